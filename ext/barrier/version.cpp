@@ -1,0 +1,17 @@
+// Version numbers of our interior-point layer.
+#include "ext/barrier/barrier.h"
+
+namespace {
+constexpr int kMajor = 1;
+constexpr int kMinor = 0;
+constexpr int kBuild = 0;
+constexpr int kRevision = 1;
+}  // namespace
+
+MSKrescodee MSK_getversion(int *major, int *minor, int *build, int *revision) {
+  if (major) *major = kMajor;
+  if (minor) *minor = kMinor;
+  if (build) *build = kBuild;
+  if (revision) *revision = kRevision;
+  return MSK_RES_OK;
+}

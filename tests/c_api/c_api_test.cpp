@@ -1,0 +1,6 @@
+// Runs the C-compiled calls of c_api_calls.c against the shared library.
+#include <gtest/gtest.h>
+
+extern "C" int c_api_version_call(void);
+
+TEST(CApi, VersionCallFromC) { EXPECT_EQ(c_api_version_call(), 0); }
