@@ -183,6 +183,316 @@ typedef struct PackedTimeStamp {
  * platform, on three lines. A buffer of 256 bytes is always large enough. */
 ZK_API void ZKgetVersionInfo(char *version, char *build);
 
+/* ---- Parameters ------------------------------------------------------------------------- */
+
+/* Parameter ids. ZK_IPARAM_... parameters hold a 32-bit int, ZK_DPARAM_... parameters a double.
+ * An environment holds the defaults for new models; each model works on its own copies. */
+#define ZK_IPARAM_OBJSENSE                       22
+#define ZK_DPARAM_CALLBACKFREQ                   23
+#define ZK_DPARAM_OBJPRINTMUL                    24
+#define ZK_IPARAM_CHECK_FOR_ERRORS               25
+#define ZK_IPARAM_ALLOW_CNTRLBREAK               26
+#define ZK_IPARAM_DECOMPOSITION_TYPE             27
+#define ZK_IPARAM_LP_SCALE                       29
+#define ZK_IPARAM_LP_ITRLMT                      30
+#define ZK_IPARAM_SPLEX_PPRICING                 31
+#define ZK_IPARAM_SPLEX_REFACFRQ                 32
+#define ZK_IPARAM_BARRIER_SOLVER                 33
+#define ZK_IPARAM_PROB_TO_SOLVE                  34
+#define ZK_IPARAM_LP_PRINTLEVEL                  35
+#define ZK_IPARAM_MPS_OBJ_WRITESTYLE             36
+#define ZK_IPARAM_SPLEX_DPRICING                 37
+#define ZK_IPARAM_SOL_REPORT_STYLE               38
+#define ZK_IPARAM_INSTRUCT_LOADTYPE              39
+#define ZK_IPARAM_SPLEX_DUAL_PHASE               40
+#define ZK_IPARAM_LP_PRELEVEL                    41
+#define ZK_IPARAM_STRING_LENLMT                  42
+#define ZK_IPARAM_USE_NAMEDATA                   43
+#define ZK_IPARAM_SPLEX_USE_EXTERNAL             44
+#define ZK_DPARAM_LP_ITRLMT                      45
+#define ZK_IPARAM_SOLVER_IUSOL                   51
+#define ZK_IPARAM_SOLVER_TIMLMT                  52
+#define ZK_DPARAM_SOLVER_CUTOFFVAL               53
+#define ZK_DPARAM_SOLVER_FEASTOL                 54
+#define ZK_IPARAM_SOLVER_RESTART                 55
+#define ZK_IPARAM_SOLVER_IPMSOL                  56
+#define ZK_DPARAM_SOLVER_OPTTOL                  57
+#define ZK_IPARAM_SOLVER_USECUTOFFVAL            58
+#define ZK_IPARAM_SOLVER_PRE_ELIM_FILL           59
+#define ZK_DPARAM_SOLVER_TIMLMT                  60
+#define ZK_IPARAM_SOLVER_CONCURRENT_OPTMODE      61
+#define ZK_DPARAM_IPM_TOL_INFEAS                 150
+#define ZK_DPARAM_IPM_TOL_PATH                   151
+#define ZK_DPARAM_IPM_TOL_PFEAS                  152
+#define ZK_DPARAM_IPM_TOL_REL_STEP               153
+#define ZK_DPARAM_IPM_TOL_PSAFE                  154
+#define ZK_DPARAM_IPM_TOL_DFEAS                  155
+#define ZK_DPARAM_IPM_TOL_DSAFE                  156
+#define ZK_DPARAM_IPM_TOL_MU_RED                 157
+#define ZK_DPARAM_IPM_BASIS_REL_TOL_S            158
+#define ZK_DPARAM_IPM_BASIS_TOL_S                159
+#define ZK_DPARAM_IPM_BASIS_TOL_X                160
+#define ZK_DPARAM_IPM_BI_LU_TOL_REL_PIV          161
+#define ZK_DPARAM_IPM_CO_TOL_INFEAS              162
+#define ZK_DPARAM_IPM_CO_TOL_PFEAS               163
+#define ZK_DPARAM_IPM_CO_TOL_DFEAS               164
+#define ZK_DPARAM_IPM_CO_TOL_MU_RED              165
+#define ZK_IPARAM_IPM_MAX_ITERATIONS             166
+#define ZK_IPARAM_IPM_OFF_COL_TRH                167
+#define ZK_IPARAM_IPM_NUM_THREADS                168
+#define ZK_IPARAM_IPM_CHECK_CONVEXITY            169
+#define ZK_IPARAM_NLP_SOLVE_AS_LP                200
+#define ZK_IPARAM_NLP_SOLVER                     201
+#define ZK_IPARAM_NLP_SUBSOLVER                  202
+#define ZK_IPARAM_NLP_PRINTLEVEL                 203
+#define ZK_DPARAM_NLP_PSTEP_FINITEDIFF           204
+#define ZK_IPARAM_NLP_DERIV_DIFFTYPE             205
+#define ZK_DPARAM_NLP_FEASTOL                    206
+#define ZK_DPARAM_NLP_REDGTOL                    207
+#define ZK_IPARAM_NLP_USE_CRASH                  208
+#define ZK_IPARAM_NLP_USE_STEEPEDGE              209
+#define ZK_IPARAM_NLP_USE_SLP                    210
+#define ZK_IPARAM_NLP_USE_SELCONEVAL             211
+#define ZK_IPARAM_NLP_PRELEVEL                   212
+#define ZK_IPARAM_NLP_ITRLMT                     213
+#define ZK_IPARAM_NLP_LINEARZ                    214
+#define ZK_IPARAM_NLP_LINEARITY                  215
+#define ZK_IPARAM_NLP_STARTPOINT                 216
+#define ZK_IPARAM_NLP_CONVEXRELAX                217
+#define ZK_IPARAM_NLP_CR_ALG_REFORM              218
+#define ZK_IPARAM_NLP_QUADCHK                    219
+#define ZK_IPARAM_NLP_AUTODERIV                  220
+#define ZK_IPARAM_NLP_MAXLOCALSEARCH             221
+#define ZK_IPARAM_NLP_CONVEX                     222
+#define ZK_IPARAM_NLP_CONOPT_VER                 223
+#define ZK_IPARAM_NLP_USE_ZUNKA_CRASH            224
+#define ZK_IPARAM_NLP_STALL_ITRLMT               225
+#define ZK_IPARAM_NLP_AUTOHESS                   226
+#define ZK_IPARAM_NLP_FEASCHK                    227
+#define ZK_DPARAM_NLP_ITRLMT                     228
+#define ZK_IPARAM_NLP_MAXSUP                     229
+#define ZK_IPARAM_MIP_TIMLIM                     300
+#define ZK_IPARAM_MIP_AOPTTIMLIM                 301
+#define ZK_IPARAM_MIP_LSOLTIMLIM                 302
+#define ZK_IPARAM_MIP_PRELEVEL                   303
+#define ZK_IPARAM_MIP_NODESELRULE                304
+#define ZK_DPARAM_MIP_INTTOL                     305
+#define ZK_DPARAM_MIP_RELINTTOL                  306
+#define ZK_DPARAM_MIP_RELOPTTOL                  307
+#define ZK_DPARAM_MIP_PEROPTTOL                  308
+#define ZK_IPARAM_MIP_MAXCUTPASS_TOP             309
+#define ZK_IPARAM_MIP_MAXCUTPASS_TREE            310
+#define ZK_DPARAM_MIP_ADDCUTPER                  311
+#define ZK_DPARAM_MIP_ADDCUTPER_TREE             312
+#define ZK_IPARAM_MIP_MAXNONIMP_CUTPASS          313
+#define ZK_IPARAM_MIP_CUTLEVEL_TOP               314
+#define ZK_IPARAM_MIP_CUTLEVEL_TREE              315
+#define ZK_IPARAM_MIP_CUTTIMLIM                  316
+#define ZK_IPARAM_MIP_CUTDEPTH                   317
+#define ZK_IPARAM_MIP_CUTFREQ                    318
+#define ZK_IPARAM_MIP_HEULEVEL                   319
+#define ZK_IPARAM_MIP_PRINTLEVEL                 320
+#define ZK_IPARAM_MIP_PREPRINTLEVEL              321
+#define ZK_DPARAM_MIP_CUTOFFOBJ                  322
+#define ZK_IPARAM_MIP_USECUTOFFOBJ               323
+#define ZK_IPARAM_MIP_STRONGBRANCHLEVEL          324
+#define ZK_IPARAM_MIP_TREEREORDERLEVEL           325
+#define ZK_IPARAM_MIP_BRANCHDIR                  326
+#define ZK_IPARAM_MIP_TOPOPT                     327
+#define ZK_IPARAM_MIP_REOPT                      328
+#define ZK_IPARAM_MIP_SOLVERTYPE                 329
+#define ZK_IPARAM_MIP_KEEPINMEM                  330
+#define ZK_IPARAM_MIP_BRANCHRULE                 331
+#define ZK_DPARAM_MIP_REDCOSTFIX_CUTOFF          332
+#define ZK_DPARAM_MIP_ADDCUTOBJTOL               333
+#define ZK_IPARAM_MIP_HEUMINTIMLIM               334
+#define ZK_IPARAM_MIP_BRANCH_PRIO                335
+#define ZK_IPARAM_MIP_SCALING_BOUND              336
+#define ZK_DPARAM_MIP_PSEUDOCOST_WEIGT           337
+#define ZK_DPARAM_MIP_LBIGM                      338
+#define ZK_DPARAM_MIP_DELTA                      339
+#define ZK_IPARAM_MIP_DUAL_SOLUTION              340
+#define ZK_IPARAM_MIP_BRANCH_LIMIT               341
+#define ZK_IPARAM_MIP_ITRLIM                     342
+#define ZK_IPARAM_MIP_AGGCUTLIM_TOP              343
+#define ZK_IPARAM_MIP_AGGCUTLIM_TREE             344
+#define ZK_DPARAM_MIP_SWITCHFAC_SIM_IPM_ITER     345
+#define ZK_IPARAM_MIP_ANODES_SWITCH_DF           346
+#define ZK_DPARAM_MIP_ABSOPTTOL                  347
+#define ZK_DPARAM_MIP_MINABSOBJSTEP              348
+#define ZK_IPARAM_MIP_PSEUDOCOST_RULE            349
+#define ZK_IPARAM_MIP_ENUM_HEUMODE               350
+#define ZK_IPARAM_MIP_PRELEVEL_TREE              351
+#define ZK_DPARAM_MIP_REDCOSTFIX_CUTOFF_TREE     352
+#define ZK_IPARAM_MIP_USE_INT_ZERO_TOL           353
+#define ZK_IPARAM_MIP_USE_CUTS_HEU               354
+#define ZK_DPARAM_MIP_BIGM_FOR_INTTOL            355
+#define ZK_IPARAM_MIP_STRONGBRANCHDONUM          366
+#define ZK_IPARAM_MIP_MAKECUT_INACTIVE_COUNT     367
+#define ZK_IPARAM_MIP_PRE_ELIM_FILL              368
+#define ZK_IPARAM_MIP_HEU_MODE                   369
+#define ZK_DPARAM_MIP_TIMLIM                     370
+#define ZK_DPARAM_MIP_AOPTTIMLIM                 371
+#define ZK_DPARAM_MIP_LSOLTIMLIM                 372
+#define ZK_DPARAM_MIP_CUTTIMLIM                  373
+#define ZK_DPARAM_MIP_HEUMINTIMLIM               374
+#define ZK_IPARAM_MIP_FP_MODE                    375
+#define ZK_DPARAM_MIP_FP_WEIGTH                  376
+#define ZK_IPARAM_MIP_FP_OPT_METHOD              377
+#define ZK_DPARAM_MIP_FP_TIMLIM                  378
+#define ZK_IPARAM_MIP_FP_ITRLIM                  379
+#define ZK_DPARAM_MIP_OBJ_THRESHOLD              380
+#define ZK_IPARAM_MIP_LOCALBRANCHNUM             381
+#define ZK_DPARAM_MIP_SWITCHFAC_SIM_IPM_TIME     382
+#define ZK_DPARAM_MIP_ITRLIM                     383
+#define ZK_IPARAM_MIP_MAXNUM_MIP_SOL_STORAGE     384
+#define ZK_IPARAM_MIP_CONCURRENT_TOPOPTMODE      385
+#define ZK_IPARAM_MIP_CONCURRENT_REOPTMODE       386
+#define ZK_DPARAM_GOP_OPTTOL                     400
+#define ZK_DPARAM_GOP_FLTTOL                     401
+#define ZK_DPARAM_GOP_BOXTOL                     402
+#define ZK_DPARAM_GOP_WIDTOL                     403
+#define ZK_DPARAM_GOP_DELTATOL                   404
+#define ZK_DPARAM_GOP_BNDLIM                     405
+#define ZK_IPARAM_GOP_TIMLIM                     406
+#define ZK_IPARAM_GOP_OPTCHKMD                   407
+#define ZK_IPARAM_GOP_BRANCHMD                   408
+#define ZK_IPARAM_GOP_MAXWIDMD                   409
+#define ZK_IPARAM_GOP_PRELEVEL                   410
+#define ZK_IPARAM_GOP_POSTLEVEL                  411
+#define ZK_IPARAM_GOP_BBSRCHMD                   412
+#define ZK_IPARAM_GOP_DECOMPPTMD                 413
+#define ZK_IPARAM_GOP_ALGREFORMMD                414
+#define ZK_IPARAM_GOP_RELBRNDMD                  415
+#define ZK_IPARAM_GOP_PRINTLEVEL                 416
+#define ZK_IPARAM_GOP_BNDLIM_MODE                417
+#define ZK_IPARAM_GOP_BRANCH_LIMIT               418
+#define ZK_IPARAM_GOP_CORELEVEL                  419
+#define ZK_IPARAM_GOP_OPT_MODE                   420
+#define ZK_IPARAM_GOP_HEU_MODE                   421
+#define ZK_IPARAM_GOP_SUBOUT_MODE                422
+#define ZK_IPARAM_GOP_USE_NLPSOLVE               423
+#define ZK_IPARAM_GOP_LSOLBRANLIM                424
+#define ZK_IPARAM_GOP_LPSOPT                     425
+#define ZK_DPARAM_GOP_TIMLIM                     426
+#define ZK_DPARAM_GOP_BRANCH_LIMIT               427
+#define ZK_IPARAM_GOP_QUADMD                     428
+#define ZK_IPARAM_IIS_ANALYZE_LEVEL              550
+#define ZK_IPARAM_IUS_ANALYZE_LEVEL              551
+#define ZK_IPARAM_IIS_TOPOPT                     552
+#define ZK_IPARAM_IIS_REOPT                      553
+#define ZK_IPARAM_IIS_USE_SFILTER                554
+#define ZK_IPARAM_IIS_PRINT_LEVEL                555
+#define ZK_IPARAM_IIS_INFEAS_NORM                556
+#define ZK_IPARAM_IIS_ITER_LIMIT                 557
+#define ZK_DPARAM_IIS_ITER_LIMIT                 558
+#define ZK_IPARAM_IIS_TIME_LIMIT                 559
+#define ZK_IPARAM_IIS_METHOD                     560
+#define ZK_IPARAM_IIS_USE_EFILTER                561
+#define ZK_IPARAM_IIS_USE_GOP                    562
+#define ZK_IPARAM_SINFO_ALTFMT                   590
+#define ZK_IPARAM_STOC_NSAMPLE_SPAR              600
+#define ZK_IPARAM_STOC_NSAMPLE_STAGE             601
+#define ZK_IPARAM_STOC_RG_SEED                   602
+#define ZK_IPARAM_STOC_METHOD                    603
+#define ZK_IPARAM_STOC_REOPT                     604
+#define ZK_IPARAM_STOC_TOPOPT                    605
+#define ZK_IPARAM_STOC_ITER_LIM                  606
+#define ZK_IPARAM_STOC_PRINT_LEVEL               607
+#define ZK_IPARAM_STOC_DETEQ_TYPE                608
+#define ZK_IPARAM_STOC_CALC_EVPI                 609
+#define ZK_IPARAM_STOC_SAMP_CONT_ONLY            611
+#define ZK_IPARAM_STOC_MAX_NUMSCENS              613
+#define ZK_IPARAM_STOC_SHARE_BEGSTAGE            614
+#define ZK_IPARAM_STOC_NODELP_PRELEVEL           615
+#define ZK_DPARAM_STOC_TIME_LIM                  616
+#define ZK_DPARAM_STOC_RELOPTTOL                 617
+#define ZK_DPARAM_STOC_ABSOPTTOL                 618
+#define ZK_IPARAM_STOC_DEBUG_MASK                619
+#define ZK_IPARAM_STOC_VARCONTROL_METHOD         620
+#define ZK_IPARAM_STOC_CORRELATION_TYPE          621
+#define ZK_IPARAM_STOC_WSBAS                     622
+#define ZK_IPARAM_STOC_ALD_OUTER_ITER_LIM        623
+#define ZK_IPARAM_STOC_ALD_INNER_ITER_LIM        624
+#define ZK_DPARAM_STOC_ALD_DUAL_FEASTOL          625
+#define ZK_DPARAM_STOC_ALD_PRIMAL_FEASTOL        626
+#define ZK_DPARAM_STOC_ALD_DUAL_STEPLEN          627
+#define ZK_DPARAM_STOC_ALD_PRIMAL_STEPLEN        628
+#define ZK_IPARAM_CORE_ORDER_BY_STAGE            629
+#define ZK_IPARAM_STOC_MAP_MPI2LP                632
+#define ZK_IPARAM_STOC_AUTOAGGR                  633
+#define ZK_IPARAM_STOC_BENCHMARK_SCEN            634
+#define ZK_DPARAM_STOC_INFBND                    635
+#define ZK_IPARAM_STOC_ADD_MPI                   636
+#define ZK_IPARAM_STOC_ELIM_FXVAR                637
+#define ZK_DPARAM_STOC_SBD_OBJCUTVAL             638
+#define ZK_IPARAM_STOC_SBD_OBJCUTFLAG            639
+#define ZK_IPARAM_STOC_SBD_NUMCANDID             640
+#define ZK_DPARAM_STOC_BIGM                      641
+#define ZK_IPARAM_STOC_NAMEDATA_LEVEL            642
+#define ZK_IPARAM_VER_MAJOR                      990
+#define ZK_IPARAM_VER_MINOR                      991
+#define ZK_IPARAM_VER_BUILD                      992
+#define ZK_IPARAM_VER_REVISION                   993
+#define ZK_DPARAM_LP_MIN_FEASTOL                 4060
+#define ZK_DPARAM_LP_MAX_FEASTOL                 4061
+#define ZK_DPARAM_LP_MIN_OPTTOL                  4062
+#define ZK_DPARAM_LP_MAX_OPTTOL                  4063
+#define ZK_DPARAM_LP_AIJ_ZEROTOL                 4066
+#define ZK_DPARAM_LP_PIV_ZEROTOL                 4067
+#define ZK_DPARAM_LP_PIV_BIGTOL                  4068
+#define ZK_DPARAM_LP_BIGM                        4069
+#define ZK_DPARAM_LP_BNDINF                      4070
+#define ZK_DPARAM_LP_INFINITY                    4071
+#define ZK_IPARAM_LP_PPARTIAL                    4072
+#define ZK_IPARAM_LP_DRATIO                      4074
+#define ZK_IPARAM_LP_RATRANGE                    4076
+#define ZK_IPARAM_LP_DPSWITCH                    4077
+#define ZK_IPARAM_LP_PALLOC                      4078
+#define ZK_IPARAM_LP_PRTFG                       4079
+#define ZK_IPARAM_LP_OPRFREE                     4080
+#define ZK_IPARAM_LU_NUM_CANDITS                 4800
+#define ZK_IPARAM_LU_MAX_UPDATES                 4801
+#define ZK_IPARAM_LU_PRINT_LEVEL                 4802
+#define ZK_IPARAM_LU_UPDATE_TYPE                 4803
+#define ZK_IPARAM_LU_USE_PIVCOL                  4804
+#define ZK_IPARAM_LU_PIVMOD                      4806
+#define ZK_DPARAM_LU_EPS_DIAG                    4900
+#define ZK_DPARAM_LU_EPS_NONZ                    4901
+#define ZK_DPARAM_LU_EPS_PIVABS                  4902
+#define ZK_DPARAM_LU_EPS_PIVREL                  4903
+#define ZK_DPARAM_LU_INI_RCOND                   4904
+#define ZK_DPARAM_LU_SPVTOL_UPDATE               4905
+#define ZK_DPARAM_LU_SPVTOL_FTRAN                4906
+#define ZK_DPARAM_LU_SPVTOL_BTRAN                4907
+
+/* One record of the list of public parameters (the ones parameter files carry): the id, the
+ * name, a one-line description or NULL, and the value size: 4 for an int, 8 for a double. A
+ * list ends with a record whose id is 0 and whose name is NULL. */
+typedef struct ParamDescriptor {
+  int id;
+  const char *name;
+  const char *description;
+  int size;
+} ParamDescriptor;
+
+/* Copies the one-line description of parameter `id` into `text`, or "NULL" when the id is not a
+ * public parameter or has no description; the buffer must hold 75 bytes. `handle` is an
+ * environment or a model; it is only tested for presence. Returns 0, or ZKERR_NULL_POINTER
+ * when `handle` or `text` is NULL. An unknown id is not an error. */
+ZK_API int ZKgetParamDescription(void *handle, int id, char *text);
+
+/* The range of values of an int parameter, bounds inclusive. Both outputs (each may be NULL)
+ * are first set to 0; an id that is no int parameter then returns 0 with both at 0. Otherwise
+ * ZKERR_NULL_POINTER without a handle (an environment or a model, only tested for presence),
+ * ZKERR_INTERNAL_ERROR for a parameter without a reported range, else 0. The set operations
+ * make their own checks, which differ from this range for a few parameters. */
+ZK_API int ZKgetIntParameterRange(void *handle, int id, int *lo, int *hi);
+
+/* The same for a double parameter, except that the outputs are written only when a range is
+ * reported: an id that is no double parameter returns 0 and leaves them as they were. */
+ZK_API int ZKgetDouParameterRange(void *handle, int id, double *lo, double *hi);
+
 #ifdef __cplusplus
 }
 #endif
