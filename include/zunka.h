@@ -492,6 +492,93 @@ ZK_API int ZKgetIntParameterRange(void *handle, int id, int *lo, int *hi);
 /* The same for a double parameter, except that the outputs are written only when a range is
  * reported: an id that is no double parameter returns 0 and leaves them as they were. */
 ZK_API int ZKgetDouParameterRange(void *handle, int id, double *lo, double *hi);
+/* ---- Environments and models ------------------------------------------------------------ */
+
+/* An environment: the root object a program creates first; it holds the parameter defaults
+ * for new models, the error texts and the list of its models. */
+typedef struct SolverEnv SolverEnv;
+/* A model: one optimization model with its data, parameters, solutions and solver work. It
+ * belongs to the environment it was created in and becomes invalid when that is deleted. */
+typedef struct SolverModel SolverModel;
+
+/* A log routine: receives one report line `text` of the model or environment `handle`, with the
+ * user data given when it was installed. For a model, what it returns is passed back to the
+ * solver that reported the line. */
+typedef int (*LogCallback)(void *handle, const char *text, void *user_data);
+
+/* An exit routine for fatal errors of the barrier library: (the data given with it, source file
+ * text, line number, message text). */
+typedef void (*ExitCallback)(void *data, const char *file, int line, const char *message);
+
+/* Creates an environment. `error` (mandatory; without it nothing is created and NULL returned)
+ * receives 0 or 2001 (out of memory, nothing is left allocated). The texts and the number do
+ * not change the environment built and may be NULL. Returns the environment or NULL. */
+ZK_API SolverEnv *ZKcreateEnvProdCode(int *error, const char *text, const char *text2,
+                                      float *number);
+/* The same environment as ZKcreateEnvProdCode builds. */
+ZK_API SolverEnv *ZKcreateEnv(int *error, const char *text);
+/* Releases the solver work of every model of *env, deletes the models newest first, then the
+ * environment, and sets *env to NULL. Returns 0; 2010 when `env` or *env is NULL (nothing
+ * changes); or the first error of a model deletion (the environment and the models not yet
+ * deleted then stay). */
+ZK_API int ZKdeleteEnv(SolverEnv **env);
+/* Stores the routine (NULL clears it) called with `data` on a fatal error of the barrier
+ * library, and hands it on to an installed external LP solver. Returns 0, or 2010 for a NULL
+ * environment. */
+ZK_API int ZKsetEnvExitFunc(SolverEnv *env, ExitCallback routine, void *data);
+
+/* Creates a model in `env` with private copies of the environment's parameter values; the
+ * model starts with status 13 (no data) and minimizes. `error` (mandatory; without it nothing
+ * is created) receives 0, 2010 (no environment) or 2001 (out of memory, nothing created).
+ * Returns the model or NULL. Models of one environment may be created and deleted from several
+ * threads at once. */
+ZK_API SolverModel *ZKcreateModel(SolverEnv *env, int *error);
+/* Deletes *model with everything it owns and sets *model to NULL. Returns 0, also when `model`
+ * or *model is NULL; 2015 when the model is not listed in its environment (nothing is freed). */
+ZK_API int ZKdeleteModel(SolverModel **model);
+
+/* Release of a model's derived data; the model data stay. Each does nothing for NULL and
+ * nothing when there is nothing to release, so calling it twice is harmless.
+ * ZKfreeSolverMemory: warm-start records, presolve record, child working model (deleted and
+ * unlisted), barrier and external solver tasks, row-wise matrix copies, the constraint-name
+ * table. ZKfreeSolutionMemory, ZKfreeMIPSolutionMemory, ZKfreeGOPSolutionMemory: the
+ * continuous, integer and global solutions. ZKfreeHashMemory: the name lookup tables, which are
+ * built again on the next lookup by name. */
+ZK_API void ZKfreeSolverMemory(SolverModel *model);
+ZK_API void ZKfreeSolutionMemory(SolverModel *model);
+ZK_API void ZKfreeMIPSolutionMemory(SolverModel *model);
+ZK_API void ZKfreeGOPSolutionMemory(SolverModel *model);
+ZK_API void ZKfreeHashMemory(SolverModel *model);
+/* Frees the model's title, vector names and row, column, cone and stage names; counts, name
+ * tables and all other data stay. Returns 0, or 2010 for a NULL model. */
+ZK_API int ZKfreeNameData(SolverModel *model);
+
+/* ---- Log routines and Java handles ------------------------------------------------------ */
+
+/* Installs `routine` (NULL removes it) as the model's log routine, called with (model, line,
+ * `user_data`) for every report line of the model. Returns 0, or 2010 for a NULL model. */
+ZK_API int ZKsetModelLogfunc(SolverModel *model, LogCallback routine, void *user_data);
+/* Installs the environment's log routine, called with (environment, line, `user_data`).
+ * Returns 0, or 2010 for a NULL environment. */
+ZK_API int ZKsetEnvLogfunc(SolverEnv *env, LogCallback routine, void *user_data);
+/* Stores *handle at `index` (0 to 99) of the environment's table of kind 0, 1 or 2; other
+ * kinds store nothing. Returns 2010 for a NULL environment, 0 without storing for a NULL
+ * `handle`, 2012 for an index out of range, else 0. */
+ZK_API int ZKsetJavaHandle(SolverEnv *env, int kind, int index, void **handle);
+/* Writes the handle stored at `index` of table `kind` (NULL if none) to *handle; other kinds
+ * leave *handle alone. The same checks and results as ZKsetJavaHandle. */
+ZK_API int ZKgetJavaHandle(SolverEnv *env, int kind, int index, void **handle);
+/* Stores the twelve handles the arguments point to (a NULL argument leaves its slot) in the
+ * record of the model's root (its parent when it has one). Returns 0, 2010 for a NULL model or
+ * 2001. */
+ZK_API int ZKsetModelJavaHandles(SolverModel *model, void **h1, void **h2, void **h3, void **h4,
+                                 void **h5, void **h6, void **h7, void **h8, void **h9,
+                                 void **h10, void **h11, void **h12);
+/* Writes the root model's twelve handles through the arguments that are not NULL. Returns 0,
+ * 2010 for a NULL model, or 2009 when no handles were ever set. */
+ZK_API int ZKgetModelJavaHandles(SolverModel *model, void **h1, void **h2, void **h3, void **h4,
+                                 void **h5, void **h6, void **h7, void **h8, void **h9,
+                                 void **h10, void **h11, void **h12);
 
 #ifdef __cplusplus
 }

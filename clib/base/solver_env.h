@@ -1,0 +1,73 @@
+// The SolverEnv record behind every environment handle: what all models of an environment share
+// (error texts, parameter defaults, the model list and its lock, the infinity value, the log and
+// exit routines, the barrier library's environment and the external LP solver over it, the Java
+// handle tables), and the environment's internal helpers.
+//
+// Every pointer field is owned by the environment unless its comment says otherwise. Only the
+// model list is guarded (by `lock`); everything else is used by one thread at a time.
+#ifndef BASE_SOLVER_ENV_H
+#define BASE_SOLVER_ENV_H
+
+#include <cstdint>
+
+#include "zunka.h"
+
+struct LpParamBlock;
+struct MipParamBlock;
+struct NlpParamBlock;
+struct GopParamBlock;
+struct IisParamBlock;
+struct EnvParamBlock;
+struct ModelListNode;
+struct OsLock;
+struct MskEnvironment;
+struct ExternalSolverTable;
+
+// Kinds and length of the environment's Java handle tables.
+constexpr int kJavaHandleKinds = 3;
+constexpr int kJavaHandlesPerKind = 100;
+
+// The value the library treats as infinite in bounds and objective tests.
+constexpr double kSolverInfinity = 1e30;
+
+struct SolverEnv {
+  char *error_text;        // message texts, each NUL-terminated, one after the other
+  int32_t *error_offsets;  // per code 0..2384: offset of its text, -1 for none
+  int32_t error_text_len;  // bytes of error_text in use
+  int32_t error_text_capacity;
+  double *time_limit;  // default solver time limit in seconds, -1 for none
+  LpParamBlock *lp_params;
+  MipParamBlock *mip_params;
+  NlpParamBlock *nlp_params;
+  GopParamBlock *gop_params;
+  IisParamBlock *iis_params;
+  EnvParamBlock *env_params;
+  ModelListNode *model_list;  // newest model first; NULL when the environment holds none
+  int32_t lock_ready;         // 1 once `lock` has been initialised
+  OsLock *lock;               // guards model_list only
+  double infinity;
+  LogCallback log_cb;
+  void *log_cb_data;
+  MskEnvironment *barrier_env;      // NULL when the barrier library could not make one
+  ExitCallback exit_cb;             // not owned
+  void *exit_cb_data;               // not owned
+  ExternalSolverTable *ext_solver;  // NULL when no external LP solver is installed
+  void *java_handles[kJavaHandleKinds][kJavaHandlesPerKind];  // not owned
+};
+
+// Stores a new default time limit of -1 in *limit. The first argument is not used. Returns 0 or
+// 2001.
+int env_alloc_time_limit(void *unused, double **limit);
+// Stores a new EnvParamBlock holding the environment-only defaults in *block. Returns 0 or 2001.
+int env_alloc_env_params(EnvParamBlock **block);
+// Fills the interior-point fields of `block` as environment creation does, reading the barrier
+// library's defaults through a task of env's barrier environment when there is one and taking
+// the fallback values otherwise. Returns 0.
+int env_get_barrier_defaults(SolverEnv *env, LpParamBlock *block);
+// Copies the infinity value of `source` into `target`. Returns 0, or 2010 when either is NULL.
+int env_copy_infinity(const SolverEnv *source, SolverEnv *target);
+// The exit routine the environment registers with the barrier library, called with the
+// SolverEnv as handle on a fatal error of that library.
+void env_barrier_exit(void *handle, const char *file, int line, const char *message);
+
+#endif
