@@ -18,6 +18,13 @@ extern "C" {
 #define ZK_API
 #endif
 
+/* ---- Handles ----------------------------------------------------------------------------- */
+
+/* An environment (parameters, error texts, its models) and a model. Callers hold them only
+ * through pointers. */
+typedef struct SolverEnv SolverEnv;
+typedef struct SolverModel SolverModel;
+
 /* ---- Error codes ------------------------------------------------------------------------- */
 
 /* The codes every function returns; ZKgetErrorMessage gives their texts. Codes are never
@@ -165,6 +172,14 @@ extern "C" {
 #define ZKERR_STOC_NO_CONTINUOUS_PARAMS      2381
 #define ZKERR_STOC_ROW_IN_OTHER_CHANCE       2382
 #define ZKERR_STOC_NO_CHANCE_CONSTRAINTS     2383
+
+/* ---- Error messages ---------------------------------------------------------------------- */
+
+/* Writes the text of error `code` into `message`, which must hold at least 140 bytes. `env` may
+ * be NULL. Returns 0 with the code's text (empty for a code from 1 to 2383 that has none);
+ * 2051 (ZKERR_INVALID_ERRCODE) for code 0, with "No errors.", and for a code outside 1 to 2383,
+ * with "Unknown error."; 2010 when `message` is NULL. */
+ZK_API int ZKgetErrorMessage(SolverEnv *env, int code, char *message);
 
 /* ---- Time stamps ------------------------------------------------------------------------- */
 

@@ -9,3 +9,11 @@ int c_api_version_call(void) {
   ZKgetVersionInfo(version, NULL);
   return strcmp(version, "6.1.1.522") == 0 ? 0 : 1;
 }
+
+int c_api_error_message_call(void) {
+  char message[140];
+  if (ZKgetErrorMessage(NULL, ZKERR_OUT_OF_MEMORY, message) != 0) return 1;
+  if (strcmp(message, "Could not allocate enough memory.") != 0) return 1;
+  if (ZKgetErrorMessage(NULL, ZKERR_NO_ERROR, message) != ZKERR_INVALID_ERRCODE) return 1;
+  return strcmp(message, "No errors.") == 0 ? 0 : 1;
+}
