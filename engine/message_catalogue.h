@@ -49,15 +49,16 @@ enum class MessageTextKind : uint8_t {
  *  - a line starting with "~" is a list line (the "~" stands for the list blank);
  *  - a line starting with "?COND " is written only when COND holds; COND is one or more tests
  *    joined by "&" (all must hold) or "|" (one must hold), each a value, an operator (>= <= > <
- *    == !=) and a whole number; values are I1..I4 (MSGINT) and N (count of message 66), and the
- *    test TX2 alone holds when MSGTEXT2 is not all blank;
+ *    == !=) and a whole number; values are I1..I4 (MSGINT), N (count of message 66) and P (type
+ *    of engine parameter MSGINT(1), message 129); the test TX2 alone holds when MSGTEXT2 is not
+ *    all blank;
  *  - "{...}" is a field: {I1} (list width 12) or {I1:5} (5 columns), {R1} (list width 24),
  *    {TX} / {TX2} (full length) or {TX2:40} (first 40 characters), {TX2#I1} (first MSGINT(1)
  *    characters), {VAR I2:196} / {ROW I1:100} / {SET I2} / {ROWNAME I1} / {LABEL I1} /
- *    {ATTR I1:196} / {DATA I1} (names, at most the stated characters), {ATTRELEM} (message 70),
- *    {CONST 64}, {STMTLINE}, {NLINES:6}, {CMDWIDTH:4}, {CMDWORD}, {DATALINE}, {MAG I1},
- *    {G16 R1}, {BIGNUM}, {TRUNC} (message 234), {FLUSH} (flush the screen before the line),
- *    and the line fields {PARMRANGE I1} (message 129) and {ROOTPAIRS} (message 66).
+ *    {ATTR I1:196} / {DATA I1} (names, at most the stated characters), {ATTRELEM:800} (message 70),
+ *    {N} (count of message 66), {CONST 64}, {STMTLINE}, {NLINES:6}, {CMDWIDTH:4}, {CMDWORD},
+ * {DATALINE}, {MAG I1}, {G16 R1}, {BIGNUM}, {TRUNC} (message 234), {FLUSH} (flush the screen before
+ * the line), and the line fields {PARMRANGE I1} (message 129) and {ROOTPAIRS} (message 66).
  * `plain_when`, when not null, is a COND under which the ending becomes plain. */
 struct MessageEntry {
   int32_t number;
@@ -145,5 +146,9 @@ ComposedMessage composeMessage(int32_t number, const MessageValues &values);
 
 /* Every catalogue entry, in number order (for listings and tests). */
 std::span<const MessageEntry> messageCatalogue();
+
+/* The two texts shared by the numbers without an entry of their own. */
+const MessageEntry &defaultMessageText();
+const MessageEntry &seriousErrorMessageText();
 
 #endif

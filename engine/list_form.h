@@ -1,0 +1,36 @@
+/*
+ * list_form.h: the engine's two ways of laying numbers into a text line.
+ *
+ * List form is the free layout of engine messages and listings: every line starts with one
+ * blank, a whole number takes 12 columns, right-aligned, and a real 24 columns with 15
+ * significant digits, in fixed notation for magnitudes from 0.1 to below 1e15 and otherwise as a
+ * mantissa with one digit before the point and a three-digit exponent ("1.50000000000000E+020").
+ * Fixed fields hold a whole number right-aligned in a stated number of columns; a number too
+ * wide for its columns fills them with asterisks instead of widening the line, so the columns
+ * after it stay where readers expect them.
+ * All numbers are written without the C locale.
+ */
+#ifndef ENGINE_LIST_FORM_H
+#define ENGINE_LIST_FORM_H
+
+#include <cstdint>
+#include <string>
+
+inline constexpr int kListIntegerWidth = 12;
+inline constexpr int kListRealWidth = 24;
+
+/* Appends `value` right-aligned in 12 columns. */
+void appendListInteger(std::string &line, int64_t value);
+
+/* Appends `value` with 15 significant digits right-aligned in 24 columns. */
+void appendListReal(std::string &line, double value);
+
+/* Appends `value` right-aligned in `width` columns (width >= 1), or `width` asterisks when it
+ * does not fit. */
+void appendFixedInteger(std::string &line, int64_t value, int width);
+
+/* `value` in the shortest general form with at most `significant` digits, as "%.<n>g" writes
+ * it (1e+307, 0.25, -3). */
+std::string formatGeneral(double value, int significant);
+
+#endif
