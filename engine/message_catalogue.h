@@ -55,10 +55,11 @@ enum class MessageTextKind : uint8_t {
  *  - "{...}" is a field: {I1} (list width 12) or {I1:5} (5 columns), {R1} (list width 24),
  *    {TX} / {TX2} (full length) or {TX2:40} (first 40 characters), {TX2#I1} (first MSGINT(1)
  *    characters), {VAR I2:196} / {ROW I1:100} / {SET I2} / {ROWNAME I1} / {LABEL I1} /
- *    {ATTR I1:196} / {DATA I1} (names, at most the stated characters), {ATTRELEM:800} (message 70),
- *    {N} (count of message 66), {CONST 64}, {STMTLINE}, {NLINES:6}, {CMDWIDTH:4}, {CMDWORD},
- * {DATALINE}, {MAG I1}, {G16 R1}, {BIGNUM}, {TRUNC} (message 234), {FLUSH} (flush the screen before
- * the line), and the line fields {PARMRANGE I1} (message 129) and {ROOTPAIRS} (message 66).
+ *    {ATTR I1:196} / {DATA I1} (names, at most the stated characters), {ATTRELEM:800}
+ *    (message 70), {N} (count of message 66), {CONST 64}, {STMTLINE}, {NLINES:6},
+ *    {CMDWIDTH:4}, {CMDWORD}, {DATALINE}, {MAG I1}, {G16 R1}, {BIGNUM}, {TRUNC} (message 234),
+ *    {FLUSH} (flush the screen before the line), and the whole-line fields {PARMRANGE I1}
+ *    (message 129) and {ROOTPAIRS} (message 66).
  * `plain_when`, when not null, is a COND under which the ending becomes plain. */
 struct MessageEntry {
   int32_t number;
