@@ -6,13 +6,14 @@
 
 #include <cstdint>
 
-// A hashed table of fixed-width 64-character names: the names block (entry k at units
-// (k - 1) * NAMEWIDTH + 1 ...), its hash block and their sizes.
+// A hashed table of fixed-width 64-character names (name_hash.h): the names block (entry k holds
+// characters (k - 1) * 64 + 1 to k * 64, blank padded) and the slot block of entry numbers.
 struct NAMETAB {
-  int32_t NAMBLK;  // names, blank padded
-  int32_t HSHBLK;  // hash block (0 when the table is searched without one)
-  int32_t NSLOT;   // slots of the hash block
-  int32_t COUNT;   // entries
+  int32_t NAMBLK;   // names block
+  int32_t COUNT;    // entries, numbered 1 to COUNT in the order of insertion
+  int32_t CAP;      // entries the names block can hold
+  int32_t SLOTBLK;  // slot block: 0 = empty slot, else an entry number
+  int32_t NSLOT;    // slots; 0 before the first insertion
 };
 
 struct TpoCompiler {
@@ -45,8 +46,10 @@ struct TpoCompiler {
   int32_t IDXTAB1LEN;  // VARSPC raises when the per-variable family grows
   int32_t IDXTAB2BLK;
   int32_t IDXTAB2LEN;
-  int32_t CMPBLK[1 + 2];  // two blocks that the compilers build
-  int32_t CMPCNT[1 + 4];  // their counts (two each)
+  int32_t CMPBLK[1 + 2];     // two blocks that the compilers build
+  int32_t CMPCNT[1 + 4];     // their counts (two each)
+  int32_t CMPTABBLK[1 + 8];  // the compiler's remaining tables, released with the model
+  int32_t CMPTABCNT[1 + 8];
 };
 
 #endif

@@ -74,7 +74,7 @@ struct TpoTerminal {
   TPOUNIT INUNIT;     // current input unit
   TPOUNIT OUTUNIT;    // current output unit
   TPOUNIT
-      TAKESTACK[1 + kStackMax];     // per take level: its file, or the unit saved by a script level
+  TAKESTACK[1 + kStackMax];         // per take level: its file, or the unit saved by a script level
   TPOUNIT DIVSTACK[1 + kStackMax];  // per divert level: the OUTUNIT before it was opened
   TPOUNIT SCRUNIT;                  // the screen unit: 0, or the log file while DVRTOUT is in force
 };

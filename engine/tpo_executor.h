@@ -1,5 +1,5 @@
 // Fields of the state record that the executor of CALC and script statements and the
-// instruction interpreter keep.
+// instruction interpreter keep. RLSMOD and RECOVR (model_release.h) release the blocks.
 #ifndef ENGINE_TPO_EXECUTOR_H
 #define ENGINE_TPO_EXECUTOR_H
 
@@ -7,10 +7,12 @@
 
 struct TpoExecutor {
   int32_t IDXHIGH;          // highest index of the indexed per-variable and per-row data, -1 unused
-  int32_t EXSOLBLK[1 + 3];  // solution-side blocks of the executor
-  int32_t EXSOLCNT[1 + 3];
-  int32_t EXBLK[1 + 3];  // further executor blocks
-  int32_t EXCNT[1 + 3];
+  int32_t EXSOLBLK[1 + 5];  // solution-side blocks (released with the generated model)
+  int32_t EXSOLCNT[1 + 5];
+  int32_t EXRUNBLK[1 + 3];  // further blocks released with the generated model
+  int32_t EXRUNCNT[1 + 3];
+  int32_t EXTABBLK[1 + 4];  // tables released with the compiled model
+  int32_t EXTABCNT[1 + 4];
 };
 
 #endif

@@ -1,6 +1,7 @@
 // Fields of the state record that the model generator and structural analyzer keep: the counts
 // of the generated model, per-variable and per-row generation data, name widths, the model
-// outline and the arrays loaded into the solver library.
+// outline and the arrays loaded into the solver library. RLSMOD and RECOVR (model_release.h)
+// release the blocks; a subsystem that adds a block here adds it to their lists too.
 #ifndef ENGINE_TPO_GENERATOR_H
 #define ENGINE_TPO_GENERATOR_H
 
@@ -9,7 +10,7 @@
 inline constexpr int32_t kLpDatArrays = 12;
 
 struct TpoGenerator {
-  // MODELCOUNTS
+  // MODELCOUNTS and the other counts of the generated model.
   int32_t NMODROWS;     // model rows
   int32_t NMODVARS;     // model variables
   int32_t NGENINT;      // integer variables of the generated model
@@ -23,18 +24,23 @@ struct TpoGenerator {
   int32_t OBJROW;       // the objective row number
   int32_t NGENROWS;     // rows of the generated model
   int32_t NEXTRAVAR;    // extra variables kept at the end of the per-variable family
+  int32_t GENFLAGS;     // generation flags
   // Name widths of generated columns and rows.
   int32_t VARNAMEW;  // 32 for a new model
   int32_t ROWNAMEW;
-  // VARGENDATA
-  int32_t GENLOBLK;     // lower bounds (doubles)
-  int32_t GENUPBLK;     // upper bounds (doubles)
-  int32_t GENINTBLK;    // integer codes
-  int32_t GENCLSBLK;    // class codes
-  int32_t GENPOSBLK;    // position in the generator's column numbering
+  // VARGENDATA: per variable.
+  int32_t GENLOBLK;   // lower bounds (doubles)
+  int32_t GENUPBLK;   // upper bounds (doubles)
+  int32_t GENINTBLK;  // integer codes (1 = integer)
+  int32_t GENCLSBLK;  // class codes (4 or more: shown as "F")
+  int32_t GENPOSBLK;  // position in the generator's column numbering
+  // Per generated column and row.
   int32_t GENNLCOLBLK;  // per generated column a nonlinear flag
-  // ROWGENDATA beyond the per-row family
   int32_t GENROWNLBLK;  // per generated row its count of nonlinear terms
+  int32_t GENROWNOBLK;  // per model row its generated-row number
+  // Blocks of the generation routines that belong to the generated model (released by RLSMOD).
+  int32_t GENRUNBLK[1 + 4];
+  int32_t GENRUNCNT[1 + 4];
   // Generator state reset by GENRESET: three counts and four blocks.
   int32_t GENCNT[1 + 3];
   int32_t GENBLK[1 + 4];

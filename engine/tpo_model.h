@@ -55,8 +55,8 @@ struct TpoModelFamilies {
   int32_t NSETS;                       // number of sets
   int32_t SETCAP;                      // entries of every set-table block
   int32_t SETNAMBLK;                   // 64-character set names (NAMEWIDTH units per entry)
-  int32_t SETHSHBLK;                   // hash block of the set names
-  int32_t SETHSHSLOTS;                 // slots of the hash block
+  int32_t SETSLOTBLK;                  // slot block of the set names' hash table
+  int32_t SETNSLOT;                    // its slots
   int32_t SETIBLK[1 + kSetIntBlocks];  // the nine integer blocks
   // Per-variable family.
   int32_t NVARS;                         // the model's variable count
