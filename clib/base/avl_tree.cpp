@@ -13,17 +13,25 @@ constexpr int kRight = 1;
 // this covers every tree the count can describe, without allocating during a delete.
 constexpr int kMaxPath = 64;
 
-AvlNode *&link(AvlNode *node, int dir) { return dir == kLeft ? node->left : node->right; }
+AvlNode *&link(AvlNode *node, int dir) {
+  return dir == kLeft ? node->left : node->right;
+}
 unsigned char &tag(AvlNode *node, int dir) {
   return dir == kLeft ? node->left_tag : node->right_tag;
 }
 // The balance change that one more level on side dir causes.
-int weight(int dir) { return dir == kLeft ? 1 : -1; }
+int weight(int dir) {
+  return dir == kLeft ? 1 : -1;
+}
 
-bool is_empty(const AvlTree *tree) { return tree->header->left_tag == 0; }
+bool is_empty(const AvlTree *tree) {
+  return tree->header->left_tag == 0;
+}
 
 // Only the header's right link is a child link to the node itself; walks end when they reach it.
-bool is_header(const AvlNode *node) { return node->right == node && node->right_tag; }
+bool is_header(const AvlNode *node) {
+  return node->right == node && node->right_tag;
+}
 
 int compare_key(const AvlTree *tree, const void *key, const AvlNode *node) {
   return tree->compare(key, tree->key_of(node->item));
@@ -309,7 +317,9 @@ int avl_delete(AvlTree *tree, const void *key) {
   return 1;
 }
 
-AvlNode *avl_head(const AvlTree *tree) { return tree->header; }
+AvlNode *avl_head(const AvlTree *tree) {
+  return tree->header;
+}
 
 AvlNode *avl_next(const AvlNode *node) {
   if (!node) return nullptr;
@@ -329,7 +339,9 @@ AvlNode *avl_prev(const AvlNode *node) {
   return is_header(q) ? nullptr : q;
 }
 
-int avl_count(const AvlTree *tree) { return tree->count; }
+int avl_count(const AvlTree *tree) {
+  return tree->count;
+}
 
 namespace {
 

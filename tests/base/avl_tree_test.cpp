@@ -32,7 +32,9 @@ int compare_ints(const void *a, const void *b) {
   const int x = *static_cast<const int *>(a), y = *static_cast<const int *>(b);
   return x < y ? -1 : (x > y ? 1 : 0);
 }
-const void *key_of_item(const void *item) { return &static_cast<const Item *>(item)->key; }
+const void *key_of_item(const void *item) {
+  return &static_cast<const Item *>(item)->key;
+}
 void *copy_item(const void *item) {
   if (g_routines.fail_copy) return nullptr;
   ++g_routines.live_items;
@@ -57,7 +59,9 @@ void release(void *memory) {
   std::free(memory);
 }
 
-int key_of_node(const AvlNode *node) { return static_cast<const Item *>(node->item)->key; }
+int key_of_node(const AvlNode *node) {
+  return static_cast<const Item *>(node->item)->key;
+}
 
 // Checks order, balances and threads of the subtree at node; returns its height. prev and next
 // are the in-order neighbours outside the subtree (the header at either end).
@@ -107,8 +111,8 @@ class AvlTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_routines = Routines{};
-    tree_ = avl_create(compare_ints, key_of_item, copy_item, free_item, assign_item, allocate,
-                       release);
+    tree_ =
+        avl_create(compare_ints, key_of_item, copy_item, free_item, assign_item, allocate, release);
     ASSERT_NE(tree_, nullptr);
   }
   void TearDown() override {
@@ -194,9 +198,9 @@ TEST_F(AvlTreeTest, CreateGivesNullWhenMemoryRunsOut) {
   for (int fail_at = 0; fail_at < 2; ++fail_at) {
     const int live = g_routines.live_blocks;
     g_routines.fail_alloc_at = g_routines.allocs + fail_at;
-    EXPECT_EQ(avl_create(compare_ints, key_of_item, copy_item, free_item, assign_item, allocate,
-                         release),
-              nullptr);
+    EXPECT_EQ(
+        avl_create(compare_ints, key_of_item, copy_item, free_item, assign_item, allocate, release),
+        nullptr);
     EXPECT_EQ(g_routines.live_blocks, live);
   }
 }
