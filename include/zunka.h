@@ -509,12 +509,11 @@ ZK_API int ZKgetIntParameterRange(void *handle, int id, int *lo, int *hi);
 ZK_API int ZKgetDouParameterRange(void *handle, int id, double *lo, double *hi);
 /* ---- Environments and models ------------------------------------------------------------ */
 
-/* An environment: the root object a program creates first; it holds the parameter defaults
- * for new models, the error texts and the list of its models. */
-typedef struct SolverEnv SolverEnv;
-/* A model: one optimization model with its data, parameters, solutions and solver work. It
- * belongs to the environment it was created in and becomes invalid when that is deleted. */
-typedef struct SolverModel SolverModel;
+/* An environment (SolverEnv) is the root object a program creates first; it holds the
+ * parameter defaults for new models, the error texts and the list of its models. A model
+ * (SolverModel) holds one optimization model with its data, parameters, solutions and solver
+ * work; it belongs to the environment it was created in and becomes invalid when that is
+ * deleted. */
 
 /* A log routine: receives one report line `text` of the model or environment `handle`, with the
  * user data given when it was installed. For a model, what it returns is passed back to the

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "base/error_table.h"
 #include "zunka.h"
 
 struct LpParamBlock;
@@ -19,6 +20,7 @@ struct GopParamBlock;
 struct IisParamBlock;
 struct EnvParamBlock;
 struct ModelListNode;
+struct SolverModel;
 struct OsLock;
 struct MskEnvironment;
 struct ExternalSolverTable;
@@ -31,10 +33,7 @@ constexpr int kJavaHandlesPerKind = 100;
 constexpr double kSolverInfinity = 1e30;
 
 struct SolverEnv {
-  char *error_text;        // message texts, each NUL-terminated, one after the other
-  int32_t *error_offsets;  // per code 0..2384: offset of its text, -1 for none
-  int32_t error_text_len;  // bytes of error_text in use
-  int32_t error_text_capacity;
+  ErrorTable errors;   // message texts of the error codes
   double *time_limit;  // default solver time limit in seconds, -1 for none
   LpParamBlock *lp_params;
   MipParamBlock *mip_params;
@@ -66,6 +65,14 @@ int env_alloc_env_params(EnvParamBlock **block);
 int env_get_barrier_defaults(SolverEnv *env, LpParamBlock *block);
 // Copies the infinity value of `source` into `target`. Returns 0, or 2010 when either is NULL.
 int env_copy_infinity(const SolverEnv *source, SolverEnv *target);
+// Links `node` at the head of the model list, under the lock when it is ready.
+void env_link_model(SolverEnv *env, ModelListNode *node);
+// Unlinks and returns the node of `model`, under the lock when it is ready; NULL when the model
+// is not listed.
+ModelListNode *env_unlink_model(SolverEnv *env, const SolverModel *model);
+// Enter and leave the model-list lock (nothing when it is not ready).
+void env_lock_models(SolverEnv *env);
+void env_unlock_models(SolverEnv *env);
 // The exit routine the environment registers with the barrier library, called with the
 // SolverEnv as handle on a fatal error of that library.
 void env_barrier_exit(void *handle, const char *file, int line, const char *message);

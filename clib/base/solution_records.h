@@ -1,0 +1,251 @@
+// The result records a model owns: the continuous, integer and global solutions, and the
+// analysis records (block structure, infeasible and unbounded sets, Java handles). The solvers
+// fill them, the queries read them; this module makes, resizes, resets and frees them.
+//
+// Status words of the solution records use one scale (kSolStatus...). Every routine that takes
+// a model returns 0 or 2001; on 2001 the record concerned has been freed and its field emptied,
+// so a model never holds a half-built record.
+#ifndef BASE_SOLUTION_RECORDS_H
+#define BASE_SOLUTION_RECORDS_H
+
+#include <cstdint>
+
+#include "base/alloc.h"
+#include "zunka.h"
+
+struct SolverModel;
+
+// The solution status scale.
+constexpr int32_t kSolStatusOptimal = 1;
+constexpr int32_t kSolStatusBasicOptimal = 2;
+constexpr int32_t kSolStatusInfeasible = 3;
+constexpr int32_t kSolStatusUnbounded = 4;
+constexpr int32_t kSolStatusFeasible = 5;
+constexpr int32_t kSolStatusInfeasibleOrUnbounded = 6;  // also: no usable solution held
+constexpr int32_t kSolStatusLocalOptimum = 8;
+constexpr int32_t kSolStatusLocallyInfeasible = 9;
+constexpr int32_t kSolStatusNumericalError = 11;  // the record's error row is valid
+constexpr int32_t kSolStatusUnknown = 12;
+constexpr int32_t kSolStatusNone = 13;
+constexpr int32_t kSolStatusDataChanged = 14;
+
+// The continuous solution. Row and column values come in pairs sharing one block of twice the
+// capacity: the first array of a pair owns the block, the second points to its second half
+// (dj/x, slacks/y, and the same for the second, barrier, pairs).
+struct LpSolution {
+  double pobj;
+  double pinfeas;
+  double dinfeas;
+  double dobj;
+  double ipm_pobj;
+  double ipm_pinfeas;
+  double ipm_dinfeas;
+  double ipm_dobj;
+  int32_t *col_basis;
+  int32_t *row_basis;
+  double *x;            // second half of the column pair
+  double *y;            // second half of the row pair
+  double *slacks;       // owns the row pair
+  double *dj;           // owns the column pair
+  double *cone_values;  // only when the model has cones
+  double *ipm_x;
+  double *ipm_y;
+  double *ipm_slacks;  // owns the second row pair
+  double *ipm_dj;      // owns the second column pair
+  void *row_scratch;   // solver scratch, freed whenever the row count changes
+  int32_t col_capacity;
+  int32_t row_capacity;
+  int32_t model_status;
+  int32_t basis_status;
+  int32_t ipm_status;
+  int32_t primal_status;
+  int32_t dual_status;
+  double bar_iters;
+  double sim_iters;
+  double nlp_iters;
+  int32_t rows_held;
+  int32_t cols_held;
+  int32_t error_row;  // valid with model status 11
+  int32_t method;     // solver method used plus 1; 0 after data changes
+  PackedTimeStamp elapsed;
+  int32_t msw_passes;
+  double msw_pobj;
+  int32_t msw_solutions;
+  int32_t stat_status;
+  int32_t refactor_ok;
+  int32_t refactor_stb;
+  int32_t refactor_total;
+  // Set by the solve routes while they make their closing progress reports, so that callback
+  // queries answer from this record.
+  int32_t final_report;
+};
+
+// The integer solution. row_basis, col_basis, y and dj belong to the LP with the integers fixed
+// and are made on demand by the MIP dual queries.
+struct MipSolution {
+  double alt_obj;
+  double obj;
+  double best_bound;  // preset to -obj_sense x 1e30
+  int32_t *row_basis;
+  int32_t *col_basis;
+  double *x;
+  double *y;
+  double *dj;
+  double int_pfeas;
+  double pfeas;
+  double alt_int_pfeas;
+  double alt_pfeas;
+  int32_t alt_flag;  // when set, alt_status is the reported status
+  int32_t alt_status;
+  int32_t status;  // primal values are valid for 1, 2, 5 and 8
+  int32_t last_branch_status;
+  int32_t num_solutions;
+  double time_to_stop;
+  int32_t cols_held;        // entries of x
+  MipSolution *alt_record;  // read by the information queries instead when set; not owned
+};
+
+// The global optimizer's solution.
+struct GopSolution {
+  double obj;        // valid for statuses 1, 2, 5 and 8
+  void *solver_ref;  // belongs to the global solver; not owned
+  double *x;
+  int32_t cols_held;  // entries of x
+  int32_t status;
+};
+
+// Per-block arrays made by the block finders (one entry per block in each of block_lists).
+constexpr int kBlockListKinds = 2;
+constexpr int kBlockTextSize = 255;
+
+// A decomposition of the model into blocks.
+struct BlockStructure {
+  int32_t *col_block;
+  int32_t *row_block;
+  int32_t num_blocks;
+  int32_t *row_block2;
+  int32_t *col_block2;
+  int32_t type;
+  int32_t **block_lists[kBlockListKinds];  // each: num_blocks arrays, owned
+  int32_t *index_map;                      // columns + rows
+  char folder[kBlockTextSize];
+  char file_name[kBlockTextSize];
+  char title[kBlockTextSize];
+};
+
+// The last irreducible infeasible set found for the model.
+struct IisResult {
+  int32_t status;  // error code of the last search, 0 when complete
+  int32_t level;
+  int32_t busy;  // 1 while a search runs: row additions and deletions keep the record then
+  int32_t num_suf_rows;
+  int32_t num_iis_rows;
+  int32_t *rows;
+  int32_t num_suf_bnds;
+  int32_t num_iis_bnds;
+  int32_t *bnd_cols;
+  int32_t *bnd_types;  // negative lower bound, positive upper bound, 0 neither
+  int32_t num_dropped_rows;
+  int32_t num_dropped_bnds;
+  double sim_iters;
+  double bar_iters;
+  double nlp_iters;
+  PackedTimeStamp start;
+  PackedTimeStamp elapsed;
+  void *work;  // working record of the running search; not owned
+  int32_t num_lp_solves;
+  int32_t num_nlp_solves;
+  int32_t num_mip_solves;
+  int32_t num_active;
+  int32_t is_lp;
+  int32_t is_mip;
+  int32_t is_qcp;
+  int32_t is_nlp;
+  int32_t is_socp;
+};
+
+// The last irreducible unbounded set found for the model.
+struct IusResult {
+  int32_t kind;  // 551 fresh
+  int32_t num_suf_cols;
+  int32_t num_ius_cols;
+  int32_t *cols;
+  int32_t status;
+  int32_t level;
+  int32_t busy;
+  double sim_iters;
+  double bar_iters;
+  double nlp_iters;
+  PackedTimeStamp start;
+  PackedTimeStamp elapsed;
+  int32_t num_lp_solves;
+  int32_t num_nlp_solves;
+  int32_t num_mip_solves;
+  int32_t num_active;
+  int32_t is_lp;
+  int32_t is_mip;
+  int32_t is_qcp;
+  int32_t is_nlp;
+  int32_t is_socp;
+};
+
+constexpr int kNumJavaHandles = 12;
+
+// Opaque handles of the Java binding; the library stores and returns them only.
+struct JavaHandles {
+  void *slots[kNumJavaHandles];
+};
+
+// Spare rows a continuous solution keeps beyond its cut rows, for a pool holding `num_cuts`
+// cuts in room for `cut_capacity`: min(capacity - cuts, max(cuts, 1000)), at least 100.
+int32_t lpsolution_spare_rows(int32_t num_cuts, int32_t cut_capacity);
+// Rows the continuous solution of `model` holds: the model's rows, plus the cut pool's cuts
+// while a MIP search works on the model.
+int32_t lpsolution_row_count(const SolverModel *model);
+
+int model_alloc_lpsolution(SolverModel *model);
+int model_resize_lpsolution(SolverModel *model);
+int model_alloc_lpsolution_extra(SolverModel *model);
+int model_free_lpsolution(LpSolution **field);
+
+int model_alloc_mipsolution(SolverModel *model);
+int model_reset_mipsolution(SolverModel *model);
+int model_free_mipsolution(MipSolution **field);
+
+int model_alloc_gopsolution(SolverModel *model);
+int model_resize_gopsolution(SolverModel *model);
+int model_free_gopsolution(GopSolution **field);
+
+// Replaces *field by a fresh record for `num_rows` rows and `num_cols` columns.
+int model_alloc_blockstruct(BlockStructure **field, int32_t num_rows, int32_t num_cols);
+int model_free_blockstruct(BlockStructure **field);
+
+int model_alloc_iis(SolverModel *model);
+int model_alloc_ius(SolverModel *model);
+int model_free_iis(IisResult **field);
+int model_free_ius(IusResult **field);
+
+int model_alloc_javahandles(SolverModel *model);
+
+// Frees the block *p points to (if any) and empties *p. Returns 0.
+int mem_free_and_null(void **p);
+
+// Stores a new zero-filled record in *field. Returns 0, or 2001 with NULL stored.
+template <typename T>
+int mem_calloc_record(T **field) {
+  void *block = nullptr;
+  int rc = mem_calloc_bytes(&block, sizeof(T), __FILE__, __LINE__);
+  *field = static_cast<T *>(block);
+  return rc;
+}
+
+// Typed form of mem_free_and_null.
+template <typename T>
+int mem_free_and_null(T **p) {
+  void *block = *p;
+  int rc = mem_free_and_null(&block);
+  *p = nullptr;
+  return rc;
+}
+
+#endif
