@@ -208,11 +208,15 @@ int model_resize_lpsolution(SolverModel *model) {
 
 int model_alloc_lpsolution_extra(SolverModel *model) {
   LpSolution *sol = model->lp_solution;
-  if (!sol || sol->ipm_dj) return 0;
-  // The second pairs share the layout of the first ones, so they are made for the capacities.
-  if ((!sol->ipm_slacks && sol->row_capacity > 0 &&
-       make_pair(&sol->ipm_slacks, &sol->ipm_y, sol->row_capacity) != 0) ||
-      (sol->col_capacity > 0 && make_pair(&sol->ipm_dj, &sol->ipm_x, sol->col_capacity) != 0))
+  if (!sol) return 0;
+  // Each second pair is made when it is missing, so that a record whose rows or columns
+  // appeared after it was made gets the barrier row values too. The pairs share the layout of
+  // the first ones, so they are made for the capacities.
+  bool rows_missing = !sol->ipm_slacks && sol->row_capacity > 0;
+  bool cols_missing = !sol->ipm_dj && sol->col_capacity > 0;
+  if (sol->ipm_dj && !rows_missing) return 0;
+  if ((rows_missing && make_pair(&sol->ipm_slacks, &sol->ipm_y, sol->row_capacity) != 0) ||
+      (cols_missing && make_pair(&sol->ipm_dj, &sol->ipm_x, sol->col_capacity) != 0))
     return fail_and_free(&model->lp_solution);
   sol->ipm_status = kSolStatusNone;
   return 0;
@@ -257,12 +261,11 @@ int model_reset_mipsolution(SolverModel *model) {
     sol->best_bound = -model->obj_sense * kSolverInfinity;
     return 0;
   }
-  if (sol->dj) {
-    mem_free_and_null(&sol->dj);
-    mem_free_and_null(&sol->y);
-    mem_free_and_null(&sol->row_basis);
-    mem_free_and_null(&sol->col_basis);
-  }
+  // The arrays of the LP with the integers fixed belong to the old sizes; they go together.
+  mem_free_and_null(&sol->dj);
+  mem_free_and_null(&sol->y);
+  mem_free_and_null(&sol->row_basis);
+  mem_free_and_null(&sol->col_basis);
   if (regrow_doubles(&sol->x, sol->cols_held, model->num_cols) != 0) {
     model_free_mipsolution(&model->mip_solution);
     return ZKERR_OUT_OF_MEMORY;

@@ -166,6 +166,20 @@ TEST_F(RecordTest, BarrierPairsAreMadeOnlyWhenMissing) {
   EXPECT_EQ(model->lp_solution, nullptr);
 }
 
+TEST_F(RecordTest, BarrierRowsAppearForRowsAddedLater) {
+  resize(0, 2);
+  ASSERT_EQ(model_alloc_lpsolution(model), 0);
+  resize(3, 2);
+  ASSERT_EQ(model_resize_lpsolution(model), 0);
+  LpSolution *s = model->lp_solution;
+  ASSERT_NE(s->ipm_dj, nullptr);
+  EXPECT_EQ(s->ipm_slacks, nullptr);
+  ASSERT_EQ(model_alloc_lpsolution_extra(model), 0);
+  ASSERT_NE(s->ipm_y, nullptr);
+  EXPECT_EQ(s->ipm_y, s->ipm_slacks + s->row_capacity);
+  EXPECT_EQ(s->ipm_y[2], 0.0);
+}
+
 TEST_F(RecordTest, RefusedAllocationFreesTheWholeRecord) {
   resize(3, 3);
   for (int nth = 1; nth <= 8; ++nth) {
@@ -208,11 +222,10 @@ TEST_F(RecordTest, MipResetDropsTheFixedLpArraysAndKeepsValues) {
   s->x[1] = 9.0;
   s->status = 1;
   s->best_bound = 4.0;
-  ASSERT_EQ(mem_calloc_doubles(&s->dj, 2, __FILE__, __LINE__), 0);
   ASSERT_EQ(mem_calloc_doubles(&s->y, 2, __FILE__, __LINE__), 0);
   ASSERT_EQ(mem_calloc_ints(&s->row_basis, 2, __FILE__, __LINE__), 0);
   resize(2, 4);
-  ASSERT_EQ(model_reset_mipsolution(model), 0);
+  ASSERT_EQ(model_reset_mipsolution(model), 0);  // also without the reduced costs
   EXPECT_EQ(s->dj, nullptr);
   EXPECT_EQ(s->y, nullptr);
   EXPECT_EQ(s->row_basis, nullptr);
