@@ -35,7 +35,8 @@ inline constexpr int32_t kVarGrowMin = 256;
 enum RowIntBlock : int32_t {
   kRowNameNo = 1,  // row-name number (0 = unnamed row)
   kRowSense = 2,   // sense code
-  kRowTuple = 3,   // start of the row's index tuple in ROWTUPBLK
+  kRowTuple = 3,   // start t of the row's index tuple in ROWTUPBLK (0 = none): n at t, then
+                   // n index-set numbers, then n member numbers
   kRowGenPos = 4,  // position in the generator's row numbering
   kRowInt5 = 5,
   kRowInt6 = 6,
