@@ -1,0 +1,84 @@
+// The MPS reader: reads a linear or integer model from a fixed-column or free (blank-separated)
+// MPS file into an MpsModel, the model as the file states it, which the caller then hands to the
+// model's load calls. The format itself is described at the top of mpsread.cpp.
+//
+// A read either succeeds and fills the MpsModel completely, or fails and leaves it empty except
+// for the file error (line number and text of the line where the file is wrong), so that a
+// failed read never half-loads a model.
+#ifndef IO_MPSREAD_H
+#define IO_MPSREAD_H
+
+#include <cstdint>
+
+#include "zunka.h"
+
+// Room for one name or title of the file, with its NUL: a line keeps at most 255 characters.
+constexpr int kMpsNameBytes = 256;
+
+// How a file is read. The format type: 0 free, 1 fixed, 2 free and 3 fixed with the extended
+// rules (a column inside an integer marker pair is provisionally binary), any other value fixed.
+struct MpsReadOptions {
+  int format = 1;
+  int objective_row =
+      0;                // the N row, counted from 0 among the file's N rows, that is the objective
+  int keep_n_rows = 0;  // non-zero: the other N rows become rows of type N; 0: they are dropped
+  int print_level = 0;  // the model's LP print level: 5 and above log progress
+  double infinity = 1e30;         // the environment's infinity value
+  LogCallback log = nullptr;      // the model's log routine, or null
+  void *log_handle = nullptr;     // its first argument (the model)
+  void *log_user_data = nullptr;  // its user data
+};
+
+// The model a file describes. Arrays are zero-based and come from the allocation routines;
+// mpsmodel_free releases them. Names keep the file's spelling exactly (fixed-format names are
+// their whole 8-column field, trailing blanks included).
+struct MpsModel {
+  char title[kMpsNameBytes];           // empty: the file names no model
+  char objective_name[kMpsNameBytes];  // empty: no objective row was chosen
+  char rhs_name[kMpsNameBytes];        // the vectors read (the first of each section); empty: none
+  char range_name[kMpsNameBytes];
+  char bound_name[kMpsNameBytes];
+  int sense;                  // 1 minimize, -1 maximize
+  double objective_constant;  // minus the right-hand side given to the objective row
+  int num_rows;
+  int num_cols;
+  int num_nonzeros;       // entries kept in the matrix (duplicates dropped)
+  char *row_types;        // num_rows letters E, G, L, N
+  double *rhs;            // num_rows
+  double *ranges;         // num_rows range values as read, 0 where none was given
+  int32_t *range_counts;  // num_rows: RANGES entries that named the row (even with value 0)
+  char **row_names;       // num_rows pointers into row_name_text
+  char *row_name_text;
+  double *costs;         // num_cols
+  double *lower;         // num_cols
+  double *upper;         // num_cols
+  char *col_types;       // num_cols letters C, B, I
+  int32_t *col_begins;   // num_cols + 1; column j's entries start at col_begins[j]
+  int32_t *col_lengths;  // num_cols; may be shorter than the distance between begins
+  int32_t *row_indices;  // matrix entries, column-wise
+  double *values;
+  char **col_names;  // num_cols pointers into col_name_text
+  char *col_name_text;
+  int num_duplicate_entries;  // second entries of a column for one row, dropped (first kept)
+  int error_line;             // the line (counted from 1) where the file is wrong; 0 after success
+  char error_text[kMpsNameBytes];  // that line's text, without its newline
+};
+
+// Clears every field of `model` (no arrays held).
+void mpsmodel_init(MpsModel *model);
+// Releases every array of `model` and clears it; the file error stays.
+void mpsmodel_free(MpsModel *model);
+
+// Reads the MPS file at `path` into `model`, which must hold no arrays. Returns 0; 2002 when
+// the file cannot be opened or read; 2003 for an error in the file (model->error_line and
+// error_text then say where); 2001 when memory runs out; 2029 for sections of the format that
+// this reader does not read yet (quadratic and cone sections, special ordered sets,
+// semicontinuous bounds), with the line in the file error as for 2003.
+int mpsread_read_file(const char *path, const MpsReadOptions *options, MpsModel *model);
+
+// Byte-wise comparison of two names as unsigned characters: -1, 0 or 1; -1 when either is null.
+int mpsread_compare_names(const char *a, const char *b);
+// The same comparison of the first `n` characters.
+int mpsread_compare_prefix(const char *a, const char *b, int n);
+
+#endif

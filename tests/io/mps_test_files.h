@@ -1,0 +1,105 @@
+// Helpers of the MPS reader tests: a temporary folder for files written by a test, the public
+// test files (unpacked when they are gzip files), and an MpsModel read from a file that frees
+// itself.
+#ifndef TESTS_IO_MPS_TEST_FILES_H
+#define TESTS_IO_MPS_TEST_FILES_H
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "io/mpsread.h"
+
+namespace mpstest {
+
+// A folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "mpsread-XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+
+  // Writes `content` byte for byte into the file `name` of the folder; returns its path.
+  std::string write(const std::string &name, const std::string &content) const {
+    std::string file = path_ + "/" + name;
+    std::ofstream(file, std::ios::binary) << content;
+    return file;
+  }
+  std::string path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The whole content of a fixture file under tests/fixtures/mps, unpacked when it ends in .gz.
+inline std::string fixture_text(const std::string &relative) {
+  std::string path = std::string(ZK_TEST_FIXTURE_DIR) + "/mps/" + relative;
+  std::string text;
+  gzFile in = gzopen(path.c_str(), "rb");  // reads plain files as they are
+  if (!in) return text;
+  char buffer[65536];
+  int got = 0;
+  while ((got = gzread(in, buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<size_t>(got));
+  gzclose(in);
+  return text;
+}
+
+// A model read from a file; the read's result is `rc`.
+struct ReadModel {
+  MpsModel model;
+  int rc;
+
+  ReadModel(const std::string &path, int format, int objective_row = 0, int keep_n_rows = 0) {
+    MpsReadOptions options;
+    options.format = format;
+    options.objective_row = objective_row;
+    options.keep_n_rows = keep_n_rows;
+    mpsmodel_init(&model);
+    rc = mpsread_read_file(path.c_str(), &options, &model);
+  }
+  ReadModel(const std::string &path, const MpsReadOptions &options) {
+    mpsmodel_init(&model);
+    rc = mpsread_read_file(path.c_str(), &options, &model);
+  }
+  ~ReadModel() { mpsmodel_free(&model); }
+  ReadModel(const ReadModel &) = delete;
+  ReadModel &operator=(const ReadModel &) = delete;
+
+  int col(const std::string &name) const {
+    for (int j = 0; j < model.num_cols; ++j)
+      if (name == model.col_names[j]) return j;
+    return -1;
+  }
+  int row(const std::string &name) const {
+    for (int i = 0; i < model.num_rows; ++i)
+      if (name == model.row_names[i]) return i;
+    return -1;
+  }
+  // The coefficient of column j in row i (0 when there is none).
+  double coef(int i, int j) const {
+    for (int k = model.col_begins[j]; k < model.col_begins[j] + model.col_lengths[j]; ++k)
+      if (model.row_indices[k] == i) return model.values[k];
+    return 0.0;
+  }
+  int count_types(char type) const {
+    int n = 0;
+    for (int j = 0; j < model.num_cols; ++j) n += model.col_types[j] == type;
+    return n;
+  }
+};
+
+}  // namespace mpstest
+
+#endif
