@@ -2,12 +2,27 @@
 #include "engine/memreport.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
-#include "engine/numtext.h"
+#include "engine/list_form.h"
 #include "engine/standin_host.h"
 
 namespace {
+
+std::string rightInt(int64_t value, int width) {
+  std::string field;
+  appendFixedInteger(field, value, width);
+  return field;
+}
+
+// The ratio with three decimals, right-aligned in width columns.
+std::string rightRatio(double value, int width) {
+  char digits[32];
+  auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 3);
+  std::string text(digits, result.ptr);
+  return std::string(text.size() < size_t(width) ? width - text.size() : 0, ' ') + text;
+}
 
 void writeLine(TPOTYPE *tpo, const std::string &text) {
   char line[kLineBufLen];
@@ -49,7 +64,7 @@ void MEMRPT(TPOTYPE *tpo) {
   writeLine(tpo, "  Total blocks moved  " + rightInt(t.NMOVES, 24));
   writeLine(tpo, "  Total heap compacts " + rightInt(t.NCOMPACT, 24));
   blankLine(tpo);
-  writeLine(tpo, "  Fragmentation ratio           " + rightFixed(fragmentationRatio(t), 3, 14));
+  writeLine(tpo, "  Fragmentation ratio           " + rightRatio(fragmentationRatio(t), 14));
   blankLine(tpo);
 }
 

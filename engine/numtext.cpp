@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -18,11 +19,6 @@ bool isDigit(char c) {
 
 char upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string padLeft(const std::string &text, int32_t width) {
-  if (static_cast<int32_t>(text.size()) >= width) return text;
-  return std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
 }
 
 // The pieces of a real number scanned from a line.
@@ -152,15 +148,4 @@ void SCANREAL(const TPOTYPE *tpo, const char *text, int32_t *position, const int
   if (scanRealText(tpo, text, *position + 1, *end, r) != 0) return;
   *status = realValue(tpo, r, value);
   *position = r.last;
-}
-
-std::string rightInt(int64_t value, int32_t width) {
-  return padLeft(std::to_string(value), width);
-}
-
-std::string rightFixed(double value, int32_t decimals, int32_t width) {
-  char digits[400];
-  auto result =
-      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
-  return padLeft(std::string(digits, result.ptr), width);
 }

@@ -8,7 +8,6 @@
 #define ENGINE_NUMTEXT_H
 
 #include <cstdint>
-#include <string>
 
 #include "engine/tpotype.h"
 
@@ -27,10 +26,5 @@ void SCANINT(const TPOTYPE *tpo, const char *text, int32_t *position, const int3
 // read but beyond the engine's infinity (value BIGNUM).
 void SCANREAL(const TPOTYPE *tpo, const char *text, int32_t *position, const int32_t *end,
               int32_t *status, double *value);
-
-// Report helpers: an integer right-aligned in width columns; a real in fixed notation with the
-// given decimals, right-aligned in width columns. A number wider than its field is written whole.
-std::string rightInt(int64_t value, int32_t width);
-std::string rightFixed(double value, int32_t decimals, int32_t width);
 
 #endif

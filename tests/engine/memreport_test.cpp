@@ -54,4 +54,20 @@ TEST(MemoryReport, CountsPeakUsageMovesAndFragmentation) {
   EXPECT_EQ(lines[13], "  Fragmentation ratio                    0.889");
 }
 
+TEST(MemoryReport, BlockListingInAddressOrder) {
+  TestEngine e(100);
+  int32_t a = e.alloc(kTypeInt, 4);
+  int32_t b = e.alloc(kTypeDouble, 3);
+  RLSBLK(e.tpo, &a);
+  OutputCapture out(e.tpo);
+  BLKDUMP(e.tpo);
+  const std::vector<std::string> expected = {
+      " BLOCK:      1 SIZE:            0",
+      " BLOCK:      4 SIZE:            6",
+      " BLOCK:      2 SIZE:            0",
+  };
+  EXPECT_EQ(out.lines(), expected);
+  EXPECT_EQ(b, 4);
+}
+
 }  // namespace

@@ -135,10 +135,4 @@ TEST(NumberFormatting, IntegersAreLeftAlignedInTenColumns) {
   }
 }
 
-TEST(NumberFormatting, ReportFields) {
-  EXPECT_EQ(rightInt(42, 6), "    42");
-  EXPECT_EQ(rightInt(1234567, 3), "1234567");
-  EXPECT_EQ(rightFixed(0.8888, 3, 8), "   0.889");
-}
-
 }  // namespace
