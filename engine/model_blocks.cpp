@@ -194,9 +194,10 @@ void CPYBLK(WORKAREA *work, TPOTYPE *tpo, const int32_t *a, int32_t *b, int32_t 
     *status = 1;
     return;
   }
+  // Whole 8-byte units keep the count within range for any block length; the words are a's.
   int64_t words = blkWords(tpo, *a);
-  int32_t count = static_cast<int32_t>(words);
-  int32_t type = kTypeInt;
+  int32_t count = static_cast<int32_t>(words / 2);
+  int32_t type = kTypeDouble;
   int32_t granted = 0;
   SETBLK(&type, &count, work, tpo, b, &granted);
   if (granted != 0) {
