@@ -183,6 +183,7 @@ struct TpoFlags {
   int32_t ROWSYNTAX;   // 0 modelling language, 1 the solver library's row syntax
   int32_t SYNTAXONCE;  // ROWSYNTAX has been 1 once in the life of the record
   int32_t DISPSEL;     // selector that the model displays read (1)
+  int32_t WRITEFAIL;   // 1 while the message on a failed file write is shown
 };
 
 #endif
