@@ -7,9 +7,9 @@
 #include "engine/engine_clock.h"
 #include "engine/engine_params.h"
 #include "engine/file_table.h"
+#include "engine/host_unit.h"
 #include "engine/model_blocks.h"
 #include "engine/model_release.h"
-#include "engine/standin_host.h"
 #include "engine/workmem.h"
 
 namespace {

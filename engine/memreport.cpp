@@ -5,8 +5,9 @@
 #include <charconv>
 #include <string>
 
+#include "engine/host_unit.h"
+#include "engine/line_output.h"
 #include "engine/list_form.h"
-#include "engine/standin_host.h"
 
 namespace {
 

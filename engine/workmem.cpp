@@ -11,9 +11,9 @@
 #include <cstring>
 
 #include "engine/heap_alloc.h"
+#include "engine/host_unit.h"
 #include "engine/model_blocks.h"
 #include "engine/model_release.h"
-#include "engine/standin_host.h"
 
 namespace {
 

@@ -1,0 +1,23 @@
+// The visible-length rule of the line writers and the blank-line writer SKIPLN.
+#include "engine/line_output.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/host_unit.h"
+
+int32_t visibleLength(const char *text, int32_t length, int32_t line_width) {
+  int32_t n = std::min(length, line_width);
+  if (n <= 0) return 0;
+  n = static_cast<int32_t>(strnlen(text, static_cast<size_t>(n)));
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return n;
+}
+
+void SKIPLN(TPOTYPE *tpo, const TPOUNIT *unit, const int32_t *n) {
+  const int32_t length = kLineBufLen;
+  for (int32_t i = 0; i < *n; ++i) {
+    std::memset(tpo->LINEBUF, ' ', sizeof tpo->LINEBUF);
+    OUTLIN(tpo, unit, tpo->LINEBUF, &length);
+  }
+}

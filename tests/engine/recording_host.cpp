@@ -1,0 +1,142 @@
+// The recording test host (see recording_host.h).
+#include "recording_host.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/host_callbacks.h"
+
+namespace {
+
+RecordingHost *g_host = nullptr;
+
+std::string join(const std::string &name, std::initializer_list<std::string> args) {
+  std::string call = name + "(";
+  bool first = true;
+  for (const std::string &arg : args) {
+    if (!first) call += ",";
+    call += arg;
+    first = false;
+  }
+  return call + ")";
+}
+
+void record(std::string call) {
+  g_host->calls.push_back(std::move(call));
+}
+
+int32_t textOut(const char *text, int32_t, const int32_t *newline, const int32_t *direct) {
+  record("TEXTOUTF(" + std::string(text) + "|" + std::to_string(*newline) + "|" +
+         std::to_string(*direct) + ")");
+  g_host->pending += text;
+  if (*newline) {
+    g_host->screen.push_back(g_host->pending);
+    g_host->pending.clear();
+  }
+  return 1;
+}
+
+int32_t printb() {
+  record("PRINTB");
+  return 1;
+}
+
+int32_t more() {
+  record("MORE");
+  return 1;
+}
+
+int32_t readcl(char *buffer, int32_t capacity) {
+  record("READCL");
+  const size_t n = std::min(g_host->command_window_line.size(), size_t(capacity - 1));
+  std::memcpy(buffer, g_host->command_window_line.data(), n);
+  buffer[n] = '\0';
+  return 1;
+}
+
+int32_t eventloop(char *buffer, int32_t capacity, int32_t *length, int32_t *stop) {
+  record("EVENTLOOP");
+  if (g_host->input.empty()) {
+    *stop = 1;
+    *length = 0;
+    return 1;
+  }
+  const std::string line = g_host->input.front();
+  g_host->input.pop_front();
+  const size_t n = std::min(line.size(), size_t(capacity));
+  std::memcpy(buffer, line.data(), n);
+  *length = static_cast<int32_t>(n);
+  *stop = 0;
+  return 1;
+}
+
+int32_t getrspc(const char *prompt, int32_t, char *answer, int32_t capacity, int32_t *length) {
+  record(join("GETRSPC", {prompt}));
+  const size_t n = std::min(g_host->dialog_answer.size(), size_t(capacity));
+  std::memcpy(answer, g_host->dialog_answer.data(), n);
+  *length = static_cast<int32_t>(n);
+  return 1;
+}
+
+int32_t record_(TPOTYPE *, const int32_t *flag) {
+  record(join("RECORD", {std::to_string(*flag)}));
+  return 1;
+}
+
+int32_t ebox(const int32_t *number) {
+  record(join("EBOX", {std::to_string(*number)}));
+  return 1;
+}
+
+int32_t gotolf(const int32_t *line) {
+  record(join("GOTOLF", {std::to_string(*line)}));
+  return 1;
+}
+
+int32_t warn(const char *text, int32_t, int32_t *halt) {
+  record("WARN");
+  g_host->warn_text = text;
+  *halt = g_host->warn_halt;
+  return 1;
+}
+
+int32_t stability(const int32_t *flag) {
+  record(join("SETTARPOSTABILITYFLAG", {std::to_string(*flag)}));
+  return 1;
+}
+
+}  // namespace
+
+RecordingHost::RecordingHost() {
+  g_host = this;
+  HOSTCALLBACKS table{};
+  table.TEXTOUTF = textOut;
+  table.PRINTB = printb;
+  table.MORE = more;
+  table.READCL = readcl;
+  table.EVENTLOOP = eventloop;
+  table.GETRSPC = getrspc;
+  table.RECORD = record_;
+  table.EBOX = ebox;
+  table.GOTOLF = gotolf;
+  table.WARN = warn;
+  table.SETTARPOSTABILITYFLAG = stability;
+  SETHOSTCALLBACKS(&table);
+}
+
+RecordingHost::~RecordingHost() {
+  SETHOSTCALLBACKS(nullptr);
+  g_host = nullptr;
+}
+
+std::vector<std::string> RecordingHost::callsNamed(
+    std::initializer_list<const char *> names) const {
+  std::vector<std::string> out;
+  for (const std::string &call : calls) {
+    const std::string name = call.substr(0, call.find('('));
+    if (std::any_of(names.begin(), names.end(), [&](const char *n) { return name == n; })) {
+      out.push_back(call);
+    }
+  }
+  return out;
+}

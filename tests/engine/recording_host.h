@@ -1,0 +1,38 @@
+// A host for engine tests: it installs itself as the engine's callback table, records every call
+// the engine makes (in order, with its arguments), collects the screen text, and answers input
+// requests from a queue of lines. Destroying it removes the table.
+#ifndef TESTS_ENGINE_RECORDING_HOST_H
+#define TESTS_ENGINE_RECORDING_HOST_H
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+class RecordingHost {
+ public:
+  RecordingHost();
+  ~RecordingHost();
+  RecordingHost(const RecordingHost &) = delete;
+  RecordingHost &operator=(const RecordingHost &) = delete;
+
+  // Every call, as "NAME" or "NAME(arg,arg)"; TEXTOUTF as "TEXTOUTF(text|newline|direct)".
+  std::vector<std::string> calls;
+  // The screen: lines ended by a newline, and the text written since the last one.
+  std::vector<std::string> screen;
+  std::string pending;
+
+  // Answers: lines for EVENTLOOP (when the queue is empty the host asks the engine to stop),
+  // the command window's last line for READCL, the GETRSPC answer, the WARN halt word.
+  std::deque<std::string> input;
+  std::string command_window_line;
+  std::string dialog_answer;
+  int32_t warn_halt = 0;
+  // The last @WARN text.
+  std::string warn_text;
+
+  // The calls whose name is one of the given, in order.
+  std::vector<std::string> callsNamed(std::initializer_list<const char *> names) const;
+};
+
+#endif
