@@ -76,7 +76,7 @@ void DOWARN(WORKAREA *work, TPOTYPE *tpo, const int32_t *block, const int32_t *s
   std::string text;
   if (*length <= 0) {
     text = kDefaultWarnText;
-  } else if (isLiveBlock(tpo, *block)) {
+  } else if (isLiveBlock(tpo, *block) && *start >= 1) {
     const int64_t available = blkWords(tpo, *block) * 4 - (*start - 1);
     const int64_t n = std::min<int64_t>({*length, tpo->LINLEN - 1, available});
     for (int64_t i = 0; i < n; ++i) text.push_back(getBlkChar(work, tpo, *block, *start + i));
