@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "base/alloc.h"
+#include "base/solver_model.h"
 #include "base/sparse_matrix.h"
 
 namespace {
@@ -331,8 +332,8 @@ struct ValueStage {
 
 // Splits every pattern class of `link` into classes of parallel columns. Returns the count of
 // classes examined and columns found alone, in increasing column order.
-int split_parallel(const ColumnStore &cs, const int *skip, int *work, int *link, double tol,
-                   ValueRecord *records) {
+int lmatrix_split_parallel(const ColumnStore &cs, const int *skip, int *work, int *link, double tol,
+                           ValueRecord *records) {
   const int n = cs.num_cols;
   ValueStage stage{cs, link, work, work + n, work + 2 * n, records, tol};
   std::memset(work + n, 0, sizeof(int) * 2 * static_cast<size_t>(n));
@@ -368,7 +369,8 @@ int find_duplicates(const ColumnStore &cs, int nrow, int *work, int *link, const
   if (mem_alloc_bytes(&block, sizeof(ValueRecord) * static_cast<uint64_t>(n), __FILE__, __LINE__) !=
       0)
     return 0;
-  const int examined = split_parallel(cs, skip, work, link, tol, static_cast<ValueRecord *>(block));
+  const int examined =
+      lmatrix_split_parallel(cs, skip, work, link, tol, static_cast<ValueRecord *>(block));
   std::free(block);
   return 1 + n - examined;
 }
@@ -378,5 +380,13 @@ int find_duplicates(const ColumnStore &cs, int nrow, int *work, int *link, const
 int lmatrix_find_duplicate_columns(const SparseMatrix *a, int nrow, int *work, int *link,
                                    const int *skip, int check_values, double tol) {
   const ColumnStore cs{a->num_vectors, a->start, nullptr, a->index, a->value};
+  return find_duplicates(cs, nrow, work, link, skip, check_values, tol);
+}
+
+int lmatrix_model_duplicate_columns(const SolverModel *model, int nrow, int *work, int *link,
+                                    const int *skip, int check_values, double tol) {
+  if (!model || !model->cols_sorted) return 0;
+  const ColumnStore cs{model->num_cols, model->col_begin, model->col_len, model->a_rows,
+                       model->a_values};
   return find_duplicates(cs, nrow, work, link, skip, check_values, tol);
 }

@@ -15,6 +15,7 @@
 #define BASE_DUPLICATE_COLUMNS_H
 
 struct SparseMatrix;
+struct SolverModel;
 
 // Ints of work array the searches need for m rows and n columns.
 inline long lmatrix_duplicate_work_size(int m, int n) {
@@ -33,5 +34,11 @@ inline long lmatrix_duplicate_work_size(int m, int n) {
 // values, or when a considered index is not a row below nrow; link must not be read then.
 int lmatrix_find_duplicate_columns(const SparseMatrix *a, int nrow, int *work, int *link,
                                    const int *skip, int check_values, double tol);
+
+// The same search on the model's own column storage (column j: col_len[j] entries from
+// col_begin[j]). Returns 0 at once when the model's columns have not been sorted by the row-wise
+// builder (or there is no model).
+int lmatrix_model_duplicate_columns(const SolverModel *model, int nrow, int *work, int *link,
+                                    const int *skip, int check_values, double tol);
 
 #endif
