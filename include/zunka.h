@@ -181,6 +181,15 @@ typedef struct SolverModel SolverModel;
  * with "Unknown error."; 2010 when `message` is NULL. */
 ZK_API int ZKgetErrorMessage(SolverEnv *env, int code, char *message);
 
+/* Bytes the text buffer of ZKgetFileError must hold; longer stored texts are cut to fit. */
+#define ZK_FILE_ERROR_TEXT_SIZE 256
+
+/* Copies the line number and the text of the input line that the last model-file read of `model`
+ * rejected into `line` and `text` (ZK_FILE_ERROR_TEXT_SIZE bytes). A NULL model, or one without
+ * a file error, gives line 0 and an empty text. Returns 0, or 2010 when `line` or `text` is
+ * NULL. */
+ZK_API int ZKgetFileError(SolverModel *model, int *line, char *text);
+
 /* ---- Time stamps ------------------------------------------------------------------------- */
 
 /* A point in time or an interval: whole seconds and milliseconds. Every stamp the library makes

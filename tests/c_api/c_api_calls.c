@@ -17,3 +17,10 @@ int c_api_error_message_call(void) {
   if (ZKgetErrorMessage(NULL, ZKERR_NO_ERROR, message) != ZKERR_INVALID_ERRCODE) return 1;
   return strcmp(message, "No errors.") == 0 ? 0 : 1;
 }
+
+int c_api_file_error_call(void) {
+  int line = -1;
+  char text[ZK_FILE_ERROR_TEXT_SIZE] = "x";
+  if (ZKgetFileError(NULL, &line, text) != 0) return 1;
+  return line == 0 && text[0] == '\0' ? 0 : 1;
+}
