@@ -1,7 +1,8 @@
 // Reading a large MPS file: a generated model of 5,000,000 nonzeros (500,000 columns of ten
 // entries, 100,000 rows, about 130 MB), read by our reader in fixed and in free format and by the
 // standalone Clp program, each in a child process so that its time and peak memory are its own.
-// Counters: peak_MB (the child's maximum resident set). Goal: faster than Clp.
+// Counters: peak_MB (the child's maximum resident set) and child_cpu_s (its CPU time, steadier
+// than the wall time on a busy machine). Goal: faster than Clp.
 //
 // Run: build/bench/mpsread_bench --benchmark_min_time=1x   (ZK_MPS_BENCH_FILE=path keeps the
 // generated file there instead of the temporary folder).
@@ -64,10 +65,10 @@ const std::string &model_path() {
   return path;
 }
 
-// Runs `child` in a child process; returns its wall time and peak memory (KB), or false when it
-// did not end with status 0.
+// Runs `child` in a child process; returns its wall time, CPU time and peak memory (KB), or
+// false when it did not end with status 0.
 template <typename Child>
-bool run_child(Child child, double *seconds, long *peak_kb) {
+bool run_child(Child child, double *seconds, double *cpu_seconds, long *peak_kb) {
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) _exit(child());
@@ -76,6 +77,8 @@ bool run_child(Child child, double *seconds, long *peak_kb) {
   if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return false;
   *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   *peak_kb = usage.ru_maxrss;
+  *cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -83,15 +86,19 @@ template <typename Child>
 void measure(benchmark::State &state, Child child) {
   model_path();  // written once, before any timing
   long peak_kb = 0;
+  double cpu_total = 0;
   for (auto _ : state) {
     double seconds = 0;
-    if (!run_child(child, &seconds, &peak_kb)) {
+    double cpu_seconds = 0;
+    if (!run_child(child, &seconds, &cpu_seconds, &peak_kb)) {
       state.SkipWithError("the read failed");
       return;
     }
     state.SetIterationTime(seconds);
+    cpu_total += cpu_seconds;
   }
   state.counters["peak_MB"] = static_cast<double>(peak_kb) / 1024.0;
+  state.counters["child_cpu_s"] = cpu_total / static_cast<double>(state.iterations());
 }
 
 int read_with_ours(int format) {

@@ -45,7 +45,8 @@ int32_t initial_node_capacity(uint32_t expected) {
 }
 
 // Finds `name` in its bucket's chain and leaves the cursor fields for a following insert.
-// Returns the name's node, or -1.
+// Returns the name's node, or -1. Node k holds name k, so a node's text is names[k]: reading it
+// does not wait for the node itself, which a hit on the chain's first node never needs.
 int32_t search(NameHashTable *table, const char *name) {
   table->cursor_bucket = hashtabl_hash(name) % table->num_buckets;
   int32_t node = table->buckets[table->cursor_bucket];
@@ -53,7 +54,7 @@ int32_t search(NameHashTable *table, const char *name) {
     table->cursor_node = -1;
     return -1;
   }
-  while (std::strcmp(table->names[table->nodes[node].name_index], name) != 0) {
+  while (std::strcmp(table->names[node], name) != 0) {
     table->cursor_node = node;
     node = table->nodes[node].next;
     if (node < 0) return -1;
@@ -220,7 +221,7 @@ int hashtabl_find(NameHashTable *table, const char *name, int32_t *value) {
   int32_t node = search(table, name);
   if (node < 0) return -1;
   if (value) *value = table->nodes[node].value;
-  return table->nodes[node].name_index;
+  return node;
 }
 
 int hashtabl_destroy(NameHashTable *table) {
