@@ -229,6 +229,32 @@ TEST(MpsReaderLog, ASuccessfulReadAtLevelFive) {
   EXPECT_TRUE(read_with_log(path, 4, &rc).empty());
 }
 
+TEST(MpsReaderLog, LevelSixReportsProgressAndLevelTenEveryLine) {
+  TempDir dir;
+  std::string text = "NAME\nROWS\n N obj\n";
+  for (int i = 0; i < 12000; ++i) text += " L r" + std::to_string(i) + "\n";
+  text += "COLUMNS\n x r1 1\nRHS\nENDATA\n";
+  int rc = 0;
+  std::vector<std::string> log = read_with_log(dir.write("p.mps", text), 6, &rc);
+  ASSERT_EQ(rc, 0);
+  std::vector<std::string> progress;
+  for (const std::string &line : log)
+    if (line.rfind("\nMPS Reader: processed ", 0) == 0) progress.push_back(line.substr(0, 45));
+  ASSERT_EQ(progress.size(), 3u);  // lines 5000 and 10000, then the summary at the end
+  EXPECT_EQ(progress[0], "\nMPS Reader: processed     5000 lines (state ");
+  EXPECT_EQ(progress[1], "\nMPS Reader: processed    10000 lines (state ");
+  EXPECT_EQ(progress[2], "\nMPS Reader: processed    12007 lines (state ");
+
+  std::vector<std::string> lines = read_with_log(
+      dir.write("l.mps", "NAME\nROWS\n N obj\nCOLUMNS\n x obj 1\nRHS\nENDATA\n"), 10, &rc);
+  ASSERT_EQ(rc, 0);
+  std::string all;
+  for (const std::string &line : lines) all += line;
+  EXPECT_NE(all.find("\nline0000003:N obj "), std::string::npos) << all;
+  // Slots up to the field count: a free entry line's three tokens sit in slots 1 to 3.
+  EXPECT_NE(all.find("\nline0000005:(null) x obj "), std::string::npos) << all;
+}
+
 TEST(MpsReaderMemory, EveryRefusedRequestEndsInOutOfMemoryWithNothingLeft) {
   // A file that makes every array grow past its estimate: bound-created columns, two-entry
   // lines, duplicate entries, long names.
