@@ -603,6 +603,68 @@ ZK_API int ZKgetModelJavaHandles(SolverModel *model, void **h1, void **h2, void 
                                  void **h5, void **h6, void **h7, void **h8, void **h9,
                                  void **h10, void **h11, void **h12);
 
+/* Model parameters. A model works on its own copies of the parameter values, taken from its
+ * environment when it was created; a set never reaches the environment or other models, but a
+ * working model a solve derived from this one follows it.
+ *
+ * ZKsetModelParameter and ZKgetModelParameter pass the value through a pointer to an int or a
+ * double, by the id's kind. The set returns 0; ZKERR_NULL_POINTER without model or value;
+ * ZKERR_PARAMETER_NOT_SETTABLE for an id it does not know (environment-only, read-only and
+ * stochastic ids among them); ZKERR_NOT_SUPPORTED for ids 4073 and 4075; ZKERR_BAD_OBJECTIVE_SENSE
+ * for a sense other than 1 or -1; ZKERR_PARAMETER_OUT_OF_RANGE for any other refused value.
+ * A refused set changes nothing. Some values are normalised (a negative time limit is stored as
+ * -1) and the tolerances ZK_DPARAM_SOLVER_FEASTOL and ZK_DPARAM_SOLVER_OPTTOL are clamped to
+ * 1e-11 .. 1e-4 once the simplex works on the model, the stored value then being written back
+ * through `value`. The get returns 0, ZKERR_NULL_POINTER, ZKERR_INFO_NOT_AVAILABLE for an id it
+ * does not know (or ZK_DPARAM_MIP_CUTOFFOBJ while no cut-off objective is set) or
+ * ZKERR_NOT_SUPPORTED. An integer view of a value stored as a double (an iteration or time
+ * limit) is truncated; a negative limit reads as -1 or 2147483647 ("none").
+ *
+ * The typed forms check the id's kind first (ZKERR_PARAMETER_OUT_OF_RANGE for the other kind)
+ * and also reach the stochastic parameters (ids 600 to 642). */
+ZK_API int ZKsetModelParameter(SolverModel *model, int id, void *value);
+ZK_API int ZKgetModelParameter(SolverModel *model, int id, void *value);
+ZK_API int ZKsetModelIntParameter(SolverModel *model, int id, int value);
+ZK_API int ZKsetModelDouParameter(SolverModel *model, int id, double value);
+ZK_API int ZKgetModelIntParameter(SolverModel *model, int id, int *value);
+ZK_API int ZKgetModelDouParameter(SolverModel *model, int id, double *value);
+
+/* Environment parameters: the defaults of models created later (and the environment-only ids
+ * 701 to 707). The same codes as the model operations; ids that exist only in a model (the
+ * objective sense, the cut-off value and others) are unknown here, and the typed forms refuse
+ * stochastic ids with ZKERR_PARAMETER_OUT_OF_RANGE. */
+ZK_API int ZKsetEnvParameter(SolverEnv *env, int id, void *value);
+ZK_API int ZKgetEnvParameter(SolverEnv *env, int id, void *value);
+ZK_API int ZKsetEnvIntParameter(SolverEnv *env, int id, int value);
+ZK_API int ZKsetEnvDouParameter(SolverEnv *env, int id, double value);
+ZK_API int ZKgetEnvIntParameter(SolverEnv *env, int id, int *value);
+ZK_API int ZKgetEnvDouParameter(SolverEnv *env, int id, double *value);
+
+/* Writes every public parameter of the model (one "name = value" line each, the name padded to
+ * 42 characters) to `file_name`, and the same names and values as two comma-separated rows to
+ * the companion file: `file_name` up to the last "." of its last path component followed by
+ * "_param.csv" (run.par gives run._param.csv, settings gives settings_param.csv). A value that
+ * cannot be read has no line (ZK_DPARAM_MIP_CUTOFFOBJ while no cut-off objective is set).
+ * Returns ZKERR_NULL_POINTER, ZKERR_CANNOT_OPEN_FILE when a file cannot be created or written,
+ * ZKERR_OUT_OF_MEMORY, else the result of reading the last parameter (normally 0). */
+ZK_API int ZKwriteModelParameter(SolverModel *model, const char *file_name);
+
+/* Loads a parameter file into a model or an environment: every public parameter named by a
+ * "name = value" line is set through the typed set operations (the first line for a name wins;
+ * other lines are ignored). Lines are logged through the log routine when one is installed.
+ * Returns ZKERR_NULL_POINTER without handle or file name, else the result of the last set made
+ * (0 when the file sets nothing or cannot be opened). */
+ZK_API int ZKreadModelParameter(SolverModel *model, const char *file_name);
+ZK_API int ZKreadEnvParameter(SolverEnv *env, const char *file_name);
+
+/* The loaders behind them, for a list of `count` descriptors (NULL file name: "zunka.par").
+ * A descriptor whose size is neither 4 nor 8 stops the load with ZKERR_INDEX_OUT_OF_RANGE; one
+ * without a name is skipped. */
+ZK_API int ZKloadModelParameter(SolverModel *model, const char *file_name, int count,
+                                const ParamDescriptor *table);
+ZK_API int ZKloadEnvParameter(SolverEnv *env, const char *file_name, int count,
+                              const ParamDescriptor *table);
+
 #ifdef __cplusplus
 }
 #endif

@@ -737,6 +737,21 @@ constexpr int CountFileRows() {
 }
 static_assert(CountFileRows() == kParamTableCount, "public parameters first, then the others");
 
+/* Every named row's kind agrees with its name, and a double id always reaches a double. */
+constexpr bool KindsAreConsistent() {
+  for (const ParamSpec &p : kParams) {
+    const bool is_block = p.slot.holder != ParamHolder::kNone &&
+                          p.slot.holder != ParamHolder::kVersion &&
+                          p.slot.holder != ParamHolder::kStochastic;
+    if (p.kind == ParamKind::kDouble && is_block && !p.slot.holds_double) return false;
+    if (p.name == nullptr) continue;
+    const bool int_name = p.name[3] == 'I'; /* "ZK_IPARAM_" or "ZK_DPARAM_" */
+    if (int_name != (p.kind == ParamKind::kInt)) return false;
+  }
+  return true;
+}
+static_assert(KindsAreConsistent());
+
 constexpr std::array<ParamDescriptor, kParamTableCount + 1> MakeDescriptors() {
   std::array<ParamDescriptor, kParamTableCount + 1> table{};
   for (int i = 0; i < kParamTableCount; ++i) {

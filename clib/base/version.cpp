@@ -11,11 +11,6 @@
 
 namespace {
 
-constexpr int kVersionMajor = 6;
-constexpr int kVersionMinor = 1;
-constexpr int kVersionBuild = 1;
-constexpr int kVersionRevision = 522;
-
 // Buffers of ZKgetVersionInfo are documented to need no more than this.
 constexpr size_t kVersionBufferSize = 256;
 
