@@ -349,7 +349,7 @@ TEST_F(ParamAccess, EnvironmentRulesThatDiffer) {
 
 TEST_F(ParamAccess, ModelOnlyIdsAreUnknownToTheEnvironment) {
   int i = 0;
-  for (int id : {22, 27, 38, 39, 42, 43, 222, 550, 551, 590, 4060, 4074, 4080}) {
+  for (int id : {22, 27, 38, 39, 42, 43, 222, 550, 551, 590, 4072, 4074, 4080}) {
     EXPECT_EQ(ZKsetEnvIntParameter(env_, id, 1), ZKERR_PARAMETER_NOT_SETTABLE) << id;
     EXPECT_EQ(ZKgetEnvIntParameter(env_, id, &i), ZKERR_INFO_NOT_AVAILABLE) << id;
   }

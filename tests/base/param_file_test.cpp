@@ -293,11 +293,11 @@ TEST_F(ParamFile, LoaderStopsAtADescriptorOfUnknownSize) {
       {303, "ZK_IPARAM_MIP_PRELEVEL", nullptr, 3},
       {320, "ZK_IPARAM_MIP_PRINTLEVEL", nullptr, 4},
   };
-  write_file(dir_ / "s.par", "ZK_IPARAM_LP_PRELEVEL = 2\nZK_IPARAM_MIP_PRINTLEVEL = 2\n");
+  write_file(dir_ / "s.par", "ZK_IPARAM_LP_PRELEVEL = 2\nZK_IPARAM_MIP_PRINTLEVEL = 5\n");
   EXPECT_EQ(ZKloadModelParameter(model_, path("s.par").c_str(), 4, table),
             ZKERR_INDEX_OUT_OF_RANGE);
   EXPECT_EQ(model_int(model_, 41), 2);
-  EXPECT_NE(model_int(model_, 320), 2);
+  EXPECT_NE(model_int(model_, 320), 5);
   EXPECT_EQ(ZKloadModelParameter(nullptr, path("s.par").c_str(), 1, table), ZKERR_NULL_POINTER);
 }
 
