@@ -362,6 +362,10 @@ const MessageEntry &textOf(int32_t number) {
 }  // namespace
 
 const MessageEntry *findMessageEntry(int32_t number) {
+  static constexpr MessageEntry kNotYetAvailable = {kNotYetAvailableMessage, MessageEnding::kPlain,
+                                                    nullptr,
+                                                    R"(  Command not yet available: {TX})"};
+  if (number == kNotYetAvailableMessage) return &kNotYetAvailable;
   const std::span<const MessageEntry> table = messageCatalogue();
   const auto it = std::lower_bound(
       table.begin(), table.end(), number,

@@ -72,6 +72,11 @@ struct MessageEntry {
 inline constexpr int32_t kLastCatalogueNumber = 334;
 inline constexpr int32_t kFirstSeriousErrorNumber = 9999;
 
+/* Stand-in: commands whose work belongs to a subsystem that has not landed yet say so with this
+ * message ("  Command not yet available: " and the keyword from MSGTEXT). It is not part of the
+ * catalogue proper and goes once every command has its handler. */
+inline constexpr int32_t kNotYetAvailableMessage = 9000;
+
 /* The parameter range that message 129 shows. `type` is the engine parameter type: 1 integer,
  * 2 real, 0 special. An upper limit of -1 (-1.0) means no upper limit. */
 struct MessageParameterRange {

@@ -1,0 +1,112 @@
+// Stand-ins for services of later engine subsystems (see standin_services.h).
+#include "engine/standin_services.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/cfile.h"
+#include "engine/command_input.h"
+#include "engine/command_table.h"
+#include "engine/message_catalogue.h"
+#include "engine/message_routine.h"
+
+namespace {
+
+constexpr int32_t kAskForReading = 1;
+
+// The keyword of the command word at the start of the command line ("" when none matches).
+const char *commandOfLine(const TPOTYPE *tpo) {
+  int32_t p = 1;
+  while (p <= tpo->CMDLEN && tpo->CMDLINE[p - 1] == ' ') ++p;
+  const CommandMatch match = matchCommandWord(tpo->CMDLINE, p, tpo->CMDLEN);
+  return match.kind == CommandMatchKind::kSelected ? CMDTABLE[match.row].keyword : "";
+}
+
+// The keyword of the first command that makes the model-action request.
+const char *commandOfRequest(int32_t request) {
+  for (int32_t row = 1; row <= kCommandRows; ++row) {
+    if (CMDTABLE[row].solver_request == request) return CMDTABLE[row].keyword;
+  }
+  return "";
+}
+
+}  // namespace
+
+void showNotYetAvailable(WORKAREA *work, TPOTYPE *tpo, const char *keyword) {
+  std::memset(tpo->MSGTEXT, ' ', sizeof tpo->MSGTEXT);
+  std::memcpy(tpo->MSGTEXT, keyword, std::min(std::strlen(keyword), sizeof tpo->MSGTEXT));
+  ERRMSH(work, tpo, &kNotYetAvailableMessage);
+}
+
+int32_t SOLVER(WORKAREA *work, TPOTYPE *tpo, const int32_t *request, const int32_t *,
+               const int32_t *, const int32_t *, const int32_t *, const char *, const int32_t *) {
+  showNotYetAvailable(work, tpo, commandOfRequest(*request));
+  return 0;
+}
+
+void DODEBUG(WORKAREA *work, TPOTYPE *tpo, const int32_t *, const int32_t *, const int32_t *) {
+  showNotYetAvailable(work, tpo, "DEBUG");
+}
+
+void SETSYNTAX(TPOTYPE *tpo, const int32_t *syntax) {
+  tpo->ROWSYNTAX = *syntax;
+  if (*syntax == 1 && tpo->SYNTAXONCE == 0) {
+    tpo->SYNTAXONCE = 1;
+    tpo->TERSEO = 0;
+    tpo->DUALCO = 2;
+  }
+}
+
+void MPSREAD(TPOTYPE *tpo, WORKAREA *work, const int32_t *, const int32_t *) {
+  const char *keyword = commandOfLine(tpo);
+  std::FILE *file = nullptr;
+  ASKFILE(tpo, &file, &kAskForReading);
+  if (file == nullptr) return;
+  CFCLOSE(&file);
+  showNotYetAvailable(work, tpo, keyword);
+}
+
+void MODENT(WORKAREA *work, TPOTYPE *tpo, const int32_t *, const int32_t *, const int32_t *,
+            const int32_t *, const int32_t *, char *, int32_t *) {
+  showNotYetAvailable(work, tpo, commandOfLine(tpo));
+  tpo->CMDLEN = 0;
+}
+
+void GETCONFIG(TPOTYPE *, const char *, const int32_t *, const char *, const int32_t *,
+               const int32_t *, int32_t *found, int32_t *status) {
+  *found = 0;
+  *status = 0;
+}
+
+void STARTTAKE(TPOTYPE *tpo) {
+  std::FILE *file = CFOPEN("AUTOQX.DAT", "rt");
+  if (file == nullptr) file = CFOPEN("autoqx.dat", "rt");
+  if (file != nullptr) PUSHTAKE(tpo, &file);
+}
+
+void HELPTXT(WORKAREA *work, TPOTYPE *tpo, const int32_t *, const TPOUNIT *unit) {
+  if (*unit == tpo->SCRUNIT) showNotYetAvailable(work, tpo, "HELP");
+}
+
+void NXTSIGCH(const TPOTYPE *tpo, const char *separator, const int32_t *separator_length,
+              const char *line, int32_t *position, const int32_t *length,
+              const int32_t *skip_comments, char *character) {
+  const auto isSeparator = [&](char c) {
+    return c == ' ' || std::find(separator, separator + std::max(*separator_length, 0), c) !=
+                           separator + std::max(*separator_length, 0);
+  };
+  int32_t p = std::max(*position, 0) + 1;
+  while (p <= *length) {
+    const char c = line[p - 1];
+    if (*skip_comments != 0 && c == tpo->COMMENTCHAR) {
+      while (p <= *length && line[p - 1] != ';') ++p;
+      ++p;
+      continue;
+    }
+    if (!isSeparator(c)) break;
+    ++p;
+  }
+  *position = std::min(p, *length + 1);
+  *character = p <= *length ? line[p - 1] : ' ';
+}

@@ -1,0 +1,72 @@
+// Stand-ins for the services of later engine subsystems that the command loop and the entry
+// routine call, until their own modules land and replace the declarations here (each names the
+// module that owns it). Each stand-in keeps the real routine's arguments; where the real routine
+// would act, it tells the user through the message routine that the command is not yet
+// available (MSGTEXT names the command), so that scripts run to their end.
+#ifndef ENGINE_STANDIN_SERVICES_H
+#define ENGINE_STANDIN_SERVICES_H
+
+#include <cstdint>
+
+#include "engine/tpotype.h"
+
+// Shows the not-yet-available message for the command keyword (NUL-terminated).
+void showNotYetAvailable(WORKAREA *work, TPOTYPE *tpo, const char *keyword);
+
+// ---- Solver interface: the model-action dispatcher and the debugger ----
+
+// Carries out a model action by request code; returns a logical (odd = done). Stand-in: not
+// yet available for the command that makes the request; result 0.
+int32_t SOLVER(WORKAREA *work, TPOTYPE *tpo, const int32_t *request, const int32_t *arg1,
+               const int32_t *arg2, const int32_t *arg3, const int32_t *arg4, const char *text,
+               const int32_t *length);
+// The model debugger. Stand-in: not yet available.
+void DODEBUG(WORKAREA *work, TPOTYPE *tpo, const int32_t *option1, const int32_t *option2,
+             const int32_t *option3);
+
+// ---- Model generator: the syntax switch ----
+
+// ROWSYNTAX := *syntax (0 the modelling language, 1 the solver library's row syntax). The first
+// time 1 is stored in the life of the record, the working values of TERSEO and DUALCO become 0
+// and 2.
+void SETSYNTAX(TPOTYPE *tpo, const int32_t *syntax);
+
+// ---- Model input/output: reading a model file named on the command line ----
+
+// Asks "File name?" and loads the file as the new model (format 1 MPS, 2 MPI; layout 1 fixed
+// columns, 0 free). A file that does not exist gives message 7 with its name. Stand-in: an
+// existing file gets the not-yet-available message (loading belongs to the model file readers).
+void MPSREAD(TPOTYPE *tpo, WORKAREA *work, const int32_t *format, const int32_t *layout);
+
+// ---- Model text entry ----
+
+// Model text entry (MODEL, EXT, HEXT, MIN, MAX and the row-syntax lines). Stand-in: not yet
+// available for the command at the start of the command line.
+void MODENT(WORKAREA *work, TPOTYPE *tpo, const int32_t *extend, const int32_t *hidden_format,
+            const int32_t *password_capacity, const int32_t *syntax, const int32_t *line_only,
+            char *password, int32_t *password_length);
+
+// ---- Configuration and help ----
+
+// Reads the configuration file. Stand-in: reads nothing; found 0, status 0.
+TPO_EXPORT void GETCONFIG(TPOTYPE *tpo, const char *folder1, const int32_t *folder1_length,
+                          const char *folder2, const int32_t *folder2_length,
+                          const int32_t *scan_length, int32_t *found, int32_t *status);
+// Opens the start-up command file "AUTOQX.DAT" of the current folder as take level 1 when it
+// can be read; nothing otherwise.
+void STARTTAKE(TPOTYPE *tpo);
+// Writes help text number *number to the unit. Stand-in: the not-yet-available message, once
+// (for the screen unit).
+void HELPTXT(WORKAREA *work, TPOTYPE *tpo, const int32_t *number, const TPOUNIT *unit);
+
+// ---- Model language compiler: its text scanner ----
+
+// The next significant character of line after *position (blanks and the characters of the
+// separator text skipped; with *skip_comments non-zero, also comment text from the comment
+// character to the next ";"), with *position on it; a blank with *position past *length when
+// the line ends first.
+void NXTSIGCH(const TPOTYPE *tpo, const char *separator, const int32_t *separator_length,
+              const char *line, int32_t *position, const int32_t *length,
+              const int32_t *skip_comments, char *character);
+
+#endif
