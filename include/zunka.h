@@ -665,6 +665,98 @@ ZK_API int ZKloadModelParameter(SolverModel *model, const char *file_name, int c
 ZK_API int ZKloadEnvParameter(SolverEnv *env, const char *file_name, int count,
                               const ParamDescriptor *table);
 
+/* ---- Loading linear data ----------------------------------------------------------------- */
+
+/* Loads the linear model into an empty model: m constraints, n variables, the objective sense
+ * (1 minimize, -1 maximize) and constant, n costs, m right-hand sides, m row types ('E', 'G',
+ * 'L' or 'N'), and the matrix column-wise: column j owns the slots begins[j] .. begins[j] +
+ * lengths[j] - 1 of `values` and `rows` (without `lengths`, up to begins[j+1] - 1), nnz entries
+ * in all. Entries of one row repeated in a column are summed into the first of them. Lower
+ * bounds default to 0 and are stored no lower than -1e30; upper bounds default to 1e30 and are
+ * stored no higher. `costs` may be NULL when n is 0, `rhs` and `types` when m is 0, `values`
+ * and `rows` when nnz is 0; `begins` is mandatory. Returns 0; 2030 when the model already holds
+ * rows or columns (nothing changes); otherwise every refusal leaves the model empty (status 13)
+ * with its parameters kept: 2010 for a missing array, 2012 for a negative m or n or a row index
+ * outside 0..m-1, 2053 for a total of entries that disagrees with nnz, 2007 for a bad sense,
+ * 2004 for a bad row type, 2050 for a bad column length, 2048 for begins that are negative or
+ * decrease, 2001 when out of memory. */
+ZK_API int ZKloadLPData(SolverModel *model, int m, int n, int sense, double constant,
+                        const double *costs, const double *rhs, const char *types, int nnz,
+                        const int *begins, const int *lengths, const double *values,
+                        const int *rows, const double *lower, const double *upper);
+/* Loads the variable types: n letters 'C' continuous, 'B' binary (its bounds are clipped to
+ * 0..1) or 'I' integer; NULL makes every variable continuous. The integer solution is dropped.
+ * Returns 0, 2010, 2041 for another letter, 2047 for a binary whose bounds exclude both 0 and 1,
+ * or 2001; a refused call changes no bound and leaves every variable continuous. */
+ZK_API int ZKloadVarType(SolverModel *model, const char *types);
+/* Loads names: the title and the objective, right-hand side, range and bound vector names,
+ * then m constraint names, n variable names and one name per cone. A NULL argument leaves
+ * those names as they are; row, column and cone names are taken only when the model has rows,
+ * columns or cones. Returns 0, 2010 or 2001 (the names stored before the failure stay). */
+ZK_API int ZKloadNameData(SolverModel *model, const char *title, const char *obj_name,
+                          const char *rhs_name, const char *range_name, const char *bound_name,
+                          char **row_names, char **col_names, char **cone_names);
+
+/* ---- Model data queries ----------------------------------------------------------------- */
+
+/* The queries copy into buffers the caller sizes by the model's dimensions; any output may be
+ * NULL and is then skipped unless it is called mandatory. They return 0, 2010 for a NULL model
+ * (or mandatory output), 2009 while the model holds no data or a callback forbids queries, and
+ * 2012 for an index out of range. */
+
+/* The whole linear model: sense, constant, n costs, m right-hand sides, m row types (no NUL),
+ * the matrix packed column after column (n + 1 begins, n lengths, then the values and row
+ * indices of the nonzeros), n lower and n upper bounds. The begins count entries only while
+ * values or row indices are requested (all 0 otherwise). */
+ZK_API int ZKgetLPData(SolverModel *model, int *sense, double *constant, double *costs,
+                       double *rhs, char *row_types, int *col_begin, int *col_len,
+                       double *values, int *row_index, double *lower, double *upper);
+/* The right-hand side, type letter and nonlinear mark (1 when the row has nonlinear entries)
+ * of one constraint. Inside a callback, rows not yet final are refused with 2009. */
+ZK_API int ZKgetConstraintDatai(SolverModel *model, int row, char *type, char *is_nonlinear,
+                                double *rhs);
+/* One variable: its type letter, cost, bounds and its column (count, row indices, values). */
+ZK_API int ZKgetLPVariableDataj(SolverModel *model, int col, char *type, double *cost,
+                                double *lower, double *upper, int *count, int *rows,
+                                double *values);
+/* One constraint: its type, right-hand side and its row (count, column indices ascending,
+ * values). Sweeping the rows in increasing order costs time linear in the nonzeros. */
+ZK_API int ZKgetLPConstraintDatai(SolverModel *model, int row, char *type, double *rhs,
+                                  int *count, int *cols, double *values);
+/* The n type letters (no NUL); 'C' for every variable of a model without types. */
+ZK_API int ZKgetVarType(SolverModel *model, char *types);
+/* The title and the four vector names (empty texts when absent; each buffer takes the whole
+ * name), then, when `row_text` is given, every constraint name one after another with its NUL,
+ * `row_names[i]` (when also given) pointing at name i in `row_text`; the same for the variable
+ * names. 2009 when a name text is asked of a model without names of that kind (the single
+ * names are written first). */
+ZK_API int ZKgetNameData(SolverModel *model, char *title, char *obj_name, char *rhs_name,
+                         char *range_name, char *bound_name, char **row_names, char *row_text,
+                         char **col_names, char *col_text);
+/* One name into `name` (mandatory; set to "" first). 2009 for a NULL model, a model without
+ * names of the kind or a refused query; 2012 for an index out of range. */
+ZK_API int ZKgetVariableNamej(SolverModel *model, int col, char *name);
+ZK_API int ZKgetConstraintNamei(SolverModel *model, int row, char *name);
+ZK_API int ZKgetConeNamei(SolverModel *model, int cone, char *name);
+/* The index of a named variable, constraint or cone into *index (-1 first). 2010 for a NULL
+ * argument, 2009 without names of the kind; an unknown name gives 2068 (variables), 2069
+ * (constraints) or 2012 (cones). A name given twice finds its first index. */
+ZK_API int ZKgetVariableIndex(SolverModel *model, const char *name, int *index);
+ZK_API int ZKgetConstraintIndex(SolverModel *model, const char *name, int *index);
+ZK_API int ZKgetConeIndex(SolverModel *model, const char *name, int *index);
+/* Variables, constraints, cones, nonzeros, quadratic terms, cone members, nonlinear nonzeros of
+ * the rows and of the objective, and the sizes in bytes of the variable, constraint and cone
+ * name texts (every NUL counted; 0 without names). */
+ZK_API int ZKgetDimensions(SolverModel *model, int *n, int *m, int *num_cones, int *num_nz,
+                           int *qc_nz, int *cone_nz, int *nlp_nz, int *nlp_obj_nz,
+                           int *varname_len, int *conname_len, int *conename_len);
+/* The model's environment. 2009 for a NULL model. */
+ZK_API int ZKgetModelEnv(SolverModel *model, SolverEnv **env);
+/* The environment's models, newest first, into `models` (room for ZKgetEnvModelCount of them),
+ * and their number. 2009 for a NULL environment, 2010 for a NULL output. */
+ZK_API int ZKgetEnvModelList(SolverEnv *env, SolverModel **models);
+ZK_API int ZKgetEnvModelCount(SolverEnv *env, int *count);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,322 @@
+// Loading linear data: the stored column-wise form, merged duplicates, the refusals (each
+// leaving an empty model with its parameters), allocation failures, the column sort, variable
+// types and names.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/load_linear.h"
+#include "base/param_blocks.h"
+#include "base/solution_records.h"
+#include "lp_fixture.h"
+#include "test_heap.h"
+
+namespace {
+
+using LoadLpTest = ModelFixture;
+
+std::vector<int> column_rows(const SolverModel *m, int j) {
+  return {m->a_rows + m->col_begin[j], m->a_rows + m->col_begin[j] + m->col_len[j]};
+}
+
+std::vector<double> column_values(const SolverModel *m, int j) {
+  return {m->a_values + m->col_begin[j], m->a_values + m->col_begin[j] + m->col_len[j]};
+}
+
+TEST_F(LoadLpTest, StoresTheModelColumnWise) {
+  ASSERT_EQ(small_lp().load(model), 0);
+  EXPECT_EQ(model->status, 14);
+  EXPECT_EQ(model->num_rows, 4);
+  EXPECT_EQ(model->num_cols, 4);
+  EXPECT_EQ(model->num_nz, 6);
+  EXPECT_EQ(model->nz_storage, 6);
+  EXPECT_EQ(model->row_capacity, 4);
+  EXPECT_EQ(model->col_capacity, 4);
+  EXPECT_EQ(model->cols_sorted, 0);
+  EXPECT_EQ(model->obj_const, 1.5);
+  EXPECT_EQ(std::string(model->con_types, 4), "ELGN");
+  EXPECT_EQ(column_rows(model, 1), (std::vector<int>{2, 0}));
+  EXPECT_EQ(column_values(model, 3), (std::vector<double>{5, 0.5}));
+  EXPECT_EQ(model->col_len[2], 0);
+  EXPECT_EQ(model->upper[1], 1e30);
+  EXPECT_EQ(model->lower[1], -1e30);
+}
+
+TEST_F(LoadLpTest, DuplicateEntriesOfARowAreSummedIntoTheFirst) {
+  LpData lp;
+  lp.m = 5;
+  lp.n = 2;
+  lp.costs = {0, 0};
+  lp.rhs = {0, 0, 0, 0, 0};
+  lp.types = "LLLLL";
+  lp.begins = {0, 4, 5};
+  lp.rows = {3, 1, 3, 1, 4};
+  lp.values = {2, 1, 5, 1, 9};
+  ASSERT_EQ(lp.load(model), 0);
+  EXPECT_EQ(column_rows(model, 0), (std::vector<int>{3, 1}));
+  EXPECT_EQ(column_values(model, 0), (std::vector<double>{7, 2}));
+  EXPECT_EQ(model->num_nz, 3);
+  EXPECT_EQ(model->nz_storage, 5);
+  EXPECT_EQ(model->col_begin[1], 4);
+  EXPECT_EQ(column_rows(model, 1), (std::vector<int>{4}));
+}
+
+TEST_F(LoadLpTest, LengthsLeaveSpareRoomBetweenColumns) {
+  LpData lp;
+  lp.m = 3;
+  lp.n = 2;
+  lp.costs = {0, 0};
+  lp.rhs = {0, 0, 0};
+  lp.types = "EEE";
+  lp.begins = {0, 4, 6};
+  lp.lengths = {2, 1};
+  lp.rows = {0, 2, 9, 9, 1, 9};
+  lp.values = {1, 2, 0, 0, 3, 0};
+  lp.nnz = 3;
+  ASSERT_EQ(lp.load(model), 0);
+  EXPECT_EQ(model->nz_storage, 6);
+  EXPECT_EQ(model->num_nz, 3);
+  EXPECT_EQ(column_rows(model, 1), (std::vector<int>{1}));
+
+  int error = 0;
+  SolverModel *other = ZKcreateModel(env, &error);
+  lp.nnz = 4;
+  EXPECT_EQ(lp.load(other), ZKERR_BAD_TOTAL_NONZEROS);
+}
+
+TEST_F(LoadLpTest, BoundsAreClampedAndDefaulted) {
+  LpData lp = small_lp();
+  lp.lower = {-1e40, 0, 0, 0};
+  lp.upper = {1e40, 5, 5, 5};
+  ASSERT_EQ(lp.load(model), 0);
+  EXPECT_EQ(model->lower[0], -1e30);
+  EXPECT_EQ(model->upper[0], 1e30);
+
+  int error = 0;
+  SolverModel *other = ZKcreateModel(env, &error);
+  lp.lower.clear();
+  lp.upper.clear();
+  ASSERT_EQ(lp.load(other), 0);
+  for (int j = 0; j < 4; ++j) {
+    EXPECT_EQ(other->lower[j], 0.0);
+    EXPECT_EQ(other->upper[j], 1e30);
+  }
+}
+
+TEST_F(LoadLpTest, ModelsWithoutRowsOrColumnsLoad) {
+  LpData no_rows;
+  no_rows.n = 2;
+  no_rows.costs = {1, 2};
+  no_rows.begins = {0, 0, 0};
+  ASSERT_EQ(no_rows.load(model), 0);
+  EXPECT_EQ(model->num_rows, 0);
+  EXPECT_EQ(model->status, 14);
+
+  int error = 0;
+  SolverModel *other = ZKcreateModel(env, &error);
+  LpData no_cols;
+  no_cols.m = 1;
+  no_cols.rhs = {3};
+  no_cols.types = "G";
+  ASSERT_EQ(no_cols.load(other), 0);
+  EXPECT_EQ(other->col_capacity, 1);
+  EXPECT_EQ(other->num_cols, 0);
+}
+
+TEST_F(LoadLpTest, ASecondLoadIsRefusedAndKeepsTheFirst) {
+  ASSERT_EQ(small_lp().load(model), 0);
+  LpData lp = small_lp();
+  lp.costs = {9, 9, 9, 9};
+  EXPECT_EQ(lp.load(model), ZKERR_MODEL_ALREADY_LOADED);
+  EXPECT_EQ(model->obj_coef[0], 1.0);
+  EXPECT_EQ(model->status, 14);
+}
+
+struct RefusalCase {
+  const char *what;
+  void (*spoil)(LpData &);
+  int code;
+};
+
+const RefusalCase kRefusals[] = {
+    {"sense 0", [](LpData &lp) { lp.sense = 0; }, ZKERR_BAD_OBJECTIVE_SENSE},
+    {"costs missing", [](LpData &lp) { lp.costs.clear(); }, ZKERR_NULL_POINTER},
+    {"types missing", [](LpData &lp) { lp.types.clear(); }, ZKERR_NULL_POINTER},
+    {"rows missing", [](LpData &lp) { lp.rows.clear(); }, ZKERR_NULL_POINTER},
+    {"negative m", [](LpData &lp) { lp.m = -1; }, ZKERR_INDEX_OUT_OF_RANGE},
+    {"row type R", [](LpData &lp) { lp.types = "ELRN"; }, ZKERR_BAD_CONSTRAINT_TYPE},
+    {"row index m", [](LpData &lp) { lp.rows[5] = 4; }, ZKERR_INDEX_OUT_OF_RANGE},
+    {"row index -1", [](LpData &lp) { lp.rows[0] = -1; }, ZKERR_INDEX_OUT_OF_RANGE},
+    {"begins[n] below nnz", [](LpData &lp) { lp.nnz = 7; }, ZKERR_BAD_TOTAL_NONZEROS},
+    {"lengths short of nnz",
+     [](LpData &lp) {
+       lp.lengths = {2, 2, 0, 1};
+     },
+     ZKERR_BAD_TOTAL_NONZEROS},
+    {"length above room",
+     [](LpData &lp) {
+       lp.lengths = {3, 1, 0, 2};
+     },
+     ZKERR_BAD_COLUMN_LENGTHS},
+    {"negative length",
+     [](LpData &lp) {
+       lp.lengths = {2, 2, -1, 2};
+     },
+     ZKERR_BAD_COLUMN_LENGTHS},
+    {"decreasing begins",
+     [](LpData &lp) {
+       lp.begins = {0, 4, 2, 4, 6};
+     },
+     ZKERR_BAD_COLUMN_BEGINS},
+    {"negative first begin",
+     [](LpData &lp) {
+       lp.begins = {-2, 2, 4, 4, 6};
+     },
+     ZKERR_BAD_COLUMN_BEGINS},
+};
+
+TEST_F(LoadLpTest, RefusalsLeaveAnEmptyModelWithItsParameters) {
+  for (const RefusalCase &c : kRefusals) {
+    int error = 0;
+    SolverModel *m = ZKcreateModel(env, &error);
+    m->lp_params->lp_printlevel = 3;
+    *m->time_limit = 42;
+    LpData lp = small_lp();
+    c.spoil(lp);
+    EXPECT_EQ(lp.load(m), c.code) << c.what;
+    EXPECT_EQ(m->status, 13) << c.what;
+    EXPECT_EQ(m->num_rows, 0) << c.what;
+    EXPECT_EQ(m->num_cols, 0) << c.what;
+    EXPECT_EQ(m->a_values, nullptr) << c.what;
+    EXPECT_EQ(m->lp_params->lp_printlevel, 3) << c.what;
+    EXPECT_EQ(*m->time_limit, 42) << c.what;
+    EXPECT_EQ(small_lp().load(m), 0) << c.what << ": the model takes a new load";
+  }
+}
+
+TEST_F(LoadLpTest, AllocationFailuresLeaveAnEmptyModel) {
+  for (int nth = 1;; ++nth) {
+    int error = 0;
+    SolverModel *m = ZKcreateModel(env, &error);
+    ASSERT_NE(m, nullptr);
+    int rc;
+    {
+      RefusingHeap heap(nth);
+      rc = small_lp().load(m);
+    }
+    if (rc == 0) break;
+    ASSERT_EQ(rc, ZKERR_OUT_OF_MEMORY) << nth;
+    EXPECT_EQ(m->status, 13) << nth;
+    EXPECT_EQ(m->num_cols, 0) << nth;
+    ASSERT_LT(nth, 100);
+  }
+}
+
+TEST_F(LoadLpTest, SortPutsEveryColumnInRowOrderInItsOwnSlots) {
+  LpData lp;
+  lp.m = 8;
+  lp.n = 2;
+  lp.costs = {0, 0};
+  lp.rhs.assign(8, 0);
+  lp.types = "LLLLLLLL";
+  lp.begins = {0, 5, 7};
+  lp.lengths = {3, 2};
+  lp.rows = {7, 2, 5, 0, 0, 6, 1};
+  lp.values = {70, 20, 50, 0, 0, 61, 11};
+  lp.nnz = 5;
+  ASSERT_EQ(lp.load(model), 0);
+  ASSERT_EQ(load_sort_columns(model), 0);
+  EXPECT_EQ(column_rows(model, 0), (std::vector<int>{2, 5, 7}));
+  EXPECT_EQ(column_values(model, 0), (std::vector<double>{20, 50, 70}));
+  EXPECT_EQ(column_rows(model, 1), (std::vector<int>{1, 6}));
+  EXPECT_EQ(column_values(model, 1), (std::vector<double>{11, 61}));
+  EXPECT_EQ(model->col_begin[1], 5);
+  EXPECT_EQ(model->cols_sorted, 1);
+  EXPECT_EQ(model->cut_pool_in_sync, 0);
+}
+
+TEST_F(LoadLpTest, SortRefusedForLackOfMemoryChangesNothing) {
+  ASSERT_EQ(small_lp().load(model), 0);
+  {
+    RefusingHeap heap(2);
+    EXPECT_EQ(load_sort_columns(model), ZKERR_OUT_OF_MEMORY);
+  }
+  EXPECT_EQ(model->cols_sorted, 0);
+  EXPECT_EQ(column_rows(model, 1), (std::vector<int>{2, 0}));
+}
+
+TEST_F(LoadLpTest, BinaryTypeClipsBoundsToZeroOne) {
+  LpData lp = small_lp();
+  lp.lower = {-5, 0, 0, 0};
+  lp.upper = {3, 9, 9, 9};
+  ASSERT_EQ(lp.load(model), 0);
+  ASSERT_EQ(ZKloadVarType(model, "BCIC"), 0);
+  EXPECT_EQ(model->lower[0], 0.0);
+  EXPECT_EQ(model->upper[0], 1.0);
+  EXPECT_EQ(model->upper[1], 9.0);
+  EXPECT_EQ(std::string(model->var_types, 4), "BCIC");
+  ASSERT_EQ(ZKloadVarType(model, nullptr), 0);
+  EXPECT_EQ(model->var_types, nullptr);
+}
+
+TEST_F(LoadLpTest, RefusedTypesChangeNoBoundAndLeaveNoTypes) {
+  LpData lp = small_lp();
+  lp.lower = {-5, 2, 0, 0};
+  lp.upper = {3, 3, 9, 9};
+  ASSERT_EQ(lp.load(model), 0);
+  ASSERT_EQ(ZKloadVarType(model, "IIII"), 0);
+  ASSERT_EQ(model_alloc_mipsolution(model), 0);
+  EXPECT_EQ(ZKloadVarType(model, "BBCC"), ZKERR_INPUT_OUT_OF_RANGE);
+  EXPECT_EQ(model->var_types, nullptr);
+  EXPECT_EQ(model->mip_solution, nullptr);
+  EXPECT_EQ(model->lower[0], -5.0);
+  EXPECT_EQ(model->upper[0], 3.0);
+  EXPECT_EQ(ZKloadVarType(model, "CCXC"), ZKERR_BAD_VARIABLE_TYPE);
+  EXPECT_EQ(ZKloadVarType(nullptr, "C"), ZKERR_NULL_POINTER);
+}
+
+TEST_F(LoadLpTest, NamesReplaceOnlyWhatIsGiven) {
+  ASSERT_EQ(small_lp().load(model), 0);
+  char r0[] = "r0", r1[] = "r1", r2[] = "row2", r3[] = "r3";
+  char *rows[] = {r0, r1, r2, r3};
+  char a[] = "a", b[] = "bb", c[] = "", d[] = "d";
+  char *cols[] = {a, b, c, d};
+  ASSERT_EQ(ZKloadNameData(model, "T", "obj", nullptr, nullptr, nullptr, rows, cols, nullptr), 0);
+  EXPECT_STREQ(model->title, "T");
+  EXPECT_EQ(model->rhs_name, nullptr);
+  EXPECT_STREQ(model->conname_text + model->conname_offsets[2], "row2");
+  EXPECT_STREQ(model->varname_text + model->varname_offsets[3], "d");
+  EXPECT_EQ(model->conname_capacity, 14);
+  EXPECT_EQ(model->varname_capacity, 8);
+
+  ASSERT_EQ(
+      ZKloadNameData(model, "Other", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+      0);
+  EXPECT_STREQ(model->title, "Other");
+  EXPECT_STREQ(model->obj_name, "obj");
+  EXPECT_STREQ(model->conname_text + model->conname_offsets[2], "row2");
+
+  char s0[] = "s0", s1[] = "s1", s2[] = "s2", s3[] = "s3";
+  char *second[] = {s0, s1, s2, s3};
+  ASSERT_EQ(
+      ZKloadNameData(model, nullptr, nullptr, nullptr, nullptr, nullptr, second, nullptr, nullptr),
+      0);
+  EXPECT_STREQ(model->conname_text + model->conname_offsets[3], "s3");
+  EXPECT_EQ(model->conname_capacity, 14);
+}
+
+TEST_F(LoadLpTest, NamesBeforeTheDataKeepOnlyTheSingleNames) {
+  char r0[] = "r0";
+  char *rows[] = {r0};
+  ASSERT_EQ(ZKloadNameData(model, "T", nullptr, "rhs", nullptr, nullptr, rows, rows, rows), 0);
+  EXPECT_STREQ(model->rhs_name, "rhs");
+  EXPECT_EQ(model->conname_text, nullptr);
+  EXPECT_EQ(model->varname_text, nullptr);
+  EXPECT_EQ(
+      ZKloadNameData(nullptr, "T", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+      ZKERR_NULL_POINTER);
+}
+
+}  // namespace
