@@ -103,6 +103,7 @@ LoopStep commandWordError(WORKAREA *work, TPOTYPE *tpo, CommandRun &run, Command
 
 void COMMND(WORKAREA *work, TPOTYPE *tpo, void *const *host_context) {
   tpo->HOSTCTX = *host_context;
+  tpo->INPUTEND = 0;
   const int32_t modelling_language = 0;
   SETSYNTAX(tpo, &modelling_language);
   CommandRun run;

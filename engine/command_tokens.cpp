@@ -173,7 +173,8 @@ void LINERANGE(TPOTYPE *tpo, WORKAREA *work, int32_t *first, int32_t *last) {
     *first = 0;
     *last = 0;
     PROMPT(tpo, kRowPrompt, &kRowPromptUnits);
-    if (tpo->CMDLEN < 1) return;
+    // An empty answer, or none because the input has ended, gives no range.
+    if (tpo->CMDLEN < 1 || tpo->INPUTEND != 0) return;
     if (readRange(tpo, first, last) == RangeRead::kDone) return;
     ERRMSH(work, tpo, &kInvalidLineMessage);
     tpo->CMDLEN = 0;

@@ -134,7 +134,6 @@ int64_t sizeWorkMemory(int32_t megabytes) {
 int32_t TARPO(TPOTYPE *tpo, void *const *host_context) {
   tpo->SOLVMODEL = nullptr;
   tpo->WORKADDR = nullptr;
-  tpo->INPUTEND = 0;
   // Host callbacks made before the command loop starts (configuration messages) find their
   // environment too.
   tpo->HOSTCTX = *host_context;

@@ -10,9 +10,10 @@ struct TpoCommand {
   int32_t APICOUNT;         // custom solver-library settings in APIBLK
   int32_t APIBLK;           // their block
   char CFGLOC[kCfgLocLen];  // configuration file last found or written, NUL-terminated
-  // 1 once the host has said that no more input will come (the caller's script has ended): the
-  // command reader then returns empty lines, the command loop ends as at QUIT and model text
-  // entry ends as at END. The entry routine clears it when a run starts.
+  // 1 once the host has said that no more input will come (the caller's script has ended, or
+  // the graphical host asked the engine to stop): the command loop ends as at QUIT, and
+  // routines that ask questions (line ranges, model text entry) stop asking. The command loop
+  // clears it when it starts.
   int32_t INPUTEND;
 };
 

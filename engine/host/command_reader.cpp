@@ -97,7 +97,11 @@ void READCMD(TPOTYPE *tpo, const char *prompt, const int32_t *units, char *line,
       std::memset(line, ' ', static_cast<size_t>(*capacity));
       *cursor = 0;
       if (tpo->INUNIT == tpo->TERMUNIT || tpo->INUNIT == kMemUnit) {
-        if (!readHostLine(prompt_text, n, line, *capacity, cursor, length)) return;
+        if (!readHostLine(prompt_text, n, line, *capacity, cursor, length)) {
+          // No more input will come: questions asked from here on get no answer.
+          tpo->INPUTEND = 1;
+          return;
+        }
       } else {
         const TakeRead read = readTakeLine(tpo, line, *capacity, length);
         if (read == TakeRead::kLevelEnded) continue;

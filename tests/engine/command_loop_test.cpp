@@ -8,6 +8,7 @@
 
 #include "command_fixture.h"
 #include "engine/command_table.h"
+#include "engine/host_callbacks.h"
 #include "engine/message_catalogue.h"
 
 namespace {
@@ -65,13 +66,38 @@ TEST_F(CommandLoopTest, ScriptWithoutQuitEndsWhenTheHostHasNoMoreInput) {
   EXPECT_TRUE(messages().empty());
 }
 
-TEST_F(CommandLoopTest, EndOfTheHostInputEndsTheLoopAfterTheTakeFiles) {
+// A host whose input has ended, as the callable library's is at the end of the caller's
+// script: every line it gives is empty and it says that no more will come.
+TPOTYPE *g_ended_state = nullptr;
+int g_ended_reads = 0;
+int32_t endedInput(char *, int32_t, int32_t *length, int32_t *stop) {
+  ++g_ended_reads;
+  g_ended_state->INPUTEND = 1;
+  *length = 0;
+  *stop = 0;
+  return 1;
+}
+
+TEST_F(CommandLoopTest, EndOfTheHostInputEndsTheLoopAsQuitWould) {
+  HOSTCALLBACKS table{};
+  table.EVENTLOOP = endedInput;
+  SETHOSTCALLBACKS(&table);
+  g_ended_state = tpo;
+  g_ended_reads = 0;
   OPENTAKE(tpo, file("script.tsx", "TERS\n").c_str());
-  tpo->INPUTEND = 1;
-  run({"MEM"});
+  run({});
   EXPECT_EQ(tpo->TERSEO, 1);
-  // The terminal is never asked once its input has ended.
-  EXPECT_EQ(host.input.size(), 1u);
+  EXPECT_EQ(g_ended_reads, 1);
+  EXPECT_EQ(tpo->STABLEFLAG, 0);
+}
+
+TEST_F(CommandLoopTest, HostStopIsTheEndOfTheInput) {
+  run({"TERS"});
+  EXPECT_EQ(tpo->INPUTEND, 1);
+  // A new run of the loop starts with input again.
+  run({"VERB", "QUIT"});
+  EXPECT_EQ(tpo->TERSEO, 0);
+  EXPECT_EQ(tpo->INPUTEND, 0);
 }
 
 TEST_F(CommandLoopTest, BadWordsAreNamedInTheirMessages) {

@@ -235,6 +235,17 @@ TEST_F(CommandTokensTest, LineRangeLeavesTheCursorAfterWhatItRead) {
   EXPECT_EQ(tpo->CMDPOS, 9);
 }
 
+TEST_F(CommandTokensTest, LineRangeStopsAskingWhenTheInputEnds) {
+  tpo->NLINES = 6;
+  int32_t first = -1;
+  int32_t last = -1;
+  readLine("LOOK 5 3");
+  LINERANGE(tpo, engine.work, &first, &last);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(last, 0);
+  EXPECT_EQ(messages(), std::vector<int32_t>{4});
+}
+
 TEST_F(CommandTokensTest, InvalidLineShowsTheValidRange) {
   tpo->NLINES = 6;
   int32_t first = 0;
