@@ -825,10 +825,11 @@ void mpsmodel_free(MpsModel *model) {
   char error_text[kMpsNameBytes];
   std::memcpy(error_text, model->error_text, sizeof error_text);
   void *arrays[] = {
-      model->row_types,   model->rhs,           model->ranges,     model->range_counts,
-      model->row_names,   model->row_name_text, model->costs,      model->lower,
-      model->upper,       model->col_types,     model->col_begins, model->col_lengths,
-      model->row_indices, model->values,        model->col_names,  model->col_name_text};
+      model->row_types,      model->rhs,           model->ranges,     model->range_counts,
+      model->row_names,      model->row_name_text, model->costs,      model->lower,
+      model->upper,          model->col_types,     model->col_begins, model->col_lengths,
+      model->row_indices,    model->values,        model->col_names,  model->col_name_text,
+      model->slack_name_text};
   for (void *array : arrays) std::free(array);
   mpsmodel_init(model);
   model->error_line = error_line;

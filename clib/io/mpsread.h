@@ -57,8 +57,9 @@ struct MpsModel {
   int32_t *col_lengths;  // num_cols; may be shorter than the distance between begins
   int32_t *row_indices;  // matrix entries, column-wise
   double *values;
-  char **col_names;  // num_cols pointers into col_name_text
+  char **col_names;  // num_cols pointers into col_name_text (and slack_name_text)
   char *col_name_text;
+  char *slack_name_text;      // names of the columns mpsmodel_ranges_to_slacks added
   int num_duplicate_entries;  // second entries of a column for one row, dropped (first kept)
   int error_line;             // the line (counted from 1) where the file is wrong; 0 after success
   char error_text[kMpsNameBytes];  // that line's text, without its newline
@@ -68,6 +69,18 @@ struct MpsModel {
 void mpsmodel_init(MpsModel *model);
 // Releases every array of `model` and clears it; the file error stays.
 void mpsmodel_free(MpsModel *model);
+
+// Turns every ranged row into an equation with a bounded slack column, the form the solver model
+// holds ranges in. A row is ranged when its range value R is not 0, or when RANGES named it and
+// it is an L or G row (even with R = 0); N rows are never ranged. Each ranged row i, in row
+// order, gets the next slack column "slk%05d" (numbered from 0; cost 0, lower bound 0, one entry
+// in row i) and becomes an E row, so that with right-hand side b it holds:
+//   L row: slack +1, upper bound |R|: b - |R| .. b
+//   G row: slack -1, upper bound |R|: b .. b + |R|
+//   E row, R > 0: slack -1, upper bound R: b .. b + R;  R < 0: slack +1, upper bound -R: b + R .. b
+// The right-hand sides and range values stay as read. Stores the number of ranged rows in
+// `*num_ranged`. Returns 0 or 2001 (the model is then unchanged).
+int mpsmodel_ranges_to_slacks(MpsModel *model, int *num_ranged);
 
 // Reads the MPS file at `path` into `model`, which must hold no arrays. Returns 0; 2002 when
 // the file cannot be opened or read; 2003 for an error in the file (model->error_line and

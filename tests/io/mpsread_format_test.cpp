@@ -8,6 +8,7 @@
 
 #include "io/mpsread_int.h"
 #include "mps_test_files.h"
+#include "tests/base/test_heap.h"
 #include "zunka.h"
 
 namespace {
@@ -341,6 +342,69 @@ TEST(MpsReaderRanges, ValuesAndCountsPerRow) {
   EXPECT_STREQ(r.model.range_name, "rng");
   // The row types stay as written; the model turns ranged rows into equations with slacks.
   EXPECT_EQ(std::string(r.model.row_types, 5), "LGEEL");
+}
+
+TEST(MpsReaderRanges, RangedRowsBecomeEquationsWithSlackColumns) {
+  TempDir dir;
+  std::string rows = " N obj\n L c1\n G c2\n E c3\n E c4\n L c5\n E c6\n N aux\n G c7\n";
+  std::string ranges =
+      "RHS\n rhs c1 10 c2 2\nRANGES\n rng c1 4 c2 -3\n rng c3 5 c4 -6\n rng c5 0 c6 0\n"
+      " rng aux 2\n";
+  ReadModel r(dir.write("r.mps", free_model(" x c1 1 c7 1\n", ranges, rows)), 0, 0, 1);
+  ASSERT_EQ(r.rc, 0) << r.model.error_text;
+  int ranged = -1;
+  ASSERT_EQ(mpsmodel_ranges_to_slacks(&r.model, &ranged), 0);
+  // c1..c5 are ranged; c6 (E with 0), aux (an N row) and c7 (no range) are not.
+  EXPECT_EQ(ranged, 5);
+  ASSERT_EQ(r.model.num_cols, 6);
+  EXPECT_EQ(r.model.num_nonzeros, 7);
+  EXPECT_EQ(std::string(r.model.row_types, 8), "EEEEEENG");
+  struct Slack {
+    const char *name;
+    int row;
+    double coefficient;
+    double upper;
+  };
+  const Slack slacks[] = {{"slk00000", 0, 1, 4},
+                          {"slk00001", 1, -1, 3},
+                          {"slk00002", 2, -1, 5},
+                          {"slk00003", 3, 1, 6},
+                          {"slk00004", 4, 1, 0}};
+  for (int k = 0; k < 5; ++k) {
+    int j = 1 + k;
+    EXPECT_STREQ(r.model.col_names[j], slacks[k].name);
+    EXPECT_EQ(r.model.col_lengths[j], 1);
+    EXPECT_EQ(r.coef(slacks[k].row, j), slacks[k].coefficient) << slacks[k].name;
+    EXPECT_EQ(r.model.lower[j], 0.0);
+    EXPECT_EQ(r.model.upper[j], slacks[k].upper) << slacks[k].name;
+    EXPECT_EQ(r.model.costs[j], 0.0);
+    EXPECT_EQ(r.model.col_types[j], 'C');
+  }
+  EXPECT_EQ(r.model.col_begins[6], 7);
+  // The right-hand sides and the range values stay as read.
+  EXPECT_EQ(r.model.rhs[0], 10.0);
+  EXPECT_EQ(r.model.ranges[1], -3.0);
+  EXPECT_STREQ(r.model.col_names[0], "x");
+}
+
+TEST(MpsReaderRanges, AFailedConversionLeavesTheModelAsItWas) {
+  TempDir dir;
+  ReadModel r(dir.write("r.mps", free_model(" x c1 1\n", "RHS\nRANGES\n rng c1 4\n")), 0);
+  ASSERT_EQ(r.rc, 0);
+  for (int nth = 1;; ++nth) {
+    int ranged = -1;
+    int rc = 0;
+    {
+      RefusingHeap heap(nth);
+      rc = mpsmodel_ranges_to_slacks(&r.model, &ranged);
+    }
+    if (rc == 0) break;
+    ASSERT_EQ(rc, ZKERR_OUT_OF_MEMORY);
+    EXPECT_EQ(r.model.num_cols, 1);
+    EXPECT_EQ(r.model.row_types[0], 'L');
+  }
+  EXPECT_EQ(r.model.num_cols, 2);
+  EXPECT_STREQ(r.model.col_names[1], "slk00000");
 }
 
 TEST(MpsReaderColumns, ASecondEntryForTheSameRowIsDroppedAndTheFirstKept) {
