@@ -151,6 +151,9 @@ TEST_F(ParamFile, WriteFailuresAreReported) {
   fs::create_directory(dir_ / "b._param.csv");  // the companion cannot be created
   EXPECT_EQ(ZKwriteModelParameter(model_, path("b.par").c_str()), ZKERR_CANNOT_OPEN_FILE);
   EXPECT_EQ(fs::file_size(dir_ / "b.par"), 0u);
+  // A file that opens but cannot take the text is no saved file.
+  fs::create_symlink("/dev/full", dir_ / "full.par");
+  EXPECT_EQ(ZKwriteModelParameter(model_, path("full.par").c_str()), ZKERR_CANNOT_OPEN_FILE);
 }
 
 TEST_F(ParamFile, ReadingBackRestoresEveryValue) {
@@ -210,6 +213,8 @@ TEST_F(ParamFile, LoaderMatchesNamesExactly) {
       {"ZK_IPARAM_LP_PRINTLEVEL = +6\n", 35, 6},
       {"ZK_IPARAM_LP_PRINTLEVEL = 7.9\n", 35, 7},
       {"ZK_IPARAM_LP_PRINTLEVEL = many\n", 35, printlevel},  // no number: unchanged
+      {"ZK_IPARAM_LP_PRINTLEVELS = 3\n", 35, printlevel},
+      {"ZK_IPARAM_NO_SUCH_SETTING = 3\nZK_IPARAM_LP_PRINTLEVEL = 4\n", 35, 4},
   };
   for (const Case &c : cases) {
     SolverModel *m = another_model();
