@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/model_tables.h"
 #include "engine/name_hash.h"
 #include "engine/tpo_model.h"
 #include "engine/workmem.h"
@@ -48,73 +49,16 @@ int32_t nextSignificant(const char *text, int32_t p, int32_t end, char comment) 
   return 0;
 }
 
-// Entry k of a hashed name table, trimmed.
-std::string tableName(const WORKAREA *work, const TPOTYPE *tpo, const NAMETAB &table, int32_t k) {
-  if (table.NAMBLK == 0 || k < 1 || k > table.COUNT) return std::string();
-  const char *entry = blkBytes(work, tpo, table.NAMBLK) + int64_t{k - 1} * kNameLen;
-  int32_t n = kNameLen;
-  while (n > 0 && entry[n - 1] == ' ') --n;
-  return std::string(entry, static_cast<size_t>(n));
-}
-
-int32_t setInt(const WORKAREA *work, const TPOTYPE *tpo, int32_t g, int32_t which) {
-  int32_t blk = tpo->SETIBLK[which];
-  if (blk == 0 || g < 1 || g > tpo->SETCAP) return 0;
-  return getBlkInt(work, tpo, blk, g);
-}
-
-// The end (exclusive) of set g's range in a running-start table; the table's total for the last
-// set when the entry after it does not exist.
-int32_t setRangeEnd(const WORKAREA *work, const TPOTYPE *tpo, int32_t g, int32_t which,
-                    int32_t total) {
-  return (g + 1 <= tpo->SETCAP && g + 1 <= tpo->NSETS) ? setInt(work, tpo, g + 1, which)
-                                                       : total + 1;
-}
-
-int32_t setAttributes(const WORKAREA *work, const TPOTYPE *tpo, int32_t g) {
-  return setRangeEnd(work, tpo, g, kSetAttrStart, tpo->NATTR) - setInt(work, tpo, g, kSetAttrStart);
-}
-
-int32_t setDimension(const WORKAREA *work, const TPOTYPE *tpo, int32_t g) {
-  return setRangeEnd(work, tpo, g, kSetIdxStart, tpo->NIDXPOS) - setInt(work, tpo, g, kSetIdxStart);
-}
-
-// Name of member m of primitive set s.
-std::string memberName(const WORKAREA *work, const TPOTYPE *tpo, int32_t s, int32_t m) {
-  return tableName(work, tpo, tpo->MEMBNAMES, setInt(work, tpo, s, kSetMemStart) + m - 1);
-}
-
-int32_t blockInt(const WORKAREA *work, const TPOTYPE *tpo, int32_t blk, int64_t i) {
-  return (blk == 0) ? 0 : getBlkInt(work, tpo, blk, i);
-}
-
 // "( " component names separated by ", " and ")" for member m of set g.
 void writeMemberOfSet(const WORKAREA *work, const TPOTYPE *tpo, int32_t g, int32_t m,
                       NameWriter &out) {
-  int32_t d = setDimension(work, tpo, g);
+  const int32_t components = std::max(setDimension(work, tpo, g), 1);
   out.add("( ", 2);
-  if (d == 0) {
-    out.add(memberName(work, tpo, g, m));
-  }
-  for (int32_t c = 1; c <= d; ++c) {
+  for (int32_t c = 1; c <= components; ++c) {
     if (c > 1) out.add(", ", 2);
-    int64_t at = setInt(work, tpo, g, kSetMemStart) + int64_t{m - 1} * d + c - 1;
-    int32_t k = blockInt(work, tpo, tpo->TUPLEBLK, at);
-    int32_t parent =
-        blockInt(work, tpo, tpo->IDXPARBLK, setInt(work, tpo, g, kSetIdxStart) + c - 1);
-    out.add(memberName(work, tpo, parent, k));
+    out.add(memberComponentName(work, tpo, g, m, c));
   }
   out.add(')');
-}
-
-// The set whose variables include j, or 0.
-int32_t setOfVariable(const WORKAREA *work, const TPOTYPE *tpo, int32_t j) {
-  for (int32_t g = 1; g <= tpo->NSETS; ++g) {
-    int64_t first = setInt(work, tpo, g, kSetFirstVar);
-    int64_t count = int64_t{setInt(work, tpo, g, kSetMembers)} * setAttributes(work, tpo, g);
-    if (count > 0 && j >= first && j <= first + count - 1) return g;
-  }
-  return 0;
 }
 
 // "_C" or "_R" with the number zero-padded to the width, cut at the capacity.
@@ -258,6 +202,23 @@ void FNDSYM(const WORKAREA *work, const TPOTYPE *tpo, const char *name, int32_t 
   }
 }
 
+int32_t SETBYNAME(const WORKAREA *work, const TPOTYPE *tpo, const char *name, char *identifier,
+                  int32_t *length) {
+  int32_t n = 0;
+  for (; n < kNameLen && name[n] != '\0'; ++n) {
+    const char c = upper(name[n]);
+    if (!(isLetter(c) || isDigit(c) || c == '_')) break;
+    identifier[n] = c;
+  }
+  identifier[n] = '\0';
+  *length = n;
+  if (n == 0) return 0;
+  int32_t kind = kSymNone;
+  int32_t index = 0;
+  FNDSYM(work, tpo, identifier, &kind, &index);
+  return (kind == kSymSet) ? index : 0;
+}
+
 void VARNAME(const WORKAREA *work, const TPOTYPE *tpo, const int32_t *j, char *buffer,
              int32_t *length) {
   int32_t capacity = std::max(*length, 0);
@@ -266,12 +227,12 @@ void VARNAME(const WORKAREA *work, const TPOTYPE *tpo, const int32_t *j, char *b
   if (*j > tpo->NVARS) {
     writeGeneratedName(tpo, "_C", tpo->VARNAMEW, *j - tpo->NVARS, out);
   } else if (*j >= 1 && *j <= tpo->SCLNAMES.COUNT) {
-    out.add(tableName(work, tpo, tpo->SCLNAMES, *j));
+    out.add(nameTableEntry(work, tpo, tpo->SCLNAMES, *j));
   } else if (int32_t g = setOfVariable(work, tpo, *j); g != 0) {
     int32_t attrs = setAttributes(work, tpo, g);
-    int32_t offset = *j - setInt(work, tpo, g, kSetFirstVar);
-    int32_t attribute = setInt(work, tpo, g, kSetAttrStart) + offset % attrs;
-    out.add(tableName(work, tpo, tpo->ATTRNAMES, attribute));
+    int32_t offset = *j - setFirstVariable(work, tpo, g);
+    int32_t attribute = setFirstAttribute(work, tpo, g) + offset % attrs;
+    out.add(nameTableEntry(work, tpo, tpo->ATTRNAMES, attribute));
     writeMemberOfSet(work, tpo, g, offset / attrs + 1, out);
   }
   *length = out.length;
@@ -286,20 +247,20 @@ void ROWNAME(const WORKAREA *work, const TPOTYPE *tpo, const int32_t *i, char *b
   }
   std::memset(buffer, ' ', static_cast<size_t>(capacity));
   NameWriter out{buffer, capacity};
-  int32_t name_no = (*i <= tpo->NROWS) ? blockInt(work, tpo, tpo->ROWIBLK[kRowNameNo], *i) : 0;
+  int32_t name_no = (*i <= tpo->NROWS) ? blockIntAt(work, tpo, tpo->ROWIBLK[kRowNameNo], *i) : 0;
   if (*i > tpo->NROWS) {
     writeGeneratedName(tpo, "_R", tpo->ROWNAMEW, *i - tpo->NROWS, out);
   } else if (name_no > 0) {
-    out.add(tableName(work, tpo, tpo->ROWNAMES, name_no));
-    int32_t t = blockInt(work, tpo, tpo->ROWIBLK[kRowTuple], *i);
-    int32_t n = (t > 0) ? blockInt(work, tpo, tpo->ROWTUPBLK, t) : 0;
+    out.add(nameTableEntry(work, tpo, tpo->ROWNAMES, name_no));
+    int32_t t = blockIntAt(work, tpo, tpo->ROWIBLK[kRowTuple], *i);
+    int32_t n = (t > 0) ? blockIntAt(work, tpo, tpo->ROWTUPBLK, t) : 0;
     if (n > 0) {
       out.add("( ", 2);
       for (int32_t k = 1; k <= n; ++k) {
         if (k > 1) out.add(", ", 2);
-        int32_t set = blockInt(work, tpo, tpo->ROWTUPBLK, int64_t{t} + k);
-        int32_t member = blockInt(work, tpo, tpo->ROWTUPBLK, int64_t{t} + n + k);
-        out.add(memberName(work, tpo, set, member));
+        int32_t set = blockIntAt(work, tpo, tpo->ROWTUPBLK, int64_t{t} + k);
+        int32_t member = blockIntAt(work, tpo, tpo->ROWTUPBLK, int64_t{t} + n + k);
+        out.add(primitiveMemberName(work, tpo, set, member));
       }
       out.add(')');
     }

@@ -45,6 +45,12 @@ void LISTFIND(const char *name, const char *list, const int32_t *count, const in
 // 0 and 0.
 void FNDSYM(const WORKAREA *work, const TPOTYPE *tpo, const char *name, int32_t *kind,
             int32_t *index);
+// The set named by the leading identifier of name (NUL-terminated): its characters, upper-cased,
+// taken while they are letters, digits or underscores, at most 64. identifier (room for 65)
+// receives them and a NUL, length their count. Returns the set's number, or 0 when the
+// identifier names no set.
+int32_t SETBYNAME(const WORKAREA *work, const TPOTYPE *tpo, const char *name, char *identifier,
+                  int32_t *length);
 // Printable name of scalar variable j in buffer (capacity in *length, length out).
 void VARNAME(const WORKAREA *work, const TPOTYPE *tpo, const int32_t *j, char *buffer,
              int32_t *length);

@@ -81,7 +81,7 @@ struct TpoTerminal {
 
 // Region 4: the data file table.
 struct FILEENTRY {
-  char NAME[kFileNameField];  // NUL-terminated name (first 256 characters), blanks after
+  char NAME[kFileNameField];  // NUL-terminated name (first 511 characters), blanks after
   int64_t HANDLE;             // the open text file, 0 = none
   int32_t LINELEN;            // characters of the current line, 0 = none read yet
   int32_t LINEPOS;            // next character to read

@@ -1,10 +1,5 @@
-// Identifiers, legal names, symbol look-up and the printable names of variables and rows, on a
-// small compiled model built by hand:
-//   scalar variable Z0 (variable 1);
-//   set I = {A, B} with attributes X and Y: variables 2..5 are X(A), Y(A), X(B), Y(B);
-//   set J = {P, Q} without attributes;
-//   set IJ(I, J) = {(A, Q), (B, P)} with attribute FLOW: variables 6 and 7;
-//   rows: 1 DEM( B), 2 TOTAL, 3..12 unnamed.
+// Identifiers, legal names, symbol look-up and the printable names of variables and rows, on the
+// small compiled model of small_model.h.
 #include "engine/names.h"
 
 #include <gtest/gtest.h>
@@ -12,76 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/model_blocks.h"
-#include "engine/name_hash.h"
-#include "engine_fixture.h"
+#include "small_model.h"
 
 namespace {
-
-class SmallModel : public ::testing::Test {
- protected:
-  TestEngine e{200000};
-
-  void SetUp() override {
-    int32_t status = 0;
-    SETSPC(e.work, e.tpo, &status);
-    ASSERT_EQ(status, 0);
-    NAMETAB sets{e.tpo->SETNAMBLK, 0, e.tpo->SETCAP, 0, 0};
-    for (const char *s : {"I", "J", "IJ"}) insert(sets, s);
-    e.tpo->SETSLOTBLK = sets.SLOTBLK;
-    e.tpo->SETNSLOT = sets.NSLOT;
-    e.tpo->NSETS = 3;
-    for (const char *m : {"A", "B", "P", "Q"}) insert(e.tpo->MEMBNAMES, m);
-    for (const char *a : {"X", "Y", "FLOW"}) insert(e.tpo->ATTRNAMES, a);
-    e.tpo->NATTR = 3;
-    insert(e.tpo->SCLNAMES, "Z0");
-    insert(e.tpo->ROWNAMES, "DEM");
-    insert(e.tpo->ROWNAMES, "TOTAL");
-    setColumn(kSetIdxStart, {1, 1, 1});
-    setColumn(kSetAttrStart, {1, 3, 3});
-    setColumn(kSetMemStart, {1, 3, 1});
-    setColumn(kSetMembers, {2, 2, 2});
-    setColumn(kSetFirstVar, {2, 0, 6});
-    e.tpo->IDXPARBLK = intBlock({1, 2});
-    e.tpo->NIDXPOS = 2;
-    e.tpo->TUPLEBLK = intBlock({1, 2, 2, 1});
-    e.tpo->NVARS = 7;
-    int32_t rows = 12;
-    e.tpo->NROWS = rows;
-    ROWSPC(e.work, e.tpo, &rows, &status);
-    ASSERT_EQ(status, 0);
-    e.tpo->ROWTUPBLK = intBlock({1, 1, 2});
-    putBlkInt(e.work, e.tpo, e.tpo->ROWIBLK[kRowNameNo], 1, 1);
-    putBlkInt(e.work, e.tpo, e.tpo->ROWIBLK[kRowTuple], 1, 1);
-    putBlkInt(e.work, e.tpo, e.tpo->ROWIBLK[kRowNameNo], 2, 2);
-  }
-
-  void insert(NAMETAB &t, const char *name) {
-    ASSERT_EQ(insertName(e.work, e.tpo, t, name, static_cast<int32_t>(std::strlen(name))), 0);
-  }
-  void setColumn(int32_t which, std::initializer_list<int32_t> values) {
-    int32_t g = 1;
-    for (int32_t v : values) putBlkInt(e.work, e.tpo, e.tpo->SETIBLK[which], g++, v);
-  }
-  int32_t intBlock(std::initializer_list<int32_t> values) {
-    int32_t blk = e.alloc(kTypeInt, static_cast<int32_t>(values.size()));
-    int32_t i = 1;
-    for (int32_t v : values) putBlkInt(e.work, e.tpo, blk, i++, v);
-    return blk;
-  }
-  std::string varName(int32_t j, int32_t capacity = 80) {
-    std::string buffer(static_cast<size_t>(capacity), '#');
-    int32_t length = capacity;
-    VARNAME(e.work, e.tpo, &j, buffer.data(), &length);
-    return buffer.substr(0, static_cast<size_t>(length));
-  }
-  std::string rowName(int32_t i, int32_t capacity = 80) {
-    std::string buffer(static_cast<size_t>(capacity), '#');
-    int32_t length = capacity;
-    ROWNAME(e.work, e.tpo, &i, buffer.data(), &length);
-    return buffer.substr(0, static_cast<size_t>(length));
-  }
-};
 
 TEST_F(SmallModel, VariableNames) {
   EXPECT_EQ(varName(1), "Z0");
@@ -137,6 +65,29 @@ TEST_F(SmallModel, SymbolsAreFoundInTableOrder) {
     EXPECT_EQ(kind, c.kind) << c.name;
     EXPECT_EQ(index, c.index) << c.name;
   }
+}
+
+TEST_F(SmallModel, SetsAreFoundByTheirLeadingIdentifier) {
+  struct Case {
+    const char *name;
+    int32_t set;
+    const char *identifier;
+  };
+  const Case cases[] = {
+      {"ij", 3, "IJ"}, {"I(", 1, "I"}, {"J rest", 2, "J"}, {"X", 0, "X"}, {"(I)", 0, ""},
+  };
+  for (const Case &c : cases) {
+    char identifier[65];
+    int32_t length = -1;
+    EXPECT_EQ(SETBYNAME(e.work, e.tpo, c.name, identifier, &length), c.set) << c.name;
+    EXPECT_STREQ(identifier, c.identifier) << c.name;
+    EXPECT_EQ(length, static_cast<int32_t>(std::strlen(c.identifier))) << c.name;
+  }
+  const std::string long_name(70, 'q');
+  char identifier[65];
+  int32_t length = 0;
+  EXPECT_EQ(SETBYNAME(e.work, e.tpo, long_name.c_str(), identifier, &length), 0);
+  EXPECT_EQ(length, 64);
 }
 
 TEST(Identifiers, ReadingIdentifiers) {

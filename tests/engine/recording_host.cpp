@@ -105,6 +105,13 @@ int32_t stability(const int32_t *flag) {
   return 1;
 }
 
+int32_t putptrvals(void **, const int32_t *pointer, const int32_t *count, const double *values) {
+  record(join("PUTPTRVALS", {std::to_string(*pointer), std::to_string(*count)}));
+  if (g_host->pointer_result > 0) return g_host->pointer_result;
+  g_host->pointer_writes.push_back({*pointer, std::vector<double>(values, values + *count)});
+  return 0;
+}
+
 }  // namespace
 
 RecordingHost::RecordingHost() {
@@ -121,6 +128,7 @@ RecordingHost::RecordingHost() {
   table.GOTOLF = gotolf;
   table.WARN = warn;
   table.SETTARPOSTABILITYFLAG = stability;
+  table.PUTPTRVALS = putptrvals;
   SETHOSTCALLBACKS(&table);
 }
 

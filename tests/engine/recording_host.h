@@ -30,6 +30,13 @@ class RecordingHost {
   int32_t warn_halt = 0;
   // The last @WARN text.
   std::string warn_text;
+  // PUTPTRVALS: the values written, by call, and the result the host gives (above 0 refuses).
+  struct PointerWrite {
+    int32_t pointer;
+    std::vector<double> values;
+  };
+  std::vector<PointerWrite> pointer_writes;
+  int32_t pointer_result = 0;
 
   // The calls whose name is one of the given, in order.
   std::vector<std::string> callsNamed(std::initializer_list<const char *> names) const;
