@@ -757,6 +757,23 @@ ZK_API int ZKgetModelEnv(SolverModel *model, SolverEnv **env);
 ZK_API int ZKgetEnvModelList(SolverEnv *env, SolverModel **models);
 ZK_API int ZKgetEnvModelCount(SolverEnv *env, int *count);
 
+/* ---- Optimization ----------------------------------------------------------------------- */
+
+/* Solves the continuous model `model` in its current state (integer column types are ignored)
+ * by `method` and leaves the solution, its statuses and counts in the model; the status pointer
+ * (may be NULL) receives the model status: 2 basic optimal, 3 infeasible, 4 unbounded, 5
+ * feasible (stopped early at a feasible point), 10 cut off by ZK_DPARAM_SOLVER_CUTOFFVAL, 11
+ * numerical error, 12 unknown. A model without rows or columns is solved by the bound rule; a
+ * linear model otherwise by the primal (method 1) or dual simplex (0, 2, and for now 3 and 4),
+ * warm from the basis of the last solve or a loaded basis. The user's progress callback runs
+ * every ZK_DPARAM_CALLBACKFREQ seconds at location 0 (primal) or 1 (dual) and, forced, at the
+ * end (the same location, then 11). Returns 0; 2010 for a NULL model; 2006 for a method outside
+ * 0 to 4; 2031 when no data is loaded; 2029 for a quadratic, conic or nonlinear model (unless
+ * ZK_IPARAM_NLP_SOLVE_AS_LP is 1); 2016, 2017 or 2023 when the iteration limit, the time limit
+ * or the user (callback or Ctrl-C, when ZK_IPARAM_ALLOW_CNTRLBREAK is 1) stopped the solve, the
+ * point reached being stored; 2019 for numerical trouble; 2001. */
+ZK_API int ZKoptimize(SolverModel *model, int method, int *status);
+
 #ifdef __cplusplus
 }
 #endif

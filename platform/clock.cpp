@@ -15,9 +15,21 @@ ClockReading read_clock(clockid_t id) {
 
 }  // namespace
 
-ClockReading wall_clock() { return read_clock(CLOCK_REALTIME); }
-ClockReading monotonic_clock() { return read_clock(CLOCK_MONOTONIC); }
-ClockReading process_clock() { return read_clock(CLOCK_PROCESS_CPUTIME_ID); }
+ClockReading wall_clock() {
+  return read_clock(CLOCK_REALTIME);
+}
+ClockReading monotonic_clock() {
+  return read_clock(CLOCK_MONOTONIC);
+}
+ClockReading process_clock() {
+  return read_clock(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+int64_t monotonic_milliseconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 void sleep_ms(int64_t milliseconds) {
   if (milliseconds <= 0) return;

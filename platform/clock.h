@@ -17,8 +17,10 @@ struct ClockReading {
 ClockReading wall_clock();
 // Time on a clock that never goes backwards (for limits and elapsed times).
 ClockReading monotonic_clock();
-// CPU time used by the whole process.
+// CPU time used by the whole process. Reading it costs a system call (about a microsecond).
 ClockReading process_clock();
+// The monotonic clock in whole milliseconds; cheap enough to read in inner loops.
+int64_t monotonic_milliseconds();
 // Sleeps for the given number of milliseconds (negative counts as zero).
 void sleep_ms(int64_t milliseconds);
 

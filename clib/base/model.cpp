@@ -13,6 +13,7 @@
 #include "bnb/cut_pool.h"
 #include "io/hashtabl.h"
 #include "nlp/nlp_code.h"
+#include "platform/clock.h"
 #include "spex/stoc_data.h"
 #include "zunka.h"
 
@@ -192,6 +193,7 @@ void model_init(SolverModel *model) {
   model->obj_print_mul = 1.0;
   model->create_stamp = tstamp_now();
   model->last_callback_stamp = tstamp_cpu();
+  model->last_callback_mono_ms = platform::monotonic_milliseconds();
   model->instr_coef_min = kSolverInfinity;
   model->instr_coef_min_var = kNoIndex;
   model->instr_coef_min_con = kNoIndex;

@@ -24,6 +24,7 @@ constexpr int32_t kSolStatusFeasible = 5;
 constexpr int32_t kSolStatusInfeasibleOrUnbounded = 6;  // also: no usable solution held
 constexpr int32_t kSolStatusLocalOptimum = 8;
 constexpr int32_t kSolStatusLocallyInfeasible = 9;
+constexpr int32_t kSolStatusCutoff = 10;  // the objective passed the cut-off value
 constexpr int32_t kSolStatusNumericalError = 11;  // the record's error row is valid
 constexpr int32_t kSolStatusUnknown = 12;
 constexpr int32_t kSolStatusNone = 13;
@@ -67,6 +68,7 @@ struct LpSolution {
   int32_t cols_held;
   int32_t error_row;  // valid with model status 11
   int32_t method;     // solver method used plus 1; 0 after data changes
+  PackedTimeStamp start;  // wall clock when the last solve started
   PackedTimeStamp elapsed;
   int32_t msw_passes;
   double msw_pobj;

@@ -137,6 +137,9 @@ struct SolverModel {
   SolverModel *child_model;  // working model a solve route derived from this one
   PresolveStack *presolve_stack;
   SimplexWork *simplex_work;
+  // Set by the simplex when, after scaling, the costs span more than 1e7 with the largest below
+  // 1000; the choice of method for relaxations reads it.
+  int32_t wide_objective;
   MskTask *barrier_task;  // task of the barrier library
   void *ext_solver_task;  // deleted through the environment's external solver table
 
@@ -297,6 +300,9 @@ struct SolverModel {
   // Time stamps, scaling and start point.
   PackedTimeStamp create_stamp;         // wall clock at creation
   PackedTimeStamp last_callback_stamp;  // process clock at creation, then per dispatched callback
+  // Monotonic clock (milliseconds) at the same moments: the progress dispatcher reads the costly
+  // process clock only once this cheap clock says that the callback interval may have passed.
+  int64_t last_callback_mono_ms;
   double obj_print_mul;
   double *start_point;
   SparseMatrix *rowwise_matrix1;

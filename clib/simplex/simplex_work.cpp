@@ -1,8 +1,245 @@
-// Release of a simplex work record. The record owns no arrays yet, so the block is all there is.
+// The simplex work record: building it from a model, releasing it, storing its solution into the
+// model's continuous solution, and the small services other parts ask of it.
 #include "simplex/simplex_work.h"
 
+#include <cmath>
 #include <cstdlib>
 
-void simplex_free_work(SimplexWork *work) {
-  std::free(work);
+#include "base/alloc.h"
+#include "base/param_blocks.h"
+#include "base/solution_records.h"
+#include "base/solver_model.h"
+#include "base/timestamp.h"
+#include "simplex/lp_interface.h"
+#include "simplex/simplex_sync.h"
+
+namespace {
+
+// ---- Making the record --------------------------------------------------------------------
+
+template <typename T>
+bool new_array(T **p, uint64_t count) {
+  return mem_detail::new_block(p, count > 0 ? count : 1, MemInit::kZeroed) == 0;
+}
+
+bool allocate_arrays(SimplexWork *w, int64_t num_entries) {
+  const int64_t n = w->num_cols, m = w->num_rows, v = w->num_vars;
+  return new_array(&w->lower, v) && new_array(&w->upper, v) && new_array(&w->status, v) &&
+         new_array(&w->rest, v) && new_array(&w->reference, v) && new_array(&w->heading, v) &&
+         new_array(&w->basic, m) && new_array(&w->cost, n) && new_array(&w->rhs, m) &&
+         new_array(&w->vec_start, v) && new_array(&w->vec_count, v) &&
+         new_array(&w->vec_row, num_entries) && new_array(&w->vec_value, num_entries) &&
+         new_array(&w->negated, n) && new_array(&w->negated_list, n) && new_array(&w->ray_pos, m) &&
+         new_array(&w->ray_value, m) && new_array(&w->ray_col, n);
+}
+
+int64_t count_entries(const SolverModel *model) {
+  int64_t total = model->num_rows;  // one slack entry per row
+  for (int32_t j = 0; j < model->num_cols; ++j) total += model->col_len[j];
+  return total;
+}
+
+// Slack bounds and coefficient by row type (see simplex_work.h).
+void fill_slack(SimplexWork *w, int32_t i, char type, int32_t entry) {
+  const int32_t v = w->num_cols + i;
+  const double inf = w->infinity;
+  double sigma = type == 'G' ? -1.0 : 1.0;
+  w->lower[v] = type == 'N' ? -inf : 0.0;
+  w->upper[v] = type == 'E' ? 0.0 : inf;
+  w->vec_start[v] = entry;
+  w->vec_count[v] = 1;
+  w->vec_row[entry] = i;
+  w->vec_value[entry] = sigma;
+}
+
+// Column j's bounds, cost and vector, negated when only its upper bound is finite. Entries
+// below the matrix zero tolerance are left out. Returns the next free entry.
+int32_t fill_column(SimplexWork *w, const SolverModel *model, int32_t j, int32_t entry) {
+  const LpParamBlock *lp = model->lp_params;
+  const double inf = w->infinity;
+  double lower = model->lower ? model->lower[j] : 0.0;
+  double upper = model->upper ? model->upper[j] : inf;
+  if (lower <= -lp->lp_bndinf) lower = -inf;
+  if (upper >= lp->lp_bndinf) upper = inf;
+  const bool negate = lower <= -inf && upper < inf;
+  const double sign = negate ? -1.0 : 1.0;
+  w->lower[j] = negate ? -upper : lower;
+  w->upper[j] = negate ? inf : upper;
+  if (negate) {
+    w->negated[j] = 1;
+    w->negated_list[w->num_negated++] = j;
+  }
+  w->cost[j] = w->obj_scale * w->sense * sign * (model->obj_coef ? model->obj_coef[j] : 0.0);
+  w->vec_start[j] = entry;
+  const int32_t begin = model->col_begin[j];
+  for (int32_t k = begin; k < begin + model->col_len[j]; ++k) {
+    if (std::fabs(model->a_values[k]) <= lp->lp_aij_zerotol) continue;
+    w->vec_row[entry] = model->a_rows[k];
+    w->vec_value[entry] = sign * model->a_values[k];
+    ++entry;
+  }
+  w->vec_count[j] = entry - w->vec_start[j];
+  return entry;
+}
+
+int32_t resting_bound(double lower, double upper, double inf) {
+  if (lower <= -inf && upper >= inf) return kWorkFree;
+  return std::fabs(upper) > std::fabs(lower) ? kWorkAtLower : kWorkAtUpper;
+}
+
+// The status of a nonbasic variable that rests where its bounds allow.
+int32_t resting_status(double lower, double upper, double inf) {
+  if (lower == upper) return kWorkFixed;
+  if (lower > -inf) return kWorkAtLower;
+  if (upper < inf) return kWorkAtUpper;
+  return kWorkFree;
+}
+
+void install_slack_basis(SimplexWork *w) {
+  const double inf = w->infinity;
+  for (int32_t j = 0; j < w->num_cols; ++j)
+    w->status[j] = resting_status(w->lower[j], w->upper[j], inf);
+  for (int32_t i = 0; i < w->num_rows; ++i) {
+    w->status[w->num_cols + i] = i;
+    w->basic[i] = w->num_cols + i;
+  }
+}
+
+// A nonbasic code of the continuous solution's scale (-1 lower, -2 upper, -3 free, -4
+// superbasic) for work variable v, fitted to the bounds the variable has.
+int32_t status_from_solution(const SimplexWork *w, int32_t v, int32_t code) {
+  const double inf = w->infinity;
+  const bool negated = v < w->num_cols && w->negated[v];
+  if (negated && (code == -1 || code == -2)) code = -3 - code;
+  const double lower = w->lower[v], upper = w->upper[v];
+  if (lower == upper) return kWorkFixed;
+  if (code == -1 && lower > -inf) return kWorkAtLower;
+  if (code == -2 && upper < inf) return kWorkAtUpper;
+  return resting_status(lower, upper, inf);
+}
+
+// Takes the basis of the model's continuous solution as the starting basis when it is usable
+// (a basic optimal or loaded basis with exactly one basic variable per row).
+bool install_solution_basis(SimplexWork *w, const SolverModel *model) {
+  const LpSolution *sol = model->lp_solution;
+  if (!sol ||
+      (sol->basis_status != kSolStatusBasicOptimal && sol->basis_status != kSolStatusDataChanged))
+    return false;
+  if (!sol->col_basis || !sol->row_basis || sol->cols_held != w->num_cols ||
+      sol->rows_held < w->num_rows)
+    return false;
+  int32_t basics = 0;
+  for (int32_t j = 0; j < w->num_cols; ++j) basics += sol->col_basis[j] >= 0;
+  for (int32_t i = 0; i < w->num_rows; ++i) basics += sol->row_basis[i] >= 0;
+  if (basics != w->num_rows) return false;
+  int32_t position = 0;
+  for (int32_t v = 0; v < w->num_vars; ++v) {
+    int32_t code = v < w->num_cols ? sol->col_basis[v] : sol->row_basis[v - w->num_cols];
+    if (code >= 0) {
+      w->basic[position] = v;
+      w->status[v] = position++;
+    } else {
+      w->status[v] = status_from_solution(w, v, code);
+    }
+  }
+  return true;
+}
+
+void fill_basis(SimplexWork *w, const SolverModel *model) {
+  const double inf = w->infinity;
+  if (!install_solution_basis(w, model)) install_slack_basis(w);
+  for (int32_t v = 0; v < w->num_vars; ++v) {
+    w->heading[v] = w->status[v];
+    w->rest[v] = resting_bound(w->lower[v], w->upper[v], inf);
+    w->reference[v] =
+        v < w->num_cols ? resting_bound(w->lower[v], w->upper[v], inf) : v - w->num_cols;
+  }
+  w->basis_state = kWorkBasisNotFactored;
+}
+
+void fill_record(SimplexWork *w, const SolverModel *model) {
+  w->infinity = model->lp_params->lp_infinity;
+  w->obj_scale = 1.0;
+  w->sense = model->obj_sense < 0 ? -1 : 1;
+  int32_t entry = 0;
+  for (int32_t j = 0; j < w->num_cols; ++j) entry = fill_column(w, model, j, entry);
+  for (int32_t i = 0; i < w->num_rows; ++i) {
+    fill_slack(w, i, model->con_types ? model->con_types[i] : 'N', entry++);
+    w->rhs[i] = model->rhs ? model->rhs[i] : 0.0;
+  }
+  fill_basis(w, model);
+  simplex_read_limits(w, model);
+  w->ray_entering = -1;
+}
+
+// ---- Storing the solution -----------------------------------------------------------------
+
+// The continuous solution's code of work variable v (its basic position, or -1 lower, -2 upper,
+// -3 free; a fixed variable reads as resting at its lower bound).
+int32_t solution_code(const SimplexWork *w, int32_t v) {
+  int32_t code = w->status[v];
+  if (code >= 0) return code;
+  if (code == kWorkFixed) return -1;
+  if (v < w->num_cols && w->negated[v] && (code == kWorkAtLower || code == kWorkAtUpper))
+    return -3 - code;
+  return code;
+}
+
+}  // namespace
+
+int simplex_build_work(SolverModel *model) {
+  SimplexWork *w = nullptr;
+  if (mem_detail::new_block(&w, 1, MemInit::kZeroed) != 0) return ZKERR_OUT_OF_MEMORY;
+  w->num_cols = model->num_cols;
+  w->num_rows = model->num_rows;
+  w->num_vars = w->num_cols + w->num_rows;
+  if (!allocate_arrays(w, count_entries(model))) {
+    simplex_free_work(w);
+    return ZKERR_OUT_OF_MEMORY;
+  }
+  fill_record(w, model);
+  simplex_free_work(model->simplex_work);
+  model->simplex_work = w;
+  return 0;
+}
+
+void simplex_free_work(SimplexWork *w) {
+  if (!w) return;
+  lpi_free(w->lpi);
+  void *arrays[] = {w->lower,     w->upper,        w->status,    w->rest,      w->reference,
+                    w->heading,   w->basic,        w->col_scale, w->row_scale, w->cost,
+                    w->rhs,       w->vec_start,    w->vec_count, w->vec_row,   w->vec_row_pos,
+                    w->vec_value, w->row_start,    w->row_count, w->row_col,   w->row_value,
+                    w->negated,   w->negated_list, w->ray_pos,   w->ray_value, w->ray_col};
+  for (void *array : arrays) std::free(array);
+  std::free(w);
+}
+
+void putsolution(SolverModel *model) {
+  SimplexWork *w = model->simplex_work;
+  LpSolution *sol = model->lp_solution;
+  if (!w || !sol || !w->lpi || !lpi_has_problem(w->lpi)) return;
+  const int32_t n = w->num_cols, m = w->num_rows;
+  lpi_get_primal(w->lpi, sol->x, sol->slacks);
+  lpi_get_dual(w->lpi, sol->y, sol->dj);
+  // The engine solved the minimised problem; duals and reduced costs belong to the model's sense.
+  for (int32_t i = 0; i < m; ++i) {
+    sol->slacks[i] = w->rhs[i] - sol->slacks[i];
+    sol->y[i] *= w->sense;
+  }
+  for (int32_t j = 0; j < n; ++j) sol->dj[j] *= w->sense;
+  for (int32_t j = 0; j < n; ++j) sol->col_basis[j] = solution_code(w, j);
+  for (int32_t i = 0; i < m; ++i) sol->row_basis[i] = solution_code(w, n + i);
+}
+
+void simplex_restart_clock(SolverModel *model) {
+  PackedTimeStamp now = tstamp_now();
+  if (model->lp_solution) model->lp_solution->start = now;
+  if (model->simplex_work) model->simplex_work->start = now;
+}
+
+int advanced_basis_is_factored(SolverModel *model) {
+  const SimplexWork *w = model ? model->simplex_work : nullptr;
+  if (!w || w->basis_invalid || w->basis_state != kWorkBasisFactored || !w->lpi) return 0;
+  return lpi_is_factored(w->lpi) ? 1 : 0;
 }

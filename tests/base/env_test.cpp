@@ -14,6 +14,7 @@
 #include "base/solver_env.h"
 #include "base/solver_model.h"
 #include "ext/barrier/barrier_testing.h"
+#include "simplex/simplex_work.h"
 #include "test_heap.h"
 #include "zunka.h"
 
@@ -182,7 +183,7 @@ TEST_F(DeletionOrder, WorkOfAllModelsGoesFirstThenModelsNewestFirst) {
   SolverModel *m3 = ZKcreateModel(env, &error);
   for (SolverModel *m : {m1, m2, m3}) {
     m->ext_solver_task = m;
-    m->simplex_work = static_cast<SimplexWork *>(std::malloc(16));
+    m->simplex_work = static_cast<SimplexWork *>(std::calloc(1, sizeof(SimplexWork)));
   }
   SolverEnv *deleted = env;
   EXPECT_EQ(ZKdeleteEnv(&deleted), 0);

@@ -14,6 +14,7 @@
 #include "base/sparse_matrix.h"
 #include "ext/barrier/barrier.h"
 #include "io/hashtabl.h"
+#include "simplex/simplex_work.h"
 #include "zunka.h"
 
 namespace {
@@ -38,7 +39,7 @@ struct FreeTest : ::testing::Test {
     int error = -1;
     model->child_model = ZKcreateModel(env, &error);
     model->child_model->parent_model = model;
-    model->simplex_work = static_cast<SimplexWork *>(std::malloc(32));
+    model->simplex_work = static_cast<SimplexWork *>(std::calloc(1, sizeof(SimplexWork)));
     model->presolve_stack = static_cast<PresolveStack *>(std::malloc(32));
     MSK_maketask(env->barrier_env, 1, 1, &model->barrier_task);
     model->rowwise_matrix1 = lmatrix_create(2, 2, 4);

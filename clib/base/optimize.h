@@ -1,0 +1,17 @@
+// The routes of the optimization dispatch (ZKoptimize, declared in zunka.h) that the dispatcher
+// chooses among, and the predicates it shares with them.
+#ifndef BASE_OPTIMIZE_H
+#define BASE_OPTIMIZE_H
+
+struct SolverModel;
+
+// Solves a model without rows or without columns by the bound rule: every column rests at the
+// bound its cost prefers (unbounded when that bound is infinite), rows are checked at zero
+// activity. Fills the model's LpSolution (which must exist) like a simplex run and returns 0.
+int optimize_bound_rule(SolverModel *model);
+
+// Whether one of the markers is set that a solver raises on an internal working copy (MIP
+// search, nonlinear or global solve, explicit-dual route, global work, instruction loading).
+bool optimize_is_working_copy(const SolverModel *model);
+
+#endif

@@ -1,0 +1,136 @@
+// The outside simplex engine behind one small interface. The simplex work record (simplex_work.h)
+// is the library's own account of a model's LP; it hands the engine an ordinary LP
+//
+//   minimise cost . x  subject to  row_lower <= A x <= row_upper,  col_lower <= x <= col_upper
+//
+// and reads statuses, values, basis positions and rays back through these calls. Nothing here
+// names the engine's types: lp_interface_clp.cpp is the only file that includes its headers,
+// and no exception of the engine crosses these calls (they return error codes instead).
+//
+// One LpiSolver keeps its problem, basis and factorization between runs, so a run after small
+// edits (bounds, costs, row bounds, statuses) starts warm. Row statuses describe the row
+// activity A x: kAtUpper for a <= row that holds with equality.
+#ifndef SIMPLEX_LP_INTERFACE_H
+#define SIMPLEX_LP_INTERFACE_H
+
+#include <cstdint>
+
+struct LpiSolver;
+
+// Bounds at or beyond plus or minus this value are infinite.
+constexpr double kLpiInfinity = 1e30;
+
+// The problem handed to lpi_load; the engine copies what it needs.
+struct LpiProblem {
+  int32_t num_rows;
+  int32_t num_cols;
+  const int32_t *col_start;  // num_cols entries: column j's entries begin here ...
+  const int32_t *col_count;  // ... and number this many
+  const int32_t *row_index;
+  const double *value;
+  const double *col_lower;
+  const double *col_upper;
+  const double *cost;
+  const double *row_lower;
+  const double *row_upper;
+};
+
+enum class LpiStatus : int8_t { kBasic, kAtLower, kAtUpper, kFree, kFixed, kSuperbasic };
+
+enum class LpiMethod { kPrimal, kDual };
+
+enum class LpiOutcome {
+  kOptimal,
+  kPrimalInfeasible,
+  kUnbounded,  // primal feasible with an improving ray
+  kIterationLimit,
+  kTimeLimit,
+  kStopped,  // the iteration hook asked to stop
+  kCutoff,   // the dual simplex passed the objective cut-off
+  kNumericalTrouble,
+  kUnknown,
+};
+
+// Settings read once per run.
+struct LpiSettings {
+  double iteration_limit;  // negative: none
+  double time_limit;       // wall-clock seconds; negative: none
+  bool use_cutoff;
+  double cutoff;  // the dual simplex stops once its objective (minimised) passes it
+  double primal_tolerance;
+  double dual_tolerance;
+  int scaling;             // 0 off, 1 automatic, 2 geometric, 3 equilibrium
+  int primal_pricing;      // -1 automatic, 0 partial, 1 devex, 2 steepest edge
+  int dual_pricing;        // -1 automatic, 0 Dantzig, 1 steepest edge, 2 partial steepest edge
+  int refactor_frequency;  // updates between refactorizations; 0: the engine's choice
+  int log_level;           // 0: the engine reports nothing
+};
+
+// What the engine knows at the end of an iteration.
+struct LpiProgress {
+  double iterations;  // of this run
+  double objective;   // current (minimised) objective
+  double primal_infeasibility;
+  double dual_infeasibility;
+  bool phase_one;  // the basis is still infeasible for the method
+};
+
+// Called after every iteration; a non-zero result stops the run with LpiOutcome::kStopped.
+typedef int (*LpiIterationHook)(void *data, const LpiProgress *progress);
+// Receives the engine's report lines (when log_level is above 0).
+typedef void (*LpiLogHook)(void *data, const char *line);
+
+struct LpiRunResult {
+  LpiOutcome outcome;
+  double iterations;
+  double phase_one_iterations;
+  double objective;  // minimised form
+  double sum_primal_infeasibility;
+  double sum_dual_infeasibility;
+  int32_t refactorizations;
+  int32_t stability_refactorizations;
+};
+
+// Makes an empty engine instance. Returns 0 or 2001.
+int lpi_create(LpiSolver **solver);
+// Releases it; nothing for NULL.
+void lpi_free(LpiSolver *solver);
+// Replaces the problem; the basis becomes all slacks basic. Returns 0, 2001 or 2015.
+int lpi_load(LpiSolver *solver, const LpiProblem *problem);
+// Whether a problem is loaded (a failed run may drop it; the owner then loads it again).
+bool lpi_has_problem(const LpiSolver *solver);
+void lpi_set_log_hook(LpiSolver *solver, LpiLogHook hook, void *data);
+
+// Edits of the loaded problem; each value equal to the current one changes nothing.
+void lpi_set_col_bounds(LpiSolver *solver, int32_t j, double lower, double upper);
+void lpi_set_row_bounds(LpiSolver *solver, int32_t i, double lower, double upper);
+void lpi_set_cost(LpiSolver *solver, int32_t j, double cost);
+
+// The current statuses (num_cols and num_rows entries).
+void lpi_get_basis(const LpiSolver *solver, LpiStatus *col_status, LpiStatus *row_status);
+// Installs statuses; when they equal the current ones the factorization is kept.
+void lpi_set_basis(LpiSolver *solver, const LpiStatus *col_status, const LpiStatus *row_status);
+// Whether a factorization of the current basis is held (after a run that ended normally).
+bool lpi_is_factored(const LpiSolver *solver);
+// The variable at each basis position (num_rows entries: column j, or num_cols + i for the
+// slack of row i). Returns 0, or 2009 without a factorization.
+int lpi_get_basic_variables(const LpiSolver *solver, int32_t *basic);
+
+// Runs the primal or dual simplex from the current basis. Returns 0 with `result` filled, or
+// 2001/2015 when the engine failed (the problem is then dropped).
+int lpi_solve(LpiSolver *solver, LpiMethod method, const LpiSettings *settings,
+              LpiIterationHook hook, void *hook_data, LpiRunResult *result);
+
+// Values of the last run; each output may be NULL.
+void lpi_get_primal(const LpiSolver *solver, double *col_value, double *row_activity);
+// Row duals and reduced costs of the minimised problem: cost - A'y = reduced cost.
+void lpi_get_dual(const LpiSolver *solver, double *row_dual, double *reduced_cost);
+// A primal ray over the columns after a run that ended kUnbounded (cost . ray < 0 and the ray
+// keeps every row and bound). Returns 0, 2009 when there is none, or 2001.
+int lpi_get_unbounded_ray(const LpiSolver *solver, double *col_ray);
+// The engine's scale factors of the last run (row activity scaled by row_scale, column values
+// divided by col_scale). Returns 0, or 2009 when the run was not scaled.
+int lpi_get_scale_factors(const LpiSolver *solver, const double **row_scale,
+                          const double **col_scale);
+
+#endif

@@ -1,0 +1,468 @@
+// The LP engine interface (lp_interface.h) over COIN-OR Clp: the only file of the library that
+// includes Clp's headers.
+//
+// How we use Clp, and why:
+// - One ClpSimplex per LpiSolver, run with startFinishOptions bit 1 (keep the factorization and
+//   work arrays at the end), so that basis positions (pivotVariable) stay readable after a run
+//   and the next run starts from the same statuses.
+// - Clp prints through a message handler of ours that forwards lines to a hook or drops them;
+//   nothing reaches stdout. Its log level follows the caller's setting.
+// - Clp's Debian build keeps its assertions, so calls that need a factorization are made only
+//   while we know one is held (`factored`), and every call that may throw (CoinError,
+//   std::bad_alloc) sits inside the catch ladder of `guarded`, which maps exceptions to our
+//   codes and drops the problem so that the owner loads it again.
+// - A dual simplex run that ends dual infeasible does not tell unbounded from infeasible; the
+//   primal simplex continues from its basis to settle it.
+// - Pivot rules are set only when the caller's choice changes, because setting one discards the
+//   pricing weights that a warm start benefits from.
+#include <climits>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "ClpDualRowDantzig.hpp"
+#include "ClpDualRowSteepest.hpp"
+#include "ClpEventHandler.hpp"
+#include "ClpFactorization.hpp"
+#include "ClpPrimalColumnSteepest.hpp"
+#include "ClpSimplex.hpp"
+#include "CoinError.hpp"
+#include "CoinFinite.hpp"
+#include "CoinMessageHandler.hpp"
+#include "simplex/lp_interface.h"
+#include "zunka.h"
+
+namespace {
+
+// Forwards Clp's report lines to the owner's hook; without one they are dropped.
+class MessageSink : public CoinMessageHandler {
+ public:
+  int print() override {
+    if (hook_) hook_(data_, messageBuffer());
+    return 0;
+  }
+  CoinMessageHandler *clone() const override { return new MessageSink(*this); }
+  void set_hook(LpiLogHook hook, void *data) {
+    hook_ = hook;
+    data_ = data;
+  }
+
+ private:
+  LpiLogHook hook_ = nullptr;
+  void *data_ = nullptr;
+};
+
+struct RunState;
+
+// Clp copies the handler it is given; every copy reports to the same RunState.
+class IterationEvents : public ClpEventHandler {
+ public:
+  explicit IterationEvents(RunState *state) : state_(state) {}
+  int event(Event which) override;
+  ClpEventHandler *clone() const override { return new IterationEvents(*this); }
+
+ private:
+  RunState *state_;
+};
+
+// What the event handler needs during one run.
+struct RunState {
+  LpiIterationHook hook = nullptr;
+  void *hook_data = nullptr;
+  bool primal_method = false;
+  bool stopped_by_hook = false;
+  double iteration_base = 0;  // iterations of earlier legs of this run
+  double phase_one_iterations = 0;
+  int32_t refactorizations = 0;
+  int32_t stability_refactorizations = 0;
+  int last_refactor_iteration = 0;
+};
+
+}  // namespace
+
+struct LpiSolver {
+  // The handlers outlive the model that points at them.
+  MessageSink sink;
+  RunState run;
+  std::unique_ptr<ClpSimplex> clp;
+  bool loaded = false;
+  bool factored = false;
+  int applied_primal_pricing = INT_MIN;  // the pivot rules installed in `clp` so far
+  int applied_dual_pricing = INT_MIN;
+};
+
+namespace {
+
+double to_clp_bound(double value) {
+  if (value >= kLpiInfinity) return COIN_DBL_MAX;
+  if (value <= -kLpiInfinity) return -COIN_DBL_MAX;
+  return value;
+}
+
+bool is_primal_phase_one(const ClpSimplex *m) {
+  return m->numberPrimalInfeasibilities() > 0;
+}
+bool is_dual_phase_one(const ClpSimplex *m) {
+  return m->numberDualInfeasibilities() > 0;
+}
+
+int IterationEvents::event(Event which) {
+  ClpSimplex *m = model_;
+  if (which == endOfFactorization) {
+    int iteration = m->numberIterations();
+    ++state_->refactorizations;
+    // A refactorization before the update limit was reached is one the engine needed for
+    // stability (the first of a run is neither).
+    int since = iteration - state_->last_refactor_iteration;
+    if (iteration > 0 && since > 0 && since < m->factorization()->maximumPivots())
+      ++state_->stability_refactorizations;
+    state_->last_refactor_iteration = iteration;
+    return -1;
+  }
+  if (which != endOfIteration) return -1;
+  LpiProgress progress;
+  progress.iterations = state_->iteration_base + m->numberIterations();
+  progress.objective = m->objectiveValue();
+  progress.primal_infeasibility = m->sumPrimalInfeasibilities();
+  progress.dual_infeasibility = m->sumDualInfeasibilities();
+  progress.phase_one = state_->primal_method ? is_primal_phase_one(m) : is_dual_phase_one(m);
+  if (progress.phase_one) state_->phase_one_iterations += 1;
+  if (state_->hook && state_->hook(state_->hook_data, &progress) != 0) {
+    state_->stopped_by_hook = true;
+    return 0;
+  }
+  return -1;
+}
+
+ClpSimplex::Status to_clp_status(LpiStatus status) {
+  switch (status) {
+    case LpiStatus::kBasic:
+      return ClpSimplex::basic;
+    case LpiStatus::kAtLower:
+      return ClpSimplex::atLowerBound;
+    case LpiStatus::kAtUpper:
+      return ClpSimplex::atUpperBound;
+    case LpiStatus::kFree:
+      return ClpSimplex::isFree;
+    case LpiStatus::kFixed:
+      return ClpSimplex::isFixed;
+    case LpiStatus::kSuperbasic:
+      return ClpSimplex::superBasic;
+  }
+  return ClpSimplex::atLowerBound;
+}
+
+LpiStatus from_clp_status(ClpSimplex::Status status) {
+  switch (status) {
+    case ClpSimplex::basic:
+      return LpiStatus::kBasic;
+    case ClpSimplex::atUpperBound:
+      return LpiStatus::kAtUpper;
+    case ClpSimplex::atLowerBound:
+      return LpiStatus::kAtLower;
+    case ClpSimplex::isFree:
+      return LpiStatus::kFree;
+    case ClpSimplex::isFixed:
+      return LpiStatus::kFixed;
+    case ClpSimplex::superBasic:
+      return LpiStatus::kSuperbasic;
+  }
+  return LpiStatus::kAtLower;
+}
+
+// The catch ladder between Clp and the library: runs `body`, mapping any exception to our code
+// and dropping the problem, whose state is then unknown.
+template <typename Body>
+int guarded(LpiSolver *solver, Body body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc &) {
+    solver->loaded = solver->factored = false;
+    return ZKERR_OUT_OF_MEMORY;
+  } catch (const CoinError &) {
+    solver->loaded = solver->factored = false;
+    return ZKERR_INTERNAL_ERROR;
+  } catch (...) {
+    solver->loaded = solver->factored = false;
+    return ZKERR_INTERNAL_ERROR;
+  }
+}
+
+int clp_scaling_mode(int scaling) {
+  switch (scaling) {
+    case 0:
+      return 0;
+    case 2:
+      return 2;
+    case 3:
+      return 1;
+    default:
+      return 3;
+  }
+}
+
+void apply_pricing(LpiSolver *solver, const LpiSettings &s) {
+  if (s.primal_pricing != solver->applied_primal_pricing) {
+    int mode = s.primal_pricing == 0   ? 2
+               : s.primal_pricing == 1 ? 0
+               : s.primal_pricing == 2 ? 1
+                                       : 3;
+    ClpPrimalColumnSteepest rule(mode);
+    solver->clp->setPrimalColumnPivotAlgorithm(rule);
+    solver->applied_primal_pricing = s.primal_pricing;
+  }
+  if (s.dual_pricing != solver->applied_dual_pricing) {
+    if (s.dual_pricing == 0) {
+      ClpDualRowDantzig rule;
+      solver->clp->setDualRowPivotAlgorithm(rule);
+    } else {
+      ClpDualRowSteepest rule(s.dual_pricing == 1 ? 1 : s.dual_pricing == 2 ? 2 : 3);
+      solver->clp->setDualRowPivotAlgorithm(rule);
+    }
+    solver->applied_dual_pricing = s.dual_pricing;
+  }
+}
+
+void apply_settings(LpiSolver *solver, const LpiSettings &s) {
+  ClpSimplex &m = *solver->clp;
+  double limit = s.iteration_limit;
+  m.setMaximumIterations(limit < 0 || limit >= INT_MAX ? INT_MAX : static_cast<int>(limit));
+  m.setMaximumWallSeconds(s.time_limit > 0 ? s.time_limit : COIN_DBL_MAX);
+  m.setDualObjectiveLimit(s.use_cutoff ? s.cutoff : COIN_DBL_MAX);
+  m.setPrimalTolerance(s.primal_tolerance);
+  m.setDualTolerance(s.dual_tolerance);
+  m.scaling(clp_scaling_mode(s.scaling));
+  if (s.refactor_frequency > 0) m.setFactorizationFrequency(s.refactor_frequency);
+  m.setLogLevel(s.log_level);
+  apply_pricing(solver, s);
+}
+
+LpiOutcome outcome_of(const LpiSolver *solver, const LpiSettings &s, bool dual_method) {
+  const ClpSimplex &m = *solver->clp;
+  if (solver->run.stopped_by_hook) return LpiOutcome::kStopped;
+  switch (m.status()) {
+    case 0:
+      return LpiOutcome::kOptimal;
+    case 1:
+      return dual_method && s.use_cutoff && m.secondaryStatus() == 1
+                 ? LpiOutcome::kCutoff
+                 : LpiOutcome::kPrimalInfeasible;
+    case 2:
+      return LpiOutcome::kUnbounded;
+    case 3:
+      return m.secondaryStatus() == 9 ? LpiOutcome::kTimeLimit : LpiOutcome::kIterationLimit;
+    case 4:
+      return LpiOutcome::kNumericalTrouble;
+    case 5:
+      return LpiOutcome::kStopped;
+    default:
+      return LpiOutcome::kUnknown;
+  }
+}
+
+// One simplex leg from the current statuses, keeping the factorization at the end.
+void run_leg(LpiSolver *solver, bool primal) {
+  solver->run.primal_method = primal;
+  solver->run.last_refactor_iteration = 0;
+  if (primal)
+    solver->clp->primal(0, 1);
+  else
+    solver->clp->dual(0, 1);
+}
+
+}  // namespace
+
+int lpi_create(LpiSolver **solver) {
+  *solver = nullptr;
+  try {
+    *solver = new LpiSolver();
+    return 0;
+  } catch (const std::bad_alloc &) {
+    return ZKERR_OUT_OF_MEMORY;
+  } catch (...) {
+    return ZKERR_INTERNAL_ERROR;
+  }
+}
+
+void lpi_free(LpiSolver *solver) {
+  try {
+    delete solver;
+  } catch (...) {
+    // A failing destructor of the engine leaves nothing we could release.
+  }
+}
+
+int lpi_load(LpiSolver *solver, const LpiProblem *p) {
+  return guarded(solver, [&] {
+    solver->loaded = solver->factored = false;
+    solver->clp.reset();
+    auto clp = std::make_unique<ClpSimplex>();
+    clp->passInMessageHandler(&solver->sink);
+    clp->setLogLevel(0);
+    IterationEvents events(&solver->run);
+    clp->passInEventHandler(&events);
+    solver->applied_primal_pricing = solver->applied_dual_pricing = INT_MIN;
+
+    // Clp takes a compact column-major matrix with num_cols + 1 starts.
+    std::vector<CoinBigIndex> starts(p->num_cols + 1);
+    std::vector<int> rows;
+    std::vector<double> values;
+    for (int32_t j = 0; j < p->num_cols; ++j) {
+      starts[j] = static_cast<CoinBigIndex>(rows.size());
+      for (int32_t e = p->col_start[j]; e < p->col_start[j] + p->col_count[j]; ++e) {
+        rows.push_back(p->row_index[e]);
+        values.push_back(p->value[e]);
+      }
+    }
+    starts[p->num_cols] = static_cast<CoinBigIndex>(rows.size());
+    std::vector<double> cl(p->num_cols), cu(p->num_cols), rl(p->num_rows), ru(p->num_rows);
+    for (int32_t j = 0; j < p->num_cols; ++j) {
+      cl[j] = to_clp_bound(p->col_lower[j]);
+      cu[j] = to_clp_bound(p->col_upper[j]);
+    }
+    for (int32_t i = 0; i < p->num_rows; ++i) {
+      rl[i] = to_clp_bound(p->row_lower[i]);
+      ru[i] = to_clp_bound(p->row_upper[i]);
+    }
+    clp->loadProblem(p->num_cols, p->num_rows, starts.data(), rows.data(), values.data(), cl.data(),
+                     cu.data(), p->cost, rl.data(), ru.data());
+    clp->createStatus();
+    solver->clp = std::move(clp);
+    solver->loaded = true;
+    return 0;
+  });
+}
+
+bool lpi_has_problem(const LpiSolver *solver) {
+  return solver->loaded;
+}
+
+void lpi_set_log_hook(LpiSolver *solver, LpiLogHook hook, void *data) {
+  solver->sink.set_hook(hook, data);
+}
+
+void lpi_set_col_bounds(LpiSolver *solver, int32_t j, double lower, double upper) {
+  ClpSimplex &m = *solver->clp;
+  lower = to_clp_bound(lower);
+  upper = to_clp_bound(upper);
+  if (m.columnLower()[j] != lower) m.setColumnLower(j, lower);
+  if (m.columnUpper()[j] != upper) m.setColumnUpper(j, upper);
+}
+
+void lpi_set_row_bounds(LpiSolver *solver, int32_t i, double lower, double upper) {
+  ClpSimplex &m = *solver->clp;
+  lower = to_clp_bound(lower);
+  upper = to_clp_bound(upper);
+  if (m.rowLower()[i] != lower) m.setRowLower(i, lower);
+  if (m.rowUpper()[i] != upper) m.setRowUpper(i, upper);
+}
+
+void lpi_set_cost(LpiSolver *solver, int32_t j, double cost) {
+  if (solver->clp->objective()[j] != cost) solver->clp->setObjectiveCoefficient(j, cost);
+}
+
+void lpi_get_basis(const LpiSolver *solver, LpiStatus *col_status, LpiStatus *row_status) {
+  const ClpSimplex &m = *solver->clp;
+  for (int j = 0; j < m.numberColumns(); ++j) col_status[j] = from_clp_status(m.getColumnStatus(j));
+  for (int i = 0; i < m.numberRows(); ++i) row_status[i] = from_clp_status(m.getRowStatus(i));
+}
+
+void lpi_set_basis(LpiSolver *solver, const LpiStatus *col_status, const LpiStatus *row_status) {
+  ClpSimplex &m = *solver->clp;
+  bool changed = false;
+  for (int j = 0; j < m.numberColumns(); ++j) {
+    ClpSimplex::Status s = to_clp_status(col_status[j]);
+    if (m.getColumnStatus(j) != s) {
+      m.setColumnStatus(j, s);
+      changed = true;
+    }
+  }
+  for (int i = 0; i < m.numberRows(); ++i) {
+    ClpSimplex::Status s = to_clp_status(row_status[i]);
+    if (m.getRowStatus(i) != s) {
+      m.setRowStatus(i, s);
+      changed = true;
+    }
+  }
+  if (changed) {
+    // The values of the nonbasic variables and the factorization no longer fit.
+    m.setWhatsChanged(m.whatsChanged() & ~BASIS_SAME);
+    solver->factored = false;
+  }
+}
+
+bool lpi_is_factored(const LpiSolver *solver) {
+  return solver->factored;
+}
+
+int lpi_get_basic_variables(const LpiSolver *solver, int32_t *basic) {
+  if (!solver->factored) return ZKERR_INFO_NOT_AVAILABLE;
+  const int *pivots = solver->clp->pivotVariable();
+  for (int p = 0; p < solver->clp->numberRows(); ++p) basic[p] = pivots[p];
+  return 0;
+}
+
+int lpi_solve(LpiSolver *solver, LpiMethod method, const LpiSettings *settings,
+              LpiIterationHook hook, void *hook_data, LpiRunResult *result) {
+  return guarded(solver, [&] {
+    ClpSimplex &m = *solver->clp;
+    solver->run = RunState{};
+    solver->run.hook = hook;
+    solver->run.hook_data = hook_data;
+    apply_settings(solver, *settings);
+    const bool dual = method == LpiMethod::kDual;
+    run_leg(solver, !dual);
+    bool settled_by_primal = false;
+    if (dual && m.status() == 2 && !solver->run.stopped_by_hook) {
+      solver->run.iteration_base += m.numberIterations();
+      run_leg(solver, true);
+      settled_by_primal = true;
+    }
+    solver->factored = m.numberRows() > 0 && m.pivotVariable() && m.pivotVariable()[0] >= 0;
+    result->outcome = outcome_of(solver, *settings, dual && !settled_by_primal);
+    result->iterations = solver->run.iteration_base + m.numberIterations();
+    result->phase_one_iterations = solver->run.phase_one_iterations;
+    result->objective = m.objectiveValue();
+    result->sum_primal_infeasibility = m.sumPrimalInfeasibilities();
+    result->sum_dual_infeasibility = m.sumDualInfeasibilities();
+    result->refactorizations = solver->run.refactorizations;
+    result->stability_refactorizations = solver->run.stability_refactorizations;
+    return 0;
+  });
+}
+
+void lpi_get_primal(const LpiSolver *solver, double *col_value, double *row_activity) {
+  const ClpSimplex &m = *solver->clp;
+  if (col_value) std::memcpy(col_value, m.getColSolution(), sizeof(double) * m.numberColumns());
+  if (row_activity) std::memcpy(row_activity, m.getRowActivity(), sizeof(double) * m.numberRows());
+}
+
+void lpi_get_dual(const LpiSolver *solver, double *row_dual, double *reduced_cost) {
+  const ClpSimplex &m = *solver->clp;
+  if (row_dual) std::memcpy(row_dual, m.getRowPrice(), sizeof(double) * m.numberRows());
+  if (reduced_cost)
+    std::memcpy(reduced_cost, m.getReducedCost(), sizeof(double) * m.numberColumns());
+}
+
+int lpi_get_unbounded_ray(const LpiSolver *solver, double *col_ray) {
+  auto *s = const_cast<LpiSolver *>(solver);
+  return guarded(s, [&] {
+    if (s->clp->status() != 2) return ZKERR_INFO_NOT_AVAILABLE;
+    double *ray = s->clp->unboundedRay();
+    if (!ray) return ZKERR_INFO_NOT_AVAILABLE;
+    std::memcpy(col_ray, ray, sizeof(double) * s->clp->numberColumns());
+    delete[] ray;
+    return 0;
+  });
+}
+
+int lpi_get_scale_factors(const LpiSolver *solver, const double **row_scale,
+                          const double **col_scale) {
+  const ClpSimplex &m = *solver->clp;
+  if (!m.rowScale() || !m.columnScale()) return ZKERR_INFO_NOT_AVAILABLE;
+  *row_scale = m.rowScale();
+  *col_scale = m.columnScale();
+  return 0;
+}

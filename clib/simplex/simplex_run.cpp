@@ -1,0 +1,194 @@
+// Primal and dual simplex runs: settings from the model's parameters, progress through the
+// dispatcher, and the outcome turned into the continuous solution's statuses and error codes.
+#include "simplex/simplex_run.h"
+
+#include <cmath>
+#include <string>
+
+#include "base/callback_dispatch.h"
+#include "base/log_callbacks.h"
+#include "base/param_blocks.h"
+#include "base/solution_records.h"
+#include "base/solver_model.h"
+#include "base/timestamp.h"
+#include "simplex/lp_interface.h"
+#include "simplex/simplex_sync.h"
+#include "simplex/simplex_work.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr double kNoIterationLimit = 2147483647.0;
+// Sums of infeasibilities at or below this count as feasible when a run stops early.
+constexpr double kFeasibleSum = 1e-9;
+
+// What the iteration hook needs.
+struct RunContext {
+  SolverModel *model;
+  SimplexWork *work;
+  int location;
+  int stop;  // the dispatcher's non-zero answer that stopped the run
+};
+
+double model_objective(const SimplexWork *w, const SolverModel *model, double engine_objective) {
+  return w->sense * engine_objective + model->obj_const;
+}
+
+int on_iteration(void *data, const LpiProgress *progress) {
+  auto *ctx = static_cast<RunContext *>(data);
+  SimplexWork *w = ctx->work;
+  if (progress->phase_one)
+    w->phase1_iters += 1;
+  else
+    w->phase2_iters += 1;
+  w->cur_pobj = w->cur_dobj = model_objective(w, ctx->model, progress->objective);
+  w->cur_pinf = progress->primal_infeasibility;
+  w->cur_dinf = progress->dual_infeasibility;
+  int answer = callback_dispatch(ctx->model, w->start, w->time_limit, ctx->location, 0);
+  if (answer == 0) return 0;
+  ctx->stop = answer;
+  return 1;
+}
+
+void forward_engine_line(void *data, const char *line) {
+  std::string text = "\n";
+  text += line;
+  model_forward_log_line(data, text.c_str());
+}
+
+// Seconds left of the solve's time limit (negative: none).
+double remaining_seconds(const SimplexWork *w) {
+  if (w->time_limit < 0) return -1.0;
+  PackedTimeStamp now = tstamp_now();
+  double left = w->time_limit - tstamp_seconds(tstamp_diff(&now, &w->start));
+  return left > 0 ? left : 1e-9;
+}
+
+LpiSettings settings_for(const SimplexWork *w, const SolverModel *model) {
+  const LpParamBlock *lp = model->lp_params;
+  LpiSettings s{};
+  s.iteration_limit = w->iter_limit >= kNoIterationLimit ? -1.0 : std::floor(w->iter_limit);
+  s.time_limit = remaining_seconds(w);
+  s.use_cutoff = w->use_cutoff != 0;
+  s.cutoff = w->sense * (w->cutoff - model->obj_const);
+  s.primal_tolerance = w->feastol;
+  s.dual_tolerance = w->opttol;
+  s.scaling = lp->lp_scale;
+  s.primal_pricing = lp->splex_ppricing;
+  s.dual_pricing = lp->splex_dpricing;
+  s.refactor_frequency = lp->splex_refacfrq;
+  s.log_level = lp->lp_printlevel >= 2 && model->log_cb ? 1 : 0;
+  return s;
+}
+
+bool needs_new_work(const SolverModel *model) {
+  const SimplexWork *w = model->simplex_work;
+  return !w || w->no_reuse || w->num_cols != model->num_cols || w->num_rows != model->num_rows ||
+         model->lp_params->solver_restart != 0;
+}
+
+int prepare_work(SolverModel *model) {
+  if (needs_new_work(model)) {
+    int rc = simplex_build_work(model);
+    if (rc != 0) return rc;
+    // A restart ignores every earlier basis.
+    if (model->lp_params->solver_restart != 0) model->simplex_work->basis_invalid = 1;
+  }
+  SimplexWork *w = model->simplex_work;
+  simplex_read_limits(w, model);
+  w->start = model->lp_solution->start;
+  w->phase1_iters = w->phase2_iters = 0;
+  w->cur_pinf = w->cur_dinf = 0;
+  return simplex_sync_engine(w);
+}
+
+struct Statuses {
+  int32_t model, primal, dual, basis;
+  int error;
+};
+
+// Statuses of a run that stopped before its end: what the basis it stopped at is worth.
+Statuses stopped_statuses(const LpiRunResult &r, int error) {
+  int32_t primal =
+      r.sum_primal_infeasibility <= kFeasibleSum ? kSolStatusFeasible : kSolStatusUnknown;
+  int32_t dual = r.sum_dual_infeasibility <= kFeasibleSum ? kSolStatusFeasible : kSolStatusUnknown;
+  return {primal, primal, dual, kSolStatusDataChanged, error};
+}
+
+Statuses statuses_of(const LpiRunResult &r, const RunContext &ctx, bool dual_method) {
+  switch (r.outcome) {
+    case LpiOutcome::kOptimal:
+      return {kSolStatusBasicOptimal, kSolStatusBasicOptimal, kSolStatusBasicOptimal,
+              kSolStatusBasicOptimal, 0};
+    case LpiOutcome::kPrimalInfeasible:
+      // The dual simplex proves infeasibility with a dual ray from a dual feasible basis.
+      return {kSolStatusInfeasible, kSolStatusInfeasible,
+              dual_method ? kSolStatusUnbounded : kSolStatusUnknown, kSolStatusDataChanged, 0};
+    case LpiOutcome::kUnbounded:
+      return {kSolStatusUnbounded, kSolStatusUnbounded, kSolStatusInfeasible, kSolStatusDataChanged,
+              0};
+    case LpiOutcome::kCutoff:
+      return {kSolStatusCutoff, kSolStatusUnknown, kSolStatusFeasible, kSolStatusDataChanged, 0};
+    case LpiOutcome::kIterationLimit:
+      return stopped_statuses(r, ZKERR_ITERATION_LIMIT);
+    case LpiOutcome::kTimeLimit:
+      return stopped_statuses(r, ZKERR_TIME_LIMIT);
+    case LpiOutcome::kStopped:
+      return stopped_statuses(
+          r, ctx.stop == kDispatchTimeLimit ? ZKERR_TIME_LIMIT : ZKERR_USER_INTERRUPT);
+    case LpiOutcome::kNumericalTrouble:
+      return {kSolStatusNumericalError, kSolStatusUnknown, kSolStatusUnknown, kSolStatusDataChanged,
+              ZKERR_NUMERIC_INSTABILITY};
+    case LpiOutcome::kUnknown:
+      break;
+  }
+  return {kSolStatusUnknown, kSolStatusUnknown, kSolStatusUnknown, kSolStatusDataChanged,
+          ZKERR_NUMERIC_INSTABILITY};
+}
+
+void fill_solution(SolverModel *model, const LpiRunResult &r, const Statuses &st,
+                   SimplexMethod method) {
+  const SimplexWork *w = model->simplex_work;
+  LpSolution *sol = model->lp_solution;
+  putsolution(model);
+  sol->model_status = st.model;
+  sol->primal_status = st.primal;
+  sol->dual_status = st.dual;
+  sol->basis_status = st.basis;
+  sol->error_row = -1;
+  sol->pobj = sol->dobj = model_objective(w, model, r.objective);
+  sol->sim_iters = r.iterations;
+  sol->bar_iters = sol->nlp_iters = 0;
+  sol->method = (method == SimplexMethod::kPrimal ? 1 : 2) + 1;
+  sol->refactor_total = r.refactorizations;
+  sol->refactor_stb = r.stability_refactorizations;
+  sol->refactor_ok = r.refactorizations - r.stability_refactorizations;
+}
+
+}  // namespace
+
+int simplex_solve(SolverModel *model, SimplexMethod method) {
+  int rc = prepare_work(model);
+  if (rc != 0) return rc;
+  SimplexWork *w = model->simplex_work;
+  const bool dual = method == SimplexMethod::kDual;
+  RunContext ctx{model, w, dual ? kLocDualSimplex : kLocPrimalSimplex, 0};
+  LpiSettings settings = settings_for(w, model);
+  lpi_set_log_hook(w->lpi, settings.log_level > 0 ? forward_engine_line : nullptr, model);
+  LpiRunResult result{};
+  rc = lpi_solve(w->lpi, dual ? LpiMethod::kDual : LpiMethod::kPrimal, &settings, on_iteration,
+                 &ctx, &result);
+  if (rc != 0) return rc;
+  simplex_read_back(w);
+  simplex_read_ray(w, result.outcome == LpiOutcome::kUnbounded);
+  w->counter += 1;
+  w->refactor_total = result.refactorizations;
+  w->refactor_stb = result.stability_refactorizations;
+  w->refactor_ok = result.refactorizations - result.stability_refactorizations;
+  w->cur_pobj = w->cur_dobj = model_objective(w, model, result.objective);
+  w->cur_pinf = result.sum_primal_infeasibility;
+  w->cur_dinf = result.sum_dual_infeasibility;
+  Statuses st = statuses_of(result, ctx, dual);
+  fill_solution(model, result, st, method);
+  return st.error;
+}

@@ -1,0 +1,26 @@
+// Keeping the simplex work record and its outside engine in step. Before a run the engine is
+// brought up to date from the record (a full load the first time, afterwards only what the
+// change marks say moved, and the statuses); after a run the statuses, basis positions and,
+// after an unbounded run, the ray are read back into the record, so that positions mean the
+// same to every later caller.
+//
+// The engine sees the model's own orientation: negated columns are turned back, slacks become
+// row bounds (a x + sigma * s = b with s in [l, u] gives a x between b - sigma * u and
+// b - sigma * l), and costs are minimised.
+#ifndef SIMPLEX_SIMPLEX_SYNC_H
+#define SIMPLEX_SIMPLEX_SYNC_H
+
+struct SimplexWork;
+struct SolverModel;
+
+// Reads the limits, tolerances and cut-off of the model's parameters into the record.
+void simplex_read_limits(SimplexWork *work, const SolverModel *model);
+// Brings the engine up to date with the record and clears the change marks. Returns 0, 2001
+// or 2015.
+int simplex_sync_engine(SimplexWork *work);
+// Reads statuses, basis positions and the basic list back from the engine.
+void simplex_read_back(SimplexWork *work);
+// Fills the ray fields after a run that ended unbounded; clears them otherwise.
+void simplex_read_ray(SimplexWork *work, bool unbounded);
+
+#endif

@@ -1,0 +1,262 @@
+// ZKoptimize on small LPs worked out on paper: the values, duals, slacks, reduced costs and
+// statuses by the primal and the dual simplex, the stored model left unchanged, warm restarts,
+// infeasible and unbounded models, the bound rule and the refusals.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/solution_records.h"
+#include "simplex/simplex_work.h"
+#include "tiny_lp.h"
+
+namespace {
+
+struct Expected {
+  double objective;
+  std::vector<double> x, y, slacks, dj;
+  std::vector<int> col_basis, row_basis;  // nonbasic codes; a basic entry is given as 0
+};
+
+Expected max_lp_answer() {
+  return {11.0, {3, 1}, {2, 0}, {0, 1}, {1, 0}, {-2, 0}, {-1, 0}};
+}
+Expected mixed_lp_answer() {
+  return {16.0, {5, 0, 5}, {2, 0, 0}, {0, -3, -2}, {0, 1, -1}, {0, -1, -2}, {-1, 0, 0}};
+}
+
+void expect_near_all(const double *got, const std::vector<double> &want, const char *what) {
+  for (size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(got[k], want[k], 1e-9) << what << k;
+}
+
+void expect_basis(const int32_t *got, const std::vector<int> &want, const char *what) {
+  for (size_t k = 0; k < want.size(); ++k) {
+    if (want[k] >= 0)
+      EXPECT_GE(got[k], 0) << what << k;
+    else
+      EXPECT_EQ(got[k], want[k]) << what << k;
+  }
+}
+
+struct OptimizeTest : ModelFixture {
+  int solve(int method, int *status) { return ZKoptimize(model, method, status); }
+
+  void expect_answer(const Expected &e) {
+    const LpSolution *sol = model->lp_solution;
+    ASSERT_NE(sol, nullptr);
+    EXPECT_NEAR(sol->pobj, e.objective, 1e-9);
+    EXPECT_NEAR(sol->dobj, e.objective, 1e-9);
+    expect_near_all(sol->x, e.x, "x");
+    expect_near_all(sol->y, e.y, "y");
+    expect_near_all(sol->slacks, e.slacks, "slack");
+    expect_near_all(sol->dj, e.dj, "dj");
+    expect_basis(sol->col_basis, e.col_basis, "column status ");
+    expect_basis(sol->row_basis, e.row_basis, "row status ");
+    EXPECT_LE(sol->pinfeas, 1e-9);
+    EXPECT_LE(sol->dinfeas, 1e-9);
+    EXPECT_EQ(sol->model_status, kSolStatusBasicOptimal);
+    EXPECT_EQ(sol->primal_status, kSolStatusBasicOptimal);
+    EXPECT_EQ(sol->basis_status, kSolStatusBasicOptimal);
+  }
+};
+
+struct PaperCase {
+  const char *name;
+  TinyLp (*lp)();
+  Expected (*answer)();
+};
+
+const PaperCase kPaperCases[] = {
+    {"maximise with a column at its upper bound", max_lp, max_lp_answer},
+    {"equality and >= rows with a constant", mixed_lp, mixed_lp_answer},
+};
+
+TEST_F(OptimizeTest, PaperLpsSolveByEveryMethodAndLeaveTheModelAsItWas) {
+  for (const PaperCase &c : kPaperCases) {
+    for (int method : {0, 1, 2}) {
+      SCOPED_TRACE(std::string(c.name) + ", method " + std::to_string(method));
+      fresh();
+      TinyLp lp = c.lp();
+      load_tiny_lp(model, lp);
+      int status = -1;
+      EXPECT_EQ(solve(method, &status), 0);
+      EXPECT_EQ(status, kSolStatusBasicOptimal);
+      expect_answer(c.answer());
+      EXPECT_EQ(model->lp_solution->method, method == 1 ? 2 : 3);
+      EXPECT_EQ(model->last_solve_error, 0);
+      for (int j = 0; j < lp.n(); ++j) {
+        EXPECT_EQ(model->lower[j], lp.lower[j]);
+        EXPECT_EQ(model->upper[j], lp.upper[j]);
+        EXPECT_EQ(model->obj_coef[j], lp.cost[j]);
+      }
+      for (int i = 0; i < lp.m(); ++i) EXPECT_EQ(model->rhs[i], lp.rhs[i]);
+      for (size_t k = 0; k < lp.values.size(); ++k) EXPECT_EQ(model->a_values[k], lp.values[k]);
+    }
+  }
+}
+
+TEST_F(OptimizeTest, ASecondSolveOfAnUnchangedModelTakesNoIterations) {
+  load_tiny_lp(model, mixed_lp());
+  ASSERT_EQ(solve(2, nullptr), 0);
+  EXPECT_GT(model->lp_solution->sim_iters, 0);
+  for (int method : {2, 1, 0}) {
+    ASSERT_EQ(solve(method, nullptr), 0);
+    EXPECT_EQ(model->lp_solution->sim_iters, 0) << method;
+    expect_answer(mixed_lp_answer());
+  }
+}
+
+TEST_F(OptimizeTest, ABasisLoadedIntoTheWorkRecordIsTheStart) {
+  load_tiny_lp(model, max_lp());
+  ASSERT_EQ(simplex_build_work(model), 0);
+  SimplexWork *w = model->simplex_work;
+  // The optimal basis: x at its upper bound, y basic, r0's slack at lower, r1's slack basic.
+  const int32_t heading[] = {kWorkAtUpper, 0, kWorkAtLower, 1};
+  for (int v = 0; v < 4; ++v) w->heading[v] = heading[v];
+  w->basic[0] = 1;
+  w->basic[1] = 3;
+  w->supplied_basis = 1;
+  ASSERT_EQ(solve(2, nullptr), 0);
+  EXPECT_EQ(model->lp_solution->sim_iters, 0);
+  expect_answer(max_lp_answer());
+}
+
+TEST_F(OptimizeTest, TheBasisOfTheSolutionRecordIsTheStartWhenTheWorkWasReleased) {
+  load_tiny_lp(model, mixed_lp());
+  ASSERT_EQ(solve(1, nullptr), 0);
+  ZKfreeSolverMemory(model);
+  ASSERT_EQ(model->simplex_work, nullptr);
+  ASSERT_EQ(solve(2, nullptr), 0);
+  EXPECT_EQ(model->lp_solution->sim_iters, 0);
+  expect_answer(mixed_lp_answer());
+}
+
+TEST_F(OptimizeTest, RestartIgnoresTheStoredBasis) {
+  load_tiny_lp(model, mixed_lp());
+  ASSERT_EQ(solve(2, nullptr), 0);
+  model->lp_params->solver_restart = 1;
+  ASSERT_EQ(solve(2, nullptr), 0);
+  EXPECT_GT(model->lp_solution->sim_iters, 0);
+  expect_answer(mixed_lp_answer());
+}
+
+TEST_F(OptimizeTest, InfeasibleAndUnboundedModelsGiveTheirStatuses) {
+  struct Case {
+    TinyLp (*lp)();
+    int method;
+    int status;
+  };
+  const Case cases[] = {{infeasible_lp, 1, kSolStatusInfeasible},
+                        {infeasible_lp, 2, kSolStatusInfeasible},
+                        {unbounded_lp, 1, kSolStatusUnbounded},
+                        {unbounded_lp, 2, kSolStatusUnbounded}};
+  for (const Case &c : cases) {
+    fresh();
+    load_tiny_lp(model, c.lp());
+    int status = -1;
+    EXPECT_EQ(solve(c.method, &status), 0);
+    EXPECT_EQ(status, c.status) << c.method;
+    EXPECT_EQ(model->lp_solution->primal_status, c.status);
+    EXPECT_EQ(model->last_solve_error, 0);
+  }
+}
+
+TEST_F(OptimizeTest, AnUnboundedPrimalRunLeavesAConsistentRay) {
+  load_tiny_lp(model, unbounded_lp());
+  ASSERT_EQ(solve(1, nullptr), 0);
+  const SimplexWork *w = model->simplex_work;
+  ASSERT_NE(w, nullptr);
+  ASSERT_GE(w->ray_entering, 0);
+  ASSERT_LT(w->ray_entering, w->num_vars);
+  EXPECT_LT(w->status[w->ray_entering], 0);  // the entering variable is nonbasic
+  // The direction over all variables: 1 for the entering one, the ray's values for the basic
+  // ones. It keeps every row (a x + sigma * s = b) and improves the objective.
+  std::vector<double> d(w->num_vars, 0.0);
+  d[w->ray_entering] = 1.0;
+  for (int k = 0; k < w->ray_count; ++k) {
+    int p = w->ray_pos[k];
+    ASSERT_GE(p, 0);
+    ASSERT_LT(p, w->num_rows);
+    d[w->basic[p]] = w->ray_value[k];
+  }
+  std::vector<double> row(w->num_rows, 0.0);
+  for (int v = 0; v < w->num_vars; ++v)
+    for (int e = w->vec_start[v]; e < w->vec_start[v] + w->vec_count[v]; ++e)
+      row[w->vec_row[e]] += w->vec_value[e] * d[v];
+  for (double r : row) EXPECT_NEAR(r, 0.0, 1e-9);
+  double improvement = 0.0;
+  for (int j = 0; j < w->num_cols; ++j) improvement += w->cost[j] * d[j];
+  EXPECT_LT(improvement, 0.0);
+  // Moving along it keeps the variables within their bounds (all lower bounds here are 0).
+  for (int v = 0; v < w->num_vars; ++v) {
+    if (w->upper[v] >= w->infinity && w->lower[v] == 0) {
+      EXPECT_GE(d[v], -1e-12) << v;
+    }
+  }
+}
+
+TEST_F(OptimizeTest, ModelsWithoutRowsOrColumnsFollowTheBoundRule) {
+  struct Case {
+    const char *name;
+    TinyLp lp;
+    int status;
+    double objective;
+    std::vector<double> x;
+  };
+  const Case cases[] = {
+      {"costs pick the bounds",
+       {1, 2.0, {1, -1, 0, 0}, {}, "", {0, 0, 0, 0, 0}, {}, {}, {-1, 0, -kInf, 3}, {2, 4, kInf, 7}},
+       kSolStatusBasicOptimal,
+       2.0 - 1 - 4,
+       {-1, 4, 0, 3}},
+      {"maximising flips the choice",
+       {-1, 0.0, {1, -1}, {}, "", {0, 0, 0}, {}, {}, {-1, 0}, {2, 4}},
+       kSolStatusBasicOptimal,
+       2.0,
+       {2, 0}},
+      {"an infinite preferred bound is unbounded",
+       {1, 0.0, {-1}, {}, "", {0, 0}, {}, {}, {0}, {kInf}},
+       kSolStatusUnbounded,
+       0.0,
+       {0}},
+      {"crossed bounds are infeasible",
+       {1, 0.0, {1}, {}, "", {0, 0}, {}, {}, {2}, {1}},
+       kSolStatusInfeasible,
+       2.0,
+       {2}},
+      {"rows without columns hold at zero",
+       {1, 5.0, {}, {1, -1, 0, 9}, "LGEN", {0}, {}, {}, {}, {}},
+       kSolStatusBasicOptimal,
+       5.0,
+       {}},
+      {"a row that zero violates",
+       {1, 0.0, {}, {-1}, "L", {0}, {}, {}, {}, {}},
+       kSolStatusInfeasible,
+       0.0,
+       {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    load_tiny_lp(model, c.lp);
+    int status = -1;
+    EXPECT_EQ(solve(2, &status), 0);
+    EXPECT_EQ(status, c.status);
+    EXPECT_NEAR(model->lp_solution->pobj, c.objective, 1e-12);
+    expect_near_all(model->lp_solution->x, c.x, "x");
+    EXPECT_EQ(model->lp_solution->sim_iters, 0);
+  }
+}
+
+TEST_F(OptimizeTest, RefusalsChangeNothing) {
+  EXPECT_EQ(ZKoptimize(nullptr, 0, nullptr), ZKERR_NULL_POINTER);
+  EXPECT_EQ(solve(0, nullptr), ZKERR_MODEL_NOT_LOADED);
+  load_tiny_lp(model, max_lp());
+  EXPECT_EQ(solve(5, nullptr), ZKERR_UNKNOWN_SOLVER);
+  EXPECT_EQ(solve(-1, nullptr), ZKERR_UNKNOWN_SOLVER);
+  model->qc_nz = 1;
+  EXPECT_EQ(solve(0, nullptr), ZKERR_NOT_SUPPORTED);
+  model->qc_nz = 0;
+  EXPECT_EQ(model->lp_solution, nullptr);
+}
+
+}  // namespace
