@@ -13,6 +13,7 @@
 
 #include "base/callback_dispatch.h"
 #include "base/lp_solution_check.h"
+#include "base/model_stats.h"
 #include "base/param_blocks.h"
 #include "base/solution_records.h"
 #include "base/solver_model.h"
@@ -38,7 +39,7 @@ bool is_linear(const SolverModel *model) {
 
 // A solve the user started: the closing reports are forced for it.
 bool is_user_solve(const SolverModel *model) {
-  return !optimize_is_working_copy(model) && model->parent_model == nullptr;
+  return !model_is_working_copy(model) && model->parent_model == nullptr;
 }
 
 // Makes the continuous solution fit the model. An existing record is resized rather than made
@@ -121,12 +122,6 @@ int optimize_model(SolverModel *model, int method) {
 }
 
 }  // namespace
-
-bool optimize_is_working_copy(const SolverModel *model) {
-  const LpParamBlock *lp = model->lp_params;
-  return lp->mip_active || lp->nlp_active || lp->dual_route_active ||
-         model->gop_params->relax_active || model->global_work || model->instr_loading;
-}
 
 extern "C" ZK_API int ZKoptimize(SolverModel *model, int method, int *status) {
   if (!model) return ZKERR_NULL_POINTER;

@@ -10,8 +10,4 @@ struct SolverModel;
 // activity. Fills the model's LpSolution (which must exist) like a simplex run and returns 0.
 int optimize_bound_rule(SolverModel *model);
 
-// Whether one of the markers is set that a solver raises on an internal working copy (MIP
-// search, nonlinear or global solve, explicit-dual route, global work, instruction loading).
-bool optimize_is_working_copy(const SolverModel *model);
-
 #endif

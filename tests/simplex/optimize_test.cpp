@@ -76,7 +76,7 @@ TEST_F(OptimizeTest, PaperLpsSolveByEveryMethodAndLeaveTheModelAsItWas) {
       SCOPED_TRACE(std::string(c.name) + ", method " + std::to_string(method));
       fresh();
       TinyLp lp = c.lp();
-      load_tiny_lp(model, lp);
+      ASSERT_EQ(load_tiny_lp(model, lp), 0);
       int status = -1;
       EXPECT_EQ(solve(method, &status), 0);
       EXPECT_EQ(status, kSolStatusBasicOptimal);
@@ -95,7 +95,7 @@ TEST_F(OptimizeTest, PaperLpsSolveByEveryMethodAndLeaveTheModelAsItWas) {
 }
 
 TEST_F(OptimizeTest, ASecondSolveOfAnUnchangedModelTakesNoIterations) {
-  load_tiny_lp(model, mixed_lp());
+  ASSERT_EQ(load_tiny_lp(model, mixed_lp()), 0);
   ASSERT_EQ(solve(2, nullptr), 0);
   EXPECT_GT(model->lp_solution->sim_iters, 0);
   for (int method : {2, 1, 0}) {
@@ -106,7 +106,7 @@ TEST_F(OptimizeTest, ASecondSolveOfAnUnchangedModelTakesNoIterations) {
 }
 
 TEST_F(OptimizeTest, ABasisLoadedIntoTheWorkRecordIsTheStart) {
-  load_tiny_lp(model, max_lp());
+  ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);
   ASSERT_EQ(simplex_build_work(model), 0);
   SimplexWork *w = model->simplex_work;
   // The optimal basis: x at its upper bound, y basic, r0's slack at lower, r1's slack basic.
@@ -121,7 +121,7 @@ TEST_F(OptimizeTest, ABasisLoadedIntoTheWorkRecordIsTheStart) {
 }
 
 TEST_F(OptimizeTest, TheBasisOfTheSolutionRecordIsTheStartWhenTheWorkWasReleased) {
-  load_tiny_lp(model, mixed_lp());
+  ASSERT_EQ(load_tiny_lp(model, mixed_lp()), 0);
   ASSERT_EQ(solve(1, nullptr), 0);
   ZKfreeSolverMemory(model);
   ASSERT_EQ(model->simplex_work, nullptr);
@@ -131,7 +131,7 @@ TEST_F(OptimizeTest, TheBasisOfTheSolutionRecordIsTheStartWhenTheWorkWasReleased
 }
 
 TEST_F(OptimizeTest, RestartIgnoresTheStoredBasis) {
-  load_tiny_lp(model, mixed_lp());
+  ASSERT_EQ(load_tiny_lp(model, mixed_lp()), 0);
   ASSERT_EQ(solve(2, nullptr), 0);
   model->lp_params->solver_restart = 1;
   ASSERT_EQ(solve(2, nullptr), 0);
@@ -151,7 +151,7 @@ TEST_F(OptimizeTest, InfeasibleAndUnboundedModelsGiveTheirStatuses) {
                         {unbounded_lp, 2, kSolStatusUnbounded}};
   for (const Case &c : cases) {
     fresh();
-    load_tiny_lp(model, c.lp());
+    ASSERT_EQ(load_tiny_lp(model, c.lp()), 0);
     int status = -1;
     EXPECT_EQ(solve(c.method, &status), 0);
     EXPECT_EQ(status, c.status) << c.method;
@@ -161,7 +161,7 @@ TEST_F(OptimizeTest, InfeasibleAndUnboundedModelsGiveTheirStatuses) {
 }
 
 TEST_F(OptimizeTest, AnUnboundedPrimalRunLeavesAConsistentRay) {
-  load_tiny_lp(model, unbounded_lp());
+  ASSERT_EQ(load_tiny_lp(model, unbounded_lp()), 0);
   ASSERT_EQ(solve(1, nullptr), 0);
   const SimplexWork *w = model->simplex_work;
   ASSERT_NE(w, nullptr);
@@ -237,7 +237,7 @@ TEST_F(OptimizeTest, ModelsWithoutRowsOrColumnsFollowTheBoundRule) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     fresh();
-    load_tiny_lp(model, c.lp);
+    ASSERT_EQ(load_tiny_lp(model, c.lp), 0);
     int status = -1;
     EXPECT_EQ(solve(2, &status), 0);
     EXPECT_EQ(status, c.status);
@@ -250,7 +250,7 @@ TEST_F(OptimizeTest, ModelsWithoutRowsOrColumnsFollowTheBoundRule) {
 TEST_F(OptimizeTest, RefusalsChangeNothing) {
   EXPECT_EQ(ZKoptimize(nullptr, 0, nullptr), ZKERR_NULL_POINTER);
   EXPECT_EQ(solve(0, nullptr), ZKERR_MODEL_NOT_LOADED);
-  load_tiny_lp(model, max_lp());
+  ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);
   EXPECT_EQ(solve(5, nullptr), ZKERR_UNKNOWN_SOLVER);
   EXPECT_EQ(solve(-1, nullptr), ZKERR_UNKNOWN_SOLVER);
   model->qc_nz = 1;

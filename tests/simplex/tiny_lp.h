@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,37 +28,11 @@ struct TinyLp {
   int n() const { return static_cast<int>(cost.size()); }
 };
 
-template <typename T>
-T *copy_out(const std::vector<T> &v, size_t room) {
-  T *p = static_cast<T *>(std::calloc(room > 0 ? room : 1, sizeof(T)));
-  if (!v.empty()) std::memcpy(p, v.data(), v.size() * sizeof(T));
-  return p;
-}
-
-// Puts `lp` into the model's linear data as the loader leaves it (status 14, columns sorted).
-inline void load_tiny_lp(SolverModel *model, const TinyLp &lp) {
-  const int m = lp.m(), n = lp.n();
-  model->num_rows = m;
-  model->num_cols = n;
-  model->row_capacity = m;
-  model->col_capacity = n > 0 ? n : 1;
-  model->obj_sense = lp.sense;
-  model->obj_const = lp.constant;
-  model->obj_coef = copy_out(lp.cost, n);
-  model->rhs = copy_out(lp.rhs, m);
-  model->con_types = copy_out(std::vector<char>(lp.types.begin(), lp.types.end()), m);
-  model->lower = copy_out(lp.lower, n);
-  model->upper = copy_out(lp.upper, n);
-  model->col_begin = copy_out(lp.begin, n + 1);
-  std::vector<int> lengths(n);
-  for (int j = 0; j < n; ++j) lengths[j] = lp.begin[j + 1] - lp.begin[j];
-  model->col_len = copy_out(lengths, n);
-  model->a_rows = copy_out(lp.rows, lp.rows.size());
-  model->a_values = copy_out(lp.values, lp.values.size());
-  model->num_nz = static_cast<int>(lp.values.size());
-  model->nz_storage = model->num_nz;
-  model->cols_sorted = 1;
-  model->status = kModelStatusLoaded;
+// Loads `lp` into the (empty) model through the public loader.
+inline int load_tiny_lp(SolverModel *model, const TinyLp &lp) {
+  return ZKloadLPData(model, lp.m(), lp.n(), lp.sense, lp.constant, lp.cost.data(), lp.rhs.data(),
+                      lp.types.data(), static_cast<int>(lp.values.size()), lp.begin.data(), nullptr,
+                      lp.values.data(), lp.rows.data(), lp.lower.data(), lp.upper.data());
 }
 
 constexpr double kInf = 1e30;
