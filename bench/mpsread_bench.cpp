@@ -1,11 +1,12 @@
 // Reading a large MPS file: a generated model of 5,000,000 nonzeros (500,000 columns of ten
-// entries, 100,000 rows, about 130 MB), read by our reader in fixed and in free format and by the
-// standalone Clp program, each in a child process so that its time and peak memory are its own.
+// entries, 100,000 rows, about 180 MB), read by our reader in fixed and in free format, by
+// ZKreadMPSFile into a solver model (the read, the model's load calls and its statistics), and by
+// the standalone Clp program, each in a child process so that its time and peak memory are its own.
 // Counters: peak_MB (the child's maximum resident set) and child_cpu_s (its CPU time, steadier
 // than the wall time on a busy machine). Goal: faster than Clp.
 //
-// Run: build/bench/mpsread_bench --benchmark_min_time=1x   (ZK_MPS_BENCH_FILE=path keeps the
-// generated file there instead of the temporary folder).
+// Run: build/bench/mpsread_bench (ZK_MPS_BENCH_FILE=path keeps the generated file there instead
+// of the temporary folder).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "io/mpsread.h"
+#include "zunka.h"
 
 namespace {
 
@@ -112,6 +114,24 @@ int read_with_ours(int format) {
   return rc == 0 && complete ? 0 : 1;
 }
 
+// The whole export: the read, the hand-over to a solver model and its statistics.
+int read_into_model() {
+  int error = 0;
+  SolverEnv *env = ZKcreateEnv(&error, nullptr);
+  SolverModel *model = env ? ZKcreateModel(env, &error) : nullptr;
+  int nz = 0;
+  int rc = model ? ZKreadMPSFile(model, model_path().c_str(), 1) : 1;
+  if (rc == 0)
+    ZKgetDimensions(model, nullptr, nullptr, nullptr, &nz, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr, nullptr);
+  if (env) ZKdeleteEnv(&env);
+  return rc == 0 && nz == kColumns * kEntriesPerColumn ? 0 : 1;
+}
+
+void BM_ZKreadMPSFile(benchmark::State &state) {
+  measure(state, [] { return read_into_model(); });
+}
+
 void BM_OurReaderFixed(benchmark::State &state) {
   measure(state, [] { return read_with_ours(1); });
 }
@@ -129,6 +149,7 @@ void BM_ClpProgram(benchmark::State &state) {
 
 BENCHMARK(BM_OurReaderFixed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OurReaderFree)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ZKreadMPSFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ClpProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -774,6 +774,24 @@ ZK_API int ZKgetEnvModelCount(SolverEnv *env, int *count);
  * point reached being stored; 2019 for numerical trouble; 2001. */
 ZK_API int ZKoptimize(SolverModel *model, int method, int *status);
 
+/* ---- Model files -------------------------------------------------------------------------- */
+
+/* Reads the MPS file at `path` into `model`, which must hold no rows or columns. `format`: 0 free
+ * (blank-separated), 1 fixed columns, 2 and 3 the same with integer-marked columns binary unless
+ * a bound says otherwise, any other value fixed. The first N row is the objective; the other N
+ * rows are dropped. Ranged rows become equations with bounded slack columns named "slk00000",
+ * "slk00001", ...; the range values stay available. Returns 0; 2010 for a NULL model or path;
+ * 2030 when the model holds data; 2002 when the file cannot be opened or read; 2003 for an
+ * error in the file, whose line number and text ZKgetFileError then gives; 2029 (with the line
+ * as for 2003) for quadratic, cone, set and semicontinuous sections, not read yet; 2001 when
+ * memory runs out. After a failed read the model holds no data and can be read into again. */
+ZK_API int ZKreadMPSFile(SolverModel *model, const char *path, int format);
+/* ZKreadMPSFile with the choice of the objective: the N row at position `objective_row` among
+ * the file's N rows (counted from 0) is the objective; with `keep_n_rows` non-zero the other N
+ * rows become constraints of type 'N' instead of being dropped. */
+ZK_API int ZKreadMPSFileFR(SolverModel *model, const char *path, int format, int objective_row,
+                           int keep_n_rows);
+
 #ifdef __cplusplus
 }
 #endif

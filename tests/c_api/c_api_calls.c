@@ -24,3 +24,19 @@ int c_api_file_error_call(void) {
   if (ZKgetFileError(NULL, &line, text) != 0) return 1;
   return line == 0 && text[0] == '\0' ? 0 : 1;
 }
+
+/* Reads a small model from `good` (an MPS file) and fails on `bad`, whose sixth line is wrong. */
+int c_api_mps_read_call(const char *good, const char *bad) {
+  int error = 0, n = 0, m = 0, nz = 0, line = 0, rc = 1;
+  char text[ZK_FILE_ERROR_TEXT_SIZE];
+  SolverEnv *env = ZKcreateEnv(&error, NULL);
+  SolverModel *model = env ? ZKcreateModel(env, &error) : NULL;
+  SolverModel *other = env ? ZKcreateModel(env, &error) : NULL;
+  if (model && other && ZKreadMPSFile(model, good, 0) == 0 &&
+      ZKgetDimensions(model, &n, &m, NULL, &nz, NULL, NULL, NULL, NULL, NULL, NULL, NULL) == 0 &&
+      n == 1 && m == 1 && nz == 1 && ZKreadMPSFileFR(other, bad, 0, 0, 0) == ZKERR_MPS_FILE_ERROR &&
+      ZKgetFileError(other, &line, text) == 0 && line == 6)
+    rc = 0;
+  if (env) ZKdeleteEnv(&env);
+  return rc;
+}

@@ -1,0 +1,158 @@
+// ZKreadMPSFile and ZKreadMPSFileFR: an MPS file read into an empty solver model. The file is
+// read into an MpsModel first (mpsread.cpp); only a complete read is handed to the model, through
+// its own load calls, so that a model whose read fails stays empty and can be read into again.
+#include <cstdlib>
+#include <cstring>
+
+#include "base/alloc.h"
+#include "base/load_linear.h"
+#include "base/log_callbacks.h"
+#include "base/model_stats.h"
+#include "base/path_split.h"
+#include "base/solver_env.h"
+#include "base/solver_model.h"
+#include "io/mpsread.h"
+#include "zunka.h"
+
+namespace {
+
+int log_to_model(void *model, const char *text, void *) {
+  model_forward_log_line(model, text);
+  return 0;
+}
+
+// Keeps the model's log routine away while the load calls run: their statistics reports would
+// repeat the reports that close the read.
+class QuietLog {
+ public:
+  explicit QuietLog(SolverModel *model) : model_(model), routine_(model->log_cb) {
+    model->log_cb = nullptr;
+  }
+  ~QuietLog() { model_->log_cb = routine_; }
+  QuietLog(const QuietLog &) = delete;
+  QuietLog &operator=(const QuietLog &) = delete;
+
+ private:
+  SolverModel *model_;
+  ModelLogFn routine_;
+};
+
+// Copies `from` into `to` of `size` bytes, cut to fit.
+void copy_cut(char *to, size_t size, const char *from) {
+  size_t length = strnlen(from, size - 1);
+  std::memcpy(to, from, length);
+  to[length] = '\0';
+}
+
+const char *name_or_null(const char *name) {
+  return name[0] ? name : nullptr;
+}
+
+bool has_integer_columns(const MpsModel &staged) {
+  for (int j = 0; j < staged.num_cols; ++j)
+    if (staged.col_types[j] != 'C') return true;
+  return false;
+}
+
+void set_file_error(SolverModel *model, int line, const char *text) {
+  std::free(model->file_error_text);
+  model->file_error_text = nullptr;
+  model->file_error_line = line;
+  size_t length = std::strlen(text);
+  if (mem_alloc_bytes(&model->file_error_text, length + 1, __FILE__, __LINE__) == ZKERR_NO_ERROR)
+    std::memcpy(model->file_error_text, text, length + 1);
+}
+
+// The model's range vector: the values as read, one per row.
+int load_ranges(SolverModel *model, const MpsModel &staged) {
+  int rc =
+      mem_alloc_doubles(&model->ranges, static_cast<uint64_t>(staged.num_rows), __FILE__, __LINE__);
+  if (rc == ZKERR_NO_ERROR && staged.num_rows > 0)
+    std::memcpy(model->ranges, staged.ranges,
+                sizeof(double) * static_cast<size_t>(staged.num_rows));
+  return rc;
+}
+
+// Hands a complete read to the model through its load calls.
+int load_staged(SolverModel *model, MpsModel *staged) {
+  int num_ranged = 0;
+  int rc = mpsmodel_ranges_to_slacks(staged, &num_ranged);
+  if (rc != ZKERR_NO_ERROR) return rc;
+  QuietLog quiet(model);
+  const MpsModel &s = *staged;
+  rc = ZKloadLPData(model, s.num_rows, s.num_cols, s.sense, s.objective_constant, s.costs, s.rhs,
+                    s.row_types, s.num_nonzeros, s.col_begins, s.col_lengths, s.values,
+                    s.row_indices, s.lower, s.upper);
+  if (rc == ZKERR_NO_ERROR && has_integer_columns(s)) rc = ZKloadVarType(model, s.col_types);
+  if (rc == ZKERR_NO_ERROR)
+    rc = ZKloadNameData(model, name_or_null(s.title), name_or_null(s.objective_name),
+                        name_or_null(s.rhs_name), name_or_null(s.range_name),
+                        name_or_null(s.bound_name), s.row_names, s.col_names, nullptr);
+  if (rc == ZKERR_NO_ERROR) rc = load_ranges(model, s);
+  if (rc == ZKERR_NO_ERROR && model->model_stats) model->model_stats->rows_range = num_ranged;
+  return rc;
+}
+
+// The reports that close a read; the last one's result is the read's.
+int report_statistics(SolverModel *model) {
+  model_report_sizes(model);
+  model_report_int_counts(model);
+  model_report_quadratic_counts(model);
+  model_report_sos_counts(model);
+  int rc = model_report_semicont_count(model);
+  if (rc == ZKERR_NO_ERROR && model->model_stats && !model_is_working_copy(model))
+    model->model_stats->complete = 1;
+  return rc;
+}
+
+int read_into(SolverModel *model, const char *path, int format, int objective_row,
+              int keep_n_rows) {
+  MpsReadOptions options;
+  options.format = format;
+  options.objective_row = objective_row;
+  options.keep_n_rows = keep_n_rows;
+  options.infinity = model->env ? model->env->infinity : kSolverInfinity;
+  int rc = ZKgetModelIntParameter(model, ZK_IPARAM_LP_PRINTLEVEL, &options.print_level);
+  if (rc != ZKERR_NO_ERROR) return rc;
+  options.log = log_to_model;
+  options.log_handle = model;
+
+  MpsModel staged;
+  mpsmodel_init(&staged);
+  rc = mpsread_read_file(path, &options, &staged);
+  if (rc == ZKERR_NO_ERROR) rc = load_staged(model, &staged);
+  if (rc == ZKERR_NO_ERROR)
+    rc = ZKsetModelIntParameter(model, ZK_IPARAM_NLP_LINEARITY,
+                                1);  // a read adds no nonlinear terms
+  if (rc == ZKERR_NO_ERROR) rc = report_statistics(model);
+  if (rc != ZKERR_NO_ERROR) {
+    // Whatever a failed read had loaded goes again; the parameters and routines stay.
+    if (model->num_rows > 0 || model->num_cols > 0) model_clear(model, 1);
+    if (staged.error_line > 0 || staged.error_text[0])
+      set_file_error(model, staged.error_line, staged.error_text);
+  }
+  mpsmodel_free(&staged);
+  return rc;
+}
+
+}  // namespace
+
+extern "C" ZK_API int ZKreadMPSFileFR(SolverModel *model, const char *path, int format,
+                                      int objective_row, int keep_n_rows) {
+  if (!model || !path) return ZKERR_NULL_POINTER;
+  if (model->num_rows > 0 || model->num_cols > 0) return ZKERR_MODEL_ALREADY_LOADED;
+  std::free(model->file_error_text);
+  model->file_error_text = nullptr;
+  model->file_error_line = 0;
+  int rc = read_into(model, path, format, objective_row, keep_n_rows);
+  char folder[kPathPartSize];
+  char file[kPathPartSize];
+  path_split(path, folder, file);
+  copy_cut(model->source_folder, kSourcePathSize, folder);
+  copy_cut(model->source_file, kSourcePathSize, file);
+  return rc;
+}
+
+extern "C" ZK_API int ZKreadMPSFile(SolverModel *model, const char *path, int format) {
+  return ZKreadMPSFileFR(model, path, format, 0, 0);
+}
