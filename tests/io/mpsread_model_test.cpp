@@ -3,6 +3,7 @@
 // leave the model empty and readable again, and the read's log, parameters and statistics.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,36 @@ TEST_F(ModelRead, TheLogGetsTheReaderLinesAndTheStatisticsOnce) {
   EXPECT_EQ(ZKreadMPSFile(other, dir.write("b.mps", "ROWS\n").c_str(), 0), ZKERR_MPS_FILE_ERROR);
   EXPECT_EQ(lines, std::vector<std::string>{"\nMPS Reader: There is an error in the MPS file."});
   log_lines = nullptr;
+}
+
+TEST_F(ModelRead, NetlibFilesSolveToTheirPublishedOptima) {
+  // What the reader read, signs, bounds and ranges included, is the model the file describes.
+  // The values are netlib's (the test data's table gives -2.3313892548e+06 for scagr7, a slip).
+  struct Case {
+    const char *file;
+    double optimum;
+  };
+  const Case cases[] = {
+      {"netlib/afiro.mps.gz", -4.6475314286e+02},    {"netlib/adlittle.mps.gz", 2.2549496316e+05},
+      {"netlib/blend.mps.gz", -3.0812149846e+01},    {"netlib/sc50a.mps.gz", -6.4575077059e+01},
+      {"netlib/sc50b.mps.gz", -7.0000000000e+01},    {"netlib/sc105.mps.gz", -5.2202061212e+01},
+      {"netlib/kb2.mps.gz", -1.7499001299e+03},      {"netlib/share2b.mps.gz", -4.1573224074e+02},
+      {"netlib/share1b.mps.gz", -7.6589318579e+04},  {"netlib/israel.mps.gz", -8.9664482186e+05},
+      {"netlib/stocfor1.mps.gz", -4.1131976219e+04}, {"netlib/recipe.mps.gz", -2.6661600000e+02},
+      {"netlib/boeing2.mps.gz", -3.1501872802e+02},  {"netlib/scagr7.mps.gz", -2.3313898243e+06},
+      {"netlib/lotfi.mps.gz", -2.5264706062e+01},
+  };
+  for (const Case &c : cases) {
+    int error = 0;
+    SolverModel *lp = ZKcreateModel(env, &error);
+    std::string path = dir.write("lp.mps", mpstest::fixture_text(c.file));
+    ASSERT_EQ(ZKreadMPSFile(lp, path.c_str(), 1), 0) << c.file;
+    int status = 0;
+    ASSERT_EQ(ZKoptimize(lp, 0, &status), 0) << c.file;
+    EXPECT_EQ(status, 2) << c.file;
+    EXPECT_NEAR(lp->lp_solution->pobj, c.optimum, 1e-8 * (1 + std::fabs(c.optimum))) << c.file;
+    ZKdeleteModel(&lp);
+  }
 }
 
 TEST_F(ModelRead, RefusedMemoryEndsInOutOfMemoryWithAnEmptyModel) {
