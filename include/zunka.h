@@ -792,6 +792,101 @@ ZK_API int ZKreadMPSFile(SolverModel *model, const char *path, int format);
 ZK_API int ZKreadMPSFileFR(SolverModel *model, const char *path, int format, int objective_row,
                            int keep_n_rows);
 
+/* ---- Callbacks and user evaluation routines --------------------------------------------- */
+
+/* Routines a caller installs on a model. Each receives the user data given when it was
+ * installed, unchanged. They run on the thread of the solver that calls them, while that solver
+ * waits; from inside them the callback queries below read the state of the running solve. */
+
+/* Progress routine: called by every long-running solver loop with a location code that tells
+ * where the solve is (0 primal simplex, 1 dual simplex, 2 and 3 barrier, 4 local nonlinear
+ * solver, 5 integer solve, 6 and 13 multistart, 7 to 9 loading instruction lists, 10 global
+ * optimizer, 11 end of a solve, 12 presolve, 14 evaluation routines, 15 infeasibility
+ * analysis, 16 to 20 stochastic solvers). A non-zero result stops the solve, which then reports
+ * ZKERR_USER_INTERRUPT. */
+typedef int (*ProgressCallback)(SolverModel *model, int location, void *user_data);
+/* New-integer-solution routine: called by the integer solve after each new incumbent with its
+ * objective value and its primal values (one per variable). A non-zero result stops the
+ * integer solve with ZKERR_USER_INTERRUPT. */
+typedef int (*MipCallback)(SolverModel *model, void *user_data, double objective,
+                           const double *primal);
+/* New-global-solution routine: called by the global optimizer with the caller's model at each
+ * new global solution, with its objective value and primal values. Its result is not used. */
+typedef int (*GopSolutionCallback)(SolverModel *model, void *user_data, double objective,
+                                   const double *primal);
+
+/* Each stores the routine (NULL removes it) and its user data in the model. Returns 0, or
+ * ZKERR_NULL_POINTER for a NULL model. */
+ZK_API int ZKsetCallback(SolverModel *model, ProgressCallback routine, void *user_data);
+ZK_API int ZKsetMIPCallback(SolverModel *model, MipCallback routine, void *user_data);
+ZK_API int ZKsetGOPCallback(SolverModel *model, GopSolutionCallback routine, void *user_data);
+
+/* Function routine of a model whose nonlinear rows the caller evaluates: writes to *value the
+ * value of row `row` (-1 the objective, without its constant; a constraint row without its
+ * right-hand side) at the point x. `changed` is -1 when x is a new point, the number of
+ * variables when it is the point of the previous call, or j when only variable j was moved
+ * from `base_value`; `reserved` is NULL. A non-zero result marks a failed evaluation. */
+typedef int (*FuncalcRoutine)(SolverModel *model, void *user_data, int row, const double *x,
+                              int changed, double base_value, double *value, void *reserved);
+/* Gradient routine: the partial derivatives of row `row` (-1 the objective) at x with respect
+ * to the `count` variables listed (zero-based) in `vars`. For ZKsetGradcalc it writes
+ * values[k] for vars[k]; for ZKsetGradcalcFullPartial it writes into the solver's gradient
+ * array, values[vars[k] + b] where b is the index base the solver asked with (0 for the
+ * library's own solvers). `new_point` is 1 when x differs from the previous call. The result
+ * counts as failed evaluations (0 for success). */
+typedef int (*GradcalcRoutine)(SolverModel *model, void *user_data, int row, const double *x,
+                               const double *lower, const double *upper, int new_point,
+                               int count, const int *vars, double *values);
+/* Second-derivative routine, called by the local nonlinear solver for row `row` (zero-based)
+ * at x along `direction` (one value per variable); the solver fixes the use of the remaining
+ * arguments. Returns 0 or an error code. */
+typedef int (*HessdccalcRoutine)(SolverModel *model, void *user_data, int row, const double *x,
+                                 const double *direction, const double *lower,
+                                 const double *upper, int new_point, int count,
+                                 const int *index, double *values);
+/* User function of the EP_USER instruction: writes to *result the value for the `count`
+ * arguments. Returns 0 for success. */
+typedef int (*UsercalcRoutine)(SolverModel *model, int count, double *arguments, void *user_data,
+                               double *result);
+/* Evaluation routine the nonlinear solvers call for a model (ZKsetFDECallback). Rows and
+ * variables are numbered from `base`; row - base = -1 is the objective. `mode` 1 asks for the
+ * value in *value, 2 for the derivatives with respect to the `count` variables listed in
+ * `vars`, written into gradient[vars[k]], 3 for both. `new_point` is 1 when x differs from the
+ * previous call. Each failed evaluation adds 1 to *failed; the result is 0. */
+typedef int (*FdeRoutine)(SolverModel *model, void *user_data, int base, int row, int mode,
+                          const double *x, int new_point, const int *vars, int count,
+                          double *value, double *gradient, int *failed);
+
+/* Installs the caller's function routine (NULL removes it, and with it whatever routine the
+ * solvers call to evaluate the model). The solvers then evaluate the model through the
+ * library, which asks the gradient routines below for derivatives where they are given and
+ * takes finite differences of the function routine elsewhere. Returns 0, or
+ * ZKERR_NULL_POINTER for a NULL model. */
+ZK_API int ZKsetFuncalc(SolverModel *model, FuncalcRoutine routine, void *user_data);
+/* Installs `routine` as the one evaluation routine the solvers call, in place of the function
+ * routine and gradients above (which stay stored but are not called). Returns 0, or
+ * ZKERR_NULL_POINTER for a NULL model. */
+ZK_API int ZKsetFDECallback(SolverModel *model, FdeRoutine routine, void *user_data);
+/* Install a gradient routine of either form (NULL removes that form; the other form stays).
+ * Both forms share one user data pointer and one list of the rows they serve: `rows` holds
+ * `count` row numbers (-1 the objective; other numbers outside the model's rows are ignored).
+ * Without a list every row is served. ZKsetGradcalc makes no list for a negative count or NULL
+ * rows (count 0 with rows gives an empty list: no row served); ZKsetGradcalcFullPartial makes
+ * none for count 0 or NULL rows (a negative count with rows gives an empty list). Rows not
+ * served get finite differences. When both forms serve a row, the full/partial form is asked.
+ * Returns 0, ZKERR_NULL_POINTER for a NULL model, or ZKERR_OUT_OF_MEMORY when the list cannot
+ * be made (nothing is changed then). */
+ZK_API int ZKsetGradcalc(SolverModel *model, GradcalcRoutine routine, void *user_data, int count,
+                         int *rows);
+ZK_API int ZKsetGradcalcFullPartial(SolverModel *model, GradcalcRoutine routine, void *user_data,
+                                    int count, int *rows);
+/* Installs the second-derivative routine (NULL removes it together with its user data).
+ * Returns 0, or ZKERR_NULL_POINTER for a NULL model. */
+ZK_API int ZKsetHessdccalc(SolverModel *model, HessdccalcRoutine routine, void *user_data);
+/* Installs the user function of the EP_USER instruction. Returns 0, or ZKERR_NULL_POINTER for a
+ * NULL model. */
+ZK_API int ZKsetUsercalc(SolverModel *model, UsercalcRoutine routine, void *user_data);
+
 #ifdef __cplusplus
 }
 #endif

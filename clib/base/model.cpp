@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/eval_routines.h"
 #include "base/model_free.h"
 #include "base/param_blocks.h"
 #include "base/solution_records.h"
@@ -159,6 +160,8 @@ void restore_state(SolverModel *m, const SolverModel &k) {
   m->user_funcalc_cb_data = k.user_funcalc_cb_data;
   m->hessdc_cb_data = k.hessdc_cb_data;
   m->usercalc_cb_data = k.usercalc_cb_data;
+  m->gradcalc_rows = k.gradcalc_rows;
+  m->gradcalc_rows_len = k.gradcalc_rows_len;
   m->log_cb = k.log_cb;
   m->user_log_cb = k.user_log_cb;
   m->log_cb_data = k.log_cb_data;
@@ -215,7 +218,9 @@ int model_clear(SolverModel *model, int keep_params) {
   if (!keep_params) {
     model->progress_cb = nullptr;
     model->progress_cb_data = nullptr;
+    model_free_gradcalc_rows(model);
   }
+  model_free_eval_scratch(model);
   free_result_records(model);
   if (!keep_params) free_param_copies(model);
   mem_free_and_null(&model->var_priorities);

@@ -108,6 +108,17 @@ struct SolverModel {
   void *hessdc_cb_data;
   ModelRoutine usercalc_cb;
   void *usercalc_cb_data;
+  // Rows the gradient routines serve: entry row + 1 (0 the objective) is 1 for a served row;
+  // no list serves every row. Rows added after the list was made are not served.
+  uint8_t *gradcalc_rows;
+  int32_t gradcalc_rows_len;
+  // Scratch of the function-routine adaptor, kept between evaluations: variable indices and
+  // gradient values of one call, and a copy of the point that finite differences move.
+  int32_t eval_scratch_capacity;
+  int32_t *eval_scratch_index;
+  double *eval_scratch_value;
+  int32_t eval_point_capacity;
+  double *eval_point;
   ModelLogFn log_cb;  // what the library calls: the adaptor while a user routine is installed
   LogCallback user_log_cb;
   void *log_cb_data;

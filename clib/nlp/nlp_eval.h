@@ -1,0 +1,26 @@
+// Evaluators of a model at a point that every nonlinear solver shares. So far: the
+// finite-difference gradient of one row of a model whose rows come from the caller's function
+// routine (ZKsetFuncalc).
+#ifndef NLP_NLP_EVAL_H
+#define NLP_NLP_EVAL_H
+
+struct SolverModel;
+
+// Finite-difference derivatives of one row of `model` (the objective for row -1) with respect
+// to the `count` variables listed in `columns`, computed from the caller's function routine.
+// Columns are numbered from `row_base`, and the row is row_plus_one - 1 - row_base. For a
+// listed column j (zero-based) in which the row is nonlinear, gradient[j] receives the
+// derivative: 0 for a fixed variable (lower >= upper) or a linear row; otherwise a forward
+// difference (ZK_IPARAM_NLP_DERIV_DIFFTYPE 0 to 2, stepping backwards when the step would pass
+// the upper bound) or a central one (3, one-sided at a bound), with the step taken from
+// ZK_DPARAM_NLP_PSTEP_FINITEDIFF and |x[j]|. A listed column in which the row is not nonlinear
+// keeps its gradient entry. x (zero-based) is moved one variable at a time and restored.
+// *failures grows by one for each function evaluation that failed; a failed step leaves that
+// entry as it was. The row pattern of the nonlinear entries is built on first use and kept in
+// the model (rowwise_matrix1); when it cannot be built the column lists of nonlinear entries
+// stand in, and the derivatives found are also stored as those entries' coefficients.
+void nlpeval_fd_gradient(SolverModel *model, int new_point, int row_base, double *x,
+                         const double *lower, const double *upper, double *gradient, int count,
+                         const int *columns, int row_plus_one, int *failures);
+
+#endif
