@@ -756,6 +756,208 @@ ZK_API int ZKgetModelEnv(SolverModel *model, SolverEnv **env);
  * and their number. 2009 for a NULL environment, 2010 for a NULL output. */
 ZK_API int ZKgetEnvModelList(SolverEnv *env, SolverModel **models);
 ZK_API int ZKgetEnvModelCount(SolverEnv *env, int *count);
+/* ---- Instruction lists ------------------------------------------------------------------ */
+
+/* A model can be given as instruction lists: each row is a program for a stack machine, a run
+ * of 32-bit words, each an opcode followed by its inline operand words. A row leaves one value,
+ * its expression: a constraint of type 'L' says expression <= 0, 'G' >= 0, 'E' = 0, 'N' is free;
+ * the objective is minimized or maximized. Inline operands: one word after EP_PUSH_NUM (an index
+ * into the model's numbers, or a negative special code: -1 big M, -2 delta, -3 1e30, -4 1e15,
+ * -5 5e-15, -6 1, -7 -1, -8 0), EP_PUSH_VAR (a variable index), EP_PUSH_STR (a string index),
+ * EP_PUSH_SVAR (a stochastic parameter index), EP_SUMIF and EP_USRCOD; one count after EP_USER,
+ * EP_SUM, EP_AVG, EP_MIN, EP_MAX, EP_NPV, EP_VAND, EP_VOR, EP_VMULT and EP_MULTINV; two words
+ * after EP_SUMPROD and EP_VLOOKUP; a count and that many words after EP_VPUSH_NUM, EP_VPUSH_VAR
+ * and EP_VPUSH_STR. EP_NO_OP is a single word that is skipped. */
+typedef enum InstructionOpcode {
+  EP_NO_OP = 0,
+  EP_PLUS = 1001,
+  EP_MINUS = 1002,
+  EP_MULTIPLY = 1003,
+  EP_DIVIDE = 1004,
+  EP_POWER = 1005,
+  EP_EQUAL = 1006,
+  EP_NOT_EQUAL = 1007,
+  EP_LTOREQ = 1008,
+  EP_GTOREQ = 1009,
+  EP_LTHAN = 1010,
+  EP_GTHAN = 1011,
+  EP_AND = 1012,
+  EP_OR = 1013,
+  EP_NOT = 1014,
+  EP_PERCENT = 1015,
+  EP_POSATE = 1016,
+  EP_NEGATE = 1017,
+  EP_ABS = 1018,
+  EP_SQRT = 1019,
+  EP_LOG = 1020,
+  EP_LN = 1021,
+  EP_PI = 1022,
+  EP_SIN = 1023,
+  EP_COS = 1024,
+  EP_TAN = 1025,
+  EP_ATAN2 = 1026,
+  EP_ATAN = 1027,
+  EP_ASIN = 1028,
+  EP_ACOS = 1029,
+  EP_EXP = 1030,
+  EP_MOD = 1031,
+  EP_FALSE = 1032,
+  EP_TRUE = 1033,
+  EP_IF = 1034,
+  EP_PSN = 1035,
+  EP_PSL = 1036,
+  EP_LGM = 1037,
+  EP_SIGN = 1038,
+  EP_FLOOR = 1039,
+  EP_FPA = 1040,
+  EP_FPL = 1041,
+  EP_PEL = 1042,
+  EP_PEB = 1043,
+  EP_PPS = 1044,
+  EP_PPL = 1045,
+  EP_PTD = 1046,
+  EP_PCX = 1047,
+  EP_WRAP = 1048,
+  EP_PBN = 1049,
+  EP_PFS = 1050,
+  EP_PFD = 1051,
+  EP_PHG = 1052,
+  EP_RAND = 1053,
+  EP_USER = 1054,
+  EP_SUM = 1055,
+  EP_AVG = 1056,
+  EP_MIN = 1057,
+  EP_MAX = 1058,
+  EP_NPV = 1059,
+  EP_VAND = 1060,
+  EP_VOR = 1061,
+  EP_PUSH_NUM = 1062,
+  EP_PUSH_VAR = 1063,
+  EP_NORMDENS = 1064,
+  EP_NORMINV = 1065,
+  EP_TRIAINV = 1066,
+  EP_EXPOINV = 1067,
+  EP_UNIFINV = 1068,
+  EP_MULTINV = 1069,
+  EP_USRCOD = 1070,
+  EP_SUMPROD = 1071,
+  EP_SUMIF = 1072,
+  EP_VLOOKUP = 1073,
+  EP_VPUSH_NUM = 1074,
+  EP_VPUSH_VAR = 1075,
+  EP_VMULT = 1076,
+  EP_SQR = 1077,
+  EP_SINH = 1078,
+  EP_COSH = 1079,
+  EP_TANH = 1080,
+  EP_ASINH = 1081,
+  EP_ACOSH = 1082,
+  EP_ATANH = 1083,
+  EP_LOGB = 1084,
+  EP_LOGX = 1085,
+  EP_LNX = 1086,
+  EP_TRUNC = 1087,
+  EP_NORMSINV = 1088,
+  EP_INT = 1089,
+  EP_PUSH_STR = 1090,
+  EP_VPUSH_STR = 1091,
+  EP_PUSH_SVAR = 1092,
+  EP_PUSH_SPAR = 1092, /* a second name of EP_PUSH_SVAR */
+  EP_NORMPDF = 1093,
+  EP_NORMCDF = 1094,
+} InstructionOpcode;
+
+/* Loads a model given as instruction lists into an empty model: nCons constraint rows and
+ * exactly one objective (nObjs 1) over nVars variables, with nNums numbers. `code` holds
+ * codeLen words; the objective's program is the objLen[0] words from objBeg[0], constraint i's
+ * the conLen[i] words from conBeg[i]. objSense[0] is 1 to minimize or -1 to maximize; conTypes
+ * holds nCons letters 'E', 'G', 'L', 'N'; varTypes nVars letters 'C', 'I', 'B' (NULL: all 'C');
+ * varIndexMap (may be NULL) nVars indices kept with the variables; numbers nNums values (NULL when
+ * nNums is 0); start nVars start values (NULL: 0); lower and upper the bounds (NULL: minus and
+ * plus infinity). Each row is analysed: its affine part is loaded as the model's linear data
+ * (coefficients, and minus its constant as right-hand side), the variables it uses in a
+ * nonlinear way as its nonlinear entries. Returns 0; 2010 (NULL model or mandatory array), 2030
+ * (the model holds data), 2064 (counts: not exactly one objective, no constraint, no variable,
+ * no code), 2065 (a row that is empty or reaches past the code), 2066 (a lower bound above its
+ * upper bound), 2067 (a word that is no opcode, a missing or bad operand, a row that does not
+ * leave exactly one value), 2007 (bad sense), 2004 (bad row type), 2041 (bad variable type),
+ * 2058 (a row whose value is a string), 2060 (strings used before their values are built),
+ * 2023 (stopped by the progress callback), 2001. On failure the model is left empty. */
+ZK_API int ZKloadNLPCode(SolverModel *model, int nCons, int nObjs, int nVars, int nNums,
+                         const int *objSense, const char *conTypes, const char *varTypes,
+                         const int *code, int codeLen, const int *varIndexMap,
+                         const double *numbers, const double *start, const int *objBeg,
+                         const int *objLen, const int *conBeg, const int *conLen,
+                         const double *lower, const double *upper);
+/* The same load as ZKloadNLPCode, with the same arguments and results. */
+ZK_API int ZKloadInstruct(SolverModel *model, int nCons, int nObjs, int nVars, int nNums,
+                          const int *objSense, const char *conTypes, const char *varTypes,
+                          const int *code, int codeLen, const int *varIndexMap,
+                          const double *numbers, const double *start, const int *objBeg,
+                          const int *objLen, const int *conBeg, const int *conLen,
+                          const double *lower, const double *upper);
+/* Appends nCons constraints, nVars variables and at most one objective (nObjs 0 or 1) to a
+ * model loaded from instruction lists, with the arguments of ZKloadNLPCode. Variable operands
+ * count over the model's variables followed by the new ones; number operands index `numbers`.
+ * An appended objective is added to the existing one (its sense is kept). Names, types and
+ * bounds of the existing rows and variables stay. Returns 0 (also when there is nothing to
+ * add); 2033 (no instruction lists), 2064 (more than one objective or a negative count) and the
+ * errors of ZKloadNLPCode; on failure the model is unchanged. */
+ZK_API int ZKaddInstruct(SolverModel *model, int nCons, int nObjs, int nVars, int nNums,
+                         const int *objSense, const char *conTypes, const char *varTypes,
+                         const int *code, int codeLen, const int *varIndexMap,
+                         const double *numbers, const double *start, const int *objBeg,
+                         const int *objLen, const int *conBeg, const int *conLen,
+                         const double *lower, const double *upper);
+/* Writes a model's instruction lists, each output only when it is not NULL: the sense (-1
+ * maximize, 1 minimize), the constraint type letters and the variable type letters (no NUL),
+ * the code (the objective's program from word 0, then all constraint programs), the numbers,
+ * the variables' start values, the objective's begin (0) and length, each constraint's begin
+ * and length in the written code, and the bounds. Returns 0, 2010 (NULL model) or 2009 (the
+ * model was not loaded from instruction lists). */
+ZK_API int ZKgetInstruct(SolverModel *model, int *objSense, char *conTypes, char *varTypes,
+                         int *code, double *numbers, double *start, int *objBeg, int *objLen,
+                         int *conBeg, int *conLen, double *lower, double *upper);
+/* Turns the loaded linear and quadratic data of a model into instruction lists; the model then
+ * counts as loaded from instruction lists. Returns 0, 2010, 2009 (no data loaded), 2030 (the
+ * model holds instruction lists already) or 2001. */
+ZK_API int ZKloadData2Inst(SolverModel *model);
+
+/* The string list of a model: `count` texts that EP_PUSH_STR and EP_VPUSH_STR refer to by index,
+ * loaded before the instruction lists. ZKbuildStringData gives each string its value, its rank
+ * (from 1) among the distinct strings in byte order, equal strings sharing one value; strings
+ * can be used only once their values are built. ZKdeleteStringData removes the list.
+ * Returns 0; 2010; 2059 (a list is loaded, or its values are built, already); 2030 (model data
+ * are loaded); 2060 (ZKbuildStringData without a list); 2001. */
+ZK_API int ZKloadStringData(SolverModel *model, int count, char **texts);
+ZK_API int ZKbuildStringData(SolverModel *model);
+ZK_API int ZKdeleteStringData(SolverModel *model);
+
+/* The row-wise builder: loads a linear model row by row from instruction lists, as a modelling
+ * system generates it, without keeping the programs. Open it with ZKloadLPInstRowWise (nCons
+ * constraints, exactly one objective, nVars variables; `types` NULL: all 'C', varIndexMap and
+ * start may be NULL, lower NULL: minus infinity, upper NULL: plus infinity), give the numbers
+ * with ZKaddLRWNumbers (they take the next indices, counted over all calls; `indices`, when not
+ * NULL, receives them), the objective with ZKaddLRWobjective (sense 1 minimize, -1 maximize;
+ * `output` receives -1, the objective's row index) and each constraint with ZKaddLRWconstraint
+ * (`rowIndex` receives its 0-based index), then ZKbuildLRWModel loads the model and closes the
+ * builder. Each row must be affine in the variables. Returns 0; 2010; 2030 (the model holds
+ * data); 2031 (the builder is not open); 2064 (counts: nCons or nVars below 1, nObjs not 1, a
+ * count below 1, a second objective, a row past the announced number, or ZKbuildLRWModel before
+ * all rows were given); 2065 (an empty row); 2066 (a lower bound above its upper bound); 2067
+ * (syntax, as for ZKloadNLPCode); 2054 (a row that is not affine, or that uses a stochastic
+ * parameter: the row is not taken and the builder stays open); 2007, 2004, 2041 (bad sense, row
+ * type or variable type); 2023 (stopped by the progress callback: the builder is closed and the
+ * model left empty); 2001. A refused row or number leaves the builder as it was. */
+ZK_API int ZKloadLPInstRowWise(SolverModel *model, int nCons, int nObjs, int nVars,
+                               const char *types, const int *varIndexMap, const double *start,
+                               const double *lower, const double *upper);
+ZK_API int ZKaddLRWNumbers(SolverModel *model, int count, const double *numbers, int *indices);
+ZK_API int ZKaddLRWobjective(SolverModel *model, int sense, int codeLen, const int *code,
+                             int *output);
+ZK_API int ZKaddLRWconstraint(SolverModel *model, char type, int codeLen, const int *code,
+                              int *rowIndex);
+ZK_API int ZKbuildLRWModel(SolverModel *model);
 
 /* ---- Optimization ----------------------------------------------------------------------- */
 

@@ -110,6 +110,7 @@ void free_structure(SolverModel *model) {
 void free_nonlinear_data(SolverModel *model) {
   loadnlp_free_code(&model->nlp_code);
   mem_free_and_null(&model->instr_extra);
+  mem_free_and_null(&model->used_opcodes);
   for (int32_t *&array : model->linearz_arrays) mem_free_and_null(&array);
   for (int32_t *&array : model->gop_work_arrays) mem_free_and_null(&array);
   mem_free_and_null(&model->gop_text);

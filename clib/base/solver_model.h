@@ -300,7 +300,14 @@ struct SolverModel {
   double instr_coef_max;  // largest, 0 fresh
   int32_t instr_coef_max_var;
   int32_t instr_coef_max_con;
-  int32_t linearz_counts[2];  // work of the linearization
+  double instr_load_percent;  // loader progress that callbacks at locations 7 to 9 read
+  int32_t instr_load_nz;      // nonzeros found so far
+  int32_t instr_load_nlp_nz;  // nonlinear nonzeros found so far
+  int32_t num_used_opcodes;   // distinct opcodes the instruction lists use nonlinearly, sorted
+  int32_t used_opcode_capacity;
+  int32_t *used_opcodes;
+  int32_t string_values_built;  // 1 once the string list's values are given
+  int32_t linearz_counts[2];    // work of the linearization
   int32_t *linearz_arrays[2];
   int32_t *gop_work_arrays[2];  // work of the global solver
   char *gop_text;

@@ -1,0 +1,104 @@
+// The structure pass over one instruction row: it checks the row's syntax and splits the row's
+// expression into a constant, an affine part (a coefficient per variable) and a nonlinear part
+// (the variables it depends on in a nonlinear way).
+//
+// Each stack slot holds a constant, a chain of terms (variable, coefficient, inner flag) and an
+// opaque mark. Operators that are affine in their operands (EP_PLUS, EP_MINUS, EP_NEGATE,
+// EP_POSATE, EP_PERCENT, EP_SUM, EP_AVG, products and quotients by a constant, the power 1, an
+// EP_IF with a constant condition, the table operations with constant keys) combine the chains;
+// an operator that is not affine in a variable-dependent operand marks every term of its
+// operands inner (nonlinear), leaves the constant 0 and makes the slot opaque, and the opcode is
+// noted as used. Operators on constants fold: arithmetic, comparisons and logic, the elementary
+// functions and the aggregates are computed as the interpreter computes them; an operator whose
+// value cannot be computed here (the distribution and finance functions, EP_USER, EP_RAND, a
+// domain fault) leaves an opaque constant, which makes the row nonlinear. So the row's
+// expression is exactly constant + sum(coef * x) + g(x), where g is the opaque part, and a row
+// without g is affine.
+#ifndef NLP_STRUCTURE_PASS_H
+#define NLP_STRUCTURE_PASS_H
+
+#include <cstdint>
+#include <vector>
+
+struct NlpCode;
+
+// What the pass found in one row. Each variable appears once, either among the linear terms
+// (non-zero coefficient) or among the nonlinear ones (with its coefficient in the affine part,
+// which may be 0).
+struct RowAnalysis {
+  double constant = 0.0;
+  bool nonlinear = false;
+  bool uses_stoc_param = false;
+  std::vector<int32_t> lin_vars;
+  std::vector<double> lin_coefs;
+  std::vector<int32_t> nl_vars;
+  std::vector<double> nl_coefs;
+};
+
+class StructurePass {
+ public:
+  // The pass reads the code's number, string and variable tables. With `record_stoc_refs` it
+  // enters every EP_PUSH_SVAR operand position in the code's stochastic-parameter reference
+  // table, and the pushed value is the table's value of that parameter (0 for a new one).
+  StructurePass(NlpCode *code, bool record_stoc_refs);
+
+  // Analyses words [begin, end) of `words`; `program` (0 objective, 1 constraints) and the
+  // positions are what a stochastic reference records. Returns 0; 2067 (a word that is no
+  // opcode, a missing or bad operand, a stack underflow, not exactly one value left); 2058 (the
+  // value is a string or a mixture); 2060 (a string pushed before the string values are built);
+  // 2001. May throw std::bad_alloc.
+  int run(int program, const int32_t *words, int32_t begin, int32_t end, RowAnalysis *out);
+
+  // The opcodes met in a nonlinear way by the runs so far, each once, in the order met.
+  const std::vector<int32_t> &used_opcodes() const { return used_opcodes_; }
+
+ private:
+  struct Term {
+    int32_t var;
+    int32_t next;
+    double coef;
+    bool inner;
+  };
+  struct Slot {
+    double value;
+    int32_t head;
+    int32_t tail;
+    int32_t kind;  // operand kind: 0 number, 1 string, -1 an illegal mixture
+    bool opaque;
+  };
+
+  int step(int program, const int32_t *words, int32_t end, int32_t *pc);
+  int push_operand_words(int32_t op, const int32_t *words, int32_t end, int32_t *pc);
+  int push_number(int32_t operand);
+  int push_variable(int32_t operand);
+  int push_string(int32_t operand);
+  int push_stoc_param(int program, int32_t position, int32_t operand);
+  void push_constant(double value, int32_t kind);
+  int apply_fixed(int32_t op, int operands);
+  int apply_counted(int32_t op, int32_t n);
+  int apply_sumprod(int32_t length, int32_t vectors);
+  int apply_table(int32_t op, int32_t length, int32_t flag);
+
+  bool is_constant(const Slot &s) const { return s.head < 0 && !s.opaque; }
+  void add_into(Slot *a, Slot *b, double sign);
+  void scale(Slot *s, double factor);
+  void multiply_into(Slot *a, Slot *b);
+  void make_nonlinear(int32_t op, int32_t base, int32_t count);
+  void mark_nonlinear(Slot *r, int32_t op);
+  void make_unknown(int32_t base, int32_t count);
+  void note_opcode(int32_t op);
+  void collect(RowAnalysis *out);
+
+  NlpCode *code_;
+  bool record_stoc_refs_;
+  bool uses_stoc_param_ = false;
+  std::vector<Term> terms_;
+  std::vector<Slot> slots_;
+  std::vector<double> fold_args_;
+  std::vector<double> acc_;
+  std::vector<int8_t> seen_;
+  std::vector<int32_t> touched_;
+  std::vector<int32_t> used_opcodes_;
+};
+
+#endif
