@@ -21,7 +21,9 @@ double tolerance(double x, double f) {
   return f * std::pow(10.0, e - 14.0);
 }
 
-double truth(bool b) { return b ? 1.0 : 0.0; }
+double truth(bool b) {
+  return b ? 1.0 : 0.0;
+}
 
 bool compare(int32_t op, double a, double b, double *out) {
   switch (op) {

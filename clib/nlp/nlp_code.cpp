@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "base/alloc.h"
 #include "base/param_blocks.h"

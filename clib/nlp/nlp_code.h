@@ -49,15 +49,15 @@ struct InstructionList {
   int32_t *row_nonlinear;  // non-zero for a row with nonlinear terms
   int32_t *row_flags;      // bits 0x2, 0x4, 0x8, 0x10, 0x20, 0x40 of the relaxation and search
   double *row_rhs;
-  int32_t *row_origin;  // a row copied from row r holds r + 2; 0 otherwise
-  int32_t first_def_row;  // -1 when unset
-  int32_t first_def_var;  // -1 when unset
-  int32_t *def_map;       // per variable its defining row, -1 none; NULL until made
+  int32_t *row_origin;      // a row copied from row r holds r + 2; 0 otherwise
+  int32_t first_def_row;    // -1 when unset
+  int32_t first_def_var;    // -1 when unset
+  int32_t *def_map;         // per variable its defining row, -1 none; NULL until made
   int32_t relax_first_aux;  // relaxation markers, -1 when the list is made
   int32_t relax_count;
   int32_t *aux_operator;  // per auxiliary variable of a relaxation: its operator; NULL until made
   int32_t *aux_uses;      // and its number of uses
-  int32_t own_vars;  // the model's own variables and rows, before any relaxation added some
+  int32_t own_vars;       // the model's own variables and rows, before any relaxation added some
   int32_t own_rows;
 };
 
@@ -159,10 +159,10 @@ struct NlpCode {
   int32_t obj_nl_vars;     // variables in the objective's nonlinear part
   int32_t con_nl_entries;  // (row, variable) pairs of the constraints' nonlinear parts
   int32_t total_nl;
-  int32_t *obj_nl_mark;       // per variable: 1 when nonlinear in the objective
-  int32_t *con_entry_count;   // per constraint: its entries in con_entry_var
-  int32_t *con_entry_var;     // in row order: the variables a row uses
-  int32_t *con_entry_mark;    // and 1 for a nonlinear use
+  int32_t *obj_nl_mark;      // per variable: 1 when nonlinear in the objective
+  int32_t *con_entry_count;  // per constraint: its entries in con_entry_var
+  int32_t *con_entry_var;    // in row order: the variables a row uses
+  int32_t *con_entry_mark;   // and 1 for a nonlinear use
 
   RowWiseBuilder *row_builder;  // the open row-wise builder; NULL otherwise
 };

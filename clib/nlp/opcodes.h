@@ -23,11 +23,11 @@ enum class InlineWords : uint8_t {
 // one; the others read the count from the inline words.
 enum class StackUse : uint8_t {
   kFixed,
-  kCounted,    // pops the count word's number of slots (at least one), pushes one
-  kSumProd,    // pops length times vector count slots, pushes one
-  kTable,      // EP_SUMIF, EP_VLOOKUP: pops 2 length + 1 slots, pushes one
-  kVectorPush, // pushes the count word's number of slots
-  kNoEffect,   // EP_USRCOD: a marker
+  kCounted,     // pops the count word's number of slots (at least one), pushes one
+  kSumProd,     // pops length times vector count slots, pushes one
+  kTable,       // EP_SUMIF, EP_VLOOKUP: pops 2 length + 1 slots, pushes one
+  kVectorPush,  // pushes the count word's number of slots
+  kNoEffect,    // EP_USRCOD: a marker
 };
 
 struct OpcodeInfo {

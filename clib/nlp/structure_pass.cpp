@@ -79,8 +79,7 @@ int StructurePass::step(int program, const int32_t *words, int32_t end, int32_t 
 }
 
 // The vector pushes: a count n >= 1, then n operand words, each pushed as its single push.
-int StructurePass::push_operand_words(int32_t op, const int32_t *words, int32_t end,
-                                      int32_t *pc) {
+int StructurePass::push_operand_words(int32_t op, const int32_t *words, int32_t end, int32_t *pc) {
   const int32_t count_at = *pc + 1;
   if (count_at >= end) return kSyntax;
   const int32_t n = words[count_at];
@@ -259,9 +258,9 @@ int StructurePass::apply_fixed(int32_t op, int operands) {
     case EP_DIVIDE:
     case EP_POWER: {
       const Slot &b = slots_[base + 1];
-      const bool affine = !all_constant && is_constant(b) &&
-                          (op == EP_DIVIDE ? b.value != 0.0 && std::abs(b.value) >= 5e-15
-                                           : b.value == 1.0);
+      const bool affine =
+          !all_constant && is_constant(b) &&
+          (op == EP_DIVIDE ? b.value != 0.0 && std::abs(b.value) >= 5e-15 : b.value == 1.0);
       if (affine) {
         a.kind = loadnlp_combine_kinds(a.kind, b.kind, op);
         if (op == EP_DIVIDE) scale(&a, 1.0 / b.value);
@@ -354,8 +353,7 @@ int StructurePass::apply_counted(int32_t op, int32_t n) {
 // EP_SUMPROD: k vectors of m values; the sum over i of the products of the i-th values.
 int StructurePass::apply_sumprod(int32_t length, int32_t vectors) {
   const int64_t operands = static_cast<int64_t>(length) * vectors;
-  if (length < 1 || vectors < 1 || operands > static_cast<int64_t>(slots_.size()))
-    return kSyntax;
+  if (length < 1 || vectors < 1 || operands > static_cast<int64_t>(slots_.size())) return kSyntax;
   const int32_t base = static_cast<int32_t>(slots_.size() - operands);
   for (int32_t i = 0; i < length; ++i)
     for (int32_t j = 1; j < vectors; ++j)
@@ -378,7 +376,8 @@ int StructurePass::apply_table(int32_t op, int32_t length, int32_t flag) {
   if (op == EP_VLOOKUP && flag != 0 && flag != 1) return kSyntax;
   const int32_t base = static_cast<int32_t>(slots_.size() - operands);
   bool keys_constant = true;
-  for (int32_t i = 0; i <= length; ++i) keys_constant = keys_constant && is_constant(slots_[base + i]);
+  for (int32_t i = 0; i <= length; ++i)
+    keys_constant = keys_constant && is_constant(slots_[base + i]);
   if (!keys_constant) {
     make_nonlinear(op, base, static_cast<int32_t>(operands));
     slots_.resize(base + 1);

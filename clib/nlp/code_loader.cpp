@@ -1,0 +1,370 @@
+// Loading a model given as instruction lists: ZKloadNLPCode and ZKloadInstruct, and the steps
+// they share with the other whole-model loaders.
+//
+// A load runs in this order: the checks (nothing changes on a refusal); the model's loading mark
+// and status 13; the start report (location 7); the NlpCode is filled from the arguments; every
+// row goes through the structure pass (reports at location 8); the affine parts become the
+// model's linear data and the nonlinear variables its nonlinear entries; the NlpCode becomes the
+// model's, with its load time stamp; the end report (location 9). A failure after the checks
+// leaves the model empty, with its parameters, callbacks and string list.
+//
+// The library's own evaluation routines for instruction-list models (function values by the
+// interpreter, automatic derivatives as ZK_IPARAM_NLP_AUTODERIV asks, the Hessian routine when
+// ZK_IPARAM_NLP_AUTOHESS is 1), the linearization and the convex relaxation steps of a load come
+// with the interpreter and the global optimizer; a load installs none of them yet.
+#include "nlp/code_loader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "base/alloc.h"
+#include "base/solution_records.h"
+#include "base/solver_model.h"
+#include "base/timestamp.h"
+#include "nlp/linear_split.h"
+#include "nlp/loader_progress.h"
+#include "nlp/nlp_code.h"
+#include "nlp/structure_pass.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr int32_t kUsedOpcodePlaces = 100;
+constexpr double kInfinity = 1e30;
+
+bool is_row_type(char t) {
+  return t == 'E' || t == 'G' || t == 'L' || t == 'N';
+}
+bool is_var_type(char t) {
+  return t == 'C' || t == 'I' || t == 'B';
+}
+
+int check_counts(const CodeArgs &a, bool adding) {
+  if (adding) {
+    if (a.num_objs < 0 || a.num_objs > 1 || a.num_cons < 0 || a.num_vars < 0 || a.num_nums < 0)
+      return ZKERR_INSTRUCT_WRONG_COUNTS;
+    return 0;
+  }
+  if (a.num_objs != 1 || a.num_cons < 1 || a.num_vars < 1 || a.code_len < 1 || a.num_nums < 0)
+    return ZKERR_INSTRUCT_WRONG_COUNTS;
+  return 0;
+}
+
+int check_arrays(const CodeArgs &a) {
+  if (a.num_objs > 0 && (!a.obj_sense || !a.obj_begin || !a.obj_len)) return ZKERR_NULL_POINTER;
+  if (a.num_cons > 0 && (!a.con_types || !a.con_begin || !a.con_len)) return ZKERR_NULL_POINTER;
+  if ((a.num_objs > 0 || a.num_cons > 0) && !a.code) return ZKERR_NULL_POINTER;
+  if (a.num_nums > 0 && !a.numbers) return ZKERR_NULL_POINTER;
+  return 0;
+}
+
+bool row_fits(int begin, int len, int code_len) {
+  return begin >= 0 && len >= 1 && static_cast<int64_t>(begin) + len <= code_len;
+}
+
+int check_rows(const CodeArgs &a) {
+  for (int k = 0; k < a.num_objs; ++k)
+    if (!row_fits(a.obj_begin[k], a.obj_len[k], a.code_len)) return ZKERR_INSTRUCT_TOO_SHORT;
+  for (int i = 0; i < a.num_cons; ++i)
+    if (!row_fits(a.con_begin[i], a.con_len[i], a.code_len)) return ZKERR_INSTRUCT_TOO_SHORT;
+  return 0;
+}
+
+int check_values(const CodeArgs &a) {
+  for (int j = 0; j < a.num_vars; ++j) {
+    const double lo = a.lower ? a.lower[j] : -kInfinity;
+    const double up = a.upper ? a.upper[j] : kInfinity;
+    if (lo > up) return ZKERR_INSTRUCT_BOUND_CONFLICT;
+  }
+  for (int k = 0; k < a.num_objs; ++k)
+    if (a.obj_sense[k] != 1 && a.obj_sense[k] != -1) return ZKERR_BAD_OBJECTIVE_SENSE;
+  for (int i = 0; i < a.num_cons; ++i)
+    if (!is_row_type(a.con_types[i])) return ZKERR_BAD_CONSTRAINT_TYPE;
+  for (int j = 0; j < a.num_vars && a.var_types; ++j)
+    if (!is_var_type(a.var_types[j])) return ZKERR_BAD_VARIABLE_TYPE;
+  return 0;
+}
+
+template <typename T>
+int grow(T **array, int64_t count) {
+  return mem_detail::resize_block(array, static_cast<uint64_t>(count));
+}
+
+int grow_vars(NlpVarTable *v, int64_t count) {
+  if (count <= v->capacity) return 0;
+  if (grow(&v->index_map, count) || grow(&v->lower, count) || grow(&v->upper, count) ||
+      grow(&v->start, count) || grow(&v->types, count))
+    return ZKERR_OUT_OF_MEMORY;
+  v->capacity = static_cast<int32_t>(count);
+  return 0;
+}
+
+int append_vars(NlpVarTable *v, const CodeArgs &a) {
+  if (grow_vars(v, static_cast<int64_t>(v->count) + a.num_vars)) return ZKERR_OUT_OF_MEMORY;
+  for (int k = 0; k < a.num_vars; ++k) {
+    const int32_t j = v->count + k;
+    v->index_map[j] = a.var_index_map ? a.var_index_map[k] : j;
+    v->lower[j] = a.lower ? a.lower[k] : -kInfinity;
+    v->upper[j] = a.upper ? a.upper[k] : kInfinity;
+    v->start[j] = a.start ? a.start[k] : 0.0;
+    v->types[j] = a.var_types ? a.var_types[k] : 'C';
+    if (v->types[j] != 'C') ++v->n_intvar;
+  }
+  v->count += a.num_vars;
+  return 0;
+}
+
+int append_numbers(NumberTable *t, const CodeArgs &a) {
+  const int64_t count = static_cast<int64_t>(t->count) + a.num_nums;
+  if (count > t->capacity) {
+    if (grow(&t->values, count)) return ZKERR_OUT_OF_MEMORY;
+    t->capacity = static_cast<int32_t>(count);
+  }
+  if (a.num_nums > 0) std::memcpy(t->values + t->count, a.numbers, sizeof(double) * a.num_nums);
+  t->count = static_cast<int32_t>(count);
+  return 0;
+}
+
+// Moves the number operands of words [begin, end) of `code` up by `offset` (special codes stay).
+// Words that do not parse are left as they are; the structure pass refuses them later.
+void shift_number_operands(int32_t *code, int32_t begin, int32_t end, int32_t offset) {
+  for (int32_t pc = begin; pc < end; ++pc) {
+    const OpcodeInfo *info = loadnlp_opcode_info(code[pc]);
+    if (!info) continue;
+    if (code[pc] == EP_PUSH_NUM && pc + 1 < end) {
+      if (code[pc + 1] >= 0) code[pc + 1] += offset;
+    } else if (code[pc] == EP_VPUSH_NUM && pc + 1 < end) {
+      const int32_t n = code[pc + 1];
+      for (int32_t k = 1; k <= n && pc + 1 + k < end; ++k)
+        if (code[pc + 1 + k] >= 0) code[pc + 1 + k] += offset;
+      pc += std::max(n, 0) + 1;
+      continue;
+    } else if (info->inline_words == InlineWords::kCountedList && pc + 1 < end) {
+      pc += std::max(code[pc + 1], 0) + 1;
+      continue;
+    }
+    pc += info->inline_words == InlineWords::kOne   ? 1
+          : info->inline_words == InlineWords::kTwo ? 2
+                                                    : 0;
+  }
+}
+
+// Appends row k of `a` (the objective when `objective`) to `list`, its number operands moved up
+// by `offset`.
+void append_row(InstructionList *list, const CodeArgs &a, bool objective, int k, int32_t offset) {
+  const int begin = objective ? a.obj_begin[k] : a.con_begin[k];
+  const int len = objective ? a.obj_len[k] : a.con_len[k];
+  const char type = objective ? (a.obj_sense[k] == -1 ? 'G' : 'L') : a.con_types[k];
+  const int32_t at = list->code_len;
+  loadnlp_append_row(list, type, a.code + begin, len);
+  if (offset > 0) shift_number_operands(list->code, at, at + len, offset);
+}
+
+int reserve_lists(NlpCode *c, const CodeArgs &a) {
+  int64_t obj_words = c->lists[0]->code_len, con_words = c->lists[1]->code_len;
+  for (int k = 0; k < a.num_objs; ++k) obj_words += a.obj_len[k];
+  for (int i = 0; i < a.num_cons; ++i) con_words += a.con_len[i];
+  if (loadnlp_reserve_list(c->lists[0], c->lists[0]->num_rows + a.num_objs, obj_words) ||
+      loadnlp_reserve_list(c->lists[1], c->lists[1]->num_rows + a.num_cons, con_words))
+    return ZKERR_OUT_OF_MEMORY;
+  return 0;
+}
+
+// The affine parts of every row into `rows`, with each row's marks written in its list.
+int analyse_rows(SolverModel *model, NlpCode *c, StructurePass *pass, LinearRows *rows) {
+  const int64_t total = c->lists[0]->num_rows + c->lists[1]->num_rows;
+  int64_t done = 0, nonzeros = 0, nonlinear = 0;
+  RowAnalysis row;
+  for (int program = 0; program < 2; ++program) {
+    InstructionList *list = c->lists[program];
+    for (int32_t i = 0; i < list->num_rows; ++i) {
+      int rc = pass->run(program, list->code, list->row_begin[i], list->row_end[i], &row);
+      if (rc) return rc;
+      list->row_kind[i] = row.nonlinear ? kRowKindNonlinear : kRowKindLinear;
+      list->row_nonlinear[i] = row.nonlinear && !row.nl_vars.empty();
+      list->row_rhs[i] = -row.constant;
+      if (program == 0) {
+        rows->add_objective(row);
+      } else {
+        rows->add_row(list->row_type[i], row);
+      }
+      nonzeros += static_cast<int64_t>(row.lin_vars.size() + row.nl_vars.size());
+      nonlinear += static_cast<int64_t>(row.nl_vars.size());
+      loadnlp_set_progress(model, ++done, total, nonzeros, nonlinear);
+      if ((rc = loadnlp_report_progress(model, kLocationLoadRows, 0)) != 0) return rc;
+    }
+  }
+  return loadnlp_report_progress(model, kLocationLoadRows, 1);
+}
+
+// The entry lists of the derivative routines, made when some row is nonlinear: the objective's
+// nonlinear variables marked, and per constraint its variables with 1 for a nonlinear use.
+int record_entry_lists(NlpCode *c, const LinearRows &rows) {
+  int32_t obj_nl = 0;
+  for (uint8_t mark : rows.obj_nonlinear) obj_nl += mark;
+  c->obj_nl_vars = obj_nl;
+  c->con_nl_entries = static_cast<int32_t>(rows.num_nonlinear);
+  c->total_nl = c->obj_nl_vars + c->con_nl_entries;
+  if (c->total_nl == 0) return 0;
+  const int32_t n = c->vars.count, m = rows.num_rows();
+  const int64_t entries = rows.num_entries();
+  std::free(c->obj_nl_mark);
+  std::free(c->con_entry_count);
+  std::free(c->con_entry_var);
+  std::free(c->con_entry_mark);
+  c->obj_nl_mark = c->con_entry_count = c->con_entry_var = c->con_entry_mark = nullptr;
+  if (mem_calloc_ints(&c->obj_nl_mark, n, nullptr, 0) ||
+      mem_alloc_ints(&c->con_entry_count, m, nullptr, 0) ||
+      mem_alloc_ints(&c->con_entry_var, entries, nullptr, 0) ||
+      mem_alloc_ints(&c->con_entry_mark, entries, nullptr, 0))
+    return ZKERR_OUT_OF_MEMORY;
+  for (int32_t j = 0; j < n && !rows.obj_nonlinear.empty(); ++j)
+    c->obj_nl_mark[j] = rows.obj_nonlinear[j];
+  for (int32_t i = 0; i < m; ++i)
+    c->con_entry_count[i] = static_cast<int32_t>(rows.row_start[i + 1] - rows.row_start[i]);
+  for (int64_t k = 0; k < entries; ++k) {
+    c->con_entry_var[k] = rows.cols[k];
+    c->con_entry_mark[k] = rows.nonlinear.empty() ? 0 : rows.nonlinear[k];
+  }
+  return 0;
+}
+
+// The model's list of opcodes used nonlinearly, sorted.
+int store_used_opcodes(SolverModel *model, const std::vector<int32_t> &used) {
+  const int32_t places = std::max<int32_t>(kUsedOpcodePlaces, static_cast<int32_t>(used.size()));
+  if (places > model->used_opcode_capacity) {
+    if (grow(&model->used_opcodes, places)) return ZKERR_OUT_OF_MEMORY;
+    model->used_opcode_capacity = places;
+  }
+  std::copy(used.begin(), used.end(), model->used_opcodes);
+  std::sort(model->used_opcodes, model->used_opcodes + used.size());
+  model->num_used_opcodes = static_cast<int32_t>(used.size());
+  return 0;
+}
+
+int install_steps(SolverModel *model, NlpCode *c) {
+  LinearRows rows(c->vars.count);
+  StructurePass pass(c, true);
+  int rc = analyse_rows(model, c, &pass, &rows);
+  if (rc) return rc;
+  if ((rc = record_entry_lists(c, rows)) != 0) return rc;
+  const int sense = c->lists[0]->row_type[0] == 'G' ? -1 : 1;
+  rc = loadnlp_load_linear_rows(model, rows, sense, c->vars.lower, c->vars.upper,
+                                c->vars.n_intvar > 0 ? c->vars.types : nullptr);
+  if (rc) return rc;
+  return store_used_opcodes(model, pass.used_opcodes());
+}
+
+int load_steps(SolverModel *model, const CodeArgs &a, NlpCode *strings) {
+  loadnlp_set_progress(model, 0, a.num_cons + a.num_objs, 0, 0);
+  int rc = loadnlp_report_progress(model, kLocationLoadStart, 1);
+  NlpCode *c = nullptr;
+  if (!rc) rc = loadnlp_create_code(model, &c);
+  if (rc) return rc;
+  if (strings) loadnlp_move_strings(strings, c);
+  rc = loadnlp_append_args(c, a);
+  if (!rc) rc = loadnlp_install_code(model, &c);
+  if (!rc) rc = loadnlp_report_progress(model, kLocationLoadEnd, 1);
+  if (rc) {
+    // The string list goes back to where it was, whoever holds it now.
+    NlpCode *holder = c ? c : model->nlp_code;
+    if (strings && holder) loadnlp_move_strings(holder, strings);
+    loadnlp_free_code(&c);
+  }
+  return rc;
+}
+
+// A model may hold a string list (in an NlpCode without rows) before its instruction lists are
+// loaded: the load takes it over, and a failed load leaves it as it was.
+int load_code(SolverModel *model, const CodeArgs &a) {
+  if (model->num_rows > 0 || model->num_cols > 0 || model->instr_loaded ||
+      (model->nlp_code && model->nlp_code->row_builder))
+    return ZKERR_MODEL_ALREADY_LOADED;
+  int rc = loadnlp_check_args(a, false);
+  if (rc) return rc;
+  model->instr_loading = 1;
+  model->status = kModelStatusNoData;
+  NlpCode *strings = model->nlp_code;
+  const int32_t built = model->string_values_built;
+  model->nlp_code = nullptr;
+  rc = load_steps(model, a, strings);
+  if (rc) {
+    model_clear(model, 1);
+    model->nlp_code = strings;
+    model->string_values_built = built;
+  } else {
+    loadnlp_free_code(&strings);
+  }
+  return rc;
+}
+
+}  // namespace
+
+int loadnlp_check_args(const CodeArgs &a, bool adding) {
+  int rc = check_counts(a, adding);
+  if (!rc) rc = check_arrays(a);
+  if (!rc) rc = check_rows(a);
+  if (!rc) rc = check_values(a);
+  return rc;
+}
+
+int loadnlp_append_args(NlpCode *c, const CodeArgs &a) {
+  if (reserve_lists(c, a) || append_vars(&c->vars, a)) return ZKERR_OUT_OF_MEMORY;
+  const int32_t offset = c->numbers.count;
+  if (append_numbers(&c->numbers, a)) return ZKERR_OUT_OF_MEMORY;
+  for (int k = 0; k < a.num_objs; ++k) append_row(c->lists[0], a, true, k, offset);
+  for (int i = 0; i < a.num_cons; ++i) append_row(c->lists[1], a, false, i, offset);
+  c->lists[1]->own_rows = c->lists[1]->num_rows;
+  c->lists[1]->own_vars = c->vars.count;
+  return 0;
+}
+
+void loadnlp_move_strings(NlpCode *from, NlpCode *to) {
+  to->strings = from->strings;
+  from->strings = StringTable{};
+}
+
+int loadnlp_install_code(SolverModel *model, NlpCode **code) {
+  NlpCode *c = *code;
+  int rc = 0;
+  try {
+    rc = install_steps(model, c);
+  } catch (const std::bad_alloc &) {
+    rc = ZKERR_OUT_OF_MEMORY;
+  }
+  if (rc) return rc;
+  c->load_stamp = tstamp_now();
+  loadnlp_free_code(&model->nlp_code);
+  model->nlp_code = c;
+  model->instr_loaded = 1;
+  *code = nullptr;
+  return 0;
+}
+
+extern "C" ZK_API int ZKloadNLPCode(SolverModel *model, int nCons, int nObjs, int nVars, int nNums,
+                                    const int *objSense, const char *conTypes, const char *varTypes,
+                                    const int *code, int codeLen, const int *varIndexMap,
+                                    const double *numbers, const double *start, const int *objBeg,
+                                    const int *objLen, const int *conBeg, const int *conLen,
+                                    const double *lower, const double *upper) {
+  if (!model) return ZKERR_NULL_POINTER;
+  const CodeArgs args{nCons,    nObjs,  nVars,   nNums,       objSense, conTypes,
+                      varTypes, code,   codeLen, varIndexMap, numbers,  start,
+                      objBeg,   objLen, conBeg,  conLen,      lower,    upper};
+  const int rc = load_code(model, args);
+  model->instr_loading = 0;
+  return rc;
+}
+
+extern "C" ZK_API int ZKloadInstruct(SolverModel *model, int nCons, int nObjs, int nVars, int nNums,
+                                     const int *objSense, const char *conTypes,
+                                     const char *varTypes, const int *code, int codeLen,
+                                     const int *varIndexMap, const double *numbers,
+                                     const double *start, const int *objBeg, const int *objLen,
+                                     const int *conBeg, const int *conLen, const double *lower,
+                                     const double *upper) {
+  return ZKloadNLPCode(model, nCons, nObjs, nVars, nNums, objSense, conTypes, varTypes, code,
+                       codeLen, varIndexMap, numbers, start, objBeg, objLen, conBeg, conLen, lower,
+                       upper);
+}
