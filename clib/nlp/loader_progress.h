@@ -6,9 +6,11 @@
 
 struct SolverModel;
 
-constexpr int kLocationLoadStart = 7;
-constexpr int kLocationLoadRows = 8;
-constexpr int kLocationLoadEnd = 9;
+#include "base/callback_dispatch.h"
+
+constexpr int kLocationLoadStart = kLocLoadStart;
+constexpr int kLocationLoadRows = kLocLoadProgress;
+constexpr int kLocationLoadEnd = kLocLoadEnd;
 
 // Reports `location` to the model's progress callback, always when `force` is set, otherwise
 // when the callback frequency says it is due. Returns 0 to go on, or 2023 when the callback asks
