@@ -60,6 +60,10 @@ void log_line(SolverModel *model, const char *text) {
   if (model->log_cb) model->log_cb(model, text, model->log_cb_data);
 }
 
+bool is_early_stop(int rc) {
+  return rc == ZKERR_ITERATION_LIMIT || rc == ZKERR_TIME_LIMIT || rc == ZKERR_USER_INTERRUPT;
+}
+
 // Measures the solution on the model and refuses a claimed optimum that fails the measure.
 int measure_solution(SolverModel *model, int rc) {
   LpSolution *sol = model->lp_solution;
@@ -69,11 +73,17 @@ int measure_solution(SolverModel *model, int rc) {
   sol->pobj = check.objective;
   sol->pinfeas = check.primal_violation;
   sol->dinfeas = check.dual_violation;
+  const bool primal_ok = check.relative_primal_violation <= kTrustedViolation;
+  const bool dual_ok = check.relative_dual_violation <= kTrustedViolation;
+  if (is_early_stop(rc)) {
+    // What the point reached is worth, measured rather than taken from the solver.
+    sol->model_status = sol->primal_status = primal_ok ? kSolStatusFeasible : kSolStatusUnknown;
+    sol->dual_status = dual_ok ? kSolStatusFeasible : kSolStatusUnknown;
+    return rc;
+  }
   if (sol->model_status != kSolStatusBasicOptimal) return rc;
   sol->dobj = sol->pobj;
-  if (check.relative_primal_violation <= kTrustedViolation &&
-      check.relative_dual_violation <= kTrustedViolation)
-    return rc;
+  if (primal_ok && dual_ok) return rc;
   log_line(model, "\nThe solution found fails the optimality check on the original model.");
   sol->model_status = kSolStatusNumericalError;
   sol->primal_status = sol->dual_status = kSolStatusUnknown;
@@ -103,9 +113,7 @@ void close_solve(SolverModel *model, int location, int rc) {
     PackedTimeStamp now = tstamp_now();
     sol->elapsed = tstamp_diff(&now, &sol->start);
   }
-  const bool kept = rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_ITERATION_LIMIT ||
-                    rc == ZKERR_TIME_LIMIT || rc == ZKERR_USER_INTERRUPT;
-  model->last_solve_error = kept ? rc : 0;
+  model->last_solve_error = rc == ZKERR_OUT_OF_MEMORY || is_early_stop(rc) ? rc : 0;
 }
 
 int optimize_model(SolverModel *model, int method) {

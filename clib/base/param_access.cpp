@@ -15,11 +15,13 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/callback_dispatch.h"
 #include "base/external_solver.h"
 #include "base/param_table.h"
 #include "base/solver_env.h"
 #include "base/solver_model.h"
 #include "base/version.h"
+#include "simplex/simplex_work.h"
 #include "spex/stoc_params.h"
 #include "zunka.h"
 
@@ -205,6 +207,16 @@ void after_model_store(SolverModel *model, const ParamSpec &p, double value) {
   switch (p.hook) {
     case ParamHook::kCutoffValue:
       model->lp_params->solver_usecutoffval = 1;
+      if (model->simplex_work) simplex_note_parameter(model->simplex_work, p.id, value);
+      break;
+    case ParamHook::kIterLimit:
+    case ParamHook::kTimeLimit:
+    case ParamHook::kCutoffFlag:
+    case ParamHook::kTolerance:
+      if (model->simplex_work) simplex_note_parameter(model->simplex_work, p.id, value);
+      break;
+    case ParamHook::kCtrlBreak:
+      if (value == 1) callback_arm_break();
       break;
     case ParamHook::kMipCutoff:
       model->mip_params->mip_usecutoffobj = 1;
@@ -231,8 +243,9 @@ bool has_no_value(const ParamSpec &p, const MipParamBlock *mip) {
 
 /* ---- Environment level ------------------------------------------------------------------ */
 
-void after_env_store(SolverEnv *env, const ParamSpec &p) {
+void after_env_store(SolverEnv *env, const ParamSpec &p, double value) {
   if (p.hook == ParamHook::kMipCutoff) env->mip_params->mip_usecutoffobj = 1;
+  if (p.hook == ParamHook::kCtrlBreak && value == 1) callback_arm_break();
 }
 
 bool is_readable_at_env(const ParamSpec &p) {
@@ -329,7 +342,7 @@ extern "C" ZK_API int ZKsetEnvParameter(SolverEnv *env, int id, void *value) {
   if (!param_rule_accepts(p->RuleAtEnv(), v)) return refusal_code(p->RuleAtEnv());
   if (p->store == StoreRule::kClearOnly && v != 0.0) return 0;
   save_stored(env_place(env, p->slot), p->slot, normalised(p->store, v));
-  after_env_store(env, *p);
+  after_env_store(env, *p, normalised(p->store, v));
   return 0;
 }
 

@@ -272,6 +272,25 @@ void run_leg(LpiSolver *solver, bool primal) {
     solver->clp->dual(0, 1);
 }
 
+bool is_early_stop(LpiOutcome outcome) {
+  return outcome == LpiOutcome::kIterationLimit || outcome == LpiOutcome::kTimeLimit ||
+         outcome == LpiOutcome::kStopped;
+}
+
+// After a run stopped between refactorizations Clp's row duals (and more) can be stale; a run
+// of zero iterations from the same basis computes every value afresh. (The next run sets the
+// limits again.)
+void refresh_solution(LpiSolver *solver, bool primal) {
+  ClpSimplex &m = *solver->clp;
+  solver->run.hook = nullptr;
+  m.setMaximumIterations(0);
+  m.setMaximumWallSeconds(COIN_DBL_MAX);
+  if (primal)
+    m.primal(0, 1 | 2);
+  else
+    m.dual(0, 1 | 2);
+}
+
 }  // namespace
 
 int lpi_create(LpiSolver **solver) {
@@ -420,9 +439,11 @@ int lpi_solve(LpiSolver *solver, LpiMethod method, const LpiSettings *settings,
       run_leg(solver, true);
       settled_by_primal = true;
     }
-    solver->factored = m.numberRows() > 0 && m.pivotVariable() && m.pivotVariable()[0] >= 0;
     result->outcome = outcome_of(solver, *settings, dual && !settled_by_primal);
-    result->iterations = solver->run.iteration_base + m.numberIterations();
+    const double iterations = solver->run.iteration_base + m.numberIterations();
+    if (is_early_stop(result->outcome)) refresh_solution(solver, !dual || settled_by_primal);
+    solver->factored = m.numberRows() > 0 && m.pivotVariable() && m.pivotVariable()[0] >= 0;
+    result->iterations = iterations;
     result->phase_one_iterations = solver->run.phase_one_iterations;
     result->objective = m.objectiveValue();
     result->sum_primal_infeasibility = m.sumPrimalInfeasibilities();

@@ -67,7 +67,8 @@ double remaining_seconds(const SimplexWork *w) {
 LpiSettings settings_for(const SimplexWork *w, const SolverModel *model) {
   const LpParamBlock *lp = model->lp_params;
   LpiSettings s{};
-  s.iteration_limit = w->iter_limit >= kNoIterationLimit ? -1.0 : std::floor(w->iter_limit);
+  const bool no_limit = w->iter_limit < 0 || w->iter_limit >= kNoIterationLimit;
+  s.iteration_limit = no_limit ? -1.0 : std::floor(w->iter_limit);
   s.time_limit = remaining_seconds(w);
   s.use_cutoff = w->use_cutoff != 0;
   s.cutoff = w->sense * (w->cutoff - model->obj_const);
@@ -179,6 +180,10 @@ int simplex_solve(SolverModel *model, SimplexMethod method) {
   rc = lpi_solve(w->lpi, dual ? LpiMethod::kDual : LpiMethod::kPrimal, &settings, on_iteration,
                  &ctx, &result);
   if (rc != 0) return rc;
+  // The primal simplex learns of the cut-off only at its end.
+  if (result.outcome == LpiOutcome::kOptimal && settings.use_cutoff &&
+      result.objective > settings.cutoff)
+    result.outcome = LpiOutcome::kCutoff;
   simplex_read_back(w);
   simplex_read_ray(w, result.outcome == LpiOutcome::kUnbounded);
   w->counter += 1;

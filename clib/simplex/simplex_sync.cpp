@@ -164,7 +164,7 @@ void simplex_read_limits(SimplexWork *w, const SolverModel *model) {
   const LpParamBlock *lp = model->lp_params;
   w->feastol = std::clamp(lp->solver_feastol, kTolMin, kTolMax);
   w->opttol = std::clamp(lp->solver_opttol, kTolMin, kTolMax);
-  w->iter_limit = lp->lp_itrlmt < 0 ? kNoIterationLimit : lp->lp_itrlmt;
+  w->iter_limit = lp->lp_itrlmt < 0 ? kNoIterationLimit : std::trunc(lp->lp_itrlmt);
   w->time_limit = model->time_limit ? *model->time_limit : -1.0;
   w->use_cutoff = lp->solver_usecutoffval;
   w->cutoff = lp->solver_cutoffval;

@@ -232,6 +232,37 @@ void putsolution(SolverModel *model) {
   for (int32_t i = 0; i < m; ++i) sol->row_basis[i] = solution_code(w, n + i);
 }
 
+void simplex_note_parameter(SimplexWork *w, int id, double value) {
+  constexpr double kNoLimit = 2147483647.0;
+  switch (id) {
+    case ZK_IPARAM_LP_ITRLMT:
+      w->iter_limit = value;
+      break;
+    case ZK_DPARAM_LP_ITRLMT:
+      w->iter_limit = value < 0 ? kNoLimit : std::trunc(value);
+      break;
+    case ZK_IPARAM_SOLVER_TIMLMT:
+    case ZK_DPARAM_SOLVER_TIMLMT:
+      w->time_limit = value;
+      break;
+    case ZK_DPARAM_SOLVER_CUTOFFVAL:
+      w->use_cutoff = 1;
+      w->cutoff = value;
+      break;
+    case ZK_IPARAM_SOLVER_USECUTOFFVAL:
+      if (value == 0) w->use_cutoff = 0;
+      break;
+    case ZK_DPARAM_SOLVER_FEASTOL:
+      w->feastol = value;
+      break;
+    case ZK_DPARAM_SOLVER_OPTTOL:
+      w->opttol = value;
+      break;
+    default:
+      break;
+  }
+}
+
 void simplex_restart_clock(SolverModel *model) {
   PackedTimeStamp now = tstamp_now();
   if (model->lp_solution) model->lp_solution->start = now;

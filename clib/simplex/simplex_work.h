@@ -139,6 +139,13 @@ void simplex_free_work(SimplexWork *work);
 // statuses) into the model's LpSolution, which must exist with room for the model's sizes.
 void putsolution(SolverModel *model);
 
+// Writes a model-level parameter that was just stored into the record as well (the next run
+// reads them all again): the iteration limit (30 as given; 45 truncated, 2147483647 when
+// negative), the time limit (52, 60), the cut-off value (53, which also raises the cut-off
+// flag) and flag (58 with 0 clears it), the feasibility and optimality tolerances (54, 57).
+// Other ids change nothing.
+void simplex_note_parameter(SimplexWork *work, int id, double value);
+
 // Restarts the model's solve clock and that of its work record.
 void simplex_restart_clock(SolverModel *model);
 

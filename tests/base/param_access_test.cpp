@@ -8,6 +8,7 @@
 #include "base/external_solver.h"
 #include "base/solver_env.h"
 #include "base/solver_model.h"
+#include "simplex/simplex_work.h"
 #include "zunka.h"
 
 namespace {
@@ -55,8 +56,8 @@ class ParamAccess : public ::testing::Test {
   SolverModel *model_ = nullptr;
 };
 
-// Dummy record standing for the simplex work: the set operations only test for its presence.
-int simplex_work_stand_in;
+// An empty simplex work record: the sets clamp tolerances once it is present and write into it.
+SimplexWork simplex_work_stand_in{};
 
 TEST_F(ParamAccess, RefusesMissingHandlesAndWrongKinds) {
   int i = 0;
@@ -253,13 +254,14 @@ TEST_F(ParamAccess, CutoffValuesRaiseTheirFlags) {
 }
 
 TEST_F(ParamAccess, TolerancesAreClampedWhileTheSimplexWorks) {
-  model_->simplex_work = reinterpret_cast<SimplexWork *>(&simplex_work_stand_in);
+  model_->simplex_work = &simplex_work_stand_in;
   EXPECT_EQ(ZKsetModelDouParameter(model_, 54, 1e-3), 0);
   EXPECT_EQ(model_double(54), 1e-4);
   double tol = 1e-3;
   EXPECT_EQ(ZKsetModelParameter(model_, 57, &tol), 0);
   EXPECT_EQ(tol, 1e-4);  // the caller sees the stored value
   EXPECT_EQ(model_double(57), 1e-4);
+  EXPECT_EQ(simplex_work_stand_in.opttol, 1e-4);
   EXPECT_EQ(ZKsetModelDouParameter(model_, 54, 1e-13), 0);
   EXPECT_EQ(model_double(54), 1e-11);
   EXPECT_EQ(ZKsetModelDouParameter(model_, 54, 1e-17), ZKERR_PARAMETER_OUT_OF_RANGE);
