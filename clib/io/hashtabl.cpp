@@ -190,6 +190,7 @@ int hashtabl_create(NameHashTable *table, char ***names, char **text, uint32_t e
 
 int hashtabl_insert(NameHashTable *table, const char *name, int32_t value, char ***names,
                     char **text) {
+  if (!table->buckets) return kHashNoMemory;  // never created, or destroyed
   if (search(table, name) >= 0) return kHashNameExists;
   size_t length = std::strlen(name);
   if (length >= UINT32_MAX) return kHashNoMemory;
@@ -217,7 +218,7 @@ int hashtabl_insert(NameHashTable *table, const char *name, int32_t value, char 
 }
 
 int hashtabl_find(NameHashTable *table, const char *name, int32_t *value) {
-  if (!name || table->num_buckets == 0) return -1;
+  if (!name || !table->buckets) return -1;
   int32_t node = search(table, name);
   if (node < 0) return -1;
   if (value) *value = table->nodes[node].value;

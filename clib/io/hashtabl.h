@@ -58,7 +58,8 @@ int hashtabl_create(NameHashTable *table, char ***names, char **text, uint32_t e
 // Adds `name` (not null) with `value` unless it is already present. Returns the new name's
 // index (the name count before the call), kHashNameExists when the name is present (its first
 // value stays), or kHashNoMemory when the name array, the text buffer or the nodes could not
-// grow. `names` and `text` receive the new addresses of the owner's arrays when either moves.
+// grow (or the table was never created). `names` and `text` receive the new addresses of the
+// owner's arrays when either moves.
 int hashtabl_insert(NameHashTable *table, const char *name, int32_t value, char ***names,
                     char **text);
 

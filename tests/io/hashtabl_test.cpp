@@ -207,8 +207,18 @@ TEST(NameHashTableLifecycle, DestroyOfAnInitialisedTableAndOfNull) {
   hashtabl_init(&table);
   EXPECT_EQ(hashtabl_destroy(&table), ZKERR_NO_ERROR);
   EXPECT_EQ(hashtabl_destroy(nullptr), ZKERR_INTERNAL_ERROR);
-  // A table that was never created finds nothing.
+  // A table that was never created, or was destroyed, finds and takes nothing.
+  char **names = nullptr;
+  char *text = nullptr;
   EXPECT_EQ(hashtabl_find(&table, "x", nullptr), -1);
+  EXPECT_EQ(hashtabl_insert(&table, "x", 1, &names, &text), kHashNoMemory);
+  ASSERT_EQ(hashtabl_create(&table, &names, &text, 3), ZKERR_NO_ERROR);
+  ASSERT_EQ(hashtabl_insert(&table, "x", 1, &names, &text), 0);
+  EXPECT_EQ(hashtabl_destroy(&table), ZKERR_NO_ERROR);
+  EXPECT_EQ(hashtabl_find(&table, "x", nullptr), -1);
+  EXPECT_EQ(table.num_names, 1);  // the counts stay
+  std::free(names);
+  std::free(text);
 }
 
 TEST(NameHashTableLifecycle, CreateRefusesOwnerArraysThatAreAlreadySet) {
