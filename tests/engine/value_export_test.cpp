@@ -31,11 +31,12 @@ class ValueExport : public SolvedModel {
     int32_t blk = 0;
     int32_t length = -1;
     SETNAMES(e.work, e.tpo, &k, &blk, &length, status);
-    std::string text = (blk != 0) ? std::string(blkBytes(e.work, e.tpo, blk), length) : "";
-    if (blk != 0) {
-      EXPECT_EQ(blkWords(e.tpo, blk) * 4, (length + 7) / 8 * 8);
+    std::string text;
+    if (*status == kSetNamesDone) {
+      text.assign(blkBytes(e.work, e.tpo, blk), static_cast<size_t>(length));
+      EXPECT_EQ(blkWords(e.tpo, blk) * 4, (length + 7) / 8 * 8);  // shrunk to the text
     }
-    RLSBLK(e.tpo, &blk);
+    RLSBLK(e.tpo, &blk);  // the block is the caller's on every status
     return text;
   }
 };
@@ -53,6 +54,18 @@ TEST_F(ValueExport, MemberNamesOfPrimitiveAndDerivedSets) {
   EXPECT_EQ(status, kSetNamesNoSet);
   EXPECT_EQ(setNames(0, &status), "");
   EXPECT_EQ(status, kSetNamesNoSet);
+}
+
+TEST_F(ValueExport, MemberNamesWithoutRoomForTheirText) {
+  int32_t ballast = 0;
+  ASSERT_EQ(
+      setBlock(e.work, e.tpo, kTypeInt, static_cast<int32_t>(e.tpo->BLK.MEMFREE) - 100, &ballast),
+      0);
+  const int32_t free_numbers = e.tpo->BLK.SLOTFREE;
+  int32_t status = -1;
+  EXPECT_EQ(setNames(1, &status), "");
+  EXPECT_EQ(status, kSetNamesNoMemory);
+  EXPECT_EQ(e.tpo->BLK.SLOTFREE, free_numbers);
 }
 
 TEST_F(ValueExport, SingleValues) {
