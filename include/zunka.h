@@ -1089,6 +1089,294 @@ ZK_API int ZKsetHessdccalc(SolverModel *model, HessdccalcRoutine routine, void *
  * NULL model. */
 ZK_API int ZKsetUsercalc(SolverModel *model, UsercalcRoutine routine, void *user_data);
 
+/* ---- Solution queries ------------------------------------------------------------------- */
+
+/* The results the solvers left in a model, copied into buffers the caller sizes by the model's
+ * dimensions. Each returns 0; 2010 for a NULL model or mandatory output; 2009 when the result
+ * does not exist, is marked absent by its status (an infeasible-or-unbounded continuous
+ * solution, no primal solution) or may not be read while a callback forbids queries. Row
+ * vectors of the continuous solution hold m values; while a MIP search has its cut rows
+ * appended to the solution, the cut rows follow (ZK_IINFO_NUM_CONS counts them then too). */
+ZK_API int ZKgetPrimalSolution(SolverModel *model, double *x);
+/* The primal objective; answered also while the solution holds no primal values. */
+ZK_API int ZKgetObjective(SolverModel *model, double *value);
+ZK_API int ZKgetDualSolution(SolverModel *model, double *y);
+/* The slacks of the model's m rows. */
+ZK_API int ZKgetSlacks(SolverModel *model, double *s);
+ZK_API int ZKgetReducedCosts(SolverModel *model, double *d);
+/* The reduced costs of the conic solution: n zeros for a model without cones. */
+ZK_API int ZKgetReducedCostsCone(SolverModel *model, double *d);
+/* The primal status of the continuous solution (`status` may be NULL). */
+ZK_API int ZKgetSolutionStatus(SolverModel *model, int *status);
+/* The basis statuses of the columns and rows (each output may be NULL): 0 or more basic, -1 at
+ * the lower bound, -2 at the upper bound, -3 free at zero, -4 superbasic. */
+ZK_API int ZKgetBasis(SolverModel *model, int *col_status, int *row_status);
+/* A solution vector by kind: 11 to 14 primal values, duals, slacks and reduced costs of the
+ * basic solution, 15 to 18 the same of the interior-point solution (for quadratic models, or
+ * when the barrier solution is asked for, the main values); another kind writes nothing. */
+ZK_API int ZKgetSolution(SolverModel *model, int kind, double *values);
+/* The status of the integer solution: 5 (feasible) when more than one solution was found
+ * without proof; `status` may be NULL. */
+ZK_API int ZKgetMIPSolutionStatus(SolverModel *model, int *status);
+/* The integer solution's primal values and objective (each output may be NULL); 2009 unless
+ * its status is optimal, basic optimal, feasible or locally optimal. */
+ZK_API int ZKgetMIPPrimalSolution(SolverModel *model, double *x);
+ZK_API int ZKgetMIPSolution(SolverModel *model, double *objective, double *x);
+/* The duals (m), reduced costs (n) and basis of the LP with the integer variables fixed at the
+ * integer solution, solved on the first request and kept with the solution. The error of that
+ * solve is returned when it fails; 2001 when out of memory. */
+ZK_API int ZKgetMIPDualSolution(SolverModel *model, double *y);
+ZK_API int ZKgetMIPReducedCosts(SolverModel *model, double *d);
+ZK_API int ZKgetMIPBasis(SolverModel *model, int *col_status, int *row_status);
+/* The last irreducible infeasible set: the lengths of its row and column lists (necessary) and
+ * how many leading entries of each form the sufficient set, the row list, the column list and
+ * per listed column which bound belongs to the set (negative lower, positive upper, 0 neither).
+ * Each output may be NULL. */
+ZK_API int ZKgetIIS(SolverModel *model, int *suf_rows, int *nec_rows, int *rows, int *suf_cols,
+                    int *nec_cols, int *cols, int *bound_types);
+/* The last irreducible unbounded set: sufficient count, necessary count and the column list. */
+ZK_API int ZKgetIUS(SolverModel *model, int *suf_cols, int *nec_cols, int *cols);
+/* The block structure: number of blocks, the block of each row and column, and its type. */
+ZK_API int ZKgetBlockStructure(SolverModel *model, int *num_blocks, int *row_block,
+                               int *col_block, int *type);
+
+/* ---- Information items ------------------------------------------------------------------ */
+
+/* Information items: single results of a model asked by number. ZK_IINFO_... items are ints,
+ * ZK_DINFO_... doubles and ZK_SINFO_... texts. */
+#define ZK_IINFO_NUM_CONS                        1200
+#define ZK_IINFO_NUM_VARS                        1201
+#define ZK_IINFO_NUM_NONZ                        1202
+#define ZK_IINFO_NUM_BIN                         1203
+#define ZK_IINFO_NUM_INT                         1204
+#define ZK_IINFO_NUM_CONT                        1205
+#define ZK_IINFO_NUM_QC_NONZ                     1206
+#define ZK_IINFO_NUM_NLP_NONZ                    1207
+#define ZK_IINFO_NUM_NLPOBJ_NONZ                 1208
+#define ZK_IINFO_NUM_RDCONS                      1209
+#define ZK_IINFO_NUM_RDVARS                      1210
+#define ZK_IINFO_NUM_RDNONZ                      1211
+#define ZK_IINFO_NUM_RDINT                       1212
+#define ZK_IINFO_LEN_VARNAMES                    1213
+#define ZK_IINFO_LEN_CONNAMES                    1214
+#define ZK_IINFO_NUM_NLP_CONS                    1215
+#define ZK_IINFO_NUM_NLP_VARS                    1216
+#define ZK_IINFO_NUM_SUF_ROWS                    1217
+#define ZK_IINFO_NUM_IIS_ROWS                    1218
+#define ZK_IINFO_NUM_SUF_BNDS                    1219
+#define ZK_IINFO_NUM_IIS_BNDS                    1220
+#define ZK_IINFO_NUM_SUF_COLS                    1221
+#define ZK_IINFO_NUM_IUS_COLS                    1222
+#define ZK_IINFO_NUM_CONES                       1223
+#define ZK_IINFO_NUM_CONE_NONZ                   1224
+#define ZK_IINFO_LEN_CONENAMES                   1225
+#define ZK_DINFO_INST_VAL_MIN_COEF               1226
+#define ZK_IINFO_INST_VARNDX_MIN_COEF            1227
+#define ZK_IINFO_INST_CONNDX_MIN_COEF            1228
+#define ZK_DINFO_INST_VAL_MAX_COEF               1229
+#define ZK_IINFO_INST_VARNDX_MAX_COEF            1230
+#define ZK_IINFO_INST_CONNDX_MAX_COEF            1231
+#define ZK_IINFO_NLP_CALL_FUN                    1271
+#define ZK_IINFO_NLP_CALL_DEV                    1272
+#define ZK_IINFO_NLP_CALL_HES                    1273
+#define ZK_IINFO_METHOD                          1250
+#define ZK_DINFO_POBJ                            1251
+#define ZK_DINFO_DOBJ                            1252
+#define ZK_DINFO_PINFEAS                         1253
+#define ZK_DINFO_DINFEAS                         1254
+#define ZK_IINFO_MODEL_STATUS                    1255
+#define ZK_IINFO_PRIMAL_STATUS                   1256
+#define ZK_IINFO_DUAL_STATUS                     1257
+#define ZK_IINFO_BASIC_STATUS                    1258
+#define ZK_IINFO_BAR_ITER                        1259
+#define ZK_IINFO_SIM_ITER                        1260
+#define ZK_IINFO_NLP_ITER                        1261
+#define ZK_IINFO_ELAPSED_TIME                    1262
+#define ZK_DINFO_MSW_POBJ                        1263
+#define ZK_IINFO_MSW_PASS                        1264
+#define ZK_IINFO_MSW_NSOL                        1265
+#define ZK_IINFO_IPM_STATUS                      1266
+#define ZK_DINFO_IPM_POBJ                        1267
+#define ZK_DINFO_IPM_DOBJ                        1268
+#define ZK_DINFO_IPM_PINFEAS                     1269
+#define ZK_DINFO_IPM_DINFEAS                     1270
+#define ZK_IINFO_MIP_STATUS                      1300
+#define ZK_DINFO_MIP_OBJ                         1301
+#define ZK_DINFO_MIP_BESTBOUND                   1302
+#define ZK_IINFO_MIP_SIM_ITER                    1303
+#define ZK_IINFO_MIP_BAR_ITER                    1304
+#define ZK_IINFO_MIP_NLP_ITER                    1305
+#define ZK_IINFO_MIP_BRANCHCOUNT                 1306
+#define ZK_IINFO_MIP_NEWIPSOL                    1307
+#define ZK_IINFO_MIP_LPCOUNT                     1308
+#define ZK_IINFO_MIP_ACTIVENODES                 1309
+#define ZK_IINFO_MIP_LTYPE                       1310
+#define ZK_IINFO_MIP_AOPTTIMETOSTOP              1311
+#define ZK_IINFO_MIP_NUM_TOTAL_CUTS              1312
+#define ZK_IINFO_MIP_GUB_COVER_CUTS              1313
+#define ZK_IINFO_MIP_FLOW_COVER_CUTS             1314
+#define ZK_IINFO_MIP_LIFT_CUTS                   1315
+#define ZK_IINFO_MIP_PLAN_LOC_CUTS               1316
+#define ZK_IINFO_MIP_DISAGG_CUTS                 1317
+#define ZK_IINFO_MIP_KNAPSUR_COVER_CUTS          1318
+#define ZK_IINFO_MIP_LATTICE_CUTS                1319
+#define ZK_IINFO_MIP_GOMORY_CUTS                 1320
+#define ZK_IINFO_MIP_COEF_REDC_CUTS              1321
+#define ZK_IINFO_MIP_GCD_CUTS                    1322
+#define ZK_IINFO_MIP_OBJ_CUT                     1323
+#define ZK_IINFO_MIP_BASIS_CUTS                  1324
+#define ZK_IINFO_MIP_CARDGUB_CUTS                1325
+#define ZK_IINFO_MIP_CLIQUE_CUTS                 1326
+#define ZK_IINFO_MIP_CONTRA_CUTS                 1327
+#define ZK_IINFO_MIP_GUB_CONS                    1328
+#define ZK_IINFO_MIP_GLB_CONS                    1329
+#define ZK_IINFO_MIP_PLANTLOC_CONS               1330
+#define ZK_IINFO_MIP_DISAGG_CONS                 1331
+#define ZK_IINFO_MIP_SB_CONS                     1332
+#define ZK_IINFO_MIP_IKNAP_CONS                  1333
+#define ZK_IINFO_MIP_KNAP_CONS                   1334
+#define ZK_IINFO_MIP_NLP_CONS                    1335
+#define ZK_IINFO_MIP_CONT_CONS                   1336
+#define ZK_DINFO_MIP_TOT_TIME                    1347
+#define ZK_DINFO_MIP_OPT_TIME                    1348
+#define ZK_DINFO_MIP_HEU_TIME                    1349
+#define ZK_IINFO_MIP_SOLSTATUS_LAST_BRANCH       1350
+#define ZK_DINFO_MIP_SOLOBJVAL_LAST_BRANCH       1351
+#define ZK_IINFO_MIP_HEU_LEVEL                   1352
+#define ZK_DINFO_MIP_PFEAS                       1353
+#define ZK_DINFO_MIP_INTPFEAS                    1354
+#define ZK_DINFO_GOP_OBJ                         1650
+#define ZK_IINFO_GOP_SIM_ITER                    1651
+#define ZK_IINFO_GOP_BAR_ITER                    1652
+#define ZK_IINFO_GOP_NLP_ITER                    1653
+#define ZK_DINFO_GOP_BESTBOUND                   1654
+#define ZK_IINFO_GOP_STATUS                      1655
+#define ZK_IINFO_GOP_LPCOUNT                     1656
+#define ZK_IINFO_GOP_NLPCOUNT                    1657
+#define ZK_IINFO_GOP_MIPCOUNT                    1658
+#define ZK_IINFO_GOP_NEWSOL                      1659
+#define ZK_IINFO_GOP_BOX                         1660
+#define ZK_IINFO_GOP_BBITER                      1661
+#define ZK_IINFO_GOP_SUBITER                     1662
+#define ZK_IINFO_GOP_MIPBRANCH                   1663
+#define ZK_IINFO_GOP_ACTIVEBOXES                 1664
+#define ZK_IINFO_GOP_TOT_TIME                    1665
+#define ZK_IINFO_GOP_MAXDEPTH                    1666
+#define ZK_DINFO_GOP_SIM_ITER                    1669
+#define ZK_DINFO_GOP_BAR_ITER                    1670
+#define ZK_DINFO_GOP_NLP_ITER                    1671
+#define ZK_DINFO_GOP_LPCOUNT                     1672
+#define ZK_DINFO_GOP_NLPCOUNT                    1673
+#define ZK_DINFO_GOP_MIPCOUNT                    1674
+#define ZK_DINFO_GOP_BBITER                      1675
+#define ZK_DINFO_GOP_SUBITER                     1676
+#define ZK_DINFO_GOP_MIPBRANCH                   1677
+#define ZK_DINFO_GOP_FIRST_TIME                  1678
+#define ZK_DINFO_GOP_BEST_TIME                   1679
+#define ZK_DINFO_SUB_OBJ                         1700
+#define ZK_DINFO_SUB_PINF                        1701
+#define ZK_DINFO_CUR_OBJ                         1702
+#define ZK_IINFO_CUR_ITER                        1703
+#define ZK_DINFO_CUR_BEST_BOUND                  1704
+#define ZK_IINFO_CUR_STATUS                      1705
+#define ZK_IINFO_CUR_LP_COUNT                    1706
+#define ZK_IINFO_CUR_BRANCH_COUNT                1707
+#define ZK_IINFO_CUR_ACTIVE_COUNT                1708
+#define ZK_IINFO_CUR_NLP_COUNT                   1709
+#define ZK_IINFO_CUR_MIP_COUNT                   1710
+#define ZK_IINFO_CUR_CUT_COUNT                   1711
+#define ZK_DINFO_GEN_PERCENT                     1800
+#define ZK_IINFO_GEN_NONZ_TTL                    1801
+#define ZK_IINFO_GEN_NONZ_NL                     1802
+#define ZK_IINFO_GEN_ROW_NL                      1803
+#define ZK_IINFO_GEN_VAR_NL                      1804
+#define ZK_IINFO_IIS_BAR_ITER                    1850
+#define ZK_IINFO_IIS_SIM_ITER                    1851
+#define ZK_IINFO_IIS_TOT_TIME                    1856
+#define ZK_IINFO_IIS_ACT_NODE                    1857
+#define ZK_IINFO_IIS_LPCOUNT                     1858
+#define ZK_IINFO_IIS_NLPCOUNT                    1859
+#define ZK_IINFO_IIS_MIPCOUNT                    1860
+#define ZK_IINFO_IUS_BAR_ITER                    1861
+#define ZK_IINFO_IUS_SIM_ITER                    1862
+#define ZK_IINFO_IUS_TOT_TIME                    1867
+#define ZK_IINFO_IUS_ACT_NODE                    1868
+#define ZK_IINFO_IUS_LPCOUNT                     1869
+#define ZK_IINFO_IUS_NLPCOUNT                    1870
+#define ZK_IINFO_IUS_MIPCOUNT                    1871
+#define ZK_IINFO_OBJSENSE                        22
+#define ZK_IINFO_VER_MAJOR                       990
+#define ZK_IINFO_VER_MINOR                       991
+#define ZK_IINFO_VER_BUILD                       992
+#define ZK_IINFO_VER_REVISION                    993
+#define ZK_IINFO_ERR_OPTIM                       1999
+#define ZK_IINFO_NUM_SPARS                       1249
+#define ZK_IINFO_STOC_NUM_STAGES                 2222
+#define ZK_DINFO_STOC_EVOBJ                      2201
+#define ZK_DINFO_STOC_EVPI                       2202
+#define ZK_DINFO_STOC_NUM_SCENARIOS              2221
+#define ZK_DINFO_STOC_NUM_COLS_DETEQI            2231
+#define ZK_DINFO_STOC_NUM_ROWS_DETEQI            2233
+#define ZK_IINFO_NUM_VARS_CARD                   1232
+#define ZK_IINFO_NUM_VARS_SOS1                   1233
+#define ZK_IINFO_NUM_VARS_SOS2                   1234
+#define ZK_IINFO_NUM_VARS_SOS3                   1235
+#define ZK_IINFO_NUM_VARS_SCONT                  1236
+#define ZK_IINFO_NUM_CONS_L                      1237
+#define ZK_IINFO_NUM_CONS_E                      1238
+#define ZK_IINFO_NUM_CONS_G                      1239
+#define ZK_IINFO_NUM_CONS_R                      1240
+#define ZK_IINFO_NUM_CONS_N                      1241
+#define ZK_IINFO_NUM_VARS_LB                     1242
+#define ZK_IINFO_NUM_VARS_UB                     1243
+#define ZK_IINFO_NUM_VARS_LUB                    1244
+#define ZK_IINFO_NUM_VARS_FR                     1245
+#define ZK_IINFO_NUM_VARS_FX                     1246
+#define ZK_IINFO_IIS_NLP_ITER                    1852
+#define ZK_IINFO_IUS_NLP_ITER                    1863
+#define ZK_SINFO_MODEL_FILENAME                  2000
+#define ZK_SINFO_MODEL_SOURCE                    2001
+#define ZK_SINFO_STOC_FILENAME                   2004
+#define ZK_DINFO_STOC_PINFEAS                    2203
+#define ZK_DINFO_STOC_DINFEAS                    2204
+#define ZK_IINFO_STOC_SIM_ITER                   2207
+#define ZK_IINFO_STOC_BAR_ITER                   2208
+#define ZK_IINFO_STOC_NLP_ITER                   2209
+#define ZK_DINFO_STOC_TOTAL_TIME                 2217
+#define ZK_IINFO_STOC_STATUS                     2218
+#define ZK_IINFO_STOC_NUM_NBF_CUTS               2244
+#define ZK_IINFO_STOC_NUM_NBO_CUTS               2245
+#define ZK_DINFO_STOC_EVMU                       2287
+
+/* Writes information item `code` of the model into `result`, which points at an int, a double
+ * or a text buffer by the item's type. Returns 0; 2010 for a NULL model or result; 2009 when
+ * the item is not available in the model's state (an objective item then writes the worst value
+ * of the objective's direction, 1e30 for a minimization); or the error of the query it reads
+ * through. Asking a count of the model's statistics completes the statistics first, which also
+ * prints them when the print level asks for it. */
+ZK_API int ZKgetInfo(SolverModel *model, int code, void *result);
+/* The summary of the last continuous solve; each output may be NULL. Returns 0; 2010 for a NULL
+ * model; 2009 without a continuous solution or while it holds no primal solution. A solve that
+ * was started but left nothing reports method -1, zero counts and values, and statuses 13. */
+ZK_API int ZKgetSolutionInfo(SolverModel *model, int *method, int *elapsed, int *sim_iters,
+                             int *bar_iters, int *nlp_iters, int *primal_status,
+                             int *dual_status, int *basic_status, double *pobj, double *dobj,
+                             double *pinfeas, double *dinfeas);
+/* The summary of the current integer solution: status, objective, best bound, the simplex,
+ * barrier and nonlinear iterations, LP count, branch count, active nodes, the presolved
+ * constraint, variable, nonzero and integer counts, and twelve cut counters (a counter only the
+ * cut total includes, objective, GUB cover, lift, flow cover, Gomory, GCD, coefficient
+ * reduction, disaggregation, plant location and lattice cuts, and a second counter only the
+ * total includes). Each output may be NULL. Returns 0, 2010, or 2009 for a model without data
+ * or without an integer solution. */
+ZK_API int ZKgetCurrentMIPSolutionInfo(
+    SolverModel *model, int *status, double *objective, double *best_bound, double *sim_iters,
+    double *bar_iters, double *nlp_iters, int *lp_count, int *branch_count, int *active_nodes,
+    int *presolved_rows, int *presolved_cols, int *presolved_nz, int *presolved_int,
+    int *cuts_extra1, int *obj_cuts, int *gub_cover_cuts, int *lift_cuts, int *flow_cover_cuts,
+    int *gomory_cuts, int *gcd_cuts, int *coef_reduction_cuts, int *disagg_cuts,
+    int *plant_location_cuts, int *lattice_cuts, int *cuts_extra2);
+
 #ifdef __cplusplus
 }
 #endif

@@ -210,6 +210,7 @@ void model_init(SolverModel *model) {
   model->cut_pool_in_sync = 1;
   model->cuts_appended = 0;
   model->gop_route_marker = -1;
+  model->class_preset = -1;
   for (double &scratch : model->instr_scratch) scratch = 1.0;
   model->obj_sense = 1;
 }

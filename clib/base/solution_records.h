@@ -80,7 +80,42 @@ struct LpSolution {
   // Set by the solve routes while they make their closing progress reports, so that callback
   // queries answer from this record.
   int32_t final_report;
+  // Sizes of the presolved model the last solve worked on.
+  int32_t presolved_rows;
+  int32_t presolved_cols;
+  int32_t presolved_nz;
+  // The word the barrier library's binding keeps: -1 while it works, 1 to 3 after, else 0.
+  int32_t barrier_state;
+  // Totals of the local searches that the global and multistart solvers run, and the model
+  // status they leave.
+  double local_sim_iters;
+  double local_bar_iters;
+  double local_nlp_iters;
+  int32_t local_model_status;
 };
+
+// The cut counters of an integer solve, by kind. The two "extra" kinds are the counters that
+// only the total reports besides their own items.
+enum MipCutKind {
+  kCutClique,
+  kCutObjective,
+  kCutGubCover,
+  kCutLift,
+  kCutFlowCover,
+  kCutGomory,
+  kCutGcd,
+  kCutCoefReduction,
+  kCutDisaggregation,
+  kCutPlantLocation,
+  kCutLattice,
+  kCutContra,
+  kCutKnapsackSurrogate,
+  kCutCardGub,
+  kNumMipCutKinds
+};
+// Constraint classes counted by the integer solve (GUB, GLB, plant location, disaggregation,
+// SB, integer knapsack, knapsack, nonlinear, continuous).
+constexpr int kNumMipRowClasses = 9;
 
 // The integer solution. row_basis, col_basis, y and dj belong to the LP with the integers fixed
 // and are made on demand by the MIP dual queries.
@@ -105,6 +140,38 @@ struct MipSolution {
   double time_to_stop;
   int32_t cols_held;        // entries of x
   MipSolution *alt_record;  // read by the information queries instead when set; not owned
+  // Counters of the search.
+  double sim_iters;
+  double bar_iters;
+  double nlp_iters;
+  int32_t branch_count;
+  int32_t new_ip_sol;
+  int32_t lp_count;
+  int32_t active_nodes;
+  int32_t ltype;
+  int32_t heu_level;
+  PackedTimeStamp tot_time;
+  PackedTimeStamp opt_time;
+  PackedTimeStamp heu_time;
+  double last_branch_obj;  // valid for last branch statuses 1, 2 and 8
+  int32_t cut_counts[kNumMipCutKinds];
+  int32_t row_class_counts[kNumMipRowClasses];
+  int32_t refactor_ok;
+  int32_t refactor_stb;
+  int32_t refactor_total;
+  // Sizes of the presolved model the search worked on.
+  int32_t presolved_rows;
+  int32_t presolved_cols;
+  int32_t presolved_nz;
+  int32_t presolved_int;
+  // Words that tell where the search stands (root, cuts, tree, presolve), read by the
+  // information item of the search stage.
+  int32_t stage_words[4];
+  // Further values the branch and bound keeps for its own information items; their meaning is
+  // the search's.
+  int32_t extra_ints[3];
+  double extra_value;
+  PackedTimeStamp extra_times[3];
 };
 
 // The global optimizer's solution.
@@ -114,6 +181,27 @@ struct GopSolution {
   double *x;
   int32_t cols_held;  // entries of x
   int32_t status;
+  double best_bound;
+  // Counters of the search, kept as doubles.
+  double sim_iters;
+  double bar_iters;
+  double nlp_iters;
+  double lp_count;
+  double nlp_count;
+  double mip_count;
+  double bb_iters;
+  double mip_branches;
+  int32_t new_sol;
+  int32_t boxes;
+  int32_t active_boxes;
+  int32_t tot_time;
+  int32_t max_depth;
+  double first_time;  // of the first and the best solution found
+  double best_time;
+  double extra_values[2];  // further values of the global solver, valid with its solution
+  int32_t refactor_ok;
+  int32_t refactor_stb;
+  int32_t refactor_total;
 };
 
 // Per-block arrays made by the block finders (one entry per block in each of block_lists).

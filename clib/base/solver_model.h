@@ -351,6 +351,7 @@ struct SolverModel {
   StocData *stoc_data;
   StocData *stoc_derived;
   int32_t gop_route_marker;  // -1 fresh
+  int32_t class_preset;      // model class set by the caller's side; -1 fresh: computed instead
 };
 
 // Node of an environment's model list, newest model first.
