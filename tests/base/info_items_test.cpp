@@ -279,15 +279,19 @@ TEST_F(InfoTest, AnalysisItemsComeFromTheParentWhenTheModelHasNone) {
 TEST_F(InfoTest, InstructionListItemsNeedInstructionLists) {
   double d = 0;
   EXPECT_EQ(get_double(ZK_DINFO_INST_VAL_MIN_COEF, &d), ZKERR_INFO_NOT_AVAILABLE);
-  model->nlp_code = static_cast<NlpCode *>(std::calloc(1, sizeof(NlpCode)));
-  model->nlp_code->code_length = 40;
-  model->nlp_code->number_count = 2;
+  ASSERT_EQ(loadnlp_create_code(model, &model->nlp_code), 0);
+  model->nlp_code->lists[0]->code_len = 10;
+  model->nlp_code->lists[1]->code_len = 30;
+  model->nlp_code->numbers.count = 2;
+  model->nlp_code->eval_counts[1] = 6;
   model->instr_coef_min = 0.5;
   ASSERT_EQ(get_double(ZK_DINFO_INST_VAL_MIN_COEF, &d), 0);
   EXPECT_EQ(d, 0.5);
   int i = 0;
   ASSERT_EQ(get_int(1247, &i), 0);
   EXPECT_EQ(i, 42);
+  ASSERT_EQ(get_int(ZK_IINFO_NLP_CALL_DEV, &i), 0);
+  EXPECT_EQ(i, 6);
 }
 
 struct ClassCase {
