@@ -1,0 +1,26 @@
+/* A standalone LP solver over the public interface, the counterpart of the standalone Clp
+ * program in the netlib benchmark: reads an MPS file and solves it with ZKoptimize.
+ *
+ * Usage: zk_lpsolve <file.mps> [method]   (method 0 free, 1 primal, 2 dual; default 2)
+ * Prints "<status> <error>" and exits 0 when the model solved to optimality (status 2), else 1. */
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "zunka.h"
+
+int main(int argc, char **argv) {
+  if (argc < 2) {
+    fprintf(stderr, "usage: %s <file.mps> [method]\n", argv[0]);
+    return 2;
+  }
+  int method = argc > 2 ? atoi(argv[2]) : 2;
+  int error = 0;
+  SolverEnv *env = ZKcreateEnv(&error, NULL);
+  SolverModel *model = env ? ZKcreateModel(env, &error) : NULL;
+  int status = 0;
+  int rc = model ? ZKreadMPSFile(model, argv[1], 1) : error;
+  if (rc == 0) rc = ZKoptimize(model, method, &status);
+  printf("%d %d\n", status, rc);
+  if (env) ZKdeleteEnv(&env);
+  return rc == 0 && status == 2 ? 0 : 1;
+}
