@@ -250,7 +250,7 @@ int install_steps(SolverModel *model, NlpCode *c) {
   if (rc) return rc;
   if ((rc = record_entry_lists(c, rows)) != 0) return rc;
   const int sense = c->lists[0]->row_type[0] == 'G' ? -1 : 1;
-  rc = loadnlp_load_linear_rows(model, rows, sense, c->vars.lower, c->vars.upper,
+  rc = loadnlp_load_linear_rows(model, &rows, sense, c->vars.lower, c->vars.upper,
                                 c->vars.n_intvar > 0 ? c->vars.types : nullptr);
   if (rc) return rc;
   return store_used_opcodes(model, pass.used_opcodes());

@@ -135,7 +135,6 @@ int load_steps(SolverModel *model, const LinearRows &r, const ColumnMatrix &c, i
   if (rc) return rc;
   if (types && (rc = ZKloadVarType(model, types)) != 0) return rc;
   if (r.num_nonlinear > 0 || !r.obj_nonlinear.empty()) rc = store_nonlinear_entries(model, r, c);
-  if (!rc) record_coefficient_stats(model, r);
   return rc;
 }
 
@@ -170,11 +169,18 @@ void LinearRows::add_objective(const RowAnalysis &row) {
   }
 }
 
-int loadnlp_load_linear_rows(SolverModel *model, const LinearRows &rows, int sense,
-                             const double *lower, const double *upper, const char *types) {
+int loadnlp_load_linear_rows(SolverModel *model, LinearRows *rows, int sense, const double *lower,
+                             const double *upper, const char *types) {
   ColumnMatrix columns;
-  int rc = transpose(rows, &columns);
-  if (!rc) rc = load_steps(model, rows, columns, sense, lower, upper, types);
+  record_coefficient_stats(model, *rows);
+  int rc = transpose(*rows, &columns);
+  if (!rc) {
+    // The row-wise entries are not needed once transposed; dropping them lowers the peak.
+    rows->cols = std::vector<int32_t>();
+    rows->values = std::vector<double>();
+    rows->nonlinear = std::vector<uint8_t>();
+    rc = load_steps(model, *rows, columns, sense, lower, upper, types);
+  }
   if (rc) model_clear(model, 1);
   return rc;
 }

@@ -36,8 +36,9 @@ struct LinearRows {
 
 // Loads `rows` into the empty `model`: ZKloadLPData with `sense`, the bounds (NULL lower: minus
 // infinity, NULL upper: plus infinity), then the variable types (NULL: all continuous) and the
-// nonlinear entries. Returns 0 or the first error; a failure leaves the model empty.
-int loadnlp_load_linear_rows(SolverModel *model, const LinearRows &rows, int sense,
-                             const double *lower, const double *upper, const char *types);
+// nonlinear entries, and records the coefficient statistics. The row-wise entries of `rows` are
+// consumed (emptied). Returns 0 or the first error; a failure leaves the model empty.
+int loadnlp_load_linear_rows(SolverModel *model, LinearRows *rows, int sense, const double *lower,
+                             const double *upper, const char *types);
 
 #endif

@@ -147,7 +147,11 @@ int build(SolverModel *model) {
   if (rc) return rc;
   if (!b->objective_given || b->rows_given != b->num_cons) return ZKERR_INSTRUCT_WRONG_COUNTS;
   const NlpVarTable &v = model->nlp_code->vars;
-  rc = loadnlp_load_linear_rows(model, b->rows, b->sense, v.lower, v.upper,
+  // The rows hold their coefficients now; the numbers are not needed any more.
+  NumberTable &numbers = model->nlp_code->numbers;
+  mem_free_and_null(&numbers.values);
+  numbers.count = numbers.capacity = 0;
+  rc = loadnlp_load_linear_rows(model, &b->rows, b->sense, v.lower, v.upper,
                                 v.n_intvar > 0 ? v.types : nullptr);
   if (rc) return abandon(model, rc);
   if ((rc = store_start(model, v, b->start_given)) != 0) return abandon(model, rc);
