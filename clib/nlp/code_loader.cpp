@@ -172,7 +172,8 @@ int reserve_lists(NlpCode *c, const CodeArgs &a) {
 }
 
 // The affine parts of every row into `rows`, with each row's marks written in its list.
-int analyse_rows(SolverModel *model, NlpCode *c, StructurePass *pass, LinearRows *rows) {
+int analyse_rows(SolverModel *model, NlpCode *c, StructurePass *pass, LinearRows *rows,
+                 bool report) {
   const int64_t total = c->lists[0]->num_rows + c->lists[1]->num_rows;
   int64_t done = 0, nonzeros = 0, nonlinear = 0;
   RowAnalysis row;
@@ -192,10 +193,10 @@ int analyse_rows(SolverModel *model, NlpCode *c, StructurePass *pass, LinearRows
       nonzeros += static_cast<int64_t>(row.lin_vars.size() + row.nl_vars.size());
       nonlinear += static_cast<int64_t>(row.nl_vars.size());
       loadnlp_set_progress(model, ++done, total, nonzeros, nonlinear);
-      if ((rc = loadnlp_report_progress(model, kLocationLoadRows, 0)) != 0) return rc;
+      if (report && (rc = loadnlp_report_progress(model, kLocationLoadRows, 0)) != 0) return rc;
     }
   }
-  return loadnlp_report_progress(model, kLocationLoadRows, 1);
+  return report ? loadnlp_report_progress(model, kLocationLoadRows, 1) : 0;
 }
 
 // The entry lists of the derivative routines, made when some row is nonlinear: the objective's
@@ -243,10 +244,10 @@ int store_used_opcodes(SolverModel *model, const std::vector<int32_t> &used) {
   return 0;
 }
 
-int install_steps(SolverModel *model, NlpCode *c) {
+int install_steps(SolverModel *model, NlpCode *c, bool report) {
   LinearRows rows(c->vars.count);
   StructurePass pass(c, true);
-  int rc = analyse_rows(model, c, &pass, &rows);
+  int rc = analyse_rows(model, c, &pass, &rows, report);
   if (rc) return rc;
   if ((rc = record_entry_lists(c, rows)) != 0) return rc;
   const int sense = c->lists[0]->row_type[0] == 'G' ? -1 : 1;
@@ -264,7 +265,7 @@ int load_steps(SolverModel *model, const CodeArgs &a, NlpCode *strings) {
   if (rc) return rc;
   if (strings) loadnlp_move_strings(strings, c);
   rc = loadnlp_append_args(c, a);
-  if (!rc) rc = loadnlp_install_code(model, &c);
+  if (!rc) rc = loadnlp_install_code(model, &c, true);
   if (!rc) rc = loadnlp_report_progress(model, kLocationLoadEnd, 1);
   if (rc) {
     // The string list goes back to where it was, whoever holds it now.
@@ -325,11 +326,11 @@ void loadnlp_move_strings(NlpCode *from, NlpCode *to) {
   from->strings = StringTable{};
 }
 
-int loadnlp_install_code(SolverModel *model, NlpCode **code) {
+int loadnlp_install_code(SolverModel *model, NlpCode **code, bool report) {
   NlpCode *c = *code;
   int rc = 0;
   try {
-    rc = install_steps(model, c);
+    rc = install_steps(model, c, report);
   } catch (const std::bad_alloc &) {
     rc = ZKERR_OUT_OF_MEMORY;
   }

@@ -44,15 +44,12 @@ int loadnlp_check_args(const CodeArgs &a, bool adding);
 // are moved up by the count of numbers the code held before. Returns 0 or 2001.
 int loadnlp_append_args(NlpCode *code, const CodeArgs &a);
 
-// Runs the structure pass over every row of `code`, writes each row's kind, nonlinear mark and
-// right-hand side, the nonlinear totals and the entry lists, and gathers the affine parts in
-// `rows`. Reports progress at location 8. Returns 0, the pass's error, or 2023.
-int loadnlp_analyse_code(SolverModel *model, NlpCode *code, LinearRows *rows);
-
-// Loads `code` into the empty `model`: the analysis, then the linear data and the nonlinear
-// entries, then the code replaces the model's NlpCode (`*code` is emptied). On failure *code is
-// kept for the caller, who clears the model. Returns 0 or the first error.
-int loadnlp_install_code(SolverModel *model, NlpCode **code);
+// Loads `code` into the empty `model`: every row through the structure pass (each row's kind,
+// nonlinear mark and right-hand side written in its list, progress reported at location 8 when
+// `report` is set), then the linear data and the nonlinear entries; then the code replaces the
+// model's NlpCode (`*code` is emptied). On failure *code is kept for the caller, who clears the
+// model. Returns 0, the structure pass's error, 2023 or the load's error.
+int loadnlp_install_code(SolverModel *model, NlpCode **code, bool report);
 
 // Moves the string table of `from` to `to` (which must have none).
 void loadnlp_move_strings(NlpCode *from, NlpCode *to);

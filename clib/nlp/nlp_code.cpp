@@ -1,6 +1,7 @@
 // Creation, growth and release of a model's instruction-list program and its records.
 #include "nlp/nlp_code.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -145,6 +146,34 @@ int grow_stoc_table(StocParamRefTable *table, int32_t capacity) {
   return 0;
 }
 
+// The EP_NO_OP words among the opcodes of `code` (operand words that happen to be 0 are not
+// blanks).
+int32_t count_blank_words(const int32_t *code, int32_t len) {
+  int32_t blanks = 0;
+  for (int32_t pc = 0; pc < len; ++pc) {
+    if (code[pc] == EP_NO_OP) {
+      ++blanks;
+      continue;
+    }
+    const OpcodeInfo *info = loadnlp_opcode_info(code[pc]);
+    if (!info) continue;
+    switch (info->inline_words) {
+      case InlineWords::kNone:
+        break;
+      case InlineWords::kOne:
+        pc += 1;
+        break;
+      case InlineWords::kTwo:
+        pc += 2;
+        break;
+      case InlineWords::kCountedList:
+        pc += 1 + (pc + 1 < len ? std::max(code[pc + 1], 0) : 0);
+        break;
+    }
+  }
+  return blanks;
+}
+
 }  // namespace
 
 int loadnlp_init_instruction_list(InstructionList **list, int n) {
@@ -192,8 +221,7 @@ void loadnlp_append_row(InstructionList *list, char type, const int32_t *code, i
   const int32_t row = list->num_rows;
   const int32_t begin = list->code_len;
   if (len > 0) std::memcpy(list->code + begin, code, sizeof(int32_t) * len);
-  for (int32_t k = 0; k < len; ++k)
-    if (code[k] == EP_NO_OP) ++list->num_blank;
+  list->num_blank += count_blank_words(code, len);
   list->row_begin[row] = begin;
   list->row_end[row] = begin + len;
   list->row_len[row] = len;
