@@ -2,13 +2,20 @@
 #include "engine/command_actions.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "engine/api_settings.h"
 #include "engine/command_listing.h"
 #include "engine/command_tokens.h"
+#include "engine/config_file.h"
+#include "engine/help_command.h"
 #include "engine/host_unit.h"
+#include "engine/line_output.h"
 #include "engine/memreport.h"
 #include "engine/message_routine.h"
 #include "engine/output_diversion.h"
+#include "engine/set_command.h"
 #include "engine/standin_services.h"
 #include "engine/workmem.h"
 
@@ -18,6 +25,10 @@ constexpr int32_t kDisregardedMessage = 61;
 constexpr int32_t kDivertStackFullMessage = 138;
 constexpr int32_t kDivertFailedMessage = 139;
 constexpr int32_t kNotSupportedMessage = 152;
+constexpr int32_t kConfigNotWrittenMessage = 131;
+// FREEZE lets the configuration file choose its own place: two blank folders, of which at most
+// this many characters count.
+constexpr int32_t kFreezeScanLength = 199;
 constexpr int32_t kTrue = -1;
 constexpr int32_t kFalse = 0;
 constexpr int32_t kRowSyntax = 1;
@@ -124,6 +135,39 @@ LoopStep cmdHelp(WORKAREA *work, TPOTYPE *tpo, CommandRun &run) {
     number = match.row;
   }
   onScreenAndDivertFile(tpo, [&](TPOUNIT unit) { HELPTXT(work, tpo, &number, &unit); });
+  return LoopStep::kNextTurn;
+}
+
+LoopStep cmdSet(WORKAREA *work, TPOTYPE *tpo, CommandRun &) {
+  SETCMD(work, tpo);
+  return LoopStep::kNextTurn;
+}
+
+LoopStep cmdBip(WORKAREA *, TPOTYPE *tpo, CommandRun &) {
+  BIPCMD(tpo);
+  return LoopStep::kNextTurn;
+}
+
+LoopStep cmdApiset(WORKAREA *work, TPOTYPE *tpo, CommandRun &) {
+  APISETCMD(work, tpo);
+  return LoopStep::kNextTurn;
+}
+
+LoopStep cmdFreeze(WORKAREA *work, TPOTYPE *tpo, CommandRun &) {
+  char blank_folder[kCmdWidth];
+  std::memset(blank_folder, ' ', sizeof blank_folder);
+  const int32_t folder_length = sizeof blank_folder;
+  int32_t status = 0;
+  PUTCONFIG(tpo, blank_folder, &folder_length, blank_folder, &folder_length, &kFreezeScanLength,
+            &status);
+  if ((status & 1) != 0) {
+    ERRMSH(work, tpo, &kConfigNotWrittenMessage);
+    return LoopStep::kNextTurn;
+  }
+  outputBlankLine(tpo, tpo->SCRUNIT);
+  outputLine(tpo, tpo->SCRUNIT, " Parameters successfully saved to file:");
+  outputLine(tpo, tpo->SCRUNIT, "   " + std::string(tpo->CFGLOC, strnlen(tpo->CFGLOC, kCfgLocLen)));
+  outputBlankLine(tpo, tpo->SCRUNIT);
   return LoopStep::kNextTurn;
 }
 

@@ -58,14 +58,14 @@
   X(kCommandTime,       "TIME",    9,  1,     0,    -1,     cmdNotYetAvailable) \
   X(kCommandMin,        "MIN",     0,  1,     0,    -1,     cmdRowSyntaxModel)  \
   X(kCommandMax,        "MAX",     0,  1,     0,    -1,     cmdRowSyntaxModel)  \
-  X(kCommandBip,        "BIP",     0,  1,     0,    -1,     cmdNotYetAvailable) \
+  X(kCommandBip,        "BIP",     0,  1,     0,    -1,     cmdBip)             \
   X(kCommandWidth,      "WIDTH",   8,  1,     0,    -1,     cmdNotYetAvailable) \
   X(kCommandHmodel,     "HMODEL",  0,  1,     0,    -1,     cmdNotYetAvailable) \
   X(kCommandHide,       "HIDE",    3,  1,     1,    -1,     cmdNotYetAvailable) \
-  X(kCommandSet,        "SET",     8,  1,     0,    -1,     cmdNotYetAvailable) \
+  X(kCommandSet,        "SET",     8,  1,     0,    -1,     cmdSet)             \
   X(kCommandReserved41, "x",       0,  0,     0,    -1,     cmdReserved)        \
   X(kCommandReserved42, "x",       0,  0,     0,    -1,     cmdReserved)        \
-  X(kCommandFreeze,     "FREEZE",  8,  1,     0,    -1,     cmdNotYetAvailable) \
+  X(kCommandFreeze,     "FREEZE",  8,  1,     0,    -1,     cmdFreeze)          \
   X(kCommandStats,      "STATS",   3,  0,     0,    4,      cmdSolverRequest)   \
   X(kCommandPicture,    "PICTURE", 3,  0,     0,    6,      cmdSolverRequest)   \
   X(kCommandRmps,       "RMPS",    2,  1,     0,    -1,     cmdReadModelFile)   \
@@ -79,7 +79,7 @@
   X(kCommandFree,       "FREE",    0,  1,     1,    -1,     cmdRowSyntaxLine)   \
   X(kCommandSlb,        "SLB",     0,  1,     1,    -1,     cmdRowSyntaxLine)   \
   X(kCommandSub,        "SUB",     0,  1,     1,    -1,     cmdRowSyntaxLine)   \
-  X(kCommandApiset,     "APISET",  8,  1,     0,    -1,     cmdNotYetAvailable) \
+  X(kCommandApiset,     "APISET",  8,  1,     0,    -1,     cmdApiset)          \
   X(kCommandDual,       "DUAL",    3,  0,     1,    12,     cmdSolverRequest)   \
   X(kCommandVector,     "VECTOR",  0,  0,     1,    14,     cmdVector)          \
   X(kCommandXdeteq,     "XDETEQ",  3,  0,     1,    16,     cmdSolverRequest)   \

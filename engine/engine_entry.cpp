@@ -9,6 +9,7 @@
 
 #include "engine/command_input.h"
 #include "engine/command_loop.h"
+#include "engine/config_file.h"
 #include "engine/heap_alloc.h"
 #include "engine/host_unit.h"
 #include "engine/line_output.h"

@@ -1,8 +1,10 @@
-// The visible-length rule of the line writers and the blank-line writer SKIPLN.
+// The visible-length rule of the line writers, the blank-line writer SKIPLN and the text-line
+// helpers.
 #include "engine/line_output.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "engine/host_unit.h"
 
@@ -20,4 +22,19 @@ void SKIPLN(TPOTYPE *tpo, const TPOUNIT *unit, const int32_t *n) {
     std::memset(tpo->LINEBUF, ' ', sizeof tpo->LINEBUF);
     OUTLIN(tpo, unit, tpo->LINEBUF, &length);
   }
+}
+
+void outputLine(TPOTYPE *tpo, TPOUNIT unit, std::string_view text) {
+  const std::string line(text.substr(0, kCmdWidth));
+  const auto length = static_cast<int32_t>(line.size());
+  OUTLIN(tpo, &unit, line.c_str(), &length);
+}
+
+void outputListText(TPOTYPE *tpo, TPOUNIT unit, std::string_view text) {
+  outputLine(tpo, unit, std::string(" ").append(text));
+}
+
+void outputBlankLine(TPOTYPE *tpo, TPOUNIT unit) {
+  const int32_t one = 1;
+  SKIPLN(tpo, &unit, &one);
 }

@@ -5,6 +5,7 @@
 #define ENGINE_LINE_OUTPUT_H
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/tpotype.h"
 
@@ -12,6 +13,14 @@
 // line width, none after a NUL, and no trailing blanks. 0 for a blank line or a width of 0 or
 // less.
 int32_t visibleLength(const char *text, int32_t length, int32_t line_width);
+
+// Writes one line of text to the unit through OUTLIN (the line writer cuts it at the line width
+// and drops trailing blanks).
+void outputLine(TPOTYPE *tpo, TPOUNIT unit, std::string_view text);
+// The same with one blank in front: a text in list form.
+void outputListText(TPOTYPE *tpo, TPOUNIT unit, std::string_view text);
+// One empty line on the unit.
+void outputBlankLine(TPOTYPE *tpo, TPOUNIT unit);
 
 // Writes *n empty lines to the unit through OUTLIN (nothing for *n < 1), using LINEBUF.
 void SKIPLN(TPOTYPE *tpo, const TPOUNIT *unit, const int32_t *n);

@@ -47,7 +47,59 @@ std::string formatListReal(double value) {
   return text;
 }
 
+/* The decimal exponent of `value` once rounded to `digits` significant digits, and those digits
+ * (without sign or point). */
+int roundedExponent(double value, int digits, std::string &mantissa) {
+  char buffer[64];
+  const std::string_view text = toChars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                        std::chars_format::scientific, digits - 1);
+  const size_t e_pos = text.find('e');
+  mantissa.clear();
+  for (const char c : text.substr(0, e_pos)) {
+    if (c != '.') mantissa += c;
+  }
+  return std::atoi(std::string(text.substr(e_pos + 1)).c_str());
+}
+
+/* Fixed notation with `decimals` decimals; a value without decimals keeps its point. */
+std::string fixedText(double value, int decimals) {
+  char buffer[64];
+  std::string text(
+      toChars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals));
+  if (decimals == 0) text += '.';
+  return text;
+}
+
 }  // namespace
+
+void appendGeneralField(std::string &line, double value, int width, int digits) {
+  if (!std::isfinite(value)) {
+    char buffer[16];
+    appendRightAligned(
+        line, toChars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits),
+        width);
+    return;
+  }
+  if (value == 0.0) {
+    appendRightAligned(line, fixedText(0.0, digits - 1), width - 4);
+    line.append(4, ' ');
+    return;
+  }
+  std::string mantissa;
+  const int exponent = roundedExponent(value, digits, mantissa) + 1;
+  if (exponent >= 0 && exponent <= digits) {
+    appendRightAligned(line, fixedText(value, digits - exponent), width - 4);
+    line.append(4, ' ');
+    return;
+  }
+  std::string text = value < 0.0 ? "-0." : "0.";
+  text += mantissa;
+  text += exponent < 0 ? "E-" : "E+";
+  const int magnitude = std::abs(exponent);
+  if (magnitude < 10) text += '0';
+  text += std::to_string(magnitude);
+  appendRightAligned(line, text, width);
+}
 
 void appendListInteger(std::string &line, int64_t value) {
   appendFixedInteger(line, value, kListIntegerWidth);

@@ -73,22 +73,6 @@ void MODENT(WORKAREA *work, TPOTYPE *tpo, const int32_t *, const int32_t *, cons
   tpo->CMDLEN = 0;
 }
 
-void GETCONFIG(TPOTYPE *, const char *, const int32_t *, const char *, const int32_t *,
-               const int32_t *, int32_t *found, int32_t *status) {
-  *found = 0;
-  *status = 0;
-}
-
-void STARTTAKE(TPOTYPE *tpo) {
-  std::FILE *file = CFOPEN("AUTOQX.DAT", "rt");
-  if (file == nullptr) file = CFOPEN("autoqx.dat", "rt");
-  if (file != nullptr) PUSHTAKE(tpo, &file);
-}
-
-void HELPTXT(WORKAREA *work, TPOTYPE *tpo, const int32_t *, const TPOUNIT *unit) {
-  if (*unit == tpo->SCRUNIT) showNotYetAvailable(work, tpo, "HELP");
-}
-
 void NXTSIGCH(const TPOTYPE *tpo, const char *separator, const int32_t *separator_length,
               const char *line, int32_t *position, const int32_t *length,
               const int32_t *skip_comments, char *character) {

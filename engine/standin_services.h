@@ -46,19 +46,6 @@ void MODENT(WORKAREA *work, TPOTYPE *tpo, const int32_t *extend, const int32_t *
             const int32_t *password_capacity, const int32_t *syntax, const int32_t *line_only,
             char *password, int32_t *password_length);
 
-// ---- Configuration and help ----
-
-// Reads the configuration file. Stand-in: reads nothing; found 0, status 0.
-TPO_EXPORT void GETCONFIG(TPOTYPE *tpo, const char *folder1, const int32_t *folder1_length,
-                          const char *folder2, const int32_t *folder2_length,
-                          const int32_t *scan_length, int32_t *found, int32_t *status);
-// Opens the start-up command file "AUTOQX.DAT" of the current folder as take level 1 when it
-// can be read; nothing otherwise.
-void STARTTAKE(TPOTYPE *tpo);
-// Writes help text number *number to the unit. Stand-in: the not-yet-available message, once
-// (for the screen unit).
-void HELPTXT(WORKAREA *work, TPOTYPE *tpo, const int32_t *number, const TPOUNIT *unit);
-
 // ---- Model language compiler: its text scanner ----
 
 // The next significant character of line after *position (blanks and the characters of the

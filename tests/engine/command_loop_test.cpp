@@ -118,10 +118,13 @@ TEST_F(CommandLoopTest, BadWordShowsAtMostSixtyFourCharacters) {
 
 TEST_F(CommandLoopTest, AbbreviationsReachTheirCommands) {
   tpo->NLINES = 1;  // the commands that need model text find some
-  run({"X", "N", "SE", "DBP"});
-  for (const char *keyword : {"XDETEQ", "NONZ", "SET", "DBPWD"}) {
+  // SET asks for a parameter; the empty answer disregards the command.
+  run({"X", "N", "SE", "", "DBP"});
+  for (const char *keyword : {"XDETEQ", "NONZ", "DBPWD"}) {
     EXPECT_TRUE(screenHas(std::string("  Command not yet available: ") + keyword)) << keyword;
   }
+  EXPECT_EQ(messages(), (std::vector<int32_t>{kNotYetAvailableMessage, kNotYetAvailableMessage, 61,
+                                              kNotYetAvailableMessage}));
 }
 
 TEST_F(CommandLoopTest, SixBadWordsFromATakeFileReturnInputToTheTerminal) {
@@ -168,9 +171,9 @@ TEST_F(CommandLoopTest, HiddenModelRefusesCommandsWithoutCountingThem) {
   tpo->NLINES = 3;
   tpo->HIDDEN = 2;
   run({"LOOK", "Z", "Z", "Z", "Z", "Z", "LOOK", "HELP LOOK", "Z"});
-  EXPECT_EQ(messages(), (std::vector<int32_t>{111, 117, 117, 117, 117, 117, 111,
-                                              kNotYetAvailableMessage, 117}));
+  EXPECT_EQ(messages(), (std::vector<int32_t>{111, 117, 117, 117, 117, 117, 111, 117}));
   EXPECT_TRUE(screenHas("  Command not available when model is hidden."));
+  EXPECT_TRUE(screenHas("  LOOK command:"));
 }
 
 TEST_F(CommandLoopTest, CommandsThatNeedModelTextSayThereIsNone) {
@@ -181,9 +184,9 @@ TEST_F(CommandLoopTest, CommandsThatNeedModelTextSayThereIsNone) {
 
 TEST_F(CommandLoopTest, HelpWordIsMatchedAsACommandWordAndCounted) {
   run({"HELP", "HELP G", "HELP XYZ", "HELP DBP"});
-  EXPECT_EQ(messages(),
-            (std::vector<int32_t>{kNotYetAvailableMessage, 118, 117, kNotYetAvailableMessage}));
+  EXPECT_EQ(messages(), (std::vector<int32_t>{118, 117}));
   EXPECT_TRUE(screenHas("  Ambiguous command: G"));
+  EXPECT_TRUE(screenHas("  DBPWD command:"));
 }
 
 TEST_F(CommandLoopTest, ComListsTheCommandsByCategory) {

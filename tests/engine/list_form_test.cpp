@@ -83,4 +83,40 @@ TEST(ListForm, GeneralFormIsTheShortestWithTheGivenDigits) {
   EXPECT_EQ(formatGeneral(123456789.0, 16), "123456789");
 }
 
+TEST(ListForm, GeneralFieldsChooseFixedOrExponentOnTheRoundedValue) {
+  const struct {
+    double value;
+    int width;
+    int digits;
+    const char *shown;
+  } cases[] = {
+      {3e-6, 14, 6, "  0.300000E-05"},
+      {1e-6, 14, 6, "  0.100000E-05"},
+      {0.5, 14, 6, "  0.500000    "},
+      {0.1, 14, 6, "  0.100000    "},
+      {0.09999999, 14, 6, "  0.100000    "},  // rounds up into the fixed range
+      {0.0999999, 14, 6, "  0.999999E-01"},
+      {1.0, 14, 6, "   1.00000    "},
+      {-5.0, 14, 6, "  -5.00000    "},
+      {123456.0, 14, 6, "   123456.    "},
+      {999999.4, 14, 6, "   999999.    "},
+      {999999.5, 14, 6, "  0.100000E+07"},  // rounds out of the fixed range
+      {1e8, 14, 6, "  0.100000E+09"},
+      {-2.5e12, 14, 6, " -0.250000E+13"},
+      {0.0, 14, 6, "   0.00000    "},
+      {-0.0, 14, 6, "   0.00000    "},
+      {1e-7, 18, 6, "      0.100000E-06"},
+      {1e-7, 16, 8, "  0.10000000E-06"},
+      {100.0, 16, 8, "   100.00000    "},
+      {12345678.0, 16, 8, "   12345678.    "},
+      {1e300, 14, 6, " 0.100000E+301"},
+      {-1e-300, 16, 8, "-0.10000000E-299"},
+  };
+  for (const auto &c : cases) {
+    std::string line;
+    appendGeneralField(line, c.value, c.width, c.digits);
+    EXPECT_EQ(line, c.shown) << c.value << " in G" << c.width << "." << c.digits;
+  }
+}
+
 }  // namespace
