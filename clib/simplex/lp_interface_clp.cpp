@@ -266,10 +266,13 @@ LpiOutcome outcome_of(const LpiSolver *solver, const LpiSettings &s, bool dual_m
 void run_leg(LpiSolver *solver, bool primal) {
   solver->run.primal_method = primal;
   solver->run.last_refactor_iteration = 0;
+  // Bit 2 starts from the factorization the last run kept, when the basis is still the one it
+  // factorized (lpi_set_basis drops it otherwise).
+  const int options = 1 | (solver->factored ? 2 : 0);
   if (primal)
-    solver->clp->primal(0, 1);
+    solver->clp->primal(0, options);
   else
-    solver->clp->dual(0, 1);
+    solver->clp->dual(0, options);
 }
 
 bool is_early_stop(LpiOutcome outcome) {

@@ -12,6 +12,7 @@
 #include "base/solver_model.h"
 #include "base/timestamp.h"
 #include "simplex/lp_interface.h"
+#include "simplex/simplex_scale.h"
 #include "simplex/simplex_sync.h"
 #include "simplex/simplex_work.h"
 #include "zunka.h"
@@ -187,6 +188,7 @@ int simplex_solve(SolverModel *model, SimplexMethod method) {
   simplex_read_back(w);
   simplex_read_ray(w, result.outcome == LpiOutcome::kUnbounded);
   w->counter += 1;
+  if (w->counter == 1) simplex_scale_lp(model);
   w->refactor_total = result.refactorizations;
   w->refactor_stb = result.stability_refactorizations;
   w->refactor_ok = result.refactorizations - result.stability_refactorizations;

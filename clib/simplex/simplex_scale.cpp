@@ -1,0 +1,129 @@
+// The scaling report of the simplex: after the first run on a work record, the ranges of the
+// data as the simplex saw them (scaled by the outside engine's row and column factors) go into
+// the model's statistics record, with their bad-scale flags and, at LP print level 2 or more,
+// a table of them; and the wide-objective flag that the choice of method for relaxations reads.
+//
+// The engine scales a x by row factors r and column factors s: entry a_ij becomes r_i a_ij s_j,
+// cost c_j becomes c_j s_j, right-hand side b_i becomes r_i b_i and bound v of column j becomes
+// v / s_j (infinite bounds stay infinite).
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "base/model_stats.h"
+#include "base/param_blocks.h"
+#include "base/solver_env.h"
+#include "base/solver_model.h"
+#include "simplex/lp_interface.h"
+#include "simplex/simplex_scale.h"
+#include "simplex/simplex_work.h"
+
+namespace {
+
+// Tolerances of the bad-scale test, as the statistics report uses them.
+constexpr double kMatrixTol = 1e-9;
+constexpr double kVectorTol = 1e-12;
+// The wide-objective rule: scaled costs spanning more than this, the largest below kWideMax.
+constexpr double kWideSpan = 1e7;
+constexpr double kWideMax = 1000.0;
+
+struct ScaledData {
+  std::vector<double> values, cost, rhs, lower, upper;
+  std::vector<const double *> columns;
+  std::vector<int32_t> counts;
+};
+
+double scaled_bound(double value, double factor) {
+  return std::fabs(value) >= kSolverInfinity ? value : value / factor;
+}
+
+// The model's data as the engine saw it.
+void scale_data(const SolverModel *model, const double *row_scale, const double *col_scale,
+                ScaledData *d) {
+  const int32_t n = model->num_cols, m = model->num_rows;
+  auto r = [&](int32_t i) { return row_scale ? row_scale[i] : 1.0; };
+  auto s = [&](int32_t j) { return col_scale ? col_scale[j] : 1.0; };
+  d->values.resize(model->num_nz > 0 ? model->num_nz : 1);
+  d->columns.resize(n);
+  d->counts.resize(n);
+  d->cost.resize(n);
+  d->lower.resize(n);
+  d->upper.resize(n);
+  d->rhs.resize(m);
+  size_t next = 0;
+  for (int32_t j = 0; j < n; ++j) {
+    d->columns[j] = d->values.data() + next;
+    d->counts[j] = model->col_len[j];
+    const int32_t begin = model->col_begin[j];
+    for (int32_t k = begin; k < begin + model->col_len[j]; ++k)
+      d->values[next++] = r(model->a_rows[k]) * model->a_values[k] * s(j);
+    d->cost[j] = (model->obj_coef ? model->obj_coef[j] : 0.0) * s(j);
+    d->lower[j] = scaled_bound(model->lower ? model->lower[j] : 0.0, s(j));
+    d->upper[j] = scaled_bound(model->upper ? model->upper[j] : kSolverInfinity, s(j));
+  }
+  for (int32_t i = 0; i < m; ++i) d->rhs[i] = r(i) * (model->rhs ? model->rhs[i] : 0.0);
+}
+
+int32_t bad_scale_flags(const double *ranges) {
+  // ranges: a_max, a_min, b_max, b_min, c_max, c_min, u_max, u_min, l_max, l_min.
+  auto bad = [](double max, double min, double tol) { return min > 0 && max / min > 1.0 / tol; };
+  int32_t flags = 0;
+  if (bad(ranges[0], ranges[1], kMatrixTol)) flags |= 1;
+  if (bad(ranges[2], ranges[3], kVectorTol)) flags |= 2;
+  if (bad(ranges[8], ranges[9], kVectorTol)) flags |= 4;
+  if (bad(ranges[6], ranges[7], kVectorTol)) flags |= 8;
+  if (bad(ranges[4], ranges[5], kVectorTol)) flags |= 16;
+  return flags;
+}
+
+void log_line(SolverModel *model, const char *text) {
+  if (model->log_cb) model->log_cb(model, text, model->log_cb_data);
+}
+
+// "\n<label>: <min> <max> <log10 of max/min> <mark>" per scaled vector.
+void report_ranges(SolverModel *model, const double *ranges) {
+  struct Line {
+    const char *label;
+    int max_at, min_at;
+    double tol;
+  };
+  const Line lines[] = {{"Matrix Coef. (A)", 0, 1, kMatrixTol},
+                        {"Obj. Vector  (c)", 4, 5, kVectorTol},
+                        {"RHS Vector   (b)", 2, 3, kVectorTol},
+                        {"Lower Bounds (l)", 8, 9, kVectorTol},
+                        {"Upper Bounds (u)", 6, 7, kVectorTol}};
+  log_line(model, "\nScaled Ranges   :              Min.               Max.  log(Cond.)");
+  for (const Line &line : lines) {
+    const double max = ranges[line.max_at], min = ranges[line.min_at];
+    const double ratio = min > 0 ? max / min : 1.0;
+    char text[160];
+    std::snprintf(text, sizeof text, "\n%s: %s %s %s %s", line.label,
+                  model_format_number(model, 0, min, 17, 7),
+                  model_format_number(model, 1, max, 18, 7),
+                  model_format_number(model, 2, ratio > 0 ? std::log10(ratio) : 0.0, 8, 2),
+                  model_mark_badly_scaled(model, 3, ratio, line.tol));
+    log_line(model, text);
+  }
+  log_line(model, "\n");
+}
+
+}  // namespace
+
+void simplex_scale_lp(SolverModel *model) {
+  const SimplexWork *w = model->simplex_work;
+  const double *row_scale = nullptr, *col_scale = nullptr;
+  if (w && w->lpi && lpi_has_problem(w->lpi)) lpi_get_scale_factors(w->lpi, &row_scale, &col_scale);
+  ScaledData d;
+  scale_data(model, row_scale, col_scale, &d);
+  double r[10];  // a_max, a_min, b_max, b_min, c_max, c_min, u_max, u_min, l_max, l_min
+  model_abs_range(model->num_cols, model->num_rows, d.counts.data(), d.columns.data(),
+                  d.cost.data(), &r[0], &r[1], &r[4], &r[5]);
+  model_abs_ranges(model->num_cols, model->num_rows, kSolverInfinity, d.rhs.data(), d.lower.data(),
+                   d.upper.data(), &r[2], &r[3], &r[8], &r[9], &r[6], &r[7]);
+  const bool has_costs = r[5] > 0 && r[4] >= r[5] && r[5] < kSolverInfinity;
+  model->wide_objective = has_costs && r[4] > kWideSpan * r[5] && r[4] < kWideMax ? 1 : 0;
+  if (!model->model_stats || model_is_working_copy(model)) return;
+  for (int k = 0; k < 10; ++k) model->model_stats->scaled_ranges[k] = r[k];
+  model->model_stats->bad_scale_scaled |= bad_scale_flags(r);
+  if (model->lp_params->lp_printlevel >= 2 && model->log_cb) report_ranges(model, r);
+}

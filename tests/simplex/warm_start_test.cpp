@@ -1,0 +1,143 @@
+// Warm restarts after edits written into the work record in place, as the bound, right-hand
+// side and cost modifiers do between the nodes of a search: each re-solve must reach the same
+// optimum as a cold solve of the edited model, and usually in few iterations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "base/solution_records.h"
+#include "base/timestamp.h"
+#include "simplex/simplex_work.h"
+#include "tiny_lp.h"
+
+namespace {
+
+// A deterministic generator (fixed seed; the seed goes into the failure messages).
+struct Random {
+  unsigned state;
+  unsigned next() { return state = state * 1103515245u + 12345u; }
+  int below(int n) { return static_cast<int>((next() >> 8) % static_cast<unsigned>(n)); }
+};
+
+struct WarmStartTest : ModelFixture {
+  static constexpr int kRows = 40;
+  static constexpr int kCols = 60;
+
+  // Tightens column j's upper bound to `value` in the model and in the work record.
+  void set_upper(int j, double value) {
+    model->upper[j] = value;
+    SimplexWork *w = model->simplex_work;
+    w->upper[j] = value;
+    if (w->status[j] < 0 && w->lower[j] == w->upper[j]) w->status[j] = kWorkFixed;
+    w->data_changed = 1;
+  }
+  void set_lower(int j, double value) {
+    model->lower[j] = value;
+    SimplexWork *w = model->simplex_work;
+    w->lower[j] = value;
+    if (w->status[j] < 0 && w->lower[j] == w->upper[j]) w->status[j] = kWorkFixed;
+    w->data_changed = 1;
+  }
+  void set_rhs(int i, double value) {
+    model->rhs[i] = value;
+    model->simplex_work->rhs[i] = value;
+    model->simplex_work->data_changed = model->simplex_work->rhs_changed = 1;
+  }
+  void set_cost(int j, double value) {
+    model->obj_coef[j] = value;
+    model->simplex_work->cost[j] = model->obj_sense * value;
+    model->simplex_work->data_changed = 1;
+  }
+
+  // The optimum of the model as it now stands, by a cold solve of a copy.
+  double cold_optimum(int *status) {
+    int error = 0;
+    SolverModel *copy = ZKcreateModel(env, &error);
+    TinyLp lp = random_lp(kRows, kCols, 3);
+    for (int j = 0; j < kCols; ++j) {
+      lp.lower[j] = model->lower[j];
+      lp.upper[j] = model->upper[j];
+      lp.cost[j] = model->obj_coef[j];
+    }
+    for (int i = 0; i < kRows; ++i) lp.rhs[i] = model->rhs[i];
+    EXPECT_EQ(load_tiny_lp(copy, lp), 0);
+    EXPECT_EQ(ZKoptimize(copy, 2, status), 0);
+    double objective = copy->lp_solution->pobj;
+    ZKdeleteModel(&copy);
+    return objective;
+  }
+};
+
+TEST_F(WarmStartTest, EditsInTheWorkRecordReSolveToTheColdOptimum) {
+  for (int method : {2, 1}) {
+    fresh();
+    ASSERT_EQ(load_tiny_lp(model, random_lp(kRows, kCols, 3)), 0);
+    ASSERT_EQ(ZKoptimize(model, method, nullptr), 0);
+    Random random{17u + static_cast<unsigned>(method)};
+    double warm_iterations = 0;
+    for (int step = 0; step < 40; ++step) {
+      SCOPED_TRACE("method " + std::to_string(method) + " step " + std::to_string(step));
+      int j = random.below(kCols);
+      switch (random.below(4)) {
+        case 0:
+          set_upper(j, model->upper[j] > 0 ? std::floor(model->upper[j] / 2) : model->upper[j]);
+          break;
+        case 1:
+          set_lower(j, std::min(model->upper[j], model->lower[j] + 1.0));
+          break;
+        case 2:
+          set_rhs(random.below(kRows), 50.0 + random.below(200));
+          break;
+        default:
+          set_cost(j, 1.0 + random.below(1000) / 100.0);
+          break;
+      }
+      int warm_status = -1, cold_status = -1;
+      ASSERT_EQ(ZKoptimize(model, method, &warm_status), 0);
+      double cold = cold_optimum(&cold_status);
+      ASSERT_EQ(warm_status, cold_status);
+      if (cold_status == kSolStatusBasicOptimal) {
+        EXPECT_NEAR(model->lp_solution->pobj, cold, 1e-7 * (1 + std::fabs(cold)));
+        EXPECT_LE(model->lp_solution->pinfeas, 1e-7);
+      }
+      warm_iterations += model->lp_solution->sim_iters;
+    }
+    // A warm restart after one edit takes a handful of iterations, not a cold solve's.
+    EXPECT_LT(warm_iterations / 40, 15) << method;
+  }
+}
+
+TEST_F(WarmStartTest, TheFactorizationIsKeptAndReportedBetweenRuns) {
+  ASSERT_EQ(load_tiny_lp(model, random_lp(kRows, kCols, 3)), 0);
+  EXPECT_EQ(advanced_basis_is_factored(model), 0);
+  ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
+  EXPECT_EQ(advanced_basis_is_factored(model), 1);
+  const SimplexWork *w = model->simplex_work;
+  // Basis positions and the basic list agree, and the solution record reports the positions.
+  for (int p = 0; p < w->num_rows; ++p) {
+    int v = w->basic[p];
+    EXPECT_EQ(w->heading[v], p);
+    const int32_t code = v < w->num_cols ? model->lp_solution->col_basis[v]
+                                         : model->lp_solution->row_basis[v - w->num_cols];
+    EXPECT_EQ(code, p);
+  }
+  model->simplex_work->basis_invalid = 1;
+  EXPECT_EQ(advanced_basis_is_factored(model), 0);
+  ZKfreeSolverMemory(model);
+  EXPECT_EQ(advanced_basis_is_factored(model), 0);
+  EXPECT_EQ(advanced_basis_is_factored(nullptr), 0);
+}
+
+TEST_F(WarmStartTest, RestartingTheClockMovesBothStartStamps) {
+  ASSERT_EQ(load_tiny_lp(model, random_lp(kRows, kCols, 3)), 0);
+  ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
+  model->lp_solution->start = {1, 0};
+  model->simplex_work->start = {1, 0};
+  simplex_restart_clock(model);
+  PackedTimeStamp now = tstamp_now();
+  EXPECT_LE(tstamp_seconds(tstamp_diff(&now, &model->lp_solution->start)), 1.0);
+  EXPECT_EQ(model->simplex_work->start.seconds, model->lp_solution->start.seconds);
+}
+
+}  // namespace
