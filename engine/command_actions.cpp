@@ -1,11 +1,13 @@
 // The handlers that the command table's rows name (see command_actions.h).
 #include "engine/command_actions.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "engine/api_settings.h"
+#include "engine/command_input.h"
 #include "engine/command_listing.h"
 #include "engine/command_tokens.h"
 #include "engine/config_file.h"
@@ -21,6 +23,7 @@
 
 namespace {
 
+constexpr int32_t kTooManyTakesMessage = 6;
 constexpr int32_t kDisregardedMessage = 61;
 constexpr int32_t kDivertStackFullMessage = 138;
 constexpr int32_t kDivertFailedMessage = 139;
@@ -31,6 +34,7 @@ constexpr int32_t kConfigNotWrittenMessage = 131;
 constexpr int32_t kFreezeScanLength = 199;
 constexpr int32_t kTrue = -1;
 constexpr int32_t kFalse = 0;
+constexpr int32_t kAskForReading = 1;
 constexpr int32_t kRowSyntax = 1;
 constexpr int32_t kMpsFormat = 1;
 constexpr int32_t kMpiFormat = 2;
@@ -94,6 +98,17 @@ LoopStep cmdSolverRequest(WORKAREA *work, TPOTYPE *tpo, CommandRun &run) {
 
 LoopStep cmdVector(WORKAREA *work, TPOTYPE *tpo, CommandRun &run) {
   if ((requestModelAction(work, tpo, run.row) & 1) == 0) ERRMSH(work, tpo, &kDisregardedMessage);
+  return LoopStep::kNextTurn;
+}
+
+LoopStep cmdTake(WORKAREA *work, TPOTYPE *tpo, CommandRun &) {
+  if (tpo->TAKEDEPTH >= tpo->TAKEMAX) {
+    ERRMSH(work, tpo, &kTooManyTakesMessage);
+    return LoopStep::kNextTurn;
+  }
+  std::FILE *file = nullptr;
+  ASKFILE(tpo, &file, &kAskForReading);
+  if (file != nullptr) PUSHTAKE(tpo, &file);
   return LoopStep::kNextTurn;
 }
 

@@ -37,6 +37,7 @@ LoopStep cmdCat(WORKAREA *work, TPOTYPE *tpo, CommandRun &run);
 LoopStep cmdGo(WORKAREA *work, TPOTYPE *tpo, CommandRun &run);
 LoopStep cmdSolverRequest(WORKAREA *work, TPOTYPE *tpo, CommandRun &run);
 LoopStep cmdVector(WORKAREA *work, TPOTYPE *tpo, CommandRun &run);
+LoopStep cmdTake(WORKAREA *work, TPOTYPE *tpo, CommandRun &run);
 LoopStep cmdDiv(WORKAREA *work, TPOTYPE *tpo, CommandRun &run);
 LoopStep cmdRvrt(WORKAREA *work, TPOTYPE *tpo, CommandRun &run);
 LoopStep cmdEdit(WORKAREA *work, TPOTYPE *tpo, CommandRun &run);

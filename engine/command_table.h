@@ -28,7 +28,7 @@
   X(kCommandQuit,       "QUIT",    7,  1,     0,    -1,     cmdQuit)            \
   X(kCommandCom,        "COM",     1,  1,     0,    -1,     cmdCom)             \
   X(kCommandCat,        "CAT",     1,  1,     0,    -1,     cmdCat)             \
-  X(kCommandTake,       "TAKE",    2,  1,     0,    -1,     cmdNotYetAvailable) \
+  X(kCommandTake,       "TAKE",    2,  1,     0,    -1,     cmdTake)            \
   X(kCommandGo,         "GO",      5,  1,     0,    0,      cmdGo)              \
   X(kCommandDel,        "DEL",     6,  1,     1,    -1,     cmdNotYetAvailable) \
   X(kCommandExt,        "EXT",     6,  1,     0,    -1,     cmdModelEntry)      \

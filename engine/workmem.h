@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "engine/tpotype.h"
 
@@ -117,6 +118,17 @@ inline char getBlkChar(const WORKAREA *work, const TPOTYPE *tpo, int32_t blk, in
 }
 inline void putBlkChar(WORKAREA *work, const TPOTYPE *tpo, int32_t blk, int64_t i, char v) {
   blkBytes(work, tpo, blk)[i - 1] = v;
+}
+
+// Up to count characters of block blk from character start on (one-based), as many as the block
+// holds; an empty text for a block that is not live or a start below 1.
+inline std::string blockText(const WORKAREA *work, const TPOTYPE *tpo, int32_t blk, int32_t start,
+                             int64_t count) {
+  if (!isLiveBlock(tpo, blk) || start < 1) return {};
+  const int64_t available = blkWords(tpo, blk) * 4 - (start - 1);
+  const int64_t n = count < available ? count : available;
+  if (n <= 0) return {};
+  return std::string(blkBytes(work, tpo, blk) + (start - 1), static_cast<size_t>(n));
 }
 
 // Convenience forms of SETBLK and RLSBLK for engine code with plain values.

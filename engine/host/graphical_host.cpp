@@ -73,14 +73,9 @@ int32_t hostWarn(const char *text) {
 
 void DOWARN(WORKAREA *work, TPOTYPE *tpo, const int32_t *block, const int32_t *start,
             const int32_t *length, int32_t *halt) {
-  std::string text;
-  if (*length <= 0) {
-    text = kDefaultWarnText;
-  } else if (isLiveBlock(tpo, *block) && *start >= 1) {
-    const int64_t available = blkWords(tpo, *block) * 4 - (*start - 1);
-    const int64_t n = std::min<int64_t>({*length, tpo->LINLEN - 1, available});
-    for (int64_t i = 0; i < n; ++i) text.push_back(getBlkChar(work, tpo, *block, *start + i));
-  }
+  const std::string text =
+      *length <= 0 ? std::string(kDefaultWarnText)
+                   : blockText(work, tpo, *block, *start, std::min(*length, tpo->LINLEN - 1));
   *halt = hostWarn(text.c_str());
 }
 

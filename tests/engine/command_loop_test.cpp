@@ -265,6 +265,21 @@ TEST_F(CommandLoopTest, EleventhDivIsRefusedAndOutputStaysOnTheTenth) {
   EXPECT_TRUE(fileLines("d9").empty());
 }
 
+TEST_F(CommandLoopTest, TakeRunsTheFileAndThenTheLinesAfterIt) {
+  file("inner.tsx", "GENL\n");
+  run({"TAKE " + path("inner.tsx"), "EDIT", "TAKE " + path("missing.tsx")});
+  EXPECT_EQ(messages(), (std::vector<int32_t>{61, 152, 7}));
+  EXPECT_EQ(tpo->TAKEDEPTH, 0);
+}
+
+TEST_F(CommandLoopTest, TakeBeyondTenLevelsIsRefused) {
+  // Each file takes itself again: the eleventh level is refused.
+  file("self.tsx", "TAKE " + path("self.tsx") + "\n");
+  run({"TAKE " + path("self.tsx")});
+  EXPECT_EQ(messages(), std::vector<int32_t>{6});
+  EXPECT_TRUE(screenHas("  Too many nested TAKE commands."));
+}
+
 TEST_F(CommandLoopTest, EditAndTheRowSyntaxLinesOutsideARowSyntaxModelAreRefused) {
   tpo->NLINES = 1;
   run({"EDIT", "INT X", "GIN X", "FREE X", "SLB X", "SUB X"});

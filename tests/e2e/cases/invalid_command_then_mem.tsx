@@ -1,0 +1,3 @@
+XYZ
+MEM
+QUIT

@@ -1,0 +1,2 @@
+TAKE not_there.tsx
+QUIT

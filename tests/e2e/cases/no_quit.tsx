@@ -1,0 +1,2 @@
+! The script ends without QUIT: the run ends with its last line.
+CAT

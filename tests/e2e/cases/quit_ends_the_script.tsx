@@ -1,0 +1,4 @@
+GENL
+EDIT
+QUIT
+MEM
