@@ -902,7 +902,9 @@ ZK_API int ZKloadInstruct(SolverModel *model, int nCons, int nObjs, int nVars, i
  * An appended objective is added to the existing one (its sense is kept). Names, types and
  * bounds of the existing rows and variables stay. Returns 0 (also when there is nothing to
  * add); 2033 (no instruction lists), 2064 (more than one objective or a negative count) and the
- * errors of ZKloadNLPCode; on failure the model is unchanged. */
+ * errors of ZKloadNLPCode, and 2029 for a model holding sets or semicontinuous variables (they
+ * would not survive the rebuild); on failure, a stop by the progress callback included, the
+ * model is as it was. */
 ZK_API int ZKaddInstruct(SolverModel *model, int nCons, int nObjs, int nVars, int nNums,
                          const int *objSense, const char *conTypes, const char *varTypes,
                          const int *code, int codeLen, const int *varIndexMap,
@@ -919,8 +921,9 @@ ZK_API int ZKgetInstruct(SolverModel *model, int *objSense, char *conTypes, char
                          int *code, double *numbers, double *start, int *objBeg, int *objLen,
                          int *conBeg, int *conLen, double *lower, double *upper);
 /* Turns the loaded linear and quadratic data of a model into instruction lists; the model then
- * counts as loaded from instruction lists. Returns 0, 2010, 2009 (no data loaded), 2030 (the
- * model holds instruction lists already) or 2001. */
+ * counts as loaded from instruction lists, its data unchanged. Returns 0, 2010, 2009 (no data
+ * loaded), 2030 (the model holds instruction lists already), 2029 (range constraints or cones,
+ * which have no single-row form) or 2001. */
 ZK_API int ZKloadData2Inst(SolverModel *model);
 
 /* The string list of a model: `count` texts that EP_PUSH_STR and EP_VPUSH_STR refer to by index,
