@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/alloc.h"
+#include "base/model_stats.h"
 #include "base/solution_records.h"
 #include "base/solver_model.h"
 #include "nlp/code_loader.h"
@@ -230,5 +231,5 @@ extern "C" ZK_API int ZKaddInstruct(SolverModel *model, int nCons, int nObjs, in
     rc = ZKERR_OUT_OF_MEMORY;
   }
   model->instr_loading = 0;
-  return rc;
+  return rc ? rc : model_report_statistics(model);
 }

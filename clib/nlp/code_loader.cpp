@@ -19,6 +19,7 @@
 #include <new>
 
 #include "base/alloc.h"
+#include "base/model_stats.h"
 #include "base/solution_records.h"
 #include "base/solver_model.h"
 #include "base/timestamp.h"
@@ -355,7 +356,8 @@ extern "C" ZK_API int ZKloadNLPCode(SolverModel *model, int nCons, int nObjs, in
                       objBeg,   objLen, conBeg,  conLen,      lower,    upper};
   const int rc = load_code(model, args);
   model->instr_loading = 0;
-  return rc;
+  // The statistics stay quiet while the load runs; the loaded model reports them once.
+  return rc ? rc : model_report_statistics(model);
 }
 
 extern "C" ZK_API int ZKloadInstruct(SolverModel *model, int nCons, int nObjs, int nVars, int nNums,

@@ -73,6 +73,7 @@ TEST_F(CodeLoaderTest, AffineRowsBecomeTheLinearModel) {
   EXPECT_EQ(model->instr_loaded, 1);
   EXPECT_EQ(model->instr_loading, 0);
   EXPECT_EQ(model->status, kModelStatusLoaded);
+  EXPECT_EQ(model->model_stats->complete, 1);  // reported once, after the load
   LpView v = read_lp(model);
   EXPECT_EQ(v.sense, 1);
   EXPECT_EQ(v.constant, 1);
@@ -207,6 +208,7 @@ TEST_F(CodeLoaderTest, NonlinearVariablesBecomeNonlinearEntries) {
   EXPECT_EQ(model->nlp_row_count[1], 0);
   EXPECT_EQ(model->num_nlp_cons, 2);  // r0 and the objective
   EXPECT_EQ(model->num_nlp_vars, 3);
+  EXPECT_EQ(model->model_stats->nlp_vars, 3);
   const NlpCode *c = model->nlp_code;
   EXPECT_EQ(c->lists[1]->row_kind[0], kRowKindNonlinear);
   EXPECT_EQ(c->lists[1]->row_nonlinear[0], 1);
