@@ -4,5 +4,9 @@
 extern "C" int c_api_instruct_load_call(void);
 extern "C" int c_api_row_wise_call(void);
 
-TEST(CApiInstruct, LoadAndReadBackFromC) { EXPECT_EQ(c_api_instruct_load_call(), 0); }
-TEST(CApiInstruct, RowWiseBuilderFromC) { EXPECT_EQ(c_api_row_wise_call(), 0); }
+TEST(CApiInstruct, LoadAndReadBackFromC) {
+  EXPECT_EQ(c_api_instruct_load_call(), 0);
+}
+TEST(CApiInstruct, RowWiseBuilderFromC) {
+  EXPECT_EQ(c_api_row_wise_call(), 0);
+}
