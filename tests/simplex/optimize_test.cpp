@@ -3,6 +3,8 @@
 // infeasible and unbounded models, the bound rule and the refusals.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <thread>
 #include <vector>
 
 #include "base/solution_records.h"
@@ -244,6 +246,42 @@ TEST_F(OptimizeTest, ModelsWithoutRowsOrColumnsFollowTheBoundRule) {
     EXPECT_NEAR(model->lp_solution->pobj, c.objective, 1e-12);
     expect_near_all(model->lp_solution->x, c.x, "x");
     EXPECT_EQ(model->lp_solution->sim_iters, 0);
+  }
+}
+
+TEST_F(OptimizeTest, BarrierAndNonlinearMethodsSolveALinearModelByTheDualSimplexForNow) {
+  for (int method : {3, 4}) {
+    fresh();
+    ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);
+    int status = -1;
+    EXPECT_EQ(solve(method, &status), 0);
+    EXPECT_EQ(status, kSolStatusBasicOptimal);
+    EXPECT_EQ(model->lp_solution->method, 2 + 1);
+    expect_answer(max_lp_answer());
+  }
+}
+
+TEST_F(OptimizeTest, ModelsSolvedOnSeveralThreadsAtOnceKeepTheirOwnAnswers) {
+  constexpr int kThreads = 4;
+  std::vector<SolverModel *> models(kThreads);
+  std::vector<double> alone(kThreads);
+  for (int t = 0; t < kThreads; ++t) {
+    int error = 0;
+    models[t] = ZKcreateModel(env, &error);
+    ASSERT_EQ(load_tiny_lp(models[t], random_lp(80, 120, 11 + t)), 0);
+    ASSERT_EQ(ZKoptimize(models[t], 2, nullptr), 0);
+    alone[t] = models[t]->lp_solution->pobj;
+    ZKfreeSolverMemory(models[t]);
+    ZKfreeSolutionMemory(models[t]);
+  }
+  std::vector<int> results(kThreads, -1);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] { results[t] = ZKoptimize(models[t], t % 2 ? 1 : 2, nullptr); });
+  for (std::thread &thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(results[t], 0) << t;
+    EXPECT_NEAR(models[t]->lp_solution->pobj, alone[t], 1e-7 * (1 + std::fabs(alone[t]))) << t;
   }
 }
 
