@@ -113,6 +113,12 @@ void close_solve(SolverModel *model, int location, int rc) {
     PackedTimeStamp now = tstamp_now();
     sol->elapsed = tstamp_diff(&now, &sol->start);
   }
+  const LpParamBlock *lp = model->lp_params;
+  if ((lp->lp_printlevel > 0 || model->nlp_params->nlp_printlevel > 0) && model->log_cb &&
+      !model_is_working_copy(model)) {
+    model->log_cb(model, "\n", model->log_cb_data);
+    model_report_solver_stats(model);
+  }
   model->last_solve_error = rc == ZKERR_OUT_OF_MEMORY || is_early_stop(rc) ? rc : 0;
 }
 

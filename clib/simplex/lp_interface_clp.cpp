@@ -322,6 +322,7 @@ int lpi_load(LpiSolver *solver, const LpiProblem *p) {
     solver->clp.reset();
     auto clp = std::make_unique<ClpSimplex>();
     clp->passInMessageHandler(&solver->sink);
+    solver->sink.setPrefix(false);  // the report lines without the engine's message numbers
     clp->setLogLevel(0);
     IterationEvents events(&solver->run);
     clp->passInEventHandler(&events);

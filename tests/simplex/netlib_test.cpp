@@ -31,9 +31,9 @@ const NetlibLp kNetlib[] = {
     {"netlib/lotfi.mps.gz", -2.5264706062e+01},
 };
 
-const char *const kInfeasible[] = {"infeasible/itest2.mps",   "infeasible/itest6.mps",
-                                   "infeasible/galenet.mps",  "infeasible/woodinfe.mps",
-                                   "infeasible/bgprtr.mps",   "infeasible/forest6.mps"};
+const char *const kInfeasible[] = {"infeasible/itest2.mps",  "infeasible/itest6.mps",
+                                   "infeasible/galenet.mps", "infeasible/woodinfe.mps",
+                                   "infeasible/bgprtr.mps",  "infeasible/forest6.mps"};
 
 struct Setting {
   const char *name;
@@ -48,6 +48,24 @@ struct PublicSetTest : ModelFixture {
     fresh();
     std::string path = dir.write("model.mps", mpstest::fixture_text(file));
     ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0) << file;
+  }
+  // The information items report what the solution record holds.
+  void expect_info_agrees(int method) {
+    const LpSolution *sol = model->lp_solution;
+    double value = 0;
+    int count = -1;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_POBJ, &value), 0);
+    EXPECT_EQ(value, sol->pobj);
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_PINFEAS, &value), 0);
+    EXPECT_EQ(value, sol->pinfeas);
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_DINFEAS, &value), 0);
+    EXPECT_EQ(value, sol->dinfeas);
+    ASSERT_EQ(ZKgetInfo(model, ZK_IINFO_SIM_ITER, &count), 0);
+    EXPECT_EQ(count, static_cast<int>(sol->sim_iters));
+    ASSERT_EQ(ZKgetInfo(model, ZK_IINFO_MODEL_STATUS, &count), 0);
+    EXPECT_EQ(count, kSolStatusBasicOptimal);
+    ASSERT_EQ(ZKgetInfo(model, ZK_IINFO_METHOD, &count), 0);
+    EXPECT_EQ(count, method);
   }
   mpstest::TempDir dir;
 };
@@ -68,6 +86,7 @@ TEST_F(PublicSetTest, NetlibLpsSolveToTheirPublishedOptima) {
       EXPECT_LE(sol->dinfeas, 1e-6);
       EXPECT_GT(sol->sim_iters, 0);
       EXPECT_EQ(sol->method, s.method + 1);
+      expect_info_agrees(s.method);
       ASSERT_EQ(ZKoptimize(model, s.method, &status), 0);
       EXPECT_EQ(sol->sim_iters, 0);
       EXPECT_LE(std::fabs(sol->pobj - lp.optimum), 1e-7 * std::fabs(lp.optimum));

@@ -1,6 +1,7 @@
 // What a solve says and to whom: nothing on the process's standard output or error at any print
 // level, the outside simplex's report lines through the model's log routine from LP print level
-// 2, none below; and refused memory during a solve ends in 2001 with the model still solvable.
+// 2, none below, the closing statistics from level 1; and refused memory during a solve ends in
+// 2001 with the model still solvable.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -66,11 +67,17 @@ TEST_F(SolveOutputTest, TheSimplexReportGoesToTheLogRoutineFromPrintLevelTwo) {
     ASSERT_EQ(load_tiny_lp(model, random_lp(30, 40, 5)), 0);
     ASSERT_EQ(ZKsetModelLogfunc(model, collect, nullptr), 0);
     model->lp_params->lp_printlevel = c.level;
+    model->nlp_params->nlp_printlevel = 0;
     g_lines.clear();
     ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
-    bool engine_lines = false;
-    for (const std::string &line : g_lines) engine_lines |= line.find("Obj") != std::string::npos;
+    bool engine_lines = false, closing_lines = false;
+    for (const std::string &line : g_lines) {
+      engine_lines |= line.find("objective value") != std::string::npos;
+      closing_lines |= line.rfind("\nUsed Method", 0) == 0;
+    }
     EXPECT_EQ(engine_lines, c.lines) << c.level;
+    // From print level 1 the solve closes with its statistics lines.
+    EXPECT_EQ(closing_lines, c.level > 0) << c.level;
   }
 }
 
