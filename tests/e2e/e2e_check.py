@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Runs runtarpo once and compares what it printed with an expected output file.
 
-The run takes place in a fresh empty folder (so no start-up command file or configuration file of
-the caller's folder takes part). Before the comparison, only what truly varies from run to run is
+The run takes place in a fresh empty folder and without the caller's TARPO... environment
+variables (so no start-up command file or configuration file of the caller's takes part). Before the comparison, only what truly varies from run to run is
 masked, in the output and in the expected file alike: clock times, build dates, and the folders
 named with --mask (the case folder, the run folder).
 
@@ -13,6 +13,7 @@ Usage: e2e_check.py --runner RUNTARPO --expected FILE [--exit CODE] [--stderr TE
 """
 import argparse
 import difflib
+import os
 import re
 import subprocess
 import sys
@@ -45,7 +46,8 @@ def main():
     options = parser.parse_args()
 
     with tempfile.TemporaryDirectory(prefix="tarpo_e2e_") as folder:
-        run = subprocess.run([options.runner] + options.arguments, cwd=folder,
+        environment = {k: v for k, v in os.environ.items() if not k.startswith("TARPO")}
+        run = subprocess.run([options.runner] + options.arguments, cwd=folder, env=environment,
                              capture_output=True, timeout=120)
         folders = [tuple(item.split("=", 1)) for item in options.mask]
         folders.append((folder, "<RUN>"))
