@@ -64,8 +64,13 @@ bool is_early_stop(int rc) {
   return rc == ZKERR_ITERATION_LIMIT || rc == ZKERR_TIME_LIMIT || rc == ZKERR_USER_INTERRUPT;
 }
 
-// Measures the solution on the model and refuses a claimed optimum that fails the measure.
-int measure_solution(SolverModel *model, int rc) {
+// measure_once's answer when a claimed optimum fails the check and may be cleaned up.
+constexpr int kNeedsCleanup = -1;
+
+// Measures the solution on the model: objective and infeasibilities recomputed; after an early
+// stop the statuses of the point reached; a claimed optimum that fails the check is refused
+// (status 11, 2019), or, when `may_retry`, answered with kNeedsCleanup.
+int measure_once(SolverModel *model, int rc, bool may_retry) {
   LpSolution *sol = model->lp_solution;
   LpCheck check{};
   int check_rc = lp_check_solution(model, sol, model->lp_params->solver_feastol, &check);
@@ -84,11 +89,35 @@ int measure_solution(SolverModel *model, int rc) {
   if (sol->model_status != kSolStatusBasicOptimal) return rc;
   sol->dobj = sol->pobj;
   if (primal_ok && dual_ok) return rc;
+  if (may_retry) return kNeedsCleanup;
   log_line(model, "\nThe solution found fails the optimality check on the original model.");
   sol->model_status = kSolStatusNumericalError;
   sol->primal_status = sol->dual_status = kSolStatusUnknown;
   sol->basis_status = kSolStatusDataChanged;
   return ZKERR_NUMERIC_INSTABILITY;
+}
+
+// The primal simplex without scaling, from the basis reached: the usual cure when the scaled
+// problem was solved but the model itself is left slightly infeasible.
+int cleanup_run(SolverModel *model) {
+  LpParamBlock *lp = model->lp_params;
+  const int32_t scaling = lp->lp_scale;
+  const double iterations = model->lp_solution->sim_iters;
+  lp->lp_scale = 0;
+  int rc = simplex_solve(model, SimplexMethod::kPrimal);
+  lp->lp_scale = scaling;
+  model->lp_solution->sim_iters += iterations;
+  return rc;
+}
+
+// Measures the solution; a claimed optimum of the simplex that fails gets one cleanup run.
+int measure_solution(SolverModel *model, int rc) {
+  const bool by_simplex = model->num_rows > 0 && model->num_cols > 0;
+  rc = measure_once(model, rc, by_simplex);
+  if (rc != kNeedsCleanup) return rc;
+  rc = cleanup_run(model);
+  if (rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR) return rc;
+  return measure_once(model, rc, false);
 }
 
 int run_route(SolverModel *model, int method, int *location) {

@@ -233,7 +233,12 @@ void apply_settings(LpiSolver *solver, const LpiSettings &s) {
   m.setDualObjectiveLimit(s.use_cutoff ? s.cutoff : COIN_DBL_MAX);
   m.setPrimalTolerance(s.primal_tolerance);
   m.setDualTolerance(s.dual_tolerance);
-  m.scaling(clp_scaling_mode(s.scaling));
+  const int scaling = clp_scaling_mode(s.scaling);
+  if (scaling != m.scalingFlag()) {
+    // The kept factorization belongs to the matrix as it was scaled.
+    m.scaling(scaling);
+    solver->factored = false;
+  }
   if (s.refactor_frequency > 0) m.setFactorizationFrequency(s.refactor_frequency);
   m.setLogLevel(s.log_level);
   apply_pricing(solver, s);

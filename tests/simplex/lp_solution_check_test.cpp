@@ -1,0 +1,66 @@
+// The solution check on the model's own data: the paper optimum of the maximising LP measures
+// clean, and each kind of fault (a bound left, a row violated, a dual of the wrong sign, a
+// reduced cost that says the objective could still improve) shows as a violation.
+#include "base/lp_solution_check.h"
+
+#include <gtest/gtest.h>
+
+#include "base/solution_records.h"
+#include "tiny_lp.h"
+
+namespace {
+
+struct CheckTest : ModelFixture {
+  void SetUp() override {
+    ModelFixture::SetUp();
+    ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);
+    ASSERT_EQ(model_alloc_lpsolution(model), 0);
+    // The optimum worked out on paper (tiny_lp.h): x = (3, 1), y = (2, 0).
+    sol()->x[0] = 3;
+    sol()->x[1] = 1;
+    sol()->y[0] = 2;
+    sol()->y[1] = 0;
+  }
+  LpSolution *sol() { return model->lp_solution; }
+  LpCheck check() {
+    LpCheck c{};
+    EXPECT_EQ(lp_check_solution(model, sol(), 1e-9, &c), 0);
+    return c;
+  }
+};
+
+TEST_F(CheckTest, ThePaperOptimumMeasuresClean) {
+  LpCheck c = check();
+  EXPECT_EQ(c.objective, 11.0);
+  EXPECT_EQ(c.primal_violation, 0.0);
+  EXPECT_EQ(c.dual_violation, 0.0);
+}
+
+TEST_F(CheckTest, EachKindOfFaultShows) {
+  struct Case {
+    const char *name;
+    double x0, x1, y0, y1;
+    double primal, dual;
+  };
+  const Case cases[] = {
+      // x0 = 3.5 leaves its upper bound 3 and breaks r0 (x + y = 4.5 > 4); r0 no longer holds
+      // with equality, so its dual 2 counts.
+      {"a bound and a row left", 3.5, 1, 2, 0, 0.5, 2.0},
+      // y0 = -1 has the wrong sign for a <= row of a maximum; dj = (4, 3) then.
+      {"a dual of the wrong sign", 3, 1, -1, 0, 0.0, 3.0},
+      // r1 has slack 1 but a dual 0.5, and the basic y gets the reduced cost 2 - 2 - 1.5.
+      {"a dual on a row that does not hold", 3, 1, 2, 0.5, 0.0, 1.5},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    sol()->x[0] = c.x0;
+    sol()->x[1] = c.x1;
+    sol()->y[0] = c.y0;
+    sol()->y[1] = c.y1;
+    LpCheck got = check();
+    EXPECT_NEAR(got.primal_violation, c.primal, 1e-12);
+    EXPECT_NEAR(got.dual_violation, c.dual, 1e-12);
+  }
+}
+
+}  // namespace
