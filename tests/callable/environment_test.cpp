@@ -8,6 +8,8 @@
 
 #include "callable_fixture.h"
 
+extern "C" int tarpd_c_calls(const char *log_path);
+
 namespace {
 
 using EnvironmentTest = CallableTest;
@@ -174,6 +176,10 @@ TEST_F(EnvironmentTest, NoIncumbentValuesWithoutAnIntegerSolve) {
   double values[4] = {-1.0, -1.0, -1.0, -1.0};
   EXPECT_EQ(ZKgetCallbackVarPrimalTpo(env, "X", values), TPO_ERR_NO_VALUE);
   EXPECT_EQ(values[0], -1.0);
+}
+
+TEST_F(EnvironmentTest, InterfaceCallsFromC) {
+  EXPECT_EQ(tarpd_c_calls(path("c.log").c_str()), 0);
 }
 
 }  // namespace
