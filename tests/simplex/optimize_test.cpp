@@ -249,6 +249,54 @@ TEST_F(OptimizeTest, ModelsWithoutRowsOrColumnsFollowTheBoundRule) {
   }
 }
 
+TEST_F(OptimizeTest, OddShapesGetTheirStatusByEitherMethod) {
+  struct Case {
+    const char *name;
+    TinyLp lp;
+    int status;
+    double objective;
+  };
+  const Case cases[] = {
+      {"a row without entries",
+       {1, 0.0, {1, -1}, {5}, "L", {0, 0, 0}, {}, {}, {0, 0}, {kInf, 4}},
+       kSolStatusBasicOptimal,
+       -4},
+      {"every column fixed",
+       {1, 0.0, {1, -1}, {5}, "L", {0, 1, 2}, {0, 0}, {1, 1}, {2, 3}, {2, 3}},
+       kSolStatusBasicOptimal,
+       -1},
+      {"a free column the rows do not bound",
+       {1, 0.0, {1, 0}, {5}, "L", {0, 1, 2}, {0, 0}, {1, 1}, {-kInf, 0}, {kInf, kInf}},
+       kSolStatusUnbounded,
+       0},
+      {"a free column the rows bound",
+       {1, 0.0, {-1, 0}, {5, -5}, "LG", {0, 2, 2}, {0, 1}, {1, 1}, {-kInf, 0}, {kInf, kInf}},
+       kSolStatusBasicOptimal,
+       -5},
+      {"a free row only",
+       {1, 0.0, {1}, {0}, "N", {0, 1}, {0}, {1}, {0}, {kInf}},
+       kSolStatusBasicOptimal,
+       0},
+      {"crossed bounds",
+       {1, 0.0, {1}, {5}, "L", {0, 1}, {0}, {1}, {3}, {2}},
+       kSolStatusInfeasible,
+       0},
+  };
+  for (const Case &c : cases) {
+    for (int method : {1, 2}) {
+      SCOPED_TRACE(std::string(c.name) + ", method " + std::to_string(method));
+      fresh();
+      ASSERT_EQ(load_tiny_lp(model, c.lp), 0);
+      int status = -1;
+      EXPECT_EQ(solve(method, &status), 0);
+      EXPECT_EQ(status, c.status);
+      if (status == kSolStatusBasicOptimal) {
+        EXPECT_NEAR(model->lp_solution->pobj, c.objective, 1e-9);
+      }
+    }
+  }
+}
+
 TEST_F(OptimizeTest, BarrierAndNonlinearMethodsSolveALinearModelByTheDualSimplexForNow) {
   for (int method : {3, 4}) {
     fresh();
