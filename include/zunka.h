@@ -1026,6 +1026,36 @@ ZK_API int ZKsetCallback(SolverModel *model, ProgressCallback routine, void *use
 ZK_API int ZKsetMIPCallback(SolverModel *model, MipCallback routine, void *user_data);
 ZK_API int ZKsetGOPCallback(SolverModel *model, GopSolutionCallback routine, void *user_data);
 
+/* Queries from inside a callback about the solve that called it. `location` is the code the
+ * callback received; `result` points at an int, a double or a text buffer by the item's type
+ * (the information items of ZKgetInfo). The answers are those of ZKgetInfo, with the running
+ * solver's work added to the totals of the solver that runs it: at locations 0 and 1 the
+ * objectives, infeasibilities and iterations are the running simplex's (the stored ones during
+ * the closing report of a solve); at 2 and 3 the barrier solve's; integer, global,
+ * infeasibility-analysis and local-search iteration totals include the iterations of the
+ * solve running inside them. Locations 7 to 9 (loading instruction lists) answer only
+ * ZK_DINFO_GEN_PERCENT, ZK_IINFO_GEN_NONZ_TTL, ZK_IINFO_GEN_NONZ_NL, ZK_IINFO_GEN_ROW_NL and
+ * ZK_IINFO_GEN_VAR_NL; location 12 (presolve) only the presolve counters 1900 to 1905 while the
+ * presolve reports. Returns 0; 2010 for a NULL model or result; 2009 for an item the location
+ * does not answer; or the error of an item read. */
+ZK_API int ZKgetCallbackInfo(SolverModel *model, int location, int item, void *result);
+/* ZKgetCallbackInfo at location 5 (the integer solve) for the items ZK_DINFO_PINFEAS,
+ * ZK_IINFO_MIP_STATUS to ZK_IINFO_MIP_NUM_TOTAL_CUTS, ZK_IINFO_MIP_SOLSTATUS_LAST_BRANCH,
+ * ZK_DINFO_MIP_SOLOBJVAL_LAST_BRANCH and the iteration counts 1362 to 1364 (doubles); 2009 for
+ * any other item. */
+ZK_API int ZKgetMIPCallbackInfo(SolverModel *model, int item, void *result);
+/* The progress summary of whatever solver runs on the model: ZK_DINFO_SUB_OBJ (objective),
+ * ZK_DINFO_SUB_PINF (primal infeasibility), ZK_DINFO_CUR_OBJ (current best objective),
+ * ZK_IINFO_CUR_ITER (iterations), ZK_DINFO_CUR_BEST_BOUND, ZK_IINFO_CUR_STATUS,
+ * ZK_IINFO_CUR_LP_COUNT, ZK_IINFO_CUR_BRANCH_COUNT, ZK_IINFO_CUR_ACTIVE_COUNT,
+ * ZK_IINFO_CUR_NLP_COUNT, ZK_IINFO_CUR_MIP_COUNT, ZK_IINFO_CUR_CUT_COUNT, and 1712 (the
+ * iteration count as a double). Outside a solve it summarizes the best result the model holds.
+ * Returns 0; 2010 for a NULL model or result; 2009 for an item the running solver does not
+ * have; or the error of an item read (for a sum of items, the smallest of their codes). */
+ZK_API int ZKgetQuickbackInfo(SolverModel *model, int location, int item, void *result);
+/* The same as ZKgetQuickbackInfo. */
+ZK_API int ZKgetProgressInfo(SolverModel *model, int location, int item, void *result);
+
 /* Function routine of a model whose nonlinear rows the caller evaluates: writes to *value the
  * value of row `row` (-1 the objective, without its constant; a constraint row without its
  * right-hand side) at the point x. `changed` is -1 when x is a new point, the number of
@@ -1379,6 +1409,32 @@ ZK_API int ZKgetCurrentMIPSolutionInfo(
     int *cuts_extra1, int *obj_cuts, int *gub_cover_cuts, int *lift_cuts, int *flow_cover_cuts,
     int *gomory_cuts, int *gcd_cuts, int *coef_reduction_cuts, int *disagg_cuts,
     int *plant_location_cuts, int *lattice_cuts, int *cuts_extra2);
+
+/* ---- Formatted information reports ------------------------------------------------------ */
+
+/* Room, in bytes with the closing NUL, that ZKgetFormattedInfo may fill in each of its two
+ * output buffers. */
+#define ZK_FORMATTED_INFO_SIZE 65536
+
+/* Prints a list of information items and model parameters of the model as two comma-separated
+ * lines: column labels into `labels` and the matching values into `values` (each column padded
+ * to its value's width). With `list_file` NULL, `report` selects a built-in list: 0 continuous
+ * solve, 1 nonlinear solve, 2 global optimizer, 3 and 4 integer solve summaries, 5 and 6
+ * continuous result rows, 7 global result row, 8 and 9 integer result rows, 10 the model's
+ * parameter values (name and value of 121 parameters), 11 and 12 model statistics, 13
+ * infeasibility analysis, 14 unboundedness analysis, 15 stochastic result row. Otherwise the
+ * list is read from the text file `list_file` (the report number is not used): one column a
+ * line, "label format name" separated by blanks, tabs, commas or semicolons, where the name of
+ * an information item or parameter (ZK_DINFO_POBJ, ...) tells what is printed and the format is
+ * one printf conversion of the value's kind (d, i or u; e, f or g; s) with flags, width and
+ * precision, and text around it (another format prints with "%d,", "%g," or "%s,"); an empty
+ * line ends the list. A value that cannot be read prints as -1. Each line is cut before it
+ * would pass ZK_FORMATTED_INFO_SIZE bytes, which each buffer must hold. Returns the code of the
+ * last item read (0 when none is read); 2010 for a NULL model or buffer; 2024 for a report
+ * number outside 0 to 15; 2002 when the list file cannot be opened; 2015 for a list-file line of
+ * more than three tokens; 2001. */
+ZK_API int ZKgetFormattedInfo(SolverModel *model, const char *list_file, char *labels,
+                              char *values, int report);
 
 #ifdef __cplusplus
 }

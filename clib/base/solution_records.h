@@ -92,6 +92,15 @@ struct LpSolution {
   double local_bar_iters;
   double local_nlp_iters;
   int32_t local_model_status;
+  // Kept by the local nonlinear solver while it runs: the nonlinear iterations of its earlier
+  // attempts and the simplex and barrier iterations of its sub-solves, not yet in the counters
+  // above. The callback queries add them to the counters during its progress reports.
+  double nlp_base_iters;
+  double nlp_pending_sim_iters;
+  double nlp_pending_bar_iters;
+  // Set by the multistart solver on the solution it keeps: the summary queries then report
+  // its best objective and passes.
+  int32_t msw_mark;
 };
 
 // The cut counters of an integer solve, by kind. The two "extra" kinds are the counters that
