@@ -1433,8 +1433,8 @@ ZK_API int ZKgetCurrentMIPSolutionInfo(
  * last item read (0 when none is read); 2010 for a NULL model or buffer; 2024 for a report
  * number outside 0 to 15; 2002 when the list file cannot be opened; 2015 for a list-file line of
  * more than three tokens; 2001. */
-ZK_API int ZKgetFormattedInfo(SolverModel *model, const char *list_file, char *labels,
-                              char *values, int report);
+ZK_API int ZKgetFormattedInfo(SolverModel *model, const char *list_file, char *labels, char *values,
+                              int report);
 
 #ifdef __cplusplus
 }
