@@ -1428,7 +1428,8 @@ ZK_API int ZKgetCurrentMIPSolutionInfo(
  * an information item or parameter (ZK_DINFO_POBJ, ...) tells what is printed and the format is
  * one printf conversion of the value's kind (d, i or u; e, f or g; s) with flags, width and
  * precision, and text around it (another format prints with "%d,", "%g," or "%s,"); an empty
- * line ends the list. A value that cannot be read prints as -1. Each line is cut before it
+ * line ends the list. A value that cannot be read prints as -1 (or as the value its query
+ * gives then, such as 1e30 for an objective that is not available). Each line stops before it
  * would pass ZK_FORMATTED_INFO_SIZE bytes, which each buffer must hold. Returns the code of the
  * last item read (0 when none is read); 2010 for a NULL model or buffer; 2024 for a report
  * number outside 0 to 15; 2002 when the list file cannot be opened; 2015 for a list-file line of
