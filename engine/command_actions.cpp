@@ -16,6 +16,7 @@
 #include "engine/line_output.h"
 #include "engine/memreport.h"
 #include "engine/message_routine.h"
+#include "engine/model_entry.h"
 #include "engine/output_diversion.h"
 #include "engine/set_command.h"
 #include "engine/standin_services.h"
@@ -40,7 +41,6 @@ constexpr int32_t kMpsFormat = 1;
 constexpr int32_t kMpiFormat = 2;
 constexpr int32_t kFixedLayout = 1;
 constexpr int32_t kFreeLayout = 0;
-constexpr int32_t kSecondHiddenFormat = 2;
 
 // Runs the row's model action through the dispatcher; returns its logical result.
 int32_t requestModelAction(WORKAREA *work, TPOTYPE *tpo, int32_t row) {
@@ -62,11 +62,11 @@ void listCommands(TPOTYPE *tpo, int32_t mode) {
   onScreenAndDivertFile(tpo, [&](TPOUNIT unit) { CMDLIST(tpo, &unit, &mode); });
 }
 
-void enterModelText(WORKAREA *work, TPOTYPE *tpo, CommandRun &run, int32_t extend,
-                    int32_t hidden_format, int32_t syntax, int32_t line_only) {
+void enterModelText(WORKAREA *work, TPOTYPE *tpo, int32_t extend, int32_t hidden_format,
+                    int32_t syntax, int32_t line_only) {
   const int32_t capacity = kHidePasswordCapacity;
-  MODENT(work, tpo, &extend, &hidden_format, &capacity, &syntax, &line_only, run.hide_password,
-         &run.hide_password_length);
+  MODENT(work, tpo, &extend, &hidden_format, &capacity, &syntax, &line_only, tpo->HIDEPW,
+         &tpo->HIDEPWLEN);
 }
 
 }  // namespace
@@ -230,26 +230,26 @@ LoopStep cmdModelEntry(WORKAREA *work, TPOTYPE *tpo, CommandRun &run) {
   if (run.row == kCommandModel) {
     const int32_t yes = 1;
     SKPWRD(tpo, &yes);
-    enterModelText(work, tpo, run, 0, 0, 0, kFalse);
+    enterModelText(work, tpo, 0, 0, 0, kFalse);
   } else {
     const int32_t hidden_format = run.row == kCommandHext ? kSecondHiddenFormat : 0;
-    enterModelText(work, tpo, run, 1, hidden_format, tpo->ROWSYNTAX, kFalse);
+    enterModelText(work, tpo, 1, hidden_format, tpo->ROWSYNTAX, kFalse);
   }
   return LoopStep::kNextTurn;
 }
 
-LoopStep cmdRowSyntaxModel(WORKAREA *work, TPOTYPE *tpo, CommandRun &run) {
+LoopStep cmdRowSyntaxModel(WORKAREA *work, TPOTYPE *tpo, CommandRun &) {
   // The command line itself becomes the first line of the new model.
   tpo->CMDPOS = 1;
-  enterModelText(work, tpo, run, 0, 0, kRowSyntax, kFalse);
+  enterModelText(work, tpo, 0, 0, kRowSyntax, kFalse);
   return LoopStep::kNextTurn;
 }
 
-LoopStep cmdRowSyntaxLine(WORKAREA *work, TPOTYPE *tpo, CommandRun &run) {
+LoopStep cmdRowSyntaxLine(WORKAREA *work, TPOTYPE *tpo, CommandRun &) {
   if (tpo->ROWSYNTAX != kRowSyntax || tpo->HIDDEN != 0) {
     ERRMSH(work, tpo, &kDisregardedMessage);
   } else {
-    enterModelText(work, tpo, run, 1, 0, tpo->ROWSYNTAX, kTrue);
+    enterModelText(work, tpo, 1, 0, tpo->ROWSYNTAX, kTrue);
   }
   return LoopStep::kNextTurn;
 }

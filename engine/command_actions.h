@@ -9,14 +9,10 @@
 #include "engine/command_table.h"
 #include "engine/tpotype.h"
 
-inline constexpr int32_t kHidePasswordCapacity = 56;
-
 // What lives for one run of COMMND and not in the state record.
 struct CommandRun {
   int32_t errors = 0;  // consecutive command-word errors
   int32_t row = kNoCommand;
-  char hide_password[kHidePasswordCapacity] = {};  // blank padded once set
-  int32_t hide_password_length = 0;
 };
 
 // Whether the loop goes on after a command.

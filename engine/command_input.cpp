@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/cfile.h"
+#include "engine/command_table.h"
 #include "engine/host_unit.h"
 #include "engine/message_routine.h"
 
@@ -68,6 +69,26 @@ void dropRestOfLine(std::FILE *file) {
   while (CFGETLINE(chunk, &size, &file)) {
     if (std::strchr(chunk, '\n')) return;
   }
+}
+
+// A command line whose command word carries a password behind it (HIDE, DBPWD) is echoed with
+// the password masked: the command word as typed, then " ****" when anything follows it.
+std::string maskedEcho(const char *line, int32_t length) {
+  const std::string_view text(line, static_cast<size_t>(length));
+  const size_t word = text.find_first_not_of(' ');
+  if (word == std::string_view::npos) return std::string(text);
+  const size_t word_end = std::min(text.find(' ', word), text.size());
+  std::string upper(text.substr(word, word_end - word));
+  for (char &c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  const CommandMatch match = matchCommandWord(upper.c_str(), 1, static_cast<int32_t>(upper.size()));
+  const bool carries_password = match.kind == CommandMatchKind::kSelected &&
+                                (match.row == kCommandHide || match.row == kCommandDbpwd);
+  if (!carries_password || text.find_first_not_of(' ', word_end) == std::string_view::npos) {
+    return std::string(text);
+  }
+  return std::string(text.substr(0, word_end)) + " ****";
 }
 
 bool isPasswordPrompt(const char *prompt, int32_t units) {
@@ -159,7 +180,8 @@ bool acceptLine(TPOTYPE *tpo, const char *prompt, int32_t units, char *line, int
     showMessage(tpo, kOverlongLineMessage);
   }
   if ((tpo->BATCHFLAG > 0 || tpo->ECHOIN > 0) && !isPasswordPrompt(prompt, units)) {
-    echoLine(tpo, prompt, units, line, n);
+    const std::string echoed = mode > 0 ? maskedEcho(line, n) : std::string(line, n);
+    echoLine(tpo, prompt, units, echoed.data(), static_cast<int32_t>(echoed.size()));
   }
   if (mode > 0) {
     const int32_t count = std::min(n, kCmdWidth);

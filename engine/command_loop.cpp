@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/command_actions.h"
+#include "engine/command_handlers.h"
 #include "engine/command_input.h"
 #include "engine/command_tokens.h"
 #include "engine/host_unit.h"

@@ -24,44 +24,44 @@
 #define TPO_COMMAND_LIST(X)                                                     \
   /* row                keyword    cat hidden model request handler */          \
   X(kCommandModel,      "MODEL",   2,  1,     0,    -1,     cmdModelEntry)      \
-  X(kCommandLook,       "LOOK",    3,  0,     1,    -1,     cmdNotYetAvailable) \
+  X(kCommandLook,       "LOOK",    3,  0,     1,    -1,     cmdLook)            \
   X(kCommandQuit,       "QUIT",    7,  1,     0,    -1,     cmdQuit)            \
   X(kCommandCom,        "COM",     1,  1,     0,    -1,     cmdCom)             \
   X(kCommandCat,        "CAT",     1,  1,     0,    -1,     cmdCat)             \
   X(kCommandTake,       "TAKE",    2,  1,     0,    -1,     cmdTake)            \
   X(kCommandGo,         "GO",      5,  1,     0,    0,      cmdGo)              \
-  X(kCommandDel,        "DEL",     6,  1,     1,    -1,     cmdNotYetAvailable) \
+  X(kCommandDel,        "DEL",     6,  1,     1,    -1,     cmdDelete)          \
   X(kCommandExt,        "EXT",     6,  1,     0,    -1,     cmdModelEntry)      \
-  X(kCommandAlt,        "ALT",     6,  1,     1,    -1,     cmdNotYetAvailable) \
+  X(kCommandAlt,        "ALT",     6,  1,     1,    -1,     cmdAlter)           \
   X(kCommandDiv,        "DIV",     4,  1,     0,    -1,     cmdDiv)             \
   X(kCommandRvrt,       "RVRT",    4,  1,     0,    -1,     cmdRvrt)            \
   X(kCommandRev,        "REV",     0,  1,     0,    -1,     cmdRvrt)            \
-  X(kCommandTrace,      "TRACE",   0,  0,     0,    -1,     cmdNotYetAvailable) \
+  X(kCommandTrace,      "TRACE",   0,  0,     0,    -1,     cmdTrace)           \
   X(kCommandEdit,       "EDIT",    0,  0,     0,    -1,     cmdEdit)            \
-  X(kCommandSolu,       "SOLU",    5,  1,     1,    -1,     cmdNotYetAvailable) \
-  X(kCommandNonz,       "NONZ",    5,  1,     1,    -1,     cmdNotYetAvailable) \
-  X(kCommandSave,       "SAVE",    4,  1,     1,    -1,     cmdNotYetAvailable) \
+  X(kCommandSolu,       "SOLU",    5,  1,     1,    -1,     cmdSolution)        \
+  X(kCommandNonz,       "NONZ",    5,  1,     1,    -1,     cmdSolution)        \
+  X(kCommandSave,       "SAVE",    4,  1,     1,    -1,     cmdSave)            \
   X(kCommandGenl,       "GENL",    0,  0,     0,    -1,     cmdDisregarded)     \
   X(kCommandGen,        "GEN",     3,  0,     0,    1,      cmdSolverRequest)   \
   X(kCommandHelp,       "HELP",    1,  1,     0,    -1,     cmdHelp)            \
-  X(kCommandPage,       "PAGE",    8,  1,     0,    -1,     cmdNotYetAvailable) \
-  X(kCommandIptol,      "IPTOL",   0,  1,     0,    -1,     cmdNotYetAvailable) \
-  X(kCommandRange,      "RANGE",   5,  1,     0,    -1,     cmdNotYetAvailable) \
+  X(kCommandPage,       "PAGE",    8,  1,     0,    -1,     cmdPageLength)      \
+  X(kCommandIptol,      "IPTOL",   0,  1,     0,    -1,     cmdIpTolerance)     \
+  X(kCommandRange,      "RANGE",   5,  1,     0,    -1,     cmdRange)           \
   X(kCommandTers,       "TERS",    8,  1,     0,    -1,     cmdTerse)           \
   X(kCommandVerb,       "VERB",    8,  1,     0,    -1,     cmdVerbose)         \
   X(kCommandBat,        "BAT",     0,  1,     0,    -1,     cmdBatch)           \
   X(kCommandMem,        "MEM",     1,  1,     0,    -1,     cmdMem)             \
   X(kCommandClrmem,     "CLRMEM",  0,  0,     0,    -1,     cmdClearMemory)     \
-  X(kCommandSmps,       "SMPS",    4,  0,     0,    3,      cmdNotYetAvailable) \
+  X(kCommandSmps,       "SMPS",    4,  0,     0,    3,      cmdModelFile)       \
   X(kCommandReserved31, "x",       0,  0,     0,    -1,     cmdReserved)        \
-  X(kCommandPaus,       "PAUS",    3,  1,     0,    -1,     cmdNotYetAvailable) \
-  X(kCommandTime,       "TIME",    9,  1,     0,    -1,     cmdNotYetAvailable) \
+  X(kCommandPaus,       "PAUS",    3,  1,     0,    -1,     cmdPause)           \
+  X(kCommandTime,       "TIME",    9,  1,     0,    -1,     cmdTime)            \
   X(kCommandMin,        "MIN",     0,  1,     0,    -1,     cmdRowSyntaxModel)  \
   X(kCommandMax,        "MAX",     0,  1,     0,    -1,     cmdRowSyntaxModel)  \
   X(kCommandBip,        "BIP",     0,  1,     0,    -1,     cmdBip)             \
-  X(kCommandWidth,      "WIDTH",   8,  1,     0,    -1,     cmdNotYetAvailable) \
-  X(kCommandHmodel,     "HMODEL",  0,  1,     0,    -1,     cmdNotYetAvailable) \
-  X(kCommandHide,       "HIDE",    3,  1,     1,    -1,     cmdNotYetAvailable) \
+  X(kCommandWidth,      "WIDTH",   8,  1,     0,    -1,     cmdWidth)           \
+  X(kCommandHmodel,     "HMODEL",  0,  1,     0,    -1,     cmdHiddenModel)     \
+  X(kCommandHide,       "HIDE",    3,  1,     1,    -1,     cmdHide)            \
   X(kCommandSet,        "SET",     8,  1,     0,    -1,     cmdSet)             \
   X(kCommandReserved41, "x",       0,  0,     0,    -1,     cmdReserved)        \
   X(kCommandReserved42, "x",       0,  0,     0,    -1,     cmdReserved)        \
@@ -70,10 +70,10 @@
   X(kCommandPicture,    "PICTURE", 3,  0,     0,    6,      cmdSolverRequest)   \
   X(kCommandRmps,       "RMPS",    2,  1,     0,    -1,     cmdReadModelFile)   \
   X(kCommandFrmps,      "FRMPS",   2,  1,     0,    -1,     cmdReadModelFile)   \
-  X(kCommandDbuid,      "DBUID",   8,  1,     0,    -1,     cmdNotYetAvailable) \
-  X(kCommandDbpwd,      "DBPWD",   8,  1,     0,    -1,     cmdNotYetAvailable) \
+  X(kCommandDbuid,      "DBUID",   8,  1,     0,    -1,     cmdDatabaseLogin)   \
+  X(kCommandDbpwd,      "DBPWD",   8,  1,     0,    -1,     cmdDatabaseLogin)   \
   X(kCommandDebug,      "DEBUG",   5,  1,     0,    -1,     cmdDebug)           \
-  X(kCommandSmpi,       "SMPI",    4,  0,     0,    7,      cmdNotYetAvailable) \
+  X(kCommandSmpi,       "SMPI",    4,  0,     0,    7,      cmdModelFile)       \
   X(kCommandInt,        "INT",     0,  1,     1,    -1,     cmdRowSyntaxLine)   \
   X(kCommandGin,        "GIN",     0,  1,     1,    -1,     cmdRowSyntaxLine)   \
   X(kCommandFree,       "FREE",    0,  1,     1,    -1,     cmdRowSyntaxLine)   \
@@ -83,7 +83,7 @@
   X(kCommandDual,       "DUAL",    3,  0,     1,    12,     cmdSolverRequest)   \
   X(kCommandVector,     "VECTOR",  0,  0,     1,    14,     cmdVector)          \
   X(kCommandXdeteq,     "XDETEQ",  3,  0,     1,    16,     cmdSolverRequest)   \
-  X(kCommandScene,      "SCENE",   3,  0,     1,    19,     cmdNotYetAvailable) \
+  X(kCommandScene,      "SCENE",   3,  0,     1,    19,     cmdScene)           \
   X(kCommandRmpi,       "RMPI",    2,  1,     0,    -1,     cmdReadModelFile)   \
   X(kCommandShownl,     "SHOWNL",  3,  0,     0,    22,     cmdSolverRequest)   \
   X(kCommandHext,       "HEXT",    0,  1,     0,    -1,     cmdModelEntry)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/host_unit.h"
 #include "engine/message_routine.h"
@@ -186,4 +187,11 @@ void NXTSIGC(TPOTYPE *tpo, const char *separator, const int32_t *separator_lengt
   const int32_t skip_comments = -1;
   NXTSIGCH(tpo, separator, separator_length, tpo->CMDLINE, &tpo->CMDPOS, &tpo->CMDLEN,
            &skip_comments, character);
+}
+
+void forgetCommandLine(TPOTYPE *tpo) {
+  std::memset(tpo->CMDLINE, ' ', sizeof tpo->CMDLINE);
+  std::memset(tpo->CMDRAW, ' ', sizeof tpo->CMDRAW);
+  tpo->CMDLEN = 0;
+  tpo->CMDPOS = 0;
 }

@@ -62,5 +62,8 @@ void LINERANGE(TPOTYPE *tpo, WORKAREA *work, int32_t *first, int32_t *last);
 // the separator characters skipped like blanks), with the cursor advanced onto it; a blank when
 // the line ends first.
 void NXTSIGC(TPOTYPE *tpo, const char *separator, const int32_t *separator_length, char *character);
+// Blanks both copies of the command line and forgets it (CMDLEN 0): after a line that held a
+// password, so that nothing later reads or shows it.
+void forgetCommandLine(TPOTYPE *tpo);
 
 #endif

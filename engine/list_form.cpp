@@ -125,3 +125,14 @@ std::string formatGeneral(double value, int significant) {
   return std::string(
       toChars(buffer, buffer + sizeof buffer, value, std::chars_format::general, significant));
 }
+
+void appendFixedReal(std::string &line, double value, int width, int decimals) {
+  char buffer[400];
+  const std::string_view text =
+      toChars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (!std::isfinite(value) || static_cast<int>(text.size()) > width) {
+    line.append(width, '*');
+    return;
+  }
+  appendRightAligned(line, text, width);
+}

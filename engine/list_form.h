@@ -42,4 +42,8 @@ void appendGeneralField(std::string &line, double value, int width, int digits);
  * it (1e+307, 0.25, -3). */
 std::string formatGeneral(double value, int significant);
 
+/* Appends `value` in fixed notation with `decimals` digits after the point, right-aligned in
+ * `width` columns, or `width` asterisks when it does not fit ("%20.8f"-like). */
+void appendFixedReal(std::string &line, double value, int width, int decimals);
+
 #endif

@@ -3,6 +3,7 @@
 #include "engine/model_release.h"
 
 #include "engine/model_blocks.h"
+#include "engine/model_text.h"
 #include "engine/workmem.h"
 
 namespace {
@@ -180,7 +181,7 @@ void forgetModelBlocks(TPOTYPE *tpo) {
   tpo->TEXTBLK = 0;
   tpo->LINECAP = 0;
   tpo->TEXTCAP = 0;
-  tpo->HIDDEN = 0;
+  endHiddenState(tpo);
   tpo->MODHDRBLK = 0;
   tpo->MODHDRCNT = 0;
   zeroAll(tpo->GENHDRBLK);

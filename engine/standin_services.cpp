@@ -69,6 +69,21 @@ int32_t GETVARPRIMAL(TPOTYPE *tpo, const char *name, const int32_t *length, doub
 
 void STOREINCUMBENT(WORKAREA *, TPOTYPE *, const double *) {}
 
+void OUTSOL(WORKAREA *work, TPOTYPE *tpo, const int32_t *all_values, const char *, const int32_t *,
+            const char *, const int32_t *, const int32_t *) {
+  showNotYetAvailable(work, tpo, *all_values == 1 ? "SOLU" : "NONZ");
+}
+
+void RESULTSUMMARY(WORKAREA *, TPOTYPE *) {}
+
+void RANGERPT(WORKAREA *work, TPOTYPE *tpo) {
+  showNotYetAvailable(work, tpo, "RANGE");
+}
+
+void TSTOPT(WORKAREA *, TPOTYPE *, int32_t *valid) {
+  *valid = -1;
+}
+
 void SETSYNTAX(TPOTYPE *tpo, const int32_t *syntax) {
   tpo->ROWSYNTAX = *syntax;
   if (*syntax == 1 && tpo->SYNTAXONCE == 0) {
@@ -87,10 +102,6 @@ void MPSREAD(TPOTYPE *tpo, WORKAREA *work, const int32_t *, const int32_t *) {
   showNotYetAvailable(work, tpo, keyword);
 }
 
-void MODENT(WORKAREA *work, TPOTYPE *tpo, const int32_t *, const int32_t *, const int32_t *,
-            const int32_t *, const int32_t *, char *, int32_t *) {
-  showNotYetAvailable(work, tpo, commandOfLine(tpo));
-  tpo->CMDLEN = 0;
 }
 
 void NXTSIGCH(const TPOTYPE *tpo, const char *separator, const int32_t *separator_length,

@@ -39,6 +39,21 @@ TPO_EXPORT int32_t GETVARPRIMAL(TPOTYPE *tpo, const char *name, const int32_t *l
 // model is generated yet, so no solver column maps to a variable).
 void STOREINCUMBENT(WORKAREA *work, TPOTYPE *tpo, const double *primal);
 
+// ---- Solver interface: the solution and range reports ----
+
+// The solution report: every value (*all_values 1, SOLU) or the nonzero ones (0, NONZ), under the
+// optional header (*header_length characters), of the named object only when *name_length > 0;
+// *summary -1 when the caller printed the result summary first. Stand-in: not yet available.
+void OUTSOL(WORKAREA *work, TPOTYPE *tpo, const int32_t *all_values, const char *header,
+            const int32_t *header_length, const char *name, const int32_t *name_length,
+            const int32_t *summary);
+// The solver status summary. Stand-in: writes nothing (the report that follows it tells).
+void RESULTSUMMARY(WORKAREA *work, TPOTYPE *tpo);
+// The range report of the held solution. Stand-in: not yet available.
+void RANGERPT(WORKAREA *work, TPOTYPE *tpo);
+// *valid true (-1) when the held solution belongs to the current model. Stand-in: true.
+void TSTOPT(WORKAREA *work, TPOTYPE *tpo, int32_t *valid);
+
 // ---- Model generator: the syntax switch ----
 
 // ROWSYNTAX := *syntax (0 the modelling language, 1 the solver library's row syntax). The first
@@ -53,13 +68,6 @@ void SETSYNTAX(TPOTYPE *tpo, const int32_t *syntax);
 // existing file gets the not-yet-available message (loading belongs to the model file readers).
 void MPSREAD(TPOTYPE *tpo, WORKAREA *work, const int32_t *format, const int32_t *layout);
 
-// ---- Model text entry ----
-
-// Model text entry (MODEL, EXT, HEXT, MIN, MAX and the row-syntax lines). Stand-in: not yet
-// available for the command at the start of the command line.
-void MODENT(WORKAREA *work, TPOTYPE *tpo, const int32_t *extend, const int32_t *hidden_format,
-            const int32_t *password_capacity, const int32_t *syntax, const int32_t *line_only,
-            char *password, int32_t *password_length);
 
 // ---- Model language compiler: its text scanner ----
 

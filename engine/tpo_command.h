@@ -5,6 +5,8 @@
 #include <cstdint>
 
 inline constexpr int32_t kCfgLocLen = 300;
+// The longest hide password.
+inline constexpr int32_t kHidePasswordCapacity = 56;
 
 struct TpoCommand {
   int32_t APICOUNT;         // custom solver-library settings in APIBLK
@@ -15,6 +17,12 @@ struct TpoCommand {
   // routines that ask questions (line ranges, model text entry) stop asking. The command loop
   // clears it when it starts.
   int32_t INPUTEND;
+  // The password of the hidden model text (blank padded) and its length; 0 while the text has
+  // none. It lives as long as the hidden state of the text (it is needed to save the text in
+  // hidden form again), not only for one run of the command loop, so that a later script can
+  // still unhide or save the model.
+  char HIDEPW[kHidePasswordCapacity];
+  int32_t HIDEPWLEN;
 };
 
 #endif

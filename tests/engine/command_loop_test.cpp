@@ -118,13 +118,13 @@ TEST_F(CommandLoopTest, BadWordShowsAtMostSixtyFourCharacters) {
 
 TEST_F(CommandLoopTest, AbbreviationsReachTheirCommands) {
   tpo->NLINES = 1;  // the commands that need model text find some
-  // SET asks for a parameter; the empty answer disregards the command.
-  run({"X", "N", "SE", "", "DBP"});
-  for (const char *keyword : {"XDETEQ", "NONZ", "DBPWD"}) {
-    EXPECT_TRUE(screenHas(std::string("  Command not yet available: ") + keyword)) << keyword;
-  }
-  EXPECT_EQ(messages(), (std::vector<int32_t>{kNotYetAvailableMessage, kNotYetAvailableMessage, 61,
-                                              kNotYetAvailableMessage}));
+  // SET asks for a parameter; the empty answer disregards the command. NONZ finds no solution
+  // to report; DBPWD asks for the password.
+  run({"X", "N", "SE", "", "DBP", "secret"});
+  EXPECT_TRUE(screenHas("  Command not yet available: XDETEQ"));
+  EXPECT_TRUE(screenHas("  Model not solved yet, or the model has been solved"));
+  EXPECT_EQ(messages(), (std::vector<int32_t>{kNotYetAvailableMessage, 104, 61}));
+  EXPECT_EQ(tpo->DBPASSLEN, 6);
 }
 
 TEST_F(CommandLoopTest, SixBadWordsFromATakeFileReturnInputToTheTerminal) {
