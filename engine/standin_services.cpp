@@ -102,8 +102,6 @@ void MPSREAD(TPOTYPE *tpo, WORKAREA *work, const int32_t *, const int32_t *) {
   showNotYetAvailable(work, tpo, keyword);
 }
 
-}
-
 void NXTSIGCH(const TPOTYPE *tpo, const char *separator, const int32_t *separator_length,
               const char *line, int32_t *position, const int32_t *length,
               const int32_t *skip_comments, char *character) {
