@@ -227,6 +227,20 @@ TEST_F(FormattedInfoTest, ListFileFormatsAreCheckedBeforeUse) {
   }
 }
 
+// A list holds as many entries as there are named information items (173 and the end); a line
+// keeps its first 255 characters.
+TEST_F(FormattedInfoTest, ListFileLinesBeyondTheListAndLongLinesAreCut) {
+  ASSERT_EQ(small_lp().load(model), 0);
+  std::string text;
+  for (int k = 0; k < 180; ++k) text += "c %d ZK_IINFO_NUM_VARS\n";
+  EXPECT_EQ(report_file(text), 0);
+  EXPECT_EQ(line(), std::string(174, '4'));
+  EXPECT_EQ(report_file(std::string(230, 'L') + " %d ZK_IINFO_NUM_VARS\n"), 0);
+  EXPECT_EQ(header(), std::string(230, 'L'));
+  EXPECT_EQ(report_file(std::string(300, 'L') + " %d ZK_IINFO_NUM_VARS\n"), 0);
+  EXPECT_EQ(header(), "");  // the name was past the kept part: the list is empty
+}
+
 TEST_F(FormattedInfoTest, LongListsStopAtTheBufferSize) {
   ASSERT_EQ(small_lp().load(model), 0);
   std::string text;
