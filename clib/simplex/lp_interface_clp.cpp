@@ -95,6 +95,8 @@ struct LpiSolver {
 
 namespace {
 
+constexpr int kClpDefaultRefactorFrequency = 200;
+
 double to_clp_bound(double value) {
   if (value >= kLpiInfinity) return COIN_DBL_MAX;
   if (value <= -kLpiInfinity) return -COIN_DBL_MAX;
@@ -239,7 +241,9 @@ void apply_settings(LpiSolver *solver, const LpiSettings &s) {
     m.scaling(scaling);
     solver->factored = false;
   }
-  if (s.refactor_frequency > 0) m.setFactorizationFrequency(s.refactor_frequency);
+  // 0 leaves the choice to Clp: its own default, which it adapts to the problem's size.
+  m.setFactorizationFrequency(s.refactor_frequency > 0 ? s.refactor_frequency
+                                                       : kClpDefaultRefactorFrequency);
   m.setLogLevel(s.log_level);
   apply_pricing(solver, s);
 }
