@@ -697,6 +697,63 @@ ZK_API int ZKloadNameData(SolverModel *model, const char *title, const char *obj
                           const char *rhs_name, const char *range_name, const char *bound_name,
                           char **row_names, char **col_names, char **cone_names);
 
+/* ---- Changing models -------------------------------------------------------------------- */
+
+/* The exports below change a loaded model in place. Each checks every index and value of a call
+ * before its first change, so a refused call leaves the model as it was (where a description
+ * says otherwise, it says so). They keep whatever solve state stays valid: bound, right-hand
+ * side, objective and row-type changes are written into the simplex work of the last solve, and
+ * added rows, added columns, deleted rows whose slacks were basic and deleted nonbasic columns
+ * keep the stored basis, so that the next ZKoptimize starts warm; anything else is dropped.
+ * Every change marks the stored solutions as of data changed since (status 14 and its
+ * companions), drops what was derived from the old data and tells an installed external LP
+ * solver's task (whose result is then returned, after the model was changed completely). */
+
+/* Sets the room of the model's arrays for columns, rows, quadratic blocks, nonzeros, quadratic
+ * terms and nonlinear positions (in this order of arguments); a negative size leaves that room
+ * alone, and no room falls below what is in use. Returns 0, 2010 or 2001 (the room set so far
+ * stays). */
+ZK_API int ZKsetProbAllocSizes(SolverModel *model, int num_cols, int num_rows, int num_qc_blocks,
+                               int num_nz, int num_qc_nz, int num_nlp_nz);
+/* Makes every column j hold at least extra[j] free coefficient slots (n entries), so that later
+ * insertions into it move no other column. The model's data do not change. Returns 0, 2010 or
+ * 2001. */
+ZK_API int ZKaddEmptySpacesAcolumns(SolverModel *model, const int *extra);
+
+/* New lower (upper) bounds of the listed columns, stored no lower than -1e30 (no higher than
+ * 1e30); an instruction-list model's variable table receives them as given. The nonbasic
+ * statuses of the stored basis move to the bounds that still exist. A call whose values all
+ * equal the current bounds changes nothing. Returns 0, 2010, 2012 (a column outside 0..n-1),
+ * 2047 (a semicontinuous column, or a NaN value). */
+ZK_API int ZKmodifyLowerBounds(SolverModel *model, int count, const int *cols,
+                               const double *values);
+ZK_API int ZKmodifyUpperBounds(SolverModel *model, int count, const int *cols,
+                               const double *values);
+/* New right-hand sides of the listed rows. Returns 0, 2010, 2012, 2047 (a NaN value). */
+ZK_API int ZKmodifyRHS(SolverModel *model, int count, const int *rows, const double *values);
+/* New objective coefficients of the listed columns (a count of 0 still marks the solutions as
+ * changed). Returns 0, 2010, 2012, 2047 (a NaN value). */
+ZK_API int ZKmodifyObjective(SolverModel *model, int count, const int *cols, const double *values);
+/* A new objective constant: the objective values of the stored solutions move with it and no
+ * status changes. Returns 0 or 2010. */
+ZK_API int ZKmodifyObjConstant(SolverModel *model, double constant);
+/* New types ('E', 'G', 'L', 'N') of the listed rows. Returns 0, 2010, 2012, 2024. */
+ZK_API int ZKmodifyConstraintType(SolverModel *model, int count, const int *rows,
+                                  const char *types);
+/* New types ('C', 'I', 'B') of the listed columns; a binary column's bounds are brought into
+ * [0, 1] (outside a MIP search). Returns 0, 2010, 2012, 2024, 2047 (a binary column whose
+ * bounds do not contain [0, 1]), 2001, or an error of the bound changes (the entries before it
+ * then stay changed). */
+ZK_API int ZKmodifyVariableType(SolverModel *model, int count, const int *cols, const char *types);
+/* Sets the coefficients of column `col` in the listed rows (values NULL: 0, kept as entries),
+ * inserting the rows the column lacks in ascending row order. Returns 0, 2010, 2012, 2032 (a
+ * row the column lacks listed twice), 2001 (the model unchanged). */
+ZK_API int ZKmodifyAj(SolverModel *model, int col, int count, const int *rows,
+                      const double *values);
+/* Removes the entries of column `col` in the listed rows (rows the column lacks and repeats are
+ * ignored). Returns 0, 2010, 2012, 2001. */
+ZK_API int ZKdeleteAj(SolverModel *model, int col, int count, const int *rows);
+
 /* ---- Model data queries ----------------------------------------------------------------- */
 
 /* The queries copy into buffers the caller sizes by the model's dimensions; any output may be

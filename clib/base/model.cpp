@@ -15,6 +15,7 @@
 #include "io/hashtabl.h"
 #include "nlp/nlp_code.h"
 #include "platform/clock.h"
+#include "pnplib/presolve_link.h"
 #include "spex/stoc_data.h"
 #include "zunka.h"
 
@@ -226,6 +227,7 @@ int model_clear(SolverModel *model, int keep_params) {
   free_result_records(model);
   if (!keep_params) free_param_copies(model);
   mem_free_and_null(&model->var_priorities);
+  mippresl_free_link(&model->presolve_link);
   if (!keep_params) mem_free_and_null(&model->mip_params);
   ZKfreeSolverMemory(model);
   ZKfreeHashMemory(model);

@@ -20,6 +20,7 @@
 struct SolverEnv;
 struct SimplexWork;
 struct PresolveStack;
+struct PresolveLink;
 struct CutPool;
 struct NlpCode;
 struct StocData;
@@ -341,6 +342,7 @@ struct SolverModel {
   int32_t sol_report_style;
   int32_t instruct_loadtype;
   SolverModel *parent_model;  // source of a derived working model; not owned
+  PresolveLink *presolve_link;  // of a model the MIP presolve reduced: its bounds' way back
   int32_t presolve_report;    // set while the presolve reports its passes
   int32_t presolve_counters[6];
   int32_t instr_scratch_int;

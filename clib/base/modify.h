@@ -1,0 +1,22 @@
+// Internal entries of the routines that grow, shrink and change a loaded model (the exports are
+// declared in zunka.h): the column-room reservation the cut pool and the branch-and-bound code
+// use, and the one-coefficient form of ZKmodifyAj.
+//
+// Column storage: column j owns the slots col_begin[j] .. col_begin[j+1] - 1 of a_rows and
+// a_values, its entries being the first col_len[j] of them and the rest free room; nz_storage
+// slots are allocated and col_begin[n] are in use by the slot ranges. Free room lets a later
+// insertion into a column go without moving the columns after it.
+#ifndef BASE_MODIFY_H
+#define BASE_MODIFY_H
+
+struct SolverModel;
+
+// ZKaddEmptySpacesAcolumns: makes column j hold at least extra[j] free slots (n entries).
+// Returns 0, 2010 or 2001 (the storage may have grown; the model's data are unchanged).
+int modify_reserve_column_space(SolverModel *model, const int *extra);
+
+// ZKmodifyAj for one entry: coefficient `value` at (row, col), inserted when the column has no
+// entry in the row. Returns 0, 2010, 2012, 2001, or the external solver routine's result.
+int modify_set_coefficient(SolverModel *model, int row, int col, double value);
+
+#endif
