@@ -754,6 +754,44 @@ ZK_API int ZKmodifyAj(SolverModel *model, int col, int count, const int *rows,
  * ignored). Returns 0, 2010, 2012, 2001. */
 ZK_API int ZKdeleteAj(SolverModel *model, int col, int count, const int *rows);
 
+/* ---- Quadratic, conic, set and semicontinuous data --------------------------------------- */
+
+/* Structures loaded after the linear data. Quadratic terms, cones and a nonlinear structure
+ * exclude one another: a model holds at most one of the three kinds (2030 otherwise); sets and
+ * semicontinuous variables combine with all. A refused load changes nothing. A successful load
+ * marks the continuous solution as belonging to changed data, drops the integer solution
+ * (outside a MIP search) and the solver work, and refreshes the statistics, whose result it
+ * returns. A negative count gives 2050. */
+
+/* Quadratic terms: term k adds values[k] x[cols1[k]] x[cols2[k]] to row rows[k] (-1 the
+ * objective). Terms repeated for one row and column pair, in either column order, become one
+ * term with the mean of their values; terms with value 0 are dropped. The terms replace those
+ * loaded before. ZK_IPARAM_NLP_CONVEX becomes 0 when a term lies in an equality row, else 1.
+ * count 0 returns 0 at once. Returns 0; 2010; 2030 (cones or a nonlinear structure loaded);
+ * 2052 (a row outside -1..m-1, whatever the value); 2049 (a column outside 0..n-1); 2001. */
+ZK_API int ZKloadQCData(SolverModel *model, int count, const int *rows, const int *cols1,
+                        const int *cols2, const double *values);
+/* Cones: cone i has type types[i] ('Q' quadratic, at least one member; 'R' rotated, at least
+ * two) and the member columns cols[begins[i]] .. cols[begins[i+1] - 1]. A column belongs to one
+ * cone at most. The cones replace those loaded before, whose names are dropped. cones 0 returns
+ * 0 at once. Returns 0; 2010; 2030 (quadratic terms or a nonlinear structure loaded); 2004 (a
+ * bad type); 2050 (too few members); 2048 (a negative first begin); 2049 (a column outside
+ * 0..n-1, in two cones or twice in one); 2001. */
+ZK_API int ZKloadConeData(SolverModel *model, int cones, const char *types, const int *begins,
+                          const int *cols);
+
+/* Quadratic terms, block after block (rows in the order their blocks were loaded or added),
+ * each output qc_nz values (ZKgetDimensions). Returns 0, 2010, 2009 (no data; a callback
+ * forbids queries) or 2015 (the blocks disagree with the term count). */
+ZK_API int ZKgetQCData(SolverModel *model, int *rows, int *cols1, int *cols2, double *values);
+/* The terms of one row (-1 the objective): their count (0 for a row without terms, also for a
+ * row outside the model), first columns, second columns and values. Returns 0, 2010 or 2009. */
+ZK_API int ZKgetQCDatai(SolverModel *model, int row, int *count, int *cols1, int *cols2,
+                        double *values);
+/* One cone: its type letter, member count and member columns. Returns 0, 2010, 2009 or 2012
+ * (no such cone). */
+ZK_API int ZKgetConeDatai(SolverModel *model, int cone, char *type, int *count, int *cols);
+
 /* ---- Model data queries ----------------------------------------------------------------- */
 
 /* The queries copy into buffers the caller sizes by the model's dimensions; any output may be

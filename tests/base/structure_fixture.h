@@ -1,0 +1,105 @@
+// Helpers of the tests of quadratic terms, cones, sets, semicontinuous variables and nonlinear
+// structure: the inputs of their loaders as vectors, and read-back of what a model stores.
+#ifndef TESTS_BASE_STRUCTURE_FIXTURE_H
+#define TESTS_BASE_STRUCTURE_FIXTURE_H
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "base/solver_model.h"
+#include "lp_fixture.h"
+#include "zunka.h"
+
+// A model of rows with the given type letters and n columns, without coefficients; costs 0,
+// bounds [0, 1e30].
+inline LpData bare_lp(const std::string &types, int n) {
+  LpData lp;
+  lp.m = static_cast<int>(types.size());
+  lp.n = n;
+  lp.types = types;
+  lp.rhs.assign(lp.m, 0.0);
+  lp.costs.assign(n, 0.0);
+  lp.begins.assign(n + 1, 0);
+  return lp;
+}
+
+// Quadratic terms as ZKloadQCData and ZKaddQCterms take them.
+struct QcTerms {
+  std::vector<int> rows, cols1, cols2;
+  std::vector<double> values;
+
+  QcTerms &add(int row, int c1, int c2, double value) {
+    rows.push_back(row);
+    cols1.push_back(c1);
+    cols2.push_back(c2);
+    values.push_back(value);
+    return *this;
+  }
+  int count() const { return static_cast<int>(rows.size()); }
+  int load(SolverModel *model) const {
+    return ZKloadQCData(model, count(), rows.data(), cols1.data(), cols2.data(), values.data());
+  }
+};
+
+// One stored term: row, first column, second column, value.
+using QcTerm = std::tuple<int, int, int, double>;
+
+// The model's terms, block after block, as ZKgetQCData gives them.
+inline std::vector<QcTerm> stored_terms(SolverModel *model) {
+  int nz = 0;
+  ZKgetDimensions(model, nullptr, nullptr, nullptr, nullptr, &nz, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr);
+  std::vector<int> rows(nz), c1(nz), c2(nz);
+  std::vector<double> values(nz);
+  EXPECT_EQ(ZKgetQCData(model, rows.data(), c1.data(), c2.data(), values.data()), 0);
+  std::vector<QcTerm> terms;
+  for (int k = 0; k < nz; ++k) terms.emplace_back(rows[k], c1[k], c2[k], values[k]);
+  return terms;
+}
+
+// The rows of the model's blocks in block order.
+inline std::vector<int> block_rows(const SolverModel *model) {
+  return {model->qc_block_row, model->qc_block_row + model->qc_num_blocks};
+}
+
+// Cones as ZKloadConeData and ZKaddCones take them.
+struct Cones {
+  std::string types;
+  std::vector<int> begins{0};
+  std::vector<int> cols;
+
+  Cones &add(char type, std::vector<int> members) {
+    types.push_back(type);
+    cols.insert(cols.end(), members.begin(), members.end());
+    begins.push_back(static_cast<int>(cols.size()));
+    return *this;
+  }
+  int count() const { return static_cast<int>(types.size()); }
+  // A member array even when no cone has members, so that the call does not see a NULL.
+  const int *members() const { return cols.empty() ? &kNoMember : cols.data(); }
+  int load(SolverModel *model) const {
+    return ZKloadConeData(model, count(), types.data(), begins.data(), members());
+  }
+  static constexpr int kNoMember = -1;
+};
+
+// One cone as ZKgetConeDatai gives it.
+inline std::pair<char, std::vector<int>> stored_cone(SolverModel *model, int cone) {
+  char type = 0;
+  int count = -1;
+  std::vector<int> cols(model->num_cols + 1);
+  EXPECT_EQ(ZKgetConeDatai(model, cone, &type, &count, cols.data()), 0);
+  cols.resize(count < 0 ? 0 : count);
+  return {type, cols};
+}
+
+// The membership marks of the first n columns.
+inline std::vector<int> cone_marks(const SolverModel *model) {
+  std::vector<int> marks;
+  for (int j = 0; j < model->num_cols; ++j)
+    marks.push_back(model->col_cone_mark ? model->col_cone_mark[j] : 0);
+  return marks;
+}
+
+#endif
