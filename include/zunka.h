@@ -851,6 +851,106 @@ ZK_API int ZKgetModelEnv(SolverModel *model, SolverEnv **env);
  * and their number. 2009 for a NULL environment, 2010 for a NULL output. */
 ZK_API int ZKgetEnvModelList(SolverEnv *env, SolverModel **models);
 ZK_API int ZKgetEnvModelCount(SolverEnv *env, int *count);
+
+/* ---- Bases, priorities and start points ------------------------------------------------- */
+
+/* Basis status codes, one per column and one per row (a row takes the status of its slack):
+ * 0 or more basic (the value is not used), at the lower or upper bound (not for rows), free at
+ * zero, superbasic. */
+#define ZK_BASTYPE_BAS   0
+#define ZK_BASTYPE_ATLO -1
+#define ZK_BASTYPE_ATUP -2
+#define ZK_BASTYPE_FNUL -3
+#define ZK_BASTYPE_SBAS -4
+
+/* Gives the model a starting basis for its next simplex run: n column and m row statuses
+ * (m counts the cut rows while a MIP search has them appended). Either array NULL (where there
+ * are columns, or rows) discards the basis loaded before and returns 0. The basis is kept in
+ * the model's continuous solution and, when the model keeps simplex work from an earlier
+ * solve, installed there as the next run's start. Returns 0; 2010 for a NULL model; 2043 or
+ * 2045 for a column or row status no variable can take (rows take -2 neither); 2042 for a
+ * status the variable's bounds do not allow; 2015 for a status below -4 or a row status -2 on
+ * a model without simplex work; 2044 when the basic statuses do not number m (quadratic and
+ * nonlinear models accept any number while ZK_IPARAM_NLP_SOLVE_AS_LP is 0); 2001. A refused
+ * basis leaves no loaded basis, and the next run starts from the slacks. */
+ZK_API int ZKloadBasis(SolverModel *model, int *col_status, int *row_status);
+/* Reads a basis from a binary basis file (format 1 or -1: n then m 32-bit little-endian ints)
+ * and loads it as ZKloadBasis does. Returns 2010, 2024 for another format, 2002 when the file
+ * cannot be opened, 2015 when it holds fewer than n + m values, 2001, or the load's result. */
+ZK_API int ZKreadBasis(SolverModel *model, const char *file_name, int format);
+/* Writes the model's basis: format 1 the binary basis file, 2 the basis matrix as an MPS
+ * model, 3 the typed basis text (name and ZK_BASTYPE_ token per column and row). A negative
+ * format writes the current basis of the model's simplex work (and writes nothing, returning
+ * the basis query's result, when the model keeps none). Returns 0; 2010 for a NULL model or
+ * file name; the basis query's code (2009 without a basis); 2024 for a format outside 1 to 3
+ * in magnitude; 2002; 2015 for a short write, or for the typed text of a model that is not
+ * purely linear; 2005 for the MPS form of a model with a row of type 'N'. */
+ZK_API int ZKwriteBasis(SolverModel *model, const char *file_name, int format);
+
+/* Branching priorities, one per column (higher first; 0 none). NULL drops them. A negative
+ * priority is not stored (the column keeps its earlier one) and makes the result 2012; the
+ * other columns are stored. Returns 0, 2010, 2012 or 2001. */
+ZK_API int ZKloadVarPriorities(SolverModel *model, int *priorities);
+/* Reads priorities from a text file of lines "name priority" (other lines are ignored). The
+ * priorities are set to 0 once the file is open, then a positive priority is stored for each
+ * named variable; an unknown name stops the reading with 2068 (2009 when the model has no
+ * variable names), the priorities read so far staying. Returns 0, 2010, 2002, 2001 or that
+ * code. */
+ZK_API int ZKreadVarPriorities(SolverModel *model, const char *file_name);
+/* Initial values of the variables for the nonlinear solvers (n values); NULL drops them.
+ * Returns 0, 2010 or 2001. */
+ZK_API int ZKloadVarStartPoint(SolverModel *model, double *x);
+/* Copies the n start values into `x`. Returns 0, 2010, or 2009 when the model has none. */
+ZK_API int ZKgetVarStartPoint(SolverModel *model, double *x);
+/* Reads a start point, and optionally a basis, from a text file: lines "name value [unused
+ * status]" (lines starting with '!' or '*' are comments), the first n data lines naming
+ * variables and the later ones constraints; a status is one of the ZK_BASTYPE_ names. The start
+ * values are set to 0 once the file is open; an unknown name is skipped (and logged). When lines
+ * carry statuses, the basis they give is loaded as ZKloadBasis does and its result returned
+ * (2044 when a column or row has none); otherwise the result of the last name look-up (2068,
+ * 2069, 2009 or 0). Returns 2010, 2002 or 2001 too. */
+ZK_API int ZKreadVarStartPoint(SolverModel *model, const char *file_name);
+
+/* ---- Loading solutions and block structures --------------------------------------------- */
+
+/* Stores a model status (1 to 7, 10, 11, 12 or 14) and an error code (0 or 2001 to 2383) of a
+ * solve made elsewhere, as if the library had solved the model. Returns 0, 2010, or 2025 for
+ * a value outside those (the error code is stored before the status is checked). */
+ZK_API int ZKloadModelStatus(SolverModel *model, int *status, int *error);
+/* Replaces the model's continuous solution by a primal solution made elsewhere: its status (1
+ * to 7, 10 to 13; 13 stores the status alone), the objective (computed at x when NULL), the n
+ * values x, the m slacks b - a x (computed when NULL) and the primal infeasibility (computed
+ * from the slacks when NULL). Returns 0, 2010, 2025 or 2001. */
+ZK_API int ZKloadPrimalSolution(SolverModel *model, int *status, double *objective, double *x,
+                                double *slacks, double *infeasibility);
+/* Adds a dual solution to the continuous solution: its status (1 to 6, 10 to 13; 13 stores the
+ * status alone), the dual objective, the m duals y, the n reduced costs and the dual
+ * infeasibility (each optional but y). Returns 0, 2010, 2025, 2001, or 2015 inside a
+ * callback. */
+ZK_API int ZKloadDualSolution(SolverModel *model, int *status, double *dual_objective, double *y,
+                              double *reduced_costs, double *dual_infeasibility);
+/* Stores the solve information of a solution made elsewhere: the method word (the method plus
+ * 1, as ZK_IINFO_METHOD reports it minus 1), simplex, barrier and nonlinear iterations, primal,
+ * dual and basis statuses, primal and dual objectives and infeasibilities. Every pointer may be
+ * NULL (that value is left); `unused` is not read. Returns 0, 2010, 2001, or 2015 inside a
+ * callback. */
+ZK_API int ZKloadSolutionInfo(SolverModel *model, int *method, void *unused, int *sim_iters,
+                              int *bar_iters, int *nlp_iters, int *primal_status,
+                              int *dual_status, int *basis_status, double *primal_objective,
+                              double *dual_objective, double *primal_infeasibility,
+                              double *dual_infeasibility);
+/* Gives the model a block structure: `blocks` blocks, the block of every row (m) and column (n),
+ * and a link type 0 to 6. Returns 0, 2010, 2025 for blocks below 1 or another type, 2012 for a
+ * block index outside 0 to blocks - 1, 2001; a refusal leaves the model without block
+ * structure. */
+ZK_API int ZKloadBlockStructure(SolverModel *model, int blocks, int *row_block, int *col_block,
+                                int type);
+/* Gives the model a block structure of time stages: rows row_begin[s] .. row_begin[s+1] - 1 and
+ * columns col_begin[s] .. col_begin[s+1] - 1 form stage s (stages + 1 entries each; a row in
+ * several ranges takes the last). The same codes as ZKloadBlockStructure, a row or column in no
+ * range giving 2012. */
+ZK_API int ZKloadTemporalBlockStructure(SolverModel *model, int stages, int *row_begin,
+                                        int *col_begin, int type);
 /* ---- Instruction lists ------------------------------------------------------------------ */
 
 /* A model can be given as instruction lists: each row is a program for a stack machine, a run

@@ -349,6 +349,11 @@ int model_free_blockstruct(BlockStructure **field) {
   std::free(block->row_block2);
   std::free(block->col_block2);
   std::free(block->index_map);
+  std::free(block->rows_per_block);
+  std::free(block->cols_per_block);
+  std::free(block->nz_per_block);
+  std::free(block->row_stage_begin);
+  std::free(block->col_stage_begin);
   std::free(block);
   *field = nullptr;
   return 0;

@@ -24,7 +24,7 @@ constexpr int32_t kSolStatusFeasible = 5;
 constexpr int32_t kSolStatusInfeasibleOrUnbounded = 6;  // also: no usable solution held
 constexpr int32_t kSolStatusLocalOptimum = 8;
 constexpr int32_t kSolStatusLocallyInfeasible = 9;
-constexpr int32_t kSolStatusCutoff = 10;  // the objective passed the cut-off value
+constexpr int32_t kSolStatusCutoff = 10;          // the objective passed the cut-off value
 constexpr int32_t kSolStatusNumericalError = 11;  // the record's error row is valid
 constexpr int32_t kSolStatusUnknown = 12;
 constexpr int32_t kSolStatusNone = 13;
@@ -66,8 +66,8 @@ struct LpSolution {
   double nlp_iters;
   int32_t rows_held;
   int32_t cols_held;
-  int32_t error_row;  // valid with model status 11
-  int32_t method;     // solver method used plus 1; 0 after data changes
+  int32_t error_row;      // valid with model status 11
+  int32_t method;         // solver method used plus 1; 0 after data changes
   PackedTimeStamp start;  // wall clock when the last solve started
   PackedTimeStamp elapsed;
   int32_t msw_passes;
@@ -217,6 +217,10 @@ struct GopSolution {
 constexpr int kBlockListKinds = 2;
 constexpr int kBlockTextSize = 255;
 
+// Kinds of block_lists.
+constexpr int kBlockRowList = 0;  // the rows of each block, increasing
+constexpr int kBlockColList = 1;  // the columns of each block, increasing
+
 // A decomposition of the model into blocks.
 struct BlockStructure {
   int32_t *col_block;
@@ -225,8 +229,17 @@ struct BlockStructure {
   int32_t *row_block2;
   int32_t *col_block2;
   int32_t type;
-  int32_t **block_lists[kBlockListKinds];  // each: num_blocks arrays, owned
-  int32_t *index_map;                      // columns + rows
+  int32_t **block_lists[kBlockListKinds];  // each: num_blocks arrays (NULL for an empty block)
+  // Per block (num_blocks entries; NULL until a loader counts them): rows, columns, and the
+  // nonzeros of its columns.
+  int32_t *rows_per_block;
+  int32_t *cols_per_block;
+  int32_t *nz_per_block;
+  // Of a structure of time stages: the caller's first row and column of each stage (stages + 1
+  // entries); NULL otherwise.
+  int32_t *row_stage_begin;
+  int32_t *col_stage_begin;
+  int32_t *index_map;  // columns + rows
   char folder[kBlockTextSize];
   char file_name[kBlockTextSize];
   char title[kBlockTextSize];

@@ -1,10 +1,22 @@
-// Evaluators of a model at a point that every nonlinear solver shares. So far: the
-// finite-difference gradient of one row of a model whose rows come from the caller's function
-// routine (ZKsetFuncalc).
+// Evaluators of a model at a point that every nonlinear solver shares. So far: the row slacks
+// and the objective value at a point (nlp_point_eval.cpp), and the finite-difference gradient
+// of one row of a model whose rows come from the caller's function routine (ZKsetFuncalc).
 #ifndef NLP_NLP_EVAL_H
 #define NLP_NLP_EVAL_H
 
 struct SolverModel;
+
+// The slack of every constraint row at x (n values): right-hand side minus the row's activity,
+// the linear part plus 1/2 x'Q_i x of its quadratic terms; a row with nonlinear parts takes its
+// activity from the model's evaluation routine instead, unless `skip_nonlinear` is set (its
+// linear part is used then). *failures (when given) receives the number of evaluations that
+// failed, a nonlinear row of a model without evaluation routine counting as one (its linear
+// part stands in). `reserved` is not used.
+void nlpeval_row_slacks(SolverModel *model, const double *x, double *slacks, int *failures,
+                        int reserved, int skip_nonlinear);
+// The objective value at x: constant + c'x + 1/2 x'Qx, or constant + the evaluation routine's
+// value when the objective has nonlinear parts. *failures as above.
+double nlpeval_objective(SolverModel *model, const double *x, int *failures);
 
 // Finite-difference derivatives of one row of `model` (the objective for row -1) with respect
 // to the `count` variables listed in `columns`, computed from the caller's function routine.

@@ -1,0 +1,85 @@
+// Row activities and objective values of a model at a given point: the linear part from the
+// matrix and costs, the quadratic terms (kept once per column pair, the smaller column first,
+// so a pair i < j stands for q x_i x_j and a diagonal term for q x_i^2 / 2), and the rows with
+// nonlinear parts through the evaluation routine the solvers call (eval_routines.h).
+#include <vector>
+
+#include "base/eval_routines.h"
+#include "base/solver_model.h"
+#include "nlp/nlp_eval.h"
+
+namespace {
+
+constexpr int kValueMode = 1;
+
+// 1/2 x'Qx of every quadratic block, added into `sums` indexed by row + 1 (0 the objective).
+void add_quadratic_terms(const SolverModel *model, const double *x, std::vector<double> *sums) {
+  if (model->qc_nz <= 0 || !model->qc_block_len) return;
+  for (int32_t b = 0; b < model->qc_num_blocks; ++b) {
+    const int32_t first = model->qc_block_start[b];
+    double sum = 0.0;
+    for (int32_t t = first; t < first + model->qc_block_len[b]; ++t) {
+      const int32_t i = model->qc_term_col1[t], j = model->qc_term_col2[t];
+      sum += (i == j ? 0.5 : 1.0) * model->qc_term_coef[t] * x[i] * x[j];
+    }
+    (*sums)[model->qc_block_row[b] + 1] += sum;
+  }
+}
+
+bool is_nonlinear_row(const SolverModel *model, int32_t i) {
+  return model->nlp_nz > 0 && model->nlp_row_count && model->nlp_row_count[i] != 0;
+}
+
+// The value of row `row` (-1 the objective) from the evaluation routine; false when there is
+// none or it failed.
+bool routine_value(SolverModel *model, int32_t row, const double *x, double *value) {
+  FdeRoutine routine = model_fde_routine(model);
+  if (!routine) return false;
+  int failed = 0;
+  *value = 0.0;
+  routine(model, model->funcalc_cb_data, 0, row, kValueMode, x, 1, nullptr, 0, value, nullptr,
+          &failed);
+  return failed == 0;
+}
+
+void count_failure(int *failures) {
+  if (failures) ++*failures;
+}
+
+}  // namespace
+
+void nlpeval_row_slacks(SolverModel *model, const double *x, double *slacks, int *failures,
+                        int /*reserved*/, int skip_nonlinear) {
+  if (failures) *failures = 0;
+  const int32_t m = model->num_rows;
+  std::vector<double> activity(m + 1, 0.0);  // indexed by row + 1
+  for (int32_t j = 0; j < model->num_cols; ++j) {
+    const int32_t begin = model->col_begin[j];
+    for (int32_t k = begin; k < begin + model->col_len[j]; ++k)
+      activity[model->a_rows[k] + 1] += model->a_values[k] * x[j];
+  }
+  add_quadratic_terms(model, x, &activity);
+  for (int32_t i = 0; i < m; ++i) {
+    double value = activity[i + 1];
+    if (!skip_nonlinear && is_nonlinear_row(model, i) && !routine_value(model, i, x, &value)) {
+      value = activity[i + 1];
+      count_failure(failures);
+    }
+    slacks[i] = (model->rhs ? model->rhs[i] : 0.0) - value;
+  }
+}
+
+double nlpeval_objective(SolverModel *model, const double *x, int *failures) {
+  if (failures) *failures = 0;
+  if (model->nlp_obj_nz > 0) {
+    double value = 0.0;
+    if (routine_value(model, -1, x, &value)) return model->obj_const + value;
+    count_failure(failures);
+  }
+  std::vector<double> quadratic(model->num_rows + 1, 0.0);
+  add_quadratic_terms(model, x, &quadratic);
+  double value = model->obj_const + quadratic[0];
+  if (model->obj_coef)
+    for (int32_t j = 0; j < model->num_cols; ++j) value += model->obj_coef[j] * x[j];
+  return value;
+}
