@@ -550,6 +550,68 @@ ZK_API int ZKdeleteEnv(SolverEnv **env);
  * environment. */
 ZK_API int ZKsetEnvExitFunc(SolverEnv *env, ExitCallback routine, void *data);
 
+/* ---- External LP solver ------------------------------------------------------------------ */
+
+/* The routine table through which an environment hands LP work to an installed external
+ * solver; the environment owns its copy once installed. Every slot may be NULL. The
+ * modification slots are called after the model itself was changed, with the model's task of
+ * the solver, and are expected to apply the same change to the task; their result becomes the
+ * modifier's result. A modifier whose slot is NULL deletes the task instead (the solver builds
+ * it anew when it next solves). */
+typedef struct ExternalSolverTable {
+  /* Called by ZKdeleteEnv, or when another table replaces this one, with the address of
+   * `user_data` before the table is freed. */
+  void (*release)(void **user_data);
+  /* Deletes the task in *task and stores NULL there; reached when a model's solver memory is
+   * released or the model is cleared. */
+  void (*delete_task)(void **task, struct ExternalSolverTable *table);
+  int (*modify_lower)(SolverModel *model, void *task, int count, const int *cols,
+                      const double *values);
+  int (*modify_upper)(SolverModel *model, void *task, int count, const int *cols,
+                      const double *values);
+  int (*modify_rhs)(SolverModel *model, void *task, int count, const int *rows,
+                    const double *values);
+  /* `values` NULL: the entries of the listed rows are set to zero. */
+  int (*modify_column)(SolverModel *model, void *task, int col, int count, const int *rows,
+                       const double *values);
+  int (*delete_column_entries)(SolverModel *model, void *task, int col, int count,
+                               const int *rows);
+  int (*modify_objective)(SolverModel *model, void *task, int count, const int *cols,
+                          const double *values);
+  int (*modify_obj_constant)(SolverModel *model, void *task, double constant);
+  int (*modify_con_types)(SolverModel *model, void *task, int count, const int *rows,
+                          const char *types);
+  int (*add_constraints)(SolverModel *model, void *task, int count, const char *types,
+                         const int *row_begins, const double *values, const int *cols,
+                         const double *rhs);
+  int (*add_variables)(SolverModel *model, void *task, int count, const int *col_begins,
+                       const int *col_lens, const double *values, const int *rows,
+                       const double *costs, const double *lower, const double *upper);
+  int (*delete_constraints)(SolverModel *model, void *task, int count, const int *rows);
+  int (*delete_variables)(SolverModel *model, void *task, int count, const int *cols);
+  /* Installs a basis the library accepted; the model's row count is the basis row count for
+   * the call. Its result becomes the basis loader's result. */
+  int (*load_basis)(SolverModel *model, void *task, const int *col_status, const int *row_status);
+  /* Hand on a model-level solver parameter before the model stores it; results are not used. */
+  int (*set_int_param)(SolverModel *model, void *task, int id, int value);
+  int (*set_dou_param)(SolverModel *model, void *task, int id, double value);
+  /* Answers a progress query (objective values, infeasibilities, simplex iterations) of a
+   * running solve. */
+  int (*get_info)(SolverModel *model, void *task, int item, void *result);
+  /* Hands on the environment's exit routine; its result is ignored. */
+  int (*set_exit)(SolverEnv *env, void *user_data, ExitCallback routine, void *data);
+  void *user_data;
+} ExternalSolverTable;
+
+/* Installs a copy of the routine slots of `slots` (its `user_data` field is not read) with
+ * `user_data` as the external LP solver of `env`. A table installed before is replaced: the
+ * tasks the models hold of it are deleted through it, then it is released. When the environment
+ * holds an exit routine, it is handed on through the new table's exit slot. No external solver
+ * is installed by default. Returns 0; 2010 when `env` or `slots` is NULL; 2001 when out of
+ * memory (the old table then stays). */
+ZK_API int ZKinstalExternalSolver(SolverEnv *env, void *user_data,
+                                  const ExternalSolverTable *slots);
+
 /* Creates a model in `env` with private copies of the environment's parameter values; the
  * model starts with status 13 (no data) and minimizes. `error` (mandatory; without it nothing
  * is created) receives 0, 2010 (no environment) or 2001 (out of memory, nothing created).

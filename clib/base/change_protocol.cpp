@@ -84,5 +84,8 @@ void change_statistics_stale(SolverModel *model) {
 void change_delete_task(SolverModel *model) {
   if (!model->ext_solver_task) return;
   ExternalSolverTable *table = model->env ? model->env->ext_solver : nullptr;
-  if (table && table->delete_task) table->delete_task(&model->ext_solver_task, table);
+  if (table && table->delete_task)
+    table->delete_task(&model->ext_solver_task, table);
+  else
+    model->ext_solver_task = nullptr;  // nobody can delete it; the model must not keep using it
 }
