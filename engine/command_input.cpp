@@ -246,6 +246,7 @@ void ASKFILE(TPOTYPE *tpo, std::FILE **handle, const int32_t *mode) {
   const int32_t command_mode = 1;
   READCMD(tpo, "File name?", &units, tpo->CMDLINE, &tpo->CMDWIDTH, &tpo->CMDPOS, &tpo->CMDLEN,
           &command_mode);
+  if (tpo->INPUTEND != 0) tpo->CMDLEN = 0;
   if (tpo->CMDLEN < 1 || tpo->CMDPOS < 1 || tpo->CMDPOS > tpo->CMDLEN) return;
   const auto span = static_cast<size_t>(tpo->CMDLEN - tpo->CMDPOS + 1);
   const std::string name(tpo->CMDRAW + tpo->CMDPOS - 1, span);

@@ -59,7 +59,8 @@ void CLRTAKE(TPOTYPE *tpo);
 
 // Takes a file name from the rest of the command line (asking "File name?" when the line holds
 // none) and opens it for reading (*mode 1) or writing. *handle is null when no name was given or
-// the file did not open (then message 7 names it). The command line is used up.
+// the file did not open (then message 7 names it), or the input has ended. The command line is
+// used up.
 void ASKFILE(TPOTYPE *tpo, std::FILE **handle, const int32_t *mode);
 
 #endif

@@ -112,6 +112,9 @@ void SKPWRD(TPOTYPE *tpo, const int32_t *flag) {
 
 void PROMPT(TPOTYPE *tpo, const char *prompt, const int32_t *units) {
   readCommandLine(tpo, prompt, *units);
+  // Once the input has ended there is no answer: the line a stop request puts in its place is
+  // no file name, password or value.
+  if (tpo->INPUTEND != 0) tpo->CMDLEN = 0;
 }
 
 void GETSGN(TPOTYPE *tpo, double *sign) {

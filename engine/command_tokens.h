@@ -30,7 +30,7 @@ void SKPWRD(TPOTYPE *tpo, const int32_t *flag);
 // Makes sure an argument is at the cursor: skips the rest of the current word and the blanks
 // after it; when no word (other than a comment) follows on the line, shows the prompt of *units
 // two-character units (at the terminal) and reads a new line. A caller that finds CMDLEN < 1
-// afterwards treats the argument as missing.
+// afterwards treats the argument as missing; so it finds once the input has ended.
 void PROMPT(TPOTYPE *tpo, const char *prompt, const int32_t *units);
 // An optional sign at or after the cursor (blanks skipped): *sign +1 or -1 with the cursor just
 // past it; 0 with the cursor unchanged when the next character is no sign or the line ends.

@@ -58,10 +58,20 @@ std::string collectHexText(const WORKAREA *work, const TPOTYPE *tpo, int32_t fir
 }
 
 // Asks for the password of a hidden file; false when no answer came. The answer is never
-// echoed (the reader knows the prompt).
+// echoed (the reader knows the prompt). A hidden file replayed from a take file usually ends
+// with its END line: the end of that file is no answer, the question goes on to the input
+// below it.
 bool askPassword(TPOTYPE *tpo, SecretText &password) {
-  tpo->CMDLEN = 0;
-  PROMPT(tpo, kPasswordPrompt, &kPasswordPromptUnits);
+  int32_t depth = tpo->TAKEDEPTH;
+  for (;;) {
+    // A line that a take file holds needs no question; it is asked where a person answers.
+    const bool from_file = tpo->INUNIT != tpo->TERMUNIT && tpo->INUNIT != kMemUnit;
+    const int32_t units = from_file ? 0 : kPasswordPromptUnits;
+    tpo->CMDLEN = 0;
+    PROMPT(tpo, kPasswordPrompt, &units);
+    if (tpo->CMDLEN >= 1 || tpo->TAKEDEPTH >= depth || tpo->INPUTEND != 0) break;
+    depth = tpo->TAKEDEPTH;
+  }
   if (tpo->CMDLEN < 1 || tpo->CMDPOS < 1 || tpo->CMDPOS > tpo->CMDLEN) return false;
   password.text.assign(tpo->CMDRAW + tpo->CMDPOS - 1,
                        static_cast<size_t>(tpo->CMDLEN - tpo->CMDPOS + 1));
@@ -129,12 +139,6 @@ void DECODE2(WORKAREA *work, TPOTYPE *tpo, const int32_t *first, char *password,
              int32_t *password_length, int32_t *status) {
   const std::string hex = collectHexText(work, tpo, *first);
   keepModelLines(tpo, *first - 1);
-  const auto hex_length = static_cast<int32_t>(hex.size());
-  if (MODELCIPHERCHECK(hex.data(), &hex_length) != kCipherDone) {
-    *status = kDecodeMalformed;
-    trimModelText(work, tpo);
-    return;
-  }
   const bool known = *password_length > 0;
   SecretText typed;
   if (known) {

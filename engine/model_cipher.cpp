@@ -11,7 +11,7 @@
 // The key of version 1 is crypto_pwhash (Argon2id 1.3) of the password and the salt at the
 // library's interactive limits, 32 bytes. The cipher is XSalsa20 with Poly1305: a text
 // enciphered under another password, or altered in any byte, fails its tag. The closing hash
-// lets a damaged file be told from a wrong password without asking for one.
+// tells a damaged file from a wrong password.
 #include "engine/model_cipher.h"
 
 #include <sodium.h>
@@ -148,11 +148,6 @@ int32_t MODELDECIPHER(const char *input, char *output, const char *password,
   std::copy_n(text.bytes.begin(), plain, output);
   *output_length = static_cast<int32_t>(plain);
   return kCipherDone;
-}
-
-int32_t MODELCIPHERCHECK(const char *input, const int32_t *input_length) {
-  if (!libraryReady()) return kCipherFailed;
-  return wellFormedBytes(input, *input_length).empty() ? kCipherMalformed : kCipherDone;
 }
 
 void wipeSecret(void *data, size_t size) {

@@ -7,7 +7,7 @@
 // This is the only engine file that talks to the cryptography library; the layout of the
 // enciphered text is described at the top of model_cipher.cpp.
 //
-// Results of the three routines: 0 done; 1 failure (output buffer too small, out of memory, the
+// Results of both routines: 0 done; 1 failure (output buffer too small, out of memory, the
 // library could not start); 3 the input is not enciphered text of this format (odd length,
 // characters other than "0"-"9" and "A"-"F", an unknown version, too short, or damaged);
 // 4 the password is not the one the text was enciphered with (or the text was altered). No
@@ -39,9 +39,6 @@ int32_t MODELCIPHER(const char *input, char *output, const char *password,
 int32_t MODELDECIPHER(const char *input, char *output, const char *password,
                       const int32_t *input_length, int32_t *output_length,
                       const int32_t *password_length);
-// Checks, without any password, that input is enciphered text of this format and undamaged: 0
-// or 3.
-int32_t MODELCIPHERCHECK(const char *input, const int32_t *input_length);
 
 // Overwrites memory that held a password or a plain hidden text so that the compiler cannot drop
 // the write.

@@ -68,7 +68,6 @@ void SETSYNTAX(TPOTYPE *tpo, const int32_t *syntax);
 // existing file gets the not-yet-available message (loading belongs to the model file readers).
 void MPSREAD(TPOTYPE *tpo, WORKAREA *work, const int32_t *format, const int32_t *layout);
 
-
 // ---- Model language compiler: its text scanner ----
 
 // The next significant character of line after *position (blanks and the characters of the

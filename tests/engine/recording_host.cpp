@@ -112,6 +112,12 @@ int32_t putptrvals(void **, const int32_t *pointer, const int32_t *count, const 
   return 0;
 }
 
+int32_t paws(TPOTYPE *, const char *text, int32_t length, const int32_t *count) {
+  record(join("PAWS", {std::to_string(length), std::to_string(*count)}));
+  g_host->pause_text = text;
+  return g_host->pause_halt;
+}
+
 }  // namespace
 
 RecordingHost::RecordingHost() {
@@ -129,6 +135,7 @@ RecordingHost::RecordingHost() {
   table.WARN = warn;
   table.SETTARPOSTABILITYFLAG = stability;
   table.PUTPTRVALS = putptrvals;
+  table.PAWS = paws;
   SETHOSTCALLBACKS(&table);
 }
 

@@ -30,6 +30,9 @@ class RecordingHost {
   int32_t warn_halt = 0;
   // The last @WARN text.
   std::string warn_text;
+  // The last pause text (up to its terminator) and the PAWS result (bit 0 set asks to stop).
+  std::string pause_text;
+  int32_t pause_halt = 0;
   // PUTPTRVALS: the values written, by call, and the result the host gives (above 0 refuses).
   struct PointerWrite {
     int32_t pointer;
