@@ -1,4 +1,4 @@
-// Installation of an external LP solver in an environment, and the basis loaders' call into it.
+// Installation of an external LP solver in an environment.
 //
 // Replacing a table must not strand the tasks the models hold of the old one: only the table
 // that made a task can delete it, so the old table deletes every model's task before it is
@@ -42,13 +42,4 @@ extern "C" ZK_API int ZKinstalExternalSolver(SolverEnv *env, void *user_data,
   if (env->exit_cb && table->set_exit)
     table->set_exit(env, table->user_data, env->exit_cb, env->exit_cb_data);
   return 0;
-}
-
-int external_load_basis(SolverModel *model, int basis_rows, const int *col_status,
-                        const int *row_status) {
-  int32_t rows = model->num_rows;
-  model->num_rows = basis_rows;
-  int rc = change_inform_task(model, &ExternalSolverTable::load_basis, col_status, row_status);
-  model->num_rows = rows;
-  return rc;
 }

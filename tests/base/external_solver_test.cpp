@@ -80,10 +80,6 @@ ExternalSolverTable fake_table() {
   t.modify_con_types = [](SolverModel *, void *task, int n, const int *i, const char *types) {
     return record(task, "types" + list(n, i, nullptr) + ' ' + std::string(types, n));
   };
-  t.load_basis = [](SolverModel *model, void *task, const int *cstat, const int *rstat) {
-    return record(task, "basis rows " + std::to_string(model->num_rows) + " c" +
-                            list(1, cstat, nullptr) + " r" + list(1, rstat, nullptr));
-  };
   return t;
 }
 
@@ -200,16 +196,6 @@ TEST_F(ExternalSolverTest, AnEmptyDeleteSlotStillDropsTheTask) {
   install(table);
   EXPECT_EQ(kCases[2].call(model), 0);
   EXPECT_EQ(model->ext_solver_task, nullptr);
-}
-
-TEST_F(ExternalSolverTest, BasisLoaderSeesTheBasisRowCount) {
-  install(fake_table());
-  const int cstat[] = {3};
-  const int rstat[] = {4};
-  EXPECT_EQ(external_load_basis(model, 2, cstat, rstat), 0);
-  ASSERT_EQ(task.calls.size(), 1u);
-  EXPECT_EQ(task.calls[0], "basis rows 2 c 3 r 4");
-  EXPECT_EQ(model->num_rows, 4);
 }
 
 TEST_F(ExternalSolverTest, ReplacingTheTableDeletesTasksAndReleasesIt) {
