@@ -1,0 +1,30 @@
+// One small interface over the sparse Cholesky library: factors beta I + B B' for the columns
+// of B in a chosen subset, where B keeps a fixed pattern and gets new values before each
+// factorization, and solves with the factor. Only cholesky_factor_cholmod.cpp includes the
+// library's headers.
+#ifndef EXT_BARRIER_CHOLESKY_FACTOR_H
+#define EXT_BARRIER_CHOLESKY_FACTOR_H
+
+#include <vector>
+
+#include "ext/barrier/normal_equations.h"
+
+namespace barrier {
+
+class CholeskyFactor {
+ public:
+  virtual ~CholeskyFactor() = default;
+  // Factors beta I + B(:, cols) B(:, cols)' with B's values `value` (pattern of the analysis).
+  // Returns false when the matrix is not numerically positive definite or memory ran out.
+  virtual bool factor(const std::vector<double> &value, double beta) = 0;
+  // Overwrites x with the solution of (factored matrix) x = x.
+  virtual bool solve(std::vector<double> &x) const = 0;
+};
+
+// Analyses the pattern of `b` restricted to the columns `cols`; null on failure.
+std::unique_ptr<CholeskyFactor> make_cholesky_factor(const SparseColumns &b,
+                                                     const std::vector<int> &cols);
+
+}  // namespace barrier
+
+#endif

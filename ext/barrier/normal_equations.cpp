@@ -1,0 +1,177 @@
+// Normal equations of the interior-point solver: sparse factor, dense-column correction and
+// iterative refinement (see normal_equations.h).
+#include "ext/barrier/normal_equations.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ext/barrier/cholesky_factor.h"
+
+namespace barrier {
+namespace {
+
+// A column is dense when it has many more entries than the average and a sizeable share of
+// the rows; the correction costs one extra solve per dense column, so their number is capped.
+std::vector<int> find_dense_columns(const SparseColumns &a) {
+  std::vector<int> dense;
+  const int m = a.num_rows, n = a.num_cols;
+  if (m < 50 || n == 0) return dense;
+  const double average = static_cast<double>(a.index.size()) / n;
+  const double threshold = std::max({10.0 * average, 0.2 * m, 30.0});
+  for (int j = 0; j < n; ++j)
+    if (a.start[j + 1] - a.start[j] > threshold) dense.push_back(j);
+  if (dense.size() > 100 || dense.size() * 2 > static_cast<size_t>(n)) dense.clear();
+  return dense;
+}
+
+std::vector<int> complement(const std::vector<int> &dense, int n) {
+  std::vector<int> cols;
+  size_t next = 0;
+  for (int j = 0; j < n; ++j) {
+    if (next < dense.size() && dense[next] == j) {
+      ++next;
+      continue;
+    }
+    cols.push_back(j);
+  }
+  return cols;
+}
+
+// Dense Cholesky of the k x k matrix in `k` (by columns) in place; false if not positive.
+bool dense_cholesky(std::vector<double> &k, int size) {
+  for (int j = 0; j < size; ++j) {
+    double diag = k[j * size + j];
+    for (int p = 0; p < j; ++p) diag -= k[p * size + j] * k[p * size + j];
+    if (!(diag > 0.0)) return false;
+    diag = std::sqrt(diag);
+    k[j * size + j] = diag;
+    for (int i = j + 1; i < size; ++i) {
+      double v = k[j * size + i];
+      for (int p = 0; p < j; ++p) v -= k[p * size + i] * k[p * size + j];
+      k[j * size + i] = v / diag;
+    }
+  }
+  return true;
+}
+
+// Solves L L' x = x with the lower factor stored as in dense_cholesky (entry (i, j) at j*size+i).
+void dense_solve(const std::vector<double> &l, int size, std::vector<double> &x) {
+  for (int i = 0; i < size; ++i) {
+    double v = x[i];
+    for (int p = 0; p < i; ++p) v -= l[p * size + i] * x[p];
+    x[i] = v / l[i * size + i];
+  }
+  for (int i = size - 1; i >= 0; --i) {
+    double v = x[i];
+    for (int p = i + 1; p < size; ++p) v -= l[i * size + p] * x[p];
+    x[i] = v / l[i * size + i];
+  }
+}
+
+double max_abs(const std::vector<double> &v) {
+  double m = 0.0;
+  for (double x : v) m = std::max(m, std::fabs(x));
+  return m;
+}
+
+}  // namespace
+
+NormalEquations::NormalEquations(const SparseColumns &a) : a_(a) {
+  dense_ = find_dense_columns(a);
+  chol_ = make_cholesky_factor(a, complement(dense_, a.num_cols));
+}
+
+NormalEquations::~NormalEquations() = default;
+
+bool NormalEquations::ready() const {
+  return chol_ != nullptr;
+}
+
+bool NormalEquations::factor(const std::vector<double> &d) {
+  d_ = d;
+  const int m = a_.num_rows;
+  std::vector<double> scaled(a_.value.size());
+  std::vector<double> diag(m, 0.0);
+  for (int j = 0; j < a_.num_cols; ++j) {
+    const double root = std::sqrt(d[j]);
+    for (int p = a_.start[j]; p < a_.start[j + 1]; ++p) {
+      scaled[p] = a_.value[p] * root;
+      diag[a_.index[p]] += scaled[p] * scaled[p];
+    }
+  }
+  beta_ = 1e-15 * std::max(1.0, max_abs(diag));
+  for (int attempt = 0; attempt < 8; ++attempt, beta_ *= 100.0) {
+    if (!chol_->factor(scaled, beta_)) continue;
+    if (factor_dense_correction()) return true;
+  }
+  return false;
+}
+
+bool NormalEquations::factor_dense_correction() {
+  const int m = a_.num_rows, k = num_dense_columns();
+  z_.assign(static_cast<size_t>(m) * k, 0.0);
+  k_chol_.assign(static_cast<size_t>(k) * k, 0.0);
+  std::vector<double> u(m);
+  for (int l = 0; l < k; ++l) {
+    const int j = dense_[l];
+    std::fill(u.begin(), u.end(), 0.0);
+    const double root = std::sqrt(d_[j]);
+    for (int p = a_.start[j]; p < a_.start[j + 1]; ++p) u[a_.index[p]] = a_.value[p] * root;
+    if (!chol_->solve(u)) return false;
+    std::copy(u.begin(), u.end(), z_.begin() + static_cast<size_t>(l) * m);
+  }
+  for (int l = 0; l < k; ++l) {
+    const int j = dense_[l];
+    const double root = std::sqrt(d_[j]);
+    for (int r = 0; r < k; ++r) {
+      double dot = 0.0;
+      for (int p = a_.start[j]; p < a_.start[j + 1]; ++p)
+        dot += a_.value[p] * root * z_[static_cast<size_t>(r) * m + a_.index[p]];
+      k_chol_[static_cast<size_t>(r) * k + l] = dot + (r == l ? 1.0 : 0.0);
+    }
+  }
+  return dense_cholesky(k_chol_, k);
+}
+
+void NormalEquations::multiply(const std::vector<double> &x, std::vector<double> &out) const {
+  out.assign(a_.num_rows, 0.0);
+  for (int j = 0; j < a_.num_cols; ++j) {
+    double dot = 0.0;
+    for (int p = a_.start[j]; p < a_.start[j + 1]; ++p) dot += a_.value[p] * x[a_.index[p]];
+    dot *= d_[j];
+    for (int p = a_.start[j]; p < a_.start[j + 1]; ++p) out[a_.index[p]] += a_.value[p] * dot;
+  }
+}
+
+void NormalEquations::solve_once(const std::vector<double> &rhs, std::vector<double> &x) const {
+  x = rhs;
+  chol_->solve(x);
+  const int m = a_.num_rows, k = num_dense_columns();
+  if (k == 0) return;
+  std::vector<double> t(k, 0.0);
+  for (int l = 0; l < k; ++l) {
+    const int j = dense_[l];
+    const double root = std::sqrt(d_[j]);
+    for (int p = a_.start[j]; p < a_.start[j + 1]; ++p) t[l] += a_.value[p] * root * x[a_.index[p]];
+  }
+  dense_solve(k_chol_, k, t);
+  for (int l = 0; l < k; ++l)
+    for (int i = 0; i < m; ++i) x[i] -= z_[static_cast<size_t>(l) * m + i] * t[l];
+}
+
+void NormalEquations::solve(const std::vector<double> &rhs, std::vector<double> &x) const {
+  solve_once(rhs, x);
+  std::vector<double> product, residual(rhs.size()), correction;
+  double last = -1.0;
+  for (int step = 0; step < 4; ++step) {
+    multiply(x, product);
+    for (size_t i = 0; i < rhs.size(); ++i) residual[i] = rhs[i] - product[i];
+    const double size = max_abs(residual);
+    if (size <= 1e-15 * std::max(1.0, max_abs(rhs)) || (last >= 0.0 && size >= 0.5 * last)) break;
+    last = size;
+    solve_once(residual, correction);
+    for (size_t i = 0; i < x.size(); ++i) x[i] += correction[i];
+  }
+}
+
+}  // namespace barrier

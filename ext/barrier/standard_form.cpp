@@ -1,0 +1,148 @@
+// Rewriting a linear program into the interior-point method's standard form (see
+// standard_form.h), including the equilibration of the matrix.
+#include "ext/barrier/standard_form.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace barrier {
+namespace {
+
+struct Builder {
+  StandardForm &sf;
+  std::vector<std::vector<std::pair<int, double>>> columns;
+
+  // Adds the internal column(s) for a variable with bounds [lower, upper] whose entries are
+  // `entries` (internal rows) and cost `cost`; returns its map.
+  VarMap add(double lower, double upper, bool finite_lower, bool finite_upper,
+             const std::vector<std::pair<int, double>> &entries, double cost) {
+    VarMap map;
+    if (finite_lower && finite_upper && lower == upper) {
+      map.shift = lower;
+    } else if (finite_lower) {
+      map.shift = lower;
+      map.pos = push(entries, 1.0, cost, finite_upper, upper - lower);
+    } else if (finite_upper) {
+      map.shift = upper;
+      map.sign = -1.0;
+      map.pos = push(entries, -1.0, -cost, false, 0.0);
+    } else {
+      map.pos = push(entries, 1.0, cost, false, 0.0);
+      map.neg = push(entries, -1.0, -cost, false, 0.0);
+    }
+    for (const auto &[row, value] : entries) sf.b[row] -= value * map.shift;
+    sf.offset += cost * map.shift;
+    return map;
+  }
+
+  int push(const std::vector<std::pair<int, double>> &entries, double sign, double cost, bool upper,
+           double bound) {
+    std::vector<std::pair<int, double>> scaled = entries;
+    for (auto &entry : scaled) entry.second *= sign;
+    columns.push_back(std::move(scaled));
+    sf.c.push_back(cost);
+    sf.has_upper.push_back(upper ? 1 : 0);
+    sf.u.push_back(upper ? bound : 0.0);
+    return static_cast<int>(columns.size()) - 1;
+  }
+
+  void pack() {
+    SparseColumns &a = sf.a;
+    a.num_cols = static_cast<int>(columns.size());
+    a.start.assign(1, 0);
+    for (auto &column : columns) {
+      std::sort(column.begin(), column.end());
+      for (const auto &[row, value] : column) {
+        a.index.push_back(row);
+        a.value.push_back(value);
+      }
+      a.start.push_back(static_cast<int>(a.index.size()));
+    }
+  }
+};
+
+// Geometric scaling passes: each row, then each column, divided by the square root of the
+// product of its largest and smallest entry.
+void equilibrate(StandardForm &sf) {
+  SparseColumns &a = sf.a;
+  sf.row_scale.assign(a.num_rows, 1.0);
+  sf.col_scale.assign(a.num_cols, 1.0);
+  for (int pass = 0; pass < 6; ++pass) {
+    std::vector<double> row_max(a.num_rows, 0.0), row_min(a.num_rows, HUGE_VAL);
+    for (int j = 0; j < a.num_cols; ++j)
+      for (int p = a.start[j]; p < a.start[j + 1]; ++p) {
+        const double v = std::fabs(a.value[p]);
+        if (v == 0.0) continue;
+        row_max[a.index[p]] = std::max(row_max[a.index[p]], v);
+        row_min[a.index[p]] = std::min(row_min[a.index[p]], v);
+      }
+    for (int i = 0; i < a.num_rows; ++i) {
+      const double f = row_max[i] > 0.0 ? 1.0 / std::sqrt(row_max[i] * row_min[i]) : 1.0;
+      sf.row_scale[i] *= f;
+      row_max[i] = f;
+    }
+    for (int j = 0; j < a.num_cols; ++j) {
+      double hi = 0.0, lo = HUGE_VAL;
+      for (int p = a.start[j]; p < a.start[j + 1]; ++p) {
+        a.value[p] *= row_max[a.index[p]];
+        const double v = std::fabs(a.value[p]);
+        if (v == 0.0) continue;
+        hi = std::max(hi, v);
+        lo = std::min(lo, v);
+      }
+      const double f = hi > 0.0 ? 1.0 / std::sqrt(hi * lo) : 1.0;
+      sf.col_scale[j] *= f;
+      for (int p = a.start[j]; p < a.start[j + 1]; ++p) a.value[p] *= f;
+    }
+  }
+  for (int i = 0; i < a.num_rows; ++i) sf.b[i] *= sf.row_scale[i];
+  for (int j = 0; j < a.num_cols; ++j) {
+    sf.c[j] *= sf.col_scale[j];
+    sf.u[j] /= sf.col_scale[j];
+  }
+}
+
+}  // namespace
+
+bool build_standard_form(const LpData &lp, StandardForm &sf) {
+  const double inf = lp.infinity;
+  sf = StandardForm{};
+  sf.row_of.assign(lp.num_rows, -1);
+  int kept = 0;
+  for (int i = 0; i < lp.num_rows; ++i) {
+    const double lo = lp.row_lower[i], up = lp.row_upper[i];
+    if (std::isnan(lo) || std::isnan(up) || lo > up) return false;
+    if (lo > -inf || up < inf) sf.row_of[i] = kept++;
+  }
+  sf.a.num_rows = kept;
+  sf.b.assign(kept, 0.0);
+  Builder builder{sf, {}};
+  // Rows first as slack columns' owners: equality rows take their value as right-hand side.
+  std::vector<std::pair<int, double>> entries;
+  for (int j = 0; j < lp.num_cols; ++j) {
+    const double lo = lp.col_lower[j], up = lp.col_upper[j];
+    if (std::isnan(lo) || std::isnan(up) || lo > up) return false;
+    entries.clear();
+    for (int p = lp.col_start[j]; p < lp.col_start[j + 1]; ++p) {
+      const int row = sf.row_of[lp.row_index[p]];
+      if (row >= 0 && lp.value[p] != 0.0) entries.emplace_back(row, lp.value[p]);
+    }
+    sf.cols.push_back(builder.add(lo, up, lo > -inf, up < inf, entries, lp.cost[j]));
+  }
+  for (int i = 0; i < lp.num_rows; ++i) {
+    const int row = sf.row_of[i];
+    if (row < 0) continue;
+    const double lo = lp.row_lower[i], up = lp.row_upper[i];
+    if (lo == up) {
+      sf.b[row] += lo;
+      continue;
+    }
+    // a'x - s = 0 with s between the row's bounds.
+    builder.add(lo, up, lo > -inf, up < inf, {{row, -1.0}}, 0.0);
+  }
+  builder.pack();
+  equilibrate(sf);
+  return true;
+}
+
+}  // namespace barrier

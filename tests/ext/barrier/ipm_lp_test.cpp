@@ -1,0 +1,169 @@
+// The interior-point solver on small linear programs worked out by hand: every kind of column
+// and row bound, an equality that fixes the answer, infeasible and unbounded programs, bad
+// input, and a program with a dense column.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "ext/barrier/ipm.h"
+
+namespace {
+
+constexpr double kInf = 1e30;
+
+struct Lp {
+  std::vector<int> start;
+  std::vector<int> index;
+  std::vector<double> value;
+  std::vector<double> cost, col_lower, col_upper, row_lower, row_upper;
+  barrier::LpData data() const {
+    barrier::LpData d;
+    d.num_rows = static_cast<int>(row_lower.size());
+    d.num_cols = static_cast<int>(cost.size());
+    d.col_start = start.data();
+    d.row_index = index.data();
+    d.value = value.data();
+    d.cost = cost.data();
+    d.col_lower = col_lower.data();
+    d.col_upper = col_upper.data();
+    d.row_lower = row_lower.data();
+    d.row_upper = row_upper.data();
+    return d;
+  }
+};
+
+barrier::IpmResult solve(const Lp &lp) {
+  return barrier::solve_lp(lp.data(), {});
+}
+
+struct HandCase {
+  const char *name;
+  Lp lp;
+  std::vector<double> x;
+  std::vector<double> y;
+  double objective;
+};
+
+// min -3x - 2y  s.t.  x + y <= 4,  x + 3y <= 7,  0 <= x <= 3,  y >= 0:  x = 3, y = 1, obj -11,
+// duals (-2, 0).
+// min 2a + 3b + c  s.t.  a + b + c = 10,  a - b >= 2,  b + c >= 3,  c <= 5:  a = 5, b = 0,
+// c = 5, obj 15, duals (2, 0, 0).
+// min x - y  s.t.  -1 <= x + y <= 1 (a ranged row),  x free,  y <= 2 (upper bound only):
+// y = 2, x = -3 ... bounded by the row: x + y >= -1 gives x = -3, obj -5, dual 1.
+// min x + y with x fixed at 2 and 1 <= y <= 4, row x - y free: x = 2, y = 1, obj 3, dual 0.
+const HandCase kHandCases[] = {
+    {"upper bound",
+     {{0, 2, 4}, {0, 1, 0, 1}, {1, 1, 1, 3}, {-3, -2}, {0, 0}, {3, kInf}, {-kInf, -kInf}, {4, 7}},
+     {3, 1},
+     {-2, 0},
+     -11},
+    {"equality and surplus rows",
+     {{0, 2, 5, 7},
+      {0, 1, 0, 1, 2, 0, 2},
+      {1, 1, 1, -1, 1, 1, 1},
+      {2, 3, 1},
+      {0, 0, 0},
+      {kInf, kInf, 5},
+      {10, 2, 3},
+      {10, kInf, kInf}},
+     {5, 0, 5},
+     {2, 0, 0},
+     15},
+    {"ranged row, free and mirrored columns",
+     {{0, 1, 2}, {0, 0}, {1, 1}, {1, -1}, {-kInf, -kInf}, {kInf, 2}, {-1}, {1}},
+     {-3, 2},
+     {1},
+     -5},
+    {"fixed column and free row",
+     {{0, 1, 2}, {0, 0}, {1, -1}, {1, 1}, {2, 1}, {2, 4}, {-kInf}, {kInf}},
+     {2, 1},
+     {0},
+     3},
+};
+
+TEST(IpmLp, HandWorkedProgramsReachTheirOptima) {
+  for (const HandCase &c : kHandCases) {
+    SCOPED_TRACE(c.name);
+    const barrier::IpmResult r = solve(c.lp);
+    ASSERT_EQ(r.status, barrier::IpmStatus::kOptimal);
+    for (size_t j = 0; j < c.x.size(); ++j) EXPECT_NEAR(r.x[j], c.x[j], 1e-6);
+    for (size_t i = 0; i < c.y.size(); ++i) EXPECT_NEAR(r.row_dual[i], c.y[i], 1e-6);
+    EXPECT_NEAR(r.primal_obj, c.objective, 1e-7);
+    EXPECT_NEAR(r.dual_obj, c.objective, 1e-6);
+    EXPECT_LE(r.primal_infeas, 1e-7);
+    EXPECT_LE(r.dual_infeas, 1e-7);
+    EXPECT_GT(r.iterations, 0);
+  }
+}
+
+TEST(IpmLp, InfeasibleAndUnboundedProgramsAreRecognised) {
+  // x + y <= 1 and x + y >= 3, x, y >= 0.
+  const Lp infeasible{{0, 2, 4}, {0, 1, 0, 1}, {1, 1, 1, 1}, {1, 1},
+                      {0, 0},    {kInf, kInf}, {-kInf, 3},   {1, kInf}};
+  EXPECT_EQ(solve(infeasible).status, barrier::IpmStatus::kPrimalInfeasible);
+  // min -x - y  s.t.  x - y <= 1, x, y >= 0.
+  const Lp unbounded{{0, 1, 2}, {0, 0}, {1, -1}, {-1, -1}, {0, 0}, {kInf, kInf}, {-kInf}, {1}};
+  EXPECT_EQ(solve(unbounded).status, barrier::IpmStatus::kDualInfeasible);
+  // Crossed bounds of a box: 0 <= x <= 1 with x >= 2 by a row.
+  const Lp boxed{{0, 1}, {0}, {1}, {1}, {0}, {1}, {2}, {kInf}};
+  EXPECT_EQ(solve(boxed).status, barrier::IpmStatus::kPrimalInfeasible);
+}
+
+TEST(IpmLp, BadInputIsRefused) {
+  Lp crossed{{0, 1}, {0}, {1}, {1}, {2}, {1}, {0}, {kInf}};
+  EXPECT_EQ(solve(crossed).status, barrier::IpmStatus::kInvalidInput);
+  Lp bad_index{{0, 1}, {3}, {1}, {1}, {0}, {1}, {0}, {kInf}};
+  EXPECT_EQ(solve(bad_index).status, barrier::IpmStatus::kInvalidInput);
+  Lp nan_cost{{0, 1}, {0}, {1}, {NAN}, {0}, {1}, {0}, {kInf}};
+  EXPECT_EQ(solve(nan_cost).status, barrier::IpmStatus::kInvalidInput);
+}
+
+TEST(IpmLp, ProgramWithoutRowsSitsOnItsBounds) {
+  const Lp lp{{0, 0, 0}, {}, {}, {1, -1}, {-1, 0}, {5, 4}, {}, {}};
+  const barrier::IpmResult r = solve(lp);
+  ASSERT_EQ(r.status, barrier::IpmStatus::kOptimal);
+  EXPECT_NEAR(r.x[0], -1, 1e-7);
+  EXPECT_NEAR(r.x[1], 4, 1e-7);
+}
+
+// One column meets every row: min sum_i x_i + t  s.t.  x_i + t >= i + 1 for 200 rows, all
+// non-negative. With t = 200 every row holds and no x is needed; lowering t by 1 costs one
+// unit in each row whose bound exceeds it, so the optimum is t = 200, objective 200 (t is the
+// dense column the normal equations correct for).
+TEST(IpmLp, DenseColumnIsHandledByTheCorrection) {
+  const int m = 200;
+  Lp lp;
+  lp.start.push_back(0);
+  for (int i = 0; i < m; ++i) {
+    lp.index.push_back(i);
+    lp.value.push_back(1.0);
+    lp.start.push_back(static_cast<int>(lp.index.size()));
+    lp.cost.push_back(1.0);
+    lp.row_lower.push_back(i + 1.0);
+    lp.row_upper.push_back(kInf);
+  }
+  for (int i = 0; i < m; ++i) {
+    lp.index.push_back(i);
+    lp.value.push_back(1.0);
+  }
+  lp.start.push_back(static_cast<int>(lp.index.size()));
+  lp.cost.push_back(1.0);
+  lp.col_lower.assign(m + 1, 0.0);
+  lp.col_upper.assign(m + 1, kInf);
+  const barrier::IpmResult r = solve(lp);
+  ASSERT_EQ(r.status, barrier::IpmStatus::kOptimal);
+  EXPECT_NEAR(r.primal_obj, 200.0, 1e-6);
+  EXPECT_LE(r.primal_infeas, 1e-6);
+}
+
+TEST(IpmLp, ProgressReceiverCanStopTheSolve) {
+  const HandCase &c = kHandCases[1];
+  barrier::IpmOptions options;
+  int calls = 0;
+  options.progress = [&calls](const barrier::IpmProgress &) { return ++calls == 2; };
+  EXPECT_EQ(barrier::solve_lp(c.lp.data(), options).status, barrier::IpmStatus::kStopped);
+  EXPECT_EQ(calls, 2);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The interior-point solver on the public netlib programs, read with the MPS reader and handed
+// over as plain arrays: each reaches its published optimum to a relative 1e-6 with small
+// residuals; the infeasible set is reported primal infeasible.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/solver_model.h"
+#include "ext/barrier/ipm.h"
+#include "tests/io/mps_test_files.h"
+#include "tests/simplex/tiny_lp.h"
+
+namespace {
+
+// A model's linear data as the solver's arrays (rows by type: L, G, E, N).
+struct Arrays {
+  std::vector<int> start, index;
+  std::vector<double> value, cost, col_lower, col_upper, row_lower, row_upper;
+
+  explicit Arrays(const SolverModel *model) {
+    const int n = model->num_cols, m = model->num_rows;
+    start.push_back(0);
+    for (int j = 0; j < n; ++j) {
+      const int begin = model->col_begin[j];
+      for (int p = begin; p < begin + model->col_len[j]; ++p) {
+        index.push_back(model->a_rows[p]);
+        value.push_back(model->a_values[p]);
+      }
+      start.push_back(static_cast<int>(index.size()));
+      cost.push_back(model->obj_sense * model->obj_coef[j]);
+      col_lower.push_back(model->lower[j]);
+      col_upper.push_back(model->upper[j]);
+    }
+    for (int i = 0; i < m; ++i) {
+      const char type = model->con_types[i];
+      row_lower.push_back(type == 'L' || type == 'N' ? -1e30 : model->rhs[i]);
+      row_upper.push_back(type == 'G' || type == 'N' ? 1e30 : model->rhs[i]);
+    }
+  }
+  // Size of the largest finite row or column bound, and of the largest cost.
+  double largest_bound() const {
+    double size = 0.0;
+    for (const auto *v : {&row_lower, &row_upper, &col_lower, &col_upper})
+      for (double b : *v)
+        if (std::fabs(b) < 1e30) size = std::max(size, std::fabs(b));
+    return size;
+  }
+  double largest_cost() const {
+    double size = 0.0;
+    for (double c : cost) size = std::max(size, std::fabs(c));
+    return size;
+  }
+  barrier::LpData data() const {
+    barrier::LpData d;
+    d.num_rows = static_cast<int>(row_lower.size());
+    d.num_cols = static_cast<int>(cost.size());
+    d.col_start = start.data();
+    d.row_index = index.data();
+    d.value = value.data();
+    d.cost = cost.data();
+    d.col_lower = col_lower.data();
+    d.col_upper = col_upper.data();
+    d.row_lower = row_lower.data();
+    d.row_upper = row_upper.data();
+    return d;
+  }
+};
+
+struct NetlibLp {
+  const char *file;
+  double optimum;
+};
+
+const NetlibLp kNetlib[] = {
+    {"netlib/afiro.mps.gz", -4.6475314286e+02},    {"netlib/adlittle.mps.gz", 2.2549496316e+05},
+    {"netlib/blend.mps.gz", -3.0812149846e+01},    {"netlib/sc50a.mps.gz", -6.4575077059e+01},
+    {"netlib/sc50b.mps.gz", -7.0000000000e+01},    {"netlib/sc105.mps.gz", -5.2202061212e+01},
+    {"netlib/kb2.mps.gz", -1.7499001299e+03},      {"netlib/share2b.mps.gz", -4.1573224074e+02},
+    {"netlib/share1b.mps.gz", -7.6589318579e+04},  {"netlib/israel.mps.gz", -8.9664482186e+05},
+    {"netlib/stocfor1.mps.gz", -4.1131976219e+04}, {"netlib/recipe.mps.gz", -2.6661600000e+02},
+    {"netlib/boeing2.mps.gz", -3.1501872802e+02},  {"netlib/scagr7.mps.gz", -2.3313898243e+06},
+    {"netlib/lotfi.mps.gz", -2.5264706062e+01},
+};
+
+const char *const kInfeasible[] = {"infeasible/itest2.mps",  "infeasible/itest6.mps",
+                                   "infeasible/galenet.mps", "infeasible/woodinfe.mps",
+                                   "infeasible/bgprtr.mps",  "infeasible/forest6.mps"};
+
+struct IpmNetlib : ModelFixture {
+  void read(const std::string &file) {
+    fresh();
+    const std::string path = dir.write("model.mps", mpstest::fixture_text(file));
+    ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0) << file;
+  }
+  mpstest::TempDir dir;
+};
+
+TEST_F(IpmNetlib, LpsReachTheirPublishedOptima) {
+  for (const NetlibLp &lp : kNetlib) {
+    SCOPED_TRACE(lp.file);
+    read(lp.file);
+    const Arrays arrays(model);
+    const barrier::IpmResult r = barrier::solve_lp(arrays.data(), {});
+    ASSERT_EQ(r.status, barrier::IpmStatus::kOptimal);
+    const double objective = model->obj_sense * r.primal_obj + model->obj_const;
+    EXPECT_LE(std::fabs(objective - lp.optimum), 1e-6 * std::fabs(lp.optimum));
+    const double scale = 1.0 + std::fabs(lp.optimum);
+    EXPECT_LE(std::fabs(r.primal_obj - r.dual_obj), 1e-6 * scale);
+    EXPECT_LE(r.primal_infeas, 1e-6 * (1.0 + arrays.largest_bound()));
+    EXPECT_LE(r.dual_infeas, 1e-6 * (1.0 + arrays.largest_cost()));
+  }
+}
+
+TEST_F(IpmNetlib, InfeasibleLpsAreReportedInfeasible) {
+  for (const char *file : kInfeasible) {
+    SCOPED_TRACE(file);
+    read(file);
+    const Arrays arrays(model);
+    EXPECT_EQ(barrier::solve_lp(arrays.data(), {}).status, barrier::IpmStatus::kPrimalInfeasible);
+  }
+}
+
+}  // namespace
