@@ -842,6 +842,25 @@ ZK_API int ZKloadQCData(SolverModel *model, int count, const int *rows, const in
 ZK_API int ZKloadConeData(SolverModel *model, int cones, const char *types, const int *begins,
                           const int *cols);
 
+/* Sets: set i has type types[i] (the byte value 1, 2 or 3 for a special ordered set of that
+ * type, needing 1, 2 and 1 members at least; 4 for a cardinality set, any number of members,
+ * whose bound card[i] must be 0 or more; card may be NULL without type-4 sets) and the member
+ * columns cols[begins[i]] .. cols[begins[i+1] - 1], each once. Sets are loaded once: with sets
+ * loaded the call returns 2030 (the modifiers below change them). sets 0 returns 0 at once.
+ * Returns 0; 2010 (also a type-4 set without card); 2004 (a bad type); 2050 (too few members);
+ * 2047 (a negative cardinality); 2048 (a negative first begin); 2049 (a column outside 0..n-1
+ * or twice in one set); 2001. */
+ZK_API int ZKloadSETSData(SolverModel *model, int sets, const char *types, const int *card,
+                          const int *begins, const int *cols);
+/* Semicontinuous variables: column cols[i] is 0 or lies between its activation lower bound
+ * lower[i] and upper[i]. The activation bound is kept aside; the column's bounds become 0 and
+ * upper[i] (through ZKmodifyLowerBounds and ZKmodifyUpperBounds). Loaded once: 2030 when
+ * semicontinuous variables exist. count 0 returns 0 at once. Returns 0; 2010; 2049 (a column
+ * outside 0..n-1); 2032 (a column listed twice); 2047 (a NaN value); 2001; or the result of
+ * the bound changes (the variables are then stored). */
+ZK_API int ZKloadSemiContData(SolverModel *model, int count, const int *cols, const double *lower,
+                              const double *upper);
+
 /* Quadratic terms, block after block (rows in the order their blocks were loaded or added),
  * each output qc_nz values (ZKgetDimensions). Returns 0, 2010, 2009 (no data; a callback
  * forbids queries) or 2015 (the blocks disagree with the term count). */
@@ -853,6 +872,21 @@ ZK_API int ZKgetQCDatai(SolverModel *model, int row, int *count, int *cols1, int
 /* One cone: its type letter, member count and member columns. Returns 0, 2010, 2009 or 2012
  * (no such cone). */
 ZK_API int ZKgetConeDatai(SolverModel *model, int cone, char *type, int *count, int *cols);
+/* The sets, answered in every state of the model: their number, their members in all, then
+ * per set its type code (one byte), its limit (1 for type 1, the cardinality for type 4, 0
+ * otherwise), its member count and its begin in `members`, where the members are packed set
+ * after set (every begin is 0 when `members` is NULL; no closing begin is written). Returns 0
+ * or 2010. */
+ZK_API int ZKgetSETSData(SolverModel *model, int *num_sets, int *num_members, char *types,
+                         int *limits, int *counts, int *begins, int *members);
+/* One set, answered in every state: type code, limit, member count and members. Returns 0,
+ * 2010 or 2012 (no such set). */
+ZK_API int ZKgetSETSDatai(SolverModel *model, int set, char *type, int *limit, int *count,
+                          int *members);
+/* The semicontinuous variables, answered in every state: their count, columns, activation
+ * lower bounds and upper bounds (the columns' current upper bounds). Returns 0 or 2010. */
+ZK_API int ZKgetSemiContData(SolverModel *model, int *count, int *cols, double *lower,
+                             double *upper);
 
 /* ---- Model data queries ----------------------------------------------------------------- */
 

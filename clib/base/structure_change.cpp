@@ -1,18 +1,10 @@
 // The invalidation steps shared by the structure loaders and modifiers (see structure_change.h).
 #include "base/structure_change.h"
 
-#include "base/param_blocks.h"
+#include "base/change_protocol.h"
 #include "base/solution_records.h"
 #include "base/solver_model.h"
 #include "zunka.h"
-
-namespace {
-
-bool mip_search_active(const SolverModel *model) {
-  return model->lp_params && model->lp_params->mip_active;
-}
-
-}  // namespace
 
 int structure_mark_lp_solution(SolverModel *model) {
   LpSolution *sol = model->lp_solution;
@@ -23,18 +15,9 @@ int structure_mark_lp_solution(SolverModel *model) {
   return model_resize_lpsolution(model);
 }
 
-void structure_drop_mip_result(SolverModel *model) {
-  if (!mip_search_active(model)) model_free_mipsolution(&model->mip_solution);
-}
-
-void structure_reset_mip_status(SolverModel *model) {
-  if (!mip_search_active(model) && model->mip_solution)
-    model->mip_solution->status = kSolStatusUnknown;
-}
-
 int structure_changed_tail(SolverModel *model, int (*report)(SolverModel *)) {
   int rc = structure_mark_lp_solution(model);
-  structure_drop_mip_result(model);
+  change_drop_mip_result(model);
   ZKfreeSolverMemory(model);
   int report_rc = report(model);
   return rc != 0 ? rc : report_rc;

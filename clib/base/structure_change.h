@@ -1,7 +1,9 @@
 // What the loaders and modifiers of a model's quadratic terms, cones, sets and semicontinuous
 // variables tell the rest of the model once its structure has changed: the continuous solution
-// no longer answers for the model, the integer solution goes (outside a MIP search, which keeps
-// its own incumbent), and solver work kept for warm starts is released.
+// no longer answers for the model and is resized to it, the integer solution goes (outside a MIP
+// search, which keeps its own incumbent), and solver work kept for warm starts is released. The
+// single steps are those of the change protocol (change_protocol.h); these are the combinations
+// the structure changes share. None of them changes the model's status word.
 #ifndef BASE_STRUCTURE_CHANGE_H
 #define BASE_STRUCTURE_CHANGE_H
 
@@ -11,13 +13,9 @@ struct SolverModel;
 // 14, primal status 12 unless it is 13, method 0, and resizes it to the model's dimensions.
 // Returns 0 or the resize's error.
 int structure_mark_lp_solution(SolverModel *model);
-// Frees the integer solution unless the mip_active flag of the LP block is set.
-void structure_drop_mip_result(SolverModel *model);
-// Sets the integer solution's status to 12 (unknown) unless the mip_active flag is set.
-void structure_reset_mip_status(SolverModel *model);
-// The closing steps of a successful structure load: the two above, then ZKfreeSolverMemory,
-// then `report` (the statistics section of the kind). Returns the first error, else the
-// report's result.
+// The closing steps of a successful structure load: the one above, the integer solution dropped
+// (change_drop_mip_result), ZKfreeSolverMemory, then `report` (the statistics section of the kind).
+// Returns the first error, else the report's result.
 int structure_changed_tail(SolverModel *model, int (*report)(SolverModel *));
 // Refuses member lists whose first begin is negative (2048), which would address entries
 // before the caller's array; decreasing begins show as a member count below the minimum of

@@ -84,6 +84,68 @@ struct Cones {
   static constexpr int kNoMember = -1;
 };
 
+// Sets as ZKloadSETSData and ZKaddSETS take them (type codes 1 to 4).
+struct Sets {
+  std::string types;
+  std::vector<int> card;
+  std::vector<int> begins{0};
+  std::vector<int> cols;
+  bool with_card = false;
+
+  Sets &add(int type, std::vector<int> members, int cardinality = 0) {
+    types.push_back(static_cast<char>(type));
+    card.push_back(cardinality);
+    cols.insert(cols.end(), members.begin(), members.end());
+    begins.push_back(static_cast<int>(cols.size()));
+    if (type == 4) with_card = true;
+    return *this;
+  }
+  int count() const { return static_cast<int>(types.size()); }
+  const int *members() const { return cols.empty() ? &kNoMember : cols.data(); }
+  const int *cards() const { return with_card ? card.data() : nullptr; }
+  int load(SolverModel *model) const {
+    return ZKloadSETSData(model, count(), types.data(), cards(), begins.data(), members());
+  }
+  static constexpr int kNoMember = -1;
+};
+
+// One set as ZKgetSETSDatai gives it: type code, limit and members.
+struct StoredSet {
+  int type;
+  int limit;
+  std::vector<int> members;
+  bool operator==(const StoredSet &) const = default;
+};
+
+inline StoredSet stored_set(SolverModel *model, int set) {
+  char type = 0;
+  int limit = -1, count = -1;
+  std::vector<int> members(model->num_cols + 1);
+  EXPECT_EQ(ZKgetSETSDatai(model, set, &type, &limit, &count, members.data()), 0);
+  members.resize(count < 0 ? 0 : count);
+  return {type, limit, members};
+}
+
+inline std::vector<StoredSet> stored_sets(SolverModel *model) {
+  std::vector<StoredSet> sets;
+  for (int i = 0; i < model->num_sets; ++i) sets.push_back(stored_set(model, i));
+  return sets;
+}
+
+// One semicontinuous variable: column, activation lower bound, upper bound.
+using SemiCont = std::tuple<int, double, double>;
+
+inline std::vector<SemiCont> stored_semicont(SolverModel *model) {
+  int count = -1;
+  EXPECT_EQ(ZKgetSemiContData(model, &count, nullptr, nullptr, nullptr), 0);
+  std::vector<int> cols(count);
+  std::vector<double> lower(count), upper(count);
+  EXPECT_EQ(ZKgetSemiContData(model, &count, cols.data(), lower.data(), upper.data()), 0);
+  std::vector<SemiCont> vars;
+  for (int i = 0; i < count; ++i) vars.emplace_back(cols[i], lower[i], upper[i]);
+  return vars;
+}
+
 // One cone as ZKgetConeDatai gives it.
 inline std::pair<char, std::vector<int>> stored_cone(SolverModel *model, int cone) {
   char type = 0;
