@@ -771,6 +771,43 @@ ZK_API int ZKloadNameData(SolverModel *model, const char *title, const char *obj
  * companions), drops what was derived from the old data and tells an installed external LP
  * solver's task (whose result is then returned, after the model was changed completely). */
 
+/* Appends `count` rows: types ('E', 'G', 'L', 'N'; NULL: all 'E'), names (NULL: none; rows of a
+ * model with names get the empty name), the rows' entries (row k owns positions
+ * row_begins[k] .. row_begins[k+1] - 1 of `values` and `cols`; NULL row_begins: rows without
+ * entries) and right-hand sides (NULL: 0). A usable basis stays, the new rows' slacks basic.
+ * Returns 0, 2010 (no model, or row_begins without values or columns), 2004 (a bad type), 2048
+ * (row begins that are negative or decrease), 2012 (a column outside 0..n-1), 2032 (a column
+ * twice in one new row), 2001. */
+ZK_API int ZKaddConstraints(SolverModel *model, int count, const char *types, char **names,
+                            const int *row_begins, const double *values, const int *cols,
+                            const double *rhs);
+/* Appends `count` columns: types ('C', 'I', 'B'; NULL: none given), names, the columns' entries
+ * (column k owns positions col_begins[k] .. col_begins[k] + col_lens[k] - 1 of `values` and
+ * `rows`, without lengths up to col_begins[k+1] - 1; NULL col_begins: no entries), costs (NULL:
+ * 0), lower bounds (NULL: 0) and upper bounds (NULL: 1e31), stored as given. A usable basis
+ * stays, the new columns nonbasic at a bound. Returns 0, 2010, 2024 (a bad type), 2048 or 2050
+ * (bad begins or lengths), 2012 (a row outside 0..m-1), 2032 (a row twice in one new column),
+ * 2001. */
+ZK_API int ZKaddVariables(SolverModel *model, int count, const char *types, char **names,
+                          const int *col_begins, const int *col_lens, const double *values,
+                          const int *rows, const double *costs, const double *lower,
+                          const double *upper);
+/* Deletes the listed rows; later rows move down. The basis stays unless a deleted row's slack
+ * was nonbasic; an optimal integer solution becomes feasible (status 5). Returns 0, 2010, 2012
+ * (a row outside 0..m-1), 2032 (a row listed twice), 2001. */
+ZK_API int ZKdeleteConstraints(SolverModel *model, int count, const int *rows);
+/* Deletes the listed columns (indices out of range and repeats are skipped); later columns move
+ * down. Columns that enter the nonlinear parts of a model loaded as instruction lists stay. The
+ * basis stays unless a deleted column was basic. Returns 0, 2010, 2001, or an error of the
+ * instruction-list rewrite. */
+ZK_API int ZKdeleteVariables(SolverModel *model, int count, const int *cols);
+/* Deletes the listed cones (indices out of range and repeats are ignored); later cones move
+ * down with their names. Returns 0, 2010, 2001, or the result of the model's quadratic and
+ * conic statistics report. */
+ZK_API int ZKdeleteCones(SolverModel *model, int count, const int *cones);
+/* Deletes the listed special ordered and cardinality sets, in the same way. Returns 0, 2010,
+ * 2001, or the result of the set statistics report. */
+ZK_API int ZKdeleteSETS(SolverModel *model, int count, const int *sets);
 /* Sets the room of the model's arrays for columns, rows, quadratic blocks, nonzeros, quadratic
  * terms and nonlinear positions (in this order of arguments); a negative size leaves that room
  * alone, and no room falls below what is in use. Returns 0, 2010 or 2001 (the room set so far
@@ -815,6 +852,11 @@ ZK_API int ZKmodifyAj(SolverModel *model, int col, int count, const int *rows,
 /* Removes the entries of column `col` in the listed rows (rows the column lacks and repeats are
  * ignored). Returns 0, 2010, 2012, 2001. */
 ZK_API int ZKdeleteAj(SolverModel *model, int col, int count, const int *rows);
+
+/* The m range values of the rows as a model file gave them (0 where none was given) into
+ * `ranges` (may be NULL). Returns 0, 2010, or 2009 while no data is loaded, queries are refused
+ * or the model holds no range values. */
+ZK_API int ZKgetRangeData(SolverModel *model, double *ranges);
 
 /* ---- Quadratic, conic, set and semicontinuous data --------------------------------------- */
 

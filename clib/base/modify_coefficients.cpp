@@ -14,6 +14,7 @@
 
 #include "base/alloc.h"
 #include "base/change_protocol.h"
+#include "base/column_entries.h"
 #include "base/load_linear.h"
 #include "base/modify.h"
 #include "base/solver_model.h"
@@ -161,37 +162,6 @@ int set_coefficients(SolverModel *model, int col, int count, const int *rows,
   return after_coefficient_change(model, col, count, rows, values);
 }
 
-// Removes the column's entries marked in `removed`, keeping the order; the nonlinear positions
-// follow, and a removed nonlinear entry leaves its row's count.
-void compact_column(SolverModel *model, int32_t j, const char *removed) {
-  const int32_t base = model->col_begin[j];
-  const bool nonlinear = model->nlp_col_begin && model->nlp_col_len && model->nlp_slot_pos;
-  int32_t *pos = nonlinear ? model->nlp_slot_pos + model->nlp_col_begin[j] : nullptr;
-  const int32_t num_pos = nonlinear ? model->nlp_col_len[j] : 0;
-  int32_t kept = 0, p = 0, kept_pos = 0;
-  for (int32_t k = 0; k < model->col_len[j]; ++k) {
-    const int32_t row = model->a_rows[base + k];
-    if (p < num_pos && pos[p] == k) {
-      ++p;
-      if (!removed[k])
-        pos[kept_pos++] = kept;
-      else if (model->nlp_row_count && --model->nlp_row_count[row] == 0)
-        --model->num_nlp_cons;
-    }
-    if (removed[k]) continue;
-    model->a_rows[base + kept] = row;
-    model->a_values[base + kept] = model->a_values[base + k];
-    ++kept;
-  }
-  model->num_nz -= model->col_len[j] - kept;
-  model->col_len[j] = kept;
-  if (!nonlinear || kept_pos == num_pos) return;
-  model->nlp_col_len[j] = kept_pos;
-  model->nlp_nz -= num_pos - kept_pos;
-  const bool objective_column = model->nlp_col_order && model->nlp_col_order[j] > 0;
-  if (kept_pos == 0 && !objective_column) --model->num_nlp_vars;
-}
-
 // Marks the entries of the listed rows the column holds; rows it lacks and repeats are ignored.
 // Returns the number marked.
 int32_t mark_entries(const Column &c, int count, const int *rows, char *removed) {
@@ -229,7 +199,13 @@ extern "C" ZK_API int ZKdeleteAj(SolverModel *model, int col, int count, const i
   if (mem_calloc_bytes(&removed, static_cast<uint64_t>(c.length()) + 1, __FILE__, __LINE__) != 0)
     return ZKERR_OUT_OF_MEMORY;
   const int32_t marked = mark_entries(c, count, rows, removed);
-  if (marked > 0) compact_column(model, col, removed);
+  if (marked > 0)
+    column_remove_entries(
+        model, col, [removed](int32_t k, int32_t) { return removed[k] != 0; },
+        [](int32_t row) { return row; },
+        [model](int32_t row) {
+          if (model->nlp_row_count && --model->nlp_row_count[row] == 0) --model->num_nlp_cons;
+        });
   std::free(removed);
   if (marked == 0) return 0;
   change_cut_pool_out_of_sync(model, true);

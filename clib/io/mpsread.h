@@ -71,14 +71,9 @@ void mpsmodel_init(MpsModel *model);
 void mpsmodel_free(MpsModel *model);
 
 // Turns every ranged row into an equation with a bounded slack column, the form the solver model
-// holds ranges in. A row is ranged when its range value R is not 0, or when RANGES named it and
-// it is an L or G row (even with R = 0); N rows are never ranged. Each ranged row i, in row
-// order, gets the next slack column "slk%05d" (numbered from 0; cost 0, lower bound 0, one entry
-// in row i) and becomes an E row, so that with right-hand side b it holds:
-//   L row: slack +1, upper bound |R|: b - |R| .. b
-//   G row: slack -1, upper bound |R|: b .. b + |R|
-//   E row, R > 0: slack -1, upper bound R: b .. b + R;  R < 0: slack +1, upper bound -R: b + R .. b
-// The right-hand sides and range values stay as read. Stores the number of ranged rows in
+// holds ranges in, by the range convention of base/range_slacks.h: each ranged row, in row
+// order, gets the next slack column "slk%05d" (numbered from 0) and becomes an E row. The
+// right-hand sides and range values stay as read. Stores the number of ranged rows in
 // `*num_ranged`. Returns 0 or 2001 (the model is then unchanged).
 int mpsmodel_ranges_to_slacks(MpsModel *model, int *num_ranged);
 

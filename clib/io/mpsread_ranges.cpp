@@ -1,31 +1,17 @@
 // Ranged rows of a model read from an MPS file, turned into the form the solver model holds:
 // the solver model has no ranged row type, so each ranged row becomes an equation with one
-// bounded slack column (see mpsmodel_ranges_to_slacks in mpsread.h for the rule).
-#include <cmath>
-#include <cstdio>
+// bounded slack column, by the convention the model's own conversion uses (range_slacks.h).
 #include <cstdlib>
 #include <cstring>
 
 #include "base/alloc.h"
+#include "base/range_slacks.h"
 #include "io/mpsread.h"
 
 namespace {
 
 bool is_ranged(const MpsModel &m, int32_t i) {
-  char type = m.row_types[i];
-  if (type == 'N') return false;
-  return m.ranges[i] != 0.0 || (m.range_counts[i] > 0 && type != 'E');
-}
-
-struct Slack {
-  double coefficient;
-  double upper;
-};
-
-Slack slack_for(char type, double range) {
-  if (type == 'L') return {1.0, std::fabs(range)};
-  if (type == 'G') return {-1.0, std::fabs(range)};
-  return range > 0.0 ? Slack{-1.0, range} : Slack{1.0, -range};
+  return range_row_is_covered(m.row_types[i], m.ranges[i], m.range_counts[i] > 0);
 }
 
 template <typename T>
@@ -45,7 +31,7 @@ int mpsmodel_ranges_to_slacks(MpsModel *m, int *num_ranged) {
   int64_t name_bytes = 0;
   for (int32_t i = 0; i < m->num_rows; ++i) {
     if (!is_ranged(*m, i)) continue;
-    name_bytes += std::snprintf(nullptr, 0, "slk%05lld", static_cast<long long>(count)) + 1;
+    name_bytes += range_slack_name(count, nullptr, 0) + 1;
     ++count;
   }
   if (count == 0) return ZKERR_NO_ERROR;
@@ -75,7 +61,7 @@ int mpsmodel_ranges_to_slacks(MpsModel *m, int *num_ranged) {
   int64_t k = 0;
   for (int32_t i = 0; i < m->num_rows; ++i) {
     if (!is_ranged(*m, i)) continue;
-    Slack slack = slack_for(m->row_types[i], m->ranges[i]);
+    RangeSlack slack = range_slack_for(m->row_types[i], m->ranges[i]);
     const int64_t j = n + k;
     const int64_t slot = storage + k;
     m->col_begins[j] = static_cast<int32_t>(slot);
@@ -87,7 +73,7 @@ int mpsmodel_ranges_to_slacks(MpsModel *m, int *num_ranged) {
     m->upper[j] = slack.upper;
     m->col_types[j] = 'C';
     m->col_names[j] = text;
-    text += std::sprintf(text, "slk%05lld", static_cast<long long>(k)) + 1;
+    text += range_slack_name(k, text, static_cast<size_t>(range_slack_name(k, nullptr, 0)) + 1) + 1;
     m->row_types[i] = 'E';
     ++k;
   }
