@@ -42,7 +42,8 @@ void LOOK2(WORKAREA *work, TPOTYPE *tpo, const int32_t *first, const int32_t *la
            const int32_t *number, const int32_t *indent) {
   const int32_t from = std::max(*first, 1);
   const int32_t to = std::min(*last, tpo->NLINES);
-  if (from > to) return;
+  // A hidden model's lines are listed for no caller.
+  if (from > to || tpo->HIDDEN > 0) return;
   const bool framed = (*header & 1) != 0 && tpo->ROWSYNTAX != 1;
   const bool numbered = (*number & 1) != 0 && tpo->ROWSYNTAX != 1;
   if (framed) {

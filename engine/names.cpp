@@ -87,6 +87,19 @@ void CPYNAME(const char *table, const int32_t *n, char *buffer, int32_t *length)
   *length = len;
 }
 
+void GTATTR(WORKAREA *work, TPOTYPE *tpo, const int32_t *k, char *buffer,
+            const int32_t *buffer_length, int32_t *name_length) {
+  *name_length = 0;
+  const NAMETAB &table = tpo->ATTRNAMES;
+  if (*k < 1 || *k > tpo->NATTR || *k > table.COUNT || !isLiveBlock(tpo, table.NAMBLK) ||
+      int64_t{*k} * kNameLen > blkWords(tpo, table.NAMBLK) * 4) {
+    return;
+  }
+  char name[kNameLen];
+  CPYNAME(blkBytes(work, tpo, table.NAMBLK), k, name, name_length);
+  std::memcpy(buffer, name, static_cast<size_t>(std::clamp(*buffer_length, 0, kNameLen)));
+}
+
 void NUMNAME(const TPOTYPE *, const char *prefix, const int32_t *width, const int32_t *number,
              char *buffer) {
   std::string digits = std::to_string(*number);

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 inline constexpr int32_t kLpDatArrays = 12;
+// Parameters whose values the generated model depends on (generation_snapshot.h).
+inline constexpr int32_t kSnapshotParms = 17;
 
 struct TpoGenerator {
   // MODELCOUNTS and the other counts of the generated model.
@@ -59,6 +61,10 @@ struct TpoGenerator {
   int32_t LPDATBLK[1 + kLpDatArrays];
   void *LPDATHEAP[1 + kLpDatArrays];
   int32_t LPDATCNT[1 + kLpDatArrays];
+  // The values of the generation-relevant parameters when the model was last generated: an
+  // integer parameter's in GENSNAPI, a real one's in GENSNAPD (entry k for listed parameter k).
+  int32_t GENSNAPI[1 + kSnapshotParms];
+  double GENSNAPD[1 + kSnapshotParms];
   // The saved generation: the next run generates the model again while it is clear.
   int32_t SAVEDGEN;
   int32_t SAVEDGENBLK[1 + 2];

@@ -31,8 +31,8 @@ TPO_EXPORT void GTSCLR(WORKAREA *work, TPOTYPE *tpo, const int32_t *j, char *buf
 TPO_EXPORT void GTROWN(WORKAREA *work, TPOTYPE *tpo, const int32_t *i, char *buffer,
                        const int32_t *capacity, int32_t *name_length);
 // Writes model line *k into buffer from the character after *position on, followed by CR LF, and
-// advances *position by the line's length plus 2. A line number outside 1..NLINES changes
-// nothing. (The program sizes its buffer from the model text's size.)
+// advances *position by the line's length plus 2. A line number outside 1..NLINES, or any line
+// of a hidden model, changes nothing. (The program sizes its buffer from the model text's size.)
 TPO_EXPORT void GTLINE(WORKAREA *work, TPOTYPE *tpo, const int32_t *k, int32_t *position,
                        char *buffer);
 // The generator's class code of the named individually named variable; -1 when the name is not

@@ -38,7 +38,7 @@ void GTROWN(WORKAREA *work, TPOTYPE *tpo, const int32_t *i, char *buffer, const 
 }
 
 void GTLINE(WORKAREA *work, TPOTYPE *tpo, const int32_t *k, int32_t *position, char *buffer) {
-  if (*k < 1 || *k > tpo->NLINES || !isLiveBlock(tpo, tpo->LINETAB) ||
+  if (tpo->HIDDEN > 0 || *k < 1 || *k > tpo->NLINES || !isLiveBlock(tpo, tpo->LINETAB) ||
       !isLiveBlock(tpo, tpo->TEXTBLK) || int64_t{*k} + 1 > blkWords(tpo, tpo->LINETAB)) {
     return;
   }
