@@ -1329,6 +1329,18 @@ ZK_API int ZKreadMPSFile(SolverModel *model, const char *path, int format);
  * rows become constraints of type 'N' instead of being dropped. */
 ZK_API int ZKreadMPSFileFR(SolverModel *model, const char *path, int format, int objective_row,
                            int keep_n_rows);
+/* Writes the model as an MPS file that ZKreadMPSFile reads back as the same model: `format` 0
+ * and 2 free (blank-separated), any other value fixed columns (names of at most 8 characters).
+ * Numbers keep every digit that the layout has room for (free format: all of them). A
+ * maximization is written by ZK_IPARAM_MPS_OBJ_WRITESTYLE: 0 with its OBJSENSE section
+ * commented out (read back, it is a minimization), 2 as the minimization of the negated
+ * objective, 1 and 3 with an OBJSENSE section. Names the layout cannot carry are replaced by
+ * default names ("R0000000", "C0000000", "CONE0000", "OBJ") for their whole kind. Returns 0;
+ * 2010 for a NULL model or path; 2009 when the model holds no data or a callback forbids
+ * queries; 2002 when the file cannot be made or written; 2001. */
+ZK_API int ZKwriteMPSFile(SolverModel *model, const char *path, int format);
+/* Writes nothing and returns 2025. */
+ZK_API int ZKwriteReducedMPSFile(SolverModel *model, const char *path, int format);
 
 /* ---- Callbacks and user evaluation routines --------------------------------------------- */
 

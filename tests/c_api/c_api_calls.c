@@ -40,3 +40,20 @@ int c_api_mps_read_call(const char *good, const char *bad) {
   if (env) ZKdeleteEnv(&env);
   return rc;
 }
+
+/* Reads `good`, writes it to `written` in free format and reads that back: the same sizes. */
+int c_api_mps_write_call(const char *good, const char *written) {
+  int error = 0, n = 0, m = 0, nz = 0, rc = 1;
+  SolverEnv *env = ZKcreateEnv(&error, NULL);
+  SolverModel *model = env ? ZKcreateModel(env, &error) : NULL;
+  SolverModel *copy = env ? ZKcreateModel(env, &error) : NULL;
+  if (model && copy && ZKreadMPSFile(model, good, 0) == 0 &&
+      ZKwriteMPSFile(model, written, 0) == 0 &&
+      ZKwriteReducedMPSFile(model, written, 0) == ZKERR_ERROR_IN_INPUT &&
+      ZKreadMPSFile(copy, written, 0) == 0 &&
+      ZKgetDimensions(copy, &n, &m, NULL, &nz, NULL, NULL, NULL, NULL, NULL, NULL, NULL) == 0 &&
+      n == 1 && m == 1 && nz == 1)
+    rc = 0;
+  if (env) ZKdeleteEnv(&env);
+  return rc;
+}

@@ -10,6 +10,7 @@ extern "C" int c_api_version_call(void);
 extern "C" int c_api_error_message_call(void);
 extern "C" int c_api_file_error_call(void);
 extern "C" int c_api_mps_read_call(const char *good, const char *bad);
+extern "C" int c_api_mps_write_call(const char *good, const char *written);
 
 TEST(CApi, VersionCallFromC) {
   EXPECT_EQ(c_api_version_call(), 0);
@@ -30,5 +31,7 @@ TEST(CApi, MpsReadCallFromC) {
   std::ofstream(good) << "NAME\nROWS\n N obj\n L c1\nCOLUMNS\n x c1 1\nRHS\nENDATA\n";
   std::ofstream(bad) << "NAME\nROWS\n N obj\n L c1\nCOLUMNS\n x c2 1\nRHS\nENDATA\n";
   EXPECT_EQ(c_api_mps_read_call(good.c_str(), bad.c_str()), 0);
+  std::string written = (dir / "written.mps").string();
+  EXPECT_EQ(c_api_mps_write_call(good.c_str(), written.c_str()), 0);
   std::filesystem::remove_all(dir);
 }

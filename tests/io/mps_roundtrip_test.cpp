@@ -1,0 +1,304 @@
+// Files written by ZKwriteMPSFile read back as the models they came from: every public test
+// file read, written in free and in fixed format, read again and compared through the model
+// queries (matrix, bounds, types, names, ranges as slack columns); the netlib LPs solve to the
+// same optimum after the round trip; and the standalone Clp and GLPK programs read our files to
+// the published optima.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "mps_test_files.h"
+#include "tests/base/lp_fixture.h"
+#include "zunka.h"
+
+namespace {
+
+using mpstest::TempDir;
+
+// The model as the queries hand it back, names without trailing blanks (the fixed reader pads
+// names to 8 characters).
+struct QueriedModel {
+  int n = 0, m = 0, nz = 0, sense = 0;
+  double constant = 0;
+  std::vector<double> costs, rhs, values, lower, upper;
+  std::vector<int> begins, lengths, rows;
+  std::string row_types, col_types;
+  std::vector<std::string> row_names, col_names;
+};
+
+std::string trimmed(const char *name) {
+  std::string s(name);
+  size_t end = s.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+}
+
+QueriedModel query(SolverModel *model) {
+  QueriedModel q;
+  int row_len = 0, col_len = 0;
+  EXPECT_EQ(ZKgetDimensions(model, &q.n, &q.m, nullptr, &q.nz, nullptr, nullptr, nullptr, nullptr,
+                            &col_len, &row_len, nullptr),
+            0);
+  size_t n = static_cast<size_t>(q.n), m = static_cast<size_t>(q.m);
+  q.costs.resize(n);
+  q.rhs.resize(m);
+  q.row_types.resize(m);
+  q.begins.resize(n + 1);
+  q.lengths.resize(n);
+  q.values.resize(static_cast<size_t>(q.nz));
+  q.rows.resize(static_cast<size_t>(q.nz));
+  q.lower.resize(n);
+  q.upper.resize(n);
+  q.col_types.resize(n);
+  EXPECT_EQ(ZKgetLPData(model, &q.sense, &q.constant, q.costs.data(), q.rhs.data(),
+                        q.row_types.data(), q.begins.data(), q.lengths.data(), q.values.data(),
+                        q.rows.data(), q.lower.data(), q.upper.data()),
+            0);
+  EXPECT_EQ(ZKgetVarType(model, q.col_types.data()), 0);
+  std::vector<char *> row_ptr(m), col_ptr(n);
+  std::vector<char> row_text(static_cast<size_t>(row_len) + 1),
+      col_text(static_cast<size_t>(col_len) + 1);
+  EXPECT_EQ(ZKgetNameData(model, nullptr, nullptr, nullptr, nullptr, nullptr, row_ptr.data(),
+                          row_text.data(), col_ptr.data(), col_text.data()),
+            0);
+  for (char *p : row_ptr) q.row_names.push_back(trimmed(p));
+  for (char *p : col_ptr) q.col_names.push_back(trimmed(p));
+  return q;
+}
+
+void expect_same(const QueriedModel &a, const QueriedModel &b, const std::string &what) {
+  EXPECT_EQ(a.n, b.n) << what;
+  EXPECT_EQ(a.m, b.m) << what;
+  EXPECT_EQ(a.nz, b.nz) << what;
+  EXPECT_EQ(a.sense, b.sense) << what;
+  EXPECT_EQ(a.constant, b.constant) << what;
+  EXPECT_EQ(a.costs, b.costs) << what;
+  EXPECT_EQ(a.rhs, b.rhs) << what;
+  EXPECT_EQ(a.row_types, b.row_types) << what;
+  EXPECT_EQ(a.begins, b.begins) << what;
+  EXPECT_EQ(a.lengths, b.lengths) << what;
+  EXPECT_EQ(a.values, b.values) << what;
+  EXPECT_EQ(a.rows, b.rows) << what;
+  EXPECT_EQ(a.lower, b.lower) << what;
+  EXPECT_EQ(a.upper, b.upper) << what;
+  EXPECT_EQ(a.col_types, b.col_types) << what;
+  EXPECT_EQ(a.row_names, b.row_names) << what;
+  EXPECT_EQ(a.col_names, b.col_names) << what;
+}
+
+struct PublicFile {
+  const char *path;  // under tests/fixtures/mps
+  int format;        // the format it is read in
+};
+
+const PublicFile kFiles[] = {
+    {"netlib/afiro.mps.gz", 0},     {"netlib/adlittle.mps.gz", 0}, {"netlib/blend.mps.gz", 0},
+    {"netlib/sc50a.mps.gz", 0},     {"netlib/sc50b.mps.gz", 0},    {"netlib/sc105.mps.gz", 0},
+    {"netlib/kb2.mps.gz", 0},       {"netlib/share2b.mps.gz", 0},  {"netlib/share1b.mps.gz", 0},
+    {"netlib/israel.mps.gz", 0},    {"netlib/stocfor1.mps.gz", 0}, {"netlib/recipe.mps.gz", 0},
+    {"netlib/boeing2.mps.gz", 0},   {"netlib/scagr7.mps.gz", 0},   {"netlib/lotfi.mps.gz", 0},
+    {"miplib3/p0033.mps.gz", 0},    {"miplib3/lseu.mps.gz", 0},    {"miplib3/flugpl.mps.gz", 0},
+    {"miplib3/egout.mps.gz", 0},    {"miplib3/stein27.mps.gz", 0}, {"miplib3/enigma.mps.gz", 0},
+    {"miplib3/bell5.mps.gz", 0},    {"miplib3/mod008.mps.gz", 0},  {"miplib3/vpm1.mps.gz", 0},
+    {"miplib3/gt2.mps.gz", 0},      {"infeasible/bgprtr.mps", 0},  {"infeasible/forest6.mps", 0},
+    {"infeasible/galenet.mps", 0},  {"infeasible/itest2.mps", 0},  {"infeasible/itest6.mps", 0},
+    {"infeasible/woodinfe.mps", 0}, {"samples/exmip1.mps", 1},     {"samples/galenet.mps", 0},
+    {"samples/scOneInt.mps", 0},    {"samples/tp3.mps", 0},        {"samples/app0110.cor", 0},
+};
+
+struct RoundTripTest : ModelFixture {
+  SolverModel *fresh_model() {
+    int error = 0;
+    SolverModel *m = ZKcreateModel(env, &error);
+    EXPECT_NE(m, nullptr);
+    return m;
+  }
+  // Reads `path` into a new model of the environment.
+  SolverModel *read(const std::string &path, int format) {
+    SolverModel *m = fresh_model();
+    EXPECT_EQ(ZKreadMPSFile(m, path.c_str(), format), 0) << path;
+    return m;
+  }
+  std::string original(const char *fixture) {
+    return dir.write("original.mps", mpstest::fixture_text(fixture));
+  }
+  TempDir dir;
+};
+
+TEST_F(RoundTripTest, EveryPublicFileReadsBackAsTheSameModel) {
+  for (const PublicFile &f : kFiles) {
+    SolverModel *source = read(original(f.path), f.format);
+    QueriedModel before = query(source);
+    struct Layout {
+      int write_format;
+      int read_format;
+      const char *name;
+    };
+    // Free and fixed, and free read under the extended rules (integer columns stay integer).
+    const Layout layouts[] = {{0, 0, "free"}, {1, 1, "fixed"}, {0, 2, "free, extended"}};
+    for (const Layout &l : layouts) {
+      std::string written = dir.path() + "/written.mps";
+      ASSERT_EQ(ZKwriteMPSFile(source, written.c_str(), l.write_format), 0) << f.path;
+      SolverModel *copy = read(written, l.read_format);
+      expect_same(before, query(copy), std::string(f.path) + " " + l.name);
+      ZKdeleteModel(&copy);
+    }
+    ZKdeleteModel(&source);
+  }
+}
+
+// Published optima of the netlib LPs (scagr7's is -2.3313898243e+06).
+struct NetlibLp {
+  const char *path;
+  double optimum;
+};
+const NetlibLp kNetlib[] = {
+    {"netlib/afiro.mps.gz", -4.6475314286e+02},    {"netlib/adlittle.mps.gz", 2.2549496316e+05},
+    {"netlib/blend.mps.gz", -3.0812149846e+01},    {"netlib/sc50a.mps.gz", -6.4575077059e+01},
+    {"netlib/sc105.mps.gz", -5.2202061212e+01},    {"netlib/kb2.mps.gz", -1.7499001299e+03},
+    {"netlib/share2b.mps.gz", -4.1573224074e+02},  {"netlib/israel.mps.gz", -8.9664482186e+05},
+    {"netlib/stocfor1.mps.gz", -4.1131976219e+04}, {"netlib/recipe.mps.gz", -2.6661600000e+02},
+    {"netlib/boeing2.mps.gz", -3.1501872802e+02},  {"netlib/scagr7.mps.gz", -2.3313898243e+06},
+};
+
+double solve(SolverModel *model) {
+  int status = -1;
+  EXPECT_EQ(ZKoptimize(model, 2, &status), 0);
+  double objective = 0;
+  EXPECT_EQ(ZKgetInfo(model, ZK_DINFO_POBJ, &objective), 0);
+  return objective;
+}
+
+bool near(double value, double expected) {
+  return std::fabs(value - expected) <= 1e-8 * std::max(1.0, std::fabs(expected));
+}
+
+TEST_F(RoundTripTest, NetlibLpsSolveToTheSameOptimumAfterTheRoundTrip) {
+  for (const NetlibLp &lp : kNetlib) {
+    SolverModel *source = read(original(lp.path), 1);
+    for (int format : {0, 1}) {
+      std::string written = dir.path() + "/written.mps";
+      ASSERT_EQ(ZKwriteMPSFile(source, written.c_str(), format), 0);
+      SolverModel *copy = read(written, format);
+      EXPECT_TRUE(near(solve(copy), lp.optimum)) << lp.path << " " << format;
+      ZKdeleteModel(&copy);
+    }
+    ZKdeleteModel(&source);
+  }
+}
+
+TEST_F(RoundTripTest, AMaximizationReadsBackUnderEachWriteStyle) {
+  // max x + y subject to x + 2y <= 4, 3x + y <= 6: optimum 2.8 at (1.6, 1.2).
+  LpData lp;
+  lp.m = 2;
+  lp.n = 2;
+  lp.sense = -1;
+  lp.costs = {1, 1};
+  lp.rhs = {4, 6};
+  lp.types = "LL";
+  lp.begins = {0, 2, 4};
+  lp.values = {1, 3, 2, 1};
+  lp.rows = {0, 1, 0, 1};
+  ASSERT_EQ(lp.load(model), 0);
+  struct Style {
+    int style;
+    int sense;         // of the model read back
+    double objective;  // its optimum
+  };
+  // Style 0 comments the sense out: the file is the minimization, as its remark says.
+  const Style styles[] = {{0, 1, 0.0}, {1, -1, 2.8}, {2, 1, -2.8}, {3, -1, 2.8}};
+  for (const Style &s : styles) {
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MPS_OBJ_WRITESTYLE, s.style), 0);
+    std::string written = dir.path() + "/max.mps";
+    for (int format : {0, 1}) {
+      ASSERT_EQ(ZKwriteMPSFile(model, written.c_str(), format), 0);
+      SolverModel *copy = read(written, format);
+      EXPECT_EQ(query(copy).sense, s.sense) << s.style;
+      EXPECT_TRUE(near(solve(copy), s.objective)) << s.style;
+      ZKdeleteModel(&copy);
+    }
+  }
+}
+
+// ---- Peers ----
+
+bool program_exists(const char *name) {
+  std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+std::string file_text(const std::string &path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The number after `label` in `text`, or NaN.
+double number_after(const std::string &text, const std::string &label) {
+  size_t at = text.find(label);
+  if (at == std::string::npos) return std::nan("");
+  return std::strtod(text.c_str() + at + label.size(), nullptr);
+}
+
+// Clp's optimum of the file, from its log line "Optimal objective <value>".
+double clp_optimum(const std::string &file, const std::string &log) {
+  std::string command = "clp '" + file + "' -solve > '" + log + "' 2>&1";
+  if (std::system(command.c_str()) != 0) return std::nan("");
+  return number_after(file_text(log), "Optimal objective ");
+}
+
+// GLPK's optimum of the file, from its report line "Objective:  <name> = <value>".
+double glpk_optimum(const std::string &file, bool free_format, const std::string &report) {
+  std::string command = std::string("glpsol ") + (free_format ? "--freemps" : "--mps") + " '" +
+                        file + "' -o '" + report + "' > /dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return std::nan("");
+  std::string text = file_text(report);
+  size_t at = text.find("Objective:");
+  if (at == std::string::npos) return std::nan("");
+  return number_after(text.substr(at), "= ");
+}
+
+bool peer_agrees(double value, double expected) {
+  return std::fabs(value - expected) <= 1e-6 * std::max(1.0, std::fabs(expected));
+}
+
+TEST_F(RoundTripTest, ClpAndGlpkReadOurFilesToThePublishedOptima) {
+  if (!program_exists("clp") || !program_exists("glpsol"))
+    GTEST_SKIP() << "the peer programs clp and glpsol are not installed (scripts/deps)";
+  const NetlibLp files[] = {
+      {"netlib/afiro.mps.gz", -4.6475314286e+02},   {"netlib/adlittle.mps.gz", 2.2549496316e+05},
+      {"netlib/kb2.mps.gz", -1.7499001299e+03},     {"netlib/share2b.mps.gz", -4.1573224074e+02},
+      {"netlib/boeing2.mps.gz", -3.1501872802e+02},
+  };
+  std::string log = dir.path() + "/peer.log";
+  for (const NetlibLp &lp : files) {
+    SolverModel *source = read(original(lp.path), 1);
+    for (int format : {0, 1}) {
+      std::string written = dir.path() + (format == 0 ? "/free.mps" : "/fixed.mps");
+      ASSERT_EQ(ZKwriteMPSFile(source, written.c_str(), format), 0);
+      // Clp's reader guesses the layout from the columns a line fills, and takes free lines of
+      // short names (such as "    X01  X48  0.3") for fixed ones; it is given the fixed file.
+      if (format == 1) {
+        EXPECT_TRUE(peer_agrees(clp_optimum(written, log), lp.optimum)) << lp.path;
+      }
+      EXPECT_TRUE(peer_agrees(glpk_optimum(written, format == 0, log), lp.optimum))
+          << lp.path << " " << format;
+    }
+    ZKdeleteModel(&source);
+  }
+  // Integer markers and binary bounds: GLPK solves the integer program (optimum 3089), Clp its
+  // relaxation (2520.57).
+  SolverModel *mip = read(original("miplib3/p0033.mps.gz"), 1);
+  std::string written = dir.path() + "/p0033.mps";
+  ASSERT_EQ(ZKwriteMPSFile(mip, written.c_str(), 0), 0);
+  EXPECT_TRUE(peer_agrees(glpk_optimum(written, true, log), 3089));
+  ASSERT_EQ(ZKwriteMPSFile(mip, written.c_str(), 1), 0);
+  EXPECT_TRUE(peer_agrees(glpk_optimum(written, false, log), 3089));
+  EXPECT_NEAR(clp_optimum(written, log), 2520.57, 0.01);
+  ZKdeleteModel(&mip);
+}
+
+}  // namespace
