@@ -1,8 +1,8 @@
 // What the deletion of rows or columns does to a model's quadratic terms, cones, special ordered
 // sets and semicontinuous variables. Each routine receives the map of the deletion (old index ->
-// new index, -1 for a deleted row or column) and keeps the structure's invariants (Part of the
-// model record): quadratic blocks in row order with qc_row_block pointing at them, cone marks
-// on their members, set and cone members within range.
+// new index, -1 for a deleted row or column) and keeps the structure's invariants: quadratic
+// blocks in row order with qc_row_block pointing at them, cone marks on their members, set and
+// cone members within range.
 #ifndef BASE_MODIFY_STRUCTURES_H
 #define BASE_MODIFY_STRUCTURES_H
 
