@@ -23,10 +23,11 @@ constexpr double kNotReported = 1e30;
 constexpr int32_t kPrimalUnknownName = 1;
 constexpr int32_t kPrimalNoValues = 2;
 
-// The database log-in texts are not left behind in freed memory.
+// The database log-in texts and the hide password are not left behind in freed memory.
 void wipeLogin(TPOTYPE *tpo) {
   explicit_bzero(tpo->DBUSERID, sizeof tpo->DBUSERID);
   explicit_bzero(tpo->DBPASSWD, sizeof tpo->DBPASSWD);
+  explicit_bzero(tpo->HIDEPW, sizeof tpo->HIDEPW);
 }
 
 int32_t readIntInfo(const TpoEnv *env, int code) {

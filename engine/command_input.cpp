@@ -228,6 +228,19 @@ void OPENTAKE(TPOTYPE *tpo, const char *name) {
   tpo->CMDPOS = 1;
 }
 
+void dropEndedTakeLevels(TPOTYPE *tpo) {
+  while (tpo->TAKEDEPTH > 0 && isFileUnit(tpo->INUNIT)) {
+    std::FILE *file = unitFile(tpo->INUNIT);
+    const int c = std::fgetc(file);
+    if (c != EOF) {
+      std::ungetc(c, file);
+      return;
+    }
+    if (std::ferror(file)) return;
+    popEndedFile(tpo);
+  }
+}
+
 void CLRTAKE(TPOTYPE *tpo) {
   const int32_t depth = std::min(tpo->TAKEDEPTH, kStackMax);
   for (int32_t k = 1; k <= depth; ++k) {

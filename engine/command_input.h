@@ -54,6 +54,10 @@ void PUSHTAKE(TPOTYPE *tpo, std::FILE **file);
 // Opens the NUL-terminated file name for reading and pushes it as a take level: message 6 when
 // all levels are in use, message 7 with the name when it does not open.
 void OPENTAKE(TPOTYPE *tpo, const char *name);
+// Closes and pops the take files whose end has been reached, so that the next line is asked for
+// at the level that still has one (a question is then prompted there, not at a file that has
+// nothing more to say).
+void dropEndedTakeLevels(TPOTYPE *tpo);
 // Closes every take level; input comes from the terminal.
 void CLRTAKE(TPOTYPE *tpo);
 

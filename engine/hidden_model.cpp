@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/cfile.h"
+#include "engine/command_input.h"
 #include "engine/command_tokens.h"
 #include "engine/model_cipher.h"
 #include "engine/model_text.h"
@@ -59,19 +60,11 @@ std::string collectHexText(const WORKAREA *work, const TPOTYPE *tpo, int32_t fir
 
 // Asks for the password of a hidden file; false when no answer came. The answer is never
 // echoed (the reader knows the prompt). A hidden file replayed from a take file usually ends
-// with its END line: the end of that file is no answer, the question goes on to the input
-// below it.
+// with its END line: the end of that file is no answer, the question goes to the input below.
 bool askPassword(TPOTYPE *tpo, SecretText &password) {
-  int32_t depth = tpo->TAKEDEPTH;
-  for (;;) {
-    // A line that a take file holds needs no question; it is asked where a person answers.
-    const bool from_file = tpo->INUNIT != tpo->TERMUNIT && tpo->INUNIT != kMemUnit;
-    const int32_t units = from_file ? 0 : kPasswordPromptUnits;
-    tpo->CMDLEN = 0;
-    PROMPT(tpo, kPasswordPrompt, &units);
-    if (tpo->CMDLEN >= 1 || tpo->TAKEDEPTH >= depth || tpo->INPUTEND != 0) break;
-    depth = tpo->TAKEDEPTH;
-  }
+  dropEndedTakeLevels(tpo);
+  tpo->CMDLEN = 0;
+  PROMPT(tpo, kPasswordPrompt, &kPasswordPromptUnits);
   if (tpo->CMDLEN < 1 || tpo->CMDPOS < 1 || tpo->CMDPOS > tpo->CMDLEN) return false;
   password.text.assign(tpo->CMDRAW + tpo->CMDPOS - 1,
                        static_cast<size_t>(tpo->CMDLEN - tpo->CMDPOS + 1));

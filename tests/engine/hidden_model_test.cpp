@@ -175,6 +175,18 @@ TEST_F(HiddenModelTest, SavedHiddenModelReadsBackWithItsPassword) {
   EXPECT_EQ(fileLines("again.mod").front(), "HMODEL2:");
 }
 
+TEST_F(HiddenModelTest, PasswordOfAHiddenFileIsNotEchoedEither) {
+  saveHidden("hidden.mod", "Tiger 7");
+  std::string text;
+  for (const std::string &line : fileLines("hidden.mod")) text += line + "\n";
+  OPENTAKE(tpo, file("with_password.mod", text + "Tiger 7\n").c_str());
+  tpo->BATCHFLAG = 1;
+  run({});
+  EXPECT_EQ(modelLines(), kModel);
+  EXPECT_TRUE(screenHas("? END"));
+  EXPECT_FALSE(screenMentions("Tiger"));
+}
+
 TEST_F(HiddenModelTest, WrongPasswordOrDamagedFileRevealsNothing) {
   const std::string file = saveHidden("hidden.mod", "Tiger 7");
   OPENTAKE(tpo, file.c_str());
