@@ -1,12 +1,11 @@
 // ZKoptimize: the optimization dispatch for continuous models. It picks the route (the bound
-// rule for models without rows or columns, else the primal or dual simplex), measures the
-// result on the model's own data, makes the closing progress reports and keeps the model's
-// last-solve error. No exception leaves it.
+// rule for models without rows or columns, the barrier for method 3 on a linear model, else
+// the primal or dual simplex), measures the result on the model's own data, makes the closing
+// progress reports and keeps the model's last-solve error. No exception leaves it.
 //
 // Routes not built yet answer as follows: a quadratic, conic or nonlinear model gives 2029
-// unless ZK_IPARAM_NLP_SOLVE_AS_LP asks for its linear part; the barrier (method 3) and the
-// nonlinear method (4) solve a linear model by the dual simplex, and the method word reports
-// the dual simplex.
+// unless ZK_IPARAM_NLP_SOLVE_AS_LP asks for its linear part; the nonlinear method (4) solves a
+// linear model by the dual simplex, and the method word reports the dual simplex.
 #include "base/optimize.h"
 
 #include <new>
@@ -26,6 +25,7 @@ namespace {
 // Methods of ZKoptimize.
 constexpr int kMethodFree = 0;
 constexpr int kMethodPrimal = 1;
+constexpr int kMethodBarrier = 3;
 constexpr int kMethodNonlinear = 4;
 
 // A claimed optimum whose recomputed violations, relative to the data they concern, pass this
@@ -124,6 +124,10 @@ int run_route(SolverModel *model, int method, int *location) {
   if (model->num_rows == 0 || model->num_cols == 0) {
     *location = kLocPrimalSimplex;
     return optimize_bound_rule(model);
+  }
+  if (method == kMethodBarrier && is_linear(model)) {
+    *location = kLocBarrier;
+    return optimize_barrier(model);
   }
   const bool primal = method == kMethodPrimal;
   *location = primal ? kLocPrimalSimplex : kLocDualSimplex;

@@ -10,4 +10,9 @@ struct SolverModel;
 // activity. Fills the model's LpSolution (which must exist) like a simplex run and returns 0.
 int optimize_bound_rule(SolverModel *model);
 
+// Solves a linear model by the interior-point method (ZKoptimize's method 3); with
+// ZK_IPARAM_SOLVER_IPMSOL 0 the simplex then turns the optimum into a basic one. Fills the
+// model's LpSolution (which must exist) and returns 0 or the run's error code.
+int optimize_barrier(SolverModel *model);
+
 #endif

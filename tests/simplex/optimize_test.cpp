@@ -297,8 +297,8 @@ TEST_F(OptimizeTest, OddShapesGetTheirStatusByEitherMethod) {
   }
 }
 
-TEST_F(OptimizeTest, BarrierAndNonlinearMethodsSolveALinearModelByTheDualSimplexForNow) {
-  for (int method : {3, 4}) {
+TEST_F(OptimizeTest, NonlinearMethodSolvesALinearModelByTheDualSimplexForNow) {
+  for (int method : {4}) {
     fresh();
     ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);
     int status = -1;
