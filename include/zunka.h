@@ -1083,6 +1083,14 @@ ZK_API int ZKloadSolutionInfo(SolverModel *model, int *method, void *unused, int
  * structure. */
 ZK_API int ZKloadBlockStructure(SolverModel *model, int blocks, int *row_block, int *col_block,
                                 int type);
+/* Finds a block structure of the given type in the constraint matrix and stores it as
+ * ZKloadBlockStructure does: blocks numbered from 1 in the order of their first row, block 0
+ * holding the linking rows and columns and the rows and columns that touch no block; the stored
+ * count includes block 0. Types: 2 independent blocks; 3 blocks joined by linking columns; 4
+ * blocks joined by linking rows; 6 stages (as 3, the first stage in block 0). `blocks` asks for
+ * that many blocks numbered from 1 (more found are merged; fewer found are kept); 0 or less takes
+ * as many as can be found. Returns 0, 2010, 2009 (no data), 2040 (another type), 2001. */
+ZK_API int ZKfindBlockStructure(SolverModel *model, int blocks, int type);
 /* Gives the model a block structure of time stages: rows row_begin[s] .. row_begin[s+1] - 1 and
  * columns col_begin[s] .. col_begin[s+1] - 1 form stage s (stages + 1 entries each; a row in
  * several ranges takes the last). The same codes as ZKloadBlockStructure, a row or column in no
