@@ -990,6 +990,31 @@ ZK_API int ZKgetModelEnv(SolverModel *model, SolverEnv **env);
 ZK_API int ZKgetEnvModelList(SolverEnv *env, SolverModel **models);
 ZK_API int ZKgetEnvModelCount(SolverEnv *env, int *count);
 
+/* ---- Model copies ------------------------------------------------------------------------ */
+
+/* A new model in the source's environment (listed before it) holding the same model, rebuilt
+ * through the load calls: the parameters (the time limit is the environment's default), the
+ * linear data, types and start point, or the instruction lists of a model loaded as such,
+ * quadratic terms, cones, every name, and the log, progress, evaluation, gradient, Hessian and
+ * user-function routines with their data. It owns all its data; solutions, bases, ranges, sets,
+ * semicontinuous variables, priorities, block structures and stochastic data are not copied.
+ * `error` (mandatory; NULL returns NULL) receives 0, 2010 for a NULL source, or the first error
+ * of a load (2010 for a model without data); on an error nothing is left in the environment
+ * and NULL is returned. */
+ZK_API SolverModel *ZKcopyModel(SolverModel *source, int *error);
+/* A copy whose row j is the source's row row_perm[j] and column i the source's column
+ * col_perm[i] (m and n entries, each a permutation). Coefficients (sorted by row in each
+ * column), right-hand sides, types (all 'C' when the source has none), bounds, names, quadratic
+ * terms and cone members follow; cone and stage names stay. No nonlinear structure, instruction
+ * lists, start point, sets or solutions are copied. A non-zero `stoc_flag` copies the
+ * stochastic data as well (a model without any copies without). `stoc_structure` is for the
+ * stochastic core (2029 when given). `error` receives 0, 2010, 2052 for a row entry out of
+ * range, 2049 for a column entry out of range, 2032 for an entry given twice, 2015, 2001 or the
+ * first error of a load; on an error nothing is left in the environment and NULL is
+ * returned. */
+ZK_API SolverModel *ZKcopyPermutedModel(SolverModel *source, int stoc_flag, const int *row_perm,
+                                        const int *col_perm, int *error, void *stoc_structure);
+
 /* ---- Bases, priorities and start points ------------------------------------------------- */
 
 /* Basis status codes, one per column and one per row (a row takes the status of its slack):

@@ -1,0 +1,289 @@
+// Model copies: a copy holds the same model with its own data and solves to the same optimum;
+// a permuted copy moves every row and column datum to its new place; refused copies leave
+// nothing in the environment.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/solution_records.h"
+#include "lp_fixture.h"
+#include "nlp/opcodes.h"
+
+namespace {
+
+// min 2a + 3b + c + 1  s.t.  E: a + b + c = 10,  G1: a - b >= 2,  G2: b + c >= 3,
+// a, b >= 0, 0 <= c <= 5: optimum 16 at (5, 0, 5).
+LpData mixed_lp() {
+  LpData lp;
+  lp.m = 3;
+  lp.n = 3;
+  lp.constant = 1.0;
+  lp.costs = {2, 3, 1};
+  lp.rhs = {10, 2, 3};
+  lp.types = "EGG";
+  lp.begins = {0, 2, 5, 7};
+  lp.rows = {0, 1, 0, 1, 2, 0, 2};
+  lp.values = {1, 1, 1, -1, 1, 1, 1};
+  lp.lower = {0, 0, 0};
+  lp.upper = {1e30, 1e30, 5};
+  return lp;
+}
+
+int collect_log(void *, const char *text, void *user_data) {
+  *static_cast<std::string *>(user_data) += text;
+  return 0;
+}
+
+struct CopyModelTest : ModelFixture {
+  void SetUp() override {
+    ModelFixture::SetUp();
+    ASSERT_EQ(mixed_lp().load(model), 0);
+    char *rows[] = {const_cast<char *>("bal"), const_cast<char *>("diff"),
+                    const_cast<char *>("cover")};
+    char *cols[] = {const_cast<char *>("a"), const_cast<char *>("b"), const_cast<char *>("c")};
+    ASSERT_EQ(ZKloadNameData(model, "mix", "cost", "rhs", "rng", "bnd", rows, cols, nullptr), 0);
+    ASSERT_EQ(ZKloadVarType(model, "CIC"), 0);
+  }
+  int model_count() {
+    int count = -1;
+    EXPECT_EQ(ZKgetEnvModelCount(env, &count), 0);
+    return count;
+  }
+  static double optimum(SolverModel *m) {
+    int status = 0;
+    EXPECT_EQ(ZKoptimize(m, 2, &status), 0);
+    EXPECT_EQ(status, kSolStatusBasicOptimal);
+    return m->lp_solution->pobj;
+  }
+  static std::vector<double> column(SolverModel *m, int j, std::vector<int> *rows) {
+    int count = 0;
+    rows->assign(m->num_rows, -1);
+    std::vector<double> values(m->num_rows);
+    EXPECT_EQ(ZKgetLPVariableDataj(m, j, nullptr, nullptr, nullptr, nullptr, &count, rows->data(),
+                                   values.data()),
+              0);
+    rows->resize(count);
+    values.resize(count);
+    return values;
+  }
+  static std::string name_of_row(SolverModel *m, int i) {
+    char name[64];
+    EXPECT_EQ(ZKgetConstraintNamei(m, i, name), 0);
+    return name;
+  }
+  static std::string name_of_col(SolverModel *m, int j) {
+    char name[64];
+    EXPECT_EQ(ZKgetVariableNamej(m, j, name), 0);
+    return name;
+  }
+  std::string log;
+};
+
+TEST_F(CopyModelTest, CopyIsListedFirstOwnsItsDataAndSolvesToTheSameOptimum) {
+  // The relaxation is what ZKoptimize solves; the types only come along.
+  ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, 1e-8), 0);
+  ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, 50), 0);
+  double start[] = {1, 2, 3};
+  ASSERT_EQ(ZKloadVarStartPoint(model, start), 0);
+  ASSERT_EQ(ZKsetModelLogfunc(model, collect_log, &log), 0);
+  int error = -1;
+  SolverModel *copy = ZKcopyModel(model, &error);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(error, 0);
+  SolverModel *list[2] = {};
+  ASSERT_EQ(model_count(), 2);
+  ASSERT_EQ(ZKgetEnvModelList(env, list), 0);
+  EXPECT_EQ(list[0], copy);
+  EXPECT_EQ(list[1], model);
+
+  double feastol = 0, time_limit = 0;
+  ASSERT_EQ(ZKgetModelDouParameter(copy, ZK_DPARAM_SOLVER_FEASTOL, &feastol), 0);
+  ASSERT_EQ(ZKgetModelDouParameter(copy, ZK_DPARAM_SOLVER_TIMLMT, &time_limit), 0);
+  EXPECT_EQ(feastol, 1e-8);
+  EXPECT_EQ(time_limit, -1);
+  char types[3];
+  ASSERT_EQ(ZKgetVarType(copy, types), 0);
+  EXPECT_EQ(std::string(types, 3), "CIC");
+  double copied_start[3];
+  ASSERT_EQ(ZKgetVarStartPoint(copy, copied_start), 0);
+  EXPECT_EQ(copied_start[2], 3);
+  char title[64], obj[64], rhs[64], rng[64], bnd[64];
+  ASSERT_EQ(ZKgetNameData(copy, title, obj, rhs, rng, bnd, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(std::string(title) + obj + rhs + rng + bnd, "mixcostrhsrngbnd");
+  EXPECT_EQ(name_of_row(copy, 1), "diff");
+  EXPECT_EQ(name_of_col(copy, 2), "c");
+  EXPECT_EQ(copy->log_cb_data, &log);
+
+  // Changing the source leaves the copy alone, and each solves its own model.
+  const double optimum_before = optimum(model);
+  EXPECT_DOUBLE_EQ(optimum_before, 16.0);
+  int row = 0;
+  double new_rhs = 12;
+  ASSERT_EQ(ZKmodifyRHS(model, 1, &row, &new_rhs), 0);
+  EXPECT_EQ(copy->rhs[0], 10);
+  EXPECT_DOUBLE_EQ(optimum(copy), 16.0);
+  EXPECT_DOUBLE_EQ(optimum(model), 20.0);
+  ASSERT_EQ(ZKdeleteModel(&model), 0);
+  EXPECT_DOUBLE_EQ(optimum(copy), 16.0);
+}
+
+TEST_F(CopyModelTest, RefusedCopiesLeaveNothing) {
+  int error = -1;
+  SolverModel *empty = ZKcreateModel(env, &error);
+  ASSERT_EQ(model_count(), 2);
+  EXPECT_EQ(ZKcopyModel(empty, &error), nullptr);
+  EXPECT_EQ(error, 2010);
+  EXPECT_EQ(model_count(), 2);
+  EXPECT_EQ(ZKcopyModel(nullptr, &error), nullptr);
+  EXPECT_EQ(error, 2010);
+  EXPECT_EQ(ZKcopyModel(model, nullptr), nullptr);
+  EXPECT_EQ(model_count(), 2);
+}
+
+TEST_F(CopyModelTest, QuadraticTermsAndConesAreCopied) {
+  int rows[] = {-1, 1}, cols1[] = {0, 1}, cols2[] = {1, 2};
+  double values[] = {2, 3};
+  ASSERT_EQ(ZKloadQCData(model, 2, rows, cols1, cols2, values), 0);
+  int error = -1;
+  SolverModel *copy = ZKcopyModel(model, &error);
+  ASSERT_NE(copy, nullptr) << error;
+  int count = 0, c1[2], c2[2];
+  double v[2];
+  ASSERT_EQ(ZKgetQCDatai(copy, 1, &count, c1, c2, v), 0);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(c2[0], 2);
+  EXPECT_EQ(v[0], 3);
+
+  ZKfreeSolutionMemory(copy);
+  SolverModel *conic = nullptr;
+  ASSERT_EQ(ZKdeleteModel(&copy), 0);
+  TearDown();
+  SetUp();
+  int begins[] = {0, 2}, members[] = {2, 0};
+  char *names[] = {const_cast<char *>("k1")};
+  ASSERT_EQ(ZKloadConeData(model, 1, "Q", begins, members), 0);
+  ASSERT_EQ(
+      ZKloadNameData(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, names),
+      0);
+  conic = ZKcopyModel(model, &error);
+  ASSERT_NE(conic, nullptr) << error;
+  char type = 0;
+  int cone_cols[2];
+  ASSERT_EQ(ZKgetConeDatai(conic, 0, &type, &count, cone_cols), 0);
+  EXPECT_EQ(type, 'Q');
+  EXPECT_EQ(std::vector<int>(cone_cols, cone_cols + 2), (std::vector<int>{2, 0}));
+  char name[16];
+  ASSERT_EQ(ZKgetConeNamei(conic, 0, name), 0);
+  EXPECT_EQ(std::string(name), "k1");
+}
+
+TEST_F(CopyModelTest, InstructionListsCopyAsInstructionLists) {
+  // minimize 2 x0 - x1 subject to x0 + x1 - 3 <= 0.
+  const int code[] = {EP_PUSH_NUM, 0, EP_PUSH_VAR, 0, EP_MULTIPLY, EP_PUSH_VAR, 1, EP_MINUS,
+                      EP_PUSH_VAR, 0, EP_PUSH_VAR, 1, EP_PLUS,     EP_PUSH_NUM, 1, EP_MINUS};
+  const double numbers[] = {2, 3};
+  const int sense = 1, obj_begin = 0, obj_len = 8, con_begin = 8, con_len = 8;
+  int error = 0;
+  SolverModel *source = ZKcreateModel(env, &error);
+  ASSERT_EQ(ZKloadNLPCode(source, 1, 1, 2, 2, &sense, "L", nullptr, code, 16, nullptr, numbers,
+                          nullptr, &obj_begin, &obj_len, &con_begin, &con_len, nullptr, nullptr),
+            0);
+  SolverModel *copy = ZKcopyModel(source, &error);
+  ASSERT_NE(copy, nullptr) << error;
+  int load_type = 0;
+  ASSERT_EQ(ZKgetModelIntParameter(copy, ZK_IPARAM_INSTRUCT_LOADTYPE, &load_type), 0);
+  EXPECT_EQ(load_type, 1);
+  int back[16], back_begin = -1, back_len = -1;
+  double back_numbers[2];
+  ASSERT_EQ(ZKgetInstruct(copy, nullptr, nullptr, nullptr, back, back_numbers, nullptr, nullptr,
+                          nullptr, &back_begin, &back_len, nullptr, nullptr),
+            0);
+  EXPECT_EQ(std::vector<int>(back, back + 16), std::vector<int>(code, code + 16));
+  EXPECT_EQ(back_begin, 8);
+  EXPECT_EQ(back_len, 8);
+  EXPECT_EQ(back_numbers[1], 3);
+}
+
+// ---- Permuted copies -------------------------------------------------------------------------
+
+TEST_F(CopyModelTest, IdentityPermutationGivesTheSameModelWithoutStartPoint) {
+  double start[] = {1, 2, 3};
+  ASSERT_EQ(ZKloadVarStartPoint(model, start), 0);
+  const int p[] = {0, 1, 2}, q[] = {0, 1, 2};
+  int error = -1;
+  SolverModel *copy = ZKcopyPermutedModel(model, 0, p, q, &error, nullptr);
+  ASSERT_NE(copy, nullptr) << error;
+  EXPECT_EQ(model_count(), 2);
+  double out[3];
+  EXPECT_EQ(ZKgetVarStartPoint(copy, out), 2009);
+  for (int j = 0; j < 3; ++j) {
+    std::vector<int> rows_model, rows_copy;
+    EXPECT_EQ(column(copy, j, &rows_copy), column(model, j, &rows_model));
+    EXPECT_EQ(rows_copy, rows_model);
+  }
+  EXPECT_EQ(copy->nz_storage, copy->num_nz);
+  EXPECT_DOUBLE_EQ(optimum(copy), 16.0);
+}
+
+TEST_F(CopyModelTest, PermutedRowsAndColumnsTakeTheirData) {
+  // New rows: cover, bal, diff; new columns: c, a, b.
+  const int p[] = {2, 0, 1}, q[] = {2, 0, 1};
+  int rows[] = {-1, 2}, cols1[] = {0, 0}, cols2[] = {2, 1};
+  double values[] = {4, 5};
+  ASSERT_EQ(ZKloadQCData(model, 2, rows, cols1, cols2, values), 0);
+  int error = -1;
+  SolverModel *copy = ZKcopyPermutedModel(model, 1, p, q, &error, nullptr);
+  ASSERT_NE(copy, nullptr) << error;
+  EXPECT_EQ(std::vector<double>(copy->rhs, copy->rhs + 3), (std::vector<double>{3, 10, 2}));
+  EXPECT_EQ(std::string(copy->con_types, 3), "GEG");
+  EXPECT_EQ(name_of_row(copy, 0), "cover");
+  EXPECT_EQ(name_of_col(copy, 0), "c");
+  EXPECT_EQ(std::vector<double>(copy->obj_coef, copy->obj_coef + 3),
+            (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(copy->upper[0], 5);
+  char types[3];
+  ASSERT_EQ(ZKgetVarType(copy, types), 0);
+  EXPECT_EQ(std::string(types, 3), "CCI");
+  // Column b (now 2): rows bal (1), diff (2), cover (0), sorted by row.
+  std::vector<int> b_rows;
+  EXPECT_EQ(column(copy, 2, &b_rows), (std::vector<double>{1, 1, -1}));
+  EXPECT_EQ(b_rows, (std::vector<int>{0, 1, 2}));
+  // The objective term keeps its row; the term of row "cover" (2) moves to row 0.
+  int count = 0, c1[2], c2[2];
+  double v[2];
+  ASSERT_EQ(ZKgetQCDatai(copy, -1, &count, c1, c2, v), 0);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(std::min(c1[0], c2[0]), 0);
+  EXPECT_EQ(std::max(c1[0], c2[0]), 1);
+  ASSERT_EQ(ZKgetQCDatai(copy, 0, &count, c1, c2, v), 0);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(v[0], 5);
+}
+
+TEST_F(CopyModelTest, BadPermutationsLeaveNothing) {
+  struct Case {
+    std::vector<int> p, q;
+    int error;
+  };
+  const Case cases[] = {{{0, 1, 3}, {0, 1, 2}, 2052},
+                        {{0, 1, -1}, {0, 1, 2}, 2052},
+                        {{0, 1, 2}, {3, 1, 2}, 2049},
+                        {{0, 1, 1}, {0, 1, 2}, 2032},
+                        {{0, 1, 2}, {2, 2, 0}, 2032}};
+  for (const Case &c : cases) {
+    int error = -1;
+    EXPECT_EQ(ZKcopyPermutedModel(model, 0, c.p.data(), c.q.data(), &error, nullptr), nullptr);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(model_count(), 1);
+  }
+  int error = -1;
+  const int p[] = {0, 1, 2}, q[] = {0, 1, 2};
+  EXPECT_EQ(ZKcopyPermutedModel(nullptr, 0, p, q, &error, nullptr), nullptr);
+  EXPECT_EQ(error, 2010);
+  EXPECT_EQ(ZKcopyPermutedModel(model, 0, p, q, nullptr, nullptr), nullptr);
+  EXPECT_EQ(model_count(), 1);
+}
+
+}  // namespace
