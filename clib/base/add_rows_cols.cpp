@@ -160,6 +160,17 @@ void keep_basis_with_new_rows(SolverModel *model, int32_t first_new) {
   sol->method = 0;
 }
 
+// The continuous solution sized for the rows about to be added, before anything else changes:
+// a record that cannot grow is dropped (its statuses no longer fit) and the call refused.
+int resize_solution_for_rows(SolverModel *model, int32_t m_new) {
+  if (!model->lp_solution) return 0;
+  const int32_t m = model->num_rows;
+  model->num_rows = m_new;
+  const int rc = model_resize_lpsolution(model);
+  model->num_rows = m;
+  return rc;
+}
+
 int append_rows(SolverModel *model, const RowArgs &a, int32_t touched) {
   const int32_t m = model->num_rows, m_new = m + a.count;
   int rc = 0;
@@ -168,13 +179,13 @@ int append_rows(SolverModel *model, const RowArgs &a, int32_t touched) {
   NameStore names{&model->conname_text, &model->conname_offsets, &model->conname_capacity};
   if (rc == 0) rc = names_append(names, m, a.count, a.names, model->row_capacity + 1);
   if (rc == 0 && a.begins) rc = make_row_room(model, touched);
+  if (rc == 0) rc = resize_solution_for_rows(model, m_new);
   if (rc != 0) return rc;
   if (a.begins) clear_set_work(model, touched);
   write_rows(model, a);
   model->status = kModelStatusLoaded;
   model->num_rows = m_new;
   model_free_rowwise_data(model);
-  if (model->lp_solution && (rc = model_resize_lpsolution(model)) != 0) return rc;
   change_drop_rowwise_copies(model);
   keep_basis_with_new_rows(model, m);
   return 0;

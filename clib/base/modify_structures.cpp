@@ -220,29 +220,28 @@ void structures_drop_cols_qc(SolverModel *model, const int32_t *new_col) {
 int structures_drop_cols_cones(SolverModel *model, const int32_t *new_col, int32_t old_cols,
                                int32_t *work) {
   if (model->num_cones <= 0 || !model->cone_begin) return 0;
+  // Every cone loses its deleted members first, so that the cones stay consistent even when the
+  // deletion of the cones that lost a leading member fails.
   int32_t *listed = work, num_listed = 0;
   for (int32_t k = 0; k < model->num_cones; ++k) {
-    const int32_t begin = model->cone_begin[k];
-    int32_t length = model->cone_len[k];
+    const int32_t begin = model->cone_begin[k], length = model->cone_len[k];
     const int32_t leading = model->cone_types[k] == 'R' ? 2 : 1;
     bool drop = false;
-    for (int32_t e = begin; e < begin + std::min(leading, length); ++e)
-      drop = drop || new_col[model->cone_cols[e]] < 0;
-    if (drop) {
-      listed[num_listed++] = k;
-      continue;
-    }
     int32_t write = begin;
     for (int32_t e = begin; e < begin + length; ++e) {
       const int32_t column = model->cone_cols[e];
-      if (new_col[column] < 0) {
-        if (model->col_cone_mark) model->col_cone_mark[column] = 0;
+      if (new_col[column] >= 0) {
+        model->cone_cols[write++] = column;
         continue;
       }
-      model->cone_cols[write++] = column;
+      drop = drop || e - begin < leading;
+      if (model->col_cone_mark) model->col_cone_mark[column] = 0;
     }
     model->cone_len[k] = write - begin;
+    if (drop) listed[num_listed++] = k;
   }
+  model->cone_nz = 0;
+  for (int32_t k = 0; k < model->num_cones; ++k) model->cone_nz += model->cone_len[k];
   int rc = num_listed > 0 ? ZKdeleteCones(model, num_listed, listed) : 0;
   std::fill(work, work + num_listed, 0);
   if (model->col_cone_mark) std::fill(model->col_cone_mark, model->col_cone_mark + old_cols, 0);
