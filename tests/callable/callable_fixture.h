@@ -5,6 +5,7 @@
 #define TESTS_CALLABLE_CALLABLE_FIXTURE_H
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -28,7 +29,8 @@ class CallableTest : public ::testing::Test {
   CallableTest() {
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
-           (std::string("tarpd_") + info->test_suite_name() + "_" + info->name());
+           (std::string("tarpd_") + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" +
+            info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     env = ZKcreateEnvTpo();

@@ -5,6 +5,7 @@
 #define TESTS_ENGINE_COMMAND_FIXTURE_H
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,8 @@ class CommandTest : public ::testing::Test {
   CommandTest() {
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
-           (std::string("tarpo_cmd_") + info->test_suite_name() + "_" + info->name());
+           (std::string("tarpo_cmd_") + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" +
+            info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     // A command window line that is never empty: the main prompt is not shown, so screen lines
