@@ -44,10 +44,6 @@ struct RowArgs {
   const double *rhs;
 };
 
-bool is_row_type(char type) {
-  return type == 'E' || type == 'G' || type == 'L' || type == 'N';
-}
-
 // Begins must start at 0 or later and never decrease, or entries would lie outside the arrays.
 int check_begins(const int *begins, int count) {
   if (begins[0] < 0) return ZKERR_BAD_COLUMN_BEGINS;
@@ -96,7 +92,7 @@ int check_rows(SolverModel *model, const RowArgs &a, int32_t *touched) {
   *touched = 0;
   if (a.types)
     for (int k = 0; k < a.count; ++k)
-      if (!is_row_type(a.types[k])) return ZKERR_BAD_CONSTRAINT_TYPE;
+      if (!modify_is_row_type(a.types[k])) return ZKERR_BAD_CONSTRAINT_TYPE;
   if (!a.begins) return 0;
   if (!a.values || !a.cols) return ZKERR_NULL_POINTER;
   int rc = check_begins(a.begins, a.count);
@@ -257,26 +253,14 @@ int check_cols(const SolverModel *model, const ColArgs &a) {
   return check_col_rows(model, a);
 }
 
-int make_type_array(SolverModel *model) {
-  const int32_t size = std::max(model->col_capacity, 1);
-  if (mem_alloc_bytes(&model->var_types, static_cast<uint64_t>(size), __FILE__, __LINE__) != 0)
-    return ZKERR_OUT_OF_MEMORY;
-  std::memset(model->var_types, 'C', static_cast<size_t>(size));
-  return 0;
-}
-
-int32_t slots_in_use(const SolverModel *model) {
-  return model->col_begin && model->num_cols > 0 ? model->col_begin[model->num_cols] : 0;
-}
-
 int make_col_room(SolverModel *model, const ColArgs &a) {
   const int32_t n_new = model->num_cols + a.count;
   int rc = 0;
   if (n_new > model->col_capacity)
     rc = ZKsetProbAllocSizes(model, n_new + kSpareRowsCols, -1, -1, -1, -1, -1);
-  if (rc == 0 && !model->var_types && a.types) rc = make_type_array(model);
+  if (rc == 0 && !model->var_types && a.types) rc = modify_make_type_array(model);
   const int64_t e = a.begins ? a.begins[a.count] - a.begins[0] : 0;
-  const int64_t needed = slots_in_use(model) + e;
+  const int64_t needed = modify_slots_in_use(model) + e;
   if (rc == 0 && (model->nz_storage == 0 || needed > model->nz_storage)) {
     const int64_t size = std::max<int64_t>(kSpareSlotsMin, e) +
                          std::max<int64_t>(model->nz_storage, needed) + kSpareRowsCols;

@@ -90,16 +90,12 @@ int set_row_room(SolverModel *m, int32_t b) {
   return 0;
 }
 
-int32_t slots_in_use(const SolverModel *m) {
-  return m->col_begin && m->num_cols > 0 ? m->col_begin[m->num_cols] : 0;
-}
-
 int set_nonzero_room(SolverModel *m, int32_t d) {
   int64_t size;
   if (d > m->nz_storage) {
     size = d;
   } else if (d > 0) {
-    size = m->num_cols > 0 ? std::max(slots_in_use(m), d) + 1 : 1;
+    size = m->num_cols > 0 ? std::max(modify_slots_in_use(m), d) + 1 : 1;
   } else {
     return 0;
   }
@@ -249,6 +245,23 @@ void spread_columns(SolverModel *m, const int32_t *growth, int64_t total) {
 
 }  // namespace
 
+bool modify_is_row_type(char type) {
+  return type == 'E' || type == 'G' || type == 'L' || type == 'N';
+}
+
+int32_t modify_slots_in_use(const SolverModel *model) {
+  return model->col_begin && model->num_cols > 0 ? model->col_begin[model->num_cols] : 0;
+}
+
+int modify_make_type_array(SolverModel *model) {
+  if (model->var_types) return 0;
+  const int32_t size = std::max(std::max(model->num_cols, model->col_capacity), 1);
+  if (mem_alloc_bytes(&model->var_types, static_cast<uint64_t>(size), __FILE__, __LINE__) != 0)
+    return ZKERR_OUT_OF_MEMORY;
+  std::memset(model->var_types, 'C', static_cast<size_t>(size));
+  return 0;
+}
+
 int modify_reserve_column_space(SolverModel *model, const int *extra) {
   if (!model || (!extra && model->num_cols > 0)) return ZKERR_NULL_POINTER;
   if (model->num_cols <= 0) return 0;
@@ -258,7 +271,7 @@ int modify_reserve_column_space(SolverModel *model, const int *extra) {
   const int64_t total = column_growth(model, extra, growth);
   int rc = 0;
   if (total > 0) {
-    const int64_t needed = slots_in_use(model) + total;
+    const int64_t needed = modify_slots_in_use(model) + total;
     if (needed >= INT32_MAX) rc = ZKERR_OUT_OF_MEMORY;
     if (rc == 0 && needed > model->nz_storage)
       rc = set_nonzero_room(model, static_cast<int32_t>(needed));

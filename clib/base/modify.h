@@ -9,7 +9,17 @@
 #ifndef BASE_MODIFY_H
 #define BASE_MODIFY_H
 
+#include <cstdint>
+
 struct SolverModel;
+
+// True for the row type letters 'E', 'G', 'L' and 'N'.
+bool modify_is_row_type(char type);
+// Slots of the coefficient storage in use by the columns' ranges (col_begin[n]).
+int32_t modify_slots_in_use(const SolverModel *model);
+// Gives a model without variable types the type 'C' for every column it has or has room for.
+// Returns 0 or 2001.
+int modify_make_type_array(SolverModel *model);
 
 // ZKaddEmptySpacesAcolumns: makes column j hold at least extra[j] free slots (n entries).
 // Returns 0, 2010 or 2001 (the storage may have grown; the model's data are unchanged).

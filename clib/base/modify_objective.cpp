@@ -4,10 +4,9 @@
 // the variable types (binary columns get bounds within [0, 1] through the bound modifiers).
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
-#include "base/alloc.h"
 #include "base/change_protocol.h"
+#include "base/modify.h"
 #include "base/simplex_patch.h"
 #include "base/solution_records.h"
 #include "base/solver_model.h"
@@ -49,16 +48,6 @@ void shift_objective_values(SolverModel *model, double shift) {
     const int32_t s = mip->status;
     if (s == 1 || s == 2 || s == kSolStatusFeasible || s == 8) mip->obj += shift;
   }
-}
-
-// The types of a model that had none: every column continuous, room for col_capacity.
-int make_type_array(SolverModel *model) {
-  if (model->var_types) return 0;
-  const int32_t size = std::max(std::max(model->num_cols, model->col_capacity), 1);
-  if (mem_alloc_bytes(&model->var_types, static_cast<uint64_t>(size), __FILE__, __LINE__) != 0)
-    return ZKERR_OUT_OF_MEMORY;
-  std::memset(model->var_types, 'C', static_cast<size_t>(size));
-  return 0;
 }
 
 // Whether the bounds of a column made binary are tested and forced into [0, 1]: a MIP search
@@ -123,7 +112,7 @@ extern "C" ZK_API int ZKmodifyVariableType(SolverModel *model, int count, const 
                                            const char *types) {
   if (count <= 0) return 0;
   if (!model || !cols || !types) return ZKERR_NULL_POINTER;
-  if (make_type_array(model) != 0) return ZKERR_OUT_OF_MEMORY;
+  if (modify_make_type_array(model) != 0) return ZKERR_OUT_OF_MEMORY;
   int rc = check_type_entries(model, count, cols, types);
   if (rc != 0) return rc;
   bool changed = false;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/change_protocol.h"
+#include "base/modify.h"
 #include "base/simplex_patch.h"
 #include "base/solution_records.h"
 #include "base/solver_model.h"
@@ -12,10 +13,6 @@
 #include "zunka.h"
 
 namespace {
-
-bool is_row_type(char type) {
-  return type == 'E' || type == 'G' || type == 'L' || type == 'N';
-}
 
 int check_rhs_entries(const SolverModel *model, int count, const int *rows, const double *values) {
   for (int k = 0; k < count; ++k) {
@@ -29,7 +26,7 @@ int check_rhs_entries(const SolverModel *model, int count, const int *rows, cons
 int check_type_entries(const SolverModel *model, int count, const int *rows, const char *types) {
   for (int k = 0; k < count; ++k) {
     if (rows[k] < 0 || rows[k] >= model->num_rows) return ZKERR_INDEX_OUT_OF_RANGE;
-    if (!is_row_type(types[k])) return ZKERR_PARAMETER_OUT_OF_RANGE;
+    if (!modify_is_row_type(types[k])) return ZKERR_PARAMETER_OUT_OF_RANGE;
   }
   return 0;
 }

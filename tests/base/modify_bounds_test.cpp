@@ -198,6 +198,28 @@ TEST_F(BoundsTest, AChangedBoundMarksTheSolutionsAndKeepsTheSimplexWork) {
   EXPECT_NEAR(model->lp_solution->pobj, 11.0, 1e-9);
 }
 
+TEST_F(BoundsTest, TheWorksStatusesFollowTheBoundsToo) {
+  ASSERT_EQ(max_lp().load(model), 0);
+  solve();
+  SimplexWork *work = model->simplex_work;
+  ASSERT_EQ(model->lp_solution->col_basis[0], -2);
+  ASSERT_EQ(work->status[0], kWorkAtUpper);
+  // x loses its upper bound: it rests at its lower bound, in the solution and in the work.
+  const int x = 0;
+  const double none = 1e30, fixed = 0.0;
+  ASSERT_EQ(ZKmodifyUpperBounds(model, 1, &x, &none), 0);
+  EXPECT_EQ(model->lp_solution->col_basis[0], -1);
+  EXPECT_EQ(work->status[0], kWorkAtLower);
+  EXPECT_EQ(work->rest[0], kWorkAtLower);
+  EXPECT_EQ(work->upper[0], work->infinity);
+  // Fixed at 0: the work calls it fixed.
+  ASSERT_EQ(ZKmodifyUpperBounds(model, 1, &x, &fixed), 0);
+  EXPECT_EQ(work->status[0], kWorkFixed);
+  // max 2y with y <= 4 and 3y <= 7: y = 7/3.
+  EXPECT_EQ(solve(), kSolStatusBasicOptimal);
+  EXPECT_NEAR(model->lp_solution->pobj, 14.0 / 3.0, 1e-9);
+}
+
 // A column whose lower bound becomes infinite while its upper bound is finite is held negated
 // in the work; when its upper bound goes too, the work cannot hold it and is released.
 TEST_F(BoundsTest, ColumnsAreHeldNegatedAndReleasedWhenTheyCannotBe) {
