@@ -1345,6 +1345,101 @@ ZK_API int ZKbuildLRWModel(SolverModel *model);
  * point reached being stored; 2019 for numerical trouble; 2001. */
 ZK_API int ZKoptimize(SolverModel *model, int method, int *status);
 
+/* ---- Basis algebra, sensitivity ranges, rays and the explicit dual ---------------------- */
+
+/* With ZK_IPARAM_PROB_TO_SOLVE set to 2 ZKoptimize solves a linear model with rows and columns
+ * through its explicit dual (the one ZKgetDualModel builds, solved by `method`) and gives back
+ * the model's own solution: from an optimal dual, the model's optimal basis is confirmed by a
+ * primal simplex run from the complementary basis; an unbounded dual makes the model
+ * infeasible (status 3), an infeasible dual infeasible or unbounded (6). 0 lets the optimizer
+ * choose (it solves the model as it stands) and 1 solves the model itself. */
+
+/* Solves with the basis matrix B that the last simplex solve left factorized: the basis of
+ * [A I] in the model's unscaled rows, where a basic column contributes its matrix column and a
+ * basic slack of row i (b - a x) the unit vector e_i. Basis positions are the solver's pivot
+ * rows (the order of the basic variables); while a MIP search has its cut rows appended,
+ * indices at or beyond the model's rows name cut rows. ZKdoBTRAN solves y'B = r' for r given
+ * over basis positions and returns y over the rows; ZKdoFTRAN solves B x = r for r given over
+ * the rows and returns x over the basis positions. The input holds *inCount entries (index,
+ * value; entries of one index add up); the output, sized for one entry per basis row, receives
+ * the entries of magnitude above 1e-14 in increasing index order and their number in
+ * *outCount. Returns 0; 2010 for a NULL model, count or output (or input arrays while *inCount
+ * is positive); 2009 when the model holds no factorized basis (none kept, the data changed its
+ * shape, or a solve runs); 2012 for a count below 0 or above the basis size or an index outside
+ * it; 2001. */
+ZK_API int ZKdoBTRAN(SolverModel *model, int *inCount, int *inIndex, double *inValue,
+                     int *outCount, int *outIndex, double *outValue);
+ZK_API int ZKdoFTRAN(SolverModel *model, int *inCount, int *inIndex, double *inValue,
+                     int *outCount, int *outIndex, double *outValue);
+/* Pivots each listed column that is basic out of the factorized basis, in list order (columns
+ * that are not basic are passed over): the nonbasic slack with the largest entry in the
+ * column's row of B^-1 enters, and the column rests at its lower bound when that is finite,
+ * else at its upper bound, else free at zero. The continuous solution then holds the new basis
+ * (basis status 14, the start of the next solve) and its basic solution, with model, primal
+ * and dual status 12. Returns 0; 2010 for a NULL model (or NULL `columns` with a positive
+ * count); 2012 for a negative count or a column outside 0..n-1 (nothing changes); 2009 without
+ * a factorized basis; 2001. */
+ZK_API int ZKdoPivotOut(SolverModel *model, int *columns, int count);
+
+/* After a continuous solve that ended unbounded (status 4): a primal ray r over the n columns
+ * (`columnRay`), along which every point x + t r, t >= 0, of the solution stays feasible while
+ * the objective improves without limit. `rowRay` receives A r over the m rows (each row's
+ * direction: never up for a 'L' row, never down for a 'G' row, zero for an 'E' row) and
+ * *objectiveSlope the objective's rate c r along the ray (negative when minimising, positive
+ * when maximising). The simplex's ray has largest entry 1 among the nonbasic variables it
+ * moves; a model without rows moves each column whose cost prefers an infinite bound one unit
+ * towards it. Each output may be NULL. Returns 0; 2010 for a NULL model; 2009 when the last
+ * solve did not end unbounded, the data changed since, or no ray was kept (the explicit-dual
+ * route keeps none). */
+ZK_API int ZKgetExtremeRay(SolverModel *model, double *rowRay, double *columnRay,
+                           double *objectiveSlope);
+
+/* The row of the numerical error that a continuous solve ending with status 11 met: a model row
+ * (0-based), or -1 for the objective. Returns 0; 2010 for a NULL model or `row`; 2009 when the
+ * last solve did not end with status 11 or the row is not known. */
+ZK_API int ZKgetErrorRowIndex(SolverModel *model, int *row);
+
+/* Sensitivity ranges at the optimal basis of the last continuous solve: for each item the
+ * allowable decrease and increase (both 0 or more, 1e30 for no limit) within which, all other
+ * data fixed, the basis stays optimal. ZKgetObjectiveRanges: the n objective coefficients (in
+ * the model's sense; a nonbasic column may move towards its reduced cost's side without limit
+ * and by its reduced cost the other way). ZKgetConstraintRanges: the m right-hand sides (the
+ * basic variables stay within their bounds; a row that does not hold with equality may move
+ * until it does). ZKgetBoundRanges: for each of the n columns the bound at which it rests (the
+ * column moves with it; the bound may not pass the column's other bound); 1e30 both for a basic
+ * column or a free one at zero, which rest at no bound. Returns 0; 2010 for a NULL argument;
+ * 2009 unless the last solve ended basic optimal (status 2) with its basis still factorized (no
+ * data changed since); 2001. */
+ZK_API int ZKgetObjectiveRanges(SolverModel *model, double *decrease, double *increase);
+ZK_API int ZKgetConstraintRanges(SolverModel *model, double *decrease, double *increase);
+ZK_API int ZKgetBoundRanges(SolverModel *model, double *decrease, double *increase);
+/* The same ranges for a model with nonlinear parts, as far as its last solve left an optimal
+ * basis (a model solved as its linear part through ZK_IPARAM_NLP_SOLVE_AS_LP; the nonlinear
+ * solvers keep none, and the result is then 2009). The three pairs, in this order: objective
+ * coefficients (n each), right-hand sides (m each), bounds (n each); a pair given as two NULLs
+ * is not computed, a pair with one NULL gives 2010. `reserved` is not read. Returns as the
+ * functions above (0 when no pair is asked for). */
+ZK_API int ZKgetNLPRanges(SolverModel *model, void *reserved, double *objDecrease,
+                          double *objIncrease, double *rhsDecrease, double *rhsIncrease,
+                          double *bndDecrease, double *bndIncrease);
+
+/* Builds into the empty model `dual` the explicit dual of the linear model `model` (integer
+ * types are not looked at): the opposite sense; first one column per row of the model, in row
+ * order (cost the right-hand side; bounds by the row's type: for a minimization <= 0 for 'L',
+ * >= 0 for 'G', free for 'E', fixed at 0 for 'N', the opposite signs for a maximization), then,
+ * column by column, one column for each finite lower bound and one for each finite upper bound
+ * (cost the bound, one entry 1 in the column's dual row; >= 0 for a lower and <= 0 for an upper
+ * bound of a minimization, the opposite for a maximization; a bound at or beyond
+ * ZK_DPARAM_LP_BNDINF is infinite); one 'E' row per column of the model, right-hand side its
+ * cost; the same objective constant. Each dual variable is the change of the model's optimal
+ * objective per unit increase of its datum, the optima of both models agree, and the model's
+ * primal values are the duals of the dual's rows. With row and column names in the model, the
+ * dual's columns take the row names (bound columns the column's name with "_LB" or "_UB") and
+ * its rows the column names. Returns 0; 2010 for a NULL model; 2009 when `model` holds no data
+ * or may not be read now; 2029 for a model with quadratic, conic or nonlinear parts; 2030 when
+ * `dual` holds data; otherwise the error of loading the dual (2001). */
+ZK_API int ZKgetDualModel(SolverModel *model, SolverModel *dual);
+
 /* ---- Model files -------------------------------------------------------------------------- */
 
 /* Reads the MPS file at `path` into `model`, which must hold no rows or columns. `format`: 0 free

@@ -27,10 +27,19 @@ bool is_at(double value, double bound, double tolerance) {
 struct Violations {
   double absolute = 0.0;
   double relative = 0.0;
+  int32_t worst_row = -1;  // the row with the largest relative violation of its side
+  double worst_row_relative = 0.0;
   void add(double amount, double scale) {
     if (amount <= 0) return;
     absolute = std::max(absolute, amount);
     relative = std::max(relative, amount / (1.0 + std::fabs(scale)));
+  }
+  void add_row(int32_t i, double amount, double scale) {
+    add(amount, scale);
+    if (amount > 0 && amount / (1.0 + std::fabs(scale)) > worst_row_relative) {
+      worst_row_relative = amount / (1.0 + std::fabs(scale));
+      worst_row = i;
+    }
   }
 };
 
@@ -78,15 +87,15 @@ void check_rows(const SolverModel *model, const LpSolution *sol, const double *a
     const bool tight = is_at(a, b, tolerance);
     switch (type) {
       case 'L':
-        primal->add(a - b, b);
+        primal->add_row(i, a - b, b);
         dual->add(tight ? y : std::fabs(y), 0.0);
         break;
       case 'G':
-        primal->add(b - a, b);
+        primal->add_row(i, b - a, b);
         dual->add(tight ? -y : std::fabs(y), 0.0);
         break;
       case 'E':
-        primal->add(std::fabs(a - b), b);
+        primal->add_row(i, std::fabs(a - b), b);
         break;
       default:
         dual->add(std::fabs(y), 0.0);
@@ -117,5 +126,6 @@ int lp_check_solution(const SolverModel *model, const LpSolution *sol, double to
   check->relative_primal_violation = primal.relative;
   check->dual_violation = dual.absolute;
   check->relative_dual_violation = dual.relative;
+  check->worst_row = primal.worst_row;
   return 0;
 }

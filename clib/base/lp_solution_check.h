@@ -4,6 +4,8 @@
 #ifndef BASE_LP_SOLUTION_CHECK_H
 #define BASE_LP_SOLUTION_CHECK_H
 
+#include <cstdint>
+
 struct LpSolution;
 struct SolverModel;
 
@@ -14,6 +16,7 @@ struct LpCheck {
   // The same two relative to the size of the bound, right-hand side or cost concerned.
   double relative_primal_violation;
   double relative_dual_violation;
+  int32_t worst_row;  // the row whose side is violated most (relative), or -1 when none is
 };
 
 // Measures the solution (x, y) held in `sol` against `model`'s linear data. `tolerance` decides

@@ -32,11 +32,6 @@ constexpr int kMethodNonlinear = 4;
 // is not reported as optimal.
 constexpr double kTrustedViolation = 1e-6;
 
-bool is_linear(const SolverModel *model) {
-  return model->qc_nz == 0 && model->num_cones == 0 && model->nlp_nz == 0 &&
-         model->nlp_obj_nz == 0 && !model->instr_loaded;
-}
-
 // A solve the user started: the closing reports are forced for it.
 bool is_user_solve(const SolverModel *model) {
   return !model_is_working_copy(model) && model->parent_model == nullptr;
@@ -92,6 +87,8 @@ int measure_once(SolverModel *model, int rc, bool may_retry) {
   if (may_retry) return kNeedsCleanup;
   log_line(model, "\nThe solution found fails the optimality check on the original model.");
   sol->model_status = kSolStatusNumericalError;
+  // The row to name is the one whose side the solution breaks most, when a row fails at all.
+  sol->error_row = primal_ok || check.worst_row < 0 ? kErrorRowUnknown : check.worst_row;
   sol->primal_status = sol->dual_status = kSolStatusUnknown;
   sol->basis_status = kSolStatusDataChanged;
   return ZKERR_NUMERIC_INSTABILITY;
@@ -120,17 +117,25 @@ int measure_solution(SolverModel *model, int rc) {
   return measure_once(model, rc, false);
 }
 
+// ZK_IPARAM_PROB_TO_SOLVE: 0 lets the optimizer choose (it solves the model as it stands), 1
+// the model itself, 2 its explicit dual.
+constexpr int32_t kSolveTheDual = 2;
+
+bool takes_dual_route(const SolverModel *model) {
+  return model->lp_params->prob_to_solve == kSolveTheDual && model_is_linear(model);
+}
+
 int run_route(SolverModel *model, int method, int *location) {
   if (model->num_rows == 0 || model->num_cols == 0) {
     *location = kLocPrimalSimplex;
     return optimize_bound_rule(model);
   }
-  if (method == kMethodBarrier && is_linear(model)) {
-    *location = kLocBarrier;
-    return optimize_barrier(model);
-  }
+  const bool barrier = method == kMethodBarrier && model_is_linear(model);
   const bool primal = method == kMethodPrimal;
-  *location = primal ? kLocPrimalSimplex : kLocDualSimplex;
+  *location = barrier ? kLocBarrier : primal ? kLocPrimalSimplex : kLocDualSimplex;
+  // The dual is solved by the method asked for, the barrier among them.
+  if (takes_dual_route(model)) return optimize_via_dual(model, method);
+  if (barrier) return optimize_barrier(model);
   return simplex_solve(model, primal ? SimplexMethod::kPrimal : SimplexMethod::kDual);
 }
 
@@ -158,7 +163,8 @@ void close_solve(SolverModel *model, int location, int rc) {
 int optimize_model(SolverModel *model, int method) {
   if (method < kMethodFree || method > kMethodNonlinear) return ZKERR_UNKNOWN_SOLVER;
   if (model->status == kModelStatusNoData) return ZKERR_MODEL_NOT_LOADED;
-  if (!is_linear(model) && model->nlp_params->nlp_solve_as_lp == 0) return ZKERR_NOT_SUPPORTED;
+  if (!model_is_linear(model) && model->nlp_params->nlp_solve_as_lp == 0)
+    return ZKERR_NOT_SUPPORTED;
   BreakScope breaks(model);
   int rc = prepare_solution(model);
   int location = kLocDualSimplex;
@@ -169,6 +175,11 @@ int optimize_model(SolverModel *model, int method) {
 }
 
 }  // namespace
+
+bool model_is_linear(const SolverModel *model) {
+  return model->qc_nz == 0 && model->num_cones == 0 && model->nlp_nz == 0 &&
+         model->nlp_obj_nz == 0 && !model->instr_loaded;
+}
 
 extern "C" ZK_API int ZKoptimize(SolverModel *model, int method, int *status) {
   if (!model) return ZKERR_NULL_POINTER;

@@ -15,4 +15,18 @@ int optimize_bound_rule(SolverModel *model);
 // model's LpSolution (which must exist) and returns 0 or the run's error code.
 int optimize_barrier(SolverModel *model);
 
+// The explicit-dual route (ZK_IPARAM_PROB_TO_SOLVE 2) for a linear model with rows and columns:
+// solves the model's explicit dual (dual_model.h), a working model of the same environment, by
+// `method` and takes the solution back. From the dual's optimal basis the complementary basis
+// of the model is formed and confirmed by a primal simplex run from it (normally without an
+// iteration), so that the model ends with its own optimal basis, factorized. Otherwise the
+// model's values are read from the dual's: an unbounded dual makes the model infeasible (3), an
+// infeasible dual leaves it infeasible or unbounded (6). Raises the model's dual_route_active
+// marker while it works. Fills the model's LpSolution (which must exist) like a simplex run and
+// returns as simplex_solve does.
+int optimize_via_dual(SolverModel *model, int method);
+
+// True when the model holds no quadratic, conic or nonlinear parts.
+bool model_is_linear(const SolverModel *model);
+
 #endif

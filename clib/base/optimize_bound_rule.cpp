@@ -101,7 +101,7 @@ int optimize_bound_rule(SolverModel *model) {
   sol->pobj = sol->dobj = objective;
   sol->sim_iters = sol->bar_iters = sol->nlp_iters = 0;
   sol->refactor_ok = sol->refactor_stb = sol->refactor_total = 0;
-  sol->error_row = -1;
+  sol->error_row = kErrorRowUnknown;
   sol->method = 1 + 1;  // reported as the primal simplex, whose closing location it uses
   return 0;
 }

@@ -207,6 +207,16 @@ extern "C" ZK_API int ZKgetSolutionStatus(SolverModel *model, int *status) {
   return 0;
 }
 
+extern "C" ZK_API int ZKgetErrorRowIndex(SolverModel *model, int *row) {
+  if (!model || !row) return ZKERR_NULL_POINTER;
+  const LpSolution *lp = model->lp_solution;
+  if (model->query_state < 0 || !lp || lp->model_status != kSolStatusNumericalError ||
+      lp->error_row < kErrorRowObjective)
+    return kNA;
+  *row = lp->error_row;
+  return 0;
+}
+
 extern "C" ZK_API int ZKgetBasis(SolverModel *model, int *col_status, int *row_status) {
   if (!model) return ZKERR_NULL_POINTER;
   const LpSolution *lp = model->lp_solution;

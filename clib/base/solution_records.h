@@ -30,6 +30,10 @@ constexpr int32_t kSolStatusUnknown = 12;
 constexpr int32_t kSolStatusNone = 13;
 constexpr int32_t kSolStatusDataChanged = 14;
 
+// The row of a numerical error (LpSolution::error_row) when it is not a model row.
+constexpr int32_t kErrorRowObjective = -1;
+constexpr int32_t kErrorRowUnknown = -2;
+
 // The continuous solution. Row and column values come in pairs sharing one block of twice the
 // capacity: the first array of a pair owns the block, the second points to its second half
 // (dj/x, slacks/y, and the same for the second, barrier, pairs).
@@ -66,7 +70,7 @@ struct LpSolution {
   double nlp_iters;
   int32_t rows_held;
   int32_t cols_held;
-  int32_t error_row;      // valid with model status 11
+  int32_t error_row;      // with model status 11: the row, kErrorRowObjective or kErrorRowUnknown
   int32_t method;         // solver method used plus 1; 0 after data changes
   PackedTimeStamp start;  // wall clock when the last solve started
   PackedTimeStamp elapsed;

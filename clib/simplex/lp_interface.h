@@ -121,6 +121,24 @@ int lpi_get_basic_variables(const LpiSolver *solver, int32_t *basic);
 int lpi_solve(LpiSolver *solver, LpiMethod method, const LpiSettings *settings,
               LpiIterationHook hook, void *hook_data, LpiRunResult *result);
 
+// Basis algebra on the factorization the last run kept. B is the basis of [A I]: a basic column
+// j contributes its column of A, a basic slack of row i the unit vector e_i (the slack reads
+// b - A x, whatever the row's bounds). Values are unscaled. Each returns 0, 2009 without a
+// factorization, or 2001/2015 when the engine failed (the problem is then dropped).
+//
+// lpi_btran: on entry `vector` holds r over the basis positions (num_rows entries); on return y
+// over the rows with y'B = r'.
+int lpi_btran(LpiSolver *solver, double *vector);
+// lpi_ftran: on entry `vector` holds r over the rows; on return x over the basis positions with
+// B x = r.
+int lpi_ftran(LpiSolver *solver, double *vector);
+// Row `position` of the tableau B^-1 [A I]: its column part (num_cols entries) and its slack part
+// (num_rows entries, the row of B^-1), both computed by the engine itself.
+int lpi_tableau_row(LpiSolver *solver, int32_t position, double *col_part, double *slack_part);
+// Factorizes the current statuses and computes the values of that basic solution without
+// iterating (a singular basis is repaired with slacks by the engine). The factorization is kept.
+int lpi_refactor(LpiSolver *solver);
+
 // Values of the last run; each output may be NULL.
 void lpi_get_primal(const LpiSolver *solver, double *col_value, double *row_activity);
 // Row duals and reduced costs of the minimised problem: cost - A'y = reduced cost.

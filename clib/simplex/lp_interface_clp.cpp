@@ -89,6 +89,7 @@ struct LpiSolver {
   std::unique_ptr<ClpSimplex> clp;
   bool loaded = false;
   bool factored = false;
+  bool running = false;  // inside lpi_solve: the factorization is the engine's to change
   int applied_primal_pricing = INT_MIN;  // the pivot rules installed in `clp` so far
   int applied_dual_pricing = INT_MIN;
 };
@@ -96,6 +97,19 @@ struct LpiSolver {
 namespace {
 
 constexpr int kClpDefaultRefactorFrequency = 200;
+
+// Marks a run for its duration: the progress hook runs inside the engine's iterations, and the
+// basis algebra refuses meanwhile.
+class RunningMark {
+ public:
+  explicit RunningMark(LpiSolver *solver) : solver_(solver) { solver_->running = true; }
+  ~RunningMark() { solver_->running = false; }
+  RunningMark(const RunningMark &) = delete;
+  RunningMark &operator=(const RunningMark &) = delete;
+
+ private:
+  LpiSolver *solver_;
+};
 
 double to_clp_bound(double value) {
   if (value >= kLpiInfinity) return COIN_DBL_MAX;
@@ -303,6 +317,30 @@ void refresh_solution(LpiSolver *solver, bool primal) {
     m.dual(0, 1 | 2);
 }
 
+// The engine factorizes its scaled basis R B D, where R holds the row scales and D_p is the
+// column scale of the column basic at position p, or -1 / (row scale) for a basic slack (the
+// engine's slack of row i is the row activity, column -e_i in the scaled rows). So
+// B^-1 = D (R B D)^-1 R, and these are the factors D_p and R_i (all 1 without scaling, save the
+// slacks' -1).
+double position_factor(const ClpSimplex &m, int position) {
+  const int var = m.pivotVariable()[position], n = m.numberColumns();
+  const double *rs = m.rowScale(), *cs = m.columnScale();
+  const bool scaled = rs && cs;
+  if (var < n) return scaled ? cs[var] : 1.0;
+  return scaled ? -1.0 / rs[var - n] : -1.0;
+}
+
+double row_factor(const ClpSimplex &m, int i) {
+  const double *rs = m.rowScale();
+  return rs && m.columnScale() ? rs[i] : 1.0;
+}
+
+// The two work vectors of the factorization's solves, cleared.
+void clear_work_vectors(ClpSimplex &m) {
+  m.rowArray(0)->clear();
+  m.rowArray(1)->clear();
+}
+
 }  // namespace
 
 int lpi_create(LpiSolver **solver) {
@@ -426,11 +464,11 @@ void lpi_set_basis(LpiSolver *solver, const LpiStatus *col_status, const LpiStat
 }
 
 bool lpi_is_factored(const LpiSolver *solver) {
-  return solver->factored;
+  return solver->factored && !solver->running;
 }
 
 int lpi_get_basic_variables(const LpiSolver *solver, int32_t *basic) {
-  if (!solver->factored) return ZKERR_INFO_NOT_AVAILABLE;
+  if (!lpi_is_factored(solver)) return ZKERR_INFO_NOT_AVAILABLE;
   const int *pivots = solver->clp->pivotVariable();
   for (int p = 0; p < solver->clp->numberRows(); ++p) basic[p] = pivots[p];
   return 0;
@@ -438,6 +476,7 @@ int lpi_get_basic_variables(const LpiSolver *solver, int32_t *basic) {
 
 int lpi_solve(LpiSolver *solver, LpiMethod method, const LpiSettings *settings,
               LpiIterationHook hook, void *hook_data, LpiRunResult *result) {
+  RunningMark mark(solver);
   return guarded(solver, [&] {
     ClpSimplex &m = *solver->clp;
     solver->run = RunState{};
@@ -464,6 +503,63 @@ int lpi_solve(LpiSolver *solver, LpiMethod method, const LpiSettings *settings,
     result->refactorizations = solver->run.refactorizations;
     result->stability_refactorizations = solver->run.stability_refactorizations;
     return 0;
+  });
+}
+
+int lpi_btran(LpiSolver *solver, double *vector) {
+  if (!lpi_is_factored(solver)) return ZKERR_INFO_NOT_AVAILABLE;
+  return guarded(solver, [&] {
+    ClpSimplex &m = *solver->clp;
+    const int rows = m.numberRows();
+    clear_work_vectors(m);
+    CoinIndexedVector *region = m.rowArray(1);
+    for (int p = 0; p < rows; ++p)
+      if (vector[p] != 0.0) region->insert(p, vector[p] * position_factor(m, p));
+    m.factorization()->updateColumnTranspose(m.rowArray(0), region);
+    const double *result = region->denseVector();
+    for (int i = 0; i < rows; ++i) vector[i] = result[i] * row_factor(m, i);
+    region->clear();
+    return 0;
+  });
+}
+
+int lpi_ftran(LpiSolver *solver, double *vector) {
+  if (!lpi_is_factored(solver)) return ZKERR_INFO_NOT_AVAILABLE;
+  return guarded(solver, [&] {
+    ClpSimplex &m = *solver->clp;
+    const int rows = m.numberRows();
+    clear_work_vectors(m);
+    CoinIndexedVector *region = m.rowArray(1);
+    for (int i = 0; i < rows; ++i)
+      if (vector[i] != 0.0) region->insert(i, vector[i] * row_factor(m, i));
+    m.factorization()->updateColumn(m.rowArray(0), region, false);
+    const double *result = region->denseVector();
+    for (int p = 0; p < rows; ++p) vector[p] = result[p] * position_factor(m, p);
+    region->clear();
+    return 0;
+  });
+}
+
+int lpi_tableau_row(LpiSolver *solver, int32_t position, double *col_part, double *slack_part) {
+  if (!lpi_is_factored(solver)) return ZKERR_INFO_NOT_AVAILABLE;
+  if (position < 0 || position >= solver->clp->numberRows()) return ZKERR_INDEX_OUT_OF_RANGE;
+  return guarded(solver, [&] {
+    solver->clp->getBInvARow(position, col_part, slack_part);
+    return 0;
+  });
+}
+
+int lpi_refactor(LpiSolver *solver) {
+  return guarded(solver, [&] {
+    ClpSimplex &m = *solver->clp;
+    solver->run = RunState{};
+    const int saved_limit = m.maximumIterations();
+    m.setMaximumIterations(0);
+    // Not bit 2: the statuses changed since the last factorization.
+    m.primal(0, 1);
+    m.setMaximumIterations(saved_limit);
+    solver->factored = m.numberRows() > 0 && m.pivotVariable() && m.pivotVariable()[0] >= 0;
+    return solver->factored ? 0 : ZKERR_INFO_NOT_AVAILABLE;
   });
 }
 

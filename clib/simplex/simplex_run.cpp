@@ -157,7 +157,7 @@ void fill_solution(SolverModel *model, const LpiRunResult &r, const Statuses &st
   sol->primal_status = st.primal;
   sol->dual_status = st.dual;
   sol->basis_status = st.basis;
-  sol->error_row = -1;
+  sol->error_row = kErrorRowUnknown;
   sol->pobj = sol->dobj = model_objective(w, model, r.objective);
   sol->sim_iters = r.iterations;
   sol->bar_iters = sol->nlp_iters = 0;

@@ -34,27 +34,6 @@ bool is_negated(const SimplexWork *w, int32_t j) {
   return w->negated[j] != 0;
 }
 
-// Column j's bounds and minimised cost in the model's orientation.
-void column_for_engine(const SimplexWork *w, int32_t j, double *lower, double *upper,
-                       double *cost) {
-  const double sign = is_negated(w, j) ? -1.0 : 1.0;
-  double lo = engine_bound(w, w->lower[j]), up = engine_bound(w, w->upper[j]);
-  *lower = is_negated(w, j) ? -up : lo;
-  *upper = is_negated(w, j) ? -lo : up;
-  *cost = sign * w->cost[j] / w->obj_scale;
-}
-
-// Row i's activity bounds from its slack: a x = b - sigma * s.
-void row_for_engine(const SimplexWork *w, int32_t i, double *lower, double *upper) {
-  const int32_t v = w->num_cols + i;
-  const double sigma = slack_sigma(w, i), b = w->rhs[i];
-  const double s_lo = engine_bound(w, w->lower[v]), s_up = engine_bound(w, w->upper[v]);
-  // The slack's bound that gives the row's lower bound, and the one that gives its upper bound.
-  const double for_lower = sigma > 0 ? s_up : s_lo, for_upper = sigma > 0 ? s_lo : s_up;
-  *lower = std::fabs(for_lower) >= kLpiInfinity ? -kLpiInfinity : b - sigma * for_lower;
-  *upper = std::fabs(for_upper) >= kLpiInfinity ? kLpiInfinity : b - sigma * for_upper;
-}
-
 // An engine status for a nonbasic variable resting at `at_upper` (else at its lower bound), fitted
 // to the bounds it has in the engine.
 LpiStatus nonbasic_in_engine(bool at_upper, bool free_code, double lower, double upper) {
@@ -75,7 +54,7 @@ void statuses_for_engine(const SimplexWork *w, LpiStatus *cols, LpiStatus *rows)
   for (int32_t j = 0; j < w->num_cols; ++j) {
     int32_t code = start_code(w, j);
     double lower, upper, cost;
-    column_for_engine(w, j, &lower, &upper, &cost);
+    simplex_engine_column(w, j, &lower, &upper, &cost);
     if (code >= 0) {
       cols[j] = LpiStatus::kBasic;
       continue;
@@ -87,7 +66,7 @@ void statuses_for_engine(const SimplexWork *w, LpiStatus *cols, LpiStatus *rows)
   for (int32_t i = 0; i < w->num_rows; ++i) {
     int32_t code = start_code(w, w->num_cols + i);
     double lower, upper;
-    row_for_engine(w, i, &lower, &upper);
+    simplex_engine_row(w, i, &lower, &upper);
     if (code >= 0) {
       rows[i] = LpiStatus::kBasic;
       continue;
@@ -102,8 +81,9 @@ void statuses_for_engine(const SimplexWork *w, LpiStatus *cols, LpiStatus *rows)
 int load_engine(SimplexWork *w) {
   const int32_t n = w->num_cols, m = w->num_rows;
   std::vector<double> col_lower(n), col_upper(n), cost(n), row_lower(m), row_upper(m), values;
-  for (int32_t j = 0; j < n; ++j) column_for_engine(w, j, &col_lower[j], &col_upper[j], &cost[j]);
-  for (int32_t i = 0; i < m; ++i) row_for_engine(w, i, &row_lower[i], &row_upper[i]);
+  for (int32_t j = 0; j < n; ++j)
+    simplex_engine_column(w, j, &col_lower[j], &col_upper[j], &cost[j]);
+  for (int32_t i = 0; i < m; ++i) simplex_engine_row(w, i, &row_lower[i], &row_upper[i]);
   // The engine takes the model's orientation: negated columns' entries are turned back.
   values.assign(w->vec_value,
                 w->vec_value + (n > 0 ? w->vec_start[n - 1] + w->vec_count[n - 1] : 0));
@@ -129,13 +109,13 @@ int load_engine(SimplexWork *w) {
 void push_changes(SimplexWork *w) {
   for (int32_t j = 0; j < w->num_cols; ++j) {
     double lower, upper, cost;
-    column_for_engine(w, j, &lower, &upper, &cost);
+    simplex_engine_column(w, j, &lower, &upper, &cost);
     lpi_set_col_bounds(w->lpi, j, lower, upper);
     lpi_set_cost(w->lpi, j, cost);
   }
   for (int32_t i = 0; i < w->num_rows; ++i) {
     double lower, upper;
-    row_for_engine(w, i, &lower, &upper);
+    simplex_engine_row(w, i, &lower, &upper);
     lpi_set_row_bounds(w->lpi, i, lower, upper);
   }
 }
@@ -159,6 +139,26 @@ int32_t nonbasic_in_work(const SimplexWork *w, int32_t v, LpiStatus status) {
 }
 
 }  // namespace
+
+void simplex_engine_column(const SimplexWork *w, int32_t j, double *lower, double *upper,
+                           double *cost) {
+  const double sign = is_negated(w, j) ? -1.0 : 1.0;
+  double lo = engine_bound(w, w->lower[j]), up = engine_bound(w, w->upper[j]);
+  *lower = is_negated(w, j) ? -up : lo;
+  *upper = is_negated(w, j) ? -lo : up;
+  *cost = sign * w->cost[j] / w->obj_scale;
+}
+
+void simplex_engine_row(const SimplexWork *w, int32_t i, double *lower, double *upper) {
+  // a x = b - sigma * s.
+  const int32_t v = w->num_cols + i;
+  const double sigma = slack_sigma(w, i), b = w->rhs[i];
+  const double s_lo = engine_bound(w, w->lower[v]), s_up = engine_bound(w, w->upper[v]);
+  // The slack's bound that gives the row's lower bound, and the one that gives its upper bound.
+  const double for_lower = sigma > 0 ? s_up : s_lo, for_upper = sigma > 0 ? s_lo : s_up;
+  *lower = std::fabs(for_lower) >= kLpiInfinity ? -kLpiInfinity : b - sigma * for_lower;
+  *upper = std::fabs(for_upper) >= kLpiInfinity ? kLpiInfinity : b - sigma * for_upper;
+}
 
 void simplex_read_limits(SimplexWork *w, const SolverModel *model) {
   const LpParamBlock *lp = model->lp_params;
@@ -186,7 +186,7 @@ int simplex_sync_engine(SimplexWork *w) {
     // A refused basis: start again from the slacks.
     for (int32_t j = 0; j < w->num_cols; ++j) {
       double lower, upper, cost;
-      column_for_engine(w, j, &lower, &upper, &cost);
+      simplex_engine_column(w, j, &lower, &upper, &cost);
       cols[j] = nonbasic_in_engine(false, true, lower, upper);
     }
     std::fill(rows.begin(), rows.end(), LpiStatus::kBasic);

@@ -10,8 +10,16 @@
 #ifndef SIMPLEX_SIMPLEX_SYNC_H
 #define SIMPLEX_SIMPLEX_SYNC_H
 
+#include <cstdint>
+
 struct SimplexWork;
 struct SolverModel;
+
+// Column j's bounds and minimised cost as the engine holds them (the model's orientation).
+void simplex_engine_column(const SimplexWork *work, int32_t j, double *lower, double *upper,
+                           double *cost);
+// Row i's activity bounds as the engine holds them, from the slack's bounds.
+void simplex_engine_row(const SimplexWork *work, int32_t i, double *lower, double *upper);
 
 // Reads the limits, tolerances and cut-off of the model's parameters into the record.
 void simplex_read_limits(SimplexWork *work, const SolverModel *model);

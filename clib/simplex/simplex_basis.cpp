@@ -1,0 +1,179 @@
+// Basis algebra on a model's factorized simplex basis (simplex_basis.h) and its exports.
+#include "simplex/simplex_basis.h"
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "base/solution_records.h"
+#include "base/solver_model.h"
+#include "simplex/lp_interface.h"
+#include "simplex/simplex_sync.h"
+#include "simplex/simplex_work.h"
+#include "zunka.h"
+
+namespace {
+
+// Entries of a sparse result at or below this magnitude are rounding noise and left out.
+constexpr double kDropTolerance = 1e-14;
+// A slack whose entry in the row of B^-1 is at or below this cannot replace the leaving column.
+constexpr double kPivotTolerance = 1e-9;
+
+using DenseSolve = int (*)(SolverModel *, double *);
+
+// The sparse form of a dense solve shared by ZKdoBTRAN and ZKdoFTRAN.
+int sparse_solve(SolverModel *model, const int *in_count, const int *in_index,
+                 const double *in_value, int *out_count, int *out_index, double *out_value,
+                 DenseSolve solve) {
+  if (!model || !in_count || !out_count || !out_index || !out_value) return ZKERR_NULL_POINTER;
+  const int32_t size = simplex_basis_size(model);
+  if (size == 0) return ZKERR_INFO_NOT_AVAILABLE;
+  const int count = *in_count;
+  if (count < 0 || count > size) return ZKERR_INDEX_OUT_OF_RANGE;
+  if (count > 0 && (!in_index || !in_value)) return ZKERR_NULL_POINTER;
+  std::vector<double> dense(size, 0.0);
+  for (int k = 0; k < count; ++k) {
+    if (in_index[k] < 0 || in_index[k] >= size) return ZKERR_INDEX_OUT_OF_RANGE;
+    dense[in_index[k]] += in_value[k];
+  }
+  int rc = solve(model, dense.data());
+  if (rc != 0) return rc;
+  int found = 0;
+  for (int32_t i = 0; i < size; ++i) {
+    if (std::fabs(dense[i]) <= kDropTolerance) continue;
+    out_index[found] = i;
+    out_value[found++] = dense[i];
+  }
+  *out_count = found;
+  return 0;
+}
+
+// Where a column that leaves the basis rests (work orientation).
+int32_t leaving_status(const SimplexWork *w, int32_t j) {
+  if (w->lower[j] == w->upper[j]) return kWorkFixed;
+  if (w->lower[j] > -w->infinity) return kWorkAtLower;
+  if (w->upper[j] < w->infinity) return kWorkAtUpper;
+  return kWorkFree;
+}
+
+// The nonbasic slack with the largest entry of `rho` (a row of B^-1), or -1.
+int32_t entering_slack(const SimplexWork *w, const std::vector<double> &rho) {
+  int32_t best = -1;
+  double largest = kPivotTolerance;
+  for (int32_t i = 0; i < w->num_rows; ++i) {
+    if (w->status[w->num_cols + i] >= 0 || std::fabs(rho[i]) <= largest) continue;
+    largest = std::fabs(rho[i]);
+    best = i;
+  }
+  return best;
+}
+
+// Exchanges basic column j for a slack and factorizes the new basis. Returns 0 (also when no
+// slack qualifies and nothing changed), 2009, 2001 or 2015; *changed tells whether it pivoted.
+int pivot_column_out(SimplexWork *w, int32_t j, bool *changed) {
+  *changed = false;
+  const int32_t position = w->status[j];
+  std::vector<double> rho(w->num_rows, 0.0);
+  rho[position] = 1.0;
+  int rc = lpi_btran(w->lpi, rho.data());
+  if (rc != 0) return rc;
+  const int32_t i = entering_slack(w, rho);
+  if (i < 0) return 0;
+  const int32_t slack = w->num_cols + i;
+  w->status[j] = w->heading[j] = leaving_status(w, j);
+  w->status[slack] = w->heading[slack] = position;
+  w->basic[position] = slack;
+  rc = simplex_sync_engine(w);
+  if (rc == 0) rc = lpi_refactor(w->lpi);
+  if (rc != 0) return rc;
+  simplex_read_back(w);
+  *changed = true;
+  return 0;
+}
+
+// The continuous solution after a change of basis: the new basis and its basic solution.
+void store_new_basis(SolverModel *model) {
+  LpSolution *sol = model->lp_solution;
+  const SimplexWork *w = model->simplex_work;
+  if (!sol || sol->cols_held != w->num_cols || sol->rows_held < w->num_rows) return;
+  putsolution(model);
+  double objective = model->obj_const;
+  for (int32_t j = 0; j < model->num_cols; ++j)
+    objective += (model->obj_coef ? model->obj_coef[j] : 0.0) * sol->x[j];
+  sol->pobj = sol->dobj = objective;
+  sol->model_status = sol->primal_status = sol->dual_status = kSolStatusUnknown;
+  sol->basis_status = kSolStatusDataChanged;
+}
+
+int do_pivot_out(SolverModel *model, const int *columns, int count) {
+  if (!model || (count > 0 && !columns)) return ZKERR_NULL_POINTER;
+  if (count < 0) return ZKERR_INDEX_OUT_OF_RANGE;
+  if (simplex_basis_size(model) == 0) return ZKERR_INFO_NOT_AVAILABLE;
+  for (int k = 0; k < count; ++k)
+    if (columns[k] < 0 || columns[k] >= model->simplex_work->num_cols)
+      return ZKERR_INDEX_OUT_OF_RANGE;
+  return simplex_pivot_out(model, columns, count);
+}
+
+// The catch ladder of the exports.
+template <typename Body>
+int guarded(Body body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc &) {
+    return ZKERR_OUT_OF_MEMORY;
+  } catch (...) {
+    return ZKERR_INTERNAL_ERROR;
+  }
+}
+
+}  // namespace
+
+int32_t simplex_basis_size(SolverModel *model) {
+  if (!model || model->query_state < 0 || !advanced_basis_is_factored(model)) return 0;
+  return model->simplex_work->num_rows;
+}
+
+int advanced_dense_btran(SolverModel *model, double *vector) {
+  if (simplex_basis_size(model) == 0) return ZKERR_INFO_NOT_AVAILABLE;
+  return lpi_btran(model->simplex_work->lpi, vector);
+}
+
+int simplex_dense_ftran(SolverModel *model, double *vector) {
+  if (simplex_basis_size(model) == 0) return ZKERR_INFO_NOT_AVAILABLE;
+  return lpi_ftran(model->simplex_work->lpi, vector);
+}
+
+int simplex_pivot_out(SolverModel *model, const int32_t *columns, int32_t count) {
+  SimplexWork *w = model->simplex_work;
+  bool any = false;
+  int rc = 0;
+  for (int32_t k = 0; k < count && rc == 0; ++k) {
+    if (w->status[columns[k]] < 0) continue;
+    bool changed = false;
+    rc = pivot_column_out(w, columns[k], &changed);
+    any = any || changed;
+  }
+  if (any && advanced_basis_is_factored(model)) store_new_basis(model);
+  return rc;
+}
+
+extern "C" ZK_API int ZKdoBTRAN(SolverModel *model, int *inCount, int *inIndex, double *inValue,
+                                int *outCount, int *outIndex, double *outValue) {
+  return guarded([&] {
+    return sparse_solve(model, inCount, inIndex, inValue, outCount, outIndex, outValue,
+                        advanced_dense_btran);
+  });
+}
+
+extern "C" ZK_API int ZKdoFTRAN(SolverModel *model, int *inCount, int *inIndex, double *inValue,
+                                int *outCount, int *outIndex, double *outValue) {
+  return guarded([&] {
+    return sparse_solve(model, inCount, inIndex, inValue, outCount, outIndex, outValue,
+                        simplex_dense_ftran);
+  });
+}
+
+extern "C" ZK_API int ZKdoPivotOut(SolverModel *model, int *columns, int count) {
+  return guarded([&] { return do_pivot_out(model, columns, count); });
+}

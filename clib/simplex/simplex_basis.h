@@ -1,0 +1,39 @@
+// Basis algebra on the simplex basis a model keeps factorized after a solve: solves with the
+// basis matrix and its transpose, and pivoting columns out of the basis. The exports built on
+// them (ZKdoBTRAN, ZKdoFTRAN, ZKdoPivotOut) are declared in zunka.h.
+//
+// B is the basis of [A I] in the model's own, unscaled rows: the column of position p is the
+// matrix column of a basic column j, or the unit vector e_i when the slack of row i (b - a x) is
+// basic there. Positions are those of the work record (simplex_work.h), the engine's pivot rows:
+// the variable at position p is work->basic[p]. While a MIP search has the cut pool's rows
+// appended to the model, they are rows of the basis too: indices at or beyond the model's own
+// rows name cut rows.
+#ifndef SIMPLEX_SIMPLEX_BASIS_H
+#define SIMPLEX_SIMPLEX_BASIS_H
+
+#include <cstdint>
+
+struct SolverModel;
+
+// The number of basis positions (the work's rows) when the model holds a factorized basis and no
+// solve runs on it; else 0.
+int32_t simplex_basis_size(SolverModel *model);
+
+// y with y'B = r': on entry `vector` holds r over the basis positions, on return y over the
+// rows (simplex_basis_size entries). Returns 0, 2009 without a factorized basis, 2001 or 2015.
+int advanced_dense_btran(SolverModel *model, double *vector);
+// x with B x = r: on entry `vector` holds r over the rows, on return x over the basis positions.
+// Returns as advanced_dense_btran.
+int simplex_dense_ftran(SolverModel *model, double *vector);
+
+// Pivots each listed column that is basic out of the basis (columns that are not basic are
+// passed over): it leaves for the nonbasic slack whose entry in the column's row of B^-1 is
+// largest in magnitude (one always exists, since a basic slack's entry there is zero), and rests
+// at its lower bound when that is finite, else its upper bound, else free at zero. The basis is
+// factorized again after each exchange. The continuous solution then holds the new basis (basis
+// status 14, a start for the next solve) with its basic solution, and model, primal and dual
+// status 12: the new basis need be neither feasible nor optimal. The caller has checked the
+// columns (0 .. n-1) and that the basis is factorized. Returns 0, 2009, 2001 or 2015.
+int simplex_pivot_out(SolverModel *model, const int32_t *columns, int32_t count);
+
+#endif

@@ -1,0 +1,284 @@
+// Basis algebra after a solve: ZKdoFTRAN and ZKdoBTRAN checked against the basis matrix built
+// from the model's own data (with and without scaling), the engine's own tableau rows, the duals
+// as the BTRAN of the basic costs, the errors, and ZKdoPivotOut.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/solution_records.h"
+#include "public_lps.h"
+#include "simplex/lp_interface.h"
+#include "simplex/simplex_basis.h"
+#include "simplex/simplex_work.h"
+
+namespace {
+
+const char *const kFiles[] = {"netlib/afiro.mps.gz",    "netlib/sc50a.mps.gz",
+                              "netlib/adlittle.mps.gz", "netlib/share2b.mps.gz",
+                              "netlib/boeing2.mps.gz",  "netlib/israel.mps.gz"};
+
+struct BasisAlgebraTest : PublicLpFixture {
+  void solve(const std::string &file, int scaling) {
+    read(file);
+    model->lp_params->lp_scale = scaling;
+    int status = 0;
+    ASSERT_EQ(ZKoptimize(model, 2, &status), 0);
+    ASSERT_EQ(status, kSolStatusBasicOptimal);
+  }
+  int m() const { return model->simplex_work->num_rows; }
+  int n() const { return model->num_cols; }
+
+  // Column of B at position p over the rows: the model's column, or e_i for the slack of row i.
+  std::vector<double> basis_column(int p) const {
+    std::vector<double> column(m(), 0.0);
+    const int v = model->simplex_work->basic[p];
+    if (v >= n()) {
+      column[v - n()] = 1.0;
+      return column;
+    }
+    for (int k = model->col_begin[v]; k < model->col_begin[v] + model->col_len[v]; ++k)
+      column[model->a_rows[k]] += model->a_values[k];
+    return column;
+  }
+  // One of the sparse solves for the input vector `in` (dense), returned dense.
+  std::vector<double> solve_with(decltype(&ZKdoBTRAN) routine, const std::vector<double> &in) {
+    std::vector<int> index, out_index(m());
+    std::vector<double> value, out_value(m()), dense(m(), 0.0);
+    for (int i = 0; i < m(); ++i) {
+      if (in[i] == 0.0) continue;
+      index.push_back(i);
+      value.push_back(in[i]);
+    }
+    int count = static_cast<int>(index.size()), out_count = -1;
+    EXPECT_EQ(routine(model, &count, index.data(), value.data(), &out_count, out_index.data(),
+                      out_value.data()),
+              0);
+    for (int k = 0; k < out_count; ++k) dense[out_index[k]] = out_value[k];
+    return dense;
+  }
+  std::vector<double> unit(int i) const {
+    std::vector<double> e(m(), 0.0);
+    e[i] = 1.0;
+    return e;
+  }
+  static double dot(const std::vector<double> &a, const std::vector<double> &b) {
+    double sum = 0.0;
+    for (size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
+    return sum;
+  }
+  std::vector<int> some_indices() const { return {0, m() / 3, m() / 2, 2 * m() / 3, m() - 1}; }
+};
+
+TEST_F(BasisAlgebraTest, FtranAndBtranSolveWithTheBasisOfTheModelsOwnData) {
+  for (const char *file : kFiles) {
+    for (int scaling : {1, 0}) {
+      SCOPED_TRACE(std::string(file) + (scaling ? " scaled" : " unscaled"));
+      solve(file, scaling);
+      for (int i : some_indices()) {
+        // B x = e_i.
+        std::vector<double> x = solve_with(ZKdoFTRAN, unit(i)), bx(m(), 0.0);
+        for (int p = 0; p < m(); ++p) {
+          std::vector<double> column = basis_column(p);
+          for (int r = 0; r < m(); ++r) bx[r] += column[r] * x[p];
+        }
+        for (int r = 0; r < m(); ++r) ASSERT_NEAR(bx[r], r == i ? 1.0 : 0.0, 1e-9) << i;
+        // y'B = e_p'.
+        std::vector<double> y = solve_with(ZKdoBTRAN, unit(i));
+        for (int q = 0; q < m(); ++q)
+          ASSERT_NEAR(dot(y, basis_column(q)), q == i ? 1.0 : 0.0, 1e-9);
+      }
+    }
+  }
+}
+
+TEST_F(BasisAlgebraTest, TableauRowsFromBtranEqualTheEnginesOwn) {
+  for (const char *file : kFiles) {
+    SCOPED_TRACE(file);
+    solve(file, 1);
+    std::vector<double> col_part(n()), slack_part(m());
+    for (int p : some_indices()) {
+      std::vector<double> y = solve_with(ZKdoBTRAN, unit(p));
+      ASSERT_EQ(lpi_tableau_row(model->simplex_work->lpi, p, col_part.data(), slack_part.data()),
+                0);
+      for (int j = 0; j < n(); ++j) {
+        double alpha = 0.0;
+        for (int k = model->col_begin[j]; k < model->col_begin[j] + model->col_len[j]; ++k)
+          alpha += y[model->a_rows[k]] * model->a_values[k];
+        ASSERT_NEAR(alpha, col_part[j], 1e-9 * (1.0 + std::fabs(alpha))) << p << " " << j;
+      }
+      for (int i = 0; i < m(); ++i) ASSERT_NEAR(y[i], slack_part[i], 1e-9) << p << " " << i;
+    }
+  }
+}
+
+// The simplex multipliers: y'B = c_B' gives the duals of the solution (slacks cost nothing).
+TEST_F(BasisAlgebraTest, BtranOfTheBasicCostsGivesTheDuals) {
+  for (const char *file : kFiles) {
+    SCOPED_TRACE(file);
+    solve(file, 1);
+    std::vector<double> basic_cost(m(), 0.0);
+    for (int p = 0; p < m(); ++p) {
+      const int v = model->simplex_work->basic[p];
+      if (v < n()) basic_cost[p] = model->obj_coef[v];
+    }
+    ASSERT_EQ(advanced_dense_btran(model, basic_cost.data()), 0);
+    for (int i = 0; i < m(); ++i) {
+      const double y = model->lp_solution->y[i];
+      ASSERT_NEAR(basic_cost[i], y, 1e-9 * (1.0 + std::fabs(y))) << i;
+    }
+  }
+}
+
+TEST_F(BasisAlgebraTest, RefusalsAndTheirCodes) {
+  ASSERT_EQ(load_tiny_lp(model, mixed_lp()), 0);
+  int count = 1, index = 0, out_count = -1, out_index[3];
+  double value = 1.0, out_value[3], vector[3] = {1, 0, 0};
+  EXPECT_EQ(ZKdoBTRAN(model, &count, &index, &value, &out_count, out_index, out_value),
+            ZKERR_INFO_NOT_AVAILABLE);
+  EXPECT_EQ(advanced_dense_btran(model, vector), ZKERR_INFO_NOT_AVAILABLE);
+  ASSERT_EQ(ZKoptimize(model, 1, nullptr), 0);
+  struct Case {
+    int count, index, expected;
+  } cases[] = {{1, 0, 0},
+               {0, 0, 0},
+               {-1, 0, ZKERR_INDEX_OUT_OF_RANGE},
+               {4, 0, ZKERR_INDEX_OUT_OF_RANGE},
+               {1, -1, ZKERR_INDEX_OUT_OF_RANGE},
+               {1, 3, ZKERR_INDEX_OUT_OF_RANGE}};
+  for (const Case &c : cases) {
+    count = c.count;
+    int indices[4] = {c.index, 0, 1, 2};
+    double values[4] = {1, 1, 1, 1};
+    EXPECT_EQ(ZKdoBTRAN(model, &count, indices, values, &out_count, out_index, out_value),
+              c.expected)
+        << c.count << " " << c.index;
+    EXPECT_EQ(ZKdoFTRAN(model, &count, indices, values, &out_count, out_index, out_value),
+              c.expected)
+        << c.count << " " << c.index;
+  }
+  count = 1;
+  EXPECT_EQ(ZKdoBTRAN(nullptr, &count, &index, &value, &out_count, out_index, out_value),
+            ZKERR_NULL_POINTER);
+  EXPECT_EQ(ZKdoFTRAN(model, &count, &index, &value, &out_count, nullptr, out_value),
+            ZKERR_NULL_POINTER);
+  EXPECT_EQ(ZKdoBTRAN(model, &count, nullptr, &value, &out_count, out_index, out_value),
+            ZKERR_NULL_POINTER);
+  ZKfreeSolverMemory(model);
+  EXPECT_EQ(ZKdoFTRAN(model, &count, &index, &value, &out_count, out_index, out_value),
+            ZKERR_INFO_NOT_AVAILABLE);
+}
+
+// Entries given twice add up, and the result lists only nonzeros, in index order.
+TEST_F(BasisAlgebraTest, RepeatedInputIndicesAddUpAndTheOutputIsSparse) {
+  ASSERT_EQ(load_tiny_lp(model, mixed_lp()), 0);
+  ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
+  int count = 2, indices[2] = {1, 1}, out_count = -1, out_index[3];
+  double values[2] = {0.25, 0.75}, out_value[3];
+  ASSERT_EQ(ZKdoFTRAN(model, &count, indices, values, &out_count, out_index, out_value), 0);
+  std::vector<double> once(3, 0.0);
+  once[1] = 1.0;
+  ASSERT_EQ(simplex_dense_ftran(model, once.data()), 0);
+  int nonzeros = 0;
+  for (int p = 0; p < 3; ++p) {
+    if (once[p] == 0.0) continue;
+    ASSERT_LT(nonzeros, out_count);
+    EXPECT_EQ(out_index[nonzeros], p);
+    EXPECT_DOUBLE_EQ(out_value[nonzeros], once[p]);
+    ++nonzeros;
+  }
+  EXPECT_EQ(nonzeros, out_count);
+}
+
+// A progress routine runs inside the engine's iterations: the basis is not there to use then.
+TEST_F(BasisAlgebraTest, NoBasisWhileASolveRuns) {
+  const TinyLp lp = random_lp(30, 40, 7);
+  ASSERT_EQ(load_tiny_lp(model, lp), 0);
+  ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
+  // Halved right-hand sides leave the basis primal infeasible: the dual simplex iterates.
+  std::vector<int> rows(30);
+  std::vector<double> halved(30);
+  for (int i = 0; i < 30; ++i) {
+    rows[i] = i;
+    halved[i] = lp.rhs[i] / 2;
+  }
+  ASSERT_EQ(ZKmodifyRHS(model, 30, rows.data(), halved.data()), 0);
+  model->lp_params->callbackfreq = 0;
+  struct Seen {
+    int calls = 0, refused = 0;
+  } seen;
+  ZKsetCallback(
+      model,
+      [](SolverModel *m, int, void *data) {
+        auto *s = static_cast<Seen *>(data);
+        if (m->lp_solution->final_report) return 0;
+        double v[30] = {1};
+        ++s->calls;
+        if (advanced_dense_btran(m, v) == ZKERR_INFO_NOT_AVAILABLE) ++s->refused;
+        return 0;
+      },
+      &seen);
+  ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
+  EXPECT_GT(seen.calls, 0);
+  EXPECT_EQ(seen.refused, seen.calls);
+  double v[30] = {1};
+  EXPECT_EQ(advanced_dense_btran(model, v), 0);
+}
+
+// mixed_lp (tiny_lp.h) ends with a, and the slacks of G1 and G2, basic.
+TEST_F(BasisAlgebraTest, PivotOutMovesBasicColumnsOutAndKeepsAFactorizedBasis) {
+  ASSERT_EQ(load_tiny_lp(model, mixed_lp()), 0);
+  ASSERT_EQ(ZKoptimize(model, 1, nullptr), 0);
+  int cols[3], rows[3];
+  ASSERT_EQ(ZKgetBasis(model, cols, rows), 0);
+  ASSERT_GE(cols[0], 0);
+  int columns[2] = {1, 0};  // b is nonbasic and passed over
+  ASSERT_EQ(ZKdoPivotOut(model, columns, 2), 0);
+  ASSERT_EQ(ZKgetBasis(model, cols, rows), 0);
+  EXPECT_EQ(cols[0], -1);
+  EXPECT_EQ(cols[1], -1);
+  EXPECT_EQ(cols[2], -2);
+  EXPECT_GE(rows[0], 0);  // the E row's slack took a's place
+  EXPECT_EQ(model->lp_solution->basis_status, kSolStatusDataChanged);
+  EXPECT_EQ(model->lp_solution->model_status, kSolStatusUnknown);
+  // The new basic solution: a = b = 0, c = 5 leaves the E row's slack 5.
+  EXPECT_NEAR(model->lp_solution->x[0], 0.0, 1e-12);
+  EXPECT_NEAR(model->lp_solution->slacks[0], 5.0, 1e-12);
+  EXPECT_EQ(simplex_basis_size(model), 3);
+  int status = 0;
+  ASSERT_EQ(ZKoptimize(model, 1, &status), 0);
+  EXPECT_EQ(status, kSolStatusBasicOptimal);
+  EXPECT_NEAR(model->lp_solution->pobj, 16.0, 1e-9);
+}
+
+TEST_F(BasisAlgebraTest, PivotOutOfSeveralColumnsOfANetlibLpThenSolvesAgain) {
+  solve("netlib/share2b.mps.gz", 1);
+  std::vector<int> basic_columns;
+  for (int j = 0; j < n() && basic_columns.size() < 6; ++j)
+    if (model->simplex_work->status[j] >= 0) basic_columns.push_back(j);
+  ASSERT_EQ(ZKdoPivotOut(model, basic_columns.data(), static_cast<int>(basic_columns.size())), 0);
+  std::vector<int> cols(n()), rows(m());
+  ASSERT_EQ(ZKgetBasis(model, cols.data(), rows.data()), 0);
+  for (int j : basic_columns) EXPECT_LT(cols[j], 0) << j;
+  int status = 0;
+  ASSERT_EQ(ZKoptimize(model, 1, &status), 0);
+  EXPECT_EQ(status, kSolStatusBasicOptimal);
+  EXPECT_NEAR(model->lp_solution->pobj, -4.1573224074e+02, 1e-6);
+}
+
+TEST_F(BasisAlgebraTest, PivotOutRefusals) {
+  int column = 0;
+  EXPECT_EQ(ZKdoPivotOut(nullptr, &column, 1), ZKERR_NULL_POINTER);
+  ASSERT_EQ(load_tiny_lp(model, mixed_lp()), 0);
+  EXPECT_EQ(ZKdoPivotOut(model, &column, 1), ZKERR_INFO_NOT_AVAILABLE);
+  ASSERT_EQ(ZKoptimize(model, 1, nullptr), 0);
+  EXPECT_EQ(ZKdoPivotOut(model, nullptr, 1), ZKERR_NULL_POINTER);
+  EXPECT_EQ(ZKdoPivotOut(model, &column, -1), ZKERR_INDEX_OUT_OF_RANGE);
+  int columns[2] = {0, 3};
+  EXPECT_EQ(ZKdoPivotOut(model, columns, 2), ZKERR_INDEX_OUT_OF_RANGE);
+  EXPECT_EQ(model->lp_solution->model_status, kSolStatusBasicOptimal);  // nothing changed
+  EXPECT_EQ(ZKdoPivotOut(model, nullptr, 0), 0);
+}
+
+}  // namespace
