@@ -30,9 +30,9 @@ const void *defaults_of(ParamHolder holder) {
   }
 }
 
-double stored_value(const ParamSpec &spec, const void *block) {
-  const char *field = static_cast<const char *>(block) + spec.slot.offset;
-  if (spec.slot.holds_double) {
+double stored_value(const ParamSpec &row, const void *block) {
+  const char *field = static_cast<const char *>(block) + row.slot.offset;
+  if (row.slot.holds_double) {
     double value;
     std::memcpy(&value, field, sizeof value);
     return value;
@@ -52,16 +52,16 @@ bool filled_elsewhere(int id) {
 TEST(ParamDefaults, EveryDefaultPassesItsSetRule) {
   int checked = 0;
   for (int id = 1; id < 5000; ++id) {
-    const ParamSpec *spec = param_find(id);
-    if (!spec || filled_elsewhere(id)) continue;
-    const void *block = defaults_of(spec->slot.holder);
+    const ParamSpec *row = param_find(id);
+    if (!row || filled_elsewhere(id)) continue;
+    const void *block = defaults_of(row->slot.holder);
     if (!block) continue;
     const ValueRule &rule =
-        spec->slot.holder == ParamHolder::kEnvBlock ? spec->RuleAtEnv() : spec->rule;
+        row->slot.holder == ParamHolder::kEnvBlock ? row->RuleAtEnv() : row->rule;
     if (rule.kind != RuleKind::kInterval && rule.kind != RuleKind::kMinusOneOrAtLeastOne &&
         rule.kind != RuleKind::kNegativeOrOpenUnit)
       continue;
-    double value = stored_value(*spec, block);
+    double value = stored_value(*row, block);
     EXPECT_TRUE(param_rule_accepts(rule, value)) << "parameter " << id << " default " << value;
     ++checked;
   }
