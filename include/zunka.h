@@ -930,6 +930,49 @@ ZK_API int ZKgetSETSDatai(SolverModel *model, int set, char *type, int *limit, i
 ZK_API int ZKgetSemiContData(SolverModel *model, int *count, int *cols, double *lower,
                              double *upper);
 
+/* Changing quadratic terms, cones, sets and semicontinuous variables in place. Every index and
+ * value of a call is checked before its first change, so a refused call changes nothing. */
+
+/* Terms for rows that have none yet (the arguments of ZKloadQCData); on a model without terms
+ * this is ZKloadQCData. The new rows' blocks follow the existing ones. A term in an equality row
+ * sets ZK_IPARAM_NLP_CONVEX to 0. Returns 0; 2010; 2030; 2052; 2062 (the row, or the objective,
+ * has terms already); 2049; 2001; or the error of resizing the continuous solution. */
+ZK_API int ZKaddQCterms(SolverModel *model, int count, const int *rows, const int *cols1,
+                        const int *cols2, const double *values);
+/* Removes all terms of the listed rows (-1 the objective); rows without terms and repeats are
+ * ignored. Returns 0, 2010, 2001, or the result of the statistics report. */
+ZK_API int ZKdeleteQCterms(SolverModel *model, int count, const int *rows);
+/* Appends cones (the arguments of ZKloadConeData) with their names (NULL: empty names, or no
+ * names when the model keeps none). Returns 0; 2010; 2030; 2004; 2050; 2048; 2049 (a column
+ * outside 0..n-1 or in a cone already); 2001; or the error of resizing the continuous solution. */
+ZK_API int ZKaddCones(SolverModel *model, int count, const char *types, char *const *names,
+                      const int *begins, const int *cols);
+/* Replaces the members of cone `index` by `count` columns. `type` ('Q' or 'R') gives the least
+ * member count (1 or 2); the cone keeps its stored type. Returns 0; 2010; 2049 (no such cone, or
+ * a column outside 0..n-1, in another cone or listed twice); 2050; 2004; 2001. */
+ZK_API int ZKmodifyCone(SolverModel *model, char type, int index, int count, const int *cols);
+/* Appends sets (the arguments of ZKloadSETSData; card may be NULL without type-4 sets, the new
+ * sets' cardinalities being 0 when the model keeps cardinalities). A column may be a member of
+ * sets added by several calls. Returns 0, 2010, 2004, 2050, 2047, 2048, 2049, 2001, or the
+ * result of the statistics report. */
+ZK_API int ZKaddSETS(SolverModel *model, int count, const char *types, const int *card,
+                     const int *begins, const int *cols);
+/* Replaces the members of set `index` by `count` columns. `type` (1 to 4) gives the least member
+ * count; the set keeps its stored type. Returns 0; 2010; 2049 (no such set, or a column outside
+ * 0..n-1); 2032 (a column listed twice); 2050; 2004; 2001; or the statistics report's result. */
+ZK_API int ZKmodifySET(SolverModel *model, char type, int index, int count, const int *cols);
+/* Makes the listed columns semicontinuous with the given activation lower bounds and upper
+ * bounds (columns that are semicontinuous already take the new values). The model must hold
+ * semicontinuous variables. Returns 0; 2010; 2049 (none held, or a column outside 0..n-1); 2047
+ * (a negative or NaN activation bound, a NaN upper bound); 2001; the first error of the bound
+ * changes; or the statistics report's result. */
+ZK_API int ZKmodifySemiContVars(SolverModel *model, int count, const int *cols,
+                                const double *lower, const double *upper);
+/* Removes the semicontinuous variables at the listed positions of ZKgetSemiContData's list (not
+ * column indices; positions out of range and repeats are ignored); they become ordinary columns
+ * with their bounds as they are. Returns 0, 2010, 2001, or the statistics report's result. */
+ZK_API int ZKdeleteSemiContVars(SolverModel *model, int count, const int *positions);
+
 /* ---- Model data queries ----------------------------------------------------------------- */
 
 /* The queries copy into buffers the caller sizes by the model's dimensions; any output may be

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "base/model_stats.h"
+#include "base/set_rules.h"
 #include "base/solution_records.h"
 #include "base/solver_model.h"
 #include "base/structure_change.h"
@@ -18,8 +19,6 @@
 #include "zunka.h"
 
 namespace {
-
-constexpr char kCardinalitySet = 4;
 
 struct SetInput {
   int32_t sets;
@@ -30,21 +29,12 @@ struct SetInput {
 };
 
 int check_set_kind(const SetInput &in, int32_t i) {
-  int64_t members = static_cast<int64_t>(in.begins[i + 1]) - in.begins[i];
-  switch (in.types[i]) {
-    case 1:
-    case 3:
-      return members < 1 ? ZKERR_BAD_COLUMN_LENGTHS : 0;
-    case 2:
-      return members < 2 ? ZKERR_BAD_COLUMN_LENGTHS : 0;
-    case kCardinalitySet:
-      if (!in.card) return ZKERR_NULL_POINTER;
-      if (in.card[i] < 0) return ZKERR_INPUT_OUT_OF_RANGE;
-      // Falling begins would give the set a negative member count.
-      return members < 0 ? ZKERR_BAD_COLUMN_LENGTHS : 0;
-    default:
-      return ZKERR_BAD_CONSTRAINT_TYPE;
+  char type = in.types[i];
+  if (type == kSetCardinality) {
+    if (!in.card) return ZKERR_NULL_POINTER;
+    if (in.card[i] < 0) return ZKERR_INPUT_OUT_OF_RANGE;
   }
+  return set_check_kind(type, static_cast<int64_t>(in.begins[i + 1]) - in.begins[i]);
 }
 
 // Checks set i's kind and members; `mark[col]` holds the number (from 1) of the last set that
@@ -118,7 +108,7 @@ int load_sets(SolverModel *model, const SetInput &in) {
   for (int32_t i = 0; i < in.sets; ++i) {
     if ((rc = check_set(model, in, i, mark.get())) != 0) return rc;
     storage.total += in.begins[i + 1] - in.begins[i];
-    storage.has_card |= in.types[i] == kCardinalitySet;
+    storage.has_card |= in.types[i] == kSetCardinality;
   }
   if (storage.allocate(in.sets) != 0) return ZKERR_OUT_OF_MEMORY;
   storage.fill(in);

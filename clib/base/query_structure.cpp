@@ -9,12 +9,11 @@
 #include <cstring>
 
 #include "base/query_model.h"
+#include "base/set_rules.h"
 #include "base/solver_model.h"
 #include "zunka.h"
 
 namespace {
-
-constexpr char kCardinalitySet = 4;
 
 template <typename T>
 void put(T *out, T value) {
@@ -49,14 +48,6 @@ int32_t find_qc_block(SolverModel *model, int32_t row) {
   if (b < 0 || b >= model->qc_num_blocks || model->qc_block_len[b] <= 0) return -1;
   model->qc_block_cursor = b;
   return b;
-}
-
-// The limit of set i: 1 for a type-1 set, the cardinality of a cardinality set, else 0.
-int32_t set_limit(const SolverModel *model, int32_t i) {
-  char type = model->set_types[i];
-  if (type == 1) return 1;
-  if (type == kCardinalitySet && model->set_card) return model->set_card[i];
-  return 0;
 }
 
 }  // namespace

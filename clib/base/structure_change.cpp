@@ -23,6 +23,14 @@ int structure_changed_tail(SolverModel *model, int (*report)(SolverModel *)) {
   return rc != 0 ? rc : report_rc;
 }
 
+int structure_grown(SolverModel *model) {
+  int rc = structure_mark_lp_solution(model);
+  change_drop_mip_result(model);
+  ZKfreeSolverMemory(model);
+  change_statistics_stale(model);
+  return rc;
+}
+
 int structure_check_first_begin(const int *begins) {
   return begins[0] < 0 ? ZKERR_BAD_COLUMN_BEGINS : 0;
 }

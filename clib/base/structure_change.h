@@ -17,6 +17,10 @@ int structure_mark_lp_solution(SolverModel *model);
 // (change_drop_mip_result), ZKfreeSolverMemory, then `report` (the statistics section of the kind).
 // Returns the first error, else the report's result.
 int structure_changed_tail(SolverModel *model, int (*report)(SolverModel *));
+// The steps after structures were added to a model: the continuous solution marked and resized
+// (structure_mark_lp_solution), the integer solution dropped, ZKfreeSolverMemory, and the
+// statistics marked stale. Returns 0 or the resize's error.
+int structure_grown(SolverModel *model);
 // Refuses member lists whose first begin is negative (2048), which would address entries
 // before the caller's array; decreasing begins show as a member count below the minimum of
 // their kind. Returns 0 or 2048.
