@@ -858,7 +858,7 @@ ZK_API int ZKdeleteAj(SolverModel *model, int col, int count, const int *rows);
  * or the model holds no range values. */
 ZK_API int ZKgetRangeData(SolverModel *model, double *ranges);
 
-/* ---- Quadratic, conic, set and semicontinuous data --------------------------------------- */
+/* ---- Quadratic, conic, set, semicontinuous and nonlinear data ---------------------------- */
 
 /* Structures loaded after the linear data. Quadratic terms, cones and a nonlinear structure
  * exclude one another: a model holds at most one of the three kinds (2030 otherwise); sets and
@@ -929,6 +929,25 @@ ZK_API int ZKgetSETSDatai(SolverModel *model, int set, char *type, int *limit, i
  * lower bounds and upper bounds (the columns' current upper bounds). Returns 0 or 2010. */
 ZK_API int ZKgetSemiContData(SolverModel *model, int *count, int *cols, double *lower,
                              double *upper);
+/* The nonlinear structure: per column its begin (n + 1 begins) and count, the rows and
+ * coefficients of the nonlinear entries column after column (nlp_nz of each, ZKgetDimensions),
+ * the number of nonlinear objective columns, those columns ascending with their cost
+ * coefficients (written only with the columns), and per row a flag, 1 for a row with nonlinear
+ * entries. Returns 0, 2010 or 2009. */
+ZK_API int ZKgetNLPData(SolverModel *model, int *col_begin, int *col_count, double *values,
+                        int *rows, int *obj_count, int *obj_cols, double *obj_values,
+                        char *row_flags);
+/* The nonlinear entries of one column: their count (mandatory), rows and coefficients. Returns
+ * 0, 2010, 2009 or 2012. */
+ZK_API int ZKgetNLPVariableDataj(SolverModel *model, int col, int *count, int *rows,
+                                 double *values);
+/* The nonlinear entries of one row: their count, columns (ascending) and coefficients. Returns
+ * 0, 2010, 2009, 2012 or 2001. */
+ZK_API int ZKgetNLPConstraintDatai(SolverModel *model, int row, int *count, int *cols,
+                                   double *values);
+/* The nonlinear objective columns: their count (mandatory), the columns ascending and their
+ * cost coefficients. Returns 0, 2010 or 2009. */
+ZK_API int ZKgetNLPObjectiveData(SolverModel *model, int *count, int *cols, double *values);
 
 /* Changing quadratic terms, cones, sets and semicontinuous variables in place. Every index and
  * value of a call is checked before its first change, so a refused call changes nothing. */
@@ -972,6 +991,20 @@ ZK_API int ZKmodifySemiContVars(SolverModel *model, int count, const int *cols,
  * column indices; positions out of range and repeats are ignored); they become ordinary columns
  * with their bounds as they are. Returns 0, 2010, 2001, or the statistics report's result. */
 ZK_API int ZKdeleteSemiContVars(SolverModel *model, int count, const int *positions);
+
+/* The structure of a nonlinear part whose values the caller's evaluation routines compute.
+ * Column j's nonlinear entries are the counts[j] rows listed from rows[begins[j]] (each once),
+ * with their coefficients from values[begins[j]] when values is given; every one of them is also
+ * an entry of the matrix: a pair the matrix lacks is added with value 0 (in row order). The nobj
+ * columns of obj_cols (each once; obj_cols may be NULL when nobj is 0) enter the objective
+ * nonlinearly, with their cost coefficients from obj_values when given. The structure replaces
+ * the one loaded before; ZK_IPARAM_NLP_CONVEX becomes 0. Returns 0; 2010; 2030 (quadratic terms
+ * or cones loaded); 2012 (a row or objective column out of range); 2032 (a row listed twice for a
+ * column, an objective column listed twice); 2050 (a negative count); 2048 (a negative begin);
+ * 2001. A refused load changes nothing. */
+ZK_API int ZKloadNLPData(SolverModel *model, const int *begins, const int *counts,
+                         const double *values, const int *rows, int nobj, const int *obj_cols,
+                         const double *obj_values);
 
 /* ---- Model data queries ----------------------------------------------------------------- */
 

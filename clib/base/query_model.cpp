@@ -48,46 +48,17 @@ void copy_packed_matrix(const SolverModel *model, int *col_begin, int *col_len, 
   if (col_begin) col_begin[model->num_cols] = at;
 }
 
-// Makes the row lookup block when it is missing. Returns 0 or 2001; with no columns nothing is
-// made and 0 returned.
-int build_row_lookup(SolverModel *model) {
-  if (model->col_cursor || model->num_cols == 0) return 0;
-  uint64_t size = static_cast<uint64_t>(model->num_cols) + model->num_rows;
-  if (mem_calloc_ints(&model->col_cursor, size, __FILE__, __LINE__) != 0)
-    return ZKERR_OUT_OF_MEMORY;
-  model->row_nz_count = model->col_cursor + model->num_cols;
-  for (int32_t j = 0; j < model->num_cols; ++j)
-    for (int32_t k = 0; k < model->col_len[j]; ++k)
-      ++model->row_nz_count[model->a_rows[model->col_begin[j] + k]];
-  return 0;
-}
-
-// Finds `row` in column j from the column's cursor; returns the slot or -1 and moves the cursor.
-int32_t find_in_column(SolverModel *model, int32_t j, int32_t row) {
-  const int32_t *rows = model->a_rows + model->col_begin[j];
-  int32_t len = model->col_len[j];
-  int32_t c = model->col_cursor[j];
-  if (c >= len || row < rows[c]) c = 0;
-  while (c < len && rows[c] < row) ++c;
-  if (c < len && rows[c] == row) {
-    model->col_cursor[j] = c;
-    return model->col_begin[j] + c;
-  }
-  model->col_cursor[j] = std::max(c - 1, 0);
-  return -1;
-}
-
 int copy_row_entries(SolverModel *model, int32_t row, int *cols, double *values) {
   if (!model->cols_sorted) {
     int rc = load_sort_columns(model);
     if (rc != 0) return rc;
   }
-  int rc = build_row_lookup(model);
+  int rc = query_build_row_lookup(model);
   if (rc != 0 || model->num_cols == 0) return rc;
   int32_t wanted = model->row_nz_count[row];
   int32_t k = 0;
   for (int32_t j = 0; j < model->num_cols && k < wanted; ++j) {
-    int32_t slot = find_in_column(model, j, row);
+    int32_t slot = query_find_in_column(model, j, row);
     if (slot < 0) continue;
     if (cols) cols[k] = j;
     if (values) values[k] = model->a_values[slot];
@@ -130,6 +101,32 @@ int get_column_value(const SolverModel *model, int32_t col, const double *array,
 }
 
 }  // namespace
+
+int query_build_row_lookup(SolverModel *model) {
+  if (model->col_cursor || model->num_cols == 0) return 0;
+  uint64_t size = static_cast<uint64_t>(model->num_cols) + model->num_rows;
+  if (mem_calloc_ints(&model->col_cursor, size, __FILE__, __LINE__) != 0)
+    return ZKERR_OUT_OF_MEMORY;
+  model->row_nz_count = model->col_cursor + model->num_cols;
+  for (int32_t j = 0; j < model->num_cols; ++j)
+    for (int32_t k = 0; k < model->col_len[j]; ++k)
+      ++model->row_nz_count[model->a_rows[model->col_begin[j] + k]];
+  return 0;
+}
+
+int32_t query_find_in_column(SolverModel *model, int32_t j, int32_t row) {
+  const int32_t *rows = model->a_rows + model->col_begin[j];
+  int32_t len = model->col_len[j];
+  int32_t c = model->col_cursor[j];
+  if (c >= len || row < rows[c]) c = 0;
+  while (c < len && rows[c] < row) ++c;
+  if (c < len && rows[c] == row) {
+    model->col_cursor[j] = c;
+    return model->col_begin[j] + c;
+  }
+  model->col_cursor[j] = std::max(c - 1, 0);
+  return -1;
+}
 
 int query_data_readable(const SolverModel *model) {
   return model->status == kModelStatusNoData || model->query_state < 0 ? ZKERR_INFO_NOT_AVAILABLE
@@ -262,7 +259,7 @@ extern "C" ZK_API int ZKgetLPConstraintDatai(SolverModel *model, int row, char *
   put(rhs, model->rhs[row]);
   put(type, model->con_types[row]);
   if (count) {
-    if ((rc = build_row_lookup(model)) != 0) return rc;
+    if ((rc = query_build_row_lookup(model)) != 0) return rc;
     *count = model->col_cursor ? model->row_nz_count[row] : 0;
   }
   if (!cols && !values) return 0;

@@ -19,6 +19,14 @@ int query_data_readable(const SolverModel *model);
 // solution's model status, or the model's status word when it has no continuous solution.
 int32_t query_model_status(const SolverModel *model);
 
+// Makes the row lookup block (per column a cursor, per row its nonzero count) when it is
+// missing. Returns 0 or 2001; with no columns nothing is made and 0 returned.
+int query_build_row_lookup(SolverModel *model);
+// Finds `row` in column j from the column's cursor (the columns sorted, the lookup block made);
+// returns the entry's slot or -1, and leaves the cursor on the entry found, or one before the
+// place the row would have.
+int32_t query_find_in_column(SolverModel *model, int32_t j, int32_t row);
+
 // Variables by kind: continuous ('C'), binary kind ('B', and every other non-'C' column with
 // bounds exactly 0 and 1; set members and semicontinuous variables are added) and general
 // integer. Without type letters every variable is continuous. Each output may be NULL.
