@@ -1005,6 +1005,24 @@ ZK_API int ZKdeleteSemiContVars(SolverModel *model, int count, const int *positi
 ZK_API int ZKloadNLPData(SolverModel *model, const int *begins, const int *counts,
                          const double *values, const int *rows, int nobj, const int *obj_cols,
                          const double *obj_values);
+/* Makes the listed rows (strictly ascending) of column `col` nonlinear entries: their matrix
+ * coefficients are set to `values` (NULL: 0) through ZKmodifyAj, which adds the entries the
+ * column lacks; rows that are nonlinear entries already stay so. Returns 0; 2010; 2030
+ * (quadratic terms or cones loaded); 2012 (the column or a row out of range); 2032 (a row equal
+ * to the one before); 2063 (a row below the one before); 2001; or an error of ZKmodifyAj. */
+ZK_API int ZKaddNLPAj(SolverModel *model, int col, int count, const int *rows,
+                      const double *values);
+/* Makes every column j hold at least extra[j] free nonlinear positions (n entries), so that
+ * later entries move no other column. The model's data do not change. Returns 0, 2010, 2001. */
+ZK_API int ZKaddEmptySpacesNLPAcolumns(SolverModel *model, const int *extra);
+/* Adds the listed columns (strictly ascending) to the nonlinear objective; with `values` given
+ * every listed column's cost coefficient takes its value. Returns 0, 2010, 2030, 2012, 2032,
+ * 2063 or 2001. */
+ZK_API int ZKaddNLPobj(SolverModel *model, int count, const int *cols, const double *values);
+/* Removes the listed columns from the nonlinear objective (others and repeats are ignored; the
+ * cost coefficients stay). Nothing happens on a model with quadratic terms or cones. Returns 0,
+ * 2010 or 2012 (a column outside 0..n-1, before any change). */
+ZK_API int ZKdeleteNLPobj(SolverModel *model, int count, const int *cols);
 
 /* ---- Model data queries ----------------------------------------------------------------- */
 

@@ -10,47 +10,6 @@
 
 namespace {
 
-// The model's linear data packed as ZKgetLPData gives it, for before/after comparisons.
-struct LpSnapshot {
-  std::vector<double> costs, values;
-  std::vector<int> begins, rows;
-  bool operator==(const LpSnapshot &) const = default;
-};
-
-LpSnapshot snapshot(SolverModel *model) {
-  int n = model->num_cols, nz = model->num_nz;
-  LpSnapshot s{std::vector<double>(n), std::vector<double>(nz), std::vector<int>(n + 1),
-               std::vector<int>(nz)};
-  EXPECT_EQ(ZKgetLPData(model, nullptr, nullptr, s.costs.data(), nullptr, nullptr, s.begins.data(),
-                        nullptr, s.values.data(), s.rows.data(), nullptr, nullptr),
-            0);
-  return s;
-}
-
-// A nonlinear structure in the form ZKloadNLPData takes it.
-struct NlpData {
-  std::vector<int> begins, counts, rows;
-  std::vector<double> values;  // empty: none given; else one per row listed
-  std::vector<int> obj_cols;
-  std::vector<double> obj_values;  // empty: none given
-
-  NlpData &column(std::vector<int> col_rows, std::vector<double> col_values = {}) {
-    begins.push_back(static_cast<int>(rows.size()));
-    counts.push_back(static_cast<int>(col_rows.size()));
-    rows.insert(rows.end(), col_rows.begin(), col_rows.end());
-    values.insert(values.end(), col_values.begin(), col_values.end());
-    return *this;
-  }
-  int load(SolverModel *model) const {
-    static const int kNone = 0;
-    return ZKloadNLPData(model, begins.data(), counts.data(),
-                         values.empty() ? nullptr : values.data(),
-                         rows.empty() ? &kNone : rows.data(), static_cast<int>(obj_cols.size()),
-                         obj_cols.empty() ? nullptr : obj_cols.data(),
-                         obj_values.empty() ? nullptr : obj_values.data());
-  }
-};
-
 struct LoadNlpTest : ModelFixture {
   // small_lp(): rows E L G N; x0: r0 1, r1 2; x1: r2 3, r0 -1; x2 empty; x3: r3 5, r1 0.5.
   void SetUp() override {
