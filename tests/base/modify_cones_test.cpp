@@ -1,6 +1,6 @@
-// Adding cones and replacing a cone's members: appended cones with their names, refusals that
-// leave every membership mark as it was, a replacement inside the cone's slot range moving
-// nothing and a longer one moving the later cones.
+// Adding, replacing and deleting cones: appended cones with their names, refusals that leave
+// every membership mark as it was, a replacement inside the cone's slot range moving nothing and
+// a longer one moving the later cones, deleted cones leaving no room behind.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -152,6 +152,47 @@ TEST_F(ModifyConeTest, RefusedReplacementsChangeNothing) {
   int same[] = {2, 1, 0};
   EXPECT_EQ(ZKmodifyCone(model, 'Q', 0, 3, same), 0);
   EXPECT_EQ(cone_marks(model), marks);
+}
+
+TEST_F(ModifyConeTest, DeletedConesLeaveNoRoomAndTheirNamesGo) {
+  ASSERT_EQ(Cones().add('Q', {0, 1, 2}).add('R', {3, 4}).add('Q', {5}).load(model), 0);
+  char a[] = "a", b[] = "b", c[] = "c";
+  char *names[] = {a, b, c};
+  ASSERT_EQ(
+      ZKloadNameData(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, names),
+      0);
+  int shorter[] = {0, 1};
+  ASSERT_EQ(ZKmodifyCone(model, 'Q', 0, 2, shorter), 0);
+  int listed[] = {1, 1, 7};
+  ASSERT_EQ(ZKdeleteCones(model, 3, listed), 0);
+  // Cone 0 keeps its range with its free slot; cone 2 moves down behind it.
+  EXPECT_EQ(begins(), (std::vector<int>{0, 3, 4}));
+  EXPECT_EQ(stored_cone(model, 1), (ConeData{'Q', {5}}));
+  EXPECT_EQ(cone_marks(model), (std::vector<int>{1, 1, 0, 0, 0, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(model->cone_nz, 3);
+  char name[8];
+  ASSERT_EQ(ZKgetConeNamei(model, 1, name), 0);
+  EXPECT_STREQ(name, "c");
+  int index = -1;
+  EXPECT_EQ(ZKgetConeIndex(model, "b", &index), ZKERR_INDEX_OUT_OF_RANGE);
+}
+
+TEST_F(ModifyConeTest, DeletingTheOnlyConeLetsQuadraticTermsIn) {
+  ASSERT_EQ(Cones().add('Q', {0, 1}).load(model), 0);
+  ASSERT_EQ(model_alloc_lpsolution(model), 0);
+  ASSERT_NE(model->lp_solution->cone_values, nullptr);
+  int only = 0;
+  ASSERT_EQ(ZKdeleteCones(model, 1, &only), 0);
+  EXPECT_EQ(model->num_cones, 0);
+  EXPECT_EQ(model->cone_cols, nullptr);
+  EXPECT_EQ(model->col_cone_mark, nullptr);
+  EXPECT_EQ(model->lp_solution->cone_values, nullptr);
+  ASSERT_EQ(QcTerms().add(-1, 0, 0, 1.0).load(model), 0);
+  // And cones come back once the terms are gone.
+  int objective = -1;
+  ASSERT_EQ(ZKdeleteQCterms(model, 1, &objective), 0);
+  ASSERT_EQ(add(Cones().add('R', {2, 3})), 0);
+  EXPECT_EQ(stored_cone(model, 0), (ConeData{'R', {2, 3}}));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Adding sets and replacing a set's members; adding, changing and removing semicontinuous
+// Adding, replacing and deleting sets; adding, changing and removing semicontinuous
 // variables. Refusals change nothing, and the set modifiers' scratch marks are all clear
 // afterwards.
 #include <gtest/gtest.h>
@@ -164,6 +164,25 @@ TEST_F(ModifySetsTest, RemovedByPositionSemicontinuousVariablesBecomeOrdinary) {
   EXPECT_EQ(model->semicont_cols, nullptr);
   EXPECT_EQ(ZKdeleteSemiContVars(model, 1, nullptr), ZKERR_NULL_POINTER);
   EXPECT_EQ(ZKdeleteSemiContVars(model, 0, nullptr), 0);
+}
+
+TEST_F(ModifySetsTest, DeletedSetsCloseUpAndTheLastOneFreesTheMembers) {
+  ASSERT_EQ(Sets().add(1, {0, 1, 2}).add(4, {3, 4}, 2).add(2, {5, 6}).load(model), 0);
+  int shorter[] = {1};
+  ASSERT_EQ(ZKmodifySET(model, 1, 0, 1, shorter), 0);
+  int listed[] = {1, -1, 1};
+  ASSERT_EQ(ZKdeleteSETS(model, 3, listed), 0);
+  EXPECT_EQ(begins(), (std::vector<int>{0, 3, 5}));
+  EXPECT_EQ(stored_sets(model), (std::vector<StoredSet>{{1, 1, {1}}, {2, 0, {5, 6}}}));
+  EXPECT_EQ(model->set_nz, 3);
+  int all[] = {0, 1};
+  ASSERT_EQ(ZKdeleteSETS(model, 2, all), 0);
+  EXPECT_EQ(model->num_sets, 0);
+  EXPECT_EQ(model->set_cols, nullptr);
+  EXPECT_EQ(model->set_nz, 0);
+  // Sets may be added again.
+  ASSERT_EQ(add(Sets().add(1, {7})), 0);
+  EXPECT_EQ(stored_sets(model), (std::vector<StoredSet>{{1, 1, {7}}}));
 }
 
 }  // namespace
