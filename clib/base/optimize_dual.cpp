@@ -28,6 +28,8 @@ constexpr int32_t kAtUpper = -2;
 constexpr int32_t kFreeAtZero = -3;
 
 constexpr int kMethodPrimal = 1;
+// The continuous solution's method word of the barrier (method 3, plus 1).
+constexpr int32_t kBarrierMethodWord = 4;
 
 // Raises the model's dual_route_active marker for the route's duration.
 class DualRouteMark {
@@ -133,6 +135,23 @@ void take_values(SolverModel *model, const LpSolution *dsol) {
   }
 }
 
+// An interior point of the dual (the barrier's, without a basic solution) is the model's
+// interior point as well.
+void take_interior_point(LpSolution *sol, const LpSolution *dsol, int32_t rows, int32_t cols) {
+  if (dsol->method != kBarrierMethodWord || !sol->ipm_x) return;
+  for (int32_t j = 0; j < cols; ++j) {
+    sol->ipm_x[j] = sol->x[j];
+    sol->ipm_dj[j] = sol->dj[j];
+  }
+  for (int32_t i = 0; i < rows; ++i) {
+    sol->ipm_y[i] = sol->y[i];
+    sol->ipm_slacks[i] = sol->slacks[i];
+  }
+  sol->ipm_status = sol->model_status;
+  sol->ipm_pobj = dsol->ipm_dobj;
+  sol->ipm_dobj = dsol->ipm_pobj;
+}
+
 // The model's statuses from a dual that did not end optimal: an unbounded dual proves the model
 // infeasible, an infeasible dual leaves it infeasible or unbounded; other outcomes (early stops,
 // numerical trouble) carry over.
@@ -159,6 +178,7 @@ int confirm_from_basis(SolverModel *model, const DualLayout &layout, const LpSol
   sol->basis_status = take_basis(model, layout, dsol) ? kSolStatusDataChanged : kSolStatusNone;
   int rc = simplex_solve(model, SimplexMethod::kPrimal);
   sol->sim_iters += dsol->sim_iters;
+  sol->bar_iters = dsol->bar_iters;
   sol->method = dsol->method;
   return rc;
 }
@@ -170,15 +190,16 @@ int take_solution(SolverModel *model, const DualLayout &layout, const LpSolution
   take_values(model, dsol);
   take_statuses(sol, dsol);
   // An interior point of the dual (the barrier without a basic solution) holds no basis.
-  const bool has_basis = dsol->basis_status == kSolStatusBasicOptimal ||
-                         dsol->basis_status == kSolStatusDataChanged;
+  const bool has_basis =
+      dsol->basis_status == kSolStatusBasicOptimal || dsol->basis_status == kSolStatusDataChanged;
   sol->basis_status =
       has_basis && take_basis(model, layout, dsol) ? kSolStatusDataChanged : kSolStatusNone;
-  sol->pobj = dsol->pobj;
-  sol->dobj = dsol->dobj;
+  sol->pobj = dsol->dobj;
+  sol->dobj = dsol->pobj;
   sol->sim_iters = dsol->sim_iters;
   sol->bar_iters = dsol->bar_iters;
   sol->method = dsol->method;
+  take_interior_point(sol, dsol, layout.num_rows, layout.num_cols);
   return rc;
 }
 

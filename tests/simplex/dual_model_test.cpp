@@ -186,6 +186,19 @@ TEST_F(DualModelTest, TheDualRouteSolvesEveryNetlibLp) {
   }
 }
 
+// The barrier solves the dual; its basic solution gives the model's basis. (share1b's dual
+// stops the barrier with numerical trouble, which the route reports as it comes.)
+TEST_F(DualModelTest, TheDualRouteByTheBarrier) {
+  for (const NetlibLp &lp : kNetlib) {
+    if (std::string(lp.file) == "netlib/share1b.mps.gz") continue;
+    SCOPED_TRACE(lp.file);
+    read(lp.file);
+    ASSERT_EQ(solve_dual_route(3), kSolStatusBasicOptimal);
+    EXPECT_LE(std::fabs(model->lp_solution->pobj - lp.optimum), 1e-7 * std::fabs(lp.optimum));
+    EXPECT_EQ(simplex_basis_size(model), model->num_rows);
+  }
+}
+
 // The values worked out in tiny_lp.h come back through the dual.
 TEST_F(DualModelTest, TheDualRouteGivesBackTheModelsSolution) {
   struct Case {
@@ -197,7 +210,7 @@ TEST_F(DualModelTest, TheDualRouteGivesBackTheModelsSolution) {
       {mixed_lp(), {5, 0, 5}, {2, 0, 0}, {0, 1, -1}, {0, -3, -2}, 16},
   };
   for (const Case &c : cases) {
-    for (int method : {1, 2}) {
+    for (int method : {1, 2, 3}) {
       fresh();
       ASSERT_EQ(load_tiny_lp(model, c.lp), 0);
       ASSERT_EQ(solve_dual_route(method), kSolStatusBasicOptimal);
@@ -214,6 +227,21 @@ TEST_F(DualModelTest, TheDualRouteGivesBackTheModelsSolution) {
       }
     }
   }
+}
+
+// Without a basic solution wanted, the barrier's interior point of the dual gives the model's.
+TEST_F(DualModelTest, AnInteriorPointThroughTheDual) {
+  ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_IPMSOL, 1), 0);
+  ASSERT_EQ(solve_dual_route(3), kSolStatusOptimal);
+  double x[2], y[2];
+  ASSERT_EQ(ZKgetPrimalSolution(model, x), 0);
+  ASSERT_EQ(ZKgetDualSolution(model, y), 0);
+  EXPECT_NEAR(x[0], 3.0, 1e-6);
+  EXPECT_NEAR(x[1], 1.0, 1e-6);
+  EXPECT_NEAR(y[0], 2.0, 1e-6);
+  EXPECT_NEAR(model->lp_solution->pobj, 11.0, 1e-6);
+  EXPECT_GT(model->lp_solution->bar_iters, 0);
 }
 
 // An infeasible model has an unbounded or infeasible dual; an unbounded model an infeasible one.

@@ -64,3 +64,36 @@ TEST_F(CheckTest, EachKindOfFaultShows) {
 }
 
 }  // namespace
+
+// The row whose side the point breaks most, relative to the right-hand side: x = (3, 2) gives
+// r0 = 5 (1 over 4: 0.2) and r1 = 9 (2 over 7: 0.25).
+TEST_F(CheckTest, TheRowViolatedMostIsNamed) {
+  EXPECT_EQ(check().worst_row, -1);
+  sol()->x[1] = 2;
+  EXPECT_EQ(check().worst_row, 1);
+  sol()->x[1] = 1;
+  sol()->x[0] = 4;  // only the bound and r0 (5 over 4)
+  EXPECT_EQ(check().worst_row, 0);
+}
+
+// ZKgetErrorRowIndex answers only for a solution that ended with a numerical error and knows
+// its row (the objective counts as -1).
+TEST_F(CheckTest, TheErrorRowOfANumericalError) {
+  int row = -7;
+  EXPECT_EQ(ZKgetErrorRowIndex(nullptr, &row), ZKERR_NULL_POINTER);
+  EXPECT_EQ(ZKgetErrorRowIndex(model, nullptr), ZKERR_NULL_POINTER);
+  struct Case {
+    int32_t status, error_row;
+    int expected_rc, expected_row;
+  } cases[] = {{kSolStatusNumericalError, 1, 0, 1},
+               {kSolStatusNumericalError, kErrorRowObjective, 0, -1},
+               {kSolStatusNumericalError, kErrorRowUnknown, ZKERR_INFO_NOT_AVAILABLE, -7},
+               {kSolStatusBasicOptimal, 1, ZKERR_INFO_NOT_AVAILABLE, -7}};
+  for (const Case &c : cases) {
+    row = -7;
+    sol()->model_status = c.status;
+    sol()->error_row = c.error_row;
+    EXPECT_EQ(ZKgetErrorRowIndex(model, &row), c.expected_rc);
+    EXPECT_EQ(row, c.expected_row);
+  }
+}
