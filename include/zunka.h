@@ -1542,9 +1542,11 @@ ZK_API int ZKgetDualModel(SolverModel *model, SolverModel *dual);
  * rows are dropped. Ranged rows become equations with bounded slack columns named "slk00000",
  * "slk00001", ...; the range values stay available. Returns 0; 2010 for a NULL model or path;
  * 2030 when the model holds data; 2002 when the file cannot be opened or read; 2003 for an
- * error in the file, whose line number and text ZKgetFileError then gives; 2029 (with the line
- * as for 2003) for quadratic, cone, set and semicontinuous sections, not read yet; 2001 when
- * memory runs out. After a failed read the model holds no data and can be read into again. */
+ * error in the file, whose line number and text ZKgetFileError then gives; 2001 when memory runs
+ * out; the error of a structure's loader (2030 for quadratic terms in a file with cones). Quadratic
+ * sections (QSECTION, QMATRIX, QUADS, QUADOBJ: each line one term, as ZKloadQCData takes it),
+ * cone sections (CSECTION), set markers (S1, S2 'MARKER' 'SOSORG' / 'SOSEND') and SC bounds are
+ * read. After a failed read the model holds no data and can be read into again. */
 ZK_API int ZKreadMPSFile(SolverModel *model, const char *path, int format);
 /* ZKreadMPSFile with the choice of the objective: the N row at position `objective_row` among
  * the file's N rows (counted from 0) is the objective; with `keep_n_rows` non-zero the other N
@@ -1556,7 +1558,10 @@ ZK_API int ZKreadMPSFileFR(SolverModel *model, const char *path, int format, int
  * Numbers keep every digit that the layout has room for (free format: all of them). A
  * maximization is written by ZK_IPARAM_MPS_OBJ_WRITESTYLE: 0 with its OBJSENSE section
  * commented out (read back, it is a minimization), 2 as the minimization of the negated
- * objective, 1 and 3 with an OBJSENSE section. Names the layout cannot carry are replaced by
+ * objective, 1 and 3 with an OBJSENSE section. Sets go in as markers around their members
+ * (cardinality sets and sets sharing a column cannot, and are left out with a line in the model's
+ * log), semicontinuous columns as SC bounds, quadratic terms in QSECTION sections and cones in
+ * CSECTION sections. Names the layout cannot carry are replaced by
  * default names ("R0000000", "C0000000", "CONE0000", "OBJ") for their whole kind. Returns 0;
  * 2010 for a NULL model or path; 2009 when the model holds no data or a callback forbids
  * queries; 2002 when the file cannot be made or written; 2001. */

@@ -45,6 +45,9 @@
 //     infinite; the lower bound stays), LO, FX, FR, MI, PL, BV (binary), LI and UI (integer, the
 //     value rounded down or up); other kinds have no effect. A bound on a column that no COLUMNS
 //     line named creates it. Only the first vector is read.
+//   Quadratic and cone sections (QSECTION, QMATRIX, QUADS, QUADOBJ, CSECTION) after COLUMNS,
+//     RHS, RANGES or BOUNDS, special ordered set markers in COLUMNS and SC bounds: see
+//     mpsread_sections.cpp.
 //   ENDATA: the end; nothing after it is read.
 #include <cmath>
 #include <cstdio>
@@ -55,40 +58,14 @@
 #include "base/timestamp.h"
 #include "io/hashtabl.h"
 #include "io/mpsread_int.h"
+#include "io/mpsread_reader.h"
 
 namespace {
 
-constexpr double kBigBound = 1e28;        // an upper bound above this is infinite
-constexpr double kInfiniteBound = 1e30;   // the value an infinite UP bound becomes
-constexpr double kIntegralSlack = 1e-15;  // LI/UI values this close above an integer stay
+constexpr double kBigBound = 1e28;       // an upper bound above this is infinite
+constexpr double kInfiniteBound = 1e30;  // the value an infinite UP bound becomes
 constexpr int kProgressLines = 5000;
 const char kBlankVector[] = "        ";  // the vector of lines that name none
-
-// Print levels at which the reader logs.
-constexpr int kLevelSummary = 5;
-constexpr int kLevelProgress = 6;
-constexpr int kLevelLines = 10;
-
-// Resizes an array from the allocation routines to `count` elements; the old block is kept on
-// failure. Returns 0 or 2001.
-template <typename T>
-int resize_array(T **array, int64_t count) {
-  void *block = *array;
-  int rc = mem_resize_block(&block, static_cast<uint64_t>(count), sizeof(T));
-  *array = static_cast<T *>(block);
-  return rc;
-}
-
-template <typename T>
-void fill(T *array, int64_t from, int64_t to, T value) {
-  for (int64_t i = from; i < to; ++i) array[i] = value;
-}
-
-// The next capacity of an array that is full: doubled, at least `minimum`, within int32.
-int64_t doubled(int64_t capacity, int64_t minimum) {
-  int64_t next = capacity < minimum ? minimum : 2 * capacity;
-  return next > INT32_MAX - 1 ? INT32_MAX - 1 : next;
-}
 
 // Formats seconds as "%.2f" does, without the C locale.
 void format_seconds(char *out, size_t size, PackedTimeStamp elapsed) {
@@ -96,83 +73,10 @@ void format_seconds(char *out, size_t size, PackedTimeStamp elapsed) {
   std::snprintf(out, size, "%d.%02d", centi / 100, centi % 100);
 }
 
-enum class RowKind { kModelRow, kObjective, kDropped, kUnknown };
+}  // namespace
 
-class Reader {
- public:
-  Reader(const MpsReadOptions &options, MpsModel *model);
-  ~Reader();
-  int read(const char *path);
-
- private:
-  // Start and the two passes.
-  int count_and_prepare();
-  int load();
-  int handle_line();
-  int handle_header(const char *keyword);
-  int finish();
-  void report_failure(int code);
-  void log(const char *text) { mpsread_log(log_, text); }
-  void log_elapsed(const char *format);
-
-  // Sections.
-  int read_sense_line();
-  int read_sense_on_header();
-  int read_row_line();
-  int add_model_row(const char *name, char type);
-  int read_columns_line();
-  int read_marker_line();
-  int start_column(const char *name);
-  int add_entry(const char *row, double value);
-  int read_rhs_line();
-  int read_ranges_line();
-  int read_bounds_line();
-  void apply_bound(int col, const char *kind, double value);
-  int begin_columns();
-  int end_columns();
-
-  // Names and storage.
-  RowKind find_row(const char *name, int32_t *row);
-  bool is_row_name_taken(const char *name);
-  bool accept_vector(const char *field, bool *chosen, char *name);
-  int column_of(const char *name, int32_t *col);
-  int ensure_row_room();
-  int ensure_column_room();
-  int ensure_nonzero_room();
-  int drop_duplicate_entries();
-
-  const MpsReadOptions &opt_;
-  MpsModel *m_;
-  MpsLog log_;
-  bool fixed_;
-  bool extended_;
-  std::FILE *file_ = nullptr;
-  MpsFileBlock block_;
-  MpsLine line_;
-  MpsSizes sizes_;
-  PackedTimeStamp start_;
-  int state_ = kMpsBeforeName;
-  bool loading_ = false;
-  int int_mode_ = 0;     // 0 off, 1 integer, 2 provisionally binary
-  int32_t column_ = -1;  // column of the latest entry line
-  int num_n_rows_ = 0;
-  bool has_objective_ = false;
-  bool has_bounds_ = false;  // lower and upper exist (from the end of COLUMNS on)
-  bool rhs_chosen_ = false;
-  bool range_chosen_ = false;
-  bool bound_chosen_ = false;
-  int64_t next_progress_ = kProgressLines;
-  NameHashTable rows_;
-  NameHashTable cols_;
-  NameHashTable dropped_;
-  char **dropped_names_ = nullptr;
-  char *dropped_text_ = nullptr;
-  int64_t row_capacity_ = 0;
-  int64_t col_capacity_ = 0;
-  int64_t nz_capacity_ = 0;
-};
-
-Reader::Reader(const MpsReadOptions &options, MpsModel *model) : opt_(options), m_(model) {
+MpsReader::MpsReader(const MpsReadOptions &options, MpsModel *model)
+    : opt_(options), m_(model), next_progress_(kProgressLines) {
   log_ = MpsLog{options.log, options.log_handle, options.log_user_data};
   // Format types 0 and 2 are free; 1, 3 and every other value fixed; 2 and 3 extended.
   fixed_ = options.format != 0 && options.format != 2;
@@ -180,26 +84,31 @@ Reader::Reader(const MpsReadOptions &options, MpsModel *model) : opt_(options), 
   hashtabl_init(&rows_);
   hashtabl_init(&cols_);
   hashtabl_init(&dropped_);
+  hashtabl_init(&cones_);
   m_->sense = 1;
 }
 
-Reader::~Reader() {
+MpsReader::~MpsReader() {
   hashtabl_destroy(&rows_);
   hashtabl_destroy(&cols_);
   hashtabl_destroy(&dropped_);
+  hashtabl_destroy(&cones_);
   std::free(dropped_names_);
   std::free(dropped_text_);
+  std::free(pair_cols_);
+  std::free(pair_sets_);
+  std::free(semicont_position_);
   mpsread_block_close(&block_);
   if (file_) std::fclose(file_);
 }
 
-int Reader::read(const char *path) {
+int MpsReader::read(const char *path) {
   start_ = tstamp_wall();
   file_ = std::fopen(path, "rb");
   int rc = file_ ? mpsread_block_open(&block_, file_) : ZKERR_CANNOT_OPEN_FILE;
   if (rc == ZKERR_NO_ERROR) rc = count_and_prepare();
   if (rc == ZKERR_NO_ERROR) rc = load();
-  if (opt_.print_level >= kLevelSummary && loading_) {
+  if (opt_.print_level >= kMpsLevelSummary && loading_) {
     char text[128];
     char seconds[32];
     PackedTimeStamp now = tstamp_wall();
@@ -209,13 +118,13 @@ int Reader::read(const char *path) {
     log(text);
   }
   if (rc != ZKERR_NO_ERROR) report_failure(rc);
-  if (opt_.print_level >= kLevelSummary) log("\nMPS Reader:");
+  if (opt_.print_level >= kMpsLevelSummary) log("\nMPS Reader:");
   if (rc == ZKERR_NO_ERROR) log_elapsed("\nMPS Reader: Completed successfully... (%s secs)\n");
   return rc;
 }
 
-void Reader::log_elapsed(const char *format) {
-  if (opt_.print_level < kLevelSummary) return;
+void MpsReader::log_elapsed(const char *format) {
+  if (opt_.print_level < kMpsLevelSummary) return;
   char seconds[32];
   char text[128];
   PackedTimeStamp now = tstamp_wall();
@@ -224,11 +133,11 @@ void Reader::log_elapsed(const char *format) {
   log(text);
 }
 
-void Reader::report_failure(int code) {
-  if (code == ZKERR_MPS_FILE_ERROR || code == ZKERR_NOT_SUPPORTED) {
+void MpsReader::report_failure(int code) {
+  if (code == ZKERR_MPS_FILE_ERROR) {
     m_->error_line = static_cast<int>(line_.number);
     std::memcpy(m_->error_text, line_.text, static_cast<size_t>(line_.length) + 1);
-    if (opt_.print_level >= kLevelSummary) {
+    if (opt_.print_level >= kMpsLevelSummary) {
       char text[kMpsLineChars + 64];
       std::snprintf(text, sizeof text, "\nMPS Reader: Last line processed: %s", line_.text);
       log(text);
@@ -241,7 +150,7 @@ void Reader::report_failure(int code) {
   log(text);
 }
 
-int Reader::count_and_prepare() {
+int MpsReader::count_and_prepare() {
   int rc = ZKIgetMPSsizes(&block_, &line_, fixed_, &sizes_, log_);
   if (rc != ZKERR_NO_ERROR) return rc;
   rc = hashtabl_create(&dropped_, &dropped_names_, &dropped_text_, 10);
@@ -249,8 +158,8 @@ int Reader::count_and_prepare() {
     rc = hashtabl_create(&rows_, &m_->row_names, &m_->row_name_text,
                          static_cast<uint32_t>(sizes_.rows));
   row_capacity_ = sizes_.rows > 0 ? sizes_.rows : 1;
-  if (rc == ZKERR_NO_ERROR) rc = resize_array(&m_->row_types, row_capacity_);
-  if (rc != ZKERR_NO_ERROR || opt_.print_level < kLevelSummary) return rc;
+  if (rc == ZKERR_NO_ERROR) rc = mpsread_resize(&m_->row_types, row_capacity_);
+  if (rc != ZKERR_NO_ERROR || opt_.print_level < kMpsLevelSummary) return rc;
 
   log_elapsed("\nMPS Reader: Initial pass completed in %s secs.");
   char text[160];
@@ -271,18 +180,18 @@ int Reader::count_and_prepare() {
   return rc;
 }
 
-int Reader::load() {
+int MpsReader::load() {
   loading_ = true;
   for (;;) {
     int rc = mpsread_next_line(&block_, &line_);
     if (rc != ZKERR_NO_ERROR) return rc;
     if (!block_.newline) {
       // The end of the file before ENDATA.
-      if (opt_.print_level >= kLevelSummary)
+      if (opt_.print_level >= kMpsLevelSummary)
         log("\nMPS Reader: Unexpected end of file. ENDATA section missing.");
       return ZKERR_MPS_FILE_ERROR;
     }
-    if (opt_.print_level >= kLevelProgress && block_.line_number >= next_progress_) {
+    if (opt_.print_level >= kMpsLevelProgress && block_.line_number >= next_progress_) {
       next_progress_ = (block_.line_number / kProgressLines + 1) * kProgressLines;
       char text[128];
       char seconds[32];
@@ -294,7 +203,7 @@ int Reader::load() {
     }
     rc = fixed_ ? mpsread_fixed_fields(&line_) : mpsread_free_fields(&line_, state_);
     if (rc != ZKERR_NO_ERROR) return rc;
-    if (opt_.print_level >= kLevelLines) {
+    if (opt_.print_level >= kMpsLevelLines) {
       char text[kMpsLineChars + 32];
       std::snprintf(text, sizeof text, "\nline%07lld:", static_cast<long long>(line_.number));
       log(text);
@@ -309,7 +218,7 @@ int Reader::load() {
   }
 }
 
-int Reader::handle_line() {
+int MpsReader::handle_line() {
   const char *const *f = line_.fields;
   switch (state_) {
     case kMpsObjSense:
@@ -327,10 +236,16 @@ int Reader::handle_line() {
       // A line without field 3 can only be a header.
       if (!f[0]) return ZKERR_MPS_FILE_ERROR;
       return line_.is_header || !f[2] ? handle_header(f[0]) : read_bounds_line();
+    case kMpsQuadratic:
+      return read_quadratic_line();
+    case kMpsCone:
+      return read_cone_line();
     default:  // before and after NAME only headers are allowed
       return line_.is_header ? handle_header(f[0]) : ZKERR_MPS_FILE_ERROR;
   }
 }
+
+namespace {
 
 // Whether a header opening `section` may follow the current section.
 bool section_follows(int state, MpsSection section) {
@@ -358,7 +273,9 @@ bool section_follows(int state, MpsSection section) {
   }
 }
 
-int Reader::handle_header(const char *keyword) {
+}  // namespace
+
+int MpsReader::handle_header(const char *keyword) {
   MpsSection section = mpsread_section(keyword);
   // An unknown header, or one out of order, is an error in every section (RANGES included: a
   // misspelt BOUNDS header would otherwise turn bound lines into skipped range lines).
@@ -393,13 +310,18 @@ int Reader::handle_header(const char *keyword) {
     case MpsSection::kEndData:
       state_ = kMpsEndData;
       return ZKERR_NO_ERROR;
+    case MpsSection::kQuadratic:
+      return enter_quadratic();
+    case MpsSection::kCone:
+      return open_cone();
     default:
-      // Quadratic and cone sections are read by an extension of this reader still to come.
-      return ZKERR_NOT_SUPPORTED;
+      return ZKERR_MPS_FILE_ERROR;
   }
 }
 
 // ---- OBJSENSE ----
+
+namespace {
 
 int sense_of(const char *field, int *sense) {
   if (!field) return ZKERR_MPS_FILE_ERROR;
@@ -413,13 +335,15 @@ int sense_of(const char *field, int *sense) {
   return ZKERR_NO_ERROR;
 }
 
-int Reader::read_sense_line() {
+}  // namespace
+
+int MpsReader::read_sense_line() {
   return sense_of(line_.fields[1], &m_->sense);
 }
 
 // Many writers put the sense on the header line ("OBJSENSE MAX"); ignoring it would solve a
 // maximization as a minimization. Whatever follows the keyword must be a sense.
-int Reader::read_sense_on_header() {
+int MpsReader::read_sense_on_header() {
   const char *p = line_.text + 8;
   while (*p == ' ' || *p == '\t') ++p;
   if (!*p) return ZKERR_NO_ERROR;
@@ -428,13 +352,13 @@ int Reader::read_sense_on_header() {
 
 // ---- ROWS ----
 
-bool Reader::is_row_name_taken(const char *name) {
+bool MpsReader::is_row_name_taken(const char *name) {
   if (has_objective_ && std::strcmp(name, m_->objective_name) == 0) return true;
   if (hashtabl_find(&rows_, name, nullptr) >= 0) return true;
   return hashtabl_find(&dropped_, name, nullptr) >= 0;
 }
 
-int Reader::read_row_line() {
+int MpsReader::read_row_line() {
   const char *const *f = line_.fields;
   if (line_.num_fields != 2 || !f[0] || !f[1]) return ZKERR_MPS_FILE_ERROR;
   char type = f[0][0] == ' ' ? f[0][1] : f[0][0];
@@ -457,7 +381,7 @@ int Reader::read_row_line() {
   return rc == kHashNoMemory ? ZKERR_OUT_OF_MEMORY : ZKERR_NO_ERROR;
 }
 
-int Reader::add_model_row(const char *name, char type) {
+int MpsReader::add_model_row(const char *name, char type) {
   if ((has_objective_ && std::strcmp(name, m_->objective_name) == 0) ||
       (dropped_.num_names > 0 && hashtabl_find(&dropped_, name, nullptr) >= 0))
     return ZKERR_MPS_FILE_ERROR;
@@ -472,7 +396,7 @@ int Reader::add_model_row(const char *name, char type) {
 
 // ---- COLUMNS ----
 
-int Reader::begin_columns() {
+int MpsReader::begin_columns() {
   int32_t m = m_->num_rows;
   int rc = mem_calloc_doubles(&m_->rhs, static_cast<uint64_t>(m), __FILE__, __LINE__);
   if (rc == ZKERR_NO_ERROR)
@@ -484,18 +408,18 @@ int Reader::begin_columns() {
   if (rc == ZKERR_NO_ERROR)
     rc = hashtabl_create(&cols_, &m_->col_names, &m_->col_name_text,
                          static_cast<uint32_t>(sizes_.columns));
-  if (rc == ZKERR_NO_ERROR) rc = resize_array(&m_->row_indices, nz_capacity_);
-  if (rc == ZKERR_NO_ERROR) rc = resize_array(&m_->values, nz_capacity_);
+  if (rc == ZKERR_NO_ERROR) rc = mpsread_resize(&m_->row_indices, nz_capacity_);
+  if (rc == ZKERR_NO_ERROR) rc = mpsread_resize(&m_->values, nz_capacity_);
   if (rc == ZKERR_NO_ERROR)
     rc = mem_calloc_doubles(&m_->costs, static_cast<uint64_t>(col_capacity_), __FILE__, __LINE__);
-  if (rc == ZKERR_NO_ERROR) rc = resize_array(&m_->col_types, col_capacity_);
-  if (rc == ZKERR_NO_ERROR) rc = resize_array(&m_->col_begins, col_capacity_ + 1);
+  if (rc == ZKERR_NO_ERROR) rc = mpsread_resize(&m_->col_types, col_capacity_);
+  if (rc == ZKERR_NO_ERROR) rc = mpsread_resize(&m_->col_begins, col_capacity_ + 1);
   return rc;
 }
 
-int Reader::end_columns() {
-  int rc = resize_array(&m_->lower, col_capacity_);
-  if (rc == ZKERR_NO_ERROR) rc = resize_array(&m_->upper, col_capacity_);
+int MpsReader::end_columns() {
+  int rc = mpsread_resize(&m_->lower, col_capacity_);
+  if (rc == ZKERR_NO_ERROR) rc = mpsread_resize(&m_->upper, col_capacity_);
   if (rc != ZKERR_NO_ERROR) return rc;
   for (int32_t j = 0; j < m_->num_cols; ++j) {
     m_->lower[j] = 0.0;
@@ -505,7 +429,7 @@ int Reader::end_columns() {
   return ZKERR_NO_ERROR;
 }
 
-int Reader::read_columns_line() {
+int MpsReader::read_columns_line() {
   const char *const *f = line_.fields;
   if (f[2] && std::strcmp(f[2], "'MARKER'") == 0) return read_marker_line();
   if (!f[1] || !f[2] || !f[3] || !f[4] != !f[5]) return ZKERR_MPS_FILE_ERROR;
@@ -522,27 +446,18 @@ int Reader::read_columns_line() {
   return rc;
 }
 
-int Reader::read_marker_line() {
+int MpsReader::read_marker_line() {
   const char *const *f = line_.fields;
-  // Set markers (S1/S2 in field 1, or 'SOSORG'/'SOSEND') belong to the sets extension.
-  if (f[0]) {
-    return std::strncmp(f[0], "S1", 2) == 0 || std::strncmp(f[0], "S2", 2) == 0
-               ? ZKERR_NOT_SUPPORTED
-               : ZKERR_MPS_FILE_ERROR;
-  }
   const char *keyword = f[4];
-  if (keyword && std::strcmp(keyword, "'INTORG'") == 0) {
-    int_mode_ = extended_ ? 2 : 1;
-  } else if (keyword &&
-             (std::strcmp(keyword, "'SOSORG'") == 0 || std::strcmp(keyword, "'SOSEND'") == 0)) {
-    return ZKERR_NOT_SUPPORTED;
-  } else {
-    int_mode_ = 0;
-  }
+  // A kind in field 1 (S1, S2) or a set keyword make a set marker.
+  bool set_keyword =
+      keyword && (std::strcmp(keyword, "'SOSORG'") == 0 || std::strcmp(keyword, "'SOSEND'") == 0);
+  if (f[0] || set_keyword) return read_set_marker(f[0], keyword);
+  int_mode_ = keyword && std::strcmp(keyword, "'INTORG'") == 0 ? (extended_ ? 2 : 1) : 0;
   return ZKERR_NO_ERROR;
 }
 
-int Reader::start_column(const char *name) {
+int MpsReader::start_column(const char *name) {
   int rc = ensure_column_room();
   if (rc != ZKERR_NO_ERROR) return rc;
   int32_t j = m_->num_cols;
@@ -554,10 +469,10 @@ int Reader::start_column(const char *name) {
   m_->col_types[j] = int_mode_ == 1 ? 'I' : (int_mode_ == 2 ? 'Z' : 'C');
   m_->num_cols = j + 1;
   column_ = j;
-  return ZKERR_NO_ERROR;
+  return open_set_ >= 0 ? add_set_member(j) : ZKERR_NO_ERROR;
 }
 
-int Reader::add_entry(const char *row_name, double value) {
+int MpsReader::add_entry(const char *row_name, double value) {
   int32_t row = -1;
   switch (find_row(row_name, &row)) {
     case RowKind::kModelRow: {
@@ -581,7 +496,7 @@ int Reader::add_entry(const char *row_name, double value) {
 
 // The first vector rule: the first data line's vector becomes the section's vector (a line
 // without one belongs to the vector named by 8 blanks); lines of other vectors are skipped.
-bool Reader::accept_vector(const char *field, bool *chosen, char *name) {
+bool MpsReader::accept_vector(const char *field, bool *chosen, char *name) {
   const char *vector = field ? field : kBlankVector;
   if (!*chosen) {
     std::strcpy(name, vector);
@@ -591,7 +506,7 @@ bool Reader::accept_vector(const char *field, bool *chosen, char *name) {
   return std::strcmp(vector, name) == 0;
 }
 
-int Reader::read_rhs_line() {
+int MpsReader::read_rhs_line() {
   const char *const *f = line_.fields;
   if (!f[2] || !f[3] || !f[4] != !f[5]) return ZKERR_MPS_FILE_ERROR;
   if (!accept_vector(f[1], &rhs_chosen_, m_->rhs_name)) return ZKERR_NO_ERROR;
@@ -615,7 +530,7 @@ int Reader::read_rhs_line() {
   return ZKERR_NO_ERROR;
 }
 
-int Reader::read_ranges_line() {
+int MpsReader::read_ranges_line() {
   const char *const *f = line_.fields;
   // A range line without its row or value is refused rather than skipped: skipping it would
   // lose the range without a word.
@@ -634,7 +549,7 @@ int Reader::read_ranges_line() {
 
 // ---- BOUNDS ----
 
-int Reader::read_bounds_line() {
+int MpsReader::read_bounds_line() {
   const char *const *f = line_.fields;
   if (!accept_vector(f[1], &bound_chosen_, m_->bound_name)) return ZKERR_NO_ERROR;
   int32_t col = -1;
@@ -642,23 +557,13 @@ int Reader::read_bounds_line() {
   if (rc != ZKERR_NO_ERROR) return rc;
   double value = 0.0;
   if (f[3] && !mpsread_number(f[3], &value)) return ZKERR_MPS_FILE_ERROR;
-  // Semicontinuous bounds belong to an extension of this reader still to come.
-  if (std::strncmp(f[0], "SC", 2) == 0) return ZKERR_NOT_SUPPORTED;
+  if (std::strncmp(f[0], "SC", 2) == 0 || is_semicont(col))
+    return read_semicont_bound(col, f[0], value);
   apply_bound(col, f[0], value);
   return ZKERR_NO_ERROR;
 }
 
-double rounded_down(double v) {
-  double below = std::floor(v);
-  return v - below < kIntegralSlack ? v : below;
-}
-
-double rounded_up(double v) {
-  double below = std::floor(v);
-  return v - below < kIntegralSlack ? v : std::ceil(v);
-}
-
-void Reader::apply_bound(int col, const char *kind, double value) {
+void MpsReader::apply_bound(int col, const char *kind, double value) {
   double inf = opt_.infinity;
   double &lower = m_->lower[col];
   double &upper = m_->upper[col];
@@ -686,10 +591,10 @@ void Reader::apply_bound(int col, const char *kind, double value) {
       upper = 1.0;
       type = 'B';
     } else if (k0 == 'L' && k1 == 'I') {
-      lower = rounded_down(value);
+      lower = mpsread_rounded_down(value);
       type = 'I';
     } else if (k0 == 'U' && k1 == 'I') {
-      upper = rounded_up(value);
+      upper = mpsread_rounded_up(value);
       type = 'I';
     }
   }
@@ -697,7 +602,7 @@ void Reader::apply_bound(int col, const char *kind, double value) {
   if (continuous_kind && type == 'Z') type = 'I';
 }
 
-int Reader::column_of(const char *name, int32_t *col) {
+int MpsReader::column_of(const char *name, int32_t *col) {
   int32_t found = hashtabl_find(&cols_, name, nullptr);
   if (found >= 0) {
     *col = found;
@@ -720,7 +625,7 @@ int Reader::column_of(const char *name, int32_t *col) {
 
 // ---- Names and storage ----
 
-RowKind Reader::find_row(const char *name, int32_t *row) {
+RowKind MpsReader::find_row(const char *name, int32_t *row) {
   *row = hashtabl_find(&rows_, name, nullptr);
   if (*row >= 0) return RowKind::kModelRow;
   if (has_objective_ && std::strcmp(name, m_->objective_name) == 0) return RowKind::kObjective;
@@ -729,36 +634,39 @@ RowKind Reader::find_row(const char *name, int32_t *row) {
   return RowKind::kUnknown;
 }
 
-int Reader::ensure_row_room() {
+int MpsReader::ensure_row_room() {
   if (m_->num_rows < row_capacity_) return ZKERR_NO_ERROR;
-  int64_t capacity = doubled(row_capacity_, 16);
+  int64_t capacity = mpsread_doubled(row_capacity_, 16);
   if (capacity <= m_->num_rows) return ZKERR_OUT_OF_MEMORY;
-  int rc = resize_array(&m_->row_types, capacity);
+  int rc = mpsread_resize(&m_->row_types, capacity);
   if (rc == ZKERR_NO_ERROR) row_capacity_ = capacity;
   return rc;
 }
 
-int Reader::ensure_column_room() {
+int MpsReader::ensure_column_room() {
   if (m_->num_cols < col_capacity_) return ZKERR_NO_ERROR;
-  int64_t capacity = doubled(col_capacity_, 16);
+  int64_t capacity = mpsread_doubled(col_capacity_, 16);
   if (capacity <= m_->num_cols) return ZKERR_OUT_OF_MEMORY;
-  int rc = resize_array(&m_->col_begins, capacity + 1);
-  if (rc == ZKERR_NO_ERROR) rc = resize_array(&m_->costs, capacity);
-  if (rc == ZKERR_NO_ERROR) rc = resize_array(&m_->col_types, capacity);
-  if (rc == ZKERR_NO_ERROR && has_bounds_) rc = resize_array(&m_->lower, capacity);
-  if (rc == ZKERR_NO_ERROR && has_bounds_) rc = resize_array(&m_->upper, capacity);
+  int rc = mpsread_resize(&m_->col_begins, capacity + 1);
+  if (rc == ZKERR_NO_ERROR) rc = mpsread_resize(&m_->costs, capacity);
+  if (rc == ZKERR_NO_ERROR) rc = mpsread_resize(&m_->col_types, capacity);
+  if (rc == ZKERR_NO_ERROR && has_bounds_) rc = mpsread_resize(&m_->lower, capacity);
+  if (rc == ZKERR_NO_ERROR && has_bounds_) rc = mpsread_resize(&m_->upper, capacity);
+  if (rc == ZKERR_NO_ERROR && semicont_position_)
+    rc = mpsread_resize(&semicont_position_, capacity);
   if (rc != ZKERR_NO_ERROR) return rc;
-  fill(m_->costs, col_capacity_, capacity, 0.0);
+  mpsread_fill(m_->costs, col_capacity_, capacity, 0.0);
+  if (semicont_position_) mpsread_fill(semicont_position_, col_capacity_, capacity, 0);
   col_capacity_ = capacity;
   return ZKERR_NO_ERROR;
 }
 
-int Reader::ensure_nonzero_room() {
+int MpsReader::ensure_nonzero_room() {
   if (m_->num_nonzeros < nz_capacity_) return ZKERR_NO_ERROR;
-  int64_t capacity = doubled(nz_capacity_, 1024);
+  int64_t capacity = mpsread_doubled(nz_capacity_, 1024);
   if (capacity <= m_->num_nonzeros) return ZKERR_OUT_OF_MEMORY;
-  int rc = resize_array(&m_->row_indices, capacity);
-  if (rc == ZKERR_NO_ERROR) rc = resize_array(&m_->values, capacity);
+  int rc = mpsread_resize(&m_->row_indices, capacity);
+  if (rc == ZKERR_NO_ERROR) rc = mpsread_resize(&m_->values, capacity);
   if (rc == ZKERR_NO_ERROR) nz_capacity_ = capacity;
   return rc;
 }
@@ -767,11 +675,11 @@ int Reader::ensure_nonzero_room() {
 
 // Within each column, a second entry for a row that already has one is dropped (the first
 // stays); the column's length shrinks and its begin does not move.
-int Reader::drop_duplicate_entries() {
+int MpsReader::drop_duplicate_entries() {
   int32_t *last_col = nullptr;
   int rc = mem_alloc_ints(&last_col, static_cast<uint64_t>(m_->num_rows), __FILE__, __LINE__);
   if (rc != ZKERR_NO_ERROR) return rc;
-  fill(last_col, 0, m_->num_rows, -1);
+  mpsread_fill(last_col, 0, m_->num_rows, -1);
   int32_t kept_total = 0;
   for (int32_t j = 0; j < m_->num_cols; ++j) {
     int32_t begin = m_->col_begins[j];
@@ -793,7 +701,7 @@ int Reader::drop_duplicate_entries() {
   return ZKERR_NO_ERROR;
 }
 
-int Reader::finish() {
+int MpsReader::finish() {
   m_->col_begins[m_->num_cols] = m_->num_nonzeros;
   int rc =
       mem_alloc_ints(&m_->col_lengths, static_cast<uint64_t>(m_->num_cols), __FILE__, __LINE__);
@@ -811,10 +719,8 @@ int Reader::finish() {
     if (m_->col_types[j] != 'Z') continue;
     m_->col_types[j] = m_->lower[j] == 0.0 && m_->upper[j] == 1.0 ? 'B' : 'I';
   }
-  return ZKERR_NO_ERROR;
+  return finish_extensions();
 }
-
-}  // namespace
 
 void mpsmodel_init(MpsModel *model) {
   std::memset(model, 0, sizeof(*model));
@@ -824,12 +730,37 @@ void mpsmodel_free(MpsModel *model) {
   int error_line = model->error_line;
   char error_text[kMpsNameBytes];
   std::memcpy(error_text, model->error_text, sizeof error_text);
-  void *arrays[] = {
-      model->row_types,      model->rhs,           model->ranges,     model->range_counts,
-      model->row_names,      model->row_name_text, model->costs,      model->lower,
-      model->upper,          model->col_types,     model->col_begins, model->col_lengths,
-      model->row_indices,    model->values,        model->col_names,  model->col_name_text,
-      model->slack_name_text};
+  void *arrays[] = {model->row_types,
+                    model->rhs,
+                    model->ranges,
+                    model->range_counts,
+                    model->row_names,
+                    model->row_name_text,
+                    model->costs,
+                    model->lower,
+                    model->upper,
+                    model->col_types,
+                    model->col_begins,
+                    model->col_lengths,
+                    model->row_indices,
+                    model->values,
+                    model->col_names,
+                    model->col_name_text,
+                    model->slack_name_text,
+                    model->quadratic_rows,
+                    model->quadratic_cols1,
+                    model->quadratic_cols2,
+                    model->quadratic_values,
+                    model->cone_types,
+                    model->cone_begins,
+                    model->cone_cols,
+                    model->cone_names,
+                    model->cone_name_text,
+                    model->set_types,
+                    model->set_begins,
+                    model->set_cols,
+                    model->semicont_cols,
+                    model->semicont_lower};
   for (void *array : arrays) std::free(array);
   mpsmodel_init(model);
   model->error_line = error_line;
@@ -843,7 +774,7 @@ int mpsread_read_file(const char *path, const MpsReadOptions *options, MpsModel 
   mpsmodel_init(model);
   int rc = ZKERR_NO_ERROR;
   {
-    Reader reader(*options, model);
+    MpsReader reader(*options, model);
     rc = reader.read(path);
   }
   // A failed read leaves nothing but the file error behind.

@@ -61,7 +61,33 @@ struct MpsModel {
   char *col_name_text;
   char *slack_name_text;      // names of the columns mpsmodel_ranges_to_slacks added
   int num_duplicate_entries;  // second entries of a column for one row, dropped (first kept)
-  int error_line;             // the line (counted from 1) where the file is wrong; 0 after success
+  // Quadratic terms, one per term line in file order (terms of dropped N rows removed): row (-1
+  // the objective), the larger and the smaller of the two column indices, and the value.
+  int32_t num_quadratic;
+  int32_t *quadratic_rows;
+  int32_t *quadratic_cols1;
+  int32_t *quadratic_cols2;
+  double *quadratic_values;
+  // Cones: type 'Q' or 'R', members cone_cols[cone_begins[k] .. cone_begins[k+1] - 1].
+  int32_t num_cones;
+  int32_t num_cone_members;
+  char *cone_types;
+  int32_t *cone_begins;  // num_cones + 1
+  int32_t *cone_cols;
+  char **cone_names;  // num_cones pointers into cone_name_text
+  char *cone_name_text;
+  // Special ordered sets: type 1, 2 or 3 (byte values), members set_cols[set_begins[s] ..
+  // set_begins[s+1] - 1] in file order.
+  int32_t num_sets;
+  int32_t num_set_members;
+  char *set_types;
+  int32_t *set_begins;  // num_sets + 1
+  int32_t *set_cols;
+  // Semicontinuous columns (their bounds are [0, upper]) and their lower values.
+  int32_t num_semicont;
+  int32_t *semicont_cols;
+  double *semicont_lower;
+  int error_line;  // the line (counted from 1) where the file is wrong; 0 after success
   char error_text[kMpsNameBytes];  // that line's text, without its newline
 };
 
@@ -79,9 +105,7 @@ int mpsmodel_ranges_to_slacks(MpsModel *model, int *num_ranged);
 
 // Reads the MPS file at `path` into `model`, which must hold no arrays. Returns 0; 2002 when
 // the file cannot be opened or read; 2003 for an error in the file (model->error_line and
-// error_text then say where); 2001 when memory runs out; 2029 for sections of the format that
-// this reader does not read yet (quadratic and cone sections, special ordered sets,
-// semicontinuous bounds), with the line in the file error as for 2003.
+// error_text then say where); 2001 when memory runs out.
 int mpsread_read_file(const char *path, const MpsReadOptions *options, MpsModel *model);
 
 // Byte-wise comparison of two names as unsigned characters: -1, 0 or 1; -1 when either is null.

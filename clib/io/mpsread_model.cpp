@@ -73,6 +73,21 @@ int load_ranges(SolverModel *model, const MpsModel &staged) {
   return rc;
 }
 
+// The semicontinuous columns with their lower values and their upper bounds.
+int load_semicontinuous(SolverModel *model, const MpsModel &staged) {
+  if (staged.num_semicont == 0) return ZKERR_NO_ERROR;
+  double *upper = nullptr;
+  int rc =
+      mem_alloc_doubles(&upper, static_cast<uint64_t>(staged.num_semicont), __FILE__, __LINE__);
+  if (rc != ZKERR_NO_ERROR) return rc;
+  for (int32_t k = 0; k < staged.num_semicont; ++k)
+    upper[k] = staged.upper[staged.semicont_cols[k]];
+  rc = ZKloadSemiContData(model, staged.num_semicont, staged.semicont_cols, staged.semicont_lower,
+                          upper);
+  std::free(upper);
+  return rc;
+}
+
 // Hands a complete read to the model through its load calls.
 int load_staged(SolverModel *model, MpsModel *staged) {
   int num_ranged = 0;
@@ -84,10 +99,20 @@ int load_staged(SolverModel *model, MpsModel *staged) {
                     s.row_types, s.num_nonzeros, s.col_begins, s.col_lengths, s.values,
                     s.row_indices, s.lower, s.upper);
   if (rc == ZKERR_NO_ERROR && has_integer_columns(s)) rc = ZKloadVarType(model, s.col_types);
+  // Cones before the names, which include the cones'.
+  if (rc == ZKERR_NO_ERROR && s.num_cones > 0)
+    rc = ZKloadConeData(model, s.num_cones, s.cone_types, s.cone_begins, s.cone_cols);
   if (rc == ZKERR_NO_ERROR)
     rc = ZKloadNameData(model, name_or_null(s.title), name_or_null(s.objective_name),
                         name_or_null(s.rhs_name), name_or_null(s.range_name),
-                        name_or_null(s.bound_name), s.row_names, s.col_names, nullptr);
+                        name_or_null(s.bound_name), s.row_names, s.col_names, s.cone_names);
+  if (rc == ZKERR_NO_ERROR && s.num_sets > 0)
+    rc = ZKloadSETSData(model, s.num_sets, s.set_types, nullptr, s.set_begins, s.set_cols);
+  if (rc == ZKERR_NO_ERROR) rc = load_semicontinuous(model, s);
+  // Quadratic terms last: with cones loaded the model refuses them (2030).
+  if (rc == ZKERR_NO_ERROR && s.num_quadratic > 0)
+    rc = ZKloadQCData(model, s.num_quadratic, s.quadratic_rows, s.quadratic_cols1,
+                      s.quadratic_cols2, s.quadratic_values);
   if (rc == ZKERR_NO_ERROR) rc = load_ranges(model, s);
   if (rc == ZKERR_NO_ERROR && model->model_stats) model->model_stats->rows_range = num_ranged;
   return rc;

@@ -14,7 +14,13 @@
 //   COLUMNS: per column an objective line when its cost is not 0 or it has no entries, then its
 //     entries (two per line in fixed format). Integer columns are bracketed by
 //     "    INT%04dB  'MARKER'                 'INTORG'" and "... INT%04dE ... 'INTEND'" lines;
-//     binary columns get BV bounds instead.
+//     binary columns get BV bounds instead. With sets, the columns go in an order that keeps
+//     each set's members together (in column order, except that at a set's first member all its
+//     members follow, in the set's order), and each set is bracketed by
+//     " S1 SET%04d   'MARKER'                 'SOSORG'" (S2, or blanks for type 3; the set's
+//     number from 1) and "    SET%04d   'MARKER'                 'SOSEND'". Sets of the
+//     cardinality type and sets sharing a column have no markers: the file then holds no sets
+//     (the model's log says so).
 //   RHS (always): the negated objective constant on the objective, then every row with a
 //     non-zero right-hand side, under the model's vector name or "RHS1". The model holds ranged
 //     rows as equations with slack columns, so no RANGES section is needed.
@@ -23,7 +29,12 @@
 //     a fixed binary stays binary); otherwise FR or MI for a lower bound at or below -1e29 (the
 //     next double beyond it), LO for another non-zero lower bound, UP for an upper bound below
 //     1e29 (the next double beyond it), and PL for an integer column with an infinite upper
-//     bound (a reader under the extended rules would otherwise make it binary).
+//     bound (a reader under the extended rules would otherwise make it binary). A
+//     semicontinuous column whose bounds differ gets SC with its upper bound and LO with its
+//     lower value.
+//   QSECTION <row> (the objective: its name or "OBJ") per row with quadratic terms, each term
+//     once as the model holds it: "<column> <column> <value>"
+//   CSECTION <cone> 0 QUAD (RQUAD for a rotated cone) per cone, then one line per member column
 //   ENDATA
 // Names are chosen as mpswrite_model.cpp says; numbers are the texts of mpswrite_numbers.cpp.
 #include <cmath>
@@ -31,7 +42,9 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/log_callbacks.h"
 #include "base/query_model.h"
 #include "base/solver_model.h"
 #include "io/mpswrite.h"
@@ -126,14 +139,71 @@ class MpsOut {
   bool ok_ = true;
 };
 
+// The order the columns are written in, and each column's set (-1 none) when the file carries
+// set markers.
+struct ColumnOrder {
+  std::vector<int32_t> columns;
+  std::vector<int32_t> set_of;  // empty: no set markers
+};
+
+// Whether the sets can be written as markers: no cardinality set, no column in two sets.
+bool has_marker_sets(const MpsWriteModel &m, std::vector<int32_t> *set_of) {
+  set_of->assign(static_cast<size_t>(m.num_cols), -1);
+  for (size_t s = 0; s < m.set_types.size(); ++s) {
+    if (m.set_types[s] == 4) return false;
+    for (int k = m.set_begins[s]; k < m.set_begins[s + 1]; ++k) {
+      int32_t &set = (*set_of)[static_cast<size_t>(m.set_cols[static_cast<size_t>(k)])];
+      if (set >= 0) return false;
+      set = static_cast<int32_t>(s);
+    }
+  }
+  return true;
+}
+
+ColumnOrder column_order(const MpsWriteModel &m) {
+  ColumnOrder order;
+  bool with_sets = !m.set_types.empty() && !m.sets_rewritten;
+  if (!with_sets || !has_marker_sets(m, &order.set_of)) {
+    order.set_of.clear();
+    for (int32_t j = 0; j < m.num_cols; ++j) order.columns.push_back(j);
+    return order;
+  }
+  std::vector<bool> written(static_cast<size_t>(m.num_cols), false);
+  for (int32_t j = 0; j < m.num_cols; ++j) {
+    if (written[static_cast<size_t>(j)]) continue;
+    int32_t s = order.set_of[static_cast<size_t>(j)];
+    if (s < 0) {
+      order.columns.push_back(j);
+      continue;
+    }
+    for (int k = m.set_begins[static_cast<size_t>(s)]; k < m.set_begins[static_cast<size_t>(s) + 1];
+         ++k) {
+      int32_t member = m.set_cols[static_cast<size_t>(k)];
+      order.columns.push_back(member);
+      written[static_cast<size_t>(member)] = true;
+    }
+  }
+  return order;
+}
+
 class MpsWriter {
  public:
   MpsWriter(const MpsWriteModel &model, bool fixed, int style, MpsOut *out)
-      : m_(model), fixed_(fixed), style_(style), out_(*out) {
+      : m_(model), fixed_(fixed), style_(style), out_(*out), order_(column_order(model)) {
     objective_factor_ = model.sense < 0 && style == kStyleFlipped ? -1.0 : 1.0;
     objective_ = model.objective_name.empty() ? "OBJ" : model.objective_name;
     rhs_vector_ = model.rhs_name.empty() ? "RHS1" : model.rhs_name;
     bound_vector_ = model.bound_name.empty() ? "BND1" : model.bound_name;
+    if (!model.sets_rewritten) {
+      semicont_place_.assign(static_cast<size_t>(model.num_cols), -1);
+      for (size_t k = 0; k < model.semicont_cols.size(); ++k)
+        semicont_place_[static_cast<size_t>(model.semicont_cols[k])] = static_cast<int32_t>(k);
+    }
+  }
+
+  // Whether the model's sets are left out of the file (see column_order).
+  bool drops_sets() const {
+    return !m_.set_types.empty() && !m_.sets_rewritten && order_.set_of.empty();
   }
 
   void write() {
@@ -142,6 +212,8 @@ class MpsWriter {
     write_columns();
     write_rhs();
     write_bounds();
+    write_quadratic();
+    write_cones();
     out_.put("ENDATA").end_line();
   }
 
@@ -151,6 +223,11 @@ class MpsWriter {
   void write_columns();
   void write_column(int32_t j);
   void write_integer_marker(bool opening);
+  void write_set_markers(int32_t j);
+  void write_set_marker(int32_t set, bool opening);
+  void write_quadratic();
+  void write_quadratic_header(int row);
+  void write_cones();
   void write_rhs();
   void write_bounds();
   void write_column_bounds(int32_t j);
@@ -205,6 +282,9 @@ class MpsWriter {
   std::string bound_vector_;
   bool in_integer_block_ = false;
   int integer_blocks_ = 0;
+  ColumnOrder order_;
+  int32_t open_set_ = -1;                // the set whose members are being written
+  std::vector<int32_t> semicont_place_;  // per column: its place among the semicontinuous, -1
 };
 
 void MpsWriter::write_heading() {
@@ -240,11 +320,36 @@ void MpsWriter::write_integer_marker(bool opening) {
   in_integer_block_ = opening;
 }
 
+void MpsWriter::write_set_marker(int32_t set, bool opening) {
+  char text[64];
+  char type = m_.set_types[static_cast<size_t>(set)];
+  const char *kind = !opening ? "   " : (type == 1 ? " S1" : (type == 2 ? " S2" : "   "));
+  std::snprintf(text, sizeof text, "%s SET%04d   'MARKER'                 '%s'", kind, set + 1,
+                opening ? "SOSORG" : "SOSEND");
+  out_.put(text).end_line();
+}
+
+// Closes the set being written when `j` is not its member, and opens the set whose first member
+// `j` is.
+void MpsWriter::write_set_markers(int32_t j) {
+  if (order_.set_of.empty()) return;
+  int32_t set = order_.set_of[static_cast<size_t>(j)];
+  if (open_set_ >= 0 && set != open_set_) {
+    write_set_marker(open_set_, false);
+    open_set_ = -1;
+  }
+  if (set >= 0 && m_.set_cols[static_cast<size_t>(m_.set_begins[static_cast<size_t>(set)])] == j) {
+    write_set_marker(set, true);
+    open_set_ = set;
+  }
+}
+
 void MpsWriter::write_columns() {
   out_.put("COLUMNS").end_line();
-  for (int32_t j = 0; j < m_.num_cols; ++j) {
+  for (int32_t j : order_.columns) {
     bool integer = m_.col_types[static_cast<size_t>(j)] == 'I';
     if (integer != in_integer_block_) write_integer_marker(integer);
+    write_set_markers(j);
     write_column(j);
   }
   if (in_integer_block_) write_integer_marker(false);
@@ -293,7 +398,7 @@ void MpsWriter::write_rhs() {
 
 void MpsWriter::write_bounds() {
   out_.put("BOUNDS").end_line();
-  for (int32_t j = 0; j < m_.num_cols; ++j) write_column_bounds(j);
+  for (int32_t j : order_.columns) write_column_bounds(j);
 }
 
 // " <kind> <vector>  <column>[  <value>]"
@@ -326,6 +431,13 @@ void MpsWriter::write_column_bounds(int32_t j) {
     write_bound("FX", column, &lower);
     return;
   }
+  int32_t place = semicont_place_.empty() ? -1 : semicont_place_[uj];
+  if (place >= 0) {
+    // The reader gives an SC column the lower value min(1, upper) unless LO follows.
+    write_bound("SC", column, &upper);
+    write_bound("LO", column, &m_.semicont_lower[static_cast<size_t>(place)]);
+    return;
+  }
   write_continuous_bounds(j);
 }
 
@@ -347,6 +459,46 @@ void MpsWriter::write_continuous_bounds(int32_t j) {
     write_bound("PL", column, nullptr);
 }
 
+void MpsWriter::write_quadratic_header(int row) {
+  out_.put("QSECTION      ");
+  if (row < 0)
+    objective(true);
+  else
+    name(m_.row_names[static_cast<size_t>(row)], true);
+  out_.end_line();
+}
+
+void MpsWriter::write_quadratic() {
+  const size_t count = m_.quadratic_rows.size();
+  for (size_t k = 0; k < count; ++k) {
+    int row = m_.quadratic_rows[k];
+    if (k == 0 || row != m_.quadratic_rows[k - 1]) write_quadratic_header(row);
+    out_.put("    ");
+    name(m_.col_names[static_cast<size_t>(m_.quadratic_cols1[k])]);
+    out_.put("  ");
+    name(m_.col_names[static_cast<size_t>(m_.quadratic_cols2[k])]);
+    out_.put("  ");
+    number(m_.quadratic_values[k] * (row < 0 ? objective_factor_ : 1.0));
+    out_.end_line();
+  }
+}
+
+void MpsWriter::write_cones() {
+  for (size_t k = 0; k < m_.cone_types.size(); ++k) {
+    const std::string &cone = m_.cone_names[k];
+    out_.put("CSECTION      ");
+    fixed_ ? out_.left(cone, kNameWidth) : out_.right(cone, kNameWidth);
+    out_.put("   ");
+    fixed_ ? out_.right("0", kMpsFixedNumberWidth) : out_.put("0");
+    out_.put("  ").put(m_.cone_types[k] == 'Q' ? "QUAD" : "RQUAD").end_line();
+    for (int i = m_.cone_begins[k]; i < m_.cone_begins[k + 1]; ++i) {
+      out_.put("    ");
+      name(m_.col_names[static_cast<size_t>(m_.cone_cols[static_cast<size_t>(i)])]);
+      out_.put(" ").end_line();
+    }
+  }
+}
+
 // Row types the file can carry; the model's ranged rows are equations with slack columns.
 bool has_writable_row_types(const MpsWriteModel &m) {
   for (char type : m.row_types)
@@ -366,7 +518,12 @@ int write_file(SolverModel *model, const char *path, int format) {
   std::FILE *file = std::fopen(path, "wb");
   if (!file) return ZKERR_CANNOT_OPEN_FILE;
   MpsOut out(file);
-  MpsWriter(data, fixed, style, &out).write();
+  MpsWriter writer(data, fixed, style, &out);
+  if (writer.drops_sets())
+    model_forward_log_line(model,
+                           "\nMPS Writer: cardinality sets and sets sharing a column have no "
+                           "markers; the file holds no sets.");
+  writer.write();
   return out.close() ? ZKERR_NO_ERROR : ZKERR_CANNOT_OPEN_FILE;
 }
 

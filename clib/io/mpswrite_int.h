@@ -35,6 +35,27 @@ struct MpsWriteModel {
   std::string bound_name;      // empty: "BND1"
   std::vector<std::string> row_names;
   std::vector<std::string> col_names;
+
+  // Sets (type codes 1 to 4; members set_cols[set_begins[s] .. set_begins[s+1] - 1]) and
+  // semicontinuous columns; both are left out while the MIP set-up has rewritten them as rows.
+  bool sets_rewritten = false;
+  std::vector<char> set_types;
+  std::vector<int> set_begins;  // num_sets + 1
+  std::vector<int> set_cols;
+  std::vector<int> semicont_cols;
+  std::vector<double> semicont_lower;
+
+  // Quadratic terms block after block (row -1: the objective).
+  std::vector<int> quadratic_rows;
+  std::vector<int> quadratic_cols1;
+  std::vector<int> quadratic_cols2;
+  std::vector<double> quadratic_values;
+
+  // Cones: type 'Q' or 'R', members cone_cols[cone_begins[k] .. cone_begins[k+1] - 1].
+  std::vector<char> cone_types;
+  std::vector<int> cone_begins;  // num_cones + 1
+  std::vector<int> cone_cols;
+  std::vector<std::string> cone_names;
 };
 
 // Fills `out` from `model` for a file of the given layout. Returns 0, or the error of a query

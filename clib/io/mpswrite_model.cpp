@@ -145,6 +145,76 @@ int take_single_names(SolverModel *model, bool fixed, MpsWriteModel *out) {
   return 0;
 }
 
+int take_sets(SolverModel *model, MpsWriteModel *out) {
+  out->sets_rewritten = model->sets_rewritten != 0;
+  int num_sets = 0, members = 0;
+  int rc = ZKgetSETSData(model, &num_sets, &members, nullptr, nullptr, nullptr, nullptr, nullptr);
+  if (rc != 0 || num_sets == 0) return rc;
+  size_t sets = static_cast<size_t>(num_sets);
+  out->set_types.resize(sets);
+  out->set_begins.resize(sets + 1);
+  out->set_cols.resize(static_cast<size_t>(members));
+  std::vector<int> counts(sets);
+  rc = ZKgetSETSData(model, &num_sets, &members, out->set_types.data(), nullptr, counts.data(),
+                     out->set_begins.data(), out->set_cols.data());
+  out->set_begins[sets] = members;
+  return rc;
+}
+
+int take_semicontinuous(SolverModel *model, MpsWriteModel *out) {
+  int count = 0;
+  int rc = ZKgetSemiContData(model, &count, nullptr, nullptr, nullptr);
+  if (rc != 0 || count == 0) return rc;
+  out->semicont_cols.resize(static_cast<size_t>(count));
+  out->semicont_lower.resize(static_cast<size_t>(count));
+  return ZKgetSemiContData(model, &count, out->semicont_cols.data(), out->semicont_lower.data(),
+                           nullptr);
+}
+
+int take_quadratic(SolverModel *model, MpsWriteModel *out) {
+  int qc_nz = 0;
+  int rc = ZKgetDimensions(model, nullptr, nullptr, nullptr, nullptr, &qc_nz, nullptr, nullptr,
+                           nullptr, nullptr, nullptr, nullptr);
+  if (rc != 0 || qc_nz == 0) return rc;
+  size_t count = static_cast<size_t>(qc_nz);
+  out->quadratic_rows.resize(count);
+  out->quadratic_cols1.resize(count);
+  out->quadratic_cols2.resize(count);
+  out->quadratic_values.resize(count);
+  return ZKgetQCData(model, out->quadratic_rows.data(), out->quadratic_cols1.data(),
+                     out->quadratic_cols2.data(), out->quadratic_values.data());
+}
+
+// The cones and the names of the model's cones (empty when it has none).
+int take_cones(SolverModel *model, std::vector<std::string> *names, MpsWriteModel *out) {
+  int cones = 0, cone_nz = 0, name_length = 0;
+  int rc = ZKgetDimensions(model, nullptr, nullptr, &cones, nullptr, nullptr, &cone_nz, nullptr,
+                           nullptr, nullptr, nullptr, &name_length);
+  if (rc != 0 || cones == 0) return rc;
+  out->cone_types.resize(static_cast<size_t>(cones));
+  out->cone_begins.assign(1, 0);
+  out->cone_cols.resize(static_cast<size_t>(cone_nz));
+  for (int k = 0; k < cones && rc == 0; ++k) {
+    int count = 0;
+    rc = ZKgetConeDatai(model, k, &out->cone_types[static_cast<size_t>(k)], &count,
+                        out->cone_cols.data() + out->cone_begins.back());
+    out->cone_begins.push_back(out->cone_begins.back() + count);
+  }
+  if (rc != 0 || name_length <= 0) return rc;
+  std::vector<char> name(static_cast<size_t>(name_length) + 1);
+  for (int k = 0; k < cones && rc == 0; ++k) {
+    rc = ZKgetConeNamei(model, k, name.data());
+    names->emplace_back(name.data());
+  }
+  return rc;
+}
+
+std::vector<const char *> pointers_to(const std::vector<std::string> &names) {
+  std::vector<const char *> out;
+  for (const std::string &name : names) out.push_back(name.c_str());
+  return out;
+}
+
 }  // namespace
 
 int mpswrite_take_model(SolverModel *model, bool fixed, MpsWriteModel *out) {
@@ -162,5 +232,14 @@ int mpswrite_take_model(SolverModel *model, bool fixed, MpsWriteModel *out) {
       out->objective_name.empty() ? std::string_view(kDefaultObjective) : out->objective_name;
   out->row_names = choose_names(row_names, out->num_rows, fixed, "R", 7, objective);
   out->col_names = choose_names(col_names, out->num_cols, fixed, "C", 7, {});
+  std::vector<std::string> cone_names;
+  rc = take_sets(model, out);
+  if (rc == 0) rc = take_semicontinuous(model, out);
+  if (rc == 0) rc = take_quadratic(model, out);
+  if (rc == 0) rc = take_cones(model, &cone_names, out);
+  if (rc != 0) return rc;
+  if (!own_names) cone_names.clear();
+  out->cone_names = choose_names(
+      pointers_to(cone_names), static_cast<int32_t>(out->cone_types.size()), fixed, "CONE", 4, {});
   return 0;
 }

@@ -5,6 +5,7 @@
 // the published optima.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -299,6 +300,324 @@ TEST_F(RoundTripTest, ClpAndGlpkReadOurFilesToThePublishedOptima) {
   EXPECT_TRUE(peer_agrees(glpk_optimum(written, false, log), 3089));
   EXPECT_NEAR(clp_optimum(written, log), 2520.57, 0.01);
   ZKdeleteModel(&mip);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Quadratic, cone, set and semicontinuous data ----
+
+// The model as sorted lines keyed by names, so that models whose columns come in another order
+// (the writer keeps each set's members together) compare equal when they are the same model.
+std::string canonical(SolverModel *model) {
+  QueriedModel q = query(model);
+  std::vector<std::string> lines;
+  char text[256];
+  auto add = [&lines, &text]() { lines.emplace_back(text); };
+  std::snprintf(text, sizeof text, "sense %d constant %.17g", q.sense, q.constant);
+  add();
+  for (int i = 0; i < q.m; ++i) {
+    std::snprintf(text, sizeof text, "row %s %c %.17g", q.row_names[i].c_str(), q.row_types[i],
+                  q.rhs[i]);
+    add();
+  }
+  for (int j = 0; j < q.n; ++j) {
+    const char *col = q.col_names[j].c_str();
+    std::snprintf(text, sizeof text, "col %s %c %.17g [%.17g, %.17g]", col, q.col_types[j],
+                  q.costs[j], q.lower[j], q.upper[j]);
+    add();
+    for (int k = q.begins[j]; k < q.begins[j] + q.lengths[j]; ++k) {
+      std::snprintf(text, sizeof text, "entry %s %s %.17g", col, q.row_names[q.rows[k]].c_str(),
+                    q.values[k]);
+      add();
+    }
+  }
+  int qc_nz = 0, cones = 0, cone_nz = 0;
+  EXPECT_EQ(ZKgetDimensions(model, nullptr, nullptr, &cones, nullptr, &qc_nz, &cone_nz, nullptr,
+                            nullptr, nullptr, nullptr, nullptr),
+            0);
+  std::vector<int> rows(qc_nz), cols1(qc_nz), cols2(qc_nz);
+  std::vector<double> values(qc_nz);
+  EXPECT_EQ(ZKgetQCData(model, rows.data(), cols1.data(), cols2.data(), values.data()), 0);
+  for (int k = 0; k < qc_nz; ++k) {
+    std::string a = q.col_names[cols1[k]], b = q.col_names[cols2[k]];
+    if (b < a) std::swap(a, b);
+    std::snprintf(text, sizeof text, "quad %s %s %s %.17g",
+                  rows[k] < 0 ? "(objective)" : q.row_names[rows[k]].c_str(), a.c_str(), b.c_str(),
+                  values[k]);
+    add();
+  }
+  for (int k = 0; k < cones; ++k) {
+    char type = 0;
+    int count = 0;
+    std::vector<int> members(cone_nz);
+    char name[64] = "";
+    EXPECT_EQ(ZKgetConeDatai(model, k, &type, &count, members.data()), 0);
+    ZKgetConeNamei(model, k, name);
+    std::string line = "cone " + trimmed(name) + " " + type;
+    for (int i = 0; i < count; ++i) line += " " + q.col_names[members[i]];
+    lines.push_back(line);
+  }
+  int sets = 0, set_nz = 0;
+  EXPECT_EQ(ZKgetSETSData(model, &sets, &set_nz, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  std::vector<char> types(sets);
+  std::vector<int> counts(sets), begins(sets), members(set_nz);
+  EXPECT_EQ(ZKgetSETSData(model, &sets, &set_nz, types.data(), nullptr, counts.data(),
+                          begins.data(), members.data()),
+            0);
+  for (int s = 0; s < sets; ++s) {
+    std::string line = "set " + std::to_string(types[s]);
+    for (int i = 0; i < counts[s]; ++i) line += " " + q.col_names[members[begins[s] + i]];
+    lines.push_back(line);
+  }
+  int semicont = 0;
+  EXPECT_EQ(ZKgetSemiContData(model, &semicont, nullptr, nullptr, nullptr), 0);
+  std::vector<int> sc_cols(semicont);
+  std::vector<double> sc_lower(semicont), sc_upper(semicont);
+  EXPECT_EQ(ZKgetSemiContData(model, &semicont, sc_cols.data(), sc_lower.data(), sc_upper.data()),
+            0);
+  for (int k = 0; k < semicont; ++k) {
+    std::snprintf(text, sizeof text, "semicont %s %.17g %.17g", q.col_names[sc_cols[k]].c_str(),
+                  sc_lower[k], sc_upper[k]);
+    add();
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const std::string &line : lines) out += line + "\n";
+  return out;
+}
+
+std::string sorted_lines(const std::string &text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at + 1));
+    at = end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const std::string &line : lines) out += line;
+  return out;
+}
+
+// A model with every structure but cones (which exclude quadratic terms):
+//   rows r1 (L 10), r2 (G 1); columns a..f with entries in r1 and r2
+//   sets: type 2 {d, b, c} (not in column order), type 1 {f}, type 3 {a, e}
+//   semicontinuous: c in [0, 8] with lower value 2, e in [0, 0.5] with lower value 0
+//   quadratic: objective a*a 2, a*b -1; row r1 f*f 0.5
+struct StructuredModelTest : RoundTripTest {
+  void load_structured() {
+    LpData lp;
+    lp.m = 2;
+    lp.n = 6;
+    lp.costs = {1, 2, 3, 4, 5, 6};
+    lp.rhs = {10, 1};
+    lp.types = "LG";
+    lp.begins = {0, 2, 4, 6, 8, 10, 12};
+    lp.values = {1, 1, 1, 2, 1, 3, 1, 4, 1, 5, 1, 6};
+    lp.rows = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1};
+    lp.upper = {1e30, 1e30, 1e30, 4, 1e30, 1e30};
+    ASSERT_EQ(lp.load(model), 0);
+    ASSERT_EQ(ZKloadVarType(model, "CICCCI"), 0);
+    const char *rows[] = {"r1", "r2"};
+    const char *cols[] = {"a", "b", "c", "d", "e", "f"};
+    ASSERT_EQ(ZKloadNameData(model, "S", "cost", nullptr, nullptr, nullptr,
+                             const_cast<char **>(rows), const_cast<char **>(cols), nullptr),
+              0);
+    const char types[] = {2, 1, 3};
+    const int begins[] = {0, 3, 4, 6};
+    const int members[] = {3, 1, 2, 5, 0, 4};
+    ASSERT_EQ(ZKloadSETSData(model, 3, types, nullptr, begins, members), 0);
+    const int sc_cols[] = {2, 4};
+    const double sc_lower[] = {2, 0};
+    const double sc_upper[] = {8, 0.5};
+    ASSERT_EQ(ZKloadSemiContData(model, 2, sc_cols, sc_lower, sc_upper), 0);
+    const int q_rows[] = {-1, -1, 0};
+    const int q_cols1[] = {0, 0, 5};
+    const int q_cols2[] = {0, 1, 5};
+    const double q_values[] = {2, -1, 0.5};
+    ASSERT_EQ(ZKloadQCData(model, 3, q_rows, q_cols1, q_cols2, q_values), 0);
+  }
+};
+
+TEST_F(StructuredModelTest, SetsSemicontinuousColumnsAndQuadraticTermsReadBack) {
+  load_structured();
+  std::string before = canonical(model);
+  for (int format : {0, 1}) {
+    std::string written = dir.path() + "/structured.mps";
+    ASSERT_EQ(ZKwriteMPSFile(model, written.c_str(), format), 0);
+    SolverModel *copy = read(written, format);
+    EXPECT_EQ(canonical(copy), before) << format;
+    ZKdeleteModel(&copy);
+  }
+}
+
+const char kStructuredFree[] =
+    "NAME           S\n"
+    "ROWS\n"
+    " N  cost\n"
+    " L  r1\n"
+    " G  r2\n"
+    "COLUMNS\n"
+    "    SET0003   'MARKER'                 'SOSORG'\n"
+    "    a  cost  1\n"
+    "    a  r1  1\n"
+    "    a  r2  1\n"
+    "    e  cost  5\n"
+    "    e  r1  1\n"
+    "    e  r2  5\n"
+    "    SET0003   'MARKER'                 'SOSEND'\n"
+    " S2 SET0001   'MARKER'                 'SOSORG'\n"
+    "    d  cost  4\n"
+    "    d  r1  1\n"
+    "    d  r2  4\n"
+    "    INT0000B  'MARKER'                 'INTORG'\n"
+    "    b  cost  2\n"
+    "    b  r1  1\n"
+    "    b  r2  2\n"
+    "    INT0000E  'MARKER'                 'INTEND'\n"
+    "    c  cost  3\n"
+    "    c  r1  1\n"
+    "    c  r2  3\n"
+    "    INT0001B  'MARKER'                 'INTORG'\n"
+    "    SET0001   'MARKER'                 'SOSEND'\n"
+    " S1 SET0002   'MARKER'                 'SOSORG'\n"
+    "    f  cost  6\n"
+    "    f  r1  1\n"
+    "    f  r2  6\n"
+    "    INT0001E  'MARKER'                 'INTEND'\n"
+    "RHS\n"
+    "    RHS1      r1  10\n"
+    "    RHS1      r2  1\n"
+    "BOUNDS\n"
+    " SC BND1      e  0.5\n"
+    " LO BND1      e  0\n"
+    " UP BND1      d  4\n"
+    " PL BND1      b\n"
+    " SC BND1      c  8\n"
+    " LO BND1      c  2\n"
+    " PL BND1      f\n"
+    "QSECTION      cost\n"
+    "    a  a  2\n"
+    "    a  b  -1\n"
+    "QSECTION      r1\n"
+    "    f  f  0.5\n"
+    "ENDATA\n";
+
+TEST_F(StructuredModelTest, TheFreeFileOfTheStructuredModel) {
+  load_structured();
+  std::string written = dir.path() + "/structured.mps";
+  ASSERT_EQ(ZKwriteMPSFile(model, written.c_str(), 0), 0);
+  EXPECT_EQ(file_text(written), kStructuredFree);
+}
+
+// Rows r0 (L 4), r1 (G 1); columns x0..x3, each in both rows.
+LpData four_columns() {
+  LpData lp;
+  lp.m = 2;
+  lp.n = 4;
+  lp.costs = {1, -1, 2, 0};
+  lp.rhs = {4, 1};
+  lp.types = "LG";
+  lp.begins = {0, 2, 4, 6, 8};
+  lp.values = {1, 1, 2, 1, 1, 3, 1, 1};
+  lp.rows = {0, 1, 0, 1, 0, 1, 0, 1};
+  return lp;
+}
+
+void load_names(SolverModel *model) {
+  const char *rows[] = {"r0", "r1"};
+  const char *cols[] = {"x0", "x1", "x2", "x3"};
+  ASSERT_EQ(ZKloadNameData(model, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           const_cast<char **>(rows), const_cast<char **>(cols), nullptr),
+            0);
+}
+
+TEST_F(StructuredModelTest, ConesReadBackAndUnnamedConesGetDefaultNames) {
+  ASSERT_EQ(four_columns().load(model), 0);
+  const char types[] = {'R', 'Q'};
+  const int begins[] = {0, 2, 3};
+  const int members[] = {1, 0, 3};
+  ASSERT_EQ(ZKloadConeData(model, 2, types, begins, members), 0);
+  std::string written = dir.path() + "/cones.mps";
+  ASSERT_EQ(ZKwriteMPSFile(model, written.c_str(), 0), 0);
+  EXPECT_NE(file_text(written).find("CSECTION      CONE0000   0  RQUAD\n    C0000001 \n"
+                                    "    C0000000 \nCSECTION      CONE0001   0  QUAD\n"
+                                    "    C0000003 \nENDATA\n"),
+            std::string::npos);
+  load_names(model);
+  // Read back, the cones carry the default names the file gave them.
+  std::string before = canonical(model);
+  before.replace(before.find("cone  R"), 7, "cone CONE0000 R");
+  before.replace(before.find("cone  Q"), 7, "cone CONE0001 Q");
+  before = sorted_lines(before);
+  for (int format : {0, 1}) {
+    ASSERT_EQ(ZKwriteMPSFile(model, written.c_str(), format), 0);
+    SolverModel *copy = read(written, format);
+    EXPECT_EQ(canonical(copy), before) << format;
+    ZKdeleteModel(&copy);
+  }
+  const char *cone_names[] = {"k1", "k2"};
+  ASSERT_EQ(ZKloadNameData(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           const_cast<char **>(cone_names)),
+            0);
+  ASSERT_EQ(ZKwriteMPSFile(model, written.c_str(), 1), 0);
+  EXPECT_NE(file_text(written).find("CSECTION      k1                    0  RQUAD\n"
+                                    "    x1       \n    x0       \n"),
+            std::string::npos);
+  SolverModel *copy = read(written, 1);
+  char name[32];
+  ASSERT_EQ(ZKgetConeNamei(copy, 1, name), 0);
+  EXPECT_STREQ(name, "k2      ");
+  ZKdeleteModel(&copy);
+}
+
+TEST_F(StructuredModelTest, SetsThatCannotBeMarkersAreLeftOutAndLogged) {
+  ASSERT_EQ(four_columns().load(model), 0);
+  const char types[] = {1, 1};
+  const int begins[] = {0, 2, 4};
+  const int members[] = {0, 1, 1, 2};  // column 1 in both sets
+  ASSERT_EQ(ZKloadSETSData(model, 2, types, nullptr, begins, members), 0);
+  std::string log;
+  ASSERT_EQ(ZKsetModelLogfunc(
+                model,
+                [](void *, const char *text, void *user) {
+                  *static_cast<std::string *>(user) += text;
+                  return 0;
+                },
+                &log),
+            0);
+  std::string written = dir.path() + "/sets.mps";
+  ASSERT_EQ(ZKwriteMPSFile(model, written.c_str(), 0), 0);
+  EXPECT_EQ(file_text(written).find("SOSORG"), std::string::npos);
+  EXPECT_NE(log.find("the file holds no sets"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StructuredModelTest, TheConeAndQuadraticSamplesReadBack) {
+  // The conic sample without its "SOS" section (not part of the format) and without its
+  // quadratic objective (cones and quadratic terms exclude each other); the quadratic sample
+  // with its quadratic objective joined to its linear part (it ends that part with ENDATA).
+  std::string conic = mpstest::fixture_text("samples/conic.mps");
+  conic = conic.substr(0, conic.find("SOS\n")) + conic.substr(conic.find("CSECTION"));
+  std::string qp = mpstest::fixture_text("samples/share2qp.mps");
+  qp = qp.substr(0, qp.find("ENDATA")) + qp.substr(qp.find("QUADOBJ"));
+  for (const std::string &text : {conic, qp}) {
+    SolverModel *source = read(dir.write("sample.mps", text), 1);
+    std::string before = canonical(source);
+    for (int format : {0, 1}) {
+      std::string written = dir.path() + "/written.mps";
+      ASSERT_EQ(ZKwriteMPSFile(source, written.c_str(), format), 0);
+      SolverModel *copy = read(written, format);
+      EXPECT_EQ(canonical(copy), before) << format;
+      ZKdeleteModel(&copy);
+    }
+    ZKdeleteModel(&source);
+  }
 }
 
 }  // namespace
