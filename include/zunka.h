@@ -808,6 +808,10 @@ ZK_API int ZKdeleteCones(SolverModel *model, int count, const int *cones);
 /* Deletes the listed special ordered and cardinality sets, in the same way. Returns 0, 2010,
  * 2001, or the result of the set statistics report. */
 ZK_API int ZKdeleteSETS(SolverModel *model, int count, const int *sets);
+/* Closes the free room between the columns of the coefficient matrix (the room after the last
+ * column stays allocated), frees the row-wise copies of the matrix and cuts the per-row arrays
+ * down to the model's rows. The model's data do not change. Returns 0, 2010 or 2001. */
+ZK_API int ZKcompressModel(SolverModel *model);
 /* Sets the room of the model's arrays for columns, rows, quadratic blocks, nonzeros, quadratic
  * terms and nonlinear positions (in this order of arguments); a negative size leaves that room
  * alone, and no room falls below what is in use. Returns 0, 2010 or 2001 (the room set so far

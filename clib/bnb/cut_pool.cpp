@@ -3,6 +3,7 @@
 
 #include "base/solution_records.h"
 #include "base/solver_model.h"
+#include "zunka.h"
 
 CutPool *cutpool_alloc() {
   CutPool *pool = nullptr;
@@ -12,4 +13,6 @@ CutPool *cutpool_alloc() {
 
 void ZKfreeCutpool(SolverModel *model) {
   mem_free_and_null(&model->cut_pool);
+  // The room the cut rows took in the model's arrays goes back as well.
+  ZKcompressModel(model);
 }
