@@ -231,7 +231,7 @@ int model_clear(SolverModel *model, int keep_params) {
   if (!keep_params) mem_free_and_null(&model->mip_params);
   ZKfreeSolverMemory(model);
   ZKfreeHashMemory(model);
-  ZKfreeCutpool(model);
+  cutpool_free(&model->cut_pool);
   ZKfreeStocMemory(model);
   // A stage-name table built without stochastic data is released here all the same.
   model_release_name_table(&model->stage_hash, nullptr);

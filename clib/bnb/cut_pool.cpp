@@ -11,8 +11,10 @@ CutPool *cutpool_alloc() {
   return pool;
 }
 
+void cutpool_free(CutPool **pool) { mem_free_and_null(pool); }
+
 void ZKfreeCutpool(SolverModel *model) {
-  mem_free_and_null(&model->cut_pool);
-  // The room the cut rows took in the model's arrays goes back as well.
+  if (!model->cut_pool) return;
+  cutpool_free(&model->cut_pool);
   ZKcompressModel(model);
 }

@@ -15,7 +15,11 @@ struct CutPool {
 
 // A new zero-filled pool, or NULL when out of memory.
 CutPool *cutpool_alloc();
-// Frees the model's cut pool and empties its field. Does nothing when there is none.
+// Frees a pool record and empties the pointer; nothing else of the model is touched, so a model
+// being cleared does not pay for compacting arrays it is about to free.
+void cutpool_free(CutPool **pool);
+// Frees the model's cut pool, empties its field and compacts the model, giving back the room the
+// cut rows took. Does nothing when there is no pool.
 void ZKfreeCutpool(SolverModel *model);
 
 #endif
