@@ -95,4 +95,10 @@ IpmResult solve_lp(const LpData &lp, const IpmOptions &options) {
   return res;
 }
 
+IpmResult solve(const LpData &lp, const QuadraticData &quadratic, const ConeData &cones,
+                const IpmOptions &options) {
+  if (quadratic.num_blocks == 0 && cones.num_cones == 0) return solve_lp(lp, options);
+  return IpmResult{};
+}
+
 }  // namespace barrier

@@ -4,6 +4,9 @@
 //     minimise c'x  subject to  row_lower <= A x <= row_upper,  col_lower <= x <= col_upper,
 // where bounds at or beyond `infinity` in size are absent. The result carries the primal point,
 // the row duals y and the reduced costs c - A'y, or the reason no optimum was found.
+// `solve` takes in addition convex quadratic terms (in the objective and in rows) and
+// second-order cones, both in the layout the solver model stores them in; the reduced costs
+// are then those of the Lagrangian, c + Q x - sum_i y_i (a_i + Q_i x).
 #ifndef EXT_BARRIER_IPM_H
 #define EXT_BARRIER_IPM_H
 
@@ -11,6 +14,31 @@
 #include <vector>
 
 namespace barrier {
+
+// Quadratic terms in blocks, one per row that has terms (row -1 the objective). A term (i, j)
+// with coefficient q stands for q x_i x_j when i != j and 0.5 q x_i^2 when i == j, so each
+// block's value is 0.5 x'Qx with Q symmetric. A row's value is its linear part plus its block.
+struct QuadraticData {
+  int num_blocks = 0;
+  const int *block_row = nullptr;    // per block: the row, -1 the objective
+  const int *block_start = nullptr;  // per block: first term
+  const int *block_len = nullptr;    // per block: number of terms (0 for an empty block)
+  const int *col1 = nullptr;         // per term
+  const int *col2 = nullptr;
+  const double *coef = nullptr;
+  double objective_factor = 1.0;  // multiplies the objective block (-1 for a maximised model)
+};
+
+// Second-order cones: 'Q' (the first member bounds the Euclidean norm of the others) and 'R'
+// (twice the product of the first two members, both non-negative, bounds the sum of squares of
+// the others). A column belongs to at most one cone.
+struct ConeData {
+  int num_cones = 0;
+  const char *type = nullptr;
+  const int *begin = nullptr;  // per cone: its first member's slot in `cols`
+  const int *len = nullptr;    // per cone: its member count
+  const int *cols = nullptr;
+};
 
 struct LpData {
   int num_rows = 0;
@@ -54,12 +82,13 @@ enum class IpmStatus {
   kStopped,  // the progress receiver asked to stop
   kNumericalFailure,
   kInvalidInput,
+  kNotConvex,  // a quadratic block that is not convex in the direction its row bounds
 };
 
 struct IpmResult {
   IpmStatus status = IpmStatus::kInvalidInput;
   int iterations = 0;
-  double primal_obj = 0.0;  // c'x (no constant)
+  double primal_obj = 0.0;  // c'x + 0.5 x'Qx (no constant)
   double dual_obj = 0.0;
   double primal_infeas = 0.0;  // largest absolute violation of rows and bounds
   double dual_infeas = 0.0;    // largest absolute violation of the reduced-cost signs
@@ -71,6 +100,12 @@ struct IpmResult {
 
 // Solves `lp`. Never throws; memory failure is kNumericalFailure.
 IpmResult solve_lp(const LpData &lp, const IpmOptions &options);
+
+// Solves `lp` with the quadratic terms and cones added (either may be empty). The objective
+// block must be convex, a row block convex when the row has only an upper bound and concave
+// when it has only a lower bound; a row with a block and both bounds is refused (kNotConvex).
+IpmResult solve(const LpData &lp, const QuadraticData &quadratic, const ConeData &cones,
+                const IpmOptions &options);
 
 }  // namespace barrier
 
