@@ -7,7 +7,9 @@
 // row", to that row (the objective's name: the objective; a dropped N row: its terms are read
 // and dropped). Inside, "QSECTION row" switches the row; each data line "column column [value]"
 // is one term (value 0 when absent), read as it stands: a term and its mirror are two terms, no
-// value is halved or doubled. A column no COLUMNS line named is created. One-field lines other
+// value is halved or doubled. The model keeps the mean of the terms of one column pair, so a
+// QMATRIX section that lists both triangles gives the same model as a one-triangle QUADOBJ
+// section. A column no COLUMNS line named is created. One-field lines other
 // than QSECTION and the section keywords below are skipped; a header of two or more fields other
 // than "QSECTION row" is an error. ENDATA, RHS, RANGES or BOUNDS (alone on its line, and later in
 // the section order than the section the quadratic section followed) closes it; a second quadratic

@@ -7,8 +7,9 @@
 // with names and numbers as they are):
 //   NAME           <title, "NO_TITLE" without one>  (fixed: the title from column 15)
 //   a maximization gets a remark block, then by ZK_IPARAM_MPS_OBJ_WRITESTYLE: 0 a commented-out
-//     OBJSENSE section, 2 no section and every objective coefficient (costs, constant,
-//     quadratic terms) written negated, any other value an OBJSENSE section with MAX
+//     OBJSENSE section (the model's log says that the file reads as a minimization), 2 no section
+//     and every objective coefficient (costs, constant, quadratic terms) written negated, any other
+//     value an OBJSENSE section with MAX
 //   ROWS: " N  <objective>", then " E  <row>" (G, L, N) in row order; the objective's name is
 //     "OBJ" when the model has none (blank-padded to 8 characters in free format)
 //   COLUMNS: per column an objective line when its cost is not 0 or it has no entries, then its
@@ -523,6 +524,12 @@ int write_file(SolverModel *model, const char *path, int format) {
     model_forward_log_line(model,
                            "\nMPS Writer: cardinality sets and sets sharing a column have no "
                            "markers; the file holds no sets.");
+  // The file is then a minimization unless its reader is told otherwise: say so where the
+  // caller looks.
+  if (data.sense < 0 && style == kStyleCommented)
+    model_forward_log_line(model,
+                           "\nMPS Writer: the OBJSENSE lines of this maximization are comments; "
+                           "read as it stands the file is a minimization.");
   writer.write();
   return out.close() ? ZKERR_NO_ERROR : ZKERR_CANNOT_OPEN_FILE;
 }

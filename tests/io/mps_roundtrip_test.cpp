@@ -1,6 +1,7 @@
 // Files written by ZKwriteMPSFile read back as the models they came from: every public test
 // file read, written in free and in fixed format, read again and compared through the model
-// queries (matrix, bounds, types, names, ranges as slack columns); the netlib LPs solve to the
+// queries (matrix, bounds, types, names, ranges as slack columns, sets, semicontinuous columns,
+// quadratic terms and cones); models with every structure; the netlib LPs solve to the
 // same optimum after the round trip; and the standalone Clp and GLPK programs read our files to
 // the published optima.
 #include <gtest/gtest.h>
@@ -91,11 +92,107 @@ void expect_same(const QueriedModel &a, const QueriedModel &b, const std::string
   EXPECT_EQ(a.col_names, b.col_names) << what;
 }
 
+// The model as sorted lines keyed by names, so that models whose columns come in another order
+// (the writer keeps each set's members together) compare equal when they are the same model.
+std::string canonical(SolverModel *model) {
+  QueriedModel q = query(model);
+  std::vector<std::string> lines;
+  char text[256];
+  auto add = [&lines, &text]() { lines.emplace_back(text); };
+  std::snprintf(text, sizeof text, "sense %d constant %.17g", q.sense, q.constant);
+  add();
+  for (int i = 0; i < q.m; ++i) {
+    std::snprintf(text, sizeof text, "row %s %c %.17g", q.row_names[i].c_str(), q.row_types[i],
+                  q.rhs[i]);
+    add();
+  }
+  for (int j = 0; j < q.n; ++j) {
+    const char *col = q.col_names[j].c_str();
+    std::snprintf(text, sizeof text, "col %s %c %.17g [%.17g, %.17g]", col, q.col_types[j],
+                  q.costs[j], q.lower[j], q.upper[j]);
+    add();
+    for (int k = q.begins[j]; k < q.begins[j] + q.lengths[j]; ++k) {
+      std::snprintf(text, sizeof text, "entry %s %s %.17g", col, q.row_names[q.rows[k]].c_str(),
+                    q.values[k]);
+      add();
+    }
+  }
+  int qc_nz = 0, cones = 0, cone_nz = 0;
+  EXPECT_EQ(ZKgetDimensions(model, nullptr, nullptr, &cones, nullptr, &qc_nz, &cone_nz, nullptr,
+                            nullptr, nullptr, nullptr, nullptr),
+            0);
+  std::vector<int> rows(qc_nz), cols1(qc_nz), cols2(qc_nz);
+  std::vector<double> values(qc_nz);
+  EXPECT_EQ(ZKgetQCData(model, rows.data(), cols1.data(), cols2.data(), values.data()), 0);
+  for (int k = 0; k < qc_nz; ++k) {
+    std::string a = q.col_names[cols1[k]], b = q.col_names[cols2[k]];
+    if (b < a) std::swap(a, b);
+    std::snprintf(text, sizeof text, "quad %s %s %s %.17g",
+                  rows[k] < 0 ? "(objective)" : q.row_names[rows[k]].c_str(), a.c_str(), b.c_str(),
+                  values[k]);
+    add();
+  }
+  for (int k = 0; k < cones; ++k) {
+    char type = 0;
+    int count = 0;
+    std::vector<int> members(cone_nz);
+    char name[64] = "";
+    EXPECT_EQ(ZKgetConeDatai(model, k, &type, &count, members.data()), 0);
+    ZKgetConeNamei(model, k, name);
+    std::string line = "cone " + trimmed(name) + " " + type;
+    for (int i = 0; i < count; ++i) line += " " + q.col_names[members[i]];
+    lines.push_back(line);
+  }
+  int sets = 0, set_nz = 0;
+  EXPECT_EQ(ZKgetSETSData(model, &sets, &set_nz, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  std::vector<char> types(sets);
+  std::vector<int> counts(sets), begins(sets), members(set_nz);
+  EXPECT_EQ(ZKgetSETSData(model, &sets, &set_nz, types.data(), nullptr, counts.data(),
+                          begins.data(), members.data()),
+            0);
+  for (int s = 0; s < sets; ++s) {
+    std::string line = "set " + std::to_string(types[s]);
+    for (int i = 0; i < counts[s]; ++i) line += " " + q.col_names[members[begins[s] + i]];
+    lines.push_back(line);
+  }
+  int semicont = 0;
+  EXPECT_EQ(ZKgetSemiContData(model, &semicont, nullptr, nullptr, nullptr), 0);
+  std::vector<int> sc_cols(semicont);
+  std::vector<double> sc_lower(semicont), sc_upper(semicont);
+  EXPECT_EQ(ZKgetSemiContData(model, &semicont, sc_cols.data(), sc_lower.data(), sc_upper.data()),
+            0);
+  for (int k = 0; k < semicont; ++k) {
+    std::snprintf(text, sizeof text, "semicont %s %.17g %.17g", q.col_names[sc_cols[k]].c_str(),
+                  sc_lower[k], sc_upper[k]);
+    add();
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const std::string &line : lines) out += line + "\n";
+  return out;
+}
+
+std::string sorted_lines(const std::string &text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at + 1));
+    at = end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const std::string &line : lines) out += line;
+  return out;
+}
+
 struct PublicFile {
   const char *path;  // under tests/fixtures/mps
   int format;        // the format it is read in
 };
 
+// Every public test file the reader accepts. samples/conic.mps and samples/sections.mps carry a
+// section "SOS" that the format does not have and are refused (their quadratic objective and
+// cones would exclude each other anyway); TheConeAndQuadraticSamplesReadBack takes their parts.
 const PublicFile kFiles[] = {
     {"netlib/afiro.mps.gz", 0},     {"netlib/adlittle.mps.gz", 0}, {"netlib/blend.mps.gz", 0},
     {"netlib/sc50a.mps.gz", 0},     {"netlib/sc50b.mps.gz", 0},    {"netlib/sc105.mps.gz", 0},
@@ -109,6 +206,7 @@ const PublicFile kFiles[] = {
     {"infeasible/galenet.mps", 0},  {"infeasible/itest2.mps", 0},  {"infeasible/itest6.mps", 0},
     {"infeasible/woodinfe.mps", 0}, {"samples/exmip1.mps", 1},     {"samples/galenet.mps", 0},
     {"samples/scOneInt.mps", 0},    {"samples/tp3.mps", 0},        {"samples/app0110.cor", 0},
+    {"samples/share2qp.mps", 1},
 };
 
 struct RoundTripTest : ModelFixture {
@@ -146,6 +244,7 @@ TEST_F(RoundTripTest, EveryPublicFileReadsBackAsTheSameModel) {
       ASSERT_EQ(ZKwriteMPSFile(source, written.c_str(), l.write_format), 0) << f.path;
       SolverModel *copy = read(written, l.read_format);
       expect_same(before, query(copy), std::string(f.path) + " " + l.name);
+      EXPECT_EQ(canonical(copy), canonical(source)) << f.path << " " << l.name;
       ZKdeleteModel(&copy);
     }
     ZKdeleteModel(&source);
@@ -305,101 +404,6 @@ TEST_F(RoundTripTest, ClpAndGlpkReadOurFilesToThePublishedOptima) {
 }  // namespace
 
 namespace {
-
-// ---- Quadratic, cone, set and semicontinuous data ----
-
-// The model as sorted lines keyed by names, so that models whose columns come in another order
-// (the writer keeps each set's members together) compare equal when they are the same model.
-std::string canonical(SolverModel *model) {
-  QueriedModel q = query(model);
-  std::vector<std::string> lines;
-  char text[256];
-  auto add = [&lines, &text]() { lines.emplace_back(text); };
-  std::snprintf(text, sizeof text, "sense %d constant %.17g", q.sense, q.constant);
-  add();
-  for (int i = 0; i < q.m; ++i) {
-    std::snprintf(text, sizeof text, "row %s %c %.17g", q.row_names[i].c_str(), q.row_types[i],
-                  q.rhs[i]);
-    add();
-  }
-  for (int j = 0; j < q.n; ++j) {
-    const char *col = q.col_names[j].c_str();
-    std::snprintf(text, sizeof text, "col %s %c %.17g [%.17g, %.17g]", col, q.col_types[j],
-                  q.costs[j], q.lower[j], q.upper[j]);
-    add();
-    for (int k = q.begins[j]; k < q.begins[j] + q.lengths[j]; ++k) {
-      std::snprintf(text, sizeof text, "entry %s %s %.17g", col, q.row_names[q.rows[k]].c_str(),
-                    q.values[k]);
-      add();
-    }
-  }
-  int qc_nz = 0, cones = 0, cone_nz = 0;
-  EXPECT_EQ(ZKgetDimensions(model, nullptr, nullptr, &cones, nullptr, &qc_nz, &cone_nz, nullptr,
-                            nullptr, nullptr, nullptr, nullptr),
-            0);
-  std::vector<int> rows(qc_nz), cols1(qc_nz), cols2(qc_nz);
-  std::vector<double> values(qc_nz);
-  EXPECT_EQ(ZKgetQCData(model, rows.data(), cols1.data(), cols2.data(), values.data()), 0);
-  for (int k = 0; k < qc_nz; ++k) {
-    std::string a = q.col_names[cols1[k]], b = q.col_names[cols2[k]];
-    if (b < a) std::swap(a, b);
-    std::snprintf(text, sizeof text, "quad %s %s %s %.17g",
-                  rows[k] < 0 ? "(objective)" : q.row_names[rows[k]].c_str(), a.c_str(), b.c_str(),
-                  values[k]);
-    add();
-  }
-  for (int k = 0; k < cones; ++k) {
-    char type = 0;
-    int count = 0;
-    std::vector<int> members(cone_nz);
-    char name[64] = "";
-    EXPECT_EQ(ZKgetConeDatai(model, k, &type, &count, members.data()), 0);
-    ZKgetConeNamei(model, k, name);
-    std::string line = "cone " + trimmed(name) + " " + type;
-    for (int i = 0; i < count; ++i) line += " " + q.col_names[members[i]];
-    lines.push_back(line);
-  }
-  int sets = 0, set_nz = 0;
-  EXPECT_EQ(ZKgetSETSData(model, &sets, &set_nz, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
-  std::vector<char> types(sets);
-  std::vector<int> counts(sets), begins(sets), members(set_nz);
-  EXPECT_EQ(ZKgetSETSData(model, &sets, &set_nz, types.data(), nullptr, counts.data(),
-                          begins.data(), members.data()),
-            0);
-  for (int s = 0; s < sets; ++s) {
-    std::string line = "set " + std::to_string(types[s]);
-    for (int i = 0; i < counts[s]; ++i) line += " " + q.col_names[members[begins[s] + i]];
-    lines.push_back(line);
-  }
-  int semicont = 0;
-  EXPECT_EQ(ZKgetSemiContData(model, &semicont, nullptr, nullptr, nullptr), 0);
-  std::vector<int> sc_cols(semicont);
-  std::vector<double> sc_lower(semicont), sc_upper(semicont);
-  EXPECT_EQ(ZKgetSemiContData(model, &semicont, sc_cols.data(), sc_lower.data(), sc_upper.data()),
-            0);
-  for (int k = 0; k < semicont; ++k) {
-    std::snprintf(text, sizeof text, "semicont %s %.17g %.17g", q.col_names[sc_cols[k]].c_str(),
-                  sc_lower[k], sc_upper[k]);
-    add();
-  }
-  std::sort(lines.begin(), lines.end());
-  std::string out;
-  for (const std::string &line : lines) out += line + "\n";
-  return out;
-}
-
-std::string sorted_lines(const std::string &text) {
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at + 1));
-    at = end + 1;
-  }
-  std::sort(lines.begin(), lines.end());
-  std::string out;
-  for (const std::string &line : lines) out += line;
-  return out;
-}
 
 // A model with every structure but cones (which exclude quadratic terms):
 //   rows r1 (L 10), r2 (G 1); columns a..f with entries in r1 and r2

@@ -376,6 +376,28 @@ TEST_F(SectionModel, QuadraticTermsReachTheModel) {
   EXPECT_EQ(count, 1);
 }
 
+TEST_F(SectionModel, AFullMatrixAndOneTriangleGiveTheSameObjective) {
+  // QMATRIX lists a product under both orders of its columns, QUADOBJ once; the model keeps the
+  // mean of a pair's terms, so neither doubles the product.
+  auto objective_terms = [this](const char *section) {
+    int error = 0;
+    ZKdeleteModel(&model);
+    model = ZKcreateModel(env, &error);
+    EXPECT_EQ(read(std::string(kHead) + section + "ENDATA\n"), 0) << section;
+    int count = 0;
+    EXPECT_EQ(ZKgetQCDatai(model, -1, &count, nullptr, nullptr, nullptr), 0);
+    std::vector<int> cols1(count), cols2(count);
+    std::vector<double> values(count);
+    EXPECT_EQ(ZKgetQCDatai(model, -1, &count, cols1.data(), cols2.data(), values.data()), 0);
+    std::vector<Term> out;
+    for (int k = 0; k < count; ++k) out.push_back({-1, cols1[k], cols2[k], values[k]});
+    return out;
+  };
+  std::vector<Term> triangle = objective_terms("QUADOBJ\n x x 4\n x y -1\n y y 2\n");
+  ASSERT_EQ(triangle.size(), 3u);
+  EXPECT_EQ(objective_terms("QMATRIX\n x x 4\n x y -1\n y x -1\n y y 2\n"), triangle);
+}
+
 TEST_F(SectionModel, QuadraticTermsAndConesTogetherGive2030AndAnEmptyModel) {
   EXPECT_EQ(read(std::string(kHead) + "CSECTION k 0 QUAD\n x\nBOUNDS\nQUADOBJ\n y y 1\nENDATA\n"),
             ZKERR_MODEL_ALREADY_LOADED);

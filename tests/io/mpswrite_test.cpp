@@ -270,11 +270,25 @@ TEST_F(MpsWriterTest, AMaximizationGetsTheRemarkBlockOfItsWriteStyle) {
        "*****************************************************\n"
        "ROWS\n"},
   };
+  std::string log;
+  ASSERT_EQ(ZKsetModelLogfunc(
+                model,
+                [](void *, const char *text, void *user) {
+                  *static_cast<std::string *>(user) += text;
+                  return 0;
+                },
+                &log),
+            0);
   for (const Style &s : styles) {
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MPS_OBJ_WRITESTYLE, s.style), 0);
+    log.clear();
     std::string text = write(0);
     std::string expected = std::string(kRemarkHead) + s.rest;
     EXPECT_EQ(text.substr(0, expected.size()), expected) << s.style;
+    // Only the commented-out sense turns the file into a minimization; the log says so.
+    EXPECT_EQ(log.find("read as it stands the file is a minimization") != std::string::npos,
+              s.style == 0)
+        << s.style;
     bool flipped = s.style == 2;
     EXPECT_NE(text.find(flipped ? "    x  cost  -1\n" : "    x  cost  1\n"), std::string::npos);
     EXPECT_NE(text.find(flipped ? "    y  cost  2.5\n" : "    y  cost  -2.5\n"), std::string::npos);
