@@ -192,6 +192,18 @@ TEST(MpsReaderCones, FixedFormatHeadersCarryTheNameInColumns15To22) {
 }
 
 TEST(MpsReaderCones, AColumnInTwoConesLogsTheInvalidMark) {
+  // Errors of the extension sections that the log explains at print level 5.
+  struct Case {
+    const char *tail;  // after kHead
+    const char *message;
+  };
+  const Case cases[] = {
+      {"CSECTION k1 0 QUAD\n x\n x\nENDATA\n", "\nMPS Reader: Invalid cone mark."},
+      {"CSECTION k1 0 QUAD\n x\nCSECTION k2 0 QUAD\n x\nENDATA\n",
+       "\nMPS Reader: Invalid cone mark."},
+      {"QUADOBJ\n x x 1\nBOUNDS\nQSECTION c1\n x x 1\nENDATA\n",
+       "\nMPS Reader: A second quadratic section; QSECTION headers must follow each other."},
+  };
   TempDir dir;
   std::string log;
   MpsReadOptions options;
@@ -202,10 +214,12 @@ TEST(MpsReaderCones, AColumnInTwoConesLogsTheInvalidMark) {
     return 0;
   };
   options.log_user_data = &log;
-  std::string text = std::string(kHead) + "CSECTION k1 0 QUAD\n x\n x\nENDATA\n";
-  ReadModel r(dir.write("c.mps", text), options);
-  EXPECT_EQ(r.rc, ZKERR_MPS_FILE_ERROR);
-  EXPECT_NE(log.find("\nMPS Reader: Invalid cone mark."), std::string::npos);
+  for (const Case &c : cases) {
+    log.clear();
+    ReadModel r(dir.write("c.mps", std::string(kHead) + c.tail), options);
+    EXPECT_EQ(r.rc, ZKERR_MPS_FILE_ERROR) << c.tail;
+    EXPECT_NE(log.find(c.message), std::string::npos) << c.tail;
+  }
 }
 
 struct Set {

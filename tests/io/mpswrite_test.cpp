@@ -415,6 +415,7 @@ TEST_F(MpsWriterTest, BoundThresholdsLieJustBeyondTenToTheTwentyNine) {
   EXPECT_NE(text.find(" UP BND1      C0000002  -3\nENDATA\n"), std::string::npos);
   // An empty model's RHS and BOUNDS are their headers alone.
   EXPECT_NE(text.find("ROWS\n N       OBJ\nCOLUMNS\n"), std::string::npos);
+  EXPECT_NE(text.find("\nRHS\nBOUNDS\n"), std::string::npos);
 }
 
 }  // namespace
