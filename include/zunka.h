@@ -1092,10 +1092,11 @@ ZK_API int ZKgetEnvModelCount(SolverEnv *env, int *count);
 
 /* A new model in the source's environment (listed before it) holding the same model, rebuilt
  * through the load calls: the parameters (the time limit is the environment's default), the
- * linear data, types and start point, or the instruction lists of a model loaded as such,
- * quadratic terms, cones, every name, and the log, progress, evaluation, gradient, Hessian and
- * user-function routines with their data. It owns all its data; solutions, bases, ranges, sets,
- * semicontinuous variables, priorities, block structures and stochastic data are not copied.
+ * linear data, types and start point, or the instruction lists of a model loaded as such, the
+ * nonlinear structure, quadratic terms, cones, sets, semicontinuous variables, every name, and
+ * the log, progress, evaluation, gradient, Hessian and user-function routines with their data.
+ * It owns all its data; solutions, bases, the range vector, priorities, block structures and
+ * stochastic data are not copied.
  * `error` (mandatory; NULL returns NULL) receives 0, 2010 for a NULL source, or the first error
  * of a load (2010 for a model without data); on an error nothing is left in the environment
  * and NULL is returned. */
@@ -1103,8 +1104,9 @@ ZK_API SolverModel *ZKcopyModel(SolverModel *source, int *error);
 /* A copy whose row j is the source's row row_perm[j] and column i the source's column
  * col_perm[i] (m and n entries, each a permutation). Coefficients (sorted by row in each
  * column), right-hand sides, types (all 'C' when the source has none), bounds, names, quadratic
- * terms and cone members follow; cone and stage names stay. No nonlinear structure, instruction
- * lists, start point, sets or solutions are copied. A non-zero `stoc_flag` copies the
+ * terms, cone members, set members and semicontinuous columns follow; cone and stage names
+ * stay. No nonlinear structure, instruction lists (the evaluation routines number rows and
+ * columns in the source's order), start point or solutions are copied. A non-zero `stoc_flag` copies the
  * stochastic data as well (a model without any copies without). `stoc_structure` is for the
  * stochastic core (2029 when given). `error` receives 0, 2010, 2052 for a row entry out of
  * range, 2049 for a column entry out of range, 2032 for an entry given twice, 2015, 2001 or the
@@ -1149,8 +1151,8 @@ ZK_API int ZKreadBasis(SolverModel *model, const char *file_name, int format);
 ZK_API int ZKwriteBasis(SolverModel *model, const char *file_name, int format);
 
 /* Branching priorities, one per column (higher first; 0 none). NULL drops them. A negative
- * priority is not stored (the column keeps its earlier one) and makes the result 2012; the
- * other columns are stored. Returns 0, 2010, 2012 or 2001. */
+ * priority refuses the whole array with 2012, the earlier priorities staying as they were.
+ * Returns 0, 2010, 2012 or 2001. */
 ZK_API int ZKloadVarPriorities(SolverModel *model, int *priorities);
 /* Reads priorities from a text file of lines "name priority" (other lines are ignored). The
  * priorities are set to 0 once the file is open, then a positive priority is stored for each
@@ -1697,6 +1699,12 @@ ZK_API int ZKsetHessdccalc(SolverModel *model, HessdccalcRoutine routine, void *
 /* Installs the user function of the EP_USER instruction. Returns 0, or ZKERR_NULL_POINTER for a
  * NULL model. */
 ZK_API int ZKsetUsercalc(SolverModel *model, UsercalcRoutine routine, void *user_data);
+
+/* The objective value at x (n values): the constant, the costs and the quadratic terms, or the
+ * evaluation routine's value when the objective has nonlinear parts (a failed evaluation is not
+ * reported; the linear part then stands in). *value is 0 on a refusal. Returns 0, or 2010 for a
+ * NULL model, x or value. */
+ZK_API int ZKcalcObjFunc(SolverModel *model, const double *x, double *value);
 
 /* ---- Solution queries ------------------------------------------------------------------- */
 

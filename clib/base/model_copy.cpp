@@ -3,20 +3,23 @@
 // is a freshly loaded model with its own arrays, capacities and status.
 //
 // What it receives: the five parameter blocks; the linear data, types and start point (or the
-// instruction lists of a model loaded as such); quadratic terms and cones; every name; and the
-// log, progress, evaluation, gradient, Hessian and user-function routines with their data.
-// What it does not: the time limit (the environment's default, as for any new model), the
-// settings kept in the model record itself, the MIP and global callbacks, solutions and bases,
-// ranges, sets, semicontinuous variables, priorities, block structure, analysis results, cuts,
-// stochastic data and the source file's name.
+// instruction lists of a model loaded as such); the nonlinear structure, quadratic terms and
+// cones; sets and semicontinuous variables; every name; and the log, progress, evaluation,
+// gradient, Hessian and user-function routines with their data. What it does not: the time
+// limit (the environment's default, as for any new model), the settings kept in the model record
+// itself, the MIP and global callbacks, solutions and bases, the range vector (the ranges
+// themselves live in the matrix as slack columns), priorities, block structure, analysis
+// results, cuts, stochastic data and the source file's name.
 #include "base/model_copy.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "base/alloc.h"
+#include "base/param_blocks.h"
 #include "base/solver_env.h"
 #include "base/solver_model.h"
 #include "nlp/nlp_code.h"
@@ -96,11 +99,35 @@ int copy_instruction_lists(SolverModel *source, SolverModel *copy) {
                         con_begin.data(), con.row_len, c.vars.lower, c.vars.upper);
 }
 
+// The nonlinear structure: which matrix entries and objective columns are nonlinear. Their
+// coefficients came with the linear data, so no values are passed.
+int copy_nonlinear_structure(SolverModel *source, SolverModel *copy) {
+  const bool has_columns = source->nlp_col_begin && source->nlp_nz > 0;
+  if (!has_columns && source->nlp_obj_nz <= 0) return 0;
+  const int32_t n = source->num_cols;
+  std::vector<int> begins(static_cast<size_t>(n) + 1, 0), counts(n, 0);
+  std::vector<int> rows(std::max<int32_t>(source->nlp_nz, 0)), obj_cols(source->nlp_obj_nz);
+  int obj_count = 0;
+  int rc = ZKgetNLPData(source, begins.data(), counts.data(), nullptr, rows.data(), &obj_count,
+                        obj_cols.data(), nullptr, nullptr);
+  if (rc != 0) return rc;
+  return ZKloadNLPData(copy, begins.data(), counts.data(), nullptr, rows.data(), obj_count,
+                       obj_cols.data(), nullptr);
+}
+
 int copy_data(SolverModel *source, SolverModel *copy) {
-  if (source->instr_loaded && source->nlp_code) return copy_instruction_lists(source, copy);
-  int rc = copy_linear_data(source, copy);
-  if (rc == 0) rc = copy_quadratic_terms(source, copy);
-  if (rc == 0) rc = copy_cones(source, copy);
+  int rc = 0;
+  if (source->instr_loaded && source->nlp_code) {
+    rc = copy_instruction_lists(source, copy);
+  } else {
+    rc = copy_linear_data(source, copy);
+    if (rc == 0) rc = copy_nonlinear_structure(source, copy);
+    if (rc == 0) rc = copy_quadratic_terms(source, copy);
+    if (rc == 0) rc = copy_cones(source, copy);
+  }
+  if (rc == 0) rc = model_copy_sets_and_semicontinuous(source, copy, nullptr);
+  // The loaders derive the convexity setting from the data; the copy keeps the source's.
+  copy->mip_params->nlp_convex = source->mip_params->nlp_convex;
   return rc;
 }
 
@@ -136,7 +163,37 @@ int copy_stage_names(const SolverModel *source, SolverModel *copy) {
   return 0;
 }
 
+// The member columns of sets and semicontinuous variables as the target numbers them.
+void renumber_columns(std::vector<int> *cols, const int32_t *col_new) {
+  if (col_new)
+    for (int &col : *cols) col = col_new[col];
+}
+
 }  // namespace
+
+int model_copy_sets_and_semicontinuous(SolverModel *source, SolverModel *target,
+                                       const int32_t *col_new) {
+  int sets = 0, members = 0, count = 0;
+  int rc = ZKgetSETSData(source, &sets, &members, nullptr, nullptr, nullptr, nullptr, nullptr);
+  if (rc == 0 && sets > 0) {
+    std::vector<char> types(sets);
+    std::vector<int> limits(sets), counts(sets), begins(static_cast<size_t>(sets) + 1),
+        cols(members);
+    rc = ZKgetSETSData(source, &sets, &members, types.data(), limits.data(), counts.data(),
+                       begins.data(), cols.data());
+    begins[sets] = members;
+    renumber_columns(&cols, col_new);
+    if (rc == 0)
+      rc = ZKloadSETSData(target, sets, types.data(), limits.data(), begins.data(), cols.data());
+  }
+  if (rc == 0) rc = ZKgetSemiContData(source, &count, nullptr, nullptr, nullptr);
+  if (rc != 0 || count <= 0) return rc;
+  std::vector<int> cols(count);
+  std::vector<double> lower(count), upper(count);
+  rc = ZKgetSemiContData(source, &count, cols.data(), lower.data(), upper.data());
+  renumber_columns(&cols, col_new);
+  return rc != 0 ? rc : ZKloadSemiContData(target, count, cols.data(), lower.data(), upper.data());
+}
 
 void model_copy_parameter_blocks(const SolverModel *source, SolverModel *target) {
   *target->lp_params = *source->lp_params;

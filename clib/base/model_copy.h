@@ -4,6 +4,8 @@
 #ifndef BASE_MODEL_COPY_H
 #define BASE_MODEL_COPY_H
 
+#include <cstdint>
+
 struct SolverModel;
 
 // Copies the source's five parameter blocks whole into the target's.
@@ -13,6 +15,12 @@ void model_copy_parameter_blocks(const SolverModel *source, SolverModel *target)
 int model_copy_callbacks(const SolverModel *source, SolverModel *target);
 // Copies the cone names and the stage names unchanged. Returns 0 or 2001.
 int model_copy_cone_and_stage_names(const SolverModel *source, SolverModel *target);
+// Copies the sets and semicontinuous variables of `source` into `target`, member column j
+// becoming col_new[j] (unchanged when col_new is NULL). Left behind they would change the model:
+// semicontinuous columns would become ordinary ones between 0 and their upper bounds. Returns 0
+// or the first error of a query or load.
+int model_copy_sets_and_semicontinuous(SolverModel *source, SolverModel *target,
+                                       const int32_t *col_new);
 // Unlinks a model the copy routines made from its environment and frees it; empties *model.
 void model_copy_discard(SolverModel **model);
 

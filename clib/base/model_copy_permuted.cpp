@@ -1,9 +1,11 @@
 // ZKcopyPermutedModel: a new model in the source's environment whose rows and columns are the
 // source's in a new order (new row j is source row p[j], new column i source column q[i]).
-// Coefficients, right-hand sides, types, bounds, names, quadratic terms and cone members follow
-// their rows and columns; each new column's entries come out sorted by row. The result holds
-// the parameter blocks and callbacks of a copy (model_copy.h), no nonlinear structure or
-// instruction lists, no start point, sets, semicontinuous variables or solutions.
+// Coefficients, right-hand sides, types, bounds, names, quadratic terms, cone members, set
+// members and semicontinuous columns follow their rows and columns; each new column's entries
+// come out sorted by row. The result holds the parameter blocks and callbacks of a copy
+// (model_copy.h), no start point and no solutions. It holds no nonlinear structure or
+// instruction lists either: the evaluation routines it shares with the source number rows and
+// columns in the source's order.
 //
 // The permutation is taken from an intermediate copy of the source (its types made all 'C'
 // when it has none), which is always removed again. Both permutations are checked in full
@@ -152,6 +154,7 @@ int build_permuted(SolverModel *source, SolverModel *a, SolverModel *result, int
   if (rc == 0) rc = load_permuted_names(a, result, p, q);
   if (rc == 0) rc = load_permuted_terms(a, result, row_new, col_new);
   if (rc == 0) rc = load_permuted_cones(a, result, col_new);
+  if (rc == 0) rc = model_copy_sets_and_semicontinuous(a, result, col_new.data());
   if (rc == 0) rc = model_copy_cone_and_stage_names(a, result);
   if (rc == 0) rc = model_copy_callbacks(source, result);
   if (rc == 0 && stoc_flag) {

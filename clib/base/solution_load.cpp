@@ -72,7 +72,10 @@ void store_primal_values(SolverModel *model, const double *objective, const doub
     std::copy(slacks, slacks + model->num_rows, sol->slacks);
   else
     nlpeval_row_slacks(model, x, sol->slacks, nullptr, 0, 0);
-  sol->pobj = objective ? *objective : nlpeval_objective(model, x, nullptr);
+  if (objective)
+    sol->pobj = *objective;
+  else
+    ZKcalcObjFunc(model, x, &sol->pobj);
   sol->pinfeas = infeasibility
                      ? *infeasibility
                      : primal_infeasibility(model, sol->slacks, model->nlp_params->nlp_feastol);

@@ -61,15 +61,12 @@ extern "C" ZK_API int ZKloadVarPriorities(SolverModel *model, int *priorities) {
     mem_free_and_null(&model->var_priorities);
     return 0;
   }
+  // Every value is checked before the first is stored, so that a refused array changes nothing.
+  if (std::any_of(priorities, priorities + model->num_cols, [](int p) { return p < 0; }))
+    return ZKERR_INDEX_OUT_OF_RANGE;
   if (ensure_priorities(model) != 0) return ZKERR_OUT_OF_MEMORY;
-  int rc = 0;
-  for (int32_t j = 0; j < model->num_cols; ++j) {
-    if (priorities[j] < 0)
-      rc = ZKERR_INDEX_OUT_OF_RANGE;
-    else
-      model->var_priorities[j] = priorities[j];
-  }
-  return rc;
+  std::copy(priorities, priorities + model->num_cols, model->var_priorities);
+  return 0;
 }
 
 extern "C" ZK_API int ZKreadVarPriorities(SolverModel *model, const char *file_name) {

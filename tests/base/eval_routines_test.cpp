@@ -414,6 +414,14 @@ TEST_F(EvalTest, DifferencesWithoutThePatternUseTheColumnLists) {
   EXPECT_EQ(model->a_values[model->col_begin[0]], gradient[0]);  // row 0 of column 0
 }
 
+TEST_F(EvalTest, ObjectiveWithNonlinearPartsIsTheRoutinesValue) {
+  ASSERT_EQ(ZKsetFDECallback(model, fde_routine, nullptr), 0);
+  model->obj_const = 1.5;
+  double value = 0;
+  ASSERT_EQ(ZKcalcObjFunc(model, x, &value), 0);
+  EXPECT_EQ(value, 43.5);
+}
+
 TEST_F(EvalTest, SecondDerivativeAndUserFunctionRoutinesAreStored) {
   auto hessian = [](SolverModel *, void *, int, const double *, const double *, const double *,
                     const double *, int, int, const int *, double *) { return 0; };

@@ -146,9 +146,14 @@ TEST_F(CopyModelTest, QuadraticTermsAndConesAreCopied) {
   int rows[] = {-1, 1}, cols1[] = {0, 1}, cols2[] = {1, 2};
   double values[] = {2, 3};
   ASSERT_EQ(ZKloadQCData(model, 2, rows, cols1, cols2, values), 0);
+  // The load found the terms convex; the caller says otherwise, and the copy keeps that.
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_CONVEX, 0), 0);
   int error = -1;
   SolverModel *copy = ZKcopyModel(model, &error);
   ASSERT_NE(copy, nullptr) << error;
+  int convex = -1;
+  ASSERT_EQ(ZKgetModelIntParameter(copy, ZK_IPARAM_NLP_CONVEX, &convex), 0);
+  EXPECT_EQ(convex, 0);
   int count = 0, c1[2], c2[2];
   double v[2];
   ASSERT_EQ(ZKgetQCDatai(copy, 1, &count, c1, c2, v), 0);
@@ -204,6 +209,98 @@ TEST_F(CopyModelTest, InstructionListsCopyAsInstructionLists) {
   EXPECT_EQ(back_begin, 8);
   EXPECT_EQ(back_len, 8);
   EXPECT_EQ(back_numbers[1], 3);
+}
+
+// The nonlinear structure as ZKgetNLPData hands it out: begins, counts and rows of the
+// columns, then the objective columns.
+std::vector<int> nonlinear_structure(SolverModel *m) {
+  const int n = m->num_cols;
+  std::vector<int> begins(n + 1), counts(n), rows(8, -1), obj(3, -1);
+  int obj_count = -1;
+  EXPECT_EQ(ZKgetNLPData(m, begins.data(), counts.data(), nullptr, rows.data(), &obj_count,
+                         obj.data(), nullptr, nullptr),
+            0);
+  rows.resize(begins[n]);
+  obj.resize(obj_count);
+  std::vector<int> all = begins;
+  for (const auto *part : {&counts, &rows, &obj}) all.insert(all.end(), part->begin(), part->end());
+  return all;
+}
+
+TEST_F(CopyModelTest, NonlinearStructureIsCopiedAndOwned) {
+  // Column a is nonlinear in rows bal and cover (a pair the matrix lacks: added with 0), column
+  // c in row bal, and b in the objective.
+  const int begins[] = {0, 2, 2, 3}, counts[] = {2, 0, 1}, rows[] = {0, 2, 0}, obj_cols[] = {1};
+  ASSERT_EQ(ZKloadNLPData(model, begins, counts, nullptr, rows, 1, obj_cols, nullptr), 0);
+  const std::vector<int> expected = nonlinear_structure(model);
+  int error = -1;
+  SolverModel *copy = ZKcopyModel(model, &error);
+  ASSERT_NE(copy, nullptr) << error;
+  EXPECT_EQ(nonlinear_structure(copy), expected);
+  EXPECT_EQ(copy->num_nz, model->num_nz);
+  std::vector<int> a_rows;
+  EXPECT_EQ(column(copy, 0, &a_rows), (std::vector<double>{1, 1, 0}));
+
+  ASSERT_EQ(ZKdeleteNLPobj(model, 1, obj_cols), 0);
+  ASSERT_EQ(ZKdeleteModel(&model), 0);
+  EXPECT_EQ(nonlinear_structure(copy), expected);
+
+  // The permuted copy keeps the matrix entries but not the structure.
+  const int p[] = {0, 1, 2}, q[] = {0, 1, 2};
+  SolverModel *permuted = ZKcopyPermutedModel(copy, 0, p, q, &error, nullptr);
+  ASSERT_NE(permuted, nullptr) << error;
+  EXPECT_EQ(permuted->nlp_nz, 0);
+  EXPECT_EQ(permuted->nlp_obj_nz, 0);
+  EXPECT_EQ(permuted->num_nz, copy->num_nz);
+}
+
+// Sets and semicontinuous variables as the queries hand them out: per set its type, limit and
+// members, then per semicontinuous variable its column and bounds.
+std::vector<double> sets_and_semicontinuous(SolverModel *m) {
+  int sets = 0, members = 0, count = 0;
+  char types[4];
+  int limits[4], counts[4], begins[4], cols[8];
+  EXPECT_EQ(ZKgetSETSData(m, &sets, &members, types, limits, counts, begins, cols), 0);
+  std::vector<double> all;
+  for (int i = 0; i < sets; ++i) {
+    all.insert(all.end(), {double(types[i]), double(limits[i])});
+    all.insert(all.end(), cols + begins[i], cols + begins[i] + counts[i]);
+  }
+  int sc_cols[4];
+  double lower[4], upper[4];
+  EXPECT_EQ(ZKgetSemiContData(m, &count, sc_cols, lower, upper), 0);
+  for (int i = 0; i < count; ++i) all.insert(all.end(), {double(sc_cols[i]), lower[i], upper[i]});
+  return all;
+}
+
+TEST_F(CopyModelTest, SetsAndSemicontinuousVariablesAreCopiedAndOwned) {
+  const char types[] = {1, 4};
+  const int card[] = {0, 1}, begins[] = {0, 2, 4}, members[] = {0, 2, 1, 2};
+  ASSERT_EQ(ZKloadSETSData(model, 2, types, card, begins, members), 0);
+  const int sc_col[] = {2};
+  const double sc_lower[] = {1}, sc_upper[] = {4};
+  ASSERT_EQ(ZKloadSemiContData(model, 1, sc_col, sc_lower, sc_upper), 0);
+  const std::vector<double> expected = {1, 1, 0, 2, 4, 1, 1, 2, 2, 1, 4};
+  ASSERT_EQ(sets_and_semicontinuous(model), expected);
+
+  int error = -1;
+  SolverModel *copy = ZKcopyModel(model, &error);
+  ASSERT_NE(copy, nullptr) << error;
+  EXPECT_EQ(sets_and_semicontinuous(copy), expected);
+  EXPECT_EQ(copy->lower[2], 0);
+  EXPECT_EQ(copy->upper[2], 4);
+  const int first = 0;
+  ASSERT_EQ(ZKdeleteSemiContVars(model, 1, &first), 0);
+  const int other_members[] = {1, 0};
+  ASSERT_EQ(ZKmodifySET(model, 1, 0, 2, other_members), 0);
+  EXPECT_EQ(sets_and_semicontinuous(copy), expected);
+
+  // New columns c, a, b: members and semicontinuous columns are renumbered.
+  const int p[] = {0, 1, 2}, q[] = {2, 0, 1};
+  SolverModel *permuted = ZKcopyPermutedModel(copy, 0, p, q, &error, nullptr);
+  ASSERT_NE(permuted, nullptr) << error;
+  EXPECT_EQ(sets_and_semicontinuous(permuted),
+            (std::vector<double>{1, 1, 1, 0, 4, 1, 2, 0, 0, 1, 4}));
 }
 
 // ---- Permuted copies -------------------------------------------------------------------------

@@ -79,6 +79,29 @@ TEST_F(SolutionLoadTest, PrimalSolutionWithComputedSlacksObjectiveAndInfeasibili
   EXPECT_EQ(out[1], 0.5);
 }
 
+TEST_F(SolutionLoadTest, ObjectiveValueAtAPoint) {
+  double x[] = {1, 0.5}, value = -1;
+  ASSERT_EQ(ZKcalcObjFunc(model, x, &value), 0);
+  EXPECT_DOUBLE_EQ(value, 0.5 + 1 + 1);
+  // 1/2 * 4 x0^2 + 3 x0 x1 in the objective.
+  int rows[] = {-1, -1}, cols1[] = {0, 0}, cols2[] = {0, 1};
+  double values[] = {4, 3};
+  ASSERT_EQ(ZKloadQCData(model, 2, rows, cols1, cols2, values), 0);
+  ASSERT_EQ(ZKcalcObjFunc(model, x, &value), 0);
+  EXPECT_DOUBLE_EQ(value, 2.5 + 2 + 1.5);
+  int status = 1;
+  ASSERT_EQ(ZKloadPrimalSolution(model, &status, nullptr, x, nullptr, nullptr), 0);
+  EXPECT_DOUBLE_EQ(model->lp_solution->pobj, 6.0);
+
+  value = -1;
+  EXPECT_EQ(ZKcalcObjFunc(nullptr, x, &value), 2010);
+  EXPECT_EQ(value, 0);
+  value = -1;
+  EXPECT_EQ(ZKcalcObjFunc(model, nullptr, &value), 2010);
+  EXPECT_EQ(value, 0);
+  EXPECT_EQ(ZKcalcObjFunc(model, x, nullptr), 2010);
+}
+
 TEST_F(SolutionLoadTest, PrimalInfeasibilityFromGivenSlacks) {
   int status = 12;
   double x[] = {0, 0}, objective = 7;

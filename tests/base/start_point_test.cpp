@@ -59,11 +59,13 @@ struct StartPointTest : ModelFixture {
   mpstest::TempDir dir;
 };
 
-TEST_F(StartPointTest, NegativePriorityIsNotStoredAndGives2012) {
+TEST_F(StartPointTest, NegativePriorityRefusesTheArrayAndChangesNothing) {
   int first[] = {1, 2, 3}, second[] = {3, -1, 5};
+  EXPECT_EQ(ZKloadVarPriorities(model, second), 2012);
+  EXPECT_EQ(model->var_priorities, nullptr);
   ASSERT_EQ(ZKloadVarPriorities(model, first), 0);
   EXPECT_EQ(ZKloadVarPriorities(model, second), 2012);
-  EXPECT_EQ(priorities(), (std::vector<int>{3, 2, 5}));
+  EXPECT_EQ(priorities(), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(ZKloadVarPriorities(model, nullptr), 0);
   EXPECT_EQ(model->var_priorities, nullptr);
   EXPECT_EQ(ZKloadVarPriorities(nullptr, first), 2010);
