@@ -29,4 +29,15 @@ int modify_reserve_column_space(SolverModel *model, const int *extra);
 // entry in the row. Returns 0, 2010, 2012, 2001, or the external solver routine's result.
 int modify_set_coefficient(SolverModel *model, int row, int col, double value);
 
+// ZKmodifyAj with the external solver routine's result apart in *task_rc: the result is 0, 2010,
+// 2012, 2001 or a sorting error, each leaving the model unchanged, and a caller that goes on
+// changing the model after a successful change can still report the routine's result.
+// ZKmodifyLowerBounds (`lower`) or ZKmodifyUpperBounds with the external solver routine's result
+// apart in *task_rc, as modify_column_coefficients does.
+int modify_column_bounds(SolverModel *model, bool lower, int count, const int *cols,
+                         const double *values, int *task_rc);
+
+int modify_column_coefficients(SolverModel *model, int col, int count, const int *rows,
+                               const double *values, int *task_rc);
+
 #endif

@@ -124,7 +124,10 @@ bool patch_simplex_work(const BoundCall &c) {
   return work_usable;
 }
 
-int modify_bounds(const BoundCall &c) {
+// Returns 0 or the error that left the model unchanged; the external solver routine's result
+// goes to *task_rc.
+int modify_bounds(const BoundCall &c, int *task_rc) {
+  *task_rc = 0;
   if (!c.model || !c.bounds()) return ZKERR_NULL_POINTER;
   if (c.count <= 0) return 0;
   if (!c.cols || !c.values) return ZKERR_NULL_POINTER;
@@ -136,22 +139,33 @@ int modify_bounds(const BoundCall &c) {
   if (c.side == Side::kLower) change_reset_mip_status(c.model);
   change_drop_derived_models(c.model);
   const bool lower = c.side == Side::kLower;
-  rc = change_inform_task(
+  *task_rc = change_inform_task(
       c.model, lower ? &ExternalSolverTable::modify_lower : &ExternalSolverTable::modify_upper,
       c.count, c.cols, c.values);
   if (!patch_simplex_work(c)) change_release_solver_memory(c.model);
   if (!lower) change_reset_mip_status(c.model);
-  return rc;
+  return 0;
+}
+
+int bounds_export(const BoundCall &c) {
+  int task_rc = 0;
+  const int rc = modify_bounds(c, &task_rc);
+  return rc != 0 ? rc : task_rc;
 }
 
 }  // namespace
 
+int modify_column_bounds(SolverModel *model, bool lower, int count, const int *cols,
+                         const double *values, int *task_rc) {
+  return modify_bounds({model, count, cols, values, lower ? Side::kLower : Side::kUpper}, task_rc);
+}
+
 extern "C" ZK_API int ZKmodifyLowerBounds(SolverModel *model, int count, const int *cols,
                                           const double *values) {
-  return modify_bounds({model, count, cols, values, Side::kLower});
+  return bounds_export({model, count, cols, values, Side::kLower});
 }
 
 extern "C" ZK_API int ZKmodifyUpperBounds(SolverModel *model, int count, const int *cols,
                                           const double *values) {
-  return modify_bounds({model, count, cols, values, Side::kUpper});
+  return bounds_export({model, count, cols, values, Side::kUpper});
 }

@@ -144,8 +144,11 @@ int after_coefficient_change(SolverModel *model, int col, int count, const int *
   return rc;
 }
 
-int set_coefficients(SolverModel *model, int col, int count, const int *rows,
-                     const double *values) {
+// Returns 0 or the error that left the model unchanged; the external solver routine's result
+// goes to *task_rc.
+int set_coefficients(SolverModel *model, int col, int count, const int *rows, const double *values,
+                     int *task_rc) {
+  *task_rc = 0;
   int rc = check_indices(model, col, count, rows);
   if (rc == 0) rc = sort_columns_once(model);
   if (rc != 0 || count <= 0) return rc;
@@ -159,7 +162,12 @@ int set_coefficients(SolverModel *model, int col, int count, const int *rows,
   std::free(found);
   if (rc != 0) return rc;
   update_and_insert(c, count, rows, values);
-  return after_coefficient_change(model, col, count, rows, values);
+  *task_rc = after_coefficient_change(model, col, count, rows, values);
+  return 0;
+}
+
+int first_error(int rc, int task_rc) {
+  return rc != 0 ? rc : task_rc;
 }
 
 // Marks the entries of the listed rows the column holds; rows it lacks and repeats are ignored.
@@ -179,13 +187,23 @@ int32_t mark_entries(const Column &c, int count, const int *rows, char *removed)
 
 int modify_set_coefficient(SolverModel *model, int row, int col, double value) {
   if (!model) return ZKERR_NULL_POINTER;
-  return set_coefficients(model, col, 1, &row, &value);
+  int task_rc = 0;
+  const int rc = set_coefficients(model, col, 1, &row, &value, &task_rc);
+  return first_error(rc, task_rc);
+}
+
+int modify_column_coefficients(SolverModel *model, int col, int count, const int *rows,
+                               const double *values, int *task_rc) {
+  *task_rc = 0;
+  if (!model || !rows) return ZKERR_NULL_POINTER;
+  return set_coefficients(model, col, count, rows, values, task_rc);
 }
 
 extern "C" ZK_API int ZKmodifyAj(SolverModel *model, int col, int count, const int *rows,
                                  const double *values) {
-  if (!model || !rows) return ZKERR_NULL_POINTER;
-  return set_coefficients(model, col, count, rows, values);
+  int task_rc = 0;
+  const int rc = modify_column_coefficients(model, col, count, rows, values, &task_rc);
+  return first_error(rc, task_rc);
 }
 
 extern "C" ZK_API int ZKdeleteAj(SolverModel *model, int col, int count, const int *rows) {

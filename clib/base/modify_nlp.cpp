@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "base/change_protocol.h"
+#include "base/modify.h"
 #include "base/solution_records.h"
 #include "base/solver_model.h"
 #include "base/work_array.h"
@@ -114,12 +115,15 @@ int add_nlp_entries(SolverModel *model, int col, int count, const int *rows, con
     if ((rc = make_structure(model, static_cast<int64_t>(count) + kFirstSpare)) != 0) return rc;
     model->mip_params->nlp_convex = 0;
   }
-  if ((rc = ZKmodifyAj(model, col, count, rows, values)) != 0) return rc;
+  // The external solver's answer comes after the coefficients were set: the entries still
+  // become nonlinear, so that the model is not left half changed, and the answer comes last.
+  int task_rc = 0;
+  if ((rc = modify_column_coefficients(model, col, count, rows, values, &task_rc)) != 0) return rc;
   int32_t found = find_new_entries(model, col, count, rows, fresh.get());
-  if (found == 0) return 0;
+  if (found == 0) return task_rc;
   if ((rc = widen_nonlinear_range(model, col, found)) != 0) return rc;
   merge_new_entries(model, col, fresh.get(), found);
-  return 0;
+  return task_rc;
 }
 
 // Free positions of column j's nonlinear range.

@@ -69,11 +69,17 @@ int check_type_entries(const SolverModel *model, int count, const int *cols, con
   return 0;
 }
 
-int force_binary_bounds(SolverModel *model, int j) {
+// Moves the bounds of column j into [0, 1]. Returns 0 or the error that stopped the change; the
+// first answer of the external solver goes to *task_rc, which a call that changed the bounds
+// completely does not stop on.
+int force_binary_bounds(SolverModel *model, int j, int *task_rc) {
   const double one = 1.0, zero = 0.0;
-  int rc = 0;
-  if (model->upper[j] > 1.0) rc = ZKmodifyUpperBounds(model, 1, &j, &one);
-  if (rc == 0 && model->lower[j] < 0.0) rc = ZKmodifyLowerBounds(model, 1, &j, &zero);
+  int rc = 0, answer = 0;
+  if (model->upper[j] > 1.0) rc = modify_column_bounds(model, false, 1, &j, &one, &answer);
+  if (*task_rc == 0) *task_rc = answer;
+  if (rc == 0 && model->lower[j] < 0.0)
+    rc = modify_column_bounds(model, true, 1, &j, &zero, &answer);
+  if (*task_rc == 0) *task_rc = answer;
   return rc;
 }
 
@@ -116,9 +122,11 @@ extern "C" ZK_API int ZKmodifyVariableType(SolverModel *model, int count, const 
   int rc = check_type_entries(model, count, cols, types);
   if (rc != 0) return rc;
   bool changed = false;
+  int task_rc = 0;
   for (int k = 0; k < count && rc == 0; ++k) {
     const int j = cols[k];
-    if (types[k] == 'B' && forces_binary_bounds(model)) rc = force_binary_bounds(model, j);
+    if (types[k] == 'B' && forces_binary_bounds(model))
+      rc = force_binary_bounds(model, j, &task_rc);
     if (rc != 0) break;
     changed = changed || model->var_types[j] != types[k];
     model->var_types[j] = types[k];
@@ -127,5 +135,5 @@ extern "C" ZK_API int ZKmodifyVariableType(SolverModel *model, int count, const 
     change_drop_derived_models(model);
     change_drop_mip_result(model);
   }
-  return rc;
+  return rc != 0 ? rc : task_rc;
 }
