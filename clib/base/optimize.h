@@ -11,7 +11,7 @@ struct SolverModel;
 int optimize_bound_rule(SolverModel *model);
 
 // Solves a linear model by the interior-point method (ZKoptimize's method 3); with
-// ZK_IPARAM_SOLVER_IPMSOL 0 the simplex then turns the optimum into a basic one. Fills the
+// ZK_IPARAM_SOLVER_IPMSOL 0 crossover turns the interior optimum into a basic one. Fills the
 // model's LpSolution (which must exist) and returns 0 or the run's error code.
 int optimize_barrier(SolverModel *model);
 

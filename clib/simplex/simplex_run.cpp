@@ -170,11 +170,16 @@ void fill_solution(SolverModel *model, const LpiRunResult &r, const Statuses &st
 }  // namespace
 
 int simplex_solve(SolverModel *model, SimplexMethod method) {
+  const bool dual = method == SimplexMethod::kDual;
+  return simplex_solve_at(model, method, dual ? kLocDualSimplex : kLocPrimalSimplex);
+}
+
+int simplex_solve_at(SolverModel *model, SimplexMethod method, int location) {
   int rc = prepare_work(model);
   if (rc != 0) return rc;
   SimplexWork *w = model->simplex_work;
   const bool dual = method == SimplexMethod::kDual;
-  RunContext ctx{model, w, dual ? kLocDualSimplex : kLocPrimalSimplex, 0};
+  RunContext ctx{model, w, location, 0};
   LpiSettings settings = settings_for(w, model);
   lpi_set_log_hook(w->lpi, settings.log_level > 0 ? forward_engine_line : nullptr, model);
   LpiRunResult result{};

@@ -21,5 +21,8 @@ enum class SimplexMethod { kPrimal, kDual };
 // statuses 5 (feasible) or 12 (unknown), 2019 (numerical trouble, status 11 or 12), or 2001 and
 // 2015 when the engine failed (nothing filled).
 int simplex_solve(SolverModel *model, SimplexMethod method);
+// The same run with its progress reported at `location` instead: a simplex that finishes the
+// work of another solver reports where that solver does.
+int simplex_solve_at(SolverModel *model, SimplexMethod method, int location);
 
 #endif

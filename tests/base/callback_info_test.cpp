@@ -312,12 +312,21 @@ TEST_F(CallbackInfoTest, LocalSearchTotalsAndStatus) {
 }
 
 TEST_F(CallbackInfoTest, BarrierLocationsAnswerFromTheBarrierRoute) {
-  stored_lp(5, 4, 0);
+  LpSolution *lp = stored_lp(5, 4, 0);
+  lp->pobj = 2.5;
   int rc = 0;
+  // The closing report answers from the stored solution.
+  EXPECT_EQ(double_at(2, ZK_DINFO_POBJ, &rc), 2.5);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(int_at(2, ZK_IINFO_BAR_ITER, &rc), 4);
+  EXPECT_EQ(rc, 0);
+  // Outside it no barrier solve runs.
+  lp->final_report = 0;
   double_at(2, ZK_DINFO_POBJ, &rc);
-  EXPECT_EQ(rc, ZKERR_INFO_NOT_AVAILABLE);  // no barrier solve runs
+  EXPECT_EQ(rc, ZKERR_INFO_NOT_AVAILABLE);
   int_at(2, ZK_IINFO_BAR_ITER, &rc);
   EXPECT_EQ(rc, ZKERR_INFO_NOT_AVAILABLE);
+  lp->final_report = 1;
   EXPECT_EQ(int_at(2, ZK_IINFO_SIM_ITER, &rc), 5);
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(int_at(3, ZK_IINFO_BAR_ITER), 4);

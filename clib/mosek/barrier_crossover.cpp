@@ -1,0 +1,142 @@
+// Crossover from the interior point to a basis. At an interior optimum every variable is either
+// away from its bounds (its reduced cost near zero) or at a bound (its reduced cost away from
+// zero); the ratio of the two tells them apart, and ranking all variables by it picks the m
+// that belong in the basis. The guess need not be exact: the primal simplex started from it
+// repairs a wrong choice and replaces dependent columns, and is normally done in a few steps.
+#include "mosek/barrier_crossover.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "base/callback_dispatch.h"
+#include "base/param_blocks.h"
+#include "base/solution_records.h"
+#include "base/solver_model.h"
+#include "simplex/simplex_run.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr double kNoBound = std::numeric_limits<double>::infinity();
+
+struct Candidate {
+  double basicness;  // primal distance over dual size: large for basic variables
+  int var;           // column j, or n + i for the slack of row i
+};
+
+double bound_or_none(double v, double bound_inf, double none) {
+  return std::fabs(v) >= bound_inf ? none : v;
+}
+
+// A distance below tol_x and a dual below the dual tolerance count as zero.
+double basicness(double distance, double dual, const CrossoverTolerances &tol, double dual_tol) {
+  distance = distance <= tol.tol_x ? 0.0 : distance;
+  dual = std::fabs(dual) <= dual_tol ? 0.0 : std::fabs(dual);
+  if (dual == 0.0) return distance == 0.0 ? 1.0 : kNoBound;
+  return distance / dual;
+}
+
+class BasisGuess {
+ public:
+  BasisGuess(SolverModel *model, const CrossoverTolerances &tol)
+      : model_(model),
+        sol_(model->lp_solution),
+        n_(model->num_cols),
+        m_(model->num_rows),
+        bound_inf_(model->lp_params->lp_bndinf),
+        tol_(tol),
+        col_status_(n_),
+        row_status_(m_) {}
+
+  int load() {
+    rank();
+    return ZKloadBasis(model_, col_status_.data(), row_status_.data());
+  }
+
+ private:
+  double lower(int j) const {
+    return model_->lower ? bound_or_none(model_->lower[j], bound_inf_, -kNoBound) : 0.0;
+  }
+  double upper(int j) const {
+    return model_->upper ? bound_or_none(model_->upper[j], bound_inf_, kNoBound) : kNoBound;
+  }
+  char row_type(int i) const { return model_->con_types ? model_->con_types[i] : 'N'; }
+
+  double column_distance(int j) const {
+    const double x = sol_->ipm_x[j];
+    return std::min(x - lower(j), upper(j) - x);
+  }
+  // The slack is rhs - activity: non-negative for 'L', non-positive for 'G'.
+  double row_distance(int i) const {
+    switch (row_type(i)) {
+      case 'L':
+        return sol_->ipm_slacks[i];
+      case 'G':
+        return -sol_->ipm_slacks[i];
+      case 'E':
+        return 0.0;
+      default:
+        return kNoBound;
+    }
+  }
+
+  double dual_tolerance() const {
+    double largest = 0.0;
+    for (int j = 0; j < n_; ++j) largest = std::max(largest, std::fabs(sol_->ipm_dj[j]));
+    for (int i = 0; i < m_; ++i) largest = std::max(largest, std::fabs(sol_->ipm_y[i]));
+    return std::max(tol_.tol_s, tol_.rel_tol_s * largest);
+  }
+
+  void rank() {
+    const double dual_tol = dual_tolerance();
+    std::vector<Candidate> all;
+    all.reserve(n_ + m_);
+    for (int j = 0; j < n_; ++j)
+      all.push_back({basicness(column_distance(j), sol_->ipm_dj[j], tol_, dual_tol), j});
+    for (int i = 0; i < m_; ++i)
+      all.push_back({basicness(row_distance(i), sol_->ipm_y[i], tol_, dual_tol), n_ + i});
+    std::stable_sort(all.begin(), all.end(), [](const Candidate &a, const Candidate &b) {
+      return a.basicness > b.basicness;
+    });
+    for (int j = 0; j < n_; ++j) col_status_[j] = resting_status(j);
+    for (int i = 0; i < m_; ++i) row_status_[i] = ZK_BASTYPE_ATLO;
+    for (int k = 0; k < m_; ++k) {
+      const int var = all[k].var;
+      if (var < n_)
+        col_status_[var] = ZK_BASTYPE_BAS;
+      else
+        row_status_[var - n_] = ZK_BASTYPE_BAS;
+    }
+    // A free row's slack cannot rest: it is basic, or free at zero when the basis is full.
+    for (int i = 0; i < m_; ++i)
+      if (row_type(i) == 'N' && row_status_[i] != ZK_BASTYPE_BAS) row_status_[i] = ZK_BASTYPE_FNUL;
+  }
+
+  int resting_status(int j) const {
+    const double lo = lower(j), up = upper(j), x = sol_->ipm_x[j];
+    if (lo > -kNoBound && (up == kNoBound || x - lo <= up - x)) return ZK_BASTYPE_ATLO;
+    if (up < kNoBound) return ZK_BASTYPE_ATUP;
+    return ZK_BASTYPE_FNUL;
+  }
+
+  SolverModel *model_;
+  const LpSolution *sol_;
+  int n_, m_;
+  double bound_inf_;
+  CrossoverTolerances tol_;
+  std::vector<int> col_status_, row_status_;
+};
+
+}  // namespace
+
+int barrier_crossover(SolverModel *model, const CrossoverTolerances &tolerances) {
+  LpSolution *sol = model->lp_solution;
+  const double bar_iters = sol->bar_iters;
+  // A guess the loader refuses leaves no basis: the simplex then starts from the slacks.
+  BasisGuess(model, tolerances).load();
+  const int rc = simplex_solve_at(model, SimplexMethod::kPrimal, kLocBarrierOther);
+  sol->bar_iters = bar_iters;
+  return rc;
+}

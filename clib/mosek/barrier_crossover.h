@@ -1,0 +1,22 @@
+// Crossover: from the interior-point optimum to an optimal basis that the simplex accepts.
+#ifndef MOSEK_BARRIER_CROSSOVER_H
+#define MOSEK_BARRIER_CROSSOVER_H
+
+struct SolverModel;
+
+// When a primal distance or a reduced cost counts as zero in the basis guess.
+struct CrossoverTolerances {
+  double tol_x;      // a column or row within this of a bound rests there
+  double tol_s;      // a reduced cost or row dual below this in size counts as zero
+  double rel_tol_s;  // ... or below this times the largest one
+};
+
+// Guesses a basis from the complementarity of the interior point in the barrier half of the
+// model's LpSolution: the m variables (columns and row slacks) farthest from their bounds
+// relative to their reduced costs are basic, every other variable rests at the bound it is
+// nearest. The guess is loaded as the simplex's start and the primal simplex, reporting at
+// location 3, cleans it up; its basic optimum is the answer, normally after a few iterations.
+// The barrier iteration count is kept. Returns as simplex_solve does.
+int barrier_crossover(SolverModel *model, const CrossoverTolerances &tolerances);
+
+#endif

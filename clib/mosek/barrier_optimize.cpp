@@ -1,0 +1,223 @@
+// The barrier route: the model's rows and columns handed to our interior-point solver as plain
+// arrays with the model's barrier parameters, its point stored in both halves of the
+// continuous solution, progress reported at the barrier location after every iteration and,
+// when a basic solution is wanted, crossover to an optimal basis.
+#include "mosek/barrier_optimize.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "base/callback_dispatch.h"
+#include "base/log_callbacks.h"
+#include "base/param_blocks.h"
+#include "base/solution_records.h"
+#include "base/solver_env.h"
+#include "base/solver_model.h"
+#include "ext/barrier/ipm.h"
+#include "mosek/barrier_crossover.h"
+#include "zunka.h"
+
+namespace {
+
+// Values of the LpSolution's barrier word.
+constexpr int32_t kBarrierRunning = -1;
+constexpr int32_t kBarrierDone = 3;
+// The method word of a barrier solve.
+constexpr int32_t kBarrierMethodWord = 4;
+
+// The model's linear data in the solver's form, with the objective minimised.
+struct BarrierArrays {
+  std::vector<int> start, index;
+  std::vector<double> value, cost, col_lower, col_upper, row_lower, row_upper;
+
+  explicit BarrierArrays(const SolverModel *model) {
+    const int n = model->num_cols, m = model->num_rows;
+    const double bound_inf = model->lp_params->lp_bndinf;
+    auto finite = [bound_inf](double v) {
+      return v <= -bound_inf ? -kSolverInfinity : v >= bound_inf ? kSolverInfinity : v;
+    };
+    start.push_back(0);
+    for (int j = 0; j < n; ++j) {
+      const int begin = model->col_begin[j];
+      const int len = model->col_len ? model->col_len[j] : model->col_begin[j + 1] - begin;
+      for (int p = begin; p < begin + len; ++p) {
+        index.push_back(model->a_rows[p]);
+        value.push_back(model->a_values[p]);
+      }
+      start.push_back(static_cast<int>(index.size()));
+      cost.push_back(model->obj_sense * (model->obj_coef ? model->obj_coef[j] : 0.0));
+      col_lower.push_back(finite(model->lower ? model->lower[j] : 0.0));
+      col_upper.push_back(finite(model->upper ? model->upper[j] : kSolverInfinity));
+    }
+    for (int i = 0; i < m; ++i) {
+      const char type = model->con_types ? model->con_types[i] : 'N';
+      const double rhs = model->rhs ? model->rhs[i] : 0.0;
+      row_lower.push_back(type == 'G' || type == 'E' ? rhs : -kSolverInfinity);
+      row_upper.push_back(type == 'L' || type == 'E' ? rhs : kSolverInfinity);
+    }
+  }
+
+  barrier::LpData data() const {
+    barrier::LpData d;
+    d.num_rows = static_cast<int>(row_lower.size());
+    d.num_cols = static_cast<int>(cost.size());
+    d.col_start = start.data();
+    d.row_index = index.data();
+    d.value = value.data();
+    d.cost = cost.data();
+    d.col_lower = col_lower.data();
+    d.col_upper = col_upper.data();
+    d.row_lower = row_lower.data();
+    d.row_upper = row_upper.data();
+    d.infinity = kSolverInfinity;
+    return d;
+  }
+};
+
+// What the progress receiver needs, and the dispatcher's answer that stopped the run.
+struct RunState {
+  SolverModel *model;
+  int print_level;
+  int stop;
+};
+
+// Appends " " and `value` in scientific form with `digits` after the point (no locale).
+void append_number(std::string &line, double value, int digits) {
+  char text[40];
+  const auto end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, digits).ptr;
+  line += ' ';
+  line.append(text, end);
+}
+
+// One log line per iteration: iteration, primal and dual objective, primal and dual
+// infeasibility and the complementarity measure.
+void log_iteration(SolverModel *model, const barrier::IpmProgress &p) {
+  std::string line = "\n" + std::to_string(p.iteration);
+  append_number(line, model->obj_sense * p.primal_obj + model->obj_const, 10);
+  append_number(line, model->obj_sense * p.dual_obj + model->obj_const, 10);
+  append_number(line, p.primal_infeas, 2);
+  append_number(line, p.dual_infeas, 2);
+  append_number(line, p.mu, 2);
+  model_forward_log_line(model, line.c_str());
+}
+
+bool report_progress(RunState &run, const barrier::IpmProgress &p) {
+  SolverModel *model = run.model;
+  LpSolution *sol = model->lp_solution;
+  sol->bar_iters = p.iteration;
+  sol->ipm_pobj = model->obj_sense * p.primal_obj + model->obj_const;
+  sol->ipm_dobj = model->obj_sense * p.dual_obj + model->obj_const;
+  sol->ipm_pinfeas = p.primal_infeas;
+  sol->ipm_dinfeas = p.dual_infeas;
+  if (run.print_level >= 1) log_iteration(model, p);
+  const double time_limit = model->time_limit ? *model->time_limit : -1.0;
+  run.stop = callback_dispatch(model, sol->start, time_limit, kLocBarrier, 0);
+  return run.stop != 0;
+}
+
+// The model's barrier parameters as the solver's options; a conic model takes the conic
+// tolerances.
+barrier::IpmOptions read_options(const SolverModel *model, RunState &run) {
+  const LpParamBlock *lp = model->lp_params;
+  const bool conic = model->num_cones > 0;
+  barrier::IpmOptions options;
+  options.tol_pfeas = conic ? lp->ipm_co_tol_pfeas : lp->ipm_tol_pfeas;
+  options.tol_dfeas = conic ? lp->ipm_co_tol_dfeas : lp->ipm_tol_dfeas;
+  options.tol_infeas = conic ? lp->ipm_co_tol_infeas : lp->ipm_tol_infeas;
+  options.max_iterations = std::max(0, lp->ipm_max_iterations);
+  options.progress = [&run](const barrier::IpmProgress &p) { return report_progress(run, p); };
+  return options;
+}
+
+CrossoverTolerances read_crossover_tolerances(const SolverModel *model) {
+  const LpParamBlock *lp = model->lp_params;
+  return {lp->ipm_basis_tol_x, lp->ipm_basis_tol_s, lp->ipm_basis_rel_tol_s};
+}
+
+// Stores the interior point in both halves of the solution record, in the model's sense.
+void store_point(SolverModel *model, const barrier::IpmResult &r) {
+  LpSolution *sol = model->lp_solution;
+  const int n = model->num_cols, m = model->num_rows;
+  const double sense = model->obj_sense;
+  for (int j = 0; j < n; ++j) {
+    sol->x[j] = sol->ipm_x[j] = r.x[j];
+    sol->dj[j] = sol->ipm_dj[j] = sense * r.reduced_cost[j];
+    sol->col_basis[j] = -1;
+  }
+  for (int i = 0; i < m; ++i) {
+    const double rhs = model->rhs ? model->rhs[i] : 0.0;
+    sol->slacks[i] = sol->ipm_slacks[i] = rhs - r.row_activity[i];
+    sol->y[i] = sol->ipm_y[i] = sense * r.row_dual[i];
+    sol->row_basis[i] = -1;
+  }
+  sol->pobj = sol->ipm_pobj = sense * r.primal_obj + model->obj_const;
+  sol->dobj = sol->ipm_dobj = sense * r.dual_obj + model->obj_const;
+  sol->pinfeas = sol->ipm_pinfeas = r.primal_infeas;
+  sol->dinfeas = sol->ipm_dinfeas = r.dual_infeas;
+}
+
+// The error code of a run the solver or the dispatcher stopped.
+int stop_code(const RunState &run) {
+  return run.stop == kDispatchTimeLimit ? ZKERR_TIME_LIMIT : ZKERR_USER_INTERRUPT;
+}
+
+int status_code(SolverModel *model, barrier::IpmStatus status, const RunState &run) {
+  LpSolution *sol = model->lp_solution;
+  auto set = [sol](int32_t s) { sol->model_status = sol->ipm_status = s; };
+  switch (status) {
+    case barrier::IpmStatus::kOptimal:
+      set(kSolStatusOptimal);
+      sol->primal_status = sol->dual_status = kSolStatusOptimal;
+      return 0;
+    case barrier::IpmStatus::kPrimalInfeasible:
+      set(kSolStatusInfeasible);
+      sol->primal_status = kSolStatusInfeasible;
+      return 0;
+    case barrier::IpmStatus::kDualInfeasible:
+      set(kSolStatusInfeasibleOrUnbounded);
+      return 0;
+    case barrier::IpmStatus::kIterationLimit:
+      set(kSolStatusUnknown);
+      return ZKERR_ITERATION_LIMIT;
+    case barrier::IpmStatus::kStopped:
+      set(kSolStatusUnknown);
+      return stop_code(run);
+    case barrier::IpmStatus::kStalled:
+      set(kSolStatusUnknown);
+      return ZKERR_STEP_TOO_SMALL;
+    default:
+      set(kSolStatusNumericalError);
+      return ZKERR_NUMERIC_INSTABILITY;
+  }
+}
+
+int run_barrier(SolverModel *model, int print_level) {
+  LpSolution *sol = model->lp_solution;
+  const BarrierArrays arrays(model);
+  RunState run{model, print_level, 0};
+  const barrier::IpmResult r = barrier::solve_lp(arrays.data(), read_options(model, run));
+  sol->bar_iters = r.iterations;
+  sol->method = kBarrierMethodWord;
+  if (r.x.size() == static_cast<size_t>(model->num_cols)) store_point(model, r);
+  int rc = status_code(model, r.status, run);
+  if (rc != 0 || r.status != barrier::IpmStatus::kOptimal) return rc;
+  if (model->lp_params->solver_ipmsol != 0) return 0;
+  rc = barrier_crossover(model, read_crossover_tolerances(model));
+  sol->method = kBarrierMethodWord;
+  return rc;
+}
+
+}  // namespace
+
+int mosek6_optimize(SolverModel *model, int print_level, int /*presolve_level*/) {
+  if (!model->lp_solution && model_alloc_lpsolution(model) != 0) return ZKERR_OUT_OF_MEMORY;
+  if (model_alloc_lpsolution_extra(model) != 0) return ZKERR_OUT_OF_MEMORY;
+  LpSolution *sol = model->lp_solution;
+  sol->barrier_state = kBarrierRunning;
+  const int rc = run_barrier(model, print_level);
+  sol->barrier_state = kBarrierDone;
+  return rc;
+}

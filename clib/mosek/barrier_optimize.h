@@ -1,0 +1,21 @@
+// The barrier route's entry: a model solved in its current state by our interior-point solver,
+// with the model's barrier parameters, progress at the barrier locations and, when a basic
+// solution is wanted, crossover to a basis.
+#ifndef MOSEK_BARRIER_OPTIMIZE_H
+#define MOSEK_BARRIER_OPTIMIZE_H
+
+struct SolverModel;
+
+// Solves the linear model by the interior-point method. The parameters 150 to 169 are read
+// when the run starts; progress goes to the dispatcher after every iteration at location 2
+// (location 3 while the crossover's simplex runs), counted against the model's time limit.
+// The interior point fills the barrier half of the LpSolution (which must exist) and the main
+// half; with ZK_IPARAM_SOLVER_IPMSOL 0 an optimum is then turned into an optimal basis
+// (barrier_crossover.h). `print_level` at least 1 sends one line per iteration to the model's
+// log. `presolve_level` is accepted for the callers; the solver works on the model as it is.
+// Returns 0 (statuses 1 optimal, 2 basic optimal, 3 infeasible, 6 infeasible or unbounded),
+// 2016 iteration limit, 2017 time limit, 2023 stopped, 2021 no more progress, 2019 numerical
+// failure, or 2001.
+int mosek6_optimize(SolverModel *model, int print_level, int presolve_level);
+
+#endif
