@@ -1465,7 +1465,8 @@ ZK_API int ZKoptimize(SolverModel *model, int method, int *status);
  * the entries of magnitude above 1e-14 in increasing index order and their number in
  * *outCount. Returns 0; 2010 for a NULL model, count or output (or input arrays while *inCount
  * is positive); 2009 when the model holds no factorized basis (none kept, the data changed its
- * shape, or a solve runs); 2012 for a count below 0 or above the basis size or an index outside
+ * shape, the solution held is not basic, as an interior point without a basic solution, or a
+ * solve runs); 2012 for a count below 0 or above the basis size or an index outside
  * it; 2001. */
 ZK_API int ZKdoBTRAN(SolverModel *model, int *inCount, int *inIndex, double *inValue,
                      int *outCount, int *outIndex, double *outValue);

@@ -115,6 +115,26 @@ int do_pivot_out(SolverModel *model, const int *columns, int count) {
   return simplex_pivot_out(model, columns, count);
 }
 
+// Whether the continuous solution holds the work's factorized basis: each basic position's
+// variable reads that position there. A later route may have replaced the solution (the
+// barrier's interior point holds no basis, a loader may have put another basis in place); the
+// factorization then belongs to a basis the model no longer has, and answers from it would be
+// wrong.
+bool solution_holds_work_basis(const SolverModel *model) {
+  const LpSolution *sol = model->lp_solution;
+  const SimplexWork *w = model->simplex_work;
+  if (!sol || sol->basis_status == kSolStatusNone || !sol->col_basis || !sol->row_basis ||
+      sol->cols_held < w->num_cols || sol->rows_held < w->num_rows)
+    return false;
+  for (int32_t p = 0; p < w->num_rows; ++p) {
+    const int32_t v = w->basic[p];
+    if (v < 0 || v >= w->num_cols + w->num_rows) return false;
+    const int32_t code = v < w->num_cols ? sol->col_basis[v] : sol->row_basis[v - w->num_cols];
+    if (code != p) return false;
+  }
+  return true;
+}
+
 // The catch ladder of the exports.
 template <typename Body>
 int guarded(Body body) {
@@ -130,7 +150,9 @@ int guarded(Body body) {
 }  // namespace
 
 int32_t simplex_basis_size(SolverModel *model) {
-  if (!model || model->query_state < 0 || !advanced_basis_is_factored(model)) return 0;
+  if (!model || model->query_state < 0 || !advanced_basis_is_factored(model) ||
+      !solution_holds_work_basis(model))
+    return 0;
   return model->simplex_work->num_rows;
 }
 

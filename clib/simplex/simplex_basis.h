@@ -15,8 +15,8 @@
 
 struct SolverModel;
 
-// The number of basis positions (the work's rows) when the model holds a factorized basis and no
-// solve runs on it; else 0.
+// The number of basis positions (the work's rows) when the model holds a factorized basis, its
+// continuous solution holds that basis, and no solve runs on it; else 0.
 int32_t simplex_basis_size(SolverModel *model);
 
 // y with y'B = r': on entry `vector` holds r over the basis positions, on return y over the

@@ -226,6 +226,68 @@ TEST_F(BasisAlgebraTest, NoBasisWhileASolveRuns) {
   EXPECT_EQ(advanced_dense_btran(model, v), 0);
 }
 
+// The answers of every export that works on the basis, 2009 meaning "no basis to work on".
+std::vector<int> basis_answers(SolverModel *model) {
+  int count = 1, index = 0, out_count = 0, out_index[4], column = 0;
+  double value = 1.0, out_value[4], decrease[4], increase[4], vector[4] = {1, 0, 0, 0};
+  return {ZKdoBTRAN(model, &count, &index, &value, &out_count, out_index, out_value),
+          ZKdoFTRAN(model, &count, &index, &value, &out_count, out_index, out_value),
+          advanced_dense_btran(model, vector),
+          ZKgetObjectiveRanges(model, decrease, increase),
+          ZKgetConstraintRanges(model, decrease, increase),
+          ZKgetBoundRanges(model, decrease, increase),
+          ZKgetNLPRanges(model, nullptr, decrease, increase, nullptr, nullptr, nullptr, nullptr),
+          ZKgetExtremeRay(model, nullptr, decrease, nullptr),
+          ZKdoPivotOut(model, &column, 1)};
+}
+
+// Answers from a basis need the basis that the model's solution holds. An interior point
+// without a basic solution (the barrier's, solving the model or its explicit dual) holds none,
+// and a loaded basis is not factorized yet: the factorization an earlier simplex solve left
+// behind belongs to a basis the model no longer has. Every export refuses, and pivoting leaves
+// the solution alone.
+int interior_point(SolverModel *model, int problem) {
+  if (ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_IPMSOL, 1) != 0 ||
+      ZKsetModelIntParameter(model, ZK_IPARAM_PROB_TO_SOLVE, problem) != 0)
+    return -1;
+  return ZKoptimize(model, 3, nullptr);
+}
+
+TEST_F(BasisAlgebraTest, NoBasisAnswersFromAFactorizationTheSolutionDoesNotHold) {
+  using Step = int (*)(SolverModel *);
+  struct Case {
+    const char *what;
+    bool simplex_first;
+    Step step;
+  } cases[] = {
+      {"barrier after a simplex solve", true, [](SolverModel *m) { return interior_point(m, 1); }},
+      {"dual route by the barrier", false, [](SolverModel *m) { return interior_point(m, 2); }},
+      {"dual route by the barrier after a simplex solve", true,
+       [](SolverModel *m) { return interior_point(m, 2); }},
+      {"slack basis loaded after a simplex solve", true,
+       [](SolverModel *m) {
+         int cols[2] = {-1, -1}, rows[2] = {0, 1};
+         return ZKloadBasis(m, cols, rows);
+       }},
+  };
+  const std::vector<int> refused(9, ZKERR_INFO_NOT_AVAILABLE);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);
+    if (c.simplex_first) {
+      ASSERT_EQ(ZKoptimize(model, 1, nullptr), 0);
+      ASSERT_EQ(basis_answers(model)[0], 0);
+    }
+    ASSERT_EQ(c.step(model), 0);
+    const std::vector<double> point(model->lp_solution->x, model->lp_solution->x + 2);
+    const int status = model->lp_solution->model_status;
+    EXPECT_EQ(basis_answers(model), refused);
+    EXPECT_EQ(model->lp_solution->model_status, status);
+    for (int j = 0; j < 2; ++j) EXPECT_EQ(model->lp_solution->x[j], point[j]) << j;
+  }
+}
+
 // mixed_lp (tiny_lp.h) ends with a, and the slacks of G1 and G2, basic.
 TEST_F(BasisAlgebraTest, PivotOutMovesBasicColumnsOutAndKeepsAFactorizedBasis) {
   ASSERT_EQ(load_tiny_lp(model, mixed_lp()), 0);

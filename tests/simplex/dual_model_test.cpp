@@ -169,17 +169,39 @@ TEST_F(DualModelTest, TheDualOfEveryNetlibLpReachesTheSameOptimum) {
   }
 }
 
+// The dual solved on its own by `method` (the primal simplex settling an infeasible claim of
+// the dual simplex, as the route does): its iterations and the duals of its rows.
+struct DualRun {
+  double iterations = 0.0;
+  std::vector<double> row_duals;
+};
+
 TEST_F(DualModelTest, TheDualRouteSolvesEveryNetlibLp) {
   for (const NetlibLp &lp : kNetlib) {
     for (int method : {1, 2}) {
       SCOPED_TRACE(std::string(lp.file) + " method " + std::to_string(method));
       read(lp.file);
+      make_dual();
+      DualRun alone;
+      int status = 0;
+      ASSERT_EQ(ZKoptimize(dual, method, &status), 0);
+      alone.iterations = dual->lp_solution->sim_iters;
+      if (status == kSolStatusInfeasible && method == 2) {
+        ASSERT_EQ(ZKoptimize(dual, 1, &status), 0);
+        alone.iterations += dual->lp_solution->sim_iters;
+      }
+      alone.row_duals.assign(dual->lp_solution->y, dual->lp_solution->y + model->num_cols);
       ASSERT_EQ(solve_dual_route(method), kSolStatusBasicOptimal);
       const LpSolution *sol = model->lp_solution;
       EXPECT_LE(std::fabs(sol->pobj - lp.optimum), 1e-7 * std::fabs(lp.optimum));
       EXPECT_LE(sol->pinfeas, 1e-6);
       EXPECT_LE(sol->dinfeas, 1e-6);
       EXPECT_GT(sol->sim_iters, 0);
+      // The complementary basis is optimal as it stands: confirming it takes no iteration, and
+      // the model's values are the duals of the dual's rows.
+      EXPECT_EQ(sol->sim_iters, alone.iterations);
+      for (int j = 0; j < model->num_cols; ++j)
+        ASSERT_NEAR(sol->x[j], alone.row_duals[j], 1e-7 * (1.0 + std::fabs(sol->x[j]))) << j;
       // The model ends with its own optimal basis, factorized.
       EXPECT_EQ(simplex_basis_size(model), model->num_rows);
     }
