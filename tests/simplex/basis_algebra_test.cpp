@@ -288,6 +288,104 @@ TEST_F(BasisAlgebraTest, NoBasisAnswersFromAFactorizationTheSolutionDoesNotHold)
   }
 }
 
+// After a change of the matrix or of its shape the kept factorization is not that of the
+// model's basis any more: FTRAN refuses until the next solve. Right-hand sides, bounds and row
+// types leave B as it was (a basic slack is e_i whatever the row's type), and the answer with
+// it: for max_lp (tiny_lp.h) B^-1 e_0 puts 1 at y's position and -3 at r1's slack's.
+TEST_F(BasisAlgebraTest, ChangesOfTheMatrixLeaveNoBasisToSolveWith) {
+  using Step = int (*)(SolverModel *);
+  struct Case {
+    const char *what;
+    Step step;
+    int expected;
+  } cases[] = {
+      {"coefficient of a basic column",
+       [](SolverModel *m) {
+         const int row = 0;
+         const double value = 2;
+         return ZKmodifyAj(m, 1, 1, &row, &value);
+       },
+       ZKERR_INFO_NOT_AVAILABLE},
+      {"coefficient of a nonbasic column",
+       [](SolverModel *m) {
+         const int row = 1;
+         const double value = 2;
+         return ZKmodifyAj(m, 0, 1, &row, &value);
+       },
+       ZKERR_INFO_NOT_AVAILABLE},
+      {"deleted coefficient",
+       [](SolverModel *m) {
+         const int row = 1;
+         return ZKdeleteAj(m, 1, 1, &row);
+       },
+       ZKERR_INFO_NOT_AVAILABLE},
+      {"added row",
+       [](SolverModel *m) {
+         const int begins[2] = {0, 1}, col = 1;
+         const double value = 1, rhs = 100;
+         return ZKaddConstraints(m, 1, "L", nullptr, begins, &value, &col, &rhs);
+       },
+       ZKERR_INFO_NOT_AVAILABLE},
+      {"added column",
+       [](SolverModel *m) {
+         const int begins[2] = {0, 1}, row = 0;
+         const double value = 1, cost = 0, lower = 0, upper = 1;
+         return ZKaddVariables(m, 1, nullptr, nullptr, begins, nullptr, &value, &row, &cost, &lower,
+                               &upper);
+       },
+       ZKERR_INFO_NOT_AVAILABLE},
+      {"deleted row",
+       [](SolverModel *m) {
+         const int row = 1;
+         return ZKdeleteConstraints(m, 1, &row);
+       },
+       ZKERR_INFO_NOT_AVAILABLE},
+      {"deleted column",
+       [](SolverModel *m) {
+         const int col = 0;
+         return ZKdeleteVariables(m, 1, &col);
+       },
+       ZKERR_INFO_NOT_AVAILABLE},
+      {"right-hand side",
+       [](SolverModel *m) {
+         const int row = 0;
+         const double value = 5;
+         return ZKmodifyRHS(m, 1, &row, &value);
+       },
+       0},
+      {"upper bound",
+       [](SolverModel *m) {
+         const int col = 0;
+         const double value = 2;
+         return ZKmodifyUpperBounds(m, 1, &col, &value);
+       },
+       0},
+      {"row type",
+       [](SolverModel *m) {
+         const int row = 1;
+         return ZKmodifyConstraintType(m, 1, &row, "G");
+       },
+       0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);
+    ASSERT_EQ(ZKoptimize(model, 1, nullptr), 0);
+    int cols[2], rows[2];
+    ASSERT_EQ(ZKgetBasis(model, cols, rows), 0);
+    ASSERT_EQ(c.step(model), 0);
+    int count = 1, index = 0, out_count = -1, out_index[3];
+    double value = 1.0, out_value[3];
+    ASSERT_EQ(ZKdoFTRAN(model, &count, &index, &value, &out_count, out_index, out_value),
+              c.expected);
+    if (c.expected != 0) continue;
+    ASSERT_EQ(out_count, 2);
+    EXPECT_NEAR(out_value[cols[1] == out_index[0] ? 0 : 1], 1.0, 1e-12);
+    EXPECT_NEAR(out_value[rows[1] == out_index[0] ? 0 : 1], -3.0, 1e-12);
+  }
+}
+
 // mixed_lp (tiny_lp.h) ends with a, and the slacks of G1 and G2, basic.
 TEST_F(BasisAlgebraTest, PivotOutMovesBasicColumnsOutAndKeepsAFactorizedBasis) {
   ASSERT_EQ(load_tiny_lp(model, mixed_lp()), 0);

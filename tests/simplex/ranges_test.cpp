@@ -121,6 +121,31 @@ TEST_F(RangesTest, NonlinearRangesGiveTheSamePairs) {
             0);
 }
 
+// A quadratic model solved as its linear part keeps the linear part's optimal basis and its
+// ranges; the same model left to the nonlinear route has none.
+TEST_F(RangesTest, NonlinearRangesOfAModelSolvedAsItsLinearPart) {
+  const int row = -1, col = 0;
+  const double value = 1.0;
+  double od[3], oi[3], rd[3], ri[3];
+  ASSERT_EQ(load_tiny_lp(model, mixed_lp()), 0);
+  ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
+  Ranges cost = get(ZKgetObjectiveRanges, 3), rhs = get(ZKgetConstraintRanges, 3);
+  ASSERT_EQ(ZKloadQCData(model, 1, &row, &col, &col, &value), 0);
+  EXPECT_EQ(ZKgetNLPRanges(model, nullptr, od, oi, rd, ri, nullptr, nullptr),
+            ZKERR_INFO_NOT_AVAILABLE);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_SOLVE_AS_LP, 1), 0);
+  int status = 0;
+  ASSERT_EQ(ZKoptimize(model, 2, &status), 0);
+  ASSERT_EQ(status, kSolStatusBasicOptimal);
+  ASSERT_EQ(ZKgetNLPRanges(model, nullptr, od, oi, rd, ri, nullptr, nullptr), 0);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(od[k], cost.decrease[k]);
+    EXPECT_EQ(oi[k], cost.increase[k]);
+    EXPECT_EQ(rd[k], rhs.decrease[k]);
+    EXPECT_EQ(ri[k], rhs.increase[k]);
+  }
+}
+
 TEST_F(RangesTest, RangesNeedAnOptimalFactorizedBasis) {
   double d[3], i[3];
   EXPECT_EQ(ZKgetObjectiveRanges(nullptr, d, i), ZKERR_NULL_POINTER);
