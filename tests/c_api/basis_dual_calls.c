@@ -70,7 +70,7 @@ static int check_ranges(SolverModel *model) {
 }
 
 int c_api_basis_calls(void) {
-  int error = 0, rc = 0, status = 0, row = -5, column = 1;
+  int error = 0, rc = 0, status = 0, row = -5, column = 1, one = 1, count = 0, positions[2];
   double ray[2];
   SolverEnv *env = ZKcreateEnv(&error, NULL);
   SolverModel *model = env ? load_lp(env) : NULL;
@@ -82,6 +82,13 @@ int c_api_basis_calls(void) {
   if (rc == 0 && ZKgetExtremeRay(model, NULL, ray, NULL) != ZKERR_INFO_NOT_AVAILABLE) rc = 31;
   if (rc == 0 && ZKdoPivotOut(model, &column, 1) != 0) rc = 32;
   if (rc == 0 && ZKgetObjectiveRanges(model, ray, ray) != ZKERR_INFO_NOT_AVAILABLE) rc = 33;
+  /* An interior point without a basic solution leaves no basis to solve with. */
+  if (rc == 0 && (ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_IPMSOL, 1) != 0 ||
+                  ZKoptimize(model, 3, &status) != 0 || status != 1))
+    rc = 34;
+  if (rc == 0 &&
+      ZKdoBTRAN(model, &one, &column, ray, &count, positions, ray) != ZKERR_INFO_NOT_AVAILABLE)
+    rc = 35;
   if (env) ZKdeleteEnv(&env);
   return rc;
 }
