@@ -1,32 +1,28 @@
-// ZKoptimize: the optimization dispatch for continuous models. It picks the route (the bound
-// rule for models without rows or columns, the barrier for method 3 on a linear model, else
-// the primal or dual simplex), measures the result on the model's own data, makes the closing
-// progress reports and keeps the model's last-solve error. No exception leaves it.
-//
-// Routes not built yet answer as follows: a quadratic, conic or nonlinear model gives 2029
-// unless ZK_IPARAM_NLP_SOLVE_AS_LP asks for its linear part; the nonlinear method (4) solves a
-// linear model by the dual simplex, and the method word reports the dual simplex.
+// ZKoptimize: the optimization dispatch for continuous models. It takes the route that the
+// model's class, the method and the parameters call for (optimize_routes.h), refuses before
+// touching the stored solution when that route's solver is not built, lends the cut pool's rows
+// to the model for the solve, measures a linear route's result on the model's own data and
+// retries it with another method or scaling on numerical trouble, makes the closing progress
+// reports and keeps the model's last-solve error. No exception leaves it.
 #include "base/optimize.h"
 
+#include <atomic>
 #include <new>
 
 #include "base/callback_dispatch.h"
 #include "base/lp_solution_check.h"
 #include "base/model_stats.h"
+#include "base/optimize_routes.h"
 #include "base/param_blocks.h"
 #include "base/solution_records.h"
 #include "base/solver_model.h"
 #include "base/timestamp.h"
+#include "bnb/cut_pool.h"
 #include "simplex/simplex_run.h"
+#include "simplex/simplex_work.h"
 #include "zunka.h"
 
 namespace {
-
-// Methods of ZKoptimize.
-constexpr int kMethodFree = 0;
-constexpr int kMethodPrimal = 1;
-constexpr int kMethodBarrier = 3;
-constexpr int kMethodNonlinear = 4;
 
 // A claimed optimum whose recomputed violations, relative to the data they concern, pass this
 // is not reported as optimal.
@@ -117,36 +113,110 @@ int measure_solution(SolverModel *model, int rc) {
   return measure_once(model, rc, false);
 }
 
-// ZK_IPARAM_PROB_TO_SOLVE: 0 lets the optimizer choose (it solves the model as it stands), 1
-// the model itself, 2 its explicit dual.
-constexpr int32_t kSolveTheDual = 2;
+// ---- The numerical fall-back loop -----------------------------------------------------------
 
-bool takes_dual_route(const SolverModel *model) {
-  return model->lp_params->prob_to_solve == kSolveTheDual && model_is_linear(model);
-}
+std::atomic<int> g_injected_trouble{0};
 
-int run_route(SolverModel *model, int method, int *location) {
-  if (model->num_rows == 0 || model->num_cols == 0) {
-    *location = kLocPrimalSimplex;
-    return optimize_bound_rule(model);
+// A run of the route, measured on the model's linear data when the route is a linear one.
+int run_and_measure(SolverModel *model, OptimizeRoute route, int method) {
+  if (g_injected_trouble.load() > 0 && g_injected_trouble.fetch_sub(1) > 0) {
+    model->lp_solution->model_status = kSolStatusNumericalError;
+    return ZKERR_NUMERIC_INSTABILITY;
   }
-  const bool barrier = method == kMethodBarrier && model_is_linear(model);
-  const bool primal = method == kMethodPrimal;
-  *location = barrier ? kLocBarrier : primal ? kLocPrimalSimplex : kLocDualSimplex;
-  // The dual is solved by the method asked for, the barrier among them.
-  if (takes_dual_route(model)) return optimize_via_dual(model, method);
-  if (barrier) return optimize_barrier(model);
-  return simplex_solve(model, primal ? SimplexMethod::kPrimal : SimplexMethod::kDual);
+  int rc = optimize_run_route(model, route, method);
+  if (rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR) return rc;
+  return optimize_route_is_linear(route) ? measure_solution(model, rc) : rc;
 }
 
-// The closing progress reports, the elapsed time and the last-solve error.
-void close_solve(SolverModel *model, int location, int rc) {
+bool is_numerical_trouble(const SolverModel *model, int rc) {
+  return rc == ZKERR_NUMERIC_INSTABILITY ||
+         model->lp_solution->model_status == kSolStatusNumericalError;
+}
+
+// The other simplex method for a retry: the primal after the dual (or the barrier), the dual
+// after the primal.
+int other_method(int method) {
+  return method == kMethodPrimal ? kMethodDual : kMethodPrimal;
+}
+
+// A retry starts cold: the basis and factorization that ran into trouble are dropped.
+void forget_start(SolverModel *model) {
+  simplex_free_work(model->simplex_work);
+  model->simplex_work = nullptr;
+  model->lp_solution->basis_status = kSolStatusNone;
+}
+
+// Runs the route; on numerical trouble (2019 or status 11) of a linear route, the other simplex
+// method, then the method asked for with the scaling switched, each from a cold start. The
+// iterations of every attempt count.
+int solve_with_fallback(SolverModel *model, OptimizeRoute route, int method) {
+  int rc = run_and_measure(model, route, method);
+  if (!optimize_route_is_linear(route) || route == OptimizeRoute::kBoundRule) return rc;
+  LpParamBlock *lp = model->lp_params;
+  const int32_t scaling = lp->lp_scale;
+  const int retries[][2] = {{other_method(method), scaling}, {method, scaling != 0 ? 0 : 1}};
+  for (const auto &retry : retries) {
+    if (!is_numerical_trouble(model, rc)) break;
+    LpSolution *sol = model->lp_solution;
+    const double sim = sol->sim_iters, bar = sol->bar_iters;
+    forget_start(model);
+    lp->lp_scale = retry[1];
+    rc = run_and_measure(model, optimize_choose_route(model, retry[0]), retry[0]);
+    lp->lp_scale = scaling;
+    sol->sim_iters += sim;
+    sol->bar_iters += bar;
+  }
+  return rc;
+}
+
+// ---- Cut rows around the solve -------------------------------------------------------------
+
+// Lends the cut pool's cuts to the model as rows for the solve when its cut_rows_flag asks for
+// it; while the solve runs the model's pool reference is cleared, so that nothing changes the
+// pool under it. The destructor restores the reference and detaches the rows the attach added.
+class CutRowsScope {
+ public:
+  explicit CutRowsScope(SolverModel *model) : model_(model) {}
+  ~CutRowsScope() {
+    if (!cleared_) return;
+    model_->cut_pool = pool_;
+    if (attached_) cutpool_detach_rows(model_);
+  }
+  CutRowsScope(const CutRowsScope &) = delete;
+  CutRowsScope &operator=(const CutRowsScope &) = delete;
+
+  int attach() {
+    if (model_->lp_params->cut_rows_flag == 0 || model_->cuts_appended) return 0;
+    int rc = cutpool_attach_rows(model_);
+    if (rc != 0) return rc;
+    attached_ = model_->cuts_appended != 0;
+    pool_ = model_->cut_pool;
+    model_->cut_pool = nullptr;
+    cleared_ = true;
+    return 0;
+  }
+
+ private:
+  SolverModel *model_;
+  CutPool *pool_ = nullptr;
+  bool cleared_ = false;
+  bool attached_ = false;
+};
+
+// ---- Closing ---------------------------------------------------------------------------------
+
+// The closing progress reports, the elapsed time and the last-solve error. While the multistart
+// solver works on the model neither the end-of-solve report nor the closing lines are made.
+void close_solve(SolverModel *model, OptimizeRoute route, int method, int rc) {
   LpSolution *sol = model->lp_solution;
+  const bool multistart = model->global_work != 0;
   if (sol) {
     const int force = is_user_solve(model) ? 1 : 0;
+    const int location = optimize_route_location(route, method, sol->method);
+    sol->route = static_cast<int32_t>(route);
     sol->final_report = 1;
     callback_dispatch(model, sol->start, -1.0, location, force);
-    if (!model->global_work) callback_dispatch(model, sol->start, -1.0, kLocSolveEnd, force);
+    if (!multistart) callback_dispatch(model, sol->start, -1.0, kLocSolveEnd, force);
     sol->final_report = 0;
     PackedTimeStamp now = tstamp_now();
     sol->elapsed = tstamp_diff(&now, &sol->start);
@@ -163,18 +233,24 @@ void close_solve(SolverModel *model, int location, int rc) {
 int optimize_model(SolverModel *model, int method) {
   if (method < kMethodFree || method > kMethodNonlinear) return ZKERR_UNKNOWN_SOLVER;
   if (model->status == kModelStatusNoData) return ZKERR_MODEL_NOT_LOADED;
-  if (!model_is_linear(model) && model->nlp_params->nlp_solve_as_lp == 0)
-    return ZKERR_NOT_SUPPORTED;
+  const OptimizeRoute route = optimize_choose_route(model, method);
+  int rc = optimize_route_refusal(model, route);
+  if (rc != 0) return rc;
   BreakScope breaks(model);
-  int rc = prepare_solution(model);
-  int location = kLocDualSimplex;
-  if (rc == 0) rc = run_route(model, method, &location);
-  if (rc != ZKERR_OUT_OF_MEMORY && rc != ZKERR_INTERNAL_ERROR) rc = measure_solution(model, rc);
-  close_solve(model, location, rc);
+  CutRowsScope cut_rows(model);
+  rc = cut_rows.attach();
+  if (rc != 0) return rc;
+  rc = prepare_solution(model);
+  if (rc == 0) rc = solve_with_fallback(model, route, method);
+  close_solve(model, route, method, rc);
   return rc;
 }
 
 }  // namespace
+
+void optimize_inject_numerical_trouble(int count) {
+  g_injected_trouble.store(count);
+}
 
 bool model_is_linear(const SolverModel *model) {
   return model->qc_nz == 0 && model->num_cones == 0 && model->nlp_nz == 0 &&

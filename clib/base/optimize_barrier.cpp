@@ -4,8 +4,16 @@
 #include "base/param_blocks.h"
 #include "base/solver_model.h"
 #include "mosek/barrier_optimize.h"
+#include "zunka.h"
+
+int optimize_barrier_refusal(const SolverModel *model) {
+  const bool linear = model_is_linear(model) || model->nlp_params->nlp_solve_as_lp != 0;
+  return linear ? 0 : ZKERR_NOT_SUPPORTED;
+}
 
 int optimize_barrier(SolverModel *model) {
+  const int refusal = optimize_barrier_refusal(model);
+  if (refusal != 0) return refusal;
   const LpParamBlock *lp = model->lp_params;
   return mosek6_optimize(model, lp->lp_printlevel, lp->lp_prelevel);
 }

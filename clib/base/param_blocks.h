@@ -100,6 +100,7 @@ struct LpParamBlock {
   int32_t mip_active; /* 1 once a MIP search has started on the model */
   int32_t nlp_active; /* 1 while a local nonlinear solve or the global optimizer works on it */
   int32_t dual_route_active; /* 1 while the explicit-dual route runs */
+  int32_t cut_rows_flag; /* 1: the solves of the model carry the cut pool's rows */
 };
 
 /* Settings of the local nonlinear solvers. */

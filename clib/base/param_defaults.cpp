@@ -101,6 +101,7 @@ const LpParamBlock kLpParamDefaults = {
     .mip_active = 0,
     .nlp_active = 0,
     .dual_route_active = 0,
+    .cut_rows_flag = 0,
 };
 
 const NlpParamBlock kNlpParamDefaults = {

@@ -105,6 +105,8 @@ struct LpSolution {
   // Set by the multistart solver on the solution it keeps: the summary queries then report
   // its best objective and passes.
   int32_t msw_mark;
+  // The dispatch route the last solve took (OptimizeRoute of base/optimize_routes.h).
+  int32_t route;
 };
 
 // The cut counters of an integer solve, by kind. The two "extra" kinds are the counters that

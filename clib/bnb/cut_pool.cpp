@@ -1,4 +1,4 @@
-// Making and freeing a model's cut pool.
+// Making and freeing a model's cut pool, and (stand-ins for now) lending its cuts as rows.
 #include "bnb/cut_pool.h"
 
 #include "base/solution_records.h"
@@ -18,3 +18,9 @@ void ZKfreeCutpool(SolverModel *model) {
   cutpool_free(&model->cut_pool);
   ZKcompressModel(model);
 }
+
+int cutpool_attach_rows(SolverModel *) {
+  return 0;
+}
+
+void cutpool_detach_rows(SolverModel *) {}

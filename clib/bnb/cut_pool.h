@@ -22,4 +22,11 @@ void cutpool_free(CutPool **pool);
 // cut rows took. Does nothing when there is no pool.
 void ZKfreeCutpool(SolverModel *model);
 
+// Attaching and detaching the pool's cuts as rows of the model around a solve. Stand-ins until
+// the cut manager keeps the cut matrix: the pool has no cut rows to lend yet, so the attach
+// returns 0 and leaves the model's cuts_appended at 0 (it took no effect), and the detach has
+// nothing to hide.
+int cutpool_attach_rows(SolverModel *model);
+void cutpool_detach_rows(SolverModel *model);
+
 #endif
