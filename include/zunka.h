@@ -1432,15 +1432,26 @@ ZK_API int ZKbuildLRWModel(SolverModel *model);
 
 /* Solves the continuous model `model` in its current state (integer column types are ignored)
  * by `method` and leaves the solution, its statuses and counts in the model; the status pointer
- * (may be NULL) receives the model status: 2 basic optimal, 3 infeasible, 4 unbounded, 5
- * feasible (stopped early at a feasible point), 10 cut off by ZK_DPARAM_SOLVER_CUTOFFVAL, 11
- * numerical error, 12 unknown. A model without rows or columns is solved by the bound rule; a
- * linear model otherwise by the primal (method 1) or dual simplex (0, 2, and for now 3 and 4),
- * warm from the basis of the last solve or a loaded basis. The user's progress callback runs
- * every ZK_DPARAM_CALLBACKFREQ seconds at location 0 (primal) or 1 (dual) and, forced, at the
- * end (the same location, then 11). Returns 0; 2010 for a NULL model; 2006 for a method outside
- * 0 to 4; 2031 when no data is loaded; 2029 for a quadratic, conic or nonlinear model (unless
- * ZK_IPARAM_NLP_SOLVE_AS_LP is 1); 2016, 2017 or 2023 when the iteration limit, the time limit
+ * (may be NULL) receives the model status: 1 optimal, 2 basic optimal, 3 infeasible, 4
+ * unbounded, 5 feasible (stopped early at a feasible point), 6 infeasible or unbounded, 10 cut
+ * off by ZK_DPARAM_SOLVER_CUTOFFVAL, 11 numerical error, 12 unknown. The route: a linear model
+ * without rows or columns by the bound rule; a linear model (or any model while
+ * ZK_IPARAM_NLP_SOLVE_AS_LP is 1) through its explicit dual when ZK_IPARAM_PROB_TO_SOLVE is 2,
+ * else concurrently when ZK_IPARAM_SOLVER_CONCURRENT_OPTMODE is 1 or 2 (the dual simplex, the
+ * primal simplex and the barrier on copies of the model at once; the first to answer wins and
+ * stops the others, and its method is the one reported), else through the block decomposition
+ * when ZK_IPARAM_DECOMPOSITION_TYPE is above 0, else through the LP presolve when
+ * ZK_IPARAM_LP_PRELEVEL is above 0, each solving by the primal simplex (method 1), the barrier
+ * (3) or the dual simplex (0, 2, 4), warm from the basis of the last solve or a loaded basis;
+ * quadratic and conic models by the barrier (a quadratic model with method 4 by the nonlinear
+ * route), nonlinear models by the nonlinear route. On numerical trouble (2019 or status 11) a
+ * linear route is retried by the other simplex method, then by the method asked for with the
+ * scaling switched. The user's progress callback runs every ZK_DPARAM_CALLBACKFREQ seconds at
+ * location 0 (primal), 1 (dual) or 2 (barrier) and, forced, at the end (the same location,
+ * then 11). Returns 0; 2010 for a NULL model; 2006 for a method outside 0 to 4 or a nonlinear
+ * solver choice the route does not know; 2031 when no data is loaded; 2029, before anything is
+ * changed, for a model whose route is not built yet (quadratic and conic models by the
+ * barrier, the nonlinear solvers); 2016, 2017 or 2023 when the iteration limit, the time limit
  * or the user (callback or Ctrl-C, when ZK_IPARAM_ALLOW_CNTRLBREAK is 1) stopped the solve, the
  * point reached being stored; 2019 for numerical trouble; 2001. */
 ZK_API int ZKoptimize(SolverModel *model, int method, int *status);

@@ -1,0 +1,460 @@
+// The routes of ZKoptimize: the route each model class, method and parameter setting takes and
+// what it answers (refusals leave the stored solution alone), the presolved route's
+// reoptimization, the numerical fall-back, concurrent solves on netlib LPs, the cut rows lent
+// around a solve, and the closing reports under the multistart solver.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/callback_dispatch.h"
+#include "base/optimize_routes.h"
+#include "base/param_blocks.h"
+#include "base/solution_records.h"
+#include "bnb/cut_pool.h"
+#include "public_lps.h"
+#include "tiny_lp.h"
+
+namespace {
+
+// ---- Model classes -------------------------------------------------------------------------
+
+enum class Kind { kLp, kNoRows, kQp, kConic, kNlp };
+
+// max_lp (optimum 11) with the class's extra part.
+int load_kind(SolverModel *model, Kind kind) {
+  if (kind == Kind::kNoRows) {
+    // min x - y with 0 <= x <= 5, 0 <= y <= 2: the bound rule gives -2.
+    TinyLp lp{1, 0.0, {1, -1}, {}, "", {0, 0, 0}, {}, {}, {0, 0}, {5, 2}};
+    return load_tiny_lp(model, lp);
+  }
+  int rc = load_tiny_lp(model, max_lp());
+  if (rc != 0) return rc;
+  if (kind == Kind::kQp) {
+    const int rows[] = {-1}, cols[] = {0};
+    const double values[] = {-1.0};
+    return ZKloadQCData(model, 1, rows, cols, cols, values);
+  }
+  if (kind == Kind::kConic) {
+    const int begins[] = {0, 2}, members[] = {1, 0};
+    return ZKloadConeData(model, 1, "Q", begins, members);
+  }
+  if (kind == Kind::kNlp) {
+    const int begins[] = {0, 1, 1}, counts[] = {1, 0}, rows[] = {0};
+    return ZKloadNLPData(model, begins, counts, nullptr, rows, 0, nullptr, nullptr);
+  }
+  return 0;
+}
+
+// Records the progress locations of a solve, and the cut pool the model shows meanwhile.
+struct Progress {
+  std::vector<int> locations;
+  bool saw_pool = false;
+  int stop_at_call = 0;  // 0: never stop
+  int calls = 0;
+};
+
+int record_progress(SolverModel *model, int location, void *data) {
+  auto *p = static_cast<Progress *>(data);
+  p->locations.push_back(location);
+  p->saw_pool = p->saw_pool || model->cut_pool != nullptr;
+  return ++p->calls == p->stop_at_call ? 1 : 0;
+}
+
+// The closing location: the one reported just before the end-of-solve report.
+int closing_location(const Progress &p) {
+  for (size_t k = p.locations.size(); k-- > 1;)
+    if (p.locations[k] == kLocSolveEnd) return p.locations[k - 1];
+  return -1;
+}
+
+int log_into(void *, const char *text, void *data) {
+  static_cast<std::string *>(data)->append(text);
+  return 0;
+}
+
+struct Param {
+  int id;
+  int value;
+};
+
+struct RouteCase {
+  const char *name;
+  Kind kind;
+  int method;
+  std::vector<Param> params;
+  OptimizeRoute route;
+  int rc;
+  int location;  // closing location of a solve that ran; -1 for a refusal
+};
+
+constexpr int kRefused = -1;
+const std::vector<Param> kPlain = {{ZK_IPARAM_LP_PRELEVEL, 0}};
+
+std::vector<RouteCase> route_cases() {
+  using R = OptimizeRoute;
+  const std::vector<Param> presolve = {{ZK_IPARAM_LP_PRELEVEL, 126}};
+  const std::vector<Param> dual = {{ZK_IPARAM_PROB_TO_SOLVE, 2}};
+  const std::vector<Param> decomposed = {{ZK_IPARAM_LP_PRELEVEL, 0},
+                                         {ZK_IPARAM_DECOMPOSITION_TYPE, 1}};
+  const std::vector<Param> concurrent = {{ZK_IPARAM_SOLVER_CONCURRENT_OPTMODE, 1}};
+  const std::vector<Param> as_lp = {{ZK_IPARAM_NLP_SOLVE_AS_LP, 1}, {ZK_IPARAM_LP_PRELEVEL, 0}};
+  const std::vector<Param> unknown_nlp = {{ZK_IPARAM_NLP_SOLVER, 5}};
+  const std::vector<Param> multistart = {{ZK_IPARAM_NLP_SOLVER, 9},
+                                         {ZK_IPARAM_NLP_MAXLOCALSEARCH, 5}};
+  const std::vector<Param> one_search = {{ZK_IPARAM_NLP_SOLVER, 9},
+                                         {ZK_IPARAM_NLP_MAXLOCALSEARCH, 1}};
+  const std::vector<Param> no_search = {{ZK_IPARAM_NLP_SOLVER, 9},
+                                        {ZK_IPARAM_NLP_MAXLOCALSEARCH, 0}};
+  const std::vector<Param> old_local = {{ZK_IPARAM_NLP_CONOPT_VER, 2}};
+  return {
+      {"LP free", Kind::kLp, 0, kPlain, R::kDualSimplex, 0, kLocDualSimplex},
+      {"LP primal", Kind::kLp, 1, kPlain, R::kPrimalSimplex, 0, kLocPrimalSimplex},
+      {"LP dual", Kind::kLp, 2, kPlain, R::kDualSimplex, 0, kLocDualSimplex},
+      {"LP barrier", Kind::kLp, 3, kPlain, R::kBarrier, 0, kLocBarrier},
+      {"LP nonlinear method", Kind::kLp, 4, kPlain, R::kDualSimplex, 0, kLocDualSimplex},
+      {"LP presolved free", Kind::kLp, 0, presolve, R::kPresolvedLp, 0, kLocDualSimplex},
+      {"LP presolved primal", Kind::kLp, 1, presolve, R::kPresolvedLp, 0, kLocPrimalSimplex},
+      {"LP presolved barrier", Kind::kLp, 3, presolve, R::kPresolvedLp, 0, kLocBarrier},
+      {"LP explicit dual", Kind::kLp, 2, dual, R::kExplicitDual, 0, kLocDualSimplex},
+      {"LP decomposition", Kind::kLp, 1, decomposed, R::kDecomposition, 0, kLocPrimalSimplex},
+      {"LP concurrent", Kind::kLp, 3, concurrent, R::kConcurrent, 0, -2},
+      {"no rows", Kind::kNoRows, 3, kPlain, R::kBoundRule, 0, kLocPrimalSimplex},
+      {"QP free", Kind::kQp, 0, kPlain, R::kBarrier, ZKERR_NOT_SUPPORTED, kRefused},
+      {"QP primal", Kind::kQp, 1, kPlain, R::kBarrier, ZKERR_NOT_SUPPORTED, kRefused},
+      {"QP barrier", Kind::kQp, 3, kPlain, R::kBarrier, ZKERR_NOT_SUPPORTED, kRefused},
+      {"QP nonlinear", Kind::kQp, 4, kPlain, R::kNonlinear, ZKERR_NOT_SUPPORTED, kRefused},
+      {"QP nonlinear, unknown solver", Kind::kQp, 4, unknown_nlp, R::kNonlinear,
+       ZKERR_UNKNOWN_SOLVER, kRefused},
+      {"conic free", Kind::kConic, 0, kPlain, R::kBarrier, ZKERR_NOT_SUPPORTED, kRefused},
+      {"conic dual", Kind::kConic, 2, kPlain, R::kBarrier, ZKERR_NOT_SUPPORTED, kRefused},
+      {"conic nonlinear", Kind::kConic, 4, kPlain, R::kBarrier, ZKERR_NOT_SUPPORTED, kRefused},
+      {"NLP free", Kind::kNlp, 0, kPlain, R::kNonlinear, ZKERR_NOT_SUPPORTED, kRefused},
+      {"NLP barrier", Kind::kNlp, 3, kPlain, R::kNonlinear, ZKERR_NOT_SUPPORTED, kRefused},
+      {"NLP nonlinear", Kind::kNlp, 4, kPlain, R::kNonlinear, ZKERR_NOT_SUPPORTED, kRefused},
+      {"NLP multistart", Kind::kNlp, 4, multistart, R::kNonlinear, ZKERR_NOT_SUPPORTED, kRefused},
+      {"NLP one local search", Kind::kNlp, 4, one_search, R::kNonlinear, ZKERR_NOT_SUPPORTED,
+       kRefused},
+      {"NLP no local search", Kind::kNlp, 4, no_search, R::kNonlinear, ZKERR_UNKNOWN_SOLVER,
+       kRefused},
+      {"NLP older local solver", Kind::kNlp, 4, old_local, R::kNonlinear, ZKERR_UNKNOWN_SOLVER,
+       kRefused},
+      {"NLP unknown solver", Kind::kNlp, 0, unknown_nlp, R::kNonlinear, ZKERR_UNKNOWN_SOLVER,
+       kRefused},
+      {"NLP as LP, primal", Kind::kNlp, 1, as_lp, R::kPrimalSimplex, 0, kLocPrimalSimplex},
+      {"NLP as LP, barrier", Kind::kNlp, 3, as_lp, R::kBarrier, 0, kLocBarrier},
+      {"QP as LP", Kind::kQp, 0, as_lp, R::kDualSimplex, 0, kLocDualSimplex},
+  };
+}
+
+struct RoutesTest : ModelFixture {
+  void set(const std::vector<Param> &params) {
+    for (const Param &p : params) ASSERT_EQ(ZKsetModelIntParameter(model, p.id, p.value), 0);
+  }
+};
+
+TEST_F(RoutesTest, EachModelClassAndMethodTakesItsRoute) {
+  for (const RouteCase &c : route_cases()) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    ASSERT_EQ(load_kind(model, c.kind), 0);
+    set(c.params);
+    EXPECT_EQ(optimize_choose_route(model, c.method), c.route);
+    Progress progress;
+    ASSERT_EQ(ZKsetCallback(model, record_progress, &progress), 0);
+    int status = -1;
+    EXPECT_EQ(ZKoptimize(model, c.method, &status), c.rc);
+    const LpSolution *sol = model->lp_solution;
+    if (c.location == kRefused) {
+      // Refused before anything was touched: no solution, no progress, no claimed status.
+      EXPECT_EQ(sol, nullptr);
+      EXPECT_TRUE(progress.locations.empty());
+      EXPECT_EQ(status, kSolStatusUnknown);
+      continue;
+    }
+    ASSERT_NE(sol, nullptr);
+    EXPECT_EQ(sol->route, static_cast<int32_t>(c.route));
+    EXPECT_TRUE(status == kSolStatusBasicOptimal || status == kSolStatusOptimal) << status;
+    EXPECT_NEAR(sol->pobj, c.kind == Kind::kNoRows ? -2.0 : 11.0, 1e-6);
+    if (c.location >= 0) {
+      EXPECT_EQ(closing_location(progress), c.location);
+    }
+  }
+}
+
+TEST_F(RoutesTest, ARefusedRouteKeepsTheStoredSolution) {
+  ASSERT_EQ(load_kind(model, Kind::kNlp), 0);
+  set({{ZK_IPARAM_NLP_SOLVE_AS_LP, 1}});
+  ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
+  set({{ZK_IPARAM_NLP_SOLVE_AS_LP, 0}});
+  int status = -1;
+  EXPECT_EQ(ZKoptimize(model, 4, &status), ZKERR_NOT_SUPPORTED);
+  EXPECT_EQ(status, kSolStatusBasicOptimal);
+  EXPECT_NEAR(model->lp_solution->pobj, 11.0, 1e-9);
+  EXPECT_EQ(model->lp_solution->model_status, kSolStatusBasicOptimal);
+}
+
+// ---- The presolved route -------------------------------------------------------------------
+
+// A presolve for tests: the reduced model is a copy of the model, and the postsolve hands its
+// solution back, with column 0 moved by `shift` and the basis flag as asked.
+struct FakePresolve {
+  static inline double shift = 0.0;
+  static inline int postsolve_result = 0;
+  static inline int releases = 0;
+  static inline int solved_rows = -1;
+
+  static int presolve(SolverModel *model, SolverModel **reduced, PresolveStack **stack) {
+    int error = 0;
+    *reduced = ZKcopyModel(model, &error);
+    *stack = nullptr;
+    return error;
+  }
+  static int postsolve(SolverModel *model, SolverModel *reduced, PresolveStack *, int *mapped) {
+    const LpSolution *r = reduced->lp_solution;
+    LpSolution *sol = model->lp_solution;
+    solved_rows = reduced->num_rows;
+    for (int j = 0; j < model->num_cols; ++j) {
+      sol->x[j] = r->x[j] + (j == 0 ? shift : 0.0);
+      sol->dj[j] = r->dj[j];
+      sol->col_basis[j] = r->col_basis[j];
+    }
+    for (int i = 0; i < model->num_rows; ++i) {
+      sol->y[i] = r->y[i];
+      sol->slacks[i] = r->slacks[i];
+      sol->row_basis[i] = r->row_basis[i];
+    }
+    sol->model_status = sol->primal_status = sol->dual_status = r->model_status;
+    sol->basis_status = r->basis_status;
+    sol->pobj = r->pobj;
+    *mapped = 1;
+    return postsolve_result;
+  }
+  static void release(SolverModel **reduced, PresolveStack **stack) {
+    ++releases;
+    ZKdeleteModel(reduced);
+    *stack = nullptr;
+  }
+};
+
+constexpr LpPresolver kFakePresolver = {FakePresolve::presolve, FakePresolve::postsolve,
+                                        FakePresolve::release};
+
+struct PresolveCase {
+  const char *name;
+  double shift;
+  int postsolve_result;
+  int iusol;
+  bool primal_excess;
+  bool reoptimized;
+};
+
+struct PresolvedRouteTest : ModelFixture {
+  void TearDown() override {
+    optimize_set_lp_presolver(nullptr);
+    ModelFixture::TearDown();
+  }
+};
+
+TEST_F(PresolvedRouteTest, TheOriginalIsSolvedAgainWhenThePostsolvedSolutionFallsShort) {
+  const PresolveCase cases[] = {
+      {"exact postsolve", 0.0, 0, 0, false, false},
+      {"exact postsolve, a solution of the original wanted", 0.0, 0, 1, false, true},
+      {"postsolve leaves a row broken", 0.5, 0, 0, true, true},
+      {"postsolve fails", 0.0, ZKERR_INTERNAL_ERROR, 0, false, true},
+  };
+  for (const PresolveCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    FakePresolve::shift = c.shift;
+    FakePresolve::postsolve_result = c.postsolve_result;
+    FakePresolve::releases = 0;
+    optimize_set_lp_presolver(&kFakePresolver);
+    ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_IUSOL, c.iusol), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRINTLEVEL, 1), 0);
+    std::string log;
+    ASSERT_EQ(ZKsetModelLogfunc(model, log_into, &log), 0);
+    int status = -1;
+    EXPECT_EQ(ZKoptimize(model, 2, &status), 0);
+    EXPECT_EQ(status, kSolStatusBasicOptimal);
+    const LpSolution *sol = model->lp_solution;
+    EXPECT_EQ(sol->route, static_cast<int32_t>(OptimizeRoute::kPresolvedLp));
+    EXPECT_NEAR(sol->pobj, 11.0, 1e-9);
+    EXPECT_NEAR(sol->x[0], 3.0, 1e-9);
+    EXPECT_EQ(sol->presolved_rows, 2);
+    EXPECT_GT(sol->sim_iters, 0);  // the reduced solve's iterations count
+    EXPECT_EQ(FakePresolve::releases, 1);
+    EXPECT_EQ(
+        log.find("\nPostsolve leads to primal infeasibility (5.00000000e-01)") != std::string::npos,
+        c.primal_excess)
+        << log;
+    EXPECT_EQ(log.find("\nPerforming postsolve reoptimization ...") != std::string::npos,
+              c.reoptimized)
+        << log;
+  }
+}
+
+TEST_F(PresolvedRouteTest, TheStandInRemovesNothingAndSolvesTheModel) {
+  ASSERT_EQ(load_tiny_lp(model, mixed_lp()), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_IUSOL, 1), 0);
+  std::string log;
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRINTLEVEL, 1), 0);
+  ASSERT_EQ(ZKsetModelLogfunc(model, log_into, &log), 0);
+  EXPECT_EQ(ZKoptimize(model, 1, nullptr), 0);
+  EXPECT_NEAR(model->lp_solution->pobj, 16.0, 1e-9);
+  EXPECT_EQ(log.find("reoptimization"), std::string::npos);
+}
+
+// ---- Numerical fall-back --------------------------------------------------------------------
+
+struct FallbackCase {
+  const char *name;
+  int method;
+  int failures;  // runs that report numerical trouble
+  int rc;
+  int32_t method_word;  // of the run that answered
+};
+
+TEST_F(RoutesTest, NumericalTroubleIsRetriedByAnotherMethodThenScaling) {
+  const FallbackCase cases[] = {
+      {"dual fails once: primal answers", 2, 1, 0, 2},
+      {"primal fails once: dual answers", 1, 1, 0, 3},
+      {"barrier fails once: primal answers", 3, 1, 0, 2},
+      {"twice: the dual again, scaling switched", 2, 2, 0, 3},
+      {"every attempt fails", 2, 3, ZKERR_NUMERIC_INSTABILITY, -1},
+  };
+  for (const FallbackCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);
+    set(kPlain);
+    optimize_inject_numerical_trouble(c.failures);
+    int status = -1;
+    EXPECT_EQ(ZKoptimize(model, c.method, &status), c.rc);
+    optimize_inject_numerical_trouble(0);
+    const LpSolution *sol = model->lp_solution;
+    EXPECT_EQ(model->lp_params->lp_scale, 1);  // the scaling is put back
+    EXPECT_EQ(model->last_solve_error, 0);
+    if (c.rc != 0) {
+      EXPECT_EQ(status, kSolStatusNumericalError);
+      continue;
+    }
+    EXPECT_EQ(status, kSolStatusBasicOptimal);
+    EXPECT_EQ(sol->method, c.method_word);
+    EXPECT_NEAR(sol->pobj, 11.0, 1e-9);
+  }
+}
+
+TEST_F(RoutesTest, TheBoundRuleIsNotRetried) {
+  ASSERT_EQ(load_kind(model, Kind::kNoRows), 0);
+  optimize_inject_numerical_trouble(1);
+  int status = -1;
+  EXPECT_EQ(ZKoptimize(model, 0, &status), ZKERR_NUMERIC_INSTABILITY);
+  optimize_inject_numerical_trouble(0);
+  EXPECT_EQ(status, kSolStatusNumericalError);
+}
+
+// ---- Concurrent solves ------------------------------------------------------------------------
+
+int running_threads() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  return -1;
+}
+
+struct ConcurrentTest : PublicLpFixture {};
+
+TEST_F(ConcurrentTest, NetlibLpsReachTheSingleMethodOptimumAndLeaveNoThread) {
+  // A first barrier solve lets the libraries start whatever pool threads they keep.
+  read(kNetlib[0].file);
+  ASSERT_EQ(ZKoptimize(model, 3, nullptr), 0);
+  const int threads_before = running_threads();
+  for (const NetlibLp &lp : {kNetlib[0], kNetlib[1], kNetlib[2], kNetlib[4]}) {
+    SCOPED_TRACE(lp.file);
+    read(lp.file);
+    ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
+    const double single = model->lp_solution->pobj;
+    read(lp.file);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_CONCURRENT_OPTMODE, 1), 0);
+    int status = -1;
+    ASSERT_EQ(ZKoptimize(model, 3, &status), 0);
+    const LpSolution *sol = model->lp_solution;
+    EXPECT_TRUE(status == kSolStatusBasicOptimal || status == kSolStatusOptimal) << status;
+    EXPECT_NEAR(sol->pobj, single, 1e-6 * (1 + std::fabs(single)));
+    EXPECT_NEAR(sol->pobj, lp.optimum, 1e-6 * (1 + std::fabs(lp.optimum)));
+    EXPECT_EQ(sol->route, static_cast<int32_t>(OptimizeRoute::kConcurrent));
+    EXPECT_TRUE(sol->method >= 2 && sol->method <= 4) << sol->method;
+    EXPECT_EQ(running_threads(), threads_before);
+  }
+}
+
+TEST_F(ConcurrentTest, AnInfeasibleLpIsFoundInfeasible) {
+  read(kInfeasible[0]);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_CONCURRENT_OPTMODE, 2), 0);
+  int status = -1;
+  ASSERT_EQ(ZKoptimize(model, 0, &status), 0);
+  EXPECT_TRUE(status == kSolStatusInfeasible || status == kSolStatusInfeasibleOrUnbounded)
+      << status;
+}
+
+TEST_F(ConcurrentTest, TheUsersCallbackStopsEveryCopy) {
+  read(kNetlib[1].file);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_CONCURRENT_OPTMODE, 1), 0);
+  ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0.0), 0);
+  Progress progress;
+  progress.stop_at_call = 1;
+  ASSERT_EQ(ZKsetCallback(model, record_progress, &progress), 0);
+  const int threads_before = running_threads();
+  int status = -1;
+  EXPECT_EQ(ZKoptimize(model, 0, &status), ZKERR_USER_INTERRUPT);
+  EXPECT_EQ(model->last_solve_error, ZKERR_USER_INTERRUPT);
+  EXPECT_EQ(running_threads(), threads_before);
+  EXPECT_EQ(closing_location(progress) >= 0, true);
+}
+
+// ---- Cut rows and closing -------------------------------------------------------------------
+
+TEST_F(RoutesTest, TheCutPoolIsHiddenWhileCutRowsAreLent) {
+  for (int flag : {0, 1}) {
+    SCOPED_TRACE(flag);
+    fresh();
+    ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);
+    CutPool *pool = model->cut_pool;
+    ASSERT_NE(pool, nullptr);
+    model->lp_params->cut_rows_flag = flag;
+    Progress progress;
+    ASSERT_EQ(ZKsetCallback(model, record_progress, &progress), 0);
+    ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
+    EXPECT_FALSE(progress.locations.empty());
+    EXPECT_EQ(progress.saw_pool, flag == 0);
+    EXPECT_EQ(model->cut_pool, pool);
+    EXPECT_EQ(model->cuts_appended, 0);
+  }
+}
+
+TEST_F(RoutesTest, UnderTheMultistartSolverNoEndReportAndNoClosingLines) {
+  for (int multistart : {0, 1}) {
+    SCOPED_TRACE(multistart);
+    fresh();
+    ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRINTLEVEL, 1), 0);
+    std::string log;
+    ASSERT_EQ(ZKsetModelLogfunc(model, log_into, &log), 0);
+    Progress progress;
+    ASSERT_EQ(ZKsetCallback(model, record_progress, &progress), 0);
+    model->global_work = multistart;
+    ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
+    model->global_work = 0;
+    const bool end_report =
+        !progress.locations.empty() && progress.locations.back() == kLocSolveEnd;
+    EXPECT_EQ(end_report, multistart == 0);
+    EXPECT_EQ(log.empty(), multistart == 1) << log;
+  }
+}
+
+}  // namespace
