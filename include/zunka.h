@@ -1440,7 +1440,7 @@ ZK_API int ZKbuildLRWModel(SolverModel *model);
  * else concurrently when ZK_IPARAM_SOLVER_CONCURRENT_OPTMODE is 1 or 2 (the dual simplex, the
  * primal simplex and the barrier on copies of the model at once; the first to answer wins and
  * stops the others, and its method is the one reported), else through the block decomposition
- * when ZK_IPARAM_DECOMPOSITION_TYPE is above 0, else through the LP presolve when
+ * when ZK_IPARAM_DECOMPOSITION_TYPE is 2 or 3, else through the LP presolve when
  * ZK_IPARAM_LP_PRELEVEL is above 0, each solving by the primal simplex (method 1), the barrier
  * (3) or the dual simplex (0, 2, 4), warm from the basis of the last solve or a loaded basis;
  * quadratic and conic models by the barrier (a quadratic model with method 4 by the nonlinear

@@ -14,6 +14,10 @@ namespace {
 
 // ZK_IPARAM_PROB_TO_SOLVE 2: the model's explicit dual is solved.
 constexpr int32_t kSolveTheDual = 2;
+// ZK_IPARAM_DECOMPOSITION_TYPE values that ask for a solve block by block: total decomposition
+// and blocks joined by linking columns (1 is the plain solve, 4 to 6 name block structures).
+constexpr int32_t kDecomposeTotal = 2;
+constexpr int32_t kDecomposeLinked = 3;
 
 // Method words of the continuous solution (method used plus 1).
 constexpr int32_t kWordPrimal = 2;
@@ -94,7 +98,8 @@ OptimizeRoute linear_route(const SolverModel *model, int method) {
   if (lp->prob_to_solve == kSolveTheDual && model_is_linear(model))
     return OptimizeRoute::kExplicitDual;
   if (lp->solver_concurrent_optmode > 0) return OptimizeRoute::kConcurrent;
-  if (lp->decomposition_type > 0) return OptimizeRoute::kDecomposition;
+  if (lp->decomposition_type == kDecomposeTotal || lp->decomposition_type == kDecomposeLinked)
+    return OptimizeRoute::kDecomposition;
   if (lp->lp_prelevel > 0) return OptimizeRoute::kPresolvedLp;
   return route_by_method(method);
 }

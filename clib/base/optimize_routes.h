@@ -28,7 +28,7 @@ enum class OptimizeRoute : int32_t {
   kPresolvedLp = 5,    // linear with ZK_IPARAM_LP_PRELEVEL above 0
   kNonlinear = 6,      // nonlinear models; quadratic models with method 4
   kExplicitDual = 7,   // linear with ZK_IPARAM_PROB_TO_SOLVE 2
-  kDecomposition = 8,  // linear with ZK_IPARAM_DECOMPOSITION_TYPE above 0
+  kDecomposition = 8,  // linear with ZK_IPARAM_DECOMPOSITION_TYPE 2 or 3
   kConcurrent = 9,     // linear with ZK_IPARAM_SOLVER_CONCURRENT_OPTMODE above 0
 };
 

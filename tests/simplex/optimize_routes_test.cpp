@@ -98,7 +98,10 @@ std::vector<RouteCase> route_cases() {
   const std::vector<Param> presolve = {{ZK_IPARAM_LP_PRELEVEL, 126}};
   const std::vector<Param> dual = {{ZK_IPARAM_PROB_TO_SOLVE, 2}};
   const std::vector<Param> decomposed = {{ZK_IPARAM_LP_PRELEVEL, 0},
-                                         {ZK_IPARAM_DECOMPOSITION_TYPE, 1}};
+                                         {ZK_IPARAM_DECOMPOSITION_TYPE, 2}};
+  const std::vector<Param> linked = {{ZK_IPARAM_LP_PRELEVEL, 0}, {ZK_IPARAM_DECOMPOSITION_TYPE, 3}};
+  const std::vector<Param> undecomposed = {{ZK_IPARAM_LP_PRELEVEL, 0},
+                                           {ZK_IPARAM_DECOMPOSITION_TYPE, 1}};
   const std::vector<Param> concurrent = {{ZK_IPARAM_SOLVER_CONCURRENT_OPTMODE, 1}};
   const std::vector<Param> as_lp = {{ZK_IPARAM_NLP_SOLVE_AS_LP, 1}, {ZK_IPARAM_LP_PRELEVEL, 0}};
   const std::vector<Param> unknown_nlp = {{ZK_IPARAM_NLP_SOLVER, 5}};
@@ -120,6 +123,9 @@ std::vector<RouteCase> route_cases() {
       {"LP presolved barrier", Kind::kLp, 3, presolve, R::kPresolvedLp, 0, kLocBarrier},
       {"LP explicit dual", Kind::kLp, 2, dual, R::kExplicitDual, 0, kLocDualSimplex},
       {"LP decomposition", Kind::kLp, 1, decomposed, R::kDecomposition, 0, kLocPrimalSimplex},
+      {"LP linked blocks", Kind::kLp, 2, linked, R::kDecomposition, 0, kLocDualSimplex},
+      {"LP plain decomposition type", Kind::kLp, 1, undecomposed, R::kPrimalSimplex, 0,
+       kLocPrimalSimplex},
       {"LP concurrent", Kind::kLp, 3, concurrent, R::kConcurrent, 0, -2},
       {"no rows", Kind::kNoRows, 3, kPlain, R::kBoundRule, 0, kLocPrimalSimplex},
       {"QP free", Kind::kQp, 0, kPlain, R::kBarrier, ZKERR_NOT_SUPPORTED, kRefused},
