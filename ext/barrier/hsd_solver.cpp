@@ -1,9 +1,12 @@
-// Homogeneous self-dual interior-point iterations for linear programs (see hsd_solver.h).
+// Homogeneous self-dual interior-point iterations for linear programs over non-negative
+// columns and second-order cones (see hsd_solver.h).
 #include "ext/barrier/hsd_solver.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "ext/barrier/cone_algebra.h"
 #include "ext/barrier/normal_equations.h"
 
 namespace barrier {
@@ -40,17 +43,35 @@ struct Residuals {
   double rg = 0.0;
 };
 
-// Complementarity targets of one Newton system.
+// Complementarity targets of one Newton system. For a column outside the cones xs is the target
+// of x_j s_j; over a cone's columns it is the target of lambda o (W dx + W^-1 ds) in the scaled
+// space of its Nesterov-Todd scaling.
 struct Targets {
   Vec xs, vw;
   double tk = 0.0;
 };
 
+// Centring steps taken once a conic program meets the tolerances.
+constexpr int kCentringSteps = 2;
+
 class HsdSolver {
  public:
   HsdSolver(const StandardForm &sf, const IpmOptions &options)
-      : sf_(sf), a_(sf.a), opt_(options), ne_(sf.a), m_(a_.num_rows), n_(a_.num_cols) {
+      : sf_(sf), a_(sf.a), opt_(options), m_(a_.num_rows), n_(a_.num_cols) {
     for (int j = 0; j < n_; ++j) num_upper_ += sf.has_upper[j];
+    in_cone_.assign(n_, 0);
+    for (const ConeRange &cone : sf.cones) {
+      std::fill(in_cone_.begin() + cone.first, in_cone_.begin() + cone.first + cone.size, 1);
+      num_cone_members_ += cone.size;
+    }
+    nt_.resize(sf.cones.size());
+    if (sf.cones.empty()) {
+      ne_ = std::make_unique<NormalEquations>(sf.a);
+    } else {
+      build_scaled_pattern();
+      ne_ = std::make_unique<NormalEquations>(scaled_);
+      ones_.assign(n_, 1.0);
+    }
     b_norm_ = norm_inf(sf.b);
     c_norm_ = norm_inf(sf.c);
     u_norm_ = 0.0;
@@ -61,6 +82,13 @@ class HsdSolver {
   HsdOutcome run();
 
  private:
+  void build_scaled_pattern();
+  bool scale();
+  bool factor();
+  void apply_h(const Vec &u, Vec &out) const;
+  void apply_h_inv(const Vec &u, Vec &out) const;
+  void set_predictor_targets(Targets &t) const;
+  void set_corrector_targets(const Direction &affine, double target, Targets &t) const;
   void start();
   void residuals(Residuals &r) const;
   double mu() const;
@@ -70,18 +98,33 @@ class HsdSolver {
   void solve_normal(const Vec &f, const Vec &g, Vec &dx, Vec &dy) const;
   void direction(const Residuals &r, double eta, const Targets &t, Direction &d) const;
   double max_step(const Direction &d) const;
+  double central_step(const Direction &d, double alpha) const;
+  bool centre();
   void step(const Direction &d, double alpha);
   bool is_optimal(const Residuals &r, double tol_scale, IpmProgress &progress) const;
   IpmStatus certificate() const;
   void fill(HsdOutcome &out) const;
   bool upper(int j) const { return sf_.has_upper[j] != 0; }
+  // The barrier degree: one per column outside the cones, per upper bound and per cone, and
+  // one for the pair tau, kappa.
+  int degree() const {
+    return n_ - num_cone_members_ + static_cast<int>(sf_.cones.size()) + num_upper_ + 1;
+  }
 
   const StandardForm &sf_;
   const SparseColumns &a_;
   const IpmOptions &opt_;
-  NormalEquations ne_;
+  // With cones the normal equations are those of scaled_ = A H^-1/2 (the columns of a cone
+  // share the pattern of the cone's rows); without them, those of A with a diagonal.
+  std::unique_ptr<NormalEquations> ne_;
+  SparseColumns scaled_;
+  std::vector<std::vector<int>> cone_rows_;  // per cone: the rows its columns touch
+  Vec ones_;
+  std::vector<char> in_cone_;
+  std::vector<NtScaling> nt_;
   int m_, n_;
   int num_upper_ = 0;
+  int num_cone_members_ = 0;
   double b_norm_, c_norm_, u_norm_;
   Point pt_;
   Vec dinv_, p_, q_, chat_, ctilde_;
@@ -96,7 +139,174 @@ void HsdSolver::start() {
   pt_.w.assign(n_, 0.0);
   for (int j = 0; j < n_; ++j)
     if (upper(j)) pt_.v[j] = pt_.w[j] = 1.0;
+  for (const ConeRange &cone : sf_.cones)
+    for (int j = cone.first + 1; j < cone.first + cone.size; ++j) pt_.x[j] = pt_.s[j] = 0.0;
   pt_.tau = pt_.kappa = 1.0;
+}
+
+void HsdSolver::build_scaled_pattern() {
+  scaled_.num_rows = m_;
+  scaled_.num_cols = n_;
+  scaled_.start.assign(1, 0);
+  cone_rows_.resize(sf_.cones.size());
+  std::vector<char> seen(m_, 0);
+  for (size_t k = 0; k < sf_.cones.size(); ++k) {
+    const ConeRange &cone = sf_.cones[k];
+    for (int j = cone.first; j < cone.first + cone.size; ++j)
+      for (int p = a_.start[j]; p < a_.start[j + 1]; ++p)
+        if (!seen[a_.index[p]]) {
+          seen[a_.index[p]] = 1;
+          cone_rows_[k].push_back(a_.index[p]);
+        }
+    std::sort(cone_rows_[k].begin(), cone_rows_[k].end());
+    for (int i : cone_rows_[k]) seen[i] = 0;
+  }
+  size_t next_cone = 0;
+  for (int j = 0; j < n_; ++j) {
+    if (in_cone_[j]) {
+      while (sf_.cones[next_cone].first + sf_.cones[next_cone].size <= j) ++next_cone;
+      const std::vector<int> &rows = cone_rows_[next_cone];
+      scaled_.index.insert(scaled_.index.end(), rows.begin(), rows.end());
+    } else {
+      scaled_.index.insert(scaled_.index.end(), a_.index.begin() + a_.start[j],
+                           a_.index.begin() + a_.start[j + 1]);
+    }
+    scaled_.start.push_back(static_cast<int>(scaled_.index.size()));
+  }
+  scaled_.value.assign(scaled_.index.size(), 0.0);
+}
+
+// The scaling of this iteration: the diagonal D^-1 of the columns outside the cones (with the
+// upper-bound pairs folded in) and the Nesterov-Todd scaling of each cone.
+bool HsdSolver::scale() {
+  dinv_.assign(n_, 0.0);
+  chat_ = sf_.c;
+  ctilde_ = sf_.c;
+  u_wv_u_ = 0.0;
+  for (int j = 0; j < n_; ++j) {
+    if (in_cone_[j]) continue;
+    double dj = pt_.s[j] / pt_.x[j];
+    if (upper(j)) {
+      const double ratio = pt_.w[j] / pt_.v[j];
+      dj += ratio;
+      chat_[j] -= ratio * sf_.u[j];
+      ctilde_[j] += ratio * sf_.u[j];
+      u_wv_u_ += sf_.u[j] * ratio * sf_.u[j];
+    }
+    dinv_[j] = 1.0 / dj;
+  }
+  for (size_t k = 0; k < sf_.cones.size(); ++k) {
+    const ConeRange &cone = sf_.cones[k];
+    if (!nt_[k].compute(&pt_.x[cone.first], &pt_.s[cone.first], cone.size)) return false;
+  }
+  return true;
+}
+
+bool HsdSolver::factor() {
+  if (sf_.cones.empty()) return ne_->factor(dinv_);
+  for (int j = 0; j < n_; ++j) {
+    if (in_cone_[j]) continue;
+    const double root = std::sqrt(dinv_[j]);
+    for (int p = a_.start[j], r = scaled_.start[j]; p < a_.start[j + 1]; ++p, ++r)
+      scaled_.value[r] = a_.value[p] * root;
+  }
+  // A cone's columns of A W^-1 (W^-1 is symmetric): column c sums A's columns l with weights
+  // (W^-1)_{lc}.
+  std::vector<int> position(m_, -1);
+  Vec unit, w_inv_col;
+  for (size_t k = 0; k < sf_.cones.size(); ++k) {
+    const ConeRange &cone = sf_.cones[k];
+    const std::vector<int> &rows = cone_rows_[k];
+    for (size_t r = 0; r < rows.size(); ++r) position[rows[r]] = static_cast<int>(r);
+    unit.assign(cone.size, 0.0);
+    w_inv_col.resize(cone.size);
+    for (int c = 0; c < cone.size; ++c) {
+      unit[c] = 1.0;
+      nt_[k].apply_w_inv(unit.data(), w_inv_col.data());
+      unit[c] = 0.0;
+      double *out = &scaled_.value[scaled_.start[cone.first + c]];
+      std::fill(out, out + rows.size(), 0.0);
+      for (int l = 0; l < cone.size; ++l) {
+        const int j = cone.first + l;
+        for (int p = a_.start[j]; p < a_.start[j + 1]; ++p)
+          out[position[a_.index[p]]] += a_.value[p] * w_inv_col[l];
+      }
+    }
+    for (int i : rows) position[i] = -1;
+  }
+  return ne_->factor(ones_);
+}
+
+void HsdSolver::apply_h(const Vec &u, Vec &out) const {
+  out.resize(n_);
+  for (int j = 0; j < n_; ++j)
+    if (!in_cone_[j]) out[j] = u[j] / dinv_[j];
+  Vec half;
+  for (size_t k = 0; k < sf_.cones.size(); ++k) {
+    const ConeRange &cone = sf_.cones[k];
+    half.resize(cone.size);
+    nt_[k].apply_w(&u[cone.first], half.data());
+    nt_[k].apply_w(half.data(), &out[cone.first]);
+  }
+}
+
+void HsdSolver::apply_h_inv(const Vec &u, Vec &out) const {
+  out.resize(n_);
+  for (int j = 0; j < n_; ++j)
+    if (!in_cone_[j]) out[j] = dinv_[j] * u[j];
+  Vec half;
+  for (size_t k = 0; k < sf_.cones.size(); ++k) {
+    const ConeRange &cone = sf_.cones[k];
+    half.resize(cone.size);
+    nt_[k].apply_w_inv(&u[cone.first], half.data());
+    nt_[k].apply_w_inv(half.data(), &out[cone.first]);
+  }
+}
+
+void HsdSolver::set_predictor_targets(Targets &t) const {
+  t.xs.resize(n_);
+  t.vw.assign(n_, 0.0);
+  for (int j = 0; j < n_; ++j) {
+    if (in_cone_[j]) continue;
+    t.xs[j] = -pt_.x[j] * pt_.s[j];
+    if (upper(j)) t.vw[j] = -pt_.v[j] * pt_.w[j];
+  }
+  for (size_t k = 0; k < sf_.cones.size(); ++k) {
+    const ConeRange &cone = sf_.cones[k];
+    const double *lambda = nt_[k].lambda().data();
+    jordan_product(lambda, lambda, cone.size, &t.xs[cone.first]);
+    for (int i = 0; i < cone.size; ++i) t.xs[cone.first + i] = -t.xs[cone.first + i];
+  }
+  t.tk = -pt_.tau * pt_.kappa;
+}
+
+// The corrector's targets: target e - lambda o lambda - (W dx_a) o (W^-1 ds_a), which for a
+// column outside the cones reads target - x s - dx_a ds_a.
+void HsdSolver::set_corrector_targets(const Direction &affine, double target, Targets &t) const {
+  t.xs.resize(n_);
+  t.vw.assign(n_, 0.0);
+  for (int j = 0; j < n_; ++j) {
+    if (in_cone_[j]) continue;
+    t.xs[j] = target - pt_.x[j] * pt_.s[j] - affine.dx[j] * affine.ds[j];
+    if (upper(j)) t.vw[j] = target - pt_.v[j] * pt_.w[j] - affine.dv[j] * affine.dw[j];
+  }
+  Vec wdx, wds, product;
+  for (size_t k = 0; k < sf_.cones.size(); ++k) {
+    const ConeRange &cone = sf_.cones[k];
+    const int q = cone.size;
+    wdx.resize(q);
+    wds.resize(q);
+    product.resize(q);
+    nt_[k].apply_w(&affine.dx[cone.first], wdx.data());
+    nt_[k].apply_w_inv(&affine.ds[cone.first], wds.data());
+    jordan_product(wdx.data(), wds.data(), q, product.data());
+    double *out = &t.xs[cone.first];
+    const double *lambda = nt_[k].lambda().data();
+    jordan_product(lambda, lambda, q, out);
+    for (int i = 0; i < q; ++i) out[i] = -out[i] - product[i];
+    out[0] += target;
+  }
+  t.tk = target - pt_.tau * pt_.kappa - affine.dtau * affine.dkappa;
 }
 
 void HsdSolver::multiply(const Vec &x, Vec &out) const {
@@ -131,7 +341,7 @@ void HsdSolver::residuals(Residuals &r) const {
 }
 
 double HsdSolver::mu() const {
-  return (dot(pt_.x, pt_.s) + dot(pt_.v, pt_.w) + pt_.tau * pt_.kappa) / (n_ + num_upper_ + 1);
+  return (dot(pt_.x, pt_.s) + dot(pt_.v, pt_.w) + pt_.tau * pt_.kappa) / degree();
 }
 
 // Solves -D dx + A'dy = f, A dx = g through the normal equations, then refines the pair
@@ -143,7 +353,8 @@ void HsdSolver::solve_augmented(const Vec &f, const Vec &g, Vec &dx, Vec &dy) co
   double last = HUGE_VAL;
   for (int step = 0; step < 3; ++step) {
     multiply_transpose(dy, rf);
-    for (int j = 0; j < n_; ++j) rf[j] = f[j] + dx[j] / dinv_[j] - rf[j];
+    apply_h(dx, product);
+    for (int j = 0; j < n_; ++j) rf[j] = f[j] + product[j] - rf[j];
     multiply(dx, rg);
     for (int i = 0; i < m_; ++i) rg[i] = g[i] - rg[i];
     const double size = std::max(norm_inf(rg), norm_inf(rf) * 1e-8);
@@ -156,21 +367,32 @@ void HsdSolver::solve_augmented(const Vec &f, const Vec &g, Vec &dx, Vec &dy) co
 }
 
 void HsdSolver::solve_normal(const Vec &f, const Vec &g, Vec &dx, Vec &dy) const {
-  Vec scaled(n_), rhs;
-  for (int j = 0; j < n_; ++j) scaled[j] = dinv_[j] * f[j];
+  Vec scaled, rhs;
+  apply_h_inv(f, scaled);
   multiply(scaled, rhs);
   for (int i = 0; i < m_; ++i) rhs[i] += g[i];
-  ne_.solve(rhs, dy);
-  multiply_transpose(dy, dx);
-  for (int j = 0; j < n_; ++j) dx[j] = dinv_[j] * (dx[j] - f[j]);
+  ne_->solve(rhs, dy);
+  multiply_transpose(dy, rhs);
+  for (int j = 0; j < n_; ++j) rhs[j] -= f[j];
+  apply_h_inv(rhs, dx);
 }
 
 void HsdSolver::direction(const Residuals &r, double eta, const Targets &t, Direction &d) const {
   const Point &z = pt_;
   Vec xi_d(n_), xi_p(m_), rx, ry;
+  // Over a cone, W rho with lambda o rho = target takes the place of target / x.
+  Vec w_rho(n_), rho;
+  for (size_t k = 0; k < sf_.cones.size(); ++k) {
+    const ConeRange &cone = sf_.cones[k];
+    rho.resize(cone.size);
+    arrow_solve(nt_[k].lambda().data(), &t.xs[cone.first], cone.size, rho.data());
+    nt_[k].apply_w(rho.data(), &w_rho[cone.first]);
+  }
+  for (int j = 0; j < n_; ++j)
+    if (!in_cone_[j]) w_rho[j] = t.xs[j] / z.x[j];
   double u_term = 0.0;  // u' V^-1 (r_vw + W eta R_u)
   for (int j = 0; j < n_; ++j) {
-    xi_d[j] = -eta * r.rd[j] - t.xs[j] / z.x[j];
+    xi_d[j] = -eta * r.rd[j] - w_rho[j];
     if (!upper(j)) continue;
     const double extra = (t.vw[j] + z.w[j] * eta * r.ru[j]) / z.v[j];
     xi_d[j] += extra;
@@ -187,8 +409,14 @@ void HsdSolver::direction(const Residuals &r, double eta, const Targets &t, Dire
   d.dv.assign(n_, 0.0);
   d.dw.assign(n_, 0.0);
   for (int i = 0; i < m_; ++i) d.dy[i] = ry[i] + q_[i] * d.dtau;
+  for (int j = 0; j < n_; ++j) d.dx[j] = rx[j] + p_[j] * d.dtau;
+  Vec h_dx;
+  if (!sf_.cones.empty()) apply_h(d.dx, h_dx);
   for (int j = 0; j < n_; ++j) {
-    d.dx[j] = rx[j] + p_[j] * d.dtau;
+    if (in_cone_[j]) {
+      d.ds[j] = w_rho[j] - h_dx[j];
+      continue;
+    }
     d.ds[j] = (t.xs[j] - z.s[j] * d.dx[j]) / z.x[j];
     if (!upper(j)) continue;
     d.dv[j] = -eta * r.ru[j] - d.dx[j] + sf_.u[j] * d.dtau;
@@ -203,15 +431,87 @@ double HsdSolver::max_step(const Direction &d) const {
     if (change < 0.0) alpha = std::min(alpha, -value / change);
   };
   for (int j = 0; j < n_; ++j) {
+    if (in_cone_[j]) continue;
     limit(pt_.x[j], d.dx[j]);
     limit(pt_.s[j], d.ds[j]);
     if (!upper(j)) continue;
     limit(pt_.v[j], d.dv[j]);
     limit(pt_.w[j], d.dw[j]);
   }
+  for (const ConeRange &cone : sf_.cones) {
+    alpha = std::min(alpha, cone_step(&pt_.x[cone.first], &d.dx[cone.first], cone.size));
+    alpha = std::min(alpha, cone_step(&pt_.s[cone.first], &d.ds[cone.first], cone.size));
+  }
   limit(pt_.tau, d.dtau);
   limit(pt_.kappa, d.dkappa);
   return alpha;
+}
+
+// Shortens a step until every cone keeps its pair near the central path: the smaller
+// eigenvalue of lambda, squared, at least a tenth of mu. Without this, long steps leave pairs
+// badly centred, and the points then approach the optimum only as the square root of mu.
+// Columns outside the cones are left to the usual rule.
+double HsdSolver::central_step(const Direction &d, double alpha) const {
+  if (sf_.cones.empty()) return alpha;
+  auto det = [](const double *v, int q) {
+    double tail = 0.0;
+    for (int i = 1; i < q; ++i) tail += v[i] * v[i];
+    tail = std::sqrt(tail);
+    return (v[0] - tail) * (v[0] + tail);
+  };
+  Vec x, s;
+  for (int attempt = 0; attempt < 50; ++attempt, alpha *= 0.9) {
+    double gap = (pt_.tau + alpha * d.dtau) * (pt_.kappa + alpha * d.dkappa);
+    for (int j = 0; j < n_; ++j) {
+      gap += (pt_.x[j] + alpha * d.dx[j]) * (pt_.s[j] + alpha * d.ds[j]);
+      if (upper(j)) gap += (pt_.v[j] + alpha * d.dv[j]) * (pt_.w[j] + alpha * d.dw[j]);
+    }
+    const double mu_trial = gap / degree();
+    bool central = true;
+    for (const ConeRange &cone : sf_.cones) {
+      x.resize(cone.size);
+      s.resize(cone.size);
+      double xs = 0.0;
+      for (int i = 0; i < cone.size; ++i) {
+        x[i] = pt_.x[cone.first + i] + alpha * d.dx[cone.first + i];
+        s[i] = pt_.s[cone.first + i] + alpha * d.ds[cone.first + i];
+        xs += x[i] * s[i];
+      }
+      // lambda'lambda = x's and det(lambda) = sqrt(det x det s).
+      const double root_det = std::sqrt(std::max(det(x.data(), cone.size), 0.0) *
+                                        std::max(det(s.data(), cone.size), 0.0));
+      const double l0 = std::sqrt(0.5 * (xs + root_det));
+      const double tail = std::sqrt(std::max(0.5 * (xs - root_det), 0.0));
+      if ((l0 - tail) * (l0 - tail) < 0.1 * mu_trial) central = false;
+    }
+    if (central) break;
+  }
+  return alpha;
+}
+
+// One pure centring step at the current mu (its residuals already meet the tolerances).
+// Over a cone an optimal point is only as accurate along the cone's boundary as the pair is
+// centred: a pair off the central path by a fraction theta leaves the point off by about
+// theta sqrt(mu) there, where the objective does not see it. Centring brings that down to
+// about mu. False when the step could not be computed; the point is then kept.
+bool HsdSolver::centre() {
+  if (!scale() || !factor()) return false;
+  solve_augmented(chat_, sf_.b, p_, q_);
+  Residuals r;
+  residuals(r);
+  Targets t;
+  Direction none, d;
+  none.dx.assign(n_, 0.0);
+  none.ds.assign(n_, 0.0);
+  none.dv.assign(n_, 0.0);
+  none.dw.assign(n_, 0.0);
+  set_corrector_targets(none, mu(), t);
+  direction(r, 0.0, t, d);
+  const double alpha = central_step(d, std::min(1.0, 0.995 * max_step(d)));
+  for (double v : d.dx)
+    if (!std::isfinite(v)) return false;
+  step(d, alpha);
+  return true;
 }
 
 void HsdSolver::step(const Direction &d, double alpha) {
@@ -281,21 +581,25 @@ void HsdSolver::fill(HsdOutcome &out) const {
 
 HsdOutcome HsdSolver::run() {
   HsdOutcome out;
-  if (!ne_.ready()) return out;
+  if (!ne_->ready()) return out;
   start();
   Residuals r;
   Direction affine, full;
   Targets t;
-  const int count = n_ + num_upper_ + 1;
-  int slow_steps = 0;
+  const int count = degree();
+  int slow_steps = 0, centring_steps = 0;
   for (int iter = 0;; ++iter) {
     out.iterations = iter;
     residuals(r);
     const double mu_now = mu();
     IpmProgress progress{iter, 0, 0, 0, 0, mu_now};
     if (is_optimal(r, 1.0, progress)) {
-      out.status = IpmStatus::kOptimal;
-      break;
+      if (centring_steps >= kCentringSteps || sf_.cones.empty() || !centre()) {
+        out.status = IpmStatus::kOptimal;
+        break;
+      }
+      ++centring_steps;
+      continue;
     }
     if (pt_.tau < pt_.kappa) {
       const IpmStatus cert = certificate();
@@ -313,35 +617,14 @@ HsdOutcome HsdSolver::run() {
       break;
     }
     // Scaling of this iteration and the two solves that serve both directions.
-    dinv_.resize(n_);
-    chat_ = sf_.c;
-    ctilde_ = sf_.c;
-    u_wv_u_ = 0.0;
-    for (int j = 0; j < n_; ++j) {
-      double dj = pt_.s[j] / pt_.x[j];
-      if (upper(j)) {
-        const double ratio = pt_.w[j] / pt_.v[j];
-        dj += ratio;
-        chat_[j] -= ratio * sf_.u[j];
-        ctilde_[j] += ratio * sf_.u[j];
-        u_wv_u_ += sf_.u[j] * ratio * sf_.u[j];
-      }
-      dinv_[j] = 1.0 / dj;
-    }
-    if (!ne_.factor(dinv_)) {
+    if (!scale() || !factor()) {
       out.status =
           is_optimal(r, 1e3, progress) ? IpmStatus::kOptimal : IpmStatus::kNumericalFailure;
       break;
     }
     solve_augmented(chat_, sf_.b, p_, q_);
     // Predictor.
-    t.xs.resize(n_);
-    t.vw.assign(n_, 0.0);
-    for (int j = 0; j < n_; ++j) {
-      t.xs[j] = -pt_.x[j] * pt_.s[j];
-      if (upper(j)) t.vw[j] = -pt_.v[j] * pt_.w[j];
-    }
-    t.tk = -pt_.tau * pt_.kappa;
+    set_predictor_targets(t);
     direction(r, 1.0, t, affine);
     const double alpha_aff = max_step(affine);
     double mu_aff = (pt_.tau + alpha_aff * affine.dtau) * (pt_.kappa + alpha_aff * affine.dkappa);
@@ -353,14 +636,9 @@ HsdOutcome HsdSolver::run() {
     mu_aff /= count;
     const double sigma = std::clamp(std::pow(mu_aff / mu_now, 3.0), 0.0, 1.0);
     // Corrector.
-    const double target = sigma * mu_now;
-    for (int j = 0; j < n_; ++j) {
-      t.xs[j] = target - pt_.x[j] * pt_.s[j] - affine.dx[j] * affine.ds[j];
-      if (upper(j)) t.vw[j] = target - pt_.v[j] * pt_.w[j] - affine.dv[j] * affine.dw[j];
-    }
-    t.tk = target - pt_.tau * pt_.kappa - affine.dtau * affine.dkappa;
+    set_corrector_targets(affine, sigma * mu_now, t);
     direction(r, 1.0 - sigma, t, full);
-    const double alpha = std::min(1.0, 0.995 * max_step(full));
+    const double alpha = central_step(full, std::min(1.0, 0.995 * max_step(full)));
     step(full, alpha);
     slow_steps = (alpha < 1e-3 || mu() > 0.99 * mu_now) ? slow_steps + 1 : 0;
     if (slow_steps >= 8) {

@@ -46,6 +46,55 @@ struct Builder {
     return static_cast<int>(columns.size()) - 1;
   }
 
+  // Pushes the members of one cone as plain columns and records the cone.
+  void add_cone(const LpData &lp, const ConeBlock &cone) {
+    ConeRange range{static_cast<int>(columns.size()), static_cast<int>(cone.cols.size()),
+                    cone.type == 'R'};
+    std::vector<std::pair<int, double>> entries;
+    for (int j : cone.cols) {
+      entries.clear();
+      for (int p = lp.col_start[j]; p < lp.col_start[j + 1]; ++p) {
+        const int row = sf.row_of[lp.row_index[p]];
+        if (row >= 0 && lp.value[p] != 0.0) entries.emplace_back(row, lp.value[p]);
+      }
+      sf.cols[j] = VarMap{push(entries, 1.0, lp.cost[j], false, 0.0), -1, 1.0, 0.0};
+    }
+    if (range.rotated) rotate(range.first, range.first + 1);
+    sf.cones.push_back(range);
+  }
+
+  // Replaces columns u and v by (u + v)/sqrt(2) and (u - v)/sqrt(2).
+  void rotate(int u, int v) {
+    const double h = std::sqrt(0.5);
+    std::vector<std::pair<int, double>> sum, difference;
+    std::sort(columns[u].begin(), columns[u].end());
+    std::sort(columns[v].begin(), columns[v].end());
+    size_t a = 0, b = 0;
+    while (a < columns[u].size() || b < columns[v].size()) {
+      int row;
+      double x = 0.0, y = 0.0;
+      if (b == columns[v].size() ||
+          (a < columns[u].size() && columns[u][a].first < columns[v][b].first)) {
+        row = columns[u][a].first;
+        x = columns[u][a++].second;
+      } else if (a == columns[u].size() || columns[v][b].first < columns[u][a].first) {
+        row = columns[v][b].first;
+        y = columns[v][b++].second;
+      } else {
+        row = columns[u][a].first;
+        x = columns[u][a++].second;
+        y = columns[v][b++].second;
+      }
+      sum.emplace_back(row, h * (x + y));
+      difference.emplace_back(row, h * (x - y));
+    }
+    columns[u] = std::move(sum);
+    columns[v] = std::move(difference);
+    const double cu = sf.c[u], cv = sf.c[v];
+    sf.c[u] = h * (cu + cv);
+    sf.c[v] = h * (cu - cv);
+  }
+
   void pack() {
     SparseColumns &a = sf.a;
     a.num_cols = static_cast<int>(columns.size());
@@ -61,9 +110,12 @@ struct Builder {
   }
 };
 
-// Geometric scaling passes: each row, then each column, divided by the square root of the
-// product of its largest and smallest entry.
+// Geometric scaling passes: each row, then each column outside the cones, divided by the
+// square root of the product of its largest and smallest entry.
 void equilibrate(StandardForm &sf) {
+  std::vector<char> in_cone(sf.a.num_cols, 0);
+  for (const ConeRange &cone : sf.cones)
+    std::fill(in_cone.begin() + cone.first, in_cone.begin() + cone.first + cone.size, 1);
   SparseColumns &a = sf.a;
   sf.row_scale.assign(a.num_rows, 1.0);
   sf.col_scale.assign(a.num_cols, 1.0);
@@ -90,7 +142,7 @@ void equilibrate(StandardForm &sf) {
         hi = std::max(hi, v);
         lo = std::min(lo, v);
       }
-      const double f = hi > 0.0 ? 1.0 / std::sqrt(hi * lo) : 1.0;
+      const double f = hi > 0.0 && !in_cone[j] ? 1.0 / std::sqrt(hi * lo) : 1.0;
       sf.col_scale[j] *= f;
       for (int p = a.start[j]; p < a.start[j + 1]; ++p) a.value[p] *= f;
     }
@@ -104,7 +156,7 @@ void equilibrate(StandardForm &sf) {
 
 }  // namespace
 
-bool build_standard_form(const LpData &lp, StandardForm &sf) {
+bool build_standard_form(const LpData &lp, const std::vector<ConeBlock> &cones, StandardForm &sf) {
   const double inf = lp.infinity;
   sf = StandardForm{};
   sf.row_of.assign(lp.num_rows, -1);
@@ -117,17 +169,21 @@ bool build_standard_form(const LpData &lp, StandardForm &sf) {
   sf.a.num_rows = kept;
   sf.b.assign(kept, 0.0);
   Builder builder{sf, {}};
-  // Rows first as slack columns' owners: equality rows take their value as right-hand side.
+  std::vector<char> in_cone(lp.num_cols, 0);
+  for (const ConeBlock &cone : cones)
+    for (int j : cone.cols) in_cone[j] = 1;
+  sf.cols.resize(lp.num_cols);
   std::vector<std::pair<int, double>> entries;
   for (int j = 0; j < lp.num_cols; ++j) {
     const double lo = lp.col_lower[j], up = lp.col_upper[j];
     if (std::isnan(lo) || std::isnan(up) || lo > up) return false;
+    if (in_cone[j]) continue;
     entries.clear();
     for (int p = lp.col_start[j]; p < lp.col_start[j + 1]; ++p) {
       const int row = sf.row_of[lp.row_index[p]];
       if (row >= 0 && lp.value[p] != 0.0) entries.emplace_back(row, lp.value[p]);
     }
-    sf.cols.push_back(builder.add(lo, up, lo > -inf, up < inf, entries, lp.cost[j]));
+    sf.cols[j] = builder.add(lo, up, lo > -inf, up < inf, entries, lp.cost[j]);
   }
   for (int i = 0; i < lp.num_rows; ++i) {
     const int row = sf.row_of[i];
@@ -140,9 +196,20 @@ bool build_standard_form(const LpData &lp, StandardForm &sf) {
     // a'x - s = 0 with s between the row's bounds.
     builder.add(lo, up, lo > -inf, up < inf, {{row, -1.0}}, 0.0);
   }
+  for (const ConeBlock &cone : cones) builder.add_cone(lp, cone);
   builder.pack();
   equilibrate(sf);
   return true;
+}
+
+void unrotate_cones(const StandardForm &sf, std::vector<double> &v) {
+  const double h = std::sqrt(0.5);
+  for (const ConeRange &cone : sf.cones) {
+    if (!cone.rotated) continue;
+    const double u = v[cone.first], w = v[cone.first + 1];
+    v[cone.first] = h * (u + w);
+    v[cone.first + 1] = h * (u - w);
+  }
 }
 
 }  // namespace barrier

@@ -5,11 +5,16 @@
 // and a fixed one is moved into the right-hand side; an inequality row gets a slack column with
 // the row's bounds; a row with no bounds is left out. The matrix is scaled by rows and columns
 // to even out the sizes of its entries; the scale factors are kept to undo it.
+// Members of cones are columns of their own, free of bounds (the caller has moved their bounds
+// into rows), kept together at the end and never scaled by columns, so that each cone stays a
+// cone. A rotated cone's first two members u, v are replaced by (u + v)/sqrt(2) and
+// (u - v)/sqrt(2), which turns it into an ordinary quadratic cone.
 #ifndef EXT_BARRIER_STANDARD_FORM_H
 #define EXT_BARRIER_STANDARD_FORM_H
 
 #include <vector>
 
+#include "ext/barrier/conic_form.h"
 #include "ext/barrier/ipm.h"
 #include "ext/barrier/normal_equations.h"
 
@@ -24,6 +29,13 @@ struct VarMap {
   double shift = 0.0;
 };
 
+// The columns [first, first + size) of the standard form make one quadratic cone.
+struct ConeRange {
+  int first = 0;
+  int size = 0;
+  bool rotated = false;  // the first two members carry the rotation of a rotated cone
+};
+
 struct StandardForm {
   SparseColumns a;
   std::vector<double> b;
@@ -35,10 +47,15 @@ struct StandardForm {
   std::vector<int> row_of;        // original row -> row of A, or -1
   std::vector<double> row_scale;  // per row of A
   std::vector<double> col_scale;  // per column of A
+  std::vector<ConeRange> cones;
 };
 
-// Builds the standard form of `lp`; false when a bound pair is crossed or NaN.
-bool build_standard_form(const LpData &lp, StandardForm &sf);
+// Builds the standard form of `lp` with the given cones over its columns; false when a bound
+// pair is crossed or NaN.
+bool build_standard_form(const LpData &lp, const std::vector<ConeBlock> &cones, StandardForm &sf);
+
+// Undoes the rotation of the rotated cones in a standard-form vector (primal or dual).
+void unrotate_cones(const StandardForm &sf, std::vector<double> &v);
 
 }  // namespace barrier
 

@@ -7,31 +7,12 @@
 #include <vector>
 
 #include "ext/barrier/ipm.h"
+#include "tests/ext/barrier/test_lp.h"
 
 namespace {
 
-constexpr double kInf = 1e30;
-
-struct Lp {
-  std::vector<int> start;
-  std::vector<int> index;
-  std::vector<double> value;
-  std::vector<double> cost, col_lower, col_upper, row_lower, row_upper;
-  barrier::LpData data() const {
-    barrier::LpData d;
-    d.num_rows = static_cast<int>(row_lower.size());
-    d.num_cols = static_cast<int>(cost.size());
-    d.col_start = start.data();
-    d.row_index = index.data();
-    d.value = value.data();
-    d.cost = cost.data();
-    d.col_lower = col_lower.data();
-    d.col_upper = col_upper.data();
-    d.row_lower = row_lower.data();
-    d.row_upper = row_upper.data();
-    return d;
-  }
-};
+using barriertest::kInf;
+using barriertest::Lp;
 
 barrier::IpmResult solve(const Lp &lp) {
   return barrier::solve_lp(lp.data(), {});
