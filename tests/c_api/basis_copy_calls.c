@@ -52,6 +52,7 @@ int c_api_basis_copy_calls(void) {
 int c_api_loaded_solution_calls(void) {
   int error = 0, rc = 0, status = 5, blocks = 0, type = -1;
   double start[] = {1, 2}, back[2] = {0, 0}, x[] = {3, 2}, infeasibility = -1;
+  double objective = 0, loaded = 0;
   int row_block[] = {0, 1}, col_block[] = {1, 0}, got_rows[2];
   SolverEnv *env = ZKcreateEnv(&error, NULL);
   SolverModel *model = env ? load_lp(env) : NULL;
@@ -64,6 +65,10 @@ int c_api_loaded_solution_calls(void) {
       (ZKloadPrimalSolution(model, &status, NULL, x, NULL, NULL) != 0 ||
        ZKgetInfo(model, ZK_DINFO_PINFEAS, &infeasibility) != 0 || fabs(infeasibility - 3) > 1e-12))
     rc = 2;
+  /* The objective at x: 3 * 3 + 2 * 2, also the loaded solution's objective. */
+  if (rc == 0 && (ZKcalcObjFunc(model, x, &objective) != 0 || objective != 13 ||
+                  ZKgetObjective(model, &loaded) != 0 || loaded != 13))
+    rc = 4;
   if (rc == 0 && (ZKloadBlockStructure(model, 2, row_block, col_block, 3) != 0 ||
                   ZKgetBlockStructure(model, &blocks, got_rows, NULL, &type) != 0 || blocks != 2 ||
                   type != 3 || got_rows[1] != 1))
