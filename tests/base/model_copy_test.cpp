@@ -209,6 +209,17 @@ TEST_F(CopyModelTest, InstructionListsCopyAsInstructionLists) {
   EXPECT_EQ(back_begin, 8);
   EXPECT_EQ(back_len, 8);
   EXPECT_EQ(back_numbers[1], 3);
+
+  // A permuted copy holds the linear data the lists were loaded into, as an ordinary model.
+  const int p[] = {0}, q[] = {1, 0};
+  SolverModel *permuted = ZKcopyPermutedModel(source, 0, p, q, &error, nullptr);
+  ASSERT_NE(permuted, nullptr) << error;
+  EXPECT_EQ(permuted->instr_loaded, 0);
+  std::vector<int> rows;
+  EXPECT_EQ(column(permuted, 0, &rows), (std::vector<double>{1}));
+  EXPECT_EQ(std::vector<double>(permuted->obj_coef, permuted->obj_coef + 2),
+            (std::vector<double>{-1, 2}));
+  EXPECT_EQ(permuted->rhs[0], 3);
 }
 
 // The nonlinear structure as ZKgetNLPData hands it out: begins, counts and rows of the
