@@ -17,6 +17,7 @@
 #include "base/solver_model.h"
 #include "ext/barrier/ipm.h"
 #include "mosek/barrier_crossover.h"
+#include "mosek/cone_rows.h"
 #include "zunka.h"
 
 namespace {
@@ -75,6 +76,32 @@ struct BarrierArrays {
     return d;
   }
 };
+
+// The model's quadratic blocks (the objective's in the model's sense) and cones, as the model
+// stores them.
+barrier::QuadraticData quadratic_of(const SolverModel *model) {
+  barrier::QuadraticData q;
+  if (model->qc_nz == 0) return q;
+  q.num_blocks = model->qc_num_blocks;
+  q.block_row = model->qc_block_row;
+  q.block_start = model->qc_block_start;
+  q.block_len = model->qc_block_len;
+  q.col1 = model->qc_term_col1;
+  q.col2 = model->qc_term_col2;
+  q.coef = model->qc_term_coef;
+  q.objective_factor = model->obj_sense;
+  return q;
+}
+
+barrier::ConeData cones_of(const SolverModel *model) {
+  barrier::ConeData c;
+  c.num_cones = model->num_cones;
+  c.type = model->cone_types;
+  c.begin = model->cone_begin;
+  c.len = model->cone_len;
+  c.cols = model->cone_cols;
+  return c;
+}
 
 // What the progress receiver needs, and the dispatcher's answer that stopped the run.
 struct RunState {
@@ -188,6 +215,9 @@ int status_code(SolverModel *model, barrier::IpmStatus status, const RunState &r
     case barrier::IpmStatus::kStalled:
       set(kSolStatusUnknown);
       return ZKERR_STEP_TOO_SMALL;
+    case barrier::IpmStatus::kNotConvex:
+      set(kSolStatusUnknown);
+      return ZKERR_NOT_CONVEX;
     default:
       set(kSolStatusNumericalError);
       return ZKERR_NUMERIC_INSTABILITY;
@@ -198,13 +228,16 @@ int run_barrier(SolverModel *model, int print_level) {
   LpSolution *sol = model->lp_solution;
   const BarrierArrays arrays(model);
   RunState run{model, print_level, 0};
-  const barrier::IpmResult r = barrier::solve_lp(arrays.data(), read_options(model, run));
+  const barrier::IpmResult r =
+      barrier::solve(arrays.data(), quadratic_of(model), cones_of(model), read_options(model, run));
   sol->bar_iters = r.iterations;
   sol->method = kBarrierMethodWord;
   if (r.x.size() == static_cast<size_t>(model->num_cols)) store_point(model, r);
   int rc = status_code(model, r.status, run);
   if (rc != 0 || r.status != barrier::IpmStatus::kOptimal) return rc;
-  if (model->lp_params->solver_ipmsol != 0) return 0;
+  // A basis means something for a linear model only.
+  const bool linear = model->qc_nz == 0 && model->num_cones == 0;
+  if (model->lp_params->solver_ipmsol != 0 || !linear) return 0;
   rc = barrier_crossover(model, read_crossover_tolerances(model));
   sol->method = kBarrierMethodWord;
   return rc;
@@ -217,6 +250,7 @@ int mosek6_optimize(SolverModel *model, int print_level, int /*presolve_level*/)
   if (model_alloc_lpsolution_extra(model) != 0) return ZKERR_OUT_OF_MEMORY;
   LpSolution *sol = model->lp_solution;
   sol->barrier_state = kBarrierRunning;
+  if (model->qc_nz > 0) mosek6_detect_cone_rows(model);
   const int rc = run_barrier(model, print_level);
   sol->barrier_state = kBarrierDone;
   return rc;
