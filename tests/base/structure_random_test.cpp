@@ -1,7 +1,8 @@
-// Random edit sequences over quadratic terms, cones, sets and semicontinuous variables, each
-// compared after every step with a plain model of what the calls should leave: the stored order
-// with repeats merged, refusals that change nothing, membership marks, the slot ranges that
-// replacements and deletions leave behind, and scratch marks cleared. The seed is fixed; a
+// Random edit sequences over quadratic terms, cones, sets, semicontinuous variables and the
+// nonlinear structure, each compared after every step with a plain model of what the calls
+// should leave: the stored order with repeats merged, refusals that change nothing, membership
+// marks, the slot ranges that replacements and deletions leave behind, scratch marks cleared,
+// and every query of the nonlinear entries agreeing with the matrix. The seed is fixed; a
 // failure names the step.
 #include <gtest/gtest.h>
 
@@ -504,6 +505,263 @@ TEST_F(RandomSemiContTest, ChangesAndRemovalsKeepListIndexAndBounds) {
       plain.vars = kept;
     }
     expect_same(plain, step);
+  }
+}
+
+// ---- Nonlinear structure ------------------------------------------------------------------
+
+// The matrix entries by (column, row), the nonlinear ones among them, the nonlinear objective
+// columns and the costs.
+struct PlainNlp {
+  std::map<std::pair<int, int>, double> matrix;
+  std::set<std::pair<int, int>> nonlinear;
+  std::set<int> objective;
+  std::vector<double> costs;
+
+  std::vector<int> rows_of(int col) const {
+    std::vector<int> rows;
+    for (auto [c, r] : nonlinear)
+      if (c == col) rows.push_back(r);
+    return rows;
+  }
+  std::vector<int> cols_of(int row) const {
+    std::vector<int> cols;
+    for (auto [c, r] : nonlinear)
+      if (r == row) cols.push_back(c);
+    return cols;
+  }
+  int num_vars() const {
+    std::set<int> cols(objective);
+    for (auto [c, r] : nonlinear) cols.insert(c);
+    return static_cast<int>(cols.size());
+  }
+  int num_cons() const {
+    std::set<int> rows;
+    for (auto [c, r] : nonlinear) rows.insert(r);
+    return static_cast<int>(rows.size()) + (objective.empty() ? 0 : 1);
+  }
+  // A listed entry becomes a matrix entry (value 0 when it had none) and a nonlinear one.
+  void declare(int col, int row) {
+    matrix.try_emplace({col, row}, 0.0);
+    nonlinear.insert({col, row});
+  }
+};
+
+// The code of a list that must hold indices inside 0..limit-1, each once. With `ascending` the
+// list must rise strictly, each index tested against the one before it: an equal one is a
+// repeat (2032), a smaller one a fall (2063).
+int index_list_code(const std::vector<int> &list, int limit, bool ascending) {
+  std::set<int> seen;
+  for (size_t k = 0; k < list.size(); ++k) {
+    if (list[k] < 0 || list[k] >= limit) return ZKERR_INDEX_OUT_OF_RANGE;
+    if (ascending && k > 0 && list[k] == list[k - 1]) return ZKERR_INDEX_DUPLICATE;
+    if (ascending && k > 0 && list[k] < list[k - 1]) return ZKERR_INDEX_NOT_ASCENDING;
+    if (!seen.insert(list[k]).second) return ZKERR_INDEX_DUPLICATE;
+  }
+  return 0;
+}
+
+struct RandomNlpTest : ModelFixture {
+  static constexpr int kRows = 4, kCols = 4;
+  void SetUp() override {
+    ModelFixture::SetUp();
+    LpData lp = small_lp();
+    ASSERT_EQ(lp.load(model), 0);
+    for (int j = 0; j < lp.n; ++j)
+      for (int at = lp.begins[j]; at < lp.begins[j + 1]; ++at)
+        plain.matrix[{j, lp.rows[at]}] = lp.values[at];
+    plain.costs = lp.costs;
+  }
+  // Some distinct indices below `limit` in random order, now and then a repeat or one outside.
+  static std::vector<int> random_list(Dice &dice, int limit, bool sorted) {
+    std::vector<int> list;
+    for (int i = 0; i < limit; ++i)
+      if (dice.chance(40)) list.push_back(i);
+    std::shuffle(list.begin(), list.end(), dice.engine);
+    if (sorted) std::sort(list.begin(), list.end());
+    if (dice.chance(6) && !list.empty()) list.push_back(list.front());
+    if (dice.chance(4)) list.push_back(dice.chance(50) ? -1 : limit);
+    return list;
+  }
+  static std::vector<double> random_values(Dice &dice, size_t count) {
+    std::vector<double> values;
+    for (size_t k = 0; k < count; ++k) values.push_back(dice.between(-3, 3));
+    return values;
+  }
+  int load(Dice &dice) {
+    std::vector<std::vector<int>> columns;
+    for (int j = 0; j < kCols; ++j) columns.push_back(random_list(dice, kRows, false));
+    std::vector<int> begins, counts, rows;
+    for (const std::vector<int> &c : columns) {
+      begins.push_back(static_cast<int>(rows.size()));
+      counts.push_back(static_cast<int>(c.size()));
+      rows.insert(rows.end(), c.begin(), c.end());
+    }
+    bool with_values = dice.chance(50), with_costs = dice.chance(50);
+    std::vector<double> values = random_values(dice, rows.size());
+    std::vector<int> obj = random_list(dice, kCols, false);
+    std::vector<double> costs = random_values(dice, obj.size());
+    int code = 0;
+    for (const std::vector<int> &c : columns)
+      if (code == 0) code = index_list_code(c, kRows, false);
+    if (code == 0) code = index_list_code(obj, kCols, false);
+    const int none = 0;
+    int rc = ZKloadNLPData(
+        model, begins.data(), counts.data(), with_values ? values.data() : nullptr,
+        rows.empty() ? &none : rows.data(), static_cast<int>(obj.size()),
+        obj.empty() ? nullptr : obj.data(), with_costs && !obj.empty() ? costs.data() : nullptr);
+    if (rc != code) return rc;
+    if (code != 0) return 0;
+    plain.nonlinear.clear();
+    for (int j = 0; j < kCols; ++j)
+      for (size_t k = 0; k < columns[j].size(); ++k) {
+        plain.declare(j, columns[j][k]);
+        if (with_values) plain.matrix[{j, columns[j][k]}] = values[begins[j] + k];
+      }
+    plain.objective = std::set<int>(obj.begin(), obj.end());
+    for (size_t k = 0; with_costs && k < obj.size(); ++k) plain.costs[obj[k]] = costs[k];
+    return 0;
+  }
+  int add_entries(Dice &dice) {
+    int col = dice.index(kCols);
+    std::vector<int> rows = random_list(dice, kRows, true);
+    if (dice.chance(5) && rows.size() > 1) std::swap(rows[0], rows[1]);
+    bool with_values = dice.chance(50);
+    std::vector<double> values = random_values(dice, rows.size());
+    int code =
+        col < 0 || col >= kCols ? ZKERR_INDEX_OUT_OF_RANGE : index_list_code(rows, kRows, true);
+    const int none = 0;
+    int rc = ZKaddNLPAj(model, col, static_cast<int>(rows.size()),
+                        rows.empty() ? &none : rows.data(), with_values ? values.data() : nullptr);
+    if (rc != code) return rc;
+    for (size_t k = 0; code == 0 && k < rows.size(); ++k) {
+      plain.declare(col, rows[k]);
+      plain.matrix[{col, rows[k]}] = with_values ? values[k] : 0.0;
+    }
+    return 0;
+  }
+  int change_objective(Dice &dice, bool adding) {
+    std::vector<int> cols = random_list(dice, kCols, adding);
+    if (cols.empty()) cols.push_back(dice.between(0, kCols - 1));
+    bool with_costs = dice.chance(50);
+    std::vector<double> costs = random_values(dice, cols.size());
+    int count = static_cast<int>(cols.size());
+    int code = 0;
+    if (adding) {
+      code = index_list_code(cols, kCols, true);
+      int rc = ZKaddNLPobj(model, count, cols.data(), with_costs ? costs.data() : nullptr);
+      if (rc != code) return rc;
+      for (size_t k = 0; code == 0 && k < cols.size(); ++k) {
+        plain.objective.insert(cols[k]);
+        if (with_costs) plain.costs[cols[k]] = costs[k];
+      }
+      return 0;
+    }
+    for (int c : cols)
+      if (c < 0 || c >= kCols) code = ZKERR_INDEX_OUT_OF_RANGE;
+    int rc = ZKdeleteNLPobj(model, count, cols.data());
+    if (rc != code) return rc;
+    for (size_t k = 0; code == 0 && k < cols.size(); ++k) plain.objective.erase(cols[k]);
+    return 0;
+  }
+  void reserve_room(Dice &dice) {
+    std::vector<int> extra;
+    for (int j = 0; j < kCols; ++j) extra.push_back(dice.between(0, 3));
+    ASSERT_EQ(ZKaddEmptySpacesNLPAcolumns(model, extra.data()), 0);
+  }
+  void expect_matrix(int step) {
+    std::map<std::pair<int, int>, double> stored;
+    for (int j = 0; j < kCols; ++j) {
+      int count = 0;
+      std::vector<int> rows(kRows);
+      std::vector<double> values(kRows);
+      ASSERT_EQ(ZKgetLPVariableDataj(model, j, nullptr, nullptr, nullptr, nullptr, &count,
+                                     rows.data(), values.data()),
+                0);
+      for (int k = 0; k < count; ++k) stored[{j, rows[k]}] = values[k];
+    }
+    ASSERT_EQ(stored, plain.matrix) << "seed " << kSeed << " step " << step;
+    ASSERT_EQ(std::vector<double>(model->obj_coef, model->obj_coef + kCols), plain.costs)
+        << "step " << step;
+  }
+  void expect_columns(int step) {
+    std::vector<int> begin(kCols + 1), counts(kCols), rows(kRows * kCols);
+    std::vector<double> values(kRows * kCols);
+    char flags[kRows];
+    int obj_count = -1;
+    ASSERT_EQ(ZKgetNLPData(model, begin.data(), counts.data(), values.data(), rows.data(),
+                           &obj_count, nullptr, nullptr, flags),
+              0);
+    for (int j = 0; j < kCols; ++j) {
+      std::vector<int> expected = plain.rows_of(j);
+      ASSERT_EQ(std::vector<int>(rows.begin() + begin[j], rows.begin() + begin[j] + counts[j]),
+                expected)
+          << "step " << step << " column " << j;
+      int count = -1;
+      std::vector<int> one_rows(kRows);
+      std::vector<double> one_values(kRows);
+      ASSERT_EQ(ZKgetNLPVariableDataj(model, j, &count, one_rows.data(), one_values.data()), 0);
+      one_rows.resize(count);
+      ASSERT_EQ(one_rows, expected) << "step " << step << " column " << j;
+      for (int k = 0; k < count; ++k) {
+        ASSERT_EQ(values[begin[j] + k], (plain.matrix.at({j, expected[k]}))) << "step " << step;
+        ASSERT_EQ(one_values[k], (plain.matrix.at({j, expected[k]}))) << "step " << step;
+      }
+    }
+    for (int i = 0; i < kRows; ++i)
+      ASSERT_EQ(flags[i], plain.cols_of(i).empty() ? 0 : 1) << "step " << step << " row " << i;
+    ASSERT_EQ(obj_count, static_cast<int>(plain.objective.size())) << "step " << step;
+  }
+  void expect_rows(int step) {
+    for (int i = 0; i < kRows; ++i) {
+      int count = -1;
+      std::vector<int> cols(kCols);
+      std::vector<double> values(kCols);
+      ASSERT_EQ(ZKgetNLPConstraintDatai(model, i, &count, cols.data(), values.data()), 0);
+      std::vector<int> expected = plain.cols_of(i);
+      cols.resize(count);
+      ASSERT_EQ(cols, expected) << "seed " << kSeed << " step " << step << " row " << i;
+      for (int k = 0; k < count; ++k)
+        ASSERT_EQ(values[k], (plain.matrix.at({expected[k], i}))) << "step " << step;
+    }
+  }
+  void expect_objective(int step) {
+    int count = -1;
+    std::vector<int> cols(kCols);
+    std::vector<double> costs(kCols);
+    ASSERT_EQ(ZKgetNLPObjectiveData(model, &count, cols.data(), costs.data()), 0);
+    cols.resize(count);
+    ASSERT_EQ(cols, std::vector<int>(plain.objective.begin(), plain.objective.end()))
+        << "step " << step;
+    for (int k = 0; k < count; ++k) ASSERT_EQ(costs[k], plain.costs[cols[k]]) << "step " << step;
+    ASSERT_EQ(model->num_nlp_vars, plain.num_vars()) << "step " << step;
+    ASSERT_EQ(model->num_nlp_cons, plain.num_cons()) << "step " << step;
+  }
+
+  PlainNlp plain;
+};
+
+TEST_F(RandomNlpTest, LoadsEntriesRoomAndObjectiveColumnsAgreeWithEveryQuery) {
+  Dice dice;
+  // A first structure that loads, so that every query below has one to read.
+  NlpData first;
+  first.column({1}).column({}).column({}).column({});
+  ASSERT_EQ(first.load(model), 0);
+  plain.declare(0, 1);
+  for (int step = 0; step < kSteps; ++step) {
+    int action = dice.between(0, 19);
+    if (action < 3)
+      ASSERT_EQ(load(dice), 0) << "step " << step;
+    else if (action < 11)
+      ASSERT_EQ(add_entries(dice), 0) << "step " << step;
+    else if (action < 13)
+      reserve_room(dice);
+    else
+      ASSERT_EQ(change_objective(dice, action < 17), 0) << "step " << step;
+    expect_matrix(step);
+    expect_columns(step);
+    expect_rows(step);
+    expect_objective(step);
   }
 }
 
