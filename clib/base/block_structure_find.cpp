@@ -5,9 +5,12 @@
 // columns) is found by declaring the longest rows (columns) linking until the rest falls apart:
 // the linking candidates are taken off the graph and put back one by one, shortest first, on a
 // union-find, so that the number of blocks left for every number of linking members is known
-// after one pass over the entries. The smallest number of linking members that gives the
-// requested number of blocks is chosen (with none requested: the most blocks, then the fewest
-// linking members); more blocks than requested are merged, largest first into the smallest.
+// after one pass over the entries. A split is worth having only while the linking members are
+// no more than the members of an average block: beyond that the linking part outweighs what
+// the blocks save, and any matrix falls apart once enough of it is declared linking. Among the
+// splits worth having, the smallest number of linking members that gives the requested number
+// of blocks is chosen (with none requested: the most blocks, then the fewest linking members);
+// more blocks than requested are merged, largest first into the smallest.
 //
 // Blocks are numbered from 1 in the order of their first row; block 0 holds the linking rows
 // and columns, and the rows and columns that touch no block. The stored block count includes
@@ -29,10 +32,6 @@ constexpr int kTypeIndependent = 2;
 constexpr int kTypeLinkingColumns = 3;
 constexpr int kTypeLinkingRows = 4;
 constexpr int kTypeStages = 6;
-
-// At most this share of the rows (columns) may be declared linking: past it, a "block
-// structure" is no longer one the decomposition solvers gain from.
-constexpr int kMaxLinkingShare = 5;
 
 // Graph nodes: columns 0 .. n-1, then rows n .. n+m-1.
 class Components {
@@ -78,7 +77,8 @@ struct Matrix {
   }
 };
 
-// The linking candidates (graph nodes), longest first, at most kMaxLinkingShare of their side.
+// The linking candidates (graph nodes), longest first: members of at least two entries, at most
+// half of their side (a larger linking part is never worth having).
 std::vector<int32_t> linking_candidates(const Matrix &a, bool rows) {
   const int32_t count = rows ? a.m : a.n;
   std::vector<int32_t> length(count, 0);
@@ -87,8 +87,8 @@ std::vector<int32_t> linking_candidates(const Matrix &a, bool rows) {
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(),
                    [&](int32_t x, int32_t y) { return length[x] > length[y]; });
-  int32_t limit = std::max(1, count / kMaxLinkingShare);
-  while (limit > 0 && (limit > count || length[order[limit - 1]] < 2)) --limit;
+  int32_t limit = count / 2;
+  while (limit > 0 && length[order[limit - 1]] < 2) --limit;
   order.resize(limit);
   for (int32_t &v : order) v += rows ? a.n : 0;
   return order;
@@ -124,11 +124,20 @@ std::vector<int32_t> blocks_per_linking_count(const Matrix &a, const std::vector
   return blocks;
 }
 
-size_t choose_linking_count(const std::vector<int32_t> &blocks, int requested) {
+// Whether k linking members out of `side` rows (columns) are no more than the members of an
+// average one of the blocks[k] blocks they leave.
+bool worth_linking(const std::vector<int32_t> &blocks, size_t k, int32_t side) {
+  return k == 0 || static_cast<int64_t>(k) * blocks[k] <= side - static_cast<int64_t>(k);
+}
+
+size_t choose_linking_count(const std::vector<int32_t> &blocks, int32_t side, int requested) {
   if (requested > 0)
     for (size_t k = 0; k < blocks.size(); ++k)
-      if (blocks[k] >= requested) return k;
-  return std::max_element(blocks.begin(), blocks.end()) - blocks.begin();
+      if (blocks[k] >= requested && worth_linking(blocks, k, side)) return k;
+  size_t best = 0;
+  for (size_t k = 1; k < blocks.size(); ++k)
+    if (blocks[k] > blocks[best] && worth_linking(blocks, k, side)) best = k;
+  return best;
 }
 
 // The component root of every node with the first `linking` candidates taken off, or -1 for
@@ -191,7 +200,8 @@ int find_and_store(SolverModel *model, int requested, int type) {
   std::vector<int32_t> cand;
   if (type == kTypeLinkingRows) cand = linking_candidates(a, true);
   if (type == kTypeLinkingColumns || type == kTypeStages) cand = linking_candidates(a, false);
-  const size_t linking = choose_linking_count(blocks_per_linking_count(a, cand), requested);
+  const int32_t side = type == kTypeLinkingRows ? a.m : a.n;
+  const size_t linking = choose_linking_count(blocks_per_linking_count(a, cand), side, requested);
   std::vector<int32_t> node_block;
   const int32_t blocks =
       number_blocks(a, component_of_nodes(a, cand, linking), requested, &node_block);

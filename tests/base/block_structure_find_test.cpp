@@ -125,6 +125,68 @@ TEST_F(BlockFindTest, APermutedCopyGivesTheSameBlocks) {
   expect_original_blocks(row_block, col_block);
 }
 
+TEST_F(BlockFindTest, ARowAndColumnPermutedCopyGivesTheSameBlocks) {
+  const int m = kBlocks * kBlockRows + 2, n = kBlocks * kBlockCols;
+  ASSERT_EQ(lp_of(blocks_with_linking_rows(2), m, n).load(model), 0);
+  // Reversed rows with the linking rows moved to the front; columns interleaved across blocks.
+  std::vector<int> row_perm(m), col_perm(n);
+  for (int i = 0; i < m; ++i) row_perm[i] = m - 1 - i;
+  for (int j = 0; j < n; ++j) col_perm[j] = (j % kBlocks) * kBlockCols + j / kBlocks;
+  int error = -1;
+  SolverModel *copy =
+      ZKcopyPermutedModel(model, 0, row_perm.data(), col_perm.data(), &error, nullptr);
+  ASSERT_EQ(error, 0);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(ZKfindBlockStructure(copy, 0, 4), 0);
+  Found f;
+  f.row_block.resize(m);
+  f.col_block.resize(n);
+  ASSERT_EQ(ZKgetBlockStructure(copy, &f.blocks, f.row_block.data(), f.col_block.data(), &f.type),
+            0);
+  EXPECT_EQ(ZKdeleteModel(&copy), 0);
+  EXPECT_EQ(f.blocks, kBlocks + 1);
+  EXPECT_EQ(f.type, 4);
+  // The copy's row i is the source's row row_perm[i], its column j the source's col_perm[j].
+  std::vector<int> row_block(m), col_block(n);
+  for (int i = 0; i < m; ++i) row_block[row_perm[i]] = f.row_block[i];
+  for (int j = 0; j < n; ++j) col_block[col_perm[j]] = f.col_block[j];
+  EXPECT_EQ(row_block[m - 2], 0);
+  EXPECT_EQ(row_block[m - 1], 0);
+  expect_original_blocks(row_block, col_block);
+  EXPECT_EQ(f.row_block[2], 1);  // the copy's first row of a block, after the linking rows
+}
+
+TEST_F(BlockFindTest, TheFirstStageOfATwoStageModelIsBlockZero) {
+  // Row 0 and columns 0-1 form the first stage; each of three scenarios has two rows on the
+  // first-stage columns and two columns of its own.
+  std::vector<Entry> e = {{0, 0}, {0, 1}};
+  for (int s = 0; s < 3; ++s) {
+    const int r = 1 + 2 * s, c = 2 + 2 * s;
+    for (Entry x : {Entry{r, 0}, {r, c}, {r, c + 1}, {r + 1, 1}, {r + 1, c + 1}}) e.push_back(x);
+  }
+  Found f = find(e, 7, 8, 0, 6);
+  EXPECT_EQ(f.blocks, 4);
+  EXPECT_EQ(f.type, 6);
+  EXPECT_EQ(f.row_block, (std::vector<int>{0, 1, 1, 2, 2, 3, 3}));
+  EXPECT_EQ(f.col_block, (std::vector<int>{0, 0, 1, 1, 2, 2, 3, 3}));
+}
+
+TEST_F(BlockFindTest, ALinkingPartLargerThanABlockIsNotTaken) {
+  // Four one-row blocks joined by two linking rows: the linking part outweighs every block.
+  std::vector<Entry> e = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
+  for (int l = 4; l < 6; ++l)
+    for (int j = 0; j < 4; ++j) e.push_back({l, j});
+  for (int asked : {0, 4}) {
+    SCOPED_TRACE(asked);
+    ZKdeleteModel(&model);
+    int error = 0;
+    model = ZKcreateModel(env, &error);
+    Found f = find(e, 6, 4, asked, 4);
+    EXPECT_EQ(f.blocks, 2);
+    EXPECT_EQ(f.row_block, (std::vector<int>(6, 1)));
+  }
+}
+
 TEST_F(BlockFindTest, LinkingColumnsGoToBlockZero) {
   // The transpose: four blocks of 4 rows and 3 columns joined by two linking columns.
   const int m = kBlocks * kBlockCols, n = kBlocks * kBlockRows + 2;
