@@ -57,6 +57,15 @@ struct Copy {
   int rc = 0;
 };
 
+// A simplex copy starts from the basis the model holds, when it holds one (copies are made
+// without bases); a basis the copy refuses leaves it a cold start.
+void share_basis(SolverModel *model, SolverModel *copy) {
+  std::vector<int> columns(static_cast<size_t>(model->num_cols));
+  std::vector<int> rows(static_cast<size_t>(model->num_rows));
+  if (ZKgetBasis(model, columns.data(), rows.data()) == 0)
+    ZKloadBasis(copy, columns.data(), rows.data());
+}
+
 // A copy that solves by `method` alone, reporting only to the run.
 int make_copy(SolverModel *model, int method, ConcurrentRun *run, Copy *copy) {
   int error = 0;
@@ -74,6 +83,7 @@ int make_copy(SolverModel *model, int method, ConcurrentRun *run, Copy *copy) {
   c->aux_progress_cb = nullptr;
   c->log_cb = nullptr;
   c->user_log_cb = nullptr;
+  if (method != kMethodBarrier) share_basis(model, c);
   return 0;
 }
 

@@ -399,6 +399,19 @@ TEST_F(ConcurrentTest, NetlibLpsReachTheSingleMethodOptimumAndLeaveNoThread) {
   }
 }
 
+TEST_F(ConcurrentTest, TheSimplexCopiesStartFromTheModelsBasis) {
+  read(kNetlib[1].file);
+  ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_CONCURRENT_OPTMODE, 1), 0);
+  ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
+  const LpSolution *sol = model->lp_solution;
+  EXPECT_NEAR(sol->pobj, kNetlib[1].optimum, 1e-6 * std::fabs(kNetlib[1].optimum));
+  // The barrier copy may still win the race, but a simplex winner had nothing left to do.
+  if (sol->method != 4) {
+    EXPECT_EQ(sol->sim_iters, 0);
+  }
+}
+
 TEST_F(ConcurrentTest, AnInfeasibleLpIsFoundInfeasible) {
   read(kInfeasible[0]);
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_CONCURRENT_OPTMODE, 2), 0);
