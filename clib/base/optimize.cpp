@@ -148,10 +148,10 @@ void forget_start(SolverModel *model) {
 
 // Runs the route; on numerical trouble (2019 or status 11) of a linear route, the other simplex
 // method, then the method asked for with the scaling switched, each from a cold start. The
-// iterations of every attempt count.
-int solve_with_fallback(SolverModel *model, OptimizeRoute route, int method) {
-  int rc = run_and_measure(model, route, method);
-  if (!optimize_route_is_linear(route) || route == OptimizeRoute::kBoundRule) return rc;
+// iterations of every attempt count; *route becomes the route of the last attempt.
+int solve_with_fallback(SolverModel *model, OptimizeRoute *route, int method) {
+  int rc = run_and_measure(model, *route, method);
+  if (!optimize_route_is_linear(*route) || *route == OptimizeRoute::kBoundRule) return rc;
   LpParamBlock *lp = model->lp_params;
   const int32_t scaling = lp->lp_scale;
   const int retries[][2] = {{other_method(method), scaling}, {method, scaling != 0 ? 0 : 1}};
@@ -161,7 +161,8 @@ int solve_with_fallback(SolverModel *model, OptimizeRoute route, int method) {
     const double sim = sol->sim_iters, bar = sol->bar_iters;
     forget_start(model);
     lp->lp_scale = retry[1];
-    rc = run_and_measure(model, optimize_choose_route(model, retry[0]), retry[0]);
+    *route = optimize_choose_route(model, retry[0]);
+    rc = run_and_measure(model, *route, retry[0]);
     lp->lp_scale = scaling;
     sol->sim_iters += sim;
     sol->bar_iters += bar;
@@ -233,7 +234,7 @@ void close_solve(SolverModel *model, OptimizeRoute route, int method, int rc) {
 int optimize_model(SolverModel *model, int method) {
   if (method < kMethodFree || method > kMethodNonlinear) return ZKERR_UNKNOWN_SOLVER;
   if (model->status == kModelStatusNoData) return ZKERR_MODEL_NOT_LOADED;
-  const OptimizeRoute route = optimize_choose_route(model, method);
+  OptimizeRoute route = optimize_choose_route(model, method);
   int rc = optimize_route_refusal(model, route);
   if (rc != 0) return rc;
   BreakScope breaks(model);
@@ -241,7 +242,7 @@ int optimize_model(SolverModel *model, int method) {
   rc = cut_rows.attach();
   if (rc != 0) return rc;
   rc = prepare_solution(model);
-  if (rc == 0) rc = solve_with_fallback(model, route, method);
+  if (rc == 0) rc = solve_with_fallback(model, &route, method);
   close_solve(model, route, method, rc);
   return rc;
 }

@@ -52,6 +52,7 @@ int load_kind(SolverModel *model, Kind kind) {
 struct Progress {
   std::vector<int> locations;
   bool saw_pool = false;
+  bool saw_unscaled = false;  // a call while the scaling was off
   int stop_at_call = 0;  // 0: never stop
   int calls = 0;
 };
@@ -60,6 +61,7 @@ int record_progress(SolverModel *model, int location, void *data) {
   auto *p = static_cast<Progress *>(data);
   p->locations.push_back(location);
   p->saw_pool = p->saw_pool || model->cut_pool != nullptr;
+  p->saw_unscaled = p->saw_unscaled || model->lp_params->lp_scale == 0;
   return ++p->calls == p->stop_at_call ? 1 : 0;
 }
 
@@ -322,28 +324,35 @@ struct FallbackCase {
   int failures;  // runs that report numerical trouble
   int rc;
   int32_t method_word;  // of the run that answered
+  OptimizeRoute route;  // of the run that answered
 };
 
 TEST_F(RoutesTest, NumericalTroubleIsRetriedByAnotherMethodThenScaling) {
   const FallbackCase cases[] = {
-      {"dual fails once: primal answers", 2, 1, 0, 2},
-      {"primal fails once: dual answers", 1, 1, 0, 3},
-      {"barrier fails once: primal answers", 3, 1, 0, 2},
-      {"twice: the dual again, scaling switched", 2, 2, 0, 3},
-      {"every attempt fails", 2, 3, ZKERR_NUMERIC_INSTABILITY, -1},
+      {"dual fails once: primal answers", 2, 1, 0, 2, OptimizeRoute::kPrimalSimplex},
+      {"primal fails once: dual answers", 1, 1, 0, 3, OptimizeRoute::kDualSimplex},
+      {"barrier fails once: primal answers", 3, 1, 0, 2, OptimizeRoute::kPrimalSimplex},
+      {"twice: the dual again, scaling switched", 2, 2, 0, 3, OptimizeRoute::kDualSimplex},
+      {"every attempt fails", 2, 3, ZKERR_NUMERIC_INSTABILITY, -1, OptimizeRoute::kDualSimplex},
   };
   for (const FallbackCase &c : cases) {
     SCOPED_TRACE(c.name);
     fresh();
     ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);
     set(kPlain);
+    Progress progress;
+    ASSERT_EQ(ZKsetCallback(model, record_progress, &progress), 0);
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0.0), 0);
     optimize_inject_numerical_trouble(c.failures);
     int status = -1;
     EXPECT_EQ(ZKoptimize(model, c.method, &status), c.rc);
     optimize_inject_numerical_trouble(0);
+    // Only the retry after two failures runs without scaling.
+    EXPECT_EQ(progress.saw_unscaled, c.failures == 2);
     const LpSolution *sol = model->lp_solution;
     EXPECT_EQ(model->lp_params->lp_scale, 1);  // the scaling is put back
     EXPECT_EQ(model->last_solve_error, 0);
+    EXPECT_EQ(sol->route, static_cast<int32_t>(c.route));
     if (c.rc != 0) {
       EXPECT_EQ(status, kSolStatusNumericalError);
       continue;
