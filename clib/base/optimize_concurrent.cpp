@@ -7,8 +7,8 @@
 // the solve; the copies write no log lines.
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -116,11 +116,12 @@ void solve_copy(ConcurrentRun *run, Copy *copy, int index) {
 // not be started (the others are stopped and joined).
 int run_copies(ConcurrentRun *run, std::vector<Copy> *copies) {
   std::vector<std::thread> threads;
+  threads.reserve(copies->size());  // no allocation while threads run
   int rc = 0;
   try {
     for (size_t i = 0; i < copies->size(); ++i)
       threads.emplace_back(solve_copy, run, &(*copies)[i], static_cast<int>(i));
-  } catch (const std::system_error &) {
+  } catch (const std::exception &) {
     run->stop.store(true);
     rc = ZKERR_OUT_OF_MEMORY;
   }
@@ -194,16 +195,24 @@ std::vector<int> concurrent_methods(int method) {
   return methods;
 }
 
-void discard_copies(std::vector<Copy> *copies) {
-  for (Copy &copy : *copies) ZKdeleteModel(&copy.model);
-}
+// The copies of a run, deleted with the scope (after their threads were joined).
+struct CopySet {
+  std::vector<Copy> copies = std::vector<Copy>(3);
+  CopySet() = default;
+  CopySet(const CopySet &) = delete;
+  CopySet &operator=(const CopySet &) = delete;
+  ~CopySet() {
+    for (Copy &copy : copies) ZKdeleteModel(&copy.model);
+  }
+};
 
 }  // namespace
 
 int optimize_concurrent(SolverModel *model, int method) {
   ConcurrentRun run;
   run.model = model;
-  std::vector<Copy> copies(3);
+  CopySet set;
+  std::vector<Copy> &copies = set.copies;
   const std::vector<int> methods = concurrent_methods(method);
   int rc = 0;
   for (size_t i = 0; i < copies.size() && rc == 0; ++i)
@@ -215,6 +224,5 @@ int optimize_concurrent(SolverModel *model, int method) {
     rc = take_solution(model, copies[winner >= 0 ? winner : 0]);
     if (run.user_stop.load() && winner < 0) rc = ZKERR_USER_INTERRUPT;
   }
-  discard_copies(&copies);
   return rc;
 }
