@@ -1214,8 +1214,8 @@ ZK_API int ZKloadBlockStructure(SolverModel *model, int blocks, int *row_block, 
  * count includes block 0. Types: 2 independent blocks; 3 blocks joined by linking columns; 4
  * blocks joined by linking rows; 6 stages (as 3, the first stage in block 0). `blocks` asks for
  * that many blocks numbered from 1 (more found are merged; fewer found are kept); 0 or less takes
- * as many as can be found. Linking rows (columns) are never more than the rows (columns) of an
- * average block. Returns 0, 2010, 2009 (no data), 2040 (another type), 2001. */
+ * as many as can be found. At most half of the rows (columns) are linking. Returns 0, 2010, 2009
+ * (no data), 2040 (another type), 2001. */
 ZK_API int ZKfindBlockStructure(SolverModel *model, int blocks, int type);
 /* Gives the model a block structure of time stages: rows row_begin[s] .. row_begin[s+1] - 1 and
  * columns col_begin[s] .. col_begin[s+1] - 1 form stage s (stages + 1 entries each; a row in

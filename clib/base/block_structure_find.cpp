@@ -5,12 +5,11 @@
 // columns) is found by declaring the longest rows (columns) linking until the rest falls apart:
 // the linking candidates are taken off the graph and put back one by one, shortest first, on a
 // union-find, so that the number of blocks left for every number of linking members is known
-// after one pass over the entries. A split is worth having only while the linking members are
-// no more than the members of an average block: beyond that the linking part outweighs what
-// the blocks save, and any matrix falls apart once enough of it is declared linking. Among the
-// splits worth having, the smallest number of linking members that gives the requested number
-// of blocks is chosen (with none requested: the most blocks, then the fewest linking members);
-// more blocks than requested are merged, largest first into the smallest.
+// after one pass over the entries. At most half of the rows (columns) may be linking: a larger
+// linking part would outweigh the blocks it separates. The smallest number of linking members
+// that gives the requested number of blocks is chosen (with none requested: the most blocks,
+// then the fewest linking members); more blocks than requested are merged, largest first into
+// the smallest.
 //
 // Blocks are numbered from 1 in the order of their first row; block 0 holds the linking rows
 // and columns, and the rows and columns that touch no block. The stored block count includes
@@ -124,19 +123,13 @@ std::vector<int32_t> blocks_per_linking_count(const Matrix &a, const std::vector
   return blocks;
 }
 
-// Whether k linking members out of `side` rows (columns) are no more than the members of an
-// average one of the blocks[k] blocks they leave.
-bool worth_linking(const std::vector<int32_t> &blocks, size_t k, int32_t side) {
-  return k == 0 || static_cast<int64_t>(k) * blocks[k] <= side - static_cast<int64_t>(k);
-}
-
-size_t choose_linking_count(const std::vector<int32_t> &blocks, int32_t side, int requested) {
+size_t choose_linking_count(const std::vector<int32_t> &blocks, int requested) {
   if (requested > 0)
     for (size_t k = 0; k < blocks.size(); ++k)
-      if (blocks[k] >= requested && worth_linking(blocks, k, side)) return k;
+      if (blocks[k] >= requested) return k;
   size_t best = 0;
   for (size_t k = 1; k < blocks.size(); ++k)
-    if (blocks[k] > blocks[best] && worth_linking(blocks, k, side)) best = k;
+    if (blocks[k] > blocks[best]) best = k;
   return best;
 }
 
@@ -200,8 +193,7 @@ int find_and_store(SolverModel *model, int requested, int type) {
   std::vector<int32_t> cand;
   if (type == kTypeLinkingRows) cand = linking_candidates(a, true);
   if (type == kTypeLinkingColumns || type == kTypeStages) cand = linking_candidates(a, false);
-  const int32_t side = type == kTypeLinkingRows ? a.m : a.n;
-  const size_t linking = choose_linking_count(blocks_per_linking_count(a, cand), side, requested);
+  const size_t linking = choose_linking_count(blocks_per_linking_count(a, cand), requested);
   std::vector<int32_t> node_block;
   const int32_t blocks =
       number_blocks(a, component_of_nodes(a, cand, linking), requested, &node_block);

@@ -171,19 +171,25 @@ TEST_F(BlockFindTest, TheFirstStageOfATwoStageModelIsBlockZero) {
   EXPECT_EQ(f.col_block, (std::vector<int>{0, 0, 1, 1, 2, 2, 3, 3}));
 }
 
-TEST_F(BlockFindTest, ALinkingPartLargerThanABlockIsNotTaken) {
-  // Four one-row blocks joined by two linking rows: the linking part outweighs every block.
-  std::vector<Entry> e = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
-  for (int l = 4; l < 6; ++l)
-    for (int j = 0; j < 4; ++j) e.push_back({l, j});
-  for (int asked : {0, 4}) {
-    SCOPED_TRACE(asked);
+TEST_F(BlockFindTest, AtMostHalfOfTheRowsAreLinking) {
+  // Four one-row blocks joined by two linking rows (a third of the rows) are found; joined by
+  // five (more than half of the rows), the matrix is one block.
+  for (int linking : {2, 5}) {
+    SCOPED_TRACE(linking);
+    std::vector<Entry> e = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
+    for (int l = 4; l < 4 + linking; ++l)
+      for (int j = 0; j < 4; ++j) e.push_back({l, j});
     ZKdeleteModel(&model);
     int error = 0;
     model = ZKcreateModel(env, &error);
-    Found f = find(e, 6, 4, asked, 4);
-    EXPECT_EQ(f.blocks, 2);
-    EXPECT_EQ(f.row_block, (std::vector<int>(6, 1)));
+    Found f = find(e, 4 + linking, 4, 0, 4);
+    if (linking == 2) {
+      EXPECT_EQ(f.blocks, 5);
+      EXPECT_EQ(f.row_block, (std::vector<int>{1, 2, 3, 4, 0, 0}));
+    } else {
+      EXPECT_EQ(f.blocks, 2);
+      EXPECT_EQ(f.row_block, (std::vector<int>(9, 1)));
+    }
   }
 }
 
