@@ -15,8 +15,6 @@ constexpr int32_t kSolverLocal = 4;
 constexpr int32_t kSolverLocalDefault = 7;
 constexpr int32_t kSolverMultistart = 9;
 constexpr int32_t kLocalSolverVersion = 3;
-// The continuous solution's method word after a multistart solve.
-constexpr int32_t kMultistartMethodWord = 6;
 
 enum class NlpChoice { kNone, kLocal, kMultistart };
 
@@ -67,7 +65,7 @@ int optimize_nlp(SolverModel *model) {
     }
     case NlpChoice::kMultistart: {
       const int rc = mswquest_solve(model);
-      model->lp_solution->method = kMultistartMethodWord;
+      model->lp_solution->method = kMethodWordMultistart;
       return rc;
     }
     case NlpChoice::kNone:

@@ -24,7 +24,6 @@ constexpr int32_t kWordPrimal = 2;
 constexpr int32_t kWordDual = 3;
 constexpr int32_t kWordBarrier = 4;
 constexpr int32_t kWordNonlinear = 5;
-constexpr int32_t kWordMultistart = 6;
 
 enum class ModelClass { kLinear, kQuadratic, kConic, kNonlinear };
 
@@ -148,7 +147,7 @@ int optimize_route_location(OptimizeRoute route, int method, int32_t method_word
       return kLocBarrier;
     case kWordNonlinear:
       return kLocLocalNlp;
-    case kWordMultistart:
+    case kMethodWordMultistart:
       return kLocMultistart;
     default:
       break;

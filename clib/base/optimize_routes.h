@@ -16,6 +16,9 @@ constexpr int kMethodPrimal = 1;
 constexpr int kMethodDual = 2;
 constexpr int kMethodBarrier = 3;
 constexpr int kMethodNonlinear = 4;
+// The continuous solution's method word (method used plus 1) after a multistart solve: the
+// multistart solver's choice in ZK_IPARAM_NLP_SOLVER (9) plus 1.
+constexpr int32_t kMethodWordMultistart = 10;
 
 // The route a solve took; the continuous solution's `route` word keeps it for the callers and
 // the tests that check the choice.

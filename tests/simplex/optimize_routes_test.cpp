@@ -53,7 +53,7 @@ struct Progress {
   std::vector<int> locations;
   bool saw_pool = false;
   bool saw_unscaled = false;  // a call while the scaling was off
-  int stop_at_call = 0;  // 0: never stop
+  int stop_at_call = 0;       // 0: never stop
   int calls = 0;
 };
 
@@ -190,6 +190,32 @@ TEST_F(RoutesTest, EachModelClassAndMethodTakesItsRoute) {
       EXPECT_EQ(closing_location(progress), c.location);
     }
   }
+}
+
+TEST(RouteLocation, TheClosingLocationFollowsTheMethodThatAnswered) {
+  using R = OptimizeRoute;
+  struct Case {
+    R route;
+    int method;
+    int32_t word;
+    int location;
+  };
+  const Case cases[] = {
+      {R::kPresolvedLp, 2, 2, kLocPrimalSimplex},
+      {R::kConcurrent, 3, 3, kLocDualSimplex},
+      {R::kConcurrent, 1, 4, kLocBarrier},
+      {R::kNonlinear, 4, 5, kLocLocalNlp},
+      {R::kNonlinear, 4, kMethodWordMultistart, kLocMultistart},
+      // Nothing produced: by the route and the method asked for.
+      {R::kNonlinear, 0, -1, kLocLocalNlp},
+      {R::kBoundRule, 3, -1, kLocPrimalSimplex},
+      {R::kBarrier, 3, -1, kLocBarrier},
+      {R::kPresolvedLp, 1, -1, kLocPrimalSimplex},
+      {R::kDualSimplex, 0, -1, kLocDualSimplex},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(optimize_route_location(c.route, c.method, c.word), c.location)
+        << static_cast<int>(c.route) << " " << c.method << " " << c.word;
 }
 
 TEST_F(RoutesTest, ARefusedRouteKeepsTheStoredSolution) {
