@@ -125,7 +125,9 @@ int run_and_measure(SolverModel *model, OptimizeRoute route, int method) {
   }
   int rc = optimize_run_route(model, route, method);
   if (rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR) return rc;
-  return optimize_route_is_linear(route) ? measure_solution(model, rc) : rc;
+  // Quadratic terms and cones are not in the linear data the measure reads.
+  const bool solved_as_lp = model_is_linear(model) || model->nlp_params->nlp_solve_as_lp != 0;
+  return optimize_route_is_linear(route) && solved_as_lp ? measure_solution(model, rc) : rc;
 }
 
 bool is_numerical_trouble(const SolverModel *model, int rc) {

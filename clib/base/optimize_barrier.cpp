@@ -7,8 +7,8 @@
 #include "zunka.h"
 
 int optimize_barrier_refusal(const SolverModel *model) {
-  const bool linear = model_is_linear(model) || model->nlp_params->nlp_solve_as_lp != 0;
-  return linear ? 0 : ZKERR_NOT_SUPPORTED;
+  const bool nonlinear = model->nlp_nz != 0 || model->nlp_obj_nz != 0 || model->instr_loaded;
+  return nonlinear && model->nlp_params->nlp_solve_as_lp == 0 ? ZKERR_NOT_SUPPORTED : 0;
 }
 
 int optimize_barrier(SolverModel *model) {

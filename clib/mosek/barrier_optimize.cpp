@@ -149,7 +149,7 @@ bool report_progress(RunState &run, const barrier::IpmProgress &p) {
 // tolerances.
 barrier::IpmOptions read_options(const SolverModel *model, RunState &run) {
   const LpParamBlock *lp = model->lp_params;
-  const bool conic = model->num_cones > 0;
+  const bool conic = model->num_cones > 0 && model->nlp_params->nlp_solve_as_lp == 0;
   barrier::IpmOptions options;
   options.tol_pfeas = conic ? lp->ipm_co_tol_pfeas : lp->ipm_tol_pfeas;
   options.tol_dfeas = conic ? lp->ipm_co_tol_dfeas : lp->ipm_tol_dfeas;
@@ -228,15 +228,18 @@ int run_barrier(SolverModel *model, int print_level) {
   LpSolution *sol = model->lp_solution;
   const BarrierArrays arrays(model);
   RunState run{model, print_level, 0};
+  // A model solved as its linear part hands over its matrix and costs only.
+  const bool as_lp = model->nlp_params->nlp_solve_as_lp != 0;
   const barrier::IpmResult r =
-      barrier::solve(arrays.data(), quadratic_of(model), cones_of(model), read_options(model, run));
+      barrier::solve(arrays.data(), as_lp ? barrier::QuadraticData{} : quadratic_of(model),
+                     as_lp ? barrier::ConeData{} : cones_of(model), read_options(model, run));
   sol->bar_iters = r.iterations;
   sol->method = kBarrierMethodWord;
   if (r.x.size() == static_cast<size_t>(model->num_cols)) store_point(model, r);
   int rc = status_code(model, r.status, run);
   if (rc != 0 || r.status != barrier::IpmStatus::kOptimal) return rc;
-  // A basis means something for a linear model only.
-  const bool linear = model->qc_nz == 0 && model->num_cones == 0;
+  // A basis means something for a linear program only.
+  const bool linear = as_lp || (model->qc_nz == 0 && model->num_cones == 0);
   if (model->lp_params->solver_ipmsol != 0 || !linear) return 0;
   rc = barrier_crossover(model, read_crossover_tolerances(model));
   sol->method = kBarrierMethodWord;

@@ -190,3 +190,96 @@ TEST_F(BarrierBinding, QueriesOutsideARunAreNotAvailable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The small LP of tiny_lp.h (max 3x + 2y, x + y <= 4, x + 3y <= 7, 0 <= x <= 3, y >= 0) with a
+// quadratic objective term or a cone, solved through ZKoptimize by every method that reaches
+// the barrier.
+enum class Extra { kQuadratic, kCone };
+
+struct ClassCase {
+  const char *name;
+  Extra extra;
+  int method;
+  double objective, x, y;
+};
+
+// max 3x + 2y - 0.5 x^2: on x + 3y = 7 the objective is 7x/3 + 14/3 - x^2/2, largest at
+// x = 7/3, y = 14/9 (x + y < 4), objective 133/18; row dual 2/3.
+// y >= |x| (cone Q(y; x)): on x + 3y = 7 with y = x, x = y = 7/4, objective 35/4.
+const ClassCase kClassCases[] = {
+    {"quadratic, free", Extra::kQuadratic, 0, 133.0 / 18, 7.0 / 3, 14.0 / 9},
+    {"quadratic, primal", Extra::kQuadratic, 1, 133.0 / 18, 7.0 / 3, 14.0 / 9},
+    {"quadratic, barrier", Extra::kQuadratic, 3, 133.0 / 18, 7.0 / 3, 14.0 / 9},
+    {"cone, free", Extra::kCone, 0, 35.0 / 4, 7.0 / 4, 7.0 / 4},
+    {"cone, dual", Extra::kCone, 2, 35.0 / 4, 7.0 / 4, 7.0 / 4},
+    {"cone, nonlinear", Extra::kCone, 4, 35.0 / 4, 7.0 / 4, 7.0 / 4},
+};
+
+TEST_F(BarrierBinding, QuadraticAndConicModelsAreSolvedByTheBarrier) {
+  for (const ClassCase &c : kClassCases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);
+    if (c.extra == Extra::kQuadratic) {
+      const int rows[] = {-1}, cols[] = {0};
+      const double values[] = {-1.0};
+      ASSERT_EQ(ZKloadQCData(model, 1, rows, cols, cols, values), 0);
+    } else {
+      const int begins[] = {0, 2}, members[] = {1, 0};
+      ASSERT_EQ(ZKloadConeData(model, 1, "Q", begins, members), 0);
+    }
+    int status = -1;
+    ASSERT_EQ(ZKoptimize(model, c.method, &status), 0);
+    EXPECT_EQ(status, kSolStatusOptimal);
+    const LpSolution *sol = model->lp_solution;
+    EXPECT_NEAR(sol->pobj, c.objective, 1e-7);
+    EXPECT_NEAR(sol->x[0], c.x, 1e-6);
+    EXPECT_NEAR(sol->x[1], c.y, 1e-6);
+    EXPECT_EQ(sol->col_basis[0], -1);  // an interior point, no basis
+    EXPECT_GT(sol->bar_iters, 0);
+    EXPECT_EQ(sol->sim_iters, 0);
+    if (c.extra == Extra::kQuadratic) {
+      EXPECT_EQ(model->qc_cone_state, -1);
+    }
+  }
+}
+
+// The public convex QP (its quadratic objective after the linear part's ENDATA, as the file
+// comes) reaches the optimum of Clp's quadratic solvers, proved optimal by a dual bound in the
+// solver's own tests.
+TEST_F(BarrierBinding, PublicQuadraticProgramReachesItsOptimum) {
+  const std::string text = mpstest::fixture_text("samples/share2qp.mps");
+  const std::string joined =
+      text.substr(0, text.find("ENDATA")) + text.substr(text.find("QUADOBJ"));
+  fresh();
+  const std::string path = dir.write("model.mps", joined);
+  ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);
+  int status = -1;
+  ASSERT_EQ(ZKoptimize(model, 3, &status), 0);
+  EXPECT_EQ(status, kSolStatusOptimal);
+  EXPECT_NEAR(model->lp_solution->pobj, -4.00923576e+02, 1e-6 * 4.0e+02);
+}
+
+TEST_F(BarrierBinding, InfeasibleAndUnboundedConicModelsAreReportedSo) {
+  // y >= |x| with x >= 3 and y <= 2: no point.
+  TinyLp infeasible{1, 0.0, {1, 1}, {2}, "L", {0, 0, 1}, {0}, {1}, {3, 0}, {kInf, kInf}};
+  // min -x with y >= |x| and y free of any upper limit: unbounded.
+  TinyLp unbounded{1, 0.0, {-1, 0}, {0}, "G", {0, 1, 2}, {0, 0}, {1, 1}, {0, 0}, {kInf, kInf}};
+  const struct {
+    const TinyLp lp;
+    int status;
+  } cases[] = {{infeasible, kSolStatusInfeasible}, {unbounded, kSolStatusInfeasibleOrUnbounded}};
+  for (const auto &c : cases) {
+    fresh();
+    ASSERT_EQ(load_tiny_lp(model, c.lp), 0);
+    const int begins[] = {0, 2}, members[] = {1, 0};
+    ASSERT_EQ(ZKloadConeData(model, 1, "Q", begins, members), 0);
+    int status = -1;
+    EXPECT_EQ(ZKoptimize(model, 3, &status), 0);
+    EXPECT_EQ(status, c.status);
+  }
+}
+
+}  // namespace

@@ -339,9 +339,9 @@ TEST_F(OptimizeTest, RefusalsChangeNothing) {
   ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);
   EXPECT_EQ(solve(5, nullptr), ZKERR_UNKNOWN_SOLVER);
   EXPECT_EQ(solve(-1, nullptr), ZKERR_UNKNOWN_SOLVER);
-  model->qc_nz = 1;
+  model->nlp_nz = 1;
   EXPECT_EQ(solve(0, nullptr), ZKERR_NOT_SUPPORTED);
-  model->qc_nz = 0;
+  model->nlp_nz = 0;
   EXPECT_EQ(model->lp_solution, nullptr);
 }
 
