@@ -139,24 +139,27 @@ ConicBuild Builder::add_quadratic_block(const QuadraticData &qd, int b) {
     if (!has_lower && !has_upper) return ConicBuild::kBuilt;  // a free row bounds nothing
     sign = has_upper ? 1.0 : -1.0;
   }
-  std::vector<Entries> f_rows;
+  std::vector<std::vector<Entries>> parts;
   if (!factor_quadratic_block(qd.col1 + first, qd.col2 + first, qd.coef + first, qd.block_len[b],
-                              sign, f_rows))
+                              sign, parts))
     return ConicBuild::kNotConvex;
-  if (f_rows.empty()) return ConicBuild::kBuilt;
-  ConeBlock cone{'R', {}};
-  const int t = add_column(row < 0 ? 1.0 : 0.0, -inf, inf);
-  if (row >= 0) columns_[t].emplace_back(row, sign);
-  cone.cols.push_back(t);
-  cone.cols.push_back(add_column(0.0, 1.0, 1.0));
-  for (const Entries &f : f_rows) {
-    const int z = add_column(0.0, -inf, inf);
-    const int link = add_row(0.0, 0.0);  // z - f'x = 0
-    columns_[z].emplace_back(link, 1.0);
-    for (const auto &[j, v] : f) columns_[j].emplace_back(link, -v);
-    cone.cols.push_back(z);
+  // One cone per group of columns that share terms: small cones keep the normal equations
+  // sparse (a diagonal block gives one cone of three members per column).
+  for (const std::vector<Entries> &f_rows : parts) {
+    ConeBlock cone{'R', {}};
+    const int t = add_column(row < 0 ? 1.0 : 0.0, -inf, inf);
+    if (row >= 0) columns_[t].emplace_back(row, sign);
+    cone.cols.push_back(t);
+    cone.cols.push_back(add_column(0.0, 1.0, 1.0));
+    for (const Entries &f : f_rows) {
+      const int z = add_column(0.0, -inf, inf);
+      const int link = add_row(0.0, 0.0);  // z - f'x = 0
+      columns_[z].emplace_back(link, 1.0);
+      for (const auto &[j, v] : f) columns_[j].emplace_back(link, -v);
+      cone.cols.push_back(z);
+    }
+    model_.cones.push_back(std::move(cone));
   }
-  model_.cones.push_back(std::move(cone));
   return ConicBuild::kBuilt;
 }
 
@@ -213,7 +216,8 @@ LpData ConicModel::view() const {
 }
 
 bool factor_quadratic_block(const int *col1, const int *col2, const double *coef, int num_terms,
-                            double sign, std::vector<std::vector<std::pair<int, double>>> &rows) {
+                            double sign,
+                            std::vector<std::vector<std::vector<std::pair<int, double>>>> &parts) {
   // Local numbers for the columns the block uses, and their groups.
   std::vector<int> cols;
   for (int t = 0; t < num_terms; ++t) {
@@ -252,7 +256,9 @@ bool factor_quadratic_block(const int *col1, const int *col2, const double *coef
     if (groups[g].empty()) continue;
     std::vector<int> global;
     for (int i : groups[g]) global.push_back(cols[i]);
+    std::vector<Entries> rows;
     if (!factor_dense(dense[g], global, rows)) return false;
+    if (!rows.empty()) parts.push_back(std::move(rows));
   }
   return true;
 }

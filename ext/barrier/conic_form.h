@@ -36,11 +36,13 @@ ConicBuild build_conic_model(const LpData &lp, const QuadraticData &quadratic,
                              const ConeData &cones, ConicModel &model);
 
 // Factors the symmetric matrix of one quadratic block (terms as in QuadraticData, multiplied by
-// `sign`) as F'F; F's rows are returned sparse over the caller's columns. False when the matrix
-// is not positive semidefinite. Columns that share no term are factored apart, so a diagonal or
-// block-diagonal matrix costs no more than its blocks.
+// `sign`) as F'F. Columns linked by terms form a group, factored apart from the others, so a
+// diagonal or block-diagonal matrix costs no more than its blocks; each group with a nonzero
+// factor appends its rows of F (sparse over the caller's columns) as one part. False when the
+// matrix is not positive semidefinite.
 bool factor_quadratic_block(const int *col1, const int *col2, const double *coef, int num_terms,
-                            double sign, std::vector<std::vector<std::pair<int, double>>> &rows);
+                            double sign,
+                            std::vector<std::vector<std::vector<std::pair<int, double>>>> &parts);
 
 }  // namespace barrier
 

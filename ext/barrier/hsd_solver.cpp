@@ -52,7 +52,7 @@ struct Targets {
 };
 
 // Centring steps taken once a conic program meets the tolerances.
-constexpr int kCentringSteps = 2;
+constexpr int kCentringSteps = 4;
 
 class HsdSolver {
  public:
@@ -99,7 +99,13 @@ class HsdSolver {
   void direction(const Residuals &r, double eta, const Targets &t, Direction &d) const;
   double max_step(const Direction &d) const;
   double central_step(const Direction &d, double alpha) const;
-  bool centre();
+  bool centre(const Residuals &r);
+  // With cones, a small tau alone does not tell an infeasible program from one whose optimum is
+  // large (the quadratic rewrite squares the columns' sizes): kappa then falls towards zero
+  // with mu, where a certificate keeps it. Certificates are looked for only while kappa holds.
+  bool kappa_falling(double last_kappa) const {
+    return !sf_.cones.empty() && pt_.kappa < 0.5 * last_kappa;
+  }
   void step(const Direction &d, double alpha);
   bool is_optimal(const Residuals &r, double tol_scale, IpmProgress &progress) const;
   IpmStatus certificate() const;
@@ -493,12 +499,12 @@ double HsdSolver::central_step(const Direction &d, double alpha) const {
 // Over a cone an optimal point is only as accurate along the cone's boundary as the pair is
 // centred: a pair off the central path by a fraction theta leaves the point off by about
 // theta sqrt(mu) there, where the objective does not see it. Centring brings that down to
-// about mu. False when the step could not be computed; the point is then kept.
-bool HsdSolver::centre() {
+// about mu. False, with the point as it was, when the step could not be computed or its point
+// no longer meets the tolerances.
+bool HsdSolver::centre(const Residuals &r) {
+  const Point before = pt_;
   if (!scale() || !factor()) return false;
   solve_augmented(chat_, sf_.b, p_, q_);
-  Residuals r;
-  residuals(r);
   Targets t;
   Direction none, d;
   none.dx.assign(n_, 0.0);
@@ -508,10 +514,13 @@ bool HsdSolver::centre() {
   set_corrector_targets(none, mu(), t);
   direction(r, 0.0, t, d);
   const double alpha = central_step(d, std::min(1.0, 0.995 * max_step(d)));
-  for (double v : d.dx)
-    if (!std::isfinite(v)) return false;
   step(d, alpha);
-  return true;
+  Residuals after;
+  residuals(after);
+  IpmProgress progress{};
+  if (is_optimal(after, 1.0, progress)) return true;
+  pt_ = before;
+  return false;
 }
 
 void HsdSolver::step(const Direction &d, double alpha) {
@@ -588,20 +597,21 @@ HsdOutcome HsdSolver::run() {
   Targets t;
   const int count = degree();
   int slow_steps = 0, centring_steps = 0;
+  double last_kappa = HUGE_VAL;
   for (int iter = 0;; ++iter) {
     out.iterations = iter;
     residuals(r);
     const double mu_now = mu();
     IpmProgress progress{iter, 0, 0, 0, 0, mu_now};
     if (is_optimal(r, 1.0, progress)) {
-      if (centring_steps >= kCentringSteps || sf_.cones.empty() || !centre()) {
-        out.status = IpmStatus::kOptimal;
-        break;
+      if (centring_steps < kCentringSteps && !sf_.cones.empty() && centre(r)) {
+        ++centring_steps;
+        continue;
       }
-      ++centring_steps;
-      continue;
+      out.status = IpmStatus::kOptimal;
+      break;
     }
-    if (pt_.tau < pt_.kappa) {
+    if (pt_.tau < pt_.kappa && !kappa_falling(last_kappa)) {
       const IpmStatus cert = certificate();
       if (cert != IpmStatus::kOptimal) {
         out.status = cert;
@@ -639,6 +649,7 @@ HsdOutcome HsdSolver::run() {
     set_corrector_targets(affine, sigma * mu_now, t);
     direction(r, 1.0 - sigma, t, full);
     const double alpha = central_step(full, std::min(1.0, 0.995 * max_step(full)));
+    last_kappa = pt_.kappa;
     step(full, alpha);
     slow_steps = (alpha < 1e-3 || mu() > 0.99 * mu_now) ? slow_steps + 1 : 0;
     if (slow_steps >= 8) {

@@ -360,18 +360,21 @@ TEST(IpmQuadratic, SemidefiniteBlocksFactorIntoTheirRank) {
   // x^2 + 2xy + y^2 = (x + y)^2 has rank one; two unlinked columns factor apart.
   const int col1[] = {0, 0, 1, 2}, col2[] = {0, 1, 1, 2};
   const double coef[] = {2, 2, 2, 8};
-  std::vector<std::vector<std::pair<int, double>>> rows;
-  ASSERT_TRUE(barrier::factor_quadratic_block(col1, col2, coef, 4, 1.0, rows));
-  ASSERT_EQ(rows.size(), 2u);
+  std::vector<std::vector<std::vector<std::pair<int, double>>>> parts;
+  ASSERT_TRUE(barrier::factor_quadratic_block(col1, col2, coef, 4, 1.0, parts));
+  ASSERT_EQ(parts.size(), 2u);
+  ASSERT_EQ(parts[0].size(), 1u);
+  ASSERT_EQ(parts[1].size(), 1u);
   // F'F reproduces the matrix [[2, 2, 0], [2, 2, 0], [0, 0, 8]].
   double product[3][3] = {};
-  for (const auto &row : rows)
-    for (const auto &[i, a] : row)
-      for (const auto &[j, b] : row) product[i][j] += a * b;
+  for (const auto &part : parts)
+    for (const auto &row : part)
+      for (const auto &[i, a] : row)
+        for (const auto &[j, b] : row) product[i][j] += a * b;
   const double expected[3][3] = {{2, 2, 0}, {2, 2, 0}, {0, 0, 8}};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) EXPECT_NEAR(product[i][j], expected[i][j], 1e-12) << i << j;
-  EXPECT_FALSE(barrier::factor_quadratic_block(col1, col2, coef, 4, -1.0, rows));
+  EXPECT_FALSE(barrier::factor_quadratic_block(col1, col2, coef, 4, -1.0, parts));
 }
 
 // Interior pairs (x, s) of one cone of size 4.

@@ -102,6 +102,40 @@ TEST_F(IpmSamples, QuadraticProgramReachesTheOptimumOfClpOrBetter) {
   EXPECT_NEAR(objective(r), -4.00923576e+02, 1e-8 * std::fabs(bound));
 }
 
+// Netlib programs with 0.5 x_j^2 added to the objective for every column: one small cone per
+// column in the rewrite, sizes of the optimum from 1e-4 to 1e4. Each point must meet the dual
+// bound computed from it.
+TEST_F(IpmSamples, NetlibProgramsWithASquaredTermPerColumnReachTheirOptima) {
+  for (const char *file :
+       {"netlib/afiro.mps.gz", "netlib/blend.mps.gz", "netlib/sc105.mps.gz", "netlib/kb2.mps.gz",
+        "netlib/share2b.mps.gz", "netlib/stocfor1.mps.gz"}) {
+    SCOPED_TRACE(file);
+    fresh();
+    const std::string path = dir.write("model.mps", mpstest::fixture_text(file));
+    ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0);
+    const Arrays arrays(model);
+    const int n = model->num_cols;
+    std::vector<int> row{-1}, start{0}, len{n}, cols(n);
+    std::vector<double> coef(n, 1.0);
+    for (int j = 0; j < n; ++j) cols[j] = j;
+    barrier::QuadraticData q;
+    q.num_blocks = 1;
+    q.block_row = row.data();
+    q.block_start = start.data();
+    q.block_len = len.data();
+    q.col1 = q.col2 = cols.data();
+    q.coef = coef.data();
+    const barrier::IpmResult r = barrier::solve(arrays.data(), q, {}, {});
+    ASSERT_EQ(r.status, barrier::IpmStatus::kOptimal);
+    EXPECT_LE(r.primal_infeas, 1e-6 * (1.0 + arrays.largest_bound()));
+    double unmatched = 0.0;
+    const double bound = wolfe_bound(arrays, q, r, unmatched);
+    EXPECT_LE(unmatched, 1e-6);
+    EXPECT_LE(r.primal_obj - bound, 1e-6 * (1.0 + std::fabs(bound)));
+    EXPECT_GE(r.primal_obj - bound, -1e-6 * (1.0 + std::fabs(bound)));
+  }
+}
+
 // The linear part and the cones of the sample; its set section is no section of the format
 // and its quadratic objective excludes cones, so both are left out.
 std::string cone_text(const std::string &extra_bounds) {
