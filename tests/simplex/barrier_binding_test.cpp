@@ -11,6 +11,7 @@
 #include "base/solution_records.h"
 #include "mosek/barrier_callback_info.h"
 #include "mosek/barrier_optimize.h"
+#include "mosek/simplex_task.h"
 #include "tests/io/mps_test_files.h"
 #include "tiny_lp.h"
 
@@ -280,6 +281,26 @@ TEST_F(BarrierBinding, InfeasibleAndUnboundedConicModelsAreReportedSo) {
     EXPECT_EQ(ZKoptimize(model, 3, &status), 0);
     EXPECT_EQ(status, c.status);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BarrierBinding, ANonConvexQuadraticObjectiveIsRefusedAsSuch) {
+  // min x^2 is convex; max 3x + 2y + 0.5 x^2 is not.
+  ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);
+  const int rows[] = {-1}, cols[] = {0};
+  const double values[] = {1.0};
+  ASSERT_EQ(ZKloadQCData(model, 1, rows, cols, cols, values), 0);
+  int status = -1;
+  EXPECT_EQ(ZKoptimize(model, 3, &status), ZKERR_NOT_CONVEX);
+  EXPECT_EQ(status, kSolStatusUnknown);
+}
+
+TEST_F(BarrierBinding, TheBarrierLayerOffersNoSimplexToInstall) {
+  EXPECT_EQ(mosek6_install_simplex_task(env), ZKERR_NOT_SUPPORTED);
+  EXPECT_EQ(env->ext_solver, nullptr);
 }
 
 }  // namespace
