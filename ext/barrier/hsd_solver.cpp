@@ -107,7 +107,13 @@ class HsdSolver {
     return !sf_.cones.empty() && pt_.kappa < 0.5 * last_kappa;
   }
   void step(const Direction &d, double alpha);
-  bool is_optimal(const Residuals &r, double tol_scale, IpmProgress &progress) const;
+  // The largest of the relative residuals and gap, each divided by its tolerance (at most 1
+  // at an optimum); fills the measures into `progress`.
+  double optimality_ratio(const Residuals &r, IpmProgress &progress) const;
+  bool is_optimal(const Residuals &r, double tol_scale, IpmProgress &progress) const {
+    return optimality_ratio(r, progress) <= tol_scale;
+  }
+  IpmStatus settle_on_best(IpmStatus failure);
   IpmStatus certificate() const;
   void fill(HsdOutcome &out) const;
   bool upper(int j) const { return sf_.has_upper[j] != 0; }
@@ -133,6 +139,8 @@ class HsdSolver {
   int num_cone_members_ = 0;
   double b_norm_, c_norm_, u_norm_;
   Point pt_;
+  Point best_;  // the point with the smallest optimality ratio so far
+  double best_ratio_ = HUGE_VAL;
   Vec dinv_, p_, q_, chat_, ctilde_;
   double u_wv_u_ = 0.0;  // u' V^-1 W u
 };
@@ -535,7 +543,7 @@ void HsdSolver::step(const Direction &d, double alpha) {
   pt_.kappa += alpha * d.dkappa;
 }
 
-bool HsdSolver::is_optimal(const Residuals &r, double tol_scale, IpmProgress &progress) const {
+double HsdSolver::optimality_ratio(const Residuals &r, IpmProgress &progress) const {
   const double tau = pt_.tau;
   double uw = 0.0;
   for (int j = 0; j < n_; ++j)
@@ -547,8 +555,17 @@ bool HsdSolver::is_optimal(const Residuals &r, double tol_scale, IpmProgress &pr
   progress.dual_infeas = norm_inf(r.rd) / tau / (1.0 + c_norm_);
   const double gap =
       std::fabs(progress.primal_obj - progress.dual_obj) / (1.0 + std::fabs(progress.primal_obj));
-  return progress.primal_infeas <= opt_.tol_pfeas * tol_scale &&
-         progress.dual_infeas <= opt_.tol_dfeas * tol_scale && gap <= opt_.tol_rel_gap * tol_scale;
+  return std::max({progress.primal_infeas / opt_.tol_pfeas, progress.dual_infeas / opt_.tol_dfeas,
+                   gap / opt_.tol_rel_gap});
+}
+
+// When the iterations break down or stall, the best point met so far is the answer if it
+// came within a thousand times the tolerances: near the end the last digits of the residuals
+// are noise, and the last point need not be the best.
+IpmStatus HsdSolver::settle_on_best(IpmStatus failure) {
+  if (!(best_ratio_ <= 1e3)) return failure;
+  pt_ = best_;
+  return IpmStatus::kOptimal;
 }
 
 // Checks the iterate for a certificate of infeasibility (used once tau has fallen below kappa).
@@ -603,7 +620,12 @@ HsdOutcome HsdSolver::run() {
     residuals(r);
     const double mu_now = mu();
     IpmProgress progress{iter, 0, 0, 0, 0, mu_now};
-    if (is_optimal(r, 1.0, progress)) {
+    const double ratio = optimality_ratio(r, progress);
+    if (ratio < best_ratio_) {
+      best_ratio_ = ratio;
+      best_ = pt_;
+    }
+    if (ratio <= 1.0) {
       if (centring_steps < kCentringSteps && !sf_.cones.empty() && centre(r)) {
         ++centring_steps;
         continue;
@@ -628,8 +650,7 @@ HsdOutcome HsdSolver::run() {
     }
     // Scaling of this iteration and the two solves that serve both directions.
     if (!scale() || !factor()) {
-      out.status =
-          is_optimal(r, 1e3, progress) ? IpmStatus::kOptimal : IpmStatus::kNumericalFailure;
+      out.status = settle_on_best(IpmStatus::kNumericalFailure);
       break;
     }
     solve_augmented(chat_, sf_.b, p_, q_);
@@ -654,7 +675,11 @@ HsdOutcome HsdSolver::run() {
     slow_steps = (alpha < 1e-3 || mu() > 0.99 * mu_now) ? slow_steps + 1 : 0;
     if (slow_steps >= 8) {
       residuals(r);
-      out.status = is_optimal(r, 1e3, progress) ? IpmStatus::kOptimal : IpmStatus::kStalled;
+      if (optimality_ratio(r, progress) < best_ratio_) {
+        best_ratio_ = 0.0;  // the point as it stands is the best
+        best_ = pt_;
+      }
+      out.status = settle_on_best(IpmStatus::kStalled);
       out.iterations = iter + 1;
       break;
     }
