@@ -249,6 +249,7 @@ int run_barrier(SolverModel *model, int print_level) {
 }  // namespace
 
 int mosek6_optimize(SolverModel *model, int print_level, int /*presolve_level*/) {
+  if (!model) return ZKERR_NULL_POINTER;
   if (!model->lp_solution && model_alloc_lpsolution(model) != 0) return ZKERR_OUT_OF_MEMORY;
   if (model_alloc_lpsolution_extra(model) != 0) return ZKERR_OUT_OF_MEMORY;
   LpSolution *sol = model->lp_solution;

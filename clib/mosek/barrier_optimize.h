@@ -16,8 +16,8 @@ struct SolverModel;
 // turned into an optimal basis (barrier_crossover.h). `print_level` at least 1 sends one line per
 // iteration to the model's log. `presolve_level` is accepted for the callers; the solver works on
 // the model as it is. Returns 0 (statuses 1 optimal, 2 basic optimal, 3 infeasible, 6 infeasible or
-// unbounded), 2016 iteration limit, 2017 time limit, 2023 stopped, 2021 no more progress, 2018 a
-// quadratic block that is not convex, 2019 numerical failure, or 2001.
+// unbounded), 2010 without a model, 2016 iteration limit, 2017 time limit, 2023 stopped, 2021 no
+// more progress, 2018 a quadratic block that is not convex, 2019 numerical failure, or 2001.
 int mosek6_optimize(SolverModel *model, int print_level, int presolve_level);
 
 #endif

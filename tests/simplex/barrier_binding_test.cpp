@@ -1,6 +1,8 @@
 // The barrier route's binding: crossover from the interior point, the barrier parameters read
 // at the start of a run, progress and queries at the barrier locations, the time limit, the
-// print level's log lines and the progress queries outside a run.
+// print level's log lines and the progress queries outside a run; quadratic and conic models
+// through ZKoptimize (hand-worked optima, the public QP, infeasible and unbounded cones, a
+// non-convex objective), and the simplex the layer does not offer.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -177,6 +179,7 @@ TEST_F(BarrierBinding, PrintLevelOneLogsOneLinePerIteration) {
 }
 
 TEST_F(BarrierBinding, QueriesOutsideARunAreNotAvailable) {
+  EXPECT_EQ(mosek6_optimize(nullptr, 0, 0), ZKERR_NULL_POINTER);
   double value = 0;
   EXPECT_EQ(mosek6_get_callback_info(nullptr, 2, ZK_DINFO_POBJ, &value), ZKERR_NULL_POINTER);
   EXPECT_EQ(mosek6_get_callback_info(model, 2, ZK_DINFO_POBJ, nullptr), ZKERR_NULL_POINTER);
