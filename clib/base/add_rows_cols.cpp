@@ -21,6 +21,7 @@
 #include "base/model_free.h"
 #include "base/modify.h"
 #include "base/modify_names.h"
+#include "base/set_rules.h"
 #include "base/solution_records.h"
 #include "base/solver_model.h"
 #include "nlp/code_mirror.h"
@@ -49,19 +50,6 @@ int check_begins(const int *begins, int count) {
   if (begins[0] < 0) return ZKERR_BAD_COLUMN_BEGINS;
   for (int k = 0; k < count; ++k)
     if (begins[k + 1] < begins[k]) return ZKERR_BAD_COLUMN_BEGINS;
-  return 0;
-}
-
-// The set_work scratch with room for 3n zeroed entries.
-int ready_set_work(SolverModel *model) {
-  const int64_t needed = 3 * static_cast<int64_t>(model->num_cols);
-  if (model->set_work && model->set_work_capacity >= needed) return 0;
-  mem_free_and_null(&model->set_work);
-  model->set_work_capacity = 0;
-  if (mem_calloc_ints(&model->set_work, static_cast<uint64_t>(std::max<int64_t>(needed, 1)),
-                      __FILE__, __LINE__) != 0)
-    return ZKERR_OUT_OF_MEMORY;
-  model->set_work_capacity = static_cast<int32_t>(needed);
   return 0;
 }
 
@@ -96,7 +84,7 @@ int check_rows(SolverModel *model, const RowArgs &a, int32_t *touched) {
   if (!a.begins) return 0;
   if (!a.values || !a.cols) return ZKERR_NULL_POINTER;
   int rc = check_begins(a.begins, a.count);
-  if (rc == 0) rc = ready_set_work(model);
+  if (rc == 0) rc = set_work_ready(model);
   if (rc == 0) rc = count_row_entries(model, a, touched);
   return rc;
 }

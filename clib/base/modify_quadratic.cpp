@@ -99,12 +99,10 @@ int delete_terms(SolverModel *model, int count, const int *rows) {
 extern "C" ZK_API int ZKaddQCterms(SolverModel *model, int count, const int *rows, const int *cols1,
                                    const int *cols2, const double *values) {
   if (count == 0) return 0;
-  if (!model) return ZKERR_NULL_POINTER;
-  if (model->nlp_nz + model->nlp_obj_nz + model->cone_nz != 0) return ZKERR_MODEL_ALREADY_LOADED;
-  if (!rows || !cols1 || !cols2 || !values) return ZKERR_NULL_POINTER;
-  if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
+  const QcInput in{count, rows, cols1, cols2, values};
+  if (int rc = qc_check_call(model, in); rc != 0) return rc;
   if (model->qc_nz == 0) return ZKloadQCData(model, count, rows, cols1, cols2, values);
-  return add_terms(model, {count, rows, cols1, cols2, values});
+  return add_terms(model, in);
 }
 
 extern "C" ZK_API int ZKdeleteQCterms(SolverModel *model, int count, const int *rows) {

@@ -67,6 +67,14 @@ bool merge_group(const int32_t *col2, double *coef, int32_t first, int32_t end, 
 
 }  // namespace
 
+int qc_check_call(const SolverModel *model, const QcInput &in) {
+  if (!model) return ZKERR_NULL_POINTER;
+  if (model->nlp_nz + model->nlp_obj_nz + model->cone_nz != 0) return ZKERR_MODEL_ALREADY_LOADED;
+  if (!in.rows || !in.cols1 || !in.cols2 || !in.values) return ZKERR_NULL_POINTER;
+  if (in.count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
+  return 0;
+}
+
 int qc_take_census(const SolverModel *model, const QcInput &in, const int32_t *row_block,
                    QcCensus *c) {
   const int32_t m = model->num_rows;

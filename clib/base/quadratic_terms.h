@@ -49,6 +49,10 @@ struct QcScratch {
   int allocate(int32_t n, int32_t max_len);
 };
 
+// The checks of a call that gives `in.count` != 0 terms, before any term is read: 2010 for no
+// model or a missing array, 2030 when the model holds nonlinear or cone data, 2050 for a
+// negative count; else 0.
+int qc_check_call(const SolverModel *model, const QcInput &in);
 // Checks every term in input order (its row lies in -1..m-1, else 2052; with `row_block` given,
 // the row has no block yet, else 2062; both columns lie in 0..n-1, else 2049) and counts the
 // nonzero ones. Returns 0, one of those codes or 2001; nothing of the model changes.

@@ -8,20 +8,8 @@
 #include <math.h>
 #include <stddef.h>
 
+#include "max_lp.h"
 #include "zunka.h"
-
-static SolverModel *load_lp(SolverEnv *env) {
-  int error = 0;
-  const double cost[] = {3, 2}, rhs[] = {4, 7}, values[] = {1, 1, 1, 3};
-  const double lower[] = {0, 0}, upper[] = {3, 1e30};
-  const int begins[] = {0, 2, 4}, rows[] = {0, 1, 0, 1};
-  SolverModel *model = ZKcreateModel(env, &error);
-  if (!model) return NULL;
-  if (ZKloadLPData(model, 2, 2, -1, 0.0, cost, rhs, "LL", 4, begins, NULL, values, rows, lower,
-                   upper) != 0)
-    return NULL;
-  return model;
-}
 
 /* A copy takes the source's optimal basis and solves in no iterations. */
 static int copy_and_warm_start(SolverModel *model) {
@@ -35,14 +23,14 @@ static int copy_and_warm_start(SolverModel *model) {
   if (ZKloadBasis(copy, cols, rows) != 0) return 4;
   if (ZKoptimize(copy, 1, &status) != 0 || status != 2) return 5;
   if (ZKgetInfo(copy, ZK_IINFO_SIM_ITER, &iterations) != 0 || iterations != 0) return 6;
-  if (ZKgetObjective(copy, &objective) != 0 || fabs(objective - 11) > 1e-9) return 7;
+  if (ZKgetObjective(copy, &objective) != 0 || !near(objective, 11)) return 7;
   return ZKdeleteModel(&copy) == 0 ? 0 : 8;
 }
 
 int c_api_basis_copy_calls(void) {
   int error = 0, rc = 0;
   SolverEnv *env = ZKcreateEnv(&error, NULL);
-  SolverModel *model = env ? load_lp(env) : NULL;
+  SolverModel *model = env ? create_max_lp(env) : NULL;
   rc = model ? copy_and_warm_start(model) : 99;
   if (env) ZKdeleteEnv(&env);
   return rc;
@@ -55,7 +43,7 @@ int c_api_loaded_solution_calls(void) {
   double objective = 0, loaded = 0;
   int row_block[] = {0, 1}, col_block[] = {1, 0}, got_rows[2];
   SolverEnv *env = ZKcreateEnv(&error, NULL);
-  SolverModel *model = env ? load_lp(env) : NULL;
+  SolverModel *model = env ? create_max_lp(env) : NULL;
   if (!model) rc = 99;
   if (rc == 0 && (ZKloadVarStartPoint(model, start) != 0 || ZKgetVarStartPoint(model, back) != 0 ||
                   back[1] != 2))

@@ -5,27 +5,10 @@
  * x = 3 at its upper bound; y and r1's slack basic, so B = [(1, 3)' (0, 1)'] and B^-1 e_0 puts
  * 1 at y's position and -3 at the slack's. Each function returns 0 when the calls behaved as
  * documented, else the number of the check that failed. */
-#include <math.h>
 #include <stddef.h>
 
+#include "max_lp.h"
 #include "zunka.h"
-
-static SolverModel *load_lp(SolverEnv *env) {
-  int error = 0;
-  const double cost[] = {3, 2}, rhs[] = {4, 7}, values[] = {1, 1, 1, 3};
-  const double lower[] = {0, 0}, upper[] = {3, 1e30};
-  const int begins[] = {0, 2, 4}, rows[] = {0, 1, 0, 1};
-  SolverModel *model = ZKcreateModel(env, &error);
-  if (!model) return NULL;
-  if (ZKloadLPData(model, 2, 2, -1, 0.0, cost, rhs, "LL", 4, begins, NULL, values, rows, lower,
-                   upper) != 0)
-    return NULL;
-  return model;
-}
-
-static int near(double a, double b) {
-  return fabs(a - b) <= 1e-9;
-}
 
 /* The value at `index` of a sparse result, 0 when it is not listed. */
 static double entry(int count, const int *indices, const double *values, int index) {
@@ -73,7 +56,7 @@ int c_api_basis_calls(void) {
   int error = 0, rc = 0, status = 0, row = -5, column = 1, one = 1, count = 0, positions[2];
   double ray[2];
   SolverEnv *env = ZKcreateEnv(&error, NULL);
-  SolverModel *model = env ? load_lp(env) : NULL;
+  SolverModel *model = env ? create_max_lp(env) : NULL;
   if (!model) rc = 1;
   if (rc == 0 && (ZKoptimize(model, 2, &status) != 0 || status != 2)) rc = 2;
   if (rc == 0 && check_algebra(model) != 0) rc = 10 + check_algebra(model);
@@ -97,7 +80,7 @@ int c_api_dual_calls(void) {
   int error = 0, rc = 0, status = 0;
   double objective = 0;
   SolverEnv *env = ZKcreateEnv(&error, NULL);
-  SolverModel *model = env ? load_lp(env) : NULL;
+  SolverModel *model = env ? create_max_lp(env) : NULL;
   SolverModel *dual = env ? ZKcreateModel(env, &error) : NULL;
   if (!model || !dual) rc = 1;
   if (rc == 0 && ZKgetDualModel(model, dual) != 0) rc = 2;

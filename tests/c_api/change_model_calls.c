@@ -2,26 +2,17 @@
  * sides, costs, row and column types and coefficients changed between solves, rows and columns
  * added and deleted, range values read back. Each function returns 0 when the calls behaved as
  * documented, else the number of the first check that failed. */
-#include <math.h>
 #include <stddef.h>
 
+#include "max_lp.h"
 #include "zunka.h"
-
-/* max 3x + 2y  s.t.  x + y <= 4,  x + 3y <= 7,  0 <= x <= 3,  y >= 0: objective 11. */
-static int load_max_lp(SolverModel *model) {
-  const double costs[2] = {3, 2}, rhs[2] = {4, 7}, values[4] = {1, 1, 1, 3};
-  const double lower[2] = {0, 0}, upper[2] = {3, 1e30};
-  const int begins[3] = {0, 2, 4}, rows[4] = {0, 1, 0, 1};
-  return ZKloadLPData(model, 2, 2, -1, 0.0, costs, rhs, "LL", 4, begins, NULL, values, rows, lower,
-                      upper);
-}
 
 static int solved_to(SolverModel *model, double objective) {
   int status = 0;
   double value = 0;
   if (ZKoptimize(model, 2, &status) != 0 || status != 2) return 0;
   if (ZKgetInfo(model, ZK_DINFO_POBJ, &value) != 0) return 0;
-  return fabs(value - objective) <= 1e-9;
+  return near(value, objective);
 }
 
 int c_api_change_model(void) {

@@ -5,27 +5,10 @@
  *
  * max 3x + 2y  s.t.  x + y <= 4,  x + 3y <= 7,  0 <= x <= 3,  y >= 0:
  * x = (3, 1), objective 11, duals (2, 0), reduced costs (1, 0), slacks (0, 1). */
-#include <math.h>
 #include <stddef.h>
 
+#include "max_lp.h"
 #include "zunka.h"
-
-static SolverModel *load_lp(SolverEnv *env) {
-  int error = 0;
-  const double cost[] = {3, 2}, rhs[] = {4, 7}, values[] = {1, 1, 1, 3};
-  const double lower[] = {0, 0}, upper[] = {3, 1e30};
-  const int begins[] = {0, 2, 4}, rows[] = {0, 1, 0, 1};
-  SolverModel *model = ZKcreateModel(env, &error);
-  if (!model) return NULL;
-  if (ZKloadLPData(model, 2, 2, -1, 0.0, cost, rhs, "LL", 4, begins, NULL, values, rows, lower,
-                   upper) != 0)
-    return NULL;
-  return model;
-}
-
-static int near(double a, double b) {
-  return fabs(a - b) <= 1e-9;
-}
 
 static int check_solution(SolverModel *model) {
   double x[2], y[2], s[2], d[2], objective = 0;
@@ -44,7 +27,7 @@ static int check_solution(SolverModel *model) {
 int c_api_optimize_calls(void) {
   int error = 0, rc = 0, status = 0, method;
   SolverEnv *env = ZKcreateEnv(&error, NULL);
-  SolverModel *model = env ? load_lp(env) : NULL;
+  SolverModel *model = env ? create_max_lp(env) : NULL;
   if (!model) rc = 10;
   for (method = 1; rc == 0 && method <= 2; ++method) {
     if (ZKoptimize(model, method, &status) != 0 || status != 2) rc = 10 + method;
@@ -65,7 +48,7 @@ static int stop_at_once(SolverModel *model, int location, void *calls) {
 int c_api_optimize_stop_call(void) {
   int error = 0, rc = 0, calls = 0;
   SolverEnv *env = ZKcreateEnv(&error, NULL);
-  SolverModel *model = env ? load_lp(env) : NULL;
+  SolverModel *model = env ? create_max_lp(env) : NULL;
   if (!model) rc = 1;
   if (rc == 0 && ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0.0) != 0) rc = 2;
   if (rc == 0 && ZKsetCallback(model, stop_at_once, &calls) != 0) rc = 3;

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,8 @@
 
 namespace {
 
+using mpstest::append_log_line;
+using mpstest::file_text;
 using mpstest::TempDir;
 
 // The model as the queries hand it back, names without trailing blanks (the fixed reader pads
@@ -331,11 +332,6 @@ bool program_exists(const char *name) {
   return std::system(command.c_str()) == 0;
 }
 
-std::string file_text(const std::string &path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The number after `label` in `text`, or NaN.
 double number_after(const std::string &text, const std::string &label) {
   size_t at = text.find(label);
@@ -584,14 +580,7 @@ TEST_F(StructuredModelTest, SetsThatCannotBeMarkersAreLeftOutAndLogged) {
   const int members[] = {0, 1, 1, 2};  // column 1 in both sets
   ASSERT_EQ(ZKloadSETSData(model, 2, types, nullptr, begins, members), 0);
   std::string log;
-  ASSERT_EQ(ZKsetModelLogfunc(
-                model,
-                [](void *, const char *text, void *user) {
-                  *static_cast<std::string *>(user) += text;
-                  return 0;
-                },
-                &log),
-            0);
+  ASSERT_EQ(ZKsetModelLogfunc(model, append_log_line, &log), 0);
   std::string written = dir.path() + "/sets.mps";
   ASSERT_EQ(ZKwriteMPSFile(model, written.c_str(), 0), 0);
   EXPECT_EQ(file_text(written).find("SOSORG"), std::string::npos);

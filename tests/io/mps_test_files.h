@@ -1,6 +1,6 @@
-// Helpers of the MPS reader tests: a temporary folder for files written by a test, the public
-// test files (unpacked when they are gzip files), and an MpsModel read from a file that frees
-// itself.
+// Helpers of the MPS reader and writer tests: a temporary folder for files written by a test,
+// the text of a written file, the public test files (unpacked when they are gzip files), a log
+// routine that collects the lines, and an MpsModel read from a file that frees itself.
 #ifndef TESTS_IO_MPS_TEST_FILES_H
 #define TESTS_IO_MPS_TEST_FILES_H
 
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "io/mpsread.h"
@@ -41,6 +42,18 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// The whole content of the file at `path`, byte for byte ("" when it cannot be read).
+inline std::string file_text(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A log routine that appends each line to the std::string `user` points to.
+inline int append_log_line(void *, const char *text, void *user) {
+  *static_cast<std::string *>(user) += text;
+  return 0;
+}
 
 // The whole content of a fixture file under tests/fixtures/mps, unpacked when it ends in .gz.
 inline std::string fixture_text(const std::string &relative) {

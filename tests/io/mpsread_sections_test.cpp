@@ -13,6 +13,7 @@
 
 namespace {
 
+using mpstest::append_log_line;
 using mpstest::ReadModel;
 using mpstest::TempDir;
 
@@ -209,10 +210,7 @@ TEST(MpsReaderCones, AColumnInTwoConesLogsTheInvalidMark) {
   MpsReadOptions options;
   options.format = 0;
   options.print_level = 5;
-  options.log = [](void *, const char *text, void *user) {
-    *static_cast<std::string *>(user) += text;
-    return 0;
-  };
+  options.log = append_log_line;
   options.log_user_data = &log;
   for (const Case &c : cases) {
     log.clear();

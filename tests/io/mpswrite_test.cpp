@@ -6,8 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "io/mpswrite.h"
@@ -17,6 +15,8 @@
 
 namespace {
 
+using mpstest::append_log_line;
+using mpstest::file_text;
 using mpstest::TempDir;
 
 std::string free_text(double value) {
@@ -85,13 +85,6 @@ TEST(MpsWriterNumbers, FixedTextsKeepTheDigitsThatFitTwelveColumns) {
   for (const Case &c : cases) EXPECT_EQ(fixed_text(c.value), c.text) << c.value;
 }
 
-std::string read_text(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The small model of the file tests:
 //   rows lim (L, 4), dem (G, 1), bal (E, 0); objective "cost" with constant 7
 //   x: cost 1,    lim 1, dem 2           [0, inf]
@@ -131,7 +124,7 @@ struct MpsWriterTest : ModelFixture {
   std::string write(int format) {
     std::string path = dir.path() + "/out.mps";
     EXPECT_EQ(ZKwriteMPSFile(model, path.c_str(), format), 0);
-    return read_text(path);
+    return file_text(path);
   }
   TempDir dir;
 };
@@ -271,14 +264,7 @@ TEST_F(MpsWriterTest, AMaximizationGetsTheRemarkBlockOfItsWriteStyle) {
        "ROWS\n"},
   };
   std::string log;
-  ASSERT_EQ(ZKsetModelLogfunc(
-                model,
-                [](void *, const char *text, void *user) {
-                  *static_cast<std::string *>(user) += text;
-                  return 0;
-                },
-                &log),
-            0);
+  ASSERT_EQ(ZKsetModelLogfunc(model, append_log_line, &log), 0);
   for (const Style &s : styles) {
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MPS_OBJ_WRITESTYLE, s.style), 0);
     log.clear();
