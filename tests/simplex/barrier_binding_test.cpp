@@ -70,7 +70,9 @@ struct Seen {
   std::vector<int> bar_iters;
   std::vector<double> pobj;
   int sim_iter_answer = -1;
+  int running_word = -1;  // information item 1274 during the run
   int stop_at_call = -1;  // the barrier call that answers "stop", or -1
+  bool stop_in_crossover = false;
 };
 
 int watch(SolverModel *model, int location, void *data) {
@@ -80,6 +82,7 @@ int watch(SolverModel *model, int location, void *data) {
     double pobj = 0;
     EXPECT_EQ(ZKgetCallbackInfo(model, 2, ZK_IINFO_BAR_ITER, &iter), 0);
     EXPECT_EQ(ZKgetCallbackInfo(model, 2, ZK_DINFO_POBJ, &pobj), 0);
+    EXPECT_EQ(ZKgetInfo(model, 1274, &seen->running_word), 0);
     seen->bar_iters.push_back(iter);
     seen->pobj.push_back(pobj);
     if (seen->barrier_calls++ == seen->stop_at_call) return 1;
@@ -87,6 +90,7 @@ int watch(SolverModel *model, int location, void *data) {
   if (location == 3 && !model->lp_solution->final_report) {
     ++seen->crossover_calls;
     EXPECT_EQ(ZKgetCallbackInfo(model, 3, ZK_IINFO_SIM_ITER, &seen->sim_iter_answer), 0);
+    if (seen->stop_in_crossover) return 1;
   }
   return 0;
 }
@@ -103,6 +107,19 @@ TEST_F(BarrierBinding, ProgressAtTheBarrierAndCrossoverLocationsWithRunningValue
   EXPECT_NEAR(seen.pobj.back(), -3.1501872802e+02, 1e-3 * 3.15e+02);
   EXPECT_GT(seen.crossover_calls, 0);
   EXPECT_GT(seen.sim_iter_answer, 0);
+  EXPECT_EQ(seen.running_word, 0);  // -1 while the barrier works, shown as 0
+}
+
+TEST_F(BarrierBinding, ACallbackStopsTheCrossover) {
+  read("netlib/boeing2.mps.gz");
+  ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0.0), 0);
+  Seen seen;
+  seen.stop_in_crossover = true;
+  ASSERT_EQ(ZKsetCallback(model, watch, &seen), 0);
+  EXPECT_EQ(ZKoptimize(model, 3, nullptr), ZKERR_USER_INTERRUPT);
+  EXPECT_EQ(seen.crossover_calls, 1);
+  EXPECT_GT(model->lp_solution->bar_iters, 0);
+  EXPECT_EQ(model->lp_solution->ipm_status, kSolStatusOptimal);
 }
 
 TEST_F(BarrierBinding, ACallbackStopsTheBarrier) {
