@@ -133,6 +133,11 @@ int query_data_readable(const SolverModel *model) {
                                                                        : 0;
 }
 
+int query_model_readable(const SolverModel *model) {
+  if (!model) return ZKERR_NULL_POINTER;
+  return query_data_readable(model);
+}
+
 int32_t query_model_status(const SolverModel *model) {
   return model->lp_solution ? model->lp_solution->model_status : model->status;
 }

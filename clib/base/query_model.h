@@ -15,6 +15,8 @@ struct SolverModel;
 
 // 0 when the model's data may be read now, else 2009.
 int query_data_readable(const SolverModel *model);
+// The same, with 2010 for no model.
+int query_model_readable(const SolverModel *model);
 // The model status that the information item ZK_IINFO_MODEL_STATUS reports: the continuous
 // solution's model status, or the model's status word when it has no continuous solution.
 int32_t query_model_status(const SolverModel *model);

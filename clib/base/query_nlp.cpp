@@ -22,11 +22,6 @@ void put(T *out, T value) {
   if (out) *out = value;
 }
 
-int check_readable(const SolverModel *model) {
-  if (!model) return ZKERR_NULL_POINTER;
-  return query_data_readable(model);
-}
-
 bool has_structure(const SolverModel *model) {
   return model->nlp_col_begin && model->nlp_col_len && model->nlp_slot_pos;
 }
@@ -97,7 +92,7 @@ int ready_pattern(SolverModel *model) {
 extern "C" ZK_API int ZKgetNLPData(SolverModel *model, int *col_begin, int *col_count,
                                    double *values, int *rows, int *obj_count, int *obj_cols,
                                    double *obj_values, char *row_flags) {
-  int rc = check_readable(model);
+  int rc = query_model_readable(model);
   if (rc != 0) return rc;
   if (model->nlp_nz > 0 || col_begin) {
     copy_structure(model, col_begin, col_count, values, rows);
@@ -125,7 +120,7 @@ extern "C" ZK_API int ZKgetNLPVariableDataj(SolverModel *model, int col, int *co
 
 extern "C" ZK_API int ZKgetNLPConstraintDatai(SolverModel *model, int row, int *count, int *cols,
                                               double *values) {
-  int rc = check_readable(model);
+  int rc = query_model_readable(model);
   if (rc != 0) return rc;
   if (row < 0 || row >= model->num_rows) return ZKERR_INDEX_OUT_OF_RANGE;
   int32_t entries = model->nlp_row_count ? std::max(model->nlp_row_count[row], 0) : 0;

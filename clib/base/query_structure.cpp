@@ -25,11 +25,6 @@ void copy_out(T *out, const T *from, int32_t count) {
   if (out && count > 0) std::memcpy(out, from, sizeof(T) * count);
 }
 
-int check_readable(const SolverModel *model) {
-  if (!model) return ZKERR_NULL_POINTER;
-  return query_data_readable(model);
-}
-
 // Copies the `len` terms from `start` into the outputs from position `at`.
 void copy_terms(const SolverModel *model, int32_t start, int32_t len, int32_t at, int *cols1,
                 int *cols2, double *values) {
@@ -54,7 +49,7 @@ int32_t find_qc_block(SolverModel *model, int32_t row) {
 
 extern "C" ZK_API int ZKgetQCData(SolverModel *model, int *rows, int *cols1, int *cols2,
                                   double *values) {
-  int rc = check_readable(model);
+  int rc = query_model_readable(model);
   if (rc != 0 || model->qc_nz == 0) return rc;
   int64_t held = 0;
   for (int32_t b = 0; b < model->qc_num_blocks; ++b) held += model->qc_block_len[b];
@@ -71,7 +66,7 @@ extern "C" ZK_API int ZKgetQCData(SolverModel *model, int *rows, int *cols1, int
 
 extern "C" ZK_API int ZKgetQCDatai(SolverModel *model, int row, int *count, int *cols1, int *cols2,
                                    double *values) {
-  int rc = check_readable(model);
+  int rc = query_model_readable(model);
   if (rc != 0) return rc;
   int32_t b = find_qc_block(model, row);
   if (b < 0) {
@@ -85,7 +80,7 @@ extern "C" ZK_API int ZKgetQCDatai(SolverModel *model, int row, int *count, int 
 
 extern "C" ZK_API int ZKgetConeDatai(SolverModel *model, int cone, char *type, int *count,
                                      int *cols) {
-  int rc = check_readable(model);
+  int rc = query_model_readable(model);
   if (rc != 0) return rc;
   if (cone < 0 || cone >= model->num_cones) return ZKERR_INDEX_OUT_OF_RANGE;
   put(type, model->cone_types[cone]);

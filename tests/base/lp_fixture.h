@@ -1,5 +1,5 @@
-// A test fixture with one environment and one model, and a small column-wise LP that the
-// loading, query and statistics tests share.
+// A test fixture with one environment and one model, a small column-wise LP that the loading,
+// query and statistics tests share, and a small model given as instruction lists.
 #ifndef TESTS_BASE_LP_FIXTURE_H
 #define TESTS_BASE_LP_FIXTURE_H
 
@@ -59,6 +59,21 @@ inline LpData small_lp() {
   lp.lower = {0, -1e30, 2, -3};
   lp.upper = {4, 1e30, 2, 1e30};
   return lp;
+}
+
+// minimize 2 x0 - x1 subject to x0 + x1 - 3 <= 0, as instruction lists: the objective is the
+// first eight entries of the code, the constraint the last eight.
+inline constexpr int kInstructionLpCode[16] = {
+    EP_PUSH_NUM, 0, EP_PUSH_VAR, 0, EP_MULTIPLY, EP_PUSH_VAR, 1, EP_MINUS,
+    EP_PUSH_VAR, 0, EP_PUSH_VAR, 1, EP_PLUS,     EP_PUSH_NUM, 1, EP_MINUS};
+
+// Loads the instruction-list model above into an empty `model`; returns the load's code.
+inline int load_instruction_lp(SolverModel *model) {
+  const double numbers[] = {2, 3};
+  const int sense = 1, obj_begin = 0, obj_len = 8, con_begin = 8, con_len = 8;
+  return ZKloadNLPCode(model, 1, 1, 2, 2, &sense, "L", nullptr, kInstructionLpCode, 16, nullptr,
+                       numbers, nullptr, &obj_begin, &obj_len, &con_begin, &con_len, nullptr,
+                       nullptr);
 }
 
 struct ModelFixture : ::testing::Test {

@@ -9,7 +9,6 @@
 
 #include "base/solution_records.h"
 #include "lp_fixture.h"
-#include "nlp/opcodes.h"
 
 namespace {
 
@@ -185,16 +184,9 @@ TEST_F(CopyModelTest, QuadraticTermsAndConesAreCopied) {
 }
 
 TEST_F(CopyModelTest, InstructionListsCopyAsInstructionLists) {
-  // minimize 2 x0 - x1 subject to x0 + x1 - 3 <= 0.
-  const int code[] = {EP_PUSH_NUM, 0, EP_PUSH_VAR, 0, EP_MULTIPLY, EP_PUSH_VAR, 1, EP_MINUS,
-                      EP_PUSH_VAR, 0, EP_PUSH_VAR, 1, EP_PLUS,     EP_PUSH_NUM, 1, EP_MINUS};
-  const double numbers[] = {2, 3};
-  const int sense = 1, obj_begin = 0, obj_len = 8, con_begin = 8, con_len = 8;
   int error = 0;
   SolverModel *source = ZKcreateModel(env, &error);
-  ASSERT_EQ(ZKloadNLPCode(source, 1, 1, 2, 2, &sense, "L", nullptr, code, 16, nullptr, numbers,
-                          nullptr, &obj_begin, &obj_len, &con_begin, &con_len, nullptr, nullptr),
-            0);
+  ASSERT_EQ(load_instruction_lp(source), 0);
   SolverModel *copy = ZKcopyModel(source, &error);
   ASSERT_NE(copy, nullptr) << error;
   int load_type = 0;
@@ -205,7 +197,8 @@ TEST_F(CopyModelTest, InstructionListsCopyAsInstructionLists) {
   ASSERT_EQ(ZKgetInstruct(copy, nullptr, nullptr, nullptr, back, back_numbers, nullptr, nullptr,
                           nullptr, &back_begin, &back_len, nullptr, nullptr),
             0);
-  EXPECT_EQ(std::vector<int>(back, back + 16), std::vector<int>(code, code + 16));
+  EXPECT_EQ(std::vector<int>(back, back + 16),
+            std::vector<int>(kInstructionLpCode, kInstructionLpCode + 16));
   EXPECT_EQ(back_begin, 8);
   EXPECT_EQ(back_len, 8);
   EXPECT_EQ(back_numbers[1], 3);

@@ -8,7 +8,6 @@
 #include "base/solution_records.h"
 #include "lp_fixture.h"
 #include "nlp/nlp_code.h"
-#include "nlp/opcodes.h"
 #include "tests/io/mps_test_files.h"
 
 namespace {
@@ -197,17 +196,10 @@ TEST_F(StartPointTest, StartPointFileWithABadBasis) {
 }
 
 TEST(StartPointInstructionLists, StartPointReachesTheVariableTable) {
-  // minimize 2 x0 - x1 subject to x0 + x1 - 3 <= 0, loaded as instruction lists.
-  const int code[] = {EP_PUSH_NUM, 0, EP_PUSH_VAR, 0, EP_MULTIPLY, EP_PUSH_VAR, 1, EP_MINUS,
-                      EP_PUSH_VAR, 0, EP_PUSH_VAR, 1, EP_PLUS,     EP_PUSH_NUM, 1, EP_MINUS};
-  const double numbers[] = {2, 3};
-  const int sense = 1, obj_begin = 0, obj_len = 8, con_begin = 8, con_len = 8;
   int error = 0;
   SolverEnv *env = ZKcreateEnv(&error, nullptr);
   SolverModel *model = ZKcreateModel(env, &error);
-  ASSERT_EQ(ZKloadNLPCode(model, 1, 1, 2, 2, &sense, "L", nullptr, code, 16, nullptr, numbers,
-                          nullptr, &obj_begin, &obj_len, &con_begin, &con_len, nullptr, nullptr),
-            0);
+  ASSERT_EQ(load_instruction_lp(model), 0);
   double point[] = {1.25, -2};
   ASSERT_EQ(ZKloadVarStartPoint(model, point), 0);
   ASSERT_NE(model->nlp_code, nullptr);
