@@ -163,24 +163,13 @@ int add_cones(SolverModel *model, const ConeInput &in) {
   return structure_grown(model);
 }
 
-// Room for a cone of `count` members at `index`: a range shorter than that takes the missing
-// slots from the free room at the end, grown when short, and the later cones move up.
+// Room for a cone of `count` members at `index`, the slot array grown by the need and spare
+// slots when short.
 int widen_cone(SolverModel *model, int32_t index, int32_t count) {
-  int32_t range = model->cone_begin[index + 1] - model->cone_begin[index];
-  int32_t growth = count - range;
-  if (growth <= 0) return 0;
-  int32_t used = model->cone_begin[model->num_cones];
-  if (model->cone_nz_capacity - used < growth) {
-    int64_t slots = static_cast<int64_t>(model->cone_nz_capacity) + count + kConeSpareSlots;
-    if (mem_realloc_ints(&model->cone_cols, static_cast<uint64_t>(slots), __FILE__, __LINE__) != 0)
-      return ZKERR_OUT_OF_MEMORY;
-    model->cone_nz_capacity = static_cast<int32_t>(slots);
-  }
-  int32_t from = model->cone_begin[index + 1];
-  std::memmove(model->cone_cols + from + growth, model->cone_cols + from,
-               sizeof(int32_t) * (used - from));
-  for (int32_t k = index + 1; k <= model->num_cones; ++k) model->cone_begin[k] += growth;
-  return 0;
+  const int64_t grown = static_cast<int64_t>(model->cone_nz_capacity) + count + kConeSpareSlots;
+  return structure_widen_range(
+      {&model->cone_cols, &model->cone_nz_capacity, model->cone_begin, model->num_cones}, index,
+      count, grown);
 }
 
 int modify_cone(SolverModel *model, char type, int32_t index, int32_t count, const int *cols) {

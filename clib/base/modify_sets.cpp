@@ -125,25 +125,14 @@ int add_sets(SolverModel *model, const SetInput &in) {
   return model_report_sos_counts(model);
 }
 
-// Room for a set of `count` members at `index` (see widen_cone: the same, with the growth rule
-// of sets).
+// Room for a set of `count` members at `index`, the slot array grown by the need, a tenth and
+// spare slots when short.
 int widen_set(SolverModel *model, int32_t index, int32_t count) {
-  int32_t range = model->set_begin[index + 1] - model->set_begin[index];
-  int32_t growth = count - range;
-  if (growth <= 0) return 0;
-  int32_t used = model->set_begin[model->num_sets];
-  if (model->set_nz_capacity - used < growth) {
-    int64_t old = model->set_nz_capacity;
-    int64_t slots = old + count + old / 10 + kSetSpareSlots;
-    if (mem_realloc_ints(&model->set_cols, static_cast<uint64_t>(slots), __FILE__, __LINE__) != 0)
-      return ZKERR_OUT_OF_MEMORY;
-    model->set_nz_capacity = static_cast<int32_t>(slots);
-  }
-  int32_t from = model->set_begin[index + 1];
-  std::memmove(model->set_cols + from + growth, model->set_cols + from,
-               sizeof(int32_t) * (used - from));
-  for (int32_t k = index + 1; k <= model->num_sets; ++k) model->set_begin[k] += growth;
-  return 0;
+  const int64_t old = model->set_nz_capacity;
+  const int64_t grown = old + count + old / 10 + kSetSpareSlots;
+  return structure_widen_range(
+      {&model->set_cols, &model->set_nz_capacity, model->set_begin, model->num_sets}, index, count,
+      grown);
 }
 
 int modify_set(SolverModel *model, char type, int32_t index, int32_t count, const int *cols) {

@@ -1,6 +1,10 @@
-// The invalidation steps shared by the structure loaders and modifiers (see structure_change.h).
+// The invalidation steps shared by the structure loaders and modifiers, and the member-list
+// steps of cones and sets (see structure_change.h).
 #include "base/structure_change.h"
 
+#include <cstring>
+
+#include "base/alloc.h"
 #include "base/change_protocol.h"
 #include "base/solution_records.h"
 #include "base/solver_model.h"
@@ -33,4 +37,20 @@ int structure_grown(SolverModel *model) {
 
 int structure_check_first_begin(const int *begins) {
   return begins[0] < 0 ? ZKERR_BAD_COLUMN_BEGINS : 0;
+}
+
+int structure_widen_range(const MemberRanges &r, int32_t index, int32_t count, int64_t grown) {
+  int32_t range = r.begin[index + 1] - r.begin[index];
+  int32_t growth = count - range;
+  if (growth <= 0) return 0;
+  int32_t used = r.begin[r.num];
+  if (*r.capacity - used < growth) {
+    if (mem_realloc_ints(r.slots, static_cast<uint64_t>(grown), __FILE__, __LINE__) != 0)
+      return ZKERR_OUT_OF_MEMORY;
+    *r.capacity = static_cast<int32_t>(grown);
+  }
+  int32_t from = r.begin[index + 1];
+  std::memmove(*r.slots + from + growth, *r.slots + from, sizeof(int32_t) * (used - from));
+  for (int32_t k = index + 1; k <= r.num; ++k) r.begin[k] += growth;
+  return 0;
 }

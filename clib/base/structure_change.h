@@ -3,9 +3,12 @@
 // no longer answers for the model and is resized to it, the integer solution goes (outside a MIP
 // search, which keeps its own incumbent), and solver work kept for warm starts is released. The
 // single steps are those of the change protocol (change_protocol.h); these are the combinations
-// the structure changes share. None of them changes the model's status word.
+// the structure changes share. None of them changes the model's status word. Beside them, the
+// checks and the storage step that the member lists of cones and sets share.
 #ifndef BASE_STRUCTURE_CHANGE_H
 #define BASE_STRUCTURE_CHANGE_H
+
+#include <cstdint>
 
 struct SolverModel;
 
@@ -25,5 +28,18 @@ int structure_grown(SolverModel *model);
 // before the caller's array; decreasing begins show as a member count below the minimum of
 // their kind. Returns 0 or 2048.
 int structure_check_first_begin(const int *begins);
+
+// Member lists kept in ranges of one slot array: list k owns the slots begin[k] .. begin[k+1] - 1
+// of *slots, which has room for *capacity; the slots from begin[num] on are free.
+struct MemberRanges {
+  int32_t **slots;
+  int32_t *capacity;
+  int32_t *begin;  // num + 1
+  int32_t num;
+};
+// Makes the range of list `index` at least `count` slots long: the missing slots come from the
+// free room at the end (the array grown to `grown` slots first when that room is short), and the
+// later lists move up. Returns 0, or 2001 with nothing moved.
+int structure_widen_range(const MemberRanges &r, int32_t index, int32_t count, int64_t grown);
 
 #endif
