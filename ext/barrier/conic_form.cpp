@@ -106,6 +106,7 @@ class Builder {
   }
 
   ConicBuild add_quadratic_block(const QuadraticData &qd, int b);
+  double balancing_value(const std::vector<Entries> &f_rows, int row) const;
   void add_cones(const ConeData &cd);
   void move_member_bounds_to_rows();
   void pack();
@@ -129,6 +130,39 @@ class Builder {
   std::vector<Entries> columns_;
 };
 
+// The value omega of the fixed member o of the cone 2 t o >= |z|^2 that stands for 0.5 |z|^2
+// as omega t. Any omega > 0 is exact (2 t o is unchanged when t is divided and o multiplied by
+// the same factor), but the iterations fare best when t, o and |z| are of one size: omega is
+// set near the size of z = F x, with x estimated from the block's row bound or, for the
+// objective, from the minimiser |c_j| / Q_jj of each column alone.
+double Builder::balancing_value(const std::vector<Entries> &f_rows, int row) const {
+  std::vector<std::pair<int, double>> diagonal;  // (column, Q_jj) of F'F
+  for (const Entries &f : f_rows)
+    for (const auto &[j, v] : f) diagonal.emplace_back(j, v * v);
+  std::sort(diagonal.begin(), diagonal.end());
+  double size = 1.0;
+  for (size_t k = 0; k < diagonal.size();) {
+    const int j = diagonal[k].first;
+    double q = 0.0;
+    for (; k < diagonal.size() && diagonal[k].first == j; ++k) q += diagonal[k].second;
+    if (row < 0)
+      size = std::max(size, std::fabs(model_.cost[j]) / q);
+    else
+      size = std::max(size, std::sqrt(2.0 *
+                                      std::fabs(std::min(std::fabs(lp_.row_lower[row]),
+                                                         std::fabs(lp_.row_upper[row]))) /
+                                      q));
+  }
+  size = std::min(size, 1e8);
+  double omega = 1.0;
+  for (const Entries &f : f_rows) {
+    double sum = 0.0;
+    for (const auto &entry : f) sum += std::fabs(entry.second);
+    omega = std::max(omega, sum * size);
+  }
+  return std::min(omega, 1e8);
+}
+
 ConicBuild Builder::add_quadratic_block(const QuadraticData &qd, int b) {
   const double inf = lp_.infinity;
   const int row = qd.block_row[b], first = qd.block_start[b];
@@ -147,10 +181,11 @@ ConicBuild Builder::add_quadratic_block(const QuadraticData &qd, int b) {
   // sparse (a diagonal block gives one cone of three members per column).
   for (const std::vector<Entries> &f_rows : parts) {
     ConeBlock cone{'R', {}};
-    const int t = add_column(row < 0 ? 1.0 : 0.0, -inf, inf);
-    if (row >= 0) columns_[t].emplace_back(row, sign);
+    const double omega = balancing_value(f_rows, row);
+    const int t = add_column(row < 0 ? omega : 0.0, -inf, inf);
+    if (row >= 0) columns_[t].emplace_back(row, sign * omega);
     cone.cols.push_back(t);
-    cone.cols.push_back(add_column(0.0, 1.0, 1.0));
+    cone.cols.push_back(add_column(0.0, omega, omega));
     for (const Entries &f : f_rows) {
       const int z = add_column(0.0, -inf, inf);
       const int link = add_row(0.0, 0.0);  // z - f'x = 0

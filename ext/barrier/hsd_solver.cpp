@@ -100,11 +100,12 @@ class HsdSolver {
   double max_step(const Direction &d) const;
   double central_step(const Direction &d, double alpha) const;
   bool centre(const Residuals &r);
-  // With cones, a small tau alone does not tell an infeasible program from one whose optimum is
-  // large (the quadratic rewrite squares the columns' sizes): kappa then falls towards zero
-  // with mu, where a certificate keeps it. Certificates are looked for only while kappa holds.
-  bool kappa_falling(double last_kappa) const {
-    return !sf_.cones.empty() && pt_.kappa < 0.5 * last_kappa;
+  // With cones, tau below kappa does not yet tell an infeasible program from one whose optimum
+  // is large (the quadratic rewrite squares the columns' sizes): kappa then falls towards zero
+  // with mu, where a certificate keeps it. Certificates are looked for only while kappa holds
+  // and tau has fallen far below it.
+  bool too_early_for_certificate(double last_kappa) const {
+    return !sf_.cones.empty() && (pt_.kappa < 0.5 * last_kappa || pt_.tau > 1e-6 * pt_.kappa);
   }
   void step(const Direction &d, double alpha);
   // The largest of the relative residuals and gap, each divided by its tolerance (at most 1
@@ -633,7 +634,7 @@ HsdOutcome HsdSolver::run() {
       out.status = IpmStatus::kOptimal;
       break;
     }
-    if (pt_.tau < pt_.kappa && !kappa_falling(last_kappa)) {
+    if (pt_.tau < pt_.kappa && !too_early_for_certificate(last_kappa)) {
       const IpmStatus cert = certificate();
       if (cert != IpmStatus::kOptimal) {
         out.status = cert;

@@ -4,6 +4,7 @@
 // iterations rest on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -261,6 +262,27 @@ TEST(IpmQuadratic, ReducedCostsAreThoseOfTheLagrangian) {
   const barrier::IpmResult q = kQuadraticCases[3].program.solve();
   ASSERT_EQ(q.status, IpmStatus::kOptimal);
   EXPECT_NEAR(q.row_activity[0], 2.0, 1e-7);
+}
+
+// min 0.5 x^2 + 0.5 y^2 - b (x + y)  s.t.  x + y <= 10 b: x = y = b, objective -b^2, for
+// optima of very different sizes (the rewrite's cones see sizes b^2).
+TEST(IpmQuadratic, OptimaOfAnySizeAreReached) {
+  for (double b : {1e-2, 1e2, 1e4, 1e6}) {
+    SCOPED_TRACE(b);
+    const Program p{{{1, 1}},
+                    {-kInf},
+                    {10 * b},
+                    {-b, -b},
+                    {-kInf, -kInf},
+                    {kInf, kInf},
+                    {{-1, 0, 0, 1}, {-1, 1, 1, 1}},
+                    {}};
+    const barrier::IpmResult r = p.solve();
+    ASSERT_EQ(r.status, IpmStatus::kOptimal);
+    EXPECT_NEAR(r.x[0], b, 1e-6 * std::max(1.0, b));
+    EXPECT_NEAR(r.x[1], b, 1e-6 * std::max(1.0, b));
+    EXPECT_NEAR(r.primal_obj, -b * b, 1e-8 * std::max(1.0, b * b));
+  }
 }
 
 struct StatusCase {
