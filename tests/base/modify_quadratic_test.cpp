@@ -18,24 +18,11 @@ struct ModifyQcTest : ModelFixture {
     ModelFixture::SetUp();
     ASSERT_EQ(bare_lp("ELLGLL", 4).load(model), 0);
   }
-  int add(const QcTerms &t) {
-    return ZKaddQCterms(model, t.count(), t.rows.data(), t.cols1.data(), t.cols2.data(),
-                        t.values.data());
-  }
-  std::vector<QcTerm> row_terms(int row) {
-    int count = -1;
-    std::vector<int> c1(8), c2(8);
-    std::vector<double> v(8);
-    EXPECT_EQ(ZKgetQCDatai(model, row, &count, c1.data(), c2.data(), v.data()), 0);
-    std::vector<QcTerm> terms;
-    for (int k = 0; k < count; ++k) terms.emplace_back(row, c1[k], c2[k], v[k]);
-    return terms;
-  }
 };
 
 TEST_F(ModifyQcTest, WithoutTermsAddingIsLoading) {
   QcTerms terms = QcTerms().add(2, 1, 0, 1.0).add(-1, 3, 3, 2.0).add(2, 0, 1, 5.0);
-  ASSERT_EQ(add(terms), 0);
+  ASSERT_EQ(terms.add_to(model), 0);
   std::vector<QcTerm> added = stored_terms(model);
   int error = -1;
   SolverModel *other = ZKcreateModel(env, &error);
@@ -47,17 +34,22 @@ TEST_F(ModifyQcTest, WithoutTermsAddingIsLoading) {
 
 TEST_F(ModifyQcTest, NewBlocksFollowTheExistingOnesInRowOrder) {
   ASSERT_EQ(QcTerms().add(0, 1, 1, 1.0).load(model), 0);
-  ASSERT_EQ(
-      add(QcTerms().add(5, 0, 0, 5.0).add(-1, 2, 3, -1.0).add(2, 0, 1, 2.0).add(2, 1, 0, 4.0)), 0);
+  ASSERT_EQ(QcTerms()
+                .add(5, 0, 0, 5.0)
+                .add(-1, 2, 3, -1.0)
+                .add(2, 0, 1, 2.0)
+                .add(2, 1, 0, 4.0)
+                .add_to(model),
+            0);
   EXPECT_EQ(block_rows(model), (std::vector<int>{0, -1, 2, 5}));
   EXPECT_EQ(
       stored_terms(model),
       (std::vector<QcTerm>{{0, 1, 1, 1.0}, {-1, 2, 3, -1.0}, {2, 0, 1, 3.0}, {5, 0, 0, 5.0}}));
   // Single rows are found although the block list is not in row order.
-  EXPECT_EQ(row_terms(-1), (std::vector<QcTerm>{{-1, 2, 3, -1.0}}));
-  EXPECT_EQ(row_terms(5), (std::vector<QcTerm>{{5, 0, 0, 5.0}}));
-  EXPECT_EQ(row_terms(0), (std::vector<QcTerm>{{0, 1, 1, 1.0}}));
-  EXPECT_EQ(row_terms(1), (std::vector<QcTerm>{}));
+  EXPECT_EQ(stored_row_terms(model, -1), (std::vector<QcTerm>{{-1, 2, 3, -1.0}}));
+  EXPECT_EQ(stored_row_terms(model, 5), (std::vector<QcTerm>{{5, 0, 0, 5.0}}));
+  EXPECT_EQ(stored_row_terms(model, 0), (std::vector<QcTerm>{{0, 1, 1, 1.0}}));
+  EXPECT_EQ(stored_row_terms(model, 1), (std::vector<QcTerm>{}));
   EXPECT_EQ(model->num_nlp_vars, 4);
   EXPECT_EQ(model->mip_params->nlp_convex, 0);  // row 0 is an equality
 }
@@ -77,7 +69,7 @@ TEST_F(ModifyQcTest, RefusalsLeaveTheTermsAsTheyWere) {
       {QcTerms().add(0, 1, 4, 1.0), ZKERR_COLUMN_INDEX_OUT_OF_RANGE},
   };
   for (const Case &c : cases) {
-    EXPECT_EQ(add(c.terms), c.code);
+    EXPECT_EQ(c.terms.add_to(model), c.code);
     EXPECT_EQ(stored_terms(model), before);
     EXPECT_EQ(model->mip_params->nlp_convex, 1);
   }
@@ -114,12 +106,12 @@ TEST_F(ModifyQcTest, DeletedRowsLeaveGapsThatTheNextAdditionCloses) {
   EXPECT_EQ(model->qc_has_gaps, 1);
   EXPECT_EQ(model->qc_nz, 2);
   EXPECT_EQ(stored_terms(model), (std::vector<QcTerm>{{-1, 0, 0, 1.0}, {4, 3, 3, 3.0}}));
-  EXPECT_EQ(row_terms(1), (std::vector<QcTerm>{}));
+  EXPECT_EQ(stored_row_terms(model, 1), (std::vector<QcTerm>{}));
   EXPECT_EQ(model->num_nlp_vars, 2);
-  ASSERT_EQ(add(QcTerms().add(1, 2, 2, 7.0)), 0);
+  ASSERT_EQ(QcTerms().add(1, 2, 2, 7.0).add_to(model), 0);
   EXPECT_EQ(model->qc_has_gaps, 0);
   EXPECT_EQ(block_rows(model), (std::vector<int>{-1, 4, 1}));
-  EXPECT_EQ(row_terms(1), (std::vector<QcTerm>{{1, 2, 2, 7.0}}));
+  EXPECT_EQ(stored_row_terms(model, 1), (std::vector<QcTerm>{{1, 2, 2, 7.0}}));
 }
 
 TEST_F(ModifyQcTest, DeletingNothingChangesNothing) {
@@ -142,14 +134,14 @@ TEST_F(ModifyQcTest, DeletingEveryTermLiftsTheExclusionOfCones) {
   ASSERT_EQ(ZKdeleteQCterms(model, 2, rows), 0);
   EXPECT_EQ(model->qc_nz, 0);
   ASSERT_EQ(Cones().add('Q', {0, 1}).load(model), 0);
-  EXPECT_EQ(add(QcTerms().add(0, 0, 0, 1.0)), ZKERR_MODEL_ALREADY_LOADED);
+  EXPECT_EQ(QcTerms().add(0, 0, 0, 1.0).add_to(model), ZKERR_MODEL_ALREADY_LOADED);
 }
 
 TEST_F(ModifyQcTest, AddingAfterEveryTermWasDeletedLoadsAfresh) {
   ASSERT_EQ(QcTerms().add(-1, 0, 0, 1.0).load(model), 0);
   int row = -1;
   ASSERT_EQ(ZKdeleteQCterms(model, 1, &row), 0);
-  ASSERT_EQ(add(QcTerms().add(-1, 1, 1, 2.0)), 0);
+  ASSERT_EQ(QcTerms().add(-1, 1, 1, 2.0).add_to(model), 0);
   EXPECT_EQ(stored_terms(model), (std::vector<QcTerm>{{-1, 1, 1, 2.0}}));
   EXPECT_EQ(block_rows(model), (std::vector<int>{-1}));
 }
@@ -161,7 +153,7 @@ TEST_F(ModifyQcTest, AddingMarksTheSolutionButKeepsTheStatusWords) {
   model->lp_solution->basis_status = kSolStatusBasicOptimal;
   model->lp_solution->method = 1;
   ASSERT_EQ(model_alloc_mipsolution(model), 0);
-  ASSERT_EQ(add(QcTerms().add(1, 0, 1, 1.0)), 0);
+  ASSERT_EQ(QcTerms().add(1, 0, 1, 1.0).add_to(model), 0);
   EXPECT_EQ(model->lp_solution->model_status, kSolStatusDataChanged);
   EXPECT_EQ(model->lp_solution->basis_status, kSolStatusBasicOptimal);
   EXPECT_EQ(model->lp_solution->method, 0);

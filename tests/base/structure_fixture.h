@@ -40,6 +40,9 @@ struct QcTerms {
   int load(SolverModel *model) const {
     return ZKloadQCData(model, count(), rows.data(), cols1.data(), cols2.data(), values.data());
   }
+  int add_to(SolverModel *model) const {
+    return ZKaddQCterms(model, count(), rows.data(), cols1.data(), cols2.data(), values.data());
+  }
 };
 
 // One stored term: row, first column, second column, value.
@@ -55,6 +58,19 @@ inline std::vector<QcTerm> stored_terms(SolverModel *model) {
   EXPECT_EQ(ZKgetQCData(model, rows.data(), c1.data(), c2.data(), values.data()), 0);
   std::vector<QcTerm> terms;
   for (int k = 0; k < nz; ++k) terms.emplace_back(rows[k], c1[k], c2[k], values[k]);
+  return terms;
+}
+
+// The terms of `row` (-1: the objective) as ZKgetQCDatai gives them.
+inline std::vector<QcTerm> stored_row_terms(SolverModel *model, int row) {
+  int nz = 0, count = -1;
+  ZKgetDimensions(model, nullptr, nullptr, nullptr, nullptr, &nz, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr);
+  std::vector<int> c1(nz + 1), c2(nz + 1);
+  std::vector<double> v(nz + 1);
+  EXPECT_EQ(ZKgetQCDatai(model, row, &count, c1.data(), c2.data(), v.data()), 0);
+  std::vector<QcTerm> terms;
+  for (int k = 0; k < count; ++k) terms.emplace_back(row, c1[k], c2[k], v[k]);
   return terms;
 }
 

@@ -124,22 +124,10 @@ struct RandomQcTest : ModelFixture {
                 dice.between(-2, 3));
     return terms;
   }
-  int add(const QcTerms &t) {
-    return ZKaddQCterms(model, t.count(), t.rows.data(), t.cols1.data(), t.cols2.data(),
-                        t.values.data());
-  }
-  std::vector<QcTerm> row_terms(int row) {
-    int count = -1;
-    std::vector<int> c1(64), c2(64);
-    std::vector<double> v(64);
-    EXPECT_EQ(ZKgetQCDatai(model, row, &count, c1.data(), c2.data(), v.data()), 0);
-    std::vector<QcTerm> terms;
-    for (int k = 0; k < count; ++k) terms.emplace_back(row, c1[k], c2[k], v[k]);
-    return terms;
-  }
   void expect_same(const PlainQc &plain, int step) {
     ASSERT_EQ(stored_terms(model), plain.all()) << "seed " << kSeed << " step " << step;
-    for (int r = -1; r < kRows; ++r) ASSERT_EQ(row_terms(r), plain.row(r)) << "step " << step;
+    for (int r = -1; r < kRows; ++r)
+      ASSERT_EQ(stored_row_terms(model, r), plain.row(r)) << "step " << step;
     ASSERT_EQ(model->num_nlp_vars, plain.columns()) << "step " << step;
   }
 };
@@ -161,7 +149,7 @@ TEST_F(RandomQcTest, LoadsAdditionsAndDeletionsKeepTheStoredOrder) {
       QcTerms terms = random_terms(dice);
       bool adding = !plain.blocks.empty();
       int code = plain.expected(terms, kRows, kCols, adding);
-      ASSERT_EQ(add(terms), code) << "step " << step;
+      ASSERT_EQ(terms.add_to(model), code) << "step " << step;
       if (code == 0) {
         if (!adding) plain.blocks.clear();
         plain.append(terms);
