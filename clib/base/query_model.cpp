@@ -68,15 +68,13 @@ int copy_row_entries(SolverModel *model, int32_t row, int *cols, double *values)
 }
 
 int check_col(const SolverModel *model, int32_t col) {
-  if (!model) return ZKERR_NULL_POINTER;
-  int rc = query_data_readable(model);
+  int rc = query_model_readable(model);
   if (rc != 0) return rc;
   return col < 0 || col >= model->num_cols ? ZKERR_INDEX_OUT_OF_RANGE : 0;
 }
 
 int check_row(const SolverModel *model, int32_t row) {
-  if (!model) return ZKERR_NULL_POINTER;
-  int rc = query_data_readable(model);
+  int rc = query_model_readable(model);
   if (rc != 0) return rc;
   return row < 0 || row >= model->num_rows ? ZKERR_INDEX_OUT_OF_RANGE : 0;
 }
@@ -211,8 +209,7 @@ int query_get_cost(const SolverModel *model, int32_t col, double *value) {
 extern "C" ZK_API int ZKgetLPData(SolverModel *model, int *sense, double *constant, double *costs,
                                   double *rhs, char *row_types, int *col_begin, int *col_len,
                                   double *values, int *row_index, double *lower, double *upper) {
-  if (!model) return ZKERR_NULL_POINTER;
-  int rc = query_data_readable(model);
+  int rc = query_model_readable(model);
   if (rc != 0) return rc;
   int32_t m = model->num_rows, n = model->num_cols;
   put(sense, model->obj_sense);
@@ -228,8 +225,7 @@ extern "C" ZK_API int ZKgetLPData(SolverModel *model, int *sense, double *consta
 
 extern "C" ZK_API int ZKgetConstraintDatai(SolverModel *model, int row, char *type,
                                            char *is_nonlinear, double *rhs) {
-  if (!model) return ZKERR_NULL_POINTER;
-  int rc = query_data_readable(model);
+  int rc = query_model_readable(model);
   if (rc != 0) return rc;
   // Inside a callback with a positive query state k, rows from k - 2 on are not yet final.
   if (model->query_state > 0 && row >= model->query_state - 2) return ZKERR_INFO_NOT_AVAILABLE;
@@ -272,8 +268,7 @@ extern "C" ZK_API int ZKgetLPConstraintDatai(SolverModel *model, int row, char *
 }
 
 extern "C" ZK_API int ZKgetVarType(SolverModel *model, char *types) {
-  if (!model) return ZKERR_NULL_POINTER;
-  int rc = query_data_readable(model);
+  int rc = query_model_readable(model);
   if (rc != 0 || !types) return rc;
   for (int32_t j = 0; j < model->num_cols; ++j) types[j] = type_of(model, j);
   return 0;
@@ -283,8 +278,7 @@ extern "C" ZK_API int ZKgetDimensions(SolverModel *model, int *n, int *m, int *n
                                       int *num_nz, int *qc_nz, int *cone_nz, int *nlp_nz,
                                       int *nlp_obj_nz, int *varname_len, int *conname_len,
                                       int *conename_len) {
-  if (!model) return ZKERR_NULL_POINTER;
-  int rc = query_data_readable(model);
+  int rc = query_model_readable(model);
   if (rc != 0) return rc;
   put(n, model->num_cols);
   put(m, model->num_rows);

@@ -113,8 +113,7 @@ int copy_name_text(const NameKind &kind, char **names, char *text) {
 extern "C" ZK_API int ZKgetNameData(SolverModel *model, char *title, char *obj_name, char *rhs_name,
                                     char *range_name, char *bound_name, char **row_names,
                                     char *row_text, char **col_names, char *col_text) {
-  if (!model) return ZKERR_NULL_POINTER;
-  int rc = query_data_readable(model);
+  int rc = query_model_readable(model);
   if (rc != 0) return rc;
   copy_single(title, model->title);
   copy_single(obj_name, model->obj_name);
