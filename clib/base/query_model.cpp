@@ -86,11 +86,6 @@ int32_t name_text_size(const char *text, const int32_t *offsets, int32_t count) 
   return offsets[count - 1] + static_cast<int32_t>(std::strlen(last)) + 1;
 }
 
-template <typename T>
-void put(T *out, T value) {
-  if (out) *out = value;
-}
-
 int get_column_value(const SolverModel *model, int32_t col, const double *array, double *value) {
   if (!value) return ZKERR_NULL_POINTER;
   int rc = check_col(model, col);
@@ -158,9 +153,9 @@ int query_count_var_types(const SolverModel *model, int32_t *continuous, int32_t
     }
   }
   bin += model->set_nz + model->num_semicont;
-  put(continuous, cont);
-  put(binary, bin);
-  put(general_int, gen);
+  query_put(continuous, cont);
+  query_put(binary, bin);
+  query_put(general_int, gen);
   return 0;
 }
 
@@ -169,9 +164,9 @@ int query_count_int_rows(const SolverModel *model, int32_t *rows_cont, int32_t *
   int rc = query_data_readable(model);
   if (rc != 0) return rc;
   if (!model->var_types) {
-    put(rows_cont, model->num_rows);
-    put(rows_bin, 0);
-    put(rows_int, 0);
+    query_put(rows_cont, model->num_rows);
+    query_put(rows_bin, 0);
+    query_put(rows_int, 0);
     return 0;
   }
   char *marks = nullptr;
@@ -188,9 +183,9 @@ int query_count_int_rows(const SolverModel *model, int32_t *rows_cont, int32_t *
     for (int b = 0; b < 3; ++b)
       if (marks[i] & (1 << b)) ++counts[b];
   std::free(marks);
-  put(rows_cont, counts[0]);
-  put(rows_bin, counts[1]);
-  put(rows_int, counts[2]);
+  query_put(rows_cont, counts[0]);
+  query_put(rows_bin, counts[1]);
+  query_put(rows_int, counts[2]);
   return 0;
 }
 
@@ -212,8 +207,8 @@ extern "C" ZK_API int ZKgetLPData(SolverModel *model, int *sense, double *consta
   int rc = query_model_readable(model);
   if (rc != 0) return rc;
   int32_t m = model->num_rows, n = model->num_cols;
-  put(sense, model->obj_sense);
-  put(constant, model->obj_const);
+  query_put(sense, model->obj_sense);
+  query_put(constant, model->obj_const);
   if (costs && n > 0) std::copy(model->obj_coef, model->obj_coef + n, costs);
   if (rhs && m > 0) std::copy(model->rhs, model->rhs + m, rhs);
   if (row_types && m > 0) std::copy(model->con_types, model->con_types + m, row_types);
@@ -230,9 +225,9 @@ extern "C" ZK_API int ZKgetConstraintDatai(SolverModel *model, int row, char *ty
   // Inside a callback with a positive query state k, rows from k - 2 on are not yet final.
   if (model->query_state > 0 && row >= model->query_state - 2) return ZKERR_INFO_NOT_AVAILABLE;
   if ((rc = check_row(model, row)) != 0) return rc;
-  put(rhs, model->rhs[row]);
-  put(type, model->con_types[row]);
-  put(is_nonlinear, static_cast<char>(model->nlp_row_count && model->nlp_row_count[row] > 0));
+  query_put(rhs, model->rhs[row]);
+  query_put(type, model->con_types[row]);
+  query_put(is_nonlinear, static_cast<char>(model->nlp_row_count && model->nlp_row_count[row] > 0));
   return 0;
 }
 
@@ -241,13 +236,13 @@ extern "C" ZK_API int ZKgetLPVariableDataj(SolverModel *model, int col, char *ty
                                            double *values) {
   int rc = check_col(model, col);
   if (rc != 0) return rc;
-  put(cost, model->obj_coef[col]);
-  put(lower, model->lower[col]);
-  put(upper, model->upper[col]);
-  put(type, type_of(model, col));
+  query_put(cost, model->obj_coef[col]);
+  query_put(lower, model->lower[col]);
+  query_put(upper, model->upper[col]);
+  query_put(type, type_of(model, col));
   int32_t first = model->col_begin[col];
   int32_t len = model->col_len[col];
-  put(count, len);
+  query_put(count, len);
   if (rows) std::copy(model->a_rows + first, model->a_rows + first + len, rows);
   if (values) std::copy(model->a_values + first, model->a_values + first + len, values);
   return 0;
@@ -257,8 +252,8 @@ extern "C" ZK_API int ZKgetLPConstraintDatai(SolverModel *model, int row, char *
                                              int *count, int *cols, double *values) {
   int rc = check_row(model, row);
   if (rc != 0) return rc;
-  put(rhs, model->rhs[row]);
-  put(type, model->con_types[row]);
+  query_put(rhs, model->rhs[row]);
+  query_put(type, model->con_types[row]);
   if (count) {
     if ((rc = query_build_row_lookup(model)) != 0) return rc;
     *count = model->col_cursor ? model->row_nz_count[row] : 0;
@@ -280,24 +275,26 @@ extern "C" ZK_API int ZKgetDimensions(SolverModel *model, int *n, int *m, int *n
                                       int *conename_len) {
   int rc = query_model_readable(model);
   if (rc != 0) return rc;
-  put(n, model->num_cols);
-  put(m, model->num_rows);
-  put(num_cones, model->num_cones);
-  put(num_nz, model->num_nz);
-  put(qc_nz, model->qc_nz);
-  put(cone_nz, model->cone_nz);
-  put(nlp_nz, model->nlp_nz);
-  put(nlp_obj_nz, model->nlp_obj_nz);
-  put(varname_len, name_text_size(model->varname_text, model->varname_offsets, model->num_cols));
-  put(conname_len, name_text_size(model->conname_text, model->conname_offsets, model->num_rows));
-  put(conename_len,
-      name_text_size(model->conename_text, model->conename_offsets, model->num_cones));
+  query_put(n, model->num_cols);
+  query_put(m, model->num_rows);
+  query_put(num_cones, model->num_cones);
+  query_put(num_nz, model->num_nz);
+  query_put(qc_nz, model->qc_nz);
+  query_put(cone_nz, model->cone_nz);
+  query_put(nlp_nz, model->nlp_nz);
+  query_put(nlp_obj_nz, model->nlp_obj_nz);
+  query_put(varname_len,
+            name_text_size(model->varname_text, model->varname_offsets, model->num_cols));
+  query_put(conname_len,
+            name_text_size(model->conname_text, model->conname_offsets, model->num_rows));
+  query_put(conename_len,
+            name_text_size(model->conename_text, model->conename_offsets, model->num_cones));
   return 0;
 }
 
 extern "C" ZK_API int ZKgetModelEnv(SolverModel *model, SolverEnv **env) {
   if (!model) return ZKERR_INFO_NOT_AVAILABLE;
-  put(env, model->env);
+  query_put(env, model->env);
   return 0;
 }
 

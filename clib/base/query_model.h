@@ -13,6 +13,12 @@
 
 struct SolverModel;
 
+// Stores `value` through an output the caller may have left NULL.
+template <typename T>
+void query_put(T *out, T value) {
+  if (out) *out = value;
+}
+
 // 0 when the model's data may be read now, else 2009.
 int query_data_readable(const SolverModel *model);
 // The same, with 2010 for no model.

@@ -17,11 +17,6 @@
 
 namespace {
 
-template <typename T>
-void put(T *out, T value) {
-  if (out) *out = value;
-}
-
 bool has_structure(const SolverModel *model) {
   return model->nlp_col_begin && model->nlp_col_len && model->nlp_slot_pos;
 }
@@ -49,12 +44,12 @@ void copy_structure(const SolverModel *model, int *col_begin, int *col_count, do
   }
   int32_t b = 0;
   for (int32_t j = 0; j < n; ++j) {
-    put(col_begin ? col_begin + j : nullptr, b);
+    query_put(col_begin ? col_begin + j : nullptr, b);
     copy_column(model, j, b, rows, values);
     b += model->nlp_col_len[j];
-    put(col_count ? col_count + j : nullptr, model->nlp_col_len[j]);
+    query_put(col_count ? col_count + j : nullptr, model->nlp_col_len[j]);
   }
-  put(col_begin ? col_begin + n : nullptr, b);
+  query_put(col_begin ? col_begin + n : nullptr, b);
 }
 
 void copy_row_flags(const SolverModel *model, char *row_flags) {
@@ -65,14 +60,14 @@ void copy_row_flags(const SolverModel *model, char *row_flags) {
 
 void copy_objective(const SolverModel *model, int *count, int *cols, double *values) {
   if (model->nlp_obj_nz == 0 || !model->nlp_obj_cols) {
-    put(count, 0);
+    query_put(count, 0);
     return;
   }
-  put(count, model->nlp_obj_nz);
+  query_put(count, model->nlp_obj_nz);
   if (!cols) return;
   for (int32_t k = 0; k < model->nlp_obj_nz; ++k) {
     cols[k] = model->nlp_obj_cols[k];
-    put(values ? values + k : nullptr, model->obj_coef[cols[k]]);
+    query_put(values ? values + k : nullptr, model->obj_coef[cols[k]]);
   }
 }
 
@@ -124,14 +119,14 @@ extern "C" ZK_API int ZKgetNLPConstraintDatai(SolverModel *model, int row, int *
   if (rc != 0) return rc;
   if (row < 0 || row >= model->num_rows) return ZKERR_INDEX_OUT_OF_RANGE;
   int32_t entries = model->nlp_row_count ? std::max(model->nlp_row_count[row], 0) : 0;
-  put(count, entries);
+  query_put(count, entries);
   if ((!cols && !values) || entries == 0) return 0;
   if ((rc = ready_pattern(model)) != 0) return rc;
   const SparseMatrix *pattern = model->rowwise_matrix1;
   int32_t k = 0;
   for (int32_t at = pattern->start[row]; at < pattern->start[row + 1]; ++at, ++k) {
     int32_t col = pattern->index[at];
-    put(cols ? cols + k : nullptr, col);
+    query_put(cols ? cols + k : nullptr, col);
     if (!values) continue;
     int32_t slot = query_find_in_column(model, col, row);
     if (slot >= 0) values[k] = model->a_values[slot];
@@ -147,8 +142,8 @@ extern "C" ZK_API int ZKgetNLPObjectiveData(SolverModel *model, int *count, int 
   *count = model->nlp_obj_nz;
   for (int32_t k = 0; k < model->nlp_obj_nz && model->nlp_obj_cols; ++k) {
     int32_t col = model->nlp_obj_cols[k];
-    put(cols ? cols + k : nullptr, col);
-    put(values ? values + k : nullptr, model->obj_coef[col]);
+    query_put(cols ? cols + k : nullptr, col);
+    query_put(values ? values + k : nullptr, model->obj_coef[col]);
   }
   return 0;
 }

@@ -16,11 +16,6 @@
 namespace {
 
 template <typename T>
-void put(T *out, T value) {
-  if (out) *out = value;
-}
-
-template <typename T>
 void copy_out(T *out, const T *from, int32_t count) {
   if (out && count > 0) std::memcpy(out, from, sizeof(T) * count);
 }
@@ -70,11 +65,11 @@ extern "C" ZK_API int ZKgetQCDatai(SolverModel *model, int row, int *count, int 
   if (rc != 0) return rc;
   int32_t b = find_qc_block(model, row);
   if (b < 0) {
-    put(count, 0);
+    query_put(count, 0);
     return 0;
   }
   copy_terms(model, model->qc_block_start[b], model->qc_block_len[b], 0, cols1, cols2, values);
-  put(count, model->qc_block_len[b]);
+  query_put(count, model->qc_block_len[b]);
   return 0;
 }
 
@@ -83,8 +78,8 @@ extern "C" ZK_API int ZKgetConeDatai(SolverModel *model, int cone, char *type, i
   int rc = query_model_readable(model);
   if (rc != 0) return rc;
   if (cone < 0 || cone >= model->num_cones) return ZKERR_INDEX_OUT_OF_RANGE;
-  put(type, model->cone_types[cone]);
-  put(count, model->cone_len[cone]);
+  query_put(type, model->cone_types[cone]);
+  query_put(count, model->cone_len[cone]);
   copy_out(cols, model->cone_cols + model->cone_begin[cone], model->cone_len[cone]);
   return 0;
 }
@@ -93,14 +88,14 @@ extern "C" ZK_API int ZKgetSETSData(SolverModel *model, int *num_sets, int *num_
                                     char *types, int *limits, int *counts, int *begins,
                                     int *members) {
   if (!model) return ZKERR_NULL_POINTER;
-  put(num_sets, model->num_sets);
-  put(num_members, model->set_nz);
+  query_put(num_sets, model->num_sets);
+  query_put(num_members, model->set_nz);
   int32_t at = 0;
   for (int32_t i = 0; i < model->num_sets; ++i) {
-    put(types ? types + i : nullptr, model->set_types[i]);
-    put(limits ? limits + i : nullptr, set_limit(model, i));
-    put(counts ? counts + i : nullptr, model->set_len[i]);
-    put(begins ? begins + i : nullptr, at);
+    query_put(types ? types + i : nullptr, model->set_types[i]);
+    query_put(limits ? limits + i : nullptr, set_limit(model, i));
+    query_put(counts ? counts + i : nullptr, model->set_len[i]);
+    query_put(begins ? begins + i : nullptr, at);
     if (!members) continue;
     copy_out(members + at, model->set_cols + model->set_begin[i], model->set_len[i]);
     at += model->set_len[i];
@@ -112,9 +107,9 @@ extern "C" ZK_API int ZKgetSETSDatai(SolverModel *model, int set, char *type, in
                                      int *count, int *members) {
   if (!model) return ZKERR_NULL_POINTER;
   if (set < 0 || set >= model->num_sets) return ZKERR_INDEX_OUT_OF_RANGE;
-  put(type, model->set_types[set]);
-  put(limit, set_limit(model, set));
-  put(count, model->set_len[set]);
+  query_put(type, model->set_types[set]);
+  query_put(limit, set_limit(model, set));
+  query_put(count, model->set_len[set]);
   copy_out(members, model->set_cols + model->set_begin[set], model->set_len[set]);
   return 0;
 }
@@ -122,12 +117,12 @@ extern "C" ZK_API int ZKgetSETSDatai(SolverModel *model, int set, char *type, in
 extern "C" ZK_API int ZKgetSemiContData(SolverModel *model, int *count, int *cols, double *lower,
                                         double *upper) {
   if (!model) return ZKERR_NULL_POINTER;
-  put(count, model->num_semicont);
+  query_put(count, model->num_semicont);
   for (int32_t i = 0; i < model->num_semicont; ++i) {
     int32_t col = model->semicont_cols[i];
-    put(cols ? cols + i : nullptr, col);
-    put(lower ? lower + i : nullptr, model->semicont_lower[i]);
-    put(upper ? upper + i : nullptr, model->upper[col]);
+    query_put(cols ? cols + i : nullptr, col);
+    query_put(lower ? lower + i : nullptr, model->semicont_lower[i]);
+    query_put(upper ? upper + i : nullptr, model->upper[col]);
   }
   return 0;
 }
