@@ -107,6 +107,7 @@ class Builder {
 
   ConicBuild add_quadratic_block(const QuadraticData &qd, int b);
   double balancing_value(const std::vector<Entries> &f_rows, int row) const;
+  double row_scale_of(int j) const;
   void add_cones(const ConeData &cd);
   void move_member_bounds_to_rows();
   void pack();
@@ -134,7 +135,21 @@ class Builder {
 // as omega t. Any omega > 0 is exact (2 t o is unchanged when t is divided and o multiplied by
 // the same factor), but the iterations fare best when t, o and |z| are of one size: omega is
 // set near the size of z = F x, with x estimated from the block's row bound or, for the
-// objective, from the minimiser |c_j| / Q_jj of each column alone.
+// objective, from the minimiser |c_j| / Q_jj of each column alone and the sizes its rows ask.
+// The size a column would take to meet each of its rows alone: the largest finite row bound
+// over the column's entry in it.
+double Builder::row_scale_of(int j) const {
+  double size = 0.0;
+  for (int p = lp_.col_start[j]; p < lp_.col_start[j + 1]; ++p) {
+    const int i = lp_.row_index[p];
+    const double a = std::fabs(lp_.value[p]);
+    if (a == 0.0) continue;
+    for (double bound : {lp_.row_lower[i], lp_.row_upper[i]})
+      if (std::fabs(bound) < lp_.infinity) size = std::max(size, std::fabs(bound) / a);
+  }
+  return size;
+}
+
 double Builder::balancing_value(const std::vector<Entries> &f_rows, int row) const {
   std::vector<std::pair<int, double>> diagonal;  // (column, Q_jj) of F'F
   for (const Entries &f : f_rows)
@@ -146,7 +161,7 @@ double Builder::balancing_value(const std::vector<Entries> &f_rows, int row) con
     double q = 0.0;
     for (; k < diagonal.size() && diagonal[k].first == j; ++k) q += diagonal[k].second;
     if (row < 0)
-      size = std::max(size, std::fabs(model_.cost[j]) / q);
+      size = std::max({size, std::fabs(model_.cost[j]) / q, row_scale_of(j)});
     else
       size = std::max(size, std::sqrt(2.0 *
                                       std::fabs(std::min(std::fabs(lp_.row_lower[row]),

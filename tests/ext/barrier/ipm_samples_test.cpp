@@ -103,12 +103,12 @@ TEST_F(IpmSamples, QuadraticProgramReachesTheOptimumOfClpOrBetter) {
 }
 
 // Netlib programs with 0.5 x_j^2 added to the objective for every column: one small cone per
-// column in the rewrite, sizes of the optimum from 1e-4 to 1e4. Each point must meet the dual
+// column in the rewrite, sizes of the optimum from 1e-4 to 1e5. Each point must meet the dual
 // bound computed from it.
 TEST_F(IpmSamples, NetlibProgramsWithASquaredTermPerColumnReachTheirOptima) {
-  for (const char *file :
-       {"netlib/afiro.mps.gz", "netlib/blend.mps.gz", "netlib/sc105.mps.gz", "netlib/kb2.mps.gz",
-        "netlib/share2b.mps.gz", "netlib/stocfor1.mps.gz"}) {
+  for (const char *file : {"netlib/afiro.mps.gz", "netlib/adlittle.mps.gz", "netlib/blend.mps.gz",
+                           "netlib/sc105.mps.gz", "netlib/kb2.mps.gz", "netlib/share2b.mps.gz",
+                           "netlib/stocfor1.mps.gz", "netlib/recipe.mps.gz"}) {
     SCOPED_TRACE(file);
     fresh();
     const std::string path = dir.write("model.mps", mpstest::fixture_text(file));
