@@ -12,6 +12,7 @@
 #include "base/model_stats.h"
 #include "base/solution_records.h"
 #include "base/solver_model.h"
+#include "base/structure_change.h"
 #include "base/work_array.h"
 #include "zunka.h"
 
@@ -78,9 +79,7 @@ int modify_semicont(SolverModel *model, const SemiContChange &c) {
     return ZKERR_OUT_OF_MEMORY;
   update_list(model, c);
   rc = set_bounds(model, c);
-  change_mark_data_keep_basis(model);
-  change_drop_mip_result(model);
-  change_drop_derived_models(model);
+  structure_changed_in_place(model);
   int report_rc = model_report_semicont_count(model);
   return rc != 0 ? rc : report_rc;
 }

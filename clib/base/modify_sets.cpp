@@ -11,7 +11,6 @@
 // export returns. A column may belong to several sets, but only once to each.
 #include <cstring>
 
-#include "base/change_protocol.h"
 #include "base/model_stats.h"
 #include "base/set_rules.h"
 #include "base/solution_records.h"
@@ -148,9 +147,7 @@ int modify_set(SolverModel *model, char type, int32_t index, int32_t count, cons
   model->set_len[index] = count;
   if (count > 0)
     std::memcpy(model->set_cols + model->set_begin[index], cols, sizeof(int32_t) * count);
-  change_mark_data_keep_basis(model);
-  change_drop_mip_result(model);
-  change_drop_derived_models(model);
+  structure_changed_in_place(model);
   return model_report_sos_counts(model);
 }
 

@@ -18,6 +18,7 @@
 #include "base/modify_names.h"
 #include "base/solution_records.h"
 #include "base/solver_model.h"
+#include "base/structure_change.h"
 #include "zunka.h"
 
 namespace {
@@ -158,9 +159,7 @@ int delete_marked_cones(SolverModel *model, const int32_t *marks) {
   std::free(new_index);
   model->num_cones = kept;
   if (kept == 0) free_cone_arrays(model);
-  change_mark_data_keep_basis(model);
-  change_drop_mip_result(model);
-  change_drop_derived_models(model);
+  structure_changed_in_place(model);
   return 0;
 }
 

@@ -35,6 +35,12 @@ int structure_grown(SolverModel *model) {
   return rc;
 }
 
+void structure_changed_in_place(SolverModel *model) {
+  change_mark_data_keep_basis(model);
+  change_drop_mip_result(model);
+  change_drop_derived_models(model);
+}
+
 int structure_check_first_begin(const int *begins) {
   return begins[0] < 0 ? ZKERR_BAD_COLUMN_BEGINS : 0;
 }

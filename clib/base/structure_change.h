@@ -24,6 +24,10 @@ int structure_changed_tail(SolverModel *model, int (*report)(SolverModel *));
 // (structure_mark_lp_solution), the integer solution dropped, ZKfreeSolverMemory, and the
 // statistics marked stale. Returns 0 or the resize's error.
 int structure_grown(SolverModel *model);
+// The steps after existing structures changed in place (members replaced, bounds changed, some
+// deleted): the data marked changed with the basis kept (change_mark_data_keep_basis), the
+// integer solution dropped and the derived models dropped.
+void structure_changed_in_place(SolverModel *model);
 // Refuses member lists whose first begin is negative (2048), which would address entries
 // before the caller's array; decreasing begins show as a member count below the minimum of
 // their kind. Returns 0 or 2048.
