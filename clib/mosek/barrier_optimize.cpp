@@ -184,6 +184,9 @@ void store_point(SolverModel *model, const barrier::IpmResult &r) {
   sol->dobj = sol->ipm_dobj = sense * r.dual_obj + model->obj_const;
   sol->pinfeas = sol->ipm_pinfeas = r.primal_infeas;
   sol->dinfeas = sol->ipm_dinfeas = r.dual_infeas;
+  // The statuses just written are not a basis: a basis an earlier simplex run left is gone, and
+  // only a crossover gives the point one.
+  sol->basis_status = kSolStatusNone;
 }
 
 // The error code of a run the solver or the dispatcher stopped.

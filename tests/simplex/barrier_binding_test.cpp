@@ -324,3 +324,14 @@ TEST_F(BarrierBinding, TheBarrierLayerOffersNoSimplexToInstall) {
 }
 
 }  // namespace
+
+TEST_F(BarrierBinding, AnInteriorPointLeavesNoBasisOfAnEarlierSimplexRun) {
+  ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);
+  ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
+  int cols[2], rows[2];
+  ASSERT_EQ(ZKgetBasis(model, cols, rows), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_IPMSOL, 1), 0);
+  ASSERT_EQ(ZKoptimize(model, 3, nullptr), 0);
+  EXPECT_NEAR(model->lp_solution->pobj, 11.0, 1e-6);
+  EXPECT_EQ(ZKgetBasis(model, cols, rows), ZKERR_INFO_NOT_AVAILABLE);
+}
