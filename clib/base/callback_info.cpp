@@ -20,7 +20,7 @@
 #include "base/solution_records.h"
 #include "base/solver_env.h"
 #include "base/solver_model.h"
-#include "mosek/barrier_callback_info.h"
+#include "barlink/barrier_callback_info.h"
 #include "zunka.h"
 
 namespace {
@@ -184,7 +184,7 @@ bool is_barrier_item(int location, int item) {
 
 int barrier_answer(SolverModel *model, int location, int item, void *result) {
   double value = 0.0;
-  const int rc = mosek6_get_callback_info(model, location, item, &value);
+  const int rc = barlink_get_callback_info(model, location, item, &value);
   if (rc != 0) return rc;
   if (item == ZK_IINFO_BAR_ITER || item == ZK_IINFO_SIM_ITER)
     info_put_int(result, info_count(value));

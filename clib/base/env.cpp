@@ -15,7 +15,7 @@
 #include "base/solver_env.h"
 #include "base/solver_model.h"
 #include "ext/barrier/barrier.h"
-#include "mosek/simplex_task.h"
+#include "barlink/simplex_task.h"
 #include "platform/os_sync.h"
 #include "zunka.h"
 
@@ -49,13 +49,13 @@ int build_env(SolverEnv *env) {
 
 // The barrier library's environment, or none. Only a missing handle counts as failure.
 void make_barrier_env(SolverEnv *env) {
-  MSKenv_t handle = nullptr;
-  MSK_makeenv(&handle, nullptr, nullptr, nullptr, nullptr);
+  BRTenv_t handle = nullptr;
+  BRT_makeenv(&handle, nullptr, nullptr, nullptr, nullptr);
   if (handle) {
-    MSK_initenv(handle);
-    MSK_putexitfunc(handle, env_barrier_exit, env);
-    MSK_linkfunctoenvstream(handle, MSK_STREAM_MSG, nullptr, nullptr);
-    MSK_linkfunctoenvstream(handle, MSK_STREAM_ERR, nullptr, nullptr);
+    BRT_initenv(handle);
+    BRT_putexitfunc(handle, env_barrier_exit, env);
+    BRT_linkfunctoenvstream(handle, BRT_STREAM_MSG, nullptr, nullptr);
+    BRT_linkfunctoenvstream(handle, BRT_STREAM_ERR, nullptr, nullptr);
   }
   env->barrier_env = handle;
 }
@@ -96,7 +96,7 @@ int release_env(SolverEnv *env) {
     int rc = ZKdeleteModel(&model);
     if (rc != 0) return rc;
   }
-  MSK_deleteenv(&env->barrier_env);
+  BRT_deleteenv(&env->barrier_env);
   free_external_solver(env);
   free_lock(env);
   error_table_release(&env->errors);
@@ -185,7 +185,7 @@ extern "C" ZK_API SolverEnv *ZKcreateEnvProdCode(int *error, const char *, const
   *error = 0;
   make_barrier_env(env);
   env_get_barrier_defaults(env, env->lp_params);
-  if (env->barrier_env) mosek6_install_simplex_task(env);
+  if (env->barrier_env) barlink_install_simplex_task(env);
   return env;
 }
 

@@ -16,20 +16,20 @@ struct BarrierDefault {
 };
 
 constexpr BarrierDefault kBarrierDefaults[] = {
-    {&LpParamBlock::ipm_tol_infeas, "MSK_DPAR_INTPNT_TOL_INFEAS", 1e-8},
-    {&LpParamBlock::ipm_co_tol_infeas, "MSK_DPAR_INTPNT_CO_TOL_INFEAS", 1e-8},
-    {&LpParamBlock::ipm_tol_path, "MSK_DPAR_INTPNT_TOL_PATH", 1e-8},
-    {&LpParamBlock::ipm_tol_pfeas, "MSK_DPAR_INTPNT_TOL_PFEAS", 1e-10},
-    {&LpParamBlock::ipm_co_tol_pfeas, "MSK_DPAR_INTPNT_CO_TOL_PFEAS", 1e-8},
-    {&LpParamBlock::ipm_tol_rel_step, "MSK_DPAR_INTPNT_TOL_REL_STEP", 0.995},
-    {&LpParamBlock::ipm_tol_psafe, "MSK_DPAR_INTPNT_TOL_PSAFE", 1.0},
-    {&LpParamBlock::ipm_tol_dfeas, "MSK_DPAR_INTPNT_TOL_DFEAS", 1e-10},
-    {&LpParamBlock::ipm_co_tol_dfeas, "MSK_DPAR_INTPNT_CO_TOL_DFEAS", 1e-10},
-    {&LpParamBlock::ipm_tol_dsafe, "MSK_DPAR_INTPNT_TOL_DSAFE", 1.0},
-    {&LpParamBlock::ipm_tol_mu_red, "MSK_DPAR_INTPNT_TOL_MU_RED", 1e-8},
-    {&LpParamBlock::ipm_co_tol_mu_red, "MSK_DPAR_INTPNT_CO_TOL_MU_RED", 1e-8},
-    {&LpParamBlock::ipm_basis_rel_tol_s, "MSK_DPAR_BASIS_REL_TOL_S", 1e-12},
-    {&LpParamBlock::ipm_bi_lu_tol_rel_piv, "MSK_DPAR_SIM_LU_TOL_REL_PIV", 0.9999},
+    {&LpParamBlock::ipm_tol_infeas, "BRT_DPAR_INTPNT_TOL_INFEAS", 1e-8},
+    {&LpParamBlock::ipm_co_tol_infeas, "BRT_DPAR_INTPNT_CO_TOL_INFEAS", 1e-8},
+    {&LpParamBlock::ipm_tol_path, "BRT_DPAR_INTPNT_TOL_PATH", 1e-8},
+    {&LpParamBlock::ipm_tol_pfeas, "BRT_DPAR_INTPNT_TOL_PFEAS", 1e-10},
+    {&LpParamBlock::ipm_co_tol_pfeas, "BRT_DPAR_INTPNT_CO_TOL_PFEAS", 1e-8},
+    {&LpParamBlock::ipm_tol_rel_step, "BRT_DPAR_INTPNT_TOL_REL_STEP", 0.995},
+    {&LpParamBlock::ipm_tol_psafe, "BRT_DPAR_INTPNT_TOL_PSAFE", 1.0},
+    {&LpParamBlock::ipm_tol_dfeas, "BRT_DPAR_INTPNT_TOL_DFEAS", 1e-10},
+    {&LpParamBlock::ipm_co_tol_dfeas, "BRT_DPAR_INTPNT_CO_TOL_DFEAS", 1e-10},
+    {&LpParamBlock::ipm_tol_dsafe, "BRT_DPAR_INTPNT_TOL_DSAFE", 1.0},
+    {&LpParamBlock::ipm_tol_mu_red, "BRT_DPAR_INTPNT_TOL_MU_RED", 1e-8},
+    {&LpParamBlock::ipm_co_tol_mu_red, "BRT_DPAR_INTPNT_CO_TOL_MU_RED", 1e-8},
+    {&LpParamBlock::ipm_basis_rel_tol_s, "BRT_DPAR_BASIS_REL_TOL_S", 1e-12},
+    {&LpParamBlock::ipm_bi_lu_tol_rel_piv, "BRT_DPAR_SIM_LU_TOL_REL_PIV", 0.9999},
 };
 
 constexpr double kBasisTolerance = 1e-7;
@@ -40,14 +40,14 @@ constexpr int kIpmCheckConvexity = 1;
 }  // namespace
 
 int env_get_barrier_defaults(SolverEnv *env, LpParamBlock *block) {
-  MSKtask_t task = nullptr;
-  if (env->barrier_env) MSK_maketask(env->barrier_env, 1, 1, &task);
+  BRTtask_t task = nullptr;
+  if (env->barrier_env) BRT_maketask(env->barrier_env, 1, 1, &task);
   for (const BarrierDefault &d : kBarrierDefaults) {
     double value = d.fallback;
-    if (task && MSK_getnadouparam(task, d.barrier_name, &value) != MSK_RES_OK) value = d.fallback;
+    if (task && BRT_getnadouparam(task, d.barrier_name, &value) != BRT_RES_OK) value = d.fallback;
     block->*d.field = value;
   }
-  MSK_deletetask(&task);
+  BRT_deletetask(&task);
   block->ipm_basis_tol_s = kBasisTolerance;
   block->ipm_basis_tol_x = kBasisTolerance;
   block->ipm_max_iterations = kIpmMaxIterations;

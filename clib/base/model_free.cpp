@@ -30,7 +30,7 @@ void free_external_task(SolverModel *model) {
 }
 
 void free_barrier_task(SolverModel *model) {
-  MSK_deletetask(&model->barrier_task);
+  BRT_deletetask(&model->barrier_task);
 }
 
 void free_child_model(SolverModel *model) {

@@ -3,7 +3,7 @@
 #include "base/optimize.h"
 #include "base/param_blocks.h"
 #include "base/solver_model.h"
-#include "mosek/barrier_optimize.h"
+#include "barlink/barrier_optimize.h"
 #include "zunka.h"
 
 int optimize_barrier_refusal(const SolverModel *model) {
@@ -15,5 +15,5 @@ int optimize_barrier(SolverModel *model) {
   const int refusal = optimize_barrier_refusal(model);
   if (refusal != 0) return refusal;
   const LpParamBlock *lp = model->lp_params;
-  return mosek6_optimize(model, lp->lp_printlevel, lp->lp_prelevel);
+  return barlink_optimize(model, lp->lp_printlevel, lp->lp_prelevel);
 }

@@ -1,5 +1,5 @@
 // The nonlinear route of the optimization dispatch: the choice between the local solver and the
-// multistart solver by ZK_IPARAM_NLP_SOLVER, ZK_IPARAM_NLP_CONOPT_VER and
+// multistart solver by ZK_IPARAM_NLP_SOLVER, ZK_IPARAM_NLP_LOCAL_VER and
 // ZK_IPARAM_NLP_MAXLOCALSEARCH. Neither solver is built yet: their stand-ins below refuse with
 // 2029, and the route is refused before the stored solution is touched.
 #include "base/optimize_routes.h"
@@ -25,7 +25,7 @@ NlpChoice choose_solver(const SolverModel *model) {
   if (solver == kSolverMultistart && searches > 1) return NlpChoice::kMultistart;
   const bool local_choice = solver == kSolverLocal || solver == kSolverLocalDefault ||
                             (solver == kSolverMultistart && searches == 1);
-  if (local_choice && nlp->nlp_conopt_ver == kLocalSolverVersion) return NlpChoice::kLocal;
+  if (local_choice && nlp->nlp_local_ver == kLocalSolverVersion) return NlpChoice::kLocal;
   return NlpChoice::kNone;
 }
 
@@ -36,7 +36,7 @@ bool local_solver_is_built() {
 bool multistart_solver_is_built() {
   return false;
 }
-int conopt3_solve(SolverModel *, int, int, int *, int *, int *) {
+int local_nlp_solve(SolverModel *, int, int, int *, int *, int *) {
   return ZKERR_NOT_SUPPORTED;
 }
 int mswquest_solve(SolverModel *) {
@@ -61,7 +61,7 @@ int optimize_nlp(SolverModel *model) {
   switch (choose_solver(model)) {
     case NlpChoice::kLocal: {
       int status = 0, done = 0, bad_row = 0;
-      return conopt3_solve(model, 0, 0, &status, &done, &bad_row);
+      return local_nlp_solve(model, 0, 0, &status, &done, &bad_row);
     }
     case NlpChoice::kMultistart: {
       const int rc = mswquest_solve(model);

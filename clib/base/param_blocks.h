@@ -131,7 +131,7 @@ struct NlpParamBlock {
   int32_t nlp_cr_alg_reform;   /* 218 */
   int32_t nlp_maxlocalsearch;  /* 221 */
   int32_t nlp_feaschk;         /* 227 */
-  int32_t nlp_conopt_ver;      /* 223 */
+  int32_t nlp_local_ver;      /* 223 */
   int32_t nlp_maxsup;          /* 229 */
 };
 

@@ -131,7 +131,7 @@ const NlpParamBlock kNlpParamDefaults = {
     .nlp_cr_alg_reform = 0,
     .nlp_maxlocalsearch = 5,
     .nlp_feaschk = 1,
-    .nlp_conopt_ver = 3,
+    .nlp_local_ver = 3,
     .nlp_maxsup = -1,
 };
 

@@ -22,7 +22,7 @@ struct EnvParamBlock;
 struct ModelListNode;
 struct SolverModel;
 struct OsLock;
-struct MskEnvironment;
+struct BrtEnvironment;
 struct ExternalSolverTable;
 
 // Kinds and length of the environment's Java handle tables.
@@ -47,7 +47,7 @@ struct SolverEnv {
   double infinity;
   LogCallback log_cb;
   void *log_cb_data;
-  MskEnvironment *barrier_env;      // NULL when the barrier library could not make one
+  BrtEnvironment *barrier_env;      // NULL when the barrier library could not make one
   ExitCallback exit_cb;             // not owned
   void *exit_cb_data;               // not owned
   ExternalSolverTable *ext_solver;  // NULL when no external LP solver is installed

@@ -25,7 +25,7 @@ struct CutPool;
 struct NlpCode;
 struct StocData;
 struct SparseMatrix;
-struct MskTask;
+struct BrtTask;
 
 // Model status word: no data loaded, and data loaded or changed since.
 constexpr int32_t kModelStatusNoData = 13;
@@ -152,7 +152,7 @@ struct SolverModel {
   // Set by the simplex when, after scaling, the costs span more than 1e7 with the largest below
   // 1000; the choice of method for relaxations reads it.
   int32_t wide_objective;
-  MskTask *barrier_task;  // task of the barrier library
+  BrtTask *barrier_task;  // task of the barrier library
   void *ext_solver_task;  // deleted through the environment's external solver table
 
   // Dimensions, sense and capacities.

@@ -50,7 +50,7 @@ extern "C" ZK_API void ZKgetVersionInfo(char *version, char *build) {
   COI_VERSION(&nlp_version, nlp_text, 1);
   nlp_text[1] = '\0';
   int major = 0, minor = 0, bld = 0, revision = 0;
-  MSK_getversion(&major, &minor, &bld, &revision);
+  BRT_getversion(&major, &minor, &bld, &revision);
 
   if (version)
     std::snprintf(version, kVersionBufferSize, "%d.%d.%d.%03d", kVersionMajor, kVersionMinor,

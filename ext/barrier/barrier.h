@@ -3,9 +3,9 @@
  * ours: it answers environment, task, version and parameter calls the way the binding expects,
  * and its interior-point solver serves LP, convex QP and second-order cone models.
  *
- * An environment is made with MSK_makeenv and readied with MSK_initenv; tasks are made inside
+ * An environment is made with BRT_makeenv and readied with BRT_initenv; tasks are made inside
  * it and each holds its own copy of the parameter values, which start at the layer's defaults.
- * Every call returns MSK_RES_OK or one of the MSK_RES_ERR_... codes below.
+ * Every call returns BRT_RES_OK or one of the BRT_RES_ERR_... codes below.
  */
 #ifndef EXT_BARRIER_BARRIER_H
 #define EXT_BARRIER_BARRIER_H
@@ -16,66 +16,66 @@
 extern "C" {
 #endif
 
-typedef int MSKrescodee;
+typedef int BRTrescodee;
 enum {
-  MSK_RES_OK = 0,
-  MSK_RES_ERR_SPACE = 1051,        /* out of memory */
-  MSK_RES_ERR_NULL_ENV = 1060,     /* no environment given */
-  MSK_RES_ERR_NULL_TASK = 1061,    /* no task given */
-  MSK_RES_ERR_NULL_POINTER = 1062, /* a mandatory pointer argument is NULL */
-  MSK_RES_ERR_ENV_NOT_INIT = 1063, /* a task was asked of an environment not yet initialised */
-  MSK_RES_ERR_LICENSE = 1008,      /* the layer cannot run on this machine */
-  MSK_RES_ERR_PARAM_NAME = 1200,   /* no parameter of that name */
-  MSK_RES_ERR_STREAM = 1210,       /* no such output stream */
-  MSK_RES_ERR_INDEX = 1235,        /* a size or index argument is negative */
+  BRT_RES_OK = 0,
+  BRT_RES_ERR_SPACE = 1051,        /* out of memory */
+  BRT_RES_ERR_NULL_ENV = 1060,     /* no environment given */
+  BRT_RES_ERR_NULL_TASK = 1061,    /* no task given */
+  BRT_RES_ERR_NULL_POINTER = 1062, /* a mandatory pointer argument is NULL */
+  BRT_RES_ERR_ENV_NOT_INIT = 1063, /* a task was asked of an environment not yet initialised */
+  BRT_RES_ERR_LICENSE = 1008,      /* the layer cannot run on this machine */
+  BRT_RES_ERR_PARAM_NAME = 1200,   /* no parameter of that name */
+  BRT_RES_ERR_STREAM = 1210,       /* no such output stream */
+  BRT_RES_ERR_INDEX = 1235,        /* a size or index argument is negative */
 };
 
 /* Output streams an environment or task can send text to. */
-enum { MSK_STREAM_LOG = 0, MSK_STREAM_MSG = 1, MSK_STREAM_ERR = 2, MSK_STREAM_WRN = 3 };
+enum { BRT_STREAM_LOG = 0, BRT_STREAM_MSG = 1, BRT_STREAM_ERR = 2, BRT_STREAM_WRN = 3 };
 
-typedef struct MskEnvironment *MSKenv_t;
-typedef struct MskTask *MSKtask_t;
+typedef struct BrtEnvironment *BRTenv_t;
+typedef struct BrtTask *BRTtask_t;
 
 /* Optional allocator of an environment's own records: (user pointer, size) -> block or NULL. */
-typedef void *(*MSKmallocfunc)(void *usrptr, size_t size);
+typedef void *(*BRTmallocfunc)(void *usrptr, size_t size);
 /* Its release routine: (user pointer, block). */
-typedef void (*MSKfreefunc)(void *usrptr, void *buffer);
+typedef void (*BRTfreefunc)(void *usrptr, void *buffer);
 /* Called on a fatal error of the layer with (handle, source file, line, message text). */
-typedef void (*MSKexitfunc)(void *handle, const char *file, int line, const char *msg);
+typedef void (*BRTexitfunc)(void *handle, const char *file, int line, const char *msg);
 /* Receives one piece of stream output with (handle, text). */
-typedef void (*MSKstreamfunc)(void *handle, const char *str);
+typedef void (*BRTstreamfunc)(void *handle, const char *str);
 
 /* Version of this layer, as four numbers. Never fails. */
-MSKrescodee MSK_getversion(int *major, int *minor, int *build, int *revision);
+BRTrescodee BRT_getversion(int *major, int *minor, int *build, int *revision);
 
 /* Makes an environment in *env (NULL on failure). `usrptr`, `usrmalloc` and `usrfree` are
  * optional: when both routines are given, the environment and its tasks allocate their records
  * through them. `dbgfile` is accepted for the call surface; this layer writes no debug file.
- * MSK_RES_ERR_NULL_POINTER without `env`, MSK_RES_ERR_SPACE when out of memory,
- * MSK_RES_ERR_LICENSE when the layer is switched off (see barrier_testing.h). */
-MSKrescodee MSK_makeenv(MSKenv_t *env, void *usrptr, MSKmallocfunc usrmalloc, MSKfreefunc usrfree,
+ * BRT_RES_ERR_NULL_POINTER without `env`, BRT_RES_ERR_SPACE when out of memory,
+ * BRT_RES_ERR_LICENSE when the layer is switched off (see barrier_testing.h). */
+BRTrescodee BRT_makeenv(BRTenv_t *env, void *usrptr, BRTmallocfunc usrmalloc, BRTfreefunc usrfree,
                         const char *dbgfile);
 /* Readies an environment for tasks. Calling it again is harmless. */
-MSKrescodee MSK_initenv(MSKenv_t env);
+BRTrescodee BRT_initenv(BRTenv_t env);
 /* Deletes the environment in *env and empties the pointer; NULL or an empty pointer does
- * nothing. Tasks still alive keep working; each must be deleted with MSK_deletetask. */
-MSKrescodee MSK_deleteenv(MSKenv_t *env);
+ * nothing. Tasks still alive keep working; each must be deleted with BRT_deletetask. */
+BRTrescodee BRT_deleteenv(BRTenv_t *env);
 /* Stores the routine (NULL clears it) that the layer calls, with `handle`, on a fatal error of
  * its own. After that call the failing operation returns an error code. */
-MSKrescodee MSK_putexitfunc(MSKenv_t env, MSKexitfunc exitfunc, void *handle);
+BRTrescodee BRT_putexitfunc(BRTenv_t env, BRTexitfunc exitfunc, void *handle);
 /* Links `func` (NULL unlinks) with `handle` to one of the environment's output streams. */
-MSKrescodee MSK_linkfunctoenvstream(MSKenv_t env, int whichstream, void *handle,
-                                    MSKstreamfunc func);
+BRTrescodee BRT_linkfunctoenvstream(BRTenv_t env, int whichstream, void *handle,
+                                    BRTstreamfunc func);
 
 /* Makes a task in an initialised environment with room for `maxnumcon` constraints and
  * `maxnumvar` variables (both may grow later); *task receives it (NULL on failure). */
-MSKrescodee MSK_maketask(MSKenv_t env, int maxnumcon, int maxnumvar, MSKtask_t *task);
+BRTrescodee BRT_maketask(BRTenv_t env, int maxnumcon, int maxnumvar, BRTtask_t *task);
 /* Deletes the task in *task and empties the pointer; NULL or an empty pointer does nothing. */
-MSKrescodee MSK_deletetask(MSKtask_t *task);
+BRTrescodee BRT_deletetask(BRTtask_t *task);
 /* Reads the task's value of the double parameter named `paramname` (for example
- * "MSK_DPAR_INTPNT_TOL_PFEAS") into *parvalue; MSK_RES_ERR_PARAM_NAME for an unknown name, in
+ * "BRT_DPAR_INTPNT_TOL_PFEAS") into *parvalue; BRT_RES_ERR_PARAM_NAME for an unknown name, in
  * which case *parvalue is left alone. */
-MSKrescodee MSK_getnadouparam(MSKtask_t task, const char *paramname, double *parvalue);
+BRTrescodee BRT_getnadouparam(BRTtask_t task, const char *paramname, double *parvalue);
 
 #ifdef __cplusplus
 }

@@ -9,15 +9,15 @@ namespace barrier {
 constexpr int kNumStreams = 4;
 
 struct StreamLink {
-  MSKstreamfunc func;
+  BRTstreamfunc func;
   void *handle;
 };
 
 // Where an environment's records come from: the caller's allocator or the C heap.
 struct Allocator {
   void *usrptr;
-  MSKmallocfunc usrmalloc;
-  MSKfreefunc usrfree;
+  BRTmallocfunc usrmalloc;
+  BRTfreefunc usrfree;
 };
 
 void *allocate(const Allocator &alloc, size_t size);
@@ -33,15 +33,15 @@ double dou_param_default(int index);
 
 }  // namespace barrier
 
-struct MskEnvironment {
+struct BrtEnvironment {
   barrier::Allocator alloc;
   bool initialised;
-  MSKexitfunc exit_func;
+  BRTexitfunc exit_func;
   void *exit_handle;
   barrier::StreamLink streams[barrier::kNumStreams];
 };
 
-struct MskTask {
+struct BrtTask {
   barrier::Allocator alloc;  // copied from the environment, so a task outlives it safely
   int max_num_con;
   int max_num_var;

@@ -3,7 +3,7 @@
 #ifndef EXT_BARRIER_BARRIER_TESTING_H
 #define EXT_BARRIER_BARRIER_TESTING_H
 
-// With `available` false, MSK_makeenv refuses with MSK_RES_ERR_LICENSE until it is set true
+// With `available` false, BRT_makeenv refuses with BRT_RES_ERR_LICENSE until it is set true
 // again. The layer starts available.
 void barrier_set_available(bool available);
 

@@ -32,45 +32,45 @@ void barrier_set_available(bool available) {
   barrier::layer_available = available;
 }
 
-MSKrescodee MSK_makeenv(MSKenv_t *env, void *usrptr, MSKmallocfunc usrmalloc, MSKfreefunc usrfree,
+BRTrescodee BRT_makeenv(BRTenv_t *env, void *usrptr, BRTmallocfunc usrmalloc, BRTfreefunc usrfree,
                         const char * /*dbgfile*/) {
-  if (!env) return MSK_RES_ERR_NULL_POINTER;
+  if (!env) return BRT_RES_ERR_NULL_POINTER;
   *env = nullptr;
-  if (!barrier::layer_available) return MSK_RES_ERR_LICENSE;
+  if (!barrier::layer_available) return BRT_RES_ERR_LICENSE;
   barrier::Allocator alloc{usrptr, usrmalloc, usrfree};
-  auto *made = static_cast<MskEnvironment *>(barrier::allocate(alloc, sizeof(MskEnvironment)));
-  if (!made) return MSK_RES_ERR_SPACE;
+  auto *made = static_cast<BrtEnvironment *>(barrier::allocate(alloc, sizeof(BrtEnvironment)));
+  if (!made) return BRT_RES_ERR_SPACE;
   std::memset(made, 0, sizeof *made);
   made->alloc = alloc;
   *env = made;
-  return MSK_RES_OK;
+  return BRT_RES_OK;
 }
 
-MSKrescodee MSK_initenv(MSKenv_t env) {
-  if (!env) return MSK_RES_ERR_NULL_ENV;
+BRTrescodee BRT_initenv(BRTenv_t env) {
+  if (!env) return BRT_RES_ERR_NULL_ENV;
   env->initialised = true;
-  return MSK_RES_OK;
+  return BRT_RES_OK;
 }
 
-MSKrescodee MSK_deleteenv(MSKenv_t *env) {
-  if (!env || !*env) return MSK_RES_OK;
+BRTrescodee BRT_deleteenv(BRTenv_t *env) {
+  if (!env || !*env) return BRT_RES_OK;
   barrier::Allocator alloc = (*env)->alloc;
   barrier::release(alloc, *env);
   *env = nullptr;
-  return MSK_RES_OK;
+  return BRT_RES_OK;
 }
 
-MSKrescodee MSK_putexitfunc(MSKenv_t env, MSKexitfunc exitfunc, void *handle) {
-  if (!env) return MSK_RES_ERR_NULL_ENV;
+BRTrescodee BRT_putexitfunc(BRTenv_t env, BRTexitfunc exitfunc, void *handle) {
+  if (!env) return BRT_RES_ERR_NULL_ENV;
   env->exit_func = exitfunc;
   env->exit_handle = exitfunc ? handle : nullptr;
-  return MSK_RES_OK;
+  return BRT_RES_OK;
 }
 
-MSKrescodee MSK_linkfunctoenvstream(MSKenv_t env, int whichstream, void *handle,
-                                    MSKstreamfunc func) {
-  if (!env) return MSK_RES_ERR_NULL_ENV;
-  if (whichstream < 0 || whichstream >= barrier::kNumStreams) return MSK_RES_ERR_STREAM;
+BRTrescodee BRT_linkfunctoenvstream(BRTenv_t env, int whichstream, void *handle,
+                                    BRTstreamfunc func) {
+  if (!env) return BRT_RES_ERR_NULL_ENV;
+  if (whichstream < 0 || whichstream >= barrier::kNumStreams) return BRT_RES_ERR_STREAM;
   env->streams[whichstream] = {func, func ? handle : nullptr};
-  return MSK_RES_OK;
+  return BRT_RES_OK;
 }

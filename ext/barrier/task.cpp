@@ -14,14 +14,14 @@ struct DouParam {
 // The layer's defaults: tolerances of the interior-point method, of its conic variant, of the
 // basis identification after it and of the LU factorization of the simplex it hands over to.
 constexpr DouParam kDouParams[kNumDouParams] = {
-    {"MSK_DPAR_INTPNT_TOL_INFEAS", 1e-8},   {"MSK_DPAR_INTPNT_CO_TOL_INFEAS", 1e-8},
-    {"MSK_DPAR_INTPNT_TOL_PATH", 1e-8},     {"MSK_DPAR_INTPNT_TOL_PFEAS", 1e-8},
-    {"MSK_DPAR_INTPNT_CO_TOL_PFEAS", 1e-8}, {"MSK_DPAR_INTPNT_TOL_REL_STEP", 0.9999},
-    {"MSK_DPAR_INTPNT_TOL_PSAFE", 1.0},     {"MSK_DPAR_INTPNT_TOL_DFEAS", 1e-8},
-    {"MSK_DPAR_INTPNT_CO_TOL_DFEAS", 1e-8}, {"MSK_DPAR_INTPNT_TOL_DSAFE", 1.0},
-    {"MSK_DPAR_INTPNT_TOL_MU_RED", 1e-16},  {"MSK_DPAR_INTPNT_CO_TOL_MU_RED", 1e-8},
-    {"MSK_DPAR_BASIS_REL_TOL_S", 1e-12},    {"MSK_DPAR_BASIS_TOL_S", 1e-6},
-    {"MSK_DPAR_BASIS_TOL_X", 1e-6},         {"MSK_DPAR_SIM_LU_TOL_REL_PIV", 0.01},
+    {"BRT_DPAR_INTPNT_TOL_INFEAS", 1e-8},   {"BRT_DPAR_INTPNT_CO_TOL_INFEAS", 1e-8},
+    {"BRT_DPAR_INTPNT_TOL_PATH", 1e-8},     {"BRT_DPAR_INTPNT_TOL_PFEAS", 1e-8},
+    {"BRT_DPAR_INTPNT_CO_TOL_PFEAS", 1e-8}, {"BRT_DPAR_INTPNT_TOL_REL_STEP", 0.9999},
+    {"BRT_DPAR_INTPNT_TOL_PSAFE", 1.0},     {"BRT_DPAR_INTPNT_TOL_DFEAS", 1e-8},
+    {"BRT_DPAR_INTPNT_CO_TOL_DFEAS", 1e-8}, {"BRT_DPAR_INTPNT_TOL_DSAFE", 1.0},
+    {"BRT_DPAR_INTPNT_TOL_MU_RED", 1e-16},  {"BRT_DPAR_INTPNT_CO_TOL_MU_RED", 1e-8},
+    {"BRT_DPAR_BASIS_REL_TOL_S", 1e-12},    {"BRT_DPAR_BASIS_TOL_S", 1e-6},
+    {"BRT_DPAR_BASIS_TOL_X", 1e-6},         {"BRT_DPAR_SIM_LU_TOL_REL_PIV", 0.01},
 };
 
 }  // namespace
@@ -38,36 +38,36 @@ double dou_param_default(int index) {
 
 }  // namespace barrier
 
-MSKrescodee MSK_maketask(MSKenv_t env, int maxnumcon, int maxnumvar, MSKtask_t *task) {
-  if (!task) return MSK_RES_ERR_NULL_POINTER;
+BRTrescodee BRT_maketask(BRTenv_t env, int maxnumcon, int maxnumvar, BRTtask_t *task) {
+  if (!task) return BRT_RES_ERR_NULL_POINTER;
   *task = nullptr;
-  if (!env) return MSK_RES_ERR_NULL_ENV;
-  if (!env->initialised) return MSK_RES_ERR_ENV_NOT_INIT;
-  if (maxnumcon < 0 || maxnumvar < 0) return MSK_RES_ERR_INDEX;
-  auto *made = static_cast<MskTask *>(barrier::allocate(env->alloc, sizeof(MskTask)));
-  if (!made) return MSK_RES_ERR_SPACE;
+  if (!env) return BRT_RES_ERR_NULL_ENV;
+  if (!env->initialised) return BRT_RES_ERR_ENV_NOT_INIT;
+  if (maxnumcon < 0 || maxnumvar < 0) return BRT_RES_ERR_INDEX;
+  auto *made = static_cast<BrtTask *>(barrier::allocate(env->alloc, sizeof(BrtTask)));
+  if (!made) return BRT_RES_ERR_SPACE;
   made->alloc = env->alloc;
   made->max_num_con = maxnumcon;
   made->max_num_var = maxnumvar;
   for (int i = 0; i < barrier::kNumDouParams; ++i)
     made->dou_params[i] = barrier::dou_param_default(i);
   *task = made;
-  return MSK_RES_OK;
+  return BRT_RES_OK;
 }
 
-MSKrescodee MSK_deletetask(MSKtask_t *task) {
-  if (!task || !*task) return MSK_RES_OK;
+BRTrescodee BRT_deletetask(BRTtask_t *task) {
+  if (!task || !*task) return BRT_RES_OK;
   barrier::Allocator alloc = (*task)->alloc;
   barrier::release(alloc, *task);
   *task = nullptr;
-  return MSK_RES_OK;
+  return BRT_RES_OK;
 }
 
-MSKrescodee MSK_getnadouparam(MSKtask_t task, const char *paramname, double *parvalue) {
-  if (!task) return MSK_RES_ERR_NULL_TASK;
-  if (!paramname || !parvalue) return MSK_RES_ERR_NULL_POINTER;
+BRTrescodee BRT_getnadouparam(BRTtask_t task, const char *paramname, double *parvalue) {
+  if (!task) return BRT_RES_ERR_NULL_TASK;
+  if (!paramname || !parvalue) return BRT_RES_ERR_NULL_POINTER;
   int index = barrier::dou_param_index(paramname);
-  if (index < 0) return MSK_RES_ERR_PARAM_NAME;
+  if (index < 0) return BRT_RES_ERR_PARAM_NAME;
   *parvalue = task->dou_params[index];
-  return MSK_RES_OK;
+  return BRT_RES_OK;
 }

@@ -8,10 +8,10 @@ constexpr int kBuild = 0;
 constexpr int kRevision = 1;
 }  // namespace
 
-MSKrescodee MSK_getversion(int *major, int *minor, int *build, int *revision) {
+BRTrescodee BRT_getversion(int *major, int *minor, int *build, int *revision) {
   if (major) *major = kMajor;
   if (minor) *minor = kMinor;
   if (build) *build = kBuild;
   if (revision) *revision = kRevision;
-  return MSK_RES_OK;
+  return BRT_RES_OK;
 }

@@ -41,7 +41,7 @@ struct FreeTest : ::testing::Test {
     model->child_model->parent_model = model;
     model->simplex_work = static_cast<SimplexWork *>(std::calloc(1, sizeof(SimplexWork)));
     model->presolve_stack = static_cast<PresolveStack *>(std::malloc(32));
-    MSK_maketask(env->barrier_env, 1, 1, &model->barrier_task);
+    BRT_maketask(env->barrier_env, 1, 1, &model->barrier_task);
     model->rowwise_matrix1 = lmatrix_create(2, 2, 4);
     model->rowwise_matrix3 = lmatrix_create(2, 2, 4);
     ASSERT_EQ(mem_calloc_ints(&model->col_cursor, 6, __FILE__, __LINE__), 0);

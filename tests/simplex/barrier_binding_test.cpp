@@ -11,9 +11,9 @@
 
 #include "base/param_blocks.h"
 #include "base/solution_records.h"
-#include "mosek/barrier_callback_info.h"
-#include "mosek/barrier_optimize.h"
-#include "mosek/simplex_task.h"
+#include "barlink/barrier_callback_info.h"
+#include "barlink/barrier_optimize.h"
+#include "barlink/simplex_task.h"
 #include "tests/io/mps_test_files.h"
 #include "tiny_lp.h"
 
@@ -186,9 +186,9 @@ TEST_F(BarrierBinding, PrintLevelOneLogsOneLinePerIteration) {
   std::string log;
   ASSERT_EQ(ZKsetModelLogfunc(model, collect_log, &log), 0);
   model->lp_params->solver_ipmsol = 1;
-  ASSERT_EQ(mosek6_optimize(model, 0, 0), 0);
+  ASSERT_EQ(barlink_optimize(model, 0, 0), 0);
   EXPECT_EQ(log, "");
-  ASSERT_EQ(mosek6_optimize(model, 1, 0), 0);
+  ASSERT_EQ(barlink_optimize(model, 1, 0), 0);
   size_t lines = 0;
   for (char c : log) lines += c == '\n';
   EXPECT_EQ(lines, model->lp_solution->bar_iters);
@@ -196,15 +196,15 @@ TEST_F(BarrierBinding, PrintLevelOneLogsOneLinePerIteration) {
 }
 
 TEST_F(BarrierBinding, QueriesOutsideARunAreNotAvailable) {
-  EXPECT_EQ(mosek6_optimize(nullptr, 0, 0), ZKERR_NULL_POINTER);
+  EXPECT_EQ(barlink_optimize(nullptr, 0, 0), ZKERR_NULL_POINTER);
   double value = 0;
-  EXPECT_EQ(mosek6_get_callback_info(nullptr, 2, ZK_DINFO_POBJ, &value), ZKERR_NULL_POINTER);
-  EXPECT_EQ(mosek6_get_callback_info(model, 2, ZK_DINFO_POBJ, nullptr), ZKERR_NULL_POINTER);
+  EXPECT_EQ(barlink_get_callback_info(nullptr, 2, ZK_DINFO_POBJ, &value), ZKERR_NULL_POINTER);
+  EXPECT_EQ(barlink_get_callback_info(model, 2, ZK_DINFO_POBJ, nullptr), ZKERR_NULL_POINTER);
   ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);
-  EXPECT_EQ(mosek6_get_callback_info(model, 2, ZK_DINFO_POBJ, &value), ZKERR_INFO_NOT_AVAILABLE);
+  EXPECT_EQ(barlink_get_callback_info(model, 2, ZK_DINFO_POBJ, &value), ZKERR_INFO_NOT_AVAILABLE);
   model->lp_params->solver_ipmsol = 1;
   ASSERT_EQ(ZKoptimize(model, 3, nullptr), 0);
-  EXPECT_EQ(mosek6_get_callback_info(model, 2, ZK_DINFO_POBJ, &value), ZKERR_INFO_NOT_AVAILABLE);
+  EXPECT_EQ(barlink_get_callback_info(model, 2, ZK_DINFO_POBJ, &value), ZKERR_INFO_NOT_AVAILABLE);
   int word = 0;
   ASSERT_EQ(ZKgetInfo(model, 1274, &word), 0);
   EXPECT_EQ(word, 3);
@@ -319,7 +319,7 @@ TEST_F(BarrierBinding, ANonConvexQuadraticObjectiveIsRefusedAsSuch) {
 }
 
 TEST_F(BarrierBinding, TheBarrierLayerOffersNoSimplexToInstall) {
-  EXPECT_EQ(mosek6_install_simplex_task(env), ZKERR_NOT_SUPPORTED);
+  EXPECT_EQ(barlink_install_simplex_task(env), ZKERR_NOT_SUPPORTED);
   EXPECT_EQ(env->ext_solver, nullptr);
 }
 

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "base/solver_model.h"
-#include "mosek/cone_rows.h"
+#include "barlink/cone_rows.h"
 #include "tiny_lp.h"
 
 namespace {
@@ -63,25 +63,25 @@ struct ConeRows : ModelFixture {
 TEST_F(ConeRows, EachBlockGetsItsFormOnce) {
   load();
   EXPECT_EQ(model->qc_cone_state, 0);
-  mosek6_detect_cone_rows(model);
+  barlink_detect_cone_rows(model);
   EXPECT_EQ(model->qc_cone_state, -1);
   EXPECT_EQ(forms(), kExpectedForm);
   // Classified already: a second call leaves the codes alone.
   model->qc_block_aux[0] = 99;
-  mosek6_detect_cone_rows(model);
+  barlink_detect_cone_rows(model);
   EXPECT_EQ(model->qc_block_aux[0], 99);
   // A new load of the terms asks for a new classification.
   load_terms();
   EXPECT_EQ(model->qc_cone_state, 0);
-  mosek6_detect_cone_rows(model);
+  barlink_detect_cone_rows(model);
   EXPECT_EQ(forms(), kExpectedForm);
 }
 
 TEST_F(ConeRows, AModelWithoutTermsIsMarkedClassified) {
   ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);
-  mosek6_detect_cone_rows(model);
+  barlink_detect_cone_rows(model);
   EXPECT_EQ(model->qc_cone_state, -1);
-  mosek6_detect_cone_rows(nullptr);
+  barlink_detect_cone_rows(nullptr);
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ std::vector<RouteCase> route_cases() {
                                          {ZK_IPARAM_NLP_MAXLOCALSEARCH, 1}};
   const std::vector<Param> no_search = {{ZK_IPARAM_NLP_SOLVER, 9},
                                         {ZK_IPARAM_NLP_MAXLOCALSEARCH, 0}};
-  const std::vector<Param> old_local = {{ZK_IPARAM_NLP_CONOPT_VER, 2}};
+  const std::vector<Param> old_local = {{ZK_IPARAM_NLP_LOCAL_VER, 2}};
   return {
       {"LP free", Kind::kLp, 0, kPlain, R::kDualSimplex, 0, kLocDualSimplex},
       {"LP primal", Kind::kLp, 1, kPlain, R::kPrimalSimplex, 0, kLocPrimalSimplex},

@@ -3,7 +3,7 @@
 // zero); the ratio of the two tells them apart, and ranking all variables by it picks the m
 // that belong in the basis. The guess need not be exact: the primal simplex started from it
 // repairs a wrong choice and replaces dependent columns, and is normally done in a few steps.
-#include "mosek/barrier_crossover.h"
+#include "barlink/barrier_crossover.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The barrier route's entry: a model solved in its current state by our interior-point solver,
 // with the model's barrier parameters, progress at the barrier locations and, when a basic
 // solution is wanted, crossover to a basis.
-#ifndef MOSEK_BARRIER_OPTIMIZE_H
-#define MOSEK_BARRIER_OPTIMIZE_H
+#ifndef BARLINK_BARRIER_OPTIMIZE_H
+#define BARLINK_BARRIER_OPTIMIZE_H
 
 struct SolverModel;
 
@@ -18,6 +18,6 @@ struct SolverModel;
 // the model as it is. Returns 0 (statuses 1 optimal, 2 basic optimal, 3 infeasible, 6 infeasible or
 // unbounded), 2010 without a model, 2016 iteration limit, 2017 time limit, 2023 stopped, 2021 no
 // more progress, 2018 a quadratic block that is not convex, 2019 numerical failure, or 2001.
-int mosek6_optimize(SolverModel *model, int print_level, int presolve_level);
+int barlink_optimize(SolverModel *model, int print_level, int presolve_level);
 
 #endif

@@ -1,7 +1,7 @@
 // Classification of quadratic blocks into cone forms: the terms of each block are counted by
 // kind (squares with positive or negative coefficient, cross terms) after the block is turned
 // to the direction in which it bounds a convex set, and the counts name the form.
-#include "mosek/cone_rows.h"
+#include "barlink/cone_rows.h"
 
 #include <cmath>
 
@@ -75,7 +75,7 @@ int32_t classify_block(const SolverModel *model, int32_t block) {
 
 }  // namespace
 
-void mosek6_detect_cone_rows(SolverModel *model) {
+void barlink_detect_cone_rows(SolverModel *model) {
   if (!model || model->qc_cone_state == kClassified) return;
   if (model->qc_nz > 0 && model->qc_block_aux)
     for (int32_t k = 0; k < model->qc_num_blocks; ++k)

@@ -1,7 +1,7 @@
 // The barrier route's answers to progress queries: the interior-point values that the running
 // solve last reported (location 2), and the crossover simplex's running values (location 3).
 // During the closing reports of a solve the stored solution answers.
-#include "mosek/barrier_callback_info.h"
+#include "barlink/barrier_callback_info.h"
 
 #include "base/callback_dispatch.h"
 #include "base/callback_info.h"
@@ -90,7 +90,7 @@ int crossover_value(SolverModel *model, int item, double *result) {
 
 }  // namespace
 
-int mosek6_get_callback_info(SolverModel *model, int location, int item, double *result) {
+int barlink_get_callback_info(SolverModel *model, int location, int item, double *result) {
   if (!model || !result) return ZKERR_NULL_POINTER;
   const LpSolution *sol = model->lp_solution;
   if (!sol) return ZKERR_INFO_NOT_AVAILABLE;

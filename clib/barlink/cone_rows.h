@@ -1,7 +1,7 @@
 // Classification of a model's quadratic blocks by the cone form they take, for the passes that
 // tighten bounds through them.
-#ifndef MOSEK_CONE_ROWS_H
-#define MOSEK_CONE_ROWS_H
+#ifndef BARLINK_CONE_ROWS_H
+#define BARLINK_CONE_ROWS_H
 
 struct SolverModel;
 
@@ -29,6 +29,6 @@ enum ConeForm {
 // Gives every quadratic block of the model its form code in qc_block_aux and sets
 // qc_cone_state to -1. Once per model: nothing happens while qc_cone_state is already -1 (a
 // quadratic load or change sets it back to 0).
-void mosek6_detect_cone_rows(SolverModel *model);
+void barlink_detect_cone_rows(SolverModel *model);
 
 #endif

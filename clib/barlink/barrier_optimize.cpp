@@ -2,7 +2,7 @@
 // arrays with the model's barrier parameters, its point stored in both halves of the
 // continuous solution, progress reported at the barrier location after every iteration and,
 // when a basic solution is wanted, crossover to an optimal basis.
-#include "mosek/barrier_optimize.h"
+#include "barlink/barrier_optimize.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,8 +16,8 @@
 #include "base/solver_env.h"
 #include "base/solver_model.h"
 #include "ext/barrier/ipm.h"
-#include "mosek/barrier_crossover.h"
-#include "mosek/cone_rows.h"
+#include "barlink/barrier_crossover.h"
+#include "barlink/cone_rows.h"
 #include "zunka.h"
 
 namespace {
@@ -251,13 +251,13 @@ int run_barrier(SolverModel *model, int print_level) {
 
 }  // namespace
 
-int mosek6_optimize(SolverModel *model, int print_level, int /*presolve_level*/) {
+int barlink_optimize(SolverModel *model, int print_level, int /*presolve_level*/) {
   if (!model) return ZKERR_NULL_POINTER;
   if (!model->lp_solution && model_alloc_lpsolution(model) != 0) return ZKERR_OUT_OF_MEMORY;
   if (model_alloc_lpsolution_extra(model) != 0) return ZKERR_OUT_OF_MEMORY;
   LpSolution *sol = model->lp_solution;
   sol->barrier_state = kBarrierRunning;
-  if (model->qc_nz > 0) mosek6_detect_cone_rows(model);
+  if (model->qc_nz > 0) barlink_detect_cone_rows(model);
   const int rc = run_barrier(model, print_level);
   sol->barrier_state = kBarrierDone;
   return rc;

@@ -1,6 +1,6 @@
 // Crossover: from the interior-point optimum to an optimal basis that the simplex accepts.
-#ifndef MOSEK_BARRIER_CROSSOVER_H
-#define MOSEK_BARRIER_CROSSOVER_H
+#ifndef BARLINK_BARRIER_CROSSOVER_H
+#define BARLINK_BARRIER_CROSSOVER_H
 
 struct SolverModel;
 
