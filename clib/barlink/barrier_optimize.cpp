@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "barlink/barrier_arrays.h"
+#include "barlink/barrier_crossover.h"
+#include "barlink/cone_rows.h"
 #include "base/callback_dispatch.h"
 #include "base/log_callbacks.h"
 #include "base/param_blocks.h"
@@ -16,8 +19,6 @@
 #include "base/solver_env.h"
 #include "base/solver_model.h"
 #include "ext/barrier/ipm.h"
-#include "barlink/barrier_crossover.h"
-#include "barlink/cone_rows.h"
 #include "zunka.h"
 
 namespace {
@@ -27,81 +28,6 @@ constexpr int32_t kBarrierRunning = -1;
 constexpr int32_t kBarrierDone = 3;
 // The method word of a barrier solve.
 constexpr int32_t kBarrierMethodWord = 4;
-
-// The model's linear data in the solver's form, with the objective minimised.
-struct BarrierArrays {
-  std::vector<int> start, index;
-  std::vector<double> value, cost, col_lower, col_upper, row_lower, row_upper;
-
-  explicit BarrierArrays(const SolverModel *model) {
-    const int n = model->num_cols, m = model->num_rows;
-    const double bound_inf = model->lp_params->lp_bndinf;
-    auto finite = [bound_inf](double v) {
-      return v <= -bound_inf ? -kSolverInfinity : v >= bound_inf ? kSolverInfinity : v;
-    };
-    start.push_back(0);
-    for (int j = 0; j < n; ++j) {
-      const int begin = model->col_begin[j];
-      const int len = model->col_len ? model->col_len[j] : model->col_begin[j + 1] - begin;
-      for (int p = begin; p < begin + len; ++p) {
-        index.push_back(model->a_rows[p]);
-        value.push_back(model->a_values[p]);
-      }
-      start.push_back(static_cast<int>(index.size()));
-      cost.push_back(model->obj_sense * (model->obj_coef ? model->obj_coef[j] : 0.0));
-      col_lower.push_back(finite(model->lower ? model->lower[j] : 0.0));
-      col_upper.push_back(finite(model->upper ? model->upper[j] : kSolverInfinity));
-    }
-    for (int i = 0; i < m; ++i) {
-      const char type = model->con_types ? model->con_types[i] : 'N';
-      const double rhs = model->rhs ? model->rhs[i] : 0.0;
-      row_lower.push_back(type == 'G' || type == 'E' ? rhs : -kSolverInfinity);
-      row_upper.push_back(type == 'L' || type == 'E' ? rhs : kSolverInfinity);
-    }
-  }
-
-  barrier::LpData data() const {
-    barrier::LpData d;
-    d.num_rows = static_cast<int>(row_lower.size());
-    d.num_cols = static_cast<int>(cost.size());
-    d.col_start = start.data();
-    d.row_index = index.data();
-    d.value = value.data();
-    d.cost = cost.data();
-    d.col_lower = col_lower.data();
-    d.col_upper = col_upper.data();
-    d.row_lower = row_lower.data();
-    d.row_upper = row_upper.data();
-    d.infinity = kSolverInfinity;
-    return d;
-  }
-};
-
-// The model's quadratic blocks (the objective's in the model's sense) and cones, as the model
-// stores them.
-barrier::QuadraticData quadratic_of(const SolverModel *model) {
-  barrier::QuadraticData q;
-  if (model->qc_nz == 0) return q;
-  q.num_blocks = model->qc_num_blocks;
-  q.block_row = model->qc_block_row;
-  q.block_start = model->qc_block_start;
-  q.block_len = model->qc_block_len;
-  q.col1 = model->qc_term_col1;
-  q.col2 = model->qc_term_col2;
-  q.coef = model->qc_term_coef;
-  q.objective_factor = model->obj_sense;
-  return q;
-}
-
-barrier::ConeData cones_of(const SolverModel *model) {
-  barrier::ConeData c;
-  c.num_cones = model->num_cones;
-  c.type = model->cone_types;
-  c.begin = model->cone_begin;
-  c.len = model->cone_len;
-  c.cols = model->cone_cols;
-  return c;
-}
 
 // What the progress receiver needs, and the dispatcher's answer that stopped the run.
 struct RunState {
@@ -229,13 +155,13 @@ int status_code(SolverModel *model, barrier::IpmStatus status, const RunState &r
 
 int run_barrier(SolverModel *model, int print_level) {
   LpSolution *sol = model->lp_solution;
-  const BarrierArrays arrays(model);
+  const barrier::LpArrays arrays = barlink_lp_arrays(model);
   RunState run{model, print_level, 0};
   // A model solved as its linear part hands over its matrix and costs only.
   const bool as_lp = model->nlp_params->nlp_solve_as_lp != 0;
-  const barrier::IpmResult r =
-      barrier::solve(arrays.data(), as_lp ? barrier::QuadraticData{} : quadratic_of(model),
-                     as_lp ? barrier::ConeData{} : cones_of(model), read_options(model, run));
+  const barrier::IpmResult r = barrier::solve(
+      arrays.view(), as_lp ? barrier::QuadraticData{} : barlink_quadratic_data(model),
+      as_lp ? barrier::ConeData{} : barlink_cone_data(model), read_options(model, run));
   sol->bar_iters = r.iterations;
   sol->method = kBarrierMethodWord;
   if (r.x.size() == static_cast<size_t>(model->num_cols)) store_point(model, r);

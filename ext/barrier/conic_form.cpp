@@ -249,22 +249,6 @@ void Builder::pack() {
 
 }  // namespace
 
-LpData ConicModel::view() const {
-  LpData d;
-  d.num_rows = static_cast<int>(row_lower.size());
-  d.num_cols = static_cast<int>(cost.size());
-  d.col_start = start.data();
-  d.row_index = index.data();
-  d.value = value.data();
-  d.cost = cost.data();
-  d.col_lower = col_lower.data();
-  d.col_upper = col_upper.data();
-  d.row_lower = row_lower.data();
-  d.row_upper = row_upper.data();
-  d.infinity = infinity;
-  return d;
-}
-
 bool factor_quadratic_block(const int *col1, const int *col2, const double *coef, int num_terms,
                             double sign,
                             std::vector<std::vector<std::vector<std::pair<int, double>>>> &parts) {

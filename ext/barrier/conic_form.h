@@ -21,12 +21,8 @@ struct ConeBlock {
 };
 
 // The rewritten model. Its first columns and rows are the caller's, in order.
-struct ConicModel {
-  std::vector<int> start, index;
-  std::vector<double> value, cost, col_lower, col_upper, row_lower, row_upper;
+struct ConicModel : LpArrays {
   std::vector<ConeBlock> cones;
-  double infinity = 1e30;
-  LpData view() const;
 };
 
 enum class ConicBuild { kBuilt, kInvalidInput, kNotConvex };

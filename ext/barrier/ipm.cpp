@@ -187,6 +187,22 @@ void solve_conic(const LpData &lp, const QuadraticData &qd, const ConeData &cd,
 
 }  // namespace
 
+LpData LpArrays::view() const {
+  LpData d;
+  d.num_rows = static_cast<int>(row_lower.size());
+  d.num_cols = static_cast<int>(cost.size());
+  d.col_start = start.data();
+  d.row_index = index.data();
+  d.value = value.data();
+  d.cost = cost.data();
+  d.col_lower = col_lower.data();
+  d.col_upper = col_upper.data();
+  d.row_lower = row_lower.data();
+  d.row_upper = row_upper.data();
+  d.infinity = infinity;
+  return d;
+}
+
 IpmResult solve_lp(const LpData &lp, const IpmOptions &options) {
   IpmResult res;
   if (!is_valid(lp)) return res;

@@ -54,6 +54,15 @@ struct LpData {
   double infinity = 1e30;
 };
 
+// A linear program held in vectors of its own (columns by their entries), handed to the solver
+// through `view`, which stays valid while the vectors are left unchanged.
+struct LpArrays {
+  std::vector<int> start, index;
+  std::vector<double> value, cost, col_lower, col_upper, row_lower, row_upper;
+  double infinity = 1e30;
+  LpData view() const;
+};
+
 // What the solver reports after each iteration; the receiver returns true to stop the solve.
 struct IpmProgress {
   int iteration;

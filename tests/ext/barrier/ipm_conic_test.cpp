@@ -88,7 +88,7 @@ struct Program {
     c.begin = begin.data();
     c.len = len.data();
     c.cols = members.data();
-    return barrier::solve(lp.data(), q, c, {});
+    return barrier::solve(lp.view(), q, c, {});
   }
 };
 

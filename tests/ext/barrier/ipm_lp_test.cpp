@@ -15,7 +15,7 @@ using barriertest::kInf;
 using barriertest::Lp;
 
 barrier::IpmResult solve(const Lp &lp) {
-  return barrier::solve_lp(lp.data(), {});
+  return barrier::solve_lp(lp.view(), {});
 }
 
 struct HandCase {
@@ -143,7 +143,7 @@ TEST(IpmLp, ProgressReceiverCanStopTheSolve) {
   barrier::IpmOptions options;
   int calls = 0;
   options.progress = [&calls](const barrier::IpmProgress &) { return ++calls == 2; };
-  EXPECT_EQ(barrier::solve_lp(c.lp.data(), options).status, barrier::IpmStatus::kStopped);
+  EXPECT_EQ(barrier::solve_lp(c.lp.view(), options).status, barrier::IpmStatus::kStopped);
   EXPECT_EQ(calls, 2);
 }
 

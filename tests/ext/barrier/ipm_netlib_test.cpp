@@ -16,8 +16,6 @@
 
 namespace {
 
-using barriertest::Arrays;
-
 struct NetlibLp {
   const char *file;
   double optimum;
@@ -51,15 +49,15 @@ TEST_F(IpmNetlib, LpsReachTheirPublishedOptima) {
   for (const NetlibLp &lp : kNetlib) {
     SCOPED_TRACE(lp.file);
     read(lp.file);
-    const Arrays arrays(model);
-    const barrier::IpmResult r = barrier::solve_lp(arrays.data(), {});
+    const barrier::LpArrays arrays = barlink_lp_arrays(model);
+    const barrier::IpmResult r = barrier::solve_lp(arrays.view(), {});
     ASSERT_EQ(r.status, barrier::IpmStatus::kOptimal);
     const double objective = model->obj_sense * r.primal_obj + model->obj_const;
     EXPECT_LE(std::fabs(objective - lp.optimum), 1e-6 * std::fabs(lp.optimum));
     const double scale = 1.0 + std::fabs(lp.optimum);
     EXPECT_LE(std::fabs(r.primal_obj - r.dual_obj), 1e-6 * scale);
-    EXPECT_LE(r.primal_infeas, 1e-6 * (1.0 + arrays.largest_bound()));
-    EXPECT_LE(r.dual_infeas, 1e-6 * (1.0 + arrays.largest_cost()));
+    EXPECT_LE(r.primal_infeas, 1e-6 * (1.0 + barriertest::largest_bound(arrays)));
+    EXPECT_LE(r.dual_infeas, 1e-6 * (1.0 + barriertest::largest_cost(arrays)));
   }
 }
 
@@ -67,8 +65,8 @@ TEST_F(IpmNetlib, InfeasibleLpsAreReportedInfeasible) {
   for (const char *file : kInfeasible) {
     SCOPED_TRACE(file);
     read(file);
-    const Arrays arrays(model);
-    EXPECT_EQ(barrier::solve_lp(arrays.data(), {}).status, barrier::IpmStatus::kPrimalInfeasible);
+    const barrier::LpArrays arrays = barlink_lp_arrays(model);
+    EXPECT_EQ(barrier::solve_lp(arrays.view(), {}).status, barrier::IpmStatus::kPrimalInfeasible);
   }
 }
 

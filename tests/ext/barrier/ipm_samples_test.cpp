@@ -18,17 +18,15 @@
 
 namespace {
 
-using barriertest::Arrays;
-
 struct IpmSamples : ModelFixture {
   void read(const std::string &text) {
     const std::string path = dir.write("model.mps", text);
     ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 0), 0);  // free format
   }
   barrier::IpmResult solve() const {
-    const Arrays arrays(model);
-    return barrier::solve(arrays.data(), barriertest::quadratic_of(model),
-                          barriertest::cones_of(model), {});
+    const barrier::LpArrays arrays = barlink_lp_arrays(model);
+    return barrier::solve(arrays.view(), barlink_quadratic_data(model), barlink_cone_data(model),
+                          {});
   }
   double objective(const barrier::IpmResult &r) const {
     return model->obj_sense * r.primal_obj + model->obj_const;
@@ -56,8 +54,8 @@ constexpr double kClpBarrierOptimum = -4.009225424269e+02;
 // least sum_i y_i (row bound of y_i's sign) + sum_j d_j (column bound of d_j's sign)
 // - 0.5 x'Qx. A multiplier whose bound is absent must be 0; it is left out, and its size
 // returned in `unmatched`.
-double wolfe_bound(const Arrays &a, const barrier::QuadraticData &q, const barrier::IpmResult &r,
-                   double &unmatched) {
+double wolfe_bound(const barrier::LpArrays &a, const barrier::QuadraticData &q,
+                   const barrier::IpmResult &r, double &unmatched) {
   const int n = static_cast<int>(a.cost.size()), m = static_cast<int>(a.row_lower.size());
   std::vector<double> d(a.cost);
   double xqx = 0.0;
@@ -94,9 +92,9 @@ TEST_F(IpmSamples, QuadraticProgramReachesTheOptimumOfClpOrBetter) {
   EXPECT_LE(r.dual_infeas, 1e-6);
   EXPECT_LT(objective(r), kClpBarrierOptimum);
   EXPECT_LT(objective(r), kClpPrimalOptimum);
-  const Arrays arrays(model);
+  const barrier::LpArrays arrays = barlink_lp_arrays(model);
   double unmatched = 0.0;
-  const double bound = wolfe_bound(arrays, barriertest::quadratic_of(model), r, unmatched);
+  const double bound = wolfe_bound(arrays, barlink_quadratic_data(model), r, unmatched);
   EXPECT_LE(unmatched, 1e-6);
   EXPECT_NEAR(objective(r), bound, 1e-7 * std::fabs(bound));
   EXPECT_NEAR(objective(r), -4.00923576e+02, 1e-8 * std::fabs(bound));
@@ -113,7 +111,7 @@ TEST_F(IpmSamples, NetlibProgramsWithASquaredTermPerColumnReachTheirOptima) {
     fresh();
     const std::string path = dir.write("model.mps", mpstest::fixture_text(file));
     ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0);
-    const Arrays arrays(model);
+    const barrier::LpArrays arrays = barlink_lp_arrays(model);
     const int n = model->num_cols;
     std::vector<int> row{-1}, start{0}, len{n}, cols(n);
     std::vector<double> coef(n, 1.0);
@@ -125,9 +123,9 @@ TEST_F(IpmSamples, NetlibProgramsWithASquaredTermPerColumnReachTheirOptima) {
     q.block_len = len.data();
     q.col1 = q.col2 = cols.data();
     q.coef = coef.data();
-    const barrier::IpmResult r = barrier::solve(arrays.data(), q, {}, {});
+    const barrier::IpmResult r = barrier::solve(arrays.view(), q, {}, {});
     ASSERT_EQ(r.status, barrier::IpmStatus::kOptimal);
-    EXPECT_LE(r.primal_infeas, 1e-6 * (1.0 + arrays.largest_bound()));
+    EXPECT_LE(r.primal_infeas, 1e-6 * (1.0 + barriertest::largest_bound(arrays)));
     double unmatched = 0.0;
     const double bound = wolfe_bound(arrays, q, r, unmatched);
     EXPECT_LE(unmatched, 1e-6);
