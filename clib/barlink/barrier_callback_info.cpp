@@ -13,46 +13,28 @@ namespace {
 
 constexpr int32_t kBarrierRunning = -1;
 
-int interior_value(const LpSolution *sol, int item, double *result) {
+// The value of `item` the solution record holds: from its interior-point half while the solve
+// runs (`interior`), from its main half in the closing reports, which also answer the simplex
+// iterations.
+int stored_value(const LpSolution *sol, bool interior, int item, double *result) {
   switch (item) {
     case ZK_DINFO_POBJ:
-      *result = sol->ipm_pobj;
+      *result = interior ? sol->ipm_pobj : sol->pobj;
       return 0;
     case ZK_DINFO_DOBJ:
-      *result = sol->ipm_dobj;
+      *result = interior ? sol->ipm_dobj : sol->dobj;
       return 0;
     case ZK_DINFO_PINFEAS:
-      *result = sol->ipm_pinfeas;
+      *result = interior ? sol->ipm_pinfeas : sol->pinfeas;
       return 0;
     case ZK_DINFO_DINFEAS:
-      *result = sol->ipm_dinfeas;
-      return 0;
-    case ZK_IINFO_BAR_ITER:
-      *result = sol->bar_iters;
-      return 0;
-    default:
-      return ZKERR_INFO_NOT_AVAILABLE;
-  }
-}
-
-int closing_value(const LpSolution *sol, int item, double *result) {
-  switch (item) {
-    case ZK_DINFO_POBJ:
-      *result = sol->pobj;
-      return 0;
-    case ZK_DINFO_DOBJ:
-      *result = sol->dobj;
-      return 0;
-    case ZK_DINFO_PINFEAS:
-      *result = sol->pinfeas;
-      return 0;
-    case ZK_DINFO_DINFEAS:
-      *result = sol->dinfeas;
+      *result = interior ? sol->ipm_dinfeas : sol->dinfeas;
       return 0;
     case ZK_IINFO_BAR_ITER:
       *result = sol->bar_iters;
       return 0;
     case ZK_IINFO_SIM_ITER:
+      if (interior) return ZKERR_INFO_NOT_AVAILABLE;
       *result = sol->sim_iters;
       return 0;
     default:
@@ -60,26 +42,9 @@ int closing_value(const LpSolution *sol, int item, double *result) {
   }
 }
 
-int running_simplex_code(int item) {
-  switch (item) {
-    case ZK_DINFO_POBJ:
-      return kInfoRunningPobj;
-    case ZK_DINFO_DOBJ:
-      return kInfoRunningDobj;
-    case ZK_DINFO_PINFEAS:
-      return kInfoRunningPinfeas;
-    case ZK_DINFO_DINFEAS:
-      return kInfoRunningDinfeas;
-    case ZK_IINFO_SIM_ITER:
-      return kInfoRunningSimplexIters;
-    default:
-      return 0;
-  }
-}
-
 // The crossover simplex's running value; its iteration count comes as an int.
 int crossover_value(SolverModel *model, int item, double *result) {
-  const int code = running_simplex_code(item);
+  const int code = running_simplex_item(item);
   if (code == 0) return ZKERR_INFO_NOT_AVAILABLE;
   if (item != ZK_IINFO_SIM_ITER) return ZKgetInfo(model, code, result);
   int32_t count = 0;
@@ -94,9 +59,9 @@ int barlink_get_callback_info(SolverModel *model, int location, int item, double
   if (!model || !result) return ZKERR_NULL_POINTER;
   const LpSolution *sol = model->lp_solution;
   if (!sol) return ZKERR_INFO_NOT_AVAILABLE;
-  if (sol->final_report) return closing_value(sol, item, result);
+  if (sol->final_report) return stored_value(sol, false, item, result);
   if (sol->barrier_state != kBarrierRunning) return ZKERR_INFO_NOT_AVAILABLE;
-  if (location == kLocBarrier) return interior_value(sol, item, result);
+  if (location == kLocBarrier) return stored_value(sol, true, item, result);
   if (location == kLocBarrierOther) return crossover_value(model, item, result);
   return ZKERR_INFO_NOT_AVAILABLE;
 }

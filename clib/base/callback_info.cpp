@@ -14,13 +14,13 @@
 #include <cstdint>
 #include <limits>
 
+#include "barlink/barrier_callback_info.h"
 #include "base/external_solver.h"
 #include "base/info_items.h"
 #include "base/param_blocks.h"
 #include "base/solution_records.h"
 #include "base/solver_env.h"
 #include "base/solver_model.h"
-#include "barlink/barrier_callback_info.h"
 #include "zunka.h"
 
 namespace {
@@ -136,25 +136,6 @@ int add_count(SolverModel *model, int location, int from, bool from_double, void
 
 bool is_simplex_location(int location) {
   return location == kPrimalSimplex || location == kDualSimplex;
-}
-
-// The running simplex's value of one of the items a simplex progress report follows, or 0 for
-// another item.
-int running_simplex_item(int item) {
-  switch (item) {
-    case ZK_DINFO_POBJ:
-      return kInfoRunningPobj;
-    case ZK_DINFO_DOBJ:
-      return kInfoRunningDobj;
-    case ZK_DINFO_PINFEAS:
-      return kInfoRunningPinfeas;
-    case ZK_DINFO_DINFEAS:
-      return kInfoRunningDinfeas;
-    case ZK_IINFO_SIM_ITER:
-      return kInfoRunningSimplexIters;
-    default:
-      return 0;
-  }
 }
 
 // During a closing report the stored solution answers; otherwise the external LP solver the
@@ -320,6 +301,23 @@ bool is_mip_callback_item(int item) {
 }
 
 }  // namespace
+
+int running_simplex_item(int item) {
+  switch (item) {
+    case ZK_DINFO_POBJ:
+      return kInfoRunningPobj;
+    case ZK_DINFO_DOBJ:
+      return kInfoRunningDobj;
+    case ZK_DINFO_PINFEAS:
+      return kInfoRunningPinfeas;
+    case ZK_DINFO_DINFEAS:
+      return kInfoRunningDinfeas;
+    case ZK_IINFO_SIM_ITER:
+      return kInfoRunningSimplexIters;
+    default:
+      return 0;
+  }
+}
 
 bool iis_in_progress(const SolverModel *model) {
   const SolverModel *parent = model->parent_model;

@@ -29,6 +29,10 @@ constexpr int kInfoModelClass = 2002;
 constexpr int kInfoGopPinfeas = 1667;
 constexpr int kInfoCurIterTotal = 1712;  // the iteration total of the progress summary, double
 
+// The information code of the running simplex's value of one of the items a simplex progress
+// report follows (objectives, infeasibilities, iterations), or 0 for another item.
+int running_simplex_item(int item);
+
 // Whether an infeasibility or unboundedness analysis runs on the model or on the model it
 // was derived from.
 bool iis_in_progress(const SolverModel *model);
