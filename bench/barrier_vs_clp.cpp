@@ -7,18 +7,17 @@
 // time to Clp's follow the table.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
-#include <zlib.h>
 #include <ClpSimplex.hpp>
 #include <ClpSolve.hpp>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/netlib_files.h"
 #include "zunka.h"
 
 namespace {
@@ -26,25 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kBarrier = 3;
-
-// Unpacks every netlib fixture into `into`; returns the plain files.
-std::vector<fs::path> unpack_netlib(const fs::path &into) {
-  std::vector<fs::path> files;
-  fs::create_directories(into);
-  for (const auto &entry : fs::directory_iterator(fs::path(ZK_TEST_FIXTURE_DIR) / "mps/netlib")) {
-    gzFile in = gzopen(entry.path().c_str(), "rb");
-    if (!in) continue;
-    fs::path out = into / entry.path().stem();
-    std::ofstream file(out, std::ios::binary);
-    char buffer[65536];
-    int got = 0;
-    while ((got = gzread(in, buffer, sizeof buffer)) > 0) file.write(buffer, got);
-    gzclose(in);
-    files.push_back(out);
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -130,7 +110,7 @@ class TotalsReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char **argv) {
   const fs::path folder = fs::temp_directory_path() / ("zk_barrier_" + std::to_string(getpid()));
-  const std::vector<fs::path> files = unpack_netlib(folder);
+  const std::vector<fs::path> files = benchnetlib::unpack_netlib(folder);
   for (const bool crossover : {false, true}) {
     const std::string kind = crossover ? "cross/" : "nocross/";
     for (const fs::path &file : files) {

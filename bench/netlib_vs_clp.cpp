@@ -11,41 +11,21 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "bench/netlib_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kRunsPerFile = 20;
-
-// Unpacks every netlib fixture into a temporary folder; returns the plain files.
-std::vector<fs::path> unpack_netlib(const fs::path &into) {
-  std::vector<fs::path> files;
-  fs::create_directories(into);
-  for (const auto &entry : fs::directory_iterator(fs::path(ZK_TEST_FIXTURE_DIR) / "mps/netlib")) {
-    gzFile in = gzopen(entry.path().c_str(), "rb");
-    if (!in) continue;
-    fs::path out = into / entry.path().stem();  // name.mps.gz -> name.mps
-    std::ofstream file(out, std::ios::binary);
-    char buffer[65536];
-    int got = 0;
-    while ((got = gzread(in, buffer, sizeof buffer)) > 0) file.write(buffer, got);
-    gzclose(in);
-    files.push_back(out);
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 struct ChildTimes {
   double wall = -1;  // seconds; negative when the child failed
@@ -131,7 +111,7 @@ class TotalsReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char **argv) {
   fs::path folder = fs::temp_directory_path() / ("zk_netlib_" + std::to_string(getpid()));
-  std::vector<fs::path> files = unpack_netlib(folder);
+  std::vector<fs::path> files = benchnetlib::unpack_netlib(folder);
   for (const fs::path &file : files) {
     std::string name = file.stem().string();
     benchmark::RegisterBenchmark(("ZKoptimize/" + name).c_str(), measure,
