@@ -9,20 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "base/param_blocks.h"
-#include "base/solution_records.h"
 #include "barlink/barrier_callback_info.h"
 #include "barlink/barrier_optimize.h"
 #include "barlink/simplex_task.h"
-#include "tests/io/mps_test_files.h"
+#include "base/param_blocks.h"
+#include "base/solution_records.h"
+#include "public_lps.h"
 #include "tiny_lp.h"
 
 namespace {
-
-struct NetlibLp {
-  const char *file;
-  double optimum;
-};
 
 const NetlibLp kCrossoverSet[] = {
     {"netlib/afiro.mps.gz", -4.6475314286e+02},   {"netlib/adlittle.mps.gz", 2.2549496316e+05},
@@ -33,16 +28,10 @@ const NetlibLp kCrossoverSet[] = {
     {"netlib/lotfi.mps.gz", -2.5264706062e+01},
 };
 
-struct BarrierBinding : ModelFixture {
-  void read(const std::string &file) {
-    fresh();
-    const std::string path = dir.write("model.mps", mpstest::fixture_text(file));
-    ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0) << file;
-  }
+struct BarrierBinding : PublicLpFixture {
   double relative_error(double optimum) const {
     return std::fabs(model->lp_solution->pobj - optimum) / std::fabs(optimum);
   }
-  mpstest::TempDir dir;
 };
 
 TEST_F(BarrierBinding, CrossoverStartsFromTheInteriorPointAndNeedsFewerIterationsThanACold) {

@@ -9,35 +9,12 @@
 
 #include "base/param_blocks.h"
 #include "base/solution_records.h"
-#include "tests/io/mps_test_files.h"
+#include "public_lps.h"
 #include "tiny_lp.h"
 
 namespace {
 
-struct NetlibLp {
-  const char *file;
-  double optimum;
-};
-
-const NetlibLp kNetlib[] = {
-    {"netlib/afiro.mps.gz", -4.6475314286e+02},    {"netlib/adlittle.mps.gz", 2.2549496316e+05},
-    {"netlib/blend.mps.gz", -3.0812149846e+01},    {"netlib/sc50a.mps.gz", -6.4575077059e+01},
-    {"netlib/sc50b.mps.gz", -7.0000000000e+01},    {"netlib/sc105.mps.gz", -5.2202061212e+01},
-    {"netlib/kb2.mps.gz", -1.7499001299e+03},      {"netlib/share2b.mps.gz", -4.1573224074e+02},
-    {"netlib/share1b.mps.gz", -7.6589318579e+04},  {"netlib/israel.mps.gz", -8.9664482186e+05},
-    {"netlib/stocfor1.mps.gz", -4.1131976219e+04}, {"netlib/recipe.mps.gz", -2.6661600000e+02},
-    {"netlib/boeing2.mps.gz", -3.1501872802e+02},  {"netlib/scagr7.mps.gz", -2.3313898243e+06},
-    {"netlib/lotfi.mps.gz", -2.5264706062e+01},
-};
-
-struct BarrierRoute : ModelFixture {
-  void read(const std::string &file) {
-    fresh();
-    const std::string path = dir.write("model.mps", mpstest::fixture_text(file));
-    ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0) << file;
-  }
-  mpstest::TempDir dir;
-};
+using BarrierRoute = PublicLpFixture;
 
 TEST_F(BarrierRoute, NetlibLpsWithoutABasisReachTheirOptima) {
   for (const NetlibLp &lp : kNetlib) {
@@ -73,9 +50,7 @@ TEST_F(BarrierRoute, NetlibLpsWithABasisAreFinishedByTheSimplex) {
 }
 
 TEST_F(BarrierRoute, InfeasibleLpsAreReportedInfeasible) {
-  for (const char *file :
-       {"infeasible/itest2.mps", "infeasible/itest6.mps", "infeasible/galenet.mps",
-        "infeasible/woodinfe.mps", "infeasible/bgprtr.mps", "infeasible/forest6.mps"}) {
+  for (const char *file : kInfeasible) {
     SCOPED_TRACE(file);
     read(file);
     int status = -1;
