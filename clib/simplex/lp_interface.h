@@ -4,8 +4,9 @@
 //   minimise cost . x  subject to  row_lower <= A x <= row_upper,  col_lower <= x <= col_upper
 //
 // and reads statuses, values, basis positions and rays back through these calls. Nothing here
-// names the engine's types: lp_interface_clp.cpp is the only file that includes its headers,
-// and no exception of the engine crosses these calls (they return error codes instead).
+// names the engine's types: lp_interface_clp.cpp (with its conversions, clp_conversions.h) is
+// the only file of the library that includes its headers, and no exception of the engine crosses
+// these calls (they return error codes instead).
 //
 // One LpiSolver keeps its problem, basis and factorization between runs, so a run after small
 // edits (bounds, costs, row bounds, statuses) starts warm. Row statuses describe the row

@@ -31,10 +31,15 @@
 #include "CoinError.hpp"
 #include "CoinFinite.hpp"
 #include "CoinMessageHandler.hpp"
+#include "simplex/clp_conversions.h"
 #include "simplex/lp_interface.h"
 #include "zunka.h"
 
 namespace {
+
+using clpconv::from_clp_status;
+using clpconv::to_clp_bound;
+using clpconv::to_clp_status;
 
 // Forwards Clp's report lines to the owner's hook; without one they are dropped.
 class MessageSink : public CoinMessageHandler {
@@ -111,12 +116,6 @@ class RunningMark {
   LpiSolver *solver_;
 };
 
-double to_clp_bound(double value) {
-  if (value >= kLpiInfinity) return COIN_DBL_MAX;
-  if (value <= -kLpiInfinity) return -COIN_DBL_MAX;
-  return value;
-}
-
 bool is_primal_phase_one(const ClpSimplex *m) {
   return m->numberPrimalInfeasibilities() > 0;
 }
@@ -150,42 +149,6 @@ int IterationEvents::event(Event which) {
     return 0;
   }
   return -1;
-}
-
-ClpSimplex::Status to_clp_status(LpiStatus status) {
-  switch (status) {
-    case LpiStatus::kBasic:
-      return ClpSimplex::basic;
-    case LpiStatus::kAtLower:
-      return ClpSimplex::atLowerBound;
-    case LpiStatus::kAtUpper:
-      return ClpSimplex::atUpperBound;
-    case LpiStatus::kFree:
-      return ClpSimplex::isFree;
-    case LpiStatus::kFixed:
-      return ClpSimplex::isFixed;
-    case LpiStatus::kSuperbasic:
-      return ClpSimplex::superBasic;
-  }
-  return ClpSimplex::atLowerBound;
-}
-
-LpiStatus from_clp_status(ClpSimplex::Status status) {
-  switch (status) {
-    case ClpSimplex::basic:
-      return LpiStatus::kBasic;
-    case ClpSimplex::atUpperBound:
-      return LpiStatus::kAtUpper;
-    case ClpSimplex::atLowerBound:
-      return LpiStatus::kAtLower;
-    case ClpSimplex::isFree:
-      return LpiStatus::kFree;
-    case ClpSimplex::isFixed:
-      return LpiStatus::kFixed;
-    case ClpSimplex::superBasic:
-      return LpiStatus::kSuperbasic;
-  }
-  return LpiStatus::kAtLower;
 }
 
 // The catch ladder between Clp and the library: runs `body`, mapping any exception to our code

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "ClpSimplex.hpp"
 #include "base/solution_records.h"
 #include "public_lps.h"
+#include "simplex/clp_conversions.h"
 #include "simplex/lp_interface.h"
 #include "simplex/simplex_ranges.h"
 #include "simplex/simplex_sync.h"
@@ -172,27 +172,6 @@ TEST_F(RangesTest, RangesNeedAnOptimalFactorizedBasis) {
 
 // ---- Against the engine's own ranging ----------------------------------------------------
 
-double engine_bound(double value) {
-  return value >= kLpiInfinity ? COIN_DBL_MAX : value <= -kLpiInfinity ? -COIN_DBL_MAX : value;
-}
-
-ClpSimplex::Status engine_status(LpiStatus status) {
-  switch (status) {
-    case LpiStatus::kBasic:
-      return ClpSimplex::basic;
-    case LpiStatus::kAtUpper:
-      return ClpSimplex::atUpperBound;
-    case LpiStatus::kFree:
-      return ClpSimplex::isFree;
-    case LpiStatus::kFixed:
-      return ClpSimplex::isFixed;
-    case LpiStatus::kSuperbasic:
-      return ClpSimplex::superBasic;
-    default:
-      return ClpSimplex::atLowerBound;
-  }
-}
-
 // An engine instance holding the model's minimised LP (as the library hands it over), started
 // from the library's optimal basis and solved again (no iteration is expected).
 void load_engine_copy(const SolverModel *model, ClpSimplex *clp) {
@@ -202,8 +181,8 @@ void load_engine_copy(const SolverModel *model, ClpSimplex *clp) {
   std::vector<int> starts{0}, rows;
   for (int j = 0; j < n; ++j) {
     simplex_engine_column(w, j, &cl[j], &cu[j], &cost[j]);
-    cl[j] = engine_bound(cl[j]);
-    cu[j] = engine_bound(cu[j]);
+    cl[j] = clpconv::to_clp_bound(cl[j]);
+    cu[j] = clpconv::to_clp_bound(cu[j]);
     for (int k = model->col_begin[j]; k < model->col_begin[j] + model->col_len[j]; ++k) {
       rows.push_back(model->a_rows[k]);
       values.push_back(model->a_values[k]);
@@ -212,8 +191,8 @@ void load_engine_copy(const SolverModel *model, ClpSimplex *clp) {
   }
   for (int i = 0; i < m; ++i) {
     simplex_engine_row(w, i, &rl[i], &ru[i]);
-    rl[i] = engine_bound(rl[i]);
-    ru[i] = engine_bound(ru[i]);
+    rl[i] = clpconv::to_clp_bound(rl[i]);
+    ru[i] = clpconv::to_clp_bound(ru[i]);
   }
   clp->setLogLevel(0);
   clp->setPerturbation(100);  // the costs as they are
@@ -224,8 +203,8 @@ void load_engine_copy(const SolverModel *model, ClpSimplex *clp) {
                    cost.data(), rl.data(), ru.data());
   std::vector<LpiStatus> status(n + m);
   lpi_get_basis(w->lpi, status.data(), status.data() + n);
-  for (int j = 0; j < n; ++j) clp->setColumnStatus(j, engine_status(status[j]));
-  for (int i = 0; i < m; ++i) clp->setRowStatus(i, engine_status(status[n + i]));
+  for (int j = 0; j < n; ++j) clp->setColumnStatus(j, clpconv::to_clp_status(status[j]));
+  for (int i = 0; i < m; ++i) clp->setRowStatus(i, clpconv::to_clp_status(status[n + i]));
   clp->primal(0, 1);
 }
 
