@@ -3,6 +3,7 @@
 // During the closing reports of a solve the stored solution answers.
 #include "barlink/barrier_callback_info.h"
 
+#include "barlink/barrier_optimize.h"
 #include "base/callback_dispatch.h"
 #include "base/callback_info.h"
 #include "base/solution_records.h"
@@ -10,8 +11,6 @@
 #include "zunka.h"
 
 namespace {
-
-constexpr int32_t kBarrierRunning = -1;
 
 // The value of `item` the solution record holds: from its interior-point half while the solve
 // runs (`interior`), from its main half in the closing reports, which also answer the simplex

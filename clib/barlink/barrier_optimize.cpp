@@ -23,8 +23,7 @@
 
 namespace {
 
-// Values of the LpSolution's barrier word.
-constexpr int32_t kBarrierRunning = -1;
+// The LpSolution's barrier word once a barrier solve has ended.
 constexpr int32_t kBarrierDone = 3;
 // The method word of a barrier solve.
 constexpr int32_t kBarrierMethodWord = 4;

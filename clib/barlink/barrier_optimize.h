@@ -4,7 +4,12 @@
 #ifndef BARLINK_BARRIER_OPTIMIZE_H
 #define BARLINK_BARRIER_OPTIMIZE_H
 
+#include <cstdint>
+
 struct SolverModel;
+
+// The LpSolution's barrier word while a barrier solve runs.
+constexpr int32_t kBarrierRunning = -1;
 
 // Solves the model (linear, or with convex quadratic terms or second-order cones) by the
 // interior-point method; quadratic blocks are first classified (cone_rows.h). The barrier
