@@ -18,24 +18,6 @@ namespace {
 
 constexpr double kInf = 1e30;
 
-// max 3x + 2y  s.t.  r0: x + y <= 4,  r1: x + 3y <= 7,  0 <= x <= 3,  y >= 0: x = 3 (at its
-// upper bound), y = 1 (basic), r1's slack basic (3 + 3 = 6 < 7); objective 11.
-LpData max_lp() {
-  LpData lp;
-  lp.m = 2;
-  lp.n = 2;
-  lp.sense = -1;
-  lp.costs = {3, 2};
-  lp.rhs = {4, 7};
-  lp.types = "LL";
-  lp.begins = {0, 2, 4};
-  lp.values = {1, 1, 1, 3};
-  lp.rows = {0, 1, 0, 1};
-  lp.lower = {0, 0};
-  lp.upper = {3, kInf};
-  return lp;
-}
-
 struct AddDeleteTest : ModelFixture {
   void SetUp() override {
     ModelFixture::SetUp();

@@ -18,25 +18,6 @@
 
 namespace {
 
-// min 2a + 3b + c + 1  s.t.  E: a + b + c = 10,  G1: a - b >= 2,  G2: b + c >= 3,
-// a, b >= 0, 0 <= c <= 5. Optimum a = 5 (basic), b = 0 (at lower), c = 5 (at upper),
-// objective 16; the slacks of G1 and G2 are basic, that of E rests at its bound.
-LpData mixed_lp() {
-  LpData lp;
-  lp.m = 3;
-  lp.n = 3;
-  lp.constant = 1.0;
-  lp.costs = {2, 3, 1};
-  lp.rhs = {10, 2, 3};
-  lp.types = "EGG";
-  lp.begins = {0, 2, 5, 7};
-  lp.rows = {0, 1, 0, 1, 2, 0, 2};
-  lp.values = {1, 1, 1, -1, 1, 1, 1};
-  lp.lower = {0, 0, 0};
-  lp.upper = {1e30, 1e30, 5};
-  return lp;
-}
-
 const std::vector<int> kOptimalCols = {0, -1, -2};
 const std::vector<int> kOptimalRows = {-1, 1, 2};
 

@@ -61,6 +61,43 @@ inline LpData small_lp() {
   return lp;
 }
 
+// max 3x + 2y  s.t.  r0: x + y <= 4,  r1: x + 3y <= 7,  0 <= x <= 3,  y >= 0. Optimum x = 3 (at
+// its upper bound), y = 1 (basic), r1's slack basic (3 + 3 = 6 < 7); objective 11.
+inline LpData max_lp() {
+  LpData lp;
+  lp.m = 2;
+  lp.n = 2;
+  lp.sense = -1;
+  lp.costs = {3, 2};
+  lp.rhs = {4, 7};
+  lp.types = "LL";
+  lp.begins = {0, 2, 4};
+  lp.values = {1, 1, 1, 3};
+  lp.rows = {0, 1, 0, 1};
+  lp.lower = {0, 0};
+  lp.upper = {3, 1e30};
+  return lp;
+}
+
+// min 2a + 3b + c + 1  s.t.  E: a + b + c = 10,  G1: a - b >= 2,  G2: b + c >= 3,
+// a, b >= 0, 0 <= c <= 5. Optimum a = 5 (basic), b = 0 (at lower), c = 5 (at upper),
+// objective 16; the slacks of G1 and G2 are basic, that of E rests at its bound.
+inline LpData mixed_lp() {
+  LpData lp;
+  lp.m = 3;
+  lp.n = 3;
+  lp.constant = 1.0;
+  lp.costs = {2, 3, 1};
+  lp.rhs = {10, 2, 3};
+  lp.types = "EGG";
+  lp.begins = {0, 2, 5, 7};
+  lp.rows = {0, 1, 0, 1, 2, 0, 2};
+  lp.values = {1, 1, 1, -1, 1, 1, 1};
+  lp.lower = {0, 0, 0};
+  lp.upper = {1e30, 1e30, 5};
+  return lp;
+}
+
 // minimize 2 x0 - x1 subject to x0 + x1 - 3 <= 0, as instruction lists: the objective is the
 // first eight entries of the code, the constraint the last eight.
 inline constexpr int kInstructionLpCode[16] = {

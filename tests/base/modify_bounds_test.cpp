@@ -36,24 +36,6 @@ LpData one_column(double lower, double upper) {
   return lp;
 }
 
-// max 3x + 2y  s.t.  x + y <= 4,  x + 3y <= 7,  0 <= x <= 3,  y >= 0: x = 3 rests at its upper
-// bound, y = 1 is basic; objective 11.
-LpData max_lp() {
-  LpData lp;
-  lp.m = 2;
-  lp.n = 2;
-  lp.sense = -1;
-  lp.costs = {3, 2};
-  lp.rhs = {4, 7};
-  lp.types = "LL";
-  lp.begins = {0, 2, 4};
-  lp.values = {1, 1, 1, 3};
-  lp.rows = {0, 1, 0, 1};
-  lp.lower = {0, 0};
-  lp.upper = {3, kInf};
-  return lp;
-}
-
 struct BoundsTest : ModelFixture {
   // A model with a stored basis in which column 0 has status `status`.
   void with_basis(const LpData &lp, int32_t status) {

@@ -15,23 +15,6 @@
 
 namespace {
 
-// max 3x + 2y  s.t.  x + y <= 4 (range 1),  x + 3y <= 7,  0 <= x <= 3,  y >= 0.
-LpData max_lp() {
-  LpData lp;
-  lp.m = 2;
-  lp.n = 2;
-  lp.sense = -1;
-  lp.costs = {3, 2};
-  lp.rhs = {4, 7};
-  lp.types = "LL";
-  lp.begins = {0, 2, 4};
-  lp.values = {1, 1, 1, 3};
-  lp.rows = {0, 1, 0, 1};
-  lp.lower = {0, 0};
-  lp.upper = {3, 1e30};
-  return lp;
-}
-
 using Change = std::function<int(SolverModel *)>;
 
 struct FaultsTest : ModelFixture {
