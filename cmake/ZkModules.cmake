@@ -25,3 +25,28 @@ function(zk_add_test_folder name dir)
   target_compile_definitions(${name} PRIVATE ZK_TEST_FIXTURE_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
+
+# zk_layer(<target> DIR <folder> PREFIX <include-prefix> [USES <targets>...] [LIBS <libs>...])
+# One layer of the code as one object library: the .c/.cpp files directly in <folder>. Its
+# headers are reachable only as "<include-prefix>/name.h", and only from this layer and the
+# layers that name it (directly or through another layer) under USES. Each layer gets an include
+# folder of its own in the build tree that holds a link to its own source folder; the layers it
+# uses add theirs. So a header of a layer that is not below this one is simply not found, and an
+# include against the layer order fails to compile. LIBS are outside libraries the layer calls.
+function(zk_layer target)
+  cmake_parse_arguments(ARG "" "DIR;PREFIX" "USES;LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
+  set(root ${PROJECT_BINARY_DIR}/layer_include/${target})
+  get_filename_component(parent ${root}/${ARG_PREFIX} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${ARG_DIR} ${root}/${ARG_PREFIX} SYMBOLIC)
+  if(srcs)
+    add_library(${target} OBJECT ${srcs})
+    target_include_directories(${target} PUBLIC ${root})
+    target_link_libraries(${target} PUBLIC ${ARG_USES} ${ARG_LIBS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${root})
+    target_link_libraries(${target} INTERFACE ${ARG_USES} ${ARG_LIBS})
+  endif()
+endfunction()
