@@ -6,10 +6,10 @@
 // Run: build/bench/callback_dispatch_bench
 #include <benchmark/benchmark.h>
 
-#include "base/callback_dispatch.h"
-#include "base/param_blocks.h"
-#include "base/solver_model.h"
-#include "base/timestamp.h"
+#include "core/param_blocks.h"
+#include "core/timestamp.h"
+#include "model/callback_dispatch.h"
+#include "model/solver_model.h"
 #include "zunka.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "base/duplicate_columns.h"
-#include "base/sparse_matrix.h"
+#include "core/sparse_matrix.h"
+#include "model/duplicate_columns.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "base/solution_records.h"
-#include "base/solver_model.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
 #include "zunka.h"
 
 namespace {

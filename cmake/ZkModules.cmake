@@ -26,27 +26,42 @@ function(zk_add_test_folder name dir)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
-# zk_layer(<target> DIR <folder> PREFIX <include-prefix> [USES <targets>...] [LIBS <libs>...])
+# zk_layer(<target> DIR <folder> PREFIX <include-prefix> [USES <targets>...] [LIBS <libs>...]
+#          [PRIVATE_LIBS <libs>...])
 # One layer of the code as one object library: the .c/.cpp files directly in <folder>. Its
 # headers are reachable only as "<include-prefix>/name.h", and only from this layer and the
 # layers that name it (directly or through another layer) under USES. Each layer gets an include
 # folder of its own in the build tree that holds a link to its own source folder; the layers it
 # uses add theirs. So a header of a layer that is not below this one is simply not found, and an
-# include against the layer order fails to compile. LIBS are outside libraries the layer calls.
+# include against the layer order fails to compile. LIBS are outside libraries the layer calls; PRIVATE_LIBS those whose headers must not reach
+# the layers above (an adapter's library).
 function(zk_layer target)
-  cmake_parse_arguments(ARG "" "DIR;PREFIX" "USES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;PREFIX" "USES;LIBS;PRIVATE_LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
-  set(root ${PROJECT_BINARY_DIR}/layer_include/${target})
-  get_filename_component(parent ${root}/${ARG_PREFIX} DIRECTORY)
-  file(MAKE_DIRECTORY ${parent})
-  file(CREATE_LINK ${ARG_DIR} ${root}/${ARG_PREFIX} SYMBOLIC)
   if(srcs)
     add_library(${target} OBJECT ${srcs})
-    target_include_directories(${target} PUBLIC ${root})
-    target_link_libraries(${target} PUBLIC ${ARG_USES} ${ARG_LIBS})
+    set(scope PUBLIC)
+    target_link_libraries(${target} PRIVATE ${ARG_PRIVATE_LIBS})
   else()
     add_library(${target} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  zk_expose_headers(${target} ${ARG_DIR} ${ARG_PREFIX})
+  target_link_libraries(${target} ${scope} ${ARG_USES} ${ARG_LIBS})
+endfunction()
+
+# zk_expose_headers(<target> <folder> <include-prefix>): the headers of <folder> reachable as
+# "<include-prefix>/name.h" by <target> and by whatever links it, through a link to the folder in
+# an include folder of the target's own in the build tree.
+function(zk_expose_headers target dir prefix)
+  set(root ${PROJECT_BINARY_DIR}/layer_include/${target})
+  get_filename_component(parent ${root}/${prefix} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${dir} ${root}/${prefix} SYMBOLIC)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
     target_include_directories(${target} INTERFACE ${root})
-    target_link_libraries(${target} INTERFACE ${ARG_USES} ${ARG_LIBS})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
   endif()
 endfunction()

@@ -1,8 +1,8 @@
 // The solver model read into the interior-point solver's forms (see barrier_arrays.h).
 #include "barlink/barrier_arrays.h"
 
-#include "base/solver_env.h"
-#include "base/solver_model.h"
+#include "model/solver_env.h"
+#include "model/solver_model.h"
 
 barrier::LpArrays barlink_lp_arrays(const SolverModel *model) {
   barrier::LpArrays lp;

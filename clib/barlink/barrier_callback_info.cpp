@@ -4,10 +4,10 @@
 #include "barlink/barrier_callback_info.h"
 
 #include "barlink/barrier_optimize.h"
-#include "base/callback_dispatch.h"
-#include "base/callback_info.h"
-#include "base/solution_records.h"
-#include "base/solver_model.h"
+#include "model/callback_dispatch.h"
+#include "model/callback_info.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
 #include "zunka.h"
 
 namespace {

@@ -10,11 +10,10 @@
 #include <limits>
 #include <vector>
 
-#include "base/callback_dispatch.h"
-#include "base/param_blocks.h"
-#include "base/solution_records.h"
-#include "base/solver_model.h"
-#include "simplex/simplex_run.h"
+#include "core/param_blocks.h"
+#include "model/callback_dispatch.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
 #include "zunka.h"
 
 namespace {
@@ -131,12 +130,13 @@ class BasisGuess {
 
 }  // namespace
 
-int barrier_crossover(SolverModel *model, const CrossoverTolerances &tolerances) {
+int barrier_crossover(SolverModel *model, const CrossoverTolerances &tolerances,
+                      CrossoverCleanup cleanup) {
   LpSolution *sol = model->lp_solution;
   const double bar_iters = sol->bar_iters;
   // A guess the loader refuses leaves no basis: the simplex then starts from the slacks.
   BasisGuess(model, tolerances).load();
-  const int rc = simplex_solve_at(model, SimplexMethod::kPrimal, kLocBarrierOther);
+  const int rc = cleanup(model);
   sol->bar_iters = bar_iters;
   return rc;
 }

@@ -17,6 +17,9 @@ struct CrossoverTolerances {
 // nearest. The guess is loaded as the simplex's start and the primal simplex, reporting at
 // location 3, cleans it up; its basic optimum is the answer, normally after a few iterations.
 // The barrier iteration count is kept. Returns as simplex_solve does.
-int barrier_crossover(SolverModel *model, const CrossoverTolerances &tolerances);
+#include "barlink/barrier_optimize.h"
+
+int barrier_crossover(SolverModel *model, const CrossoverTolerances &tolerances,
+                      CrossoverCleanup cleanup);
 
 #endif

@@ -12,13 +12,13 @@
 #include "barlink/barrier_arrays.h"
 #include "barlink/barrier_crossover.h"
 #include "barlink/cone_rows.h"
-#include "base/callback_dispatch.h"
-#include "base/log_callbacks.h"
-#include "base/param_blocks.h"
-#include "base/solution_records.h"
-#include "base/solver_env.h"
-#include "base/solver_model.h"
+#include "core/param_blocks.h"
 #include "ext/barrier/ipm.h"
+#include "model/callback_dispatch.h"
+#include "model/log_callbacks.h"
+#include "model/solution_records.h"
+#include "model/solver_env.h"
+#include "model/solver_model.h"
 #include "zunka.h"
 
 namespace {
@@ -152,7 +152,7 @@ int status_code(SolverModel *model, barrier::IpmStatus status, const RunState &r
   }
 }
 
-int run_barrier(SolverModel *model, int print_level) {
+int run_barrier(SolverModel *model, int print_level, CrossoverCleanup cleanup) {
   LpSolution *sol = model->lp_solution;
   const barrier::LpArrays arrays = barlink_lp_arrays(model);
   RunState run{model, print_level, 0};
@@ -168,22 +168,23 @@ int run_barrier(SolverModel *model, int print_level) {
   if (rc != 0 || r.status != barrier::IpmStatus::kOptimal) return rc;
   // A basis means something for a linear program only.
   const bool linear = as_lp || (model->qc_nz == 0 && model->num_cones == 0);
-  if (model->lp_params->solver_ipmsol != 0 || !linear) return 0;
-  rc = barrier_crossover(model, read_crossover_tolerances(model));
+  if (model->lp_params->solver_ipmsol != 0 || !linear || !cleanup) return 0;
+  rc = barrier_crossover(model, read_crossover_tolerances(model), cleanup);
   sol->method = kBarrierMethodWord;
   return rc;
 }
 
 }  // namespace
 
-int barlink_optimize(SolverModel *model, int print_level, int /*presolve_level*/) {
+int barlink_optimize(SolverModel *model, int print_level, int /*presolve_level*/,
+                     CrossoverCleanup cleanup) {
   if (!model) return ZKERR_NULL_POINTER;
   if (!model->lp_solution && model_alloc_lpsolution(model) != 0) return ZKERR_OUT_OF_MEMORY;
   if (model_alloc_lpsolution_extra(model) != 0) return ZKERR_OUT_OF_MEMORY;
   LpSolution *sol = model->lp_solution;
   sol->barrier_state = kBarrierRunning;
   if (model->qc_nz > 0) barlink_detect_cone_rows(model);
-  const int rc = run_barrier(model, print_level);
+  const int rc = run_barrier(model, print_level, cleanup);
   sol->barrier_state = kBarrierDone;
   return rc;
 }

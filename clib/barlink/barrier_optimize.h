@@ -18,11 +18,17 @@ constexpr int32_t kBarrierRunning = -1;
 // iteration at location 2 (location 3 while the crossover's simplex runs), counted against the
 // model's time limit. The interior point fills the barrier half of the LpSolution (which must
 // exist) and the main half; with ZK_IPARAM_SOLVER_IPMSOL 0 the optimum of a linear model is then
-// turned into an optimal basis (barrier_crossover.h). `print_level` at least 1 sends one line per
-// iteration to the model's log. `presolve_level` is accepted for the callers; the solver works on
-// the model as it is. Returns 0 (statuses 1 optimal, 2 basic optimal, 3 infeasible, 6 infeasible or
-// unbounded), 2010 without a model, 2016 iteration limit, 2017 time limit, 2023 stopped, 2021 no
-// more progress, 2018 a quadratic block that is not convex, 2019 numerical failure, or 2001.
-int barlink_optimize(SolverModel *model, int print_level, int presolve_level);
+// turned into an optimal basis (barrier_crossover.h) by `cleanup`. `print_level` at least 1 sends
+// one line per iteration to the model's log. `presolve_level` is accepted for the callers; the
+// solver works on the model as it is. Returns 0 (statuses 1 optimal, 2 basic optimal, 3 infeasible,
+// 6 infeasible or unbounded), 2010 without a model, 2016 iteration limit, 2017 time limit, 2023
+// stopped, 2021 no more progress, 2018 a quadratic block that is not convex, 2019 numerical
+// failure, or 2001. The simplex run that finishes a crossover from the loaded basis guess,
+// reporting at the barrier's crossover location; the caller hands it over, as the barrier binding
+// knows no simplex. NULL leaves a linear optimum without a basis.
+using CrossoverCleanup = int (*)(SolverModel *model);
+
+int barlink_optimize(SolverModel *model, int print_level, int presolve_level,
+                     CrossoverCleanup cleanup);
 
 #endif

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "base/solver_model.h"
+#include "model/solver_model.h"
 
 namespace {
 

@@ -30,9 +30,9 @@
 #include <cstring>
 #include <string>
 
-#include "base/query_model.h"
-#include "base/solution_records.h"
-#include "base/solver_model.h"
+#include "model/query_model.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
 #include "zunka.h"
 
 namespace {

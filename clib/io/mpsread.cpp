@@ -54,9 +54,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/alloc.h"
-#include "base/timestamp.h"
-#include "io/hashtabl.h"
+#include "core/alloc.h"
+#include "core/hashtabl.h"
+#include "core/timestamp.h"
 #include "io/mpsread_int.h"
 #include "io/mpsread_reader.h"
 

@@ -97,7 +97,7 @@ void mpsmodel_init(MpsModel *model);
 void mpsmodel_free(MpsModel *model);
 
 // Turns every ranged row into an equation with a bounded slack column, the form the solver model
-// holds ranges in, by the range convention of base/range_slacks.h: each ranged row, in row
+// holds ranges in, by the range convention of model/range_slacks.h: each ranged row, in row
 // order, gets the next slack column "slk%05d" (numbered from 0) and becomes an E row. The
 // right-hand sides and range values stay as read. Stores the number of ranged rows in
 // `*num_ranged`. Returns 0 or 2001 (the model is then unchanged).

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/alloc.h"
+#include "core/alloc.h"
 #include "io/mpsread_int.h"
 
 namespace {

@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/alloc.h"
-#include "base/load_linear.h"
-#include "base/log_callbacks.h"
-#include "base/model_stats.h"
-#include "base/path_split.h"
-#include "base/solver_env.h"
-#include "base/solver_model.h"
+#include "core/alloc.h"
+#include "core/path_split.h"
 #include "io/mpsread.h"
+#include "model/load_linear.h"
+#include "model/log_callbacks.h"
+#include "model/model_stats.h"
+#include "model/solver_env.h"
+#include "model/solver_model.h"
 #include "zunka.h"
 
 namespace {

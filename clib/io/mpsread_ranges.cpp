@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/alloc.h"
-#include "base/range_slacks.h"
+#include "core/alloc.h"
 #include "io/mpsread.h"
+#include "model/range_slacks.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "base/alloc.h"
-#include "base/timestamp.h"
-#include "io/hashtabl.h"
+#include "core/alloc.h"
+#include "core/hashtabl.h"
+#include "core/timestamp.h"
 #include "io/mpsread_int.h"
 
 // Print levels at which the reader logs.

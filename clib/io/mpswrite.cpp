@@ -45,11 +45,11 @@
 #include <string_view>
 #include <vector>
 
-#include "base/log_callbacks.h"
-#include "base/query_model.h"
-#include "base/solver_model.h"
 #include "io/mpswrite.h"
 #include "io/mpswrite_int.h"
+#include "model/log_callbacks.h"
+#include "model/query_model.h"
+#include "model/solver_model.h"
 #include "zunka.h"
 
 namespace {

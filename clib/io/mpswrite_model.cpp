@@ -18,8 +18,8 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "base/solver_model.h"
 #include "io/mpswrite_int.h"
+#include "model/solver_model.h"
 
 namespace {
 

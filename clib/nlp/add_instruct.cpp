@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "base/alloc.h"
-#include "base/model_stats.h"
-#include "base/solution_records.h"
-#include "base/solver_model.h"
+#include "core/alloc.h"
+#include "model/model_stats.h"
+#include "model/nlp_code.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
 #include "nlp/code_loader.h"
 #include "nlp/loader_progress.h"
-#include "nlp/nlp_code.h"
 #include "zunka.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // ZKcalcObjFunc: a model's objective value at a point the caller gives, computed by the
 // evaluator every solver shares (nlp_eval.h).
-#include "base/solver_model.h"
+#include "model/solver_model.h"
 #include "nlp/nlp_eval.h"
 #include "zunka.h"
 

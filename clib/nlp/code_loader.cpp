@@ -18,14 +18,14 @@
 #include <cstring>
 #include <new>
 
-#include "base/alloc.h"
-#include "base/model_stats.h"
-#include "base/solution_records.h"
-#include "base/solver_model.h"
-#include "base/timestamp.h"
+#include "core/alloc.h"
+#include "core/timestamp.h"
+#include "model/model_stats.h"
+#include "model/nlp_code.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
 #include "nlp/linear_split.h"
 #include "nlp/loader_progress.h"
-#include "nlp/nlp_code.h"
 #include "nlp/structure_pass.h"
 #include "zunka.h"
 

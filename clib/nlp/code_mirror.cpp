@@ -11,12 +11,12 @@
 #include <new>
 #include <numeric>
 
-#include "base/alloc.h"
-#include "base/param_blocks.h"
-#include "base/solver_model.h"
+#include "core/alloc.h"
+#include "core/param_blocks.h"
+#include "model/nlp_code.h"
+#include "model/opcodes.h"
+#include "model/solver_model.h"
 #include "nlp/linearz_code.h"
-#include "nlp/nlp_code.h"
-#include "nlp/opcodes.h"
 #include "zunka.h"
 
 namespace {

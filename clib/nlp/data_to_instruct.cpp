@@ -12,9 +12,9 @@
 #include <new>
 #include <vector>
 
-#include "base/solver_model.h"
+#include "model/nlp_code.h"
+#include "model/solver_model.h"
 #include "nlp/code_loader.h"
-#include "nlp/nlp_code.h"
 #include "zunka.h"
 
 namespace {

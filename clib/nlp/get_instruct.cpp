@@ -3,8 +3,8 @@
 // constraint's, the constraint begins moved up by the objective's length).
 #include <cstring>
 
-#include "base/solver_model.h"
-#include "nlp/nlp_code.h"
+#include "model/nlp_code.h"
+#include "model/solver_model.h"
 #include "zunka.h"
 
 namespace {

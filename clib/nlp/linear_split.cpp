@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "base/model_stats.h"
-#include "base/param_blocks.h"
-#include "base/solution_records.h"
-#include "base/solver_model.h"
+#include "core/param_blocks.h"
+#include "model/model_stats.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
 #include "nlp/structure_pass.h"
 #include "zunka.h"
 

@@ -7,9 +7,9 @@
 #include <numeric>
 #include <vector>
 
-#include "base/solver_model.h"
-#include "nlp/nlp_code.h"
-#include "nlp/opcodes.h"
+#include "model/nlp_code.h"
+#include "model/opcodes.h"
+#include "model/solver_model.h"
 #include "zunka.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <climits>
 
-#include "base/callback_dispatch.h"
-#include "base/solver_model.h"
+#include "model/callback_dispatch.h"
+#include "model/solver_model.h"
 #include "zunka.h"
 
 namespace {

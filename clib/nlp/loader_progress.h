@@ -6,7 +6,7 @@
 
 struct SolverModel;
 
-#include "base/callback_dispatch.h"
+#include "model/callback_dispatch.h"
 
 constexpr int kLocationLoadStart = kLocLoadStart;
 constexpr int kLocationLoadRows = kLocLoadProgress;

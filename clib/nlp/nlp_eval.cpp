@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/solver_model.h"
-#include "base/sparse_matrix.h"
-#include "base/sparse_matrix_model.h"
+#include "core/sparse_matrix.h"
+#include "model/solver_model.h"
+#include "model/sparse_matrix_model.h"
 #include "zunka.h"
 
 namespace {

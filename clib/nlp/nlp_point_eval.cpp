@@ -4,8 +4,8 @@
 // nonlinear parts through the evaluation routine the solvers call (eval_routines.h).
 #include <vector>
 
-#include "base/eval_routines.h"
-#include "base/solver_model.h"
+#include "model/solver_model.h"
+#include "nlp/eval_routines.h"
 #include "nlp/nlp_eval.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <new>
 
-#include "base/alloc.h"
-#include "base/solution_records.h"
-#include "base/solver_model.h"
+#include "core/alloc.h"
+#include "model/nlp_code.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
 #include "nlp/code_loader.h"
 #include "nlp/linear_split.h"
 #include "nlp/loader_progress.h"
-#include "nlp/nlp_code.h"
 #include "nlp/structure_pass.h"
 #include "zunka.h"
 
@@ -99,6 +99,7 @@ int open_steps(SolverModel *model, const CodeArgs &a, int num_cons) {
   RowWiseBuilder *b = new (std::nothrow) RowWiseBuilder(model->nlp_code, num_cons);
   if (!b) return ZKERR_OUT_OF_MEMORY;
   model->nlp_code->row_builder = b;
+  model->nlp_code->release_row_builder = lrw_free_builder;
   b->start_given = a.start != nullptr;
   loadnlp_set_progress(model, 0, num_cons + 1, 0, 0);
   return 0;

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "model/nlp_code.h"
+#include "model/opcodes.h"
 #include "nlp/constant_fold.h"
-#include "nlp/nlp_code.h"
-#include "nlp/opcodes.h"
 #include "zunka.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <new>
 #include <vector>
 
-#include "base/solution_records.h"
-#include "base/solver_model.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
 #include "simplex/lp_interface.h"
 #include "simplex/simplex_sync.h"
 #include "simplex/simplex_work.h"

@@ -10,9 +10,9 @@
 #include <new>
 #include <vector>
 
-#include "base/solution_records.h"
-#include "base/solver_env.h"
-#include "base/solver_model.h"
+#include "model/solution_records.h"
+#include "model/solver_env.h"
+#include "model/solver_model.h"
 #include "simplex/simplex_work.h"
 #include "zunka.h"
 

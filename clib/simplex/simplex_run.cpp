@@ -5,12 +5,12 @@
 #include <cmath>
 #include <string>
 
-#include "base/callback_dispatch.h"
-#include "base/log_callbacks.h"
-#include "base/param_blocks.h"
-#include "base/solution_records.h"
-#include "base/solver_model.h"
-#include "base/timestamp.h"
+#include "core/param_blocks.h"
+#include "core/timestamp.h"
+#include "model/callback_dispatch.h"
+#include "model/log_callbacks.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
 #include "simplex/lp_interface.h"
 #include "simplex/simplex_scale.h"
 #include "simplex/simplex_sync.h"

@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "base/model_stats.h"
-#include "base/param_blocks.h"
-#include "base/solver_env.h"
-#include "base/solver_model.h"
+#include "core/param_blocks.h"
+#include "model/model_stats.h"
+#include "model/solver_env.h"
+#include "model/solver_model.h"
 #include "simplex/lp_interface.h"
 #include "simplex/simplex_scale.h"
 #include "simplex/simplex_work.h"

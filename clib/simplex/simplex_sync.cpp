@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "base/param_blocks.h"
-#include "base/solver_model.h"
+#include "core/param_blocks.h"
+#include "model/solver_model.h"
 #include "simplex/lp_interface.h"
 #include "simplex/simplex_work.h"
 #include "zunka.h"

@@ -5,12 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "base/alloc.h"
-#include "base/param_blocks.h"
-#include "base/solution_records.h"
-#include "base/solver_model.h"
-#include "base/timestamp.h"
+#include "core/alloc.h"
+#include "core/param_blocks.h"
+#include "core/timestamp.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
 #include "simplex/lp_interface.h"
+#include "simplex/simplex_patch.h"
 #include "simplex/simplex_sync.h"
 
 namespace {
@@ -198,8 +199,7 @@ int simplex_build_work(SolverModel *model) {
     return ZKERR_OUT_OF_MEMORY;
   }
   fill_record(w, model);
-  simplex_free_work(model->simplex_work);
-  model->simplex_work = w;
+  model_attach_simplex_work(model, w, &kSimplexWorkHooks);
   return 0;
 }
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "base/alloc.h"
-#include "base/solution_records.h"
+#include "core/alloc.h"
 #include "lp_fixture.h"
+#include "model/solution_records.h"
 #include "simplex/simplex_work.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The allocation routines: zero counts, refusals by the heap, resizing, rebasing name pointers.
-#include "base/alloc.h"
+#include "core/alloc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Reductions over int and double arrays named by a type text.
-#include "base/array_stats.h"
+#include "core/array_stats.h"
 
 #include <gtest/gtest.h>
 

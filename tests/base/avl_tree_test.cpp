@@ -1,6 +1,6 @@
 // The threaded AVL tree: balance after insertions and deletions, threads and walks, replacement
 // rules, failures of the creator's routines, and a long random run checked against std::set.
-#include "base/avl_tree.h"
+#include "core/avl_tree.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "base/solution_records.h"
 #include "lp_fixture.h"
+#include "model/solution_records.h"
 #include "simplex/simplex_work.h"
 #include "tests/io/mps_test_files.h"
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/byref_entry.h"
+#include "api/byref_entry.h"
 #include "lp_fixture.h"
 
 namespace {
@@ -60,7 +60,7 @@ struct TableRow {
 #define ZK_BYREF(name, ...) \
   {#name "ByRef", [] { compare_on_null_values<&name __VA_OPT__(, ) __VA_ARGS__>(name##ByRef); }},
 const TableRow kTable[] = {
-#include "base/byref_table.def"
+#include "api/byref_table.def"
 };
 #undef ZK_BYREF
 

@@ -1,17 +1,17 @@
 // The progress dispatcher: the answer it gives for each combination of callback result, time
 // limit and console break; the frequency rule; location 11 during a MIP search; the analysis
 // hook of a working copy; and the console-break handler installed only inside a break scope.
-#include "base/callback_dispatch.h"
+#include "model/callback_dispatch.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <vector>
 
-#include "base/param_blocks.h"
-#include "base/solver_env.h"
-#include "base/solver_model.h"
-#include "base/timestamp.h"
+#include "core/param_blocks.h"
+#include "core/timestamp.h"
+#include "model/solver_env.h"
+#include "model/solver_model.h"
 #include "zunka.h"
 
 namespace {

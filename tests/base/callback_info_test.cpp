@@ -6,10 +6,10 @@
 #include <cmath>
 #include <vector>
 
-#include "base/callback_info.h"
-#include "base/external_solver.h"
-#include "base/solution_records.h"
 #include "lp_fixture.h"
+#include "model/callback_info.h"
+#include "model/external_solver.h"
+#include "model/solution_records.h"
 #include "zunka.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The setters of the progress, new-integer-solution and new-global-solution callbacks.
 #include <gtest/gtest.h>
 
-#include "base/solver_model.h"
+#include "model/solver_model.h"
 #include "zunka.h"
 
 namespace {

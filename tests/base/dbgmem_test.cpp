@@ -1,5 +1,5 @@
 // The checking allocator: block layout, guard faults, the block table, peak and leak reports.
-#include "base/dbgmem.h"
+#include "core/dbgmem.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "base/diag_output.h"
+#include "core/diag_output.h"
 
 class DiagCapture {
  public:

@@ -1,6 +1,6 @@
 // The diagnostic sink: texts reach the attached sink whole, long ones included, and are dropped
 // while none is attached.
-#include "base/diag_output.h"
+#include "core/diag_output.h"
 
 #include <gtest/gtest.h>
 

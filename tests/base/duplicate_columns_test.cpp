@@ -1,7 +1,7 @@
 // Duplicate-column search: pattern classes, parallel classes with the value check, the link
 // encoding of classes, long runs, skipped entries, and a random comparison with a brute-force
 // grouping.
-#include "base/duplicate_columns.h"
+#include "model/duplicate_columns.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <set>
 #include <vector>
 
-#include "base/sparse_matrix.h"
+#include "core/sparse_matrix.h"
 #include "test_heap.h"
 
 namespace {
@@ -119,7 +119,7 @@ TEST(DuplicateColumns, SkippedEntriesAreNotConsidered) {
   Columns c(9, {{{1, 4, 7}}, {{1, 4, 8}}, {{3}}});
   const int skip[] = {1, 1, 1};
   EXPECT_EQ(c.find(false, 0.0, skip), 1);
-  EXPECT_EQ(c.chains(), (Classes{{0, 1}}));  // the last row no longer tells them apart
+  EXPECT_EQ(c.chains(), (Classes{{0, 1}}));    // the last row no longer tells them apart
   EXPECT_EQ(c.lone(), (std::vector<int>{2}));  // column 2 counts as empty
 }
 

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "base/external_solver.h"
-#include "base/param_blocks.h"
-#include "base/solution_records.h"
-#include "base/solver_env.h"
-#include "base/solver_model.h"
+#include "core/param_blocks.h"
 #include "ext/barrier/barrier_testing.h"
+#include "model/external_solver.h"
+#include "model/solution_records.h"
+#include "model/solver_env.h"
+#include "model/solver_model.h"
+#include "simplex/simplex_patch.h"
 #include "simplex/simplex_work.h"
 #include "test_heap.h"
 #include "zunka.h"
@@ -183,7 +184,8 @@ TEST_F(DeletionOrder, WorkOfAllModelsGoesFirstThenModelsNewestFirst) {
   SolverModel *m3 = ZKcreateModel(env, &error);
   for (SolverModel *m : {m1, m2, m3}) {
     m->ext_solver_task = m;
-    m->simplex_work = static_cast<SimplexWork *>(std::calloc(1, sizeof(SimplexWork)));
+    model_attach_simplex_work(m, static_cast<SimplexWork *>(std::calloc(1, sizeof(SimplexWork))),
+                              &kSimplexWorkHooks);
   }
   SolverEnv *deleted = env;
   EXPECT_EQ(ZKdeleteEnv(&deleted), 0);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/solver_model.h"
+#include "model/solver_model.h"
 #include "zunka.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Error texts: every code of the table, the lookup rules and the table build under refusals.
-#include "base/error_table.h"
+#include "core/error_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The user evaluation routines: their setters, the adaptor that serves the solvers' evaluation
 // slot, and finite-difference gradients for the rows without a gradient routine, checked on a
 // small nonlinear model against its exact derivatives.
-#include "base/eval_routines.h"
+#include "nlp/eval_routines.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/solver_model.h"
+#include "model/solver_model.h"
 #include "nlp/nlp_eval.h"
 #include "test_heap.h"
 #include "zunka.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "base/external_solver.h"
-#include "base/modify.h"
-#include "base/solver_env.h"
-#include "base/solver_model.h"
 #include "lp_fixture.h"
+#include "model/external_solver.h"
+#include "model/modify.h"
+#include "model/solver_env.h"
+#include "model/solver_model.h"
 #include "test_heap.h"
 
 namespace {

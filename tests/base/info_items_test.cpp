@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "base/info_items.h"
-#include "base/param_blocks.h"
-#include "base/solution_records.h"
+#include "core/param_blocks.h"
 #include "lp_fixture.h"
-#include "nlp/nlp_code.h"
+#include "model/info_items.h"
+#include "model/nlp_code.h"
+#include "model/solution_records.h"
 
 namespace {
 

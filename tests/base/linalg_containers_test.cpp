@@ -1,6 +1,6 @@
 // Linear-algebra containers: sizing and its failures, transpositions, and the products on
 // identity and small factors worked out by hand.
-#include "base/linalg_containers.h"
+#include "core/linalg_containers.h"
 
 #include <gtest/gtest.h>
 

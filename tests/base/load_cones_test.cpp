@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "base/solution_records.h"
+#include "model/solution_records.h"
 #include "structure_fixture.h"
 #include "test_heap.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "base/load_linear.h"
-#include "base/param_blocks.h"
-#include "base/solution_records.h"
+#include "core/param_blocks.h"
 #include "lp_fixture.h"
+#include "model/load_linear.h"
+#include "model/solution_records.h"
 #include "test_heap.h"
 
 namespace {

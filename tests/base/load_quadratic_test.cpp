@@ -5,8 +5,9 @@
 
 #include <vector>
 
-#include "base/param_blocks.h"
-#include "base/solution_records.h"
+#include "core/param_blocks.h"
+#include "model/solution_records.h"
+#include "simplex/simplex_patch.h"
 #include "simplex/simplex_work.h"
 #include "structure_fixture.h"
 #include "test_heap.h"
@@ -136,7 +137,8 @@ TEST_F(LoadQcTest, LoadInvalidatesSolutionsAndSolverWork) {
   model->lp_solution->primal_status = kSolStatusBasicOptimal;
   model->lp_solution->method = 2;
   ASSERT_EQ(model_alloc_mipsolution(model), 0);
-  model->simplex_work = static_cast<SimplexWork *>(std::calloc(1, sizeof(SimplexWork)));
+  model_attach_simplex_work(model, static_cast<SimplexWork *>(std::calloc(1, sizeof(SimplexWork))),
+                            &kSimplexWorkHooks);
   ASSERT_EQ(QcTerms().add(-1, 0, 0, 1.0).load(model), 0);
   EXPECT_EQ(model->lp_solution->model_status, kSolStatusDataChanged);
   EXPECT_EQ(model->lp_solution->primal_status, kSolStatusUnknown);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "base/solution_records.h"
+#include "model/solution_records.h"
 #include "structure_fixture.h"
 #include "test_heap.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "base/log_callbacks.h"
-#include "base/solver_env.h"
-#include "base/solver_model.h"
+#include "model/log_callbacks.h"
+#include "model/solver_env.h"
+#include "model/solver_model.h"
 #include "zunka.h"
 
 namespace {

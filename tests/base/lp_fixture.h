@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "base/solver_env.h"
-#include "base/solver_model.h"
+#include "model/solver_env.h"
+#include "model/solver_model.h"
 #include "zunka.h"
 
 // A linear model in the form ZKloadLPData takes.

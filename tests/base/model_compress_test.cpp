@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "base/optimize_matrix.h"
+#include "dispatch/optimize_matrix.h"
 #include "lp_fixture.h"
 
 namespace {

@@ -6,14 +6,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "base/external_solver.h"
-#include "base/model_free.h"
-#include "base/solution_records.h"
-#include "base/solver_env.h"
-#include "base/solver_model.h"
-#include "base/sparse_matrix.h"
+#include "core/hashtabl.h"
+#include "core/sparse_matrix.h"
 #include "ext/barrier/barrier.h"
-#include "io/hashtabl.h"
+#include "model/external_solver.h"
+#include "model/model_free.h"
+#include "model/solution_records.h"
+#include "model/solver_env.h"
+#include "model/solver_model.h"
+#include "simplex/simplex_patch.h"
 #include "simplex/simplex_work.h"
 #include "zunka.h"
 
@@ -39,8 +40,10 @@ struct FreeTest : ::testing::Test {
     int error = -1;
     model->child_model = ZKcreateModel(env, &error);
     model->child_model->parent_model = model;
-    model->simplex_work = static_cast<SimplexWork *>(std::calloc(1, sizeof(SimplexWork)));
-    model->presolve_stack = static_cast<PresolveStack *>(std::malloc(32));
+    model_attach_simplex_work(
+        model, static_cast<SimplexWork *>(std::calloc(1, sizeof(SimplexWork))), &kSimplexWorkHooks);
+    model_attach_presolve_stack(model, static_cast<PresolveStack *>(std::malloc(32)),
+                                [](PresolveStack *stack) { std::free(stack); });
     BRT_maketask(env->barrier_env, 1, 1, &model->barrier_task);
     model->rowwise_matrix1 = lmatrix_create(2, 2, 4);
     model->rowwise_matrix3 = lmatrix_create(2, 2, 4);

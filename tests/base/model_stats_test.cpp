@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "base/model_stats.h"
-#include "base/param_blocks.h"
-#include "base/solution_records.h"
+#include "core/param_blocks.h"
 #include "lp_fixture.h"
+#include "model/model_stats.h"
+#include "model/solution_records.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include "base/param_blocks.h"
-#include "base/solution_records.h"
-#include "base/solver_env.h"
-#include "base/solver_model.h"
-#include "bnb/cut_pool.h"
+#include "core/param_blocks.h"
+#include "model/cut_pool.h"
+#include "model/solution_records.h"
+#include "model/solver_env.h"
+#include "model/solver_model.h"
 #include "test_heap.h"
 #include "zunka.h"
 

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <limits>
 
-#include "base/alloc.h"
-#include "base/solution_records.h"
+#include "core/alloc.h"
 #include "lp_fixture.h"
-#include "nlp/nlp_code.h"
-#include "pnplib/presolve_link.h"
+#include "model/nlp_code.h"
+#include "model/presolve_link.h"
+#include "model/solution_records.h"
 #include "simplex/simplex_work.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "base/range_slacks.h"
-#include "base/solution_records.h"
 #include "lp_fixture.h"
+#include "model/range_slacks.h"
+#include "model/solution_records.h"
 #include "test_heap.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "base/alloc.h"
-#include "base/modify.h"
-#include "base/solution_records.h"
+#include "core/alloc.h"
 #include "lp_fixture.h"
+#include "model/modify.h"
+#include "model/solution_records.h"
 #include "simplex/simplex_work.h"
 
 namespace {

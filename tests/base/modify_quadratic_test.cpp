@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "base/param_blocks.h"
-#include "base/solution_records.h"
+#include "core/param_blocks.h"
+#include "model/solution_records.h"
 #include "structure_fixture.h"
 
 namespace {

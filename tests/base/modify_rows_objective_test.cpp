@@ -5,10 +5,10 @@
 
 #include <cstdlib>
 
-#include "base/alloc.h"
-#include "base/solution_records.h"
+#include "core/alloc.h"
 #include "lp_fixture.h"
-#include "nlp/nlp_code.h"
+#include "model/nlp_code.h"
+#include "model/solution_records.h"
 #include "simplex/simplex_work.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "base/solution_records.h"
+#include "model/solution_records.h"
 #include "structure_fixture.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <functional>
 #include <string>
 
-#include "base/solution_records.h"
-#include "base/solver_model.h"
 #include "lp_fixture.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
 #include "simplex/simplex_work.h"
 #include "tests/io/mps_test_files.h"
 

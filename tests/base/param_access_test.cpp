@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <limits>
 
-#include "base/external_solver.h"
-#include "base/solver_env.h"
-#include "base/solver_model.h"
+#include "model/external_solver.h"
+#include "model/solver_env.h"
+#include "model/solver_model.h"
 #include "simplex/simplex_work.h"
 #include "zunka.h"
 

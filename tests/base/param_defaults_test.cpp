@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/param_defaults.h"
-#include "base/param_table.h"
+#include "core/param_defaults.h"
+#include "core/param_table.h"
 #include "test_heap.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "base/param_table.h"
-#include "base/solver_env.h"
-#include "base/solver_model.h"
+#include "core/param_table.h"
+#include "model/solver_env.h"
+#include "model/solver_model.h"
 #include "zunka.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/param_table.h"
+#include "core/param_table.h"
 #include "zunka.h"
 
 namespace {
@@ -58,8 +58,8 @@ TEST(ParamList, HoldsThePublicParametersInFileOrder) {
 }
 
 TEST(ParamList, LeavesOutTheIdsFilesNeverCarry) {
-  for (int id : {45, 169, 228, 229, 558, 590, 701, 702, 703, 704, 705, 706, 707, 990, 991, 992,
-                 993, 4064, 4065, 4073, 4075})
+  for (int id : {45,  169, 228, 229, 558, 590, 701,  702,  703,  704, 705,
+                 706, 707, 990, 991, 992, 993, 4064, 4065, 4073, 4075})
     EXPECT_EQ(position_of(id), -1) << id;
 }
 
@@ -119,13 +119,13 @@ TEST(ParamKinds, FollowTheTypedLists) {
     bool is_double;
   };
   const Case cases[] = {
-      {22, true, false},    {23, false, true},    {619, true, false},   {43, true, false},
-      {600, false, false},  {616, false, false},  {641, false, false},  {45, false, true},
-      {169, true, false},   {228, false, true},   {229, true, false},   {558, false, true},
-      {590, true, false},   {701, true, false},   {702, false, true},   {707, false, true},
-      {990, true, false},   {993, true, false},   {4064, false, true},  {4065, false, true},
-      {4073, true, false},  {4075, true, false},  {4066, false, true},  {9999, false, false},
-      {28, false, false},   {630, false, false},  {-5, false, false},   {100000, false, false},
+      {22, true, false},   {23, false, true},   {619, true, false},  {43, true, false},
+      {600, false, false}, {616, false, false}, {641, false, false}, {45, false, true},
+      {169, true, false},  {228, false, true},  {229, true, false},  {558, false, true},
+      {590, true, false},  {701, true, false},  {702, false, true},  {707, false, true},
+      {990, true, false},  {993, true, false},  {4064, false, true}, {4065, false, true},
+      {4073, true, false}, {4075, true, false}, {4066, false, true}, {9999, false, false},
+      {28, false, false},  {630, false, false}, {-5, false, false},  {100000, false, false},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(param_is_int_id(c.id), c.is_int) << c.id;

@@ -1,5 +1,5 @@
 // Splitting a path into folder and file name.
-#include "base/path_split.h"
+#include "core/path_split.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/priorities_objective.h"
+#include "core/priorities_objective.h"
 #include "lp_fixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "base/query_model.h"
 #include "lp_fixture.h"
+#include "model/query_model.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "base/param_blocks.h"
-#include "base/solution_records.h"
-#include "bnb/cut_pool.h"
+#include "core/param_blocks.h"
 #include "lp_fixture.h"
+#include "model/cut_pool.h"
+#include "model/solution_records.h"
 
 namespace {
 

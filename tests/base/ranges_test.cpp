@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "base/alloc.h"
-#include "base/range_slacks.h"
+#include "core/alloc.h"
 #include "lp_fixture.h"
+#include "model/range_slacks.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "base/solution_records.h"
 #include "lp_fixture.h"
+#include "model/solution_records.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
-#include "base/solution_records.h"
-#include "base/solver_env.h"
-#include "base/solver_model.h"
-#include "bnb/cut_pool.h"
+#include "model/cut_pool.h"
+#include "model/solution_records.h"
+#include "model/solver_env.h"
+#include "model/solver_model.h"
 #include "test_heap.h"
 #include "zunka.h"
 

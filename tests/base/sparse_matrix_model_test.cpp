@@ -1,6 +1,6 @@
 // Copies of a model's matrix into sparse matrices (column-wise, row-wise, the nonlinear pattern)
 // with the keep rule, their refusals, and the duplicate-column search on the model's own columns.
-#include "base/sparse_matrix_model.h"
+#include "model/sparse_matrix_model.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "base/duplicate_columns.h"
-#include "base/solver_model.h"
 #include "diag_capture.h"
+#include "model/duplicate_columns.h"
+#include "model/solver_model.h"
 #include "test_heap.h"
 #include "zunka.h"
 

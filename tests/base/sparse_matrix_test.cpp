@@ -1,6 +1,6 @@
 // SparseMatrix: creation and its refusals, growth that keeps the data, compression, the
 // transpose with its diagnostics, the index check and the dense print.
-#include "base/sparse_matrix.h"
+#include "core/sparse_matrix.h"
 
 #include <gtest/gtest.h>
 

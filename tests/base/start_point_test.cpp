@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "base/solution_records.h"
 #include "lp_fixture.h"
-#include "nlp/nlp_code.h"
+#include "model/nlp_code.h"
+#include "model/solution_records.h"
 #include "tests/io/mps_test_files.h"
 
 namespace {

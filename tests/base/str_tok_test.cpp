@@ -1,5 +1,5 @@
 // The re-entrant tokenizer.
-#include "base/str_tok.h"
+#include "core/str_tok.h"
 
 #include <gtest/gtest.h>
 

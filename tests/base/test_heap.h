@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "base/alloc.h"
+#include "core/alloc.h"
 
 class RefusingHeap {
  public:

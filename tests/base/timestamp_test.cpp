@@ -1,5 +1,5 @@
 // Time stamps: arithmetic, conversions and the two clocks.
-#include "base/timestamp.h"
+#include "core/timestamp.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <regex>
 #include <string>
 
-#include "base/version.h"
+#include "core/version.h"
 #include "zunka.h"
 
 TEST(VersionInfo, VersionTextIsTheRelease) {

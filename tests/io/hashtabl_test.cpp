@@ -1,6 +1,6 @@
 // NameHashTable: sizing, insertion order, duplicates, name storage that moves, and the refusals
 // of the heap told apart from duplicates.
-#include "io/hashtabl.h"
+#include "core/hashtabl.h"
 
 #include <gtest/gtest.h>
 

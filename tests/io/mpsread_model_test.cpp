@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/solver_model.h"
+#include "model/solver_model.h"
 #include "mps_test_files.h"
 #include "tests/base/test_heap.h"
 #include "zunka.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "base/solver_model.h"
-#include "nlp/nlp_code.h"
+#include "model/nlp_code.h"
+#include "model/solver_model.h"
 #include "nlp_fixture.h"
 
 namespace {

@@ -8,10 +8,10 @@
 
 #include <vector>
 
-#include "base/solver_model.h"
+#include "model/nlp_code.h"
+#include "model/opcodes.h"
+#include "model/solver_model.h"
 #include "nlp/linearz_code.h"
-#include "nlp/nlp_code.h"
-#include "nlp/opcodes.h"
 #include "nlp_fixture.h"
 
 namespace {

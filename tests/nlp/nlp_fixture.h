@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/solver_model.h"
+#include "model/solver_model.h"
 #include "zunka.h"
 
 class NlpModelFixture : public ::testing::Test {

@@ -1,11 +1,11 @@
 // The opcode table: names and operand layouts by code, the special numbers, the operand kinds.
-#include "nlp/opcodes.h"
+#include "model/opcodes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "nlp/nlp_code.h"
+#include "model/nlp_code.h"
 #include "nlp_fixture.h"
 
 namespace {

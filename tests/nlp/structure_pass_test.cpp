@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "model/nlp_code.h"
 #include "nlp/code_loader.h"
-#include "nlp/nlp_code.h"
 #include "nlp_fixture.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "barlink/barrier_callback_info.h"
 #include "barlink/barrier_optimize.h"
 #include "barlink/simplex_task.h"
-#include "base/param_blocks.h"
-#include "base/solution_records.h"
+#include "core/param_blocks.h"
+#include "model/solution_records.h"
 #include "public_lps.h"
 #include "tiny_lp.h"
 
@@ -175,9 +175,9 @@ TEST_F(BarrierBinding, PrintLevelOneLogsOneLinePerIteration) {
   std::string log;
   ASSERT_EQ(ZKsetModelLogfunc(model, collect_log, &log), 0);
   model->lp_params->solver_ipmsol = 1;
-  ASSERT_EQ(barlink_optimize(model, 0, 0), 0);
+  ASSERT_EQ(barlink_optimize(model, 0, 0, nullptr), 0);
   EXPECT_EQ(log, "");
-  ASSERT_EQ(barlink_optimize(model, 1, 0), 0);
+  ASSERT_EQ(barlink_optimize(model, 1, 0, nullptr), 0);
   size_t lines = 0;
   for (char c : log) lines += c == '\n';
   EXPECT_EQ(lines, model->lp_solution->bar_iters);
@@ -185,7 +185,7 @@ TEST_F(BarrierBinding, PrintLevelOneLogsOneLinePerIteration) {
 }
 
 TEST_F(BarrierBinding, QueriesOutsideARunAreNotAvailable) {
-  EXPECT_EQ(barlink_optimize(nullptr, 0, 0), ZKERR_NULL_POINTER);
+  EXPECT_EQ(barlink_optimize(nullptr, 0, 0, nullptr), ZKERR_NULL_POINTER);
   double value = 0;
   EXPECT_EQ(barlink_get_callback_info(nullptr, 2, ZK_DINFO_POBJ, &value), ZKERR_NULL_POINTER);
   EXPECT_EQ(barlink_get_callback_info(model, 2, ZK_DINFO_POBJ, nullptr), ZKERR_NULL_POINTER);

@@ -5,8 +5,8 @@
 
 #include <map>
 
-#include "base/solver_model.h"
 #include "barlink/cone_rows.h"
+#include "model/solver_model.h"
 #include "tiny_lp.h"
 
 namespace {

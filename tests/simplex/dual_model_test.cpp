@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/solution_records.h"
+#include "model/solution_records.h"
 #include "public_lps.h"
 #include "simplex/simplex_basis.h"
 

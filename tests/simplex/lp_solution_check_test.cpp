@@ -1,11 +1,11 @@
 // The solution check on the model's own data: the paper optimum of the maximising LP measures
 // clean, and each kind of fault (a bound left, a row violated, a dual of the wrong sign, a
 // reduced cost that says the objective could still improve) shows as a violation.
-#include "base/lp_solution_check.h"
+#include "model/lp_solution_check.h"
 
 #include <gtest/gtest.h>
 
-#include "base/solution_records.h"
+#include "model/solution_records.h"
 #include "tiny_lp.h"
 
 namespace {

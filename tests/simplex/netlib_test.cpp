@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "base/solution_records.h"
+#include "model/solution_records.h"
 #include "public_lps.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <string>
 
-#include "base/param_blocks.h"
-#include "base/solution_records.h"
+#include "core/param_blocks.h"
+#include "model/solution_records.h"
 #include "public_lps.h"
 #include "tiny_lp.h"
 

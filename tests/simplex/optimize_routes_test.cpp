@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "base/callback_dispatch.h"
-#include "base/optimize_routes.h"
-#include "base/param_blocks.h"
-#include "base/solution_records.h"
-#include "bnb/cut_pool.h"
+#include "core/param_blocks.h"
+#include "dispatch/optimize_routes.h"
+#include "model/callback_dispatch.h"
+#include "model/cut_pool.h"
+#include "model/solution_records.h"
 #include "public_lps.h"
 #include "tiny_lp.h"
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/solution_records.h"
+#include "model/solution_records.h"
 #include "simplex/simplex_work.h"
 #include "tiny_lp.h"
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "base/callback_dispatch.h"
-#include "base/solution_records.h"
+#include "model/callback_dispatch.h"
+#include "model/solution_records.h"
 #include "simplex/simplex_work.h"
 #include "tiny_lp.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/solution_records.h"
+#include "model/solution_records.h"
 #include "tests/base/test_heap.h"
 #include "tiny_lp.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "base/solver_env.h"
-#include "base/solver_model.h"
+#include "model/solver_env.h"
+#include "model/solver_model.h"
 #include "zunka.h"
 
 // An LP in the form of ZKloadLPData: column-wise matrix, row types 'L', 'G', 'E', 'N'.

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "base/solution_records.h"
-#include "base/timestamp.h"
+#include "core/timestamp.h"
+#include "model/solution_records.h"
 #include "simplex/simplex_work.h"
 #include "tiny_lp.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "base/solver_model.h"
 #include "ext/barrier/ipm.h"
+#include "model/solver_model.h"
 #include "tests/ext/barrier/model_arrays.h"
 #include "tests/simplex/public_lps.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "base/solver_model.h"
 #include "ext/barrier/ipm.h"
+#include "model/solver_model.h"
 #include "tests/ext/barrier/model_arrays.h"
 #include "tests/io/mps_test_files.h"
 #include "tests/simplex/tiny_lp.h"

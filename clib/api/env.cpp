@@ -1,0 +1,211 @@
+// Environments: creation, deletion and the exit routine, and the model list that the model
+// lifecycle edits under the environment's lock.
+//
+// Creation builds everything that can fail first (lock, error texts, parameter defaults); a
+// failure there releases what was built, exactly as deletion would, and reports 2001. The
+// barrier library is set up last and may be missing: without it the environment works with the
+// fallback interior-point defaults and no external LP solver.
+#include <cstdlib>
+#include <cstring>
+
+#include "barlink/simplex_task.h"
+#include "core/error_table.h"
+#include "core/param_defaults.h"
+#include "ext/barrier/barrier.h"
+#include "model/external_solver.h"
+#include "model/solution_records.h"
+#include "model/solver_env.h"
+#include "model/solver_model.h"
+#include "platform/os_sync.h"
+#include "zunka.h"
+
+namespace {
+
+int make_lock(SolverEnv *env) {
+  if (mem_calloc_record(&env->lock) != 0) return ZKERR_OUT_OF_MEMORY;
+  if (os_lock_init(env->lock) == 0) env->lock_ready = 1;
+  return 0;
+}
+
+int make_param_blocks(SolverEnv *env) {
+  if (env_alloc_time_limit(nullptr, &env->time_limit) != 0 ||
+      simplex_create_param_block(nullptr, &env->lp_params) != 0 ||
+      bnbsolve_param_defaults(&env->mip_params) != 0 ||
+      nlpparam_init_defaults(nullptr, &env->nlp_params) != 0 ||
+      gopbbman_new_param_block(&env->gop_params) != 0 ||
+      iisius_create_param_block(&env->iis_params) != 0 ||
+      env_alloc_env_params(&env->env_params) != 0)
+    return ZKERR_OUT_OF_MEMORY;
+  return 0;
+}
+
+// The parts of creation that may fail, in order; stops at the first failure.
+int build_env(SolverEnv *env) {
+  env->infinity = kSolverInfinity;
+  if (make_lock(env) != 0) return ZKERR_OUT_OF_MEMORY;
+  if (error_table_create(&env->errors) != 0) return ZKERR_OUT_OF_MEMORY;
+  return make_param_blocks(env);
+}
+
+// The barrier library's environment, or none. Only a missing handle counts as failure.
+void make_barrier_env(SolverEnv *env) {
+  BRTenv_t handle = nullptr;
+  BRT_makeenv(&handle, nullptr, nullptr, nullptr, nullptr);
+  if (handle) {
+    BRT_initenv(handle);
+    BRT_putexitfunc(handle, env_barrier_exit, env);
+    BRT_linkfunctoenvstream(handle, BRT_STREAM_MSG, nullptr, nullptr);
+    BRT_linkfunctoenvstream(handle, BRT_STREAM_ERR, nullptr, nullptr);
+  }
+  env->barrier_env = handle;
+}
+
+void free_external_solver(SolverEnv *env) {
+  ExternalSolverTable *table = env->ext_solver;
+  if (!table) return;
+  if (table->release) table->release(&table->user_data);
+  mem_free_and_null(&env->ext_solver);
+}
+
+void free_lock(SolverEnv *env) {
+  if (env->lock_ready) os_lock_delete(env->lock);
+  env->lock_ready = 0;
+  mem_free_and_null(&env->lock);
+}
+
+void free_param_blocks(SolverEnv *env) {
+  mem_free_and_null(&env->lp_params);
+  mem_free_and_null(&env->mip_params);
+  mem_free_and_null(&env->nlp_params);
+  mem_free_and_null(&env->gop_params);
+  mem_free_and_null(&env->iis_params);
+  mem_free_and_null(&env->time_limit);
+  mem_free_and_null(&env->env_params);
+}
+
+// Deletes the models (their solver work first), then everything the environment owns. Returns
+// the first error of a model deletion, leaving the environment in place; else 0 with the
+// record freed.
+int release_env(SolverEnv *env) {
+  // Releasing a model's work may delete its child model and unlink it; the walk reads each
+  // node's successor only after its model was handled, so it never steps on a freed node.
+  for (ModelListNode *node = env->model_list; node; node = node->next)
+    ZKfreeSolverMemory(node->model);
+  while (env->model_list) {
+    SolverModel *model = env->model_list->model;
+    int rc = ZKdeleteModel(&model);
+    if (rc != 0) return rc;
+  }
+  BRT_deleteenv(&env->barrier_env);
+  free_external_solver(env);
+  free_lock(env);
+  error_table_release(&env->errors);
+  free_param_blocks(env);
+  std::free(env);
+  return 0;
+}
+
+}  // namespace
+
+const ErrorTable *env_error_table(const SolverEnv *env) {
+  return env ? &env->errors : nullptr;
+}
+
+int env_alloc_time_limit(void *, double **limit) {
+  if (mem_calloc_doubles(limit, 1, __FILE__, __LINE__) != 0) return ZKERR_OUT_OF_MEMORY;
+  **limit = -1.0;
+  return 0;
+}
+
+int env_alloc_env_params(EnvParamBlock **block) {
+  if (mem_calloc_record(block) != 0) return ZKERR_OUT_OF_MEMORY;
+  **block = kEnvParamDefaults;
+  return 0;
+}
+
+int env_copy_infinity(const SolverEnv *source, SolverEnv *target) {
+  if (!source || !target) return ZKERR_NULL_POINTER;
+  target->infinity = source->infinity;
+  return 0;
+}
+
+void env_barrier_exit(void *handle, const char *file, int line, const char *message) {
+  auto *env = static_cast<SolverEnv *>(handle);
+  if (!env) return;
+  if (env->exit_cb) {
+    env->exit_cb(env->exit_cb_data, file, line, message);
+    return;
+  }
+  // The library never ends the process: the barrier layer fails the call it was in, and the
+  // notice goes to the environment's log routine when one is installed.
+  if (env->log_cb) {
+    env->log_cb(env, "\nFatal error in BARRIER method ", env->log_cb_data);
+    env->log_cb(env, "\nContact your system provider ", env->log_cb_data);
+  }
+}
+
+void env_lock_models(SolverEnv *env) {
+  if (env->lock_ready) os_lock_enter(env->lock);
+}
+
+void env_unlock_models(SolverEnv *env) {
+  if (env->lock_ready) os_lock_leave(env->lock);
+}
+
+void env_link_model(SolverEnv *env, ModelListNode *node) {
+  env_lock_models(env);
+  node->next = env->model_list;
+  env->model_list = node;
+  env_unlock_models(env);
+}
+
+ModelListNode *env_unlink_model(SolverEnv *env, const SolverModel *model) {
+  env_lock_models(env);
+  ModelListNode **link = &env->model_list;
+  while (*link && (*link)->model != model) link = &(*link)->next;
+  ModelListNode *node = *link;
+  if (node) *link = node->next;
+  env_unlock_models(env);
+  return node;
+}
+
+extern "C" ZK_API SolverEnv *ZKcreateEnvProdCode(int *error, const char *, const char *, float *) {
+  if (!error) return nullptr;
+  SolverEnv *env = nullptr;
+  if (mem_calloc_record(&env) != 0) {
+    *error = ZKERR_OUT_OF_MEMORY;
+    return nullptr;
+  }
+  int rc = build_env(env);
+  if (rc != 0) {
+    release_env(env);
+    *error = rc;
+    return nullptr;
+  }
+  *error = 0;
+  make_barrier_env(env);
+  env_get_barrier_defaults(env, env->lp_params);
+  if (env->barrier_env) barlink_install_simplex_task(env);
+  return env;
+}
+
+extern "C" ZK_API SolverEnv *ZKcreateEnv(int *error, const char *text) {
+  return ZKcreateEnvProdCode(error, text, nullptr, nullptr);
+}
+
+extern "C" ZK_API int ZKdeleteEnv(SolverEnv **env) {
+  if (!env || !*env) return ZKERR_NULL_POINTER;
+  int rc = release_env(*env);
+  if (rc != 0) return rc;
+  *env = nullptr;
+  return 0;
+}
+
+extern "C" ZK_API int ZKsetEnvExitFunc(SolverEnv *env, ExitCallback routine, void *data) {
+  if (!env) return ZKERR_NULL_POINTER;
+  env->exit_cb = routine;
+  env->exit_cb_data = routine ? data : nullptr;
+  ExternalSolverTable *table = env->ext_solver;
+  if (table && table->set_exit) table->set_exit(env, table->user_data, routine, data);
+  return 0;
+}

@@ -1,0 +1,412 @@
+/*
+ * param_access.cpp: reading and writing single parameter values by id, for a model and for an
+ * environment.
+ *
+ * Every operation finds the id's row in the parameter table and follows it: the level that
+ * knows the id, the check of a new value, its normalisation, where it is stored and its side
+ * effects. Values travel inside as doubles (every int32 is exact as a double) and are converted
+ * to the id's kind only where they are stored or handed back.
+ *
+ * The generic operations take the value through an untyped pointer to an int32 or a double, by
+ * the id's kind. The typed ones check the kind first, send the stochastic ids of a model to the
+ * stochastic data, and forward the model-level settings an installed external LP solver also
+ * keeps. A refused value, an unknown id or an id of the wrong kind changes nothing.
+ */
+#include <cmath>
+#include <cstdint>
+
+#include "core/param_table.h"
+#include "core/version.h"
+#include "model/callback_dispatch.h"
+#include "model/external_solver.h"
+#include "model/solver_env.h"
+#include "model/solver_model.h"
+#include "model/stoc_params.h"
+#include "simplex/simplex_work.h"
+#include "zunka.h"
+
+namespace {
+
+/* ---- Where a value lives ---------------------------------------------------------------- */
+
+/* The block of a model or environment that holds a row's value; NULL for the holders that
+ * are not blocks. */
+void *block_of(LpParamBlock *lp, NlpParamBlock *nlp, MipParamBlock *mip, GopParamBlock *gop,
+               IisParamBlock *iis, ParamHolder holder) {
+  switch (holder) {
+    case ParamHolder::kLp:
+      return lp;
+    case ParamHolder::kNlp:
+      return nlp;
+    case ParamHolder::kMip:
+      return mip;
+    case ParamHolder::kGop:
+      return gop;
+    case ParamHolder::kIis:
+      return iis;
+    default:
+      return nullptr;
+  }
+}
+
+/* The model-record field of a row stored in the model itself. */
+void *model_field(SolverModel *model, ModelParamField field) {
+  switch (field) {
+    case ModelParamField::kObjSense:
+      return &model->obj_sense;
+    case ModelParamField::kObjPrintMul:
+      return &model->obj_print_mul;
+    case ModelParamField::kSolReportStyle:
+      return &model->sol_report_style;
+    case ModelParamField::kInstructLoadType:
+      return &model->instruct_loadtype;
+    case ModelParamField::kStringLenLimit:
+      return &model->string_lenlmt;
+    case ModelParamField::kUseNameData:
+      return &model->use_namedata;
+    case ModelParamField::kNone:
+      break;
+  }
+  return nullptr;
+}
+
+void *model_place(SolverModel *model, const ParamSlot &slot) {
+  switch (slot.holder) {
+    case ParamHolder::kModel:
+      return model_field(model, slot.field);
+    case ParamHolder::kTimeLimit:
+      return model->time_limit;
+    default: {
+      char *block =
+          static_cast<char *>(block_of(model->lp_params, model->nlp_params, model->mip_params,
+                                       model->gop_params, model->iis_params, slot.holder));
+      return block == nullptr ? nullptr : block + slot.offset;
+    }
+  }
+}
+
+void *env_place(SolverEnv *env, const ParamSlot &slot) {
+  switch (slot.holder) {
+    case ParamHolder::kTimeLimit:
+      return env->time_limit;
+    case ParamHolder::kEnvBlock:
+      return reinterpret_cast<char *>(env->env_params) + slot.offset;
+    default: {
+      char *block = static_cast<char *>(block_of(env->lp_params, env->nlp_params, env->mip_params,
+                                                 env->gop_params, env->iis_params, slot.holder));
+      return block == nullptr ? nullptr : block + slot.offset;
+    }
+  }
+}
+
+double load_stored(const void *place, const ParamSlot &slot) {
+  return slot.holds_double ? *static_cast<const double *>(place)
+                           : *static_cast<const int32_t *>(place);
+}
+
+void save_stored(void *place, const ParamSlot &slot, double value) {
+  if (slot.holds_double)
+    *static_cast<double *>(place) = value;
+  else
+    *static_cast<int32_t *>(place) = static_cast<int32_t>(value);
+}
+
+int version_number(int id) {
+  switch (id) {
+    case ZK_IPARAM_VER_MAJOR:
+      return kVersionMajor;
+    case ZK_IPARAM_VER_MINOR:
+      return kVersionMinor;
+    case ZK_IPARAM_VER_BUILD:
+      return kVersionBuild;
+    default:
+      return kVersionRevision;
+  }
+}
+
+/* ---- Values in and out ------------------------------------------------------------------ */
+
+double load_argument(const ParamSpec &p, const void *value) {
+  return p.kind == ParamKind::kInt ? *static_cast<const int32_t *>(value)
+                                   : *static_cast<const double *>(value);
+}
+
+/* Truncation towards zero, held inside the int32 range (a double limit may be far larger). */
+int32_t truncated(double value) {
+  if (!(value > kIntMin)) return std::isnan(value) ? 0 : static_cast<int32_t>(kIntMin);
+  if (!(value < kIntMax)) return static_cast<int32_t>(kIntMax);
+  return static_cast<int32_t>(value);
+}
+
+int32_t int_view(ReadRule rule, double stored) {
+  switch (rule) {
+    case ReadRule::kTruncOrMax:
+    case ReadRule::kNegativeAsMax:
+      return stored < 0 ? static_cast<int32_t>(kIntMax) : truncated(stored);
+    case ReadRule::kTruncOrMinusOne:
+      return stored < 0 ? -1 : truncated(stored);
+    default:
+      return truncated(stored);
+  }
+}
+
+void hand_back(const ParamSpec &p, ReadRule rule, double stored, void *value) {
+  if (p.kind == ParamKind::kInt)
+    *static_cast<int32_t *>(value) = int_view(rule, stored);
+  else
+    *static_cast<double *>(value) = stored;
+}
+
+/* The value actually stored for an accepted one. */
+double normalised(StoreRule rule, double value) {
+  switch (rule) {
+    case StoreRule::kNegativeToMinusOne:
+      return value < 0 ? -1.0 : value;
+    case StoreRule::kNegativeToZero:
+      return value < 0 ? 0.0 : value;
+    default:
+      return value;
+  }
+}
+
+bool is_settable_rule(const ValueRule &rule) {
+  return rule.kind == RuleKind::kInterval || rule.kind == RuleKind::kSense ||
+         rule.kind == RuleKind::kMinusOneOrAtLeastOne || rule.kind == RuleKind::kNegativeOrOpenUnit;
+}
+
+int refusal_code(const ValueRule &rule) {
+  return rule.kind == RuleKind::kSense ? ZKERR_BAD_OBJECTIVE_SENSE : ZKERR_PARAMETER_OUT_OF_RANGE;
+}
+
+/* ---- Model level ------------------------------------------------------------------------ */
+
+/* The simplex works inside these bounds on its feasibility and optimality tolerances. */
+constexpr double kSimplexTolMin = 1e-11;
+constexpr double kSimplexTolMax = 1e-4;
+
+/* Side effects that come before the value is stored; a non-zero code stops the set. */
+int before_model_store(SolverModel *model, const ParamSpec &p, double *value, void *argument) {
+  switch (p.hook) {
+    case ParamHook::kObjSense:
+      if (static_cast<int32_t>(*value) != model->obj_sense) ZKfreeSolverMemory(model);
+      return 0;
+    case ParamHook::kTolerance:
+      /* The clamp follows the simplex's own limits, so it applies only once the simplex works
+       * on the model; the caller sees the value that was actually stored. */
+      if (model->simplex_work != nullptr) {
+        *value = std::fmin(std::fmax(*value, kSimplexTolMin), kSimplexTolMax);
+        *static_cast<double *>(argument) = *value;
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void after_model_store(SolverModel *model, const ParamSpec &p, double value) {
+  switch (p.hook) {
+    case ParamHook::kCutoffValue:
+      model->lp_params->solver_usecutoffval = 1;
+      if (model->simplex_work) simplex_note_parameter(model->simplex_work, p.id, value);
+      break;
+    case ParamHook::kIterLimit:
+    case ParamHook::kTimeLimit:
+    case ParamHook::kCutoffFlag:
+    case ParamHook::kTolerance:
+      if (model->simplex_work) simplex_note_parameter(model->simplex_work, p.id, value);
+      break;
+    case ParamHook::kCtrlBreak:
+      if (value == 1) callback_arm_break();
+      break;
+    case ParamHook::kMipCutoff:
+      model->mip_params->mip_usecutoffobj = 1;
+      break;
+    case ParamHook::kNameData:
+      /* The stochastic data keep their own copy of the name-data level. */
+      ZKsetModelStocIntParameter(model, ZK_IPARAM_USE_NAMEDATA, static_cast<int32_t>(value));
+      break;
+    default:
+      break;
+  }
+}
+
+bool is_readable_at_model(const ParamSpec &p) {
+  if (p.level == ParamLevel::kEnvOnly) return false;
+  return p.rule.kind == RuleKind::kNotSupported ||
+         (p.slot.holder != ParamHolder::kNone && p.slot.holder != ParamHolder::kStochastic);
+}
+
+/* The MIP cut-off objective has a value only while its flag is raised. */
+bool has_no_value(const ParamSpec &p, const MipParamBlock *mip) {
+  return p.hook == ParamHook::kMipCutoff && mip->mip_usecutoffobj == 0;
+}
+
+/* ---- Environment level ------------------------------------------------------------------ */
+
+void after_env_store(SolverEnv *env, const ParamSpec &p, double value) {
+  if (p.hook == ParamHook::kMipCutoff) env->mip_params->mip_usecutoffobj = 1;
+  if (p.hook == ParamHook::kCtrlBreak && value == 1) callback_arm_break();
+}
+
+bool is_readable_at_env(const ParamSpec &p) {
+  return p.level != ParamLevel::kModelOnly && p.slot.holder != ParamHolder::kNone &&
+         p.slot.holder != ParamHolder::kStochastic;
+}
+
+/* ---- External LP solver ---------------------------------------------------------------- */
+
+/* The settings an installed external LP solver keeps in its own task. */
+bool is_external_solver_id(int id) {
+  static constexpr int kIds[] = {22, 23, 29, 30, 31, 32, 34, 35, 37, 40, 41,
+                                 51, 52, 53, 54, 56, 57, 58, 59, 60, 61};
+  for (int known : kIds)
+    if (known == id) return true;
+  return false;
+}
+
+/* The external solver table when the model holds a task of it and `id` is one of its
+ * settings, else NULL. */
+ExternalSolverTable *external_solver_for(SolverModel *model, int id) {
+  if (model == nullptr || model->ext_solver_task == nullptr || !is_external_solver_id(id))
+    return nullptr;
+  return model->env->ext_solver;
+}
+
+/* The external task hears of a value only when the model will accept it too, so that the two
+ * never disagree. Its answer does not change the set. */
+bool model_will_accept(int id, double value) {
+  const ParamSpec *p = param_find(id);
+  return p != nullptr && param_rule_accepts(p->rule, value);
+}
+
+void forward_int(SolverModel *model, int id, int value) {
+  ExternalSolverTable *table = external_solver_for(model, id);
+  if (table != nullptr && table->set_int_param != nullptr && model_will_accept(id, value))
+    table->set_int_param(model, model->ext_solver_task, id, value);
+}
+
+void forward_double(SolverModel *model, int id, double value) {
+  ExternalSolverTable *table = external_solver_for(model, id);
+  if (table != nullptr && table->set_dou_param != nullptr && model_will_accept(id, value))
+    table->set_dou_param(model, model->ext_solver_task, id, value);
+}
+
+}  // namespace
+
+/* ---- Generic operations ----------------------------------------------------------------- */
+
+extern "C" ZK_API int ZKsetModelParameter(SolverModel *model, int id, void *value) {
+  if (model == nullptr || value == nullptr) return ZKERR_NULL_POINTER;
+  const ParamSpec *p = param_find(id);
+  if (p == nullptr || p->level == ParamLevel::kEnvOnly) return ZKERR_PARAMETER_NOT_SETTABLE;
+  if (p->rule.kind == RuleKind::kNotSupported) return ZKERR_NOT_SUPPORTED;
+  if (!is_settable_rule(p->rule)) return ZKERR_PARAMETER_NOT_SETTABLE;
+
+  double v = load_argument(*p, value);
+  if (!param_rule_accepts(p->rule, v)) return refusal_code(p->rule);
+  const bool changes = p->store != StoreRule::kClearOnly || v == 0.0;
+  if (changes) {
+    v = normalised(p->store, v);
+    int rc = before_model_store(model, *p, &v, value);
+    if (rc != 0) return rc;
+    save_stored(model_place(model, p->slot), p->slot, v);
+    after_model_store(model, *p, v);
+  }
+  /* A working model derived from this one follows its settings; it may refuse what does not
+   * apply to it. */
+  if (model->child_model != nullptr) ZKsetModelParameter(model->child_model, id, value);
+  return 0;
+}
+
+extern "C" ZK_API int ZKgetModelParameter(SolverModel *model, int id, void *value) {
+  if (model == nullptr || value == nullptr) return ZKERR_NULL_POINTER;
+  const ParamSpec *p = param_find(id);
+  if (p == nullptr || !is_readable_at_model(*p)) return ZKERR_INFO_NOT_AVAILABLE;
+  if (p->rule.kind == RuleKind::kNotSupported) return ZKERR_NOT_SUPPORTED;
+  if (p->slot.holder == ParamHolder::kVersion) {
+    *static_cast<int32_t *>(value) = version_number(id);
+    return 0;
+  }
+  if (has_no_value(*p, model->mip_params)) return ZKERR_INFO_NOT_AVAILABLE;
+  hand_back(*p, p->read, load_stored(model_place(model, p->slot), p->slot), value);
+  return 0;
+}
+
+extern "C" ZK_API int ZKsetEnvParameter(SolverEnv *env, int id, void *value) {
+  if (env == nullptr || value == nullptr) return ZKERR_NULL_POINTER;
+  const ParamSpec *p = param_find(id);
+  if (p == nullptr || p->level == ParamLevel::kModelOnly || !is_settable_rule(p->RuleAtEnv()))
+    return ZKERR_PARAMETER_NOT_SETTABLE;
+
+  const double v = load_argument(*p, value);
+  if (!param_rule_accepts(p->RuleAtEnv(), v)) return refusal_code(p->RuleAtEnv());
+  if (p->store == StoreRule::kClearOnly && v != 0.0) return 0;
+  save_stored(env_place(env, p->slot), p->slot, normalised(p->store, v));
+  after_env_store(env, *p, normalised(p->store, v));
+  return 0;
+}
+
+extern "C" ZK_API int ZKgetEnvParameter(SolverEnv *env, int id, void *value) {
+  if (env == nullptr || value == nullptr) return ZKERR_NULL_POINTER;
+  const ParamSpec *p = param_find(id);
+  if (p == nullptr || !is_readable_at_env(*p)) return ZKERR_INFO_NOT_AVAILABLE;
+  if (p->slot.holder == ParamHolder::kVersion) {
+    *static_cast<int32_t *>(value) = version_number(id);
+    return 0;
+  }
+  if (has_no_value(*p, env->mip_params)) return ZKERR_INFO_NOT_AVAILABLE;
+  hand_back(*p, p->ReadAtEnv(), load_stored(env_place(env, p->slot), p->slot), value);
+  return 0;
+}
+
+/* ---- Typed operations ------------------------------------------------------------------- */
+
+extern "C" ZK_API int ZKsetModelIntParameter(SolverModel *model, int id, int value) {
+  if (param_is_int_id(id)) {
+    forward_int(model, id, value);
+    return ZKsetModelParameter(model, id, &value);
+  }
+  if (spex_is_stoc_int_param(id)) return ZKsetModelStocParameter(model, id, &value);
+  return ZKERR_PARAMETER_OUT_OF_RANGE;
+}
+
+extern "C" ZK_API int ZKsetModelDouParameter(SolverModel *model, int id, double value) {
+  if (param_is_double_id(id)) {
+    forward_double(model, id, value);
+    return ZKsetModelParameter(model, id, &value);
+  }
+  if (spex_is_stoc_dou_param(id)) return ZKsetModelStocParameter(model, id, &value);
+  return ZKERR_PARAMETER_OUT_OF_RANGE;
+}
+
+extern "C" ZK_API int ZKgetModelIntParameter(SolverModel *model, int id, int *value) {
+  if (param_is_int_id(id)) return ZKgetModelParameter(model, id, value);
+  if (spex_is_stoc_int_param(id)) return ZKgetModelStocParameter(model, id, value);
+  return ZKERR_PARAMETER_OUT_OF_RANGE;
+}
+
+extern "C" ZK_API int ZKgetModelDouParameter(SolverModel *model, int id, double *value) {
+  if (param_is_double_id(id)) return ZKgetModelParameter(model, id, value);
+  if (spex_is_stoc_dou_param(id)) return ZKgetModelStocParameter(model, id, value);
+  return ZKERR_PARAMETER_OUT_OF_RANGE;
+}
+
+extern "C" ZK_API int ZKsetEnvIntParameter(SolverEnv *env, int id, int value) {
+  if (!param_is_int_id(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
+  return ZKsetEnvParameter(env, id, &value);
+}
+
+extern "C" ZK_API int ZKsetEnvDouParameter(SolverEnv *env, int id, double value) {
+  if (!param_is_double_id(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
+  return ZKsetEnvParameter(env, id, &value);
+}
+
+extern "C" ZK_API int ZKgetEnvIntParameter(SolverEnv *env, int id, int *value) {
+  if (!param_is_int_id(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
+  return ZKgetEnvParameter(env, id, value);
+}
+
+extern "C" ZK_API int ZKgetEnvDouParameter(SolverEnv *env, int id, double *value) {
+  if (!param_is_double_id(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
+  return ZKgetEnvParameter(env, id, value);
+}

@@ -1,0 +1,275 @@
+/*
+ * param_blocks.h: the parameter blocks of the solver library.
+ *
+ * Every tunable setting is a numbered parameter whose value lives in one of these plain records.
+ * The environment holds one set (the defaults for new models) and every model a private copy,
+ * made by copying the records whole, so they hold no pointers. The comment after each field
+ * names the parameter id(s) that reach it; where two ids are given (an integer and a double id),
+ * both read and write the one stored double. The parameter table (param_table.h) maps ids to
+ * these fields.
+ */
+#ifndef CORE_PARAM_BLOCKS_H
+#define CORE_PARAM_BLOCKS_H
+
+#include <cstdint>
+
+/* Settings of the simplex, the barrier route, the LU factorization and the general solver
+ * options, followed by the working markers that tell other parts of the library that a solver
+ * is using the model internally. */
+struct LpParamBlock {
+  int32_t lp_prelevel;               /* 41 */
+  int32_t solver_pre_elim_fill;      /* 59 */
+  double lp_itrlmt;                  /* 30 / 45 */
+  int32_t lp_oprfree;                /* 4080 */
+  int32_t lp_palloc;                 /* 4078 */
+  int32_t splex_refacfrq;            /* 32 */
+  int32_t lp_scale;                  /* 29 */
+  int32_t splex_ppricing;            /* 31 */
+  int32_t splex_dpricing;            /* 37 */
+  int32_t lp_ppartial;               /* 4072 */
+  int32_t lp_dpswitch;               /* 4077 */
+  double lp_infinity;                /* 4071 */
+  double lp_bndinf;                  /* 4070 */
+  double solver_feastol;             /* 54 */
+  double solver_opttol;              /* 57 */
+  double lp_min_feastol;             /* 4060 */
+  double lp_min_opttol;              /* 4062 */
+  double lp_max_feastol;             /* 4061 */
+  double lp_max_opttol;              /* 4063 */
+  double lp_piv_zerotol;             /* 4067 */
+  double lp_piv_bigtol;              /* 4068 */
+  double lp_aij_zerotol;             /* 4066 */
+  int32_t lp_ratrange;               /* 4076 */
+  double lp_bigm;                    /* 4069 */
+  int32_t lp_prtfg;                  /* 4079 */
+  int32_t solver_iusol;              /* 51 */
+  int32_t solver_restart;            /* 55 */
+  int32_t solver_usecutoffval;       /* 58 */
+  double solver_cutoffval;           /* 53 */
+  int32_t lp_printlevel;             /* 35 */
+  double callbackfreq;               /* 23 */
+  int32_t allow_cntrlbreak;          /* 26 */
+  int32_t solver_ipmsol;             /* 56 */
+  int32_t check_for_errors;          /* 25 */
+  int32_t barrier_solver;            /* 33 */
+  int32_t prob_to_solve;             /* 34 */
+  int32_t lp_dratio;                 /* 4074 */
+  int32_t mps_obj_writestyle;        /* 36 */
+  int32_t splex_dual_phase;          /* 40 */
+  int32_t solver_concurrent_optmode; /* 61 */
+  double ipm_tol_infeas;             /* 150 */
+  double ipm_co_tol_infeas;          /* 162 */
+  double ipm_tol_path;               /* 151 */
+  double ipm_co_tol_pfeas;           /* 163 */
+  double ipm_tol_pfeas;              /* 152 */
+  double ipm_tol_rel_step;           /* 153 */
+  double ipm_tol_psafe;              /* 154 */
+  double ipm_tol_dfeas;              /* 155 */
+  double ipm_co_tol_dfeas;           /* 164 */
+  double ipm_tol_dsafe;              /* 156 */
+  double ipm_tol_mu_red;             /* 157 */
+  double ipm_co_tol_mu_red;          /* 165 */
+  double ipm_basis_rel_tol_s;        /* 158 */
+  double ipm_basis_tol_s;            /* 159 */
+  double ipm_basis_tol_x;            /* 160 */
+  double ipm_bi_lu_tol_rel_piv;      /* 161 */
+  int32_t ipm_num_threads;           /* 168 */
+  int32_t ipm_max_iterations;        /* 166 */
+  int32_t ipm_off_col_trh;           /* 167 */
+  int32_t ipm_check_convexity;       /* 169 */
+  int32_t lu_num_candits;            /* 4800 */
+  int32_t lu_max_updates;            /* 4801 */
+  int32_t lu_print_level;            /* 4802 */
+  int32_t lu_update_type;            /* 4803 */
+  int32_t lu_use_pivcol;             /* 4804 */
+  int32_t lu_pivmod;                 /* 4806 */
+  double lu_eps_diag;                /* 4900 */
+  double lu_eps_nonz;                /* 4901 */
+  double lu_eps_pivabs;              /* 4902 */
+  double lu_eps_pivrel;              /* 4903 */
+  double lu_ini_rcond;               /* 4904 */
+  double lu_spvtol_update;           /* 4905 */
+  double lu_spvtol_ftran;            /* 4906 */
+  double lu_spvtol_btran;            /* 4907 */
+  int32_t splex_use_external;        /* 44 */
+  int32_t stoc_debug_mask;           /* 619 */
+  int32_t decomposition_type;        /* 27 */
+  int32_t sinfo_altfmt;              /* 590 */
+  /* Working markers: not parameters; a new model copies them with the block (all 0 in an
+   * environment). */
+  int32_t mip_active; /* 1 once a MIP search has started on the model */
+  int32_t nlp_active; /* 1 while a local nonlinear solve or the global optimizer works on it */
+  int32_t dual_route_active; /* 1 while the explicit-dual route runs */
+  int32_t cut_rows_flag;     /* 1: the solves of the model carry the cut pool's rows */
+};
+
+/* Settings of the local nonlinear solvers. */
+struct NlpParamBlock {
+  double nlp_itrlmt;           /* 213 / 228 */
+  int32_t nlp_solver;          /* 201 */
+  int32_t nlp_printlevel;      /* 203 */
+  int32_t nlp_solve_as_lp;     /* 200 */
+  int32_t nlp_prelevel;        /* 212 */
+  double nlp_pstep_finitediff; /* 204 */
+  int32_t nlp_deriv_difftype;  /* 205 */
+  int32_t nlp_subsolver;       /* 202 */
+  int32_t nlp_use_zunka_crash; /* 224 */
+  double nlp_feastol;          /* 206 */
+  double nlp_redgtol;          /* 207 */
+  int32_t nlp_stall_itrlmt;    /* 225 */
+  int32_t nlp_use_crash;       /* 208 */
+  int32_t nlp_use_steepedge;   /* 209 */
+  int32_t nlp_use_slp;         /* 210 */
+  int32_t nlp_use_selconeval;  /* 211 */
+  int32_t nlp_linearz;         /* 214 */
+  int32_t nlp_linearity;       /* 215 */
+  int32_t nlp_autoderiv;       /* 220 */
+  int32_t nlp_autohess;        /* 226 */
+  int32_t nlp_quadchk;         /* 219 */
+  int32_t nlp_startpoint;      /* 216 */
+  int32_t nlp_convexrelax;     /* 217 */
+  int32_t nlp_cr_alg_reform;   /* 218 */
+  int32_t nlp_maxlocalsearch;  /* 221 */
+  int32_t nlp_feaschk;         /* 227 */
+  int32_t nlp_local_ver;       /* 223 */
+  int32_t nlp_maxsup;          /* 229 */
+};
+
+/* Settings of the MIP search (branch and bound, cuts, heuristics, presolve). The
+ * nonlinear convexity flag lives here too, because the MIP search is its reader. */
+struct MipParamBlock {
+  double mip_timlim;                  /* 300 / 370 */
+  int32_t mip_prelevel;               /* 303 */
+  int32_t mip_pre_elim_fill;          /* 368 */
+  int32_t mip_prelevel_tree;          /* 351 */
+  int32_t mip_nodeselrule;            /* 304 */
+  double mip_inttol;                  /* 305 */
+  double mip_relinttol;               /* 306 */
+  double mip_relopttol;               /* 307 */
+  double mip_absopttol;               /* 347 */
+  double mip_obj_threshold;           /* 380 */
+  double mip_minabsobjstep;           /* 348 */
+  double mip_peropttol;               /* 308 */
+  double mip_pseudocost_weigt;        /* 337 */
+  double mip_redcostfix_cutoff;       /* 332 */
+  double mip_redcostfix_cutoff_tree;  /* 352 */
+  double mip_bigm_for_inttol;         /* 355 */
+  int32_t mip_pseudocost_rule;        /* 349 */
+  double mip_aopttimlim;              /* 301 / 371 */
+  double mip_lsoltimlim;              /* 302 / 372 */
+  int32_t mip_maxcutpass_top;         /* 309 */
+  int32_t mip_maxcutpass_tree;        /* 310 */
+  int32_t mip_makecut_inactive_count; /* 367 */
+  double mip_addcutper;               /* 311 */
+  double mip_addcutper_tree;          /* 312 */
+  double mip_addcutobjtol;            /* 333 */
+  int32_t mip_topopt;                 /* 327 */
+  int32_t mip_concurrent_topoptmode;  /* 385 */
+  int32_t mip_reopt;                  /* 328 */
+  int32_t mip_concurrent_reoptmode;   /* 386 */
+  int32_t mip_cutlevel_top;           /* 314 */
+  int32_t mip_cutlevel_tree;          /* 315 */
+  int32_t mip_cutdepth;               /* 317 */
+  int32_t mip_cutfreq;                /* 318 */
+  int32_t mip_aggcutlim_top;          /* 343 */
+  int32_t mip_aggcutlim_tree;         /* 344 */
+  double mip_cutoffobj;               /* 322 */
+  int32_t mip_usecutoffobj;           /* 323 */
+  int32_t mip_branchdir;              /* 326 */
+  int32_t mip_strongbranchlevel;      /* 324 */
+  int32_t mip_strongbranchdonum;      /* 366 */
+  int32_t mip_treereorderlevel;       /* 325 */
+  int32_t mip_localbranchnum;         /* 381 */
+  int32_t mip_heulevel;               /* 319 */
+  int32_t mip_heu_mode;               /* 369 */
+  int32_t mip_enum_heumode;           /* 350 */
+  int32_t mip_use_cuts_heu;           /* 354 */
+  int32_t mip_fp_mode;                /* 375 */
+  double mip_fp_weigth;               /* 376 */
+  int32_t mip_fp_opt_method;          /* 377 */
+  double mip_fp_timlim;               /* 378 */
+  int32_t mip_fp_itrlim;              /* 379 */
+  int32_t mip_maxnum_mip_sol_storage; /* 384 */
+  int32_t mip_branchrule;             /* 331 */
+  int32_t mip_printlevel;             /* 320 */
+  int32_t mip_preprintlevel;          /* 321 */
+  int32_t mip_solvertype;             /* 329 */
+  double mip_heumintimlim;            /* 334 / 374 */
+  int32_t mip_maxnonimp_cutpass;      /* 313 */
+  double mip_cuttimlim;               /* 316 / 373 */
+  int32_t mip_branch_prio;            /* 335 */
+  int32_t mip_branch_limit;           /* 341 */
+  double mip_itrlim;                  /* 342 / 383 */
+  int32_t mip_scaling_bound;          /* 336 */
+  int32_t mip_keepinmem;              /* 330 */
+  int32_t nlp_convex;                 /* 222 */
+  double mip_lbigm;                   /* 338 */
+  double mip_delta;                   /* 339 */
+  int32_t mip_dual_solution;          /* 340 */
+  double mip_switchfac_sim_ipm_iter;  /* 345 */
+  double mip_switchfac_sim_ipm_time;  /* 382 */
+  int32_t mip_anodes_switch_df;       /* 346 */
+  int32_t mip_use_int_zero_tol;       /* 353 */
+};
+
+/* Settings of the global optimizer, followed by its working marker. */
+struct GopParamBlock {
+  double gop_opttol;        /* 400 */
+  double gop_flttol;        /* 401 */
+  double gop_boxtol;        /* 402 */
+  double gop_widtol;        /* 403 */
+  double gop_deltatol;      /* 404 */
+  double gop_bndlim;        /* 405 */
+  int32_t gop_bndlim_mode;  /* 417 */
+  double gop_timlim;        /* 406 / 426 */
+  double gop_branch_limit;  /* 418 / 427 */
+  int32_t gop_printlevel;   /* 416 */
+  int32_t gop_opt_mode;     /* 420 */
+  int32_t gop_optchkmd;     /* 407 */
+  int32_t gop_branchmd;     /* 408 */
+  int32_t gop_maxwidmd;     /* 409 */
+  int32_t gop_prelevel;     /* 410 */
+  int32_t gop_corelevel;    /* 419 */
+  int32_t gop_postlevel;    /* 411 */
+  int32_t gop_bbsrchmd;     /* 412 */
+  int32_t gop_decompptmd;   /* 413 */
+  int32_t gop_algreformmd;  /* 414 */
+  int32_t gop_relbrndmd;    /* 415 */
+  int32_t gop_lpsopt;       /* 425 */
+  int32_t gop_heu_mode;     /* 421 */
+  int32_t gop_subout_mode;  /* 422 */
+  int32_t gop_use_nlpsolve; /* 423 */
+  int32_t gop_lsolbranlim;  /* 424 */
+  int32_t gop_quadmd;       /* 428 */
+  /* Working marker, not a parameter: set on the relaxation models the global optimizer works on. */
+  int32_t relax_active;
+};
+
+/* Settings of the infeasibility and unboundedness analyses. */
+struct IisParamBlock {
+  int32_t iis_topopt;        /* 552 */
+  int32_t iis_reopt;         /* 553 */
+  int32_t iis_print_level;   /* 555 */
+  int32_t iis_use_sfilter;   /* 554 */
+  int32_t iis_use_efilter;   /* 561 */
+  int32_t iis_infeas_norm;   /* 556 */
+  double iis_iter_limit;     /* 557 / 558 */
+  int32_t iis_time_limit;    /* 559 */
+  int32_t iis_analyze_level; /* 550 */
+  int32_t ius_analyze_level; /* 551 */
+  int32_t iis_method;        /* 560 */
+  int32_t iis_use_gop;       /* 562 */
+};
+
+/* Environment-only settings (ids 701-707): no solver reads them, and models do not copy them. */
+struct EnvParamBlock {
+  int32_t first_integer;  /* 701, default 5 */
+  int32_t second_integer; /* 703, default -1 */
+  double first_double;    /* 702, default -1e30 */
+  double second_double;   /* 704, default 1e-6 */
+  int32_t switch_flag;    /* 705, default 0 (0 or 1) */
+  int32_t third_integer;  /* 706, default 100 */
+  double third_double;    /* 707, default 1e-7 */
+};
+
+#endif /* CORE_PARAM_BLOCKS_H */

@@ -1,0 +1,276 @@
+// ZKoptimize: the optimization dispatch for continuous models. It takes the route that the
+// model's class, the method and the parameters call for (optimize_routes.h), refuses before
+// touching the stored solution when that route's solver is not built, lends the cut pool's rows
+// to the model for the solve, measures a linear route's result on the model's own data and
+// retries it with another method or scaling on numerical trouble, makes the closing progress
+// reports and keeps the model's last-solve error. No exception leaves it.
+#include "dispatch/optimize.h"
+
+#include <atomic>
+#include <new>
+
+#include "core/param_blocks.h"
+#include "core/timestamp.h"
+#include "dispatch/optimize_routes.h"
+#include "model/callback_dispatch.h"
+#include "model/cut_pool.h"
+#include "model/lp_solution_check.h"
+#include "model/model_stats.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "model/solver_work.h"
+#include "simplex/simplex_run.h"
+#include "simplex/simplex_work.h"
+#include "zunka.h"
+
+namespace {
+
+// A claimed optimum whose recomputed violations, relative to the data they concern, pass this
+// is not reported as optimal.
+constexpr double kTrustedViolation = 1e-6;
+
+// A solve the user started: the closing reports are forced for it.
+bool is_user_solve(const SolverModel *model) {
+  return !model_is_working_copy(model) && model->parent_model == nullptr;
+}
+
+// Makes the continuous solution fit the model. An existing record is resized rather than made
+// afresh, because the basis it holds (basic optimal, or loaded) is the next solve's start.
+int prepare_solution(SolverModel *model) {
+  int rc = model->lp_solution ? model_resize_lpsolution(model) : model_alloc_lpsolution(model);
+  if (rc != 0) return rc;
+  LpSolution *sol = model->lp_solution;
+  sol->model_status = kSolStatusUnknown;
+  sol->start = tstamp_now();
+  sol->method = -1;  // a solve has started and produced nothing yet
+  sol->pinfeas = sol->dinfeas = 0;
+  sol->sim_iters = sol->bar_iters = sol->nlp_iters = 0;
+  return 0;
+}
+
+void log_line(SolverModel *model, const char *text) {
+  if (model->log_cb) model->log_cb(model, text, model->log_cb_data);
+}
+
+bool is_early_stop(int rc) {
+  return rc == ZKERR_ITERATION_LIMIT || rc == ZKERR_TIME_LIMIT || rc == ZKERR_USER_INTERRUPT;
+}
+
+// measure_once's answer when a claimed optimum fails the check and may be cleaned up.
+constexpr int kNeedsCleanup = -1;
+
+// Measures the solution on the model: objective and infeasibilities recomputed; after an early
+// stop the statuses of the point reached; a claimed optimum that fails the check is refused
+// (status 11, 2019), or, when `may_retry`, answered with kNeedsCleanup.
+int measure_once(SolverModel *model, int rc, bool may_retry) {
+  LpSolution *sol = model->lp_solution;
+  LpCheck check{};
+  int check_rc = lp_check_solution(model, sol, model->lp_params->solver_feastol, &check);
+  if (check_rc != 0) return check_rc;
+  sol->pobj = check.objective;
+  sol->pinfeas = check.primal_violation;
+  sol->dinfeas = check.dual_violation;
+  const bool primal_ok = check.relative_primal_violation <= kTrustedViolation;
+  const bool dual_ok = check.relative_dual_violation <= kTrustedViolation;
+  if (is_early_stop(rc)) {
+    // What the point reached is worth, measured rather than taken from the solver.
+    sol->model_status = sol->primal_status = primal_ok ? kSolStatusFeasible : kSolStatusUnknown;
+    sol->dual_status = dual_ok ? kSolStatusFeasible : kSolStatusUnknown;
+    return rc;
+  }
+  if (sol->model_status != kSolStatusBasicOptimal) return rc;
+  sol->dobj = sol->pobj;
+  if (primal_ok && dual_ok) return rc;
+  if (may_retry) return kNeedsCleanup;
+  log_line(model, "\nThe solution found fails the optimality check on the original model.");
+  sol->model_status = kSolStatusNumericalError;
+  // The row to name is the one whose side the solution breaks most, when a row fails at all.
+  sol->error_row = primal_ok || check.worst_row < 0 ? kErrorRowUnknown : check.worst_row;
+  sol->primal_status = sol->dual_status = kSolStatusUnknown;
+  sol->basis_status = kSolStatusDataChanged;
+  return ZKERR_NUMERIC_INSTABILITY;
+}
+
+// The primal simplex without scaling, from the basis reached: the usual cure when the scaled
+// problem was solved but the model itself is left slightly infeasible.
+int cleanup_run(SolverModel *model) {
+  LpParamBlock *lp = model->lp_params;
+  const int32_t scaling = lp->lp_scale;
+  const double iterations = model->lp_solution->sim_iters;
+  lp->lp_scale = 0;
+  int rc = simplex_solve(model, SimplexMethod::kPrimal);
+  lp->lp_scale = scaling;
+  model->lp_solution->sim_iters += iterations;
+  return rc;
+}
+
+// Measures the solution; a claimed optimum of the simplex that fails gets one cleanup run.
+int measure_solution(SolverModel *model, int rc) {
+  const bool by_simplex = model->num_rows > 0 && model->num_cols > 0;
+  rc = measure_once(model, rc, by_simplex);
+  if (rc != kNeedsCleanup) return rc;
+  rc = cleanup_run(model);
+  if (rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR) return rc;
+  return measure_once(model, rc, false);
+}
+
+// ---- The numerical fall-back loop -----------------------------------------------------------
+
+std::atomic<int> g_injected_trouble{0};
+
+// A run of the route, measured on the model's linear data when the route is a linear one.
+int run_and_measure(SolverModel *model, OptimizeRoute route, int method) {
+  if (g_injected_trouble.load() > 0 && g_injected_trouble.fetch_sub(1) > 0) {
+    model->lp_solution->model_status = kSolStatusNumericalError;
+    return ZKERR_NUMERIC_INSTABILITY;
+  }
+  int rc = optimize_run_route(model, route, method);
+  if (rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR) return rc;
+  // Quadratic terms and cones are not in the linear data the measure reads.
+  const bool solved_as_lp = model_is_linear(model) || model->nlp_params->nlp_solve_as_lp != 0;
+  return optimize_route_is_linear(route) && solved_as_lp ? measure_solution(model, rc) : rc;
+}
+
+bool is_numerical_trouble(const SolverModel *model, int rc) {
+  return rc == ZKERR_NUMERIC_INSTABILITY ||
+         model->lp_solution->model_status == kSolStatusNumericalError;
+}
+
+// The other simplex method for a retry: the primal after the dual (or the barrier), the dual
+// after the primal.
+int other_method(int method) {
+  return method == kMethodPrimal ? kMethodDual : kMethodPrimal;
+}
+
+// A retry starts cold: the basis and factorization that ran into trouble are dropped.
+void forget_start(SolverModel *model) {
+  model_release_simplex_work(model);
+  model->lp_solution->basis_status = kSolStatusNone;
+}
+
+// Runs the route; on numerical trouble (2019 or status 11) of a linear route, the other simplex
+// method, then the method asked for with the scaling switched, each from a cold start. The
+// iterations of every attempt count; *route becomes the route of the last attempt.
+int solve_with_fallback(SolverModel *model, OptimizeRoute *route, int method) {
+  int rc = run_and_measure(model, *route, method);
+  if (!optimize_route_is_linear(*route) || *route == OptimizeRoute::kBoundRule) return rc;
+  LpParamBlock *lp = model->lp_params;
+  const int32_t scaling = lp->lp_scale;
+  const int retries[][2] = {{other_method(method), scaling}, {method, scaling != 0 ? 0 : 1}};
+  for (const auto &retry : retries) {
+    if (!is_numerical_trouble(model, rc)) break;
+    LpSolution *sol = model->lp_solution;
+    const double sim = sol->sim_iters, bar = sol->bar_iters;
+    forget_start(model);
+    lp->lp_scale = retry[1];
+    *route = optimize_choose_route(model, retry[0]);
+    rc = run_and_measure(model, *route, retry[0]);
+    lp->lp_scale = scaling;
+    sol->sim_iters += sim;
+    sol->bar_iters += bar;
+  }
+  return rc;
+}
+
+// ---- Cut rows around the solve -------------------------------------------------------------
+
+// Lends the cut pool's cuts to the model as rows for the solve when its cut_rows_flag asks for
+// it; while the solve runs the model's pool reference is cleared, so that nothing changes the
+// pool under it. The destructor restores the reference and detaches the rows the attach added.
+class CutRowsScope {
+ public:
+  explicit CutRowsScope(SolverModel *model) : model_(model) {}
+  ~CutRowsScope() {
+    if (!cleared_) return;
+    model_->cut_pool = pool_;
+    if (attached_) cutpool_detach_rows(model_);
+  }
+  CutRowsScope(const CutRowsScope &) = delete;
+  CutRowsScope &operator=(const CutRowsScope &) = delete;
+
+  int attach() {
+    if (model_->lp_params->cut_rows_flag == 0 || model_->cuts_appended) return 0;
+    int rc = cutpool_attach_rows(model_);
+    if (rc != 0) return rc;
+    attached_ = model_->cuts_appended != 0;
+    pool_ = model_->cut_pool;
+    model_->cut_pool = nullptr;
+    cleared_ = true;
+    return 0;
+  }
+
+ private:
+  SolverModel *model_;
+  CutPool *pool_ = nullptr;
+  bool cleared_ = false;
+  bool attached_ = false;
+};
+
+// ---- Closing ---------------------------------------------------------------------------------
+
+// The closing progress reports, the elapsed time and the last-solve error. While the multistart
+// solver works on the model neither the end-of-solve report nor the closing lines are made.
+void close_solve(SolverModel *model, OptimizeRoute route, int method, int rc) {
+  LpSolution *sol = model->lp_solution;
+  const bool multistart = model->global_work != 0;
+  if (sol) {
+    const int force = is_user_solve(model) ? 1 : 0;
+    const int location = optimize_route_location(route, method, sol->method);
+    sol->route = static_cast<int32_t>(route);
+    sol->final_report = 1;
+    callback_dispatch(model, sol->start, -1.0, location, force);
+    if (!multistart) callback_dispatch(model, sol->start, -1.0, kLocSolveEnd, force);
+    sol->final_report = 0;
+    PackedTimeStamp now = tstamp_now();
+    sol->elapsed = tstamp_diff(&now, &sol->start);
+  }
+  const LpParamBlock *lp = model->lp_params;
+  if ((lp->lp_printlevel > 0 || model->nlp_params->nlp_printlevel > 0) && model->log_cb &&
+      !model_is_working_copy(model)) {
+    model->log_cb(model, "\n", model->log_cb_data);
+    model_report_solver_stats(model);
+  }
+  model->last_solve_error = rc == ZKERR_OUT_OF_MEMORY || is_early_stop(rc) ? rc : 0;
+}
+
+int optimize_model(SolverModel *model, int method) {
+  if (method < kMethodFree || method > kMethodNonlinear) return ZKERR_UNKNOWN_SOLVER;
+  if (model->status == kModelStatusNoData) return ZKERR_MODEL_NOT_LOADED;
+  OptimizeRoute route = optimize_choose_route(model, method);
+  int rc = optimize_route_refusal(model, route);
+  if (rc != 0) return rc;
+  BreakScope breaks(model);
+  CutRowsScope cut_rows(model);
+  rc = cut_rows.attach();
+  if (rc != 0) return rc;
+  rc = prepare_solution(model);
+  if (rc == 0) rc = solve_with_fallback(model, &route, method);
+  close_solve(model, route, method, rc);
+  return rc;
+}
+
+}  // namespace
+
+void optimize_inject_numerical_trouble(int count) {
+  g_injected_trouble.store(count);
+}
+
+bool model_is_linear(const SolverModel *model) {
+  return model->qc_nz == 0 && model->num_cones == 0 && model->nlp_nz == 0 &&
+         model->nlp_obj_nz == 0 && !model->instr_loaded;
+}
+
+extern "C" ZK_API int ZKoptimize(SolverModel *model, int method, int *status) {
+  if (!model) return ZKERR_NULL_POINTER;
+  int rc;
+  try {
+    rc = optimize_model(model, method);
+  } catch (const std::bad_alloc &) {
+    rc = ZKERR_OUT_OF_MEMORY;
+    model->last_solve_error = rc;
+  } catch (...) {
+    rc = ZKERR_INTERNAL_ERROR;
+  }
+  if (status) *status = model->lp_solution ? model->lp_solution->model_status : kSolStatusUnknown;
+  return rc;
+}

@@ -1,0 +1,29 @@
+// The barrier route of ZKoptimize (method 3): the binding of the interior-point solver, under
+// the model's print and presolve levels.
+#include "barlink/barrier_optimize.h"
+#include "core/param_blocks.h"
+#include "dispatch/optimize.h"
+#include "model/callback_dispatch.h"
+#include "model/solver_model.h"
+#include "simplex/simplex_run.h"
+#include "zunka.h"
+
+int optimize_barrier_refusal(const SolverModel *model) {
+  const bool nonlinear = model->nlp_nz != 0 || model->nlp_obj_nz != 0 || model->instr_loaded;
+  return nonlinear && model->nlp_params->nlp_solve_as_lp == 0 ? ZKERR_NOT_SUPPORTED : 0;
+}
+
+namespace {
+
+int crossover_cleanup(SolverModel *model) {
+  return simplex_solve_at(model, SimplexMethod::kPrimal, kLocBarrierOther);
+}
+
+}  // namespace
+
+int optimize_barrier(SolverModel *model) {
+  const int refusal = optimize_barrier_refusal(model);
+  if (refusal != 0) return refusal;
+  const LpParamBlock *lp = model->lp_params;
+  return barlink_optimize(model, lp->lp_printlevel, lp->lp_prelevel, crossover_cleanup);
+}

@@ -1,0 +1,75 @@
+// The nonlinear route of the optimization dispatch: the choice between the local solver and the
+// multistart solver by ZK_IPARAM_NLP_SOLVER, ZK_IPARAM_NLP_LOCAL_VER and
+// ZK_IPARAM_NLP_MAXLOCALSEARCH. Neither solver is built yet: their stand-ins below refuse with
+// 2029, and the route is refused before the stored solution is touched.
+#include "core/param_blocks.h"
+#include "dispatch/optimize_routes.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "zunka.h"
+
+namespace {
+
+// ZK_IPARAM_NLP_SOLVER choices the route serves.
+constexpr int32_t kSolverLocal = 4;
+constexpr int32_t kSolverLocalDefault = 7;
+constexpr int32_t kSolverMultistart = 9;
+constexpr int32_t kLocalSolverVersion = 3;
+
+enum class NlpChoice { kNone, kLocal, kMultistart };
+
+NlpChoice choose_solver(const SolverModel *model) {
+  const NlpParamBlock *nlp = model->nlp_params;
+  const int32_t solver = nlp->nlp_solver;
+  const int32_t searches = nlp->nlp_maxlocalsearch;
+  if (solver == kSolverMultistart && searches > 1) return NlpChoice::kMultistart;
+  const bool local_choice = solver == kSolverLocal || solver == kSolverLocalDefault ||
+                            (solver == kSolverMultistart && searches == 1);
+  if (local_choice && nlp->nlp_local_ver == kLocalSolverVersion) return NlpChoice::kLocal;
+  return NlpChoice::kNone;
+}
+
+// Stand-ins of the local and the multistart nonlinear solvers until they are built.
+bool local_solver_is_built() {
+  return false;
+}
+bool multistart_solver_is_built() {
+  return false;
+}
+int local_nlp_solve(SolverModel *, int, int, int *, int *, int *) {
+  return ZKERR_NOT_SUPPORTED;
+}
+int mswquest_solve(SolverModel *) {
+  return ZKERR_NOT_SUPPORTED;
+}
+
+}  // namespace
+
+int optimize_nlp_refusal(const SolverModel *model) {
+  switch (choose_solver(model)) {
+    case NlpChoice::kLocal:
+      return local_solver_is_built() ? 0 : ZKERR_NOT_SUPPORTED;
+    case NlpChoice::kMultistart:
+      return multistart_solver_is_built() ? 0 : ZKERR_NOT_SUPPORTED;
+    case NlpChoice::kNone:
+      break;
+  }
+  return ZKERR_UNKNOWN_SOLVER;
+}
+
+int optimize_nlp(SolverModel *model) {
+  switch (choose_solver(model)) {
+    case NlpChoice::kLocal: {
+      int status = 0, done = 0, bad_row = 0;
+      return local_nlp_solve(model, 0, 0, &status, &done, &bad_row);
+    }
+    case NlpChoice::kMultistart: {
+      const int rc = mswquest_solve(model);
+      model->lp_solution->method = kMethodWordMultistart;
+      return rc;
+    }
+    case NlpChoice::kNone:
+      break;
+  }
+  return ZKERR_UNKNOWN_SOLVER;
+}

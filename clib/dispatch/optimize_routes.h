@@ -1,0 +1,87 @@
+// The routes of the optimization dispatch: which one a model and a method take, how each is
+// run, and the plug-in points of the subsystems that are not built yet (the LP presolve, the
+// local and multistart nonlinear solvers, the block decomposition). A subsystem that arrives
+// replaces its stand-in behind the route's entry; the dispatch itself stays as it is.
+#ifndef DISPATCH_OPTIMIZE_ROUTES_H
+#define DISPATCH_OPTIMIZE_ROUTES_H
+
+#include <cstdint>
+
+struct SolverModel;
+struct PresolveStack;
+
+// Methods of ZKoptimize.
+constexpr int kMethodFree = 0;
+constexpr int kMethodPrimal = 1;
+constexpr int kMethodDual = 2;
+constexpr int kMethodBarrier = 3;
+constexpr int kMethodNonlinear = 4;
+// The continuous solution's method word (method used plus 1) after a multistart solve: the
+// multistart solver's choice in ZK_IPARAM_NLP_SOLVER (9) plus 1.
+constexpr int32_t kMethodWordMultistart = 10;
+
+// The route a solve took; the continuous solution's `route` word keeps it for the callers and
+// the tests that check the choice.
+enum class OptimizeRoute : int32_t {
+  kNone = 0,
+  kBoundRule = 1,      // no rows or no columns
+  kPrimalSimplex = 2,  // linear, method 1
+  kDualSimplex = 3,    // linear, methods 0, 2 and 4
+  kBarrier = 4,        // linear with method 3; quadratic and conic models
+  kPresolvedLp = 5,    // linear with ZK_IPARAM_LP_PRELEVEL above 0
+  kNonlinear = 6,      // nonlinear models; quadratic models with method 4
+  kExplicitDual = 7,   // linear with ZK_IPARAM_PROB_TO_SOLVE 2
+  kDecomposition = 8,  // linear with ZK_IPARAM_DECOMPOSITION_TYPE 2 or 3
+  kConcurrent = 9,     // linear with ZK_IPARAM_SOLVER_CONCURRENT_OPTMODE above 0
+};
+
+// The route for `model` and `method` (0 to 4) under the model's parameters.
+OptimizeRoute optimize_choose_route(const SolverModel *model, int method);
+// 0 when the route can run on the model, else the error the solve is refused with before the
+// stored solution is touched (a route whose solver is not built refuses this way).
+int optimize_route_refusal(const SolverModel *model, OptimizeRoute route);
+// Runs the route; the model's LpSolution must exist with room for its sizes.
+int optimize_run_route(SolverModel *model, OptimizeRoute route, int method);
+// Whether a numerical failure of the route is retried by the fall-back loop, and whether its
+// result is measured on the model's linear data.
+bool optimize_route_is_linear(OptimizeRoute route);
+// The progress location of the closing reports after a solve by `route` whose solution carries
+// `method_word` (the method used plus 1, or 0 and below when nothing was produced).
+int optimize_route_location(OptimizeRoute route, int method, int32_t method_word);
+
+// The simplex or barrier route of a linear model by method alone (no presolve, no dual, no
+// decomposition): the inner solve of the routes that wrap a plain solve.
+int optimize_by_method(SolverModel *model, int method);
+
+// The LP presolve as the presolved route sees it. `presolve` either reduces the model into a
+// working model (*reduced) with its postsolve record (*stack), or leaves both empty when it
+// removed nothing; `postsolve` maps the reduced model's solution back into the model's
+// LpSolution, setting *basis_mapped when it carried a basis over; `release` frees the reduced
+// model and the stack (with the release routine registered with it) and empties both.
+struct LpPresolver {
+  int (*presolve)(SolverModel *model, SolverModel **reduced, PresolveStack **stack);
+  int (*postsolve)(SolverModel *model, SolverModel *reduced, PresolveStack *stack,
+                   int *basis_mapped);
+  void (*release)(SolverModel **reduced, PresolveStack **stack);
+};
+// The presolve in use: the pass-through stand-in until the LP presolve is built.
+const LpPresolver &optimize_lp_presolver();
+// Installs another presolve (tests); NULL puts the stand-in back.
+void optimize_set_lp_presolver(const LpPresolver *presolver);
+
+// The presolved LP route: presolve, solve the reduced model by `method`, postsolve, and the
+// reoptimization of the original when the postsolved solution is not good enough.
+int optimize_lp_presolved(SolverModel *model, int method);
+// The nonlinear route and its refusal (2006 for a solver choice it does not know, 2029 while
+// the chosen nonlinear solver is not built).
+int optimize_nlp(SolverModel *model);
+int optimize_nlp_refusal(const SolverModel *model);
+// The concurrent route: primal simplex, dual simplex and barrier on copies of the model at
+// once; the first to finish with an answer wins and stops the others.
+int optimize_concurrent(SolverModel *model, int method);
+
+// For tests: the next `count` route runs report numerical trouble (status 11, 2019) without
+// solving, so that the fall-back loop can be seen at work.
+void optimize_inject_numerical_trouble(int count);
+
+#endif

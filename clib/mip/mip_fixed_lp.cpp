@@ -1,0 +1,70 @@
+// The integer solution's fixed LP: its duals, reduced costs and basis, made by one solve of the
+// LP with the integer columns fixed at the first query and kept with the integer solution.
+#include <algorithm>
+
+#include "core/alloc.h"
+#include "mip/mip_dual.h"
+#include "model/query_solution.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr int kNA = ZKERR_INFO_NOT_AVAILABLE;
+
+int check_mip_fixed_lp(const SolverModel *model) {
+  const MipSolution *mip = model->mip_solution;
+  return mip && query_readable_status(mip->status) ? 0 : kNA;
+}
+
+void drop_fixed_lp_arrays(MipSolution *mip) {
+  mem_free_and_null(&mip->row_basis);
+  mem_free_and_null(&mip->col_basis);
+  mem_free_and_null(&mip->y);
+  mem_free_and_null(&mip->dj);
+}
+
+// Makes the four fixed-LP arrays by one solve of the fixed LP. Returns 0, 2001 or the solve's
+// error (the arrays are then dropped).
+int make_fixed_lp_arrays(SolverModel *model) {
+  MipSolution *mip = model->mip_solution;
+  int32_t m = model->num_rows, n = model->num_cols;
+  if ((!mip->row_basis && mem_calloc_ints(&mip->row_basis, m, __FILE__, __LINE__) != 0) ||
+      (!mip->col_basis && mem_calloc_ints(&mip->col_basis, n, __FILE__, __LINE__) != 0) ||
+      (!mip->y && mem_calloc_doubles(&mip->y, m, __FILE__, __LINE__) != 0) ||
+      (!mip->dj && mem_calloc_doubles(&mip->dj, n, __FILE__, __LINE__) != 0))
+    return ZKERR_OUT_OF_MEMORY;
+  int rc = ZKgetDualMIPsolution(model, nullptr, mip->y, mip->dj, mip->col_basis, mip->row_basis);
+  if (rc != 0) drop_fixed_lp_arrays(mip);
+  return rc;
+}
+
+}  // namespace
+
+extern "C" ZK_API int ZKgetMIPDualSolution(SolverModel *model, double *y) {
+  if (!model || !y) return ZKERR_NULL_POINTER;
+  int rc = check_mip_fixed_lp(model);
+  if (rc == 0 && !model->mip_solution->y) rc = make_fixed_lp_arrays(model);
+  if (rc == 0) std::copy(model->mip_solution->y, model->mip_solution->y + model->num_rows, y);
+  return rc;
+}
+
+extern "C" ZK_API int ZKgetMIPReducedCosts(SolverModel *model, double *d) {
+  if (!model || !d) return ZKERR_NULL_POINTER;
+  int rc = check_mip_fixed_lp(model);
+  if (rc == 0 && !model->mip_solution->dj) rc = make_fixed_lp_arrays(model);
+  if (rc == 0) std::copy(model->mip_solution->dj, model->mip_solution->dj + model->num_cols, d);
+  return rc;
+}
+
+extern "C" ZK_API int ZKgetMIPBasis(SolverModel *model, int *col_status, int *row_status) {
+  if (!model || (!col_status && !row_status)) return ZKERR_NULL_POINTER;
+  int rc = check_mip_fixed_lp(model);
+  MipSolution *mip = model->mip_solution;
+  if (rc == 0 && (!mip->col_basis || !mip->row_basis)) rc = make_fixed_lp_arrays(model);
+  if (rc != 0) return rc;
+  if (col_status) std::copy(mip->col_basis, mip->col_basis + model->num_cols, col_status);
+  if (row_status) std::copy(mip->row_basis, mip->row_basis + model->num_rows, row_status);
+  return 0;
+}

@@ -1,0 +1,46 @@
+// Information items: single results of a model asked by number through ZKgetInfo (and the
+// summaries ZKgetSolutionInfo and ZKgetCurrentMIPSolutionInfo), declared in zunka.h.
+//
+// ZKgetInfo hands a code to the readers of each source in turn: the continuous solution, the
+// integer solution, the global solution, then the model's own data, statistics and analysis
+// records. A reader answers with an error code, or kInfoNotMine for a code it does not serve;
+// the codes nobody serves go to the stochastic information query. By the type of the item the
+// result points at an int, a double or a text buffer.
+#ifndef MODEL_INFO_ITEMS_H
+#define MODEL_INFO_ITEMS_H
+
+#include <cstdint>
+
+struct SolverModel;
+
+// A reader's answer for a code that is not among its items.
+constexpr int kInfoNotMine = -1;
+
+// Items of the continuous solution and the running simplex.
+int info_lp_item(SolverModel *model, int code, void *result);
+// Items of the integer solution.
+int info_mip_item(SolverModel *model, int code, void *result);
+// Items of the global solution.
+int info_gop_item(SolverModel *model, int code, void *result);
+
+// Writers of a result by its type.
+inline void info_put_int(void *result, int32_t value) {
+  *static_cast<int32_t *>(result) = value;
+}
+inline void info_put_double(void *result, double value) {
+  *static_cast<double *>(result) = value;
+}
+// A count kept as a double, truncated toward zero; counts beyond the int range give its limit.
+int32_t info_count(double value);
+
+// One record of the table of the information items' names.
+struct InfoDescriptor {
+  int id;
+  char name[60];
+};
+// The named items (131 integer and 42 double items), ending with a record of id 0 and an empty
+// name.
+constexpr int kNumInfoNames = 173;
+extern const InfoDescriptor kInfoNameTable[kNumInfoNames + 1];
+
+#endif

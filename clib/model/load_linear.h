@@ -1,0 +1,21 @@
+// Loading the linear part of a model: the column-wise matrix with its objective, right-hand
+// sides, row types and bounds (ZKloadLPData), the variable types (ZKloadVarType) and the names
+// (ZKloadNameData), all declared in zunka.h; and the column sort that the row-wise users of the
+// matrix rely on.
+//
+// After a successful ZKloadLPData the matrix invariants hold: column j owns the slots
+// col_begin[j] .. col_begin[j] + col_len[j] - 1 of a_rows and a_values (the slots up to the next
+// begin are spare room), every row index of a column is distinct and lies in 0..m-1,
+// col_begin[n] equals nz_storage and num_nz is the sum of the column lengths.
+#ifndef MODEL_LOAD_LINEAR_H
+#define MODEL_LOAD_LINEAR_H
+
+struct SolverModel;
+
+// Puts the entries of every column into increasing row order (values move along), in the same
+// slots, by one counting pass through a transposed copy; then sets cols_sorted to 1 and marks
+// the cut pool out of step with the model. Nothing is done (and cols_sorted left as it is) when
+// the model has no rows or no columns. Returns 0, or 2001 with the matrix unchanged.
+int load_sort_columns(SolverModel *model);
+
+#endif

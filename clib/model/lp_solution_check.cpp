@@ -1,0 +1,131 @@
+// Recomputing a continuous solution's quality from the model data.
+//
+// Sign conventions of the solution (the model's sense, minimising or maximising): y is the
+// change of the objective per unit increase of a right-hand side and dj = c - A'y. In the
+// minimised form (both multiplied by the sense) a column resting at its lower bound needs
+// dj >= 0, at its upper bound dj <= 0, between its bounds dj = 0; a <= row that holds with
+// equality needs y <= 0, a >= row y >= 0, a row that does not hold with equality y = 0.
+#include "model/lp_solution_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/alloc.h"
+#include "model/solution_records.h"
+#include "model/solver_env.h"
+#include "model/solver_model.h"
+#include "zunka.h"
+
+namespace {
+
+bool is_at(double value, double bound, double tolerance) {
+  return std::fabs(bound) < kSolverInfinity &&
+         std::fabs(value - bound) <= tolerance * (1.0 + std::fabs(bound));
+}
+
+struct Violations {
+  double absolute = 0.0;
+  double relative = 0.0;
+  int32_t worst_row = -1;  // the row with the largest relative violation of its side
+  double worst_row_relative = 0.0;
+  void add(double amount, double scale) {
+    if (amount <= 0) return;
+    absolute = std::max(absolute, amount);
+    relative = std::max(relative, amount / (1.0 + std::fabs(scale)));
+  }
+  void add_row(int32_t i, double amount, double scale) {
+    add(amount, scale);
+    if (amount > 0 && amount / (1.0 + std::fabs(scale)) > worst_row_relative) {
+      worst_row_relative = amount / (1.0 + std::fabs(scale));
+      worst_row = i;
+    }
+  }
+};
+
+// activity = A x and reduced = c - A'y, in one pass over the columns.
+void multiply(const SolverModel *model, const LpSolution *sol, double *activity, double *reduced) {
+  for (int32_t i = 0; i < model->num_rows; ++i) activity[i] = 0.0;
+  for (int32_t j = 0; j < model->num_cols; ++j) {
+    double d = model->obj_coef ? model->obj_coef[j] : 0.0;
+    const int32_t begin = model->col_begin[j];
+    for (int32_t k = begin; k < begin + model->col_len[j]; ++k) {
+      activity[model->a_rows[k]] += model->a_values[k] * sol->x[j];
+      d -= model->a_values[k] * sol->y[model->a_rows[k]];
+    }
+    reduced[j] = d;
+  }
+}
+
+double lower_of(const SolverModel *model, int32_t j) {
+  return model->lower ? model->lower[j] : 0.0;
+}
+double upper_of(const SolverModel *model, int32_t j) {
+  return model->upper ? model->upper[j] : kSolverInfinity;
+}
+
+void check_columns(const SolverModel *model, const LpSolution *sol, const double *reduced,
+                   double tolerance, Violations *primal, Violations *dual) {
+  for (int32_t j = 0; j < model->num_cols; ++j) {
+    const double x = sol->x[j], lower = lower_of(model, j), upper = upper_of(model, j);
+    if (lower > -kSolverInfinity) primal->add(lower - x, lower);
+    if (upper < kSolverInfinity) primal->add(x - upper, upper);
+    const double d = model->obj_sense * reduced[j];
+    const bool at_lower = is_at(x, lower, tolerance), at_upper = is_at(x, upper, tolerance);
+    const double cost = model->obj_coef ? model->obj_coef[j] : 0.0;
+    if (at_lower && at_upper) continue;
+    dual->add(at_lower ? -d : at_upper ? d : std::fabs(d), cost);
+  }
+}
+
+void check_rows(const SolverModel *model, const LpSolution *sol, const double *activity,
+                double tolerance, Violations *primal, Violations *dual) {
+  for (int32_t i = 0; i < model->num_rows; ++i) {
+    const char type = model->con_types ? model->con_types[i] : 'N';
+    const double b = model->rhs ? model->rhs[i] : 0.0, a = activity[i];
+    const double y = model->obj_sense * sol->y[i];
+    const bool tight = is_at(a, b, tolerance);
+    switch (type) {
+      case 'L':
+        primal->add_row(i, a - b, b);
+        dual->add(tight ? y : std::fabs(y), 0.0);
+        break;
+      case 'G':
+        primal->add_row(i, b - a, b);
+        dual->add(tight ? -y : std::fabs(y), 0.0);
+        break;
+      case 'E':
+        primal->add_row(i, std::fabs(a - b), b);
+        break;
+      default:
+        dual->add(std::fabs(y), 0.0);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+int lp_check_solution(const SolverModel *model, const LpSolution *sol, double tolerance,
+                      LpCheck *check) {
+  const int32_t n = model->num_cols, m = model->num_rows;
+  double *work = nullptr;
+  if (mem_alloc_doubles(&work, static_cast<uint64_t>(n) + m + 1, __FILE__, __LINE__) != 0)
+    return ZKERR_OUT_OF_MEMORY;
+  double *activity = work, *reduced = work + m;
+  multiply(model, sol, activity, reduced);
+  Violations primal, dual;
+  check_columns(model, sol, reduced, tolerance, &primal, &dual);
+  check_rows(model, sol, activity, tolerance, &primal, &dual);
+  double objective = model->obj_const;
+  for (int32_t j = 0; j < n; ++j)
+    objective += (model->obj_coef ? model->obj_coef[j] : 0.0) * sol->x[j];
+  std::free(work);
+  check->objective = objective;
+  check->primal_violation = primal.absolute;
+  check->relative_primal_violation = primal.relative;
+  check->dual_violation = dual.absolute;
+  check->relative_dual_violation = dual.relative;
+  check->worst_row = primal.worst_row;
+  return 0;
+}

@@ -1,0 +1,28 @@
+// The check every continuous LP solution passes before the optimizer reports it: objective,
+// primal and dual infeasibilities recomputed from the model's own data (bounds, matrix, right-
+// hand sides, costs), never taken from the solver's claim.
+#ifndef MODEL_LP_SOLUTION_CHECK_H
+#define MODEL_LP_SOLUTION_CHECK_H
+
+#include <cstdint>
+
+struct LpSolution;
+struct SolverModel;
+
+struct LpCheck {
+  double objective;         // c x + constant
+  double primal_violation;  // largest amount by which x leaves a bound or A x a row's side
+  double dual_violation;    // largest violation of the optimality signs of c - A'y and y
+  // The same two relative to the size of the bound, right-hand side or cost concerned.
+  double relative_primal_violation;
+  double relative_dual_violation;
+  int32_t worst_row;  // the row whose side is violated most (relative), or -1 when none is
+};
+
+// Measures the solution (x, y) held in `sol` against `model`'s linear data. `tolerance` decides
+// when a value sits at a bound or a row holds with equality (relative to 1 + the bound).
+// Allocates n + m doubles; returns 0 or 2001.
+int lp_check_solution(const SolverModel *model, const LpSolution *sol, double tolerance,
+                      LpCheck *check);
+
+#endif

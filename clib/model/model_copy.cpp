@@ -1,0 +1,272 @@
+// ZKcopyModel: a second, independent model in the same environment holding the same model. The
+// copy is rebuilt through the library's own load exports rather than by copying memory, so it
+// is a freshly loaded model with its own arrays, capacities and status.
+//
+// What it receives: the five parameter blocks; the linear data, types and start point (or the
+// instruction lists of a model loaded as such); the nonlinear structure, quadratic terms and
+// cones; sets and semicontinuous variables; every name; and the log, progress, evaluation,
+// gradient, Hessian and user-function routines with their data. What it does not: the time
+// limit (the environment's default, as for any new model), the settings kept in the model record
+// itself, the MIP and global callbacks, solutions and bases, the range vector (the ranges
+// themselves live in the matrix as slack columns), priorities, block structure, analysis
+// results, cuts, stochastic data and the source file's name.
+#include "model/model_copy.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "core/alloc.h"
+#include "core/param_blocks.h"
+#include "model/nlp_code.h"
+#include "model/solver_env.h"
+#include "model/solver_model.h"
+#include "zunka.h"
+
+namespace {
+
+// Pointers to the `count` names of one kind, or an empty list when the model has none.
+std::vector<char *> name_pointers(char *text, const int32_t *offsets, int32_t count) {
+  std::vector<char *> names;
+  if (!text || !offsets || count <= 0) return names;
+  names.reserve(count);
+  for (int32_t i = 0; i < count; ++i) names.push_back(text + offsets[i]);
+  return names;
+}
+
+char **or_null(std::vector<char *> &names) {
+  return names.empty() ? nullptr : names.data();
+}
+
+int copy_linear_data(SolverModel *source, SolverModel *copy) {
+  int rc = ZKloadLPData(copy, source->num_rows, source->num_cols, source->obj_sense,
+                        source->obj_const, source->obj_coef, source->rhs, source->con_types,
+                        source->num_nz, source->col_begin, source->col_len, source->a_values,
+                        source->a_rows, source->lower, source->upper);
+  if (rc == 0) rc = ZKloadVarType(copy, source->var_types);
+  if (rc == 0) rc = ZKloadVarStartPoint(copy, source->start_point);
+  return rc;
+}
+
+// The quadratic terms as the source's query hands them out, block after block.
+int copy_quadratic_terms(SolverModel *source, SolverModel *copy) {
+  const int32_t count = source->qc_nz;
+  if (count <= 0 || !source->qc_term_row) return 0;
+  std::vector<int> rows(count), cols1(count), cols2(count);
+  std::vector<double> values(count);
+  int rc = ZKgetQCData(source, rows.data(), cols1.data(), cols2.data(), values.data());
+  if (rc != 0) return rc;
+  return ZKloadQCData(copy, count, rows.data(), cols1.data(), cols2.data(), values.data());
+}
+
+// The cones with their members packed one after another (a changed cone may leave free slots
+// in the source's storage).
+int copy_cones(SolverModel *source, SolverModel *copy) {
+  const int32_t cones = source->num_cones;
+  if (cones <= 0 || !source->cone_begin) return 0;
+  std::vector<int> begins(cones + 1, 0), cols;
+  for (int32_t i = 0; i < cones; ++i) {
+    const int32_t first = source->cone_begin[i];
+    cols.insert(cols.end(), source->cone_cols + first,
+                source->cone_cols + first + source->cone_len[i]);
+    begins[i + 1] = static_cast<int>(cols.size());
+  }
+  return ZKloadConeData(copy, cones, source->cone_types, begins.data(), cols.data());
+}
+
+// The instruction lists, rebuilt with ZKloadInstruct: the code of the first objective row
+// followed by the whole constraint code, the constraint begins moved up by the objective's
+// length.
+int copy_instruction_lists(SolverModel *source, SolverModel *copy) {
+  const NlpCode &c = *source->nlp_code;
+  const InstructionList &obj = *c.lists[0];
+  const InstructionList &con = *c.lists[1];
+  const int num_objs = obj.num_rows > 0 ? 1 : 0;
+  int obj_begin = 0, obj_len = num_objs ? obj.row_len[0] : 0;
+  std::vector<int> code(static_cast<size_t>(obj_len) + con.code_len);
+  std::vector<int> con_begin(static_cast<size_t>(con.num_rows) + 1);
+  if (obj_len > 0) std::memcpy(code.data(), obj.code + obj.row_begin[0], sizeof(int) * obj_len);
+  if (con.code_len > 0) std::memcpy(code.data() + obj_len, con.code, sizeof(int) * con.code_len);
+  for (int32_t i = 0; i <= con.num_rows; ++i) con_begin[i] = con.row_begin[i] + obj_len;
+  int sense = num_objs && obj.row_type[0] == 'G' ? -1 : 1;
+  int rc = ZKsetModelIntParameter(copy, ZK_IPARAM_INSTRUCT_LOADTYPE, 1);
+  if (rc != 0) return rc;
+  return ZKloadInstruct(copy, con.num_rows, num_objs, c.vars.count, c.numbers.count, &sense,
+                        con.row_type, c.vars.types, code.data(), static_cast<int>(code.size()),
+                        c.vars.index_map, c.numbers.values, c.vars.start, &obj_begin, &obj_len,
+                        con_begin.data(), con.row_len, c.vars.lower, c.vars.upper);
+}
+
+// The nonlinear structure: which matrix entries and objective columns are nonlinear. Their
+// coefficients came with the linear data, so no values are passed.
+int copy_nonlinear_structure(SolverModel *source, SolverModel *copy) {
+  const bool has_columns = source->nlp_col_begin && source->nlp_nz > 0;
+  if (!has_columns && source->nlp_obj_nz <= 0) return 0;
+  const int32_t n = source->num_cols;
+  std::vector<int> begins(static_cast<size_t>(n) + 1, 0), counts(n, 0);
+  std::vector<int> rows(std::max<int32_t>(source->nlp_nz, 0)), obj_cols(source->nlp_obj_nz);
+  int obj_count = 0;
+  int rc = ZKgetNLPData(source, begins.data(), counts.data(), nullptr, rows.data(), &obj_count,
+                        obj_cols.data(), nullptr, nullptr);
+  if (rc != 0) return rc;
+  return ZKloadNLPData(copy, begins.data(), counts.data(), nullptr, rows.data(), obj_count,
+                       obj_cols.data(), nullptr);
+}
+
+int copy_data(SolverModel *source, SolverModel *copy) {
+  int rc = 0;
+  if (source->instr_loaded && source->nlp_code) {
+    rc = copy_instruction_lists(source, copy);
+  } else {
+    rc = copy_linear_data(source, copy);
+    if (rc == 0) rc = copy_nonlinear_structure(source, copy);
+    if (rc == 0) rc = copy_quadratic_terms(source, copy);
+    if (rc == 0) rc = copy_cones(source, copy);
+  }
+  if (rc == 0) rc = model_copy_sets_and_semicontinuous(source, copy, nullptr);
+  // The loaders derive the convexity setting from the data; the copy keeps the source's.
+  copy->mip_params->nlp_convex = source->mip_params->nlp_convex;
+  return rc;
+}
+
+int copy_names(SolverModel *source, SolverModel *copy) {
+  std::vector<char *> rows =
+      name_pointers(source->conname_text, source->conname_offsets, source->num_rows);
+  std::vector<char *> cols =
+      name_pointers(source->varname_text, source->varname_offsets, source->num_cols);
+  int rc =
+      ZKloadNameData(copy, source->title, source->obj_name, source->rhs_name, source->range_name,
+                     source->bound_name, or_null(rows), or_null(cols), nullptr);
+  if (rc == 0) rc = model_copy_cone_and_stage_names(source, copy);
+  return rc;
+}
+
+// Bytes of a name text up to the NUL of its last name.
+int64_t name_text_size(const char *text, const int32_t *offsets, int32_t count) {
+  if (!text || !offsets || count <= 0) return 0;
+  return offsets[count - 1] + static_cast<int64_t>(std::strlen(text + offsets[count - 1])) + 1;
+}
+
+int copy_stage_names(const SolverModel *source, SolverModel *copy) {
+  const int32_t count = source->num_stage_names;
+  const int64_t size = name_text_size(source->stagename_text, source->stagename_offsets, count);
+  if (size == 0) return 0;
+  if (mem_alloc_bytes(&copy->stagename_text, size + 1, __FILE__, __LINE__) != 0 ||
+      mem_calloc_ints(&copy->stagename_offsets, count + 1, __FILE__, __LINE__) != 0)
+    return ZKERR_OUT_OF_MEMORY;
+  std::memcpy(copy->stagename_text, source->stagename_text, size);
+  copy->stagename_text[size] = '\0';
+  std::memcpy(copy->stagename_offsets, source->stagename_offsets, sizeof(int32_t) * count);
+  copy->num_stage_names = count;
+  return 0;
+}
+
+// The member columns of sets and semicontinuous variables as the target numbers them.
+void renumber_columns(std::vector<int> *cols, const int32_t *col_new) {
+  if (col_new)
+    for (int &col : *cols) col = col_new[col];
+}
+
+}  // namespace
+
+int model_copy_sets_and_semicontinuous(SolverModel *source, SolverModel *target,
+                                       const int32_t *col_new) {
+  int sets = 0, members = 0, count = 0;
+  int rc = ZKgetSETSData(source, &sets, &members, nullptr, nullptr, nullptr, nullptr, nullptr);
+  if (rc == 0 && sets > 0) {
+    std::vector<char> types(sets);
+    std::vector<int> limits(sets), counts(sets), begins(static_cast<size_t>(sets) + 1),
+        cols(members);
+    rc = ZKgetSETSData(source, &sets, &members, types.data(), limits.data(), counts.data(),
+                       begins.data(), cols.data());
+    begins[sets] = members;
+    renumber_columns(&cols, col_new);
+    if (rc == 0)
+      rc = ZKloadSETSData(target, sets, types.data(), limits.data(), begins.data(), cols.data());
+  }
+  if (rc == 0) rc = ZKgetSemiContData(source, &count, nullptr, nullptr, nullptr);
+  if (rc != 0 || count <= 0) return rc;
+  std::vector<int> cols(count);
+  std::vector<double> lower(count), upper(count);
+  rc = ZKgetSemiContData(source, &count, cols.data(), lower.data(), upper.data());
+  renumber_columns(&cols, col_new);
+  return rc != 0 ? rc : ZKloadSemiContData(target, count, cols.data(), lower.data(), upper.data());
+}
+
+void model_copy_parameter_blocks(const SolverModel *source, SolverModel *target) {
+  *target->lp_params = *source->lp_params;
+  *target->mip_params = *source->mip_params;
+  *target->nlp_params = *source->nlp_params;
+  *target->gop_params = *source->gop_params;
+  *target->iis_params = *source->iis_params;
+}
+
+int model_copy_callbacks(const SolverModel *source, SolverModel *target) {
+  target->log_cb = source->log_cb;
+  target->user_log_cb = source->user_log_cb;
+  target->log_cb_data = source->log_cb_data;
+  target->progress_cb = source->progress_cb;
+  target->aux_progress_cb = source->aux_progress_cb;
+  target->progress_cb_data = source->progress_cb_data;
+  // The evaluation routine goes with its data, so that the copy evaluates its rows as the
+  // source does (the adaptor of a function routine calls it with this data).
+  target->funcalc_cb = source->funcalc_cb;
+  target->funcalc_cb_data = source->funcalc_cb_data;
+  target->user_funcalc_cb = source->user_funcalc_cb;
+  target->gradcalc_cb = source->gradcalc_cb;
+  target->gradcalc_fp_cb = source->gradcalc_fp_cb;
+  target->gradcalc_cb_data = source->gradcalc_cb_data;
+  target->hessdc_cb = source->hessdc_cb;
+  target->hessdc_cb_data = source->hessdc_cb_data;
+  target->usercalc_cb = source->usercalc_cb;
+  target->usercalc_cb_data = source->usercalc_cb_data;
+  // The rows the gradient routines serve (without the list they would serve every row).
+  if (!source->gradcalc_rows || source->gradcalc_rows_len <= 0) return 0;
+  if (mem_alloc_bytes(&target->gradcalc_rows, source->gradcalc_rows_len, __FILE__, __LINE__) != 0)
+    return ZKERR_OUT_OF_MEMORY;
+  std::memcpy(target->gradcalc_rows, source->gradcalc_rows, source->gradcalc_rows_len);
+  target->gradcalc_rows_len = source->gradcalc_rows_len;
+  return 0;
+}
+
+int model_copy_cone_and_stage_names(const SolverModel *source, SolverModel *target) {
+  std::vector<char *> cones =
+      name_pointers(source->conename_text, source->conename_offsets, source->num_cones);
+  int rc = 0;
+  if (!cones.empty())
+    rc = ZKloadNameData(target, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        cones.data());
+  if (rc == 0) rc = copy_stage_names(source, target);
+  return rc;
+}
+
+void model_copy_discard(SolverModel **model) {
+  ZKdeleteModel(model);
+}
+
+extern "C" ZK_API SolverModel *ZKcopyModel(SolverModel *source, int *error) {
+  if (!error) return nullptr;
+  *error = 0;
+  if (!source || !source->env) {
+    *error = ZKERR_NULL_POINTER;
+    return nullptr;
+  }
+  SolverModel *copy = ZKcreateModel(source->env, error);
+  if (!copy) return nullptr;
+  model_copy_parameter_blocks(source, copy);
+  int rc = 0;
+  try {
+    rc = copy_data(source, copy);
+    if (rc == 0) rc = copy_names(source, copy);
+    if (rc == 0) rc = model_copy_callbacks(source, copy);
+  } catch (const std::bad_alloc &) {
+    rc = ZKERR_OUT_OF_MEMORY;
+  }
+  if (rc != 0) {
+    *error = rc;
+    model_copy_discard(&copy);
+  }
+  return copy;
+}

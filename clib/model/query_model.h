@@ -1,0 +1,54 @@
+// The model data queries: the loaded data handed back column by column or row by row, names
+// and look-ups by name, dimensions and the links between models and environments (exports in
+// zunka.h), and the internal counting and single-value routines of the other parts.
+//
+// Every query refuses a model without data (status 13) or one whose query_state is negative
+// (a callback that forbids queries is running) with 2009 before it checks an index (2012).
+// The row getters and the look-ups by name keep caches in the model (the row lookup block and
+// the name tables); the routines that change the data drop them.
+#ifndef MODEL_QUERY_MODEL_H
+#define MODEL_QUERY_MODEL_H
+
+#include <cstdint>
+
+struct SolverModel;
+
+// Stores `value` through an output the caller may have left NULL.
+template <typename T>
+void query_put(T *out, T value) {
+  if (out) *out = value;
+}
+
+// 0 when the model's data may be read now, else 2009.
+int query_data_readable(const SolverModel *model);
+// The same, with 2010 for no model.
+int query_model_readable(const SolverModel *model);
+// The model status that the information item ZK_IINFO_MODEL_STATUS reports: the continuous
+// solution's model status, or the model's status word when it has no continuous solution.
+int32_t query_model_status(const SolverModel *model);
+
+// Makes the row lookup block (per column a cursor, per row its nonzero count) when it is
+// missing. Returns 0 or 2001; with no columns nothing is made and 0 returned.
+int query_build_row_lookup(SolverModel *model);
+// Finds `row` in column j from the column's cursor (the columns sorted, the lookup block made);
+// returns the entry's slot or -1, and leaves the cursor on the entry found, or one before the
+// place the row would have.
+int32_t query_find_in_column(SolverModel *model, int32_t j, int32_t row);
+
+// Variables by kind: continuous ('C'), binary kind ('B', and every other non-'C' column with
+// bounds exactly 0 and 1; set members and semicontinuous variables are added) and general
+// integer. Without type letters every variable is continuous. Each output may be NULL.
+// Returns 0 or 2009.
+int query_count_var_types(const SolverModel *model, int32_t *continuous, int32_t *binary,
+                          int32_t *general_int);
+// Rows holding at least one continuous, binary-kind or general-integer column. Each output may
+// be NULL. Returns 0, 2009 or 2001.
+int query_count_int_rows(const SolverModel *model, int32_t *rows_cont, int32_t *rows_bin,
+                         int32_t *rows_int);
+
+// One bound or cost of column `col` into *value (mandatory). Returns 0, 2010, 2009 or 2012.
+int query_get_lower_bound(const SolverModel *model, int32_t col, double *value);
+int query_get_upper_bound(const SolverModel *model, int32_t col, double *value);
+int query_get_cost(const SolverModel *model, int32_t col, double *value);
+
+#endif

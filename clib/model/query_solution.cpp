@@ -1,0 +1,327 @@
+// The solution queries: the continuous solution's vectors, statuses and basis, the solution
+// vectors by kind, the integer solution with the duals, reduced costs and basis of its fixed
+// LP (computed on first request and kept), the infeasible and unbounded sets and the block
+// structure.
+//
+// Every getter checks its arguments, then that the result exists and may be read now, and only
+// then copies into the caller's buffers, sized by the model's dimensions. Row vectors hold the
+// model's rows; while a MIP search has its cut rows appended to the model's solution, the cut
+// rows follow them. Copies never read past what the solution record holds.
+#include "model/query_solution.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/alloc.h"
+#include "core/param_blocks.h"
+#include "model/cut_pool.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr int kNA = ZKERR_INFO_NOT_AVAILABLE;
+
+// Solution vectors by kind.
+enum SolutionKind {
+  kBasicPrimal = 11,
+  kBasicDual = 12,
+  kBasicSlack = 13,
+  kBasicReducedCost = 14,
+  kIpmPrimal = 15,
+  kIpmDual = 16,
+  kIpmSlack = 17,
+  kIpmReducedCost = 18,
+};
+
+// Rows of the continuous solution's row vectors as the caller sizes them: the model's rows,
+// plus the cut rows while a MIP search has them appended.
+int32_t solution_rows(const SolverModel *model) {
+  int32_t rows = model->num_rows;
+  bool cuts_in_solution =
+      model->lp_params && model->lp_params->mip_active && model->cut_pool && model->cuts_appended;
+  if (cuts_in_solution) rows += model->cut_pool->num_cuts;
+  return rows;
+}
+
+template <typename T>
+void copy_held(const T *from, int32_t count, int32_t held, T *to) {
+  if (from && count > 0) std::copy(from, from + std::min(count, held), to);
+}
+
+// The checks shared by the vector getters after the argument check, with the array they copy.
+int check_lp_vector(const SolverModel *model, const void *array) {
+  const LpSolution *lp = model->lp_solution;
+  if (!lp || lp->model_status == kSolStatusInfeasibleOrUnbounded || !array ||
+      model->status == kModelStatusNoData || lp->primal_status == kSolStatusNone ||
+      model->query_state < 0)
+    return kNA;
+  return 0;
+}
+
+bool uses_main_values_for_ipm(const SolverModel *model) {
+  return model->qc_nz > 0 || model->lp_params->solver_ipmsol != 0;
+}
+
+bool basic_solution_available(const SolverModel *model) {
+  return model->lp_params->solver_ipmsol == 0 && model->lp_solution->basis_status != kSolStatusNone;
+}
+
+bool ipm_solution_available(const SolverModel *model) {
+  return uses_main_values_for_ipm(model) || model->lp_solution->ipm_status != kSolStatusNone;
+}
+
+// The source array and length of a solution kind, or NULL for an unknown kind.
+const double *kind_source(const SolverModel *model, int kind, int32_t *count, int32_t *held) {
+  const LpSolution *lp = model->lp_solution;
+  bool main = uses_main_values_for_ipm(model);
+  bool row_vector =
+      kind == kBasicDual || kind == kBasicSlack || kind == kIpmDual || kind == kIpmSlack;
+  *count = row_vector ? solution_rows(model) : model->num_cols;
+  *held = row_vector ? lp->row_capacity : lp->col_capacity;
+  switch (kind) {
+    case kBasicPrimal:
+      return lp->x;
+    case kBasicDual:
+      return lp->y;
+    case kBasicSlack:
+      return lp->slacks;
+    case kBasicReducedCost:
+      return lp->dj;
+    case kIpmPrimal:
+      return main ? lp->x : lp->ipm_x;
+    case kIpmDual:
+      return main ? lp->y : lp->ipm_y;
+    case kIpmSlack:
+      return main ? lp->slacks : lp->ipm_slacks;
+    case kIpmReducedCost:
+      return main ? lp->dj : lp->ipm_dj;
+    default:
+      return nullptr;
+  }
+}
+
+int check_mip_primal(const SolverModel *model) {
+  const MipSolution *mip = model->mip_solution;
+  if (!mip || !mip->x || model->query_state < 0 || !query_readable_status(mip->status)) return kNA;
+  return 0;
+}
+
+}  // namespace
+
+bool query_readable_status(int32_t status) {
+  return status == kSolStatusOptimal || status == kSolStatusBasicOptimal ||
+         status == kSolStatusFeasible || status == kSolStatusLocalOptimum;
+}
+
+extern "C" ZK_API int ZKgetPrimalSolution(SolverModel *model, double *x) {
+  if (!model || !x) return ZKERR_NULL_POINTER;
+  const LpSolution *lp = model->lp_solution;
+  if (!lp || lp->model_status == kSolStatusInfeasibleOrUnbounded ||
+      model->status == kModelStatusNoData || (!lp->x && model->num_cols != 0) ||
+      lp->primal_status == kSolStatusNone || model->query_state < 0)
+    return kNA;
+  copy_held(lp->x, model->num_cols, lp->col_capacity, x);
+  return 0;
+}
+
+extern "C" ZK_API int ZKgetObjective(SolverModel *model, double *value) {
+  if (!model || !value) return ZKERR_NULL_POINTER;
+  const LpSolution *lp = model->lp_solution;
+  if (model->status == kModelStatusNoData || model->query_state < 0 || !lp ||
+      lp->model_status == kSolStatusInfeasibleOrUnbounded)
+    return kNA;
+  *value = lp->pobj;
+  return 0;
+}
+
+extern "C" ZK_API int ZKgetDualSolution(SolverModel *model, double *y) {
+  if (!model || !y) return ZKERR_NULL_POINTER;
+  int rc = check_lp_vector(model, model->lp_solution ? model->lp_solution->y : nullptr);
+  if (rc != 0) return rc;
+  copy_held(model->lp_solution->y, solution_rows(model), model->lp_solution->row_capacity, y);
+  return 0;
+}
+
+extern "C" ZK_API int ZKgetSlacks(SolverModel *model, double *s) {
+  if (!model || !s) return ZKERR_NULL_POINTER;
+  int rc = check_lp_vector(model, model->lp_solution ? model->lp_solution->slacks : nullptr);
+  if (rc != 0) return rc;
+  copy_held(model->lp_solution->slacks, model->num_rows, model->lp_solution->row_capacity, s);
+  return 0;
+}
+
+extern "C" ZK_API int ZKgetReducedCosts(SolverModel *model, double *d) {
+  if (!model || !d) return ZKERR_NULL_POINTER;
+  int rc = check_lp_vector(model, model->lp_solution ? model->lp_solution->dj : nullptr);
+  if (rc != 0) return rc;
+  copy_held(model->lp_solution->dj, model->num_cols, model->lp_solution->col_capacity, d);
+  return 0;
+}
+
+extern "C" ZK_API int ZKgetReducedCostsCone(SolverModel *model, double *d) {
+  if (!model || !d) return ZKERR_NULL_POINTER;
+  const LpSolution *lp = model->lp_solution;
+  int rc = check_lp_vector(model, lp ? lp->dj : nullptr);
+  if (rc != 0) return rc;
+  if (model->num_cones > 0 && lp->cone_values)
+    copy_held(lp->cone_values, model->num_cols, lp->col_capacity, d);
+  else
+    std::fill(d, d + model->num_cols, 0.0);
+  return 0;
+}
+
+extern "C" ZK_API int ZKgetSolutionStatus(SolverModel *model, int *status) {
+  if (!model) return ZKERR_NULL_POINTER;
+  if (model->query_state < 0 || !model->lp_solution) return kNA;
+  if (status) *status = model->lp_solution->primal_status;
+  return 0;
+}
+
+extern "C" ZK_API int ZKgetErrorRowIndex(SolverModel *model, int *row) {
+  if (!model || !row) return ZKERR_NULL_POINTER;
+  const LpSolution *lp = model->lp_solution;
+  if (model->query_state < 0 || !lp || lp->model_status != kSolStatusNumericalError ||
+      lp->error_row < kErrorRowObjective)
+    return kNA;
+  *row = lp->error_row;
+  return 0;
+}
+
+extern "C" ZK_API int ZKgetBasis(SolverModel *model, int *col_status, int *row_status) {
+  if (!model) return ZKERR_NULL_POINTER;
+  const LpSolution *lp = model->lp_solution;
+  if (model->status == kModelStatusNoData || !lp) return kNA;
+  int32_t n = model->num_cols, r = solution_rows(model);
+  if ((n > 0 && !lp->col_basis && col_status) || (r > 0 && !lp->row_basis && row_status) ||
+      lp->basis_status == kSolStatusNone || model->query_state < 0)
+    return kNA;
+  if (col_status) copy_held(lp->col_basis, n, lp->col_capacity, col_status);
+  if (row_status) copy_held(lp->row_basis, r, lp->row_capacity, row_status);
+  return 0;
+}
+
+extern "C" ZK_API int ZKgetSolution(SolverModel *model, int kind, double *values) {
+  if (!model || !values) return ZKERR_NULL_POINTER;
+  const LpSolution *lp = model->lp_solution;
+  if (!lp || lp->model_status == kSolStatusInfeasibleOrUnbounded ||
+      model->status == kModelStatusNoData || lp->primal_status == kSolStatusNone ||
+      model->query_state < 0)
+    return kNA;
+  bool basic_kind = kind >= kBasicPrimal && kind <= kBasicReducedCost;
+  bool ipm_kind = kind >= kIpmPrimal && kind <= kIpmReducedCost;
+  if ((basic_kind && !basic_solution_available(model)) ||
+      (ipm_kind && !ipm_solution_available(model)))
+    return kNA;
+  int32_t count = 0, held = 0;
+  const double *source = kind_source(model, kind, &count, &held);
+  copy_held(source, count, held, values);
+  return 0;
+}
+
+extern "C" ZK_API int ZKgetMIPSolutionStatus(SolverModel *model, int *status) {
+  if (!model) return ZKERR_NULL_POINTER;
+  const MipSolution *mip = model->mip_solution;
+  if (!mip) return kNA;
+  if (!status) return 0;
+  if (mip->alt_flag)
+    *status = mip->alt_status;
+  else if (mip->status != kSolStatusFeasible && mip->num_solutions > 1)
+    *status = kSolStatusFeasible;
+  else
+    *status = mip->status;
+  return 0;
+}
+
+extern "C" ZK_API int ZKgetMIPPrimalSolution(SolverModel *model, double *x) {
+  if (!model) return ZKERR_NULL_POINTER;
+  int rc = check_mip_primal(model);
+  if (rc == 0 && x)
+    copy_held(model->mip_solution->x, model->num_cols, model->mip_solution->cols_held, x);
+  return rc;
+}
+
+extern "C" ZK_API int ZKgetMIPSolution(SolverModel *model, double *objective, double *x) {
+  if (!model) return ZKERR_NULL_POINTER;
+  int rc = check_mip_primal(model);
+  if (rc != 0) return rc;
+  if (objective) *objective = model->mip_solution->obj;
+  if (x) copy_held(model->mip_solution->x, model->num_cols, model->mip_solution->cols_held, x);
+  return 0;
+}
+
+extern "C" ZK_API int ZKgetIIS(SolverModel *model, int *suf_rows, int *nec_rows, int *rows,
+                               int *suf_cols, int *nec_cols, int *cols, int *bound_types) {
+  if (!model) return ZKERR_NULL_POINTER;
+  const IisResult *iis = model->iis_result;
+  if (model->status == kModelStatusNoData || model->query_state < 0 || !iis) return kNA;
+  if (nec_rows) *nec_rows = iis->num_iis_rows;
+  if (suf_rows) *suf_rows = iis->num_suf_rows;
+  if (nec_cols) *nec_cols = iis->num_iis_bnds;
+  if (suf_cols) *suf_cols = iis->num_suf_bnds;
+  if (rows) copy_held(iis->rows, iis->num_iis_rows, iis->num_iis_rows, rows);
+  if (cols) copy_held(iis->bnd_cols, iis->num_iis_bnds, iis->num_iis_bnds, cols);
+  if (bound_types) copy_held(iis->bnd_types, iis->num_iis_bnds, iis->num_iis_bnds, bound_types);
+  return 0;
+}
+
+extern "C" ZK_API int ZKgetIUS(SolverModel *model, int *suf_cols, int *nec_cols, int *cols) {
+  if (!model) return ZKERR_NULL_POINTER;
+  const IusResult *ius = model->ius_result;
+  if (model->status == kModelStatusNoData || model->query_state < 0 || !ius) return kNA;
+  if (suf_cols) *suf_cols = ius->num_suf_cols;
+  if (nec_cols) *nec_cols = ius->num_ius_cols;
+  if (cols) copy_held(ius->cols, ius->num_ius_cols, ius->num_ius_cols, cols);
+  return 0;
+}
+
+extern "C" ZK_API int ZKgetBlockStructure(SolverModel *model, int *num_blocks, int *row_block,
+                                          int *col_block, int *type) {
+  if (!model) return ZKERR_NULL_POINTER;
+  const BlockStructure *block = model->block_structure;
+  if (model->status == kModelStatusNoData || model->query_state < 0 || !block) return kNA;
+  if (col_block) copy_held(block->col_block, model->num_cols, model->num_cols, col_block);
+  if (row_block) copy_held(block->row_block, model->num_rows, model->num_rows, row_block);
+  if (num_blocks) *num_blocks = block->num_blocks;
+  if (type) *type = block->type;
+  return 0;
+}
+
+int query_get_mip_objective(SolverModel *model, double *objective) {
+  return ZKgetMIPSolution(model, objective, nullptr);
+}
+
+int query_lp_iterations(SolverModel *model, int *sim_iters, int *bar_iters, int *nlp_iters) {
+  return ZKgetSolutionInfo(model, nullptr, nullptr, sim_iters, bar_iters, nlp_iters, nullptr,
+                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+int query_mip_best_bound(SolverModel *model, double *best_bound) {
+  return ZKgetCurrentMIPSolutionInfo(model, nullptr, nullptr, best_bound, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+int query_mip_iterations(SolverModel *model, double *sim_iters, double *bar_iters,
+                         double *nlp_iters) {
+  return ZKgetCurrentMIPSolutionInfo(model, nullptr, nullptr, nullptr, sim_iters, bar_iters,
+                                     nlp_iters, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+int query_mip_branch_count(SolverModel *model, int *branch_count) {
+  return ZKgetCurrentMIPSolutionInfo(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, branch_count, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+int query_mip_lp_count(SolverModel *model, int *lp_count) {
+  return ZKgetCurrentMIPSolutionInfo(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     lp_count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr, nullptr);
+}

@@ -1,0 +1,24 @@
+// The solution queries (exports in zunka.h) and the shorthands other parts of the library use
+// to read single values of the continuous and integer solutions.
+#ifndef MODEL_QUERY_SOLUTION_H
+#define MODEL_QUERY_SOLUTION_H
+
+#include <cstdint>
+
+struct SolverModel;
+
+// Statuses whose solution values can be read: optimal, basic optimal, feasible, local optimum.
+bool query_readable_status(int32_t status);
+
+// The objective of a readable integer solution (the checks of ZKgetMIPSolution).
+int query_get_mip_objective(SolverModel *model, double *objective);
+// The simplex, barrier and nonlinear iterations of the last continuous solve.
+int query_lp_iterations(SolverModel *model, int *sim_iters, int *bar_iters, int *nlp_iters);
+// The best bound, iterations, branch count and LP count of the current integer solution.
+int query_mip_best_bound(SolverModel *model, double *best_bound);
+int query_mip_iterations(SolverModel *model, double *sim_iters, double *bar_iters,
+                         double *nlp_iters);
+int query_mip_branch_count(SolverModel *model, int *branch_count);
+int query_mip_lp_count(SolverModel *model, int *lp_count);
+
+#endif

@@ -1,0 +1,51 @@
+// The working records that solvers keep on a model between solves. The model layer knows each
+// record only as a handle: the solver that builds one registers, next to it, the hooks that
+// patch it when the model's data change and that release it. A change to the model calls the
+// hooks through the routines below, which do nothing when no record is held.
+#ifndef MODEL_SOLVER_WORK_H
+#define MODEL_SOLVER_WORK_H
+
+#include <cstdint>
+
+struct SolverModel;
+struct SimplexWork;
+struct PresolveStack;
+
+// What the simplex registers for its work record (model->simplex_work).
+struct SimplexWorkHooks {
+  void (*release)(SimplexWork *work);
+  // New lower bound `value` of column j; `code` is the column's status in the continuous
+  // solution (>= 0 basic, -1 lower, -2 upper, -3 free; anything else is fitted to the bounds).
+  void (*patch_lower)(SolverModel *model, int32_t j, double value, int32_t code);
+  // New upper bound of column j. False when the record cannot hold the column any more: the
+  // caller then releases the solver memory.
+  bool (*patch_upper)(SolverModel *model, int32_t j, double value, int32_t code);
+  void (*patch_bounds_done)(SolverModel *model);
+  void (*patch_rhs)(SolverModel *model, int32_t i, double value);
+  void (*patch_cost)(SolverModel *model, int32_t j, double value);
+  void (*patch_rows_done)(SolverModel *model);
+  void (*patch_row_type)(SolverModel *model, int32_t i, char old_type, char new_type);
+};
+
+// Stores `work` with its hooks, releasing the record held before.
+void model_attach_simplex_work(SolverModel *model, SimplexWork *work,
+                               const SimplexWorkHooks *hooks);
+// Releases the simplex work record, if any.
+void model_release_simplex_work(SolverModel *model);
+
+// The patches of the simplex work after a change of the model's data (see SimplexWorkHooks).
+void work_patch_lower(SolverModel *model, int32_t j, double value, int32_t code);
+bool work_patch_upper(SolverModel *model, int32_t j, double value, int32_t code);
+void work_patch_bounds_done(SolverModel *model);
+void work_patch_rhs(SolverModel *model, int32_t i, double value);
+void work_patch_cost(SolverModel *model, int32_t j, double value);
+void work_patch_rows_done(SolverModel *model);
+void work_patch_row_type(SolverModel *model, int32_t i, char old_type, char new_type);
+
+// Stores the presolve's stack with the routine that releases what it holds.
+void model_attach_presolve_stack(SolverModel *model, PresolveStack *stack,
+                                 void (*release)(PresolveStack *stack));
+// Releases the presolve's stack, if any.
+void model_release_presolve_stack(SolverModel *model);
+
+#endif

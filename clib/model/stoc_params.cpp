@@ -1,0 +1,119 @@
+/*
+ * stoc_params.cpp: the stochastic parameters of a model, kept in its stochastic data.
+ *
+ * The record holds one int and one double slot per id from 600 to 642; an id uses the slot of
+ * its kind. Ids 43 and 642 share the slot of 642. New data take the defaults of the stochastic
+ * solvers, two of them copied from the owner model (the debug mask of id 619 into 610, and the
+ * name-data switch into 642). Values of the right kind are stored as given.
+ */
+#include "model/stoc_params.h"
+
+#include <cstdint>
+
+#include "core/alloc.h"
+#include "core/param_blocks.h"
+#include "model/solver_model.h"
+
+namespace {
+
+constexpr int kFirstId = 600;
+constexpr int kLastId = 642;
+constexpr int kNameDataId = 642;
+constexpr int kDebugMaskId = 610;
+constexpr int kSlots = kLastId - kFirstId + 1;
+
+struct IntDefault {
+  int id;
+  int32_t value;
+};
+struct DoubleDefault {
+  int id;
+  double value;
+};
+
+/* 610 and 642 are absent: they come from the owner model. */
+constexpr IntDefault kIntDefaults[] = {
+    {600, -1}, {601, -1}, {602, 1031}, {603, -1}, {604, 0},   {605, 0},     {606, -1},
+    {607, 2},  {608, -1}, {609, 1},    {611, 0},  {612, 2},   {613, 40000}, {614, -1},
+    {615, 0},  {620, 1},  {621, 0},    {622, -1}, {623, 200}, {624, 1000},  {629, 1},
+    {632, 0},  {633, 1},  {634, -2},   {636, 0},  {637, 1},   {639, 1},     {640, -1},
+};
+constexpr DoubleDefault kDoubleDefaults[] = {
+    {616, -1.0}, {617, 1e-7}, {618, 1e-7}, {625, 1e-4},  {626, 1e-4},
+    {627, 0.9},  {628, 0.5},  {635, 1e9},  {638, -1e30}, {641, 1e7},
+};
+
+}  // namespace
+
+struct StocData {
+  int32_t int_params[kSlots];
+  double dou_params[kSlots];
+};
+
+namespace {
+
+int slot_of(int id) {
+  return (id == 43 ? kNameDataId : id) - kFirstId;
+}
+
+/* The debug mask 619 is a stochastic id by number but lives in the model's LP block. */
+bool is_kept_here(int id) {
+  return id != 619 && (spex_is_stoc_int_param(id) || spex_is_stoc_dou_param(id));
+}
+
+int make_stoc_data(SolverModel *model) {
+  if (model->stoc_data != nullptr) return 0;
+  void *block = nullptr;
+  int rc = mem_new_block(&block, 1, sizeof(StocData), MemInit::kZeroed);
+  if (rc != 0) return rc;
+  StocData *data = static_cast<StocData *>(block);
+  for (const IntDefault &d : kIntDefaults) data->int_params[slot_of(d.id)] = d.value;
+  for (const DoubleDefault &d : kDoubleDefaults) data->dou_params[slot_of(d.id)] = d.value;
+  data->int_params[slot_of(kDebugMaskId)] = model->lp_params->stoc_debug_mask;
+  data->int_params[slot_of(kNameDataId)] = model->use_namedata;
+  model->stoc_data = data;
+  return 0;
+}
+
+}  // namespace
+
+int spex_is_stoc_dou_param(int id) {
+  return (id >= 616 && id <= 618) || (id >= 625 && id <= 628) || id == 635 || id == 638 ||
+         id == 641;
+}
+
+int spex_is_stoc_int_param(int id) {
+  if (id == 43) return 1;
+  return id >= kFirstId && id <= kLastId && id != 630 && id != 631 && !spex_is_stoc_dou_param(id);
+}
+
+int ZKsetModelStocParameter(SolverModel *model, int id, void *value) {
+  if (model == nullptr || value == nullptr) return ZKERR_NULL_POINTER;
+  if (!is_kept_here(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
+  const bool is_int = spex_is_stoc_int_param(id);
+  int rc = make_stoc_data(model);
+  if (rc != 0) return rc;
+  if (is_int)
+    model->stoc_data->int_params[slot_of(id)] = *static_cast<const int32_t *>(value);
+  else
+    model->stoc_data->dou_params[slot_of(id)] = *static_cast<const double *>(value);
+  return 0;
+}
+
+int ZKsetModelStocIntParameter(SolverModel *model, int id, int value) {
+  if (!spex_is_stoc_int_param(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
+  return ZKsetModelStocParameter(model, id, &value);
+}
+
+int ZKgetModelStocParameter(SolverModel *model, int id, void *value) {
+  if (model == nullptr || value == nullptr) return ZKERR_NULL_POINTER;
+  if (!is_kept_here(id)) return ZKERR_INFO_NOT_AVAILABLE;
+  const bool is_int = spex_is_stoc_int_param(id);
+  int rc = make_stoc_data(model);
+  if (rc != 0) return rc;
+  if (is_int)
+    *static_cast<int32_t *>(value) = model->stoc_data->int_params[slot_of(id)];
+  else
+    *static_cast<double *>(value) = model->stoc_data->dou_params[slot_of(id)];
+  return 0;
+}

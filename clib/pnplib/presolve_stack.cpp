@@ -1,4 +1,0 @@
-// Release of a presolve record's arrays. The record holds none yet.
-#include "pnplib/presolve_stack.h"
-
-void mippresl_free_stack(PresolveStack *) {}
