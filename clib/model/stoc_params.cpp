@@ -87,22 +87,39 @@ int spex_is_stoc_int_param(int id) {
   return id >= kFirstId && id <= kLastId && id != 630 && id != 631 && !spex_is_stoc_dou_param(id);
 }
 
+namespace {
+
+// The checks of both setters; makes the record the values are kept in.
+int prepare_stoc_store(SolverModel *model, int id) {
+  if (!is_kept_here(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
+  return make_stoc_data(model);
+}
+
+int store_stoc_int(SolverModel *model, int id, int32_t value) {
+  int rc = prepare_stoc_store(model, id);
+  if (rc == 0) model->stoc_data->int_params[slot_of(id)] = value;
+  return rc;
+}
+
+int store_stoc_double(SolverModel *model, int id, double value) {
+  int rc = prepare_stoc_store(model, id);
+  if (rc == 0) model->stoc_data->dou_params[slot_of(id)] = value;
+  return rc;
+}
+
+}  // namespace
+
 int ZKsetModelStocParameter(SolverModel *model, int id, void *value) {
   if (model == nullptr || value == nullptr) return ZKERR_NULL_POINTER;
-  if (!is_kept_here(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
-  const bool is_int = spex_is_stoc_int_param(id);
-  int rc = make_stoc_data(model);
-  if (rc != 0) return rc;
-  if (is_int)
-    model->stoc_data->int_params[slot_of(id)] = *static_cast<const int32_t *>(value);
-  else
-    model->stoc_data->dou_params[slot_of(id)] = *static_cast<const double *>(value);
-  return 0;
+  if (spex_is_stoc_int_param(id))
+    return store_stoc_int(model, id, *static_cast<const int32_t *>(value));
+  return store_stoc_double(model, id, *static_cast<const double *>(value));
 }
 
 int ZKsetModelStocIntParameter(SolverModel *model, int id, int value) {
   if (!spex_is_stoc_int_param(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
-  return ZKsetModelStocParameter(model, id, &value);
+  if (model == nullptr) return ZKERR_NULL_POINTER;
+  return store_stoc_int(model, id, value);
 }
 
 int ZKgetModelStocParameter(SolverModel *model, int id, void *value) {
