@@ -9,11 +9,11 @@
 #include <new>
 
 #include "callable/tpo_env.h"
-#include "engine/engine_entry.h"
-#include "engine/engine_init.h"
-#include "engine/output_diversion.h"
-#include "engine/solver_env.h"
-#include "engine/standin_services.h"
+#include "engine/commands/engine_entry.h"
+#include "engine/core/engine_init.h"
+#include "engine/core/output_diversion.h"
+#include "engine/core/standin_services.h"
+#include "engine/solve/solver_env.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <mutex>
 
 #include "callable/tpo_env.h"
-#include "engine/host_callbacks.h"
-#include "engine/progress_fields.h"
+#include "engine/core/host_callbacks.h"
+#include "engine/core/progress_fields.h"
 
 namespace {
 

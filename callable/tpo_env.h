@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/tpotype.h"
+#include "engine/core/tpotype.h"
 #include "tarpd.h"
 
 // A pointer registered by the caller: the address and the number of bytes that may be copied in
@@ -64,7 +64,7 @@ void clearFloatingPointFlags();
 void installHostCallbacks();
 
 // The library's answers to the engine's host callbacks (installed by installHostCallbacks).
-// Arguments as in engine/host_callbacks.h; ctx is the address of HOSTCTX.
+// Arguments as in engine/core/host_callbacks.h; ctx is the address of HOSTCTX.
 namespace tarpd {
 
 // The next line of the script: *length is the capacity on entry and the characters delivered on

@@ -33,8 +33,8 @@ endfunction()
 # layers that name it (directly or through another layer) under USES. Each layer gets an include
 # folder of its own in the build tree that holds a link to its own source folder; the layers it
 # uses add theirs. So a header of a layer that is not below this one is simply not found, and an
-# include against the layer order fails to compile. LIBS are outside libraries the layer calls; PRIVATE_LIBS those whose headers must not reach
-# the layers above (an adapter's library).
+# include against the layer order fails to compile. LIBS are outside libraries the layer calls;
+# PRIVATE_LIBS those whose headers must not reach the layers above (an adapter's library).
 function(zk_layer target)
   cmake_parse_arguments(ARG "" "DIR;PREFIX" "USES;LIBS;PRIVATE_LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
@@ -46,22 +46,20 @@ function(zk_layer target)
     add_library(${target} INTERFACE)
     set(scope INTERFACE)
   endif()
-  zk_expose_headers(${target} ${ARG_DIR} ${ARG_PREFIX})
+  zk_include_root(${target} ${scope} DIR ${ARG_DIR} PREFIX ${ARG_PREFIX})
   target_link_libraries(${target} ${scope} ${ARG_USES} ${ARG_LIBS})
 endfunction()
 
-# zk_expose_headers(<target> <folder> <include-prefix>): the headers of <folder> reachable as
-# "<include-prefix>/name.h" by <target> and by whatever links it, through a link to the folder in
-# an include folder of the target's own in the build tree.
-function(zk_expose_headers target dir prefix)
+# zk_include_root(<target> <PUBLIC|PRIVATE|INTERFACE> DIR <folder> PREFIX <include-prefix>)
+# Makes the headers of <folder> reachable from <target> (and, unless PRIVATE, from the targets
+# that link it) as "<include-prefix>/name.h" and as nothing else: the target's include folder in
+# the build tree holds a link to <folder> under that prefix, so no other folder of the source
+# tree becomes reachable with it.
+function(zk_include_root target scope)
+  cmake_parse_arguments(ARG "" "DIR;PREFIX" "" ${ARGN})
   set(root ${PROJECT_BINARY_DIR}/layer_include/${target})
-  get_filename_component(parent ${root}/${prefix} DIRECTORY)
+  get_filename_component(parent ${root}/${ARG_PREFIX} DIRECTORY)
   file(MAKE_DIRECTORY ${parent})
-  file(CREATE_LINK ${dir} ${root}/${prefix} SYMBOLIC)
-  get_target_property(type ${target} TYPE)
-  if(type STREQUAL "INTERFACE_LIBRARY")
-    target_include_directories(${target} INTERFACE ${root})
-  else()
-    target_include_directories(${target} PUBLIC ${root})
-  endif()
+  file(CREATE_LINK ${ARG_DIR} ${root}/${ARG_PREFIX} SYMBOLIC)
+  target_include_directories(${target} ${scope} ${root})
 endfunction()

@@ -4,11 +4,11 @@
 // callable library, and the host callbacks that have nothing to do without a window.
 //
 // The callbacks that both builds forward to the host's table (progress, interrupt, pointer
-// values, script input, the error callback) are in engine/host_calls.cpp.
-#include "engine/host_callbacks.h"
-#include "engine/host_unit.h"
-#include "engine/progress_fields.h"
-#include "engine/standin_services.h"
+// values, script input, the error callback) are in engine/core/host_calls.cpp.
+#include "engine/core/host_callbacks.h"
+#include "engine/core/host_unit.h"
+#include "engine/core/progress_fields.h"
+#include "engine/core/standin_services.h"
 
 // ---- The incumbent callback ----
 

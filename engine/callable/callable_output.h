@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/tpotype.h"
+#include "engine/core/tpotype.h"
 
 // Puts text (length characters held; a NUL ends it early) through the line sink on the unit:
 // 1. while CAPTON > 0 its visible part (at least one character) is appended to CAPTTEXT, followed

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "engine/callable/callable_output.h"
-#include "engine/cfile.h"
-#include "engine/host_unit.h"
-#include "engine/line_output.h"
-#include "engine/list_form.h"
-#include "engine/workmem.h"
+#include "engine/core/cfile.h"
+#include "engine/core/host_unit.h"
+#include "engine/core/line_output.h"
+#include "engine/core/list_form.h"
+#include "engine/core/workmem.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "engine/callable/callable_output.h"
-#include "engine/command_input.h"
-#include "engine/command_tokens.h"
-#include "engine/host_unit.h"
-#include "engine/line_output.h"
+#include "engine/core/command_input.h"
+#include "engine/core/command_tokens.h"
+#include "engine/core/host_unit.h"
+#include "engine/core/line_output.h"
 
 namespace {
 

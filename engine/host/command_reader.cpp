@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/command_input.h"
+#include "engine/core/command_input.h"
+#include "engine/core/host_unit.h"
 #include "engine/host/graphical_calls.h"
-#include "engine/host_unit.h"
 
 namespace {
 

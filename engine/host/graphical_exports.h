@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/tpotype.h"
+#include "engine/core/tpotype.h"
 
 // Pushes the NUL-terminated file name as a take file: its commands are read next. Message 6 when
 // all ten levels are in use, message 7 when the file does not open.

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/host_callbacks.h"
+#include "engine/core/host_unit.h"
+#include "engine/core/workmem.h"
 #include "engine/host/graphical_calls.h"
-#include "engine/host_callbacks.h"
-#include "engine/host_unit.h"
-#include "engine/workmem.h"
 
 namespace {
 

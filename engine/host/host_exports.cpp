@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/names.h"
+#include "engine/core/workmem.h"
 #include "engine/host/graphical_exports.h"
-#include "engine/names.h"
-#include "engine/workmem.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 // too, because whether the screen copy of a message has a header is this build's rule.
 #include <string>
 
-#include "engine/cfile.h"
+#include "engine/core/cfile.h"
+#include "engine/core/host_unit.h"
+#include "engine/core/line_output.h"
+#include "engine/core/list_form.h"
+#include "engine/core/message_routine.h"
 #include "engine/host/graphical_calls.h"
-#include "engine/host_unit.h"
-#include "engine/line_output.h"
-#include "engine/list_form.h"
-#include "engine/message_routine.h"
 
 namespace {
 

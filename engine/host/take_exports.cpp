@@ -1,9 +1,9 @@
 // The graphical build's exports for take files and in-memory scripts. The graphical program runs
 // a script of its own by pushing an in-memory level (DOMEMTAKE), feeding the script's lines
 // through EVENTLOOP, and popping the level (UNDOMEMTAKE) when the script has been run.
-#include "engine/command_input.h"
+#include "engine/core/command_input.h"
+#include "engine/core/message_routine.h"
 #include "engine/host/graphical_exports.h"
-#include "engine/message_routine.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "callable_fixture.h"
-#include "engine/cfile.h"
-#include "engine/command_tokens.h"
-#include "engine/host_unit.h"
-#include "engine/progress_fields.h"
-#include "engine/workmem.h"
+#include "engine/core/cfile.h"
+#include "engine/core/command_tokens.h"
+#include "engine/core/host_unit.h"
+#include "engine/core/progress_fields.h"
+#include "engine/core/workmem.h"
 
 namespace {
 

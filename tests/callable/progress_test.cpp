@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "callable_fixture.h"
-#include "engine/progress_fields.h"
+#include "engine/core/progress_fields.h"
 
 namespace {
 

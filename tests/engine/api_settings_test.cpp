@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "command_fixture.h"
-#include "engine/api_settings.h"
+#include "engine/commands/api_settings.h"
 #include "zunka.h"
 
 namespace {

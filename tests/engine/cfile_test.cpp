@@ -1,6 +1,6 @@
 // The C file and text layer: lines in and out, carriage returns of files made on Windows, the
 // environment look-up, the "%.16g" text and the case-blind comparison.
-#include "engine/cfile.h"
+#include "engine/core/cfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The engine clock and calendar, with the local time injected.
-#include "engine/engine_clock.h"
+#include "engine/core/engine_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/command_input.h"
-#include "engine/command_loop.h"
-#include "engine/output_diversion.h"
+#include "engine/commands/command_loop.h"
+#include "engine/core/command_input.h"
+#include "engine/core/output_diversion.h"
 #include "engine_fixture.h"
 #include "recording_host.h"
 
@@ -24,8 +24,8 @@ class CommandTest : public ::testing::Test {
   CommandTest() {
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
-           (std::string("tarpo_cmd_") + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" +
-            info->name());
+           (std::string("tarpo_cmd_") + std::to_string(getpid()) + "_" + info->test_suite_name() +
+            "_" + info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     // A command window line that is never empty: the main prompt is not shown, so screen lines

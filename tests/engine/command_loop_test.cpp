@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "command_fixture.h"
-#include "engine/command_table.h"
-#include "engine/host_callbacks.h"
-#include "engine/message_catalogue.h"
+#include "engine/core/command_table.h"
+#include "engine/core/host_callbacks.h"
+#include "engine/core/message_catalogue.h"
 
 namespace {
 

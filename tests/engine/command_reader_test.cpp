@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "engine/command_input.h"
+#include "engine/core/command_input.h"
+#include "engine/core/host_unit.h"
 #include "engine/host/graphical_exports.h"
-#include "engine/host_unit.h"
 #include "engine_fixture.h"
 #include "recording_host.h"
 

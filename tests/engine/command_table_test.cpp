@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "engine/command_table.h"
-#include "engine/help_catalogue.h"
+#include "engine/commands/help_catalogue.h"
+#include "engine/core/command_table.h"
 
 namespace {
 

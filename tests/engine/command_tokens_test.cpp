@@ -6,7 +6,7 @@
 #include <string>
 
 #include "command_fixture.h"
-#include "engine/command_tokens.h"
+#include "engine/core/command_tokens.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "command_fixture.h"
-#include "engine/config_file.h"
-#include "engine/engine_entry.h"
-#include "engine/engine_params.h"
-#include "engine/parm_exchange.h"
+#include "engine/commands/config_file.h"
+#include "engine/commands/engine_entry.h"
+#include "engine/commands/parm_exchange.h"
+#include "engine/core/engine_params.h"
 
 namespace {
 

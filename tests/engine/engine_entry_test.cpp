@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "command_fixture.h"
-#include "engine/engine_entry.h"
-#include "engine/heap_alloc.h"
+#include "engine/commands/engine_entry.h"
+#include "engine/core/heap_alloc.h"
 
 namespace {
 

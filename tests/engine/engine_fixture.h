@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/cfile.h"
-#include "engine/engine_init.h"
-#include "engine/tpotype.h"
-#include "engine/workmem.h"
+#include "engine/core/cfile.h"
+#include "engine/core/engine_init.h"
+#include "engine/core/tpotype.h"
+#include "engine/core/workmem.h"
 
 struct TestEngine {
   std::unique_ptr<TPOTYPE> state = std::make_unique<TPOTYPE>();

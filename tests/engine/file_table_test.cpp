@@ -1,6 +1,6 @@
 // The data file table: the order of its lists, a full table, closing back to a mark, finding
 // names, and two files read in turns, each resuming at its own place.
-#include "engine/file_table.h"
+#include "engine/core/file_table.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/cfile.h"
+#include "engine/core/cfile.h"
 #include "engine_fixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "engine/generation_snapshot.h"
-#include "engine/strong_components.h"
+#include "engine/generator/generation_snapshot.h"
+#include "engine/generator/strong_components.h"
 #include "engine_fixture.h"
 
 namespace {

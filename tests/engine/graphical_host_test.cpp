@@ -8,12 +8,12 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/host_callbacks.h"
+#include "engine/core/host_unit.h"
+#include "engine/core/message_routine.h"
+#include "engine/core/model_blocks.h"
+#include "engine/core/name_hash.h"
 #include "engine/host/graphical_exports.h"
-#include "engine/host_callbacks.h"
-#include "engine/host_unit.h"
-#include "engine/message_routine.h"
-#include "engine/model_blocks.h"
-#include "engine/name_hash.h"
 #include "engine_fixture.h"
 #include "recording_host.h"
 

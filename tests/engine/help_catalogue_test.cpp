@@ -3,7 +3,7 @@
  * shared texts and paragraphs, the MODEL text's function list, and the SET text's parameter
  * rows.
  */
-#include "engine/help_catalogue.h"
+#include "engine/commands/help_catalogue.h"
 
 #include <gtest/gtest.h>
 

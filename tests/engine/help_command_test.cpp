@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "command_fixture.h"
-#include "engine/help_catalogue.h"
+#include "engine/commands/help_catalogue.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "command_fixture.h"
-#include "engine/model_cipher.h"
-#include "engine/model_text.h"
+#include "engine/core/model_text.h"
+#include "engine/io/model_cipher.h"
 
 namespace {
 

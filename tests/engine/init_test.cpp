@@ -1,14 +1,14 @@
 // INIT, INTMEM's reset of the model fields, NEWMOD, and the parameter table.
-#include "engine/engine_init.h"
+#include "engine/core/engine_init.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "engine/engine_params.h"
-#include "engine/model_blocks.h"
-#include "engine/model_release.h"
+#include "engine/core/engine_params.h"
+#include "engine/core/model_blocks.h"
+#include "engine/core/model_release.h"
 #include "engine_fixture.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/cfile.h"
-#include "engine/host_unit.h"
-#include "engine/line_output.h"
+#include "engine/core/cfile.h"
+#include "engine/core/host_unit.h"
+#include "engine/core/line_output.h"
 #include "engine_fixture.h"
 #include "recording_host.h"
 

@@ -1,13 +1,13 @@
 // The host's graph exports: length, values and names of the elements of an attribute or of the
 // rows of a row family, with the zero-tolerance selection and buffers that are too small.
-#include "engine/list_exports.h"
+#include "engine/io/list_exports.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/solution_values.h"
+#include "engine/io/solution_values.h"
 #include "small_model.h"
 
 namespace {

@@ -2,7 +2,7 @@
  * list_form_test.cpp: list-form whole numbers and reals, fixed fields and their overflow, and
  * the shortest general form.
  */
-#include "engine/list_form.h"
+#include "engine/core/list_form.h"
 
 #include <gtest/gtest.h>
 

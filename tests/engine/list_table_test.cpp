@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/list_exports.h"
+#include "engine/io/list_exports.h"
 #include "recording_host.h"
 #include "small_model.h"
 

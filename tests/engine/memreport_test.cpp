@@ -1,5 +1,5 @@
 // The MEM command's report of the work memory.
-#include "engine/memreport.h"
+#include "engine/core/memreport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
  * compared line by line with its text; then the messages whose lines depend on the arguments,
  * the default and serious-error texts, cut names and overfull fields.
  */
-#include "engine/message_catalogue.h"
+#include "engine/core/message_catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/list_form.h"
+#include "engine/core/list_form.h"
 
 namespace {
 

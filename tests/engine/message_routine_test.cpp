@@ -1,7 +1,7 @@
 // The engine message routine: the header and texts it shows, the numbers it remaps, the terse and
 // once-per-run rules, the host calls around a message, the second copy for the divert file, the
 // endings (caret display, model line, the solver library's text) and APIERR.
-#include "engine/message_routine.h"
+#include "engine/core/message_routine.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/cfile.h"
+#include "engine/core/cfile.h"
 #include "engine_fixture.h"
 #include "recording_host.h"
 

@@ -1,14 +1,14 @@
 // The model's block families: growth with defaults, the top-kept variables, row capacity, and
 // the release of the generated and the compiled model.
-#include "engine/model_blocks.h"
+#include "engine/core/model_blocks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "engine/engine_init.h"
-#include "engine/model_release.h"
+#include "engine/core/engine_init.h"
+#include "engine/core/model_release.h"
 #include "engine_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "command_fixture.h"
-#include "engine/model_text.h"
+#include "engine/core/model_text.h"
 
 namespace {
 

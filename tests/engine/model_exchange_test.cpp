@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_params.h"
+#include "engine/core/engine_params.h"
+#include "engine/core/host_values.h"
+#include "engine/core/model_listing.h"
+#include "engine/core/model_text.h"
+#include "engine/core/name_hash.h"
+#include "engine/core/names.h"
 #include "engine/host/graphical_exports.h"
-#include "engine/host_values.h"
-#include "engine/model_exchange.h"
-#include "engine/model_listing.h"
-#include "engine/model_text.h"
-#include "engine/name_hash.h"
-#include "engine/names.h"
+#include "engine/io/model_exchange.h"
 #include "engine_fixture.h"
 #include "recording_host.h"
 

@@ -1,5 +1,5 @@
 // Hashed name tables: insertion, growth of the slots, collisions and ranged look-up.
-#include "engine/name_hash.h"
+#include "engine/core/name_hash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Identifiers, legal names, symbol look-up and the printable names of variables and rows, on the
 // small compiled model of small_model.h.
-#include "engine/names.h"
+#include "engine/core/names.h"
 
 #include <gtest/gtest.h>
 

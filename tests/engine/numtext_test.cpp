@@ -1,5 +1,5 @@
 // Numbers to text and back: the fixed fields of FMTREAL and FMTINT and the scanners.
-#include "engine/numtext.h"
+#include "engine/core/numtext.h"
 
 #include <gtest/gtest.h>
 

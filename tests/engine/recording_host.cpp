@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/host_callbacks.h"
+#include "engine/core/host_callbacks.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "command_fixture.h"
-#include "engine/engine_params.h"
-#include "engine/set_command.h"
+#include "engine/commands/set_command.h"
+#include "engine/core/engine_params.h"
 
 namespace {
 

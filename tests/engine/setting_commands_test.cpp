@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "command_fixture.h"
-#include "engine/engine_clock.h"
-#include "engine/message_catalogue.h"
+#include "engine/core/engine_clock.h"
+#include "engine/core/message_catalogue.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/model_blocks.h"
-#include "engine/name_hash.h"
-#include "engine/names.h"
+#include "engine/core/model_blocks.h"
+#include "engine/core/name_hash.h"
+#include "engine/core/names.h"
 #include "engine_fixture.h"
 
 class SmallModel : public ::testing::Test {

@@ -1,6 +1,6 @@
 // Solution values as reports read them: the report zero tolerance, the engine status code, the
 // sign rules of slacks, and the rows of a row family gathered with their values and ranges.
-#include "engine/solution_values.h"
+#include "engine/io/solution_values.h"
 
 #include <gtest/gtest.h>
 

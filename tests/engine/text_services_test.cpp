@@ -1,5 +1,5 @@
 // Small shared routines: characters and texts, vector comparison, heaps and primes.
-#include "engine/text_services.h"
+#include "engine/core/text_services.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The engine state record: its size as hosts see it.
-#include "engine/tpotype.h"
+#include "engine/core/tpotype.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Value export: the member names of sets as text, and the values of named objects written to a
 // host pointer (PTROUT) or into a block (BLKOUT), with the message and status of each failure.
-#include "engine/value_export.h"
+#include "engine/io/value_export.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The work-memory allocator: rounding, release rules, first fit, growth in place, by moving and
 // after compaction, partial grants, running out of block numbers, heap arrays and element access.
-#include "engine/workmem.h"
+#include "engine/core/workmem.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "engine/heap_alloc.h"
-#include "engine/model_blocks.h"
+#include "engine/core/heap_alloc.h"
+#include "engine/core/model_blocks.h"
 #include "engine_fixture.h"
 
 namespace {

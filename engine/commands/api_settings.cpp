@@ -1,0 +1,300 @@
+// The custom solver-library settings and the APISET command (see api_settings.h).
+#include "engine/commands/api_settings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "engine/core/cfile.h"
+#include "engine/core/command_tokens.h"
+#include "engine/core/line_output.h"
+#include "engine/core/list_form.h"
+#include "engine/core/message_routine.h"
+#include "engine/core/workmem.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr int32_t kOutOfMemoryMessage = 0;
+constexpr int32_t kBadIdentifierMessage = 228;
+constexpr int32_t kBadTypeMessage = 229;
+constexpr int32_t kBadValueMessage = 230;
+constexpr int32_t kNotSetMessage = 231;
+constexpr int32_t kTrue = -1;
+constexpr int32_t kDoublesPerEntry = 3;
+// The longest word read where a word may stand for a number (DEFAULT, INT, DOUBLE).
+constexpr int32_t kLongestWord = 32;
+// Output levels from this one up leave out the announcement of the library's parameter file.
+constexpr int32_t kQuietOutputLevel = 2;
+
+constexpr std::string_view kRestored = " Default Zunka API parameter values restored.";
+constexpr std::string_view kHeading = " Custom Zunka API Parameter Settings:";
+constexpr std::string_view kColumns = "   Index    Type           Value";
+// Columns of a listed setting: identifier, then a real in G18.6 or a whole number in 17.
+constexpr int kIdentifierWidth = 9;
+constexpr int kRealWidth = 18;
+constexpr int kRealDigits = 6;
+constexpr int kIntegerWidth = 17;
+
+// The solver library's own parameter file, read before the list is handed over.
+constexpr const char *kLibraryParameterFile[] = {"ZUNKA.PAR", "zunka.par"};
+
+struct ApiSetting {
+  int32_t identifier;
+  int32_t type;
+  double value;
+};
+
+ApiSetting settingAt(const WORKAREA *work, const TPOTYPE *tpo, int32_t k) {
+  const int64_t first = int64_t{kDoublesPerEntry} * (k - 1) + 1;
+  return {static_cast<int32_t>(getBlkDbl(work, tpo, tpo->APIBLK, first)),
+          static_cast<int32_t>(getBlkDbl(work, tpo, tpo->APIBLK, first + 1)),
+          getBlkDbl(work, tpo, tpo->APIBLK, first + 2)};
+}
+
+void putSetting(WORKAREA *work, const TPOTYPE *tpo, int32_t k, const ApiSetting &setting) {
+  const int64_t first = int64_t{kDoublesPerEntry} * (k - 1) + 1;
+  putBlkDbl(work, tpo, tpo->APIBLK, first, setting.identifier);
+  putBlkDbl(work, tpo, tpo->APIBLK, first + 1, setting.type);
+  putBlkDbl(work, tpo, tpo->APIBLK, first + 2, setting.value);
+}
+
+// The entry holding the identifier, 0 when none does.
+int32_t findSetting(const WORKAREA *work, const TPOTYPE *tpo, int32_t identifier) {
+  for (int32_t k = 1; k <= tpo->APICOUNT; ++k) {
+    if (settingAt(work, tpo, k).identifier == identifier) return k;
+  }
+  return 0;
+}
+
+// Makes room for entry k = APICOUNT + 1; false (nothing changed that the list shows) when the
+// block cannot hold it.
+bool growList(WORKAREA *work, TPOTYPE *tpo, int32_t k) {
+  const bool new_block = tpo->APIBLK == 0;
+  int32_t count = kDoublesPerEntry * k;
+  const int32_t status = setBlock(work, tpo, kTypeDouble, count, &tpo->APIBLK);
+  if (status == kBlkGranted) return true;
+  if (new_block) RLSBLK(tpo, &tpo->APIBLK);
+  return false;
+}
+
+std::string settingLine(const ApiSetting &setting) {
+  std::string line;
+  appendFixedInteger(line, setting.identifier, kIdentifierWidth);
+  if (setting.type == kApiReal) {
+    line += "    double";
+    appendGeneralField(line, setting.value, kRealWidth, kRealDigits);
+  } else {
+    line += "    int";
+    appendFixedInteger(line, static_cast<int64_t>(setting.value), kIntegerWidth);
+  }
+  return line;
+}
+
+// ---- The command ----
+
+bool askFor(TPOTYPE *tpo, const char *prompt, int32_t units) {
+  PROMPT(tpo, prompt, &units);
+  return tpo->CMDLEN >= 1 && tpo->INPUTEND == 0;
+}
+
+// The word at the cursor, up to the next blank and at most 32 characters; the cursor moves past
+// it.
+std::string_view takeWord(TPOTYPE *tpo) {
+  const int32_t first = std::max(tpo->CMDPOS, 1);
+  int32_t p = first;
+  while (p <= tpo->CMDLEN && p - first < kLongestWord && tpo->CMDLINE[p - 1] != ' ') ++p;
+  tpo->CMDPOS = p;
+  return {tpo->CMDLINE + first - 1, static_cast<size_t>(p - first)};
+}
+
+void refuse(TPOTYPE *tpo, int32_t message) {
+  showMessage(tpo, message);
+  tpo->CMDLEN = 0;
+}
+
+// What an answer to the identifier question asks for.
+enum class IdentifierAnswer { kIdentifier, kList, kDefaults };
+
+IdentifierAnswer readIdentifier(TPOTYPE *tpo, int32_t *identifier) {
+  for (;;) {
+    if (!askFor(tpo, "API Parameter ID? ", 9)) return IdentifierAnswer::kList;
+    int32_t status = 0;
+    double r = 0.0;
+    GETRNUM(tpo, &status, &r);
+    if (status != 0) {
+      if (takeWord(tpo) == "DEFAULT") return IdentifierAnswer::kDefaults;
+    } else {
+      r = std::min(r, double(MAXINT));
+      *identifier = static_cast<int32_t>(r);
+      tpo->MSGINT[1] = *identifier;
+      if (*identifier > 0 && r == *identifier) return IdentifierAnswer::kIdentifier;
+    }
+    refuse(tpo, kBadIdentifierMessage);
+  }
+}
+
+// INT or DOUBLE; false when there is no answer.
+bool readType(TPOTYPE *tpo, int32_t *type) {
+  for (;;) {
+    if (!askFor(tpo, "Int or Double?", 7)) return false;
+    const std::string_view word = takeWord(tpo);
+    if (word == "INT" || word == "DOUBLE") {
+      *type = word == "INT" ? kApiInteger : kApiReal;
+      return true;
+    }
+    if (word.empty()) {
+      tpo->CMDLEN = 0;
+    } else {
+      refuse(tpo, kBadTypeMessage);
+    }
+  }
+}
+
+// A number, whole for an integer setting; false when there is no answer. An integer value is
+// kept within the engine's whole-number range on both sides, so that it reaches the library as
+// the 32-bit integer it stands for.
+bool readValue(TPOTYPE *tpo, int32_t type, double *value) {
+  for (;;) {
+    if (!askFor(tpo, "Parameter value?", 8)) return false;
+    double sign = 0.0;
+    GETSGN(tpo, &sign);
+    int32_t status = 0;
+    double r = 0.0;
+    GETRNUM(tpo, &status, &r);
+    if (status != 1) {
+      if (sign == -1.0) r = -r;
+      if (type == kApiInteger) r = std::clamp(r, -double(MAXINT), double(MAXINT));
+      if (type == kApiReal || r == std::trunc(r)) {
+        *value = r;
+        return true;
+      }
+    }
+    refuse(tpo, kBadValueMessage);
+  }
+}
+
+void restoreDefaults(TPOTYPE *tpo) {
+  APICLEAR(tpo);
+  outputBlankLine(tpo, tpo->OUTUNIT);
+  outputListText(tpo, tpo->OUTUNIT, kRestored);
+  outputBlankLine(tpo, tpo->OUTUNIT);
+}
+
+// ---- Handing the settings over ----
+
+void readLibraryParameterFile(TPOTYPE *tpo) {
+  for (const char *name : kLibraryParameterFile) {
+    if (CFEXIST(name) == 0) continue;
+    if (tpo->TERSEO < kQuietOutputLevel) {
+      outputLine(tpo, tpo->OUTUNIT, std::string(" Reading API parameters from: ") + name);
+    }
+    ZKreadModelParameter(static_cast<SolverModel *>(tpo->SOLVMODEL), name);
+    return;
+  }
+}
+
+// Sets one setting as an environment and as a model parameter; the model's code, or 0 when
+// either took it.
+int handOver(TPOTYPE *tpo, const ApiSetting &setting) {
+  auto *env = static_cast<SolverEnv *>(tpo->SOLVENV);
+  auto *model = static_cast<SolverModel *>(tpo->SOLVMODEL);
+  int env_code = 0;
+  int model_code = 0;
+  if (setting.type == kApiInteger) {
+    const auto value = static_cast<int>(setting.value);
+    env_code = ZKsetEnvIntParameter(env, setting.identifier, value);
+    model_code = ZKsetModelIntParameter(model, setting.identifier, value);
+  } else {
+    env_code = ZKsetEnvDouParameter(env, setting.identifier, setting.value);
+    model_code = ZKsetModelDouParameter(model, setting.identifier, setting.value);
+  }
+  return env_code != 0 && model_code != 0 ? model_code : 0;
+}
+
+void reportNotSet(TPOTYPE *tpo, const ApiSetting &setting, int32_t code) {
+  tpo->MSGINT[1] = setting.identifier;
+  tpo->MSGINT[2] = setting.type;
+  tpo->MSGINT[3] = static_cast<int32_t>(setting.type == kApiInteger ? setting.value : 0.0);
+  tpo->MSGDBL[1] = setting.value;
+  showMessage(tpo, kNotSetMessage);
+  const std::string_view family = "ZKset*Parameter";
+  std::memset(tpo->MSGTEXT, ' ', sizeof tpo->MSGTEXT);
+  std::memcpy(tpo->MSGTEXT, family.data(), family.size());
+  int32_t reported = 0;
+  APIERR(tpo, &code, &reported);
+}
+
+}  // namespace
+
+void APISTORE(WORKAREA *work, TPOTYPE *tpo, const int32_t *identifier, const int32_t *type,
+              const double *value, int32_t *status) {
+  *status = 0;
+  int32_t k = findSetting(work, tpo, *identifier);
+  if (k == 0) {
+    k = tpo->APICOUNT + 1;
+    if (!growList(work, tpo, k)) {
+      *status = 1;
+      return;
+    }
+    tpo->APICOUNT = k;
+  }
+  putSetting(work, tpo, k, {*identifier, *type, *value});
+  tpo->FORCEGEN = kTrue;
+}
+
+void APICLEAR(TPOTYPE *tpo) {
+  if (tpo->APICOUNT <= 0) return;
+  RLSBLK(tpo, &tpo->APIBLK);
+  tpo->APICOUNT = 0;
+  tpo->FORCEGEN = kTrue;
+}
+
+void writeApiSettings(const WORKAREA *work, TPOTYPE *tpo, TPOUNIT unit) {
+  if (tpo->APICOUNT < 1) return;
+  outputListText(tpo, unit, kHeading);
+  outputBlankLine(tpo, unit);
+  outputListText(tpo, unit, kColumns);
+  for (int32_t k = 1; k <= tpo->APICOUNT; ++k) {
+    outputLine(tpo, unit, settingLine(settingAt(work, tpo, k)));
+  }
+}
+
+void APISHOW(WORKAREA *work, TPOTYPE *tpo) {
+  writeApiSettings(work, tpo, tpo->OUTUNIT);
+}
+
+void APISETCMD(WORKAREA *work, TPOTYPE *tpo) {
+  int32_t identifier = 0;
+  switch (readIdentifier(tpo, &identifier)) {
+    case IdentifierAnswer::kList:
+      APISHOW(work, tpo);
+      outputBlankLine(tpo, tpo->OUTUNIT);
+      return;
+    case IdentifierAnswer::kDefaults:
+      restoreDefaults(tpo);
+      return;
+    case IdentifierAnswer::kIdentifier:
+      break;
+  }
+  int32_t type = kApiInteger;
+  double value = 0.0;
+  if (!readType(tpo, &type) || !readValue(tpo, type, &value)) return;
+  int32_t status = 0;
+  APISTORE(work, tpo, &identifier, &type, &value, &status);
+  if (status != 0) showMessage(tpo, kOutOfMemoryMessage);
+  outputBlankLine(tpo, tpo->OUTUNIT);
+  APISHOW(work, tpo);
+  outputBlankLine(tpo, tpo->OUTUNIT);
+}
+
+void READAPIPAR(WORKAREA *work, TPOTYPE *tpo) {
+  readLibraryParameterFile(tpo);
+  for (int32_t k = 1; k <= tpo->APICOUNT; ++k) {
+    const ApiSetting setting = settingAt(work, tpo, k);
+    const int32_t code = handOver(tpo, setting);
+    if (code != 0) reportNotSet(tpo, setting, code);
+  }
+}

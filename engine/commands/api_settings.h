@@ -1,0 +1,57 @@
+// The custom solver-library settings: parameters of the solver library that the user sets by the
+// library's numeric parameter identifier, kept in a list in the engine state and handed to the
+// library before every solve. The APISET command edits the list; the executor's procedural
+// statements store into it and clear it; the HELP text of APISET shows it.
+//
+// The list: APICOUNT entries in the work-memory block APIBLK (no block while the list is empty),
+// each three doubles in this order: the identifier (a whole number of 1 or more), the type (0
+// integer, 1 real) and the value (whole for an integer setting). Entries keep the order in which
+// their identifiers were first set; an identifier occurs at most once. Every change of the list
+// sets FORCEGEN, so that the next solve generates the model again.
+//
+// The engine checks only that an identifier is a whole number of 1 or more and that an integer
+// value is whole; the solver library judges identifiers and values when they are handed over
+// (READAPIPAR).
+#ifndef ENGINE_COMMANDS_API_SETTINGS_H
+#define ENGINE_COMMANDS_API_SETTINGS_H
+
+#include <cstdint>
+
+#include "engine/core/tpotype.h"
+
+enum ApiSettingType : int32_t {
+  kApiInteger = 0,
+  kApiReal = 1,
+};
+
+// The APISET command: "APISET id {INT|DOUBLE} value" stores one setting and lists them all,
+// "APISET DEFAULT" empties the list, APISET with no identifier lists the settings. Missing
+// arguments are asked for; a bad identifier (message 228), type (229) or value (230) is refused
+// and asked again; no answer to the type or the value ends the command without a change.
+void APISETCMD(WORKAREA *work, TPOTYPE *tpo);
+
+// Adds the setting, or replaces the value and type of the entry with the same identifier.
+// *status 0, or 1 when the list's block could not grow (the list is then unchanged).
+void APISTORE(WORKAREA *work, TPOTYPE *tpo, const int32_t *identifier, const int32_t *type,
+              const double *value, int32_t *status);
+
+// Empties the list (nothing happens to an empty list).
+void APICLEAR(TPOTYPE *tpo);
+
+// Writes the list to the output unit: a heading and one line per setting; nothing at all for an
+// empty list.
+void APISHOW(WORKAREA *work, TPOTYPE *tpo);
+
+// The same, written to the given unit (the HELP text writes the list on the screen whatever
+// unit the help goes to).
+void writeApiSettings(const WORKAREA *work, TPOTYPE *tpo, TPOUNIT unit);
+
+// Hands the solver-library settings to the solver environment SOLVENV and model SOLVMODEL before
+// a solve: first the library's own parameter file "ZUNKA.PAR" of the current folder, when there
+// is one, into the model (announced below output level 2); then each setting of the list, in
+// list order, as an environment and as a model parameter (the model's typed setters also reach
+// the stochastic parameters). A setting that neither accepts is reported with message 231 and the
+// library's code with message 191 (routine family "ZKset*Parameter"). The list is not changed.
+void READAPIPAR(WORKAREA *work, TPOTYPE *tpo);
+
+#endif

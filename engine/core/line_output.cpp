@@ -1,0 +1,40 @@
+// The visible-length rule of the line writers, the blank-line writer SKIPLN and the text-line
+// helpers.
+#include "engine/core/line_output.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "engine/core/host_unit.h"
+
+int32_t visibleLength(const char *text, int32_t length, int32_t line_width) {
+  int32_t n = std::min(length, line_width);
+  if (n <= 0) return 0;
+  n = static_cast<int32_t>(strnlen(text, static_cast<size_t>(n)));
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return n;
+}
+
+void SKIPLN(TPOTYPE *tpo, const TPOUNIT *unit, const int32_t *n) {
+  const int32_t length = kLineBufLen;
+  for (int32_t i = 0; i < *n; ++i) {
+    std::memset(tpo->LINEBUF, ' ', sizeof tpo->LINEBUF);
+    OUTLIN(tpo, unit, tpo->LINEBUF, &length);
+  }
+}
+
+void outputLine(TPOTYPE *tpo, TPOUNIT unit, std::string_view text) {
+  const std::string line(text.substr(0, kCmdWidth));
+  const auto length = static_cast<int32_t>(line.size());
+  OUTLIN(tpo, &unit, line.c_str(), &length);
+}
+
+void outputListText(TPOTYPE *tpo, TPOUNIT unit, std::string_view text) {
+  outputLine(tpo, unit, std::string(" ").append(text));
+}
+
+void outputBlankLine(TPOTYPE *tpo, TPOUNIT unit) {
+  const int32_t one = 1;
+  SKIPLN(tpo, &unit, &one);
+}

@@ -1,0 +1,28 @@
+// What both engine builds share of line output: the rule that decides how much of a line is
+// shown, and the blank-line writer. The line writer itself (OUTLIN, OUTTXT) belongs to each
+// build's host unit (host_unit.h).
+#ifndef ENGINE_CORE_LINE_OUTPUT_H
+#define ENGINE_CORE_LINE_OUTPUT_H
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/core/tpotype.h"
+
+// The number of characters of text (length characters held) that a line shows: no more than the
+// line width, none after a NUL, and no trailing blanks. 0 for a blank line or a width of 0 or
+// less.
+int32_t visibleLength(const char *text, int32_t length, int32_t line_width);
+
+// Writes one line of text to the unit through OUTLIN (the line writer cuts it at the line width
+// and drops trailing blanks).
+void outputLine(TPOTYPE *tpo, TPOUNIT unit, std::string_view text);
+// The same with one blank in front: a text in list form.
+void outputListText(TPOTYPE *tpo, TPOUNIT unit, std::string_view text);
+// One empty line on the unit.
+void outputBlankLine(TPOTYPE *tpo, TPOUNIT unit);
+
+// Writes *n empty lines to the unit through OUTLIN (nothing for *n < 1), using LINEBUF.
+void SKIPLN(TPOTYPE *tpo, const TPOUNIT *unit, const int32_t *n);
+
+#endif

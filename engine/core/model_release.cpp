@@ -1,0 +1,255 @@
+// Release of the generated and the compiled model, in the order the engine has always used, and
+// the neighbouring subsystems' release routines (see model_release.h).
+#include "engine/core/model_release.h"
+
+#include "engine/core/model_blocks.h"
+#include "engine/core/model_text.h"
+#include "engine/core/workmem.h"
+
+namespace {
+
+// Releases blocks from..to of a one-based array of block numbers, setting counts to 0.
+template <size_t N>
+void releaseAll(TPOTYPE *tpo, int32_t (&blocks)[N], int32_t from = 1, int32_t to = N - 1) {
+  for (int32_t k = from; k <= to; ++k) RLSBLK(tpo, &blocks[k]);
+}
+
+template <size_t N>
+void zeroAll(int32_t (&counts)[N]) {
+  for (size_t k = 0; k < N; ++k) counts[k] = 0;
+}
+
+void releaseNames(TPOTYPE *tpo, NAMETAB &table) {
+  RLSBLK(tpo, &table.NAMBLK);
+  RLSBLK(tpo, &table.SLOTBLK);
+  table.COUNT = 0;
+  table.CAP = 0;
+  table.NSLOT = 0;
+}
+
+void zeroGeneratedCounts(TPOTYPE *tpo) {
+  tpo->NGENROWS = 0;
+  tpo->NGENVARS = 0;
+  tpo->NGENINT = 0;
+  tpo->NGENCOLS = 0;
+  tpo->NGENCONS = 0;
+  tpo->NGENNLROWS = 0;
+  tpo->NGENNLVARS = 0;
+  tpo->NFIXNONUNIQ = 0;
+}
+
+void releaseSavedGeneration(TPOTYPE *tpo) {
+  tpo->SAVEDGEN = 0;
+  releaseAll(tpo, tpo->SAVEDGENBLK);
+}
+
+void releaseSetTable(WORKAREA *work, TPOTYPE *tpo) {
+  RLSBLKTAB(work, tpo);
+  tpo->NSETS = 0;
+  tpo->SETCAP = 0;
+  RLSBLK(tpo, &tpo->SETNAMBLK);
+  RLSBLK(tpo, &tpo->SETSLOTBLK);
+  tpo->SETNSLOT = 0;
+  releaseAll(tpo, tpo->SETIBLK);
+}
+
+void releaseCompilerTables(TPOTYPE *tpo) {
+  releaseNames(tpo, tpo->ATTRNAMES);
+  tpo->NATTR = 0;
+  RLSBLK(tpo, &tpo->ATTRSETBLK);
+  releaseNames(tpo, tpo->MEMBNAMES);
+  RLSBLK(tpo, &tpo->TUPLEBLK);
+  tpo->NTUPLE = 0;
+  RLSBLK(tpo, &tpo->IDXPARBLK);
+  tpo->NIDXPOS = 0;
+  RLSBLK(tpo, &tpo->DECLBLK);
+  tpo->NDECL = 0;
+  RLSBLK(tpo, &tpo->ILISTBLK);
+  tpo->ILISTLEN = 0;
+  releaseAll(tpo, tpo->CMPTABBLK);
+  zeroAll(tpo->CMPTABCNT);
+}
+
+void releaseGeneratorVarBlocks(TPOTYPE *tpo) {
+  RLSBLK(tpo, &tpo->GENLOBLK);
+  RLSBLK(tpo, &tpo->GENUPBLK);
+  RLSBLK(tpo, &tpo->GENINTBLK);
+  RLSBLK(tpo, &tpo->GENCLSBLK);
+  RLSBLK(tpo, &tpo->GENPOSBLK);
+}
+
+void releaseRowTables(WORKAREA *work, TPOTYPE *tpo) {
+  RLSBLK(tpo, &tpo->GENNLCOLBLK);
+  RLSBLK(tpo, &tpo->GENROWNLBLK);
+  RLSBLK(tpo, &tpo->GENROWNOBLK);
+  int32_t none = 0;
+  int32_t status = 0;
+  ROWBLK(work, tpo, &none, &status);
+  tpo->NROWS = 0;
+  tpo->ROWCAP = 0;
+  releaseAll(tpo, tpo->ANABLK);
+  zeroAll(tpo->ANACNT);
+  releaseAll(tpo, tpo->EXTABBLK);
+  zeroAll(tpo->EXTABCNT);
+}
+
+void releaseNamedTables(TPOTYPE *tpo) {
+  releaseNames(tpo, tpo->SCLNAMES);
+  releaseNames(tpo, tpo->ROWNAMES);
+  releaseNames(tpo, tpo->SUBNAMES);
+  releaseNames(tpo, tpo->SOSNAMES);
+  releaseNames(tpo, tpo->DSTNAMES);
+  releaseNames(tpo, tpo->BNDNAMES);
+  releaseNames(tpo, tpo->DATNAMES);
+}
+
+void releaseSolverBlocks(TPOTYPE *tpo) {
+  releaseAll(tpo, tpo->EXRUNBLK);
+  zeroAll(tpo->EXRUNCNT);
+  releaseAll(tpo, tpo->SLVBLK);
+  RLSBLK(tpo, &tpo->VRNGLOBLK);
+  RLSBLK(tpo, &tpo->VRNGUPBLK);
+  RLSBLK(tpo, &tpo->RRNGLOBLK);
+  RLSBLK(tpo, &tpo->RRNGUPBLK);
+  RLSBLK(tpo, &tpo->NONUNIQBLK);
+  tpo->NNONUNIQ = 0;
+}
+
+}  // namespace
+
+void RLSMOD(TPOTYPE *tpo) {
+  zeroGeneratedCounts(tpo);
+  zeroAll(tpo->GENHDRCNT);
+  releaseAll(tpo, tpo->GENRUNBLK);
+  zeroAll(tpo->GENRUNCNT);
+  releaseAll(tpo, tpo->EXSOLBLK, 1, 2);
+  releaseAll(tpo, tpo->EXSOLBLK, 3, 5);
+  zeroAll(tpo->EXSOLCNT);
+  releaseAll(tpo, tpo->PULLBLK, 1, 8);
+  releaseAll(tpo, tpo->GENHDRBLK);
+  releaseAll(tpo, tpo->PULLBLK, 9, 10);
+  releaseAll(tpo, tpo->EXRUNBLK);
+  zeroAll(tpo->EXRUNCNT);
+  RLSLPDAT(tpo);
+  RLSIDX(tpo);
+  releaseSavedGeneration(tpo);
+}
+
+void RECOVR(WORKAREA *work, TPOTYPE *tpo) {
+  RLSMOD(tpo);
+  int32_t none = 0;
+  int32_t status = 0;
+  VARBLK(work, tpo, &none, &status);
+  releaseAll(tpo, tpo->CMPBLK);
+  zeroAll(tpo->CMPCNT);
+  RLSBLK(tpo, &tpo->SQZBLK);
+  zeroAll(tpo->SQZCNT);
+  releaseSetTable(work, tpo);
+  releaseCompilerTables(tpo);
+  releaseGeneratorVarBlocks(tpo);
+  tpo->NVARS = 0;
+  tpo->VARCAP = 0;
+  tpo->NVARTOP = 0;
+  tpo->NEXTRAVAR = 0;
+  releaseSavedGeneration(tpo);
+  releaseRowTables(work, tpo);
+  releaseAll(tpo, tpo->GENHDRBLK);
+  zeroAll(tpo->GENHDRCNT);
+  RLSBLK(tpo, &tpo->MODHDRBLK);
+  tpo->MODHDRCNT = 0;
+  releaseNamedTables(tpo);
+  zeroGeneratedCounts(tpo);
+  tpo->NMODROWS = 0;
+  tpo->NMODVARS = 0;
+  GENRESET(work, tpo);
+  RLSPULL(tpo);
+  RLSBLK(tpo, &tpo->ROWTUPBLK);
+  tpo->NROWTUP = 0;
+  RLSBLK(tpo, &tpo->IDXTAB1BLK);
+  tpo->IDXTAB1LEN = 0;
+  RLSBLK(tpo, &tpo->IDXTAB2BLK);
+  tpo->IDXTAB2LEN = 0;
+  releaseAll(tpo, tpo->EXSOLBLK);
+  zeroAll(tpo->EXSOLCNT);
+  DELETEOUTLINE(work, tpo);
+  releaseSolverBlocks(tpo);
+}
+
+void forgetModelBlocks(TPOTYPE *tpo) {
+  tpo->NLINES = 0;
+  tpo->LINETAB = 0;
+  tpo->TEXTBLK = 0;
+  tpo->LINECAP = 0;
+  tpo->TEXTCAP = 0;
+  endHiddenState(tpo);
+  tpo->MODHDRBLK = 0;
+  tpo->MODHDRCNT = 0;
+  zeroAll(tpo->GENHDRBLK);
+  zeroAll(tpo->GENHDRCNT);
+  static_cast<TpoModelFamilies &>(*tpo) = TpoModelFamilies{};
+
+  TpoCompiler kept_compiler{};
+  kept_compiler.SCANMODE = tpo->SCANMODE;
+  kept_compiler.CMPTABCAP = tpo->CMPTABCAP;
+  static_cast<TpoCompiler &>(*tpo) = kept_compiler;
+
+  TpoGenerator kept_generator{};
+  kept_generator.VARNAMEW = tpo->VARNAMEW;
+  kept_generator.ROWNAMEW = tpo->ROWNAMEW;
+  for (int32_t k = 1; k <= kLpDatArrays; ++k) kept_generator.LPDATHEAP[k] = tpo->LPDATHEAP[k];
+  kept_generator.OUTLCUR = -1;
+  static_cast<TpoGenerator &>(*tpo) = kept_generator;
+
+  static_cast<TpoExecutor &>(*tpo) = TpoExecutor{};
+  tpo->IDXHIGH = -1;
+  static_cast<TpoModelIO &>(*tpo) = TpoModelIO{};
+  tpo->VRNGLOBLK = tpo->VRNGUPBLK = tpo->RRNGLOBLK = tpo->RRNGUPBLK = 0;
+  tpo->NONUNIQBLK = 0;
+  tpo->NNONUNIQ = 0;
+  zeroAll(tpo->SLVBLK);
+  for (int32_t k = 1; k <= kFileTableCap; ++k) tpo->FILES.ENTRY[k].SAVEBLK = 0;
+  tpo->APIBLK = 0;
+  tpo->APICOUNT = 0;
+}
+
+void RLSLPDAT(TPOTYPE *tpo) {
+  for (int32_t k = 1; k <= kLpDatArrays; ++k) {
+    RLSHEAP(&tpo->LPDATHEAP[k]);
+    RLSBLK(tpo, &tpo->LPDATBLK[k]);
+    tpo->LPDATCNT[k] = 0;
+  }
+}
+
+void DELETEOUTLINE(WORKAREA *, TPOTYPE *tpo) {
+  releaseAll(tpo, tpo->OUTLBLK);
+  tpo->NOUTLINE = 0;
+  tpo->OUTLCUR = -1;
+}
+
+void GENRESET(WORKAREA *, TPOTYPE *tpo) {
+  zeroAll(tpo->GENCNT);
+  releaseAll(tpo, tpo->GENBLK);
+}
+
+void RLSIDX(TPOTYPE *tpo) {
+  releaseAll(tpo, tpo->VARIDXBLK);
+  releaseAll(tpo, tpo->ROWIDXBLK);
+  tpo->IDXHIGH = -1;
+  for (int32_t k = 1; k <= kSolObjValues; ++k) tpo->SOLOBJ[k] = -tpo->BIGNUM;
+}
+
+void RLSPULL(TPOTYPE *tpo) {
+  releaseAll(tpo, tpo->PULLBLK);
+  zeroAll(tpo->PULLCNT);
+}
+
+void CLRSOLSTAT(TPOTYPE *tpo) {
+  for (int32_t k = 1; k <= kSolObjValues; ++k) {
+    tpo->SOLOBJ[k] = -tpo->BIGNUM;
+    tpo->GENOBJ[k] = -tpo->BIGNUM;
+  }
+  zeroAll(tpo->SOLCNT);
+  tpo->ITERS = 0;
+  tpo->SOLINDIC = 0;
+  tpo->NEXTBEST = 0;
+}

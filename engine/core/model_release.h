@@ -1,0 +1,39 @@
+// Releasing a model: RLSMOD drops the generated model so that the next solve generates it
+// again; RECOVR drops everything the compiled model holds and brings the state record back to
+// an empty model, keeping the model text, the parameters, open files and units, the solver
+// environment and the work-memory statistics. Both can be called on an empty model: releasing a
+// field that is already 0 does nothing. INTMEM uses forgetModelBlocks when it discards the whole
+// block table.
+//
+// Beside them stand the release and reset routines of the neighbouring subsystems that these
+// call (generator, solver interface, model input/output), over the fields those keep.
+#ifndef ENGINE_CORE_MODEL_RELEASE_H
+#define ENGINE_CORE_MODEL_RELEASE_H
+
+#include "engine/core/tpotype.h"
+
+// Releases the generated model. Cannot fail.
+TPO_EXPORT void RLSMOD(TPOTYPE *tpo);
+// Releases the compiled model. Cannot fail.
+TPO_EXPORT void RECOVR(WORKAREA *work, TPOTYPE *tpo);
+// Sets every count and block-number field of the model to 0 without releasing anything (the
+// block table they refer to is being discarded). The model text goes with it, and so does the
+// hidden mark of that text.
+void forgetModelBlocks(TPOTYPE *tpo);
+
+// Releases the arrays built for loading the model into the solver library (heap arrays and
+// blocks) and sets their counts to 0.
+void RLSLPDAT(TPOTYPE *tpo);
+// Releases the blocks of the model outline; its count becomes 0 and its current object -1.
+TPO_EXPORT void DELETEOUTLINE(WORKAREA *work, TPOTYPE *tpo);
+// Sets the generator's three counts to 0 and releases its four blocks.
+void GENRESET(WORKAREA *work, TPOTYPE *tpo);
+// Releases the executor's indexed data, marks them unused and sets six objective values to
+// minus BIGNUM.
+void RLSIDX(TPOTYPE *tpo);
+// Releases the blocks of a model pulled back from the solver library.
+void RLSPULL(TPOTYPE *tpo);
+// Resets the solution-status values: objective values to minus BIGNUM, counters to 0.
+void CLRSOLSTAT(TPOTYPE *tpo);
+
+#endif

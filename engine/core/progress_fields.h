@@ -1,0 +1,27 @@
+// Positions of the fields in the progress records SOLVPROGI (16 integers) and SOLVPROGD (doubles)
+// of the state record. The solve driver and the generator write them while a model is generated
+// or solved; the host reads them in its progress callbacks (NWATSUPC, WATSUPGEN), which receive
+// the address of each record (entry 0, unused, first), and writes its interrupt request back.
+// A field's position is its number in the record plus one, as everywhere in the engine's
+// one-based arrays.
+#ifndef ENGINE_CORE_PROGRESS_FIELDS_H
+#define ENGINE_CORE_PROGRESS_FIELDS_H
+
+#include <cstdint>
+
+// SOLVPROGI.
+inline constexpr int32_t kProgIterations = 4;     // solver iterations
+inline constexpr int32_t kProgSteps = 5;          // branches (or LP count), -1 for a plain LP
+inline constexpr int32_t kProgInterrupt = 6;      // interrupt request of the host: non-zero = stop
+inline constexpr int32_t kProgNonzeros = 7;       // nonzeros of the generated model
+inline constexpr int32_t kProgNlNonzeros = 8;     // nonlinear nonzeros
+inline constexpr int32_t kProgNlConstraints = 9;  // nonlinear constraints
+inline constexpr int32_t kProgNlVariables = 10;   // nonlinear variables
+
+// SOLVPROGD.
+inline constexpr int32_t kProgInfeasibility = 1;  // current infeasibility
+inline constexpr int32_t kProgObjective = 2;      // objective value shown
+inline constexpr int32_t kProgBound = 3;          // objective bound
+inline constexpr int32_t kProgBestObjective = 4;  // best objective found (the incumbent's)
+
+#endif

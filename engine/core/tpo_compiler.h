@@ -1,0 +1,55 @@
+// Fields of the state record that the model language compiler keeps: its name tables, set
+// data, instruction lists and scanner settings. The compiler owns their meaning; the engine
+// core reads the name tables (FNDSYM, VARNAME, ROWNAME) and releases the blocks (RECOVR).
+#ifndef ENGINE_CORE_TPO_COMPILER_H
+#define ENGINE_CORE_TPO_COMPILER_H
+
+#include <cstdint>
+
+// A hashed table of fixed-width 64-character names (name_hash.h): the names block (entry k holds
+// characters (k - 1) * 64 + 1 to k * 64, blank padded) and the slot block of entry numbers.
+struct NAMETAB {
+  int32_t NAMBLK;   // names block
+  int32_t COUNT;    // entries, numbered 1 to COUNT in the order of insertion
+  int32_t CAP;      // entries the names block can hold
+  int32_t SLOTBLK;  // slot block: 0 = empty slot, else an entry number
+  int32_t NSLOT;    // slots; 0 before the first insertion
+};
+
+struct TpoCompiler {
+  int32_t
+      SCANMODE;  // name-scanner mode: 11 a name begins with a letter or underscore, 1 also a digit
+  int32_t NTRUNC;      // numbers of the model text cut down to BIGNUM
+  int32_t CMPTABCAP;   // capacity of a compiler table (48)
+  int32_t NATTR;       // attributes of the compiled model
+  NAMETAB ATTRNAMES;   // attribute names (entry k = attribute k); ATTRNAMBLK is its NAMBLK
+  int32_t ATTRSETBLK;  // per attribute the number of its set
+  NAMETAB MEMBNAMES;   // member names of the primitive sets
+  int32_t TUPLEBLK;    // member-tuple table of the derived sets
+  int32_t NTUPLE;
+  int32_t IDXPARBLK;  // parent set of each index position
+  int32_t NIDXPOS;
+  NAMETAB SCLNAMES;  // individually named variables (entry = variable number)
+  NAMETAB ROWNAMES;  // declared row names (entry = row-name number)
+  NAMETAB SUBNAMES;  // submodels
+  NAMETAB SOSNAMES;  // special ordered and cardinality sets
+  NAMETAB DSTNAMES;  // distributions
+  NAMETAB BNDNAMES;  // distribution and random-variable bindings
+  NAMETAB DATNAMES;  // data names checked against the model's names
+  int32_t DECLBLK;   // list of declared 64-character names (searched by LISTFIND)
+  int32_t NDECL;
+  int32_t ILISTBLK;  // the compiled instruction list
+  int32_t ILISTLEN;
+  int32_t ROWTUPBLK;  // index tuples of the model rows
+  int32_t NROWTUP;
+  int32_t IDXTAB1BLK;  // index tables whose entries above the model's variable count
+  int32_t IDXTAB1LEN;  // VARSPC raises when the per-variable family grows
+  int32_t IDXTAB2BLK;
+  int32_t IDXTAB2LEN;
+  int32_t CMPBLK[1 + 2];     // two blocks that the compilers build
+  int32_t CMPCNT[1 + 4];     // their counts (two each)
+  int32_t CMPTABBLK[1 + 8];  // the compiler's remaining tables, released with the model
+  int32_t CMPTABCNT[1 + 8];
+};
+
+#endif

@@ -1,0 +1,18 @@
+// Fields of the state record that the executor of CALC and script statements and the
+// instruction interpreter keep. RLSMOD and RECOVR (model_release.h) release the blocks.
+#ifndef ENGINE_CORE_TPO_EXECUTOR_H
+#define ENGINE_CORE_TPO_EXECUTOR_H
+
+#include <cstdint>
+
+struct TpoExecutor {
+  int32_t IDXHIGH;          // highest index of the indexed per-variable and per-row data, -1 unused
+  int32_t EXSOLBLK[1 + 5];  // solution-side blocks (released with the generated model)
+  int32_t EXSOLCNT[1 + 5];
+  int32_t EXRUNBLK[1 + 3];  // further blocks released with the generated model
+  int32_t EXRUNCNT[1 + 3];
+  int32_t EXTABBLK[1 + 4];  // tables released with the compiled model
+  int32_t EXTABCNT[1 + 4];
+};
+
+#endif

@@ -1,0 +1,73 @@
+// Fields of the state record that the model generator and structural analyzer keep: the counts
+// of the generated model, per-variable and per-row generation data, name widths, the model
+// outline and the arrays loaded into the solver library. RLSMOD and RECOVR (model_release.h)
+// release the blocks; a subsystem that adds a block here adds it to their lists too.
+#ifndef ENGINE_CORE_TPO_GENERATOR_H
+#define ENGINE_CORE_TPO_GENERATOR_H
+
+#include <cstdint>
+
+inline constexpr int32_t kLpDatArrays = 12;
+// Parameters whose values the generated model depends on (generation_snapshot.h).
+inline constexpr int32_t kSnapshotParms = 17;
+
+struct TpoGenerator {
+  // MODELCOUNTS and the other counts of the generated model.
+  int32_t NMODROWS;     // model rows
+  int32_t NMODVARS;     // model variables
+  int32_t NGENINT;      // integer variables of the generated model
+  int32_t NGENCOLS;     // columns of the generated model
+  int32_t NGENNLROWS;   // nonlinear rows of the generated model
+  int32_t GENOFFSET;    // numbering offset below which positions have no generated row or column
+  int32_t NFIXNONUNIQ;  // fixed rows with non-unique roots
+  int32_t NGENVARS;     // variables of the generated model
+  int32_t NGENCONS;     // constraints of the generated model
+  int32_t NGENNLVARS;   // nonlinear variables
+  int32_t OBJROW;       // the objective row number
+  int32_t NGENROWS;     // rows of the generated model
+  int32_t NEXTRAVAR;    // extra variables kept at the end of the per-variable family
+  int32_t GENFLAGS;     // generation flags
+  // Name widths of generated columns and rows.
+  int32_t VARNAMEW;  // 32 for a new model
+  int32_t ROWNAMEW;
+  // VARGENDATA: per variable.
+  int32_t GENLOBLK;   // lower bounds (doubles)
+  int32_t GENUPBLK;   // upper bounds (doubles)
+  int32_t GENINTBLK;  // integer codes (1 = integer)
+  int32_t GENCLSBLK;  // class codes (4 or more: shown as "F")
+  int32_t GENPOSBLK;  // position in the generator's column numbering
+  // Per generated column and row.
+  int32_t GENNLCOLBLK;  // per generated column a nonlinear flag
+  int32_t GENROWNLBLK;  // per generated row its count of nonlinear terms
+  int32_t GENROWNOBLK;  // per model row its generated-row number
+  // Blocks of the generation routines that belong to the generated model (released by RLSMOD).
+  int32_t GENRUNBLK[1 + 4];
+  int32_t GENRUNCNT[1 + 4];
+  // Generator state reset by GENRESET: three counts and four blocks.
+  int32_t GENCNT[1 + 3];
+  int32_t GENBLK[1 + 4];
+  // The variable squeeze step's table.
+  int32_t SQZBLK;
+  int32_t SQZCNT[1 + 2];
+  // Tables of the structural analyzer.
+  int32_t ANABLK[1 + 4];
+  int32_t ANACNT[1 + 4];
+  // The model outline.
+  int32_t OUTLBLK[1 + 5];
+  int32_t NOUTLINE;
+  int32_t OUTLCUR;  // current object, -1 = none
+  // Arrays built for loading the model into the solver library: blocks, or heap arrays while
+  // HEAPARRAYS has bit 0 set.
+  int32_t LPDATBLK[1 + kLpDatArrays];
+  void *LPDATHEAP[1 + kLpDatArrays];
+  int32_t LPDATCNT[1 + kLpDatArrays];
+  // The values of the generation-relevant parameters when the model was last generated: an
+  // integer parameter's in GENSNAPI, a real one's in GENSNAPD (entry k for listed parameter k).
+  int32_t GENSNAPI[1 + kSnapshotParms];
+  double GENSNAPD[1 + kSnapshotParms];
+  // The saved generation: the next run generates the model again while it is clear.
+  int32_t SAVEDGEN;
+  int32_t SAVEDGENBLK[1 + 2];
+};
+
+#endif
