@@ -56,7 +56,7 @@ TEST_F(ModifyQcTest, NewBlocksFollowTheExistingOnesInRowOrder) {
 
 TEST_F(ModifyQcTest, RefusalsLeaveTheTermsAsTheyWere) {
   ASSERT_EQ(QcTerms().add(-1, 0, 0, 1.0).add(3, 1, 2, 2.0).load(model), 0);
-  model->mip_params->nlp_convex = 1;
+  EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_CONVEX, 1), 0);
   const std::vector<QcTerm> before = stored_terms(model);
   struct Case {
     QcTerms terms;
