@@ -48,7 +48,7 @@ struct DispatchTest : ::testing::Test {
     env = ZKcreateEnv(&error, nullptr);
     model = ZKcreateModel(env, &error);
     ASSERT_NE(model, nullptr);
-    model->progress_cb = user_callback;
+    ZKsetCallback(model, user_callback, nullptr);
     EXPECT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0), 0);
     g_calls = Calls{};
     g_hook_models.clear();
@@ -160,7 +160,7 @@ TEST_F(DispatchTest, AWorkingCopyReportsToTheParentsHookWithTheParentsData) {
 }
 
 TEST_F(DispatchTest, ADueCallWithoutCallbacksStillRestartsTheFrequencyClock) {
-  model->progress_cb = nullptr;
+  ZKsetCallback(model, nullptr, nullptr);
   model->last_callback_stamp = {0, 0};
   model->last_callback_mono_ms = 0;
   callback_dispatch(model, tstamp_now(), -1.0, 0, 1);

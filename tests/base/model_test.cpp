@@ -169,7 +169,7 @@ TEST_F(ModelTest, ClearingForReuseKeepsParametersAndCallbacks) {
   m->obj_sense = -1;
   int log_data = 0;
   ZKsetModelLogfunc(m, quiet_log, &log_data);
-  m->progress_cb = quiet_progress;
+  ZKsetCallback(m, quiet_progress, nullptr);
   m->status = 14;
   m->num_rows = 3;
   m->num_cols = 2;

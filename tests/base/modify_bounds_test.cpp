@@ -42,7 +42,7 @@ struct BoundsTest : ModelFixture {
   void with_basis(const LpData &lp, int32_t status) {
     ASSERT_EQ(lp.load(model), 0);
     ASSERT_EQ(model_alloc_lpsolution(model), 0);
-    model->lp_solution->basis_status = kSolStatusBasicOptimal;
+    load_lp_statuses(model, {.basis = kSolStatusBasicOptimal});
     model->lp_solution->col_basis[0] = status;
   }
   int solve(int method = 2) {

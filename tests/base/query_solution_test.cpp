@@ -74,7 +74,7 @@ struct RefusalCase {
 
 const RefusalCase kRefusals[] = {
     {"infeasible or unbounded",
-     [](SolverModel *m) { m->lp_solution->model_status = kSolStatusInfeasibleOrUnbounded; }},
+     [](SolverModel *m) { load_lp_statuses(m, {.model = kSolStatusInfeasibleOrUnbounded}); }},
     {"no solution", [](SolverModel *m) { ZKfreeSolutionMemory(m); }},
     {"queries forbidden", [](SolverModel *m) { set_query_state(m, -1); }},
 };
@@ -85,7 +85,7 @@ TEST_F(QuerySolutionTest, RefusedReadsWriteNothing) {
     SolverModel *m = ZKcreateModel(env, &error);
     ASSERT_EQ(small_lp().load(m), 0);
     ASSERT_EQ(model_alloc_lpsolution(m), 0);
-    m->lp_solution->primal_status = m->lp_solution->basis_status = 1;
+    load_lp_statuses(m, {.primal = 1, .basis = 1});
     c.spoil(m);
     auto v = marked();
     int status = -5;
@@ -111,7 +111,7 @@ TEST_F(QuerySolutionTest, AModelWithoutColumnsGivesAnEmptyPrimalSolution) {
   lp0.types = "L";
   ASSERT_EQ(lp0.load(m), 0);
   ASSERT_EQ(model_alloc_lpsolution(m), 0);
-  m->lp_solution->primal_status = 1;
+  load_lp_statuses(m, {.primal = 1});
   auto x = marked();
   EXPECT_EQ(ZKgetPrimalSolution(m, x.data()), 0);
   EXPECT_EQ(x[0], -99.0);
