@@ -123,10 +123,10 @@ TEST_F(BasisTest, MissingArraysDiscardTheBasisOfAnOptimalSolution) {
 TEST_F(BasisTest, QuadraticModelAcceptsAnyNumberOfBasicStatuses) {
   // The count of quadratic terms is what the rule reads; no terms are needed for it.
   model->qc_nz = 1;
-  model->nlp_params->nlp_solve_as_lp = 0;
+  EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_SOLVE_AS_LP, 0), 0);
   EXPECT_EQ(load({-1, -1, -2}, {-1, 1, 2}), 0);
   EXPECT_EQ(model->lp_solution->basis_status, 14);
-  model->nlp_params->nlp_solve_as_lp = 1;
+  EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_SOLVE_AS_LP, 1), 0);
   EXPECT_EQ(load({-1, -1, -2}, {-1, 1, 2}), 2044);
   model->qc_nz = 0;
 }

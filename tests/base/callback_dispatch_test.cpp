@@ -12,6 +12,7 @@
 #include "core/timestamp.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "model_access.h"
 #include "zunka.h"
 
 namespace {
@@ -47,8 +48,8 @@ struct DispatchTest : ::testing::Test {
     env = ZKcreateEnv(&error, nullptr);
     model = ZKcreateModel(env, &error);
     ASSERT_NE(model, nullptr);
-    model->progress_cb = user_callback;
-    model->lp_params->callbackfreq = 0;
+    ZKsetCallback(model, user_callback, nullptr);
+    EXPECT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0), 0);
     g_calls = Calls{};
     g_hook_models.clear();
     g_hook_data.clear();
@@ -91,7 +92,7 @@ TEST_F(DispatchTest, AnswersRankTheCallbackOverTheTimeLimitOverTheConsoleBreak) 
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     g_calls.answer = c.callback_answer;
-    model->lp_params->allow_cntrlbreak = c.allow_break;
+    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_ALLOW_CNTRLBREAK, c.allow_break), 0);
     callback_arm_break();
     if (c.break_pending) callback_on_break(SIGINT);
     PackedTimeStamp start = c.time_is_up ? ago(10) : tstamp_now();
@@ -118,7 +119,7 @@ TEST_F(DispatchTest, TheFrequencyDecidesWhichCallsReachTheCallback) {
   };
   for (const Case &c : cases) {
     g_calls.locations.clear();
-    model->lp_params->callbackfreq = c.frequency;
+    EXPECT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, c.frequency), 0);
     // A time limit that has run out is still told when the callback is not due.
     EXPECT_EQ(callback_dispatch(model, ago(10), 1.0, kLocPrimalSimplex, c.force),
               kDispatchTimeLimit);
@@ -127,14 +128,14 @@ TEST_F(DispatchTest, TheFrequencyDecidesWhichCallsReachTheCallback) {
 }
 
 TEST_F(DispatchTest, EveryLocationButElevenDuringAMipSearchIsPassedOn) {
-  model->lp_params->mip_active = 1;
+  set_running_solve(model, RunningSolve::kMip, true);
   for (int location : {0, 1, 5, 12, 20, 21, -999})
     callback_dispatch(model, tstamp_now(), -1, location, 1);
   EXPECT_EQ(g_calls.locations, (std::vector<int>{0, 1, 5, 12, 20, 21, -999}));
   g_calls.locations.clear();
   EXPECT_EQ(callback_dispatch(model, ago(10), 1.0, kLocSolveEnd, 1), kDispatchTimeLimit);
   EXPECT_TRUE(g_calls.locations.empty());
-  model->lp_params->mip_active = 0;
+  set_running_solve(model, RunningSolve::kMip, false);
   callback_dispatch(model, tstamp_now(), -1, kLocSolveEnd, 1);
   EXPECT_EQ(g_calls.locations, std::vector<int>{kLocSolveEnd});
 }
@@ -145,10 +146,9 @@ TEST_F(DispatchTest, AWorkingCopyReportsToTheParentsHookWithTheParentsData) {
   int parent_data = 0, copy_data = 0;
   model->aux_progress_cb = analysis_hook;
   model->progress_cb_data = &parent_data;
-  copy->parent_model = model;
-  copy->progress_cb = user_callback;
-  copy->progress_cb_data = &copy_data;
-  copy->lp_params->callbackfreq = 0;
+  link_derived_model(copy, model);
+  ZKsetCallback(copy, user_callback, &copy_data);
+  EXPECT_EQ(ZKsetModelDouParameter(copy, ZK_DPARAM_CALLBACKFREQ, 0), 0);
   copy->callback_query_mode = -1;
   callback_dispatch(copy, tstamp_now(), -1.0, kLocPresolve, 0);
   EXPECT_EQ(g_calls.models, std::vector<SolverModel *>{copy});
@@ -160,7 +160,7 @@ TEST_F(DispatchTest, AWorkingCopyReportsToTheParentsHookWithTheParentsData) {
 }
 
 TEST_F(DispatchTest, ADueCallWithoutCallbacksStillRestartsTheFrequencyClock) {
-  model->progress_cb = nullptr;
+  ZKsetCallback(model, nullptr, nullptr);
   model->last_callback_stamp = {0, 0};
   model->last_callback_mono_ms = 0;
   callback_dispatch(model, tstamp_now(), -1.0, 0, 1);
@@ -182,12 +182,12 @@ TEST_F(DispatchTest, SigintIsCaughtOnlyInsideABreakScopeOfAModelThatAllowsIt) {
   }, saved{};
   mine.sa_handler = other_handler;
   sigaction(SIGINT, &mine, &saved);
-  model->lp_params->allow_cntrlbreak = 0;
+  EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_ALLOW_CNTRLBREAK, 0), 0);
   {
     BreakScope scope(model);
     EXPECT_EQ(current_sigint_handler(), other_handler);
   }
-  model->lp_params->allow_cntrlbreak = 1;
+  EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_ALLOW_CNTRLBREAK, 1), 0);
   {
     BreakScope outer(model);
     EXPECT_EQ(current_sigint_handler(), callback_on_break);

@@ -10,6 +10,7 @@
 #include "model/callback_info.h"
 #include "model/external_solver.h"
 #include "model/solution_records.h"
+#include "model_access.h"
 #include "zunka.h"
 
 namespace {
@@ -64,13 +65,13 @@ struct CallbackInfoTest : ModelFixture {
     mip->sim_iters = sim;
     mip->bar_iters = bar;
     mip->nlp_iters = nlp;
-    model->lp_params->mip_active = 1;
+    set_running_solve(model, RunningSolve::kMip, true);
     return mip;
   }
   GopSolution *running_gop(double sim) {
     EXPECT_EQ(model_alloc_gopsolution(model), 0);
     model->gop_solution->sim_iters = sim;
-    model->gop_params->relax_active = 1;
+    set_running_solve(model, RunningSolve::kGlobalRelaxation, true);
     return model->gop_solution;
   }
 };
@@ -225,12 +226,12 @@ TEST_F(CallbackInfoTest, ExternalLpSolverAnswersTheSimplexItems) {
   int task = 0;
   env->ext_solver = &table;
   model->ext_solver_task = &task;
-  model->lp_params->splex_use_external = 1;
+  EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SPLEX_USE_EXTERNAL, 1), 0);
   EXPECT_EQ(int_at(1, ZK_IINFO_SIM_ITER), 77);
   int rc = 0;
   double_at(0, ZK_DINFO_POBJ, &rc);
   EXPECT_EQ(rc, ZKERR_INFO_NOT_AVAILABLE);
-  model->lp_params->splex_use_external = 0;
+  EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SPLEX_USE_EXTERNAL, 0), 0);
   EXPECT_EQ(int_at(1, ZK_IINFO_SIM_ITER), 0);  // the running simplex: none
   model->ext_solver_task = nullptr;
   env->ext_solver = nullptr;
@@ -250,7 +251,7 @@ TEST_F(CallbackInfoTest, IntegerTotalsIncludeTheRunningRelaxation) {
   // At the multistart locations only while the local searches run.
   model->mip_solution->sim_iters = 100;
   EXPECT_EQ(int_at(13, ZK_IINFO_MIP_SIM_ITER), 100);
-  model->global_work = 1;
+  set_running_solve(model, RunningSolve::kGlobalWork, true);
   model->lp_solution->local_sim_iters = 40;
   EXPECT_EQ(int_at(13, ZK_IINFO_MIP_SIM_ITER), 145);  // 100 + 40 local + 5 of their solve
 }
@@ -263,10 +264,10 @@ TEST_F(CallbackInfoTest, GlobalTotalsIncludeTheIntegerSolveAndItsRelaxation) {
   running_gop(10);
   EXPECT_EQ(int_at(1, ZK_IINFO_GOP_SIM_ITER), 115);
   EXPECT_EQ(int_at(5, ZK_IINFO_GOP_SIM_ITER), 110);  // the integer total, truncated
-  model->lp_params->mip_active = 0;
+  set_running_solve(model, RunningSolve::kMip, false);
   EXPECT_EQ(int_at(1, ZK_IINFO_GOP_SIM_ITER), 15);
   EXPECT_EQ(int_at(13, ZK_IINFO_GOP_SIM_ITER), 10);  // no continuous count at 6 and 13
-  model->gop_params->relax_active = 0;
+  set_running_solve(model, RunningSolve::kGlobalRelaxation, false);
   EXPECT_EQ(int_at(1, ZK_IINFO_GOP_SIM_ITER), 10);
 }
 
@@ -276,7 +277,7 @@ TEST_F(CallbackInfoTest, AnalysisTotalsWhileAnAnalysisRunsOnTheParent) {
   SolverModel *copy = ZKcreateModel(env, &error);
   ASSERT_NE(copy, nullptr);
   ASSERT_EQ(small_lp().load(copy), 0);
-  copy->parent_model = model;
+  link_derived_model(copy, model);
   ASSERT_EQ(model_alloc_iis(model), 0);
   model->iis_result->sim_iters = 20;
   ASSERT_EQ(model_alloc_lpsolution(copy), 0);
@@ -300,11 +301,11 @@ TEST_F(CallbackInfoTest, LocalSearchTotalsAndStatus) {
   lp->model_status = 2;
   EXPECT_EQ(int_at(1, kInfoLocalSimIters), 30);
   EXPECT_EQ(int_at(1, ZK_IINFO_MODEL_STATUS), 2);
-  model->global_work = 1;
+  set_running_solve(model, RunningSolve::kGlobalWork, true);
   EXPECT_EQ(int_at(1, kInfoLocalSimIters), 35);
   EXPECT_EQ(int_at(1, ZK_IINFO_MODEL_STATUS), 8);
   EXPECT_EQ(int_at(4, kInfoLocalNlpIters), 8);  // at the nonlinear locations only while it runs
-  model->lp_params->nlp_active = 1;
+  set_running_solve(model, RunningSolve::kNonlinear, true);
   lp->nlp_base_iters = 4;
   EXPECT_EQ(int_at(4, kInfoLocalNlpIters), 14);
   EXPECT_EQ(int_at(14, ZK_IINFO_NLP_ITER),
@@ -339,7 +340,7 @@ TEST_F(CallbackInfoTest, SummaryOfTheRunningSolver) {
   lp->pobj = 7.5;
   lp->dobj = 7.25;
   lp->model_status = 2;
-  model->lp_params->nlp_active = 1;  // a continuous solve runs
+  set_running_solve(model, RunningSolve::kNonlinear, true);  // a continuous solve runs
   EXPECT_EQ(quick_double(0, ZK_DINFO_SUB_OBJ), 7.5);
   EXPECT_EQ(quick_double(1, ZK_DINFO_SUB_OBJ), 7.25);
   EXPECT_EQ(quick_int(0, ZK_IINFO_CUR_ITER), 8);
@@ -361,11 +362,11 @@ TEST_F(CallbackInfoTest, SummaryOfTheRunningSolver) {
 TEST_F(CallbackInfoTest, SummaryDuringMultistartAndAnalyses) {
   LpSolution *lp = stored_lp(0, 0, 0);
   lp->msw_passes = 6;
-  model->global_work = 1;
+  set_running_solve(model, RunningSolve::kGlobalWork, true);
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_MAXLOCALSEARCH, 10), 0);
   EXPECT_EQ(quick_int(13, ZK_IINFO_CUR_NLP_COUNT), 6);
   EXPECT_EQ(quick_int(13, ZK_IINFO_CUR_ACTIVE_COUNT), 4);
-  model->global_work = 0;
+  set_running_solve(model, RunningSolve::kGlobalWork, false);
   ASSERT_EQ(model_alloc_ius(model), 0);
   model->ius_result->busy = 1;
   model->ius_result->num_lp_solves = 3;
@@ -395,7 +396,7 @@ TEST_F(CallbackInfoTest, SummaryOfTheBestStoredResult) {
   EXPECT_EQ(quick_int(0, ZK_IINFO_CUR_STATUS), 3);
   EXPECT_EQ(quick_double(0, ZK_DINFO_SUB_PINF), 1.0);
   running_mip(4, 0, 0)->status = 1;
-  model->lp_params->mip_active = 0;
+  set_running_solve(model, RunningSolve::kMip, false);
   EXPECT_EQ(quick_int(0, ZK_IINFO_CUR_STATUS), 1);
   EXPECT_EQ(quick_int(0, ZK_IINFO_CUR_ITER), 4);
   int value = 0;

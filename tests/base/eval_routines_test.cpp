@@ -245,7 +245,7 @@ TEST_F(EvalTest, CentralDifferencesAreCloserThanForwardOnes) {
   double value = 0.0;
   std::vector<double> forward, central;
   evaluate(1, 2, &value, &forward);
-  model->nlp_params->nlp_deriv_difftype = 3;
+  EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_DERIV_DIFFTYPE, 3), 0);
   evaluate(1, 2, &value, &central);
   const std::vector<double> want = exact_gradient(1, x);
   EXPECT_NEAR(central[0], want[0], 1e-8);

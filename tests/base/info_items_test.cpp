@@ -11,6 +11,7 @@
 #include "model/info_items.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
+#include "model_access.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ TEST_F(InfoTest, ContinuousSolutionItems) {
   lp->ipm_pobj = 9;
   ASSERT_EQ(get_double(ZK_DINFO_IPM_POBJ, &d), 0);
   EXPECT_EQ(d, 9.0);
-  model->lp_params->solver_ipmsol = 1;
+  EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_IPMSOL, 1), 0);
   lp->primal_status = 5;
   ASSERT_EQ(get_double(ZK_DINFO_IPM_POBJ, &d), 0);
   EXPECT_EQ(d, 4.5);
@@ -225,13 +226,13 @@ TEST_F(InfoTest, IntegerSolutionItems) {
   ASSERT_EQ(get_int(ZK_IINFO_MIP_STATUS, &i), 0);
   EXPECT_EQ(i, 3);
 
-  model->lp_params->mip_active = 1;
+  set_running_solve(model, RunningSolve::kMip, true);
   ASSERT_EQ(get_int(1355, &i), 0);
   EXPECT_EQ(i, 6);
   mip->stage_words[2] = 2;
   ASSERT_EQ(get_int(1355, &i), 0);
   EXPECT_EQ(i, 5);
-  model->lp_params->mip_active = 0;
+  set_running_solve(model, RunningSolve::kMip, false);
 }
 
 TEST_F(InfoTest, GlobalItemsAndTheRelaxationCopy) {
@@ -252,11 +253,11 @@ TEST_F(InfoTest, GlobalItemsAndTheRelaxationCopy) {
   int error = 0;
   SolverModel *relaxation = ZKcreateModel(env, &error);
   ASSERT_EQ(small_lp().load(relaxation), 0);
-  relaxation->parent_model = model;
-  relaxation->gop_params->relax_active = 1;
+  link_derived_model(relaxation, model);
+  set_running_solve(relaxation, RunningSolve::kGlobalRelaxation, true);
   ASSERT_EQ(ZKgetInfo(relaxation, ZK_DINFO_GOP_OBJ, &d), 0);
   EXPECT_EQ(d, -3.0);
-  relaxation->gop_params->relax_active = 0;
+  set_running_solve(relaxation, RunningSolve::kGlobalRelaxation, false);
   EXPECT_EQ(ZKgetInfo(relaxation, ZK_DINFO_GOP_OBJ, &d), ZKERR_INFO_NOT_AVAILABLE);
 }
 
@@ -264,7 +265,7 @@ TEST_F(InfoTest, AnalysisItemsComeFromTheParentWhenTheModelHasNone) {
   int error = 0;
   SolverModel *copy = ZKcreateModel(env, &error);
   ASSERT_EQ(small_lp().load(copy), 0);
-  copy->parent_model = model;
+  link_derived_model(copy, model);
   int i = -1;
   EXPECT_EQ(ZKgetInfo(copy, ZK_IINFO_NUM_IIS_ROWS, &i), ZKERR_INFO_NOT_AVAILABLE);
   ASSERT_EQ(model_alloc_iis(model), 0);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/solution_records.h"
+#include "model_access.h"
 #include "structure_fixture.h"
 #include "test_heap.h"
 
@@ -119,9 +120,9 @@ TEST_F(LoadConeTest, ConeQueryChecksIndexAndState) {
   EXPECT_EQ(ZKgetConeDatai(model, -1, nullptr, nullptr, nullptr), ZKERR_INDEX_OUT_OF_RANGE);
   EXPECT_EQ(ZKgetConeDatai(model, 0, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(ZKgetConeDatai(nullptr, 0, nullptr, nullptr, nullptr), ZKERR_NULL_POINTER);
-  model->query_state = -1;
+  set_query_state(model, -1);
   EXPECT_EQ(ZKgetConeDatai(model, 0, nullptr, nullptr, nullptr), ZKERR_INFO_NOT_AVAILABLE);
-  model->query_state = 0;
+  set_query_state(model, 0);
 }
 
 }  // namespace

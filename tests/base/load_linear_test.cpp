@@ -181,7 +181,7 @@ TEST_F(LoadLpTest, RefusalsLeaveAnEmptyModelWithItsParameters) {
   for (const RefusalCase &c : kRefusals) {
     int error = 0;
     SolverModel *m = ZKcreateModel(env, &error);
-    m->lp_params->lp_printlevel = 3;
+    EXPECT_EQ(ZKsetModelIntParameter(m, ZK_IPARAM_LP_PRINTLEVEL, 3), 0);
     *m->time_limit = 42;
     LpData lp = small_lp();
     c.spoil(lp);

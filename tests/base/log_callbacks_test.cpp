@@ -7,6 +7,7 @@
 #include "model/log_callbacks.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "model_access.h"
 #include "zunka.h"
 
 namespace {
@@ -72,7 +73,7 @@ TEST_F(LogTest, RoutineRunsInTheCallbackQueryState) {
 
 TEST_F(LogTest, AdaptorWithoutUserRoutineAnswersTheQueryMode) {
   model->callback_query_mode = 2;
-  model->query_state = 7;
+  set_query_state(model, 7);
   EXPECT_EQ(model_log_adaptor(model, "line", nullptr), 2);
   EXPECT_EQ(model->query_state, 0);
 }
@@ -153,7 +154,7 @@ TEST_F(LogTest, ModelHandlesNeedSettingFirstAndLiveInTheRoot) {
   // A derived model keeps its handles in its parent.
   int error = 0;
   SolverModel *derived = ZKcreateModel(env, &error);
-  derived->parent_model = model;
+  link_derived_model(derived, model);
   int last = 0;
   void *given_last = &last;
   EXPECT_EQ(ZKsetModelJavaHandles(derived, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,

@@ -10,6 +10,7 @@
 #include "lp_fixture.h"
 #include "model/model_stats.h"
 #include "model/solution_records.h"
+#include "model_access.h"
 
 namespace {
 
@@ -23,7 +24,9 @@ struct StatsTest : ModelFixture {
     ModelFixture::SetUp();
     ASSERT_EQ(ZKsetModelLogfunc(model, collect, &log), 0);
   }
-  void set_print_level(int level) { model->lp_params->lp_printlevel = level; }
+  void set_print_level(int level) {
+    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRINTLEVEL, level), 0);
+  }
 
   std::string log;
 };
@@ -147,7 +150,7 @@ TEST_F(StatsTest, AWorkingCopyIsNotReported) {
   set_print_level(2);
   ASSERT_EQ(bound_kinds_lp().load(model), 0);
   log.clear();
-  model->lp_params->mip_active = 1;
+  set_running_solve(model, RunningSolve::kMip, true);
   model->set_types = static_cast<char *>(std::calloc(1, 1));
   model->set_begin = static_cast<int32_t *>(std::calloc(2, sizeof(int32_t)));
   model->set_types[0] = 1;
@@ -156,7 +159,7 @@ TEST_F(StatsTest, AWorkingCopyIsNotReported) {
   EXPECT_EQ(model_report_sos_counts(model), 0);
   EXPECT_EQ(log, "");
   EXPECT_EQ(model->model_stats->sos1_members, 0);
-  model->lp_params->mip_active = 0;
+  set_running_solve(model, RunningSolve::kMip, false);
   EXPECT_EQ(model_report_sos_counts(model), 0);
   EXPECT_EQ(model->model_stats->sos1_members, 2);
   EXPECT_EQ(log, "\nSOS variables        : type-1:2, type-2:0, type-3:0");
@@ -228,7 +231,7 @@ TEST_F(StatsTest, RangeRulesWithoutValues) {
 TEST_F(StatsTest, SolverStatisticsLines) {
   ASSERT_EQ(small_lp().load(model), 0);
   set_print_level(0);
-  model->nlp_params->nlp_printlevel = 0;
+  EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_PRINTLEVEL, 0), 0);
   EXPECT_EQ(model_report_solver_stats(model), ZKERR_INFO_NOT_AVAILABLE);
   set_print_level(1);
   ASSERT_EQ(model_alloc_lpsolution(model), 0);

@@ -74,7 +74,7 @@ TEST_F(ModelTest, NewModelHasItsDefaults) {
 
 TEST_F(ModelTest, ParameterCopiesArePrivate) {
   *env->time_limit = 30.0;
-  env->mip_params->mip_inttol = 1e-3;
+  EXPECT_EQ(ZKsetEnvDouParameter(env, ZK_DPARAM_MIP_INTTOL, 1e-3), 0);
   SolverModel *m = create();
   EXPECT_EQ(*m->time_limit, 30.0);
   EXPECT_EQ(m->mip_params->mip_inttol, 1e-3);
@@ -83,8 +83,8 @@ TEST_F(ModelTest, ParameterCopiesArePrivate) {
   EXPECT_NE(m->lp_params, env->lp_params);
   // Later changes on either side stay there.
   *env->time_limit = 5.0;
-  env->nlp_params->nlp_feastol = 0.5;
-  m->iis_params->iis_method = 3;
+  EXPECT_EQ(ZKsetEnvDouParameter(env, ZK_DPARAM_NLP_FEASTOL, 0.5), 0);
+  EXPECT_EQ(ZKsetModelIntParameter(m, ZK_IPARAM_IIS_METHOD, 3), 0);
   EXPECT_EQ(*m->time_limit, 30.0);
   EXPECT_EQ(m->nlp_params->nlp_feastol, 1e-6);
   EXPECT_EQ(env->iis_params->iis_method, 0);
@@ -164,12 +164,12 @@ int quiet_progress(SolverModel *, int, void *) {
 
 TEST_F(ModelTest, ClearingForReuseKeepsParametersAndCallbacks) {
   SolverModel *m = create();
-  m->mip_params->mip_inttol = 1e-4;
+  EXPECT_EQ(ZKsetModelDouParameter(m, ZK_DPARAM_MIP_INTTOL, 1e-4), 0);
   *m->time_limit = 12.0;
   m->obj_sense = -1;
   int log_data = 0;
   ZKsetModelLogfunc(m, quiet_log, &log_data);
-  m->progress_cb = quiet_progress;
+  ZKsetCallback(m, quiet_progress, nullptr);
   m->status = 14;
   m->num_rows = 3;
   m->num_cols = 2;

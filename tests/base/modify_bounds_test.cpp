@@ -14,6 +14,7 @@
 #include "model/nlp_code.h"
 #include "model/presolve_link.h"
 #include "model/solution_records.h"
+#include "model_access.h"
 #include "simplex/simplex_work.h"
 
 namespace {
@@ -41,7 +42,7 @@ struct BoundsTest : ModelFixture {
   void with_basis(const LpData &lp, int32_t status) {
     ASSERT_EQ(lp.load(model), 0);
     ASSERT_EQ(model_alloc_lpsolution(model), 0);
-    model->lp_solution->basis_status = kSolStatusBasicOptimal;
+    load_lp_statuses(model, {.basis = kSolStatusBasicOptimal});
     model->lp_solution->col_basis[0] = status;
   }
   int solve(int method = 2) {
@@ -109,7 +110,7 @@ TEST_F(BoundsTest, ModelBoundsAreClippedAndTheVariableTableKeepsTheValuesGiven) 
   EXPECT_EQ(vars.lower[1], -1e35);
   EXPECT_EQ(vars.upper[1], 1e35);
   // A solver's working copy keeps its own variable table.
-  model->lp_params->mip_active = 1;
+  set_running_solve(model, RunningSolve::kMip, true);
   const double other = -5.0;
   ASSERT_EQ(ZKmodifyLowerBounds(model, 1, &col, &other), 0);
   EXPECT_EQ(model->lower[1], -5.0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/solution_records.h"
+#include "model_access.h"
 #include "structure_fixture.h"
 
 namespace {
@@ -182,7 +183,7 @@ TEST_F(ModifyNlpTest, ObjectiveColumnsRemovedCloseUp) {
   std::vector<int> cols = {0, 1, 3};
   ASSERT_EQ(ZKaddNLPobj(model, 3, cols.data(), nullptr), 0);
   ASSERT_EQ(model_alloc_lpsolution(model), 0);
-  model->lp_solution->model_status = kSolStatusBasicOptimal;
+  load_lp_statuses(model, {.model = kSolStatusBasicOptimal});
   std::vector<int> gone = {1, 2, 1};
   ASSERT_EQ(ZKdeleteNLPobj(model, 3, gone.data()), 0);
   EXPECT_EQ(objective_cols(model), (std::vector<int>{0, 3}));

@@ -8,6 +8,7 @@
 
 #include "core/param_blocks.h"
 #include "model/solution_records.h"
+#include "model_access.h"
 #include "structure_fixture.h"
 
 namespace {
@@ -56,7 +57,7 @@ TEST_F(ModifyQcTest, NewBlocksFollowTheExistingOnesInRowOrder) {
 
 TEST_F(ModifyQcTest, RefusalsLeaveTheTermsAsTheyWere) {
   ASSERT_EQ(QcTerms().add(-1, 0, 0, 1.0).add(3, 1, 2, 2.0).load(model), 0);
-  model->mip_params->nlp_convex = 1;
+  EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_CONVEX, 1), 0);
   const std::vector<QcTerm> before = stored_terms(model);
   struct Case {
     QcTerms terms;
@@ -117,7 +118,7 @@ TEST_F(ModifyQcTest, DeletedRowsLeaveGapsThatTheNextAdditionCloses) {
 TEST_F(ModifyQcTest, DeletingNothingChangesNothing) {
   ASSERT_EQ(QcTerms().add(2, 0, 0, 1.0).load(model), 0);
   ASSERT_EQ(model_alloc_lpsolution(model), 0);
-  model->lp_solution->model_status = kSolStatusBasicOptimal;
+  load_lp_statuses(model, {.model = kSolStatusBasicOptimal});
   int rows[] = {0, -1, 5};
   EXPECT_EQ(ZKdeleteQCterms(model, 3, rows), 0);
   EXPECT_EQ(ZKdeleteQCterms(model, 0, nullptr), 0);
@@ -149,9 +150,8 @@ TEST_F(ModifyQcTest, AddingAfterEveryTermWasDeletedLoadsAfresh) {
 TEST_F(ModifyQcTest, AddingMarksTheSolutionButKeepsTheStatusWords) {
   ASSERT_EQ(QcTerms().add(-1, 0, 0, 1.0).load(model), 0);
   ASSERT_EQ(model_alloc_lpsolution(model), 0);
-  model->lp_solution->model_status = kSolStatusBasicOptimal;
-  model->lp_solution->basis_status = kSolStatusBasicOptimal;
-  model->lp_solution->method = 1;
+  load_lp_statuses(model,
+                   {.model = kSolStatusBasicOptimal, .basis = kSolStatusBasicOptimal, .method = 1});
   ASSERT_EQ(model_alloc_mipsolution(model), 0);
   ASSERT_EQ(QcTerms().add(1, 0, 1, 1.0).add_to(model), 0);
   EXPECT_EQ(model->lp_solution->model_status, kSolStatusDataChanged);

@@ -9,6 +9,7 @@
 #include "lp_fixture.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
+#include "model_access.h"
 #include "simplex/simplex_work.h"
 
 namespace {
@@ -125,7 +126,8 @@ TEST_F(RowsTest, RowTypesReachTheInstructionListOfAnInstructionListModel) {
   const char type = 'N';
   ASSERT_EQ(ZKmodifyConstraintType(model, 1, &row, &type), 0);
   EXPECT_EQ(list->row_type[1], 'N');
-  model->global_work = 1;  // a working model of the global solver keeps its lists
+  set_running_solve(model, RunningSolve::kGlobalWork,
+                    true);  // a working model of the global solver keeps its lists
   const char back = 'L';
   ASSERT_EQ(ZKmodifyConstraintType(model, 1, &row, &back), 0);
   EXPECT_EQ(list->row_type[1], 'N');
@@ -214,7 +216,7 @@ TEST_F(RowsTest, BinaryTypesBringTheBoundsIntoZeroOne) {
     EXPECT_EQ(model->var_types[1], 'I');
   }
   // Inside a MIP search the bounds are neither tested nor changed.
-  model->lp_params->mip_active = 1;
+  set_running_solve(model, RunningSolve::kMip, true);
   const int col = 1;
   const char binary = 'B';
   EXPECT_EQ(ZKmodifyVariableType(model, 1, &col, &binary), 0);

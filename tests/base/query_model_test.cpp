@@ -7,6 +7,7 @@
 
 #include "lp_fixture.h"
 #include "model/query_model.h"
+#include "model_access.h"
 
 namespace {
 
@@ -144,9 +145,9 @@ TEST_F(QueryModelTest, ConstraintDataAndTheCallbackRule) {
   EXPECT_EQ(type, 'G');
   EXPECT_EQ(nonlinear, 0);
   EXPECT_EQ(rhs, 3.0);
-  model->query_state = 2;  // a callback runs: no row is final yet
+  set_query_state(model, 2);  // a callback runs: no row is final yet
   EXPECT_EQ(ZKgetConstraintDatai(model, 0, &type, nullptr, nullptr), ZKERR_INFO_NOT_AVAILABLE);
-  model->query_state = 4;
+  set_query_state(model, 4);
   EXPECT_EQ(ZKgetConstraintDatai(model, 1, &type, nullptr, nullptr), 0);
   EXPECT_EQ(ZKgetConstraintDatai(model, 2, &type, nullptr, nullptr), ZKERR_INFO_NOT_AVAILABLE);
 }
@@ -166,7 +167,7 @@ TEST_F(QueryModelTest, RefusalsComeInTheirOrder) {
   EXPECT_EQ(query_get_cost(model, 0, nullptr), ZKERR_NULL_POINTER);
   ASSERT_EQ(query_get_upper_bound(model, 0, &value), 0);
   EXPECT_EQ(value, 4.0);
-  model->query_state = -1;
+  set_query_state(model, -1);
   EXPECT_EQ(query_get_lower_bound(model, 9, &value), ZKERR_INFO_NOT_AVAILABLE);
 }
 

@@ -9,6 +9,7 @@
 #include "lp_fixture.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
+#include "model_access.h"
 
 namespace {
 
@@ -73,9 +74,9 @@ struct RefusalCase {
 
 const RefusalCase kRefusals[] = {
     {"infeasible or unbounded",
-     [](SolverModel *m) { m->lp_solution->model_status = kSolStatusInfeasibleOrUnbounded; }},
+     [](SolverModel *m) { load_lp_statuses(m, {.model = kSolStatusInfeasibleOrUnbounded}); }},
     {"no solution", [](SolverModel *m) { ZKfreeSolutionMemory(m); }},
-    {"queries forbidden", [](SolverModel *m) { m->query_state = -1; }},
+    {"queries forbidden", [](SolverModel *m) { set_query_state(m, -1); }},
 };
 
 TEST_F(QuerySolutionTest, RefusedReadsWriteNothing) {
@@ -84,7 +85,7 @@ TEST_F(QuerySolutionTest, RefusedReadsWriteNothing) {
     SolverModel *m = ZKcreateModel(env, &error);
     ASSERT_EQ(small_lp().load(m), 0);
     ASSERT_EQ(model_alloc_lpsolution(m), 0);
-    m->lp_solution->primal_status = m->lp_solution->basis_status = 1;
+    load_lp_statuses(m, {.primal = 1, .basis = 1});
     c.spoil(m);
     auto v = marked();
     int status = -5;
@@ -110,7 +111,7 @@ TEST_F(QuerySolutionTest, AModelWithoutColumnsGivesAnEmptyPrimalSolution) {
   lp0.types = "L";
   ASSERT_EQ(lp0.load(m), 0);
   ASSERT_EQ(model_alloc_lpsolution(m), 0);
-  m->lp_solution->primal_status = 1;
+  load_lp_statuses(m, {.primal = 1});
   auto x = marked();
   EXPECT_EQ(ZKgetPrimalSolution(m, x.data()), 0);
   EXPECT_EQ(x[0], -99.0);
@@ -145,7 +146,7 @@ TEST_F(QuerySolutionTest, SolutionKinds) {
   EXPECT_EQ(ZKgetSolution(model, 20, untouched.data()), 0);
   EXPECT_EQ(untouched[0], -99.0);
   // Asking for the barrier solution makes the main values the interior-point ones.
-  model->lp_params->solver_ipmsol = 1;
+  EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_IPMSOL, 1), 0);
   EXPECT_EQ(ZKgetSolution(model, 11, v.data()), ZKERR_INFO_NOT_AVAILABLE);
   ASSERT_EQ(ZKgetSolution(model, 15, v.data()), 0);
   EXPECT_EQ(v[2], 3.0);
@@ -167,7 +168,7 @@ TEST_F(QuerySolutionTest, ConicReducedCostsAreZeroWithoutCones) {
 
 TEST_F(QuerySolutionTest, CutRowsFollowOnlyWhileAppended) {
   // A MIP search ran on the 4-row model and its pool holds 2 cuts.
-  model->lp_params->mip_active = 1;
+  set_running_solve(model, RunningSolve::kMip, true);
   model->cut_pool->num_cuts = 2;
   model->cut_pool->cut_capacity = 10;
   ASSERT_EQ(model_alloc_lpsolution(model), 0);

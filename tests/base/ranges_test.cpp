@@ -8,6 +8,7 @@
 #include "core/alloc.h"
 #include "lp_fixture.h"
 #include "model/range_slacks.h"
+#include "model_access.h"
 
 namespace {
 
@@ -100,9 +101,9 @@ TEST_F(RangesTest, RangeValuesAreHandedBack) {
   EXPECT_EQ(ranges, (std::vector<double>{4, -3, 3, 0, 0, 7}));
   EXPECT_EQ(ZKgetRangeData(model, nullptr), 0);
   EXPECT_EQ(ZKgetRangeData(nullptr, ranges.data()), ZKERR_NULL_POINTER);
-  model->query_state = -1;
+  set_query_state(model, -1);
   EXPECT_EQ(ZKgetRangeData(model, ranges.data()), ZKERR_INFO_NOT_AVAILABLE);
-  model->query_state = 0;
+  set_query_state(model, 0);
   mem_free_and_null(&model->ranges);
   EXPECT_EQ(ZKgetRangeData(model, ranges.data()), ZKERR_INFO_NOT_AVAILABLE);
 }

@@ -7,6 +7,7 @@
 
 #include "lp_fixture.h"
 #include "model/solution_records.h"
+#include "model_access.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ TEST_F(SolutionLoadTest, PrimalInfeasibilityFromGivenSlacks) {
   double x[] = {0, 0}, objective = 7;
   // G slack 0.5, L slack -0.25, E slack -0.1 at tolerance 1e-6.
   double slacks[] = {0.5, -0.25, -0.1, 4};
-  model->nlp_params->nlp_feastol = 1e-6;
+  EXPECT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_NLP_FEASTOL, 1e-6), 0);
   ASSERT_EQ(ZKloadPrimalSolution(model, &status, &objective, x, slacks, nullptr), 0);
   EXPECT_DOUBLE_EQ(model->lp_solution->pinfeas, 0.85);
   EXPECT_EQ(model->lp_solution->pobj, 7);
@@ -147,9 +148,9 @@ TEST_F(SolutionLoadTest, DualSolution) {
   EXPECT_EQ(sol->dinfeas, 0.5);
   EXPECT_EQ(ZKloadDualSolution(model, &bad, &dobj, y, dj, &dinf), 2025);
   EXPECT_EQ(ZKloadDualSolution(model, &status, &dobj, nullptr, dj, &dinf), 2010);
-  model->query_state = 1;  // as inside a callback
+  set_query_state(model, 1);  // as inside a callback
   EXPECT_EQ(ZKloadDualSolution(model, &status, &dobj, y, dj, &dinf), 2015);
-  model->query_state = 0;
+  set_query_state(model, 0);
 }
 
 TEST_F(SolutionLoadTest, SolutionInfoLandsOnTheInformationItems) {
@@ -177,11 +178,11 @@ TEST_F(SolutionLoadTest, SolutionInfoLandsOnTheInformationItems) {
                                nullptr, nullptr, nullptr, nullptr, nullptr),
             0);
   EXPECT_EQ(model->lp_solution->sim_iters, 10);
-  model->query_state = 1;
+  set_query_state(model, 1);
   EXPECT_EQ(ZKloadSolutionInfo(model, &method, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                nullptr, nullptr, nullptr, nullptr, nullptr),
             2015);
-  model->query_state = 0;
+  set_query_state(model, 0);
 }
 
 // ---- Block structures ------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "model_access.h"
 #include "test_heap.h"
 #include "zunka.h"
 
@@ -121,13 +122,13 @@ TEST_F(RecordTest, GrowthKeepsTheKeptRowValues) {
 TEST_F(RecordTest, CutRowsGetRoomWhileAMipSearchRuns) {
   resize(10, 3);
   ASSERT_EQ(model_alloc_lpsolution(model), 0);
-  model->lp_params->mip_active = 1;
+  set_running_solve(model, RunningSolve::kMip, true);
   model->cut_pool->num_cuts = 10;
   model->cut_pool->cut_capacity = 50;
   EXPECT_EQ(lpsolution_row_count(model), 20);
   ASSERT_EQ(model_resize_lpsolution(model), 0);
   EXPECT_EQ(model->lp_solution->row_capacity, 20 + 100);
-  model->lp_params->mip_active = 0;
+  set_running_solve(model, RunningSolve::kMip, false);
   EXPECT_EQ(lpsolution_row_count(model), 10);
 }
 

@@ -12,6 +12,7 @@
 #include "diag_capture.h"
 #include "model/duplicate_columns.h"
 #include "model/solver_model.h"
+#include "model_access.h"
 #include "test_heap.h"
 #include "zunka.h"
 
@@ -168,9 +169,9 @@ TEST_F(ModelCopyTest, RefusedModels) {
   EXPECT_EQ(lmatrix_load_model_rows(model, 0, 0, 1, 0.0, 0), nullptr);
   EXPECT_EQ(lmatrix_nlp_pattern(model, 1), nullptr);
   load_example();
-  model->query_state = -1;
+  set_query_state(model, -1);
   EXPECT_EQ(lmatrix_load_model_rows(model, 0, 0, 1, 0.0, 0), nullptr);
-  model->query_state = 0;
+  set_query_state(model, 0);
   EXPECT_EQ(lmatrix_load_model_columns(model, -1, 0.0, 0, 0, 0, &dropped), nullptr);
   EXPECT_EQ(lmatrix_load_model_columns(model, 0, 0.0, -7, 0, 0, &dropped), nullptr);
   EXPECT_EQ(lmatrix_load_model_rows(model, 0, -7, 1, 0.0, 0), nullptr);

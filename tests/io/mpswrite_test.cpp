@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../base/model_access.h"
 #include "io/mpswrite.h"
 #include "mps_test_files.h"
 #include "tests/base/lp_fixture.h"
@@ -349,9 +350,9 @@ TEST_F(MpsWriterTest, RefusalsLeaveNoFile) {
   EXPECT_FALSE(std::filesystem::exists(path));
   std::string no_folder = dir.path() + "/missing/out.mps";
   EXPECT_EQ(ZKwriteMPSFile(model, no_folder.c_str(), 0), ZKERR_CANNOT_OPEN_FILE);
-  model->query_state = -1;  // a callback that forbids queries is running
+  set_query_state(model, -1);  // a callback that forbids queries is running
   EXPECT_EQ(ZKwriteMPSFile(model, path.c_str(), 0), ZKERR_INFO_NOT_AVAILABLE);
-  model->query_state = 0;
+  set_query_state(model, 0);
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 

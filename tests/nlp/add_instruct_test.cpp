@@ -105,7 +105,8 @@ TEST_F(AddInstructTest, RefusalsAndFailuresLeaveTheModelAsItWas) {
   EXPECT_EQ(model->instr_loaded, 1);
   EXPECT_EQ(model->nlp_code->vars.count, 2);
   // A stop at the end report takes the addition back too.
-  model->progress_cb = [](SolverModel *, int location, void *) { return location == 9 ? 1 : 0; };
+  ZKsetCallback(
+      model, [](SolverModel *, int location, void *) { return location == 9 ? 1 : 0; }, nullptr);
   EXPECT_EQ(addition.add(model), ZKERR_USER_INTERRUPT);
   EXPECT_EQ(model->num_rows, 1);
   EXPECT_EQ(model->nlp_code->lists[1]->num_rows, 1);

@@ -306,9 +306,8 @@ int record_progress(SolverModel *model, int location, void *data) {
 
 TEST_F(CodeLoaderTest, ReportsTheStartRowsAndEndOfALoad) {
   Progress p;
-  model->progress_cb = record_progress;
-  model->progress_cb_data = &p;
-  model->lp_params->callbackfreq = 0;  // every report is due
+  ZKsetCallback(model, record_progress, &p);
+  EXPECT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0), 0);  // every report is due
   ASSERT_EQ(small_model().load(model), 0);
   EXPECT_EQ(p.locations, (std::vector<int>{7, 8, 8, 8, 8, 8, 9}));
   EXPECT_EQ(p.percents.front(), 0);
@@ -325,9 +324,8 @@ TEST_F(CodeLoaderTest, AStopByTheCallbackLeavesTheModelEmptyButKeepsItsStrings) 
     ASSERT_EQ(ZKloadStringData(model, 1, texts), 0);
     Progress p;
     p.stop_at = location;
-    model->progress_cb = record_progress;
-    model->progress_cb_data = &p;
-    model->lp_params->callbackfreq = 0;
+    ZKsetCallback(model, record_progress, &p);
+    EXPECT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0), 0);
     EXPECT_EQ(small_model().load(model), ZKERR_USER_INTERRUPT);
     EXPECT_EQ(p.locations.back(), location);
     EXPECT_EQ(model->num_rows, 0);

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "../base/model_access.h"
 #include "model/nlp_code.h"
 #include "model/opcodes.h"
 #include "model/solver_model.h"
@@ -133,7 +134,7 @@ TEST_F(MirrorTest, DeletedLinearColumnsLeaveTheCodeAndNonlinearOnesStay) {
 }
 
 TEST_F(MirrorTest, AWorkingModelOfTheGlobalSolverKeepsItsCodeAlone) {
-  model->global_work = 1;
+  set_running_solve(model, RunningSolve::kGlobalWork, true);
   const int col = 2;
   ASSERT_EQ(ZKdeleteVariables(model, 1, &col), 0);
   EXPECT_EQ(model->num_cols, 2);

@@ -68,8 +68,8 @@ TEST(OpcodeTable, OperandKindsCombineAsNumbersOrComparedStrings) {
 using SpecialNumbersTest = NlpModelFixture;
 
 TEST_F(SpecialNumbersTest, NegativeOperandsReadTheConstantBlock) {
-  model->mip_params->mip_lbigm = 5e5;
-  model->mip_params->mip_delta = 1e-7;
+  EXPECT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_LBIGM, 5e5), 0);
+  EXPECT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_DELTA, 1e-7), 0);
   NlpCode *code = nullptr;
   ASSERT_EQ(loadnlp_create_code(model, &code), 0);
   const double expected[] = {5e5, 1e-7, 1e30, 1e15, 5e-15, 1, -1, 0};

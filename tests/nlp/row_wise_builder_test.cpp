@@ -240,9 +240,8 @@ TEST_F(RowWiseBuilderTest, AStopByTheCallbackClosesTheBuilderAndLeavesTheModelEm
   for (int location : {7, 8, 9}) {
     SCOPED_TRACE(location);
     std::vector<int> seen{location};
-    model->progress_cb = stop_at;
-    model->progress_cb_data = &seen;
-    model->lp_params->callbackfreq = 0;
+    ZKsetCallback(model, stop_at, &seen);
+    EXPECT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0), 0);
     EXPECT_EQ(build_like_the_generator(model), ZKERR_USER_INTERRUPT);
     EXPECT_EQ(seen.back(), location);
     EXPECT_EQ(model->num_rows, 0);

@@ -1,0 +1,17 @@
+// ModelIdentity: the first sub-record of a SolverModel, what ties the record to its environment
+// and to the models derived from it or working beside it. It comes first so that words that
+// identify a handle sit at the start of every model record.
+#ifndef MODEL_MODEL_IDENTITY_H
+#define MODEL_MODEL_IDENTITY_H
+
+struct SolverEnv;
+struct SolverModel;
+
+struct ModelIdentity {
+  SolverEnv *env;
+  SolverModel *parent_model;    // source of a derived working model; not owned
+  SolverModel *related_model1;  // models of the global solver; not owned
+  SolverModel *related_model2;
+};
+
+#endif

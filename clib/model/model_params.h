@@ -1,0 +1,21 @@
+// ModelParams: the model's private parameter copies, never empty while the model is live, and
+// the model-level settings that the parameter access reads beside them.
+#ifndef MODEL_MODEL_PARAMS_H
+#define MODEL_MODEL_PARAMS_H
+
+#include <cstdint>
+
+#include "core/param_blocks.h"
+
+struct ModelParams {
+  double *time_limit;  // seconds, -1 for none
+  LpParamBlock *lp_params;
+  MipParamBlock *mip_params;
+  NlpParamBlock *nlp_params;
+  GopParamBlock *gop_params;
+  IisParamBlock *iis_params;
+  int32_t sol_report_style;
+  int32_t instruct_loadtype;
+};
+
+#endif

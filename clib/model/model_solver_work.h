@@ -1,0 +1,36 @@
+// ModelSolverWork: the working records that solvers hang on a model, each an opaque handle the
+// model releases through the hooks its solver registered (solver_work.h), and the marks of the
+// solves that run on the model. ZKfreeSolverMemory releases them.
+#ifndef MODEL_MODEL_SOLVER_WORK_H
+#define MODEL_MODEL_SOLVER_WORK_H
+
+#include <cstdint>
+
+struct SolverModel;
+struct SimplexWork;
+struct SimplexWorkHooks;
+struct PresolveStack;
+struct PresolveLink;
+struct CutPool;
+struct BrtTask;
+
+struct ModelSolverWork {
+  SolverModel *child_model;  // working model a solve route derived from this one
+  PresolveStack *presolve_stack;
+  void (*release_presolve_stack)(PresolveStack *stack);  // registered with the stack
+  SimplexWork *simplex_work;
+  const SimplexWorkHooks *simplex_hooks;  // registered with the work (solver_work.h)
+  // Set by the simplex when, after scaling, the costs span more than 1e7 with the largest below
+  // 1000; the choice of method for relaxations reads it.
+  int32_t wide_objective;
+  BrtTask *barrier_task;  // task of the barrier library
+  void *ext_solver_task;  // deleted through the environment's external solver table
+  CutPool *cut_pool;
+  int32_t cuts_appended;
+  int32_t cut_pool_in_sync;
+  PresolveLink *presolve_link;  // of a model the MIP presolve reduced: its bounds' way back
+  int32_t global_work;
+  int32_t gop_route_marker;  // -1 fresh
+};
+
+#endif
