@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "model/change_protocol.h"
 #include "model/model_free.h"
 #include "model/modify.h"
@@ -236,7 +237,8 @@ int check_col_rows(const SolverModel *model, const ColArgs &a) {
 int check_cols(const SolverModel *model, const ColArgs &a) {
   int rc = check_col_types(a);
   if (rc != 0 || !a.begins) return rc;
-  if ((rc = check_begins(a.begins, a.count)) != 0 || (rc = check_col_lengths(a)) != 0) return rc;
+  ZK_CALL(check_begins(a.begins, a.count));
+  ZK_CALL(check_col_lengths(a));
   if (a.begins[a.count] > a.begins[0] && (!a.values || !a.rows)) return ZKERR_NULL_POINTER;
   return check_col_rows(model, a);
 }
@@ -321,8 +323,7 @@ void update_solutions_for_cols(SolverModel *model) {
 }
 
 int append_cols(SolverModel *model, const ColArgs &a) {
-  int rc = make_col_room(model, a);
-  if (rc != 0) return rc;
+  ZK_CALL(make_col_room(model, a));
   const int32_t n = model->num_cols;
   if (n == 0) model->col_begin[0] = 0;
   for (int k = 0; k < a.count; ++k) write_column(model, a, k);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "model/change_protocol.h"
 #include "model/column_entries.h"
 #include "model/model_free.h"
@@ -97,8 +98,7 @@ void demote_integer_solution(SolverModel *model) {
 
 int delete_rows(SolverModel *model, int count, const int *rows, int32_t *map) {
   const int32_t m = model->num_rows;
-  int rc = mark_rows(model, count, rows, map);
-  if (rc != 0) return rc;
+  ZK_CALL(mark_rows(model, count, rows, map));
   number_kept(map, m);
   NameStore names{&model->conname_text, &model->conname_offsets, &model->conname_capacity};
   PackedNames packed{};
@@ -108,7 +108,7 @@ int delete_rows(SolverModel *model, int count, const int *rows, int32_t *map) {
   structures_drop_rows_qc(model, map);
   remove_row_entries(model, map);
   model->num_rows = m - count;
-  rc = change_inform_task(model, &ExternalSolverTable::delete_constraints, count, rows);
+  int rc = change_inform_task(model, &ExternalSolverTable::delete_constraints, count, rows);
   change_release_solver_memory(model);
   keep_basis_without_rows(model, map, m);
   change_drop_rowwise_copies(model);

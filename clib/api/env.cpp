@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "barlink/simplex_task.h"
+#include "core/error_path.h"
 #include "core/error_table.h"
 #include "core/param_defaults.h"
 #include "ext/barrier/barrier.h"
@@ -93,8 +94,7 @@ int release_env(SolverEnv *env) {
     ZKfreeSolverMemory(node->model);
   while (env->model_list) {
     SolverModel *model = env->model_list->model;
-    int rc = ZKdeleteModel(&model);
-    if (rc != 0) return rc;
+    ZK_CALL(ZKdeleteModel(&model));
   }
   BRT_deleteenv(&env->barrier_env);
   free_external_solver(env);
@@ -195,8 +195,7 @@ extern "C" ZK_API SolverEnv *ZKcreateEnv(int *error, const char *text) {
 
 extern "C" ZK_API int ZKdeleteEnv(SolverEnv **env) {
   if (!env || !*env) return ZKERR_NULL_POINTER;
-  int rc = release_env(*env);
-  if (rc != 0) return rc;
+  ZK_CALL(release_env(*env));
   *env = nullptr;
   return 0;
 }

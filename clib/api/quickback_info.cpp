@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "model/callback_info.h"
 #include "model/info_items.h"
@@ -319,8 +320,7 @@ StocData *running_stochastic_solve(const SolverModel *model) {
 int query_best_solution_info(SolverModel *model, int item, void *result) {
   if (!model || !result) return ZKERR_NULL_POINTER;
   int32_t model_class = 0;
-  const int rc = ZKgetInfo(model, kInfoModelClass, &model_class);
-  if (rc != 0) return rc;
+  ZK_CALL(ZKgetInfo(model, kInfoModelClass, &model_class));
   if (!is_progress_item(item)) return ZKgetInfo(model, item, result);
   const Answer &a = kStoredAnswers[item - kFirstItem][stored_result(model)];
   return answer(a, Reader{model, 0, false}, item, result);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/error_path.h"
 #include "io/basis_write.h"
 #include "model/basis.h"
 #include "model/solver_model.h"
@@ -104,8 +105,7 @@ extern "C" ZK_API int ZKreadBasis(SolverModel *model, const char *file_name, int
   if (!file_name) return ZKERR_NULL_POINTER;
   StatusArrays a;
   if (!make_arrays(&a, model)) return ZKERR_OUT_OF_MEMORY;
-  int rc = read_binary_basis(file_name, &a);
-  if (rc != 0) return rc;
+  ZK_CALL(read_binary_basis(file_name, &a));
   return load_install_basis(model, a.cols.data(), a.rows.data());
 }
 

@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "barlink/barrier_callback_info.h"
+#include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "model/external_solver.h"
 #include "model/info_items.h"
@@ -120,8 +121,7 @@ int read_count(SolverModel *model, int location, int item, bool is_double, doubl
 int add_count(SolverModel *model, int location, int from, bool from_double, void *result,
               bool to_double, bool at_least_zero = false) {
   double add = 0.0;
-  const int rc = read_count(model, location, from, from_double, &add);
-  if (rc != 0) return rc;
+  ZK_CALL(read_count(model, location, from, from_double, &add));
   if (to_double) {
     *static_cast<double *>(result) += add;
     return 0;
@@ -165,8 +165,7 @@ bool is_barrier_item(int location, int item) {
 
 int barrier_answer(SolverModel *model, int location, int item, void *result) {
   double value = 0.0;
-  const int rc = barlink_get_callback_info(model, location, item, &value);
-  if (rc != 0) return rc;
+  ZK_CALL(barlink_get_callback_info(model, location, item, &value));
   if (item == ZK_IINFO_BAR_ITER || item == ZK_IINFO_SIM_ITER)
     info_put_int(result, info_count(value));
   else

@@ -30,6 +30,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/error_path.h"
 #include "model/query_model.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -252,8 +253,7 @@ int mpswrite_basis_model(SolverModel *model, const char *file_name) {
 
 int mpswrite_basis_text(SolverModel *model, const char *file_name) {
   if (!model) return ZKERR_NULL_POINTER;
-  int rc = typed_text_allowed(model);
-  if (rc != 0) return rc;
+  ZK_CALL(typed_text_allowed(model));
   TextOut out(file_name);
   if (!out.is_open()) return ZKERR_CANNOT_OPEN_FILE;
   write_typed_lines(&out, model);

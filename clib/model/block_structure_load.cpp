@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "model/log_callbacks.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -94,12 +95,11 @@ int build_block_structure(SolverModel *model, int blocks, const int *row_block,
     model_free_blockstruct(&model->block_structure);
     return ZKERR_ERROR_IN_INPUT;
   }
-  int rc = model_alloc_blockstruct(&model->block_structure, model->num_rows, model->num_cols);
-  if (rc != 0) return rc;
+  ZK_CALL(model_alloc_blockstruct(&model->block_structure, model->num_rows, model->num_cols));
   BlockStructure *b = model->block_structure;
   b->num_blocks = blocks;
   b->type = type;
-  rc = fill_block_structure(b, model, row_block, col_block);
+  int rc = fill_block_structure(b, model, row_block, col_block);
   if (rc != 0) model_free_blockstruct(&model->block_structure);
   return rc;
 }

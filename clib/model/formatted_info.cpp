@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "core/param_table.h"
 #include "core/str_tok.h"
 #include "model/info_items.h"
@@ -338,8 +339,7 @@ int parse_line(char *line, FileEntry *entry) {
 int read_list(std::FILE *file, FileEntry *entries) {
   char line[kLineSize + 1];
   for (int k = 0; k <= kNumInfoNames && read_line(file, line); ++k) {
-    const int rc = parse_line(line, &entries[k]);
-    if (rc != 0) return rc;
+    ZK_CALL(parse_line(line, &entries[k]));
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 // class) and routes everything else to the stochastic information query.
 #include <cstring>
 
+#include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "core/timestamp.h"
 #include "model/info_items.h"
@@ -119,8 +120,7 @@ int stats_item(SolverModel *model, int code, void *result) {
   ModelStats *s = model->model_stats;
   if (!s) return kNA;
   if (!s->complete) {
-    int rc = model_report_statistics(model);
-    if (rc != 0) return rc;
+    ZK_CALL(model_report_statistics(model));
   }
   if (code == 1194)
     return put_int(result, s->card_members + s->sos1_members + s->sos2_members + s->sos3_members);
@@ -312,8 +312,7 @@ int model_class(SolverModel *model, int32_t *model_class_out) {
       ZK_IINFO_NUM_NLPOBJ_NONZ, ZK_IINFO_NUM_CONE_NONZ, ZK_IINFO_NUM_VARS,    ZK_IINFO_NUM_CONS};
   int32_t v[8] = {};
   for (int k = 0; k < 8; ++k) {
-    int rc = ZKgetInfo(model, kItems[k], &v[k]);
-    if (rc != 0) return rc;
+    ZK_CALL(ZKgetInfo(model, kItems[k], &v[k]));
   }
   int32_t integers = v[0] + v[1], quadratic = v[2], nonlinear = v[3] + v[4], conic = v[5];
   int32_t cls = kClassLp;

@@ -1,5 +1,6 @@
 // Opaque handles kept for the Java binding: three tables of 100 per environment and twelve per
 // model. The library stores and returns them and never uses them itself.
+#include "core/error_path.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
@@ -53,8 +54,7 @@ extern "C" ZK_API int ZKsetModelJavaHandles(SolverModel *model, void **h1, void 
   if (!model) return ZKERR_NULL_POINTER;
   SolverModel *root = root_model(model);
   if (!root->java_handles) {
-    int rc = model_alloc_javahandles(root);
-    if (rc != 0) return rc;
+    ZK_CALL(model_alloc_javahandles(root));
   }
   void **given[kNumJavaHandles] = {h1, h2, h3, h4, h5, h6, h7, h8, h9, h10, h11, h12};
   for (int i = 0; i < kNumJavaHandles; ++i)

@@ -6,6 +6,7 @@
 // names of the replaced cones (with their lookup table) go with them.
 #include <cstring>
 
+#include "core/error_path.h"
 #include "core/work_array.h"
 #include "model/model_free.h"
 #include "model/model_stats.h"
@@ -97,13 +98,12 @@ void install_cones(SolverModel *model, ConeStorage *s, int32_t cones) {
 }
 
 int load_cones(SolverModel *model, const ConeInput &in) {
-  int rc = structure_check_first_begin(in.begins);
-  if (rc != 0) return rc;
+  ZK_CALL(structure_check_first_begin(in.begins));
   ConeStorage storage;
   if (storage.mark.allocate(static_cast<uint64_t>(model->col_capacity)) != 0)
     return ZKERR_OUT_OF_MEMORY;
   for (int32_t i = 0; i < in.cones; ++i) {
-    if ((rc = check_cone(model, in, i, storage.mark.get())) != 0) return rc;
+    ZK_CALL(check_cone(model, in, i, storage.mark.get()));
     storage.total += in.begins[i + 1] - in.begins[i];
   }
   if (storage.allocate_arrays(in.cones) != 0) return ZKERR_OUT_OF_MEMORY;

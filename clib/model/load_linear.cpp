@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "model/cut_pool.h"
 #include "model/model_free.h"
 #include "model/model_stats.h"
@@ -223,8 +224,7 @@ void drop_integer_solution(SolverModel *model) {
 
 int install_types(SolverModel *model, const char *types) {
   for (int32_t j = 0; j < model->num_cols; ++j) {
-    int rc = check_type_letter(model, j, types[j]);
-    if (rc != 0) return rc;
+    ZK_CALL(check_type_letter(model, j, types[j]));
   }
   if (size_type_array(model) != 0) return ZKERR_OUT_OF_MEMORY;
   clip_binary_bounds(model, types);
@@ -365,25 +365,22 @@ extern "C" ZK_API int ZKloadNameData(SolverModel *model, const char *title, cons
                                      char **cone_names) {
   if (!model) return ZKERR_NULL_POINTER;
   const char *const singles[5] = {title, obj_name, rhs_name, range_name, bound_name};
-  int rc = load_single_names(model, singles);
-  if (rc != 0) return rc;
+  ZK_CALL(load_single_names(model, singles));
   // A lookup table built from the names replaced would answer for the old names.
   if (row_names && model->num_rows != 0) {
     model_free_conhash(model);
     NameStore store = {&model->conname_text, &model->conname_offsets, &model->conname_capacity};
-    rc = store_names(store, row_names, model->num_rows, model->num_rows + 1, true);
-    if (rc != 0) return rc;
+    ZK_CALL(store_names(store, row_names, model->num_rows, model->num_rows + 1, true));
   }
   if (col_names && model->num_cols != 0) {
     model_free_varhash(model);
     NameStore store = {&model->varname_text, &model->varname_offsets, &model->varname_capacity};
-    rc = store_names(store, col_names, model->num_cols, model->num_cols, false);
-    if (rc != 0) return rc;
+    ZK_CALL(store_names(store, col_names, model->num_cols, model->num_cols, false));
   }
   if (cone_names && model->num_cones > 0) {
     model_free_conehash(model);
     NameStore store = {&model->conename_text, &model->conename_offsets, nullptr};
-    rc = store_names(store, cone_names, model->num_cones, model->num_cones + 1, true);
+    ZK_CALL(store_names(store, cone_names, model->num_cones, model->num_cones + 1, true));
   }
-  return rc;
+  return 0;
 }

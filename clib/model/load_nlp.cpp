@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/error_path.h"
 #include "core/work_array.h"
 #include "model/change_protocol.h"
 #include "model/load_linear.h"
@@ -255,7 +256,7 @@ int load_structure(SolverModel *model, const NlpInput &in) {
   if (rc != 0) return rc;
   int32_t most_missing = 0;
   if (count_missing(model, in, &marks, missing.get()) > 0) {
-    if ((rc = ZKaddEmptySpacesAcolumns(model, missing.get())) != 0) return rc;
+    ZK_CALL(ZKaddEmptySpacesAcolumns(model, missing.get()));
     most_missing = *std::max_element(missing.get(), missing.get() + model->num_cols);
   }
   NlpStorage storage;

@@ -6,6 +6,7 @@
 // into the stored order of quadratic_terms.h.
 #include <cstdlib>
 
+#include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "core/work_array.h"
 #include "model/model_free.h"
@@ -93,8 +94,7 @@ bool normalise_blocks(SolverModel *model, QcScratch *scratch) {
 
 int load_terms(SolverModel *model, const QcInput &in) {
   QcCensus census;
-  int rc = qc_take_census(model, in, nullptr, &census);
-  if (rc != 0) return rc;
+  ZK_CALL(qc_take_census(model, in, nullptr, &census));
   bool had_terms = has_quadratic_data(model);
   if (census.total == 0) {
     // Only zero values: the load replaces the old terms by none.

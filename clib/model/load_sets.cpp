@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/error_path.h"
 #include "core/work_array.h"
 #include "model/model_stats.h"
 #include "model/set_rules.h"
@@ -40,8 +41,7 @@ int check_set_kind(const SetInput &in, int32_t i) {
 // Checks set i's kind and members; `mark[col]` holds the number (from 1) of the last set that
 // listed the column.
 int check_set(const SolverModel *model, const SetInput &in, int32_t i, int32_t *mark) {
-  int rc = check_set_kind(in, i);
-  if (rc != 0) return rc;
+  ZK_CALL(check_set_kind(in, i));
   for (int32_t k = in.begins[i]; k < in.begins[i + 1]; ++k) {
     int32_t col = in.cols[k];
     if (col < 0 || col >= model->num_cols || mark[col] == i + 1)
@@ -100,13 +100,12 @@ void install_sets(SolverModel *model, SetStorage *s, int32_t sets) {
 }
 
 int load_sets(SolverModel *model, const SetInput &in) {
-  int rc = structure_check_first_begin(in.begins);
-  if (rc != 0) return rc;
+  ZK_CALL(structure_check_first_begin(in.begins));
   WorkArray<int32_t> mark;
   if (mark.allocate(static_cast<uint64_t>(model->col_capacity)) != 0) return ZKERR_OUT_OF_MEMORY;
   SetStorage storage;
   for (int32_t i = 0; i < in.sets; ++i) {
-    if ((rc = check_set(model, in, i, mark.get())) != 0) return rc;
+    ZK_CALL(check_set(model, in, i, mark.get()));
     storage.total += in.begins[i + 1] - in.begins[i];
     storage.has_card |= in.types[i] == kSetCardinality;
   }
@@ -173,8 +172,7 @@ struct SemiContStorage {
 int load_semicont(SolverModel *model, const SemiContInput &in) {
   SemiContStorage s;
   if (s.index.allocate(static_cast<uint64_t>(model->col_capacity)) != 0) return ZKERR_OUT_OF_MEMORY;
-  int rc = check_semicont(model, in, s.index.get());
-  if (rc != 0) return rc;
+  ZK_CALL(check_semicont(model, in, s.index.get()));
   if (s.allocate(in.count) != 0) return ZKERR_OUT_OF_MEMORY;
   std::memcpy(s.cols.get(), in.cols, sizeof(int32_t) * in.count);
   std::memcpy(s.lower.get(), in.lower, sizeof(double) * in.count);
@@ -186,7 +184,7 @@ int load_semicont(SolverModel *model, const SemiContInput &in) {
   model->semicont_index = s.index.release();
   model->num_semicont = model->semicont_capacity = in.count;
   model->sc_loading = 0;
-  if ((rc = set_semicont_bounds(model, in, s.lowered.get(), s.zeros.get())) != 0) return rc;
+  ZK_CALL(set_semicont_bounds(model, in, s.lowered.get(), s.zeros.get()));
   return structure_changed_tail(model, model_report_semicont_count);
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/error_path.h"
 #include "model/model_copy.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
@@ -98,8 +99,7 @@ int load_permuted_terms(SolverModel *a, SolverModel *result, const std::vector<i
   if (count <= 0 || !a->qc_term_row) return 0;
   std::vector<int> rows(count), cols1(count), cols2(count);
   std::vector<double> values(count);
-  int rc = ZKgetQCData(a, rows.data(), cols1.data(), cols2.data(), values.data());
-  if (rc != 0) return rc;
+  ZK_CALL(ZKgetQCData(a, rows.data(), cols1.data(), cols2.data(), values.data()));
   for (int32_t t = 0; t < count; ++t) {
     if (rows[t] >= 0) rows[t] = row_new[rows[t]];
     cols1[t] = col_new[cols1[t]];

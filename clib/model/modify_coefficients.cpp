@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "model/change_protocol.h"
 #include "model/column_entries.h"
 #include "model/load_linear.h"
@@ -84,9 +85,8 @@ int make_room(SolverModel *model, int32_t j, int32_t needed) {
   const int32_t shortfall = model->col_len[j] + needed - slots;
   if (shortfall <= 0) return 0;
   if (model->nz_storage - shortfall < model->col_begin[n]) {
-    int rc =
-        ZKsetProbAllocSizes(model, -1, -1, -1, model->nz_storage + shortfall + kSpareSlots, -1, -1);
-    if (rc != 0) return rc;
+    ZK_CALL(ZKsetProbAllocSizes(model, -1, -1, -1, model->nz_storage + shortfall + kSpareSlots, -1,
+                                -1));
   }
   const int32_t from = model->col_begin[j + 1];
   const size_t moved = static_cast<size_t>(model->col_begin[n] - from);

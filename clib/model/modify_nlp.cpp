@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/error_path.h"
 #include "core/work_array.h"
 #include "model/change_protocol.h"
 #include "model/modify.h"
@@ -77,9 +78,8 @@ int widen_nonlinear_range(SolverModel *model, int32_t col, int32_t more) {
   int32_t shortfall = model->nlp_col_len[col] + more - (begin[col + 1] - begin[col]);
   if (shortfall <= 0) return 0;
   if (begin[n] + shortfall > model->nlp_nz_capacity) {
-    int rc = ZKsetProbAllocSizes(model, -1, -1, -1, -1, -1,
-                                 model->nlp_nz_capacity + shortfall + kSparePositions);
-    if (rc != 0) return rc;
+    ZK_CALL(ZKsetProbAllocSizes(model, -1, -1, -1, -1, -1,
+                                model->nlp_nz_capacity + shortfall + kSparePositions));
   }
   int32_t from = begin[col + 1];
   std::memmove(model->nlp_slot_pos + from + shortfall, model->nlp_slot_pos + from,
@@ -107,21 +107,20 @@ void merge_new_entries(SolverModel *model, int32_t col, const int32_t *fresh, in
 
 int add_nlp_entries(SolverModel *model, int col, int count, const int *rows, const double *values) {
   if (col < 0 || col >= model->num_cols) return ZKERR_INDEX_OUT_OF_RANGE;
-  int rc = check_ascending(rows, count, model->num_rows);
-  if (rc != 0) return rc;
+  ZK_CALL(check_ascending(rows, count, model->num_rows));
   WorkArray<int32_t> fresh;
   if (fresh.allocate(static_cast<uint64_t>(count)) != 0) return ZKERR_OUT_OF_MEMORY;
   if (!model->nlp_col_begin) {
-    if ((rc = make_structure(model, static_cast<int64_t>(count) + kFirstSpare)) != 0) return rc;
+    ZK_CALL(make_structure(model, static_cast<int64_t>(count) + kFirstSpare));
     model->mip_params->nlp_convex = 0;
   }
   // The external solver's answer comes after the coefficients were set: the entries still
   // become nonlinear, so that the model is not left half changed, and the answer comes last.
   int task_rc = 0;
-  if ((rc = modify_column_coefficients(model, col, count, rows, values, &task_rc)) != 0) return rc;
+  ZK_CALL(modify_column_coefficients(model, col, count, rows, values, &task_rc));
   int32_t found = find_new_entries(model, col, count, rows, fresh.get());
   if (found == 0) return task_rc;
-  if ((rc = widen_nonlinear_range(model, col, found)) != 0) return rc;
+  ZK_CALL(widen_nonlinear_range(model, col, found));
   merge_new_entries(model, col, fresh.get(), found);
   return task_rc;
 }

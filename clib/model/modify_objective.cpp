@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/error_path.h"
 #include "model/change_protocol.h"
 #include "model/modify.h"
 #include "model/solution_records.h"
@@ -90,12 +91,11 @@ extern "C" ZK_API int ZKmodifyObjective(SolverModel *model, int count, const int
   if (!model || !model->obj_coef) return ZKERR_NULL_POINTER;
   count = std::max(count, 0);
   if (count > 0 && (!cols || !values)) return ZKERR_NULL_POINTER;
-  int rc = check_cost_entries(model, count, cols, values);
-  if (rc != 0) return rc;
+  ZK_CALL(check_cost_entries(model, count, cols, values));
   for (int k = 0; k < count; ++k) model->obj_coef[cols[k]] = values[k];
   model->status = kModelStatusLoaded;
   if (count > 0) change_drop_derived_models(model);
-  rc = change_inform_task(model, &ExternalSolverTable::modify_objective, count, cols, values);
+  int rc = change_inform_task(model, &ExternalSolverTable::modify_objective, count, cols, values);
   for (int k = 0; k < count; ++k) work_patch_cost(model, cols[k], values[k]);
   mark_objective_changed(model);
   change_drop_mip_result(model);

@@ -6,6 +6,7 @@
 // order of quadratic_terms.h. A row that already has terms, the objective included, receives no
 // more: its terms are replaced by deleting and adding them. Deleting empties the rows' blocks
 // and leaves them in place (qc_has_gaps), to be dropped by the next compaction.
+#include "core/error_path.h"
 #include "core/work_array.h"
 #include "model/change_protocol.h"
 #include "model/model_free.h"
@@ -43,11 +44,10 @@ int add_terms(SolverModel *model, const QcInput &in) {
   change_drop_rowwise_copies(model);
   if (model->qc_has_gaps) model_compact_qcdata(model);
   QcCensus census;
-  int rc = qc_take_census(model, in, model->qc_row_block, &census);
-  if (rc != 0) return rc;
+  ZK_CALL(qc_take_census(model, in, model->qc_row_block, &census));
   QcScratch scratch;
   if (scratch.allocate(model->num_cols, census.max_block) != 0) return ZKERR_OUT_OF_MEMORY;
-  if ((rc = make_room(model, census.num_blocks, census.total)) != 0) return rc;
+  ZK_CALL(make_room(model, census.num_blocks, census.total));
   int32_t first_new = model->qc_num_blocks;
   qc_append_blocks(model, in, census, first_new, end_of_blocks(model));
   model->qc_num_blocks += census.num_blocks;

@@ -4,6 +4,7 @@
 // restarts from the old basis.
 #include <cmath>
 
+#include "core/error_path.h"
 #include "model/change_protocol.h"
 #include "model/modify.h"
 #include "model/nlp_code.h"
@@ -59,14 +60,13 @@ extern "C" ZK_API int ZKmodifyRHS(SolverModel *model, int count, const int *rows
                                   const double *values) {
   if (count <= 0) return 0;
   if (!model || !model->rhs || !rows || !values) return ZKERR_NULL_POINTER;
-  int rc = check_rhs_entries(model, count, rows, values);
-  if (rc != 0) return rc;
+  ZK_CALL(check_rhs_entries(model, count, rows, values));
   change_drop_derived_models(model);
   for (int k = 0; k < count; ++k) {
     model->rhs[rows[k]] = values[k];
     work_patch_rhs(model, rows[k], values[k]);
   }
-  rc = change_inform_task(model, &ExternalSolverTable::modify_rhs, count, rows, values);
+  int rc = change_inform_task(model, &ExternalSolverTable::modify_rhs, count, rows, values);
   change_mark_data(model);
   change_reset_mip_status(model);
   return rc;
@@ -76,8 +76,7 @@ extern "C" ZK_API int ZKmodifyConstraintType(SolverModel *model, int count, cons
                                              const char *types) {
   if (count <= 0) return 0;
   if (!model || !model->con_types || !rows || !types) return ZKERR_NULL_POINTER;
-  int rc = check_type_entries(model, count, rows, types);
-  if (rc != 0) return rc;
+  ZK_CALL(check_type_entries(model, count, rows, types));
   int32_t list_rows = 0;
   char *list_types = list_row_types(model, &list_rows);
   for (int k = 0; k < count; ++k) {
@@ -88,7 +87,7 @@ extern "C" ZK_API int ZKmodifyConstraintType(SolverModel *model, int count, cons
     if (old_type != types[k]) work_patch_row_type(model, i, old_type, types[k]);
   }
   change_drop_derived_models(model);
-  rc = change_inform_task(model, &ExternalSolverTable::modify_con_types, count, rows, types);
+  int rc = change_inform_task(model, &ExternalSolverTable::modify_con_types, count, rows, types);
   work_patch_rows_done(model);
   mark_row_types_changed(model);
   change_reset_mip_status(model);

@@ -8,6 +8,7 @@
 // A removed variable becomes an ordinary column with the bounds it has (0 and its upper bound).
 #include <cmath>
 
+#include "core/error_path.h"
 #include "core/work_array.h"
 #include "model/change_protocol.h"
 #include "model/model_stats.h"
@@ -71,14 +72,13 @@ int set_bounds(SolverModel *model, const SemiContChange &c) {
 
 int modify_semicont(SolverModel *model, const SemiContChange &c) {
   int32_t fresh = 0;
-  int rc = check_change(model, c, &fresh);
-  if (rc != 0) return rc;
+  ZK_CALL(check_change(model, c, &fresh));
   uint64_t room = static_cast<uint64_t>(model->num_semicont) + fresh;
   if (mem_realloc_ints(&model->semicont_cols, room, __FILE__, __LINE__) != 0 ||
       mem_realloc_doubles(&model->semicont_lower, room, __FILE__, __LINE__) != 0)
     return ZKERR_OUT_OF_MEMORY;
   update_list(model, c);
-  rc = set_bounds(model, c);
+  int rc = set_bounds(model, c);
   structure_changed_in_place(model);
   int report_rc = model_report_semicont_count(model);
   return rc != 0 ? rc : report_rc;

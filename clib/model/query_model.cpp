@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "model/load_linear.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
@@ -49,10 +50,7 @@ void copy_packed_matrix(const SolverModel *model, int *col_begin, int *col_len, 
 }
 
 int copy_row_entries(SolverModel *model, int32_t row, int *cols, double *values) {
-  if (!model->cols_sorted) {
-    int rc = load_sort_columns(model);
-    if (rc != 0) return rc;
-  }
+  if (!model->cols_sorted) ZK_CALL(load_sort_columns(model));
   int rc = query_build_row_lookup(model);
   if (rc != 0 || model->num_cols == 0) return rc;
   int32_t wanted = model->row_nz_count[row];
@@ -68,14 +66,12 @@ int copy_row_entries(SolverModel *model, int32_t row, int *cols, double *values)
 }
 
 int check_col(const SolverModel *model, int32_t col) {
-  int rc = query_model_readable(model);
-  if (rc != 0) return rc;
+  ZK_CALL(query_model_readable(model));
   return col < 0 || col >= model->num_cols ? ZKERR_INDEX_OUT_OF_RANGE : 0;
 }
 
 int check_row(const SolverModel *model, int32_t row) {
-  int rc = query_model_readable(model);
-  if (rc != 0) return rc;
+  ZK_CALL(query_model_readable(model));
   return row < 0 || row >= model->num_rows ? ZKERR_INDEX_OUT_OF_RANGE : 0;
 }
 
@@ -137,8 +133,7 @@ int32_t query_model_status(const SolverModel *model) {
 
 int query_count_var_types(const SolverModel *model, int32_t *continuous, int32_t *binary,
                           int32_t *general_int) {
-  int rc = query_data_readable(model);
-  if (rc != 0) return rc;
+  ZK_CALL(query_data_readable(model));
   int32_t cont = model->num_cols, bin = 0, gen = 0;
   if (model->var_types) {
     cont = 0;
@@ -161,8 +156,7 @@ int query_count_var_types(const SolverModel *model, int32_t *continuous, int32_t
 
 int query_count_int_rows(const SolverModel *model, int32_t *rows_cont, int32_t *rows_bin,
                          int32_t *rows_int) {
-  int rc = query_data_readable(model);
-  if (rc != 0) return rc;
+  ZK_CALL(query_data_readable(model));
   if (!model->var_types) {
     query_put(rows_cont, model->num_rows);
     query_put(rows_bin, 0);
@@ -204,8 +198,7 @@ int query_get_cost(const SolverModel *model, int32_t col, double *value) {
 extern "C" ZK_API int ZKgetLPData(SolverModel *model, int *sense, double *constant, double *costs,
                                   double *rhs, char *row_types, int *col_begin, int *col_len,
                                   double *values, int *row_index, double *lower, double *upper) {
-  int rc = query_model_readable(model);
-  if (rc != 0) return rc;
+  ZK_CALL(query_model_readable(model));
   int32_t m = model->num_rows, n = model->num_cols;
   query_put(sense, model->obj_sense);
   query_put(constant, model->obj_const);
@@ -220,11 +213,10 @@ extern "C" ZK_API int ZKgetLPData(SolverModel *model, int *sense, double *consta
 
 extern "C" ZK_API int ZKgetConstraintDatai(SolverModel *model, int row, char *type,
                                            char *is_nonlinear, double *rhs) {
-  int rc = query_model_readable(model);
-  if (rc != 0) return rc;
+  ZK_CALL(query_model_readable(model));
   // Inside a callback with a positive query state k, rows from k - 2 on are not yet final.
   if (model->query_state > 0 && row >= model->query_state - 2) return ZKERR_INFO_NOT_AVAILABLE;
-  if ((rc = check_row(model, row)) != 0) return rc;
+  ZK_CALL(check_row(model, row));
   query_put(rhs, model->rhs[row]);
   query_put(type, model->con_types[row]);
   query_put(is_nonlinear, static_cast<char>(model->nlp_row_count && model->nlp_row_count[row] > 0));
@@ -234,8 +226,7 @@ extern "C" ZK_API int ZKgetConstraintDatai(SolverModel *model, int row, char *ty
 extern "C" ZK_API int ZKgetLPVariableDataj(SolverModel *model, int col, char *type, double *cost,
                                            double *lower, double *upper, int *count, int *rows,
                                            double *values) {
-  int rc = check_col(model, col);
-  if (rc != 0) return rc;
+  ZK_CALL(check_col(model, col));
   query_put(cost, model->obj_coef[col]);
   query_put(lower, model->lower[col]);
   query_put(upper, model->upper[col]);
@@ -250,12 +241,11 @@ extern "C" ZK_API int ZKgetLPVariableDataj(SolverModel *model, int col, char *ty
 
 extern "C" ZK_API int ZKgetLPConstraintDatai(SolverModel *model, int row, char *type, double *rhs,
                                              int *count, int *cols, double *values) {
-  int rc = check_row(model, row);
-  if (rc != 0) return rc;
+  ZK_CALL(check_row(model, row));
   query_put(rhs, model->rhs[row]);
   query_put(type, model->con_types[row]);
   if (count) {
-    if ((rc = query_build_row_lookup(model)) != 0) return rc;
+    ZK_CALL(query_build_row_lookup(model));
     *count = model->col_cursor ? model->row_nz_count[row] : 0;
   }
   if (!cols && !values) return 0;
@@ -273,8 +263,7 @@ extern "C" ZK_API int ZKgetDimensions(SolverModel *model, int *n, int *m, int *n
                                       int *num_nz, int *qc_nz, int *cone_nz, int *nlp_nz,
                                       int *nlp_obj_nz, int *varname_len, int *conname_len,
                                       int *conename_len) {
-  int rc = query_model_readable(model);
-  if (rc != 0) return rc;
+  ZK_CALL(query_model_readable(model));
   query_put(n, model->num_cols);
   query_put(m, model->num_rows);
   query_put(num_cones, model->num_cones);

@@ -7,6 +7,7 @@
 // are not entered.
 #include <cstring>
 
+#include "core/error_path.h"
 #include "core/hashtabl.h"
 #include "model/model_free.h"
 #include "model/query_model.h"
@@ -83,8 +84,7 @@ int find_index(SolverModel *model, NameKind (*kind_of)(const SolverModel *), Nam
   NameKind kind = kind_of(model);
   if (!has_names(kind) || model->query_state < 0) return ZKERR_INFO_NOT_AVAILABLE;
   if (!*built) {
-    int rc = build_name_table(table, built, kind);
-    if (rc != 0) return rc;
+    ZK_CALL(build_name_table(table, built, kind));
   }
   int32_t value = -1;
   if (hashtabl_find(table, name, &value) < 0) return not_found;
@@ -113,15 +113,13 @@ int copy_name_text(const NameKind &kind, char **names, char *text) {
 extern "C" ZK_API int ZKgetNameData(SolverModel *model, char *title, char *obj_name, char *rhs_name,
                                     char *range_name, char *bound_name, char **row_names,
                                     char *row_text, char **col_names, char *col_text) {
-  int rc = query_model_readable(model);
-  if (rc != 0) return rc;
+  ZK_CALL(query_model_readable(model));
   copy_single(title, model->title);
   copy_single(obj_name, model->obj_name);
   copy_single(rhs_name, model->rhs_name);
   copy_single(range_name, model->range_name);
   copy_single(bound_name, model->bound_name);
-  rc = copy_name_text(constraint_names(model), row_names, row_text);
-  if (rc != 0) return rc;
+  ZK_CALL(copy_name_text(constraint_names(model), row_names, row_text));
   return copy_name_text(variable_names(model), col_names, col_text);
 }
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
@@ -138,24 +139,21 @@ extern "C" ZK_API int ZKgetObjective(SolverModel *model, double *value) {
 
 extern "C" ZK_API int ZKgetDualSolution(SolverModel *model, double *y) {
   if (!model || !y) return ZKERR_NULL_POINTER;
-  int rc = check_lp_vector(model, model->lp_solution ? model->lp_solution->y : nullptr);
-  if (rc != 0) return rc;
+  ZK_CALL(check_lp_vector(model, model->lp_solution ? model->lp_solution->y : nullptr));
   copy_held(model->lp_solution->y, solution_rows(model), model->lp_solution->row_capacity, y);
   return 0;
 }
 
 extern "C" ZK_API int ZKgetSlacks(SolverModel *model, double *s) {
   if (!model || !s) return ZKERR_NULL_POINTER;
-  int rc = check_lp_vector(model, model->lp_solution ? model->lp_solution->slacks : nullptr);
-  if (rc != 0) return rc;
+  ZK_CALL(check_lp_vector(model, model->lp_solution ? model->lp_solution->slacks : nullptr));
   copy_held(model->lp_solution->slacks, model->num_rows, model->lp_solution->row_capacity, s);
   return 0;
 }
 
 extern "C" ZK_API int ZKgetReducedCosts(SolverModel *model, double *d) {
   if (!model || !d) return ZKERR_NULL_POINTER;
-  int rc = check_lp_vector(model, model->lp_solution ? model->lp_solution->dj : nullptr);
-  if (rc != 0) return rc;
+  ZK_CALL(check_lp_vector(model, model->lp_solution ? model->lp_solution->dj : nullptr));
   copy_held(model->lp_solution->dj, model->num_cols, model->lp_solution->col_capacity, d);
   return 0;
 }
@@ -163,8 +161,7 @@ extern "C" ZK_API int ZKgetReducedCosts(SolverModel *model, double *d) {
 extern "C" ZK_API int ZKgetReducedCostsCone(SolverModel *model, double *d) {
   if (!model || !d) return ZKERR_NULL_POINTER;
   const LpSolution *lp = model->lp_solution;
-  int rc = check_lp_vector(model, lp ? lp->dj : nullptr);
-  if (rc != 0) return rc;
+  ZK_CALL(check_lp_vector(model, lp ? lp->dj : nullptr));
   if (model->num_cones > 0 && lp->cone_values)
     copy_held(lp->cone_values, model->num_cols, lp->col_capacity, d);
   else
@@ -244,8 +241,7 @@ extern "C" ZK_API int ZKgetMIPPrimalSolution(SolverModel *model, double *x) {
 
 extern "C" ZK_API int ZKgetMIPSolution(SolverModel *model, double *objective, double *x) {
   if (!model) return ZKERR_NULL_POINTER;
-  int rc = check_mip_primal(model);
-  if (rc != 0) return rc;
+  ZK_CALL(check_mip_primal(model));
   if (objective) *objective = model->mip_solution->obj;
   if (x) copy_held(model->mip_solution->x, model->num_cols, model->mip_solution->cols_held, x);
   return 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/error_path.h"
 #include "model/query_model.h"
 #include "model/set_rules.h"
 #include "model/solver_model.h"
@@ -61,8 +62,7 @@ extern "C" ZK_API int ZKgetQCData(SolverModel *model, int *rows, int *cols1, int
 
 extern "C" ZK_API int ZKgetQCDatai(SolverModel *model, int row, int *count, int *cols1, int *cols2,
                                    double *values) {
-  int rc = query_model_readable(model);
-  if (rc != 0) return rc;
+  ZK_CALL(query_model_readable(model));
   int32_t b = find_qc_block(model, row);
   if (b < 0) {
     query_put(count, 0);
@@ -75,8 +75,7 @@ extern "C" ZK_API int ZKgetQCDatai(SolverModel *model, int row, int *count, int 
 
 extern "C" ZK_API int ZKgetConeDatai(SolverModel *model, int cone, char *type, int *count,
                                      int *cols) {
-  int rc = query_model_readable(model);
-  if (rc != 0) return rc;
+  ZK_CALL(query_model_readable(model));
   if (cone < 0 || cone >= model->num_cones) return ZKERR_INDEX_OUT_OF_RANGE;
   query_put(type, model->cone_types[cone]);
   query_put(count, model->cone_len[cone]);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "model/query_model.h"
 #include "model/range_slacks.h"
 #include "model/solver_model.h"
@@ -116,9 +117,8 @@ int ranges_rows_to_slacks(SolverModel *model, const int *given) {
   if (slacks.count == 0) return 0;
   if (allocate(&slacks, name_bytes) != 0) return ZKERR_OUT_OF_MEMORY;
   fill(&slacks, model, given);
-  int rc = ZKaddVariables(model, slacks.count, nullptr, slacks.names, slacks.begin, slacks.length,
-                          slacks.coefficient, slacks.row, nullptr, slacks.lower, slacks.upper);
-  if (rc != 0) return rc;
+  ZK_CALL(ZKaddVariables(model, slacks.count, nullptr, slacks.names, slacks.begin, slacks.length,
+                         slacks.coefficient, slacks.row, nullptr, slacks.lower, slacks.upper));
   return ZKmodifyConstraintType(model, slacks.num_retyped, slacks.retyped, slacks.new_type);
 }
 

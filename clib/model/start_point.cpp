@@ -22,6 +22,7 @@
 #include <string>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "core/str_tok.h"
 #include "model/basis.h"
 #include "model/log_callbacks.h"
@@ -141,8 +142,7 @@ int read_start_point_lines(SolverModel *model, std::FILE *file, StartPointRead *
   char line[kLineBufferSize];
   while (std::fgets(line, sizeof line, file)) {
     ++r->line_number;
-    int rc = take_line(model, r, line);
-    if (rc != 0) return rc;
+    ZK_CALL(take_line(model, r, line));
   }
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "model/solver_model.h"
 
@@ -64,8 +65,7 @@ bool is_kept_here(int id) {
 int make_stoc_data(SolverModel *model) {
   if (model->stoc_data != nullptr) return 0;
   void *block = nullptr;
-  int rc = mem_new_block(&block, 1, sizeof(StocData), MemInit::kZeroed);
-  if (rc != 0) return rc;
+  ZK_CALL(mem_new_block(&block, 1, sizeof(StocData), MemInit::kZeroed));
   StocData *data = static_cast<StocData *>(block);
   for (const IntDefault &d : kIntDefaults) data->int_params[slot_of(d.id)] = d.value;
   for (const DoubleDefault &d : kDoubleDefaults) data->dou_params[slot_of(d.id)] = d.value;
@@ -91,8 +91,7 @@ int ZKsetModelStocParameter(SolverModel *model, int id, void *value) {
   if (model == nullptr || value == nullptr) return ZKERR_NULL_POINTER;
   if (!is_kept_here(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
   const bool is_int = spex_is_stoc_int_param(id);
-  int rc = make_stoc_data(model);
-  if (rc != 0) return rc;
+  ZK_CALL(make_stoc_data(model));
   if (is_int)
     model->stoc_data->int_params[slot_of(id)] = *static_cast<const int32_t *>(value);
   else
@@ -109,8 +108,7 @@ int ZKgetModelStocParameter(SolverModel *model, int id, void *value) {
   if (model == nullptr || value == nullptr) return ZKERR_NULL_POINTER;
   if (!is_kept_here(id)) return ZKERR_INFO_NOT_AVAILABLE;
   const bool is_int = spex_is_stoc_int_param(id);
-  int rc = make_stoc_data(model);
-  if (rc != 0) return rc;
+  ZK_CALL(make_stoc_data(model));
   if (is_int)
     *static_cast<int32_t *>(value) = model->stoc_data->int_params[slot_of(id)];
   else

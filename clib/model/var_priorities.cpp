@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "core/str_tok.h"
 #include "model/model_free.h"
 #include "model/solver_model.h"
@@ -46,8 +47,7 @@ int read_priority_lines(SolverModel *model, std::FILE *file) {
     int priority = 0;
     if (!number || !leading_int(number, &priority)) continue;
     int col = -1;
-    int rc = ZKgetVariableIndex(model, name, &col);
-    if (rc != 0) return rc;
+    ZK_CALL(ZKgetVariableIndex(model, name, &col));
     if (priority > 0) model->var_priorities[col] = priority;
   }
   return 0;

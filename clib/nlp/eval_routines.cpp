@@ -4,6 +4,7 @@
 // A refused gradient setter changes nothing: the row list is made before anything is replaced,
 // so running out of memory leaves the routine and the list that were installed before.
 #include "nlp/eval_routines.h"
+#include "core/error_path.h"
 #include "model/model_free.h"
 
 #include <algorithm>
@@ -130,8 +131,7 @@ int set_gradient_routine(SolverModel *model, ModelRoutine *slot, GradcalcRoutine
   if (!model) return ZKERR_NULL_POINTER;
   uint8_t *list = nullptr;
   if (routine && wants_list) {
-    const int rc = make_row_list(model, count, rows, &list);
-    if (rc != 0) return rc;
+    ZK_CALL(make_row_list(model, count, rows, &list));
   }
   model_free_gradcalc_rows(model);
   *slot = reinterpret_cast<ModelRoutine>(routine);

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <vector>
 
+#include "core/error_path.h"
 #include "model/nlp_code.h"
 #include "model/opcodes.h"
 #include "model/solver_model.h"
@@ -88,8 +89,7 @@ int linearz_compact_code(SolverModel *model, int mode) {
   if (mode != 0) return ZKERR_PARAMETER_OUT_OF_RANGE;
   if (!model->nlp_code) return 0;
   for (InstructionList *list : model->nlp_code->lists) {
-    int rc = linearz_compact_list(list);
-    if (rc != 0) return rc;
+    ZK_CALL(linearz_compact_list(list));
   }
   return 0;
 }

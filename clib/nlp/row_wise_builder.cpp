@@ -11,6 +11,7 @@
 #include <new>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -85,8 +86,7 @@ int report_rows(SolverModel *model, RowWiseBuilder *b) {
 int analyse(RowWiseBuilder *b, int program, int len, const int *code) {
   if (!code) return ZKERR_NULL_POINTER;
   if (len < 1) return ZKERR_INSTRUCT_TOO_SHORT;
-  int rc = b->pass.run(program, code, 0, len, &b->row);
-  if (rc) return rc;
+  ZK_CALL(b->pass.run(program, code, 0, len, &b->row));
   if (b->row.nonlinear || b->row.uses_stoc_param) return ZKERR_MODEL_NOT_LINEAR;
   return 0;
 }
@@ -107,11 +107,10 @@ int open_steps(SolverModel *model, const CodeArgs &a, int num_cons) {
 
 int add_objective(SolverModel *model, int sense, int len, const int *code, int *output) {
   RowWiseBuilder *b = nullptr;
-  int rc = open_builder(model, &b);
-  if (rc) return rc;
+  ZK_CALL(open_builder(model, &b));
   if (sense != 1 && sense != -1) return ZKERR_BAD_OBJECTIVE_SENSE;
   if (b->objective_given) return ZKERR_INSTRUCT_WRONG_COUNTS;
-  if ((rc = analyse(b, 0, len, code)) != 0) return rc;
+  ZK_CALL(analyse(b, 0, len, code));
   b->rows.add_objective(b->row);
   b->objective_given = true;
   b->sense = sense;
@@ -121,11 +120,10 @@ int add_objective(SolverModel *model, int sense, int len, const int *code, int *
 
 int add_constraint(SolverModel *model, char type, int len, const int *code, int *row_index) {
   RowWiseBuilder *b = nullptr;
-  int rc = open_builder(model, &b);
-  if (rc) return rc;
+  ZK_CALL(open_builder(model, &b));
   if (type != 'E' && type != 'G' && type != 'L' && type != 'N') return ZKERR_BAD_CONSTRAINT_TYPE;
   if (b->rows_given >= b->num_cons) return ZKERR_INSTRUCT_WRONG_COUNTS;
-  if ((rc = analyse(b, 1, len, code)) != 0) return rc;
+  ZK_CALL(analyse(b, 1, len, code));
   b->rows.add_row(type, b->row);
   if (row_index) *row_index = b->rows_given;
   ++b->rows_given;
@@ -144,16 +142,15 @@ int store_start(SolverModel *model, const NlpVarTable &v, bool given) {
 
 int build(SolverModel *model) {
   RowWiseBuilder *b = nullptr;
-  int rc = open_builder(model, &b);
-  if (rc) return rc;
+  ZK_CALL(open_builder(model, &b));
   if (!b->objective_given || b->rows_given != b->num_cons) return ZKERR_INSTRUCT_WRONG_COUNTS;
   const NlpVarTable &v = model->nlp_code->vars;
   // The rows hold their coefficients now; the numbers are not needed any more.
   NumberTable &numbers = model->nlp_code->numbers;
   mem_free_and_null(&numbers.values);
   numbers.count = numbers.capacity = 0;
-  rc = loadnlp_load_linear_rows(model, &b->rows, b->sense, v.lower, v.upper,
-                                v.n_intvar > 0 ? v.types : nullptr);
+  int rc = loadnlp_load_linear_rows(model, &b->rows, b->sense, v.lower, v.upper,
+                                    v.n_intvar > 0 ? v.types : nullptr);
   if (rc) return abandon(model, rc);
   if ((rc = store_start(model, v, b->start_given)) != 0) return abandon(model, rc);
   close_builder(model);
@@ -188,10 +185,9 @@ extern "C" ZK_API int ZKloadLPInstRowWise(SolverModel *model, int nCons, int nOb
   const CodeArgs args{0,       0,       nVars,   0,           nullptr, nullptr,
                       types,   nullptr, 0,       varIndexMap, nullptr, start,
                       nullptr, nullptr, nullptr, nullptr,     lower,   upper};
-  int rc = loadnlp_check_args(args, true);
-  if (rc) return rc;
+  ZK_CALL(loadnlp_check_args(args, true));
   model->instr_loading = 1;
-  rc = guarded([&] {
+  int rc = guarded([&] {
     int code = open_steps(model, args, nCons);
     return code ? abandon(model, code) : 0;
   });
@@ -202,8 +198,7 @@ extern "C" ZK_API int ZKloadLPInstRowWise(SolverModel *model, int nCons, int nOb
 extern "C" ZK_API int ZKaddLRWNumbers(SolverModel *model, int count, const double *numbers,
                                       int *indices) {
   RowWiseBuilder *b = nullptr;
-  int rc = open_builder(model, &b);
-  if (rc) return rc;
+  ZK_CALL(open_builder(model, &b));
   if (count < 1) return ZKERR_INSTRUCT_WRONG_COUNTS;
   if (!numbers) return ZKERR_NULL_POINTER;
   NumberTable &t = model->nlp_code->numbers;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -89,8 +90,7 @@ extern "C" ZK_API int ZKloadModelStatus(SolverModel *model, int *status, int *er
     return ZKERR_ERROR_IN_INPUT;
   model->last_solve_error = *error;
   if (!accepted_model_status(*status)) return ZKERR_ERROR_IN_INPUT;
-  int rc = ensure_solution(model);
-  if (rc != 0) return rc;
+  ZK_CALL(ensure_solution(model));
   model->lp_solution->model_status = *status;
   return 0;
 }
@@ -101,8 +101,7 @@ extern "C" ZK_API int ZKloadPrimalSolution(SolverModel *model, int *status, doub
   // A check before the old record goes, so that a refused status loses nothing.
   if (!accepted_primal_status(*status)) return ZKERR_ERROR_IN_INPUT;
   model_free_lpsolution(&model->lp_solution);
-  int rc = model_alloc_lpsolution(model);
-  if (rc != 0) return rc;
+  ZK_CALL(model_alloc_lpsolution(model));
   model->lp_solution->primal_status = *status;
   if (*status == kSolStatusNone) return 0;
   store_primal_values(model, objective, x, slacks, infeasibility);
@@ -113,8 +112,7 @@ extern "C" ZK_API int ZKloadDualSolution(SolverModel *model, int *status, double
                                          double *y, double *reduced_costs,
                                          double *dual_infeasibility) {
   if (!model || !y || !status) return ZKERR_NULL_POINTER;
-  int rc = ensure_solution(model);
-  if (rc != 0) return rc;
+  ZK_CALL(ensure_solution(model));
   if (model->query_state != 0) return ZKERR_INTERNAL_ERROR;
   if (!accepted_dual_status(*status)) return ZKERR_ERROR_IN_INPUT;
   LpSolution *sol = model->lp_solution;
@@ -133,8 +131,7 @@ extern "C" ZK_API int ZKloadSolutionInfo(SolverModel *model, int *method, void *
                                          double *primal_objective, double *dual_objective,
                                          double *primal_infeasibility, double *dual_infeasibility) {
   if (!model) return ZKERR_NULL_POINTER;
-  int rc = ensure_solution(model);
-  if (rc != 0) return rc;
+  ZK_CALL(ensure_solution(model));
   if (model->query_state != 0) return ZKERR_INTERNAL_ERROR;
   LpSolution *sol = model->lp_solution;
   if (method) sol->method = *method;
