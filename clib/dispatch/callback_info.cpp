@@ -18,6 +18,7 @@
 #include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "model/external_solver.h"
+#include "model/handle_check.h"
 #include "model/info_items.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
@@ -331,16 +332,20 @@ bool ius_in_progress(const SolverModel *model) {
 }
 
 extern "C" ZK_API int ZKgetCallbackInfo(SolverModel *model, int location, int item, void *result) {
-  if (!model || !result) return ZKERR_NULL_POINTER;
-  if (location >= kLoadStart && location <= kLoadEnd) return loading_item(model, item, result);
-  if (location == kPresolve) return presolve_item(model, item, result);
-  const int rc = ZKgetInfo(model, item, result);
-  if (rc != 0 || answers_as_get_info(location)) return rc;
-  return adjust(model, location, item, result);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !result) return ZKERR_NULL_POINTER;
+    if (location >= kLoadStart && location <= kLoadEnd) return loading_item(model, item, result);
+    if (location == kPresolve) return presolve_item(model, item, result);
+    const int rc = ZKgetInfo(model, item, result);
+    if (rc != 0 || answers_as_get_info(location)) return rc;
+    return adjust(model, location, item, result);
+  });
 }
 
 extern "C" ZK_API int ZKgetMIPCallbackInfo(SolverModel *model, int item, void *result) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (!is_mip_callback_item(item)) return ZKERR_INFO_NOT_AVAILABLE;
-  return ZKgetCallbackInfo(model, kMip, item, result);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (!is_mip_callback_item(item)) return ZKERR_INFO_NOT_AVAILABLE;
+    return ZKgetCallbackInfo(model, kMip, item, result);
+  });
 }

@@ -15,6 +15,7 @@
 #include "dispatch/optimize_routes.h"
 #include "model/callback_dispatch.h"
 #include "model/cut_pool.h"
+#include "model/handle_check.h"
 #include "model/lp_solution_check.h"
 #include "model/model_stats.h"
 #include "model/solution_records.h"
@@ -258,16 +259,18 @@ bool model_is_linear(const SolverModel *model) {
 }
 
 extern "C" ZK_API int ZKoptimize(SolverModel *model, int method, int *status) {
-  if (!model) return ZKERR_NULL_POINTER;
-  int rc;
-  try {
-    rc = optimize_model(model, method);
-  } catch (const std::bad_alloc &) {
-    rc = ZKERR_OUT_OF_MEMORY;
-    model->last_solve_error = rc;
-  } catch (...) {
-    rc = ZKERR_INTERNAL_ERROR;
-  }
-  if (status) *status = model->lp_solution ? model->lp_solution->model_status : kSolStatusUnknown;
-  return rc;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    int rc;
+    try {
+      rc = optimize_model(model, method);
+    } catch (const std::bad_alloc &) {
+      rc = ZKERR_OUT_OF_MEMORY;
+      model->last_solve_error = rc;
+    } catch (...) {
+      rc = ZKERR_INTERNAL_ERROR;
+    }
+    if (status) *status = model->lp_solution ? model->lp_solution->model_status : kSolStatusUnknown;
+    return rc;
+  });
 }

@@ -7,6 +7,7 @@
 #include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "core/timestamp.h"
+#include "model/handle_check.h"
 #include "model/info_items.h"
 #include "model/model_stats.h"
 #include "model/nlp_code.h"
@@ -357,13 +358,15 @@ bool is_parameter_item(int code) {
 }  // namespace
 
 extern "C" ZK_API int ZKgetInfo(SolverModel *model, int code, void *result) {
-  if (!model || !result) return ZKERR_NULL_POINTER;
-  if (answers_from_parent(model, code)) return ZKgetInfo(model->parent_model, code, result);
-  if (is_parameter_item(code))
-    return ZKgetModelIntParameter(model, code, static_cast<int *>(result));
-  for (auto reader : kModelReaders) {
-    int rc = reader(model, code, result);
-    if (rc != kInfoNotMine) return rc;
-  }
-  return ZKgetStocInfo(model, code, -1, result);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !result) return ZKERR_NULL_POINTER;
+    if (answers_from_parent(model, code)) return ZKgetInfo(model->parent_model, code, result);
+    if (is_parameter_item(code))
+      return ZKgetModelIntParameter(model, code, static_cast<int *>(result));
+    for (auto reader : kModelReaders) {
+      int rc = reader(model, code, result);
+      if (rc != kInfoNotMine) return rc;
+    }
+    return ZKgetStocInfo(model, code, -1, result);
+  });
 }

@@ -12,6 +12,7 @@
 
 #include "core/error_path.h"
 #include "core/work_array.h"
+#include "model/handle_check.h"
 #include "model/model_stats.h"
 #include "model/set_rules.h"
 #include "model/solution_records.h"
@@ -192,20 +193,24 @@ int load_semicont(SolverModel *model, const SemiContInput &in) {
 
 extern "C" ZK_API int ZKloadSETSData(SolverModel *model, int sets, const char *types,
                                      const int *card, const int *begins, const int *cols) {
-  if (sets == 0) return 0;
-  if (!model) return ZKERR_NULL_POINTER;
-  if (model->num_sets > 0) return ZKERR_MODEL_ALREADY_LOADED;
-  if (!types || !begins || !cols) return ZKERR_NULL_POINTER;
-  if (sets < 0) return ZKERR_BAD_COLUMN_LENGTHS;
-  return load_sets(model, {sets, types, card, begins, cols});
+  return zk_boundary([&]() -> int {
+    if (sets == 0) return 0;
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (model->num_sets > 0) return ZKERR_MODEL_ALREADY_LOADED;
+    if (!types || !begins || !cols) return ZKERR_NULL_POINTER;
+    if (sets < 0) return ZKERR_BAD_COLUMN_LENGTHS;
+    return load_sets(model, {sets, types, card, begins, cols});
+  });
 }
 
 extern "C" ZK_API int ZKloadSemiContData(SolverModel *model, int count, const int *cols,
                                          const double *lower, const double *upper) {
-  if (count == 0) return 0;
-  if (!model) return ZKERR_NULL_POINTER;
-  if (model->num_semicont > 0) return ZKERR_MODEL_ALREADY_LOADED;
-  if (!cols || !lower || !upper) return ZKERR_NULL_POINTER;
-  if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
-  return load_semicont(model, {count, cols, lower, upper});
+  return zk_boundary([&]() -> int {
+    if (count == 0) return 0;
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (model->num_semicont > 0) return ZKERR_MODEL_ALREADY_LOADED;
+    if (!cols || !lower || !upper) return ZKERR_NULL_POINTER;
+    if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
+    return load_semicont(model, {count, cols, lower, upper});
+  });
 }

@@ -21,6 +21,7 @@
 #include "core/alloc.h"
 #include "core/error_path.h"
 #include "core/param_blocks.h"
+#include "model/handle_check.h"
 #include "model/nlp_code.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
@@ -245,26 +246,28 @@ void model_copy_discard(SolverModel **model) {
 }
 
 extern "C" ZK_API SolverModel *ZKcopyModel(SolverModel *source, int *error) {
-  if (!error) return nullptr;
-  *error = 0;
-  if (!source || !source->env) {
-    *error = ZKERR_NULL_POINTER;
-    return nullptr;
-  }
-  SolverModel *copy = ZKcreateModel(source->env, error);
-  if (!copy) return nullptr;
-  model_copy_parameter_blocks(source, copy);
-  int rc = 0;
-  try {
-    rc = copy_data(source, copy);
-    if (rc == 0) rc = copy_names(source, copy);
-    if (rc == 0) rc = model_copy_callbacks(source, copy);
-  } catch (const std::bad_alloc &) {
-    rc = ZKERR_OUT_OF_MEMORY;
-  }
-  if (rc != 0) {
-    *error = rc;
-    model_copy_discard(&copy);
-  }
-  return copy;
+  return zk_boundary(error, [&]() -> SolverModel * {
+    if (!error) return nullptr;
+    *error = 0;
+    if (!model_is_valid(source) || !source->env) {
+      *error = ZKERR_NULL_POINTER;
+      return nullptr;
+    }
+    SolverModel *copy = ZKcreateModel(source->env, error);
+    if (!copy) return nullptr;
+    model_copy_parameter_blocks(source, copy);
+    int rc = 0;
+    try {
+      rc = copy_data(source, copy);
+      if (rc == 0) rc = copy_names(source, copy);
+      if (rc == 0) rc = model_copy_callbacks(source, copy);
+    } catch (const std::bad_alloc &) {
+      rc = ZKERR_OUT_OF_MEMORY;
+    }
+    if (rc != 0) {
+      *error = rc;
+      model_copy_discard(&copy);
+    }
+    return copy;
+  });
 }

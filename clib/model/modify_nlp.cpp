@@ -17,6 +17,7 @@
 #include "core/error_path.h"
 #include "core/work_array.h"
 #include "model/change_protocol.h"
+#include "model/handle_check.h"
 #include "model/modify.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -268,33 +269,41 @@ int delete_objective_columns(SolverModel *model, int count, const int *cols) {
 
 extern "C" ZK_API int ZKaddNLPAj(SolverModel *model, int col, int count, const int *rows,
                                  const double *values) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (excluded_kind(model)) return ZKERR_MODEL_ALREADY_LOADED;
-  if (!rows) return ZKERR_NULL_POINTER;
-  if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
-  return add_nlp_entries(model, col, count, rows, values);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (excluded_kind(model)) return ZKERR_MODEL_ALREADY_LOADED;
+    if (!rows) return ZKERR_NULL_POINTER;
+    if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
+    return add_nlp_entries(model, col, count, rows, values);
+  });
 }
 
 extern "C" ZK_API int ZKaddEmptySpacesNLPAcolumns(SolverModel *model, const int *extra) {
-  if (!model || !extra) return ZKERR_NULL_POINTER;
-  if (model->num_cols <= 0) return 0;
-  return reserve_nonlinear_room(model, extra);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !extra) return ZKERR_NULL_POINTER;
+    if (model->num_cols <= 0) return 0;
+    return reserve_nonlinear_room(model, extra);
+  });
 }
 
 extern "C" ZK_API int ZKaddNLPobj(SolverModel *model, int count, const int *cols,
                                   const double *values) {
-  if (count == 0) return 0;
-  if (!model) return ZKERR_NULL_POINTER;
-  if (excluded_kind(model)) return ZKERR_MODEL_ALREADY_LOADED;
-  if (!cols) return ZKERR_NULL_POINTER;
-  if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
-  return add_objective_columns(model, count, cols, values);
+  return zk_boundary([&]() -> int {
+    if (count == 0) return 0;
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (excluded_kind(model)) return ZKERR_MODEL_ALREADY_LOADED;
+    if (!cols) return ZKERR_NULL_POINTER;
+    if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
+    return add_objective_columns(model, count, cols, values);
+  });
 }
 
 extern "C" ZK_API int ZKdeleteNLPobj(SolverModel *model, int count, const int *cols) {
-  if (count == 0) return 0;
-  if (!model) return ZKERR_NULL_POINTER;
-  if (excluded_kind(model)) return 0;
-  if (!cols) return ZKERR_NULL_POINTER;
-  return delete_objective_columns(model, count, cols);
+  return zk_boundary([&]() -> int {
+    if (count == 0) return 0;
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (excluded_kind(model)) return 0;
+    if (!cols) return ZKERR_NULL_POINTER;
+    return delete_objective_columns(model, count, cols);
+  });
 }

@@ -9,6 +9,7 @@
 #include "core/error_path.h"
 #include "core/work_array.h"
 #include "model/change_protocol.h"
+#include "model/handle_check.h"
 #include "model/model_free.h"
 #include "model/model_stats.h"
 #include "model/quadratic_terms.h"
@@ -98,15 +99,19 @@ int delete_terms(SolverModel *model, int count, const int *rows) {
 
 extern "C" ZK_API int ZKaddQCterms(SolverModel *model, int count, const int *rows, const int *cols1,
                                    const int *cols2, const double *values) {
-  if (count == 0) return 0;
-  const QcInput in{count, rows, cols1, cols2, values};
-  if (int rc = qc_check_call(model, in); rc != 0) return rc;
-  if (model->qc_nz == 0) return ZKloadQCData(model, count, rows, cols1, cols2, values);
-  return add_terms(model, in);
+  return zk_boundary([&]() -> int {
+    if (count == 0) return 0;
+    const QcInput in{count, rows, cols1, cols2, values};
+    if (int rc = qc_check_call(model, in); rc != 0) return rc;
+    if (model->qc_nz == 0) return ZKloadQCData(model, count, rows, cols1, cols2, values);
+    return add_terms(model, in);
+  });
 }
 
 extern "C" ZK_API int ZKdeleteQCterms(SolverModel *model, int count, const int *rows) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (count > 0 && !rows) return ZKERR_NULL_POINTER;
-  return delete_terms(model, count, rows);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (count > 0 && !rows) return ZKERR_NULL_POINTER;
+    return delete_terms(model, count, rows);
+  });
 }

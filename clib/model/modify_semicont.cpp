@@ -11,6 +11,7 @@
 #include "core/error_path.h"
 #include "core/work_array.h"
 #include "model/change_protocol.h"
+#include "model/handle_check.h"
 #include "model/model_stats.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -128,16 +129,20 @@ int delete_semicont(SolverModel *model, int count, const int *positions) {
 
 extern "C" ZK_API int ZKmodifySemiContVars(SolverModel *model, int count, const int *cols,
                                            const double *lower, const double *upper) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (count == 0) return 0;
-  if (!cols || !lower || !upper) return ZKERR_NULL_POINTER;
-  if (model->num_semicont == 0 || !model->semicont_index) return ZKERR_COLUMN_INDEX_OUT_OF_RANGE;
-  if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
-  return modify_semicont(model, {count, cols, lower, upper});
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (count == 0) return 0;
+    if (!cols || !lower || !upper) return ZKERR_NULL_POINTER;
+    if (model->num_semicont == 0 || !model->semicont_index) return ZKERR_COLUMN_INDEX_OUT_OF_RANGE;
+    if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
+    return modify_semicont(model, {count, cols, lower, upper});
+  });
 }
 
 extern "C" ZK_API int ZKdeleteSemiContVars(SolverModel *model, int count, const int *positions) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (count > 0 && !positions) return ZKERR_NULL_POINTER;
-  return delete_semicont(model, count, positions);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (count > 0 && !positions) return ZKERR_NULL_POINTER;
+    return delete_semicont(model, count, positions);
+  });
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/error_path.h"
+#include "model/handle_check.h"
 #include "model/model_stats.h"
 #include "model/set_rules.h"
 #include "model/solution_records.h"
@@ -153,14 +154,18 @@ int modify_set(SolverModel *model, char type, int32_t index, int32_t count, cons
 
 extern "C" ZK_API int ZKaddSETS(SolverModel *model, int count, const char *types, const int *card,
                                 const int *begins, const int *cols) {
-  if (count == 0) return 0;
-  if (!model || !types || !begins || !cols) return ZKERR_NULL_POINTER;
-  if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
-  return add_sets(model, {count, types, card, begins, cols});
+  return zk_boundary([&]() -> int {
+    if (count == 0) return 0;
+    if (!model_is_valid(model) || !types || !begins || !cols) return ZKERR_NULL_POINTER;
+    if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
+    return add_sets(model, {count, types, card, begins, cols});
+  });
 }
 
 extern "C" ZK_API int ZKmodifySET(SolverModel *model, char type, int index, int count,
                                   const int *cols) {
-  if (!model) return ZKERR_NULL_POINTER;
-  return modify_set(model, type, index, count, cols);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return modify_set(model, type, index, count, cols);
+  });
 }

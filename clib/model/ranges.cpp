@@ -7,6 +7,7 @@
 
 #include "core/alloc.h"
 #include "core/error_path.h"
+#include "model/handle_check.h"
 #include "model/query_model.h"
 #include "model/range_slacks.h"
 #include "model/solver_model.h"
@@ -123,9 +124,11 @@ int ranges_rows_to_slacks(SolverModel *model, const int *given) {
 }
 
 extern "C" ZK_API int ZKgetRangeData(SolverModel *model, double *ranges) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (query_data_readable(model) != 0 || !model->ranges) return ZKERR_INFO_NOT_AVAILABLE;
-  if (ranges && model->num_rows > 0)
-    std::memcpy(ranges, model->ranges, sizeof(double) * static_cast<size_t>(model->num_rows));
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (query_data_readable(model) != 0 || !model->ranges) return ZKERR_INFO_NOT_AVAILABLE;
+    if (ranges && model->num_rows > 0)
+      std::memcpy(ranges, model->ranges, sizeof(double) * static_cast<size_t>(model->num_rows));
+    return 0;
+  });
 }

@@ -94,6 +94,9 @@ constexpr int kReportTextSize = 32;
 constexpr int kSourcePathSize = 255;
 
 struct SolverModel {
+  // kModelMagic from creation until deletion overwrites it; must stay the first member, so that
+  // a handle's kind can be read without knowing its type (see model/handle_check.h).
+  uint64_t magic;
   // Environment link and callbacks.
   SolverEnv *env;
   ModelProgressFn progress_cb;

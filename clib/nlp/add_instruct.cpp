@@ -17,6 +17,7 @@
 
 #include "core/alloc.h"
 #include "core/error_path.h"
+#include "model/handle_check.h"
 #include "model/model_stats.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
@@ -219,16 +220,18 @@ extern "C" ZK_API int ZKaddInstruct(SolverModel *model, int nCons, int nObjs, in
                                     const double *numbers, const double *start, const int *objBeg,
                                     const int *objLen, const int *conBeg, const int *conLen,
                                     const double *lower, const double *upper) {
-  if (!model) return ZKERR_NULL_POINTER;
-  const CodeArgs args{nCons,    nObjs,  nVars,   nNums,       objSense, conTypes,
-                      varTypes, code,   codeLen, varIndexMap, numbers,  start,
-                      objBeg,   objLen, conBeg,  conLen,      lower,    upper};
-  int rc = 0;
-  try {
-    rc = add_code(model, args);
-  } catch (const std::bad_alloc &) {
-    rc = ZKERR_OUT_OF_MEMORY;
-  }
-  model->instr_loading = 0;
-  return rc ? rc : model_report_statistics(model);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    const CodeArgs args{nCons,    nObjs,  nVars,   nNums,       objSense, conTypes,
+                        varTypes, code,   codeLen, varIndexMap, numbers,  start,
+                        objBeg,   objLen, conBeg,  conLen,      lower,    upper};
+    int rc = 0;
+    try {
+      rc = add_code(model, args);
+    } catch (const std::bad_alloc &) {
+      rc = ZKERR_OUT_OF_MEMORY;
+    }
+    model->instr_loading = 0;
+    return rc ? rc : model_report_statistics(model);
+  });
 }

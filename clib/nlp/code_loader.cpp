@@ -21,6 +21,7 @@
 #include "core/alloc.h"
 #include "core/error_path.h"
 #include "core/timestamp.h"
+#include "model/handle_check.h"
 #include "model/model_stats.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
@@ -348,14 +349,16 @@ extern "C" ZK_API int ZKloadNLPCode(SolverModel *model, int nCons, int nObjs, in
                                     const double *numbers, const double *start, const int *objBeg,
                                     const int *objLen, const int *conBeg, const int *conLen,
                                     const double *lower, const double *upper) {
-  if (!model) return ZKERR_NULL_POINTER;
-  const CodeArgs args{nCons,    nObjs,  nVars,   nNums,       objSense, conTypes,
-                      varTypes, code,   codeLen, varIndexMap, numbers,  start,
-                      objBeg,   objLen, conBeg,  conLen,      lower,    upper};
-  const int rc = load_code(model, args);
-  model->instr_loading = 0;
-  // The statistics stay quiet while the load runs; the loaded model reports them once.
-  return rc ? rc : model_report_statistics(model);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    const CodeArgs args{nCons,    nObjs,  nVars,   nNums,       objSense, conTypes,
+                        varTypes, code,   codeLen, varIndexMap, numbers,  start,
+                        objBeg,   objLen, conBeg,  conLen,      lower,    upper};
+    const int rc = load_code(model, args);
+    model->instr_loading = 0;
+    // The statistics stay quiet while the load runs; the loaded model reports them once.
+    return rc ? rc : model_report_statistics(model);
+  });
 }
 
 extern "C" ZK_API int ZKloadInstruct(SolverModel *model, int nCons, int nObjs, int nVars, int nNums,
@@ -365,7 +368,9 @@ extern "C" ZK_API int ZKloadInstruct(SolverModel *model, int nCons, int nObjs, i
                                      const double *start, const int *objBeg, const int *objLen,
                                      const int *conBeg, const int *conLen, const double *lower,
                                      const double *upper) {
-  return ZKloadNLPCode(model, nCons, nObjs, nVars, nNums, objSense, conTypes, varTypes, code,
-                       codeLen, varIndexMap, numbers, start, objBeg, objLen, conBeg, conLen, lower,
-                       upper);
+  return zk_boundary([&]() -> int {
+    return ZKloadNLPCode(model, nCons, nObjs, nVars, nNums, objSense, conTypes, varTypes, code,
+                         codeLen, varIndexMap, numbers, start, objBeg, objLen, conBeg, conLen,
+                         lower, upper);
+  });
 }

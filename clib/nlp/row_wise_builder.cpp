@@ -12,6 +12,7 @@
 
 #include "core/alloc.h"
 #include "core/error_path.h"
+#include "model/handle_check.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -178,56 +179,64 @@ extern "C" ZK_API int ZKloadLPInstRowWise(SolverModel *model, int nCons, int nOb
                                           const char *types, const int *varIndexMap,
                                           const double *start, const double *lower,
                                           const double *upper) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (model->num_rows > 0 || model->num_cols > 0 || model->instr_loaded)
-    return ZKERR_MODEL_ALREADY_LOADED;
-  if (nCons < 1 || nObjs != 1 || nVars < 1) return ZKERR_INSTRUCT_WRONG_COUNTS;
-  const CodeArgs args{0,       0,       nVars,   0,           nullptr, nullptr,
-                      types,   nullptr, 0,       varIndexMap, nullptr, start,
-                      nullptr, nullptr, nullptr, nullptr,     lower,   upper};
-  ZK_CALL(loadnlp_check_args(args, true));
-  model->instr_loading = 1;
-  int rc = guarded([&] {
-    int code = open_steps(model, args, nCons);
-    return code ? abandon(model, code) : 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (model->num_rows > 0 || model->num_cols > 0 || model->instr_loaded)
+      return ZKERR_MODEL_ALREADY_LOADED;
+    if (nCons < 1 || nObjs != 1 || nVars < 1) return ZKERR_INSTRUCT_WRONG_COUNTS;
+    const CodeArgs args{0,       0,       nVars,   0,           nullptr, nullptr,
+                        types,   nullptr, 0,       varIndexMap, nullptr, start,
+                        nullptr, nullptr, nullptr, nullptr,     lower,   upper};
+    ZK_CALL(loadnlp_check_args(args, true));
+    model->instr_loading = 1;
+    int rc = guarded([&] {
+      int code = open_steps(model, args, nCons);
+      return code ? abandon(model, code) : 0;
+    });
+    model->instr_loading = 0;
+    return rc;
   });
-  model->instr_loading = 0;
-  return rc;
 }
 
 extern "C" ZK_API int ZKaddLRWNumbers(SolverModel *model, int count, const double *numbers,
                                       int *indices) {
-  RowWiseBuilder *b = nullptr;
-  ZK_CALL(open_builder(model, &b));
-  if (count < 1) return ZKERR_INSTRUCT_WRONG_COUNTS;
-  if (!numbers) return ZKERR_NULL_POINTER;
-  NumberTable &t = model->nlp_code->numbers;
-  const int64_t total = static_cast<int64_t>(t.count) + count;
-  if (total > INT32_MAX) return ZKERR_OUT_OF_MEMORY;
-  if (total > t.capacity) {
-    const int64_t capacity =
-        std::max<int64_t>(total, std::min<int64_t>(2 * int64_t{t.capacity}, INT32_MAX));
-    if (mem_realloc_doubles(&t.values, capacity, nullptr, 0)) return ZKERR_OUT_OF_MEMORY;
-    t.capacity = static_cast<int32_t>(capacity);
-  }
-  for (int k = 0; k < count; ++k) {
-    t.values[t.count + k] = numbers[k];
-    if (indices) indices[k] = t.count + k;
-  }
-  t.count = static_cast<int32_t>(total);
-  return 0;
+  return zk_boundary([&]() -> int {
+    RowWiseBuilder *b = nullptr;
+    ZK_CALL(open_builder(model, &b));
+    if (count < 1) return ZKERR_INSTRUCT_WRONG_COUNTS;
+    if (!numbers) return ZKERR_NULL_POINTER;
+    NumberTable &t = model->nlp_code->numbers;
+    const int64_t total = static_cast<int64_t>(t.count) + count;
+    if (total > INT32_MAX) return ZKERR_OUT_OF_MEMORY;
+    if (total > t.capacity) {
+      const int64_t capacity =
+          std::max<int64_t>(total, std::min<int64_t>(2 * int64_t{t.capacity}, INT32_MAX));
+      if (mem_realloc_doubles(&t.values, capacity, nullptr, 0)) return ZKERR_OUT_OF_MEMORY;
+      t.capacity = static_cast<int32_t>(capacity);
+    }
+    for (int k = 0; k < count; ++k) {
+      t.values[t.count + k] = numbers[k];
+      if (indices) indices[k] = t.count + k;
+    }
+    t.count = static_cast<int32_t>(total);
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKaddLRWobjective(SolverModel *model, int sense, int codeLen, const int *code,
                                         int *output) {
-  return guarded([&] { return add_objective(model, sense, codeLen, code, output); });
+  return zk_boundary([&]() -> int {
+    return guarded([&] { return add_objective(model, sense, codeLen, code, output); });
+  });
 }
 
 extern "C" ZK_API int ZKaddLRWconstraint(SolverModel *model, char type, int codeLen,
                                          const int *code, int *rowIndex) {
-  return guarded([&] { return add_constraint(model, type, codeLen, code, rowIndex); });
+  return zk_boundary([&]() -> int {
+    return guarded([&] { return add_constraint(model, type, codeLen, code, rowIndex); });
+  });
 }
 
 extern "C" ZK_API int ZKbuildLRWModel(SolverModel *model) {
-  return guarded([&] { return build(model); });
+  return zk_boundary([&]() -> int { return guarded([&] { return build(model); }); });
 }
