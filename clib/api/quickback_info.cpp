@@ -319,7 +319,7 @@ StocData *running_stochastic_solve(const SolverModel *model) {
 }  // namespace
 
 int query_best_solution_info(SolverModel *model, int item, void *result) {
-  if (!model || !result) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model) || !result) return ZKERR_NULL_POINTER;
   int32_t model_class = 0;
   ZK_CALL(ZKgetInfo(model, kInfoModelClass, &model_class));
   if (!is_progress_item(item)) return ZKgetInfo(model, item, result);

@@ -31,6 +31,7 @@
 #include <string>
 
 #include "core/error_path.h"
+#include "model/handle_check.h"
 #include "model/query_model.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -252,7 +253,7 @@ int mpswrite_basis_model(SolverModel *model, const char *file_name) {
 }
 
 int mpswrite_basis_text(SolverModel *model, const char *file_name) {
-  if (!model) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
   ZK_CALL(typed_text_allowed(model));
   TextOut out(file_name);
   if (!out.is_open()) return ZKERR_CANNOT_OPEN_FILE;

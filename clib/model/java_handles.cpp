@@ -13,7 +13,7 @@ namespace {
 // over without touching a table (a NULL handle pointer).
 int check_env_handle_call(const SolverEnv *env, int index, void **handle, bool *done) {
   *done = false;
-  if (!env) return ZKERR_NULL_POINTER;
+  if (!env_is_valid(env)) return ZKERR_NULL_POINTER;
   if (!handle) {
     *done = true;
     return 0;

@@ -265,7 +265,7 @@ int modify_make_type_array(SolverModel *model) {
 }
 
 int modify_reserve_column_space(SolverModel *model, const int *extra) {
-  if (!model || (!extra && model->num_cols > 0)) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model) || (!extra && model->num_cols > 0)) return ZKERR_NULL_POINTER;
   if (model->num_cols <= 0) return 0;
   int32_t *growth = nullptr;
   if (mem_alloc_ints(&growth, static_cast<uint64_t>(model->num_cols), __FILE__, __LINE__) != 0)

@@ -187,7 +187,7 @@ int32_t mark_entries(const Column &c, int count, const int *rows, char *removed)
 }  // namespace
 
 int modify_set_coefficient(SolverModel *model, int row, int col, double value) {
-  if (!model) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
   int task_rc = 0;
   const int rc = set_coefficients(model, col, 1, &row, &value, &task_rc);
   return first_error(rc, task_rc);
@@ -196,7 +196,7 @@ int modify_set_coefficient(SolverModel *model, int row, int col, double value) {
 int modify_column_coefficients(SolverModel *model, int col, int count, const int *rows,
                                const double *values, int *task_rc) {
   *task_rc = 0;
-  if (!model || !rows) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model) || !rows) return ZKERR_NULL_POINTER;
   return set_coefficients(model, col, count, rows, values, task_rc);
 }
 

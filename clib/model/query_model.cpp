@@ -124,7 +124,7 @@ int query_data_readable(const SolverModel *model) {
 }
 
 int query_model_readable(const SolverModel *model) {
-  if (!model) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
   return query_data_readable(model);
 }
 

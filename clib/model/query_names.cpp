@@ -49,7 +49,7 @@ int get_one_name(const SolverModel *model, NameKind (*kind_of)(const SolverModel
                  char *name) {
   if (!name) return ZKERR_NULL_POINTER;
   name[0] = '\0';
-  if (!model || model->query_state < 0) return ZKERR_INFO_NOT_AVAILABLE;
+  if (!model_is_valid(model) || model->query_state < 0) return ZKERR_INFO_NOT_AVAILABLE;
   NameKind kind = kind_of(model);
   if (!has_names(kind)) return ZKERR_INFO_NOT_AVAILABLE;
   if (i < 0 || i >= kind.count) return ZKERR_INDEX_OUT_OF_RANGE;
@@ -80,7 +80,7 @@ int build_name_table(NameHashTable *table, int32_t *built, const NameKind &kind)
 // The common steps of the index look-ups; `not_found` is the code for an unknown name.
 int find_index(SolverModel *model, NameKind (*kind_of)(const SolverModel *), NameHashTable *table,
                int32_t *built, const char *name, int *index, int not_found) {
-  if (!model || !name || !index) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model) || !name || !index) return ZKERR_NULL_POINTER;
   *index = -1;
   NameKind kind = kind_of(model);
   if (!has_names(kind) || model->query_state < 0) return ZKERR_INFO_NOT_AVAILABLE;

@@ -13,6 +13,7 @@
 #include "core/alloc.h"
 #include "core/error_path.h"
 #include "core/param_blocks.h"
+#include "model/handle_check.h"
 #include "model/solver_model.h"
 
 namespace {
@@ -88,7 +89,7 @@ int spex_is_stoc_int_param(int id) {
 }
 
 int ZKsetModelStocParameter(SolverModel *model, int id, void *value) {
-  if (model == nullptr || value == nullptr) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model) || value == nullptr) return ZKERR_NULL_POINTER;
   if (!is_kept_here(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
   const bool is_int = spex_is_stoc_int_param(id);
   ZK_CALL(make_stoc_data(model));
@@ -105,7 +106,7 @@ int ZKsetModelStocIntParameter(SolverModel *model, int id, int value) {
 }
 
 int ZKgetModelStocParameter(SolverModel *model, int id, void *value) {
-  if (model == nullptr || value == nullptr) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model) || value == nullptr) return ZKERR_NULL_POINTER;
   if (!is_kept_here(id)) return ZKERR_INFO_NOT_AVAILABLE;
   const bool is_int = spex_is_stoc_int_param(id);
   ZK_CALL(make_stoc_data(model));

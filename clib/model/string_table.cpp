@@ -76,7 +76,7 @@ int rank_strings(StringTable *s) {
 }  // namespace
 
 int loadnlp_load_string_values(SolverModel *model, int count, const double *values) {
-  if (!model || (count > 0 && !values)) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model) || (count > 0 && !values)) return ZKERR_NULL_POINTER;
   if (ensure_code(model)) return ZKERR_OUT_OF_MEMORY;
   StringTable t{};
   if (count > 0 && mem_alloc_doubles(&t.values, count, nullptr, 0)) return ZKERR_OUT_OF_MEMORY;

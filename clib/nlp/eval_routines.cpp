@@ -129,7 +129,7 @@ int make_row_list(const SolverModel *model, int count, const int *rows, uint8_t 
 // form and `wants_list` its rule for making a row list.
 int set_gradient_routine(SolverModel *model, ModelRoutine *slot, GradcalcRoutine routine,
                          void *user_data, int count, const int *rows, bool wants_list) {
-  if (!model) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
   uint8_t *list = nullptr;
   if (routine && wants_list) {
     ZK_CALL(make_row_list(model, count, rows, &list));
@@ -186,8 +186,8 @@ extern "C" ZK_API int ZKsetGradcalc(SolverModel *model, GradcalcRoutine routine,
                                     int count, int *rows) {
   return zk_boundary([&]() -> int {
     const bool wants_list = count >= 0 && rows != nullptr;
-    return set_gradient_routine(model, model ? &model->gradcalc_cb : nullptr, routine, user_data,
-                                count, rows, wants_list);
+    return set_gradient_routine(model, model_is_valid(model) ? &model->gradcalc_cb : nullptr,
+                                routine, user_data, count, rows, wants_list);
   });
 }
 
@@ -195,8 +195,8 @@ extern "C" ZK_API int ZKsetGradcalcFullPartial(SolverModel *model, GradcalcRouti
                                                void *user_data, int count, int *rows) {
   return zk_boundary([&]() -> int {
     const bool wants_list = count != 0 && rows != nullptr;
-    return set_gradient_routine(model, model ? &model->gradcalc_fp_cb : nullptr, routine, user_data,
-                                count, rows, wants_list);
+    return set_gradient_routine(model, model_is_valid(model) ? &model->gradcalc_fp_cb : nullptr,
+                                routine, user_data, count, rows, wants_list);
   });
 }
 

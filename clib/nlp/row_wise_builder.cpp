@@ -40,7 +40,7 @@ namespace {
 
 // The open builder of `model`, or the refusal: 2010, 2030 (data loaded), 2031 (not open).
 int open_builder(SolverModel *model, RowWiseBuilder **builder) {
-  if (!model) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
   if (model->num_rows > 0 || model->num_cols > 0 || model->instr_loaded)
     return ZKERR_MODEL_ALREADY_LOADED;
   if (!model->nlp_code || !model->nlp_code->row_builder) return ZKERR_MODEL_NOT_LOADED;
