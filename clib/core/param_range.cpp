@@ -15,7 +15,7 @@ extern "C" ZK_API int ZKgetIntParameterRange(void *handle, int id, int *lo, int 
     if (lo != nullptr) *lo = 0;
     if (hi != nullptr) *hi = 0;
     if (!param_is_int_id(id)) return 0;
-    if (handle == nullptr) return ZKERR_NULL_POINTER;
+    if (!handle_is_valid(handle)) return ZKERR_NULL_POINTER;
     const ParamRange &range = param_find(id)->range;
     if (!range.present) return ZKERR_INTERNAL_ERROR;
     if (lo != nullptr) *lo = static_cast<int>(range.lo);
@@ -27,7 +27,7 @@ extern "C" ZK_API int ZKgetIntParameterRange(void *handle, int id, int *lo, int 
 extern "C" ZK_API int ZKgetDouParameterRange(void *handle, int id, double *lo, double *hi) {
   return zk_boundary([&]() -> int {
     if (!param_is_double_id(id)) return 0;
-    if (handle == nullptr) return ZKERR_NULL_POINTER;
+    if (!handle_is_valid(handle)) return ZKERR_NULL_POINTER;
     const ParamRange &range = param_find(id)->range;
     if (!range.present) return ZKERR_INTERNAL_ERROR;
     if (lo != nullptr) *lo = range.lo;

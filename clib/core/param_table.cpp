@@ -836,7 +836,7 @@ int param_table_measure(int *width) {
 
 extern "C" ZK_API int ZKgetParamDescription(void *handle, int id, char *text) {
   return zk_boundary([&]() -> int {
-    if (handle == nullptr || text == nullptr) return ZKERR_NULL_POINTER;
+    if (!handle_is_valid(handle) || text == nullptr) return ZKERR_NULL_POINTER;
     const char *found = nullptr;
     for (const ParamDescriptor *d = ParamTable.data(); d->id != 0; ++d) {
       if (d->id == id) {

@@ -216,10 +216,6 @@ extern "C" ZK_API int ZKfindBlockStructure(SolverModel *model, int blocks, int t
     if (type != kTypeIndependent && type != kTypeLinkingColumns && type != kTypeLinkingRows &&
         type != kTypeStages)
       return ZKERR_BAD_DECOMPOSITION_TYPE;
-    try {
-      return find_and_store(model, blocks, type);
-    } catch (const std::bad_alloc &) {
-      return ZKERR_OUT_OF_MEMORY;
-    }
+    return find_and_store(model, blocks, type);
   });
 }

@@ -150,10 +150,6 @@ int model_build_dual(const SolverModel *model, SolverModel *dual) {
 extern "C" ZK_API int ZKgetDualModel(SolverModel *model, SolverModel *dual) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model) || !model_is_valid(dual)) return ZKERR_NULL_POINTER;
-    try {
-      return model_build_dual(model, dual);
-    } catch (const std::bad_alloc &) {
-      return ZKERR_OUT_OF_MEMORY;
-    }
+    return model_build_dual(model, dual);
   });
 }

@@ -264,11 +264,10 @@ extern "C" ZK_API int ZKoptimize(SolverModel *model, int method, int *status) {
     int rc;
     try {
       rc = optimize_model(model, method);
-    } catch (const std::bad_alloc &) {
-      rc = ZKERR_OUT_OF_MEMORY;
-      model->last_solve_error = rc;
     } catch (...) {
-      rc = ZKERR_INTERNAL_ERROR;
+      // Caught here rather than at the boundary, so that the status is still reported.
+      rc = zk_exception_code();
+      if (rc == ZKERR_OUT_OF_MEMORY) model->last_solve_error = rc;
     }
     if (status) *status = model->lp_solution ? model->lp_solution->model_status : kSolStatusUnknown;
     return rc;

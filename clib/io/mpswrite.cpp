@@ -543,13 +543,7 @@ extern "C" ZK_API int ZKwriteMPSFile(SolverModel *model, const char *path, int f
     if (!model_is_valid(model) || !path) return ZKERR_NULL_POINTER;
     if (model->status == kModelStatusNoData || query_data_readable(model) != 0)
       return ZKERR_INFO_NOT_AVAILABLE;
-    try {
-      return write_file(model, path, format);
-    } catch (const std::bad_alloc &) {
-      return ZKERR_OUT_OF_MEMORY;
-    } catch (...) {
-      return ZKERR_INTERNAL_ERROR;
-    }
+    return write_file(model, path, format);
   });
 }
 

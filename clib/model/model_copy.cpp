@@ -261,8 +261,8 @@ extern "C" ZK_API SolverModel *ZKcopyModel(SolverModel *source, int *error) {
       rc = copy_data(source, copy);
       if (rc == 0) rc = copy_names(source, copy);
       if (rc == 0) rc = model_copy_callbacks(source, copy);
-    } catch (const std::bad_alloc &) {
-      rc = ZKERR_OUT_OF_MEMORY;
+    } catch (...) {
+      rc = zk_exception_code();
     }
     if (rc != 0) {
       *error = rc;

@@ -189,8 +189,8 @@ extern "C" ZK_API SolverModel *ZKcopyPermutedModel(SolverModel *source, int stoc
     if (a && rc == 0) rc = ensure_types(a);
     try {
       if (a && rc == 0) rc = build_permuted(source, a, result, stoc_flag, row_perm, col_perm);
-    } catch (const std::bad_alloc &) {
-      rc = ZKERR_OUT_OF_MEMORY;
+    } catch (...) {
+      rc = zk_exception_code();
     }
     model_copy_discard(&a);
     if (rc != 0) {

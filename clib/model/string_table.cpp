@@ -98,11 +98,7 @@ extern "C" ZK_API int ZKloadStringData(SolverModel *model, int count, char **tex
     if (model->num_rows > 0 || model->num_cols > 0 || model->instr_loaded)
       return ZKERR_MODEL_ALREADY_LOADED;
     if (ensure_code(model)) return ZKERR_OUT_OF_MEMORY;
-    try {
-      return copy_texts(&model->nlp_code->strings, count, texts);
-    } catch (const std::bad_alloc &) {
-      return ZKERR_OUT_OF_MEMORY;
-    }
+    return copy_texts(&model->nlp_code->strings, count, texts);
   });
 }
 
@@ -111,11 +107,7 @@ extern "C" ZK_API int ZKbuildStringData(SolverModel *model) {
     if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
     if (!model->nlp_code || !model->nlp_code->strings.text) return ZKERR_STRINGS_NOT_LOADED;
     if (model->string_values_built) return ZKERR_STRINGS_ALREADY_LOADED;
-    try {
-      if (rank_strings(&model->nlp_code->strings)) return ZKERR_OUT_OF_MEMORY;
-    } catch (const std::bad_alloc &) {
-      return ZKERR_OUT_OF_MEMORY;
-    }
+    if (rank_strings(&model->nlp_code->strings)) return ZKERR_OUT_OF_MEMORY;
     model->string_values_built = 1;
     return 0;
   });

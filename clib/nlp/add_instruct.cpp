@@ -228,8 +228,8 @@ extern "C" ZK_API int ZKaddInstruct(SolverModel *model, int nCons, int nObjs, in
     int rc = 0;
     try {
       rc = add_code(model, args);
-    } catch (const std::bad_alloc &) {
-      rc = ZKERR_OUT_OF_MEMORY;
+    } catch (...) {
+      rc = zk_exception_code();
     }
     model->instr_loading = 0;
     return rc ? rc : model_report_statistics(model);

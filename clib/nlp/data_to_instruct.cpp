@@ -154,10 +154,6 @@ extern "C" ZK_API int ZKloadData2Inst(SolverModel *model) {
     if (model->instr_loaded) return ZKERR_MODEL_ALREADY_LOADED;
     if (model->num_cols < 1) return ZKERR_INFO_NOT_AVAILABLE;
     if (has_ranges(model) || model->num_cones > 0) return ZKERR_NOT_SUPPORTED;
-    try {
-      return convert(model);
-    } catch (const std::bad_alloc &) {
-      return ZKERR_OUT_OF_MEMORY;
-    }
+    return convert(model);
   });
 }

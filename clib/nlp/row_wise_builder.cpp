@@ -159,15 +159,6 @@ int build(SolverModel *model) {
   return rc ? abandon(model, rc) : 0;
 }
 
-template <typename Step>
-int guarded(Step step) {
-  try {
-    return step();
-  } catch (const std::bad_alloc &) {
-    return ZKERR_OUT_OF_MEMORY;
-  }
-}
-
 }  // namespace
 
 void lrw_free_builder(RowWiseBuilder **builder) {
@@ -189,10 +180,13 @@ extern "C" ZK_API int ZKloadLPInstRowWise(SolverModel *model, int nCons, int nOb
                         nullptr, nullptr, nullptr, nullptr,     lower,   upper};
     ZK_CALL(loadnlp_check_args(args, true));
     model->instr_loading = 1;
-    int rc = guarded([&] {
-      int code = open_steps(model, args, nCons);
-      return code ? abandon(model, code) : 0;
-    });
+    int rc = 0;
+    try {
+      const int code = open_steps(model, args, nCons);
+      rc = code ? abandon(model, code) : 0;
+    } catch (...) {
+      rc = zk_exception_code();  // caught here, so that the loading mark is still cleared
+    }
     model->instr_loading = 0;
     return rc;
   });
@@ -225,18 +219,14 @@ extern "C" ZK_API int ZKaddLRWNumbers(SolverModel *model, int count, const doubl
 
 extern "C" ZK_API int ZKaddLRWobjective(SolverModel *model, int sense, int codeLen, const int *code,
                                         int *output) {
-  return zk_boundary([&]() -> int {
-    return guarded([&] { return add_objective(model, sense, codeLen, code, output); });
-  });
+  return zk_boundary([&]() -> int { return add_objective(model, sense, codeLen, code, output); });
 }
 
 extern "C" ZK_API int ZKaddLRWconstraint(SolverModel *model, char type, int codeLen,
                                          const int *code, int *rowIndex) {
-  return zk_boundary([&]() -> int {
-    return guarded([&] { return add_constraint(model, type, codeLen, code, rowIndex); });
-  });
+  return zk_boundary([&]() -> int { return add_constraint(model, type, codeLen, code, rowIndex); });
 }
 
 extern "C" ZK_API int ZKbuildLRWModel(SolverModel *model) {
-  return zk_boundary([&]() -> int { return guarded([&] { return build(model); }); });
+  return zk_boundary([&]() -> int { return build(model); });
 }
