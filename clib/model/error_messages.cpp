@@ -11,7 +11,7 @@
 extern "C" ZK_API int ZKgetErrorMessage(SolverEnv *env, int code, char *message) {
   return zk_boundary([&]() -> int {
     if (!message) return ZKERR_NULL_POINTER;
-    return error_table_message(env ? env_error_table(env) : nullptr, code, message);
+    return error_table_message(env_is_valid(env) ? env_error_table(env) : nullptr, code, message);
   });
 }
 

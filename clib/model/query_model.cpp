@@ -185,15 +185,15 @@ int query_count_int_rows(const SolverModel *model, int32_t *rows_cont, int32_t *
 }
 
 int query_get_lower_bound(const SolverModel *model, int32_t col, double *value) {
-  return get_column_value(model, col, model ? model->lower : nullptr, value);
+  return get_column_value(model, col, model_is_valid(model) ? model->lower : nullptr, value);
 }
 
 int query_get_upper_bound(const SolverModel *model, int32_t col, double *value) {
-  return get_column_value(model, col, model ? model->upper : nullptr, value);
+  return get_column_value(model, col, model_is_valid(model) ? model->upper : nullptr, value);
 }
 
 int query_get_cost(const SolverModel *model, int32_t col, double *value) {
-  return get_column_value(model, col, model ? model->obj_coef : nullptr, value);
+  return get_column_value(model, col, model_is_valid(model) ? model->obj_coef : nullptr, value);
 }
 
 extern "C" ZK_API int ZKgetLPData(SolverModel *model, int *sense, double *constant, double *costs,
