@@ -17,7 +17,9 @@
 #include <cstring>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "model/change_protocol.h"
+#include "model/handle_check.h"
 #include "model/model_free.h"
 #include "model/modify.h"
 #include "model/modify_names.h"
@@ -236,7 +238,8 @@ int check_col_rows(const SolverModel *model, const ColArgs &a) {
 int check_cols(const SolverModel *model, const ColArgs &a) {
   int rc = check_col_types(a);
   if (rc != 0 || !a.begins) return rc;
-  if ((rc = check_begins(a.begins, a.count)) != 0 || (rc = check_col_lengths(a)) != 0) return rc;
+  ZK_CALL(check_begins(a.begins, a.count));
+  ZK_CALL(check_col_lengths(a));
   if (a.begins[a.count] > a.begins[0] && (!a.values || !a.rows)) return ZKERR_NULL_POINTER;
   return check_col_rows(model, a);
 }
@@ -321,8 +324,7 @@ void update_solutions_for_cols(SolverModel *model) {
 }
 
 int append_cols(SolverModel *model, const ColArgs &a) {
-  int rc = make_col_room(model, a);
-  if (rc != 0) return rc;
+  ZK_CALL(make_col_room(model, a));
   const int32_t n = model->num_cols;
   if (n == 0) model->col_begin[0] = 0;
   for (int k = 0; k < a.count; ++k) write_column(model, a, k);
@@ -339,57 +341,62 @@ int append_cols(SolverModel *model, const ColArgs &a) {
 extern "C" ZK_API int ZKaddConstraints(SolverModel *model, int count, const char *types,
                                        char **names, const int *row_begins, const double *values,
                                        const int *cols, const double *rhs) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (count <= 0) return 0;
-  const RowArgs args{count, types, names, row_begins, values, cols, rhs};
-  int32_t touched = 0;
-  int rc = check_rows(model, args, &touched);
-  if (rc == 0) rc = append_rows(model, args, touched);
-  if (rc != 0) {
-    drop_set_work(model);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (count <= 0) return 0;
+    const RowArgs args{count, types, names, row_begins, values, cols, rhs};
+    int32_t touched = 0;
+    int rc = check_rows(model, args, &touched);
+    if (rc == 0) rc = append_rows(model, args, touched);
+    if (rc != 0) {
+      drop_set_work(model);
+      return rc;
+    }
+    change_drop_mip_result(model);
+    change_drop_derived_models(model);
+    rc = change_inform_task(model, &ExternalSolverTable::add_constraints, count, types, row_begins,
+                            values, cols, rhs);
+    change_release_solver_memory(model);
+    model_free_blockstruct(&model->block_structure);
+    change_drop_idle_iis_ius(model);
+    change_cut_pool_out_of_sync(model, false);
+    change_statistics_stale(model);
     return rc;
-  }
-  change_drop_mip_result(model);
-  change_drop_derived_models(model);
-  rc = change_inform_task(model, &ExternalSolverTable::add_constraints, count, types, row_begins,
-                          values, cols, rhs);
-  change_release_solver_memory(model);
-  model_free_blockstruct(&model->block_structure);
-  change_drop_idle_iis_ius(model);
-  change_cut_pool_out_of_sync(model, false);
-  change_statistics_stale(model);
-  return rc;
+  });
 }
 
 extern "C" ZK_API int ZKaddVariables(SolverModel *model, int count, const char *types, char **names,
                                      const int *col_begins, const int *col_lens,
                                      const double *values, const int *rows, const double *costs,
                                      const double *lower, const double *upper) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (count < 1) return 0;
-  const ColArgs args{count, types, names, col_begins, col_lens, values, rows, costs, lower, upper};
-  ColumnMirror mirror{};
-  int rc = check_cols(model, args);
-  if (rc == 0)
-    rc = code_mirror_prepare_columns(model, count, types != nullptr, col_begins, col_lens, rows,
-                                     costs, &mirror);
-  if (rc == 0) rc = append_cols(model, args);
-  if (rc != 0) {
-    code_mirror_release(&mirror);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (count < 1) return 0;
+    const ColArgs args{count,  types, names, col_begins, col_lens,
+                       values, rows,  costs, lower,      upper};
+    ColumnMirror mirror{};
+    int rc = check_cols(model, args);
+    if (rc == 0)
+      rc = code_mirror_prepare_columns(model, count, types != nullptr, col_begins, col_lens, rows,
+                                       costs, &mirror);
+    if (rc == 0) rc = append_cols(model, args);
+    if (rc != 0) {
+      code_mirror_release(&mirror);
+      return rc;
+    }
+    model->qc_cone_state = 0;
+    model_free_varhash(model);
+    model_free_rowwise_data(model);
+    change_drop_mip_result(model);
+    change_drop_derived_models(model);
+    rc = change_inform_task(model, &ExternalSolverTable::add_variables, count, col_begins, col_lens,
+                            values, rows, costs, lower, upper);
+    change_release_solver_memory(model);
+    model_free_blockstruct(&model->block_structure);
+    code_mirror_add_columns(model, &mirror, count, types, col_begins, col_lens, values, rows, costs,
+                            lower, upper);
+    change_cut_pool_out_of_sync(model, false);
+    change_statistics_stale(model);
     return rc;
-  }
-  model->qc_cone_state = 0;
-  model_free_varhash(model);
-  model_free_rowwise_data(model);
-  change_drop_mip_result(model);
-  change_drop_derived_models(model);
-  rc = change_inform_task(model, &ExternalSolverTable::add_variables, count, col_begins, col_lens,
-                          values, rows, costs, lower, upper);
-  change_release_solver_memory(model);
-  model_free_blockstruct(&model->block_structure);
-  code_mirror_add_columns(model, &mirror, count, types, col_begins, col_lens, values, rows, costs,
-                          lower, upper);
-  change_cut_pool_out_of_sync(model, false);
-  change_statistics_stale(model);
-  return rc;
+  });
 }

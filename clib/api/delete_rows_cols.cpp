@@ -11,8 +11,10 @@
 #include <cstdlib>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "model/change_protocol.h"
 #include "model/column_entries.h"
+#include "model/handle_check.h"
 #include "model/model_free.h"
 #include "model/modify_names.h"
 #include "model/modify_structures.h"
@@ -97,8 +99,7 @@ void demote_integer_solution(SolverModel *model) {
 
 int delete_rows(SolverModel *model, int count, const int *rows, int32_t *map) {
   const int32_t m = model->num_rows;
-  int rc = mark_rows(model, count, rows, map);
-  if (rc != 0) return rc;
+  ZK_CALL(mark_rows(model, count, rows, map));
   number_kept(map, m);
   NameStore names{&model->conname_text, &model->conname_offsets, &model->conname_capacity};
   PackedNames packed{};
@@ -108,7 +109,7 @@ int delete_rows(SolverModel *model, int count, const int *rows, int32_t *map) {
   structures_drop_rows_qc(model, map);
   remove_row_entries(model, map);
   model->num_rows = m - count;
-  rc = change_inform_task(model, &ExternalSolverTable::delete_constraints, count, rows);
+  int rc = change_inform_task(model, &ExternalSolverTable::delete_constraints, count, rows);
   change_release_solver_memory(model);
   keep_basis_without_rows(model, map, m);
   change_drop_rowwise_copies(model);
@@ -277,27 +278,31 @@ int delete_cols(SolverModel *model, int count, const int *cols, int32_t *map) {
 }  // namespace
 
 extern "C" ZK_API int ZKdeleteConstraints(SolverModel *model, int count, const int *rows) {
-  if (count <= 0) return 0;
-  if (!model) return ZKERR_NULL_POINTER;
-  if (model->num_rows == 0) return 0;
-  if (!rows) return ZKERR_NULL_POINTER;
-  int32_t *map = nullptr;
-  if (mem_calloc_ints(&map, static_cast<uint64_t>(model->num_rows), __FILE__, __LINE__) != 0)
-    return ZKERR_OUT_OF_MEMORY;
-  int rc = delete_rows(model, count, rows, map);
-  std::free(map);
-  return rc;
+  return zk_boundary([&]() -> int {
+    if (count <= 0) return 0;
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (model->num_rows == 0) return 0;
+    if (!rows) return ZKERR_NULL_POINTER;
+    int32_t *map = nullptr;
+    if (mem_calloc_ints(&map, static_cast<uint64_t>(model->num_rows), __FILE__, __LINE__) != 0)
+      return ZKERR_OUT_OF_MEMORY;
+    int rc = delete_rows(model, count, rows, map);
+    std::free(map);
+    return rc;
+  });
 }
 
 extern "C" ZK_API int ZKdeleteVariables(SolverModel *model, int count, const int *cols) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (count > 0 && !cols) return ZKERR_NULL_POINTER;
-  const int64_t room =
-      static_cast<int64_t>(model->num_cols) + std::max(model->num_cones, model->num_sets) + 1;
-  int32_t *map = nullptr;
-  if (mem_calloc_ints(&map, static_cast<uint64_t>(room), __FILE__, __LINE__) != 0)
-    return ZKERR_OUT_OF_MEMORY;
-  int rc = delete_cols(model, std::max(count, 0), cols, map);
-  std::free(map);
-  return rc;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (count > 0 && !cols) return ZKERR_NULL_POINTER;
+    const int64_t room =
+        static_cast<int64_t>(model->num_cols) + std::max(model->num_cones, model->num_sets) + 1;
+    int32_t *map = nullptr;
+    if (mem_calloc_ints(&map, static_cast<uint64_t>(room), __FILE__, __LINE__) != 0)
+      return ZKERR_OUT_OF_MEMORY;
+    int rc = delete_cols(model, std::max(count, 0), cols, map);
+    std::free(map);
+    return rc;
+  });
 }

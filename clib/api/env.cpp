@@ -9,10 +9,12 @@
 #include <cstring>
 
 #include "barlink/simplex_task.h"
+#include "core/error_path.h"
 #include "core/error_table.h"
 #include "core/param_defaults.h"
 #include "ext/barrier/barrier.h"
 #include "model/external_solver.h"
+#include "model/handle_check.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
@@ -93,14 +95,14 @@ int release_env(SolverEnv *env) {
     ZKfreeSolverMemory(node->model);
   while (env->model_list) {
     SolverModel *model = env->model_list->model;
-    int rc = ZKdeleteModel(&model);
-    if (rc != 0) return rc;
+    ZK_CALL(ZKdeleteModel(&model));
   }
   BRT_deleteenv(&env->barrier_env);
   free_external_solver(env);
   free_lock(env);
   error_table_release(&env->errors);
   free_param_blocks(env);
+  env->magic = 0;
   std::free(env);
   return 0;
 }
@@ -170,42 +172,49 @@ ModelListNode *env_unlink_model(SolverEnv *env, const SolverModel *model) {
 }
 
 extern "C" ZK_API SolverEnv *ZKcreateEnvProdCode(int *error, const char *, const char *, float *) {
-  if (!error) return nullptr;
-  SolverEnv *env = nullptr;
-  if (mem_calloc_record(&env) != 0) {
-    *error = ZKERR_OUT_OF_MEMORY;
-    return nullptr;
-  }
-  int rc = build_env(env);
-  if (rc != 0) {
-    release_env(env);
-    *error = rc;
-    return nullptr;
-  }
-  *error = 0;
-  make_barrier_env(env);
-  env_get_barrier_defaults(env, env->lp_params);
-  if (env->barrier_env) barlink_install_simplex_task(env);
-  return env;
+  return zk_boundary(error, [&]() -> SolverEnv * {
+    if (!error) return nullptr;
+    SolverEnv *env = nullptr;
+    if (mem_calloc_record(&env) != 0) {
+      *error = ZKERR_OUT_OF_MEMORY;
+      return nullptr;
+    }
+    env->magic = kEnvMagic;
+    int rc = build_env(env);
+    if (rc != 0) {
+      release_env(env);
+      *error = rc;
+      return nullptr;
+    }
+    *error = 0;
+    make_barrier_env(env);
+    env_get_barrier_defaults(env, env->lp_params);
+    if (env->barrier_env) barlink_install_simplex_task(env);
+    return env;
+  });
 }
 
 extern "C" ZK_API SolverEnv *ZKcreateEnv(int *error, const char *text) {
-  return ZKcreateEnvProdCode(error, text, nullptr, nullptr);
+  return zk_boundary(
+      error, [&]() -> SolverEnv * { return ZKcreateEnvProdCode(error, text, nullptr, nullptr); });
 }
 
 extern "C" ZK_API int ZKdeleteEnv(SolverEnv **env) {
-  if (!env || !*env) return ZKERR_NULL_POINTER;
-  int rc = release_env(*env);
-  if (rc != 0) return rc;
-  *env = nullptr;
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!env || !env_is_valid(*env)) return ZKERR_NULL_POINTER;
+    ZK_CALL(release_env(*env));
+    *env = nullptr;
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKsetEnvExitFunc(SolverEnv *env, ExitCallback routine, void *data) {
-  if (!env) return ZKERR_NULL_POINTER;
-  env->exit_cb = routine;
-  env->exit_cb_data = routine ? data : nullptr;
-  ExternalSolverTable *table = env->ext_solver;
-  if (table && table->set_exit) table->set_exit(env, table->user_data, routine, data);
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!env_is_valid(env)) return ZKERR_NULL_POINTER;
+    env->exit_cb = routine;
+    env->exit_cb_data = routine ? data : nullptr;
+    ExternalSolverTable *table = env->ext_solver;
+    if (table && table->set_exit) table->set_exit(env, table->user_data, routine, data);
+    return 0;
+  });
 }

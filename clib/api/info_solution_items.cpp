@@ -9,8 +9,10 @@
 #include <climits>
 #include <cmath>
 
+#include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "core/timestamp.h"
+#include "model/handle_check.h"
 #include "model/info_items.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
@@ -521,34 +523,36 @@ extern "C" ZK_API int ZKgetSolutionInfo(SolverModel *model, int *method, int *el
                                         int *primal_status, int *dual_status, int *basic_status,
                                         double *pobj, double *dobj, double *pinfeas,
                                         double *dinfeas) {
-  if (!model) return ZKERR_NULL_POINTER;
-  const LpSolution *lp = model->lp_solution;
-  if (!lp) return kNA;
-  bool no_primal =
-      lp->primal_status == kSolStatusNone || lp->primal_status == kSolStatusDataChanged;
-  if (no_primal && lp->method == -1) {
-    // A solve was started but left nothing.
-    put_if(method, -1);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    const LpSolution *lp = model->lp_solution;
+    if (!lp) return kNA;
+    bool no_primal =
+        lp->primal_status == kSolStatusNone || lp->primal_status == kSolStatusDataChanged;
+    if (no_primal && lp->method == -1) {
+      // A solve was started but left nothing.
+      put_if(method, -1);
+      put_if(elapsed, tstamp_whole_seconds(lp->elapsed));
+      for (int *out : {sim_iters, bar_iters, nlp_iters}) put_if(out, 0);
+      for (int *out : {primal_status, dual_status, basic_status}) put_if(out, kSolStatusNone);
+      for (double *out : {pobj, dobj, pinfeas, dinfeas}) put_if(out, 0.0);
+      return 0;
+    }
+    if (no_primal || (lp->primal_status == kSolStatusUnknown && lp->method == 0)) return kNA;
+    put_if(method, lp->method < 0 ? -1 : lp->method - 1);
     put_if(elapsed, tstamp_whole_seconds(lp->elapsed));
-    for (int *out : {sim_iters, bar_iters, nlp_iters}) put_if(out, 0);
-    for (int *out : {primal_status, dual_status, basic_status}) put_if(out, kSolStatusNone);
-    for (double *out : {pobj, dobj, pinfeas, dinfeas}) put_if(out, 0.0);
+    put_if(sim_iters, info_count(lp->sim_iters));
+    put_if(bar_iters, info_count(lp->bar_iters));
+    put_if(nlp_iters, info_count(lp->nlp_iters));
+    put_if(primal_status, lp->primal_status);
+    put_if(dual_status, lp->dual_status);
+    put_if(basic_status, lp->basis_status);
+    put_if(pobj, lp->pobj);
+    put_if(dobj, lp->dobj);
+    put_if(pinfeas, lp->pinfeas);
+    put_if(dinfeas, lp->dinfeas);
     return 0;
-  }
-  if (no_primal || (lp->primal_status == kSolStatusUnknown && lp->method == 0)) return kNA;
-  put_if(method, lp->method < 0 ? -1 : lp->method - 1);
-  put_if(elapsed, tstamp_whole_seconds(lp->elapsed));
-  put_if(sim_iters, info_count(lp->sim_iters));
-  put_if(bar_iters, info_count(lp->bar_iters));
-  put_if(nlp_iters, info_count(lp->nlp_iters));
-  put_if(primal_status, lp->primal_status);
-  put_if(dual_status, lp->dual_status);
-  put_if(basic_status, lp->basis_status);
-  put_if(pobj, lp->pobj);
-  put_if(dobj, lp->dobj);
-  put_if(pinfeas, lp->pinfeas);
-  put_if(dinfeas, lp->dinfeas);
-  return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetCurrentMIPSolutionInfo(
@@ -558,27 +562,29 @@ extern "C" ZK_API int ZKgetCurrentMIPSolutionInfo(
     int *cuts_extra1, int *obj_cuts, int *gub_cover_cuts, int *lift_cuts, int *flow_cover_cuts,
     int *gomory_cuts, int *gcd_cuts, int *coef_reduction_cuts, int *disagg_cuts,
     int *plant_location_cuts, int *lattice_cuts, int *cuts_extra2) {
-  if (!model) return ZKERR_NULL_POINTER;
-  const MipSolution *mip = model->mip_solution;
-  if (model->status == kModelStatusNoData || !mip) return kNA;
-  put_if(status, mip_status(mip));
-  put_if(objective, mip_objective(mip));
-  put_if(best_bound, mip->best_bound);
-  put_if(sim_iters, mip->sim_iters);
-  put_if(bar_iters, mip->bar_iters);
-  put_if(nlp_iters, mip->nlp_iters);
-  put_if(lp_count, mip->lp_count);
-  put_if(branch_count, mip->branch_count);
-  put_if(active_nodes, mip->active_nodes);
-  put_if(presolved_rows, mip->presolved_rows);
-  put_if(presolved_cols, mip->presolved_cols);
-  put_if(presolved_nz, mip->presolved_nz);
-  put_if(presolved_int, mip->presolved_int);
-  int *const cut_outputs[] = {
-      cuts_extra1,  obj_cuts,   gub_cover_cuts,      lift_cuts,   flow_cover_cuts,
-      gomory_cuts,  gcd_cuts,   coef_reduction_cuts, disagg_cuts, plant_location_cuts,
-      lattice_cuts, cuts_extra2};
-  // The outputs follow the first kinds of the counter array in order.
-  for (int k = 0; k < 12; ++k) put_if(cut_outputs[k], mip->cut_counts[k]);
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    const MipSolution *mip = model->mip_solution;
+    if (model->status == kModelStatusNoData || !mip) return kNA;
+    put_if(status, mip_status(mip));
+    put_if(objective, mip_objective(mip));
+    put_if(best_bound, mip->best_bound);
+    put_if(sim_iters, mip->sim_iters);
+    put_if(bar_iters, mip->bar_iters);
+    put_if(nlp_iters, mip->nlp_iters);
+    put_if(lp_count, mip->lp_count);
+    put_if(branch_count, mip->branch_count);
+    put_if(active_nodes, mip->active_nodes);
+    put_if(presolved_rows, mip->presolved_rows);
+    put_if(presolved_cols, mip->presolved_cols);
+    put_if(presolved_nz, mip->presolved_nz);
+    put_if(presolved_int, mip->presolved_int);
+    int *const cut_outputs[] = {
+        cuts_extra1,  obj_cuts,   gub_cover_cuts,      lift_cuts,   flow_cover_cuts,
+        gomory_cuts,  gcd_cuts,   coef_reduction_cuts, disagg_cuts, plant_location_cuts,
+        lattice_cuts, cuts_extra2};
+    // The outputs follow the first kinds of the counter array in order.
+    for (int k = 0; k < 12; ++k) put_if(cut_outputs[k], mip->cut_counts[k]);
+    return 0;
+  });
 }

@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "model/callback_info.h"
+#include "model/handle_check.h"
 #include "model/info_items.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -317,25 +319,26 @@ StocData *running_stochastic_solve(const SolverModel *model) {
 }  // namespace
 
 int query_best_solution_info(SolverModel *model, int item, void *result) {
-  if (!model || !result) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model) || !result) return ZKERR_NULL_POINTER;
   int32_t model_class = 0;
-  const int rc = ZKgetInfo(model, kInfoModelClass, &model_class);
-  if (rc != 0) return rc;
+  ZK_CALL(ZKgetInfo(model, kInfoModelClass, &model_class));
   if (!is_progress_item(item)) return ZKgetInfo(model, item, result);
   const Answer &a = kStoredAnswers[item - kFirstItem][stored_result(model)];
   return answer(a, Reader{model, 0, false}, item, result);
 }
 
 extern "C" ZK_API int ZKgetQuickbackInfo(SolverModel *model, int location, int item, void *result) {
-  if (!model || !result) return ZKERR_NULL_POINTER;
-  if (StocData *derived = running_stochastic_solve(model))
-    return spex_progress_summary(derived, model, location, item, result);
-  if (!any_solver_runs(model)) return query_best_solution_info(model, item, result);
-  if (!is_progress_item(item)) return ZKERR_INFO_NOT_AVAILABLE;
-  const Answer &a = kRunningAnswers[item - kFirstItem][running_solver(model)];
-  return answer(a, Reader{model, location, true}, item, result);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !result) return ZKERR_NULL_POINTER;
+    if (StocData *derived = running_stochastic_solve(model))
+      return spex_progress_summary(derived, model, location, item, result);
+    if (!any_solver_runs(model)) return query_best_solution_info(model, item, result);
+    if (!is_progress_item(item)) return ZKERR_INFO_NOT_AVAILABLE;
+    const Answer &a = kRunningAnswers[item - kFirstItem][running_solver(model)];
+    return answer(a, Reader{model, location, true}, item, result);
+  });
 }
 
 extern "C" ZK_API int ZKgetProgressInfo(SolverModel *model, int location, int item, void *result) {
-  return ZKgetQuickbackInfo(model, location, item, result);
+  return zk_boundary([&]() -> int { return ZKgetQuickbackInfo(model, location, item, result); });
 }

@@ -6,6 +6,7 @@
 #include "barlink/barrier_optimize.h"
 #include "model/callback_dispatch.h"
 #include "model/callback_info.h"
+#include "model/handle_check.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -55,7 +56,7 @@ int crossover_value(SolverModel *model, int item, double *result) {
 }  // namespace
 
 int barlink_get_callback_info(SolverModel *model, int location, int item, double *result) {
-  if (!model || !result) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model) || !result) return ZKERR_NULL_POINTER;
   const LpSolution *sol = model->lp_solution;
   if (!sol) return ZKERR_INFO_NOT_AVAILABLE;
   if (sol->final_report) return stored_value(sol, false, item, result);

@@ -15,6 +15,7 @@
 #include "core/param_blocks.h"
 #include "ext/barrier/ipm.h"
 #include "model/callback_dispatch.h"
+#include "model/handle_check.h"
 #include "model/log_callbacks.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
@@ -178,7 +179,7 @@ int run_barrier(SolverModel *model, int print_level, CrossoverCleanup cleanup) {
 
 int barlink_optimize(SolverModel *model, int print_level, int /*presolve_level*/,
                      CrossoverCleanup cleanup) {
-  if (!model) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
   if (!model->lp_solution && model_alloc_lpsolution(model) != 0) return ZKERR_OUT_OF_MEMORY;
   if (model_alloc_lpsolution_extra(model) != 0) return ZKERR_OUT_OF_MEMORY;
   LpSolution *sol = model->lp_solution;

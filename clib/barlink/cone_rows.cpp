@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "model/handle_check.h"
 #include "model/solver_model.h"
 
 namespace {
@@ -76,7 +77,7 @@ int32_t classify_block(const SolverModel *model, int32_t block) {
 }  // namespace
 
 void barlink_detect_cone_rows(SolverModel *model) {
-  if (!model || model->qc_cone_state == kClassified) return;
+  if (!model_is_valid(model) || model->qc_cone_state == kClassified) return;
   if (model->qc_nz > 0 && model->qc_block_aux)
     for (int32_t k = 0; k < model->qc_num_blocks; ++k)
       model->qc_block_aux[k] = classify_block(model, k);

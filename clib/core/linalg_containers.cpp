@@ -11,6 +11,7 @@
 
 #include "core/alloc.h"
 #include "core/diag_output.h"
+#include "core/error_path.h"
 #include "zunka.h"
 
 namespace {
@@ -123,8 +124,7 @@ int cmat_resize_dense(ColMatrix *a, int rows, int columns, int kind) {
 
 // An empty rows x columns sparse matrix (all starts 0).
 int cmat_make_empty(ColMatrix *a, int rows, int columns) {
-  const int rc = linalg_cmat_resize(a, rows, columns, 0);
-  if (rc != 0) return rc;
+  ZK_CALL(linalg_cmat_resize(a, rows, columns, 0));
   std::memset(a->starts, 0, sizeof(int) * (static_cast<size_t>(columns) + 1));
   a->num_rows = rows;
   a->num_cols = columns;
@@ -211,8 +211,7 @@ int chol_transpose(CholFactor *f, bool with_values) {
   const int n = f->dim;
   const int nnz = f->num_entries;
   TransposeScratch t;
-  const int rc = t.allocate(n + 1, nnz, with_values);
-  if (rc != 0) return rc;
+  ZK_CALL(t.allocate(n + 1, nnz, with_values));
   if (!transpose_pattern(n, n, f->col_starts, f->row_indices, with_values ? f->values : nullptr,
                          t.starts, t.rows, t.values))
     return ZKERR_INTERNAL_ERROR;
@@ -401,8 +400,7 @@ int linalg_cmat_transpose(ColMatrix *a) {
   if (!cmat_is_consistent_sparse(a)) return ZKERR_INTERNAL_ERROR;
   const int nnz = a->num_entries;
   TransposeScratch t;
-  const int rc = t.allocate(a->num_rows + 1, nnz, true);
-  if (rc != 0) return rc;
+  ZK_CALL(t.allocate(a->num_rows + 1, nnz, true));
   if (nnz == 0) {
     std::memset(t.starts, 0, sizeof(int) * (static_cast<size_t>(a->num_rows) + 1));
   } else if (!transpose_pattern(a->num_cols, a->num_rows, a->starts, a->row_indices, a->values,
@@ -420,9 +418,7 @@ int linalg_cmat_transpose(ColMatrix *a) {
 int linalg_cmat_transpose_into(const ColMatrix *source, ColMatrix *target) {
   if (!cmat_is_consistent_sparse(source)) return ZKERR_INTERNAL_ERROR;
   if (source->num_entries == 0) return cmat_make_empty(target, source->num_cols, source->num_rows);
-  const int rc =
-      linalg_cmat_resize(target, source->num_cols, source->num_rows, source->num_entries);
-  if (rc != 0) return rc;
+  ZK_CALL(linalg_cmat_resize(target, source->num_cols, source->num_rows, source->num_entries));
   if (!transpose_pattern(source->num_cols, source->num_rows, source->starts, source->row_indices,
                          source->values, target->starts, target->row_indices, target->values))
     return cmat_fail(target, ZKERR_INTERNAL_ERROR);

@@ -20,6 +20,9 @@
 #include <cstring>
 #include <type_traits>
 
+#include "core/error_path.h"
+#include "core/handle_magic.h"
+
 namespace {
 
 constexpr ParamSpec Int(int32_t id, const char *name, const char *description, ParamSlot slot,
@@ -832,14 +835,16 @@ int param_table_measure(int *width) {
 }
 
 extern "C" ZK_API int ZKgetParamDescription(void *handle, int id, char *text) {
-  if (handle == nullptr || text == nullptr) return ZKERR_NULL_POINTER;
-  const char *found = nullptr;
-  for (const ParamDescriptor *d = ParamTable.data(); d->id != 0; ++d) {
-    if (d->id == id) {
-      found = d->description;
-      break;
+  return zk_boundary([&]() -> int {
+    if (!handle_is_valid(handle) || text == nullptr) return ZKERR_NULL_POINTER;
+    const char *found = nullptr;
+    for (const ParamDescriptor *d = ParamTable.data(); d->id != 0; ++d) {
+      if (d->id == id) {
+        found = d->description;
+        break;
+      }
     }
-  }
-  std::strcpy(text, found != nullptr && found[0] != '\0' ? found : "NULL");
-  return 0;
+    std::strcpy(text, found != nullptr && found[0] != '\0' ? found : "NULL");
+    return 0;
+  });
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/error_path.h"
 #include "zunka.h"
 
 namespace {
@@ -34,9 +35,8 @@ int collect_keys(SolverModel *model, int n, int sign, std::vector<ColumnKey> *ke
   for (int j = 0; j < n; ++j) {
     char type = 'C';
     double cost = 0, lower = 0, upper = 0;
-    int rc =
-        ZKgetLPVariableDataj(model, j, &type, &cost, &lower, &upper, nullptr, nullptr, nullptr);
-    if (rc != 0) return rc;
+    ZK_CALL(
+        ZKgetLPVariableDataj(model, j, &type, &cost, &lower, &upper, nullptr, nullptr, nullptr));
     if (type != 'C') keys->push_back({j, column_key(cost, lower, upper, sign)});
   }
   return 0;

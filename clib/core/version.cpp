@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/error_path.h"
 #include "ext/barrier/barrier.h"
 #include "ext/nlpsolver/nlpsolver.h"
 #include "zunka.h"
@@ -54,24 +55,26 @@ int version_platform_letter(char *letter) {
 }
 
 extern "C" ZK_API void ZKgetVersionInfo(char *version, char *build) {
-  float nlp_version = 0.0f;
-  char nlp_text[2] = {0, 0};
-  COI_VERSION(&nlp_version, nlp_text, 1);
-  nlp_text[1] = '\0';
-  int major = 0, minor = 0, bld = 0, revision = 0;
-  BRT_getversion(&major, &minor, &bld, &revision);
+  zk_boundary([&] {
+    float nlp_version = 0.0f;
+    char nlp_text[2] = {0, 0};
+    COI_VERSION(&nlp_version, nlp_text, 1);
+    nlp_text[1] = '\0';
+    int major = 0, minor = 0, bld = 0, revision = 0;
+    BRT_getversion(&major, &minor, &bld, &revision);
 
-  if (version)
-    std::snprintf(version, kVersionBufferSize, "%d.%d.%d.%03d", kVersionMajor, kVersionMinor,
-                  kVersionBuild, kVersionRevision);
-  if (!build) return;
-  char nlp[64], barrier[64];
-  std::snprintf(nlp, sizeof nlp, "Nonlinear Solver Version %g%s", static_cast<double>(nlp_version),
-                nlp_text);
-  std::snprintf(barrier, sizeof barrier, "Barrier Solver Version %d.%d.%d.%03d", major, minor, bld,
-                revision);
-  char letter = '?';
-  version_platform_letter(&letter);
-  std::snprintf(build, kVersionBufferSize, "%s %s\n%s, %s\nPlatform %s", __DATE__, __TIME__,
-                barrier, nlp, platform_name(letter));
+    if (version)
+      std::snprintf(version, kVersionBufferSize, "%d.%d.%d.%03d", kVersionMajor, kVersionMinor,
+                    kVersionBuild, kVersionRevision);
+    if (!build) return;
+    char nlp[64], barrier[64];
+    std::snprintf(nlp, sizeof nlp, "Nonlinear Solver Version %g%s",
+                  static_cast<double>(nlp_version), nlp_text);
+    std::snprintf(barrier, sizeof barrier, "Barrier Solver Version %d.%d.%d.%03d", major, minor,
+                  bld, revision);
+    char letter = '?';
+    version_platform_letter(&letter);
+    std::snprintf(build, kVersionBufferSize, "%s %s\n%s, %s\nPlatform %s", __DATE__, __TIME__,
+                  barrier, nlp, platform_name(letter));
+  });
 }

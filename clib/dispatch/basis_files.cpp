@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/error_path.h"
 #include "io/basis_write.h"
 #include "model/basis.h"
+#include "model/handle_check.h"
 #include "model/solver_model.h"
 #include "simplex/simplex_work.h"
 #include "zunka.h"
@@ -99,26 +101,29 @@ int write_in_format(SolverModel *model, const char *file_name, int format, const
 }  // namespace
 
 extern "C" ZK_API int ZKreadBasis(SolverModel *model, const char *file_name, int format) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (format != 1 && format != -1) return ZKERR_PARAMETER_OUT_OF_RANGE;
-  if (!file_name) return ZKERR_NULL_POINTER;
-  StatusArrays a;
-  if (!make_arrays(&a, model)) return ZKERR_OUT_OF_MEMORY;
-  int rc = read_binary_basis(file_name, &a);
-  if (rc != 0) return rc;
-  return load_install_basis(model, a.cols.data(), a.rows.data());
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (format != 1 && format != -1) return ZKERR_PARAMETER_OUT_OF_RANGE;
+    if (!file_name) return ZKERR_NULL_POINTER;
+    StatusArrays a;
+    if (!make_arrays(&a, model)) return ZKERR_OUT_OF_MEMORY;
+    ZK_CALL(read_binary_basis(file_name, &a));
+    return load_install_basis(model, a.cols.data(), a.rows.data());
+  });
 }
 
 extern "C" ZK_API int ZKwriteBasis(SolverModel *model, const char *file_name, int format) {
-  if (!model || !file_name) return ZKERR_NULL_POINTER;
-  StatusArrays a;
-  if (!make_arrays(&a, model)) return ZKERR_OUT_OF_MEMORY;
-  int rc = ZKgetBasis(model, a.cols.data(), a.rows.data());
-  if (format < 0) {
-    // Without a work record there is no current basis to write.
-    if (!model->simplex_work) return rc;
-    rc = fetch_from_work(model, &a);
-  }
-  if (rc != 0) return rc;
-  return write_in_format(model, file_name, format, a);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !file_name) return ZKERR_NULL_POINTER;
+    StatusArrays a;
+    if (!make_arrays(&a, model)) return ZKERR_OUT_OF_MEMORY;
+    int rc = ZKgetBasis(model, a.cols.data(), a.rows.data());
+    if (format < 0) {
+      // Without a work record there is no current basis to write.
+      if (!model->simplex_work) return rc;
+      rc = fetch_from_work(model, &a);
+    }
+    if (rc != 0) return rc;
+    return write_in_format(model, file_name, format, a);
+  });
 }

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "model/basis.h"
 #include "model/cut_pool.h"
 #include "model/external_solver.h"
+#include "model/handle_check.h"
 #include "model/model_free.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
@@ -246,6 +248,8 @@ int load_install_basis(SolverModel *model, const int32_t *col_status, const int3
 }
 
 extern "C" ZK_API int ZKloadBasis(SolverModel *model, int *col_status, int *row_status) {
-  if (!model) return ZKERR_NULL_POINTER;
-  return load_install_basis(model, col_status, row_status);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return load_install_basis(model, col_status, row_status);
+  });
 }

@@ -22,6 +22,8 @@
 #include <numeric>
 #include <vector>
 
+#include "core/error_path.h"
+#include "model/handle_check.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 
@@ -208,14 +210,12 @@ int find_and_store(SolverModel *model, int requested, int type) {
 }  // namespace
 
 extern "C" ZK_API int ZKfindBlockStructure(SolverModel *model, int blocks, int type) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (model->status == kModelStatusNoData) return ZKERR_INFO_NOT_AVAILABLE;
-  if (type != kTypeIndependent && type != kTypeLinkingColumns && type != kTypeLinkingRows &&
-      type != kTypeStages)
-    return ZKERR_BAD_DECOMPOSITION_TYPE;
-  try {
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (model->status == kModelStatusNoData) return ZKERR_INFO_NOT_AVAILABLE;
+    if (type != kTypeIndependent && type != kTypeLinkingColumns && type != kTypeLinkingRows &&
+        type != kTypeStages)
+      return ZKERR_BAD_DECOMPOSITION_TYPE;
     return find_and_store(model, blocks, type);
-  } catch (const std::bad_alloc &) {
-    return ZKERR_OUT_OF_MEMORY;
-  }
+  });
 }

@@ -15,8 +15,10 @@
 #include <limits>
 
 #include "barlink/barrier_callback_info.h"
+#include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "model/external_solver.h"
+#include "model/handle_check.h"
 #include "model/info_items.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
@@ -120,8 +122,7 @@ int read_count(SolverModel *model, int location, int item, bool is_double, doubl
 int add_count(SolverModel *model, int location, int from, bool from_double, void *result,
               bool to_double, bool at_least_zero = false) {
   double add = 0.0;
-  const int rc = read_count(model, location, from, from_double, &add);
-  if (rc != 0) return rc;
+  ZK_CALL(read_count(model, location, from, from_double, &add));
   if (to_double) {
     *static_cast<double *>(result) += add;
     return 0;
@@ -165,8 +166,7 @@ bool is_barrier_item(int location, int item) {
 
 int barrier_answer(SolverModel *model, int location, int item, void *result) {
   double value = 0.0;
-  const int rc = barlink_get_callback_info(model, location, item, &value);
-  if (rc != 0) return rc;
+  ZK_CALL(barlink_get_callback_info(model, location, item, &value));
   if (item == ZK_IINFO_BAR_ITER || item == ZK_IINFO_SIM_ITER)
     info_put_int(result, info_count(value));
   else
@@ -332,16 +332,20 @@ bool ius_in_progress(const SolverModel *model) {
 }
 
 extern "C" ZK_API int ZKgetCallbackInfo(SolverModel *model, int location, int item, void *result) {
-  if (!model || !result) return ZKERR_NULL_POINTER;
-  if (location >= kLoadStart && location <= kLoadEnd) return loading_item(model, item, result);
-  if (location == kPresolve) return presolve_item(model, item, result);
-  const int rc = ZKgetInfo(model, item, result);
-  if (rc != 0 || answers_as_get_info(location)) return rc;
-  return adjust(model, location, item, result);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !result) return ZKERR_NULL_POINTER;
+    if (location >= kLoadStart && location <= kLoadEnd) return loading_item(model, item, result);
+    if (location == kPresolve) return presolve_item(model, item, result);
+    const int rc = ZKgetInfo(model, item, result);
+    if (rc != 0 || answers_as_get_info(location)) return rc;
+    return adjust(model, location, item, result);
+  });
 }
 
 extern "C" ZK_API int ZKgetMIPCallbackInfo(SolverModel *model, int item, void *result) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (!is_mip_callback_item(item)) return ZKERR_INFO_NOT_AVAILABLE;
-  return ZKgetCallbackInfo(model, kMip, item, result);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (!is_mip_callback_item(item)) return ZKERR_INFO_NOT_AVAILABLE;
+    return ZKgetCallbackInfo(model, kMip, item, result);
+  });
 }

@@ -4,8 +4,10 @@
 #include <new>
 #include <string>
 
+#include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "dispatch/optimize.h"
+#include "model/handle_check.h"
 #include "model/query_model.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
@@ -146,10 +148,8 @@ int model_build_dual(const SolverModel *model, SolverModel *dual) {
 }
 
 extern "C" ZK_API int ZKgetDualModel(SolverModel *model, SolverModel *dual) {
-  if (!model || !dual) return ZKERR_NULL_POINTER;
-  try {
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !model_is_valid(dual)) return ZKERR_NULL_POINTER;
     return model_build_dual(model, dual);
-  } catch (const std::bad_alloc &) {
-    return ZKERR_OUT_OF_MEMORY;
-  }
+  });
 }

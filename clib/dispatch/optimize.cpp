@@ -9,11 +9,13 @@
 #include <atomic>
 #include <new>
 
+#include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "core/timestamp.h"
 #include "dispatch/optimize_routes.h"
 #include "model/callback_dispatch.h"
 #include "model/cut_pool.h"
+#include "model/handle_check.h"
 #include "model/lp_solution_check.h"
 #include "model/model_stats.h"
 #include "model/solution_records.h"
@@ -37,8 +39,7 @@ bool is_user_solve(const SolverModel *model) {
 // Makes the continuous solution fit the model. An existing record is resized rather than made
 // afresh, because the basis it holds (basic optimal, or loaded) is the next solve's start.
 int prepare_solution(SolverModel *model) {
-  int rc = model->lp_solution ? model_resize_lpsolution(model) : model_alloc_lpsolution(model);
-  if (rc != 0) return rc;
+  ZK_CALL(model->lp_solution ? model_resize_lpsolution(model) : model_alloc_lpsolution(model));
   LpSolution *sol = model->lp_solution;
   sol->model_status = kSolStatusUnknown;
   sol->start = tstamp_now();
@@ -190,8 +191,7 @@ class CutRowsScope {
 
   int attach() {
     if (model_->lp_params->cut_rows_flag == 0 || model_->cuts_appended) return 0;
-    int rc = cutpool_attach_rows(model_);
-    if (rc != 0) return rc;
+    ZK_CALL(cutpool_attach_rows(model_));
     attached_ = model_->cuts_appended != 0;
     pool_ = model_->cut_pool;
     model_->cut_pool = nullptr;
@@ -237,13 +237,11 @@ int optimize_model(SolverModel *model, int method) {
   if (method < kMethodFree || method > kMethodNonlinear) return ZKERR_UNKNOWN_SOLVER;
   if (model->status == kModelStatusNoData) return ZKERR_MODEL_NOT_LOADED;
   OptimizeRoute route = optimize_choose_route(model, method);
-  int rc = optimize_route_refusal(model, route);
-  if (rc != 0) return rc;
+  ZK_CALL(optimize_route_refusal(model, route));
   BreakScope breaks(model);
   CutRowsScope cut_rows(model);
-  rc = cut_rows.attach();
-  if (rc != 0) return rc;
-  rc = prepare_solution(model);
+  ZK_CALL(cut_rows.attach());
+  int rc = prepare_solution(model);
   if (rc == 0) rc = solve_with_fallback(model, &route, method);
   close_solve(model, route, method, rc);
   return rc;
@@ -261,16 +259,17 @@ bool model_is_linear(const SolverModel *model) {
 }
 
 extern "C" ZK_API int ZKoptimize(SolverModel *model, int method, int *status) {
-  if (!model) return ZKERR_NULL_POINTER;
-  int rc;
-  try {
-    rc = optimize_model(model, method);
-  } catch (const std::bad_alloc &) {
-    rc = ZKERR_OUT_OF_MEMORY;
-    model->last_solve_error = rc;
-  } catch (...) {
-    rc = ZKERR_INTERNAL_ERROR;
-  }
-  if (status) *status = model->lp_solution ? model->lp_solution->model_status : kSolStatusUnknown;
-  return rc;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    int rc;
+    try {
+      rc = optimize_model(model, method);
+    } catch (...) {
+      // Caught here rather than at the boundary, so that the status is still reported.
+      rc = zk_exception_code();
+      if (rc == ZKERR_OUT_OF_MEMORY) model->last_solve_error = rc;
+    }
+    if (status) *status = model->lp_solution ? model->lp_solution->model_status : kSolStatusUnknown;
+    return rc;
+  });
 }

@@ -11,6 +11,7 @@
 // square block of A).
 #include <vector>
 
+#include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "dispatch/dual_model.h"
 #include "dispatch/optimize.h"
@@ -229,10 +230,9 @@ int optimize_via_dual(SolverModel *model, int method) {
   model_release_simplex_work(model);
   WorkingModel dual(model);
   if (!dual.get()) return ZKERR_OUT_OF_MEMORY;
-  int rc = model_build_dual(model, dual.get());
-  if (rc != 0) return rc;
+  ZK_CALL(model_build_dual(model, dual.get()));
   share_settings(model, dual.get());
-  rc = solve_dual(dual.get(), method);
+  int rc = solve_dual(dual.get(), method);
   const LpSolution *dsol = dual.get()->lp_solution;
   if (rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR || !dsol) return rc;
   return take_solution(model, dual_layout(model), dsol, rc);

@@ -30,6 +30,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/error_path.h"
+#include "model/handle_check.h"
 #include "model/query_model.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -251,9 +253,8 @@ int mpswrite_basis_model(SolverModel *model, const char *file_name) {
 }
 
 int mpswrite_basis_text(SolverModel *model, const char *file_name) {
-  if (!model) return ZKERR_NULL_POINTER;
-  int rc = typed_text_allowed(model);
-  if (rc != 0) return rc;
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  ZK_CALL(typed_text_allowed(model));
   TextOut out(file_name);
   if (!out.is_open()) return ZKERR_CANNOT_OPEN_FILE;
   write_typed_lines(&out, model);

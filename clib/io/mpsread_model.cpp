@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "core/path_split.h"
 #include "io/mpsread.h"
+#include "model/handle_check.h"
 #include "model/load_linear.h"
 #include "model/log_callbacks.h"
 #include "model/model_stats.h"
@@ -164,20 +166,22 @@ int read_into(SolverModel *model, const char *path, int format, int objective_ro
 
 extern "C" ZK_API int ZKreadMPSFileFR(SolverModel *model, const char *path, int format,
                                       int objective_row, int keep_n_rows) {
-  if (!model || !path) return ZKERR_NULL_POINTER;
-  if (model->num_rows > 0 || model->num_cols > 0) return ZKERR_MODEL_ALREADY_LOADED;
-  std::free(model->file_error_text);
-  model->file_error_text = nullptr;
-  model->file_error_line = 0;
-  int rc = read_into(model, path, format, objective_row, keep_n_rows);
-  char folder[kPathPartSize];
-  char file[kPathPartSize];
-  path_split(path, folder, file);
-  copy_cut(model->source_folder, kSourcePathSize, folder);
-  copy_cut(model->source_file, kSourcePathSize, file);
-  return rc;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !path) return ZKERR_NULL_POINTER;
+    if (model->num_rows > 0 || model->num_cols > 0) return ZKERR_MODEL_ALREADY_LOADED;
+    std::free(model->file_error_text);
+    model->file_error_text = nullptr;
+    model->file_error_line = 0;
+    int rc = read_into(model, path, format, objective_row, keep_n_rows);
+    char folder[kPathPartSize];
+    char file[kPathPartSize];
+    path_split(path, folder, file);
+    copy_cut(model->source_folder, kSourcePathSize, folder);
+    copy_cut(model->source_file, kSourcePathSize, file);
+    return rc;
+  });
 }
 
 extern "C" ZK_API int ZKreadMPSFile(SolverModel *model, const char *path, int format) {
-  return ZKreadMPSFileFR(model, path, format, 0, 0);
+  return zk_boundary([&]() -> int { return ZKreadMPSFileFR(model, path, format, 0, 0); });
 }

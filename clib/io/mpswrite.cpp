@@ -45,8 +45,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/error_path.h"
 #include "io/mpswrite.h"
 #include "io/mpswrite_int.h"
+#include "model/handle_check.h"
 #include "model/log_callbacks.h"
 #include "model/query_model.h"
 #include "model/solver_model.h"
@@ -537,18 +539,14 @@ int write_file(SolverModel *model, const char *path, int format) {
 }  // namespace
 
 extern "C" ZK_API int ZKwriteMPSFile(SolverModel *model, const char *path, int format) {
-  if (!model || !path) return ZKERR_NULL_POINTER;
-  if (model->status == kModelStatusNoData || query_data_readable(model) != 0)
-    return ZKERR_INFO_NOT_AVAILABLE;
-  try {
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !path) return ZKERR_NULL_POINTER;
+    if (model->status == kModelStatusNoData || query_data_readable(model) != 0)
+      return ZKERR_INFO_NOT_AVAILABLE;
     return write_file(model, path, format);
-  } catch (const std::bad_alloc &) {
-    return ZKERR_OUT_OF_MEMORY;
-  } catch (...) {
-    return ZKERR_INTERNAL_ERROR;
-  }
+  });
 }
 
 extern "C" ZK_API int ZKwriteReducedMPSFile(SolverModel *, const char *, int) {
-  return ZKERR_ERROR_IN_INPUT;
+  return zk_boundary([&]() -> int { return ZKERR_ERROR_IN_INPUT; });
 }

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "core/error_path.h"
 #include "io/mpswrite_int.h"
 #include "model/solver_model.h"
 
@@ -82,9 +83,8 @@ std::string writable_single(const char *name, bool fixed) {
 
 int take_linear_data(SolverModel *model, MpsWriteModel *out) {
   int n = 0, m = 0, cones = 0, nz = 0;
-  int rc = ZKgetDimensions(model, &n, &m, &cones, &nz, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           nullptr, nullptr);
-  if (rc != 0) return rc;
+  ZK_CALL(ZKgetDimensions(model, &n, &m, &cones, &nz, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr));
   out->num_cols = n;
   out->num_rows = m;
   out->num_nonzeros = nz;
@@ -99,10 +99,10 @@ int take_linear_data(SolverModel *model, MpsWriteModel *out) {
   out->lower.resize(un);
   out->upper.resize(un);
   out->col_types.resize(un);
-  rc = ZKgetLPData(model, &out->sense, &out->objective_constant, out->costs.data(), out->rhs.data(),
-                   out->row_types.data(), out->col_begins.data(), out->col_lengths.data(),
-                   out->values.data(), out->row_indices.data(), out->lower.data(),
-                   out->upper.data());
+  int rc = ZKgetLPData(model, &out->sense, &out->objective_constant, out->costs.data(),
+                       out->rhs.data(), out->row_types.data(), out->col_begins.data(),
+                       out->col_lengths.data(), out->values.data(), out->row_indices.data(),
+                       out->lower.data(), out->upper.data());
   if (rc == 0 && n > 0) rc = ZKgetVarType(model, out->col_types.data());
   return rc;
 }
@@ -135,9 +135,8 @@ int take_single_names(SolverModel *model, bool fixed, MpsWriteModel *out) {
       1 + std::max({length_of(model->title), length_of(model->obj_name), length_of(model->rhs_name),
                     length_of(model->range_name), length_of(model->bound_name)});
   std::vector<char> title(size), objective(size), rhs(size), range(size), bound(size);
-  int rc = ZKgetNameData(model, title.data(), objective.data(), rhs.data(), range.data(),
-                         bound.data(), nullptr, nullptr, nullptr, nullptr);
-  if (rc != 0) return rc;
+  ZK_CALL(ZKgetNameData(model, title.data(), objective.data(), rhs.data(), range.data(),
+                        bound.data(), nullptr, nullptr, nullptr, nullptr));
   out->title = title[0] ? title.data() : "NO_TITLE";
   out->objective_name = writable_single(objective.data(), fixed);
   out->rhs_name = writable_single(rhs.data(), fixed);

@@ -2,6 +2,7 @@
 // have yet, so the fixed LP cannot be solved and the queries that need it report that.
 #include "mip/mip_dual.h"
 
+#include "model/handle_check.h"
 #include "zunka.h"
 
 int ZKgetDualMIPsolution(SolverModel *model, double *primal, double *duals, double *reduced_costs,
@@ -11,6 +12,6 @@ int ZKgetDualMIPsolution(SolverModel *model, double *primal, double *duals, doub
   (void)reduced_costs;
   (void)col_status;
   (void)row_status;
-  if (!model) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
   return ZKERR_NOT_SUPPORTED;
 }

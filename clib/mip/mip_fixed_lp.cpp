@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "mip/mip_dual.h"
+#include "model/handle_check.h"
 #include "model/query_solution.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -43,28 +45,34 @@ int make_fixed_lp_arrays(SolverModel *model) {
 }  // namespace
 
 extern "C" ZK_API int ZKgetMIPDualSolution(SolverModel *model, double *y) {
-  if (!model || !y) return ZKERR_NULL_POINTER;
-  int rc = check_mip_fixed_lp(model);
-  if (rc == 0 && !model->mip_solution->y) rc = make_fixed_lp_arrays(model);
-  if (rc == 0) std::copy(model->mip_solution->y, model->mip_solution->y + model->num_rows, y);
-  return rc;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !y) return ZKERR_NULL_POINTER;
+    int rc = check_mip_fixed_lp(model);
+    if (rc == 0 && !model->mip_solution->y) rc = make_fixed_lp_arrays(model);
+    if (rc == 0) std::copy(model->mip_solution->y, model->mip_solution->y + model->num_rows, y);
+    return rc;
+  });
 }
 
 extern "C" ZK_API int ZKgetMIPReducedCosts(SolverModel *model, double *d) {
-  if (!model || !d) return ZKERR_NULL_POINTER;
-  int rc = check_mip_fixed_lp(model);
-  if (rc == 0 && !model->mip_solution->dj) rc = make_fixed_lp_arrays(model);
-  if (rc == 0) std::copy(model->mip_solution->dj, model->mip_solution->dj + model->num_cols, d);
-  return rc;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !d) return ZKERR_NULL_POINTER;
+    int rc = check_mip_fixed_lp(model);
+    if (rc == 0 && !model->mip_solution->dj) rc = make_fixed_lp_arrays(model);
+    if (rc == 0) std::copy(model->mip_solution->dj, model->mip_solution->dj + model->num_cols, d);
+    return rc;
+  });
 }
 
 extern "C" ZK_API int ZKgetMIPBasis(SolverModel *model, int *col_status, int *row_status) {
-  if (!model || (!col_status && !row_status)) return ZKERR_NULL_POINTER;
-  int rc = check_mip_fixed_lp(model);
-  MipSolution *mip = model->mip_solution;
-  if (rc == 0 && (!mip->col_basis || !mip->row_basis)) rc = make_fixed_lp_arrays(model);
-  if (rc != 0) return rc;
-  if (col_status) std::copy(mip->col_basis, mip->col_basis + model->num_cols, col_status);
-  if (row_status) std::copy(mip->row_basis, mip->row_basis + model->num_rows, row_status);
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || (!col_status && !row_status)) return ZKERR_NULL_POINTER;
+    int rc = check_mip_fixed_lp(model);
+    MipSolution *mip = model->mip_solution;
+    if (rc == 0 && (!mip->col_basis || !mip->row_basis)) rc = make_fixed_lp_arrays(model);
+    if (rc != 0) return rc;
+    if (col_status) std::copy(mip->col_basis, mip->col_basis + model->num_cols, col_status);
+    if (row_status) std::copy(mip->row_basis, mip->row_basis + model->num_rows, row_status);
+    return 0;
+  });
 }

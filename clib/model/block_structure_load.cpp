@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
+#include "model/handle_check.h"
 #include "model/log_callbacks.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -94,12 +96,11 @@ int build_block_structure(SolverModel *model, int blocks, const int *row_block,
     model_free_blockstruct(&model->block_structure);
     return ZKERR_ERROR_IN_INPUT;
   }
-  int rc = model_alloc_blockstruct(&model->block_structure, model->num_rows, model->num_cols);
-  if (rc != 0) return rc;
+  ZK_CALL(model_alloc_blockstruct(&model->block_structure, model->num_rows, model->num_cols));
   BlockStructure *b = model->block_structure;
   b->num_blocks = blocks;
   b->type = type;
-  rc = fill_block_structure(b, model, row_block, col_block);
+  int rc = fill_block_structure(b, model, row_block, col_block);
   if (rc != 0) model_free_blockstruct(&model->block_structure);
   return rc;
 }
@@ -129,34 +130,38 @@ int keep_stage_begins(BlockStructure *b, int stages, const int *row_begin, const
 
 extern "C" ZK_API int ZKloadBlockStructure(SolverModel *model, int blocks, int *row_block,
                                            int *col_block, int type) {
-  if (!model || !row_block || !col_block) return ZKERR_NULL_POINTER;
-  int rc = build_block_structure(model, blocks, row_block, col_block, type);
-  report_load(model, rc);
-  return rc;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !row_block || !col_block) return ZKERR_NULL_POINTER;
+    int rc = build_block_structure(model, blocks, row_block, col_block, type);
+    report_load(model, rc);
+    return rc;
+  });
 }
 
 extern "C" ZK_API int ZKloadTemporalBlockStructure(SolverModel *model, int stages, int *row_begin,
                                                    int *col_begin, int type) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (!row_begin || !col_begin || stages < 0) {
-    model_free_blockstruct(&model->block_structure);
-    return !row_begin || !col_begin ? ZKERR_NULL_POINTER : ZKERR_ERROR_IN_INPUT;
-  }
-  const int32_t n = model->num_cols, m = model->num_rows;
-  int32_t *work = nullptr;
-  if (mem_alloc_ints(&work, std::max<int64_t>(int64_t{n} + m, 1), __FILE__, __LINE__) != 0) {
-    model_free_blockstruct(&model->block_structure);
-    return ZKERR_OUT_OF_MEMORY;
-  }
-  int32_t *row_stage = work, *col_stage = work + m;
-  stages_from_begins(row_stage, m, row_begin, stages);
-  stages_from_begins(col_stage, n, col_begin, stages);
-  int rc = build_block_structure(model, stages, row_stage, col_stage, type);
-  if (rc == 0) {
-    rc = keep_stage_begins(model->block_structure, stages, row_begin, col_begin);
-    if (rc != 0) model_free_blockstruct(&model->block_structure);
-  }
-  report_load(model, rc);
-  std::free(work);
-  return rc;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (!row_begin || !col_begin || stages < 0) {
+      model_free_blockstruct(&model->block_structure);
+      return !row_begin || !col_begin ? ZKERR_NULL_POINTER : ZKERR_ERROR_IN_INPUT;
+    }
+    const int32_t n = model->num_cols, m = model->num_rows;
+    int32_t *work = nullptr;
+    if (mem_alloc_ints(&work, std::max<int64_t>(int64_t{n} + m, 1), __FILE__, __LINE__) != 0) {
+      model_free_blockstruct(&model->block_structure);
+      return ZKERR_OUT_OF_MEMORY;
+    }
+    int32_t *row_stage = work, *col_stage = work + m;
+    stages_from_begins(row_stage, m, row_begin, stages);
+    stages_from_begins(col_stage, n, col_begin, stages);
+    int rc = build_block_structure(model, stages, row_stage, col_stage, type);
+    if (rc == 0) {
+      rc = keep_stage_begins(model->block_structure, stages, row_begin, col_begin);
+      if (rc != 0) model_free_blockstruct(&model->block_structure);
+    }
+    report_load(model, rc);
+    std::free(work);
+    return rc;
+  });
 }

@@ -16,6 +16,7 @@
 
 #include "core/alloc.h"
 #include "core/sparse_matrix.h"
+#include "model/handle_check.h"
 #include "model/solver_model.h"
 
 namespace {
@@ -385,7 +386,7 @@ int lmatrix_find_duplicate_columns(const SparseMatrix *a, int nrow, int *work, i
 
 int lmatrix_model_duplicate_columns(const SolverModel *model, int nrow, int *work, int *link,
                                     const int *skip, int check_values, double tol) {
-  if (!model || !model->cols_sorted) return 0;
+  if (!model_is_valid(model) || !model->cols_sorted) return 0;
   const ColumnStore cs{model->num_cols, model->col_begin, model->col_len, model->a_rows,
                        model->a_values};
   return find_duplicates(cs, nrow, work, link, skip, check_values, tol);

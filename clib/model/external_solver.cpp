@@ -5,7 +5,9 @@
 // released.
 #include "model/external_solver.h"
 
+#include "core/error_path.h"
 #include "model/change_protocol.h"
+#include "model/handle_check.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
@@ -32,14 +34,16 @@ void release_table(SolverEnv *env) {
 
 extern "C" ZK_API int ZKinstalExternalSolver(SolverEnv *env, void *user_data,
                                              const ExternalSolverTable *slots) {
-  if (!env || !slots) return ZKERR_NULL_POINTER;
-  ExternalSolverTable *table = nullptr;
-  if (mem_calloc_record(&table) != 0) return ZKERR_OUT_OF_MEMORY;
-  *table = *slots;
-  table->user_data = user_data;
-  release_table(env);
-  env->ext_solver = table;
-  if (env->exit_cb && table->set_exit)
-    table->set_exit(env, table->user_data, env->exit_cb, env->exit_cb_data);
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!env_is_valid(env) || !slots) return ZKERR_NULL_POINTER;
+    ExternalSolverTable *table = nullptr;
+    if (mem_calloc_record(&table) != 0) return ZKERR_OUT_OF_MEMORY;
+    *table = *slots;
+    table->user_data = user_data;
+    release_table(env);
+    env->ext_solver = table;
+    if (env->exit_cb && table->set_exit)
+      table->set_exit(env, table->user_data, env->exit_cb, env->exit_cb_data);
+    return 0;
+  });
 }

@@ -22,8 +22,10 @@
 #include <string_view>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "core/param_table.h"
 #include "core/str_tok.h"
+#include "model/handle_check.h"
 #include "model/info_items.h"
 #include "model/info_reports.h"
 #include "zunka.h"
@@ -338,8 +340,7 @@ int parse_line(char *line, FileEntry *entry) {
 int read_list(std::FILE *file, FileEntry *entries) {
   char line[kLineSize + 1];
   for (int k = 0; k <= kNumInfoNames && read_line(file, line); ++k) {
-    const int rc = parse_line(line, &entries[k]);
-    if (rc != 0) return rc;
+    ZK_CALL(parse_line(line, &entries[k]));
   }
   return 0;
 }
@@ -371,11 +372,13 @@ int print_list_file(SolverModel *model, const char *path, ReportLines *lines) {
 
 extern "C" ZK_API int ZKgetFormattedInfo(SolverModel *model, const char *list_file, char *labels,
                                          char *values, int report) {
-  if (!model || !labels || !values) return ZKERR_NULL_POINTER;
-  ReportLines lines(labels, values);
-  if (list_file) return print_list_file(model, list_file, &lines);
-  if (report == kParamReport) return print_parameters(model, &lines);
-  const InfoReportEntry *list = info_report_list(report);
-  if (!list) return ZKERR_PARAMETER_OUT_OF_RANGE;
-  return print_list(model, list, std::numeric_limits<int>::max(), &lines);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !labels || !values) return ZKERR_NULL_POINTER;
+    ReportLines lines(labels, values);
+    if (list_file) return print_list_file(model, list_file, &lines);
+    if (report == kParamReport) return print_parameters(model, &lines);
+    const InfoReportEntry *list = info_report_list(report);
+    if (!list) return ZKERR_PARAMETER_OUT_OF_RANGE;
+    return print_list(model, list, std::numeric_limits<int>::max(), &lines);
+  });
 }

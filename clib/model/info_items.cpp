@@ -4,8 +4,10 @@
 // class) and routes everything else to the stochastic information query.
 #include <cstring>
 
+#include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "core/timestamp.h"
+#include "model/handle_check.h"
 #include "model/info_items.h"
 #include "model/model_stats.h"
 #include "model/nlp_code.h"
@@ -119,8 +121,7 @@ int stats_item(SolverModel *model, int code, void *result) {
   ModelStats *s = model->model_stats;
   if (!s) return kNA;
   if (!s->complete) {
-    int rc = model_report_statistics(model);
-    if (rc != 0) return rc;
+    ZK_CALL(model_report_statistics(model));
   }
   if (code == 1194)
     return put_int(result, s->card_members + s->sos1_members + s->sos2_members + s->sos3_members);
@@ -312,8 +313,7 @@ int model_class(SolverModel *model, int32_t *model_class_out) {
       ZK_IINFO_NUM_NLPOBJ_NONZ, ZK_IINFO_NUM_CONE_NONZ, ZK_IINFO_NUM_VARS,    ZK_IINFO_NUM_CONS};
   int32_t v[8] = {};
   for (int k = 0; k < 8; ++k) {
-    int rc = ZKgetInfo(model, kItems[k], &v[k]);
-    if (rc != 0) return rc;
+    ZK_CALL(ZKgetInfo(model, kItems[k], &v[k]));
   }
   int32_t integers = v[0] + v[1], quadratic = v[2], nonlinear = v[3] + v[4], conic = v[5];
   int32_t cls = kClassLp;
@@ -358,13 +358,15 @@ bool is_parameter_item(int code) {
 }  // namespace
 
 extern "C" ZK_API int ZKgetInfo(SolverModel *model, int code, void *result) {
-  if (!model || !result) return ZKERR_NULL_POINTER;
-  if (answers_from_parent(model, code)) return ZKgetInfo(model->parent_model, code, result);
-  if (is_parameter_item(code))
-    return ZKgetModelIntParameter(model, code, static_cast<int *>(result));
-  for (auto reader : kModelReaders) {
-    int rc = reader(model, code, result);
-    if (rc != kInfoNotMine) return rc;
-  }
-  return ZKgetStocInfo(model, code, -1, result);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !result) return ZKERR_NULL_POINTER;
+    if (answers_from_parent(model, code)) return ZKgetInfo(model->parent_model, code, result);
+    if (is_parameter_item(code))
+      return ZKgetModelIntParameter(model, code, static_cast<int *>(result));
+    for (auto reader : kModelReaders) {
+      int rc = reader(model, code, result);
+      if (rc != kInfoNotMine) return rc;
+    }
+    return ZKgetStocInfo(model, code, -1, result);
+  });
 }

@@ -6,7 +6,9 @@
 // names of the replaced cones (with their lookup table) go with them.
 #include <cstring>
 
+#include "core/error_path.h"
 #include "core/work_array.h"
+#include "model/handle_check.h"
 #include "model/model_free.h"
 #include "model/model_stats.h"
 #include "model/solution_records.h"
@@ -97,13 +99,12 @@ void install_cones(SolverModel *model, ConeStorage *s, int32_t cones) {
 }
 
 int load_cones(SolverModel *model, const ConeInput &in) {
-  int rc = structure_check_first_begin(in.begins);
-  if (rc != 0) return rc;
+  ZK_CALL(structure_check_first_begin(in.begins));
   ConeStorage storage;
   if (storage.mark.allocate(static_cast<uint64_t>(model->col_capacity)) != 0)
     return ZKERR_OUT_OF_MEMORY;
   for (int32_t i = 0; i < in.cones; ++i) {
-    if ((rc = check_cone(model, in, i, storage.mark.get())) != 0) return rc;
+    ZK_CALL(check_cone(model, in, i, storage.mark.get()));
     storage.total += in.begins[i + 1] - in.begins[i];
   }
   if (storage.allocate_arrays(in.cones) != 0) return ZKERR_OUT_OF_MEMORY;
@@ -116,10 +117,12 @@ int load_cones(SolverModel *model, const ConeInput &in) {
 
 extern "C" ZK_API int ZKloadConeData(SolverModel *model, int cones, const char *types,
                                      const int *begins, const int *cols) {
-  if (cones == 0) return 0;
-  if (!model) return ZKERR_NULL_POINTER;
-  if (model->nlp_nz + model->nlp_obj_nz + model->qc_nz != 0) return ZKERR_MODEL_ALREADY_LOADED;
-  if (!types || !begins || !cols) return ZKERR_NULL_POINTER;
-  if (cones < 0) return ZKERR_BAD_COLUMN_LENGTHS;
-  return load_cones(model, {cones, types, begins, cols});
+  return zk_boundary([&]() -> int {
+    if (cones == 0) return 0;
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (model->nlp_nz + model->nlp_obj_nz + model->qc_nz != 0) return ZKERR_MODEL_ALREADY_LOADED;
+    if (!types || !begins || !cols) return ZKERR_NULL_POINTER;
+    if (cones < 0) return ZKERR_BAD_COLUMN_LENGTHS;
+    return load_cones(model, {cones, types, begins, cols});
+  });
 }

@@ -12,7 +12,9 @@
 #include <cstring>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "model/cut_pool.h"
+#include "model/handle_check.h"
 #include "model/model_free.h"
 #include "model/model_stats.h"
 #include "model/solution_records.h"
@@ -223,8 +225,7 @@ void drop_integer_solution(SolverModel *model) {
 
 int install_types(SolverModel *model, const char *types) {
   for (int32_t j = 0; j < model->num_cols; ++j) {
-    int rc = check_type_letter(model, j, types[j]);
-    if (rc != 0) return rc;
+    ZK_CALL(check_type_letter(model, j, types[j]));
   }
   if (size_type_array(model) != 0) return ZKERR_OUT_OF_MEMORY;
   clip_binary_bounds(model, types);
@@ -334,56 +335,59 @@ extern "C" ZK_API int ZKloadLPData(SolverModel *model, int m, int n, int sense, 
                                    int nnz, const int *begins, const int *lengths,
                                    const double *values, const int *rows, const double *lower,
                                    const double *upper) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (model->num_rows > 0 || model->num_cols > 0) return ZKERR_MODEL_ALREADY_LOADED;
-  LpArgs args = {m, n, nnz, costs, rhs, types, begins, lengths, values, rows, lower, upper};
-  int rc = load_lp_steps(model, sense, constant, args);
-  if (rc != 0) model_clear(model, 1);
-  return rc;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (model->num_rows > 0 || model->num_cols > 0) return ZKERR_MODEL_ALREADY_LOADED;
+    LpArgs args = {m, n, nnz, costs, rhs, types, begins, lengths, values, rows, lower, upper};
+    int rc = load_lp_steps(model, sense, constant, args);
+    if (rc != 0) model_clear(model, 1);
+    return rc;
+  });
 }
 
 extern "C" ZK_API int ZKloadVarType(SolverModel *model, const char *types) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (!types) {
-    mem_free_and_null(&model->var_types);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (!types) {
+      mem_free_and_null(&model->var_types);
+      drop_integer_solution(model);
+      return model_report_int_counts(model);
+    }
+    int rc = install_types(model, types);
     drop_integer_solution(model);
+    if (rc != 0) {
+      mem_free_and_null(&model->var_types);
+      return rc;
+    }
+    if (model->model_stats) model->model_stats->complete = 0;
     return model_report_int_counts(model);
-  }
-  int rc = install_types(model, types);
-  drop_integer_solution(model);
-  if (rc != 0) {
-    mem_free_and_null(&model->var_types);
-    return rc;
-  }
-  if (model->model_stats) model->model_stats->complete = 0;
-  return model_report_int_counts(model);
+  });
 }
 
 extern "C" ZK_API int ZKloadNameData(SolverModel *model, const char *title, const char *obj_name,
                                      const char *rhs_name, const char *range_name,
                                      const char *bound_name, char **row_names, char **col_names,
                                      char **cone_names) {
-  if (!model) return ZKERR_NULL_POINTER;
-  const char *const singles[5] = {title, obj_name, rhs_name, range_name, bound_name};
-  int rc = load_single_names(model, singles);
-  if (rc != 0) return rc;
-  // A lookup table built from the names replaced would answer for the old names.
-  if (row_names && model->num_rows != 0) {
-    model_free_conhash(model);
-    NameStore store = {&model->conname_text, &model->conname_offsets, &model->conname_capacity};
-    rc = store_names(store, row_names, model->num_rows, model->num_rows + 1, true);
-    if (rc != 0) return rc;
-  }
-  if (col_names && model->num_cols != 0) {
-    model_free_varhash(model);
-    NameStore store = {&model->varname_text, &model->varname_offsets, &model->varname_capacity};
-    rc = store_names(store, col_names, model->num_cols, model->num_cols, false);
-    if (rc != 0) return rc;
-  }
-  if (cone_names && model->num_cones > 0) {
-    model_free_conehash(model);
-    NameStore store = {&model->conename_text, &model->conename_offsets, nullptr};
-    rc = store_names(store, cone_names, model->num_cones, model->num_cones + 1, true);
-  }
-  return rc;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    const char *const singles[5] = {title, obj_name, rhs_name, range_name, bound_name};
+    ZK_CALL(load_single_names(model, singles));
+    // A lookup table built from the names replaced would answer for the old names.
+    if (row_names && model->num_rows != 0) {
+      model_free_conhash(model);
+      NameStore store = {&model->conname_text, &model->conname_offsets, &model->conname_capacity};
+      ZK_CALL(store_names(store, row_names, model->num_rows, model->num_rows + 1, true));
+    }
+    if (col_names && model->num_cols != 0) {
+      model_free_varhash(model);
+      NameStore store = {&model->varname_text, &model->varname_offsets, &model->varname_capacity};
+      ZK_CALL(store_names(store, col_names, model->num_cols, model->num_cols, false));
+    }
+    if (cone_names && model->num_cones > 0) {
+      model_free_conehash(model);
+      NameStore store = {&model->conename_text, &model->conename_offsets, nullptr};
+      ZK_CALL(store_names(store, cone_names, model->num_cones, model->num_cones + 1, true));
+    }
+    return 0;
+  });
 }

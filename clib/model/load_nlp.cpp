@@ -16,8 +16,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/error_path.h"
 #include "core/work_array.h"
 #include "model/change_protocol.h"
+#include "model/handle_check.h"
 #include "model/load_linear.h"
 #include "model/model_free.h"
 #include "model/model_stats.h"
@@ -255,7 +257,7 @@ int load_structure(SolverModel *model, const NlpInput &in) {
   if (rc != 0) return rc;
   int32_t most_missing = 0;
   if (count_missing(model, in, &marks, missing.get()) > 0) {
-    if ((rc = ZKaddEmptySpacesAcolumns(model, missing.get())) != 0) return rc;
+    ZK_CALL(ZKaddEmptySpacesAcolumns(model, missing.get()));
     most_missing = *std::max_element(missing.get(), missing.get() + model->num_cols);
   }
   NlpStorage storage;
@@ -271,9 +273,11 @@ int load_structure(SolverModel *model, const NlpInput &in) {
 extern "C" ZK_API int ZKloadNLPData(SolverModel *model, const int *begins, const int *counts,
                                     const double *values, const int *rows, int nobj,
                                     const int *obj_cols, const double *obj_values) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (model->qc_nz + model->cone_nz != 0) return ZKERR_MODEL_ALREADY_LOADED;
-  if (!begins || !counts || !rows || (nobj > 0 && !obj_cols)) return ZKERR_NULL_POINTER;
-  if (nobj < 0) return ZKERR_BAD_COLUMN_LENGTHS;
-  return load_structure(model, {begins, counts, values, rows, nobj, obj_cols, obj_values});
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (model->qc_nz + model->cone_nz != 0) return ZKERR_MODEL_ALREADY_LOADED;
+    if (!begins || !counts || !rows || (nobj > 0 && !obj_cols)) return ZKERR_NULL_POINTER;
+    if (nobj < 0) return ZKERR_BAD_COLUMN_LENGTHS;
+    return load_structure(model, {begins, counts, values, rows, nobj, obj_cols, obj_values});
+  });
 }

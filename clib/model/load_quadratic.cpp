@@ -6,8 +6,10 @@
 // into the stored order of quadratic_terms.h.
 #include <cstdlib>
 
+#include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "core/work_array.h"
+#include "model/handle_check.h"
 #include "model/model_free.h"
 #include "model/model_stats.h"
 #include "model/quadratic_terms.h"
@@ -93,8 +95,7 @@ bool normalise_blocks(SolverModel *model, QcScratch *scratch) {
 
 int load_terms(SolverModel *model, const QcInput &in) {
   QcCensus census;
-  int rc = qc_take_census(model, in, nullptr, &census);
-  if (rc != 0) return rc;
+  ZK_CALL(qc_take_census(model, in, nullptr, &census));
   bool had_terms = has_quadratic_data(model);
   if (census.total == 0) {
     // Only zero values: the load replaces the old terms by none.
@@ -121,8 +122,10 @@ int load_terms(SolverModel *model, const QcInput &in) {
 
 extern "C" ZK_API int ZKloadQCData(SolverModel *model, int count, const int *rows, const int *cols1,
                                    const int *cols2, const double *values) {
-  if (count == 0) return 0;
-  const QcInput in{count, rows, cols1, cols2, values};
-  if (int rc = qc_check_call(model, in); rc != 0) return rc;
-  return load_terms(model, in);
+  return zk_boundary([&]() -> int {
+    if (count == 0) return 0;
+    const QcInput in{count, rows, cols1, cols2, values};
+    if (int rc = qc_check_call(model, in); rc != 0) return rc;
+    return load_terms(model, in);
+  });
 }

@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/error_path.h"
 #include "core/work_array.h"
+#include "model/handle_check.h"
 #include "model/model_stats.h"
 #include "model/set_rules.h"
 #include "model/solution_records.h"
@@ -40,8 +42,7 @@ int check_set_kind(const SetInput &in, int32_t i) {
 // Checks set i's kind and members; `mark[col]` holds the number (from 1) of the last set that
 // listed the column.
 int check_set(const SolverModel *model, const SetInput &in, int32_t i, int32_t *mark) {
-  int rc = check_set_kind(in, i);
-  if (rc != 0) return rc;
+  ZK_CALL(check_set_kind(in, i));
   for (int32_t k = in.begins[i]; k < in.begins[i + 1]; ++k) {
     int32_t col = in.cols[k];
     if (col < 0 || col >= model->num_cols || mark[col] == i + 1)
@@ -100,13 +101,12 @@ void install_sets(SolverModel *model, SetStorage *s, int32_t sets) {
 }
 
 int load_sets(SolverModel *model, const SetInput &in) {
-  int rc = structure_check_first_begin(in.begins);
-  if (rc != 0) return rc;
+  ZK_CALL(structure_check_first_begin(in.begins));
   WorkArray<int32_t> mark;
   if (mark.allocate(static_cast<uint64_t>(model->col_capacity)) != 0) return ZKERR_OUT_OF_MEMORY;
   SetStorage storage;
   for (int32_t i = 0; i < in.sets; ++i) {
-    if ((rc = check_set(model, in, i, mark.get())) != 0) return rc;
+    ZK_CALL(check_set(model, in, i, mark.get()));
     storage.total += in.begins[i + 1] - in.begins[i];
     storage.has_card |= in.types[i] == kSetCardinality;
   }
@@ -173,8 +173,7 @@ struct SemiContStorage {
 int load_semicont(SolverModel *model, const SemiContInput &in) {
   SemiContStorage s;
   if (s.index.allocate(static_cast<uint64_t>(model->col_capacity)) != 0) return ZKERR_OUT_OF_MEMORY;
-  int rc = check_semicont(model, in, s.index.get());
-  if (rc != 0) return rc;
+  ZK_CALL(check_semicont(model, in, s.index.get()));
   if (s.allocate(in.count) != 0) return ZKERR_OUT_OF_MEMORY;
   std::memcpy(s.cols.get(), in.cols, sizeof(int32_t) * in.count);
   std::memcpy(s.lower.get(), in.lower, sizeof(double) * in.count);
@@ -186,7 +185,7 @@ int load_semicont(SolverModel *model, const SemiContInput &in) {
   model->semicont_index = s.index.release();
   model->num_semicont = model->semicont_capacity = in.count;
   model->sc_loading = 0;
-  if ((rc = set_semicont_bounds(model, in, s.lowered.get(), s.zeros.get())) != 0) return rc;
+  ZK_CALL(set_semicont_bounds(model, in, s.lowered.get(), s.zeros.get()));
   return structure_changed_tail(model, model_report_semicont_count);
 }
 
@@ -194,20 +193,24 @@ int load_semicont(SolverModel *model, const SemiContInput &in) {
 
 extern "C" ZK_API int ZKloadSETSData(SolverModel *model, int sets, const char *types,
                                      const int *card, const int *begins, const int *cols) {
-  if (sets == 0) return 0;
-  if (!model) return ZKERR_NULL_POINTER;
-  if (model->num_sets > 0) return ZKERR_MODEL_ALREADY_LOADED;
-  if (!types || !begins || !cols) return ZKERR_NULL_POINTER;
-  if (sets < 0) return ZKERR_BAD_COLUMN_LENGTHS;
-  return load_sets(model, {sets, types, card, begins, cols});
+  return zk_boundary([&]() -> int {
+    if (sets == 0) return 0;
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (model->num_sets > 0) return ZKERR_MODEL_ALREADY_LOADED;
+    if (!types || !begins || !cols) return ZKERR_NULL_POINTER;
+    if (sets < 0) return ZKERR_BAD_COLUMN_LENGTHS;
+    return load_sets(model, {sets, types, card, begins, cols});
+  });
 }
 
 extern "C" ZK_API int ZKloadSemiContData(SolverModel *model, int count, const int *cols,
                                          const double *lower, const double *upper) {
-  if (count == 0) return 0;
-  if (!model) return ZKERR_NULL_POINTER;
-  if (model->num_semicont > 0) return ZKERR_MODEL_ALREADY_LOADED;
-  if (!cols || !lower || !upper) return ZKERR_NULL_POINTER;
-  if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
-  return load_semicont(model, {count, cols, lower, upper});
+  return zk_boundary([&]() -> int {
+    if (count == 0) return 0;
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (model->num_semicont > 0) return ZKERR_MODEL_ALREADY_LOADED;
+    if (!cols || !lower || !upper) return ZKERR_NULL_POINTER;
+    if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
+    return load_semicont(model, {count, cols, lower, upper});
+  });
 }

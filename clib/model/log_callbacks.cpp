@@ -1,6 +1,8 @@
 // Log routines of models and environments.
 #include "model/log_callbacks.h"
 
+#include "core/error_path.h"
+#include "model/handle_check.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -23,16 +25,20 @@ void model_forward_log_line(void *handle, const char *text) {
 }
 
 extern "C" ZK_API int ZKsetModelLogfunc(SolverModel *model, LogCallback routine, void *user_data) {
-  if (!model) return ZKERR_NULL_POINTER;
-  model->user_log_cb = routine;
-  model->log_cb = routine ? model_log_adaptor : nullptr;
-  model->log_cb_data = user_data;
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    model->user_log_cb = routine;
+    model->log_cb = routine ? model_log_adaptor : nullptr;
+    model->log_cb_data = user_data;
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKsetEnvLogfunc(SolverEnv *env, LogCallback routine, void *user_data) {
-  if (!env) return ZKERR_NULL_POINTER;
-  env->log_cb = routine;
-  env->log_cb_data = user_data;
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!env_is_valid(env)) return ZKERR_NULL_POINTER;
+    env->log_cb = routine;
+    env->log_cb_data = user_data;
+    return 0;
+  });
 }

@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/error_path.h"
 #include "core/hashtabl.h"
 #include "core/param_blocks.h"
 #include "core/timestamp.h"
 #include "model/cut_pool.h"
+#include "model/handle_check.h"
 #include "model/model_free.h"
 #include "model/nlp_code.h"
 #include "model/presolve_link.h"
@@ -185,6 +187,7 @@ void reinit_kept(SolverModel *model) {
 }  // namespace
 
 void model_init(SolverModel *model) {
+  model->magic = kModelMagic;
   model->status = kModelStatusNoData;
   hashtabl_init(&model->var_hash);
   hashtabl_init(&model->con_hash);
@@ -238,53 +241,60 @@ int model_clear(SolverModel *model, int keep_params) {
   free_linear_data(model);
   free_structure(model);
   free_nonlinear_data(model);
-  if (keep_params) reinit_kept(model);
+  if (keep_params)
+    reinit_kept(model);
+  else
+    model->magic = 0;  // the record is no model any more, whether or not it is freed at once
   return 0;
 }
 
 extern "C" ZK_API SolverModel *ZKcreateModel(SolverEnv *env, int *error) {
-  if (!error) return nullptr;
-  if (!env) {
-    *error = ZKERR_NULL_POINTER;
-    return nullptr;
-  }
-  *error = 0;
-  SolverModel *model = nullptr;
-  if (mem_calloc_record(&model) != 0) {
-    *error = ZKERR_OUT_OF_MEMORY;
-    return nullptr;
-  }
-  model_init(model);
-  ModelListNode *node = nullptr;
-  if (mem_calloc_record(&node) != 0) {
-    model_clear(model, 0);
-    std::free(model);
-    *error = ZKERR_OUT_OF_MEMORY;
-    return nullptr;
-  }
-  node->model = model;
-  env_link_model(env, node);
-  model->env = env;
-  if (fill_new_model(model, env) != 0) {
-    *error = ZKERR_OUT_OF_MEMORY;
-    ModelListNode *found = env_unlink_model(env, model);
-    if (!found) return nullptr;
-    model_clear(model, 0);
-    std::free(model);
-    std::free(found);
-    return nullptr;
-  }
-  return model;
+  return zk_boundary(error, [&]() -> SolverModel * {
+    if (!error) return nullptr;
+    if (!env_is_valid(env)) {
+      *error = ZKERR_NULL_POINTER;
+      return nullptr;
+    }
+    *error = 0;
+    SolverModel *model = nullptr;
+    if (mem_calloc_record(&model) != 0) {
+      *error = ZKERR_OUT_OF_MEMORY;
+      return nullptr;
+    }
+    model_init(model);
+    ModelListNode *node = nullptr;
+    if (mem_calloc_record(&node) != 0) {
+      model_clear(model, 0);
+      std::free(model);
+      *error = ZKERR_OUT_OF_MEMORY;
+      return nullptr;
+    }
+    node->model = model;
+    env_link_model(env, node);
+    model->env = env;
+    if (fill_new_model(model, env) != 0) {
+      *error = ZKERR_OUT_OF_MEMORY;
+      ModelListNode *found = env_unlink_model(env, model);
+      if (!found) return nullptr;
+      model_clear(model, 0);
+      std::free(model);
+      std::free(found);
+      return nullptr;
+    }
+    return model;
+  });
 }
 
 extern "C" ZK_API int ZKdeleteModel(SolverModel **handle) {
-  if (!handle || !*handle) return 0;
-  SolverModel *model = *handle;
-  ModelListNode *node = model->env ? env_unlink_model(model->env, model) : nullptr;
-  if (!node) return ZKERR_INTERNAL_ERROR;
-  model_clear(model, 0);
-  std::free(model);
-  *handle = nullptr;
-  std::free(node);
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!handle || !model_is_valid(*handle)) return 0;
+    SolverModel *model = *handle;
+    ModelListNode *node = model->env ? env_unlink_model(model->env, model) : nullptr;
+    if (!node) return ZKERR_INTERNAL_ERROR;
+    model_clear(model, 0);
+    std::free(model);
+    *handle = nullptr;
+    std::free(node);
+    return 0;
+  });
 }

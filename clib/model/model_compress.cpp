@@ -3,6 +3,8 @@
 // free slot lies between them (the slots after the last column stay allocated for later
 // growth), the row-wise copies, which a change would make stale anyway, are dropped, and the
 // per-row arrays are cut down to the model's rows.
+#include "core/error_path.h"
+#include "model/handle_check.h"
 #include "model/model_free.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -33,8 +35,10 @@ void close_column_gaps(SolverModel *model) {
 }  // namespace
 
 extern "C" ZK_API int ZKcompressModel(SolverModel *model) {
-  if (!model) return ZKERR_NULL_POINTER;
-  close_column_gaps(model);
-  model_free_rowwise_matrices(model);
-  return ZKsetProbAllocSizes(model, -1, model->num_rows, -1, -1, -1, -1);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    close_column_gaps(model);
+    model_free_rowwise_matrices(model);
+    return ZKsetProbAllocSizes(model, -1, model->num_rows, -1, -1, -1, -1);
+  });
 }

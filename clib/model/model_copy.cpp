@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "core/param_blocks.h"
+#include "model/handle_check.h"
 #include "model/nlp_code.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
@@ -56,8 +58,7 @@ int copy_quadratic_terms(SolverModel *source, SolverModel *copy) {
   if (count <= 0 || !source->qc_term_row) return 0;
   std::vector<int> rows(count), cols1(count), cols2(count);
   std::vector<double> values(count);
-  int rc = ZKgetQCData(source, rows.data(), cols1.data(), cols2.data(), values.data());
-  if (rc != 0) return rc;
+  ZK_CALL(ZKgetQCData(source, rows.data(), cols1.data(), cols2.data(), values.data()));
   return ZKloadQCData(copy, count, rows.data(), cols1.data(), cols2.data(), values.data());
 }
 
@@ -91,8 +92,7 @@ int copy_instruction_lists(SolverModel *source, SolverModel *copy) {
   if (con.code_len > 0) std::memcpy(code.data() + obj_len, con.code, sizeof(int) * con.code_len);
   for (int32_t i = 0; i <= con.num_rows; ++i) con_begin[i] = con.row_begin[i] + obj_len;
   int sense = num_objs && obj.row_type[0] == 'G' ? -1 : 1;
-  int rc = ZKsetModelIntParameter(copy, ZK_IPARAM_INSTRUCT_LOADTYPE, 1);
-  if (rc != 0) return rc;
+  ZK_CALL(ZKsetModelIntParameter(copy, ZK_IPARAM_INSTRUCT_LOADTYPE, 1));
   return ZKloadInstruct(copy, con.num_rows, num_objs, c.vars.count, c.numbers.count, &sense,
                         con.row_type, c.vars.types, code.data(), static_cast<int>(code.size()),
                         c.vars.index_map, c.numbers.values, c.vars.start, &obj_begin, &obj_len,
@@ -108,9 +108,8 @@ int copy_nonlinear_structure(SolverModel *source, SolverModel *copy) {
   std::vector<int> begins(static_cast<size_t>(n) + 1, 0), counts(n, 0);
   std::vector<int> rows(std::max<int32_t>(source->nlp_nz, 0)), obj_cols(source->nlp_obj_nz);
   int obj_count = 0;
-  int rc = ZKgetNLPData(source, begins.data(), counts.data(), nullptr, rows.data(), &obj_count,
-                        obj_cols.data(), nullptr, nullptr);
-  if (rc != 0) return rc;
+  ZK_CALL(ZKgetNLPData(source, begins.data(), counts.data(), nullptr, rows.data(), &obj_count,
+                       obj_cols.data(), nullptr, nullptr));
   return ZKloadNLPData(copy, begins.data(), counts.data(), nullptr, rows.data(), obj_count,
                        obj_cols.data(), nullptr);
 }
@@ -247,26 +246,28 @@ void model_copy_discard(SolverModel **model) {
 }
 
 extern "C" ZK_API SolverModel *ZKcopyModel(SolverModel *source, int *error) {
-  if (!error) return nullptr;
-  *error = 0;
-  if (!source || !source->env) {
-    *error = ZKERR_NULL_POINTER;
-    return nullptr;
-  }
-  SolverModel *copy = ZKcreateModel(source->env, error);
-  if (!copy) return nullptr;
-  model_copy_parameter_blocks(source, copy);
-  int rc = 0;
-  try {
-    rc = copy_data(source, copy);
-    if (rc == 0) rc = copy_names(source, copy);
-    if (rc == 0) rc = model_copy_callbacks(source, copy);
-  } catch (const std::bad_alloc &) {
-    rc = ZKERR_OUT_OF_MEMORY;
-  }
-  if (rc != 0) {
-    *error = rc;
-    model_copy_discard(&copy);
-  }
-  return copy;
+  return zk_boundary(error, [&]() -> SolverModel * {
+    if (!error) return nullptr;
+    *error = 0;
+    if (!model_is_valid(source) || !source->env) {
+      *error = ZKERR_NULL_POINTER;
+      return nullptr;
+    }
+    SolverModel *copy = ZKcreateModel(source->env, error);
+    if (!copy) return nullptr;
+    model_copy_parameter_blocks(source, copy);
+    int rc = 0;
+    try {
+      rc = copy_data(source, copy);
+      if (rc == 0) rc = copy_names(source, copy);
+      if (rc == 0) rc = model_copy_callbacks(source, copy);
+    } catch (...) {
+      rc = zk_exception_code();
+    }
+    if (rc != 0) {
+      *error = rc;
+      model_copy_discard(&copy);
+    }
+    return copy;
+  });
 }

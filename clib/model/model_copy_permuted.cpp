@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "core/error_path.h"
+#include "model/handle_check.h"
 #include "model/model_copy.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
@@ -98,8 +100,7 @@ int load_permuted_terms(SolverModel *a, SolverModel *result, const std::vector<i
   if (count <= 0 || !a->qc_term_row) return 0;
   std::vector<int> rows(count), cols1(count), cols2(count);
   std::vector<double> values(count);
-  int rc = ZKgetQCData(a, rows.data(), cols1.data(), cols2.data(), values.data());
-  if (rc != 0) return rc;
+  ZK_CALL(ZKgetQCData(a, rows.data(), cols1.data(), cols2.data(), values.data()));
   for (int32_t t = 0; t < count; ++t) {
     if (rows[t] >= 0) rows[t] = row_new[rows[t]];
     cols1[t] = col_new[cols1[t]];
@@ -169,31 +170,33 @@ int build_permuted(SolverModel *source, SolverModel *a, SolverModel *result, int
 extern "C" ZK_API SolverModel *ZKcopyPermutedModel(SolverModel *source, int stoc_flag,
                                                    const int *row_perm, const int *col_perm,
                                                    int *error, void *stoc_structure) {
-  if (!error) return nullptr;
-  *error = 0;
-  if (!source || !source->env) {
-    *error = ZKERR_NULL_POINTER;
-    return nullptr;
-  }
-  SolverModel *result = ZKcreateModel(source->env, error);
-  if (!result) return nullptr;
-  model_copy_parameter_blocks(source, result);
-  int rc = 0;
-  SolverModel *a = ZKcopyModel(source, &rc);
-  if (a && !row_perm && a->num_rows > 0) rc = ZKERR_NULL_POINTER;
-  if (a && rc == 0 && !col_perm && a->num_cols > 0) rc = ZKERR_NULL_POINTER;
-  // Applying a stochastic structure's deterministic changes belongs to the stochastic core.
-  if (a && rc == 0 && stoc_structure) rc = ZKERR_NOT_SUPPORTED;
-  if (a && rc == 0) rc = ensure_types(a);
-  try {
-    if (a && rc == 0) rc = build_permuted(source, a, result, stoc_flag, row_perm, col_perm);
-  } catch (const std::bad_alloc &) {
-    rc = ZKERR_OUT_OF_MEMORY;
-  }
-  model_copy_discard(&a);
-  if (rc != 0) {
-    *error = rc;
-    model_copy_discard(&result);
-  }
-  return result;
+  return zk_boundary(error, [&]() -> SolverModel * {
+    if (!error) return nullptr;
+    *error = 0;
+    if (!model_is_valid(source) || !source->env) {
+      *error = ZKERR_NULL_POINTER;
+      return nullptr;
+    }
+    SolverModel *result = ZKcreateModel(source->env, error);
+    if (!result) return nullptr;
+    model_copy_parameter_blocks(source, result);
+    int rc = 0;
+    SolverModel *a = ZKcopyModel(source, &rc);
+    if (a && !row_perm && a->num_rows > 0) rc = ZKERR_NULL_POINTER;
+    if (a && rc == 0 && !col_perm && a->num_cols > 0) rc = ZKERR_NULL_POINTER;
+    // Applying a stochastic structure's deterministic changes belongs to the stochastic core.
+    if (a && rc == 0 && stoc_structure) rc = ZKERR_NOT_SUPPORTED;
+    if (a && rc == 0) rc = ensure_types(a);
+    try {
+      if (a && rc == 0) rc = build_permuted(source, a, result, stoc_flag, row_perm, col_perm);
+    } catch (...) {
+      rc = zk_exception_code();
+    }
+    model_copy_discard(&a);
+    if (rc != 0) {
+      *error = rc;
+      model_copy_discard(&result);
+    }
+    return result;
+  });
 }

@@ -3,10 +3,12 @@
 
 #include <cstdlib>
 
+#include "core/error_path.h"
 #include "core/hashtabl.h"
 #include "core/sparse_matrix.h"
 #include "ext/barrier/barrier.h"
 #include "model/external_solver.h"
+#include "model/handle_check.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
@@ -192,57 +194,69 @@ void model_compact_qcdata(SolverModel *model) {
 }
 
 extern "C" ZK_API void ZKfreeSolverMemory(SolverModel *model) {
-  if (!model) return;
-  model_release_simplex_work(model);
-  free_external_task(model);
-  model_free_conhash(model);
-  free_row_lookup(model);
-  model_free_rowwise_matrices(model);
-  free_barrier_task(model);
-  free_child_model(model);
-  model_release_presolve_stack(model);
+  zk_boundary([&] {
+    if (!model_is_valid(model)) return;
+    model_release_simplex_work(model);
+    free_external_task(model);
+    model_free_conhash(model);
+    free_row_lookup(model);
+    model_free_rowwise_matrices(model);
+    free_barrier_task(model);
+    free_child_model(model);
+    model_release_presolve_stack(model);
+  });
 }
 
 extern "C" ZK_API void ZKfreeSolutionMemory(SolverModel *model) {
-  if (model) model_free_lpsolution(&model->lp_solution);
+  zk_boundary([&] {
+    if (model_is_valid(model)) model_free_lpsolution(&model->lp_solution);
+  });
 }
 
 extern "C" ZK_API void ZKfreeMIPSolutionMemory(SolverModel *model) {
-  if (model) model_free_mipsolution(&model->mip_solution);
+  zk_boundary([&] {
+    if (model_is_valid(model)) model_free_mipsolution(&model->mip_solution);
+  });
 }
 
 extern "C" ZK_API void ZKfreeGOPSolutionMemory(SolverModel *model) {
-  if (model) model_free_gopsolution(&model->gop_solution);
+  zk_boundary([&] {
+    if (model_is_valid(model)) model_free_gopsolution(&model->gop_solution);
+  });
 }
 
 extern "C" ZK_API void ZKfreeHashMemory(SolverModel *model) {
-  if (!model) return;
-  model_free_varhash(model);
-  model_free_conhash(model);
-  model_free_conehash(model);
-  ZKfreeStocHashMemory(model);
+  zk_boundary([&] {
+    if (!model_is_valid(model)) return;
+    model_free_varhash(model);
+    model_free_conhash(model);
+    model_free_conehash(model);
+    ZKfreeStocHashMemory(model);
+  });
 }
 
 extern "C" ZK_API int ZKfreeNameData(SolverModel *model) {
-  if (!model) return ZKERR_NULL_POINTER;
-  mem_free_and_null(&model->title);
-  mem_free_and_null(&model->obj_name);
-  mem_free_and_null(&model->rhs_name);
-  mem_free_and_null(&model->range_name);
-  mem_free_and_null(&model->bound_name);
-  mem_free_and_null(&model->conname_offsets);
-  mem_free_and_null(&model->conname_ptrs);
-  mem_free_and_null(&model->conname_text);
-  mem_free_and_null(&model->varname_offsets);
-  mem_free_and_null(&model->varname_ptrs);
-  mem_free_and_null(&model->varname_text);
-  mem_free_and_null(&model->conename_offsets);
-  mem_free_and_null(&model->conename_ptrs);
-  mem_free_and_null(&model->conename_text);
-  mem_free_and_null(&model->stagename_ptrs);
-  mem_free_and_null(&model->stagename_text);
-  mem_free_and_null(&model->stagename_offsets);
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    mem_free_and_null(&model->title);
+    mem_free_and_null(&model->obj_name);
+    mem_free_and_null(&model->rhs_name);
+    mem_free_and_null(&model->range_name);
+    mem_free_and_null(&model->bound_name);
+    mem_free_and_null(&model->conname_offsets);
+    mem_free_and_null(&model->conname_ptrs);
+    mem_free_and_null(&model->conname_text);
+    mem_free_and_null(&model->varname_offsets);
+    mem_free_and_null(&model->varname_ptrs);
+    mem_free_and_null(&model->varname_text);
+    mem_free_and_null(&model->conename_offsets);
+    mem_free_and_null(&model->conename_ptrs);
+    mem_free_and_null(&model->conename_text);
+    mem_free_and_null(&model->stagename_ptrs);
+    mem_free_and_null(&model->stagename_text);
+    mem_free_and_null(&model->stagename_offsets);
+    return 0;
+  });
 }
 
 void model_free_eval_scratch(SolverModel *model) {

@@ -4,10 +4,16 @@
 #ifndef MODEL_MODEL_IDENTITY_H
 #define MODEL_MODEL_IDENTITY_H
 
+#include <cstdint>
+
 struct SolverEnv;
 struct SolverModel;
 
 struct ModelIdentity {
+  // kModelMagic from creation until deletion overwrites it; the first word of the first base of
+  // SolverModel, so that a handle's kind can be read without knowing its type
+  // (model/handle_check.h).
+  uint64_t magic;
   SolverEnv *env;
   SolverModel *parent_model;    // source of a derived working model; not owned
   SolverModel *related_model1;  // models of the global solver; not owned

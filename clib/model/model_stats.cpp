@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "model/query_model.h"
 #include "model/solver_env.h"
@@ -187,9 +188,8 @@ int sizes_section(SolverModel *model) {
   if (rc != 0) return rc;
   count_vars_by_bounds(model, s);
   int nonzeros = 0;
-  rc = ZKgetDimensions(model, nullptr, nullptr, nullptr, &nonzeros, nullptr, nullptr, nullptr,
-                       nullptr, nullptr, nullptr, nullptr);
-  if (rc != 0) return rc;
+  ZK_CALL(ZKgetDimensions(model, nullptr, nullptr, nullptr, &nonzeros, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr));
   s->nonzeros = nonzeros;
   if (prints(model, 1)) print_counts(model, s);
   s->bad_scale = bad_scale_flags(s);
@@ -259,9 +259,8 @@ int semicont_section(SolverModel *model) {
 int quadratic_section(SolverModel *model) {
   ModelStats *s = model->model_stats;
   int qc_nz = 0, cone_nz = 0;
-  int rc = ZKgetDimensions(model, nullptr, nullptr, nullptr, nullptr, &qc_nz, &cone_nz, nullptr,
-                           nullptr, nullptr, nullptr, nullptr);
-  if (rc != 0) return rc;
+  ZK_CALL(ZKgetDimensions(model, nullptr, nullptr, nullptr, nullptr, &qc_nz, &cone_nz, nullptr,
+                          nullptr, nullptr, nullptr, nullptr));
   s->qc_vars = s->qc_rows = model->qc_num_blocks;
   s->qc_nonzeros = qc_nz;
   s->cone_nonzeros = cone_nz;
@@ -277,9 +276,8 @@ int quadratic_section(SolverModel *model) {
 int nlp_section(SolverModel *model) {
   ModelStats *s = model->model_stats;
   int nlp_nz = 0, nlp_obj_nz = 0;
-  int rc = ZKgetDimensions(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &nlp_nz,
-                           &nlp_obj_nz, nullptr, nullptr, nullptr);
-  if (rc != 0) return rc;
+  ZK_CALL(ZKgetDimensions(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &nlp_nz,
+                          &nlp_obj_nz, nullptr, nullptr, nullptr));
   s->nlp_rows = model->num_nlp_cons;
   s->nlp_vars = model->num_nlp_vars;
   s->nlp_nonzeros = nlp_nz;
@@ -337,8 +335,7 @@ int model_report_statistics(SolverModel *model) {
       model_report_sizes,          model_report_int_counts,       model_report_sos_counts,
       model_report_semicont_count, model_report_quadratic_counts, model_report_nlp_counts};
   for (auto section : sections) {
-    int rc = section(model);
-    if (rc != 0) return rc;
+    ZK_CALL(section(model));
   }
   if (model->model_stats) model->model_stats->complete = 1;
   return 0;

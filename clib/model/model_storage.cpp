@@ -10,7 +10,9 @@
 #include <cstring>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "model/change_protocol.h"
+#include "model/handle_check.h"
 #include "model/model_free.h"
 #include "model/modify.h"
 #include "model/solver_model.h"
@@ -263,7 +265,7 @@ int modify_make_type_array(SolverModel *model) {
 }
 
 int modify_reserve_column_space(SolverModel *model, const int *extra) {
-  if (!model || (!extra && model->num_cols > 0)) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model) || (!extra && model->num_cols > 0)) return ZKERR_NULL_POINTER;
   if (model->num_cols <= 0) return 0;
   int32_t *growth = nullptr;
   if (mem_alloc_ints(&growth, static_cast<uint64_t>(model->num_cols), __FILE__, __LINE__) != 0)
@@ -286,19 +288,21 @@ int modify_reserve_column_space(SolverModel *model, const int *extra) {
 }
 
 extern "C" ZK_API int ZKaddEmptySpacesAcolumns(SolverModel *model, const int *extra) {
-  return modify_reserve_column_space(model, extra);
+  return zk_boundary([&]() -> int { return modify_reserve_column_space(model, extra); });
 }
 
 extern "C" ZK_API int ZKsetProbAllocSizes(SolverModel *model, int num_cols, int num_rows,
                                           int num_qc_blocks, int num_nz, int num_qc_nz,
                                           int num_nlp_nz) {
-  if (!model) return ZKERR_NULL_POINTER;
-  int rc = 0;
-  if (rc == 0 && num_cols >= 0) rc = set_column_room(model, num_cols);
-  if (rc == 0 && num_rows >= 0) rc = set_row_room(model, num_rows);
-  if (rc == 0 && num_nz >= 0) rc = set_nonzero_room(model, num_nz);
-  if (rc == 0 && num_qc_blocks >= 0) rc = set_block_room(model, num_qc_blocks);
-  if (rc == 0 && num_qc_nz >= 0) rc = set_term_room(model, num_qc_nz);
-  if (rc == 0 && num_nlp_nz >= 0) rc = set_nonlinear_room(model, num_nlp_nz);
-  return rc;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    int rc = 0;
+    if (rc == 0 && num_cols >= 0) rc = set_column_room(model, num_cols);
+    if (rc == 0 && num_rows >= 0) rc = set_row_room(model, num_rows);
+    if (rc == 0 && num_nz >= 0) rc = set_nonzero_room(model, num_nz);
+    if (rc == 0 && num_qc_blocks >= 0) rc = set_block_room(model, num_qc_blocks);
+    if (rc == 0 && num_qc_nz >= 0) rc = set_term_room(model, num_qc_nz);
+    if (rc == 0 && num_nlp_nz >= 0) rc = set_nonlinear_room(model, num_nlp_nz);
+    return rc;
+  });
 }

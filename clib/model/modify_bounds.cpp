@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/error_path.h"
 #include "model/change_protocol.h"
+#include "model/handle_check.h"
 #include "model/nlp_code.h"
 #include "model/presolve_link.h"
 #include "model/solution_records.h"
@@ -162,10 +164,14 @@ int modify_column_bounds(SolverModel *model, bool lower, int count, const int *c
 
 extern "C" ZK_API int ZKmodifyLowerBounds(SolverModel *model, int count, const int *cols,
                                           const double *values) {
-  return bounds_export({model, count, cols, values, Side::kLower});
+  return zk_boundary([&]() -> int {
+    return bounds_export({model, count, cols, values, Side::kLower});
+  });
 }
 
 extern "C" ZK_API int ZKmodifyUpperBounds(SolverModel *model, int count, const int *cols,
                                           const double *values) {
-  return bounds_export({model, count, cols, values, Side::kUpper});
+  return zk_boundary([&]() -> int {
+    return bounds_export({model, count, cols, values, Side::kUpper});
+  });
 }

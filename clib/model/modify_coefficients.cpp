@@ -13,8 +13,10 @@
 #include <cstring>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "model/change_protocol.h"
 #include "model/column_entries.h"
+#include "model/handle_check.h"
 #include "model/load_linear.h"
 #include "model/modify.h"
 #include "model/solver_model.h"
@@ -84,9 +86,8 @@ int make_room(SolverModel *model, int32_t j, int32_t needed) {
   const int32_t shortfall = model->col_len[j] + needed - slots;
   if (shortfall <= 0) return 0;
   if (model->nz_storage - shortfall < model->col_begin[n]) {
-    int rc =
-        ZKsetProbAllocSizes(model, -1, -1, -1, model->nz_storage + shortfall + kSpareSlots, -1, -1);
-    if (rc != 0) return rc;
+    ZK_CALL(ZKsetProbAllocSizes(model, -1, -1, -1, model->nz_storage + shortfall + kSpareSlots, -1,
+                                -1));
   }
   const int32_t from = model->col_begin[j + 1];
   const size_t moved = static_cast<size_t>(model->col_begin[n] - from);
@@ -186,7 +187,7 @@ int32_t mark_entries(const Column &c, int count, const int *rows, char *removed)
 }  // namespace
 
 int modify_set_coefficient(SolverModel *model, int row, int col, double value) {
-  if (!model) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
   int task_rc = 0;
   const int rc = set_coefficients(model, col, 1, &row, &value, &task_rc);
   return first_error(rc, task_rc);
@@ -195,45 +196,49 @@ int modify_set_coefficient(SolverModel *model, int row, int col, double value) {
 int modify_column_coefficients(SolverModel *model, int col, int count, const int *rows,
                                const double *values, int *task_rc) {
   *task_rc = 0;
-  if (!model || !rows) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model) || !rows) return ZKERR_NULL_POINTER;
   return set_coefficients(model, col, count, rows, values, task_rc);
 }
 
 extern "C" ZK_API int ZKmodifyAj(SolverModel *model, int col, int count, const int *rows,
                                  const double *values) {
-  int task_rc = 0;
-  const int rc = modify_column_coefficients(model, col, count, rows, values, &task_rc);
-  return first_error(rc, task_rc);
+  return zk_boundary([&]() -> int {
+    int task_rc = 0;
+    const int rc = modify_column_coefficients(model, col, count, rows, values, &task_rc);
+    return first_error(rc, task_rc);
+  });
 }
 
 extern "C" ZK_API int ZKdeleteAj(SolverModel *model, int col, int count, const int *rows) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (count > 0 && !rows) return ZKERR_NULL_POINTER;
-  int rc = check_indices(model, col, std::max(count, 0), rows);
-  if (rc == 0) rc = sort_columns_once(model);
-  if (rc != 0 || count <= 0) return rc;
-  const Column c{model, col};
-  char *removed = nullptr;
-  if (mem_calloc_bytes(&removed, static_cast<uint64_t>(c.length()) + 1, __FILE__, __LINE__) != 0)
-    return ZKERR_OUT_OF_MEMORY;
-  const int32_t marked = mark_entries(c, count, rows, removed);
-  if (marked > 0)
-    column_remove_entries(
-        model, col, [removed](int32_t k, int32_t) { return removed[k] != 0; },
-        [](int32_t row) { return row; },
-        [model](int32_t row) {
-          if (model->nlp_row_count && --model->nlp_row_count[row] == 0) --model->num_nlp_cons;
-        });
-  std::free(removed);
-  if (marked == 0) return 0;
-  change_cut_pool_out_of_sync(model, true);
-  change_statistics_stale(model);
-  change_mark_data(model);
-  change_drop_derived_models(model);
-  rc = change_inform_task(model, &ExternalSolverTable::delete_column_entries, col, count, rows);
-  change_release_solver_memory(model);
-  change_drop_rowwise_copies(model);
-  change_reset_mip_status(model);
-  change_drop_analysis_records(model);
-  return rc;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (count > 0 && !rows) return ZKERR_NULL_POINTER;
+    int rc = check_indices(model, col, std::max(count, 0), rows);
+    if (rc == 0) rc = sort_columns_once(model);
+    if (rc != 0 || count <= 0) return rc;
+    const Column c{model, col};
+    char *removed = nullptr;
+    if (mem_calloc_bytes(&removed, static_cast<uint64_t>(c.length()) + 1, __FILE__, __LINE__) != 0)
+      return ZKERR_OUT_OF_MEMORY;
+    const int32_t marked = mark_entries(c, count, rows, removed);
+    if (marked > 0)
+      column_remove_entries(
+          model, col, [removed](int32_t k, int32_t) { return removed[k] != 0; },
+          [](int32_t row) { return row; },
+          [model](int32_t row) {
+            if (model->nlp_row_count && --model->nlp_row_count[row] == 0) --model->num_nlp_cons;
+          });
+    std::free(removed);
+    if (marked == 0) return 0;
+    change_cut_pool_out_of_sync(model, true);
+    change_statistics_stale(model);
+    change_mark_data(model);
+    change_drop_derived_models(model);
+    rc = change_inform_task(model, &ExternalSolverTable::delete_column_entries, col, count, rows);
+    change_release_solver_memory(model);
+    change_drop_rowwise_copies(model);
+    change_reset_mip_status(model);
+    change_drop_analysis_records(model);
+    return rc;
+  });
 }

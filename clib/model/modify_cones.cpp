@@ -11,7 +11,9 @@
 // one that another cone holds, and clear what they set when they refuse.
 #include <cstring>
 
+#include "core/error_path.h"
 #include "model/change_protocol.h"
+#include "model/handle_check.h"
 #include "model/model_free.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -200,16 +202,20 @@ int modify_cone(SolverModel *model, char type, int32_t index, int32_t count, con
 
 extern "C" ZK_API int ZKaddCones(SolverModel *model, int count, const char *types,
                                  char *const *names, const int *begins, const int *cols) {
-  if (count == 0) return 0;
-  if (!model) return ZKERR_NULL_POINTER;
-  if (model->nlp_nz + model->nlp_obj_nz + model->qc_nz != 0) return ZKERR_MODEL_ALREADY_LOADED;
-  if (!types || !begins || !cols) return ZKERR_NULL_POINTER;
-  if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
-  return add_cones(model, {count, types, names, begins, cols});
+  return zk_boundary([&]() -> int {
+    if (count == 0) return 0;
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (model->nlp_nz + model->nlp_obj_nz + model->qc_nz != 0) return ZKERR_MODEL_ALREADY_LOADED;
+    if (!types || !begins || !cols) return ZKERR_NULL_POINTER;
+    if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
+    return add_cones(model, {count, types, names, begins, cols});
+  });
 }
 
 extern "C" ZK_API int ZKmodifyCone(SolverModel *model, char type, int index, int count,
                                    const int *cols) {
-  if (!model || !cols) return ZKERR_NULL_POINTER;
-  return modify_cone(model, type, index, count, cols);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !cols) return ZKERR_NULL_POINTER;
+    return modify_cone(model, type, index, count, cols);
+  });
 }

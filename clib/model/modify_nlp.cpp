@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/error_path.h"
 #include "core/work_array.h"
 #include "model/change_protocol.h"
+#include "model/handle_check.h"
 #include "model/modify.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -77,9 +79,8 @@ int widen_nonlinear_range(SolverModel *model, int32_t col, int32_t more) {
   int32_t shortfall = model->nlp_col_len[col] + more - (begin[col + 1] - begin[col]);
   if (shortfall <= 0) return 0;
   if (begin[n] + shortfall > model->nlp_nz_capacity) {
-    int rc = ZKsetProbAllocSizes(model, -1, -1, -1, -1, -1,
-                                 model->nlp_nz_capacity + shortfall + kSparePositions);
-    if (rc != 0) return rc;
+    ZK_CALL(ZKsetProbAllocSizes(model, -1, -1, -1, -1, -1,
+                                model->nlp_nz_capacity + shortfall + kSparePositions));
   }
   int32_t from = begin[col + 1];
   std::memmove(model->nlp_slot_pos + from + shortfall, model->nlp_slot_pos + from,
@@ -107,21 +108,20 @@ void merge_new_entries(SolverModel *model, int32_t col, const int32_t *fresh, in
 
 int add_nlp_entries(SolverModel *model, int col, int count, const int *rows, const double *values) {
   if (col < 0 || col >= model->num_cols) return ZKERR_INDEX_OUT_OF_RANGE;
-  int rc = check_ascending(rows, count, model->num_rows);
-  if (rc != 0) return rc;
+  ZK_CALL(check_ascending(rows, count, model->num_rows));
   WorkArray<int32_t> fresh;
   if (fresh.allocate(static_cast<uint64_t>(count)) != 0) return ZKERR_OUT_OF_MEMORY;
   if (!model->nlp_col_begin) {
-    if ((rc = make_structure(model, static_cast<int64_t>(count) + kFirstSpare)) != 0) return rc;
+    ZK_CALL(make_structure(model, static_cast<int64_t>(count) + kFirstSpare));
     model->mip_params->nlp_convex = 0;
   }
   // The external solver's answer comes after the coefficients were set: the entries still
   // become nonlinear, so that the model is not left half changed, and the answer comes last.
   int task_rc = 0;
-  if ((rc = modify_column_coefficients(model, col, count, rows, values, &task_rc)) != 0) return rc;
+  ZK_CALL(modify_column_coefficients(model, col, count, rows, values, &task_rc));
   int32_t found = find_new_entries(model, col, count, rows, fresh.get());
   if (found == 0) return task_rc;
-  if ((rc = widen_nonlinear_range(model, col, found)) != 0) return rc;
+  ZK_CALL(widen_nonlinear_range(model, col, found));
   merge_new_entries(model, col, fresh.get(), found);
   return task_rc;
 }
@@ -269,33 +269,41 @@ int delete_objective_columns(SolverModel *model, int count, const int *cols) {
 
 extern "C" ZK_API int ZKaddNLPAj(SolverModel *model, int col, int count, const int *rows,
                                  const double *values) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (excluded_kind(model)) return ZKERR_MODEL_ALREADY_LOADED;
-  if (!rows) return ZKERR_NULL_POINTER;
-  if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
-  return add_nlp_entries(model, col, count, rows, values);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (excluded_kind(model)) return ZKERR_MODEL_ALREADY_LOADED;
+    if (!rows) return ZKERR_NULL_POINTER;
+    if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
+    return add_nlp_entries(model, col, count, rows, values);
+  });
 }
 
 extern "C" ZK_API int ZKaddEmptySpacesNLPAcolumns(SolverModel *model, const int *extra) {
-  if (!model || !extra) return ZKERR_NULL_POINTER;
-  if (model->num_cols <= 0) return 0;
-  return reserve_nonlinear_room(model, extra);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !extra) return ZKERR_NULL_POINTER;
+    if (model->num_cols <= 0) return 0;
+    return reserve_nonlinear_room(model, extra);
+  });
 }
 
 extern "C" ZK_API int ZKaddNLPobj(SolverModel *model, int count, const int *cols,
                                   const double *values) {
-  if (count == 0) return 0;
-  if (!model) return ZKERR_NULL_POINTER;
-  if (excluded_kind(model)) return ZKERR_MODEL_ALREADY_LOADED;
-  if (!cols) return ZKERR_NULL_POINTER;
-  if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
-  return add_objective_columns(model, count, cols, values);
+  return zk_boundary([&]() -> int {
+    if (count == 0) return 0;
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (excluded_kind(model)) return ZKERR_MODEL_ALREADY_LOADED;
+    if (!cols) return ZKERR_NULL_POINTER;
+    if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
+    return add_objective_columns(model, count, cols, values);
+  });
 }
 
 extern "C" ZK_API int ZKdeleteNLPobj(SolverModel *model, int count, const int *cols) {
-  if (count == 0) return 0;
-  if (!model) return ZKERR_NULL_POINTER;
-  if (excluded_kind(model)) return 0;
-  if (!cols) return ZKERR_NULL_POINTER;
-  return delete_objective_columns(model, count, cols);
+  return zk_boundary([&]() -> int {
+    if (count == 0) return 0;
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (excluded_kind(model)) return 0;
+    if (!cols) return ZKERR_NULL_POINTER;
+    return delete_objective_columns(model, count, cols);
+  });
 }

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/error_path.h"
 #include "model/change_protocol.h"
+#include "model/handle_check.h"
 #include "model/modify.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -87,53 +89,58 @@ int force_binary_bounds(SolverModel *model, int j, int *task_rc) {
 
 extern "C" ZK_API int ZKmodifyObjective(SolverModel *model, int count, const int *cols,
                                         const double *values) {
-  if (!model || !model->obj_coef) return ZKERR_NULL_POINTER;
-  count = std::max(count, 0);
-  if (count > 0 && (!cols || !values)) return ZKERR_NULL_POINTER;
-  int rc = check_cost_entries(model, count, cols, values);
-  if (rc != 0) return rc;
-  for (int k = 0; k < count; ++k) model->obj_coef[cols[k]] = values[k];
-  model->status = kModelStatusLoaded;
-  if (count > 0) change_drop_derived_models(model);
-  rc = change_inform_task(model, &ExternalSolverTable::modify_objective, count, cols, values);
-  for (int k = 0; k < count; ++k) work_patch_cost(model, cols[k], values[k]);
-  mark_objective_changed(model);
-  change_drop_mip_result(model);
-  return rc;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !model->obj_coef) return ZKERR_NULL_POINTER;
+    count = std::max(count, 0);
+    if (count > 0 && (!cols || !values)) return ZKERR_NULL_POINTER;
+    ZK_CALL(check_cost_entries(model, count, cols, values));
+    for (int k = 0; k < count; ++k) model->obj_coef[cols[k]] = values[k];
+    model->status = kModelStatusLoaded;
+    if (count > 0) change_drop_derived_models(model);
+    int rc = change_inform_task(model, &ExternalSolverTable::modify_objective, count, cols, values);
+    for (int k = 0; k < count; ++k) work_patch_cost(model, cols[k], values[k]);
+    mark_objective_changed(model);
+    change_drop_mip_result(model);
+    return rc;
+  });
 }
 
 extern "C" ZK_API int ZKmodifyObjConstant(SolverModel *model, double constant) {
-  if (!model) return ZKERR_NULL_POINTER;
-  shift_objective_values(model, constant - model->obj_const);
-  model->obj_const = constant;
-  change_drop_derived_models(model);
-  if (!model->ext_solver_task) {
-    ZKfreeSolverMemory(model);
-    return 0;
-  }
-  return change_inform_task(model, &ExternalSolverTable::modify_obj_constant, constant);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    shift_objective_values(model, constant - model->obj_const);
+    model->obj_const = constant;
+    change_drop_derived_models(model);
+    if (!model->ext_solver_task) {
+      ZKfreeSolverMemory(model);
+      return 0;
+    }
+    return change_inform_task(model, &ExternalSolverTable::modify_obj_constant, constant);
+  });
 }
 
 extern "C" ZK_API int ZKmodifyVariableType(SolverModel *model, int count, const int *cols,
                                            const char *types) {
-  if (count <= 0) return 0;
-  if (!model || !cols || !types) return ZKERR_NULL_POINTER;
-  if (modify_make_type_array(model) != 0) return ZKERR_OUT_OF_MEMORY;
-  int rc = check_type_entries(model, count, cols, types);
-  if (rc != 0) return rc;
-  bool changed = false;
-  int task_rc = 0;
-  for (int k = 0; k < count && rc == 0; ++k) {
-    const int j = cols[k];
-    if (types[k] == 'B' && forces_binary_bounds(model))
-      rc = force_binary_bounds(model, j, &task_rc);
-    if (rc != 0) break;
-    changed = changed || model->var_types[j] != types[k];
-    model->var_types[j] = types[k];
-  }
-  if (changed) {
-    change_drop_derived_models(model);
-    change_drop_mip_result(model);
-  }
-  return rc != 0 ? rc : task_rc;
+  return zk_boundary([&]() -> int {
+    if (count <= 0) return 0;
+    if (!model_is_valid(model) || !cols || !types) return ZKERR_NULL_POINTER;
+    if (modify_make_type_array(model) != 0) return ZKERR_OUT_OF_MEMORY;
+    int rc = check_type_entries(model, count, cols, types);
+    if (rc != 0) return rc;
+    bool changed = false;
+    int task_rc = 0;
+    for (int k = 0; k < count && rc == 0; ++k) {
+      const int j = cols[k];
+      if (types[k] == 'B' && forces_binary_bounds(model))
+        rc = force_binary_bounds(model, j, &task_rc);
+      if (rc != 0) break;
+      changed = changed || model->var_types[j] != types[k];
+      model->var_types[j] = types[k];
+    }
+    if (changed) {
+      change_drop_derived_models(model);
+      change_drop_mip_result(model);
+    }
+    return rc != 0 ? rc : task_rc;
+  });
 }

@@ -6,8 +6,10 @@
 // order of quadratic_terms.h. A row that already has terms, the objective included, receives no
 // more: its terms are replaced by deleting and adding them. Deleting empties the rows' blocks
 // and leaves them in place (qc_has_gaps), to be dropped by the next compaction.
+#include "core/error_path.h"
 #include "core/work_array.h"
 #include "model/change_protocol.h"
+#include "model/handle_check.h"
 #include "model/model_free.h"
 #include "model/model_stats.h"
 #include "model/quadratic_terms.h"
@@ -43,11 +45,10 @@ int add_terms(SolverModel *model, const QcInput &in) {
   change_drop_rowwise_copies(model);
   if (model->qc_has_gaps) model_compact_qcdata(model);
   QcCensus census;
-  int rc = qc_take_census(model, in, model->qc_row_block, &census);
-  if (rc != 0) return rc;
+  ZK_CALL(qc_take_census(model, in, model->qc_row_block, &census));
   QcScratch scratch;
   if (scratch.allocate(model->num_cols, census.max_block) != 0) return ZKERR_OUT_OF_MEMORY;
-  if ((rc = make_room(model, census.num_blocks, census.total)) != 0) return rc;
+  ZK_CALL(make_room(model, census.num_blocks, census.total));
   int32_t first_new = model->qc_num_blocks;
   qc_append_blocks(model, in, census, first_new, end_of_blocks(model));
   model->qc_num_blocks += census.num_blocks;
@@ -98,15 +99,19 @@ int delete_terms(SolverModel *model, int count, const int *rows) {
 
 extern "C" ZK_API int ZKaddQCterms(SolverModel *model, int count, const int *rows, const int *cols1,
                                    const int *cols2, const double *values) {
-  if (count == 0) return 0;
-  const QcInput in{count, rows, cols1, cols2, values};
-  if (int rc = qc_check_call(model, in); rc != 0) return rc;
-  if (model->qc_nz == 0) return ZKloadQCData(model, count, rows, cols1, cols2, values);
-  return add_terms(model, in);
+  return zk_boundary([&]() -> int {
+    if (count == 0) return 0;
+    const QcInput in{count, rows, cols1, cols2, values};
+    if (int rc = qc_check_call(model, in); rc != 0) return rc;
+    if (model->qc_nz == 0) return ZKloadQCData(model, count, rows, cols1, cols2, values);
+    return add_terms(model, in);
+  });
 }
 
 extern "C" ZK_API int ZKdeleteQCterms(SolverModel *model, int count, const int *rows) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (count > 0 && !rows) return ZKERR_NULL_POINTER;
-  return delete_terms(model, count, rows);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (count > 0 && !rows) return ZKERR_NULL_POINTER;
+    return delete_terms(model, count, rows);
+  });
 }

@@ -4,7 +4,9 @@
 // restarts from the old basis.
 #include <cmath>
 
+#include "core/error_path.h"
 #include "model/change_protocol.h"
+#include "model/handle_check.h"
 #include "model/modify.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
@@ -57,40 +59,42 @@ void mark_row_types_changed(SolverModel *model) {
 
 extern "C" ZK_API int ZKmodifyRHS(SolverModel *model, int count, const int *rows,
                                   const double *values) {
-  if (count <= 0) return 0;
-  if (!model || !model->rhs || !rows || !values) return ZKERR_NULL_POINTER;
-  int rc = check_rhs_entries(model, count, rows, values);
-  if (rc != 0) return rc;
-  change_drop_derived_models(model);
-  for (int k = 0; k < count; ++k) {
-    model->rhs[rows[k]] = values[k];
-    work_patch_rhs(model, rows[k], values[k]);
-  }
-  rc = change_inform_task(model, &ExternalSolverTable::modify_rhs, count, rows, values);
-  change_mark_data(model);
-  change_reset_mip_status(model);
-  return rc;
+  return zk_boundary([&]() -> int {
+    if (count <= 0) return 0;
+    if (!model_is_valid(model) || !model->rhs || !rows || !values) return ZKERR_NULL_POINTER;
+    ZK_CALL(check_rhs_entries(model, count, rows, values));
+    change_drop_derived_models(model);
+    for (int k = 0; k < count; ++k) {
+      model->rhs[rows[k]] = values[k];
+      work_patch_rhs(model, rows[k], values[k]);
+    }
+    int rc = change_inform_task(model, &ExternalSolverTable::modify_rhs, count, rows, values);
+    change_mark_data(model);
+    change_reset_mip_status(model);
+    return rc;
+  });
 }
 
 extern "C" ZK_API int ZKmodifyConstraintType(SolverModel *model, int count, const int *rows,
                                              const char *types) {
-  if (count <= 0) return 0;
-  if (!model || !model->con_types || !rows || !types) return ZKERR_NULL_POINTER;
-  int rc = check_type_entries(model, count, rows, types);
-  if (rc != 0) return rc;
-  int32_t list_rows = 0;
-  char *list_types = list_row_types(model, &list_rows);
-  for (int k = 0; k < count; ++k) {
-    const int32_t i = rows[k];
-    const char old_type = model->con_types[i];
-    model->con_types[i] = types[k];
-    if (list_types && i < list_rows) list_types[i] = types[k];
-    if (old_type != types[k]) work_patch_row_type(model, i, old_type, types[k]);
-  }
-  change_drop_derived_models(model);
-  rc = change_inform_task(model, &ExternalSolverTable::modify_con_types, count, rows, types);
-  work_patch_rows_done(model);
-  mark_row_types_changed(model);
-  change_reset_mip_status(model);
-  return rc;
+  return zk_boundary([&]() -> int {
+    if (count <= 0) return 0;
+    if (!model_is_valid(model) || !model->con_types || !rows || !types) return ZKERR_NULL_POINTER;
+    ZK_CALL(check_type_entries(model, count, rows, types));
+    int32_t list_rows = 0;
+    char *list_types = list_row_types(model, &list_rows);
+    for (int k = 0; k < count; ++k) {
+      const int32_t i = rows[k];
+      const char old_type = model->con_types[i];
+      model->con_types[i] = types[k];
+      if (list_types && i < list_rows) list_types[i] = types[k];
+      if (old_type != types[k]) work_patch_row_type(model, i, old_type, types[k]);
+    }
+    change_drop_derived_models(model);
+    int rc = change_inform_task(model, &ExternalSolverTable::modify_con_types, count, rows, types);
+    work_patch_rows_done(model);
+    mark_row_types_changed(model);
+    change_reset_mip_status(model);
+    return rc;
+  });
 }

@@ -8,8 +8,10 @@
 // A removed variable becomes an ordinary column with the bounds it has (0 and its upper bound).
 #include <cmath>
 
+#include "core/error_path.h"
 #include "core/work_array.h"
 #include "model/change_protocol.h"
+#include "model/handle_check.h"
 #include "model/model_stats.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -71,14 +73,13 @@ int set_bounds(SolverModel *model, const SemiContChange &c) {
 
 int modify_semicont(SolverModel *model, const SemiContChange &c) {
   int32_t fresh = 0;
-  int rc = check_change(model, c, &fresh);
-  if (rc != 0) return rc;
+  ZK_CALL(check_change(model, c, &fresh));
   uint64_t room = static_cast<uint64_t>(model->num_semicont) + fresh;
   if (mem_realloc_ints(&model->semicont_cols, room, __FILE__, __LINE__) != 0 ||
       mem_realloc_doubles(&model->semicont_lower, room, __FILE__, __LINE__) != 0)
     return ZKERR_OUT_OF_MEMORY;
   update_list(model, c);
-  rc = set_bounds(model, c);
+  int rc = set_bounds(model, c);
   structure_changed_in_place(model);
   int report_rc = model_report_semicont_count(model);
   return rc != 0 ? rc : report_rc;
@@ -128,16 +129,20 @@ int delete_semicont(SolverModel *model, int count, const int *positions) {
 
 extern "C" ZK_API int ZKmodifySemiContVars(SolverModel *model, int count, const int *cols,
                                            const double *lower, const double *upper) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (count == 0) return 0;
-  if (!cols || !lower || !upper) return ZKERR_NULL_POINTER;
-  if (model->num_semicont == 0 || !model->semicont_index) return ZKERR_COLUMN_INDEX_OUT_OF_RANGE;
-  if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
-  return modify_semicont(model, {count, cols, lower, upper});
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (count == 0) return 0;
+    if (!cols || !lower || !upper) return ZKERR_NULL_POINTER;
+    if (model->num_semicont == 0 || !model->semicont_index) return ZKERR_COLUMN_INDEX_OUT_OF_RANGE;
+    if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
+    return modify_semicont(model, {count, cols, lower, upper});
+  });
 }
 
 extern "C" ZK_API int ZKdeleteSemiContVars(SolverModel *model, int count, const int *positions) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (count > 0 && !positions) return ZKERR_NULL_POINTER;
-  return delete_semicont(model, count, positions);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (count > 0 && !positions) return ZKERR_NULL_POINTER;
+    return delete_semicont(model, count, positions);
+  });
 }

@@ -11,6 +11,8 @@
 // export returns. A column may belong to several sets, but only once to each.
 #include <cstring>
 
+#include "core/error_path.h"
+#include "model/handle_check.h"
 #include "model/model_stats.h"
 #include "model/set_rules.h"
 #include "model/solution_records.h"
@@ -71,8 +73,7 @@ int check_new_sets(SolverModel *model, const SetInput &in) {
   if (in.begins[0] < 0) return ZKERR_BAD_COLUMN_BEGINS;
   if (set_work_ready(model) != 0) return ZKERR_OUT_OF_MEMORY;
   for (int32_t i = 0; i < in.count; ++i) {
-    int rc = check_new_set(model, in, i);
-    if (rc != 0) return rc;
+    ZK_CALL(check_new_set(model, in, i));
   }
   return 0;
 }
@@ -114,10 +115,9 @@ void append_sets(SolverModel *model, const SetInput &in, int64_t members) {
 }
 
 int add_sets(SolverModel *model, const SetInput &in) {
-  int rc = check_new_sets(model, in);
-  if (rc != 0) return rc;
+  ZK_CALL(check_new_sets(model, in));
   int64_t members = static_cast<int64_t>(in.begins[in.count]) - in.begins[0];
-  if ((rc = grow_set_arrays(model, in, members)) != 0) return rc;
+  ZK_CALL(grow_set_arrays(model, in, members));
   append_sets(model, in, members);
   model->status = kModelStatusLoaded;
   structure_grown(model);
@@ -136,11 +136,10 @@ int widen_set(SolverModel *model, int32_t index, int32_t count) {
 
 int modify_set(SolverModel *model, char type, int32_t index, int32_t count, const int *cols) {
   if (index < 0 || index >= model->num_sets) return ZKERR_COLUMN_INDEX_OUT_OF_RANGE;
-  int rc = set_check_kind(type, count);
-  if (rc != 0) return rc;
+  ZK_CALL(set_check_kind(type, count));
   if (count > 0 && !cols) return ZKERR_NULL_POINTER;
   if (set_work_ready(model) != 0) return ZKERR_OUT_OF_MEMORY;
-  rc = check_members(model, cols, count, 1, ZKERR_INDEX_DUPLICATE);
+  int rc = check_members(model, cols, count, 1, ZKERR_INDEX_DUPLICATE);
   clear_marks(model, cols, count);
   if (rc != 0 || (rc = widen_set(model, index, count)) != 0) return rc;
   model->set_nz += count - model->set_len[index];
@@ -155,14 +154,18 @@ int modify_set(SolverModel *model, char type, int32_t index, int32_t count, cons
 
 extern "C" ZK_API int ZKaddSETS(SolverModel *model, int count, const char *types, const int *card,
                                 const int *begins, const int *cols) {
-  if (count == 0) return 0;
-  if (!model || !types || !begins || !cols) return ZKERR_NULL_POINTER;
-  if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
-  return add_sets(model, {count, types, card, begins, cols});
+  return zk_boundary([&]() -> int {
+    if (count == 0) return 0;
+    if (!model_is_valid(model) || !types || !begins || !cols) return ZKERR_NULL_POINTER;
+    if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
+    return add_sets(model, {count, types, card, begins, cols});
+  });
 }
 
 extern "C" ZK_API int ZKmodifySET(SolverModel *model, char type, int index, int count,
                                   const int *cols) {
-  if (!model) return ZKERR_NULL_POINTER;
-  return modify_set(model, type, index, count, cols);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return modify_set(model, type, index, count, cols);
+  });
 }

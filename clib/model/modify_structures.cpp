@@ -12,7 +12,9 @@
 #include <cstdlib>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "model/change_protocol.h"
+#include "model/handle_check.h"
 #include "model/model_free.h"
 #include "model/model_stats.h"
 #include "model/modify_names.h"
@@ -290,26 +292,32 @@ int structures_drop_cols_sets(SolverModel *model, const int32_t *new_col, int32_
 }
 
 extern "C" ZK_API int ZKdeleteCones(SolverModel *model, int count, const int *cones) {
-  if (!model) return ZKERR_NULL_POINTER;
-  int32_t *marks = nullptr;
-  if (mem_calloc_ints(&marks, static_cast<uint64_t>(model->num_cones) + 1, __FILE__, __LINE__) != 0)
-    return ZKERR_OUT_OF_MEMORY;
-  int rc = 0;
-  if (count > 0 && cones && mark_listed(count, cones, model->num_cones, marks) > 0)
-    rc = delete_marked_cones(model, marks);
-  model_free_conehash(model);
-  std::free(marks);
-  if (rc != 0) return rc;
-  return model_report_quadratic_counts(model);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    int32_t *marks = nullptr;
+    if (mem_calloc_ints(&marks, static_cast<uint64_t>(model->num_cones) + 1, __FILE__, __LINE__) !=
+        0)
+      return ZKERR_OUT_OF_MEMORY;
+    int rc = 0;
+    if (count > 0 && cones && mark_listed(count, cones, model->num_cones, marks) > 0)
+      rc = delete_marked_cones(model, marks);
+    model_free_conehash(model);
+    std::free(marks);
+    if (rc != 0) return rc;
+    return model_report_quadratic_counts(model);
+  });
 }
 
 extern "C" ZK_API int ZKdeleteSETS(SolverModel *model, int count, const int *sets) {
-  if (!model) return ZKERR_NULL_POINTER;
-  int32_t *marks = nullptr;
-  if (mem_calloc_ints(&marks, static_cast<uint64_t>(model->num_sets) + 1, __FILE__, __LINE__) != 0)
-    return ZKERR_OUT_OF_MEMORY;
-  if (count > 0 && sets && mark_listed(count, sets, model->num_sets, marks) > 0)
-    delete_marked_sets(model, marks);
-  std::free(marks);
-  return model_report_sos_counts(model);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    int32_t *marks = nullptr;
+    if (mem_calloc_ints(&marks, static_cast<uint64_t>(model->num_sets) + 1, __FILE__, __LINE__) !=
+        0)
+      return ZKERR_OUT_OF_MEMORY;
+    if (count > 0 && sets && mark_listed(count, sets, model->num_sets, marks) > 0)
+      delete_marked_sets(model, marks);
+    std::free(marks);
+    return model_report_sos_counts(model);
+  });
 }

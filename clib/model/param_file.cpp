@@ -34,7 +34,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/error_path.h"
 #include "core/param_table.h"
+#include "model/handle_check.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -293,16 +295,6 @@ int load_parameters(const ParamTarget &target, void *handle, const char *file_na
   return last_rc;
 }
 
-/* Runs a loader with the library's own table; allocation failures become 2001. */
-template <typename Load>
-int guarded(Load load) {
-  try {
-    return load();
-  } catch (const std::bad_alloc &) {
-    return ZKERR_OUT_OF_MEMORY;
-  }
-}
-
 int write_parameter_files(SolverModel *model, const char *file_name) {
   const std::string companion_file = companion_name(file_name);
   FILE *file = std::fopen(file_name, "w");
@@ -315,10 +307,10 @@ int write_parameter_files(SolverModel *model, const char *file_name) {
   ParamFileText text;
   try {
     build_file_text(model, &text);
-  } catch (const std::bad_alloc &) {
+  } catch (...) {
     std::fclose(file);
     std::fclose(companion);
-    return ZKERR_OUT_OF_MEMORY;
+    return zk_exception_code();
   }
   const bool file_ok = write_and_close(file, text.lines);
   const bool companion_ok = write_and_close(companion, text.companion);
@@ -331,27 +323,37 @@ int write_parameter_files(SolverModel *model, const char *file_name) {
 
 extern "C" ZK_API int ZKloadModelParameter(SolverModel *model, const char *file_name, int count,
                                            const ParamDescriptor *table) {
-  if (model == nullptr || (table == nullptr && count > 0)) return ZKERR_NULL_POINTER;
-  return guarded([&] { return load_parameters(kModelTarget, model, file_name, count, table); });
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || (table == nullptr && count > 0)) return ZKERR_NULL_POINTER;
+    return load_parameters(kModelTarget, model, file_name, count, table);
+  });
 }
 
 extern "C" ZK_API int ZKloadEnvParameter(SolverEnv *env, const char *file_name, int count,
                                          const ParamDescriptor *table) {
-  if (env == nullptr || (table == nullptr && count > 0)) return ZKERR_NULL_POINTER;
-  return guarded([&] { return load_parameters(kEnvTarget, env, file_name, count, table); });
+  return zk_boundary([&]() -> int {
+    if (!env_is_valid(env) || (table == nullptr && count > 0)) return ZKERR_NULL_POINTER;
+    return load_parameters(kEnvTarget, env, file_name, count, table);
+  });
 }
 
 extern "C" ZK_API int ZKreadModelParameter(SolverModel *model, const char *file_name) {
-  if (model == nullptr || file_name == nullptr) return ZKERR_NULL_POINTER;
-  return ZKloadModelParameter(model, file_name, param_table_measure(nullptr), ParamTable.data());
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || file_name == nullptr) return ZKERR_NULL_POINTER;
+    return ZKloadModelParameter(model, file_name, param_table_measure(nullptr), ParamTable.data());
+  });
 }
 
 extern "C" ZK_API int ZKreadEnvParameter(SolverEnv *env, const char *file_name) {
-  if (env == nullptr || file_name == nullptr) return ZKERR_NULL_POINTER;
-  return ZKloadEnvParameter(env, file_name, param_table_measure(nullptr), ParamTable.data());
+  return zk_boundary([&]() -> int {
+    if (!env_is_valid(env) || file_name == nullptr) return ZKERR_NULL_POINTER;
+    return ZKloadEnvParameter(env, file_name, param_table_measure(nullptr), ParamTable.data());
+  });
 }
 
 extern "C" ZK_API int ZKwriteModelParameter(SolverModel *model, const char *file_name) {
-  if (model == nullptr || file_name == nullptr) return ZKERR_NULL_POINTER;
-  return guarded([&] { return write_parameter_files(model, file_name); });
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || file_name == nullptr) return ZKERR_NULL_POINTER;
+    return write_parameter_files(model, file_name);
+  });
 }

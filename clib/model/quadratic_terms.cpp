@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "model/handle_check.h"
 #include "model/model_free.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -68,7 +69,7 @@ bool merge_group(const int32_t *col2, double *coef, int32_t first, int32_t end, 
 }  // namespace
 
 int qc_check_call(const SolverModel *model, const QcInput &in) {
-  if (!model) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
   if (model->nlp_nz + model->nlp_obj_nz + model->cone_nz != 0) return ZKERR_MODEL_ALREADY_LOADED;
   if (!in.rows || !in.cols1 || !in.cols2 || !in.values) return ZKERR_NULL_POINTER;
   if (in.count < 0) return ZKERR_BAD_COLUMN_LENGTHS;

@@ -13,6 +13,8 @@
 #include <cstring>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
+#include "model/handle_check.h"
 #include "model/load_linear.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
@@ -49,10 +51,7 @@ void copy_packed_matrix(const SolverModel *model, int *col_begin, int *col_len, 
 }
 
 int copy_row_entries(SolverModel *model, int32_t row, int *cols, double *values) {
-  if (!model->cols_sorted) {
-    int rc = load_sort_columns(model);
-    if (rc != 0) return rc;
-  }
+  if (!model->cols_sorted) ZK_CALL(load_sort_columns(model));
   int rc = query_build_row_lookup(model);
   if (rc != 0 || model->num_cols == 0) return rc;
   int32_t wanted = model->row_nz_count[row];
@@ -68,14 +67,12 @@ int copy_row_entries(SolverModel *model, int32_t row, int *cols, double *values)
 }
 
 int check_col(const SolverModel *model, int32_t col) {
-  int rc = query_model_readable(model);
-  if (rc != 0) return rc;
+  ZK_CALL(query_model_readable(model));
   return col < 0 || col >= model->num_cols ? ZKERR_INDEX_OUT_OF_RANGE : 0;
 }
 
 int check_row(const SolverModel *model, int32_t row) {
-  int rc = query_model_readable(model);
-  if (rc != 0) return rc;
+  ZK_CALL(query_model_readable(model));
   return row < 0 || row >= model->num_rows ? ZKERR_INDEX_OUT_OF_RANGE : 0;
 }
 
@@ -127,7 +124,7 @@ int query_data_readable(const SolverModel *model) {
 }
 
 int query_model_readable(const SolverModel *model) {
-  if (!model) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
   return query_data_readable(model);
 }
 
@@ -137,8 +134,7 @@ int32_t query_model_status(const SolverModel *model) {
 
 int query_count_var_types(const SolverModel *model, int32_t *continuous, int32_t *binary,
                           int32_t *general_int) {
-  int rc = query_data_readable(model);
-  if (rc != 0) return rc;
+  ZK_CALL(query_data_readable(model));
   int32_t cont = model->num_cols, bin = 0, gen = 0;
   if (model->var_types) {
     cont = 0;
@@ -161,8 +157,7 @@ int query_count_var_types(const SolverModel *model, int32_t *continuous, int32_t
 
 int query_count_int_rows(const SolverModel *model, int32_t *rows_cont, int32_t *rows_bin,
                          int32_t *rows_int) {
-  int rc = query_data_readable(model);
-  if (rc != 0) return rc;
+  ZK_CALL(query_data_readable(model));
   if (!model->var_types) {
     query_put(rows_cont, model->num_rows);
     query_put(rows_bin, 0);
@@ -190,131 +185,145 @@ int query_count_int_rows(const SolverModel *model, int32_t *rows_cont, int32_t *
 }
 
 int query_get_lower_bound(const SolverModel *model, int32_t col, double *value) {
-  return get_column_value(model, col, model ? model->lower : nullptr, value);
+  return get_column_value(model, col, model_is_valid(model) ? model->lower : nullptr, value);
 }
 
 int query_get_upper_bound(const SolverModel *model, int32_t col, double *value) {
-  return get_column_value(model, col, model ? model->upper : nullptr, value);
+  return get_column_value(model, col, model_is_valid(model) ? model->upper : nullptr, value);
 }
 
 int query_get_cost(const SolverModel *model, int32_t col, double *value) {
-  return get_column_value(model, col, model ? model->obj_coef : nullptr, value);
+  return get_column_value(model, col, model_is_valid(model) ? model->obj_coef : nullptr, value);
 }
 
 extern "C" ZK_API int ZKgetLPData(SolverModel *model, int *sense, double *constant, double *costs,
                                   double *rhs, char *row_types, int *col_begin, int *col_len,
                                   double *values, int *row_index, double *lower, double *upper) {
-  int rc = query_model_readable(model);
-  if (rc != 0) return rc;
-  int32_t m = model->num_rows, n = model->num_cols;
-  query_put(sense, model->obj_sense);
-  query_put(constant, model->obj_const);
-  if (costs && n > 0) std::copy(model->obj_coef, model->obj_coef + n, costs);
-  if (rhs && m > 0) std::copy(model->rhs, model->rhs + m, rhs);
-  if (row_types && m > 0) std::copy(model->con_types, model->con_types + m, row_types);
-  copy_packed_matrix(model, col_begin, col_len, values, row_index);
-  if (lower && n > 0) std::copy(model->lower, model->lower + n, lower);
-  if (upper && n > 0) std::copy(model->upper, model->upper + n, upper);
-  return 0;
+  return zk_boundary([&]() -> int {
+    ZK_CALL(query_model_readable(model));
+    int32_t m = model->num_rows, n = model->num_cols;
+    query_put(sense, model->obj_sense);
+    query_put(constant, model->obj_const);
+    if (costs && n > 0) std::copy(model->obj_coef, model->obj_coef + n, costs);
+    if (rhs && m > 0) std::copy(model->rhs, model->rhs + m, rhs);
+    if (row_types && m > 0) std::copy(model->con_types, model->con_types + m, row_types);
+    copy_packed_matrix(model, col_begin, col_len, values, row_index);
+    if (lower && n > 0) std::copy(model->lower, model->lower + n, lower);
+    if (upper && n > 0) std::copy(model->upper, model->upper + n, upper);
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetConstraintDatai(SolverModel *model, int row, char *type,
                                            char *is_nonlinear, double *rhs) {
-  int rc = query_model_readable(model);
-  if (rc != 0) return rc;
-  // Inside a callback with a positive query state k, rows from k - 2 on are not yet final.
-  if (model->query_state > 0 && row >= model->query_state - 2) return ZKERR_INFO_NOT_AVAILABLE;
-  if ((rc = check_row(model, row)) != 0) return rc;
-  query_put(rhs, model->rhs[row]);
-  query_put(type, model->con_types[row]);
-  query_put(is_nonlinear, static_cast<char>(model->nlp_row_count && model->nlp_row_count[row] > 0));
-  return 0;
+  return zk_boundary([&]() -> int {
+    ZK_CALL(query_model_readable(model));
+    // Inside a callback with a positive query state k, rows from k - 2 on are not yet final.
+    if (model->query_state > 0 && row >= model->query_state - 2) return ZKERR_INFO_NOT_AVAILABLE;
+    ZK_CALL(check_row(model, row));
+    query_put(rhs, model->rhs[row]);
+    query_put(type, model->con_types[row]);
+    query_put(is_nonlinear,
+              static_cast<char>(model->nlp_row_count && model->nlp_row_count[row] > 0));
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetLPVariableDataj(SolverModel *model, int col, char *type, double *cost,
                                            double *lower, double *upper, int *count, int *rows,
                                            double *values) {
-  int rc = check_col(model, col);
-  if (rc != 0) return rc;
-  query_put(cost, model->obj_coef[col]);
-  query_put(lower, model->lower[col]);
-  query_put(upper, model->upper[col]);
-  query_put(type, type_of(model, col));
-  int32_t first = model->col_begin[col];
-  int32_t len = model->col_len[col];
-  query_put(count, len);
-  if (rows) std::copy(model->a_rows + first, model->a_rows + first + len, rows);
-  if (values) std::copy(model->a_values + first, model->a_values + first + len, values);
-  return 0;
+  return zk_boundary([&]() -> int {
+    ZK_CALL(check_col(model, col));
+    query_put(cost, model->obj_coef[col]);
+    query_put(lower, model->lower[col]);
+    query_put(upper, model->upper[col]);
+    query_put(type, type_of(model, col));
+    int32_t first = model->col_begin[col];
+    int32_t len = model->col_len[col];
+    query_put(count, len);
+    if (rows) std::copy(model->a_rows + first, model->a_rows + first + len, rows);
+    if (values) std::copy(model->a_values + first, model->a_values + first + len, values);
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetLPConstraintDatai(SolverModel *model, int row, char *type, double *rhs,
                                              int *count, int *cols, double *values) {
-  int rc = check_row(model, row);
-  if (rc != 0) return rc;
-  query_put(rhs, model->rhs[row]);
-  query_put(type, model->con_types[row]);
-  if (count) {
-    if ((rc = query_build_row_lookup(model)) != 0) return rc;
-    *count = model->col_cursor ? model->row_nz_count[row] : 0;
-  }
-  if (!cols && !values) return 0;
-  return copy_row_entries(model, row, cols, values);
+  return zk_boundary([&]() -> int {
+    ZK_CALL(check_row(model, row));
+    query_put(rhs, model->rhs[row]);
+    query_put(type, model->con_types[row]);
+    if (count) {
+      ZK_CALL(query_build_row_lookup(model));
+      *count = model->col_cursor ? model->row_nz_count[row] : 0;
+    }
+    if (!cols && !values) return 0;
+    return copy_row_entries(model, row, cols, values);
+  });
 }
 
 extern "C" ZK_API int ZKgetVarType(SolverModel *model, char *types) {
-  int rc = query_model_readable(model);
-  if (rc != 0 || !types) return rc;
-  for (int32_t j = 0; j < model->num_cols; ++j) types[j] = type_of(model, j);
-  return 0;
+  return zk_boundary([&]() -> int {
+    int rc = query_model_readable(model);
+    if (rc != 0 || !types) return rc;
+    for (int32_t j = 0; j < model->num_cols; ++j) types[j] = type_of(model, j);
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetDimensions(SolverModel *model, int *n, int *m, int *num_cones,
                                       int *num_nz, int *qc_nz, int *cone_nz, int *nlp_nz,
                                       int *nlp_obj_nz, int *varname_len, int *conname_len,
                                       int *conename_len) {
-  int rc = query_model_readable(model);
-  if (rc != 0) return rc;
-  query_put(n, model->num_cols);
-  query_put(m, model->num_rows);
-  query_put(num_cones, model->num_cones);
-  query_put(num_nz, model->num_nz);
-  query_put(qc_nz, model->qc_nz);
-  query_put(cone_nz, model->cone_nz);
-  query_put(nlp_nz, model->nlp_nz);
-  query_put(nlp_obj_nz, model->nlp_obj_nz);
-  query_put(varname_len,
-            name_text_size(model->varname_text, model->varname_offsets, model->num_cols));
-  query_put(conname_len,
-            name_text_size(model->conname_text, model->conname_offsets, model->num_rows));
-  query_put(conename_len,
-            name_text_size(model->conename_text, model->conename_offsets, model->num_cones));
-  return 0;
+  return zk_boundary([&]() -> int {
+    ZK_CALL(query_model_readable(model));
+    query_put(n, model->num_cols);
+    query_put(m, model->num_rows);
+    query_put(num_cones, model->num_cones);
+    query_put(num_nz, model->num_nz);
+    query_put(qc_nz, model->qc_nz);
+    query_put(cone_nz, model->cone_nz);
+    query_put(nlp_nz, model->nlp_nz);
+    query_put(nlp_obj_nz, model->nlp_obj_nz);
+    query_put(varname_len,
+              name_text_size(model->varname_text, model->varname_offsets, model->num_cols));
+    query_put(conname_len,
+              name_text_size(model->conname_text, model->conname_offsets, model->num_rows));
+    query_put(conename_len,
+              name_text_size(model->conename_text, model->conename_offsets, model->num_cones));
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetModelEnv(SolverModel *model, SolverEnv **env) {
-  if (!model) return ZKERR_INFO_NOT_AVAILABLE;
-  query_put(env, model->env);
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_INFO_NOT_AVAILABLE;
+    query_put(env, model->env);
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetEnvModelList(SolverEnv *env, SolverModel **models) {
-  if (!env) return ZKERR_INFO_NOT_AVAILABLE;
-  if (!models) return ZKERR_NULL_POINTER;
-  env_lock_models(env);
-  int32_t k = 0;
-  for (const ModelListNode *node = env->model_list; node; node = node->next)
-    models[k++] = node->model;
-  env_unlock_models(env);
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!env_is_valid(env)) return ZKERR_INFO_NOT_AVAILABLE;
+    if (!models) return ZKERR_NULL_POINTER;
+    env_lock_models(env);
+    int32_t k = 0;
+    for (const ModelListNode *node = env->model_list; node; node = node->next)
+      models[k++] = node->model;
+    env_unlock_models(env);
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetEnvModelCount(SolverEnv *env, int *count) {
-  if (!env) return ZKERR_INFO_NOT_AVAILABLE;
-  if (!count) return ZKERR_NULL_POINTER;
-  *count = 0;
-  env_lock_models(env);
-  for (const ModelListNode *node = env->model_list; node; node = node->next) ++*count;
-  env_unlock_models(env);
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!env_is_valid(env)) return ZKERR_INFO_NOT_AVAILABLE;
+    if (!count) return ZKERR_NULL_POINTER;
+    *count = 0;
+    env_lock_models(env);
+    for (const ModelListNode *node = env->model_list; node; node = node->next) ++*count;
+    env_unlock_models(env);
+    return 0;
+  });
 }

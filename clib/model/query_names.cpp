@@ -7,7 +7,9 @@
 // are not entered.
 #include <cstring>
 
+#include "core/error_path.h"
 #include "core/hashtabl.h"
+#include "model/handle_check.h"
 #include "model/model_free.h"
 #include "model/query_model.h"
 #include "model/solver_model.h"
@@ -47,7 +49,7 @@ int get_one_name(const SolverModel *model, NameKind (*kind_of)(const SolverModel
                  char *name) {
   if (!name) return ZKERR_NULL_POINTER;
   name[0] = '\0';
-  if (!model || model->query_state < 0) return ZKERR_INFO_NOT_AVAILABLE;
+  if (!model_is_valid(model) || model->query_state < 0) return ZKERR_INFO_NOT_AVAILABLE;
   NameKind kind = kind_of(model);
   if (!has_names(kind)) return ZKERR_INFO_NOT_AVAILABLE;
   if (i < 0 || i >= kind.count) return ZKERR_INDEX_OUT_OF_RANGE;
@@ -78,13 +80,12 @@ int build_name_table(NameHashTable *table, int32_t *built, const NameKind &kind)
 // The common steps of the index look-ups; `not_found` is the code for an unknown name.
 int find_index(SolverModel *model, NameKind (*kind_of)(const SolverModel *), NameHashTable *table,
                int32_t *built, const char *name, int *index, int not_found) {
-  if (!model || !name || !index) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model) || !name || !index) return ZKERR_NULL_POINTER;
   *index = -1;
   NameKind kind = kind_of(model);
   if (!has_names(kind) || model->query_state < 0) return ZKERR_INFO_NOT_AVAILABLE;
   if (!*built) {
-    int rc = build_name_table(table, built, kind);
-    if (rc != 0) return rc;
+    ZK_CALL(build_name_table(table, built, kind));
   }
   int32_t value = -1;
   if (hashtabl_find(table, name, &value) < 0) return not_found;
@@ -113,44 +114,50 @@ int copy_name_text(const NameKind &kind, char **names, char *text) {
 extern "C" ZK_API int ZKgetNameData(SolverModel *model, char *title, char *obj_name, char *rhs_name,
                                     char *range_name, char *bound_name, char **row_names,
                                     char *row_text, char **col_names, char *col_text) {
-  int rc = query_model_readable(model);
-  if (rc != 0) return rc;
-  copy_single(title, model->title);
-  copy_single(obj_name, model->obj_name);
-  copy_single(rhs_name, model->rhs_name);
-  copy_single(range_name, model->range_name);
-  copy_single(bound_name, model->bound_name);
-  rc = copy_name_text(constraint_names(model), row_names, row_text);
-  if (rc != 0) return rc;
-  return copy_name_text(variable_names(model), col_names, col_text);
+  return zk_boundary([&]() -> int {
+    ZK_CALL(query_model_readable(model));
+    copy_single(title, model->title);
+    copy_single(obj_name, model->obj_name);
+    copy_single(rhs_name, model->rhs_name);
+    copy_single(range_name, model->range_name);
+    copy_single(bound_name, model->bound_name);
+    ZK_CALL(copy_name_text(constraint_names(model), row_names, row_text));
+    return copy_name_text(variable_names(model), col_names, col_text);
+  });
 }
 
 extern "C" ZK_API int ZKgetVariableNamej(SolverModel *model, int col, char *name) {
-  return get_one_name(model, variable_names, col, name);
+  return zk_boundary([&]() -> int { return get_one_name(model, variable_names, col, name); });
 }
 
 extern "C" ZK_API int ZKgetConstraintNamei(SolverModel *model, int row, char *name) {
-  return get_one_name(model, constraint_names, row, name);
+  return zk_boundary([&]() -> int { return get_one_name(model, constraint_names, row, name); });
 }
 
 extern "C" ZK_API int ZKgetConeNamei(SolverModel *model, int cone, char *name) {
-  return get_one_name(model, cone_names, cone, name);
+  return zk_boundary([&]() -> int { return get_one_name(model, cone_names, cone, name); });
 }
 
 extern "C" ZK_API int ZKgetVariableIndex(SolverModel *model, const char *name, int *index) {
-  if (!model) return ZKERR_NULL_POINTER;
-  return find_index(model, variable_names, &model->var_hash, &model->var_hash_built, name, index,
-                    ZKERR_COLUMN_TOKEN_NOT_FOUND);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return find_index(model, variable_names, &model->var_hash, &model->var_hash_built, name, index,
+                      ZKERR_COLUMN_TOKEN_NOT_FOUND);
+  });
 }
 
 extern "C" ZK_API int ZKgetConstraintIndex(SolverModel *model, const char *name, int *index) {
-  if (!model) return ZKERR_NULL_POINTER;
-  return find_index(model, constraint_names, &model->con_hash, &model->con_hash_built, name, index,
-                    ZKERR_ROW_TOKEN_NOT_FOUND);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return find_index(model, constraint_names, &model->con_hash, &model->con_hash_built, name,
+                      index, ZKERR_ROW_TOKEN_NOT_FOUND);
+  });
 }
 
 extern "C" ZK_API int ZKgetConeIndex(SolverModel *model, const char *name, int *index) {
-  if (!model) return ZKERR_NULL_POINTER;
-  return find_index(model, cone_names, &model->cone_hash, &model->cone_hash_built, name, index,
-                    ZKERR_INDEX_OUT_OF_RANGE);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return find_index(model, cone_names, &model->cone_hash, &model->cone_hash_built, name, index,
+                      ZKERR_INDEX_OUT_OF_RANGE);
+  });
 }

@@ -8,7 +8,9 @@
 // of the row getters, so sweeping the rows in increasing order walks each column once.
 #include <algorithm>
 
+#include "core/error_path.h"
 #include "core/sparse_matrix.h"
+#include "model/handle_check.h"
 #include "model/load_linear.h"
 #include "model/query_model.h"
 #include "model/solver_model.h"
@@ -74,8 +76,7 @@ void copy_objective(const SolverModel *model, int *count, int *cols, double *val
 // The row-wise pattern of the nonlinear entries, made when missing. Returns 0 or 2001.
 int ready_pattern(SolverModel *model) {
   if (!model->cols_sorted) {
-    int rc = load_sort_columns(model);
-    if (rc != 0) return rc;
+    ZK_CALL(load_sort_columns(model));
   }
   if (query_build_row_lookup(model) != 0) return ZKERR_OUT_OF_MEMORY;
   if (!model->rowwise_matrix1) model->rowwise_matrix1 = lmatrix_nlp_pattern(model, 0);
@@ -87,63 +88,67 @@ int ready_pattern(SolverModel *model) {
 extern "C" ZK_API int ZKgetNLPData(SolverModel *model, int *col_begin, int *col_count,
                                    double *values, int *rows, int *obj_count, int *obj_cols,
                                    double *obj_values, char *row_flags) {
-  int rc = query_model_readable(model);
-  if (rc != 0) return rc;
-  if (model->nlp_nz > 0 || col_begin) {
-    copy_structure(model, col_begin, col_count, values, rows);
-    copy_row_flags(model, row_flags);
-  } else {
-    if (col_count) std::fill(col_count, col_count + model->num_cols, 0);
-    if (row_flags) std::fill(row_flags, row_flags + model->num_rows, 0);
-  }
-  copy_objective(model, obj_count, obj_cols, obj_values);
-  return 0;
+  return zk_boundary([&]() -> int {
+    ZK_CALL(query_model_readable(model));
+    if (model->nlp_nz > 0 || col_begin) {
+      copy_structure(model, col_begin, col_count, values, rows);
+      copy_row_flags(model, row_flags);
+    } else {
+      if (col_count) std::fill(col_count, col_count + model->num_cols, 0);
+      if (row_flags) std::fill(row_flags, row_flags + model->num_rows, 0);
+    }
+    copy_objective(model, obj_count, obj_cols, obj_values);
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetNLPVariableDataj(SolverModel *model, int col, int *count, int *rows,
                                             double *values) {
-  if (!model || !count) return ZKERR_NULL_POINTER;
-  int rc = query_data_readable(model);
-  if (rc != 0) return rc;
-  if (col < 0 || col >= model->num_cols) return ZKERR_INDEX_OUT_OF_RANGE;
-  *count = 0;
-  if (!has_structure(model)) return 0;
-  *count = model->nlp_col_len[col];
-  copy_column(model, col, 0, rows, values);
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !count) return ZKERR_NULL_POINTER;
+    ZK_CALL(query_data_readable(model));
+    if (col < 0 || col >= model->num_cols) return ZKERR_INDEX_OUT_OF_RANGE;
+    *count = 0;
+    if (!has_structure(model)) return 0;
+    *count = model->nlp_col_len[col];
+    copy_column(model, col, 0, rows, values);
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetNLPConstraintDatai(SolverModel *model, int row, int *count, int *cols,
                                               double *values) {
-  int rc = query_model_readable(model);
-  if (rc != 0) return rc;
-  if (row < 0 || row >= model->num_rows) return ZKERR_INDEX_OUT_OF_RANGE;
-  int32_t entries = model->nlp_row_count ? std::max(model->nlp_row_count[row], 0) : 0;
-  query_put(count, entries);
-  if ((!cols && !values) || entries == 0) return 0;
-  if ((rc = ready_pattern(model)) != 0) return rc;
-  const SparseMatrix *pattern = model->rowwise_matrix1;
-  int32_t k = 0;
-  for (int32_t at = pattern->start[row]; at < pattern->start[row + 1]; ++at, ++k) {
-    int32_t col = pattern->index[at];
-    query_put(cols ? cols + k : nullptr, col);
-    if (!values) continue;
-    int32_t slot = query_find_in_column(model, col, row);
-    if (slot >= 0) values[k] = model->a_values[slot];
-  }
-  return 0;
+  return zk_boundary([&]() -> int {
+    ZK_CALL(query_model_readable(model));
+    if (row < 0 || row >= model->num_rows) return ZKERR_INDEX_OUT_OF_RANGE;
+    int32_t entries = model->nlp_row_count ? std::max(model->nlp_row_count[row], 0) : 0;
+    query_put(count, entries);
+    if ((!cols && !values) || entries == 0) return 0;
+    ZK_CALL(ready_pattern(model));
+    const SparseMatrix *pattern = model->rowwise_matrix1;
+    int32_t k = 0;
+    for (int32_t at = pattern->start[row]; at < pattern->start[row + 1]; ++at, ++k) {
+      int32_t col = pattern->index[at];
+      query_put(cols ? cols + k : nullptr, col);
+      if (!values) continue;
+      int32_t slot = query_find_in_column(model, col, row);
+      if (slot >= 0) values[k] = model->a_values[slot];
+    }
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetNLPObjectiveData(SolverModel *model, int *count, int *cols,
                                             double *values) {
-  if (!model || !count) return ZKERR_NULL_POINTER;
-  int rc = query_data_readable(model);
-  if (rc != 0) return rc;
-  *count = model->nlp_obj_nz;
-  for (int32_t k = 0; k < model->nlp_obj_nz && model->nlp_obj_cols; ++k) {
-    int32_t col = model->nlp_obj_cols[k];
-    query_put(cols ? cols + k : nullptr, col);
-    query_put(values ? values + k : nullptr, model->obj_coef[col]);
-  }
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !count) return ZKERR_NULL_POINTER;
+    ZK_CALL(query_data_readable(model));
+    *count = model->nlp_obj_nz;
+    for (int32_t k = 0; k < model->nlp_obj_nz && model->nlp_obj_cols; ++k) {
+      int32_t col = model->nlp_obj_cols[k];
+      query_put(cols ? cols + k : nullptr, col);
+      query_put(values ? values + k : nullptr, model->obj_coef[col]);
+    }
+    return 0;
+  });
 }

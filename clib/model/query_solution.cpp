@@ -13,8 +13,10 @@
 #include <cstdlib>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "model/cut_pool.h"
+#include "model/handle_check.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -116,176 +118,203 @@ bool query_readable_status(int32_t status) {
 }
 
 extern "C" ZK_API int ZKgetPrimalSolution(SolverModel *model, double *x) {
-  if (!model || !x) return ZKERR_NULL_POINTER;
-  const LpSolution *lp = model->lp_solution;
-  if (!lp || lp->model_status == kSolStatusInfeasibleOrUnbounded ||
-      model->status == kModelStatusNoData || (!lp->x && model->num_cols != 0) ||
-      lp->primal_status == kSolStatusNone || model->query_state < 0)
-    return kNA;
-  copy_held(lp->x, model->num_cols, lp->col_capacity, x);
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !x) return ZKERR_NULL_POINTER;
+    const LpSolution *lp = model->lp_solution;
+    if (!lp || lp->model_status == kSolStatusInfeasibleOrUnbounded ||
+        model->status == kModelStatusNoData || (!lp->x && model->num_cols != 0) ||
+        lp->primal_status == kSolStatusNone || model->query_state < 0)
+      return kNA;
+    copy_held(lp->x, model->num_cols, lp->col_capacity, x);
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetObjective(SolverModel *model, double *value) {
-  if (!model || !value) return ZKERR_NULL_POINTER;
-  const LpSolution *lp = model->lp_solution;
-  if (model->status == kModelStatusNoData || model->query_state < 0 || !lp ||
-      lp->model_status == kSolStatusInfeasibleOrUnbounded)
-    return kNA;
-  *value = lp->pobj;
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !value) return ZKERR_NULL_POINTER;
+    const LpSolution *lp = model->lp_solution;
+    if (model->status == kModelStatusNoData || model->query_state < 0 || !lp ||
+        lp->model_status == kSolStatusInfeasibleOrUnbounded)
+      return kNA;
+    *value = lp->pobj;
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetDualSolution(SolverModel *model, double *y) {
-  if (!model || !y) return ZKERR_NULL_POINTER;
-  int rc = check_lp_vector(model, model->lp_solution ? model->lp_solution->y : nullptr);
-  if (rc != 0) return rc;
-  copy_held(model->lp_solution->y, solution_rows(model), model->lp_solution->row_capacity, y);
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !y) return ZKERR_NULL_POINTER;
+    ZK_CALL(check_lp_vector(model, model->lp_solution ? model->lp_solution->y : nullptr));
+    copy_held(model->lp_solution->y, solution_rows(model), model->lp_solution->row_capacity, y);
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetSlacks(SolverModel *model, double *s) {
-  if (!model || !s) return ZKERR_NULL_POINTER;
-  int rc = check_lp_vector(model, model->lp_solution ? model->lp_solution->slacks : nullptr);
-  if (rc != 0) return rc;
-  copy_held(model->lp_solution->slacks, model->num_rows, model->lp_solution->row_capacity, s);
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !s) return ZKERR_NULL_POINTER;
+    ZK_CALL(check_lp_vector(model, model->lp_solution ? model->lp_solution->slacks : nullptr));
+    copy_held(model->lp_solution->slacks, model->num_rows, model->lp_solution->row_capacity, s);
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetReducedCosts(SolverModel *model, double *d) {
-  if (!model || !d) return ZKERR_NULL_POINTER;
-  int rc = check_lp_vector(model, model->lp_solution ? model->lp_solution->dj : nullptr);
-  if (rc != 0) return rc;
-  copy_held(model->lp_solution->dj, model->num_cols, model->lp_solution->col_capacity, d);
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !d) return ZKERR_NULL_POINTER;
+    ZK_CALL(check_lp_vector(model, model->lp_solution ? model->lp_solution->dj : nullptr));
+    copy_held(model->lp_solution->dj, model->num_cols, model->lp_solution->col_capacity, d);
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetReducedCostsCone(SolverModel *model, double *d) {
-  if (!model || !d) return ZKERR_NULL_POINTER;
-  const LpSolution *lp = model->lp_solution;
-  int rc = check_lp_vector(model, lp ? lp->dj : nullptr);
-  if (rc != 0) return rc;
-  if (model->num_cones > 0 && lp->cone_values)
-    copy_held(lp->cone_values, model->num_cols, lp->col_capacity, d);
-  else
-    std::fill(d, d + model->num_cols, 0.0);
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !d) return ZKERR_NULL_POINTER;
+    const LpSolution *lp = model->lp_solution;
+    ZK_CALL(check_lp_vector(model, lp ? lp->dj : nullptr));
+    if (model->num_cones > 0 && lp->cone_values)
+      copy_held(lp->cone_values, model->num_cols, lp->col_capacity, d);
+    else
+      std::fill(d, d + model->num_cols, 0.0);
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetSolutionStatus(SolverModel *model, int *status) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (model->query_state < 0 || !model->lp_solution) return kNA;
-  if (status) *status = model->lp_solution->primal_status;
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (model->query_state < 0 || !model->lp_solution) return kNA;
+    if (status) *status = model->lp_solution->primal_status;
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetErrorRowIndex(SolverModel *model, int *row) {
-  if (!model || !row) return ZKERR_NULL_POINTER;
-  const LpSolution *lp = model->lp_solution;
-  if (model->query_state < 0 || !lp || lp->model_status != kSolStatusNumericalError ||
-      lp->error_row < kErrorRowObjective)
-    return kNA;
-  *row = lp->error_row;
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !row) return ZKERR_NULL_POINTER;
+    const LpSolution *lp = model->lp_solution;
+    if (model->query_state < 0 || !lp || lp->model_status != kSolStatusNumericalError ||
+        lp->error_row < kErrorRowObjective)
+      return kNA;
+    *row = lp->error_row;
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetBasis(SolverModel *model, int *col_status, int *row_status) {
-  if (!model) return ZKERR_NULL_POINTER;
-  const LpSolution *lp = model->lp_solution;
-  if (model->status == kModelStatusNoData || !lp) return kNA;
-  int32_t n = model->num_cols, r = solution_rows(model);
-  if ((n > 0 && !lp->col_basis && col_status) || (r > 0 && !lp->row_basis && row_status) ||
-      lp->basis_status == kSolStatusNone || model->query_state < 0)
-    return kNA;
-  if (col_status) copy_held(lp->col_basis, n, lp->col_capacity, col_status);
-  if (row_status) copy_held(lp->row_basis, r, lp->row_capacity, row_status);
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    const LpSolution *lp = model->lp_solution;
+    if (model->status == kModelStatusNoData || !lp) return kNA;
+    int32_t n = model->num_cols, r = solution_rows(model);
+    if ((n > 0 && !lp->col_basis && col_status) || (r > 0 && !lp->row_basis && row_status) ||
+        lp->basis_status == kSolStatusNone || model->query_state < 0)
+      return kNA;
+    if (col_status) copy_held(lp->col_basis, n, lp->col_capacity, col_status);
+    if (row_status) copy_held(lp->row_basis, r, lp->row_capacity, row_status);
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetSolution(SolverModel *model, int kind, double *values) {
-  if (!model || !values) return ZKERR_NULL_POINTER;
-  const LpSolution *lp = model->lp_solution;
-  if (!lp || lp->model_status == kSolStatusInfeasibleOrUnbounded ||
-      model->status == kModelStatusNoData || lp->primal_status == kSolStatusNone ||
-      model->query_state < 0)
-    return kNA;
-  bool basic_kind = kind >= kBasicPrimal && kind <= kBasicReducedCost;
-  bool ipm_kind = kind >= kIpmPrimal && kind <= kIpmReducedCost;
-  if ((basic_kind && !basic_solution_available(model)) ||
-      (ipm_kind && !ipm_solution_available(model)))
-    return kNA;
-  int32_t count = 0, held = 0;
-  const double *source = kind_source(model, kind, &count, &held);
-  copy_held(source, count, held, values);
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !values) return ZKERR_NULL_POINTER;
+    const LpSolution *lp = model->lp_solution;
+    if (!lp || lp->model_status == kSolStatusInfeasibleOrUnbounded ||
+        model->status == kModelStatusNoData || lp->primal_status == kSolStatusNone ||
+        model->query_state < 0)
+      return kNA;
+    bool basic_kind = kind >= kBasicPrimal && kind <= kBasicReducedCost;
+    bool ipm_kind = kind >= kIpmPrimal && kind <= kIpmReducedCost;
+    if ((basic_kind && !basic_solution_available(model)) ||
+        (ipm_kind && !ipm_solution_available(model)))
+      return kNA;
+    int32_t count = 0, held = 0;
+    const double *source = kind_source(model, kind, &count, &held);
+    copy_held(source, count, held, values);
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetMIPSolutionStatus(SolverModel *model, int *status) {
-  if (!model) return ZKERR_NULL_POINTER;
-  const MipSolution *mip = model->mip_solution;
-  if (!mip) return kNA;
-  if (!status) return 0;
-  if (mip->alt_flag)
-    *status = mip->alt_status;
-  else if (mip->status != kSolStatusFeasible && mip->num_solutions > 1)
-    *status = kSolStatusFeasible;
-  else
-    *status = mip->status;
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    const MipSolution *mip = model->mip_solution;
+    if (!mip) return kNA;
+    if (!status) return 0;
+    if (mip->alt_flag)
+      *status = mip->alt_status;
+    else if (mip->status != kSolStatusFeasible && mip->num_solutions > 1)
+      *status = kSolStatusFeasible;
+    else
+      *status = mip->status;
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetMIPPrimalSolution(SolverModel *model, double *x) {
-  if (!model) return ZKERR_NULL_POINTER;
-  int rc = check_mip_primal(model);
-  if (rc == 0 && x)
-    copy_held(model->mip_solution->x, model->num_cols, model->mip_solution->cols_held, x);
-  return rc;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    int rc = check_mip_primal(model);
+    if (rc == 0 && x)
+      copy_held(model->mip_solution->x, model->num_cols, model->mip_solution->cols_held, x);
+    return rc;
+  });
 }
 
 extern "C" ZK_API int ZKgetMIPSolution(SolverModel *model, double *objective, double *x) {
-  if (!model) return ZKERR_NULL_POINTER;
-  int rc = check_mip_primal(model);
-  if (rc != 0) return rc;
-  if (objective) *objective = model->mip_solution->obj;
-  if (x) copy_held(model->mip_solution->x, model->num_cols, model->mip_solution->cols_held, x);
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    ZK_CALL(check_mip_primal(model));
+    if (objective) *objective = model->mip_solution->obj;
+    if (x) copy_held(model->mip_solution->x, model->num_cols, model->mip_solution->cols_held, x);
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetIIS(SolverModel *model, int *suf_rows, int *nec_rows, int *rows,
                                int *suf_cols, int *nec_cols, int *cols, int *bound_types) {
-  if (!model) return ZKERR_NULL_POINTER;
-  const IisResult *iis = model->iis_result;
-  if (model->status == kModelStatusNoData || model->query_state < 0 || !iis) return kNA;
-  if (nec_rows) *nec_rows = iis->num_iis_rows;
-  if (suf_rows) *suf_rows = iis->num_suf_rows;
-  if (nec_cols) *nec_cols = iis->num_iis_bnds;
-  if (suf_cols) *suf_cols = iis->num_suf_bnds;
-  if (rows) copy_held(iis->rows, iis->num_iis_rows, iis->num_iis_rows, rows);
-  if (cols) copy_held(iis->bnd_cols, iis->num_iis_bnds, iis->num_iis_bnds, cols);
-  if (bound_types) copy_held(iis->bnd_types, iis->num_iis_bnds, iis->num_iis_bnds, bound_types);
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    const IisResult *iis = model->iis_result;
+    if (model->status == kModelStatusNoData || model->query_state < 0 || !iis) return kNA;
+    if (nec_rows) *nec_rows = iis->num_iis_rows;
+    if (suf_rows) *suf_rows = iis->num_suf_rows;
+    if (nec_cols) *nec_cols = iis->num_iis_bnds;
+    if (suf_cols) *suf_cols = iis->num_suf_bnds;
+    if (rows) copy_held(iis->rows, iis->num_iis_rows, iis->num_iis_rows, rows);
+    if (cols) copy_held(iis->bnd_cols, iis->num_iis_bnds, iis->num_iis_bnds, cols);
+    if (bound_types) copy_held(iis->bnd_types, iis->num_iis_bnds, iis->num_iis_bnds, bound_types);
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetIUS(SolverModel *model, int *suf_cols, int *nec_cols, int *cols) {
-  if (!model) return ZKERR_NULL_POINTER;
-  const IusResult *ius = model->ius_result;
-  if (model->status == kModelStatusNoData || model->query_state < 0 || !ius) return kNA;
-  if (suf_cols) *suf_cols = ius->num_suf_cols;
-  if (nec_cols) *nec_cols = ius->num_ius_cols;
-  if (cols) copy_held(ius->cols, ius->num_ius_cols, ius->num_ius_cols, cols);
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    const IusResult *ius = model->ius_result;
+    if (model->status == kModelStatusNoData || model->query_state < 0 || !ius) return kNA;
+    if (suf_cols) *suf_cols = ius->num_suf_cols;
+    if (nec_cols) *nec_cols = ius->num_ius_cols;
+    if (cols) copy_held(ius->cols, ius->num_ius_cols, ius->num_ius_cols, cols);
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetBlockStructure(SolverModel *model, int *num_blocks, int *row_block,
                                           int *col_block, int *type) {
-  if (!model) return ZKERR_NULL_POINTER;
-  const BlockStructure *block = model->block_structure;
-  if (model->status == kModelStatusNoData || model->query_state < 0 || !block) return kNA;
-  if (col_block) copy_held(block->col_block, model->num_cols, model->num_cols, col_block);
-  if (row_block) copy_held(block->row_block, model->num_rows, model->num_rows, row_block);
-  if (num_blocks) *num_blocks = block->num_blocks;
-  if (type) *type = block->type;
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    const BlockStructure *block = model->block_structure;
+    if (model->status == kModelStatusNoData || model->query_state < 0 || !block) return kNA;
+    if (col_block) copy_held(block->col_block, model->num_cols, model->num_cols, col_block);
+    if (row_block) copy_held(block->row_block, model->num_rows, model->num_rows, row_block);
+    if (num_blocks) *num_blocks = block->num_blocks;
+    if (type) *type = block->type;
+    return 0;
+  });
 }
 
 int query_get_mip_objective(SolverModel *model, double *objective) {

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
+#include "model/handle_check.h"
 #include "model/query_model.h"
 #include "model/range_slacks.h"
 #include "model/solver_model.h"
@@ -116,16 +118,17 @@ int ranges_rows_to_slacks(SolverModel *model, const int *given) {
   if (slacks.count == 0) return 0;
   if (allocate(&slacks, name_bytes) != 0) return ZKERR_OUT_OF_MEMORY;
   fill(&slacks, model, given);
-  int rc = ZKaddVariables(model, slacks.count, nullptr, slacks.names, slacks.begin, slacks.length,
-                          slacks.coefficient, slacks.row, nullptr, slacks.lower, slacks.upper);
-  if (rc != 0) return rc;
+  ZK_CALL(ZKaddVariables(model, slacks.count, nullptr, slacks.names, slacks.begin, slacks.length,
+                         slacks.coefficient, slacks.row, nullptr, slacks.lower, slacks.upper));
   return ZKmodifyConstraintType(model, slacks.num_retyped, slacks.retyped, slacks.new_type);
 }
 
 extern "C" ZK_API int ZKgetRangeData(SolverModel *model, double *ranges) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (query_data_readable(model) != 0 || !model->ranges) return ZKERR_INFO_NOT_AVAILABLE;
-  if (ranges && model->num_rows > 0)
-    std::memcpy(ranges, model->ranges, sizeof(double) * static_cast<size_t>(model->num_rows));
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (query_data_readable(model) != 0 || !model->ranges) return ZKERR_INFO_NOT_AVAILABLE;
+    if (ranges && model->num_rows > 0)
+      std::memcpy(ranges, model->ranges, sizeof(double) * static_cast<size_t>(model->num_rows));
+    return 0;
+  });
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "model/cut_pool.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
@@ -186,8 +187,7 @@ int32_t lpsolution_row_count(const SolverModel *model) {
 }
 
 int model_alloc_lpsolution(SolverModel *model) {
-  int rc = model->lp_solution ? model_resize_lpsolution(model) : make_lpsolution(model);
-  if (rc != 0) return rc;
+  ZK_CALL(model->lp_solution ? model_resize_lpsolution(model) : make_lpsolution(model));
   LpSolution *sol = model->lp_solution;
   sol->model_status = kSolStatusUnknown;
   sol->primal_status = kSolStatusNone;
@@ -239,8 +239,7 @@ int model_free_lpsolution(LpSolution **field) {
 }
 
 int model_alloc_mipsolution(SolverModel *model) {
-  int rc = model_reset_mipsolution(model);
-  if (rc != 0) return rc;
+  ZK_CALL(model_reset_mipsolution(model));
   model->mip_solution->best_bound = -model->obj_sense * kSolverInfinity;
   return 0;
 }

@@ -33,6 +33,9 @@ constexpr int kJavaHandlesPerKind = 100;
 constexpr double kSolverInfinity = 1e30;
 
 struct SolverEnv {
+  // kEnvMagic from creation until deletion overwrites it; must stay the first field (see
+  // model/handle_check.h).
+  uint64_t magic;
   ErrorTable errors;   // message texts of the error codes
   double *time_limit;  // default solver time limit in seconds, -1 for none
   LpParamBlock *lp_params;

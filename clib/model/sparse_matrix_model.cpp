@@ -11,6 +11,7 @@
 
 #include "core/alloc.h"
 #include "core/diag_output.h"
+#include "model/handle_check.h"
 #include "model/solver_model.h"
 
 namespace {
@@ -20,7 +21,8 @@ class ModelMatrix {
  public:
   // False when the model has no data or refuses queries, as the dimension query does.
   bool open(const SolverModel *model) {
-    if (!model || model->status == kModelStatusNoData || model->query_state < 0) return false;
+    if (!model_is_valid(model) || model->status == kModelStatusNoData || model->query_state < 0)
+      return false;
     model_ = model;
     return true;
   }

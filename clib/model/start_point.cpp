@@ -22,8 +22,10 @@
 #include <string>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "core/str_tok.h"
 #include "model/basis.h"
+#include "model/handle_check.h"
 #include "model/log_callbacks.h"
 #include "model/model_free.h"
 #include "model/nlp_code.h"
@@ -141,8 +143,7 @@ int read_start_point_lines(SolverModel *model, std::FILE *file, StartPointRead *
   char line[kLineBufferSize];
   while (std::fgets(line, sizeof line, file)) {
     ++r->line_number;
-    int rc = take_line(model, r, line);
-    if (rc != 0) return rc;
+    ZK_CALL(take_line(model, r, line));
   }
   return 0;
 }
@@ -169,46 +170,52 @@ void copy_to_instruction_lists(SolverModel *model, const double *x) {
 }  // namespace
 
 extern "C" ZK_API int ZKloadVarStartPoint(SolverModel *model, double *x) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (!x) {
-    mem_free_and_null(&model->start_point);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (!x) {
+      mem_free_and_null(&model->start_point);
+      return 0;
+    }
+    if (ensure_start_point(model) != 0) return ZKERR_OUT_OF_MEMORY;
+    std::copy(x, x + model->num_cols, model->start_point);
+    // A presolved working model would need the point mapped forward; the presolve record goes
+    // with the child instead, so that the next solve presolves again from the new point.
+    if (model->presolve_stack) model_free_child_and_presolve(model);
+    copy_to_instruction_lists(model, x);
     return 0;
-  }
-  if (ensure_start_point(model) != 0) return ZKERR_OUT_OF_MEMORY;
-  std::copy(x, x + model->num_cols, model->start_point);
-  // A presolved working model would need the point mapped forward; the presolve record goes
-  // with the child instead, so that the next solve presolves again from the new point.
-  if (model->presolve_stack) model_free_child_and_presolve(model);
-  copy_to_instruction_lists(model, x);
-  return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetVarStartPoint(SolverModel *model, double *x) {
-  if (!model || !x) return ZKERR_NULL_POINTER;
-  if (!model->start_point) return ZKERR_INFO_NOT_AVAILABLE;
-  std::copy(model->start_point, model->start_point + model->num_cols, x);
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !x) return ZKERR_NULL_POINTER;
+    if (!model->start_point) return ZKERR_INFO_NOT_AVAILABLE;
+    std::copy(model->start_point, model->start_point + model->num_cols, x);
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKreadVarStartPoint(SolverModel *model, const char *file_name) {
-  if (!model || !file_name) return ZKERR_NULL_POINTER;
-  log_line(model, std::string("\n\nReading initial solution from file ") + file_name);
-  // The file is opened before the values are reset, so that a missing file loses none.
-  std::FILE *file = std::fopen(file_name, "r");
-  if (!file) {
-    log_line(model, std::string("\nFailed to open ") + file_name);
-    return ZKERR_CANNOT_OPEN_FILE;
-  }
-  if (ensure_start_point(model) != 0) {
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !file_name) return ZKERR_NULL_POINTER;
+    log_line(model, std::string("\n\nReading initial solution from file ") + file_name);
+    // The file is opened before the values are reset, so that a missing file loses none.
+    std::FILE *file = std::fopen(file_name, "r");
+    if (!file) {
+      log_line(model, std::string("\nFailed to open ") + file_name);
+      return ZKERR_CANNOT_OPEN_FILE;
+    }
+    if (ensure_start_point(model) != 0) {
+      std::fclose(file);
+      return ZKERR_OUT_OF_MEMORY;
+    }
+    std::fill(model->start_point, model->start_point + model->num_cols, 0.0);
+    StartPointRead r;
+    int rc = read_start_point_lines(model, file, &r);
+    model_free_varhash(model);
     std::fclose(file);
-    return ZKERR_OUT_OF_MEMORY;
-  }
-  std::fill(model->start_point, model->start_point + model->num_cols, 0.0);
-  StartPointRead r;
-  int rc = read_start_point_lines(model, file, &r);
-  model_free_varhash(model);
-  std::fclose(file);
-  if (rc == 0) rc = r.statuses ? install_read_basis(model, r) : r.last_lookup;
-  std::free(r.statuses);
-  return rc;
+    if (rc == 0) rc = r.statuses ? install_read_basis(model, r) : r.last_lookup;
+    std::free(r.statuses);
+    return rc;
+  });
 }

@@ -11,7 +11,9 @@
 #include <cstdint>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "core/param_blocks.h"
+#include "model/handle_check.h"
 #include "model/solver_model.h"
 
 namespace {
@@ -64,8 +66,7 @@ bool is_kept_here(int id) {
 int make_stoc_data(SolverModel *model) {
   if (model->stoc_data != nullptr) return 0;
   void *block = nullptr;
-  int rc = mem_new_block(&block, 1, sizeof(StocData), MemInit::kZeroed);
-  if (rc != 0) return rc;
+  ZK_CALL(mem_new_block(&block, 1, sizeof(StocData), MemInit::kZeroed));
   StocData *data = static_cast<StocData *>(block);
   for (const IntDefault &d : kIntDefaults) data->int_params[slot_of(d.id)] = d.value;
   for (const DoubleDefault &d : kDoubleDefaults) data->dou_params[slot_of(d.id)] = d.value;
@@ -110,7 +111,7 @@ int store_stoc_double(SolverModel *model, int id, double value) {
 }  // namespace
 
 int ZKsetModelStocParameter(SolverModel *model, int id, void *value) {
-  if (model == nullptr || value == nullptr) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model) || value == nullptr) return ZKERR_NULL_POINTER;
   if (spex_is_stoc_int_param(id))
     return store_stoc_int(model, id, *static_cast<const int32_t *>(value));
   return store_stoc_double(model, id, *static_cast<const double *>(value));
@@ -123,11 +124,10 @@ int ZKsetModelStocIntParameter(SolverModel *model, int id, int value) {
 }
 
 int ZKgetModelStocParameter(SolverModel *model, int id, void *value) {
-  if (model == nullptr || value == nullptr) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model) || value == nullptr) return ZKERR_NULL_POINTER;
   if (!is_kept_here(id)) return ZKERR_INFO_NOT_AVAILABLE;
   const bool is_int = spex_is_stoc_int_param(id);
-  int rc = make_stoc_data(model);
-  if (rc != 0) return rc;
+  ZK_CALL(make_stoc_data(model));
   if (is_int)
     *static_cast<int32_t *>(value) = model->stoc_data->int_params[slot_of(id)];
   else

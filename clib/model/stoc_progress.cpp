@@ -2,6 +2,7 @@
 // derived data, no stochastic solve can be under way, so neither query has anything to answer.
 #include "model/stoc_progress.h"
 
+#include "model/handle_check.h"
 #include "zunka.h"
 
 int spex_get_info(StocData *data, int item, int index, void *result) {
@@ -15,6 +16,6 @@ int spex_progress_summary(StocData *data, SolverModel *model, int location, int 
                           void *result) {
   (void)location;
   (void)item;
-  if (!data || !model || !result) return ZKERR_NULL_POINTER;
+  if (!data || !model_is_valid(model) || !result) return ZKERR_NULL_POINTER;
   return ZKERR_INFO_NOT_AVAILABLE;
 }

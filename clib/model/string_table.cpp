@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
+#include "model/handle_check.h"
 #include "model/nlp_code.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -74,7 +76,7 @@ int rank_strings(StringTable *s) {
 }  // namespace
 
 int loadnlp_load_string_values(SolverModel *model, int count, const double *values) {
-  if (!model || (count > 0 && !values)) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model) || (count > 0 && !values)) return ZKERR_NULL_POINTER;
   if (ensure_code(model)) return ZKERR_OUT_OF_MEMORY;
   StringTable t{};
   if (count > 0 && mem_alloc_doubles(&t.values, count, nullptr, 0)) return ZKERR_OUT_OF_MEMORY;
@@ -87,37 +89,35 @@ int loadnlp_load_string_values(SolverModel *model, int count, const double *valu
 }
 
 extern "C" ZK_API int ZKloadStringData(SolverModel *model, int count, char **texts) {
-  if (!model || !texts) return ZKERR_NULL_POINTER;
-  if (count < 1) return ZKERR_INDEX_OUT_OF_RANGE;
-  for (int i = 0; i < count; ++i)
-    if (!texts[i]) return ZKERR_NULL_POINTER;
-  if (model->nlp_code && model->nlp_code->strings.count > 0) return ZKERR_STRINGS_ALREADY_LOADED;
-  if (model->num_rows > 0 || model->num_cols > 0 || model->instr_loaded)
-    return ZKERR_MODEL_ALREADY_LOADED;
-  if (ensure_code(model)) return ZKERR_OUT_OF_MEMORY;
-  try {
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !texts) return ZKERR_NULL_POINTER;
+    if (count < 1) return ZKERR_INDEX_OUT_OF_RANGE;
+    for (int i = 0; i < count; ++i)
+      if (!texts[i]) return ZKERR_NULL_POINTER;
+    if (model->nlp_code && model->nlp_code->strings.count > 0) return ZKERR_STRINGS_ALREADY_LOADED;
+    if (model->num_rows > 0 || model->num_cols > 0 || model->instr_loaded)
+      return ZKERR_MODEL_ALREADY_LOADED;
+    if (ensure_code(model)) return ZKERR_OUT_OF_MEMORY;
     return copy_texts(&model->nlp_code->strings, count, texts);
-  } catch (const std::bad_alloc &) {
-    return ZKERR_OUT_OF_MEMORY;
-  }
+  });
 }
 
 extern "C" ZK_API int ZKbuildStringData(SolverModel *model) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (!model->nlp_code || !model->nlp_code->strings.text) return ZKERR_STRINGS_NOT_LOADED;
-  if (model->string_values_built) return ZKERR_STRINGS_ALREADY_LOADED;
-  try {
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (!model->nlp_code || !model->nlp_code->strings.text) return ZKERR_STRINGS_NOT_LOADED;
+    if (model->string_values_built) return ZKERR_STRINGS_ALREADY_LOADED;
     if (rank_strings(&model->nlp_code->strings)) return ZKERR_OUT_OF_MEMORY;
-  } catch (const std::bad_alloc &) {
-    return ZKERR_OUT_OF_MEMORY;
-  }
-  model->string_values_built = 1;
-  return 0;
+    model->string_values_built = 1;
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKdeleteStringData(SolverModel *model) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (model->nlp_code) free_strings(&model->nlp_code->strings);
-  model->string_values_built = 0;
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (model->nlp_code) free_strings(&model->nlp_code->strings);
+    model->string_values_built = 0;
+    return 0;
+  });
 }

@@ -9,7 +9,9 @@
 #include <cstdio>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "core/str_tok.h"
+#include "model/handle_check.h"
 #include "model/model_free.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -46,8 +48,7 @@ int read_priority_lines(SolverModel *model, std::FILE *file) {
     int priority = 0;
     if (!number || !leading_int(number, &priority)) continue;
     int col = -1;
-    int rc = ZKgetVariableIndex(model, name, &col);
-    if (rc != 0) return rc;
+    ZK_CALL(ZKgetVariableIndex(model, name, &col));
     if (priority > 0) model->var_priorities[col] = priority;
   }
   return 0;
@@ -56,31 +57,35 @@ int read_priority_lines(SolverModel *model, std::FILE *file) {
 }  // namespace
 
 extern "C" ZK_API int ZKloadVarPriorities(SolverModel *model, int *priorities) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (!priorities) {
-    mem_free_and_null(&model->var_priorities);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (!priorities) {
+      mem_free_and_null(&model->var_priorities);
+      return 0;
+    }
+    // Every value is checked before the first is stored, so that a refused array changes nothing.
+    if (std::any_of(priorities, priorities + model->num_cols, [](int p) { return p < 0; }))
+      return ZKERR_INDEX_OUT_OF_RANGE;
+    if (ensure_priorities(model) != 0) return ZKERR_OUT_OF_MEMORY;
+    std::copy(priorities, priorities + model->num_cols, model->var_priorities);
     return 0;
-  }
-  // Every value is checked before the first is stored, so that a refused array changes nothing.
-  if (std::any_of(priorities, priorities + model->num_cols, [](int p) { return p < 0; }))
-    return ZKERR_INDEX_OUT_OF_RANGE;
-  if (ensure_priorities(model) != 0) return ZKERR_OUT_OF_MEMORY;
-  std::copy(priorities, priorities + model->num_cols, model->var_priorities);
-  return 0;
+  });
 }
 
 extern "C" ZK_API int ZKreadVarPriorities(SolverModel *model, const char *file_name) {
-  if (!model || !file_name) return ZKERR_NULL_POINTER;
-  // The file is opened before the priorities are reset, so that a missing file loses none.
-  std::FILE *file = std::fopen(file_name, "r");
-  if (!file) return ZKERR_CANNOT_OPEN_FILE;
-  if (ensure_priorities(model) != 0) {
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !file_name) return ZKERR_NULL_POINTER;
+    // The file is opened before the priorities are reset, so that a missing file loses none.
+    std::FILE *file = std::fopen(file_name, "r");
+    if (!file) return ZKERR_CANNOT_OPEN_FILE;
+    if (ensure_priorities(model) != 0) {
+      std::fclose(file);
+      return ZKERR_OUT_OF_MEMORY;
+    }
+    std::fill(model->var_priorities, model->var_priorities + model->num_cols, 0);
+    int rc = read_priority_lines(model, file);
+    model_free_varhash(model);
     std::fclose(file);
-    return ZKERR_OUT_OF_MEMORY;
-  }
-  std::fill(model->var_priorities, model->var_priorities + model->num_cols, 0);
-  int rc = read_priority_lines(model, file);
-  model_free_varhash(model);
-  std::fclose(file);
-  return rc;
+    return rc;
+  });
 }

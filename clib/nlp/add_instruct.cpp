@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
+#include "model/handle_check.h"
 #include "model/model_stats.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
@@ -69,11 +71,10 @@ int restore_extras(SolverModel *model, KeptExtras *k) {
   model->string_values_built = k->strings_built;
   std::vector<char *> rows = name_pointers(&k->row_names, model->num_rows);
   std::vector<char *> cols = name_pointers(&k->col_names, model->num_cols);
-  int rc = ZKloadNameData(model, single(k->singles, 0), single(k->singles, 1),
-                          single(k->singles, 2), single(k->singles, 3), single(k->singles, 4),
-                          rows.empty() ? nullptr : rows.data(),
-                          cols.empty() ? nullptr : cols.data(), nullptr);
-  if (rc) return rc;
+  ZK_CALL(ZKloadNameData(model, single(k->singles, 0), single(k->singles, 1), single(k->singles, 2),
+                         single(k->singles, 3), single(k->singles, 4),
+                         rows.empty() ? nullptr : rows.data(), cols.empty() ? nullptr : cols.data(),
+                         nullptr));
   if (!k->start.empty()) {
     if (mem_calloc_doubles(&model->start_point, model->col_capacity, nullptr, 0))
       return ZKERR_OUT_OF_MEMORY;
@@ -196,18 +197,17 @@ int rebuild(SolverModel *model, NlpCode **old, const CodeArgs &a, KeptExtras *ke
 
 int add_code(SolverModel *model, const CodeArgs &a) {
   if (!model->instr_loaded || !model->nlp_code) return ZKERR_INSTRUCT_NOT_LOADED;
-  int rc = loadnlp_check_args(a, true);
-  if (rc) return rc;
+  ZK_CALL(loadnlp_check_args(a, true));
   if (a.num_cons == 0 && a.num_objs == 0 && a.num_vars == 0) return 0;
   if (model->num_sets > 0 || model->num_semicont > 0) return ZKERR_NOT_SUPPORTED;
   model->instr_loading = 1;
   loadnlp_set_progress(model, 0, a.num_cons + a.num_objs, 0, 0);
-  if ((rc = loadnlp_report_progress(model, kLocationLoadStart, 1)) != 0) return rc;
+  ZK_CALL(loadnlp_report_progress(model, kLocationLoadStart, 1));
   KeptExtras kept;
   keep_extras(model, &kept);
   NlpCode *old = model->nlp_code;
   model->nlp_code = nullptr;
-  rc = rebuild(model, &old, a, &kept);
+  int rc = rebuild(model, &old, a, &kept);
   loadnlp_free_code(&old);
   return rc;
 }
@@ -220,16 +220,18 @@ extern "C" ZK_API int ZKaddInstruct(SolverModel *model, int nCons, int nObjs, in
                                     const double *numbers, const double *start, const int *objBeg,
                                     const int *objLen, const int *conBeg, const int *conLen,
                                     const double *lower, const double *upper) {
-  if (!model) return ZKERR_NULL_POINTER;
-  const CodeArgs args{nCons,    nObjs,  nVars,   nNums,       objSense, conTypes,
-                      varTypes, code,   codeLen, varIndexMap, numbers,  start,
-                      objBeg,   objLen, conBeg,  conLen,      lower,    upper};
-  int rc = 0;
-  try {
-    rc = add_code(model, args);
-  } catch (const std::bad_alloc &) {
-    rc = ZKERR_OUT_OF_MEMORY;
-  }
-  model->instr_loading = 0;
-  return rc ? rc : model_report_statistics(model);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    const CodeArgs args{nCons,    nObjs,  nVars,   nNums,       objSense, conTypes,
+                        varTypes, code,   codeLen, varIndexMap, numbers,  start,
+                        objBeg,   objLen, conBeg,  conLen,      lower,    upper};
+    int rc = 0;
+    try {
+      rc = add_code(model, args);
+    } catch (...) {
+      rc = zk_exception_code();
+    }
+    model->instr_loading = 0;
+    return rc ? rc : model_report_statistics(model);
+  });
 }

@@ -19,7 +19,9 @@
 #include <new>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "core/timestamp.h"
+#include "model/handle_check.h"
 #include "model/model_stats.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
@@ -248,13 +250,11 @@ int store_used_opcodes(SolverModel *model, const std::vector<int32_t> &used) {
 int install_steps(SolverModel *model, NlpCode *c, bool report) {
   LinearRows rows(c->vars.count);
   StructurePass pass(c, true);
-  int rc = analyse_rows(model, c, &pass, &rows, report);
-  if (rc) return rc;
-  if ((rc = record_entry_lists(c, rows)) != 0) return rc;
+  ZK_CALL(analyse_rows(model, c, &pass, &rows, report));
+  ZK_CALL(record_entry_lists(c, rows));
   const int sense = c->lists[0]->row_type[0] == 'G' ? -1 : 1;
-  rc = loadnlp_load_linear_rows(model, &rows, sense, c->vars.lower, c->vars.upper,
-                                c->vars.n_intvar > 0 ? c->vars.types : nullptr);
-  if (rc) return rc;
+  ZK_CALL(loadnlp_load_linear_rows(model, &rows, sense, c->vars.lower, c->vars.upper,
+                                   c->vars.n_intvar > 0 ? c->vars.types : nullptr));
   return store_used_opcodes(model, pass.used_opcodes());
 }
 
@@ -283,14 +283,13 @@ int load_code(SolverModel *model, const CodeArgs &a) {
   if (model->num_rows > 0 || model->num_cols > 0 || model->instr_loaded ||
       (model->nlp_code && model->nlp_code->row_builder))
     return ZKERR_MODEL_ALREADY_LOADED;
-  int rc = loadnlp_check_args(a, false);
-  if (rc) return rc;
+  ZK_CALL(loadnlp_check_args(a, false));
   model->instr_loading = 1;
   model->status = kModelStatusNoData;
   NlpCode *strings = model->nlp_code;
   const int32_t built = model->string_values_built;
   model->nlp_code = nullptr;
-  rc = load_steps(model, a, strings);
+  int rc = load_steps(model, a, strings);
   if (rc) {
     model_clear(model, 1);
     model->nlp_code = strings;
@@ -350,14 +349,16 @@ extern "C" ZK_API int ZKloadNLPCode(SolverModel *model, int nCons, int nObjs, in
                                     const double *numbers, const double *start, const int *objBeg,
                                     const int *objLen, const int *conBeg, const int *conLen,
                                     const double *lower, const double *upper) {
-  if (!model) return ZKERR_NULL_POINTER;
-  const CodeArgs args{nCons,    nObjs,  nVars,   nNums,       objSense, conTypes,
-                      varTypes, code,   codeLen, varIndexMap, numbers,  start,
-                      objBeg,   objLen, conBeg,  conLen,      lower,    upper};
-  const int rc = load_code(model, args);
-  model->instr_loading = 0;
-  // The statistics stay quiet while the load runs; the loaded model reports them once.
-  return rc ? rc : model_report_statistics(model);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    const CodeArgs args{nCons,    nObjs,  nVars,   nNums,       objSense, conTypes,
+                        varTypes, code,   codeLen, varIndexMap, numbers,  start,
+                        objBeg,   objLen, conBeg,  conLen,      lower,    upper};
+    const int rc = load_code(model, args);
+    model->instr_loading = 0;
+    // The statistics stay quiet while the load runs; the loaded model reports them once.
+    return rc ? rc : model_report_statistics(model);
+  });
 }
 
 extern "C" ZK_API int ZKloadInstruct(SolverModel *model, int nCons, int nObjs, int nVars, int nNums,
@@ -367,7 +368,9 @@ extern "C" ZK_API int ZKloadInstruct(SolverModel *model, int nCons, int nObjs, i
                                      const double *start, const int *objBeg, const int *objLen,
                                      const int *conBeg, const int *conLen, const double *lower,
                                      const double *upper) {
-  return ZKloadNLPCode(model, nCons, nObjs, nVars, nNums, objSense, conTypes, varTypes, code,
-                       codeLen, varIndexMap, numbers, start, objBeg, objLen, conBeg, conLen, lower,
-                       upper);
+  return zk_boundary([&]() -> int {
+    return ZKloadNLPCode(model, nCons, nObjs, nVars, nNums, objSense, conTypes, varTypes, code,
+                         codeLen, varIndexMap, numbers, start, objBeg, objLen, conBeg, conLen,
+                         lower, upper);
+  });
 }

@@ -12,6 +12,7 @@
 #include <numeric>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "model/nlp_code.h"
 #include "model/opcodes.h"
@@ -371,8 +372,7 @@ int code_mirror_delete_columns(SolverModel *model, const int32_t *new_index, int
   for (InstructionList *list : code->lists) {
     if (!list) continue;
     rewrite_variable_operands(list, map);
-    int rc = drop_trailing_zero_terms(list);
-    if (rc != 0) return rc;
+    ZK_CALL(drop_trailing_zero_terms(list));
   }
   return linearz_compact_code(model, 0);
 }

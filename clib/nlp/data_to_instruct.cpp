@@ -12,6 +12,8 @@
 #include <new>
 #include <vector>
 
+#include "core/error_path.h"
+#include "model/handle_check.h"
 #include "model/nlp_code.h"
 #include "model/solver_model.h"
 #include "nlp/code_loader.h"
@@ -147,13 +149,11 @@ int convert(SolverModel *model) {
 }  // namespace
 
 extern "C" ZK_API int ZKloadData2Inst(SolverModel *model) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (model->instr_loaded) return ZKERR_MODEL_ALREADY_LOADED;
-  if (model->num_cols < 1) return ZKERR_INFO_NOT_AVAILABLE;
-  if (has_ranges(model) || model->num_cones > 0) return ZKERR_NOT_SUPPORTED;
-  try {
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (model->instr_loaded) return ZKERR_MODEL_ALREADY_LOADED;
+    if (model->num_cols < 1) return ZKERR_INFO_NOT_AVAILABLE;
+    if (has_ranges(model) || model->num_cones > 0) return ZKERR_NOT_SUPPORTED;
     return convert(model);
-  } catch (const std::bad_alloc &) {
-    return ZKERR_OUT_OF_MEMORY;
-  }
+  });
 }

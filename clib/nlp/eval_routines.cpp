@@ -4,6 +4,8 @@
 // A refused gradient setter changes nothing: the row list is made before anything is replaced,
 // so running out of memory leaves the routine and the list that were installed before.
 #include "nlp/eval_routines.h"
+#include "core/error_path.h"
+#include "model/handle_check.h"
 #include "model/model_free.h"
 
 #include <algorithm>
@@ -127,11 +129,10 @@ int make_row_list(const SolverModel *model, int count, const int *rows, uint8_t 
 // form and `wants_list` its rule for making a row list.
 int set_gradient_routine(SolverModel *model, ModelRoutine *slot, GradcalcRoutine routine,
                          void *user_data, int count, const int *rows, bool wants_list) {
-  if (!model) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
   uint8_t *list = nullptr;
   if (routine && wants_list) {
-    const int rc = make_row_list(model, count, rows, &list);
-    if (rc != 0) return rc;
+    ZK_CALL(make_row_list(model, count, rows, &list));
   }
   model_free_gradcalc_rows(model);
   *slot = reinterpret_cast<ModelRoutine>(routine);
@@ -162,46 +163,58 @@ int funcalc_adaptor(SolverModel *model, void *data, int base, int row, int mode,
 }
 
 extern "C" ZK_API int ZKsetFuncalc(SolverModel *model, FuncalcRoutine routine, void *user_data) {
-  if (!model) return ZKERR_NULL_POINTER;
-  model->user_funcalc_cb = reinterpret_cast<ModelRoutine>(routine);
-  model->user_funcalc_cb_data = user_data;
-  model->funcalc_cb = routine ? reinterpret_cast<ModelRoutine>(funcalc_adaptor) : nullptr;
-  model->funcalc_cb_data = routine ? user_data : nullptr;
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    model->user_funcalc_cb = reinterpret_cast<ModelRoutine>(routine);
+    model->user_funcalc_cb_data = user_data;
+    model->funcalc_cb = routine ? reinterpret_cast<ModelRoutine>(funcalc_adaptor) : nullptr;
+    model->funcalc_cb_data = routine ? user_data : nullptr;
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKsetFDECallback(SolverModel *model, FdeRoutine routine, void *user_data) {
-  if (!model) return ZKERR_NULL_POINTER;
-  model->funcalc_cb = reinterpret_cast<ModelRoutine>(routine);
-  model->funcalc_cb_data = user_data;
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    model->funcalc_cb = reinterpret_cast<ModelRoutine>(routine);
+    model->funcalc_cb_data = user_data;
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKsetGradcalc(SolverModel *model, GradcalcRoutine routine, void *user_data,
                                     int count, int *rows) {
-  const bool wants_list = count >= 0 && rows != nullptr;
-  return set_gradient_routine(model, model ? &model->gradcalc_cb : nullptr, routine, user_data,
-                              count, rows, wants_list);
+  return zk_boundary([&]() -> int {
+    const bool wants_list = count >= 0 && rows != nullptr;
+    return set_gradient_routine(model, model_is_valid(model) ? &model->gradcalc_cb : nullptr,
+                                routine, user_data, count, rows, wants_list);
+  });
 }
 
 extern "C" ZK_API int ZKsetGradcalcFullPartial(SolverModel *model, GradcalcRoutine routine,
                                                void *user_data, int count, int *rows) {
-  const bool wants_list = count != 0 && rows != nullptr;
-  return set_gradient_routine(model, model ? &model->gradcalc_fp_cb : nullptr, routine, user_data,
-                              count, rows, wants_list);
+  return zk_boundary([&]() -> int {
+    const bool wants_list = count != 0 && rows != nullptr;
+    return set_gradient_routine(model, model_is_valid(model) ? &model->gradcalc_fp_cb : nullptr,
+                                routine, user_data, count, rows, wants_list);
+  });
 }
 
 extern "C" ZK_API int ZKsetHessdccalc(SolverModel *model, HessdccalcRoutine routine,
                                       void *user_data) {
-  if (!model) return ZKERR_NULL_POINTER;
-  model->hessdc_cb = reinterpret_cast<ModelRoutine>(routine);
-  model->hessdc_cb_data = routine ? user_data : nullptr;
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    model->hessdc_cb = reinterpret_cast<ModelRoutine>(routine);
+    model->hessdc_cb_data = routine ? user_data : nullptr;
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKsetUsercalc(SolverModel *model, UsercalcRoutine routine, void *user_data) {
-  if (!model) return ZKERR_NULL_POINTER;
-  model->usercalc_cb = reinterpret_cast<ModelRoutine>(routine);
-  model->usercalc_cb_data = user_data;
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    model->usercalc_cb = reinterpret_cast<ModelRoutine>(routine);
+    model->usercalc_cb_data = user_data;
+    return 0;
+  });
 }

@@ -3,6 +3,8 @@
 // constraint's, the constraint begins moved up by the objective's length).
 #include <cstring>
 
+#include "core/error_path.h"
+#include "model/handle_check.h"
 #include "model/nlp_code.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -38,17 +40,19 @@ extern "C" ZK_API int ZKgetInstruct(SolverModel *model, int *objSense, char *con
                                     char *varTypes, int *code, double *numbers, double *start,
                                     int *objBeg, int *objLen, int *conBeg, int *conLen,
                                     double *lower, double *upper) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (!model->instr_loaded || !model->nlp_code) return ZKERR_INFO_NOT_AVAILABLE;
-  const NlpCode &c = *model->nlp_code;
-  const InstructionList &obj = *c.lists[0];
-  if (objSense) *objSense = obj.num_rows > 0 && obj.row_type[0] == 'G' ? -1 : 1;
-  copy_out(conTypes, c.lists[1]->row_type, c.lists[1]->num_rows);
-  copy_out(varTypes, c.vars.types, c.vars.count);
-  copy_out(numbers, c.numbers.values, c.numbers.count);
-  copy_out(start, c.vars.start, c.vars.count);
-  copy_out(lower, c.vars.lower, c.vars.count);
-  copy_out(upper, c.vars.upper, c.vars.count);
-  write_code(c, code, objBeg, objLen, conBeg, conLen);
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (!model->instr_loaded || !model->nlp_code) return ZKERR_INFO_NOT_AVAILABLE;
+    const NlpCode &c = *model->nlp_code;
+    const InstructionList &obj = *c.lists[0];
+    if (objSense) *objSense = obj.num_rows > 0 && obj.row_type[0] == 'G' ? -1 : 1;
+    copy_out(conTypes, c.lists[1]->row_type, c.lists[1]->num_rows);
+    copy_out(varTypes, c.vars.types, c.vars.count);
+    copy_out(numbers, c.numbers.values, c.numbers.count);
+    copy_out(start, c.vars.start, c.vars.count);
+    copy_out(lower, c.vars.lower, c.vars.count);
+    copy_out(upper, c.vars.upper, c.vars.count);
+    write_code(c, code, objBeg, objLen, conBeg, conLen);
+    return 0;
+  });
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "model/model_stats.h"
 #include "model/solution_records.h"
@@ -128,14 +129,13 @@ int load_steps(SolverModel *model, const LinearRows &r, const ColumnMatrix &c, i
     if (lower) lo[j] = lower[j];
     if (upper) up[j] = upper[j];
   }
-  int rc =
-      ZKloadLPData(model, r.num_rows(), r.num_cols, sense, r.obj_const, r.obj.data(), r.rhs.data(),
-                   r.types.data(), static_cast<int>(c.rows.size()), c.begin.data(), nullptr,
-                   c.values.data(), c.rows.data(), lo.data(), up.data());
-  if (rc) return rc;
-  if (types && (rc = ZKloadVarType(model, types)) != 0) return rc;
-  if (r.num_nonlinear > 0 || !r.obj_nonlinear.empty()) rc = store_nonlinear_entries(model, r, c);
-  return rc;
+  ZK_CALL(ZKloadLPData(model, r.num_rows(), r.num_cols, sense, r.obj_const, r.obj.data(),
+                       r.rhs.data(), r.types.data(), static_cast<int>(c.rows.size()),
+                       c.begin.data(), nullptr, c.values.data(), c.rows.data(), lo.data(),
+                       up.data()));
+  if (types) ZK_CALL(ZKloadVarType(model, types));
+  if (r.num_nonlinear > 0 || !r.obj_nonlinear.empty()) return store_nonlinear_entries(model, r, c);
+  return 0;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <numeric>
 #include <vector>
 
+#include "core/error_path.h"
+#include "model/handle_check.h"
 #include "model/nlp_code.h"
 #include "model/opcodes.h"
 #include "model/solver_model.h"
@@ -84,12 +86,11 @@ int linearz_compact_list(InstructionList *list) {
 }
 
 int linearz_compact_code(SolverModel *model, int mode) {
-  if (!model) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
   if (mode != 0) return ZKERR_PARAMETER_OUT_OF_RANGE;
   if (!model->nlp_code) return 0;
   for (InstructionList *list : model->nlp_code->lists) {
-    int rc = linearz_compact_list(list);
-    if (rc != 0) return rc;
+    ZK_CALL(linearz_compact_list(list));
   }
   return 0;
 }

@@ -11,6 +11,8 @@
 #include <new>
 
 #include "core/alloc.h"
+#include "core/error_path.h"
+#include "model/handle_check.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -38,7 +40,7 @@ namespace {
 
 // The open builder of `model`, or the refusal: 2010, 2030 (data loaded), 2031 (not open).
 int open_builder(SolverModel *model, RowWiseBuilder **builder) {
-  if (!model) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
   if (model->num_rows > 0 || model->num_cols > 0 || model->instr_loaded)
     return ZKERR_MODEL_ALREADY_LOADED;
   if (!model->nlp_code || !model->nlp_code->row_builder) return ZKERR_MODEL_NOT_LOADED;
@@ -85,8 +87,7 @@ int report_rows(SolverModel *model, RowWiseBuilder *b) {
 int analyse(RowWiseBuilder *b, int program, int len, const int *code) {
   if (!code) return ZKERR_NULL_POINTER;
   if (len < 1) return ZKERR_INSTRUCT_TOO_SHORT;
-  int rc = b->pass.run(program, code, 0, len, &b->row);
-  if (rc) return rc;
+  ZK_CALL(b->pass.run(program, code, 0, len, &b->row));
   if (b->row.nonlinear || b->row.uses_stoc_param) return ZKERR_MODEL_NOT_LINEAR;
   return 0;
 }
@@ -107,11 +108,10 @@ int open_steps(SolverModel *model, const CodeArgs &a, int num_cons) {
 
 int add_objective(SolverModel *model, int sense, int len, const int *code, int *output) {
   RowWiseBuilder *b = nullptr;
-  int rc = open_builder(model, &b);
-  if (rc) return rc;
+  ZK_CALL(open_builder(model, &b));
   if (sense != 1 && sense != -1) return ZKERR_BAD_OBJECTIVE_SENSE;
   if (b->objective_given) return ZKERR_INSTRUCT_WRONG_COUNTS;
-  if ((rc = analyse(b, 0, len, code)) != 0) return rc;
+  ZK_CALL(analyse(b, 0, len, code));
   b->rows.add_objective(b->row);
   b->objective_given = true;
   b->sense = sense;
@@ -121,11 +121,10 @@ int add_objective(SolverModel *model, int sense, int len, const int *code, int *
 
 int add_constraint(SolverModel *model, char type, int len, const int *code, int *row_index) {
   RowWiseBuilder *b = nullptr;
-  int rc = open_builder(model, &b);
-  if (rc) return rc;
+  ZK_CALL(open_builder(model, &b));
   if (type != 'E' && type != 'G' && type != 'L' && type != 'N') return ZKERR_BAD_CONSTRAINT_TYPE;
   if (b->rows_given >= b->num_cons) return ZKERR_INSTRUCT_WRONG_COUNTS;
-  if ((rc = analyse(b, 1, len, code)) != 0) return rc;
+  ZK_CALL(analyse(b, 1, len, code));
   b->rows.add_row(type, b->row);
   if (row_index) *row_index = b->rows_given;
   ++b->rows_given;
@@ -144,30 +143,20 @@ int store_start(SolverModel *model, const NlpVarTable &v, bool given) {
 
 int build(SolverModel *model) {
   RowWiseBuilder *b = nullptr;
-  int rc = open_builder(model, &b);
-  if (rc) return rc;
+  ZK_CALL(open_builder(model, &b));
   if (!b->objective_given || b->rows_given != b->num_cons) return ZKERR_INSTRUCT_WRONG_COUNTS;
   const NlpVarTable &v = model->nlp_code->vars;
   // The rows hold their coefficients now; the numbers are not needed any more.
   NumberTable &numbers = model->nlp_code->numbers;
   mem_free_and_null(&numbers.values);
   numbers.count = numbers.capacity = 0;
-  rc = loadnlp_load_linear_rows(model, &b->rows, b->sense, v.lower, v.upper,
-                                v.n_intvar > 0 ? v.types : nullptr);
+  int rc = loadnlp_load_linear_rows(model, &b->rows, b->sense, v.lower, v.upper,
+                                    v.n_intvar > 0 ? v.types : nullptr);
   if (rc) return abandon(model, rc);
   if ((rc = store_start(model, v, b->start_given)) != 0) return abandon(model, rc);
   close_builder(model);
   rc = loadnlp_report_progress(model, kLocationLoadEnd, 1);
   return rc ? abandon(model, rc) : 0;
-}
-
-template <typename Step>
-int guarded(Step step) {
-  try {
-    return step();
-  } catch (const std::bad_alloc &) {
-    return ZKERR_OUT_OF_MEMORY;
-  }
 }
 
 }  // namespace
@@ -181,58 +170,63 @@ extern "C" ZK_API int ZKloadLPInstRowWise(SolverModel *model, int nCons, int nOb
                                           const char *types, const int *varIndexMap,
                                           const double *start, const double *lower,
                                           const double *upper) {
-  if (!model) return ZKERR_NULL_POINTER;
-  if (model->num_rows > 0 || model->num_cols > 0 || model->instr_loaded)
-    return ZKERR_MODEL_ALREADY_LOADED;
-  if (nCons < 1 || nObjs != 1 || nVars < 1) return ZKERR_INSTRUCT_WRONG_COUNTS;
-  const CodeArgs args{0,       0,       nVars,   0,           nullptr, nullptr,
-                      types,   nullptr, 0,       varIndexMap, nullptr, start,
-                      nullptr, nullptr, nullptr, nullptr,     lower,   upper};
-  int rc = loadnlp_check_args(args, true);
-  if (rc) return rc;
-  model->instr_loading = 1;
-  rc = guarded([&] {
-    int code = open_steps(model, args, nCons);
-    return code ? abandon(model, code) : 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (model->num_rows > 0 || model->num_cols > 0 || model->instr_loaded)
+      return ZKERR_MODEL_ALREADY_LOADED;
+    if (nCons < 1 || nObjs != 1 || nVars < 1) return ZKERR_INSTRUCT_WRONG_COUNTS;
+    const CodeArgs args{0,       0,       nVars,   0,           nullptr, nullptr,
+                        types,   nullptr, 0,       varIndexMap, nullptr, start,
+                        nullptr, nullptr, nullptr, nullptr,     lower,   upper};
+    ZK_CALL(loadnlp_check_args(args, true));
+    model->instr_loading = 1;
+    int rc = 0;
+    try {
+      const int code = open_steps(model, args, nCons);
+      rc = code ? abandon(model, code) : 0;
+    } catch (...) {
+      rc = zk_exception_code();  // caught here, so that the loading mark is still cleared
+    }
+    model->instr_loading = 0;
+    return rc;
   });
-  model->instr_loading = 0;
-  return rc;
 }
 
 extern "C" ZK_API int ZKaddLRWNumbers(SolverModel *model, int count, const double *numbers,
                                       int *indices) {
-  RowWiseBuilder *b = nullptr;
-  int rc = open_builder(model, &b);
-  if (rc) return rc;
-  if (count < 1) return ZKERR_INSTRUCT_WRONG_COUNTS;
-  if (!numbers) return ZKERR_NULL_POINTER;
-  NumberTable &t = model->nlp_code->numbers;
-  const int64_t total = static_cast<int64_t>(t.count) + count;
-  if (total > INT32_MAX) return ZKERR_OUT_OF_MEMORY;
-  if (total > t.capacity) {
-    const int64_t capacity =
-        std::max<int64_t>(total, std::min<int64_t>(2 * int64_t{t.capacity}, INT32_MAX));
-    if (mem_realloc_doubles(&t.values, capacity, nullptr, 0)) return ZKERR_OUT_OF_MEMORY;
-    t.capacity = static_cast<int32_t>(capacity);
-  }
-  for (int k = 0; k < count; ++k) {
-    t.values[t.count + k] = numbers[k];
-    if (indices) indices[k] = t.count + k;
-  }
-  t.count = static_cast<int32_t>(total);
-  return 0;
+  return zk_boundary([&]() -> int {
+    RowWiseBuilder *b = nullptr;
+    ZK_CALL(open_builder(model, &b));
+    if (count < 1) return ZKERR_INSTRUCT_WRONG_COUNTS;
+    if (!numbers) return ZKERR_NULL_POINTER;
+    NumberTable &t = model->nlp_code->numbers;
+    const int64_t total = static_cast<int64_t>(t.count) + count;
+    if (total > INT32_MAX) return ZKERR_OUT_OF_MEMORY;
+    if (total > t.capacity) {
+      const int64_t capacity =
+          std::max<int64_t>(total, std::min<int64_t>(2 * int64_t{t.capacity}, INT32_MAX));
+      if (mem_realloc_doubles(&t.values, capacity, nullptr, 0)) return ZKERR_OUT_OF_MEMORY;
+      t.capacity = static_cast<int32_t>(capacity);
+    }
+    for (int k = 0; k < count; ++k) {
+      t.values[t.count + k] = numbers[k];
+      if (indices) indices[k] = t.count + k;
+    }
+    t.count = static_cast<int32_t>(total);
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKaddLRWobjective(SolverModel *model, int sense, int codeLen, const int *code,
                                         int *output) {
-  return guarded([&] { return add_objective(model, sense, codeLen, code, output); });
+  return zk_boundary([&]() -> int { return add_objective(model, sense, codeLen, code, output); });
 }
 
 extern "C" ZK_API int ZKaddLRWconstraint(SolverModel *model, char type, int codeLen,
                                          const int *code, int *rowIndex) {
-  return guarded([&] { return add_constraint(model, type, codeLen, code, rowIndex); });
+  return zk_boundary([&]() -> int { return add_constraint(model, type, codeLen, code, rowIndex); });
 }
 
 extern "C" ZK_API int ZKbuildLRWModel(SolverModel *model) {
-  return guarded([&] { return build(model); });
+  return zk_boundary([&]() -> int { return build(model); });
 }

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "core/error_path.h"
 #include "core/param_blocks.h"
+#include "model/handle_check.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "nlp/nlp_eval.h"
@@ -84,47 +86,50 @@ void store_primal_values(SolverModel *model, const double *objective, const doub
 }  // namespace
 
 extern "C" ZK_API int ZKloadModelStatus(SolverModel *model, int *status, int *error) {
-  if (!model || !status || !error) return ZKERR_NULL_POINTER;
-  if (*error != 0 && (*error < kFirstErrorCode || *error > kLastErrorCode))
-    return ZKERR_ERROR_IN_INPUT;
-  model->last_solve_error = *error;
-  if (!accepted_model_status(*status)) return ZKERR_ERROR_IN_INPUT;
-  int rc = ensure_solution(model);
-  if (rc != 0) return rc;
-  model->lp_solution->model_status = *status;
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !status || !error) return ZKERR_NULL_POINTER;
+    if (*error != 0 && (*error < kFirstErrorCode || *error > kLastErrorCode))
+      return ZKERR_ERROR_IN_INPUT;
+    model->last_solve_error = *error;
+    if (!accepted_model_status(*status)) return ZKERR_ERROR_IN_INPUT;
+    ZK_CALL(ensure_solution(model));
+    model->lp_solution->model_status = *status;
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKloadPrimalSolution(SolverModel *model, int *status, double *objective,
                                            double *x, double *slacks, double *infeasibility) {
-  if (!model || !x || !status) return ZKERR_NULL_POINTER;
-  // A check before the old record goes, so that a refused status loses nothing.
-  if (!accepted_primal_status(*status)) return ZKERR_ERROR_IN_INPUT;
-  model_free_lpsolution(&model->lp_solution);
-  int rc = model_alloc_lpsolution(model);
-  if (rc != 0) return rc;
-  model->lp_solution->primal_status = *status;
-  if (*status == kSolStatusNone) return 0;
-  store_primal_values(model, objective, x, slacks, infeasibility);
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !x || !status) return ZKERR_NULL_POINTER;
+    // A check before the old record goes, so that a refused status loses nothing.
+    if (!accepted_primal_status(*status)) return ZKERR_ERROR_IN_INPUT;
+    model_free_lpsolution(&model->lp_solution);
+    ZK_CALL(model_alloc_lpsolution(model));
+    model->lp_solution->primal_status = *status;
+    if (*status == kSolStatusNone) return 0;
+    store_primal_values(model, objective, x, slacks, infeasibility);
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKloadDualSolution(SolverModel *model, int *status, double *dual_objective,
                                          double *y, double *reduced_costs,
                                          double *dual_infeasibility) {
-  if (!model || !y || !status) return ZKERR_NULL_POINTER;
-  int rc = ensure_solution(model);
-  if (rc != 0) return rc;
-  if (model->query_state != 0) return ZKERR_INTERNAL_ERROR;
-  if (!accepted_dual_status(*status)) return ZKERR_ERROR_IN_INPUT;
-  LpSolution *sol = model->lp_solution;
-  sol->dual_status = *status;
-  if (*status == kSolStatusNone) return 0;
-  std::copy(y, y + model->num_rows, sol->y);
-  if (reduced_costs) std::copy(reduced_costs, reduced_costs + model->num_cols, sol->dj);
-  if (dual_infeasibility) sol->dinfeas = *dual_infeasibility;
-  if (dual_objective) sol->dobj = *dual_objective;
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !y || !status) return ZKERR_NULL_POINTER;
+    ZK_CALL(ensure_solution(model));
+    if (model->query_state != 0) return ZKERR_INTERNAL_ERROR;
+    if (!accepted_dual_status(*status)) return ZKERR_ERROR_IN_INPUT;
+    LpSolution *sol = model->lp_solution;
+    sol->dual_status = *status;
+    if (*status == kSolStatusNone) return 0;
+    std::copy(y, y + model->num_rows, sol->y);
+    if (reduced_costs) std::copy(reduced_costs, reduced_costs + model->num_cols, sol->dj);
+    if (dual_infeasibility) sol->dinfeas = *dual_infeasibility;
+    if (dual_objective) sol->dobj = *dual_objective;
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKloadSolutionInfo(SolverModel *model, int *method, void * /*unused*/,
@@ -132,21 +137,22 @@ extern "C" ZK_API int ZKloadSolutionInfo(SolverModel *model, int *method, void *
                                          int *primal_status, int *dual_status, int *basis_status,
                                          double *primal_objective, double *dual_objective,
                                          double *primal_infeasibility, double *dual_infeasibility) {
-  if (!model) return ZKERR_NULL_POINTER;
-  int rc = ensure_solution(model);
-  if (rc != 0) return rc;
-  if (model->query_state != 0) return ZKERR_INTERNAL_ERROR;
-  LpSolution *sol = model->lp_solution;
-  if (method) sol->method = *method;
-  if (sim_iters) sol->sim_iters = *sim_iters;
-  if (bar_iters) sol->bar_iters = *bar_iters;
-  if (nlp_iters) sol->nlp_iters = *nlp_iters;
-  if (primal_status) sol->primal_status = *primal_status;
-  if (dual_status) sol->dual_status = *dual_status;
-  if (basis_status) sol->basis_status = *basis_status;
-  if (primal_objective) sol->pobj = *primal_objective;
-  if (dual_objective) sol->dobj = *dual_objective;
-  if (primal_infeasibility) sol->pinfeas = *primal_infeasibility;
-  if (dual_infeasibility) sol->dinfeas = *dual_infeasibility;
-  return 0;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    ZK_CALL(ensure_solution(model));
+    if (model->query_state != 0) return ZKERR_INTERNAL_ERROR;
+    LpSolution *sol = model->lp_solution;
+    if (method) sol->method = *method;
+    if (sim_iters) sol->sim_iters = *sim_iters;
+    if (bar_iters) sol->bar_iters = *bar_iters;
+    if (nlp_iters) sol->nlp_iters = *nlp_iters;
+    if (primal_status) sol->primal_status = *primal_status;
+    if (dual_status) sol->dual_status = *dual_status;
+    if (basis_status) sol->basis_status = *basis_status;
+    if (primal_objective) sol->pobj = *primal_objective;
+    if (dual_objective) sol->dobj = *dual_objective;
+    if (primal_infeasibility) sol->pinfeas = *primal_infeasibility;
+    if (dual_infeasibility) sol->dinfeas = *dual_infeasibility;
+    return 0;
+  });
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/error_path.h"
 #include "model/nlp_code.h"
 #include "model/opcodes.h"
 #include "nlp/constant_fold.h"
@@ -26,8 +27,7 @@ int StructurePass::run(int program, const int32_t *words, int32_t begin, int32_t
   slots_.clear();
   uses_stoc_param_ = false;
   for (int32_t pc = begin; pc < end; ++pc) {
-    int rc = step(program, words, end, &pc);
-    if (rc) return rc;
+    ZK_CALL(step(program, words, end, &pc));
   }
   if (slots_.size() != 1) return kSyntax;
   if (slots_[0].kind != 0) return ZKERR_BAD_STRING_OPERATION;

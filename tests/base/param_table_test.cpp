@@ -3,17 +3,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/handle_magic.h"
 #include "core/param_table.h"
 #include "zunka.h"
 
 namespace {
 
-// The range and description queries only test their handle for presence.
-int handle_stand_in;
+// The range and description queries only test that their handle starts with a live magic word.
+uint64_t handle_stand_in = kEnvMagic;
 void *const kHandle = &handle_stand_in;
 
 int position_of(int id) {
