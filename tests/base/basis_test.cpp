@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "lp_fixture.h"
 #include "model/solution_records.h"
 #include "simplex/simplex_work.h"
-#include "tests/io/mps_test_files.h"
+#include "tests/support/lp_fixture.h"
+#include "tests/support/mps_test_files.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ struct BasisTest : ModelFixture {
     ASSERT_EQ(ZKoptimize(model, 2, &status), 0);
     ASSERT_EQ(status, kSolStatusBasicOptimal);
   }
-  mpstest::TempDir dir;
+  zktest::TempFolder dir;
 };
 
 TEST_F(BasisTest, LoadedBasisIsHeldInTheSolutionWithStatus14) {
@@ -259,7 +259,7 @@ struct NetlibBasisTest : ModelFixture {
     std::string path = dir.write("model.mps", mpstest::fixture_text(file));
     ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0) << file;
   }
-  mpstest::TempDir dir;
+  zktest::TempFolder dir;
 };
 
 const char *const kNetlibFiles[] = {"netlib/afiro.mps.gz", "netlib/sc50a.mps.gz",

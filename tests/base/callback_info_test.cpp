@@ -6,10 +6,10 @@
 #include <cmath>
 #include <vector>
 
-#include "lp_fixture.h"
 #include "model/callback_info.h"
 #include "model/external_solver.h"
 #include "model/solution_records.h"
+#include "tests/support/lp_fixture.h"
 #include "zunka.h"
 
 namespace {

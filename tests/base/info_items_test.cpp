@@ -7,10 +7,10 @@
 #include <string>
 
 #include "core/param_blocks.h"
-#include "lp_fixture.h"
 #include "model/info_items.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
+#include "tests/support/lp_fixture.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 #include "core/alloc.h"
-#include "lp_fixture.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
 #include "simplex/simplex_work.h"
+#include "tests/support/lp_fixture.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <functional>
 #include <string>
 
-#include "lp_fixture.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "simplex/simplex_work.h"
-#include "tests/io/mps_test_files.h"
+#include "tests/support/lp_fixture.h"
+#include "tests/support/mps_test_files.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ struct WarmStartTest : ModelFixture {
   }
 
   SolverModel *cold = nullptr;
-  mpstest::TempDir dir;
+  zktest::TempFolder dir;
 };
 
 TEST_F(WarmStartTest, TighteningABasicColumnsBoundResolvesWarm) {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/param_blocks.h"
-#include "lp_fixture.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
+#include "tests/support/lp_fixture.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/alloc.h"
-#include "lp_fixture.h"
 #include "model/range_slacks.h"
+#include "tests/support/lp_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "diag_capture.h"
 #include "model/duplicate_columns.h"
 #include "model/solver_model.h"
-#include "test_heap.h"
+#include "tests/support/test_heap.h"
 #include "zunka.h"
 
 namespace {

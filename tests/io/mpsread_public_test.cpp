@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "mps_test_files.h"
+#include "tests/support/mps_test_files.h"
 #include "zunka.h"
 
 namespace {
 
 using mpstest::ReadModel;
-using mpstest::TempDir;
+using zktest::TempFolder;
 
 struct PublicFile {
   const char *path;  // under tests/fixtures/mps
@@ -72,7 +72,7 @@ int count_nonzero_costs(const MpsModel &m) {
 }
 
 void expect_counts(const PublicFile &f, int format) {
-  TempDir dir;
+  TempFolder dir;
   std::string path = dir.write("model.mps", mpstest::fixture_text(f.path));
   ReadModel r(path, format);
   ASSERT_EQ(r.rc, ZKERR_NO_ERROR) << f.path << " format " << format << ": line "
@@ -110,7 +110,7 @@ std::string trimmed(const char *name) {
 TEST(MpsReaderPublicFiles, FixedAndFreeReadsDescribeTheSameModel) {
   for (const PublicFile &f : kPublicFiles) {
     if (f.fixed_only || f.free_only) continue;
-    TempDir dir;
+    TempFolder dir;
     std::string path = dir.write("model.mps", mpstest::fixture_text(f.path));
     ReadModel fixed(path, 1);
     ReadModel free(path, 0);
@@ -156,7 +156,7 @@ TEST(MpsReaderPublicFiles, WindowsLineEndsReadLikeUnixLineEnds) {
   for (const char *file : {"netlib/afiro.mps.gz", "netlib/boeing2.mps.gz"}) {
     std::string crlf = mpstest::fixture_text(file);
     ASSERT_NE(crlf.find("\r\n"), std::string::npos);
-    TempDir dir;
+    TempFolder dir;
     for (int format : {0, 1}) {
       ReadModel a(dir.write("crlf.mps", crlf), format);
       ReadModel b(dir.write("lf.mps", without_carriage_returns(crlf)), format);
@@ -181,7 +181,7 @@ TEST(MpsReaderPublicFiles, WindowsLineEndsReadLikeUnixLineEnds) {
 }
 
 TEST(MpsReaderPublicFiles, AfiroHoldsItsKnownData) {
-  TempDir dir;
+  TempFolder dir;
   ReadModel r(dir.write("afiro.mps", mpstest::fixture_text("netlib/afiro.mps.gz")), 1);
   ASSERT_EQ(r.rc, 0);
   const MpsModel &m = r.model;
@@ -209,7 +209,7 @@ TEST(MpsReaderPublicFiles, AfiroHoldsItsKnownData) {
 }
 
 TEST(MpsReaderPublicFiles, RangesOfBoeing2AreCountedPerRow) {
-  TempDir dir;
+  TempFolder dir;
   ReadModel r(dir.write("boeing2.mps", mpstest::fixture_text("netlib/boeing2.mps.gz")), 1);
   ASSERT_EQ(r.rc, 0);
   int ranged = 0;

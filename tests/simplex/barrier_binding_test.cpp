@@ -14,8 +14,8 @@
 #include "barlink/simplex_task.h"
 #include "core/param_blocks.h"
 #include "model/solution_records.h"
-#include "public_lps.h"
-#include "tiny_lp.h"
+#include "tests/support/public_lps.h"
+#include "tests/support/tiny_lp.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "model/solution_records.h"
-#include "public_lps.h"
 #include "simplex/lp_interface.h"
 #include "simplex/simplex_basis.h"
 #include "simplex/simplex_work.h"
+#include "tests/support/public_lps.h"
 
 namespace {
 

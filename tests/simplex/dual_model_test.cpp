@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "model/solution_records.h"
-#include "public_lps.h"
 #include "simplex/simplex_basis.h"
+#include "tests/support/public_lps.h"
 
 namespace {
 

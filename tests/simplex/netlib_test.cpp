@@ -8,7 +8,7 @@
 #include <string>
 
 #include "model/solution_records.h"
-#include "public_lps.h"
+#include "tests/support/public_lps.h"
 
 namespace {
 

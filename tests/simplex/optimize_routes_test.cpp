@@ -14,8 +14,8 @@
 #include "model/callback_dispatch.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
-#include "public_lps.h"
-#include "tiny_lp.h"
+#include "tests/support/public_lps.h"
+#include "tests/support/tiny_lp.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "model/solution_records.h"
-#include "public_lps.h"
 #include "simplex/clp_conversions.h"
 #include "simplex/lp_interface.h"
 #include "simplex/simplex_ranges.h"
 #include "simplex/simplex_sync.h"
 #include "simplex/simplex_work.h"
+#include "tests/support/public_lps.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "ext/barrier/ipm.h"
 #include "model/solver_model.h"
 #include "tests/ext/barrier/model_arrays.h"
-#include "tests/simplex/public_lps.h"
+#include "tests/support/public_lps.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "ext/barrier/ipm.h"
 #include "model/solver_model.h"
 #include "tests/ext/barrier/model_arrays.h"
-#include "tests/io/mps_test_files.h"
-#include "tests/simplex/tiny_lp.h"
+#include "tests/support/mps_test_files.h"
+#include "tests/support/tiny_lp.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ struct IpmSamples : ModelFixture {
   double objective(const barrier::IpmResult &r) const {
     return model->obj_sense * r.primal_obj + model->obj_const;
   }
-  mpstest::TempDir dir;
+  zktest::TempFolder dir;
 };
 
 // The file ends its linear part with ENDATA and brings its quadratic objective after a second

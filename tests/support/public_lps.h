@@ -1,14 +1,14 @@
 // The public LP test files the simplex tests solve (tests/fixtures/mps), with the published
 // optimal objective values of the netlib LPs, and a fixture that reads one into a fresh model.
-#ifndef TESTS_SIMPLEX_PUBLIC_LPS_H
-#define TESTS_SIMPLEX_PUBLIC_LPS_H
+#ifndef TESTS_SUPPORT_PUBLIC_LPS_H
+#define TESTS_SUPPORT_PUBLIC_LPS_H
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/io/mps_test_files.h"
-#include "tiny_lp.h"
+#include "tests/support/mps_test_files.h"
+#include "tests/support/tiny_lp.h"
 
 struct NetlibLp {
   const char *file;
@@ -39,7 +39,7 @@ struct PublicLpFixture : ModelFixture {
     std::string path = dir.write("model.mps", mpstest::fixture_text(file));
     ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0) << file;
   }
-  mpstest::TempDir dir;
+  zktest::TempFolder dir;
 };
 
 #endif
