@@ -1,19 +1,25 @@
 // The public LP test files the simplex tests solve (tests/fixtures/mps), with the published
 // optimal objective values of the netlib LPs, and a fixture that reads one into a fresh model.
+// Tests run once per file and setting (INSTANTIATE_TEST_SUITE_P with zktest::ParamName).
 #ifndef TESTS_SUPPORT_PUBLIC_LPS_H
 #define TESTS_SUPPORT_PUBLIC_LPS_H
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/support/mps_test_files.h"
+#include "tests/support/test_names.h"
 #include "tests/support/tiny_lp.h"
 
 struct NetlibLp {
   const char *file;
   double optimum;
 };
+inline void PrintTo(const NetlibLp &lp, std::ostream *out) {
+  *out << lp.file;
+}
 
 // Published optimal objective values of netlib (scagr7's is -2.3313898243e+06; the README of
 // the test data gives -2.3313892548e+06).
@@ -31,6 +37,13 @@ inline constexpr NetlibLp kNetlib[] = {
 inline constexpr const char *kInfeasible[] = {"infeasible/itest2.mps",  "infeasible/itest6.mps",
                                               "infeasible/galenet.mps", "infeasible/woodinfe.mps",
                                               "infeasible/bgprtr.mps",  "infeasible/forest6.mps"};
+
+// The simplex methods of ZKoptimize, as a setting of tests run with each.
+struct SimplexMethod {
+  const char *name;
+  int method;
+};
+inline constexpr SimplexMethod kSimplexMethods[] = {{"primal", 1}, {"dual", 2}};
 
 struct PublicLpFixture : ModelFixture {
   // Reads a fixture file (unpacked when it is gzip) into a fresh model.
