@@ -1,7 +1,7 @@
 // Names of parameterized tests, which gtest takes as letters, digits and '_' only: a public test
-// file by its base name ("netlib/afiro.mps.gz" gives "afiro"), a setting by the words of its
-// name, a combination by its parts joined with '_'. INSTANTIATE_TEST_SUITE_P(..., ParamName())
-// names each test so.
+// file by its set and base name ("netlib/afiro.mps.gz" gives "netlib_afiro"), a setting by the
+// words of its name, a combination by its parts joined with '_'. INSTANTIATE_TEST_SUITE_P(...,
+// ParamName()) names each test so.
 #ifndef TESTS_SUPPORT_TEST_NAMES_H
 #define TESTS_SUPPORT_TEST_NAMES_H
 
@@ -22,8 +22,8 @@ inline std::string name_part(std::string_view text) {
 }
 
 inline std::string file_name_part(std::string_view file) {
-  file.remove_prefix(file.rfind('/') + 1);  // npos + 1 is 0: no folder
-  return name_part(file.substr(0, file.find('.')));
+  const size_t base = file.rfind('/') + 1;  // npos + 1 is 0: no folder
+  return name_part(file.substr(0, file.find('.', base)));
 }
 
 inline std::string param_part(const char *file) {
