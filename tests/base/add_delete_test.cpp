@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/alloc.h"
-#include "lp_fixture.h"
 #include "model/solution_records.h"
 #include "simplex/simplex_work.h"
+#include "tests/support/lp_fixture.h"
 
 namespace {
 

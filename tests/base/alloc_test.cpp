@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tests/base/test_heap.h"
+#include "tests/support/test_heap.h"
 #include "zunka.h"
 
 namespace {

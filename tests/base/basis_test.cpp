@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "lp_fixture.h"
 #include "model/solution_records.h"
 #include "simplex/simplex_work.h"
-#include "tests/io/mps_test_files.h"
+#include "tests/support/lp_fixture.h"
+#include "tests/support/mps_test_files.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ struct BasisTest : ModelFixture {
     ASSERT_EQ(ZKoptimize(model, 2, &status), 0);
     ASSERT_EQ(status, kSolStatusBasicOptimal);
   }
-  mpstest::TempDir dir;
+  zktest::TempFolder dir;
 };
 
 TEST_F(BasisTest, LoadedBasisIsHeldInTheSolutionWithStatus14) {
@@ -254,12 +255,12 @@ TEST_F(BasisTest, TypedTextRefusesModelsThatAreNotLinear) {
 
 // ---- A loaded basis starts the next simplex run --------------------------------------------
 
-struct NetlibBasisTest : ModelFixture {
+struct NetlibBasisTest : ModelFixture, ::testing::WithParamInterface<const char *> {
   void read(const std::string &file) {
     std::string path = dir.write("model.mps", mpstest::fixture_text(file));
     ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0) << file;
   }
-  mpstest::TempDir dir;
+  zktest::TempFolder dir;
 };
 
 const char *const kNetlibFiles[] = {"netlib/afiro.mps.gz", "netlib/sc50a.mps.gz",
@@ -274,38 +275,36 @@ void slack_basis(const SolverModel *model, std::vector<int> *cols, std::vector<i
   std::fill(rows->begin(), rows->end(), 0);
 }
 
-TEST_F(NetlibBasisTest, OptimalBasisIsReachedInNoIterations) {
-  for (const char *file : kNetlibFiles) {
-    SCOPED_TRACE(file);
-    TearDown();
-    SetUp();
-    read(file);
-    int status = 0;
-    ASSERT_EQ(ZKoptimize(model, 1, &status), 0);
-    const double optimum = model->lp_solution->pobj;
-    std::vector<int> cols(model->num_cols), rows(model->num_rows);
-    ASSERT_EQ(ZKgetBasis(model, cols.data(), rows.data()), 0);
-    // The work takes a loaded basis in place of the optimal one it holds: from the slacks the
-    // run needs iterations again.
-    std::vector<int> slack_cols(model->num_cols), slack_rows(model->num_rows);
-    slack_basis(model, &slack_cols, &slack_rows);
-    ASSERT_EQ(ZKloadBasis(model, slack_cols.data(), slack_rows.data()), 0);
-    ASSERT_EQ(ZKoptimize(model, 1, &status), 0);
-    EXPECT_GT(model->lp_solution->sim_iters, 0);
-    // The optimal basis, into the work and into a model that keeps none.
-    for (bool keep_work : {true, false}) {
-      SCOPED_TRACE(keep_work ? "into the work" : "into a new work");
-      if (!keep_work) {
-        ZKfreeSolverMemory(model);
-        ZKfreeSolutionMemory(model);
-      }
-      ASSERT_EQ(ZKloadBasis(model, cols.data(), rows.data()), 0);
-      ASSERT_EQ(ZKoptimize(model, 1, &status), 0);
-      EXPECT_EQ(status, kSolStatusBasicOptimal);
-      EXPECT_EQ(model->lp_solution->sim_iters, 0);
-      EXPECT_NEAR(model->lp_solution->pobj, optimum, 1e-9 * (1 + std::abs(optimum)));
+TEST_P(NetlibBasisTest, OptimalBasisIsReachedInNoIterations) {
+  read(GetParam());
+  int status = 0;
+  ASSERT_EQ(ZKoptimize(model, 1, &status), 0);
+  const double optimum = model->lp_solution->pobj;
+  std::vector<int> cols(model->num_cols), rows(model->num_rows);
+  ASSERT_EQ(ZKgetBasis(model, cols.data(), rows.data()), 0);
+  // The work takes a loaded basis in place of the optimal one it holds: from the slacks the
+  // run needs iterations again.
+  std::vector<int> slack_cols(model->num_cols), slack_rows(model->num_rows);
+  slack_basis(model, &slack_cols, &slack_rows);
+  ASSERT_EQ(ZKloadBasis(model, slack_cols.data(), slack_rows.data()), 0);
+  ASSERT_EQ(ZKoptimize(model, 1, &status), 0);
+  EXPECT_GT(model->lp_solution->sim_iters, 0);
+  // The optimal basis, into the work and into a model that keeps none.
+  for (bool keep_work : {true, false}) {
+    SCOPED_TRACE(keep_work ? "into the work" : "into a new work");
+    if (!keep_work) {
+      ZKfreeSolverMemory(model);
+      ZKfreeSolutionMemory(model);
     }
+    ASSERT_EQ(ZKloadBasis(model, cols.data(), rows.data()), 0);
+    ASSERT_EQ(ZKoptimize(model, 1, &status), 0);
+    EXPECT_EQ(status, kSolStatusBasicOptimal);
+    EXPECT_EQ(model->lp_solution->sim_iters, 0);
+    EXPECT_NEAR(model->lp_solution->pobj, optimum, 1e-9 * (1 + std::abs(optimum)));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Netlib, NetlibBasisTest, ::testing::ValuesIn(kNetlibFiles),
+                         zktest::ParamName());
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "lp_fixture.h"
+#include "tests/support/lp_fixture.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 
 #include "core/error_path.h"
 #include "diag_capture.h"
-#include "lp_fixture.h"
 #include "model/handle_check.h"
 #include "model/model_free.h"
+#include "tests/support/lp_fixture.h"
 #include "zunka.h"
 
 namespace {

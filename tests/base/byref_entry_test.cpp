@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "api/byref_entry.h"
-#include "lp_fixture.h"
+#include "tests/support/lp_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "core/timestamp.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
-#include "model_access.h"
+#include "tests/support/model_access.h"
 #include "zunka.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <vector>
 
-#include "lp_fixture.h"
 #include "model/callback_info.h"
 #include "model/external_solver.h"
 #include "model/solution_records.h"
-#include "model_access.h"
+#include "tests/support/lp_fixture.h"
+#include "tests/support/model_access.h"
 #include "zunka.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/base/test_heap.h"
+#include "tests/support/test_heap.h"
 
 namespace {
 

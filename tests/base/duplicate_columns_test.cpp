@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/sparse_matrix.h"
-#include "test_heap.h"
+#include "tests/support/test_heap.h"
 
 namespace {
 

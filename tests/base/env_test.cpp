@@ -16,7 +16,7 @@
 #include "model/solver_model.h"
 #include "simplex/simplex_patch.h"
 #include "simplex/simplex_work.h"
-#include "test_heap.h"
+#include "tests/support/test_heap.h"
 #include "zunka.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "tests/base/test_heap.h"
+#include "tests/support/test_heap.h"
 #include "zunka.h"
 
 namespace {

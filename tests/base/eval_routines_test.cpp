@@ -12,7 +12,7 @@
 
 #include "model/solver_model.h"
 #include "nlp/nlp_eval.h"
-#include "test_heap.h"
+#include "tests/support/test_heap.h"
 #include "zunka.h"
 
 namespace {

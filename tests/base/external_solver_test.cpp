@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "lp_fixture.h"
 #include "model/external_solver.h"
 #include "model/modify.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
-#include "test_heap.h"
+#include "tests/support/lp_fixture.h"
+#include "tests/support/test_heap.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "lp_fixture.h"
+#include "tests/support/lp_fixture.h"
 #include "zunka.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "core/param_blocks.h"
-#include "lp_fixture.h"
 #include "model/info_items.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
-#include "model_access.h"
+#include "tests/support/lp_fixture.h"
+#include "tests/support/model_access.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "diag_capture.h"
-#include "test_heap.h"
+#include "tests/support/test_heap.h"
 #include "zunka.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "model/solution_records.h"
-#include "model_access.h"
 #include "structure_fixture.h"
-#include "test_heap.h"
+#include "tests/support/model_access.h"
+#include "tests/support/test_heap.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/param_blocks.h"
-#include "lp_fixture.h"
 #include "model/load_linear.h"
 #include "model/solution_records.h"
-#include "test_heap.h"
+#include "tests/support/lp_fixture.h"
+#include "tests/support/test_heap.h"
 
 namespace {
 

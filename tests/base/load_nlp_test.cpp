@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "structure_fixture.h"
-#include "test_heap.h"
+#include "tests/support/test_heap.h"
 
 namespace {
 

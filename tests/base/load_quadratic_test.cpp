@@ -10,7 +10,7 @@
 #include "simplex/simplex_patch.h"
 #include "simplex/simplex_work.h"
 #include "structure_fixture.h"
-#include "test_heap.h"
+#include "tests/support/test_heap.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "model/solution_records.h"
 #include "structure_fixture.h"
-#include "test_heap.h"
+#include "tests/support/test_heap.h"
 
 namespace {
 

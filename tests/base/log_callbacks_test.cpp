@@ -7,7 +7,7 @@
 #include "model/log_callbacks.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
-#include "model_access.h"
+#include "tests/support/model_access.h"
 #include "zunka.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dispatch/optimize_matrix.h"
-#include "lp_fixture.h"
+#include "tests/support/lp_fixture.h"
 
 namespace {
 

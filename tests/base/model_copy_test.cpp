@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "lp_fixture.h"
 #include "model/solution_records.h"
+#include "tests/support/lp_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
-#include "test_heap.h"
+#include "tests/support/test_heap.h"
 #include "zunka.h"
 
 namespace {

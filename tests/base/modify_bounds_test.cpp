@@ -10,12 +10,12 @@
 #include <limits>
 
 #include "core/alloc.h"
-#include "lp_fixture.h"
 #include "model/nlp_code.h"
 #include "model/presolve_link.h"
 #include "model/solution_records.h"
-#include "model_access.h"
 #include "simplex/simplex_work.h"
+#include "tests/support/lp_fixture.h"
+#include "tests/support/model_access.h"
 
 namespace {
 

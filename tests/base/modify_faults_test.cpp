@@ -8,10 +8,10 @@
 #include <functional>
 #include <string>
 
-#include "lp_fixture.h"
 #include "model/range_slacks.h"
 #include "model/solution_records.h"
-#include "test_heap.h"
+#include "tests/support/lp_fixture.h"
+#include "tests/support/test_heap.h"
 
 namespace {
 

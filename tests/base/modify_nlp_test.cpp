@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "model/solution_records.h"
-#include "model_access.h"
 #include "structure_fixture.h"
+#include "tests/support/model_access.h"
 
 namespace {
 

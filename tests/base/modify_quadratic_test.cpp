@@ -8,8 +8,8 @@
 
 #include "core/param_blocks.h"
 #include "model/solution_records.h"
-#include "model_access.h"
 #include "structure_fixture.h"
+#include "tests/support/model_access.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstdlib>
 
 #include "core/alloc.h"
-#include "lp_fixture.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
-#include "model_access.h"
 #include "simplex/simplex_work.h"
+#include "tests/support/lp_fixture.h"
+#include "tests/support/model_access.h"
 
 namespace {
 

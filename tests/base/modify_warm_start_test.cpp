@@ -11,11 +11,12 @@
 #include <functional>
 #include <string>
 
-#include "lp_fixture.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "simplex/simplex_work.h"
-#include "tests/io/mps_test_files.h"
+#include "tests/support/lp_fixture.h"
+#include "tests/support/mps_test_files.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ constexpr int kDual = 2;
 // A change made through the public modifiers, chosen from the model's first optimum.
 using Change = std::function<void(SolverModel *)>;
 
-struct WarmStartTest : ModelFixture {
+struct WarmStartTest : ModelFixture, ::testing::WithParamInterface<const char *> {
   void SetUp() override {
     ModelFixture::SetUp();
     int error = 0;
@@ -126,68 +127,62 @@ struct WarmStartTest : ModelFixture {
   }
 
   SolverModel *cold = nullptr;
-  mpstest::TempDir dir;
+  zktest::TempFolder dir;
 };
 
-TEST_F(WarmStartTest, TighteningABasicColumnsBoundResolvesWarm) {
-  for (const char *file : kNetlib) {
-    int column = -1;
-    double value = 0.0;
-    check(file, [&](SolverModel *m) {
-      // The column is chosen on the solved model; the fresh model takes the same change.
-      if (m == model) column = basic_column(&value);
+TEST_P(WarmStartTest, TighteningABasicColumnsBoundResolvesWarm) {
+  int column = -1;
+  double value = 0.0;
+  check(GetParam(), [&](SolverModel *m) {
+    // The column is chosen on the solved model; the fresh model takes the same change.
+    if (m == model) column = basic_column(&value);
+    ASSERT_GE(column, 0);
+    double lower = m->lower[column];
+    double bound =
+        lower > -1e30 ? lower + 0.9 * (value - lower) : value - 0.1 * (1.0 + std::fabs(value));
+    ASSERT_EQ(ZKmodifyUpperBounds(m, 1, &column, &bound), 0);
+  });
+}
+
+TEST_P(WarmStartTest, MovingAnActiveRightHandSideResolvesWarm) {
+  int row = -1;
+  check(GetParam(), [&](SolverModel *m) {
+    if (m == model) row = active_row("LGE");
+    ASSERT_GE(row, 0);
+    double step = 0.01 * (1.0 + std::fabs(m->rhs[row]));
+    double rhs = m->rhs[row] + (m->con_types[row] == 'L' ? -step : step);
+    ASSERT_EQ(ZKmodifyRHS(m, 1, &row, &rhs), 0);
+  });
+}
+
+TEST_P(WarmStartTest, PricingAColumnInResolvesWarm) {
+  int column = -1;
+  double cost = 0.0;
+  check(GetParam(), [&](SolverModel *m) {
+    if (m == model) {
+      column = priced_column();
       ASSERT_GE(column, 0);
-      double lower = m->lower[column];
-      double bound =
-          lower > -1e30 ? lower + 0.9 * (value - lower) : value - 0.1 * (1.0 + std::fabs(value));
-      ASSERT_EQ(ZKmodifyUpperBounds(m, 1, &column, &bound), 0);
-    });
-  }
+      const double dj = m->lp_solution->dj[column];
+      cost = dj != 0.0 ? m->obj_coef[column] - 1.5 * dj
+                       : m->obj_coef[column] + 0.1 * (1.0 + std::fabs(m->obj_coef[column]));
+    }
+    ASSERT_EQ(ZKmodifyObjective(m, 1, &column, &cost), 0);
+  });
 }
 
-TEST_F(WarmStartTest, MovingAnActiveRightHandSideResolvesWarm) {
-  for (const char *file : kNetlib) {
-    int row = -1;
-    check(file, [&](SolverModel *m) {
-      if (m == model) row = active_row("LGE");
-      ASSERT_GE(row, 0);
-      double step = 0.01 * (1.0 + std::fabs(m->rhs[row]));
-      double rhs = m->rhs[row] + (m->con_types[row] == 'L' ? -step : step);
-      ASSERT_EQ(ZKmodifyRHS(m, 1, &row, &rhs), 0);
-    });
-  }
+TEST_P(WarmStartTest, MakingAnInactiveRowAnEquationResolvesWarm) {
+  int row = -1;
+  check(
+      GetParam(),
+      [&](SolverModel *m) {
+        if (m == model) row = nearly_active_row();
+        ASSERT_GE(row, 0);
+        const char type = 'E';
+        ASSERT_EQ(ZKmodifyConstraintType(m, 1, &row, &type), 0);
+      },
+      2);
 }
 
-TEST_F(WarmStartTest, PricingAColumnInResolvesWarm) {
-  for (const char *file : kNetlib) {
-    int column = -1;
-    double cost = 0.0;
-    check(file, [&](SolverModel *m) {
-      if (m == model) {
-        column = priced_column();
-        ASSERT_GE(column, 0);
-        const double dj = m->lp_solution->dj[column];
-        cost = dj != 0.0 ? m->obj_coef[column] - 1.5 * dj
-                         : m->obj_coef[column] + 0.1 * (1.0 + std::fabs(m->obj_coef[column]));
-      }
-      ASSERT_EQ(ZKmodifyObjective(m, 1, &column, &cost), 0);
-    });
-  }
-}
-
-TEST_F(WarmStartTest, MakingAnInactiveRowAnEquationResolvesWarm) {
-  for (const char *file : kNetlib) {
-    int row = -1;
-    check(
-        file,
-        [&](SolverModel *m) {
-          if (m == model) row = nearly_active_row();
-          ASSERT_GE(row, 0);
-          const char type = 'E';
-          ASSERT_EQ(ZKmodifyConstraintType(m, 1, &row, &type), 0);
-        },
-        2);
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Netlib, WarmStartTest, ::testing::ValuesIn(kNetlib), zktest::ParamName());
 
 }  // namespace

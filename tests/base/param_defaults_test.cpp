@@ -7,7 +7,7 @@
 
 #include "core/param_defaults.h"
 #include "core/param_table.h"
-#include "test_heap.h"
+#include "tests/support/test_heap.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/priorities_objective.h"
-#include "lp_fixture.h"
+#include "tests/support/lp_fixture.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "lp_fixture.h"
 #include "model/query_model.h"
-#include "model_access.h"
+#include "tests/support/lp_fixture.h"
+#include "tests/support/model_access.h"
 
 namespace {
 

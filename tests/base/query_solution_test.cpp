@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/param_blocks.h"
-#include "lp_fixture.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
-#include "model_access.h"
+#include "tests/support/lp_fixture.h"
+#include "tests/support/model_access.h"
 
 namespace {
 

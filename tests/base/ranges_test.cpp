@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/alloc.h"
-#include "lp_fixture.h"
 #include "model/range_slacks.h"
-#include "model_access.h"
+#include "tests/support/lp_fixture.h"
+#include "tests/support/model_access.h"
 
 namespace {
 

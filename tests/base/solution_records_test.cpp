@@ -8,8 +8,8 @@
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
-#include "model_access.h"
-#include "test_heap.h"
+#include "tests/support/model_access.h"
+#include "tests/support/test_heap.h"
 #include "zunka.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "diag_capture.h"
 #include "model/duplicate_columns.h"
 #include "model/solver_model.h"
-#include "model_access.h"
-#include "test_heap.h"
+#include "tests/support/model_access.h"
+#include "tests/support/test_heap.h"
 #include "zunka.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "lp_fixture.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
-#include "tests/io/mps_test_files.h"
+#include "tests/support/lp_fixture.h"
+#include "tests/support/mps_test_files.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ struct StartPointTest : ModelFixture {
   std::string file(const std::string &text) { return dir.write("input.txt", text); }
 
   std::string log;
-  mpstest::TempDir dir;
+  zktest::TempFolder dir;
 };
 
 TEST_F(StartPointTest, NegativePriorityRefusesTheArrayAndChangesNothing) {

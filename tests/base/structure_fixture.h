@@ -7,8 +7,8 @@
 #include <tuple>
 #include <vector>
 
-#include "lp_fixture.h"
 #include "model/solver_model.h"
+#include "tests/support/lp_fixture.h"
 #include "zunka.h"
 
 // A model of rows with the given type letters and n columns, without coefficients; costs 0,

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "mps_test_files.h"
-#include "tests/base/lp_fixture.h"
+#include "tests/support/lp_fixture.h"
+#include "tests/support/mps_test_files.h"
 #include "zunka.h"
 
 namespace {
 
 using mpstest::append_log_line;
 using mpstest::file_text;
-using mpstest::TempDir;
+using zktest::TempFolder;
 
 // The model as the queries hand it back, names without trailing blanks (the fixed reader pads
 // names to 8 characters).
@@ -226,7 +226,7 @@ struct RoundTripTest : ModelFixture {
   std::string original(const char *fixture) {
     return dir.write("original.mps", mpstest::fixture_text(fixture));
   }
-  TempDir dir;
+  TempFolder dir;
 };
 
 TEST_F(RoundTripTest, EveryPublicFileReadsBackAsTheSameModel) {

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "mps_test_files.h"
-#include "tests/base/test_heap.h"
+#include "tests/support/mps_test_files.h"
+#include "tests/support/test_heap.h"
 #include "zunka.h"
 
 namespace {
 
 using mpstest::ReadModel;
-using mpstest::TempDir;
+using zktest::TempFolder;
 
 struct ErrorCase {
   const char *what;
@@ -135,7 +135,7 @@ const ErrorCase kErrors[] = {
 };
 
 TEST(MpsReaderErrors, EachFaultGivesItsCodeLineAndAnEmptyModel) {
-  TempDir dir;
+  TempFolder dir;
   for (const ErrorCase &c : kErrors) {
     ReadModel r(dir.write("bad.mps", c.text), 0);
     EXPECT_EQ(r.rc, c.code) << c.what;
@@ -152,7 +152,7 @@ TEST(MpsReaderErrors, EachFaultGivesItsCodeLineAndAnEmptyModel) {
 
 TEST(MpsReaderErrors, AFixedRangeLineWithoutValueIsRefusedNotSkipped) {
   // Skipping it would lose the range without a word.
-  TempDir dir;
+  TempFolder dir;
   std::string text =
       "NAME\nROWS\n N  obj\n L  c1\nCOLUMNS\nRHS\nRANGES\n    rng       c1\nENDATA\n";
   ReadModel r(dir.write("r.mps", text), 1);
@@ -161,7 +161,7 @@ TEST(MpsReaderErrors, AFixedRangeLineWithoutValueIsRefusedNotSkipped) {
 }
 
 TEST(MpsReaderErrors, OverLongLinesAreRefusedUnlessTheRestIsBlank) {
-  TempDir dir;
+  TempFolder dir;
   std::string long_name(300, 'x');
   std::string text = "NAME\nROWS\n N obj\n L " + long_name + "\nCOLUMNS\nRHS\nENDATA\n";
   ReadModel r(dir.write("long.mps", text), 0);
@@ -182,7 +182,7 @@ TEST(MpsReaderErrors, OverLongLinesAreRefusedUnlessTheRestIsBlank) {
 }
 
 TEST(MpsReaderErrors, ANulByteInALineIsAnError) {
-  TempDir dir;
+  TempFolder dir;
   std::string text = "NAME\nROWS\n N obj\n L c1";
   text += '\0';
   text += "x\nCOLUMNS\nRHS\nENDATA\n";
@@ -192,7 +192,7 @@ TEST(MpsReaderErrors, ANulByteInALineIsAnError) {
 }
 
 TEST(MpsReaderErrors, FilesThatCannotBeRead) {
-  TempDir dir;
+  TempFolder dir;
   ReadModel missing(dir.path() + "/none.mps", 0);
   EXPECT_EQ(missing.rc, ZKERR_CANNOT_OPEN_FILE);
   ReadModel folder(dir.path(), 0);
@@ -206,7 +206,7 @@ TEST(MpsReaderErrors, FilesThatCannotBeRead) {
 }
 
 TEST(MpsReaderErrors, AModelThatHoldsDataIsNotReadInto) {
-  TempDir dir;
+  TempFolder dir;
   std::string path = dir.write("m.mps", "NAME\nROWS\n N obj\n L c\nCOLUMNS\n x c 1\nRHS\nENDATA\n");
   ReadModel r(path, 0);
   ASSERT_EQ(r.rc, 0);
@@ -231,7 +231,7 @@ std::vector<std::string> read_with_log(const std::string &path, int print_level,
 }
 
 TEST(MpsReaderLog, AFailedReadLogsTheErrorTextAndTheLine) {
-  TempDir dir;
+  TempFolder dir;
   std::string path = dir.write("bad.mps", "NAME\nROWS\n N obj\n L c1\nCOLUMNS\n x c2 1\n");
   int rc = 0;
   std::vector<std::string> quiet = read_with_log(path, 0, &rc);
@@ -251,7 +251,7 @@ TEST(MpsReaderLog, AFailedReadLogsTheErrorTextAndTheLine) {
 }
 
 TEST(MpsReaderLog, TheCountingPassReportsToTheLogNotToStandardOutput) {
-  TempDir dir;
+  TempFolder dir;
   std::string path = dir.write("bad.mps", "NAME\nROWS\n N obj\nCOLUMNS\n x obj 1 2\n");
   testing::internal::CaptureStdout();
   int rc = 0;
@@ -264,7 +264,7 @@ TEST(MpsReaderLog, TheCountingPassReportsToTheLogNotToStandardOutput) {
 }
 
 TEST(MpsReaderLog, ASuccessfulReadAtLevelFive) {
-  TempDir dir;
+  TempFolder dir;
   std::string path =
       dir.write("ok.mps", "NAME\nROWS\n N obj\n L c1\nCOLUMNS\n x c1 1\nRHS\nENDATA\n");
   int rc = 0;
@@ -280,7 +280,7 @@ TEST(MpsReaderLog, ASuccessfulReadAtLevelFive) {
 }
 
 TEST(MpsReaderLog, LevelSixReportsProgressAndLevelTenEveryLine) {
-  TempDir dir;
+  TempFolder dir;
   std::string text = "NAME\nROWS\n N obj\n";
   for (int i = 0; i < 12000; ++i) text += " L r" + std::to_string(i) + "\n";
   text += "COLUMNS\n x r1 1\nRHS\nENDATA\n";
@@ -317,7 +317,7 @@ TEST(MpsReaderMemory, EveryRefusedRequestEndsInOutOfMemoryWithNothingLeft) {
   text += "RHS\n rhs row_with_a_long_name_3 4\nRANGES\n r row_with_a_long_name_3 1\nBOUNDS\n";
   for (int j = 0; j < 300; ++j) text += " UP b new_column_" + std::to_string(j) + " 1\n";
   text += "ENDATA\n";
-  TempDir dir;
+  TempFolder dir;
   std::string path = dir.write("big.mps", text);
   for (bool persistent : {false, true}) {
     for (int nth = 1;; ++nth) {

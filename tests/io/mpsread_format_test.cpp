@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "io/mpsread_int.h"
-#include "mps_test_files.h"
-#include "tests/base/test_heap.h"
+#include "tests/support/mps_test_files.h"
+#include "tests/support/test_heap.h"
 #include "zunka.h"
 
 namespace {
 
 using mpstest::ReadModel;
-using mpstest::TempDir;
+using zktest::TempFolder;
 
 // A fixed-format data line: names start at their field's first column, numbers end at their
 // field's last column (empty strings leave a field blank).
@@ -38,7 +38,7 @@ std::string free_model(const std::string &columns, const std::string &rest = "RH
 }
 
 TEST(MpsReaderFixed, NumbersEndAtTheLastColumnOfTheirField) {
-  TempDir dir;
+  TempFolder dir;
   std::string head = "NAME          FIX\nROWS\n N  COST\n L  R1\nCOLUMNS\n";
   std::string right = head + fixed("", "X", "R1", "2.5") + "RHS\nENDATA\n";
   ReadModel ok(dir.write("right.mps", right), 1);
@@ -57,7 +57,7 @@ TEST(MpsReaderFixed, NumbersEndAtTheLastColumnOfTheirField) {
 }
 
 TEST(MpsReaderFixed, NamesAreTheirWholeFieldWithBlanks) {
-  TempDir dir;
+  TempFolder dir;
   std::string text = "NAME          BLANKS  X\nROWS\n N  OBJ\n L  R1\n L  A B\nCOLUMNS\n" +
                      fixed("", "X 1", "R1", "1") + fixed("", "X 1", "A B", "2") + "RHS\nENDATA\n";
   ReadModel r(dir.write("blanks.mps", text), 1);
@@ -76,7 +76,7 @@ TEST(MpsReaderFixed, NamesAreTheirWholeFieldWithBlanks) {
 }
 
 TEST(MpsReaderFixed, ColumnsOutsideTheFieldsAreIgnored) {
-  TempDir dir;
+  TempFolder dir;
   // Column 4, 13-14, 23-24, 37-39, 48-49 and 62 onward hold text that is not read.
   std::string line = fixed("", "X", "R1", "1", "R2", "2");
   line.insert(line.size() - 1, "   trailing words");
@@ -118,7 +118,7 @@ TEST(MpsReaderNumbers, DecimalNumbersWithEOrDExponents) {
 }
 
 TEST(MpsReaderObjective, RhsOnTheObjectiveGivesMinusTheConstant) {
-  TempDir dir;
+  TempFolder dir;
   ReadModel r(dir.write("c.mps", free_model(" x obj 1 c1 1\n", "RHS\n rhs obj 5 c1 4\n")), 0);
   ASSERT_EQ(r.rc, 0);
   EXPECT_EQ(r.model.objective_constant, -5.0);
@@ -142,7 +142,7 @@ TEST(MpsReaderObjective, SenseFromTheSectionOrFromItsHeaderLine) {
       {"OBJSENSE    MAXIMIZE\n", -1},
       {"OBJSENSE MIN\n", 1},
   };
-  TempDir dir;
+  TempFolder dir;
   for (const Case &c : cases) {
     for (int format : {0, 1}) {
       std::string text = std::string("NAME\n") + c.sense_lines + "ROWS\n N  obj\nCOLUMNS\n" +
@@ -164,7 +164,7 @@ TEST(MpsReaderObjective, SenseFromTheSectionOrFromItsHeaderLine) {
 TEST(MpsReaderObjective, OtherNRowsAreDroppedOrKept) {
   std::string text = free_model(" x obj 1 c1 2\n x aux 7 c2 3\n", "RHS\n rhs aux 9 c1 1\n",
                                 " N obj\n L c1\n N aux\n G c2\n");
-  TempDir dir;
+  TempFolder dir;
   std::string path = dir.write("n.mps", text);
   ReadModel dropped(path, 0);
   ASSERT_EQ(dropped.rc, 0);
@@ -197,7 +197,7 @@ TEST(MpsReaderObjective, OtherNRowsAreDroppedOrKept) {
 }
 
 TEST(MpsReaderRows, TypesInEitherCaseAndInEitherColumn) {
-  TempDir dir;
+  TempFolder dir;
   std::string text = "NAME\nROWS\n n  obj\n l  r1\n  G r2\n E  r3\nCOLUMNS\n" +
                      fixed("", "x", "r1", "1") + "RHS\nENDATA\n";
   ReadModel r(dir.write("types.mps", text), 1);
@@ -210,7 +210,7 @@ TEST(MpsReaderIntegers, MarkedColumnsAreIntegerOrProvisionallyBinary) {
       " m1 'MARKER' 'INTORG'\n x c1 1\n y c1 1\n z c1 1\n w c1 1\n m2 'MARKER' 'INTEND'\n"
       " c c1 1\n";
   std::string bounds = "RHS\nBOUNDS\n UP bnd y 5\n BV bnd z\n LO bnd w 0\n";
-  TempDir dir;
+  TempFolder dir;
   std::string path = dir.write("int.mps", free_model(columns, bounds));
   ReadModel plain(path, 0);
   ASSERT_EQ(plain.rc, 0);
@@ -256,7 +256,7 @@ TEST(MpsReaderBounds, EachKindSetsItsBounds) {
       {" UP x 4", 0, 4, 'C'},         // free format without a vector name
       {" FR x", -1e30, 1e30, 'C'},
   };
-  TempDir dir;
+  TempFolder dir;
   for (const BoundCase &c : cases) {
     ReadModel r(
         dir.write("b.mps", free_model(" x c1 1\n", std::string("RHS\nBOUNDS\n") + c.line + "\n")),
@@ -270,7 +270,7 @@ TEST(MpsReaderBounds, EachKindSetsItsBounds) {
 
 TEST(MpsReaderBounds, AnAbsentValueCountsAsZero) {
   // In free format "UP bnd x" names column bnd with the value x; fixed fields say which is which.
-  TempDir dir;
+  TempFolder dir;
   std::string text = "NAME\nROWS\n N  obj\n L  c1\nCOLUMNS\n" + fixed("", "x", "c1", "1") +
                      "RHS\nBOUNDS\n" + fixed("UP", "bnd", "x") + "ENDATA\n";
   ReadModel r(dir.write("b.mps", text), 1);
@@ -282,7 +282,7 @@ TEST(MpsReaderBounds, AnAbsentValueCountsAsZero) {
 
 TEST(MpsReaderBounds, IntegerRoundingKeepsValuesJustAboveAnInteger) {
   // Less than 1e-15 above an integer (one step of a double near 4 is 8.9e-16) stays as it is.
-  TempDir dir;
+  TempFolder dir;
   ReadModel r(dir.write("b.mps", free_model(" x c1 1\n y c1 1\n z c1 1\n",
                                             "RHS\nBOUNDS\n LI b x 4.0000000000000008\n"
                                             " UI b y 4.0000000000000008\n"
@@ -295,7 +295,7 @@ TEST(MpsReaderBounds, IntegerRoundingKeepsValuesJustAboveAnInteger) {
 }
 
 TEST(MpsReaderBounds, ABoundOnAnUnseenColumnCreatesIt) {
-  TempDir dir;
+  TempFolder dir;
   ReadModel r(dir.write("new.mps", free_model(" x obj 2 c1 1\n", "RHS\nBOUNDS\n UP b nw 8\n")), 0);
   ASSERT_EQ(r.rc, 0);
   ASSERT_EQ(r.model.num_cols, 2);
@@ -309,7 +309,7 @@ TEST(MpsReaderBounds, ABoundOnAnUnseenColumnCreatesIt) {
 }
 
 TEST(MpsReaderBounds, OnlyTheFirstVectorIsRead) {
-  TempDir dir;
+  TempFolder dir;
   ReadModel r(dir.write("v.mps", free_model(" x c1 1\n y c1 1\n",
                                             "RHS\n r1 c1 4\n r2 c1 9\n c2 7\nBOUNDS\n"
                                             " UP b1 x 4\n UP b2 y 5\n")),
@@ -328,7 +328,7 @@ TEST(MpsReaderBounds, OnlyTheFirstVectorIsRead) {
 }
 
 TEST(MpsReaderRanges, ValuesAndCountsPerRow) {
-  TempDir dir;
+  TempFolder dir;
   std::string rows = " N obj\n L c1\n G c2\n E c3\n E c4\n L c5\n";
   std::string ranges =
       "RHS\n rhs c1 10 c2 2\nRANGES\n rng c1 4 c2 -3\n rng c3 5 c4 -6\n rng c5 0\n";
@@ -345,7 +345,7 @@ TEST(MpsReaderRanges, ValuesAndCountsPerRow) {
 }
 
 TEST(MpsReaderRanges, RangedRowsBecomeEquationsWithSlackColumns) {
-  TempDir dir;
+  TempFolder dir;
   std::string rows = " N obj\n L c1\n G c2\n E c3\n E c4\n L c5\n E c6\n N aux\n G c7\n";
   std::string ranges =
       "RHS\n rhs c1 10 c2 2\nRANGES\n rng c1 4 c2 -3\n rng c3 5 c4 -6\n rng c5 0 c6 0\n"
@@ -388,7 +388,7 @@ TEST(MpsReaderRanges, RangedRowsBecomeEquationsWithSlackColumns) {
 }
 
 TEST(MpsReaderRanges, AFailedConversionLeavesTheModelAsItWas) {
-  TempDir dir;
+  TempFolder dir;
   ReadModel r(dir.write("r.mps", free_model(" x c1 1\n", "RHS\nRANGES\n rng c1 4\n")), 0);
   ASSERT_EQ(r.rc, 0);
   for (int nth = 1;; ++nth) {
@@ -408,7 +408,7 @@ TEST(MpsReaderRanges, AFailedConversionLeavesTheModelAsItWas) {
 }
 
 TEST(MpsReaderColumns, ASecondEntryForTheSameRowIsDroppedAndTheFirstKept) {
-  TempDir dir;
+  TempFolder dir;
   std::vector<std::string> log;
   MpsReadOptions options;
   options.format = 0;
@@ -431,14 +431,14 @@ TEST(MpsReaderColumns, ASecondEntryForTheSameRowIsDroppedAndTheFirstKept) {
 }
 
 TEST(MpsReaderColumns, ALaterObjectiveEntryReplacesTheCost) {
-  TempDir dir;
+  TempFolder dir;
   ReadModel r(dir.write("o.mps", free_model(" x obj 1 c1 1\n x obj 4\n")), 0);
   ASSERT_EQ(r.rc, 0);
   EXPECT_EQ(r.model.costs[0], 4.0);
 }
 
 TEST(MpsReaderLines, CommentsBlankLinesAndDataLinesStartingWithAStar) {
-  TempDir dir;
+  TempFolder dir;
   std::string text =
       "* a comment\nNAME t\n\n   \t\nROWS\n N obj\n*L c9\n L c1\nCOLUMNS\n"
       " x c1 1\nRHS\nENDATA\n";
@@ -452,7 +452,7 @@ TEST(MpsReaderLines, CommentsBlankLinesAndDataLinesStartingWithAStar) {
 }
 
 TEST(MpsReaderLines, FreeTokensAfterADollarOrTheFifthAreDropped) {
-  TempDir dir;
+  TempFolder dir;
   ReadModel r(dir.write("t.mps", free_model(" x c1 1 $ a comment with words\n"
                                             " y c1 2 c2 3 extra words here\n"
                                             " z c1 4 !note\n")),
@@ -463,7 +463,7 @@ TEST(MpsReaderLines, FreeTokensAfterADollarOrTheFifthAreDropped) {
 }
 
 TEST(MpsReaderLines, TabsSeparateFreeTokens) {
-  TempDir dir;
+  TempFolder dir;
   ReadModel r(dir.write("t.mps",
                         "NAME\tt\nROWS\n\tN\tobj\n\tL\tc1\nCOLUMNS\n\tx\tc1\t1.5\n"
                         "RHS\n\trhs\tc1\t2\nENDATA"),
@@ -475,7 +475,7 @@ TEST(MpsReaderLines, TabsSeparateFreeTokens) {
 }
 
 TEST(MpsReaderLines, AnEmptyRhsSectionAndALastLineWithoutNewline) {
-  TempDir dir;
+  TempFolder dir;
   ReadModel r(dir.write("e.mps", free_model(" x c1 1\n", "RHS\n") + "\n* trailing\n"), 0);
   ASSERT_EQ(r.rc, 0);
   ReadModel last(dir.write("l.mps", "NAME\nROWS\n N obj\nCOLUMNS\nRHS\nENDATA"), 0);
@@ -485,7 +485,7 @@ TEST(MpsReaderLines, AnEmptyRhsSectionAndALastLineWithoutNewline) {
 }
 
 TEST(MpsReaderLines, NothingAfterEndataIsRead) {
-  TempDir dir;
+  TempFolder dir;
   ReadModel r(dir.write("e.mps", free_model(" x c1 1\n") + "this is not MPS\n"), 0);
   EXPECT_EQ(r.rc, 0);
 }

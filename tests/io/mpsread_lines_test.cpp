@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "io/mpsread_int.h"
-#include "mps_test_files.h"
+#include "tests/support/mps_test_files.h"
 #include "zunka.h"
 
 namespace {
 
 using mpstest::ReadModel;
-using mpstest::TempDir;
+using zktest::TempFolder;
 
 // A model of about 640 KB: rows r0..r2999, columns c0..c19999 with two entries each.
 std::string large_model(const std::string &line_end) {
@@ -45,7 +45,7 @@ void expect_same_model(const MpsModel &a, const MpsModel &b, const std::string &
 }
 
 TEST(MpsReaderBlocks, LinesCutByTheBlockEndReadLikeAnyOther) {
-  TempDir dir;
+  TempFolder dir;
   std::string text = large_model("\n");
   ASSERT_GT(text.size(), 2u * kMpsBlockBytes);
   ReadModel base(dir.write("base.mps", text), 0);
@@ -67,7 +67,7 @@ TEST(MpsReaderBlocks, LinesCutByTheBlockEndReadLikeAnyOther) {
 }
 
 TEST(MpsReaderBlocks, AnErrorFarIntoALargeFileGivesItsLine) {
-  TempDir dir;
+  TempFolder dir;
   std::string text = large_model("\n");
   size_t at = text.find(" c15000 ");
   text.replace(at, 8, " c15000 rX ");  // an unknown row, 3000 + 4 + 15000 lines in

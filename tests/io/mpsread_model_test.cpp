@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "model/solver_model.h"
-#include "mps_test_files.h"
-#include "tests/base/test_heap.h"
+#include "tests/support/mps_test_files.h"
+#include "tests/support/test_heap.h"
 #include "zunka.h"
 
 namespace {
 
 using mpstest::ReadModel;
-using mpstest::TempDir;
+using zktest::TempFolder;
 
 struct ModelRead : ::testing::Test {
   void SetUp() override {
@@ -44,7 +44,7 @@ struct ModelRead : ::testing::Test {
 
   SolverEnv *env = nullptr;
   SolverModel *model = nullptr;
-  TempDir dir;
+  TempFolder dir;
 };
 
 // The model's data against the reader's own read of the same file, slacks added.

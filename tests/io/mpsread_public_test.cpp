@@ -4,14 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "mps_test_files.h"
+#include "tests/support/mps_test_files.h"
+#include "tests/support/test_names.h"
 #include "zunka.h"
 
 namespace {
 
 using mpstest::ReadModel;
-using mpstest::TempDir;
+using zktest::TempFolder;
 
 struct PublicFile {
   const char *path;  // under tests/fixtures/mps
@@ -72,7 +74,7 @@ int count_nonzero_costs(const MpsModel &m) {
 }
 
 void expect_counts(const PublicFile &f, int format) {
-  TempDir dir;
+  TempFolder dir;
   std::string path = dir.write("model.mps", mpstest::fixture_text(f.path));
   ReadModel r(path, format);
   ASSERT_EQ(r.rc, ZKERR_NO_ERROR) << f.path << " format " << format << ": line "
@@ -86,20 +88,37 @@ void expect_counts(const PublicFile &f, int format) {
   EXPECT_EQ(r.model.error_line, 0);
 }
 
-TEST(MpsReaderPublicFiles, FixedFormatGivesThePublishedCounts) {
+// The public files a reader of one format takes: those not marked for the other format only.
+std::vector<PublicFile> files_for(bool PublicFile::*other_format_only) {
+  std::vector<PublicFile> files;
   for (const PublicFile &f : kPublicFiles)
-    if (!f.free_only) expect_counts(f, 1);
+    if (!(f.*other_format_only)) files.push_back(f);
+  return files;
 }
 
-TEST(MpsReaderPublicFiles, FreeFormatGivesThePublishedCounts) {
-  for (const PublicFile &f : kPublicFiles)
-    if (!f.fixed_only) expect_counts(f, 0);
+std::string file_name(const ::testing::TestParamInfo<PublicFile> &info) {
+  return zktest::file_name_part(info.param.path);
 }
 
-TEST(MpsReaderPublicFiles, ExtendedRulesGiveTheSameIntegerCounts) {
-  for (const PublicFile &f : kPublicFiles)
-    if (!f.free_only) expect_counts(f, 3);
+using MpsReaderFixedFile = ::testing::TestWithParam<PublicFile>;
+using MpsReaderFreeFile = ::testing::TestWithParam<PublicFile>;
+
+TEST_P(MpsReaderFixedFile, GivesThePublishedCounts) {
+  expect_counts(GetParam(), 1);
 }
+
+TEST_P(MpsReaderFixedFile, ExtendedRulesGiveTheSameIntegerCounts) {
+  expect_counts(GetParam(), 3);
+}
+
+TEST_P(MpsReaderFreeFile, GivesThePublishedCounts) {
+  expect_counts(GetParam(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Public, MpsReaderFixedFile,
+                         ::testing::ValuesIn(files_for(&PublicFile::free_only)), file_name);
+INSTANTIATE_TEST_SUITE_P(Public, MpsReaderFreeFile,
+                         ::testing::ValuesIn(files_for(&PublicFile::fixed_only)), file_name);
 
 // Trailing blanks of fixed-format names are part of the names; the free reader has none.
 std::string trimmed(const char *name) {
@@ -107,42 +126,53 @@ std::string trimmed(const char *name) {
   return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 
-TEST(MpsReaderPublicFiles, FixedAndFreeReadsDescribeTheSameModel) {
-  for (const PublicFile &f : kPublicFiles) {
-    if (f.fixed_only || f.free_only) continue;
-    TempDir dir;
-    std::string path = dir.write("model.mps", mpstest::fixture_text(f.path));
-    ReadModel fixed(path, 1);
-    ReadModel free(path, 0);
-    ASSERT_EQ(fixed.rc, 0) << f.path;
-    ASSERT_EQ(free.rc, 0) << f.path;
-    const MpsModel &a = fixed.model;
-    const MpsModel &b = free.model;
-    ASSERT_EQ(a.num_cols, b.num_cols);
-    ASSERT_EQ(a.num_rows, b.num_rows);
-    EXPECT_EQ(trimmed(a.title), trimmed(b.title)) << f.path;
-    EXPECT_EQ(a.objective_constant, b.objective_constant) << f.path;
-    for (int i = 0; i < a.num_rows; ++i) {
-      EXPECT_EQ(trimmed(a.row_names[i]), b.row_names[i]) << f.path;
-      EXPECT_EQ(a.row_types[i], b.row_types[i]) << f.path;
-      EXPECT_EQ(a.rhs[i], b.rhs[i]) << f.path;
-      EXPECT_EQ(a.ranges[i], b.ranges[i]) << f.path;
-    }
-    for (int j = 0; j < a.num_cols; ++j) {
-      EXPECT_EQ(trimmed(a.col_names[j]), b.col_names[j]) << f.path;
-      EXPECT_EQ(a.costs[j], b.costs[j]) << f.path;
-      EXPECT_EQ(a.lower[j], b.lower[j]) << f.path;
-      EXPECT_EQ(a.upper[j], b.upper[j]) << f.path;
-      EXPECT_EQ(a.col_types[j], b.col_types[j]) << f.path;
-      EXPECT_EQ(a.col_begins[j], b.col_begins[j]) << f.path;
-      EXPECT_EQ(a.col_lengths[j], b.col_lengths[j]) << f.path;
-    }
-    for (int k = 0; k < a.col_begins[a.num_cols]; ++k) {
-      EXPECT_EQ(a.row_indices[k], b.row_indices[k]) << f.path;
-      EXPECT_EQ(a.values[k], b.values[k]) << f.path;
-    }
+using MpsReaderBothFormatsFile = ::testing::TestWithParam<PublicFile>;
+
+TEST_P(MpsReaderBothFormatsFile, FixedAndFreeReadsDescribeTheSameModel) {
+  const PublicFile &f = GetParam();
+  TempFolder dir;
+  std::string path = dir.write("model.mps", mpstest::fixture_text(f.path));
+  ReadModel fixed(path, 1);
+  ReadModel free(path, 0);
+  ASSERT_EQ(fixed.rc, 0) << f.path;
+  ASSERT_EQ(free.rc, 0) << f.path;
+  const MpsModel &a = fixed.model;
+  const MpsModel &b = free.model;
+  ASSERT_EQ(a.num_cols, b.num_cols);
+  ASSERT_EQ(a.num_rows, b.num_rows);
+  EXPECT_EQ(trimmed(a.title), trimmed(b.title)) << f.path;
+  EXPECT_EQ(a.objective_constant, b.objective_constant) << f.path;
+  for (int i = 0; i < a.num_rows; ++i) {
+    EXPECT_EQ(trimmed(a.row_names[i]), b.row_names[i]) << f.path;
+    EXPECT_EQ(a.row_types[i], b.row_types[i]) << f.path;
+    EXPECT_EQ(a.rhs[i], b.rhs[i]) << f.path;
+    EXPECT_EQ(a.ranges[i], b.ranges[i]) << f.path;
+  }
+  for (int j = 0; j < a.num_cols; ++j) {
+    EXPECT_EQ(trimmed(a.col_names[j]), b.col_names[j]) << f.path;
+    EXPECT_EQ(a.costs[j], b.costs[j]) << f.path;
+    EXPECT_EQ(a.lower[j], b.lower[j]) << f.path;
+    EXPECT_EQ(a.upper[j], b.upper[j]) << f.path;
+    EXPECT_EQ(a.col_types[j], b.col_types[j]) << f.path;
+    EXPECT_EQ(a.col_begins[j], b.col_begins[j]) << f.path;
+    EXPECT_EQ(a.col_lengths[j], b.col_lengths[j]) << f.path;
+  }
+  for (int k = 0; k < a.col_begins[a.num_cols]; ++k) {
+    EXPECT_EQ(a.row_indices[k], b.row_indices[k]) << f.path;
+    EXPECT_EQ(a.values[k], b.values[k]) << f.path;
   }
 }
+
+// The files both readers take.
+std::vector<PublicFile> files_for_both() {
+  std::vector<PublicFile> files;
+  for (const PublicFile &f : kPublicFiles)
+    if (!f.fixed_only && !f.free_only) files.push_back(f);
+  return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(Public, MpsReaderBothFormatsFile, ::testing::ValuesIn(files_for_both()),
+                         file_name);
 
 std::string without_carriage_returns(std::string text) {
   std::string out;
@@ -156,7 +186,7 @@ TEST(MpsReaderPublicFiles, WindowsLineEndsReadLikeUnixLineEnds) {
   for (const char *file : {"netlib/afiro.mps.gz", "netlib/boeing2.mps.gz"}) {
     std::string crlf = mpstest::fixture_text(file);
     ASSERT_NE(crlf.find("\r\n"), std::string::npos);
-    TempDir dir;
+    TempFolder dir;
     for (int format : {0, 1}) {
       ReadModel a(dir.write("crlf.mps", crlf), format);
       ReadModel b(dir.write("lf.mps", without_carriage_returns(crlf)), format);
@@ -181,7 +211,7 @@ TEST(MpsReaderPublicFiles, WindowsLineEndsReadLikeUnixLineEnds) {
 }
 
 TEST(MpsReaderPublicFiles, AfiroHoldsItsKnownData) {
-  TempDir dir;
+  TempFolder dir;
   ReadModel r(dir.write("afiro.mps", mpstest::fixture_text("netlib/afiro.mps.gz")), 1);
   ASSERT_EQ(r.rc, 0);
   const MpsModel &m = r.model;
@@ -209,7 +239,7 @@ TEST(MpsReaderPublicFiles, AfiroHoldsItsKnownData) {
 }
 
 TEST(MpsReaderPublicFiles, RangesOfBoeing2AreCountedPerRow) {
-  TempDir dir;
+  TempFolder dir;
   ReadModel r(dir.write("boeing2.mps", mpstest::fixture_text("netlib/boeing2.mps.gz")), 1);
   ASSERT_EQ(r.rc, 0);
   int ranged = 0;

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "mps_test_files.h"
-#include "tests/base/lp_fixture.h"
-#include "tests/base/test_heap.h"
+#include "tests/support/lp_fixture.h"
+#include "tests/support/mps_test_files.h"
+#include "tests/support/test_heap.h"
 #include "zunka.h"
 
 namespace {
 
 using mpstest::append_log_line;
 using mpstest::ReadModel;
-using mpstest::TempDir;
+using zktest::TempFolder;
 
 const char kHead[] =
     "NAME T\n"
@@ -33,7 +33,7 @@ const char kHead[] =
 
 struct Read {
   Read(const std::string &text, int format = 0) : r(dir.write("s.mps", text), format), m(r.model) {}
-  TempDir dir;
+  TempFolder dir;
   ReadModel r;
   const MpsModel &m;
 };
@@ -205,7 +205,7 @@ TEST(MpsReaderCones, AColumnInTwoConesLogsTheInvalidMark) {
       {"QUADOBJ\n x x 1\nBOUNDS\nQSECTION c1\n x x 1\nENDATA\n",
        "\nMPS Reader: A second quadratic section; QSECTION headers must follow each other."},
   };
-  TempDir dir;
+  TempFolder dir;
   std::string log;
   MpsReadOptions options;
   options.format = 0;
@@ -336,7 +336,7 @@ struct SectionModel : ModelFixture {
   int read(const std::string &text, int format = 0) {
     return ZKreadMPSFile(model, dir.write("m.mps", text).c_str(), format);
   }
-  TempDir dir;
+  TempFolder dir;
 };
 
 TEST_F(SectionModel, ConesSetsAndSemicontinuousColumnsReachTheModel) {

@@ -8,17 +8,17 @@
 #include <filesystem>
 #include <string>
 
-#include "../base/model_access.h"
+#include "tests/support/model_access.h"
 #include "io/mpswrite.h"
-#include "mps_test_files.h"
-#include "tests/base/lp_fixture.h"
+#include "tests/support/lp_fixture.h"
+#include "tests/support/mps_test_files.h"
 #include "zunka.h"
 
 namespace {
 
 using mpstest::append_log_line;
 using mpstest::file_text;
-using mpstest::TempDir;
+using zktest::TempFolder;
 
 std::string free_text(double value) {
   char text[kMpsNumberBytes];
@@ -127,7 +127,7 @@ struct MpsWriterTest : ModelFixture {
     EXPECT_EQ(ZKwriteMPSFile(model, path.c_str(), format), 0);
     return file_text(path);
   }
-  TempDir dir;
+  TempFolder dir;
 };
 
 const char kSmallFree[] =

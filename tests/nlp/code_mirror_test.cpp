@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "../base/model_access.h"
+#include "tests/support/model_access.h"
 #include "model/nlp_code.h"
 #include "model/opcodes.h"
 #include "model/solver_model.h"

@@ -14,8 +14,8 @@
 #include "barlink/simplex_task.h"
 #include "core/param_blocks.h"
 #include "model/solution_records.h"
-#include "public_lps.h"
-#include "tiny_lp.h"
+#include "tests/support/public_lps.h"
+#include "tests/support/tiny_lp.h"
 
 namespace {
 
@@ -34,23 +34,26 @@ struct BarrierBinding : PublicLpFixture {
   }
 };
 
-TEST_F(BarrierBinding, CrossoverStartsFromTheInteriorPointAndNeedsFewerIterationsThanACold) {
-  for (const NetlibLp &lp : kCrossoverSet) {
-    SCOPED_TRACE(lp.file);
-    read(lp.file);
-    ASSERT_EQ(ZKoptimize(model, 1, nullptr), 0);
-    const double cold = model->lp_solution->sim_iters;
-    read(lp.file);
-    int status = -1;
-    ASSERT_EQ(ZKoptimize(model, 3, &status), 0);
-    EXPECT_EQ(status, kSolStatusBasicOptimal);
-    EXPECT_LE(relative_error(lp.optimum), 1e-7);
-    EXPECT_LT(model->lp_solution->sim_iters, cold);
-    // The interior point stays in the barrier half of the record.
-    EXPECT_EQ(model->lp_solution->ipm_status, kSolStatusOptimal);
-    EXPECT_LE(std::fabs(model->lp_solution->ipm_pobj - lp.optimum), 1e-6 * std::fabs(lp.optimum));
-  }
+struct BarrierCrossover : BarrierBinding, ::testing::WithParamInterface<NetlibLp> {};
+
+TEST_P(BarrierCrossover, StartsFromTheInteriorPointAndNeedsFewerIterationsThanACold) {
+  const NetlibLp &lp = GetParam();
+  read(lp.file);
+  ASSERT_EQ(ZKoptimize(model, 1, nullptr), 0);
+  const double cold = model->lp_solution->sim_iters;
+  read(lp.file);
+  int status = -1;
+  ASSERT_EQ(ZKoptimize(model, 3, &status), 0);
+  EXPECT_EQ(status, kSolStatusBasicOptimal);
+  EXPECT_LE(relative_error(lp.optimum), 1e-7);
+  EXPECT_LT(model->lp_solution->sim_iters, cold);
+  // The interior point stays in the barrier half of the record.
+  EXPECT_EQ(model->lp_solution->ipm_status, kSolStatusOptimal);
+  EXPECT_LE(std::fabs(model->lp_solution->ipm_pobj - lp.optimum), 1e-6 * std::fabs(lp.optimum));
 }
+
+INSTANTIATE_TEST_SUITE_P(Netlib, BarrierCrossover, ::testing::ValuesIn(kCrossoverSet),
+                         zktest::ParamName());
 
 // Records what a progress callback sees at the barrier locations.
 struct Seen {

@@ -5,13 +5,14 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model/solution_records.h"
-#include "public_lps.h"
 #include "simplex/lp_interface.h"
 #include "simplex/simplex_basis.h"
 #include "simplex/simplex_work.h"
+#include "tests/support/public_lps.h"
 
 namespace {
 
@@ -71,65 +72,71 @@ struct BasisAlgebraTest : PublicLpFixture {
   std::vector<int> some_indices() const { return {0, m() / 3, m() / 2, 2 * m() / 3, m() - 1}; }
 };
 
-TEST_F(BasisAlgebraTest, FtranAndBtranSolveWithTheBasisOfTheModelsOwnData) {
-  for (const char *file : kFiles) {
-    for (int scaling : {1, 0}) {
-      SCOPED_TRACE(std::string(file) + (scaling ? " scaled" : " unscaled"));
-      solve(file, scaling);
-      for (int i : some_indices()) {
-        // B x = e_i.
-        std::vector<double> x = solve_with(ZKdoFTRAN, unit(i)), bx(m(), 0.0);
-        for (int p = 0; p < m(); ++p) {
-          std::vector<double> column = basis_column(p);
-          for (int r = 0; r < m(); ++r) bx[r] += column[r] * x[p];
-        }
-        for (int r = 0; r < m(); ++r) ASSERT_NEAR(bx[r], r == i ? 1.0 : 0.0, 1e-9) << i;
-        // y'B = e_p'.
-        std::vector<double> y = solve_with(ZKdoBTRAN, unit(i));
-        for (int q = 0; q < m(); ++q)
-          ASSERT_NEAR(dot(y, basis_column(q)), q == i ? 1.0 : 0.0, 1e-9);
-      }
+struct Scaling {
+  const char *name;
+  int scaling;
+};
+const Scaling kScalings[] = {{"scaled", 1}, {"unscaled", 0}};
+
+struct BasisAlgebraSolves : BasisAlgebraTest,
+                            ::testing::WithParamInterface<std::tuple<const char *, Scaling>> {};
+struct BasisAlgebraNetlib : BasisAlgebraTest, ::testing::WithParamInterface<const char *> {};
+
+TEST_P(BasisAlgebraSolves, FtranAndBtranSolveWithTheBasisOfTheModelsOwnData) {
+  const auto &[file, s] = GetParam();
+  solve(file, s.scaling);
+  for (int i : some_indices()) {
+    // B x = e_i.
+    std::vector<double> x = solve_with(ZKdoFTRAN, unit(i)), bx(m(), 0.0);
+    for (int p = 0; p < m(); ++p) {
+      std::vector<double> column = basis_column(p);
+      for (int r = 0; r < m(); ++r) bx[r] += column[r] * x[p];
     }
+    for (int r = 0; r < m(); ++r) ASSERT_NEAR(bx[r], r == i ? 1.0 : 0.0, 1e-9) << i;
+    // y'B = e_p'.
+    std::vector<double> y = solve_with(ZKdoBTRAN, unit(i));
+    for (int q = 0; q < m(); ++q) ASSERT_NEAR(dot(y, basis_column(q)), q == i ? 1.0 : 0.0, 1e-9);
   }
 }
 
-TEST_F(BasisAlgebraTest, TableauRowsFromBtranEqualTheEnginesOwn) {
-  for (const char *file : kFiles) {
-    SCOPED_TRACE(file);
-    solve(file, 1);
-    std::vector<double> col_part(n()), slack_part(m());
-    for (int p : some_indices()) {
-      std::vector<double> y = solve_with(ZKdoBTRAN, unit(p));
-      ASSERT_EQ(lpi_tableau_row(model->simplex_work->lpi, p, col_part.data(), slack_part.data()),
-                0);
-      for (int j = 0; j < n(); ++j) {
-        double alpha = 0.0;
-        for (int k = model->col_begin[j]; k < model->col_begin[j] + model->col_len[j]; ++k)
-          alpha += y[model->a_rows[k]] * model->a_values[k];
-        ASSERT_NEAR(alpha, col_part[j], 1e-9 * (1.0 + std::fabs(alpha))) << p << " " << j;
-      }
-      for (int i = 0; i < m(); ++i) ASSERT_NEAR(y[i], slack_part[i], 1e-9) << p << " " << i;
+INSTANTIATE_TEST_SUITE_P(Netlib, BasisAlgebraSolves,
+                         ::testing::Combine(::testing::ValuesIn(kFiles),
+                                            ::testing::ValuesIn(kScalings)),
+                         zktest::ParamName());
+
+TEST_P(BasisAlgebraNetlib, TableauRowsFromBtranEqualTheEnginesOwn) {
+  solve(GetParam(), 1);
+  std::vector<double> col_part(n()), slack_part(m());
+  for (int p : some_indices()) {
+    std::vector<double> y = solve_with(ZKdoBTRAN, unit(p));
+    ASSERT_EQ(lpi_tableau_row(model->simplex_work->lpi, p, col_part.data(), slack_part.data()), 0);
+    for (int j = 0; j < n(); ++j) {
+      double alpha = 0.0;
+      for (int k = model->col_begin[j]; k < model->col_begin[j] + model->col_len[j]; ++k)
+        alpha += y[model->a_rows[k]] * model->a_values[k];
+      ASSERT_NEAR(alpha, col_part[j], 1e-9 * (1.0 + std::fabs(alpha))) << p << " " << j;
     }
+    for (int i = 0; i < m(); ++i) ASSERT_NEAR(y[i], slack_part[i], 1e-9) << p << " " << i;
   }
 }
 
 // The simplex multipliers: y'B = c_B' gives the duals of the solution (slacks cost nothing).
-TEST_F(BasisAlgebraTest, BtranOfTheBasicCostsGivesTheDuals) {
-  for (const char *file : kFiles) {
-    SCOPED_TRACE(file);
-    solve(file, 1);
-    std::vector<double> basic_cost(m(), 0.0);
-    for (int p = 0; p < m(); ++p) {
-      const int v = model->simplex_work->basic[p];
-      if (v < n()) basic_cost[p] = model->obj_coef[v];
-    }
-    ASSERT_EQ(advanced_dense_btran(model, basic_cost.data()), 0);
-    for (int i = 0; i < m(); ++i) {
-      const double y = model->lp_solution->y[i];
-      ASSERT_NEAR(basic_cost[i], y, 1e-9 * (1.0 + std::fabs(y))) << i;
-    }
+TEST_P(BasisAlgebraNetlib, BtranOfTheBasicCostsGivesTheDuals) {
+  solve(GetParam(), 1);
+  std::vector<double> basic_cost(m(), 0.0);
+  for (int p = 0; p < m(); ++p) {
+    const int v = model->simplex_work->basic[p];
+    if (v < n()) basic_cost[p] = model->obj_coef[v];
+  }
+  ASSERT_EQ(advanced_dense_btran(model, basic_cost.data()), 0);
+  for (int i = 0; i < m(); ++i) {
+    const double y = model->lp_solution->y[i];
+    ASSERT_NEAR(basic_cost[i], y, 1e-9 * (1.0 + std::fabs(y))) << i;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Netlib, BasisAlgebraNetlib, ::testing::ValuesIn(kFiles),
+                         zktest::ParamName());
 
 TEST_F(BasisAlgebraTest, RefusalsAndTheirCodes) {
   ASSERT_EQ(load_tiny_lp(model, mixed_lp()), 0);

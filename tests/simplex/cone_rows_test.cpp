@@ -7,7 +7,7 @@
 
 #include "barlink/cone_rows.h"
 #include "model/solver_model.h"
-#include "tiny_lp.h"
+#include "tests/support/tiny_lp.h"
 
 namespace {
 

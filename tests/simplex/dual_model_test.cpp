@@ -5,11 +5,12 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model/solution_records.h"
-#include "public_lps.h"
 #include "simplex/simplex_basis.h"
+#include "tests/support/public_lps.h"
 
 namespace {
 
@@ -60,6 +61,13 @@ struct DualModelTest : PublicLpFixture {
   }
   SolverModel *dual = nullptr;
 };
+struct DualModelNetlib : DualModelTest, ::testing::WithParamInterface<NetlibLp> {};
+struct DualRouteNetlib : DualModelTest,
+                         ::testing::WithParamInterface<std::tuple<NetlibLp, SimplexMethod>> {};
+struct DualRouteByTheBarrier : DualModelTest, ::testing::WithParamInterface<NetlibLp> {};
+struct DualRouteInfeasible
+    : DualModelTest,
+      ::testing::WithParamInterface<std::tuple<const char *, SimplexMethod>> {};
 
 // mixed_lp (tiny_lp.h): min 2a + 3b + c + 1 s.t. E: a + b + c = 10, G1: a - b >= 2,
 // G2: b + c >= 3, a, b >= 0, 0 <= c <= 5. Its dual: max 10 yE + 2 y1 + 3 y2 + 0 wa + 0 wb + 0 wc
@@ -154,20 +162,21 @@ TEST_F(DualModelTest, Refusals) {
 
 // The engine's dual simplex takes blend's dual for infeasible; the primal simplex settles that
 // claim, as the dual route does.
-TEST_F(DualModelTest, TheDualOfEveryNetlibLpReachesTheSameOptimum) {
-  for (const NetlibLp &lp : kNetlib) {
-    SCOPED_TRACE(lp.file);
-    read(lp.file);
-    make_dual();
-    int status = 0;
-    ASSERT_EQ(ZKoptimize(dual, 2, &status), 0);
-    if (status == kSolStatusInfeasible) {
-      ASSERT_EQ(ZKoptimize(dual, 1, &status), 0);
-    }
-    ASSERT_EQ(status, kSolStatusBasicOptimal);
-    EXPECT_LE(std::fabs(dual->lp_solution->pobj - lp.optimum), 1e-7 * std::fabs(lp.optimum));
+TEST_P(DualModelNetlib, TheDualReachesTheSameOptimum) {
+  const NetlibLp &lp = GetParam();
+  read(lp.file);
+  make_dual();
+  int status = 0;
+  ASSERT_EQ(ZKoptimize(dual, 2, &status), 0);
+  if (status == kSolStatusInfeasible) {
+    ASSERT_EQ(ZKoptimize(dual, 1, &status), 0);
   }
+  ASSERT_EQ(status, kSolStatusBasicOptimal);
+  EXPECT_LE(std::fabs(dual->lp_solution->pobj - lp.optimum), 1e-7 * std::fabs(lp.optimum));
 }
+
+INSTANTIATE_TEST_SUITE_P(Netlib, DualModelNetlib, ::testing::ValuesIn(kNetlib),
+                         zktest::ParamName());
 
 // The dual solved on its own by `method` (the primal simplex settling an infeasible claim of
 // the dual simplex, as the route does): its iterations and the duals of its rows.
@@ -176,50 +185,59 @@ struct DualRun {
   std::vector<double> row_duals;
 };
 
-TEST_F(DualModelTest, TheDualRouteSolvesEveryNetlibLp) {
-  for (const NetlibLp &lp : kNetlib) {
-    for (int method : {1, 2}) {
-      SCOPED_TRACE(std::string(lp.file) + " method " + std::to_string(method));
-      read(lp.file);
-      make_dual();
-      DualRun alone;
-      int status = 0;
-      ASSERT_EQ(ZKoptimize(dual, method, &status), 0);
-      alone.iterations = dual->lp_solution->sim_iters;
-      if (status == kSolStatusInfeasible && method == 2) {
-        ASSERT_EQ(ZKoptimize(dual, 1, &status), 0);
-        alone.iterations += dual->lp_solution->sim_iters;
-      }
-      alone.row_duals.assign(dual->lp_solution->y, dual->lp_solution->y + model->num_cols);
-      ASSERT_EQ(solve_dual_route(method), kSolStatusBasicOptimal);
-      const LpSolution *sol = model->lp_solution;
-      EXPECT_LE(std::fabs(sol->pobj - lp.optimum), 1e-7 * std::fabs(lp.optimum));
-      EXPECT_LE(sol->pinfeas, 1e-6);
-      EXPECT_LE(sol->dinfeas, 1e-6);
-      EXPECT_GT(sol->sim_iters, 0);
-      // The complementary basis is optimal as it stands: confirming it takes no iteration, and
-      // the model's values are the duals of the dual's rows.
-      EXPECT_EQ(sol->sim_iters, alone.iterations);
-      for (int j = 0; j < model->num_cols; ++j)
-        ASSERT_NEAR(sol->x[j], alone.row_duals[j], 1e-7 * (1.0 + std::fabs(sol->x[j]))) << j;
-      // The model ends with its own optimal basis, factorized.
-      EXPECT_EQ(simplex_basis_size(model), model->num_rows);
-    }
+TEST_P(DualRouteNetlib, SolvesTheModel) {
+  const auto &[lp, m] = GetParam();
+  const int method = m.method;
+  read(lp.file);
+  make_dual();
+  DualRun alone;
+  int status = 0;
+  ASSERT_EQ(ZKoptimize(dual, method, &status), 0);
+  alone.iterations = dual->lp_solution->sim_iters;
+  if (status == kSolStatusInfeasible && method == 2) {
+    ASSERT_EQ(ZKoptimize(dual, 1, &status), 0);
+    alone.iterations += dual->lp_solution->sim_iters;
   }
+  alone.row_duals.assign(dual->lp_solution->y, dual->lp_solution->y + model->num_cols);
+  ASSERT_EQ(solve_dual_route(method), kSolStatusBasicOptimal);
+  const LpSolution *sol = model->lp_solution;
+  EXPECT_LE(std::fabs(sol->pobj - lp.optimum), 1e-7 * std::fabs(lp.optimum));
+  EXPECT_LE(sol->pinfeas, 1e-6);
+  EXPECT_LE(sol->dinfeas, 1e-6);
+  EXPECT_GT(sol->sim_iters, 0);
+  // The complementary basis is optimal as it stands: confirming it takes no iteration, and
+  // the model's values are the duals of the dual's rows.
+  EXPECT_EQ(sol->sim_iters, alone.iterations);
+  for (int j = 0; j < model->num_cols; ++j)
+    ASSERT_NEAR(sol->x[j], alone.row_duals[j], 1e-7 * (1.0 + std::fabs(sol->x[j]))) << j;
+  // The model ends with its own optimal basis, factorized.
+  EXPECT_EQ(simplex_basis_size(model), model->num_rows);
 }
+
+INSTANTIATE_TEST_SUITE_P(Netlib, DualRouteNetlib,
+                         ::testing::Combine(::testing::ValuesIn(kNetlib),
+                                            ::testing::ValuesIn(kSimplexMethods)),
+                         zktest::ParamName());
 
 // The barrier solves the dual; its basic solution gives the model's basis. (share1b's dual
 // stops the barrier with numerical trouble, which the route reports as it comes.)
-TEST_F(DualModelTest, TheDualRouteByTheBarrier) {
-  for (const NetlibLp &lp : kNetlib) {
-    if (std::string(lp.file) == "netlib/share1b.mps.gz") continue;
-    SCOPED_TRACE(lp.file);
-    read(lp.file);
-    ASSERT_EQ(solve_dual_route(3), kSolStatusBasicOptimal);
-    EXPECT_LE(std::fabs(model->lp_solution->pobj - lp.optimum), 1e-7 * std::fabs(lp.optimum));
-    EXPECT_EQ(simplex_basis_size(model), model->num_rows);
-  }
+TEST_P(DualRouteByTheBarrier, SolvesTheModel) {
+  const NetlibLp &lp = GetParam();
+  read(lp.file);
+  ASSERT_EQ(solve_dual_route(3), kSolStatusBasicOptimal);
+  EXPECT_LE(std::fabs(model->lp_solution->pobj - lp.optimum), 1e-7 * std::fabs(lp.optimum));
+  EXPECT_EQ(simplex_basis_size(model), model->num_rows);
 }
+
+std::vector<NetlibLp> netlib_but_share1b() {
+  std::vector<NetlibLp> lps;
+  for (const NetlibLp &lp : kNetlib)
+    if (std::string(lp.file) != "netlib/share1b.mps.gz") lps.push_back(lp);
+  return lps;
+}
+
+INSTANTIATE_TEST_SUITE_P(Netlib, DualRouteByTheBarrier, ::testing::ValuesIn(netlib_but_share1b()),
+                         zktest::ParamName());
 
 // The values worked out in tiny_lp.h come back through the dual.
 TEST_F(DualModelTest, TheDualRouteGivesBackTheModelsSolution) {
@@ -276,15 +294,21 @@ TEST_F(DualModelTest, TheDualRouteReportsInfeasibleAndUnboundedModels) {
     fresh();
     ASSERT_EQ(load_tiny_lp(model, unbounded_lp()), 0);
     EXPECT_EQ(solve_dual_route(method), kSolStatusInfeasibleOrUnbounded);
-    for (const char *file : kInfeasible) {
-      SCOPED_TRACE(file);
-      read(file);
-      const int status = solve_dual_route(method);
-      EXPECT_TRUE(status == kSolStatusInfeasible || status == kSolStatusInfeasibleOrUnbounded)
-          << status;
-    }
   }
 }
+
+TEST_P(DualRouteInfeasible, ReportsAnInfeasibleOrUnboundedModel) {
+  const auto &[file, m] = GetParam();
+  read(file);
+  const int status = solve_dual_route(m.method);
+  EXPECT_TRUE(status == kSolStatusInfeasible || status == kSolStatusInfeasibleOrUnbounded)
+      << status;
+}
+
+INSTANTIATE_TEST_SUITE_P(Infeasible, DualRouteInfeasible,
+                         ::testing::Combine(::testing::ValuesIn(kInfeasible),
+                                            ::testing::ValuesIn(kSimplexMethods)),
+                         zktest::ParamName());
 
 // The progress routine runs on the dual, a working model whose parent is the model; the model's
 // marker is up meanwhile.

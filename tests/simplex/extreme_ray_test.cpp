@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/solution_records.h"
-#include "tiny_lp.h"
+#include "tests/support/tiny_lp.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "model/solution_records.h"
-#include "tiny_lp.h"
+#include "tests/support/tiny_lp.h"
 
 namespace {
 

@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "model/solution_records.h"
-#include "public_lps.h"
+#include "tests/support/public_lps.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -40,42 +42,49 @@ struct PublicSetTest : PublicLpFixture {
   }
 };
 
-TEST_F(PublicSetTest, NetlibLpsSolveToTheirPublishedOptima) {
-  for (const NetlibLp &lp : kNetlib) {
-    for (const Setting &s : kSettings) {
-      SCOPED_TRACE(std::string(lp.file) + " " + s.name);
-      read(lp.file);
-      model->lp_params->lp_scale = s.scaling;
-      int status = -1;
-      ASSERT_EQ(ZKoptimize(model, s.method, &status), 0);
-      EXPECT_EQ(status, kSolStatusBasicOptimal);
-      const LpSolution *sol = model->lp_solution;
-      EXPECT_LE(std::fabs(sol->pobj - lp.optimum), 1e-7 * std::fabs(lp.optimum));
-      EXPECT_EQ(sol->pobj, sol->dobj);
-      EXPECT_LE(sol->pinfeas, 1e-6);
-      EXPECT_LE(sol->dinfeas, 1e-6);
-      EXPECT_GT(sol->sim_iters, 0);
-      EXPECT_EQ(sol->method, s.method + 1);
-      expect_info_agrees(s.method);
-      ASSERT_EQ(ZKoptimize(model, s.method, &status), 0);
-      EXPECT_EQ(sol->sim_iters, 0);
-      EXPECT_LE(std::fabs(sol->pobj - lp.optimum), 1e-7 * std::fabs(lp.optimum));
-    }
-  }
+struct NetlibSolve : PublicSetTest, ::testing::WithParamInterface<std::tuple<NetlibLp, Setting>> {};
+
+TEST_P(NetlibSolve, ReachesThePublishedOptimum) {
+  const auto &[lp, s] = GetParam();
+  read(lp.file);
+  model->lp_params->lp_scale = s.scaling;
+  int status = -1;
+  ASSERT_EQ(ZKoptimize(model, s.method, &status), 0);
+  EXPECT_EQ(status, kSolStatusBasicOptimal);
+  const LpSolution *sol = model->lp_solution;
+  EXPECT_LE(std::fabs(sol->pobj - lp.optimum), 1e-7 * std::fabs(lp.optimum));
+  EXPECT_EQ(sol->pobj, sol->dobj);
+  EXPECT_LE(sol->pinfeas, 1e-6);
+  EXPECT_LE(sol->dinfeas, 1e-6);
+  EXPECT_GT(sol->sim_iters, 0);
+  EXPECT_EQ(sol->method, s.method + 1);
+  expect_info_agrees(s.method);
+  ASSERT_EQ(ZKoptimize(model, s.method, &status), 0);
+  EXPECT_EQ(sol->sim_iters, 0);
+  EXPECT_LE(std::fabs(sol->pobj - lp.optimum), 1e-7 * std::fabs(lp.optimum));
 }
 
-TEST_F(PublicSetTest, InfeasibleLpsAreReportedInfeasible) {
-  for (const char *file : kInfeasible) {
-    for (const Setting &s : kSettings) {
-      SCOPED_TRACE(std::string(file) + " " + s.name);
-      read(file);
-      model->lp_params->lp_scale = s.scaling;
-      int status = -1;
-      EXPECT_EQ(ZKoptimize(model, s.method, &status), 0);
-      EXPECT_EQ(status, kSolStatusInfeasible);
-      EXPECT_EQ(model->lp_solution->primal_status, kSolStatusInfeasible);
-    }
-  }
+INSTANTIATE_TEST_SUITE_P(Netlib, NetlibSolve,
+                         ::testing::Combine(::testing::ValuesIn(kNetlib),
+                                            ::testing::ValuesIn(kSettings)),
+                         zktest::ParamName());
+
+struct InfeasibleSolve : PublicSetTest,
+                         ::testing::WithParamInterface<std::tuple<const char *, Setting>> {};
+
+TEST_P(InfeasibleSolve, IsReportedInfeasible) {
+  const auto &[file, s] = GetParam();
+  read(file);
+  model->lp_params->lp_scale = s.scaling;
+  int status = -1;
+  EXPECT_EQ(ZKoptimize(model, s.method, &status), 0);
+  EXPECT_EQ(status, kSolStatusInfeasible);
+  EXPECT_EQ(model->lp_solution->primal_status, kSolStatusInfeasible);
 }
+
+INSTANTIATE_TEST_SUITE_P(Infeasible, InfeasibleSolve,
+                         ::testing::Combine(::testing::ValuesIn(kInfeasible),
+                                            ::testing::ValuesIn(kSettings)),
+                         zktest::ParamName());
 
 }  // namespace

@@ -9,55 +9,56 @@
 
 #include "core/param_blocks.h"
 #include "model/solution_records.h"
-#include "public_lps.h"
-#include "tiny_lp.h"
+#include "tests/support/public_lps.h"
+#include "tests/support/tiny_lp.h"
 
 namespace {
 
 using BarrierRoute = PublicLpFixture;
+struct BarrierRouteNetlib : PublicLpFixture, ::testing::WithParamInterface<NetlibLp> {};
+struct BarrierRouteInfeasible : PublicLpFixture, ::testing::WithParamInterface<const char *> {};
 
-TEST_F(BarrierRoute, NetlibLpsWithoutABasisReachTheirOptima) {
-  for (const NetlibLp &lp : kNetlib) {
-    SCOPED_TRACE(lp.file);
-    read(lp.file);
-    model->lp_params->solver_ipmsol = 1;
-    int status = -1;
-    ASSERT_EQ(ZKoptimize(model, 3, &status), 0);
-    EXPECT_EQ(status, kSolStatusOptimal);
-    const LpSolution *sol = model->lp_solution;
-    EXPECT_LE(std::fabs(sol->pobj - lp.optimum), 1e-6 * std::fabs(lp.optimum));
-    EXPECT_LE(std::fabs(sol->ipm_dobj - lp.optimum), 1e-6 * std::fabs(lp.optimum));
-    EXPECT_GT(sol->bar_iters, 0);
-    EXPECT_EQ(sol->sim_iters, 0);
-    EXPECT_EQ(sol->method, 4);
-  }
+TEST_P(BarrierRouteNetlib, WithoutABasisReachesTheOptimum) {
+  const NetlibLp &lp = GetParam();
+  read(lp.file);
+  model->lp_params->solver_ipmsol = 1;
+  int status = -1;
+  ASSERT_EQ(ZKoptimize(model, 3, &status), 0);
+  EXPECT_EQ(status, kSolStatusOptimal);
+  const LpSolution *sol = model->lp_solution;
+  EXPECT_LE(std::fabs(sol->pobj - lp.optimum), 1e-6 * std::fabs(lp.optimum));
+  EXPECT_LE(std::fabs(sol->ipm_dobj - lp.optimum), 1e-6 * std::fabs(lp.optimum));
+  EXPECT_GT(sol->bar_iters, 0);
+  EXPECT_EQ(sol->sim_iters, 0);
+  EXPECT_EQ(sol->method, 4);
 }
 
-TEST_F(BarrierRoute, NetlibLpsWithABasisAreFinishedByTheSimplex) {
-  for (const NetlibLp &lp : kNetlib) {
-    SCOPED_TRACE(lp.file);
-    read(lp.file);
-    int status = -1;
-    ASSERT_EQ(ZKoptimize(model, 3, &status), 0);
-    EXPECT_EQ(status, kSolStatusBasicOptimal);
-    const LpSolution *sol = model->lp_solution;
-    EXPECT_LE(std::fabs(sol->pobj - lp.optimum), 1e-7 * std::fabs(lp.optimum));
-    EXPECT_GT(sol->bar_iters, 0);
-    EXPECT_EQ(sol->method, 4);
-    ASSERT_EQ(ZKoptimize(model, 2, &status), 0);
-    EXPECT_EQ(sol->sim_iters, 0);
-  }
+TEST_P(BarrierRouteNetlib, WithABasisIsFinishedByTheSimplex) {
+  const NetlibLp &lp = GetParam();
+  read(lp.file);
+  int status = -1;
+  ASSERT_EQ(ZKoptimize(model, 3, &status), 0);
+  EXPECT_EQ(status, kSolStatusBasicOptimal);
+  const LpSolution *sol = model->lp_solution;
+  EXPECT_LE(std::fabs(sol->pobj - lp.optimum), 1e-7 * std::fabs(lp.optimum));
+  EXPECT_GT(sol->bar_iters, 0);
+  EXPECT_EQ(sol->method, 4);
+  ASSERT_EQ(ZKoptimize(model, 2, &status), 0);
+  EXPECT_EQ(sol->sim_iters, 0);
 }
 
-TEST_F(BarrierRoute, InfeasibleLpsAreReportedInfeasible) {
-  for (const char *file : kInfeasible) {
-    SCOPED_TRACE(file);
-    read(file);
-    int status = -1;
-    EXPECT_EQ(ZKoptimize(model, 3, &status), 0);
-    EXPECT_EQ(status, kSolStatusInfeasible);
-  }
+INSTANTIATE_TEST_SUITE_P(Netlib, BarrierRouteNetlib, ::testing::ValuesIn(kNetlib),
+                         zktest::ParamName());
+
+TEST_P(BarrierRouteInfeasible, IsReportedInfeasible) {
+  read(GetParam());
+  int status = -1;
+  EXPECT_EQ(ZKoptimize(model, 3, &status), 0);
+  EXPECT_EQ(status, kSolStatusInfeasible);
 }
+
+INSTANTIATE_TEST_SUITE_P(Infeasible, BarrierRouteInfeasible, ::testing::ValuesIn(kInfeasible),
+                         zktest::ParamName());
 
 int count_barrier_reports(SolverModel *, int location, void *data) {
   if (location == 2) ++*static_cast<int *>(data);

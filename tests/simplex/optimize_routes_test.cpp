@@ -14,8 +14,8 @@
 #include "model/callback_dispatch.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
-#include "public_lps.h"
-#include "tiny_lp.h"
+#include "tests/support/public_lps.h"
+#include "tests/support/tiny_lp.h"
 
 namespace {
 
@@ -404,29 +404,33 @@ int running_threads() {
 
 struct ConcurrentTest : PublicLpFixture {};
 
-TEST_F(ConcurrentTest, NetlibLpsReachTheSingleMethodOptimumAndLeaveNoThread) {
+struct ConcurrentNetlib : ConcurrentTest, ::testing::WithParamInterface<NetlibLp> {};
+
+TEST_P(ConcurrentNetlib, ReachesTheSingleMethodOptimumAndLeavesNoThread) {
+  const NetlibLp &lp = GetParam();
   // A first barrier solve lets the libraries start whatever pool threads they keep.
   read(kNetlib[0].file);
   ASSERT_EQ(ZKoptimize(model, 3, nullptr), 0);
   const int threads_before = running_threads();
-  for (const NetlibLp &lp : {kNetlib[0], kNetlib[1], kNetlib[2], kNetlib[4]}) {
-    SCOPED_TRACE(lp.file);
-    read(lp.file);
-    ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
-    const double single = model->lp_solution->pobj;
-    read(lp.file);
-    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_CONCURRENT_OPTMODE, 1), 0);
-    int status = -1;
-    ASSERT_EQ(ZKoptimize(model, 3, &status), 0);
-    const LpSolution *sol = model->lp_solution;
-    EXPECT_TRUE(status == kSolStatusBasicOptimal || status == kSolStatusOptimal) << status;
-    EXPECT_NEAR(sol->pobj, single, 1e-6 * (1 + std::fabs(single)));
-    EXPECT_NEAR(sol->pobj, lp.optimum, 1e-6 * (1 + std::fabs(lp.optimum)));
-    EXPECT_EQ(sol->route, static_cast<int32_t>(OptimizeRoute::kConcurrent));
-    EXPECT_TRUE(sol->method >= 2 && sol->method <= 4) << sol->method;
-    EXPECT_EQ(running_threads(), threads_before);
-  }
+  read(lp.file);
+  ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
+  const double single = model->lp_solution->pobj;
+  read(lp.file);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_CONCURRENT_OPTMODE, 1), 0);
+  int status = -1;
+  ASSERT_EQ(ZKoptimize(model, 3, &status), 0);
+  const LpSolution *sol = model->lp_solution;
+  EXPECT_TRUE(status == kSolStatusBasicOptimal || status == kSolStatusOptimal) << status;
+  EXPECT_NEAR(sol->pobj, single, 1e-6 * (1 + std::fabs(single)));
+  EXPECT_NEAR(sol->pobj, lp.optimum, 1e-6 * (1 + std::fabs(lp.optimum)));
+  EXPECT_EQ(sol->route, static_cast<int32_t>(OptimizeRoute::kConcurrent));
+  EXPECT_TRUE(sol->method >= 2 && sol->method <= 4) << sol->method;
+  EXPECT_EQ(running_threads(), threads_before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Netlib, ConcurrentNetlib,
+                         ::testing::Values(kNetlib[0], kNetlib[1], kNetlib[2], kNetlib[4]),
+                         zktest::ParamName());
 
 TEST_F(ConcurrentTest, TheSimplexCopiesStartFromTheModelsBasis) {
   read(kNetlib[1].file);

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "model/solution_records.h"
-#include "public_lps.h"
 #include "simplex/clp_conversions.h"
 #include "simplex/lp_interface.h"
 #include "simplex/simplex_ranges.h"
 #include "simplex/simplex_sync.h"
 #include "simplex/simplex_work.h"
+#include "tests/support/public_lps.h"
 
 namespace {
 
@@ -217,45 +217,50 @@ void expect_same(double ours, double engine, const std::string &what) {
   EXPECT_NEAR(ours, to_ours(engine), 1e-7 * (1.0 + std::fabs(ours))) << what;
 }
 
-TEST_F(RangesTest, NetlibRangesEqualTheEnginesOwnRanging) {
-  for (const char *file : {"netlib/afiro.mps.gz", "netlib/sc50a.mps.gz", "netlib/adlittle.mps.gz",
-                           "netlib/share2b.mps.gz", "netlib/israel.mps.gz"}) {
-    SCOPED_TRACE(file);
-    read(file);
-    ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
-    const int n = model->num_cols, m = model->num_rows;
-    ClpSimplex clp;
-    load_engine_copy(model, &clp);
-    ASSERT_EQ(clp.status(), 0);
-    ASSERT_EQ(clp.numberIterations(), 0);
-    std::vector<int> which(n + m), seq_up(n + m), seq_down(n + m);
-    for (int v = 0; v < n + m; ++v) which[v] = v;
-    std::vector<double> cost_up(n), cost_down(n), value_up(n + m), value_down(n + m);
-    ASSERT_EQ(clp.primalRanging(n + m, which.data(), value_up.data(), seq_up.data(),
-                                value_down.data(), seq_down.data()),
-              0);
-    ASSERT_EQ(clp.dualRanging(n, which.data(), cost_up.data(), seq_up.data(), cost_down.data(),
-                              seq_down.data()),
-              0);
-    Ranges cost = get(ZKgetObjectiveRanges, n), rhs = get(ZKgetConstraintRanges, m),
-           bound = get(ZKgetBoundRanges, n);
-    std::vector<LpiStatus> status(n + m);
-    lpi_get_basis(model->simplex_work->lpi, status.data(), status.data() + n);
-    for (int j = 0; j < n; ++j) {
-      expect_same(cost.decrease[j], cost_down[j], "cost decrease " + std::to_string(j));
-      expect_same(cost.increase[j], cost_up[j], "cost increase " + std::to_string(j));
-      if (status[j] == LpiStatus::kBasic) continue;
-      expect_same(bound.decrease[j], value_down[j], "bound decrease " + std::to_string(j));
-      expect_same(bound.increase[j], value_up[j], "bound increase " + std::to_string(j));
-    }
-    // A row's range is that of its activity: the same as the right-hand side's for a row that
-    // holds with equality.
-    for (int i = 0; i < m; ++i) {
-      if (status[n + i] == LpiStatus::kBasic) continue;
-      expect_same(rhs.decrease[i], value_down[n + i], "rhs decrease " + std::to_string(i));
-      expect_same(rhs.increase[i], value_up[n + i], "rhs increase " + std::to_string(i));
-    }
+struct RangesNetlib : RangesTest, ::testing::WithParamInterface<const char *> {};
+
+TEST_P(RangesNetlib, EqualTheEnginesOwnRanging) {
+  const char *file = GetParam();
+  read(file);
+  ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
+  const int n = model->num_cols, m = model->num_rows;
+  ClpSimplex clp;
+  load_engine_copy(model, &clp);
+  ASSERT_EQ(clp.status(), 0);
+  ASSERT_EQ(clp.numberIterations(), 0);
+  std::vector<int> which(n + m), seq_up(n + m), seq_down(n + m);
+  for (int v = 0; v < n + m; ++v) which[v] = v;
+  std::vector<double> cost_up(n), cost_down(n), value_up(n + m), value_down(n + m);
+  ASSERT_EQ(clp.primalRanging(n + m, which.data(), value_up.data(), seq_up.data(),
+                              value_down.data(), seq_down.data()),
+            0);
+  ASSERT_EQ(clp.dualRanging(n, which.data(), cost_up.data(), seq_up.data(), cost_down.data(),
+                            seq_down.data()),
+            0);
+  Ranges cost = get(ZKgetObjectiveRanges, n), rhs = get(ZKgetConstraintRanges, m),
+         bound = get(ZKgetBoundRanges, n);
+  std::vector<LpiStatus> status(n + m);
+  lpi_get_basis(model->simplex_work->lpi, status.data(), status.data() + n);
+  for (int j = 0; j < n; ++j) {
+    expect_same(cost.decrease[j], cost_down[j], "cost decrease " + std::to_string(j));
+    expect_same(cost.increase[j], cost_up[j], "cost increase " + std::to_string(j));
+    if (status[j] == LpiStatus::kBasic) continue;
+    expect_same(bound.decrease[j], value_down[j], "bound decrease " + std::to_string(j));
+    expect_same(bound.increase[j], value_up[j], "bound increase " + std::to_string(j));
+  }
+  // A row's range is that of its activity: the same as the right-hand side's for a row that
+  // holds with equality.
+  for (int i = 0; i < m; ++i) {
+    if (status[n + i] == LpiStatus::kBasic) continue;
+    expect_same(rhs.decrease[i], value_down[n + i], "rhs decrease " + std::to_string(i));
+    expect_same(rhs.increase[i], value_up[n + i], "rhs increase " + std::to_string(i));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Netlib, RangesNetlib,
+                         ::testing::Values("netlib/afiro.mps.gz", "netlib/sc50a.mps.gz",
+                                           "netlib/adlittle.mps.gz", "netlib/share2b.mps.gz",
+                                           "netlib/israel.mps.gz"),
+                         zktest::ParamName());
 
 }  // namespace

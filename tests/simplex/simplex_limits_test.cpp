@@ -8,7 +8,7 @@
 #include "model/callback_dispatch.h"
 #include "model/solution_records.h"
 #include "simplex/simplex_work.h"
-#include "tiny_lp.h"
+#include "tests/support/tiny_lp.h"
 
 namespace {
 

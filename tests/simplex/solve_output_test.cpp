@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "model/solution_records.h"
-#include "tests/base/test_heap.h"
-#include "tiny_lp.h"
+#include "tests/support/test_heap.h"
+#include "tests/support/tiny_lp.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/timestamp.h"
 #include "model/solution_records.h"
 #include "simplex/simplex_work.h"
-#include "tiny_lp.h"
+#include "tests/support/tiny_lp.h"
 
 namespace {
 

@@ -13,8 +13,9 @@
 #include "ext/barrier/ipm.h"
 #include "model/solver_model.h"
 #include "tests/ext/barrier/model_arrays.h"
-#include "tests/io/mps_test_files.h"
-#include "tests/simplex/tiny_lp.h"
+#include "tests/support/mps_test_files.h"
+#include "tests/support/test_names.h"
+#include "tests/support/tiny_lp.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ struct IpmSamples : ModelFixture {
   double objective(const barrier::IpmResult &r) const {
     return model->obj_sense * r.primal_obj + model->obj_const;
   }
-  mpstest::TempDir dir;
+  zktest::TempFolder dir;
 };
 
 // The file ends its linear part with ENDATA and brings its quadratic objective after a second
@@ -103,36 +104,40 @@ TEST_F(IpmSamples, QuadraticProgramReachesTheOptimumOfClpOrBetter) {
 // Netlib programs with 0.5 x_j^2 added to the objective for every column: one small cone per
 // column in the rewrite, sizes of the optimum from 1e-4 to 1e5. Each point must meet the dual
 // bound computed from it.
-TEST_F(IpmSamples, NetlibProgramsWithASquaredTermPerColumnReachTheirOptima) {
-  for (const char *file : {"netlib/afiro.mps.gz", "netlib/adlittle.mps.gz", "netlib/blend.mps.gz",
-                           "netlib/sc105.mps.gz", "netlib/kb2.mps.gz", "netlib/share2b.mps.gz",
-                           "netlib/stocfor1.mps.gz", "netlib/recipe.mps.gz"}) {
-    SCOPED_TRACE(file);
-    fresh();
-    const std::string path = dir.write("model.mps", mpstest::fixture_text(file));
-    ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0);
-    const barrier::LpArrays arrays = barlink_lp_arrays(model);
-    const int n = model->num_cols;
-    std::vector<int> row{-1}, start{0}, len{n}, cols(n);
-    std::vector<double> coef(n, 1.0);
-    for (int j = 0; j < n; ++j) cols[j] = j;
-    barrier::QuadraticData q;
-    q.num_blocks = 1;
-    q.block_row = row.data();
-    q.block_start = start.data();
-    q.block_len = len.data();
-    q.col1 = q.col2 = cols.data();
-    q.coef = coef.data();
-    const barrier::IpmResult r = barrier::solve(arrays.view(), q, {}, {});
-    ASSERT_EQ(r.status, barrier::IpmStatus::kOptimal);
-    EXPECT_LE(r.primal_infeas, 1e-6 * (1.0 + barriertest::largest_bound(arrays)));
-    double unmatched = 0.0;
-    const double bound = wolfe_bound(arrays, q, r, unmatched);
-    EXPECT_LE(unmatched, 1e-6);
-    EXPECT_LE(r.primal_obj - bound, 1e-6 * (1.0 + std::fabs(bound)));
-    EXPECT_GE(r.primal_obj - bound, -1e-6 * (1.0 + std::fabs(bound)));
-  }
+struct IpmSquaredTerms : IpmSamples, ::testing::WithParamInterface<const char *> {};
+
+TEST_P(IpmSquaredTerms, ReachTheOptimum) {
+  const char *file = GetParam();
+  const std::string path = dir.write("model.mps", mpstest::fixture_text(file));
+  ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0);
+  const barrier::LpArrays arrays = barlink_lp_arrays(model);
+  const int n = model->num_cols;
+  std::vector<int> row{-1}, start{0}, len{n}, cols(n);
+  std::vector<double> coef(n, 1.0);
+  for (int j = 0; j < n; ++j) cols[j] = j;
+  barrier::QuadraticData q;
+  q.num_blocks = 1;
+  q.block_row = row.data();
+  q.block_start = start.data();
+  q.block_len = len.data();
+  q.col1 = q.col2 = cols.data();
+  q.coef = coef.data();
+  const barrier::IpmResult r = barrier::solve(arrays.view(), q, {}, {});
+  ASSERT_EQ(r.status, barrier::IpmStatus::kOptimal);
+  EXPECT_LE(r.primal_infeas, 1e-6 * (1.0 + barriertest::largest_bound(arrays)));
+  double unmatched = 0.0;
+  const double bound = wolfe_bound(arrays, q, r, unmatched);
+  EXPECT_LE(unmatched, 1e-6);
+  EXPECT_LE(r.primal_obj - bound, 1e-6 * (1.0 + std::fabs(bound)));
+  EXPECT_GE(r.primal_obj - bound, -1e-6 * (1.0 + std::fabs(bound)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Netlib, IpmSquaredTerms,
+                         ::testing::Values("netlib/afiro.mps.gz", "netlib/adlittle.mps.gz",
+                                           "netlib/blend.mps.gz", "netlib/sc105.mps.gz",
+                                           "netlib/kb2.mps.gz", "netlib/share2b.mps.gz",
+                                           "netlib/stocfor1.mps.gz", "netlib/recipe.mps.gz"),
+                         zktest::ParamName());
 
 // The linear part and the cones of the sample; its set section is no section of the format
 // and its quadratic objective excludes cones, so both are left out.

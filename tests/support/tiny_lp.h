@@ -1,7 +1,7 @@
 // Small LPs for the simplex and optimizer tests, and a model fixture that loads them. Each LP
 // is written down with its solution worked out on paper where it is defined.
-#ifndef TESTS_SIMPLEX_TINY_LP_H
-#define TESTS_SIMPLEX_TINY_LP_H
+#ifndef TESTS_SUPPORT_TINY_LP_H
+#define TESTS_SUPPORT_TINY_LP_H
 
 #include <gtest/gtest.h>
 

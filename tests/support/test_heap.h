@@ -1,7 +1,7 @@
 // A heap for the allocation tests: forwards to the process heap until a chosen request, which it
 // refuses (once or from then on), so that the refusal paths can be driven on demand.
-#ifndef TESTS_BASE_TEST_HEAP_H
-#define TESTS_BASE_TEST_HEAP_H
+#ifndef TESTS_SUPPORT_TEST_HEAP_H
+#define TESTS_SUPPORT_TEST_HEAP_H
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 // A test fixture with one environment and one model, a small column-wise LP that the loading,
 // query and statistics tests share, and a small model given as instruction lists.
-#ifndef TESTS_BASE_LP_FIXTURE_H
-#define TESTS_BASE_LP_FIXTURE_H
+#ifndef TESTS_SUPPORT_LP_FIXTURE_H
+#define TESTS_SUPPORT_LP_FIXTURE_H
 
 #include <gtest/gtest.h>
 

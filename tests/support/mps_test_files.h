@@ -1,47 +1,19 @@
-// Helpers of the MPS reader and writer tests: a temporary folder for files written by a test,
-// the text of a written file, the public test files (unpacked when they are gzip files), a log
-// routine that collects the lines, and an MpsModel read from a file that frees itself.
-#ifndef TESTS_IO_MPS_TEST_FILES_H
-#define TESTS_IO_MPS_TEST_FILES_H
+// Helpers of the MPS reader and writer tests: the text of a written file, the public test files
+// (unpacked when they are gzip files), a log routine that collects the lines, and an MpsModel
+// read from a file that frees itself. Files are written into a zktest::TempFolder.
+#ifndef TESTS_SUPPORT_MPS_TEST_FILES_H
+#define TESTS_SUPPORT_MPS_TEST_FILES_H
 
 #include <zlib.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "io/mpsread.h"
+#include "tests/support/temp_folder.h"
 
 namespace mpstest {
-
-// A folder under the system's temporary folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "mpsread-XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
-
-  // Writes `content` byte for byte into the file `name` of the folder; returns its path.
-  std::string write(const std::string &name, const std::string &content) const {
-    std::string file = path_ + "/" + name;
-    std::ofstream(file, std::ios::binary) << content;
-    return file;
-  }
-  std::string path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // The whole content of the file at `path`, byte for byte ("" when it cannot be read).
 inline std::string file_text(const std::string &path) {

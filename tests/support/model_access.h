@@ -3,8 +3,8 @@
 // a running callback holds it, the marks of a solve in progress, and the link of a derived
 // working model to its source. Tests set these through one helper per kind of state, so that a
 // change of how the record keeps a state changes here only.
-#ifndef TESTS_BASE_MODEL_ACCESS_H
-#define TESTS_BASE_MODEL_ACCESS_H
+#ifndef TESTS_SUPPORT_MODEL_ACCESS_H
+#define TESTS_SUPPORT_MODEL_ACCESS_H
 
 #include <gtest/gtest.h>
 

@@ -1,19 +1,25 @@
 // The public LP test files the simplex tests solve (tests/fixtures/mps), with the published
 // optimal objective values of the netlib LPs, and a fixture that reads one into a fresh model.
-#ifndef TESTS_SIMPLEX_PUBLIC_LPS_H
-#define TESTS_SIMPLEX_PUBLIC_LPS_H
+// Tests run once per file and setting (INSTANTIATE_TEST_SUITE_P with zktest::ParamName).
+#ifndef TESTS_SUPPORT_PUBLIC_LPS_H
+#define TESTS_SUPPORT_PUBLIC_LPS_H
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
-#include "tests/io/mps_test_files.h"
-#include "tiny_lp.h"
+#include "tests/support/mps_test_files.h"
+#include "tests/support/test_names.h"
+#include "tests/support/tiny_lp.h"
 
 struct NetlibLp {
   const char *file;
   double optimum;
 };
+inline void PrintTo(const NetlibLp &lp, std::ostream *out) {
+  *out << lp.file;
+}
 
 // Published optimal objective values of netlib (scagr7's is -2.3313898243e+06; the README of
 // the test data gives -2.3313892548e+06).
@@ -32,6 +38,13 @@ inline constexpr const char *kInfeasible[] = {"infeasible/itest2.mps",  "infeasi
                                               "infeasible/galenet.mps", "infeasible/woodinfe.mps",
                                               "infeasible/bgprtr.mps",  "infeasible/forest6.mps"};
 
+// The simplex methods of ZKoptimize, as a setting of tests run with each.
+struct SimplexMethod {
+  const char *name;
+  int method;
+};
+inline constexpr SimplexMethod kSimplexMethods[] = {{"primal", 1}, {"dual", 2}};
+
 struct PublicLpFixture : ModelFixture {
   // Reads a fixture file (unpacked when it is gzip) into a fresh model.
   void read(const std::string &file) {
@@ -39,7 +52,7 @@ struct PublicLpFixture : ModelFixture {
     std::string path = dir.write("model.mps", mpstest::fixture_text(file));
     ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0) << file;
   }
-  mpstest::TempDir dir;
+  zktest::TempFolder dir;
 };
 
 #endif
