@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "core/timestamp.h"
 #include "model/solution_records.h"
@@ -19,14 +20,14 @@ namespace {
 // Sizes every array, zero-filled. Throws std::bad_alloc when the heap refuses.
 void size_arrays(SimplexWork *w, int64_t num_entries) {
   const int64_t n = w->num_cols, m = w->num_rows, v = w->num_vars;
-  for (WorkVector<double> *a : {&w->lower, &w->upper}) a->resize(v);
-  for (WorkVector<int32_t> *a :
+  for (std::vector<double> *a : {&w->lower, &w->upper}) a->resize(v);
+  for (std::vector<int32_t> *a :
        {&w->status, &w->rest, &w->reference, &w->heading, &w->vec_start, &w->vec_count})
     a->resize(v);
-  for (WorkVector<int32_t> *a : {&w->basic, &w->ray_pos}) a->resize(m);
-  for (WorkVector<double> *a : {&w->rhs, &w->ray_value}) a->resize(m);
-  for (WorkVector<int32_t> *a : {&w->negated, &w->negated_list}) a->resize(n);
-  for (WorkVector<double> *a : {&w->cost, &w->ray_col}) a->resize(n);
+  for (std::vector<int32_t> *a : {&w->basic, &w->ray_pos}) a->resize(m);
+  for (std::vector<double> *a : {&w->rhs, &w->ray_value}) a->resize(m);
+  for (std::vector<int32_t> *a : {&w->negated, &w->negated_list}) a->resize(n);
+  for (std::vector<double> *a : {&w->cost, &w->ray_col}) a->resize(n);
   w->vec_row.resize(num_entries);
   w->vec_value.resize(num_entries);
 }

@@ -19,20 +19,15 @@
 // bounds [-u, inf], its vector and cost negated), marked in `negated` and listed in
 // `negated_list`.
 //
-// The arrays are vectors drawn from the library's heap (core/alloc.h), so that the allocation
-// tests refuse them like every model array; a refusal throws std::bad_alloc, which
-// simplex_build_work turns into 2001 before it can reach the C interface.
+// The record owns its arrays as vectors; simplex_build_work turns a refused allocation
+// (std::bad_alloc) into 2001 before it can reach the C interface.
 #ifndef SIMPLEX_SIMPLEX_WORK_H
 #define SIMPLEX_SIMPLEX_WORK_H
 
 #include <cmath>
-#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
-#include "core/alloc.h"
 #include "zunka.h"
 
 struct LpiSolver;
@@ -50,26 +45,6 @@ constexpr int32_t kWorkNoBasis = 0;
 constexpr int32_t kWorkBasisNotFactored = 1;
 constexpr int32_t kWorkBasisFactored = 2;
 
-// The library's heap behind a std::vector (see above).
-template <typename T>
-struct WorkHeapAllocator {
-  using value_type = T;
-  WorkHeapAllocator() = default;
-  template <typename U>
-  explicit WorkHeapAllocator(const WorkHeapAllocator<U> &) {}
-  T *allocate(size_t count) {
-    T *block = nullptr;
-    if (mem_detail::new_block(&block, count, MemInit::kUninitialised) != 0) throw std::bad_alloc();
-    return block;
-  }
-  void deallocate(T *block, size_t) { std::free(block); }
-  friend bool operator==(const WorkHeapAllocator &, const WorkHeapAllocator &) { return true; }
-  friend bool operator!=(const WorkHeapAllocator &, const WorkHeapAllocator &) { return false; }
-};
-
-template <typename T>
-using WorkVector = std::vector<T, WorkHeapAllocator<T>>;
-
 struct SimplexWork {
   // Dimensions; `num_vars` = n + m.
   int32_t num_cols;
@@ -78,34 +53,34 @@ struct SimplexWork {
   double infinity;  // infinite bounds are held as plus or minus this value
 
   // Per variable (num_vars entries).
-  WorkVector<double> lower;
-  WorkVector<double> upper;
-  WorkVector<int32_t> status;     // nonbasic code, or >= 0 when basic (the modifiers write here)
-  WorkVector<int32_t> rest;       // resting bound: -1 lower, -2 upper, -3 free
-  WorkVector<int32_t> reference;  // reference statuses of the pricing
-  WorkVector<int32_t> heading;    // basic position, or nonbasic code (the basis loaders write here)
-  WorkVector<int32_t> basic;      // num_rows entries: the variable at each basis position
+  std::vector<double> lower;
+  std::vector<double> upper;
+  std::vector<int32_t> status;     // nonbasic code, or >= 0 when basic (the modifiers write here)
+  std::vector<int32_t> rest;       // resting bound: -1 lower, -2 upper, -3 free
+  std::vector<int32_t> reference;  // reference statuses of the pricing
+  std::vector<int32_t> heading;  // basic position, or nonbasic code (the basis loaders write here)
+  std::vector<int32_t> basic;    // num_rows entries: the variable at each basis position
 
   // Objective.
-  double obj_scale;         // 1
-  int32_t sense;            // 1 minimise, -1 maximise (costs are held negated then)
-  WorkVector<double> cost;  // num_cols: obj_scale * sense * c, negated again for a negated column
-  WorkVector<double> rhs;   // num_rows
+  double obj_scale;          // 1
+  int32_t sense;             // 1 minimise, -1 maximise (costs are held negated then)
+  std::vector<double> cost;  // num_cols: obj_scale * sense * c, negated again for a negated column
+  std::vector<double> rhs;   // num_rows
 
   // Column vectors of every variable: entries vec_start[v] .. vec_start[v] + vec_count[v] - 1.
-  WorkVector<int32_t> vec_start;
-  WorkVector<int32_t> vec_count;
-  WorkVector<int32_t> vec_row;
-  WorkVector<double> vec_value;
+  std::vector<int32_t> vec_start;
+  std::vector<int32_t> vec_count;
+  std::vector<int32_t> vec_row;
+  std::vector<double> vec_value;
   // Optional row copy (empty: none is kept).
-  WorkVector<int32_t> row_start;
-  WorkVector<int32_t> row_count;
-  WorkVector<int32_t> row_col;
-  WorkVector<double> row_value;
+  std::vector<int32_t> row_start;
+  std::vector<int32_t> row_count;
+  std::vector<int32_t> row_col;
+  std::vector<double> row_value;
 
   // Columns held negated.
-  WorkVector<int32_t> negated;  // num_cols marks
-  WorkVector<int32_t> negated_list;
+  std::vector<int32_t> negated;  // num_cols marks
+  std::vector<int32_t> negated_list;
   int32_t num_negated;
 
   // Basis bookkeeping.
@@ -140,9 +115,10 @@ struct SimplexWork {
   // position per unit move of the entering variable along the ray); -1 / 0 otherwise.
   int32_t ray_entering;
   int32_t ray_count;
-  WorkVector<int32_t> ray_pos;   // num_rows room
-  WorkVector<double> ray_value;  // num_rows room
-  WorkVector<double> ray_col;  // num_cols: the ray over the structural columns in the model's terms
+  std::vector<int32_t> ray_pos;   // num_rows room
+  std::vector<double> ray_value;  // num_rows room
+  std::vector<double>
+      ray_col;  // num_cols: the ray over the structural columns in the model's terms
 
   // The outside engine and its copy of the problem (released by simplex_free_work).
   LpiSolver *lpi;
