@@ -69,7 +69,7 @@ double remaining_seconds(const SimplexWork *w, double time_limit) {
 LpiSettings engine_settings(const SimplexWork *w, const SolverModel *model,
                             const SimplexSettings &settings) {
   LpiSettings s{};
-  const bool no_limit = settings.iter_limit < 0 || settings.iter_limit >= kNoLimit;
+  const bool no_limit = settings.iter_limit >= kNoLimit;
   s.iteration_limit = no_limit ? -1.0 : std::floor(settings.iter_limit);
   s.time_limit = remaining_seconds(w, settings.time_limit);
   s.use_cutoff = settings.use_cutoff;
