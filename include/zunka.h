@@ -675,9 +675,9 @@ ZK_API int ZKgetModelJavaHandles(SolverModel *model, void **h1, void **h2, void 
  * stochastic ids among them); ZKERR_NOT_SUPPORTED for ids 4073 and 4075; ZKERR_BAD_OBJECTIVE_SENSE
  * for a sense other than 1 or -1; ZKERR_PARAMETER_OUT_OF_RANGE for any other refused value.
  * A refused set changes nothing. Some values are normalised (a negative time limit is stored as
- * -1) and the tolerances ZK_DPARAM_SOLVER_FEASTOL and ZK_DPARAM_SOLVER_OPTTOL are clamped to
- * 1e-11 .. 1e-4 once the simplex works on the model, the stored value then being written back
- * through `value`. The get returns 0, ZKERR_NULL_POINTER, ZKERR_INFO_NOT_AVAILABLE for an id it
+ * -1); `value` is only read. The simplex holds the tolerances ZK_DPARAM_SOLVER_FEASTOL and
+ * ZK_DPARAM_SOLVER_OPTTOL inside 1e-11 .. 1e-4 when it runs; the stored values stay as set.
+ * The get returns 0, ZKERR_NULL_POINTER, ZKERR_INFO_NOT_AVAILABLE for an id it
  * does not know (or ZK_DPARAM_MIP_CUTOFFOBJ while no cut-off objective is set) or
  * ZKERR_NOT_SUPPORTED. An integer view of a value stored as a double (an iteration or time
  * limit) is truncated; a negative limit reads as -1 or 2147483647 ("none").

@@ -22,7 +22,6 @@
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "model/stoc_params.h"
-#include "simplex/simplex_work.h"
 #include "zunka.h"
 
 namespace {
@@ -142,7 +141,7 @@ int32_t int_view(ReadRule rule, double stored) {
   switch (rule) {
     case ReadRule::kTruncOrMax:
     case ReadRule::kNegativeAsMax:
-      return stored < 0 ? static_cast<int32_t>(kIntMax) : truncated(stored);
+      return stored < 0 ? static_cast<int32_t>(kNoLimit) : truncated(stored);
     case ReadRule::kTruncOrMinusOne:
       return stored < 0 ? -1 : truncated(stored);
     default:
@@ -180,40 +179,18 @@ int refusal_code(const ValueRule &rule) {
 
 /* ---- Model level ------------------------------------------------------------------------ */
 
-/* The simplex works inside these bounds on its feasibility and optimality tolerances. */
-constexpr double kSimplexTolMin = 1e-11;
-constexpr double kSimplexTolMax = 1e-4;
-
-/* Side effects that come before the value is stored; a non-zero code stops the set. */
-int before_model_store(SolverModel *model, const ParamSpec &p, double *value, void *argument) {
-  switch (p.hook) {
-    case ParamHook::kObjSense:
-      if (static_cast<int32_t>(*value) != model->obj_sense) ZKfreeSolverMemory(model);
-      return 0;
-    case ParamHook::kTolerance:
-      /* The clamp follows the simplex's own limits, so it applies only once the simplex works
-       * on the model; the caller sees the value that was actually stored. */
-      if (model->simplex_work != nullptr) {
-        *value = std::fmin(std::fmax(*value, kSimplexTolMin), kSimplexTolMax);
-        *static_cast<double *>(argument) = *value;
-      }
-      return 0;
-    default:
-      return 0;
-  }
+/* Side effects that come before the value is stored. The solvers read their settings from the
+ * blocks when a run starts (and hold them inside their own working ranges there), so a set
+ * stores the accepted value and leaves the caller's value as it was. */
+void before_model_store(SolverModel *model, const ParamSpec &p, double value) {
+  if (p.hook == ParamHook::kObjSense && static_cast<int32_t>(value) != model->obj_sense)
+    ZKfreeSolverMemory(model);
 }
 
 void after_model_store(SolverModel *model, const ParamSpec &p, double value) {
   switch (p.hook) {
     case ParamHook::kCutoffValue:
       model->lp_params->solver_usecutoffval = 1;
-      if (model->simplex_work) simplex_note_parameter(model->simplex_work, p.id, value);
-      break;
-    case ParamHook::kIterLimit:
-    case ParamHook::kTimeLimit:
-    case ParamHook::kCutoffFlag:
-    case ParamHook::kTolerance:
-      if (model->simplex_work) simplex_note_parameter(model->simplex_work, p.id, value);
       break;
     case ParamHook::kCtrlBreak:
       if (value == 1) callback_arm_break();
@@ -307,8 +284,7 @@ extern "C" ZK_API int ZKsetModelParameter(SolverModel *model, int id, void *valu
   const bool changes = p->store != StoreRule::kClearOnly || v == 0.0;
   if (changes) {
     v = normalised(p->store, v);
-    int rc = before_model_store(model, *p, &v, value);
-    if (rc != 0) return rc;
+    before_model_store(model, *p, v);
     save_stored(model_place(model, p->slot), p->slot, v);
     after_model_store(model, *p, v);
   }

@@ -13,6 +13,10 @@
 
 #include <cstdint>
 
+/* "No limit": the value an iteration limit stands at when there is none (a negative one is
+ * stored), the largest int32, which is also what such a limit reads as through an integer id. */
+inline constexpr double kNoLimit = 2147483647.0;
+
 /* Settings of the simplex, the barrier route, the LU factorization and the general solver
  * options, followed by the working markers that tell other parts of the library that a solver
  * is using the model internally. */

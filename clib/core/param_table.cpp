@@ -131,8 +131,7 @@ constexpr ParamSpec kParams[] = {
     Int(29, "ZK_IPARAM_LP_SCALE", nullptr,
         LP(lp_scale), Between(0, 3), Range(0, 3)),
     Int(30, "ZK_IPARAM_LP_ITRLMT", "Using LP iteration limit",
-        LP(lp_itrlmt), AtLeast(-1), Range(-1, kIntMax)).Hook(ParamHook::kIterLimit)
-            .Read(ReadRule::kTruncOrMax),
+        LP(lp_itrlmt), AtLeast(-1), Range(-1, kIntMax)).Read(ReadRule::kTruncOrMax),
     Int(31, "ZK_IPARAM_SPLEX_PPRICING", "Using simplex primal pricing method",
         LP(splex_ppricing), Between(-1, 2), Range(-1, 2)),
     Int(32, "ZK_IPARAM_SPLEX_REFACFRQ", "Using simplex refactorization frequency",
@@ -165,27 +164,23 @@ constexpr ParamSpec kParams[] = {
         LP(solver_iusol), Between(0, 1), Range(0, 1)),
     Int(52, "ZK_IPARAM_SOLVER_TIMLMT", "Using solver time limit (secs)",
         kTimeLimit, Any(), Range(-1, kIntMax)).Store(StoreRule::kNegativeToMinusOne)
-            .Hook(ParamHook::kTimeLimit).Read(ReadRule::kTruncOrMinusOne),
+            .Read(ReadRule::kTruncOrMinusOne),
     Dbl(53, "ZK_DPARAM_SOLVER_CUTOFFVAL", nullptr,
         LP(solver_cutoffval), Any(), Range(-1e30, 1e30)).Hook(ParamHook::kCutoffValue).ModelOnly(),
     Dbl(54, "ZK_DPARAM_SOLVER_FEASTOL", "Using primal feasibility tolerance",
-        LP(solver_feastol), AtLeast(1e-16), Range(1e-16, 0.0001)).Hook(ParamHook::kTolerance)
-            .EnvRule(AtLeast(0)),
+        LP(solver_feastol), AtLeast(1e-16), Range(1e-16, 0.0001)).EnvRule(AtLeast(0)),
     Int(55, "ZK_IPARAM_SOLVER_RESTART", nullptr,
         LP(solver_restart), AtLeast(0), Range(0, kIntMax)).EnvRule(Between(0, 1)),
     Int(56, "ZK_IPARAM_SOLVER_IPMSOL", "Using barrier solution type",
         LP(solver_ipmsol), Between(0, 2), Range(0, 2)),
     Dbl(57, "ZK_DPARAM_SOLVER_OPTTOL", "Using dual feasibility tolerance",
-        LP(solver_opttol), AtLeast(1e-16), Range(1e-16, 0.0001)).Hook(ParamHook::kTolerance)
-            .EnvRule(AtLeast(0)),
+        LP(solver_opttol), AtLeast(1e-16), Range(1e-16, 0.0001)).EnvRule(AtLeast(0)),
     Int(58, "ZK_IPARAM_SOLVER_USECUTOFFVAL", nullptr,
-        LP(solver_usecutoffval), Any(), Range(0, 1)).Store(StoreRule::kClearOnly)
-            .Hook(ParamHook::kCutoffFlag),
+        LP(solver_usecutoffval), Any(), Range(0, 1)).Store(StoreRule::kClearOnly),
     Int(59, "ZK_IPARAM_SOLVER_PRE_ELIM_FILL", "Using presolve elimination fill limit",
         LP(solver_pre_elim_fill), Any(), Range(0, kIntMax)).Store(StoreRule::kNegativeToZero),
     Dbl(60, "ZK_DPARAM_SOLVER_TIMLMT", "Using solver time limit (secs)",
-        kTimeLimit, Any(), Range(-1, 1e30)).Store(StoreRule::kNegativeToMinusOne)
-            .Hook(ParamHook::kTimeLimit),
+        kTimeLimit, Any(), Range(-1, 1e30)).Store(StoreRule::kNegativeToMinusOne),
     Int(61, "ZK_IPARAM_SOLVER_CONCURRENT_OPTMODE", "Using concurrent optimization mode",
         LP(solver_concurrent_optmode), Between(0, 2), Range(0, 2)),
     Dbl(4060, "ZK_DPARAM_LP_MIN_FEASTOL", nullptr,
@@ -676,7 +671,7 @@ constexpr ParamSpec kParams[] = {
     Int(642, "ZK_IPARAM_STOC_NAMEDATA_LEVEL", "Using SP name data level",
         kStochastic, Stochastic(), NoRange()),
     Dbl(45, "ZK_DPARAM_LP_ITRLMT", nullptr,
-        LP(lp_itrlmt), AtLeast(-1), Range(-1, 1e30)).Hook(ParamHook::kIterLimit).EnvRule(Above(-2))
+        LP(lp_itrlmt), AtLeast(-1), Range(-1, 1e30)).EnvRule(Above(-2))
             .NotInFile(),
     Int(169, "ZK_IPARAM_IPM_CHECK_CONVEXITY", nullptr,
         LP(ipm_check_convexity), AtLeast(0), Range(0, kIntMax)).NotInFile(),

@@ -91,9 +91,9 @@ enum class ReadRule : uint8_t {
   kSameAsModel,     /* (environment rule only) the model-level rule applies */
   kPlain,           /* the stored value as it is */
   kTrunc,           /* truncated towards zero */
-  kTruncOrMax,      /* truncated; 2147483647 ("no limit") when negative */
+  kTruncOrMax,      /* truncated; kNoLimit when negative */
   kTruncOrMinusOne, /* truncated; -1 when negative */
-  kNegativeAsMax,   /* an integer value, 2147483647 when negative */
+  kNegativeAsMax,   /* an integer value, kNoLimit when negative */
 };
 
 /* Side effects of a set, carried out after the value passed its rule. */
@@ -101,12 +101,8 @@ enum class ParamHook : uint8_t {
   kNone,
   kObjSense,    /* free the solver work when the sense changes */
   kCtrlBreak,   /* arm the console-break handler */
-  kIterLimit,   /* also the simplex work's iteration limit */
   kNameData,    /* also the stochastic data's name-data level */
-  kTimeLimit,   /* also the simplex work's time limit */
   kCutoffValue, /* raises the LP cut-off flag */
-  kCutoffFlag,  /* clearing it also clears the simplex work's flag */
-  kTolerance,   /* clamped while simplex work exists */
   kAutoDeriv,   /* installs or removes the library's gradient routine */
   kAutoHess,    /* installs or removes the library's second-derivative routine */
   kMipCutoff,   /* raises the MIP cut-off flag; the value reads only while the flag is up */

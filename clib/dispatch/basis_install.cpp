@@ -15,6 +15,7 @@
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "simplex/simplex_settings.h"
 #include "simplex/simplex_work.h"
 #include "zunka.h"
 
@@ -63,7 +64,7 @@ bool work_fits(const SimplexWork *w, const SolverModel *model, int32_t rows) {
 
 // The heading code of a nonbasic column status, or 0 for a status no column takes.
 int32_t work_column_code(const SimplexWork *w, int32_t j, int32_t status) {
-  const bool negated = w->negated && w->negated[j];
+  const bool negated = !w->negated.empty() && w->negated[j];
   switch (status) {
     case kAtLower:
       return negated ? kWorkAtUpper : kWorkAtLower;
@@ -83,10 +84,9 @@ int32_t work_row_code(int32_t status) {
   return 0;
 }
 
-// Reference statuses of the pricing: free columns, else the bound nearer to zero; rows their
-// own index.
-void fill_reference(SimplexWork *w) {
-  const double tol = w->feastol;
+// Reference statuses of the pricing: free columns (by the feasibility tolerance the next run
+// works with), else the bound nearer to zero; rows their own index.
+void fill_reference(SimplexWork *w, double tol) {
   for (int32_t j = 0; j < w->num_cols; ++j) {
     const double lower = w->lower[j], upper = w->upper[j];
     if (lower <= -tol && upper >= tol)
@@ -132,7 +132,7 @@ int install_into_work(SolverModel *model, SimplexWork *w, const int32_t *cstat,
   w->basis_state = kWorkBasisNotFactored;
   w->basis_invalid = 0;
   w->supplied_basis = 1;
-  fill_reference(w);
+  fill_reference(w, simplex_read_settings(model).feastol);
   return 0;
 }
 

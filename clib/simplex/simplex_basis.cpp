@@ -50,10 +50,7 @@ int sparse_solve(SolverModel *model, const int *in_count, const int *in_index,
 
 // Where a column that leaves the basis rests (work orientation).
 int32_t leaving_status(const SimplexWork *w, int32_t j) {
-  if (w->lower[j] == w->upper[j]) return kWorkFixed;
-  if (w->lower[j] > -w->infinity) return kWorkAtLower;
-  if (w->upper[j] < w->infinity) return kWorkAtUpper;
-  return kWorkFree;
+  return simplex_resting_status(w->lower[j], w->upper[j], w->infinity);
 }
 
 // The nonbasic slack with the largest entry of `rho` (a row of B^-1), or -1.

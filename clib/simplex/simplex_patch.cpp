@@ -21,12 +21,6 @@ bool is_free(const SimplexWork *w, int32_t v) {
   return w->lower[v] <= -w->infinity && w->upper[v] >= w->infinity;
 }
 
-// The bound a nonbasic variable comes to rest at: the one smaller in magnitude.
-int32_t resting_bound(const SimplexWork *w, int32_t v) {
-  if (is_free(w, v)) return kWorkFree;
-  return std::fabs(w->upper[v]) > std::fabs(w->lower[v]) ? kWorkAtLower : kWorkAtUpper;
-}
-
 // The work's nonbasic status of column j after its bounds changed, from its code in the
 // continuous solution (the model's orientation: a negated column rests at the other bound).
 int32_t nonbasic_status(const SimplexWork *w, int32_t j, int32_t code) {
@@ -49,7 +43,7 @@ int32_t nonbasic_status(const SimplexWork *w, int32_t j, int32_t code) {
 }
 
 void set_column_status(SimplexWork *w, int32_t j, int32_t code) {
-  w->rest[j] = resting_bound(w, j);
+  w->rest[j] = simplex_resting_bound(w->lower[j], w->upper[j], w->infinity);
   if (code >= 0 || w->status[j] >= 0) return;  // a basic column stays basic
   w->status[j] = nonbasic_status(w, j, code);
   if (w->heading[j] < 0) w->heading[j] = w->status[j];
@@ -59,10 +53,8 @@ void set_column_status(SimplexWork *w, int32_t j, int32_t code) {
 void negate_column(SimplexWork *w, int32_t j) {
   w->lower[j] = -w->upper[j];
   w->upper[j] = w->infinity;
-  for (int32_t e = w->vec_start[j]; e < w->vec_start[j] + w->vec_count[j]; ++e) {
+  for (int32_t e = w->vec_start[j]; e < w->vec_start[j] + w->vec_count[j]; ++e)
     w->vec_value[e] = -w->vec_value[e];
-    if (w->vec_row_pos && w->row_value) w->row_value[w->vec_row_pos[e]] = w->vec_value[e];
-  }
   w->cost[j] = -w->cost[j];
   w->negated[j] = 1;
   w->negated_list[w->num_negated++] = j;
@@ -92,7 +84,8 @@ SlackForm slack_form(char type) {
 // The slack's entry in the work's row copy of row i, searched from the row's end (the slack is
 // the last entry of its row when the row copy is built).
 void set_slack_in_row_copy(SimplexWork *w, int32_t i, double value) {
-  if (!w->row_start || !w->row_count || !w->row_col || !w->row_value) return;
+  if (w->row_start.empty() || w->row_count.empty() || w->row_col.empty() || w->row_value.empty())
+    return;
   const int32_t slack = w->num_cols + i;
   for (int32_t e = w->row_start[i] + w->row_count[i] - 1; e >= w->row_start[i]; --e) {
     if (w->row_col[e] != slack) continue;
@@ -137,7 +130,7 @@ void simplex_patch_bounds_done(SolverModel *model) {
 void simplex_patch_rhs(SolverModel *model, int32_t i, double value) {
   SimplexWork *w = model->simplex_work;
   if (!w || i >= w->num_rows) return;
-  w->rhs[i] = w->row_scale ? w->row_scale[i] * value : value;
+  w->rhs[i] = value;
   w->data_changed = w->rhs_changed = 1;
 }
 
@@ -148,7 +141,7 @@ void simplex_patch_rows_done(SolverModel *model) {
 void simplex_patch_cost(SolverModel *model, int32_t j, double value) {
   SimplexWork *w = model->simplex_work;
   if (!w || j >= w->num_cols) return;
-  double cost = w->obj_scale * value * (w->col_scale ? w->col_scale[j] : 1.0) * w->sense;
+  double cost = w->obj_scale * value * w->sense;
   w->cost[j] = w->negated[j] ? -cost : cost;
   w->data_changed = 1;
 }
@@ -169,7 +162,7 @@ void simplex_patch_row_type(SolverModel *model, int32_t i, char old_type, char n
     w->status[v] = form.nonbasic;
     if (w->heading[v] < 0) w->heading[v] = form.nonbasic;
   }
-  w->rest[v] = resting_bound(w, v);
+  w->rest[v] = simplex_resting_bound(w->lower[v], w->upper[v], w->infinity);
   w->data_changed = w->rhs_changed = 1;
 }
 

@@ -55,7 +55,8 @@ int extreme_ray(SolverModel *model, double *row_ray, double *column_ray, double 
   if (by_bound_rule)
     bound_rule_ray(model, ray.data());
   else
-    ray.assign(model->simplex_work->ray_col, model->simplex_work->ray_col + model->num_cols);
+    ray.assign(model->simplex_work->ray_col.begin(),
+               model->simplex_work->ray_col.begin() + model->num_cols);
   if (row_ray) row_directions(model, ray.data(), row_ray);
   if (slope) {
     *slope = 0.0;

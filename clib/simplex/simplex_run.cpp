@@ -1,5 +1,5 @@
-// Primal and dual simplex runs: settings from the model's parameters, progress through the
-// dispatcher, and the outcome turned into the continuous solution's statuses and error codes.
+// Primal and dual simplex runs: the model's parameters read once at the start, progress through
+// the dispatcher, and the outcome turned into the continuous solution's statuses and error codes.
 #include "simplex/simplex_run.h"
 
 #include <cmath>
@@ -13,13 +13,13 @@
 #include "model/solver_model.h"
 #include "simplex/lp_interface.h"
 #include "simplex/simplex_scale.h"
+#include "simplex/simplex_settings.h"
 #include "simplex/simplex_sync.h"
 #include "simplex/simplex_work.h"
 #include "zunka.h"
 
 namespace {
 
-constexpr double kNoIterationLimit = 2147483647.0;
 // Sums of infeasibilities at or below this count as feasible when a run stops early.
 constexpr double kFeasibleSum = 1e-9;
 
@@ -27,6 +27,7 @@ constexpr double kFeasibleSum = 1e-9;
 struct RunContext {
   SolverModel *model;
   SimplexWork *work;
+  const SimplexSettings *settings;
   int location;
   int stop;  // the dispatcher's non-zero answer that stopped the run
 };
@@ -45,7 +46,7 @@ int on_iteration(void *data, const LpiProgress *progress) {
   w->cur_pobj = w->cur_dobj = model_objective(w, ctx->model, progress->objective);
   w->cur_pinf = progress->primal_infeasibility;
   w->cur_dinf = progress->dual_infeasibility;
-  int answer = callback_dispatch(ctx->model, w->start, w->time_limit, ctx->location, 0);
+  int answer = callback_dispatch(ctx->model, w->start, ctx->settings->time_limit, ctx->location, 0);
   if (answer == 0) return 0;
   ctx->stop = answer;
   return 1;
@@ -58,46 +59,45 @@ void forward_engine_line(void *data, const char *line) {
 }
 
 // Seconds left of the solve's time limit (negative: none).
-double remaining_seconds(const SimplexWork *w) {
-  if (w->time_limit < 0) return -1.0;
+double remaining_seconds(const SimplexWork *w, double time_limit) {
+  if (time_limit < 0) return -1.0;
   PackedTimeStamp now = tstamp_now();
-  double left = w->time_limit - tstamp_seconds(tstamp_diff(&now, &w->start));
+  double left = time_limit - tstamp_seconds(tstamp_diff(&now, &w->start));
   return left > 0 ? left : 1e-9;
 }
 
-LpiSettings settings_for(const SimplexWork *w, const SolverModel *model) {
-  const LpParamBlock *lp = model->lp_params;
+LpiSettings engine_settings(const SimplexWork *w, const SolverModel *model,
+                            const SimplexSettings &settings) {
   LpiSettings s{};
-  const bool no_limit = w->iter_limit < 0 || w->iter_limit >= kNoIterationLimit;
-  s.iteration_limit = no_limit ? -1.0 : std::floor(w->iter_limit);
-  s.time_limit = remaining_seconds(w);
-  s.use_cutoff = w->use_cutoff != 0;
-  s.cutoff = w->sense * (w->cutoff - model->obj_const);
-  s.primal_tolerance = w->feastol;
-  s.dual_tolerance = w->opttol;
-  s.scaling = lp->lp_scale;
-  s.primal_pricing = lp->splex_ppricing;
-  s.dual_pricing = lp->splex_dpricing;
-  s.refactor_frequency = lp->splex_refacfrq;
-  s.log_level = lp->lp_printlevel >= 2 && model->log_cb ? 1 : 0;
+  const bool no_limit = settings.iter_limit >= kNoLimit;
+  s.iteration_limit = no_limit ? -1.0 : std::floor(settings.iter_limit);
+  s.time_limit = remaining_seconds(w, settings.time_limit);
+  s.use_cutoff = settings.use_cutoff;
+  s.cutoff = w->sense * (settings.cutoff - model->obj_const);
+  s.primal_tolerance = settings.feastol;
+  s.dual_tolerance = settings.opttol;
+  s.scaling = settings.scaling;
+  s.primal_pricing = settings.primal_pricing;
+  s.dual_pricing = settings.dual_pricing;
+  s.refactor_frequency = settings.refactor_frequency;
+  s.log_level = settings.print_level >= 2 && model->log_cb ? 1 : 0;
   return s;
 }
 
-bool needs_new_work(const SolverModel *model) {
+bool needs_new_work(const SolverModel *model, const SimplexSettings &settings) {
   const SimplexWork *w = model->simplex_work;
   return !w || w->no_reuse || w->num_cols != model->num_cols || w->num_rows != model->num_rows ||
-         model->lp_params->solver_restart != 0;
+         settings.restart;
 }
 
-int prepare_work(SolverModel *model) {
-  if (needs_new_work(model)) {
-    int rc = simplex_build_work(model);
+int prepare_work(SolverModel *model, const SimplexSettings &settings) {
+  if (needs_new_work(model, settings)) {
+    int rc = simplex_build_work(model, settings);
     if (rc != 0) return rc;
     // A restart ignores every earlier basis.
-    if (model->lp_params->solver_restart != 0) model->simplex_work->basis_invalid = 1;
+    if (settings.restart) model->simplex_work->basis_invalid = 1;
   }
   SimplexWork *w = model->simplex_work;
-  simplex_read_limits(w, model);
   w->start = model->lp_solution->start;
   w->phase1_iters = w->phase2_iters = 0;
   w->cur_pinf = w->cur_dinf = 0;
@@ -175,12 +175,13 @@ int simplex_solve(SolverModel *model, SimplexMethod method) {
 }
 
 int simplex_solve_at(SolverModel *model, SimplexMethod method, int location) {
-  int rc = prepare_work(model);
+  const SimplexSettings run_settings = simplex_read_settings(model);
+  int rc = prepare_work(model, run_settings);
   if (rc != 0) return rc;
   SimplexWork *w = model->simplex_work;
   const bool dual = method == SimplexMethod::kDual;
-  RunContext ctx{model, w, location, 0};
-  LpiSettings settings = settings_for(w, model);
+  RunContext ctx{model, w, &run_settings, location, 0};
+  LpiSettings settings = engine_settings(w, model, run_settings);
   lpi_set_log_hook(w->lpi, settings.log_level > 0 ? forward_engine_line : nullptr, model);
   LpiRunResult result{};
   rc = lpi_solve(w->lpi, dual ? LpiMethod::kDual : LpiMethod::kPrimal, &settings, on_iteration,
@@ -193,7 +194,7 @@ int simplex_solve_at(SolverModel *model, SimplexMethod method, int location) {
   simplex_read_back(w);
   simplex_read_ray(w, result.outcome == LpiOutcome::kUnbounded);
   w->counter += 1;
-  if (w->counter == 1) simplex_scale_lp(model);
+  if (w->counter == 1) simplex_scale_lp(model, run_settings.print_level);
   w->refactor_total = result.refactorizations;
   w->refactor_stb = result.stability_refactorizations;
   w->refactor_ok = result.refactorizations - result.stability_refactorizations;

@@ -109,7 +109,7 @@ void report_ranges(SolverModel *model, const double *ranges) {
 
 }  // namespace
 
-void simplex_scale_lp(SolverModel *model) {
+void simplex_scale_lp(SolverModel *model, int32_t print_level) {
   const SimplexWork *w = model->simplex_work;
   const double *row_scale = nullptr, *col_scale = nullptr;
   if (w && w->lpi && lpi_has_problem(w->lpi)) lpi_get_scale_factors(w->lpi, &row_scale, &col_scale);
@@ -125,5 +125,5 @@ void simplex_scale_lp(SolverModel *model) {
   if (!model->model_stats || model_is_working_copy(model)) return;
   for (int k = 0; k < 10; ++k) model->model_stats->scaled_ranges[k] = r[k];
   model->model_stats->bad_scale_scaled |= bad_scale_flags(r);
-  if (model->lp_params->lp_printlevel >= 2 && model->log_cb) report_ranges(model, r);
+  if (print_level >= 2 && model->log_cb) report_ranges(model, r);
 }

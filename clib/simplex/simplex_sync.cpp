@@ -5,20 +5,11 @@
 #include <cmath>
 #include <vector>
 
-#include "core/param_blocks.h"
-#include "model/solver_model.h"
 #include "simplex/lp_interface.h"
 #include "simplex/simplex_work.h"
 #include "zunka.h"
 
 namespace {
-
-// The simplex works inside these bounds on its tolerances (the parameter sets clamp to them
-// too once a work record exists).
-constexpr double kTolMin = 1e-11;
-constexpr double kTolMax = 1e-4;
-// Iteration limit that stands for none.
-constexpr double kNoIterationLimit = 2147483647.0;
 
 double engine_bound(const SimplexWork *w, double value) {
   if (value >= w->infinity) return kLpiInfinity;
@@ -85,8 +76,8 @@ int load_engine(SimplexWork *w) {
     simplex_engine_column(w, j, &col_lower[j], &col_upper[j], &cost[j]);
   for (int32_t i = 0; i < m; ++i) simplex_engine_row(w, i, &row_lower[i], &row_upper[i]);
   // The engine takes the model's orientation: negated columns' entries are turned back.
-  values.assign(w->vec_value,
-                w->vec_value + (n > 0 ? w->vec_start[n - 1] + w->vec_count[n - 1] : 0));
+  values.assign(w->vec_value.begin(),
+                w->vec_value.begin() + (n > 0 ? w->vec_start[n - 1] + w->vec_count[n - 1] : 0));
   for (int32_t k = 0; k < w->num_negated; ++k) {
     int32_t j = w->negated_list[k];
     for (int32_t e = w->vec_start[j]; e < w->vec_start[j] + w->vec_count[j]; ++e)
@@ -94,9 +85,9 @@ int load_engine(SimplexWork *w) {
   }
   LpiProblem problem{m,
                      n,
-                     w->vec_start,
-                     w->vec_count,
-                     w->vec_row,
+                     w->vec_start.data(),
+                     w->vec_count.data(),
+                     w->vec_row.data(),
                      values.data(),
                      col_lower.data(),
                      col_upper.data(),
@@ -160,16 +151,6 @@ void simplex_engine_row(const SimplexWork *w, int32_t i, double *lower, double *
   *upper = std::fabs(for_upper) >= kLpiInfinity ? kLpiInfinity : b - sigma * for_upper;
 }
 
-void simplex_read_limits(SimplexWork *w, const SolverModel *model) {
-  const LpParamBlock *lp = model->lp_params;
-  w->feastol = std::clamp(lp->solver_feastol, kTolMin, kTolMax);
-  w->opttol = std::clamp(lp->solver_opttol, kTolMin, kTolMax);
-  w->iter_limit = lp->lp_itrlmt < 0 ? kNoIterationLimit : std::trunc(lp->lp_itrlmt);
-  w->time_limit = model->time_limit ? *model->time_limit : -1.0;
-  w->use_cutoff = lp->solver_usecutoffval;
-  w->cutoff = lp->solver_cutoffval;
-}
-
 int simplex_sync_engine(SimplexWork *w) {
   if (!w->lpi) {
     int rc = lpi_create(&w->lpi);
@@ -209,7 +190,7 @@ void simplex_read_back(SimplexWork *w) {
     w->status[v] = s == LpiStatus::kBasic ? 0 : nonbasic_in_work(w, v, s);
   }
   // Positions: the engine's pivot order when it holds a factorization, else variable order.
-  if (lpi_get_basic_variables(w->lpi, w->basic) == 0) {
+  if (lpi_get_basic_variables(w->lpi, w->basic.data()) == 0) {
     for (int32_t v = 0; v < w->num_vars; ++v)
       if (w->status[v] >= 0) w->status[v] = nonbasic_in_work(w, v, LpiStatus::kSuperbasic);
     w->basis_state = kWorkBasisFactored;
@@ -230,7 +211,7 @@ void simplex_read_back(SimplexWork *w) {
 void simplex_read_ray(SimplexWork *w, bool unbounded) {
   w->ray_entering = -1;
   w->ray_count = 0;
-  if (!unbounded || lpi_get_unbounded_ray(w->lpi, w->ray_col) != 0) return;
+  if (!unbounded || lpi_get_unbounded_ray(w->lpi, w->ray_col.data()) != 0) return;
   const int32_t n = w->num_cols, m = w->num_rows;
   // The ray over every variable of the work: columns in the work's orientation, slacks from
   // a x + sigma * s = b staying satisfied.

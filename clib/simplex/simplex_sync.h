@@ -13,7 +13,6 @@
 #include <cstdint>
 
 struct SimplexWork;
-struct SolverModel;
 
 // Column j's bounds and minimised cost as the engine holds them (the model's orientation).
 void simplex_engine_column(const SimplexWork *work, int32_t j, double *lower, double *upper,
@@ -21,8 +20,6 @@ void simplex_engine_column(const SimplexWork *work, int32_t j, double *lower, do
 // Row i's activity bounds as the engine holds them, from the slack's bounds.
 void simplex_engine_row(const SimplexWork *work, int32_t i, double *lower, double *upper);
 
-// Reads the limits, tolerances and cut-off of the model's parameters into the record.
-void simplex_read_limits(SimplexWork *work, const SolverModel *model);
 // Brings the engine up to date with the record and clears the change marks. Returns 0, 2001
 // or 2015.
 int simplex_sync_engine(SimplexWork *work);

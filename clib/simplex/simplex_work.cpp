@@ -3,35 +3,33 @@
 #include "simplex/simplex_work.h"
 
 #include <cmath>
-#include <cstdlib>
+#include <new>
+#include <vector>
 
-#include "core/alloc.h"
-#include "core/param_blocks.h"
 #include "core/timestamp.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "simplex/lp_interface.h"
 #include "simplex/simplex_patch.h"
-#include "simplex/simplex_sync.h"
+#include "simplex/simplex_settings.h"
 
 namespace {
 
 // ---- Making the record --------------------------------------------------------------------
 
-template <typename T>
-bool new_array(T **p, uint64_t count) {
-  return mem_detail::new_block(p, count > 0 ? count : 1, MemInit::kZeroed) == 0;
-}
-
-bool allocate_arrays(SimplexWork *w, int64_t num_entries) {
+// Sizes every array, zero-filled. Throws std::bad_alloc when the heap refuses.
+void size_arrays(SimplexWork *w, int64_t num_entries) {
   const int64_t n = w->num_cols, m = w->num_rows, v = w->num_vars;
-  return new_array(&w->lower, v) && new_array(&w->upper, v) && new_array(&w->status, v) &&
-         new_array(&w->rest, v) && new_array(&w->reference, v) && new_array(&w->heading, v) &&
-         new_array(&w->basic, m) && new_array(&w->cost, n) && new_array(&w->rhs, m) &&
-         new_array(&w->vec_start, v) && new_array(&w->vec_count, v) &&
-         new_array(&w->vec_row, num_entries) && new_array(&w->vec_value, num_entries) &&
-         new_array(&w->negated, n) && new_array(&w->negated_list, n) && new_array(&w->ray_pos, m) &&
-         new_array(&w->ray_value, m) && new_array(&w->ray_col, n);
+  for (std::vector<double> *a : {&w->lower, &w->upper}) a->resize(v);
+  for (std::vector<int32_t> *a :
+       {&w->status, &w->rest, &w->reference, &w->heading, &w->vec_start, &w->vec_count})
+    a->resize(v);
+  for (std::vector<int32_t> *a : {&w->basic, &w->ray_pos}) a->resize(m);
+  for (std::vector<double> *a : {&w->rhs, &w->ray_value}) a->resize(m);
+  for (std::vector<int32_t> *a : {&w->negated, &w->negated_list}) a->resize(n);
+  for (std::vector<double> *a : {&w->cost, &w->ray_col}) a->resize(n);
+  w->vec_row.resize(num_entries);
+  w->vec_value.resize(num_entries);
 }
 
 int64_t count_entries(const SolverModel *model) {
@@ -55,13 +53,13 @@ void fill_slack(SimplexWork *w, int32_t i, char type, int32_t entry) {
 
 // Column j's bounds, cost and vector, negated when only its upper bound is finite. Entries
 // below the matrix zero tolerance are left out. Returns the next free entry.
-int32_t fill_column(SimplexWork *w, const SolverModel *model, int32_t j, int32_t entry) {
-  const LpParamBlock *lp = model->lp_params;
+int32_t fill_column(SimplexWork *w, const SolverModel *model, const SimplexSettings &settings,
+                    int32_t j, int32_t entry) {
   const double inf = w->infinity;
   double lower = model->lower ? model->lower[j] : 0.0;
   double upper = model->upper ? model->upper[j] : inf;
-  if (lower <= -lp->lp_bndinf) lower = -inf;
-  if (upper >= lp->lp_bndinf) upper = inf;
+  if (lower <= -settings.bound_infinity) lower = -inf;
+  if (upper >= settings.bound_infinity) upper = inf;
   const bool negate = lower <= -inf && upper < inf;
   const double sign = negate ? -1.0 : 1.0;
   w->lower[j] = negate ? -upper : lower;
@@ -74,7 +72,7 @@ int32_t fill_column(SimplexWork *w, const SolverModel *model, int32_t j, int32_t
   w->vec_start[j] = entry;
   const int32_t begin = model->col_begin[j];
   for (int32_t k = begin; k < begin + model->col_len[j]; ++k) {
-    if (std::fabs(model->a_values[k]) <= lp->lp_aij_zerotol) continue;
+    if (std::fabs(model->a_values[k]) <= settings.matrix_zero_tol) continue;
     w->vec_row[entry] = model->a_rows[k];
     w->vec_value[entry] = sign * model->a_values[k];
     ++entry;
@@ -83,23 +81,10 @@ int32_t fill_column(SimplexWork *w, const SolverModel *model, int32_t j, int32_t
   return entry;
 }
 
-int32_t resting_bound(double lower, double upper, double inf) {
-  if (lower <= -inf && upper >= inf) return kWorkFree;
-  return std::fabs(upper) > std::fabs(lower) ? kWorkAtLower : kWorkAtUpper;
-}
-
-// The status of a nonbasic variable that rests where its bounds allow.
-int32_t resting_status(double lower, double upper, double inf) {
-  if (lower == upper) return kWorkFixed;
-  if (lower > -inf) return kWorkAtLower;
-  if (upper < inf) return kWorkAtUpper;
-  return kWorkFree;
-}
-
 void install_slack_basis(SimplexWork *w) {
   const double inf = w->infinity;
   for (int32_t j = 0; j < w->num_cols; ++j)
-    w->status[j] = resting_status(w->lower[j], w->upper[j], inf);
+    w->status[j] = simplex_resting_status(w->lower[j], w->upper[j], inf);
   for (int32_t i = 0; i < w->num_rows; ++i) {
     w->status[w->num_cols + i] = i;
     w->basic[i] = w->num_cols + i;
@@ -116,7 +101,7 @@ int32_t status_from_solution(const SimplexWork *w, int32_t v, int32_t code) {
   if (lower == upper) return kWorkFixed;
   if (code == -1 && lower > -inf) return kWorkAtLower;
   if (code == -2 && upper < inf) return kWorkAtUpper;
-  return resting_status(lower, upper, inf);
+  return simplex_resting_status(lower, upper, inf);
 }
 
 // Takes the basis of the model's continuous solution as the starting basis when it is usable
@@ -151,25 +136,23 @@ void fill_basis(SimplexWork *w, const SolverModel *model) {
   if (!install_solution_basis(w, model)) install_slack_basis(w);
   for (int32_t v = 0; v < w->num_vars; ++v) {
     w->heading[v] = w->status[v];
-    w->rest[v] = resting_bound(w->lower[v], w->upper[v], inf);
-    w->reference[v] =
-        v < w->num_cols ? resting_bound(w->lower[v], w->upper[v], inf) : v - w->num_cols;
+    w->rest[v] = simplex_resting_bound(w->lower[v], w->upper[v], inf);
+    w->reference[v] = v < w->num_cols ? w->rest[v] : v - w->num_cols;
   }
   w->basis_state = kWorkBasisNotFactored;
 }
 
-void fill_record(SimplexWork *w, const SolverModel *model) {
-  w->infinity = model->lp_params->lp_infinity;
+void fill_record(SimplexWork *w, const SolverModel *model, const SimplexSettings &settings) {
+  w->infinity = settings.infinity;
   w->obj_scale = 1.0;
   w->sense = model->obj_sense < 0 ? -1 : 1;
   int32_t entry = 0;
-  for (int32_t j = 0; j < w->num_cols; ++j) entry = fill_column(w, model, j, entry);
+  for (int32_t j = 0; j < w->num_cols; ++j) entry = fill_column(w, model, settings, j, entry);
   for (int32_t i = 0; i < w->num_rows; ++i) {
     fill_slack(w, i, model->con_types ? model->con_types[i] : 'N', entry++);
     w->rhs[i] = model->rhs ? model->rhs[i] : 0.0;
   }
   fill_basis(w, model);
-  simplex_read_limits(w, model);
   w->ray_entering = -1;
 }
 
@@ -188,17 +171,19 @@ int32_t solution_code(const SimplexWork *w, int32_t v) {
 
 }  // namespace
 
-int simplex_build_work(SolverModel *model) {
+int simplex_build_work(SolverModel *model, const SimplexSettings &settings) {
   SimplexWork *w = nullptr;
-  if (mem_detail::new_block(&w, 1, MemInit::kZeroed) != 0) return ZKERR_OUT_OF_MEMORY;
-  w->num_cols = model->num_cols;
-  w->num_rows = model->num_rows;
-  w->num_vars = w->num_cols + w->num_rows;
-  if (!allocate_arrays(w, count_entries(model))) {
-    simplex_free_work(w);
+  try {
+    w = new SimplexWork{};
+    w->num_cols = model->num_cols;
+    w->num_rows = model->num_rows;
+    w->num_vars = w->num_cols + w->num_rows;
+    size_arrays(w, count_entries(model));
+  } catch (const std::bad_alloc &) {
+    delete w;
     return ZKERR_OUT_OF_MEMORY;
   }
-  fill_record(w, model);
+  fill_record(w, model, settings);
   model_attach_simplex_work(model, w, &kSimplexWorkHooks);
   return 0;
 }
@@ -206,13 +191,7 @@ int simplex_build_work(SolverModel *model) {
 void simplex_free_work(SimplexWork *w) {
   if (!w) return;
   lpi_free(w->lpi);
-  void *arrays[] = {w->lower,     w->upper,        w->status,    w->rest,      w->reference,
-                    w->heading,   w->basic,        w->col_scale, w->row_scale, w->cost,
-                    w->rhs,       w->vec_start,    w->vec_count, w->vec_row,   w->vec_row_pos,
-                    w->vec_value, w->row_start,    w->row_count, w->row_col,   w->row_value,
-                    w->negated,   w->negated_list, w->ray_pos,   w->ray_value, w->ray_col};
-  for (void *array : arrays) std::free(array);
-  std::free(w);
+  delete w;
 }
 
 void putsolution(SolverModel *model) {
@@ -230,37 +209,6 @@ void putsolution(SolverModel *model) {
   for (int32_t j = 0; j < n; ++j) sol->dj[j] *= w->sense;
   for (int32_t j = 0; j < n; ++j) sol->col_basis[j] = solution_code(w, j);
   for (int32_t i = 0; i < m; ++i) sol->row_basis[i] = solution_code(w, n + i);
-}
-
-void simplex_note_parameter(SimplexWork *w, int id, double value) {
-  constexpr double kNoLimit = 2147483647.0;
-  switch (id) {
-    case ZK_IPARAM_LP_ITRLMT:
-      w->iter_limit = value;
-      break;
-    case ZK_DPARAM_LP_ITRLMT:
-      w->iter_limit = value < 0 ? kNoLimit : std::trunc(value);
-      break;
-    case ZK_IPARAM_SOLVER_TIMLMT:
-    case ZK_DPARAM_SOLVER_TIMLMT:
-      w->time_limit = value;
-      break;
-    case ZK_DPARAM_SOLVER_CUTOFFVAL:
-      w->use_cutoff = 1;
-      w->cutoff = value;
-      break;
-    case ZK_IPARAM_SOLVER_USECUTOFFVAL:
-      if (value == 0) w->use_cutoff = 0;
-      break;
-    case ZK_DPARAM_SOLVER_FEASTOL:
-      w->feastol = value;
-      break;
-    case ZK_DPARAM_SOLVER_OPTTOL:
-      w->opttol = value;
-      break;
-    default:
-      break;
-  }
 }
 
 void simplex_restart_clock(SolverModel *model) {

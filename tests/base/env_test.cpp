@@ -184,8 +184,7 @@ TEST_F(DeletionOrder, WorkOfAllModelsGoesFirstThenModelsNewestFirst) {
   SolverModel *m3 = ZKcreateModel(env, &error);
   for (SolverModel *m : {m1, m2, m3}) {
     m->ext_solver_task = m;
-    model_attach_simplex_work(m, static_cast<SimplexWork *>(std::calloc(1, sizeof(SimplexWork))),
-                              &kSimplexWorkHooks);
+    model_attach_simplex_work(m, new SimplexWork{}, &kSimplexWorkHooks);
   }
   SolverEnv *deleted = env;
   EXPECT_EQ(ZKdeleteEnv(&deleted), 0);

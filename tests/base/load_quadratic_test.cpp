@@ -137,8 +137,7 @@ TEST_F(LoadQcTest, LoadInvalidatesSolutionsAndSolverWork) {
   model->lp_solution->primal_status = kSolStatusBasicOptimal;
   model->lp_solution->method = 2;
   ASSERT_EQ(model_alloc_mipsolution(model), 0);
-  model_attach_simplex_work(model, static_cast<SimplexWork *>(std::calloc(1, sizeof(SimplexWork))),
-                            &kSimplexWorkHooks);
+  model_attach_simplex_work(model, new SimplexWork{}, &kSimplexWorkHooks);
   ASSERT_EQ(QcTerms().add(-1, 0, 0, 1.0).load(model), 0);
   EXPECT_EQ(model->lp_solution->model_status, kSolStatusDataChanged);
   EXPECT_EQ(model->lp_solution->primal_status, kSolStatusUnknown);

@@ -40,8 +40,7 @@ struct FreeTest : ::testing::Test {
     int error = -1;
     model->child_model = ZKcreateModel(env, &error);
     model->child_model->parent_model = model;
-    model_attach_simplex_work(
-        model, static_cast<SimplexWork *>(std::calloc(1, sizeof(SimplexWork))), &kSimplexWorkHooks);
+    model_attach_simplex_work(model, new SimplexWork{}, &kSimplexWorkHooks);
     model_attach_presolve_stack(model, static_cast<PresolveStack *>(std::malloc(32)),
                                 [](PresolveStack *stack) { std::free(stack); });
     BRT_maketask(env->barrier_env, 1, 1, &model->barrier_task);

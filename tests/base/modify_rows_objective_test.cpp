@@ -46,18 +46,10 @@ struct RowsTest : ModelFixture {
   // Gives the work a row copy: per row its columns and values, the slack last.
   void add_row_copy() {
     SimplexWork *w = model->simplex_work;
-    ASSERT_EQ(mem_calloc_ints(&w->row_start, 2, __FILE__, __LINE__), 0);
-    ASSERT_EQ(mem_calloc_ints(&w->row_count, 2, __FILE__, __LINE__), 0);
-    ASSERT_EQ(mem_calloc_ints(&w->row_col, 6, __FILE__, __LINE__), 0);
-    ASSERT_EQ(mem_calloc_doubles(&w->row_value, 6, __FILE__, __LINE__), 0);
-    const int32_t cols[6] = {0, 1, 2, 0, 1, 3};
-    const double values[6] = {1, 1, -1, 1, -1, 1};
-    for (int e = 0; e < 6; ++e) {
-      w->row_col[e] = cols[e];
-      w->row_value[e] = values[e];
-    }
-    w->row_start[1] = 3;
-    w->row_count[0] = w->row_count[1] = 3;
+    w->row_start.assign({0, 3});
+    w->row_count.assign({3, 3});
+    w->row_col.assign({0, 1, 2, 0, 1, 3});
+    w->row_value.assign({1, 1, -1, 1, -1, 1});
   }
 };
 

@@ -8,6 +8,7 @@
 #include "model/external_solver.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "simplex/simplex_settings.h"
 #include "simplex/simplex_work.h"
 #include "zunka.h"
 
@@ -56,7 +57,7 @@ class ParamAccess : public ::testing::Test {
   SolverModel *model_ = nullptr;
 };
 
-// An empty simplex work record: the sets clamp tolerances once it is present and write into it.
+// An empty simplex work record: the parameter sets behave the same while it is present.
 SimplexWork simplex_work_stand_in{};
 
 TEST_F(ParamAccess, RefusesMissingHandlesAndWrongKinds) {
@@ -253,19 +254,36 @@ TEST_F(ParamAccess, CutoffValuesRaiseTheirFlags) {
   EXPECT_EQ(env_double(322), 9.0);
 }
 
-TEST_F(ParamAccess, TolerancesAreClampedWhileTheSimplexWorks) {
-  model_->simplex_work = &simplex_work_stand_in;
+// A set stores the accepted tolerance as it is and only reads the caller's value, whether or not
+// the simplex works on the model; the simplex holds it inside 1e-11 .. 1e-4 when a run reads it.
+TEST_F(ParamAccess, TolerancesAreStoredAsSetAndClampedWhenTheSimplexReadsThem) {
+  struct Case {
+    int id;
+    double value;
+    int rc;
+    double stored;
+    double used;  // by the next simplex run
+  };
+  const Case cases[] = {
+      {54, 1e-3, 0, 1e-3, 1e-4},
+      {57, 1e-3, 0, 1e-3, 1e-4},
+      {54, 1e-13, 0, 1e-13, 1e-11},
+      {57, 1e-8, 0, 1e-8, 1e-8},
+      {54, 1e-17, ZKERR_PARAMETER_OUT_OF_RANGE, 1e-13, 1e-11},  // refused: unchanged
+  };
+  for (SimplexWork *work : {static_cast<SimplexWork *>(nullptr), &simplex_work_stand_in}) {
+    model_->simplex_work = work;
+    for (const Case &c : cases) {
+      double value = c.value;
+      EXPECT_EQ(ZKsetModelParameter(model_, c.id, &value), c.rc) << c.id << " " << c.value;
+      EXPECT_EQ(value, c.value);
+      EXPECT_EQ(model_double(c.id), c.stored) << c.id << " " << c.value;
+      const SimplexSettings settings = simplex_read_settings(model_);
+      EXPECT_EQ(c.id == 54 ? settings.feastol : settings.opttol, c.used) << c.id << " " << c.value;
+    }
+  }
   EXPECT_EQ(ZKsetModelDouParameter(model_, 54, 1e-3), 0);
-  EXPECT_EQ(model_double(54), 1e-4);
-  double tol = 1e-3;
-  EXPECT_EQ(ZKsetModelParameter(model_, 57, &tol), 0);
-  EXPECT_EQ(tol, 1e-4);  // the caller sees the stored value
-  EXPECT_EQ(model_double(57), 1e-4);
-  EXPECT_EQ(simplex_work_stand_in.opttol, 1e-4);
-  EXPECT_EQ(ZKsetModelDouParameter(model_, 54, 1e-13), 0);
-  EXPECT_EQ(model_double(54), 1e-11);
-  EXPECT_EQ(ZKsetModelDouParameter(model_, 54, 1e-17), ZKERR_PARAMETER_OUT_OF_RANGE);
-  EXPECT_EQ(model_double(54), 1e-11);
+  EXPECT_EQ(model_double(54), 1e-3);
 }
 
 TEST_F(ParamAccess, IdsKnownOnlyToTheKindLists) {

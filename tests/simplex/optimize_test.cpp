@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/solution_records.h"
+#include "simplex/simplex_settings.h"
 #include "simplex/simplex_work.h"
 #include "tests/support/tiny_lp.h"
 
@@ -109,7 +110,7 @@ TEST_F(OptimizeTest, ASecondSolveOfAnUnchangedModelTakesNoIterations) {
 
 TEST_F(OptimizeTest, ABasisLoadedIntoTheWorkRecordIsTheStart) {
   ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);
-  ASSERT_EQ(simplex_build_work(model), 0);
+  ASSERT_EQ(simplex_build_work(model, simplex_read_settings(model)), 0);
   SimplexWork *w = model->simplex_work;
   // The optimal basis: x at its upper bound, y basic, r0's slack at lower, r1's slack basic.
   const int32_t heading[] = {kWorkAtUpper, 0, kWorkAtLower, 1};

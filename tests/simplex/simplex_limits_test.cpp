@@ -1,12 +1,13 @@
 // Stopping a simplex run: a progress callback that asks to stop, the time limit, the iteration
 // limit and the objective cut-off, each with its error code and statuses; the progress the
-// callback sees; and the parameter sets that write into the work record.
+// callback sees; and the settings the parameter sets give the next run.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "model/callback_dispatch.h"
 #include "model/solution_records.h"
+#include "simplex/simplex_settings.h"
 #include "simplex/simplex_work.h"
 #include "tests/support/tiny_lp.h"
 
@@ -145,36 +146,37 @@ TEST_F(LimitTest, AnObjectiveWorseThanTheCutOffGivesStatusCutoff) {
   }
 }
 
-TEST_F(LimitTest, ParameterSetsWriteIntoTheWorkRecord) {
+// The sets store the values in the model's parameters; the next run reads them once, with the
+// iteration limit truncated (negative: none) and the tolerances held inside 1e-11 .. 1e-4.
+TEST_F(LimitTest, ParameterSetsReachTheSettingsOfTheNextRun) {
   ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
-  const SimplexWork *w = model->simplex_work;
-  ASSERT_NE(w, nullptr);
+  ASSERT_NE(model->simplex_work, nullptr);
   struct Case {
     int id;
     double value;
-    const double *field;
+    double SimplexSettings::*field;
     double expected;
   };
   const Case cases[] = {
-      {ZK_DPARAM_LP_ITRLMT, -1.0, &w->iter_limit, 2147483647.0},
-      {ZK_DPARAM_LP_ITRLMT, 12.7, &w->iter_limit, 12.0},
-      {ZK_DPARAM_SOLVER_TIMLMT, 3.5, &w->time_limit, 3.5},
-      {ZK_DPARAM_SOLVER_TIMLMT, -4.0, &w->time_limit, -1.0},
-      {ZK_DPARAM_SOLVER_FEASTOL, 1e-3, &w->feastol, 1e-4},
-      {ZK_DPARAM_SOLVER_OPTTOL, 1e-8, &w->opttol, 1e-8},
-      {ZK_DPARAM_SOLVER_CUTOFFVAL, 42.0, &w->cutoff, 42.0},
+      {ZK_DPARAM_LP_ITRLMT, -1.0, &SimplexSettings::iter_limit, 2147483647.0},
+      {ZK_DPARAM_LP_ITRLMT, 12.7, &SimplexSettings::iter_limit, 12.0},
+      {ZK_DPARAM_SOLVER_TIMLMT, 3.5, &SimplexSettings::time_limit, 3.5},
+      {ZK_DPARAM_SOLVER_TIMLMT, -4.0, &SimplexSettings::time_limit, -1.0},
+      {ZK_DPARAM_SOLVER_FEASTOL, 1e-3, &SimplexSettings::feastol, 1e-4},
+      {ZK_DPARAM_SOLVER_OPTTOL, 1e-8, &SimplexSettings::opttol, 1e-8},
+      {ZK_DPARAM_SOLVER_CUTOFFVAL, 42.0, &SimplexSettings::cutoff, 42.0},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(ZKsetModelDouParameter(model, c.id, c.value), 0);
-    EXPECT_EQ(*c.field, c.expected) << c.id << " " << c.value;
+    EXPECT_EQ(simplex_read_settings(model).*c.field, c.expected) << c.id << " " << c.value;
   }
-  EXPECT_EQ(w->use_cutoff, 1);
+  EXPECT_TRUE(simplex_read_settings(model).use_cutoff);
   EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_USECUTOFFVAL, 1), 0);
-  EXPECT_EQ(w->use_cutoff, 1);
+  EXPECT_TRUE(simplex_read_settings(model).use_cutoff);
   EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_USECUTOFFVAL, 0), 0);
-  EXPECT_EQ(w->use_cutoff, 0);
+  EXPECT_FALSE(simplex_read_settings(model).use_cutoff);
   EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_ITRLMT, 30), 0);
-  EXPECT_EQ(w->iter_limit, 30.0);
+  EXPECT_EQ(simplex_read_settings(model).iter_limit, 30.0);
 }
 
 }  // namespace
