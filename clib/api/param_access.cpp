@@ -15,10 +15,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/error_path.h"
 #include "core/param_table.h"
 #include "core/version.h"
 #include "model/callback_dispatch.h"
 #include "model/external_solver.h"
+#include "model/handle_check.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "model/stoc_params.h"
@@ -244,7 +246,7 @@ bool is_external_solver_id(int id) {
 /* The external solver table when the model holds a task of it and `id` is one of its
  * settings, else NULL. */
 ExternalSolverTable *external_solver_for(SolverModel *model, int id) {
-  if (model == nullptr || model->ext_solver_task == nullptr || !is_external_solver_id(id))
+  if (!model_is_valid(model) || model->ext_solver_task == nullptr || !is_external_solver_id(id))
     return nullptr;
   return model->env->ext_solver;
 }
@@ -273,116 +275,140 @@ void forward_double(SolverModel *model, int id, double value) {
 /* ---- Generic operations ----------------------------------------------------------------- */
 
 extern "C" ZK_API int ZKsetModelParameter(SolverModel *model, int id, void *value) {
-  if (model == nullptr || value == nullptr) return ZKERR_NULL_POINTER;
-  const ParamSpec *p = param_find(id);
-  if (p == nullptr || p->level == ParamLevel::kEnvOnly) return ZKERR_PARAMETER_NOT_SETTABLE;
-  if (p->rule.kind == RuleKind::kNotSupported) return ZKERR_NOT_SUPPORTED;
-  if (!is_settable_rule(p->rule)) return ZKERR_PARAMETER_NOT_SETTABLE;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || value == nullptr) return ZKERR_NULL_POINTER;
+    const ParamSpec *p = param_find(id);
+    if (p == nullptr || p->level == ParamLevel::kEnvOnly) return ZKERR_PARAMETER_NOT_SETTABLE;
+    if (p->rule.kind == RuleKind::kNotSupported) return ZKERR_NOT_SUPPORTED;
+    if (!is_settable_rule(p->rule)) return ZKERR_PARAMETER_NOT_SETTABLE;
 
-  double v = load_argument(*p, value);
-  if (!param_rule_accepts(p->rule, v)) return refusal_code(p->rule);
-  const bool changes = p->store != StoreRule::kClearOnly || v == 0.0;
-  if (changes) {
-    v = normalised(p->store, v);
-    before_model_store(model, *p, v);
-    save_stored(model_place(model, p->slot), p->slot, v);
-    after_model_store(model, *p, v);
-  }
-  /* A working model derived from this one follows its settings; it may refuse what does not
-   * apply to it. */
-  if (model->child_model != nullptr) ZKsetModelParameter(model->child_model, id, value);
-  return 0;
+    double v = load_argument(*p, value);
+    if (!param_rule_accepts(p->rule, v)) return refusal_code(p->rule);
+    const bool changes = p->store != StoreRule::kClearOnly || v == 0.0;
+    if (changes) {
+      v = normalised(p->store, v);
+      before_model_store(model, *p, v);
+      save_stored(model_place(model, p->slot), p->slot, v);
+      after_model_store(model, *p, v);
+    }
+    /* A working model derived from this one follows its settings; it may refuse what does not
+     * apply to it. */
+    if (model->child_model != nullptr) ZKsetModelParameter(model->child_model, id, value);
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetModelParameter(SolverModel *model, int id, void *value) {
-  if (model == nullptr || value == nullptr) return ZKERR_NULL_POINTER;
-  const ParamSpec *p = param_find(id);
-  if (p == nullptr || !is_readable_at_model(*p)) return ZKERR_INFO_NOT_AVAILABLE;
-  if (p->rule.kind == RuleKind::kNotSupported) return ZKERR_NOT_SUPPORTED;
-  if (p->slot.holder == ParamHolder::kVersion) {
-    *static_cast<int32_t *>(value) = version_number(id);
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || value == nullptr) return ZKERR_NULL_POINTER;
+    const ParamSpec *p = param_find(id);
+    if (p == nullptr || !is_readable_at_model(*p)) return ZKERR_INFO_NOT_AVAILABLE;
+    if (p->rule.kind == RuleKind::kNotSupported) return ZKERR_NOT_SUPPORTED;
+    if (p->slot.holder == ParamHolder::kVersion) {
+      *static_cast<int32_t *>(value) = version_number(id);
+      return 0;
+    }
+    if (has_no_value(*p, model->mip_params)) return ZKERR_INFO_NOT_AVAILABLE;
+    hand_back(*p, p->read, load_stored(model_place(model, p->slot), p->slot), value);
     return 0;
-  }
-  if (has_no_value(*p, model->mip_params)) return ZKERR_INFO_NOT_AVAILABLE;
-  hand_back(*p, p->read, load_stored(model_place(model, p->slot), p->slot), value);
-  return 0;
+  });
 }
 
 extern "C" ZK_API int ZKsetEnvParameter(SolverEnv *env, int id, void *value) {
-  if (env == nullptr || value == nullptr) return ZKERR_NULL_POINTER;
-  const ParamSpec *p = param_find(id);
-  if (p == nullptr || p->level == ParamLevel::kModelOnly || !is_settable_rule(p->RuleAtEnv()))
-    return ZKERR_PARAMETER_NOT_SETTABLE;
+  return zk_boundary([&]() -> int {
+    if (!env_is_valid(env) || value == nullptr) return ZKERR_NULL_POINTER;
+    const ParamSpec *p = param_find(id);
+    if (p == nullptr || p->level == ParamLevel::kModelOnly || !is_settable_rule(p->RuleAtEnv()))
+      return ZKERR_PARAMETER_NOT_SETTABLE;
 
-  const double v = load_argument(*p, value);
-  if (!param_rule_accepts(p->RuleAtEnv(), v)) return refusal_code(p->RuleAtEnv());
-  if (p->store == StoreRule::kClearOnly && v != 0.0) return 0;
-  save_stored(env_place(env, p->slot), p->slot, normalised(p->store, v));
-  after_env_store(env, *p, normalised(p->store, v));
-  return 0;
+    const double v = load_argument(*p, value);
+    if (!param_rule_accepts(p->RuleAtEnv(), v)) return refusal_code(p->RuleAtEnv());
+    if (p->store == StoreRule::kClearOnly && v != 0.0) return 0;
+    save_stored(env_place(env, p->slot), p->slot, normalised(p->store, v));
+    after_env_store(env, *p, normalised(p->store, v));
+    return 0;
+  });
 }
 
 extern "C" ZK_API int ZKgetEnvParameter(SolverEnv *env, int id, void *value) {
-  if (env == nullptr || value == nullptr) return ZKERR_NULL_POINTER;
-  const ParamSpec *p = param_find(id);
-  if (p == nullptr || !is_readable_at_env(*p)) return ZKERR_INFO_NOT_AVAILABLE;
-  if (p->slot.holder == ParamHolder::kVersion) {
-    *static_cast<int32_t *>(value) = version_number(id);
+  return zk_boundary([&]() -> int {
+    if (!env_is_valid(env) || value == nullptr) return ZKERR_NULL_POINTER;
+    const ParamSpec *p = param_find(id);
+    if (p == nullptr || !is_readable_at_env(*p)) return ZKERR_INFO_NOT_AVAILABLE;
+    if (p->slot.holder == ParamHolder::kVersion) {
+      *static_cast<int32_t *>(value) = version_number(id);
+      return 0;
+    }
+    if (has_no_value(*p, env->mip_params)) return ZKERR_INFO_NOT_AVAILABLE;
+    hand_back(*p, p->ReadAtEnv(), load_stored(env_place(env, p->slot), p->slot), value);
     return 0;
-  }
-  if (has_no_value(*p, env->mip_params)) return ZKERR_INFO_NOT_AVAILABLE;
-  hand_back(*p, p->ReadAtEnv(), load_stored(env_place(env, p->slot), p->slot), value);
-  return 0;
+  });
 }
 
 /* ---- Typed operations ------------------------------------------------------------------- */
 
 extern "C" ZK_API int ZKsetModelIntParameter(SolverModel *model, int id, int value) {
-  if (param_is_int_id(id)) {
-    forward_int(model, id, value);
-    return ZKsetModelParameter(model, id, &value);
-  }
-  if (spex_is_stoc_int_param(id)) return ZKsetModelStocParameter(model, id, &value);
-  return ZKERR_PARAMETER_OUT_OF_RANGE;
+  return zk_boundary([&]() -> int {
+    if (param_is_int_id(id)) {
+      forward_int(model, id, value);
+      return ZKsetModelParameter(model, id, &value);
+    }
+    if (spex_is_stoc_int_param(id)) return ZKsetModelStocParameter(model, id, &value);
+    return ZKERR_PARAMETER_OUT_OF_RANGE;
+  });
 }
 
 extern "C" ZK_API int ZKsetModelDouParameter(SolverModel *model, int id, double value) {
-  if (param_is_double_id(id)) {
-    forward_double(model, id, value);
-    return ZKsetModelParameter(model, id, &value);
-  }
-  if (spex_is_stoc_dou_param(id)) return ZKsetModelStocParameter(model, id, &value);
-  return ZKERR_PARAMETER_OUT_OF_RANGE;
+  return zk_boundary([&]() -> int {
+    if (param_is_double_id(id)) {
+      forward_double(model, id, value);
+      return ZKsetModelParameter(model, id, &value);
+    }
+    if (spex_is_stoc_dou_param(id)) return ZKsetModelStocParameter(model, id, &value);
+    return ZKERR_PARAMETER_OUT_OF_RANGE;
+  });
 }
 
 extern "C" ZK_API int ZKgetModelIntParameter(SolverModel *model, int id, int *value) {
-  if (param_is_int_id(id)) return ZKgetModelParameter(model, id, value);
-  if (spex_is_stoc_int_param(id)) return ZKgetModelStocParameter(model, id, value);
-  return ZKERR_PARAMETER_OUT_OF_RANGE;
+  return zk_boundary([&]() -> int {
+    if (param_is_int_id(id)) return ZKgetModelParameter(model, id, value);
+    if (spex_is_stoc_int_param(id)) return ZKgetModelStocParameter(model, id, value);
+    return ZKERR_PARAMETER_OUT_OF_RANGE;
+  });
 }
 
 extern "C" ZK_API int ZKgetModelDouParameter(SolverModel *model, int id, double *value) {
-  if (param_is_double_id(id)) return ZKgetModelParameter(model, id, value);
-  if (spex_is_stoc_dou_param(id)) return ZKgetModelStocParameter(model, id, value);
-  return ZKERR_PARAMETER_OUT_OF_RANGE;
+  return zk_boundary([&]() -> int {
+    if (param_is_double_id(id)) return ZKgetModelParameter(model, id, value);
+    if (spex_is_stoc_dou_param(id)) return ZKgetModelStocParameter(model, id, value);
+    return ZKERR_PARAMETER_OUT_OF_RANGE;
+  });
 }
 
 extern "C" ZK_API int ZKsetEnvIntParameter(SolverEnv *env, int id, int value) {
-  if (!param_is_int_id(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
-  return ZKsetEnvParameter(env, id, &value);
+  return zk_boundary([&]() -> int {
+    if (!param_is_int_id(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
+    return ZKsetEnvParameter(env, id, &value);
+  });
 }
 
 extern "C" ZK_API int ZKsetEnvDouParameter(SolverEnv *env, int id, double value) {
-  if (!param_is_double_id(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
-  return ZKsetEnvParameter(env, id, &value);
+  return zk_boundary([&]() -> int {
+    if (!param_is_double_id(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
+    return ZKsetEnvParameter(env, id, &value);
+  });
 }
 
 extern "C" ZK_API int ZKgetEnvIntParameter(SolverEnv *env, int id, int *value) {
-  if (!param_is_int_id(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
-  return ZKgetEnvParameter(env, id, value);
+  return zk_boundary([&]() -> int {
+    if (!param_is_int_id(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
+    return ZKgetEnvParameter(env, id, value);
+  });
 }
 
 extern "C" ZK_API int ZKgetEnvDouParameter(SolverEnv *env, int id, double *value) {
-  if (!param_is_double_id(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
-  return ZKgetEnvParameter(env, id, value);
+  return zk_boundary([&]() -> int {
+    if (!param_is_double_id(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
+    return ZKgetEnvParameter(env, id, value);
+  });
 }

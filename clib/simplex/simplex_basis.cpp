@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "core/error_path.h"
+#include "model/handle_check.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "simplex/lp_interface.h"
@@ -25,7 +27,8 @@ using DenseSolve = int (*)(SolverModel *, double *);
 int sparse_solve(SolverModel *model, const int *in_count, const int *in_index,
                  const double *in_value, int *out_count, int *out_index, double *out_value,
                  DenseSolve solve) {
-  if (!model || !in_count || !out_count || !out_index || !out_value) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model) || !in_count || !out_count || !out_index || !out_value)
+    return ZKERR_NULL_POINTER;
   const int32_t size = simplex_basis_size(model);
   if (size == 0) return ZKERR_INFO_NOT_AVAILABLE;
   const int count = *in_count;
@@ -103,7 +106,7 @@ void store_new_basis(SolverModel *model) {
 }
 
 int do_pivot_out(SolverModel *model, const int *columns, int count) {
-  if (!model || (count > 0 && !columns)) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model) || (count > 0 && !columns)) return ZKERR_NULL_POINTER;
   if (count < 0) return ZKERR_INDEX_OUT_OF_RANGE;
   if (simplex_basis_size(model) == 0) return ZKERR_INFO_NOT_AVAILABLE;
   for (int k = 0; k < count; ++k)
@@ -130,18 +133,6 @@ bool solution_holds_work_basis(const SolverModel *model) {
     if (code != p) return false;
   }
   return true;
-}
-
-// The catch ladder of the exports.
-template <typename Body>
-int guarded(Body body) {
-  try {
-    return body();
-  } catch (const std::bad_alloc &) {
-    return ZKERR_OUT_OF_MEMORY;
-  } catch (...) {
-    return ZKERR_INTERNAL_ERROR;
-  }
 }
 
 }  // namespace
@@ -179,7 +170,7 @@ int simplex_pivot_out(SolverModel *model, const int32_t *columns, int32_t count)
 
 extern "C" ZK_API int ZKdoBTRAN(SolverModel *model, int *inCount, int *inIndex, double *inValue,
                                 int *outCount, int *outIndex, double *outValue) {
-  return guarded([&] {
+  return zk_boundary([&] {
     return sparse_solve(model, inCount, inIndex, inValue, outCount, outIndex, outValue,
                         advanced_dense_btran);
   });
@@ -187,12 +178,12 @@ extern "C" ZK_API int ZKdoBTRAN(SolverModel *model, int *inCount, int *inIndex, 
 
 extern "C" ZK_API int ZKdoFTRAN(SolverModel *model, int *inCount, int *inIndex, double *inValue,
                                 int *outCount, int *outIndex, double *outValue) {
-  return guarded([&] {
+  return zk_boundary([&] {
     return sparse_solve(model, inCount, inIndex, inValue, outCount, outIndex, outValue,
                         simplex_dense_ftran);
   });
 }
 
 extern "C" ZK_API int ZKdoPivotOut(SolverModel *model, int *columns, int count) {
-  return guarded([&] { return do_pivot_out(model, columns, count); });
+  return zk_boundary([&] { return do_pivot_out(model, columns, count); });
 }

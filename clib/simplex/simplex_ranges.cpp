@@ -14,6 +14,8 @@
 #include <new>
 #include <vector>
 
+#include "core/error_path.h"
+#include "model/handle_check.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "simplex/lp_interface.h"
@@ -270,20 +272,9 @@ bool has_optimal_basis(SolverModel *model) {
          sol->basis_status == kSolStatusBasicOptimal && simplex_basis_size(model) > 0;
 }
 
-template <typename Body>
-int guarded(Body body) {
-  try {
-    return body();
-  } catch (const std::bad_alloc &) {
-    return ZKERR_OUT_OF_MEMORY;
-  } catch (...) {
-    return ZKERR_INTERNAL_ERROR;
-  }
-}
-
 int ranges_export(SolverModel *model, RangeKind kind, double *decrease, double *increase) {
-  if (!model || !decrease || !increase) return ZKERR_NULL_POINTER;
-  return guarded([&] { return simplex_ranges(model, kind, decrease, increase); });
+  if (!model_is_valid(model) || !decrease || !increase) return ZKERR_NULL_POINTER;
+  return zk_boundary([&] { return simplex_ranges(model, kind, decrease, increase); });
 }
 
 }  // namespace
@@ -319,7 +310,7 @@ extern "C" ZK_API int ZKgetNLPRanges(SolverModel *model, void *reserved, double 
                                      double *objIncrease, double *rhsDecrease, double *rhsIncrease,
                                      double *bndDecrease, double *bndIncrease) {
   (void)reserved;
-  if (!model) return ZKERR_NULL_POINTER;
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
   struct Pair {
     RangeKind kind;
     double *decrease, *increase;
@@ -328,7 +319,7 @@ extern "C" ZK_API int ZKgetNLPRanges(SolverModel *model, void *reserved, double 
                {RangeKind::kBound, bndDecrease, bndIncrease}};
   for (const Pair &pair : pairs)
     if (!pair.decrease != !pair.increase) return ZKERR_NULL_POINTER;
-  return guarded([&] {
+  return zk_boundary([&] {
     for (const Pair &pair : pairs) {
       if (!pair.decrease) continue;
       int rc = simplex_ranges(model, pair.kind, pair.decrease, pair.increase);

@@ -10,6 +10,8 @@
 #include <new>
 #include <vector>
 
+#include "core/error_path.h"
+#include "model/handle_check.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
@@ -71,10 +73,6 @@ int extreme_ray(SolverModel *model, double *row_ray, double *column_ray, double 
 
 extern "C" ZK_API int ZKgetExtremeRay(SolverModel *model, double *rowRay, double *columnRay,
                                       double *objectiveSlope) {
-  if (!model) return ZKERR_NULL_POINTER;
-  try {
-    return extreme_ray(model, rowRay, columnRay, objectiveSlope);
-  } catch (const std::bad_alloc &) {
-    return ZKERR_OUT_OF_MEMORY;
-  }
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  return zk_boundary([&] { return extreme_ray(model, rowRay, columnRay, objectiveSlope); });
 }

@@ -118,6 +118,44 @@ const std::vector<ExportCall> &export_calls() {
        [](SolverModel *m, SolverEnv *) {
          return ZKgetFormattedInfo(m, "none.txt", nullptr, nullptr, 0);
        }},
+      {"ZKdoBTRAN",
+       [](SolverModel *m, SolverEnv *) {
+         int count = 0, index[1] = {0};
+         double value[1] = {0.0};
+         return ZKdoBTRAN(m, &count, index, value, &count, index, value);
+       }},
+      {"ZKdoPivotOut", [](SolverModel *m, SolverEnv *) { return ZKdoPivotOut(m, nullptr, 0); }},
+      {"ZKgetObjectiveRanges",
+       [](SolverModel *m, SolverEnv *) {
+         double down[1] = {0.0}, up[1] = {0.0};
+         return ZKgetObjectiveRanges(m, down, up);
+       }},
+      {"ZKgetNLPRanges",
+       [](SolverModel *m, SolverEnv *) {
+         return ZKgetNLPRanges(m, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+       }},
+      {"ZKgetExtremeRay",
+       [](SolverModel *m, SolverEnv *) {
+         return ZKgetExtremeRay(m, nullptr, nullptr, nullptr);
+       }},
+      {"ZKsetModelIntParameter",
+       [](SolverModel *m, SolverEnv *) {
+         return ZKsetModelIntParameter(m, ZK_IPARAM_SPLEX_DPRICING, 1);
+       }},
+      {"ZKgetModelDouParameter",
+       [](SolverModel *m, SolverEnv *) {
+         double value = 0.0;
+         return ZKgetModelDouParameter(m, ZK_DPARAM_SOLVER_FEASTOL, &value);
+       }},
+      {"ZKsetEnvDouParameter",
+       [](SolverModel *, SolverEnv *e) {
+         return ZKsetEnvDouParameter(e, ZK_DPARAM_SOLVER_FEASTOL, 1e-7);
+       }},
+      {"ZKgetEnvIntParameter",
+       [](SolverModel *, SolverEnv *e) {
+         int value = 0;
+         return ZKgetEnvIntParameter(e, ZK_IPARAM_SPLEX_DPRICING, &value);
+       }},
       {"ZKgetInfo",
        [](SolverModel *m, SolverEnv *) {
          double value = 0.0;
