@@ -7,7 +7,7 @@
 
 #include "model/nlp_code.h"
 #include "model/solver_model.h"
-#include "nlp_fixture.h"
+#include "tests/support/nlp_fixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "model/opcodes.h"
 #include "model/solver_model.h"
 #include "nlp/linearz_code.h"
-#include "nlp_fixture.h"
+#include "tests/support/nlp_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "model/nlp_code.h"
 #include "nlp/code_loader.h"
-#include "nlp_fixture.h"
+#include "tests/support/nlp_fixture.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
 
 #include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "tests/support/model_fixture.h"
+#include "tests/support/tiny_lp.h"
 #include "zunka.h"
 
 // A linear model in the form ZKloadLPData takes.
@@ -61,41 +63,22 @@ inline LpData small_lp() {
   return lp;
 }
 
-// max 3x + 2y  s.t.  r0: x + y <= 4,  r1: x + 3y <= 7,  0 <= x <= 3,  y >= 0. Optimum x = 3 (at
-// its upper bound), y = 1 (basic), r1's slack basic (3 + 3 = 6 < 7); objective 11.
-inline LpData max_lp() {
-  LpData lp;
-  lp.m = 2;
-  lp.n = 2;
-  lp.sense = -1;
-  lp.costs = {3, 2};
-  lp.rhs = {4, 7};
-  lp.types = "LL";
-  lp.begins = {0, 2, 4};
-  lp.values = {1, 1, 1, 3};
-  lp.rows = {0, 1, 0, 1};
-  lp.lower = {0, 0};
-  lp.upper = {3, 1e30};
-  return lp;
-}
-
-// min 2a + 3b + c + 1  s.t.  E: a + b + c = 10,  G1: a - b >= 2,  G2: b + c >= 3,
-// a, b >= 0, 0 <= c <= 5. Optimum a = 5 (basic), b = 0 (at lower), c = 5 (at upper),
-// objective 16; the slacks of G1 and G2 are basic, that of E rests at its bound.
-inline LpData mixed_lp() {
-  LpData lp;
-  lp.m = 3;
-  lp.n = 3;
-  lp.constant = 1.0;
-  lp.costs = {2, 3, 1};
-  lp.rhs = {10, 2, 3};
-  lp.types = "EGG";
-  lp.begins = {0, 2, 5, 7};
-  lp.rows = {0, 1, 0, 1, 2, 0, 2};
-  lp.values = {1, 1, 1, -1, 1, 1, 1};
-  lp.lower = {0, 0, 0};
-  lp.upper = {1e30, 1e30, 5};
-  return lp;
+// The same LP as LpData, for the fixtures that change its fields before loading it.
+inline LpData lp_data(const TinyLp &lp) {
+  LpData d;
+  d.m = lp.m();
+  d.n = lp.n();
+  d.sense = lp.sense;
+  d.constant = lp.constant;
+  d.costs = lp.cost;
+  d.rhs = lp.rhs;
+  d.types = lp.types;
+  d.begins = lp.begin;
+  d.values = lp.values;
+  d.rows = lp.rows;
+  d.lower = lp.lower;
+  d.upper = lp.upper;
+  return d;
 }
 
 // minimize 2 x0 - x1 subject to x0 + x1 - 3 <= 0, as instruction lists: the objective is the
@@ -112,19 +95,5 @@ inline int load_instruction_lp(SolverModel *model) {
                        numbers, nullptr, &obj_begin, &obj_len, &con_begin, &con_len, nullptr,
                        nullptr);
 }
-
-struct ModelFixture : ::testing::Test {
-  void SetUp() override {
-    int error = -1;
-    env = ZKcreateEnv(&error, nullptr);
-    ASSERT_NE(env, nullptr);
-    model = ZKcreateModel(env, &error);
-    ASSERT_NE(model, nullptr);
-  }
-  void TearDown() override { EXPECT_EQ(ZKdeleteEnv(&env), 0); }
-
-  SolverEnv *env = nullptr;
-  SolverModel *model = nullptr;
-};
 
 #endif

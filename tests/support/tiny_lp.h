@@ -10,6 +10,7 @@
 
 #include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "tests/support/model_fixture.h"
 #include "zunka.h"
 
 // An LP in the form of ZKloadLPData: column-wise matrix, row types 'L', 'G', 'E', 'N'.
@@ -96,24 +97,5 @@ inline TinyLp random_lp(int m, int n, unsigned seed) {
   }
   return lp;
 }
-
-// An environment with one model.
-struct ModelFixture : ::testing::Test {
-  void SetUp() override {
-    int error = -1;
-    env = ZKcreateEnv(&error, nullptr);
-    ASSERT_NE(env, nullptr);
-    model = ZKcreateModel(env, &error);
-    ASSERT_NE(model, nullptr);
-  }
-  void TearDown() override { ZKdeleteEnv(&env); }
-  // Starts again with a new environment and model (for tests that loop over cases).
-  void fresh() {
-    TearDown();
-    SetUp();
-  }
-  SolverEnv *env = nullptr;
-  SolverModel *model = nullptr;
-};
 
 #endif

@@ -32,7 +32,7 @@ std::string file_text(const std::string &path) {
 struct BasisTest : ModelFixture {
   void SetUp() override {
     ModelFixture::SetUp();
-    ASSERT_EQ(mixed_lp().load(model), 0);
+    ASSERT_EQ(lp_data(mixed_lp()).load(model), 0);
   }
   int load(std::vector<int> cols, std::vector<int> rows) {
     return ZKloadBasis(model, cols.data(), rows.data());

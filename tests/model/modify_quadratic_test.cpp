@@ -8,7 +8,7 @@
 
 #include "core/param_blocks.h"
 #include "model/solution_records.h"
-#include "structure_fixture.h"
+#include "tests/support/structure_fixture.h"
 #include "tests/support/model_access.h"
 
 namespace {

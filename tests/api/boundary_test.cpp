@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/error_path.h"
-#include "diag_capture.h"
+#include "tests/support/diag_capture.h"
 #include "model/handle_check.h"
 #include "model/model_free.h"
 #include "tests/support/lp_fixture.h"

@@ -9,7 +9,7 @@
 #include "model/solution_records.h"
 #include "simplex/simplex_patch.h"
 #include "simplex/simplex_work.h"
-#include "structure_fixture.h"
+#include "tests/support/structure_fixture.h"
 #include "tests/support/test_heap.h"
 
 namespace {

@@ -21,7 +21,7 @@ constexpr double kInf = 1e30;
 struct AddDeleteTest : ModelFixture {
   void SetUp() override {
     ModelFixture::SetUp();
-    ASSERT_EQ(max_lp().load(model), 0);
+    ASSERT_EQ(lp_data(max_lp()).load(model), 0);
   }
   int solve(double *iterations = nullptr) {
     int status = -1;

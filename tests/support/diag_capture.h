@@ -1,7 +1,7 @@
 // Collects the library's diagnostic texts for the length of a test, so that tests stay silent and
 // can check the texts.
-#ifndef TESTS_BASE_DIAG_CAPTURE_H
-#define TESTS_BASE_DIAG_CAPTURE_H
+#ifndef TESTS_SUPPORT_DIAG_CAPTURE_H
+#define TESTS_SUPPORT_DIAG_CAPTURE_H
 
 #include <string>
 

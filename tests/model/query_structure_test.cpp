@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "structure_fixture.h"
+#include "tests/support/structure_fixture.h"
 
 namespace {
 

@@ -20,7 +20,7 @@ using Change = std::function<int(SolverModel *)>;
 struct FaultsTest : ModelFixture {
   // A solved model with names and range values.
   void prepare() {
-    ASSERT_EQ(max_lp().load(model), 0);
+    ASSERT_EQ(lp_data(max_lp()).load(model), 0);
     char *rows[2] = {const_cast<char *>("cap"), const_cast<char *>("mix")};
     char *cols[2] = {const_cast<char *>("x"), const_cast<char *>("y")};
     ASSERT_EQ(

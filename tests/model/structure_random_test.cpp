@@ -12,7 +12,7 @@
 #include <set>
 #include <vector>
 
-#include "structure_fixture.h"
+#include "tests/support/structure_fixture.h"
 
 namespace {
 

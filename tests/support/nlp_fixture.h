@@ -1,8 +1,8 @@
 // Shared pieces of the instruction-list tests: one environment with one model, a model given as
 // instruction lists in the form ZKloadNLPCode takes it, and a writer of affine rows in the code a
 // modelling system generates (coef * x terms joined by EP_PLUS, the constant subtracted).
-#ifndef TESTS_NLP_NLP_FIXTURE_H
-#define TESTS_NLP_NLP_FIXTURE_H
+#ifndef TESTS_SUPPORT_NLP_FIXTURE_H
+#define TESTS_SUPPORT_NLP_FIXTURE_H
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/solution_records.h"
-#include "structure_fixture.h"
+#include "tests/support/structure_fixture.h"
 #include "tests/support/test_heap.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Helpers of the tests of quadratic terms, cones, sets, semicontinuous variables and nonlinear
 // structure: the inputs of their loaders as vectors, and read-back of what a model stores.
-#ifndef TESTS_BASE_STRUCTURE_FIXTURE_H
-#define TESTS_BASE_STRUCTURE_FIXTURE_H
+#ifndef TESTS_SUPPORT_STRUCTURE_FIXTURE_H
+#define TESTS_SUPPORT_STRUCTURE_FIXTURE_H
 
 #include <string>
 #include <tuple>

@@ -53,7 +53,7 @@ struct BoundsTest : ModelFixture {
 };
 
 TEST_F(BoundsTest, RefusalsChangeNothing) {
-  ASSERT_EQ(max_lp().load(model), 0);
+  ASSERT_EQ(lp_data(max_lp()).load(model), 0);
   const int bad_col = 2, col = 0;
   const double value = 1.0, nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ(ZKmodifyLowerBounds(nullptr, 1, &col, &value), ZKERR_NULL_POINTER);
@@ -69,7 +69,7 @@ TEST_F(BoundsTest, RefusalsChangeNothing) {
 }
 
 TEST_F(BoundsTest, SemicontinuousColumnsAreRefusedUnlessTheyAreBeingLoaded) {
-  ASSERT_EQ(max_lp().load(model), 0);
+  ASSERT_EQ(lp_data(max_lp()).load(model), 0);
   ASSERT_EQ(mem_calloc_ints(&model->semicont_index, 2, __FILE__, __LINE__), 0);
   model->semicont_index[1] = 1;
   const int col = 1;
@@ -81,7 +81,7 @@ TEST_F(BoundsTest, SemicontinuousColumnsAreRefusedUnlessTheyAreBeingLoaded) {
 }
 
 TEST_F(BoundsTest, UnchangedValuesLeaveEverythingAsItWas) {
-  ASSERT_EQ(max_lp().load(model), 0);
+  ASSERT_EQ(lp_data(max_lp()).load(model), 0);
   solve();
   ASSERT_EQ(model_alloc_mipsolution(model), 0);
   model->mip_solution->status = kSolStatusOptimal;
@@ -94,7 +94,7 @@ TEST_F(BoundsTest, UnchangedValuesLeaveEverythingAsItWas) {
 }
 
 TEST_F(BoundsTest, ModelBoundsAreClippedAndTheVariableTableKeepsTheValuesGiven) {
-  ASSERT_EQ(max_lp().load(model), 0);
+  ASSERT_EQ(lp_data(max_lp()).load(model), 0);
   ASSERT_EQ(loadnlp_create_code(model, &model->nlp_code), 0);
   NlpVarTable &vars = model->nlp_code->vars;
   vars.count = vars.capacity = 2;
@@ -158,7 +158,7 @@ TEST_F(BoundsTest, NonbasicStatusesFollowTheBoundsThatStillExist) {
 }
 
 TEST_F(BoundsTest, AChangedBoundMarksTheSolutionsAndKeepsTheSimplexWork) {
-  ASSERT_EQ(max_lp().load(model), 0);
+  ASSERT_EQ(lp_data(max_lp()).load(model), 0);
   solve();
   ASSERT_EQ(model_alloc_mipsolution(model), 0);
   model->mip_solution->status = kSolStatusOptimal;
@@ -182,7 +182,7 @@ TEST_F(BoundsTest, AChangedBoundMarksTheSolutionsAndKeepsTheSimplexWork) {
 }
 
 TEST_F(BoundsTest, TheWorksStatusesFollowTheBoundsToo) {
-  ASSERT_EQ(max_lp().load(model), 0);
+  ASSERT_EQ(lp_data(max_lp()).load(model), 0);
   solve();
   SimplexWork *work = model->simplex_work;
   ASSERT_EQ(model->lp_solution->col_basis[0], -2);
@@ -243,7 +243,7 @@ TEST_F(BoundsTest, ColumnsAreHeldNegatedAndReleasedWhenTheyCannotBe) {
 }
 
 TEST_F(BoundsTest, AReducedModelWritesItsBoundsThroughItsLink) {
-  ASSERT_EQ(max_lp().load(model), 0);
+  ASSERT_EQ(lp_data(max_lp()).load(model), 0);
   double source_lower[5] = {0, 0, 0, 0, 0}, source_upper[5] = {9, 9, 9, 9, 9};
   PresolveLink *link = nullptr;
   ASSERT_EQ(mem_calloc_record(&link), 0);

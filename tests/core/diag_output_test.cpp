@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "diag_capture.h"
+#include "tests/support/diag_capture.h"
 
 namespace {
 

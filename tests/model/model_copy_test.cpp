@@ -20,7 +20,7 @@ int collect_log(void *, const char *text, void *user_data) {
 struct CopyModelTest : ModelFixture {
   void SetUp() override {
     ModelFixture::SetUp();
-    ASSERT_EQ(mixed_lp().load(model), 0);
+    ASSERT_EQ(lp_data(mixed_lp()).load(model), 0);
     char *rows[] = {const_cast<char *>("bal"), const_cast<char *>("diff"),
                     const_cast<char *>("cover")};
     char *cols[] = {const_cast<char *>("a"), const_cast<char *>("b"), const_cast<char *>("c")};

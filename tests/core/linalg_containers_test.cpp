@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "diag_capture.h"
+#include "tests/support/diag_capture.h"
 #include "tests/support/test_heap.h"
 #include "zunka.h"
 

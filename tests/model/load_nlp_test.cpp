@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "structure_fixture.h"
+#include "tests/support/structure_fixture.h"
 #include "tests/support/test_heap.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "diag_capture.h"
+#include "tests/support/diag_capture.h"
 #include "model/duplicate_columns.h"
 #include "model/solver_model.h"
 #include "tests/support/model_access.h"

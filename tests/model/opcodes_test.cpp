@@ -6,7 +6,7 @@
 #include <string>
 
 #include "model/nlp_code.h"
-#include "nlp_fixture.h"
+#include "tests/support/nlp_fixture.h"
 
 namespace {
 
