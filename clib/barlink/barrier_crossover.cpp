@@ -49,9 +49,10 @@ class BasisGuess {
         col_status_(n_),
         row_status_(m_) {}
 
-  int load() {
+  // Ranks the variables and hands the basis guess to the simplex run that finishes the crossover.
+  int finish(CrossoverCleanup cleanup) {
     rank();
-    return ZKloadBasis(model_, col_status_.data(), row_status_.data());
+    return cleanup(model_, col_status_.data(), row_status_.data());
   }
 
  private:
@@ -134,9 +135,7 @@ int barrier_crossover(SolverModel *model, const CrossoverTolerances &tolerances,
                       CrossoverCleanup cleanup) {
   LpSolution *sol = model->lp_solution;
   const double bar_iters = sol->bar_iters;
-  // A guess the loader refuses leaves no basis: the simplex then starts from the slacks.
-  BasisGuess(model, tolerances).load();
-  const int rc = cleanup(model);
+  const int rc = BasisGuess(model, tolerances).finish(cleanup);
   sol->bar_iters = bar_iters;
   return rc;
 }

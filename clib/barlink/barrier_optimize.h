@@ -11,6 +11,12 @@ struct SolverModel;
 // The LpSolution's barrier word while a barrier solve runs.
 constexpr int32_t kBarrierRunning = -1;
 
+// The simplex run that finishes a crossover from the basis guessed at the interior point (basis
+// statuses of the columns and rows as ZKloadBasis takes them), reporting at the barrier's
+// crossover location. The caller hands it over, as the barrier binding knows no simplex; NULL
+// leaves a linear optimum without a basis.
+using CrossoverCleanup = int (*)(SolverModel *model, const int *col_status, const int *row_status);
+
 // Solves the model (linear, or with convex quadratic terms or second-order cones) by the
 // interior-point method; quadratic blocks are first classified (cone_rows.h). The barrier
 // tolerances and iteration limit are read when the run starts (the conic ones for a model with
@@ -23,11 +29,7 @@ constexpr int32_t kBarrierRunning = -1;
 // solver works on the model as it is. Returns 0 (statuses 1 optimal, 2 basic optimal, 3 infeasible,
 // 6 infeasible or unbounded), 2010 without a model, 2016 iteration limit, 2017 time limit, 2023
 // stopped, 2021 no more progress, 2018 a quadratic block that is not convex, 2019 numerical
-// failure, or 2001. The simplex run that finishes a crossover from the loaded basis guess,
-// reporting at the barrier's crossover location; the caller hands it over, as the barrier binding
-// knows no simplex. NULL leaves a linear optimum without a basis.
-using CrossoverCleanup = int (*)(SolverModel *model);
-
+// failure, or 2001.
 int barlink_optimize(SolverModel *model, int print_level, int presolve_level,
                      CrossoverCleanup cleanup);
 

@@ -302,23 +302,6 @@ bool is_mip_callback_item(int item) {
 
 }  // namespace
 
-int running_simplex_item(int item) {
-  switch (item) {
-    case ZK_DINFO_POBJ:
-      return kInfoRunningPobj;
-    case ZK_DINFO_DOBJ:
-      return kInfoRunningDobj;
-    case ZK_DINFO_PINFEAS:
-      return kInfoRunningPinfeas;
-    case ZK_DINFO_DINFEAS:
-      return kInfoRunningDinfeas;
-    case ZK_IINFO_SIM_ITER:
-      return kInfoRunningSimplexIters;
-    default:
-      return 0;
-  }
-}
-
 bool iis_in_progress(const SolverModel *model) {
   const SolverModel *parent = model->parent_model;
   return (model->iis_result && model->iis_result->busy) ||

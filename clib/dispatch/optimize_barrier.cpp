@@ -15,7 +15,9 @@ int optimize_barrier_refusal(const SolverModel *model) {
 
 namespace {
 
-int crossover_cleanup(SolverModel *model) {
+int crossover_cleanup(SolverModel *model, const int *col_status, const int *row_status) {
+  // A guess the loader refuses leaves no basis: the simplex then starts from the slacks.
+  ZKloadBasis(model, const_cast<int *>(col_status), const_cast<int *>(row_status));
   return simplex_solve_at(model, SimplexMethod::kPrimal, kLocBarrierOther);
 }
 

@@ -15,6 +15,12 @@ void model_release_simplex_work(SolverModel *model) {
   model->simplex_hooks = nullptr;
 }
 
+bool model_simplex_progress(const SolverModel *model, SimplexProgress *out) {
+  if (!model->simplex_work) return false;
+  model->simplex_hooks->progress(model->simplex_work, out);
+  return true;
+}
+
 namespace {
 
 const SimplexWorkHooks *held_hooks(const SolverModel *model) {

@@ -11,9 +11,20 @@ struct SolverModel;
 struct SimplexWork;
 struct PresolveStack;
 
+// The values of the simplex run in progress (or last run) on a work record.
+struct SimplexProgress {
+  double phase1_iters;
+  double phase2_iters;
+  double pobj;  // primal and dual objective and infeasibility
+  double dobj;
+  double pinf;
+  double dinf;
+};
+
 // What the simplex registers for its work record (model->simplex_work).
 struct SimplexWorkHooks {
   void (*release)(SimplexWork *work);
+  void (*progress)(const SimplexWork *work, SimplexProgress *out);
   // New lower bound `value` of column j; `code` is the column's status in the continuous
   // solution (>= 0 basic, -1 lower, -2 upper, -3 free; anything else is fitted to the bounds).
   void (*patch_lower)(SolverModel *model, int32_t j, double value, int32_t code);
@@ -32,6 +43,8 @@ void model_attach_simplex_work(SolverModel *model, SimplexWork *work,
                                const SimplexWorkHooks *hooks);
 // Releases the simplex work record, if any.
 void model_release_simplex_work(SolverModel *model);
+// The progress values of the model's simplex work. False when the model holds no work.
+bool model_simplex_progress(const SolverModel *model, SimplexProgress *out);
 
 // The patches of the simplex work after a change of the model's data (see SimplexWorkHooks).
 void work_patch_lower(SolverModel *model, int32_t j, double value, int32_t code);

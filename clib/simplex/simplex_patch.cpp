@@ -166,8 +166,17 @@ void simplex_patch_row_type(SolverModel *model, int32_t i, char old_type, char n
   w->data_changed = w->rhs_changed = 1;
 }
 
+namespace {
+
+void simplex_progress(const SimplexWork *w, SimplexProgress *out) {
+  *out = {w->phase1_iters, w->phase2_iters, w->cur_pobj, w->cur_dobj, w->cur_pinf, w->cur_dinf};
+}
+
+}  // namespace
+
 const SimplexWorkHooks kSimplexWorkHooks = {
     .release = simplex_free_work,
+    .progress = simplex_progress,
     .patch_lower = simplex_patch_lower,
     .patch_upper = simplex_patch_upper,
     .patch_bounds_done = simplex_patch_bounds_done,

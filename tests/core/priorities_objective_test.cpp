@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/priorities_objective.h"
+#include "model/priorities_objective.h"
 #include "tests/support/lp_fixture.h"
 
 namespace {

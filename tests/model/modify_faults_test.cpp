@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "api/range_rows.h"
 #include "model/range_slacks.h"
 #include "model/solution_records.h"
 #include "tests/support/lp_fixture.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/alloc.h"
+#include "api/range_rows.h"
 #include "model/range_slacks.h"
 #include "tests/support/lp_fixture.h"
 #include "tests/support/model_access.h"

@@ -1,5 +1,5 @@
 // Branching priorities graded by the objective coefficients (see priorities_objective.h).
-#include "core/priorities_objective.h"
+#include "model/priorities_objective.h"
 
 #include <algorithm>
 #include <cstdlib>

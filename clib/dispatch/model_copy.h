@@ -1,8 +1,8 @@
 // Copies of a model: ZKcopyModel (the same model, rebuilt through the library's own load
 // exports in the source's environment) and ZKcopyPermutedModel (rows and columns in a new
 // order); both are declared in zunka.h. These are the steps the two share.
-#ifndef MODEL_MODEL_COPY_H
-#define MODEL_MODEL_COPY_H
+#ifndef DISPATCH_MODEL_COPY_H
+#define DISPATCH_MODEL_COPY_H
 
 #include <cstdint>
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/model_copy.h"
 #include "core/error_path.h"
 #include "model/handle_check.h"
-#include "model/model_copy.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "zunka.h"

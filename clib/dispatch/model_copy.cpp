@@ -1,4 +1,5 @@
-// ZKcopyModel: a second, independent model in the same environment holding the same model. The
+// ZKcopyModel: a second, independent model in the same environment holding the same model (the
+// concurrent route solves such copies, so copies stand with the routes). The
 // copy is rebuilt through the library's own load exports rather than by copying memory, so it
 // is a freshly loaded model with its own arrays, capacities and status.
 //
@@ -10,7 +11,7 @@
 // itself, the MIP and global callbacks, solutions and bases, the range vector (the ranges
 // themselves live in the matrix as slack columns), priorities, block structure, analysis
 // results, cuts, stochastic data and the source file's name.
-#include "model/model_copy.h"
+#include "dispatch/model_copy.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -17,7 +17,7 @@
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
-#include "simplex/simplex_work.h"
+#include "model/solver_work.h"
 #include "zunka.h"
 
 namespace {
@@ -100,15 +100,15 @@ int ipm_item(const SolverModel *model, int code, void *result) {
 
 // Items of the running simplex: zero while no simplex works on the model.
 int simplex_item(const SolverModel *model, int code, void *result) {
-  const SimplexWork *work = model->simplex_work;
+  SimplexProgress p{};
+  const bool held = model_simplex_progress(model, &p);
   if (code == 21001) {
-    if (!work) return none_int(result, 0);
-    return put_int(result, info_count(work->phase1_iters) + info_count(work->phase2_iters));
+    if (!held) return none_int(result, 0);
+    return put_int(result, info_count(p.phase1_iters) + info_count(p.phase2_iters));
   }
   if (code < 21002 || code > 21006) return kInfoNotMine;
-  if (!work) return none_double(result, 0.0);
-  const double values[] = {work->phase1_iters + work->phase2_iters, work->cur_pobj, work->cur_dobj,
-                           work->cur_pinf, work->cur_dinf};
+  if (!held) return none_double(result, 0.0);
+  const double values[] = {p.phase1_iters + p.phase2_iters, p.pobj, p.dobj, p.pinf, p.dinf};
   return put_double(result, values[code - 21002]);
 }
 

@@ -1,8 +1,8 @@
 // Branching priorities graded by the objective: the integer variables whose costs weigh most in
 // the direction of optimization are branched on first. A complete operation on a model through
 // the library's exports; nothing in the library calls it on its own.
-#ifndef CORE_PRIORITIES_OBJECTIVE_H
-#define CORE_PRIORITIES_OBJECTIVE_H
+#ifndef MODEL_PRIORITIES_OBJECTIVE_H
+#define MODEL_PRIORITIES_OBJECTIVE_H
 
 struct SolverModel;
 
