@@ -23,7 +23,10 @@ function(zk_add_test_folder name dir)
   add_executable(${name} ${srcs})
   zk_include_root(${name} PRIVATE DIR ${PROJECT_SOURCE_DIR}/tests PREFIX tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-  target_compile_definitions(${name} PRIVATE ZK_TEST_FIXTURE_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  # Fixtures and golden files are read from the source tree, so a test finds them wherever the
+  # build folder is.
+  target_compile_definitions(${name} PRIVATE ZK_TEST_FIXTURE_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+                                             ZK_TEST_SOURCE_DIR="${dir}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 

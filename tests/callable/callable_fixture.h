@@ -5,7 +5,6 @@
 #define TESTS_CALLABLE_CALLABLE_FIXTURE_H
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +16,7 @@
 
 #include "callable/tpo_env.h"
 #include "tarpd.h"
+#include "tests/support/temp_folder.h"
 
 // One engine message as the error callback received it.
 struct ReceivedMessage {
@@ -27,19 +27,10 @@ struct ReceivedMessage {
 class CallableTest : public ::testing::Test {
  protected:
   CallableTest() {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("tarpd_") + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" +
-            info->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     env = ZKcreateEnvTpo();
     ZKsetCallbackErrorTpo(env, collectMessage, &messages);
   }
-  ~CallableTest() override {
-    ZKdeleteEnvTpo(env);
-    std::filesystem::remove_all(dir_);
-  }
+  ~CallableTest() override { ZKdeleteEnvTpo(env); }
 
   static int collectMessage(TpoEnv *, void *user_data, int number, const char *text) {
     static_cast<std::vector<ReceivedMessage> *>(user_data)->push_back({number, text});
@@ -84,7 +75,8 @@ class CallableTest : public ::testing::Test {
 
   TpoEnv *env = nullptr;
   std::vector<ReceivedMessage> messages;
-  std::filesystem::path dir_;
+  zktest::TempFolder folder_;
+  std::filesystem::path dir_ = folder_.path();
 };
 
 #endif

@@ -9,14 +9,13 @@
 #include <cstring>
 #include <string>
 
+#include "tests/support/temp_folder.h"
+
 namespace {
 
-std::string tempPath(const char *name) {
-  return ::testing::TempDir() + name;
-}
-
 TEST(CFileLayer, LinesRoundTripAndCarriageReturnsAreDropped) {
-  std::string path = tempPath("cfile_lines.txt");
+  const zktest::TempFolder folder;
+  std::string path = folder.file("cfile_lines.txt");
   std::FILE *out = CFOPEN(path.c_str(), "wt");
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(CFPUTLINE("first", &out), 0);
@@ -45,7 +44,8 @@ TEST(CFileLayer, LinesRoundTripAndCarriageReturnsAreDropped) {
 }
 
 TEST(CFileLayer, LongLinesComeInPieces) {
-  std::string path = tempPath("cfile_long.txt");
+  const zktest::TempFolder folder;
+  std::string path = folder.file("cfile_long.txt");
   std::FILE *out = CFOPEN(path.c_str(), "wt");
   CFPUTLINE("abcdefghij", &out);
   CFCLOSE(&out);
@@ -55,7 +55,6 @@ TEST(CFileLayer, LongLinesComeInPieces) {
   ASSERT_NE(CFGETLINE(buffer, &length, &in), nullptr);
   EXPECT_STREQ(buffer, "abcd");
   CFCLOSE(&in);
-  std::remove(path.c_str());
 }
 
 TEST(CFileLayer, EnvironmentValuesMustFitTheLimit) {

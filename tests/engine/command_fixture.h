@@ -5,7 +5,6 @@
 #define TESTS_ENGINE_COMMAND_FIXTURE_H
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,16 +17,11 @@
 #include "engine/core/output_diversion.h"
 #include "engine_fixture.h"
 #include "recording_host.h"
+#include "tests/support/temp_folder.h"
 
 class CommandTest : public ::testing::Test {
  protected:
   CommandTest() {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("tarpo_cmd_") + std::to_string(getpid()) + "_" + info->test_suite_name() +
-            "_" + info->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     // A command window line that is never empty: the main prompt is not shown, so screen lines
     // hold only what the engine wrote.
     host.command_window_line = "x";
@@ -36,7 +30,6 @@ class CommandTest : public ::testing::Test {
     CLRTAKE(tpo);
     while (tpo->DIVDEPTH > 0) DORVRT(tpo);
     RVRTOUT(tpo);
-    std::filesystem::remove_all(dir_);
   }
 
   // Runs the command loop on the given terminal lines (the host asks the engine to stop when
@@ -74,10 +67,12 @@ class CommandTest : public ::testing::Test {
     return lines;
   }
 
+  // First, so that it goes last, after the engine has closed its files.
+  zktest::TempFolder folder_;
   TestEngine engine{200000};
   TPOTYPE *tpo = engine.tpo;
   RecordingHost host;
-  std::filesystem::path dir_;
+  std::filesystem::path dir_ = folder_.path();
 };
 
 #endif

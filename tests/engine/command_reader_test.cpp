@@ -13,6 +13,7 @@
 #include "engine/host/graphical_exports.h"
 #include "engine_fixture.h"
 #include "recording_host.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -20,16 +21,7 @@ namespace fs = std::filesystem;
 
 class CommandReaderTest : public ::testing::Test {
  protected:
-  CommandReaderTest() {
-    dir_ = fs::temp_directory_path() /
-           ("tarpo_reader_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  ~CommandReaderTest() override {
-    CLRTAKE(tpo);
-    fs::remove_all(dir_);
-  }
+  ~CommandReaderTest() override { CLRTAKE(tpo); }
 
   // Writes a file in the test folder and returns its path.
   std::string file(const std::string &name, const std::string &text) {
@@ -50,10 +42,12 @@ class CommandReaderTest : public ::testing::Test {
   }
   std::string line() const { return std::string(tpo->CMDLINE, size_t(tpo->CMDLEN)); }
 
+  // First, so that it goes last, after the engine has closed its files.
+  zktest::TempFolder folder_;
   TestEngine engine{4096};
   TPOTYPE *tpo = engine.tpo;
   RecordingHost host;
-  fs::path dir_;
+  fs::path dir_ = folder_.path();
   // Messages show on the screen without their header (error dialogs on, the default).
 };
 
@@ -159,8 +153,12 @@ TEST_F(CommandReaderTest, EleventhNestedTakeGivesMessageSixAndChangesNothing) {
 }
 
 TEST_F(CommandReaderTest, MissingTakeFileGivesMessageSevenWithItsName) {
-  const std::string name = (dir_ / "absent.tsx").string();
+  // A name relative to the test folder, short enough for the message line to show it whole.
+  const std::string name = "absent.tsx";
+  const fs::path saved = fs::current_path();
+  fs::current_path(dir_);
   TAKE(engine.work, tpo, name.c_str());
+  fs::current_path(saved);
   EXPECT_EQ(tpo->MSGLAST, 7);
   EXPECT_EQ(tpo->TAKEDEPTH, 0);
   EXPECT_EQ(host.screen[0], " Unable to open file:");

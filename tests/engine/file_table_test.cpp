@@ -10,16 +10,9 @@
 
 #include "engine/core/cfile.h"
 #include "engine_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
-
-std::string writeFile(const std::string &name, const std::string &text) {
-  const std::string path = ::testing::TempDir() + name;
-  std::FILE *out = std::fopen(path.c_str(), "wb");
-  std::fputs(text.c_str(), out);
-  std::fclose(out);
-  return path;
-}
 
 int32_t add(TPOTYPE *tpo, const std::string &name, std::FILE *file) {
   int64_t handle = fileUnit(file);
@@ -104,6 +97,7 @@ TEST(DataFileTable, FreeListGivesEntriesInOrderAndUsedListIsNewestFirst) {
 }
 
 TEST(DataFileTable, FullTableRefusesTheNextFileAndClosesIt) {
+  const zktest::TempFolder folder;
   TestEngine e(1000);
   for (int32_t k = 1; k <= kFileTableCap; ++k) {
     ASSERT_EQ(add(e.tpo, "f" + std::to_string(k), std::tmpfile()), 0);
@@ -116,7 +110,7 @@ TEST(DataFileTable, FullTableRefusesTheNextFileAndClosesIt) {
   EXPECT_EQ(ADDFILE(e.tpo, "more", &length, &handle), 1);
   EXPECT_EQ(handle, 0);
 
-  const std::string path = writeFile("dft_full.txt", "1\n");
+  const std::string path = folder.write("dft_full.txt", "1\n");
   int32_t entry = -1;
   int32_t status = -1;
   OPENDATAFILE(e.work, e.tpo, path.c_str(), &length, &entry, &status);
@@ -185,9 +179,10 @@ TEST(DataFileTable, LongNamesKeepTheirFirst511Characters) {
 }
 
 TEST(DataFileTable, OpeningByNameFindsTheOpenEntryOrRefusesAMissingFile) {
+  const zktest::TempFolder folder;
   TestEngine e(1000);
   Reader reader{e};
-  const std::string path = writeFile("dft_once.txt", "x y\n");
+  const std::string path = folder.write("dft_once.txt", "x y\n");
   const int32_t first = reader.open(path);
   EXPECT_EQ(reader.open(path), first);
   EXPECT_EQ(usedList(e.tpo), (std::vector<int32_t>{first}));
@@ -196,7 +191,7 @@ TEST(DataFileTable, OpeningByNameFindsTheOpenEntryOrRefusesAMissingFile) {
   int32_t entry = -1;
   int32_t status = -1;
   const int32_t length = 0;
-  const std::string missing = ::testing::TempDir() + "dft_no_such_file.txt";
+  const std::string missing = folder.file("dft_no_such_file.txt");
   OPENDATAFILE(e.work, e.tpo, missing.c_str(), &length, &entry, &status);
   EXPECT_EQ(status, kDataFileNoOpen);
   EXPECT_EQ(entry, 0);
@@ -206,10 +201,11 @@ TEST(DataFileTable, OpeningByNameFindsTheOpenEntryOrRefusesAMissingFile) {
 }
 
 TEST(DataFileTable, TwoFilesReadInTurnsResumeWhereEachStopped) {
+  const zktest::TempFolder folder;
   TestEngine e(1000);
   Reader reader{e};
-  const std::string a = writeFile("dft_a.txt", "abcdef\nnext\n");
-  const std::string b = writeFile("dft_b.txt", "123456\n");
+  const std::string a = folder.write("dft_a.txt", "abcdef\nnext\n");
+  const std::string b = folder.write("dft_b.txt", "123456\n");
   const int32_t free_numbers = e.tpo->BLK.SLOTFREE;
 
   const int32_t ea = reader.open(a);
@@ -236,10 +232,11 @@ TEST(DataFileTable, TwoFilesReadInTurnsResumeWhereEachStopped) {
 }
 
 TEST(DataFileTable, AFileIsNotEnteredWhenItsPredecessorsLineCannotBeKept) {
+  const zktest::TempFolder folder;
   TestEngine e(64);
   Reader reader{e};
-  const std::string a = writeFile("dft_mem_a.txt", std::string(500, 'a') + "\n");
-  const std::string b = writeFile("dft_mem_b.txt", "b\n");
+  const std::string a = folder.write("dft_mem_a.txt", std::string(500, 'a') + "\n");
+  const std::string b = folder.write("dft_mem_b.txt", "b\n");
   const int32_t ea = reader.open(a);
   reader.take(ea, 1);
   int32_t entry = -1;

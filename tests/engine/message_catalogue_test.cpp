@@ -1,14 +1,24 @@
 /*
  * message_catalogue_test.cpp: every numbered message, composed with fixed argument values,
- * compared line by line with its text; then the messages whose lines depend on the arguments,
- * the default and serious-error texts, cut names and overfull fields.
+ * compared with its text and layout in the golden file golden/message_catalogue.txt; then the
+ * messages whose lines depend on the arguments, the default and serious-error texts, cut names
+ * and overfull fields.
+ *
+ * When a message changes on purpose, rewrite the golden file from the code and review its diff:
+ *   ZK_UPDATE_GOLDEN=1 build/tests/engine_tests \
+ *       --gtest_filter=MessageCatalogue.EveryEntryShowsItsTextAndLayout
  */
 #include "engine/core/message_catalogue.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/list_form.h"
@@ -57,333 +67,117 @@ struct FakeValues : MessageValues {
   MessageRootPair nonUniqueRootPair(int32_t k) const override { return roots[k - 1]; }
 };
 
-struct Expected {
-  int32_t number;
-  MessageEnding ending;
-  std::vector<std::string> lines;
-};
-
 std::vector<std::string> textsOf(const ComposedMessage &message) {
   std::vector<std::string> texts;
   for (const ComposedLine &line : message.lines) texts.push_back(line.text);
   return texts;
 }
 
-/* Every catalogue entry with the values of FakeValues as it starts. */
-// clang-format off
-const Expected kCatalogueTexts[] = {
-    {0, MessageEnding::kPlain, {R"(  The model generator ran out of memory.)"}},
-    {1, MessageEnding::kPlain, {R"(  Too many lines of text in model.)"}},
-    {2, MessageEnding::kPlain, {R"(  Too many characters in model text.)"}},
-    {3, MessageEnding::kPlain, {R"(  Overlength line, characters may have been lost off end.)", R"(  Use carriage returns to break up over several input lines)", R"(  so that line length does not exceed: 800)", R"()", R"( SALES_RANGE)"}},
-    {4, MessageEnding::kPlain, {R"(  Valid lines are 1 to    25. Type 'ALL' to reference all lines.)"}},
-    {5, MessageEnding::kPlain, {R"(  There is no current model.)"}},
-    {6, MessageEnding::kPlain, {R"(  Too many nested TAKE commands.)"}},
-    {7, MessageEnding::kPlain, {R"( Unable to open file:)", R"(    model.txt)"}},
-    {8, MessageEnding::kPlain, {R"(  Too many consecutive command errors.  Revert to terminal input.)"}},
-    {11, MessageEnding::kCaret, {R"(  Invalid input.  A syntax error has occurred.)"}},
-    {12, MessageEnding::kPosition, {R"(  Missing right parenthesis.)"}},
-    {13, MessageEnding::kPlain, {R"(  A specified spreadsheet range was not found.)", R"(     SALES_RANGE)"}},
-    {14, MessageEnding::kPosition, {R"(  Not enough temporary operator stack space.)"}},
-    {15, MessageEnding::kPosition, {R"(  No relational operator found.)"}},
-    {16, MessageEnding::kPosition, {R"(  All model objects must have the same parent set for this)", R"(  operation.)"}},
-    {17, MessageEnding::kPosition, {R"(  Not enough index stack space.)"}},
-    {18, MessageEnding::kPosition, {R"(  Out of set stack space.)"}},
-    {19, MessageEnding::kPosition, {R"(  Invalid use of @INDEX() function.)"}},
-    {20, MessageEnding::kPosition, {R"(  Improper use of set name.)"}},
-    {21, MessageEnding::kPosition, {R"(  Improper use of attribute name.)"}},
-    {22, MessageEnding::kPosition, {R"(  Too many inequality or equality relations.)"}},
-    {23, MessageEnding::kPosition, {R"(  Improper number of arguments.)"}},
-    {24, MessageEnding::kPosition, {R"(  Invalid set name.)"}},
-    {26, MessageEnding::kPosition, {R"(  Improper number of index variables.)"}},
-    {27, MessageEnding::kPosition, {R"(  The following spreadsheet range is discontinuous:)", R"(     SALES_RANGE)"}},
-    {28, MessageEnding::kPosition, {R"(  Invalid use of a row name.)"}},
-    {29, MessageEnding::kPosition, {R"(  Invalid number of initialization values in a DATA/INIT/CALC)", R"(  statement.  The required number of values is:          42.)"}},
-    {30, MessageEnding::kPosition, {R"(  A general failure occurred while attempting a link to Excel.)"}},
-    {31, MessageEnding::kPosition, {R"(  Invalid argument list for an @TEXT() function call.)"}},
-    {32, MessageEnding::kPosition, {R"(  Attempt to import a blank set member name.)"}},
-    {33, MessageEnding::kPosition, {R"(  Invalid argument list for an @OLE() function call.)"}},
-    {34, MessageEnding::kPosition, {R"(  Range lengths must be identical when importing)", R"(  derived sets.)"}},
-    {35, MessageEnding::kPosition, {R"(  Unrecognized name in an output function.)"}},
-    {36, MessageEnding::kPosition, {R"(  Attempt to import invalid primitive set element name: SALES_RANGE)"}},
-    {37, MessageEnding::kPosition, {R"(  Name already in use: SALES_RANGE)", R"(   Choose a different name.)"}},
-    {38, MessageEnding::kLine, {R"(  The ODBC server returned the following error message:)", R"()", R"(  SALES_RANGE)"}},
-    {39, MessageEnding::kPosition, {R"(  The following set element was not derived from its)", R"(  parent primitive set: SALES_RANGE)"}},
-    {40, MessageEnding::kPosition, {R"(  Invalid number of derived set index elements.)"}},
-    {41, MessageEnding::kPosition, {R"(  Out of attribute index space.)"}},
-    {42, MessageEnding::kLine, {R"(  Explicit variable in set condition for set:)", R"(    SET42)"}},
-    {43, MessageEnding::kLine, {R"(  Executor error in set condition for set:)", R"(     SET42)"}},
-    {44, MessageEnding::kPosition, {R"(  Unterminated condition.)"}},
-    {45, MessageEnding::kPosition, {R"(  Invalid argument list for an @ODBC function call.)"}},
-    {46, MessageEnding::kPlain, {R"(  Inadmissable file name:)", R"(    model.txt)"}},
-    {47, MessageEnding::kPlain, {R"(  Too many files open:)", R"(    model.txt)"}},
-    {48, MessageEnding::kPlain, {R"(  Unable to open file:)", R"(    model.txt)"}},
-    {49, MessageEnding::kPlain, {R"(  Error reading file:)", R"(    model.txt)"}},
-    {50, MessageEnding::kPosition, {R"(  Improper use of @FOR() function.)"}},
-    {51, MessageEnding::kPosition, {R"(  Ran out of generator memory compiling model.)"}},
-    {52, MessageEnding::kPosition, {R"(  Improper use of @IN() function.)"}},
-    {53, MessageEnding::kLine, {R"(  Unable to locate range name: SALES_RANGE)"}},
-    {54, MessageEnding::kPosition, {R"(  Error reading from: model.txt)"}},
-    {55, MessageEnding::kPlain, {R"(  Unable to open @TEXT data file:)", R"()", R"(    model.txt)"}},
-    {56, MessageEnding::kPlain, {R"(  Error reading from @TEXT data file:)", R"()", R"(    model.txt)"}},
-    {57, MessageEnding::kPlain, {R"(  Invalid input encountered in @TEXT data file:)", R"()", R"(    model.txt)", R"()", R"(  on line:)", R"()", R"(    BADNAME REST)"}},
-    {58, MessageEnding::kPosition, {R"(  Not enough values found in @TEXT data file:)", R"()", R"(    model.txt)", R"()", R"(        42 values needed)", R"(        -3 values found)"}},
-    {59, MessageEnding::kPosition, {R"(  Too many values encountered in @TEXT data file:)", R"()", R"(    model.txt)", R"()", R"(  Number of values needed:           42)"}},
-    {60, MessageEnding::kPosition, {R"(  File name required in an @TEXT() input operation.)"}},
-    {61, MessageEnding::kPlain, {R"(  Command disregarded.)"}},
-    {62, MessageEnding::kPlain, {R"(  Ran out of work space in model generation. (7))"}},
-    {63, MessageEnding::kLine, {R"(  Model is ill defined.)", R"()", R"(  Check for undefined indices and/or conditions in expression:)", R"(    ROWNAME42)"}},
-    {64, MessageEnding::kLine, {R"(  Too many nested @FOR operators.)"}},
-    {65, MessageEnding::kLine, {R"(  Improper use of @WARN() function.)"}},
-    {66, MessageEnding::kPlain, {R"(   Warning: Total fixed rows with non-unique roots:            0)", R"(   The non-unique root row and variable pair is:)", R"(   The solution is not unique and may not be optimal.)", R"()"}},
-    {67, MessageEnding::kLine, {R"(  Unsupported string arithmetic operation.)"}},
-    {68, MessageEnding::kLine, {R"(  Multiple objective functions in model.)"}},
-    {69, MessageEnding::kLine, {R"(  Undefined arithmetic operation.)"}},
-    {70, MessageEnding::kLine, {R"(  Subscript out of range on attribute:)", R"(   ATTR141)"}},
-    {71, MessageEnding::kLine, {R"(  Improper use of a variable domain function)", R"(  (e.g., @BIN, @BND, @FREE, @GIN or @SEMIC).)"}},
-    {72, MessageEnding::kLine, {R"(  Unable to solve for fixed variable:)", R"(    X42)", R"(  in constraint:)", R"(    R7)", R"(  Loosening the variable's bounds may help.)"}},
-    {73, MessageEnding::kPlain, {R"(  A user interrupt occurred.)"}},
-    {74, MessageEnding::kLine, {R"(  Magnitude of bound exceeds:  1.0000E+307)", R"(  on variable: X7)"}},
-    {75, MessageEnding::kLine, {R"(  Conflicting bounds on variable: X7)"}},
-    {76, MessageEnding::kPlain, {R"(  Error generating model.)"}},
-    {77, MessageEnding::kLine, {R"(  Arithmetic error generating model.)"}},
-    {78, MessageEnding::kPosition, {R"(  Set sections not allowed in submodels.)"}},
-    {80, MessageEnding::kPlain, {R"( Not enough work space generating model.)"}},
-    {81, MessageEnding::kPlain, {R"(  No feasible solution found.)"}},
-    {82, MessageEnding::kPlain, {R"(  Unbounded solution.)"}},
-    {84, MessageEnding::kPosition, {R"(  @ODBC and @POINTER may not be used with @WRITE/@WRITEFOR)", R"(  in calc sections.)"}},
-    {85, MessageEnding::kLine, {R"(  Stack overflow. Expression too complex.)"}},
-    {86, MessageEnding::kLine, {R"(  Arithmetic error in constraint:)", R"(    R7)"}},
-    {87, MessageEnding::kLine, {R"(  Improper use of @IN/@INDEX function.)"}},
-    {88, MessageEnding::kPlain, {R"(  Solution is currently undefined.)"}},
-    {89, MessageEnding::kPlain, {R"(  Runtime error in solver routines.  Contact ZUNKA Systems.)"}},
-    {90, MessageEnding::kPlain, {R"(  The solver time limit was exceeded.)"}},
-    {91, MessageEnding::kPlain, {R"(  Invalid runtime parameter value.)"}},
-    {92, MessageEnding::kPlain, {R"(  Warning: The current solution may be nonoptimal/infeasible)", R"(  for the current model.)"}},
-    {93, MessageEnding::kPlain, {R"(  Invalid switch in command line.)"}},
-    {101, MessageEnding::kPlain, {R"(  Passwords don't match -- model not extended.)"}},
-    {102, MessageEnding::kPlain, {R"(  Unrecognized model object name: BADNAME)"}},
-    {103, MessageEnding::kPosition, {R"(  Text literals not allowed in vector-based, non-text)", R"(  output operations.  Use @WRITE() instead.)"}},
-    {104, MessageEnding::kPlain, {R"(  Model not solved yet, or the model has been solved)", R"(  and doesn't contain any variables and constraints.)"}},
-    {105, MessageEnding::kLine, {R"(  The following table is too small to receive)", R"(  all requested output: SALES_RANGE)", R"()", R"(     Rows in table:            7)", R"(     Rows required:           42)"}},
-    {106, MessageEnding::kPlain, {R"(  Minimum and maximum values for width are:    7   42)"}},
-    {107, MessageEnding::kPlain, {R"(  Invalid @POINTER() index value:    7)"}},
-    {109, MessageEnding::kPlain, {R"(  The solver iteration limit was exceeded.)"}},
-    {110, MessageEnding::kPlain, {R"(  Passwords are limited to   7 characters.)"}},
-    {111, MessageEnding::kPlain, {R"(  Command not available when model is hidden.)"}},
-    {112, MessageEnding::kPlain, {R"(  Incorrect password ... model remains hidden.)"}},
-    {113, MessageEnding::kPlain, {R"(  LOOK/SAVE failed ... the following line is too long:       7)", R"(  Increase the terminal width.)"}},
-    {114, MessageEnding::kPlain, {R"(  Password verification failed ... model will not be hidden.)"}},
-    {115, MessageEnding::kPlain, {R"(  Model must be at least 64 characters for encryption.)", R"(  Model will not be saved.)"}},
-    {116, MessageEnding::kPlain, {R"(  The maximum number of characters in a file name is:   7)"}},
-    {117, MessageEnding::kPlain, {R"(  Invalid command: model.txt)", R"(  Type 'COM' to see valid commands.)"}},
-    {118, MessageEnding::kPlain, {R"(  Ambiguous command: model.txt)", R"(  Type 'COM' to see valid commands.)"}},
-    {119, MessageEnding::kPlain, {R"(  Too many consecutive errors in batch mode.  TARPO will stop.)"}},
-    {120, MessageEnding::kPlain, {R"(  Unable to write CNF file to startup and working directories.)"}},
-    {121, MessageEnding::kPlain, {R"(  Range analysis not allowed on integer programming models.)"}},
-    {122, MessageEnding::kPlain, {R"(  Range reports not possible when range analysis is disabled.)"}},
-    {123, MessageEnding::kPlain, {R"(  Models must be either infeasible or unbounded to be debugged.)"}},
-    {124, MessageEnding::kPosition, {R"(  Attempt to initialize an attribute of a null set.)"}},
-    {125, MessageEnding::kPlain, {R"(  Tarpo is unable to debug unbounded integer models.)", R"(  Remove integrality conditions and try again.)"}},
-    {126, MessageEnding::kPlain, {R"(  The following variable name was not recognized:)", R"(    SALES_RANGE)"}},
-    {127, MessageEnding::kPlain, {R"(  The following variable is of a different dimension:)", R"(    SALES_RANGE)"}},
-    {128, MessageEnding::kPlain, {R"(  The parameter index must be between 1 and 42.)"}},
-    {129, MessageEnding::kPlain, {R"(  The parameter value is not valid.)", R"(  An integer value was expected in the range of:)", R"(            2 to +inf.)"}},
-    {130, MessageEnding::kPlain, {R"(  The following parameter name was not recognized: SALES_)"}},
-    {131, MessageEnding::kPlain, {R"(  Unable to write parameters to configuration file.)"}},
-    {132, MessageEnding::kPlain, {R"(   One or more errors occurred while reading configuration file.)"}},
-    {133, MessageEnding::kPlain, {R"(  Unable to initialize workbook for OLE transfers.)"}},
-    {134, MessageEnding::kPlain, {R"(  Unable to complete all output operations.)"}},
-    {135, MessageEnding::kPlain, {R"(  The following fixed variable violates its)", R"(  semicontinuous bounds: X7)", R"(  Variable value:         1.50000000000000)", R"(  Lower bound:          -0.250000000000000)", R"(  Upper bound:       1.00000000000000E+020)"}},
-    {136, MessageEnding::kPlain, {R"(  Error (7) performing @TEXT() output operation.)"}},
-    {137, MessageEnding::kPlain, {R"( Encrypted model is not in the proper format.)"}},
-    {138, MessageEnding::kPlain, {R"(  Too many nested divert files.)"}},
-    {139, MessageEnding::kPlain, {R"(  Divert command failed.  Unable to open file:)", R"(    model.txt)"}},
-    {140, MessageEnding::kLine, {R"(  A dual value was requested but dual computations)", R"(  are disabled.)"}},
-    {141, MessageEnding::kLine, {R"(  Range values were requested on a row that was)", R"(  substituted from the model.)"}},
-    {143, MessageEnding::kPlain, {R"(  Output operation failed. Model objects not of same length:)", R"()", R"(     SALES_RANGE)"}},
-    {144, MessageEnding::kPosition, {R"(  Invalid argument list for @POINTER function.)"}},
-    {145, MessageEnding::kPlain, {R"(  Error (7) performing @POINTER() output operation.)"}},
-    {146, MessageEnding::kPlain, {R"(  The following names appeared in the model and the data:)", R"(    DATA7)", R"(    DATA42)", R"(    DATA-3)"}},
-    {147, MessageEnding::kPlain, {R"(  Unable to evaluate all @WARN() functions.)"}},
-    {148, MessageEnding::kPosition, {R"(  @OLE() function not supported on this platform.)"}},
-    {149, MessageEnding::kLine, {R"(  Target range names and ODBC column names can't)", R"(  take default values for index variable output.)"}},
-    {150, MessageEnding::kPosition, {R"(  ODBC interface not supported on this platform.)"}},
-    {151, MessageEnding::kPosition, {R"(  @POINTER() not supported on this platform.)"}},
-    {152, MessageEnding::kPlain, {R"(  Command not supported on this platform.)"}},
-    {153, MessageEnding::kPosition, {R"(  Set definitions not allowed in init sections.)"}},
-    {154, MessageEnding::kPosition, {R"(  Attempt to redefine a previously defined set.)"}},
-    {155, MessageEnding::kPosition, {R"(  Set member names may not be omitted in Data statements.)"}},
-    {156, MessageEnding::kPosition, {R"(  Incorrect number of arguments in a Data/Init/Calc statement.)", R"(      Argument count must be a multiple of:           42)", R"(                 Number of arguments found:           -3)", R"(                                Parent set: SET12345)"}},
-    {157, MessageEnding::kPosition, {R"(  Attempt to use @INDEX() on an undefined set.)"}},
-    {158, MessageEnding::kPosition, {R"(  A set member name was expected.)"}},
-    {159, MessageEnding::kPosition, {R"(  The following derived set member is not contained)", R"(  in its parent set: SALES_RANGE)"}},
-    {160, MessageEnding::kPosition, {R"(  Only one set may be defined in each data statement.)"}},
-    {161, MessageEnding::kPosition, {R"( Index variables may not share names with other variables.)"}},
-    {162, MessageEnding::kPlain, {R"(  Attempt to initialize mixed data types (text and numeric))", R"(  from a single workbook range: SALES_RANGE)"}},
-    {163, MessageEnding::kPosition, {R"(  Invalid number of data values for object:)", R"(    SALES_RANGE)", R"(  Number of values found:             42)", R"(  Number of values expected:          -3)"}},
-    {164, MessageEnding::kPosition, {R"(  Invalid TARPO name:)", R"(    SALES_RANGE)"}},
-    {165, MessageEnding::kPosition, {R"(  Set exports not supported with this function.)"}},
-    {166, MessageEnding::kLine, {R"(  Attempt to output objects of varying length to a)", R"(  tabular device:)", R"(    SALES_RANGE)"}},
-    {167, MessageEnding::kPlain, {R"(  Incorrect number of ranges specified:            7)", R"(  Number of ranges required:                      42)"}},
-    {168, MessageEnding::kPosition, {R"(  Output modifiers not allowed on text data.)"}},
-    {169, MessageEnding::kPosition, {R"(  Runtime input of set members is not allowed.)"}},
-    {172, MessageEnding::kPlain, {R"(  Internal solver error.  Contact ZUNKA Systems.)"}},
-    {173, MessageEnding::kPlain, {R"(  A numeric error occurred in the solver. Check for potentially)", R"(  undefined arithmetic operations in the model's constraints.)"}},
-    {174, MessageEnding::kPlain, {R"(  Out of memory in preprocessor.)"}},
-    {175, MessageEnding::kPlain, {R"(  Not enough virtual system memory.)"}},
-    {176, MessageEnding::kPlain, {R"(  Out of memory during solver postprocessing.)"}},
-    {177, MessageEnding::kPlain, {R"(  Out of memory allocating set:)", R"(    SET42)"}},
-    {178, MessageEnding::kLine, {R"(  Out of stack space allocating set:)", R"(    SET42)"}},
-    {179, MessageEnding::kPlain, {R"(  The MPS reader had to patch names to make them compatible:)", R"(     var names patched:            7)", R"(     row names patched:           42)", R"(  Name collisions may have occurred.)"}},
-    {180, MessageEnding::kPlain, {R"(  Unable to create model data structure.)"}},
-    {181, MessageEnding::kPlain, {R"(  Error extracting data from model structure.)"}},
-    {182, MessageEnding::kPlain, {R"(  Error in MPS or MPI file on line number:            7)", R"()", R"(  Text of invalid line:)", R"( SALES_RANGE)"}},
-    {183, MessageEnding::kLine, {R"(  Invalid use of SP table declaration function @SPDISTTABLE.)", R"(  Correct usage is:)", R"()", R"(     @SPDISTTABLE( OUTCOMES, RANDOMS [,PROB]);)"}},
-    {184, MessageEnding::kLine, {R"(  Range values can't be reported when range)", R"(  analysis is disabled.)"}},
-    {186, MessageEnding::kPosition, {R"(  Sets may not be intialized with @QRAND.)"}},
-    {187, MessageEnding::kPosition, {R"(  Only one LHS attribute may be intitialized in)", R"(  an @QRAND statement.)"}},
-    {188, MessageEnding::kPosition, {R"(  Attributes initialized with @QRAND must belong to dense sets.)"}},
-    {189, MessageEnding::kPosition, {R"(  Invalid seed.)"}},
-    {190, MessageEnding::kPosition, {R"(  Invalid implicit set definition.)"}},
-    {191, MessageEnding::kLibraryText, {R"(  The ZUNKA API returned the following error code:           7)", R"(  ZUNKA API routine: model.txt)"}},
-    {192, MessageEnding::kPosition, {R"(  @WKX() no longer supported. Use @OLE() instead.)"}},
-    {193, MessageEnding::kPlain, {R"(  A solution is not available for this model.)"}},
-    {194, MessageEnding::kPlain, {R"(  Unable to create environment data structure.)"}},
-    {195, MessageEnding::kPlain, {R"(  An error occurred while attempting to write to a file.)"}},
-    {196, MessageEnding::kPlain, {R"(  A dual solution does not exist for this model.  Only the)", R"(  primal will be displayed.)"}},
-    {197, MessageEnding::kLine, {R"(  The model contains one or more vacuous @MAX or @MIN functions.)"}},
-    {198, MessageEnding::kPlain, {R"(  Quadratic model is not convex.  Please verify model is)", R"(  correct, or disable quadratic recognition.)"}},
-    {200, MessageEnding::kPlain, {R"(  Unable to compute dual solution.  Try turning off dual)", R"(  computations and re-solving. API code:           7)"}},
-    {201, MessageEnding::kPlain, {R"(  The model is locally infeasible.  However, feasible solutions)", R"(  may or may not exist in other regions.  Consider invoking the)", R"(  global solver or the multistart feature.)"}},
-    {205, MessageEnding::kPlain, {R"(  The model is poorly scaled and may yield erratic results. The)", R"(  units of the rows and variables should be rescaled so the)", R"(  model's coefficients cover a much smaller range.)", R"()", R"(   Largest coef: 1.5)", R"(    On variable: X42)", R"(         In row: R7)", R"(  Smallest coef: -0.25)", R"(    On variable: X12345)", R"(         In row: R-3)"}},
-    {207, MessageEnding::kPosition, {R"(  Missing left parenthesis.)"}},
-    {208, MessageEnding::kPosition, {R"(  @WRITEFOR() may only appear in DATA and CALC sections.)"}},
-    {209, MessageEnding::kPosition, {R"(  Relational operators not allowed in @WRITEFOR() statements.)"}},
-    {210, MessageEnding::kPosition, {R"(  Invalid usage of @WRITEFOR() function.)"}},
-    {211, MessageEnding::kLine, {R"(  Arithmetic error in output operation.)", R"(  Instruction pointer:          -3)"}},
-    {212, MessageEnding::kLine, {R"(  Subscript out of range on set name:)", R"(    SET7)"}},
-    {213, MessageEnding::kPosition, {R"(  Text operand not permitted here.)"}},
-    {214, MessageEnding::kPosition, {R"(  Duplicate initialization of a variable.)"}},
-    {215, MessageEnding::kPosition, {R"(  Output modifiers not allowed here (e.g., @DUAL).)"}},
-    {216, MessageEnding::kLine, {R"(  Prefix function expected a text argument.)"}},
-    {217, MessageEnding::kLine, {R"(  Prefix function expected a numeric argument.)"}},
-    {218, MessageEnding::kPlain, {R"(  Prefix function expected a row or variable index argument.)"}},
-    {219, MessageEnding::kLine, {R"(  Unable to find a specified instance of row name:)", R"(    ROWNAME7)"}},
-    {220, MessageEnding::kLine, {R"(  Unsupported operation on text operand.)"}},
-    {221, MessageEnding::kLine, {R"(  Text handle limit exceeded -- expression is too complex.)"}},
-    {222, MessageEnding::kLine, {R"(  A variable or row reference argument was expected)"}},
-    {223, MessageEnding::kPlain, {R"(  A dynamic range exceeded boundary limits writing to range: SALES_RANGE)"}},
-    {224, MessageEnding::kLine, {R"(  The following range is too small to receive)", R"(  all requested output: SALES_RANGE)", R"()", R"(     Cells in range:            7)", R"(     Cells required:           42)"}},
-    {225, MessageEnding::kLine, {R"(  Invalid format for a CALC expression.  CALC expressions)", R"(  must be simple assignments, e.g., x = f(...);)"}},
-    {226, MessageEnding::kPlain, {R"(  Default workbook not open.)"}},
-    {227, MessageEnding::kPosition, {R"(  The following range: SALES_RANGE)", R"(  Must have a column count equal to the number of)", R"(  model objects being imported/exported:           42)"}},
-    {228, MessageEnding::kPlain, {R"(  Invalid API parameter index.)"}},
-    {229, MessageEnding::kPlain, {R"(  Invalid API parameter type.)"}},
-    {230, MessageEnding::kPlain, {R"(  Invalid API parameter value.)"}},
-    {231, MessageEnding::kPlain, {R"(  Unable to set Zunka API paramter:)", R"(       id:            7)", R"(     type:       DOUBLE)", R"(    value:         1.50000000000000)"}},
-    {232, MessageEnding::kPlain, {R"(  Range analysis not available on quadratic programs.)"}},
-    {233, MessageEnding::kPlain, {R"(  The debugging process was interrupted. Results are incomplete.)"}},
-    {234, MessageEnding::kPlain, {R"(2 large number(s) were truncated to a value of: 1e+307)"}},
-    {235, MessageEnding::kPlain, {R"(  The model is nonlinear and may not be generated as a)", R"(  linear program.  The nonlinearity was found in row:)", R"(     model.txt)"}},
-    {236, MessageEnding::kLine, {R"(  @FORMAT() requires two arguments.  The first is the value to be)", R"(  displayed and may be either numeric or text.  The second is the)", R"(  format template, which must be text.  For example:)", R"(     @FORMAT( X, '14.5g'))", R"(  will cause X to be displayed using five significant digits in a)", R"(  field of 14 characters.)"}},
-    {237, MessageEnding::kPlain, {R"(  Range analysis not currently available on this model.)"}},
-    {238, MessageEnding::kPlain, {R"(  Objects displayed by @TABLE() are limited to)", R"(  a dimension of:           7)"}},
-    {239, MessageEnding::kPlain, {R"(  A report is too wide to display. Increase the page)", R"(  width limit and try again.)"}},
-    {240, MessageEnding::kPlain, {R"(  Invalid use of @TABLE() output function.  Use one of:)", R"()", R"(     @TABLE( Attr|Set);)", R"(     @TABLE( Attr|Set, nm_hz_ind);)", R"(     @TABLE( Attr|Set, prim_set_hz_1,..., prim_set_hz_i);)", R"(     @TABLE( Attr|Set, prim_set_1,..., prim_set_n, nm_hz_ind);)", R"()", R"(  Currently, @TABLE() output may only be routed to @TEXT().)"}},
-    {241, MessageEnding::kPosition, {R"(  An @IFC structure is too deeply nested.)", R"(  Nesting limit is:          42)"}},
-    {242, MessageEnding::kPosition, {R"(  Invalid use of @IFC construct.)"}},
-    {243, MessageEnding::kPosition, {R"(  Multiple @ELSE blocks were found.)"}},
-    {244, MessageEnding::kPosition, {R"(  @IFC control structure only allowed in CALC sections.)"}},
-    {245, MessageEnding::kPosition, {R"(  An unterminated @IFC structure was found.)"}},
-    {246, MessageEnding::kPosition, {R"(  The @SOLVE() function is only valid in CALC sections.)"}},
-    {247, MessageEnding::kPosition, {R"(  Invalid use of a submodel name.)"}},
-    {248, MessageEnding::kPosition, {R"(  Submodel names must be unique.)"}},
-    {249, MessageEnding::kPosition, {R"(  Submodel not valid here.)"}},
-    {250, MessageEnding::kPosition, {R"(  Submodel not defined yet.)"}},
-    {251, MessageEnding::kPlain, {R"(  Model contains an unterminated SUBMODEL statement.)"}},
-    {252, MessageEnding::kPlain, {R"(  A variable or row reference was expected.)"}},
-    {253, MessageEnding::kPosition, {R"(  This operation allowed only in CALC sections (e.g., @SOLVE()).)"}},
-    {254, MessageEnding::kPosition, {R"(  Invalid parameter argument for @SET( param, value))"}},
-    {255, MessageEnding::kPosition, {R"(  Improper usage of a CALC command function (e.g., @SOLVE()).)"}},
-    {256, MessageEnding::kPosition, {R"(  @WHILE() allowed only in CALC sections.)"}},
-    {257, MessageEnding::kLine, {R"(  Invalid argument for @SET( 'param', value))"}},
-    {258, MessageEnding::kPlain, {R"(  Model execution halted.  STOP statement encountered)", R"(  at line:           17)", R"()", R"( SALES_RANGE)"}},
-    {259, MessageEnding::kPosition, {R"(  File name length exceeds:         199)"}},
-    {260, MessageEnding::kPosition, {R"(  @BREAK() may only appear in @WHILE() and @FOR() loops)", R"(  inside a calc section.)"}},
-    {261, MessageEnding::kLine, {R"(  Invalid argument for @RELEASE().  Arguments must be)", R"(  single variable references, e.g., @RELEASE( X).)"}},
-    {262, MessageEnding::kLine, {R"(  Invalid argument for @APISET( param-id, 'int|double', value))"}},
-    {263, MessageEnding::kPlain, {R"(  Model was found to be feasible and cannot be debugged.)"}},
-    {265, MessageEnding::kPlain, {R"(  Duplicate variables were found in the semi-continuous set.)"}},
-    {266, MessageEnding::kPlain, {R"(  Bounds out of range on a semi-continuous variable.)"}},
-    {267, MessageEnding::kLine, {R"(  @SOS or @CARD set label exceeds length limit of:           64)"}},
-    {268, MessageEnding::kLine, {R"(  Variable set label used to represent more than one set type.)"}},
-    {269, MessageEnding::kLine, {R"(  The first argument to @SOS/@CARD must be a string, representing)", R"(  the label for the variable set (e.g., @SOS1( 'MYSET', X).)"}},
-    {270, MessageEnding::kPlain, {R"(  The SOS/CARD set:            LABEL7)", R"(  Contains the fixed variable: X42)"}},
-    {271, MessageEnding::kPlain, {R"(  No cardinality was specified for @CARD set: LABEL7)", R"(  Enter cardinality with @CARD('SET', N), where N is a)", R"(  non-negative integer.)"}},
-    {272, MessageEnding::kPlain, {R"(  Dual models may only be generated for linear programs.)"}},
-    {274, MessageEnding::kPlain, {R"(  The model contains functions not supported by the global)", R"(  solver.  You will need to either remove these functions or)", R"(  disable the global solver option.)"}},
-    {276, MessageEnding::kPlain, {R"(  Primal2 may not be run without barrier running in parallel.)", R"(  Please enable barrier on a core.)"}},
-    {277, MessageEnding::kPlain, {R"(  Inconsistent bounds on variable: X42)", R"(  in the SOS/CARD set: LABEL7)"}},
-    {278, MessageEnding::kPosition, {R"(  Error in dynamic set definition for set:)", R"(    SET42)"}},
-    {279, MessageEnding::kLine, {R"(  An unallocated set was referenced:)", R"(    SET7)"}},
-    {280, MessageEnding::kPosition, {R"(  Invalid syntax for a CALC section I/O operation.)"}},
-    {281, MessageEnding::kPosition, {R"(  I/O operations may only appear in CALC, DATA and INIT sections.)"}},
-    {282, MessageEnding::kPosition, {R"(  Sets may only be initialized in SETS and DATA sections.)"}},
-    {283, MessageEnding::kPosition, {R"(  Text and numeric objects can't be combines in a)", R"(  single @POINTER operation.)"}},
-    {284, MessageEnding::kPosition, {R"(  Invalid @POINTER set I/O operation.  @POINTER can only)", R"(  reference one set at a time.  Additional sets and/or)", R"(  attributes will require additional @POINTER statements.)"}},
-    {285, MessageEnding::kPosition, {R"(  Incorrect usage of @RANK. Valid syntax is:)", R"()", R"(     ATTR_RANK = @RANK( ATTR1[,...,ATTRN]);)", R"()", R"(  In addition, @RANK may only be used in CALC sections.)"}},
-    {286, MessageEnding::kPosition, {R"(  Incorrect usage of @SOLU.  Valid syntax is:)", R"()", R"(     @SOLU( [0|1[, OBJECT_NAME[, 'HEADER_TEXT']]]);)", R"()", R"(  In addition, @SOLU may only be used in CALC sections.)"}},
-    {287, MessageEnding::kPosition, {R"(  Incorrect usage of @SPSTGVAR/@SPSTGRNDV/@SPSTGROW.)", R"(  Valid syntax is:)", R"()", R"(     @SPSTGVAR( STAGE, VARIABLE_REFERENCE);)", R"(     @SPSTGRNDV( STAGE, VARIABLE_REFERENCE);)", R"(     @SPSTGROW( STAGE, ROW_REFERENCE);)"}},
-    {288, MessageEnding::kPosition, {R"(  Invalid stage value.  Stages must be non-negative integers.)", R"(  In addition, random variables are not allowed at stage 0.)"}},
-    {289, MessageEnding::kPosition, {R"(  Stochastic properties may only be assigned once.)"}},
-    {290, MessageEnding::kPosition, {R"(  Invalid declaration of a stochastic distribution.)"}},
-    {291, MessageEnding::kPosition, {R"(  Name is too long.  Max allowed length is:          64)"}},
-    {292, MessageEnding::kPosition, {R"(  Name already in use: SALES_RANGE)"}},
-    {293, MessageEnding::kPosition, {R"(  Invalid distribution parameter:        1.50000000000000)"}},
-    {294, MessageEnding::kPosition, {R"(  Invalid use of @SPTABLEOUTC( 'NAME', PROB, X1,...,XN).)"}},
-    {295, MessageEnding::kPosition, {R"(  Outcome table name not previously defined: SALES_RANGE)"}},
-    {296, MessageEnding::kPosition, {R"(  Incorrect number of outcomes for outcome table: SALES_RANGE)"}},
-    {297, MessageEnding::kPosition, {R"(  Invalid use of @SPTABLERNDV( 'NAME', RV1,...,RVN).)"}},
-    {298, MessageEnding::kPosition, {R"(  Incorrect number of random variables assigned to distribution:)", R"(    SALES_RANGE)"}},
-    {299, MessageEnding::kPosition, {R"(  Variables assigned to distributions must be designated)", R"(  as random variables using @SPSTGRNDV().)"}},
-    {300, MessageEnding::kPosition, {R"(  Random variables can be assigned to only one distribution.)"}},
-    {301, MessageEnding::kPosition, {R"(  Invalid use of @SPTABLEINST( 'DISTNAME', 'INSTNAME').)"}},
-    {302, MessageEnding::kPosition, {R"(  Invalid use of @SPSAMPSIZE( STAGE, SAMPSIZE).)"}},
-    {303, MessageEnding::kPlain, {R"(  Probabilities do not sum to 1 for outcome table:)", R"(    model.txt)", R"(  Sum of probabilities:         1.50000000000000)"}},
-    {304, MessageEnding::kPlain, {R"(  No outcomes declared for outcome table:)", R"(    model.txt)"}},
-    {305, MessageEnding::kPlain, {R"(  No random variables assigned to stage:           7)"}},
-    {306, MessageEnding::kLine, {R"(  SP correlation types can't be mixed in the same model.)"}},
-    {307, MessageEnding::kPlain, {R"(  Stochastic programs must have at least two stages.)"}},
-    {308, MessageEnding::kPlain, {R"(  Linearization option not permitted on stochastic)", R"(  programs.  You may use the global solver instead.)", R"(  Linearization will be temporarily disabled.)"}},
-    {310, MessageEnding::kPlain, {R"(  Invalid SP correlation matrix.)"}},
-    {311, MessageEnding::kPlain, {R"(  Attempt to correlate the non-random variable:)", R"(    X7)"}},
-    {312, MessageEnding::kPosition, {R"(  Invalid correlation coefficient:         1.50000000000000)", R"(  for the following variables:)", R"(    X7)", R"(    X42)"}},
-    {313, MessageEnding::kPlain, {R"(  Scenario indices must be integral, greater than 0, and)", R"(  may not exceed the total number of scenarios.)"}},
-    {314, MessageEnding::kPosition, {R"(  Scenario index out of range.  Index value:           7)"}},
-    {315, MessageEnding::kPlain, {R"(  The following set member:)", R"(    SALES_R)", R"(  appears more than once in set:)", R"(    SET42)"}},
-    {316, MessageEnding::kLibraryText, {R"(  Unable to generate the deterministic equivalent.)", R"()"}},
-    {317, MessageEnding::kPlain, {R"(  The model is not a stochastic program.)"}},
-    {319, MessageEnding::kPlain, {R"(  One or more SP scenario solutions do not exist.)"}},
-    {320, MessageEnding::kLine, {R"(  @SPLOADSCEN() failed for scenario:            7)", R"(  Scenario solution not defined.)"}},
-    {321, MessageEnding::kLibraryText, {R"(  Unable to generate individual scenario model.)", R"()"}},
-    {322, MessageEnding::kPlain, {R"(  No constraints were assigned to stage:           7)"}},
-    {323, MessageEnding::kPlain, {R"(  The following random variable is not assigned)", R"(  to a stochastic distribution:)", R"(    X7)", R"()"}},
-    {324, MessageEnding::kPlain, {R"(  The following random variable attribute has)", R"(  elements belonging to different stages:)", R"(    ATTR7)", R"()"}},
-    {325, MessageEnding::kPlain, {R"(  The following probability or outcome attribute)", R"(  contains non-constant elements:)", R"(    ATTR7)", R"()"}},
-    {326, MessageEnding::kPlain, {R"(  The SP sample sizes are not large enough to)", R"(  generate a meaningful sample.)"}},
-    {327, MessageEnding::kPlain, {R"(  Unsupported MPI instruction code:            7)"}},
-    {334, MessageEnding::kPlain, {R"(  No recourse variables assigned to stage:           7)"}},
+/* The golden file: a line "@ <number> <ending>" opens an entry, each of its lines follows as '|'
+ * and the text, so that empty lines and blanks at the end survive; lines with '#' are remarks. */
+const char kGoldenPath[] = ZK_TEST_SOURCE_DIR "/golden/message_catalogue.txt";
+const char kGoldenHeader[] =
+    "# Every numbered message composed with the fixed values of message_catalogue_test.cpp.\n"
+    "# Rewritten from the code by running that test with ZK_UPDATE_GOLDEN=1.\n";
+
+struct GoldenEntry {
+  int32_t number;
+  MessageEnding ending;
+  std::vector<std::string> lines;
 };
-// clang-format on
+
+const std::pair<MessageEnding, std::string_view> kEndingNames[] = {
+    {MessageEnding::kPlain, "plain"}, {MessageEnding::kPosition, "position"},
+    {MessageEnding::kLine, "line"},   {MessageEnding::kLibraryText, "library_text"},
+    {MessageEnding::kCaret, "caret"},
+};
+
+std::string endingName(MessageEnding ending) {
+  for (const auto &[value, name] : kEndingNames)
+    if (value == ending) return std::string(name);
+  return "ending_" + std::to_string(static_cast<int>(ending));
+}
+
+bool endingNamed(std::string_view name, MessageEnding &ending) {
+  for (const auto &[value, known] : kEndingNames)
+    if (known == name) {
+      ending = value;
+      return true;
+    }
+  return false;
+}
+
+std::string goldenText(const GoldenEntry &entry) {
+  std::string text = "@ " + std::to_string(entry.number) + " " + endingName(entry.ending) + "\n";
+  for (const std::string &line : entry.lines) text += "|" + line + "\n";
+  return text;
+}
+
+GoldenEntry composedEntry(int32_t number, const MessageValues &values) {
+  const ComposedMessage message = composeMessage(number, values);
+  return {number, message.ending, textsOf(message)};
+}
+
+bool updatingGolden() {
+  const char *update = std::getenv("ZK_UPDATE_GOLDEN");
+  return update && std::string_view(update) == "1";
+}
+
+void writeGolden(const std::vector<GoldenEntry> &entries) {
+  std::string text = kGoldenHeader;
+  for (const GoldenEntry &entry : entries) {
+    for (const std::string &line : entry.lines)
+      if (line.find_first_of("\r\n") != std::string::npos)
+        ADD_FAILURE() << "message " << entry.number << " has a line break inside a line, which "
+                      << "the golden file cannot hold";
+    text += goldenText(entry);
+  }
+  std::ofstream file(kGoldenPath, std::ios::binary);
+  file << text;
+  if (!file.flush()) ADD_FAILURE() << "cannot write " << kGoldenPath;
+}
+
+std::vector<GoldenEntry> readGolden() {
+  std::vector<GoldenEntry> entries;
+  std::ifstream file(kGoldenPath, std::ios::binary);
+  if (!file) {
+    ADD_FAILURE() << "cannot read " << kGoldenPath;
+    return entries;
+  }
+  std::string line;
+  for (int line_number = 1; std::getline(file, line); ++line_number) {
+    if (line.starts_with("#")) continue;
+    if (line.starts_with("|") && !entries.empty()) {
+      entries.back().lines.push_back(line.substr(1));
+      continue;
+    }
+    std::istringstream fields(line);
+    std::string at, ending, rest;
+    GoldenEntry entry{};
+    if (fields >> at >> entry.number >> ending && at == "@" && !(fields >> rest) &&
+        endingNamed(ending, entry.ending)) {
+      entries.push_back(entry);
+      continue;
+    }
+    ADD_FAILURE() << kGoldenPath << ":" << line_number << ": unreadable line: " << line;
+  }
+  return entries;
+}
 
 TEST(MessageCatalogue, EveryEntryShowsItsTextAndLayout) {
   const FakeValues values;
-  for (const Expected &expected : kCatalogueTexts) {
-    SCOPED_TRACE(expected.number);
-    const ComposedMessage message = composeMessage(expected.number, values);
-    EXPECT_EQ(textsOf(message), expected.lines);
-    EXPECT_EQ(message.ending, expected.ending);
+  if (updatingGolden()) {
+    std::vector<GoldenEntry> entries;
+    for (const MessageEntry &entry : messageCatalogue())
+      entries.push_back(composedEntry(entry.number, values));
+    writeGolden(entries);
+    GTEST_SKIP() << "wrote " << kGoldenPath;
+  }
+  const std::vector<GoldenEntry> golden = readGolden();
+  EXPECT_FALSE(golden.empty());
+  for (const GoldenEntry &expected : golden) {
+    EXPECT_EQ(goldenText(composedEntry(expected.number, values)), goldenText(expected))
+        << "message " << expected.number << " differs from " << kGoldenPath;
   }
 }
 
@@ -391,7 +185,7 @@ TEST(MessageCatalogue, HoldsExactlyTheNumbersWithATextOfTheirOwn) {
   std::vector<int32_t> table_numbers;
   for (const MessageEntry &entry : messageCatalogue()) table_numbers.push_back(entry.number);
   std::vector<int32_t> expected_numbers;
-  for (const Expected &expected : kCatalogueTexts) expected_numbers.push_back(expected.number);
+  for (const GoldenEntry &expected : readGolden()) expected_numbers.push_back(expected.number);
   EXPECT_EQ(table_numbers, expected_numbers);
   for (const int32_t number : expected_numbers) {
     ASSERT_NE(findMessageEntry(number), nullptr) << number;

@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/lp_fixture.h"
 #include "tests/support/mps_test_files.h"
+#include "tests/support/test_names.h"
 #include "zunka.h"
 
 namespace {
@@ -187,7 +189,7 @@ std::string sorted_lines(const std::string &text) {
 }
 
 struct PublicFile {
-  const char *path;  // under tests/fixtures/mps
+  const char *file;  // under tests/fixtures/mps
   int format;        // the format it is read in
 };
 
@@ -229,32 +231,39 @@ struct RoundTripTest : ModelFixture {
   TempFolder dir;
 };
 
-TEST_F(RoundTripTest, EveryPublicFileReadsBackAsTheSameModel) {
-  for (const PublicFile &f : kFiles) {
-    SolverModel *source = read(original(f.path), f.format);
-    QueriedModel before = query(source);
-    struct Layout {
-      int write_format;
-      int read_format;
-      const char *name;
-    };
-    // Free and fixed, and free read under the extended rules (integer columns stay integer).
-    const Layout layouts[] = {{0, 0, "free"}, {1, 1, "fixed"}, {0, 2, "free, extended"}};
-    for (const Layout &l : layouts) {
-      std::string written = dir.path() + "/written.mps";
-      ASSERT_EQ(ZKwriteMPSFile(source, written.c_str(), l.write_format), 0) << f.path;
-      SolverModel *copy = read(written, l.read_format);
-      expect_same(before, query(copy), std::string(f.path) + " " + l.name);
-      EXPECT_EQ(canonical(copy), canonical(source)) << f.path << " " << l.name;
-      ZKdeleteModel(&copy);
-    }
-    ZKdeleteModel(&source);
-  }
+// How a model is written and read back.
+struct Layout {
+  const char *name;
+  int write_format;
+  int read_format;
+};
+// Free and fixed, and free read under the extended rules (integer columns stay integer).
+const Layout kLayouts[] = {{"free", 0, 0}, {"fixed", 1, 1}, {"free extended", 0, 2}};
+
+struct RoundTripPublicFile : RoundTripTest,
+                             ::testing::WithParamInterface<std::tuple<PublicFile, Layout>> {};
+
+TEST_P(RoundTripPublicFile, ReadsBackAsTheSameModel) {
+  const auto &[f, l] = GetParam();
+  SolverModel *source = read(original(f.file), f.format);
+  QueriedModel before = query(source);
+  std::string written = dir.path() + "/written.mps";
+  ASSERT_EQ(ZKwriteMPSFile(source, written.c_str(), l.write_format), 0) << f.file;
+  SolverModel *copy = read(written, l.read_format);
+  expect_same(before, query(copy), std::string(f.file) + " " + l.name);
+  EXPECT_EQ(canonical(copy), canonical(source)) << f.file << " " << l.name;
+  ZKdeleteModel(&copy);
+  ZKdeleteModel(&source);
 }
+
+INSTANTIATE_TEST_SUITE_P(Public, RoundTripPublicFile,
+                         ::testing::Combine(::testing::ValuesIn(kFiles),
+                                            ::testing::ValuesIn(kLayouts)),
+                         zktest::ParamName());
 
 // Published optima of the netlib LPs (scagr7's is -2.3313898243e+06).
 struct NetlibLp {
-  const char *path;
+  const char *file;
   double optimum;
 };
 const NetlibLp kNetlib[] = {
@@ -278,19 +287,32 @@ bool near(double value, double expected) {
   return std::fabs(value - expected) <= 1e-8 * std::max(1.0, std::fabs(expected));
 }
 
-TEST_F(RoundTripTest, NetlibLpsSolveToTheSameOptimumAfterTheRoundTrip) {
-  for (const NetlibLp &lp : kNetlib) {
-    SolverModel *source = read(original(lp.path), 1);
-    for (int format : {0, 1}) {
-      std::string written = dir.path() + "/written.mps";
-      ASSERT_EQ(ZKwriteMPSFile(source, written.c_str(), format), 0);
-      SolverModel *copy = read(written, format);
-      EXPECT_TRUE(near(solve(copy), lp.optimum)) << lp.path << " " << format;
-      ZKdeleteModel(&copy);
-    }
-    ZKdeleteModel(&source);
-  }
+// A file format, written and read in.
+struct Format {
+  const char *name;
+  int format;
+};
+const Format kFormats[] = {{"free", 0}, {"fixed", 1}};
+
+struct RoundTripNetlibLp : RoundTripTest,
+                           ::testing::WithParamInterface<std::tuple<NetlibLp, Format>> {};
+
+TEST_P(RoundTripNetlibLp, SolvesToTheSameOptimumAfterTheRoundTrip) {
+  const auto &[lp, f] = GetParam();
+  const int format = f.format;
+  SolverModel *source = read(original(lp.file), 1);
+  std::string written = dir.path() + "/written.mps";
+  ASSERT_EQ(ZKwriteMPSFile(source, written.c_str(), format), 0);
+  SolverModel *copy = read(written, format);
+  EXPECT_TRUE(near(solve(copy), lp.optimum)) << lp.file << " " << format;
+  ZKdeleteModel(&copy);
+  ZKdeleteModel(&source);
 }
+
+INSTANTIATE_TEST_SUITE_P(Netlib, RoundTripNetlibLp,
+                         ::testing::Combine(::testing::ValuesIn(kNetlib),
+                                            ::testing::ValuesIn(kFormats)),
+                         zktest::ParamName());
 
 TEST_F(RoundTripTest, AMaximizationReadsBackUnderEachWriteStyle) {
   // max x + y subject to x + 2y <= 4, 3x + y <= 6: optimum 2.8 at (1.6, 1.2).
@@ -371,17 +393,17 @@ TEST_F(RoundTripTest, ClpAndGlpkReadOurFilesToThePublishedOptima) {
   };
   std::string log = dir.path() + "/peer.log";
   for (const NetlibLp &lp : files) {
-    SolverModel *source = read(original(lp.path), 1);
+    SolverModel *source = read(original(lp.file), 1);
     for (int format : {0, 1}) {
       std::string written = dir.path() + (format == 0 ? "/free.mps" : "/fixed.mps");
       ASSERT_EQ(ZKwriteMPSFile(source, written.c_str(), format), 0);
       // Clp's reader guesses the layout from the columns a line fills, and takes free lines of
       // short names (such as "    X01  X48  0.3") for fixed ones; it is given the fixed file.
       if (format == 1) {
-        EXPECT_TRUE(peer_agrees(clp_optimum(written, log), lp.optimum)) << lp.path;
+        EXPECT_TRUE(peer_agrees(clp_optimum(written, log), lp.optimum)) << lp.file;
       }
       EXPECT_TRUE(peer_agrees(glpk_optimum(written, format == 0, log), lp.optimum))
-          << lp.path << " " << format;
+          << lp.file << " " << format;
     }
     ZKdeleteModel(&source);
   }

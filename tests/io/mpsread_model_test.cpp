@@ -10,6 +10,7 @@
 #include "model/solver_model.h"
 #include "tests/support/mps_test_files.h"
 #include "tests/support/test_heap.h"
+#include "tests/support/test_names.h"
 #include "zunka.h"
 
 namespace {
@@ -99,24 +100,26 @@ void expect_model_matches(SolverModel *model, MpsModel *staged, const char *file
   EXPECT_STREQ(bound, staged->bound_name);
 }
 
-TEST_F(ModelRead, PublicFilesLoadTheModelTheReaderRead) {
-  const char *files[] = {"netlib/afiro.mps.gz",    "netlib/boeing2.mps.gz", "netlib/israel.mps.gz",
-                         "netlib/recipe.mps.gz",   "miplib3/p0033.mps.gz",  "miplib3/flugpl.mps.gz",
-                         "miplib3/egout.mps.gz",   "miplib3/bell5.mps.gz",  "samples/exmip1.mps",
-                         "infeasible/woodinfe.mps"};
-  for (const char *file : files) {
-    std::string path = dir.write("model.mps", mpstest::fixture_text(file));
-    SolverModel *fresh = model;
-    ASSERT_EQ(ZKreadMPSFile(fresh, path.c_str(), 1), 0) << file;
-    ReadModel staged(path, 1);
-    ASSERT_EQ(staged.rc, 0);
-    expect_model_matches(fresh, &staged.model, file);
-    ASSERT_EQ(ZKdeleteModel(&model), 0);
-    int error = 0;
-    model = ZKcreateModel(env, &error);
-    ASSERT_NE(model, nullptr);
-  }
+struct ModelReadPublicFile : ModelRead, ::testing::WithParamInterface<const char *> {};
+
+TEST_P(ModelReadPublicFile, LoadsTheModelTheReaderRead) {
+  const char *file = GetParam();
+  std::string path = dir.write("model.mps", mpstest::fixture_text(file));
+  ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0) << file;
+  ReadModel staged(path, 1);
+  ASSERT_EQ(staged.rc, 0);
+  expect_model_matches(model, &staged.model, file);
+  ASSERT_EQ(ZKdeleteModel(&model), 0);
 }
+
+const char *const kPublicFiles[] = {"netlib/afiro.mps.gz",  "netlib/boeing2.mps.gz",
+                                    "netlib/israel.mps.gz", "netlib/recipe.mps.gz",
+                                    "miplib3/p0033.mps.gz", "miplib3/flugpl.mps.gz",
+                                    "miplib3/egout.mps.gz", "miplib3/bell5.mps.gz",
+                                    "samples/exmip1.mps",   "infeasible/woodinfe.mps"};
+
+INSTANTIATE_TEST_SUITE_P(Public, ModelReadPublicFile, ::testing::ValuesIn(kPublicFiles),
+                         zktest::ParamName());
 
 TEST_F(ModelRead, PublishedCountsWithRangedRowsAsSlackColumns) {
   struct Case {
@@ -253,35 +256,40 @@ TEST_F(ModelRead, TheLogGetsTheReaderLinesAndTheStatisticsOnce) {
   log_lines = nullptr;
 }
 
-TEST_F(ModelRead, NetlibFilesSolveToTheirPublishedOptima) {
+// The values are netlib's (the test data's table gives -2.3313892548e+06 for scagr7, a slip).
+struct PublishedOptimum {
+  const char *file;
+  double optimum;
+};
+const PublishedOptimum kNetlibOptima[] = {
+    {"netlib/afiro.mps.gz", -4.6475314286e+02},    {"netlib/adlittle.mps.gz", 2.2549496316e+05},
+    {"netlib/blend.mps.gz", -3.0812149846e+01},    {"netlib/sc50a.mps.gz", -6.4575077059e+01},
+    {"netlib/sc50b.mps.gz", -7.0000000000e+01},    {"netlib/sc105.mps.gz", -5.2202061212e+01},
+    {"netlib/kb2.mps.gz", -1.7499001299e+03},      {"netlib/share2b.mps.gz", -4.1573224074e+02},
+    {"netlib/share1b.mps.gz", -7.6589318579e+04},  {"netlib/israel.mps.gz", -8.9664482186e+05},
+    {"netlib/stocfor1.mps.gz", -4.1131976219e+04}, {"netlib/recipe.mps.gz", -2.6661600000e+02},
+    {"netlib/boeing2.mps.gz", -3.1501872802e+02},  {"netlib/scagr7.mps.gz", -2.3313898243e+06},
+    {"netlib/lotfi.mps.gz", -2.5264706062e+01},
+};
+
+struct ModelReadNetlibLp : ModelRead, ::testing::WithParamInterface<PublishedOptimum> {};
+
+TEST_P(ModelReadNetlibLp, SolvesToItsPublishedOptimum) {
   // What the reader read, signs, bounds and ranges included, is the model the file describes.
-  // The values are netlib's (the test data's table gives -2.3313892548e+06 for scagr7, a slip).
-  struct Case {
-    const char *file;
-    double optimum;
-  };
-  const Case cases[] = {
-      {"netlib/afiro.mps.gz", -4.6475314286e+02},    {"netlib/adlittle.mps.gz", 2.2549496316e+05},
-      {"netlib/blend.mps.gz", -3.0812149846e+01},    {"netlib/sc50a.mps.gz", -6.4575077059e+01},
-      {"netlib/sc50b.mps.gz", -7.0000000000e+01},    {"netlib/sc105.mps.gz", -5.2202061212e+01},
-      {"netlib/kb2.mps.gz", -1.7499001299e+03},      {"netlib/share2b.mps.gz", -4.1573224074e+02},
-      {"netlib/share1b.mps.gz", -7.6589318579e+04},  {"netlib/israel.mps.gz", -8.9664482186e+05},
-      {"netlib/stocfor1.mps.gz", -4.1131976219e+04}, {"netlib/recipe.mps.gz", -2.6661600000e+02},
-      {"netlib/boeing2.mps.gz", -3.1501872802e+02},  {"netlib/scagr7.mps.gz", -2.3313898243e+06},
-      {"netlib/lotfi.mps.gz", -2.5264706062e+01},
-  };
-  for (const Case &c : cases) {
-    int error = 0;
-    SolverModel *lp = ZKcreateModel(env, &error);
-    std::string path = dir.write("lp.mps", mpstest::fixture_text(c.file));
-    ASSERT_EQ(ZKreadMPSFile(lp, path.c_str(), 1), 0) << c.file;
-    int status = 0;
-    ASSERT_EQ(ZKoptimize(lp, 0, &status), 0) << c.file;
-    EXPECT_EQ(status, 2) << c.file;
-    EXPECT_NEAR(lp->lp_solution->pobj, c.optimum, 1e-8 * (1 + std::fabs(c.optimum))) << c.file;
-    ZKdeleteModel(&lp);
-  }
+  const PublishedOptimum &c = GetParam();
+  int error = 0;
+  SolverModel *lp = ZKcreateModel(env, &error);
+  std::string path = dir.write("lp.mps", mpstest::fixture_text(c.file));
+  ASSERT_EQ(ZKreadMPSFile(lp, path.c_str(), 1), 0) << c.file;
+  int status = 0;
+  ASSERT_EQ(ZKoptimize(lp, 0, &status), 0) << c.file;
+  EXPECT_EQ(status, 2) << c.file;
+  EXPECT_NEAR(lp->lp_solution->pobj, c.optimum, 1e-8 * (1 + std::fabs(c.optimum))) << c.file;
+  ZKdeleteModel(&lp);
 }
+
+INSTANTIATE_TEST_SUITE_P(Netlib, ModelReadNetlibLp, ::testing::ValuesIn(kNetlibOptima),
+                         zktest::ParamName());
 
 TEST_F(ModelRead, RefusedMemoryEndsInOutOfMemoryWithAnEmptyModel) {
   std::string path = dir.write("e.mps", mpstest::fixture_text("samples/exmip1.mps"));
