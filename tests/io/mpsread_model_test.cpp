@@ -9,6 +9,7 @@
 
 #include "model/solver_model.h"
 #include "tests/support/mps_test_files.h"
+#include "tests/support/public_lps.h"
 #include "tests/support/test_heap.h"
 #include "tests/support/test_names.h"
 #include "zunka.h"
@@ -256,27 +257,11 @@ TEST_F(ModelRead, TheLogGetsTheReaderLinesAndTheStatisticsOnce) {
   log_lines = nullptr;
 }
 
-// The values are netlib's (the test data's table gives -2.3313892548e+06 for scagr7, a slip).
-struct PublishedOptimum {
-  const char *file;
-  double optimum;
-};
-const PublishedOptimum kNetlibOptima[] = {
-    {"netlib/afiro.mps.gz", -4.6475314286e+02},    {"netlib/adlittle.mps.gz", 2.2549496316e+05},
-    {"netlib/blend.mps.gz", -3.0812149846e+01},    {"netlib/sc50a.mps.gz", -6.4575077059e+01},
-    {"netlib/sc50b.mps.gz", -7.0000000000e+01},    {"netlib/sc105.mps.gz", -5.2202061212e+01},
-    {"netlib/kb2.mps.gz", -1.7499001299e+03},      {"netlib/share2b.mps.gz", -4.1573224074e+02},
-    {"netlib/share1b.mps.gz", -7.6589318579e+04},  {"netlib/israel.mps.gz", -8.9664482186e+05},
-    {"netlib/stocfor1.mps.gz", -4.1131976219e+04}, {"netlib/recipe.mps.gz", -2.6661600000e+02},
-    {"netlib/boeing2.mps.gz", -3.1501872802e+02},  {"netlib/scagr7.mps.gz", -2.3313898243e+06},
-    {"netlib/lotfi.mps.gz", -2.5264706062e+01},
-};
-
-struct ModelReadNetlibLp : ModelRead, ::testing::WithParamInterface<PublishedOptimum> {};
+struct ModelReadNetlibLp : ModelRead, ::testing::WithParamInterface<NetlibLp> {};
 
 TEST_P(ModelReadNetlibLp, SolvesToItsPublishedOptimum) {
   // What the reader read, signs, bounds and ranges included, is the model the file describes.
-  const PublishedOptimum &c = GetParam();
+  const NetlibLp &c = GetParam();
   int error = 0;
   SolverModel *lp = ZKcreateModel(env, &error);
   std::string path = dir.write("lp.mps", mpstest::fixture_text(c.file));
@@ -288,7 +273,7 @@ TEST_P(ModelReadNetlibLp, SolvesToItsPublishedOptimum) {
   ZKdeleteModel(&lp);
 }
 
-INSTANTIATE_TEST_SUITE_P(Netlib, ModelReadNetlibLp, ::testing::ValuesIn(kNetlibOptima),
+INSTANTIATE_TEST_SUITE_P(Netlib, ModelReadNetlibLp, ::testing::ValuesIn(kNetlib),
                          zktest::ParamName());
 
 TEST_F(ModelRead, RefusedMemoryEndsInOutOfMemoryWithAnEmptyModel) {
