@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/solver_model.h"
+#include "tests/support/model_fixture.h"
 #include "tests/support/mps_test_files.h"
 #include "tests/support/public_lps.h"
 #include "tests/support/test_heap.h"
@@ -19,15 +20,7 @@ namespace {
 using mpstest::ReadModel;
 using zktest::TempFolder;
 
-struct ModelRead : ::testing::Test {
-  void SetUp() override {
-    int error = -1;
-    env = ZKcreateEnv(&error, nullptr);
-    ASSERT_NE(env, nullptr);
-    model = ZKcreateModel(env, &error);
-    ASSERT_NE(model, nullptr);
-  }
-  void TearDown() override { EXPECT_EQ(ZKdeleteEnv(&env), 0); }
+struct ModelRead : ModelFixture {
 
   // n, m and nonzeros of the model, or -1 each when it holds no data.
   std::vector<int> dimensions() {
@@ -44,8 +37,6 @@ struct ModelRead : ::testing::Test {
     return text;
   }
 
-  SolverEnv *env = nullptr;
-  SolverModel *model = nullptr;
   TempFolder dir;
 };
 
