@@ -165,8 +165,8 @@ int quiet_progress(SolverModel *, int, void *) {
 TEST_F(ModelTest, ClearingForReuseKeepsParametersAndCallbacks) {
   SolverModel *m = create();
   EXPECT_EQ(ZKsetModelDouParameter(m, ZK_DPARAM_MIP_INTTOL, 1e-4), 0);
-  *m->time_limit = 12.0;
-  m->obj_sense = -1;
+  EXPECT_EQ(ZKsetModelDouParameter(m, ZK_DPARAM_SOLVER_TIMLMT, 12.0), 0);
+  EXPECT_EQ(ZKsetModelIntParameter(m, ZK_IPARAM_OBJSENSE, -1), 0);
   int log_data = 0;
   ZKsetModelLogfunc(m, quiet_log, &log_data);
   ZKsetCallback(m, quiet_progress, nullptr);

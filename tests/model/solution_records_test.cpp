@@ -202,7 +202,7 @@ TEST_F(RecordTest, RefusedAllocationFreesTheWholeRecord) {
 
 TEST_F(RecordTest, FreshMipSolutionBoundFollowsTheSense) {
   resize(2, 3);
-  model->obj_sense = -1;
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_OBJSENSE, -1), 0);
   ASSERT_EQ(model_alloc_mipsolution(model), 0);
   const MipSolution &s = *model->mip_solution;
   EXPECT_EQ(s.best_bound, 1e30);
@@ -211,7 +211,7 @@ TEST_F(RecordTest, FreshMipSolutionBoundFollowsTheSense) {
   EXPECT_EQ(s.time_to_stop, -1.0);
   EXPECT_EQ(s.x[2], 0.0);
   model_free_mipsolution(&model->mip_solution);
-  model->obj_sense = 1;
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_OBJSENSE, 1), 0);
   ASSERT_EQ(model_alloc_mipsolution(model), 0);
   EXPECT_EQ(model->mip_solution->best_bound, -1e30);
 }
