@@ -314,14 +314,12 @@ TEST_F(InfoTest, ModelClasses) {
       ASSERT_EQ(ZKloadVarType(model, types.c_str()), 0);
     }
     model->model_stats->complete = 0;
-    model->qc_nz = c.qc;
-    model->nlp_nz = c.nlp;
-    model->cone_nz = c.cone;
+    set_declared_counts(model, {.cone_nz = c.cone, .qc_nz = c.qc, .nlp_nz = c.nlp});
     int cls = 0;
     ASSERT_EQ(ZKgetInfo(model, 2002, &cls), 0);
     EXPECT_EQ(cls, c.expected) << c.bin << c.integer << c.qc << c.nlp << c.cone;
   }
-  model->qc_nz = model->nlp_nz = model->cone_nz = 0;
+  set_declared_counts(model, {.cone_nz = 0, .qc_nz = 0, .nlp_nz = 0});
   model->class_preset = 33;
   int cls = 0;
   ASSERT_EQ(ZKgetInfo(model, 2006, &cls), 0);

@@ -74,7 +74,7 @@ TEST_F(StatsTest, AnUnknownRowTypeStopsTheSizesSection) {
   ASSERT_EQ(bound_kinds_lp().load(model), 0);
   set_print_level(2);
   log.clear();
-  model->con_types[3] = 'R';
+  write_row_type_in_place(model, 3, 'R');
   EXPECT_EQ(model_report_sizes(model), ZKERR_BAD_CONSTRAINT_TYPE);
   EXPECT_EQ(log, "");
 }
@@ -177,11 +177,11 @@ TEST_F(StatsTest, IntegerLinesAfterTypes) {
 
 TEST_F(StatsTest, FullReportCompletesTheRecord) {
   ASSERT_EQ(bound_kinds_lp().load(model), 0);
-  model->num_semicont = 3;
+  set_declared_counts(model, {.semicont = 3});
   ASSERT_EQ(model_report_statistics(model), 0);
   EXPECT_EQ(model->model_stats->complete, 1);
   EXPECT_EQ(model->model_stats->semicont, 3);
-  model->num_semicont = 0;
+  set_declared_counts(model, {.semicont = 0});
   mem_free_and_null(&model->model_stats);
   EXPECT_EQ(model_report_sizes(model), ZKERR_INFO_NOT_AVAILABLE);
   EXPECT_EQ(model_stats_available(model), ZKERR_INFO_NOT_AVAILABLE);

@@ -165,7 +165,7 @@ TEST_F(ModelCopyTest, EmptyDimensionsGiveNull) {
   EXPECT_EQ(rows->num_vectors, 0);
   lmatrix_free(&rows);
   EXPECT_EQ(lmatrix_nlp_pattern(model, 1), nullptr);
-  model->num_cols = 0;
+  set_declared_counts(model, {.cols = 0});
   int dropped = -1;
   EXPECT_EQ(lmatrix_load_model_columns(model, 0, 0.0, 0, 0, 0, &dropped), nullptr);
 }
@@ -173,7 +173,7 @@ TEST_F(ModelCopyTest, EmptyDimensionsGiveNull) {
 TEST_F(ModelCopyTest, ColumnsLongerThanTheNonzeroCountAreReportedAndNotCopied) {
   DiagCapture diag;
   load_example();
-  model->num_nz = 4;
+  set_declared_counts(model, {.nz = 4});
   int dropped = -1;
   EXPECT_EQ(lmatrix_load_model_columns(model, 0, 0.0, 0, 0, 0, &dropped), nullptr);
   EXPECT_EQ(diag.text(),

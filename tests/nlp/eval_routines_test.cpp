@@ -12,6 +12,7 @@
 
 #include "model/solver_model.h"
 #include "nlp/nlp_eval.h"
+#include "tests/support/model_access.h"
 #include "tests/support/model_builder.h"
 #include "tests/support/test_heap.h"
 #include "zunka.h"
@@ -249,8 +250,10 @@ TEST_F(EvalTest, GradientModeLeavesTheFunctionCallsToTheDifferences) {
 TEST_F(EvalTest, DifferencesKeepInsideTheBounds) {
   ZKsetFuncalc(model, function_routine, &calls);
   x[0] = 1.0;
-  model->upper[0] = 1.0;
-  model->lower[1] = model->upper[1] = x[1];
+  const int cols[2] = {0, 1};
+  const double upper[2] = {1.0, x[1]};
+  ASSERT_EQ(ZKmodifyUpperBounds(model, 2, cols, upper), 0);
+  ASSERT_EQ(ZKmodifyLowerBounds(model, 1, &cols[1], &x[1]), 0);
   calls.upper_seen = 1.0;
   double value = 0.0;
   std::vector<double> gradient;
@@ -396,7 +399,7 @@ TEST_F(EvalTest, DifferencesWithoutThePatternUseTheColumnLists) {
 
 TEST_F(EvalTest, ObjectiveWithNonlinearPartsIsTheRoutinesValue) {
   ASSERT_EQ(ZKsetFDECallback(model, fde_routine, nullptr), 0);
-  model->obj_const = 1.5;
+  ASSERT_EQ(ZKmodifyObjConstant(model, 1.5), 0);
   double value = 0;
   ASSERT_EQ(ZKcalcObjFunc(model, x, &value), 0);
   EXPECT_EQ(value, 43.5);

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "core/alloc.h"
 #include "model/solver_model.h"
 
 // A heap block holding `values`, released by the model with free(); at least one element long.
@@ -81,6 +84,40 @@ inline void set_quadratic_blocks(SolverModel *model, const std::vector<Quadratic
     model->qc_block_row[b] = blocks[b].row;
     model->qc_block_start[b] = blocks[b].start;
     model->qc_block_len[b] = blocks[b].len;
+  }
+}
+
+// Quadratic storage with gaps, as deletions leave it before compaction: blocks of the given term
+// counts and starts in room for `storage` terms (row of block b is b, its aux word 10 + b, term
+// k of block b has coefficient 100 b + k), counted as `storage` terms. Without blocks only the
+// counts are set.
+inline void build_gapped_quadratic(SolverModel *m, const std::vector<int> &counts,
+                                   const std::vector<int> &starts, int storage) {
+  int blocks = static_cast<int>(counts.size());
+  m->qc_num_blocks = blocks;
+  m->qc_nz = storage;
+  m->qc_has_gaps = 1;
+  if (blocks == 0) return;
+  m->qc_cone_state = -1;
+  ASSERT_EQ(mem_calloc_ints(&m->qc_block_len, 4 * blocks, __FILE__, __LINE__), 0);
+  m->qc_block_row = m->qc_block_len + blocks;
+  m->qc_block_start = m->qc_block_len + 2 * blocks;
+  m->qc_block_aux = m->qc_block_len + 3 * blocks;
+  ASSERT_EQ(mem_calloc_ints(&m->qc_row_block, blocks + 1, __FILE__, __LINE__), 0);
+  ASSERT_EQ(mem_calloc_ints(&m->qc_term_row, storage, __FILE__, __LINE__), 0);
+  ASSERT_EQ(mem_calloc_ints(&m->qc_term_col1, storage, __FILE__, __LINE__), 0);
+  ASSERT_EQ(mem_calloc_ints(&m->qc_term_col2, storage, __FILE__, __LINE__), 0);
+  ASSERT_EQ(mem_calloc_doubles(&m->qc_term_coef, storage, __FILE__, __LINE__), 0);
+  for (int b = 0; b < blocks; ++b) {
+    m->qc_block_len[b] = counts[b];
+    m->qc_block_row[b] = b;
+    m->qc_block_start[b] = starts[b];
+    m->qc_block_aux[b] = 10 + b;
+    m->qc_row_block[b + 1] = b + 1;
+    for (int k = 0; k < counts[b]; ++k) {
+      m->qc_term_row[starts[b] + k] = b;
+      m->qc_term_coef[starts[b] + k] = 100 * b + k;
+    }
   }
 }
 
