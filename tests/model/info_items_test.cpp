@@ -340,23 +340,26 @@ TEST_F(InfoTest, SolutionSummary) {
                               nullptr, &pobj, nullptr, nullptr, nullptr),
             ZKERR_INFO_NOT_AVAILABLE);
   ASSERT_EQ(model_alloc_lpsolution(model), 0);
-  LpSolution *lp = model->lp_solution;
   // A solve that never started: primal status 13, method word 0.
   EXPECT_EQ(ZKgetSolutionInfo(model, &method, nullptr, &sim, nullptr, nullptr, &primal, nullptr,
                               nullptr, &pobj, nullptr, nullptr, nullptr),
             ZKERR_INFO_NOT_AVAILABLE);
   // Started, but left nothing.
-  lp->method = -1;
+  int started = -1;
+  ASSERT_EQ(ZKloadSolutionInfo(model, &started, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+            0);
   ASSERT_EQ(ZKgetSolutionInfo(model, &method, nullptr, &sim, nullptr, nullptr, &primal, nullptr,
                               nullptr, &pobj, nullptr, nullptr, nullptr),
             0);
   EXPECT_EQ(method, -1);
   EXPECT_EQ(primal, 13);
   EXPECT_EQ(pobj, 0.0);
-  lp->method = 2;
-  lp->primal_status = 1;
-  lp->sim_iters = 17;
-  lp->pobj = 3;
+  int simplex_word = 2, iterations = 17, feasible = 1;
+  double objective = 3;
+  ASSERT_EQ(ZKloadSolutionInfo(model, &simplex_word, nullptr, &iterations, nullptr, nullptr,
+                               &feasible, nullptr, nullptr, &objective, nullptr, nullptr, nullptr),
+            0);
   ASSERT_EQ(ZKgetSolutionInfo(model, &method, nullptr, &sim, nullptr, nullptr, &primal, nullptr,
                               nullptr, &pobj, nullptr, nullptr, nullptr),
             0);

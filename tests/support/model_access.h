@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 
@@ -132,6 +133,15 @@ inline void write_in_place(SolverModel *model, ModelArray array, int index, doub
 // under a loaded basis), so that a test sees how a later call meets it.
 inline void write_row_type_in_place(SolverModel *model, int i, char type) {
   model->con_types[i] = type;
+}
+
+// The refactorization counts of the last simplex run (all of them, those that went well, and
+// those made for stability), as the simplex leaves them in the continuous solution; no export
+// loads them. The model must hold a continuous solution record.
+inline void set_refactor_counts(SolverModel *model, int total, int ok, int stability) {
+  model->lp_solution->refactor_total = total;
+  model->lp_solution->refactor_ok = ok;
+  model->lp_solution->refactor_stb = stability;
 }
 
 #endif
