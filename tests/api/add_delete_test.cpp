@@ -298,24 +298,12 @@ struct StructureTest : AddDeleteTest {
                              nullptr, nullptr, nullptr),
               0);
   }
-  template <typename T>
-  void fill(T **array, std::vector<T> values) {
-    ASSERT_EQ(mem_new_block(reinterpret_cast<void **>(array), values.size() + 1, sizeof(T),
-                            MemInit::kZeroed),
-              0);
-    std::copy(values.begin(), values.end(), *array);
-  }
 };
 
 TEST_F(StructureTest, ARotatedConeGoesWithOneOfItsFirstTwoMembers) {
   // Cone 0 'R' (2, 3, 4), cone 1 'Q' (5, 1).
-  model->num_cones = 2;
-  model->cone_nz = 5;
-  fill(&model->cone_types, std::vector<char>{'R', 'Q'});
-  fill(&model->cone_begin, std::vector<int32_t>{0, 3, 5});
-  fill(&model->cone_len, std::vector<int32_t>{3, 2});
-  fill(&model->cone_cols, std::vector<int32_t>{2, 3, 4, 5, 1});
-  fill(&model->col_cone_mark, std::vector<char>{0, 1, 1, 1, 1, 1, 0, 0});
+  const int begins[3] = {0, 3, 5}, members[5] = {2, 3, 4, 5, 1};
+  ASSERT_EQ(ZKloadConeData(model, 2, "RQ", begins, members), 0);
   const int col = 3;
   ASSERT_EQ(ZKdeleteVariables(model, 1, &col), 0);
   ASSERT_EQ(model->num_cones, 1);
@@ -330,12 +318,9 @@ TEST_F(StructureTest, ARotatedConeGoesWithOneOfItsFirstTwoMembers) {
 
 TEST_F(StructureTest, SetsLeftTooSmallForTheirTypeGo) {
   // Set 0 type 2 (1, 2, 3), set 1 type 1 (4, 5), set 2 type 4 (2).
-  model->num_sets = 3;
-  model->set_nz = 6;
-  fill(&model->set_types, std::vector<char>{2, 1, 4});
-  fill(&model->set_begin, std::vector<int32_t>{0, 3, 5, 6});
-  fill(&model->set_len, std::vector<int32_t>{3, 2, 1});
-  fill(&model->set_cols, std::vector<int32_t>{1, 2, 3, 4, 5, 2});
+  const char types[3] = {2, 1, 4};
+  const int card[3] = {0, 0, 1}, begins[4] = {0, 3, 5, 6}, members[6] = {1, 2, 3, 4, 5, 2};
+  ASSERT_EQ(ZKloadSETSData(model, 3, types, card, begins, members), 0);
   const int col = 2;
   ASSERT_EQ(ZKdeleteVariables(model, 1, &col), 0);
   // The type-2 set keeps two members and goes; the cardinality set keeps none and goes.
@@ -349,24 +334,11 @@ TEST_F(StructureTest, SetsLeftTooSmallForTheirTypeGo) {
 
 TEST_F(StructureTest, QuadraticTermsOfDeletedColumnsAndRowsGo) {
   // Objective block: (0,1) 2.0 and (1,3) 1.0; row 1 block: (3,3) 4.0.
-  ASSERT_EQ(ZKsetProbAllocSizes(model, -1, -1, 4, -1, 8, -1), 0);
-  model->qc_num_blocks = 2;
-  model->qc_nz = 3;
-  const int32_t block_len[2] = {2, 1}, block_row[2] = {-1, 1}, block_start[2] = {0, 2};
-  for (int b = 0; b < 2; ++b) {
-    model->qc_block_len[b] = block_len[b];
-    model->qc_block_row[b] = block_row[b];
-    model->qc_block_start[b] = block_start[b];
-    model->qc_row_block[block_row[b] + 1] = b + 1;
-  }
-  const int32_t rows[3] = {-1, -1, 1}, c1[3] = {0, 1, 3}, c2[3] = {1, 3, 3};
+  const int rows[3] = {-1, -1, 1}, c1[3] = {0, 1, 3}, c2[3] = {1, 3, 3};
   const double coef[3] = {2, 1, 4};
-  for (int t = 0; t < 3; ++t) {
-    model->qc_term_row[t] = rows[t];
-    model->qc_term_col1[t] = c1[t];
-    model->qc_term_col2[t] = c2[t];
-    model->qc_term_coef[t] = coef[t];
-  }
+  ASSERT_EQ(ZKloadQCData(model, 3, rows, c1, c2, coef), 0);
+  ASSERT_EQ(model->qc_num_blocks, 2);
+  ASSERT_EQ(model->qc_nz, 3);
   const int col = 0;
   ASSERT_EQ(ZKdeleteVariables(model, 1, &col), 0);
   ASSERT_EQ(model->qc_nz, 2);
@@ -385,10 +357,11 @@ TEST_F(StructureTest, QuadraticTermsOfDeletedColumnsAndRowsGo) {
 }
 
 TEST_F(StructureTest, SemicontinuousColumnsAreRenumbered) {
-  model->num_semicont = 2;
-  fill(&model->semicont_cols, std::vector<int32_t>{4, 1});
-  fill(&model->semicont_lower, std::vector<double>{2.0, 3.0});
-  fill(&model->semicont_index, std::vector<int32_t>{0, 2, 0, 0, 1, 0});
+  const int cols[2] = {4, 1};
+  const double lower[2] = {2.0, 3.0}, upper[2] = {10.0, 10.0};
+  ASSERT_EQ(ZKloadSemiContData(model, 2, cols, lower, upper), 0);
+  ASSERT_EQ(model->semicont_index[1], 2);
+  ASSERT_EQ(model->semicont_index[4], 1);
   const int col = 1;
   ASSERT_EQ(ZKdeleteVariables(model, 1, &col), 0);
   ASSERT_EQ(model->num_semicont, 1);

@@ -14,6 +14,7 @@
 #include "model/solution_records.h"
 #include "simplex/simplex_work.h"
 #include "tests/support/lp_fixture.h"
+#include "tests/support/model_access.h"
 #include "tests/support/mps_test_files.h"
 #include "tests/support/test_names.h"
 
@@ -98,7 +99,9 @@ TEST_F(BasisTest, StatusesThatDoNotFitAreRefused) {
 
 TEST_F(BasisTest, AtLowerNeedsALowerBound) {
   // Column b becomes free: at lower is refused, free at zero accepted.
-  model->lower[1] = -1e30;
+  const int b = 1;
+  const double minus_infinity = -1e30;
+  ASSERT_EQ(ZKmodifyLowerBounds(model, 1, &b, &minus_infinity), 0);
   EXPECT_EQ(load({0, -1, -2}, {-1, 1, 2}), 2042);
   EXPECT_EQ(load({0, -3, -2}, {-1, 1, 2}), 0);
 }
@@ -123,13 +126,13 @@ TEST_F(BasisTest, MissingArraysDiscardTheBasisOfAnOptimalSolution) {
 
 TEST_F(BasisTest, QuadraticModelAcceptsAnyNumberOfBasicStatuses) {
   // The count of quadratic terms is what the rule reads; no terms are needed for it.
-  model->qc_nz = 1;
+  set_declared_counts(model, {.qc_nz = 1});
   EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_SOLVE_AS_LP, 0), 0);
   EXPECT_EQ(load({-1, -1, -2}, {-1, 1, 2}), 0);
   EXPECT_EQ(model->lp_solution->basis_status, 14);
   EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_SOLVE_AS_LP, 1), 0);
   EXPECT_EQ(load({-1, -1, -2}, {-1, 1, 2}), 2044);
-  model->qc_nz = 0;
+  set_declared_counts(model, {.qc_nz = 0});
 }
 
 TEST_F(BasisTest, BinaryFileRoundTrips) {
@@ -211,7 +214,7 @@ TEST_F(BasisTest, MpsBasisModelRefusesFreeRowsAndMissingBases) {
   const std::string path = dir.path() + "/basis.mps";
   EXPECT_EQ(ZKwriteBasis(model, path.c_str(), 2), 2009);
   ASSERT_EQ(load(kOptimalCols, kOptimalRows), 0);
-  model->con_types[2] = 'N';
+  write_row_type_in_place(model, 2, 'N');
   EXPECT_EQ(ZKwriteBasis(model, path.c_str(), 2), 2005);
 }
 
@@ -248,9 +251,9 @@ TEST_F(BasisTest, TypedTextUsesTheLongestNameAndTheStatusTokens) {
 
 TEST_F(BasisTest, TypedTextRefusesModelsThatAreNotLinear) {
   ASSERT_EQ(load(kOptimalCols, kOptimalRows), 0);
-  model->qc_nz = 1;
+  set_declared_counts(model, {.qc_nz = 1});
   EXPECT_EQ(ZKwriteBasis(model, (dir.path() + "/basis.txt").c_str(), 3), 2015);
-  model->qc_nz = 0;
+  set_declared_counts(model, {.qc_nz = 0});
 }
 
 // ---- A loaded basis starts the next simplex run --------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "model/solution_records.h"
 #include "simplex/simplex_basis.h"
+#include "tests/support/model_access.h"
 #include "tests/support/public_lps.h"
 
 namespace {
@@ -153,11 +154,11 @@ TEST_F(DualModelTest, Refusals) {
   ASSERT_EQ(load_tiny_lp(model, mixed_lp()), 0);
   ASSERT_EQ(load_tiny_lp(dual, max_lp()), 0);
   EXPECT_EQ(ZKgetDualModel(model, dual), ZKERR_MODEL_ALREADY_LOADED);
-  model->qc_nz = 1;
+  set_declared_counts(model, {.qc_nz = 1});
   ZKdeleteModel(&dual);
   dual = ZKcreateModel(env, &error);
   EXPECT_EQ(ZKgetDualModel(model, dual), ZKERR_NOT_SUPPORTED);
-  model->qc_nz = 0;
+  set_declared_counts(model, {.qc_nz = 0});
 }
 
 // The engine's dual simplex takes blend's dual for infeasible; the primal simplex settles that

@@ -10,6 +10,7 @@
 #include "model/solution_records.h"
 #include "simplex/simplex_settings.h"
 #include "simplex/simplex_work.h"
+#include "tests/support/model_access.h"
 #include "tests/support/tiny_lp.h"
 
 namespace {
@@ -340,9 +341,9 @@ TEST_F(OptimizeTest, RefusalsChangeNothing) {
   ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);
   EXPECT_EQ(solve(5, nullptr), ZKERR_UNKNOWN_SOLVER);
   EXPECT_EQ(solve(-1, nullptr), ZKERR_UNKNOWN_SOLVER);
-  model->nlp_nz = 1;
+  set_declared_counts(model, {.nlp_nz = 1});
   EXPECT_EQ(solve(0, nullptr), ZKERR_NOT_SUPPORTED);
-  model->nlp_nz = 0;
+  set_declared_counts(model, {.nlp_nz = 0});
   EXPECT_EQ(model->lp_solution, nullptr);
 }
 

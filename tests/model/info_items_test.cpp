@@ -314,14 +314,12 @@ TEST_F(InfoTest, ModelClasses) {
       ASSERT_EQ(ZKloadVarType(model, types.c_str()), 0);
     }
     model->model_stats->complete = 0;
-    model->qc_nz = c.qc;
-    model->nlp_nz = c.nlp;
-    model->cone_nz = c.cone;
+    set_declared_counts(model, {.cone_nz = c.cone, .qc_nz = c.qc, .nlp_nz = c.nlp});
     int cls = 0;
     ASSERT_EQ(ZKgetInfo(model, 2002, &cls), 0);
     EXPECT_EQ(cls, c.expected) << c.bin << c.integer << c.qc << c.nlp << c.cone;
   }
-  model->qc_nz = model->nlp_nz = model->cone_nz = 0;
+  set_declared_counts(model, {.cone_nz = 0, .qc_nz = 0, .nlp_nz = 0});
   model->class_preset = 33;
   int cls = 0;
   ASSERT_EQ(ZKgetInfo(model, 2006, &cls), 0);
@@ -342,23 +340,26 @@ TEST_F(InfoTest, SolutionSummary) {
                               nullptr, &pobj, nullptr, nullptr, nullptr),
             ZKERR_INFO_NOT_AVAILABLE);
   ASSERT_EQ(model_alloc_lpsolution(model), 0);
-  LpSolution *lp = model->lp_solution;
   // A solve that never started: primal status 13, method word 0.
   EXPECT_EQ(ZKgetSolutionInfo(model, &method, nullptr, &sim, nullptr, nullptr, &primal, nullptr,
                               nullptr, &pobj, nullptr, nullptr, nullptr),
             ZKERR_INFO_NOT_AVAILABLE);
   // Started, but left nothing.
-  lp->method = -1;
+  int started = -1;
+  ASSERT_EQ(ZKloadSolutionInfo(model, &started, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+            0);
   ASSERT_EQ(ZKgetSolutionInfo(model, &method, nullptr, &sim, nullptr, nullptr, &primal, nullptr,
                               nullptr, &pobj, nullptr, nullptr, nullptr),
             0);
   EXPECT_EQ(method, -1);
   EXPECT_EQ(primal, 13);
   EXPECT_EQ(pobj, 0.0);
-  lp->method = 2;
-  lp->primal_status = 1;
-  lp->sim_iters = 17;
-  lp->pobj = 3;
+  int simplex_word = 2, iterations = 17, feasible = 1;
+  double objective = 3;
+  ASSERT_EQ(ZKloadSolutionInfo(model, &simplex_word, nullptr, &iterations, nullptr, nullptr,
+                               &feasible, nullptr, nullptr, &objective, nullptr, nullptr, nullptr),
+            0);
   ASSERT_EQ(ZKgetSolutionInfo(model, &method, nullptr, &sim, nullptr, nullptr, &primal, nullptr,
                               nullptr, &pobj, nullptr, nullptr, nullptr),
             0);

@@ -182,7 +182,7 @@ TEST_F(LoadLpTest, RefusalsLeaveAnEmptyModelWithItsParameters) {
     int error = 0;
     SolverModel *m = ZKcreateModel(env, &error);
     EXPECT_EQ(ZKsetModelIntParameter(m, ZK_IPARAM_LP_PRINTLEVEL, 3), 0);
-    *m->time_limit = 42;
+    EXPECT_EQ(ZKsetModelDouParameter(m, ZK_DPARAM_SOLVER_TIMLMT, 42), 0);
     LpData lp = small_lp();
     c.spoil(lp);
     EXPECT_EQ(lp.load(m), c.code) << c.what;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/solution_records.h"
+#include "tests/support/model_access.h"
 #include "tests/support/structure_fixture.h"
 #include "tests/support/test_heap.h"
 
@@ -101,7 +102,7 @@ TEST_F(LoadSetsTest, SemicontinuousVariableKeepsItsActivationBoundAside) {
   EXPECT_EQ(model->sc_loading, 0);
   EXPECT_EQ(model->model_stats->semicont, 2);
   // The upper bound read back is the column's own: a later change shows.
-  model->upper[3] = 7.0;
+  write_in_place(model, ModelArray::kUpper, 3, 7.0);
   EXPECT_EQ(stored_semicont(model)[0], (SemiCont{3, 2.0, 7.0}));
   // The bound modifiers refuse semicontinuous columns outside the loaders.
   double one = 1.0;

@@ -16,6 +16,8 @@
 #include "model/solver_model.h"
 #include "simplex/simplex_patch.h"
 #include "simplex/simplex_work.h"
+#include "tests/support/model_access.h"
+#include "tests/support/model_builder.h"
 #include "zunka.h"
 
 namespace {
@@ -82,8 +84,7 @@ TEST_F(FreeTest, SolverMemoryGoesAndTheChildLeavesTheList) {
 }
 
 TEST_F(FreeTest, EveryFreeingExportTwiceIsHarmless) {
-  model->num_rows = 2;
-  model->num_cols = 2;
+  set_declared_counts(model, {.rows = 2, .cols = 2});
   add_solver_work();
   build_name_table(&model->var_hash, &model->var_hash_built);
   ASSERT_EQ(model_alloc_lpsolution(model), 0);
@@ -152,7 +153,7 @@ TEST_F(FreeTest, PartialReleasesTouchOnlyTheirShare) {
 }
 
 TEST_F(FreeTest, NameDataGoesAndCountsStay) {
-  model->num_cols = 2;
+  set_declared_counts(model, {.cols = 2});
   ASSERT_EQ(mem_calloc_bytes(&model->title, 6, __FILE__, __LINE__), 0);
   ASSERT_EQ(mem_calloc_bytes(&model->varname_text, 6, __FILE__, __LINE__), 0);
   ASSERT_EQ(mem_calloc_ints(&model->varname_offsets, 3, __FILE__, __LINE__), 0);
@@ -173,38 +174,8 @@ TEST_F(FreeTest, NameDataGoesAndCountsStay) {
   EXPECT_EQ(ZKfreeNameData(nullptr), ZKERR_NULL_POINTER);
 }
 
-// Quadratic storage with blocks of the given term counts and starts (row of block b is b).
-void fill_qc_blocks(SolverModel *m, const std::vector<int> &counts, const std::vector<int> &starts,
-                    int storage) {
-  int blocks = static_cast<int>(counts.size());
-  ASSERT_EQ(mem_calloc_ints(&m->qc_block_len, 4 * blocks, __FILE__, __LINE__), 0);
-  m->qc_block_row = m->qc_block_len + blocks;
-  m->qc_block_start = m->qc_block_len + 2 * blocks;
-  m->qc_block_aux = m->qc_block_len + 3 * blocks;
-  ASSERT_EQ(mem_calloc_ints(&m->qc_row_block, blocks + 1, __FILE__, __LINE__), 0);
-  ASSERT_EQ(mem_calloc_ints(&m->qc_term_row, storage, __FILE__, __LINE__), 0);
-  ASSERT_EQ(mem_calloc_ints(&m->qc_term_col1, storage, __FILE__, __LINE__), 0);
-  ASSERT_EQ(mem_calloc_ints(&m->qc_term_col2, storage, __FILE__, __LINE__), 0);
-  ASSERT_EQ(mem_calloc_doubles(&m->qc_term_coef, storage, __FILE__, __LINE__), 0);
-  for (int b = 0; b < blocks; ++b) {
-    m->qc_block_len[b] = counts[b];
-    m->qc_block_row[b] = b;
-    m->qc_block_start[b] = starts[b];
-    m->qc_block_aux[b] = 10 + b;
-    m->qc_row_block[b + 1] = b + 1;
-    for (int k = 0; k < counts[b]; ++k) {
-      m->qc_term_row[starts[b] + k] = b;
-      m->qc_term_coef[starts[b] + k] = 100 * b + k;
-    }
-  }
-  m->qc_num_blocks = blocks;
-  m->qc_nz = storage;
-  m->qc_has_gaps = 1;
-  m->qc_cone_state = -1;
-}
-
 TEST_F(FreeTest, CompactionClosesGapsAndDropsEmptyBlocks) {
-  fill_qc_blocks(model, {3, 0, 2}, {0, 10, 20}, 22);
+  build_gapped_quadratic(model, {3, 0, 2}, {0, 10, 20}, 22);
   model_compact_qcdata(model);
   EXPECT_EQ(model->qc_num_blocks, 2);
   EXPECT_EQ(model->qc_nz, 5);
@@ -226,7 +197,7 @@ TEST_F(FreeTest, CompactionClosesGapsAndDropsEmptyBlocks) {
 }
 
 TEST_F(FreeTest, CompactionOfBlocksStoredOutOfOrderKeepsEveryTerm) {
-  fill_qc_blocks(model, {2, 2}, {10, 0}, 12);
+  build_gapped_quadratic(model, {2, 2}, {10, 0}, 12);
   model_compact_qcdata(model);
   EXPECT_EQ(model->qc_nz, 4);
   EXPECT_EQ(model->qc_block_start[0], 0);
@@ -238,8 +209,7 @@ TEST_F(FreeTest, CompactionOfBlocksStoredOutOfOrderKeepsEveryTerm) {
 }
 
 TEST_F(FreeTest, CompactionWithoutBlocksEmptiesTheCounts) {
-  model->qc_nz = 4;
-  model->qc_has_gaps = 1;
+  build_gapped_quadratic(model, {}, {}, 4);
   model_compact_qcdata(model);
   EXPECT_EQ(model->qc_nz, 0);
   EXPECT_EQ(model->qc_num_blocks, 0);
@@ -247,7 +217,7 @@ TEST_F(FreeTest, CompactionWithoutBlocksEmptiesTheCounts) {
 }
 
 TEST_F(FreeTest, QuadraticDataReleaseTakesEveryArray) {
-  fill_qc_blocks(model, {1, 1}, {0, 1}, 2);
+  build_gapped_quadratic(model, {1, 1}, {0, 1}, 2);
   ASSERT_EQ(mem_calloc_doubles(&model->qc_work, 2, __FILE__, __LINE__), 0);
   model->rowwise_matrix2 = lmatrix_create(1, 1, 1);
   model_free_qcdata(model);

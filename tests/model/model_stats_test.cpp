@@ -74,7 +74,7 @@ TEST_F(StatsTest, AnUnknownRowTypeStopsTheSizesSection) {
   ASSERT_EQ(bound_kinds_lp().load(model), 0);
   set_print_level(2);
   log.clear();
-  model->con_types[3] = 'R';
+  write_row_type_in_place(model, 3, 'R');
   EXPECT_EQ(model_report_sizes(model), ZKERR_BAD_CONSTRAINT_TYPE);
   EXPECT_EQ(log, "");
 }
@@ -177,11 +177,11 @@ TEST_F(StatsTest, IntegerLinesAfterTypes) {
 
 TEST_F(StatsTest, FullReportCompletesTheRecord) {
   ASSERT_EQ(bound_kinds_lp().load(model), 0);
-  model->num_semicont = 3;
+  set_declared_counts(model, {.semicont = 3});
   ASSERT_EQ(model_report_statistics(model), 0);
   EXPECT_EQ(model->model_stats->complete, 1);
   EXPECT_EQ(model->model_stats->semicont, 3);
-  model->num_semicont = 0;
+  set_declared_counts(model, {.semicont = 0});
   mem_free_and_null(&model->model_stats);
   EXPECT_EQ(model_report_sizes(model), ZKERR_INFO_NOT_AVAILABLE);
   EXPECT_EQ(model_stats_available(model), ZKERR_INFO_NOT_AVAILABLE);
@@ -235,16 +235,14 @@ TEST_F(StatsTest, SolverStatisticsLines) {
   EXPECT_EQ(model_report_solver_stats(model), ZKERR_INFO_NOT_AVAILABLE);
   set_print_level(1);
   ASSERT_EQ(model_alloc_lpsolution(model), 0);
-  LpSolution *lp = model->lp_solution;
-  lp->method = 2;
-  lp->model_status = 7;
-  lp->primal_status = lp->dual_status = lp->basis_status = 1;
-  lp->sim_iters = 12;
-  lp->pobj = 2.5;
-  lp->dobj = 2.0;
-  lp->refactor_total = 4;
-  lp->refactor_ok = 3;
-  lp->refactor_stb = 1;
+  int simplex_word = 2, unknown = 7, no_error = 0, iterations = 12, optimal = 1;
+  double primal_objective = 2.5, dual_objective = 2.0;
+  ASSERT_EQ(ZKloadModelStatus(model, &unknown, &no_error), 0);
+  ASSERT_EQ(
+      ZKloadSolutionInfo(model, &simplex_word, nullptr, &iterations, nullptr, nullptr, &optimal,
+                         &optimal, &optimal, &primal_objective, &dual_objective, nullptr, nullptr),
+      0);
+  set_refactor_counts(model, 4, 3, 1);
   log.clear();
   ASSERT_EQ(model_report_solver_stats(model), 0);
   EXPECT_EQ(log,

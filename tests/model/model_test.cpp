@@ -12,6 +12,7 @@
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "tests/support/model_access.h"
 #include "tests/support/test_heap.h"
 #include "zunka.h"
 
@@ -165,14 +166,13 @@ int quiet_progress(SolverModel *, int, void *) {
 TEST_F(ModelTest, ClearingForReuseKeepsParametersAndCallbacks) {
   SolverModel *m = create();
   EXPECT_EQ(ZKsetModelDouParameter(m, ZK_DPARAM_MIP_INTTOL, 1e-4), 0);
-  *m->time_limit = 12.0;
-  m->obj_sense = -1;
+  EXPECT_EQ(ZKsetModelDouParameter(m, ZK_DPARAM_SOLVER_TIMLMT, 12.0), 0);
+  EXPECT_EQ(ZKsetModelIntParameter(m, ZK_IPARAM_OBJSENSE, -1), 0);
   int log_data = 0;
   ZKsetModelLogfunc(m, quiet_log, &log_data);
   ZKsetCallback(m, quiet_progress, nullptr);
   m->status = 14;
-  m->num_rows = 3;
-  m->num_cols = 2;
+  set_declared_counts(m, {.rows = 3, .cols = 2});
   ASSERT_EQ(mem_calloc_doubles(&m->rhs, 3, __FILE__, __LINE__), 0);
   ASSERT_EQ(model_alloc_lpsolution(m), 0);
   MipParamBlock *mip = m->mip_params;
@@ -197,9 +197,7 @@ TEST_F(ModelTest, ClearingForReuseKeepsParametersAndCallbacks) {
 
 TEST_F(ModelTest, DeletionFreesEverythingTheModelHolds) {
   SolverModel *m = create();
-  m->num_rows = 4;
-  m->num_cols = 5;
-  m->num_cones = 1;
+  set_declared_counts(m, {.rows = 4, .cols = 5, .cones = 1});
   ASSERT_EQ(model_alloc_lpsolution(m), 0);
   ASSERT_EQ(model_alloc_mipsolution(m), 0);
   ASSERT_EQ(model_alloc_gopsolution(m), 0);

@@ -12,6 +12,7 @@
 #include "model/range_slacks.h"
 #include "model/solution_records.h"
 #include "tests/support/lp_fixture.h"
+#include "tests/support/model_access.h"
 #include "tests/support/test_heap.h"
 
 namespace {
@@ -27,7 +28,7 @@ struct FaultsTest : ModelFixture {
     ASSERT_EQ(
         ZKloadNameData(model, nullptr, nullptr, nullptr, nullptr, nullptr, rows, cols, nullptr), 0);
     ASSERT_EQ(mem_calloc_doubles(&model->ranges, 2, __FILE__, __LINE__), 0);
-    model->ranges[0] = 1.0;
+    write_in_place(model, ModelArray::kRange, 0, 1.0);
     int status = 0;
     ASSERT_EQ(ZKoptimize(model, 2, &status), 0);
   }

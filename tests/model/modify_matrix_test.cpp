@@ -11,6 +11,7 @@
 #include "model/solution_records.h"
 #include "simplex/simplex_work.h"
 #include "tests/support/lp_fixture.h"
+#include "tests/support/model_builder.h"
 
 namespace {
 
@@ -41,17 +42,14 @@ struct MatrixTest : ModelFixture {
     return entries;
   }
   using Entries = std::vector<std::pair<int, double>>;
-  // Column 0's rows 5 and 7 are nonlinear entries (slot offsets 1 and 2).
+  // Column 0's rows 5 and 7 are nonlinear entries (slot offsets 1 and 2), with room for ten
+  // nonlinear entries.
   void make_nonlinear() {
+    const int begins[2] = {0, 2}, counts[2] = {2, 0}, rows[2] = {5, 7};
+    ASSERT_EQ(ZKloadNLPData(model, begins, counts, nullptr, rows, 0, nullptr, nullptr), 0);
     ASSERT_EQ(ZKsetProbAllocSizes(model, -1, -1, -1, -1, -1, 10), 0);
-    model->nlp_col_begin[1] = model->nlp_col_begin[2] = 2;
-    model->nlp_col_len[0] = 2;
-    model->nlp_slot_pos[0] = 1;
-    model->nlp_slot_pos[1] = 2;
-    model->nlp_row_count[5] = model->nlp_row_count[7] = 1;
-    model->nlp_nz = 2;
-    model->num_nlp_vars = 1;
-    model->num_nlp_cons = 2;
+    ASSERT_EQ(model->nlp_slot_pos[0], 1);
+    ASSERT_EQ(model->nlp_slot_pos[1], 2);
   }
 };
 
@@ -183,15 +181,12 @@ TEST_F(MatrixTest, QuadraticRoomIsMadeMovedAndReleased) {
   EXPECT_EQ(model->qc_block_capacity, 4);
   EXPECT_EQ(model->qc_nz_capacity, 10);
   ASSERT_NE(model->qc_row_block, nullptr);
-  model->qc_num_blocks = 1;
-  model->qc_block_len[0] = 2;
-  model->qc_block_row[0] = -1;
-  model->qc_block_start[0] = 0;
+  set_quadratic_blocks(model, {{-1, 0, 2}});
   ASSERT_EQ(ZKsetProbAllocSizes(model, -1, -1, 8, -1, -1, -1), 0);
   EXPECT_EQ(model->qc_block_len[0], 2);
   EXPECT_EQ(model->qc_block_row[0], -1);
   EXPECT_EQ(model->qc_block_row, model->qc_block_len + 8);
-  model->qc_num_blocks = 0;
+  set_quadratic_blocks(model, {});
   ASSERT_EQ(ZKsetProbAllocSizes(model, -1, -1, 0, -1, -1, -1), 0);
   EXPECT_EQ(model->qc_block_len, nullptr);
   EXPECT_EQ(model->qc_term_row, nullptr);

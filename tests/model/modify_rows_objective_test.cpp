@@ -192,7 +192,8 @@ TEST_F(RowsTest, TheObjectiveConstantReachesTheNextSolve) {
 
 TEST_F(RowsTest, BinaryTypesBringTheBoundsIntoZeroOne) {
   const int cols[2] = {0, 1};
-  model->lower[0] = -1;
+  const double minus_one = -1;
+  ASSERT_EQ(ZKmodifyLowerBounds(model, 1, cols, &minus_one), 0);
   const char types[2] = {'B', 'I'};
   ASSERT_EQ(ZKmodifyVariableType(model, 2, cols, types), 0);
   EXPECT_EQ(model->lower[0], 0.0);
@@ -201,8 +202,9 @@ TEST_F(RowsTest, BinaryTypesBringTheBoundsIntoZeroOne) {
   EXPECT_EQ(model->var_types[1], 'I');
   // Bounds [0, 0] and [1, 1] cannot hold both values of a binary.
   for (double fixed : {0.0, 1.0}) {
-    model->lower[1] = model->upper[1] = fixed;
     const int col = 1;
+    ASSERT_EQ(ZKmodifyUpperBounds(model, 1, &col, &fixed), 0);
+    ASSERT_EQ(ZKmodifyLowerBounds(model, 1, &col, &fixed), 0);
     const char binary = 'B';
     EXPECT_EQ(ZKmodifyVariableType(model, 1, &col, &binary), ZKERR_INPUT_OUT_OF_RANGE);
     EXPECT_EQ(model->var_types[1], 'I');

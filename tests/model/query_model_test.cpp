@@ -239,7 +239,7 @@ TEST_F(QueryModelTest, ANameGivenTwiceKeepsItsFirstIndexAndTheOthersStayFindable
 }
 
 TEST_F(QueryModelTest, ConeLookUpFindsConesAndLeavesTheRowTable) {
-  model->num_cones = 2;
+  set_declared_counts(model, {.cones = 2});
   char k0[] = "k0", k1[] = "cone1";
   char *cones[] = {k0, k1};
   ASSERT_EQ(
@@ -259,7 +259,7 @@ TEST_F(QueryModelTest, ConeLookUpFindsConesAndLeavesTheRowTable) {
                             nullptr, nullptr, nullptr, &cone_len),
             0);
   EXPECT_EQ(cone_len, 9);
-  model->num_cones = 0;
+  set_declared_counts(model, {.cones = 0});
 }
 
 TEST_F(QueryModelTest, Dimensions) {
@@ -306,18 +306,20 @@ TEST_F(QueryModelTest, EnvironmentLinks) {
 
 TEST_F(QueryModelTest, CountingVariablesAndRowsByKind) {
   // Types C, B, I, I with the last I bounded 0..1 (x2 is fixed at 2 in small_lp).
-  model->lower[3] = 0;
-  model->upper[3] = 1;
+  const int x3 = 3;
+  const double zero = 0, one = 1;
+  ASSERT_EQ(ZKmodifyLowerBounds(model, 1, &x3, &zero), 0);
+  ASSERT_EQ(ZKmodifyUpperBounds(model, 1, &x3, &one), 0);
   ASSERT_EQ(ZKloadVarType(model, "CBII"), 0);
   int cont = -1, bin = -1, gen = -1;
   ASSERT_EQ(query_count_var_types(model, &cont, &bin, &gen), 0);
   EXPECT_EQ(cont, 1);
   EXPECT_EQ(bin, 2);
   EXPECT_EQ(gen, 1);
-  model->set_nz = 3;  // one set of three members
+  set_declared_counts(model, {.set_nz = 3});  // one set of three members
   ASSERT_EQ(query_count_var_types(model, nullptr, &bin, nullptr), 0);
   EXPECT_EQ(bin, 5);
-  model->set_nz = 0;
+  set_declared_counts(model, {.set_nz = 0});
 
   // Rows: r0 holds x0 (C) and x1 (B); r1 x0 and x3 (binary by bounds); r2 x1; r3 x3.
   int rows_cont = -1, rows_bin = -1, rows_int = -1;

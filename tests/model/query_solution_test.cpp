@@ -153,11 +153,11 @@ TEST_F(QuerySolutionTest, SolutionKinds) {
 }
 
 TEST_F(QuerySolutionTest, QuadraticModelsReadTheMainValuesAsInteriorPoint) {
-  model->qc_nz = 1;
+  set_declared_counts(model, {.qc_nz = 1});
   auto v = marked();
   ASSERT_EQ(ZKgetSolution(model, 18, v.data()), 0);
   EXPECT_EQ(v[0], 10.0);
-  model->qc_nz = 0;
+  set_declared_counts(model, {.qc_nz = 0});
 }
 
 TEST_F(QuerySolutionTest, ConicReducedCostsAreZeroWithoutCones) {
@@ -179,7 +179,7 @@ TEST_F(QuerySolutionTest, CutRowsFollowOnlyWhileAppended) {
   ASSERT_EQ(ZKgetSolution(model, 13, k13.data()), 0);
   EXPECT_EQ(y[4], -99.0) << "the caller sized the duals by the 4 rows";
   EXPECT_EQ(k13[4], -99.0);
-  model->cuts_appended = 1;
+  set_declared_counts(model, {.cuts_appended = 1});
   ASSERT_EQ(ZKgetDualSolution(model, y.data()), 0);
   ASSERT_EQ(ZKgetSlacks(model, s.data()), 0);
   ASSERT_EQ(ZKgetSolution(model, 13, k13.data()), 0);
@@ -187,7 +187,7 @@ TEST_F(QuerySolutionTest, CutRowsFollowOnlyWhileAppended) {
   EXPECT_EQ(y[6], -99.0);
   EXPECT_EQ(s[4], -99.0);
   EXPECT_NE(k13[5], -99.0);
-  model->cuts_appended = 0;
+  set_declared_counts(model, {.cuts_appended = 0});
 }
 
 struct MipFixture : QuerySolutionTest {

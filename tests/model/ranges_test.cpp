@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/alloc.h"
 #include "api/range_rows.h"
+#include "core/alloc.h"
 #include "model/range_slacks.h"
 #include "tests/support/lp_fixture.h"
 #include "tests/support/model_access.h"
@@ -30,7 +30,7 @@ struct RangesTest : ModelFixture {
     ASSERT_EQ(lp.load(model), 0);
     ASSERT_EQ(mem_calloc_doubles(&model->ranges, 6, __FILE__, __LINE__), 0);
     const double ranges[6] = {4, -3, 3, 0, 0, 7};
-    for (int i = 0; i < 6; ++i) model->ranges[i] = ranges[i];
+    for (int i = 0; i < 6; ++i) write_in_place(model, ModelArray::kRange, i, ranges[i]);
   }
   std::string col_name(int j) {
     char name[64] = "?";
@@ -88,7 +88,7 @@ TEST_F(RangesTest, TheEquationsHoldTheRangesIntervals) {
 }
 
 TEST_F(RangesTest, WithoutRangeRowsTheModelIsUntouched) {
-  for (int i = 0; i < 6; ++i) model->ranges[i] = 0.0;
+  for (int i = 0; i < 6; ++i) write_in_place(model, ModelArray::kRange, i, 0.0);
   model->model_stats->rows_range = 9;
   ASSERT_EQ(ranges_rows_to_slacks(model, nullptr), 0);
   EXPECT_EQ(model->num_cols, 1);

@@ -23,10 +23,7 @@ struct RecordTest : ::testing::Test {
   }
   void TearDown() override { ZKdeleteEnv(&env); }
 
-  void resize(int rows, int cols) {
-    model->num_rows = rows;
-    model->num_cols = cols;
-  }
+  void resize(int rows, int cols) { set_declared_counts(model, {.rows = rows, .cols = cols}); }
 
   SolverEnv *env = nullptr;
   SolverModel *model = nullptr;
@@ -91,7 +88,7 @@ TEST_F(RecordTest, ResizeKeepsValuesAndCapacity) {
   EXPECT_EQ(s->row_capacity, 3);
   EXPECT_EQ(s->rows_held, 1);
   EXPECT_EQ(s->primal_status, 12);
-  model->row_capacity = 8;  // growth takes the model's room when that is larger
+  set_declared_counts(model, {.row_capacity = 8});  // growth takes the model's room when larger
   resize(5, 6);
   ASSERT_EQ(model_resize_lpsolution(model), 0);
   EXPECT_EQ(model->lp_solution, s);
@@ -136,7 +133,7 @@ TEST_F(RecordTest, ConeValuesComeWithCones) {
   resize(1, 3);
   ASSERT_EQ(model_alloc_lpsolution(model), 0);
   EXPECT_EQ(model->lp_solution->cone_values, nullptr);
-  model->num_cones = 1;
+  set_declared_counts(model, {.cones = 1});
   ASSERT_EQ(model_resize_lpsolution(model), 0);
   ASSERT_NE(model->lp_solution->cone_values, nullptr);
   EXPECT_EQ(model->lp_solution->cone_values[2], 0.0);
@@ -202,7 +199,7 @@ TEST_F(RecordTest, RefusedAllocationFreesTheWholeRecord) {
 
 TEST_F(RecordTest, FreshMipSolutionBoundFollowsTheSense) {
   resize(2, 3);
-  model->obj_sense = -1;
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_OBJSENSE, -1), 0);
   ASSERT_EQ(model_alloc_mipsolution(model), 0);
   const MipSolution &s = *model->mip_solution;
   EXPECT_EQ(s.best_bound, 1e30);
@@ -211,7 +208,7 @@ TEST_F(RecordTest, FreshMipSolutionBoundFollowsTheSense) {
   EXPECT_EQ(s.time_to_stop, -1.0);
   EXPECT_EQ(s.x[2], 0.0);
   model_free_mipsolution(&model->mip_solution);
-  model->obj_sense = 1;
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_OBJSENSE, 1), 0);
   ASSERT_EQ(model_alloc_mipsolution(model), 0);
   EXPECT_EQ(model->mip_solution->best_bound, -1e30);
 }

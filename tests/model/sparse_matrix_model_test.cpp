@@ -9,10 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/diag_capture.h"
 #include "model/duplicate_columns.h"
 #include "model/solver_model.h"
+#include "tests/support/diag_capture.h"
 #include "tests/support/model_access.h"
+#include "tests/support/model_builder.h"
 #include "tests/support/test_heap.h"
 #include "zunka.h"
 
@@ -20,13 +21,6 @@ namespace {
 
 using Entry = std::pair<int, double>;
 using Vectors = std::vector<std::vector<Entry>>;
-
-template <typename T>
-T *heap_copy(const std::vector<T> &v) {
-  T *p = static_cast<T *>(std::malloc(sizeof(T) * (v.empty() ? 1 : v.size())));
-  if (!v.empty()) std::memcpy(p, v.data(), sizeof(T) * v.size());
-  return p;
-}
 
 Vectors vectors_of(const SparseMatrix *m) {
   Vectors out(m->num_vectors);
@@ -65,21 +59,8 @@ struct ModelCopyTest : ::testing::Test {
       nlp_len.push_back(j < nonlinear.size() ? static_cast<int>(nonlinear[j].size()) : 0);
       if (j < nonlinear.size()) slots.insert(slots.end(), nonlinear[j].begin(), nonlinear[j].end());
     }
-    model->status = kModelStatusLoaded;
-    model->num_rows = nrow;
-    model->num_cols = static_cast<int>(columns.size());
-    model->num_nz = 0;
-    for (int l : len) model->num_nz += l;
-    model->col_begin = heap_copy(begin);
-    model->col_len = heap_copy(len);
-    model->a_rows = heap_copy(rows);
-    model->a_values = heap_copy(values);
-    model->nlp_nz = static_cast<int>(slots.size());
-    if (!slots.empty()) {
-      model->nlp_col_begin = heap_copy(nlp_begin);
-      model->nlp_col_len = heap_copy(nlp_len);
-      model->nlp_slot_pos = heap_copy(slots);
-    }
+    build_columns(model, {nrow, begin, len, rows, values, {}, {}});
+    build_nonlinear(model, {nlp_begin, nlp_len, slots, {}, {}});
   }
 
   // 3 rows, 3 columns; the entry of row 1 in column 1 and the one of column 2 are nonlinear.
@@ -184,7 +165,7 @@ TEST_F(ModelCopyTest, EmptyDimensionsGiveNull) {
   EXPECT_EQ(rows->num_vectors, 0);
   lmatrix_free(&rows);
   EXPECT_EQ(lmatrix_nlp_pattern(model, 1), nullptr);
-  model->num_cols = 0;
+  set_declared_counts(model, {.cols = 0});
   int dropped = -1;
   EXPECT_EQ(lmatrix_load_model_columns(model, 0, 0.0, 0, 0, 0, &dropped), nullptr);
 }
@@ -192,7 +173,7 @@ TEST_F(ModelCopyTest, EmptyDimensionsGiveNull) {
 TEST_F(ModelCopyTest, ColumnsLongerThanTheNonzeroCountAreReportedAndNotCopied) {
   DiagCapture diag;
   load_example();
-  model->num_nz = 4;
+  set_declared_counts(model, {.nz = 4});
   int dropped = -1;
   EXPECT_EQ(lmatrix_load_model_columns(model, 0, 0.0, 0, 0, 0, &dropped), nullptr);
   EXPECT_EQ(diag.text(),

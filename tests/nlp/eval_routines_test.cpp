@@ -12,6 +12,8 @@
 
 #include "model/solver_model.h"
 #include "nlp/nlp_eval.h"
+#include "tests/support/model_access.h"
+#include "tests/support/model_builder.h"
 #include "tests/support/test_heap.h"
 #include "zunka.h"
 
@@ -101,13 +103,6 @@ int fde_routine(SolverModel *, void *, int, int, int, const double *, int, const
   return 0;
 }
 
-template <typename T>
-T *heap_copy(const std::vector<T> &v) {
-  T *p = static_cast<T *>(std::malloc(sizeof(T) * (v.empty() ? 1 : v.size())));
-  if (!v.empty()) std::memcpy(p, v.data(), sizeof(T) * v.size());
-  return p;
-}
-
 struct EvalTest : ::testing::Test {
   void SetUp() override {
     int error = -1;
@@ -141,23 +136,9 @@ struct EvalTest : ::testing::Test {
       nlp_len.push_back(in_column);
     }
     nlp_begin.push_back(static_cast<int>(slots.size()));
-    model->status = kModelStatusLoaded;
-    model->num_rows = 3;
-    model->num_cols = 3;
-    model->num_nz = static_cast<int>(rows.size());
-    model->col_begin = heap_copy(begin);
-    model->col_len = heap_copy(len);
-    model->a_rows = heap_copy(rows);
-    model->a_values = heap_copy(values);
-    model->nlp_nz = static_cast<int>(slots.size());
-    model->nlp_col_begin = heap_copy(nlp_begin);
-    model->nlp_col_len = heap_copy(nlp_len);
-    model->nlp_slot_pos = heap_copy(slots);
-    model->nlp_row_count = heap_copy(row_count);
-    model->nlp_obj_cols = heap_copy(kObjectiveColumns);
-    model->nlp_obj_nz = 3;
-    model->lower = heap_copy(std::vector<double>(3, -10.0));
-    model->upper = heap_copy(std::vector<double>(3, 10.0));
+    build_columns(model, {3, begin, len, rows, values, std::vector<double>(3, -10.0),
+                          std::vector<double>(3, 10.0)});
+    build_nonlinear(model, {nlp_begin, nlp_len, slots, row_count, kObjectiveColumns});
   }
 
   // One evaluation through the slot, as a solver makes it (base 0, all three variables).
@@ -269,8 +250,10 @@ TEST_F(EvalTest, GradientModeLeavesTheFunctionCallsToTheDifferences) {
 TEST_F(EvalTest, DifferencesKeepInsideTheBounds) {
   ZKsetFuncalc(model, function_routine, &calls);
   x[0] = 1.0;
-  model->upper[0] = 1.0;
-  model->lower[1] = model->upper[1] = x[1];
+  const int cols[2] = {0, 1};
+  const double upper[2] = {1.0, x[1]};
+  ASSERT_EQ(ZKmodifyUpperBounds(model, 2, cols, upper), 0);
+  ASSERT_EQ(ZKmodifyLowerBounds(model, 1, &cols[1], &x[1]), 0);
   calls.upper_seen = 1.0;
   double value = 0.0;
   std::vector<double> gradient;
@@ -416,7 +399,7 @@ TEST_F(EvalTest, DifferencesWithoutThePatternUseTheColumnLists) {
 
 TEST_F(EvalTest, ObjectiveWithNonlinearPartsIsTheRoutinesValue) {
   ASSERT_EQ(ZKsetFDECallback(model, fde_routine, nullptr), 0);
-  model->obj_const = 1.5;
+  ASSERT_EQ(ZKmodifyObjConstant(model, 1.5), 0);
   double value = 0;
   ASSERT_EQ(ZKcalcObjFunc(model, x, &value), 0);
   EXPECT_EQ(value, 43.5);

@@ -37,9 +37,8 @@ struct LimitTest : ModelFixture {
     ASSERT_EQ(load_tiny_lp(model, random_lp(60, 80, 7)), 0);
   }
   void watch_every_call(Seen *seen) {
-    model->progress_cb = watch;
-    model->progress_cb_data = seen;
-    model->lp_params->callbackfreq = 0;
+    ASSERT_EQ(ZKsetCallback(model, watch, seen), 0);
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0), 0);
   }
   double full_solve_objective() {
     SolverModel *other = nullptr;

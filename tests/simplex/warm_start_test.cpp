@@ -9,6 +9,7 @@
 #include "core/timestamp.h"
 #include "model/solution_records.h"
 #include "simplex/simplex_work.h"
+#include "tests/support/model_access.h"
 #include "tests/support/tiny_lp.h"
 
 namespace {
@@ -26,26 +27,26 @@ struct WarmStartTest : ModelFixture {
 
   // Tightens column j's upper bound to `value` in the model and in the work record.
   void set_upper(int j, double value) {
-    model->upper[j] = value;
+    write_in_place(model, ModelArray::kUpper, j, value);
     SimplexWork *w = model->simplex_work;
     w->upper[j] = value;
     if (w->status[j] < 0 && w->lower[j] == w->upper[j]) w->status[j] = kWorkFixed;
     w->data_changed = 1;
   }
   void set_lower(int j, double value) {
-    model->lower[j] = value;
+    write_in_place(model, ModelArray::kLower, j, value);
     SimplexWork *w = model->simplex_work;
     w->lower[j] = value;
     if (w->status[j] < 0 && w->lower[j] == w->upper[j]) w->status[j] = kWorkFixed;
     w->data_changed = 1;
   }
   void set_rhs(int i, double value) {
-    model->rhs[i] = value;
+    write_in_place(model, ModelArray::kRhs, i, value);
     model->simplex_work->rhs[i] = value;
     model->simplex_work->data_changed = model->simplex_work->rhs_changed = 1;
   }
   void set_cost(int j, double value) {
-    model->obj_coef[j] = value;
+    write_in_place(model, ModelArray::kObjective, j, value);
     model->simplex_work->cost[j] = model->obj_sense * value;
     model->simplex_work->data_changed = 1;
   }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 
@@ -64,6 +65,83 @@ inline void set_running_solve(SolverModel *model, RunningSolve kind, bool on) {
 // Makes `derived` a working model derived from `source`, as a solve route does.
 inline void link_derived_model(SolverModel *derived, SolverModel *source) {
   derived->parent_model = source;
+}
+
+// Counts the record declares, written without the data behind them (or against it). The
+// record routines (solution records, clearing, deletion, the matrix copies' checks) and the
+// class rules (linear or not, sets, cones, appended cuts) read only these counts, so tests of
+// those rules set a count alone; no export makes a count without its data. -1 leaves a count.
+struct DeclaredCounts {
+  int rows = -1;
+  int cols = -1;
+  int nz = -1;
+  int row_capacity = -1;
+  int cones = -1;
+  int cone_nz = -1;
+  int set_nz = -1;
+  int qc_nz = -1;
+  int nlp_nz = -1;
+  int semicont = -1;
+  int cuts_appended = -1;
+};
+
+inline void set_declared_counts(SolverModel *model, DeclaredCounts c) {
+  auto put = [](int32_t &field, int value) {
+    if (value >= 0) field = value;
+  };
+  put(model->num_rows, c.rows);
+  put(model->num_cols, c.cols);
+  put(model->num_nz, c.nz);
+  put(model->row_capacity, c.row_capacity);
+  put(model->num_cones, c.cones);
+  put(model->cone_nz, c.cone_nz);
+  put(model->set_nz, c.set_nz);
+  put(model->qc_nz, c.qc_nz);
+  put(model->nlp_nz, c.nlp_nz);
+  put(model->num_semicont, c.semicont);
+  put(model->cuts_appended, c.cuts_appended);
+}
+
+// The arrays of model data a test writes in place.
+enum class ModelArray { kLower, kUpper, kRhs, kObjective, kRange };
+
+// Writes one value of the model's data in place, with none of an export's checks and side
+// effects (no patch of a solver's working record, no change of the solution statuses): the state
+// a search leaves between nodes, or a value the exports refuse (a bound of a semicontinuous
+// column), which a later call must meet as it is.
+inline void write_in_place(SolverModel *model, ModelArray array, int index, double value) {
+  switch (array) {
+    case ModelArray::kLower:
+      model->lower[index] = value;
+      break;
+    case ModelArray::kUpper:
+      model->upper[index] = value;
+      break;
+    case ModelArray::kRhs:
+      model->rhs[index] = value;
+      break;
+    case ModelArray::kObjective:
+      model->obj_coef[index] = value;
+      break;
+    case ModelArray::kRange:
+      model->ranges[index] = value;
+      break;
+  }
+}
+
+// Writes a row type in place, unchecked: a type no export stores (an unknown letter, or 'N'
+// under a loaded basis), so that a test sees how a later call meets it.
+inline void write_row_type_in_place(SolverModel *model, int i, char type) {
+  model->con_types[i] = type;
+}
+
+// The refactorization counts of the last simplex run (all of them, those that went well, and
+// those made for stability), as the simplex leaves them in the continuous solution; no export
+// loads them. The model must hold a continuous solution record.
+inline void set_refactor_counts(SolverModel *model, int total, int ok, int stability) {
+  model->lp_solution->refactor_total = total;
+  model->lp_solution->refactor_ok = ok;
+  model->lp_solution->refactor_stb = stability;
 }
 
 #endif
