@@ -38,13 +38,15 @@ bool is_running_location(int location) {
 }
 
 // The copies' progress callback: stops a copy once the run is decided, and passes progress on
-// to the model's own callbacks (without waiting for another copy that is in them).
+// to the model's own callbacks. A copy waits while another is in them: were it to pass by, it
+// could finish the solve while the user's callback is deciding to stop it, and a stop the user
+// asked for would be lost.
 int copy_progress(SolverModel *, int location, void *data) {
   auto *run = static_cast<ConcurrentRun *>(data);
   if (run->stop.load()) return 1;
   if (!is_running_location(location)) return 0;
-  std::unique_lock<std::mutex> lock(run->user_callback, std::try_to_lock);
-  if (!lock.owns_lock()) return 0;
+  std::lock_guard<std::mutex> lock(run->user_callback);
+  if (run->stop.load()) return 1;
   const LpSolution *sol = run->model->lp_solution;
   if (callback_dispatch(run->model, sol->start, -1.0, location, 0) >= 0) return 0;
   run->user_stop.store(true);
