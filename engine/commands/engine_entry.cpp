@@ -132,6 +132,7 @@ int64_t sizeWorkMemory(int32_t megabytes) {
 }
 
 int32_t TARPO(TPOTYPE *tpo, void *const *host_context) {
+  if (MISSINGHOSTCALLBACK() != nullptr) return -1;
   tpo->SOLVMODEL = nullptr;
   tpo->WORKADDR = nullptr;
   // Host callbacks made before the command loop starts (configuration messages) find their
