@@ -15,7 +15,7 @@
 namespace {
 
 // A checked format: "%", flags, width, precision and one conversion letter.
-struct FormatSpec {
+struct FormatRequest {
   bool left = false;
   bool plus = false;
   bool blank = false;
@@ -31,22 +31,22 @@ int readDigits(const char *&p) {
   return value;
 }
 
-bool parseFormat(const char *format, const char *conversions, FormatSpec &spec) {
+bool parseFormat(const char *format, const char *conversions, FormatRequest &form) {
   const char *p = format;
   if (p == nullptr || *p++ != '%') return false;
   for (; *p != '\0' && std::strchr(" #+-", *p) != nullptr; ++p) {
-    spec.left |= *p == '-';
-    spec.plus |= *p == '+';
-    spec.blank |= *p == ' ';
-    spec.alternate |= *p == '#';
+    form.left |= *p == '-';
+    form.plus |= *p == '+';
+    form.blank |= *p == ' ';
+    form.alternate |= *p == '#';
   }
-  spec.width = readDigits(p);
+  form.width = readDigits(p);
   if (*p == '.') {
     ++p;
-    spec.precision = readDigits(p);
+    form.precision = readDigits(p);
   }
   if (*p == '\0' || std::strchr(conversions, *p) == nullptr) return false;
-  spec.conversion = *p++;
+  form.conversion = *p++;
   return *p == '\0';
 }
 
@@ -74,36 +74,36 @@ std::string alternateGeneral(double magnitude, int precision) {
   return digits;
 }
 
-std::string formatMagnitude(double magnitude, const FormatSpec &spec) {
-  const int precision = spec.precision < 0 ? 6 : spec.precision;
+std::string formatMagnitude(double magnitude, const FormatRequest &form) {
+  const int precision = form.precision < 0 ? 6 : form.precision;
   std::string digits;
-  switch (spec.conversion) {
+  switch (form.conversion) {
     case 'e':
     case 'E':
       digits = toChars(magnitude, std::chars_format::scientific, precision);
-      if (spec.alternate) ensurePoint(digits);
+      if (form.alternate) ensurePoint(digits);
       break;
     case 'f':
       digits = toChars(magnitude, std::chars_format::fixed, precision);
-      if (spec.alternate) ensurePoint(digits);
+      if (form.alternate) ensurePoint(digits);
       break;
     default:
-      digits = spec.alternate
+      digits = form.alternate
                    ? alternateGeneral(magnitude, std::max(precision, 1))
                    : toChars(magnitude, std::chars_format::general, std::max(precision, 1));
       break;
   }
-  if (spec.conversion == 'E' || spec.conversion == 'G') {
+  if (form.conversion == 'E' || form.conversion == 'G') {
     std::transform(digits.begin(), digits.end(), digits.begin(),
                    [](char c) { return c == 'e' ? 'E' : c; });
   }
   return digits;
 }
 
-std::string pad(std::string text, const FormatSpec &spec) {
-  if (static_cast<int>(text.size()) >= spec.width) return text;
-  const std::string blanks(static_cast<size_t>(spec.width) - text.size(), ' ');
-  return spec.left ? text + blanks : blanks + text;
+std::string pad(std::string text, const FormatRequest &form) {
+  if (static_cast<int>(text.size()) >= form.width) return text;
+  const std::string blanks(static_cast<size_t>(form.width) - text.size(), ' ');
+  return form.left ? text + blanks : blanks + text;
 }
 
 // Copies text into destination, cut at the capacity, and returns the length written.
@@ -155,24 +155,24 @@ char *CFULLPATH(char *buffer, const char *name, const int32_t *capacity) {
 
 int32_t CSPRINTFD(char *destination, const int32_t *capacity, const char *format,
                   const double *value) {
-  FormatSpec spec;
-  if (!parseFormat(format, "efgEG", spec)) return refuse(destination, *capacity);
+  FormatRequest form;
+  if (!parseFormat(format, "efgEG", form)) return refuse(destination, *capacity);
   const double x = (*value == 0.0 || std::isnan(*value)) ? 0.0 : *value;
-  const char sign = std::signbit(x) ? '-' : (spec.plus ? '+' : (spec.blank ? ' ' : '\0'));
-  std::string text = formatMagnitude(std::fabs(x), spec);
+  const char sign = std::signbit(x) ? '-' : (form.plus ? '+' : (form.blank ? ' ' : '\0'));
+  std::string text = formatMagnitude(std::fabs(x), form);
   if (sign != '\0') text.insert(text.begin(), sign);
-  return put(pad(std::move(text), spec), destination, *capacity);
+  return put(pad(std::move(text), form), destination, *capacity);
 }
 
 int32_t CSPRINTFS(char *destination, const int32_t *capacity, const char *format,
                   const char *text) {
-  FormatSpec spec;
-  if (!parseFormat(format, "s", spec)) return refuse(destination, *capacity);
+  FormatRequest form;
+  if (!parseFormat(format, "s", form)) return refuse(destination, *capacity);
   std::string body(text);
-  if (spec.precision >= 0 && body.size() > static_cast<size_t>(spec.precision)) {
-    body.resize(static_cast<size_t>(spec.precision));
+  if (form.precision >= 0 && body.size() > static_cast<size_t>(form.precision)) {
+    body.resize(static_cast<size_t>(form.precision));
   }
-  return put(pad(std::move(body), spec), destination, *capacity);
+  return put(pad(std::move(body), form), destination, *capacity);
 }
 
 void CAPPENDINT(char *buffer, const int32_t *capacity, const int32_t *value) {
