@@ -27,6 +27,10 @@ void LOADUSERLIB(void **library, void **function) {
   *function = nullptr;
 }
 
+const char *MISSINGHOSTCALLBACK() {
+  return missingHostCallback(hostCallbacks(), HostBuild::kCallable);
+}
+
 // ---- Named pointers: served by the callable library ----
 
 int32_t GETPTRNAMES(void **ctx, const int32_t *pointer, const int32_t *max_names,

@@ -12,8 +12,8 @@
 #include "engine/core/line_output.h"
 #include "engine/core/list_form.h"
 #include "engine/core/message_routine.h"
+#include "engine/core/solver_calls.h"
 #include "engine/core/workmem.h"
-#include "zunka.h"
 
 namespace {
 
@@ -191,7 +191,7 @@ void readLibraryParameterFile(TPOTYPE *tpo) {
     if (tpo->TERSEO < kQuietOutputLevel) {
       outputLine(tpo, tpo->OUTUNIT, std::string(" Reading API parameters from: ") + name);
     }
-    ZKreadModelParameter(static_cast<SolverModel *>(tpo->SOLVMODEL), name);
+    ZKreadModelParameterZ(&tpo->SOLVMODEL, name);
     return;
   }
 }
@@ -199,17 +199,15 @@ void readLibraryParameterFile(TPOTYPE *tpo) {
 // Sets one setting as an environment and as a model parameter; the model's code, or 0 when
 // either took it.
 int handOver(TPOTYPE *tpo, const ApiSetting &setting) {
-  auto *env = static_cast<SolverEnv *>(tpo->SOLVENV);
-  auto *model = static_cast<SolverModel *>(tpo->SOLVMODEL);
   int env_code = 0;
   int model_code = 0;
   if (setting.type == kApiInteger) {
-    const auto value = static_cast<int>(setting.value);
-    env_code = ZKsetEnvIntParameter(env, setting.identifier, value);
-    model_code = ZKsetModelIntParameter(model, setting.identifier, value);
+    const auto value = static_cast<int32_t>(setting.value);
+    env_code = ZKsetEnvIntParameterZ(&tpo->SOLVENV, &setting.identifier, &value);
+    model_code = ZKsetModelIntParameterZ(&tpo->SOLVMODEL, &setting.identifier, &value);
   } else {
-    env_code = ZKsetEnvDouParameter(env, setting.identifier, setting.value);
-    model_code = ZKsetModelDouParameter(model, setting.identifier, setting.value);
+    env_code = ZKsetEnvDouParameterZ(&tpo->SOLVENV, &setting.identifier, &setting.value);
+    model_code = ZKsetModelDouParameterZ(&tpo->SOLVMODEL, &setting.identifier, &setting.value);
   }
   return env_code != 0 && model_code != 0 ? model_code : 0;
 }

@@ -16,9 +16,9 @@
 #include "engine/core/message_routine.h"
 #include "engine/core/model_release.h"
 #include "engine/core/output_diversion.h"
+#include "engine/core/solver_calls.h"
 #include "engine/core/standin_services.h"
 #include "engine/core/workmem.h"
-#include "zunka.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ std::string engineVersionLine() {
 std::string libraryVersionLine() {
   std::string version(kVersionTextLength, '\0');
   std::string build(kVersionTextLength, '\0');
-  ZKgetVersionInfo(version.data(), build.data());
+  ZKgetVersionInfoZ(version.data(), build.data());
   version.resize(std::strlen(version.c_str()));
   // Only the first line of the build text.
   build.resize(std::strcspn(build.c_str(), "\r\n"));
@@ -103,8 +103,7 @@ void closeDiversions(TPOTYPE *tpo) {
 // freed; the solver environment stays for the next run.
 void releaseRun(TPOTYPE *tpo, WORKAREA *memory) {
   if (tpo->SOLVMODEL != nullptr) {
-    auto *model = static_cast<SolverModel *>(tpo->SOLVMODEL);
-    ZKdeleteModel(&model);
+    ZKdeleteModelZ(&tpo->SOLVMODEL);
     tpo->SOLVMODEL = nullptr;
   }
   tpo->WORKADDR = nullptr;
@@ -133,6 +132,7 @@ int64_t sizeWorkMemory(int32_t megabytes) {
 }
 
 int32_t TARPO(TPOTYPE *tpo, void *const *host_context) {
+  if (MISSINGHOSTCALLBACK() != nullptr) return -1;
   tpo->SOLVMODEL = nullptr;
   tpo->WORKADDR = nullptr;
   // Host callbacks made before the command loop starts (configuration messages) find their

@@ -15,7 +15,8 @@
 
 // Runs one script. tpo: a state record that has been through INIT and has no work memory
 // attached; host_context: the host's 8-byte context value, kept in HOSTCTX for the host
-// callbacks. Returns 1 when the command loop ran, 0 when no work memory could be obtained.
+// callbacks. Returns 1 when the command loop ran, 0 when no work memory could be obtained, -1
+// (nothing done) when the host table lacks a callback that this engine build calls.
 // Afterwards every diversion level and take file is closed, the model is released and the work
 // memory freed; the parameters, the solver environment and a log file of DVRTOUT are kept.
 TPO_EXPORT int32_t TARPO(TPOTYPE *tpo, void *const *host_context);

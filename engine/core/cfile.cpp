@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -98,7 +99,8 @@ int32_t CGETENV(const char *name, char *buffer, int32_t limit) {
 }
 
 void CFMTG16(const double *value, char *text) {
-  double x = (*value == 0.0) ? 0.0 : *value;  // a negative zero reads "0"
+  // A negative zero and a value that is not a number both read "0".
+  const double x = (*value == 0.0 || std::isnan(*value)) ? 0.0 : *value;
   auto result = std::to_chars(text, text + 31, x, std::chars_format::general, 16);
   *result.ptr = '\0';
 }

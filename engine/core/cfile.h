@@ -34,7 +34,8 @@ int32_t CFEXIST(const char *name);
 // Copies the variable's value into buffer and returns 0; returns 1 (buffer untouched) when the
 // variable is unset or its value has limit characters or more.
 int32_t CGETENV(const char *name, char *buffer, int32_t limit);
-// Writes *value with "%.16g" (a negative zero as "0") into text, which holds at least 32 bytes.
+// Writes *value with "%.16g" (a negative zero and a value that is not a number as "0") into text,
+// which holds at least 32 bytes.
 void CFMTG16(const double *value, char *text);
 // Compares two texts without regard to the case of ASCII letters; 0 when equal, negative or
 // positive as the first text sorts before or after the second.

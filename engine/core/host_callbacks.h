@@ -11,7 +11,7 @@
 // A slot left null is treated as a host that does nothing: display-only callbacks are skipped,
 // and the callbacks whose answer changes what the engine does get the cautious answer (an input
 // request gets the stop request, a question is cancelled, a pointer transfer fails, no interrupt).
-// The graphical build uses the first 39 slots; the callable build uses the 12 it imports
+// The graphical build needs the first 40 slots; the callable build uses the 12 it imports
 // (GETCALLINPUT, STATUPD, WATSUPGEN, NWATSUPC, USERINTERRUPT, SIGERROR, GETPTRVALS, PUTPTRVALS,
 // PUTPTRSET, GETPTRNAMES, WINDOZ, SIGBOXF) and serves the others itself.
 #ifndef ENGINE_CORE_HOST_CALLBACKS_H
@@ -81,6 +81,7 @@ struct HOSTCALLBACKS {
   int32_t (*STSMEM)(const int64_t *free_words, const int64_t *total_words);
   int32_t (*CLRSTS)(const int32_t *flag);
   int32_t (*CLRSTAT)(const int32_t *flag);
+  int32_t (*CLRSOLVETIME)();
   int32_t (*NULLNAME)();
   int32_t (*GETGENERATESTATUS)(int32_t *counters /* 7 entries */);
   int32_t (*HIDESTATUSWINDOW)();
@@ -127,5 +128,17 @@ TPO_EXPORT void SETHOSTCALLBACKS(const HOSTCALLBACKS *table);
 
 // The installed table (every slot null when none is installed).
 const HOSTCALLBACKS &hostCallbacks();
+
+// A host that does nothing, every slot filled: display calls return 1; where the engine reads an
+// answer it gets the cautious one (the stop request instead of a line, a cancelled question, no
+// halt, no interrupt, failed pointer transfers, the end of the script). Tests and hosts start
+// from it and replace the slots they serve.
+const HOSTCALLBACKS &nullHostCallbacks();
+
+// The callbacks that a build calls: the graphical build all 40 of the first slots, the callable
+// build the 12 it imports. The engine refuses to start while one of them is missing.
+enum class HostBuild { kGraphical, kCallable };
+// The name of the first callback of the build that the table leaves null; null when none is.
+const char *missingHostCallback(const HOSTCALLBACKS &table, HostBuild build);
 
 #endif

@@ -97,6 +97,9 @@ int32_t SELECTMULTIMIPSOLUTION();
 int32_t RECVAR(const char *name, const int32_t *length, const double *position,
                const double *value);
 
+// The first callback this build calls that the installed host table lacks; null when none.
+const char *MISSINGHOSTCALLBACK();
+
 // ---- Shared: forwarded to the host's table by both builds (host_calls.cpp) ----
 
 int32_t STATUPD(void **ctx, const int32_t *code, const int32_t *value);

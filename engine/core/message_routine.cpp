@@ -16,7 +16,7 @@
 #include "engine/core/message_catalogue.h"
 #include "engine/core/message_values.h"
 #include "engine/core/model_listing.h"
-#include "zunka.h"
+#include "engine/core/solver_calls.h"
 
 namespace {
 
@@ -109,8 +109,7 @@ void showModelLine(WORKAREA *work, TPOTYPE *tpo, TPOUNIT unit) {
 // to run to 200 columns whatever the line width; nothing when the library has no text for it.
 void showLibraryText(TPOTYPE *tpo, TPOUNIT unit) {
   std::string text(kLibraryTextBuffer, '\0');
-  const int result =
-      ZKgetErrorMessage(static_cast<SolverEnv *>(tpo->SOLVENV), tpo->MSGINT[1], text.data());
+  const int result = ZKgetErrorMessageZ(&tpo->SOLVENV, &tpo->MSGINT[1], text.data());
   if (result != 0) return;
   text.resize(text.find('\0'));
   const int32_t saved_width = tpo->LINLEN;

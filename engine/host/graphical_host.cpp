@@ -30,6 +30,10 @@ constexpr int32_t kNulTerminated = 1;
 
 }  // namespace
 
+const char *MISSINGHOSTCALLBACK() {
+  return missingHostCallback(host(), HostBuild::kGraphical);
+}
+
 // ---- The command window and its dialogs ----
 
 void hostTextOut(const char *text, int32_t newline, int32_t direct) {

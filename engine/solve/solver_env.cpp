@@ -1,11 +1,10 @@
 // DELETEZUNKA (see solver_env.h).
 #include "engine/solve/solver_env.h"
 
-#include "zunka.h"
+#include "engine/core/solver_calls.h"
 
 void DELETEZUNKA(TPOTYPE *tpo) {
-  auto *env = static_cast<SolverEnv *>(tpo->SOLVENV);
-  if (env != nullptr) ZKdeleteEnv(&env);
+  if (tpo->SOLVENV != nullptr) ZKdeleteEnvZ(&tpo->SOLVENV);
   tpo->SOLVENV = nullptr;
   // The environment owned the model, which went with it.
   tpo->SOLVMODEL = nullptr;

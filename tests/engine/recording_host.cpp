@@ -122,7 +122,8 @@ int32_t paws(TPOTYPE *, const char *text, int32_t length, const int32_t *count) 
 
 RecordingHost::RecordingHost() {
   g_host = this;
-  HOSTCALLBACKS table{};
+  // Every callback it does not record answers as the null host does, so the table is complete.
+  HOSTCALLBACKS table = nullHostCallbacks();
   table.TEXTOUTF = textOut;
   table.PRINTB = printb;
   table.MORE = more;
