@@ -64,8 +64,11 @@ void releaseCompilerTables(TPOTYPE *tpo) {
   tpo->NIDXPOS = 0;
   RLSBLK(tpo, &tpo->DECLBLK);
   tpo->NDECL = 0;
-  RLSBLK(tpo, &tpo->ILISTBLK);
-  tpo->ILISTLEN = 0;
+  for (int32_t *blk : {&tpo->INSBLK, &tpo->EXPBLK, &tpo->CNDCOD, &tpo->SETCND, &tpo->WRTBLK,
+                       &tpo->WRTPTR, &tpo->SUBMPTR}) {
+    RLSBLK(tpo, blk);
+  }
+  tpo->INSCAP = tpo->NUMINS = tpo->EXPCAP = tpo->NUMEXP = tpo->NUMWRT = tpo->NUMSUBM = 0;
   releaseAll(tpo, tpo->CMPTABBLK);
   zeroAll(tpo->CMPTABCNT);
 }
