@@ -52,6 +52,12 @@ struct TpoCompiler {
   int32_t NUMWRT;   // @WRITE lists
   int32_t NUMSUBM;  // submodels
   int32_t SUBMPTR;  // per submodel its first and last expression number
+  // Copies of the model text (engine/language/text_snapshot.h): 1 at the last compilation, 2 at
+  // the last generation, 3 at the last solve; block and length, 0 = no copy.
+  int32_t TXTSNAPBLK[1 + 3];
+  int32_t TXTSNAPLEN[1 + 3];
+  int32_t TITLEBLK;  // the model title
+  int32_t TITLELEN;
   int32_t ROWTUPBLK;  // index tuples of the model rows
   int32_t NROWTUP;
   int32_t IDXTAB1BLK;  // index tables whose entries above the model's variable count
