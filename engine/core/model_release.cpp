@@ -3,6 +3,7 @@
 #include "engine/core/model_release.h"
 
 #include "engine/core/model_blocks.h"
+#include "engine/core/model_outline.h"
 #include "engine/core/model_text.h"
 #include "engine/core/workmem.h"
 
@@ -175,6 +176,7 @@ void RECOVR(WORKAREA *work, TPOTYPE *tpo) {
   releaseAll(tpo, tpo->EXSOLBLK);
   zeroAll(tpo->EXSOLCNT);
   DELETEOUTLINE(work, tpo);
+  DELOBJVIEW(work, tpo);
   releaseSolverBlocks(tpo);
 }
 
@@ -221,12 +223,6 @@ void RLSLPDAT(TPOTYPE *tpo) {
     RLSBLK(tpo, &tpo->LPDATBLK[k]);
     tpo->LPDATCNT[k] = 0;
   }
-}
-
-void DELETEOUTLINE(WORKAREA *, TPOTYPE *tpo) {
-  releaseAll(tpo, tpo->OUTLBLK);
-  tpo->NOUTLINE = 0;
-  tpo->OUTLCUR = -1;
 }
 
 void GENRESET(WORKAREA *, TPOTYPE *tpo) {
