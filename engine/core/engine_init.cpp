@@ -9,6 +9,7 @@
 #include "engine/core/file_table.h"
 #include "engine/core/host_unit.h"
 #include "engine/core/model_blocks.h"
+#include "engine/core/model_outline.h"
 #include "engine/core/model_release.h"
 #include "engine/core/workmem.h"
 

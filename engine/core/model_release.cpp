@@ -3,6 +3,7 @@
 #include "engine/core/model_release.h"
 
 #include "engine/core/model_blocks.h"
+#include "engine/core/model_outline.h"
 #include "engine/core/model_text.h"
 #include "engine/core/workmem.h"
 
@@ -64,8 +65,11 @@ void releaseCompilerTables(TPOTYPE *tpo) {
   tpo->NIDXPOS = 0;
   RLSBLK(tpo, &tpo->DECLBLK);
   tpo->NDECL = 0;
-  RLSBLK(tpo, &tpo->ILISTBLK);
-  tpo->ILISTLEN = 0;
+  for (int32_t *blk : {&tpo->INSBLK, &tpo->EXPBLK, &tpo->CNDCOD, &tpo->SETCND, &tpo->WRTBLK,
+                       &tpo->WRTPTR, &tpo->SUBMPTR}) {
+    RLSBLK(tpo, blk);
+  }
+  tpo->INSCAP = tpo->NUMINS = tpo->EXPCAP = tpo->NUMEXP = tpo->NUMWRT = tpo->NUMSUBM = 0;
   releaseAll(tpo, tpo->CMPTABBLK);
   zeroAll(tpo->CMPTABCNT);
 }
@@ -172,6 +176,7 @@ void RECOVR(WORKAREA *work, TPOTYPE *tpo) {
   releaseAll(tpo, tpo->EXSOLBLK);
   zeroAll(tpo->EXSOLCNT);
   DELETEOUTLINE(work, tpo);
+  DELOBJVIEW(work, tpo);
   releaseSolverBlocks(tpo);
 }
 
@@ -218,12 +223,6 @@ void RLSLPDAT(TPOTYPE *tpo) {
     RLSBLK(tpo, &tpo->LPDATBLK[k]);
     tpo->LPDATCNT[k] = 0;
   }
-}
-
-void DELETEOUTLINE(WORKAREA *, TPOTYPE *tpo) {
-  releaseAll(tpo, tpo->OUTLBLK);
-  tpo->NOUTLINE = 0;
-  tpo->OUTLCUR = -1;
 }
 
 void GENRESET(WORKAREA *, TPOTYPE *tpo) {

@@ -24,8 +24,6 @@ void forgetModelBlocks(TPOTYPE *tpo);
 // Releases the arrays built for loading the model into the solver library (heap arrays and
 // blocks) and sets their counts to 0.
 void RLSLPDAT(TPOTYPE *tpo);
-// Releases the blocks of the model outline; its count becomes 0 and its current object -1.
-TPO_EXPORT void DELETEOUTLINE(WORKAREA *work, TPOTYPE *tpo);
 // Sets the generator's three counts to 0 and releases its four blocks.
 void GENRESET(WORKAREA *work, TPOTYPE *tpo);
 // Releases the executor's indexed data, marks them unused and sets six objective values to

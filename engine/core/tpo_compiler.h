@@ -38,8 +38,26 @@ struct TpoCompiler {
   NAMETAB DATNAMES;  // data names checked against the model's names
   int32_t DECLBLK;   // list of declared 64-character names (searched by LISTFIND)
   int32_t NDECL;
-  int32_t ILISTBLK;  // the compiled instruction list
-  int32_t ILISTLEN;
+  // The compiled instruction list (engine/language/ilist.h).
+  int32_t INSBLK;   // the main list: the model's statements one after another
+  int32_t INSCAP;   // its capacity in words
+  int32_t NUMINS;   // words in use
+  int32_t EXPBLK;   // expression-start table: entry k starts expression k, entry NUMEXP + 1
+  int32_t EXPCAP;   // is NUMINS + 1
+  int32_t NUMEXP;   // expressions (compiled statements)
+  int32_t CNDCOD;   // membership-condition code of the sets
+  int32_t SETCND;   // per set its start in CNDCOD, plus one entry
+  int32_t WRTBLK;   // the @WRITE lists
+  int32_t WRTPTR;   // their start table (NUMWRT + 1 entries)
+  int32_t NUMWRT;   // @WRITE lists
+  int32_t NUMSUBM;  // submodels
+  int32_t SUBMPTR;  // per submodel its first and last expression number
+  // Copies of the model text (engine/language/text_snapshot.h): 1 at the last compilation, 2 at
+  // the last generation, 3 at the last solve; block and length, 0 = no copy.
+  int32_t TXTSNAPBLK[1 + 3];
+  int32_t TXTSNAPLEN[1 + 3];
+  int32_t TITLEBLK;  // the model title
+  int32_t TITLELEN;
   int32_t ROWTUPBLK;  // index tuples of the model rows
   int32_t NROWTUP;
   int32_t IDXTAB1BLK;  // index tables whose entries above the model's variable count

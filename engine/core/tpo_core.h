@@ -109,7 +109,8 @@ struct TpoCompileBuffer {
   int32_t FILBUFCAP;   // 3200
   int32_t CMPREADPOS;  // read position of FILBUF
   int32_t CMPLEN;      // characters held
-  int32_t CMPLINE;     // number of the first line held
+  int32_t CMPLINE;     // model line being scanned, set from the line marks
+  int32_t CMPCURSOR;   // position of the last character the scanner consumed (0 = none)
 };
 
 // Region 8: numeric constants.

@@ -52,10 +52,18 @@ struct TpoGenerator {
   // Tables of the structural analyzer.
   int32_t ANABLK[1 + 4];
   int32_t ANACNT[1 + 4];
-  // The model outline.
+  // The model outline (engine/core/model_outline.h): per object its kind, level, model line and
+  // text end, and the texts run together.
   int32_t OUTLBLK[1 + 5];
   int32_t NOUTLINE;
-  int32_t OUTLCUR;  // current object, -1 = none
+  int32_t OUTLCAP;     // objects the four per-object blocks hold
+  int32_t OUTLTXTCAP;  // characters of the text block
+  int32_t OUTLCUR;     // kind of the last object added at level 1, -1 = none
+  // The object view: per object its kind, level and text end, and the texts.
+  int32_t OBJVBLK[1 + 4];
+  int32_t NOBJVIEW;
+  int32_t OBJVCAP;
+  int32_t OBJVTXTCAP;
   // Arrays built for loading the model into the solver library: blocks, or heap arrays while
   // HEAPARRAYS has bit 0 set.
   int32_t LPDATBLK[1 + kLpDatArrays];

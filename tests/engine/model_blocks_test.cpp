@@ -130,7 +130,7 @@ void buildModel(TestEngine &e) {
   e.tpo->ATTRNAMES.NAMBLK = e.alloc(kTypeName, 16);
   e.tpo->ATTRNAMES.COUNT = 2;
   e.tpo->NATTR = 2;
-  e.tpo->ILISTBLK = e.alloc(kTypeInt, 100);
+  e.tpo->INSBLK = e.alloc(kTypeInt, 100);
   e.tpo->GENRUNBLK[1] = e.alloc(kTypeInt, 4);
   e.tpo->EXSOLBLK[4] = e.alloc(kTypeInt, 4);
   e.tpo->PULLBLK[2] = e.alloc(kTypeInt, 4);
@@ -162,7 +162,7 @@ TEST(ModelBlocks, ReleasingTheGeneratedModelKeepsTheCompiledOne) {
   EXPECT_EQ(e.tpo->SAVEDGENBLK[2], 0);
   EXPECT_EQ(e.tpo->IDXHIGH, -1);
   EXPECT_NE(e.tpo->PULLBLK[11], 0);
-  EXPECT_NE(e.tpo->ILISTBLK, 0);
+  EXPECT_NE(e.tpo->INSBLK, 0);
   EXPECT_NE(e.tpo->VARPRIMAL, 0);
   EXPECT_NE(e.tpo->ROWSLACK, 0);
   EXPECT_EQ(e.tpo->NSETS, 2);
