@@ -3,9 +3,13 @@
 // and that a refused text leaves the model empty with the line of the error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "tests/support/model_fixture.h"
+#include "tests/support/mps_test_files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/text_model.h"
 #include "zunka.h"
@@ -251,6 +255,58 @@ TEST_F(LpReadTest, SectionsDeclareIntegerAndBinaryColumns) {
   }
   fresh();
   EXPECT_EQ(read_lp(model, "min\n x\nst\nc: x >= 1\nint\n3x\nend\n"), ZKERR_ERROR_IN_INPUT);
+}
+
+}  // namespace
+
+// ---- Files of another program ----
+
+namespace {
+
+bool glpsol_exists() {
+  return std::system("command -v glpsol >/dev/null 2>&1") == 0;
+}
+
+struct PeerLp {
+  const char *file;  // under tests/fixtures/mps
+  double optimum;
+};
+
+TEST_F(LpReadTest, LpFilesWrittenByGlpkReadToThePublishedOptima) {
+  if (!glpsol_exists()) GTEST_SKIP() << "the peer program glpsol is not installed (scripts/deps)";
+  const PeerLp files[] = {
+      {"netlib/afiro.mps.gz", -4.6475314286e+02},   {"netlib/adlittle.mps.gz", 2.2549496316e+05},
+      {"netlib/blend.mps.gz", -3.0812149846e+01},   {"netlib/kb2.mps.gz", -1.7499001299e+03},
+      {"netlib/share2b.mps.gz", -4.1573224074e+02}, {"netlib/boeing2.mps.gz", -3.1501872802e+02},
+      {"netlib/israel.mps.gz", -8.9664482186e+05},  {"netlib/scagr7.mps.gz", -2.3313898243e+06},
+  };
+  zktest::TempFolder dir;
+  for (const PeerLp &f : files) {
+    fresh();
+    std::string mps = dir.write("in.mps", mpstest::fixture_text(f.file));
+    std::string lp = dir.path() + "/out.lp";
+    std::string command = "glpsol --mps '" + mps + "' --wlp '" + lp + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << f.file;
+    ASSERT_EQ(ZKreadLPFile(model, lp.c_str()), 0) << f.file;
+    int status = -1;
+    ASSERT_EQ(ZKoptimize(model, 2, &status), 0) << f.file;
+    double objective = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_POBJ, &objective), 0);
+    EXPECT_LE(std::fabs(objective - f.optimum), 1e-6 * std::max(1.0, std::fabs(f.optimum)))
+        << f.file << " " << objective;
+  }
+  // Bounds and generals of an integer program.
+  fresh();
+  std::string mps = dir.write("in.mps", mpstest::fixture_text("miplib3/p0033.mps.gz"));
+  std::string lp = dir.path() + "/p0033.lp";
+  ASSERT_EQ(std::system(("glpsol --mps '" + mps + "' --wlp '" + lp + "' >/dev/null 2>&1").c_str()),
+            0);
+  ASSERT_EQ(ZKreadLPFile(model, lp.c_str()), 0);
+  auto q = snapshot(model);
+  EXPECT_EQ(q.n, 33);
+  EXPECT_EQ(q.m, 16);
+  EXPECT_EQ(q.col_types, std::string(33, 'I'));
+  EXPECT_EQ(q.upper, std::vector<double>(33, 1.0));
 }
 
 }  // namespace
