@@ -1588,6 +1588,51 @@ ZK_API int ZKwriteMPSFile(SolverModel *model, const char *path, int format);
 /* Writes nothing and returns 2025. */
 ZK_API int ZKwriteReducedMPSFile(SolverModel *model, const char *path, int format);
 
+/* Text model files: the library's own text format (.ztx), the LP format (read only) and the
+ * modelling-language text. The readers take a model that holds no rows or columns; a read either
+ * loads the whole model (status 14) or leaves the model empty, with the line where the text is
+ * wrong kept for ZKgetFileError ("Error at line %d."). Notices go to the model's log when
+ * ZK_IPARAM_LP_PRINTLEVEL or ZK_IPARAM_MIP_PRINTLEVEL is above 1. Reader results: 0; 2010 for a
+ * NULL model or text; 2030 when the model holds data (it stays unchanged); 2002 when a file
+ * cannot be read; 2003 for an empty text, a line over 1024 characters or a row name met twice;
+ * 2025 for a token the format does not accept (a name or label over 255 characters, a number
+ * out of range, two numbers or a name and a number separated only by blanks, text after a
+ * right-hand side, a row left open at the end); 2001. A number standing alone at the end of the
+ * objective is the objective constant, and one before a constraint's relation moves to its
+ * right-hand side. */
+/* Reads the .ztx file at `path`; the model is titled with the path unless the file names one. */
+ZK_API int ZKreadZUNKAFile(SolverModel *model, const char *path);
+/* Reads the first `length` characters of `text` (no NUL needed) in .ztx format; the model is
+ * titled "stream_" and hexadecimal digits unless the text names one. */
+ZK_API int ZKreadZUNKAStream(SolverModel *model, const char *text, int length);
+/* Writes the model's linear and integer part in .ztx format so that ZKreadZUNKAFile reads it
+ * back as the same model (names that the format cannot carry are replaced, for their whole
+ * kind, by "R%07d" and "C%07d"; numbers are written exactly). Quadratic, conic, nonlinear,
+ * semicontinuous and set data are not written. Returns 0; 2010 for a NULL model or path; 2031
+ * when the model holds no data; 2009 when a callback forbids queries; 2002 when the file cannot
+ * be made or written; 2007 for a sense other than 1 or -1; 2004 for a row type other than L, E,
+ * G; 2001. */
+ZK_API int ZKwriteZUNKAFile(SolverModel *model, const char *path);
+/* Builds the model's explicit dual (ZKgetDualModel) and writes it in .ztx format (or as an MPS
+ * file: `format` 0 free, any other value fixed), as a minimization for `sense` 1 and a
+ * maximization for -1 (the objective negated where the dual's own sense differs). Returns 0;
+ * 2010; 2009 when the model holds no data; 2007 for a sense other than 1 or -1 (nothing is
+ * written); the error of building or writing the dual. */
+ZK_API int ZKwriteDualZUNKAFile(SolverModel *model, const char *path, int sense);
+ZK_API int ZKwriteDualMPSFile(SolverModel *model, const char *path, int format, int sense);
+/* Reads the first `length` characters of `text` (no NUL needed) in LP format; the model is
+ * titled "stream_" and hexadecimal digits. */
+ZK_API int ZKreadLPStream(SolverModel *model, const char *text, int length);
+/* Reads the LP file at `path` whole, then as ZKreadLPStream does. */
+ZK_API int ZKreadLPFile(SolverModel *model, const char *path);
+/* Writes the model's linear and quadratic objective and constraints, bounds and integer and
+ * binary declarations as modelling-language text ("model:" ... "end"). Names are written whole
+ * in legal form; a kind whose names cannot all be written so, distinct, falls back to "R%07d" or
+ * "C%07d". Numbers are written exactly. Returns 0 (and writes nothing for a NULL path); 2010 for
+ * a NULL model; 2009 when the model holds no data or a callback forbids queries; 2002 when the
+ * file cannot be made or written; 2007; 2004; 2001. */
+ZK_API int ZKwriteTARPOFile(SolverModel *model, const char *path);
+
 /* ---- Callbacks and user evaluation routines --------------------------------------------- */
 
 /* Routines a caller installs on a model. Each receives the user data given when it was

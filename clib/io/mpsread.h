@@ -108,6 +108,15 @@ int mpsmodel_ranges_to_slacks(MpsModel *model, int *num_ranged);
 // error_text then say where); 2001 when memory runs out.
 int mpsread_read_file(const char *path, const MpsReadOptions *options, MpsModel *model);
 
+// Shared by the model-file readers (MPS, .ztx, LP) for the end of a read into a solver model.
+// The model's file error (ZKgetFileError): set to `line` and a copy of `text`, or cleared.
+void mpsread_set_file_error(SolverModel *model, int line, const char *text);
+void mpsread_clear_file_error(SolverModel *model);
+// The statistics reports that close a successful read; returns the last one's result.
+int mpsread_report_statistics(SolverModel *model);
+// Records the folder and file name of `path` as the model's source.
+void mpsread_note_source(SolverModel *model, const char *path);
+
 // Byte-wise comparison of two names as unsigned characters: -1, 0 or 1; -1 when either is null.
 int mpsread_compare_names(const char *a, const char *b);
 // The same comparison of the first `n` characters.

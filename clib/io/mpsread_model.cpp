@@ -56,15 +56,6 @@ bool has_integer_columns(const MpsModel &staged) {
   return false;
 }
 
-void set_file_error(SolverModel *model, int line, const char *text) {
-  std::free(model->file_error_text);
-  model->file_error_text = nullptr;
-  model->file_error_line = line;
-  size_t length = std::strlen(text);
-  if (mem_alloc_bytes(&model->file_error_text, length + 1, __FILE__, __LINE__) == ZKERR_NO_ERROR)
-    std::memcpy(model->file_error_text, text, length + 1);
-}
-
 // The model's range vector: the values as read, one per row.
 int load_ranges(SolverModel *model, const MpsModel &staged) {
   int rc =
@@ -120,18 +111,6 @@ int load_staged(SolverModel *model, MpsModel *staged) {
   return rc;
 }
 
-// The reports that close a read; the last one's result is the read's.
-int report_statistics(SolverModel *model) {
-  model_report_sizes(model);
-  model_report_int_counts(model);
-  model_report_quadratic_counts(model);
-  model_report_sos_counts(model);
-  int rc = model_report_semicont_count(model);
-  if (rc == ZKERR_NO_ERROR && model->model_stats && !model_is_working_copy(model))
-    model->model_stats->complete = 1;
-  return rc;
-}
-
 int read_into(SolverModel *model, const char *path, int format, int objective_row,
               int keep_n_rows) {
   MpsReadOptions options;
@@ -151,12 +130,12 @@ int read_into(SolverModel *model, const char *path, int format, int objective_ro
   if (rc == ZKERR_NO_ERROR)
     rc = ZKsetModelIntParameter(model, ZK_IPARAM_NLP_LINEARITY,
                                 1);  // a read adds no nonlinear terms
-  if (rc == ZKERR_NO_ERROR) rc = report_statistics(model);
+  if (rc == ZKERR_NO_ERROR) rc = mpsread_report_statistics(model);
   if (rc != ZKERR_NO_ERROR) {
     // Whatever a failed read had loaded goes again; the parameters and routines stay.
     if (model->num_rows > 0 || model->num_cols > 0) model_clear(model, 1);
     if (staged.error_line > 0 || staged.error_text[0])
-      set_file_error(model, staged.error_line, staged.error_text);
+      mpsread_set_file_error(model, staged.error_line, staged.error_text);
   }
   mpsmodel_free(&staged);
   return rc;
@@ -164,20 +143,48 @@ int read_into(SolverModel *model, const char *path, int format, int objective_ro
 
 }  // namespace
 
+void mpsread_set_file_error(SolverModel *model, int line, const char *text) {
+  std::free(model->file_error_text);
+  model->file_error_text = nullptr;
+  model->file_error_line = line;
+  size_t length = std::strlen(text);
+  if (mem_alloc_bytes(&model->file_error_text, length + 1, __FILE__, __LINE__) == ZKERR_NO_ERROR)
+    std::memcpy(model->file_error_text, text, length + 1);
+}
+
+void mpsread_clear_file_error(SolverModel *model) {
+  std::free(model->file_error_text);
+  model->file_error_text = nullptr;
+  model->file_error_line = 0;
+}
+
+int mpsread_report_statistics(SolverModel *model) {
+  model_report_sizes(model);
+  model_report_int_counts(model);
+  model_report_quadratic_counts(model);
+  model_report_sos_counts(model);
+  int rc = model_report_semicont_count(model);
+  if (rc == ZKERR_NO_ERROR && model->model_stats && !model_is_working_copy(model))
+    model->model_stats->complete = 1;
+  return rc;
+}
+
+void mpsread_note_source(SolverModel *model, const char *path) {
+  char folder[kPathPartSize];
+  char file[kPathPartSize];
+  path_split(path, folder, file);
+  copy_cut(model->source_folder, kSourcePathSize, folder);
+  copy_cut(model->source_file, kSourcePathSize, file);
+}
+
 extern "C" ZK_API int ZKreadMPSFileFR(SolverModel *model, const char *path, int format,
                                       int objective_row, int keep_n_rows) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model) || !path) return ZKERR_NULL_POINTER;
     if (model->num_rows > 0 || model->num_cols > 0) return ZKERR_MODEL_ALREADY_LOADED;
-    std::free(model->file_error_text);
-    model->file_error_text = nullptr;
-    model->file_error_line = 0;
+    mpsread_clear_file_error(model);
     int rc = read_into(model, path, format, objective_row, keep_n_rows);
-    char folder[kPathPartSize];
-    char file[kPathPartSize];
-    path_split(path, folder, file);
-    copy_cut(model->source_folder, kSourcePathSize, folder);
-    copy_cut(model->source_file, kSourcePathSize, file);
+    mpsread_note_source(model, path);
     return rc;
   });
 }
