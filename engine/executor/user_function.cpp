@@ -2,7 +2,6 @@
 #include "engine/executor/user_function.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
