@@ -1,8 +1,6 @@
 // The entry routine TARPO and its work-memory sizing (see engine_entry.h).
 #include "engine/commands/engine_entry.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -19,6 +17,7 @@
 #include "engine/core/solver_calls.h"
 #include "engine/core/standin_services.h"
 #include "engine/core/workmem.h"
+#include "engine/executor/user_function.h"
 
 namespace {
 
@@ -163,8 +162,5 @@ int32_t TARPO(TPOTYPE *tpo, void *const *host_context) {
 }
 
 void FREELIBRARY(TPOTYPE *tpo) {
-  if (tpo->USERLIB == nullptr) return;
-  dlclose(tpo->USERLIB);
-  tpo->USERLIB = nullptr;
-  tpo->USERFNADDR = nullptr;
+  UNLOADUSERLIB(tpo);
 }

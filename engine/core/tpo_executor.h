@@ -13,6 +13,11 @@ struct TpoExecutor {
   int32_t EXRUNCNT[1 + 3];
   int32_t EXTABBLK[1 + 4];  // tables released with the compiled model
   int32_t EXTABCNT[1 + 4];
+  // @USER without a user function: the value entered at the prompt, kept for the life of the
+  // record once USERKNOWN is 1.
+  int32_t USERKNOWN;
+  double USERVALUE;
+  int32_t ROWCURSOR;  // the row ROWPOS found last time (0 before the first search)
 };
 
 #endif

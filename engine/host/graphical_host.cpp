@@ -12,6 +12,7 @@
 #include "engine/core/host_callbacks.h"
 #include "engine/core/host_unit.h"
 #include "engine/core/workmem.h"
+#include "engine/executor/user_function.h"
 #include "engine/host/graphical_calls.h"
 
 namespace {
@@ -88,10 +89,9 @@ int32_t INCUMBCBK(void *, void *, double, const double *) {
   return 0;
 }
 
-// Stand-in until the solver interface's loader of the user function library lands: no library.
+// The user function library of @USER comes from the folder of the running program only.
 void LOADUSERLIB(void **library, void **function) {
-  *library = nullptr;
-  *function = nullptr;
+  loadUserLibraryFrom(programFolder().c_str(), library, function);
 }
 
 int32_t RECORD(TPOTYPE *tpo, const int32_t *flag) {

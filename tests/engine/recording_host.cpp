@@ -118,6 +118,11 @@ int32_t paws(TPOTYPE *, const char *text, int32_t length, const int32_t *count) 
   return g_host->pause_halt;
 }
 
+int32_t sigboxf(const char *text, int32_t length) {
+  record(join("SIGBOXF", {std::string(text, static_cast<size_t>(length))}));
+  return 1;
+}
+
 }  // namespace
 
 RecordingHost::RecordingHost() {
@@ -137,6 +142,7 @@ RecordingHost::RecordingHost() {
   table.SETTARPOSTABILITYFLAG = stability;
   table.PUTPTRVALS = putptrvals;
   table.PAWS = paws;
+  table.SIGBOXF = sigboxf;
   SETHOSTCALLBACKS(&table);
 }
 
