@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 
 #include <charconv>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <cstdlib>
 #include <cstring>
 
@@ -75,6 +78,20 @@ char *CFGETLINE(char *buffer, const int32_t *length, std::FILE **handle) {
     }
   }
   return buffer;
+}
+
+int32_t CFULLPATH(char *text, const char *name, const int32_t *length) {
+  text[0] = '\0';
+  if (name == nullptr || name[0] == '\0' || *length < 1) return 1;
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(name, ec);
+  if (ec) return 1;
+  std::filesystem::path path = std::filesystem::weakly_canonical(absolute, ec);
+  if (ec) path = absolute.lexically_normal();
+  const std::string full = path.string();
+  if (full.empty() || full.size() > static_cast<size_t>(*length)) return 1;
+  std::memcpy(text, full.c_str(), full.size() + 1);
+  return 0;
 }
 
 int32_t CFEOF(std::FILE **handle) {

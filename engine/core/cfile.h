@@ -27,6 +27,11 @@ int32_t CFPUTTEXT(const char *text, std::FILE **handle);
 // feed kept when it fits, a carriage return before it dropped). Returns buffer, or null at the
 // end of the file, on a read failure or when *length is below 2.
 char *CFGETLINE(char *buffer, const int32_t *length, std::FILE **handle);
+// The full path of the file name into text (NUL-terminated, at most *length characters before
+// the NUL): the name made absolute against the current folder, with "." and ".." and the
+// symbolic links of its existing part resolved, so that two names of one file give one path.
+// Returns 0, or 1 (text empty) when the name is empty or the path does not fit.
+int32_t CFULLPATH(char *text, const char *name, const int32_t *length);
 // Non-zero when the end of the file was reached.
 int32_t CFEOF(std::FILE **handle);
 // 1 when the file's status can be read, else 0.
