@@ -116,8 +116,8 @@ bool readReferenceName(const SourceCall &s, std::string &name, int32_t *close) {
     const char quote = text[p - 1];
     int32_t q = p + 1;
     while (q <= last && text[q - 1] != quote) ++q;
+    name.assign(text + p, static_cast<size_t>(std::min(q, last + 1) - p - 1));
     if (q + 1 > last || text[q] != ')') return false;
-    name.assign(text + p, static_cast<size_t>(q - p - 1));
     *close = q + 1;
   } else {
     int32_t q = p;

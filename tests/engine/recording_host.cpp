@@ -118,10 +118,18 @@ int32_t paws(TPOTYPE *, const char *text, int32_t length, const int32_t *count) 
   return g_host->pause_halt;
 }
 
-}  // namespace
+int32_t getrtic(const char *name, int32_t, const int32_t *mode, double *value, int32_t *status) {
+  record(join("GETRTIC", {name, std::to_string(*mode)}));
+  *status = 1;
+  *value = 0.0;
+  if (g_host->rtic_answers.empty()) return 1;
+  *status = g_host->rtic_answers.front().status;
+  *value = g_host->rtic_answers.front().value;
+  g_host->rtic_answers.pop_front();
+  return 1;
+}
 
-RecordingHost::RecordingHost() {
-  g_host = this;
+HOSTCALLBACKS recordingTable() {
   HOSTCALLBACKS table{};
   table.TEXTOUTF = textOut;
   table.PRINTB = printb;
@@ -136,6 +144,20 @@ RecordingHost::RecordingHost() {
   table.SETTARPOSTABILITYFLAG = stability;
   table.PUTPTRVALS = putptrvals;
   table.PAWS = paws;
+  return table;
+}
+
+}  // namespace
+
+RecordingHost::RecordingHost() {
+  g_host = this;
+  HOSTCALLBACKS table = recordingTable();
+  SETHOSTCALLBACKS(&table);
+}
+
+void RecordingHost::serveRunTimeDialogs() {
+  HOSTCALLBACKS table = recordingTable();
+  table.GETRTIC = getrtic;
   SETHOSTCALLBACKS(&table);
 }
 

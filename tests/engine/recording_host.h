@@ -41,6 +41,15 @@ class RecordingHost {
   std::vector<PointerWrite> pointer_writes;
   int32_t pointer_result = 0;
 
+  // Run-time input dialogs (GETRTIC), served only after serveRunTimeDialogs(): each answer is a
+  // status (0 a value, 1 cancelled) and the value typed; an empty queue cancels.
+  struct DialogAnswer {
+    int32_t status;
+    double value;
+  };
+  std::deque<DialogAnswer> rtic_answers;
+  void serveRunTimeDialogs();
+
   // The calls whose name is one of the given, in order.
   std::vector<std::string> callsNamed(std::initializer_list<const char *> names) const;
 };
