@@ -74,7 +74,7 @@ const char *modelText(const SourceCall &s) {
 // Returns `first` now and queues the rest for the following calls.
 void deliver(SourceCall &s, char first, std::string_view queued = {}) {
   TPOTYPE *tpo = s.tpo;
-  std::memcpy(tpo->SRCQUEUE, queued.data(), queued.size());
+  if (!queued.empty()) std::memcpy(tpo->SRCQUEUE, queued.data(), queued.size());
   tpo->SRCQUEUED = static_cast<int32_t>(queued.size());
   tpo->SRCQNEXT = 1;
   *s.character = first;
