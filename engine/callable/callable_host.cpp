@@ -64,6 +64,11 @@ int32_t GOTOLF(const int32_t *) {
   return 1;
 }
 
+// The caller's script answers the questions of run-time input as command lines.
+int32_t HOSTASKSVALUES() {
+  return 0;
+}
+
 int32_t GETRTIC(const char *, const int32_t *, const int32_t *, double *, int32_t *) {
   return 1;
 }

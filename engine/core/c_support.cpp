@@ -147,7 +147,11 @@ char *CFULLPATH(char *buffer, const char *name, const int32_t *capacity) {
   const std::filesystem::path path = name[0] == '\0' ? std::filesystem::current_path(error)
                                                      : std::filesystem::absolute(name, error);
   if (error) return nullptr;
-  const std::string text = path.lexically_normal().string();
+  // The links of the part that exists are resolved too, so that two names of one file give one
+  // path (the data file table finds its files by this path).
+  std::filesystem::path full = std::filesystem::weakly_canonical(path, error);
+  if (error) full = path.lexically_normal();
+  const std::string text = full.string();
   if (static_cast<int64_t>(text.size()) > int64_t{*capacity} - 1) return nullptr;
   put(text, buffer, *capacity);
   return buffer;

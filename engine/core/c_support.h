@@ -11,8 +11,8 @@
 
 // Byte-wise comparison as unsigned bytes: -1, 0 or 1.
 int32_t CSTRCMP(const char *a, const char *b);
-// The absolute, normalised path of name (the current folder for an empty name; the file need not
-// exist) into buffer. Returns buffer, or null when the path cannot be made or does not fit in
+// The absolute, normalised path of name, with the symbolic links of its existing part resolved
+// (the current folder for an empty name; the file need not exist) into buffer. Returns buffer, or null when the path cannot be made or does not fit in
 // *capacity - 1 characters.
 char *CFULLPATH(char *buffer, const char *name, const int32_t *capacity);
 

@@ -53,16 +53,19 @@ int32_t takeFreeEntry(TPOTYPE *tpo, std::string_view name, int64_t handle) {
   return e;
 }
 
-// Closes the newest entry and makes it the first free entry.
-void returnNewestEntry(TPOTYPE *tpo) {
+// Takes entry e off the used list, closes it and makes it the first free entry.
+void returnEntry(TPOTYPE *tpo, int32_t e) {
   FILETABLE &f = tpo->FILES;
-  const int32_t e = f.USEDHEAD;
   FILEENTRY &entry = f.ENTRY[e];
   RLSBLK(tpo, &entry.SAVEBLK);
   closeHandle(&entry.HANDLE);
   if (tpo->LINEOWNER == e) tpo->LINEOWNER = 0;
-  f.USEDHEAD = entry.NEXT;
-  if (f.USEDHEAD != 0) f.ENTRY[f.USEDHEAD].PREV = 0;
+  if (entry.PREV != 0) {
+    f.ENTRY[entry.PREV].NEXT = entry.NEXT;
+  } else {
+    f.USEDHEAD = entry.NEXT;
+  }
+  if (entry.NEXT != 0) f.ENTRY[entry.NEXT].PREV = entry.PREV;
   entry.NEXT = f.FREEHEAD;
   entry.PREV = 0;
   if (f.FREEHEAD != 0) f.ENTRY[f.FREEHEAD].PREV = e;
@@ -185,6 +188,13 @@ void OPENDATAFILE(WORKAREA *work, TPOTYPE *tpo, const char *name, const int32_t 
 void CLSFILES(TPOTYPE *tpo, const int32_t *k) {
   FILETABLE &f = tpo->FILES;
   const bool found = *k != 0 && isOnUsedList(f, *k);
-  while (f.USEDHEAD != 0 && f.USEDHEAD != *k) returnNewestEntry(tpo);
+  while (f.USEDHEAD != 0 && f.USEDHEAD != *k) returnEntry(tpo, f.USEDHEAD);
   f.CURFILE = found ? *k : 0;
+}
+
+void CLSFILE(TPOTYPE *tpo, const int32_t *k) {
+  FILETABLE &f = tpo->FILES;
+  if (*k == 0 || !isOnUsedList(f, *k)) return;
+  returnEntry(tpo, *k);
+  if (f.CURFILE == *k) f.CURFILE = 0;
 }

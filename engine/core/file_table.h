@@ -46,6 +46,11 @@ int32_t FINDFILE(const TPOTYPE *tpo, const char *name, const int32_t *length);
 void OPENDATAFILE(WORKAREA *work, TPOTYPE *tpo, const char *name, const int32_t *length,
                   int32_t *entry, int32_t *status);
 
+// Closes the one entry *k of the used list, wherever it stands on it (an include file read to
+// its end): its saved-line block is released, its file closed, and it becomes the first free
+// entry; the current entry becomes 0 when it was *k. Nothing for an entry not on the used list.
+void CLSFILE(TPOTYPE *tpo, const int32_t *k);
+
 // Closes entries from the newest until entry *k is the newest (*k 0, or an entry not on the
 // used list: all of them): each releases its saved-line block, closes its file and becomes the
 // first free entry. The current entry then is *k (0 when it was not found).

@@ -76,6 +76,9 @@ void LOADUSERLIB(void **library, void **function);
 int32_t PRINTB();
 int32_t EBOX(const int32_t *number);
 int32_t GOTOLF(const int32_t *line);
+// 1 when the host asks for the values of run-time input in dialogs of its own (GETRTIC): the
+// graphical build whose host serves that callback. 0 when the engine asks on the command line.
+int32_t HOSTASKSVALUES();
 // *status 0 with the value typed, 1 when cancelled.
 int32_t GETRTIC(const char *name, const int32_t *length, const int32_t *mode, double *value,
                 int32_t *status);

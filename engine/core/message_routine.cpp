@@ -17,6 +17,7 @@
 #include "engine/core/message_values.h"
 #include "engine/core/model_listing.h"
 #include "engine/core/solver_calls.h"
+#include "engine/core/text_input.h"
 
 namespace {
 
@@ -34,16 +35,6 @@ void writeLine(TPOTYPE *tpo, TPOUNIT unit, const std::string &line) {
 void blankLine(TPOTYPE *tpo, TPOUNIT unit) {
   const int32_t one = 1;
   SKIPLN(tpo, &unit, &one);
-}
-
-// The model line number that a compile-buffer separator holds: a 16-bit little-endian value, a
-// value of 0 or less standing for that value plus 65536.
-int32_t separatorLineNumber(const char *separator_number) {
-  const auto low = static_cast<unsigned char>(separator_number[0]);
-  const auto high = static_cast<unsigned char>(separator_number[1]);
-  int32_t value = static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
-  if (value <= 0) value += 65536;
-  return value;
 }
 
 // The caret display of a compile error at character position MSGINT(1) of the compile buffer:
@@ -65,7 +56,7 @@ void showCaret(TPOTYPE *tpo, TPOUNIT unit) {
   }
   int32_t start = 1;
   if (separator_end >= 3) {
-    tpo->CMPLINE = separatorLineNumber(buffer + separator_end - 3);
+    GETLNUM(buffer + separator_end - 3, &tpo->CMPLINE);
     start = separator_end + 1;
   }
   int32_t end = held;

@@ -119,6 +119,14 @@ void releaseSolverBlocks(TPOTYPE *tpo) {
   tpo->NNONUNIQ = 0;
 }
 
+// The run-time input lists that the compiler filled and no caller has asked yet.
+void releaseRunTimeInputLists(TPOTYPE *tpo) {
+  RLSBLK(tpo, &tpo->RTDATABLK);
+  tpo->NRTDATA = 0;
+  RLSBLK(tpo, &tpo->RTSTARTBLK);
+  tpo->NRTSTART = 0;
+}
+
 }  // namespace
 
 void RLSMOD(TPOTYPE *tpo) {
@@ -178,6 +186,7 @@ void RECOVR(WORKAREA *work, TPOTYPE *tpo) {
   DELETEOUTLINE(work, tpo);
   DELOBJVIEW(work, tpo);
   releaseSolverBlocks(tpo);
+  releaseRunTimeInputLists(tpo);
 }
 
 void forgetModelBlocks(TPOTYPE *tpo) {
@@ -215,6 +224,8 @@ void forgetModelBlocks(TPOTYPE *tpo) {
   for (int32_t k = 1; k <= kFileTableCap; ++k) tpo->FILES.ENTRY[k].SAVEBLK = 0;
   tpo->APIBLK = 0;
   tpo->APICOUNT = 0;
+  tpo->RTDATABLK = tpo->RTSTARTBLK = 0;
+  tpo->NRTDATA = tpo->NRTSTART = 0;
 }
 
 void RLSLPDAT(TPOTYPE *tpo) {

@@ -107,10 +107,9 @@ struct TpoFiles {
 struct TpoCompileBuffer {
   char CMPBUF[kFilBufCap];
   int32_t FILBUFCAP;   // 3200
-  int32_t CMPREADPOS;  // read position of FILBUF
+  int32_t CMPREADPOS;  // consumed count: position of the last character the compiler took
   int32_t CMPLEN;      // characters held
-  int32_t CMPLINE;     // model line being scanned, set from the line marks
-  int32_t CMPCURSOR;   // position of the last character the scanner consumed (0 = none)
+  int32_t CMPLINE;     // number of the first line held; the line of the last marker read
 };
 
 // Region 8: numeric constants.

@@ -6,6 +6,9 @@
 
 #include "engine/core/tpo_api.h"
 
+// Characters the text reader can queue: a line marker and the character after it.
+inline constexpr int32_t kSourceQueueCap = 5;
+
 struct TpoDataLink {
   int64_t XLSESSION;       // spreadsheet-link session handle, 0 = none
   int32_t TXTLOOK[1 + 2];  // look-ahead words of the text reader
@@ -14,6 +17,25 @@ struct TpoDataLink {
   // saved-line blocks (file_table.h).
   char FILELINE[kCmdWidth];
   int32_t LINEOWNER;
+  // The character source of the compile text buffer (text_input.h): characters queued for
+  // delivery (SRCQUEUED of them, SRCQNEXT the next one), the quote character of an open quoted
+  // text of the model (NUL for none), the comment of an include file that continues on its next
+  // line, the model line being read, and whether the source has just come back from an include
+  // file.
+  char SRCQUEUE[kSourceQueueCap];
+  int32_t SRCQUEUED;
+  int32_t SRCQNEXT;
+  char SRCQUOTE;
+  int32_t SRCCOMMENT;
+  int32_t SRCLINE;
+  int32_t SRCBACK;
+  // The run-time input lists (data_input.h) that the compiler fills: blocks of 32-bit variable
+  // numbers with their counts, 0 when empty. The data-value list is asked before generation,
+  // the start-value list before a solve.
+  int32_t RTDATABLK;
+  int32_t NRTDATA;
+  int32_t RTSTARTBLK;
+  int32_t NRTSTART;
 };
 
 #endif

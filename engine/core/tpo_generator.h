@@ -27,6 +27,8 @@ struct TpoGenerator {
   int32_t NGENROWS;     // rows of the generated model
   int32_t NEXTRAVAR;    // extra variables kept at the end of the per-variable family
   int32_t GENFLAGS;     // generation flags
+  int32_t VARLISTOFF;   // variable-list offset: set when parameters move behind the variables;
+                        // entries of the run-time input lists above it are reduced by it
   // Name widths of generated columns and rows.
   int32_t VARNAMEW;  // 32 for a new model
   int32_t ROWNAMEW;

@@ -153,6 +153,10 @@ int32_t GOTOLF(const int32_t *line) {
   return host().GOTOLF ? host().GOTOLF(line) : 1;
 }
 
+int32_t HOSTASKSVALUES() {
+  return host().GETRTIC ? 1 : 0;
+}
+
 int32_t GETRTIC(const char *name, const int32_t *length, const int32_t *mode, double *value,
                 int32_t *status) {
   if (!host().GETRTIC) {

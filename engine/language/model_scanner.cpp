@@ -1,6 +1,6 @@
 // The scanner GETKX2 and the tokenizer GETSYM with GETSYMTXT and SKPMODWRD (see
 // model_scanner.h). Positions are one-based positions of the line buffer CMPBUF; the cursor
-// CMPCURSOR is the last character consumed and CMPLEN the last valid one.
+// CMPREADPOS is the last character consumed and CMPLEN the last valid one.
 #include "engine/language/model_scanner.h"
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/core/line_output.h"
-#include "engine/core/model_buffer.h"
+#include "engine/core/text_input.h"
 #include "engine/core/names.h"
 #include "engine/core/numtext.h"
 #include "engine/core/text_services.h"
@@ -50,7 +50,7 @@ char nextSignificant(TPOTYPE *tpo, int32_t *position) {
 int32_t refill(WORKAREA *work, TPOTYPE *tpo, const int32_t *text_block, int32_t *read_position,
                const int32_t *text_length) {
   int32_t status = 0;
-  while (tpo->CMPLEN - tpo->CMPCURSOR <= tpo->LINLEN + kRefillMargin &&
+  while (tpo->CMPLEN - tpo->CMPREADPOS <= tpo->LINLEN + kRefillMargin &&
          *read_position <= *text_length) {
     FILBUF(work, tpo, text_block, read_position, text_length, &status);
     if (status > 0) return status;
@@ -65,13 +65,13 @@ int32_t findTokenStart(WORKAREA *work, TPOTYPE *tpo, const int32_t *text_block,
   for (;;) {
     const int32_t status = refill(work, tpo, text_block, read_position, text_length);
     if (status > 0) return -status;
-    int32_t p = tpo->CMPCURSOR;
+    int32_t p = tpo->CMPREADPOS;
     if (nextSignificant(tpo, &p) != ' ') {
-      tpo->CMPCURSOR = p - 1;
+      tpo->CMPREADPOS = p - 1;
       return p;
     }
     if (*read_position > *text_length) return 0;
-    tpo->CMPCURSOR = tpo->CMPLEN;
+    tpo->CMPREADPOS = tpo->CMPLEN;
   }
 }
 
@@ -79,7 +79,7 @@ int32_t findTokenStart(WORKAREA *work, TPOTYPE *tpo, const int32_t *text_block,
 // kTextItemMax). False when no text item stands at the cursor.
 bool matchText(TPOTYPE *tpo, bool bare_allowed, char *text, int32_t *length) {
   const int32_t line = tpo->CMPLINE;
-  int32_t p = tpo->CMPCURSOR;
+  int32_t p = tpo->CMPREADPOS;
   const char first = nextSignificant(tpo, &p);
   if (first == ' ') return false;
   const bool quoted = first == '\'' || first == '"';
@@ -99,29 +99,29 @@ bool matchText(TPOTYPE *tpo, bool bare_allowed, char *text, int32_t *length) {
   if (n > kTextItemMax) return false;
   std::memcpy(text, tpo->CMPBUF + start - 1, static_cast<size_t>(n));
   *length = n;
-  tpo->CMPCURSOR = quoted ? stop : stop - 1;
+  tpo->CMPREADPOS = quoted ? stop : stop - 1;
   return true;
 }
 
 // Matches the literal token text at the cursor, moving the cursor past it.
 bool matchLiteral(TPOTYPE *tpo, std::string_view token) {
   for (const char t : token) {
-    int32_t p = tpo->CMPCURSOR;
+    int32_t p = tpo->CMPREADPOS;
     const char found = nextSignificant(tpo, &p);
     if (t == ' ') {
-      if (p - tpo->CMPCURSOR <= 1) return false;
-      tpo->CMPCURSOR = p - 1;
+      if (p - tpo->CMPREADPOS <= 1) return false;
+      tpo->CMPREADPOS = p - 1;
       continue;
     }
     char upper = ' ';
     UPCHAR2(&upper, &found);
     if (tpo->TRACELVL >= 4) trace(tpo, 4, std::string(" COMPARE: ") + t + " " + upper);
     if (upper != t) return false;
-    tpo->CMPCURSOR = p;
+    tpo->CMPREADPOS = p;
   }
   const char last = token.empty() ? ' ' : token.back();
   if (isWordChar(last) && !(last >= '0' && last <= '9')) {
-    const int32_t next = tpo->CMPCURSOR + 1;
+    const int32_t next = tpo->CMPREADPOS + 1;
     if (next <= tpo->CMPLEN && isWordChar(tpo->CMPBUF[next - 1])) return false;
   }
   return true;
@@ -145,7 +145,7 @@ bool matchToken(WORKAREA *work, TPOTYPE *tpo, std::string_view token, const Toke
   switch (token[1]) {
     case '1': {
       double value = 0.0;
-      SCANREAL(tpo, tpo->CMPBUF, &tpo->CMPCURSOR, &tpo->CMPLEN, &status, &value);
+      SCANREAL(tpo, tpo->CMPBUF, &tpo->CMPREADPOS, &tpo->CMPLEN, &status, &value);
       trace(tpo, 4,
             " BACK FROM TXT2NM - NOLUCK, VAL:" + number(status) + " " + std::to_string(value));
       if (status == 1) return false;
@@ -156,7 +156,7 @@ bool matchToken(WORKAREA *work, TPOTYPE *tpo, std::string_view token, const Toke
     case '2': {
       char name[64];
       int32_t length = 0;
-      GETIDN(work, tpo, tpo->CMPBUF, &tpo->CMPCURSOR, &tpo->CMPLEN, name, &length);
+      GETIDN(work, tpo, tpo->CMPBUF, &tpo->CMPREADPOS, &tpo->CMPLEN, name, &length);
       trace(tpo, 4,
             " BACK FROM ENKODE - NBYTES, KNAME:" + number(length) + " " +
                 std::string(name, static_cast<size_t>(std::min(length, 8))));
@@ -167,7 +167,7 @@ bool matchToken(WORKAREA *work, TPOTYPE *tpo, std::string_view token, const Toke
     }
     case '5': {
       int32_t value = 0;
-      SCANINT(tpo, tpo->CMPBUF, &tpo->CMPCURSOR, &tpo->CMPLEN, &status, &value);
+      SCANINT(tpo, tpo->CMPBUF, &tpo->CMPREADPOS, &tpo->CMPLEN, &status, &value);
       trace(tpo, 4, " BACK FROM TXT2INT - NOLUCK, IVAL:" + number(status) + number(value));
       if (status > 0) return false;
       *out.integer = value;
@@ -180,11 +180,11 @@ bool matchToken(WORKAREA *work, TPOTYPE *tpo, std::string_view token, const Toke
 
 // The separator rule: the token must be followed by a blank or a line mark, or end the text.
 bool separatorFollows(TPOTYPE *tpo) {
-  int32_t p = tpo->CMPCURSOR;
+  int32_t p = tpo->CMPREADPOS;
   const int32_t line = tpo->CMPLINE;
   const char next = nextSignificant(tpo, &p);
   tpo->CMPLINE = line;
-  return next == ' ' || p - tpo->CMPCURSOR > 1;
+  return next == ' ' || p - tpo->CMPREADPOS > 1;
 }
 
 // Moves the position to the next blank of text: 0 with the position on it, 1 when the end came
@@ -490,11 +490,11 @@ void GETSYM(WORKAREA *work, TPOTYPE *tpo, const int32_t *text_block, int32_t *re
     return;
   }
   *token_position = start;
-  const int32_t restart = tpo->CMPCURSOR;
+  const int32_t restart = tpo->CMPREADPOS;
   const int32_t restart_line = tpo->CMPLINE;
   const TokenOutputs out{integer, real, name, name_length, text, text_length_out};
   for (int32_t i = 1; i <= *count; ++i) {
-    tpo->CMPCURSOR = restart;
+    tpo->CMPREADPOS = restart;
     tpo->CMPLINE = restart_line;
     const int32_t k = candidates[i - 1];
     const std::string_view token(token_texts + starts[k] - 1,
@@ -505,7 +505,7 @@ void GETSYM(WORKAREA *work, TPOTYPE *tpo, const int32_t *text_block, int32_t *re
     trace(tpo, 4, " EXIT GETSYM, SUCCESS: NDXKOD, MODPTR =" + number(i) + number(*read_position));
     return;
   }
-  tpo->CMPCURSOR = restart;
+  tpo->CMPREADPOS = restart;
   tpo->CMPLINE = restart_line;
   trace(tpo, 4, " EXIT GETSYM, NO VALID SYM");
 }
@@ -530,7 +530,7 @@ void SKPMODWRD(WORKAREA *work, TPOTYPE *tpo, const int32_t *text_block, int32_t 
                const int32_t *text_length, const int32_t *line_switch, int32_t *status) {
   *status = refill(work, tpo, text_block, read_position, text_length);
   if (*status > 0) return;
-  int32_t p = tpo->CMPCURSOR;
+  int32_t p = tpo->CMPREADPOS;
   *status = skipToBlank(tpo, ' ', tpo->CMPBUF, &p, tpo->CMPLEN, *line_switch);
-  if (*status == 0) tpo->CMPCURSOR = p;
+  if (*status == 0) tpo->CMPREADPOS = p;
 }

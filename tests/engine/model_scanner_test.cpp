@@ -32,7 +32,7 @@ class Scanner {
     }
     length_ = modelTextLength(e_.work, e_.tpo);
     e_.tpo->CMPLEN = 0;
-    e_.tpo->CMPCURSOR = 0;
+    e_.tpo->CMPREADPOS = 0;
     e_.tpo->CMPLINE = 1;
   }
 
@@ -135,9 +135,10 @@ TEST(ModelScanner, TextItems) {
   const std::string long_text(801, 'A');
   for (const Case &c : {
            Case{{"'A B' ,"}, "!3", 1, "A B"},
-           Case{{"\"x''\""}, "!4", 1, "x''"},               // a doubled quote is no escape
-           Case{{"''"}, "!4", 1, ""},                       // empty quoted text
-           Case{{"bare text  ;"}, "!3", 1, "bare text  "},  // trailing blanks kept
+           Case{{"\"x''\""}, "!4", 1, "x''"},  // a doubled quote is no escape
+           Case{{"''"}, "!4", 1, ""},          // empty quoted text
+           // the trailing blank is kept (the buffer holds a run of blanks as one)
+           Case{{"bare text  ;"}, "!3", 1, "bare text "},
            Case{{"bare"}, "!4", 0, ""},
            Case{{"'open", "close'"}, "!3", 0, ""},  // a text never spans lines
            Case{{"'" + long_text + "'"}, "!3", 0, ""},

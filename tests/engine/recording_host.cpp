@@ -123,11 +123,19 @@ int32_t sigboxf(const char *text, int32_t length) {
   return 1;
 }
 
-}  // namespace
+int32_t getrtic(const char *name, int32_t, const int32_t *mode, double *value, int32_t *status) {
+  record(join("GETRTIC", {name, std::to_string(*mode)}));
+  *status = 1;
+  *value = 0.0;
+  if (g_host->rtic_answers.empty()) return 1;
+  *status = g_host->rtic_answers.front().status;
+  *value = g_host->rtic_answers.front().value;
+  g_host->rtic_answers.pop_front();
+  return 1;
+}
 
-RecordingHost::RecordingHost() {
-  g_host = this;
-  // Every callback it does not record answers as the null host does, so the table is complete.
+// Every callback it does not record answers as the null host does, so the table is complete.
+HOSTCALLBACKS recordingTable() {
   HOSTCALLBACKS table = nullHostCallbacks();
   table.TEXTOUTF = textOut;
   table.PRINTB = printb;
@@ -143,6 +151,26 @@ RecordingHost::RecordingHost() {
   table.PUTPTRVALS = putptrvals;
   table.PAWS = paws;
   table.SIGBOXF = sigboxf;
+  table.GETRTIC = getrtic;
+  return table;
+}
+
+}  // namespace
+
+RecordingHost::RecordingHost() {
+  g_host = this;
+  HOSTCALLBACKS table = recordingTable();
+  SETHOSTCALLBACKS(&table);
+}
+
+void RecordingHost::serveRunTimeDialogs() {
+  HOSTCALLBACKS table = recordingTable();
+  SETHOSTCALLBACKS(&table);
+}
+
+void RecordingHost::askOnTheCommandLine() {
+  HOSTCALLBACKS table = recordingTable();
+  table.GETRTIC = nullptr;
   SETHOSTCALLBACKS(&table);
 }
 

@@ -41,6 +41,18 @@ class RecordingHost {
   std::vector<PointerWrite> pointer_writes;
   int32_t pointer_result = 0;
 
+  // Run-time input dialogs (GETRTIC): each answer is a status (0 a value, 1 cancelled) and the
+  // value typed; an empty queue cancels. askOnTheCommandLine() takes the dialogs away, as from a
+  // host that has none (the engine then asks on the command line); serveRunTimeDialogs() gives
+  // them back.
+  struct DialogAnswer {
+    int32_t status;
+    double value;
+  };
+  std::deque<DialogAnswer> rtic_answers;
+  void serveRunTimeDialogs();
+  void askOnTheCommandLine();
+
   // The calls whose name is one of the given, in order.
   std::vector<std::string> callsNamed(std::initializer_list<const char *> names) const;
 };
