@@ -1,0 +1,303 @@
+// The presolve's matrix layer: compaction, room for new entries, activity bookkeeping and
+// implied bounds over the working copy.
+#include "presolve/presolve_matrix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "presolve/lp_presolve_context.h"
+
+namespace {
+
+int free_space(const SparseMatrix *m) {
+  return m->nz_capacity - m->start[m->num_vectors];
+}
+
+void zero_slots(SparseMatrix *m, int from, int count) {
+  std::fill(m->index + from, m->index + from + count, 0);
+  std::fill(m->value + from, m->value + from + count, 0.0);
+}
+
+// Moves vectors first..n-1 up by e positions (last entries first) and raises their starts;
+// the e slots that open up end vector first - 1 and are zeroed.
+void shift_vectors_up(SparseMatrix *m, int first, int e) {
+  const int n = m->num_vectors;
+  const int from = m->start[first], to = m->start[n];
+  std::memmove(m->index + from + e, m->index + from, sizeof(int) * (to - from));
+  std::memmove(m->value + from + e, m->value + from, sizeof(double) * (to - from));
+  for (int k = first; k <= n; ++k) m->start[k] += e;
+  zero_slots(m, from, e);
+}
+
+// Keeps, in order, the entries of vector k that `keep` accepts, writing them from `pos` on;
+// returns the position after the last kept entry.
+template <typename Keep>
+int keep_entries(SparseMatrix *m, int begin, int end, int pos, Keep keep) {
+  for (int p = begin; p < end; ++p) {
+    if (!keep(m->index[p], m->value[p])) continue;
+    m->index[pos] = m->index[p];
+    m->value[pos++] = m->value[p];
+  }
+  return pos;
+}
+
+template <typename Keep, typename Dropped>
+void compact(SparseMatrix *m, Dropped vector_dropped, Keep keep) {
+  int pos = 0, begin = m->start[0];
+  for (int k = 0; k < m->num_vectors; ++k) {
+    const int end = m->start[k + 1];
+    m->start[k] = pos;
+    if (!vector_dropped(k)) pos = keep_entries(m, begin, end, pos, keep);
+    begin = end;
+  }
+  m->start[m->num_vectors] = pos;
+}
+
+// Compacts vector k within its own range, zeroing the slots after the kept entries.
+template <typename Keep>
+void compact_in_place(SparseMatrix *m, int k, Keep keep) {
+  const int begin = m->start[k], end = m->start[k + 1];
+  const int pos = keep_entries(m, begin, end, begin, keep);
+  zero_slots(m, pos, end - pos);
+}
+
+void stale_test(BbLpData *lp, int row, double delta, double bound, double resid) {
+  if (lp->row_flags[row] & kRowStale) return;
+  const double d = std::fabs(delta);
+  if ((d > 1e8 && std::fabs(bound) <= 1e5 && 100 * d > std::fabs(resid)) ||
+      d > 1e11 * std::max(std::fabs(resid), 1.0)) {
+    lp->row_flags[row] |= kRowStale;
+    ++lp->stale_count;
+  }
+}
+
+// Applies one term's finite contributions to row i with sign s (+1: the term leaves, -1: it
+// joins) and count change dn.
+void apply_term(BbLpData *lp, int i, double a, double l, double u, int lf, int uf, int dn,
+                double s) {
+  int *min_n = &lp->row_min_nfinite[i], *max_n = &lp->row_max_nfinite[i];
+  double *min_r = &lp->row_min_resid[i], *max_r = &lp->row_max_resid[i];
+  if (a < 0) {
+    std::swap(min_n, max_n);
+    std::swap(min_r, max_r);
+  }
+  // For a > 0 the lower bound acts on the minimum side; for a < 0 on the maximum side.
+  if (lf) {
+    *min_n += dn;
+    *min_r += s * a * l;
+    stale_test(lp, i, s * a * l, l, *min_r);
+  }
+  if (uf) {
+    *max_n += dn;
+    *max_r += s * a * u;
+    stale_test(lp, i, s * a * u, u, *max_r);
+  }
+}
+
+}  // namespace
+
+int presolve_rebuild_rowwise(BbLpData *lp) {
+  lp->rowwise->num_vectors = lp->nrows;
+  return lmatrix_transpose(lp->colwise, lp->rowwise) ? 1 : 0;
+}
+
+int presolve_rebuild_colwise(BbLpData *lp) {
+  lp->colwise->num_vectors = lp->ncols;
+  return lmatrix_transpose(lp->rowwise, lp->colwise) ? 1 : 0;
+}
+
+int mippresl_compact_columns(BbLpData *lp, const int32_t *col_status, int rebuild) {
+  const int32_t *flags = lp->row_flags;
+  compact(
+      lp->colwise, [&](int k) { return col_status[k] < 0; },
+      [&](int r, double v) { return v != 0.0 && !(flags[r] & kRowDeleted); });
+  return rebuild ? presolve_rebuild_rowwise(lp) : 1;
+}
+
+int mippresl_compact_rows(BbLpData *lp, const int32_t *col_status, int rebuild) {
+  const int32_t *flags = lp->row_flags;
+  compact(
+      lp->rowwise, [&](int k) { return (flags[k] & kRowDeleted) != 0; },
+      [&](int j, double v) { return v != 0.0 && col_status[j] >= 0; });
+  return rebuild ? presolve_rebuild_colwise(lp) : 1;
+}
+
+int mippresl_column_reserve(BbLpData *lp, const int32_t *col_status, int j, int needed,
+                            int wanted) {
+  SparseMatrix *m = lp->colwise;
+  const int32_t *flags = lp->row_flags;
+  auto live = [&](int r, double v) { return v != 0.0 && !(flags[r] & kRowDeleted); };
+  const int w = std::max(wanted, needed);
+  int reusable = 0;
+  for (int p = m->start[j]; p < m->start[j + 1]; ++p)
+    if (!live(m->index[p], m->value[p])) ++reusable;
+  const int reuse = std::min(needed, reusable);
+  const int shortfall = needed - reuse;
+  const int space = free_space(m);
+  if (space < shortfall) return 0;
+  const int n = m->num_vectors;
+  auto length = [&](int k) { return m->start[k + 1] - m->start[k]; };
+  if (shortfall > 0) {
+    if (j >= 1 && col_status[j - 1] < 0 && length(j - 1) >= shortfall) {
+      m->start[j] -= shortfall;
+      zero_slots(m, m->start[j], shortfall);
+    } else if (j < n - 1 && col_status[j + 1] < 0 && length(j + 1) >= shortfall) {
+      zero_slots(m, m->start[j + 1], shortfall);
+      m->start[j + 1] += shortfall;
+    } else if (j == n - 1) {
+      zero_slots(m, m->start[n], shortfall);
+      m->start[n] += shortfall;
+    } else {
+      shift_vectors_up(m, j + 1, w < space ? w - reuse : shortfall);
+    }
+  }
+  compact_in_place(m, j, live);
+  return 1;
+}
+
+int mippresl_row_reserve(BbLpData *lp, const int32_t *col_status, int i, int needed) {
+  SparseMatrix *m = lp->rowwise;
+  const int32_t *flags = lp->row_flags;
+  auto live = [&](int j, double v) { return v != 0.0 && col_status[j] >= 0; };
+  auto trailing_zeros = [&]() {
+    int z = 0;
+    for (int p = m->start[i + 1] - 1; p >= m->start[i] && m->value[p] == 0.0; --p) ++z;
+    return z;
+  };
+  if (trailing_zeros() >= needed) return 1;
+  int reusable = 0;
+  for (int p = m->start[i]; p < m->start[i + 1]; ++p)
+    if (!live(m->index[p], m->value[p])) ++reusable;
+  const int reuse = std::min(reusable, needed);
+  const int shortfall = needed - reuse;
+  if (free_space(m) < shortfall) return 0;
+  const int n = m->num_vectors;
+  auto length = [&](int k) { return m->start[k + 1] - m->start[k]; };
+  if (shortfall > 0) {
+    if (i >= 1 && (flags[i - 1] & kRowDeleted) && length(i - 1) >= shortfall) {
+      m->start[i] -= shortfall;
+      zero_slots(m, m->start[i], shortfall);
+    } else if (i < n - 1 && (flags[i + 1] & kRowDeleted) && length(i + 1) >= shortfall) {
+      zero_slots(m, m->start[i + 1], shortfall);
+      m->start[i + 1] += shortfall;
+    } else if (i == n - 1) {
+      zero_slots(m, m->start[n], shortfall);
+      m->start[n] += shortfall;
+    } else {
+      shift_vectors_up(m, i + 1, shortfall);
+    }
+  }
+  if (trailing_zeros() >= needed) return 1;
+  compact_in_place(m, i, live);
+  return 1;
+}
+
+int mippresl_ensure_column_space(BbLpData *lp, const int32_t *col_status, int j, int k) {
+  SparseMatrix *m = lp->colwise;
+  if (free_space(m) < k) mippresl_compact_columns(lp, col_status, 0);
+  if (free_space(m) < k) return 0;
+  if (j == m->num_vectors - 1) {
+    zero_slots(m, m->start[j + 1], k);
+    m->start[j + 1] += k;
+  } else {
+    shift_vectors_up(m, j + 1, k);
+  }
+  return 1;
+}
+
+void mippresl_activity_add_bounds(BbLpData *lp, int i, double a, double l, double u,
+                                  int lower_finite, int upper_finite) {
+  if (a == 0.0) return;
+  --lp->row_nterms[i];
+  apply_term(lp, i, a, l, u, lower_finite, upper_finite, -1, 1.0);
+}
+
+void mippresl_activity_remove_bounds(BbLpData *lp, int i, double a, double l, double u,
+                                     int lower_finite, int upper_finite) {
+  if (a == 0.0) return;
+  ++lp->row_nterms[i];
+  apply_term(lp, i, a, l, u, lower_finite, upper_finite, 1, -1.0);
+}
+
+void mippresl_activity_change_coef(BbLpData *lp, int i, double a, double b, double l, double u,
+                                   int lower_finite, int upper_finite) {
+  if (a * b < 0) {
+    mippresl_activity_add_bounds(lp, i, a, l, u, lower_finite, upper_finite);
+    mippresl_activity_remove_bounds(lp, i, b, l, u, lower_finite, upper_finite);
+    return;
+  }
+  const int dn = (b != 0.0) - (a != 0.0);
+  lp->row_nterms[i] += dn;
+  if (a == 0.0 && b == 0.0) return;
+  // Both bounds act on the sides of the common sign of a and b; each residual gains (a - b)
+  // times its bound.
+  const bool positive = a > 0 || b > 0;
+  if (lower_finite) {
+    int &count = positive ? lp->row_min_nfinite[i] : lp->row_max_nfinite[i];
+    double &resid = positive ? lp->row_min_resid[i] : lp->row_max_resid[i];
+    count += dn;
+    resid += (a - b) * l;
+    stale_test(lp, i, (a - b) * l, l, resid);
+  }
+  if (upper_finite) {
+    int &count = positive ? lp->row_max_nfinite[i] : lp->row_min_nfinite[i];
+    double &resid = positive ? lp->row_max_resid[i] : lp->row_min_resid[i];
+    count += dn;
+    resid += (a - b) * u;
+    stale_test(lp, i, (a - b) * u, u, resid);
+  }
+}
+
+int mippresl_implied_column_bounds(const BbLpData *lp, const BbIpData *ip, const double *lower,
+                                   const double *upper, const double *rhs, int j,
+                                   const int32_t *skip_rows, double *new_lower, double *new_upper) {
+  const double lj = lower[j], uj = upper[j];
+  bool lf = lj > -kPresolveInfinity, uf = uj < kPresolveInfinity;
+  if (ip && ip->int_index && ip->int_index[j] >= 0) {
+    const int k = ip->int_index[j];
+    if (ip->int_lower[k] < -2147483646) lf = false;
+    if (ip->int_upper[k] > 2147483645) uf = false;
+  }
+  double best_lower = lj, best_upper = uj;
+  const SparseMatrix *cw = lp->colwise;
+  for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
+    const int r = cw->index[p];
+    const double c = cw->value[p];
+    if ((lp->row_flags[r] & (kRowDeleted | kRowExcluded | kRowStale)) || c == 0.0 ||
+        (skip_rows && skip_rows[r] != 0) || !(std::fabs(rhs[r]) < 1e8))
+      continue;
+    double min_r = lp->row_min_resid[r], max_r = lp->row_max_resid[r];
+    int min_n = lp->row_min_nfinite[r], max_n = lp->row_max_nfinite[r];
+    // Take column j's own contributions out of the sums.
+    if (c > 0) {
+      if (uf) max_r += c * uj, --max_n;
+      if (lf) min_r += c * lj, --min_n;
+    } else {
+      if (uf) min_r += c * uj, --min_n;
+      if (lf) max_r += c * lj, --max_n;
+    }
+    const int others = lp->row_nterms[r] - 1;
+    const bool min_ok = min_n == others, max_ok = max_n == others;
+    const bool upper_ok = c > 0 ? min_ok : max_ok, lower_ok = c > 0 ? max_ok : min_ok;
+    const double upper_cand = (c > 0 ? min_r : max_r) / c;
+    const double lower_cand = (c > 0 ? max_r : min_r) / c;
+    if (upper_ok && upper_cand <= best_upper) best_upper = upper_cand;
+    if (lower_ok && lower_cand >= best_lower) best_lower = lower_cand;
+  }
+  int bits = 0;
+  *new_upper = uj;
+  *new_lower = lj;
+  if (uj > best_upper + 1e-6) *new_upper = best_upper, bits |= kImpliedUpper;
+  if (best_lower - 1e-6 > lj) *new_lower = best_lower, bits |= kImpliedLower;
+  return bits;
+}
+
+void mippresl_touch_row_columns(BbLpData *lp, int j, ChangeQueue *rows) {
+  const SparseMatrix *cw = lp->colwise;
+  for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
+    if (cw->value[p] == 0.0) continue;
+    lp->row_flags[cw->index[p]] |= kRowTouched;
+    if (rows) change_queue_push(rows, cw->index[p]);
+  }
+}

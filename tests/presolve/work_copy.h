@@ -1,0 +1,58 @@
+// A presolve working context over a small loaded LP, for the tests of the record pushers and
+// the matrix layer.
+#ifndef TESTS_PRESOLVE_WORK_COPY_H
+#define TESTS_PRESOLVE_WORK_COPY_H
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "presolve/bblpdata.h"
+#include "presolve/lp_presolve_context.h"
+#include "presolve/presolve_matrix.h"
+#include "presolve/presolve_stack.h"
+#include "tests/support/lp_fixture.h"
+
+struct WorkCopy {
+  LpPresolveContext ctx{};
+  PresolveStack stack{};
+  PresolveCounters counters{};
+  std::vector<double> lower, upper, rhs, costs;
+  std::vector<int32_t> status;
+
+  // Builds the copy of the model as loaded, with room for `extra_nz` more entries.
+  void build(SolverModel *model, int extra_nz = 10) {
+    ASSERT_EQ(bblpdata_create(model, &ctx.lp, 0, 2, extra_nz, 1e-10), 0);
+    const int n = model->num_cols, m = model->num_rows;
+    lower.assign(model->lower, model->lower + n);
+    upper.assign(model->upper, model->upper + n);
+    rhs.assign(model->rhs, model->rhs + m);
+    costs.assign(model->obj_coef, model->obj_coef + n);
+    status.assign(n, 0);
+    for (int j = 0; j < n; ++j) status[j] = ctx.lp.colwise->start[j + 1] - ctx.lp.colwise->start[j];
+    ctx.lower = lower.data();
+    ctx.upper = upper.data();
+    ctx.rhs = rhs.data();
+    ctx.costs = costs.data();
+    ctx.col_status = status.data();
+    ctx.stack = &stack;
+    ASSERT_EQ(bblpdata_reset_rows(&ctx.lp, ctx.rhs, ctx.lower, ctx.upper, ctx.col_status), 1);
+    ASSERT_EQ(mippresl_create_stack(&stack, 4), 1);
+    counters.rows = m;
+    counters.cols = n;
+    counters.nnz = ctx.lp.colwise->start[n];
+  }
+  ~WorkCopy() {
+    bblpdata_free(&ctx.lp);
+    mippresl_free_stack(&stack);
+  }
+  // The record on top of the stack: its ints and doubles, given their counts.
+  std::vector<int32_t> top_ints(int k) const {
+    return {stack.int_items + stack.int_top - k, stack.int_items + stack.int_top};
+  }
+  std::vector<double> top_doubles(int k) const {
+    return {stack.double_items + stack.double_top - k, stack.double_items + stack.double_top};
+  }
+};
+
+#endif
