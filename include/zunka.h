@@ -2079,6 +2079,27 @@ ZK_API int ZKgetCurrentMIPSolutionInfo(
 ZK_API int ZKgetFormattedInfo(SolverModel *model, const char *list_file, char *labels, char *values,
                               int report);
 
+/* ---- Instruction interpreter ------------------------------------------------------------ */
+
+/* Runs one row of the objective (program 0) or constraint (program 1) instruction list, or with
+ * row -1 the code words start .. end-1 of the program, on the model's evaluation stacks.
+ * mode 0: structure pass: *value_out receives the row's constant, the row's kind is recorded
+ * (linear, nonlinear, quadratic) and the row's linear term chain stays in the interpreter for
+ * the caller. mode 1 or 3 (and -3): the value at `point` into *value_out. mode 2: with grad_out,
+ * the derivative by variable `extra` into *grad_out (and the value). mode -2: the dense gradient
+ * over all variables into grad_out. mode 4 with extra 1: the dense gradient (higher orders are
+ * not available yet). With `lower`, `upper` (a box of variable bounds) and lower_out or
+ * upper_out, an enclosure of the row over the box is written too (every mode but 0).
+ * Returns 0; 11 when the result went through a domain fault (the outputs are still written);
+ * 2033 without instruction lists; 2025 for a bad program, row, range or `extra`; 2010 when
+ * nothing is asked for; 2067 for a syntax error in the code; 2058 for a string result; 2060 for
+ * a string without string list; 2001; 2015 for an instruction or mode this interpreter cannot
+ * run yet. Not for two calls on one model at the same time. */
+ZK_API int ZKexecuteInstruct(SolverModel *model, int mode, int program, int row, int extra,
+                             int start, int end, const double *point, const double *lower,
+                             const double *upper, double *value_out, double *grad_out,
+                             double *lower_out, double *upper_out);
+
 #ifdef __cplusplus
 }
 #endif
