@@ -85,7 +85,7 @@ double distr_log_gamma(double z) {
     z += 1.0;
   }
   const double w = 1.0 / (z * z);
-  return (z - 0.5) * std::log(z) - z + 0.918938533204673 - std::log(product) +
+  return (z - 0.5) * std::log(z) + 0.918938533204673 - z - std::log(product) +
          (((-0.000595238095238 * w + 0.000793650793651) * w - 0.002777777777778) * w +
           0.083333333333333) /
              z;

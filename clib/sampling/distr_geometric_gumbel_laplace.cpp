@@ -70,8 +70,8 @@ extern "C" ZK_API int ZKcalcCdfInverseGeometric(double p, double q, int *k) {
       return 0;
     }
     // p = 1 has no finite quantile, and a quotient beyond the int range has no int value: both
-    // give the largest int, flagged as truncated.
-    const double value = p == 1 ? HUGE_VAL : std::floor(std::log(1 - p) / std::log(1 - q));
+    // give the largest int, flagged as truncated. log1p keeps ln(1 - q) nonzero for a tiny q.
+    const double value = p == 1 ? HUGE_VAL : std::floor(std::log1p(-p) / std::log1p(-q));
     if (!(value < static_cast<double>(INT_MAX))) {
       *k = INT_MAX;
       return ZKERR_DIST_VALUE_TRUNCATED;

@@ -1,5 +1,7 @@
 #include "tests/sampling/distr_members.h"
 
+#include <climits>
+
 #include "zunka.h"
 
 namespace {
@@ -21,9 +23,9 @@ int discrete_point(const double *v, double x, double *r) {
 
 template <int (*F)(double, double, int *)>
 int discrete_inverse(const double *v, double p, double *r) {
-  int k = -1;
+  int k = INT_MIN;
   const int code = F(p, v[0], &k);
-  *r = k;
+  if (k != INT_MIN) *r = k;
   return code;
 }
 
