@@ -65,8 +65,7 @@ int32_t setAttributes(const WORKAREA *work, const TPOTYPE *tpo, int32_t g) {
 }
 
 int32_t setDimension(const WORKAREA *work, const TPOTYPE *tpo, int32_t g) {
-  return setRangeEnd(work, tpo, g, kLXSTUB, tpo->NDXSTBCNT) -
-         setTableInt(work, tpo, g, kLXSTUB);
+  return setRangeEnd(work, tpo, g, kLXSTUB, tpo->NDXSTBCNT) - setTableInt(work, tpo, g, kLXSTUB);
 }
 
 int32_t setParent(const WORKAREA *work, const TPOTYPE *tpo, int32_t g, int32_t c) {
