@@ -136,7 +136,7 @@ void NEWMOD(WORKAREA *work, TPOTYPE *tpo, int32_t *status) {
   tpo->VARNAMEW = 32;
   SETSPC(work, tpo, status);
   if (*status == 0) {
-    for (int32_t k = 1; k <= 3; ++k) putBlkInt(work, tpo, tpo->SETIBLK[k], 1, 1);
+    for (int32_t k = 1; k <= kSetStartBlocks; ++k) putBlkInt(work, tpo, tpo->SETIBLK[k], 1, 1);
   }
   int32_t none = 0;
   int32_t released = 0;

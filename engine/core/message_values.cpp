@@ -74,7 +74,7 @@ std::string StateMessageValues::attributeName(int32_t number) const {
 
 int32_t StateMessageValues::attributeStart(int32_t set) const {
   if (set < 1 || set > tpo_->NSETS) return 0;
-  return blockInt(tpo_->SETIBLK[kSetAttrStart], set);
+  return blockInt(tpo_->SETIBLK[kLASTUB], set);
 }
 
 std::string StateMessageValues::dataName(int32_t number) const {

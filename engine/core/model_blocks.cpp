@@ -34,7 +34,7 @@ void fillDbls(WORKAREA *work, TPOTYPE *tpo, int32_t blk, int64_t from, int64_t t
 // Defaults of per-variable entries from..to.
 void defaultVars(WORKAREA *work, TPOTYPE *tpo, int64_t from, int64_t to) {
   fillInts(work, tpo, tpo->VARIBLK[kVarInt1], from, to, MAXINT);
-  fillInts(work, tpo, tpo->VARIBLK[kVarInt2], from, to, 0);
+  fillInts(work, tpo, tpo->VARIBLK[kVarStatus], from, to, 0);
   fillInts(work, tpo, tpo->VARIBLK[kVarInt3], from, to, 0);
   fillDbls(work, tpo, tpo->VARPRIMAL, from, to, kPrimalUnset);
   fillDbls(work, tpo, tpo->VARREDCOST, from, to, 0.0);
@@ -64,7 +64,7 @@ void moveVar(WORKAREA *work, TPOTYPE *tpo, int64_t src, int64_t dst) {
 
 // Raises every reference to a top-kept variable by the growth of the family.
 void raiseTopReferences(WORKAREA *work, TPOTYPE *tpo, int32_t growth) {
-  int32_t first = tpo->SETIBLK[kSetFirstVar];
+  int32_t first = tpo->SETIBLK[kINANTR];
   if (first != 0) {
     for (int64_t g = 1; g <= tpo->NSETS; ++g) {
       int32_t v = getBlkInt(work, tpo, first, g);
@@ -214,11 +214,13 @@ void CPYBLK(WORKAREA *work, TPOTYPE *tpo, const int32_t *a, int32_t *b, int32_t 
 }
 
 void RLSBLKTAB(WORKAREA *work, TPOTYPE *tpo) {
-  int32_t table = tpo->SETIBLK[kSetBlkTab];
+  int32_t table = tpo->SETIBLK[kSETDNS];
   if (work == nullptr || !isLiveBlock(tpo, table)) return;
   int32_t n = std::min<int32_t>(tpo->NSETS, tpo->SETCAP);
   for (int64_t g = 1; g <= n; ++g) {
+    // Only positive entries are blocks; the others are the dense and sparse marks.
     int32_t blk = getBlkInt(work, tpo, table, g);
+    if (blk < 1) continue;
     RLSBLK(tpo, &blk);
     putBlkInt(work, tpo, table, g, 0);
   }

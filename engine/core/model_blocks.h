@@ -26,7 +26,7 @@ void SETSPC(WORKAREA *work, TPOTYPE *tpo, int32_t *status);
 // Copies block a into block b (new when *b is 0, else resized) with a's length. Status 0 (also
 // when a is 0, which copies nothing), or 1 when b could not be allocated (b released, 0).
 void CPYBLK(WORKAREA *work, TPOTYPE *tpo, const int32_t *a, int32_t *b, int32_t *status);
-// Releases the per-set block of every set and sets its entry to 0.
+// Releases the sorted member index of every set (a positive SETDNS) and sets its SETDNS to 0.
 void RLSBLKTAB(WORKAREA *work, TPOTYPE *tpo);
 
 #endif

@@ -57,16 +57,15 @@ void releaseSetTable(WORKAREA *work, TPOTYPE *tpo) {
 void releaseCompilerTables(TPOTYPE *tpo) {
   releaseNames(tpo, tpo->ATTRNAMES);
   tpo->NATTR = 0;
-  RLSBLK(tpo, &tpo->ATTRSETBLK);
+  RLSBLK(tpo, &tpo->IDOWNR);
   releaseNames(tpo, tpo->MEMBNAMES);
-  RLSBLK(tpo, &tpo->TUPLEBLK);
-  tpo->NTUPLE = 0;
-  RLSBLK(tpo, &tpo->IDXPARBLK);
-  tpo->NIDXPOS = 0;
+  for (int32_t *blk : {&tpo->NDRVEL, &tpo->NDXSTB, &tpo->PARLST}) RLSBLK(tpo, blk);
+  tpo->NDRVELCNT = tpo->NDRVELCAP = tpo->NDXSTBCNT = tpo->NDXSTBCAP = 0;
+  tpo->PARLSTCNT = tpo->PARLSTCAP = 0;
   RLSBLK(tpo, &tpo->DECLBLK);
   tpo->NDECL = 0;
-  for (int32_t *blk : {&tpo->INSBLK, &tpo->EXPBLK, &tpo->CNDCOD, &tpo->SETCND, &tpo->WRTBLK,
-                       &tpo->WRTPTR, &tpo->SUBMPTR}) {
+  for (int32_t *blk :
+       {&tpo->INSBLK, &tpo->EXPBLK, &tpo->CNDCOD, &tpo->WRTBLK, &tpo->WRTPTR, &tpo->SUBMPTR}) {
     RLSBLK(tpo, blk);
   }
   tpo->INSCAP = tpo->NUMINS = tpo->EXPCAP = tpo->NUMEXP = tpo->NUMWRT = tpo->NUMSUBM = 0;

@@ -49,41 +49,40 @@ int32_t setTableInt(const WORKAREA *work, const TPOTYPE *tpo, int32_t g, int32_t
 }
 
 int32_t setMembers(const WORKAREA *work, const TPOTYPE *tpo, int32_t g) {
-  return setTableInt(work, tpo, g, kSetMembers);
+  return setTableInt(work, tpo, g, kNNTRYS);
 }
 
 int32_t setFirstVariable(const WORKAREA *work, const TPOTYPE *tpo, int32_t g) {
-  return setTableInt(work, tpo, g, kSetFirstVar);
+  return setTableInt(work, tpo, g, kINANTR);
 }
 
 int32_t setFirstAttribute(const WORKAREA *work, const TPOTYPE *tpo, int32_t g) {
-  return setTableInt(work, tpo, g, kSetAttrStart);
+  return setTableInt(work, tpo, g, kLASTUB);
 }
 
 int32_t setAttributes(const WORKAREA *work, const TPOTYPE *tpo, int32_t g) {
-  return setRangeEnd(work, tpo, g, kSetAttrStart, tpo->NATTR) - setFirstAttribute(work, tpo, g);
+  return setRangeEnd(work, tpo, g, kLASTUB, tpo->NATTR) - setFirstAttribute(work, tpo, g);
 }
 
 int32_t setDimension(const WORKAREA *work, const TPOTYPE *tpo, int32_t g) {
-  return setRangeEnd(work, tpo, g, kSetIdxStart, tpo->NIDXPOS) -
-         setTableInt(work, tpo, g, kSetIdxStart);
+  return setRangeEnd(work, tpo, g, kLXSTUB, tpo->NDXSTBCNT) - setTableInt(work, tpo, g, kLXSTUB);
 }
 
 int32_t setParent(const WORKAREA *work, const TPOTYPE *tpo, int32_t g, int32_t c) {
-  return blockIntAt(work, tpo, tpo->IDXPARBLK, setTableInt(work, tpo, g, kSetIdxStart) + c - 1);
+  return blockIntAt(work, tpo, tpo->NDXSTB, setTableInt(work, tpo, g, kLXSTUB) + c - 1);
 }
 
 std::string primitiveMemberName(const WORKAREA *work, const TPOTYPE *tpo, int32_t s, int32_t m) {
-  return nameTableEntry(work, tpo, tpo->MEMBNAMES, setTableInt(work, tpo, s, kSetMemStart) + m - 1);
+  return nameTableEntry(work, tpo, tpo->MEMBNAMES, setTableInt(work, tpo, s, kINXNTR) + m - 1);
 }
 
 std::string memberComponentName(const WORKAREA *work, const TPOTYPE *tpo, int32_t g, int32_t m,
                                 int32_t c) {
   const int32_t d = setDimension(work, tpo, g);
   if (d == 0) return primitiveMemberName(work, tpo, g, m);
-  const int64_t at = setTableInt(work, tpo, g, kSetMemStart) + int64_t{m - 1} * d + c - 1;
+  const int64_t at = setTableInt(work, tpo, g, kINXNTR) + int64_t{m - 1} * d + c - 1;
   return primitiveMemberName(work, tpo, setParent(work, tpo, g, c),
-                             blockIntAt(work, tpo, tpo->TUPLEBLK, at));
+                             blockIntAt(work, tpo, tpo->NDRVEL, at));
 }
 
 int64_t attributeVariable(const WORKAREA *work, const TPOTYPE *tpo, int32_t g, int32_t a,
@@ -94,7 +93,7 @@ int64_t attributeVariable(const WORKAREA *work, const TPOTYPE *tpo, int32_t g, i
 
 int32_t attributeSet(const WORKAREA *work, const TPOTYPE *tpo, int32_t a) {
   if (a < 1 || a > tpo->NATTR) return 0;
-  return blockIntAt(work, tpo, tpo->ATTRSETBLK, a);
+  return blockIntAt(work, tpo, tpo->IDOWNR, a);
 }
 
 int32_t setOfVariable(const WORKAREA *work, const TPOTYPE *tpo, int32_t j) {

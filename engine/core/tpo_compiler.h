@@ -19,16 +19,22 @@ struct NAMETAB {
 struct TpoCompiler {
   int32_t
       SCANMODE;  // name-scanner mode: 11 a name begins with a letter or underscore, 1 also a digit
-  int32_t NTRUNC;      // numbers of the model text cut down to BIGNUM
-  int32_t CMPTABCAP;   // capacity of a compiler table (48)
-  int32_t NATTR;       // attributes of the compiled model
-  NAMETAB ATTRNAMES;   // attribute names (entry k = attribute k); ATTRNAMBLK is its NAMBLK
-  int32_t ATTRSETBLK;  // per attribute the number of its set
-  NAMETAB MEMBNAMES;   // member names of the primitive sets
-  int32_t TUPLEBLK;    // member-tuple table of the derived sets
-  int32_t NTUPLE;
-  int32_t IDXPARBLK;  // parent set of each index position
-  int32_t NIDXPOS;
+  int32_t NTRUNC;     // numbers of the model text cut down to BIGNUM
+  int32_t CMPTABCAP;  // capacity of a compiler table (48)
+  int32_t NATTR;      // attributes of the compiled model
+  NAMETAB ATTRNAMES;  // attribute names (entry k = attribute k); ATTRNAMBLK is its NAMBLK
+  int32_t IDOWNR;     // per attribute the number of its set
+  NAMETAB MEMBNAMES;  // member names of the primitive sets
+  // The shared lists of the set store (engine/language/set_store.h): block, count, capacity.
+  int32_t NDRVEL;  // member tuples of the derived sets
+  int32_t NDRVELCNT;
+  int32_t NDRVELCAP;
+  int32_t NDXSTB;  // per set its primitive parents, flattened
+  int32_t NDXSTBCNT;
+  int32_t NDXSTBCAP;
+  int32_t PARLST;  // per set its direct parents as declared
+  int32_t PARLSTCNT;
+  int32_t PARLSTCAP;
   NAMETAB SCLNAMES;  // individually named variables (entry = variable number)
   NAMETAB ROWNAMES;  // declared row names (entry = row-name number)
   NAMETAB SUBNAMES;  // submodels
@@ -45,8 +51,7 @@ struct TpoCompiler {
   int32_t EXPBLK;   // expression-start table: entry k starts expression k, entry NUMEXP + 1
   int32_t EXPCAP;   // is NUMINS + 1
   int32_t NUMEXP;   // expressions (compiled statements)
-  int32_t CNDCOD;   // membership-condition code of the sets
-  int32_t SETCND;   // per set its start in CNDCOD, plus one entry
+  int32_t CNDCOD;   // membership-condition code of the sets (starts: the set store's SETCND)
   int32_t WRTBLK;   // the @WRITE lists
   int32_t WRTPTR;   // their start table (NUMWRT + 1 entries)
   int32_t NUMWRT;   // @WRITE lists

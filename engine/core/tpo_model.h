@@ -7,24 +7,28 @@
 
 #include <cstdint>
 
-// The nine 32-bit integer blocks of the set table, indexed 1 to 9. The first three hold
-// running starts (entry 1 is 1 after NEWMOD).
+// The nine 32-bit integer blocks of the set store, one entry per set, indexed 1 to 9
+// (engine/language/set_store.h gives their meaning in full). The first four hold running starts
+// with an entry S + 1 closing the last set's range (entry 1 is 1 after NEWMOD).
 enum SetIntBlock : int32_t {
-  kSetIdxStart = 1,   // start of set g in the index-position list; dimension = start(g+1)-start(g)
-  kSetAttrStart = 2,  // firstattr(g): the set's attributes are firstattr(g) .. firstattr(g+1)-1
-  kSetMemStart = 3,   // start of the member data (member-name table or member-tuple table)
-  kSetMembers = 4,    // members(g)
-  kSetFirstVar = 5,   // first(g): number of the set's first variable
-  kSetBlkTab = 6,     // per-set work-memory block (released by RLSBLKTAB)
-  kSetInt7 = 7,
-  kSetInt8 = 8,
-  kSetInt9 = 9,
+  kLXSTUB = 1,  // start of the set's primitive parents in NDXSTB; dimension = LXSTUB(s+1)-LXSTUB(s)
+  kLASTUB = 2,  // first attribute: the set's attributes are LASTUB(s) .. LASTUB(s+1)-1
+  kSETPAR = 3,  // start of the set's direct parents in PARLST
+  kSETCND = 4,  // start of the set's membership-condition code in CNDCOD (empty range: none)
+  kINXNTR = 5,  // first member: a member-name entry (primitive) or an NDRVEL position (derived)
+  kNNTRYS = 6,  // number of members
+  kINANTR = 7,  // first variable of the set's attribute block (0 or less: none yet)
+  kSETDNS = 8,  // -1 dense, -2 range, 0 sparse, > 0 the block of the sorted member index
+  kSETEVL = 9,  // 1 once the set is evaluated
 };
+inline constexpr int32_t kSetStartBlocks = 4;
 inline constexpr int32_t kSetIntBlocks = 9;
 inline constexpr int32_t kSetGrowStep = 32;
 
 // The three 32-bit integer blocks of the per-variable family.
-enum VarIntBlock : int32_t { kVarInt1 = 1, kVarInt2 = 2, kVarInt3 = 3 };
+// Per variable: a second integer word (MAXINT when unset), the status (0 new, 6 fixed by data)
+// and a third word.
+enum VarIntBlock : int32_t { kVarInt1 = 1, kVarStatus = 2, kVarInt3 = 3 };
 // The indexed blocks of the per-variable family (while the executor's indexed data are in use).
 enum VarIdxBlock : int32_t { kVarIdx1 = 1, kVarIdx2 = 2, kVarIdx3 = 3 };
 inline constexpr int32_t kVarIntBlocks = 3;
@@ -66,7 +70,7 @@ struct TpoModelFamilies {
   int32_t VARPRIMAL;                     // primal values (doubles)
   int32_t VARREDCOST;                    // reduced costs (doubles)
   int32_t VARIDXBLK[1 + kVarIdxBlocks];  // indexed integers 1 to 3
-  int32_t NVARTOP;                       // variables kept at the top end of the family
+  int32_t NVARTOP;                       // attribute variables, kept at the top end of the family
   // Per-row family.
   int32_t NROWS;                         // the model's row count
   int32_t ROWCAP;                        // entries of every per-row block

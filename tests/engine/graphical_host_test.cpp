@@ -30,7 +30,7 @@ class GraphicalHostTest : public ::testing::Test {
     tpo->SETSLOTBLK = sets.SLOTBLK;
     tpo->SETNSLOT = sets.NSLOT;
     tpo->NSETS = 1;
-    putBlkInt(engine.work, tpo, tpo->SETIBLK[kSetAttrStart], 1, 1);
+    putBlkInt(engine.work, tpo, tpo->SETIBLK[kLASTUB], 1, 1);
     insert(tpo->ATTRNAMES, "X");
     tpo->NATTR = 1;
     insert(tpo->SCLNAMES, "Z0");

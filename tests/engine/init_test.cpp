@@ -76,7 +76,7 @@ TEST(EngineInit, FirstIntmemLeavesNoModelBlockOrCount) {
   e.tpo->LINETAB = 7;
   e.tpo->HIDDEN = 2;
   e.tpo->NSETS = 3;
-  e.tpo->SETIBLK[kSetFirstVar] = 9;
+  e.tpo->SETIBLK[kINANTR] = 9;
   e.tpo->VARPRIMAL = 11;
   e.tpo->ATTRNAMES.NAMBLK = 5;
   e.tpo->OUTLBLK[2] = 4;
@@ -88,7 +88,7 @@ TEST(EngineInit, FirstIntmemLeavesNoModelBlockOrCount) {
   EXPECT_EQ(e.tpo->LINETAB, 0);
   EXPECT_EQ(e.tpo->HIDDEN, 0);
   EXPECT_EQ(e.tpo->NSETS, 0);
-  EXPECT_EQ(e.tpo->SETIBLK[kSetFirstVar], 0);
+  EXPECT_EQ(e.tpo->SETIBLK[kINANTR], 0);
   EXPECT_EQ(e.tpo->VARPRIMAL, 0);
   EXPECT_EQ(e.tpo->ATTRNAMES.NAMBLK, 0);
   EXPECT_EQ(e.tpo->OUTLBLK[2], 0);
@@ -137,7 +137,8 @@ TEST(EngineInit, NewModelKeepsTheModelTextAndStartsASetTable) {
   EXPECT_EQ(e.tpo->CMPREADPOS, 1);
   EXPECT_EQ(e.tpo->SETCAP, 32);
   EXPECT_EQ(e.tpo->SOLIVAL[8], -MAXINT);
-  for (int32_t k = 1; k <= 3; ++k) EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->SETIBLK[k], 1), 1);
+  for (int32_t k = 1; k <= kSetStartBlocks; ++k)
+    EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->SETIBLK[k], 1), 1);
 }
 
 TEST(EngineParameters, TableRowsAndDefaults) {

@@ -93,8 +93,8 @@ TEST_F(ListTables, AttributeGridsInBothForms) {
 }
 
 TEST_F(ListTables, AnAttributeOfThreeMembersHasTwentyOneCells) {
-  putBlkInt(e.work, e.tpo, e.tpo->SETIBLK[kSetMembers], 3, 3);
-  e.tpo->TUPLEBLK = intBlock({1, 2, 2, 1, 1, 1});
+  putBlkInt(e.work, e.tpo, e.tpo->SETIBLK[kNNTRYS], 3, 3);
+  e.tpo->NDRVEL = intBlock({1, 2, 2, 1, 1, 1});
   e.tpo->NVARS = 8;
   putBlkDbl(e.work, e.tpo, e.tpo->GENLOBLK, 6, -2e307);
   const Table t = build(kTableAttributeAll, "FLOW");
@@ -184,11 +184,11 @@ TEST_F(ListTables, ManyLongAttributeNamesFitTheHeaderBlock) {
     insert(t->ATTRNAMES, last.c_str());
   }
   t->NATTR = 3 + 130;
-  putBlkInt(e.work, t, t->SETIBLK[kSetIdxStart], 4, 3);
-  putBlkInt(e.work, t, t->SETIBLK[kSetAttrStart], 4, 4);
-  putBlkInt(e.work, t, t->SETIBLK[kSetMemStart], 4, 5);
-  putBlkInt(e.work, t, t->SETIBLK[kSetMembers], 4, 1);
-  putBlkInt(e.work, t, t->SETIBLK[kSetFirstVar], 4, 1);
+  putBlkInt(e.work, t, t->SETIBLK[kLXSTUB], 4, 3);
+  putBlkInt(e.work, t, t->SETIBLK[kLASTUB], 4, 4);
+  putBlkInt(e.work, t, t->SETIBLK[kINXNTR], 4, 5);
+  putBlkInt(e.work, t, t->SETIBLK[kNNTRYS], 4, 1);
+  putBlkInt(e.work, t, t->SETIBLK[kINANTR], 4, 1);
   const Table grid = build(kTableSetAttributes, "K");
   EXPECT_EQ(grid.result, -1);
   EXPECT_EQ(grid.columns, 131);

@@ -22,7 +22,7 @@ int32_t varspc(TestEngine &e, int32_t entries) {
 void expectVarDefaults(TestEngine &e, int32_t from, int32_t to) {
   for (int32_t j = from; j <= to; ++j) {
     EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->VARIBLK[kVarInt1], j), MAXINT) << j;
-    EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->VARIBLK[kVarInt2], j), 0) << j;
+    EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->VARIBLK[kVarStatus], j), 0) << j;
     EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->VARIBLK[kVarInt3], j), 0) << j;
     EXPECT_EQ(getBlkDbl(e.work, e.tpo, e.tpo->VARPRIMAL, j), 1.2345678806304932) << j;
     EXPECT_EQ(getBlkDbl(e.work, e.tpo, e.tpo->VARREDCOST, j), 0.0) << j;
@@ -64,8 +64,8 @@ TEST(ModelBlocks, TopKeptVariablesMoveWithTheGrowth) {
   int32_t status = -1;
   SETSPC(e.work, e.tpo, &status);
   e.tpo->NSETS = 2;
-  putBlkInt(e.work, e.tpo, e.tpo->SETIBLK[kSetFirstVar], 1, 254);
-  putBlkInt(e.work, e.tpo, e.tpo->SETIBLK[kSetFirstVar], 2, 0);
+  putBlkInt(e.work, e.tpo, e.tpo->SETIBLK[kINANTR], 1, 254);
+  putBlkInt(e.work, e.tpo, e.tpo->SETIBLK[kINANTR], 2, 0);
   e.tpo->IDXTAB1BLK = e.alloc(kTypeInt, 2);
   e.tpo->IDXTAB1LEN = 2;
   putBlkInt(e.work, e.tpo, e.tpo->IDXTAB1BLK, 1, 3);    // a variable of the model's own
@@ -80,8 +80,8 @@ TEST(ModelBlocks, TopKeptVariablesMoveWithTheGrowth) {
     EXPECT_EQ(getBlkDbl(e.work, e.tpo, e.tpo->VARREDCOST, j), -0.25);
   }
   expectVarDefaults(e, 254, 509);
-  EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->SETIBLK[kSetFirstVar], 1), 510);
-  EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->SETIBLK[kSetFirstVar], 2), 0);
+  EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->SETIBLK[kINANTR], 1), 510);
+  EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->SETIBLK[kINANTR], 2), 0);
   EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->IDXTAB1BLK, 1), 3);
   EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->IDXTAB1BLK, 2), 511);
 }
@@ -120,8 +120,8 @@ void buildModel(TestEngine &e) {
   NEWMOD(e.work, e.tpo, &status);
   ASSERT_EQ(status, 0);
   e.tpo->NSETS = 2;
-  putBlkInt(e.work, e.tpo, e.tpo->SETIBLK[kSetBlkTab], 1, e.alloc(kTypeInt, 8));
-  putBlkInt(e.work, e.tpo, e.tpo->SETIBLK[kSetBlkTab], 2, e.alloc(kTypeDouble, 8));
+  putBlkInt(e.work, e.tpo, e.tpo->SETIBLK[kSETDNS], 1, e.alloc(kTypeInt, 8));
+  putBlkInt(e.work, e.tpo, e.tpo->SETIBLK[kSETDNS], 2, e.alloc(kTypeDouble, 8));
   int32_t n = 10;
   VARSPC(e.work, e.tpo, &n, &status);
   ROWSPC(e.work, e.tpo, &n, &status);

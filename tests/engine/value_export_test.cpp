@@ -46,8 +46,8 @@ TEST_F(ValueExport, MemberNamesOfPrimitiveAndDerivedSets) {
   EXPECT_EQ(setNames(1, &status), std::string("A\nB\n\0", 5));
   EXPECT_EQ(status, kSetNamesDone);
   // A two-dimensional set of three members: two lines per member.
-  putBlkInt(e.work, e.tpo, e.tpo->SETIBLK[kSetMembers], 3, 3);
-  e.tpo->TUPLEBLK = intBlock({1, 2, 2, 1, 1, 1});
+  putBlkInt(e.work, e.tpo, e.tpo->SETIBLK[kNNTRYS], 3, 3);
+  e.tpo->NDRVEL = intBlock({1, 2, 2, 1, 1, 1});
   EXPECT_EQ(setNames(3, &status), std::string("A\nQ\nB\nP\nA\nP\n\0", 13));
   EXPECT_EQ(status, kSetNamesDone);
   EXPECT_EQ(setNames(4, &status), "");
