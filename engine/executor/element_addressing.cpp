@@ -47,9 +47,9 @@ int32_t fullProductMember(const WORKAREA *work, const TPOTYPE *tpo, int32_t k,
 int32_t compareWithMember(const WORKAREA *work, const TPOTYPE *tpo, int32_t k, int32_t m,
                           const std::vector<int32_t> &v) {
   const auto d = static_cast<int32_t>(v.size());
-  const int32_t start = setTableInt(work, tpo, k, kSetMemStart) + (m - 1) * d;
+  const int32_t start = setTableInt(work, tpo, k, kINXNTR) + (m - 1) * d;
   std::vector<int32_t> tuple(v.size());
-  for (int32_t i = 0; i < d; ++i) tuple[i] = blockIntAt(work, tpo, tpo->TUPLEBLK, start + i);
+  for (int32_t i = 0; i < d; ++i) tuple[i] = blockIntAt(work, tpo, tpo->NDRVEL, start + i);
   const int32_t one = 1;
   int32_t result = 0;
   CMPIVEC(v.data(), &one, tuple.data(), &one, &d, &result);
@@ -90,7 +90,7 @@ int32_t sortedMember(const WORKAREA *work, const TPOTYPE *tpo, int32_t k, int32_
 // Member number p of object k (d >= 1) for the rounded subscripts.
 int32_t derivedMember(const WORKAREA *work, const TPOTYPE *tpo, int32_t k,
                       const std::vector<int32_t> &v) {
-  const int32_t kind = setTableInt(work, tpo, k, kSetBlkTab);
+  const int32_t kind = setTableInt(work, tpo, k, kSETDNS);
   if (kind == kFullProduct) return fullProductMember(work, tpo, k, v);
   if (kind <= 0) return listedMember(work, tpo, k, v);
   return sortedMember(work, tpo, k, kind, v);
@@ -131,7 +131,7 @@ void ATTPOS(const WORKAREA *work, const TPOTYPE *tpo, const int32_t *q, const in
   if (*q >= 1) {
     *position = setFirstVariable(work, tpo, *k) + setAttributes(work, tpo, *k) * (p - 1) + *q - 1;
   } else {
-    *position = setTableInt(work, tpo, *k, kSetMemStart) + n * (p - 1);
+    *position = setTableInt(work, tpo, *k, kINXNTR) + n * (p - 1);
   }
 }
 

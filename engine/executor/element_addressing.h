@@ -4,9 +4,9 @@
 //
 // Objects are the sets of the compiled model (tpo_model.h, model_tables.h): object k has
 // dimension d(k) (0 for a primitive set), its index sets, its members, a lookup kind (set-table
-// entry kSetBlkTab: -1 the full product of its index sets, 0 or below a member list searched in
+// entry kSETDNS: -1 the full product of its index sets, 0 or below a member list searched in
 // order, above 0 the number of a block listing its member numbers in ascending tuple order),
-// the start of its member tuples in TUPLEBLK (d member numbers per member), its attributes (the
+// the start of its member tuples in NDRVEL (d member numbers per member), its attributes (the
 // value columns) and its first variable (the start of its element values, member by member and
 // attribute by attribute within a member).
 //
@@ -28,7 +28,7 @@ inline constexpr int32_t kSubscriptNotFixed = -2;
 // The position of the element of object k that the subscripts select. Subscript values are
 // rounded to the nearest whole number. For column q >= 1 the position of the element's value in
 // that column (for variables, the scalar variable number); for q <= 0 the position of the
-// member's tuple in TUPLEBLK (the member's entry in the member names for a primitive set).
+// member's tuple in NDRVEL (the member's entry in the member names for a primitive set).
 // kNoSuchObject when k is no object; kNoSuchElement when a subscript is out of range or the
 // tuple names no member; kSubscriptNotFixed when *strict is 1 and a subscript's marker is 0 or
 // above (a value not yet fixed).
