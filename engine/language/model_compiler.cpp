@@ -1,0 +1,921 @@
+#include "engine/language/model_compiler.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/message_routine.h"
+#include "engine/core/model_outline.h"
+#include "engine/core/model_tables.h"
+#include "engine/core/model_text.h"
+#include "engine/core/name_hash.h"
+#include "engine/core/names.h"
+#include "engine/core/workmem.h"
+#include "engine/language/grammar_tables.h"
+#include "engine/language/ilist.h"
+#include "engine/language/model_scanner.h"
+#include "engine/language/text_snapshot.h"
+
+namespace {
+
+// Token numbers of the compiler's token table that the actions name.
+enum Tok : int32_t {
+  kTNumber = 1,
+  kTName = 2,
+  kTNot = 4,
+  kTPlus = 5,
+  kTMinus = 6,
+  kTMaxEq = 18,
+  kTMinEq = 19,
+  kTEnd = 20,
+  kTSemicolon = 21,
+  kTLe = 22,
+  kTLt = 23,
+  kTEq = 24,
+  kTGe = 25,
+  kTGt = 26,
+  kTFor = 35,
+  kTSum = 36,
+  kTMax = 37,
+  kTMin = 38,
+  kTProd = 39,
+  kTWriteFor = 40,
+  kTParen = 41,
+  kTSMax = 66,
+  kTSMin = 67,
+  kTUser = 69,
+  kTIn = 70,
+  kTIfc = 90,
+  kTMultInv = 110,
+  kTGin = 124,
+  kTCorrPearson = 143,
+  kTDistWlcx = 168,
+  kTWarn = 170,
+  kTTitle = 190,
+  kTQuoted = 192,
+  kTCalcColon = 195,
+  kTCalcBlank = 196,
+  kTElse = 204,
+  kTSubmodel = 205,
+  kTEndSubmodel = 206,
+  kTWhile = 207,
+};
+
+constexpr int32_t kStackCap = kOperatorStackMax + 8;  // room for one action's pushes past the limit
+constexpr int32_t kNoRelation = -16;
+
+struct Entry {
+  int32_t value;
+  int32_t kind;
+};
+
+struct IndexName {
+  char name[kNameLen];
+  int32_t slot;
+};
+
+struct Loop {
+  int32_t set = 0;
+  int32_t remaining = 0;  // index names an explicit list may still name
+  int32_t g = 0;          // position of the GETNEXT operand; negative while a condition is open
+  int32_t first_name = 0;
+  int32_t slots_before = 0;
+  int32_t depth = 0;  // parenthesis depth at the header
+  bool condition = false;
+};
+
+// The working state of one call.
+struct Compiler {
+  WORKAREA *work;
+  TPOTYPE *tpo;
+  int32_t *errpos;
+  const int32_t outline;
+  int32_t nerr = 0;
+  int32_t token = 0;
+  int32_t previous_state = 0;
+  std::array<Entry, kStackCap> stack{};
+  int32_t sp = 0;
+  int32_t depth = 0;
+  std::vector<Loop> loops;
+  int32_t pending_headers = 0;
+  std::vector<IndexName> names;
+  int32_t slots = 0;
+  int32_t relcod = kNoRelation;
+  int32_t lastcod = -1024;
+  bool started = false;
+  bool norow = false;
+  int32_t outline_level = 1;
+  bool subscriptable = false;
+  int32_t end_of_text = 0;
+  double real = 0.0;
+  char name[kNameLen];
+  int32_t name_length = 0;
+  char text[kTextItemMax];
+  int32_t text_length = 0;
+
+  Compiler(WORKAREA *w, TPOTYPE *t, int32_t *e, int32_t o)
+      : work(w), tpo(t), errpos(e), outline(o), name{}, text{} {}
+
+  bool push(int32_t value, int32_t kind) {
+    if (sp >= kStackCap) {
+      nerr = 4;
+      return false;
+    }
+    stack[static_cast<size_t>(sp++)] = {value, kind};
+    return true;
+  }
+  Entry &top(int32_t below = 0) { return stack[static_cast<size_t>(sp - 1 - below)]; }
+
+  void put(int32_t word) {
+    if (nerr == 0 && putIlistWord(work, tpo, word) != 0) nerr = kIlistNoMemoryStatus;
+  }
+  void code(int32_t word) {
+    put(word);
+    lastcod = word;
+  }
+  void number(double v) {
+    if (nerr == 0 && putIlistNumber(work, tpo, v) != 0) nerr = kIlistNoMemoryStatus;
+  }
+  void lineMark() {
+    put(kOpLineMark);
+    put(tpo->CMPLINE);
+    tpo->CMPMARKLN = tpo->CMPLINE;
+  }
+  char peek() {
+    int32_t p = tpo->CMPTXTPOS;
+    char c = ' ';
+    const std::string comment = "!";
+    GETKX2(tpo, comment.c_str(), blkBytes(work, tpo, tpo->TEXTBLK), &p, &end_of_text, &c);
+    return c;
+  }
+  char take() {
+    const char c = peek();
+    int32_t p = tpo->CMPTXTPOS;
+    GETKX2(tpo, "!", blkBytes(work, tpo, tpo->TEXTBLK), &p, &end_of_text, const_cast<char *>(&c));
+    tpo->CMPTXTPOS = p;
+    return c;
+  }
+  void addOutline(int32_t kind, int32_t level, const std::string &t) {
+    if (outline < 2 || nerr != 0) return;
+    const int32_t n = static_cast<int32_t>(t.size());
+    int32_t status = 0;
+    NEWOUTLINEOBJ(work, tpo, &kind, &level, t.c_str(), &n, &status);
+    if (status != 0) nerr = kIlistNoMemoryStatus;
+  }
+  std::string nameText() const { return std::string(name, static_cast<size_t>(name_length)); }
+
+  int32_t findIndexName() const {
+    for (int32_t k = static_cast<int32_t>(names.size()); k >= 1; --k) {
+      if (std::memcmp(names[static_cast<size_t>(k - 1)].name, name, kNameLen) == 0) return k;
+    }
+    return 0;
+  }
+
+  // The subscripts of the last d index names: BEGSUBSCR, PUSHX of each slot, ENDSUBSCR.
+  bool implicitSubscripts(int32_t d) {
+    const int32_t n = static_cast<int32_t>(names.size());
+    if (n < d) {
+      nerr = 16;
+      return false;
+    }
+    put(kOpBegSubscr);
+    for (int32_t k = n - d; k < n; ++k) {
+      put(kOpPushX);
+      put(names[static_cast<size_t>(k)].slot);
+    }
+    put(kOpEndSubscr);
+    return true;
+  }
+
+  static bool isOperator(const Entry &e) { return e.kind == 0 && e.value < 35; }
+  static int32_t operatorCode(int32_t t) { return t >= 5 ? t + 26 : t + 18; }
+  // Writes the operators on top of the stack down to the nearest barrier (or, when above, those
+  // whose precedence is at least the given one).
+  void popOperators(int32_t at_least) {
+    while (sp > 0 && isOperator(top()) && OPPREC(top().value, tpo->UNARYM) >= at_least) {
+      code(operatorCode(top().value));
+      --sp;
+    }
+  }
+
+  void operand();
+  void binary();
+  void function();
+  void comma();
+  void close();
+  void closeLoop(int32_t t);
+  bool rowEnd(const std::vector<int32_t> &complete, const std::vector<int32_t> &command_ok);
+  int32_t statementEnd(int32_t state);
+  void loopStart(int32_t t);
+  void loopSet();
+  void loopColon();
+  void relation();
+  void rowName();
+};
+
+const std::vector<int32_t> kCompleteAtSemicolon = {-2,  8,   0,   17,  105, 129,
+                                                   130, 141, 142, 143, 154, 159};
+const std::vector<int32_t> kCompleteAtForClose = {0,   -2,  8,   14,  17,  94,  101, 102, 103,
+                                                  105, 106, 129, 130, 141, 142, 143, 159};
+const std::vector<int32_t> kCommandOkAtSemicolon = {100, 106, 151, 152, 153, 165, -60};
+const std::vector<int32_t> kCommandOkAtForClose = {100, 104, 151, 152, 153, 165, -60};
+
+bool among(const std::vector<int32_t> &list, int32_t v) {
+  return std::find(list.begin(), list.end(), v) != list.end();
+}
+
+void Compiler::operand() {
+  subscriptable = false;
+  if (token == kTNumber) {
+    put(kOpPushN);
+    number(real);
+    lastcod = kOpPushN;
+    return;
+  }
+  if (token == kTQuoted) {
+    if (nerr == 0 &&
+        putIlistText(work, tpo, std::string_view(text, static_cast<size_t>(text_length))) != 0) {
+      nerr = kIlistNoMemoryStatus;
+    }
+    lastcod = kOpPushStr;
+    return;
+  }
+  const int32_t index = findIndexName();
+  if (index > 0) {
+    put(kOpPushX);
+    put(names[static_cast<size_t>(index - 1)].slot);
+    lastcod = kOpPushX;
+    return;
+  }
+  int32_t kind = 0, k = 0;
+  FNDSYM(work, tpo, name, &kind, &k);
+  const char next = peek();
+  switch (kind) {
+    case kSymNone:
+      if (insertName(work, tpo, tpo->SCLNAMES, name, name_length) != 0) {
+        nerr = kIlistNoMemoryStatus;
+        return;
+      }
+      k = tpo->SCLNAMES.COUNT;
+      [[fallthrough]];
+    case kSymScalar:
+      put(kOpPushV);
+      put(k);
+      lastcod = kOpPushV;
+      return;
+    case kSymSet: {
+      const int32_t d = std::max(1, setDimension(work, tpo, k));
+      subscriptable = true;
+      if (next == '(') {
+        if (push(d, 0)) push(k, 1);
+        return;
+      }
+      if (!implicitSubscripts(d)) return;
+      code(kOpPushSetN);
+      put(k);
+      return;
+    }
+    case kSymRowName:
+      // Row names are scalar here: the dimension of an indexed row name is the generator's.
+      subscriptable = true;
+      if (next == '(') {
+        if (push(0, 3)) push(k, 3);
+        return;
+      }
+      code(kOpPushSr);
+      put(k);
+      return;
+    case kSymAttribute: {
+      const int32_t set = attributeSet(work, tpo, k);
+      const int32_t d = std::max(1, setDimension(work, tpo, set));
+      subscriptable = true;
+      if (next == '(') {
+        if (push(d, 0)) push(k, 2);
+        return;
+      }
+      if (loops.empty()) {
+        nerr = 11;
+        return;
+      }
+      if (!implicitSubscripts(d)) return;
+      code(kOpPushS);
+      put(k - setFirstAttribute(work, tpo, set) + 1);
+      put(set);
+      return;
+    }
+    case kSymSubmodel:
+      nerr = 237;
+      return;
+    default:
+      nerr = 1;
+  }
+}
+
+void Compiler::binary() {
+  popOperators(OPPREC(token, tpo->UNARYM));
+  push(token, 0);
+}
+
+void Compiler::function() {
+  if (push(functionArgumentCount(token), 0)) push(token, 0);
+  ++depth;
+}
+
+void Compiler::comma() {
+  popOperators(-1);
+  if (sp == 0) {
+    nerr = 1;
+    return;
+  }
+  Entry &count = top(1);
+  if (count.value == 1) {
+    nerr = 13;
+    return;
+  }
+  --count.value;
+}
+
+void Compiler::close() {
+  if (--depth < 0) {
+    nerr = 197;
+    return;
+  }
+  tpo->SCANMODE = 11;
+  popOperators(-1);
+  if (sp < 2) {
+    nerr = 197;
+    return;
+  }
+  const Entry construct = top();
+  int32_t n = top(1).value;
+  const bool empty = (n == 1 || n == -1) && previous_state == 7;
+  int32_t arguments = 0;
+  if (!empty) {
+    if (n >= 1) {
+      --n;
+      if (n >= 1) {
+        nerr = 13;
+        return;
+      }
+    }
+    arguments = n < 0 ? -n : functionArgumentCount(construct.value);
+  }
+  sp -= 2;
+  const int32_t t = construct.value;
+  if (construct.kind == 1 || construct.kind == 2 || construct.kind == 3) {
+    put(kOpEndSubscr);
+    if (construct.kind == 2) {
+      const int32_t set = attributeSet(work, tpo, t);
+      code(kOpPushS);
+      put(t - setFirstAttribute(work, tpo, set) + 1);
+      put(set);
+    } else {
+      code(construct.kind == 1 ? kOpPushSetN : kOpPushSr);
+      put(t);
+    }
+    return;
+  }
+  if (t == kTParen) {
+    code(kOpNopParen);
+    put(kTParen);
+    return;
+  }
+  if (t >= kTFor && t <= kTWriteFor) {
+    closeLoop(t);
+    return;
+  }
+  if (t == kTIn) {
+    put(kOpEndSubscr);
+    code(kOpIn);
+    put(top().value);  // the set below the construct
+    --sp;
+    return;
+  }
+  if (t >= 42 && t <= 123) {
+    code(t + 9);
+    if (t == kTSMax || t == kTSMin || t == kTUser || t == kTMultInv) {
+      if (arguments < 1) {
+        nerr = 1;
+        return;
+      }
+      put(arguments);
+      if (t == kTUser) ++tpo->NUSERCALL;
+    }
+    code(kOpNopParen);
+    put(t);
+    return;
+  }
+  if ((t >= kTGin && t <= kTDistWlcx) || t == kTWarn) {
+    if (relcod != kNoRelation) {
+      nerr = 12;
+      return;
+    }
+    relcod = kRowDeclare;
+    static const std::array<int32_t, 19> codes = {-6,  -8,  -11, -61, -10, -18, -19, -20, -21, -22,
+                                                  -23, -24, -25, -26, -27, -28, -29, -30, -31};
+    code(t == kTWarn ? -12 : t < kTCorrPearson ? codes[static_cast<size_t>(t - kTGin)] : 111 - t);
+    return;
+  }
+  nerr = kCompilerNotBuilt;
+}
+
+bool Compiler::rowEnd(const std::vector<int32_t> &complete,
+                      const std::vector<int32_t> &command_ok) {
+  if (among(complete, lastcod)) return true;
+  if (relcod == kNoRelation) {
+    nerr = 5;
+    return false;
+  }
+  if (relcod > -2 && relcod < 2) put(kOpSub);
+  if (relcod == kRowScript && !among(command_ok, lastcod)) {
+    nerr = 245;
+    return false;
+  }
+  code(kOpEndRow);
+  put(relcod);
+  return nerr == 0;
+}
+
+void Compiler::loopStart(int32_t t) {
+  switch (t) {
+    case kTFor: {
+      // @FOR( nests only directly in @FOR(: any other open construct refuses it.
+      for (int32_t k = sp - 1; k >= 0;) {
+        const Entry &e = stack[static_cast<size_t>(k)];
+        if (isOperator(e)) {
+          --k;
+        } else if (e.kind == 0 && e.value == kTFor) {
+          k -= 2;
+        } else {
+          nerr = 40;
+          return;
+        }
+      }
+      code(kOpBegFor);
+      break;
+    }
+    case kTSum:
+      put(kOpPushZ);
+      put(1);
+      break;
+    case kTMax:
+      put(kOpPushInf);
+      put(kOpNegate);
+      break;
+    case kTMin:
+      put(kOpPushInf);
+      break;
+    case kTProd:
+      put(kOpPushN);
+      number(1.0);
+      break;
+    default:
+      nerr = 198;  // @WRITEFOR( belongs to DATA and CALC sections
+      return;
+  }
+  if (push(1, 0)) push(t, 0);
+  ++depth;
+}
+
+void Compiler::loopSet() {
+  int32_t kind = 0, set = 0;
+  FNDSYM(work, tpo, name, &kind, &set);
+  if (kind != kSymSet) {
+    nerr = 14;
+    return;
+  }
+  if (top().value == kTFor) {
+    ++outline_level;
+    addOutline(13, outline_level, "@FOR( " + nameText() + ":");
+  }
+  addOutline(6, outline_level + 1, nameText());
+  if (static_cast<int32_t>(loops.size()) >= kLoopDepthMax) {
+    nerr = 8;
+    return;
+  }
+  ++pending_headers;
+  Loop loop;
+  loop.set = set;
+  loop.slots_before = slots;
+  loop.depth = depth;
+  loop.first_name = static_cast<int32_t>(names.size()) + 1;
+  const int32_t d = std::max(1, setDimension(work, tpo, set));
+  put(kOpSetup);
+  put(set);
+  put(kOpGetNext);
+  put(0);
+  loop.g = tpo->NUMINS;
+  lineMark();
+  lastcod = kOpGetNext;
+  if (peek() == '(') {
+    loop.remaining = d;
+  } else {
+    if (static_cast<int32_t>(names.size()) + d > kIndexNamesMax) {
+      nerr = 7;
+      return;
+    }
+    for (int32_t k = 0; k < d; ++k) {
+      IndexName n{};
+      std::memset(n.name, ' ', kNameLen);
+      n.slot = ++slots;
+      names.push_back(n);
+    }
+  }
+  loops.push_back(loop);
+}
+
+void Compiler::loopColon() {
+  popOperators(-1);
+  if (pending_headers < 1 || loops.empty()) {
+    nerr = 1;
+    return;
+  }
+  --pending_headers;
+  Loop &loop = loops.back();
+  if (loop.condition) {
+    loop.g = -loop.g;
+    code(kOpEndCnd);
+    put(kOpIfGoto);
+    put(loop.g - (tpo->NUMINS + 1) - 1);
+    lastcod = kOpIfGoto;
+  }
+  if (!started && sp >= 1 && top().value == kTFor) norow = false;
+}
+
+void Compiler::closeLoop(int32_t t) {
+  Loop loop = loops.back();
+  if (t == kTFor) {
+    const char c = peek();
+    if (c != ')' && c != ';') {
+      nerr = 1;
+      return;
+    }
+    if (started && !rowEnd(kCompleteAtForClose, kCommandOkAtForClose)) return;
+    relcod = kNoRelation;
+  } else {
+    static const std::array<int32_t, 4> accumulate = {kOpAdd, kOpMax, kOpMin, kOpMul};
+    code(accumulate[static_cast<size_t>(t - kTSum)]);
+  }
+  if (loop.g < 0) {
+    nerr = 34;
+    return;
+  }
+  if (closeSetLoop(work, tpo, loop.g) != 0) {
+    nerr = kIlistNoMemoryStatus;
+    return;
+  }
+  lastcod = kOpPopSet;
+  if (t == kTFor) {
+    code(kOpEndFor);
+    --outline_level;
+  } else {
+    put(kOpNopParen);
+    put(t == kTMax || t == kTMin ? 66 : 41);
+  }
+  names.resize(static_cast<size_t>(loop.first_name - 1));
+  slots = loop.slots_before;
+  loops.pop_back();
+}
+
+void Compiler::relation() {
+  const int32_t r = (token == kTLe || token == kTLt) ? 1 : token == kTEq ? 0 : -1;
+  if (relcod != kNoRelation) {
+    nerr = 12;
+    return;
+  }
+  relcod = r;
+}
+
+void Compiler::rowName() {
+  int32_t kind = 0, k = 0;
+  FNDSYM(work, tpo, name, &kind, &k);
+  if (kind != kSymNone || findIndexName() > 0) {
+    nerr = 27;
+    std::snprintf(tpo->MSGTEXT2, sizeof tpo->MSGTEXT2, "%s", nameText().c_str());
+    return;
+  }
+  if (outline >= 2 && tpo->NOUTLINE > 0) {
+    --tpo->NOUTLINE;
+    addOutline(12, outline_level, nameText());
+  }
+  code(kOpRowName);
+  if (insertName(work, tpo, tpo->ROWNAMES, name, name_length) != 0) {
+    nerr = kIlistNoMemoryStatus;
+    return;
+  }
+  put(tpo->ROWNAMES.COUNT);
+}
+
+// The operator unwinding and the end of a statement. 0: go on reading; 1: the call ends.
+int32_t Compiler::statementEnd(int32_t state) {
+  popOperators(-1);
+  if (sp == 0) {
+    if (depth != 0) {
+      nerr = 2;
+      return 1;
+    }
+    if (state == 6) return 0;
+  } else if (!loops.empty() && depth == loops.back().depth) {
+    if (loops.back().g < 0 || pending_headers > 0) {
+      nerr = 1;
+      return 1;
+    }
+    if (state == 6) return 0;
+  } else {
+    if (top().kind == 0 && (top().value == kTFor || top().value == kTIfc || top().value == kTWhile))
+      return 0;
+    nerr = 2;
+    return 1;
+  }
+  if (state == 1) {
+    norow = false;
+    started = false;
+    if (!rowEnd(kCompleteAtSemicolon, kCommandOkAtSemicolon)) return 1;
+    relcod = kNoRelation;
+    if (pending_headers > 0) {
+      nerr = 1;
+      return 1;
+    }
+    if (!loops.empty()) return 0;
+  }
+  nerr = (sp != 0 || !loops.empty()) ? 1 : 0;
+  return 1;
+}
+
+}  // namespace
+
+void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int32_t *calcflag,
+              int32_t *submodel, const int32_t *outline, int32_t *nerr) {
+  *nerr = 0;
+  *calcflag = 0;
+  tpo->SCANMODE = 11;
+  Compiler c(work, tpo, errpos, *outline);
+  c.end_of_text = modelTextLength(work, tpo);
+  const GrammarTables &g = grammarTables();
+  const TokenTable &tokens = compilerTokens();
+  const int32_t separator = kTEnd;
+  int32_t header_name = 0;
+  for (;;) {
+    if (reserveIlist(work, tpo) != 0) {
+      *nerr = kIlistNoMemoryStatus;
+      return;
+    }
+    const int32_t s = *state;
+    const int32_t cursor = tpo->CMPTXTPOS;
+    const int32_t previous_token = c.token;
+    const int32_t count = g.STBEG[s + 1] - g.STBEG[s];
+    int32_t m = 0, integer = 0, status = 0, position = 0;
+    GETSYM(work, tpo, &tpo->TEXTBLK, &tpo->CMPTXTPOS, &c.end_of_text, tokens.texts.c_str(),
+           tokens.starts.data(), g.STTOK.data() + g.STBEG[s] + 1, &count, &m, &integer, &c.real,
+           c.name, &c.name_length, c.text, &c.text_length, &separator, &position, &status);
+    *errpos = position;
+    if (previous_token != 0 && tpo->CMPMARKLN < tpo->CMPLINE) c.lineMark();
+    if (status >= 1) {
+      tpo->CMPTXTPOS = cursor;
+      *nerr = status + 35;
+      return;
+    }
+    if (m < 1) {
+      *nerr = (c.peek() == ' ' && c.depth > 0) ? 2 : 1;
+      return;
+    }
+    const int32_t k = g.STBEG[s] + m;
+    c.token = g.STTOK[k];
+    if (*calcflag == 0 && TOKMOD(c.token) == 0) {
+      *nerr = 1;
+      return;
+    }
+    c.previous_state = s;
+    *state = g.STNXT[k];
+    const int32_t t = c.token;
+    const bool was_started = c.started;
+    if (!c.started && !c.norow) {
+      if (t == kTFor || t == kTIfc || t == kTSubmodel || t == kTWhile) {
+        c.norow = true;
+      } else if (t != kTCalcColon && t != kTCalcBlank && t != kTElse && t != kTEndSubmodel &&
+                 t != kTEnd && t != kTTitle && (*state < 127 || *state > 129)) {
+        c.code(kOpBegRow);
+        c.started = true;
+        c.lineMark();
+      }
+    }
+    if (*outline >= 2 && !was_started) {
+      if (tpo->OUTLCUR != 4 && tpo->OUTLCUR != 3 && *submodel == 0 && t != kTSubmodel &&
+          t != kTEnd && *state != 99 && (*state < 127 || *state > 129)) {
+        c.addOutline(4, 1, "MODEL BLOCK:");
+      }
+      if (c.lastcod == kOpBegRow) {
+        ++c.outline_level;
+        c.addOutline(12, c.outline_level, "<UNNAMED ROW>");
+      }
+    }
+    bool ends = false;
+    switch (*state) {
+      case 1:
+        if (c.previous_state == 60) {
+          ends = true;  // the title statement is complete and writes no code
+          break;
+        }
+        if (c.peek() == ')') break;
+        --c.outline_level;
+        ends = c.statementEnd(1) != 0;
+        break;
+      case 15:
+        if (!c.loops.empty() || c.depth != 0) {
+          c.nerr = 2;
+        } else if (c.sp != 0) {
+          c.nerr = 1;
+        }
+        ends = true;
+        break;
+      case 2:
+        if (t == kTMinus) c.push(3, 0);
+        if (t == kTNot) c.push(4, 0);
+        break;
+      case 3:
+        c.operand();
+        break;
+      case 4:
+        c.binary();
+        break;
+      case 5:
+        c.relcod = 74 - 4 * t;
+        break;
+      case 6:
+        c.relation();
+        if (c.nerr == 0 && c.statementEnd(6) != 0) ends = true;
+        break;
+      case 7:
+      case 61:
+        c.function();
+        break;
+      case 8:
+      case 19:
+        c.loopStart(t);
+        break;
+      case 9:
+        c.loopSet();
+        break;
+      case 10:
+        ++c.depth;
+        break;
+      case 11: {
+        int32_t kind = 0, index = 0;
+        FNDSYM(work, tpo, c.name, &kind, &index);
+        if (kind != kSymNone) {
+          c.nerr = 151;
+        } else if (static_cast<int32_t>(c.names.size()) >= kIndexNamesMax) {
+          c.nerr = 7;
+        } else {
+          IndexName n{};
+          std::memcpy(n.name, c.name, kNameLen);
+          n.slot = ++c.slots;
+          c.names.push_back(n);
+        }
+        break;
+      }
+      case 12:
+        if (c.loops.back().remaining-- == 1) c.nerr = 16;
+        break;
+      case 13:
+        if (c.loops.back().remaining != 1) c.nerr = 16;
+        --c.depth;
+        break;
+      case 14:
+        c.loopColon();
+        break;
+      case 16:
+        if (!c.subscriptable) {
+          c.nerr = 1;
+        } else {
+          ++c.depth;
+          c.put(kOpBegSubscr);
+        }
+        break;
+      case 17:
+        c.comma();
+        break;
+      case 18:
+        c.close();
+        break;
+      case 20: {
+        Loop &loop = c.loops.back();
+        c.put(kOpBegCnd);
+        loop.g = -loop.g;
+        loop.condition = true;
+        --c.outline_level;
+        c.addOutline(15, c.outline_level + 1, "<CONDITION>");
+        break;
+      }
+      case 21:
+        if (c.lastcod != kOpBegRow) {
+          c.nerr = 18;
+        } else {
+          tpo->NUMINS -= 2;
+        }
+        break;
+      case 22:
+        c.rowName();
+        break;
+      case 23:
+        c.lineMark();
+        break;
+      case 24: {
+        char set_name[kNameLen + 1];
+        int32_t length = 0;
+        GETIDN(work, tpo, blkBytes(work, tpo, tpo->TEXTBLK), &tpo->CMPTXTPOS, &c.end_of_text,
+               set_name, &length);
+        int32_t kind = 0, set = 0;
+        set_name[length] = '\0';
+        FNDSYM(work, tpo, set_name, &kind, &set);
+        if (kind != kSymSet) {
+          c.nerr = 14;
+        } else if (c.take() != ')') {
+          c.nerr = 1;
+        } else {
+          c.code(kOpSize);
+          c.put(set);
+          *state = 18;
+        }
+        break;
+      }
+      case 33:
+        break;
+      case 59: {
+        char set_name[kNameLen + 1];
+        int32_t length = 0;
+        GETIDN(work, tpo, blkBytes(work, tpo, tpo->TEXTBLK), &tpo->CMPTXTPOS, &c.end_of_text,
+               set_name, &length);
+        set_name[length] = '\0';
+        int32_t kind = 0, set = 0;
+        FNDSYM(work, tpo, set_name, &kind, &set);
+        if (length == 0 || kind != kSymSet) {
+          c.nerr = 42;
+        } else {
+          const int32_t d = std::max(1, setDimension(work, tpo, set));
+          if (c.push(set, 0) && c.push(d + 1, 0)) c.push(kTIn, 0);
+          ++c.depth;
+          c.put(kOpBegSubscr);
+        }
+        break;
+      }
+      case 60: {
+        int32_t st = 0;
+        SETTITLE(work, tpo, c.text, &c.text_length, &st);
+        if (st != 0) c.nerr = kIlistNoMemoryStatus;
+        break;
+      }
+      case 127:
+        header_name = 0;
+        break;
+      case 128: {
+        int32_t st = 0;
+        SETTITLE(work, tpo, c.name, &c.name_length, &st);
+        if (st != 0) c.nerr = kIlistNoMemoryStatus;
+        header_name = c.name_length;
+        break;
+      }
+      case 129:
+        c.outline_level = 1;
+        tpo->NOUTLINE = 0;
+        tpo->OUTLCUR = 0;
+        c.addOutline(0, 0,
+                     header_name > 0
+                         ? "MODEL " + std::string(c.name, static_cast<size_t>(header_name)) + ":"
+                         : std::string("MODEL:"));
+        break;
+      case 126:
+      case 48:
+      case 53:
+      case 77:
+      case 93:
+      case 107:
+      case 114:
+      case 115:
+        showMessage(tpo, 99999);
+        c.nerr = kCompilerNotBuilt;
+        break;
+      default: {
+        // States without an action of their own pass the token on; the others belong to the
+        // constructs (data, sets, output, CALC, scripts) whose actions this build lacks.
+        static const std::vector<int32_t> passing = {29, 76, 82, 87, 94, 123};
+        if (!among(passing, *state)) c.nerr = kCompilerNotBuilt;
+      }
+    }
+    if (c.nerr != 0) {
+      *nerr = c.nerr;
+      return;
+    }
+    if (ends) {
+      *nerr = c.nerr;
+      return;
+    }
+    if (c.sp > kOperatorStackMax) {
+      *nerr = 4;
+      return;
+    }
+  }
+}

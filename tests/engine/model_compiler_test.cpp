@@ -1,0 +1,230 @@
+// The model compiler's driver on whole statements: the exact instruction words of rows and the
+// objective, operator precedence, @function argument counts, the statuses with their model line,
+// the operator-stack limit, the title, the model header and @IN(.
+#include "engine/language/model_compiler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/model_outline.h"
+#include "engine/core/model_text.h"
+#include "engine/core/workmem.h"
+#include "engine/language/ilist.h"
+#include "engine_fixture.h"
+
+namespace {
+
+class Compile {
+ public:
+  explicit Compile(const std::vector<std::string> &lines, int32_t unarym = 0, int32_t outline = 0)
+      : e_(400000), outline_(outline) {
+    EXPECT_EQ(startModelText(e_.work, e_.tpo), TextStatus::kDone);
+    for (const std::string &l : lines)
+      EXPECT_EQ(appendModelLine(e_.work, e_.tpo, l), TextStatus::kDone);
+    e_.tpo->CMPLEN = 0;
+    e_.tpo->CMPREADPOS = 0;
+    e_.tpo->CMPLINE = 1;
+    e_.tpo->CMPTXTPOS = 0;
+    e_.tpo->CMPMARKLN = 0;
+    e_.tpo->UNARYM = unarym;
+    EXPECT_EQ(startIlist(e_.work, e_.tpo), 0);
+  }
+  // One unit; the status.
+  int32_t unit() {
+    int32_t errpos = 0, calc = 0, submodel = 0;
+    COMPILER(e_.work, e_.tpo, &state_, &errpos, &calc, &submodel, &outline_, &nerr_);
+    return nerr_;
+  }
+  std::vector<int32_t> words() const {
+    std::vector<int32_t> w;
+    for (int32_t p = 1; p <= e_.tpo->NUMINS; ++p) w.push_back(ilistWord(e_.work, e_.tpo, p));
+    return w;
+  }
+  TPOTYPE *tpo() { return e_.tpo; }
+  WORKAREA *work() { return e_.work; }
+  int32_t state() const { return state_; }
+
+ private:
+  TestEngine e_;
+  int32_t state_ = kCompilerFirstState;
+  int32_t outline_;
+  int32_t nerr_ = 0;
+};
+
+std::vector<int32_t> numberWords(double v) {
+  int32_t w[2];
+  std::memcpy(w, &v, sizeof w);
+  return {w[0], w[1]};
+}
+
+std::vector<int32_t> cat(std::initializer_list<std::vector<int32_t>> parts) {
+  std::vector<int32_t> out;
+  for (const auto &p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+TEST(ModelCompiler, ObjectiveWordForWord) {
+  Compile c({"MAX = 2 * X;"});
+  ASSERT_EQ(c.unit(), 0);
+  const auto two = numberWords(2.0);
+  EXPECT_EQ(c.words(), cat({{kOpBegRow, kOpLineMark, 1, kOpPushN},
+                            two,
+                            {kOpPushV, 1, kOpMul, kOpEndRow, kRowMaximize}}));
+  Compile m({"MIN = X;"});
+  ASSERT_EQ(m.unit(), 0);
+  EXPECT_EQ(m.words().back(), kRowMinimize);
+}
+
+TEST(ModelCompiler, RowWordForWord) {
+  Compile c({"X + Y >= 4;"});
+  ASSERT_EQ(c.unit(), 0);
+  EXPECT_EQ(c.words(), cat({{kOpBegRow, kOpLineMark, 1, kOpPushV, 1, kOpPushV, 2, kOpAdd, kOpPushN},
+                            numberWords(4.0),
+                            {kOpSub, kOpEndRow, kRowGreater}}));
+  // ">" compiles as ">=", and a later statement reuses the variables.
+  Compile g({"X + Y > 4;", "Y <= X;"});
+  ASSERT_EQ(g.unit(), 0);
+  EXPECT_EQ(g.words(), c.words());
+  ASSERT_EQ(g.unit(), 0);
+  const auto w = g.words();
+  EXPECT_EQ(std::vector<int32_t>(w.end() - 7, w.end()),
+            (std::vector<int32_t>{kOpPushV, 2, kOpPushV, 1, kOpSub, kOpEndRow, kRowLess}));
+}
+
+// The codes of an expression row "E = 0;" between the line mark and PUSHN 0.
+std::vector<int32_t> expressionCodes(const std::string &expression, int32_t unarym = 0) {
+  Compile c({expression + " = 0;"}, unarym);
+  EXPECT_EQ(c.unit(), 0) << expression;
+  const auto w = c.words();
+  std::vector<int32_t> out;
+  for (size_t p = 3; p + 6 < w.size(); ++p) out.push_back(w[p]);
+  return out;
+}
+
+TEST(ModelCompiler, PrecedenceAndUnaryMinus) {
+  const auto n2 = numberWords(2.0), n3 = numberWords(3.0);
+  struct Case {
+    std::string text;
+    int32_t unarym;
+    std::vector<int32_t> codes;
+  };
+  const std::vector<Case> cases = {
+      {"2 ^ 3 ^ 2", 0, cat({{kOpPushN}, n2, {kOpPushN}, n3, {kOpPow, kOpPushN}, n2, {kOpPow}})},
+      {"A - B * C", 0, {kOpPushV, 1, kOpPushV, 2, kOpPushV, 3, kOpMul, kOpSub}},
+      {"A * B - C", 0, {kOpPushV, 1, kOpPushV, 2, kOpMul, kOpPushV, 3, kOpSub}},
+      {"- X ^ 2", 0, cat({{kOpPushV, 1, kOpPushN}, n2, {kOpPow, kOpNegate}})},
+      {"- X ^ 2", 1, cat({{kOpPushV, 1, kOpNegate, kOpPushN}, n2, {kOpPow}})},
+      {"- X * Y", 0, {kOpPushV, 1, kOpPushV, 2, kOpMul, kOpNegate}},
+      {"#NOT# A #AND# B", 0, {kOpPushV, 1, kOpNot, kOpPushV, 2, kOpAnd}},
+      {"(A + B) * C", 0, {kOpPushV, 1, kOpPushV, 2, kOpAdd, kOpNopParen, 41, kOpPushV, 3, kOpMul}},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(expressionCodes(c.text, c.unarym), c.codes) << c.text << " " << c.unarym;
+}
+
+TEST(ModelCompiler, FunctionArgumentCounts) {
+  struct Case {
+    std::string text;
+    int32_t nerr;
+  };
+  const std::vector<Case> cases = {
+      {"@ABS(A, B) = 0;", 13},    {"@POW(A) = 0;", 13},   {"@ABS() = 0;", 0}, {"@SMAX() = 0;", 1},
+      {"@SMAX(A, B, C) = 0;", 0}, {"@POW(A, B) = 0;", 0}, {") = 0;", 197},
+  };
+  for (const Case &c : cases) {
+    Compile k({c.text});
+    EXPECT_EQ(k.unit(), c.nerr) << c.text;
+  }
+  Compile k({"@SMAX(A, B, C) = 0;"});
+  ASSERT_EQ(k.unit(), 0);
+  const auto w = k.words();
+  const auto at = std::find(w.begin(), w.end(), kOpSMax);
+  ASSERT_NE(at, w.end());
+  EXPECT_EQ(*(at + 1), 3);
+}
+
+TEST(ModelCompiler, StatusesWithTheirLine) {
+  struct Case {
+    std::vector<std::string> lines;
+    int32_t nerr;
+    int32_t line;
+  };
+  const std::vector<Case> cases = {
+      {{"X = 1"}, 1, 1},
+      {{"X = (1"}, 2, 1},
+      {{";"}, 5, 1},
+      {{"X + 1;"}, 5, 1},
+      {{"X = 1 = 2;"}, 12, 1},
+      {{"X = 1;", "Y = @WRITE(1);"}, 1, 2},
+      {{"X = 1;", "Y = 2 [R] ;"}, 1, 2},
+      {{"X = 1;", "[R] Y = 2;", "[R] Y = 3;"}, 27, 3},
+      {{"MODEL: X = 1;", "MODEL: Y = 1;"}, 1, 2},
+      {{"@IN(X, 1) = 1;"}, 42, 1},
+  };
+  for (const Case &c : cases) {
+    Compile k(c.lines);
+    int32_t nerr = 0;
+    for (int32_t u = 0; u < 5 && nerr == 0 && k.state() != kCompilerEndState; ++u) nerr = k.unit();
+    EXPECT_EQ(nerr, c.nerr) << c.lines.back();
+    EXPECT_EQ(k.tpo()->CMPLINE, c.line) << c.lines.back();
+  }
+  Compile k({"[R] X = 1;", "[R] Y = 3;"});
+  ASSERT_EQ(k.unit(), 0);
+  EXPECT_EQ(k.unit(), 27);
+  EXPECT_STREQ(k.tpo()->MSGTEXT2, "R");
+}
+
+TEST(ModelCompiler, OperatorStackLimit) {
+  // Each "(" takes two entries, each pending "+" one.
+  auto nested = [](int32_t opens) {
+    std::string s = "X = ";
+    for (int32_t k = 0; k < opens; ++k) s += "1 + (";
+    s += "1";
+    for (int32_t k = 0; k < opens; ++k) s += ")";
+    return s + ";";
+  };
+  Compile ok({nested(132)});  // 396 entries at the deepest
+  EXPECT_EQ(ok.unit(), 0);
+  Compile over({nested(133)});  // 398
+  EXPECT_EQ(over.unit(), 4);
+}
+
+TEST(ModelCompiler, TitleAndHeader) {
+  Compile t({"TITLE Production plan;", "X = 1;", "TITLE Later;"});
+  ASSERT_EQ(t.unit(), 0);
+  EXPECT_EQ(blockText(t.work(), t.tpo(), t.tpo()->TITLEBLK, 1, t.tpo()->TITLELEN),
+            "Production plan");
+  ASSERT_EQ(t.unit(), 0);
+  ASSERT_EQ(t.unit(), 0);
+  EXPECT_EQ(blockText(t.work(), t.tpo(), t.tpo()->TITLEBLK, 1, t.tpo()->TITLELEN), "Later");
+
+  Compile h({"MODEL TRANSPORT:", "X = 1;"}, 0, 2);
+  ASSERT_EQ(h.unit(), 0);
+  EXPECT_EQ(blockText(h.work(), h.tpo(), h.tpo()->TITLEBLK, 1, h.tpo()->TITLELEN), "TRANSPORT");
+  int32_t k = 1, kind = 0, level = 0, line = 0;
+  char text[256];
+  GETOUTLOBJ(h.work(), h.tpo(), &k, &kind, &level, &line, text);
+  EXPECT_EQ(kind, 0);
+  EXPECT_EQ(level, 0);
+  EXPECT_STREQ(text, "MODEL TRANSPORT:");
+
+  Compile plain({"MODEL:", "X = 1;"}, 0, 2);
+  ASSERT_EQ(plain.unit(), 0);
+  EXPECT_EQ(plain.tpo()->TITLELEN, 0);
+  GETOUTLOBJ(plain.work(), plain.tpo(), &k, &kind, &level, &line, text);
+  EXPECT_STREQ(text, "MODEL:");
+}
+
+TEST(ModelCompiler, EndStopsTheModel) {
+  Compile c({"X = 1;", "END"});
+  ASSERT_EQ(c.unit(), 0);
+  ASSERT_EQ(c.unit(), 0);
+  EXPECT_EQ(c.state(), kCompilerEndState);
+  Compile open({"X = (1;"});
+  EXPECT_EQ(open.unit(), 2);
+}
+
+}  // namespace
