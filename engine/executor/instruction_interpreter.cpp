@@ -1,0 +1,1252 @@
+// EVALIL and its helpers (see instruction_interpreter.h). A run is one Run object: the stack,
+// the index list, the loop frames and the text-block list are fixed arrays in it, so an ordinary
+// expression allocates nothing; texts and deferred-error records live in work memory and are
+// released when the run ends, whatever its status.
+#include "engine/executor/instruction_interpreter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "engine/core/c_support.h"
+#include "engine/core/engine_clock.h"
+#include "engine/core/host_unit.h"
+#include "engine/core/message_routine.h"
+#include "engine/core/model_tables.h"
+#include "engine/core/names.h"
+#include "engine/core/workmem.h"
+#include "engine/executor/distributions.h"
+#include "engine/executor/element_addressing.h"
+#include "engine/executor/inverse_distributions.h"
+#include "engine/executor/user_function.h"
+#include "engine/io/solution_values.h"
+#include "engine/language/ilist.h"
+
+namespace {
+
+constexpr int32_t kUnsetSlot = -2147483640;
+constexpr double kTiny = 1e-30;
+constexpr double kFloorLimit = 2147483640.0;
+constexpr int32_t kNewlineMax = 256;
+constexpr int32_t kNameMax = 399;
+constexpr int32_t kFormatRead = 32;
+constexpr int32_t kFormatSpecMax = 31;
+constexpr int32_t kFormattedTextMax = 799;
+constexpr int32_t kFixedClass = 4;  // class codes from 4 up mark a variable fixed in generation
+
+struct Frame {
+  int32_t set;
+  int32_t last;
+  int32_t step;  // the set's dimension, or -1 for a primitive set
+  int32_t current;
+};
+
+// The outcome of a numeric function: a value, or a domain error with its error value.
+struct Outcome {
+  double value;
+  bool domain = false;
+  double error = 0.0;
+};
+Outcome ok(double v) {
+  return {v};
+}
+Outcome domainError(double e) {
+  return {0.0, true, e};
+}
+
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// y to the power p with the engine's guard against overflow; big_log is ln of its infinity.
+Outcome power(double b, double p, double big_log) {
+  if (std::fabs(b) <= kTiny) {
+    if (std::fabs(p) <= kTiny) return domainError(-std::fabs(b - 1) - std::fabs(p - 1));
+    return ok(b);
+  }
+  double sign = 1.0;
+  double m = b;
+  if (b < 0) {
+    m = -b;
+    const double r = std::fabs(std::fmod(p, 2.0));
+    if (r == 1.0) {
+      sign = -1.0;
+    } else if (r != 0.0) {
+      return domainError(-std::fabs(1 - m) - std::fabs(1 - p));
+    }
+  }
+  if (std::fabs(p) > 1) {
+    const double g = m >= 1 ? m : 1 / m;
+    const double h = std::fabs(p) / big_log;
+    if (!((g / 4 + 1) * h <= 1 || std::log(g) * h <= 1)) {
+      if (m <= 1) return ok(0.0);
+      return domainError(-2 * std::fabs(p - 1));
+    }
+  }
+  return ok(sign * std::pow(m, p));
+}
+
+class Run {
+ public:
+  Run(WORKAREA *work, TPOTYPE *tpo, const int32_t *ilist, const int32_t *aux, int32_t options,
+      int32_t stop_flag)
+      : work_(work), tpo_(tpo), il_(ilist), aux_(aux), options_(options), stop_flag_(stop_flag) {}
+
+  void setIndices(const int32_t *values, int32_t count) {
+    for (int32_t i = 1; i <= count; ++i) idx_[i] = values[i - 1];
+    nidx_ = count;
+  }
+
+  void execute(int32_t start, int32_t end);
+  // Restores the final deferred error, releases every block and hands back the result.
+  void finish(int32_t *status, double *result, int32_t *position);
+
+  double accumulator = 0.0;
+  int32_t not_fixed = 0;
+
+ private:
+  int32_t word(int32_t p) const { return il_[p - 1]; }
+  void step(int32_t code);
+
+  // Run endings.
+  void endNormally() { done_ = true; }
+  void endWith(int32_t status) {
+    done_ = true;
+    early_ = true;
+    status_ = status;
+  }
+  void tooComplex() {
+    showMessage(tpo_, kMsgTooComplex);
+    endWith(kEvalTooComplex);
+  }
+  void illegal(int32_t code);
+  // False (after ending the run as an internal error) when fewer than n entries are stacked.
+  bool need(int32_t n) {
+    if (top_ >= n) return true;
+    illegal(word(code_pos_));
+    return false;
+  }
+
+  // Entries.
+  void setNumber(int32_t e, double v) {
+    val_[e] = v;
+    kind_[e] = XK_NUM;
+    ref_[e] = -1;
+    mark_[e] = 0;
+  }
+  void setSpoilt(int32_t e, int32_t mark) {
+    val_[e] = 0.0;
+    kind_[e] = XK_DEFERR;
+    ref_[e] = -1;
+    mark_[e] = mark;
+  }
+  void copyEntry(int32_t to, int32_t from) {
+    val_[to] = val_[from];
+    kind_[to] = kind_[from];
+    ref_[to] = ref_[from];
+    mark_[to] = mark_[from];
+  }
+  void push(double v) { setNumber(++top_, v); }
+  int32_t mergedMark(int32_t first, int32_t n) const {
+    int32_t m = 0;
+    for (int32_t e = first; e < first + n; ++e) m = std::max(m, mark_[e]);
+    return m;
+  }
+  bool isText(int32_t e) const { return kind_[e] == XK_TEXT; }
+  bool anyText(int32_t first, int32_t n) const {
+    for (int32_t e = first; e < first + n; ++e) {
+      if (isText(e)) return true;
+    }
+    return false;
+  }
+
+  // Deferred errors: entry e becomes the spoilt value of a new record.
+  void raise(int32_t e, int32_t status);
+  void raiseDomain(int32_t e, double error) {
+    tpo_->MSGDBL[1] = error;
+    tpo_->MSGINT[3] = code_pos_;
+    raise(e, kEvalDomain);
+  }
+  void store(int32_t e, const Outcome &o) {
+    if (o.domain) {
+      raiseDomain(e, o.error);
+    } else {
+      setNumber(e, o.value);
+    }
+  }
+
+  // Texts.
+  int32_t newText(const char *chars, int32_t n);
+  std::string text(int32_t e) const {
+    return blockText(work_, tpo_, ref_[e], 1, static_cast<int64_t>(val_[e]));
+  }
+  bool resizeText(int32_t blk, int32_t n);
+
+  // Families of codes.
+  void setUp(int32_t set);
+  void getNext(int32_t operand_pos);
+  void jump(int32_t operand_pos);
+  void pushVariable(int32_t e, int32_t j);
+  void pushElement(int32_t column, int32_t object);
+  void membership(int32_t code, int32_t set);
+  void arithmetic(int32_t code);
+  void compare(int32_t code);
+  void unary(int32_t code);
+  void fixedArity(int32_t code);
+  void counted(int32_t code, int32_t k);
+  void multinv(int32_t k);
+  void conditional();
+  void reference(int32_t code);
+  void format();
+  bool tryFormat(int32_t value_e, int32_t format_e, std::string *out);
+
+  WORKAREA *work_;
+  TPOTYPE *tpo_;
+  const int32_t *il_;
+  const int32_t *aux_;
+  int32_t options_;
+  int32_t stop_flag_;
+
+  double val_[kEvalStackMax + 1] = {};
+  int32_t kind_[kEvalStackMax + 1] = {};
+  int32_t ref_[kEvalStackMax + 1] = {};
+  int32_t mark_[kEvalStackMax + 1] = {};
+  int32_t top_ = 0;
+  int32_t idx_[kEvalIndexMax + 1] = {};
+  int32_t nidx_ = 0;
+  Frame frames_[kEvalLoopMax + 1] = {};
+  int32_t nframes_ = 0;
+  int32_t texts_[kEvalTextMax] = {};
+  int32_t ntexts_ = 0;
+  DeferredErrors deferred_;
+
+  int32_t pos_ = 0;
+  int32_t code_pos_ = 0;
+  int32_t status_ = 0;
+  bool done_ = false;
+  bool early_ = false;
+};
+
+void Run::illegal(int32_t code) {
+  char line[48] = "? FATAL ERROR - ILLEGAL OP CODE:";
+  const auto prefix = static_cast<int32_t>(std::strlen(line));
+  char digits[16];
+  const auto r = std::to_chars(digits, digits + sizeof digits, code);
+  const auto n = static_cast<int32_t>(r.ptr - digits);
+  std::memset(line + prefix, ' ', 10);
+  std::memcpy(line + prefix + 10 - n, digits, static_cast<size_t>(n));
+  const int32_t length = prefix + 10;
+  const auto unit = static_cast<TPOUNIT>(tpo_->TERMUNIT);
+  OUTLIN(tpo_, &unit, line, &length);
+  endWith(kEvalIllegalCode);
+}
+
+void Run::raise(int32_t e, int32_t status) {
+  val_[e] = 0.0;
+  kind_[e] = XK_DEFERR;
+  ref_[e] = 0;
+  if (DEFERSAV(work_, tpo_, &status, &deferred_, mark_ + 1, &e) == 0) endWith(kEvalNoMemory);
+}
+
+int32_t Run::newText(const char *chars, int32_t n) {
+  if (ntexts_ >= kEvalTextMax) {
+    tpo_->MSGINT[1] = code_pos_;
+    endWith(kEvalTooManyTexts);
+    return 0;
+  }
+  int32_t blk = 0;
+  if (setBlock(work_, tpo_, kTypeChar, n + 1, &blk) != kBlkGranted) {
+    endWith(kEvalNoMemory);
+    return 0;
+  }
+  if (n > 0) std::memcpy(blkBytes(work_, tpo_, blk), chars, static_cast<size_t>(n));
+  putBlkChar(work_, tpo_, blk, n + 1, '\0');
+  texts_[ntexts_++] = blk;
+  return blk;
+}
+
+bool Run::resizeText(int32_t blk, int32_t n) {
+  if (setBlock(work_, tpo_, kTypeChar, n + 1, &blk) != kBlkGranted) {
+    endWith(kEvalNoMemory);
+    return false;
+  }
+  return true;
+}
+
+void Run::execute(int32_t start, int32_t end) {
+  pos_ = start;
+  while (pos_ <= end && !done_) {
+    if (top_ >= kEvalStackMax) {
+      tooComplex();
+      break;
+    }
+    code_pos_ = pos_;
+    const int32_t code = word(pos_);
+    if (code >= 1) {
+      step(code);
+    } else if (code == kOpLineMark) {
+      tpo_->STMTLINE = word(pos_ + 1);
+      pos_ += 2;
+    } else if (code == kOpNopParen) {
+      pos_ += 2;
+    } else if (code == kOpEndRow) {
+      pos_ += 2;
+      endNormally();
+    } else if (code == kOpBegRow && stop_flag_ > 0) {
+      endNormally();
+    } else {
+      ++pos_;
+    }
+  }
+}
+
+void Run::step(int32_t code) {
+  const auto operand = [this] { return word(pos_ + 1); };
+  switch (code) {
+    case kOpPushN: {
+      double v = 0.0;
+      PACKI2D(tpo_, il_ + pos_, &v);
+      push(v);
+      pos_ += 1 + tpo_->WRDDBL;
+      return;
+    }
+    case kOpPushV:
+      pushVariable(++top_, operand());
+      pos_ += 2;
+      return;
+    case kOpPushS:
+      pushElement(operand(), word(pos_ + 2));
+      pos_ += 3;
+      return;
+    case kOpPushX:
+      if (operand() < 1 || operand() > nidx_) return illegal(code);
+      push(idx_[operand()]);
+      pos_ += 2;
+      return;
+    case kOpPushZ: {
+      const int32_t n = operand();
+      if (n > kEvalStackMax - top_) return tooComplex();
+      for (int32_t i = 0; i < n; ++i) push(0.0);
+      pos_ += 2;
+      return;
+    }
+    case kOpSetup:
+      setUp(operand());
+      pos_ += 2;
+      return;
+    case kOpGetNext:
+      return getNext(pos_ + 1);
+    case kOpGoto:
+      return jump(pos_ + 1);
+    case kOpIfGoto: {
+      if (!need(1)) return;
+      const int32_t e = top_--;
+      if (isText(e)) return endWith(kEvalWrongKind);
+      if (mark_[e] > 0) {
+        // The spoilt condition stays on the stack as the run's value, so that its error is
+        // what the run reports.
+        ++top_;
+        return endNormally();
+      }
+      if (val_[e] == 0.0) return jump(pos_ + 1);
+      pos_ += 2;
+      return;
+    }
+    case kOpPopSet:
+      if (nframes_ < 1) return illegal(code);
+      nidx_ -= std::max(frames_[nframes_].step, 1);
+      --nframes_;
+      ++pos_;
+      return;
+    case kOpPushInf:
+      push(tpo_->BIGNUM);
+      ++pos_;
+      return;
+    case kOpPushAtx:
+      if (aux_ == nullptr || operand() < 1) return illegal(code);
+      push(aux_[operand() - 1]);
+      pos_ += 2;
+      return;
+    case kOpPushStr: {
+      const int32_t n = std::max(operand(), 0);
+      const int32_t blk = newText(reinterpret_cast<const char *>(il_ + pos_ + 1), n);
+      if (blk == 0) return;
+      ++top_;
+      val_[top_] = n;
+      kind_[top_] = XK_TEXT;
+      ref_[top_] = blk;
+      mark_[top_] = 0;
+      pos_ += 2 + (n + 3) / 4;
+      return;
+    }
+    case kOpIn:
+    case kOpIndex:
+      membership(code, operand());
+      pos_ += 2;
+      return;
+    case kOpSMax:
+    case kOpSMin:
+    case kOpUser:
+      counted(code, operand());
+      pos_ += 2;
+      return;
+    case 119:
+      multinv(operand());
+      pos_ += 2;
+      return;
+    case kOpSize:
+      push(setMembers(work_, tpo_, operand()));
+      pos_ += 2;
+      return;
+    case kOpDupeTos:
+      if (!need(1)) return;
+      ++top_;
+      copyEntry(top_, top_ - 1);
+      ++pos_;
+      return;
+    default:
+      break;
+  }
+  ++pos_;
+  switch (code) {
+    case kOpNegate:
+    case kOpNot:
+    case kOpAdd:
+    case kOpSub:
+    case kOpMul:
+    case kOpDiv:
+    case kOpPow:
+    case kOpMax:
+    case kOpMin:
+    case 82:
+    case 83:
+    case 84:
+      return arithmetic(code);
+    case kOpCmpEq:
+    case kOpCmpNe:
+    case kOpCmpLe:
+    case kOpCmpGe:
+    case kOpCmpLt:
+    case kOpCmpGt:
+    case kOpAnd:
+    case kOpOr:
+      return compare(code);
+    case 51:
+    case 52:
+    case 53:
+    case 54:
+    case 55:
+    case 56:
+    case 70:
+    case 71:
+    case 72:
+    case 77:
+    case 81:
+    case 90:
+    case 91:
+    case 107:
+    case 108:
+    case 111:
+    case 112:
+    case 113:
+    case 114:
+    case 120:
+    case 121:
+    case 122:
+    case 123:
+    case 124:
+    case 125:
+      return unary(code);
+    case 57:
+    case 58:
+    case 59:
+    case 60:
+    case 61:
+    case 62:
+    case 63:
+    case 64:
+    case 65:
+    case 66:
+    case 67:
+    case 68:
+    case 69:
+    case 73:
+    case 74:
+    case 110:
+    case 115:
+    case 116:
+    case 117:
+    case 118:
+    case 126:
+      return fixedArity(code);
+    case 80:
+      return conditional();
+    case 85:
+    case 93:
+      return reference(code);
+    case 86: {
+      int32_t s = 0;
+      GETSTAT(tpo_, &s);
+      return push(s);
+    }
+    case 89:
+      return format();
+    case 92:
+      return push(tpo_->ITERS);
+    case 109:
+      return push(3.141592653589793);
+    case 127:
+      return push(ELAPSD(tpo_));
+    default:
+      return illegal(code);
+  }
+}
+
+void Run::setUp(int32_t set) {
+  const int32_t d = setDimension(work_, tpo_, set);
+  const int32_t slots = std::max(d, 1);
+  if (nframes_ >= kEvalLoopMax || nidx_ + slots > kEvalIndexMax) return tooComplex();
+  Frame &f = frames_[++nframes_];
+  f.set = set;
+  const int32_t members = setMembers(work_, tpo_, set);
+  if (d < 1) {
+    f.step = -1;
+    f.current = 0;
+    f.last = members;
+  } else {
+    const int32_t first = setTableInt(work_, tpo_, set, kSetMemStart);
+    f.step = d;
+    f.current = first - d;
+    f.last = first + (members - 1) * d;
+  }
+  for (int32_t i = 0; i < slots; ++i) idx_[++nidx_] = kUnsetSlot;
+}
+
+void Run::getNext(int32_t operand_pos) {
+  if (nframes_ < 1) return illegal(kOpGetNext);
+  Frame &f = frames_[nframes_];
+  f.current += std::abs(f.step);
+  if (f.current > f.last) return jump(operand_pos);
+  if (f.step < 0) {
+    idx_[nidx_] = f.current;
+  } else {
+    for (int32_t i = 0; i < f.step; ++i) {
+      idx_[nidx_ - f.step + 1 + i] = blockIntAt(work_, tpo_, tpo_->TUPLEBLK, f.current + i);
+    }
+  }
+  pos_ = operand_pos + 1;
+}
+
+// Jump distances count from the operand word (the instruction list's layout).
+void Run::jump(int32_t operand_pos) {
+  const int32_t target = operand_pos + word(operand_pos);
+  if (target <= 0) {
+    pos_ = code_pos_;
+    return endNormally();
+  }
+  pos_ = target;
+}
+
+void Run::pushVariable(int32_t e, int32_t j) {
+  val_[e] = blockDblAt(work_, tpo_, tpo_->VARPRIMAL, j);
+  kind_[e] = XK_VAR;
+  ref_[e] = j;
+  mark_[e] = 0;
+  if (not_fixed == 0 && isLiveBlock(tpo_, tpo_->GENCLSBLK) &&
+      blockIntAt(work_, tpo_, tpo_->GENCLSBLK, j) < kFixedClass) {
+    not_fixed = -1;
+  }
+}
+
+void Run::pushElement(int32_t column, int32_t object) {
+  const int32_t d = std::max(setDimension(work_, tpo_, object), 1);
+  if (!need(d)) return;
+  const int32_t e = top_ - d + 1;
+  const int32_t m = mergedMark(e, d);
+  if (m > 0) {
+    top_ = e;
+    return setSpoilt(e, m);
+  }
+  const int32_t strict = 0;
+  int32_t p = 0;
+  ATTPOS(work_, tpo_, &column, &object, &strict, val_ + 1, ref_ + 1, &top_, &p);
+  top_ = e;
+  if (p > 0) return pushVariable(e, p);
+  tpo_->MSGINT[1] = object;
+  tpo_->MSGINT[2] = column;
+  tpo_->MSGINT[3] = code_pos_;
+  raise(e, kEvalNoElement);
+}
+
+void Run::membership(int32_t code, int32_t set) {
+  const int32_t d = std::max(setDimension(work_, tpo_, set), 1);
+  if (!need(d)) return;
+  const int32_t e = top_ - d + 1;
+  if (anyText(e, d)) return endWith(kEvalWrongKind);
+  const int32_t m = mergedMark(e, d);
+  if (m > 0) {
+    top_ = e;
+    return setSpoilt(e, m);
+  }
+  const int32_t tuple_form = 0;
+  const int32_t strict = 0;
+  int32_t p = 0;
+  ATTPOS(work_, tpo_, &tuple_form, &set, &strict, val_ + 1, ref_ + 1, &top_, &p);
+  top_ = e;
+  if (p <= 0) return setNumber(e, 0.0);
+  if (code == kOpIn) return setNumber(e, 1.0);
+  const int32_t first = setTableInt(work_, tpo_, set, kSetMemStart);
+  setNumber(e, (p - first) / d + 1);
+}
+
+void Run::arithmetic(int32_t code) {
+  const bool one = code == kOpNegate || code == kOpNot || code == 83;
+  if (!need(one ? 1 : 2)) return;
+  const int32_t x = top_;
+  const int32_t y = one ? x : x - 1;
+  top_ = y;
+  if ((code == kOpSub || code == kOpMax || code == kOpMin) && anyText(y, 2)) {
+    return endWith(kEvalWrongKind);
+  }
+  const int32_t m = mergedMark(y, x - y + 1);
+  if (m > 0) return setSpoilt(y, m);
+  if (code == kOpAdd && isText(y) && isText(x)) {
+    const int32_t ny = static_cast<int32_t>(val_[y]);
+    const int32_t nx = static_cast<int32_t>(val_[x]);
+    const std::string tail = text(x);
+    if (!resizeText(ref_[y], ny + nx)) return;
+    std::memcpy(blkBytes(work_, tpo_, ref_[y]) + ny, tail.data(), tail.size());
+    putBlkChar(work_, tpo_, ref_[y], ny + nx + 1, '\0');
+    val_[y] = ny + nx;
+    return;
+  }
+  if (code == kOpMul && !isText(y) && isText(x)) {
+    const double times = std::max(std::trunc(val_[y]), 0.0);
+    const std::string once = text(x);
+    const double total = times * static_cast<double>(once.size());
+    if (total > static_cast<double>(INT32_MAX - 8)) return endWith(kEvalNoMemory);
+    const auto n = static_cast<int32_t>(total);
+    const int32_t blk = ref_[x];
+    if (!resizeText(blk, n)) return;
+    char *chars = blkBytes(work_, tpo_, blk);
+    for (int32_t i = 0; i < n; i += static_cast<int32_t>(once.size())) {
+      std::memcpy(chars + i, once.data(), once.size());
+    }
+    chars[n] = '\0';
+    val_[y] = n;
+    kind_[y] = XK_TEXT;
+    ref_[y] = blk;
+    mark_[y] = 0;
+    return;
+  }
+  if (anyText(y, x - y + 1)) return raise(y, kEvalTextMix);
+  const double b = val_[y];
+  const double a = val_[x];
+  switch (code) {
+    case kOpNegate:
+      return setNumber(y, -a);
+    case kOpNot:
+      return setNumber(y, a == 0.0 ? 1.0 : 0.0);
+    case kOpAdd:
+      return setNumber(y, b + a);
+    case kOpSub:
+      return setNumber(y, b - a);
+    case kOpMul:
+      return setNumber(y, b * a);
+    case 83:
+      return setNumber(y, a * a);
+    case kOpDiv:
+      if (std::fabs(a) < kTiny) return raiseDomain(y, -std::fabs(1 - a));
+      return setNumber(y, b / a);
+    case 84:
+      if (std::fabs(a) < kTiny) return raiseDomain(y, -std::fabs(a - 1));
+      return setNumber(y, std::fmod(b, a));
+    case kOpMax:
+      return setNumber(y, std::max(b, a));
+    case kOpMin:
+      return setNumber(y, std::min(b, a));
+    default:
+      return store(y, power(b, a, tpo_->LNBIG));
+  }
+}
+
+void Run::compare(int32_t code) {
+  if (!need(2)) return;
+  const int32_t x = top_--;
+  const int32_t y = top_;
+  // A spoilt operand on either side spoils the outcome: a comparison must not turn an error
+  // into a plain 0 or 1.
+  const int32_t m = mergedMark(y, 2);
+  if (m > 0) return setSpoilt(y, m);
+  const bool logical = code == kOpAnd || code == kOpOr;
+  if (isText(y) && isText(x) && !logical) {
+    const int32_t r = TXTCMP(work_, tpo_, &ref_[y], &ref_[x]);
+    const bool holds = (code == kOpCmpEq && r == 0) || (code == kOpCmpNe && r != 0) ||
+                       (code == kOpCmpLe && r != 1) || (code == kOpCmpGe && r != -1) ||
+                       (code == kOpCmpLt && r == -1) || (code == kOpCmpGt && r == 1);
+    return setNumber(y, holds ? 1.0 : 0.0);
+  }
+  if (isText(y) || isText(x)) return raise(y, kEvalTextMix);
+  const double b = val_[y];
+  const double a = val_[x];
+  bool holds = false;
+  switch (code) {
+    case kOpCmpEq:
+      holds = b == a;
+      break;
+    case kOpCmpNe:
+      holds = b != a;
+      break;
+    case kOpCmpLe:
+      holds = b <= a;
+      break;
+    case kOpCmpGe:
+      holds = b >= a;
+      break;
+    case kOpCmpLt:
+      holds = b < a;
+      break;
+    case kOpCmpGt:
+      holds = b > a;
+      break;
+    case kOpAnd:
+      holds = b != 0.0 && a != 0.0;
+      break;
+    default:
+      holds = b != 0.0 || a != 0.0;
+      break;
+  }
+  setNumber(y, holds ? 1.0 : 0.0);
+}
+
+void Run::unary(int32_t code) {
+  if (!need(1)) return;
+  const int32_t e = top_;
+  if (code == 90) {
+    if (!isText(e)) return endWith(kEvalNotText);
+    return setNumber(e, val_[e]);
+  }
+  if (code == 91) {
+    if (kind_[e] != XK_NUM) return endWith(kEvalWrongKind);
+    const auto n = static_cast<int32_t>(std::clamp(std::trunc(val_[e]), 0.0, double{kNewlineMax}));
+    const bool lf_only = (options_ & 1) != 0;
+    std::string breaks;
+    for (int32_t i = 0; i < n; ++i) breaks += lf_only ? "\n" : "\r\n";
+    const auto length = static_cast<int32_t>(breaks.size());
+    const int32_t blk = newText(breaks.data(), length);
+    if (blk == 0) return;
+    val_[e] = length;
+    kind_[e] = XK_TEXT;
+    ref_[e] = blk;
+    return;
+  }
+  if (isText(e)) return endWith(kEvalWrongKind);
+  if (mark_[e] > 0) return setSpoilt(e, mark_[e]);
+  double x = val_[e];
+  const double big_log = tpo_->LNBIG;
+  switch (code) {
+    case 51:
+      return setNumber(e, std::fabs(x));
+    case 52:
+      return setNumber(e, std::sin(x));
+    case 53:
+      return setNumber(e, std::cos(x));
+    case 54:
+      return setNumber(e, std::tan(x));
+    case 55:
+      if (x < kTiny) return raiseDomain(e, x - 1);
+      return setNumber(e, std::log(x));
+    case 56:
+      if (x <= -big_log) return setNumber(e, 1 / tpo_->BIGNUM);
+      if (x >= big_log) return setNumber(e, tpo_->BIGNUM);
+      return setNumber(e, std::exp(x));
+    case 70: {
+      double r = 0.0;
+      double error = 0.0;
+      FLOGGAM(&x, &r, &error);
+      if (error != 0.0) return raiseDomain(e, -std::fabs(error) - 1);
+      return setNumber(e, r);
+    }
+    case 71:
+      accumulator += x;
+      return setNumber(e, x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0));
+    case 72:
+      return setNumber(e, std::fabs(x) <= kFloorLimit ? std::trunc(x) : x);
+    case 77: {
+      double r = 0.0;
+      RANDGEN(&x, &r);
+      return setNumber(e, r);
+    }
+    case 81:
+      if (x < 0) return raiseDomain(e, x - 1);
+      return setNumber(e, std::sqrt(x));
+    case 107:
+      if (x < 0) return raiseDomain(e, x - 0.5);
+      if (x > 1) return raiseDomain(e, 0.5 - x);
+      return setNumber(e, FNORMSINV(&x));
+    case 108:
+      if (x < kTiny) return raiseDomain(e, x - 1);
+      return setNumber(e, std::log10(x));
+    case 111:
+      return setNumber(e, std::atan(x));
+    case 112:
+      return setNumber(e, std::asin(x));
+    case 113:
+      return setNumber(e, std::acos(x));
+    case 114:
+      return setNumber(e, FNORMDENS(&x));
+    case 120:
+      return setNumber(e, std::sinh(x));
+    case 121:
+      return setNumber(e, std::cosh(x));
+    case 122:
+      return setNumber(e, std::tanh(x));
+    case 123:
+      return setNumber(e, std::asinh(x));
+    case 124:
+      if (x <= 1) return raiseDomain(e, x - 1.1);
+      return setNumber(e, std::acosh(x));
+    default:
+      if (x <= -1 || x >= 1) return raiseDomain(e, -std::fabs(x));
+      return setNumber(e, std::atanh(x));
+  }
+}
+
+int32_t arity(int32_t code) {
+  switch (code) {
+    case 59:
+    case 60:
+      return 1;
+    case 61:
+    case 66:
+    case 69:
+    case 115:
+    case 118:
+      return 3;
+    case 73:
+    case 116:
+      return 4;
+    default:
+      return 2;
+  }
+}
+
+// A statistical routine's result with its domain rule: below 0 (strict) or at or below -1e-30.
+Outcome statistical(double r, bool strict, bool hypergeometric) {
+  const bool outside = strict ? r < 0 : r <= -kTiny;
+  if (!outside) return ok(r);
+  return domainError(hypergeometric ? -std::fabs(r) - 1 : r - 1);
+}
+
+void Run::fixedArity(int32_t code) {
+  const int32_t n = arity(code);
+  if (!need(n)) return;
+  const int32_t e = top_ - n + 1;
+  top_ = e;
+  if (anyText(e, n)) return endWith(kEvalWrongKind);
+  const int32_t m = mergedMark(e, n);
+  if (m > 0) return setSpoilt(e, m);
+  double a[4];
+  for (int32_t i = 0; i < n; ++i) a[i] = val_[e + i];
+  double r = 0.0;
+  double aux = 0.0;
+  switch (code) {
+    case 57:
+    case 58: {
+      const double rate = a[0];
+      const double periods = a[1];
+      if (rate < 0 || periods < 0) {
+        return raiseDomain(e, -std::fabs(periods - 0.1) - std::fabs(rate - 0.1));
+      }
+      const double discount = std::pow(1 + rate, -periods);
+      if (code == 58) return setNumber(e, discount);
+      return setNumber(e, rate == 0.0 ? periods : (1 - discount) / rate);
+    }
+    case 59:
+      FNORMCDF(&a[0], &r, &aux);
+      accumulator += a[0];
+      return setNumber(e, r);
+    case 60:
+      FNORMCDF(&a[0], &r, &aux);
+      return setNumber(e, 0.3989422803 * std::exp(-a[0] * a[0] / 2) - a[0] * (1 - r));
+    case 61:
+      FBINOM(&a[1], &a[0], &a[2], &r, &aux);
+      accumulator += aux;
+      return store(e, statistical(r, true, false));
+    case 62:
+    case 63:
+      (code == 62 ? FERLLOSS : FERLBUSY)(&a[0], &a[1], &r, &aux);
+      accumulator += aux;
+      return store(e, statistical(r, false, false));
+    case 64:
+    case 65: {
+      double distribution = 0.0, d1 = 0.0, d2 = 0.0, loss = 0.0;
+      FPOISSON(&a[0], &a[1], &distribution, &d1, &d2, &loss, &aux);
+      accumulator += aux;
+      return store(e, statistical(code == 64 ? distribution : loss, false, false));
+    }
+    case 66:
+      FFINSRC(&a[1], &a[2], &a[0], &r, &aux);
+      accumulator += aux;
+      return store(e, statistical(r, true, false));
+    case 67:
+      FTDIST(&a[1], &a[0], &r, &aux);
+      accumulator += aux;
+      return store(e, statistical(r, false, false));
+    case 68:
+      FCHISQ(&a[0], &a[1], &r, &aux);
+      accumulator += aux;
+      return store(e, statistical(r, false, false));
+    case 69:
+      FFDIST(&a[0], &a[1], &a[2], &r, &aux);
+      accumulator += aux;
+      return store(e, statistical(r, true, false));
+    case 73:
+      FHYPGEO(&a[0], &a[1], &a[2], &a[3], &r, &aux);
+      accumulator += aux;
+      return store(e, statistical(r, false, true));
+    case 74: {
+      const double count = a[1];
+      if (count < kTiny) return raiseDomain(e, count - 1);
+      double w = std::fmod(a[0] - 1, count) + 1;
+      if (w < 1) w += count;
+      return setNumber(e, w);
+    }
+    case 110:
+      if (a[0] == 0.0 && a[1] == 0.0) {
+        return raiseDomain(e, -std::fabs(a[1] - 1) - std::fabs(a[0] - 1));
+      }
+      return setNumber(e, std::atan2(a[1], a[0]));
+    case 115: {
+      const double p = a[0];
+      const double sigma = a[2];
+      if (p < 0) return raiseDomain(e, -std::fabs(p - 0.5));
+      if (p > 1) return raiseDomain(e, -std::fabs(0.5 - p));
+      if (sigma < 0) return raiseDomain(e, sigma - 1);
+      int32_t status = 0;
+      r = FNORMINV(&a[0], &a[1], &a[2], &status);
+      if (status != 0) {
+        return raiseDomain(e, -std::fabs(p - 0.5) - std::fabs(sigma - 1) - std::fabs(0.5 - p));
+      }
+      return setNumber(e, r);
+    }
+    case 116: {
+      const double p = a[0], lo = a[1], mode = a[2], hi = a[3];
+      double error = 0.0;
+      if (p < 0) error += p - 0.5;
+      if (p > 1) error += 0.5 - p;
+      if (lo > hi) error += hi - lo;
+      if (mode < lo) error += mode - lo;
+      if (mode > hi) error += hi - mode;
+      if (error != 0.0) return raiseDomain(e, error);
+      return setNumber(e, FTRIAINV(&a[0], &a[1], &a[2], &a[3]));
+    }
+    case 117: {
+      int32_t status = 0;
+      if (a[0] >= 0 && a[1] >= 0) r = FEXPOINV(&a[0], &a[1], &status);
+      if (a[0] < 0 || a[1] < 0 || status != 0) {
+        return raiseDomain(e, std::min(a[0], 0.0) + std::min(a[1], 0.0));
+      }
+      return setNumber(e, r);
+    }
+    case 118: {
+      const double p = a[0];
+      double error = a[2] < a[1] ? a[2] - a[1] : 0.0;
+      if (p > 1) error += 0.5 - p;
+      if (p < 0) error += p - 0.5;
+      if (error != 0.0) return raiseDomain(e, error);
+      int32_t status = 0;
+      return setNumber(e, FUNIFINV(&a[0], &a[1], &a[2], &status));
+    }
+    default: {
+      const double x = a[0];
+      const double base = a[1];
+      if (x > 0 && base > 0 && base != 1) return setNumber(e, std::log(x) / std::log(base));
+      double error = std::min(x, 0.0) + std::min(base, 0.0);
+      if (base == 1) error -= std::fabs(base - 2);
+      return raiseDomain(e, error);
+    }
+  }
+}
+
+void Run::counted(int32_t code, int32_t k) {
+  if (k < 0 || (k == 0 && code != kOpUser) || !need(k)) {
+    if (!done_) illegal(code);
+    return;
+  }
+  const int32_t e = top_ - k + 1;
+  if (anyText(e, k)) return endWith(kEvalWrongKind);
+  const int32_t m = mergedMark(e, k);
+  top_ = e;
+  if (m > 0) return setSpoilt(e, m);
+  if (code == kOpUser) return setNumber(e, USERFN(tpo_, &k, val_ + e));
+  double r = val_[e];
+  for (int32_t i = 1; i < k; ++i) {
+    r = code == kOpSMax ? std::max(r, val_[e + i]) : std::min(r, val_[e + i]);
+  }
+  setNumber(e, r);
+}
+
+void Run::multinv(int32_t k) {
+  if (k < 3 || !need(k)) {
+    if (!done_) illegal(119);
+    return;
+  }
+  const int32_t e = top_ - k + 1;
+  const int32_t m = (k - 1) / 2;
+  top_ = e;
+  if (isText(e)) return endWith(kEvalWrongKind);
+  if (mark_[e] > 0) return setSpoilt(e, mark_[e]);
+  const double p = val_[e];
+  if (p < 0 || p > 1) return raiseDomain(e, -std::fabs(p - 0.5));
+  int32_t chosen = 1;
+  if (p != 0.0) {
+    chosen = m;
+    double sum = 0.0;
+    for (int32_t j = 1; j <= m; ++j) {
+      const int32_t q = e + j;
+      if (isText(q)) return endWith(kEvalWrongKind);
+      if (mark_[q] > 0) return setSpoilt(e, mark_[q]);
+      if (val_[q] < 0 || val_[q] > 1) return raiseDomain(e, -std::fabs(val_[q] - 0.5));
+      sum += val_[q];
+      if (sum >= p) {
+        chosen = j;
+        break;
+      }
+    }
+  }
+  const int32_t v = e + m + chosen;
+  if (isText(v)) return endWith(kEvalWrongKind);
+  if (mark_[v] > 0) return setSpoilt(e, mark_[v]);
+  setNumber(e, val_[v]);
+}
+
+void Run::conditional() {
+  if (!need(3)) return;
+  const int32_t c = top_ - 2;
+  top_ = c;
+  if (isText(c)) return endWith(kEvalWrongKind);
+  if (mark_[c] > 0) return setSpoilt(c, mark_[c]);
+  copyEntry(c, val_[c] != 0.0 ? c + 1 : c + 2);
+}
+
+void Run::reference(int32_t code) {
+  if (!need(1)) return;
+  const int32_t e = top_;
+  const bool var = kind_[e] == XK_VAR;
+  const bool row = kind_[e] == XK_ROW;
+  if (code == 85) {
+    if (!var && !row) return endWith(kEvalWrongKind);
+    if (tpo_->DUALCO == 0) return raise(e, kEvalNoDuals);
+    double value = 0.0;
+    double dual = 0.0;
+    const int32_t raw = 0;
+    if (var) {
+      GETVSOL(work_, tpo_, &ref_[e], &value, &dual, &raw);
+    } else {
+      GETRSOL(work_, tpo_, &ref_[e], &value, &dual, &raw);
+    }
+    return setNumber(e, dual);
+  }
+  if (!var && !row) {
+    tpo_->MSGINT[1] = 4;
+    return raise(e, kEvalNotReference);
+  }
+  char name[kNameMax + 1];
+  int32_t length = kNameMax;
+  if (var) {
+    VARNAME(work_, tpo_, &ref_[e], name, &length);
+  } else {
+    ROWNAME(work_, tpo_, &ref_[e], name, &length);
+  }
+  length = std::clamp(length, 0, kNameMax);
+  const int32_t blk = newText(name, length);
+  if (blk == 0) return;
+  val_[e] = length;
+  kind_[e] = XK_TEXT;
+  ref_[e] = blk;
+  mark_[e] = 0;
+}
+
+// Formats the value of entry value_e by the candidate text of entry format_e; false when the
+// candidate gives no valid specification for the value's kind. A variable or row entry already
+// holds its primal value or slack.
+bool Run::tryFormat(int32_t value_e, int32_t format_e, std::string *out) {
+  const std::string candidate = text(format_e).substr(0, kFormatRead);
+  const size_t first = candidate.find_first_not_of(' ');
+  std::string spec = "%";
+  if (first != std::string::npos && candidate[first] == '%') {
+    spec += candidate.substr(first + 1);
+  } else {
+    spec += candidate;
+  }
+  if (spec.size() > kFormatSpecMax) spec.resize(kFormatSpecMax);
+  const int32_t kind = XFMTCHK(spec.data());
+  char buffer[kFormattedTextMax + 1];
+  const int32_t capacity = sizeof buffer;
+  int32_t n = -1;
+  if (isText(value_e)) {
+    if (kind != 2) return false;
+    const std::string value = text(value_e).substr(0, kFormattedTextMax);
+    n = CSPRINTFS(buffer, &capacity, spec.c_str(), value.c_str());
+  } else {
+    if (kind != 1) return false;
+    n = CSPRINTFD(buffer, &capacity, spec.c_str(), &val_[value_e]);
+  }
+  if (n < 0) return false;
+  out->assign(buffer, static_cast<size_t>(std::min(n, kFormattedTextMax)));
+  return true;
+}
+
+void Run::format() {
+  if (!need(2)) return;
+  const int32_t x = top_--;
+  const int32_t y = top_;
+  // The format candidate is the top entry when that is a text, else the one below it.
+  const int32_t fmt = isText(x) ? x : y;
+  const int32_t value = fmt == x ? y : x;
+  if (!isText(fmt) || mark_[fmt] > 0) return endWith(kEvalBadFormat);
+  if (mark_[value] > 0) return setSpoilt(y, mark_[value]);
+  std::string out;
+  bool formatted = tryFormat(value, fmt, &out);
+  if (!formatted && isText(value)) formatted = tryFormat(fmt, value, &out);
+  if (!formatted) return endWith(kEvalBadFormat);
+  const auto n = static_cast<int32_t>(out.size());
+  const int32_t blk = newText(out.data(), n);
+  if (blk == 0) return;
+  val_[y] = n;
+  kind_[y] = XK_TEXT;
+  ref_[y] = blk;
+  mark_[y] = 0;
+}
+
+void Run::finish(int32_t *status, double *result, int32_t *position) {
+  double value = top_ >= 1 ? val_[1] : 0.0;
+  if (!early_) {
+    status_ = kEvalOk;
+    if (top_ >= 1 && deferred_.count > 0 && mark_[top_] > 0) {
+      DEFERRST(work_, tpo_, &status_, &deferred_, mark_ + 1, &top_);
+      if (status_ == kEvalDomain) value = tpo_->MSGDBL[1];
+    }
+  }
+  for (int32_t i = 0; i < ntexts_; ++i) RLSBLK(tpo_, &texts_[i]);
+  ntexts_ = 0;
+  releaseDeferredErrors(tpo_, &deferred_);
+  *status = status_;
+  *result = value;
+  *position = pos_;
+}
+
+}  // namespace
+
+int32_t EVALIL(WORKAREA *work, TPOTYPE *tpo, const int32_t *ilist, const int32_t *start,
+               const int32_t *end, const int32_t *index_values, const int32_t *index_count,
+               const int32_t *aux, int32_t *stop_position, const int32_t *options, int32_t *status,
+               double *accumulator, double *result) {
+  *accumulator = 0.0;
+  *status = kEvalOk;
+  tpo->MSGDBL[1] = 0.0;
+  if (*index_count > kEvalIndexMax || *index_count < 0) {
+    showMessage(tpo, kMsgTooComplex);
+    *status = kEvalTooComplex;
+    return 0;
+  }
+  Run run(work, tpo, ilist, aux, *options, *stop_position);
+  run.setIndices(index_values, *index_count);
+  run.execute(*start, *end);
+  run.finish(status, result, stop_position);
+  *accumulator = run.accumulator;
+  return run.not_fixed;
+}
+
+int32_t TXTLEN(const WORKAREA *work, const TPOTYPE *tpo, const int32_t *blk) {
+  if (!isLiveBlock(tpo, *blk)) return 0;
+  const char *chars = blkBytes(work, tpo, *blk);
+  const int64_t limit = blkWords(tpo, *blk) * 4;
+  int64_t n = 0;
+  while (n < limit && chars[n] != '\0') ++n;
+  return static_cast<int32_t>(n);
+}
+
+int32_t TXTCMP(const WORKAREA *work, const TPOTYPE *tpo, const int32_t *a, const int32_t *b) {
+  const int32_t na = TXTLEN(work, tpo, a);
+  const int32_t nb = TXTLEN(work, tpo, b);
+  const char *ta = blkBytes(work, tpo, *a);
+  const char *tb = blkBytes(work, tpo, *b);
+  for (int32_t i = 0;; ++i) {
+    const bool end_a = i >= na;
+    const bool end_b = i >= nb;
+    if (end_a && end_b) return 0;
+    if (end_a) return -1;
+    if (end_b) return 1;
+    const char ca = upper(ta[i]);
+    const char cb = upper(tb[i]);
+    if (ca == '*' || cb == '*') return 0;
+    if (ca == '%' || cb == '%' || ca == cb) continue;
+    return static_cast<unsigned char>(ca) < static_cast<unsigned char>(cb) ? -1 : 1;
+  }
+}
+
+int32_t DEFERSAV(WORKAREA *work, TPOTYPE *tpo, const int32_t *status, DeferredErrors *records,
+                 int32_t *marks, const int32_t *top) {
+  if (6 * records->count + 22 >= records->capacity) {
+    const int32_t capacity = 24 * (records->count + 1);
+    int32_t ints = records->int_blk;
+    int32_t dbls = records->dbl_blk;
+    if (setBlock(work, tpo, kTypeInt, capacity, &ints) != kBlkGranted) return 0;
+    records->int_blk = ints;
+    if (setBlock(work, tpo, kTypeDouble, capacity, &dbls) != kBlkGranted) return 0;
+    records->dbl_blk = dbls;
+    records->capacity = capacity;
+  }
+  const int32_t n = ++records->count;
+  const int32_t ints[6] = {*status,        tpo->MSGINT[1], tpo->MSGINT[2],
+                           tpo->MSGINT[3], tpo->MSGINT[4], tpo->STMTLINE};
+  for (int32_t i = 0; i < 6; ++i)
+    putBlkInt(work, tpo, records->int_blk, 6 * (n - 1) + 1 + i, ints[i]);
+  const double dbls[5] = {tpo->MSGDBL[1], tpo->MSGDBL[2], tpo->MSGDBL[3], 0.0, 0.0};
+  for (int32_t i = 0; i < 5; ++i)
+    putBlkDbl(work, tpo, records->dbl_blk, 5 * (n - 1) + 1 + i, dbls[i]);
+  marks[*top - 1] = n;
+  return 1;
+}
+
+void DEFERRST(const WORKAREA *work, TPOTYPE *tpo, int32_t *status, const DeferredErrors *records,
+              const int32_t *marks, const int32_t *top) {
+  const int32_t n = marks[*top - 1];
+  if (n < 1 || n > records->count) return;
+  const int32_t i = 6 * (n - 1);
+  *status = getBlkInt(work, tpo, records->int_blk, i + 1);
+  for (int32_t k = 1; k <= 4; ++k)
+    tpo->MSGINT[k] = getBlkInt(work, tpo, records->int_blk, i + 1 + k);
+  tpo->STMTLINE = getBlkInt(work, tpo, records->int_blk, i + 6);
+  for (int32_t k = 1; k <= 3; ++k) {
+    tpo->MSGDBL[k] = getBlkDbl(work, tpo, records->dbl_blk, 5 * (n - 1) + k);
+  }
+}
+
+void releaseDeferredErrors(TPOTYPE *tpo, DeferredErrors *records) {
+  RLSBLK(tpo, &records->int_blk);
+  RLSBLK(tpo, &records->dbl_blk);
+  *records = DeferredErrors{};
+}
+
+int32_t XFMTCHK(char *spec) {
+  if (spec[0] != '%') return 0;
+  int32_t i = 1;
+  if (std::strchr(" #+-", spec[i]) != nullptr && spec[i] != '\0') ++i;
+  for (int32_t n = 0; n < 2 && spec[i] >= '0' && spec[i] <= '9'; ++n) ++i;
+  if (spec[i] == '.') {
+    ++i;
+    for (int32_t n = 0; n < 2 && spec[i] >= '0' && spec[i] <= '9'; ++n) ++i;
+  }
+  char &conversion = spec[i];
+  if (conversion == '\0' || spec[i + 1] != '\0') return 0;
+  if (conversion == 'F') conversion = 'f';
+  if (conversion == 'S') conversion = 's';
+  if (std::strchr("eEfgG", conversion) != nullptr) return 1;
+  if (conversion == 's') return 2;
+  return 0;
+}
