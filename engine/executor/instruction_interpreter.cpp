@@ -516,7 +516,7 @@ void Run::setUp(int32_t set) {
     f.current = 0;
     f.last = members;
   } else {
-    const int32_t first = setTableInt(work_, tpo_, set, kSetMemStart);
+    const int32_t first = setTableInt(work_, tpo_, set, kINXNTR);
     f.step = d;
     f.current = first - d;
     f.last = first + (members - 1) * d;
@@ -533,7 +533,7 @@ void Run::getNext(int32_t operand_pos) {
     idx_[nidx_] = f.current;
   } else {
     for (int32_t i = 0; i < f.step; ++i) {
-      idx_[nidx_ - f.step + 1 + i] = blockIntAt(work_, tpo_, tpo_->TUPLEBLK, f.current + i);
+      idx_[nidx_ - f.step + 1 + i] = blockIntAt(work_, tpo_, tpo_->NDRVEL, f.current + i);
     }
   }
   pos_ = operand_pos + 1;
@@ -597,7 +597,7 @@ void Run::membership(int32_t code, int32_t set) {
   top_ = e;
   if (p <= 0) return setNumber(e, 0.0);
   if (code == kOpIn) return setNumber(e, 1.0);
-  const int32_t first = setTableInt(work_, tpo_, set, kSetMemStart);
+  const int32_t first = setTableInt(work_, tpo_, set, kINXNTR);
   setNumber(e, (p - first) / d + 1);
 }
 

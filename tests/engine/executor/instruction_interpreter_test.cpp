@@ -84,13 +84,13 @@ class Interpreter : public ::testing::Test {
     SETSPC(e.work, e.tpo, &status);
     ASSERT_EQ(status, 0);
     e.tpo->NSETS = 3;
-    column(kSetIdxStart, {1, 1, 1, 3});
-    column(kSetMembers, {3, 0, 2});
-    column(kSetMemStart, {1, 4, 1});
-    e.tpo->IDXPARBLK = block({1, 1});
-    e.tpo->NIDXPOS = 2;
-    e.tpo->TUPLEBLK = block({1, 2, 3, 1});
-    column(kSetBlkTab, {-1, -1, 0});
+    column(kLXSTUB, {1, 1, 1, 3});
+    column(kNNTRYS, {3, 0, 2});
+    column(kINXNTR, {1, 4, 1});
+    e.tpo->NDXSTB = block({1, 1});
+    e.tpo->NDXSTBCNT = 2;
+    e.tpo->NDRVEL = block({1, 2, 3, 1});
+    column(kSETDNS, {-1, -1, 0});
   }
   void column(int32_t which, std::initializer_list<int32_t> values) {
     int32_t g = 1;
