@@ -376,11 +376,11 @@ int deletion_cleanup(SolverModel *model, IisWork *work) {
     if (work->norm == 2) {
       std::vector<int> links(work->num_elastic);
       for (int k = 0; k < work->num_elastic; ++k) links[k] = m + k;
-      failed |= ZKdeleteConstraints(model, work->num_elastic, links.data());
+      failed |= work->edits->delete_rows(model, work->num_elastic, links.data());
     }
     std::vector<int> cols(added);
     for (int k = 0; k < added; ++k) cols[k] = n + k;
-    failed |= ZKdeleteVariables(model, added, cols.data());
+    failed |= work->edits->delete_cols(model, added, cols.data());
   }
   if (work->saved_row_types.size() == static_cast<size_t>(m + 1)) {
     for (int i = 0; i < m; ++i)
@@ -392,8 +392,9 @@ int deletion_cleanup(SolverModel *model, IisWork *work) {
 
 }  // namespace
 
-int iisius_deletion_filter(SolverModel *model) {
+int iisius_deletion_filter(SolverModel *model, const IisModelEdits &edits) {
   IisWork work;
+  work.edits = &edits;
   int rc = deletion_search(model, &work);
   const int restored = deletion_cleanup(model, &work);
   if (rc == 0) rc = restored;

@@ -1,6 +1,6 @@
-// ZKfindIIS: prepares an infeasible model for the many sub-solves of the search, runs the
-// filter chosen by ZK_IPARAM_IIS_METHOD and gives the caller the model back with its data and
-// parameters as they were (the analysis level excepted).
+// The search behind ZKfindIIS: prepares an infeasible model for the many sub-solves of the search,
+// runs the filter chosen by ZK_IPARAM_IIS_METHOD and gives the caller the model back with its data
+// and parameters as they were (the analysis level excepted).
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -10,7 +10,6 @@
 #include "core/timestamp.h"
 #include "iis/iis_work.h"
 #include "model/callback_dispatch.h"
-#include "model/handle_check.h"
 #include "zunka.h"
 
 namespace {
@@ -78,17 +77,19 @@ int secure_basis(SolverModel *model, int print_level) {
   return ZKgetBasis(model, nullptr, nullptr) == 0 ? 0 : ZKERR_INTERNAL_ERROR;
 }
 
-int run_filter(SolverModel *model, int method) {
+int run_filter(SolverModel *model, int method, const IisModelEdits &edits) {
   switch (method) {
     case 0:
     case 1:
-      return iisius_deletion_filter(model);
+      return iisius_deletion_filter(model, edits);
     default:
       return ZKERR_NOT_SUPPORTED;
   }
 }
 
-int find_iis(SolverModel *model, int level) {
+}  // namespace
+
+int iis_find(SolverModel *model, int level, const IisModelEdits &edits) {
   int counts[8] = {0, 0, 0, 0, -1, 0, 0, 0};
   const int items[8] = {ZK_IINFO_NUM_BIN,      ZK_IINFO_NUM_INT,         ZK_IINFO_NUM_QC_NONZ,
                         ZK_IINFO_NUM_NLP_NONZ, ZK_IINFO_NUM_NLPOBJ_NONZ, ZK_IINFO_NUM_CONE_NONZ,
@@ -145,7 +146,7 @@ int find_iis(SolverModel *model, int level) {
   iis->start = tstamp_now();
   if (rc == 0 && !is_lp) rc = ZKERR_NOT_SUPPORTED;
   if (rc == 0) rc = secure_basis(model, print_level);
-  if (rc == 0) rc = run_filter(model, method);
+  if (rc == 0) rc = run_filter(model, method, edits);
 
   model->aux_progress_cb = nullptr;
   const PackedTimeStamp now = tstamp_now();
@@ -183,13 +184,4 @@ int find_iis(SolverModel *model, int level) {
   iis->status = rc;
   iis->busy = 0;
   return rc;
-}
-
-}  // namespace
-
-extern "C" ZK_API int ZKfindIIS(SolverModel *model, int level) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    return find_iis(model, level);
-  });
 }

@@ -191,8 +191,9 @@ int iisius_build_augmented_model(SolverModel *model, IisWork *work) {
     lens[k] = static_cast<int>(rows.size()) - begins[k];
   }
   begins[num_new] = static_cast<int>(rows.size());
-  if (ZKaddVariables(model, num_new, nullptr, nullptr, begins.data(), lens.data(), values.data(),
-                     rows.data(), costs.data(), lower.data(), upper.data()) != 0)
+  if (work->edits->add_cols(model, num_new, nullptr, nullptr, begins.data(), lens.data(),
+                            values.data(), rows.data(), costs.data(), lower.data(),
+                            upper.data()) != 0)
     return ZKERR_INTERNAL_ERROR;
   work->augmented = true;
   work->elastic_cols.resize(work->num_elastic);
@@ -208,8 +209,8 @@ int iisius_build_augmented_model(SolverModel *model, IisWork *work) {
     link_values.insert(link_values.end(), {1.0, -1.0});
   }
   row_begins[work->num_elastic] = 2 * work->num_elastic;
-  if (ZKaddConstraints(model, work->num_elastic, types.data(), nullptr, row_begins.data(),
-                       link_values.data(), cols.data(), rhs.data()) != 0)
+  if (work->edits->add_rows(model, work->num_elastic, types.data(), nullptr, row_begins.data(),
+                            link_values.data(), cols.data(), rhs.data()) != 0)
     return ZKERR_INTERNAL_ERROR;
   return 0;
 }
@@ -394,7 +395,7 @@ int iisius_print_progress(SolverModel *model, IisWork *work, int location, int a
   }
   ++work->line_count;
   int it = 0;
-  if (location >= 0) ZKgetQuickbackInfo(model, location, ZK_IINFO_CUR_ITER, &it);
+  if (location >= 0) work->edits->quickback(model, location, ZK_IINFO_CUR_ITER, &it);
   const int t = static_cast<int>(tstamp_seconds(iis->elapsed));
   if (work->print_level == 1) {
     iis_log(model, *work, 1, "\n%8d %6d %6d %6d %6d %6d %6d %6d", it, work->num_solves,

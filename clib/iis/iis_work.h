@@ -17,8 +17,18 @@
 #include <vector>
 
 #include "model/solver_model.h"
+#include "zunka.h"
 
 constexpr double kIisInfinity = 1e30;
+
+// The model edits of the exported layer that the search uses, handed down by the export.
+struct IisModelEdits {
+  decltype(&ZKaddVariables) add_cols;
+  decltype(&ZKaddConstraints) add_rows;
+  decltype(&ZKdeleteVariables) delete_cols;
+  decltype(&ZKdeleteConstraints) delete_rows;
+  decltype(&ZKgetQuickbackInfo) quickback;
+};
 
 // A row or column under test: `state` -1 still to test, 0 dropped, 1 kept.
 struct IisCandidate {
@@ -28,6 +38,7 @@ struct IisCandidate {
 };
 
 struct IisWork {
+  const IisModelEdits *edits = nullptr;
   int phase = 0;  // bit of the analysis level being run (1, 2, 4, 8); 0 before the passes
   int m = 0, n = 0, nz = 0, qc_nz = 0, nlp_nz = 0, nlp_obj_nz = 0;
   std::vector<char> saved_row_types, saved_col_types;
@@ -98,6 +109,9 @@ int iisius_sufficient_rows(SolverModel *model, IisWork *work);
 int iisius_sufficient_bounds(SolverModel *model, IisWork *work);
 
 // The deletion filter: isolates the set into the model's IisResult and restores the model.
-int iisius_deletion_filter(SolverModel *model);
+int iisius_deletion_filter(SolverModel *model, const IisModelEdits &edits);
+
+// The search behind ZKfindIIS.
+int iis_find(SolverModel *model, int level, const IisModelEdits &edits);
 
 #endif
