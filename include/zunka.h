@@ -2230,6 +2230,17 @@ ZK_API int ZKI_isNumberInteger(double x);
  * cannot be opened or text is NULL. */
 ZK_API void ZKI_writeToLogFile(const char *text);
 
+/* Irreducible infeasible sets. ZKfindIIS isolates, in a model whose last solve found no
+ * feasible point, a set of rows and bounds that is infeasible and becomes feasible without any
+ * one of them; ZKgetIIS reads it. `level` is a bit set: 1 necessary rows, 2 necessary bounds, 4
+ * sufficient rows, 8 sufficient bounds. The model comes back with its data and parameters as
+ * they were, ZK_IPARAM_IIS_ANALYZE_LEVEL (left at `level`) excepted. Returns 0; 2010; 2009 when
+ * the last solve found a feasible point or unboundedness, or the model holds no solution; 2024
+ * for a level outside 1 to 15; 2029 for ZK_IPARAM_IIS_METHOD 2 to 6 and for models that are not
+ * linear; 2016, 2017 or 2023 when the IIS iteration or time limit or the user stopped the
+ * search, the set found so far being kept; 2019 when a test stayed undecided; 2015. */
+ZK_API int ZKfindIIS(SolverModel *model, int level);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,14 @@
+// ZKfindIIS: the infeasible-set search, handed the model edits of this layer.
+#include "core/error_path.h"
+#include "iis/iis_work.h"
+#include "model/handle_check.h"
+#include "zunka.h"
+
+extern "C" ZK_API int ZKfindIIS(SolverModel *model, int level) {
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    static const IisModelEdits kEdits = {ZKaddVariables, ZKaddConstraints, ZKdeleteVariables,
+                                         ZKdeleteConstraints, ZKgetQuickbackInfo};
+    return iis_find(model, level, kEdits);
+  });
+}

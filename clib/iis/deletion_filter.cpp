@@ -1,0 +1,403 @@
+// The deletion filter: tests the rows one at a time on the elastic sub-model, keeping a row
+// only when relaxing it makes the sub-model feasible, then the bounds, then sorts out the
+// sufficient members; the model gets back all its data at the end, whatever the outcome.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "iis/iis_work.h"
+#include "model/callback_dispatch.h"
+#include "zunka.h"
+
+namespace {
+
+int rows_active(const SolverModel *model, const IisWork &work) {
+  const IisResult *iis = model->iis_result;
+  return work.m - iis->num_dropped_rows - iis->num_iis_rows;
+}
+
+int bnds_active(const SolverModel *model, const IisWork &work) {
+  const IisResult *iis = model->iis_result;
+  return work.n - iis->num_iis_bnds - iis->num_dropped_bnds;
+}
+
+int progress(SolverModel *model, IisWork *work, int force) {
+  int rows = 0, bnds = 0;
+  if (work->phase <= 2) {
+    rows = rows_active(model, *work);
+    bnds = bnds_active(model, *work);
+  } else {
+    rows = model->iis_result->num_iis_rows - work->cursor_rows;
+    bnds = model->iis_result->num_iis_bnds - work->cursor_bnds;
+  }
+  return iis_progress_code(iisius_print_progress(model, work, -1, rows, bnds, force));
+}
+
+void set_tag(SolverModel *model, IisWork *work, const char *format, int index) {
+  if (work->print_level < 3 || !model->log_cb) return;
+  char text[64];
+  std::snprintf(text, sizeof text, format, index);
+  work->tag = text;
+}
+
+int set_bound(SolverModel *model, int col, bool lower, double value) {
+  const int rc = lower ? ZKmodifyLowerBounds(model, 1, &col, &value)
+                       : ZKmodifyUpperBounds(model, 1, &col, &value);
+  return rc == 0 ? 0 : ZKERR_INTERNAL_ERROR;
+}
+
+}  // namespace
+
+int iisius_sensitivity_drop_rows(SolverModel *model, IisWork *work, int start) {
+  // Only an elastic sub-model (norms 1 and 2) has an optimum whose dual proves infeasibility; an
+  // infeasible solve's prices prove nothing.
+  const LpSolution *sol = model->lp_solution;
+  if (!sol || !sol->y || (work->norm != 1 && work->norm != 2)) return 0;
+  double tol = work->feas_tol;
+  ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, &tol);
+  IisResult *iis = model->iis_result;
+  // A row priced 0 by an optimal dual of the infeasible sub-model can go: that dual still
+  // proves infeasibility without it.
+  std::vector<int> prices;
+  for (int p = start; p < work->m; ++p) {
+    IisCandidate &cand = work->row_cands[p];
+    if (cand.state != -1 || std::fabs(sol->y[cand.index]) > tol) continue;
+    prices.push_back(p);
+  }
+  int dropped = 0;
+  for (int p : prices) {
+    IisCandidate &cand = work->row_cands[p];
+    if (iisius_relax_row(model, work, cand.index) != 0) return ZKERR_INTERNAL_ERROR;
+    cand.state = 0;
+    --iis->num_active;
+    ++dropped;
+    iis_log(model, *work, 3, "\nSF-DELE_R(%7d)", cand.index);
+  }
+  iis->num_dropped_rows += dropped;
+  return 0;
+}
+
+int iisius_deletion_necessary_rows(SolverModel *model, IisWork *work) {
+  IisResult *iis = model->iis_result;
+  work->phase = 1;
+  work->line_count = 0;
+  iis->num_iis_rows = 0;
+  work->cursor_rows = work->cursor_bnds = 0;
+  work->tag = "-";
+  int rc = progress(model, work, 1);
+  if (rc != 0) return rc;
+  bool changed = true;
+  for (;;) {
+    if ((rc = progress(model, work, 0)) != 0) return rc;
+    if (changed && work->use_sfilter) {
+      if ((rc = iisius_sensitivity_drop_rows(model, work, work->cursor_rows)) != 0) return rc;
+    }
+    while (work->cursor_rows < work->m && work->row_cands[work->cursor_rows].state != -1)
+      ++work->cursor_rows;
+    if (work->cursor_rows >= work->m) break;
+    IisCandidate &cand = work->row_cands[work->cursor_rows];
+    const int r = cand.index;
+    if ((rc = iisius_relax_row(model, work, r)) != 0) return rc;
+    int verdict = -1;
+    if ((rc = iisius_solve_submodel(model, work, &verdict)) != 0) return rc;
+    if (verdict == 1) {
+      iis->rows[iis->num_iis_rows++] = r;
+      set_tag(model, work, "\nDF-KEEP_R(%7d)", r);
+      if ((rc = iisius_enforce_row(model, work, r)) != 0) return rc;
+      cand.state = 1;
+      changed = false;
+    } else {
+      set_tag(model, work, "\nDF-DELE_R(%7d)", r);
+      cand.state = 0;
+      ++iis->num_dropped_rows;
+      changed = true;
+    }
+    ++work->cursor_rows;
+    --iis->num_active;
+  }
+  return progress(model, work, 1);
+}
+
+int iisius_necessary_bounds(SolverModel *model, IisWork *work) {
+  IisResult *iis = model->iis_result;
+  iis->num_iis_bnds = 0;
+  work->phase = 2;
+  work->cursor_rows = work->cursor_bnds = 0;
+  work->line_count = 0;
+  work->tag = "-";
+  int rc = progress(model, work, 1);
+  if (rc != 0) return rc;
+  double opt_tol = 1e-7;
+  ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_OPTTOL, &opt_tol);
+  bool changed = false;
+  for (;;) {
+    if ((rc = progress(model, work, 0)) != 0) return rc;
+    const LpSolution *sol = model->lp_solution;
+    if (changed && work->use_sfilter && sol && sol->dj && (work->norm == 1 || work->norm == 2)) {
+      // A bound whose reduced cost is 0 in the infeasible sub-model's optimum can go: the same
+      // dual still proves infeasibility without it.
+      int freed = 0;
+      for (int p = work->cursor_bnds; p < work->n; ++p) {
+        IisCandidate &cand = work->col_cands[p];
+        if (cand.state != -1 || std::fabs(sol->dj[cand.index]) > opt_tol / 100) continue;
+        cand.state = 0;
+        if (set_bound(model, cand.index, true, -kIisInfinity) != 0 ||
+            set_bound(model, cand.index, false, kIisInfinity) != 0)
+          return ZKERR_INTERNAL_ERROR;
+        iis_log(model, *work, 3, "\nSF-DELE_C(%7d)", cand.index);
+        --iis->num_active;
+        ++freed;
+        sol = model->lp_solution;
+        if (!sol || !sol->dj) break;
+      }
+      iis->num_dropped_bnds += freed;
+      if ((rc = progress(model, work, 0)) != 0) return rc;
+    }
+    while (work->cursor_bnds < work->n && work->col_cands[work->cursor_bnds].state != -1)
+      ++work->cursor_bnds;
+    if (work->cursor_bnds >= work->n) break;
+    IisCandidate &cand = work->col_cands[work->cursor_bnds];
+    const int j = cand.index;
+    const double lo = model->lower[j], up = model->upper[j];
+    if (lo <= -kIisInfinity && up >= kIisInfinity) {
+      ++iis->num_dropped_bnds;
+      cand.state = 0;
+      iis_log(model, *work, 3, "\nFR-SKIP_N(%7d)", j);
+      set_tag(model, work, "\nFR-SKIP_N(%7d)", j);
+    } else {
+      // The upper bound goes first unless only the lower one is finite; a bound found needed
+      // releases the column's other bound, so that a column gives at most one bound.
+      const bool both = lo > -kIisInfinity && up < kIisInfinity;
+      bool test_lower = up >= kIisInfinity;
+      for (int test = 0; test < (both ? 2 : 1); ++test) {
+        if (set_bound(model, j, test_lower, test_lower ? -kIisInfinity : kIisInfinity) != 0)
+          return ZKERR_INTERNAL_ERROR;
+        int verdict = -1;
+        if ((rc = iisius_solve_submodel(model, work, &verdict)) != 0) return rc;
+        const char *side = test_lower ? "LB" : "UB";
+        if (verdict == 1) {
+          iis->bnd_cols[iis->num_iis_bnds] = j;
+          iis->bnd_types[iis->num_iis_bnds++] = test_lower ? -1 : 1;
+          cand.state = 1;
+          if (set_bound(model, j, test_lower,
+                        test_lower ? work->saved_lower[j] : work->saved_upper[j]) != 0 ||
+              set_bound(model, j, !test_lower, test_lower ? kIisInfinity : -kIisInfinity) != 0)
+            return ZKERR_INTERNAL_ERROR;
+          iis_log(model, *work, 3, "\n%s-KEEP_N(%7d)", side, j);
+          set_tag(model, work, test_lower ? "\nLB-KEEP_N(%7d)" : "\nUB-KEEP_N(%7d)", j);
+          changed = false;
+          break;
+        }
+        iis_log(model, *work, 3, "\n%s-DELE_N(%7d)", side, j);
+        set_tag(model, work, test_lower ? "\nLB-DELE_N(%7d)" : "\nUB-DELE_N(%7d)", j);
+        changed = true;
+        test_lower = !test_lower;
+      }
+      if (cand.state != 1) {
+        cand.state = 0;
+        ++iis->num_dropped_bnds;
+      }
+    }
+    ++work->cursor_bnds;
+    --iis->num_active;
+  }
+  return progress(model, work, 1);
+}
+
+int iisius_sufficient_rows(SolverModel *model, IisWork *work) {
+  IisResult *iis = model->iis_result;
+  iis->num_suf_rows = 0;
+  work->phase = 4;
+  work->cursor_rows = work->cursor_bnds = 0;
+  work->line_count = 0;
+  work->tag = "-";
+  int rc = progress(model, work, 1);
+  if (rc != 0) return rc;
+  while (work->cursor_rows < iis->num_iis_rows) {
+    if ((rc = progress(model, work, 0)) != 0) return rc;
+    const int r = iis->rows[work->cursor_rows];
+    if ((rc = iisius_relax_row(model, work, r)) != 0) return rc;
+    int verdict = -1;
+    if ((rc = iisius_solve_submodel(model, work, &verdict)) != 0) return rc;
+    if (verdict == 1) {
+      std::swap(iis->rows[work->cursor_rows], iis->rows[iis->num_suf_rows++]);
+      set_tag(model, work, "\nDF-SUFF_R(%7d)", r);
+    } else {
+      set_tag(model, work, "\nDF-NECE_R(%7d)", r);
+    }
+    if ((rc = iisius_enforce_row(model, work, r)) != 0) return rc;
+    --iis->num_active;
+    ++work->cursor_rows;
+  }
+  return progress(model, work, 1);
+}
+
+int iisius_sufficient_bounds(SolverModel *model, IisWork *work) {
+  IisResult *iis = model->iis_result;
+  iis->num_suf_bnds = 0;
+  work->phase = 8;
+  work->cursor_bnds = 0;
+  work->line_count = 0;
+  work->tag = "-";
+  int rc = progress(model, work, 1);
+  if (rc != 0) return rc;
+  while (work->cursor_bnds < iis->num_iis_bnds) {
+    if ((rc = progress(model, work, 0)) != 0) return rc;
+    const int j = iis->bnd_cols[work->cursor_bnds];
+    const bool lower = iis->bnd_types[work->cursor_bnds] < 1;
+    if (set_bound(model, j, lower, lower ? -kIisInfinity : kIisInfinity) != 0)
+      return ZKERR_INTERNAL_ERROR;
+    int verdict = -1;
+    if ((rc = iisius_solve_submodel(model, work, &verdict)) != 0) return rc;
+    if (verdict == 1) {
+      std::swap(iis->bnd_cols[work->cursor_bnds], iis->bnd_cols[iis->num_suf_bnds]);
+      std::swap(iis->bnd_types[work->cursor_bnds], iis->bnd_types[iis->num_suf_bnds]);
+      ++iis->num_suf_bnds;
+      set_tag(model, work, "\nDF-SUFF_C(%7d)", j);
+    } else {
+      set_tag(model, work, "\nDF-NECE_C(%7d)", j);
+    }
+    if (set_bound(model, j, lower, lower ? work->saved_lower[j] : work->saved_upper[j]) != 0)
+      return ZKERR_INTERNAL_ERROR;
+    --iis->num_active;
+    ++work->cursor_bnds;
+  }
+  return progress(model, work, 1);
+}
+
+namespace {
+
+int read_int(SolverModel *model, int code, int *value) {
+  return ZKgetInfo(model, code, value) == 0 ? 0 : ZKERR_INTERNAL_ERROR;
+}
+
+// Runs the search proper; the caller restores the model after it, whatever it returns.
+int deletion_search(SolverModel *model, IisWork *work) {
+  IisResult *iis = model->iis_result;
+  int rc = 0;
+  if (read_int(model, ZK_IINFO_NUM_VARS, &work->n) != 0 ||
+      read_int(model, ZK_IINFO_NUM_CONS, &work->m) != 0 ||
+      read_int(model, ZK_IINFO_NUM_NONZ, &work->nz) != 0 ||
+      ZKgetModelIntParameter(model, ZK_IPARAM_IIS_ANALYZE_LEVEL, &work->level) != 0)
+    return ZKERR_INTERNAL_ERROR;
+  const int level = work->level;
+  const bool nec_rows = level & 1, nec_bnds = level & (2 | 8), suf_rows = level & 4,
+             suf_bnds = level & 8;
+  if (!nec_rows && !nec_bnds && !suf_rows) return ZKERR_ERROR_IN_INPUT;
+  iis->num_active = (nec_rows ? work->m : 0) + (suf_rows ? work->m : 0) +
+                    (level & 2 ? work->n : 0) + (suf_bnds ? work->n : 0);
+  const int m = work->m, n = work->n;
+  work->saved_costs.resize(n);
+  work->saved_lower.resize(n);
+  work->saved_upper.resize(n);
+  work->saved_row_types.resize(m + 1);
+  if (ZKgetLPData(model, &work->saved_obj_sense, &work->saved_obj_const, work->saved_costs.data(),
+                  nullptr, work->saved_row_types.data(), nullptr, nullptr, nullptr, nullptr,
+                  work->saved_lower.data(), work->saved_upper.data()) != 0)
+    return ZKERR_INTERNAL_ERROR;
+  if ((rc = iisius_apply_model_defaults(model, work)) != 0) return rc;
+  if (model->lp_solution) {
+    iis->sim_iters += model->lp_solution->sim_iters;
+    iis->bar_iters += model->lp_solution->bar_iters;
+  }
+  if ((rc = iisius_default_methods(model, work)) != 0) return rc;
+  if ((rc = iisius_build_augmented_model(model, work)) != 0) return rc;
+  if (read_int(model, ZK_IINFO_NUM_VARS, &work->aug_n) != 0 ||
+      read_int(model, ZK_IINFO_NUM_CONS, &work->aug_m) != 0 ||
+      read_int(model, ZK_IINFO_NUM_NONZ, &work->aug_nz) != 0)
+    return ZKERR_INTERNAL_ERROR;
+  iisius_print_header(model, work);
+  iis_log(model, *work, 3, "\nReoptimizing augmented model...\n");
+  int verdict = -1;
+  if ((rc = iisius_solve_submodel(model, work, &verdict)) != 0) return rc;
+  if (verdict == 1) {
+    iis_log(model, *work, 2, "\nAugmented model is not infeasible (status = %d.) ",
+            work->last_status);
+    return ZKERR_NUMERIC_INSTABILITY;
+  }
+  work->row_cands.resize(m);
+  for (int i = 0; i < m; ++i) {
+    int count = 0;
+    ZKgetLPConstraintDatai(model, i, nullptr, nullptr, &count, nullptr, nullptr);
+    work->row_cands[i] = {i, static_cast<double>(count), -1};
+  }
+  // Rows with many nonzeros are tested first; ties keep row order so that runs repeat.
+  std::stable_sort(work->row_cands.begin(), work->row_cands.end(),
+                   [](const IisCandidate &a, const IisCandidate &b) { return a.key > b.key; });
+  work->col_cands.resize(n);
+  for (int j = 0; j < n; ++j) work->col_cands[j] = {j, -static_cast<double>(j), -1};
+  const PackedTimeStamp start = iis->start;
+  auto after_phase = [&](int kind) {
+    callback_dispatch(model, start, -1.0, 15, 1);
+    iisius_print_isolated(model, work, kind);
+  };
+  if (nec_rows) {
+    iis_log(model, *work, 1, "\n\nSearching for necessary constraints.\n");
+    if ((rc = iisius_deletion_necessary_rows(model, work)) != 0) return rc;
+    after_phase(1);
+  }
+  if (nec_bnds) {
+    iis_log(model, *work, 1, "\n\nSearching for necessary variable bounds.\n");
+    if ((rc = iisius_necessary_bounds(model, work)) != 0) return rc;
+    after_phase(2);
+  }
+  if ((rc = iisius_reset_augmented_model(model, work)) != 0) return rc;
+  if (suf_rows) {
+    iis_log(model, *work, 1, "\n\nSearching for sufficient constraints.\n");
+    iis->num_active = iis->num_iis_rows + (suf_bnds ? iis->num_iis_bnds : 0);
+    if ((rc = iisius_sufficient_rows(model, work)) != 0) return rc;
+    after_phase(4);
+  }
+  if (suf_bnds) {
+    iis_log(model, *work, 1, "\n\nSearching for sufficient variable bounds.\n");
+    iis->num_active = iis->num_iis_bnds;
+    if ((rc = iisius_sufficient_bounds(model, work)) != 0) return rc;
+    after_phase(8);
+  }
+  return 0;
+}
+
+// Takes out what the search added and puts back what it changed; 2015 when some datum could
+// not be put back (the rest is still restored).
+int deletion_cleanup(SolverModel *model, IisWork *work) {
+  int failed = 0;
+  const int m = work->m, n = work->n;
+  if (work->saved_costs.size() == static_cast<size_t>(n) && n > 0) {
+    std::vector<int> cols(n);
+    for (int j = 0; j < n; ++j) cols[j] = j;
+    failed |= ZKmodifyLowerBounds(model, n, cols.data(), work->saved_lower.data());
+    failed |= ZKmodifyUpperBounds(model, n, cols.data(), work->saved_upper.data());
+    failed |= ZKmodifyObjective(model, n, cols.data(), work->saved_costs.data());
+  }
+  if (work->saved_costs.size() == static_cast<size_t>(n))
+    failed |= ZKmodifyObjConstant(model, work->saved_obj_const);
+  if (work->augmented) {
+    const int added = work->num_elastic + (work->norm == 2 ? 1 : 0);
+    if (work->norm == 2) {
+      std::vector<int> links(work->num_elastic);
+      for (int k = 0; k < work->num_elastic; ++k) links[k] = m + k;
+      failed |= work->edits->delete_rows(model, work->num_elastic, links.data());
+    }
+    std::vector<int> cols(added);
+    for (int k = 0; k < added; ++k) cols[k] = n + k;
+    failed |= work->edits->delete_cols(model, added, cols.data());
+  }
+  if (work->saved_row_types.size() == static_cast<size_t>(m + 1)) {
+    for (int i = 0; i < m; ++i)
+      if (model->con_types[i] != work->saved_row_types[i])
+        failed |= ZKmodifyConstraintType(model, 1, &i, &work->saved_row_types[i]);
+  }
+  return failed != 0 ? ZKERR_INTERNAL_ERROR : 0;
+}
+
+}  // namespace
+
+int iisius_deletion_filter(SolverModel *model, const IisModelEdits &edits) {
+  IisWork work;
+  work.edits = &edits;
+  int rc = deletion_search(model, &work);
+  const int restored = deletion_cleanup(model, &work);
+  if (rc == 0) rc = restored;
+  model->iis_result->work = nullptr;
+  return rc;
+}

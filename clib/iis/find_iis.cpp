@@ -1,0 +1,187 @@
+// The search behind ZKfindIIS: prepares an infeasible model for the many sub-solves of the search,
+// runs the filter chosen by ZK_IPARAM_IIS_METHOD and gives the caller the model back with its data
+// and parameters as they were (the analysis level excepted).
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "core/error_path.h"
+#include "core/timestamp.h"
+#include "iis/iis_work.h"
+#include "model/callback_dispatch.h"
+#include "zunka.h"
+
+namespace {
+
+struct SavedInt {
+  int id;
+  int during;
+  int value;
+  bool saved;
+};
+
+void log_text(SolverModel *model, int print_level, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+void log_text(SolverModel *model, int print_level, const char *format, ...) {
+  if (!model->log_cb || print_level < 1) return;
+  char line[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  model->log_cb(model, line, model->log_cb_data);
+}
+
+// Negates the linear costs (the search handles only minimization).
+int negate_costs(SolverModel *model) {
+  const int n = model->num_cols;
+  std::vector<int> cols(n);
+  std::vector<double> costs(n);
+  for (int j = 0; j < n; ++j) {
+    cols[j] = j;
+    costs[j] = -model->obj_coef[j];
+  }
+  return n == 0 ? 0 : ZKmodifyObjective(model, n, cols.data(), costs.data());
+}
+
+int check_status(SolverModel *model) {
+  if (!model->lp_solution) return ZKERR_INFO_NOT_AVAILABLE;
+  int status = 0;
+  ZK_CALL(ZKgetInfo(model, ZK_IINFO_MODEL_STATUS, &status));
+  const int feasible[] = {1, 2, 4, 5, 8};
+  for (int s : feasible)
+    if (status == s) return ZKERR_INFO_NOT_AVAILABLE;
+  return 0;
+}
+
+// Re-optimizes the model with presolve off when its basis is gone, so that the filter starts
+// warm; the model must come out infeasible.
+int secure_basis(SolverModel *model, int print_level) {
+  if (ZKgetBasis(model, nullptr, nullptr) == 0) return 0;
+  log_text(model, print_level, "\n%s\n", "Optimizing original model with presolver off...");
+  ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0);
+  IisResult *iis = model->iis_result;
+  if (model->lp_solution) {
+    iis->sim_iters += model->lp_solution->sim_iters;
+    iis->bar_iters += model->lp_solution->bar_iters;
+  }
+  ++iis->num_lp_solves;
+  int top = 0, status = 0;
+  ZKgetModelIntParameter(model, ZK_IPARAM_IIS_TOPOPT, &top);
+  int rc = ZKoptimize(model, top, &status);
+  if (rc == 0 && status == 6) rc = ZKoptimize(model, 1, &status);
+  if (rc == ZKERR_ITERATION_LIMIT || rc == ZKERR_TIME_LIMIT || rc == ZKERR_USER_INTERRUPT)
+    return rc;
+  if (rc != 0 || (status != 3 && status != 9)) return ZKERR_INTERNAL_ERROR;
+  return ZKgetBasis(model, nullptr, nullptr) == 0 ? 0 : ZKERR_INTERNAL_ERROR;
+}
+
+int run_filter(SolverModel *model, int method, const IisModelEdits &edits) {
+  switch (method) {
+    case 0:
+    case 1:
+      return iisius_deletion_filter(model, edits);
+    default:
+      return ZKERR_NOT_SUPPORTED;
+  }
+}
+
+}  // namespace
+
+int iis_find(SolverModel *model, int level, const IisModelEdits &edits) {
+  int counts[8] = {0, 0, 0, 0, -1, 0, 0, 0};
+  const int items[8] = {ZK_IINFO_NUM_BIN,      ZK_IINFO_NUM_INT,         ZK_IINFO_NUM_QC_NONZ,
+                        ZK_IINFO_NUM_NLP_NONZ, ZK_IINFO_NUM_NLPOBJ_NONZ, ZK_IINFO_NUM_CONE_NONZ,
+                        ZK_IINFO_NUM_VARS,     ZK_IINFO_NUM_CONS};
+  for (int k = 0; k < 8; ++k)
+    if (ZKgetInfo(model, items[k], &counts[k]) != 0) return ZKERR_INTERNAL_ERROR;
+  const int is_mip = counts[0] + counts[1] > 0, is_nlp = counts[3] > 0, is_qcp = counts[2] > 0,
+            is_socp = counts[5] > 0;
+  const int is_lp = !is_mip && !is_nlp && !is_qcp && !is_socp;
+  if (is_mip ? !model->mip_solution : false) return ZKERR_INFO_NOT_AVAILABLE;
+  ZK_CALL(check_status(model));
+  ZK_CALL(model_alloc_iis(model));
+  IisResult *iis = model->iis_result;
+  iis->is_lp = is_lp;
+  iis->is_mip = is_mip;
+  iis->is_qcp = is_qcp;
+  iis->is_nlp = is_nlp;
+  iis->is_socp = is_socp;
+  model->aux_progress_cb = iisius_progress_callback;
+
+  int print_level = 0, method = 0, pre_level = 0;
+  ZKgetModelIntParameter(model, ZK_IPARAM_IIS_PRINT_LEVEL, &print_level);
+  ZKgetModelIntParameter(model, ZK_IPARAM_IIS_METHOD, &method);
+  ZKgetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, &pre_level);
+  int sense = 1;
+  ZKgetModelIntParameter(model, ZK_IPARAM_OBJSENSE, &sense);
+  SavedInt ints[] = {{ZK_IPARAM_SOLVER_USECUTOFFVAL, 0, 0, false},
+                     {ZK_IPARAM_LP_PRINTLEVEL, 0, 0, false},
+                     {ZK_IPARAM_NLP_PRINTLEVEL, 0, 0, false},
+                     {ZK_IPARAM_MIP_PRINTLEVEL, 0, 0, false},
+                     {ZK_IPARAM_MIP_PREPRINTLEVEL, 0, 0, false},
+                     {ZK_IPARAM_LP_PRELEVEL, is_lp ? 0 : pre_level, 0, false},
+                     {ZK_IPARAM_SOLVER_RESTART, 0, 0, false},
+                     {ZK_IPARAM_SOLVER_IUSOL, 1, 0, false},
+                     {ZK_IPARAM_ALLOW_CNTRLBREAK, 1, 0, false},
+                     {ZK_IPARAM_GOP_USE_NLPSOLVE, 0, 0, false},
+                     {ZK_IPARAM_GOP_LSOLBRANLIM, 0, 0, false}};
+  double saved_freq = 0.0;
+  const bool freq_saved = ZKgetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, &saved_freq) == 0;
+
+  int rc = 0;
+  if (sense == -1) {
+    rc = ZKsetModelIntParameter(model, ZK_IPARAM_OBJSENSE, 1);
+    if (rc == 0) rc = negate_costs(model);
+  }
+  for (SavedInt &p : ints) {
+    if (rc != 0) break;
+    p.saved = ZKgetModelIntParameter(model, p.id, &p.value) == 0;
+    if (p.saved) ZKsetModelIntParameter(model, p.id, p.during);
+  }
+  if (rc == 0 && freq_saved) rc = ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0.85);
+  if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_IIS_ANALYZE_LEVEL, level);
+  iis->busy = 1;
+  iis->start = tstamp_now();
+  if (rc == 0 && !is_lp) rc = ZKERR_NOT_SUPPORTED;
+  if (rc == 0) rc = secure_basis(model, print_level);
+  if (rc == 0) rc = run_filter(model, method, edits);
+
+  model->aux_progress_cb = nullptr;
+  const PackedTimeStamp now = tstamp_now();
+  iis->elapsed = tstamp_diff(&now, &iis->start);
+  if (rc != 0) {
+    char message[1024] = "";
+    ZKgetErrorMessage(model->env, rc, message);
+    log_text(model, print_level, "\n%s\n", message);
+  }
+  if (rc == 0) ZKgetModelIntParameter(model, ZK_IPARAM_IIS_ANALYZE_LEVEL, &iis->level);
+  iis->status = rc;
+  callback_dispatch(model, iis->start, -1.0, kLocSolveEnd, 1);
+  log_text(model, print_level,
+           "\n*** %s ***\n\nNumber of necessary  rows   = %8d \nNumber of sufficient rows   = "
+           "%8d \nNumber of necessary  bounds = %8d \nNumber of sufficient bounds = %8d "
+           "\nSimplex iters               = %8g (%g)\nBarrier iters               = "
+           "%8g\nNonlinear iters             = %8g\nNumber of nodes             = %8d\nTime "
+           "(sec.)                 = %8d\n\n",
+           rc == 0 ? " IIS final results   " : "IIS (partial) results",
+           iis->num_iis_rows - iis->num_suf_rows, iis->num_suf_rows,
+           iis->num_iis_bnds - iis->num_suf_bnds, iis->num_suf_bnds, iis->sim_iters, 0.0,
+           iis->bar_iters, iis->nlp_iters,
+           std::max(iis->num_lp_solves, std::max(iis->num_nlp_solves, iis->num_mip_solves)),
+           static_cast<int>(tstamp_seconds(iis->elapsed)));
+
+  int restore = 0;
+  for (const SavedInt &p : ints)
+    if (p.saved) restore |= ZKsetModelIntParameter(model, p.id, p.value);
+  if (freq_saved) restore |= ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, saved_freq);
+  if (sense == -1 && model->obj_sense != -1) {
+    restore |= negate_costs(model);
+    restore |= ZKsetModelIntParameter(model, ZK_IPARAM_OBJSENSE, -1);
+  }
+  if (restore != 0 && rc == 0) rc = ZKERR_INTERNAL_ERROR;
+  iis->status = rc;
+  iis->busy = 0;
+  return rc;
+}

@@ -1,0 +1,475 @@
+// The elastic sub-model of an infeasible-set search, its solves and verdicts, and its log.
+#include "iis/iis_work.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "core/timestamp.h"
+#include "model/callback_dispatch.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr int kLineSize = 512;
+constexpr int kHeadingEvery = 25;
+constexpr double kLineInterval = 0.85;
+
+int param_int(SolverModel *model, int id, int fallback) {
+  int value = fallback;
+  return ZKgetModelIntParameter(model, id, &value) == 0 ? value : fallback;
+}
+
+int iis_int(SolverModel *model, int id, int *value) {
+  return ZKgetModelIntParameter(model, id, value) == 0 ? 0 : ZKERR_INTERNAL_ERROR;
+}
+
+// Position of equality row i among eq_rows, or -1.
+int eq_position(const IisWork &work, int i) {
+  auto it = std::lower_bound(work.eq_rows.begin(), work.eq_rows.end(), i);
+  return it != work.eq_rows.end() && *it == i ? static_cast<int>(it - work.eq_rows.begin()) : -1;
+}
+
+int set_cost(SolverModel *model, int col, double value) {
+  return ZKmodifyObjective(model, 1, &col, &value) == 0 ? 0 : ZKERR_INTERNAL_ERROR;
+}
+
+int set_upper(SolverModel *model, int col, double value) {
+  return ZKmodifyUpperBounds(model, 1, &col, &value) == 0 ? 0 : ZKERR_INTERNAL_ERROR;
+}
+
+int set_row_type(SolverModel *model, int row, char type) {
+  return ZKmodifyConstraintType(model, 1, &row, &type) == 0 ? 0 : ZKERR_INTERNAL_ERROR;
+}
+
+// The one datum (two for an equality row) that switches row i, by the norm.
+int switch_row(SolverModel *model, IisWork *work, int i, bool relax) {
+  const int k = eq_position(*work, i);
+  switch (work->norm) {
+    case 3:
+      return set_row_type(model, i, relax ? 'N' : work->saved_row_types[i]);
+    case 2: {
+      const char type = relax ? 'N' : 'L';
+      int rc = set_row_type(model, work->m + i, type);
+      if (rc == 0 && k >= 0) rc = set_row_type(model, 2 * work->m + k, type);
+      return rc;
+    }
+    case 1: {
+      const double cost = relax ? 0.0 : work->elastic_cost;
+      int rc = set_cost(model, work->elastic_cols[i], cost);
+      if (rc == 0 && k >= 0) rc = set_cost(model, work->elastic_cols[work->m + k], cost);
+      return rc;
+    }
+    default: {
+      const double upper = relax ? kIisInfinity : 0.0;
+      int rc = set_upper(model, work->elastic_cols[i], upper);
+      if (rc == 0 && k >= 0) rc = set_upper(model, work->elastic_cols[work->m + k], upper);
+      return rc;
+    }
+  }
+}
+
+const char *norm_name(int norm) {
+  static const char *const names[] = {"", "L-one (obj)", "L-inf (obj)", "L-one (org)",
+                                      "L-one (bnd)"};
+  return norm >= 0 && norm <= 4 ? names[norm] : "";
+}
+
+const char *method_name(int method) {
+  static const char *const names[] = {"",
+                                      "Deletion Filter",
+                                      "Additive Filter",
+                                      "Generalized Binary Search Filter",
+                                      "Depth First Binary Search Filter",
+                                      "Fast Scan Filter",
+                                      "Elastic Filter"};
+  return method >= 0 && method <= 6 ? names[method] : "";
+}
+
+}  // namespace
+
+void iis_log(SolverModel *model, const IisWork &work, int min_level, const char *format, ...) {
+  if (!model->log_cb || work.print_level < min_level) return;
+  char line[kLineSize];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  model->log_cb(model, line, model->log_cb_data);
+}
+
+int iisius_apply_model_defaults(SolverModel *model, IisWork *work) {
+  IisResult *iis = model->iis_result;
+  work->is_lp = iis->is_lp;
+  work->is_mip = iis->is_mip;
+  iis->work = work;
+  work->method = param_int(model, ZK_IPARAM_IIS_METHOD, 0);
+  work->use_sfilter = param_int(model, ZK_IPARAM_IIS_USE_SFILTER, 1);
+  work->print_level = param_int(model, ZK_IPARAM_IIS_PRINT_LEVEL, 2);
+  int norm = param_int(model, ZK_IPARAM_IIS_INFEAS_NORM, 0);
+  if (work->method == 0) work->method = 1;
+  work->elastic_cost = 1.0;
+  switch (work->method) {
+    case 6:
+      if (norm > 1) return ZKERR_NOT_SUPPORTED;
+      norm = 1;
+      break;
+    case 3:
+    case 4:
+      if (norm == 2 || (norm == 3 && work->method == 3)) return ZKERR_NOT_SUPPORTED;
+      if (norm == 0) norm = 4;
+      if (norm != 1) work->elastic_cost = 0.0;
+      break;
+    default:
+      if (norm == 0) norm = iis->is_mip ? 3 : 1;
+  }
+  work->norm = norm;
+  double tol = 1e-7;
+  if (ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, &tol) == 0) work->feas_tol = tol;
+  if (!iis->is_lp) {
+    iis_log(model, *work, 2, "\nUnknown model type.\n");
+    return ZKERR_INTERNAL_ERROR;
+  }
+  return 0;
+}
+
+int iisius_default_methods(SolverModel *model, IisWork *work) {
+  int top = 0, leaf = 0, norm = 0;
+  if (iis_int(model, ZK_IPARAM_IIS_TOPOPT, &top) != 0 ||
+      iis_int(model, ZK_IPARAM_IIS_REOPT, &leaf) != 0 ||
+      iis_int(model, ZK_IPARAM_IIS_INFEAS_NORM, &norm) != 0) {
+    iis_log(model, *work, 2, "\nUnable to get default parameter value...\n");
+    return ZKERR_INTERNAL_ERROR;
+  }
+  // The simplex methods fall back on the barrier and it on the primal simplex.
+  auto pair = [](int setting, int lp_default, int *method, int *alt) {
+    const int chosen = setting == 0 ? lp_default : setting;
+    *method = chosen;
+    *alt = chosen == 4 ? 4 : chosen == 3 ? 1 : 3;
+  };
+  pair(top, work->norm == 1 || work->norm == 2 ? 2 : 1, &work->top_method, &work->top_alt_method);
+  pair(leaf, 1, &work->leaf_method, &work->leaf_alt_method);
+  work->first_solve = 1;
+  return 0;
+}
+
+int iisius_build_augmented_model(SolverModel *model, IisWork *work) {
+  const int m = work->m, n = work->n;
+  if (n > 0) {
+    std::vector<int> cols(n);
+    for (int j = 0; j < n; ++j) cols[j] = j;
+    std::vector<double> zeros(n, 0.0);
+    if (ZKmodifyObjective(model, n, cols.data(), zeros.data()) != 0) return ZKERR_INTERNAL_ERROR;
+  }
+  if (ZKmodifyObjConstant(model, 0.0) != 0) return ZKERR_INTERNAL_ERROR;
+  work->eq_rows.clear();
+  for (int i = 0; i < m; ++i)
+    if (work->saved_row_types[i] == 'E') work->eq_rows.push_back(i);
+  if (work->norm == 3 || m == 0) return 0;
+  const int num_eq = static_cast<int>(work->eq_rows.size());
+  work->num_elastic = m + num_eq;
+  const int num_new = work->num_elastic + (work->norm == 2 ? 1 : 0);
+  std::vector<int> begins(num_new + 1), lens(num_new), rows;
+  std::vector<double> values, costs(num_new), lower(num_new, 0.0), upper(num_new);
+  const double cost = work->norm == 2 ? 0.0 : work->elastic_cost;
+  const double up = work->norm == 4 ? 0.0 : kIisInfinity;
+  for (int k = 0; k < num_new; ++k) {
+    begins[k] = static_cast<int>(rows.size());
+    costs[k] = cost;
+    upper[k] = up;
+    if (k < m) {
+      rows.push_back(k);
+      values.push_back(work->saved_row_types[k] == 'G' ? 1.0 : -1.0);
+    } else if (k < work->num_elastic) {
+      rows.push_back(work->eq_rows[k - m]);
+      values.push_back(1.0);
+    } else {
+      costs[k] = 1.0;  // t of the largest violation
+      upper[k] = kIisInfinity;
+    }
+    lens[k] = static_cast<int>(rows.size()) - begins[k];
+  }
+  begins[num_new] = static_cast<int>(rows.size());
+  if (work->edits->add_cols(model, num_new, nullptr, nullptr, begins.data(), lens.data(),
+                            values.data(), rows.data(), costs.data(), lower.data(),
+                            upper.data()) != 0)
+    return ZKERR_INTERNAL_ERROR;
+  work->augmented = true;
+  work->elastic_cols.resize(work->num_elastic);
+  for (int k = 0; k < work->num_elastic; ++k) work->elastic_cols[k] = n + k;
+  if (work->norm != 2) return 0;
+  const int t = n + work->num_elastic;
+  std::vector<char> types(work->num_elastic, 'L');
+  std::vector<int> row_begins(work->num_elastic + 1), cols;
+  std::vector<double> link_values, rhs(work->num_elastic, 0.0);
+  for (int k = 0; k < work->num_elastic; ++k) {
+    row_begins[k] = 2 * k;
+    cols.insert(cols.end(), {n + k, t});
+    link_values.insert(link_values.end(), {1.0, -1.0});
+  }
+  row_begins[work->num_elastic] = 2 * work->num_elastic;
+  if (work->edits->add_rows(model, work->num_elastic, types.data(), nullptr, row_begins.data(),
+                            link_values.data(), cols.data(), rhs.data()) != 0)
+    return ZKERR_INTERNAL_ERROR;
+  return 0;
+}
+
+int iisius_reset_augmented_model(SolverModel *model, IisWork *work) {
+  int rc = 0;
+  auto keep_first = [&rc](int code) {
+    if (rc == 0) rc = code;
+  };
+  for (int i = 0; i < work->m; ++i) keep_first(iisius_enforce_row(model, work, i));
+  if (work->n > 0) {
+    std::vector<int> cols(work->n);
+    for (int j = 0; j < work->n; ++j) cols[j] = j;
+    keep_first(ZKmodifyLowerBounds(model, work->n, cols.data(), work->saved_lower.data()));
+    keep_first(ZKmodifyUpperBounds(model, work->n, cols.data(), work->saved_upper.data()));
+  }
+  return rc;
+}
+
+int iisius_relax_row(SolverModel *model, IisWork *work, int i) {
+  int rc = switch_row(model, work, i, true);
+  if (rc != 0) iis_log(model, *work, 2, "\nUnable to modify model data...\n");
+  return rc;
+}
+
+int iisius_enforce_row(SolverModel *model, IisWork *work, int i) {
+  return switch_row(model, work, i, false);
+}
+
+int iisius_classify_solve(SolverModel *model, IisWork *work) {
+  int status = 0;
+  double objective = 0.0, pinfeas = 0.0;
+  ZKgetInfo(model, ZK_IINFO_MODEL_STATUS, &status);
+  ZKgetInfo(model, ZK_DINFO_POBJ, &objective);
+  ZKgetInfo(model, ZK_DINFO_PINFEAS, &pinfeas);
+  work->last_status = status;
+  const double tol = work->feas_tol;
+  const bool solved = status == 1 || status == 2 || status == 4 || status == 5 || status == 8;
+  // An infeasible solve's point proves nothing about feasibility of a linear sub-model.
+  if (status == 3 || status == 9) return 0;
+  if (!solved) return -1;
+  switch (work->norm) {
+    case 2:
+      return objective < tol ? 1 : 0;
+    case 1: {
+      if (std::fabs(objective) <= tol) return 1;
+      const LpSolution *sol = model->lp_solution;
+      if (!sol || !sol->x) return 0;
+      double largest = -kIisInfinity;
+      for (int k = 0; k < work->num_elastic; ++k) {
+        const int j = work->elastic_cols[k];
+        if (model->obj_coef[j] != 0.0) largest = std::max(largest, std::fabs(sol->x[j]));
+      }
+      return largest <= tol ? 1 : 0;
+    }
+    default:
+      return 1;
+  }
+}
+
+int iisius_solve_submodel(SolverModel *model, IisWork *work, int *verdict) {
+  IisResult *iis = model->iis_result;
+  int method = work->first_solve ? work->top_method : work->leaf_method;
+  const int alt = work->first_solve ? work->top_alt_method : work->leaf_alt_method;
+  work->first_solve = 0;
+  *verdict = -1;
+  double saved_iter = 0, saved_feas = 0, saved_opt = 0;
+  int saved_time = 0;
+  if (ZKgetModelDouParameter(model, ZK_DPARAM_LP_ITRLMT, &saved_iter) != 0 ||
+      ZKgetModelIntParameter(model, ZK_IPARAM_SOLVER_TIMLMT, &saved_time) != 0 ||
+      ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, &saved_feas) != 0 ||
+      ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_OPTTOL, &saved_opt) != 0)
+    return ZKERR_INTERNAL_ERROR;
+  double iter_limit = -1.0;
+  int time_limit = -1;
+  ZKgetModelDouParameter(model, ZK_DPARAM_IIS_ITER_LIMIT, &iter_limit);
+  ZKgetModelIntParameter(model, ZK_IPARAM_IIS_TIME_LIMIT, &time_limit);
+  int rc = 0, status = 0;
+  for (int attempt = 1; attempt <= 5; ++attempt) {
+    if (iter_limit >= 0) {
+      const double left = iter_limit - iis->sim_iters - iis->bar_iters;
+      if (left <= 0) {
+        rc = ZKERR_ITERATION_LIMIT;
+        break;
+      }
+      ZKsetModelDouParameter(model, ZK_DPARAM_LP_ITRLMT, left);
+    }
+    if (time_limit >= 0) {
+      const PackedTimeStamp now = tstamp_now();
+      const int used = static_cast<int>(tstamp_seconds(tstamp_diff(&now, &iis->start)));
+      if (time_limit - used < 1) {
+        rc = ZKERR_TIME_LIMIT;
+        break;
+      }
+      ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_TIMLMT, time_limit - used);
+    }
+    rc = ZKoptimize(model, method, &status);
+    if (model->lp_solution) {
+      iis->sim_iters += model->lp_solution->sim_iters;
+      iis->bar_iters += model->lp_solution->bar_iters;
+    }
+    ++iis->num_lp_solves;
+    work->last_status = status;
+    if (rc == 0) {
+      *verdict = iisius_classify_solve(model, work);
+      if (*verdict >= 0) break;
+    } else if (rc != ZKERR_NUMERIC_INSTABILITY) {
+      break;
+    }
+    if (status == 6 && method == 2) {
+      method = 1;
+    } else if (status == 6 && method == 1) {
+      ZKfreeSolutionMemory(model);
+    } else if (status != 6) {
+      ZKfreeSolutionMemory(model);
+      method = alt;
+    }
+    if (attempt < 5)
+      ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, saved_feas / (attempt + 1));
+  }
+  // A test left undecided is not a verdict: the search stops and reports a partial result.
+  if (rc == 0 && *verdict < 0) rc = ZKERR_NUMERIC_INSTABILITY;
+  int restore = 0;
+  restore |= ZKsetModelDouParameter(model, ZK_DPARAM_LP_ITRLMT, saved_iter);
+  restore |= ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_TIMLMT, saved_time);
+  restore |= ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, saved_feas);
+  restore |= ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_OPTTOL, saved_opt);
+  if (rc == 0 && restore != 0) rc = ZKERR_INTERNAL_ERROR;
+  ++work->num_solves;
+  return rc;
+}
+
+void iisius_print_header(SolverModel *model, IisWork *work) {
+  iis_log(model, *work, 1,
+          "\n\n\nIIS finder version ..........: %s\nSensitivity filter ..........: %d\nAnalysis "
+          "level ..............: %d\nPrint level .................: %d\nInfeasibility norm "
+          "..........: %s\nAnalysis method .............: %s\n",
+          "2.0.11", work->use_sfilter, work->level, work->print_level, norm_name(work->norm),
+          method_name(work->method));
+  const int q = work->qc_nz + work->nlp_nz + work->nlp_obj_nz;
+  if (q != 0) {
+    iis_log(model, *work, 1, "\nOri. size (m, n, nz, nlpnz ): %6d, %6d, %8d, %6d", work->m, work->n,
+            work->nz, q);
+    iis_log(model, *work, 1, "\nAug. size (m, n, nz, nlpnz ): %6d, %6d, %8d, %6d\n", work->aug_m,
+            work->aug_n, work->aug_nz, q);
+  } else {
+    iis_log(model, *work, 1, "\nOri. size (m, n, nz ): %6d, %6d, %8d", work->m, work->n, work->nz);
+    iis_log(model, *work, 1, "\nAug. size (m, n, nz ): %6d, %6d, %8d \n", work->aug_m, work->aug_n,
+            work->aug_nz);
+  }
+}
+
+int iis_progress_code(int answer) {
+  return answer < 0 ? ZKERR_USER_INTERRUPT : answer > 0 ? ZKERR_TIME_LIMIT : 0;
+}
+
+int iisius_print_progress(SolverModel *model, IisWork *work, int location, int active_rows,
+                          int active_bnds, int force) {
+  IisResult *iis = model->iis_result;
+  if (!iis && model->parent_model) iis = model->parent_model->iis_result;
+  if (!iis) return -1;
+  if (work->print_level < 1 || !model->log_cb) return 0;
+  const PackedTimeStamp now = tstamp_now();
+  iis->elapsed = tstamp_diff(&now, &iis->start);
+  const double cpu = tstamp_cpu_seconds();
+  if (!force && cpu - work->last_line_time < kLineInterval) return 0;
+  work->last_line_time = cpu;
+  const char *count_label = work->is_mip ? "#MIPs" : "#LPs";
+  if (work->line_count % kHeadingEvery == 0) {
+    work->line_count = 0;
+    if (work->print_level == 1)
+      iis_log(model, *work, 1, "\n\n%8s %6s %6s %6s %6s %6s %6s %6s\n", "ITER", count_label,
+              "IIS_R", "IIS_B", "SUFF_R", "SUFF_B", "ACTV_R", "ACTV_B");
+    else if (work->print_level == 2)
+      iis_log(model, *work, 2, "\n\n%8s %6s %6s %12s %6s %6s %6s %6s %6s %6s %4s\n", "ITER", "TIME",
+              count_label, "INFEAS", "IIS_R", "IIS_B", "SUFF_R", "SUFF_B", "ACTV_R", "ACTV_B",
+              "STAT");
+    else
+      iis_log(model, *work, 3, "\n\n%-18s %8s %6s %6s %6s %6s %6s %6s %6s %6s\n",
+              "KEEP/DELE(ROW/COL)", "ITER", "TIME", count_label, "IIS_R", "IIS_B", "SUFF_R",
+              "SUFF_B", "ACTV_R", "ACTV_B");
+  }
+  ++work->line_count;
+  int it = 0;
+  if (location >= 0) work->edits->quickback(model, location, ZK_IINFO_CUR_ITER, &it);
+  const int t = static_cast<int>(tstamp_seconds(iis->elapsed));
+  if (work->print_level == 1) {
+    iis_log(model, *work, 1, "\n%8d %6d %6d %6d %6d %6d %6d %6d", it, work->num_solves,
+            iis->num_iis_rows, iis->num_iis_bnds, iis->num_suf_rows, iis->num_suf_bnds, active_rows,
+            active_bnds);
+  } else if (work->print_level == 2) {
+    double infeas = 0.0;
+    if (work->norm == 1 || work->norm == 2) {
+      ZKgetInfo(model, ZK_DINFO_POBJ, &infeas);
+      infeas = std::fabs(infeas);
+    } else {
+      ZKgetInfo(model, ZK_DINFO_PINFEAS, &infeas);
+    }
+    iis_log(model, *work, 2, "\n%8d %6d %6d %12.3e %6d %6d %6d %6d %6d %6d %4s", it, t,
+            work->num_solves, infeas, iis->num_iis_rows, iis->num_iis_bnds, iis->num_suf_rows,
+            iis->num_suf_bnds, active_rows, active_bnds, work->tag.c_str());
+  } else {
+    iis_log(model, *work, 3, "\n%18s %8d %6d %6d %6d %6d %6d %6d %6d %6d", work->tag.c_str(), it, t,
+            work->num_solves, iis->num_iis_rows, iis->num_iis_bnds, iis->num_suf_rows,
+            iis->num_suf_bnds, active_rows, active_bnds);
+  }
+  return 0;
+}
+
+void iisius_print_isolated(SolverModel *model, IisWork *work, int kind) {
+  const IisResult *iis = model->iis_result;
+  struct Line {
+    int kind;
+    int count;
+    const char *found;
+    const char *none;
+  };
+  const Line lines[] = {
+      {1, iis->num_iis_rows, "\n\nIsolated %d IIS constraints.\n",
+       "\n\nNo IIS contraints were found.\n"},
+      {2, iis->num_iis_bnds, "\n\nIsolated %d IIS variable bounds.\n",
+       "\n\nNo IIS variable bounds were found.\n"},
+      {4, iis->num_suf_rows, "\n\nIsolated %d sufficient constraints in the IIS.\n",
+       "\n\nNo sufficient constraints were found.\n"},
+      {8, iis->num_suf_bnds, "\n\nIsolated %d sufficient variable bounds in the IIS.\n",
+       "\n\nNo sufficient variable bounds were found.\n"}};
+  for (const Line &line : lines) {
+    if (line.kind != kind) continue;
+    if (line.count != 0)
+      iis_log(model, *work, 1, line.found, line.count);
+    else
+      iis_log(model, *work, 1, "%s", line.none);
+  }
+}
+
+int iisius_progress_callback(SolverModel *model, int location, void *) {
+  if (!model) return -1;
+  IisResult *iis = model->iis_result;
+  if (!iis || !iis->work) return 0;
+  static const char kLetters[] = "PDBCN";
+  std::string letter;
+  if (location >= 0 && location <= 4)
+    letter = std::string(1, kLetters[location]);
+  else if (location == 11)
+    letter = "I";
+  else
+    return 0;
+  IisWork *work = static_cast<IisWork *>(iis->work);
+  int rows = 0, bnds = 0;
+  if (work->phase <= 2) {
+    rows = work->m - iis->num_iis_rows - iis->num_dropped_rows;
+    bnds = work->n - iis->num_iis_bnds - iis->num_dropped_bnds;
+  } else {
+    rows = iis->num_iis_rows - work->cursor_rows;
+    bnds = iis->num_iis_bnds - work->cursor_bnds;
+  }
+  std::string kept = work->tag;
+  work->tag = letter;
+  const int answer = iisius_print_progress(model, work, location, rows, bnds, 0);
+  work->tag = kept;
+  return answer;
+}

@@ -1,0 +1,117 @@
+// The working state of one irreducible-infeasible-set search and the steps every filter shares:
+// the elastic sub-model built over the caller's model, its solves and verdicts, the switching of
+// single rows and bounds, and the progress log.
+//
+// The search runs on the caller's model in place. The elastic sub-model appends one elastic
+// column per row (two per equality row) so that every row can be switched off and on by one
+// datum, by the infeasibility norm:
+//   1 elastic columns costed `elastic_cost`; a row is relaxed by making its columns' cost 0;
+//   2 elastic columns plus one column t costed 1 and a link row e - t <= 0 per elastic column;
+//     a row is relaxed by making its link rows free (type N);
+//   3 no elastic columns, a zero objective; a row is relaxed by making it free itself;
+//   4 elastic columns fixed at 0; a row is relaxed by freeing its columns' upper bounds.
+#ifndef IIS_IIS_WORK_H
+#define IIS_IIS_WORK_H
+
+#include <string>
+#include <vector>
+
+#include "model/solver_model.h"
+#include "zunka.h"
+
+constexpr double kIisInfinity = 1e30;
+
+// The model edits of the exported layer that the search uses, handed down by the export.
+struct IisModelEdits {
+  decltype(&ZKaddVariables) add_cols;
+  decltype(&ZKaddConstraints) add_rows;
+  decltype(&ZKdeleteVariables) delete_cols;
+  decltype(&ZKdeleteConstraints) delete_rows;
+  decltype(&ZKgetQuickbackInfo) quickback;
+};
+
+// A row or column under test: `state` -1 still to test, 0 dropped, 1 kept.
+struct IisCandidate {
+  int index;
+  double key;
+  int state;
+};
+
+struct IisWork {
+  const IisModelEdits *edits = nullptr;
+  int phase = 0;  // bit of the analysis level being run (1, 2, 4, 8); 0 before the passes
+  int m = 0, n = 0, nz = 0, qc_nz = 0, nlp_nz = 0, nlp_obj_nz = 0;
+  std::vector<char> saved_row_types, saved_col_types;
+  std::vector<double> saved_costs, saved_lower, saved_upper;
+  double saved_obj_const = 0.0;
+  int saved_obj_sense = 1;
+  int last_status = 0;
+  double feas_tol = 1e-7;
+  int aug_m = 0, aug_n = 0, aug_nz = 0;
+  int num_elastic = 0;
+  std::vector<int> elastic_cols;  // the column of each elastic column; t (norm 2) follows them
+  double elastic_cost = 1.0;
+  std::vector<int> eq_rows;  // equality rows, ascending
+  std::vector<IisCandidate> row_cands, col_cands;
+  int cursor_rows = 0, cursor_bnds = 0;
+  int leaf_method = 1, leaf_alt_method = 3, top_method = 2, top_alt_method = 3;
+  int line_count = 0;
+  double last_line_time = 0.0;
+  int use_sfilter = 0;
+  int first_solve = 1;
+  int is_lp = 1, is_mip = 0;
+  int norm = 1, print_level = 0, method = 1, level = 1;
+  int num_solves = 0;
+  bool augmented = false;  // the elastic columns and link rows are in the model
+  std::string tag = "-";
+};
+
+// Writes a formatted line to the model's log routine when the print level reaches `min_level`.
+void iis_log(SolverModel *model, const IisWork &work, int min_level, const char *format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+// --- Working state and elastic sub-model ---
+// Reads the filter, norm and switches of the search; returns 0, 2015 or 2029.
+int iisius_apply_model_defaults(SolverModel *model, IisWork *work);
+// Chooses the top and leaf solver methods from ZK_IPARAM_IIS_TOPOPT and ZK_IPARAM_IIS_REOPT.
+int iisius_default_methods(SolverModel *model, IisWork *work);
+// Zeroes the objective and appends the elastic columns (and link rows) of the norm.
+int iisius_build_augmented_model(SolverModel *model, IisWork *work);
+// Enforces every row again and puts the original column bounds and types back.
+int iisius_reset_augmented_model(SolverModel *model, IisWork *work);
+// Switches original row i off or on in the sub-model; 0 or 2015.
+int iisius_relax_row(SolverModel *model, IisWork *work, int i);
+int iisius_enforce_row(SolverModel *model, IisWork *work, int i);
+
+// --- Sub-model solves ---
+// Solves the sub-model within the search's budget; *verdict 1 feasible, 0 infeasible, -1
+// undecided. Returns 0 or the code that ended the solve (2016, 2017 when the budget is spent).
+int iisius_solve_submodel(SolverModel *model, IisWork *work, int *verdict);
+int iisius_classify_solve(SolverModel *model, IisWork *work);
+
+// --- Progress log ---
+void iisius_print_header(SolverModel *model, IisWork *work);
+// Writes one progress row; returns 0, -1 when the model's result record is gone, or the
+// non-zero answer of the progress dispatcher (negative: stop asked, positive: time is up).
+int iisius_print_progress(SolverModel *model, IisWork *work, int location, int active_rows,
+                          int active_bnds, int force);
+void iisius_print_isolated(SolverModel *model, IisWork *work, int kind);
+// The model's second progress routine while a search runs.
+int iisius_progress_callback(SolverModel *model, int location, void *user_data);
+// The code a pass ends with for a non-zero answer of iisius_print_progress.
+int iis_progress_code(int answer);
+
+// --- Passes over rows and bounds ---
+int iisius_deletion_necessary_rows(SolverModel *model, IisWork *work);
+int iisius_sensitivity_drop_rows(SolverModel *model, IisWork *work, int start);
+int iisius_necessary_bounds(SolverModel *model, IisWork *work);
+int iisius_sufficient_rows(SolverModel *model, IisWork *work);
+int iisius_sufficient_bounds(SolverModel *model, IisWork *work);
+
+// The deletion filter: isolates the set into the model's IisResult and restores the model.
+int iisius_deletion_filter(SolverModel *model, const IisModelEdits &edits);
+
+// The search behind ZKfindIIS.
+int iis_find(SolverModel *model, int level, const IisModelEdits &edits);
+
+#endif
