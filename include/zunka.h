@@ -915,6 +915,13 @@ ZK_API int ZKgetQCData(SolverModel *model, int *rows, int *cols1, int *cols2, do
  * row outside the model), first columns, second columns and values. Returns 0, 2010 or 2009. */
 ZK_API int ZKgetQCDatai(SolverModel *model, int row, int *count, int *cols1, int *cols2,
                         double *values);
+/* Classifies the quadratic terms of each of the n rows rows[k] (-1 the objective) into
+ * codes[k]: 0 no terms, 1 indefinite, 2 positive definite (convex), 3 negative definite
+ * (concave), 4 positive semidefinite and singular (convex), 5 negative semidefinite and singular
+ * (concave). A term (i, j, v) stands for the entries (i, j) and (j, i) of the row's symmetric
+ * matrix. Returns 0; 2010; 2031 (no data loaded); 2012 (a row outside -1..m-1, nothing written);
+ * 2001 (the codes of earlier rows stay). */
+ZK_API int ZKcheckQterms(SolverModel *model, int n, const int *rows, int *codes);
 /* One cone: its type letter, member count and member columns. Returns 0, 2010, 2009 or 2012
  * (no such cone). */
 ZK_API int ZKgetConeDatai(SolverModel *model, int cone, char *type, int *count, int *cols);
