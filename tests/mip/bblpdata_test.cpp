@@ -169,4 +169,12 @@ TEST_F(BbLpDataTest, FreeReturnsTheRecordToDefaults) {
   bblpdata_free(&data);
 }
 
+// A model without data cannot be copied: the query's code comes back and nothing is kept.
+TEST_F(BbLpDataTest, EmptyModelIsRefusedAndLeavesNothing) {
+  int rc = bblpdata_create(model, 1, 1, &data, 0, 0, 0, 1e-9, 0, 1);
+  EXPECT_EQ(rc, ZKERR_INFO_NOT_AVAILABLE);
+  EXPECT_EQ(data.col_matrix, nullptr);
+  EXPECT_TRUE(data.obj_level.empty());
+}
+
 }  // namespace
