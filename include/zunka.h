@@ -2079,6 +2079,157 @@ ZK_API int ZKgetCurrentMIPSolutionInfo(
 ZK_API int ZKgetFormattedInfo(SolverModel *model, const char *list_file, char *labels, char *values,
                               int report);
 
+/* ---- Instruction interpreter ------------------------------------------------------------ */
+
+/* Runs one row of the objective (program 0) or constraint (program 1) instruction list, or with
+ * row -1 the code words start .. end-1 of the program, on the model's evaluation stacks.
+ * mode 0: structure pass: *value_out receives the row's constant, the row's kind is recorded
+ * (linear, nonlinear, quadratic) and the row's linear term chain stays in the interpreter for
+ * the caller. mode 1 or 3 (and -3): the value at `point` into *value_out. mode 2: with grad_out,
+ * the derivative by variable `extra` into *grad_out (and the value). mode -2: the dense gradient
+ * over all variables into grad_out. mode 4 with extra 1: the dense gradient (higher orders are
+ * not available yet). With `lower`, `upper` (a box of variable bounds) and lower_out or
+ * upper_out, an enclosure of the row over the box is written too (every mode but 0).
+ * Returns 0; 11 when the result went through a domain fault (the outputs are still written);
+ * 2033 without instruction lists; 2025 for a bad program, row, range or `extra`; 2010 when
+ * nothing is asked for; 2067 for a syntax error in the code; 2058 for a string result; 2060 for
+ * a string without string list; 2001; 2015 for an instruction or mode this interpreter cannot
+ * run yet. Not for two calls on one model at the same time. */
+ZK_API int ZKexecuteInstruct(SolverModel *model, int mode, int program, int row, int extra,
+                             int start, int end, const double *point, const double *lower,
+                             const double *upper, double *value_out, double *grad_out,
+                             double *lower_out, double *upper_out);
+
+/* ---- Distribution functions ----------------------------------------------------------------
+ * Densities (probability masses), distribution functions, inverses, density derivatives and
+ * limiting x values of the library's distributions. Plain functions: no handle, no allocation,
+ * no state between calls (except a caller-held CdfArray), safe on any number of threads.
+ * Parameters follow the point (x, k) or probability p in the order of each declaration; the
+ * result is written through the last argument and the return value is the code. Checks come
+ * first (parameters in argument order, then p or the point) and a failed check writes nothing
+ * unless stated; 2010 for a NULL result pointer.
+ * Codes: 2342 scale out of range, 2343 shape out of range, 2344 p outside [0, 1], 2345 no
+ * derivative at a kink, 2346 standard deviation invalid, 2347 point outside the support, 2348
+ * other invalid parameters, 2349 root search ended after 2000 rounds, 2350 CdfArray too small.
+ * Truncation: where the density falls below 1e-15 a point counts as outside the distribution;
+ * such a point gets density 0 and distribution value 0 (below) or 1 (above) with code 2353, the
+ * value written. An inverse at p = 0 or 1 gives the limit there (code 2353 unless it is the
+ * edge of the support). A location-scale member with scale 0 is the point mass at the
+ * location: density 1e30 there and 0 elsewhere. */
+
+/* Prepares a CdfArray of `size` slots (at least 6; else 2350, the array untouched) for the
+ * ZKcalcMultiple... functions: slot 1 = size, slot 0 = 0 (no table). Call it before the first
+ * use of an array and whenever it is handed to another purpose. */
+ZK_API int ZKinitializeCdfArray(double *array, int size);
+
+/* Normal(mean, sd >= 0); limits ±8.199980227013494 of the standard form (map x = mean + sd*z).
+ * The inverse is Acklam's approximation (relative error about 1e-9). */
+ZK_API int ZKcalcPdfNormal(double x, double mean, double sd, double *result);
+ZK_API int ZKcalcCdfNormal(double x, double mean, double sd, double *result);
+ZK_API int ZKcalcCdfInverseNormal(double p, double mean, double sd, double *result);
+ZK_API int ZKcalcLimitingXNormal(double *lower, double *upper);
+
+/* LogNormal(mu, sigma > 0) of ln x; x <= 0 gives 2347 before sigma is checked. */
+ZK_API int ZKcalcPdfLogNormal(double x, double mu, double sigma, double *pdf);
+ZK_API int ZKcalcCdfLogNormal(double x, double mu, double sigma, double *cdf);
+ZK_API int ZKcalcCdfInverseLogNormal(double p, double mu, double sigma, double *x);
+ZK_API int ZKcalcFirstPdfDerivativeLogNormal(double x, double mu, double sigma, double *d);
+
+/* Cauchy(location, scale >= 0; the derivative needs scale > 0); standard limits
+ * ±17841241.161529936. */
+ZK_API int ZKcalcPdfCauchy(double x, double location, double scale, double *result);
+ZK_API int ZKcalcCdfCauchy(double x, double location, double scale, double *result);
+ZK_API int ZKcalcCdfInverseCauchy(double p, double location, double scale, double *result);
+ZK_API int ZKcalcFirstPdfDerivativeCauchy(double x, double location, double scale,
+                                          double *result);
+ZK_API int ZKcalcLimitingXCauchy(double *lower, double *upper);
+
+/* Geometric(0 < q <= 1): k failures before the first success. k < 0 writes 0 with 2347. The
+ * inverse is floor(ln(1-p)/ln(1-q)), so at p = F(j) it gives j + 1; p = 1 (or a quantile beyond
+ * the int range) gives INT_MAX with 2353. */
+ZK_API int ZKcalcPdfGeometric(int k, double q, double *pmf);
+ZK_API int ZKcalcCdfGeometric(int k, double q, double *cdf);
+ZK_API int ZKcalcCdfInverseGeometric(double p, double q, int *k);
+
+/* Gumbel(mu, beta >= 0; the derivative needs beta > 0); standard limits -3.643261368614092
+ * and 34.35820154965546 (the limit function finds them by the root search). */
+ZK_API int ZKcalcPdfGumbel(double x, double mu, double beta, double *out);
+ZK_API int ZKcalcCdfGumbel(double x, double mu, double beta, double *out);
+ZK_API int ZKcalcCdfInverseGumbel(double p, double mu, double beta, double *x);
+ZK_API int ZKcalcFirstPdfDerivativeGumbel(double x, double mu, double beta, double *d);
+ZK_API int ZKcalcLimitingXGumbel(double *lower, double *upper);
+
+/* Laplace(mu, b >= 0; the derivative needs b > 0 and x != mu, else 2345); standard limits
+ * ±35.23192357547063, the positive one written first. */
+ZK_API int ZKcalcPdfLaplace(double x, double mu, double b, double *out);
+ZK_API int ZKcalcCdfLaplace(double x, double mu, double b, double *out);
+ZK_API int ZKcalcCdfInverseLaplace(double p, double mu, double b, double *x);
+ZK_API int ZKcalcFirstPdfDerivativeLaplace(double x, double mu, double b, double *d);
+ZK_API int ZKcalcLimitingXLaplace(double *first, double *second);
+
+/* Logarithmic (log-series) with 0 < q < 1 on k = 1, 2, ... The plain inverse and the limit
+ * (the first k whose mass falls below 1e-15) accept only q <= 0.9999, and so does the plain
+ * distribution function once its value passes 0.9 (2348). The Multiple variants keep the
+ * cumulative table in a CdfArray and rebuild it when q changes; their inverse refuses p = 1. */
+ZK_API int ZKcalcPdfLogarithmic(int k, double q, double *pmf);
+ZK_API int ZKcalcCdfLogarithmic(int k, double q, double *cdf);
+ZK_API int ZKcalcCdfInverseLogarithmic(double p, double q, int *k);
+ZK_API int ZKcalcLimitingXLogarithmic(double q, int *upper);
+ZK_API int ZKcalcMultiplePdfLogarithmic(int k, double q, double *array, double *pmf);
+ZK_API int ZKcalcMultipleCdfLogarithmic(int k, double q, double *array, double *cdf);
+ZK_API int ZKcalcMultipleCdfInverseLogarithmic(double p, double q, double *array, int *k);
+
+/* Logistic(mu, s >= 0; the derivative needs s > 0); standard limits ±34.538776394910684. */
+ZK_API int ZKcalcPdfLogistic(double x, double mu, double s, double *out);
+ZK_API int ZKcalcCdfLogistic(double x, double mu, double s, double *out);
+ZK_API int ZKcalcCdfInverseLogistic(double p, double mu, double s, double *x);
+ZK_API int ZKcalcFirstPdfDerivativeLogistic(double x, double mu, double s, double *d);
+ZK_API int ZKcalcLimitingXLogistic(double *lower, double *upper);
+
+/* Pareto(scale > 0, shape > 0) on x >= scale (below: 0 with code 0); the upper limit is where
+ * the density equals 1e-15. */
+ZK_API int ZKcalcPdfPareto(double x, double scale, double shape, double *result);
+ZK_API int ZKcalcCdfPareto(double x, double scale, double shape, double *result);
+ZK_API int ZKcalcCdfInversePareto(double p, double scale, double shape, double *result);
+ZK_API int ZKcalcLimitingXPareto(double scale, double shape, double *upper);
+
+/* Triangular(low <= mode <= high, else 2348), argument order low, high, mode; low = mode =
+ * high is the point mass at the mode. The derivative at the mode writes 0 with 2345. */
+ZK_API int ZKcalcPdfTriangular(double x, double low, double high, double mode, double *result);
+ZK_API int ZKcalcCdfTriangular(double x, double low, double high, double mode, double *result);
+ZK_API int ZKcalcCdfInverseTriangular(double p, double low, double high, double mode,
+                                      double *result);
+ZK_API int ZKcalcFirstPdfDerivativeTriangular(double x, double low, double high, double mode,
+                                              double *result);
+
+/* Uniform(low <= high, else 2348); low = high is the point mass at low. */
+ZK_API int ZKcalcPdfUniform(double x, double low, double high, double *result);
+ZK_API int ZKcalcCdfUniform(double x, double low, double high, double *result);
+ZK_API int ZKcalcCdfInverseUniform(double p, double low, double high, double *result);
+
+/* Weibull(scale >= 0, shape > 0; the derivative and the limit need scale > 0); scale 0 is the
+ * point mass at 0. The upper limit U (density 1e-15) is found by the root search, which the
+ * density, distribution function and inverse also run when a truncation test needs it (its
+ * 2349 is then returned with nothing written; the limit function writes the last iterate). */
+ZK_API int ZKcalcPdfWeibull(double x, double scale, double shape, double *result);
+ZK_API int ZKcalcCdfWeibull(double x, double scale, double shape, double *result);
+ZK_API int ZKcalcCdfInverseWeibull(double p, double scale, double shape, double *result);
+ZK_API int ZKcalcFirstPdfDerivativeWeibull(double x, double scale, double shape, double *result);
+ZK_API int ZKcalcLimitingXWeibull(double scale, double shape, double *upper);
+
+/* Auxiliaries. ln Γ(x) and ln B(a, b) by the Stirling evaluation the distribution functions
+ * use (absolute error about 2e-11 for small arguments; x <= 0 gives an infinite or NaN value);
+ * both return 0 (2010 for a NULL result). */
+ZK_API int ZKI_calcLogGama(double x, double *result);
+ZK_API int ZKI_calcLogBetaFunction(double a, double b, double *result);
+/* n! for n <= 12, 1 for n <= 0, INT_MAX for n >= 13 (too large for an int). */
+ZK_API int ZKI_getFactorial(int n);
+/* 1 when floor(x) = x or x lies within 1e-14·x of the nearest integer, else 0. */
+ZK_API int ZKI_isNumberInteger(double x);
+/* Appends `text` and a line end to "LogFile.csv" in the current folder; nothing when the file
+ * cannot be opened or text is NULL. */
+ZK_API void ZKI_writeToLogFile(const char *text);
+
 #ifdef __cplusplus
 }
 #endif

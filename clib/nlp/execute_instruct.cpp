@@ -1,0 +1,1069 @@
+// The instruction interpreter (see execute_instruct.h and INTERPRETER.md).
+//
+// One loop serves every evaluation kind; it is instantiated per kind so that the value pass, on
+// the inner loop of the nonlinear solvers, carries no test of what it does not compute. Each
+// operator computes its value and its partial derivatives in one place (numeric_unary and
+// numeric_binary); the derivative pass applies the chain rule to them and the structure pass
+// uses them to fold constant operands. The stacks, the term pool and the used-opcode list live
+// in the model and only grow, so a steady-state call allocates nothing.
+#include "nlp/execute_instruct.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/alloc.h"
+#include "core/error_path.h"
+#include "core/param_blocks.h"
+#include "model/handle_check.h"
+#include "model/nlp_code.h"
+#include "model/solver_model.h"
+#include "nlp/term_chains.h"
+
+namespace {
+
+constexpr double kBig = 1e30;
+constexpr double kHuge = 1e15;
+constexpr double kEps = 5e-15;
+constexpr double kDmax = 1.7976931348623157e308;
+constexpr double kExpArgMax = 709.782712893384;
+constexpr double kSigma = 0.05;
+constexpr double kPi = 3.141592653589793;
+constexpr double kLn10 = 2.302585092994046;
+
+enum Kind { kStructure = 0, kValues = 1, kDerivative = 2, kSecondOrder = 3, kBoundsOnly = -1 };
+
+// What a domain fault does to the result's fault count.
+enum class Fault { kNone, kAdd, kSetOne, kKeepFirst };
+
+double tolerance(double x, double f) {
+  const double e = std::fabs(x) <= kEps ? 0.0 : std::trunc(std::log10(std::fabs(x)));
+  return f * std::pow(10.0, e - 14.0);
+}
+
+// Slope of the Gaussian bump in d = a - b, and the shifted slope of the order tests.
+double bump_slope(double a, double b) {
+  const double d = a - b;
+  return d / (kSigma * kSigma) * std::exp(-d * d / (2 * kSigma * kSigma));
+}
+double shifted_slope(double a, double b) {
+  const double t = std::fabs(a - b) + kSigma;
+  return -(t / (kSigma * kSigma)) * std::exp(-t * t / (2 * kSigma * kSigma));
+}
+
+double normal_density(double a) {
+  return 0.3989422804014327 * std::exp(-0.5 * a * a);
+}
+double normal_cdf(double a) {
+  return 0.5 * std::erfc(-a / std::sqrt(2.0));
+}
+
+// Integer part toward zero, snapped to the nearest whole number within the comparison tolerance.
+double int_part(double a) {
+  const double nearest = std::round(a);
+  return std::fabs(a - nearest) <= tolerance(a, 1.1) ? nearest : std::trunc(a);
+}
+
+// a^b with its partials; code 11 where the power is not defined (a negative base with a
+// fractional exponent, a zero base with an exponent not above 0) or overflows.
+int power(double a, double b, double *r, double *pa, double *pb) {
+  if ((a < 0 && b != std::trunc(b)) || (a == 0 && b <= 0)) return 11;
+  *r = std::pow(a, b);
+  if (!std::isfinite(*r)) return 11;
+  *pa = b == 0 ? 0.0 : b * std::pow(a, b - 1);
+  *pb = a > 0 ? *r * std::log(a) : 0.0;
+  return 0;
+}
+
+// Value and derivative factor of a one-operand opcode. Returns the fault rule, or sets *stop to
+// a code that ends the run.
+Fault numeric_unary(int32_t op, double a, double *r, double *pa, int *stop) {
+  *pa = 0.0;
+  switch (op) {
+    case EP_NOT:
+      *r = a == 0.0 ? 1.0 : 0.0;
+      return Fault::kNone;
+    case EP_PERCENT:
+      *r = a / 100;
+      *pa = 0.01;
+      return Fault::kNone;
+    case EP_POSATE:
+      *r = a;
+      *pa = 1;
+      return Fault::kNone;
+    case EP_NEGATE:
+      *r = -a;
+      *pa = -1;
+      return Fault::kNone;
+    case EP_ABS:
+      *r = std::fabs(a);
+      *pa = a > 0 ? 1.0 : (a < 0 ? -1.0 : 0.0);
+      return Fault::kNone;
+    case EP_SQRT:
+      if (a < 0) {
+        *r = kBig;
+        *pa = kBig;
+        return Fault::kSetOne;
+      }
+      *r = std::sqrt(a);
+      *pa = *r == 0 ? kHuge : 1 / (2 * *r);
+      return Fault::kNone;
+    case EP_LOG:
+    case EP_LN:
+      if (a < 0) {
+        *r = kBig;
+        *pa = kBig;
+        return Fault::kSetOne;
+      }
+      if (a == 0) {
+        *r = -kBig;
+        *pa = kHuge;
+        return Fault::kNone;
+      }
+      *r = op == EP_LOG ? std::log10(a) : std::log(a);
+      *pa = op == EP_LOG ? 1 / (a * kLn10) : 1 / a;
+      return Fault::kNone;
+    case EP_SIN:
+      *r = std::sin(a);
+      *pa = std::cos(a);
+      return Fault::kNone;
+    case EP_COS:
+      *r = std::cos(a);
+      *pa = -std::sin(a);
+      return Fault::kNone;
+    case EP_TAN:
+      *r = std::tan(a);
+      *pa = 1 / (std::cos(a) * std::cos(a));
+      return Fault::kNone;
+    case EP_ATAN:
+      *r = std::atan(a);
+      *pa = 1 / (1 + a * a);
+      return Fault::kNone;
+    case EP_ASIN:
+    case EP_ACOS: {
+      const double sign = op == EP_ASIN ? 1.0 : -1.0;
+      if (std::fabs(a) > 1) {
+        *r = kBig;
+        *pa = sign * kBig;
+        return Fault::kSetOne;
+      }
+      *r = op == EP_ASIN ? std::asin(a) : std::acos(a);
+      *pa = std::fabs(a) == 1 ? sign * kBig : sign / std::sqrt(1 - a * a);
+      return Fault::kNone;
+    }
+    case EP_EXP:
+      if (a > kExpArgMax) {
+        *r = kDmax;
+        *pa = kDmax;
+        return Fault::kSetOne;
+      }
+      *r = std::exp(a);
+      *pa = *r;
+      return Fault::kNone;
+    case EP_PSN:
+    case EP_PSL:
+    case EP_NORMDENS: {
+      const double phi = normal_density(a), cdf = normal_cdf(a);
+      if (op == EP_PSN) *r = cdf, *pa = phi;
+      if (op == EP_PSL) *r = phi - a * (1 - cdf), *pa = cdf - 1;
+      if (op == EP_NORMDENS) *r = phi, *pa = -std::clamp(a, -8.0, 8.0) * phi;
+      if (*r <= -kEps) {
+        *r = 0;
+        return Fault::kAdd;
+      }
+      return Fault::kNone;
+    }
+    case EP_SIGN:
+      *r = a > 0 ? 1.0 : (a < 0 ? -1.0 : 0.0);
+      *pa = 1;
+      return Fault::kNone;
+    case EP_FLOOR:
+      *r = int_part(a);
+      *pa = 1;
+      return Fault::kNone;
+    default:
+      // The kernels of the log-gamma and inverse normal functions are not built yet.
+      *stop = ZKERR_INTERNAL_ERROR;
+      return Fault::kNone;
+  }
+}
+
+// Value and partials of FPA and FPL, including their domain rules.
+Fault finance(int32_t op, double a, double b, double *r, double *pa, double *pb) {
+  if (a < 0 || b < 0) {
+    *r = kBig;
+    *pa = *pb = kBig;
+    return Fault::kAdd;
+  }
+  if (op == EP_FPA) {
+    if (a == 0) {
+      *r = b;
+      *pa = kBig;
+      *pb = 0;
+      return Fault::kNone;
+    }
+    const double f = std::pow(1 + a, -b);
+    *r = (1 - f) / a;
+    *pa = b * std::pow(1 + a, -b - 1) / a - (1 - f) / (a * a);
+    *pb = std::log(1 + a) * f / a;
+  } else {
+    if (a == 0 || b == 0) {
+      *r = 1;
+      *pa = *pb = kBig;
+      return Fault::kNone;
+    }
+    const double f = std::pow(1 + a, -b);
+    *r = f;
+    *pa = -b * std::pow(1 + a, -b - 1);
+    *pb = -std::log(1 + a) * f;
+  }
+  if (*r <= -kEps) {
+    *r = kBig;
+    *pa = *pb = kBig;
+    return Fault::kAdd;
+  }
+  return Fault::kNone;
+}
+
+Fault numeric_binary(int32_t op, double a, double b, double *r, double *pa, double *pb, int *stop) {
+  *pa = *pb = 0.0;
+  switch (op) {
+    case EP_PLUS:
+      *r = a + b;
+      *pa = 1;
+      *pb = 1;
+      return Fault::kNone;
+    case EP_MINUS:
+      *r = a - b;
+      *pa = 1;
+      *pb = -1;
+      return Fault::kNone;
+    case EP_MULTIPLY:
+      *r = a * b;
+      *pa = b;
+      *pb = a;
+      return Fault::kNone;
+    case EP_DIVIDE:
+      if (std::fabs(b) >= kEps) {
+        *r = a / b;
+        *pa = 1 / b;
+        *pb = -a / (b * b);
+      } else if (std::fabs(a) < kEps) {
+        *r = kBig;
+      } else {
+        *r = ((a < 0) != (b < 0) ? -1.0 : 1.0) * kBig;
+        *pa = b >= 0 ? kBig : -kBig;
+        *pb = -a * kBig;
+      }
+      return std::fabs(b) < kEps ? Fault::kKeepFirst : Fault::kNone;
+    case EP_POWER:
+      if (power(a, b, r, pa, pb)) {
+        *r = *pa = *pb = kBig;
+        return Fault::kAdd;
+      }
+      return Fault::kNone;
+    case EP_EQUAL:
+      *r = b <= a + tolerance(a, 0.5) && a <= b + tolerance(b, 1.1);
+      *pb = bump_slope(a, b);
+      *pa = -*pb;
+      return Fault::kNone;
+    case EP_NOT_EQUAL:
+      *r = !(b <= a + tolerance(a, 1.1) && a <= b + tolerance(b, 1.1));
+      *pa = bump_slope(a, b);
+      *pb = -*pa;
+      return Fault::kNone;
+    case EP_LTOREQ:
+    case EP_LTHAN: {
+      *r = op == EP_LTOREQ ? a <= b + tolerance(b, 1.1) : b >= a + tolerance(a, 1.1);
+      *pa = shifted_slope(a, b);
+      *pb = -*pa;
+      return Fault::kNone;
+    }
+    case EP_GTOREQ:
+    case EP_GTHAN:
+      *r = op == EP_GTOREQ ? b <= a + tolerance(a, 0.5) : a >= b + tolerance(b, 1.1);
+      *pb = shifted_slope(a, b);
+      *pa = -*pb;
+      return Fault::kNone;
+    case EP_AND:
+      *r = a > 0 && b > 0;
+      *pa = b;
+      *pb = a;
+      return Fault::kNone;
+    case EP_OR:
+      *r = a > 0 || b > 0;
+      *pa = 1;
+      *pb = 1;
+      return Fault::kNone;
+    case EP_ATAN2: {
+      if (a == 0 && b == 0) {
+        *r = *pa = *pb = kBig;
+        return Fault::kSetOne;
+      }
+      const double n = a * a + b * b;
+      *r = std::atan2(b, a);
+      *pa = -b / n;
+      *pb = a / n;
+      return Fault::kNone;
+    }
+    case EP_MOD:
+    case EP_WRAP: {
+      if (std::fabs(b) < kEps) {
+        *r = *pa = *pb = kBig;
+        return op == EP_MOD ? Fault::kSetOne : Fault::kAdd;
+      }
+      const double q = std::trunc((op == EP_MOD ? a : a - 1) / b);
+      *r = a - b * q;
+      *pa = 1;
+      *pb = -q;
+      return Fault::kNone;
+    }
+    case EP_FPA:
+    case EP_FPL:
+      return finance(op, a, b, r, pa, pb);
+    default:
+      // The distribution kernels (PEL, PEB, PPS, PPL, PTD, PCX, EXPOINV) are not built yet.
+      *stop = ZKERR_INTERNAL_ERROR;
+      return Fault::kNone;
+  }
+}
+
+bool is_unary(int32_t op) {
+  return (op >= EP_NOT && op <= EP_ACOS && op != EP_PI && op != EP_ATAN2) || op == EP_EXP ||
+         (op >= EP_PSN && op <= EP_FLOOR) || op == EP_NORMDENS || op == EP_NORMSINV;
+}
+
+bool is_binary(int32_t op) {
+  return (op >= EP_PLUS && op <= EP_OR) || op == EP_ATAN2 || op == EP_MOD ||
+         (op >= EP_FPA && op <= EP_WRAP) || op == EP_EXPOINV;
+}
+
+struct Frame {
+  SolverModel *model;
+  NlpCode *code;
+  DerivTermPool *pool;
+  const int32_t *words;
+  int32_t end;
+  int program;
+  int kind;
+  bool interval;
+  bool quadchk;
+  int32_t extra;
+  const double *point, *lower, *upper;
+  double *val, *der, *lo, *up;
+  int32_t *fault, *okind, *lin, *quad;
+  int32_t top = -1;
+  int32_t nonlinear_seen = 0, quadratic_ok = 0, op_nonlinear = 0;
+
+  void bind() {
+    val = code->value_stack.data;
+    der = code->deriv_stack.data;
+    lo = code->lower_stack.data;
+    up = code->upper_stack.data;
+    fault = code->fault_count.data;
+    okind = code->operand_kind.data;
+    lin = code->linear_head.data;
+    quad = code->quad_head.data;
+  }
+};
+
+template <typename Stack>
+int double_stack(Stack *s, int64_t capacity) {
+  ZK_CALL(mem_detail::resize_block(&s->data, static_cast<uint64_t>(capacity)));
+  s->capacity = static_cast<int32_t>(capacity);
+  return 0;
+}
+
+// Makes room for one more slot: every stack doubles when the top would come within two slots
+// of its capacity.
+int grow_for_push(Frame *f) {
+  NlpCode *c = f->code;
+  if (f->top + 2 < c->value_stack.capacity) return 0;
+  const int64_t grown = 2 * static_cast<int64_t>(std::max(c->value_stack.capacity, 2));
+  if (grown > INT32_MAX) return ZKERR_OUT_OF_MEMORY;
+  ZK_CALL(double_stack(&c->deriv_stack, grown));
+  ZK_CALL(double_stack(&c->lower_stack, grown));
+  ZK_CALL(double_stack(&c->upper_stack, grown));
+  ZK_CALL(double_stack(&c->fault_count, grown));
+  ZK_CALL(double_stack(&c->operand_kind, grown));
+  ZK_CALL(double_stack(&c->linear_head, grown));
+  ZK_CALL(double_stack(&c->quad_head, grown));
+  ZK_CALL(double_stack(&c->value_stack, grown));
+  f->bind();
+  return 0;
+}
+
+// Pushes a constant; `infinite_fault` counts the value 1e30 as a fault (kind 1 without bounds).
+template <int K>
+int push_constant(Frame *f, double v, bool infinite_fault) {
+  ZK_CALL(grow_for_push(f));
+  const int32_t s = ++f->top;
+  if constexpr (K != kBoundsOnly) {
+    f->val[s] = v;
+    f->okind[s] = 0;
+    f->fault[s] = K == kValues && !f->interval && infinite_fault && std::fabs(v) >= kBig;
+  }
+  if constexpr (K == kStructure) f->lin[s] = f->quad[s] = -1;
+  if constexpr (K == kDerivative) f->der[s] = 0.0;
+  if (f->interval) f->lo[s] = f->up[s] = v;
+  return 0;
+}
+
+// The operand word after the opcode at *pc (2067 when the range ends before it).
+int operand_word(const Frame *f, int32_t *pc, int32_t *word) {
+  if (++*pc >= f->end) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  *word = f->words[*pc];
+  return 0;
+}
+
+template <int K>
+int push_number(Frame *f, int32_t *pc) {
+  int32_t c = 0;
+  ZK_CALL(operand_word(f, pc, &c));
+  bool ok = false;
+  const double v = loadnlp_number_value(f->code, c, &ok);
+  if (!ok) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  return push_constant<K>(f, v, c == kNumInfinity);
+}
+
+template <int K>
+int push_variable(Frame *f, int32_t *pc) {
+  int32_t v = 0;
+  ZK_CALL(operand_word(f, pc, &v));
+  if (v < 0 || v >= f->code->vars.count) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  ZK_CALL(grow_for_push(f));
+  const int32_t s = ++f->top;
+  if constexpr (K == kStructure) {
+    int32_t node = -1;
+    ZK_CALL(executenlp_new_term(f->pool, &node));
+    f->pool->var[node] = v;
+    f->pool->coef[node] = 1.0;
+    f->pool->inner[node] = 0;
+    f->val[s] = 0.0;
+    f->lin[s] = node;
+    f->quad[s] = -1;
+  } else if constexpr (K != kBoundsOnly) {
+    f->val[s] = f->point[v];
+  }
+  if constexpr (K != kBoundsOnly) f->fault[s] = f->okind[s] = 0;
+  if constexpr (K == kDerivative) f->der[s] = v == f->extra ? 1.0 : 0.0;
+  if (f->interval) {
+    f->lo[s] = f->lower[v];
+    f->up[s] = f->upper[v];
+  }
+  return 0;
+}
+
+template <int K>
+int push_string(Frame *f, int32_t *pc) {
+  const StringTable &strings = f->code->strings;
+  if (!strings.values) return ZKERR_STRINGS_NOT_LOADED;
+  int32_t s = 0;
+  ZK_CALL(operand_word(f, pc, &s));
+  if (s < 0 || s >= strings.count) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  ZK_CALL(push_constant<K>(f, strings.values[s], false));
+  if constexpr (K != kBoundsOnly) f->okind[f->top] = 1;
+  return 0;
+}
+
+// The structure pass records where each stochastic parameter is pushed and pushes its stored
+// value; every other pass pushes 0.
+int stoc_param_value(Frame *f, int32_t p, int32_t position, double *value) {
+  StocParamRefTable **table = &f->code->stoc_refs;
+  int32_t entry = -1;
+  if (*table)
+    for (int32_t i = 0; i < (*table)->count; ++i)
+      if ((*table)->entries[i].param == p) entry = i;
+  if (entry < 0) {
+    ZK_CALL(loadnlp_reserve_stoc_refs(table, f->program, -1));
+    entry = (*table)->count++;
+    StocParamRef &e = (*table)->entries[entry];
+    e.param = p;
+    e.stage = -1;
+    e.value = 0.0;
+  }
+  ZK_CALL(loadnlp_reserve_stoc_refs(table, f->program, entry));
+  StocParamRef &e = (*table)->entries[entry];
+  e.positions[f->program][e.pos_count[f->program]++] = position;
+  *value = e.value;
+  return 0;
+}
+
+template <int K>
+int push_stoc_param(Frame *f, int32_t *pc) {
+  int32_t p = 0;
+  ZK_CALL(operand_word(f, pc, &p));
+  double v = 0.0;
+  if constexpr (K == kStructure) ZK_CALL(stoc_param_value(f, p, *pc, &v));
+  return push_constant<K>(f, v, false);
+}
+
+int combine(int32_t ka, int32_t kb, int32_t op) {
+  return loadnlp_combine_kinds(ka, kb, op);
+}
+
+// The structure pass drops every quadratic chain at the first operation that is not quadratic.
+void drop_quadratic(Frame *f) {
+  if (f->quadchk && f->quadratic_ok) executenlp_release_slot_chains(f->quad, f->top, f->pool);
+  f->quadratic_ok = 0;
+}
+
+// Applies a numeric result to slot a (b = -1 for one operand).
+template <int K>
+void store_numeric(Frame *f, int32_t op, int32_t a, int32_t b, double r, double pa, double pb,
+                   Fault rule) {
+  f->val[a] = r;
+  if (b < 0) {
+    if (rule == Fault::kSetOne) f->fault[a] = 1;
+    if (rule == Fault::kAdd) f->fault[a] += 1;
+    if constexpr (K == kDerivative) {
+      const double d = pa * f->der[a];
+      if (op == EP_EXP && std::fabs(d) > kDmax) f->fault[a] = 1;
+      f->der[a] = d;
+    }
+    return;
+  }
+  if constexpr (K == kDerivative) f->der[a] = pa * f->der[a] + pb * f->der[b];
+  if (rule == Fault::kKeepFirst) return;
+  // A product with an exact zero factor is 0 whatever the other factor holds.
+  if (op == EP_MULTIPLY && (pa == 0.0 || pb == 0.0)) {
+    f->fault[a] = f->okind[a] = 0;
+    return;
+  }
+  f->fault[a] = rule == Fault::kSetOne ? 1 : f->fault[a] + f->fault[b] + (rule == Fault::kAdd);
+  f->okind[a] = combine(f->okind[a], f->okind[b], op);
+}
+
+// The result of an operator over variable-dependent operands that is not affine in them.
+int make_nonlinear(Frame *f, int32_t op, int32_t a, int32_t b) {
+  f->nonlinear_seen = f->op_nonlinear = 1;
+  if (b >= 0)
+    ZK_CALL(executenlp_merge_terms(&f->op_nonlinear, &f->lin[b], &f->lin[a], &f->lin[a], f->pool));
+  else
+    executenlp_mark_nonlinear(kStructure, &f->nonlinear_seen, f->lin[a], f->pool);
+  drop_quadratic(f);
+  executenlp_note_opcode(f->model, op);
+  f->val[a] = 0.0;
+  if (b >= 0) {
+    f->fault[a] += f->fault[b];
+    f->okind[a] = combine(f->okind[a], f->okind[b], op);
+  }
+  return 0;
+}
+
+bool has_nonlinear_term(const DerivTermPool *pool, int32_t head) {
+  for (int32_t n = head; n >= 0; n = pool->next[n])
+    if (pool->inner[n]) return true;
+  return false;
+}
+
+void scale_linear(DerivTermPool *pool, int32_t head, double factor, bool all) {
+  for (int32_t n = head; n >= 0; n = pool->next[n])
+    if (all || pool->inner[n] == 0) pool->coef[n] *= factor;
+}
+
+bool may_stay_quadratic(const Frame *f) {
+  return f->quadchk && (f->nonlinear_seen == 0 || f->quadratic_ok);
+}
+
+int structure_sum(Frame *f, int32_t a, int32_t b, int32_t op) {
+  if (op == EP_MINUS) {
+    f->val[b] = -f->val[b];
+    scale_linear(f->pool, f->lin[b], -1.0, true);
+    if (f->quad[b] >= 0) executenlp_scale_quad_chain(-1.0, f->quad[b], f->pool);
+  }
+  if (may_stay_quadratic(f))
+    ZK_CALL(executenlp_add_quad_chains(kStructure, f->nonlinear_seen, f->quadratic_ok, &f->quad[a],
+                                       &f->quad[b], f->lin[a], f->lin[b], f->val[a], f->val[b],
+                                       f->pool));
+  const int32_t linear = 0;
+  ZK_CALL(executenlp_merge_terms(&linear, &f->lin[b], &f->lin[a], &f->lin[a], f->pool));
+  f->val[a] += f->val[b];
+  f->fault[a] += f->fault[b];
+  f->okind[a] = combine(f->okind[a], f->okind[b], op);
+  return 0;
+}
+
+// A product with a zero constant factor is the constant 0; the row stays linear when nothing
+// below still makes it quadratic or nonlinear.
+void structure_zero_product(Frame *f, int32_t a, int32_t b) {
+  executenlp_release_chain(f->lin[a], f->pool);
+  executenlp_release_chain(f->lin[b], f->pool);
+  f->lin[a] = -1;
+  f->val[a] = 0.0;
+  f->fault[a] = f->okind[a] = 0;
+  f->op_nonlinear = 0;
+  if (!f->quadchk) return;
+  executenlp_release_quad_chain(&f->quad[a], f->pool);
+  executenlp_release_quad_chain(&f->quad[b], f->pool);
+  for (int32_t s = 0; s < a; ++s)
+    if (f->quad[s] >= 0 || has_nonlinear_term(f->pool, f->lin[s])) return;
+  f->quadratic_ok = f->nonlinear_seen = 0;
+}
+
+int structure_multiply(Frame *f, int32_t a, int32_t b) {
+  const bool ca = f->lin[a] < 0, cb = f->lin[b] < 0;
+  if ((ca && f->val[a] == 0.0) || (cb && f->val[b] == 0.0)) {
+    structure_zero_product(f, a, b);
+    return 0;
+  }
+  if (ca || cb) {
+    const int32_t var_slot = ca ? b : a, const_slot = ca ? a : b;
+    const double k = f->val[const_slot];
+    scale_linear(f->pool, f->lin[var_slot], k, false);
+    executenlp_release_quad_chain(&f->quad[const_slot], f->pool);
+    if (f->quadratic_ok && f->quad[var_slot] >= 0)
+      executenlp_scale_quad_chain(k, f->quad[var_slot], f->pool);
+    f->lin[a] = f->lin[var_slot];
+    f->quad[a] = f->quad[var_slot];
+    f->val[a] *= f->val[b];
+    f->fault[a] += f->fault[b];
+    f->okind[a] = combine(f->okind[a], f->okind[b], EP_MULTIPLY);
+    return 0;
+  }
+  if (may_stay_quadratic(f) && f->quad[a] < 0 && f->quad[b] < 0) {
+    executenlp_note_opcode(f->model, EP_MULTIPLY);
+    ZK_CALL(executenlp_multiply_linear(f->lin[a], f->lin[b], f->val[a], f->val[b], &f->quad[a],
+                                       f->pool));
+    f->quadratic_ok = 1;
+    f->nonlinear_seen = f->op_nonlinear = 1;
+    ZK_CALL(executenlp_merge_terms(&f->op_nonlinear, &f->lin[b], &f->lin[a], &f->lin[a], f->pool));
+    f->val[a] = 0.0;
+    f->fault[a] += f->fault[b];
+    f->okind[a] = combine(f->okind[a], f->okind[b], EP_MULTIPLY);
+    return 0;
+  }
+  return make_nonlinear(f, EP_MULTIPLY, a, b);
+}
+
+int structure_divide(Frame *f, int32_t a, int32_t b) {
+  if (f->lin[b] >= 0) return make_nonlinear(f, EP_DIVIDE, a, b);
+  const double d = f->val[b];
+  const bool zero = std::fabs(d) < kEps;
+  auto quotient = [&](double c) { return zero ? ((c < 0) != (d < 0) ? -kBig : kBig) : c / d; };
+  if (f->quadratic_ok && f->quad[a] >= 0) {
+    if (zero) return 11;
+    executenlp_scale_quad_chain(1 / d, f->quad[a], f->pool);
+  }
+  if (zero) f->fault[a] += 1;
+  if (f->lin[a] >= 0) {
+    for (int32_t n = f->lin[a]; n >= 0; n = f->pool->next[n])
+      if (f->pool->inner[n] < 1) f->pool->coef[n] = quotient(f->pool->coef[n]);
+    f->val[a] = quotient(f->val[a]);
+  } else if (f->val[a] == 0.0) {
+    f->fault[a] = f->okind[a] = 0;
+  } else {
+    f->val[a] = std::fabs(f->val[a]) < kEps && zero ? kBig : quotient(f->val[a]);
+  }
+  return 0;
+}
+
+int structure_power(Frame *f, int32_t a, int32_t b) {
+  if (f->lin[b] < 0 && f->val[b] == 1.0) return 0;
+  if (f->lin[b] < 0 && f->val[b] == 2.0 && f->lin[a] >= 0 && f->quad[a] < 0 &&
+      (f->nonlinear_seen == 0 || f->quadratic_ok)) {
+    executenlp_note_opcode(f->model, EP_POWER);
+    if (f->quadchk) {
+      ZK_CALL(executenlp_multiply_linear(f->lin[a], f->lin[a], f->val[a], f->val[a], &f->quad[a],
+                                         f->pool));
+      f->quadratic_ok = 1;
+    }
+    f->nonlinear_seen = f->op_nonlinear = 1;
+    for (int32_t n = f->lin[a]; n >= 0; n = f->pool->next[n]) f->pool->inner[n] = 1;
+    f->val[a] = 0.0;
+    f->fault[a] += f->fault[b];
+    f->okind[a] = combine(f->okind[a], f->okind[b], EP_POWER);
+    return 0;
+  }
+  return make_nonlinear(f, EP_POWER, a, b);
+}
+
+// Structure pass of a two-operand opcode with at least one variable-dependent operand.
+int structure_binary(Frame *f, int32_t op, int32_t a, int32_t b) {
+  switch (op) {
+    case EP_PLUS:
+    case EP_MINUS:
+      return structure_sum(f, a, b, op);
+    case EP_MULTIPLY:
+      return structure_multiply(f, a, b);
+    case EP_DIVIDE:
+      return structure_divide(f, a, b);
+    case EP_POWER:
+      return structure_power(f, a, b);
+    default:
+      return make_nonlinear(f, op, a, b);
+  }
+}
+
+// Structure pass of a one-operand opcode over a variable-dependent operand.
+void structure_unary(Frame *f, int32_t op, int32_t a) {
+  switch (op) {
+    case EP_POSATE:
+      return;
+    case EP_NEGATE:
+    case EP_PERCENT: {
+      const double k = op == EP_NEGATE ? -1.0 : 0.01;
+      f->val[a] *= k;
+      scale_linear(f->pool, f->lin[a], k, op == EP_PERCENT);
+      if (f->quad[a] >= 0 && (f->nonlinear_seen != 1 || f->quadratic_ok))
+        executenlp_scale_quad_chain(k, f->quad[a], f->pool);
+      return;
+    }
+    default:
+      executenlp_mark_nonlinear(kStructure, &f->nonlinear_seen, f->lin[a], f->pool);
+      drop_quadratic(f);
+      executenlp_note_opcode(f->model, op);
+      f->val[a] = 0.0;
+      if (op == EP_NOT) f->fault[a] = 0;
+  }
+}
+
+template <int K>
+int apply_unary(Frame *f, int32_t op) {
+  if (f->top < 0) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  const int32_t a = f->top;
+  if constexpr (K == kStructure) {
+    if (f->lin[a] >= 0) {
+      structure_unary(f, op, a);
+      return 0;
+    }
+  }
+  if constexpr (K != kBoundsOnly) {
+    double r = 0, pa = 0;
+    int stop = 0;
+    const Fault rule = numeric_unary(op, f->val[a], &r, &pa, &stop);
+    if (stop) return stop;
+    if (K == kStructure && op == EP_EXP && rule != Fault::kNone) return 11;
+    store_numeric<K>(f, op, a, -1, r, pa, 0.0, rule);
+  }
+  if (f->interval) {
+    if (op == EP_PERCENT) {
+      f->lo[a] /= 100;
+      f->up[a] /= 100;
+    } else if (op != EP_POSATE) {
+      f->lo[a] = -kBig;
+      f->up[a] = kBig;
+    }
+  }
+  return 0;
+}
+
+template <int K>
+int apply_binary(Frame *f, int32_t op) {
+  if (f->top < 1) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  const int32_t b = f->top--, a = f->top;
+  if constexpr (K == kStructure) {
+    if (f->lin[a] >= 0 || f->lin[b] >= 0) return structure_binary(f, op, a, b);
+    if (op == EP_DIVIDE || op == EP_MULTIPLY) return structure_binary(f, op, a, b);
+  }
+  if constexpr (K != kBoundsOnly) {
+    double r = 0, pa = 0, pb = 0;
+    int stop = 0;
+    const Fault rule = numeric_binary(op, f->val[a], f->val[b], &r, &pa, &pb, &stop);
+    if (stop) return stop;
+    store_numeric<K>(f, op, a, b, r, pa, pb, rule);
+  }
+  if (f->interval) {
+    f->lo[a] = -kBig;
+    f->up[a] = kBig;
+  }
+  return 0;
+}
+
+// EP_SUM over the n top slots, joined from the top down.
+template <int K>
+int apply_sum(Frame *f, int32_t *pc) {
+  int32_t n = 0;
+  ZK_CALL(operand_word(f, pc, &n));
+  if (n < 1 || f->top < n - 1) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  const int32_t base = f->top - n + 1;
+  if constexpr (K != kBoundsOnly) {
+    double total = f->val[f->top], deriv = 0.0;
+    if constexpr (K == kDerivative) deriv = f->der[f->top];
+    int32_t faults = f->fault[f->top], kind = f->okind[f->top];
+    for (int32_t s = f->top; s > base; --s) {
+      if constexpr (K == kStructure) {
+        if (f->quadchk && (f->quad[s - 1] >= 0 || f->quad[s] >= 0) &&
+            (f->nonlinear_seen != 1 || f->quadratic_ok))
+          ZK_CALL(executenlp_add_quad_chains(kStructure, f->nonlinear_seen, f->quadratic_ok,
+                                             &f->quad[s - 1], &f->quad[s], f->lin[s - 1], f->lin[s],
+                                             f->val[s - 1], total, f->pool));
+        if (f->lin[s] != -1 || f->lin[s - 1] != -1) {
+          const int32_t linear = 0;
+          ZK_CALL(
+              executenlp_merge_terms(&linear, &f->lin[s], &f->lin[s - 1], &f->lin[s - 1], f->pool));
+        }
+      }
+      total += f->val[s - 1];
+      if constexpr (K == kDerivative) deriv += f->der[s - 1];
+      faults += f->fault[s - 1];
+      kind = combine(f->okind[s - 1], kind, EP_SUM);
+    }
+    f->val[base] = total;
+    f->fault[base] = faults;
+    f->okind[base] = kind;
+    if constexpr (K == kDerivative) f->der[base] = deriv;
+  }
+  if (f->interval) {
+    f->lo[base] = -kBig;
+    f->up[base] = kBig;
+  }
+  f->top = base;
+  return 0;
+}
+
+// EP_IF over condition c0, then-value c1 and else-value c2; the result goes to c0.
+template <int K>
+int apply_if(Frame *f) {
+  if (f->top < 2) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  const int32_t c0 = f->top - 2, c1 = f->top - 1, c2 = f->top;
+  f->top = c0;
+  int rc = 0;
+  if constexpr (K == kStructure) {
+    if (f->lin[c0] >= 0) {
+      f->nonlinear_seen = f->op_nonlinear = 1;
+      for (int32_t branch : {c1, c2}) {
+        if (f->lin[branch] < -1) {
+          rc = 1;
+          continue;
+        }
+        ZK_CALL(executenlp_merge_terms(&f->op_nonlinear, &f->lin[branch], &f->lin[c0], &f->lin[c0],
+                                       f->pool));
+      }
+      if (f->quadchk && f->quadratic_ok) {
+        for (int32_t s : {c2, c1, c0}) executenlp_release_slot_chains(f->quad, s, f->pool);
+      }
+      f->quadratic_ok = 0;
+      executenlp_note_opcode(f->model, EP_IF);
+      f->val[c0] = 0.0;
+      if (f->fault[c1] && f->fault[c2]) f->fault[c0] += f->fault[c1] + f->fault[c2];
+      const bool numbers = f->okind[c0] == 0 && f->okind[c1] == 0 && f->okind[c2] == 0;
+      const bool strings = f->okind[c0] == 0 && f->okind[c1] == 1 && f->okind[c2] == 1;
+      f->okind[c0] = numbers ? 0 : (strings ? 1 : -1);
+      return rc;
+    }
+  }
+  if constexpr (K != kBoundsOnly) {
+    const double cond = f->val[c0];
+    const int32_t chosen = std::fabs(cond) == 0.0 ? c2 : c1, dropped = chosen == c1 ? c2 : c1;
+    if constexpr (K == kStructure) {
+      f->lin[c0] = f->lin[chosen];
+      executenlp_release_chain(f->lin[dropped], f->pool);
+      if (f->quadchk) {
+        f->quad[c0] = f->quad[chosen];
+        executenlp_release_quad_chain(&f->quad[dropped], f->pool);
+      }
+    }
+    if constexpr (K == kDerivative) {
+      const double o = std::fabs(cond - 0.5) + kSigma;
+      const double h = (f->val[c1] - f->val[c2]) * (o / (kSigma * kSigma)) *
+                       std::exp(-o * o / (2 * kSigma * kSigma));
+      f->der[c0] = cond * f->der[c1] + h * f->der[c0] + (1 - cond) * f->der[c2];
+    }
+    f->val[c0] = f->val[chosen];
+    f->fault[c0] += f->fault[chosen];
+    f->okind[c0] = f->okind[c0] == 0 ? f->okind[chosen] : -1;
+  }
+  if (f->interval) {
+    f->lo[c0] = -kBig;
+    f->up[c0] = kBig;
+  }
+  return rc;
+}
+
+template <int K>
+int step(Frame *f, int32_t op, int32_t *pc) {
+  switch (op) {
+    case EP_PUSH_NUM:
+      return push_number<K>(f, pc);
+    case EP_PUSH_VAR:
+      return push_variable<K>(f, pc);
+    case EP_PUSH_STR:
+      return push_string<K>(f, pc);
+    case EP_PUSH_SVAR:
+      return push_stoc_param<K>(f, pc);
+    case EP_PI:
+      return push_constant<K>(f, kPi, false);
+    case EP_FALSE:
+      return push_constant<K>(f, 0.0, false);
+    case EP_TRUE:
+      return push_constant<K>(f, 1.0, false);
+    case EP_SUM:
+      return apply_sum<K>(f, pc);
+    case EP_IF:
+      return apply_if<K>(f);
+    default:
+      if (is_binary(op)) return apply_binary<K>(f, op);
+      if (is_unary(op)) return apply_unary<K>(f, op);
+      // The aggregate, vector, lookup, distribution and user-function opcodes come with their
+      // own operator routines.
+      return ZKERR_INTERNAL_ERROR;
+  }
+}
+
+template <int K>
+int run_loop(Frame *f, int32_t pc) {
+  const int32_t *words = f->words;
+  int rc = 0;
+  for (; pc < f->end; ++pc) {
+    const int32_t op = words[pc];
+    if (op == EP_NO_OP) continue;
+    if (op < kFirstOpcode || op > kLastOpcode) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+    f->op_nonlinear = 0;
+    const int code = step<K>(f, op, &pc);
+    if (code == 1) {
+      rc = 1;
+    } else if (code) {
+      return code;
+    }
+  }
+  return f->top == 0 ? rc : ZKERR_INSTRUCT_SYNTAX_ERROR;
+}
+
+int run_kind(Frame *f, int32_t begin) {
+  switch (f->kind) {
+    case kStructure:
+      return run_loop<kStructure>(f, begin);
+    case kValues:
+      return run_loop<kValues>(f, begin);
+    case kDerivative:
+      return run_loop<kDerivative>(f, begin);
+    default:
+      return run_loop<kBoundsOnly>(f, begin);
+  }
+}
+
+// Dense gradient by one forward pass per variable the range pushes (the reverse sweep over a
+// gradient tape will replace this).
+int dense_gradient(Frame *f, int32_t begin, double *grad_out) {
+  std::fill(grad_out, grad_out + f->code->vars.count, 0.0);
+  int rc = 0;
+  for (int32_t pc = begin; pc < f->end; ++pc) {
+    const int32_t op = f->words[pc];
+    const OpcodeInfo *info = loadnlp_opcode_info(op);
+    if (!info) continue;
+    if (op == EP_PUSH_VAR && pc + 1 < f->end) {
+      const int32_t v = f->words[pc + 1];
+      if (v < 0 || v >= f->code->vars.count) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+      f->extra = v;
+      f->top = -1;
+      const int code = run_kind(f, begin);
+      if (code && code != 11) return code;
+      if (code) rc = code;
+      grad_out[v] = f->der[0];
+    }
+    if (info->inline_words == InlineWords::kOne) pc += 1;
+    if (info->inline_words == InlineWords::kTwo) pc += 2;
+    if (info->inline_words == InlineWords::kCountedList && pc + 1 < f->end)
+      pc += 1 + f->words[pc + 1];
+  }
+  return rc;
+}
+
+int select_range(const SolverModel *model, int program, int row, int start, int end,
+                 const InstructionList **list, int32_t *begin, int32_t *stop) {
+  if (!model->instr_loaded || !model->nlp_code) return ZKERR_INSTRUCT_NOT_LOADED;
+  if (program != 0 && program != 1) return ZKERR_ERROR_IN_INPUT;
+  *list = model->nlp_code->lists[program];
+  if (!*list || row < -1 || row >= (*list)->num_rows) return ZKERR_ERROR_IN_INPUT;
+  if (row >= 0) {
+    *begin = (*list)->row_begin[row];
+    *stop = (*list)->row_end[row];
+  } else {
+    if (start < 0 || start > end || end > (*list)->code_len) return ZKERR_ERROR_IN_INPUT;
+    *begin = start;
+    *stop = end;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void executenlp_note_opcode(SolverModel *model, int32_t opcode) {
+  if (!model->used_opcodes) return;
+  for (int32_t i = 0; i < model->num_used_opcodes; ++i)
+    if (model->used_opcodes[i] == opcode) return;
+  if (model->num_used_opcodes >= model->used_opcode_capacity) {
+    const int64_t grown = 2 * static_cast<int64_t>(std::max(model->used_opcode_capacity, 50));
+    if (mem_detail::resize_block(&model->used_opcodes, static_cast<uint64_t>(grown))) return;
+    model->used_opcode_capacity = static_cast<int32_t>(grown);
+  }
+  model->used_opcodes[model->num_used_opcodes++] = opcode;
+}
+
+int executenlp_run(SolverModel *model, int mode, int program, int row, int extra, int start,
+                   int end, const double *point, const double *lower, const double *upper,
+                   double *value_out, double *grad_out, double *lower_out, double *upper_out) {
+  const InstructionList *list = nullptr;
+  int32_t begin = 0, stop = 0;
+  ZK_CALL(select_range(model, program, row, start, end, &list, &begin, &stop));
+  NlpCode *code = model->nlp_code;
+  Frame f{};
+  f.model = model;
+  f.code = code;
+  f.pool = &code->term_pool;
+  f.words = list->code;
+  f.end = stop;
+  f.program = program;
+  f.extra = extra;
+  f.point = point;
+  f.lower = lower;
+  f.upper = upper;
+  f.quadchk = model->nlp_params->nlp_quadchk == 1;
+  f.interval = mode != 0 && lower && upper && (lower_out || upper_out);
+  bool tape = false;
+  if (mode == 0) {
+    f.kind = kStructure;
+  } else if (mode == 4) {
+    if (extra < 0 || extra > 3) return ZKERR_ERROR_IN_INPUT;
+    // Second-order records are not built yet: order 1 gives the gradient by forward passes.
+    if (extra != 1 || !point || !grad_out) return ZKERR_INTERNAL_ERROR;
+    f.kind = kDerivative;
+    tape = true;
+  } else if (mode > 0) {
+    f.kind = point && grad_out ? kDerivative : (point && value_out ? kValues : kBoundsOnly);
+  } else {
+    tape = mode == -2 && point && grad_out;
+    f.kind = tape ? kDerivative : kBoundsOnly;
+  }
+  if (f.kind == kBoundsOnly && !f.interval) return ZKERR_NULL_POINTER;
+  if (f.kind == kDerivative && (extra < 0 || extra >= code->vars.count))
+    return ZKERR_ERROR_IN_INPUT;
+  if (f.kind == kStructure && code->term_pool.capacity == 0)
+    ZK_CALL(executenlp_reserve_term_pool(&code->term_pool, code->vars.count));
+  f.bind();
+  int rc = tape ? dense_gradient(&f, begin, grad_out) : run_kind(&f, begin);
+  if (tape && rc == 0 && f.top != 0) {
+    // A row without variables still has to be run once for its value.
+    f.extra = 0;
+    rc = run_kind(&f, begin);
+  }
+  if (rc && rc != 11 && rc != 1) return rc;
+  const bool report = !f.interval || value_out;
+  if (report && f.fault[0] > 0 && f.kind != kBoundsOnly) rc = 11;
+  if (report && f.okind[0] != 0 && f.kind != kBoundsOnly) rc = ZKERR_BAD_STRING_OPERATION;
+  if (f.kind == kStructure && row >= 0) {
+    int32_t *kinds = model->nlp_code->lists[program]->row_kind;
+    kinds[row] = f.quadchk
+                     ? (f.quadratic_ok ? kRowKindQuadratic : kRowKindNotQuadratic)
+                     : (f.nonlinear_seen || f.quadratic_ok ? kRowKindNonlinear : kRowKindLinear);
+  }
+  if (f.kind == kDerivative && !tape && grad_out) *grad_out = f.der[0];
+  if (value_out && f.kind != kBoundsOnly) *value_out = f.val[0];
+  if (f.interval) {
+    if (lower_out) *lower_out = f.lo[0];
+    if (upper_out) *upper_out = f.up[0];
+  }
+  return rc;
+}
+
+extern "C" ZK_API int ZKexecuteInstruct(SolverModel *model, int mode, int program, int row,
+                                        int extra, int start, int end, const double *point,
+                                        const double *lower, const double *upper, double *value_out,
+                                        double *grad_out, double *lower_out, double *upper_out) {
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return executenlp_run(model, mode, program, row, extra, start, end, point, lower, upper,
+                          value_out, grad_out, lower_out, upper_out);
+  });
+}

@@ -1,0 +1,58 @@
+#include "tests/sampling/distr_members.h"
+
+#include <climits>
+
+#include "zunka.h"
+
+namespace {
+
+template <int (*F)(double, double, double, double *)>
+int two(const double *v, double x, double *r) {
+  return F(x, v[0], v[1], r);
+}
+
+template <int (*F)(double, double, double, double, double *)>
+int three(const double *v, double x, double *r) {
+  return F(x, v[0], v[1], v[2], r);
+}
+
+template <int (*F)(int, double, double *)>
+int discrete_point(const double *v, double x, double *r) {
+  return F(static_cast<int>(x), v[0], r);
+}
+
+template <int (*F)(double, double, int *)>
+int discrete_inverse(const double *v, double p, double *r) {
+  int k = INT_MIN;
+  const int code = F(p, v[0], &k);
+  if (k != INT_MIN) *r = k;
+  return code;
+}
+
+const Member kMembers[] = {
+    {"normal", two<ZKcalcPdfNormal>, two<ZKcalcCdfNormal>, two<ZKcalcCdfInverseNormal>, false},
+    {"lognormal", two<ZKcalcPdfLogNormal>, two<ZKcalcCdfLogNormal>, two<ZKcalcCdfInverseLogNormal>,
+     false},
+    {"cauchy", two<ZKcalcPdfCauchy>, two<ZKcalcCdfCauchy>, two<ZKcalcCdfInverseCauchy>, false},
+    {"gumbel", two<ZKcalcPdfGumbel>, two<ZKcalcCdfGumbel>, two<ZKcalcCdfInverseGumbel>, false},
+    {"laplace", two<ZKcalcPdfLaplace>, two<ZKcalcCdfLaplace>, two<ZKcalcCdfInverseLaplace>, false},
+    {"logistic", two<ZKcalcPdfLogistic>, two<ZKcalcCdfLogistic>, two<ZKcalcCdfInverseLogistic>,
+     false},
+    {"pareto", two<ZKcalcPdfPareto>, two<ZKcalcCdfPareto>, two<ZKcalcCdfInversePareto>, false},
+    {"triangular", three<ZKcalcPdfTriangular>, three<ZKcalcCdfTriangular>,
+     three<ZKcalcCdfInverseTriangular>, false},
+    {"uniform", two<ZKcalcPdfUniform>, two<ZKcalcCdfUniform>, two<ZKcalcCdfInverseUniform>, false},
+    {"weibull", two<ZKcalcPdfWeibull>, two<ZKcalcCdfWeibull>, two<ZKcalcCdfInverseWeibull>, false},
+    {"geometric", discrete_point<ZKcalcPdfGeometric>, discrete_point<ZKcalcCdfGeometric>,
+     discrete_inverse<ZKcalcCdfInverseGeometric>, true},
+    {"logarithmic", discrete_point<ZKcalcPdfLogarithmic>, discrete_point<ZKcalcCdfLogarithmic>,
+     discrete_inverse<ZKcalcCdfInverseLogarithmic>, true},
+};
+
+}  // namespace
+
+const Member *find_member(const std::string &name) {
+  for (const Member &m : kMembers)
+    if (name == m.name) return &m;
+  return nullptr;
+}
