@@ -9,10 +9,10 @@
 // 1e28); int_map (may be null) maps a column to its integer index, whose bounds int_lower and
 // int_upper then replace the doubles (finite from -2147483645 up / below 2147483645); col_mask
 // (may be null): a column with a negative entry takes no part; rhs per row.
-#ifndef MIP_BBLPDATA_ACTIVITY_H
-#define MIP_BBLPDATA_ACTIVITY_H
+#ifndef PRESOLVE_BBLPDATA_ACTIVITY_H
+#define PRESOLVE_BBLPDATA_ACTIVITY_H
 
-#include "mip/bb_records.h"
+#include "presolve/bb_records.h"
 
 // Activity data of one row or of the objective, as the "without one column" queries return them.
 struct BbActivity {

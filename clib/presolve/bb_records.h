@@ -1,7 +1,8 @@
-// The records that the MIP code shares between its modules: the working copy of a model's linear
+// The records that the LP presolve and the MIP code share: the working copy of a model's linear
 // data with its row activity bounds (BbLpData) and the integer side of the model (BbIpData).
-// Branch and bound, the MIP presolve, node preprocessing, cuts and heuristics all read these, so
-// every module names the fields the same way; the context of one branch-and-bound run and the
+// The LP presolve, branch and bound, the MIP presolve, node preprocessing, cuts and heuristics all
+// read these, so every module names the fields the same way; they live beside the LP presolve,
+// the lowest of their users. The context of one branch-and-bound run and the
 // node records are declared here too, to be filled in by the driver and the node store.
 //
 // Both data records are plain values owned by their caller (a local, or a field of the context).
@@ -17,8 +18,8 @@
 // terms with a finite minimal contribution and min_residual is b minus their sum; the same for the
 // maximal side. The minimal activity is finite exactly when min_finite == term_count, and is then
 // b - min_residual. The objective row uses the same rule with b = 0 and no slack.
-#ifndef MIP_BB_RECORDS_H
-#define MIP_BB_RECORDS_H
+#ifndef PRESOLVE_BB_RECORDS_H
+#define PRESOLVE_BB_RECORDS_H
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 // A small LP loaded through the exports from a dense row-major matrix, for the tests of the
 // branch-and-bound data records.
-#ifndef TESTS_MIP_LP_MODEL_H
-#define TESTS_MIP_LP_MODEL_H
+#ifndef TESTS_PRESOLVE_LP_MODEL_H
+#define TESTS_PRESOLVE_LP_MODEL_H
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Incremental row activity bounds: after every step of long random sequences of bound changes
 // the kept data equal a from-scratch computation (or the row is marked stale), and the stale
 // and update rules hold on hand-made cases.
-#include "mip/bblpdata_activity.h"
+#include "presolve/bblpdata_activity.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "mip/bblpdata.h"
-#include "tests/mip/lp_model.h"
+#include "presolve/bblpdata.h"
+#include "tests/presolve/lp_model.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // queries. The numerical tests of the updates (ratio mark, large step, cancellation, update
 // counts) decide when a row's incremental sums are no longer trusted; a stale row is skipped by
 // later updates until a recompute.
-#include "mip/bblpdata_activity.h"
+#include "presolve/bblpdata_activity.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,13 @@
 // The branch-and-bound LP data: creation from a model (objective list, senses, levels,
 // nonlinear marks) and the row activity data computed from scratch.
-#include "mip/bblpdata.h"
+#include "presolve/bblpdata.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "core/sparse_matrix.h"
-#include "tests/mip/lp_model.h"
+#include "tests/presolve/lp_model.h"
 
 namespace {
 
