@@ -4,12 +4,13 @@
 // (exact recomputation of every row's sums, and the implied bounds of every column).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "core/sparse_matrix.h"
 #include "presolve/bblpdata.h"
+#include "presolve/bblpdata_activity.h"
 #include "presolve/presolve_matrix.h"
 
 namespace {
@@ -18,11 +19,6 @@ constexpr int kColumns = 100000;
 constexpr int kRows = 50000;
 constexpr int kPerColumn = 10;
 
-template <typename T>
-T *zeroed(int n) {
-  return static_cast<T *>(std::calloc(static_cast<size_t>(n) + 1, sizeof(T)));
-}
-
 struct Lp {
   BbLpData lp{};
   std::vector<double> lower, upper, rhs;
@@ -30,10 +26,10 @@ struct Lp {
 
   Lp() {
     const int nnz = kColumns * kPerColumn;
-    lp.colwise = lmatrix_create(kColumns, kColumns, nnz);
-    lp.rowwise = lmatrix_create(kRows, kRows, nnz);
+    lp.col_matrix = lmatrix_create(kColumns, kColumns, nnz);
+    lp.row_matrix = lmatrix_create(kRows, kRows, nnz);
     std::mt19937 rng(7);
-    SparseMatrix *c = lp.colwise;
+    SparseMatrix *c = lp.col_matrix;
     for (int j = 0; j < kColumns; ++j) {
       c->start[j] = j * kPerColumn;
       for (int k = 0; k < kPerColumn; ++k) {
@@ -42,26 +38,29 @@ struct Lp {
       }
     }
     c->start[kColumns] = nnz;
-    lp.ncols = kColumns;
-    lp.nrows = kRows;
-    lp.row_sense = zeroed<int32_t>(kRows);
-    lp.row_class = zeroed<char>(kRows);
-    lp.row_flags = zeroed<int32_t>(kRows);
-    lp.row_nterms = zeroed<int32_t>(kRows);
-    lp.row_min_nfinite = zeroed<int32_t>(kRows);
-    lp.row_max_nfinite = zeroed<int32_t>(kRows);
-    lp.row_min_resid = zeroed<double>(kRows);
-    lp.row_max_resid = zeroed<double>(kRows);
-    lp.row_nupdates = zeroed<int32_t>(kRows);
-    lp.col_flags = zeroed<int32_t>(kColumns);
-    lp.col_class = zeroed<int16_t>(kColumns);
+    lp.col_count = kColumns;
+    lp.row_count = lp.row_capacity = kRows;
+    lp.row_sense.assign(kRows, kSenseLess);
+    lp.row_class.assign(kRows + 1, 0);
+    lp.row_flags.assign(kRows + 1, 0);
+    lp.term_count.assign(kRows, 0);
+    lp.min_finite.assign(kRows, 0);
+    lp.max_finite.assign(kRows, 0);
+    lp.min_residual.assign(kRows, 0.0);
+    lp.max_residual.assign(kRows, 0.0);
+    lp.update_count.assign(kRows, 0);
+    lp.col_flags.assign(kColumns + 1, 0);
+    lp.col_class.assign(kColumns + 1, 0);
     presolve_rebuild_rowwise(&lp);
     lower.assign(kColumns, 0.0);
     upper.assign(kColumns, 10.0);
     rhs.assign(kRows, 100.0);
-    for (int i = 0; i < kRows; ++i) lp.row_sense[i] = 1;
     status.assign(kColumns, kPerColumn);
-    bblpdata_reset_rows(&lp, rhs.data(), lower.data(), upper.data(), status.data());
+    for (int i = 0; i < kRows; ++i) recompute(i);
+  }
+  void recompute(int i) {
+    bblpdata_recompute_row(&lp, rhs.data(), lower.data(), upper.data(), nullptr, nullptr, nullptr,
+                           i, status.data());
   }
   ~Lp() { bblpdata_free(&lp); }
 };
@@ -70,12 +69,12 @@ struct Lp {
 void BM_DeleteEntries(benchmark::State &state) {
   Lp base;
   Lp work;
-  const SparseMatrix *bc = base.lp.colwise;
+  const SparseMatrix *bc = base.lp.col_matrix;
   const size_t nnz = static_cast<size_t>(bc->start[kColumns]);
   int64_t deleted = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    SparseMatrix *c = work.lp.colwise;
+    SparseMatrix *c = work.lp.col_matrix;
     std::memcpy(c->start, bc->start, sizeof(int) * (kColumns + 1));
     std::memcpy(c->index, bc->index, sizeof(int) * nnz);
     std::memcpy(c->value, bc->value, sizeof(double) * nnz);
@@ -102,11 +101,9 @@ void BM_ScanRows(benchmark::State &state) {
   Lp lp;
   int64_t rows = 0;
   for (auto _ : state) {
-    for (int i = 0; i < kRows; ++i)
-      bblpdata_recompute_row(&lp.lp, lp.rhs.data(), lp.lower.data(), lp.upper.data(), i,
-                             lp.status.data());
+    for (int i = 0; i < kRows; ++i) lp.recompute(i);
     rows += kRows;
-    benchmark::DoNotOptimize(lp.lp.row_min_resid[0]);
+    benchmark::DoNotOptimize(lp.lp.min_residual[0]);
   }
   state.SetItemsProcessed(rows);
   state.counters["rows_scanned_per_second"] =

@@ -1,94 +1,45 @@
-// The working copy of a model's LP data that the presolves edit: both sparse copies of the
-// matrix, row senses, and per row the activity sums and counts that let a pass derive bounds
-// without rescanning the row (see presolve_matrix.h for the convention). The branch-and-bound
-// layer will own this record; until it is built, the presolve keeps the part it needs here.
+// The branch-and-bound working copy of a model's linear data (BbLpData, presolve/bb_records.h):
+// creation from a model, release, the objective levels and the from-scratch computation of the
+// row activity data. The incremental updates live in presolve/bblpdata_activity.h.
 #ifndef PRESOLVE_BBLPDATA_H
 #define PRESOLVE_BBLPDATA_H
 
-#include <cstdint>
+#include "presolve/bb_records.h"
 
-#include "core/sparse_matrix.h"
+// Fills `data` from `model`. with_bounds keeps copies of bounds, right-hand sides and row types;
+// with_activity makes the per-row activity arrays (zeroed: a reset below fills them); extra_rows,
+// extra_cols and extra_nonzeros leave room for what presolves add; coef_tol: coefficients whose
+// magnitude does not exceed it count as zero in the matrix copies; nonlinear_unit stores 1.0 for
+// an entry that exists only through a nonlinear term; with_levels groups the objective
+// coefficients into levels. Returns 0, 2001, 2015 or the code of a failed model query; on
+// failure the record is released (bblpdata_free on it stays safe).
+int bblpdata_create(SolverModel *model, int with_bounds, int with_activity, BbLpData *data,
+                    int extra_rows, int extra_cols, int extra_nonzeros, double coef_tol,
+                    int nonlinear_unit, int with_levels);
 
-struct SolverModel;
+// Releases everything the record owns and returns it to its default state. Safe on a freed one.
+void bblpdata_free(BbLpData *data);
 
-// Row flags.
-constexpr int kRowQualified = 0x1;
-constexpr int kRowStale = 0x2;
-constexpr int kRowDeleted = 0x4;
-constexpr int kRowExcluded = 0x10;
-constexpr int kRowInexact = 0x40;
-constexpr int kRowTouched = 0x200;
-// Column flag: a quadratic, cone or nonlinear column.
-constexpr int kColNonlinear = 0x10;
-// Row class of a deleted row.
-constexpr char kRowClassDeleted = 10;
-// A bound at or beyond this magnitude is infinite.
-constexpr double kPresolveInfinity = 1e28;
+// Releases both sparse copies; readers then fall back to the model's column arrays.
+void bblpdata_free_matrices(BbLpData *data);
+void bblpdata_free_rowwise(BbLpData *data);
 
-struct BbLpData {
-  SparseMatrix *colwise;
-  SparseMatrix *rowwise;
-  int32_t ncols;
-  int32_t nrows;
-  int32_t slack_capacity;  // columns the copies can take beyond the model's
-  int32_t slack_count;
-  int32_t quad_rows;
-  int32_t cone_entries;
-  int32_t *row_sense;  // 1 <=, -1 >=, 0 =, -2 free
-  char *row_class;
-  int32_t *row_flags;
-  int32_t *row_nterms;
-  int32_t *row_min_nfinite;
-  int32_t *row_max_nfinite;
-  double *row_min_resid;
-  double *row_max_resid;
-  int32_t *row_nupdates;
-  double *row_bnb_values;  // absent here
-  char *row_model_flags;   // absent here
-  int32_t stale_count;
-  int32_t obj_flags;
-  int32_t obj_nterms;
-  int32_t obj_min_nfinite;
-  int32_t obj_max_nfinite;
-  int32_t obj_nupdates;
-  double obj_min_resid;
-  double obj_max_resid;
-  double obj_sense;  // 1 minimise, -1 maximise
-  double obj_constant;
-  int32_t obj_quad_terms;
-  double obj_extra;
-  double coef_tol;
-  int32_t has_quadratic;
-  int32_t quad_entries;
-  int32_t convex_declared;
-  int32_t *col_flags;
-  int16_t *col_class;
-};
+// 1 when the row-wise copy exists or could be built from the model, 0 otherwise.
+int bblpdata_ensure_rowwise(BbLpData *data);
 
-// The integer data the bound routines read: per column its integer index (-1 continuous) and
-// per integer column its bounds as ints (at or beyond -2147483646 / 2147483645: infinite).
-struct BbIpData {
-  int32_t nint;
-  int32_t *int_index;
-  int32_t *int_lower;
-  int32_t *int_upper;
-};
+// Recomputes the activity data of rows first..row_count-1 and of the objective row from the
+// model's current bounds (integer columns, when int_map is given and int_map[j] >= 0, from
+// int_lower/int_upper). `work` holds 2 * col_count + row_count doubles; on return its last part
+// holds, per row from `first` on, the row's largest absolute coefficient. Clears the rows' whole
+// flag word. Returns 1, or 0 when the model query failed.
+int bblpdata_reset_rows_model(BbLpData *data, SolverModel *model, double *work, int first,
+                              const int *int_map, const int *int_lower, const int *int_upper);
 
-// Builds the working copy of `model` into the zeroed *lp: room for `extra_rows` rows and
-// `extra_cols` columns more, `spare_nz` spare entries in each copy, zero coefficients kept,
-// coef_tol = max(coef_tol, 1e-10). Returns 0, 2001, or 2015 when the model has no readable
-// data; what was built is freed on failure.
-int bblpdata_create(const SolverModel *model, BbLpData *lp, int extra_rows, int extra_cols,
-                    int spare_nz, double coef_tol);
-// Frees every array and both copies and zeroes the record.
-void bblpdata_free(BbLpData *lp);
-// Recomputes row i's counts and residuals exactly: entries of negative column status (when
-// the status array is given) and zero coefficients skipped, bounds at or beyond 1e28 infinite.
-// Clears the stale and inexact flags and the update count.
-void bblpdata_recompute_row(BbLpData *lp, const double *rhs, const double *lower,
-                            const double *upper, int row, const int32_t *col_status);
-// Recomputes every row. Returns 1, or 0 when a residual is not a number.
-int bblpdata_reset_rows(BbLpData *lp, const double *rhs, const double *lower, const double *upper,
-                        const int32_t *col_status);
+// The same from bounds the caller passes; only the right-hand sides come from the model, into
+// rhs_work (row_count doubles, holding the largest coefficients on return). Clears only the
+// flag bits that the activity code owns; recomputes the objective row only when first is 0.
+int bblpdata_reset_rows(BbLpData *data, SolverModel *model, double *rhs_work, int first,
+                        const double *lower, const double *upper, const int *int_map,
+                        const int *int_lower, const int *int_upper);
 
 #endif

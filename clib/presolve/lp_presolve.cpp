@@ -14,6 +14,7 @@
 #include "model/query_model.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "presolve/bblpdata_activity.h"
 #include "presolve/presolve_matrix.h"
 
 namespace {
@@ -145,7 +146,7 @@ int singleton_loop(Run &r, int eli_started, int first, int *out_changed, int *do
       repeat = g == kPassRepeat;
       if (!first) {
         const int h = r.passes->column_pass(ctx, &r.counters, i == 0);
-        if (h < -ctx->lp.ncols) {
+        if (h < -ctx->lp.col_count) {
           unbounded = true;
           break;
         }
@@ -208,11 +209,11 @@ int pass_loop(Run &r, int *out_changed) {
   BbLpData &lp = ctx->lp;
   *out_changed = 0;
   int result = 0;
-  if (lp.has_quadratic && r.fill_limit > 100) r.fill_limit = std::max(100, r.fill_limit / 10);
+  if (lp.has_nonlinear && r.fill_limit > 100) r.fill_limit = std::max(100, r.fill_limit / 10);
   if (!compact_both(r)) return kPassNoMemory;
   bool deleted = false;
-  for (int i = 0; i < lp.nrows; ++i) {
-    if (lp.row_sense[i] != -2 || (lp.row_flags[i] & (kRowDeleted | kRowExcluded))) continue;
+  for (int i = 0; i < lp.row_count; ++i) {
+    if (lp.row_sense[i] != -2 || (lp.row_flags[i] & (kRowIgnored | kRowNonlinear))) continue;
     if (!geneli_record_row_removal(i, ctx, ctx->stack, &r.counters, 1)) return kPassNoMemory;
     deleted = true;
   }
@@ -309,13 +310,13 @@ int add_slacks(Run &r) {
   LpPresolveContext *ctx = r.ctx;
   BbLpData &lp = ctx->lp;
   if (!compact_both(r)) return kPassNoMemory;
-  SparseMatrix *cw = lp.colwise;
+  SparseMatrix *cw = lp.col_matrix;
   int added = 0;
-  for (int i = 0; i < lp.nrows; ++i) {
+  for (int i = 0; i < lp.row_count; ++i) {
     const int sense = lp.row_sense[i];
-    if ((lp.row_flags[i] & (kRowDeleted | kRowExcluded)) || (sense != 1 && sense != -1)) continue;
-    if (lp.slack_count == lp.slack_capacity) break;
-    const int s = lp.ncols;
+    if ((lp.row_flags[i] & (kRowIgnored | kRowNonlinear)) || (sense != 1 && sense != -1)) continue;
+    if (lp.extra_col_used == lp.extra_col_capacity) break;
+    const int s = lp.col_count;
     if (cw->nz_capacity - cw->start[s] < 1 || !lmatrix_extend_vectors(cw, s + 1)) break;
     int32_t *ints = mippresl_stack_push_ints(ctx->stack, 4);
     if (!ints) return kPassNoMemory;
@@ -342,8 +343,8 @@ int add_slacks(Run &r) {
     ctx->row_slack[i] = s + 1;
     ctx->slack_row[s] = i + 1;
     lp.row_sense[i] = 0;
-    ++lp.ncols;
-    ++lp.slack_count;
+    ++lp.col_count;
+    ++lp.extra_col_used;
     ++r.counters.cols;
     ++r.counters.nnz;
     added = 1;
@@ -358,22 +359,23 @@ int remove_slacks(Run &r) {
   LpPresolveContext *ctx = r.ctx;
   BbLpData &lp = ctx->lp;
   if (!compact_both(r)) return kPassNoMemory;
-  const SparseMatrix *cw = lp.colwise;
+  const SparseMatrix *cw = lp.col_matrix;
   int converted = 0;
-  for (int j = lp.ncols - lp.slack_count; j < lp.ncols; ++j) {
+  for (int j = lp.col_count - lp.extra_col_used; j < lp.col_count; ++j) {
     if (ctx->col_status[j] != 1 || ctx->costs[j] != 0.0) continue;
     if (cw->start[j + 1] - cw->start[j] != 1) continue;
     const int row = cw->index[cw->start[j]];
     const double c = cw->value[cw->start[j]];
-    if (lp.row_sense[row] != 0 || (lp.row_flags[row] & (kRowDeleted | kRowExcluded))) continue;
+    if (lp.row_sense[row] != 0 || (lp.row_flags[row] & (kRowIgnored | kRowNonlinear))) continue;
     if (lp.row_flags[row] & kRowStale)
-      bblpdata_recompute_row(&lp, ctx->rhs, ctx->lower, ctx->upper, row, ctx->col_status);
+      bblpdata_recompute_row(&lp, ctx->rhs, ctx->lower, ctx->upper, nullptr, nullptr, nullptr, row,
+                             ctx->col_status);
     const double lower = ctx->lower[j], upper = ctx->upper[j];
-    int min_n = lp.row_min_nfinite[row], max_n = lp.row_max_nfinite[row];
-    double min_r = lp.row_min_resid[row], max_r = lp.row_max_resid[row];
+    int min_n = lp.min_finite[row], max_n = lp.max_finite[row];
+    double min_r = lp.min_residual[row], max_r = lp.max_residual[row];
     int mark = 0;
     // Take the slack's own terms out of the sums.
-    if (lower > -kPresolveInfinity) {
+    if (lower > -kActivityInfinity) {
       if (c > 0)
         --min_n, min_r += c * lower;
       else
@@ -381,7 +383,7 @@ int remove_slacks(Run &r) {
     } else {
       mark |= 2;
     }
-    if (upper < kPresolveInfinity) {
+    if (upper < kActivityInfinity) {
       if (c > 0)
         --max_n, max_r += c * upper;
       else
@@ -389,7 +391,7 @@ int remove_slacks(Run &r) {
     } else {
       mark |= 4;
     }
-    const int others = lp.row_nterms[row] - 1;
+    const int others = lp.term_count[row] - 1;
     const bool max_full = max_n == others, min_full = min_n == others;
     const bool lower_implied =
         (max_full && c > 0 && max_r / c >= lower) || (min_full && c < 0 && min_r / c >= lower);
@@ -408,7 +410,7 @@ int remove_slacks(Run &r) {
     }
     double bound;
     int sense;
-    if (lower > -kPresolveInfinity && (mark & 4)) {
+    if (lower > -kActivityInfinity && (mark & 4)) {
       ctx->rhs[row] -= lower * c;
       bound = lower;
       sense = c < 0 ? -1 : 1;
@@ -510,9 +512,9 @@ int read_model(SolverModel *model, LpPresolveContext *ctx, int n, int m, int k, 
 
 // Column status := live entries of each column; with `linear` zero coefficients are dropped.
 int count_columns(BbLpData &lp, int32_t *col_status, int linear) {
-  const SparseMatrix *cw = lp.colwise;
+  const SparseMatrix *cw = lp.col_matrix;
   bool zeros = false;
-  for (int j = 0; j < lp.ncols; ++j) {
+  for (int j = 0; j < lp.col_count; ++j) {
     int live = 0;
     for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
       if (cw->value[p] != 0.0 || !linear)
@@ -532,9 +534,9 @@ int stop_code(int stop) {
 // The passes, the closing steps and the reduced model. Returns the driver's result.
 int run_passes(Run &r, PresolveStack *stack, SolverModel **reduced, int *status, int keep_going) {
   LpPresolveContext *ctx = r.ctx;
-  r.counters.rows = ctx->lp.nrows;
-  r.counters.cols = ctx->lp.ncols;
-  r.counters.nnz = ctx->lp.colwise->start[ctx->lp.ncols];
+  r.counters.rows = ctx->lp.row_count;
+  r.counters.cols = ctx->lp.col_count;
+  r.counters.nnz = ctx->lp.col_matrix->start[ctx->lp.col_count];
   write_statistics(r);
   r.model->presolve_report = 1;
   log_text(r, "\n\ntpre       ncons      nvars         nnzA      time");
@@ -552,7 +554,7 @@ int run_passes(Run &r, PresolveStack *stack, SolverModel **reduced, int *status,
   else if (g < 0)
     *status = kPresolveInfeasible;
   bool removed = g > 0;
-  if (*status >= 0 && ctx->lp.quad_entries != 0 && r.has(kPassElimination)) {
+  if (*status >= 0 && ctx->lp.quad_terms != 0 && r.has(kPassElimination)) {
     const int q = r.passes->quadratic_substitution(ctx, &r.counters);
     if (q == kPassNoMemory) return ZKERR_OUT_OF_MEMORY;
     if (q == 1 || q == 2) {
@@ -627,16 +629,17 @@ int genpre_presolve(SolverModel *model, SolverModel **reduced, PresolveStack *st
   ContextArrays arrays;
   LpPresolveContext *ctx = &arrays.ctx;
   const double zero_tol = std::max(1e-10, model->lp_params->lp_aij_zerotol);
-  rc = bblpdata_create(model, &ctx->lp, 0, k, spare, zero_tol / 100);
+  rc = bblpdata_create(model, 1, 1, &ctx->lp, 0, k, spare, zero_tol / 100, 1, 0);
   if (rc != 0) return rc;
   BbLpData &lp = ctx->lp;
   lp.coef_tol = zero_tol;
   if (linear) {
-    std::fill(lp.col_flags, lp.col_flags + n + k, 0);
-    for (int i = 0; i < m; ++i) lp.row_flags[i] &= ~kRowExcluded;
-    lp.quad_rows = lp.has_quadratic = lp.quad_entries = 0;
+    std::fill(lp.col_flags.begin(), lp.col_flags.end(), 0);
+    for (int i = 0; i < m; ++i) lp.row_flags[i] &= ~kRowNonlinear;
+    for (unsigned char &f : lp.row_nonlinear) f &= ~kRowNonlinear;
+    lp.nonlinear_rows = lp.has_nonlinear = lp.quad_terms = 0;
   }
-  stack->obj_sense = lp.obj_sense;
+  stack->obj_sense = lp.obj_sign;
   if (!mippresl_create_stack(stack, 3 * (n + m))) return ZKERR_OUT_OF_MEMORY;
   stack->presolve_level = level;
   stack->linear_only = linear;
@@ -651,7 +654,7 @@ int genpre_presolve(SolverModel *model, SolverModel **reduced, PresolveStack *st
   rc = read_model(model, ctx, n, m, k, basis_mode);
   if (rc != 0) return rc;
   if (!count_columns(lp, ctx->col_status, linear)) return ZKERR_OUT_OF_MEMORY;
-  if (!bblpdata_reset_rows(&lp, ctx->rhs, ctx->lower, ctx->upper, ctx->col_status))
+  if (!bblpdata_reset_rows_model(&lp, model, ctx->double_work, 0, nullptr, nullptr, nullptr))
     return ZKERR_INTERNAL_ERROR;
   Run r{};
   r.model = model;

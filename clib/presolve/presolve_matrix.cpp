@@ -76,8 +76,8 @@ void stale_test(BbLpData *lp, int row, double delta, double bound, double resid)
 // joins) and count change dn.
 void apply_term(BbLpData *lp, int i, double a, double l, double u, int lf, int uf, int dn,
                 double s) {
-  int *min_n = &lp->row_min_nfinite[i], *max_n = &lp->row_max_nfinite[i];
-  double *min_r = &lp->row_min_resid[i], *max_r = &lp->row_max_resid[i];
+  int *min_n = &lp->min_finite[i], *max_n = &lp->max_finite[i];
+  double *min_r = &lp->min_residual[i], *max_r = &lp->max_residual[i];
   if (a < 0) {
     std::swap(min_n, max_n);
     std::swap(min_r, max_r);
@@ -98,36 +98,36 @@ void apply_term(BbLpData *lp, int i, double a, double l, double u, int lf, int u
 }  // namespace
 
 int presolve_rebuild_rowwise(BbLpData *lp) {
-  lp->rowwise->num_vectors = lp->nrows;
-  return lmatrix_transpose(lp->colwise, lp->rowwise) ? 1 : 0;
+  lp->row_matrix->num_vectors = lp->row_count;
+  return lmatrix_transpose(lp->col_matrix, lp->row_matrix) ? 1 : 0;
 }
 
 int presolve_rebuild_colwise(BbLpData *lp) {
-  lp->colwise->num_vectors = lp->ncols;
-  return lmatrix_transpose(lp->rowwise, lp->colwise) ? 1 : 0;
+  lp->col_matrix->num_vectors = lp->col_count;
+  return lmatrix_transpose(lp->row_matrix, lp->col_matrix) ? 1 : 0;
 }
 
 int mippresl_compact_columns(BbLpData *lp, const int32_t *col_status, int rebuild) {
-  const int32_t *flags = lp->row_flags;
+  const int *flags = lp->row_flags.data();
   compact(
-      lp->colwise, [&](int k) { return col_status[k] < 0; },
-      [&](int r, double v) { return v != 0.0 && !(flags[r] & kRowDeleted); });
+      lp->col_matrix, [&](int k) { return col_status[k] < 0; },
+      [&](int r, double v) { return v != 0.0 && !(flags[r] & kRowIgnored); });
   return rebuild ? presolve_rebuild_rowwise(lp) : 1;
 }
 
 int mippresl_compact_rows(BbLpData *lp, const int32_t *col_status, int rebuild) {
-  const int32_t *flags = lp->row_flags;
+  const int *flags = lp->row_flags.data();
   compact(
-      lp->rowwise, [&](int k) { return (flags[k] & kRowDeleted) != 0; },
+      lp->row_matrix, [&](int k) { return (flags[k] & kRowIgnored) != 0; },
       [&](int j, double v) { return v != 0.0 && col_status[j] >= 0; });
   return rebuild ? presolve_rebuild_colwise(lp) : 1;
 }
 
 int mippresl_column_reserve(BbLpData *lp, const int32_t *col_status, int j, int needed,
                             int wanted) {
-  SparseMatrix *m = lp->colwise;
-  const int32_t *flags = lp->row_flags;
-  auto live = [&](int r, double v) { return v != 0.0 && !(flags[r] & kRowDeleted); };
+  SparseMatrix *m = lp->col_matrix;
+  const int *flags = lp->row_flags.data();
+  auto live = [&](int r, double v) { return v != 0.0 && !(flags[r] & kRowIgnored); };
   const int w = std::max(wanted, needed);
   int reusable = 0;
   for (int p = m->start[j]; p < m->start[j + 1]; ++p)
@@ -157,8 +157,8 @@ int mippresl_column_reserve(BbLpData *lp, const int32_t *col_status, int j, int 
 }
 
 int mippresl_row_reserve(BbLpData *lp, const int32_t *col_status, int i, int needed) {
-  SparseMatrix *m = lp->rowwise;
-  const int32_t *flags = lp->row_flags;
+  SparseMatrix *m = lp->row_matrix;
+  const int *flags = lp->row_flags.data();
   auto live = [&](int j, double v) { return v != 0.0 && col_status[j] >= 0; };
   auto trailing_zeros = [&]() {
     int z = 0;
@@ -175,10 +175,10 @@ int mippresl_row_reserve(BbLpData *lp, const int32_t *col_status, int i, int nee
   const int n = m->num_vectors;
   auto length = [&](int k) { return m->start[k + 1] - m->start[k]; };
   if (shortfall > 0) {
-    if (i >= 1 && (flags[i - 1] & kRowDeleted) && length(i - 1) >= shortfall) {
+    if (i >= 1 && (flags[i - 1] & kRowIgnored) && length(i - 1) >= shortfall) {
       m->start[i] -= shortfall;
       zero_slots(m, m->start[i], shortfall);
-    } else if (i < n - 1 && (flags[i + 1] & kRowDeleted) && length(i + 1) >= shortfall) {
+    } else if (i < n - 1 && (flags[i + 1] & kRowIgnored) && length(i + 1) >= shortfall) {
       zero_slots(m, m->start[i + 1], shortfall);
       m->start[i + 1] += shortfall;
     } else if (i == n - 1) {
@@ -194,7 +194,7 @@ int mippresl_row_reserve(BbLpData *lp, const int32_t *col_status, int i, int nee
 }
 
 int mippresl_ensure_column_space(BbLpData *lp, const int32_t *col_status, int j, int k) {
-  SparseMatrix *m = lp->colwise;
+  SparseMatrix *m = lp->col_matrix;
   if (free_space(m) < k) mippresl_compact_columns(lp, col_status, 0);
   if (free_space(m) < k) return 0;
   if (j == m->num_vectors - 1) {
@@ -209,14 +209,14 @@ int mippresl_ensure_column_space(BbLpData *lp, const int32_t *col_status, int j,
 void mippresl_activity_add_bounds(BbLpData *lp, int i, double a, double l, double u,
                                   int lower_finite, int upper_finite) {
   if (a == 0.0) return;
-  --lp->row_nterms[i];
+  --lp->term_count[i];
   apply_term(lp, i, a, l, u, lower_finite, upper_finite, -1, 1.0);
 }
 
 void mippresl_activity_remove_bounds(BbLpData *lp, int i, double a, double l, double u,
                                      int lower_finite, int upper_finite) {
   if (a == 0.0) return;
-  ++lp->row_nterms[i];
+  ++lp->term_count[i];
   apply_term(lp, i, a, l, u, lower_finite, upper_finite, 1, -1.0);
 }
 
@@ -228,21 +228,21 @@ void mippresl_activity_change_coef(BbLpData *lp, int i, double a, double b, doub
     return;
   }
   const int dn = (b != 0.0) - (a != 0.0);
-  lp->row_nterms[i] += dn;
+  lp->term_count[i] += dn;
   if (a == 0.0 && b == 0.0) return;
   // Both bounds act on the sides of the common sign of a and b; each residual gains (a - b)
   // times its bound.
   const bool positive = a > 0 || b > 0;
   if (lower_finite) {
-    int &count = positive ? lp->row_min_nfinite[i] : lp->row_max_nfinite[i];
-    double &resid = positive ? lp->row_min_resid[i] : lp->row_max_resid[i];
+    int &count = positive ? lp->min_finite[i] : lp->max_finite[i];
+    double &resid = positive ? lp->min_residual[i] : lp->max_residual[i];
     count += dn;
     resid += (a - b) * l;
     stale_test(lp, i, (a - b) * l, l, resid);
   }
   if (upper_finite) {
-    int &count = positive ? lp->row_max_nfinite[i] : lp->row_min_nfinite[i];
-    double &resid = positive ? lp->row_max_resid[i] : lp->row_min_resid[i];
+    int &count = positive ? lp->max_finite[i] : lp->min_finite[i];
+    double &resid = positive ? lp->max_residual[i] : lp->min_residual[i];
     count += dn;
     resid += (a - b) * u;
     stale_test(lp, i, (a - b) * u, u, resid);
@@ -253,22 +253,22 @@ int mippresl_implied_column_bounds(const BbLpData *lp, const BbIpData *ip, const
                                    const double *upper, const double *rhs, int j,
                                    const int32_t *skip_rows, double *new_lower, double *new_upper) {
   const double lj = lower[j], uj = upper[j];
-  bool lf = lj > -kPresolveInfinity, uf = uj < kPresolveInfinity;
-  if (ip && ip->int_index && ip->int_index[j] >= 0) {
-    const int k = ip->int_index[j];
-    if (ip->int_lower[k] < -2147483646) lf = false;
-    if (ip->int_upper[k] > 2147483645) uf = false;
+  bool lf = lj > -kActivityInfinity, uf = uj < kActivityInfinity;
+  if (ip && !ip->int_map.empty() && ip->int_map[j] >= 0) {
+    const int k = ip->int_map[j];
+    if (ip->int_lower[k] <= kIntLowerInfinite) lf = false;
+    if (ip->int_upper[k] >= kIntUpperInfinite) uf = false;
   }
   double best_lower = lj, best_upper = uj;
-  const SparseMatrix *cw = lp->colwise;
+  const SparseMatrix *cw = lp->col_matrix;
   for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
     const int r = cw->index[p];
     const double c = cw->value[p];
-    if ((lp->row_flags[r] & (kRowDeleted | kRowExcluded | kRowStale)) || c == 0.0 ||
+    if ((lp->row_flags[r] & (kRowIgnored | kRowNonlinear | kRowStale)) || c == 0.0 ||
         (skip_rows && skip_rows[r] != 0) || !(std::fabs(rhs[r]) < 1e8))
       continue;
-    double min_r = lp->row_min_resid[r], max_r = lp->row_max_resid[r];
-    int min_n = lp->row_min_nfinite[r], max_n = lp->row_max_nfinite[r];
+    double min_r = lp->min_residual[r], max_r = lp->max_residual[r];
+    int min_n = lp->min_finite[r], max_n = lp->max_finite[r];
     // Take column j's own contributions out of the sums.
     if (c > 0) {
       if (uf) max_r += c * uj, --max_n;
@@ -277,7 +277,7 @@ int mippresl_implied_column_bounds(const BbLpData *lp, const BbIpData *ip, const
       if (uf) min_r += c * uj, --min_n;
       if (lf) max_r += c * lj, --max_n;
     }
-    const int others = lp->row_nterms[r] - 1;
+    const int others = lp->term_count[r] - 1;
     const bool min_ok = min_n == others, max_ok = max_n == others;
     const bool upper_ok = c > 0 ? min_ok : max_ok, lower_ok = c > 0 ? max_ok : min_ok;
     const double upper_cand = (c > 0 ? min_r : max_r) / c;
@@ -294,7 +294,7 @@ int mippresl_implied_column_bounds(const BbLpData *lp, const BbIpData *ip, const
 }
 
 void mippresl_touch_row_columns(BbLpData *lp, int j, ChangeQueue *rows) {
-  const SparseMatrix *cw = lp->colwise;
+  const SparseMatrix *cw = lp->col_matrix;
   for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
     if (cw->value[p] == 0.0) continue;
     lp->row_flags[cw->index[p]] |= kRowTouched;

@@ -1,15 +1,15 @@
 // The editing layer the LP and MIP presolves share over their working copy (BbLpData).
 //
-// Entries are deleted in O(1): a deleted row is only a flag (kRowDeleted) and a removed column
+// Entries are deleted in O(1): a deleted row is only a flag (kRowIgnored) and a removed column
 // only a negative column status, so their entries in the other copy are dead and skipped; an
 // entry whose value is exactly 0.0 is a free slot (a NaN counts as nonzero). Compaction
 // squeezes both out in one linear pass, and a pass calls it when its own policy says so.
 //
-// Activity convention: every row is read as a.x + s = rhs, where a <= row has a slack s in
-// [0, inf) and a >= row one in (-inf, 0]. row_min_resid (row_max_resid) is rhs minus the sum of
-// the finite minimum-side (maximum-side) contributions and row_min_nfinite (row_max_nfinite)
-// counts them; the minimum activity is finite exactly when row_min_nfinite == row_nterms. The
-// three activity operations keep these current in O(1) and flag a row stale when an update
+// Activity convention (presolve/bb_records.h): every row is read as a.x + s = rhs, where a <= row
+// has a slack s in [0, inf) and a >= row one in (-inf, 0]. min_residual (max_residual) is rhs
+// minus the sum of the finite minimum-side (maximum-side) contributions and min_finite
+// (max_finite) counts them; the minimum activity is finite exactly when min_finite == term_count.
+// The three activity operations keep these current in O(1) and flag a row stale when an update
 // may have cancelled digits; a stale row is recomputed exactly before use.
 //
 // No operation allocates.

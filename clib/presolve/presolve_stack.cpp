@@ -44,24 +44,23 @@ void drop_column_at_value(LpPresolveContext *ctx, int j, double x, PresolveCount
                           int count, const int32_t *rows, const double *coefs, int skip_row) {
   BbLpData &lp = ctx->lp;
   const double c = ctx->costs[j];
-  --lp.obj_nterms;
-  --lp.obj_min_nfinite;
-  --lp.obj_max_nfinite;
-  lp.obj_max_resid -= c * x;
-  lp.obj_min_resid -= c * x;
+  --lp.obj_term_count;
+  --lp.obj_min_finite;
+  --lp.obj_max_finite;
+  lp.obj_max_residual -= c * x;
+  lp.obj_min_residual -= c * x;
   const bool nonlinear = lp.col_flags[j] & kColNonlinear;
-  if (!nonlinear || !(lp.obj_flags & kColNonlinear) || lp.quad_entries != 0)
-    lp.obj_constant += c * x;
+  if (!nonlinear || !(lp.obj_flags & kRowNonlinear) || lp.quad_terms != 0) lp.obj_constant += c * x;
   ctx->col_status[j] = -1;
   change_queue_push(&ctx->changed_cols, j);
   for (int k = 0; k < count; ++k) {
     const int r = rows[k];
     const double a = coefs[k];
-    if (a == 0.0 || r == skip_row || (lp.row_flags[r] & kRowDeleted)) continue;
+    if (a == 0.0 || r == skip_row || (lp.row_flags[r] & kRowIgnored)) continue;
     ctx->rhs[r] -= a * x;
-    --lp.row_nterms[r];
-    --lp.row_min_nfinite[r];
-    --lp.row_max_nfinite[r];
+    --lp.term_count[r];
+    --lp.min_finite[r];
+    --lp.max_finite[r];
     if (counters) --counters->nnz;
     change_queue_push(&ctx->changed_rows, r);
   }
@@ -73,7 +72,7 @@ void write_column_tail(const LpPresolveContext *ctx, int32_t *ints, double *doub
                        int flag, int row_x) {
   const BbLpData &lp = ctx->lp;
   const bool one_row =
-      row_lower == row_upper && row_lower >= 0 && (lp.row_nterms[row_lower] == 1 || flag != 0);
+      row_lower == row_upper && row_lower >= 0 && (lp.term_count[row_lower] == 1 || flag != 0);
   ints[k] = row_upper;
   ints[k + 1] = row_lower;
   ints[k + 2] = one_row ? ~k : k;
@@ -87,7 +86,7 @@ void write_column_tail(const LpPresolveContext *ctx, int32_t *ints, double *doub
 }
 
 bool live_row_entry(const BbLpData &lp, int row, double a) {
-  return a != 0.0 && !(lp.row_flags[row] & kRowDeleted);
+  return a != 0.0 && !(lp.row_flags[row] & kRowIgnored);
 }
 
 bool live_column_entry(const LpPresolveContext *ctx, int column, double a) {
@@ -166,9 +165,9 @@ int geneli_record_row_removal(int row, LpPresolveContext *ctx, PresolveStack *st
   ints[1] = kRecRowRemoved;
   BbLpData &lp = ctx->lp;
   lp.row_class[row] = kRowClassDeleted;
-  lp.row_flags[row] |= kRowDeleted;
+  lp.row_flags[row] |= kRowIgnored;
   if (adjust) {
-    const SparseMatrix *rw = lp.rowwise;
+    const SparseMatrix *rw = lp.row_matrix;
     for (int p = rw->start[row]; p < rw->start[row + 1]; ++p) {
       const int j = rw->index[p];
       if (!live_column_entry(ctx, j, rw->value[p])) continue;
@@ -186,7 +185,7 @@ int geneli_remove_column_with_row(LpPresolveContext *ctx, PresolveStack *stack, 
                                   double old_lower, double old_upper, int flag, int row_x,
                                   int pivot_row, double pivot_coef) {
   BbLpData &lp = ctx->lp;
-  const SparseMatrix *cw = lp.colwise;
+  const SparseMatrix *cw = lp.col_matrix;
   const int begin = cw->start[column], end = cw->start[column + 1];
   int k = 1;  // the pivot row
   for (int p = begin; p < end; ++p)
@@ -254,7 +253,7 @@ int geneli_record_row_combination(PresolveStack *stack, int row_a, int row_b, in
 namespace {
 
 int live_row_length(const LpPresolveContext *ctx, int row) {
-  const SparseMatrix *rw = ctx->lp.rowwise;
+  const SparseMatrix *rw = ctx->lp.row_matrix;
   int a = 0;
   for (int p = rw->start[row]; p < rw->start[row + 1]; ++p)
     if (live_column_entry(ctx, rw->index[p], rw->value[p])) ++a;
@@ -262,7 +261,7 @@ int live_row_length(const LpPresolveContext *ctx, int row) {
 }
 
 void list_row(const LpPresolveContext *ctx, int row, int32_t *ints, double *doubles) {
-  const SparseMatrix *rw = ctx->lp.rowwise;
+  const SparseMatrix *rw = ctx->lp.row_matrix;
   int at = 0;
   for (int p = rw->start[row]; p < rw->start[row + 1]; ++p) {
     if (!live_column_entry(ctx, rw->index[p], rw->value[p])) continue;

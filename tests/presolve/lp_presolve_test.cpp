@@ -54,7 +54,7 @@ int nothing(LpPresolveContext *, PresolveCounters *) {
 }
 int dual(LpPresolveContext *ctx, PresolveCounters *) {
   if (g_script.free_rows_at_first_round < 0)
-    g_script.free_rows_at_first_round = (ctx->lp.row_flags[2] & kRowDeleted) ? 1 : 0;
+    g_script.free_rows_at_first_round = (ctx->lp.row_flags[2] & kRowIgnored) ? 1 : 0;
   return ++g_script.dual_calls == 1 ? g_script.dual : 0;
 }
 int dup_rows(LpPresolveContext *, PresolveCounters *) {

@@ -35,7 +35,7 @@ struct Matrix : ModelFixture {
     work.build(model);
   }
   BbLpData &lp() { return work.ctx.lp; }
-  const int *cstart() { return lp().colwise->start; }
+  const int *cstart() { return lp().col_matrix->start; }
   WorkCopy work;
 };
 
@@ -43,36 +43,36 @@ TEST_F(Matrix, CompactionOfRemovedColumnsLeavesEmptyRanges) {
   work.status = {-1, -1, -1};
   ASSERT_EQ(mippresl_compact_columns(&lp(), work.status.data(), 1), 1);
   for (int k = 0; k <= 3; ++k) EXPECT_EQ(cstart()[k], 0);
-  for (int i = 0; i <= 3; ++i) EXPECT_EQ(lp().rowwise->start[i], 0);
+  for (int i = 0; i <= 3; ++i) EXPECT_EQ(lp().row_matrix->start[i], 0);
 }
 
 TEST_F(Matrix, CompactionDropsFreeSlotsAndDeletedRowsButKeepsNaN) {
-  lp().colwise->value[0] = std::numeric_limits<double>::quiet_NaN();  // x0 in r0
-  lp().colwise->value[2] = 0.0;                                       // x1 in r0: free slot
-  lp().row_flags[2] |= kRowDeleted;                                   // x2's entry in r2 dead
+  lp().col_matrix->value[0] = std::numeric_limits<double>::quiet_NaN();  // x0 in r0
+  lp().col_matrix->value[2] = 0.0;                                       // x1 in r0: free slot
+  lp().row_flags[2] |= kRowIgnored;                                      // x2's entry in r2 dead
   ASSERT_EQ(mippresl_compact_columns(&lp(), work.status.data(), 1), 1);
   EXPECT_EQ(std::vector<int>(cstart(), cstart() + 4), (std::vector<int>{0, 2, 2, 3}));
-  EXPECT_TRUE(std::isnan(lp().colwise->value[0]));
-  EXPECT_EQ(lp().rowwise->start[3], 3);
+  EXPECT_TRUE(std::isnan(lp().col_matrix->value[0]));
+  EXPECT_EQ(lp().row_matrix->start[3], 3);
 }
 
 TEST_F(Matrix, ColumnReserveReusesBorrowsOrMoves) {
   // Enough dead slots inside the column: nothing moves.
-  lp().row_flags[1] |= kRowDeleted;
+  lp().row_flags[1] |= kRowIgnored;
   const int end = cstart()[3];
   ASSERT_EQ(mippresl_column_reserve(&lp(), work.status.data(), 2, 1, 1), 1);
   EXPECT_EQ(cstart()[3], end);
-  EXPECT_EQ(lp().colwise->index[cstart()[2]], 2);  // the live entry first, then the free slot
-  EXPECT_EQ(lp().colwise->value[cstart()[2] + 1], 0.0);
-  lp().row_flags[1] &= ~kRowDeleted;
+  EXPECT_EQ(lp().col_matrix->index[cstart()[2]], 2);  // the live entry first, then the free slot
+  EXPECT_EQ(lp().col_matrix->value[cstart()[2] + 1], 0.0);
+  lp().row_flags[1] &= ~kRowIgnored;
 
   // Left neighbour removed and long enough: column 1 takes its last two slots.
   work.status[0] = -1;
   ASSERT_EQ(mippresl_column_reserve(&lp(), work.status.data(), 1, 2, 2), 1);
   EXPECT_EQ(cstart()[1], 0);
-  EXPECT_EQ(lp().colwise->value[0], 2.0);
-  EXPECT_EQ(lp().colwise->value[1], 0.0);
-  EXPECT_EQ(lp().colwise->value[2], 0.0);
+  EXPECT_EQ(lp().col_matrix->value[0], 2.0);
+  EXPECT_EQ(lp().col_matrix->value[1], 0.0);
+  EXPECT_EQ(lp().col_matrix->value[2], 0.0);
 }
 
 TEST_F(Matrix, ColumnReserveFallsThroughShortNeighboursToAMove) {
@@ -81,16 +81,16 @@ TEST_F(Matrix, ColumnReserveFallsThroughShortNeighboursToAMove) {
   ASSERT_EQ(mippresl_column_reserve(&lp(), work.status.data(), 1, 3, 5), 1);
   EXPECT_EQ(cstart()[2] - cstart()[1], 6);  // one entry and the wanted five slots
   EXPECT_EQ(cstart()[3], end + 5);
-  EXPECT_EQ(lp().colwise->value[cstart()[1]], 2.0);
-  EXPECT_EQ(lp().colwise->index[cstart()[2]], 1);  // column 2 moved intact
-  EXPECT_EQ(lp().colwise->value[cstart()[2] + 1], 3.0);
+  EXPECT_EQ(lp().col_matrix->value[cstart()[1]], 2.0);
+  EXPECT_EQ(lp().col_matrix->index[cstart()[2]], 1);  // column 2 moved intact
+  EXPECT_EQ(lp().col_matrix->value[cstart()[2] + 1], 3.0);
   // More than the free space: refused, nothing changed.
   EXPECT_EQ(mippresl_column_reserve(&lp(), work.status.data(), 1, 100, 100), 0);
   EXPECT_EQ(cstart()[3], end + 5);
 }
 
 TEST_F(Matrix, RowReserveReturnsAtOnceWhenTheRowEndsInFreeSlots) {
-  SparseMatrix *rw = lp().rowwise;
+  SparseMatrix *rw = lp().row_matrix;
   const int end = rw->start[3];
   rw->value[rw->start[1] + 1] = 0.0;  // r1's last entry a free slot
   ASSERT_EQ(mippresl_row_reserve(&lp(), work.status.data(), 1, 1), 1);
@@ -101,13 +101,13 @@ TEST_F(Matrix, RowReserveReturnsAtOnceWhenTheRowEndsInFreeSlots) {
 }
 
 TEST_F(Matrix, EnsureColumnSpaceRefusesWhatCompactionCannotFree) {
-  const int room = lp().colwise->nz_capacity - cstart()[3];
+  const int room = lp().col_matrix->nz_capacity - cstart()[3];
   EXPECT_EQ(mippresl_ensure_column_space(&lp(), work.status.data(), 0, room + 1), 0);
   EXPECT_EQ(cstart()[1], 2);
-  lp().row_flags[2] |= kRowDeleted;  // compaction frees one slot
+  lp().row_flags[2] |= kRowIgnored;  // compaction frees one slot
   ASSERT_EQ(mippresl_ensure_column_space(&lp(), work.status.data(), 0, room + 1), 1);
   EXPECT_EQ(cstart()[1], 2 + room + 1);
-  EXPECT_EQ(cstart()[3], lp().colwise->nz_capacity);
+  EXPECT_EQ(cstart()[3], lp().col_matrix->nz_capacity);
 }
 
 struct RowSums {
@@ -116,8 +116,8 @@ struct RowSums {
   bool operator==(const RowSums &) const = default;
 };
 RowSums sums(const BbLpData &lp, int i) {
-  return {lp.row_nterms[i], lp.row_min_nfinite[i], lp.row_max_nfinite[i], lp.row_min_resid[i],
-          lp.row_max_resid[i]};
+  return {lp.term_count[i], lp.min_finite[i], lp.max_finite[i], lp.min_residual[i],
+          lp.max_residual[i]};
 }
 
 TEST_F(Matrix, ActivityUpdatesMirrorEachOther) {
@@ -155,7 +155,7 @@ TEST_F(Matrix, LargeUpdatesFlagTheRowStale) {
   };
   for (const Case &c : cases) {
     lp().row_flags[0] &= ~kRowStale;
-    lp().row_min_resid[0] = c.resid_after - c.a * c.bound;
+    lp().min_residual[0] = c.resid_after - c.a * c.bound;
     const int stale_before = lp().stale_count;
     mippresl_activity_add_bounds(&lp(), 0, c.a, c.bound, 0, 1, 0);
     EXPECT_EQ((lp().row_flags[0] & kRowStale) != 0, c.stale) << c.a << " " << c.bound;

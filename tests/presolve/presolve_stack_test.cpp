@@ -135,7 +135,7 @@ TEST_F(Pushers, ColumnRemovedAtItsValueUpdatesRowsObjectiveAndCounts) {
   EXPECT_EQ(work.status[0], -1);
   EXPECT_EQ(work.counters.cols, 2);
   EXPECT_EQ(work.counters.nnz, 3);
-  EXPECT_EQ(work.ctx.lp.row_nterms[1], 1);  // x2 left in the equation
+  EXPECT_EQ(work.ctx.lp.term_count[1], 1);  // x2 left in the equation
 }
 
 TEST_F(Pushers, CountIsComplementedWhenBothBoundsCameFromOneSingletonRow) {
@@ -165,7 +165,7 @@ TEST_F(Pushers, CountIsComplementedWhenBothBoundsCameFromOneSingletonRow) {
 TEST_F(Pushers, RowRemovalFlagsTheRowAndAdjustsItsColumns) {
   ASSERT_EQ(geneli_record_row_removal(1, &work.ctx, &work.stack, &work.counters, 1), 1);
   EXPECT_EQ(work.top_ints(2), (std::vector<int32_t>{1, 2}));
-  EXPECT_TRUE(work.ctx.lp.row_flags[1] & kRowDeleted);
+  EXPECT_TRUE(work.ctx.lp.row_flags[1] & kRowIgnored);
   EXPECT_EQ(work.ctx.lp.row_class[1], kRowClassDeleted);
   EXPECT_EQ(work.status, (std::vector<int32_t>{1, 1, 1}));
   EXPECT_EQ(work.counters.rows, 2);

@@ -22,25 +22,28 @@ struct WorkCopy {
 
   // Builds the copy of the model as loaded, with room for `extra_nz` more entries.
   void build(SolverModel *model, int extra_nz = 10) {
-    ASSERT_EQ(bblpdata_create(model, &ctx.lp, 0, 2, extra_nz, 1e-10), 0);
+    ASSERT_EQ(bblpdata_create(model, 1, 1, &ctx.lp, 0, 2, extra_nz, 1e-10, 1, 0), 0);
     const int n = model->num_cols, m = model->num_rows;
     lower.assign(model->lower, model->lower + n);
     upper.assign(model->upper, model->upper + n);
     rhs.assign(model->rhs, model->rhs + m);
     costs.assign(model->obj_coef, model->obj_coef + n);
     status.assign(n, 0);
-    for (int j = 0; j < n; ++j) status[j] = ctx.lp.colwise->start[j + 1] - ctx.lp.colwise->start[j];
+    for (int j = 0; j < n; ++j)
+      status[j] = ctx.lp.col_matrix->start[j + 1] - ctx.lp.col_matrix->start[j];
     ctx.lower = lower.data();
     ctx.upper = upper.data();
     ctx.rhs = rhs.data();
     ctx.costs = costs.data();
     ctx.col_status = status.data();
     ctx.stack = &stack;
-    ASSERT_EQ(bblpdata_reset_rows(&ctx.lp, ctx.rhs, ctx.lower, ctx.upper, ctx.col_status), 1);
+    std::vector<double> work(2 * n + m);
+    ASSERT_EQ(bblpdata_reset_rows_model(&ctx.lp, model, work.data(), 0, nullptr, nullptr, nullptr),
+              1);
     ASSERT_EQ(mippresl_create_stack(&stack, 4), 1);
     counters.rows = m;
     counters.cols = n;
-    counters.nnz = ctx.lp.colwise->start[n];
+    counters.nnz = ctx.lp.col_matrix->start[n];
   }
   ~WorkCopy() {
     bblpdata_free(&ctx.lp);

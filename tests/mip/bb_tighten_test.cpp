@@ -1,0 +1,218 @@
+// Bound tightening on hand-made models with known results: continuous and integer passes,
+// rounding margins, near-fixing, crossing bounds, the 1e8 limit, the objective row as a
+// constraint and the verification of a stale source.
+#include "mip/bb_tighten.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "model/solver_model.h"
+#include "presolve/bblpdata.h"
+#include "presolve/bblpdata_activity.h"
+#include "tests/presolve/lp_model.h"
+
+namespace {
+
+constexpr double kInf = 1e30;
+constexpr BbObjectiveLimits kNoObjective{0, -kInf, kInf};
+
+struct TightenTest : ModelFixture {
+  BbLpData data;
+  std::vector<double> lower, upper, rhs;
+  std::vector<int> int_map, int_lower, int_upper, int_cols;
+
+  void TearDown() override {
+    bblpdata_free(&data);
+    ModelFixture::TearDown();
+  }
+  // Loads the model; columns listed in `ints` get integer indices with the model's bounds.
+  void create(const DenseLp &lp, const std::vector<int> &ints = {}) {
+    load_dense_lp(model, lp);
+    lower = lp.lower;
+    upper = lp.upper;
+    rhs = lp.rhs;
+    int_map.assign(lower.size(), -1);
+    for (int j : ints) {
+      int_map[j] = static_cast<int>(int_cols.size());
+      int_cols.push_back(j);
+      int_lower.push_back(static_cast<int>(lower[j]));
+      int_upper.push_back(upper[j] >= kInf ? 2147483647 : static_cast<int>(upper[j]));
+    }
+    ASSERT_EQ(bblpdata_create(model, 0, 1, &data, 0, 0, 0, 1e-9, 0, 0), 0);
+    std::vector<double> work(rhs.size());
+    ASSERT_EQ(bblpdata_reset_rows(&data, model, work.data(), 0, lower.data(), upper.data(),
+                                  int_map.data(), int_lower.data(), int_upper.data()),
+              1);
+  }
+  int tighten(int *count, double fix_tol = 1e-9, const BbObjectiveLimits &obj = kNoObjective) {
+    return bblpdata_tighten_bounds(&data, lower.data(), upper.data(), rhs.data(), obj,
+                                   int_map.data(), int_lower.data(), int_upper.data(), 1e-6,
+                                   fix_tol, nullptr, nullptr, 0, count);
+  }
+  int tighten_ints(int *fixed) {
+    return bblpdata_tighten_int_bounds(
+        &data, BbIntTarget{model, 1, 0}, static_cast<int>(int_cols.size()), 1e-6, kNoObjective,
+        int_cols.data(), int_map.data(), int_lower.data(), int_upper.data(), rhs.data(),
+        lower.data(), upper.data(), nullptr, nullptr, nullptr, fixed);
+  }
+};
+
+TEST_F(TightenTest, RowImpliesUpperBoundOfContinuousColumn) {
+  // x + y <= 4, x in [0, 10], y in [1, 3]: x <= 3.
+  create({{{1, 1}}, "L", {4}, {0, 0}, {0, 1}, {10, 3}});
+  int count = 0;
+  EXPECT_EQ(tighten(&count), 1);
+  EXPECT_DOUBLE_EQ(upper[0], 3);
+  EXPECT_EQ(count, 1);
+  // The record follows the new bound: the row's maximal side now holds x at 3.
+  EXPECT_DOUBLE_EQ(data.max_residual[0], 4 - 3 - 3);
+  EXPECT_EQ(tighten(&count), 0);
+}
+
+TEST_F(TightenTest, ImpliedBoundBeyondLimitIsNeverApplied) {
+  // x + y <= 2e8 + 1, y >= 1: x <= 2e8, never imposed.
+  create({{{1, 1}}, "L", {2e8 + 1}, {0, 0}, {0, 1}, {kInf, 3}});
+  int count = 0;
+  EXPECT_EQ(tighten(&count), 0);
+  EXPECT_EQ(upper[0], kInf);
+}
+
+TEST_F(TightenTest, NearlyFixedColumnIsFixedAtTheMidpoint) {
+  // 2x + y = 1.6 with y = 1 exactly implies x = 0.3; x's range [0.3, 0.3 + 1e-12] collapses.
+  create({{{2, 1}}, "E", {1.6}, {0, 0}, {0.3, 1}, {0.3 + 1e-12, 1}});
+  int count = 0;
+  EXPECT_EQ(tighten(&count, 1e-9), 1);
+  EXPECT_EQ(lower[0], upper[0]);
+  EXPECT_NEAR(lower[0], 0.3, 1e-12);
+}
+
+TEST_F(TightenTest, CrossingDerivedBoundsReportInfeasible) {
+  // x + y >= 10 and x + y <= 2 with y in [0, 1]: x >= 9 and x <= 2.
+  create({{{1, 1}, {1, 1}}, "GL", {10, 2}, {0, 0}, {0, 0}, {20, 1}});
+  int count = 0;
+  EXPECT_EQ(tighten(&count), -1);
+}
+
+TEST_F(TightenTest, ObjectiveRowActsAsConstraint) {
+  // min x + y with cutoff 5 and y >= 2: x <= 3.
+  create({{{1, 1}}, "G", {0}, {1, 1}, {0, 2}, {kInf, kInf}});
+  int count = 0;
+  EXPECT_EQ(tighten(&count, 1e-9, {1, -kInf, 5}), 1);
+  EXPECT_DOUBLE_EQ(upper[0], 3);
+  EXPECT_DOUBLE_EQ(upper[1], 5);
+}
+
+TEST_F(TightenTest, ColumnImpliedBoundsReportTheirSources) {
+  create({{{1, 1}}, "L", {4}, {0, 0}, {0, 1}, {10, 3}});
+  BbImpliedBounds b;
+  EXPECT_EQ(
+      bblpdata_column_implied_bounds(0, &data, lower.data(), upper.data(), rhs.data(), kNoObjective,
+                                     nullptr, nullptr, nullptr, 1e-9, nullptr, nullptr, &b),
+      1);
+  EXPECT_TRUE(b.found_upper);
+  EXPECT_DOUBLE_EQ(b.upper, 3);
+  EXPECT_EQ(b.upper_row, 0);
+  EXPECT_FALSE(b.found_lower);
+  EXPECT_EQ(b.lower, 0);
+  EXPECT_EQ(b.lower_row, -2);
+  // A fixed column is skipped at once.
+  lower[1] = upper[1] = 2;
+  EXPECT_EQ(
+      bblpdata_column_implied_bounds(1, &data, lower.data(), upper.data(), rhs.data(), kNoObjective,
+                                     nullptr, nullptr, nullptr, 1e-9, nullptr, nullptr, &b),
+      0);
+  EXPECT_EQ(b.lower, -kInf);
+  EXPECT_EQ(b.upper, kInf);
+}
+
+TEST_F(TightenTest, IntegerUpperBoundsRoundWithTheMargin) {
+  // x + y <= u with y in [0.00005 or 0.0002, 1]: implied upper 3.99995 rounds to 4, 3.9998 to 3.
+  struct Case {
+    double y_lower;
+    int expected;
+  };
+  for (const Case &c : {Case{0.00005, 4}, Case{0.0002, 3}}) {
+    SCOPED_TRACE(c.y_lower);
+    bblpdata_free(&data);
+    int_map.clear(), int_cols.clear(), int_lower.clear(), int_upper.clear();
+    fresh();
+    create({{{1, 1}}, "L", {4}, {0, 0}, {0, c.y_lower}, {10, 1}}, {0});
+    int fixed = 0;
+    EXPECT_EQ(tighten_ints(&fixed), 1);
+    EXPECT_EQ(int_upper[0], c.expected);
+    EXPECT_EQ(upper[0], c.expected);
+    EXPECT_EQ(model->upper[0], 10);  // modify_model off
+  }
+}
+
+TEST_F(TightenTest, IntegerColumnIsFixedAndTheModelFollows) {
+  // 2x <= 7 and x >= 3 - y with y = 0: x in [3, 3].
+  create({{{2, 0}, {1, 1}}, "LG", {7, 3}, {0, 0}, {0, 0}, {10, 0}}, {0});
+  EXPECT_EQ(bblpdata_tighten_int_column(0, &data, BbIntTarget{model, 1, 1}, 1e-6, kNoObjective,
+                                        int_map.data(), int_lower.data(), int_upper.data(),
+                                        rhs.data(), lower.data(), upper.data(), nullptr),
+            2);
+  EXPECT_EQ(int_lower[0], 3);
+  EXPECT_EQ(int_upper[0], 3);
+  EXPECT_EQ(model->upper[0], 3);
+  // Not an integer column, or fixed: nothing.
+  EXPECT_EQ(bblpdata_tighten_int_column(1, &data, BbIntTarget{model, 1, 1}, 1e-6, kNoObjective,
+                                        int_map.data(), int_lower.data(), int_upper.data(),
+                                        rhs.data(), lower.data(), upper.data(), nullptr),
+            0);
+}
+
+TEST_F(TightenTest, IntegerPassReadsMissingArraysFromTheModel) {
+  create({{{2, 0}}, "L", {7}, {0, 0}, {0, 0}, {10, 1}}, {0});
+  std::vector<double> work(1 + 2 * 2);
+  int fixed = 0;
+  EXPECT_EQ(bblpdata_tighten_int_bounds(&data, BbIntTarget{model, 0, 0}, 1, 1e-6, kNoObjective,
+                                        int_cols.data(), int_map.data(), int_lower.data(),
+                                        int_upper.data(), nullptr, nullptr, nullptr, work.data(),
+                                        nullptr, nullptr, &fixed),
+            1);
+  EXPECT_EQ(int_upper[0], 3);
+  // Without a model or work to read them into, nothing is done.
+  EXPECT_EQ(bblpdata_tighten_int_bounds(&data, BbIntTarget{nullptr, 0, 0}, 1, 1e-6, kNoObjective,
+                                        int_cols.data(), int_map.data(), int_lower.data(),
+                                        int_upper.data(), nullptr, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr, &fixed),
+            0);
+}
+
+TEST_F(TightenTest, MaskedColumnsAreLeftAlone) {
+  create({{{1, 1}}, "L", {4}, {0, 0}, {0, 1}, {10, 3}});
+  std::vector<int> mask = {-1, 0};
+  int count = 0;
+  EXPECT_EQ(
+      bblpdata_tighten_bounds(&data, lower.data(), upper.data(), rhs.data(), kNoObjective, nullptr,
+                              nullptr, nullptr, 1e-6, 1e-9, nullptr, mask.data(), 0, &count),
+      0);
+  EXPECT_EQ(upper[0], 10);
+}
+
+TEST_F(TightenTest, DriftedSumsAreVerifiedBeforeUse) {
+  // x + y <= 4 with y in [1, 3]; the kept sums drift as if y's bound were 0: the derivation
+  // says x <= 4, the recomputation without x says 3 and marks the row stale.
+  create({{{1, 1}}, "L", {4}, {0, 0}, {0, 1}, {10, 3}});
+  data.min_residual[0] += 1;
+  data.row_flags[0] |= kRowInexact;
+  BbImpliedBounds b;
+  bblpdata_column_implied_bounds(0, &data, lower.data(), upper.data(), rhs.data(), kNoObjective,
+                                 nullptr, nullptr, nullptr, 1e-9, nullptr, nullptr, &b);
+  EXPECT_DOUBLE_EQ(b.upper, 3);
+  EXPECT_TRUE(data.row_flags[0] & kRowStale);
+}
+
+TEST_F(TightenTest, RowMaxCoefficientsSkipMaskedColumns) {
+  create({{{1, -5}, {0, 2}}, "LL", {4, 4}, {0, 0}, {0, 0}, {1, 1}});
+  std::vector<double> out(2);
+  std::vector<int> mask = {0, -1};
+  EXPECT_EQ(bblpdata_row_max_coefficients(&data, out.data(), nullptr), 0);
+  EXPECT_EQ(out, (std::vector<double>{5, 2}));
+  bblpdata_row_max_coefficients(&data, out.data(), mask.data());
+  EXPECT_EQ(out, (std::vector<double>{1, 0}));
+}
+
+}  // namespace
