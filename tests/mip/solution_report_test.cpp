@@ -210,6 +210,18 @@ TEST_F(ReportTest, NonlinearModelShowsNoBasisColumn) {
   EXPECT_EQ(text.find("ZK_BASTYPE"), std::string::npos);
 }
 
+// The report of a barrier solve shows the interior-point solution, without a basis column.
+TEST_F(ReportTest, InteriorPointReport) {
+  int status = 0;
+  ASSERT_EQ(ZKoptimize(model, 3, &status), 0);
+  ASSERT_EQ(ZKwriteSolutionOfType(model, path.c_str(), kReportInteriorPoint), 0);
+  const std::string text = file_text(path);
+  EXPECT_NE(text.find("*   LP_IPM GLOBAL OPTIMUM FOUND\n"), std::string::npos);
+  EXPECT_NE(text.find("*    1)                16.000000000\n"), std::string::npos);
+  EXPECT_EQ(text.find("BASIS STATUS"), std::string::npos);
+  EXPECT_NE(text.find("  C0000000                 5.000000000"), std::string::npos);
+}
+
 // Values from 1e11 on (in magnitude) are written in exponent form.
 TEST_F(ReportTest, NumberTextOfTheObjective) {
   const struct {
