@@ -9,7 +9,8 @@
 
 namespace soltext {
 
-// "%.*f" (`fixed`) or "%.*e" with `digits` after the point; "%g" with `digits` 0 and `general`.
+// The text of `value` in `format` with `digits`: after the point for "%.*f" (fixed) and "%.*e"
+// (scientific), significant for "%.*g" (general).
 inline std::string number(double value, std::chars_format format, int digits) {
   char buffer[400];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, digits);
