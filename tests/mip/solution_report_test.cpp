@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,11 +27,14 @@ std::string file_text(const std::string &path) {
   return text.str();
 }
 
-// The report after its header (which carries the build's date).
+// The report after its header (which carries the build's date), with the times it reports
+// written as "T".
 std::string body(const std::string &text) {
   const size_t at = text.find("* PROBLEM NAME");
   const size_t integer_at = text.find("*  PROBLEM NAME");
-  return text.substr(std::min(at, integer_at));
+  std::string rest = text.substr(std::min(at, integer_at));
+  rest = std::regex_replace(rest, std::regex("\\([0-9.e+-]+ secs\\)"), "(T secs)");
+  return std::regex_replace(rest, std::regex("(TIME ELAPSED \\(s\\) += +)[0-9]+"), "$1T");
 }
 
 // min cost x subject to x <= 10 (or no entry at all), x fixed at 1 by its bounds.
@@ -133,7 +137,7 @@ TEST_F(ReportTest, LinearModelWithItsBasisAndRanges) {
             "*   ITERATIONS BY SIMPLEX METHOD =           1\n"
             "*   ITERATIONS BY BARRIER METHOD =           0\n"
             "*   ITERATIONS BY NLP METHOD     =           0\n"
-            "*   TIME ELAPSED (s)             =           0\n"
+            "*   TIME ELAPSED (s)             =           T\n"
             "* \n"
             "*   OBJECTIVE FUNCTION VALUE\n"
             "* \n"
@@ -160,7 +164,7 @@ TEST_F(ReportTest, LinearModelWithItsBasisAndRanges) {
             "ZK_BASTYPE_BAS \n"
             "\n"
             "*\n"
-            "* OBJECTIVE COEFFICIENT RANGES (0 secs)\n"
+            "* OBJECTIVE COEFFICIENT RANGES (T secs)\n"
             "*\n"
             "*                                   CURRENT                ALLOWABLE                "
             "ALLOWABLE\n"
@@ -175,7 +179,7 @@ TEST_F(ReportTest, LinearModelWithItsBasisAndRanges) {
             "      1\n"
             "\n"
             "*\n"
-            "* RIGHTHAND SIDE RANGES (0 secs)\n"
+            "* RIGHTHAND SIDE RANGES (T secs)\n"
             "*\n"
             "*                                   CURRENT                ALLOWABLE                "
             "ALLOWABLE\n"
