@@ -2248,6 +2248,28 @@ ZK_API void ZKI_writeToLogFile(const char *text);
  * search, the set found so far being kept; 2019 when a test stayed undecided; 2015. */
 ZK_API int ZKfindIIS(SolverModel *model, int level);
 
+/* ---- Solution files ---------------------------------------------------------------------- */
+
+/* Writes the model's solution to the text file `path`. ZKwriteSolution chooses by
+ * ZK_IPARAM_SOL_REPORT_STYLE: 0 (or less) the full report, 2 the full report with the
+ * sensitivity ranges of an LP (of the integer solution when the model has one, else of the
+ * continuous one), 1 the short file (2015 for any other style). ZKwriteSolutionOfType: type 0
+ * the full report of the continuous solution, 1 of the integer solution, 2 of the interior-point
+ * solution; 3 and 4 the short file of the continuous and of the integer solution; any other
+ * type writes nothing and returns 0.
+ * The full report is a commented text (lines of its header and parts start with "*") with the
+ * model class and outcome, the iteration counts, the objective value and one line per variable
+ * and per constraint; a failure after the file was opened is written into it before the closing
+ * line "* END OF REPORT". The short file holds a status line, the title, the objective and one
+ * line per column: its number (rows + column index), name (12 characters), LL/UL/BS (at its
+ * lower or upper bound, or between them; EQ for an integer column) and value.
+ * Returns 0; 2010 for a NULL model or path; 2009 when the solution asked for does not exist or
+ * has no usable status, or the model has no data of any kind; 2031 for an integer report of a
+ * model without data; 2002 when the file cannot be written; or the error of a query the report
+ * reads through (the computation of the integer solution's duals, the right-hand-side ranges). */
+ZK_API int ZKwriteSolution(SolverModel *model, const char *path);
+ZK_API int ZKwriteSolutionOfType(SolverModel *model, const char *path, int type);
+
 #ifdef __cplusplus
 }
 #endif

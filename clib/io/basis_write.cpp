@@ -6,8 +6,8 @@
 //   " E  %8s"                   per constraint: its name, or R%07d (the row index)
 //   "COLUMNS"                   per basic column (name, or C%07d):
 //     "    %8s"                   a column with cost 0 and no entries
-//     "    %8s  %8s  %12g"        its cost on the objective row, when not 0
-//     "    %8s  %8s  %12g   %8s  %12g"  its entries, two to a line ("    %8s  %8s  %12g" for a
+//     "    %8s  %8s  %12s"        its cost on the objective row, when not 0
+//     "    %8s  %8s  %12s   %8s  %12s"  its entries, two to a line ("    %8s  %8s  %12s" for a
 //                                 last single one)
 //                               per basic row i: its artificial A%07d (i) with 1 in row i
 //   "RHS"                       empty
@@ -20,17 +20,17 @@
 // ZK_BASTYPE_ATLO (-1), ZK_BASTYPE_ATUP (-2), ZK_BASTYPE_FNUL (-3), ZK_BASTYPE_SBAS (-4).
 // A column without name reads "  C%-7d" (column number from 1), a row "R%-7d" (row index + 2).
 //
-// Numbers are written without the C library's locale ("%12g" is general notation with six
-// significant digits, right-aligned in 12 characters).
+// Numbers (%12s above) are written as the MPS writer's fixed format writes them: the shortest
+// exact text when it fits in 12 columns, else the most digits that fit; never by the C locale.
 #include "io/basis_write.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/error_path.h"
+#include "io/mpswrite.h"
 #include "model/handle_check.h"
 #include "model/query_model.h"
 #include "model/solution_records.h"
@@ -49,11 +49,11 @@ std::string left(const std::string &text, size_t width) {
   return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
-// "%12g".
+// A number right-aligned in 12 columns with as many digits as fit there (the MPS writer's fixed
+// form), so that the basis matrix keeps the model's coefficients.
 std::string number12(double value) {
-  char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-  return right(std::string(buffer, result.ptr), 12);
+  char buffer[kMpsNumberBytes];
+  return right(mpswrite_format_fixed_number(value, buffer), 12);
 }
 
 // `prefix` followed by the index `value`, zero-padded to seven digits ("%07d") or left-aligned

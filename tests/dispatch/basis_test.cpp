@@ -210,6 +210,18 @@ TEST_F(BasisTest, MpsBasisModelListsTheBasicColumnsAndArtificials) {
             "ENDATA\n");
 }
 
+// The basis matrix keeps the model's coefficients: more than six significant digits when they
+// fit in the twelve columns of the fixed layout.
+TEST_F(BasisTest, MpsBasisModelKeepsTheDigitsOfItsCoefficients) {
+  ASSERT_EQ(ZKmodifyObjective(model, 1, std::vector<int>{0}.data(),
+                              std::vector<double>{1.23456789}.data()),
+            0);
+  ASSERT_EQ(load({0, -1, 1}, {-1, 2, -1}), 0);
+  const std::string path = dir.path() + "/basis.mps";
+  ASSERT_EQ(ZKwriteBasis(model, path.c_str(), 2), 0);
+  EXPECT_NE(file_text(path).find("    C0000000       OBJ    1.23456789\n"), std::string::npos);
+}
+
 TEST_F(BasisTest, MpsBasisModelRefusesFreeRowsAndMissingBases) {
   const std::string path = dir.path() + "/basis.mps";
   EXPECT_EQ(ZKwriteBasis(model, path.c_str(), 2), 2009);

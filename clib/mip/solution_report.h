@@ -1,0 +1,20 @@
+// The full solution report of a model: a commented text with the solve status, statistics, the
+// objective value and one line per variable and per constraint, optionally followed by the
+// sensitivity ranges. ZKwriteSolution and ZKwriteSolutionOfType (zunka.h) write it, or the short
+// solution file (io/solution_short.h).
+#ifndef MIP_SOLUTION_REPORT_H
+#define MIP_SOLUTION_REPORT_H
+
+struct SolverModel;
+
+// Report types: the continuous solution, the integer solution, and the continuous solution of
+// an interior-point solve.
+constexpr int kReportContinuous = 0;
+constexpr int kReportInteger = 1;
+constexpr int kReportInteriorPoint = 2;
+
+// Writes the report of `type` to `path`. Returns 0 or an error code; once the file is open, a
+// failure is written into it (the error block) before the closing line.
+int soluio_write_report(SolverModel *model, const char *path, int type);
+
+#endif
