@@ -180,21 +180,6 @@ void write_mps_bounds(TextOut *out, const SolverModel *model) {
 
 // ---- Typed basis text ---------------------------------------------------------------------
 
-const char *status_token(int32_t status) {
-  switch (status) {
-    case -1:
-      return "ZK_BASTYPE_ATLO";
-    case -2:
-      return "ZK_BASTYPE_ATUP";
-    case -3:
-      return "ZK_BASTYPE_FNUL";
-    case -4:
-      return "ZK_BASTYPE_SBAS";
-    default:
-      return status >= 0 ? "ZK_BASTYPE_BAS " : "";
-  }
-}
-
 size_t name_width(const SolverModel *model) {
   size_t longest = 8;
   for (int32_t j = 0; j < model->num_cols; ++j)
@@ -218,7 +203,7 @@ int typed_text_allowed(const SolverModel *model) {
 }
 
 void write_typed_line(TextOut *out, const std::string &name, size_t width, int32_t status) {
-  out->line("  " + left(name, width) + "    " + right(status_token(status), 22));
+  out->line("  " + left(name, width) + "    " + right(basis_status_token(status), 22));
 }
 
 void write_typed_lines(TextOut *out, const SolverModel *model) {
@@ -259,4 +244,19 @@ int mpswrite_basis_text(SolverModel *model, const char *file_name) {
   if (!out.is_open()) return ZKERR_CANNOT_OPEN_FILE;
   write_typed_lines(&out, model);
   return out.close();
+}
+
+const char *basis_status_token(int32_t status) {
+  switch (status) {
+    case -1:
+      return "ZK_BASTYPE_ATLO";
+    case -2:
+      return "ZK_BASTYPE_ATUP";
+    case -3:
+      return "ZK_BASTYPE_FNUL";
+    case -4:
+      return "ZK_BASTYPE_SBAS";
+    default:
+      return status >= 0 ? "ZK_BASTYPE_BAS " : "";
+  }
 }

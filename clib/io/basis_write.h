@@ -5,6 +5,8 @@
 #ifndef IO_BASIS_WRITE_H
 #define IO_BASIS_WRITE_H
 
+#include <cstdint>
+
 struct SolverModel;
 
 // Writes the basis matrix of `model` as an MPS model into `file_name`. Returns 0, 2002 when the
@@ -16,5 +18,9 @@ int mpswrite_basis_model(SolverModel *model, const char *file_name);
 // 2009 without a continuous solution, 2015 for a model without data or one holding quadratic,
 // conic or nonlinear data, or 2002 when the file cannot be opened or written.
 int mpswrite_basis_text(SolverModel *model, const char *file_name);
+
+// The typed-text token of a basis status (ZK_BASTYPE_ATLO ... ZK_BASTYPE_BAS ), empty for an
+// unknown status.
+const char *basis_status_token(int32_t status);
 
 #endif

@@ -21,6 +21,7 @@
 
 #include "core/error_path.h"
 #include "core/timestamp.h"
+#include "io/basis_write.h"
 #include "io/solution_short.h"
 #include "io/solution_text.h"
 #include "mip/mip_dual.h"
@@ -54,21 +55,6 @@ std::string value_text(double v) {
 // "%.22s".
 std::string cut22(const std::string &text) {
   return text.substr(0, 22);
-}
-
-const char *basis_text(int status) {
-  switch (status) {
-    case -1:
-      return "ZK_BASTYPE_ATLO";
-    case -2:
-      return "ZK_BASTYPE_ATUP";
-    case -3:
-      return "ZK_BASTYPE_FNUL";
-    case -4:
-      return "ZK_BASTYPE_SBAS";
-    default:
-      return status >= 0 ? "ZK_BASTYPE_BAS " : "";
-  }
 }
 
 std::string digits7(int value, bool zero_padded) {
@@ -253,7 +239,7 @@ int write_continuous(const Report &r) {
                   int basis) {
     *r.out << "  " + left(name, r.width) + " " + cut22(value_text(value)) + "   " +
                   (have_second ? cut22(value_text(second)) : nan_text) + "   " +
-                  right(show_basis ? basis_text(basis) : "", 22) + "\n";
+                  right(show_basis ? basis_status_token(basis) : "", 22) + "\n";
   };
   for (int j = 0; j < r.n; ++j) line(r.col_name(j), x[j], have_dj, dj[j], col_basis[j]);
 

@@ -17,6 +17,7 @@
 #include "tests/support/lp_fixture.h"
 #include "tests/support/mps_test_files.h"
 #include "tests/support/test_names.h"
+#include "tests/support/text_model.h"
 #include "zunka.h"
 
 namespace {
@@ -27,55 +28,22 @@ using zktest::TempFolder;
 
 // The model as the queries hand it back, names without trailing blanks (the fixed reader pads
 // names to 8 characters).
-struct QueriedModel {
-  int n = 0, m = 0, nz = 0, sense = 0;
-  double constant = 0;
-  std::vector<double> costs, rhs, values, lower, upper;
-  std::vector<int> begins, lengths, rows;
-  std::string row_types, col_types;
-  std::vector<std::string> row_names, col_names;
-};
-
 std::string trimmed(const char *name) {
   std::string s(name);
   size_t end = s.find_last_not_of(' ');
   return end == std::string::npos ? std::string() : s.substr(0, end + 1);
 }
 
-QueriedModel query(SolverModel *model) {
-  QueriedModel q;
-  int row_len = 0, col_len = 0;
-  EXPECT_EQ(ZKgetDimensions(model, &q.n, &q.m, nullptr, &q.nz, nullptr, nullptr, nullptr, nullptr,
-                            &col_len, &row_len, nullptr),
-            0);
-  size_t n = static_cast<size_t>(q.n), m = static_cast<size_t>(q.m);
-  q.costs.resize(n);
-  q.rhs.resize(m);
-  q.row_types.resize(m);
-  q.begins.resize(n + 1);
-  q.lengths.resize(n);
-  q.values.resize(static_cast<size_t>(q.nz));
-  q.rows.resize(static_cast<size_t>(q.nz));
-  q.lower.resize(n);
-  q.upper.resize(n);
-  q.col_types.resize(n);
-  EXPECT_EQ(ZKgetLPData(model, &q.sense, &q.constant, q.costs.data(), q.rhs.data(),
-                        q.row_types.data(), q.begins.data(), q.lengths.data(), q.values.data(),
-                        q.rows.data(), q.lower.data(), q.upper.data()),
-            0);
-  EXPECT_EQ(ZKgetVarType(model, q.col_types.data()), 0);
-  std::vector<char *> row_ptr(m), col_ptr(n);
-  std::vector<char> row_text(static_cast<size_t>(row_len) + 1),
-      col_text(static_cast<size_t>(col_len) + 1);
-  EXPECT_EQ(ZKgetNameData(model, nullptr, nullptr, nullptr, nullptr, nullptr, row_ptr.data(),
-                          row_text.data(), col_ptr.data(), col_text.data()),
-            0);
-  for (char *p : row_ptr) q.row_names.push_back(trimmed(p));
-  for (char *p : col_ptr) q.col_names.push_back(trimmed(p));
+// The model as the exports give it, names without the fixed-format padding.
+texttest::Snapshot query(SolverModel *model) {
+  texttest::Snapshot q = texttest::snapshot(model);
+  for (std::string &name : q.row_names) name = trimmed(name.c_str());
+  for (std::string &name : q.col_names) name = trimmed(name.c_str());
   return q;
 }
 
-void expect_same(const QueriedModel &a, const QueriedModel &b, const std::string &what) {
+void expect_same(const texttest::Snapshot &a, const texttest::Snapshot &b,
+                 const std::string &what) {
   EXPECT_EQ(a.n, b.n) << what;
   EXPECT_EQ(a.m, b.m) << what;
   EXPECT_EQ(a.nz, b.nz) << what;
@@ -98,7 +66,7 @@ void expect_same(const QueriedModel &a, const QueriedModel &b, const std::string
 // The model as sorted lines keyed by names, so that models whose columns come in another order
 // (the writer keeps each set's members together) compare equal when they are the same model.
 std::string canonical(SolverModel *model) {
-  QueriedModel q = query(model);
+  texttest::Snapshot q = query(model);
   std::vector<std::string> lines;
   char text[256];
   auto add = [&lines, &text]() { lines.emplace_back(text); };
@@ -246,7 +214,7 @@ struct RoundTripPublicFile : RoundTripTest,
 TEST_P(RoundTripPublicFile, ReadsBackAsTheSameModel) {
   const auto &[f, l] = GetParam();
   SolverModel *source = read(original(f.file), f.format);
-  QueriedModel before = query(source);
+  texttest::Snapshot before = query(source);
   std::string written = dir.path() + "/written.mps";
   ASSERT_EQ(ZKwriteMPSFile(source, written.c_str(), l.write_format), 0) << f.file;
   SolverModel *copy = read(written, l.read_format);
