@@ -1,8 +1,8 @@
 // The LDL' factorization and the solves on it. Columns before the dense tail are factored
 // left-looking: column j gathers the updates of the earlier columns with an entry in row j,
 // found through linked lists of the columns keyed by the row of their next unused entry. The
-// dense tail, once every sparse update is applied to it, is factored right-looking in place,
-// addressed without row indices.
+// dense tail, once every sparse update is applied to it, is factored right-looking in place in
+// panels of columns, addressed through column pointers without row indices.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -88,9 +88,48 @@ double &dense_at(CholFactor *f, int r, int c) {
   return f->values[f->col_starts[c] + (r - c)];
 }
 
-// Applies the sparse columns' updates to the dense block, then factors it right-looking.
-bool factor_dense_tail(CholFactor *f, int tail, double tau, double nu, int *replaced) {
+// Columns of the dense block take updates in panels of this many columns.
+constexpr int kPanel = 16;
+
+// target[r] -= t source[r] for r from `from` to n - 1; a zero multiplier (a dependent column, or
+// a structural zero) changes nothing.
+void update_column(double *target, const double *source, double t, int from, int n) {
+  if (t == 0.0) return;
+  for (int r = from; r < n; ++r) target[r] -= t * source[r];
+}
+
+// Right-looking factorization of the dense block, col[c - tail][r] being entry (r, c). A panel's
+// columns are factored and update one another; then each later column takes the whole panel's
+// updates while it stays in cache. Every entry still receives its updates in increasing column
+// order, so the result is the one a column at a time gives. Returns false on an indefinite pivot.
+bool factor_panels(double *const *col, int tail, int n, double tau, double nu, int *dependent,
+                   int *replaced) {
+  for (int p = tail; p < n; p += kPanel) {
+    const int end = std::min(p + kPanel, n);
+    for (int c = p; c < end; ++c) {
+      double *lc = col[c - tail];
+      double d = lc[c];
+      if (!take_pivot(&d, tau, nu, &dependent[c], replaced)) return false;
+      lc[c] = d;
+      for (int r = c + 1; r < n; ++r) lc[r] = dependent[c] ? 0.0 : lc[r] / d;
+      for (int sc = c + 1; sc < end; ++sc) update_column(col[sc - tail], lc, d * lc[sc], sc, n);
+    }
+    for (int sc = end; sc < n; ++sc) {
+      for (int c = p; c < end; ++c) {
+        const double *lc = col[c - tail];
+        update_column(col[sc - tail], lc, lc[c] * lc[sc], sc, n);
+      }
+    }
+  }
+  return true;
+}
+
+// Applies the sparse columns' updates to the dense block, then factors it in panels. Sets
+// *indefinite when a pivot shows the matrix indefinite.
+int factor_dense_tail(CholFactor *f, int tail, double tau, double nu, int *replaced,
+                      int *indefinite) {
   const int n = f->dim;
+  if (tail >= n) return 0;
   const int *s = f->col_starts;
   const int *rows = f->row_indices;
   const double *val = f->values;
@@ -103,18 +142,14 @@ bool factor_dense_tail(CholFactor *f, int tail, double tau, double nu, int *repl
       for (int b = a; b < s[k + 1]; ++b) dense_at(f, rows[b], rows[a]) -= t * val[b];
     }
   }
-  for (int c = tail; c < n; ++c) {
-    double d = dense_at(f, c, c);
-    if (!take_pivot(&d, tau, nu, &f->aux2[c], replaced)) return false;
-    dense_at(f, c, c) = d;
-    for (int r = c + 1; r < n; ++r) dense_at(f, r, c) = f->aux2[c] ? 0.0 : dense_at(f, r, c) / d;
-    for (int sc = c + 1; sc < n; ++sc) {
-      const double t = d * dense_at(f, sc, c);
-      if (t == 0.0) continue;
-      for (int r = sc; r < n; ++r) dense_at(f, r, sc) -= t * dense_at(f, r, c);
-    }
-  }
-  return true;
+  double **col = nullptr;
+  ZK_CALL(mem_alloc_ptrs(&col, static_cast<uint64_t>(n - tail), __FILE__, __LINE__));
+  // Column c's entry (r, c) lies r - c places after its diagonal; the first c columns hold at
+  // least one entry each, so the shifted start stays inside the array.
+  for (int c = tail; c < n; ++c) col[c - tail] = f->values + s[c] - c;
+  if (!factor_panels(col, tail, n, tau, nu, f->aux2, replaced)) *indefinite = 1;
+  mem_free_and_null(&col);
+  return 0;
 }
 
 // x = L^-1 x in the factor's order.
@@ -190,9 +225,11 @@ int hipo_chol_factor(CholFactor *f, int *indefinite, int *replaced, double toler
   const double tau = tolerance * std::min(largest, 1.0);
   const double nu = std::max(tau, 1e-8);
   const int tail = f->status >= 0 && f->status <= n ? f->status : n;
-  if (!factor_sparse(f, tail, tau, nu, replaced) || !factor_dense_tail(f, tail, tau, nu, replaced))
+  if (!factor_sparse(f, tail, tau, nu, replaced)) {
     *indefinite = 1;
-  return 0;
+    return 0;
+  }
+  return factor_dense_tail(f, tail, tau, nu, replaced, indefinite);
 }
 
 int hipo_chol_half_solve(CholFactor *f, double *y, const double *b) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "core/dense_linalg.h"
@@ -204,6 +205,82 @@ TEST(SymLdlTest, IndefiniteVerdictFollowsTheSmallestEigenvalue) {
   }
   EXPECT_GT(seen[0], 0);
   EXPECT_GT(seen[1], 0);
+}
+
+// The dense block's LDL' one column at a time, right-looking, with the factorization's pivot
+// rule: the reference that the panel version must match exactly. Returns false when indefinite.
+bool factor_by_columns(Dense *l, double tolerance, int *replaced) {
+  const int n = static_cast<int>(l->size());
+  Dense &a = *l;
+  double largest = 0.0;
+  for (int j = 0; j < n; ++j) largest = std::max(largest, std::fabs(a[j][j]));
+  const double tau = tolerance * std::min(largest, 1.0);
+  const double nu = std::max(tau, 1e-8);
+  *replaced = 0;
+  for (int c = 0; c < n; ++c) {
+    double d = a[c][c];
+    bool dependent = false;
+    if (d <= tau) {
+      if (d < -nu) return false;
+      dependent = true;
+      ++*replaced;
+      d = 1.0;
+    }
+    a[c][c] = d;
+    for (int r = c + 1; r < n; ++r) a[r][c] = dependent ? 0.0 : a[r][c] / d;
+    for (int sc = c + 1; sc < n; ++sc) {
+      const double t = d * a[sc][c];
+      if (t == 0.0) continue;
+      for (int r = sc; r < n; ++r) a[r][sc] -= t * a[r][c];
+    }
+  }
+  return true;
+}
+
+TEST(SymLdlTest, PanelsGiveTheColumnResult) {
+  // Dense matrices are kept in their order and factored wholly as the trailing block. Sizes
+  // around the panel width; the tolerances replace no pivot, about half of them (across panel
+  // borders), or meet a negative pivot in a later panel.
+  for (const int n : {5, 16, 17, 40, 53}) {
+    Dense a = random_matrix(n, 2 * n, 1.0, static_cast<unsigned>(n));
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) {
+        if (i != j && a[i][j] == 0.0) a[i][j] = a[j][i] = 0.25;
+      }
+    }
+    Dense pivots = a;
+    int none = 0;
+    ASSERT_TRUE(factor_by_columns(&pivots, 0.0, &none));
+    std::vector<double> d;
+    for (int j = 0; j < n; ++j) d.push_back(pivots[j][j]);
+    std::sort(d.begin(), d.end());
+    Dense negative = a;
+    negative[n - 1][n - 1] = -1e3;
+    for (const auto &[m, tolerance, indefinite] :
+         {std::tuple<Dense, double, int>{a, 0.0, 0}, {a, d[n / 2], 0}, {negative, 0.0, 1}}) {
+      Factor f;
+      load(m, &f.f);
+      ASSERT_EQ(f.f.status, 0) << n;
+      for (int j = 0; j < n; ++j) ASSERT_EQ(f.f.perm[j], j);
+      int got_indefinite = -1, replaced = -1;
+      ASSERT_EQ(hipo_chol_factor(&f.f, &got_indefinite, &replaced, tolerance), 0);
+      Dense expected = m;
+      int expected_replaced = 0;
+      EXPECT_EQ(got_indefinite,
+                factor_by_columns(&expected, tolerance, &expected_replaced) ? 0 : 1);
+      EXPECT_EQ(got_indefinite, indefinite) << n;
+      if (indefinite) continue;
+      EXPECT_EQ(replaced, expected_replaced) << n;
+      if (tolerance > 0.0) {
+        EXPECT_GT(replaced, 0) << n;
+      }
+      for (int c = 0; c < n; ++c) {
+        for (int r = c; r < n; ++r)
+          ASSERT_EQ(f.f.values[f.f.col_starts[c] + r - c], expected[r][c])
+              << n << " " << r << " " << c;
+      }
+    }
+  }
 }
 
 // Entries of L (diagonal included) of the ordering here and of CHOLMOD's AMD on one matrix.
