@@ -23,6 +23,7 @@
 #define SAMPLING_SYM_LDL_H
 
 #include "core/linalg_containers.h"
+#include "core/sparse_matrix.h"
 
 // Orders the symmetric pattern loaded in f (dim, col_starts and row_indices over n columns,
 // column i listing the partners of i; the diagonal may be present or not) by minimum degree and
@@ -56,5 +57,29 @@ int hipo_factor_half_solve(CholFactor *f, const double *b, double *y);
 // The factor times x for either layout: a dense factor gives y = U'x, a sparse one
 // y = P' L D^1/2 P x.
 int hipo_factor_apply(CholFactor *f, const double *x, double *y);
+
+// y = A diag(d) A' x for the column-wise sparse matrix A (m x n): x and y have m entries, d n.
+int hipo_normal_product(const ColMatrix *a, const double *d, const double *x, double *y);
+
+// Refines x towards the solution of A diag(d) A' x = b with f the factor of A diag(d) A'. The
+// components of b at dependent columns are set to 0 and left out of every norm; c = 1 + ||b||
+// (Euclidean). Nothing is done when ||b|| / c is not above the tolerance. Otherwise, from the
+// residual of the x given (0 makes it b), at most trunc(sqrt(m)) rounds add the solve of the
+// residual to x, each writing "   IR: Residual = %e" with rho = ||residual|| / c to the
+// diagnostic sink, until rho is not above the tolerance; a round that would raise rho (above 1
+// in the first round) is undone and ends the refinement.
+int hipo_refine_normal(const ColMatrix *a, const double *d, CholFactor *f, double *b,
+                       double tolerance, double *x);
+
+// Sets the pattern c to the symbolic product of the patterns b and a: c's vector i is the union,
+// in first-seen order, of b's vectors named by the indices of a's vector i (marks read as plain).
+// c's arrays grow as needed; its values, if any, are left unset. An index of a that names no
+// vector of b gives 2015 with c unchanged.
+int hipo_symbolic_product(const SparseMatrix *b, const SparseMatrix *a, SparseMatrix *c);
+
+// Debug print of m to the diagnostic sink: a header line with the title, the vector count and
+// the two capacities; then per vector an empty line and one "L[row][vector] = value" line per
+// entry, or for the dense forms "L[vector][j] = value" for j from the vector to the last.
+void hipo_print_sparse(const SparseMatrix *m, const char *title);
 
 #endif
