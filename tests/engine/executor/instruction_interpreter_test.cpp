@@ -12,8 +12,10 @@
 #include "engine/core/model_blocks.h"
 #include "engine/executor/instruction_interpreter.h"
 #include "engine/language/ilist.h"
+#include "engine/language/set_store.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/recording_host.h"
+#include "tests/engine/set_builder.h"
 
 namespace {
 
@@ -91,6 +93,7 @@ class Interpreter : public ::testing::Test {
     e.tpo->NDXSTBCNT = 2;
     e.tpo->NDRVEL = block({1, 2, 3, 1});
     column(kSETDNS, {-1, -1, 0});
+    column(kSETEVL, {1, 1, 1});
   }
   void column(int32_t which, std::initializer_list<int32_t> values) {
     int32_t g = 1;
@@ -442,6 +445,81 @@ TEST_F(Interpreter, IndexValuesAndSetLoops) {
   EXPECT_EQ(run(List().num(3).op(kOpIndex, 1)).value, 3);
   EXPECT_EQ(run(List().op(kOpSize, 3)).value, 2);
   EXPECT_EQ(run(List().str("a").num(1).op(kOpIn, 3)).status, kEvalWrongKind);
+}
+
+// A condition whose evaluation fails, so that its set cannot be computed.
+int32_t failingCondition(WORKAREA *, TPOTYPE *, const int32_t *, const int32_t *, const int32_t *,
+                         const int32_t *, const int32_t *, const int32_t *, const int32_t *,
+                         const int32_t *, int32_t *status, double *, double *) {
+  *status = 1;
+  return 0;
+}
+
+TEST_F(Interpreter, DerivedSetsAreComputedBySizeAndOtherwiseNotReady) {
+  SetBuilder sets{e};
+  const int32_t s = sets.declare("S", {});
+  const int32_t l = sets.declare("L", {s, s});
+  const int32_t c = sets.declare("C", {s}, 0, {kOpPushAtx, 1});
+  ASSERT_EQ(sets.define(s, {"A", "B", "C"}), kSetMembDone);
+
+  // Membership in a set not computed yet is spoilt; the operands are replaced all the same.
+  for (const int32_t code : {kOpIn, kOpIndex}) {
+    const Outcome o = run(List().nums({1, 2}).op(code, l).num(7).op(kOpMul));
+    EXPECT_EQ(o.status, kEvalSetNotReady) << code;
+    EXPECT_EQ(e.tpo->MSGDBL[1], l);
+  }
+
+  EXPECT_EQ(run(List().op(kOpSize, l)).value, 9);
+  EXPECT_EQ(sets.word(kSETEVL, l), 1);
+  EXPECT_EQ(run(List().nums({3, 2}).op(kOpIndex, l)).value, 8);
+
+  const ConditionEvaluator previous = setConditionEvaluator(failingCondition);
+  const Outcome o = run(List().op(kOpSize, c));
+  setConditionEvaluator(previous);
+  EXPECT_EQ(o.status, kEvalSetNotReady);
+  EXPECT_EQ(e.tpo->MSGDBL[1], c);
+  EXPECT_EQ(run(List().op(kOpSize, 99)).status, kEvalSetNotReady);
+}
+
+TEST_F(Interpreter, MemberNamesOfPrimitiveAndDerivedSets) {
+  SetBuilder sets{e};
+  const int32_t s = sets.declare("S", {});
+  const int32_t t = sets.declare("T", {});
+  const int32_t l = sets.declare("L", {s, t});
+  ASSERT_EQ(sets.define(s, {"WH1", "WH2"}), kSetMembDone);
+  ASSERT_EQ(sets.define(t, {"JAN", "FEB"}), kSetMembDone);
+  int32_t status = -1;
+  EVLATT(e.work, e.tpo, &l, &status);
+  ASSERT_EQ(status, 0);
+
+  struct NameCase {
+    List list;
+    std::string text;
+  };
+  const std::vector<NameCase> names = {
+      {List().num(2).op(kOpPushSetN, s), "WH2"},
+      {List().num(1.2).op(kOpPushSetN, t), "JAN"},
+      {List().nums({1, 2}).op(kOpPushSetN, l), "WH1   FEB"},
+  };
+  for (const NameCase &c : names) {
+    EXPECT_EQ(run(c.list).value, static_cast<double>(c.text.size())) << c.text;
+    List same = c.list;
+    EXPECT_EQ(run(same.str(c.text).op(kOpCmpEq)).value, 1) << c.text;
+  }
+
+  // No such member: spoilt, and the spoilt value carried through the text operation after it.
+  for (const List &bad :
+       {List().num(3).op(kOpPushSetN, s), List().nums({2, 0}).op(kOpPushSetN, l)}) {
+    List spoilt = bad;
+    EXPECT_EQ(run(spoilt.str("x").op(kOpAdd)).status, kEvalBadName);
+  }
+  EXPECT_EQ(e.tpo->MSGINT[1], l);
+  EXPECT_EQ(run(List().str("a").num(1).op(kOpPushSetN, l)).status, kEvalWrongKind);
+  // A spoilt subscript is carried instead of a name.
+  EXPECT_EQ(run(List().nums({1, 1, 0}).op(kOpDiv).op(kOpPushSetN, l)).status, kEvalDomain);
+  const int64_t before = freeWords();
+  run(List().nums({2, 1}).op(kOpPushSetN, l));
+  EXPECT_EQ(freeWords(), before);  // the name's block goes with the run's other texts
 }
 
 TEST_F(Interpreter, LoopAndIndexLimits) {
