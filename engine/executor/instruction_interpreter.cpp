@@ -196,6 +196,7 @@ class Run {
   void membership(int32_t code, int32_t set);
   void size(int32_t set);
   void memberName(int32_t set);
+  void output(int32_t target);
   void raiseNotReady(int32_t e, int32_t set) {
     tpo_->MSGDBL[1] = set;
     raise(e, kEvalSetNotReady);
@@ -408,6 +409,10 @@ void Run::step(int32_t code) {
       multinv(operand());
       pos_ += 2;
       return;
+    case kOpWriteFor:
+    case kOpWrite:
+      pos_ += 2;
+      return output(word(pos_ - 1));
     case kOpPushSetN:
       memberName(operand());
       pos_ += 2;
@@ -650,6 +655,66 @@ void Run::memberName(int32_t set) {
   kind_[e] = XK_TEXT;
   ref_[e] = blk;
   mark_[e] = 0;
+}
+
+// Makes room for `needed` elements in *blk, doubling its capacity (at least to 256).
+bool growList(WORKAREA *work, TPOTYPE *tpo, int32_t type, int32_t *blk, int32_t *capacity,
+              int64_t needed) {
+  if (needed <= *capacity && *blk != 0) return true;
+  int64_t cap = std::max<int64_t>(*capacity, 128);
+  while (cap < needed) cap *= 2;
+  if (cap > MAXINT) return false;
+  const auto n = static_cast<int32_t>(std::max<int64_t>(cap, 256));
+  if (setBlock(work, tpo, type, n, blk) != kBlkGranted) return false;
+  *capacity = n;
+  return true;
+}
+
+// Moves the stack, bottom first, into the output items that the caller prints.
+void Run::output(int32_t target) {
+  tpo_->OUTTARGET = target;
+  for (int32_t e = 1; e <= top_; ++e) {
+    if (mark_[e] > 0) {
+      copyEntry(1, e);
+      top_ = 1;
+      return endNormally();
+    }
+    const int32_t item = tpo_->OUTITEMCNT + 1;
+    if (!growList(work_, tpo_, kTypeWord8, &tpo_->OUTITEMBLK, &tpo_->OUTITEMCAP,
+                  2 * int64_t{item})) {
+      return endWith(kEvalNoMemory);
+    }
+    int64_t pair[2] = {0, 0};
+    if (isText(e)) {
+      const int32_t n = static_cast<int32_t>(val_[e]);
+      const int64_t start = int64_t{tpo_->OUTTEXTLEN} + 1;
+      const int64_t fill = (start + n + 3) / 4 * 4;
+      if (fill > MAXINT ||
+          !growList(work_, tpo_, kTypeChar, &tpo_->OUTTEXTBLK, &tpo_->OUTTEXTCAP, fill)) {
+        return endWith(kEvalNoMemory);
+      }
+      char *buffer = blkBytes(work_, tpo_, tpo_->OUTTEXTBLK);
+      std::memcpy(buffer + start - 1, blkBytes(work_, tpo_, ref_[e]), static_cast<size_t>(n));
+      std::memset(buffer + start - 1 + n, '\0', static_cast<size_t>(fill - start + 1 - n));
+      tpo_->OUTTEXTLEN = static_cast<int32_t>(fill);
+      pair[0] = 1;
+      pair[1] = start;
+    } else {
+      const int32_t k = tpo_->OUTNUMCNT + 1;
+      if (!growList(work_, tpo_, kTypeDouble, &tpo_->OUTNUMBLK, &tpo_->OUTNUMCAP, k)) {
+        return endWith(kEvalNoMemory);
+      }
+      putBlkDbl(work_, tpo_, tpo_->OUTNUMBLK, k, val_[e]);
+      tpo_->OUTNUMCNT = k;
+      pair[1] = k;
+    }
+    std::memcpy(blkBytes(work_, tpo_, tpo_->OUTITEMBLK) + 16 * int64_t{item - 1}, pair,
+                sizeof pair);
+    tpo_->OUTITEMCNT = item;
+  }
+  top_ = 0;
+  for (int32_t i = 0; i < ntexts_; ++i) RLSBLK(tpo_, &texts_[i]);
+  ntexts_ = 0;
 }
 
 // A derived set is computed on first use; one that cannot be computed spoils the count as a
@@ -1208,6 +1273,9 @@ int32_t EVALIL(WORKAREA *work, TPOTYPE *tpo, const int32_t *ilist, const int32_t
                double *accumulator, double *result) {
   *accumulator = 0.0;
   *status = kEvalOk;
+  tpo->OUTITEMCNT = 0;
+  tpo->OUTNUMCNT = 0;
+  tpo->OUTTEXTLEN = 0;
   tpo->MSGDBL[1] = 0.0;
   if (*index_count > kEvalIndexMax || *index_count < 0) {
     showMessage(tpo, kMsgTooComplex);

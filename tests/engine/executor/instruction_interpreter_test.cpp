@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/model_blocks.h"
+#include "engine/core/model_release.h"
 #include "engine/executor/instruction_interpreter.h"
 #include "engine/language/ilist.h"
 #include "engine/language/set_store.h"
@@ -520,6 +521,49 @@ TEST_F(Interpreter, MemberNamesOfPrimitiveAndDerivedSets) {
   const int64_t before = freeWords();
   run(List().nums({2, 1}).op(kOpPushSetN, l));
   EXPECT_EQ(freeWords(), before);  // the name's block goes with the run's other texts
+}
+
+TEST_F(Interpreter, WriteMovesTheStackIntoTheOutputItems) {
+  const auto item = [this](int32_t i) {
+    int64_t pair[2];
+    std::memcpy(pair, blkBytes(e.work, e.tpo, e.tpo->OUTITEMBLK) + 16 * (i - 1), sizeof pair);
+    return std::vector<int64_t>{pair[0], pair[1]};
+  };
+  for (const int32_t code : {kOpWrite, kOpWriteFor}) {
+    const Outcome o = run(List().num(2.5).str("ab").str("cde").num(-1).op(code, 3).num(4));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.value, 4);  // the stack was emptied, and the run went on
+    EXPECT_EQ(e.tpo->OUTTARGET, 3);
+    ASSERT_EQ(e.tpo->OUTITEMCNT, 4);
+    EXPECT_EQ(item(1), (std::vector<int64_t>{0, 1}));
+    EXPECT_EQ(item(2), (std::vector<int64_t>{1, 1}));
+    EXPECT_EQ(item(3), (std::vector<int64_t>{1, 5}));
+    EXPECT_EQ(item(4), (std::vector<int64_t>{0, 2}));
+    EXPECT_EQ(e.tpo->OUTNUMCNT, 2);
+    EXPECT_EQ(getBlkDbl(e.work, e.tpo, e.tpo->OUTNUMBLK, 2), -1);
+    EXPECT_EQ(e.tpo->OUTTEXTLEN, 8);
+    EXPECT_EQ(std::string(blkBytes(e.work, e.tpo, e.tpo->OUTTEXTBLK), 8),
+              std::string("ab\0\0cde\0", 8));
+  }
+
+  // A spoilt entry stops the move and is the run's error; the items before it stay.
+  Outcome o = run(List().num(7).nums({1, 0}).op(kOpDiv).num(5).op(kOpWrite, 1).num(9));
+  EXPECT_EQ(o.status, kEvalDomain);
+  EXPECT_EQ(e.tpo->OUTITEMCNT, 1);
+  EXPECT_EQ(getBlkDbl(e.work, e.tpo, e.tpo->OUTNUMBLK, 1), 7);
+
+  // The lists grow past their first size; the next run starts them empty.
+  EXPECT_EQ(run(List().op(kOpPushZ, 300).op(kOpWrite, 1)).status, 0);
+  EXPECT_EQ(e.tpo->OUTITEMCNT, 300);
+  EXPECT_EQ(item(300), (std::vector<int64_t>{0, 300}));
+  run(List().num(1));
+  EXPECT_EQ(e.tpo->OUTITEMCNT, 0);
+  EXPECT_EQ(e.tpo->OUTNUMCNT, 0);
+
+  RECOVR(e.work, e.tpo);
+  EXPECT_EQ(e.tpo->OUTITEMBLK, 0);
+  EXPECT_EQ(e.tpo->OUTNUMBLK, 0);
+  EXPECT_EQ(e.tpo->OUTTEXTBLK, 0);
 }
 
 TEST_F(Interpreter, LoopAndIndexLimits) {
