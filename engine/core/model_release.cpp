@@ -126,6 +126,16 @@ void releaseRunTimeInputLists(TPOTYPE *tpo) {
   tpo->NRTSTART = 0;
 }
 
+// The items of the last WRITE of an instruction list, which its caller has printed.
+void releaseOutputItems(TPOTYPE *tpo) {
+  RLSBLK(tpo, &tpo->OUTITEMBLK);
+  RLSBLK(tpo, &tpo->OUTNUMBLK);
+  RLSBLK(tpo, &tpo->OUTTEXTBLK);
+  tpo->OUTITEMCNT = tpo->OUTITEMCAP = 0;
+  tpo->OUTNUMCNT = tpo->OUTNUMCAP = 0;
+  tpo->OUTTEXTLEN = tpo->OUTTEXTCAP = 0;
+}
+
 }  // namespace
 
 void RLSMOD(TPOTYPE *tpo) {
@@ -186,6 +196,7 @@ void RECOVR(WORKAREA *work, TPOTYPE *tpo) {
   DELOBJVIEW(work, tpo);
   releaseSolverBlocks(tpo);
   releaseRunTimeInputLists(tpo);
+  releaseOutputItems(tpo);
 }
 
 void forgetModelBlocks(TPOTYPE *tpo) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/core/model_tables.h"
@@ -133,6 +134,39 @@ void ATTPOS(const WORKAREA *work, const TPOTYPE *tpo, const int32_t *q, const in
   } else {
     *position = setTableInt(work, tpo, *k, kINXNTR) + n * (p - 1);
   }
+}
+
+void ELEMNAME(WORKAREA *work, TPOTYPE *tpo, const int32_t *k, const double *values,
+              const int32_t *marks, const int32_t *top, int32_t *blk, int32_t *length,
+              int32_t *status) {
+  *length = 0;
+  const int32_t member_form = 0;
+  const int32_t strict = 0;
+  int32_t p = 0;
+  ATTPOS(work, tpo, &member_form, k, &strict, values, marks, top, &p);
+  if (p < 1) {
+    *status = kElemNameNoMember;
+    return;
+  }
+  std::string text;
+  const int32_t d = setDimension(work, tpo, *k);
+  if (d < 1) {
+    text = nameTableEntry(work, tpo, tpo->MEMBNAMES, p);
+  } else {
+    for (int32_t j = 1; j <= d; ++j) {
+      if (j > 1) text += "   ";
+      text += primitiveMemberName(work, tpo, setParent(work, tpo, *k, j),
+                                  blockIntAt(work, tpo, tpo->NDRVEL, int64_t{p} + j - 1));
+    }
+  }
+  const auto n = static_cast<int32_t>(text.size());
+  if (setBlock(work, tpo, kTypeChar, n + 1, blk) != kBlkGranted) {
+    *status = kElemNameNoMemory;
+    return;
+  }
+  std::memcpy(blkBytes(work, tpo, *blk), text.c_str(), text.size() + 1);
+  *length = n;
+  *status = 0;
 }
 
 void ROWPOS(const WORKAREA *work, TPOTYPE *tpo, const int32_t *r, const int32_t *d,

@@ -36,6 +36,18 @@ void ATTPOS(const WORKAREA *work, const TPOTYPE *tpo, const int32_t *q, const in
             const int32_t *strict, const double *values, const int32_t *marks, const int32_t *top,
             int32_t *position);
 
+// Statuses of ELEMNAME.
+inline constexpr int32_t kElemNameNoMemory = 1;
+inline constexpr int32_t kElemNameNoMember = 2;  // no such set, subscript out of range or no member
+
+// The text of the member of set k that the top subscripts select (as ATTPOS, not strict): a
+// primitive set's member name, or a derived set's parent member names joined by three blanks. The
+// text and a NUL go into character block *blk (0: a new block), sized to fit; *length counts the
+// characters before the NUL. *status 0, or a status above with *length 0.
+void ELEMNAME(WORKAREA *work, TPOTYPE *tpo, const int32_t *k, const double *values,
+              const int32_t *marks, const int32_t *top, int32_t *blk, int32_t *length,
+              int32_t *status);
+
 // The row of the model that belongs to row attribute r (the row-name number) with the top d
 // subscripts as its members (values truncated towards zero) over the index sets sets[0..d-1];
 // 0 when there is none. The search starts after the row found last time (ROWCURSOR) and wraps,

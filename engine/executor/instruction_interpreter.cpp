@@ -23,6 +23,7 @@
 #include "engine/executor/user_function.h"
 #include "engine/io/solution_values.h"
 #include "engine/language/ilist.h"
+#include "engine/language/set_store.h"
 
 namespace {
 
@@ -178,6 +179,8 @@ class Run {
   }
 
   // Texts.
+  // False (after ending the run) when the run holds its largest number of texts.
+  bool roomForText();
   int32_t newText(const char *chars, int32_t n);
   std::string text(int32_t e) const {
     return blockText(work_, tpo_, ref_[e], 1, static_cast<int64_t>(val_[e]));
@@ -191,6 +194,13 @@ class Run {
   void pushVariable(int32_t e, int32_t j);
   void pushElement(int32_t column, int32_t object);
   void membership(int32_t code, int32_t set);
+  void size(int32_t set);
+  void memberName(int32_t set);
+  void output(int32_t target);
+  void raiseNotReady(int32_t e, int32_t set) {
+    tpo_->MSGDBL[1] = set;
+    raise(e, kEvalSetNotReady);
+  }
   void arithmetic(int32_t code);
   void compare(int32_t code);
   void unary(int32_t code);
@@ -250,12 +260,15 @@ void Run::raise(int32_t e, int32_t status) {
   if (DEFERSAV(work_, tpo_, &status, &deferred_, mark_ + 1, &e) == 0) endWith(kEvalNoMemory);
 }
 
+bool Run::roomForText() {
+  if (ntexts_ < kEvalTextMax) return true;
+  tpo_->MSGINT[1] = code_pos_;
+  endWith(kEvalTooManyTexts);
+  return false;
+}
+
 int32_t Run::newText(const char *chars, int32_t n) {
-  if (ntexts_ >= kEvalTextMax) {
-    tpo_->MSGINT[1] = code_pos_;
-    endWith(kEvalTooManyTexts);
-    return 0;
-  }
+  if (!roomForText()) return 0;
   int32_t blk = 0;
   if (setBlock(work_, tpo_, kTypeChar, n + 1, &blk) != kBlkGranted) {
     endWith(kEvalNoMemory);
@@ -396,8 +409,16 @@ void Run::step(int32_t code) {
       multinv(operand());
       pos_ += 2;
       return;
+    case kOpWriteFor:
+    case kOpWrite:
+      pos_ += 2;
+      return output(word(pos_ - 1));
+    case kOpPushSetN:
+      memberName(operand());
+      pos_ += 2;
+      return;
     case kOpSize:
-      push(setMembers(work_, tpo_, operand()));
+      size(operand());
       pos_ += 2;
       return;
     case kOpDupeTos:
@@ -590,6 +611,10 @@ void Run::membership(int32_t code, int32_t set) {
     top_ = e;
     return setSpoilt(e, m);
   }
+  if (setTableInt(work_, tpo_, set, kSETEVL) <= 0) {
+    top_ = e;
+    return raiseNotReady(e, set);
+  }
   const int32_t tuple_form = 0;
   const int32_t strict = 0;
   int32_t p = 0;
@@ -599,6 +624,107 @@ void Run::membership(int32_t code, int32_t set) {
   if (code == kOpIn) return setNumber(e, 1.0);
   const int32_t first = setTableInt(work_, tpo_, set, kINXNTR);
   setNumber(e, (p - first) / d + 1);
+}
+
+void Run::memberName(int32_t set) {
+  const int32_t d = std::max(setDimension(work_, tpo_, set), 1);
+  if (!need(d)) return;
+  const int32_t e = top_ - d + 1;
+  if (anyText(e, d)) return endWith(kEvalWrongKind);
+  const int32_t m = mergedMark(e, d);
+  if (m > 0) {
+    top_ = e;
+    return setSpoilt(e, m);
+  }
+  if (!roomForText()) return;
+  int32_t blk = 0;
+  int32_t length = 0;
+  int32_t status = 0;
+  ELEMNAME(work_, tpo_, &set, val_ + 1, ref_ + 1, &top_, &blk, &length, &status);
+  top_ = e;
+  if (status == kElemNameNoMemory) {
+    if (blk != 0) RLSBLK(tpo_, &blk);
+    return endWith(kEvalNoMemory);
+  }
+  if (status != 0) {
+    tpo_->MSGINT[1] = set;
+    return raise(e, kEvalBadName);
+  }
+  texts_[ntexts_++] = blk;
+  val_[e] = length;
+  kind_[e] = XK_TEXT;
+  ref_[e] = blk;
+  mark_[e] = 0;
+}
+
+// Makes room for `needed` elements in *blk, doubling its capacity (at least to 256).
+bool growList(WORKAREA *work, TPOTYPE *tpo, int32_t type, int32_t *blk, int32_t *capacity,
+              int64_t needed) {
+  if (needed <= *capacity && *blk != 0) return true;
+  int64_t cap = std::max<int64_t>(*capacity, 128);
+  while (cap < needed) cap *= 2;
+  if (cap > MAXINT) return false;
+  const auto n = static_cast<int32_t>(std::max<int64_t>(cap, 256));
+  if (setBlock(work, tpo, type, n, blk) != kBlkGranted) return false;
+  *capacity = n;
+  return true;
+}
+
+// Moves the stack, bottom first, into the output items that the caller prints.
+void Run::output(int32_t target) {
+  tpo_->OUTTARGET = target;
+  for (int32_t e = 1; e <= top_; ++e) {
+    if (mark_[e] > 0) {
+      copyEntry(1, e);
+      top_ = 1;
+      return endNormally();
+    }
+    const int32_t item = tpo_->OUTITEMCNT + 1;
+    if (!growList(work_, tpo_, kTypeWord8, &tpo_->OUTITEMBLK, &tpo_->OUTITEMCAP,
+                  2 * int64_t{item})) {
+      return endWith(kEvalNoMemory);
+    }
+    int64_t pair[2] = {0, 0};
+    if (isText(e)) {
+      const int32_t n = static_cast<int32_t>(val_[e]);
+      const int64_t start = int64_t{tpo_->OUTTEXTLEN} + 1;
+      const int64_t fill = (start + n + 3) / 4 * 4;
+      if (fill > MAXINT ||
+          !growList(work_, tpo_, kTypeChar, &tpo_->OUTTEXTBLK, &tpo_->OUTTEXTCAP, fill)) {
+        return endWith(kEvalNoMemory);
+      }
+      char *buffer = blkBytes(work_, tpo_, tpo_->OUTTEXTBLK);
+      std::memcpy(buffer + start - 1, blkBytes(work_, tpo_, ref_[e]), static_cast<size_t>(n));
+      std::memset(buffer + start - 1 + n, '\0', static_cast<size_t>(fill - start + 1 - n));
+      tpo_->OUTTEXTLEN = static_cast<int32_t>(fill);
+      pair[0] = 1;
+      pair[1] = start;
+    } else {
+      const int32_t k = tpo_->OUTNUMCNT + 1;
+      if (!growList(work_, tpo_, kTypeDouble, &tpo_->OUTNUMBLK, &tpo_->OUTNUMCAP, k)) {
+        return endWith(kEvalNoMemory);
+      }
+      putBlkDbl(work_, tpo_, tpo_->OUTNUMBLK, k, val_[e]);
+      tpo_->OUTNUMCNT = k;
+      pair[1] = k;
+    }
+    std::memcpy(blkBytes(work_, tpo_, tpo_->OUTITEMBLK) + 16 * int64_t{item - 1}, pair,
+                sizeof pair);
+    tpo_->OUTITEMCNT = item;
+  }
+  top_ = 0;
+  for (int32_t i = 0; i < ntexts_; ++i) RLSBLK(tpo_, &texts_[i]);
+  ntexts_ = 0;
+}
+
+// A derived set is computed on first use; one that cannot be computed spoils the count as a
+// set that is not ready, rather than counting the members built so far.
+void Run::size(int32_t set) {
+  int32_t status = 0;
+  EVLATT(work_, tpo_, &set, &status);
+  ++top_;
+  if (status != 0) return raiseNotReady(top_, set);
+  setNumber(top_, setMembers(work_, tpo_, set));
 }
 
 void Run::arithmetic(int32_t code) {
@@ -1147,6 +1273,9 @@ int32_t EVALIL(WORKAREA *work, TPOTYPE *tpo, const int32_t *ilist, const int32_t
                double *accumulator, double *result) {
   *accumulator = 0.0;
   *status = kEvalOk;
+  tpo->OUTITEMCNT = 0;
+  tpo->OUTNUMCNT = 0;
+  tpo->OUTTEXTLEN = 0;
   tpo->MSGDBL[1] = 0.0;
   if (*index_count > kEvalIndexMax || *index_count < 0) {
     showMessage(tpo, kMsgTooComplex);

@@ -36,8 +36,8 @@ enum EvalStatus : int32_t {
   kEvalTooManyTexts = 6,   // ends: a 257th text
   kEvalNoMemory = 7,       // ends: work memory exhausted
   kEvalTooComplex = 8,     // ends: stack, index or loop limit (message 85 shown)
-  kEvalSetNotReady = 9,    // deferred
-  kEvalBadName = 10,       // deferred: no member name could be built
+  kEvalSetNotReady = 9,    // deferred: a set not yet computed (or that cannot be); MSGDBL(1) = it
+  kEvalBadName = 10,       // deferred: no member name could be built; MSGINT(1) = the set
   kEvalNoRow = 11,         // deferred: a row element whose subscripts name no row
   kEvalNotReference = 12,  // deferred: @NAME, @RANGEU or @RANGED of a plain value
   kEvalNoDuals = 13,       // deferred: @DUAL without dual values

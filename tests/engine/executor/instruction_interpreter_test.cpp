@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "engine/core/model_blocks.h"
+#include "engine/core/model_release.h"
 #include "engine/executor/instruction_interpreter.h"
 #include "engine/language/ilist.h"
+#include "engine/language/set_store.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/recording_host.h"
+#include "tests/engine/set_builder.h"
 
 namespace {
 
@@ -91,6 +94,7 @@ class Interpreter : public ::testing::Test {
     e.tpo->NDXSTBCNT = 2;
     e.tpo->NDRVEL = block({1, 2, 3, 1});
     column(kSETDNS, {-1, -1, 0});
+    column(kSETEVL, {1, 1, 1});
   }
   void column(int32_t which, std::initializer_list<int32_t> values) {
     int32_t g = 1;
@@ -442,6 +446,124 @@ TEST_F(Interpreter, IndexValuesAndSetLoops) {
   EXPECT_EQ(run(List().num(3).op(kOpIndex, 1)).value, 3);
   EXPECT_EQ(run(List().op(kOpSize, 3)).value, 2);
   EXPECT_EQ(run(List().str("a").num(1).op(kOpIn, 3)).status, kEvalWrongKind);
+}
+
+// A condition whose evaluation fails, so that its set cannot be computed.
+int32_t failingCondition(WORKAREA *, TPOTYPE *, const int32_t *, const int32_t *, const int32_t *,
+                         const int32_t *, const int32_t *, const int32_t *, const int32_t *,
+                         const int32_t *, int32_t *status, double *, double *) {
+  *status = 1;
+  return 0;
+}
+
+TEST_F(Interpreter, DerivedSetsAreComputedBySizeAndOtherwiseNotReady) {
+  SetBuilder sets{e};
+  const int32_t s = sets.declare("S", {});
+  const int32_t l = sets.declare("L", {s, s});
+  const int32_t c = sets.declare("C", {s}, 0, {kOpPushAtx, 1});
+  ASSERT_EQ(sets.define(s, {"A", "B", "C"}), kSetMembDone);
+
+  // Membership in a set not computed yet is spoilt; the operands are replaced all the same.
+  for (const int32_t code : {kOpIn, kOpIndex}) {
+    const Outcome o = run(List().nums({1, 2}).op(code, l).num(7).op(kOpMul));
+    EXPECT_EQ(o.status, kEvalSetNotReady) << code;
+    EXPECT_EQ(e.tpo->MSGDBL[1], l);
+  }
+
+  EXPECT_EQ(run(List().op(kOpSize, l)).value, 9);
+  EXPECT_EQ(sets.word(kSETEVL, l), 1);
+  EXPECT_EQ(run(List().nums({3, 2}).op(kOpIndex, l)).value, 8);
+
+  const ConditionEvaluator previous = setConditionEvaluator(failingCondition);
+  const Outcome o = run(List().op(kOpSize, c));
+  setConditionEvaluator(previous);
+  EXPECT_EQ(o.status, kEvalSetNotReady);
+  EXPECT_EQ(e.tpo->MSGDBL[1], c);
+  EXPECT_EQ(run(List().op(kOpSize, 99)).status, kEvalSetNotReady);
+}
+
+TEST_F(Interpreter, MemberNamesOfPrimitiveAndDerivedSets) {
+  SetBuilder sets{e};
+  const int32_t s = sets.declare("S", {});
+  const int32_t t = sets.declare("T", {});
+  const int32_t l = sets.declare("L", {s, t});
+  ASSERT_EQ(sets.define(s, {"WH1", "WH2"}), kSetMembDone);
+  ASSERT_EQ(sets.define(t, {"JAN", "FEB"}), kSetMembDone);
+  int32_t status = -1;
+  EVLATT(e.work, e.tpo, &l, &status);
+  ASSERT_EQ(status, 0);
+
+  struct NameCase {
+    List list;
+    std::string text;
+  };
+  const std::vector<NameCase> names = {
+      {List().num(2).op(kOpPushSetN, s), "WH2"},
+      {List().num(1.2).op(kOpPushSetN, t), "JAN"},
+      {List().nums({1, 2}).op(kOpPushSetN, l), "WH1   FEB"},
+  };
+  for (const NameCase &c : names) {
+    EXPECT_EQ(run(c.list).value, static_cast<double>(c.text.size())) << c.text;
+    List same = c.list;
+    EXPECT_EQ(run(same.str(c.text).op(kOpCmpEq)).value, 1) << c.text;
+  }
+
+  // No such member: spoilt, and the spoilt value carried through the text operation after it.
+  for (const List &bad :
+       {List().num(3).op(kOpPushSetN, s), List().nums({2, 0}).op(kOpPushSetN, l)}) {
+    List spoilt = bad;
+    EXPECT_EQ(run(spoilt.str("x").op(kOpAdd)).status, kEvalBadName);
+  }
+  EXPECT_EQ(e.tpo->MSGINT[1], l);
+  EXPECT_EQ(run(List().str("a").num(1).op(kOpPushSetN, l)).status, kEvalWrongKind);
+  // A spoilt subscript is carried instead of a name.
+  EXPECT_EQ(run(List().nums({1, 1, 0}).op(kOpDiv).op(kOpPushSetN, l)).status, kEvalDomain);
+  const int64_t before = freeWords();
+  run(List().nums({2, 1}).op(kOpPushSetN, l));
+  EXPECT_EQ(freeWords(), before);  // the name's block goes with the run's other texts
+}
+
+TEST_F(Interpreter, WriteMovesTheStackIntoTheOutputItems) {
+  const auto item = [this](int32_t i) {
+    int64_t pair[2];
+    std::memcpy(pair, blkBytes(e.work, e.tpo, e.tpo->OUTITEMBLK) + 16 * (i - 1), sizeof pair);
+    return std::vector<int64_t>{pair[0], pair[1]};
+  };
+  for (const int32_t code : {kOpWrite, kOpWriteFor}) {
+    const Outcome o = run(List().num(2.5).str("ab").str("cde").num(-1).op(code, 3).num(4));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.value, 4);  // the stack was emptied, and the run went on
+    EXPECT_EQ(e.tpo->OUTTARGET, 3);
+    ASSERT_EQ(e.tpo->OUTITEMCNT, 4);
+    EXPECT_EQ(item(1), (std::vector<int64_t>{0, 1}));
+    EXPECT_EQ(item(2), (std::vector<int64_t>{1, 1}));
+    EXPECT_EQ(item(3), (std::vector<int64_t>{1, 5}));
+    EXPECT_EQ(item(4), (std::vector<int64_t>{0, 2}));
+    EXPECT_EQ(e.tpo->OUTNUMCNT, 2);
+    EXPECT_EQ(getBlkDbl(e.work, e.tpo, e.tpo->OUTNUMBLK, 2), -1);
+    EXPECT_EQ(e.tpo->OUTTEXTLEN, 8);
+    EXPECT_EQ(std::string(blkBytes(e.work, e.tpo, e.tpo->OUTTEXTBLK), 8),
+              std::string("ab\0\0cde\0", 8));
+  }
+
+  // A spoilt entry stops the move and is the run's error; the items before it stay.
+  Outcome o = run(List().num(7).nums({1, 0}).op(kOpDiv).num(5).op(kOpWrite, 1).num(9));
+  EXPECT_EQ(o.status, kEvalDomain);
+  EXPECT_EQ(e.tpo->OUTITEMCNT, 1);
+  EXPECT_EQ(getBlkDbl(e.work, e.tpo, e.tpo->OUTNUMBLK, 1), 7);
+
+  // The lists grow past their first size; the next run starts them empty.
+  EXPECT_EQ(run(List().op(kOpPushZ, 300).op(kOpWrite, 1)).status, 0);
+  EXPECT_EQ(e.tpo->OUTITEMCNT, 300);
+  EXPECT_EQ(item(300), (std::vector<int64_t>{0, 300}));
+  run(List().num(1));
+  EXPECT_EQ(e.tpo->OUTITEMCNT, 0);
+  EXPECT_EQ(e.tpo->OUTNUMCNT, 0);
+
+  RECOVR(e.work, e.tpo);
+  EXPECT_EQ(e.tpo->OUTITEMBLK, 0);
+  EXPECT_EQ(e.tpo->OUTNUMBLK, 0);
+  EXPECT_EQ(e.tpo->OUTTEXTBLK, 0);
 }
 
 TEST_F(Interpreter, LoopAndIndexLimits) {
