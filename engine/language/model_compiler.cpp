@@ -144,19 +144,27 @@ struct Compiler {
     put(tpo->CMPLINE);
     tpo->CMPMARKLN = tpo->CMPLINE;
   }
+  // The scanner's buffer holds the current line and at least a line beyond the last token, so
+  // the next significant character is found there. A look-ahead leaves the current line as is.
   char peek() {
-    int32_t p = tpo->CMPTXTPOS;
+    int32_t p = tpo->CMPREADPOS;
+    const auto line = tpo->CMPLINE;
     char c = ' ';
-    const std::string comment = "!";
-    GETKX2(tpo, comment.c_str(), blkBytes(work, tpo, tpo->TEXTBLK), &p, &end_of_text, &c);
+    GETKX2(tpo, "!", tpo->CMPBUF, &p, &tpo->CMPLEN, &c);
+    tpo->CMPLINE = line;
     return c;
   }
   char take() {
-    const char c = peek();
-    int32_t p = tpo->CMPTXTPOS;
-    GETKX2(tpo, "!", blkBytes(work, tpo, tpo->TEXTBLK), &p, &end_of_text, const_cast<char *>(&c));
-    tpo->CMPTXTPOS = p;
+    char c = ' ';
+    GETKX2(tpo, "!", tpo->CMPBUF, &tpo->CMPREADPOS, &tpo->CMPLEN, &c);
     return c;
+  }
+  // Reads a name straight from the buffer; its length, 0 when none follows.
+  int32_t takeName(char *into) {
+    int32_t length = 0;
+    GETIDN(work, tpo, tpo->CMPBUF, &tpo->CMPREADPOS, &tpo->CMPLEN, into, &length);
+    into[length] = '\0';
+    return length;
   }
   void addOutline(int32_t kind, int32_t level, const std::string &t) {
     if (outline < 2 || nerr != 0) return;
@@ -825,11 +833,8 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         break;
       case 24: {
         char set_name[kNameLen + 1];
-        int32_t length = 0;
-        GETIDN(work, tpo, blkBytes(work, tpo, tpo->TEXTBLK), &tpo->CMPTXTPOS, &c.end_of_text,
-               set_name, &length);
+        c.takeName(set_name);
         int32_t kind = 0, set = 0;
-        set_name[length] = '\0';
         FNDSYM(work, tpo, set_name, &kind, &set);
         if (kind != kSymSet) {
           c.nerr = 14;
@@ -846,10 +851,7 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         break;
       case 59: {
         char set_name[kNameLen + 1];
-        int32_t length = 0;
-        GETIDN(work, tpo, blkBytes(work, tpo, tpo->TEXTBLK), &tpo->CMPTXTPOS, &c.end_of_text,
-               set_name, &length);
-        set_name[length] = '\0';
+        const int32_t length = c.takeName(set_name);
         int32_t kind = 0, set = 0;
         FNDSYM(work, tpo, set_name, &kind, &set);
         if (length == 0 || kind != kSymSet) {
