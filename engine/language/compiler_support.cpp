@@ -1,13 +1,17 @@
 #include "engine/language/compiler_support.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "engine/core/model_tables.h"
 #include "engine/core/tpo_compiler.h"
 #include "engine/core/tpo_model.h"
 #include "engine/core/workmem.h"
 #include "engine/language/model_scanner.h"
+#include "engine/language/set_store.h"
 
 int32_t LOOKTOK(TPOTYPE *tpo, const int32_t *token, const int32_t *position) {
   const TokenTable &tokens = compilerTokens();
@@ -79,4 +83,60 @@ int32_t FNDPMBR(const WORKAREA *work, const TPOTYPE *tpo, const char *name, int3
     }
   }
   return 0;
+}
+
+namespace {
+
+constexpr int32_t kUnitsPerName = kNameLen / 8;
+
+// A block of room for n names, all blank; 0 when the work memory has none.
+int32_t blankNames(WORKAREA *work, TPOTYPE *tpo, int32_t n) {
+  int32_t blk = 0;
+  if (setBlock(work, tpo, kTypeName, kUnitsPerName * std::max(n, 1), &blk) != 0) return 0;
+  std::memset(blkBytes(work, tpo, blk), ' ', static_cast<size_t>(kNameLen) * std::max(n, 1));
+  return blk;
+}
+
+}  // namespace
+
+void MKNUMSET(WORKAREA *work, TPOTYPE *tpo, const int32_t *set, const int32_t *count,
+              int32_t *status) {
+  *status = 1;
+  if (*count < 0) return;
+  int32_t names = blankNames(work, tpo, *count);
+  if (names == 0) return;
+  char *text = blkBytes(work, tpo, names);
+  for (int32_t k = 1; k <= *count; ++k) {
+    const std::string digits = std::to_string(k);
+    std::memcpy(text + static_cast<size_t>(k - 1) * kNameLen, digits.data(), digits.size());
+  }
+  const int32_t first = 1;
+  int32_t defined = 0;
+  SETMEMB(work, tpo, set, &names, &first, count, &defined);
+  RLSBLK(tpo, &names);
+  *status = defined == kSetMembDone ? 0 : 1;
+}
+
+void SQZNAMES(WORKAREA *work, TPOTYPE *tpo, int32_t *names, int32_t *count, int32_t *status) {
+  const auto blank = [&](int32_t k) {
+    const char *name = blkBytes(work, tpo, *names) + static_cast<size_t>(k - 1) * kNameLen;
+    return std::all_of(name, name + kNameLen, [](char c) { return c == ' '; });
+  };
+  int32_t kept = 0;
+  for (int32_t k = 1; k <= *count; ++k) kept += blank(k) ? 0 : 1;
+  const int32_t squeezed = blankNames(work, tpo, kept);
+  if (squeezed == 0) {
+    *status = 1;
+    return;
+  }
+  int32_t at = 0;
+  for (int32_t k = 1; k <= *count; ++k) {
+    if (blank(k)) continue;
+    std::memcpy(blkBytes(work, tpo, squeezed) + static_cast<size_t>(at++) * kNameLen,
+                blkBytes(work, tpo, *names) + static_cast<size_t>(k - 1) * kNameLen, kNameLen);
+  }
+  RLSBLK(tpo, names);
+  *names = squeezed;
+  *count = kept;
+  *status = 0;
 }

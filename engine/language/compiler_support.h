@@ -23,4 +23,14 @@ int32_t ISPRIMSET(const WORKAREA *work, const TPOTYPE *tpo, const int32_t *s);
 // beyond the set count. Names match when they agree up to the first place where both are blank.
 int32_t FNDPMBR(const WORKAREA *work, const TPOTYPE *tpo, const char *name, int32_t *set);
 
+// Makes *set the numeric primitive set 1..*count: the names of the numbers become its members and
+// the set is evaluated. Status 0, or 1 on any failure (a set that already has members, a negative
+// count, the work memory).
+void MKNUMSET(WORKAREA *work, TPOTYPE *tpo, const int32_t *set, const int32_t *count,
+              int32_t *status);
+// Keeps the non-blank 64-character names of the *count names of block *names, in order, in a new
+// block that replaces *names (the old one is released); *count becomes the number kept. Status 0,
+// or 1 when the new block cannot be had (*names and *count are then unchanged).
+void SQZNAMES(WORKAREA *work, TPOTYPE *tpo, int32_t *names, int32_t *count, int32_t *status);
+
 #endif

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "engine/core/model_tables.h"
 #include "engine/language/grammar_tables.h"
 #include "engine_fixture.h"
 #include "set_builder.h"
@@ -86,6 +88,58 @@ TEST(CompilerSupport, PrimitiveSetsAndMembers) {
   EXPECT_EQ(find("ROME", port), std::make_pair(0, port));  // "ROMEO" is longer
   EXPECT_EQ(find("PARIS", 0), std::make_pair(0, 0));
   EXPECT_EQ(find("ROME", 4), std::make_pair(0, 4));  // beyond the set count
+}
+
+TEST(CompilerSupport, NumericSet) {
+  TestEngine e(1 << 16);
+  SetBuilder b{e};
+  const int32_t other = b.declare("OTHER", {});
+  ASSERT_EQ(b.define(other, {"A"}), kSetMembDone);
+  const int32_t num = b.declare("NUM", {});
+  const int32_t empty = b.declare("EMPTY", {});
+  const int32_t three = 3, none = 0, negative = -1;
+  int32_t status = -1;
+  MKNUMSET(e.work, e.tpo, &num, &three, &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(b.word(kNNTRYS, num), 3);
+  EXPECT_EQ(b.word(kSETEVL, num), 1);
+  for (int32_t m = 1; m <= 3; ++m)
+    EXPECT_EQ(primitiveMemberName(e.work, e.tpo, num, m), std::to_string(m));
+  // A set with members already, or a negative count, is refused; an empty range is a set.
+  MKNUMSET(e.work, e.tpo, &num, &three, &status);
+  EXPECT_EQ(status, 1);
+  MKNUMSET(e.work, e.tpo, &empty, &negative, &status);
+  EXPECT_EQ(status, 1);
+  MKNUMSET(e.work, e.tpo, &empty, &none, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(b.word(kNNTRYS, empty), 0);
+}
+
+TEST(CompilerSupport, SqueezeNames) {
+  TestEngine e(1 << 16);
+  auto names = [&](const std::vector<std::string> &list) {
+    const int32_t blk = e.alloc(kTypeName, 8 * static_cast<int32_t>(list.size()));
+    char *text = blkBytes(e.work, e.tpo, blk);
+    std::memset(text, ' ', 64 * list.size());
+    for (size_t k = 0; k < list.size(); ++k)
+      std::memcpy(text + 64 * k, list[k].data(), list[k].size());
+    return blk;
+  };
+  int32_t blk = names({"", "ALPHA", "", "", "BETA", ""});
+  const int32_t old = blk;
+  int32_t count = 6, status = -1;
+  SQZNAMES(e.work, e.tpo, &blk, &count, &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_NE(blk, old);
+  EXPECT_FALSE(isLiveBlock(e.tpo, old));
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(blockText(e.work, e.tpo, blk, 1, 5), "ALPHA");
+  EXPECT_EQ(blockText(e.work, e.tpo, blk, 65, 4), "BETA");
+  int32_t blank = names({"", ""});
+  count = 2;
+  SQZNAMES(e.work, e.tpo, &blank, &count, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(count, 0);
 }
 
 }  // namespace
