@@ -306,6 +306,49 @@ TEST(ModelCompiler, SumInAnExpression) {
   EXPECT_NE(std::search(iw.begin(), iw.end(), innermost.begin(), innermost.end()), iw.end());
 }
 
+TEST(ModelCompiler, RepeatedIndexNamesKeepTheOuterMember) {
+  // The inner loop's I repeats the outer I: the inner loop keeps only its member equal to it.
+  Compile c = withSets({"@FOR(S(I): @SUM(LINKS(I, J): F(I, J)) >= 1);"});
+  ASSERT_EQ(c.unit(), 0);
+  const auto w = c.words();
+  // Slot 1: the outer I; slots 2 and 3: the inner I and J.
+  const std::vector<int32_t> test = {kOpLineMark, 1, kOpBegCnd, kOpPushX,  1,
+                                     kOpPushX,    2, kOpCmpEq,  kOpEndCnd, kOpIfGoto};
+  const auto at = std::search(w.begin(), w.end(), test.begin(), test.end());
+  ASSERT_NE(at, w.end());
+  const int32_t q = static_cast<int32_t>(at - w.begin()) + static_cast<int32_t>(test.size()) + 1;
+  const int32_t g = q - 11;  // the inner GETNEXT operand, just before its line mark
+  EXPECT_EQ(c.word(g - 1), kOpGetNext);
+  EXPECT_EQ(c.word(q), g - q - 1);
+  EXPECT_EQ(c.word(q + 1), kOpBegSubscr);
+  EXPECT_EQ(c.word(q + 3), 2);  // F(I, J) reads the inner I
+
+  // With a condition of its own: the comparison, DUPE TOS and a jump over the user's test,
+  // which AND joins at ":".
+  Compile cond = withSets({"@FOR(S(I): @SUM(LINKS(I, J) | J #GT# 1: F(I, J)) >= 1);"});
+  ASSERT_EQ(cond.unit(), 0);
+  const auto cw = cond.words();
+  const std::vector<int32_t> head = {kOpBegCnd, kOpPushX, 1,          kOpPushX,
+                                     2,         kOpCmpEq, kOpDupeTos, kOpIfGoto};
+  const auto h = std::search(cw.begin(), cw.end(), head.begin(), head.end());
+  ASSERT_NE(h, cw.end());
+  const int32_t r = static_cast<int32_t>(h - cw.begin()) + static_cast<int32_t>(head.size()) + 1;
+  const int32_t and_at = r + 1 + 6;  // PUSHX 3, PUSHN and its two words, CMPGT, then AND
+  EXPECT_EQ(cond.word(and_at - 1), kOpCmpGt);
+  EXPECT_EQ(cond.word(and_at), kOpAnd);
+  EXPECT_EQ(cond.word(r), and_at - r + 1);
+  EXPECT_EQ(cond.word(and_at + 1), kOpEndCnd);
+  EXPECT_EQ(cond.word(and_at + 2), kOpIfGoto);
+
+  // Two names repeating in one list are joined by AND.
+  Compile both = withSets({"@FOR(LINKS(I, J): @SUM(LINKS(I, J): F(I, J)) >= 1);"});
+  ASSERT_EQ(both.unit(), 0);
+  const auto bw = both.words();
+  const std::vector<int32_t> two = {kOpBegCnd, kOpPushX, 1, kOpPushX, 3,      kOpCmpEq, kOpPushX,
+                                    2,         kOpPushX, 4, kOpCmpEq, kOpAnd, kOpEndCnd};
+  EXPECT_NE(std::search(bw.begin(), bw.end(), two.begin(), two.end()), bw.end());
+}
+
 TEST(ModelCompiler, LoopStatuses) {
   struct Case {
     std::string text;
