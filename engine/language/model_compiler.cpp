@@ -75,6 +75,7 @@ struct Entry {
 struct IndexName {
   char name[kNameLen];
   int32_t slot;
+  int32_t link;  // 0, or the entry of the outer index name this one repeats
 };
 
 struct Loop {
@@ -85,6 +86,8 @@ struct Loop {
   int32_t slots_before = 0;
   int32_t depth = 0;  // parenthesis depth at the header
   bool condition = false;
+  int32_t repeats = 0;      // index names of this loop that repeat outer ones
+  int32_t placeholder = 0;  // position of the condition's forward jump word over the user's test
 };
 
 // The working state of one call.
@@ -144,19 +147,27 @@ struct Compiler {
     put(tpo->CMPLINE);
     tpo->CMPMARKLN = tpo->CMPLINE;
   }
+  // The scanner's buffer holds the current line and at least a line beyond the last token, so
+  // the next significant character is found there. A look-ahead leaves the current line as is.
   char peek() {
-    int32_t p = tpo->CMPTXTPOS;
+    int32_t p = tpo->CMPREADPOS;
+    const auto line = tpo->CMPLINE;
     char c = ' ';
-    const std::string comment = "!";
-    GETKX2(tpo, comment.c_str(), blkBytes(work, tpo, tpo->TEXTBLK), &p, &end_of_text, &c);
+    GETKX2(tpo, "!", tpo->CMPBUF, &p, &tpo->CMPLEN, &c);
+    tpo->CMPLINE = line;
     return c;
   }
   char take() {
-    const char c = peek();
-    int32_t p = tpo->CMPTXTPOS;
-    GETKX2(tpo, "!", blkBytes(work, tpo, tpo->TEXTBLK), &p, &end_of_text, const_cast<char *>(&c));
-    tpo->CMPTXTPOS = p;
+    char c = ' ';
+    GETKX2(tpo, "!", tpo->CMPBUF, &tpo->CMPREADPOS, &tpo->CMPLEN, &c);
     return c;
+  }
+  // Reads a name straight from the buffer; its length, 0 when none follows.
+  int32_t takeName(char *into) {
+    int32_t length = 0;
+    GETIDN(work, tpo, tpo->CMPBUF, &tpo->CMPREADPOS, &tpo->CMPLEN, into, &length);
+    into[length] = '\0';
+    return length;
   }
   void addOutline(int32_t kind, int32_t level, const std::string &t) {
     if (outline < 2 || nerr != 0) return;
@@ -212,6 +223,8 @@ struct Compiler {
   void loopStart(int32_t t);
   void loopSet();
   void loopColon();
+  void indexName();
+  void repeatTest(const Loop &loop);
   void relation();
   void rowName();
 };
@@ -537,12 +550,55 @@ void Compiler::loopColon() {
   Loop &loop = loops.back();
   if (loop.condition) {
     loop.g = -loop.g;
+    if (loop.repeats > 0) {
+      put(kOpAnd);
+      setIlistWord(work, tpo, loop.placeholder, tpo->NUMINS - loop.placeholder + 1);
+    }
+  } else if (loop.repeats > 0) {
+    put(kOpBegCnd);
+    repeatTest(loop);
+  }
+  if (loop.condition || loop.repeats > 0) {
     code(kOpEndCnd);
     put(kOpIfGoto);
     put(loop.g - (tpo->NUMINS + 1) - 1);
     lastcod = kOpIfGoto;
   }
   if (!started && sp >= 1 && top().value == kTFor) norow = false;
+}
+
+// A repeated index name runs over the whole set but keeps only the members where it equals the
+// outer name: PUSHX of both slots and CMPEQ per repeated name, joined by AND.
+void Compiler::repeatTest(const Loop &loop) {
+  int32_t written = 0;
+  for (size_t k = static_cast<size_t>(loop.first_name - 1); k < names.size(); ++k) {
+    if (names[k].link == 0) continue;
+    put(kOpPushX);
+    put(names[static_cast<size_t>(names[k].link - 1)].slot);
+    put(kOpPushX);
+    put(names[k].slot);
+    put(kOpCmpEq);
+    if (++written > 1) put(kOpAnd);
+  }
+}
+
+void Compiler::indexName() {
+  int32_t kind = 0, index = 0;
+  FNDSYM(work, tpo, name, &kind, &index);
+  if (kind != kSymNone) {
+    nerr = 151;
+    return;
+  }
+  if (static_cast<int32_t>(names.size()) >= kIndexNamesMax) {
+    nerr = 7;
+    return;
+  }
+  IndexName n{};
+  std::memcpy(n.name, name, kNameLen);
+  n.slot = ++slots;
+  n.link = findIndexName();
+  if (n.link > 0) ++loops.back().repeats;
+  names.push_back(n);
 }
 
 void Compiler::closeLoop(int32_t t) {
@@ -762,21 +818,9 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
       case 10:
         ++c.depth;
         break;
-      case 11: {
-        int32_t kind = 0, index = 0;
-        FNDSYM(work, tpo, c.name, &kind, &index);
-        if (kind != kSymNone) {
-          c.nerr = 151;
-        } else if (static_cast<int32_t>(c.names.size()) >= kIndexNamesMax) {
-          c.nerr = 7;
-        } else {
-          IndexName n{};
-          std::memcpy(n.name, c.name, kNameLen);
-          n.slot = ++c.slots;
-          c.names.push_back(n);
-        }
+      case 11:
+        c.indexName();
         break;
-      }
       case 12:
         if (c.loops.back().remaining-- == 1) c.nerr = 16;
         break;
@@ -806,6 +850,13 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         c.put(kOpBegCnd);
         loop.g = -loop.g;
         loop.condition = true;
+        if (loop.repeats > 0) {
+          c.repeatTest(loop);
+          c.put(kOpDupeTos);
+          c.put(kOpIfGoto);
+          c.put(-99999);
+          loop.placeholder = tpo->NUMINS;
+        }
         --c.outline_level;
         c.addOutline(15, c.outline_level + 1, "<CONDITION>");
         break;
@@ -825,11 +876,8 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         break;
       case 24: {
         char set_name[kNameLen + 1];
-        int32_t length = 0;
-        GETIDN(work, tpo, blkBytes(work, tpo, tpo->TEXTBLK), &tpo->CMPTXTPOS, &c.end_of_text,
-               set_name, &length);
+        c.takeName(set_name);
         int32_t kind = 0, set = 0;
-        set_name[length] = '\0';
         FNDSYM(work, tpo, set_name, &kind, &set);
         if (kind != kSymSet) {
           c.nerr = 14;
@@ -846,10 +894,7 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         break;
       case 59: {
         char set_name[kNameLen + 1];
-        int32_t length = 0;
-        GETIDN(work, tpo, blkBytes(work, tpo, tpo->TEXTBLK), &tpo->CMPTXTPOS, &c.end_of_text,
-               set_name, &length);
-        set_name[length] = '\0';
+        const int32_t length = c.takeName(set_name);
         int32_t kind = 0, set = 0;
         FNDSYM(work, tpo, set_name, &kind, &set);
         if (length == 0 || kind != kSymSet) {

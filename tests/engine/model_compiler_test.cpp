@@ -6,21 +6,29 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/model_outline.h"
 #include "engine/core/model_text.h"
+#include "engine/core/names.h"
 #include "engine/core/workmem.h"
 #include "engine/language/ilist.h"
 #include "engine_fixture.h"
+#include "set_builder.h"
 
 namespace {
 
 class Compile {
  public:
-  explicit Compile(const std::vector<std::string> &lines, int32_t unarym = 0, int32_t outline = 0)
+  explicit Compile(const std::vector<std::string> &lines, int32_t unarym = 0, int32_t outline = 0,
+                   const std::function<void(SetBuilder &)> &declare = nullptr)
       : e_(400000), outline_(outline) {
+    if (declare) {
+      SetBuilder sets{e_};
+      declare(sets);
+    }
     EXPECT_EQ(startModelText(e_.work, e_.tpo), TextStatus::kDone);
     for (const std::string &l : lines)
       EXPECT_EQ(appendModelLine(e_.work, e_.tpo, l), TextStatus::kDone);
@@ -43,6 +51,7 @@ class Compile {
     for (int32_t p = 1; p <= e_.tpo->NUMINS; ++p) w.push_back(ilistWord(e_.work, e_.tpo, p));
     return w;
   }
+  int32_t word(int32_t p) const { return ilistWord(e_.work, e_.tpo, p); }
   TPOTYPE *tpo() { return e_.tpo; }
   WORKAREA *work() { return e_.work; }
   int32_t state() const { return state_; }
@@ -225,6 +234,189 @@ TEST(ModelCompiler, EndStopsTheModel) {
   EXPECT_EQ(c.state(), kCompilerEndState);
   Compile open({"X = (1;"});
   EXPECT_EQ(open.unit(), 2);
+}
+
+// S: a primitive set with the attribute Y; LINKS: a derived set over S and S with the attribute F.
+void declareSets(SetBuilder &b) {
+  const int32_t s = b.declare("S", {}, 1);
+  b.nameAttributes(s, {"Y"});
+  const int32_t links = b.declare("LINKS", {s, s}, 1);
+  b.nameAttributes(links, {"F"});
+  b.hashSetNames();
+}
+
+Compile withSets(const std::vector<std::string> &lines) {
+  return Compile(lines, 0, 0, declareSets);
+}
+
+TEST(ModelCompiler, ForRowWordForWord) {
+  // No row has marked the first line yet, so the token after "@FOR(" marks it.
+  Compile c = withSets({"@FOR(S(I): [R1] X + 2 * Y(I) <= 10;);"});
+  ASSERT_EQ(c.unit(), 0);
+  EXPECT_EQ(
+      c.words(),
+      cat({{kOpBegFor, kOpLineMark, 1, kOpSetup, 1, kOpGetNext, 30, kOpLineMark, 1},
+           {kOpBegRow, kOpRowName, 1, kOpLineMark, 1, kOpPushV, 1, kOpPushN},
+           numberWords(2.0),
+           {kOpBegSubscr, kOpPushX, 1, kOpEndSubscr, kOpPushS, 1, 1, kOpMul, kOpAdd, kOpPushN},
+           numberWords(10.0),
+           {kOpSub, kOpEndRow, kRowLess, kOpGoto, -30, kOpPopSet, kOpEndFor}}));
+  // The ";" that ends the body's last row right before ")" changes nothing.
+  Compile bare = withSets({"@FOR(S(I): [R1] X + 2 * Y(I) <= 10);"});
+  ASSERT_EQ(bare.unit(), 0);
+  EXPECT_EQ(bare.words(), c.words());
+}
+
+TEST(ModelCompiler, SumInAnExpression) {
+  Compile c = withSets({"@SUM(S(I): Y(I)) >= 4;"});
+  ASSERT_EQ(c.unit(), 0);
+  EXPECT_EQ(c.words(), cat({{kOpBegRow,   kOpLineMark, 1,
+                             kOpPushZ,    1,           kOpSetup,
+                             1,           kOpGetNext,  13,
+                             kOpLineMark, 1,           kOpBegSubscr,
+                             kOpPushX,    1,           kOpEndSubscr,
+                             kOpPushS,    1,           1,
+                             kOpAdd,      kOpGoto,     -13,
+                             kOpPopSet,   kOpNopParen, 41,
+                             kOpPushN},
+                            numberWords(4.0),
+                            {kOpSub, kOpEndRow, kRowGreater}}));
+
+  // A condition skips the member: a false value jumps back to the GETNEXT.
+  Compile cond = withSets({"@SUM(S(I) | I #GT# 1: Y(I)) >= 4;"});
+  ASSERT_EQ(cond.unit(), 0);
+  const auto w = cond.words();
+  const std::vector<int32_t> head =
+      cat({{kOpBegCnd, kOpPushX, 1, kOpPushN}, numberWords(1.0), {kOpCmpGt, kOpEndCnd, kOpIfGoto}});
+  ASSERT_GE(w.size(), 12 + head.size());
+  EXPECT_EQ(std::vector<int32_t>(w.begin() + 11, w.begin() + 11 + static_cast<long>(head.size())),
+            head);
+  const int32_t g = 9, q = 11 + static_cast<int32_t>(head.size()) + 1;
+  EXPECT_EQ(cond.word(q), g - q - 1);
+
+  // Without an index list the body's attribute takes the loop's implicit index; a loop inside a
+  // @FOR over the same set uses the innermost one.
+  Compile implicit = withSets({"@SUM(S: Y) >= 4;"});
+  ASSERT_EQ(implicit.unit(), 0);
+  EXPECT_EQ(implicit.words(), c.words());
+  Compile inner = withSets({"@FOR(S(I): @SUM(S: Y) >= Y(I));"});
+  ASSERT_EQ(inner.unit(), 0);
+  const auto iw = inner.words();
+  const std::vector<int32_t> innermost = {kOpBegSubscr, kOpPushX, 2, kOpEndSubscr, kOpPushS, 1, 1};
+  EXPECT_NE(std::search(iw.begin(), iw.end(), innermost.begin(), innermost.end()), iw.end());
+}
+
+TEST(ModelCompiler, RepeatedIndexNamesKeepTheOuterMember) {
+  // The inner loop's I repeats the outer I: the inner loop keeps only its member equal to it.
+  Compile c = withSets({"@FOR(S(I): @SUM(LINKS(I, J): F(I, J)) >= 1);"});
+  ASSERT_EQ(c.unit(), 0);
+  const auto w = c.words();
+  // Slot 1: the outer I; slots 2 and 3: the inner I and J.
+  const std::vector<int32_t> test = {kOpLineMark, 1, kOpBegCnd, kOpPushX,  1,
+                                     kOpPushX,    2, kOpCmpEq,  kOpEndCnd, kOpIfGoto};
+  const auto at = std::search(w.begin(), w.end(), test.begin(), test.end());
+  ASSERT_NE(at, w.end());
+  const int32_t q = static_cast<int32_t>(at - w.begin()) + static_cast<int32_t>(test.size()) + 1;
+  const int32_t g = q - 11;  // the inner GETNEXT operand, just before its line mark
+  EXPECT_EQ(c.word(g - 1), kOpGetNext);
+  EXPECT_EQ(c.word(q), g - q - 1);
+  EXPECT_EQ(c.word(q + 1), kOpBegSubscr);
+  EXPECT_EQ(c.word(q + 3), 2);  // F(I, J) reads the inner I
+
+  // With a condition of its own: the comparison, DUPE TOS and a jump over the user's test,
+  // which AND joins at ":".
+  Compile cond = withSets({"@FOR(S(I): @SUM(LINKS(I, J) | J #GT# 1: F(I, J)) >= 1);"});
+  ASSERT_EQ(cond.unit(), 0);
+  const auto cw = cond.words();
+  const std::vector<int32_t> head = {kOpBegCnd, kOpPushX, 1,          kOpPushX,
+                                     2,         kOpCmpEq, kOpDupeTos, kOpIfGoto};
+  const auto h = std::search(cw.begin(), cw.end(), head.begin(), head.end());
+  ASSERT_NE(h, cw.end());
+  const int32_t r = static_cast<int32_t>(h - cw.begin()) + static_cast<int32_t>(head.size()) + 1;
+  const int32_t and_at = r + 1 + 6;  // PUSHX 3, PUSHN and its two words, CMPGT, then AND
+  EXPECT_EQ(cond.word(and_at - 1), kOpCmpGt);
+  EXPECT_EQ(cond.word(and_at), kOpAnd);
+  EXPECT_EQ(cond.word(r), and_at - r + 1);
+  EXPECT_EQ(cond.word(and_at + 1), kOpEndCnd);
+  EXPECT_EQ(cond.word(and_at + 2), kOpIfGoto);
+
+  // Two names repeating in one list are joined by AND.
+  Compile both = withSets({"@FOR(LINKS(I, J): @SUM(LINKS(I, J): F(I, J)) >= 1);"});
+  ASSERT_EQ(both.unit(), 0);
+  const auto bw = both.words();
+  const std::vector<int32_t> two = {kOpBegCnd, kOpPushX, 1, kOpPushX, 3,      kOpCmpEq, kOpPushX,
+                                    2,         kOpPushX, 4, kOpCmpEq, kOpAnd, kOpEndCnd};
+  EXPECT_NE(std::search(bw.begin(), bw.end(), two.begin(), two.end()), bw.end());
+}
+
+TEST(ModelCompiler, LoopStatuses) {
+  struct Case {
+    std::string text;
+    int32_t nerr;
+  };
+  const std::vector<Case> cases = {
+      {"@SUM(T(I): Y(I)) >= 1;", 14},
+      {"@SUM(S(I, J): Y(I)) >= 1;", 16},
+      // The grammar takes only a name after the "(" of an index list and no @FOR( after "(":
+      // both are syntax errors before the index count or the nesting are checked.
+      {"@SUM(S(): Y) >= 1;", 1},
+      {"@SUM(LINKS(I): F(I, I)) >= 1;", 16},
+      {"@SUM(LINKS(I, J): F(I, J)) >= 1;", 0},
+      {"@SUM(S(Y): 1) >= 1;", 151},
+      {"@SUM(S(I) | I #GT# 1) >= 1;", 34},
+      {"@SUM(S: @FOR(S: Y >= 1)) >= 1;", 40},
+      {"(@FOR(S: Y >= 1));", 1},
+      {"@FOR(S(I): @FOR(S(J): Y(J) >= Y(I)));", 0},
+      {"@FOR(S: Y >= 1) X >= 1;", 1},
+  };
+  for (const Case &k : cases) {
+    Compile c = withSets({k.text});
+    EXPECT_EQ(c.unit(), k.nerr) << k.text;
+  }
+}
+
+TEST(ModelCompiler, LoopNestingLimits) {
+  // Each @SUM over S adds one implicit index name; the 32nd open loop is refused.
+  auto nested = [](int32_t loops, const std::string &set, const std::string &body) {
+    std::string s;
+    for (int32_t k = 0; k < loops; ++k) s += "@SUM(" + set + ": ";
+    s += body;
+    for (int32_t k = 0; k < loops; ++k) s += ")";
+    return s + " >= 1;";
+  };
+  Compile ok = withSets({nested(31, "S", "Y")});
+  EXPECT_EQ(ok.unit(), 0);
+  Compile over = withSets({nested(32, "S", "Y")});
+  EXPECT_EQ(over.unit(), 8);
+  // LINKS adds two names a loop: the 25th would hold 50 of the 48.
+  Compile names_ok = withSets({nested(24, "LINKS", "F")});
+  EXPECT_EQ(names_ok.unit(), 0);
+  Compile names_over = withSets({nested(25, "LINKS", "F")});
+  EXPECT_EQ(names_over.unit(), 7);
+}
+
+TEST(ModelCompiler, InChecksItsArguments) {
+  struct Case {
+    std::string text;
+    int32_t nerr;
+  };
+  const std::vector<Case> cases = {
+      {"@IN(LINKS, 1, 2) >= 1;", 0}, {"@IN(S, 1) >= 1;", 0},  {"@IN(LINKS, 1) >= 1;", 13},
+      {"@IN(S, 1, 2) >= 1;", 13},    {"@IN(Y, 1) >= 1;", 42}, {"@IN(NOSET, 1) >= 1;", 42},
+  };
+  for (const Case &k : cases) {
+    Compile c = withSets({k.text});
+    EXPECT_EQ(c.unit(), k.nerr) << k.text;
+  }
+  Compile c = withSets({"@IN(LINKS, 1, 2) >= 1;"});
+  ASSERT_EQ(c.unit(), 0);
+  EXPECT_EQ(c.words(), cat({{kOpBegRow, kOpLineMark, 1, kOpBegSubscr, kOpPushN},
+                            numberWords(1.0),
+                            {kOpPushN},
+                            numberWords(2.0),
+                            {kOpEndSubscr, kOpIn, 2, kOpPushN},
+                            numberWords(1.0),
+                            {kOpSub, kOpEndRow, kRowGreater}}));
 }
 
 }  // namespace

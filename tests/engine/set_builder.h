@@ -66,6 +66,26 @@ class SetBuilder {
     return s;
   }
 
+  // Enters the declared set names in their hash table, so that the compiler finds them.
+  void hashSetNames() {
+    TPOTYPE *t = e_.tpo;
+    int32_t status = 0;
+    HSHREB(e_.work, t, &t->SETSLOTBLK, &t->SETNSLOT, &t->SETNAMBLK, &t->NSETS, &status);
+    EXPECT_EQ(status, 0);
+  }
+
+  // Names the attributes of set s, in their order, so that the compiler finds them.
+  void nameAttributes(int32_t s, std::initializer_list<std::string> names) {
+    TPOTYPE *t = e_.tpo;
+    if (t->IDOWNR == 0) t->IDOWNR = e_.alloc(kTypeInt, 64);
+    for (const std::string &n : names) {
+      EXPECT_EQ(insertName(e_.work, t, t->ATTRNAMES, n.c_str(), static_cast<int32_t>(n.size())), 0);
+      const int32_t a = t->ATTRNAMES.COUNT;
+      EXPECT_EQ(a, word(kLASTUB, s) + (&n - names.begin()));
+      putBlkInt(e_.work, t, t->IDOWNR, a, s);
+    }
+  }
+
   // Gives set s the members: names for a primitive set, or a tuple of d names per member.
   int32_t define(int32_t s, const std::vector<std::string> &names, int32_t first = 1) {
     const int32_t count = static_cast<int32_t>(names.size());

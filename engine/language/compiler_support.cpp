@@ -1,0 +1,142 @@
+#include "engine/language/compiler_support.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "engine/core/model_tables.h"
+#include "engine/core/tpo_compiler.h"
+#include "engine/core/tpo_model.h"
+#include "engine/core/workmem.h"
+#include "engine/language/model_scanner.h"
+#include "engine/language/set_store.h"
+
+int32_t LOOKTOK(TPOTYPE *tpo, const int32_t *token, const int32_t *position) {
+  const TokenTable &tokens = compilerTokens();
+  const auto k = static_cast<size_t>(*token);
+  if (*token < 1 || k + 1 >= tokens.starts.size()) return 0;
+  // A look-ahead: the line marks it passes must not change the current line.
+  const auto line = tpo->CMPLINE;
+  int32_t p = *position;
+  int32_t result = -1;
+  for (int32_t c = tokens.starts[k]; c < tokens.starts[k + 1]; ++c) {
+    const char expected = tokens.texts[static_cast<size_t>(c - 1)];
+    if (expected == ' ') continue;
+    char got = ' ';
+    GETKX2(tpo, "!", tpo->CMPBUF, &p, &tpo->CMPLEN, &got);
+    if (std::toupper(static_cast<unsigned char>(got)) != expected) {
+      result = 0;
+      break;
+    }
+  }
+  tpo->CMPLINE = line;
+  return result;
+}
+
+int32_t ISINTVAL(const double *x, int32_t *i) {
+  if (!(std::fabs(*x) <= 2147483640.0)) return 0;
+  const double whole = std::trunc(*x);
+  *i = static_cast<int32_t>(whole);
+  return std::fabs(*x - whole) <= 1e-8 ? -1 : 0;
+}
+
+int32_t ISPRIMSET(const WORKAREA *work, const TPOTYPE *tpo, const int32_t *s) {
+  return setDimension(work, tpo, *s) == 0 ? -1 : 0;
+}
+
+namespace {
+
+// Names agree up to the first place where both are blank.
+bool sameName(const char *a, const char *b) {
+  for (int32_t c = 0; c < kNameLen; ++c) {
+    if (a[c] != b[c]) return false;
+    if (a[c] == ' ') return true;
+  }
+  return true;
+}
+
+int32_t findInSet(const WORKAREA *work, const TPOTYPE *tpo, const char *name, int32_t s) {
+  const int32_t first = setTableInt(work, tpo, s, kINXNTR);
+  const int32_t count = setTableInt(work, tpo, s, kNNTRYS);
+  const char *names = blkBytes(work, tpo, tpo->MEMBNAMES.NAMBLK);
+  for (int32_t m = 1; m <= count; ++m) {
+    const int32_t entry = first + m - 1;
+    if (entry < 1 || entry > tpo->MEMBNAMES.COUNT) break;
+    if (sameName(names + static_cast<size_t>(entry - 1) * kNameLen, name)) return m;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int32_t FNDPMBR(const WORKAREA *work, const TPOTYPE *tpo, const char *name, int32_t *set) {
+  if (tpo->NSETS < 1 || tpo->MEMBNAMES.COUNT < 1 || *set > tpo->NSETS || *set < 0) return 0;
+  if (*set > 0) return findInSet(work, tpo, name, *set);
+  for (int32_t s = 1; s <= tpo->NSETS; ++s) {
+    if (setDimension(work, tpo, s) != 0) continue;
+    const int32_t m = findInSet(work, tpo, name, s);
+    if (m > 0) {
+      *set = s;
+      return m;
+    }
+  }
+  return 0;
+}
+
+namespace {
+
+constexpr int32_t kUnitsPerName = kNameLen / 8;
+
+// A block of room for n names, all blank; 0 when the work memory has none.
+int32_t blankNames(WORKAREA *work, TPOTYPE *tpo, int32_t n) {
+  int32_t blk = 0;
+  if (setBlock(work, tpo, kTypeName, kUnitsPerName * std::max(n, 1), &blk) != 0) return 0;
+  std::memset(blkBytes(work, tpo, blk), ' ', static_cast<size_t>(kNameLen) * std::max(n, 1));
+  return blk;
+}
+
+}  // namespace
+
+void MKNUMSET(WORKAREA *work, TPOTYPE *tpo, const int32_t *set, const int32_t *count,
+              int32_t *status) {
+  *status = 1;
+  if (*count < 0) return;
+  int32_t names = blankNames(work, tpo, *count);
+  if (names == 0) return;
+  char *text = blkBytes(work, tpo, names);
+  for (int32_t k = 1; k <= *count; ++k) {
+    const std::string digits = std::to_string(k);
+    std::memcpy(text + static_cast<size_t>(k - 1) * kNameLen, digits.data(), digits.size());
+  }
+  const int32_t first = 1;
+  int32_t defined = 0;
+  SETMEMB(work, tpo, set, &names, &first, count, &defined);
+  RLSBLK(tpo, &names);
+  *status = defined == kSetMembDone ? 0 : 1;
+}
+
+void SQZNAMES(WORKAREA *work, TPOTYPE *tpo, int32_t *names, int32_t *count, int32_t *status) {
+  const auto blank = [&](int32_t k) {
+    const char *name = blkBytes(work, tpo, *names) + static_cast<size_t>(k - 1) * kNameLen;
+    return std::all_of(name, name + kNameLen, [](char c) { return c == ' '; });
+  };
+  int32_t kept = 0;
+  for (int32_t k = 1; k <= *count; ++k) kept += blank(k) ? 0 : 1;
+  const int32_t squeezed = blankNames(work, tpo, kept);
+  if (squeezed == 0) {
+    *status = 1;
+    return;
+  }
+  int32_t at = 0;
+  for (int32_t k = 1; k <= *count; ++k) {
+    if (blank(k)) continue;
+    std::memcpy(blkBytes(work, tpo, squeezed) + static_cast<size_t>(at++) * kNameLen,
+                blkBytes(work, tpo, *names) + static_cast<size_t>(k - 1) * kNameLen, kNameLen);
+  }
+  RLSBLK(tpo, names);
+  *names = squeezed;
+  *count = kept;
+  *status = 0;
+}

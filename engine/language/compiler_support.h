@@ -1,0 +1,36 @@
+// Small services of the model compiler: a look-ahead for a token in the model text, the integer
+// test of a number, and the lookups of primitive sets and their member names.
+#ifndef ENGINE_LANGUAGE_COMPILER_SUPPORT_H
+#define ENGINE_LANGUAGE_COMPILER_SUPPORT_H
+
+#include <cstdint>
+
+#include "engine/core/tpotype.h"
+
+// -1 when the characters of compiler token *token follow in the scanner's buffer from position
+// *position on, read one significant character at a time (blanks and comments skipped, letters
+// upper-cased); 0 at the first character that differs. Neither the position nor the current line
+// moves. A token without text gives -1.
+int32_t LOOKTOK(TPOTYPE *tpo, const int32_t *token, const int32_t *position);
+// -1 when |*x| is at most 2,147,483,640 and *x lies within 1e-8 of its truncation; else 0. The
+// truncation is stored in *i whenever the magnitude test passes.
+int32_t ISINTVAL(const double *x, int32_t *i);
+// -1 when set *s has no parent sets, else 0.
+int32_t ISPRIMSET(const WORKAREA *work, const TPOTYPE *tpo, const int32_t *s);
+// The position (1 = first member) of the 64-character name among the members of the primitive
+// set *set, or, when *set is 0, among those of every primitive set in set order, *set then
+// becoming the set found; 0 when absent, when there are no sets or member names, or when *set is
+// beyond the set count. Names match when they agree up to the first place where both are blank.
+int32_t FNDPMBR(const WORKAREA *work, const TPOTYPE *tpo, const char *name, int32_t *set);
+
+// Makes *set the numeric primitive set 1..*count: the names of the numbers become its members and
+// the set is evaluated. Status 0, or 1 on any failure (a set that already has members, a negative
+// count, the work memory).
+void MKNUMSET(WORKAREA *work, TPOTYPE *tpo, const int32_t *set, const int32_t *count,
+              int32_t *status);
+// Keeps the non-blank 64-character names of the *count names of block *names, in order, in a new
+// block that replaces *names (the old one is released); *count becomes the number kept. Status 0,
+// or 1 when the new block cannot be had (*names and *count are then unchanged).
+void SQZNAMES(WORKAREA *work, TPOTYPE *tpo, int32_t *names, int32_t *count, int32_t *status);
+
+#endif

@@ -1,0 +1,145 @@
+// The compiler's small services: the token look-ahead, the integer test of a number, and the
+// primitive-set and member-name lookups on a declared model.
+#include "engine/language/compiler_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/model_tables.h"
+#include "engine/language/grammar_tables.h"
+#include "engine_fixture.h"
+#include "set_builder.h"
+
+namespace {
+
+TEST(CompilerSupport, LookTokSkipsBlanksAndCase) {
+  TestEngine e(1 << 16);
+  const std::string line = "X = @ o l e ( 'F'); Y = @RANK(X);";
+  std::memcpy(e.tpo->CMPBUF, line.data(), line.size());
+  e.tpo->CMPLEN = static_cast<int32_t>(line.size());
+  const int32_t ole = compilerTokenNumber("@OLE("), odbc = compilerTokenNumber("@ODBC(");
+  const int32_t rank = compilerTokenNumber("@RANK(");
+  ASSERT_GT(ole, 0);
+  const int32_t after_first = static_cast<int32_t>(line.find('=')) + 1;
+  const int32_t after_second = static_cast<int32_t>(line.rfind('=')) + 1;
+  EXPECT_EQ(LOOKTOK(e.tpo, &ole, &after_first), -1);
+  EXPECT_EQ(LOOKTOK(e.tpo, &odbc, &after_first), 0);
+  EXPECT_EQ(LOOKTOK(e.tpo, &rank, &after_first), 0);
+  EXPECT_EQ(LOOKTOK(e.tpo, &rank, &after_second), -1);
+  // Past the end of the buffer nothing matches.
+  const int32_t end = e.tpo->CMPLEN;
+  EXPECT_EQ(LOOKTOK(e.tpo, &rank, &end), 0);
+}
+
+TEST(CompilerSupport, IsIntVal) {
+  struct Case {
+    double x;
+    int32_t result;
+    int32_t stored;  // -1: nothing stored
+  };
+  const Case cases[] = {
+      {3.000000001, -1, 3},  {3.0001, 0, 3}, {-7.0, -1, -7},
+      {3e9, 0, -1},          {-3e9, 0, -1},  {2147483640.0, -1, 2147483640},
+      {2147483641.0, 0, -1}, {0.0, -1, 0},
+  };
+  for (const Case &c : cases) {
+    int32_t i = -1;
+    EXPECT_EQ(ISINTVAL(&c.x, &i), c.result) << c.x;
+    EXPECT_EQ(i, c.stored) << c.x;
+  }
+  const double nan = std::nan("");
+  int32_t i = -1;
+  EXPECT_EQ(ISINTVAL(&nan, &i), 0);
+}
+
+TEST(CompilerSupport, PrimitiveSetsAndMembers) {
+  TestEngine e(1 << 16);
+  {
+    int32_t q = 0;
+    char none[kNameLen];
+    std::memset(none, ' ', sizeof none);
+    EXPECT_EQ(FNDPMBR(e.work, e.tpo, none, &q), 0);  // no sets yet
+  }
+  SetBuilder b{e};
+  const int32_t city = b.declare("CITY", {});
+  const int32_t port = b.declare("PORT", {});
+  const int32_t links = b.declare("LINKS", {city, port});
+  ASSERT_EQ(b.define(city, {"ROME", "OSLO"}), kSetMembDone);
+  ASSERT_EQ(b.define(port, {"GENOA", "OSLO", "ROMEO"}), kSetMembDone);
+  EXPECT_EQ(ISPRIMSET(e.work, e.tpo, &city), -1);
+  EXPECT_EQ(ISPRIMSET(e.work, e.tpo, &links), 0);
+
+  auto find = [&](const std::string &name, int32_t set) {
+    char padded[kNameLen];
+    std::memset(padded, ' ', sizeof padded);
+    std::memcpy(padded, name.data(), name.size());
+    const int32_t m = FNDPMBR(e.work, e.tpo, padded, &set);
+    return std::make_pair(m, set);
+  };
+  // q = 0: the lowest-numbered primitive set that holds the name.
+  EXPECT_EQ(find("OSLO", 0), std::make_pair(2, city));
+  EXPECT_EQ(find("GENOA", 0), std::make_pair(1, port));
+  EXPECT_EQ(find("OSLO", port), std::make_pair(2, port));
+  EXPECT_EQ(find("ROME", port), std::make_pair(0, port));  // "ROMEO" is longer
+  EXPECT_EQ(find("PARIS", 0), std::make_pair(0, 0));
+  EXPECT_EQ(find("ROME", 4), std::make_pair(0, 4));  // beyond the set count
+}
+
+TEST(CompilerSupport, NumericSet) {
+  TestEngine e(1 << 16);
+  SetBuilder b{e};
+  const int32_t other = b.declare("OTHER", {});
+  ASSERT_EQ(b.define(other, {"A"}), kSetMembDone);
+  const int32_t num = b.declare("NUM", {});
+  const int32_t empty = b.declare("EMPTY", {});
+  const int32_t three = 3, none = 0, negative = -1;
+  int32_t status = -1;
+  MKNUMSET(e.work, e.tpo, &num, &three, &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(b.word(kNNTRYS, num), 3);
+  EXPECT_EQ(b.word(kSETEVL, num), 1);
+  for (int32_t m = 1; m <= 3; ++m)
+    EXPECT_EQ(primitiveMemberName(e.work, e.tpo, num, m), std::to_string(m));
+  // A set with members already, or a negative count, is refused; an empty range is a set.
+  MKNUMSET(e.work, e.tpo, &num, &three, &status);
+  EXPECT_EQ(status, 1);
+  MKNUMSET(e.work, e.tpo, &empty, &negative, &status);
+  EXPECT_EQ(status, 1);
+  MKNUMSET(e.work, e.tpo, &empty, &none, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(b.word(kNNTRYS, empty), 0);
+}
+
+TEST(CompilerSupport, SqueezeNames) {
+  TestEngine e(1 << 16);
+  auto names = [&](const std::vector<std::string> &list) {
+    const int32_t blk = e.alloc(kTypeName, 8 * static_cast<int32_t>(list.size()));
+    char *text = blkBytes(e.work, e.tpo, blk);
+    std::memset(text, ' ', 64 * list.size());
+    for (size_t k = 0; k < list.size(); ++k)
+      std::memcpy(text + 64 * k, list[k].data(), list[k].size());
+    return blk;
+  };
+  int32_t blk = names({"", "ALPHA", "", "", "BETA", ""});
+  const int32_t old = blk;
+  int32_t count = 6, status = -1;
+  SQZNAMES(e.work, e.tpo, &blk, &count, &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_NE(blk, old);
+  EXPECT_FALSE(isLiveBlock(e.tpo, old));
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(blockText(e.work, e.tpo, blk, 1, 5), "ALPHA");
+  EXPECT_EQ(blockText(e.work, e.tpo, blk, 65, 4), "BETA");
+  int32_t blank = names({"", ""});
+  count = 2;
+  SQZNAMES(e.work, e.tpo, &blank, &count, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(count, 0);
+}
+
+}  // namespace
