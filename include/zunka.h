@@ -2270,6 +2270,24 @@ ZK_API int ZKfindIIS(SolverModel *model, int level);
 ZK_API int ZKwriteSolution(SolverModel *model, const char *path);
 ZK_API int ZKwriteSolutionOfType(SolverModel *model, const char *path, int type);
 
+/* ---- Implied bounds and duplicate columns ---------------------------------------------- */
+
+/* The tightest column bounds that bound propagation over the rows implies (integer columns
+ * rounded inward), one value per column into each array that is not NULL; the model is not
+ * changed. Returns 0, ZKERR_NULL_POINTER for a NULL model, ZKERR_OUT_OF_MEMORY, or the error
+ * of reading the model; the arrays are untouched on failure. */
+ZK_API int ZKgetBestBounds(SolverModel *model, double *lower, double *upper);
+
+/* The groups of two or more non-empty columns with nonzeros in the same rows (with
+ * `proportional` nonzero: whose coefficients are also proportional within 1e-10). *group_count
+ * receives the number of groups; group k holds group_columns[group_starts[k] ..
+ * group_starts[k + 1] - 1], the first column of the group first. group_starts holds at least
+ * n + 1 entries and group_columns at least n. The model's columns may be put into row order on
+ * the way. Returns 0, ZKERR_NULL_POINTER for a NULL argument or ZKERR_OUT_OF_MEMORY (the count
+ * then 0). */
+ZK_API int ZKgetDuplicateColumns(SolverModel *model, int proportional, int *group_count,
+                                 int *group_starts, int *group_columns);
+
 #ifdef __cplusplus
 }
 #endif

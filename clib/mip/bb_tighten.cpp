@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/sparse_matrix.h"
 #include "model/solver_model.h"
+#include "presolve/bblpdata.h"
 #include "presolve/bblpdata_activity.h"
 #include "zunka.h"
 
@@ -596,4 +598,160 @@ int bblpdata_row_max_coefficients(const BbLpData *data, double *out, const int *
     }
   }
   return 0;
+}
+
+namespace {
+
+constexpr int kLiftClass = 25;    // all-integer equality rows, as the row classification marks
+constexpr int kLiftMaxSide = 10;  // the largest side whose range is summed exactly
+constexpr int kColExemptFromIntegral = 0x8;  // classification: integrality decided elsewhere
+
+struct LiftTerm {
+  int j, k;
+  double a;  // |coefficient|
+};
+
+// One side of a lifted row: its unfixed columns, smallest |coefficient| and range.
+struct LiftSide {
+  std::vector<LiftTerm> terms;
+  double min_coef = 1e300;
+  double range = 0;
+  bool bounded = true;
+};
+
+// Raises the lower bounds of `side` so that it supplies at least `need` of the row. Returns -1
+// when a column's bounds cross, else the number of columns fixed; *raised tells whether any rose.
+int lift_side(BbLpData *d, const BbIntTarget &t, LiftSide *side, double need, double tol,
+              double big_t, int *int_lower, int *int_upper, double *lower, double *upper,
+              const int *mask_a, const int *mask_b, double *r, double r_sign, bool *raised) {
+  int fixed = 0;
+  for (const LiftTerm &term : side->terms) {
+    if (need < big_t) break;
+    if (masked(mask_a, term.j) || masked(mask_b, term.j)) continue;
+    const int lo = int_lower[term.k], up = int_upper[term.k];
+    const double j_need = std::max(0.0, (need - side->range + term.a * (up - lo)) / term.a);
+    double k_step = std::floor(j_need + 0.5);
+    if (j_need - tol > k_step) k_step += 1;
+    const double new_lo = lo + k_step;
+    if (new_lo > up) return -1;
+    if (k_step <= 0) continue;
+    apply_int(d, t, t.modify_model != 0, term.j, term.k, true, static_cast<int>(new_lo), int_lower,
+              int_upper, lower, upper);
+    *raised = true;
+    side->range -= term.a * k_step;
+    need -= term.a * k_step;
+    *r -= r_sign * term.a * k_step;
+    if (int_lower[term.k] == int_upper[term.k]) ++fixed;
+  }
+  return fixed;
+}
+
+}  // namespace
+
+int bblpdata_lift_equality_rows(BbLpData *data, SolverModel *model, double tol, const int *int_map,
+                                int *int_lower, int *int_upper, const double *rhs, double *lower,
+                                double *upper, double *work, const int *mask_a, const int *mask_b,
+                                int *fixed_count, int write_doubles, int modify_model) {
+  *fixed_count = 0;
+  if (!int_map || !fill_from_model(data, model, &rhs, &lower, &upper, work)) return 0;
+  if (!bblpdata_ensure_rowwise(data)) return 0;
+  const BbIntTarget target{model, write_doubles, modify_model};
+  const SparseMatrix *rows = data->row_matrix;
+  const double big_t = std::max(1e-5, tol);
+  bool raised = false;
+  for (int i = 0; i < data->row_count; ++i) {
+    if (data->row_sense[i] != kSenseEqual ||
+        static_cast<unsigned char>(data->row_class[i]) != kLiftClass ||
+        (data->row_flags[i] & (kRowNonlinear | kRowIgnored)))
+      continue;
+    if (data->row_flags[i] & kRowStale)
+      bblpdata_recompute_row(data, rhs, lower, upper, int_map, int_lower, int_upper, i, mask_a);
+    LiftSide pos, neg;
+    double r = rhs[i];
+    bool usable = true;
+    for (int e = rows->start[i]; e < rows->start[i + 1] && usable; ++e) {
+      const int j = lmatrix_plain_index(rows->index[e]);
+      const double a = rows->value[e];
+      if (a == 0 || masked(mask_a, j)) continue;
+      const int k = int_map[j];
+      if (k < 0 || int_lower[k] <= kIntLowerInfinite) {
+        usable = false;
+        break;
+      }
+      r -= a * int_lower[k];
+      if (int_lower[k] == int_upper[k]) continue;
+      LiftSide &side = a > 0 ? pos : neg;
+      side.terms.push_back({j, k, std::fabs(a)});
+      side.min_coef = std::min(side.min_coef, std::fabs(a));
+      if (int_upper[k] >= kIntUpperInfinite) side.bounded = false;
+    }
+    if (!usable || pos.terms.empty() || neg.terms.empty()) continue;
+    const auto qualifies = [](const LiftSide &s) {
+      return s.bounded && s.terms.size() <= static_cast<size_t>(kLiftMaxSide);
+    };
+    LiftSide *exact = nullptr, *other = nullptr;
+    if (qualifies(pos) && (!qualifies(neg) || pos.terms.size() <= neg.terms.size()))
+      exact = &pos, other = &neg;
+    else if (qualifies(neg))
+      exact = &neg, other = &pos;
+    else
+      continue;
+    for (const LiftTerm &t : exact->terms)
+      exact->range += t.a * (static_cast<double>(int_upper[t.k]) - int_lower[t.k]);
+    other->range = data->min_residual[i] - data->max_residual[i] - exact->range;
+    bool skip_surplus = false;
+    // Deficit: the negative side must reach at least its smallest coefficient.
+    double need = neg.min_coef + r;
+    if (-r > (std::fabs(r) + 1) * big_t && pos.bounded && need > big_t) {
+      const int fixed = lift_side(data, target, &pos, need, tol, big_t, int_lower, int_upper, lower,
+                                  upper, mask_a, mask_b, &r, 1.0, &raised);
+      if (fixed < 0) return -1;
+      *fixed_count += fixed;
+      skip_surplus = fixed > 0;
+    }
+    // Surplus: the positive side must supply at least its smallest coefficient.
+    need = pos.min_coef - r;
+    if (!skip_surplus && r > (std::fabs(r) + 1) * big_t && neg.bounded && need > big_t) {
+      const int fixed = lift_side(data, target, &neg, need, tol, big_t, int_lower, int_upper, lower,
+                                  upper, mask_a, mask_b, &r, -1.0, &raised);
+      if (fixed < 0) return -1;
+      *fixed_count += fixed;
+    }
+  }
+  return raised ? 1 : 0;
+}
+
+int bblpdata_continuous_part_integral(BbLpData *data, const BbIpData *ip, SolverModel *model,
+                                      const double *lower, const double *upper) {
+  if (data->has_nonlinear) return 0;
+  const int n = data->col_count;
+  std::vector<double> bounds;
+  if (!lower || !upper) {
+    bounds.resize(2 * static_cast<size_t>(n) + 1);
+    if (!model || ZKgetLPData(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, bounds.data(), bounds.data() + n) != 0)
+      return 0;
+    lower = bounds.data(), upper = bounds.data() + n;
+  }
+  if (!bblpdata_ensure_rowwise(data)) return 0;
+  const auto int_index = [ip](int slot) {
+    return slot < static_cast<int>(ip->int_map.size()) ? ip->int_map[slot] : -1;
+  };
+  const double near = std::max(data->coef_tol, 1e-10);
+  const auto integral = [near](double v) { return std::fabs(v - std::round(v)) <= near; };
+  const SparseMatrix *rows = data->row_matrix;
+  for (int i = 0; i < data->row_count; ++i) {
+    if (data->row_sense[i] == kSenseFree ||
+        is_exact_class(static_cast<unsigned char>(data->row_class[i])) || int_index(n + i) >= 0)
+      continue;
+    if (!(data->row_flags[i] & kRowIntegralCoefs)) return 0;
+    for (int e = rows->start[i]; e < rows->start[i + 1]; ++e) {
+      const int j = lmatrix_plain_index(rows->index[e]);
+      if (int_index(j) >= 0 || (data->col_flags[j] & kColExemptFromIntegral)) continue;
+      if (bblpdata_column_entries(data, j).count != 1 || std::fabs(rows->value[e]) != 1.0) return 0;
+      if (lower[j] > -2147483646.0 && !integral(lower[j])) return 0;
+      if (upper[j] < 2147483645.0 && !integral(upper[j])) return 0;
+    }
+  }
+  return 1;
 }

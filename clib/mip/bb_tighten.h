@@ -78,4 +78,23 @@ int bblpdata_tighten_int_column(int column, BbLpData *data, const BbIntTarget &t
 // none). Returns 0.
 int bblpdata_row_max_coefficients(const BbLpData *data, double *out, const int *mask_a);
 
+// Lifting over the equality rows of class 25 whose columns are all integer with finite lower
+// bounds: the integral values of the two sides of such a row must meet, so when what is left of
+// the right-hand side cannot be reached by one side alone, lower bounds of that side rise.
+// rhs, lower and upper may be null and are then read from the model into work as above (0 with
+// nothing done when that fails). write_doubles and modify_model say whether the double arrays
+// and the model follow. Returns 1 when a lower bound rose, -1 when a column's bounds cross, else
+// 0; *fixed_count receives the columns fixed.
+int bblpdata_lift_equality_rows(BbLpData *data, SolverModel *model, double tol, const int *int_map,
+                                int *int_lower, int *int_upper, const double *rhs, double *lower,
+                                double *upper, double *work, const int *mask_a, const int *mask_b,
+                                int *fixed_count, int write_doubles, int modify_model);
+
+// 1 when the continuous columns are bound to integral values once the integer columns are: every
+// row outside the exact classes and without an integer slack has integral coefficients and each
+// of its continuous columns is a singleton with coefficient +-1 and integral bounds; else 0.
+// lower and upper may be null and are then read from the model (0 when that fails).
+int bblpdata_continuous_part_integral(BbLpData *data, const BbIpData *ip, SolverModel *model,
+                                      const double *lower, const double *upper);
+
 #endif

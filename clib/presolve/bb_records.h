@@ -132,8 +132,15 @@ struct BbIpData {
   int int_map_capacity = 0;
   std::vector<int> int_map;  // per column, then per row, then spare: integer index or -1
   std::vector<int> int_lower, int_upper;
-  std::vector<int> int_min_level;
-  std::vector<int> int_fractional_list;
+  std::vector<int> int_min_level;        // optional: minimum level of each integer column
+  std::vector<int> int_fractional_list;  // work list of the fractional-column collectors
+  // With statistics, per integer index: the objective coefficient times the sense (lower is
+  // better) and a second copy of it, two pairs of counters, two counters and a byte of flags,
+  // all for the branching code.
+  std::vector<float> int_obj_cost_copy, int_obj_cost;
+  std::vector<int> int_pair_stats[2];
+  std::vector<int> int_stats[2];
+  std::vector<unsigned char> int_stat_flags;
   int obj_int_only = 0;
   int int_obj_count = 0;
   const int *col_flags_ref = nullptr;  // BbLpData::col_flags, not owned

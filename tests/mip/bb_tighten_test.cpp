@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/solver_model.h"
+#include "presolve/bbipdata.h"
 #include "presolve/bblpdata.h"
 #include "presolve/bblpdata_activity.h"
 #include "tests/presolve/lp_model.h"
@@ -213,6 +214,84 @@ TEST_F(TightenTest, RowMaxCoefficientsSkipMaskedColumns) {
   EXPECT_EQ(out, (std::vector<double>{5, 2}));
   bblpdata_row_max_coefficients(&data, out.data(), mask.data());
   EXPECT_EQ(out, (std::vector<double>{1, 0}));
+}
+
+// Rows of the lifting class: every column integer, the sides' integral sums must meet.
+TEST_F(TightenTest, EqualityLiftingRaisesLowerBounds) {
+  struct Case {
+    const char *name;
+    DenseLp lp;
+    int result;
+    std::vector<double> lower;
+  } cases[] = {
+      // 3x + 3y = 1 + 2z: the right side must reach 3, so z >= 1 (surplus rule).
+      {"surplus", {{{3, 3, -2}}, "E", {1}, {0, 0, 0}, {0, 0, 0}, {5, 5, 5}}, 1, {0, 0, 1}},
+      // 2x = 3y - 1: y >= 1, so x >= 1 (deficit rule).
+      {"deficit", {{{2, -3}}, "E", {-1}, {0, 0}, {0, 0}, {5, 5}}, 1, {1, 0}},
+      // 2x = 4y - 1 has no integer solution: x would have to reach 2 within [0, 1].
+      {"crossing", {{{2, -4}}, "E", {-1}, {0, 0}, {0, 0}, {1, 5}}, -1, {0, 0}},
+      // x + y = 1 + z: any side reaches 1, nothing to lift.
+      {"balanced", {{{1, 1, -1}}, "E", {1}, {0, 0, 0}, {0, 0, 0}, {5, 5, 5}}, 0, {0, 0, 0}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    bblpdata_free(&data);
+    int_cols.clear(), int_lower.clear(), int_upper.clear();
+    std::vector<int> all(c.lp.costs.size());
+    for (size_t j = 0; j < all.size(); ++j) all[j] = static_cast<int>(j);
+    create(c.lp, all);
+    data.row_class[0] = 25;
+    int fixed = -1;
+    EXPECT_EQ(bblpdata_lift_equality_rows(&data, model, 1e-6, int_map.data(), int_lower.data(),
+                                          int_upper.data(), rhs.data(), lower.data(), upper.data(),
+                                          nullptr, nullptr, nullptr, &fixed, 1, 0),
+              c.result);
+    if (c.result >= 0) {
+      EXPECT_EQ(lower, c.lower);
+    }
+    EXPECT_EQ(fixed, 0);
+  }
+}
+
+TEST_F(TightenTest, EqualityLiftingSkipsOtherRows) {
+  create({{{3, 3, -2}, {3, 3, -2}}, "EE", {1, 1}, {0, 0, 0}, {0, 0, 0}, {5, 5, 5}}, {0, 1});
+  data.row_class[0] = 25;  // holds the continuous z
+  int fixed = -1;
+  EXPECT_EQ(bblpdata_lift_equality_rows(
+                &data, model, 1e-6, int_map.data(), int_lower.data(), int_upper.data(), nullptr,
+                nullptr, nullptr, std::vector<double>(8).data(), nullptr, nullptr, &fixed, 1, 0),
+            0);
+  EXPECT_EQ(lower, (std::vector<double>{0, 0, 0}));
+}
+
+TEST_F(TightenTest, ContinuousPartIntegral) {
+  struct Case {
+    const char *name;
+    DenseLp lp;
+    int flagged_rows;
+    int result;
+  } cases[] = {
+      // x integer, s a singleton slack with coefficient -1 and integral bounds.
+      {"integral", {{{2, -1}}, "E", {3}, {0, 0}, {0, 0}, {5, 4}, 1, "IC"}, 1, 1},
+      {"half bound", {{{2, -1}}, "E", {3}, {0, 0}, {0, 0}, {5, 4.5}, 1, "IC"}, 1, 0},
+      {"coefficient 2", {{{2, -2}}, "E", {3}, {0, 0}, {0, 0}, {5, 4}, 1, "IC"}, 1, 0},
+      {"two rows", {{{2, -1}, {1, 1}}, "EL", {3, 9}, {0, 0}, {0, 0}, {5, 4}, 1, "IC"}, 2, 0},
+      {"not flagged", {{{2, -1}}, "E", {3}, {0, 0}, {0, 0}, {5, 4}, 1, "IC"}, 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    bblpdata_free(&data);
+    int_cols.clear(), int_lower.clear(), int_upper.clear();
+    create(c.lp, {0});
+    for (int i = 0; i < c.flagged_rows; ++i) data.row_flags[i] |= kRowIntegralCoefs;
+    BbIpData ip;
+    int not_integral = 0;
+    ASSERT_EQ(bbipdata_create(model, &data, 0, 0, 0, 1e-6, 1e-9, &ip, 0, &not_integral), 0);
+    EXPECT_EQ(bblpdata_continuous_part_integral(&data, &ip, model, nullptr, nullptr), c.result);
+    bbipdata_free(&ip);
+  }
 }
 
 }  // namespace
