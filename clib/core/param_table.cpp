@@ -25,14 +25,14 @@
 
 namespace {
 
-constexpr ParamSpec Int(int32_t id, const char *name, const char *description, ParamSlot slot,
-                        ValueRule rule, ParamRange range) {
-  return ParamSpec{id, ParamKind::kInt, name, description, slot, rule, range};
+constexpr ParamEntry Int(int32_t id, const char *name, const char *description, ParamSlot slot,
+                         ValueRule rule, ParamRange range) {
+  return ParamEntry{id, ParamKind::kInt, name, description, slot, rule, range};
 }
 
-constexpr ParamSpec Dbl(int32_t id, const char *name, const char *description, ParamSlot slot,
-                        ValueRule rule, ParamRange range) {
-  return ParamSpec{id, ParamKind::kDouble, name, description, slot, rule, range};
+constexpr ParamEntry Dbl(int32_t id, const char *name, const char *description, ParamSlot slot,
+                         ValueRule rule, ParamRange range) {
+  return ParamEntry{id, ParamKind::kDouble, name, description, slot, rule, range};
 }
 
 template <typename Field>
@@ -115,7 +115,7 @@ constexpr ParamRange NoRange() {
 }
 
 // clang-format off
-constexpr ParamSpec kParams[] = {
+constexpr ParamEntry kParams[] = {
     Int(22, "ZK_IPARAM_OBJSENSE", nullptr,
         kModelObjSense, Sense(), Range(-1, 1)).Hook(ParamHook::kObjSense).ModelOnly(),
     Dbl(23, "ZK_DPARAM_CALLBACKFREQ", nullptr,
@@ -737,7 +737,7 @@ static_assert(CountFileRows() == kParamTableCount, "public parameters first, the
 
 /* Every named row's kind agrees with its name, and a double id always reaches a double. */
 constexpr bool KindsAreConsistent() {
-  for (const ParamSpec &p : kParams) {
+  for (const ParamEntry &p : kParams) {
     const bool is_block = p.slot.holder != ParamHolder::kNone &&
                           p.slot.holder != ParamHolder::kVersion &&
                           p.slot.holder != ParamHolder::kStochastic;
@@ -753,7 +753,7 @@ static_assert(KindsAreConsistent());
 constexpr std::array<ParamDescriptor, kParamTableCount + 1> MakeDescriptors() {
   std::array<ParamDescriptor, kParamTableCount + 1> table{};
   for (int i = 0; i < kParamTableCount; ++i) {
-    const ParamSpec &p = kParams[i];
+    const ParamEntry &p = kParams[i];
     table[i] = ParamDescriptor{p.id, p.name, p.description, p.kind == ParamKind::kInt ? 4 : 8};
   }
   table[kParamTableCount] = ParamDescriptor{0, nullptr, nullptr, 0};
@@ -780,7 +780,7 @@ constexpr bool IdsAreUnique() {
 }
 static_assert(IdsAreUnique());
 
-bool IsMainId(const ParamSpec *p, ParamKind kind) {
+bool IsMainId(const ParamEntry *p, ParamKind kind) {
   return p != nullptr && p->kind == kind && p->slot.holder != ParamHolder::kStochastic;
 }
 
@@ -788,7 +788,7 @@ bool IsMainId(const ParamSpec *p, ParamKind kind) {
 
 constexpr std::array<ParamDescriptor, kParamTableCount + 1> ParamTable = MakeDescriptors();
 
-const ParamSpec *param_find(int id) {
+const ParamEntry *param_find(int id) {
   if (id < 0 || id > kMaxParamId || kIndex[id] < 0) return nullptr;
   return &kParams[kIndex[id]];
 }

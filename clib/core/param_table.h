@@ -118,7 +118,7 @@ struct ParamRange {
   double hi = 0.0;
 };
 
-struct ParamSpec {
+struct ParamEntry {
   int32_t id;
   ParamKind kind;
   const char *name;        /* NULL for the unnamed environment-only ids */
@@ -134,44 +134,44 @@ struct ParamSpec {
   ParamLevel level = ParamLevel::kBoth;
   bool in_file = true;
 
-  constexpr ParamSpec Store(StoreRule s) const {
-    ParamSpec p = *this;
+  constexpr ParamEntry Store(StoreRule s) const {
+    ParamEntry p = *this;
     p.store = s;
     return p;
   }
-  constexpr ParamSpec Hook(ParamHook h) const {
-    ParamSpec p = *this;
+  constexpr ParamEntry Hook(ParamHook h) const {
+    ParamEntry p = *this;
     p.hook = h;
     return p;
   }
-  constexpr ParamSpec Read(ReadRule r) const {
-    ParamSpec p = *this;
+  constexpr ParamEntry Read(ReadRule r) const {
+    ParamEntry p = *this;
     p.read = r;
     return p;
   }
-  constexpr ParamSpec EnvRead(ReadRule r) const {
-    ParamSpec p = *this;
+  constexpr ParamEntry EnvRead(ReadRule r) const {
+    ParamEntry p = *this;
     p.env_read = r;
     return p;
   }
-  constexpr ParamSpec EnvRule(ValueRule r) const {
-    ParamSpec p = *this;
+  constexpr ParamEntry EnvRule(ValueRule r) const {
+    ParamEntry p = *this;
     p.env_rule = r;
     return p;
   }
-  constexpr ParamSpec ModelOnly() const {
-    ParamSpec p = *this;
+  constexpr ParamEntry ModelOnly() const {
+    ParamEntry p = *this;
     p.level = ParamLevel::kModelOnly;
     return p;
   }
-  constexpr ParamSpec EnvOnly(ValueRule r) const {
-    ParamSpec p = *this;
+  constexpr ParamEntry EnvOnly(ValueRule r) const {
+    ParamEntry p = *this;
     p.level = ParamLevel::kEnvOnly;
     p.env_rule = r;
     return p;
   }
-  constexpr ParamSpec NotInFile() const {
-    ParamSpec p = *this;
+  constexpr ParamEntry NotInFile() const {
+    ParamEntry p = *this;
     p.in_file = false;
     return p;
   }
@@ -193,7 +193,7 @@ inline constexpr double kIntMin = std::numeric_limits<int32_t>::min();
 extern const std::array<ParamDescriptor, kParamTableCount + 1> ParamTable;
 
 /* The row of an id, or NULL when no operation knows the id. */
-const ParamSpec *param_find(int id);
+const ParamEntry *param_find(int id);
 
 /* The kind lists of the typed operations: ids of that kind known to the get and set
  * operations of the library's own blocks (the stochastic ids are not among them). */

@@ -127,7 +127,7 @@ int version_number(int id) {
 
 /* ---- Values in and out ------------------------------------------------------------------ */
 
-double load_argument(const ParamSpec &p, const void *value) {
+double load_argument(const ParamEntry &p, const void *value) {
   return p.kind == ParamKind::kInt ? *static_cast<const int32_t *>(value)
                                    : *static_cast<const double *>(value);
 }
@@ -151,7 +151,7 @@ int32_t int_view(ReadRule rule, double stored) {
   }
 }
 
-void hand_back(const ParamSpec &p, ReadRule rule, double stored, void *value) {
+void hand_back(const ParamEntry &p, ReadRule rule, double stored, void *value) {
   if (p.kind == ParamKind::kInt)
     *static_cast<int32_t *>(value) = int_view(rule, stored);
   else
@@ -184,12 +184,12 @@ int refusal_code(const ValueRule &rule) {
 /* Side effects that come before the value is stored. The solvers read their settings from the
  * blocks when a run starts (and hold them inside their own working ranges there), so a set
  * stores the accepted value and leaves the caller's value as it was. */
-void before_model_store(SolverModel *model, const ParamSpec &p, double value) {
+void before_model_store(SolverModel *model, const ParamEntry &p, double value) {
   if (p.hook == ParamHook::kObjSense && static_cast<int32_t>(value) != model->obj_sense)
     ZKfreeSolverMemory(model);
 }
 
-void after_model_store(SolverModel *model, const ParamSpec &p, double value) {
+void after_model_store(SolverModel *model, const ParamEntry &p, double value) {
   switch (p.hook) {
     case ParamHook::kCutoffValue:
       model->lp_params->solver_usecutoffval = 1;
@@ -209,25 +209,25 @@ void after_model_store(SolverModel *model, const ParamSpec &p, double value) {
   }
 }
 
-bool is_readable_at_model(const ParamSpec &p) {
+bool is_readable_at_model(const ParamEntry &p) {
   if (p.level == ParamLevel::kEnvOnly) return false;
   return p.rule.kind == RuleKind::kNotSupported ||
          (p.slot.holder != ParamHolder::kNone && p.slot.holder != ParamHolder::kStochastic);
 }
 
 /* The MIP cut-off objective has a value only while its flag is raised. */
-bool has_no_value(const ParamSpec &p, const MipParamBlock *mip) {
+bool has_no_value(const ParamEntry &p, const MipParamBlock *mip) {
   return p.hook == ParamHook::kMipCutoff && mip->mip_usecutoffobj == 0;
 }
 
 /* ---- Environment level ------------------------------------------------------------------ */
 
-void after_env_store(SolverEnv *env, const ParamSpec &p, double value) {
+void after_env_store(SolverEnv *env, const ParamEntry &p, double value) {
   if (p.hook == ParamHook::kMipCutoff) env->mip_params->mip_usecutoffobj = 1;
   if (p.hook == ParamHook::kCtrlBreak && value == 1) callback_arm_break();
 }
 
-bool is_readable_at_env(const ParamSpec &p) {
+bool is_readable_at_env(const ParamEntry &p) {
   return p.level != ParamLevel::kModelOnly && p.slot.holder != ParamHolder::kNone &&
          p.slot.holder != ParamHolder::kStochastic;
 }
@@ -254,7 +254,7 @@ ExternalSolverTable *external_solver_for(SolverModel *model, int id) {
 /* The external task hears of a value only when the model will accept it too, so that the two
  * never disagree. Its answer does not change the set. */
 bool model_will_accept(int id, double value) {
-  const ParamSpec *p = param_find(id);
+  const ParamEntry *p = param_find(id);
   return p != nullptr && param_rule_accepts(p->rule, value);
 }
 
@@ -277,7 +277,7 @@ void forward_double(SolverModel *model, int id, double value) {
 extern "C" ZK_API int ZKsetModelParameter(SolverModel *model, int id, void *value) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model) || value == nullptr) return ZKERR_NULL_POINTER;
-    const ParamSpec *p = param_find(id);
+    const ParamEntry *p = param_find(id);
     if (p == nullptr || p->level == ParamLevel::kEnvOnly) return ZKERR_PARAMETER_NOT_SETTABLE;
     if (p->rule.kind == RuleKind::kNotSupported) return ZKERR_NOT_SUPPORTED;
     if (!is_settable_rule(p->rule)) return ZKERR_PARAMETER_NOT_SETTABLE;
@@ -301,7 +301,7 @@ extern "C" ZK_API int ZKsetModelParameter(SolverModel *model, int id, void *valu
 extern "C" ZK_API int ZKgetModelParameter(SolverModel *model, int id, void *value) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model) || value == nullptr) return ZKERR_NULL_POINTER;
-    const ParamSpec *p = param_find(id);
+    const ParamEntry *p = param_find(id);
     if (p == nullptr || !is_readable_at_model(*p)) return ZKERR_INFO_NOT_AVAILABLE;
     if (p->rule.kind == RuleKind::kNotSupported) return ZKERR_NOT_SUPPORTED;
     if (p->slot.holder == ParamHolder::kVersion) {
@@ -317,7 +317,7 @@ extern "C" ZK_API int ZKgetModelParameter(SolverModel *model, int id, void *valu
 extern "C" ZK_API int ZKsetEnvParameter(SolverEnv *env, int id, void *value) {
   return zk_boundary([&]() -> int {
     if (!env_is_valid(env) || value == nullptr) return ZKERR_NULL_POINTER;
-    const ParamSpec *p = param_find(id);
+    const ParamEntry *p = param_find(id);
     if (p == nullptr || p->level == ParamLevel::kModelOnly || !is_settable_rule(p->RuleAtEnv()))
       return ZKERR_PARAMETER_NOT_SETTABLE;
 
@@ -333,7 +333,7 @@ extern "C" ZK_API int ZKsetEnvParameter(SolverEnv *env, int id, void *value) {
 extern "C" ZK_API int ZKgetEnvParameter(SolverEnv *env, int id, void *value) {
   return zk_boundary([&]() -> int {
     if (!env_is_valid(env) || value == nullptr) return ZKERR_NULL_POINTER;
-    const ParamSpec *p = param_find(id);
+    const ParamEntry *p = param_find(id);
     if (p == nullptr || !is_readable_at_env(*p)) return ZKERR_INFO_NOT_AVAILABLE;
     if (p->slot.holder == ParamHolder::kVersion) {
       *static_cast<int32_t *>(value) = version_number(id);

@@ -21,35 +21,35 @@ int slot_of(double value) {
 
 // Walks down from the start value; returns the value reached (`lowest`) with its weights stored
 // in the slots below `top`, or -1 when the walk ends in slot `first` (the array is too small).
-int walk_down(double *array, const DistrTableSpec &spec, int top, double weight) {
+int walk_down(double *array, const DistrTableLayout &layout, int top, double weight) {
   int slot = top;
-  int j = spec.start;
-  const int smallest_fitting = spec.start - top + spec.first;
+  int j = layout.start;
+  const int smallest_fitting = layout.start - top + layout.first;
   while (j > 0 && j > smallest_fitting) {
-    weight *= spec.down(spec.params, j);
+    weight *= layout.down(layout.params, j);
     array[--slot] = weight;
     --j;
     if (weight <= kDistrLimitDensity) break;
   }
-  if (slot == spec.first) return -1;
+  if (slot == layout.first) return -1;
   return j;
 }
 
 // One pass of the build from the start weight; answers 0 with the weights in place and their
 // sum, or 2350.
-int build_pass(double *array, const DistrTableSpec &spec, double start_weight, double *sum) {
+int build_pass(double *array, const DistrTableLayout &layout, double start_weight, double *sum) {
   const int top = slot_of(array[kCdfSlotCapacity]) - 1;
   array[top] = start_weight;
-  const int lowest = walk_down(array, spec, top, start_weight);
+  const int lowest = walk_down(array, layout, top, start_weight);
   if (lowest < 0) return ZKERR_ARRAY_OUT_OF_BOUNDS;
-  const int count_down = spec.start - lowest;
-  for (int i = 0; i <= count_down; ++i) array[spec.first + i] = array[top - count_down + i];
-  int slot = spec.first + count_down;
+  const int count_down = layout.start - lowest;
+  for (int i = 0; i <= count_down; ++i) array[layout.first + i] = array[top - count_down + i];
+  int slot = layout.first + count_down;
   double weight = start_weight;
-  int j = spec.start;
-  while (j < spec.support_top) {
+  int j = layout.start;
+  while (j < layout.support_top) {
     if (slot + 1 >= top) return ZKERR_ARRAY_OUT_OF_BOUNDS;
-    weight *= spec.up(spec.params, j);
+    weight *= layout.up(layout.params, j);
     array[++slot] = weight;
     ++j;
     if (weight <= kDistrLimitDensity) break;
@@ -57,7 +57,7 @@ int build_pass(double *array, const DistrTableSpec &spec, double start_weight, d
   array[kCdfSlotLowest] = lowest;
   array[kCdfSlotHighest] = j;
   double total = 0.0;
-  for (int s = spec.first; s <= slot; ++s) total += array[s];
+  for (int s = layout.first; s <= slot; ++s) total += array[s];
   *sum = total;
   return 0;
 }
@@ -113,24 +113,24 @@ bool distr_table_matches(const double *array, int code, const double *params, in
   return true;
 }
 
-int distr_build_table(double *array, const DistrTableSpec &spec) {
-  array[kCdfSlotCode] = spec.code;
-  for (int i = 0; i < spec.num_params; ++i) array[kCdfSlotParams + i] = spec.params[i];
-  array[kCdfSlotFirst] = spec.first;
+int distr_build_table(double *array, const DistrTableLayout &layout) {
+  array[kCdfSlotCode] = layout.code;
+  for (int i = 0; i < layout.num_params; ++i) array[kCdfSlotParams + i] = layout.params[i];
+  array[kCdfSlotFirst] = layout.first;
   double start_weight = 1.0;
   for (int pass = 1;; ++pass) {
     double sum = 0.0;
-    if (build_pass(array, spec, start_weight, &sum) != 0) {
-      distr_table_mark_empty(array, spec.first);
+    if (build_pass(array, layout, start_weight, &sum) != 0) {
+      distr_table_mark_empty(array, layout.first);
       return ZKERR_ARRAY_OUT_OF_BOUNDS;
     }
-    const int last = spec.first + slot_of(array[kCdfSlotHighest] - array[kCdfSlotLowest]);
+    const int last = layout.first + slot_of(array[kCdfSlotHighest] - array[kCdfSlotLowest]);
     if (sum >= kSumLow && sum <= kSumHigh) {
-      accumulate(array, spec.first, last, 1.0);
+      accumulate(array, layout.first, last, 1.0);
       return 0;
     }
     if (pass == kMaxTablePasses || !(sum > 0.0)) {
-      accumulate(array, spec.first, last, sum > 0.0 ? sum : 1.0);
+      accumulate(array, layout.first, last, sum > 0.0 ? sum : 1.0);
       return 0;
     }
     start_weight /= sum;

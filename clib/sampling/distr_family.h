@@ -43,7 +43,7 @@ constexpr int kCdfMinimumSize = 6;
 // What a member gives the two-sided table builder: its code and parameters, the slot of the
 // first cumulative entry, the starting value (near the mode), the largest value of the support,
 // and the ratios of neighbouring masses: down(j) = P(j-1)/P(j), up(j) = P(j+1)/P(j).
-struct DistrTableSpec {
+struct DistrTableLayout {
   int code;
   const double *params;
   int num_params;
@@ -54,11 +54,11 @@ struct DistrTableSpec {
   double (*up)(const double *params, int j);
 };
 
-// Builds the table of `spec` in `array` (capacity in slot 1): weights walked down and up from
+// Builds the table of `layout` in `array` (capacity in slot 1): weights walked down and up from
 // the start value until a weight not above 1e-15, normalised until they sum to 1 within 1e-15,
 // then accumulated. Returns 0, or 2350 when the table does not fit; the array is then marked
 // empty (slot 0 and the parameter slots 0) so that the next call builds again.
-int distr_build_table(double *array, const DistrTableSpec &spec);
+int distr_build_table(double *array, const DistrTableLayout &layout);
 
 // Marks an array as holding no table: slot 0 and the parameter slots 5 .. first-1 set to 0.
 void distr_table_mark_empty(double *array, int first);

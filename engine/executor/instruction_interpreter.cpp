@@ -33,7 +33,7 @@ constexpr double kFloorLimit = 2147483640.0;
 constexpr int32_t kNewlineMax = 256;
 constexpr int32_t kNameMax = 399;
 constexpr int32_t kFormatRead = 32;
-constexpr int32_t kFormatSpecMax = 31;
+constexpr int32_t kFormatTextMax = 31;
 constexpr int32_t kFormattedTextMax = 799;
 constexpr int32_t kFixedClass = 4;  // class codes from 4 up mark a variable fixed in generation
 
@@ -1197,29 +1197,29 @@ void Run::reference(int32_t code) {
 }
 
 // Formats the value of entry value_e by the candidate text of entry format_e; false when the
-// candidate gives no valid specification for the value's kind. A variable or row entry already
+// candidate gives no valid format for the value's kind. A variable or row entry already
 // holds its primal value or slack.
 bool Run::tryFormat(int32_t value_e, int32_t format_e, std::string *out) {
   const std::string candidate = text(format_e).substr(0, kFormatRead);
   const size_t first = candidate.find_first_not_of(' ');
-  std::string spec = "%";
+  std::string format = "%";
   if (first != std::string::npos && candidate[first] == '%') {
-    spec += candidate.substr(first + 1);
+    format += candidate.substr(first + 1);
   } else {
-    spec += candidate;
+    format += candidate;
   }
-  if (spec.size() > kFormatSpecMax) spec.resize(kFormatSpecMax);
-  const int32_t kind = XFMTCHK(spec.data());
+  if (format.size() > kFormatTextMax) format.resize(kFormatTextMax);
+  const int32_t kind = XFMTCHK(format.data());
   char buffer[kFormattedTextMax + 1];
   const int32_t capacity = sizeof buffer;
   int32_t n = -1;
   if (isText(value_e)) {
     if (kind != 2) return false;
     const std::string value = text(value_e).substr(0, kFormattedTextMax);
-    n = CSPRINTFS(buffer, &capacity, spec.c_str(), value.c_str());
+    n = CSPRINTFS(buffer, &capacity, format.c_str(), value.c_str());
   } else {
     if (kind != 1) return false;
-    n = CSPRINTFD(buffer, &capacity, spec.c_str(), &val_[value_e]);
+    n = CSPRINTFD(buffer, &capacity, format.c_str(), &val_[value_e]);
   }
   if (n < 0) return false;
   out->assign(buffer, static_cast<size_t>(std::min(n, kFormattedTextMax)));
@@ -1362,17 +1362,17 @@ void releaseDeferredErrors(TPOTYPE *tpo, DeferredErrors *records) {
   *records = DeferredErrors{};
 }
 
-int32_t XFMTCHK(char *spec) {
-  if (spec[0] != '%') return 0;
+int32_t XFMTCHK(char *format) {
+  if (format[0] != '%') return 0;
   int32_t i = 1;
-  if (std::strchr(" #+-", spec[i]) != nullptr && spec[i] != '\0') ++i;
-  for (int32_t n = 0; n < 2 && spec[i] >= '0' && spec[i] <= '9'; ++n) ++i;
-  if (spec[i] == '.') {
+  if (std::strchr(" #+-", format[i]) != nullptr && format[i] != '\0') ++i;
+  for (int32_t n = 0; n < 2 && format[i] >= '0' && format[i] <= '9'; ++n) ++i;
+  if (format[i] == '.') {
     ++i;
-    for (int32_t n = 0; n < 2 && spec[i] >= '0' && spec[i] <= '9'; ++n) ++i;
+    for (int32_t n = 0; n < 2 && format[i] >= '0' && format[i] <= '9'; ++n) ++i;
   }
-  char &conversion = spec[i];
-  if (conversion == '\0' || spec[i + 1] != '\0') return 0;
+  char &conversion = format[i];
+  if (conversion == '\0' || format[i + 1] != '\0') return 0;
   if (conversion == 'F') conversion = 'f';
   if (conversion == 'S') conversion = 's';
   if (std::strchr("eEfgG", conversion) != nullptr) return 1;

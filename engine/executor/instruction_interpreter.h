@@ -90,10 +90,10 @@ void DEFERRST(const WORKAREA *work, TPOTYPE *tpo, int32_t *status, const Deferre
 // Releases both record blocks.
 void releaseDeferredErrors(TPOTYPE *tpo, DeferredErrors *records);
 
-// Checks a format specification of @FORMAT: "%", at most one flag out of " #+-", at most two
+// Checks a format text of @FORMAT: "%", at most one flag out of " #+-", at most two
 // width digits, an optional ".", at most two precision digits and one conversion character
 // (e E f g G for a number, s for a text; F and S are accepted and lowered in place), nothing
 // after it. Returns 1 for a numeric format, 2 for a text format, 0 when it is not valid.
-int32_t XFMTCHK(char *spec);
+int32_t XFMTCHK(char *format);
 
 #endif

@@ -30,7 +30,7 @@ const void *defaults_of(ParamHolder holder) {
   }
 }
 
-double stored_value(const ParamSpec &row, const void *block) {
+double stored_value(const ParamEntry &row, const void *block) {
   const char *field = static_cast<const char *>(block) + row.slot.offset;
   if (row.slot.holds_double) {
     double value;
@@ -52,7 +52,7 @@ bool filled_elsewhere(int id) {
 TEST(ParamDefaults, EveryDefaultPassesItsSetRule) {
   int checked = 0;
   for (int id = 1; id < 5000; ++id) {
-    const ParamSpec *row = param_find(id);
+    const ParamEntry *row = param_find(id);
     if (!row || filled_elsewhere(id)) continue;
     const void *block = defaults_of(row->slot.holder);
     if (!block) continue;

@@ -72,10 +72,10 @@ double poisson_up(const double *params, int j) {
 
 TEST(DistrFamily, TwoSidedTableMatchesTheDistribution) {
   const double mean = 4;
-  const DistrTableSpec spec{706, &mean, 1, 6, 4, 1 << 30, poisson_down, poisson_up};
+  const DistrTableLayout layout{706, &mean, 1, 6, 4, 1 << 30, poisson_down, poisson_up};
   std::vector<double> array(100);
   ASSERT_EQ(ZKinitializeCdfArray(array.data(), 100), 0);
-  ASSERT_EQ(distr_build_table(array.data(), spec), 0);
+  ASSERT_EQ(distr_build_table(array.data(), layout), 0);
   EXPECT_EQ(array[2], 0);
   EXPECT_EQ(array[3], 29);  // the first mass above the mode not above 1e-15
   double value = 0;
@@ -92,7 +92,7 @@ TEST(DistrFamily, TwoSidedTableMatchesTheDistribution) {
 
   std::vector<double> tight(20);
   ASSERT_EQ(ZKinitializeCdfArray(tight.data(), 20), 0);
-  EXPECT_EQ(distr_build_table(tight.data(), spec), ZKERR_ARRAY_OUT_OF_BOUNDS);
+  EXPECT_EQ(distr_build_table(tight.data(), layout), ZKERR_ARRAY_OUT_OF_BOUNDS);
   EXPECT_EQ(tight[0], 0);
   EXPECT_EQ(tight[5], 0);
 }

@@ -312,17 +312,17 @@ TEST_F(Interpreter, FormatAcceptsOnlyCheckedSpecifications) {
   EXPECT_EQ(run(List().nums({1, 2}).op(89)).status, kEvalBadFormat);
   EXPECT_EQ(run(List().num(1).str("%123f").op(89)).status, kEvalBadFormat);
 
-  char spec[16] = "%+-8.3F";
-  EXPECT_EQ(XFMTCHK(spec), 0);  // two flags
-  std::strcpy(spec, "%+8.3F");
-  EXPECT_EQ(XFMTCHK(spec), 1);
-  EXPECT_STREQ(spec, "%+8.3f");
-  std::strcpy(spec, "%-12S");
-  EXPECT_EQ(XFMTCHK(spec), 2);
-  std::strcpy(spec, "%.");
-  EXPECT_EQ(XFMTCHK(spec), 0);
-  std::strcpy(spec, "%fx");
-  EXPECT_EQ(XFMTCHK(spec), 0);
+  char format[16] = "%+-8.3F";
+  EXPECT_EQ(XFMTCHK(format), 0);  // two flags
+  std::strcpy(format, "%+8.3F");
+  EXPECT_EQ(XFMTCHK(format), 1);
+  EXPECT_STREQ(format, "%+8.3f");
+  std::strcpy(format, "%-12S");
+  EXPECT_EQ(XFMTCHK(format), 2);
+  std::strcpy(format, "%.");
+  EXPECT_EQ(XFMTCHK(format), 0);
+  std::strcpy(format, "%fx");
+  EXPECT_EQ(XFMTCHK(format), 0);
 }
 
 TEST_F(Interpreter, ConditionalValueKeepsOnlyTheChosenBranchesError) {
