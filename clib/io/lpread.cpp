@@ -75,6 +75,24 @@ int lpread_match_keyword(const char **cursor, const char *pattern) {
   return 1;
 }
 
+bool lpread_match_sense(const char **cursor, int *sense) {
+  if (lpread_match_keyword(cursor, "max[imize]")) {
+    *sense = -1;
+    return true;
+  }
+  if (lpread_match_keyword(cursor, "min[imize]")) {
+    *sense = 1;
+    return true;
+  }
+  return false;
+}
+
+bool lpread_match_subject_to(const char **cursor) {
+  return lpread_match_keyword(cursor, "s[ubject][   ]t[o]") ||
+         lpread_match_keyword(cursor, "s[uch][    ]t[hat]") ||
+         lpread_match_keyword(cursor, "s[.][    ]t[.]");
+}
+
 TextReader::TextReader(SolverModel *model, const TextFormat &format)
     : model_(model), format_(format) {
   hashtabl_init(&names_);

@@ -11,10 +11,12 @@
 #ifndef IO_LPREAD_H
 #define IO_LPREAD_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/error_path.h"
 #include "core/hashtabl.h"
 #include "zunka.h"
 
@@ -41,6 +43,10 @@ int zki_isInfinity(const char *text);
 // `*cursor`, followed by the end of the line, a blank or a relation character. On a match the
 // cursor moves past the keyword.
 int lpread_match_keyword(const char **cursor, const char *pattern);
+// The objective's keyword of both formats: "max[imize]" gives *sense -1, "min[imize]" 1.
+bool lpread_match_sense(const char **cursor, int *sense);
+// The keyword that ends the objective and opens the constraints in both formats.
+bool lpread_match_subject_to(const char **cursor);
 
 class TextReader {
  public:
@@ -179,5 +185,52 @@ int lpread_file_text(const char *path, std::string *text);
 // the first `length` characters at `source`. Returns 0 or the error (lpread.md lists them).
 int lpread_read_text(SolverModel *model, TextGrammar &grammar, int mode, const char *source,
                      int64_t length);
+
+// A section keyword of a grammar and the state it opens.
+template <class State>
+struct SectionKeyword {
+  const char *pattern;
+  State state;
+};
+
+// The keyword lines both grammars read alike once the objective's keyword was met (State has
+// kObjective, kConstraints and kEnd): in the objective, "subject to" stores it and opens the
+// constraints (a label after it names the first row); then a section keyword opens its section
+// and "end" ends the model, a row left open before either being an error; in the constraints a
+// label names the next row; after "end" the rest of the line is passed over.
+template <class State, size_t N>
+int lpread_section_keywords(TextReader &reader, const char **cursor,
+                            const SectionKeyword<State> (&sections)[N], State *state, bool *saw_end,
+                            bool *line_done) {
+  std::string label;
+  bool found = false;
+  if (*state == State::kObjective) {
+    if (!lpread_match_subject_to(cursor)) return reader.take_label(cursor, &found, &label);
+    ZK_CALL(reader.store_objective());
+    *state = State::kConstraints;
+    ZK_CALL(reader.take_label(cursor, &found, &label));
+    return found ? reader.set_row_label(label) : 0;
+  }
+  const bool row_open = *state == State::kConstraints && reader.row_is_open();
+  for (const SectionKeyword<State> &section : sections) {
+    if (!lpread_match_keyword(cursor, section.pattern)) continue;
+    if (row_open) return reader.fail();
+    *state = section.state;
+    return 0;
+  }
+  if (lpread_match_keyword(cursor, "end")) {
+    if (row_open) return reader.fail();
+    *saw_end = true;
+    *state = State::kEnd;
+    *line_done = true;
+    return 0;
+  }
+  if (*state == State::kConstraints) {
+    ZK_CALL(reader.take_label(cursor, &found, &label));
+    if (found) return reader.set_row_label(label);
+  }
+  if (*state == State::kEnd) *line_done = true;
+  return 0;
+}
 
 #endif

@@ -57,57 +57,21 @@ class LpGrammar : public TextGrammar {
 };
 
 int LpGrammar::test_keywords(TextReader &reader, const char **cursor, bool *line_done) {
-  std::string label;
-  bool found = false;
   if (state_ == State::kStart) {
     int sense = 0;
-    if (lpread_match_keyword(cursor, "max[imize]")) sense = -1;
-    if (sense == 0 && lpread_match_keyword(cursor, "min[imize]")) sense = 1;
-    if (sense == 0) return 0;
+    if (!lpread_match_sense(cursor, &sense)) return 0;
     reader.set_sense(sense);
     state_ = State::kObjective;
+    std::string label;
+    bool found = false;
     return reader.take_label(cursor, &found, &label);
   }
-  if (state_ == State::kObjective) {
-    if (lpread_match_keyword(cursor, "s[ubject][   ]t[o]") ||
-        lpread_match_keyword(cursor, "s[uch][    ]t[hat]") ||
-        lpread_match_keyword(cursor, "s[.][    ]t[.]")) {
-      ZK_CALL(reader.store_objective());
-      state_ = State::kConstraints;
-      ZK_CALL(reader.take_label(cursor, &found, &label));
-      return found ? reader.set_row_label(label) : 0;
-    }
-    return reader.take_label(cursor, &found, &label);
-  }
-  struct Section {
-    const char *pattern;
-    State state;
-  };
-  static const Section kSections[] = {
+  static const SectionKeyword<State> kSections[] = {
       {"bound[s]", State::kBounds},     {"bin[ary]", State::kBinaries},
       {"bin[aries]", State::kBinaries}, {"gen[erals]", State::kIntegers},
       {"int[egers]", State::kIntegers}, {"sos", State::kSos},
   };
-  for (const Section &section : kSections) {
-    if (lpread_match_keyword(cursor, section.pattern)) {
-      if (state_ == State::kConstraints && reader.row_is_open()) return reader.fail();
-      state_ = section.state;
-      return 0;
-    }
-  }
-  if (lpread_match_keyword(cursor, "end")) {
-    if (state_ == State::kConstraints && reader.row_is_open()) return reader.fail();
-    saw_end_ = true;
-    state_ = State::kEnd;
-    *line_done = true;
-    return 0;
-  }
-  if (state_ == State::kConstraints) {
-    ZK_CALL(reader.take_label(cursor, &found, &label));
-    if (found) return reader.set_row_label(label);
-  }
-  if (state_ == State::kEnd) *line_done = true;
-  return 0;
+  return lpread_section_keywords(reader, cursor, kSections, &state_, &saw_end_, line_done);
 }
 
 int LpGrammar::read_bound_value(TextReader &reader, double *value) {

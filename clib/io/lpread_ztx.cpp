@@ -69,75 +69,25 @@ class ZtxGrammar : public TextGrammar {
   bool saw_end_ = false;
 };
 
-bool match_sense(const char **cursor, int *sense) {
-  if (lpread_match_keyword(cursor, "max[imize]")) {
-    *sense = -1;
-    return true;
-  }
-  if (lpread_match_keyword(cursor, "min[imize]")) {
-    *sense = 1;
-    return true;
-  }
-  return false;
-}
-
-bool match_subject_to(const char **cursor) {
-  return lpread_match_keyword(cursor, "s[ubject][   ]t[o]") ||
-         lpread_match_keyword(cursor, "s[uch][    ]t[hat]") ||
-         lpread_match_keyword(cursor, "s[.][    ]t[.]");
-}
-
 int ZtxGrammar::test_keywords(TextReader &reader, const char **cursor, bool *line_done) {
-  std::string label;
-  bool found = false;
-  int sense = 1;
   if (state_ == State::kStart || state_ == State::kTitle) {
-    if (match_sense(cursor, &sense)) {
+    int sense = 1;
+    if (lpread_match_sense(cursor, &sense)) {
       reader.set_sense(sense);
       state_ = State::kObjective;
+      std::string label;
+      bool found = false;
       return reader.take_label(cursor, &found, &label);
     }
     if (lpread_match_keyword(cursor, "title")) state_ = State::kTitle;
     return 0;
   }
-  if (state_ == State::kObjective) {
-    if (match_subject_to(cursor)) {
-      ZK_CALL(reader.store_objective());
-      state_ = State::kConstraints;
-      ZK_CALL(reader.take_label(cursor, &found, &label));
-      return found ? reader.set_row_label(label) : 0;
-    }
-    return reader.take_label(cursor, &found, &label);
-  }
-  struct Section {
-    const char *pattern;
-    State state;
-  };
-  static const Section kSections[] = {{"free", State::kFree},
-                                      {"int", State::kInt},
-                                      {"gin", State::kGin},
-                                      {"slb", State::kSlb},
-                                      {"sub", State::kSub}};
-  for (const Section &section : kSections) {
-    if (lpread_match_keyword(cursor, section.pattern)) {
-      if (state_ == State::kConstraints && reader.row_is_open()) return reader.fail();
-      state_ = section.state;
-      return 0;
-    }
-  }
-  if (lpread_match_keyword(cursor, "end")) {
-    if (state_ == State::kConstraints && reader.row_is_open()) return reader.fail();
-    saw_end_ = true;
-    state_ = State::kEnd;
-    *line_done = true;
-    return 0;
-  }
-  if (state_ == State::kConstraints) {
-    ZK_CALL(reader.take_label(cursor, &found, &label));
-    if (found) return reader.set_row_label(label);
-  }
-  if (state_ == State::kEnd) *line_done = true;
-  return 0;
+  static const SectionKeyword<State> kSections[] = {{"free", State::kFree},
+                                                    {"int", State::kInt},
+                                                    {"gin", State::kGin},
+                                                    {"slb", State::kSlb},
+                                                    {"sub", State::kSub}};
+  return lpread_section_keywords(reader, cursor, kSections, &state_, &saw_end_, line_done);
 }
 
 // One name of a bound or type line, and its value for SLB and SUB.
