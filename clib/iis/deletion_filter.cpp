@@ -33,6 +33,18 @@ int progress(SolverModel *model, IisWork *work, int force) {
   return iis_progress_code(iisius_print_progress(model, work, -1, rows, bnds, force));
 }
 
+// Opens a pass: its phase, its count of members found at 0, the bound cursor (and the row
+// cursor unless the rows are done) at the start, a fresh log, and the first progress line.
+int open_pass(SolverModel *model, IisWork *work, int phase, int32_t *found, bool rows_from_start) {
+  *found = 0;
+  work->phase = phase;
+  if (rows_from_start) work->cursor_rows = 0;
+  work->cursor_bnds = 0;
+  work->line_count = 0;
+  work->tag = "-";
+  return progress(model, work, 1);
+}
+
 void set_tag(SolverModel *model, IisWork *work, const char *format, int index) {
   if (work->print_level < 3 || !model->log_cb) return;
   char text[64];
@@ -79,12 +91,7 @@ int iisius_sensitivity_drop_rows(SolverModel *model, IisWork *work, int start) {
 
 int iisius_deletion_necessary_rows(SolverModel *model, IisWork *work) {
   IisResult *iis = model->iis_result;
-  work->phase = 1;
-  work->line_count = 0;
-  iis->num_iis_rows = 0;
-  work->cursor_rows = work->cursor_bnds = 0;
-  work->tag = "-";
-  int rc = progress(model, work, 1);
+  int rc = open_pass(model, work, 1, &iis->num_iis_rows, true);
   if (rc != 0) return rc;
   bool changed = true;
   for (;;) {
@@ -120,12 +127,7 @@ int iisius_deletion_necessary_rows(SolverModel *model, IisWork *work) {
 
 int iisius_necessary_bounds(SolverModel *model, IisWork *work) {
   IisResult *iis = model->iis_result;
-  iis->num_iis_bnds = 0;
-  work->phase = 2;
-  work->cursor_rows = work->cursor_bnds = 0;
-  work->line_count = 0;
-  work->tag = "-";
-  int rc = progress(model, work, 1);
+  int rc = open_pass(model, work, 2, &iis->num_iis_bnds, true);
   if (rc != 0) return rc;
   double opt_tol = 1e-7;
   ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_OPTTOL, &opt_tol);
@@ -206,12 +208,7 @@ int iisius_necessary_bounds(SolverModel *model, IisWork *work) {
 
 int iisius_sufficient_rows(SolverModel *model, IisWork *work) {
   IisResult *iis = model->iis_result;
-  iis->num_suf_rows = 0;
-  work->phase = 4;
-  work->cursor_rows = work->cursor_bnds = 0;
-  work->line_count = 0;
-  work->tag = "-";
-  int rc = progress(model, work, 1);
+  int rc = open_pass(model, work, 4, &iis->num_suf_rows, true);
   if (rc != 0) return rc;
   while (work->cursor_rows < iis->num_iis_rows) {
     if ((rc = progress(model, work, 0)) != 0) return rc;
@@ -234,12 +231,7 @@ int iisius_sufficient_rows(SolverModel *model, IisWork *work) {
 
 int iisius_sufficient_bounds(SolverModel *model, IisWork *work) {
   IisResult *iis = model->iis_result;
-  iis->num_suf_bnds = 0;
-  work->phase = 8;
-  work->cursor_bnds = 0;
-  work->line_count = 0;
-  work->tag = "-";
-  int rc = progress(model, work, 1);
+  int rc = open_pass(model, work, 8, &iis->num_suf_bnds, false);
   if (rc != 0) return rc;
   while (work->cursor_bnds < iis->num_iis_bnds) {
     if ((rc = progress(model, work, 0)) != 0) return rc;
