@@ -78,6 +78,7 @@ typedef struct SolverModel SolverModel;
 #define ZKERR_BAD_TOTAL_NONZEROS             2053
 #define ZKERR_MODEL_NOT_LINEAR               2054
 #define ZKERR_USER_FUNCTION_MISSING          2056
+#define ZKERR_NAME_TOO_LONG                  2057
 #define ZKERR_BAD_STRING_OPERATION           2058
 #define ZKERR_STRINGS_ALREADY_LOADED         2059
 #define ZKERR_STRINGS_NOT_LOADED             2060
@@ -1594,6 +1595,32 @@ ZK_API int ZKreadMPSFileFR(SolverModel *model, const char *path, int format, int
 ZK_API int ZKwriteMPSFile(SolverModel *model, const char *path, int format);
 /* Writes nothing and returns 2025. */
 ZK_API int ZKwriteReducedMPSFile(SolverModel *model, const char *path, int format);
+
+/* Instruction-list (MPI) files: a model whose objective and constraints are instruction lists,
+ * one instruction per line with its opcode by name (EP_PUSH_SPAR is a second name of
+ * EP_PUSH_SVAR), its variables with bounds, start values and types, and its names.
+ * ZKreadMPIFile reads one into a model that holds no rows or columns and loads it as
+ * ZKloadNLPCode does; columns and rows that the load adds are named "AUXC%04d" and "AUXR%04d".
+ * Stochastic parameters named in the file are numbered by first appearance and their names kept
+ * with the model. Returns 0 ("Processed %d instructions in MPI format." goes to the log); 2010;
+ * 2030 when the model holds data; 2002 when the file cannot be read; 2008 for a line that breaks
+ * the format (its number and text go to the log and to ZKgetFileError), a line longer than 255
+ * characters, a declared NUMOBJS, NUMVARS or NUMCONS count the file does not hold, or a file
+ * that ends before its first objective; the errors of ZKloadStringData and ZKloadNLPCode; 2001.
+ * After a failure the model holds no data. */
+ZK_API int ZKreadMPIFile(SolverModel *model, const char *path);
+/* Writes the instruction lists the model holds now, with its bounds, start values, types and
+ * names, as an MPI file that ZKreadMPIFile reads back (bounds and start values with six
+ * significant digits, numbers with sixteen in the objective and twenty in the constraints).
+ * Names are the model's when ZK_IPARAM_USE_NAMEDATA is not 0, else "C%07d", "R%07d" and
+ * "SP%06d"; objectives are named "OBJ%05d". Returns 0; 2010 for a NULL model or path; 2009 when
+ * the model holds no instruction lists; 2002 when the file cannot be made or written; 2057 for a
+ * name longer than 256 characters; 2008 for a model without bounds. */
+ZK_API int ZKwriteMPIFile(SolverModel *model, const char *path);
+/* The name of the model's stochastic parameter `index` into `name`, which must hold the longest
+ * name: the name its MPI file gave it, else "SP%06d" with the index. Returns 0; 2010 for a NULL
+ * model or name; 2012 for a negative index. */
+ZK_API int ZKgetStocParName(SolverModel *model, int index, char *name);
 
 /* Text model files: the library's own text format (.ztx), the LP format (read only) and the
  * modelling-language text. The readers take a model that holds no rows or columns; a read either

@@ -106,6 +106,9 @@ int mpsread_block_rewind(MpsFileBlock *block);
 // the file the block's newline is null), 2003 for a line that is too long or holds a NUL byte
 // (the line is then in `line` for the error report), or 2002 when the file cannot be read.
 int mpsread_next_line(MpsFileBlock *block, MpsLine *line);
+// The same with the characters that make a line a comment when they stand first (MPS files: "*";
+// the instruction-list files also take "!" and "%").
+int mpsread_next_text_line(MpsFileBlock *block, MpsLine *line, const char *comment_marks);
 
 // Splits a line into the six field slots by fixed columns. Returns 0.
 int mpsread_fixed_fields(MpsLine *line);

@@ -18,8 +18,9 @@ bool is_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool is_blank_or_comment(const char *begin, const char *end) {
-  if (begin == end || *begin == '*') return true;
+// A line is a comment when its first character is one of `comment_marks`.
+bool is_blank_or_comment(const char *begin, const char *end, const char *comment_marks = "*") {
+  if (begin == end || (*begin && std::strchr(comment_marks, *begin))) return true;
   for (const char *p = begin; p < end; ++p)
     if (!is_white(*p)) return false;
   return true;
@@ -259,6 +260,10 @@ int mpsread_block_rewind(MpsFileBlock *block) {
 }
 
 int mpsread_next_line(MpsFileBlock *block, MpsLine *line) {
+  return mpsread_next_text_line(block, line, "*");
+}
+
+int mpsread_next_text_line(MpsFileBlock *block, MpsLine *line, const char *comment_marks) {
   for (;;) {
     const char *begin = nullptr;
     bool too_long = false;
@@ -272,7 +277,7 @@ int mpsread_next_line(MpsFileBlock *block, MpsLine *line) {
     }
     // A carriage return before the newline (files made on Windows) is not part of the line.
     if (end > begin && end[-1] == '\r') --end;
-    if (is_blank_or_comment(begin, end)) continue;
+    if (is_blank_or_comment(begin, end, comment_marks)) continue;
     return fill_line(line, begin, end, block->line_number);
   }
 }

@@ -4,6 +4,7 @@
 #include "model/model_free.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "model/stoc_names.h"
 
 void ZKfreeStocHashMemory(SolverModel *model) {
   if (!model->stoc_data) return;
@@ -12,6 +13,7 @@ void ZKfreeStocHashMemory(SolverModel *model) {
 
 void ZKfreeStocMemory(SolverModel *model) {
   ZKfreeStocHashMemory(model);
+  spex_free_stoc_par_names(model);
   mem_free_and_null(&model->stoc_derived);
   mem_free_and_null(&model->stoc_data);
 }

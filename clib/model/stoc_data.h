@@ -6,6 +6,9 @@
 struct SolverModel;
 struct StocData;
 
+// Replaces the model's stochastic data by a new record with the default settings. Returns 0 or
+// 2001.
+int spex_create_stoc_data(SolverModel *model);
 // Frees the name tables of the model's stochastic data (the model's stage-name table among
 // them) and clears them; nothing without stochastic data.
 void ZKfreeStocHashMemory(SolverModel *model);

@@ -15,14 +15,14 @@
 #include "core/param_blocks.h"
 #include "model/handle_check.h"
 #include "model/solver_model.h"
+#include "model/stoc_data.h"
+#include "model/stoc_record.h"
 
 namespace {
 
-constexpr int kFirstId = 600;
-constexpr int kLastId = 642;
+constexpr int kFirstId = kStocFirstParamId;
 constexpr int kNameDataId = 642;
 constexpr int kDebugMaskId = 610;
-constexpr int kSlots = kLastId - kFirstId + 1;
 
 struct IntDefault {
   int id;
@@ -44,15 +44,6 @@ constexpr DoubleDefault kDoubleDefaults[] = {
     {616, -1.0}, {617, 1e-7}, {618, 1e-7}, {625, 1e-4},  {626, 1e-4},
     {627, 0.9},  {628, 0.5},  {635, 1e9},  {638, -1e30}, {641, 1e7},
 };
-
-}  // namespace
-
-struct StocData {
-  int32_t int_params[kSlots];
-  double dou_params[kSlots];
-};
-
-namespace {
 
 int slot_of(int id) {
   return (id == 43 ? kNameDataId : id) - kFirstId;
@@ -78,6 +69,11 @@ int make_stoc_data(SolverModel *model) {
 
 }  // namespace
 
+int spex_create_stoc_data(SolverModel *model) {
+  ZKfreeStocMemory(model);
+  return make_stoc_data(model);
+}
+
 int spex_is_stoc_dou_param(int id) {
   return (id >= 616 && id <= 618) || (id >= 625 && id <= 628) || id == 635 || id == 638 ||
          id == 641;
@@ -85,7 +81,8 @@ int spex_is_stoc_dou_param(int id) {
 
 int spex_is_stoc_int_param(int id) {
   if (id == 43) return 1;
-  return id >= kFirstId && id <= kLastId && id != 630 && id != 631 && !spex_is_stoc_dou_param(id);
+  return id >= kFirstId && id <= kStocLastParamId && id != 630 && id != 631 &&
+         !spex_is_stoc_dou_param(id);
 }
 
 namespace {

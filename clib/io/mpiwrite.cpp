@@ -1,0 +1,274 @@
+// ZKwriteMPIFile: the instruction lists a model holds, with its bounds, start values, types and
+// names, as an instruction-list (MPI) file that ZKreadMPIFile reads back. The lists are written
+// as they are now, so a model whose lists were linearized at loading is written with its
+// auxiliary columns and rows. Numbers are formatted without the C locale.
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/error_path.h"
+#include "io/mpiread.h"
+#include "model/handle_check.h"
+#include "model/nlp_code.h"
+#include "model/solver_model.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr int kFixedNameWidth = 12;
+constexpr size_t kLongestNameWidth = 256;
+
+// printf's "%.<precision>g" as the "C" locale writes it.
+std::string general_text(double value, int precision) {
+  char text[64];
+  auto result =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::general, precision);
+  return std::string(text, result.ptr);
+}
+
+// "%<width>g" with printf's default precision of six digits.
+std::string padded_general(double value, int width) {
+  std::string text = general_text(value, 6);
+  if (text.size() < static_cast<size_t>(width))
+    text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
+  return text;
+}
+
+// A name of the model, or null when it has no names of the kind.
+const char *name_in(const char *text, const int32_t *offsets, int32_t count, int32_t i) {
+  return text && offsets && i < count ? text + offsets[i] : nullptr;
+}
+
+class MpiWriter {
+ public:
+  MpiWriter(SolverModel *model, std::FILE *file)
+      : model_(model), code_(model->nlp_code), file_(file) {}
+  int write(const char *path);
+
+ private:
+  const char *column_name(int32_t j) const {
+    return use_names_ ? name_in(model_->varname_text, model_->varname_offsets, model_->num_cols, j)
+                      : nullptr;
+  }
+  const char *row_name(int32_t i) const {
+    return use_names_ ? name_in(model_->conname_text, model_->conname_offsets, model_->num_rows, i)
+                      : nullptr;
+  }
+  std::string stoc_name(int32_t k) const;
+  void write_header(const char *path);
+  int write_variables();
+  void write_lists();
+  void write_list(int program, int32_t row);
+  int32_t write_instruction(int program, const int32_t *word);
+  double number(int32_t operand) const;
+  double start_value(int32_t j) const;
+  std::string column_text(int32_t j) const;
+  void line(const std::string &text) { std::fprintf(file_, "%s\n", text.c_str()); }
+
+  SolverModel *model_;
+  const NlpCode *code_;
+  std::FILE *file_;
+  bool use_names_ = false;
+  int width_ = kFixedNameWidth;
+};
+
+std::string MpiWriter::stoc_name(int32_t k) const {
+  char name[kLongestNameWidth + 16];
+  if (ZKgetStocParName(model_, k, name) != 0)
+    std::snprintf(name, sizeof name, "SP%06d", static_cast<int>(k));
+  return name;
+}
+
+// The title: the model's own, else the file name of the path up to its first ".".
+void MpiWriter::write_header(const char *path) {
+  std::string title;
+  if (model_->title && model_->title[0]) {
+    title = model_->title;
+  } else {
+    const char *slash = std::strrchr(path, '/');
+    const char *back = std::strrchr(path, '\\');
+    const char *file = std::max(slash ? slash + 1 : path, back ? back + 1 : path);
+    title.assign(file, std::strcspn(file, "."));
+  }
+  std::fprintf(file_, "BEGINMODEL   %-12s\n", title.c_str());
+  const InstructionList *objectives = code_->lists[0];
+  const InstructionList *constraints = code_->lists[1];
+  std::fprintf(file_, "! %8s %8d\n",
+               "Number of Objective Functions: ", objectives ? objectives->num_rows : 0);
+  std::fprintf(file_, "! %8s %8d\n",
+               "Number of Constraints        : ", constraints ? constraints->num_rows : 0);
+  std::fprintf(file_, "! %8s %8d\n", "Number of Variables          : ", code_->vars.count);
+  std::fprintf(file_, "VARIABLES\n");
+}
+
+std::string MpiWriter::column_text(int32_t j) const {
+  const char *name = column_name(j);
+  if (name) return name;
+  char text[16];
+  std::snprintf(text, sizeof text, "C%07d", static_cast<int>(j));
+  return text;
+}
+
+int MpiWriter::write_variables() {
+  use_names_ = model_->use_namedata != 0 &&
+               name_in(model_->varname_text, model_->varname_offsets, model_->num_cols, 0);
+  if (use_names_) {
+    size_t widest = kFixedNameWidth;
+    for (int32_t j = 0; j < model_->num_cols; ++j)
+      widest = std::max(widest, std::strlen(column_name(j)));
+    for (int32_t i = 0; i < model_->num_rows; ++i)
+      if (row_name(i)) widest = std::max(widest, std::strlen(row_name(i)));
+    if (widest > kLongestNameWidth) return ZKERR_NAME_TOO_LONG;
+    width_ = static_cast<int>(widest);
+    std::fprintf(file_, "!  %-*s %20s %20s %20s %8s\n", width_, "Name", "Lower Bound",
+                 "Initial Point", "Upper Bound", "Type");
+  } else {
+    std::fprintf(file_, "!%-12s %20s %20s %20s %8s\n", "Name", "Lower Bound", "Initial Point",
+                 "Upper Bound", "Type");
+  }
+  if (!model_->lower || !model_->upper) return ZKERR_MPI_FILE_ERROR;
+  for (int32_t j = 0; j < code_->vars.count; ++j) {
+    const char *name = column_name(j);
+    if (name)
+      std::fprintf(file_, "   %-*s ", width_, name);
+    else
+      std::fprintf(file_, "   %-12s ", column_text(j).c_str());
+    double start = start_value(j);
+    std::fprintf(file_, "%s %s %s ", padded_general(model_->lower[j], 20).c_str(),
+                 padded_general(start, 20).c_str(), padded_general(model_->upper[j], 20).c_str());
+    if (model_->var_types)
+      std::fprintf(file_, "%8c\n", model_->var_types[j]);
+    else
+      std::fprintf(file_, "%8s\n", "C");
+  }
+  return ZKERR_NO_ERROR;
+}
+
+// The start value the loader keeps with the variable, else the model's start point, else 0.
+double MpiWriter::start_value(int32_t j) const {
+  if (code_->vars.start) return code_->vars.start[j];
+  return model_->start_point ? model_->start_point[j] : 0.0;
+}
+
+// The value of a number operand: a number-table entry or one of the special constants.
+double MpiWriter::number(int32_t operand) const {
+  bool ok = false;
+  double value = loadnlp_number_value(code_, operand, &ok);
+  return ok ? value : 0.0;
+}
+
+// Writes the instruction at `word` and returns the number of words it takes.
+int32_t MpiWriter::write_instruction(int program, const int32_t *word) {
+  const int32_t op = word[0];
+  const char *name = mpi_opcode_name(op);
+  if (!name) {
+    // A word that is no opcode (a blank left by the editing routines).
+    if (program == 0) std::fprintf(file_, "    %-12s\n", "");
+    return 1;
+  }
+  const OpcodeInfo *info = loadnlp_opcode_info(op);
+  switch (op) {
+    case EP_PUSH_NUM:
+      // Sixteen digits in an objective, twenty in a constraint.
+      std::fprintf(file_, "    %-12s      %s \n", name,
+                   general_text(number(word[1]), program == 0 ? 16 : 20).c_str());
+      return 2;
+    case EP_PUSH_VAR: {
+      const char *column = column_name(word[1]);
+      std::fprintf(file_, column ? "    %-12s %s\n" : "    %-12s %-12s\n", name,
+                   column_text(word[1]).c_str());
+      return 2;
+    }
+    case EP_PUSH_STR:
+      std::fprintf(file_, "    %-12s %s\n", name,
+                   code_->strings.text + code_->strings.text_offset[word[1]]);
+      return 2;
+    case EP_PUSH_SVAR:
+      std::fprintf(file_, "    %-12s %s\n", name, stoc_name(word[1]).c_str());
+      return 2;
+    default:
+      break;
+  }
+  switch (info->inline_words) {
+    case InlineWords::kOne:
+      std::fprintf(file_, "    %-12s %12d\n", name, word[1]);
+      return 2;
+    case InlineWords::kTwo:
+      std::fprintf(file_, "    %-12s %12d %12d\n", name, word[1], word[2]);
+      return 3;
+    case InlineWords::kCountedList:
+      std::fprintf(file_, "    %-12s %12d\n", name, word[1]);
+      for (int32_t k = 0; k < word[1]; ++k) {
+        int32_t element = word[2 + k];
+        if (op == EP_VPUSH_NUM)
+          std::fprintf(file_, "      %s \n", general_text(number(element), 20).c_str());
+        else if (op == EP_VPUSH_VAR)
+          std::fprintf(file_, column_name(element) ? "  %s\n" : "  %-12s\n",
+                       column_text(element).c_str());
+        else
+          std::fprintf(file_, "    %s\n",
+                       code_->strings.text + code_->strings.text_offset[element]);
+      }
+      return 2 + word[1];
+    case InlineWords::kNone:
+      break;
+  }
+  std::fprintf(file_, "    %-12s\n", name);
+  return 1;
+}
+
+void MpiWriter::write_list(int program, int32_t row) {
+  const InstructionList *list = code_->lists[program];
+  for (int32_t at = list->row_begin[row]; at < list->row_end[row];)
+    at += write_instruction(program, list->code + at);
+}
+
+void MpiWriter::write_lists() {
+  std::fprintf(file_, "OBJECTIVES\n");
+  const InstructionList *objectives = code_->lists[0];
+  for (int32_t r = 0; objectives && r < objectives->num_rows; ++r) {
+    std::fprintf(file_, "  OBJ%05d    %-10s\n", static_cast<int>(r),
+                 objectives->row_type[r] == 'L' ? "MINIMIZE" : "MAXIMIZE");
+    write_list(0, r);
+  }
+  std::fprintf(file_, "CONSTRAINTS\n");
+  const InstructionList *constraints = code_->lists[1];
+  for (int32_t i = 0; constraints && i < constraints->num_rows; ++i) {
+    const char type[2] = {constraints->row_type[i], '\0'};
+    const char *name = row_name(i);
+    if (name) {
+      std::fprintf(file_, "  %s    %-10s\n", name, type);
+    } else {
+      char generated[16];
+      std::snprintf(generated, sizeof generated, "R%07d", static_cast<int>(i));
+      std::fprintf(file_, "  %-10s    %-10s\n", generated, type);
+    }
+    write_list(1, i);
+  }
+  std::fprintf(file_, "ENDMODEL\n");
+}
+
+int MpiWriter::write(const char *path) {
+  write_header(path);
+  int rc = write_variables();
+  if (rc == ZKERR_NO_ERROR) write_lists();
+  return rc;
+}
+
+}  // namespace
+
+extern "C" ZK_API int ZKwriteMPIFile(SolverModel *model, const char *path) {
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !path) return ZKERR_NULL_POINTER;
+    if (model->status == kModelStatusNoData || !model->instr_loaded || !model->nlp_code)
+      return ZKERR_INFO_NOT_AVAILABLE;
+    std::FILE *file = std::fopen(path, "wb");
+    if (!file) return ZKERR_CANNOT_OPEN_FILE;
+    int rc = MpiWriter(model, file).write(path);
+    if (std::fclose(file) != 0 && rc == ZKERR_NO_ERROR) rc = ZKERR_CANNOT_OPEN_FILE;
+    return rc;
+  });
+}
