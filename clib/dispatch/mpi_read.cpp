@@ -36,6 +36,8 @@ int load_code(SolverModel *model, MpiFile &file) {
   if (!file.strings.empty()) {
     std::vector<char *> texts = pointers_to(file.strings);
     ZK_CALL(ZKloadStringData(model, static_cast<int>(texts.size()), texts.data()));
+    // The loader takes strings only once their values are built.
+    ZK_CALL(ZKbuildStringData(model));
   }
   const size_t n = file.variables.size();
   std::vector<double> lower(n), upper(n), start(n);

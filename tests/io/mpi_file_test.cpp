@@ -278,6 +278,42 @@ TEST_F(MpiFileTest, WrittenFilesReadBackUnchanged) {
       << written;
 }
 
+TEST_F(MpiFileTest, StringsAndBoundsThroughAFile) {
+  const char *text =
+      "BEGINMODEL\nVARIABLES\nx 1234567 1234567 1e30 C\nOBJECTIVES\no MIN\nEP_PUSH_VAR x\n"
+      "CONSTRAINTS\nc E\nEP_PUSH_STR b\nEP_PUSH_STR a\nEP_EQUAL\nEP_PUSH_VAR x\nEP_MINUS\n"
+      "ENDMODEL";  // no line feed after the last line
+  ASSERT_EQ(read(text), 0) << log;
+  expect_round_trip(model, env, dir, "strings");
+  std::string written = file_text(dir.file("strings_1.mpi"));
+  EXPECT_NE(written.find("    EP_PUSH_STR  b\n    EP_PUSH_STR  a\n"), std::string::npos) << written;
+  // Bounds and start values keep six significant digits.
+  EXPECT_NE(written.find("             1.23457e+06          1.23457e+06                1e+30"),
+            std::string::npos)
+      << written;
+}
+
+TEST_F(MpiFileTest, TitleFromThePathAndOverlongNames) {
+  ASSERT_EQ(read(kSmallModel), 0);
+  ASSERT_EQ(
+      ZKloadNameData(model, "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  std::string hidden = dir.file(".hidden.mpi");
+  ASSERT_EQ(ZKwriteMPIFile(model, hidden.c_str()), 0);
+  EXPECT_EQ(file_text(hidden).substr(0, 26), "BEGINMODEL" + std::string(15, ' ') + "\n");
+
+  std::string name(257, 'v');
+  char y[] = "y";
+  char c[] = "c";
+  char *columns[] = {name.data(), y};
+  char *rows[] = {c};
+  ASSERT_EQ(ZKloadNameData(model, "t", nullptr, nullptr, nullptr, nullptr, rows, columns, nullptr),
+            0);
+  std::string path = dir.file("long.mpi");
+  EXPECT_EQ(ZKwriteMPIFile(model, path.c_str()), ZKERR_NAME_TOO_LONG);
+  std::string partial = file_text(path);
+  EXPECT_EQ(partial.substr(partial.size() - 10), "VARIABLES\n");
+}
+
 TEST_F(MpiFileTest, WriterLayout) {
   ASSERT_EQ(read(kSmallModel), 0);
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_USE_NAMEDATA, 0), 0);
