@@ -79,13 +79,16 @@ struct IndexName {
 };
 
 struct Loop {
-  int32_t set = 0;
+  int32_t set = 0;        // the set named in the header
+  int32_t token = 0;      // the loop function
   int32_t remaining = 0;  // index names an explicit list may still name
-  int32_t g = 0;          // position of the GETNEXT operand; negative while a condition is open
+  int32_t g = 0;  // position of the innermost GETNEXT operand; negative while a condition is open
+  std::vector<int32_t> outer_levels;  // GETNEXT operands of the levels around it (decomposed)
   int32_t first_name = 0;
   int32_t slots_before = 0;
   int32_t depth = 0;  // parenthesis depth at the header
   bool condition = false;
+  bool decomposed = false;  // runs over the parents of its new names, tests membership at ":"
   int32_t repeats = 0;      // index names of this loop that repeat outer ones
   int32_t placeholder = 0;  // position of the condition's forward jump word over the user's test
 };
@@ -103,6 +106,7 @@ struct Compiler {
   int32_t sp = 0;
   int32_t depth = 0;
   std::vector<Loop> loops;
+  int32_t levels = 0;  // loop levels open, a decomposed loop counting each of its levels
   int32_t pending_headers = 0;
   std::vector<IndexName> names;
   int32_t slots = 0;
@@ -224,6 +228,9 @@ struct Compiler {
   void loopSet();
   void loopColon();
   void indexName();
+  void indexListEnd();
+  void decompose(Loop &loop);
+  void loopTest(const Loop &loop);
   void repeatTest(const Loop &loop);
   void relation();
   void rowName();
@@ -505,13 +512,15 @@ void Compiler::loopSet() {
     addOutline(13, outline_level, "@FOR( " + nameText() + ":");
   }
   addOutline(6, outline_level + 1, nameText());
-  if (static_cast<int32_t>(loops.size()) >= kLoopDepthMax) {
+  if (levels >= kLoopDepthMax) {
     nerr = 8;
     return;
   }
+  ++levels;
   ++pending_headers;
   Loop loop;
   loop.set = set;
+  loop.token = top().value;
   loop.slots_before = slots;
   loop.depth = depth;
   loop.first_name = static_cast<int32_t>(names.size()) + 1;
@@ -556,7 +565,7 @@ void Compiler::loopColon() {
     }
   } else if (loop.repeats > 0) {
     put(kOpBegCnd);
-    repeatTest(loop);
+    loopTest(loop);
   }
   if (loop.condition || loop.repeats > 0) {
     code(kOpEndCnd);
@@ -565,6 +574,25 @@ void Compiler::loopColon() {
     lastcod = kOpIfGoto;
   }
   if (!started && sp >= 1 && top().value == kTFor) norow = false;
+}
+
+// The test that keeps a member of a loop whose index names repeat outer ones: a decomposed loop
+// asks whether the tuple of its names is a member of the header's set, any other compares each
+// repeated name with its outer one.
+void Compiler::loopTest(const Loop &loop) {
+  if (!loop.decomposed) {
+    repeatTest(loop);
+    return;
+  }
+  put(kOpBegSubscr);
+  const int32_t d = std::max(1, setDimension(work, tpo, loop.set));
+  for (int32_t p = 0; p < d; ++p) {
+    put(kOpPushX);
+    put(names[static_cast<size_t>(loop.first_name - 1 + p)].slot);
+  }
+  put(kOpEndSubscr);
+  put(kOpIn);
+  put(loop.set);
 }
 
 // A repeated index name runs over the whole set but keeps only the members where it equals the
@@ -601,6 +629,54 @@ void Compiler::indexName() {
   names.push_back(n);
 }
 
+// The ")" of an explicit index list. With LOOPOP 1 a list that repeats some but not all outer
+// names is decomposed: the loop runs over the parent sets of the new names only, one level each
+// (the first level reuses the header's SETUP), the repeated names take their outer slots, and the
+// ":" keeps the tuples that are members of the header's set.
+void Compiler::indexListEnd() {
+  Loop &loop = loops.back();
+  if (loop.remaining != 1) {
+    nerr = 16;
+    return;
+  }
+  --depth;
+  const int32_t d = std::max(1, setDimension(work, tpo, loop.set));
+  if (tpo->LOOPOP == 1 && loop.repeats > 0 && loop.repeats < d) decompose(loop);
+}
+
+void Compiler::decompose(Loop &loop) {
+  loop.decomposed = true;
+  slots = loop.slots_before;
+  bool first = true;
+  const int32_t d = setDimension(work, tpo, loop.set);
+  for (int32_t p = 1; p <= d; ++p) {
+    IndexName &n = names[static_cast<size_t>(loop.first_name - 2 + p)];
+    if (n.link > 0) {
+      n.slot = names[static_cast<size_t>(n.link - 1)].slot;
+      continue;
+    }
+    n.slot = ++slots;
+    const int32_t parent = setParent(work, tpo, loop.set, p);
+    if (first) {
+      setIlistWord(work, tpo, loop.g - 2, parent);
+      first = false;
+      continue;
+    }
+    if (levels > kLoopDepthMax) {
+      nerr = 8;
+      return;
+    }
+    ++levels;
+    if (loop.token == kTFor) put(kOpBegFor);
+    put(kOpSetup);
+    put(parent);
+    put(kOpGetNext);
+    put(kJumpLoopLevel);
+    loop.outer_levels.push_back(loop.g);
+    loop.g = tpo->NUMINS;
+  }
+}
+
 void Compiler::closeLoop(int32_t t) {
   Loop loop = loops.back();
   if (t == kTFor) {
@@ -619,13 +695,17 @@ void Compiler::closeLoop(int32_t t) {
     nerr = 34;
     return;
   }
-  if (closeSetLoop(work, tpo, loop.g) != 0) {
-    nerr = kIlistNoMemoryStatus;
-    return;
+  // The innermost level first, then a decomposed loop's levels around it.
+  loop.outer_levels.push_back(loop.g);
+  for (auto g = loop.outer_levels.rbegin(); g != loop.outer_levels.rend(); ++g) {
+    if (closeSetLoop(work, tpo, *g) != 0) {
+      nerr = kIlistNoMemoryStatus;
+      return;
+    }
+    lastcod = kOpPopSet;
+    if (t == kTFor) code(kOpEndFor);
   }
-  lastcod = kOpPopSet;
   if (t == kTFor) {
-    code(kOpEndFor);
     --outline_level;
   } else {
     put(kOpNopParen);
@@ -633,6 +713,7 @@ void Compiler::closeLoop(int32_t t) {
   }
   names.resize(static_cast<size_t>(loop.first_name - 1));
   slots = loop.slots_before;
+  levels -= static_cast<int32_t>(loop.outer_levels.size());
   loops.pop_back();
 }
 
@@ -825,8 +906,7 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         if (c.loops.back().remaining-- == 1) c.nerr = 16;
         break;
       case 13:
-        if (c.loops.back().remaining != 1) c.nerr = 16;
-        --c.depth;
+        c.indexListEnd();
         break;
       case 14:
         c.loopColon();
@@ -851,7 +931,7 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         loop.g = -loop.g;
         loop.condition = true;
         if (loop.repeats > 0) {
-          c.repeatTest(loop);
+          c.loopTest(loop);
           c.put(kOpDupeTos);
           c.put(kOpIfGoto);
           c.put(-99999);

@@ -242,6 +242,8 @@ void declareSets(SetBuilder &b) {
   b.nameAttributes(s, {"Y"});
   const int32_t links = b.declare("LINKS", {s, s}, 1);
   b.nameAttributes(links, {"F"});
+  const int32_t triples = b.declare("CUBE", {s, s, s}, 1);
+  b.nameAttributes(triples, {"G"});
   b.hashSetNames();
 }
 
@@ -349,6 +351,59 @@ TEST(ModelCompiler, RepeatedIndexNamesKeepTheOuterMember) {
   EXPECT_NE(std::search(bw.begin(), bw.end(), two.begin(), two.end()), bw.end());
 }
 
+TEST(ModelCompiler, LoopOverParentsWhenSomeNamesRepeat) {
+  // LOOPOP 1: CUBE(J, I, K) inside a loop over I runs over the parents of J and K only (S, S), the
+  // first level reusing the header's SETUP, and keeps the tuples that are members of T.
+  Compile c = withSets({"@FOR(S(I): @SUM(CUBE(J, I, K): G(J, I, K)) >= 1);"});
+  c.tpo()->LOOPOP = 1;
+  ASSERT_EQ(c.unit(), 0);
+  const auto w = c.words();
+  // The outer @FOR takes positions 1-9 and the row's head 10-12; the @SUM starts at 13.
+  // GETNEXT operands lead to their POPSET, the IFGOTO back to the inner GETNEXT (position 23).
+  const std::vector<int32_t> head = {
+      kOpPushZ, 1,        kOpSetup,  1,          kOpGetNext, 38,        kOpLineMark,
+      1,        kOpSetup, 1,         kOpGetNext, 29,         kOpBegCnd, kOpBegSubscr,
+      kOpPushX, 2,        kOpPushX,  1,          kOpPushX,   3,         kOpEndSubscr,
+      kOpIn,    3,        kOpEndCnd, kOpIfGoto,  -15};
+  ASSERT_GE(w.size(), 12 + head.size());
+  EXPECT_EQ(std::vector<int32_t>(w.begin() + 12, w.begin() + 12 + static_cast<long>(head.size())),
+            head);
+  // The body reads the slots of J, I and K; the inner level closes before the outer one.
+  const std::vector<int32_t> tail = {
+      kOpBegSubscr, kOpPushX, 2,   kOpPushX,  1,           kOpPushX, 3,
+      kOpEndSubscr, kOpPushS, 1,   3,         kOpAdd,      kOpGoto,  -29,
+      kOpPopSet,    kOpGoto,  -38, kOpPopSet, kOpNopParen, 41};
+  EXPECT_NE(std::search(w.begin(), w.end(), tail.begin(), tail.end()), w.end());
+
+  // A decomposed @FOR opens and closes each level with BEGFOR and ENDFOR; a condition of its
+  // own is joined to the membership test as for repeated names.
+  Compile f = withSets({"@FOR(S(I): @FOR(CUBE(J, I, K) | K #GT# 1: G(J, I, K) >= 1));"});
+  f.tpo()->LOOPOP = 1;
+  ASSERT_EQ(f.unit(), 0);
+  const auto fw = f.words();
+  EXPECT_EQ(std::count(fw.begin(), fw.end(), kOpBegFor), 3);
+  EXPECT_EQ(std::count(fw.begin(), fw.end(), kOpEndFor), 3);
+  const std::vector<int32_t> test = {
+      kOpBegCnd, kOpBegSubscr, kOpPushX, 2, kOpPushX,   1,        kOpPushX,
+      3,         kOpEndSubscr, kOpIn,    3, kOpDupeTos, kOpIfGoto};
+  EXPECT_NE(std::search(fw.begin(), fw.end(), test.begin(), test.end()), fw.end());
+
+  // LOOPOP 0, or every name repeating, or none: the loop runs over T itself.
+  for (const std::string &text :
+       {std::string("@FOR(S(I): @SUM(CUBE(J, I, K): G(J, I, K)) >= 1);"),
+        std::string("@FOR(CUBE(I, J, K): @SUM(CUBE(I, J, K): G(I, J, K)) >= 1);"),
+        std::string("@FOR(S(I): @SUM(CUBE(J, K, L): G(J, K, L)) >= 1);")}) {
+    Compile plain = withSets({text});
+    plain.tpo()->LOOPOP = text.find("(J, I, K)") == std::string::npos ? 1 : 0;
+    ASSERT_EQ(plain.unit(), 0) << text;
+    const auto pw = plain.words();
+    const std::vector<int32_t> over_cube = {kOpSetup, 3, kOpGetNext};
+    EXPECT_NE(std::search(pw.begin(), pw.end(), over_cube.begin(), over_cube.end()), pw.end())
+        << text;
+    EXPECT_EQ(std::count(pw.begin(), pw.end(), kOpIn), 0) << text;
+  }
+}
+
 TEST(ModelCompiler, LoopStatuses) {
   struct Case {
     std::string text;
@@ -368,6 +423,7 @@ TEST(ModelCompiler, LoopStatuses) {
       {"(@FOR(S: Y >= 1));", 1},
       {"@FOR(S(I): @FOR(S(J): Y(J) >= Y(I)));", 0},
       {"@FOR(S: Y >= 1) X >= 1;", 1},
+      {"@SUM(S: @WRITEFOR(S: Y)) >= 1;", 198},
   };
   for (const Case &k : cases) {
     Compile c = withSets({k.text});
