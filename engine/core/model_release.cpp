@@ -99,6 +99,10 @@ void releaseRowTables(WORKAREA *work, TPOTYPE *tpo) {
 void releaseNamedTables(TPOTYPE *tpo) {
   releaseNames(tpo, tpo->SCLNAMES);
   releaseNames(tpo, tpo->ROWNAMES);
+  RLSBLK(tpo, &tpo->ROWNSTART);
+  RLSBLK(tpo, &tpo->ROWNDIM);
+  RLSBLK(tpo, &tpo->ROWDOMBLK);
+  tpo->ROWNCAP = tpo->ROWDOMCNT = tpo->ROWDOMCAP = 0;
   releaseNames(tpo, tpo->SUBNAMES);
   releaseNames(tpo, tpo->SOSNAMES);
   releaseNames(tpo, tpo->DSTNAMES);

@@ -88,6 +88,7 @@ int32_t FNDPMBR(const WORKAREA *work, const TPOTYPE *tpo, const char *name, int3
 namespace {
 
 constexpr int32_t kUnitsPerName = kNameLen / 8;
+constexpr int32_t kMinDomainList = 128;
 
 // A block of room for n names, all blank; 0 when the work memory has none.
 int32_t blankNames(WORKAREA *work, TPOTYPE *tpo, int32_t n) {
@@ -139,4 +140,40 @@ void SQZNAMES(WORKAREA *work, TPOTYPE *tpo, int32_t *names, int32_t *count, int3
   *names = squeezed;
   *count = kept;
   *status = 0;
+}
+
+void ADDPSETS(WORKAREA *work, TPOTYPE *tpo, const int32_t *count, const int32_t *sets,
+              int32_t *dimension, int32_t *status) {
+  *dimension = 0;
+  *status = 0;
+  for (int32_t k = 0; k < *count; ++k) {
+    const int32_t s = sets[k];
+    if (s < 1 || s > tpo->NSETS) continue;
+    const int32_t d = setDimension(work, tpo, s);
+    const int32_t n = std::max(1, d);
+    const int64_t need = int64_t{tpo->ROWDOMCNT} + n;
+    if (need > tpo->ROWDOMCAP) {
+      const int64_t cap = std::max<int64_t>(kMinDomainList, 2 * need);
+      int32_t granted = static_cast<int32_t>(std::min<int64_t>(cap, MAXINT));
+      if (granted < need ||
+          setBlock(work, tpo, kTypeInt, granted, &tpo->ROWDOMBLK) != kBlkGranted) {
+        *status = 1;
+        return;
+      }
+      tpo->ROWDOMCAP = granted;
+    }
+    for (int32_t p = 1; p <= n; ++p) {
+      putBlkInt(work, tpo, tpo->ROWDOMBLK, ++tpo->ROWDOMCNT,
+                d == 0 ? s : setParent(work, tpo, s, p));
+    }
+    *dimension += n;
+  }
+}
+
+int32_t rowNameDimension(const WORKAREA *work, const TPOTYPE *tpo, int32_t r) {
+  return r >= 1 && r <= tpo->ROWNCAP ? getBlkInt(work, tpo, tpo->ROWNDIM, r) : 0;
+}
+
+int32_t rowNameDomainStart(const WORKAREA *work, const TPOTYPE *tpo, int32_t r) {
+  return r >= 1 && r <= tpo->ROWNCAP ? getBlkInt(work, tpo, tpo->ROWNSTART, r) : 0;
 }

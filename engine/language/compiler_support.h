@@ -23,6 +23,16 @@ int32_t ISPRIMSET(const WORKAREA *work, const TPOTYPE *tpo, const int32_t *s);
 // beyond the set count. Names match when they agree up to the first place where both are blank.
 int32_t FNDPMBR(const WORKAREA *work, const TPOTYPE *tpo, const char *name, int32_t *set);
 
+// Appends to the row-name domain list (ROWDOMBLK) the primitive sets of each of the *count sets
+// of the list: a derived set's parents in order, a primitive set itself (numbers below 1 are
+// skipped); *dimension becomes the number appended. Status 0, or 1 when the list cannot grow.
+void ADDPSETS(WORKAREA *work, TPOTYPE *tpo, const int32_t *count, const int32_t *sets,
+              int32_t *dimension, int32_t *status);
+// The dimension of row name r (the primitive sets of the loops around its declaration), and the
+// start of its index domain in the row-name domain list; 0 for a name without them.
+int32_t rowNameDimension(const WORKAREA *work, const TPOTYPE *tpo, int32_t r);
+int32_t rowNameDomainStart(const WORKAREA *work, const TPOTYPE *tpo, int32_t r);
+
 // Makes *set the numeric primitive set 1..*count: the names of the numbers become its members and
 // the set is evaluated. Status 0, or 1 on any failure (a set that already has members, a negative
 // count, the work memory).

@@ -14,6 +14,7 @@
 #include "engine/core/name_hash.h"
 #include "engine/core/names.h"
 #include "engine/core/workmem.h"
+#include "engine/language/compiler_support.h"
 #include "engine/language/grammar_tables.h"
 #include "engine/language/ilist.h"
 #include "engine/language/model_scanner.h"
@@ -66,6 +67,7 @@ enum Tok : int32_t {
 
 constexpr int32_t kStackCap = kOperatorStackMax + 8;  // room for one action's pushes past the limit
 constexpr int32_t kNoRelation = -16;
+constexpr int32_t kMinRowNames = 64;  // entries of the per-row-name blocks at least
 
 struct Entry {
   int32_t value;
@@ -234,6 +236,7 @@ struct Compiler {
   void repeatTest(const Loop &loop);
   void relation();
   void rowName();
+  bool rowNameDomain(int32_t r);
 };
 
 const std::vector<int32_t> kCompleteAtSemicolon = {-2,  8,   0,   17,  105, 129,
@@ -298,16 +301,24 @@ void Compiler::operand() {
       put(k);
       return;
     }
-    case kSymRowName:
-      // Row names are scalar here: the dimension of an indexed row name is the generator's.
+    case kSymRowName: {
+      // A row name declared inside loops takes its members from subscripts or, without them,
+      // from the last index names in scope; one declared outside loops has no subscripts.
+      const int32_t d = rowNameDimension(work, tpo, k);
       subscriptable = true;
       if (next == '(') {
-        if (push(0, 3)) push(k, 3);
+        if (d < 1) {
+          nerr = 16;
+        } else if (push(d, 3)) {
+          push(k, 3);
+        }
         return;
       }
+      if (d >= 1 && !implicitSubscripts(d)) return;
       code(kOpPushSr);
       put(k);
       return;
+    }
     case kSymAttribute: {
       const int32_t set = attributeSet(work, tpo, k);
       const int32_t d = std::max(1, setDimension(work, tpo, set));
@@ -739,11 +750,36 @@ void Compiler::rowName() {
     addOutline(12, outline_level, nameText());
   }
   code(kOpRowName);
-  if (insertName(work, tpo, tpo->ROWNAMES, name, name_length) != 0) {
+  if (insertName(work, tpo, tpo->ROWNAMES, name, name_length) != 0 ||
+      !rowNameDomain(tpo->ROWNAMES.COUNT)) {
     nerr = kIlistNoMemoryStatus;
     return;
   }
   put(tpo->ROWNAMES.COUNT);
+}
+
+// Row name r is indexed by the sets of the open loop levels (their SETUP operands), outermost
+// first: their primitive sets go to the row-name domain list, their count is r's dimension.
+bool Compiler::rowNameDomain(int32_t r) {
+  if (r > tpo->ROWNCAP) {
+    int32_t cap = std::max(kMinRowNames, 2 * r);
+    if (setBlock(work, tpo, kTypeInt, cap, &tpo->ROWNSTART) != kBlkGranted ||
+        setBlock(work, tpo, kTypeInt, cap, &tpo->ROWNDIM) != kBlkGranted) {
+      return false;
+    }
+    tpo->ROWNCAP = cap;
+  }
+  std::vector<int32_t> sets;
+  for (const Loop &loop : loops) {
+    for (int32_t g : loop.outer_levels) sets.push_back(ilistWord(work, tpo, g - 2));
+    sets.push_back(ilistWord(work, tpo, std::abs(loop.g) - 2));
+  }
+  putBlkInt(work, tpo, tpo->ROWNSTART, r, tpo->ROWDOMCNT + 1);
+  const int32_t n = static_cast<int32_t>(sets.size());
+  int32_t dimension = 0, status = 0;
+  ADDPSETS(work, tpo, &n, sets.data(), &dimension, &status);
+  putBlkInt(work, tpo, tpo->ROWNDIM, r, dimension);
+  return status == 0;
 }
 
 // The operator unwinding and the end of a statement. 0: go on reading; 1: the call ends.

@@ -90,6 +90,44 @@ TEST(CompilerSupport, PrimitiveSetsAndMembers) {
   EXPECT_EQ(find("ROME", 4), std::make_pair(0, 4));  // beyond the set count
 }
 
+TEST(CompilerSupport, RowNameDomainList) {
+  TestEngine e(1 << 16);
+  SetBuilder b{e};
+  const int32_t city = b.declare("CITY", {});
+  const int32_t port = b.declare("PORT", {});
+  const int32_t links = b.declare("LINKS", {city, port});
+  auto list = [&] {
+    std::vector<int32_t> v;
+    for (int32_t k = 1; k <= e.tpo->ROWDOMCNT; ++k)
+      v.push_back(getBlkInt(e.work, e.tpo, e.tpo->ROWDOMBLK, k));
+    return v;
+  };
+  // A derived set gives its parents, a primitive set itself; numbers outside the sets are
+  // skipped. The first growth makes room for 128 entries.
+  const std::vector<int32_t> sets = {links, 0, port, 9};
+  const int32_t n = static_cast<int32_t>(sets.size());
+  int32_t dimension = -1, status = -1;
+  ADDPSETS(e.work, e.tpo, &n, sets.data(), &dimension, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(dimension, 3);
+  EXPECT_EQ(list(), (std::vector<int32_t>{city, port, port}));
+  EXPECT_EQ(e.tpo->ROWDOMCAP, 128);
+  // Appends keep what is there; past the capacity the list doubles the sum.
+  std::vector<int32_t> many(63, links);
+  const int32_t m = static_cast<int32_t>(many.size());
+  ADDPSETS(e.work, e.tpo, &m, many.data(), &dimension, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(dimension, 126);
+  EXPECT_EQ(e.tpo->ROWDOMCNT, 129);
+  EXPECT_EQ(e.tpo->ROWDOMCAP, 2 * 129);
+  const auto after = list();
+  EXPECT_EQ(std::vector<int32_t>(after.begin(), after.begin() + 3),
+            (std::vector<int32_t>{city, port, port}));
+  const int32_t none = 0;
+  ADDPSETS(e.work, e.tpo, &none, sets.data(), &dimension, &status);
+  EXPECT_EQ(dimension, 0);
+}
+
 TEST(CompilerSupport, NumericSet) {
   TestEngine e(1 << 16);
   SetBuilder b{e};

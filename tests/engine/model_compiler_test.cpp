@@ -14,6 +14,7 @@
 #include "engine/core/model_text.h"
 #include "engine/core/names.h"
 #include "engine/core/workmem.h"
+#include "engine/language/compiler_support.h"
 #include "engine/language/ilist.h"
 #include "engine_fixture.h"
 #include "set_builder.h"
@@ -401,6 +402,60 @@ TEST(ModelCompiler, LoopOverParentsWhenSomeNamesRepeat) {
     EXPECT_NE(std::search(pw.begin(), pw.end(), over_cube.begin(), over_cube.end()), pw.end())
         << text;
     EXPECT_EQ(std::count(pw.begin(), pw.end(), kOpIn), 0) << text;
+  }
+}
+
+TEST(ModelCompiler, RowNamesKeepTheirIndexDomain) {
+  // R over LINKS (S x S) has dimension 2; Q outside loops none; P inside loops over S and LINKS
+  // has three, in loop order. A decomposed loop indexes its rows by the parents it runs over.
+  Compile c = withSets({"@FOR(LINKS(I, J): [R] F(I, J) >= 1);", "[Q] X >= 1;",
+                        "@FOR(S(I): @FOR(LINKS(J, K): [P] F(J, K) >= Y(I)));",
+                        "@FOR(S(I): @FOR(LINKS(I, K): [D] F(I, K) >= 1));"});
+  c.tpo()->LOOPOP = 1;
+  for (int32_t u = 0; u < 4; ++u) ASSERT_EQ(c.unit(), 0) << u;
+  TPOTYPE *t = c.tpo();
+  ASSERT_EQ(t->ROWNAMES.COUNT, 4);
+  const std::vector<int32_t> dimensions = {2, 0, 3, 2};
+  const std::vector<int32_t> starts = {1, 3, 3, 6};
+  for (int32_t r = 1; r <= 4; ++r) {
+    EXPECT_EQ(rowNameDimension(c.work(), t, r), dimensions[static_cast<size_t>(r - 1)]) << r;
+    EXPECT_EQ(rowNameDomainStart(c.work(), t, r), starts[static_cast<size_t>(r - 1)]) << r;
+  }
+  EXPECT_EQ(t->ROWDOMCNT, 7);
+  for (int32_t k = 1; k <= t->ROWDOMCNT; ++k) EXPECT_EQ(getBlkInt(c.work(), t, t->ROWDOMBLK, k), 1);
+}
+
+TEST(ModelCompiler, RowNameOperands) {
+  // An indexed row name takes subscripts, or the last index names in scope; a row name declared
+  // outside loops takes none.
+  struct Case {
+    std::string text;
+    int32_t nerr;
+    std::vector<int32_t> reference;
+  };
+  const std::vector<Case> cases = {
+      {"@FOR(LINKS(I, J): R(J, I) >= 2);",
+       0,
+       {kOpBegSubscr, kOpPushX, 2, kOpPushX, 1, kOpEndSubscr, kOpPushSr, 1}},
+      {"@FOR(LINKS(I, J): R >= 2);",
+       0,
+       {kOpBegSubscr, kOpPushX, 1, kOpPushX, 2, kOpEndSubscr, kOpPushSr, 1}},
+      {"Q >= 2;", 0, {kOpLineMark, 3, kOpPushSr, 2}},
+      {"R >= 2;", 16, {}},
+      {"@FOR(S(I): R(I) >= 2);", 13, {}},
+      {"Q(1) >= 2;", 16, {}},
+  };
+  for (const Case &k : cases) {
+    Compile c = withSets({"@FOR(LINKS(I, J): [R] F(I, J) >= 1);", "[Q] X >= 1;", k.text});
+    ASSERT_EQ(c.unit(), 0);
+    ASSERT_EQ(c.unit(), 0);
+    const int32_t before = c.tpo()->NUMINS;
+    EXPECT_EQ(c.unit(), k.nerr) << k.text;
+    if (k.nerr != 0) continue;
+    const auto w = c.words();
+    const auto at =
+        std::search(w.begin() + before, w.end(), k.reference.begin(), k.reference.end());
+    EXPECT_NE(at, w.end()) << k.text;
   }
 }
 
