@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/message_routine.h"
+#include "engine/core/model_blocks.h"
 #include "engine/core/model_outline.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/model_text.h"
@@ -219,6 +220,8 @@ struct Compiler {
   }
 
   void operand();
+  void outlineOperand(int32_t kind);
+  bool newVariable();
   void binary();
   void function();
   void comma();
@@ -275,14 +278,25 @@ void Compiler::operand() {
   }
   int32_t kind = 0, k = 0;
   FNDSYM(work, tpo, name, &kind, &k);
+  outlineOperand(kind);
   const char next = peek();
   switch (kind) {
-    case kSymNone:
-      if (insertName(work, tpo, tpo->SCLNAMES, name, name_length) != 0) {
+    case kSymNone: {
+      // With USEPNM a name that is a primitive set's member stands for its position there.
+      int32_t set = 0;
+      const int32_t member = tpo->USEPNM >= 1 ? FNDPMBR(work, tpo, name, &set) : 0;
+      if (member > 0) {
+        put(kOpPushN);
+        number(member);
+        lastcod = kOpPushN;
+        return;
+      }
+      if (!newVariable()) {
         nerr = kIlistNoMemoryStatus;
         return;
       }
       k = tpo->SCLNAMES.COUNT;
+    }
       [[fallthrough]];
     case kSymScalar:
       put(kOpPushV);
@@ -343,6 +357,34 @@ void Compiler::operand() {
     default:
       nerr = 1;
   }
+}
+
+// A name read as an operand shows in the outline under its statement: attributes, variables,
+// sets, row names and submodels.
+void Compiler::outlineOperand(int32_t kind) {
+  static const std::array<std::pair<int32_t, int32_t>, 6> kinds = {{{kSymAttribute, 7},
+                                                                    {kSymScalar, 10},
+                                                                    {kSymNone, 10},
+                                                                    {kSymSet, 6},
+                                                                    {kSymRowName, 12},
+                                                                    {kSymSubmodel, 4}}};
+  for (const auto &[symbol, object] : kinds) {
+    if (symbol == kind) addOutline(object, outline_level + 1, nameText());
+  }
+}
+
+// A new scalar variable takes the next number from the bottom of the per-variable arrays, which
+// grow first when it would meet the attribute variables kept at their top.
+bool Compiler::newVariable() {
+  if (int64_t{tpo->SCLNAMES.COUNT} + tpo->NVARTOP + 1 > tpo->VARCAP) {
+    const int32_t growth = tpo->VARCAP > MAXINT / 2 ? MAXINT : 2 * tpo->VARCAP;
+    int32_t status = 0;
+    VARSPC(work, tpo, &growth, &status);
+    if (status != 0) return false;
+  }
+  if (insertName(work, tpo, tpo->SCLNAMES, name, name_length) != 0) return false;
+  putBlkInt(work, tpo, tpo->VARIBLK[kVarStatus], tpo->SCLNAMES.COUNT, 0);
+  return true;
 }
 
 void Compiler::binary() {

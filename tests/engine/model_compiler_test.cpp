@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/model_outline.h"
+#include "engine/core/model_tables.h"
 #include "engine/core/model_text.h"
 #include "engine/core/names.h"
 #include "engine/core/workmem.h"
@@ -457,6 +458,72 @@ TEST(ModelCompiler, RowNameOperands) {
         std::search(w.begin() + before, w.end(), k.reference.begin(), k.reference.end());
     EXPECT_NE(at, w.end()) << k.text;
   }
+}
+
+// The outline objects after the first k: kind, level and text each.
+std::vector<std::string> outlineFrom(Compile &c, int32_t first) {
+  std::vector<std::string> out;
+  for (int32_t k = first; k <= c.tpo()->NOUTLINE; ++k) {
+    int32_t kind = 0, level = 0, line = 0;
+    char text[256];
+    GETOUTLOBJ(c.work(), c.tpo(), &k, &kind, &level, &line, text);
+    out.push_back(std::to_string(kind) + " " + std::to_string(level) + " " + text);
+  }
+  return out;
+}
+
+TEST(ModelCompiler, OperandsInTheOutline) {
+  Compile c({"MODEL:", "[R] MAX = 2 * X + @SUM(S(I): Y(I));", "X <= R;"}, 0, 2, declareSets);
+  ASSERT_EQ(c.unit(), 0);
+  EXPECT_EQ(outlineFrom(c, 1), (std::vector<std::string>{"0 0 MODEL:", "4 1 MODEL BLOCK:", "12 2 R",
+                                                         "10 3 X", "6 3 S", "7 3 Y"}));
+  ASSERT_EQ(c.unit(), 0);
+  EXPECT_EQ(outlineFrom(c, 7),
+            (std::vector<std::string>{"12 2 <UNNAMED ROW>", "10 3 X", "12 3 R"}));
+}
+
+TEST(ModelCompiler, MemberNamesAsNumbers) {
+  // With USEPNM a name that is no symbol but a member of a primitive set stands for its
+  // position there; without, it is a new variable.
+  auto declare = [](SetBuilder &b) {
+    const int32_t city = b.declare("CITY", {});
+    const int32_t port = b.declare("PORT", {});
+    b.hashSetNames();
+    ASSERT_EQ(b.define(city, {"ROME", "OSLO"}), kSetMembDone);
+    ASSERT_EQ(b.define(port, {"GENOA"}), kSetMembDone);
+  };
+  for (const int32_t usepnm : {0, 1}) {
+    Compile c({"X = OSLO + GENOA;"}, 0, 0, declare);
+    c.tpo()->USEPNM = usepnm;
+    ASSERT_EQ(c.unit(), 0);
+    const std::vector<int32_t> expected =
+        usepnm == 1 ? cat({{kOpPushV, 1, kOpPushN}, numberWords(2.0), {kOpPushN}, numberWords(1.0)})
+                    : std::vector<int32_t>{kOpPushV, 1, kOpPushV, 2, kOpPushV, 3};
+    const auto w = c.words();
+    EXPECT_NE(std::search(w.begin(), w.end(), expected.begin(), expected.end()), w.end()) << usepnm;
+    EXPECT_EQ(c.tpo()->SCLNAMES.COUNT, usepnm == 1 ? 1 : 3);
+  }
+}
+
+TEST(ModelCompiler, NewVariablesGrowTheVariableArrays) {
+  // The attribute variables of S sit at the top of the arrays; as many new scalars as the arrays
+  // hold grow them (by twice their capacity) and never reach into that block.
+  const auto declare = [](SetBuilder &b) {
+    const int32_t s = b.declare("S", {}, 1);
+    b.nameAttributes(s, {"Y"});
+    b.hashSetNames();
+    ASSERT_EQ(b.define(s, {"A", "B", "C"}), kSetMembDone);
+  };
+  const int32_t cap = Compile({}, 0, 0, declare).tpo()->VARCAP;
+  std::string row;
+  for (int32_t k = 1; k <= cap; ++k) row += (k > 1 ? " + V" : "V") + std::to_string(k);
+  Compile c({row + " >= 1;"}, 0, 0, declare);
+  TPOTYPE *t = c.tpo();
+  ASSERT_EQ(t->NVARTOP, 3);
+  ASSERT_EQ(c.unit(), 0);
+  EXPECT_EQ(t->SCLNAMES.COUNT, cap);
+  EXPECT_EQ(t->VARCAP, 3 * cap);
+  EXPECT_EQ(setFirstVariable(c.work(), t, 1), t->VARCAP - 2);
 }
 
 TEST(ModelCompiler, LoopStatuses) {
