@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/host_unit.h"
+#include "engine/core/line_output.h"
 #include "engine/core/message_routine.h"
 #include "engine/core/model_blocks.h"
 #include "engine/core/model_outline.h"
@@ -14,6 +16,7 @@
 #include "engine/core/model_text.h"
 #include "engine/core/name_hash.h"
 #include "engine/core/names.h"
+#include "engine/core/numtext.h"
 #include "engine/core/workmem.h"
 #include "engine/language/compiler_support.h"
 #include "engine/language/grammar_tables.h"
@@ -248,6 +251,22 @@ const std::vector<int32_t> kCompleteAtForClose = {0,   -2,  8,   14,  17,  94,  
                                                   105, 106, 129, 130, 141, 142, 143, 159};
 const std::vector<int32_t> kCommandOkAtSemicolon = {100, 106, 151, 152, 153, 165, -60};
 const std::vector<int32_t> kCommandOkAtForClose = {100, 104, 151, 152, 153, 165, -60};
+
+// The driver's progress at trace level 2 and the tokens it reads at level 4.
+void trace(TPOTYPE *tpo, int32_t level, const std::string &text) {
+  if (tpo->TRACELVL >= level) outputLine(tpo, tpo->OUTUNIT, text);
+}
+
+void traceToken(TPOTYPE *tpo, int32_t m, double value, const char *name, int32_t status) {
+  if (tpo->TRACELVL < 4) return;
+  char field[24];
+  int32_t length = 0;
+  FMTREAL(&value, field, &length);
+  trace(tpo, 4,
+        " BACK FROM GETSYM: SYM INDEX, VAL8, KWRK200B, NERR= " + std::to_string(m) + " " +
+            std::string(field + 24 - length, static_cast<size_t>(length)) + " " +
+            std::string(name, 8) + " " + std::to_string(status));
+}
 
 bool among(const std::vector<int32_t> &list, int32_t v) {
   return std::find(list.begin(), list.end(), v) != list.end();
@@ -888,6 +907,7 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
            c.name, &c.name_length, c.text, &c.text_length, &separator, &position, &status);
     *errpos = position;
     if (previous_token != 0 && tpo->CMPMARKLN < tpo->CMPLINE) c.lineMark();
+    traceToken(tpo, m, c.real, c.name, status);
     if (status >= 1) {
       tpo->CMPTXTPOS = cursor;
       *nerr = status + 35;
@@ -905,6 +925,7 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
     }
     c.previous_state = s;
     *state = g.STNXT[k];
+    trace(tpo, 4, " NEW STATE: " + std::to_string(*state));
     const int32_t t = c.token;
     const bool was_started = c.started;
     if (!c.started && !c.norow) {
@@ -926,6 +947,10 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         ++c.outline_level;
         c.addOutline(12, c.outline_level, "<UNNAMED ROW>");
       }
+    }
+    if (tpo->TRACELVL >= 2) {
+      trace(tpo, 2, "NEXT COMPILER STATE= " + std::to_string(*state));
+      PRINTB();
     }
     bool ends = false;
     switch (*state) {

@@ -526,6 +526,37 @@ TEST(ModelCompiler, NewVariablesGrowTheVariableArrays) {
   EXPECT_EQ(setFirstVariable(c.work(), t, 1), t->VARCAP - 2);
 }
 
+TEST(ModelCompiler, TraceOfTheDriver) {
+  // Level 2: every state change; level 4 also the tokens read and their new state.
+  Compile two({"X >= 12.5;"});
+  two.tpo()->TRACELVL = 2;
+  {
+    OutputCapture out(two.tpo());
+    ASSERT_EQ(two.unit(), 0);
+    EXPECT_EQ(out.lines(),
+              (std::vector<std::string>{"NEXT COMPILER STATE= 3", "NEXT COMPILER STATE= 6",
+                                        "NEXT COMPILER STATE= 3", "NEXT COMPILER STATE= 1"}));
+  }
+  Compile four({"X >= 12.5;"});
+  four.tpo()->TRACELVL = 4;
+  OutputCapture out(four.tpo());
+  ASSERT_EQ(four.unit(), 0);
+  const auto lines = out.lines();
+  for (const std::string &expected :
+       {std::string(" NEW STATE: 6"), std::string("NEXT COMPILER STATE= 6")}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+  }
+  // One line per token: the candidate's position, the number, the name's first 8 characters
+  // and the reader's status.
+  const std::string back = " BACK FROM GETSYM: SYM INDEX, VAL8, KWRK200B, NERR= ";
+  std::vector<std::string> tokens;
+  for (const std::string &l : lines) {
+    if (l.rfind(back, 0) == 0) tokens.push_back(l.substr(l.find(' ', back.size())));
+  }
+  EXPECT_EQ(tokens, (std::vector<std::string>{" 0 X        0", " 0 X        0", " 12.5 X        0",
+                                              " 12.5 X        0"}));
+}
+
 TEST(ModelCompiler, LoopStatuses) {
   struct Case {
     std::string text;
