@@ -69,6 +69,9 @@ void releaseCompilerTables(TPOTYPE *tpo) {
     RLSBLK(tpo, blk);
   }
   tpo->INSCAP = tpo->NUMINS = tpo->EXPCAP = tpo->NUMEXP = tpo->NUMWRT = tpo->NUMSUBM = 0;
+  RLSBLK(tpo, &tpo->OUTOPSBLK);
+  RLSBLK(tpo, &tpo->OUTOPIDX);
+  tpo->OUTOPSCNT = tpo->OUTOPSCAP = tpo->NOUTOPS = tpo->OUTOPIDXCAP = 0;
   releaseAll(tpo, tpo->CMPTABBLK);
   zeroAll(tpo->CMPTABCNT);
 }

@@ -45,6 +45,14 @@ struct TpoCompiler {
   int32_t ROWDOMBLK;
   int32_t ROWDOMCNT;
   int32_t ROWDOMCAP;
+  // The output-operation list run after every solve: the operation words with their count and
+  // capacity, and the statement index (entry k: the last word of operation k).
+  int32_t OUTOPSBLK;
+  int32_t OUTOPSCNT;
+  int32_t OUTOPSCAP;
+  int32_t OUTOPIDX;
+  int32_t NOUTOPS;
+  int32_t OUTOPIDXCAP;
   NAMETAB SUBNAMES;  // submodels
   NAMETAB SOSNAMES;  // special ordered and cardinality sets
   NAMETAB DSTNAMES;  // distributions
