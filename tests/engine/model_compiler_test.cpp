@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/message_routine.h"
 #include "engine/core/model_outline.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/model_text.h"
@@ -555,6 +556,62 @@ TEST(ModelCompiler, TraceOfTheDriver) {
   }
   EXPECT_EQ(tokens, (std::vector<std::string>{" 0 X        0", " 0 X        0", " 12.5 X        0",
                                               " 12.5 X        0"}));
+}
+
+TEST(ModelCompiler, EachStatusShowsItsMessage) {
+  // The message of status s is s + 10: its error code, its text and the model line where
+  // compilation stopped (line 2 here, the first statement being sound).
+  std::string deep, wide;
+  for (int32_t k = 0; k < 32; ++k) deep += "@SUM(S: ";
+  deep += "Y";
+  for (int32_t k = 0; k < 32; ++k) deep += ")";
+  for (int32_t k = 0; k < 25; ++k) wide += "@SUM(LINKS: ";
+  wide += "F";
+  for (int32_t k = 0; k < 25; ++k) wide += ")";
+  struct Case {
+    std::string statement;
+    int32_t nerr;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"X = 1", 1, "  Invalid input.  A syntax error has occurred."},
+      {"X = (1", 2, "  Missing right parenthesis."},
+      {"X + 1;", 5, "  No relational operator found."},
+      {wide + " >= 1;", 7, "  Not enough index stack space."},
+      {deep + " >= 1;", 8, "  Out of set stack space."},
+      {"Y >= 1;", 11, "  Improper use of attribute name."},
+      {"X = 1 >= 2;", 12, "  Too many inequality or equality relations."},
+      {"@ABS(X, 1) = 1;", 13, "  Improper number of arguments."},
+      {"@SUM(NOSET: 1) >= 1;", 14, "  Invalid set name."},
+      {"@SUM(S(I, J): 1) >= 1;", 16, "  Improper number of index variables."},
+      {"X = 1 [R];", 1, "  Invalid input.  A syntax error has occurred."},
+      {"[S] X = 1;", 27, "  Name already in use: S"},
+      {"@SUM(S(I) | I #GT# 1) >= 1;", 34, "  Unterminated condition."},
+      {"@SUM(S: @FOR(S: Y >= 1)) >= 1;", 40, "  Improper use of @FOR() function."},
+      {"@IN(Y, 1) = 1;", 42, "  Improper use of @IN() function."},
+      {"@SUM(S(F): 1) >= 1;", 151, " Index variables may not share names with other variables."},
+      {"X = 1);", 197, "  Missing left parenthesis."},
+      {"@SUM(S: @WRITEFOR(S: Y)) >= 1;", 198,
+       "  @WRITEFOR() may only appear in DATA and CALC sections."},
+  };
+  for (const Case &c : cases) {
+    Compile k = Compile({"X >= 2;", c.statement}, 0, 0, declareSets);
+    int32_t nerr = 0;
+    for (int32_t u = 0; u < 3 && nerr == 0; ++u) nerr = k.unit();
+    ASSERT_EQ(nerr, c.nerr) << c.statement;
+    OutputCapture out(k.tpo());
+    showMessage(k.tpo(), nerr + 10);
+    const auto lines = out.lines();
+    auto has = [&](const std::string &prefix) {
+      return std::any_of(lines.begin(), lines.end(),
+                         [&](const std::string &l) { return l.rfind(prefix, 0) == 0; });
+    };
+    const std::string code = std::to_string(nerr + 10);
+    EXPECT_TRUE(has(" [Error Code: " + std::string(4 - code.size(), ' ') + code + "]"))
+        << c.statement;
+    EXPECT_TRUE(has(c.text)) << c.statement;
+    EXPECT_TRUE(has("      2]")) << c.statement;
+  }
 }
 
 TEST(ModelCompiler, LoopStatuses) {
