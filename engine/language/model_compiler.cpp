@@ -227,6 +227,8 @@ struct Compiler {
   bool newVariable();
   void binary();
   void function();
+  void warningText();
+  void pushText();
   void comma();
   void close();
   void closeLoop(int32_t t);
@@ -281,11 +283,7 @@ void Compiler::operand() {
     return;
   }
   if (token == kTQuoted) {
-    if (nerr == 0 &&
-        putIlistText(work, tpo, std::string_view(text, static_cast<size_t>(text_length))) != 0) {
-      nerr = kIlistNoMemoryStatus;
-    }
-    lastcod = kOpPushStr;
+    pushText();
     return;
   }
   const int32_t index = findIndexName();
@@ -416,6 +414,26 @@ void Compiler::function() {
   ++depth;
 }
 
+// The text of "@WARN(" follows at once, before the "," of its condition.
+void Compiler::warningText() {
+  GETSYMTXT(work, tpo, &tpo->TEXTBLK, &tpo->CMPTXTPOS, &end_of_text, text, &text_length);
+  if (text_length < 1) {
+    nerr = 1;
+    return;
+  }
+  pushText();
+}
+
+// PUSH STR, the length and the characters of the text just read, four to a word.
+void Compiler::pushText() {
+  put(kOpPushStr);
+  if (nerr == 0 &&
+      putIlistText(work, tpo, std::string_view(text, static_cast<size_t>(text_length))) != 0) {
+    nerr = kIlistNoMemoryStatus;
+  }
+  lastcod = kOpPushStr;
+}
+
 void Compiler::comma() {
   popOperators(-1);
   if (sp == 0) {
@@ -509,6 +527,8 @@ void Compiler::close() {
     static const std::array<int32_t, 19> codes = {-6,  -8,  -11, -61, -10, -18, -19, -20, -21, -22,
                                                   -23, -24, -25, -26, -27, -28, -29, -30, -31};
     code(t == kTWarn ? -12 : t < kTCorrPearson ? codes[static_cast<size_t>(t - kTGin)] : 111 - t);
+    put(kOpNopParen);
+    put(t);
     return;
   }
   nerr = kCompilerNotBuilt;
@@ -928,7 +948,11 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
     trace(tpo, 4, " NEW STATE: " + std::to_string(*state));
     const int32_t t = c.token;
     const bool was_started = c.started;
-    if (!c.started && !c.norow) {
+    // A data, init or sets section and a script command begin without a row of their own.
+    const bool section = *state == 25 || *state == 35 || *state == 105;
+    if (!c.started && section) {
+      c.started = true;
+    } else if (!c.started && !c.norow) {
       if (t == kTFor || t == kTIfc || t == kTSubmodel || t == kTWhile) {
         c.norow = true;
       } else if (t != kTCalcColon && t != kTCalcBlank && t != kTElse && t != kTEndSubmodel &&
@@ -938,7 +962,7 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         c.lineMark();
       }
     }
-    if (*outline >= 2 && !was_started) {
+    if (*outline >= 2 && !was_started && !section) {
       if (tpo->OUTLCUR != 4 && tpo->OUTLCUR != 3 && *submodel == 0 && t != kTSubmodel &&
           t != kTEnd && *state != 99 && (*state < 127 || *state > 129)) {
         c.addOutline(4, 1, "MODEL BLOCK:");
@@ -989,8 +1013,11 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         if (c.nerr == 0 && c.statementEnd(6) != 0) ends = true;
         break;
       case 7:
+        c.function();
+        break;
       case 61:
         c.function();
+        c.warningText();
         break;
       case 8:
       case 19:

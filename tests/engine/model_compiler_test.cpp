@@ -158,6 +158,48 @@ TEST(ModelCompiler, FunctionArgumentCounts) {
   EXPECT_EQ(*(at + 1), 3);
 }
 
+std::vector<int32_t> textWords(const std::string &text) {
+  std::vector<int32_t> w = {kOpPushStr, static_cast<int32_t>(text.size())};
+  for (size_t k = 0; k < text.size(); k += 4) {
+    int32_t packed = 0;
+    std::memcpy(&packed, text.data() + k, std::min<size_t>(4, text.size() - k));
+    w.push_back(packed);
+  }
+  return w;
+}
+
+TEST(ModelCompiler, DeclarationsAndTextsWordForWord) {
+  // A declaration's code is followed by NOP ) and its token, then ENDROW and 3; its text comes
+  // first for @WARN. A quoted text is pushed as PUSH STR, its length and the packed characters.
+  struct Case {
+    std::string text;
+    std::vector<int32_t> words;
+  };
+  const std::vector<Case> cases = {
+      {"@GIN(X);", {kOpBegRow, kOpLineMark, 1, kOpPushV, 1, -6, kOpNopParen, 124, kOpEndRow, 3}},
+      {"@FREE(X);", {kOpBegRow, kOpLineMark, 1, kOpPushV, 1, -10, kOpNopParen, 128, kOpEndRow, 3}},
+      {"@WARN('Too big', X #GT# 1);", cat({{kOpBegRow, kOpLineMark, 1},
+                                           textWords("Too big"),
+                                           {kOpPushV, 1, kOpPushN},
+                                           numberWords(1.0),
+                                           {kOpCmpGt, -12, kOpNopParen, 170, kOpEndRow, 3}})},
+      {"@USER('F', X) = 1;", cat({{kOpBegRow, kOpLineMark, 1},
+                                  textWords("F"),
+                                  {kOpPushV, 1, kOpUser, 2, kOpNopParen, 69, kOpPushN},
+                                  numberWords(1.0),
+                                  {kOpSub, kOpEndRow, kRowEqual}})},
+  };
+  for (const Case &c : cases) {
+    Compile k({c.text});
+    ASSERT_EQ(k.unit(), 0) << c.text;
+    EXPECT_EQ(k.words(), c.words) << c.text;
+  }
+  for (const std::string &bad : {std::string("@GIN(X) >= 1;"), std::string("@WARN(, X);")}) {
+    Compile k({bad});
+    EXPECT_NE(k.unit(), 0) << bad;
+  }
+}
+
 TEST(ModelCompiler, StatusesWithTheirLine) {
   struct Case {
     std::vector<std::string> lines;
