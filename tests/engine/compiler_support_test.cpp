@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/model_release.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/workmem.h"
 #include "engine/language/grammar_tables.h"
@@ -191,6 +192,11 @@ TEST(CompilerSupport, OutputOperationList) {
   }
   EXPECT_EQ(t->OUTOPSCNT, used);
   EXPECT_EQ(t->NOUTOPS, 4);
+  // The list goes with the compiled model.
+  RECOVR(e.work, t);
+  EXPECT_EQ(t->OUTOPSBLK, 0);
+  EXPECT_EQ(t->OUTOPIDX, 0);
+  EXPECT_EQ(t->OUTOPSCNT + t->OUTOPSCAP + t->NOUTOPS + t->OUTOPIDXCAP, 0);
 }
 
 TEST(CompilerSupport, NumericSet) {

@@ -12,6 +12,7 @@
 
 #include "engine/core/message_routine.h"
 #include "engine/core/model_outline.h"
+#include "engine/core/model_release.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/model_text.h"
 #include "engine/core/names.h"
@@ -467,6 +468,13 @@ TEST(ModelCompiler, RowNamesKeepTheirIndexDomain) {
   }
   EXPECT_EQ(t->ROWDOMCNT, 7);
   for (int32_t k = 1; k <= t->ROWDOMCNT; ++k) EXPECT_EQ(getBlkInt(c.work(), t, t->ROWDOMBLK, k), 1);
+  // Dropping the model drops the domains with the row names.
+  RECOVR(c.work(), t);
+  EXPECT_EQ(t->ROWNSTART, 0);
+  EXPECT_EQ(t->ROWNDIM, 0);
+  EXPECT_EQ(t->ROWDOMBLK, 0);
+  EXPECT_EQ(t->ROWNCAP + t->ROWDOMCNT + t->ROWDOMCAP, 0);
+  EXPECT_EQ(rowNameDimension(c.work(), t, 1), 0);
 }
 
 TEST(ModelCompiler, RowNameOperands) {
