@@ -308,6 +308,7 @@ void Compiler::operand() {
         lastcod = kOpPushN;
         return;
       }
+      addOutline(10, outline_level + 1, nameText());
       if (!newVariable()) {
         nerr = kIlistNoMemoryStatus;
         return;
@@ -377,14 +378,10 @@ void Compiler::operand() {
 }
 
 // A name read as an operand shows in the outline under its statement: attributes, variables,
-// sets, row names and submodels.
+// sets, row names and submodels (a new variable once it is known not to be a member name).
 void Compiler::outlineOperand(int32_t kind) {
-  static const std::array<std::pair<int32_t, int32_t>, 6> kinds = {{{kSymAttribute, 7},
-                                                                    {kSymScalar, 10},
-                                                                    {kSymNone, 10},
-                                                                    {kSymSet, 6},
-                                                                    {kSymRowName, 12},
-                                                                    {kSymSubmodel, 4}}};
+  static const std::array<std::pair<int32_t, int32_t>, 5> kinds = {
+      {{kSymAttribute, 7}, {kSymScalar, 10}, {kSymSet, 6}, {kSymRowName, 12}, {kSymSubmodel, 4}}};
   for (const auto &[symbol, object] : kinds) {
     if (symbol == kind) addOutline(object, outline_level + 1, nameText());
   }

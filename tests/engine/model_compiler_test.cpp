@@ -544,9 +544,14 @@ TEST(ModelCompiler, MemberNamesAsNumbers) {
     ASSERT_EQ(b.define(port, {"GENOA"}), kSetMembDone);
   };
   for (const int32_t usepnm : {0, 1}) {
-    Compile c({"X = OSLO + GENOA;"}, 0, 0, declare);
+    Compile c({"X = OSLO + GENOA;"}, 0, 2, declare);
     c.tpo()->USEPNM = usepnm;
     ASSERT_EQ(c.unit(), 0);
+    // Only variables show in the outline as such.
+    const std::vector<std::string> variables =
+        usepnm == 1 ? std::vector<std::string>{"10 3 X"}
+                    : std::vector<std::string>{"10 3 X", "10 3 OSLO", "10 3 GENOA"};
+    EXPECT_EQ(outlineFrom(c, 3), variables);
     const std::vector<int32_t> expected =
         usepnm == 1 ? cat({{kOpPushV, 1, kOpPushN}, numberWords(2.0), {kOpPushN}, numberWords(1.0)})
                     : std::vector<int32_t>{kOpPushV, 1, kOpPushV, 2, kOpPushV, 3};
