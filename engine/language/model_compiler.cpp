@@ -159,12 +159,13 @@ struct Compiler {
   }
   // The scanner's buffer holds the current line and at least a line beyond the last token, so
   // the next significant character is found there. A look-ahead leaves the current line as is.
-  char peek() {
+  char peek(int32_t *at = nullptr) {
     int32_t p = tpo->CMPREADPOS;
     const auto line = tpo->CMPLINE;
     char c = ' ';
     GETKX2(tpo, "!", tpo->CMPBUF, &p, &tpo->CMPLEN, &c);
     tpo->CMPLINE = line;
+    if (at != nullptr) *at = p;
     return c;
   }
   char take() {
@@ -769,7 +770,7 @@ void Compiler::decompose(Loop &loop) {
 void Compiler::closeLoop(int32_t t) {
   Loop loop = loops.back();
   if (t == kTFor) {
-    const char c = peek();
+    const char c = peek(errpos);
     if (c != ')' && c != ';') {
       nerr = 1;
       return;

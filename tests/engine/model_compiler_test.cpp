@@ -46,10 +46,12 @@ class Compile {
   }
   // One unit; the status.
   int32_t unit() {
-    int32_t errpos = 0, calc = 0, submodel = 0;
-    COMPILER(e_.work, e_.tpo, &state_, &errpos, &calc, &submodel, &outline_, &nerr_);
+    int32_t calc = 0, submodel = 0;
+    COMPILER(e_.work, e_.tpo, &state_, &errpos_, &calc, &submodel, &outline_, &nerr_);
     return nerr_;
   }
+  // The character of the scanner's buffer at the error position.
+  char atError() const { return errpos_ >= 1 ? e_.tpo->CMPBUF[errpos_ - 1] : '\0'; }
   std::vector<int32_t> words() const {
     std::vector<int32_t> w;
     for (int32_t p = 1; p <= e_.tpo->NUMINS; ++p) w.push_back(ilistWord(e_.work, e_.tpo, p));
@@ -65,6 +67,7 @@ class Compile {
   int32_t state_ = kCompilerFirstState;
   int32_t outline_;
   int32_t nerr_ = 0;
+  int32_t errpos_ = 0;
 };
 
 std::vector<int32_t> numberWords(double v) {
@@ -694,6 +697,10 @@ TEST(ModelCompiler, LoopStatuses) {
     Compile c = withSets({k.text});
     EXPECT_EQ(c.unit(), k.nerr) << k.text;
   }
+  // Text after the ")" of @FOR is pointed at.
+  Compile c = withSets({"@FOR(S: Y >= 1) X >= 1;"});
+  ASSERT_EQ(c.unit(), 1);
+  EXPECT_EQ(c.atError(), 'X');
 }
 
 TEST(ModelCompiler, LoopNestingLimits) {
