@@ -1152,12 +1152,9 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         c.nerr = kCompilerNotBuilt;
         break;
       default: {
-        // A row without a next state leads nowhere: an internal error like the states that no
-        // transition enters. States without an action of their own pass the token on; the
-        // others belong to the constructs (data, sets, output, CALC, scripts) whose actions
-        // this build lacks.
+        // States without an action of their own pass the token on; the others belong to the
+        // constructs (data, sets, output, CALC, scripts) whose actions this build lacks.
         static const std::vector<int32_t> passing = {29, 76, 82, 87, 94, 123};
-        if (*state < 1 || *state > kGrammarStates) showMessage(tpo, 99999);
         if (!among(passing, *state)) c.nerr = kCompilerNotBuilt;
       }
     }
