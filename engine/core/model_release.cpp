@@ -69,6 +69,9 @@ void releaseCompilerTables(TPOTYPE *tpo) {
     RLSBLK(tpo, blk);
   }
   tpo->INSCAP = tpo->NUMINS = tpo->EXPCAP = tpo->NUMEXP = tpo->NUMWRT = tpo->NUMSUBM = 0;
+  RLSBLK(tpo, &tpo->OUTOPSBLK);
+  RLSBLK(tpo, &tpo->OUTOPIDX);
+  tpo->OUTOPSCNT = tpo->OUTOPSCAP = tpo->NOUTOPS = tpo->OUTOPIDXCAP = 0;
   releaseAll(tpo, tpo->CMPTABBLK);
   zeroAll(tpo->CMPTABCNT);
 }
@@ -99,6 +102,10 @@ void releaseRowTables(WORKAREA *work, TPOTYPE *tpo) {
 void releaseNamedTables(TPOTYPE *tpo) {
   releaseNames(tpo, tpo->SCLNAMES);
   releaseNames(tpo, tpo->ROWNAMES);
+  RLSBLK(tpo, &tpo->ROWNSTART);
+  RLSBLK(tpo, &tpo->ROWNDIM);
+  RLSBLK(tpo, &tpo->ROWDOMBLK);
+  tpo->ROWNCAP = tpo->ROWDOMCNT = tpo->ROWDOMCAP = 0;
   releaseNames(tpo, tpo->SUBNAMES);
   releaseNames(tpo, tpo->SOSNAMES);
   releaseNames(tpo, tpo->DSTNAMES);

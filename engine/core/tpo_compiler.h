@@ -37,6 +37,22 @@ struct TpoCompiler {
   int32_t PARLSTCAP;
   NAMETAB SCLNAMES;  // individually named variables (entry = variable number)
   NAMETAB ROWNAMES;  // declared row names (entry = row-name number)
+  // Per row name (blocks of ROWNCAP entries) the start of its index domain in ROWDOMBLK and its
+  // dimension; the domain list holds, row name after row name, the primitive sets indexing it.
+  int32_t ROWNSTART;
+  int32_t ROWNDIM;
+  int32_t ROWNCAP;
+  int32_t ROWDOMBLK;
+  int32_t ROWDOMCNT;
+  int32_t ROWDOMCAP;
+  // The output-operation list run after every solve: the operation words with their count and
+  // capacity, and the statement index (entry k: the last word of operation k).
+  int32_t OUTOPSBLK;
+  int32_t OUTOPSCNT;
+  int32_t OUTOPSCAP;
+  int32_t OUTOPIDX;
+  int32_t NOUTOPS;
+  int32_t OUTOPIDXCAP;
   NAMETAB SUBNAMES;  // submodels
   NAMETAB SOSNAMES;  // special ordered and cardinality sets
   NAMETAB DSTNAMES;  // distributions

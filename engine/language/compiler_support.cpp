@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/core/model_tables.h"
 #include "engine/core/tpo_compiler.h"
@@ -88,6 +89,7 @@ int32_t FNDPMBR(const WORKAREA *work, const TPOTYPE *tpo, const char *name, int3
 namespace {
 
 constexpr int32_t kUnitsPerName = kNameLen / 8;
+constexpr int32_t kMinDomainList = 128;
 
 // A block of room for n names, all blank; 0 when the work memory has none.
 int32_t blankNames(WORKAREA *work, TPOTYPE *tpo, int32_t n) {
@@ -139,4 +141,120 @@ void SQZNAMES(WORKAREA *work, TPOTYPE *tpo, int32_t *names, int32_t *count, int3
   *names = squeezed;
   *count = kept;
   *status = 0;
+}
+
+void ADDPSETS(WORKAREA *work, TPOTYPE *tpo, const int32_t *count, const int32_t *sets,
+              int32_t *dimension, int32_t *status) {
+  *dimension = 0;
+  *status = 0;
+  for (int32_t k = 0; k < *count; ++k) {
+    const int32_t s = sets[k];
+    if (s < 1 || s > tpo->NSETS) continue;
+    const int32_t d = setDimension(work, tpo, s);
+    const int32_t n = std::max(1, d);
+    const int64_t need = int64_t{tpo->ROWDOMCNT} + n;
+    if (need > tpo->ROWDOMCAP) {
+      const int64_t cap = std::max<int64_t>(kMinDomainList, 2 * need);
+      int32_t granted = static_cast<int32_t>(std::min<int64_t>(cap, MAXINT));
+      if (granted < need ||
+          setBlock(work, tpo, kTypeInt, granted, &tpo->ROWDOMBLK) != kBlkGranted) {
+        *status = 1;
+        return;
+      }
+      tpo->ROWDOMCAP = granted;
+    }
+    for (int32_t p = 1; p <= n; ++p) {
+      putBlkInt(work, tpo, tpo->ROWDOMBLK, ++tpo->ROWDOMCNT,
+                d == 0 ? s : setParent(work, tpo, s, p));
+    }
+    *dimension += n;
+  }
+}
+
+int32_t rowNameDimension(const WORKAREA *work, const TPOTYPE *tpo, int32_t r) {
+  return r >= 1 && r <= tpo->ROWNCAP ? getBlkInt(work, tpo, tpo->ROWNDIM, r) : 0;
+}
+
+int32_t rowNameDomainStart(const WORKAREA *work, const TPOTYPE *tpo, int32_t r) {
+  return r >= 1 && r <= tpo->ROWNCAP ? getBlkInt(work, tpo, tpo->ROWNSTART, r) : 0;
+}
+
+namespace {
+
+constexpr int32_t kModeWrite = 87;  // the letter W
+
+// Room for `words` more operation words and one more statement-index entry; a block that is too
+// small is set to the capacity given for it (never below what is needed).
+bool outopsRoom(WORKAREA *work, TPOTYPE *tpo, int64_t words, int64_t words_cap, int64_t index_cap) {
+  const int64_t need = int64_t{tpo->OUTOPSCNT} + words;
+  if (need > tpo->OUTOPSCAP) {
+    const int64_t cap = std::max(need, words_cap);
+    if (cap > MAXINT) return false;
+    const int32_t granted = static_cast<int32_t>(cap);
+    if (setBlock(work, tpo, kTypeInt, granted, &tpo->OUTOPSBLK) != kBlkGranted) return false;
+    tpo->OUTOPSCAP = granted;
+  }
+  if (tpo->NOUTOPS + 1 > tpo->OUTOPIDXCAP) {
+    const int64_t cap = std::max(int64_t{tpo->NOUTOPS} + 1, index_cap);
+    if (cap > MAXINT) return false;
+    const int32_t granted = static_cast<int32_t>(cap);
+    if (setBlock(work, tpo, kTypeInt, granted, &tpo->OUTOPIDX) != kBlkGranted) return false;
+    tpo->OUTOPIDXCAP = granted;
+  }
+  return true;
+}
+
+void closeOperation(WORKAREA *work, TPOTYPE *tpo) {
+  putBlkInt(work, tpo, tpo->OUTOPIDX, ++tpo->NOUTOPS, tpo->OUTOPSCNT);
+}
+
+// The number of words of the text that starts at word `first` of the block, its terminator
+// included; 0 when the block ends before a terminator.
+int32_t textWords(const WORKAREA *work, const TPOTYPE *tpo, int32_t blk, int32_t first) {
+  const int64_t words = blkWords(tpo, blk);
+  for (int64_t k = first; k <= words; ++k) {
+    if (getBlkInt(work, tpo, blk, k) == 0) return static_cast<int32_t>(k - first + 1);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void OUTOPCPY(WORKAREA *work, TPOTYPE *tpo, const int32_t *block, const int32_t *count,
+              int32_t *status) {
+  *status = 0;
+  const int32_t n = std::max(0, *count);
+  if (!outopsRoom(work, tpo, n, int64_t{tpo->OUTOPSCNT} + n + 64, int64_t{tpo->NOUTOPS} + 9)) {
+    *status = 1;
+    return;
+  }
+  for (int32_t k = 1; k <= n; ++k) {
+    putBlkInt(work, tpo, tpo->OUTOPSBLK, ++tpo->OUTOPSCNT, getBlkInt(work, tpo, *block, k));
+  }
+  closeOperation(work, tpo);
+}
+
+void OUTOPTXT(WORKAREA *work, TPOTYPE *tpo, const int32_t *text, const int32_t *count,
+              int32_t *status) {
+  *status = 0;
+  const int32_t m = *count;
+  const int32_t name = m >= 1 ? textWords(work, tpo, *text, 1) : 0;
+  const int32_t mode = m == 2 && name > 0 ? textWords(work, tpo, *text, name + 1) : 0;
+  if (m < 0 || m > 2 || (m >= 1 && name == 0) || (m == 2 && mode != 2)) {
+    *status = 2;
+    return;
+  }
+  // The words appended: the file name (or the empty one) and a mode, either the letter W or the
+  // mode text given.
+  std::vector<int32_t> words;
+  if (m == 0) words.push_back(0);
+  for (int32_t k = 1; k <= name + mode; ++k) words.push_back(getBlkInt(work, tpo, *text, k));
+  if (m < 2) words.push_back(kModeWrite);
+  if (!outopsRoom(work, tpo, static_cast<int64_t>(words.size()), int64_t{tpo->OUTOPSCAP} + 256,
+                  int64_t{tpo->OUTOPIDXCAP} + 16)) {
+    *status = 1;
+    return;
+  }
+  for (const int32_t w : words) putBlkInt(work, tpo, tpo->OUTOPSBLK, ++tpo->OUTOPSCNT, w);
+  closeOperation(work, tpo);
 }

@@ -23,6 +23,28 @@ int32_t ISPRIMSET(const WORKAREA *work, const TPOTYPE *tpo, const int32_t *s);
 // beyond the set count. Names match when they agree up to the first place where both are blank.
 int32_t FNDPMBR(const WORKAREA *work, const TPOTYPE *tpo, const char *name, int32_t *set);
 
+// Appends to the row-name domain list (ROWDOMBLK) the primitive sets of each of the *count sets
+// of the list: a derived set's parents in order, a primitive set itself (numbers below 1 are
+// skipped); *dimension becomes the number appended. Status 0, or 1 when the list cannot grow.
+void ADDPSETS(WORKAREA *work, TPOTYPE *tpo, const int32_t *count, const int32_t *sets,
+              int32_t *dimension, int32_t *status);
+// The dimension of row name r (the primitive sets of the loops around its declaration), and the
+// start of its index domain in the row-name domain list; 0 for a name without them.
+int32_t rowNameDimension(const WORKAREA *work, const TPOTYPE *tpo, int32_t r);
+int32_t rowNameDomainStart(const WORKAREA *work, const TPOTYPE *tpo, int32_t r);
+
+// Appends words 1..*count of block *block to the output-operation list and closes them as one
+// operation. Status 0, or 1 when the list or its statement index cannot grow (nothing appended).
+void OUTOPCPY(WORKAREA *work, TPOTYPE *tpo, const int32_t *block, const int32_t *count,
+              int32_t *status);
+// Appends the file arguments of a text-file output and closes the operation: *count 0 gives the
+// empty file name (the word 0) and the mode W (87); 1 the file name of the text block *text (one
+// character a word, up to and with its terminator 0) and 87; 2 the file name and then the mode
+// text that follows it, which must be one letter and its terminator. Status 0; 2 for more than
+// two arguments or a mode that is not one letter (nothing appended); 1 when a block cannot grow.
+void OUTOPTXT(WORKAREA *work, TPOTYPE *tpo, const int32_t *text, const int32_t *count,
+              int32_t *status);
+
 // Makes *set the numeric primitive set 1..*count: the names of the numbers become its members and
 // the set is evaluated. Status 0, or 1 on any failure (a set that already has members, a negative
 // count, the work memory).

@@ -7,13 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/host_unit.h"
+#include "engine/core/line_output.h"
 #include "engine/core/message_routine.h"
+#include "engine/core/model_blocks.h"
 #include "engine/core/model_outline.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/model_text.h"
 #include "engine/core/name_hash.h"
 #include "engine/core/names.h"
+#include "engine/core/numtext.h"
 #include "engine/core/workmem.h"
+#include "engine/language/compiler_support.h"
 #include "engine/language/grammar_tables.h"
 #include "engine/language/ilist.h"
 #include "engine/language/model_scanner.h"
@@ -66,6 +71,7 @@ enum Tok : int32_t {
 
 constexpr int32_t kStackCap = kOperatorStackMax + 8;  // room for one action's pushes past the limit
 constexpr int32_t kNoRelation = -16;
+constexpr int32_t kMinRowNames = 64;  // entries of the per-row-name blocks at least
 
 struct Entry {
   int32_t value;
@@ -79,13 +85,16 @@ struct IndexName {
 };
 
 struct Loop {
-  int32_t set = 0;
+  int32_t set = 0;        // the set named in the header
+  int32_t token = 0;      // the loop function
   int32_t remaining = 0;  // index names an explicit list may still name
-  int32_t g = 0;          // position of the GETNEXT operand; negative while a condition is open
+  int32_t g = 0;  // position of the innermost GETNEXT operand; negative while a condition is open
+  std::vector<int32_t> outer_levels;  // GETNEXT operands of the levels around it (decomposed)
   int32_t first_name = 0;
   int32_t slots_before = 0;
   int32_t depth = 0;  // parenthesis depth at the header
   bool condition = false;
+  bool decomposed = false;  // runs over the parents of its new names, tests membership at ":"
   int32_t repeats = 0;      // index names of this loop that repeat outer ones
   int32_t placeholder = 0;  // position of the condition's forward jump word over the user's test
 };
@@ -103,6 +112,7 @@ struct Compiler {
   int32_t sp = 0;
   int32_t depth = 0;
   std::vector<Loop> loops;
+  int32_t levels = 0;  // loop levels open, a decomposed loop counting each of its levels
   int32_t pending_headers = 0;
   std::vector<IndexName> names;
   int32_t slots = 0;
@@ -149,12 +159,13 @@ struct Compiler {
   }
   // The scanner's buffer holds the current line and at least a line beyond the last token, so
   // the next significant character is found there. A look-ahead leaves the current line as is.
-  char peek() {
+  char peek(int32_t *at = nullptr) {
     int32_t p = tpo->CMPREADPOS;
     const auto line = tpo->CMPLINE;
     char c = ' ';
     GETKX2(tpo, "!", tpo->CMPBUF, &p, &tpo->CMPLEN, &c);
     tpo->CMPLINE = line;
+    if (at != nullptr) *at = p;
     return c;
   }
   char take() {
@@ -213,8 +224,12 @@ struct Compiler {
   }
 
   void operand();
+  void outlineOperand(int32_t kind);
+  bool newVariable();
   void binary();
   void function();
+  void warningText();
+  void pushText();
   void comma();
   void close();
   void closeLoop(int32_t t);
@@ -224,9 +239,13 @@ struct Compiler {
   void loopSet();
   void loopColon();
   void indexName();
+  void indexListEnd();
+  void decompose(Loop &loop);
+  void loopTest(const Loop &loop);
   void repeatTest(const Loop &loop);
   void relation();
   void rowName();
+  bool rowNameDomain(int32_t r);
 };
 
 const std::vector<int32_t> kCompleteAtSemicolon = {-2,  8,   0,   17,  105, 129,
@@ -235,6 +254,22 @@ const std::vector<int32_t> kCompleteAtForClose = {0,   -2,  8,   14,  17,  94,  
                                                   105, 106, 129, 130, 141, 142, 143, 159};
 const std::vector<int32_t> kCommandOkAtSemicolon = {100, 106, 151, 152, 153, 165, -60};
 const std::vector<int32_t> kCommandOkAtForClose = {100, 104, 151, 152, 153, 165, -60};
+
+// The driver's progress at trace level 2 and the tokens it reads at level 4.
+void trace(TPOTYPE *tpo, int32_t level, const std::string &text) {
+  if (tpo->TRACELVL >= level) outputLine(tpo, tpo->OUTUNIT, text);
+}
+
+void traceToken(TPOTYPE *tpo, int32_t m, double value, const char *name, int32_t status) {
+  if (tpo->TRACELVL < 4) return;
+  char field[24];
+  int32_t length = 0;
+  FMTREAL(&value, field, &length);
+  trace(tpo, 4,
+        " BACK FROM GETSYM: SYM INDEX, VAL8, KWRK200B, NERR= " + std::to_string(m) + " " +
+            std::string(field + 24 - length, static_cast<size_t>(length)) + " " +
+            std::string(name, 8) + " " + std::to_string(status));
+}
 
 bool among(const std::vector<int32_t> &list, int32_t v) {
   return std::find(list.begin(), list.end(), v) != list.end();
@@ -249,11 +284,7 @@ void Compiler::operand() {
     return;
   }
   if (token == kTQuoted) {
-    if (nerr == 0 &&
-        putIlistText(work, tpo, std::string_view(text, static_cast<size_t>(text_length))) != 0) {
-      nerr = kIlistNoMemoryStatus;
-    }
-    lastcod = kOpPushStr;
+    pushText();
     return;
   }
   const int32_t index = findIndexName();
@@ -265,14 +296,26 @@ void Compiler::operand() {
   }
   int32_t kind = 0, k = 0;
   FNDSYM(work, tpo, name, &kind, &k);
+  outlineOperand(kind);
   const char next = peek();
   switch (kind) {
-    case kSymNone:
-      if (insertName(work, tpo, tpo->SCLNAMES, name, name_length) != 0) {
+    case kSymNone: {
+      // With USEPNM a name that is a primitive set's member stands for its position there.
+      int32_t set = 0;
+      const int32_t member = tpo->USEPNM >= 1 ? FNDPMBR(work, tpo, name, &set) : 0;
+      if (member > 0) {
+        put(kOpPushN);
+        number(member);
+        lastcod = kOpPushN;
+        return;
+      }
+      addOutline(10, outline_level + 1, nameText());
+      if (!newVariable()) {
         nerr = kIlistNoMemoryStatus;
         return;
       }
       k = tpo->SCLNAMES.COUNT;
+    }
       [[fallthrough]];
     case kSymScalar:
       put(kOpPushV);
@@ -291,16 +334,24 @@ void Compiler::operand() {
       put(k);
       return;
     }
-    case kSymRowName:
-      // Row names are scalar here: the dimension of an indexed row name is the generator's.
+    case kSymRowName: {
+      // A row name declared inside loops takes its members from subscripts or, without them,
+      // from the last index names in scope; one declared outside loops has no subscripts.
+      const int32_t d = rowNameDimension(work, tpo, k);
       subscriptable = true;
       if (next == '(') {
-        if (push(0, 3)) push(k, 3);
+        if (d < 1) {
+          nerr = 16;
+        } else if (push(d, 3)) {
+          push(k, 3);
+        }
         return;
       }
+      if (d >= 1 && !implicitSubscripts(d)) return;
       code(kOpPushSr);
       put(k);
       return;
+    }
     case kSymAttribute: {
       const int32_t set = attributeSet(work, tpo, k);
       const int32_t d = std::max(1, setDimension(work, tpo, set));
@@ -327,6 +378,30 @@ void Compiler::operand() {
   }
 }
 
+// A name read as an operand shows in the outline under its statement: attributes, variables,
+// sets, row names and submodels (a new variable once it is known not to be a member name).
+void Compiler::outlineOperand(int32_t kind) {
+  static const std::array<std::pair<int32_t, int32_t>, 5> kinds = {
+      {{kSymAttribute, 7}, {kSymScalar, 10}, {kSymSet, 6}, {kSymRowName, 12}, {kSymSubmodel, 4}}};
+  for (const auto &[symbol, object] : kinds) {
+    if (symbol == kind) addOutline(object, outline_level + 1, nameText());
+  }
+}
+
+// A new scalar variable takes the next number from the bottom of the per-variable arrays, which
+// grow first when it would meet the attribute variables kept at their top.
+bool Compiler::newVariable() {
+  if (int64_t{tpo->SCLNAMES.COUNT} + tpo->NVARTOP + 1 > tpo->VARCAP) {
+    const int32_t growth = tpo->VARCAP > MAXINT / 2 ? MAXINT : 2 * tpo->VARCAP;
+    int32_t status = 0;
+    VARSPC(work, tpo, &growth, &status);
+    if (status != 0) return false;
+  }
+  if (insertName(work, tpo, tpo->SCLNAMES, name, name_length) != 0) return false;
+  putBlkInt(work, tpo, tpo->VARIBLK[kVarStatus], tpo->SCLNAMES.COUNT, 0);
+  return true;
+}
+
 void Compiler::binary() {
   popOperators(OPPREC(token, tpo->UNARYM));
   push(token, 0);
@@ -335,6 +410,26 @@ void Compiler::binary() {
 void Compiler::function() {
   if (push(functionArgumentCount(token), 0)) push(token, 0);
   ++depth;
+}
+
+// The text of "@WARN(" follows at once, before the "," of its condition.
+void Compiler::warningText() {
+  GETSYMTXT(work, tpo, &tpo->TEXTBLK, &tpo->CMPTXTPOS, &end_of_text, text, &text_length);
+  if (text_length < 1) {
+    nerr = 1;
+    return;
+  }
+  pushText();
+}
+
+// PUSH STR, the length and the characters of the text just read, four to a word.
+void Compiler::pushText() {
+  put(kOpPushStr);
+  if (nerr == 0 &&
+      putIlistText(work, tpo, std::string_view(text, static_cast<size_t>(text_length))) != 0) {
+    nerr = kIlistNoMemoryStatus;
+  }
+  lastcod = kOpPushStr;
 }
 
 void Compiler::comma() {
@@ -430,6 +525,8 @@ void Compiler::close() {
     static const std::array<int32_t, 19> codes = {-6,  -8,  -11, -61, -10, -18, -19, -20, -21, -22,
                                                   -23, -24, -25, -26, -27, -28, -29, -30, -31};
     code(t == kTWarn ? -12 : t < kTCorrPearson ? codes[static_cast<size_t>(t - kTGin)] : 111 - t);
+    put(kOpNopParen);
+    put(t);
     return;
   }
   nerr = kCompilerNotBuilt;
@@ -505,13 +602,15 @@ void Compiler::loopSet() {
     addOutline(13, outline_level, "@FOR( " + nameText() + ":");
   }
   addOutline(6, outline_level + 1, nameText());
-  if (static_cast<int32_t>(loops.size()) >= kLoopDepthMax) {
+  if (levels >= kLoopDepthMax) {
     nerr = 8;
     return;
   }
+  ++levels;
   ++pending_headers;
   Loop loop;
   loop.set = set;
+  loop.token = top().value;
   loop.slots_before = slots;
   loop.depth = depth;
   loop.first_name = static_cast<int32_t>(names.size()) + 1;
@@ -556,7 +655,7 @@ void Compiler::loopColon() {
     }
   } else if (loop.repeats > 0) {
     put(kOpBegCnd);
-    repeatTest(loop);
+    loopTest(loop);
   }
   if (loop.condition || loop.repeats > 0) {
     code(kOpEndCnd);
@@ -565,6 +664,25 @@ void Compiler::loopColon() {
     lastcod = kOpIfGoto;
   }
   if (!started && sp >= 1 && top().value == kTFor) norow = false;
+}
+
+// The test that keeps a member of a loop whose index names repeat outer ones: a decomposed loop
+// asks whether the tuple of its names is a member of the header's set, any other compares each
+// repeated name with its outer one.
+void Compiler::loopTest(const Loop &loop) {
+  if (!loop.decomposed) {
+    repeatTest(loop);
+    return;
+  }
+  put(kOpBegSubscr);
+  const int32_t d = std::max(1, setDimension(work, tpo, loop.set));
+  for (int32_t p = 0; p < d; ++p) {
+    put(kOpPushX);
+    put(names[static_cast<size_t>(loop.first_name - 1 + p)].slot);
+  }
+  put(kOpEndSubscr);
+  put(kOpIn);
+  put(loop.set);
 }
 
 // A repeated index name runs over the whole set but keeps only the members where it equals the
@@ -601,10 +719,58 @@ void Compiler::indexName() {
   names.push_back(n);
 }
 
+// The ")" of an explicit index list. With LOOPOP 1 a list that repeats some but not all outer
+// names is decomposed: the loop runs over the parent sets of the new names only, one level each
+// (the first level reuses the header's SETUP), the repeated names take their outer slots, and the
+// ":" keeps the tuples that are members of the header's set.
+void Compiler::indexListEnd() {
+  Loop &loop = loops.back();
+  if (loop.remaining != 1) {
+    nerr = 16;
+    return;
+  }
+  --depth;
+  const int32_t d = std::max(1, setDimension(work, tpo, loop.set));
+  if (tpo->LOOPOP == 1 && loop.repeats > 0 && loop.repeats < d) decompose(loop);
+}
+
+void Compiler::decompose(Loop &loop) {
+  loop.decomposed = true;
+  slots = loop.slots_before;
+  bool first = true;
+  const int32_t d = setDimension(work, tpo, loop.set);
+  for (int32_t p = 1; p <= d; ++p) {
+    IndexName &n = names[static_cast<size_t>(loop.first_name - 2 + p)];
+    if (n.link > 0) {
+      n.slot = names[static_cast<size_t>(n.link - 1)].slot;
+      continue;
+    }
+    n.slot = ++slots;
+    const int32_t parent = setParent(work, tpo, loop.set, p);
+    if (first) {
+      setIlistWord(work, tpo, loop.g - 2, parent);
+      first = false;
+      continue;
+    }
+    if (levels > kLoopDepthMax) {
+      nerr = 8;
+      return;
+    }
+    ++levels;
+    if (loop.token == kTFor) put(kOpBegFor);
+    put(kOpSetup);
+    put(parent);
+    put(kOpGetNext);
+    put(kJumpLoopLevel);
+    loop.outer_levels.push_back(loop.g);
+    loop.g = tpo->NUMINS;
+  }
+}
+
 void Compiler::closeLoop(int32_t t) {
   Loop loop = loops.back();
   if (t == kTFor) {
-    const char c = peek();
+    const char c = peek(errpos);
     if (c != ')' && c != ';') {
       nerr = 1;
       return;
@@ -619,13 +785,17 @@ void Compiler::closeLoop(int32_t t) {
     nerr = 34;
     return;
   }
-  if (closeSetLoop(work, tpo, loop.g) != 0) {
-    nerr = kIlistNoMemoryStatus;
-    return;
+  // The innermost level first, then a decomposed loop's levels around it.
+  loop.outer_levels.push_back(loop.g);
+  for (auto g = loop.outer_levels.rbegin(); g != loop.outer_levels.rend(); ++g) {
+    if (closeSetLoop(work, tpo, *g) != 0) {
+      nerr = kIlistNoMemoryStatus;
+      return;
+    }
+    lastcod = kOpPopSet;
+    if (t == kTFor) code(kOpEndFor);
   }
-  lastcod = kOpPopSet;
   if (t == kTFor) {
-    code(kOpEndFor);
     --outline_level;
   } else {
     put(kOpNopParen);
@@ -633,6 +803,7 @@ void Compiler::closeLoop(int32_t t) {
   }
   names.resize(static_cast<size_t>(loop.first_name - 1));
   slots = loop.slots_before;
+  levels -= static_cast<int32_t>(loop.outer_levels.size());
   loops.pop_back();
 }
 
@@ -658,11 +829,36 @@ void Compiler::rowName() {
     addOutline(12, outline_level, nameText());
   }
   code(kOpRowName);
-  if (insertName(work, tpo, tpo->ROWNAMES, name, name_length) != 0) {
+  if (insertName(work, tpo, tpo->ROWNAMES, name, name_length) != 0 ||
+      !rowNameDomain(tpo->ROWNAMES.COUNT)) {
     nerr = kIlistNoMemoryStatus;
     return;
   }
   put(tpo->ROWNAMES.COUNT);
+}
+
+// Row name r is indexed by the sets of the open loop levels (their SETUP operands), outermost
+// first: their primitive sets go to the row-name domain list, their count is r's dimension.
+bool Compiler::rowNameDomain(int32_t r) {
+  if (r > tpo->ROWNCAP) {
+    int32_t cap = std::max(kMinRowNames, 2 * r);
+    if (setBlock(work, tpo, kTypeInt, cap, &tpo->ROWNSTART) != kBlkGranted ||
+        setBlock(work, tpo, kTypeInt, cap, &tpo->ROWNDIM) != kBlkGranted) {
+      return false;
+    }
+    tpo->ROWNCAP = cap;
+  }
+  std::vector<int32_t> sets;
+  for (const Loop &loop : loops) {
+    for (int32_t g : loop.outer_levels) sets.push_back(ilistWord(work, tpo, g - 2));
+    sets.push_back(ilistWord(work, tpo, std::abs(loop.g) - 2));
+  }
+  putBlkInt(work, tpo, tpo->ROWNSTART, r, tpo->ROWDOMCNT + 1);
+  const int32_t n = static_cast<int32_t>(sets.size());
+  int32_t dimension = 0, status = 0;
+  ADDPSETS(work, tpo, &n, sets.data(), &dimension, &status);
+  putBlkInt(work, tpo, tpo->ROWNDIM, r, dimension);
+  return status == 0;
 }
 
 // The operator unwinding and the end of a statement. 0: go on reading; 1: the call ends.
@@ -729,6 +925,7 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
            c.name, &c.name_length, c.text, &c.text_length, &separator, &position, &status);
     *errpos = position;
     if (previous_token != 0 && tpo->CMPMARKLN < tpo->CMPLINE) c.lineMark();
+    traceToken(tpo, m, c.real, c.name, status);
     if (status >= 1) {
       tpo->CMPTXTPOS = cursor;
       *nerr = status + 35;
@@ -746,9 +943,14 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
     }
     c.previous_state = s;
     *state = g.STNXT[k];
+    trace(tpo, 4, " NEW STATE: " + std::to_string(*state));
     const int32_t t = c.token;
     const bool was_started = c.started;
-    if (!c.started && !c.norow) {
+    // A data, init or sets section and a script command begin without a row of their own.
+    const bool section = *state == 25 || *state == 35 || *state == 105;
+    if (!c.started && section) {
+      c.started = true;
+    } else if (!c.started && !c.norow) {
       if (t == kTFor || t == kTIfc || t == kTSubmodel || t == kTWhile) {
         c.norow = true;
       } else if (t != kTCalcColon && t != kTCalcBlank && t != kTElse && t != kTEndSubmodel &&
@@ -758,7 +960,7 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         c.lineMark();
       }
     }
-    if (*outline >= 2 && !was_started) {
+    if (*outline >= 2 && !was_started && !section) {
       if (tpo->OUTLCUR != 4 && tpo->OUTLCUR != 3 && *submodel == 0 && t != kTSubmodel &&
           t != kTEnd && *state != 99 && (*state < 127 || *state > 129)) {
         c.addOutline(4, 1, "MODEL BLOCK:");
@@ -767,6 +969,10 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         ++c.outline_level;
         c.addOutline(12, c.outline_level, "<UNNAMED ROW>");
       }
+    }
+    if (tpo->TRACELVL >= 2) {
+      trace(tpo, 2, "NEXT COMPILER STATE= " + std::to_string(*state));
+      PRINTB();
     }
     bool ends = false;
     switch (*state) {
@@ -805,8 +1011,11 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         if (c.nerr == 0 && c.statementEnd(6) != 0) ends = true;
         break;
       case 7:
+        c.function();
+        break;
       case 61:
         c.function();
+        c.warningText();
         break;
       case 8:
       case 19:
@@ -825,8 +1034,7 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         if (c.loops.back().remaining-- == 1) c.nerr = 16;
         break;
       case 13:
-        if (c.loops.back().remaining != 1) c.nerr = 16;
-        --c.depth;
+        c.indexListEnd();
         break;
       case 14:
         c.loopColon();
@@ -851,7 +1059,7 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         loop.g = -loop.g;
         loop.condition = true;
         if (loop.repeats > 0) {
-          c.repeatTest(loop);
+          c.loopTest(loop);
           c.put(kOpDupeTos);
           c.put(kOpIfGoto);
           c.put(-99999);

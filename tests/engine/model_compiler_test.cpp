@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/message_routine.h"
 #include "engine/core/model_outline.h"
+#include "engine/core/model_release.h"
+#include "engine/core/model_tables.h"
 #include "engine/core/model_text.h"
 #include "engine/core/names.h"
 #include "engine/core/workmem.h"
+#include "engine/language/compiler_support.h"
 #include "engine/language/ilist.h"
 #include "engine_fixture.h"
 #include "set_builder.h"
@@ -42,10 +46,12 @@ class Compile {
   }
   // One unit; the status.
   int32_t unit() {
-    int32_t errpos = 0, calc = 0, submodel = 0;
-    COMPILER(e_.work, e_.tpo, &state_, &errpos, &calc, &submodel, &outline_, &nerr_);
+    int32_t calc = 0, submodel = 0;
+    COMPILER(e_.work, e_.tpo, &state_, &errpos_, &calc, &submodel, &outline_, &nerr_);
     return nerr_;
   }
+  // The character of the scanner's buffer at the error position.
+  char atError() const { return errpos_ >= 1 ? e_.tpo->CMPBUF[errpos_ - 1] : '\0'; }
   std::vector<int32_t> words() const {
     std::vector<int32_t> w;
     for (int32_t p = 1; p <= e_.tpo->NUMINS; ++p) w.push_back(ilistWord(e_.work, e_.tpo, p));
@@ -61,6 +67,7 @@ class Compile {
   int32_t state_ = kCompilerFirstState;
   int32_t outline_;
   int32_t nerr_ = 0;
+  int32_t errpos_ = 0;
 };
 
 std::vector<int32_t> numberWords(double v) {
@@ -155,6 +162,48 @@ TEST(ModelCompiler, FunctionArgumentCounts) {
   EXPECT_EQ(*(at + 1), 3);
 }
 
+std::vector<int32_t> textWords(const std::string &text) {
+  std::vector<int32_t> w = {kOpPushStr, static_cast<int32_t>(text.size())};
+  for (size_t k = 0; k < text.size(); k += 4) {
+    int32_t packed = 0;
+    std::memcpy(&packed, text.data() + k, std::min<size_t>(4, text.size() - k));
+    w.push_back(packed);
+  }
+  return w;
+}
+
+TEST(ModelCompiler, DeclarationsAndTextsWordForWord) {
+  // A declaration's code is followed by NOP ) and its token, then ENDROW and 3; its text comes
+  // first for @WARN. A quoted text is pushed as PUSH STR, its length and the packed characters.
+  struct Case {
+    std::string text;
+    std::vector<int32_t> words;
+  };
+  const std::vector<Case> cases = {
+      {"@GIN(X);", {kOpBegRow, kOpLineMark, 1, kOpPushV, 1, -6, kOpNopParen, 124, kOpEndRow, 3}},
+      {"@FREE(X);", {kOpBegRow, kOpLineMark, 1, kOpPushV, 1, -10, kOpNopParen, 128, kOpEndRow, 3}},
+      {"@WARN('Too big', X #GT# 1);", cat({{kOpBegRow, kOpLineMark, 1},
+                                           textWords("Too big"),
+                                           {kOpPushV, 1, kOpPushN},
+                                           numberWords(1.0),
+                                           {kOpCmpGt, -12, kOpNopParen, 170, kOpEndRow, 3}})},
+      {"@USER('F', X) = 1;", cat({{kOpBegRow, kOpLineMark, 1},
+                                  textWords("F"),
+                                  {kOpPushV, 1, kOpUser, 2, kOpNopParen, 69, kOpPushN},
+                                  numberWords(1.0),
+                                  {kOpSub, kOpEndRow, kRowEqual}})},
+  };
+  for (const Case &c : cases) {
+    Compile k({c.text});
+    ASSERT_EQ(k.unit(), 0) << c.text;
+    EXPECT_EQ(k.words(), c.words) << c.text;
+  }
+  for (const std::string &bad : {std::string("@GIN(X) >= 1;"), std::string("@WARN(, X);")}) {
+    Compile k({bad});
+    EXPECT_NE(k.unit(), 0) << bad;
+  }
+}
+
 TEST(ModelCompiler, StatusesWithTheirLine) {
   struct Case {
     std::vector<std::string> lines;
@@ -242,6 +291,8 @@ void declareSets(SetBuilder &b) {
   b.nameAttributes(s, {"Y"});
   const int32_t links = b.declare("LINKS", {s, s}, 1);
   b.nameAttributes(links, {"F"});
+  const int32_t triples = b.declare("CUBE", {s, s, s}, 1);
+  b.nameAttributes(triples, {"G"});
   b.hashSetNames();
 }
 
@@ -349,6 +400,278 @@ TEST(ModelCompiler, RepeatedIndexNamesKeepTheOuterMember) {
   EXPECT_NE(std::search(bw.begin(), bw.end(), two.begin(), two.end()), bw.end());
 }
 
+TEST(ModelCompiler, LoopOverParentsWhenSomeNamesRepeat) {
+  // LOOPOP 1: CUBE(J, I, K) inside a loop over I runs over the parents of J and K only (S, S), the
+  // first level reusing the header's SETUP, and keeps the tuples that are members of T.
+  Compile c = withSets({"@FOR(S(I): @SUM(CUBE(J, I, K): G(J, I, K)) >= 1);"});
+  c.tpo()->LOOPOP = 1;
+  ASSERT_EQ(c.unit(), 0);
+  const auto w = c.words();
+  // The outer @FOR takes positions 1-9 and the row's head 10-12; the @SUM starts at 13.
+  // GETNEXT operands lead to their POPSET, the IFGOTO back to the inner GETNEXT (position 23).
+  const std::vector<int32_t> head = {
+      kOpPushZ, 1,        kOpSetup,  1,          kOpGetNext, 38,        kOpLineMark,
+      1,        kOpSetup, 1,         kOpGetNext, 29,         kOpBegCnd, kOpBegSubscr,
+      kOpPushX, 2,        kOpPushX,  1,          kOpPushX,   3,         kOpEndSubscr,
+      kOpIn,    3,        kOpEndCnd, kOpIfGoto,  -15};
+  ASSERT_GE(w.size(), 12 + head.size());
+  EXPECT_EQ(std::vector<int32_t>(w.begin() + 12, w.begin() + 12 + static_cast<long>(head.size())),
+            head);
+  // The body reads the slots of J, I and K; the inner level closes before the outer one.
+  const std::vector<int32_t> tail = {
+      kOpBegSubscr, kOpPushX, 2,   kOpPushX,  1,           kOpPushX, 3,
+      kOpEndSubscr, kOpPushS, 1,   3,         kOpAdd,      kOpGoto,  -29,
+      kOpPopSet,    kOpGoto,  -38, kOpPopSet, kOpNopParen, 41};
+  EXPECT_NE(std::search(w.begin(), w.end(), tail.begin(), tail.end()), w.end());
+
+  // A decomposed @FOR opens and closes each level with BEGFOR and ENDFOR; a condition of its
+  // own is joined to the membership test as for repeated names.
+  Compile f = withSets({"@FOR(S(I): @FOR(CUBE(J, I, K) | K #GT# 1: G(J, I, K) >= 1));"});
+  f.tpo()->LOOPOP = 1;
+  ASSERT_EQ(f.unit(), 0);
+  const auto fw = f.words();
+  EXPECT_EQ(std::count(fw.begin(), fw.end(), kOpBegFor), 3);
+  EXPECT_EQ(std::count(fw.begin(), fw.end(), kOpEndFor), 3);
+  const std::vector<int32_t> test = {
+      kOpBegCnd, kOpBegSubscr, kOpPushX, 2, kOpPushX,   1,        kOpPushX,
+      3,         kOpEndSubscr, kOpIn,    3, kOpDupeTos, kOpIfGoto};
+  EXPECT_NE(std::search(fw.begin(), fw.end(), test.begin(), test.end()), fw.end());
+
+  // LOOPOP 0, or every name repeating, or none: the loop runs over T itself.
+  for (const std::string &text :
+       {std::string("@FOR(S(I): @SUM(CUBE(J, I, K): G(J, I, K)) >= 1);"),
+        std::string("@FOR(CUBE(I, J, K): @SUM(CUBE(I, J, K): G(I, J, K)) >= 1);"),
+        std::string("@FOR(S(I): @SUM(CUBE(J, K, L): G(J, K, L)) >= 1);")}) {
+    Compile plain = withSets({text});
+    plain.tpo()->LOOPOP = text.find("(J, I, K)") == std::string::npos ? 1 : 0;
+    ASSERT_EQ(plain.unit(), 0) << text;
+    const auto pw = plain.words();
+    const std::vector<int32_t> over_cube = {kOpSetup, 3, kOpGetNext};
+    EXPECT_NE(std::search(pw.begin(), pw.end(), over_cube.begin(), over_cube.end()), pw.end())
+        << text;
+    EXPECT_EQ(std::count(pw.begin(), pw.end(), kOpIn), 0) << text;
+  }
+}
+
+TEST(ModelCompiler, RowNamesKeepTheirIndexDomain) {
+  // R over LINKS (S x S) has dimension 2; Q outside loops none; P inside loops over S and LINKS
+  // has three, in loop order. A decomposed loop indexes its rows by the parents it runs over.
+  Compile c = withSets({"@FOR(LINKS(I, J): [R] F(I, J) >= 1);", "[Q] X >= 1;",
+                        "@FOR(S(I): @FOR(LINKS(J, K): [P] F(J, K) >= Y(I)));",
+                        "@FOR(S(I): @FOR(LINKS(I, K): [D] F(I, K) >= 1));"});
+  c.tpo()->LOOPOP = 1;
+  for (int32_t u = 0; u < 4; ++u) ASSERT_EQ(c.unit(), 0) << u;
+  TPOTYPE *t = c.tpo();
+  ASSERT_EQ(t->ROWNAMES.COUNT, 4);
+  const std::vector<int32_t> dimensions = {2, 0, 3, 2};
+  const std::vector<int32_t> starts = {1, 3, 3, 6};
+  for (int32_t r = 1; r <= 4; ++r) {
+    EXPECT_EQ(rowNameDimension(c.work(), t, r), dimensions[static_cast<size_t>(r - 1)]) << r;
+    EXPECT_EQ(rowNameDomainStart(c.work(), t, r), starts[static_cast<size_t>(r - 1)]) << r;
+  }
+  EXPECT_EQ(t->ROWDOMCNT, 7);
+  for (int32_t k = 1; k <= t->ROWDOMCNT; ++k) EXPECT_EQ(getBlkInt(c.work(), t, t->ROWDOMBLK, k), 1);
+  // Dropping the model drops the domains with the row names.
+  RECOVR(c.work(), t);
+  EXPECT_EQ(t->ROWNSTART, 0);
+  EXPECT_EQ(t->ROWNDIM, 0);
+  EXPECT_EQ(t->ROWDOMBLK, 0);
+  EXPECT_EQ(t->ROWNCAP + t->ROWDOMCNT + t->ROWDOMCAP, 0);
+  EXPECT_EQ(rowNameDimension(c.work(), t, 1), 0);
+}
+
+TEST(ModelCompiler, RowNameOperands) {
+  // An indexed row name takes subscripts, or the last index names in scope; a row name declared
+  // outside loops takes none.
+  struct Case {
+    std::string text;
+    int32_t nerr;
+    std::vector<int32_t> reference;
+  };
+  const std::vector<Case> cases = {
+      {"@FOR(LINKS(I, J): R(J, I) >= 2);",
+       0,
+       {kOpBegSubscr, kOpPushX, 2, kOpPushX, 1, kOpEndSubscr, kOpPushSr, 1}},
+      {"@FOR(LINKS(I, J): R >= 2);",
+       0,
+       {kOpBegSubscr, kOpPushX, 1, kOpPushX, 2, kOpEndSubscr, kOpPushSr, 1}},
+      {"Q >= 2;", 0, {kOpLineMark, 3, kOpPushSr, 2}},
+      {"R >= 2;", 16, {}},
+      {"@FOR(S(I): R(I) >= 2);", 13, {}},
+      {"Q(1) >= 2;", 16, {}},
+  };
+  for (const Case &k : cases) {
+    Compile c = withSets({"@FOR(LINKS(I, J): [R] F(I, J) >= 1);", "[Q] X >= 1;", k.text});
+    ASSERT_EQ(c.unit(), 0);
+    ASSERT_EQ(c.unit(), 0);
+    const int32_t before = c.tpo()->NUMINS;
+    EXPECT_EQ(c.unit(), k.nerr) << k.text;
+    if (k.nerr != 0) continue;
+    const auto w = c.words();
+    const auto at =
+        std::search(w.begin() + before, w.end(), k.reference.begin(), k.reference.end());
+    EXPECT_NE(at, w.end()) << k.text;
+  }
+}
+
+// The outline objects after the first k: kind, level and text each.
+std::vector<std::string> outlineFrom(Compile &c, int32_t first) {
+  std::vector<std::string> out;
+  for (int32_t k = first; k <= c.tpo()->NOUTLINE; ++k) {
+    int32_t kind = 0, level = 0, line = 0;
+    char text[256];
+    GETOUTLOBJ(c.work(), c.tpo(), &k, &kind, &level, &line, text);
+    out.push_back(std::to_string(kind) + " " + std::to_string(level) + " " + text);
+  }
+  return out;
+}
+
+TEST(ModelCompiler, OperandsInTheOutline) {
+  Compile c({"MODEL:", "[R] MAX = 2 * X + @SUM(S(I): Y(I));", "X <= R;"}, 0, 2, declareSets);
+  ASSERT_EQ(c.unit(), 0);
+  EXPECT_EQ(outlineFrom(c, 1), (std::vector<std::string>{"0 0 MODEL:", "4 1 MODEL BLOCK:", "12 2 R",
+                                                         "10 3 X", "6 3 S", "7 3 Y"}));
+  ASSERT_EQ(c.unit(), 0);
+  EXPECT_EQ(outlineFrom(c, 7),
+            (std::vector<std::string>{"12 2 <UNNAMED ROW>", "10 3 X", "12 3 R"}));
+}
+
+TEST(ModelCompiler, MemberNamesAsNumbers) {
+  // With USEPNM a name that is no symbol but a member of a primitive set stands for its
+  // position there; without, it is a new variable.
+  auto declare = [](SetBuilder &b) {
+    const int32_t city = b.declare("CITY", {});
+    const int32_t port = b.declare("PORT", {});
+    b.hashSetNames();
+    ASSERT_EQ(b.define(city, {"ROME", "OSLO"}), kSetMembDone);
+    ASSERT_EQ(b.define(port, {"GENOA"}), kSetMembDone);
+  };
+  for (const int32_t usepnm : {0, 1}) {
+    Compile c({"X = OSLO + GENOA;"}, 0, 2, declare);
+    c.tpo()->USEPNM = usepnm;
+    ASSERT_EQ(c.unit(), 0);
+    // Only variables show in the outline as such.
+    const std::vector<std::string> variables =
+        usepnm == 1 ? std::vector<std::string>{"10 3 X"}
+                    : std::vector<std::string>{"10 3 X", "10 3 OSLO", "10 3 GENOA"};
+    EXPECT_EQ(outlineFrom(c, 3), variables);
+    const std::vector<int32_t> expected =
+        usepnm == 1 ? cat({{kOpPushV, 1, kOpPushN}, numberWords(2.0), {kOpPushN}, numberWords(1.0)})
+                    : std::vector<int32_t>{kOpPushV, 1, kOpPushV, 2, kOpPushV, 3};
+    const auto w = c.words();
+    EXPECT_NE(std::search(w.begin(), w.end(), expected.begin(), expected.end()), w.end()) << usepnm;
+    EXPECT_EQ(c.tpo()->SCLNAMES.COUNT, usepnm == 1 ? 1 : 3);
+  }
+}
+
+TEST(ModelCompiler, NewVariablesGrowTheVariableArrays) {
+  // The attribute variables of S sit at the top of the arrays; as many new scalars as the arrays
+  // hold grow them (by twice their capacity) and never reach into that block.
+  const auto declare = [](SetBuilder &b) {
+    const int32_t s = b.declare("S", {}, 1);
+    b.nameAttributes(s, {"Y"});
+    b.hashSetNames();
+    ASSERT_EQ(b.define(s, {"A", "B", "C"}), kSetMembDone);
+  };
+  const int32_t cap = Compile({}, 0, 0, declare).tpo()->VARCAP;
+  std::string row;
+  for (int32_t k = 1; k <= cap; ++k) row += (k > 1 ? " + V" : "V") + std::to_string(k);
+  Compile c({row + " >= 1;"}, 0, 0, declare);
+  TPOTYPE *t = c.tpo();
+  ASSERT_EQ(t->NVARTOP, 3);
+  ASSERT_EQ(c.unit(), 0);
+  EXPECT_EQ(t->SCLNAMES.COUNT, cap);
+  EXPECT_EQ(t->VARCAP, 3 * cap);
+  EXPECT_EQ(setFirstVariable(c.work(), t, 1), t->VARCAP - 2);
+}
+
+TEST(ModelCompiler, TraceOfTheDriver) {
+  // Level 2: every state change; level 4 also the tokens read and their new state.
+  Compile two({"X >= 12.5;"});
+  two.tpo()->TRACELVL = 2;
+  {
+    OutputCapture out(two.tpo());
+    ASSERT_EQ(two.unit(), 0);
+    EXPECT_EQ(out.lines(),
+              (std::vector<std::string>{"NEXT COMPILER STATE= 3", "NEXT COMPILER STATE= 6",
+                                        "NEXT COMPILER STATE= 3", "NEXT COMPILER STATE= 1"}));
+  }
+  Compile four({"X >= 12.5;"});
+  four.tpo()->TRACELVL = 4;
+  OutputCapture out(four.tpo());
+  ASSERT_EQ(four.unit(), 0);
+  const auto lines = out.lines();
+  for (const std::string &expected :
+       {std::string(" NEW STATE: 6"), std::string("NEXT COMPILER STATE= 6")}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+  }
+  // One line per token: the candidate's position, the number, the name's first 8 characters
+  // and the reader's status.
+  const std::string back = " BACK FROM GETSYM: SYM INDEX, VAL8, KWRK200B, NERR= ";
+  std::vector<std::string> tokens;
+  for (const std::string &l : lines) {
+    if (l.rfind(back, 0) == 0) tokens.push_back(l.substr(l.find(' ', back.size())));
+  }
+  EXPECT_EQ(tokens, (std::vector<std::string>{" 0 X        0", " 0 X        0", " 12.5 X        0",
+                                              " 12.5 X        0"}));
+}
+
+TEST(ModelCompiler, EachStatusShowsItsMessage) {
+  // The message of status s is s + 10: its error code, its text and the model line where
+  // compilation stopped (line 2 here, the first statement being sound).
+  std::string deep, wide;
+  for (int32_t k = 0; k < 32; ++k) deep += "@SUM(S: ";
+  deep += "Y";
+  for (int32_t k = 0; k < 32; ++k) deep += ")";
+  for (int32_t k = 0; k < 25; ++k) wide += "@SUM(LINKS: ";
+  wide += "F";
+  for (int32_t k = 0; k < 25; ++k) wide += ")";
+  struct Case {
+    std::string statement;
+    int32_t nerr;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"X = 1", 1, "  Invalid input.  A syntax error has occurred."},
+      {"X = (1", 2, "  Missing right parenthesis."},
+      {"X + 1;", 5, "  No relational operator found."},
+      {wide + " >= 1;", 7, "  Not enough index stack space."},
+      {deep + " >= 1;", 8, "  Out of set stack space."},
+      {"Y >= 1;", 11, "  Improper use of attribute name."},
+      {"X = 1 >= 2;", 12, "  Too many inequality or equality relations."},
+      {"@ABS(X, 1) = 1;", 13, "  Improper number of arguments."},
+      {"@SUM(NOSET: 1) >= 1;", 14, "  Invalid set name."},
+      {"@SUM(S(I, J): 1) >= 1;", 16, "  Improper number of index variables."},
+      {"X = 1 [R];", 1, "  Invalid input.  A syntax error has occurred."},
+      {"[S] X = 1;", 27, "  Name already in use: S"},
+      {"@SUM(S(I) | I #GT# 1) >= 1;", 34, "  Unterminated condition."},
+      {"@SUM(S: @FOR(S: Y >= 1)) >= 1;", 40, "  Improper use of @FOR() function."},
+      {"@IN(Y, 1) = 1;", 42, "  Improper use of @IN() function."},
+      {"@SUM(S(F): 1) >= 1;", 151, " Index variables may not share names with other variables."},
+      {"X = 1);", 197, "  Missing left parenthesis."},
+      {"@SUM(S: @WRITEFOR(S: Y)) >= 1;", 198,
+       "  @WRITEFOR() may only appear in DATA and CALC sections."},
+  };
+  for (const Case &c : cases) {
+    Compile k = Compile({"X >= 2;", c.statement}, 0, 0, declareSets);
+    int32_t nerr = 0;
+    for (int32_t u = 0; u < 3 && nerr == 0; ++u) nerr = k.unit();
+    ASSERT_EQ(nerr, c.nerr) << c.statement;
+    OutputCapture out(k.tpo());
+    showMessage(k.tpo(), nerr + 10);
+    const auto lines = out.lines();
+    auto has = [&](const std::string &prefix) {
+      return std::any_of(lines.begin(), lines.end(),
+                         [&](const std::string &l) { return l.rfind(prefix, 0) == 0; });
+    };
+    const std::string code = std::to_string(nerr + 10);
+    EXPECT_TRUE(has(" [Error Code: " + std::string(4 - code.size(), ' ') + code + "]"))
+        << c.statement;
+    EXPECT_TRUE(has(c.text)) << c.statement;
+    EXPECT_TRUE(has("      2]")) << c.statement;
+  }
+}
+
 TEST(ModelCompiler, LoopStatuses) {
   struct Case {
     std::string text;
@@ -368,11 +691,16 @@ TEST(ModelCompiler, LoopStatuses) {
       {"(@FOR(S: Y >= 1));", 1},
       {"@FOR(S(I): @FOR(S(J): Y(J) >= Y(I)));", 0},
       {"@FOR(S: Y >= 1) X >= 1;", 1},
+      {"@SUM(S: @WRITEFOR(S: Y)) >= 1;", 198},
   };
   for (const Case &k : cases) {
     Compile c = withSets({k.text});
     EXPECT_EQ(c.unit(), k.nerr) << k.text;
   }
+  // Text after the ")" of @FOR is pointed at.
+  Compile c = withSets({"@FOR(S: Y >= 1) X >= 1;"});
+  ASSERT_EQ(c.unit(), 1);
+  EXPECT_EQ(c.atError(), 'X');
 }
 
 TEST(ModelCompiler, LoopNestingLimits) {
