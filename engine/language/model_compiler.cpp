@@ -772,8 +772,7 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
     }
     if (*outline >= 2 && !was_started && !section_start) {
       if (tpo->OUTLCUR != 4 && tpo->OUTLCUR != 3 && *submodel == 0 && t != kTSubmodel &&
-          !sections.inSection() &&
-          t != kTEnd && *state != 99 && (*state < 127 || *state > 129)) {
+          !sections.inSection() && t != kTEnd && *state != 99 && (*state < 127 || *state > 129)) {
         c.addOutline(4, 1, "MODEL BLOCK:");
       }
       if (c.lastcod == kOpBegRow) {

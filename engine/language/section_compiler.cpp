@@ -1008,6 +1008,18 @@ int32_t SectionCompiler::indexName(const SectionStep &step) {
     *step.lastcod = kOpPushN;
     return 0;
   }
+  // Member-name mode reads a position such as 2 as a name: a name of digits that is neither a
+  // member nor an index stands for that position.
+  const std::string text = trimmed(step.name, step.name_length);
+  if (!text.empty() && text.size() <= 9 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+      step.index_slot() == 0) {
+    --index.count;
+    SectionStep number = step;
+    number.real = 0.0;
+    for (char c : text) number.real = number.real * 10 + (c - '0');
+    return indexNumber(number);
+  }
   if (const int32_t slot = step.index_slot(); slot > 0) {
     code(kOpPushX);
     code(slot);
