@@ -35,6 +35,25 @@ void PUTATTV(WORKAREA *work, TPOTYPE *tpo, const int32_t *object, const int32_t 
 // stops at the first conflict with *result 1; an unknown mode is *result 2.
 void PUTLSTV(WORKAREA *work, TPOTYPE *tpo, const double *values, const int32_t *targets,
              const int32_t *kinds, const int32_t *count, const int32_t *mode, int32_t *result);
+enum AddVarsStatus : int32_t {
+  kAddVarsDone = 0,
+  kAddVarsNoMemory = 1,
+  kAddVarsNotInParent = 2,  // a component is not a member of its parent (its name in MSGTEXT),
+                            // or a member lies outside its parents' domain
+};
+// Stores a data statement of *targets targets and *rows rows of items, whose targets may declare
+// a set's members together with values of that set's attributes. Per target t (arrays of *targets
+// entries): kinds[t] 4 the members of a primitive set, 5 one component of a derived set's members,
+// else an attribute; objects[t] the set, the component's primitive parent, or the attribute;
+// positions[t] the set being declared (kinds 4 and 5) or the variable of the attribute's next
+// value, strides[t] its step (both set here when a set is declared). Names come one after
+// another from the block of 64-character names *names, numbers from the double block *values.
+// Values go in by *mode: above 0 as data without the conflict test, 0 as starting values, below 0
+// not at all. *status: AddVarsStatus; what was stored before a failure stays.
+void ADDVARS(WORKAREA *work, TPOTYPE *tpo, int32_t *positions, int32_t *strides,
+             const int32_t *kinds, const int32_t *objects, const int32_t *names,
+             const int32_t *values, const int32_t *rows, const int32_t *targets,
+             const int32_t *mode, int32_t *status);
 // Makes text (room for *width characters) a valid name in place: leading blanks dropped, cut to
 // *width, "_" put before a leading digit when *digit_flag is set, upper-cased, and every
 // character other than A-Z, 0-9 and "_" replaced by "_". *unchanged -1 when at most the case
