@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "engine/core/engine_clock.h"
+#include "engine/core/host_unit.h"
 #include "engine/core/model_blocks.h"
 #include "engine/core/model_outline.h"
 #include "engine/core/model_tables.h"
@@ -60,9 +61,10 @@ SectionCompiler::SectionCompiler(WORKAREA *work, TPOTYPE *tpo, int32_t outline,
     : work_(work), tpo_(tpo), outline_(outline), level_(outline_level) {}
 
 bool SectionCompiler::owns(int32_t s) {
-  static const std::vector<int32_t> states = {
-      25, 26, 27, 28, 30, 31, 32, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 49,
-      50, 51, 52, 55, 56, 57, 58, 76, 80, 81, 83, 84, 85, 87, 88, 89, 90, 91, 92, 95, 96, 97};
+  static const std::vector<int32_t> states = {25, 26, 27, 28, 30, 31, 32, 34, 35,  36,  37, 38,
+                                              39, 40, 41, 42, 43, 44, 45, 46, 47,  49,  50, 51,
+                                              52, 55, 56, 57, 58, 76, 80, 81, 83,  84,  85, 87,
+                                              88, 89, 90, 91, 92, 95, 96, 97, 136, 137, 138};
   return std::find(states.begin(), states.end(), s) != states.end();
 }
 
@@ -261,6 +263,15 @@ int32_t SectionCompiler::act(int32_t *state, const SectionStep &step, bool *ends
       break;
     case 80:
       tpo_->SCANMODE = 1;
+      break;
+    case 136:
+      pointer_ = -1;
+      break;
+    case 137:
+      status = pointerNumber(step);
+      break;
+    case 138:
+      status = pointerNames();
       break;
     case 81:
       status = indexStart(step);
@@ -806,6 +817,8 @@ int32_t SectionCompiler::declare(const SectionStep &step) {
   putWord(kSETCND, s + 1, word(kSETCND, s));
   parents_ = 0;
   tuple_ = 0;
+  from_pointer_ = false;
+  staged_.clear();
   mark_ = tpo_->NUMINS;
   outlineObject(6, *level_ + 1, trimmed(step.name, step.name_length));
   return 0;
@@ -894,7 +907,7 @@ int32_t SectionCompiler::derivedMember(const SectionStep &step) {
 int32_t SectionCompiler::listEnd() {
   tpo_->SCANMODE = 11;
   const int32_t d = dims(set_);
-  if (d == 0) return 0;
+  if (d == 0 || from_pointer_) return 0;
   const int32_t names = tpo_->NDRVELCNT - word(kINXNTR, set_) + 1;
   if (names % d != 0) return 30;
   putWord(kNNTRYS, set_, names / d);
@@ -921,6 +934,7 @@ int32_t SectionCompiler::endDeclaration() {
     tpo_->NUMINS = mark_;
     condition_ = false;
   }
+  if (from_pointer_ && !staged_.empty()) return storePointerNames();
   if (word(kNNTRYS, set_) > 0 && word(kSETEVL, set_) != 1) {
     int32_t status = 0;
     EVLATT(work_, tpo_, &set_, &status);
@@ -964,6 +978,134 @@ int32_t SectionCompiler::memberRange(const SectionStep &step) {
   int32_t status = 0;
   XPNDRNG(work_, tpo_, &set_, &stored, "", &none, last, &length, &status);
   return status == 0 ? 0 : status == 1 ? 180 : kNoMemory;
+}
+
+// ---- @POINTER( in a member list ----------------------------------------------------------------
+
+int32_t SectionCompiler::pointerNumber(const SectionStep &step) {
+  const double v = step.real;
+  if (pointer_ != -1 || std::fabs(v) > kUnknown || std::fabs(v - std::trunc(v)) > 1e-6) return 134;
+  pointer_ = static_cast<int32_t>(std::trunc(v));
+  return 0;
+}
+
+// Asks the host for the names at the pointer: a range first..last fills a primitive set at once;
+// other names wait for the end of the declaration.
+int32_t SectionCompiler::pointerNames() {
+  if (pointer_ == -1) return 134;
+  from_pointer_ = true;
+  const int32_t width = kNameLen;
+  int32_t most = 100;
+  int32_t blk = 0;
+  int32_t count = 0;
+  for (int32_t attempt = 0; attempt < 2; ++attempt) {
+    if (setBlock(work_, tpo_, kTypeName, most * (kNameLen / 8), &blk) != kBlkGranted) {
+      RLSBLK(tpo_, &blk);
+      return kNoMemory;
+    }
+    int32_t needed = 0;
+    if (GETPTRNAMES(&tpo_->HOSTCTX, &pointer_, &most, &width, blkBytes(work_, tpo_, blk), &count,
+                    &needed) != 0) {
+      RLSBLK(tpo_, &blk);
+      return 274;
+    }
+    if (count >= needed || needed <= most) break;
+    most = needed;
+  }
+  int32_t status = 0;
+  SQZNAMES(work_, tpo_, &blk, &count, &status);
+  if (status != 0) {
+    RLSBLK(tpo_, &blk);
+    return kNoMemory;
+  }
+  std::vector<std::string> names;
+  for (int32_t k = 0; k < count; ++k) {
+    const char *entry = blkBytes(work_, tpo_, blk) + static_cast<size_t>(k) * kNameLen;
+    names.emplace_back(entry, std::find(entry, entry + kNameLen, ' '));
+  }
+  RLSBLK(tpo_, &blk);
+  const auto legal = [](std::string &name) {
+    char text[kNameLen];
+    int32_t length = static_cast<int32_t>(name.size());
+    std::memcpy(text, name.data(), name.size());
+    const int32_t flags = 0;
+    int32_t unchanged = 0;
+    MKNAME(text, &length, &flags, &unchanged);
+    name.assign(text, static_cast<size_t>(length));
+    return length > 0 && unchanged == -1;
+  };
+  const int32_t d = dims(set_);
+  if (d == 0 && names.size() == 3 && names[1] == "..") {
+    std::string first = names[0], last = names[2];
+    if (legal(first) && legal(last)) {
+      const int32_t stored = 0, first_length = static_cast<int32_t>(first.size());
+      char bound[kNameLen];
+      std::memcpy(bound, last.data(), last.size());
+      int32_t last_length = static_cast<int32_t>(last.size());
+      XPNDRNG(work_, tpo_, &set_, &stored, first.c_str(), &first_length, bound, &last_length,
+              &status);
+      from_pointer_ = false;
+      return status == 0 ? 0 : status == 1 ? 180 : kNoMemory;
+    }
+  }
+  staged_.clear();
+  for (std::string &name : names) {
+    if (!legal(name)) {
+      setMessageText2(tpo_, name);
+      return 154;
+    }
+    staged_.push_back(name);
+  }
+  const int32_t per_member = std::max(d, 1);
+  const int32_t found = static_cast<int32_t>(staged_.size());
+  if (found % per_member != 0) {
+    setMessageText2(tpo_, setName(work_, tpo_, set_));
+    tpo_->MSGINT[2] = found;
+    tpo_->MSGINT[3] = (found / per_member + 1) * per_member;
+    return 153;
+  }
+  putWord(kSETDNS, set_, d > 0 ? 0 : -1);
+  return 0;
+}
+
+// The names a pointer delivered become the members of the declared set.
+int32_t SectionCompiler::storePointerNames() {
+  const int32_t count = static_cast<int32_t>(staged_.size());
+  int32_t blk = 0;
+  if (setBlock(work_, tpo_, kTypeName, count * (kNameLen / 8), &blk) != kBlkGranted) {
+    RLSBLK(tpo_, &blk);
+    return kNoMemory;
+  }
+  std::memset(blkBytes(work_, tpo_, blk), ' ', static_cast<size_t>(count) * kNameLen);
+  for (int32_t k = 0; k < count; ++k) {
+    std::memcpy(blkBytes(work_, tpo_, blk) + static_cast<size_t>(k) * kNameLen,
+                staged_[static_cast<size_t>(k)].data(), staged_[static_cast<size_t>(k)].size());
+  }
+  const int32_t first = 1;
+  int32_t status = 0;
+  SETMEMB(work_, tpo_, &set_, &blk, &first, &count, &status);
+  RLSBLK(tpo_, &blk);
+  staged_.clear();
+  from_pointer_ = false;
+  switch (status) {
+    case kSetMembDone:
+      return 0;
+    case kSetMembNoMemory:
+      return kNoMemory;
+    case kSetMembHasMembers:
+      return 144;
+    case kSetMembBadCount:
+      return 30;
+    case kSetMembNotInParent: {
+      std::string name(tpo_->MSGTEXT, kNameLen);
+      name.erase(name.find_last_not_of(' ') + 1);
+      setMessageText2(tpo_, name);
+    }
+      return 149;
+    default:
+      tpo_->MSGINT[2] = set_;
+      return 167;
+  }
 }
 
 // ---- @INDEX( -------------------------------------------------------------------------------

@@ -100,6 +100,9 @@ class SectionCompiler {
   int32_t endDeclaration();
   int32_t dimensionReference(const SectionStep &step);
   int32_t memberRange(const SectionStep &step);
+  int32_t pointerNumber(const SectionStep &step);
+  int32_t pointerNames();
+  int32_t storePointerNames();
 
   int32_t indexStart(const SectionStep &step);
   int32_t indexName(const SectionStep &step);
@@ -130,6 +133,9 @@ class SectionCompiler {
   int32_t mark_ = 0;  // NUMINS at the start of the declaration
   bool condition_ = false;
   int32_t tuple_ = 0;
+  int32_t pointer_ = -1;  // the caller pointer of "@POINTER(", -1 before its number
+  bool from_pointer_ = false;
+  std::vector<std::string> staged_;  // the member names a pointer delivered
   // The data statement being compiled.
   std::vector<std::string> targets_;
   std::vector<int32_t> target_lines_;

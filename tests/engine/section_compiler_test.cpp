@@ -212,6 +212,9 @@ TEST(SetSections, Statuses) {
       {{"SETS:", "S / 1..5 /;", "T / 2..5 /;", "ENDSETS"}, 180, 3, ""},
       {{"SETS:", "S / A B..D /;", "ENDSETS"}, 180, 2, ""},
       {{"X = 1 + &1;"}, 1, 1, ""},
+      // The graphical program serves no pointers.
+      {{"SETS:", "S / @POINTER(1) /;", "ENDSETS"}, 274, 2, ""},
+      {{"SETS:", "S / @POINTER(1.5) /;", "ENDSETS"}, 134, 2, ""},
   });
 }
 
