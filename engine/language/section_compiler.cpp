@@ -282,7 +282,10 @@ int32_t SectionCompiler::act(int32_t *state, const SectionStep &step, bool *ends
     case 84:
       status = indexNumber(step);
       break;
-    default:  // 37, 39, 40, 41, 43, 47, 51, 76, 87: the token only leads on
+    case 40:
+      outlineObject(6, *level_ + 1, set_outline_ + ")");
+      break;
+    default:  // 37, 39, 41, 43, 47, 51, 76, 87: the token only leads on
       break;
   }
   return status != 0 ? status : nerr_;
@@ -820,7 +823,14 @@ int32_t SectionCompiler::declare(const SectionStep &step) {
   from_pointer_ = false;
   staged_.clear();
   mark_ = tpo_->NUMINS;
-  outlineObject(6, *level_ + 1, trimmed(step.name, step.name_length));
+  // A set with parents is shown with them, "L( S, T)", once its parent list is read.
+  set_outline_ = trimmed(step.name, step.name_length);
+  int32_t p = tpo_->CMPREADPOS;
+  const int32_t line = tpo_->CMPLINE;
+  char next = ' ';
+  GETKX2(tpo_, "!", tpo_->CMPBUF, &p, &tpo_->CMPLEN, &next);
+  tpo_->CMPLINE = line;
+  if (next != '(') outlineObject(6, *level_ + 1, set_outline_);
   return 0;
 }
 
@@ -830,6 +840,7 @@ int32_t SectionCompiler::parent(const SectionStep &step) {
          &tpo_->SETNSLOT, &p);
   if (p < 1 || p == set_) return 14;
   if (++parents_ > kMaxParents) return 31;
+  set_outline_ += (parents_ == 1 ? "( " : ", ") + trimmed(step.name, step.name_length);
   if (!appendInt(tpo_->PARLST, tpo_->PARLSTCNT, tpo_->PARLSTCAP, p, 64)) return kNoMemory;
   putWord(kSETPAR, set_ + 1, tpo_->PARLSTCNT + 1);
   const int32_t d = dims(p);

@@ -133,7 +133,8 @@ class SectionCompiler {
   int32_t mark_ = 0;  // NUMINS at the start of the declaration
   bool condition_ = false;
   int32_t tuple_ = 0;
-  int32_t pointer_ = -1;  // the caller pointer of "@POINTER(", -1 before its number
+  std::string set_outline_;  // the declaration's outline text while its parents are read
+  int32_t pointer_ = -1;     // the caller pointer of "@POINTER(", -1 before its number
   bool from_pointer_ = false;
   std::vector<std::string> staged_;  // the member names a pointer delivered
   // The data statement being compiled.

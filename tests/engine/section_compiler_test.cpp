@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/engine_init.h"
+#include "engine/core/model_outline.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/model_text.h"
 #include "engine/core/names.h"
@@ -27,7 +28,8 @@ namespace {
 
 class Model {
  public:
-  explicit Model(const std::vector<std::string> &lines) : e_(400000) {
+  explicit Model(const std::vector<std::string> &lines, int32_t outline = 0)
+      : e_(400000), outline_(outline) {
     int32_t status = 0;
     NEWMOD(e_.work, e_.tpo, &status);
     EXPECT_EQ(status, 0);
@@ -47,8 +49,7 @@ class Model {
     int32_t nerr = 0;
     for (int32_t u = 0; u < 100 && nerr == 0 && state_ != kCompilerEndState; ++u) {
       int32_t errpos = 0, calc = 0, submodel = 0;
-      const int32_t outline = 0;
-      COMPILER(e_.work, e_.tpo, &state_, &errpos, &calc, &submodel, &outline, &nerr);
+      COMPILER(e_.work, e_.tpo, &state_, &errpos, &calc, &submodel, &outline_, &nerr);
     }
     return nerr;
   }
@@ -113,6 +114,7 @@ class Model {
 
  private:
   TestEngine e_;
+  int32_t outline_;
   int32_t state_ = kCompilerFirstState;
 };
 
@@ -342,6 +344,35 @@ TEST(DataSections, InitNeverOverwritesData) {
                                   "X = 8;", "ENDINIT"}));
   ASSERT_EQ(m.compile(), 0);
   EXPECT_EQ(m.values("X", 4), (std::vector<double>{1, 2, 3, 4}));
+}
+
+TEST(DataSections, OutlineShowsSectionsSetsAndStatements) {
+  Model m({"SETS:", "S / A B /: X;", "L(S, S);", "ENDSETS", "DATA:", "X = 1 2;", "ENDDATA"}, 2);
+  ASSERT_EQ(m.compile(), 0);
+  struct Object {
+    int32_t kind, level, line;
+    std::string text;
+    bool operator==(const Object &o) const {
+      return kind == o.kind && level == o.level && line == o.line && text == o.text;
+    }
+  };
+  std::vector<Object> objects;
+  for (int32_t k = 1; k <= GETOUTLOBJCOUNT(m.tpo()); ++k) {
+    Object o{};
+    char text[256] = {};
+    GETOUTLOBJ(m.work(), m.tpo(), &k, &o.kind, &o.level, &o.line, text);
+    o.text = text;
+    objects.push_back(o);
+  }
+  const std::vector<Object> expected = {
+      {1, 1, 1, "SETS:"}, {6, 2, 2, "S"},           {7, 3, 2, "X"}, {6, 2, 3, "L( S, S)"},
+      {2, 1, 5, "DATA:"}, {8, 2, 6, "1. <INLINE>"}, {7, 3, 6, "X"}};
+  ASSERT_EQ(objects.size(), expected.size());
+  for (size_t k = 0; k < expected.size(); ++k) {
+    EXPECT_TRUE(objects[k] == expected[k])
+        << k << ": " << objects[k].kind << " " << objects[k].level << " " << objects[k].line << " "
+        << objects[k].text;
+  }
 }
 
 // ---- @QRAND and @INDEX( ----
