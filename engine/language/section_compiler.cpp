@@ -724,10 +724,10 @@ int32_t SectionCompiler::rangeValue(const SectionStep &step) {
 }
 
 int32_t SectionCompiler::qrandEnd() {
-  if (defines_ > 0 && !implicit_) return 176;
+  if (defines_ > 0) return 176;
   if (rows_.size() != 1 || rows_[0].code != kAttributeCode) return 177;
   const int32_t p = parent_;
-  if (implicit_ || word(kSETDNS, p) >= 0) return 178;
+  if (word(kSETDNS, p) >= 0) return 178;
   int32_t rows = word(kNNTRYS, p);
   int32_t columns = 1;
   if (dims(p) > 0) {

@@ -234,9 +234,9 @@ TEST(SetSections, MemberRanges) {
 // ---- data statements ----
 
 TEST(DataSections, ValuesRunAcrossTargetsThenDownElements) {
-  Model m(
-      withData({"SETS:", "S / A B C /: X, Y, Z, W;", "ENDSETS"},
-               {"DATA:", "X, Y = 1 2 3 4 5 6;", "Z = 1, , 3;", "W = - - 4, - 4, + 2;", "ENDDATA"}));
+  Model m(withData({"SETS:", "S / A B C /: X, Y, Z, W, V;", "ENDSETS"},
+                   {"DATA:", "X, Y = 1 2 3 4 5 6;", "Z = 1, , 3;", "W = - - 4, - 4, + 2;",
+                    "V = 1, 2, ;", "ENDDATA"}));
   ASSERT_EQ(m.compile(), 0);
   EXPECT_EQ(m.values("X", 3), (std::vector<double>{1, 3, 5}));
   EXPECT_EQ(m.values("Y", 3), (std::vector<double>{2, 4, 6}));
@@ -244,6 +244,8 @@ TEST(DataSections, ValuesRunAcrossTargetsThenDownElements) {
   EXPECT_EQ(m.status("Z", 2), 0);  // the empty entry leaves an ordinary variable
   EXPECT_EQ(m.status("Z", 3), kStatusData);
   EXPECT_EQ(m.values("W", 3), (std::vector<double>{4, -4, 2}));
+  EXPECT_EQ(m.status("V", 2), kStatusData);
+  EXPECT_EQ(m.status("V", 3), 0);  // the entry after the last comma is empty
 }
 
 TEST(DataSections, OneValueFillsTheAttribute) {
@@ -396,14 +398,16 @@ TEST(QuasiRandomData, FillsADenseAttribute) {
 }
 
 TEST(QuasiRandomData, Statuses) {
-  const std::vector<std::string> sets = {"SETS:", "A / 1..4 /: Y;", "B / 1..3 /;",
-                                         "L(A, B) / 1 1, 2 2 /: X;", "ENDSETS"};
+  const std::vector<std::string> sets = {"SETS:", "A / 1..4 /: Y;",           "B / 1..3 /;",
+                                         "E: W;", "L(A, B) / 1 1, 2 2 /: X;", "ENDSETS"};
   const int32_t d = static_cast<int32_t>(sets.size()) + 1;
   auto in = [&](std::vector<std::string> body) { return withData(sets, body); };
   expectStatuses({
       {in({"DATA:", "X = @QRAND(5);", "ENDDATA"}), 178, d + 1, ""},
       {in({"DATA:", "Y = @QRAND(N);", "ENDDATA"}), 179, d + 1, ""},
       {in({"DATA:", "Y, Y = @QRAND(1);", "ENDDATA"}), 177, d + 1, ""},
+      {in({"DATA:", "E = @QRAND(1);", "ENDDATA"}), 176, d + 1, ""},
+      {in({"DATA:", "W = @QRAND(1);", "ENDDATA"}), 176, d + 1, ""},
   });
   Model seeded(withData(sets, {"DATA:", "N = 7;", "Y = @QRAND(N);", "ENDDATA"}));
   EXPECT_EQ(seeded.compile(), 0);
