@@ -61,10 +61,9 @@ SectionCompiler::SectionCompiler(WORKAREA *work, TPOTYPE *tpo, int32_t outline,
     : work_(work), tpo_(tpo), outline_(outline), level_(outline_level) {}
 
 bool SectionCompiler::owns(int32_t s) {
-  static const std::vector<int32_t> states = {25, 26, 27, 28, 30, 31, 32, 34, 35,  36,  37, 38,
-                                              39, 40, 41, 42, 43, 44, 45, 46, 47,  49,  50, 51,
-                                              52, 55, 56, 57, 58, 76, 80, 81, 83,  84,  85, 87,
-                                              88, 89, 90, 91, 92, 95, 96, 97, 136, 137, 138};
+  static const std::vector<int32_t> states = {
+      25, 26, 27, 28, 30, 31, 32, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46,  47,  49, 50,
+      51, 52, 55, 56, 57, 58, 80, 81, 83, 84, 85, 88, 89, 90, 91, 92, 95, 96, 97, 136, 137, 138};
   return std::find(states.begin(), states.end(), s) != states.end();
 }
 
@@ -285,7 +284,7 @@ int32_t SectionCompiler::act(int32_t *state, const SectionStep &step, bool *ends
     case 40:
       outlineObject(6, *level_ + 1, set_outline_ + ")");
       break;
-    default:  // 37, 39, 41, 43, 47, 51, 76, 87: the token only leads on
+    default:  // 37, 39, 41, 43, 47, 51: the token only leads on
       break;
   }
   return status != 0 ? status : nerr_;
