@@ -429,6 +429,8 @@ int32_t SectionCompiler::dataEquals() {
         return 1;
     }
   }
+  // Members named for a set make it no numeric set, whichever target came first.
+  if (sets_named_ > 0) implicit_ = false;
   return 0;
 }
 
@@ -489,6 +491,7 @@ int32_t SectionCompiler::placeName(Row &row, const char *name, int32_t length) {
 
 int32_t SectionCompiler::storeValue(Row &row, double value) {
   row.state = kGiven;
+  row.given = value;
   if (defines_ > 0) {
     const size_t at = static_cast<size_t>(row.next - 1);
     if (row.values.size() <= at) {
@@ -601,14 +604,8 @@ int32_t SectionCompiler::repeatSingleValues() {
       const int32_t first = row.next - row.stride;
       const int32_t v = first + (m - 1) * row.stride;
       if (row.state == kGiven) {
-        const double value = getBlkDbl(work_, tpo_, tpo_->VARPRIMAL, first);
         int32_t conflict = 0;
-        // In an INIT section the first element may have kept data, whose value is not the one
-        // given: repeat the value given only where the first element took it.
-        if (mode == kAssignStart && getBlkInt(work_, tpo_, tpo_->VARIBLK[kVarStatus], first) >= 4) {
-          continue;
-        }
-        PUTVARV(work_, tpo_, &v, &value, &mode, &conflict);
+        PUTVARV(work_, tpo_, &v, &row.given, &mode, &conflict);
         if (conflict != 0) return 204;
       } else if (row.state == kAsked) {
         if (data_ && getBlkInt(work_, tpo_, tpo_->VARIBLK[kVarStatus], v) >= kStatusAsked) {

@@ -62,6 +62,7 @@ class SectionCompiler {
     int32_t code = 0;
     int32_t stride = 1;
     int32_t state = 3;
+    double given = 0.0;          // the last number given, which one value per target repeats
     std::vector<double> values;  // while a set is defined: the values by member
     std::vector<int32_t> flags;  // 0 empty, 1 start value, 2 asked start value, 5 asked, 6 data
   };

@@ -300,6 +300,11 @@ TEST(DataSections, SetsFilledThroughData) {
   EXPECT_EQ(m.members("T"), (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_EQ(m.members("U"), (std::vector<std::string>{"X1", "X2", "X3"}));
   EXPECT_EQ(m.members("D"), (std::vector<std::string>{"A.B", "C.A"}));
+  // The set named after its attribute still takes the names given.
+  Model later({"SETS:", "S: X;", "ENDSETS", "DATA:", "X, S = 1 A 2 B;", "ENDDATA"});
+  ASSERT_EQ(later.compile(), 0);
+  EXPECT_EQ(later.members("S"), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(later.values("X", 2), (std::vector<double>{1, 2}));
 }
 
 TEST(DataSections, ImplicitDerivedSetTakesItsSizeFromTheOtherParent) {
@@ -342,10 +347,12 @@ TEST(DataSections, Statuses) {
 }
 
 TEST(DataSections, InitNeverOverwritesData) {
-  Model m(withData(kFourMembers, {"DATA:", "X = 1 2 3 4;", "ENDDATA", "INIT:", "X = 9 9 9 9;",
-                                  "X = 8;", "ENDINIT"}));
+  Model m(withData(kFourMembers, {"DATA:", "X = 1 2 3 4;", "Y = 1, , , ;", "ENDDATA",
+                                  "INIT:", "X = 9 9 9 9;", "X = 8;", "Y = 8;", "ENDINIT"}));
   ASSERT_EQ(m.compile(), 0);
   EXPECT_EQ(m.values("X", 4), (std::vector<double>{1, 2, 3, 4}));
+  // The first element keeps its data; the others take the repeated starting value.
+  EXPECT_EQ(m.values("Y", 4), (std::vector<double>{1, 8, 8, 8}));
 }
 
 TEST(DataSections, OutlineShowsSectionsSetsAndStatements) {
