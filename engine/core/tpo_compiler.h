@@ -70,6 +70,7 @@ struct TpoCompiler {
   int32_t CMPTXTPOS;  // the compiler's text cursor: the last model-text character it consumed
   int32_t CMPMARKLN;  // the last model line given a LINEMARK
   int32_t NUSERCALL;  // @USER calls compiled
+  int32_t NEXTINPUT;  // values the model takes from outside: run-time questions and data sources
   int32_t CNDCOD;   // membership-condition code of the sets (starts: the set store's SETCND)
   int32_t WRTBLK;   // the @WRITE lists
   int32_t WRTPTR;   // their start table (NUMWRT + 1 entries)

@@ -22,6 +22,7 @@
 #include "engine/language/grammar_tables.h"
 #include "engine/language/ilist.h"
 #include "engine/language/model_scanner.h"
+#include "engine/language/section_compiler.h"
 #include "engine/language/text_snapshot.h"
 
 namespace {
@@ -128,6 +129,7 @@ struct Compiler {
   int32_t name_length = 0;
   char text[kTextItemMax];
   int32_t text_length = 0;
+  SectionCompiler *sections = nullptr;
 
   Compiler(WORKAREA *w, TPOTYPE *t, int32_t *e, int32_t o)
       : work(w), tpo(t), errpos(e), outline(o), name{}, text{} {}
@@ -484,6 +486,11 @@ void Compiler::close() {
       code(construct.kind == 1 ? kOpPushSetN : kOpPushSr);
       put(t);
     }
+    return;
+  }
+  if (t == kTokenIndex) {
+    nerr = sections->closeIndex();
+    lastcod = kOpIndex;
     return;
   }
   if (t == kTParen) {
@@ -905,6 +912,8 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
   *calcflag = 0;
   tpo->SCANMODE = 11;
   Compiler c(work, tpo, errpos, *outline);
+  SectionCompiler sections(work, tpo, *outline, &c.outline_level);
+  c.sections = &sections;
   c.end_of_text = modelTextLength(work, tpo);
   const GrammarTables &g = grammarTables();
   const TokenTable &tokens = compilerTokens();
@@ -937,7 +946,7 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
     }
     const int32_t k = g.STBEG[s] + m;
     c.token = g.STTOK[k];
-    if (*calcflag == 0 && TOKMOD(c.token) == 0) {
+    if (*calcflag == 0 && !sections.inSection() && TOKMOD(c.token) == 0) {
       *nerr = 1;
       return;
     }
@@ -962,7 +971,7 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
     }
     if (*outline >= 2 && !was_started && !section) {
       if (tpo->OUTLCUR != 4 && tpo->OUTLCUR != 3 && *submodel == 0 && t != kTSubmodel &&
-          t != kTEnd && *state != 99 && (*state < 127 || *state > 129)) {
+          !sections.inSection() && t != kTEnd && *state != 99 && (*state < 127 || *state > 129)) {
         c.addOutline(4, 1, "MODEL BLOCK:");
       }
       if (c.lastcod == kOpBegRow) {
@@ -981,14 +990,19 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
           ends = true;  // the title statement is complete and writes no code
           break;
         }
-        if (c.peek() == ')') break;
+        if (c.peek() == ')' && !sections.inData()) break;
+        if (sections.inCondition()) {
+          c.popOperators(-1);
+          c.nerr = c.sp != 0 ? 1 : c.depth != 0 ? 2 : sections.endCondition(state);
+          break;
+        }
         --c.outline_level;
         ends = c.statementEnd(1) != 0;
         break;
       case 15:
         if (!c.loops.empty() || c.depth != 0) {
           c.nerr = 2;
-        } else if (c.sp != 0) {
+        } else if (c.sp != 0 || sections.inData()) {
           c.nerr = 1;
         }
         ends = true;
@@ -1152,6 +1166,27 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         c.nerr = kCompilerNotBuilt;
         break;
       default: {
+        if (SectionCompiler::owns(*state)) {
+          SectionStep step;
+          step.token = t;
+          step.previous_state = c.previous_state;
+          step.real = c.real;
+          step.integer = integer;
+          step.name = c.name;
+          step.name_length = t == kTName ? c.name_length : 0;
+          step.operators = c.sp;
+          step.depth = c.depth;
+          step.submodel = *submodel;
+          step.push = [&c](int32_t value, int32_t kind) { return c.push(value, kind); };
+          step.index_slot = [&c]() {
+            const int32_t k = c.findIndexName();
+            return k > 0 ? c.names[static_cast<size_t>(k - 1)].slot : 0;
+          };
+          step.open_depth = &c.depth;
+          step.lastcod = &c.lastcod;
+          c.nerr = sections.act(state, step, &ends);
+          break;
+        }
         // States without an action of their own pass the token on; the others belong to the
         // constructs (data, sets, output, CALC, scripts) whose actions this build lacks.
         static const std::vector<int32_t> passing = {29, 76, 82, 87, 94, 123};

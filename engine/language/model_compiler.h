@@ -1,8 +1,9 @@
 // The model compiler's driver: one call compiles one unit of the model text (a statement ended by
 // ";", a whole @FOR with its body, or END) into the instruction list, by the grammar's state
 // tables (grammar_tables.h). Expressions, set loops, rows, the objective, the title, the model
-// header and the opening of @IN( are compiled here; the states of the data, sets, output and
-// calculation constructs end the call with kCompilerNotBuilt until their actions exist.
+// header and the opening of @IN( are compiled here, the SETS, DATA and INIT sections and @INDEX(
+// by section_compiler.h; the states of the output and calculation constructs end the call with
+// kCompilerNotBuilt until their actions exist.
 #ifndef ENGINE_LANGUAGE_MODEL_COMPILER_H
 #define ENGINE_LANGUAGE_MODEL_COMPILER_H
 

@@ -225,29 +225,6 @@ bool buildIndex(WORKAREA *work, TPOTYPE *tpo, int32_t s) {
   return true;
 }
 
-// Takes set s's block of attribute variables from the top of the per-variable arrays.
-bool assignVariables(WORKAREA *work, TPOTYPE *tpo, int32_t s) {
-  if (setWord(work, tpo, kINANTR, s) >= 1) return true;
-  const int64_t attributes = setWord(work, tpo, kLASTUB, s + 1) - setWord(work, tpo, kLASTUB, s);
-  const int64_t w = attributes * setWord(work, tpo, kNNTRYS, s);
-  const int64_t used = int64_t{tpo->SCLNAMES.COUNT} + tpo->NVARTOP + w;
-  if (used >= tpo->VARCAP) {
-    const int64_t growth = std::max(2 * int64_t{tpo->VARCAP}, 2 * (used + 1 - tpo->VARCAP));
-    if (used + 1 > MAXINT || growth > MAXINT) return false;
-    const int32_t n = static_cast<int32_t>(growth);
-    int32_t status = 0;
-    VARSPC(work, tpo, &n, &status);
-    if (status != 0) return false;
-  }
-  tpo->NVARTOP += static_cast<int32_t>(w);
-  const int32_t first = tpo->VARCAP - tpo->NVARTOP + 1;
-  putSetWord(work, tpo, kINANTR, s, first);
-  for (int64_t j = first; j < first + w; ++j) {
-    putBlkInt(work, tpo, tpo->VARIBLK[kVarStatus], j, 0);
-  }
-  return true;
-}
-
 // Evaluates set s, whose parents are evaluated: members, index, variables.
 Evaluation evaluateSet(WORKAREA *work, TPOTYPE *tpo, int32_t s) {
   if (isEvaluated(work, tpo, s)) return kDone;
@@ -260,7 +237,7 @@ Evaluation evaluateSet(WORKAREA *work, TPOTYPE *tpo, int32_t s) {
     const Evaluation e = enumerateMembers(work, tpo, s);
     if (e.outcome != Outcome::kDone) return e;
   }
-  if (!buildIndex(work, tpo, s) || !assignVariables(work, tpo, s)) {
+  if (!buildIndex(work, tpo, s) || !assignSetVariables(work, tpo, s)) {
     showSetMessage(work, tpo, s, kMsgNoMemory);
     return kFailed;
   }
@@ -364,6 +341,28 @@ int32_t storeDerivedMembers(WORKAREA *work, TPOTYPE *tpo, int32_t s, int32_t nam
 }
 
 }  // namespace
+
+bool assignSetVariables(WORKAREA *work, TPOTYPE *tpo, int32_t s) {
+  if (setWord(work, tpo, kINANTR, s) >= 1) return true;
+  const int64_t attributes = setWord(work, tpo, kLASTUB, s + 1) - setWord(work, tpo, kLASTUB, s);
+  const int64_t w = attributes * setWord(work, tpo, kNNTRYS, s);
+  const int64_t used = int64_t{tpo->SCLNAMES.COUNT} + tpo->NVARTOP + w;
+  if (used >= tpo->VARCAP) {
+    const int64_t growth = std::max(2 * int64_t{tpo->VARCAP}, 2 * (used + 1 - tpo->VARCAP));
+    if (used + 1 > MAXINT || growth > MAXINT) return false;
+    const int32_t n = static_cast<int32_t>(growth);
+    int32_t status = 0;
+    VARSPC(work, tpo, &n, &status);
+    if (status != 0) return false;
+  }
+  tpo->NVARTOP += static_cast<int32_t>(w);
+  const int32_t first = tpo->VARCAP - tpo->NVARTOP + 1;
+  putSetWord(work, tpo, kINANTR, s, first);
+  for (int64_t j = first; j < first + w; ++j) {
+    putBlkInt(work, tpo, tpo->VARIBLK[kVarStatus], j, 0);
+  }
+  return true;
+}
 
 ConditionEvaluator setConditionEvaluator(ConditionEvaluator evaluator) {
   return g_evaluator.exchange(evaluator != nullptr ? evaluator : conditionStandIn);

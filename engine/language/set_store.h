@@ -62,6 +62,10 @@ inline constexpr int32_t kSetStackMax = 256;
 void EVLATT(WORKAREA *work, TPOTYPE *tpo, const int32_t *set, int32_t *status);
 // EVLATT on each direct parent of *set in declaration order; status 1 at the first failure.
 void EVLPARS(WORKAREA *work, TPOTYPE *tpo, const int32_t *set, int32_t *status);
+// Takes the block of set s's attribute variables (attributes x members) from the top of the
+// per-variable arrays, growing them when needed; nothing when s has its block already. False when
+// the work memory ran out.
+bool assignSetVariables(WORKAREA *work, TPOTYPE *tpo, int32_t s);
 // True when some direct parent of *set is not dense (SETDNS other than -1).
 bool HASSPRS(const WORKAREA *work, const TPOTYPE *tpo, const int32_t *set);
 // True when the tuple that starts at NDRVEL position *position lies in the domain of *set's

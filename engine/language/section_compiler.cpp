@@ -1,0 +1,1206 @@
+// The actions of the SETS, DATA and INIT sections and of @INDEX( (see section_compiler.h).
+//
+// A data statement is carried out while it compiles: its values go into the per-variable arrays
+// at once, and nothing but line marks reaches the instruction list. Values run across the targets
+// first and then down the elements (X, Y = 1 2, 3 4; gives X(1) = 1, Y(1) = 2, X(2) = 3 ...).
+// When the statement defines a set's members, the values wait in per-row buffers until the set's
+// size is known at the ";".
+#include "engine/language/section_compiler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/engine_clock.h"
+#include "engine/core/host_unit.h"
+#include "engine/core/model_blocks.h"
+#include "engine/core/model_outline.h"
+#include "engine/core/model_tables.h"
+#include "engine/core/name_hash.h"
+#include "engine/core/names.h"
+#include "engine/core/numtext.h"
+#include "engine/core/tpo_model.h"
+#include "engine/core/workmem.h"
+#include "engine/language/compiler_support.h"
+#include "engine/language/grammar_tables.h"
+#include "engine/language/ilist.h"
+#include "engine/language/member_ranges.h"
+#include "engine/language/model_scanner.h"
+#include "engine/language/set_store.h"
+#include "engine/language/value_storage.h"
+
+namespace {
+
+constexpr int32_t kUnknown = 2147483640;
+constexpr int32_t kMaxParents = 48;
+constexpr int32_t kNoMemory = 41;
+enum Code : int32_t { kScalarCode = 0, kAttributeCode = 4, kSetCode = 12 };
+enum RowState : int32_t { kGiven = 1, kAsked = 2, kNothing = 3, kMembers = 4, kDimension = 5 };
+
+// Tokens the actions tell apart.
+const int32_t kTokMinus = compilerTokenNumber("-");
+const int32_t kTokDataColon = compilerTokenNumber("DATA:");
+const int32_t kTokDataBlank = compilerTokenNumber("DATA ");
+const int32_t kTokInitColon = compilerTokenNumber("INIT:");
+const int32_t kTokInitBlank = compilerTokenNumber("INIT ");
+const int32_t kTokSetsBlank = compilerTokenNumber("SETS ");
+
+std::string trimmed(const char *name, int32_t length) {
+  return std::string(name, static_cast<size_t>(std::max(length, 0)));
+}
+
+void setMessageText2(TPOTYPE *tpo, const std::string &text) {
+  std::memset(tpo->MSGTEXT2, ' ', sizeof tpo->MSGTEXT2);
+  std::memcpy(tpo->MSGTEXT2, text.data(), std::min(text.size(), sizeof tpo->MSGTEXT2));
+}
+
+}  // namespace
+
+SectionCompiler::SectionCompiler(WORKAREA *work, TPOTYPE *tpo, int32_t outline,
+                                 int32_t *outline_level)
+    : work_(work), tpo_(tpo), outline_(outline), level_(outline_level) {}
+
+bool SectionCompiler::owns(int32_t s) {
+  static const std::vector<int32_t> states = {
+      25, 26, 27, 28, 30, 31, 32, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46,  47,  49, 50,
+      51, 52, 55, 56, 57, 58, 80, 81, 83, 84, 85, 88, 89, 90, 91, 92, 95, 96, 97, 136, 137, 138};
+  return std::find(states.begin(), states.end(), s) != states.end();
+}
+
+int32_t SectionCompiler::word(int32_t which, int32_t s) const {
+  return getBlkInt(work_, tpo_, tpo_->SETIBLK[which], s);
+}
+void SectionCompiler::putWord(int32_t which, int32_t s, int32_t v) {
+  putBlkInt(work_, tpo_, tpo_->SETIBLK[which], s, v);
+}
+int32_t SectionCompiler::dims(int32_t s) const {
+  return word(kLXSTUB, s + 1) - word(kLXSTUB, s);
+}
+
+// Appends v to an integer block with its count and capacity (grown to twice the count plus the
+// minimum).
+bool SectionCompiler::appendInt(int32_t &blk, int32_t &count, int32_t &cap, int32_t v,
+                                int32_t minimum) {
+  if (blk == 0 || count >= cap) {
+    const int64_t grown = 2 * int64_t{count} + minimum;
+    if (grown > MAXINT ||
+        setBlock(work_, tpo_, kTypeInt, static_cast<int32_t>(grown), &blk) != kBlkGranted) {
+      return false;
+    }
+    cap = static_cast<int32_t>(grown);
+  }
+  putBlkInt(work_, tpo_, blk, ++count, v);
+  return true;
+}
+
+bool SectionCompiler::askList(bool data, int32_t variable) {
+  int32_t &blk = data ? tpo_->RTDATABLK : tpo_->RTSTARTBLK;
+  int32_t &count = data ? tpo_->NRTDATA : tpo_->NRTSTART;
+  int32_t cap = blk == 0 ? 0 : static_cast<int32_t>(blkWords(tpo_, blk));
+  return appendInt(blk, count, cap, variable, 64);
+}
+
+// Room for one more scalar below the attribute variables.
+bool SectionCompiler::scalarRoom() {
+  if (int64_t{tpo_->SCLNAMES.COUNT} + tpo_->NVARTOP < tpo_->VARCAP) return true;
+  const int32_t grow = std::max(tpo_->VARCAP, 1);
+  int32_t status = 0;
+  VARSPC(work_, tpo_, &grow, &status);
+  return status == 0;
+}
+
+int32_t SectionCompiler::evaluate(int32_t s) {
+  int32_t status = 0;
+  EVLATT(work_, tpo_, &s, &status);
+  if (status == 0) return 0;
+  tpo_->MSGINT[2] = s;
+  return 167;
+}
+
+void SectionCompiler::outlineObject(int32_t kind, int32_t level, const std::string &text) {
+  if (outline_ < 2 || nerr_ != 0) return;
+  const int32_t n = static_cast<int32_t>(text.size());
+  int32_t status = 0;
+  NEWOUTLINEOBJ(work_, tpo_, &kind, &level, text.c_str(), &n, &status);
+  if (status != 0) nerr_ = kNoMemory;
+}
+
+void SectionCompiler::code(int32_t w) {
+  if (nerr_ == 0 && putIlistWord(work_, tpo_, w) != 0) nerr_ = kNoMemory;
+}
+
+// Whether the name is a member of the primitive set q; its position there.
+bool SectionCompiler::nameMatches(int32_t q, const char *name, int32_t length,
+                                  int32_t *position) const {
+  const int32_t lowest = word(kINXNTR, q);
+  const int32_t highest = lowest + word(kNNTRYS, q) - 1;
+  if (lowest < 1 || highest < lowest) return false;
+  int32_t entry = 0;
+  HSHFNDR(work_, tpo_, &tpo_->MEMBNAMES.NAMBLK, name, &length, &tpo_->MEMBNAMES.SLOTBLK,
+          &tpo_->MEMBNAMES.NSLOT, &lowest, &highest, &entry);
+  if (entry < 1) return false;
+  *position = entry - lowest + 1;
+  return true;
+}
+
+int32_t SectionCompiler::act(int32_t *state, const SectionStep &step, bool *ends) {
+  nerr_ = 0;
+  int32_t status = 0;
+  switch (*state) {
+    case 25:
+      status = sectionStart(step);
+      break;
+    case 26:
+      status = dataName(step);
+      break;
+    case 27:
+      data_ = init_ = false;
+      clearStatement();
+      --*level_;
+      *state = 1;
+      *ends = true;
+      status = step.operators != 0 ? 1 : 0;
+      break;
+    case 28:
+      status = dataEquals();
+      break;
+    case 30:
+      status = dataValue(step, false);
+      break;
+    case 31:
+      status = dataQuestion();
+      break;
+    case 32:
+      status = step.previous_state == 28 || step.previous_state == 32 ? dataEmpty() : 0;
+      break;
+    case 34:
+      status = dataEnd(step);
+      break;
+    case 58:
+      if (step.token == kTokMinus) ++signs_;
+      break;
+    case 85:
+      status = dataValue(step, true);
+      break;
+    case 96:
+      status = step.previous_state == 85 ? 0 : 180;
+      break;
+    case 97:
+      status = rangeValue(step);
+      break;
+    case 95:
+      statementOutline("<INLINE>");
+      tpo_->SCANMODE = 11;
+      clearStatement();
+      break;
+    case 89:
+      TIMEHS(&seed_);
+      break;
+    case 91:
+      seed_ = step.integer;
+      break;
+    case 92: {
+      int32_t kind = 0, k = 0;
+      FNDSYM(work_, tpo_, step.name, &kind, &k);
+      if (kind != kSymScalar || k > tpo_->VARCAP ||
+          getBlkInt(work_, tpo_, tpo_->VARIBLK[kVarStatus], k) != kStatusData) {
+        status = 179;
+        break;
+      }
+      const double v = getBlkDbl(work_, tpo_, tpo_->VARPRIMAL, k);
+      seed_ = std::fabs(v) > kUnknown ? kUnknown : static_cast<int32_t>(v);
+      break;
+    }
+    case 90:
+      status = qrandEnd();
+      break;
+    case 35:
+      status = setsStart(step);
+      break;
+    case 36:
+      status = declare(step);
+      break;
+    case 38:
+      status = parent(step);
+      break;
+    case 42:
+      status = attribute(step);
+      break;
+    case 44:
+      status = endDeclaration();
+      break;
+    case 45:
+      tpo_->SCANMODE = 1;
+      break;
+    case 46:
+      status = member(step);
+      break;
+    case 49:
+      status = derivedListStart();
+      break;
+    case 50:
+      status = derivedMember(step);
+      break;
+    case 52:
+      status = listEnd();
+      break;
+    case 55:
+      sets_ = false;
+      --*level_;
+      *ends = true;
+      break;
+    case 56:
+      condition_ = true;
+      *level_ += 2;
+      outlineObject(15, *level_, "<CONDITION>");
+      break;
+    case 57:
+      status = dimensionReference(step);
+      break;
+    case 88:
+      status = memberRange(step);
+      break;
+    case 80:
+      tpo_->SCANMODE = 1;
+      break;
+    case 136:
+      pointer_ = -1;
+      break;
+    case 137:
+      status = pointerNumber(step);
+      break;
+    case 138:
+      status = pointerNames();
+      break;
+    case 81:
+      status = indexStart(step);
+      break;
+    case 83:
+      status = indexName(step);
+      break;
+    case 84:
+      status = indexNumber(step);
+      break;
+    case 40:
+      outlineObject(6, *level_ + 1, set_outline_ + ")");
+      break;
+    default:  // 37, 39, 41, 43, 47, 51: the token only leads on
+      break;
+  }
+  return status != 0 ? status : nerr_;
+}
+
+// ---- DATA and INIT sections ------------------------------------------------------------------
+
+int32_t SectionCompiler::sectionStart(const SectionStep &step) {
+  std::string text = step.token == kTokInitColon || step.token == kTokInitBlank ? "INIT" : "DATA";
+  if (step.token == kTokDataBlank || step.token == kTokInitBlank) {
+    char name[kNameLen + 1];
+    int32_t length = 0;
+    GETIDN(work_, tpo_, tpo_->CMPBUF, &tpo_->CMPREADPOS, &tpo_->CMPLEN, name, &length);
+    char c = ' ';
+    GETKX2(tpo_, "!", tpo_->CMPBUF, &tpo_->CMPREADPOS, &tpo_->CMPLEN, &c);
+    if (c != ':') return 1;
+    text += " " + trimmed(name, length);
+  }
+  outlineObject(2, 1, text + ":");
+  if (step.depth != 0) return 2;
+  if (step.operators != 0 || step.submodel != 0 || inSection()) return 1;
+  (step.token == kTokDataColon || step.token == kTokDataBlank ? data_ : init_) = true;
+  *level_ = 1;
+  clearStatement();
+  return 0;
+}
+
+int32_t SectionCompiler::dataName(const SectionStep &step) {
+  int32_t kind = 0, k = 0;
+  FNDSYM(work_, tpo_, step.name, &kind, &k);
+  int32_t owner = 0;
+  switch (kind) {
+    case kSymNone:
+    case kSymScalar:
+      break;
+    case kSymSet:
+      if (init_) return 143;
+      if (word(kSETEVL, k) == 1) return 144;
+      ++sets_named_;
+      owner = k;
+      break;
+    case kSymRowName:
+      return 18;
+    case kSymAttribute:
+      owner = attributeSet(work_, tpo_, k);
+      break;
+    case kSymSubmodel:
+      return 237;
+    default:
+      return 1;  // names that hold no values (declared lists, distributions ...)
+  }
+  if (owner_ != -1 && owner_ != owner) mixed_ = true;
+  owner_ = owner;
+  targets_.emplace_back(step.name, kNameLen);
+  target_lines_.push_back(tpo_->CMPLINE);
+  return 0;
+}
+
+int32_t SectionCompiler::dataEquals() {
+  ++statements_;
+  equals_line_ = tpo_->CMPLINE;
+  tpo_->SCANMODE = 1;
+  values_ = 0;
+  signs_ = 0;
+  implicit_ = false;
+  required_ = 0;
+  for (const std::string &target : targets_) {
+    int32_t kind = 0, k = 0;
+    FNDSYM(work_, tpo_, target.c_str(), &kind, &k);
+    Row row;
+    switch (kind) {
+      case kSymAttribute: {
+        const int32_t s = attributeSet(work_, tpo_, k);
+        if (defines_ == 0) {
+          if (const int32_t st = evaluate(s); st != 0) return st;
+          if (word(kNNTRYS, s) < 1) {
+            implicit_ = true;
+            ++defines_;
+          }
+        }
+        parent_ = s;
+        row.object = k;
+        row.code = kAttributeCode;
+        if (defines_ == 0) {
+          row.next = word(kINANTR, s) + k - word(kLASTUB, s);
+          row.stride = word(kLASTUB, s + 1) - word(kLASTUB, s);
+          if (required_ != kUnknown) required_ += word(kNNTRYS, s);
+          elements_ = word(kNNTRYS, s);
+        } else {
+          row.next = 1;
+          required_ = kUnknown;
+        }
+        rows_.push_back(row);
+        break;
+      }
+      case kSymNone:
+      case kSymScalar: {
+        if (kind == kSymNone) {
+          if (!scalarRoom() ||
+              insertName(work_, tpo_, tpo_->SCLNAMES, target.c_str(),
+                         static_cast<int32_t>(target.find_last_not_of(' ') + 1)) != 0) {
+            return kNoMemory;
+          }
+          k = tpo_->SCLNAMES.COUNT;
+          putBlkInt(work_, tpo_, tpo_->VARIBLK[kVarStatus], k, 0);
+        }
+        row.next = k;
+        row.object = k;
+        row.code = kScalarCode;
+        elements_ = 1;
+        if (required_ != kUnknown) ++required_;
+        rows_.push_back(row);
+        break;
+      }
+      case kSymSet: {
+        required_ = kUnknown;
+        parent_ = k;
+        ++defines_;
+        row.code = kSetCode;
+        row.next = k;
+        const int32_t d = dims(k);
+        if (d == 0) {
+          row.object = k;
+          row.state = kMembers;
+          rows_.push_back(row);
+          break;
+        }
+        int32_t status = 0;
+        EVLPARS(work_, tpo_, &k, &status);
+        if (status != 0) {
+          tpo_->MSGINT[2] = k;
+          return 167;
+        }
+        for (int32_t i = 0; i < d; ++i) {
+          row.object = getBlkInt(work_, tpo_, tpo_->NDXSTB, word(kLXSTUB, k) + i);
+          row.state = kDimension;
+          rows_.push_back(row);
+        }
+        break;
+      }
+      default:
+        return 1;
+    }
+  }
+  // Members named for a set make it no numeric set, whichever target came first.
+  if (sets_named_ > 0) implicit_ = false;
+  return 0;
+}
+
+int32_t SectionCompiler::countCheck() const {
+  if (values_ >= required_) {
+    tpo_->MSGINT[2] = static_cast<int32_t>(required_);
+    return 19;
+  }
+  return mixed_ ? 6 : 0;
+}
+
+int32_t SectionCompiler::dataValue(const SectionStep &step, bool is_name) {
+  if (rows_.empty()) return 1;
+  if (const int32_t st = countCheck(); st != 0) return st;
+  Row &row = rows_[static_cast<size_t>(values_ % static_cast<int64_t>(rows_.size()))];
+  int32_t status = 0;
+  if (is_name) {
+    status = placeName(row, step.name, step.name_length);
+  } else {
+    const double value = signs_ % 2 != 0 ? -step.real : step.real;
+    signs_ = 0;
+    if (row.state == kMembers || row.state == kDimension) {
+      int32_t whole = 0;
+      if (value <= 0 || ISINTVAL(&value, &whole) == 0 || whole != value) return 148;
+      const std::string digits = std::to_string(whole);
+      status = placeName(row, digits.c_str(), static_cast<int32_t>(digits.size()));
+    } else {
+      status = storeValue(row, value);
+    }
+  }
+  if (status != 0) return status;
+  row.next += row.stride;
+  ++values_;
+  return 0;
+}
+
+int32_t SectionCompiler::placeName(Row &row, const char *name, int32_t length) {
+  if (row.state == kMembers) {
+    if (insertName(work_, tpo_, tpo_->MEMBNAMES, name, length) != 0) return kNoMemory;
+    if (word(kINXNTR, row.object) == 0) putWord(kINXNTR, row.object, tpo_->MEMBNAMES.COUNT);
+    return 0;
+  }
+  if (row.state != kDimension) return 1;
+  int32_t position = 0;
+  if (!nameMatches(row.object, name, length, &position)) {
+    setMessageText2(tpo_, trimmed(name, length));
+    return 29;
+  }
+  if (!appendInt(tpo_->NDRVEL, tpo_->NDRVELCNT, tpo_->NDRVELCAP, position, 258)) {
+    return kNoMemory;
+  }
+  if (word(kINXNTR, row.next) == 0) {
+    putWord(kINXNTR, row.next, tpo_->NDRVELCNT);
+    putWord(kSETDNS, row.next, 0);
+  }
+  return 0;
+}
+
+int32_t SectionCompiler::storeValue(Row &row, double value) {
+  row.state = kGiven;
+  row.given = value;
+  if (defines_ > 0) {
+    const size_t at = static_cast<size_t>(row.next - 1);
+    if (row.values.size() <= at) {
+      row.values.resize(std::max<size_t>(64, 2 * (at + 1)), 0.0);
+      row.flags.resize(row.values.size(), 0);
+    }
+    row.values[at] = value;
+    row.flags[at] = data_ ? kStatusData : 1;
+    return 0;
+  }
+  const int32_t mode = data_ ? kAssignData : kAssignStart;
+  int32_t conflict = 0;
+  PUTVARV(work_, tpo_, &row.next, &value, &mode, &conflict);
+  return conflict != 0 ? 204 : 0;
+}
+
+int32_t SectionCompiler::dataQuestion() {
+  if (mixed_) return 6;
+  if (rows_.empty()) return 1;
+  Row &row = rows_[static_cast<size_t>(values_ % static_cast<int64_t>(rows_.size()))];
+  if (row.state == kMembers || row.state == kDimension) return 159;
+  if (const int32_t st = countCheck(); st != 0) return st;
+  ++tpo_->NEXTINPUT;
+  row.state = kAsked;
+  if (defines_ > 0) {
+    const size_t at = static_cast<size_t>(row.next - 1);
+    if (row.values.size() <= at) {
+      row.values.resize(std::max<size_t>(64, 2 * (at + 1)), 0.0);
+      row.flags.resize(row.values.size(), 0);
+    }
+    row.values[at] = tpo_->BIGNUM;
+    row.flags[at] = data_ ? kStatusAsked : kAsked;
+  } else {
+    if (!askList(data_, row.next)) return kNoMemory;
+    if (data_) {
+      putBlkInt(work_, tpo_, tpo_->VARIBLK[kVarStatus], row.next, kStatusAsked);
+      putBlkInt(work_, tpo_, tpo_->VARIBLK[kVarInt1], row.next, 0);
+    }
+    putBlkDbl(work_, tpo_, tpo_->VARPRIMAL, row.next, tpo_->BIGNUM);
+  }
+  row.next += row.stride;
+  ++values_;
+  return 0;
+}
+
+int32_t SectionCompiler::dataEmpty() {
+  if (rows_.empty()) return 1;
+  Row &row = rows_[static_cast<size_t>(values_ % static_cast<int64_t>(rows_.size()))];
+  if (row.state == kMembers || row.state == kDimension) return 159;
+  if (values_ >= required_) {
+    tpo_->MSGINT[2] = static_cast<int32_t>(required_);
+    return 19;
+  }
+  row.state = kNothing;
+  row.next += row.stride;
+  ++values_;
+  return 0;
+}
+
+void SectionCompiler::statementOutline(const std::string &source) {
+  if (outline_ < 2) return;
+  const int32_t line = tpo_->CMPLINE;
+  tpo_->CMPLINE = equals_line_;
+  outlineObject(8, *level_ + 1, std::to_string(statements_) + ". " + source);
+  for (size_t k = 0; k < targets_.size(); ++k) {
+    int32_t kind = 0, n = 0;
+    FNDSYM(work_, tpo_, targets_[k].c_str(), &kind, &n);
+    tpo_->CMPLINE = target_lines_[k];
+    const size_t end = targets_[k].find_last_not_of(' ');
+    outlineObject(kind == kSymAttribute ? 7
+                  : kind == kSymSet     ? 6
+                                        : 10,
+                  *level_ + 2, targets_[k].substr(0, end + 1));
+  }
+  tpo_->CMPLINE = line;
+}
+
+int32_t SectionCompiler::dataEnd(const SectionStep &step) {
+  statementOutline(source_);
+  tpo_->SCANMODE = 11;
+  if (step.previous_state == 32) {
+    if (const int32_t st = dataEmpty(); st != 0) return st;
+  }
+  int32_t status = 0;
+  if (sourced_ || rows_.empty()) {
+    status = 0;
+  } else if (defines_ > 0) {
+    status = defineSetFromValues();
+  } else if (values_ == required_) {
+    status = 0;
+  } else if (values_ == static_cast<int64_t>(rows_.size())) {
+    status = repeatSingleValues();
+  } else {
+    tpo_->MSGINT[2] = static_cast<int32_t>(required_);
+    status = 19;
+  }
+  if (status == 0) clearStatement();
+  return status;
+}
+
+// One value per target: each target's value (or question) fills its remaining elements.
+int32_t SectionCompiler::repeatSingleValues() {
+  if (parent_ > 0) {
+    if (const int32_t st = evaluate(parent_); st != 0) return st;
+  }
+  const int32_t mode = data_ ? kAssignData : kAssignStart;
+  for (int32_t m = 2; m <= elements_; ++m) {
+    for (Row &row : rows_) {
+      if (row.code != kAttributeCode || row.state == kNothing) continue;
+      const int32_t first = row.next - row.stride;
+      const int32_t v = first + (m - 1) * row.stride;
+      if (row.state == kGiven) {
+        int32_t conflict = 0;
+        PUTVARV(work_, tpo_, &v, &row.given, &mode, &conflict);
+        if (conflict != 0) return 204;
+      } else if (row.state == kAsked) {
+        if (data_ && getBlkInt(work_, tpo_, tpo_->VARIBLK[kVarStatus], v) >= kStatusAsked) {
+          tpo_->MSGINT[1] = v;
+          return 204;
+        }
+        if (!askList(data_, v)) return kNoMemory;
+        if (data_) {
+          putBlkInt(work_, tpo_, tpo_->VARIBLK[kVarStatus], v, kStatusAsked);
+          putBlkInt(work_, tpo_, tpo_->VARIBLK[kVarInt1], v, 0);
+        }
+        putBlkDbl(work_, tpo_, tpo_->VARPRIMAL, v, tpo_->BIGNUM);
+      }
+    }
+  }
+  return 0;
+}
+
+// The set p made the numeric set 1..n, or the one empty parent of a derived p sized to fit.
+int32_t SectionCompiler::implicitSet(int32_t members) {
+  const int32_t p = parent_;
+  int32_t status = 0;
+  if (dims(p) == 0) {
+    putWord(kSETEVL, p, 0);
+    MKNUMSET(work_, tpo_, &p, &members, &status);
+    tpo_->MSGINT[2] = p;
+    return status != 0 ? 167 : 0;
+  }
+  int32_t empty = 0;
+  int64_t product = 1;
+  for (int32_t k = word(kSETPAR, p); k < word(kSETPAR, p + 1); ++k) {
+    const int32_t q = getBlkInt(work_, tpo_, tpo_->PARLST, k);
+    if (word(kNNTRYS, q) < 1) {
+      if (empty != 0) empty = -1;
+      if (empty == 0) empty = q;
+    } else {
+      product *= word(kNNTRYS, q);
+    }
+  }
+  tpo_->MSGINT[2] = p;
+  if (empty < 1 || members % product != 0 || dims(empty) != 0) return 268;
+  const int32_t size = static_cast<int32_t>(members / product);
+  putWord(kSETEVL, empty, 0);
+  MKNUMSET(work_, tpo_, &empty, &size, &status);
+  if (status != 0) return 167;
+  putWord(kSETEVL, p, 0);
+  putWord(kNNTRYS, p, 0);
+  putWord(kINANTR, p, 0);
+  tpo_->MSGINT[2] = p;
+  return evaluate(p);
+}
+
+int32_t SectionCompiler::defineSetFromValues() {
+  const int32_t r = static_cast<int32_t>(rows_.size());
+  const int32_t p = parent_;
+  if (values_ % r != 0) {
+    tpo_->MSGINT[2] = r;
+    tpo_->MSGINT[3] = static_cast<int32_t>(values_);
+    tpo_->MSGINT[4] = p;
+    return 146;
+  }
+  const int32_t members = static_cast<int32_t>(values_ / r);
+  if (members == 0) {
+    putWord(kNNTRYS, p, 0);
+    putWord(kINANTR, p, tpo_->VARCAP - tpo_->NVARTOP + 1);
+    putWord(kSETDNS, p, 0);
+    putWord(kSETEVL, p, 1);
+    return 0;
+  }
+  if (implicit_) {
+    if (const int32_t st = implicitSet(members); st != 0) return st;
+  } else {
+    putWord(kNNTRYS, p, members);
+    putWord(kSETEVL, p, 0);
+    putWord(kINANTR, p, 0);
+    if (const int32_t st = evaluate(p); st != 0) return st;
+  }
+  const int32_t stride = word(kLASTUB, p + 1) - word(kLASTUB, p);
+  for (const Row &row : rows_) {
+    if (row.code != kAttributeCode) continue;
+    const int32_t first = word(kINANTR, p) + row.object - word(kLASTUB, p);
+    for (int32_t m = 1; m <= members && static_cast<size_t>(m) <= row.flags.size(); ++m) {
+      const int32_t flag = row.flags[static_cast<size_t>(m - 1)];
+      if (flag == 0) continue;
+      const int32_t v = first + (m - 1) * stride;
+      putBlkDbl(work_, tpo_, tpo_->VARPRIMAL, v, row.values[static_cast<size_t>(m - 1)]);
+      if (flag == kStatusData || flag == kStatusAsked) {
+        putBlkInt(work_, tpo_, tpo_->VARIBLK[kVarStatus], v, flag);
+        putBlkInt(work_, tpo_, tpo_->VARIBLK[kVarInt1], v, 0);
+      }
+      if ((flag == kStatusAsked || flag == kAsked) && !askList(flag == kStatusAsked, v)) {
+        return kNoMemory;
+      }
+    }
+  }
+  return 0;
+}
+
+int32_t SectionCompiler::rangeValue(const SectionStep &step) {
+  if (rows_.size() != 1 || rows_[0].state != kMembers || values_ != 1) return 180;
+  const int32_t q = rows_[0].object;
+  const int32_t stored = 1, none = 0;
+  char last[kNameLen];
+  std::memcpy(last, step.name, kNameLen);
+  int32_t length = step.name_length;
+  int32_t status = 0;
+  XPNDRNG(work_, tpo_, &q, &stored, "", &none, last, &length, &status);
+  if (status != 0) return status == 1 ? 180 : kNoMemory;
+  putWord(kSETEVL, q, 0);
+  putWord(kINANTR, q, 0);
+  return evaluate(q);
+}
+
+int32_t SectionCompiler::qrandEnd() {
+  if (defines_ > 0) return 176;
+  if (rows_.size() != 1 || rows_[0].code != kAttributeCode) return 177;
+  const int32_t p = parent_;
+  if (word(kSETDNS, p) >= 0) return 178;
+  int32_t rows = word(kNNTRYS, p);
+  int32_t columns = 1;
+  if (dims(p) > 0) {
+    rows = word(kNNTRYS, getBlkInt(work_, tpo_, tpo_->PARLST, word(kSETPAR, p)));
+    columns = rows > 0 ? word(kNNTRYS, p) / rows : 0;
+  }
+  sourced_ = true;
+  if (int64_t{rows} * columns < 1) return 0;
+  std::vector<int32_t> strata(static_cast<size_t>(columns));
+  std::vector<double> values(static_cast<size_t>(rows));
+  std::vector<double> matrix(static_cast<size_t>(rows) * static_cast<size_t>(columns));
+  QRANDFILL(&rows, &columns, matrix.data(), &seed_, strata.data(), values.data());
+  const int32_t flag = 0;
+  const int32_t mode = data_ ? kAssignData : kAssignStart;
+  int32_t conflict = 0;
+  PUTATTV(work_, tpo_, &rows_[0].object, &flag, matrix.data(), &mode, &conflict);
+  source_ = "@QRAND()";
+  return conflict != 0 ? 204 : 0;
+}
+
+void SectionCompiler::clearStatement() {
+  targets_.clear();
+  target_lines_.clear();
+  owner_ = -1;
+  mixed_ = false;
+  sets_named_ = 0;
+  rows_.clear();
+  values_ = 0;
+  required_ = 0;
+  elements_ = 1;
+  defines_ = 0;
+  implicit_ = false;
+  parent_ = 0;
+  signs_ = 0;
+  sourced_ = false;
+  source_ = "<INLINE>";
+}
+
+// ---- SETS section ------------------------------------------------------------------------------
+
+int32_t SectionCompiler::setsStart(const SectionStep &step) {
+  std::string text = "SETS";
+  if (step.token == kTokSetsBlank) {
+    char name[kNameLen + 1];
+    int32_t length = 0;
+    GETIDN(work_, tpo_, tpo_->CMPBUF, &tpo_->CMPREADPOS, &tpo_->CMPLEN, name, &length);
+    char c = ' ';
+    GETKX2(tpo_, "!", tpo_->CMPBUF, &tpo_->CMPREADPOS, &tpo_->CMPLEN, &c);
+    if (c != ':') return 1;
+    text += " " + trimmed(name, length);
+  }
+  outlineObject(1, *level_, text + ":");
+  if (step.depth != 0) return 2;
+  if (step.operators != 0 || inSection()) return 1;
+  if (step.submodel != 0) return 68;
+  sets_ = true;
+  condition_ = false;
+  return 0;
+}
+
+int32_t SectionCompiler::declare(const SectionStep &step) {
+  int32_t kind = 0, k = 0;
+  FNDSYM(work_, tpo_, step.name, &kind, &k);
+  if (kind != kSymNone) {
+    setMessageText2(tpo_, trimmed(step.name, step.name_length));
+    return 27;
+  }
+  if (tpo_->NSETS >= tpo_->SETCAP - 1) {
+    int32_t status = 0;
+    SETSPC(work_, tpo_, &status);
+    if (status != 0) return kNoMemory;
+  }
+  int32_t cap = tpo_->SETCAP;
+  int32_t status = 0;
+  HSHINS(work_, tpo_, &tpo_->SETNAMBLK, &tpo_->NSETS, &cap, step.name, &step.name_length,
+         &tpo_->SETSLOTBLK, &tpo_->SETNSLOT, &status);
+  if (status != 0) return kNoMemory;
+  const int32_t s = tpo_->NSETS;
+  set_ = s;
+  putWord(kSETDNS, s, -1);
+  putWord(kSETEVL, s, 0);
+  putWord(kLXSTUB, s + 1, tpo_->NDXSTBCNT + 1);
+  putWord(kLASTUB, s + 1, tpo_->NATTR + 1);
+  putWord(kSETPAR, s, tpo_->PARLSTCNT + 1);
+  putWord(kSETPAR, s + 1, tpo_->PARLSTCNT + 1);
+  putWord(kINXNTR, s, 0);
+  putWord(kNNTRYS, s, 0);
+  putWord(kINANTR, s, 0);
+  if (s == 1) putWord(kSETCND, s, 1);
+  putWord(kSETCND, s + 1, word(kSETCND, s));
+  parents_ = 0;
+  tuple_ = 0;
+  from_pointer_ = false;
+  staged_.clear();
+  mark_ = tpo_->NUMINS;
+  // A set with parents is shown with them, "L( S, T)", once its parent list is read.
+  set_outline_ = trimmed(step.name, step.name_length);
+  int32_t p = tpo_->CMPREADPOS;
+  const int32_t line = tpo_->CMPLINE;
+  char next = ' ';
+  GETKX2(tpo_, "!", tpo_->CMPBUF, &p, &tpo_->CMPLEN, &next);
+  tpo_->CMPLINE = line;
+  if (next != '(') outlineObject(6, *level_ + 1, set_outline_);
+  return 0;
+}
+
+int32_t SectionCompiler::parent(const SectionStep &step) {
+  int32_t p = 0;
+  HSHFND(work_, tpo_, &tpo_->SETNAMBLK, step.name, &step.name_length, &tpo_->SETSLOTBLK,
+         &tpo_->SETNSLOT, &p);
+  if (p < 1 || p == set_) return 14;
+  if (++parents_ > kMaxParents) return 31;
+  set_outline_ += (parents_ == 1 ? "( " : ", ") + trimmed(step.name, step.name_length);
+  if (!appendInt(tpo_->PARLST, tpo_->PARLSTCNT, tpo_->PARLSTCAP, p, 64)) return kNoMemory;
+  putWord(kSETPAR, set_ + 1, tpo_->PARLSTCNT + 1);
+  const int32_t d = dims(p);
+  for (int32_t i = 0; i < std::max(d, 1); ++i) {
+    const int32_t q = d == 0 ? p : getBlkInt(work_, tpo_, tpo_->NDXSTB, word(kLXSTUB, p) + i);
+    if (!appendInt(tpo_->NDXSTB, tpo_->NDXSTBCNT, tpo_->NDXSTBCAP, q, 64)) return kNoMemory;
+  }
+  putWord(kLXSTUB, set_ + 1, tpo_->NDXSTBCNT + 1);
+  return 0;
+}
+
+int32_t SectionCompiler::attribute(const SectionStep &step) {
+  int32_t kind = 0, k = 0;
+  FNDSYM(work_, tpo_, step.name, &kind, &k);
+  if (kind != kSymNone) {
+    setMessageText2(tpo_, trimmed(step.name, step.name_length));
+    return 27;
+  }
+  if (insertName(work_, tpo_, tpo_->ATTRNAMES, step.name, step.name_length) != 0) {
+    return kNoMemory;
+  }
+  int32_t count = tpo_->NATTR;
+  int32_t cap = tpo_->IDOWNR == 0 ? 0 : static_cast<int32_t>(blkWords(tpo_, tpo_->IDOWNR));
+  if (!appendInt(tpo_->IDOWNR, count, cap, set_, 16)) return kNoMemory;
+  tpo_->NATTR = count;
+  putWord(kLASTUB, set_ + 1, tpo_->NATTR + 1);
+  outlineObject(7, *level_ + 2, trimmed(step.name, step.name_length));
+  return 0;
+}
+
+int32_t SectionCompiler::member(const SectionStep &step) {
+  if (insertName(work_, tpo_, tpo_->MEMBNAMES, step.name, step.name_length) != 0) {
+    return kNoMemory;
+  }
+  if (word(kINXNTR, set_) == 0) putWord(kINXNTR, set_, tpo_->MEMBNAMES.COUNT);
+  putWord(kNNTRYS, set_, word(kNNTRYS, set_) + 1);
+  return 0;
+}
+
+int32_t SectionCompiler::derivedListStart() {
+  tuple_ = 0;
+  putWord(kINXNTR, set_, tpo_->NDRVELCNT + 1);
+  int32_t status = 0;
+  EVLPARS(work_, tpo_, &set_, &status);
+  if (status != 0) {
+    tpo_->MSGINT[2] = set_;
+    return 167;
+  }
+  tpo_->SCANMODE = 1;
+  return 0;
+}
+
+int32_t SectionCompiler::derivedMember(const SectionStep &step) {
+  const int32_t d = dims(set_);
+  tuple_ = tuple_ % d + 1;
+  const int32_t q = getBlkInt(work_, tpo_, tpo_->NDXSTB, word(kLXSTUB, set_) + tuple_ - 1);
+  int32_t position = 0;
+  if (!nameMatches(q, step.name, step.name_length, &position)) {
+    setMessageText2(tpo_, trimmed(step.name, step.name_length));
+    return 29;
+  }
+  if (!appendInt(tpo_->NDRVEL, tpo_->NDRVELCNT, tpo_->NDRVELCAP, position, 258)) {
+    return kNoMemory;
+  }
+  if (tuple_ == d && HASSPRS(work_, tpo_, &set_)) {
+    const int32_t start = tpo_->NDRVELCNT - d + 1;
+    if (!TUPINDOM(work_, tpo_, &set_, &start)) {
+      setMessageText2(tpo_, trimmed(step.name, step.name_length));
+      return 149;
+    }
+  }
+  return 0;
+}
+
+int32_t SectionCompiler::listEnd() {
+  tpo_->SCANMODE = 11;
+  const int32_t d = dims(set_);
+  if (d == 0 || from_pointer_) return 0;
+  const int32_t names = tpo_->NDRVELCNT - word(kINXNTR, set_) + 1;
+  if (names % d != 0) return 30;
+  putWord(kNNTRYS, set_, names / d);
+  putWord(kSETDNS, set_, 0);
+  if (names == 0) {
+    putWord(kINXNTR, set_, 0);
+    putWord(kINANTR, set_, tpo_->VARCAP - tpo_->NVARTOP + 1);
+    putWord(kSETEVL, set_, 1);
+  }
+  return 0;
+}
+
+int32_t SectionCompiler::endDeclaration() {
+  if (condition_) {
+    const int32_t words = tpo_->NUMINS - mark_;
+    int32_t count = word(kSETCND, set_ + 1) - 1;
+    int32_t cap = tpo_->CNDCOD == 0 ? 0 : static_cast<int32_t>(blkWords(tpo_, tpo_->CNDCOD));
+    for (int32_t k = 1; k <= words; ++k) {
+      if (!appendInt(tpo_->CNDCOD, count, cap, ilistWord(work_, tpo_, mark_ + k), 64)) {
+        return kNoMemory;
+      }
+    }
+    putWord(kSETCND, set_ + 1, count + 1);
+    tpo_->NUMINS = mark_;
+    condition_ = false;
+  }
+  if (from_pointer_ && !staged_.empty()) return storePointerNames();
+  if (word(kNNTRYS, set_) > 0 && word(kSETEVL, set_) != 1) {
+    int32_t status = 0;
+    EVLATT(work_, tpo_, &set_, &status);
+    if (status != 0) {
+      tpo_->MSGINT[2] = tpo_->NSETS;
+      return 167;
+    }
+    mark_ = tpo_->NUMINS;
+  }
+  return 0;
+}
+
+int32_t SectionCompiler::endCondition(int32_t *state) {
+  *state = 44;
+  *level_ -= 2;
+  return endDeclaration();
+}
+
+int32_t SectionCompiler::dimensionReference(const SectionStep &) {
+  if (!sets_) return 1;
+  int32_t p = tpo_->CMPREADPOS;
+  int32_t n = 0;
+  int32_t digits = 0;
+  while (p < tpo_->CMPLEN && tpo_->CMPBUF[p] >= '0' && tpo_->CMPBUF[p] <= '9' && digits < 10) {
+    n = n * 10 + (tpo_->CMPBUF[p++] - '0');
+    ++digits;
+  }
+  if (digits == 0 || n < 1 || n > dims(set_)) return 1;
+  tpo_->CMPREADPOS = p;
+  code(kOpPushAtx);
+  code(n);
+  return 0;
+}
+
+int32_t SectionCompiler::memberRange(const SectionStep &step) {
+  if (word(kNNTRYS, set_) != 1) return 180;
+  const int32_t stored = 1, none = 0;
+  char last[kNameLen];
+  std::memcpy(last, step.name, kNameLen);
+  int32_t length = step.name_length;
+  int32_t status = 0;
+  XPNDRNG(work_, tpo_, &set_, &stored, "", &none, last, &length, &status);
+  return status == 0 ? 0 : status == 1 ? 180 : kNoMemory;
+}
+
+// ---- @POINTER( in a member list ----------------------------------------------------------------
+
+int32_t SectionCompiler::pointerNumber(const SectionStep &step) {
+  const double v = step.real;
+  if (pointer_ != -1 || std::fabs(v) > kUnknown || std::fabs(v - std::trunc(v)) > 1e-6) return 134;
+  pointer_ = static_cast<int32_t>(std::trunc(v));
+  return 0;
+}
+
+// Asks the host for the names at the pointer: a range first..last fills a primitive set at once;
+// other names wait for the end of the declaration.
+int32_t SectionCompiler::pointerNames() {
+  if (pointer_ == -1) return 134;
+  from_pointer_ = true;
+  const int32_t width = kNameLen;
+  int32_t most = 100;
+  int32_t blk = 0;
+  int32_t count = 0;
+  for (int32_t attempt = 0; attempt < 2; ++attempt) {
+    if (setBlock(work_, tpo_, kTypeName, most * (kNameLen / 8), &blk) != kBlkGranted) {
+      RLSBLK(tpo_, &blk);
+      return kNoMemory;
+    }
+    int32_t needed = 0;
+    if (GETPTRNAMES(&tpo_->HOSTCTX, &pointer_, &most, &width, blkBytes(work_, tpo_, blk), &count,
+                    &needed) != 0) {
+      RLSBLK(tpo_, &blk);
+      return 274;
+    }
+    if (count >= needed || needed <= most) break;
+    most = needed;
+  }
+  int32_t status = 0;
+  SQZNAMES(work_, tpo_, &blk, &count, &status);
+  if (status != 0) {
+    RLSBLK(tpo_, &blk);
+    return kNoMemory;
+  }
+  std::vector<std::string> names;
+  for (int32_t k = 0; k < count; ++k) {
+    const char *entry = blkBytes(work_, tpo_, blk) + static_cast<size_t>(k) * kNameLen;
+    names.emplace_back(entry, std::find(entry, entry + kNameLen, ' '));
+  }
+  RLSBLK(tpo_, &blk);
+  const auto legal = [](std::string &name) {
+    char text[kNameLen];
+    int32_t length = static_cast<int32_t>(name.size());
+    std::memcpy(text, name.data(), name.size());
+    const int32_t flags = 0;
+    int32_t unchanged = 0;
+    MKNAME(text, &length, &flags, &unchanged);
+    name.assign(text, static_cast<size_t>(length));
+    return length > 0 && unchanged == -1;
+  };
+  const int32_t d = dims(set_);
+  if (d == 0 && names.size() == 3 && names[1] == "..") {
+    std::string first = names[0], last = names[2];
+    if (legal(first) && legal(last)) {
+      const int32_t stored = 0, first_length = static_cast<int32_t>(first.size());
+      char bound[kNameLen];
+      std::memcpy(bound, last.data(), last.size());
+      int32_t last_length = static_cast<int32_t>(last.size());
+      XPNDRNG(work_, tpo_, &set_, &stored, first.c_str(), &first_length, bound, &last_length,
+              &status);
+      from_pointer_ = false;
+      return status == 0 ? 0 : status == 1 ? 180 : kNoMemory;
+    }
+  }
+  staged_.clear();
+  for (std::string &name : names) {
+    if (!legal(name)) {
+      setMessageText2(tpo_, name);
+      return 154;
+    }
+    staged_.push_back(name);
+  }
+  const int32_t per_member = std::max(d, 1);
+  const int32_t found = static_cast<int32_t>(staged_.size());
+  if (found % per_member != 0) {
+    setMessageText2(tpo_, setName(work_, tpo_, set_));
+    tpo_->MSGINT[2] = found;
+    tpo_->MSGINT[3] = (found / per_member + 1) * per_member;
+    return 153;
+  }
+  putWord(kSETDNS, set_, d > 0 ? 0 : -1);
+  return 0;
+}
+
+// The names a pointer delivered become the members of the declared set.
+int32_t SectionCompiler::storePointerNames() {
+  const int32_t count = static_cast<int32_t>(staged_.size());
+  int32_t blk = 0;
+  if (setBlock(work_, tpo_, kTypeName, count * (kNameLen / 8), &blk) != kBlkGranted) {
+    RLSBLK(tpo_, &blk);
+    return kNoMemory;
+  }
+  std::memset(blkBytes(work_, tpo_, blk), ' ', static_cast<size_t>(count) * kNameLen);
+  for (int32_t k = 0; k < count; ++k) {
+    std::memcpy(blkBytes(work_, tpo_, blk) + static_cast<size_t>(k) * kNameLen,
+                staged_[static_cast<size_t>(k)].data(), staged_[static_cast<size_t>(k)].size());
+  }
+  const int32_t first = 1;
+  int32_t status = 0;
+  SETMEMB(work_, tpo_, &set_, &blk, &first, &count, &status);
+  RLSBLK(tpo_, &blk);
+  staged_.clear();
+  from_pointer_ = false;
+  switch (status) {
+    case kSetMembDone:
+      return 0;
+    case kSetMembNoMemory:
+      return kNoMemory;
+    case kSetMembHasMembers:
+      return 144;
+    case kSetMembBadCount:
+      return 30;
+    case kSetMembNotInParent: {
+      std::string name(tpo_->MSGTEXT, kNameLen);
+      name.erase(name.find_last_not_of(' ') + 1);
+      setMessageText2(tpo_, name);
+    }
+      return 149;
+    default:
+      tpo_->MSGINT[2] = set_;
+      return 167;
+  }
+}
+
+// ---- @INDEX( -------------------------------------------------------------------------------
+
+int32_t SectionCompiler::indexStart(const SectionStep &step) {
+  code(kOpBegSubscr);
+  if (step.name_length < 1) return 9;  // a number cannot name a set or a member
+  int32_t kind = 0, k = 0;
+  FNDSYM(work_, tpo_, step.name, &kind, &k);
+  Index index;
+  if (kind == kSymSet) {
+    index = {k, std::max(dims(k), 1), 0};
+  } else {
+    int32_t p = tpo_->CMPREADPOS;
+    char c = ' ';
+    GETKX2(tpo_, "!", tpo_->CMPBUF, &p, &tpo_->CMPLEN, &c);
+    int32_t set = 0;
+    const int32_t position = FNDPMBR(work_, tpo_, step.name, &set);
+    if (c != ')' || position < 1) return 9;
+    code(kOpPushN);
+    if (nerr_ == 0 && putIlistNumber(work_, tpo_, position) != 0) nerr_ = kNoMemory;
+    *step.lastcod = kOpPushN;
+    index = {set, 1, 1};
+  }
+  indexes_.push_back(index);
+  if (!step.push(-1, 0) || !step.push(kTokenIndex, 0)) return 4;
+  ++*step.open_depth;
+  return 0;
+}
+
+int32_t SectionCompiler::indexName(const SectionStep &step) {
+  if (indexes_.empty()) return 9;
+  Index &index = indexes_.back();
+  if (++index.count > index.dims) return 9;
+  const int32_t t = dims(index.set) == 0 ? index.set
+                                         : getBlkInt(work_, tpo_, tpo_->NDXSTB,
+                                                     word(kLXSTUB, index.set) + index.count - 1);
+  int32_t position = 0;
+  if (nameMatches(t, step.name, step.name_length, &position)) {
+    code(kOpPushN);
+    if (nerr_ == 0 && putIlistNumber(work_, tpo_, position) != 0) nerr_ = kNoMemory;
+    *step.lastcod = kOpPushN;
+    return 0;
+  }
+  // Member-name mode reads a position such as 2 as a name: a name of digits that is neither a
+  // member nor an index stands for that position.
+  const std::string text = trimmed(step.name, step.name_length);
+  if (!text.empty() && text.size() <= 9 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+      step.index_slot() == 0) {
+    --index.count;
+    SectionStep number = step;
+    number.real = 0.0;
+    for (char c : text) number.real = number.real * 10 + (c - '0');
+    return indexNumber(number);
+  }
+  if (const int32_t slot = step.index_slot(); slot > 0) {
+    code(kOpPushX);
+    code(slot);
+    *step.lastcod = kOpPushX;
+    return 0;
+  }
+  code(kOpPushN);
+  if (nerr_ == 0 && putIlistNumber(work_, tpo_, 0.0) != 0) nerr_ = kNoMemory;
+  *step.lastcod = kOpPushN;
+  return 0;
+}
+
+int32_t SectionCompiler::indexNumber(const SectionStep &step) {
+  if (indexes_.empty()) return 9;
+  Index &index = indexes_.back();
+  if (++index.count > index.dims) return 9;
+  const double v = step.real;
+  if (std::fabs(v) > kUnknown || std::fabs(v - std::trunc(v)) > 1e-12) return 9;
+  code(kOpPushN);
+  if (nerr_ == 0 && putIlistNumber(work_, tpo_, v) != 0) nerr_ = kNoMemory;
+  *step.lastcod = kOpPushN;
+  return 0;
+}
+
+int32_t SectionCompiler::closeIndex() {
+  if (indexes_.empty()) return 9;
+  const Index index = indexes_.back();
+  indexes_.pop_back();
+  if (index.count < index.dims) return 9;
+  nerr_ = 0;
+  code(kOpEndSubscr);
+  code(kOpIndex);
+  code(index.set);
+  return nerr_;
+}
