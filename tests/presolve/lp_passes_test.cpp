@@ -372,6 +372,39 @@ TEST_F(Passes, ForcedColumnsAreFixedWithoutABasis) {
   EXPECT_EQ(genpre_fix_forced_columns(ctx(), counters()), kPassInfeasible);
 }
 
+TEST_F(Passes, DriverReportsWhatThePassesProve) {
+  struct Case {
+    const char *name;
+    DenseLp lp;
+    int status;
+  };
+  const Case cases[] = {
+      {"row activity above the right-hand side",
+       {{{1, 1}}, "L", {1}, {1, 1}, {1, 1}, {3, 3}},
+       kPresolveInfeasible},
+      {"empty column with a cost towards infinity",
+       {{{1, 0}}, "L", {1}, {1, -1}, {0, 0}, {3, kInf}},
+       kPresolveUnbounded},
+      {"two free singletons of one row with different costs",
+       {{{1, 1, 1}}, "E", {5}, {2, 3, 0}, {-kInf, -kInf, 0}, {kInf, kInf, 10}},
+       kPresolveUnbounded},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    load(c.lp);
+    PresolveStack stack{};
+    SolverModel *reduced = nullptr;
+    int status = 0;
+    EXPECT_EQ(genpre_presolve(model, &reduced, &stack,
+                              kPassSingletons | kPassBounds | kPassDualBounds | kPassElimination,
+                              1000, 0, -1, &status, 1, 0, 1),
+              0);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(reduced, nullptr);
+    mippresl_free_stack(&stack);
+  }
+}
+
 TEST_F(Passes, RatioOrderBreaksTiesByColumn) {
   struct Case {
     RatioKey a, b;
