@@ -137,6 +137,13 @@ TEST_F(Passes, SingletonEquationFixesItsColumnWithBothBoundsFromTheRow) {
   // Row 1 lost the column (its right-hand side moved by the fixed term) and went as empty.
   EXPECT_DOUBLE_EQ(ctx()->rhs[1], 3.5);
   EXPECT_EQ(records[2].ints, (std::vector<int32_t>{1, kRecRowRemoved}));
+  // The objective row's residuals gave the removed term back, as a recomputation does.
+  BbLpData &lp = ctx()->lp;
+  const double obj_min = lp.obj_min_residual, obj_max = lp.obj_max_residual;
+  bblpdata_objective_bounds(&lp, ctx()->lower, ctx()->upper, nullptr, nullptr, nullptr,
+                            ctx()->col_status);
+  EXPECT_DOUBLE_EQ(obj_min, lp.obj_min_residual);
+  EXPECT_DOUBLE_EQ(obj_max, lp.obj_max_residual);
   EXPECT_DOUBLE_EQ(ctx()->lp.obj_constant, 6);
   // The final round leaves singleton equations alone.
   load({{{2}}, "E", {3}, {0}, {0}, {2}});
@@ -359,6 +366,23 @@ TEST_F(Passes, ForcingRowWithAFreeSlotIsLeftAlone) {
   ctx()->col_status[3] = -1;
   EXPECT_EQ(genpre_forcing_rows(ctx(), counters()), 0);
   EXPECT_TRUE(kinds().empty());
+}
+
+TEST_F(Passes, ForcingRowsStopAtNearlyCrossingBoundsKeepingWhatActed) {
+  // x1 + x2 <= 0 over [0, 5] acts first (the worklist starts at the last column); then x0 in
+  // [0, 1] must reach 1 + 5 feastol, within ten margins of its bound: the pass stops there and
+  // still reports the row it removed.
+  DenseLp lp{{{1, 0, 0}, {0, 1, 1}}, "GL", {0, 0}, {1, 1, 1}, {0, 0, 0}, {1, 5, 5}};
+  load(lp);
+  lp.rhs[0] = 1 + 5 * model->lp_params->solver_feastol;
+  load(lp);
+  EXPECT_EQ(genpre_forcing_rows(ctx(), counters()), 1);
+  EXPECT_EQ(kinds(), (Kinds{kRecForcingRow, kRecColumnAtValue, kRecColumnAtValue, kRecRowRemoved}));
+  EXPECT_EQ(ctx()->col_status[0], 1);
+  // Beyond ten margins the bounds prove infeasibility.
+  lp.rhs[0] = 1 + 50 * model->lp_params->solver_feastol;
+  load(lp);
+  EXPECT_EQ(genpre_forcing_rows(ctx(), counters()), kPassInfeasible);
 }
 
 TEST_F(Passes, ForcedColumnsAreFixedWithoutABasis) {
