@@ -101,9 +101,12 @@ int solve_remaining(LpPresolveContext *ctx, PresolveCounters *counters, SolverMo
 
 struct BoundVariant {
   const char *name;
-  int basis_mode;  // 1: columns forced by their rows, 2: forcing rows
+  // 1: columns forced by their rows; 2: forcing rows; 0: forcing rows with the optimal basis
+  // of a first solve carried along (basic columns stay).
+  int basis_mode;
 };
-constexpr BoundVariant kVariants[] = {{"forced_columns", 1}, {"forcing_rows", 2}};
+constexpr BoundVariant kVariants[] = {
+    {"forced_columns", 1}, {"forcing_rows", 2}, {"start_basis", 0}};
 
 struct NetlibPresolve : PublicLpFixture,
                         ::testing::WithParamInterface<std::tuple<NetlibLp, BoundVariant>> {
@@ -126,6 +129,9 @@ struct NetlibPresolve : PublicLpFixture,
 TEST_P(NetlibPresolve, ReducedModelKeepsTheOptimum) {
   const auto &[lp, variant] = GetParam();
   read(lp.file);
+  if (variant.basis_mode == 0) {
+    ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
+  }
   g_env = env;
   SolverModel *reduced = nullptr;
   int status = -9;
