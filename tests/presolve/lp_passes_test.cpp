@@ -14,6 +14,7 @@
 #include "tests/presolve/stack_records.h"
 #include "tests/presolve/work_copy.h"
 #include "tests/support/model_fixture.h"
+#include "tests/support/test_heap.h"
 
 namespace {
 
@@ -426,6 +427,43 @@ TEST_F(Passes, DriverReportsWhatThePassesProve) {
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(reduced, nullptr);
     mippresl_free_stack(&stack);
+  }
+}
+
+TEST_F(Passes, AFailedPushEndsThePassWithNoMemory) {
+  using Run = int (*)(Passes &);
+  struct Case {
+    const char *name;
+    DenseLp lp;
+    Run run;
+  };
+  const Case cases[] = {
+      {"singleton equation",
+       {{{2}}, "E", {3}, {0}, {0}, {2}},
+       [](Passes &t) { return t.row_pass(1, 0, 0); }},
+      {"parallel singleton columns",
+       {{{1, 2, 1}, {0, 0, 1}}, "EL", {10, 3}, {1, 2, 0}, {0, 0, 0}, {4, 3, 10}},
+       [](Passes &t) { return t.row_pass(0, 0, 0); }},
+      {"empty column",
+       {{{1, 0}}, "L", {5}, {0, 1}, {0, 2}, {10, 7}},
+       [](Passes &t) { return genpre_column_pass(t.ctx(), t.counters(), 1); }},
+      {"implied free column singleton",
+       {{{1, 1, 1}, {0, 1, 1}}, "EL", {6, 5}, {2, 1, 0}, {-kInf, 0, 0}, {kInf, 4, 4}},
+       [](Passes &t) { return genpre_column_pass(t.ctx(), t.counters(), 0); }},
+      {"forced columns", forcing_lp(),
+       [](Passes &t) { return genpre_fix_forced_columns(t.ctx(), t.counters()); }},
+      {"forcing row", forcing_lp(),
+       [](Passes &t) { return genpre_forcing_rows(t.ctx(), t.counters()); }},
+      {"dual fixing",
+       {{{1, 1}}, "E", {5}, {2, 3}, {-kInf, 0}, {kInf, 10}},
+       [](Passes &t) { return geneli_dual_bounds_pass(t.ctx(), t.counters()); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    load(c.lp);
+    // The working copy's stack starts with room for 4 entries: the first record must grow it.
+    RefusingHeap heap(1, true);
+    EXPECT_EQ(c.run(*this), kPassNoMemory);
   }
 }
 
