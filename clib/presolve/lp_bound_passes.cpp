@@ -3,7 +3,6 @@
 // of the LP presolve.
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <vector>
 
 #include "presolve/bb_tighten.h"
@@ -13,19 +12,6 @@
 using namespace lp_pass;
 
 namespace {
-
-template <typename F>
-int guarded(F f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc &) {
-    return kPassNoMemory;
-  }
-}
-
-bool fatal(int rc) {
-  return rc < 0 || rc == kPassNoMemory;
-}
 
 // The bounds the rows of column j imply (verified where the sums may have lost digits); false
 // when they tighten nothing.

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "core/param_blocks.h"
 #include "presolve/bblpdata_activity.h"
+#include "presolve/lp_presolve.h"
 #include "presolve/lp_presolve_context.h"
 
 namespace lp_pass {
@@ -106,6 +108,21 @@ inline RowImplied row_implied(const LpPresolveContext *ctx, int i, int j, double
   const bool min_ok = min_n == others, max_ok = max_n == others;
   if (a > 0) return {max_r / a, min_r / a, max_ok, min_ok};
   return {min_r / a, max_r / a, min_ok, max_ok};
+}
+
+// A pass's scratch vectors may fail to grow: the pass then ends as a failed push does.
+template <typename F>
+int guarded(F f) {
+  try {
+    return f();
+  } catch (const std::bad_alloc &) {
+    return kPassNoMemory;
+  }
+}
+
+// Results that end a pass at once: infeasible, unbounded, out of memory.
+inline bool fatal(int rc) {
+  return rc < 0 || rc == kPassNoMemory;
 }
 
 }  // namespace lp_pass

@@ -2,7 +2,6 @@
 // they share with the bound and dual passes.
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <vector>
 
 #include "presolve/lp_pass_support.h"
@@ -224,22 +223,9 @@ RowDecision settle_row(LpPresolveContext *ctx, int i) {
   return decide_row(ctx, i, tol);
 }
 
-template <typename F>
-int guarded(F f) {
-  try {
-    return f();
-  } catch (const std::bad_alloc &) {
-    return kPassNoMemory;
-  }
-}
-
 // Both kinds of change, as the passes count them.
 int change_result(bool rows, bool columns) {
   return (rows ? 1 : 0) + (columns ? 1 : 0);
-}
-
-bool fatal(int rc) {
-  return rc < 0 || rc == kPassNoMemory;
 }
 
 int row_pass(LpPresolveContext *ctx, PresolveCounters *counters, int first_round, int final,
