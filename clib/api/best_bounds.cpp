@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/error_path.h"
-#include "mip/bb_tighten.h"
+#include "presolve/bb_tighten.h"
 #include "model/duplicate_columns.h"
 #include "model/handle_check.h"
 #include "model/load_linear.h"

@@ -258,7 +258,9 @@ BbColumnEntries bblpdata_column_entries(const BbLpData *data, int j) {
 
 double bblpdata_objective_coef(const BbLpData *data, int j) {
   if (!data->obj_dense.empty()) return data->obj_dense[j];
-  if (data->obj_model && data->obj_model->obj_coef) return data->obj_model->obj_coef[j];
+  // A column appended to the copy (a presolve's slack) has no cost in the model.
+  const SolverModel *m = data->obj_model;
+  if (m && m->obj_coef && j < m->num_cols) return m->obj_coef[j];
   return 0;
 }
 

@@ -44,7 +44,8 @@ struct BbColumnEntries {
 };
 BbColumnEntries bblpdata_column_entries(const BbLpData *data, int j);
 
-// The objective coefficient of column j: obj_dense, else the model's cost, else 0.
+// The objective coefficient of column j: obj_dense, else the model's cost (0 for a column
+// appended beyond the model's), else 0.
 double bblpdata_objective_coef(const BbLpData *data, int j);
 
 // Marks a row stale (once) and keeps stale_count.

@@ -15,19 +15,13 @@
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "presolve/bblpdata_activity.h"
+#include "presolve/lp_passes.h"
 #include "presolve/presolve_matrix.h"
 
 namespace {
 
-// ---- Stand-ins of the passes: nothing changes, nothing is built ----------------------------
+// ---- Stand-ins of the passes not built yet: nothing changes, nothing is built ----------------
 
-int no_row_pass(LpPresolveContext *, PresolveCounters *, int, int, int, int *acted) {
-  *acted = 0;
-  return kPassNoChange;
-}
-int no_column_pass(LpPresolveContext *, PresolveCounters *, int) {
-  return kPassNoChange;
-}
 int no_pass(LpPresolveContext *, PresolveCounters *) {
   return kPassNoChange;
 }
@@ -40,10 +34,17 @@ int no_reduced_model(LpPresolveContext *, PresolveCounters *, SolverModel **redu
   return 0;
 }
 
-constexpr GenprePasses kStandInPasses = {no_row_pass, no_column_pass,  no_pass, no_pass,
-                                         no_pass,     no_pass,         no_pass, no_elimination,
-                                         no_pass,     no_reduced_model};
-const GenprePasses *g_passes = &kStandInPasses;
+constexpr GenprePasses kDefaultPasses = {.row_pass = genpre_row_pass,
+                                         .column_pass = genpre_column_pass,
+                                         .forcing_rows = genpre_forcing_rows,
+                                         .fix_forced_columns = genpre_fix_forced_columns,
+                                         .dual_bounds = geneli_dual_bounds_pass,
+                                         .duplicate_rows = no_pass,
+                                         .duplicate_columns = no_pass,
+                                         .elimination = no_elimination,
+                                         .quadratic_substitution = no_pass,
+                                         .build_reduced_model = no_reduced_model};
+const GenprePasses *g_passes = &kDefaultPasses;
 
 // Stop codes of a dispatch, pending until the loop that saw them returns.
 constexpr int kStopUser = 4;
@@ -605,7 +606,7 @@ const GenprePasses &genpre_passes() {
 }
 
 void genpre_set_passes(const GenprePasses *passes) {
-  g_passes = passes ? passes : &kStandInPasses;
+  g_passes = passes ? passes : &kDefaultPasses;
 }
 
 int genpre_presolve(SolverModel *model, SolverModel **reduced, PresolveStack *stack, int level,

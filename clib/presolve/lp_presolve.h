@@ -46,10 +46,11 @@ struct GenprePasses {
                              SolverModel **reduced);
 };
 
-// The passes in use. Until the reductions and the builder are built, each entry is a
-// stand-in that changes nothing (the builder builds nothing).
+// The passes in use: the row, column, bound and dual passes (presolve/lp_passes.h); the
+// duplicate, elimination and quadratic passes are stand-ins that change nothing and the
+// builder a stand-in that builds nothing.
 const GenprePasses &genpre_passes();
-// Installs other passes (tests); NULL puts the stand-ins back.
+// Installs other passes (tests); NULL puts the default table back.
 void genpre_set_passes(const GenprePasses *passes);
 
 // Presolve statuses.

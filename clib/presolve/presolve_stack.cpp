@@ -47,8 +47,9 @@ void drop_column_at_value(LpPresolveContext *ctx, int j, double x, PresolveCount
   --lp.obj_term_count;
   --lp.obj_min_finite;
   --lp.obj_max_finite;
-  lp.obj_max_residual -= c * x;
-  lp.obj_min_residual -= c * x;
+  // The residuals hold minus the finite part of the activity: the term's part comes back.
+  lp.obj_max_residual += c * x;
+  lp.obj_min_residual += c * x;
   const bool nonlinear = lp.col_flags[j] & kColNonlinear;
   if (!nonlinear || !(lp.obj_flags & kRowNonlinear) || lp.quad_terms != 0) lp.obj_constant += c * x;
   ctx->col_status[j] = -1;

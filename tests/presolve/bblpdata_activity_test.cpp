@@ -232,6 +232,14 @@ TEST_F(ActivityTest, ObjectiveTurnsStaleAfterTenThousandUpdates) {
   EXPECT_EQ(data.obj_max_residual, before);
 }
 
+TEST_F(ActivityTest, AppendedColumnsHaveNoCost) {
+  create(two_rows());
+  const int n = data.col_count;
+  EXPECT_EQ(bblpdata_objective_coef(&data, n - 1), 1.0);
+  // A presolve's slack lies beyond the model's columns: its cost is 0, not a read past them.
+  EXPECT_EQ(bblpdata_objective_coef(&data, n), 0.0);
+}
+
 TEST_F(ActivityTest, NonIntegralStepsMarkTheRow) {
   create({{{0.3, 1}}, "L", {10}, {0, 0}, {0, 0}, {1, 1}});
   set_upper(0, 2001);

@@ -37,6 +37,8 @@ struct WorkCopy {
     ctx.costs = costs.data();
     ctx.col_status = status.data();
     ctx.stack = &stack;
+    ctx.params = model->lp_params;
+    ctx.level = 126;
     std::vector<double> work(2 * n + m);
     ASSERT_EQ(bblpdata_reset_rows_model(&ctx.lp, model, work.data(), 0, nullptr, nullptr, nullptr),
               1);

@@ -1,7 +1,7 @@
 // Bound tightening on hand-made models with known results: continuous and integer passes,
 // rounding margins, near-fixing, crossing bounds, the 1e8 limit, the objective row as a
 // constraint and the verification of a stale source.
-#include "mip/bb_tighten.h"
+#include "presolve/bb_tighten.h"
 
 #include <gtest/gtest.h>
 

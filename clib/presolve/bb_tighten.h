@@ -9,8 +9,8 @@
 // sums when a row is recomputed. With use_obj, the objective row acts as the constraint
 // lo_lim <= c.x + obj_constant <= up_lim, where lo_lim is first_limit and up_lim second_limit for a
 // minimising record and the other way round for a maximising one (limits finite inside +-1e30).
-#ifndef MIP_BB_TIGHTEN_H
-#define MIP_BB_TIGHTEN_H
+#ifndef PRESOLVE_BB_TIGHTEN_H
+#define PRESOLVE_BB_TIGHTEN_H
 
 #include "presolve/bb_records.h"
 

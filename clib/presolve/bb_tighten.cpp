@@ -1,6 +1,6 @@
 // Bound tightening: derivation from the maintained row sums, verification of doubtful sources by
 // recomputing them without the column, and the continuous and integer passes.
-#include "mip/bb_tighten.h"
+#include "presolve/bb_tighten.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,81 @@
+// Reads a PresolveStack back as its sequence of records, for the tests of the passes: each
+// record's length follows from the counts stored beside its kind, so a walk from the top that
+// ends exactly at the bottom of both sides shows the records are whole.
+#ifndef TESTS_PRESOLVE_STACK_RECORDS_H
+#define TESTS_PRESOLVE_STACK_RECORDS_H
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "presolve/presolve_stack.h"
+
+struct StackRecord {
+  int kind;
+  std::vector<int32_t> ints;
+  std::vector<double> doubles;
+};
+
+// The records in push order; a failure is added when the walk does not end at the bottom.
+inline std::vector<StackRecord> stack_records(const PresolveStack &s) {
+  std::vector<StackRecord> out;
+  int it = s.int_top, dt = s.double_top;
+  const int32_t *v = s.int_items;
+  while (it > 0) {
+    const int kind = v[it - 1];
+    int ni = 0, nd = 0;
+    switch (kind) {
+      case kRecRowRemoved:
+        ni = 2;
+        break;
+      case kRecColumnAtValue: {
+        const int k = v[it - 4] < 0 ? ~v[it - 4] : v[it - 4];
+        ni = k + 6, nd = k + 4;
+        break;
+      }
+      case kRecElimination: {
+        const int a = v[it - 6], n = v[it - 5], m = v[it - 3];
+        ni = a + n + 5, nd = a + n + 3;
+        if (m >= 0) ni += v[it - 7], nd += v[it - 7] + 2;
+        break;
+      }
+      case kRecParallelColumn:
+        ni = 3, nd = 6;
+        break;
+      case kRecForcingRow: {
+        const int a = v[it - 4], second = v[it - 3];
+        const int c = second >= 0 ? v[it - 5] : 0;
+        ni = a + 4 + (second >= 0 ? c + 1 : 0), nd = a + c;
+        break;
+      }
+      case kRecSlackAdded:
+        ni = 4;
+        break;
+      case kRecSlackRemoved:
+        ni = 4, nd = 2;
+        break;
+      default:
+        ADD_FAILURE() << "unknown record kind " << kind << " at " << it;
+        return out;
+    }
+    if (ni > it || nd > dt) {
+      ADD_FAILURE() << "record of kind " << kind << " runs past the bottom";
+      return out;
+    }
+    out.insert(
+        out.begin(),
+        StackRecord{kind, {v + it - ni, v + it}, {s.double_items + dt - nd, s.double_items + dt}});
+    it -= ni;
+    dt -= nd;
+  }
+  EXPECT_EQ(dt, 0) << "doubles left below the last record";
+  return out;
+}
+
+inline std::vector<int> record_kinds(const PresolveStack &s) {
+  std::vector<int> kinds;
+  for (const StackRecord &r : stack_records(s)) kinds.push_back(r.kind);
+  return kinds;
+}
+
+#endif
