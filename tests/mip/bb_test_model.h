@@ -1,6 +1,6 @@
 // A one-model fixture for the classification tests: loads a small dense LP with its column
 // types, builds the branch-and-bound records from it with fresh activity data, and runs the row
-// classification with the record's own bounds and right-hand sides.
+// and column classifications with the record's own bounds and right-hand sides.
 #ifndef TESTS_MIP_BB_TEST_MODEL_H
 #define TESTS_MIP_BB_TEST_MODEL_H
 
@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "mip/column_classes.h"
 #include "mip/row_classes.h"
 #include "presolve/bbipdata.h"
 #include "presolve/bblpdata.h"
@@ -16,7 +17,7 @@
 struct BbTestModel : ModelFixture {
   BbLpData data;
   BbIpData ip;
-  std::vector<int> mark, link;
+  std::vector<int> mark, link, partner;
   BbRowClassResult result;
 
   void TearDown() override {
@@ -73,6 +74,27 @@ struct BbTestModel : ModelFixture {
     int infeasible = 0, integral = 0;
     return bblpdata_classify_row(&data, row, single_input(with_implications), &infeasible,
                                  &integral);
+  }
+  BbColClassInput col_input() {
+    BbColClassInput in;
+    in.model = model;
+    in.row_classes = data.row_class.data();
+    in.int_map = ip.int_map.data();
+    in.lower = data.lower.data();
+    in.upper = data.upper.data();
+    return in;
+  }
+  // Classifies the columns after the rows.
+  void classify_columns() {
+    partner.assign(2 * data.col_count, 7);
+    ASSERT_EQ(bblpdata_classify_columns(&data, data.col_class.data(), partner.data(), col_input()),
+              0);
+  }
+  // Loads `lp` and classifies its rows, then its columns.
+  void classify_all(const DenseLp &lp) {
+    load(lp);
+    ASSERT_EQ(classify(), 0);
+    classify_columns();
   }
   int row_class(int i) const { return static_cast<unsigned char>(data.row_class[i]); }
 };

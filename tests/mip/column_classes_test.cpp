@@ -13,25 +13,6 @@ namespace {
 constexpr double kInf = 1e30;
 
 struct ColumnClassTest : BbTestModel {
-  std::vector<int> partner;
-
-  BbColClassInput col_input() {
-    BbColClassInput in;
-    in.model = model;
-    in.row_classes = data.row_class.data();
-    in.int_map = ip.int_map.data();
-    in.lower = data.lower.data();
-    in.upper = data.upper.data();
-    return in;
-  }
-  // Classifies the rows, then the columns.
-  void classify_all(const DenseLp &lp) {
-    load(lp);
-    ASSERT_EQ(classify(), 0);
-    partner.assign(2 * data.col_count, 7);
-    ASSERT_EQ(bblpdata_classify_columns(&data, data.col_class.data(), partner.data(), col_input()),
-              0);
-  }
   int partner_row(int j) const { return partner[data.col_count + j]; }
 };
 
@@ -114,8 +95,7 @@ TEST_F(ColumnClassTest, TwoRowSwitch) {
   load(lp);
   data.coef_tol = 0;
   classify();
-  partner.assign(4, 0);
-  bblpdata_classify_columns(&data, data.col_class.data(), partner.data(), col_input());
+  classify_columns();
   EXPECT_EQ(data.col_flags[0] & kColNoMinLevel, 0);
   EXPECT_EQ(data.col_flags[1] & kColSwitch, 0);
 }
