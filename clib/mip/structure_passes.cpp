@@ -307,6 +307,153 @@ bool propose_side(const BbLpData *d, const BbIpData *ip, int r, bool positive, d
   return all;
 }
 
+// How the free columns of a row sit against the smallest mark mu: at mu, already lowered to
+// mu - 1, negative, at one other shared value t, or elsewhere.
+struct MarkCounts {
+  int at_mu = 0, lowered = 0, negative = 0, at_t = 0, elsewhere = 0;
+  int t = 0;
+  void add(int m, int mu) {
+    if (m == mu) {
+      at_mu += 1;
+    } else if (m == mu - 1) {
+      lowered += 1;
+    } else if (m < 0) {
+      negative += 1;
+    } else if (at_t == 0 || m == t) {
+      t = m;
+      at_t += 1;
+    } else {
+      elsewhere += 1;
+    }
+  }
+};
+
+// The choice of one column of a row: the preference order of the mark adjustment.
+struct MarkChoice {
+  const BbLpData *d;
+  const BbMarkInput &in;
+  int best = -1;
+  double best_range = 0, best_distance = 0;
+
+  double range(int j) const {
+    const BbIpData *ip = in.ip;
+    if (is_int_column(ip, j)) {
+      const int k = ip->int_map[j];
+      return static_cast<double>(ip->int_upper[k]) - ip->int_lower[k];
+    }
+    return in.upper[j] - in.lower[j];
+  }
+  // Distance of the current value to 0 or 1; a set-packing entry of nonnegative orientation
+  // measures the value itself.
+  double distance(int j, bool packing_entry) const {
+    const double v = in.values[j];
+    return packing_entry ? std::fabs(v) : std::min(std::fabs(v), std::fabs(1 - v));
+  }
+  bool is_better(int j, double dist, bool unit, bool lowered) const {
+    if (in.values && std::fabs(dist - best_distance) > 1e-4)
+      return dist > 1e-5 && (best_distance <= 1e-5 || dist < best_distance);
+    const double r = range(j);
+    if (r > best_range) return true;
+    if (!unit || lowered || r != best_range) return false;
+    const int len = bblpdata_column_entries(d, j).count;
+    const int best_len = bblpdata_column_entries(d, best).count;
+    return len < best_len || (len == best_len && std::fabs(bblpdata_objective_coef(d, j)) >
+                                                     std::fabs(bblpdata_objective_coef(d, best)));
+  }
+  void offer(int j, double a, bool packing_entry, int mark, int mu) {
+    const double dist = in.values ? distance(j, packing_entry) : 0;
+    if (best < 0 || is_better(j, dist, std::fabs(a) == 1, mark == mu - 1)) {
+      best = j;
+      best_range = range(j);
+      best_distance = dist;
+    }
+  }
+};
+
+bool is_adjusted_equality_class(int c) {
+  switch (c) {
+    case kRowUnitBinary:
+    case kRowBinaryKnapsack:
+    case kRowSetPacking:
+    case kRowOddBinaryForcing:
+    case kRowSetPackingReversed:
+    case kRowOddBinary:
+    case kRowInteger:
+    case kRowOddBinaryForcingReversed:
+    case kRowUnitInteger:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool skips_large_entries(int c) {
+  return c == kRowOddBinaryForcing || c == kRowOddBinary || c == kRowOddBinaryForcingReversed;
+}
+
+bool is_free_column(const BbMarkInput &in, int j) {
+  return in.lower[j] < in.upper[j];
+}
+
+void adjust_equality_row(const BbLpData *d, const BbMarkInput &in, int r, int mu, int *marks) {
+  const int cls = static_cast<unsigned char>(in.row_classes[r]);
+  const SparseMatrix *rm = d->row_matrix;
+  const bool packing = cls == kRowSetPacking || cls == kRowSetPackingReversed;
+  const double sigma = cls == kRowSetPackingReversed || d->row_sense[r] < 0 ? -1 : 1;
+  MarkCounts counts;
+  MarkChoice choice{d, in};
+  for (int e = rm->start[r]; e < rm->start[r + 1]; ++e) {
+    const int j = lmatrix_plain_index(rm->index[e]);
+    const double a = rm->value[e];
+    if (a == 0 || !is_free_column(in, j) || (skips_large_entries(cls) && std::fabs(a) > 1.5))
+      continue;
+    counts.add(marks[j], mu);
+    choice.offer(j, a, packing && sigma * a >= 0, marks[j], mu);
+  }
+  if (choice.best < 0 || counts.elsewhere > 0 || counts.negative > 0) return;
+  if (counts.at_t > 0) {
+    for (int e = rm->start[r]; e < rm->start[r + 1]; ++e) {
+      const int j = lmatrix_plain_index(rm->index[e]);
+      if (rm->value[e] != 0 && is_free_column(in, j) && marks[j] == mu) marks[j] = counts.t;
+    }
+    return;
+  }
+  marks[choice.best] = mu - 1;
+}
+
+// Only integer rows over columns that lock one way take part: a chosen general integer of the
+// row drops to mu - 1.
+void adjust_inequality_row(const BbLpData *d, const BbMarkInput &in, int r, int mu, int *marks) {
+  const SparseMatrix *rm = d->row_matrix;
+  MarkCounts counts;
+  MarkChoice choice{d, in};
+  for (int e = rm->start[r]; e < rm->start[r + 1]; ++e) {
+    const int j = lmatrix_plain_index(rm->index[e]);
+    const double a = rm->value[e];
+    if (a == 0 || !is_free_column(in, j)) continue;
+    const int col_class = d->col_class[j];
+    const bool lock_free = col_class == kColLockedUp || col_class == kColLockedDown;
+    if (marks[j] == mu - 1) return;
+    if (!lock_free) continue;
+    counts.add(marks[j], mu);
+    if (std::fabs(a) == 1) choice.offer(j, a, false, marks[j], mu);
+  }
+  const int j = choice.best;
+  if (j < 0 || counts.elsewhere > 0 || counts.negative > 0 ||
+      !(counts.at_mu <= 1 || counts.at_t == 0) || bblpdata_column_entries(d, j).count > 2 ||
+      !is_int_column(in.ip, j) || is_binary(in.ip, in.lower, in.upper, j) || choice.range(j) < 2)
+    return;
+  if (counts.at_mu == 1 && counts.at_t > 0) {
+    for (int e = rm->start[r]; e < rm->start[r + 1]; ++e) {
+      const int o = lmatrix_plain_index(rm->index[e]);
+      const int co = d->col_class[o];
+      if (rm->value[e] != 0 && (co == kColLockedUp || co == kColLockedDown) && marks[o] == mu)
+        marks[o] = counts.t;
+    }
+  }
+  marks[j] = mu - 1;
+}
+
 }  // namespace
 
 int bblpdata_find_vb_pairs(BbLpData *data, const BbIpData *ip, const double *lower,
@@ -448,4 +595,20 @@ int bblpdata_equality_lower_bounds(const BbLpData *data, const BbIpData *ip, con
     }
   }
   return rose ? 1 : 0;
+}
+
+void bblpdata_adjust_marks(const BbLpData *data, const BbMarkInput &in, int *marks) {
+  if (data->col_count == 0) return;
+  const int mu = *std::min_element(marks, marks + data->col_count);
+  for (int r = 0; r < data->row_count; ++r) {
+    const int cls = static_cast<unsigned char>(in.row_classes[r]);
+    const bool tight = data->row_sense[r] == kSenseEqual || (data->row_flags[r] & kRowTight);
+    if (tight && is_adjusted_equality_class(cls)) adjust_equality_row(data, in, r, mu, marks);
+  }
+  for (int r = 0; r < data->row_count; ++r) {
+    const int cls = static_cast<unsigned char>(in.row_classes[r]);
+    if (is_inequality(data->row_sense[r]) && !(data->row_flags[r] & kRowTight) &&
+        (cls == kRowInteger || cls == kRowUnitInteger))
+      adjust_inequality_row(data, in, r, mu, marks);
+  }
 }

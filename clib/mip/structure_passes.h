@@ -77,4 +77,22 @@ int bblpdata_equality_lower_bounds(const BbLpData *data, const BbIpData *ip, con
                                    const VbPairList *pairs, int *proposals, int *row_marks,
                                    const int *col_filter, double tol);
 
+// What the mark adjustment reads besides the record and the marks.
+struct BbMarkInput {
+  const BbIpData *ip = nullptr;
+  const double *lower = nullptr;
+  const double *upper = nullptr;
+  const char *row_classes = nullptr;  // the column classes are the record's col_class
+  const double *values = nullptr;     // optional current solution
+};
+
+// Adjusts the per-column marks (the col_mark hints of the row classification, one int per
+// column). With mu the smallest mark: in each equality or tight row of a set, knapsack or
+// integer class whose free columns sit at mu, mu - 1 or one other value t, the columns at mu take
+// t when there are such others, and otherwise one chosen column (the widest integer range, then
+// a shorter unit-coefficient column, then the larger objective; with values, the one nearest to
+// integral first) drops to mu - 1. In an inequality integer row (class 25 or 28) over columns
+// that only lock one way, a chosen general integer of range 2 or more drops to mu - 1.
+void bblpdata_adjust_marks(const BbLpData *data, const BbMarkInput &in, int *marks);
+
 #endif

@@ -150,4 +150,60 @@ TEST_F(StructureTest, EqualityRowProposals) {
   }
 }
 
+TEST_F(StructureTest, MarksInEqualityRows) {
+  struct Case {
+    const char *name;
+    std::vector<int> marks;
+    std::vector<double> values;  // empty: no current solution
+    std::vector<int> expected;
+  } cases[] = {
+      // All at the smallest mark: the first of equal columns drops below it.
+      {"all at mu", {0, 0, 0}, {}, {-1, 0, 0}},
+      // With a solution, the value nearest to integral decides.
+      {"nearest to integral", {0, 0, 0}, {0.5, 0.2, 0.3}, {0, -1, 0}},
+      // Another shared value present: the columns at the smallest mark take it.
+      {"others share a value", {0, 0, 2}, {}, {2, 2, 2}},
+      {"others differ", {0, 2, 3}, {}, {0, 2, 3}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    // x1 + x2 + x3 = 1 over binaries: a set-packing equality.
+    classify_all({{{1, 1, 1}}, "E", {1}, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"});
+    ASSERT_EQ(row_class(0), kRowSetPacking);
+    BbMarkInput in;
+    in.ip = &ip;
+    in.lower = data.lower.data();
+    in.upper = data.upper.data();
+    in.row_classes = data.row_class.data();
+    in.values = c.values.empty() ? nullptr : c.values.data();
+    std::vector<int> marks = c.marks;
+    bblpdata_adjust_marks(&data, in, marks.data());
+    EXPECT_EQ(marks, c.expected);
+  }
+}
+
+TEST_F(StructureTest, MarksInIntegerInequalityRows) {
+  // x + y <= 7 over general integers in [0, 10] that only this row locks: x drops below mu.
+  classify_all({{{1, 1}}, "L", {7}, {0, 0}, {0, 0}, {10, 10}, 1, "II"});
+  ASSERT_EQ(row_class(0), kRowUnitInteger);
+  BbMarkInput in;
+  in.ip = &ip;
+  in.lower = data.lower.data();
+  in.upper = data.upper.data();
+  in.row_classes = data.row_class.data();
+  std::vector<int> marks = {0, 0};
+  bblpdata_adjust_marks(&data, in, marks.data());
+  EXPECT_EQ(marks, (std::vector<int>{-1, 0}));
+  // The general integer's wider range wins over the binaries.
+  classify_all({{{1, 1, 1}}, "L", {2}, {0, 0, 0}, {0, 0, 0}, {1, 1, 10}, 1, "BBI"});
+  ASSERT_EQ(row_class(0), kRowUnitInteger);
+  marks = {0, 0, 0};
+  in.ip = &ip;
+  in.lower = data.lower.data();
+  in.upper = data.upper.data();
+  in.row_classes = data.row_class.data();
+  bblpdata_adjust_marks(&data, in, marks.data());
+  EXPECT_EQ(marks, (std::vector<int>{0, 0, -1}));
+}
+
 }  // namespace
