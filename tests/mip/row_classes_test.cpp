@@ -241,6 +241,57 @@ TEST_F(BbTestModel, StaleRowsAreRecomputedOrKeptApart) {
   EXPECT_EQ(data.row_flags[0] & kRowStale, 0);
 }
 
+TEST_F(BbTestModel, InexactSumsAreRecomputedWhenTheyLookInfeasible) {
+  struct Case {
+    const char *name;
+    int earlier_class;
+    int infeasible_row;
+  } cases[] = {
+      // Sums of a continuous row that took non-integral steps are recomputed first.
+      {"continuous row", kRowContinuousUniform, 0},
+      // A class whose sums stay exact is believed.
+      {"set-packing row", kRowSetPacking, ~0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    // x + y <= 5 with x, y in [0, 3]; the stored minimal side claims more than 5.
+    load({{{1, 1}}, "L", {5}, {0, 0}, {0, 0}, {3, 3}, 1, "CC"});
+    data.row_class[0] = static_cast<char>(c.earlier_class);
+    data.min_residual[0] = -1;
+    data.row_flags[0] |= kRowInexact;
+    ASSERT_EQ(classify(), 0);
+    EXPECT_EQ(result.infeasible_row, c.infeasible_row);
+    if (c.infeasible_row == 0) {
+      EXPECT_EQ(row_class(0), kRowContinuousUniform);
+    }
+  }
+}
+
+TEST_F(BbTestModel, GivenRightHandSides) {
+  struct Case {
+    const char *name;
+    double rhs;
+    int is_residual;
+    int expected;
+  } cases[] = {
+      {"fixed column moved out", 2, 0, kRowSetPacking},
+      {"already residual", 1, 1, kRowSetPacking},
+      {"residual taken as it is", 2, 1, kRowUnitBinary},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    // x1 + x2 + z <= rhs over binaries x and a column z fixed at 1.
+    load({{{1, 1, 1}}, "L", {2}, {0, 0, 0}, {0, 0, 1}, {1, 1, 1}, 1, "BBC"});
+    BbRowClassInput in = input();
+    in.model = nullptr;
+    const std::vector<double> rhs = {c.rhs};
+    in.rhs = rhs.data();
+    in.rhs_is_residual = c.is_residual;
+    ASSERT_EQ(bblpdata_classify_rows(&data, data.row_class.data(), in, &result), 0);
+    EXPECT_EQ(row_class(0), c.expected);
+  }
+}
+
 TEST_F(BbTestModel, BoundsFromTheModel) {
   load({{{1, 1, 1}}, "L", {1}, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"});
   BbRowClassInput in = input();
