@@ -33,7 +33,8 @@ struct Classifier {
   SolverModel *model = nullptr;
   double ft = 0, small = 0, match_tol = 0;
   bool with_implications = false;
-  int *int_map = nullptr;  // written only by the whole-record form
+  const int *int_map = nullptr;
+  int *slack_map = nullptr;  // the same map, to mark integral slacks (whole-record form only)
   const int *int_lower = nullptr, *int_upper = nullptr;
   const double *lower = nullptr, *upper = nullptr, *rhs = nullptr;
   bool rhs_is_residual = false;
@@ -387,10 +388,9 @@ RowOutcome classify_one(Classifier &c, int i, int old_class) {
     }
   }
   out.integral = !s.non_integral;
-  if (out.integral && c.form == Form::kAll && c.model && c.int_map &&
-      c.int_map[d->col_count + i] < 0 && s.C == 0) {
+  if (out.integral && c.model && c.slack_map && c.slack_map[d->col_count + i] < 0 && s.C == 0) {
     const double v = std::fabs(c.effective_rhs(i, s.fixed));
-    if (std::fabs(v - std::trunc(v + 0.5)) <= d->coef_tol) c.int_map[d->col_count + i] = i;
+    if (std::fabs(v - std::trunc(v + 0.5)) <= d->coef_tol) c.slack_map[d->col_count + i] = i;
   }
   out.code = choose_class(c, i, s, stale);
   return out;
@@ -442,7 +442,7 @@ Classifier single_row_classifier(BbLpData *data, const BbSingleRowInput &in, For
   c.ft = in.feas_tol;
   c.match_tol = in.match_tol;
   c.with_implications = in.with_implications != 0;
-  c.int_map = const_cast<int *>(in.int_map);  // the single-row forms never write it
+  c.int_map = in.int_map;
   c.int_lower = in.int_lower;
   c.int_upper = in.int_upper;
   c.lower = in.lower;
@@ -474,6 +474,7 @@ int bblpdata_classify_rows(BbLpData *data, char *classes, const BbRowClassInput 
   c.match_tol = in.match_tol;
   c.with_implications = in.with_implications != 0;
   c.int_map = in.int_map;
+  c.slack_map = in.int_map;
   c.int_lower = in.int_lower;
   c.int_upper = in.int_upper;
   c.lower = in.lower;
