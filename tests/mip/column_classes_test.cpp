@@ -162,4 +162,38 @@ TEST_F(ColumnClassTest, BigMMarks) {
   }
 }
 
+TEST_F(ColumnClassTest, DownLocksOnDominatedColumns) {
+  // Row 0: z + y1 + y2 <= 5; row 1: x1 + x2 - 12z <= 0 (class 7) with x1, x2 only there. z's
+  // down lock only bounds columns that can always fall, so z becomes class 12.
+  classify_all({{{1, 1, 1, 0, 0}, {-12, 0, 0, 1, 1}},
+                "LL",
+                {5, 0},
+                {0, 0, 0, 0, 0},
+                {0, 0, 0, 0, 0},
+                {1, 10, 10, 5, 5},
+                1,
+                "BCCCC"});
+  ASSERT_EQ(row_class(1), kRowBinarySwitch);
+  EXPECT_EQ(data.col_class[0], kColDominatedDown);
+  EXPECT_EQ(data.col_class[3], kColLockedUp);
+}
+
+TEST_F(ColumnClassTest, RowsCoveredByTheirColumns) {
+  struct Case {
+    const char *name;
+    const char *type;
+    bool covered;
+  } cases[] = {
+      // Two single-entry columns partnered to the equality row.
+      {"equality", "E", true},
+      // Both columns only lock up: nothing to count.
+      {"inequality", "L", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    classify_all({{{1, 1}}, c.type, {3}, {0, 0}, {0, 0}, {5, 5}, 1, "CC"});
+    EXPECT_EQ((data.row_flags[0] & kRowPartnerCovered) != 0, c.covered);
+  }
+}
+
 }  // namespace
