@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/sparse_matrix.h"
+#include "mip/row_classes.h"
 #include "model/solver_model.h"
 #include "presolve/bblpdata.h"
 #include "presolve/bblpdata_activity.h"
@@ -602,8 +603,7 @@ int bblpdata_row_max_coefficients(const BbLpData *data, double *out, const int *
 
 namespace {
 
-constexpr int kLiftClass = 25;    // all-integer equality rows, as the row classification marks
-constexpr int kLiftMaxSide = 10;  // the largest side whose range is summed exactly
+constexpr int kLiftMaxSide = 10;             // the largest side whose range is summed exactly
 constexpr int kColExemptFromIntegral = 0x8;  // classification: integrality decided elsewhere
 
 struct LiftTerm {
@@ -661,7 +661,7 @@ int bblpdata_lift_equality_rows(BbLpData *data, SolverModel *model, double tol, 
   bool raised = false;
   for (int i = 0; i < data->row_count; ++i) {
     if (data->row_sense[i] != kSenseEqual ||
-        static_cast<unsigned char>(data->row_class[i]) != kLiftClass ||
+        static_cast<unsigned char>(data->row_class[i]) != kRowInteger ||
         (data->row_flags[i] & (kRowNonlinear | kRowIgnored)))
       continue;
     if (data->row_flags[i] & kRowStale)

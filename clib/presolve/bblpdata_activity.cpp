@@ -13,26 +13,6 @@
 
 namespace {
 
-// Row classes whose integer updates are known to stay integral (set rows, knapsacks and the
-// like): the integer updates skip the non-integral test on them.
-bool is_integral_update_class(int row_class) {
-  switch (row_class) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 6:
-    case 15:
-    case 22:
-    case 23:
-    case 26:
-    case 28:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // A contribution step m is "not whole" when Delta > 1000 and m differs from its truncation, or
 // when the coefficient itself is huge; such steps may carry rounding error. Truncation goes
 // through a 32-bit int so that steps of 2^31 or more never count as whole.
@@ -153,7 +133,8 @@ void apply_int_change(BbLpData *data, int j, int old_v, int new_v, bool is_lower
     double a = col.values[k];
     if (!row_takes_updates(data, i, a)) continue;
     double m = std::fabs(delta * a);
-    if (new_finite && !is_integral_update_class(data->row_class[i]) && is_inexact_step(delta, m, a))
+    if (new_finite && !bblpdata_is_integral_update_class(data->row_class[i]) &&
+        is_inexact_step(delta, m, a))
       data->row_flags[i] |= kRowInexact;
     data->update_count[i] += 1;
     if (new_finite && m > 1e8) bblpdata_mark_stale(data, i);
@@ -210,6 +191,24 @@ void store_row(BbLpData *data, int row, const BbActivity &act) {
 }
 
 }  // namespace
+
+bool bblpdata_is_integral_update_class(int row_class) {
+  switch (row_class) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 15:
+    case 22:
+    case 23:
+    case 26:
+    case 28:
+      return true;
+    default:
+      return false;
+  }
+}
 
 BbColumnBounds bblpdata_column_bounds(int j, const double *lower, const double *upper,
                                       const int *int_map, const int *int_lower,

@@ -23,6 +23,11 @@ struct BbActivity {
   double min_residual = 0;
 };
 
+// Row classes whose integer updates are known to stay integral (set rows, knapsacks and the
+// like): the integer updates skip the non-integral test on them, and a reclassification trusts
+// their sums.
+bool bblpdata_is_integral_update_class(int row_class);
+
 // A column's bounds as the activity code reads them.
 struct BbColumnBounds {
   double lo, up;

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "mip/row_classes.h"
 #include "model/solver_model.h"
 #include "presolve/bbipdata.h"
 #include "presolve/bblpdata.h"
@@ -45,6 +46,18 @@ struct TightenTest : ModelFixture {
     ASSERT_EQ(bblpdata_reset_rows(&data, model, work.data(), 0, lower.data(), upper.data(),
                                   int_map.data(), int_lower.data(), int_upper.data()),
               1);
+  }
+  // Classifies the rows under the test's bounds, right-hand sides and integer columns.
+  void classify_rows() {
+    BbRowClassInput in;
+    in.int_map = int_map.data();
+    in.int_lower = int_lower.data();
+    in.int_upper = int_upper.data();
+    in.lower = lower.data();
+    in.upper = upper.data();
+    in.rhs = rhs.data();
+    BbRowClassResult result;
+    ASSERT_EQ(bblpdata_classify_rows(&data, data.row_class.data(), in, &result), 0);
   }
   int tighten(int *count, double fix_tol = 1e-9, const BbObjectiveLimits &obj = kNoObjective) {
     return bblpdata_tighten_bounds(&data, lower.data(), upper.data(), rhs.data(), obj,
@@ -223,15 +236,18 @@ TEST_F(TightenTest, EqualityLiftingRaisesLowerBounds) {
     DenseLp lp;
     int result;
     std::vector<double> lower;
+    bool class_by_hand = false;
   } cases[] = {
       // 3x + 3y = 1 + 2z: the right side must reach 3, so z >= 1 (surplus rule).
       {"surplus", {{{3, 3, -2}}, "E", {1}, {0, 0, 0}, {0, 0, 0}, {5, 5, 5}}, 1, {0, 0, 1}},
       // 2x = 3y - 1: y >= 1, so x >= 1 (deficit rule).
       {"deficit", {{{2, -3}}, "E", {-1}, {0, 0}, {0, 0}, {5, 5}}, 1, {1, 0}},
-      // 2x = 4y - 1 has no integer solution: x would have to reach 2 within [0, 1].
-      {"crossing", {{{2, -4}}, "E", {-1}, {0, 0}, {0, 0}, {1, 5}}, -1, {0, 0}},
-      // x + y = 1 + z: any side reaches 1, nothing to lift.
-      {"balanced", {{{1, 1, -1}}, "E", {1}, {0, 0, 0}, {0, 0, 0}, {5, 5, 5}}, 0, {0, 0, 0}},
+      // 2x = 4y - 1 has no integer solution: x would have to reach 2 within [0, 1]. With x a
+      // binary the classification calls this a variable-bound row, so its class is set here.
+      {"crossing", {{{2, -4}}, "E", {-1}, {0, 0}, {0, 0}, {1, 5}}, -1, {0, 0}, true},
+      // x + y = 1 + z: any side reaches 1, nothing to lift (the arithmetic is tested on it,
+      // though its unit coefficients make it class 28 to the classification).
+      {"balanced", {{{1, 1, -1}}, "E", {1}, {0, 0, 0}, {0, 0, 0}, {5, 5, 5}}, 0, {0, 0, 0}, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -241,7 +257,12 @@ TEST_F(TightenTest, EqualityLiftingRaisesLowerBounds) {
     std::vector<int> all(c.lp.costs.size());
     for (size_t j = 0; j < all.size(); ++j) all[j] = static_cast<int>(j);
     create(c.lp, all);
-    data.row_class[0] = 25;
+    if (c.class_by_hand) {
+      data.row_class[0] = kRowInteger;
+    } else {
+      classify_rows();
+      EXPECT_EQ(data.row_class[0], static_cast<char>(kRowInteger));
+    }
     int fixed = -1;
     EXPECT_EQ(bblpdata_lift_equality_rows(&data, model, 1e-6, int_map.data(), int_lower.data(),
                                           int_upper.data(), rhs.data(), lower.data(), upper.data(),
@@ -256,7 +277,7 @@ TEST_F(TightenTest, EqualityLiftingRaisesLowerBounds) {
 
 TEST_F(TightenTest, EqualityLiftingSkipsOtherRows) {
   create({{{3, 3, -2}, {3, 3, -2}}, "EE", {1, 1}, {0, 0, 0}, {0, 0, 0}, {5, 5, 5}}, {0, 1});
-  data.row_class[0] = 25;  // holds the continuous z
+  data.row_class[0] = kRowInteger;  // though it holds the continuous z
   int fixed = -1;
   EXPECT_EQ(bblpdata_lift_equality_rows(
                 &data, model, 1e-6, int_map.data(), int_lower.data(), int_upper.data(), nullptr,
