@@ -29,6 +29,7 @@ struct BnbCutRowOps {
   int (*deactivate)(void *pool, int cut) = nullptr;
   int (*set_rhs)(void *pool, int cut, double rhs) = nullptr;
   int (*set_sense)(void *pool, int cut, char sense) = nullptr;
+  int (*update_slack_bounds)(void *pool, const double *lower, const double *upper) = nullptr;
 };
 
 // Bits of MipBnbContext::pend_flags.
@@ -83,6 +84,7 @@ struct MipBnbContext {
   double relopttol = 1e-6;
   double inttol = 1e-6;
   int branchrule = 0;
+  int branchdir = 0;
   int nodeselrule = 4;
   int usecutoffobj = 0;
   double cutoffobj = 1e30;
@@ -110,6 +112,7 @@ struct MipBnbContext {
   std::vector<int> block_root;
   std::vector<double> block_best_bound, block_inc_obj, block_cutoff;
   std::vector<int> block_status;
+  std::vector<int> col_block;  // block number + 1 of every column
 
   BasisPackStore basis_store;
   int basis_row_capacity = -1;
@@ -121,6 +124,24 @@ struct MipBnbContext {
   int extra_cut_rows = 0;  // cut rows expected beyond those present
   int nonzero_capacity = 0;
   BnbCutRowOps cut_ops;
+
+  // Settings and counters of the relaxation method choice.
+  int topopt = 0;
+  int reopt = 0;
+  int topopt_dual_pref = 2;
+  int reopt_dual_pref = 2;
+  double obj_norm = 0;
+  double zero_tol = 1e-12;
+  double switchfac_sim_ipm_iter = -1;
+  int nnz_count = 0;
+  int link_bin_count = 0;
+  int link_bin_split = 0;
+  int scale_state = 0;  // 0 start, 1 after a scaled solve, 2 scaling off for good
+  int relax_flagged = 0;
+  int relax_solves = 0;
+
+  std::vector<double> row_slack_cap;  // per row: largest slack possible (1e30 unbounded)
+  int removed_int_count = 0;          // integer columns compacted out of the list
 
   // Work buffers lent to the node store: 4-byte (`int_work`) and 8-byte (`int_work2`).
   std::vector<int32_t> int_work;
