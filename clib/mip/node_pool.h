@@ -57,21 +57,23 @@ enum BnbNodeFlag : uint8_t {
   kNodeChild1 = 0x80,
 };
 
+// The 8-byte members lead so that the record packs into 80 bytes.
 struct BnbNode {
-  int32_t parent;  // -1 for a root; next free node while on the free list
-  int32_t child0;  // live only while kNodeChild0 is set
-  int32_t child1;  // live only while kNodeChild1 is set
-  int32_t depth;   // an inserted change-only parent carries its child's depth
-  double bound;    // internal minimising sense; a root starts at -1e30
-  int16_t frac_count;
-  float branch_frac;
-  float estimate;
+  double bound;  // internal minimising sense; a root starts at -1e30
   BnbChangeRecord change;
-  uint8_t flags;
-  uint8_t flags2;
+  int32_t parent;      // -1 for a root; next free node while on the free list
+  int32_t child0;      // live only while kNodeChild0 is set
+  int32_t child1;      // live only while kNodeChild1 is set
+  int32_t depth;       // an inserted change-only parent carries its child's depth
   int32_t basis_slot;  // slot of the packed basis store, -1 none
   int32_t fix_head;    // first BnbBinNode of the fixing list, -1 empty
+  float branch_frac;
+  float estimate;
+  int16_t frac_count;
+  uint8_t flags;
+  uint8_t flags2;
 };
+static_assert(sizeof(BnbNode) == 80);
 
 // A fixing entry: code c in [0, ncols) fixes column c to 1, ~c fixes it to 0, c >= ncols makes
 // model row c - ncols an equality.
