@@ -17,8 +17,26 @@
 #include "mip/packed_basis.h"
 #include "mip/relaxation_snapshot.h"
 #include "presolve/bb_records.h"
+#include "zunka.h"
 
 struct SolverModel;
+
+// Services of the search driver and of later subsystems that the tree-search support calls: the
+// gap test, the cut manager's objective cuts, the enumeration heuristic and the relaxation
+// solve. The driver installs them; a missing one is skipped (the gap test then reports no gap:
+// relative gap 1e30 and no optimality allowance).
+struct BnbDriverHooks {
+  // Relative gap and seconds left of the optimality allowance (-1 none); 1 when the search may
+  // stop.
+  int (*gap_test)(MipBnbContext *ctx, double *relative_gap, double *seconds_left) = nullptr;
+  void (*objective_cuts)(MipBnbContext *ctx, int mode, int cut_level) = nullptr;
+  // Returns non-zero when it changed the model; *error and *outcome as bandb_node_enum_step.
+  int (*enumerate_fractional)(MipBnbContext *ctx, int *error, int *outcome, int mode,
+                              int arg) = nullptr;
+  // The relaxation solve of the current node; *status as the driver reports it.
+  int (*solve_relaxation)(MipBnbContext *ctx, int *status, double time_limit,
+                          double bound) = nullptr;
+};
 
 // How node changes reach the rows of the cut pool (kinds 7 and 10 to 12 on a row numbered after
 // the model rows). The cut manager installs these; without them a cut-row change fails with
@@ -124,6 +142,25 @@ struct MipBnbContext {
   int extra_cut_rows = 0;  // cut rows expected beyond those present
   int nonzero_capacity = 0;
   BnbCutRowOps cut_ops;
+  BnbDriverHooks hooks;
+
+  // What the progress line and the published bound read.
+  SolverModel *orig_model = nullptr;  // the caller's model (before presolve), may be null
+  int submip_mode = 0;
+  double parent_bound = -1e30;
+  int log_mode = 0;
+  double log_best_ip = 1e30;
+  int log_line_count = 0;
+  PackedTimeStamp start_time = {};
+  PackedTimeStamp incumbent_time = {};  // elapsed time when the incumbent was found
+  double sim_iters = 0, bar_iters = 0, nlp_iters = 0;
+  double timlim = -1;
+  double block_obj_const = 0;
+  int in_cut_pass = 0;
+  int cut_pass = 0;
+  int cut_pass_cuts = 0;
+  int in_pump = 0;
+  double pump_sum = 0;
 
   // Settings and counters of the relaxation method choice.
   int topopt = 0;
