@@ -17,7 +17,10 @@ namespace {
 constexpr double kInfinity = 1e30;
 constexpr int kRowClassReversedPack = 15;
 
+// A bound or record value as an int, saturated (a cast beyond the int range is undefined).
 int as_int(double v) {
+  if (v >= 2147483647.0) return INT_MAX;
+  if (v <= -2147483648.0) return INT_MIN;
   return static_cast<int>(v);
 }
 
@@ -254,7 +257,7 @@ int node_tighten_int_upper(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, 
     if (ctx->col_lower[c] - 0.1 > rec->value) {
       *infeasible = 1;
     } else if (save) {
-      const int u = as_int(std::min(ctx->col_upper[c], 2147483647.0));
+      const int u = as_int(ctx->col_upper[c]);
       rec->value = std::min<double>(u, rec->value);
       rec->old = std::min<double>(u, rec->old);
     }
@@ -282,8 +285,7 @@ int node_tighten_int_lower(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, 
     if (rec->value > ctx->col_upper[c] + 0.1) {
       *infeasible = 1;
     } else if (save) {
-      const double l = ctx->col_lower[c];
-      const int li = l > -2147483648.0 ? as_int(l) : INT_MIN;
+      const int li = as_int(ctx->col_lower[c]);
       rec->value = std::max<double>(li, rec->value);
       rec->old = std::max<double>(li, rec->old);
     }
