@@ -303,16 +303,20 @@ int bandb_flush_dive_lists(MipBnbContext *ctx) {
   if (s <= 1000 && recent) return 0;
   NodeHeap *heap = bandb_active_heap(ctx);
   for (int list = 0; list < 2; ++list) {
-    while (ctx->dive_count[list] > 0) {
-      const int node = ctx->dive_list[list][ctx->dive_count[list] - 1];
-      BnbNode &n = ctx->pool.nodes[node];
+    int *items = ctx->dive_list[list];
+    int &count = ctx->dive_count[list];
+    for (int k = 0; k < count; ++k) {
+      BnbNode &n = ctx->pool.nodes[items[k]];
       n.flags &= static_cast<uint8_t>(~kNodeInDive);
-      if (heap_insert(heap, node, &ctx->pool)) {
-        n.flags |= kNodeInDive;  // still in its list: nothing is lost
+      if (heap_insert(heap, items[k], &ctx->pool)) {
+        // The nodes not yet moved stay in their list, so nothing is lost.
+        n.flags |= kNodeInDive;
+        std::copy(items + k, items + count, items);
+        count -= k;
         return 2001;
       }
-      --ctx->dive_count[list];
     }
+    count = 0;
   }
   return 0;
 }

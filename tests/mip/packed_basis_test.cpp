@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/presolve/lp_model.h"
 #include "tests/support/public_lps.h"
 #include "zunka.h"
 
@@ -222,6 +223,33 @@ TEST_F(SimplexRoundTrip, PackedBasisRestartsAtTheOptimum) {
               0);
     EXPECT_EQ(iters, 0) << "reserve " << reserve;
     EXPECT_NEAR(obj, -4.6475314286e+02, 1e-6);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct FreeColumnTest : ModelFixture {};
+
+TEST_F(FreeColumnTest, UnpackingTellsFreeColumnsFromBoundedOnes) {
+  // x0 in [0, 4], x1 free; one row x0 + x1 <= 3 with its slack basic.
+  const DenseLp lp{{{1, 1}}, "L", {3}, {1, 1}, {0, -1e30}, {4, 1e30}};
+  load_dense_lp(model, lp);
+  for (int reserve : {0, 2000}) {
+    BasisPackStore store;
+    ASSERT_EQ(node_basis_store_init(&store, 2, 2, 1, reserve), 0);
+    const std::vector<int> cols = {-4, -3}, rows = {0};
+    int kind = 0;
+    const int ints = node_basis_pack_size(&store, cols.data(), 1, 2, &kind);
+    const int slot = node_basis_store_alloc_slot(&store, ints, 0);
+    ASSERT_EQ(node_basis_pack(&store, slot, cols.data(), rows.data(), 1, 2, ints, kind), 0);
+    std::vector<int> c(2), r(1);
+    ASSERT_EQ(node_basis_unpack(&store, slot, c.data(), r.data(), 1, 2, nullptr, model), 1);
+    EXPECT_EQ(c, cols) << "bit mode " << store.bit_mode;
+    ASSERT_EQ(node_basis_unpack(&store, slot, c.data(), r.data(), 1, 2, nullptr, nullptr), 1);
+    EXPECT_EQ(c, (std::vector<int>{-3, -3})) << "bit mode " << store.bit_mode;
+    node_basis_store_free(&store);
   }
 }
 
