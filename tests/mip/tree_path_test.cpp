@@ -275,6 +275,29 @@ TEST_F(PathTest, SpliceOutMovesBothChildrenIntoTheParent) {
   EXPECT_EQ(node_splice_out(a, &ctx), 0);
 }
 
+TEST_F(PathTest, ChildrenAndFixingsMoveToAnotherNode) {
+  build(random_tree_mip());
+  const int root = add_node(-1), from = add_node(root), to = add_node(root);
+  const int only = add_node(from);
+  ctx.pool.nodes[to].child1 = 77;  // a stale link that is not live
+  node_move_children(from, to, &ctx);
+  const BnbNode &t = ctx.pool.nodes[to], &f = ctx.pool.nodes[from];
+  EXPECT_EQ(t.child0, only);
+  EXPECT_EQ(t.flags & (kNodeChild0 | kNodeChild1), kNodeChild0);
+  EXPECT_EQ(ctx.pool.nodes[only].parent, to);
+  EXPECT_EQ(f.flags & (kNodeChild0 | kNodeChild1), 0);
+  EXPECT_EQ(f.child0, -1);
+  add_fixing(to, 4);
+  add_fixing(from, ~5);
+  add_fixing(from, 6);
+  node_move_fixings(from, to, &ctx);
+  EXPECT_EQ(f.fix_head, -1);
+  std::vector<int> codes;
+  for (int e = t.fix_head; e >= 0; e = ctx.pool.bins[e].next)
+    codes.push_back(ctx.pool.bins[e].code);
+  EXPECT_EQ(codes, (std::vector<int>{4, 6, ~5}));
+}
+
 TEST_F(PathTest, DeepSubtreeIsDeletedWithoutRecursion) {
   build(random_tree_mip(), 1024);
   const int root = add_node(-1);
