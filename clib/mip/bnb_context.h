@@ -1,0 +1,199 @@
+// The record of one branch-and-bound solve as far as the node store, the tree bounds and the
+// tree set-up use it: the working model and its branch-and-bound data, the global bounds, the
+// pending integer bound changes, the tree (node pool, heaps, dive lists, current node), the
+// packed bases and the relaxation snapshot. The driver of the search extends this record with
+// its own settings and counters; the fields here keep their meaning there.
+//
+// Senses: best_bound, incumbent_obj (the cutoff) and node bounds are in the internal minimising
+// sense (objective times lpdata.obj_sign); incumbent_user_obj is in the model's own sense.
+#ifndef MIP_BNB_CONTEXT_H
+#define MIP_BNB_CONTEXT_H
+
+#include <cstdint>
+#include <vector>
+
+#include "mip/node_heap.h"
+#include "mip/node_pool.h"
+#include "mip/packed_basis.h"
+#include "mip/relaxation_snapshot.h"
+#include "presolve/bb_records.h"
+#include "zunka.h"
+
+struct SolverModel;
+
+// Services of the search driver and of later subsystems that the tree-search support calls: the
+// gap test, the cut manager's objective cuts, the enumeration heuristic and the relaxation
+// solve. The driver installs them; a missing one is skipped (the gap test then reports no gap:
+// relative gap 1e30 and no optimality allowance).
+struct BnbDriverHooks {
+  // Relative gap and seconds left of the optimality allowance (-1 none); 1 when the search may
+  // stop.
+  int (*gap_test)(MipBnbContext *ctx, double *relative_gap, double *seconds_left) = nullptr;
+  void (*objective_cuts)(MipBnbContext *ctx, int mode, int cut_level) = nullptr;
+  // Returns non-zero when it changed the model; *error and *outcome as bandb_node_enum_step.
+  int (*enumerate_fractional)(MipBnbContext *ctx, int *error, int *outcome, int mode,
+                              int arg) = nullptr;
+  // The relaxation solve of the current node; *status as the driver reports it.
+  int (*solve_relaxation)(MipBnbContext *ctx, int *status, double time_limit,
+                          double bound) = nullptr;
+};
+
+// How node changes reach the rows of the cut pool (kinds 7 and 10 to 12 on a row numbered after
+// the model rows). The cut manager installs these; without them a cut-row change fails with
+// 2015, so a node never believes a cut is active when it is not.
+struct BnbCutRowOps {
+  void *pool = nullptr;
+  int (*activate)(void *pool, int cut) = nullptr;
+  int (*deactivate)(void *pool, int cut) = nullptr;
+  int (*set_rhs)(void *pool, int cut, double rhs) = nullptr;
+  int (*set_sense)(void *pool, int cut, char sense) = nullptr;
+  int (*update_slack_bounds)(void *pool, const double *lower, const double *upper) = nullptr;
+};
+
+// Bits of MipBnbContext::pend_flags.
+constexpr uint8_t kPendLower = 0x1;
+constexpr uint8_t kPendUpper = 0x2;
+
+// Bits of BbIpData::int_stat_flags (the per-integer flag byte) read by the node store.
+constexpr uint8_t kIntFixedByRedcost = 0x20;
+
+// Bit of BbLpData::row_flags: a change record on the row changed a coefficient.
+constexpr int kRowCoefChanged = 0x80000;
+
+constexpr int kDiveListLength = 4;
+
+struct MipBnbContext {
+  SolverModel *model = nullptr;  // the working model: it holds the current node's state
+  BbLpData lpdata;
+  BbIpData ipdata;
+
+  // Global bounds (the working model's bounds before any node change), right-hand sides at
+  // set-up, and optional per-column node bounds of the real-bound changes (empty: none).
+  std::vector<double> col_lower, col_upper, row_rhs;
+  std::vector<double> node_col_lower, node_col_upper;
+  int fixed_count = 0;  // integer columns whose integer bounds are equal
+
+  // Integer bound changes the working model has not been told of yet.
+  std::vector<int> pend_lower_cols, pend_upper_cols;
+  std::vector<uint8_t> pend_flags;  // per integer index
+
+  BnbNodePool pool;
+  NodeHeap open_heap;
+  std::vector<NodeHeap> block_heaps;  // one per block in block mode
+  NodeCmp node_cmp = nullptr;         // the comparator in force
+  int saved_order = -1;               // order state saved by the active-node switch, -1 none
+  int dive_list[2][kDiveListLength] = {};
+  int dive_count[2] = {0, 0};
+  int dive_steps = 0;  // consecutive dive steps
+  int cur_node = -1;
+  int last_node = -1;
+  int root_node = -1;
+  int solve_phase = 0;
+  int open_count = 0;
+  int parent_open_count = 0;
+
+  // Bounds, incumbent and settings the comparators and the bound propagation read.
+  double best_bound = -1e30;
+  double bound_limit = 1e30;
+  double incumbent_obj = 1e30;  // the cutoff
+  double incumbent_user_obj = 1e30;
+  int mip_status = 0;  // 3 once an incumbent exists
+  std::vector<double> incumbent_x;
+  double relopttol = 1e-6;
+  double inttol = 1e-6;
+  int branchrule = 0;
+  int branchdir = 0;
+  int nodeselrule = 4;
+  int usecutoffobj = 0;
+  double cutoffobj = 1e30;
+  int lp_count = 0;
+  int lp_at_incumbent = 0;    // lp_count when the last incumbent was found
+  int heap_at_incumbent = 0;  // nodes in the heaps then
+  int branch_count = 0;
+  int print_level = 0;
+  int is_submip = 0;
+  int node_capacity = 32000;
+  int local_branch_limit = 0;
+  int anodes_switch_df = -1;
+  std::vector<int> col_pack_row;  // empty: no set-packing marks
+
+  // Objective structure used to round node bounds.
+  double obj_step = 0;
+  double obj_grid = 0;
+  int obj_lattice = 0;
+  double obj_lattice_steps[2] = {0, 0};
+  double obj_lattice_const = 0;
+
+  // Independent blocks (block_count 0: none).
+  int block_count = 0;
+  int cur_block = -1;
+  std::vector<int> block_root;
+  std::vector<double> block_best_bound, block_inc_obj, block_cutoff;
+  std::vector<int> block_status;
+  std::vector<int> col_block;  // block number + 1 of every column
+
+  BasisPackStore basis_store;
+  int basis_row_capacity = -1;
+  RelaxationSnapshot snapshot;
+  double dj_ref = 0;  // the driver's values stored with every set of reduced costs
+  int dj_tag = 0;
+  int cut_count = 0;       // cuts in the model's cut pool
+  int cut_capacity = 0;    // rows the cut pool has room for
+  int extra_cut_rows = 0;  // cut rows expected beyond those present
+  int nonzero_capacity = 0;
+  BnbCutRowOps cut_ops;
+  BnbDriverHooks hooks;
+
+  // What the progress line and the published bound read.
+  SolverModel *orig_model = nullptr;  // the caller's model (before presolve), may be null
+  int submip_mode = 0;
+  double parent_bound = -1e30;
+  int log_mode = 0;
+  double log_best_ip = 1e30;
+  int log_line_count = 0;
+  PackedTimeStamp start_time = {};
+  PackedTimeStamp incumbent_time = {};  // elapsed time when the incumbent was found
+  double sim_iters = 0, bar_iters = 0, nlp_iters = 0;
+  double timlim = -1;
+  double block_obj_const = 0;
+  int in_cut_pass = 0;
+  int cut_pass = 0;
+  int cut_pass_cuts = 0;
+  int in_pump = 0;
+  double pump_sum = 0;
+
+  // Settings and counters of the relaxation method choice.
+  int topopt = 0;
+  int reopt = 0;
+  int topopt_dual_pref = 2;
+  int reopt_dual_pref = 2;
+  double obj_norm = 0;
+  double zero_tol = 1e-12;
+  double switchfac_sim_ipm_iter = -1;
+  int nnz_count = 0;
+  int link_bin_count = 0;
+  int link_bin_split = 0;
+  int scale_state = 0;  // 0 start, 1 after a scaled solve, 2 scaling off for good
+  int relax_flagged = 0;
+  int relax_solves = 0;
+
+  std::vector<double> row_slack_cap;  // per row: largest slack possible (1e30 unbounded)
+  int removed_int_count = 0;          // integer columns compacted out of the list
+
+  // Work buffers lent to the node store: 4-byte (`int_work`) and 8-byte (`int_work2`).
+  std::vector<int32_t> int_work;
+  std::vector<double> int_work2;
+};
+
+// The integer index of column j, -1 for a continuous column.
+inline int bnb_int_index(const MipBnbContext *ctx, int j) {
+  return ctx->ipdata.int_map.empty() ? -1 : ctx->ipdata.int_map[j];
+}
+
+// The flag byte of integer position p (0 when the record keeps none).
+inline uint8_t bnb_int_flags(const MipBnbContext *ctx, int p) {
+  const auto &flags = ctx->ipdata.int_stat_flags;
+  return p < static_cast<int>(flags.size()) ? flags[p] : 0;
+}
+
+#endif

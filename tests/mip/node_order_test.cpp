@@ -1,0 +1,177 @@
+// Node order: the comparators' rules (benign last, the incumbent's sibling, the cutoff band,
+// the depth preference around the reference bound), the comparator of each selection rule, the
+// active-node switch and its way back, the end of long dives, and the score orders.
+#include "mip/node_order.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "tests/mip/tree_fixture.h"
+
+namespace {
+
+constexpr double kInf = 1e30;
+
+// x0 integer in [0, 10], x1 binary.
+DenseLp two_columns() {
+  return DenseLp{{{1, 1}}, "L", {20}, {1, 1}, {0, 0}, {10, 1}, 1, "IB"};
+}
+
+struct OrderTest : TreeFixture {
+  void SetUp() override {
+    TreeFixture::SetUp();
+    build(two_columns());
+  }
+  BnbNode make(double bound, int depth = 1, uint8_t flags = 0) {
+    BnbNode n{};
+    n.parent = 0;
+    n.bound = bound;
+    n.depth = depth;
+    n.flags = flags;
+    n.frac_count = 1;
+    return n;
+  }
+};
+
+const NodeCmp kAll[] = {node_cmp_bound_depth, node_cmp_worst_bound, node_cmp_estimate,
+                        node_cmp_worst_estimate, node_cmp_bound_shallow};
+
+TEST_F(OrderTest, BenignNodesGoLastExceptUnderBoundAndDepth) {
+  for (NodeCmp cmp : kAll) {
+    if (cmp == node_cmp_bound_depth) continue;
+    for (double benign_bound : {-5.0, 0.0, 5.0}) {
+      const BnbNode benign = make(benign_bound, 1, kNodeBenign), plain = make(0);
+      EXPECT_EQ(cmp(benign, plain, ctx.pool), 0);
+      EXPECT_EQ(cmp(plain, benign, ctx.pool), 1);
+    }
+  }
+  EXPECT_EQ(node_cmp_bound_depth(make(-5, 1, kNodeBenign), make(0), ctx.pool), 1);
+}
+
+TEST_F(OrderTest, SiblingHoldingTheIncumbentGoesFirst) {
+  ctx.pool.branchdir = 3;
+  ctx.mip_status = 3;
+  ctx.incumbent_x = {5, 0};
+  BnbNode down = make(7), up = make(7);
+  down.change = int_upper(0, 3);
+  up.change = int_lower(0, 4);
+  for (NodeCmp cmp :
+       {node_cmp_bound_depth, node_cmp_worst_bound, node_cmp_bound_shallow, node_cmp_estimate}) {
+    EXPECT_EQ(cmp(up, down, ctx.pool), 1);
+    EXPECT_EQ(cmp(down, up, ctx.pool), 0);
+  }
+}
+
+TEST_F(OrderTest, WorstBoundKeepsNodesNearTheCutoffBack) {
+  ctx.incumbent_obj = 100;
+  ctx.relopttol = 1e-6;  // band from 100 - 1e-6 * 101 * 50 = 99.99495
+  const struct {
+    double left, right;
+    int first;
+  } cases[] = {{99.999, 80, 0}, {80, 99.999, 1}, {99.99, 80, 1}, {99.996, 99.999, 0}};
+  for (const auto &c : cases) {
+    EXPECT_EQ(node_cmp_worst_bound(make(c.left, 2), make(c.right, 3), ctx.pool), c.first)
+        << c.left << " vs " << c.right;
+  }
+}
+
+TEST_F(OrderTest, EqualBoundsPreferDepthByReferenceBound) {
+  ctx.pool.ref_bound = 10;
+  const struct {
+    double bound;
+    int first_depth;
+  } cases[] = {{10, 3}, {5, 3}, {11, 8}};
+  for (const auto &c : cases) {
+    const BnbNode shallow = make(c.bound, 3), deep = make(c.bound, 8);
+    const int shallow_first = node_cmp_bound_depth(shallow, deep, ctx.pool);
+    const int deep_first = node_cmp_bound_depth(deep, shallow, ctx.pool);
+    EXPECT_EQ(shallow_first, c.first_depth == 3) << c.bound;
+    EXPECT_EQ(deep_first, c.first_depth == 8) << c.bound;
+  }
+  EXPECT_EQ(node_cmp_bound_depth(make(1, 8), make(2, 3), ctx.pool), 1);
+}
+
+TEST_F(OrderTest, EstimateOrdersBySumAndThenDepth) {
+  BnbNode a = make(5, 2), b = make(4, 2);
+  a.estimate = 1;
+  b.estimate = 3;
+  EXPECT_EQ(node_cmp_estimate(a, b, ctx.pool), 1);
+  EXPECT_EQ(node_cmp_worst_estimate(b, a, ctx.pool), 1);
+  b.estimate = 2;  // equal sums: the deeper first
+  b.depth = 4;
+  EXPECT_EQ(node_cmp_estimate(b, a, ctx.pool), 1);
+  EXPECT_EQ(node_cmp_worst_estimate(b, a, ctx.pool), 0);
+}
+
+TEST_F(OrderTest, SelectionRuleChoosesTheComparator) {
+  const struct {
+    int rule;
+    NodeCmp cmp;
+  } cases[] = {{0, node_cmp_bound_depth}, {1, node_cmp_bound_depth},    {2, node_cmp_worst_bound},
+               {3, node_cmp_bound_depth}, {4, node_cmp_bound_depth},    {5, node_cmp_estimate},
+               {6, node_cmp_estimate},    {7, node_cmp_worst_estimate}, {9, node_cmp_bound_depth},
+               {-1, node_cmp_bound_depth}};
+  for (const auto &c : cases) EXPECT_EQ(node_cmp_for_rule(c.rule), c.cmp) << c.rule;
+}
+
+TEST_F(OrderTest, ActiveNodeSwitchAndBack) {
+  ASSERT_EQ(heap_init(&ctx.open_heap, node_cmp_bound_depth, nullptr, 0), 0);
+  ctx.node_cmp = node_cmp_bound_depth;
+  ctx.anodes_switch_df = 50000;
+  NodeOrderCounters counters{3, 0, 0, 0, 0, 0, 0, 1, 0.1};
+  const struct {
+    int open;
+    NodeCmp cmp;
+    int state;
+  } steps[] = {{50000, node_cmp_bound_depth, 3},
+               {50001, node_cmp_worst_bound, 1},
+               {45000, node_cmp_worst_bound, 1},
+               {44999, node_cmp_bound_depth, 3}};
+  for (const auto &s : steps) {
+    ctx.open_count = s.open;
+    EXPECT_EQ(bandb_switch_node_order(&ctx, &counters), 0);
+    EXPECT_EQ(ctx.node_cmp, s.cmp) << s.open;
+    EXPECT_EQ(counters.state, s.state) << s.open;
+  }
+}
+
+TEST_F(OrderTest, LongDivesEndInTheHeap) {
+  ASSERT_EQ(heap_init(&ctx.open_heap, node_cmp_bound_depth, nullptr, 0), 0);
+  const int root = add_node(-1);
+  const int a = add_node(root), b = add_node(root);
+  const struct {
+    int steps, status, lps_since_incumbent;
+    bool flushed;
+  } cases[] = {{100, 3, 500, false}, {101, 0, 0, false},  {101, 3, 100, false},
+               {101, 3, 101, true},  {1000, 0, 0, false}, {1001, 0, 0, true}};
+  for (const auto &c : cases) {
+    heap_free(&ctx.open_heap);
+    ASSERT_EQ(heap_init(&ctx.open_heap, node_cmp_bound_depth, nullptr, 0), 0);
+    ctx.dive_list[0][0] = a;
+    ctx.dive_list[1][0] = b;
+    ctx.dive_count[0] = ctx.dive_count[1] = 1;
+    ctx.pool.nodes[a].flags = ctx.pool.nodes[b].flags = kNodeInDive;
+    ctx.dive_steps = c.steps;
+    ctx.mip_status = c.status;
+    ctx.lp_count = 1000;
+    ctx.lp_at_incumbent = 1000 - c.lps_since_incumbent;
+    ASSERT_EQ(bandb_flush_dive_lists(&ctx), 0);
+    EXPECT_EQ(ctx.open_heap.count, c.flushed ? 2 : 0) << c.steps;
+    EXPECT_EQ(ctx.dive_count[0] + ctx.dive_count[1], c.flushed ? 0 : 2) << c.steps;
+    EXPECT_EQ(ctx.pool.nodes[a].flags, c.flushed ? kNodeInHeap : kNodeInDive) << c.steps;
+  }
+}
+
+TEST(ScorePairOrder, LargerScoreFirstThenSmallerIndex) {
+  std::vector<ScorePair> pairs = {{3, 0.5f}, {1, 0.9f}, {2, 0.5f}, {0, 0.1f}};
+  std::qsort(pairs.data(), pairs.size(), sizeof(ScorePair), score_pair_cmp_desc_index);
+  const int expected[] = {1, 2, 3, 0};
+  for (size_t k = 0; k < pairs.size(); ++k) EXPECT_EQ(pairs[k].index, expected[k]);
+  const ScorePair a{7, 0.5f}, b{1, 0.5f};
+  EXPECT_EQ(score_pair_cmp_desc(&a, &b), 0);
+  EXPECT_EQ(score_pair_cmp_desc_index(&a, &b), 1);
+}
+
+}  // namespace

@@ -1,0 +1,340 @@
+// Path switching and node deletion: on random trees, moving between any two nodes through their
+// common ancestor leaves the working model, the integer bounds and the activity sums exactly in
+// the target's state; deleting the current node leaves the model at its parent. Then the
+// single cases: a node and itself, parent to child, siblings with an infeasible side, a change-
+// only parent of the same depth, nodes of different trees, parent insertion with merge, splicing
+// and a deep subtree.
+#include "mip/tree_path.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "mip/node_changes.h"
+#include "mip/node_order.h"
+#include "tests/mip/tree_fixture.h"
+
+namespace {
+
+constexpr double kInf = 1e30;
+constexpr int kInts = 4, kBins = 3, kCont = 5;  // columns: ints, binaries, then x5 continuous
+
+// Integer columns x0..x3 in [0, 20], binaries x4..x6, continuous x7 in [0, 50].
+//   r0: x0 + 2 x1 - x2 + x4 + x7 <= 40
+//   r1: x1 + x3 + x5 + x6 >= 2
+//   r2: 3 x0 - x3 + x6 - x7 <= 30
+DenseLp random_tree_mip() {
+  return DenseLp{{{1, 2, -1, 0, 1, 0, 0, 1}, {0, 1, 0, 1, 0, 1, 1, 0}, {3, 0, 0, -1, 0, 0, 1, -1}},
+                 "LGL",
+                 {40, 2, 30},
+                 {1, 1, 1, 1, 1, 1, 1, 1},
+                 {0, 0, 0, 0, 0, 0, 0, 0},
+                 {20, 20, 20, 20, 1, 1, 1, 50},
+                 1,
+                 "IIIIBBBC"};
+}
+
+// The bounds and right-hand side a node's path gives, computed from the root down.
+struct PathState {
+  std::vector<double> lower, upper;
+  double rhs0;
+};
+
+struct PathTest : TreeFixture {
+  std::vector<int> live;  // nodes of the tree
+
+  PathState state_of(int node) {
+    std::vector<int> path;
+    for (int n = node; n >= 0; n = ctx.pool.nodes[n].parent) path.push_back(n);
+    PathState s{ctx.col_lower, ctx.col_upper, ctx.row_rhs[0]};
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+      const BnbNode &n = ctx.pool.nodes[*it];
+      for (int e = n.fix_head; e >= 0; e = ctx.pool.bins[e].next) {
+        const int code = ctx.pool.bins[e].code;
+        if (code < 0)
+          s.upper[~code] = std::min(s.upper[~code], 0.0);
+        else
+          s.lower[code] = std::max(s.lower[code], 1.0);
+      }
+      if (n.parent < 0) continue;
+      const BnbChangeRecord &c = n.change;
+      switch (c.kind) {
+        case kChangeIntUpper:
+          s.upper[c.index] = std::min(s.upper[c.index], c.value);
+          break;
+        case kChangeIntLower:
+          s.lower[c.index] = std::max(s.lower[c.index], c.value);
+          break;
+        case kChangeUpper:
+          s.upper[c.index] = std::min(ctx.col_upper[c.index], c.value);
+          break;
+        case kChangeLower:
+          s.lower[c.index] = std::max(ctx.col_lower[c.index], c.value);
+          break;
+        case kChangeRhs:
+          s.rhs0 = std::min(ctx.row_rhs[0], c.value);
+          break;
+        default:
+          break;
+      }
+    }
+    return s;
+  }
+
+  void expect_state(int node, const char *what, unsigned seed) {
+    const PathState s = state_of(node);
+    for (int j = 0; j < model->num_cols; ++j) {
+      ASSERT_EQ(model->lower[j], s.lower[j])
+          << what << " node " << node << " column " << j << " seed " << seed;
+      ASSERT_EQ(model->upper[j], s.upper[j])
+          << what << " node " << node << " column " << j << " seed " << seed;
+      const int p = int_pos(j);
+      if (p < 0) continue;
+      ASSERT_EQ(ctx.ipdata.int_lower[p], s.lower[j]) << what << " seed " << seed;
+      ASSERT_EQ(ctx.ipdata.int_upper[p], s.upper[j]) << what << " seed " << seed;
+    }
+    ASSERT_EQ(model->rhs[0], s.rhs0) << what << " node " << node << " seed " << seed;
+    BbLpData fresh;
+    ASSERT_EQ(bblpdata_create(model, 1, 1, &fresh, 0, 0, 0, 1e-9, 0, 0), 0);
+    recompute(&fresh);
+    // The record keeps the set-up right-hand sides; the model may hold a node's.
+    for (int i = 0; i < model->num_rows; ++i) {
+      const double shift = model->rhs[i] - ctx.row_rhs[i];
+      ASSERT_EQ(ctx.lpdata.min_residual[i] + shift, fresh.min_residual[i])
+          << what << " row " << i << " seed " << seed;
+      ASSERT_EQ(ctx.lpdata.max_residual[i] + shift, fresh.max_residual[i])
+          << what << " row " << i << " seed " << seed;
+      ASSERT_EQ(ctx.lpdata.min_finite[i], fresh.min_finite[i]) << what << " seed " << seed;
+    }
+    bblpdata_free(&fresh);
+  }
+
+  // A random change valid below `parent`: it only tightens the path's state.
+  BnbChangeRecord random_change(int parent, std::mt19937 &rng) {
+    const PathState s = state_of(parent);
+    switch (rng() % 5) {
+      case 0:
+      case 1: {
+        const int j = static_cast<int>(rng() % kInts);
+        const int lo = static_cast<int>(s.lower[j]), up = static_cast<int>(s.upper[j]);
+        const int v = lo + static_cast<int>(rng() % (up - lo + 1));
+        return rng() % 2 ? int_upper(j, v, up) : int_lower(j, v, lo);
+      }
+      case 2: {
+        const double v = s.lower[kBins + kCont - 1 + 0] + (rng() % 100) / 8.0;
+        const int j = 7;
+        const double lo = s.lower[j], up = s.upper[j];
+        if (rng() % 2) return {up, std::clamp(up - (rng() % 40) / 4.0, lo, up), j, 0, kChangeUpper};
+        return {lo, std::clamp(v, lo, up), j, 0, kChangeLower};
+      }
+      case 3:
+        return {s.rhs0, s.rhs0 - static_cast<double>(rng() % 3), 0, -1, kChangeRhs};
+      default:
+        return {0, 0, 0, 0, kChangeNone};
+    }
+  }
+
+  void grow_random_tree(int nodes, std::mt19937 &rng) {
+    live.push_back(add_node(-1));
+    ctx.root_node = live[0];
+    while (static_cast<int>(live.size()) < nodes) {
+      const int parent = live[rng() % live.size()];
+      const BnbNode &p = ctx.pool.nodes[parent];
+      if ((p.flags & kNodeChild0) && (p.flags & kNodeChild1)) continue;
+      const int child = add_node(parent, random_change(parent, rng));
+      live.push_back(child);
+      const PathState s = state_of(child);
+      for (int b = kInts; b < kInts + kBins; ++b)
+        if (s.lower[b] != s.upper[b] && rng() % 4 == 0) add_fixing(child, rng() % 2 ? b : ~b);
+      if (rng() % 6 == 0) insert_change_only_parent(child, rng);
+    }
+  }
+
+  // A change-only parent of the same depth between `node` and its parent, implied by the node.
+  void insert_change_only_parent(int node, std::mt19937 &rng) {
+    const PathState below = state_of(node), above = state_of(ctx.pool.nodes[node].parent);
+    const int j = static_cast<int>(rng() % kInts);
+    const int v = static_cast<int>(above.upper[j]) -
+                  static_cast<int>(rng() % static_cast<int>(above.upper[j] - below.upper[j] + 1));
+    int np = -1;
+    ASSERT_EQ(node_pool_alloc(&ctx.pool, &np), 0);
+    node_init(&ctx.pool, np, ctx.pool.nodes[node].parent, ctx.pool.nodes[node].depth);
+    ctx.pool.nodes[np].change = int_upper(j, v, static_cast<int>(above.upper[j]));
+    ctx.pool.nodes[np].flags = kNodeAuxiliary;
+    node_insert_parent(node, np, &ctx, 0);
+    live.push_back(np);
+  }
+
+  void switch_to(int target, unsigned seed) {
+    int out = -1;
+    ASSERT_EQ(node_switch_path(ctx.cur_node, target, &ctx, &out), 0) << "seed " << seed;
+    EXPECT_EQ(out, -1);
+    ctx.cur_node = target;
+  }
+};
+
+TEST_F(PathTest, SwitchingRestoresTheTargetStateOnRandomTrees) {
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    fresh();
+    live.clear();
+    build(random_tree_mip(), 8);
+    std::mt19937 rng(seed);
+    grow_random_tree(40, rng);
+    ctx.cur_node = ctx.root_node;
+    for (int step = 0; step < 60; ++step) {
+      switch_to(live[rng() % live.size()], seed);
+      expect_state(ctx.cur_node, "switch", seed);
+    }
+    // Deleting a subtree that holds the current node leaves the model at the subtree's parent.
+    const bool held = ctx.cur_node != ctx.root_node;
+    const int top = held ? ctx.cur_node : live.back();
+    const int above = ctx.pool.nodes[top].parent;
+    ASSERT_EQ(node_delete_subtree(top, &ctx), 0);
+    ASSERT_EQ(node_switch_path(ctx.cur_node, ctx.cur_node, &ctx, nullptr), 0);
+    if (held) {
+      EXPECT_EQ(ctx.cur_node, above) << "seed " << seed;
+    }
+    expect_state(ctx.cur_node, "after deletion", seed);
+  }
+}
+
+TEST_F(PathTest, SingleSwitches) {
+  build(random_tree_mip());
+  const int root = add_node(-1);
+  ctx.root_node = root;
+  const int down = add_node(root, int_upper(0, 3, 20)), up = add_node(root, int_lower(0, 4, 0));
+  ctx.cur_node = root;
+  int out = 5;
+  // A node and itself, or -1, only flushes.
+  for (auto [from, to] : {std::pair{root, root}, {-1, down}, {down, -1}}) {
+    ASSERT_EQ(node_switch_path(from, to, &ctx, &out), 0);
+    EXPECT_EQ(out, -1);
+    EXPECT_EQ(model->upper[0], 20);
+  }
+  ASSERT_EQ(node_switch_path(root, down, &ctx, &out), 0);
+  EXPECT_EQ(model->upper[0], 3);
+  ASSERT_EQ(node_switch_path(down, up, &ctx, &out), 0);
+  EXPECT_EQ(model->upper[0], 20);
+  EXPECT_EQ(model->lower[0], 4);
+  EXPECT_EQ(out, -1);
+  // A sibling whose upper bound falls below the lower bound the path holds is named.
+  const int deep = add_node(up, int_lower(1, 5, 0));
+  const int crossing = add_node(deep, int_upper(0, 2, 20));
+  ASSERT_EQ(node_switch_path(up, crossing, &ctx, &out), 0);
+  EXPECT_EQ(out, crossing);
+}
+
+TEST_F(PathTest, NodesOfDifferentTreesAreAnError) {
+  build(random_tree_mip());
+  const int a = add_node(-1), b = add_node(-1);
+  const int under_a = add_node(a, int_upper(0, 3));
+  int out = -1;
+  EXPECT_EQ(node_switch_path(under_a, b, &ctx, &out), 2015);
+}
+
+TEST_F(PathTest, InsertParentMergesTheTwoChanges) {
+  build(random_tree_mip());
+  const int root = add_node(-1), node = add_node(root, int_upper(0, 7, 10));
+  int np = -1;
+  ASSERT_EQ(node_pool_alloc(&ctx.pool, &np), 0);
+  node_init(&ctx.pool, np, root, 1);
+  ctx.pool.nodes[np].change = int_upper(0, 5, 9);
+  ctx.pool.nodes[node].bound = 42;
+  node_insert_parent(node, np, &ctx, 1);
+  const BnbNode &p = ctx.pool.nodes[np], &n = ctx.pool.nodes[node];
+  EXPECT_EQ(p.change.old, 10);
+  EXPECT_EQ(p.change.value, 5);
+  EXPECT_EQ(n.change.old, 5);
+  EXPECT_EQ(n.change.value, 5);
+  EXPECT_EQ(n.parent, np);
+  EXPECT_EQ(p.parent, root);
+  EXPECT_EQ(ctx.pool.nodes[root].child0, np);
+  EXPECT_EQ(p.child0, node);
+  EXPECT_TRUE(p.flags & kNodeChild0);
+  EXPECT_EQ(p.bound, 42);
+}
+
+TEST_F(PathTest, SpliceOutMovesBothChildrenIntoTheParent) {
+  build(random_tree_mip());
+  const int root = add_node(-1), mid = add_node(root);
+  const int a = add_node(mid), b = add_node(mid);
+  EXPECT_EQ(node_splice_out(mid, &ctx), 1);
+  const BnbNode &r = ctx.pool.nodes[root];
+  EXPECT_EQ(r.flags & (kNodeChild0 | kNodeChild1), kNodeChild0 | kNodeChild1);
+  EXPECT_EQ(std::min(r.child0, r.child1), std::min(a, b));
+  EXPECT_EQ(std::max(r.child0, r.child1), std::max(a, b));
+  EXPECT_EQ(ctx.pool.nodes[a].parent, root);
+  EXPECT_EQ(ctx.pool.nodes[b].parent, root);
+  EXPECT_EQ(ctx.pool.nodes[mid].parent, -1);
+  // A root, and a node with two children under a full parent, stay.
+  EXPECT_EQ(node_splice_out(root, &ctx), 0);
+  add_node(a);
+  add_node(a);
+  EXPECT_EQ(node_splice_out(a, &ctx), 0);
+}
+
+TEST_F(PathTest, ChildrenAndFixingsMoveToAnotherNode) {
+  build(random_tree_mip());
+  const int root = add_node(-1), from = add_node(root), to = add_node(root);
+  const int only = add_node(from);
+  ctx.pool.nodes[to].child1 = 77;  // a stale link that is not live
+  node_move_children(from, to, &ctx);
+  const BnbNode &t = ctx.pool.nodes[to], &f = ctx.pool.nodes[from];
+  EXPECT_EQ(t.child0, only);
+  EXPECT_EQ(t.flags & (kNodeChild0 | kNodeChild1), kNodeChild0);
+  EXPECT_EQ(ctx.pool.nodes[only].parent, to);
+  EXPECT_EQ(f.flags & (kNodeChild0 | kNodeChild1), 0);
+  EXPECT_EQ(f.child0, -1);
+  add_fixing(to, 4);
+  add_fixing(from, ~5);
+  add_fixing(from, 6);
+  node_move_fixings(from, to, &ctx);
+  EXPECT_EQ(f.fix_head, -1);
+  std::vector<int> codes;
+  for (int e = t.fix_head; e >= 0; e = ctx.pool.bins[e].next)
+    codes.push_back(ctx.pool.bins[e].code);
+  EXPECT_EQ(codes, (std::vector<int>{4, 6, ~5}));
+}
+
+TEST_F(PathTest, DeepSubtreeIsDeletedWithoutRecursion) {
+  build(random_tree_mip(), 1024);
+  const int root = add_node(-1);
+  int last = root;
+  for (int k = 0; k < 200000; ++k) last = add_node(last);
+  const int first = ctx.pool.nodes[root].child0;
+  const int used = ctx.pool.used;
+  ASSERT_EQ(node_delete_subtree(first, &ctx), 0);
+  EXPECT_EQ(ctx.pool.free_count, used - 1);
+  EXPECT_FALSE(ctx.pool.nodes[root].flags & kNodeChild0);
+}
+
+TEST_F(PathTest, RemovingOpenNodesKeepsCountsAndBasisReferences) {
+  build(random_tree_mip());
+  ASSERT_EQ(heap_init(&ctx.open_heap, node_cmp_bound_depth, nullptr, 0), 0);
+  ASSERT_EQ(node_basis_store_init(&ctx.basis_store, 4, 8, 3, 0), 0);
+  const int slot = node_basis_store_alloc_slot(&ctx.basis_store, 10, 0);
+  ASSERT_GE(slot, 0);
+  const int root = add_node(-1), a = add_node(root), b = add_node(root);
+  ctx.root_node = root;
+  for (int n : {a, b}) {
+    ctx.pool.nodes[n].basis_slot = slot;
+    node_basis_store_addref(&ctx.basis_store, slot);
+  }
+  ASSERT_EQ(heap_insert(&ctx.open_heap, a, &ctx.pool), 0);
+  ctx.dive_list[0][0] = b;
+  ctx.dive_count[0] = 1;
+  ctx.pool.nodes[b].flags |= kNodeInDive;
+  ctx.open_count = 2;
+  ASSERT_EQ(node_prune_path(a, &ctx), 0);
+  EXPECT_EQ(ctx.open_count, 1);
+  EXPECT_EQ(node_basis_store_refcount(&ctx.basis_store, slot), 1);
+  ASSERT_EQ(node_prune_path(b, &ctx), 0);
+  EXPECT_EQ(ctx.open_count, 0);
+  EXPECT_EQ(ctx.dive_count[0], 0);
+  EXPECT_EQ(ctx.basis_store.free_top, 1);  // the slot went back when its last user left
+  EXPECT_EQ(ctx.pool.free_count, 2);       // the root stays
+}
+
+}  // namespace
