@@ -7,41 +7,12 @@
 // coefficients (kRowIntegralCoefs) and rows with an integral slack (the row part of the integer
 // map) are marked, and per-column hints are left for the callers.
 //
-// Notation of the class comments, over the free columns of a row (lower bound below upper): B
-// binaries, N non-binaries, I integers (binaries included), C continuous columns.
+// The class codes (BbRowClass) are part of the record, presolve/bb_records.h.
 #ifndef MIP_ROW_CLASSES_H
 #define MIP_ROW_CLASSES_H
 
 #include "presolve/bb_records.h"
 
-enum BbRowClass : unsigned char {
-  kRowUnitBinary = 1,            // only binaries, all +-1, no packing, covering nor implication
-  kRowBinaryKnapsack = 2,        // only binaries, two or more other coefficients; or stale
-  kRowSetPacking = 3,            // the literals sum to at most 1
-  kRowSetCovering = 4,           // the literals sum to at least 1 (G and E rows)
-  kRowOddBinaryForcing = 6,      // +-1 binaries and one odd binary that they force
-  kRowBinarySwitch = 7,          // one binary bounding a group of columns
-  kRowOneBinaryMixed = 8,        // one binary and two or more other columns
-  kRowMixed = 9,                 // continuous columns with two or more integers
-  kRowSkipped = 10,              // free, ignored, nothing free, or redundant
-  kRowSingleColumn = 11,         // exactly one free column
-  kRowVariableBound = 12,        // one binary and one other column
-  kRowImplication = 14,          // +1 and -1 binaries, effective right-hand side 0
-  kRowSetPackingReversed = 15,   // set packing of the complements
-  kRowContinuous = 16,           // two or more continuous columns, not 24
-  kRowIntegerContinuous = 17,    // one general integer and one continuous column
-  kRowNonlinearTerms = 18,       // quadratic or nonlinear terms
-  kRowBinarySwitchTight = 19,    // 7 with the group's range exactly the binary's coefficient
-  kRowOneBinaryTight = 20,       // 8 where the binary at 0 leaves the row tight at its minimum
-  kRowSetCoveringReversed = 22,  // set covering written as a less-or-equal row
-  kRowOddBinary = 23,            // +-1 binaries and one odd binary, not 6 or 26
-  kRowContinuousUniform = 24,    // continuous columns bounded on their minimal side, one |a|
-  kRowInteger = 25,              // only integers, some coefficient not +-1
-  kRowOddBinaryForcingReversed = 26,  // 6 for an equality row in the reversed orientation
-  kRowBinarySwitchWeak = 27,          // 7 with the binary's coefficient below the group's range
-  kRowUnitInteger = 28,               // only integers, every coefficient +-1
-  kRowIntegerManyContinuous = 33,     // one general integer and two or more continuous columns
-};
 
 // Row flag set by the classification: more than three of the row's columns lie in set-packing
 // rows (kRowIntegralCoefs is the other one it owns).

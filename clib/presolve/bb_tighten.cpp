@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/sparse_matrix.h"
-#include "mip/row_classes.h"
 #include "model/solver_model.h"
 #include "presolve/bblpdata.h"
 #include "presolve/bblpdata_activity.h"
