@@ -18,8 +18,8 @@
 
 struct SolverModel;
 struct RowWiseBuilder;
-// Records of the second-order and Hessian evaluation. The interpreter defines, fills and frees
-// them; a new NlpCode holds none.
+// Records of the derivative evaluation. The interpreter defines and fills them and registers
+// release_deriv_records, which frees them with the code; a new NlpCode holds none.
 struct SecondOrderStack;
 struct RowDerivBlock;
 struct QuadRowCache;
@@ -151,6 +151,7 @@ struct NlpCode {
   QuadRowCache *quad_cache;
   RowVarLists *row_var_lists;
   RowLinearLists *row_linear_lists;
+  void (*release_deriv_records)(NlpCode *code);  // registered with the first record made
 
   // Counters and what the loader leaves for the derivative routines.
   int32_t hessian_evals;
