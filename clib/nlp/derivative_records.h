@@ -55,9 +55,11 @@ struct SecondOrderStack {
   std::vector<int32_t> merged;      // scratch of the union of two supports
 };
 
-// The row's result after a second-order pass, in the record layout with the value in entry 1.
+// The row's result after a second-order pass, in the record layout with the value in entry 1,
+// and the dense gradient that the gradient routine gathers its entries from.
 struct RowDerivBlock {
   std::vector<double> data;
+  std::vector<double> gradient;
 };
 
 // The records of `code`, made (empty) on first use; the release routine is registered with
