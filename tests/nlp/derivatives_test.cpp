@@ -13,7 +13,9 @@
 #include "model/solver_model.h"
 #include "nlp/derivative_index.h"
 #include "nlp/derivative_records.h"
+#include "nlp/eval_routines.h"
 #include "nlp/instruct_routines.h"
+#include "nlp/row_structure.h"
 #include "tests/support/nlp_fixture.h"
 
 namespace {
@@ -244,6 +246,319 @@ TEST_F(DerivativesTest, OperatorsMatchCentralDifferences) {
             EXPECT_NEAR(third(a, b, k), fd, 1e-4 * (1 + std::fabs(fd))) << "T" << a << b << k;
           }
     }
+    fresh_model();
+  }
+}
+
+struct TapeCase {
+  const char *name;
+  std::vector<int> words;
+  Point x;
+  std::vector<double> gradient;
+  int rc = 0;
+};
+
+TEST_F(DerivativesTest, TapeGivesTheWholeGradientInOnePass) {
+  const double c11 = std::cos(11.0);
+  const double inf = HUGE_VAL;
+  const std::vector<TapeCase> cases = {
+      {"sin(x0 x1 + x2)", unary(EP_SIN), {2, 3, 5}, {3 * c11, 2 * c11, c11}},
+      {"x0 x0 (a variable twice)", {VAR, 0, VAR, 0, EP_MULTIPLY}, {1.5, 7, 7}, {3, 0, 0}},
+      {"2 x1 (a constant operand)", {NUM, 0, VAR, 1, EP_MULTIPLY}, {1, 1, 1}, {0, 2, 0}},
+      {"a lone variable", {VAR, 1}, {1, 1, 1}, {0, 1, 0}},
+      {"a lone variable passed through", {VAR, 2, EP_POSATE}, {1, 1, 1}, {0, 0, 1}},
+      {"a constant row", {NUM, 0, NUM, 1, EP_MULTIPLY}, {1, 1, 1}, {0, 0, 0}},
+      {"partials overflow",
+       {VAR, 0, NUM, 5, EP_MULTIPLY, NUM, 5, EP_MULTIPLY},
+       {1, 1, 1},
+       {inf, 0, 0},
+       11},
+  };
+  for (const TapeCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    load(c.words);
+    std::vector<double> g;
+    EXPECT_EQ(tape(1, c.x, &g), c.rc);
+    EXPECT_EQ(g, c.gradient);
+    fresh_model();
+  }
+}
+
+TEST_F(DerivativesTest, SecondOrderPassEdgeCases) {
+  // A constant row: general marker, its value, no derivative.
+  load({NUM, 0, NUM, 1, EP_MULTIPLY});
+  ASSERT_EQ(second_order(2, {1, 1, 1}), 0);
+  EXPECT_EQ(block()[0], 1.0);
+  EXPECT_EQ(block()[1], 6.0);
+  fresh_model();
+  // x0 x0: gradient by the pass (order 1), Hessian from the cached quadratic form (order 2).
+  load({VAR, 0, VAR, 0, EP_MULTIPLY});
+  std::vector<double> g;
+  ASSERT_EQ(second_order(1, {1.5, 0, 0}, &g), 0);
+  EXPECT_EQ(g, (std::vector<double>{3, 0, 0}));
+  ASSERT_EQ(second_order(2, {1.5, 0, 0}), 0);
+  EXPECT_EQ(hessian(0, 0), 2.0);
+  EXPECT_EQ(model->nlp_code->lists[1]->row_kind[0], kRowKindQuadratic);
+  fresh_model();
+  // abs(x0 x1) where the product is negative: the operand's second derivative times the sign.
+  load({VAR, 0, VAR, 1, EP_MULTIPLY, EP_ABS});
+  ASSERT_EQ(second_order(2, {-1, 2, 0}), 0);
+  EXPECT_EQ(hessian_row(0), (std::vector<double>{0, -1, 0}));
+  EXPECT_EQ(hessian(1, 1), 0.0);
+  fresh_model();
+  // x0^3: third derivative 6.
+  load({VAR, 0, NUM, 1, EP_POWER});
+  ASSERT_EQ(second_order(3, {0.7, 0, 0}), 0);
+  EXPECT_DOUBLE_EQ(third(0, 0, 0), 6.0);
+  EXPECT_NEAR(hessian(0, 0), 6 * 0.7, 1e-15);
+  fresh_model();
+  // A comparison with a constant: the pass's gradient is the tape's.
+  load({VAR, 0, NUM, 4, EP_GTOREQ});
+  std::vector<double> t;
+  ASSERT_EQ(tape(1, {0.57, 0, 0}, &t), 0);
+  ASSERT_EQ(second_order(1, {0.57, 0, 0}, &g), 0);
+  EXPECT_EQ(block()[1], 1.0);
+  EXPECT_DOUBLE_EQ(g[0], t[0]);
+  EXPECT_GT(g[0], 0.0);
+  fresh_model();
+  // A domain fault: code 11, derivatives 0.
+  load({VAR, 0, NUM, 0, EP_MINUS, EP_SQRT});
+  ASSERT_EQ(second_order(2, {0.5, 0, 0}, &g), 11);
+  EXPECT_EQ(hessian(0, 0), 0.0);
+  // Orders outside 0 to 3 are refused; order 0 gives the value alone.
+  EXPECT_EQ(second_order(4, {0.5, 0, 0}), ZKERR_ERROR_IN_INPUT);
+  EXPECT_EQ(second_order(-1, {0.5, 0, 0}), ZKERR_ERROR_IN_INPUT);
+  ASSERT_EQ(second_order(0, {3, 0, 0}), 0);
+  EXPECT_EQ(block()[1], 1.0);
+  fresh_model();
+  // A lone variable keeps its single-variable marker.
+  load({VAR, 1, NUM, 0, EP_POWER, VAR, 2, EP_PLUS});
+  ASSERT_EQ(second_order(1, {0, 3, 5}, &g), 0);
+  EXPECT_EQ(g, (std::vector<double>{0, 6, 1}));
+}
+
+TEST_F(DerivativesTest, RowVariableListIsKeptUntilAnotherRowIsEvaluated) {
+  load({VAR, 0, VAR, 1, EP_MULTIPLY}, {VAR, 2, EP_EXP});
+  ASSERT_EQ(second_order(2, {1, 2, 3}), 0);
+  EXPECT_EQ(model->nlp_code->row_list_key, 1);
+  EXPECT_EQ(lists().count, 2);
+  ASSERT_EQ(second_order(2, {1, 2, 3}, nullptr, 0), 0);
+  EXPECT_EQ(model->nlp_code->row_list_key, 0);
+  EXPECT_EQ(lists().count, 1);
+  EXPECT_EQ(position(0), -1);
+  EXPECT_EQ(position(2), 0);
+  EXPECT_DOUBLE_EQ(hessian(2, 2), std::exp(3.0));
+}
+
+// Rows: 0: 3 x0 + x1 x2; 1: x0 x0 + 3 x0 x1; 2: exp(x1) + 2 x2; 3: 2 x0 + x2.
+class RowStructureTest : public DerivativesTest {
+ protected:
+  void SetUp() override {
+    DerivativesTest::SetUp();
+    CodeModel m;
+    m.num_vars = kVars;
+    m.numbers = kNumbers;
+    m.objective({VAR, 0});
+    m.constraint('L', {NUM, 1, VAR, 0, EP_MULTIPLY, VAR, 1, VAR, 2, EP_MULTIPLY, EP_PLUS});
+    m.constraint('L', {VAR, 0, VAR, 0, EP_MULTIPLY, NUM, 1, VAR, 0, EP_MULTIPLY, VAR, 1,
+                       EP_MULTIPLY, EP_PLUS});
+    m.constraint('L', {VAR, 1, EP_EXP, NUM, 0, VAR, 2, EP_MULTIPLY, EP_PLUS});
+    m.constraint('L', {NUM, 0, VAR, 0, EP_MULTIPLY, VAR, 2, EP_PLUS});
+    ASSERT_EQ(m.load(model), 0);
+  }
+  std::vector<int> row_vars(int r) const {
+    const RowVarLists &l = lists();
+    return {l.vars.begin() + l.row_start[r], l.vars.begin() + l.row_start[r + 1]};
+  }
+  // The row's linear list as (variable, coefficient), in list order.
+  std::vector<std::pair<int, double>> linear_list(int r) const {
+    const RowLinearLists &l = *model->nlp_code->row_linear_lists;
+    std::vector<std::pair<int, double>> out;
+    for (int node = l.heads[r + 1]; node > 0; node = l.next[kVars + node - 1])
+      out.emplace_back(l.var[kVars + node - 1], model->a_values[node - 1]);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST_F(RowStructureTest, ListsSeparateNonlinearVariablesFromLinearCoefficients) {
+  EXPECT_EQ(lists().row_start[0], 0);  // the objective is linear
+  EXPECT_EQ(row_vars(0), (std::vector<int>{2, 1}));
+  EXPECT_EQ(row_vars(1), (std::vector<int>{1, 0}));
+  EXPECT_EQ(row_vars(2), (std::vector<int>{1}));
+  EXPECT_EQ(row_vars(3), (std::vector<int>{}));
+  using Terms = std::vector<std::pair<int, double>>;
+  EXPECT_EQ(linear_list(0), (Terms{{0, 3.0}}));
+  EXPECT_EQ(linear_list(1), (Terms{}));
+  EXPECT_EQ(linear_list(2), (Terms{{2, 2.0}}));
+  EXPECT_EQ(linear_list(3), (Terms{{0, 2.0}, {2, 1.0}}));
+  EXPECT_EQ(model->nlp_code->row_linear_lists->heads[0], 1);  // the objective's x0
+  int n = 0;
+  EXPECT_EQ(devhescal_row_varlist(model, 4, 1, 0, 0, nullptr, &n), ZKERR_INTERNAL_ERROR);
+}
+
+TEST_F(RowStructureTest, CodeRangeTakesTheVariablesItUsesNonlinearly) {
+  const InstructionList *list = model->nlp_code->lists[1];
+  const Point x = {1, 2, 3};
+  ASSERT_EQ(ZKexecuteInstruct(model, 4, 1, -1, 2, list->row_begin[0], list->row_end[0], x.data(),
+                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+            0);
+  EXPECT_EQ(lists().count, 2);
+  EXPECT_EQ(lists().list[0], 1);
+  EXPECT_EQ(lists().list[1], 2);
+  EXPECT_EQ(hessian(1, 2), 1.0);
+  EXPECT_EQ(model->nlp_code->row_list_key, kRowListKeyNone);
+}
+
+TEST_F(RowStructureTest, QuadraticRowsAreCachedOthersMarkedNotQuadratic) {
+  const Point x = {1, 2, 3};
+  const int32_t *kinds = model->nlp_code->lists[1]->row_kind;
+  // Row 1 is evaluated through the helpers' row 0; call it directly.
+  ASSERT_EQ(ZKexecuteInstruct(model, 4, 1, 1, 2, 0, 0, x.data(), nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr),
+            0);
+  EXPECT_EQ(kinds[1], kRowKindQuadratic);
+  EXPECT_EQ(hessian(0, 0), 2.0);
+  EXPECT_EQ(hessian(0, 1), 3.0);
+  EXPECT_EQ(hessian(1, 1), 0.0);
+  ASSERT_EQ(ZKexecuteInstruct(model, 4, 1, 2, 2, 0, 0, x.data(), nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr),
+            0);
+  EXPECT_EQ(kinds[2], kRowKindNotQuadratic);
+  EXPECT_DOUBLE_EQ(hessian(1, 1), std::exp(2.0));
+  EXPECT_EQ(kinds[3], kRowKindLinear);
+}
+
+TEST_F(DerivativesTest, ModelWithoutNonlinearRowsBuildsNoLists) {
+  load({NUM, 0, VAR, 1, EP_MULTIPLY});
+  EXPECT_EQ(model->nlp_code->row_var_lists, nullptr);
+  EXPECT_EQ(model->nlp_code->row_linear_lists, nullptr);
+  std::vector<double> g;
+  ASSERT_EQ(second_order(1, {1, 1, 1}, &g), 0);
+  EXPECT_EQ(g, (std::vector<double>{0, 0, 0}));
+}
+
+int stop_at_hessian(SolverModel *, int location, void *) {
+  return location == 14 ? 1 : 0;
+}
+
+TEST_F(DerivativesTest, HessianRoutineMultipliesTheRowHessianWithADirection) {
+  // Row: 3e20 x0 x1 + sin(x1) x2; objective: -3e20 x0 x1.
+  load({NUM, 6, VAR, 0, EP_MULTIPLY, VAR, 1, EP_MULTIPLY, VAR, 1, EP_SIN, VAR, 2, EP_MULTIPLY,
+        EP_PLUS},
+       {NUM, 7, VAR, 0, EP_MULTIPLY, VAR, 1, EP_MULTIPLY});
+  const Point x = {0.5, 0.25, 2};
+  const int idx[3] = {0, 1, 2};
+  std::vector<double> out(3, 5.0);
+  const double d[3] = {1, 0, 0};
+  ASSERT_EQ(
+      executenlp_hesscalc(model, nullptr, 0, x.data(), d, nullptr, nullptr, 1, 3, idx, out.data()),
+      0);
+  EXPECT_EQ(out, (std::vector<double>{0, 1e20, 0}));
+  for (int row : {-1, 1, 7}) {
+    ASSERT_EQ(executenlp_hesscalc(model, nullptr, row, x.data(), d, nullptr, nullptr, 1, 3, idx,
+                                  out.data()),
+              0);
+    EXPECT_EQ(out, (std::vector<double>{0, -1e20, 0})) << row;
+  }
+  // x2 against x1: cos(x1); a direction along x2 only.
+  const double d2[3] = {0, 0, 2};
+  ASSERT_EQ(
+      executenlp_hesscalc(model, nullptr, 0, x.data(), d2, nullptr, nullptr, 1, 3, idx, out.data()),
+      0);
+  EXPECT_DOUBLE_EQ(out[1], 2 * std::cos(0.25));
+  EXPECT_EQ(out[0], 0.0);
+  EXPECT_EQ(out[2], 0.0);
+  // A zero direction writes zeros without a pass; n = 0 writes nothing.
+  fresh_model();
+  load({VAR, 0, VAR, 1, EP_MULTIPLY});
+  const double zero[3] = {0, 0, 0};
+  out.assign(3, 5.0);
+  ASSERT_EQ(executenlp_hesscalc(model, nullptr, 0, x.data(), zero, nullptr, nullptr, 1, 3, idx,
+                                out.data()),
+            0);
+  EXPECT_EQ(out, (std::vector<double>{0, 0, 0}));
+  EXPECT_EQ(model->nlp_code->row_list_key, kRowListKeyNone);
+  EXPECT_EQ(model->nlp_code->hessian_evals, 6);
+  out.assign(3, 5.0);
+  ASSERT_EQ(
+      executenlp_hesscalc(model, nullptr, 0, x.data(), d, nullptr, nullptr, 1, 0, idx, out.data()),
+      0);
+  EXPECT_EQ(out[0], 5.0);
+  // A variable outside the row gets 0 and adds nothing.
+  const double ones[3] = {1, 1, 1};
+  ASSERT_EQ(executenlp_hesscalc(model, nullptr, 0, x.data(), ones, nullptr, nullptr, 1, 3, idx,
+                                out.data()),
+            0);
+  EXPECT_EQ(out, (std::vector<double>{1, 1, 0}));
+  // A stop by the progress callback.
+  ZKsetCallback(model, stop_at_hessian, nullptr);
+  ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0), 0);
+  out.assign(3, 5.0);
+  EXPECT_EQ(executenlp_hesscalc(model, nullptr, 0, x.data(), ones, nullptr, nullptr, 1, 3, idx,
+                                out.data()),
+            ZKERR_USER_INTERRUPT);
+  EXPECT_EQ(out[0], 5.0);
+}
+
+// The Hessian built column by column from the routine equals the differences of the gradient,
+// and its entries of a variable the row uses only linearly are exactly 0.
+TEST_F(DerivativesTest, HessianSparsityMatchesADenseDifferenceHessian) {
+  // sin(x0 x1) + 3 x2 + x1^2
+  load({VAR, 0, VAR, 1, EP_MULTIPLY, EP_SIN, NUM, 1, VAR, 2, EP_MULTIPLY, EP_PLUS, VAR, 1, NUM, 0,
+        EP_POWER, EP_PLUS});
+  const Point x = {0.3, 0.8, 0.5};
+  const int idx[3] = {0, 1, 2};
+  const double h = 1e-5;
+  for (int k = 0; k < kVars; ++k) {
+    double d[3] = {0, 0, 0};
+    d[k] = 1;
+    std::vector<double> column(3), up, down;
+    ASSERT_EQ(executenlp_hesscalc(model, nullptr, 0, x.data(), d, nullptr, nullptr, 1, 3, idx,
+                                  column.data()),
+              0);
+    ASSERT_EQ(tape(1, moved(x, k, h), &up), 0);
+    ASSERT_EQ(tape(1, moved(x, k, -h), &down), 0);
+    for (int i = 0; i < kVars; ++i) {
+      const double fd = (up[i] - down[i]) / (2 * h);
+      EXPECT_NEAR(column[i], fd, 1e-6) << i << k;
+      if (i == 2 || k == 2) {
+        EXPECT_EQ(column[i], 0.0) << i << k;
+      }
+    }
+  }
+}
+
+// The routines a load installs: the value without the row's constant, and the same gradient at
+// every automatic-derivative level (finite differences at level 0, which leave the entry of a
+// variable the row uses only linearly to the matrix).
+TEST_F(DerivativesTest, LoadInstallsTheRoutinesTheParametersAskFor) {
+  // x0 x1 + 2 x2 - 3
+  const std::vector<int> row = {VAR, 0, VAR,         1,       EP_MULTIPLY, NUM, 0,
+                                VAR, 2, EP_MULTIPLY, EP_PLUS, NUM,         1,   EP_MINUS};
+  const Point x = {0.5, 2, 1};
+  for (int level = 0; level <= 3; ++level) {
+    SCOPED_TRACE(level);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTODERIV, level), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTOHESS, level % 2), 0);
+    load(row);
+    EXPECT_EQ(model->gradcalc_cb != nullptr, level > 0);
+    EXPECT_EQ(model->hessdc_cb != nullptr, level % 2 == 1);
+    const FdeRoutine fde = model_fde_routine(model);
+    ASSERT_NE(fde, nullptr);
+    const int vars[3] = {0, 1, 2};
+    std::vector<double> g(3, 0.0);
+    double value = 0;
+    int failed = 0;
+    ASSERT_EQ(fde(model, model->funcalc_cb_data, 0, 0, 3, x.data(), 1, vars, 3, &value, g.data(),
+                  &failed),
+              0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_DOUBLE_EQ(value, 3.0);
+    const double tol = level == 0 ? 1e-6 : 0.0;
+    EXPECT_NEAR(g[0], 2.0, tol);
+    EXPECT_NEAR(g[1], 0.5, tol);
+    EXPECT_EQ(g[2], level == 0 ? 0.0 : 2.0);
     fresh_model();
   }
 }
