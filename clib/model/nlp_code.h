@@ -152,6 +152,10 @@ struct NlpCode {
   RowVarLists *row_var_lists;
   RowLinearLists *row_linear_lists;
   void (*release_deriv_records)(NlpCode *code);  // registered with the first record made
+  // Installs or removes the automatic gradient (id ZK_IPARAM_NLP_AUTODERIV) or Hessian
+  // (ZK_IPARAM_NLP_AUTOHESS) routine for a new setting, before it is stored; registered by the
+  // loader. Returns 0 or the setter's code.
+  int (*set_auto_derivative)(SolverModel *model, int id, int value);
 
   // Counters and what the loader leaves for the derivative routines.
   int32_t hessian_evals;

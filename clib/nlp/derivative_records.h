@@ -53,6 +53,7 @@ struct SecondOrderStack {
   std::vector<std::vector<int32_t>> support;
   std::vector<uint8_t> in_a, in_b;  // per position: in the first (second) operand's support
   std::vector<int32_t> merged;      // scratch of the union of two supports
+  std::vector<int32_t> touched;     // scratch of the positions an added operand touches
 };
 
 // The row's result after a second-order pass, in the record layout with the value in entry 1,

@@ -82,6 +82,20 @@ int hessian_times_direction(SolverModel *model, int program, int r, const double
   return 0;
 }
 
+// A new setting of the automatic derivatives (before it is stored): a level above 0 installs the
+// routine, 0 removes the one installed when the stored level was not 0.
+int set_auto_derivative(SolverModel *model, int id, int value) {
+  const NlpParamBlock &params = *model->nlp_params;
+  if (id == ZK_IPARAM_NLP_AUTODERIV) {
+    if (value > 0) return ZKsetGradcalc(model, loadnlp_gradcalc, nullptr, 0, nullptr);
+    if (params.nlp_autoderiv == 0 || !model->gradcalc_cb) return 0;
+    return ZKsetGradcalc(model, nullptr, nullptr, 0, nullptr);
+  }
+  if (value == 1) return ZKsetHessdccalc(model, executenlp_hesscalc, nullptr);
+  if (params.nlp_autohess == 0 || !model->hessdc_cb) return 0;
+  return ZKsetHessdccalc(model, nullptr, nullptr);
+}
+
 }  // namespace
 
 int loadnlp_funcalc(SolverModel *model, void *, int row, const double *x, int, double,
@@ -126,9 +140,10 @@ int executenlp_hesscalc(SolverModel *model, void *, int row, const double *x, co
 
 int loadnlp_install_routines(SolverModel *model) {
   ZK_CALL(ZKsetFuncalc(model, loadnlp_funcalc, nullptr));
+  model->nlp_code->set_auto_derivative = set_auto_derivative;
   if (model->nlp_params->nlp_autoderiv > 0)
-    ZK_CALL(ZKsetGradcalc(model, loadnlp_gradcalc, nullptr, 0, nullptr));
+    ZK_CALL(set_auto_derivative(model, ZK_IPARAM_NLP_AUTODERIV, model->nlp_params->nlp_autoderiv));
   if (model->nlp_params->nlp_autohess == 1)
-    ZK_CALL(ZKsetHessdccalc(model, executenlp_hesscalc, nullptr));
+    ZK_CALL(set_auto_derivative(model, ZK_IPARAM_NLP_AUTOHESS, 1));
   return 0;
 }

@@ -31,8 +31,8 @@ int executenlp_hesscalc(SolverModel *model, void *user_data, int row, const doub
                         int n, const int *idx, double *out);
 
 // Installs the routines on a model just loaded as instruction lists: the function routine, and
-// the gradient and Hessian routines when the model's parameters ask for them. Returns 0 or the
-// setter's code.
+// the gradient and Hessian routines when the model's parameters ask for them; a later setting
+// of those parameters installs or removes them. Returns 0 or the setter's code.
 int loadnlp_install_routines(SolverModel *model);
 
 #endif

@@ -16,6 +16,8 @@ namespace {
 // solver can use and well inside 64-bit sizes.
 constexpr int64_t kMaxPassDoubles = int64_t{1} << 28;
 constexpr int kMinSlotLength = 10;
+constexpr int kMaxLinearOperands = 7;
+constexpr uint8_t kTouched = 0x80;  // position mask: touched by an operand added to the first
 
 // Read access to an operand's record through its marker and support (bit `bit` of the
 // position masks marks its support).
@@ -25,8 +27,11 @@ struct View {
   const uint8_t *mask;
   uint8_t bit;
   int64_t n;
+  bool untouched_in = false;  // a position without the touched mark belongs to the support
 
-  bool in(int64_t i) const { return (mask[i] & bit) != 0; }
+  bool in(int64_t i) const {
+    return (mask[i] & bit) != 0 || (untouched_in && (mask[i] & kTouched) == 0);
+  }
   double first(int64_t i) const {
     if (marker == kMarkerGeneral) return in(i) ? rec[deriv_first(i)] : 0.0;
     return marker >= 2 && i == marker - 2 ? 1.0 : 0.0;
@@ -85,6 +90,63 @@ void over_union(SecondOrderStack &s, double *out, Third third, Second second, Fi
       for (int64_t y = 0; y <= x; ++y) out[deriv_second(n, u[x], u[y])] = second(u[x], u[y]);
   if (s.order >= 1)
     for (int64_t x = 0; x < m; ++x) out[deriv_first(u[x])] = first(u[x]);
+}
+
+// x[0] += w[1] x[1] + ... for a general x[0]: only the tuples that touch another operand's
+// support change, so a long sum that adds a few variables at a time costs what those few touch
+// (times the row width at order 2), not the square of its support.
+void add_to_first(SecondOrderStack &s, int32_t count, const int32_t *slots, const double *w) {
+  View v[kMaxLinearOperands];
+  uint8_t *mask = s.in_a.data();
+  std::vector<int32_t> &first = s.support[slots[0]];
+  s.touched.clear();
+  for (int32_t k = 1; k < count; ++k)
+    for (int32_t p : s.support[slots[k]]) {
+      if ((mask[p] & kTouched) == 0) s.touched.push_back(p);
+      mask[p] |= static_cast<uint8_t>(kTouched | (1u << k));
+    }
+  std::sort(s.touched.begin(), s.touched.end());
+  bool grows = false;
+  for (int32_t p : s.touched) {
+    const bool in_first = std::binary_search(first.begin(), first.end(), p);
+    if (in_first) mask[p] |= 1;
+    grows = grows || !in_first;
+  }
+  if (grows) {
+    s.merged.clear();
+    std::set_union(first.begin(), first.end(), s.touched.begin(), s.touched.end(),
+                   std::back_inserter(s.merged));
+  }
+  const std::vector<int32_t> &u = grows ? s.merged : first;
+  for (int32_t k = 0; k < count; ++k) v[k] = view(s, slots[k], static_cast<uint8_t>(1u << k));
+  v[0].untouched_in = true;
+  const auto sum = [&](auto entry) {
+    double z = 0.0;
+    for (int32_t k = 0; k < count; ++k) z += w[k] * entry(v[k]);
+    return z;
+  };
+  double *out = record(s, slots[0]);
+  const int64_t n = s.num_positions;
+  const auto touched = [&](int64_t p) { return (mask[p] & kTouched) != 0; };
+  if (s.order >= 3)
+    for (size_t x = 0; x < u.size(); ++x)
+      for (size_t y = 0; y <= x; ++y)
+        for (size_t z = 0; z <= y; ++z)
+          if (touched(u[x]) || touched(u[y]) || touched(u[z]))
+            out[deriv_third(n, u[x], u[y], u[z])] =
+                sum([&](const View &r) { return r.third(u[x], u[y], u[z]); });
+  if (s.order >= 2)
+    for (int32_t o : s.touched)
+      for (int32_t p : u) {
+        if (touched(p) && p > o) continue;  // that pair comes with p
+        const int32_t hi = std::max(o, p), lo = std::min(o, p);
+        out[deriv_second(n, hi, lo)] = sum([&](const View &r) { return r.second(hi, lo); });
+      }
+  if (s.order >= 1)
+    for (int32_t o : s.touched)
+      out[deriv_first(o)] = sum([&](const View &r) { return r.first(o); });
+  for (int32_t p : s.touched) mask[p] = 0;
+  if (grows) first.swap(s.merged);
 }
 
 }  // namespace
@@ -177,42 +239,25 @@ void devhescal_binary(NlpCode *code, int32_t a, int32_t b, const BinaryPartials 
 
 void devhescal_linear(NlpCode *code, int32_t count, const int32_t *slots, const double *w) {
   SecondOrderStack &s = *code->second_order;
+  View v[kMaxLinearOperands];
+  if (w[0] == 1.0 && devhescal_marker(code, slots[0]) == kMarkerGeneral) {
+    add_to_first(s, count, slots, w);
+    return;
+  }
   mark_supports(s, count, slots);
-  View v[8];
   for (int32_t k = 0; k < count; ++k) v[k] = view(s, slots[k], static_cast<uint8_t>(1u << k));
-  double *out = record(s, slots[0]);
-  const int64_t n = s.num_positions;
-  // With weight 1 on a general first operand, a tuple outside every other support keeps its
-  // entry; only the tuples that touch another operand are computed.
-  const bool keep = w[0] == 1.0 && v[0].marker == kMarkerGeneral;
-  const uint8_t others = static_cast<uint8_t>(~1u);
-  auto touched = [&](int64_t i) { return !keep || (s.in_a[i] & others) != 0; };
-  auto sum = [&](auto entry) {
+  const auto sum = [&](auto entry) {
     double z = 0.0;
     for (int32_t k = 0; k < count; ++k) z += w[k] * entry(v[k]);
     return z;
   };
-  const std::vector<int32_t> &u = s.merged;
-  const int64_t m = static_cast<int64_t>(u.size());
-  if (s.order >= 3)
-    for (int64_t x = 0; x < m; ++x)
-      for (int64_t y = 0; y <= x; ++y)
-        for (int64_t z = 0; z <= y; ++z)
-          if (touched(u[x]) || touched(u[y]) || touched(u[z]))
-            out[deriv_third(n, u[x], u[y], u[z])] =
-                sum([&](const View &r) { return r.third(u[x], u[y], u[z]); });
-  if (s.order >= 2) {
-    for (int64_t x = 0; x < m; ++x) {
-      const bool tx = touched(u[x]);
-      for (int64_t y = 0; y <= x; ++y)
-        if (tx || touched(u[y]))
-          out[deriv_second(n, u[x], u[y])] =
-              sum([&](const View &r) { return r.second(u[x], u[y]); });
-    }
-  }
-  if (s.order >= 1)
-    for (int64_t x = 0; x < m; ++x)
-      if (touched(u[x])) out[deriv_first(u[x])] = sum([&](const View &r) { return r.first(u[x]); });
+  over_union(
+      s, record(s, slots[0]),
+      [&](int64_t i, int64_t j, int64_t k) {
+        return sum([&](const View &r) { return r.third(i, j, k); });
+      },
+      [&](int64_t i, int64_t j) { return sum([&](const View &r) { return r.second(i, j); }); },
+      [&](int64_t i) { return sum([&](const View &r) { return r.first(i); }); });
   finish(s, slots[0]);
 }
 

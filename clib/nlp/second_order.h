@@ -42,8 +42,8 @@ void devhescal_push(NlpCode *code, int32_t slot, int32_t position);
 void devhescal_unary(NlpCode *code, int32_t slot, double d1, double d2, double d3);
 // z = phi(a, b) into slot a; b's support joins a's.
 void devhescal_binary(NlpCode *code, int32_t a, int32_t b, const BinaryPartials &p);
-// z = w[0] x[0] + ... + w[count-1] x[count-1] into slot `slots[0]` (the slots distinct); the
-// supports join. Cheaper than the general rule when w[0] is 1: entries of x[0] that no other
+// z = w[0] x[0] + ... + w[count-1] x[count-1] into slot `slots[0]` (at most 7 distinct slots);
+// the supports join. Cheaper than the general rule when w[0] is 1: entries of x[0] that no other
 // operand touches stay as they are.
 void devhescal_linear(NlpCode *code, int32_t count, const int32_t *slots, const double *w);
 // Marks the slot general with every derivative 0 (a domain fault of its operator).

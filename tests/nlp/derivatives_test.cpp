@@ -561,6 +561,16 @@ TEST_F(DerivativesTest, LoadInstallsTheRoutinesTheParametersAskFor) {
     EXPECT_EQ(g[2], level == 0 ? 0.0 : 2.0);
     fresh_model();
   }
+  // Settings after the load install and remove the routines.
+  load(row);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTODERIV, 2), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTOHESS, 1), 0);
+  EXPECT_EQ(model->gradcalc_cb, reinterpret_cast<ModelRoutine>(loadnlp_gradcalc));
+  EXPECT_EQ(model->hessdc_cb, reinterpret_cast<ModelRoutine>(executenlp_hesscalc));
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTODERIV, 0), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTOHESS, 0), 0);
+  EXPECT_EQ(model->gradcalc_cb, nullptr);
+  EXPECT_EQ(model->hessdc_cb, nullptr);
 }
 
 }  // namespace
