@@ -573,4 +573,40 @@ TEST_F(DerivativesTest, LoadInstallsTheRoutinesTheParametersAskFor) {
   EXPECT_EQ(model->hessdc_cb, nullptr);
 }
 
+// The objective's gradient takes its linear costs from the model; after an append, the rebuilt
+// lists give every row the gradient the tape gives.
+TEST_F(DerivativesTest, GradientsOfThePassAgreeWithTheTapeAfterAnAppend) {
+  // Objective: x0 x1 + 3 x2; row 0: exp(x0) + 2 x1 + 2 x2.
+  load({VAR, 0, EP_EXP, NUM, 0, VAR, 1, EP_MULTIPLY, EP_PLUS, NUM, 0, VAR, 2, EP_MULTIPLY, EP_PLUS},
+       {VAR, 0, VAR, 1, EP_MULTIPLY, NUM, 1, VAR, 2, EP_MULTIPLY, EP_PLUS});
+  // Row 1: x0 x2 + 10 x1 - 6 x2.
+  CodeModel part;
+  part.numbers = {10, 6};
+  part.constraint('L', {VAR, 0, VAR, 2, EP_MULTIPLY, NUM, 0, VAR, 1, EP_MULTIPLY, EP_PLUS, NUM, 1,
+                        VAR, 2, EP_MULTIPLY, EP_MINUS});
+  ASSERT_EQ(ZKaddInstruct(model, 1, 0, 0, 2, &part.sense, part.con_types.data(), nullptr,
+                          part.code.data(), static_cast<int>(part.code.size()), nullptr,
+                          part.numbers.data(), nullptr, nullptr, nullptr, part.con_begin.data(),
+                          part.con_len.data(), nullptr, nullptr),
+            0);
+  const Point x = {0.5, 2, 3};
+  const std::vector<std::vector<double>> expected = {
+      {2, 0.5, 3}, {std::exp(0.5), 2, 2}, {3, 10, 0.5 - 6}};
+  for (int r = -1; r < 2; ++r) {
+    SCOPED_TRACE(r);
+    const int program = r < 0 ? 0 : 1, row = r < 0 ? 0 : r;
+    std::vector<double> t(kVars), g(kVars, 0.0);
+    ASSERT_EQ(ZKexecuteInstruct(model, -2, program, row, 0, 0, 0, x.data(), nullptr, nullptr,
+                                nullptr, t.data(), nullptr, nullptr),
+              0);
+    ASSERT_EQ(ZKexecuteInstruct(model, 4, program, row, 1, 0, 0, x.data(), nullptr, nullptr,
+                                nullptr, g.data(), nullptr, nullptr),
+              0);
+    for (int j = 0; j < kVars; ++j) {
+      EXPECT_DOUBLE_EQ(t[j], expected[r + 1][j]) << j;
+      EXPECT_DOUBLE_EQ(g[j], expected[r + 1][j]) << j;
+    }
+  }
+}
+
 }  // namespace
