@@ -34,6 +34,7 @@ int dense_gradient(SolverModel *model, int mode, int program, int r, const doubl
                         nullptr, dense->data(), nullptr, nullptr);
 }
 
+// Returns the number of evaluations that failed.
 int gradient(SolverModel *model, int row, const double *x, int count, const int *vars,
              double *values) {
   int program = 0, r = 0;
@@ -41,18 +42,16 @@ int gradient(SolverModel *model, int row, const double *x, int count, const int 
   const int level = model->nlp_params->nlp_autoderiv;
   if (level <= 1) {
     int failed = 0;
-    for (int k = 0; k < count; ++k) {
-      const int rc = executenlp_run(model, 2, program, r, vars[k], 0, 0, x, nullptr, nullptr,
-                                    nullptr, &values[k], nullptr, nullptr);
-      if (rc && !failed) failed = rc;
-    }
+    for (int k = 0; k < count; ++k)
+      failed += executenlp_run(model, 2, program, r, vars[k], 0, 0, x, nullptr, nullptr, nullptr,
+                               &values[k], nullptr, nullptr) != 0;
     return failed;
   }
   std::vector<double> &dense = devhescal_row_block(model->nlp_code).gradient;
   const int rc = dense_gradient(model, level == 2 ? -2 : 4, program, r, x, &dense);
-  if (rc && rc != 11) return rc;
+  if (rc && rc != 11) return 1;
   for (int k = 0; k < count; ++k) values[k] = dense[vars[k]];
-  return rc;
+  return rc != 0;
 }
 
 double held(double e) {
@@ -115,7 +114,7 @@ int loadnlp_gradcalc(SolverModel *model, void *, int row, const double *x, const
   try {
     return gradient(model, row, x, count, vars, values);
   } catch (const std::bad_alloc &) {
-    return ZKERR_OUT_OF_MEMORY;
+    return 1;
   }
 }
 

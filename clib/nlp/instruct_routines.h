@@ -16,7 +16,8 @@ int loadnlp_funcalc(SolverModel *model, void *user_data, int row, const double *
 
 // Gradient routine: the derivatives of row `row` (-1 the objective) at x by the `count`
 // variables in `vars` into `values`: level 1 one forward pass per variable, level 2 the gradient
-// tape, level 3 the second-order pass of order 1. Returns 0 or the first failing code.
+// tape, level 3 the second-order pass of order 1. Returns the number of failed evaluations (an
+// evaluation through a domain fault counts, its derivatives are still written).
 int loadnlp_gradcalc(SolverModel *model, void *user_data, int row, const double *x,
                      const double *lower, const double *upper, int new_point, int count,
                      const int *vars, double *values);

@@ -331,6 +331,13 @@ TEST_F(DerivativesTest, SecondOrderPassEdgeCases) {
   ASSERT_EQ(second_order(0, {3, 0, 0}), 0);
   EXPECT_EQ(block()[1], 1.0);
   fresh_model();
+  // x0 + x0 x1 + exp(x2): slot 1 holds x0 x1, then is reused for exp(x2); the entry of the pair
+  // (x0, x1) left in its record must not count twice.
+  load({VAR, 0, VAR, 0, VAR, 1, EP_MULTIPLY, EP_PLUS, VAR, 2, EP_EXP, EP_PLUS});
+  ASSERT_EQ(second_order(2, {1, 2, 0}), 0);
+  EXPECT_EQ(hessian_row(0), (std::vector<double>{0, 1, 0}));
+  EXPECT_EQ(hessian_row(2), (std::vector<double>{0, 0, 1}));
+  fresh_model();
   // A lone variable keeps its single-variable marker.
   load({VAR, 1, NUM, 0, EP_POWER, VAR, 2, EP_PLUS});
   ASSERT_EQ(second_order(1, {0, 3, 5}, &g), 0);
@@ -561,6 +568,17 @@ TEST_F(DerivativesTest, LoadInstallsTheRoutinesTheParametersAskFor) {
     EXPECT_EQ(g[2], level == 0 ? 0.0 : 2.0);
     fresh_model();
   }
+  // A domain fault counts as a failed value and a failed gradient.
+  load({VAR, 0, NUM, 0, EP_MINUS, EP_SQRT});
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTODERIV, 2), 0);
+  const int var0 = 0;
+  double value = 0, g0 = 0;
+  int failed = 0;
+  ASSERT_EQ(model_fde_routine(model)(model, model->funcalc_cb_data, 0, 0, 3, x.data(), 1, &var0, 1,
+                                     &value, &g0, &failed),
+            0);
+  EXPECT_EQ(failed, 2);
+  fresh_model();
   // Settings after the load install and remove the routines.
   load(row);
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTODERIV, 2), 0);
