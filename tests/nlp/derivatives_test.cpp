@@ -331,12 +331,12 @@ TEST_F(DerivativesTest, SecondOrderPassEdgeCases) {
   ASSERT_EQ(second_order(0, {3, 0, 0}), 0);
   EXPECT_EQ(block()[1], 1.0);
   fresh_model();
-  // x0 + x0 x1 + exp(x2): slot 1 holds x0 x1, then is reused for exp(x2); the entry of the pair
-  // (x0, x1) left in its record must not count twice.
-  load({VAR, 0, VAR, 0, VAR, 1, EP_MULTIPLY, EP_PLUS, VAR, 2, EP_EXP, EP_PLUS});
+  // (x0 + x0 x1) exp(x2): slot 1 holds x0 x1, then is reused for exp(x2); the entry of the pair
+  // (x0, x1) left in its record must not enter the product.
+  load({VAR, 0, VAR, 0, VAR, 1, EP_MULTIPLY, EP_PLUS, VAR, 2, EP_EXP, EP_MULTIPLY});
   ASSERT_EQ(second_order(2, {1, 2, 0}), 0);
-  EXPECT_EQ(hessian_row(0), (std::vector<double>{0, 1, 0}));
-  EXPECT_EQ(hessian_row(2), (std::vector<double>{0, 0, 1}));
+  EXPECT_EQ(hessian_row(0), (std::vector<double>{0, 1, 3}));
+  EXPECT_EQ(hessian_row(2), (std::vector<double>{3, 1, 3}));
   fresh_model();
   // A lone variable keeps its single-variable marker.
   load({VAR, 1, NUM, 0, EP_POWER, VAR, 2, EP_PLUS});
