@@ -627,4 +627,29 @@ TEST_F(DerivativesTest, GradientsOfThePassAgreeWithTheTapeAfterAnAppend) {
   }
 }
 
+// Third derivatives over 600 row variables would take 36 million doubles per record: the pass
+// refuses them instead of overflowing its sizes; the gradient of the same row is fine.
+TEST_F(DerivativesTest, RecordsTooLargeForOnePassAreRefused) {
+  constexpr int kWide = 600;
+  CodeModel m;
+  m.num_vars = kWide;
+  m.objective({VAR, 0});
+  std::vector<int> row;
+  for (int v = 0; v < kWide; ++v) {
+    row.insert(row.end(), {VAR, v, EP_SIN});
+    if (v > 0) row.push_back(EP_PLUS);
+  }
+  m.constraint('L', row);
+  ASSERT_EQ(m.load(model), 0);
+  const Point x(kWide, 0.5);
+  std::vector<double> g(kWide, 0.0);
+  EXPECT_EQ(ZKexecuteInstruct(model, 4, 1, 0, 3, 0, 0, x.data(), nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr),
+            ZKERR_OUT_OF_MEMORY);
+  ASSERT_EQ(ZKexecuteInstruct(model, 4, 1, 0, 1, 0, 0, x.data(), nullptr, nullptr, nullptr,
+                              g.data(), nullptr, nullptr),
+            0);
+  EXPECT_DOUBLE_EQ(g[kWide - 1], std::cos(0.5));
+}
+
 }  // namespace
