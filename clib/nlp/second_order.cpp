@@ -239,12 +239,12 @@ void devhescal_binary(NlpCode *code, int32_t a, int32_t b, const BinaryPartials 
 
 void devhescal_linear(NlpCode *code, int32_t count, const int32_t *slots, const double *w) {
   SecondOrderStack &s = *code->second_order;
-  View v[kMaxLinearOperands];
   if (w[0] == 1.0 && devhescal_marker(code, slots[0]) == kMarkerGeneral) {
     add_to_first(s, count, slots, w);
     return;
   }
   mark_supports(s, count, slots);
+  View v[kMaxLinearOperands];
   for (int32_t k = 0; k < count; ++k) v[k] = view(s, slots[k], static_cast<uint8_t>(1u << k));
   const auto sum = [&](auto entry) {
     double z = 0.0;
