@@ -268,6 +268,7 @@ void loadnlp_free_code(NlpCode **code) {
   free_stacks(c);
   loadnlp_free_stoc_refs(&c->stoc_refs);
   if (c->row_builder) c->release_row_builder(&c->row_builder);
+  if (c->release_deriv_records) c->release_deriv_records(c);
   std::free(c);
   *code = nullptr;
 }

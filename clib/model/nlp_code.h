@@ -18,8 +18,8 @@
 
 struct SolverModel;
 struct RowWiseBuilder;
-// Records of the second-order and Hessian evaluation. The interpreter defines, fills and frees
-// them; a new NlpCode holds none.
+// Records of the derivative evaluation. The interpreter defines and fills them and registers
+// release_deriv_records, which frees them with the code; a new NlpCode holds none.
 struct SecondOrderStack;
 struct RowDerivBlock;
 struct QuadRowCache;
@@ -151,6 +151,11 @@ struct NlpCode {
   QuadRowCache *quad_cache;
   RowVarLists *row_var_lists;
   RowLinearLists *row_linear_lists;
+  void (*release_deriv_records)(NlpCode *code);  // registered with the first record made
+  // Installs or removes the automatic gradient (id ZK_IPARAM_NLP_AUTODERIV) or Hessian
+  // (ZK_IPARAM_NLP_AUTOHESS) routine for a new setting, before it is stored; registered by the
+  // loader. Returns 0 or the setter's code.
+  int (*set_auto_derivative)(SolverModel *model, int id, int value);
 
   // Counters and what the loader leaves for the derivative routines.
   int32_t hessian_evals;

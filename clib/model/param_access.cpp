@@ -21,6 +21,7 @@
 #include "model/callback_dispatch.h"
 #include "model/external_solver.h"
 #include "model/handle_check.h"
+#include "model/nlp_code.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "model/stoc_params.h"
@@ -184,9 +185,16 @@ int refusal_code(const ValueRule &rule) {
 /* Side effects that come before the value is stored. The solvers read their settings from the
  * blocks when a run starts (and hold them inside their own working ranges there), so a set
  * stores the accepted value and leaves the caller's value as it was. */
-void before_model_store(SolverModel *model, const ParamEntry &p, double value) {
+int before_model_store(SolverModel *model, const ParamEntry &p, double value) {
   if (p.hook == ParamHook::kObjSense && static_cast<int32_t>(value) != model->obj_sense)
     ZKfreeSolverMemory(model);
+  /* The automatic derivatives of an instruction-list model change with the setting; the value
+   * is not stored when its routine cannot be installed. */
+  const NlpCode *code = model->nlp_code;
+  if ((p.hook == ParamHook::kAutoDeriv || p.hook == ParamHook::kAutoHess) && model->instr_loaded &&
+      code != nullptr && code->set_auto_derivative != nullptr)
+    return code->set_auto_derivative(model, p.id, static_cast<int>(value));
+  return 0;
 }
 
 void after_model_store(SolverModel *model, const ParamEntry &p, double value) {
@@ -287,7 +295,7 @@ extern "C" ZK_API int ZKsetModelParameter(SolverModel *model, int id, void *valu
     const bool changes = p->store != StoreRule::kClearOnly || v == 0.0;
     if (changes) {
       v = normalised(p->store, v);
-      before_model_store(model, *p, v);
+      ZK_CALL(before_model_store(model, *p, v));
       save_stored(model_place(model, p->slot), p->slot, v);
       after_model_store(model, *p, v);
     }

@@ -7,11 +7,9 @@
 // model's linear data and the nonlinear variables its nonlinear entries; the NlpCode becomes the
 // model's, with its load time stamp; the end report (location 9). A failure after the checks
 // leaves the model empty, with its parameters, callbacks and string list.
-//
-// The library's own evaluation routines for instruction-list models (function values by the
-// interpreter, automatic derivatives as ZK_IPARAM_NLP_AUTODERIV asks, the Hessian routine when
-// ZK_IPARAM_NLP_AUTOHESS is 1), the linearization and the convex relaxation steps of a load come
-// with the interpreter and the global optimizer; a load installs none of them yet.
+// Once installed, the code gets the row structure of its derivative passes and the model the
+// library's own evaluation routines (instruct_routines.h). The linearization and the convex
+// relaxation steps of a load come with the global optimizer.
 #include "nlp/code_loader.h"
 
 #include <algorithm>
@@ -26,8 +24,10 @@
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "nlp/instruct_routines.h"
 #include "nlp/linear_split.h"
 #include "nlp/loader_progress.h"
+#include "nlp/row_structure.h"
 #include "nlp/structure_pass.h"
 #include "zunka.h"
 
@@ -340,7 +340,13 @@ int loadnlp_install_code(SolverModel *model, NlpCode **code, bool report) {
   model->nlp_code = c;
   model->instr_loaded = 1;
   *code = nullptr;
-  return 0;
+  try {
+    ZK_CALL(devhescal_build_row_varlists(model));
+    ZK_CALL(devhescal_build_linear_lists(model));
+  } catch (const std::bad_alloc &) {
+    return ZKERR_OUT_OF_MEMORY;
+  }
+  return loadnlp_install_routines(model);
 }
 
 extern "C" ZK_API int ZKloadNLPCode(SolverModel *model, int nCons, int nObjs, int nVars, int nNums,

@@ -3,14 +3,16 @@
 // One loop serves every evaluation kind; it is instantiated per kind so that the value pass, on
 // the inner loop of the nonlinear solvers, carries no test of what it does not compute. Each
 // operator computes its value and its partial derivatives in one place (numeric_unary and
-// numeric_binary); the derivative pass applies the chain rule to them and the structure pass
-// uses them to fold constant operands. The stacks, the term pool and the used-opcode list live
-// in the model and only grow, so a steady-state call allocates nothing.
+// numeric_binary); the derivative pass applies the chain rule to them, the tape pass records
+// them, the second-order pass extends them with higher partials (second_order_rules.h), and the
+// structure pass uses them to fold constant operands. The stacks, the term pool and the used-opcode
+// list live in the model and only grow, so a steady-state call allocates nothing.
 #include "nlp/execute_instruct.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 #include "core/alloc.h"
 #include "core/error_path.h"
@@ -18,6 +20,12 @@
 #include "model/handle_check.h"
 #include "model/nlp_code.h"
 #include "model/solver_model.h"
+#include "nlp/derivative_index.h"
+#include "nlp/derivative_records.h"
+#include "nlp/gradient_tape.h"
+#include "nlp/row_structure.h"
+#include "nlp/second_order.h"
+#include "nlp/second_order_rules.h"
 #include "nlp/term_chains.h"
 
 namespace {
@@ -31,7 +39,15 @@ constexpr double kSigma = 0.05;
 constexpr double kPi = 3.141592653589793;
 constexpr double kLn10 = 2.302585092994046;
 
-enum Kind { kStructure = 0, kValues = 1, kDerivative = 2, kSecondOrder = 3, kBoundsOnly = -1 };
+// kTape is the derivative kind with the tape flag: the dense gradient by a backward sweep.
+enum Kind {
+  kStructure = 0,
+  kValues = 1,
+  kDerivative = 2,
+  kSecondOrder = 3,
+  kTape = 4,
+  kBoundsOnly = -1
+};
 
 // What a domain fault does to the result's fault count.
 enum class Fault { kNone, kAdd, kSetOne, kKeepFirst };
@@ -354,6 +370,8 @@ struct Frame {
   int32_t *fault, *okind, *lin, *quad;
   int32_t top = -1;
   int32_t nonlinear_seen = 0, quadratic_ok = 0, op_nonlinear = 0;
+  int32_t tape_pos = -1;
+  const int32_t *position = nullptr;  // second order: each variable's position in the row
 
   void bind() {
     val = code->value_stack.data;
@@ -367,17 +385,21 @@ struct Frame {
   }
 };
 
+// Grows a stack to `capacity`; one that is larger already (a tape) keeps its size.
 template <typename Stack>
 int double_stack(Stack *s, int64_t capacity) {
+  if (s->capacity >= capacity) return 0;
   ZK_CALL(mem_detail::resize_block(&s->data, static_cast<uint64_t>(capacity)));
   s->capacity = static_cast<int32_t>(capacity);
   return 0;
 }
 
 // Makes room for one more slot: every stack doubles when the top would come within two slots
-// of its capacity.
+// of its capacity; the second-order records follow the slots.
 int grow_for_push(Frame *f) {
   NlpCode *c = f->code;
+  if (f->kind == kSecondOrder && f->top + 2 > c->second_order->num_slots)
+    ZK_CALL(devhescal_reserve_slots(c, 2 * (f->top + 2), 0));
   if (f->top + 2 < c->value_stack.capacity) return 0;
   const int64_t grown = 2 * static_cast<int64_t>(std::max(c->value_stack.capacity, 2));
   if (grown > INT32_MAX) return ZKERR_OUT_OF_MEMORY;
@@ -405,6 +427,8 @@ int push_constant(Frame *f, double v, bool infinite_fault) {
   }
   if constexpr (K == kStructure) f->lin[s] = f->quad[s] = -1;
   if constexpr (K == kDerivative) f->der[s] = 0.0;
+  if constexpr (K == kTape) f->quad[s] = kTapeConstant;
+  if constexpr (K == kSecondOrder) devhescal_push(f->code, s, -1);
   if (f->interval) f->lo[s] = f->up[s] = v;
   return 0;
 }
@@ -447,6 +471,8 @@ int push_variable(Frame *f, int32_t *pc) {
   }
   if constexpr (K != kBoundsOnly) f->fault[s] = f->okind[s] = 0;
   if constexpr (K == kDerivative) f->der[s] = v == f->extra ? 1.0 : 0.0;
+  if constexpr (K == kTape) f->quad[s] = v;
+  if constexpr (K == kSecondOrder) devhescal_push(f->code, s, f->position[v]);
   if (f->interval) {
     f->lo[s] = f->lower[v];
     f->up[s] = f->upper[v];
@@ -532,6 +558,37 @@ void store_numeric(Frame *f, int32_t op, int32_t a, int32_t b, double r, double 
   }
   f->fault[a] = rule == Fault::kSetOne ? 1 : f->fault[a] + f->fault[b] + (rule == Fault::kAdd);
   f->okind[a] = combine(f->okind[a], f->okind[b], op);
+}
+
+// The tape and second-order passes of a one-operand (b = -1) or two-operand operator over the
+// operand values x and y with result r, partials pa and pb and fault rule `rule`. A domain fault
+// leaves the result's derivatives 0; so does a logarithm at 0, whose value is a substitute.
+template <int K>
+int derivative_step(Frame *f, int32_t op, int32_t a, int32_t b, double x, double y, double r,
+                    double pa, double pb, Fault rule) {
+  if constexpr (K == kTape)
+    return devhescal_tape_record(f->code, b < 0 ? 1 : 2, a, &f->tape_pos, pa, pb);
+  if constexpr (K == kSecondOrder) {
+    NlpCode *c = f->code;
+    if (rule != Fault::kNone || ((op == EP_LOG || op == EP_LN) && x == 0.0)) {
+      devhescal_reset_slot(c, a);
+    } else if (b < 0) {
+      double d2 = 0, d3 = 0;
+      if (devhescal_unary_partials(op, x, r, &d2, &d3) == UnaryRule::kChain)
+        devhescal_unary(c, a, pa, d2, d3);
+    } else if (devhescal_is_linear_op(op)) {
+      const int32_t slots[2] = {a, b};
+      const double w[2] = {pa, pb};
+      devhescal_linear(c, 2, slots, w);
+    } else {
+      BinaryPartials p;
+      p.a = pa;
+      p.b = pb;
+      devhescal_binary_partials(op, x, y, &p);
+      devhescal_binary(c, a, b, p);
+    }
+  }
+  return 0;
 }
 
 // The result of an operator over variable-dependent operands that is not affine in them.
@@ -734,6 +791,7 @@ int apply_unary(Frame *f, int32_t op) {
     const Fault rule = numeric_unary(op, f->val[a], &r, &pa, &stop);
     if (stop) return stop;
     if (K == kStructure && op == EP_EXP && rule != Fault::kNone) return 11;
+    ZK_CALL(derivative_step<K>(f, op, a, -1, f->val[a], 0.0, r, pa, 0.0, rule));
     store_numeric<K>(f, op, a, -1, r, pa, 0.0, rule);
   }
   if (f->interval) {
@@ -761,6 +819,7 @@ int apply_binary(Frame *f, int32_t op) {
     int stop = 0;
     const Fault rule = numeric_binary(op, f->val[a], f->val[b], &r, &pa, &pb, &stop);
     if (stop) return stop;
+    ZK_CALL(derivative_step<K>(f, op, a, b, f->val[a], f->val[b], r, pa, pb, rule));
     store_numeric<K>(f, op, a, b, r, pa, pb, rule);
   }
   if (f->interval) {
@@ -803,6 +862,15 @@ int apply_sum(Frame *f, int32_t *pc) {
     f->fault[base] = faults;
     f->okind[base] = kind;
     if constexpr (K == kDerivative) f->der[base] = deriv;
+    if constexpr (K == kTape)
+      ZK_CALL(devhescal_tape_record_many(f->code, base, n, nullptr, &f->tape_pos));
+    if constexpr (K == kSecondOrder) {
+      const double w[2] = {1.0, 1.0};
+      for (int32_t i = 1; i < n; ++i) {
+        const int32_t slots[2] = {base, base + i};
+        devhescal_linear(f->code, 2, slots, w);
+      }
+    }
   }
   if (f->interval) {
     f->lo[base] = -kBig;
@@ -854,11 +922,21 @@ int apply_if(Frame *f) {
         executenlp_release_quad_chain(&f->quad[dropped], f->pool);
       }
     }
-    if constexpr (K == kDerivative) {
+    if constexpr (K == kDerivative || K == kTape || K == kSecondOrder) {
+      // The condition's derivative is a surrogate H of width 0.05 around 0.5; the branches
+      // enter weighted by the condition's value, in every derivative pass alike.
       const double o = std::fabs(cond - 0.5) + kSigma;
       const double h = (f->val[c1] - f->val[c2]) * (o / (kSigma * kSigma)) *
                        std::exp(-o * o / (2 * kSigma * kSigma));
-      f->der[c0] = cond * f->der[c1] + h * f->der[c0] + (1 - cond) * f->der[c2];
+      const double w[3] = {h, cond, 1 - cond};
+      if constexpr (K == kDerivative)
+        f->der[c0] = cond * f->der[c1] + h * f->der[c0] + (1 - cond) * f->der[c2];
+      if constexpr (K == kTape)
+        ZK_CALL(devhescal_tape_record_many(f->code, c0, 3, w, &f->tape_pos));
+      if constexpr (K == kSecondOrder) {
+        const int32_t slots[3] = {c0, c1, c2};
+        devhescal_linear(f->code, 3, slots, w);
+      }
     }
     f->val[c0] = f->val[chosen];
     f->fault[c0] += f->fault[chosen];
@@ -928,36 +1006,13 @@ int run_kind(Frame *f, int32_t begin) {
       return run_loop<kValues>(f, begin);
     case kDerivative:
       return run_loop<kDerivative>(f, begin);
+    case kSecondOrder:
+      return run_loop<kSecondOrder>(f, begin);
+    case kTape:
+      return run_loop<kTape>(f, begin);
     default:
       return run_loop<kBoundsOnly>(f, begin);
   }
-}
-
-// Dense gradient by one forward pass per variable the range pushes (the reverse sweep over a
-// gradient tape will replace this).
-int dense_gradient(Frame *f, int32_t begin, double *grad_out) {
-  std::fill(grad_out, grad_out + f->code->vars.count, 0.0);
-  int rc = 0;
-  for (int32_t pc = begin; pc < f->end; ++pc) {
-    const int32_t op = f->words[pc];
-    const OpcodeInfo *info = loadnlp_opcode_info(op);
-    if (!info) continue;
-    if (op == EP_PUSH_VAR && pc + 1 < f->end) {
-      const int32_t v = f->words[pc + 1];
-      if (v < 0 || v >= f->code->vars.count) return ZKERR_INSTRUCT_SYNTAX_ERROR;
-      f->extra = v;
-      f->top = -1;
-      const int code = run_kind(f, begin);
-      if (code && code != 11) return code;
-      if (code) rc = code;
-      grad_out[v] = f->der[0];
-    }
-    if (info->inline_words == InlineWords::kOne) pc += 1;
-    if (info->inline_words == InlineWords::kTwo) pc += 2;
-    if (info->inline_words == InlineWords::kCountedList && pc + 1 < f->end)
-      pc += 1 + f->words[pc + 1];
-  }
-  return rc;
 }
 
 int select_range(const SolverModel *model, int program, int row, int start, int end,
@@ -977,23 +1032,83 @@ int select_range(const SolverModel *model, int program, int row, int start, int 
   return 0;
 }
 
-}  // namespace
-
-void executenlp_note_opcode(SolverModel *model, int32_t opcode) {
-  if (!model->used_opcodes) return;
-  for (int32_t i = 0; i < model->num_used_opcodes; ++i)
-    if (model->used_opcodes[i] == opcode) return;
-  if (model->num_used_opcodes >= model->used_opcode_capacity) {
-    const int64_t grown = 2 * static_cast<int64_t>(std::max(model->used_opcode_capacity, 50));
-    if (mem_detail::resize_block(&model->used_opcodes, static_cast<uint64_t>(grown))) return;
-    model->used_opcode_capacity = static_cast<int32_t>(grown);
+// The evaluation kind of a call (2025 for a mode-4 order outside 0 to 3).
+int decode_kind(Frame *f, int mode, int extra, const double *point, const double *grad_out,
+                const double *value_out) {
+  if (mode == 0) {
+    f->kind = kStructure;
+  } else if (mode == 4) {
+    if (extra < 0 || extra > 3) return ZKERR_ERROR_IN_INPUT;
+    f->kind = point ? kSecondOrder : kBoundsOnly;
+  } else if (mode > 0) {
+    f->kind = point && grad_out ? kDerivative : (point && value_out ? kValues : kBoundsOnly);
+  } else {
+    f->kind = mode == -2 && point && grad_out ? kTape : kBoundsOnly;
   }
-  model->used_opcodes[model->num_used_opcodes++] = opcode;
+  if (f->kind == kBoundsOnly && !f->interval) return ZKERR_NULL_POINTER;
+  if ((f->kind == kDerivative || f->kind == kTape) && (extra < 0 || extra >= f->code->vars.count))
+    return ZKERR_ERROR_IN_INPUT;
+  return 0;
 }
 
-int executenlp_run(SolverModel *model, int mode, int program, int row, int extra, int start,
-                   int end, const double *point, const double *lower, const double *upper,
-                   double *value_out, double *grad_out, double *lower_out, double *upper_out) {
+// The row variable list of a second-order call, rebuilt when the call names another row than
+// the list held. A code range is never taken as held: its key would be the objective's.
+int select_row_variables(Frame *f, int row, int start, int end, int32_t *n) {
+  NlpCode *c = f->code;
+  RowVarLists &lists = devhescal_row_lists(c);
+  const int32_t key = row < 0 ? kRowListKeyNone : (f->program == 0 ? 0 : row + 1);
+  if (key != kRowListKeyNone && key == c->row_list_key) {
+    *n = lists.count;
+    return 0;
+  }
+  for (int32_t p = 0; p < lists.count; ++p) lists.map[lists.list[p]] = -1;
+  lists.count = 0;
+  c->row_list_key = kRowListKeyNone;
+  int count = 0;
+  ZK_CALL(devhescal_row_varlist(f->model, row, f->program, start, end, f->point, &count));
+  c->row_list_key = key;
+  *n = count;
+  return 0;
+}
+
+// Set-up of the second-order pass: positions, record length and slots; a quadratic row's result
+// comes from its cached Hessian (*done).
+int second_order_setup(Frame *f, int row, int start, int end, bool *done) {
+  NlpCode *c = f->code;
+  int32_t n = 0;
+  ZK_CALL(select_row_variables(f, row, start, end, &n));
+  const int order = f->extra;
+  const int64_t len = deriv_record_length(n, order);
+  ZK_CALL(devhescal_reserve_slots(c, 10, len));
+  devhescal_begin_pass(c, n, order);
+  f->position = c->row_var_lists->map.data();
+  if (order >= 2 && row >= 0 && c->lists[f->program]->row_kind[row] != kRowKindLinear) {
+    int quadratic = 0;
+    ZK_CALL(devhescal_row_quadratic(f->model, row, f->program, len, &quadratic));
+    *done = quadratic != 0;
+  }
+  return 0;
+}
+
+// The dense gradient of a tape pass. A row whose result is a lone variable recorded nothing.
+int tape_result(Frame *f, double *grad_out) {
+  NlpCode *c = f->code;
+  const int32_t root = f->quad[0];
+  if (root >= 0) {
+    std::fill(grad_out, grad_out + c->vars.count, 0.0);
+    grad_out[root] = 1.0;
+    return 0;
+  }
+  const double value = f->val[0];
+  const int rc = devhescal_tape_gradient(c, root == kTapeComputed ? f->tape_pos : -1, grad_out);
+  f->bind();
+  f->val[0] = value;
+  return rc;
+}
+
+int run_checked(SolverModel *model, int mode, int program, int row, int extra, int start, int end,
+                const double *point, const double *lower, const double *upper, double *value_out,
+                double *grad_out, double *lower_out, double *upper_out) {
   const InstructionList *list = nullptr;
   int32_t begin = 0, stop = 0;
   ZK_CALL(select_range(model, program, row, start, end, &list, &begin, &stop));
@@ -1011,33 +1126,16 @@ int executenlp_run(SolverModel *model, int mode, int program, int row, int extra
   f.upper = upper;
   f.quadchk = model->nlp_params->nlp_quadchk == 1;
   f.interval = mode != 0 && lower && upper && (lower_out || upper_out);
-  bool tape = false;
-  if (mode == 0) {
-    f.kind = kStructure;
-  } else if (mode == 4) {
-    if (extra < 0 || extra > 3) return ZKERR_ERROR_IN_INPUT;
-    // Second-order records are not built yet: order 1 gives the gradient by forward passes.
-    if (extra != 1 || !point || !grad_out) return ZKERR_INTERNAL_ERROR;
-    f.kind = kDerivative;
-    tape = true;
-  } else if (mode > 0) {
-    f.kind = point && grad_out ? kDerivative : (point && value_out ? kValues : kBoundsOnly);
-  } else {
-    tape = mode == -2 && point && grad_out;
-    f.kind = tape ? kDerivative : kBoundsOnly;
-  }
-  if (f.kind == kBoundsOnly && !f.interval) return ZKERR_NULL_POINTER;
-  if (f.kind == kDerivative && (extra < 0 || extra >= code->vars.count))
-    return ZKERR_ERROR_IN_INPUT;
+  ZK_CALL(decode_kind(&f, mode, extra, point, grad_out, value_out));
   if (f.kind == kStructure && code->term_pool.capacity == 0)
     ZK_CALL(executenlp_reserve_term_pool(&code->term_pool, code->vars.count));
-  f.bind();
-  int rc = tape ? dense_gradient(&f, begin, grad_out) : run_kind(&f, begin);
-  if (tape && rc == 0 && f.top != 0) {
-    // A row without variables still has to be run once for its value.
-    f.extra = 0;
-    rc = run_kind(&f, begin);
+  if (f.kind == kSecondOrder) {
+    bool done = false;
+    ZK_CALL(second_order_setup(&f, row, start, end, &done));
+    if (done) return 0;
   }
+  f.bind();
+  int rc = run_kind(&f, begin);
   if (rc && rc != 11 && rc != 1) return rc;
   const bool report = !f.interval || value_out;
   if (report && f.fault[0] > 0 && f.kind != kBoundsOnly) rc = 11;
@@ -1048,13 +1146,47 @@ int executenlp_run(SolverModel *model, int mode, int program, int row, int extra
                      ? (f.quadratic_ok ? kRowKindQuadratic : kRowKindNotQuadratic)
                      : (f.nonlinear_seen || f.quadratic_ok ? kRowKindNonlinear : kRowKindLinear);
   }
-  if (f.kind == kDerivative && !tape && grad_out) *grad_out = f.der[0];
+  if (f.kind == kTape) {
+    const int sweep = tape_result(&f, grad_out);
+    if (sweep && sweep != 11) return sweep;
+    if (sweep) rc = sweep;
+  }
+  if (f.kind == kSecondOrder) {
+    devhescal_store_result(code, f.val[0]);
+    if (extra == 1 && grad_out) ZK_CALL(devhescal_scatter_gradient(model, program, row, grad_out));
+  }
+  if (f.kind == kDerivative && grad_out) *grad_out = f.der[0];
   if (value_out && f.kind != kBoundsOnly) *value_out = f.val[0];
   if (f.interval) {
     if (lower_out) *lower_out = f.lo[0];
     if (upper_out) *upper_out = f.up[0];
   }
   return rc;
+}
+
+}  // namespace
+
+void executenlp_note_opcode(SolverModel *model, int32_t opcode) {
+  if (!model->used_opcodes) return;
+  for (int32_t i = 0; i < model->num_used_opcodes; ++i)
+    if (model->used_opcodes[i] == opcode) return;
+  if (model->num_used_opcodes >= model->used_opcode_capacity) {
+    const int64_t grown = 2 * static_cast<int64_t>(std::max(model->used_opcode_capacity, 50));
+    if (mem_detail::resize_block(&model->used_opcodes, static_cast<uint64_t>(grown))) return;
+    model->used_opcode_capacity = static_cast<int32_t>(grown);
+  }
+  model->used_opcodes[model->num_used_opcodes++] = opcode;
+}
+
+int executenlp_run(SolverModel *model, int mode, int program, int row, int extra, int start,
+                   int end, const double *point, const double *lower, const double *upper,
+                   double *value_out, double *grad_out, double *lower_out, double *upper_out) {
+  try {
+    return run_checked(model, mode, program, row, extra, start, end, point, lower, upper, value_out,
+                       grad_out, lower_out, upper_out);
+  } catch (const std::bad_alloc &) {
+    return ZKERR_OUT_OF_MEMORY;
+  }
 }
 
 extern "C" ZK_API int ZKexecuteInstruct(SolverModel *model, int mode, int program, int row,

@@ -1,0 +1,74 @@
+// The records that the derivative passes keep in a model's NlpCode between calls: the row
+// variable lists and row linear lists built at load time, the cache of constant Hessians of
+// quadratic rows, the per-slot records of the second-order pass and the row's result block.
+//
+// They live as long as the NlpCode, grow and are never shrunk, so a steady-state pass allocates
+// nothing. A record that cannot be made or grown throws std::bad_alloc; the interpreter's entry
+// turns that into 2001.
+#ifndef NLP_DERIVATIVE_RECORDS_H
+#define NLP_DERIVATIVE_RECORDS_H
+
+#include <cstdint>
+#include <vector>
+
+#include "model/nlp_code.h"
+
+// Which variables each row's nonlinear part depends on. A row's positions number its variables
+// 0..n-1; second derivatives are addressed by position, never by variable.
+struct RowVarLists {
+  std::vector<int32_t> row_start;  // num_cons + 1: entry 0 ends the objective's part
+  std::vector<int32_t> vars;       // the objective's variables, then each row's
+  std::vector<int32_t> map;        // per variable: its position in the current row, or -1
+  std::vector<int32_t> list;       // per position of the current row: its variable
+  int32_t count = 0;               // positions of the current row
+};
+
+// Per row, its linear coefficients in the model's data: nodes 1..N stand for the objective
+// coefficient of variable node - 1, nodes N + e + 1 for entry e of the column-wise matrix.
+// Node 0 ends a list; a list is in reverse order of insertion.
+struct RowLinearLists {
+  std::vector<int32_t> heads;  // num_cons + 1: the objective at 0, row r at r + 1
+  std::vector<int32_t> next;   // indexed by node - 1
+  std::vector<int32_t> var;    // indexed by node - 1
+};
+
+// The constant Hessians of exactly quadratic rows, in the layout of a second-order record
+// (marker 1, value and gradient 0); empty for a row not examined or not quadratic.
+struct QuadRowCache {
+  std::vector<std::vector<double>> blocks;  // num_cons + 1: the objective at 0, row r at r + 1
+};
+
+// One record per evaluation slot of a second-order pass, over the positions of the row: entry 0
+// the kind marker (0 a constant of the row, 1 general, p + 2 exactly the variable at position
+// p), entry 1 unused (the value stack holds the value), then first, second and third
+// derivatives packed as in derivative_index.h. A general record is meaningful only on the
+// positions of its support (ascending); the rules never read it elsewhere, so a slot reused by
+// a push needs no clearing.
+struct SecondOrderStack {
+  int32_t num_slots = 0;
+  int64_t slot_len = 0;
+  int32_t num_positions = 0;  // n of the pass
+  int32_t order = 0;          // of the pass
+  std::vector<double> records;
+  std::vector<std::vector<int32_t>> support;
+  std::vector<uint8_t> in_a, in_b;  // per position: in the first (second) operand's support
+  std::vector<int32_t> merged;      // scratch of the union of two supports
+  std::vector<int32_t> touched;     // scratch of the positions an added operand touches
+};
+
+// The row's result after a second-order pass, in the record layout with the value in entry 1,
+// and the dense gradient that the gradient routine gathers its entries from.
+struct RowDerivBlock {
+  std::vector<double> data;
+  std::vector<double> gradient;
+};
+
+// The records of `code`, made (empty) on first use; the release routine is registered with
+// them. Throws std::bad_alloc.
+RowVarLists &devhescal_row_lists(NlpCode *code);
+RowLinearLists &devhescal_linear_lists(NlpCode *code);
+QuadRowCache &devhescal_quad_cache(NlpCode *code);
+SecondOrderStack &devhescal_second_order(NlpCode *code);
+RowDerivBlock &devhescal_row_block(NlpCode *code);
+
+#endif

@@ -1,0 +1,95 @@
+// The gradient tape (see gradient_tape.h).
+#include "nlp/gradient_tape.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/alloc.h"
+#include "core/error_path.h"
+#include "model/nlp_code.h"
+#include "zunka.h"
+
+namespace {
+
+template <typename Stack>
+int make_room(Stack *stack, int32_t position) {
+  if (position < 0) return ZKERR_INTERNAL_ERROR;
+  if (stack->capacity >= static_cast<int64_t>(position) + 2) return 0;
+  int64_t capacity = std::max<int64_t>(stack->capacity, 2);
+  while (capacity < static_cast<int64_t>(position) + 2) capacity *= 2;
+  if (capacity > INT32_MAX) return ZKERR_OUT_OF_MEMORY;
+  ZK_CALL(mem_detail::resize_block(&stack->data, static_cast<uint64_t>(capacity)));
+  stack->capacity = static_cast<int32_t>(capacity);
+  return 0;
+}
+
+int put_entry(NlpCode *code, int32_t position, double partial, int32_t link) {
+  ZK_CALL(devhescal_tape_put_double(&code->deriv_stack, position, partial));
+  return devhescal_tape_put_int(&code->linear_head, position, link);
+}
+
+}  // namespace
+
+int devhescal_tape_put_double(DoubleStack *stack, int32_t position, double value) {
+  ZK_CALL(make_room(stack, position));
+  stack->data[position] = value;
+  return 0;
+}
+
+int devhescal_tape_put_int(IntStack *stack, int32_t position, int32_t value) {
+  ZK_CALL(make_room(stack, position));
+  stack->data[position] = value;
+  return 0;
+}
+
+int devhescal_tape_record(NlpCode *code, int arity, int32_t slot, int32_t *tape_pos,
+                          double partial1, double partial2) {
+  if (arity != 1 && arity != 2) return ZKERR_INTERNAL_ERROR;
+  const double partials[2] = {partial1, partial2};
+  return devhescal_tape_record_many(code, slot, arity, partials, tape_pos);
+}
+
+int devhescal_tape_record_many(NlpCode *code, int32_t slot, int32_t count, const double *partials,
+                               int32_t *tape_pos) {
+  for (int32_t m = 0; m < count; ++m)
+    ZK_CALL(
+        put_entry(code, ++*tape_pos, partials ? partials[m] : 1.0, code->quad_head.data[slot + m]));
+  ZK_CALL(put_entry(code, ++*tape_pos, 0.0, count));
+  code->quad_head.data[slot] = kTapeComputed;
+  return 0;
+}
+
+// The tape is in postfix order, so a depth-first walk from the root visits the records from the
+// end backwards: an operator's last operand was recorded just before it, the operand before
+// that just before those. The walk keeps a cursor at the end of the next record to open and a
+// stack of operands still to visit with their multipliers.
+int devhescal_tape_gradient(NlpCode *code, int32_t end, double *grad) {
+  std::fill(grad, grad + code->vars.count, 0.0);
+  if (end < 0) return 0;
+  int rc = 0;
+  int32_t cursor = end, pending = 0, node = kTapeComputed;
+  double w = 1.0;
+  while (true) {
+    if (!std::isfinite(w)) rc = 11;
+    if (node == kTapeComputed && cursor >= 0) {
+      const double *partials = code->deriv_stack.data;
+      const int32_t *links = code->linear_head.data;
+      const int32_t arity = links[cursor], base = cursor - arity - 1;
+      if (arity < 1 || base < -1) return ZKERR_INTERNAL_ERROR;
+      for (int32_t m = 1; m < arity; ++m) {
+        ZK_CALL(devhescal_tape_put_double(&code->value_stack, pending, w * partials[base + m]));
+        ZK_CALL(devhescal_tape_put_int(&code->quad_head, pending++, links[base + m]));
+      }
+      w *= partials[base + arity];
+      node = links[base + arity];
+      cursor = base;
+      continue;
+    }
+    if (node >= 0) grad[node] += w;
+    if (pending == 0) break;
+    --pending;
+    w = code->value_stack.data[pending];
+    node = code->quad_head.data[pending];
+  }
+  return rc;
+}

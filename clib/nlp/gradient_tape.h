@@ -1,0 +1,44 @@
+// The gradient tape of the dense-gradient pass (ZKexecuteInstruct mode -2): while the row is
+// evaluated, every operator appends one record of its local partial derivatives; one backward
+// sweep then accumulates the products of partials into the gradient over all variables.
+//
+// The tape reuses the interpreter's stacks of the NlpCode: the partials in deriv_stack, the
+// links in linear_head, and each slot's tape node in quad_head (a variable index for a pushed
+// variable, -2 for a constant, -1 for a computed value). A record of an operator with a operands
+// that starts after position p holds at p + m (m = 1..a) the partial by operand m and that
+// operand's tape node, and at p + a + 1 the value 0.0 and the arity a.
+#ifndef NLP_GRADIENT_TAPE_H
+#define NLP_GRADIENT_TAPE_H
+
+#include <cstdint>
+
+struct NlpCode;
+struct DoubleStack;
+struct IntStack;
+
+constexpr int32_t kTapeConstant = -2;
+constexpr int32_t kTapeComputed = -1;
+
+// Stores `value` at `position`, doubling the capacity first while it is below position + 2.
+// Returns 0 or 2001.
+int devhescal_tape_put_double(DoubleStack *stack, int32_t position, double value);
+int devhescal_tape_put_int(IntStack *stack, int32_t position, int32_t value);
+
+// Appends the record of a one- or two-operand operator whose operands are in `slot` (and
+// slot + 1); *tape_pos is the last used position and moves to the record's end; the slot's tape
+// node becomes -1. partial2 is not read for arity 1. Returns 0, 2001, or 2015 for another arity
+// (nothing written).
+int devhescal_tape_record(NlpCode *code, int arity, int32_t slot, int32_t *tape_pos,
+                          double partial1, double partial2);
+
+// Appends the record of an operator over `count` operands in slots slot..slot+count-1 with the
+// given partials (NULL: every partial 1.0). Returns 0 or 2001.
+int devhescal_tape_record_many(NlpCode *code, int32_t slot, int32_t count, const double *partials,
+                               int32_t *tape_pos);
+
+// Sweeps the tape that ends at `end` into grad over all variables of the code (cleared first).
+// Uses value_stack and quad_head as its pending stack: slot values and nodes are lost. Returns
+// 0, 11 when a multiplier became infinite or NaN (the gradient is still complete), or 2001.
+int devhescal_tape_gradient(NlpCode *code, int32_t end, double *grad);
+
+#endif

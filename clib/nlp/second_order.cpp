@@ -1,0 +1,309 @@
+// The records and chain rules of the second-order pass (see second_order.h).
+#include "nlp/second_order.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "model/nlp_code.h"
+#include "model/solver_model.h"
+#include "nlp/derivative_index.h"
+#include "nlp/derivative_records.h"
+#include "zunka.h"
+
+namespace {
+
+// Records of one pass may take at most this many doubles (a 2 GB stack), far above any row a
+// solver can use and well inside 64-bit sizes.
+constexpr int64_t kMaxPassDoubles = int64_t{1} << 28;
+constexpr int kMinSlotLength = 10;
+constexpr int kMaxLinearOperands = 7;
+constexpr uint8_t kTouched = 0x80;  // position mask: touched by an operand added to the first
+
+// Read access to an operand's record through its marker and support (bit `bit` of the
+// position masks marks its support).
+struct View {
+  const double *rec;
+  int marker;
+  const uint8_t *mask;
+  uint8_t bit;
+  int64_t n;
+  bool untouched_in = false;  // a position without the touched mark belongs to the support
+
+  bool in(int64_t i) const {
+    return (mask[i] & bit) != 0 || (untouched_in && (mask[i] & kTouched) == 0);
+  }
+  double first(int64_t i) const {
+    if (marker == kMarkerGeneral) return in(i) ? rec[deriv_first(i)] : 0.0;
+    return marker >= 2 && i == marker - 2 ? 1.0 : 0.0;
+  }
+  double second(int64_t i, int64_t j) const {
+    return marker == kMarkerGeneral && in(i) && in(j) ? rec[deriv_second(n, i, j)] : 0.0;
+  }
+  double third(int64_t i, int64_t j, int64_t k) const {
+    return marker == kMarkerGeneral && in(i) && in(j) && in(k) ? rec[deriv_third(n, i, j, k)] : 0.0;
+  }
+};
+
+double *record(SecondOrderStack &s, int32_t slot) {
+  return s.records.data() + static_cast<int64_t>(slot) * s.slot_len;
+}
+
+View view(SecondOrderStack &s, int32_t slot, uint8_t bit) {
+  const double *rec = record(s, slot);
+  return {rec, static_cast<int>(rec[0]), s.in_a.data(), bit, s.num_positions};
+}
+
+// Marks the supports of the operands (bit k for operand k) and leaves their union, ascending,
+// in s.merged.
+void mark_supports(SecondOrderStack &s, int32_t count, const int32_t *slots) {
+  s.merged.clear();
+  for (int32_t k = 0; k < count; ++k) {
+    const std::vector<int32_t> &sup = s.support[slots[k]];
+    for (int32_t p : sup) s.in_a[p] |= static_cast<uint8_t>(1u << k);
+    const size_t mid = s.merged.size();
+    s.merged.insert(s.merged.end(), sup.begin(), sup.end());
+    std::inplace_merge(s.merged.begin(), s.merged.begin() + static_cast<std::ptrdiff_t>(mid),
+                       s.merged.end());
+    s.merged.erase(std::unique(s.merged.begin(), s.merged.end()), s.merged.end());
+  }
+}
+
+void finish(SecondOrderStack &s, int32_t slot) {
+  for (int32_t p : s.merged) s.in_a[p] = 0;
+  s.support[slot].assign(s.merged.begin(), s.merged.end());
+  record(s, slot)[0] = kMarkerGeneral;
+}
+
+// The result's third and second derivatives over the union, then its first, each tuple once;
+// the orders run downwards because each reads the operands' lower orders.
+template <typename Third, typename Second, typename First>
+void over_union(SecondOrderStack &s, double *out, Third third, Second second, First first) {
+  const std::vector<int32_t> &u = s.merged;
+  const int64_t n = s.num_positions, m = static_cast<int64_t>(u.size());
+  if (s.order >= 3)
+    for (int64_t x = 0; x < m; ++x)
+      for (int64_t y = 0; y <= x; ++y)
+        for (int64_t z = 0; z <= y; ++z)
+          out[deriv_third(n, u[x], u[y], u[z])] = third(u[x], u[y], u[z]);
+  if (s.order >= 2)
+    for (int64_t x = 0; x < m; ++x)
+      for (int64_t y = 0; y <= x; ++y) out[deriv_second(n, u[x], u[y])] = second(u[x], u[y]);
+  if (s.order >= 1)
+    for (int64_t x = 0; x < m; ++x) out[deriv_first(u[x])] = first(u[x]);
+}
+
+// x[0] += w[1] x[1] + ... for a general x[0]: only the tuples that touch another operand's
+// support change, so a long sum that adds a few variables at a time costs what those few touch
+// (times the row width at order 2), not the square of its support.
+void add_to_first(SecondOrderStack &s, int32_t count, const int32_t *slots, const double *w) {
+  View v[kMaxLinearOperands];
+  uint8_t *mask = s.in_a.data();
+  std::vector<int32_t> &first = s.support[slots[0]];
+  s.touched.clear();
+  for (int32_t k = 1; k < count; ++k)
+    for (int32_t p : s.support[slots[k]]) {
+      if ((mask[p] & kTouched) == 0) s.touched.push_back(p);
+      mask[p] |= static_cast<uint8_t>(kTouched | (1u << k));
+    }
+  std::sort(s.touched.begin(), s.touched.end());
+  bool grows = false;
+  for (int32_t p : s.touched) {
+    const bool in_first = std::binary_search(first.begin(), first.end(), p);
+    if (in_first) mask[p] |= 1;
+    grows = grows || !in_first;
+  }
+  if (grows) {
+    s.merged.clear();
+    std::set_union(first.begin(), first.end(), s.touched.begin(), s.touched.end(),
+                   std::back_inserter(s.merged));
+  }
+  const std::vector<int32_t> &u = grows ? s.merged : first;
+  for (int32_t k = 0; k < count; ++k) v[k] = view(s, slots[k], static_cast<uint8_t>(1u << k));
+  v[0].untouched_in = true;
+  const auto sum = [&](auto entry) {
+    double z = 0.0;
+    for (int32_t k = 0; k < count; ++k) z += w[k] * entry(v[k]);
+    return z;
+  };
+  double *out = record(s, slots[0]);
+  const int64_t n = s.num_positions;
+  const auto touched = [&](int64_t p) { return (mask[p] & kTouched) != 0; };
+  if (s.order >= 3)
+    for (size_t x = 0; x < u.size(); ++x)
+      for (size_t y = 0; y <= x; ++y)
+        for (size_t z = 0; z <= y; ++z)
+          if (touched(u[x]) || touched(u[y]) || touched(u[z]))
+            out[deriv_third(n, u[x], u[y], u[z])] =
+                sum([&](const View &r) { return r.third(u[x], u[y], u[z]); });
+  if (s.order >= 2)
+    for (int32_t o : s.touched)
+      for (int32_t p : u) {
+        if (touched(p) && p > o) continue;  // that pair comes with p
+        const int32_t hi = std::max(o, p), lo = std::min(o, p);
+        out[deriv_second(n, hi, lo)] = sum([&](const View &r) { return r.second(hi, lo); });
+      }
+  if (s.order >= 1)
+    for (int32_t o : s.touched)
+      out[deriv_first(o)] = sum([&](const View &r) { return r.first(o); });
+  for (int32_t p : s.touched) mask[p] = 0;
+  if (grows) first.swap(s.merged);
+}
+
+}  // namespace
+
+int devhescal_reserve_slots(NlpCode *code, int32_t slots, int64_t length) {
+  SecondOrderStack &s = devhescal_second_order(code);
+  length = std::max<int64_t>(length, kMinSlotLength);
+  const int64_t want_slots = std::max<int64_t>(slots, s.num_slots);
+  const int64_t want_len = std::max(length, s.slot_len);
+  if (want_len > kMaxPassDoubles / std::max<int64_t>(want_slots, 1)) return ZKERR_OUT_OF_MEMORY;
+  if (want_len > s.slot_len) {
+    std::vector<double> grown(static_cast<size_t>(want_slots * want_len), 0.0);
+    for (int32_t k = 0; k < s.num_slots; ++k)
+      std::copy(record(s, k), record(s, k) + s.slot_len, grown.data() + k * want_len);
+    s.records.swap(grown);
+    s.slot_len = want_len;
+  } else if (want_slots > s.num_slots) {
+    s.records.resize(static_cast<size_t>(want_slots * want_len), 0.0);
+  }
+  s.num_slots = static_cast<int32_t>(want_slots);
+  s.support.resize(static_cast<size_t>(want_slots));
+  RowDerivBlock &block = devhescal_row_block(code);
+  if (static_cast<int64_t>(block.data.size()) < length)
+    block.data.resize(static_cast<size_t>(length), 0.0);
+  return 0;
+}
+
+void devhescal_begin_pass(NlpCode *code, int32_t n, int order) {
+  SecondOrderStack &s = devhescal_second_order(code);
+  s.num_positions = n;
+  s.order = order;
+  s.in_a.assign(static_cast<size_t>(n), 0);
+}
+
+void devhescal_push(NlpCode *code, int32_t slot, int32_t position) {
+  SecondOrderStack &s = *code->second_order;
+  record(s, slot)[0] = position >= 0 ? position + 2 : kMarkerConstant;
+  s.support[slot].clear();
+  if (position >= 0) s.support[slot].push_back(position);
+}
+
+int devhescal_marker(const NlpCode *code, int32_t slot) {
+  const SecondOrderStack &s = *code->second_order;
+  return static_cast<int>(s.records[static_cast<size_t>(slot * s.slot_len)]);
+}
+
+void devhescal_unary(NlpCode *code, int32_t slot, double d1, double d2, double d3) {
+  SecondOrderStack &s = *code->second_order;
+  mark_supports(s, 1, &slot);
+  const View x = view(s, slot, 1);
+  over_union(
+      s, record(s, slot),
+      [&](int64_t i, int64_t j, int64_t k) {
+        return d1 * x.third(i, j, k) +
+               d2 * (x.second(i, j) * x.first(k) + x.second(i, k) * x.first(j) +
+                     x.second(j, k) * x.first(i)) +
+               d3 * x.first(i) * x.first(j) * x.first(k);
+      },
+      [&](int64_t i, int64_t j) { return d1 * x.second(i, j) + d2 * x.first(i) * x.first(j); },
+      [&](int64_t i) { return d1 * x.first(i); });
+  finish(s, slot);
+}
+
+void devhescal_binary(NlpCode *code, int32_t a, int32_t b, const BinaryPartials &p) {
+  SecondOrderStack &s = *code->second_order;
+  const int32_t slots[2] = {a, b};
+  mark_supports(s, 2, slots);
+  const View x = view(s, a, 1), y = view(s, b, 2);
+  auto third = [&](int64_t i, int64_t j, int64_t k) {
+    const double xi = x.first(i), xj = x.first(j), xk = x.first(k);
+    const double yi = y.first(i), yj = y.first(j), yk = y.first(k);
+    const double xij = x.second(i, j), xik = x.second(i, k), xjk = x.second(j, k);
+    const double yij = y.second(i, j), yik = y.second(i, k), yjk = y.second(j, k);
+    return p.a * x.third(i, j, k) + p.b * y.third(i, j, k) +
+           p.aa * (xij * xk + xik * xj + xjk * xi) +
+           p.ab * (xij * yk + xik * yj + xjk * yi + yij * xk + yik * xj + yjk * xi) +
+           p.bb * (yij * yk + yik * yj + yjk * yi) + p.aaa * xi * xj * xk +
+           p.aab * (xi * xj * yk + xi * yj * xk + yi * xj * xk) +
+           p.abb * (xi * yj * yk + yi * xj * yk + yi * yj * xk) + p.bbb * yi * yj * yk;
+  };
+  auto second = [&](int64_t i, int64_t j) {
+    const double xi = x.first(i), xj = x.first(j), yi = y.first(i), yj = y.first(j);
+    return p.a * x.second(i, j) + p.b * y.second(i, j) + p.aa * xi * xj +
+           p.ab * (xi * yj + xj * yi) + p.bb * yi * yj;
+  };
+  auto first = [&](int64_t i) { return p.a * x.first(i) + p.b * y.first(i); };
+  over_union(s, record(s, a), third, second, first);
+  finish(s, a);
+}
+
+void devhescal_linear(NlpCode *code, int32_t count, const int32_t *slots, const double *w) {
+  SecondOrderStack &s = *code->second_order;
+  if (w[0] == 1.0 && devhescal_marker(code, slots[0]) == kMarkerGeneral) {
+    add_to_first(s, count, slots, w);
+    return;
+  }
+  mark_supports(s, count, slots);
+  View v[kMaxLinearOperands];
+  for (int32_t k = 0; k < count; ++k) v[k] = view(s, slots[k], static_cast<uint8_t>(1u << k));
+  const auto sum = [&](auto entry) {
+    double z = 0.0;
+    for (int32_t k = 0; k < count; ++k) z += w[k] * entry(v[k]);
+    return z;
+  };
+  over_union(
+      s, record(s, slots[0]),
+      [&](int64_t i, int64_t j, int64_t k) {
+        return sum([&](const View &r) { return r.third(i, j, k); });
+      },
+      [&](int64_t i, int64_t j) { return sum([&](const View &r) { return r.second(i, j); }); },
+      [&](int64_t i) { return sum([&](const View &r) { return r.first(i); }); });
+  finish(s, slots[0]);
+}
+
+void devhescal_reset_slot(NlpCode *code, int32_t slot) {
+  devhescal_unary(code, slot, 0.0, 0.0, 0.0);
+}
+
+void devhescal_store_result(NlpCode *code, double value) {
+  SecondOrderStack &s = *code->second_order;
+  std::vector<double> &block = devhescal_row_block(code).data;
+  const int64_t len = deriv_record_length(s.num_positions, s.order);
+  std::fill(block.begin(), block.begin() + len, 0.0);
+  const int marker = devhescal_marker(code, 0);
+  block[0] = marker;
+  block[1] = value;
+  if (marker >= 2 && s.order >= 1) block[deriv_first(marker - 2)] = 1.0;
+  if (marker != kMarkerGeneral) return;
+  const int32_t zero = 0;
+  mark_supports(s, 1, &zero);
+  const View x = view(s, 0, 1);
+  over_union(
+      s, block.data(), [&](int64_t i, int64_t j, int64_t k) { return x.third(i, j, k); },
+      [&](int64_t i, int64_t j) { return x.second(i, j); }, [&](int64_t i) { return x.first(i); });
+  for (int32_t p : s.merged) s.in_a[p] = 0;
+}
+
+int devhescal_scatter_gradient(SolverModel *model, int program, int row, double *grad) {
+  NlpCode *c = model->nlp_code;
+  const SecondOrderStack &s = *c->second_order;
+  const std::vector<double> &block = c->row_deriv->data;
+  if (grad && c->row_var_lists)
+    for (int32_t p = 0; p < s.num_positions; ++p)
+      grad[c->row_var_lists->list[p]] = block[deriv_first(p)];
+  const RowLinearLists *lists = c->row_linear_lists;
+  // A code range (row -1) has no linear list of its own.
+  if (!lists || lists->heads.empty() || row < 0 || program < 0 || program > 1) return 0;
+  const int32_t n = model->num_cols;
+  if (program == 0) {
+    for (int32_t node = lists->heads[0]; node > 0; node = lists->next[node - 1])
+      if (grad) grad[lists->var[node - 1]] = model->obj_coef[node - 1];
+    return 0;
+  }
+  for (int32_t node = lists->heads[row + 1]; node > 0; node = lists->next[n + node - 1]) {
+    const int32_t e = node - 1;
+    if (model->a_rows[e] != row) return ZKERR_INTERNAL_ERROR;
+    if (grad) grad[lists->var[n + e]] = model->a_values[e];
+  }
+  return 0;
+}

@@ -1,0 +1,64 @@
+// The second-order pass of the interpreter (ZKexecuteInstruct mode 4): every evaluation slot
+// carries a dense record of its first, second and (on request) third derivatives over the
+// positions of the row's variables, and each operator updates its first operand's record in
+// place by the chain rule. When the pass ends, slot 0's record becomes the row's result block,
+// from which the Hessian routine reads the Hessian and the gradient routine the gradient.
+//
+// A record is general (marker 1) or, more cheaply, a constant (marker 0) or exactly one
+// variable (marker p + 2). A general record is valid on its support only: every rule reads an
+// operand's entries through its marker and support and writes every entry of the result's
+// support, so entries left from an earlier use of a slot are never read and need no clearing.
+#ifndef NLP_SECOND_ORDER_H
+#define NLP_SECOND_ORDER_H
+
+#include <cstdint>
+
+struct NlpCode;
+struct SolverModel;
+struct SecondOrderStack;
+
+// The partial derivatives of a two-operand function at its operands' values.
+struct BinaryPartials {
+  double a = 0, b = 0;
+  double aa = 0, ab = 0, bb = 0;
+  double aaa = 0, aab = 0, abb = 0, bbb = 0;
+};
+
+constexpr int kMarkerConstant = 0;
+constexpr int kMarkerGeneral = 1;
+
+// At least `slots` slots of at least max(length, 10) doubles, and a result block of as many.
+// Returns 0 or 2001 (also when the records would exceed what the library allows for one pass).
+int devhescal_reserve_slots(NlpCode *code, int32_t slots, int64_t length);
+
+// Starts a pass over `n` positions at `order` (0 to 3).
+void devhescal_begin_pass(NlpCode *code, int32_t n, int order);
+
+// A pushed constant (marker 0), or a pushed variable at `position` (marker position + 2; a
+// variable outside the row, position -1, is a constant of the row).
+void devhescal_push(NlpCode *code, int32_t slot, int32_t position);
+
+// z = phi(x) in place, with phi', phi'' and phi''' at x.
+void devhescal_unary(NlpCode *code, int32_t slot, double d1, double d2, double d3);
+// z = phi(a, b) into slot a; b's support joins a's.
+void devhescal_binary(NlpCode *code, int32_t a, int32_t b, const BinaryPartials &p);
+// z = w[0] x[0] + ... + w[count-1] x[count-1] into slot `slots[0]` (at most 7 distinct slots);
+// the supports join. Cheaper than the general rule when w[0] is 1: entries of x[0] that no other
+// operand touches stay as they are.
+void devhescal_linear(NlpCode *code, int32_t count, const int32_t *slots, const double *w);
+// Marks the slot general with every derivative 0 (a domain fault of its operator).
+void devhescal_reset_slot(NlpCode *code, int32_t slot);
+
+// The marker of a slot's record.
+int devhescal_marker(const NlpCode *code, int32_t slot);
+
+// Copies slot 0's record, with `value`, into the result block (length of the pass; entries
+// outside slot 0's support 0).
+void devhescal_store_result(NlpCode *code, double value);
+
+// The dense gradient of the row after an order-1 pass: the nonlinear variables' entries from the
+// result block, the linear coefficients from the row linear lists. Entries of other variables
+// are not touched. Returns 0, or 2015 when a linear list holds an entry of another row.
+int devhescal_scatter_gradient(SolverModel *model, int program, int row, double *grad);
+
+#endif

@@ -1,0 +1,655 @@
+// Exact derivatives of instruction rows: the gradient tape (mode -2), the second-order pass
+// (mode 4) with its result block, and the Hessian routine, each against central differences at
+// random points, over a table of operators; plus the edge cases of each pass.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model/nlp_code.h"
+#include "model/solver_model.h"
+#include "nlp/derivative_index.h"
+#include "nlp/derivative_records.h"
+#include "nlp/eval_routines.h"
+#include "nlp/instruct_routines.h"
+#include "nlp/row_structure.h"
+#include "tests/support/nlp_fixture.h"
+
+namespace {
+
+constexpr int NUM = EP_PUSH_NUM, VAR = EP_PUSH_VAR;
+constexpr int kVars = 3;
+
+// Numbers of every case: 0 -> 2, 1 -> 3, 2 -> 0.4, 3 -> 10, 4 -> 0.5, 5 -> 1e200, 6 -> 3e20,
+// 7 -> -3e20, 8 -> 6.
+const std::vector<double> kNumbers = {2, 3, 0.4, 10, 0.5, 1e200, 3e20, -3e20, 6};
+
+using Point = std::vector<double>;
+using Fn = std::function<double(const Point &)>;
+
+// x0 * x1 + x2 and its value, the inner argument of the one-operand cases.
+const std::vector<int> kInner = {VAR, 0, VAR, 1, EP_MULTIPLY, VAR, 2, EP_PLUS};
+double inner(const Point &x) {
+  return x[0] * x[1] + x[2];
+}
+
+std::vector<int> unary(int op) {
+  std::vector<int> w = kInner;
+  w.push_back(op);
+  return w;
+}
+// op(x0 * x1, x2 + x0)
+std::vector<int> binary(int op) {
+  return {VAR, 0, VAR, 1, EP_MULTIPLY, VAR, 2, VAR, 0, EP_PLUS, op};
+}
+
+class DerivativesTest : public NlpModelFixture {
+ protected:
+  // Loads a model whose objective is `objective` and whose only constraint is `row`.
+  void load(const std::vector<int> &row, const std::vector<int> &objective = {VAR, 0}) {
+    CodeModel m;
+    m.num_vars = kVars;
+    m.numbers = kNumbers;
+    m.objective(objective);
+    m.constraint('L', row);
+    ASSERT_EQ(m.load(model), 0);
+  }
+  void fresh_model() {
+    int error = 0;
+    ASSERT_EQ(ZKdeleteModel(&model), 0);
+    model = ZKcreateModel(env, &error);
+    ASSERT_EQ(error, 0);
+  }
+  int tape(int program, const Point &x, std::vector<double> *g, double *v = nullptr) {
+    g->assign(kVars, -7.0);
+    return ZKexecuteInstruct(model, -2, program, 0, 0, 0, 0, x.data(), nullptr, nullptr, v,
+                             g->data(), nullptr, nullptr);
+  }
+  // A second-order pass; the gradient output is cleared first (the pass writes only the row's
+  // own variables and linear coefficients).
+  int second_order(int order, const Point &x, std::vector<double> *g = nullptr, int program = 1) {
+    if (g) g->assign(kVars, 0.0);
+    return ZKexecuteInstruct(model, 4, program, 0, order, 0, 0, x.data(), nullptr, nullptr, nullptr,
+                             g ? g->data() : nullptr, nullptr, nullptr);
+  }
+  const RowVarLists &lists() const { return *model->nlp_code->row_var_lists; }
+  const std::vector<double> &block() const { return model->nlp_code->row_deriv->data; }
+  int position(int var) const { return lists().map[var]; }
+  // Second (third) derivative by variables from the result block: 0 for a variable outside
+  // the row's nonlinear part.
+  double hessian(int u, int v) const {
+    const int p = position(u), q = position(v);
+    if (p < 0 || q < 0) return 0.0;
+    return block()[deriv_second(lists().count, std::max(p, q), std::min(p, q))];
+  }
+  double third(int u, int v, int w) const {
+    int p[3] = {position(u), position(v), position(w)};
+    if (p[0] < 0 || p[1] < 0 || p[2] < 0) return 0.0;
+    std::sort(p, p + 3, std::greater<int>());
+    return block()[deriv_third(lists().count, p[0], p[1], p[2])];
+  }
+  std::vector<double> hessian_row(int u) const {
+    std::vector<double> row(kVars);
+    for (int v = 0; v < kVars; ++v) row[v] = hessian(u, v);
+    return row;
+  }
+};
+
+Point random_point(std::mt19937 *rng) {
+  std::uniform_real_distribution<double> a(0.2, 0.6), b(0.1, 0.3);
+  return {a(*rng), a(*rng), b(*rng)};
+}
+
+Point moved(Point x, int j, double h) {
+  x[j] += h;
+  return x;
+}
+
+struct OperatorCase {
+  const char *name;
+  std::vector<int> words;
+  Fn f;               // null for the comparisons, whose derivatives are smooth surrogates
+  double tol = 1e-6;  // of the differences
+};
+
+std::vector<OperatorCase> operator_cases() {
+  using std::exp;
+  auto u = [](Fn g) { return g; };
+  const double ln10 = std::log(10.0);
+  auto phi = [](double t) { return std::exp(-0.5 * t * t) / std::sqrt(2 * M_PI); };
+  auto cdf = [](double t) { return 0.5 * std::erfc(-t / std::sqrt(2.0)); };
+  return {
+      {"abs", unary(EP_ABS), u([](const Point &x) { return std::fabs(inner(x)); })},
+      {"sqrt", unary(EP_SQRT), u([](const Point &x) { return std::sqrt(inner(x)); })},
+      {"log", unary(EP_LOG), [ln10](const Point &x) { return std::log(inner(x)) / ln10; }},
+      {"ln", unary(EP_LN), u([](const Point &x) { return std::log(inner(x)); })},
+      {"sin", unary(EP_SIN), u([](const Point &x) { return std::sin(inner(x)); })},
+      {"cos", unary(EP_COS), u([](const Point &x) { return std::cos(inner(x)); })},
+      {"tan", unary(EP_TAN), u([](const Point &x) { return std::tan(inner(x)); })},
+      {"atan", unary(EP_ATAN), u([](const Point &x) { return std::atan(inner(x)); })},
+      {"asin", unary(EP_ASIN), u([](const Point &x) { return std::asin(inner(x)); })},
+      {"acos", unary(EP_ACOS), u([](const Point &x) { return std::acos(inner(x)); })},
+      {"exp", unary(EP_EXP), u([](const Point &x) { return exp(inner(x)); })},
+      {"negate", unary(EP_NEGATE), u([](const Point &x) { return -inner(x); })},
+      {"percent", unary(EP_PERCENT), u([](const Point &x) { return inner(x) / 100; })},
+      {"posate", unary(EP_POSATE), u([](const Point &x) { return inner(x); })},
+      {"psn", unary(EP_PSN), [cdf](const Point &x) { return cdf(inner(x)); }},
+      {"psl", unary(EP_PSL),
+       [phi, cdf](const Point &x) { return phi(inner(x)) - inner(x) * (1 - cdf(inner(x))); }},
+      {"normdens", unary(EP_NORMDENS), [phi](const Point &x) { return phi(inner(x)); }},
+      {"plus", binary(EP_PLUS), u([](const Point &x) { return x[0] * x[1] + x[2] + x[0]; })},
+      {"minus", binary(EP_MINUS), u([](const Point &x) { return x[0] * x[1] - x[2] - x[0]; })},
+      {"multiply", binary(EP_MULTIPLY),
+       u([](const Point &x) { return x[0] * x[1] * (x[2] + x[0]); })},
+      {"divide", binary(EP_DIVIDE), u([](const Point &x) { return x[0] * x[1] / (x[2] + x[0]); })},
+      {"power", binary(EP_POWER),
+       u([](const Point &x) { return std::pow(x[0] * x[1], x[2] + x[0]); })},
+      {"atan2", binary(EP_ATAN2),
+       u([](const Point &x) { return std::atan2(x[2] + x[0], x[0] * x[1]); })},
+      {"fpa", binary(EP_FPA), u([](const Point &x) {
+         const double r = x[0] * x[1];
+         return (1 - std::pow(1 + r, -(x[2] + x[0]))) / r;
+       })},
+      {"fpl", binary(EP_FPL),
+       u([](const Point &x) { return std::pow(1 + x[0] * x[1], -(x[2] + x[0])); })},
+      {"and", binary(EP_AND), nullptr},
+      {"or", binary(EP_OR), nullptr},
+      {"equal", binary(EP_EQUAL), nullptr},
+      {"not equal", binary(EP_NOT_EQUAL), nullptr},
+      {"less or equal", binary(EP_LTOREQ), nullptr},
+      {"greater or equal", binary(EP_GTOREQ), nullptr},
+      {"less than", binary(EP_LTHAN), nullptr},
+      {"greater than", binary(EP_GTHAN), nullptr},
+      {"mod (x0 * 10, x2 + x0)",
+       {VAR, 0, NUM, 3, EP_MULTIPLY, VAR, 2, VAR, 0, EP_PLUS, EP_MOD},
+       u([](const Point &x) { return std::fmod(10 * x[0], x[2] + x[0]); })},
+      {"(x0 + x1)^3", {VAR, 0, VAR, 1, EP_PLUS, NUM, 1, EP_POWER}, u([](const Point &x) {
+         return std::pow(x[0] + x[1], 3);
+       })},
+      {"2^(x0 x1)", {NUM, 0, VAR, 0, VAR, 1, EP_MULTIPLY, EP_POWER}, u([](const Point &x) {
+         return std::pow(2, x[0] * x[1]);
+       })},
+      {"sum(x0 x1, sin x2, x0^2, 3)",
+       {VAR, 0, VAR, 1, EP_MULTIPLY, VAR, 2, EP_SIN, VAR, 0, NUM, 0, EP_POWER, NUM, 1, EP_SUM, 4},
+       u([](const Point &x) { return x[0] * x[1] + std::sin(x[2]) + x[0] * x[0] + 3; })},
+      {"if(x0 >= 0.4, x0 x1 x2, exp x1)",
+       {VAR, 0, NUM, 2, EP_GTOREQ, VAR, 0, VAR, 1, EP_MULTIPLY, VAR, 2, EP_MULTIPLY, VAR, 1, EP_EXP,
+        EP_IF},
+       u([](const Point &x) { return x[0] >= 0.4 ? x[0] * x[1] * x[2] : std::exp(x[1]); })},
+      {"3 x0 + x1 x2 (x0 only linear)",
+       {NUM, 1, VAR, 0, EP_MULTIPLY, VAR, 1, VAR, 2, EP_MULTIPLY, EP_PLUS},
+       u([](const Point &x) { return 3 * x[0] + x[1] * x[2]; })},
+      {"x0^2 + 3 x0 + 2 x1 (x0 also linear)",
+       {VAR, 0, NUM, 0, EP_POWER, NUM, 1, VAR, 0, EP_MULTIPLY, EP_PLUS, NUM, 0, VAR, 1, EP_MULTIPLY,
+        EP_PLUS},
+       u([](const Point &x) { return x[0] * x[0] + 3 * x[0] + 2 * x[1]; })},
+  };
+}
+
+// Every operator's gradient (tape, and second-order pass of order 1) against central differences
+// of its value, its Hessian against central differences of the gradient, its third derivatives
+// against central differences of the Hessian. The comparisons have surrogate derivatives: for
+// them the Hessian must still be the derivative of the gradient, so that the passes agree.
+TEST_F(DerivativesTest, OperatorsMatchCentralDifferences) {
+  const double h = 1e-5;
+  for (const OperatorCase &c : operator_cases()) {
+    SCOPED_TRACE(c.name);
+    load(c.words);
+    std::mt19937 rng(4711);
+    for (int trial = 0; trial < 4; ++trial) {
+      const Point x = random_point(&rng);
+      SCOPED_TRACE(::testing::Message() << "x = " << x[0] << ", " << x[1] << ", " << x[2]);
+      std::vector<double> g, g2;
+      double v = 0;
+      ASSERT_EQ(tape(1, x, &g, &v), 0);
+      ASSERT_EQ(second_order(1, x, &g2), 0);
+      for (int j = 0; j < kVars; ++j) EXPECT_NEAR(g2[j], g[j], 1e-12 * (1 + std::fabs(g[j]))) << j;
+      if (c.f) {
+        EXPECT_NEAR(v, c.f(x), 1e-13 * (1 + std::fabs(v)));
+        for (int j = 0; j < kVars; ++j) {
+          const double fd = (c.f(moved(x, j, h)) - c.f(moved(x, j, -h))) / (2 * h);
+          EXPECT_NEAR(g[j], fd, c.tol * (1 + std::fabs(fd))) << "d/dx" << j;
+        }
+      }
+      // Differences of the tape gradient, then of the Hessian rows.
+      std::vector<std::vector<double>> fd_hessian(kVars), up_h(kVars), down_h(kVars);
+      for (int j = 0; j < kVars; ++j) {
+        std::vector<double> up, down;
+        ASSERT_EQ(tape(1, moved(x, j, h), &up), 0);
+        ASSERT_EQ(tape(1, moved(x, j, -h), &down), 0);
+        for (int i = 0; i < kVars; ++i) fd_hessian[j].push_back((up[i] - down[i]) / (2 * h));
+        ASSERT_EQ(second_order(2, moved(x, j, h)), 0);
+        for (int a = 0; a < kVars; ++a) up_h[j].push_back(hessian_row(a)[0]);
+        for (int a = 0; a < kVars; ++a)
+          for (int b = 1; b < kVars; ++b) up_h[j].push_back(hessian(a, b));
+        ASSERT_EQ(second_order(2, moved(x, j, -h)), 0);
+        for (int a = 0; a < kVars; ++a) down_h[j].push_back(hessian_row(a)[0]);
+        for (int a = 0; a < kVars; ++a)
+          for (int b = 1; b < kVars; ++b) down_h[j].push_back(hessian(a, b));
+      }
+      ASSERT_EQ(second_order(3, x), 0);
+      for (int i = 0; i < kVars; ++i)
+        for (int j = 0; j < kVars; ++j)
+          EXPECT_NEAR(hessian(i, j), fd_hessian[j][i], 1e-5 * (1 + std::fabs(fd_hessian[j][i])))
+              << "H" << i << j;
+      // up_h[k] lists H(a, 0) for a = 0..2, then H(a, b) for b = 1, 2: entry of (a, b).
+      auto entry = [](const std::vector<double> &hs, int a, int b) {
+        return b == 0 ? hs[a] : hs[kVars + a * (kVars - 1) + (b - 1)];
+      };
+      for (int a = 0; a < kVars; ++a)
+        for (int b = 0; b < kVars; ++b)
+          for (int k = 0; k < kVars; ++k) {
+            const double fd = (entry(up_h[k], a, b) - entry(down_h[k], a, b)) / (2 * h);
+            EXPECT_NEAR(third(a, b, k), fd, 1e-4 * (1 + std::fabs(fd))) << "T" << a << b << k;
+          }
+    }
+    fresh_model();
+  }
+}
+
+struct TapeCase {
+  const char *name;
+  std::vector<int> words;
+  Point x;
+  std::vector<double> gradient;
+  int rc = 0;
+};
+
+TEST_F(DerivativesTest, TapeGivesTheWholeGradientInOnePass) {
+  const double c11 = std::cos(11.0);
+  const double inf = HUGE_VAL;
+  const std::vector<TapeCase> cases = {
+      {"sin(x0 x1 + x2)", unary(EP_SIN), {2, 3, 5}, {3 * c11, 2 * c11, c11}},
+      {"x0 x0 (a variable twice)", {VAR, 0, VAR, 0, EP_MULTIPLY}, {1.5, 7, 7}, {3, 0, 0}},
+      {"2 x1 (a constant operand)", {NUM, 0, VAR, 1, EP_MULTIPLY}, {1, 1, 1}, {0, 2, 0}},
+      {"a lone variable", {VAR, 1}, {1, 1, 1}, {0, 1, 0}},
+      {"a lone variable passed through", {VAR, 2, EP_POSATE}, {1, 1, 1}, {0, 0, 1}},
+      {"a constant row", {NUM, 0, NUM, 1, EP_MULTIPLY}, {1, 1, 1}, {0, 0, 0}},
+      {"partials overflow",
+       {VAR, 0, NUM, 5, EP_MULTIPLY, NUM, 5, EP_MULTIPLY},
+       {1, 1, 1},
+       {inf, 0, 0},
+       11},
+  };
+  for (const TapeCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    load(c.words);
+    std::vector<double> g;
+    EXPECT_EQ(tape(1, c.x, &g), c.rc);
+    EXPECT_EQ(g, c.gradient);
+    fresh_model();
+  }
+}
+
+TEST_F(DerivativesTest, SecondOrderPassEdgeCases) {
+  // A constant row: general marker, its value, no derivative.
+  load({NUM, 0, NUM, 1, EP_MULTIPLY});
+  ASSERT_EQ(second_order(2, {1, 1, 1}), 0);
+  EXPECT_EQ(block()[0], 1.0);
+  EXPECT_EQ(block()[1], 6.0);
+  fresh_model();
+  // x0 x0: gradient by the pass (order 1), Hessian from the cached quadratic form (order 2).
+  load({VAR, 0, VAR, 0, EP_MULTIPLY});
+  std::vector<double> g;
+  ASSERT_EQ(second_order(1, {1.5, 0, 0}, &g), 0);
+  EXPECT_EQ(g, (std::vector<double>{3, 0, 0}));
+  ASSERT_EQ(second_order(2, {1.5, 0, 0}), 0);
+  EXPECT_EQ(hessian(0, 0), 2.0);
+  EXPECT_EQ(model->nlp_code->lists[1]->row_kind[0], kRowKindQuadratic);
+  fresh_model();
+  // abs(x0 x1) where the product is negative: the operand's second derivative times the sign.
+  load({VAR, 0, VAR, 1, EP_MULTIPLY, EP_ABS});
+  ASSERT_EQ(second_order(2, {-1, 2, 0}), 0);
+  EXPECT_EQ(hessian_row(0), (std::vector<double>{0, -1, 0}));
+  EXPECT_EQ(hessian(1, 1), 0.0);
+  fresh_model();
+  // x0^3: third derivative 6.
+  load({VAR, 0, NUM, 1, EP_POWER});
+  ASSERT_EQ(second_order(3, {0.7, 0, 0}), 0);
+  EXPECT_DOUBLE_EQ(third(0, 0, 0), 6.0);
+  EXPECT_NEAR(hessian(0, 0), 6 * 0.7, 1e-15);
+  fresh_model();
+  // A comparison with a constant: the pass's gradient is the tape's.
+  load({VAR, 0, NUM, 4, EP_GTOREQ});
+  std::vector<double> t;
+  ASSERT_EQ(tape(1, {0.57, 0, 0}, &t), 0);
+  ASSERT_EQ(second_order(1, {0.57, 0, 0}, &g), 0);
+  EXPECT_EQ(block()[1], 1.0);
+  EXPECT_DOUBLE_EQ(g[0], t[0]);
+  EXPECT_GT(g[0], 0.0);
+  fresh_model();
+  // A domain fault: code 11, derivatives 0.
+  load({VAR, 0, NUM, 0, EP_MINUS, EP_SQRT});
+  ASSERT_EQ(second_order(2, {0.5, 0, 0}, &g), 11);
+  EXPECT_EQ(hessian(0, 0), 0.0);
+  // Orders outside 0 to 3 are refused; order 0 gives the value alone.
+  EXPECT_EQ(second_order(4, {0.5, 0, 0}), ZKERR_ERROR_IN_INPUT);
+  EXPECT_EQ(second_order(-1, {0.5, 0, 0}), ZKERR_ERROR_IN_INPUT);
+  ASSERT_EQ(second_order(0, {3, 0, 0}), 0);
+  EXPECT_EQ(block()[1], 1.0);
+  fresh_model();
+  // (x0 + x0 x1) exp(x2): slot 1 holds x0 x1, then is reused for exp(x2); the entry of the pair
+  // (x0, x1) left in its record must not enter the product.
+  load({VAR, 0, VAR, 0, VAR, 1, EP_MULTIPLY, EP_PLUS, VAR, 2, EP_EXP, EP_MULTIPLY});
+  ASSERT_EQ(second_order(2, {1, 2, 0}), 0);
+  EXPECT_EQ(hessian_row(0), (std::vector<double>{0, 1, 3}));
+  EXPECT_EQ(hessian_row(2), (std::vector<double>{3, 1, 3}));
+  fresh_model();
+  // A lone variable keeps its single-variable marker.
+  load({VAR, 1, NUM, 0, EP_POWER, VAR, 2, EP_PLUS});
+  ASSERT_EQ(second_order(1, {0, 3, 5}, &g), 0);
+  EXPECT_EQ(g, (std::vector<double>{0, 6, 1}));
+}
+
+TEST_F(DerivativesTest, RowVariableListIsKeptUntilAnotherRowIsEvaluated) {
+  load({VAR, 0, VAR, 1, EP_MULTIPLY}, {VAR, 2, EP_EXP});
+  ASSERT_EQ(second_order(2, {1, 2, 3}), 0);
+  EXPECT_EQ(model->nlp_code->row_list_key, 1);
+  EXPECT_EQ(lists().count, 2);
+  ASSERT_EQ(second_order(2, {1, 2, 3}, nullptr, 0), 0);
+  EXPECT_EQ(model->nlp_code->row_list_key, 0);
+  EXPECT_EQ(lists().count, 1);
+  EXPECT_EQ(position(0), -1);
+  EXPECT_EQ(position(2), 0);
+  EXPECT_DOUBLE_EQ(hessian(2, 2), std::exp(3.0));
+}
+
+// Rows: 0: 3 x0 + x1 x2; 1: x0 x0 + 3 x0 x1; 2: exp(x1) + 2 x2; 3: 2 x0 + x2.
+class RowStructureTest : public DerivativesTest {
+ protected:
+  void SetUp() override {
+    DerivativesTest::SetUp();
+    CodeModel m;
+    m.num_vars = kVars;
+    m.numbers = kNumbers;
+    m.objective({VAR, 0});
+    m.constraint('L', {NUM, 1, VAR, 0, EP_MULTIPLY, VAR, 1, VAR, 2, EP_MULTIPLY, EP_PLUS});
+    m.constraint('L', {VAR, 0, VAR, 0, EP_MULTIPLY, NUM, 1, VAR, 0, EP_MULTIPLY, VAR, 1,
+                       EP_MULTIPLY, EP_PLUS});
+    m.constraint('L', {VAR, 1, EP_EXP, NUM, 0, VAR, 2, EP_MULTIPLY, EP_PLUS});
+    m.constraint('L', {NUM, 0, VAR, 0, EP_MULTIPLY, VAR, 2, EP_PLUS});
+    ASSERT_EQ(m.load(model), 0);
+  }
+  std::vector<int> row_vars(int r) const {
+    const RowVarLists &l = lists();
+    return {l.vars.begin() + l.row_start[r], l.vars.begin() + l.row_start[r + 1]};
+  }
+  // The row's linear list as (variable, coefficient), in list order.
+  std::vector<std::pair<int, double>> linear_list(int r) const {
+    const RowLinearLists &l = *model->nlp_code->row_linear_lists;
+    std::vector<std::pair<int, double>> out;
+    for (int node = l.heads[r + 1]; node > 0; node = l.next[kVars + node - 1])
+      out.emplace_back(l.var[kVars + node - 1], model->a_values[node - 1]);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST_F(RowStructureTest, ListsSeparateNonlinearVariablesFromLinearCoefficients) {
+  EXPECT_EQ(lists().row_start[0], 0);  // the objective is linear
+  EXPECT_EQ(row_vars(0), (std::vector<int>{2, 1}));
+  EXPECT_EQ(row_vars(1), (std::vector<int>{1, 0}));
+  EXPECT_EQ(row_vars(2), (std::vector<int>{1}));
+  EXPECT_EQ(row_vars(3), (std::vector<int>{}));
+  using Terms = std::vector<std::pair<int, double>>;
+  EXPECT_EQ(linear_list(0), (Terms{{0, 3.0}}));
+  EXPECT_EQ(linear_list(1), (Terms{}));
+  EXPECT_EQ(linear_list(2), (Terms{{2, 2.0}}));
+  EXPECT_EQ(linear_list(3), (Terms{{0, 2.0}, {2, 1.0}}));
+  EXPECT_EQ(model->nlp_code->row_linear_lists->heads[0], 1);  // the objective's x0
+  int n = 0;
+  EXPECT_EQ(devhescal_row_varlist(model, 4, 1, 0, 0, nullptr, &n), ZKERR_INTERNAL_ERROR);
+}
+
+TEST_F(RowStructureTest, CodeRangeTakesTheVariablesItUsesNonlinearly) {
+  const InstructionList *list = model->nlp_code->lists[1];
+  const Point x = {1, 2, 3};
+  ASSERT_EQ(ZKexecuteInstruct(model, 4, 1, -1, 2, list->row_begin[0], list->row_end[0], x.data(),
+                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+            0);
+  EXPECT_EQ(lists().count, 2);
+  EXPECT_EQ(lists().list[0], 1);
+  EXPECT_EQ(lists().list[1], 2);
+  EXPECT_EQ(hessian(1, 2), 1.0);
+  EXPECT_EQ(model->nlp_code->row_list_key, kRowListKeyNone);
+}
+
+TEST_F(RowStructureTest, QuadraticRowsAreCachedOthersMarkedNotQuadratic) {
+  const Point x = {1, 2, 3};
+  const int32_t *kinds = model->nlp_code->lists[1]->row_kind;
+  // Row 1 is evaluated through the helpers' row 0; call it directly.
+  ASSERT_EQ(ZKexecuteInstruct(model, 4, 1, 1, 2, 0, 0, x.data(), nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr),
+            0);
+  EXPECT_EQ(kinds[1], kRowKindQuadratic);
+  EXPECT_EQ(hessian(0, 0), 2.0);
+  EXPECT_EQ(hessian(0, 1), 3.0);
+  EXPECT_EQ(hessian(1, 1), 0.0);
+  ASSERT_EQ(ZKexecuteInstruct(model, 4, 1, 2, 2, 0, 0, x.data(), nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr),
+            0);
+  EXPECT_EQ(kinds[2], kRowKindNotQuadratic);
+  EXPECT_DOUBLE_EQ(hessian(1, 1), std::exp(2.0));
+  EXPECT_EQ(kinds[3], kRowKindLinear);
+}
+
+TEST_F(DerivativesTest, ModelWithoutNonlinearRowsBuildsNoLists) {
+  load({NUM, 0, VAR, 1, EP_MULTIPLY});
+  EXPECT_EQ(model->nlp_code->row_var_lists, nullptr);
+  EXPECT_EQ(model->nlp_code->row_linear_lists, nullptr);
+  std::vector<double> g;
+  ASSERT_EQ(second_order(1, {1, 1, 1}, &g), 0);
+  EXPECT_EQ(g, (std::vector<double>{0, 0, 0}));
+}
+
+int stop_at_hessian(SolverModel *, int location, void *) {
+  return location == 14 ? 1 : 0;
+}
+
+TEST_F(DerivativesTest, HessianRoutineMultipliesTheRowHessianWithADirection) {
+  // Row: 3e20 x0 x1 + sin(x1) x2; objective: -3e20 x0 x1.
+  load({NUM, 6, VAR, 0, EP_MULTIPLY, VAR, 1, EP_MULTIPLY, VAR, 1, EP_SIN, VAR, 2, EP_MULTIPLY,
+        EP_PLUS},
+       {NUM, 7, VAR, 0, EP_MULTIPLY, VAR, 1, EP_MULTIPLY});
+  const Point x = {0.5, 0.25, 2};
+  const int idx[3] = {0, 1, 2};
+  std::vector<double> out(3, 5.0);
+  const double d[3] = {1, 0, 0};
+  ASSERT_EQ(
+      executenlp_hesscalc(model, nullptr, 0, x.data(), d, nullptr, nullptr, 1, 3, idx, out.data()),
+      0);
+  EXPECT_EQ(out, (std::vector<double>{0, 1e20, 0}));
+  for (int row : {-1, 1, 7}) {
+    ASSERT_EQ(executenlp_hesscalc(model, nullptr, row, x.data(), d, nullptr, nullptr, 1, 3, idx,
+                                  out.data()),
+              0);
+    EXPECT_EQ(out, (std::vector<double>{0, -1e20, 0})) << row;
+  }
+  // x2 against x1: cos(x1); a direction along x2 only.
+  const double d2[3] = {0, 0, 2};
+  ASSERT_EQ(
+      executenlp_hesscalc(model, nullptr, 0, x.data(), d2, nullptr, nullptr, 1, 3, idx, out.data()),
+      0);
+  EXPECT_DOUBLE_EQ(out[1], 2 * std::cos(0.25));
+  EXPECT_EQ(out[0], 0.0);
+  EXPECT_EQ(out[2], 0.0);
+  // A zero direction writes zeros without a pass; n = 0 writes nothing.
+  fresh_model();
+  load({VAR, 0, VAR, 1, EP_MULTIPLY});
+  const double zero[3] = {0, 0, 0};
+  out.assign(3, 5.0);
+  ASSERT_EQ(executenlp_hesscalc(model, nullptr, 0, x.data(), zero, nullptr, nullptr, 1, 3, idx,
+                                out.data()),
+            0);
+  EXPECT_EQ(out, (std::vector<double>{0, 0, 0}));
+  EXPECT_EQ(model->nlp_code->row_list_key, kRowListKeyNone);
+  EXPECT_EQ(model->nlp_code->hessian_evals, 6);
+  out.assign(3, 5.0);
+  ASSERT_EQ(
+      executenlp_hesscalc(model, nullptr, 0, x.data(), d, nullptr, nullptr, 1, 0, idx, out.data()),
+      0);
+  EXPECT_EQ(out[0], 5.0);
+  // A variable outside the row gets 0 and adds nothing.
+  const double ones[3] = {1, 1, 1};
+  ASSERT_EQ(executenlp_hesscalc(model, nullptr, 0, x.data(), ones, nullptr, nullptr, 1, 3, idx,
+                                out.data()),
+            0);
+  EXPECT_EQ(out, (std::vector<double>{1, 1, 0}));
+  // A stop by the progress callback.
+  ZKsetCallback(model, stop_at_hessian, nullptr);
+  ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0), 0);
+  out.assign(3, 5.0);
+  EXPECT_EQ(executenlp_hesscalc(model, nullptr, 0, x.data(), ones, nullptr, nullptr, 1, 3, idx,
+                                out.data()),
+            ZKERR_USER_INTERRUPT);
+  EXPECT_EQ(out[0], 5.0);
+}
+
+// The Hessian built column by column from the routine equals the differences of the gradient,
+// and its entries of a variable the row uses only linearly are exactly 0.
+TEST_F(DerivativesTest, HessianSparsityMatchesADenseDifferenceHessian) {
+  // sin(x0 x1) + 3 x2 + x1^2
+  load({VAR, 0, VAR, 1, EP_MULTIPLY, EP_SIN, NUM, 1, VAR, 2, EP_MULTIPLY, EP_PLUS, VAR, 1, NUM, 0,
+        EP_POWER, EP_PLUS});
+  const Point x = {0.3, 0.8, 0.5};
+  const int idx[3] = {0, 1, 2};
+  const double h = 1e-5;
+  for (int k = 0; k < kVars; ++k) {
+    double d[3] = {0, 0, 0};
+    d[k] = 1;
+    std::vector<double> column(3), up, down;
+    ASSERT_EQ(executenlp_hesscalc(model, nullptr, 0, x.data(), d, nullptr, nullptr, 1, 3, idx,
+                                  column.data()),
+              0);
+    ASSERT_EQ(tape(1, moved(x, k, h), &up), 0);
+    ASSERT_EQ(tape(1, moved(x, k, -h), &down), 0);
+    for (int i = 0; i < kVars; ++i) {
+      const double fd = (up[i] - down[i]) / (2 * h);
+      EXPECT_NEAR(column[i], fd, 1e-6) << i << k;
+      if (i == 2 || k == 2) {
+        EXPECT_EQ(column[i], 0.0) << i << k;
+      }
+    }
+  }
+}
+
+// The routines a load installs: the value without the row's constant, and the same gradient at
+// every automatic-derivative level (finite differences at level 0, which leave the entry of a
+// variable the row uses only linearly to the matrix).
+TEST_F(DerivativesTest, LoadInstallsTheRoutinesTheParametersAskFor) {
+  // x0 x1 + 2 x2 - 3
+  const std::vector<int> row = {VAR, 0, VAR,         1,       EP_MULTIPLY, NUM, 0,
+                                VAR, 2, EP_MULTIPLY, EP_PLUS, NUM,         1,   EP_MINUS};
+  const Point x = {0.5, 2, 1};
+  for (int level = 0; level <= 3; ++level) {
+    SCOPED_TRACE(level);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTODERIV, level), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTOHESS, level % 2), 0);
+    load(row);
+    EXPECT_EQ(model->gradcalc_cb != nullptr, level > 0);
+    EXPECT_EQ(model->hessdc_cb != nullptr, level % 2 == 1);
+    const FdeRoutine fde = model_fde_routine(model);
+    ASSERT_NE(fde, nullptr);
+    const int vars[3] = {0, 1, 2};
+    std::vector<double> g(3, 0.0);
+    double value = 0;
+    int failed = 0;
+    ASSERT_EQ(fde(model, model->funcalc_cb_data, 0, 0, 3, x.data(), 1, vars, 3, &value, g.data(),
+                  &failed),
+              0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_DOUBLE_EQ(value, 3.0);
+    const double tol = level == 0 ? 1e-6 : 0.0;
+    EXPECT_NEAR(g[0], 2.0, tol);
+    EXPECT_NEAR(g[1], 0.5, tol);
+    EXPECT_EQ(g[2], level == 0 ? 0.0 : 2.0);
+    fresh_model();
+  }
+  // A domain fault counts as a failed value and a failed gradient.
+  load({VAR, 0, NUM, 0, EP_MINUS, EP_SQRT});
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTODERIV, 2), 0);
+  const int var0 = 0;
+  double value = 0, g0 = 0;
+  int failed = 0;
+  ASSERT_EQ(model_fde_routine(model)(model, model->funcalc_cb_data, 0, 0, 3, x.data(), 1, &var0, 1,
+                                     &value, &g0, &failed),
+            0);
+  EXPECT_EQ(failed, 2);
+  fresh_model();
+  // Settings after the load install and remove the routines.
+  load(row);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTODERIV, 2), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTOHESS, 1), 0);
+  EXPECT_EQ(model->gradcalc_cb, reinterpret_cast<ModelRoutine>(loadnlp_gradcalc));
+  EXPECT_EQ(model->hessdc_cb, reinterpret_cast<ModelRoutine>(executenlp_hesscalc));
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTODERIV, 0), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTOHESS, 0), 0);
+  EXPECT_EQ(model->gradcalc_cb, nullptr);
+  EXPECT_EQ(model->hessdc_cb, nullptr);
+}
+
+// The objective's gradient takes its linear costs from the model; after an append, the rebuilt
+// lists give every row the gradient the tape gives.
+TEST_F(DerivativesTest, GradientsOfThePassAgreeWithTheTapeAfterAnAppend) {
+  // Objective: x0 x1 + 3 x2; row 0: exp(x0) + 2 x1 + 2 x2.
+  load({VAR, 0, EP_EXP, NUM, 0, VAR, 1, EP_MULTIPLY, EP_PLUS, NUM, 0, VAR, 2, EP_MULTIPLY, EP_PLUS},
+       {VAR, 0, VAR, 1, EP_MULTIPLY, NUM, 1, VAR, 2, EP_MULTIPLY, EP_PLUS});
+  // Row 1: x0 x2 + 10 x1 - 6 x2.
+  CodeModel part;
+  part.numbers = {10, 6};
+  part.constraint('L', {VAR, 0, VAR, 2, EP_MULTIPLY, NUM, 0, VAR, 1, EP_MULTIPLY, EP_PLUS, NUM, 1,
+                        VAR, 2, EP_MULTIPLY, EP_MINUS});
+  ASSERT_EQ(ZKaddInstruct(model, 1, 0, 0, 2, &part.sense, part.con_types.data(), nullptr,
+                          part.code.data(), static_cast<int>(part.code.size()), nullptr,
+                          part.numbers.data(), nullptr, nullptr, nullptr, part.con_begin.data(),
+                          part.con_len.data(), nullptr, nullptr),
+            0);
+  const Point x = {0.5, 2, 3};
+  const std::vector<std::vector<double>> expected = {
+      {2, 0.5, 3}, {std::exp(0.5), 2, 2}, {3, 10, 0.5 - 6}};
+  for (int r = -1; r < 2; ++r) {
+    SCOPED_TRACE(r);
+    const int program = r < 0 ? 0 : 1, row = r < 0 ? 0 : r;
+    std::vector<double> t(kVars), g(kVars, 0.0);
+    ASSERT_EQ(ZKexecuteInstruct(model, -2, program, row, 0, 0, 0, x.data(), nullptr, nullptr,
+                                nullptr, t.data(), nullptr, nullptr),
+              0);
+    ASSERT_EQ(ZKexecuteInstruct(model, 4, program, row, 1, 0, 0, x.data(), nullptr, nullptr,
+                                nullptr, g.data(), nullptr, nullptr),
+              0);
+    for (int j = 0; j < kVars; ++j) {
+      EXPECT_DOUBLE_EQ(t[j], expected[r + 1][j]) << j;
+      EXPECT_DOUBLE_EQ(g[j], expected[r + 1][j]) << j;
+    }
+  }
+}
+
+// Third derivatives over 600 row variables would take 36 million doubles per record: the pass
+// refuses them instead of overflowing its sizes; the gradient of the same row is fine.
+TEST_F(DerivativesTest, RecordsTooLargeForOnePassAreRefused) {
+  constexpr int kWide = 600;
+  CodeModel m;
+  m.num_vars = kWide;
+  m.objective({VAR, 0});
+  std::vector<int> row;
+  for (int v = 0; v < kWide; ++v) {
+    row.insert(row.end(), {VAR, v, EP_SIN});
+    if (v > 0) row.push_back(EP_PLUS);
+  }
+  m.constraint('L', row);
+  ASSERT_EQ(m.load(model), 0);
+  const Point x(kWide, 0.5);
+  std::vector<double> g(kWide, 0.0);
+  EXPECT_EQ(ZKexecuteInstruct(model, 4, 1, 0, 3, 0, 0, x.data(), nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr),
+            ZKERR_OUT_OF_MEMORY);
+  ASSERT_EQ(ZKexecuteInstruct(model, 4, 1, 0, 1, 0, 0, x.data(), nullptr, nullptr, nullptr,
+                              g.data(), nullptr, nullptr),
+            0);
+  EXPECT_DOUBLE_EQ(g[kWide - 1], std::cos(0.5));
+}
+
+}  // namespace
