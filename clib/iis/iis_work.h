@@ -121,8 +121,21 @@ int iisius_necessary_bounds(SolverModel *model, IisWork *work);
 int iisius_sufficient_rows(SolverModel *model, IisWork *work);
 int iisius_sufficient_bounds(SolverModel *model, IisWork *work);
 
-// The deletion filter: isolates the set into the model's IisResult and restores the model.
-int iisius_deletion_filter(SolverModel *model, const IisModelEdits &edits);
+// The rows passes of the filters: each leaves the necessary rows in the model's IisResult, the
+// other rows relaxed and these enforced, for the bound and sufficiency passes.
+using IisRowPass = int (*)(SolverModel *model, IisWork *work);
+// The deletion filter's, after the elastic pre-filter when ZK_IPARAM_IIS_USE_EFILTER is set.
+int iisius_deletion_rows(SolverModel *model, IisWork *work);
+// The elastic filter's: the rows whose elastic columns the elastic model keeps using.
+int iisius_elastic_necessary_rows(SolverModel *model, IisWork *work);
+// The bisections of the depth-first and the generalized binary search filters.
+int iisius_depth_first_search(SolverModel *model, IisWork *work);
+int iisius_generalized_search(SolverModel *model, IisWork *work);
+
+// A filter: builds the elastic sub-model, runs `row_pass` and the bound and sufficiency passes
+// the analysis level asks for, isolates the set into the model's IisResult and restores the
+// model.
+int iisius_run_filter(SolverModel *model, const IisModelEdits &edits, IisRowPass row_pass);
 
 // The search behind ZKfindIIS.
 int iis_find(SolverModel *model, int level, const IisModelEdits &edits);

@@ -89,9 +89,11 @@ struct IisFixture : PublicLpFixture {
     return status == 1 || status == 2;
   }
 
-  // The set is infeasible on its own and feasible without any one of its members.
-  void expect_irreducible(const Iis &s, bool with_bounds) {
+  // The set is infeasible on its own and, when `minimal`, feasible without any one of its
+  // members.
+  void expect_irreducible(const Iis &s, bool with_bounds, bool minimal = true) {
     EXPECT_FALSE(feasible(s.row_list, with_bounds, s.cols, s.types)) << file << " " << s.rows;
+    if (!minimal) return;
     for (size_t k = 0; k < s.row_list.size(); ++k) {
       std::vector<int> less = s.row_list;
       less.erase(less.begin() + static_cast<long>(k));
@@ -147,6 +149,34 @@ TEST_P(IisOnFile, RowSetsAndRowBoundSetsAreIrreducibleAndTheModelComesBack) {
       EXPECT_EQ(s.bnds, 0);
     }
     expect_irreducible(s, level == 3);
+  }
+}
+
+TEST_P(IisOnFile, EveryFilterFindsAnInfeasibleSetIrreducibleWhereItPromisesOne) {
+  struct Method {
+    const char *name;
+    int method;
+    int efilter;
+    bool minimal;
+  };
+  const Method methods[] = {{"generalized binary search", 3, 0, true},
+                            {"depth-first binary search", 4, 0, true},
+                            {"elastic", 6, 0, false},
+                            {"deletion after the elastic pre-filter", 1, 1, true}};
+  for (const Method &m : methods) {
+    for (int level : {1, 3}) {
+      load(GetParam());
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_METHOD, m.method), 0);
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_USE_EFILTER, m.efilter), 0);
+      solve_infeasible();
+      const ModelData before = snapshot(model);
+      ASSERT_EQ(ZKfindIIS(model, level), 0) << file << " " << m.name << " level " << level;
+      EXPECT_EQ(snapshot(model), before) << file << " " << m.name;
+      const Iis s = read_iis(model);
+      EXPECT_GT(s.rows, 0) << file << " " << m.name;
+      SCOPED_TRACE(std::string(m.name) + " level " + std::to_string(level));
+      expect_irreducible(s, level == 3, m.minimal);
+    }
   }
 }
 
