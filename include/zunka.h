@@ -2243,9 +2243,14 @@ ZK_API void ZKI_writeToLogFile(const char *text);
  * sufficient rows, 8 sufficient bounds. The model comes back with its data and parameters as
  * they were, ZK_IPARAM_IIS_ANALYZE_LEVEL (left at `level`) excepted. Returns 0; 2010; 2009 when
  * the last solve found a feasible point or unboundedness, or the model holds no solution; 2024
- * for a level outside 1 to 15; 2029 for ZK_IPARAM_IIS_METHOD 2 to 6 and for models that are not
- * linear; 2016, 2017 or 2023 when the IIS iteration or time limit or the user stopped the
- * search, the set found so far being kept; 2019 when a test stayed undecided; 2015. */
+ * for a level outside 1 to 15; 2029 for ZK_IPARAM_IIS_METHOD 2, for an infeasibility norm the
+ * method cannot use (2 for methods 3 and 4, 3 for method 3, 2 to 4 for method 6) and for models
+ * that are not linear; 2016, 2017 or 2023 when the IIS iteration or time limit or the user
+ * stopped the search, the set found so far being kept; 2019 when a test stayed undecided; 2015.
+ * ZK_IPARAM_IIS_METHOD chooses the filter: 0 or 1 deletion (after the elastic pre-filter when
+ * ZK_IPARAM_IIS_USE_EFILTER is set), 3 generalized and 4 depth-first binary search, 5 fast scan
+ * (one solve of the model's alternative system), 6 elastic (its set is infeasible but need not
+ * be irreducible). */
 ZK_API int ZKfindIIS(SolverModel *model, int level);
 
 /* Irreducible unbounded sets. ZKfindIUS isolates, in a model whose last solve ended unbounded

@@ -330,8 +330,10 @@ int filter_search(SolverModel *model, IisWork *work, IisRowPass row_pass) {
     after_phase(1);
   }
   if (nec_bnds) {
-    iis_log(model, *work, 1, "\n\nSearching for necessary variable bounds.\n");
-    if ((rc = iisius_necessary_bounds(model, work)) != 0) return rc;
+    if (!work->bounds_found) {
+      iis_log(model, *work, 1, "\n\nSearching for necessary variable bounds.\n");
+      if ((rc = iisius_necessary_bounds(model, work)) != 0) return rc;
+    }
     after_phase(2);
   }
   if ((rc = iisius_reset_augmented_model(model, work)) != 0) return rc;

@@ -86,6 +86,8 @@ int run_filter(SolverModel *model, int method, const IisModelEdits &edits) {
       return iisius_run_filter(model, edits, iisius_generalized_search);
     case 4:
       return iisius_run_filter(model, edits, iisius_depth_first_search);
+    case 5:
+      return iisius_run_filter(model, edits, iisius_fast_scan_rows);
     case 6:
       return iisius_run_filter(model, edits, iisius_elastic_necessary_rows);
     default:

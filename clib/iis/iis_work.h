@@ -63,7 +63,8 @@ struct IisWork {
   int is_lp = 1, is_mip = 0;
   int norm = 1, print_level = 0, method = 1, level = 1;
   int num_solves = 0;
-  bool augmented = false;  // the elastic columns and link rows are in the model
+  bool augmented = false;     // the elastic columns and link rows are in the model
+  bool bounds_found = false;  // the rows pass found the bounds of the set too
   std::string tag = "-";
 };
 
@@ -131,6 +132,9 @@ int iisius_elastic_necessary_rows(SolverModel *model, IisWork *work);
 // The bisections of the depth-first and the generalized binary search filters.
 int iisius_depth_first_search(SolverModel *model, IisWork *work);
 int iisius_generalized_search(SolverModel *model, IisWork *work);
+// The fast scan's: the rows (and, when bounds are analysed, the bounds) of a vertex of the
+// model's alternative system.
+int iisius_fast_scan_rows(SolverModel *model, IisWork *work);
 
 // A filter: builds the elastic sub-model, runs `row_pass` and the bound and sufficiency passes
 // the analysis level asks for, isolates the set into the model's IisResult and restores the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -161,6 +162,7 @@ TEST_P(IisOnFile, EveryFilterFindsAnInfeasibleSetIrreducibleWhereItPromisesOne) 
   };
   const Method methods[] = {{"generalized binary search", 3, 0, true},
                             {"depth-first binary search", 4, 0, true},
+                            {"fast scan", 5, 0, true},
                             {"elastic", 6, 0, false},
                             {"deletion after the elastic pre-filter", 1, 1, true}};
   for (const Method &m : methods) {
@@ -201,6 +203,96 @@ TEST_F(IisCases, GalenetHasOneRowSetAndItsBounds) {
   std::sort(bounds.begin(), bounds.end());
   EXPECT_EQ(bounds, (std::vector<std::string>{"LB T57", "UB T25", "UB T35"}));
   EXPECT_EQ(s.suf_bnds, 0);
+}
+
+TEST_F(IisCases, TheIrreducibleFiltersFindGalenetsOnlyRowSet) {
+  // With the bounds in the set the fast scan may find another set of rows and bounds (D7 with
+  // other bounds); with every bound in force the rows are unique.
+  struct Case {
+    int method;
+    int level;
+  };
+  for (const Case c : {Case{1, 15}, Case{3, 15}, Case{4, 15}, Case{5, 5}}) {
+    load("infeasible/galenet.mps");
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_METHOD, c.method), 0);
+    solve_infeasible();
+    ASSERT_EQ(ZKfindIIS(model, c.level), 0) << c.method;
+    const Iis s = read_iis(model);
+    EXPECT_EQ(row_names(s), (std::vector<std::string>{"D8", "NODE5"})) << c.method;
+    EXPECT_EQ(s.suf_rows, 2) << c.method;
+    EXPECT_EQ(s.bnds, c.level & 2 ? 3 : 0) << c.method;
+    EXPECT_EQ(s.suf_bnds, 0) << c.method;
+  }
+}
+
+TEST_F(IisCases, ARowThatCannotHoldIsTheWholeSet) {
+  // 0 >= 1 with no entries, beside x <= 5 and x + y >= 1.
+  const TinyLp lp{1,         0.0,       {0, 0},          {1, 5, 1}, "GLG",
+                  {0, 2, 3}, {1, 2, 2}, {1.0, 1.0, 1.0}, {0, 0},    {kInf, kInf}};
+  for (int method : {1, 3, 4, 5, 6}) {
+    fresh();
+    ASSERT_EQ(load_tiny_lp(model, lp), 0);
+    ZKsetModelIntParameter(model, ZK_IPARAM_IIS_PRINT_LEVEL, 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_METHOD, method), 0);
+    solve_infeasible();
+    ASSERT_EQ(ZKfindIIS(model, 3), 0) << method;
+    const Iis s = read_iis(model);
+    EXPECT_EQ(s.row_list, std::vector<int>{0}) << method;
+    EXPECT_EQ(s.bnds, 0) << method;
+  }
+}
+
+TEST_F(IisCases, TheSearchesGiveTheirRowsInTheirOwnOrder) {
+  struct Case {
+    int method;
+    bool descending;
+  };
+  for (const Case c : {Case{4, true}, Case{5, false}}) {
+    load("infeasible/forest6.mps");
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_METHOD, c.method), 0);
+    solve_infeasible();
+    ASSERT_EQ(ZKfindIIS(model, 3), 0);
+    const std::vector<int> rows = read_iis(model).row_list;
+    ASSERT_GT(rows.size(), 1u);
+    if (c.descending)
+      EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), std::greater<int>())) << c.method;
+    else
+      EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end())) << c.method;
+  }
+}
+
+TEST_F(IisCases, NormsAFilterCannotUseAreRefused) {
+  struct Case {
+    int method;
+    int norm;
+  };
+  for (const Case c : {Case{3, 2}, Case{3, 3}, Case{4, 2}, Case{6, 2}, Case{6, 3}, Case{6, 4}}) {
+    load("infeasible/itest6.mps");
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_METHOD, c.method), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_INFEAS_NORM, c.norm), 0);
+    solve_infeasible();
+    const ModelData before = snapshot(model);
+    EXPECT_EQ(ZKfindIIS(model, 1), ZKERR_NOT_SUPPORTED) << c.method << " " << c.norm;
+    EXPECT_EQ(snapshot(model), before) << c.method << " " << c.norm;
+  }
+}
+
+TEST_F(IisCases, TheBinarySearchesWorkUnderEachNormTheyAccept) {
+  struct Case {
+    int method;
+    int norm;
+  };
+  for (const Case c : {Case{3, 1}, Case{3, 4}, Case{4, 1}, Case{4, 3}, Case{4, 4}}) {
+    load("infeasible/itest6.mps");
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_METHOD, c.method), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_INFEAS_NORM, c.norm), 0);
+    solve_infeasible();
+    const ModelData before = snapshot(model);
+    ASSERT_EQ(ZKfindIIS(model, 3), 0) << c.method << " " << c.norm;
+    EXPECT_EQ(snapshot(model), before) << c.method << " " << c.norm;
+    SCOPED_TRACE(std::to_string(c.method) + " norm " + std::to_string(c.norm));
+    expect_irreducible(read_iis(model), true);
+  }
 }
 
 TEST_F(IisCases, SufficientRowsLeadAndEachLiftsTheWholeModel) {
