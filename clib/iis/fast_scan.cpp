@@ -1,8 +1,8 @@
 // The fast scan filter (method 5): one solve of the alternative system of the model finds the set.
 // The model {A x ~ b, l <= x <= u} has no point exactly when non-negative multipliers w of its
 // rows and bounds, all written as "<=" (a 'G' row negated, an 'E' row as two opposite rows, a
-// lower bound as -x <= -l), combine to 0 x <= -1. Those w form the polyhedron
-//   P' w = 0 (one row per column),  h' w = -1,  w >= 0,
+// lower bound as -x <= -l), combine to 0 x <= -K for some K > 0. Those w form the polyhedron
+//   P' w = 0 (one row per column),  h' w = -K,  w >= 0,
 // and the supports of its vertices are exactly the irreducible infeasible sets of rows and bounds.
 // A simplex vertex of it therefore gives the rows and the bounds of one set at once.
 //
@@ -10,6 +10,7 @@
 // When the bounds are not analysed the rows must be irreducible with every bound of the model in
 // force, which a vertex does not promise (its rows are irreducible with its own bounds only): the
 // deletion pass then confirms its rows one by one.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -68,7 +69,6 @@ int build_system(SolverModel *model, const IisWork &work, AlternativeSystem *sys
     }
   };
   sys->rhs.assign(static_cast<size_t>(n) + 1, 0.0);
-  sys->rhs[n] = -1.0;
   sys->types.assign(static_cast<size_t>(n) + 1, 'E');
   for (int i = 0; i < m; ++i) {
     const char type = work.saved_row_types[i];
@@ -81,6 +81,14 @@ int build_system(SolverModel *model, const IisWork &work, AlternativeSystem *sys
   }
   sys->begins.push_back(static_cast<int>(sys->rows.size()));
   const size_t cols = sys->of.size();
+  // The scale of the multipliers: with h' w = -1 alone, large right-hand sides and bounds give
+  // multipliers as small as the solver's tolerances, and a vertex made of noise. A right-hand side
+  // of max(N, S / N), N multipliers and S the sum of |h|, keeps them of the size of the data.
+  double sum = 0.0;
+  for (size_t k = 0; k < sys->rows.size(); ++k)
+    if (sys->rows[k] == n) sum += std::fabs(sys->values[k]);
+  const double count = static_cast<double>(std::max<size_t>(cols, 1));
+  sys->rhs[n] = -std::max(count, sum / count);
   sys->costs.assign(cols, 1.0);
   sys->lower.assign(cols, 0.0);
   sys->upper.assign(cols, kIisInfinity);

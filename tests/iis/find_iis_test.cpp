@@ -47,6 +47,13 @@ Iis read_iis(SolverModel *model) {
 
 struct IisFixture : PublicLpFixture {
   std::string file;
+  int raised_col = -1;  // a column whose lower bound is raised to 1e4 in the model and its copies
+
+  void raise(SolverModel *m) {
+    if (raised_col < 0) return;
+    double raised = 1e4;
+    ASSERT_EQ(ZKmodifyLowerBounds(m, 1, &raised_col, &raised), 0);
+  }
 
   // Solves a fresh copy of the file holding only the given rows and, when `bounds_only` is set,
   // only the given bounds (the others free); says whether it has a feasible point.
@@ -57,6 +64,7 @@ struct IisFixture : PublicLpFixture {
     SolverModel *copy = ZKcreateModel(env2, &error);
     std::string path = dir.write("copy.mps", mpstest::fixture_text(file));
     EXPECT_EQ(ZKreadMPSFile(copy, path.c_str(), 1), 0);
+    raise(copy);
     int n = 0, m = 0;
     ZKgetInfo(copy, ZK_IINFO_NUM_VARS, &n);
     ZKgetInfo(copy, ZK_IINFO_NUM_CONS, &m);
@@ -128,6 +136,7 @@ struct IisFixture : PublicLpFixture {
   void load(const char *name) {
     file = name;
     read(file);
+    raise(model);
     ZKsetModelIntParameter(model, ZK_IPARAM_IIS_PRINT_LEVEL, 0);
   }
 };
@@ -222,6 +231,19 @@ TEST_F(IisCases, TheIrreducibleFiltersFindGalenetsOnlyRowSet) {
     EXPECT_EQ(s.suf_rows, 2) << c.method;
     EXPECT_EQ(s.bnds, c.level & 2 ? 3 : 0) << c.method;
     EXPECT_EQ(s.suf_bnds, 0) << c.method;
+  }
+}
+
+TEST_F(IisCases, TheFiltersStayIrreducibleWhenTheDataSpanManyScales) {
+  // lotfi with x3 >= 1e4: a certificate of its infeasibility weighs rows by 1e-4 and less.
+  raised_col = 2;
+  for (int method : {3, 4, 5}) {
+    load("netlib/lotfi.mps.gz");
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_METHOD, method), 0);
+    solve_infeasible();
+    ASSERT_EQ(ZKfindIIS(model, 1), 0) << method;
+    SCOPED_TRACE("method " + std::to_string(method));
+    expect_irreducible(read_iis(model), false);
   }
 }
 
