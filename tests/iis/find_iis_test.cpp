@@ -234,6 +234,26 @@ TEST_F(IisCases, TheIrreducibleFiltersFindGalenetsOnlyRowSet) {
   }
 }
 
+TEST_F(IisCases, EveryFilterStoppedAtAnyPointGivesTheModelBack) {
+  // Iteration limits from 0 up to what the whole search needs stop it at each of its solves.
+  for (int method : {1, 3, 4, 5, 6}) {
+    int stopped = 0;
+    for (int limit = 0; limit < 400; limit += 3) {
+      load("infeasible/itest6.mps");
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_METHOD, method), 0);
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_ITER_LIMIT, limit), 0);
+      solve_infeasible();
+      const ModelData before = snapshot(model);
+      const int rc = ZKfindIIS(model, 15);
+      EXPECT_EQ(snapshot(model), before) << method << " limit " << limit;
+      if (rc == 0) break;
+      ASSERT_EQ(rc, ZKERR_ITERATION_LIMIT) << method << " limit " << limit;
+      ++stopped;
+    }
+    EXPECT_GT(stopped, 1) << method;
+  }
+}
+
 TEST_F(IisCases, TheFiltersStayIrreducibleWhenTheDataSpanManyScales) {
   // lotfi with x3 >= 1e4: a certificate of its infeasibility weighs rows by 1e-4 and less.
   raised_col = 2;
