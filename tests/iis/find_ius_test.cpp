@@ -258,6 +258,28 @@ TEST_F(IusCases, FailedSearchesGiveTheModelBackUnchanged) {
   }
 }
 
+TEST_F(IusCases, ASearchStoppedAtAnyPointGivesTheModelBack) {
+  // Iteration limits from 0 up to what the whole search needs stop it at each of its solves,
+  // with columns fixed at 0 at the time.
+  for (int method : {0, 1}) {
+    int stopped = 0;
+    for (int limit = 0; limit < 2000; limit += 5) {
+      load_file_without_row("netlib/afiro.mps.gz", 0);
+      quiet();
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_METHOD, method), 0);
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_ITER_LIMIT, limit), 0);
+      solve_unbounded();
+      const ModelData before = snapshot(model);
+      const int rc = ZKfindIUS(model, 10);
+      EXPECT_EQ(snapshot(model), before) << method << " limit " << limit;
+      if (rc == 0) break;
+      ASSERT_EQ(rc, ZKERR_ITERATION_LIMIT) << method << " limit " << limit;
+      ++stopped;
+    }
+    EXPECT_GT(stopped, 1) << method;
+  }
+}
+
 TEST_F(IusCases, AMipIsSearchedThroughItsRelaxationAndKeepsItsTypes) {
   load_lp(unbounded_lp());
   quiet();
