@@ -2270,10 +2270,40 @@ ZK_API void ZKI_writeToLogFile(const char *text);
  * sufficient rows, 8 sufficient bounds. The model comes back with its data and parameters as
  * they were, ZK_IPARAM_IIS_ANALYZE_LEVEL (left at `level`) excepted. Returns 0; 2010; 2009 when
  * the last solve found a feasible point or unboundedness, or the model holds no solution; 2024
- * for a level outside 1 to 15; 2029 for ZK_IPARAM_IIS_METHOD 2 to 6 and for models that are not
- * linear; 2016, 2017 or 2023 when the IIS iteration or time limit or the user stopped the
- * search, the set found so far being kept; 2019 when a test stayed undecided; 2015. */
+ * for a level outside 1 to 15; 2029 for ZK_IPARAM_IIS_METHOD 2, for an infeasibility norm the
+ * method cannot use (2 for methods 3 and 4, 3 for method 3, 2 to 4 for method 6) and for models
+ * that are not linear; 2016, 2017 or 2023 when the IIS iteration or time limit or the user
+ * stopped the search, the set found so far being kept; 2019 when a test stayed undecided; 2015.
+ * ZK_IPARAM_IIS_METHOD chooses the filter: 0 or 1 deletion (after the elastic pre-filter when
+ * ZK_IPARAM_IIS_USE_EFILTER is set), 3 generalized and 4 depth-first binary search, 5 fast scan
+ * (one solve of the model's alternative system), 6 elastic (its set is infeasible but need not
+ * be irreducible). */
 ZK_API int ZKfindIIS(SolverModel *model, int level);
+
+/* Irreducible unbounded sets. ZKfindIUS isolates, in a model whose last solve ended unbounded
+ * (status 4; a MIP through its LP relaxation), a set of columns that keeps the model unbounded
+ * while every other column is fixed at 0, and stops being unbounded when any one of them is fixed
+ * at 0 too; ZKgetIUS reads it. ZK_IPARAM_IIS_METHOD 0 or 5 reads the set from the primal
+ * simplex's unbounded ray (for a continuous linear model); any other method fixes the columns
+ * one at a time in index order. `level` is kept in ZK_IPARAM_IUS_ANALYZE_LEVEL; its bit 8 sorts
+ * out the sufficient columns of the set (fixing one of them alone at 0 gives the model an
+ * optimum), which come first. A refused search keeps the set of the last one. The IIS print level, iteration and time limits apply. The model
+ * comes back with its data and parameters as they were. Returns 0; 2010; 2009 when the last
+ * solve did not end unbounded or the model holds no solution; 2024 for a level outside 1 to 15;
+ * 2029 for models that are not linear, and for a MIP whose relaxation gives no set; 2016, 2017
+ * when a limit stopped the search; 2019 when a test stayed undecided; 2015. */
+ZK_API int ZKfindIUS(SolverModel *model, int level);
+
+/* Reports of the last set found. ZKwriteIIS writes, for a linear model, the rows of the set as a
+ * commented row-oriented text model with its bound advice; for a MIP, quadratic or cone model the
+ * whole model as an MPS file whose rows outside the set are free (the name's extension becomes
+ * ".mps"). ZKwriteIUS writes the model's rows over the columns of the set, marked necessary or
+ * sufficient. Neither changes the model. Returns 0; 2010 for a NULL model or path; 2009 when no
+ * set was searched for, or the set is empty (the file is then left alone); 2002 when the file
+ * cannot be written; 2007 for an objective sense other than 1 and -1; 2004 for a row of the
+ * report whose type is not L, E or G; 2029 for the IIS of a nonlinear model. */
+ZK_API int ZKwriteIIS(SolverModel *model, const char *path);
+ZK_API int ZKwriteIUS(SolverModel *model, const char *path);
 
 /* ---- Solution files ---------------------------------------------------------------------- */
 

@@ -263,8 +263,9 @@ int read_int(SolverModel *model, int code, int *value) {
   return ZKgetInfo(model, code, value) == 0 ? 0 : ZKERR_INTERNAL_ERROR;
 }
 
-// Runs the search proper; the caller restores the model after it, whatever it returns.
-int deletion_search(SolverModel *model, IisWork *work) {
+// Runs the search proper with `row_pass` finding the necessary rows; the caller restores the
+// model after it, whatever it returns.
+int filter_search(SolverModel *model, IisWork *work, IisRowPass row_pass) {
   IisResult *iis = model->iis_result;
   int rc = 0;
   if (read_int(model, ZK_IINFO_NUM_VARS, &work->n) != 0 ||
@@ -325,12 +326,14 @@ int deletion_search(SolverModel *model, IisWork *work) {
   };
   if (nec_rows) {
     iis_log(model, *work, 1, "\n\nSearching for necessary constraints.\n");
-    if ((rc = iisius_deletion_necessary_rows(model, work)) != 0) return rc;
+    if ((rc = row_pass(model, work)) != 0) return rc;
     after_phase(1);
   }
   if (nec_bnds) {
-    iis_log(model, *work, 1, "\n\nSearching for necessary variable bounds.\n");
-    if ((rc = iisius_necessary_bounds(model, work)) != 0) return rc;
+    if (!work->bounds_found) {
+      iis_log(model, *work, 1, "\n\nSearching for necessary variable bounds.\n");
+      if ((rc = iisius_necessary_bounds(model, work)) != 0) return rc;
+    }
     after_phase(2);
   }
   if ((rc = iisius_reset_augmented_model(model, work)) != 0) return rc;
@@ -384,10 +387,10 @@ int deletion_cleanup(SolverModel *model, IisWork *work) {
 
 }  // namespace
 
-int iisius_deletion_filter(SolverModel *model, const IisModelEdits &edits) {
+int iisius_run_filter(SolverModel *model, const IisModelEdits &edits, IisRowPass row_pass) {
   IisWork work;
   work.edits = &edits;
-  int rc = deletion_search(model, &work);
+  int rc = filter_search(model, &work, row_pass);
   const int restored = deletion_cleanup(model, &work);
   if (rc == 0) rc = restored;
   model->iis_result->work = nullptr;

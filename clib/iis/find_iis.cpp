@@ -81,7 +81,15 @@ int run_filter(SolverModel *model, int method, const IisModelEdits &edits) {
   switch (method) {
     case 0:
     case 1:
-      return iisius_deletion_filter(model, edits);
+      return iisius_run_filter(model, edits, iisius_deletion_rows);
+    case 3:
+      return iisius_run_filter(model, edits, iisius_generalized_search);
+    case 4:
+      return iisius_run_filter(model, edits, iisius_depth_first_search);
+    case 5:
+      return iisius_run_filter(model, edits, iisius_fast_scan_rows);
+    case 6:
+      return iisius_run_filter(model, edits, iisius_elastic_necessary_rows);
     default:
       return ZKERR_NOT_SUPPORTED;
   }

@@ -271,42 +271,54 @@ int iisius_classify_solve(SolverModel *model, IisWork *work) {
   }
 }
 
+int iisius_save_solver_settings(SolverModel *model, IisSolverSettings *saved) {
+  if (ZKgetModelDouParameter(model, ZK_DPARAM_LP_ITRLMT, &saved->iter_limit) != 0 ||
+      ZKgetModelIntParameter(model, ZK_IPARAM_SOLVER_TIMLMT, &saved->time_limit) != 0 ||
+      ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, &saved->feas_tol) != 0 ||
+      ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_OPTTOL, &saved->opt_tol) != 0)
+    return ZKERR_INTERNAL_ERROR;
+  return 0;
+}
+
+int iisius_restore_solver_settings(SolverModel *model, const IisSolverSettings &saved) {
+  int failed = 0;
+  failed |= ZKsetModelDouParameter(model, ZK_DPARAM_LP_ITRLMT, saved.iter_limit);
+  failed |= ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_TIMLMT, saved.time_limit);
+  failed |= ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, saved.feas_tol);
+  failed |= ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_OPTTOL, saved.opt_tol);
+  return failed != 0 ? ZKERR_INTERNAL_ERROR : 0;
+}
+
+int iisius_apply_budget(SolverModel *model, double iters_used, const PackedTimeStamp &start) {
+  double iter_limit = -1.0;
+  int time_limit = -1;
+  ZKgetModelDouParameter(model, ZK_DPARAM_IIS_ITER_LIMIT, &iter_limit);
+  ZKgetModelIntParameter(model, ZK_IPARAM_IIS_TIME_LIMIT, &time_limit);
+  if (iter_limit >= 0) {
+    const double left = iter_limit - iters_used;
+    if (left <= 0) return ZKERR_ITERATION_LIMIT;
+    ZKsetModelDouParameter(model, ZK_DPARAM_LP_ITRLMT, left);
+  }
+  if (time_limit >= 0) {
+    const PackedTimeStamp now = tstamp_now();
+    const int used = static_cast<int>(tstamp_seconds(tstamp_diff(&now, &start)));
+    if (time_limit - used < 1) return ZKERR_TIME_LIMIT;
+    ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_TIMLMT, time_limit - used);
+  }
+  return 0;
+}
+
 int iisius_solve_submodel(SolverModel *model, IisWork *work, int *verdict) {
   IisResult *iis = model->iis_result;
   int method = work->first_solve ? work->top_method : work->leaf_method;
   const int alt = work->first_solve ? work->top_alt_method : work->leaf_alt_method;
   work->first_solve = 0;
   *verdict = -1;
-  double saved_iter = 0, saved_feas = 0, saved_opt = 0;
-  int saved_time = 0;
-  if (ZKgetModelDouParameter(model, ZK_DPARAM_LP_ITRLMT, &saved_iter) != 0 ||
-      ZKgetModelIntParameter(model, ZK_IPARAM_SOLVER_TIMLMT, &saved_time) != 0 ||
-      ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, &saved_feas) != 0 ||
-      ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_OPTTOL, &saved_opt) != 0)
-    return ZKERR_INTERNAL_ERROR;
-  double iter_limit = -1.0;
-  int time_limit = -1;
-  ZKgetModelDouParameter(model, ZK_DPARAM_IIS_ITER_LIMIT, &iter_limit);
-  ZKgetModelIntParameter(model, ZK_IPARAM_IIS_TIME_LIMIT, &time_limit);
+  IisSolverSettings saved;
+  if (iisius_save_solver_settings(model, &saved) != 0) return ZKERR_INTERNAL_ERROR;
   int rc = 0, status = 0;
   for (int attempt = 1; attempt <= 5; ++attempt) {
-    if (iter_limit >= 0) {
-      const double left = iter_limit - iis->sim_iters - iis->bar_iters;
-      if (left <= 0) {
-        rc = ZKERR_ITERATION_LIMIT;
-        break;
-      }
-      ZKsetModelDouParameter(model, ZK_DPARAM_LP_ITRLMT, left);
-    }
-    if (time_limit >= 0) {
-      const PackedTimeStamp now = tstamp_now();
-      const int used = static_cast<int>(tstamp_seconds(tstamp_diff(&now, &iis->start)));
-      if (time_limit - used < 1) {
-        rc = ZKERR_TIME_LIMIT;
-        break;
-      }
-      ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_TIMLMT, time_limit - used);
-    }
+    if ((rc = iisius_apply_budget(model, iis->sim_iters + iis->bar_iters, iis->start)) != 0) break;
     rc = ZKoptimize(model, method, &status);
     if (model->lp_solution) {
       iis->sim_iters += model->lp_solution->sim_iters;
@@ -329,16 +341,12 @@ int iisius_solve_submodel(SolverModel *model, IisWork *work, int *verdict) {
       method = alt;
     }
     if (attempt < 5)
-      ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, saved_feas / (attempt + 1));
+      ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, saved.feas_tol / (attempt + 1));
   }
   // A test left undecided is not a verdict: the search stops and reports a partial result.
   if (rc == 0 && *verdict < 0) rc = ZKERR_NUMERIC_INSTABILITY;
-  int restore = 0;
-  restore |= ZKsetModelDouParameter(model, ZK_DPARAM_LP_ITRLMT, saved_iter);
-  restore |= ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_TIMLMT, saved_time);
-  restore |= ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, saved_feas);
-  restore |= ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_OPTTOL, saved_opt);
-  if (rc == 0 && restore != 0) rc = ZKERR_INTERNAL_ERROR;
+  const int restored = iisius_restore_solver_settings(model, saved);
+  if (rc == 0) rc = restored;
   ++work->num_solves;
   return rc;
 }
@@ -416,6 +424,47 @@ int iisius_print_progress(SolverModel *model, IisWork *work, int location, int a
     iis_log(model, *work, 3, "\n%18s %8d %6d %6d %6d %6d %6d %6d %6d %6d", work->tag.c_str(), it, t,
             work->num_solves, iis->num_iis_rows, iis->num_iis_bnds, iis->num_suf_rows,
             iis->num_suf_bnds, active_rows, active_bnds);
+  }
+  return 0;
+}
+
+int iisius_ius_print_progress(SolverModel *model, IisWork *work, int active_cols, int force) {
+  IusResult *ius = model->ius_result;
+  if (!ius && model->parent_model) ius = model->parent_model->ius_result;
+  if (!ius) return -1;
+  const PackedTimeStamp now = tstamp_now();
+  ius->elapsed = tstamp_diff(&now, &ius->start);
+  if (work->print_level < 1 || !model->log_cb) return 0;
+  const double cpu = tstamp_cpu_seconds();
+  if (!force && cpu - work->last_line_time < kLineInterval) return 0;
+  work->last_line_time = cpu;
+  const char *count_label = work->is_mip ? "#MIPs" : "#LPs";
+  if (work->line_count % kHeadingEvery == 0) {
+    work->line_count = 0;
+    if (work->print_level == 1)
+      iis_log(model, *work, 1, "\n\n%8s %6s %6s %6s %6s\n", "ITER", count_label, "IIS_C", "SUFF_C",
+              "ACTV_C");
+    else if (work->print_level == 2)
+      iis_log(model, *work, 2, "\n\n%8s %6s %6s %12s %6s %6s %6s %4s\n", "ITER", "TIME",
+              count_label, "INFEAS", "IUS_C", "SUFF_C", "ACTV_C", "STAT");
+    else
+      iis_log(model, *work, 3, "\n\n%-18s %8s %6s %6s %6s %6s %6s\n", "KEEP/DELE(COL)", "ITER",
+              "TIME", count_label, "IUS_C", "SUFF_C", "ACTV_C");
+  }
+  ++work->line_count;
+  const double iters = ius->sim_iters + ius->bar_iters;
+  const int t = static_cast<int>(tstamp_seconds(ius->elapsed));
+  if (work->print_level == 1) {
+    iis_log(model, *work, 1, "\n%8g %6d %6d %6d %6d", iters, work->num_solves, ius->num_ius_cols,
+            ius->num_suf_cols, active_cols);
+  } else if (work->print_level == 2) {
+    double infeas = 0.0;
+    ZKgetInfo(model, work->is_mip ? ZK_DINFO_MIP_PFEAS : ZK_DINFO_DINFEAS, &infeas);
+    iis_log(model, *work, 2, "\n%8g %6d %6d %12.3e %6d %6d %6d %4s", iters, t, work->num_solves,
+            infeas, ius->num_ius_cols, ius->num_suf_cols, active_cols, work->tag.c_str());
+  } else {
+    iis_log(model, *work, 3, "\n%18s %8g %6d %6d %6d %6d %6d", work->tag.c_str(), iters, t,
+            work->num_solves, ius->num_ius_cols, ius->num_suf_cols, active_cols);
   }
   return 0;
 }

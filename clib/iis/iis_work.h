@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/timestamp.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 
@@ -62,7 +63,8 @@ struct IisWork {
   int is_lp = 1, is_mip = 0;
   int norm = 1, print_level = 0, method = 1, level = 1;
   int num_solves = 0;
-  bool augmented = false;  // the elastic columns and link rows are in the model
+  bool augmented = false;     // the elastic columns and link rows are in the model
+  bool bounds_found = false;  // the rows pass found the bounds of the set too
   std::string tag = "-";
 };
 
@@ -84,6 +86,16 @@ int iisius_relax_row(SolverModel *model, IisWork *work, int i);
 int iisius_enforce_row(SolverModel *model, IisWork *work, int i);
 
 // --- Sub-model solves ---
+// The solver limits and tolerances a sub-solve changes, kept to be put back after it.
+struct IisSolverSettings {
+  double iter_limit = 0.0, feas_tol = 0.0, opt_tol = 0.0;
+  int time_limit = 0;
+};
+int iisius_save_solver_settings(SolverModel *model, IisSolverSettings *saved);
+int iisius_restore_solver_settings(SolverModel *model, const IisSolverSettings &saved);
+// Hands the solver what is left of the search's iteration and time budget (ZK_IPARAM_IIS_ITER_LIMIT
+// and ZK_IPARAM_IIS_TIME_LIMIT, counted from `start`); 0, 2016 or 2017 when it is spent.
+int iisius_apply_budget(SolverModel *model, double iters_used, const PackedTimeStamp &start);
 // Solves the sub-model within the search's budget; *verdict 1 feasible, 0 infeasible, -1
 // undecided. Returns 0 or the code that ended the solve (2016, 2017 when the budget is spent).
 int iisius_solve_submodel(SolverModel *model, IisWork *work, int *verdict);
@@ -95,6 +107,8 @@ void iisius_print_header(SolverModel *model, IisWork *work);
 // non-zero answer of the progress dispatcher (negative: stop asked, positive: time is up).
 int iisius_print_progress(SolverModel *model, IisWork *work, int location, int active_rows,
                           int active_bnds, int force);
+// One progress row of an unbounded-set search; returns 0, or -1 when the model holds no IusResult.
+int iisius_ius_print_progress(SolverModel *model, IisWork *work, int active_cols, int force);
 void iisius_print_isolated(SolverModel *model, IisWork *work, int kind);
 // The model's second progress routine while a search runs.
 int iisius_progress_callback(SolverModel *model, int location, void *user_data);
@@ -108,10 +122,35 @@ int iisius_necessary_bounds(SolverModel *model, IisWork *work);
 int iisius_sufficient_rows(SolverModel *model, IisWork *work);
 int iisius_sufficient_bounds(SolverModel *model, IisWork *work);
 
-// The deletion filter: isolates the set into the model's IisResult and restores the model.
-int iisius_deletion_filter(SolverModel *model, const IisModelEdits &edits);
+// The rows passes of the filters: each leaves the necessary rows in the model's IisResult, the
+// other rows relaxed and these enforced, for the bound and sufficiency passes.
+using IisRowPass = int (*)(SolverModel *model, IisWork *work);
+// The deletion filter's, after the elastic pre-filter when ZK_IPARAM_IIS_USE_EFILTER is set.
+int iisius_deletion_rows(SolverModel *model, IisWork *work);
+// The elastic filter's: the rows whose elastic columns the elastic model keeps using.
+int iisius_elastic_necessary_rows(SolverModel *model, IisWork *work);
+// The bisections of the depth-first and the generalized binary search filters.
+int iisius_depth_first_search(SolverModel *model, IisWork *work);
+int iisius_generalized_search(SolverModel *model, IisWork *work);
+// The fast scan's: the rows (and, when bounds are analysed, the bounds) of a vertex of the
+// model's alternative system.
+int iisius_fast_scan_rows(SolverModel *model, IisWork *work);
+
+// A filter: builds the elastic sub-model, runs `row_pass` and the bound and sufficiency passes
+// the analysis level asks for, isolates the set into the model's IisResult and restores the
+// model.
+int iisius_run_filter(SolverModel *model, const IisModelEdits &edits, IisRowPass row_pass);
 
 // The search behind ZKfindIIS.
 int iis_find(SolverModel *model, int level, const IisModelEdits &edits);
+
+// The search behind ZKfindIUS.
+int ius_find(SolverModel *model, int level);
+
+// The reports behind ZKwriteIIS and ZKwriteIUS.
+int iis_write_report(SolverModel *model, const char *path);
+int ius_write_report(SolverModel *model, const char *path);
+// Makes a name fit the row-oriented text form: "#+-.[]" become "_", a leading digit gets "V".
+std::string iisius_clean_name(const std::string &name);
 
 #endif

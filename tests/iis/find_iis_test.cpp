@@ -4,62 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tests/iis/model_snapshot.h"
 #include "tests/support/public_lps.h"
 #include "zunka.h"
 
 namespace {
 
 constexpr double kInf = 1e30;
-
-struct ModelData {
-  int sense = 0;
-  double constant = 0;
-  std::vector<double> costs, rhs, lower, upper, values;
-  std::vector<char> types;
-  std::vector<int> begins, lens, rows;
-  std::vector<int> params;
-  bool operator==(const ModelData &) const = default;
-};
-
-// Parameters the finder changes while it runs.
-constexpr int kWatchedParams[] = {ZK_IPARAM_OBJSENSE,         ZK_IPARAM_SOLVER_USECUTOFFVAL,
-                                  ZK_IPARAM_LP_PRINTLEVEL,    ZK_IPARAM_LP_PRELEVEL,
-                                  ZK_IPARAM_SOLVER_RESTART,   ZK_IPARAM_SOLVER_IUSOL,
-                                  ZK_IPARAM_ALLOW_CNTRLBREAK, ZK_IPARAM_SOLVER_TIMLMT};
-
-ModelData snapshot(SolverModel *model) {
-  ModelData d;
-  int n = 0, m = 0, nz = 0;
-  EXPECT_EQ(ZKgetInfo(model, ZK_IINFO_NUM_VARS, &n), 0);
-  EXPECT_EQ(ZKgetInfo(model, ZK_IINFO_NUM_CONS, &m), 0);
-  EXPECT_EQ(ZKgetInfo(model, ZK_IINFO_NUM_NONZ, &nz), 0);
-  d.costs.resize(n);
-  d.lower.resize(n);
-  d.upper.resize(n);
-  d.rhs.resize(m);
-  d.types.resize(m);
-  d.begins.resize(n + 1);
-  d.lens.resize(n);
-  d.values.resize(nz);
-  d.rows.resize(nz);
-  EXPECT_EQ(ZKgetLPData(model, &d.sense, &d.constant, d.costs.data(), d.rhs.data(), d.types.data(),
-                        d.begins.data(), d.lens.data(), d.values.data(), d.rows.data(),
-                        d.lower.data(), d.upper.data()),
-            0);
-  for (int id : kWatchedParams) {
-    int value = 0;
-    EXPECT_EQ(ZKgetModelIntParameter(model, id, &value), 0);
-    d.params.push_back(value);
-  }
-  double freq = 0;
-  ZKgetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, &freq);
-  d.params.push_back(static_cast<int>(freq * 1000));
-  return d;
-}
 
 // Names come back padded to the MPS field width.
 std::string trimmed(const char *name) {
@@ -91,6 +47,13 @@ Iis read_iis(SolverModel *model) {
 
 struct IisFixture : PublicLpFixture {
   std::string file;
+  int raised_col = -1;  // a column whose lower bound is raised to 1e4 in the model and its copies
+
+  void raise(SolverModel *m) {
+    if (raised_col < 0) return;
+    double raised = 1e4;
+    ASSERT_EQ(ZKmodifyLowerBounds(m, 1, &raised_col, &raised), 0);
+  }
 
   // Solves a fresh copy of the file holding only the given rows and, when `bounds_only` is set,
   // only the given bounds (the others free); says whether it has a feasible point.
@@ -101,6 +64,7 @@ struct IisFixture : PublicLpFixture {
     SolverModel *copy = ZKcreateModel(env2, &error);
     std::string path = dir.write("copy.mps", mpstest::fixture_text(file));
     EXPECT_EQ(ZKreadMPSFile(copy, path.c_str(), 1), 0);
+    raise(copy);
     int n = 0, m = 0;
     ZKgetInfo(copy, ZK_IINFO_NUM_VARS, &n);
     ZKgetInfo(copy, ZK_IINFO_NUM_CONS, &m);
@@ -134,9 +98,11 @@ struct IisFixture : PublicLpFixture {
     return status == 1 || status == 2;
   }
 
-  // The set is infeasible on its own and feasible without any one of its members.
-  void expect_irreducible(const Iis &s, bool with_bounds) {
+  // The set is infeasible on its own and, when `minimal`, feasible without any one of its
+  // members.
+  void expect_irreducible(const Iis &s, bool with_bounds, bool minimal = true) {
     EXPECT_FALSE(feasible(s.row_list, with_bounds, s.cols, s.types)) << file << " " << s.rows;
+    if (!minimal) return;
     for (size_t k = 0; k < s.row_list.size(); ++k) {
       std::vector<int> less = s.row_list;
       less.erase(less.begin() + static_cast<long>(k));
@@ -170,6 +136,7 @@ struct IisFixture : PublicLpFixture {
   void load(const char *name) {
     file = name;
     read(file);
+    raise(model);
     ZKsetModelIntParameter(model, ZK_IPARAM_IIS_PRINT_LEVEL, 0);
   }
 };
@@ -195,6 +162,35 @@ TEST_P(IisOnFile, RowSetsAndRowBoundSetsAreIrreducibleAndTheModelComesBack) {
   }
 }
 
+TEST_P(IisOnFile, EveryFilterFindsAnInfeasibleSetIrreducibleWhereItPromisesOne) {
+  struct Method {
+    const char *name;
+    int method;
+    int efilter;
+    bool minimal;
+  };
+  const Method methods[] = {{"generalized binary search", 3, 0, true},
+                            {"depth-first binary search", 4, 0, true},
+                            {"fast scan", 5, 0, true},
+                            {"elastic", 6, 0, false},
+                            {"deletion after the elastic pre-filter", 1, 1, true}};
+  for (const Method &m : methods) {
+    for (int level : {1, 3}) {
+      load(GetParam());
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_METHOD, m.method), 0);
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_USE_EFILTER, m.efilter), 0);
+      solve_infeasible();
+      const ModelData before = snapshot(model);
+      ASSERT_EQ(ZKfindIIS(model, level), 0) << file << " " << m.name << " level " << level;
+      EXPECT_EQ(snapshot(model), before) << file << " " << m.name;
+      const Iis s = read_iis(model);
+      EXPECT_GT(s.rows, 0) << file << " " << m.name;
+      SCOPED_TRACE(std::string(m.name) + " level " + std::to_string(level));
+      expect_irreducible(s, level == 3, m.minimal);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Infeasible, IisOnFile, ::testing::ValuesIn(kInfeasible),
                          zktest::ParamName());
 
@@ -216,6 +212,129 @@ TEST_F(IisCases, GalenetHasOneRowSetAndItsBounds) {
   std::sort(bounds.begin(), bounds.end());
   EXPECT_EQ(bounds, (std::vector<std::string>{"LB T57", "UB T25", "UB T35"}));
   EXPECT_EQ(s.suf_bnds, 0);
+}
+
+TEST_F(IisCases, TheIrreducibleFiltersFindGalenetsOnlyRowSet) {
+  // With the bounds in the set the fast scan may find another set of rows and bounds (D7 with
+  // other bounds); with every bound in force the rows are unique.
+  struct Case {
+    int method;
+    int level;
+  };
+  for (const Case c : {Case{1, 15}, Case{3, 15}, Case{4, 15}, Case{5, 5}}) {
+    load("infeasible/galenet.mps");
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_METHOD, c.method), 0);
+    solve_infeasible();
+    ASSERT_EQ(ZKfindIIS(model, c.level), 0) << c.method;
+    const Iis s = read_iis(model);
+    EXPECT_EQ(row_names(s), (std::vector<std::string>{"D8", "NODE5"})) << c.method;
+    EXPECT_EQ(s.suf_rows, 2) << c.method;
+    EXPECT_EQ(s.bnds, c.level & 2 ? 3 : 0) << c.method;
+    EXPECT_EQ(s.suf_bnds, 0) << c.method;
+  }
+}
+
+TEST_F(IisCases, EveryFilterStoppedAtAnyPointGivesTheModelBack) {
+  // Iteration limits from 0 up to what the whole search needs stop it at each of its solves.
+  for (int method : {1, 3, 4, 5, 6}) {
+    int stopped = 0;
+    for (int limit = 0; limit < 400; limit += 3) {
+      load("infeasible/itest6.mps");
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_METHOD, method), 0);
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_ITER_LIMIT, limit), 0);
+      solve_infeasible();
+      const ModelData before = snapshot(model);
+      const int rc = ZKfindIIS(model, 15);
+      EXPECT_EQ(snapshot(model), before) << method << " limit " << limit;
+      if (rc == 0) break;
+      ASSERT_EQ(rc, ZKERR_ITERATION_LIMIT) << method << " limit " << limit;
+      ++stopped;
+    }
+    EXPECT_GT(stopped, 1) << method;
+  }
+}
+
+TEST_F(IisCases, TheFiltersStayIrreducibleWhenTheDataSpanManyScales) {
+  // lotfi with x3 >= 1e4: a certificate of its infeasibility weighs rows by 1e-4 and less.
+  raised_col = 2;
+  for (int method : {3, 4, 5}) {
+    load("netlib/lotfi.mps.gz");
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_METHOD, method), 0);
+    solve_infeasible();
+    ASSERT_EQ(ZKfindIIS(model, 1), 0) << method;
+    SCOPED_TRACE("method " + std::to_string(method));
+    expect_irreducible(read_iis(model), false);
+  }
+}
+
+TEST_F(IisCases, ARowThatCannotHoldIsTheWholeSet) {
+  // 0 >= 1 with no entries, beside x <= 5 and x + y >= 1.
+  const TinyLp lp{1,         0.0,       {0, 0},          {1, 5, 1}, "GLG",
+                  {0, 2, 3}, {1, 2, 2}, {1.0, 1.0, 1.0}, {0, 0},    {kInf, kInf}};
+  for (int method : {1, 3, 4, 5, 6}) {
+    fresh();
+    ASSERT_EQ(load_tiny_lp(model, lp), 0);
+    ZKsetModelIntParameter(model, ZK_IPARAM_IIS_PRINT_LEVEL, 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_METHOD, method), 0);
+    solve_infeasible();
+    ASSERT_EQ(ZKfindIIS(model, 3), 0) << method;
+    const Iis s = read_iis(model);
+    EXPECT_EQ(s.row_list, std::vector<int>{0}) << method;
+    EXPECT_EQ(s.bnds, 0) << method;
+  }
+}
+
+TEST_F(IisCases, TheSearchesGiveTheirRowsInTheirOwnOrder) {
+  struct Case {
+    int method;
+    bool descending;
+  };
+  for (const Case c : {Case{4, true}, Case{5, false}}) {
+    load("infeasible/forest6.mps");
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_METHOD, c.method), 0);
+    solve_infeasible();
+    ASSERT_EQ(ZKfindIIS(model, 3), 0);
+    const std::vector<int> rows = read_iis(model).row_list;
+    ASSERT_GT(rows.size(), 1u);
+    if (c.descending)
+      EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), std::greater<int>())) << c.method;
+    else
+      EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end())) << c.method;
+  }
+}
+
+TEST_F(IisCases, NormsAFilterCannotUseAreRefused) {
+  struct Case {
+    int method;
+    int norm;
+  };
+  for (const Case c : {Case{3, 2}, Case{3, 3}, Case{4, 2}, Case{6, 2}, Case{6, 3}, Case{6, 4}}) {
+    load("infeasible/itest6.mps");
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_METHOD, c.method), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_INFEAS_NORM, c.norm), 0);
+    solve_infeasible();
+    const ModelData before = snapshot(model);
+    EXPECT_EQ(ZKfindIIS(model, 1), ZKERR_NOT_SUPPORTED) << c.method << " " << c.norm;
+    EXPECT_EQ(snapshot(model), before) << c.method << " " << c.norm;
+  }
+}
+
+TEST_F(IisCases, TheBinarySearchesWorkUnderEachNormTheyAccept) {
+  struct Case {
+    int method;
+    int norm;
+  };
+  for (const Case c : {Case{3, 1}, Case{3, 4}, Case{4, 1}, Case{4, 3}, Case{4, 4}}) {
+    load("infeasible/itest6.mps");
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_METHOD, c.method), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_INFEAS_NORM, c.norm), 0);
+    solve_infeasible();
+    const ModelData before = snapshot(model);
+    ASSERT_EQ(ZKfindIIS(model, 3), 0) << c.method << " " << c.norm;
+    EXPECT_EQ(snapshot(model), before) << c.method << " " << c.norm;
+    SCOPED_TRACE(std::to_string(c.method) + " norm " + std::to_string(c.norm));
+    expect_irreducible(read_iis(model), true);
+  }
 }
 
 TEST_F(IisCases, SufficientRowsLeadAndEachLiftsTheWholeModel) {

@@ -1,0 +1,369 @@
+// The search behind ZKfindIUS: isolates, in an unbounded model, a set of columns that keeps it
+// unbounded while every column outside the set is fixed at 0, and that stops being unbounded
+// when any one of its columns is fixed at 0 as well. Two methods: the columns of the primal
+// simplex's unbounded ray narrowed to such a set, and a deletion filter over all the columns. A
+// MIP is searched through its LP relaxation. The model leaves the search with its own data and
+// parameters (the IUS analysis level excepted).
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "core/error_path.h"
+#include "core/timestamp.h"
+#include "iis/iis_work.h"
+#include "model/callback_dispatch.h"
+#include "model/solution_records.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr int kModelClassInfo = 2002;  // ZKgetInfo item of the model's class
+constexpr int kClassLp = 10;           // a continuous linear model
+
+struct SavedInt {
+  int id;
+  int during;
+  int value;
+  bool saved;
+};
+
+// A column's bounds, to put back after a test fixed it at 0.
+struct ColBounds {
+  int col;
+  double lower, upper;
+};
+
+int read_bounds(SolverModel *model, int col, ColBounds *bounds) {
+  bounds->col = col;
+  if (col < 0 || col >= model->num_cols) return ZKERR_INTERNAL_ERROR;
+  bounds->lower = model->lower[col];
+  bounds->upper = model->upper[col];
+  return 0;
+}
+
+int set_bounds(SolverModel *model, int col, double lower, double upper) {
+  if (ZKmodifyLowerBounds(model, 1, &col, &lower) != 0 ||
+      ZKmodifyUpperBounds(model, 1, &col, &upper) != 0)
+    return ZKERR_INTERNAL_ERROR;
+  return 0;
+}
+
+int put_back(SolverModel *model, const ColBounds &b) {
+  return set_bounds(model, b.col, b.lower, b.upper);
+}
+
+bool is_bounded(int status) {
+  return status == 1 || status == 2 || status == 5 || status == 8;
+}
+
+bool is_infeasible(int status) {
+  return status == 3 || status == 9;
+}
+
+void add_iterations(SolverModel *model, IusResult *ius) {
+  if (!model->lp_solution) return;
+  ius->sim_iters += model->lp_solution->sim_iters;
+  ius->bar_iters += model->lp_solution->bar_iters;
+}
+
+// One solve of the model as it now stands, within the search's budget. The method is the top
+// one for the first solve and the leaf one after it; a dual simplex that cannot tell
+// infeasibility from unboundedness (status 6) is followed by a primal simplex, which can.
+int ius_solve_submodel(SolverModel *model, IisWork *work) {
+  IusResult *ius = model->ius_result;
+  int method = work->first_solve ? work->top_method : work->leaf_method;
+  work->first_solve = 0;
+  IisSolverSettings saved;
+  if (iisius_save_solver_settings(model, &saved) != 0) return ZKERR_INTERNAL_ERROR;
+  int usecutoff = 0;
+  const bool cutoff_saved =
+      ZKgetModelIntParameter(model, ZK_IPARAM_SOLVER_USECUTOFFVAL, &usecutoff) == 0;
+  if (cutoff_saved) ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_USECUTOFFVAL, 0);
+  int rc = 0, status = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if ((rc = iisius_apply_budget(model, ius->sim_iters + ius->bar_iters, ius->start)) != 0) break;
+    rc = ZKoptimize(model, method, &status);
+    add_iterations(model, ius);
+    ++ius->num_lp_solves;
+    if (rc != 0 || status != 6 || method == 1) break;
+    method = 1;
+  }
+  int restored = iisius_restore_solver_settings(model, saved);
+  if (cutoff_saved && ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_USECUTOFFVAL, usecutoff) != 0)
+    restored = ZKERR_INTERNAL_ERROR;
+  ++work->num_solves;
+  work->last_status = rc == 0 ? status : 0;
+  return rc != 0 ? rc : restored;
+}
+
+int ius_progress(SolverModel *model, IisWork *work, int active_cols, int force) {
+  return iis_progress_code(iisius_ius_print_progress(model, work, active_cols, force));
+}
+
+// Fixes the columns of `order` at 0 one at a time; a column stays fixed when the model stays
+// unbounded without it, and joins the set otherwise. A column whose fixing makes the model
+// infeasible cannot be told apart and stays free as a member, so that later tests run on a
+// feasible model. The columns fixed are listed in `fixed` for the caller to free again.
+int filter_columns(SolverModel *model, IisWork *work, const std::vector<int> &order,
+                   std::vector<ColBounds> *fixed) {
+  IusResult *ius = model->ius_result;
+  const int count = static_cast<int>(order.size());
+  int rc = 0;
+  for (int k = 0; k < count; ++k) {
+    const int j = order[k];
+    ius->num_active = count - k;
+    if ((rc = ius_progress(model, work, count - k, 0)) != 0) return rc;
+    ColBounds bounds;
+    if (read_bounds(model, j, &bounds) != 0 || set_bounds(model, j, 0.0, 0.0) != 0)
+      return ZKERR_INTERNAL_ERROR;
+    fixed->push_back(bounds);
+    if ((rc = ius_solve_submodel(model, work)) != 0) return rc;
+    const int status = work->last_status;
+    if (status == 4) {
+      if (work->print_level >= 3) work->tag = "DELE_C(" + std::to_string(j) + ")";
+      continue;
+    }
+    if (!is_bounded(status) && !is_infeasible(status)) return ZKERR_NUMERIC_INSTABILITY;
+    fixed->pop_back();
+    if (put_back(model, bounds) != 0) return ZKERR_INTERNAL_ERROR;
+    ius->cols[ius->num_ius_cols++] = j;
+    if (work->print_level >= 3) work->tag = "KEEP_C(" + std::to_string(j) + ")";
+  }
+  ius->num_active = 0;
+  return ius_progress(model, work, 0, 1);
+}
+
+// The columns of the primal simplex's unbounded ray, narrowed to an irreducible set: the ray's
+// support alone need not be one (min -x - y with x - y <= 1 has the ray (1, 1), yet y alone
+// keeps the model unbounded). The columns off the ray are fixed at 0 together when the model
+// stays unbounded so, else one at a time; then each ray column is tested.
+int ray_search(SolverModel *model, IisWork *work, std::vector<ColBounds> *fixed) {
+  IusResult *ius = model->ius_result;
+  const int n = model->num_cols;
+  std::vector<double> ray(n);
+  if (ZKgetExtremeRay(model, nullptr, ray.data(), nullptr) != 0) {
+    int status = 0;
+    const int rc = ZKoptimize(model, 1, &status);
+    add_iterations(model, ius);
+    ++ius->num_lp_solves;
+    ++work->num_solves;
+    if (rc != 0) return rc;
+    if (status != 4 || ZKgetExtremeRay(model, nullptr, ray.data(), nullptr) != 0)
+      return ZKERR_NUMERIC_INSTABILITY;
+  }
+  std::vector<int> on_ray, off_ray;
+  for (int j = 0; j < n; ++j) (ray[j] != 0.0 ? on_ray : off_ray).push_back(j);
+  work->first_solve = 0;
+  work->leaf_method = 1;  // the primal simplex tells unboundedness from infeasibility
+  int rc = 0;
+  if (!off_ray.empty()) {
+    for (int j : off_ray) {
+      ColBounds bounds;
+      if (read_bounds(model, j, &bounds) != 0 || set_bounds(model, j, 0.0, 0.0) != 0)
+        return ZKERR_INTERNAL_ERROR;
+      fixed->push_back(bounds);
+    }
+    if ((rc = ius_solve_submodel(model, work)) != 0) return rc;
+    if (work->last_status != 4) {
+      for (size_t k = fixed->size() - off_ray.size(); k < fixed->size(); ++k)
+        if (put_back(model, (*fixed)[k]) != 0) return ZKERR_INTERNAL_ERROR;
+      fixed->resize(fixed->size() - off_ray.size());
+      on_ray.insert(on_ray.begin(), off_ray.begin(), off_ray.end());
+    }
+  }
+  if ((rc = filter_columns(model, work, on_ray, fixed)) != 0) return rc;
+  std::sort(ius->cols, ius->cols + ius->num_ius_cols);
+  return 0;
+}
+
+// With bit 8 of the analysis level: a column of the set is sufficient when fixing it alone at 0
+// leaves the whole model with an optimum; the sufficient columns move to the front.
+int sort_sufficient(SolverModel *model, IisWork *work) {
+  IusResult *ius = model->ius_result;
+  int level = 0;
+  ZKgetModelIntParameter(model, ZK_IPARAM_IUS_ANALYZE_LEVEL, &level);
+  if (!(level & 8)) return 0;
+  for (int k = 0; k < ius->num_ius_cols; ++k) {
+    ColBounds bounds;
+    if (read_bounds(model, ius->cols[k], &bounds) != 0 ||
+        set_bounds(model, bounds.col, 0.0, 0.0) != 0)
+      return ZKERR_INTERNAL_ERROR;
+    const int rc = ius_solve_submodel(model, work);
+    if (put_back(model, bounds) != 0) return ZKERR_INTERNAL_ERROR;
+    if (rc != 0) return rc;
+    const int status = work->last_status;
+    if (status == 1 || status == 2) {
+      std::swap(ius->cols[k], ius->cols[ius->num_suf_cols++]);
+    } else if (!is_infeasible(status) && status != 4) {
+      // Sufficiency left undecided for a column is not a complete answer.
+      return ZKERR_NUMERIC_INSTABILITY;
+    }
+  }
+  return 0;
+}
+
+// Runs the ray search or the deletion filter over every column in index order; every column
+// either leaves fixed gets its bounds back, whatever the outcome.
+int ius_search(SolverModel *model, IisWork *work, bool from_ray) {
+  IusResult *ius = model->ius_result;
+  ius->num_suf_cols = ius->num_ius_cols = 0;
+  work->tag.clear();
+  std::vector<ColBounds> fixed;
+  int rc = 0;
+  if (from_ray) {
+    rc = ray_search(model, work, &fixed);
+  } else {
+    std::vector<int> order(static_cast<size_t>(work->n));
+    for (int j = 0; j < work->n; ++j) order[j] = j;
+    rc = filter_columns(model, work, order, &fixed);
+  }
+  int restored = 0;
+  for (const ColBounds &bounds : fixed)
+    if (put_back(model, bounds) != 0) restored = ZKERR_INTERNAL_ERROR;
+  if (rc == 0) rc = restored;
+  if (rc == 0) rc = sort_sufficient(model, work);
+  return rc;
+}
+
+void log_text(SolverModel *model, int print_level, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+void log_text(SolverModel *model, int print_level, const char *format, ...) {
+  if (!model->log_cb || print_level < 1) return;
+  char line[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  model->log_cb(model, line, model->log_cb_data);
+}
+
+// Chooses the method, runs it and writes the summary.
+int ius_run(SolverModel *model) {
+  IusResult *ius = model->ius_result;
+  IisWork work;
+  if (ZKgetInfo(model, ZK_IINFO_NUM_VARS, &work.n) != 0 ||
+      ZKgetInfo(model, ZK_IINFO_NUM_CONS, &work.m) != 0 ||
+      ZKgetInfo(model, ZK_IINFO_NUM_NONZ, &work.nz) != 0)
+    return ZKERR_INTERNAL_ERROR;
+  work.is_lp = ius->is_lp;
+  work.is_mip = ius->is_mip;
+  work.top_method = 0;
+  work.top_alt_method = 1;
+  work.leaf_method = 2;
+  work.leaf_alt_method = 1;
+  work.first_solve = 1;
+  work.norm = work.method = 0;
+  add_iterations(model, ius);
+  ZKgetModelIntParameter(model, ZK_IPARAM_IIS_PRINT_LEVEL, &work.print_level);
+  int method = 0, model_class = 0;
+  ZKgetModelIntParameter(model, ZK_IPARAM_IIS_METHOD, &method);
+  ZKgetInfo(model, kModelClassInfo, &model_class);
+  int rc = ius_search(model, &work, (method == 0 || method == 5) && model_class == kClassLp);
+  if (rc == 0) ZKgetModelIntParameter(model, ZK_IPARAM_IUS_ANALYZE_LEVEL, &ius->level);
+  callback_dispatch(model, ius->start, -1.0, kLocSolveEnd, 1);
+  const PackedTimeStamp now = tstamp_now();
+  ius->elapsed = tstamp_diff(&now, &ius->start);
+  log_text(model, work.print_level,
+           "\n\n*** %s ***\n\nNumber of necessary  columns = %8d \nNumber of sufficient columns = "
+           "%8d \nSimplex iters                = %8g (%g)\nBarrier iters                = "
+           "%8g\nNonlinear iters              = %8g\nNumber of nodes              = %8d\nTime "
+           "(sec.)                  = %8d\n\n",
+           rc == 0 ? " IUS final results   " : "IUS (partial) results", ius->num_ius_cols,
+           ius->num_suf_cols, ius->sim_iters, 0.0, ius->bar_iters, ius->nlp_iters,
+           std::max(ius->num_lp_solves, std::max(ius->num_nlp_solves, ius->num_mip_solves)),
+           static_cast<int>(tstamp_seconds(ius->elapsed)));
+  return rc;
+}
+
+// The status the last solve left: a MIP by its branch-and-bound status when it has one, else
+// (and any other model) by its continuous solve.
+int last_status(SolverModel *model, bool is_mip, int *status) {
+  if (is_mip && model->mip_solution) return ZKgetInfo(model, ZK_IINFO_MIP_STATUS, status);
+  if (!model->lp_solution) return ZKERR_INFO_NOT_AVAILABLE;
+  return ZKgetInfo(model, ZK_IINFO_MODEL_STATUS, status);
+}
+
+// Searches a MIP through its LP relaxation: the column types go and come back on every path.
+int ius_mip(SolverModel *model, int print_level) {
+  IusResult *ius = model->ius_result;
+  std::vector<char> types(model->num_cols + 1);
+  ZK_CALL(ZKgetVarType(model, types.data()));
+  ZK_CALL(ZKloadVarType(model, nullptr));
+  int rc = 0, status = 0;
+  if (!model->lp_solution || model->lp_solution->model_status != kSolStatusUnbounded) {
+    log_text(model, print_level, "\nSolving the LP relaxation ... ");
+    rc = ZKoptimize(model, 0, &status);
+  } else {
+    status = kSolStatusUnbounded;
+  }
+  bool searched = false;
+  if (rc == 0 && status == kSolStatusUnbounded) {
+    log_text(model, print_level, "\nSearching for an IUS in the unbounded LP relaxation ...");
+    ius->sim_iters = ius->bar_iters = ius->nlp_iters = 0.0;
+    ius->is_mip = 0;
+    rc = ius_run(model);
+    ius->is_mip = 1;
+    searched = true;
+  }
+  const int reloaded = ZKloadVarType(model, types.data());
+  if (rc != 0) return rc;
+  if (reloaded != 0) return reloaded;
+  // Searching the MIP itself needs branch and bound for each test.
+  if (!searched || ius->num_suf_cols + ius->num_ius_cols == 0) return ZKERR_NOT_SUPPORTED;
+  return 0;
+}
+
+}  // namespace
+
+int ius_find(SolverModel *model, int level) {
+  int counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  const int items[8] = {ZK_IINFO_NUM_BIN,      ZK_IINFO_NUM_INT,         ZK_IINFO_NUM_QC_NONZ,
+                        ZK_IINFO_NUM_NLP_NONZ, ZK_IINFO_NUM_NLPOBJ_NONZ, ZK_IINFO_NUM_CONE_NONZ,
+                        ZK_IINFO_NUM_VARS,     ZK_IINFO_NUM_CONS};
+  for (int k = 0; k < 8; ++k)
+    if (ZKgetInfo(model, items[k], &counts[k]) != 0) return ZKERR_INTERNAL_ERROR;
+  const bool is_mip = counts[0] + counts[1] > 0;
+  // Only a solve that ended unbounded is searched: the other statuses say nothing of a ray. A
+  // refused call keeps the set of the last search.
+  int status = 0;
+  if (last_status(model, is_mip, &status) != 0 || status != kSolStatusUnbounded)
+    return ZKERR_INFO_NOT_AVAILABLE;
+  ZK_CALL(model_alloc_ius(model));
+  IusResult *ius = model->ius_result;
+  ius->is_mip = is_mip;
+  ius->is_qcp = counts[2] > 0;
+  ius->is_nlp = counts[3] > 0;
+  ius->is_socp = counts[5] > 0;
+  ius->is_lp = !ius->is_mip && !ius->is_qcp && !ius->is_nlp && !ius->is_socp;
+  ius->start = tstamp_now();
+
+  int print_level = 0;
+  ZKgetModelIntParameter(model, ZK_IPARAM_IIS_PRINT_LEVEL, &print_level);
+  SavedInt ints[] = {
+      {ZK_IPARAM_LP_PRINTLEVEL, print_level, 0, false}, {ZK_IPARAM_NLP_PRINTLEVEL, 0, 0, false},
+      {ZK_IPARAM_MIP_PRINTLEVEL, 0, 0, false},          {ZK_IPARAM_MIP_PREPRINTLEVEL, 0, 0, false},
+      {ZK_IPARAM_SOLVER_RESTART, 0, 0, false},          {ZK_IPARAM_SOLVER_IUSOL, 1, 0, false},
+      {ZK_IPARAM_ALLOW_CNTRLBREAK, 1, 0, false},        {ZK_IPARAM_GOP_USE_NLPSOLVE, 0, 0, false},
+      {ZK_IPARAM_GOP_LSOLBRANLIM, 0, 0, false}};
+  int rc = 0;
+  for (SavedInt &p : ints) {
+    p.saved = ZKgetModelIntParameter(model, p.id, &p.value) == 0;
+    if (p.saved && ZKsetModelIntParameter(model, p.id, p.during) != 0) {
+      rc = ZKERR_INTERNAL_ERROR;
+      break;
+    }
+  }
+  if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_IUS_ANALYZE_LEVEL, level);
+  ius->busy = 1;
+  if (rc == 0 && (ius->is_qcp || ius->is_nlp || ius->is_socp)) rc = ZKERR_NOT_SUPPORTED;
+  if (rc == 0) rc = ius->is_mip ? ius_mip(model, print_level) : ius_run(model);
+  ius->status = rc;
+  int restore = 0;
+  for (const SavedInt &p : ints)
+    if (p.saved) restore |= ZKsetModelIntParameter(model, p.id, p.value);
+  if (restore != 0 && rc == 0) rc = ZKERR_INTERNAL_ERROR;
+  ius->status = rc;
+  ius->busy = 0;
+  return rc;
+}
