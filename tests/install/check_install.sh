@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Installs the build into a fresh prefix and uses it as a programmer would, with nothing but the
+# installed files: the C examples compiled with pkg-config alone (against the shared and the
+# static solver library and the callable modelling library), a CMake project that finds the
+# package with find_package alone, and the Java example with the installed jar alone. Nothing
+# may lead back into the build tree.
+# Arguments: build folder, examples folder, work folder, C compiler. ZK_CLIENT_FLAGS holds flags
+# the clients must be built with (the sanitizers when the libraries carry them), ZK_JAVA_PRELOAD
+# a run time the Java virtual machine must load first.
+set -euo pipefail
+build=$1
+examples=$2
+work=$3
+cc=$4
+flags=${ZK_CLIENT_FLAGS:-}
+prefix=$work/prefix
+rm -rf "$work"
+mkdir -p "$work"
+unset LD_LIBRARY_PATH
+cmake --install "$build" --prefix "$prefix" > "$work/install.log"
+libdir=$prefix/lib
+export PKG_CONFIG_PATH=$libdir/pkgconfig
+
+fail() { echo "FAILED: $*"; exit 1; }
+
+# No installed file may name the build tree in its run path.
+for f in "$libdir"/*.so "$prefix"/bin/runtarpo; do
+  if readelf -d "$f" | grep -E 'RPATH|RUNPATH' | grep -q "$build"; then
+    fail "$f names the build tree in its run path"
+  fi
+done
+
+expect() {  # expect <what> <text> <command...>: runs the command, its output must hold the text
+  local what=$1 text=$2
+  shift 2
+  local out
+  out=$("$@" 2>&1) || fail "$what: exit status $? with output: $out"
+  grep -qF -- "$text" <<< "$out" || fail "$what: no '$text' in: $out"
+}
+
+# C against the shared solver library.
+"$cc" $flags "$examples/small_lp.c" -o "$work/small_lp" $(pkg-config --cflags --libs zunka) \
+  -Wl,-rpath,"$(pkg-config --variable=libdir zunka)"
+expect "small_lp (shared)" "objective 11 x 3 y 1" "$work/small_lp"
+
+# C against the static solver library: the program does not load the shared one.
+"$cc" $flags "$examples/small_lp.c" -o "$work/small_lp_static" \
+  $(pkg-config --static --cflags --libs zunka-static)
+expect "small_lp (static)" "objective 11 x 3 y 1" "$work/small_lp_static"
+if ldd "$work/small_lp_static" | grep -q zunka64_6_1; then fail "the static program loads the shared library"; fi
+
+# C against the callable modelling library, which loads the engine and the solver library.
+"$cc" $flags "$examples/run_script.c" -o "$work/run_script" $(pkg-config --cflags --libs tarpd) \
+  -Wl,-rpath,"$(pkg-config --variable=libdir tarpd)"
+expect "run_script" "script result 0" "$work/run_script"
+
+# The runner as installed.
+expect "runtarpo" "MEM" "$prefix/bin/runtarpo" "$examples/hello.tsx"
+
+# A CMake project that finds the package.
+cmake -S "$examples/cmake_client" -B "$work/client" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_C_COMPILER="$cc" -DCMAKE_C_FLAGS="$flags" > "$work/client.log"
+cmake --build "$work/client" >> "$work/client.log"
+expect "cmake client small_lp" "objective 11 x 3 y 1" "$work/client/small_lp"
+expect "cmake client run_script" "script result 0" "$work/client/run_script"
+
+# Java with the installed jar and native library.
+jar=$prefix/share/java/Tarpd12.jar
+mkdir -p "$work/java"
+javac -cp "$jar" -d "$work/java" "$examples/java/RunScript.java"
+java_env=()
+if [ -n "${ZK_JAVA_PRELOAD:-}" ]; then
+  java_env=(env LD_PRELOAD="$ZK_JAVA_PRELOAD"
+            ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1)
+fi
+expect "java RunScript" "script result 0" "${java_env[@]}" java -Djava.library.path="$libdir" \
+  -cp "$jar:$work/java" RunScript
+echo "installed clients work"
