@@ -2297,11 +2297,11 @@ ZK_API int ZKfindIUS(SolverModel *model, int level);
 /* Reports of the last set found. ZKwriteIIS writes, for a linear model, the rows of the set as a
  * commented row-oriented text model with its bound advice; for a MIP, quadratic or cone model the
  * whole model as an MPS file whose rows outside the set are free (the name's extension becomes
- * ".mps"). ZKwriteIUS writes the model's rows over the columns of the set, marked necessary or
+ * ".mps"), and for a nonlinear model the same as an MPI file (".mpi"). ZKwriteIUS writes the model's rows over the columns of the set, marked necessary or
  * sufficient. Neither changes the model. Returns 0; 2010 for a NULL model or path; 2009 when no
  * set was searched for, or the set is empty (the file is then left alone); 2002 when the file
  * cannot be written; 2007 for an objective sense other than 1 and -1; 2004 for a row of the
- * report whose type is not L, E or G; 2029 for the IIS of a nonlinear model. */
+ * report whose type is not L, E or G; the codes of ZKwriteMPSFile and ZKwriteMPIFile. */
 ZK_API int ZKwriteIIS(SolverModel *model, const char *path);
 ZK_API int ZKwriteIUS(SolverModel *model, const char *path);
 

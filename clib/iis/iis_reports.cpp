@@ -5,6 +5,7 @@
 //
 // A report is composed in full before its file is opened, so that a refused report leaves an
 // existing file of the same name as it was.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "iis/iis_work.h"
 #include "io/mpswrite_int.h"
+#include "model/nlp_code.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "zunka.h"
@@ -237,17 +239,26 @@ std::string with_extension(const std::string &path, const char *extension) {
   return (has_dot ? path.substr(0, dot) : path) + extension;
 }
 
-// The whole model as an MPS file in which only the rows of the set keep their types. The model's
-// own row types are swapped out for the write and always put back.
-int iis_mps_report(SolverModel *model, const IisResult &iis, const char *path) {
+// The whole model as a model file (MPS, or MPI for a model of instruction lists) in which only
+// the rows of the set keep their types. The model's own row types, and those its instruction
+// lists keep, are swapped out for the write and always put back.
+int iis_model_report(SolverModel *model, const IisResult &iis, const char *path, bool mpi) {
   const int m = model->num_rows;
   std::vector<char> types(static_cast<size_t>(m) + 1, 'N');
   for (int k = 0; k < iis.num_iis_rows; ++k) types[iis.rows[k]] = model->con_types[iis.rows[k]];
   types[m] = '\0';
+  InstructionList *constraints = mpi && model->nlp_code ? model->nlp_code->lists[1] : nullptr;
+  std::vector<char> list_types;
+  if (constraints) {
+    list_types.assign(constraints->row_type, constraints->row_type + constraints->num_rows);
+    for (int i = 0; i < constraints->num_rows && i < m; ++i) constraints->row_type[i] = types[i];
+  }
   char *own = model->con_types;
   model->con_types = types.data();
-  const int rc = ZKwriteMPSFile(model, with_extension(path, ".mps").c_str(), 0);
+  const int rc = mpi ? ZKwriteMPIFile(model, with_extension(path, ".mpi").c_str())
+                     : ZKwriteMPSFile(model, with_extension(path, ".mps").c_str(), 0);
   model->con_types = own;
+  if (constraints) std::copy(list_types.begin(), list_types.end(), constraints->row_type);
   return rc;
 }
 
@@ -265,8 +276,7 @@ int iis_write_report(SolverModel *model, const char *path) {
   const IisResult *iis = model->iis_result;
   if (!iis || iis->busy) return ZKERR_INFO_NOT_AVAILABLE;
   if (iis->num_iis_rows < 1 && iis->num_iis_bnds < 1) return ZKERR_INFO_NOT_AVAILABLE;
-  if (iis->is_nlp) return ZKERR_NOT_SUPPORTED;
-  if (!iis->is_lp) return iis_mps_report(model, *iis, path);
+  if (!iis->is_lp) return iis_model_report(model, *iis, path, iis->is_nlp);
   return iis_text_report(model, *iis, path);
 }
 

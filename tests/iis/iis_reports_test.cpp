@@ -164,6 +164,30 @@ TEST_F(ReportFixture, AnIisOfAMipIsTheWholeModelWithItsOtherRowsFree) {
   }
 }
 
+TEST_F(ReportFixture, AnIisOfANonlinearModelIsTheWholeModelAsAnInstructionFile) {
+  load(two_row_iis_lp(), true);
+  int status = 0;
+  ASSERT_EQ(ZKoptimize(model, 0, &status), 0);
+  ASSERT_EQ(ZKfindIIS(model, 1), 0);
+  ASSERT_EQ(ZKloadData2Inst(model), 0);
+  model->iis_result->is_lp = 0;
+  model->iis_result->is_nlp = 1;
+  char types_before[4] = {}, types_after[4] = {};
+  ASSERT_EQ(ZKgetInstruct(model, nullptr, types_before, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr, nullptr),
+            0);
+  ASSERT_EQ(ZKwriteIIS(model, path("iis.txt").c_str()), 0);
+  ASSERT_EQ(ZKgetInstruct(model, nullptr, types_after, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr, nullptr),
+            0);
+  EXPECT_STREQ(types_after, types_before);
+  EXPECT_STREQ(types_before, "LGL");
+  const std::string text = file_text(path("iis.mpi"));
+  EXPECT_NE(text.find("  ROW1    L         \n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  ROW2    G         \n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  R3    N         \n"), std::string::npos) << text;
+}
+
 TEST_F(ReportFixture, TheIusReportMarksTheColumnsOfTheSet) {
   struct Case {
     int level;
