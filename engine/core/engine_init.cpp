@@ -36,6 +36,7 @@ void initStartStamp(TPOTYPE *tpo) {
   TIMESEC(&tpo->STARTSEC);
   DAYNUM(&tpo->STARTDAY);
   tpo->RUNDAY = tpo->STARTDAY;
+  tpo->RUNSTARTMONO = monotonicSeconds();
 }
 
 void initTexts(TPOTYPE *tpo) {

@@ -196,16 +196,7 @@ class Run {
 };
 
 void Run::illegal(int32_t code) {
-  char line[48] = "? FATAL ERROR - ILLEGAL OP CODE:";
-  const auto prefix = static_cast<int32_t>(std::strlen(line));
-  char digits[16];
-  const auto r = std::to_chars(digits, digits + sizeof digits, code);
-  const auto n = static_cast<int32_t>(r.ptr - digits);
-  std::memset(line + prefix, ' ', 10);
-  std::memcpy(line + prefix + 10 - n, digits, static_cast<size_t>(n));
-  const int32_t length = prefix + 10;
-  const auto unit = static_cast<TPOUNIT>(tpo_->TERMUNIT);
-  OUTLIN(tpo_, &unit, line, &length);
+  reportIllegalCode(tpo_, code);
   endWith(kEvalIllegalCode);
 }
 
@@ -889,30 +880,11 @@ void Run::reference(int32_t code) {
 // candidate gives no valid format for the value's kind. A variable or row entry already
 // holds its primal value or slack.
 bool Run::tryFormat(int32_t value_e, int32_t format_e, std::string *out) {
-  const std::string candidate = text(format_e).substr(0, kFormatRead);
-  const size_t first = candidate.find_first_not_of(' ');
-  std::string format = "%";
-  if (first != std::string::npos && candidate[first] == '%') {
-    format += candidate.substr(first + 1);
-  } else {
-    format += candidate;
-  }
-  if (format.size() > kFormatTextMax) format.resize(kFormatTextMax);
-  const int32_t kind = XFMTCHK(format.data());
-  char buffer[kFormattedTextMax + 1];
-  const int32_t capacity = sizeof buffer;
-  int32_t n = -1;
   if (isText(value_e)) {
-    if (kind != 2) return false;
-    const std::string value = text(value_e).substr(0, kFormattedTextMax);
-    n = CSPRINTFS(buffer, &capacity, format.c_str(), value.c_str());
-  } else {
-    if (kind != 1) return false;
-    n = CSPRINTFD(buffer, &capacity, format.c_str(), &val_[value_e]);
+    const std::string value = text(value_e);
+    return formatByText(text(format_e), nullptr, &value, out);
   }
-  if (n < 0) return false;
-  out->assign(buffer, static_cast<size_t>(std::min(n, kFormattedTextMax)));
-  return true;
+  return formatByText(text(format_e), &val_[value_e], nullptr, out);
 }
 
 void Run::format() {
@@ -977,6 +949,19 @@ int32_t EVALIL(WORKAREA *work, TPOTYPE *tpo, const int32_t *ilist, const int32_t
   run.finish(status, result, stop_position);
   *accumulator = run.accumulator;
   return run.not_fixed;
+}
+
+void reportIllegalCode(TPOTYPE *tpo, int32_t code) {
+  char line[48] = "? FATAL ERROR - ILLEGAL OP CODE:";
+  const auto prefix = static_cast<int32_t>(std::strlen(line));
+  char digits[16];
+  const auto r = std::to_chars(digits, digits + sizeof digits, code);
+  const auto n = static_cast<int32_t>(r.ptr - digits);
+  std::memset(line + prefix, ' ', 10);
+  std::memcpy(line + prefix + 10 - n, digits, static_cast<size_t>(n));
+  const int32_t length = prefix + 10;
+  const auto unit = static_cast<TPOUNIT>(tpo->TERMUNIT);
+  OUTLIN(tpo, &unit, line, &length);
 }
 
 int32_t TXTLEN(const WORKAREA *work, const TPOTYPE *tpo, const int32_t *blk) {
@@ -1049,6 +1034,34 @@ void releaseDeferredErrors(TPOTYPE *tpo, DeferredErrors *records) {
   RLSBLK(tpo, &records->int_blk);
   RLSBLK(tpo, &records->dbl_blk);
   *records = DeferredErrors{};
+}
+
+bool formatByText(const std::string &format_text, const double *number, const std::string *text,
+                  std::string *out) {
+  const std::string candidate = format_text.substr(0, kFormatRead);
+  const size_t first = candidate.find_first_not_of(' ');
+  std::string format = "%";
+  if (first != std::string::npos && candidate[first] == '%') {
+    format += candidate.substr(first + 1);
+  } else {
+    format += candidate;
+  }
+  if (format.size() > kFormatTextMax) format.resize(kFormatTextMax);
+  const int32_t kind = XFMTCHK(format.data());
+  char buffer[kFormattedTextMax + 1];
+  const int32_t capacity = sizeof buffer;
+  int32_t n = -1;
+  if (text != nullptr) {
+    if (kind != 2) return false;
+    const std::string value = text->substr(0, kFormattedTextMax);
+    n = CSPRINTFS(buffer, &capacity, format.c_str(), value.c_str());
+  } else {
+    if (kind != 1) return false;
+    n = CSPRINTFD(buffer, &capacity, format.c_str(), number);
+  }
+  if (n < 0) return false;
+  out->assign(buffer, static_cast<size_t>(std::min(n, kFormattedTextMax)));
+  return true;
 }
 
 int32_t XFMTCHK(char *format) {
