@@ -500,8 +500,9 @@ void StatementRun::sosMember(int32_t code) {
   const auto length = static_cast<int32_t>(label.size());
   if (length > kSosLabelMax) return endWith(kExecSosLabelTooLong);
   const int32_t type = code == kOpCard ? kCard : kOpSos1 - code + 1;
+  // A name not in the table comes back as 0 or minus its free slot.
   int32_t set = findName(work_, tpo_, tpo_->SOSNAMES, label.data(), length);
-  if (set == 0) {
+  if (set <= 0) {
     int32_t kind = 0;
     int32_t index = 0;
     FNDSYM(work_, tpo_, label.c_str(), &kind, &index);

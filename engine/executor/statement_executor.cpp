@@ -732,6 +732,7 @@ void StatementRun::arithmetic(int32_t code) {
 // Joining two texts (ADD) and repeating a text (a number times a text); any other arithmetic
 // with a text is refused.
 void StatementRun::textArithmetic(int32_t code, int32_t y, int32_t x) {
+  if (const int32_t m = mergedMark(y, x - y + 1); m > 0) return setSpoilt(y, m);
   if (code == kOpAdd && isText(y) && isText(x)) {
     const std::string joined = (text(y) + text(x)).substr(0, kExecLineMax);
     const auto n = static_cast<int32_t>(joined.size());
