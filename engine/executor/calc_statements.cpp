@@ -61,15 +61,9 @@ std::string numberText(double v) {
 // ---- @SET and @APISET ----
 
 void StatementRun::setParameter(int32_t n) {
-  for (int32_t e = 1; e <= top_; ++e) {
-    if (kind_[e] == XK_ATTREF || kind_[e] == XK_NAMEREF || kind_[e] == XK_ROWREF) {
-      const int32_t held = top_;
-      if (!dereference(e)) {
-        if (status_ != kExecNoElement) status_ = kExecBadSet;
-        return;
-      }
-      if (top_ > held) return endWith(kExecBadSet);
-    }
+  if (!resolveArguments()) {
+    if (status_ != kExecNoElement) status_ = kExecBadSet;
+    return;
   }
   if ((n != 1 && n != 2) || top_ < n) return endWith(kExecBadSet);
   const int32_t name_e = top_ - n + 1;
@@ -114,11 +108,6 @@ void StatementRun::setParameter(int32_t n) {
 }
 
 void StatementRun::apiSet(int32_t n) {
-  const auto numeric = [this](int32_t e) {
-    const int32_t k = kind_[e];
-    return k == XK_NUM || k == XK_ROW || k == XK_VAR || k == XK_UNDEF || k == XK_ATTREF ||
-           k == XK_ROWREF;
-  };
   const CalcSettingServices &services = calcSettingServices();
   if (n == 1 && top_ >= 1) {
     if (!isText(top_) || !equalsIgnoringCase(text(top_), "DEFAULT") ||
@@ -129,14 +118,14 @@ void StatementRun::apiSet(int32_t n) {
     top_ -= 1;
     return;
   }
-  if (n != 3 || top_ < 3) return endWith(kExecBadApiSet);
-  if (!numeric(1) || (!isText(2) && kind_[2] != XK_NAMEREF) || !numeric(top_)) {
+  if (!resolveArguments()) return;
+  const auto numeric = [this](int32_t e) {
+    const int32_t k = kind_[e];
+    return k == XK_NUM || k == XK_ROW || k == XK_VAR || k == XK_UNDEF;
+  };
+  if (n != 3 || top_ != 3 || !numeric(1) || !isText(2) || !numeric(3)) {
     return endWith(kExecBadApiSet);
   }
-  for (int32_t e = 1; e <= top_; ++e) {
-    if (!dereference(e)) return;
-  }
-  if (top_ != 3 || !isText(2)) return endWith(kExecBadApiSet);
   const double id = val_[1];
   const std::string type_text = text(2);
   int32_t type = -1;
@@ -186,10 +175,15 @@ void StatementRun::divert(int32_t n) {
 
 // ---- Output and texts ----
 
-void StatementRun::write() {
+bool StatementRun::resolveArguments() {
   for (int32_t e = 1; e <= top_; ++e) {
-    if (!dereference(e)) return;
+    if (!dereference(e)) return false;
   }
+  return true;
+}
+
+void StatementRun::write() {
+  if (!resolveArguments()) return;
   const int32_t saved_width = tpo_->LINLEN;
   tpo_->LINLEN = kExecLineMax + 1;
   const int32_t no_line_end = 0;
@@ -295,9 +289,7 @@ void StatementRun::joinedText(std::string *out) {
 
 void StatementRun::stopStatement(int32_t code) {
   PRINTB();
-  for (int32_t e = 1; e <= top_; ++e) {
-    if (!dereference(e)) return;
-  }
+  if (!resolveArguments()) return;
   std::string joined;
   joinedText(&joined);
   if (done_) return;

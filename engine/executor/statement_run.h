@@ -118,6 +118,9 @@ class StatementRun {
   // Resolves a reference entry (XK_ATTREF, XK_NAMEREF, XK_ROWREF) with the subscripts above it
   // into a value or text; false when the run ended.
   bool dereference(int32_t e);
+  // Resolves every reference entry of the statement's arguments (the whole stack, which each
+  // statement starts empty); false when the run ended.
+  bool resolveArguments();
 
   // ---- row_declarations.cpp ----
   void beginRow();

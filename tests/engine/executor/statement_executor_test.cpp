@@ -198,6 +198,35 @@ TEST_F(StatementExecutor, ABackwardJumpStopsOnInterruptOrTimeLimit) {
   EXPECT_EQ(run(loop).status, kExecTimeLimit);
 }
 
+TEST_F(StatementExecutor, ACodeWithoutAnOperationEndsTheRunAsAnError) {
+  for (int32_t code : {12, 133, 200, -9}) {
+    host.screen.clear();
+    EXPECT_EQ(run(List{}.op(code, 0)).status, kExecIllegalCode) << code;
+    EXPECT_TRUE(screenHas("? FATAL ERROR - ILLEGAL OP CODE:")) << code;
+  }
+  EXPECT_EQ(run(List{}.op(1070).op(5).op(6).num(4).op(kOpStop, 0)).status, kExecStop)
+      << "code 1070 is passed over with its two operands";
+  EXPECT_EQ(stopText(), "4");
+}
+
+TEST_F(StatementExecutor, ReferencesResolveToValuesAndNames) {
+  SetBuilder b(e);
+  const int32_t s = b.declare("S", {}, 1);
+  b.nameAttributes(s, {"V"});
+  ASSERT_EQ(b.define(s, {"A", "B", "C"}), 0);
+  const int32_t v = b.word(kLASTUB, s);
+  putBlkDbl(e.work, e.tpo, e.tpo->VARPRIMAL, b.word(kINANTR, s) + 1, 2.5);
+  List l;
+  l.op(kOpPshAtRef, v).num(2).str("/").op(kOpPshStRef, v).num(3).op(kOpStop, 0);
+  ASSERT_EQ(run(l).status, kExecStop);
+  EXPECT_EQ(stopText(), "2.5/C");
+  EXPECT_EQ(run(List{}.num(7).str("DOUBLE").op(kOpPshAtRef, v).num(2).op(kOpApiSet, 3)).status, 0);
+  ASSERT_EQ(e.tpo->APICOUNT, 1);
+  EXPECT_EQ(getBlkDbl(e.work, e.tpo, e.tpo->APIBLK, 3), 2.5);
+  EXPECT_EQ(run(List{}.op(kOpPshAtRef, v).op(kOpStop, 0)).status, kExecNoElement)
+      << "a reference without its subscript";
+}
+
 TEST_F(StatementExecutor, TextsJoinAndRepeatButTakeNoOtherArithmetic) {
   struct Case {
     const char *name;
@@ -459,6 +488,52 @@ TEST_F(StatementExecutor, BoundDeclarationsNarrowInTurn) {
   EXPECT_EQ(run(declare(text, -8), false).status, kExecTextArithmetic);
 }
 
+TEST_F(StatementExecutor, OneSidedBoundsPrioritiesAndSemicontinuousRanges) {
+  List lower;
+  lower.op(kOpPushV, kX).num(-2);
+  ASSERT_EQ(run(declare(lower, -13), false).status, 0);
+  EXPECT_EQ(bounds(kX), std::make_pair(-2.0, e.tpo->BIGNUM));
+  List upper;
+  upper.op(kOpPushV, kX).num(8);
+  ASSERT_EQ(run(declare(upper, -14), false).status, 0);
+  EXPECT_EQ(bounds(kX), std::make_pair(-2.0, 8.0));
+  List lower_again;
+  lower_again.op(kOpPushV, kX).num(-5);
+  ASSERT_EQ(run(declare(lower_again, -13), false).status, 0);
+  EXPECT_EQ(bounds(kX), std::make_pair(-2.0, 8.0)) << "bounds once set only narrow";
+  List other_pass;
+  other_pass.op(kOpPushV, kY).num(4);
+  ASSERT_EQ(run(declare(other_pass, -14), false, 2).status, 0);
+  EXPECT_EQ(bounds(kY), std::make_pair(0.0, e.tpo->BIGNUM)) << "recorded in its own pass only";
+
+  List priority;
+  priority.op(kOpPushV, kY).num(3e10);
+  ASSERT_EQ(run(declare(priority, kOpPriority), false).status, 0);
+  ASSERT_EQ(e.tpo->EXTABCNT[kPriorityList], 1);
+  EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->EXTABBLK[kPriorityList], 1), kY);
+  EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->EXTABBLK[kPriorityList], 2), 2147483640);
+  List semic;
+  semic.num(2).op(kOpPushV, kZ).num(9);
+  ASSERT_EQ(run(declare(semic, -18), false).status, 0);
+  ASSERT_EQ(e.tpo->EXTABCNT[kSemicontinuousList], 1);
+  EXPECT_EQ(getBlkDbl(e.work, e.tpo, e.tpo->EXTABBLK[kSemicontinuousList], 3), 9.0);
+  EXPECT_EQ(bounds(kZ), std::make_pair(0.0, e.tpo->BIGNUM)) << "the bounds stay";
+}
+
+TEST_F(StatementExecutor, WarnShowsItsTextWhenTheConditionHolds) {
+  List holds;
+  holds.str("too big").num(1);
+  EXPECT_EQ(run(declare(holds, -12), false).warn, 0);
+  EXPECT_EQ(host.warn_text, "too big");
+  List pending;
+  pending.str("later").op(kOpPushV, kX);
+  EXPECT_EQ(run(declare(pending, -12), false).warn, -1);
+  EXPECT_EQ(host.warn_text, "too big");
+  List bad;
+  bad.num(1).num(1);
+  EXPECT_EQ(run(declare(bad, -12), false).status, kExecBadWarn);
+}
+
 TEST_F(StatementExecutor, SetLabelsAreNormalisedAndKeepTheirType) {
   struct Step {
     const char *name;
@@ -550,6 +625,8 @@ TEST_F(StatementExecutor, ModelActionsPassTheirArgumentsToTheDispatcher) {
   EXPECT_EQ(g_actions[4].submodels, (std::vector<int32_t>{2}));
 
   EXPECT_EQ(run(List{}.str("7").op(kOpPushSubm, 2).op(kOpGenScen, 1)).status, kExecBadAction);
+  EXPECT_EQ(run(List{}.op(kOpSmps, 0).op(900)).status, kExecBadAction)
+      << "a name longer than the line buffer is refused, not cut";
   EXPECT_EQ(run(List{}.num(7).num(2).op(kOpGenScen, 1)).status, kExecBadAction);
 }
 
@@ -594,6 +671,10 @@ TEST_F(StatementExecutor, WithoutASolverInterfaceActionsSayTheyAreNotAvailable) 
   EXPECT_EQ(run(l).status, kExecStop);
   EXPECT_TRUE(screenHas("@GEN"));
   EXPECT_TRUE(screenHas("@DEBUG"));
+  host.screen.clear();
+  EXPECT_EQ(run(List{}.str("book.xlsx").op(kOpOle, 0).op(1).op(0)).status, kExecBadLink)
+      << "a data statement that cannot run stops the section";
+  EXPECT_TRUE(screenHas("@OLE"));
 }
 
 TEST_F(StatementExecutor, TheInterpreterEvaluatesMembershipConditions) {
