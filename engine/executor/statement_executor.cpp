@@ -121,7 +121,7 @@ int32_t StatementRun::mergedMark(int32_t first, int32_t n) const {
 }
 
 bool StatementRun::defer(int32_t e, int32_t status) {
-  if (!deferral_ || !isDeferrable(status)) {
+  if (!isDeferrable(status)) {
     endWith(status);
     return false;
   }
@@ -511,8 +511,9 @@ void StatementRun::ifGoto() {
     STATUPD(&tpo_->HOSTCTX, &refresh, &zero);
   }
   if (!need(1)) return;
-  const int32_t e = top_--;
+  const int32_t e = top_;
   if (raiseIfSpoilt(e)) return;
+  --top_;
   if (isText(e)) return endWith(kExecTextArithmetic);
   const bool held_back = in_row_ ? undetermined_ : !for_determined_[for_depth_];
   if (val_[e] == 0.0 || held_back) {
@@ -744,7 +745,6 @@ void StatementRun::textArithmetic(int32_t code, int32_t y, int32_t x) {
     return setTextEntry(y, blk, n);
   }
   if (code == kOpMul && !isText(y) && isText(x)) {
-    if (raiseIfSpoilt(y)) return;
     const std::string once = text(x);
     std::string repeated;
     for (double k = std::trunc(val_[y]); k >= 1 && repeated.size() < kExecLineMax; --k) {

@@ -73,8 +73,8 @@ class StatementRun {
   int32_t mergeKinds(int32_t first, int32_t n) const;
   int32_t mergedMark(int32_t first, int32_t n) const;
   bool isDetermined(int32_t e) const;
-  // Deferred errors: with deferral on, entry e becomes the spoilt value of a new record of the
-  // status (false: the run ended, with deferral off or when the records cannot grow).
+  // Deferred errors: entry e becomes the spoilt value of a new record of a deferrable status
+  // (false: the run ended, with any other status or when the records cannot grow).
   bool defer(int32_t e, int32_t status);
   // Ends the run with the error that entry e carries (true), or false when it carries none.
   bool raiseIfSpoilt(int32_t e);
@@ -189,7 +189,6 @@ class StatementRun {
   int32_t texts_[kExecTextMax] = {};
   int32_t ntexts_ = 0;
   DeferredErrors deferred_;
-  bool deferral_ = true;
 
   // The current row (analysis mode) or assignment (CALC mode).
   bool in_row_ = false;

@@ -255,6 +255,8 @@ TEST_F(StatementExecutor, ADomainErrorIsDeferredInCalcAndSkippedInAnalysis) {
   assign.op(kOpBegRow).op(kOpPushV, kX).nums({6, 0}).op(kOpDiv).op(kOpSub).op(kOpEndRow, 0);
   EXPECT_EQ(run(assign).status, kExecUndefinedArithmetic);
   EXPECT_NE(state(kX), 6) << "the spoilt value is not assigned";
+  EXPECT_EQ(run(List{}.nums({1, 0}).op(kOpDiv).op(kOpIfGoto, 1)).status, kExecUndefinedArithmetic)
+      << "a spoilt condition reports its error";
 
   List row;
   row.op(kOpBegRow).nums({6, 0}).op(kOpDiv).op(kOpEndRow, kRowLess);
