@@ -18,6 +18,12 @@ LocalDateTime systemLocalTime() {
 
 LocalClockSource g_source = systemLocalTime;
 
+double systemMonotonicSeconds() {
+  return static_cast<double>(platform::monotonic_milliseconds()) / 1000.0;
+}
+
+MonotonicClockSource g_monotonic = systemMonotonicSeconds;
+
 int64_t floorDiv(int64_t a, int64_t b) {
   return (a >= 0) ? a / b : -((-a + b - 1) / b);
 }
@@ -35,6 +41,18 @@ constexpr int32_t kMonthLength[1 + 12] = {0, 31, 30, 31, 30, 31, 31, 30, 31, 30,
 
 void setEngineClockSource(LocalClockSource source) {
   g_source = (source != nullptr) ? source : systemLocalTime;
+}
+
+void setMonotonicClockSource(MonotonicClockSource source) {
+  g_monotonic = (source != nullptr) ? source : systemMonotonicSeconds;
+}
+
+double monotonicSeconds() {
+  return g_monotonic();
+}
+
+double runSeconds(const TPOTYPE *tpo) {
+  return g_monotonic() - tpo->RUNSTARTMONO;
 }
 
 void TIMEHS(int32_t *hundredths) {
@@ -67,6 +85,7 @@ double ELAPSD(TPOTYPE *tpo) {
 
 void MARKRUNSTART(TPOTYPE *tpo) {
   TIMEHS(&tpo->RUNSTART);
+  tpo->RUNSTARTMONO = g_monotonic();
   DAYNUM(&tpo->RUNDAY);
   tpo->RUNWRAP = 0;
 }

@@ -22,6 +22,15 @@ using LocalClockSource = LocalDateTime (*)();
 // Replaces the source of the local date and time (null restores the system clock). For tests.
 void setEngineClockSource(LocalClockSource source);
 
+using MonotonicClockSource = double (*)();
+// Replaces the source of the monotonic clock (null restores the system's). For tests.
+void setMonotonicClockSource(MonotonicClockSource source);
+// Seconds on a clock that never goes backwards and ignores changes of the time of day and
+// midnight: the clock of time limits.
+double monotonicSeconds();
+// Seconds on the monotonic clock since the current run started (MARKRUNSTART, or INIT).
+double runSeconds(const TPOTYPE *tpo);
+
 // Time of day in hundredths of a second since local midnight (rounded toward zero).
 void TIMEHS(int32_t *hundredths);
 // Time of day in seconds: TIMEHS times 0.01 in single precision, widened.
@@ -30,7 +39,8 @@ void TIMESEC(double *seconds);
 void DAYNUM(int32_t *day);
 // Seconds elapsed in the current run (since MARKRUNSTART, or since INIT before any run).
 double ELAPSD(TPOTYPE *tpo);
-// Marks the start of a run: RUNSTART and the run's day, with the day-wrap offset cleared.
+// Marks the start of a run: RUNSTART, RUNSTARTMONO and the run's day, with the day-wrap offset
+// cleared.
 void MARKRUNSTART(TPOTYPE *tpo);
 // Calendar day number of a date, day 1 being 1 March 1800 (Gregorian), and its weekday (1
 // Monday to 7 Sunday). An invalid date gives day number 0 and leaves the weekday unchanged.

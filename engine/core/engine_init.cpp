@@ -36,6 +36,7 @@ void initStartStamp(TPOTYPE *tpo) {
   TIMESEC(&tpo->STARTSEC);
   DAYNUM(&tpo->STARTDAY);
   tpo->RUNDAY = tpo->STARTDAY;
+  tpo->RUNSTARTMONO = monotonicSeconds();
 }
 
 void initTexts(TPOTYPE *tpo) {
@@ -123,6 +124,7 @@ void NEWMOD(WORKAREA *work, TPOTYPE *tpo, int32_t *status) {
   tpo->NATTR = 0;
   tpo->NVARS = 0;
   tpo->NROWS = 0;
+  tpo->NCALCASG = 0;
   tpo->FORCEGEN = 0;
   tpo->GENFLAGS = 0;
   tpo->NOUTLINE = 0;

@@ -5,6 +5,18 @@
 
 #include <cstdint>
 
+// Roles of the tables in EXTABBLK (EXTABCNT counts their records): the variable-domain
+// declarations that the statement executor records during the structural analysis.
+enum ExecTable : int32_t {
+  kSemicontinuousList = 1,  // per record 3 doubles: variable, lower bound, upper bound
+  kPriorityList = 2,        // per record 2 integers: variable, branching priority
+  kSosSetTable = 3,         // per SOSNAMES entry 2 integers: type (1-3 SOSn, 4 CARD), cardinality
+  kSosMemberList = 4,       // per record 2 integers: variable, set (SOSNAMES entry)
+};
+// The role of EXRUNBLK(1) (count EXRUNCNT(1)): the variables of every row found by the
+// structural analysis, row after row (each row's start in ROWIBLK(kRowInt6)).
+inline constexpr int32_t kRowVariableList = 1;
+
 struct TpoExecutor {
   int32_t IDXHIGH;          // highest index of the indexed per-variable and per-row data, -1 unused
   int32_t EXSOLBLK[1 + 5];  // solution-side blocks (released with the generated model)
@@ -18,6 +30,7 @@ struct TpoExecutor {
   int32_t USERKNOWN;
   double USERVALUE;
   int32_t ROWCURSOR;  // the row ROWPOS found last time (0 before the first search)
+  int32_t NCALCASG;   // assignments that CALC sections carried out
   // The items that the last WRITE or WRITEFOR of an instruction list handed to its caller to
   // print, in order, and the target they go to. Item i is the 8-byte pair 2i-1 (kind: 0 a number,
   // 1 a text) and 2i (reference: the number's index in the number list, or the 1-based start of

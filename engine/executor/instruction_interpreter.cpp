@@ -17,9 +17,8 @@
 #include "engine/core/model_tables.h"
 #include "engine/core/names.h"
 #include "engine/core/workmem.h"
-#include "engine/executor/distributions.h"
 #include "engine/executor/element_addressing.h"
-#include "engine/executor/inverse_distributions.h"
+#include "engine/executor/numeric_operations.h"
 #include "engine/executor/user_function.h"
 #include "engine/io/solution_values.h"
 #include "engine/language/ilist.h"
@@ -28,8 +27,6 @@
 namespace {
 
 constexpr int32_t kUnsetSlot = -2147483640;
-constexpr double kTiny = 1e-30;
-constexpr double kFloorLimit = 2147483640.0;
 constexpr int32_t kNewlineMax = 256;
 constexpr int32_t kNameMax = 399;
 constexpr int32_t kFormatRead = 32;
@@ -44,49 +41,8 @@ struct Frame {
   int32_t current;
 };
 
-// The outcome of a numeric function: a value, or a domain error with its error value.
-struct Outcome {
-  double value;
-  bool domain = false;
-  double error = 0.0;
-};
-Outcome ok(double v) {
-  return {v};
-}
-Outcome domainError(double e) {
-  return {0.0, true, e};
-}
-
 char upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// y to the power p with the engine's guard against overflow; big_log is ln of its infinity.
-Outcome power(double b, double p, double big_log) {
-  if (std::fabs(b) <= kTiny) {
-    if (std::fabs(p) <= kTiny) return domainError(-std::fabs(b - 1) - std::fabs(p - 1));
-    return ok(b);
-  }
-  double sign = 1.0;
-  double m = b;
-  if (b < 0) {
-    m = -b;
-    const double r = std::fabs(std::fmod(p, 2.0));
-    if (r == 1.0) {
-      sign = -1.0;
-    } else if (r != 0.0) {
-      return domainError(-std::fabs(1 - m) - std::fabs(1 - p));
-    }
-  }
-  if (std::fabs(p) > 1) {
-    const double g = m >= 1 ? m : 1 / m;
-    const double h = std::fabs(p) / big_log;
-    if (!((g / 4 + 1) * h <= 1 || std::log(g) * h <= 1)) {
-      if (m <= 1) return ok(0.0);
-      return domainError(-2 * std::fabs(p - 1));
-    }
-  }
-  return ok(sign * std::pow(m, p));
 }
 
 class Run {
@@ -170,7 +126,7 @@ class Run {
     tpo_->MSGINT[3] = code_pos_;
     raise(e, kEvalDomain);
   }
-  void store(int32_t e, const Outcome &o) {
+  void store(int32_t e, const NumericOutcome &o) {
     if (o.domain) {
       raiseDomain(e, o.error);
     } else {
@@ -240,16 +196,7 @@ class Run {
 };
 
 void Run::illegal(int32_t code) {
-  char line[48] = "? FATAL ERROR - ILLEGAL OP CODE:";
-  const auto prefix = static_cast<int32_t>(std::strlen(line));
-  char digits[16];
-  const auto r = std::to_chars(digits, digits + sizeof digits, code);
-  const auto n = static_cast<int32_t>(r.ptr - digits);
-  std::memset(line + prefix, ' ', 10);
-  std::memcpy(line + prefix + 10 - n, digits, static_cast<size_t>(n));
-  const int32_t length = prefix + 10;
-  const auto unit = static_cast<TPOUNIT>(tpo_->TERMUNIT);
-  OUTLIN(tpo_, &unit, line, &length);
+  reportIllegalCode(tpo_, code);
   endWith(kEvalIllegalCode);
 }
 
@@ -768,34 +715,7 @@ void Run::arithmetic(int32_t code) {
     return;
   }
   if (anyText(y, x - y + 1)) return raise(y, kEvalTextMix);
-  const double b = val_[y];
-  const double a = val_[x];
-  switch (code) {
-    case kOpNegate:
-      return setNumber(y, -a);
-    case kOpNot:
-      return setNumber(y, a == 0.0 ? 1.0 : 0.0);
-    case kOpAdd:
-      return setNumber(y, b + a);
-    case kOpSub:
-      return setNumber(y, b - a);
-    case kOpMul:
-      return setNumber(y, b * a);
-    case 83:
-      return setNumber(y, a * a);
-    case kOpDiv:
-      if (std::fabs(a) < kTiny) return raiseDomain(y, -std::fabs(1 - a));
-      return setNumber(y, b / a);
-    case 84:
-      if (std::fabs(a) < kTiny) return raiseDomain(y, -std::fabs(a - 1));
-      return setNumber(y, std::fmod(b, a));
-    case kOpMax:
-      return setNumber(y, std::max(b, a));
-    case kOpMin:
-      return setNumber(y, std::min(b, a));
-    default:
-      return store(y, power(b, a, tpo_->LNBIG));
-  }
+  store(y, applyArithmetic(tpo_, code, val_[y], val_[x]));
 }
 
 void Run::compare(int32_t code) {
@@ -815,36 +735,7 @@ void Run::compare(int32_t code) {
     return setNumber(y, holds ? 1.0 : 0.0);
   }
   if (isText(y) || isText(x)) return raise(y, kEvalTextMix);
-  const double b = val_[y];
-  const double a = val_[x];
-  bool holds = false;
-  switch (code) {
-    case kOpCmpEq:
-      holds = b == a;
-      break;
-    case kOpCmpNe:
-      holds = b != a;
-      break;
-    case kOpCmpLe:
-      holds = b <= a;
-      break;
-    case kOpCmpGe:
-      holds = b >= a;
-      break;
-    case kOpCmpLt:
-      holds = b < a;
-      break;
-    case kOpCmpGt:
-      holds = b > a;
-      break;
-    case kOpAnd:
-      holds = b != 0.0 && a != 0.0;
-      break;
-    default:
-      holds = b != 0.0 || a != 0.0;
-      break;
-  }
-  setNumber(y, holds ? 1.0 : 0.0);
+  setNumber(y, comparisonHolds(code, val_[y], val_[x]) ? 1.0 : 0.0);
 }
 
 void Run::unary(int32_t code) {
@@ -870,104 +761,11 @@ void Run::unary(int32_t code) {
   }
   if (isText(e)) return endWith(kEvalWrongKind);
   if (mark_[e] > 0) return setSpoilt(e, mark_[e]);
-  double x = val_[e];
-  const double big_log = tpo_->LNBIG;
-  switch (code) {
-    case 51:
-      return setNumber(e, std::fabs(x));
-    case 52:
-      return setNumber(e, std::sin(x));
-    case 53:
-      return setNumber(e, std::cos(x));
-    case 54:
-      return setNumber(e, std::tan(x));
-    case 55:
-      if (x < kTiny) return raiseDomain(e, x - 1);
-      return setNumber(e, std::log(x));
-    case 56:
-      if (x <= -big_log) return setNumber(e, 1 / tpo_->BIGNUM);
-      if (x >= big_log) return setNumber(e, tpo_->BIGNUM);
-      return setNumber(e, std::exp(x));
-    case 70: {
-      double r = 0.0;
-      double error = 0.0;
-      FLOGGAM(&x, &r, &error);
-      if (error != 0.0) return raiseDomain(e, -std::fabs(error) - 1);
-      return setNumber(e, r);
-    }
-    case 71:
-      accumulator += x;
-      return setNumber(e, x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0));
-    case 72:
-      return setNumber(e, std::fabs(x) <= kFloorLimit ? std::trunc(x) : x);
-    case 77: {
-      double r = 0.0;
-      RANDGEN(&x, &r);
-      return setNumber(e, r);
-    }
-    case 81:
-      if (x < 0) return raiseDomain(e, x - 1);
-      return setNumber(e, std::sqrt(x));
-    case 107:
-      if (x < 0) return raiseDomain(e, x - 0.5);
-      if (x > 1) return raiseDomain(e, 0.5 - x);
-      return setNumber(e, FNORMSINV(&x));
-    case 108:
-      if (x < kTiny) return raiseDomain(e, x - 1);
-      return setNumber(e, std::log10(x));
-    case 111:
-      return setNumber(e, std::atan(x));
-    case 112:
-      return setNumber(e, std::asin(x));
-    case 113:
-      return setNumber(e, std::acos(x));
-    case 114:
-      return setNumber(e, FNORMDENS(&x));
-    case 120:
-      return setNumber(e, std::sinh(x));
-    case 121:
-      return setNumber(e, std::cosh(x));
-    case 122:
-      return setNumber(e, std::tanh(x));
-    case 123:
-      return setNumber(e, std::asinh(x));
-    case 124:
-      if (x <= 1) return raiseDomain(e, x - 1.1);
-      return setNumber(e, std::acosh(x));
-    default:
-      if (x <= -1 || x >= 1) return raiseDomain(e, -std::fabs(x));
-      return setNumber(e, std::atanh(x));
-  }
-}
-
-int32_t arity(int32_t code) {
-  switch (code) {
-    case 59:
-    case 60:
-      return 1;
-    case 61:
-    case 66:
-    case 69:
-    case 115:
-    case 118:
-      return 3;
-    case 73:
-    case 116:
-      return 4;
-    default:
-      return 2;
-  }
-}
-
-// A statistical routine's result with its domain rule: below 0 (strict) or at or below -1e-30.
-Outcome statistical(double r, bool strict, bool hypergeometric) {
-  const bool outside = strict ? r < 0 : r <= -kTiny;
-  if (!outside) return ok(r);
-  return domainError(hypergeometric ? -std::fabs(r) - 1 : r - 1);
+  store(e, applyUnary(tpo_, code, val_[e], &accumulator));
 }
 
 void Run::fixedArity(int32_t code) {
-  const int32_t n = arity(code);
+  const int32_t n = functionArity(code);
   if (!need(n)) return;
   const int32_t e = top_ - n + 1;
   top_ = e;
@@ -976,125 +774,7 @@ void Run::fixedArity(int32_t code) {
   if (m > 0) return setSpoilt(e, m);
   double a[4];
   for (int32_t i = 0; i < n; ++i) a[i] = val_[e + i];
-  double r = 0.0;
-  double aux = 0.0;
-  switch (code) {
-    case 57:
-    case 58: {
-      const double rate = a[0];
-      const double periods = a[1];
-      if (rate < 0 || periods < 0) {
-        return raiseDomain(e, -std::fabs(periods - 0.1) - std::fabs(rate - 0.1));
-      }
-      const double discount = std::pow(1 + rate, -periods);
-      if (code == 58) return setNumber(e, discount);
-      return setNumber(e, rate == 0.0 ? periods : (1 - discount) / rate);
-    }
-    case 59:
-      FNORMCDF(&a[0], &r, &aux);
-      accumulator += a[0];
-      return setNumber(e, r);
-    case 60:
-      FNORMCDF(&a[0], &r, &aux);
-      return setNumber(e, 0.3989422803 * std::exp(-a[0] * a[0] / 2) - a[0] * (1 - r));
-    case 61:
-      FBINOM(&a[1], &a[0], &a[2], &r, &aux);
-      accumulator += aux;
-      return store(e, statistical(r, true, false));
-    case 62:
-    case 63:
-      (code == 62 ? FERLLOSS : FERLBUSY)(&a[0], &a[1], &r, &aux);
-      accumulator += aux;
-      return store(e, statistical(r, false, false));
-    case 64:
-    case 65: {
-      double distribution = 0.0, d1 = 0.0, d2 = 0.0, loss = 0.0;
-      FPOISSON(&a[0], &a[1], &distribution, &d1, &d2, &loss, &aux);
-      accumulator += aux;
-      return store(e, statistical(code == 64 ? distribution : loss, false, false));
-    }
-    case 66:
-      FFINSRC(&a[1], &a[2], &a[0], &r, &aux);
-      accumulator += aux;
-      return store(e, statistical(r, true, false));
-    case 67:
-      FTDIST(&a[1], &a[0], &r, &aux);
-      accumulator += aux;
-      return store(e, statistical(r, false, false));
-    case 68:
-      FCHISQ(&a[0], &a[1], &r, &aux);
-      accumulator += aux;
-      return store(e, statistical(r, false, false));
-    case 69:
-      FFDIST(&a[0], &a[1], &a[2], &r, &aux);
-      accumulator += aux;
-      return store(e, statistical(r, true, false));
-    case 73:
-      FHYPGEO(&a[0], &a[1], &a[2], &a[3], &r, &aux);
-      accumulator += aux;
-      return store(e, statistical(r, false, true));
-    case 74: {
-      const double count = a[1];
-      if (count < kTiny) return raiseDomain(e, count - 1);
-      double w = std::fmod(a[0] - 1, count) + 1;
-      if (w < 1) w += count;
-      return setNumber(e, w);
-    }
-    case 110:
-      if (a[0] == 0.0 && a[1] == 0.0) {
-        return raiseDomain(e, -std::fabs(a[1] - 1) - std::fabs(a[0] - 1));
-      }
-      return setNumber(e, std::atan2(a[1], a[0]));
-    case 115: {
-      const double p = a[0];
-      const double sigma = a[2];
-      if (p < 0) return raiseDomain(e, -std::fabs(p - 0.5));
-      if (p > 1) return raiseDomain(e, -std::fabs(0.5 - p));
-      if (sigma < 0) return raiseDomain(e, sigma - 1);
-      int32_t status = 0;
-      r = FNORMINV(&a[0], &a[1], &a[2], &status);
-      if (status != 0) {
-        return raiseDomain(e, -std::fabs(p - 0.5) - std::fabs(sigma - 1) - std::fabs(0.5 - p));
-      }
-      return setNumber(e, r);
-    }
-    case 116: {
-      const double p = a[0], lo = a[1], mode = a[2], hi = a[3];
-      double error = 0.0;
-      if (p < 0) error += p - 0.5;
-      if (p > 1) error += 0.5 - p;
-      if (lo > hi) error += hi - lo;
-      if (mode < lo) error += mode - lo;
-      if (mode > hi) error += hi - mode;
-      if (error != 0.0) return raiseDomain(e, error);
-      return setNumber(e, FTRIAINV(&a[0], &a[1], &a[2], &a[3]));
-    }
-    case 117: {
-      int32_t status = 0;
-      if (a[0] >= 0 && a[1] >= 0) r = FEXPOINV(&a[0], &a[1], &status);
-      if (a[0] < 0 || a[1] < 0 || status != 0) {
-        return raiseDomain(e, std::min(a[0], 0.0) + std::min(a[1], 0.0));
-      }
-      return setNumber(e, r);
-    }
-    case 118: {
-      const double p = a[0];
-      double error = a[2] < a[1] ? a[2] - a[1] : 0.0;
-      if (p > 1) error += 0.5 - p;
-      if (p < 0) error += p - 0.5;
-      if (error != 0.0) return raiseDomain(e, error);
-      int32_t status = 0;
-      return setNumber(e, FUNIFINV(&a[0], &a[1], &a[2], &status));
-    }
-    default: {
-      const double x = a[0];
-      const double base = a[1];
-      if (x > 0 && base > 0 && base != 1) return setNumber(e, std::log(x) / std::log(base));
-      double error = std::min(x, 0.0) + std::min(base, 0.0);
-      if (base == 1) error -= std::fabs(base - 2);
-      return raiseDomain(e, error);
-    }
-  }
+  store(e, applyFixedArity(code, a, &accumulator));
 }
 
 void Run::counted(int32_t code, int32_t k) {
@@ -1200,30 +880,11 @@ void Run::reference(int32_t code) {
 // candidate gives no valid format for the value's kind. A variable or row entry already
 // holds its primal value or slack.
 bool Run::tryFormat(int32_t value_e, int32_t format_e, std::string *out) {
-  const std::string candidate = text(format_e).substr(0, kFormatRead);
-  const size_t first = candidate.find_first_not_of(' ');
-  std::string format = "%";
-  if (first != std::string::npos && candidate[first] == '%') {
-    format += candidate.substr(first + 1);
-  } else {
-    format += candidate;
-  }
-  if (format.size() > kFormatTextMax) format.resize(kFormatTextMax);
-  const int32_t kind = XFMTCHK(format.data());
-  char buffer[kFormattedTextMax + 1];
-  const int32_t capacity = sizeof buffer;
-  int32_t n = -1;
   if (isText(value_e)) {
-    if (kind != 2) return false;
-    const std::string value = text(value_e).substr(0, kFormattedTextMax);
-    n = CSPRINTFS(buffer, &capacity, format.c_str(), value.c_str());
-  } else {
-    if (kind != 1) return false;
-    n = CSPRINTFD(buffer, &capacity, format.c_str(), &val_[value_e]);
+    const std::string value = text(value_e);
+    return formatByText(text(format_e), nullptr, &value, out);
   }
-  if (n < 0) return false;
-  out->assign(buffer, static_cast<size_t>(std::min(n, kFormattedTextMax)));
-  return true;
+  return formatByText(text(format_e), &val_[value_e], nullptr, out);
 }
 
 void Run::format() {
@@ -1288,6 +949,19 @@ int32_t EVALIL(WORKAREA *work, TPOTYPE *tpo, const int32_t *ilist, const int32_t
   run.finish(status, result, stop_position);
   *accumulator = run.accumulator;
   return run.not_fixed;
+}
+
+void reportIllegalCode(TPOTYPE *tpo, int32_t code) {
+  char line[48] = "? FATAL ERROR - ILLEGAL OP CODE:";
+  const auto prefix = static_cast<int32_t>(std::strlen(line));
+  char digits[16];
+  const auto r = std::to_chars(digits, digits + sizeof digits, code);
+  const auto n = static_cast<int32_t>(r.ptr - digits);
+  std::memset(line + prefix, ' ', 10);
+  std::memcpy(line + prefix + 10 - n, digits, static_cast<size_t>(n));
+  const int32_t length = prefix + 10;
+  const auto unit = static_cast<TPOUNIT>(tpo->TERMUNIT);
+  OUTLIN(tpo, &unit, line, &length);
 }
 
 int32_t TXTLEN(const WORKAREA *work, const TPOTYPE *tpo, const int32_t *blk) {
@@ -1360,6 +1034,34 @@ void releaseDeferredErrors(TPOTYPE *tpo, DeferredErrors *records) {
   RLSBLK(tpo, &records->int_blk);
   RLSBLK(tpo, &records->dbl_blk);
   *records = DeferredErrors{};
+}
+
+bool formatByText(const std::string &format_text, const double *number, const std::string *text,
+                  std::string *out) {
+  const std::string candidate = format_text.substr(0, kFormatRead);
+  const size_t first = candidate.find_first_not_of(' ');
+  std::string format = "%";
+  if (first != std::string::npos && candidate[first] == '%') {
+    format += candidate.substr(first + 1);
+  } else {
+    format += candidate;
+  }
+  if (format.size() > kFormatTextMax) format.resize(kFormatTextMax);
+  const int32_t kind = XFMTCHK(format.data());
+  char buffer[kFormattedTextMax + 1];
+  const int32_t capacity = sizeof buffer;
+  int32_t n = -1;
+  if (text != nullptr) {
+    if (kind != 2) return false;
+    const std::string value = text->substr(0, kFormattedTextMax);
+    n = CSPRINTFS(buffer, &capacity, format.c_str(), value.c_str());
+  } else {
+    if (kind != 1) return false;
+    n = CSPRINTFD(buffer, &capacity, format.c_str(), number);
+  }
+  if (n < 0) return false;
+  out->assign(buffer, static_cast<size_t>(std::min(n, kFormattedTextMax)));
+  return true;
 }
 
 int32_t XFMTCHK(char *format) {

@@ -13,6 +13,7 @@
 #define ENGINE_EXECUTOR_INSTRUCTION_INTERPRETER_H
 
 #include <cstdint>
+#include <string>
 
 #include "engine/core/tpotype.h"
 
@@ -66,6 +67,10 @@ int32_t EVALIL(WORKAREA *work, TPOTYPE *tpo, const int32_t *ilist, const int32_t
                const int32_t *aux, int32_t *stop_position, const int32_t *options, int32_t *status,
                double *accumulator, double *result);
 
+// Writes "? FATAL ERROR - ILLEGAL OP CODE:" and the code in a field of 10 on the terminal: an
+// expression evaluator met a code that has no operation there (a fault of the list's writer).
+void reportIllegalCode(TPOTYPE *tpo, int32_t code);
+
 // Characters of text block blk before the text terminator (NUL).
 int32_t TXTLEN(const WORKAREA *work, const TPOTYPE *tpo, const int32_t *blk);
 // Compares two text blocks case-insensitively: "%" in either matches any one character, "*" in
@@ -95,5 +100,12 @@ void releaseDeferredErrors(TPOTYPE *tpo, DeferredErrors *records);
 // (e E f g G for a number, s for a text; F and S are accepted and lowered in place), nothing
 // after it. Returns 1 for a numeric format, 2 for a text format, 0 when it is not valid.
 int32_t XFMTCHK(char *format);
+// @FORMAT's rule: the format is made from the first 32 characters of format_text ("%" and the
+// characters after a leading "%", else "%" and the whole text, leading blanks included, at most
+// 31 characters), checked by XFMTCHK against the value's kind, and the number (text null) or the
+// text (number null, at most 799 characters) formatted by it into *out (at most 799
+// characters). False when the format is not valid for the value.
+bool formatByText(const std::string &format_text, const double *number, const std::string *text,
+                  std::string *out);
 
 #endif

@@ -123,6 +123,13 @@ int32_t sigboxf(const char *text, int32_t length) {
   return 1;
 }
 
+// Polls are counted, not recorded: a loop polls once per turn.
+int32_t userinterrupt(void **, int32_t *flag) {
+  ++g_host->interrupt_polls;
+  *flag = g_host->interrupt_at > 0 && g_host->interrupt_polls >= g_host->interrupt_at ? 1 : 0;
+  return 1;
+}
+
 int32_t getrtic(const char *name, int32_t, const int32_t *mode, double *value, int32_t *status) {
   record(join("GETRTIC", {name, std::to_string(*mode)}));
   *status = 1;
@@ -152,6 +159,7 @@ HOSTCALLBACKS recordingTable() {
   table.PAWS = paws;
   table.SIGBOXF = sigboxf;
   table.GETRTIC = getrtic;
+  table.USERINTERRUPT = userinterrupt;
   return table;
 }
 

@@ -33,6 +33,9 @@ class RecordingHost {
   // The last pause text (up to its terminator) and the PAWS result (bit 0 set asks to stop).
   std::string pause_text;
   int32_t pause_halt = 0;
+  // USERINTERRUPT: the polls so far, and the poll from which on the user interrupts (0 never).
+  int32_t interrupt_polls = 0;
+  int32_t interrupt_at = 0;
   // PUTPTRVALS: the values written, by call, and the result the host gives (above 0 refuses).
   struct PointerWrite {
     int32_t pointer;

@@ -1,0 +1,112 @@
+// The executor's services from higher layers (executor_services.h).
+#include "engine/executor/executor_services.h"
+
+#include <vector>
+
+#include "engine/core/standin_services.h"
+#include "engine/core/workmem.h"
+#include "engine/executor/instruction_interpreter.h"
+#include "engine/language/set_store.h"
+
+namespace {
+
+constexpr int32_t kConditionOtherFailure = 8;
+
+CalcSettingServices g_settings{};
+
+// The CALC statement of a request code, for the stand-in's message.
+const char *statementOfRequest(int32_t request) {
+  switch (request) {
+    case 8:
+      return "@SOLVE";
+    case 9:
+      return "@GEN";
+    case 10:
+      return "@PIC";
+    case 11:
+      return "@SMPI";
+    case 15:
+      return "@GENXDET";
+    case 17:
+      return "@GENDUAL";
+    case 18:
+      return "@SMPS";
+    case 20:
+      return "@GENSCENE";
+    default:
+      return "@STATS";
+  }
+}
+
+// Stand-ins until the solver interface (model-action dispatcher and debugger) is installed.
+int32_t solverStandIn(WORKAREA *work, TPOTYPE *tpo, const int32_t *request, const int32_t *,
+                      const int32_t *, const int32_t *, const int32_t *, const char *,
+                      const int32_t *) {
+  showNotYetAvailable(work, tpo, statementOfRequest(*request));
+  return 0;
+}
+
+void debuggerStandIn(WORKAREA *work, TPOTYPE *tpo, const int32_t *, const int32_t *,
+                     const int32_t *) {
+  showNotYetAvailable(work, tpo, "@DEBUG");
+}
+
+ModelActionServices g_actions{solverStandIn, debuggerStandIn};
+
+// EVALIL in the set store's shape. The condition's words are copied first: the interpreter
+// reads its list through a plain pointer, and a text it makes may move the block the condition
+// stands in. Jumps are relative, so the copy runs as the original would.
+int32_t evaluateCondition(WORKAREA *work, TPOTYPE *tpo, const int32_t *code_blk,
+                          const int32_t *first, const int32_t *last, const int32_t *indices,
+                          const int32_t *index_count, const int32_t *int_values,
+                          const int32_t *stop_flag, const int32_t *logical_option, int32_t *status,
+                          double *guide, double *value) {
+  std::vector<int32_t> code;
+  for (int32_t p = *first; p <= *last; ++p) code.push_back(getBlkInt(work, tpo, *code_blk, p));
+  const int32_t start = 1;
+  const auto end = static_cast<int32_t>(code.size());
+  int32_t stop = *stop_flag;
+  int32_t run_status = kEvalOk;
+  const int32_t uses_variable =
+      EVALIL(work, tpo, code.data(), &start, &end, indices, index_count, int_values, &stop,
+             logical_option, &run_status, guide, value);
+  switch (run_status) {
+    case kEvalOk:
+    case kEvalIllegalCode:
+    case kEvalNoElement:
+    case kEvalDomain:
+      *status = run_status;
+      break;
+    case kEvalSetNotReady:
+      *status = run_status;
+      *value = tpo->MSGDBL[1];
+      break;
+    default:
+      *status = kConditionOtherFailure;
+      break;
+  }
+  return uses_variable;
+}
+
+}  // namespace
+
+void installCalcSettingServices(const CalcSettingServices &services) {
+  g_settings = services;
+}
+
+const CalcSettingServices &calcSettingServices() {
+  return g_settings;
+}
+
+void installModelActionServices(const ModelActionServices &services) {
+  g_actions.solver = services.solver != nullptr ? services.solver : solverStandIn;
+  g_actions.debugger = services.debugger != nullptr ? services.debugger : debuggerStandIn;
+}
+
+const ModelActionServices &modelActionServices() {
+  return g_actions;
+}
+
+void installConditionEvaluator() {
+  setConditionEvaluator(evaluateCondition);
+}

@@ -1,0 +1,50 @@
+// The services that the statement executor takes from higher layers of the engine, handed down
+// as tables of routines at start-up (the command loop installs them, engine/commands), and the
+// installation of the interpreter as the set store's condition evaluator.
+//
+// Until a later subsystem installs its routine, a listed stand-in takes its place: it tells the
+// user through the message routine that the statement is not yet available and never reports
+// success for work it did not do.
+#ifndef ENGINE_EXECUTOR_EXECUTOR_SERVICES_H
+#define ENGINE_EXECUTOR_EXECUTOR_SERVICES_H
+
+#include <cstdint>
+
+#include "engine/core/tpotype.h"
+
+// The engine parameter and solver-library setting routines of the command layer.
+struct CalcSettingServices {
+  // PARMSET: sets the parameter named by six characters; *status 0 done, 1 unknown, 2 refused
+  // (the setter has shown its message).
+  void (*set_parameter)(TPOTYPE *tpo, const char *name, const int32_t *ivalue, const double *rvalue,
+                        int32_t *status);
+  // APISTORE: adds or replaces a solver-library setting; *status 1 when the list cannot grow.
+  void (*store_api_setting)(WORKAREA *work, TPOTYPE *tpo, const int32_t *identifier,
+                            const int32_t *type, const double *value, int32_t *status);
+  // APICLEAR: empties the list of solver-library settings.
+  void (*clear_api_settings)(TPOTYPE *tpo);
+};
+void installCalcSettingServices(const CalcSettingServices &services);
+// The installed routines; null entries until the command layer installs them.
+const CalcSettingServices &calcSettingServices();
+
+// The model-action dispatcher and the model debugger of the solver interface.
+struct ModelActionServices {
+  // SOLVER: request code, submodel count, submodel list, 0, scenario number, file name (NUL
+  // ended) and the length argument 1. Returns a logical.
+  int32_t (*solver)(WORKAREA *work, TPOTYPE *tpo, const int32_t *request, const int32_t *count,
+                    const int32_t *submodels, const int32_t *zero, const int32_t *scenario,
+                    const char *file, const int32_t *length);
+  // DODEBUG: mode -1, submodel count and list.
+  void (*debugger)(WORKAREA *work, TPOTYPE *tpo, const int32_t *mode, const int32_t *count,
+                   const int32_t *submodels);
+};
+// Installs the solver interface's routines; null entries restore the stand-ins, which show the
+// not-yet-available message naming the CALC statement (@SOLVE, @GEN, ... or @DEBUG).
+void installModelActionServices(const ModelActionServices &services);
+const ModelActionServices &modelActionServices();
+
+// Makes EVALIL the evaluator of the sets' membership conditions (set_store.h).
+void installConditionEvaluator();
+
+#endif

@@ -1,0 +1,143 @@
+// The model actions of CALC sections (@SOLVE, @GEN, @PIC, @SMPI, @SMPS, @GENXDET, @GENDUAL,
+// @GENSCENE, @STATS and @DEBUG): each hands its submodels to the model-action dispatcher or the
+// debugger (executor_services.h) and lets the section go on, unless the user interrupted or a
+// limit was reached.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine_clock.h"
+#include "engine/core/host_unit.h"
+#include "engine/core/message_routine.h"
+#include "engine/executor/executor_services.h"
+#include "engine/executor/statement_run.h"
+#include "engine/generator/interrupt_poll.h"
+#include "engine/language/ilist.h"
+
+namespace {
+
+constexpr int32_t kSceneRequest = 20;
+constexpr double kScenarioLimit = 2147483640.0;
+
+int32_t requestOf(int32_t code) {
+  switch (code) {
+    case kOpSolve:
+      return 8;
+    case kOpGen:
+      return 9;
+    case kOpPicture:
+      return 10;
+    case kOpSmpi:
+      return 11;
+    case kOpGenXde:
+      return 15;
+    case kOpGenDual:
+      return 17;
+    case kOpSmps:
+      return 18;
+    default:
+      return 21;
+  }
+}
+
+}  // namespace
+
+void StatementRun::modelAction(int32_t code) {
+  const int32_t n = word(pos_ + 1);
+  if (code == kOpGenScen) {
+    pos_ += 2;
+    return generateScene(n);
+  }
+  if (n < 0) return illegal(code);
+  int32_t p = pos_ + 2;
+  std::string file = " ";
+  if (code == kOpSmpi || code == kOpSmps) {
+    const int32_t length = word(p);
+    if (length < 0 || length > kExecLineMax) {
+      tpo_->MSGINT[1] = code_pos_;
+      return endWith(kExecBadAction);
+    }
+    file.assign(static_cast<size_t>((length + 3) / 4) * 4, '\0');
+    for (int32_t i = 0; i < (length + 3) / 4; ++i) {
+      const int32_t w = word(p + 1 + i);
+      std::memcpy(file.data() + 4 * i, &w, sizeof w);
+    }
+    file.resize(static_cast<size_t>(length));
+    p += 1 + (length + 3) / 4;
+  }
+  const bool on_stack = code != kOpGen && code != kOpStats;
+  if (on_stack && top_ + n >= kEvalStackMax) return tooComplex();
+  std::vector<int32_t> submodels(static_cast<size_t>(n) + 1, 0);
+  for (int32_t i = 0; i < n; ++i) submodels[i] = word(p + i);
+  pos_ = p + n;
+  const ModelActionServices &services = modelActionServices();
+  if (code == kOpDebug) {
+    const int32_t mode = -1;
+    services.debugger(work_, tpo_, &mode, &n, submodels.data());
+    return afterAction(false);
+  }
+  const int32_t request = requestOf(code);
+  const int32_t zero = 0;
+  const int32_t one = 1;
+  if (code != kOpSolve) {
+    services.solver(work_, tpo_, &request, &n, submodels.data(), &zero, &zero, file.c_str(), &one);
+    return afterAction(false);
+  }
+  // The time allowance per solve counts from the start of the run on the monotonic clock, so
+  // that midnight or a change of the clock cannot make it vanish or grow.
+  const int32_t saved_limit = tpo_->TIMLIM;
+  if (tpo_->TATSLV != 0) {
+    const double allowance = std::trunc(runSeconds(tpo_)) + tpo_->TATSLV;
+    if (allowance < saved_limit || saved_limit == 0) {
+      tpo_->TIMLIM = static_cast<int32_t>(std::min(allowance, double{MAXINT}));
+    }
+  }
+  services.solver(work_, tpo_, &request, &n, submodels.data(), &zero, &zero, file.c_str(), &one);
+  tpo_->TIMLIM = saved_limit;
+  afterAction(true);
+}
+
+void StatementRun::generateScene(int32_t n) {
+  if (n < 0 || top_ < n + 1) {
+    tpo_->MSGINT[1] = code_pos_;
+    return endWith(kExecBadAction);
+  }
+  const int32_t s = top_ - n;
+  for (int32_t e = s; e <= top_; ++e) {
+    const bool fits = e == s ? kind_[e] == XK_NUM && !isSpoilt(e) : kind_[e] == XK_MODREF;
+    if (!fits) {
+      tpo_->MSGINT[1] = e;
+      return endWith(kExecBadAction);
+    }
+  }
+  const double clipped = std::fabs(val_[s]) > kScenarioLimit ? kScenarioLimit : val_[s];
+  const auto scenario = static_cast<int32_t>(std::trunc(clipped + 0.5));
+  std::vector<int32_t> submodels(static_cast<size_t>(n) + 1, 0);
+  for (int32_t i = 0; i < n; ++i) submodels[i] = ref_[s + 1 + i];
+  const int32_t request = kSceneRequest;
+  const int32_t zero = 0;
+  const int32_t one = 1;
+  modelActionServices().solver(work_, tpo_, &request, &n, submodels.data(), &zero, &scenario, " ",
+                               &one);
+  top_ = s - 1;
+  afterAction(false);
+}
+
+// After an action: stop on an interrupt or limit (after @SOLVE a limit stops the section only
+// when KILLSC asks so), else start the next statement with a clean interrupt state.
+void StatementRun::afterAction(bool solve) {
+  const int32_t reason = CHKINT(tpo_);
+  const bool stop = reason == kStopUser || (reason != kGoOn && (!solve || tpo_->KILLSC > 0));
+  if (stop) {
+    endWith(reason == kStopUser   ? kExecUserInterrupt
+            : reason == kStopTime ? kExecTimeLimit
+                                  : kExecIterationLimit);
+    return;
+  }
+  if (solve) {
+    clearStopLatch(tpo_);
+    tpo_->MSGONCE = 0;
+  }
+  PRINTB();
+}

@@ -1,0 +1,208 @@
+// The state of one run of the statement executor (statement_executor.h) and its handlers, which
+// live in one file per concern: statement_executor.cpp (the main loop, control flow, pushes,
+// expressions and texts), row_declarations.cpp (rows, assignments and variable-domain
+// declarations), calc_statements.cpp (settings, output, text functions, solution queries and
+// ranking) and model_actions.cpp (the model actions of CALC sections).
+#ifndef ENGINE_EXECUTOR_STATEMENT_RUN_H
+#define ENGINE_EXECUTOR_STATEMENT_RUN_H
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/tpotype.h"
+#include "engine/executor/instruction_interpreter.h"
+#include "engine/executor/statement_executor.h"
+
+// Limits of one run.
+inline constexpr int32_t kExecTextMax = 128;  // temporary texts
+inline constexpr int32_t kExecForMax = 32;    // nested @FOR levels
+inline constexpr int32_t kExecLineMax = 799;  // characters of a text joined or written as one
+inline constexpr int32_t kNoFixingPass = MAXINT;
+
+// What the caller hands in and takes back (statement_executor.h, XECUTES).
+struct ExecInterface {
+  int32_t *definitions;
+  int32_t *row_name;
+  int32_t *mark_blk;
+  int32_t *list_blk;
+  int32_t *mark_count;
+  int32_t *unfinished;
+  int32_t *warn_pending;
+  int32_t *objective_row;
+};
+
+class StatementRun {
+ public:
+  StatementRun(WORKAREA *work, TPOTYPE *tpo, bool calc, int32_t pass, const ExecInterface &io)
+      : work_(work), tpo_(tpo), calc_(calc), pass_(pass), io_(io) {}
+
+  void execute(int32_t first, int32_t last);
+  // Releases every temporary text and the deferred-error records; the value of entry 1.
+  double finish();
+  int32_t status() const { return status_; }
+
+ private:
+  struct Frame {
+    int32_t set;
+    int32_t last;
+    int32_t step;  // the set's dimension, or -1 for a primitive set
+    int32_t current;
+  };
+
+  // ---- statement_executor.cpp ----
+  int32_t word(int32_t p) const;
+  void dispatch(int32_t code);
+  void endWith(int32_t status) {
+    done_ = true;
+    status_ = status;
+  }
+  void endOk() { done_ = true; }
+  void illegal(int32_t code);
+  void tooComplex();
+  bool need(int32_t n);
+  // Entries.
+  void setNumber(int32_t e, double v);
+  void setKind(int32_t e, double v, int32_t kind);
+  void setSpoilt(int32_t e, int32_t mark);
+  void setTextEntry(int32_t e, int32_t blk, int32_t length);
+  void copyEntry(int32_t to, int32_t from);
+  bool isText(int32_t e) const { return kind_[e] == XK_TEXT; }
+  bool isSpoilt(int32_t e) const { return mark_[e] > 0; }
+  // The kind of a result computed from entries first..first+n-1: XK_UNDEF when one of them is
+  // undetermined (or an unfixed variable), else XK_NUM.
+  int32_t mergeKinds(int32_t first, int32_t n) const;
+  int32_t mergedMark(int32_t first, int32_t n) const;
+  bool isDetermined(int32_t e) const;
+  // Deferred errors: entry e becomes the spoilt value of a new record of a deferrable status
+  // (false: the run ended, with any other status or when the records cannot grow).
+  bool defer(int32_t e, int32_t status);
+  // Ends the run with the error that entry e carries (true), or false when it carries none.
+  bool raiseIfSpoilt(int32_t e);
+  // Texts.
+  int32_t newText(const char *chars, int32_t n);
+  std::string text(int32_t e) const;
+  void releaseText(int32_t blk);
+  void releaseTexts();
+  bool isLatestText(int32_t blk) const { return ntexts_ > 0 && texts_[ntexts_ - 1] == blk; }
+  // Variables.
+  int32_t variableState(int32_t j) const;
+  int32_t fixingPass(int32_t j) const;
+  // Stops the run on an interrupt, time or iteration limit that CHKINT reports; true if so.
+  bool stopRequested();
+  // Control flow.
+  void setUp(int32_t set);
+  void getNext(int32_t operand_pos);
+  void jump(int32_t operand_pos);
+  void ifGoto();
+  void beginFor();
+  void endFor();
+  // Pushes.
+  void pushVariable(int32_t e, int32_t j);
+  void pushElement(int32_t column, int32_t attribute);
+  void pushMemberName(int32_t set);
+  void pushRow(int32_t attribute);
+  int32_t rowFamilyShape(int32_t attribute, int32_t *sets) const;
+  void pushReference(int32_t kind, int32_t object);
+  void pushSetSize(int32_t set);
+  void pushText();
+  // Expressions.
+  void arithmetic(int32_t code);
+  void textArithmetic(int32_t code, int32_t y, int32_t x);
+  void comparison(int32_t code);
+  void unaryFunction(int32_t code);
+  void fixedArity(int32_t code);
+  void counted(int32_t code, int32_t k);
+  void membership(int32_t code, int32_t set);
+  void conditional();
+  void storeOutcome(int32_t e, int32_t kind, double value, bool domain, double error);
+  // Resolves a reference entry (XK_ATTREF, XK_NAMEREF, XK_ROWREF) with the subscripts above it
+  // into a value or text; false when the run ended.
+  bool dereference(int32_t e);
+  // Resolves every reference entry of the statement's arguments (the whole stack, which each
+  // statement starts empty); false when the run ended.
+  bool resolveArguments();
+
+  // ---- row_declarations.cpp ----
+  void beginRow();
+  void rowName(int32_t name);
+  void beginCondition();
+  void endCondition();
+  void endRow(int32_t relation);
+  void assignment();
+  void recordNewRow(int32_t relation);
+  bool markRowVariable(int32_t j);
+  void noteFixedVariable(int32_t j);
+  void declaration(int32_t code);
+  bool declarationArguments(int32_t code, int32_t count);
+  void boundDeclaration(int32_t code);
+  void variableDeclaration(int32_t code);
+  void oneSidedBound(int32_t code);
+  void priority();
+  void sosMember(int32_t code);
+  void warn();
+  void applyBounds(int32_t j, double lower, double upper);
+
+  // ---- calc_statements.cpp ----
+  void setParameter(int32_t n);
+  void apiSet(int32_t n);
+  void release();
+  void divert(int32_t n);
+  void write();
+  void newline();
+  void textLength();
+  void name();
+  void format();
+  bool tryFormat(int32_t value_e, int32_t format_e, std::string *out);
+  void joinedText(std::string *out);
+  void stopStatement(int32_t code);
+  void solutionReport(int32_t n);
+  void solutionQuery(int32_t code);
+  void rank(int32_t keys_pos);
+  void dataStatement(int32_t code);
+
+  // ---- model_actions.cpp ----
+  void modelAction(int32_t code);
+  void generateScene(int32_t n);
+  void afterAction(bool solve);
+
+  WORKAREA *work_;
+  TPOTYPE *tpo_;
+  bool calc_;
+  int32_t pass_;
+  ExecInterface io_;
+
+  double val_[kEvalStackMax + 2] = {};
+  int32_t kind_[kEvalStackMax + 2] = {};
+  int32_t ref_[kEvalStackMax + 2] = {};
+  int32_t mark_[kEvalStackMax + 2] = {};
+  int32_t top_ = 0;
+
+  int32_t idx_[kEvalIndexMax + 1] = {};
+  int32_t nidx_ = 0;
+  Frame frames_[kEvalLoopMax + 1] = {};
+  int32_t nframes_ = 0;
+  // @FOR levels: level 0 is outside every @FOR.
+  int32_t for_depth_ = 0;
+  bool for_determined_[kExecForMax + 1] = {};
+  int32_t for_nail_[kExecForMax + 1] = {};
+
+  int32_t texts_[kExecTextMax] = {};
+  int32_t ntexts_ = 0;
+  DeferredErrors deferred_;
+
+  // The current row (analysis mode) or assignment (CALC mode).
+  bool in_row_ = false;
+  int32_t nail_ = 0;           // NAILRW
+  bool undetermined_ = false;  // NOTDFL
+  int32_t condition_depth_ = 0;
+  int32_t row_start_ = 0;
+  int32_t target_ = 0;  // the assignment's variable, 0 none
+  double target_value_ = 0.0;
+
+  int32_t pos_ = 0;
+  int32_t code_pos_ = 0;
+  int32_t status_ = 0;
+  bool done_ = false;
+};
+
+#endif
