@@ -377,20 +377,13 @@ void StatementRun::solutionQuery(int32_t code) {
     return setNumber(e, dual);
   }
   // Range values belong to the generated model's columns and rows.
-  const int32_t blk = variable ? (code == 87 ? tpo_->VRNGUPBLK : tpo_->VRNGLOBLK)
-                               : (code == 87 ? tpo_->RRNGUPBLK : tpo_->RRNGLOBLK);
-  const int32_t position = variable
-                               ? blockIntAt(work_, tpo_, tpo_->GENPOSBLK, ref_[e]) - tpo_->GENOFFSET
-                               : blockIntAt(work_, tpo_, tpo_->GENROWNOBLK, ref_[e]);
-  if (!isLiveBlock(tpo_, blk) || position < 1 || position > blkWords(tpo_, blk) / 2) {
+  if (!GETRANGE(work_, tpo_, variable, code == 87, ref_[e], &value)) {
     return endWith(kExecRangesUnavailable);
   }
   if (tpo_->DUALCO != 2) {
     defer(e, kExecNoRanges);
     return;
   }
-  value = getBlkDbl(work_, tpo_, blk, position);
-  ZEROTINY(tpo_, &value);
   setNumber(e, value);
 }
 

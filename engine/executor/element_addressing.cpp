@@ -169,6 +169,21 @@ void ELEMNAME(WORKAREA *work, TPOTYPE *tpo, const int32_t *k, const double *valu
   *status = 0;
 }
 
+int32_t rowAttributeShape(const WORKAREA *work, const TPOTYPE *tpo, int32_t r, int32_t *sets,
+                          int32_t capacity) {
+  for (int32_t i = 1; i <= tpo->NROWS; ++i) {
+    if (blockIntAt(work, tpo, tpo->ROWIBLK[kRowNameNo], i) != r) continue;
+    const int32_t t = blockIntAt(work, tpo, tpo->ROWIBLK[kRowTuple], i);
+    if (t < 1) return 0;
+    const int32_t d = std::clamp(blockIntAt(work, tpo, tpo->ROWTUPBLK, t), 0, capacity);
+    for (int32_t c = 1; c <= d && sets != nullptr; ++c) {
+      sets[c - 1] = blockIntAt(work, tpo, tpo->ROWTUPBLK, t + c);
+    }
+    return d;
+  }
+  return 0;
+}
+
 void ROWPOS(const WORKAREA *work, TPOTYPE *tpo, const int32_t *r, const int32_t *d,
             const int32_t *sets, const double *values, const int32_t *top, int32_t *row) {
   const int32_t rows = tpo->NROWS;

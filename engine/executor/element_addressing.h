@@ -54,6 +54,11 @@ void ELEMNAME(WORKAREA *work, TPOTYPE *tpo, const int32_t *k, const double *valu
 // so that a run over the rows of one attribute in order finds each at the first try.
 void ROWPOS(const WORKAREA *work, TPOTYPE *tpo, const int32_t *r, const int32_t *d,
             const int32_t *sets, const double *values, const int32_t *top, int32_t *row);
+// The dimension of row attribute r as its first generated row records it (at most `capacity`),
+// with its index sets in sets[0..d-1] when sets is not null; 0 for a scalar row attribute or one
+// without rows yet.
+int32_t rowAttributeShape(const WORKAREA *work, const TPOTYPE *tpo, int32_t r, int32_t *sets,
+                          int32_t capacity);
 
 // The double whose bytes are the next WRDDBL words, and the reverse; both copy bits.
 void PACKI2D(const TPOTYPE *tpo, const int32_t *words, double *value);

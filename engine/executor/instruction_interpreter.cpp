@@ -149,6 +149,7 @@ class Run {
   void jump(int32_t operand_pos);
   void pushVariable(int32_t e, int32_t j);
   void pushElement(int32_t column, int32_t object);
+  void pushRow(int32_t attribute);
   void membership(int32_t code, int32_t set);
   void size(int32_t set);
   void memberName(int32_t set);
@@ -165,6 +166,7 @@ class Run {
   void multinv(int32_t k);
   void conditional();
   void reference(int32_t code);
+  void range(bool upper);
   void format();
   bool tryFormat(int32_t value_e, int32_t format_e, std::string *out);
 
@@ -364,6 +366,10 @@ void Run::step(int32_t code) {
       memberName(operand());
       pos_ += 2;
       return;
+    case kOpPushSr:
+      pushRow(operand());
+      pos_ += 2;
+      return;
     case kOpSize:
       size(operand());
       pos_ += 2;
@@ -454,6 +460,9 @@ void Run::step(int32_t code) {
     case 85:
     case 93:
       return reference(code);
+    case 87:
+    case 88:
+      return range(code == 87);
     case 86: {
       int32_t s = 0;
       GETSTAT(tpo_, &s);
@@ -546,6 +555,34 @@ void Run::pushElement(int32_t column, int32_t object) {
   tpo_->MSGINT[2] = column;
   tpo_->MSGINT[3] = code_pos_;
   raise(e, kEvalNoElement);
+}
+
+// A row attribute's element: its subscripts on the stack (none for a scalar row attribute)
+// become the row's current slack; a row that does not exist is a deferred error.
+void Run::pushRow(int32_t attribute) {
+  int32_t sets[kEvalIndexMax] = {};
+  int32_t d = rowAttributeShape(work_, tpo_, attribute, sets, kEvalIndexMax);
+  if (d > 0 && !need(d)) return;
+  const int32_t e = d > 0 ? top_ - d + 1 : ++top_;
+  if (d > 0 && anyText(e, d)) return endWith(kEvalWrongKind);
+  if (const int32_t m = d > 0 ? mergedMark(e, d) : 0; m > 0) {
+    top_ = e;
+    return setSpoilt(e, m);
+  }
+  int32_t row = 0;
+  ROWPOS(work_, tpo_, &attribute, &d, sets, val_ + 1, &top_, &row);
+  top_ = e;
+  if (row < 1) {
+    tpo_->MSGINT[1] = attribute;
+    return raise(e, kEvalNoRow);
+  }
+  double slack = 0.0;
+  double dual = 0.0;
+  const int32_t raw = 0;
+  GETRSOL(work_, tpo_, &row, &slack, &dual, &raw);
+  setNumber(e, slack);
+  kind_[e] = XK_ROW;
+  ref_[e] = row;
 }
 
 void Run::membership(int32_t code, int32_t set) {
@@ -836,6 +873,23 @@ void Run::conditional() {
   if (isText(c)) return endWith(kEvalWrongKind);
   if (mark_[c] > 0) return setSpoilt(c, mark_[c]);
   copyEntry(c, val_[c] != 0.0 ? c + 1 : c + 2);
+}
+
+// @RANGEU (upper) or @RANGED of a variable or row: its allowable increase or decrease, once a
+// solve has made range values.
+void Run::range(bool upper) {
+  if (!need(1)) return;
+  const int32_t e = top_;
+  if (mark_[e] > 0) return;
+  const bool var = kind_[e] == XK_VAR;
+  if (!var && kind_[e] != XK_ROW) {
+    tpo_->MSGINT[1] = upper ? 2 : 3;
+    return raise(e, kEvalNotReference);
+  }
+  double value = 0.0;
+  if (tpo_->DUALCO != 2 || !GETRANGE(work_, tpo_, var, upper, ref_[e], &value))
+    return raise(e, kEvalNoRanges);
+  setNumber(e, value);
 }
 
 void Run::reference(int32_t code) {

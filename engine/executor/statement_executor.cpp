@@ -622,23 +622,9 @@ void StatementRun::pushMemberName(int32_t set) {
 
 // The dimension and index sets of a constraint family, from the index tuple (n, n sets, n
 // members) of its first row; 0 when it has no rows yet.
-int32_t StatementRun::rowFamilyShape(int32_t attribute, int32_t *sets) const {
-  for (int32_t i = 1; i <= tpo_->NROWS; ++i) {
-    if (blockIntAt(work_, tpo_, tpo_->ROWIBLK[kRowNameNo], i) != attribute) continue;
-    const int32_t t = blockIntAt(work_, tpo_, tpo_->ROWIBLK[kRowTuple], i);
-    if (t < 1) return 0;
-    const int32_t d = std::clamp(blockIntAt(work_, tpo_, tpo_->ROWTUPBLK, t), 0, kEvalIndexMax);
-    for (int32_t c = 1; c <= d && sets != nullptr; ++c) {
-      sets[c - 1] = blockIntAt(work_, tpo_, tpo_->ROWTUPBLK, t + c);
-    }
-    return d;
-  }
-  return 0;
-}
-
 void StatementRun::pushRow(int32_t attribute) {
   int32_t sets[kEvalIndexMax] = {};
-  int32_t d = rowFamilyShape(attribute, sets);
+  int32_t d = rowAttributeShape(work_, tpo_, attribute, sets, kEvalIndexMax);
   if (d > 0 && !need(d)) return;
   const int32_t e = d > 0 ? top_ - d + 1 : ++top_;
   if (d > 0) {
@@ -897,8 +883,9 @@ bool StatementRun::dereference(int32_t e) {
   if (kind != XK_ATTREF && kind != XK_NAMEREF && kind != XK_ROWREF) return true;
   const int32_t object = ref_[e];
   const int32_t set = kind == XK_ROWREF ? 0 : blockIntAt(work_, tpo_, tpo_->IDOWNR, object);
-  const int32_t d = kind == XK_ROWREF ? rowFamilyShape(object, nullptr)
-                                      : std::max(setDimension(work_, tpo_, set), 1);
+  const int32_t d = kind == XK_ROWREF
+                        ? rowAttributeShape(work_, tpo_, object, nullptr, kEvalIndexMax)
+                        : std::max(setDimension(work_, tpo_, set), 1);
   if (e + d > top_) {
     tpo_->MSGINT[1] = set;
     tpo_->MSGINT[2] = 1;

@@ -101,7 +101,6 @@ class StatementRun {
   void pushElement(int32_t column, int32_t attribute);
   void pushMemberName(int32_t set);
   void pushRow(int32_t attribute);
-  int32_t rowFamilyShape(int32_t attribute, int32_t *sets) const;
   void pushReference(int32_t kind, int32_t object);
   void pushSetSize(int32_t set);
   void pushText();

@@ -157,3 +157,15 @@ void RowList::release() {
   count = 0;
   capacity = 0;
 }
+
+bool GETRANGE(const WORKAREA *work, const TPOTYPE *tpo, bool variable, bool upper, int32_t ref,
+              double *value) {
+  const int32_t blk = variable ? (upper ? tpo->VRNGUPBLK : tpo->VRNGLOBLK)
+                               : (upper ? tpo->RRNGUPBLK : tpo->RRNGLOBLK);
+  const int32_t position = variable ? blockIntAt(work, tpo, tpo->GENPOSBLK, ref) - tpo->GENOFFSET
+                                    : blockIntAt(work, tpo, tpo->GENROWNOBLK, ref);
+  if (!isLiveBlock(tpo, blk) || position < 1 || position > blkWords(tpo, blk) / 2) return false;
+  *value = getBlkDbl(work, tpo, blk, position);
+  ZEROTINY(tpo, value);
+  return true;
+}

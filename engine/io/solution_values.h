@@ -44,6 +44,13 @@ void GETVSOL(const WORKAREA *work, const TPOTYPE *tpo, const int32_t *j, double 
 void GETRSOL(const WORKAREA *work, const TPOTYPE *tpo, const int32_t *i, double *slack,
              double *dual, const int32_t *flags);
 
+// The allowable increase (`upper` true) or decrease of variable j's objective coefficient or of
+// row i's right-hand side, tiny values zeroed, from the generated model's range data. False when
+// there is no range data for it (none made, or the variable or row is not in the generated
+// model).
+bool GETRANGE(const WORKAREA *work, const TPOTYPE *tpo, bool variable, bool upper, int32_t ref,
+              double *value);
+
 // The engine status code (0 to 9) of the solver library's model status in SOLVSTAT: 1 -> 0,
 // 3 -> 1, 4 -> 2, 5 -> 4, 6 -> 5, 8 -> 6, 9 -> 7, 10 -> 8, 11 -> 9, any other -> 3.
 void GETSTAT(const TPOTYPE *tpo, int32_t *code);

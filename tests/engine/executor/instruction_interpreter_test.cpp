@@ -331,6 +331,36 @@ TEST_F(Interpreter, DeferredErrorsTravelWithTheValueAndTheLatestWins) {
   EXPECT_EQ(o.status, kEvalDomain);
 }
 
+// Rows 1..3 of row attribute 1 over set 1 (members 1, 2, 3) and row 4, the scalar row
+// attribute 2; no solution yet, so every slack reads 0.
+TEST_F(Interpreter, RowElementsTakeTheirSubscriptsAndMissingRowsAreDeferredErrors) {
+  makeSets();
+  int32_t status = 0;
+  int32_t rows = 4;
+  e.tpo->NROWS = rows;
+  ROWSPC(e.work, e.tpo, &rows, &status);
+  ASSERT_EQ(status, 0);
+  e.tpo->ROWTUPBLK = block({1, 1, 1, 1, 1, 2, 1, 1, 3});
+  const int32_t names[] = {1, 1, 1, 2};
+  const int32_t tuples[] = {1, 4, 7, 0};
+  for (int32_t i = 1; i <= rows; ++i) {
+    putBlkInt(e.work, e.tpo, e.tpo->ROWIBLK[kRowNameNo], i, names[i - 1]);
+    putBlkInt(e.work, e.tpo, e.tpo->ROWIBLK[kRowTuple], i, tuples[i - 1]);
+  }
+  // The subscript is taken off the stack: 7 + slack of row 2.
+  Outcome o = run(List().num(7).num(2).op(kOpPushSr, 1).op(kOpAdd));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_DOUBLE_EQ(o.value, 7);
+  // A scalar row attribute takes no subscript.
+  o = run(List().num(7).op(kOpPushSr, 2).op(kOpAdd));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_DOUBLE_EQ(o.value, 7);
+  // No row 5 of attribute 1: the value carries error 11 naming the attribute.
+  o = run(List().num(5).op(kOpPushSr, 1));
+  EXPECT_EQ(o.status, kEvalNoRow);
+  EXPECT_EQ(e.tpo->MSGINT[1], 1);
+}
+
 TEST_F(Interpreter, RunsReleaseEveryBlockTheyTake) {
   const int64_t before = freeWords();
   run(List().str("abc").str("def").op(kOpAdd).nums({1, 0}).op(kOpDiv).op(kOpAdd));
@@ -575,6 +605,25 @@ TEST_F(Interpreter, VariablesAndReferences) {
   EXPECT_EQ(run(List().num(1).op(93)).status, kEvalNotReference);
   EXPECT_EQ(e.tpo->MSGINT[1], 4);
   EXPECT_EQ(run(List().op(kOpPushV, 2).op(162).op(kOpAdd)).value, 40);
+
+  // Ranges: a plain value is no reference; without range values (none made, or no solve that
+  // made them) the value carries error 14; variable 2 is column 1 of the generated model.
+  EXPECT_EQ(run(List().num(1).op(87)).status, kEvalNotReference);
+  EXPECT_EQ(e.tpo->MSGINT[1], 2);
+  EXPECT_EQ(run(List().num(1).op(88)).status, kEvalNotReference);
+  EXPECT_EQ(e.tpo->MSGINT[1], 3);
+  EXPECT_EQ(run(List().op(kOpPushV, 2).op(87)).status, kEvalNoRanges);
+  e.tpo->GENPOSBLK = block({0, 1, 0});
+  e.tpo->GENOFFSET = 0;
+  e.tpo->VRNGUPBLK = e.alloc(kTypeDouble, 1);
+  e.tpo->VRNGLOBLK = e.alloc(kTypeDouble, 1);
+  putBlkDbl(e.work, e.tpo, e.tpo->VRNGUPBLK, 1, 2.5);
+  putBlkDbl(e.work, e.tpo, e.tpo->VRNGLOBLK, 1, 0.75);
+  EXPECT_EQ(run(List().op(kOpPushV, 2).op(87)).status, kEvalNoRanges);  // no solve made them
+  e.tpo->DUALCO = 2;
+  EXPECT_EQ(run(List().op(kOpPushV, 2).op(87)).value, 2.5);
+  EXPECT_EQ(run(List().op(kOpPushV, 2).op(88)).value, 0.75);
+  EXPECT_EQ(run(List().op(kOpPushV, 1).op(88)).status, kEvalNoRanges);  // not generated
 }
 
 }  // namespace
