@@ -117,6 +117,11 @@ int distr_build_table(double *array, const DistrTableLayout &layout) {
   array[kCdfSlotCode] = layout.code;
   for (int i = 0; i < layout.num_params; ++i) array[kCdfSlotParams + i] = layout.params[i];
   array[kCdfSlotFirst] = layout.first;
+  // An array ending at or before `first` has no slot for the start weight's run.
+  if (array[kCdfSlotCapacity] <= layout.first) {
+    distr_table_mark_empty(array, layout.first);
+    return ZKERR_ARRAY_OUT_OF_BOUNDS;
+  }
   double start_weight = 1.0;
   for (int pass = 1;; ++pass) {
     double sum = 0.0;
@@ -135,6 +140,18 @@ int distr_build_table(double *array, const DistrTableLayout &layout) {
     }
     start_weight /= sum;
   }
+}
+
+int distr_table_prepare(double *array, const DistrTableLayout &layout) {
+  if (!(array[kCdfSlotCapacity] >= kCdfMinimumSize)) return ZKERR_ARRAY_OUT_OF_BOUNDS;
+  if (distr_table_matches(array, layout.code, layout.params, layout.num_params)) return 0;
+  return distr_build_table(array, layout);
+}
+
+std::vector<double> distr_scratch_table() {
+  std::vector<double> table(kDistrScratchSlots, 0.0);
+  table[kCdfSlotCapacity] = kDistrScratchSlots;
+  return table;
 }
 
 int distr_table_pdf(const double *array, int k, double *result) {
