@@ -21,9 +21,17 @@ struct FDist {
   mutable double last = 0.0;
   bool has_lower() const { return d1 > 2; }
   // The distribution value without truncation.
+  // Far above the median w = d1·x/(d2 + d1·x) is close to 1, and 1 - w would lose its digits:
+  // there the upper tail I_{1-w}(d2/2, d1/2) is formed from 1 - w = d2/(d2 + d1·x) directly.
   int raw_cdf(double x, double *p) const {
-    return distr_incomplete_beta(d1 * x / (d2 + d1 * x), 0.5 * d1, 0.5 * d2,
-                                 distr_log_beta(0.5 * d1, 0.5 * d2), p);
+    const double h1 = 0.5 * d1;
+    const double h2 = 0.5 * d2;
+    const double w = d1 * x / (d2 + d1 * x);
+    if (w <= 0.5) return distr_incomplete_beta(w, h1, h2, distr_log_beta(h1, h2), p);
+    double upper = 0.0;
+    ZK_CALL(distr_incomplete_beta(d2 / (d2 + d1 * x), h2, h1, distr_log_beta(h2, h1), &upper));
+    *p = 1 - upper;
+    return 0;
   }
   double mode() const { return (d1 - 2) * d2 / ((d2 + 2) * d1); }
   double density(double x) const {

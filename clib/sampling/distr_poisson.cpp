@@ -77,7 +77,8 @@ double sweep_pass(double lambda, int k, double start_weight, Sweep *s) {
   return lower_sum + upper_sum;
 }
 
-// The final pass of the sweep for k (k >= 0, λ > 0).
+// The final pass of the sweep for k (k >= 0, λ > 0). A k outside [L, U] ends the sweep in its
+// first pass, before the weights are normalised.
 void sweep(double lambda, int k, Sweep *s) {
   double start_weight = 1.0;
   for (int pass = 1;; ++pass) {
@@ -91,6 +92,11 @@ void sweep(double lambda, int k, Sweep *s) {
     }
     start_weight /= total;
   }
+}
+
+// The final pass's limits L and U: swept for floor(λ), which always lies inside them.
+void sweep_limits(double lambda, Sweep *s) {
+  sweep(lambda, static_cast<int>(std::floor(lambda)), s);
 }
 
 int poisson_cdf(int k, double lambda, double *result) {
@@ -216,7 +222,7 @@ extern "C" ZK_API int ZKcalcCdfInversePoisson(double p, double lambda, int *resu
       return ZKERR_DIST_BAD_PARAMETERS;
     if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
     Sweep limits;
-    sweep(lambda, 0, &limits);
+    sweep_limits(lambda, &limits);
     if (p == 0) {
       // 0 is the edge of the support, not a cut tail.
       *result = limits.lower;
@@ -239,7 +245,7 @@ extern "C" ZK_API int ZKcalcLimitingXPoisson(double lambda, int which, int *limi
       return 0;
     }
     Sweep s;
-    sweep(lambda, 0, &s);
+    sweep_limits(lambda, &s);
     *limit = which == 1 ? s.upper : s.lower;
     return 0;
   });

@@ -1,5 +1,5 @@
 // The StudentsT members (code 814) for ν > 0 degrees of freedom. The distribution function is
-// I_w(ν/2, ν/2) at w = (x + s)/(2s), s = sqrt(x² + ν); the limits ±t_lim, where the density
+// I_w(ν/2, ν/2) at w = (x + s)/(2s), s = sqrt(x² + ν), evaluated through its smaller tail; the limits ±t_lim, where the density
 // falls to 1e-15, have a closed form; the inverse runs the root search.
 #include <algorithm>
 #include <cmath>
@@ -35,12 +35,14 @@ int cdf(const StudentsT &t, double x, double *result) {
     *result = x > 0 ? 1.0 : 0.0;
     return ZKERR_DIST_VALUE_TRUNCATED;
   }
+  // The tail beyond |x| is I_w(ν/2, ν/2) at w = ν/(2s(s + |x|)), s = sqrt(x² + ν), which is
+  // (s - |x|)/(2s) formed without cancelling; F is that tail or its complement.
   const double s = std::hypot(x, std::sqrt(t.nu));
-  // For x < 0, x + s = ν/(s - x) keeps w exact where x + s would cancel.
-  const double w = x >= 0 ? (x + s) / (2 * s) : t.nu / (2 * s * (s - x));
-  double f = 0.0;
-  ZK_CALL(
-      distr_incomplete_beta(w, 0.5 * t.nu, 0.5 * t.nu, distr_log_beta(0.5 * t.nu, 0.5 * t.nu), &f));
+  const double w = t.nu / (2 * s * (s + std::fabs(x)));
+  double tail = 0.0;
+  ZK_CALL(distr_incomplete_beta(w, 0.5 * t.nu, 0.5 * t.nu,
+                                distr_log_beta(0.5 * t.nu, 0.5 * t.nu), &tail));
+  const double f = x < 0 ? tail : 1 - tail;
   if (f > kDistrHighCdf || f < kLowCdf) {
     const double limit = t.limit();
     if (x > limit) {
