@@ -72,7 +72,8 @@ int distr_table_prepare(double *array, const DistrTableLayout &layout);
 constexpr int kDistrScratchSlots = 20000;
 std::vector<double> distr_scratch_table();
 
-// Marks an array as holding no table: slot 0 and the parameter slots 5 .. first-1 set to 0.
+// Marks an array as holding no table: slot 0 and the parameter slots 5 .. first-1 (those inside
+// the capacity) set to 0.
 void distr_table_mark_empty(double *array, int first);
 
 // True when `array` holds the table of `code` built with exactly these parameters.
