@@ -18,7 +18,8 @@ struct Hyper {
   int N;
   int K;
   int n;
-  int lo() const { return std::max(0, K + n - N); }
+  // K + n may pass the int range.
+  int lo() const { return static_cast<int>(std::max(0LL, static_cast<long long>(K) + n - N)); }
   int hi() const { return std::min(K, n); }
 };
 

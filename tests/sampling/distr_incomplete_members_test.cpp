@@ -130,6 +130,8 @@ const PointCase kCases[] = {
     {"hypergeometric", "pdf", {10, 11, 3}, 1, ZKERR_DIST_BAD_PARAMETERS, kUntouched, 0},
     {"hypergeometric", "inv", {10, 4, 12}, 0.5, ZKERR_DIST_BAD_PARAMETERS, kUntouched, 0},
     {"hypergeometric", "pdf", {-1, 0, 0}, 0, ZKERR_DIST_BAD_PARAMETERS, kUntouched, 0},
+    // K + n beyond the int range: the support is the single value INT_MAX.
+    {"hypergeometric", "cdf", {INT_MAX, INT_MAX, INT_MAX}, 5, ZKERR_DIST_BAD_VALUE, 0, 0},
     {"poisson", "cdf", {4, 0, 0}, 4, 0, 0.6288369351798734, 1e-15},
     {"poisson", "pdf", {4, 0, 0}, 4, 0, 0.1953668148131645, 1e-15},
     {"poisson", "pdf", {4, 0, 0}, 40, ZKERR_DIST_VALUE_TRUNCATED, 0, 0},
