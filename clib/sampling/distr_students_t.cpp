@@ -1,6 +1,7 @@
 // The StudentsT members (code 814) for ν > 0 degrees of freedom. The distribution function is
-// I_w(ν/2, ν/2) at w = (x + s)/(2s), s = sqrt(x² + ν), evaluated through its smaller tail; the limits ±t_lim, where the density
-// falls to 1e-15, have a closed form; the inverse runs the root search.
+// I_w(ν/2, ν/2) at w = (x + s)/(2s), s = sqrt(x² + ν), evaluated through its smaller tail; the
+// limits ±t_lim, where the density falls to 1e-15, have a closed form; the inverse runs the root
+// search.
 #include <algorithm>
 #include <cmath>
 
@@ -40,8 +41,8 @@ int cdf(const StudentsT &t, double x, double *result) {
   const double s = std::hypot(x, std::sqrt(t.nu));
   const double w = t.nu / (2 * s * (s + std::fabs(x)));
   double tail = 0.0;
-  ZK_CALL(distr_incomplete_beta(w, 0.5 * t.nu, 0.5 * t.nu,
-                                distr_log_beta(0.5 * t.nu, 0.5 * t.nu), &tail));
+  ZK_CALL(distr_incomplete_beta(w, 0.5 * t.nu, 0.5 * t.nu, distr_log_beta(0.5 * t.nu, 0.5 * t.nu),
+                                &tail));
   const double f = x < 0 ? tail : 1 - tail;
   if (f > kDistrHighCdf || f < kLowCdf) {
     const double limit = t.limit();
