@@ -2251,6 +2251,102 @@ ZK_API int ZKcalcCdfInverseWeibull(double p, double scale, double shape, double 
 ZK_API int ZKcalcFirstPdfDerivativeWeibull(double x, double scale, double shape, double *result);
 ZK_API int ZKcalcLimitingXWeibull(double scale, double shape, double *upper);
 
+/* Gamma kernel members: Gamma(scale > 0 (2342), shape > 0 (2343)), ChiSquare(degrees > 0)
+ * = Gamma(2, degrees/2) and Exponential(rate > 0) = Gamma(1/rate, 1); their other parameter
+ * errors are 2348. x <= 0 writes 0 with 2347. The limits are where the density falls to 1e-15,
+ * found by the root search (2349 after 2000 rounds); a shape <= 1 has no lower limit (2351
+ * "Limiting PDF does not exist."). `which` 1 asks for the upper limit; with shape <= 1 every
+ * value but 2 does, with shape > 1 every value but 1 asks for the lower limit.
+ * ZKcalcLimitingXChiSquare writes 0 on its errors; ZKcalcLimitingXExponential is the closed
+ * form -ln(1e-15/rate)/rate. An inverse at p = 0 gives 0 for shape <= 1 (code 0), else the
+ * lower limit (2353); at p = 1 the upper limit (2353). */
+ZK_API int ZKcalcPdfGamma(double x, double scale, double shape, double *pdf);
+ZK_API int ZKcalcCdfGamma(double x, double scale, double shape, double *cdf);
+ZK_API int ZKcalcCdfInverseGamma(double p, double scale, double shape, double *x);
+ZK_API int ZKcalcLimitingXGamma(double scale, double shape, double which, double *limit);
+ZK_API int ZKcalcPdfChiSquare(double x, double degrees, double *result);
+ZK_API int ZKcalcCdfChiSquare(double x, double degrees, double *result);
+ZK_API int ZKcalcCdfInverseChiSquare(double p, double degrees, double *result);
+ZK_API int ZKcalcLimitingXChiSquare(double degrees, double which, double *limit);
+ZK_API int ZKcalcPdfExponential(double x, double rate, double *result);
+ZK_API int ZKcalcCdfExponential(double x, double rate, double *result);
+ZK_API int ZKcalcCdfInverseExponential(double p, double rate, double *result);
+ZK_API int ZKcalcLimitingXExponential(double rate, double *upper);
+
+/* Beta(alpha > 0, beta > 0, else 2343) on [0, 1]; x outside [0, 1] gives 2347. The density at
+ * an end is 1e30 for a shape below 1 there, the other shape for a shape of 1, else 0. The
+ * inverse is a modified Newton iteration (2349 with its last iterate should it not settle in
+ * 1000 steps). */
+ZK_API int ZKcalcPdfBeta(double x, double alpha, double beta, double *result);
+ZK_API int ZKcalcCdfBeta(double x, double alpha, double beta, double *result);
+ZK_API int ZKcalcCdfInverseBeta(double p, double alpha, double beta, double *result);
+
+/* Binomial(n >= 0 trials, 0 <= q <= 1, else 2348). The members read a cumulative table whose
+ * tails stop at masses of 1e-15 (2353 beyond). The plain members build it on each call in a
+ * table of 20,000 slots: distributions whose significant range is wider (n·q·(1-q) above about
+ * 1.5e6) give 2350; the Multiple variants take a CdfArray of the caller's size. The plain
+ * inverse flags a cut tail at p = 0 or 1 with 2353; the Multiple inverse gives n for p = 1. */
+ZK_API int ZKcalcPdfBinomial(int k, int n, double q, double *result);
+ZK_API int ZKcalcCdfBinomial(int k, int n, double q, double *result);
+ZK_API int ZKcalcCdfInverseBinomial(double p, int n, double q, int *result);
+ZK_API int ZKcalcMultiplePdfBinomial(int k, int n, double q, double *array, double *result);
+ZK_API int ZKcalcMultipleCdfBinomial(int k, int n, double q, double *array, double *result);
+ZK_API int ZKcalcMultipleCdfInverseBinomial(double p, int n, double q, double *array,
+                                            int *result);
+
+/* NegativeBinomial(r > 0 successes, 0 < q < 1, else 2348): k >= 0 failures before the r-th
+ * success. No truncation in the mass and distribution value. The plain inverse needs r >= 0.1
+ * and q <= 0.9999 (2348). Limits: `which` 1 the first k above the mean with mass below 1e-15,
+ * any other value the last k below the mean with mass below 1e-15 (0 when none). */
+ZK_API int ZKcalcPdfNegativeBinomial(int k, double r, double q, double *pmf);
+ZK_API int ZKcalcCdfNegativeBinomial(int k, double r, double q, double *cdf);
+ZK_API int ZKcalcCdfInverseNegativeBinomial(double p, double r, double q, int *k);
+ZK_API int ZKcalcLimitingXNegativeBinomial(double r, double q, int which, int *limit);
+ZK_API int ZKcalcMultiplePdfNegativeBinomial(int k, double r, double q, double *array,
+                                             double *out);
+ZK_API int ZKcalcMultipleCdfNegativeBinomial(int k, double r, double q, double *array,
+                                             double *out);
+ZK_API int ZKcalcMultipleCdfInverseNegativeBinomial(double p, double r, double q, double *array,
+                                                    int *k);
+
+/* FDist(d1 > 0, d2 > 0, else 2348); x <= 0 gives 2347 with nothing written. Limits by the root
+ * search; `which` 1 upper, 2 lower (2351 when d1 <= 2, where the density has none). */
+ZK_API int ZKcalcPdfFDist(double x, double d1, double d2, double *result);
+ZK_API int ZKcalcCdfFDist(double x, double d1, double d2, double *result);
+ZK_API int ZKcalcCdfInverseFDist(double p, double d1, double d2, double *result);
+ZK_API int ZKcalcLimitingXFDist(double d1, double d2, int which, double *limit);
+
+/* StudentsT(degrees > 0, else 2348); limits ±t_lim where the density is 1e-15 (closed form). */
+ZK_API int ZKcalcPdfStudentsT(double x, double degrees, double *result);
+ZK_API int ZKcalcCdfStudentsT(double x, double degrees, double *result);
+ZK_API int ZKcalcCdfInverseStudentsT(double p, double degrees, double *result);
+ZK_API int ZKcalcLimitingXStudentsT(double degrees, double *lower, double *upper);
+
+/* HyperGeometric(population N, marked K <= N, sample n <= N, all >= 0, else 2348): support
+ * max(0, K + n - N) .. min(K, n); a k outside writes 0 with 2347. Tables as for Binomial. */
+ZK_API int ZKcalcPdfHyperGeometric(int k, int N, int K, int n, double *pmf);
+ZK_API int ZKcalcCdfHyperGeometric(int k, int N, int K, int n, double *cdf);
+ZK_API int ZKcalcCdfInverseHyperGeometric(double p, int N, int K, int n, int *k);
+ZK_API int ZKcalcMultiplePdfHyperGeometric(int k, int N, int K, int n, double *array,
+                                           double *pmf);
+ZK_API int ZKcalcMultipleCdfHyperGeometric(int k, int N, int K, int n, double *array,
+                                           double *cdf);
+ZK_API int ZKcalcMultipleCdfInverseHyperGeometric(double p, int N, int K, int n, double *array,
+                                                  int *k);
+
+/* Poisson(0 <= mean <= 2e9, else 2348); a mean of 0 is the point mass at 0. The plain members
+ * sweep the range where masses reach 1e-15 (limits L and U; 2353 outside); the plain inverse
+ * needs a mean of at least 0.01. UsingLog and UsingGamma are closed forms without truncation. */
+ZK_API int ZKcalcPdfPoisson(int k, double mean, double *result);
+ZK_API int ZKcalcCdfPoisson(int k, double mean, double *result);
+ZK_API int ZKcalcCdfInversePoisson(double p, double mean, int *result);
+ZK_API int ZKcalcLimitingXPoisson(double mean, int which, int *limit);
+ZK_API int ZKcalcPdfPoissonUsingLog(int k, double mean, double *result);
+ZK_API int ZKcalcCdfPoissonUsingGamma(int k, double mean, double *result);
+ZK_API int ZKcalcMultiplePdfPoisson(int k, double mean, double *array, double *result);
+ZK_API int ZKcalcMultipleCdfPoisson(int k, double mean, double *array, double *result);
+ZK_API int ZKcalcMultipleCdfInversePoisson(double p, double mean, double *array, int *result);
+
 /* Auxiliaries. ln Γ(x) and ln B(a, b) by the Stirling evaluation the distribution functions
  * use (absolute error about 2e-11 for small arguments; x <= 0 gives an infinite or NaN value);
  * both return 0 (2010 for a NULL result). */
@@ -2263,6 +2359,12 @@ ZK_API int ZKI_isNumberInteger(double x);
 /* Appends `text` and a line end to "LogFile.csv" in the current folder; nothing when the file
  * cannot be opened or text is NULL. */
 ZK_API void ZKI_writeToLogFile(const char *text);
+/* I_x(a, b), the regularised incomplete beta function: a, b > 0 (else 2348), 0 <= x <= 1
+ * (else 2347); nothing written on an error. */
+ZK_API int ZKI_calcRegIncompleteBetaFunction(double x, double a, double b, double *value);
+/* The gamma kernel density x^(k-1)·e^(-x/θ)/(Γ(k)·θ^k) without checks or truncation (x <= 0 or
+ * non-positive parameters give 0, infinite or NaN values); returns 0. */
+ZK_API int ZKI_calcPdfGammaForLimit(double x, double scale, double shape, double *pdf);
 
 /* Irreducible infeasible sets. ZKfindIIS isolates, in a model whose last solve found no
  * feasible point, a set of rows and bounds that is infeasible and becomes feasible without any

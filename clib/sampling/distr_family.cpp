@@ -103,7 +103,8 @@ extern "C" ZK_API int ZKinitializeCdfArray(double *array, int size) {
 
 void distr_table_mark_empty(double *array, int first) {
   array[kCdfSlotCode] = 0;
-  for (int s = kCdfSlotParams; s < first; ++s) array[s] = 0;
+  const int capacity = slot_of(array[kCdfSlotCapacity]);
+  for (int s = kCdfSlotParams; s < first && s < capacity; ++s) array[s] = 0;
 }
 
 bool distr_table_matches(const double *array, int code, const double *params, int num_params) {
@@ -114,6 +115,12 @@ bool distr_table_matches(const double *array, int code, const double *params, in
 }
 
 int distr_build_table(double *array, const DistrTableLayout &layout) {
+  // An array ending at or before `first` has no slot for the start weight's run (nor, for
+  // the larger `first`, for all parameters).
+  if (array[kCdfSlotCapacity] <= layout.first) {
+    distr_table_mark_empty(array, layout.first);
+    return ZKERR_ARRAY_OUT_OF_BOUNDS;
+  }
   array[kCdfSlotCode] = layout.code;
   for (int i = 0; i < layout.num_params; ++i) array[kCdfSlotParams + i] = layout.params[i];
   array[kCdfSlotFirst] = layout.first;
@@ -135,6 +142,18 @@ int distr_build_table(double *array, const DistrTableLayout &layout) {
     }
     start_weight /= sum;
   }
+}
+
+int distr_table_prepare(double *array, const DistrTableLayout &layout) {
+  if (!(array[kCdfSlotCapacity] >= kCdfMinimumSize)) return ZKERR_ARRAY_OUT_OF_BOUNDS;
+  if (distr_table_matches(array, layout.code, layout.params, layout.num_params)) return 0;
+  return distr_build_table(array, layout);
+}
+
+std::vector<double> distr_scratch_table() {
+  std::vector<double> table(kDistrScratchSlots, 0.0);
+  table[kCdfSlotCapacity] = kDistrScratchSlots;
+  return table;
 }
 
 int distr_table_pdf(const double *array, int k, double *result) {

@@ -9,6 +9,8 @@
 #ifndef SAMPLING_DISTR_FAMILY_H
 #define SAMPLING_DISTR_FAMILY_H
 
+#include <vector>
+
 // A point mass's density at its point.
 constexpr double kDistrInfinity = 1e30;
 // Where the density (or mass) falls below this, the family counts a point as outside the
@@ -60,7 +62,18 @@ struct DistrTableLayout {
 // empty (slot 0 and the parameter slots 0) so that the next call builds again.
 int distr_build_table(double *array, const DistrTableLayout &layout);
 
-// Marks an array as holding no table: slot 0 and the parameter slots 5 .. first-1 set to 0.
+// Builds the table of `layout` unless `array` already holds it with these parameters; 2350 for
+// an array that ZKinitializeCdfArray has not prepared or that is too small.
+int distr_table_prepare(double *array, const DistrTableLayout &layout);
+
+// The scratch table of the plain members that build a table on every call: 20,000 slots,
+// prepared as by ZKinitializeCdfArray. It lives on the heap (160 KB would strain a caller's
+// thread stack).
+constexpr int kDistrScratchSlots = 20000;
+std::vector<double> distr_scratch_table();
+
+// Marks an array as holding no table: slot 0 and the parameter slots 5 .. first-1 (those inside
+// the capacity) set to 0.
 void distr_table_mark_empty(double *array, int first);
 
 // True when `array` holds the table of `code` built with exactly these parameters.

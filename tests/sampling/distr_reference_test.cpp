@@ -67,20 +67,38 @@ struct SupportCase {
 
 // Continuous members over their support inside the truncation limits.
 const SupportCase kSupports[] = {
-    {"normal", {0, 1, 0}, -8.1, 8.1, 1e-8},       {"normal", {3, 2, 0}, -13, 19, 1e-8},
-    {"lognormal", {0, 1, 0}, 1e-3, 3e3, 1e-8},    {"lognormal", {1, 0.5, 0}, 0.1, 50, 1e-8},
-    {"cauchy", {0, 1, 0}, -1e6, 1e6, 1e-12},      {"gumbel", {2, 3, 0}, -8.9, 100, 1e-12},
-    {"laplace", {-1, 0.5, 0}, -18, 16, 1e-12},    {"logistic", {5, 2, 0}, -60, 70, 1e-12},
-    {"pareto", {1, 2, 0}, 1, 1e5, 1e-12},         {"triangular", {0, 2, 1}, 0, 2, 1e-12},
-    {"triangular", {-1, 5, 0}, -1, 5, 1e-12},     {"uniform", {-2, 3, 0}, -2, 3, 1e-12},
-    {"weibull", {1, 1, 0}, 0, 34, 1e-12},         {"weibull", {2, 3, 0}, 0, 6.5, 1e-12},
+    {"normal", {0, 1, 0}, -8.1, 8.1, 1e-8},
+    {"normal", {3, 2, 0}, -13, 19, 1e-8},
+    {"lognormal", {0, 1, 0}, 1e-3, 3e3, 1e-8},
+    {"lognormal", {1, 0.5, 0}, 0.1, 50, 1e-8},
+    {"cauchy", {0, 1, 0}, -1e6, 1e6, 1e-12},
+    {"gumbel", {2, 3, 0}, -8.9, 100, 1e-12},
+    {"laplace", {-1, 0.5, 0}, -18, 16, 1e-12},
+    {"logistic", {5, 2, 0}, -60, 70, 1e-12},
+    {"pareto", {1, 2, 0}, 1, 1e5, 1e-12},
+    {"triangular", {0, 2, 1}, 0, 2, 1e-12},
+    {"triangular", {-1, 5, 0}, -1, 5, 1e-12},
+    {"uniform", {-2, 3, 0}, -2, 3, 1e-12},
+    {"weibull", {1, 1, 0}, 0, 34, 1e-12},
+    {"weibull", {2, 3, 0}, 0, 6.5, 1e-12},
     {"weibull", {1.5, 0.5, 0}, 1e-6, 1e3, 1e-12},
+    {"gamma", {1, 2.5, 0}, 0.01, 25, 1e-12},
+    {"gamma", {3, 0.3, 0}, 1e-6, 80, 1e-12},
+    {"chisquare", {7, 0, 0}, 0.1, 40, 1e-12},
+    {"exponential", {0.5, 0, 0}, 0.01, 60, 1e-12},
+    {"fdist", {5, 5, 0}, 0.05, 50, 1e-12},
+    {"fdist", {1, 3, 0}, 1e-3, 1e3, 1e-12},
+    {"studentst", {2.5, 0, 0}, -30, 30, 1e-12},
+    {"studentst", {1, 0, 0}, -1e5, 1e5, 1e-12},
+    // The beta inverse stops once its Newton step falls below about 1e-7.
+    {"beta", {2, 3, 0}, 0.01, 0.99, 1e-7},
+    {"beta", {0.5, 0.5, 0}, 0.001, 0.999, 1e-7},
 };
 
 // The distribution value at x carries an absolute error of about 1e-16; the inverse can give x
 // back only as well as that error allows through the density, plus the inverse's own
 // approximation (Acklam's, about 1.2e-9 relative in the standard point, which lognormal
-// values multiply by x).
+// values multiply by x) or the root search's stop (|F(x) - p| <= 1e-17·(|x| + 1)).
 TEST(DistrReference, InverseOfDistributionGivesThePointBackAcrossTheSupport) {
   for (const SupportCase &c : kSupports) {
     const Member *m = find_member(c.member);
@@ -97,7 +115,8 @@ TEST(DistrReference, InverseOfDistributionGivesThePointBackAcrossTheSupport) {
       if (p <= 0 || p >= 1) continue;
       double back = 0;
       ASSERT_EQ(m->inverse(c.params, p, &back), 0) << c.member << " p " << p;
-      const double allowed = c.rel * (std::fabs(x) + 1) + (density > 0 ? 4e-16 / density : 0);
+      const double allowed = c.rel * (std::fabs(x) + 1) +
+                             (density > 0 ? (4e-16 + 1e-17 * (std::fabs(x) + 1)) / density : 0);
       EXPECT_LE(std::fabs(back - x), allowed) << c.member << " at " << x << " (p " << p << ")";
     }
   }

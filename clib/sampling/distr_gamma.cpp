@@ -1,0 +1,39 @@
+// The Gamma members (code 806) for a scale θ and a shape k: the gamma kernel with the caller's
+// parameters.
+#include "sampling/distr_gamma.h"
+#include "core/error_path.h"
+
+namespace {
+
+int check_scale_shape(double scale, double shape) {
+  if (!(scale > 0)) return ZKERR_DIST_SCALE_OUT_OF_RANGE;
+  if (!(shape > 0)) return ZKERR_DIST_SHAPE_OUT_OF_RANGE;
+  return 0;
+}
+
+}  // namespace
+
+extern "C" ZK_API int ZKcalcPdfGamma(double x, double scale, double shape, double *pdf) {
+  return zk_boundary([&] {
+    if (!pdf) return ZKERR_NULL_POINTER;
+    ZK_CALL(check_scale_shape(scale, shape));
+    return distr_gamma_pdf(x, scale, shape, pdf);
+  });
+}
+
+extern "C" ZK_API int ZKcalcCdfGamma(double x, double scale, double shape, double *cdf) {
+  return zk_boundary([&] {
+    if (!cdf) return ZKERR_NULL_POINTER;
+    ZK_CALL(check_scale_shape(scale, shape));
+    return distr_gamma_cdf(x, scale, shape, cdf);
+  });
+}
+
+extern "C" ZK_API int ZKcalcCdfInverseGamma(double p, double scale, double shape, double *x) {
+  return zk_boundary([&] {
+    if (!x) return ZKERR_NULL_POINTER;
+    ZK_CALL(check_scale_shape(scale, shape));
+    if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
+    return distr_gamma_inverse(p, scale, shape, x);
+  });
+}
