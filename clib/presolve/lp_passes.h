@@ -13,6 +13,7 @@
 #define PRESOLVE_LP_PASSES_H
 
 #include <cstdint>
+#include <vector>
 
 #include "presolve/lp_presolve.h"
 #include "presolve/lp_presolve_context.h"
@@ -80,5 +81,28 @@ int genpre_forcing_rows(LpPresolveContext *ctx, PresolveCounters *counters);
 
 // The dual pass: dual bounds from singleton columns, then columns with a fixed-sign reduced cost.
 int geneli_dual_bounds_pass(LpPresolveContext *ctx, PresolveCounters *counters);
+
+// The duplicate-column pass: parallel columns whose costs are in the same proportion merge
+// (record kind 8), a dominated one is fixed at a bound, and classes left with one or two live
+// columns get the single-column reductions. Returns 0, 1, 3, or a negative result (unbounded
+// when a dominated column has no bound to be fixed at).
+int geneli_duplicate_columns(LpPresolveContext *ctx, PresolveCounters *counters);
+
+// The duplicate-row pass: equations parallel apart from their singleton columns are dropped,
+// fix a singleton column, or one of a pair is rewritten as their difference (record kind 13).
+// Leaves the row-wise copy compacted in column order and the column-wise copy rebuilt from it.
+// Returns 0, 1, 3, or kPassInfeasible.
+int geneli_duplicate_rows(LpPresolveContext *ctx, PresolveCounters *counters);
+
+// The classes of parallel columns the duplicate-column pass treats: live linear columns with one
+// non-empty pattern and proportional values, each class in the grouping's chain order. False
+// when the grouping could not allocate its scratch.
+bool geneli_parallel_column_classes(const LpPresolveContext *ctx,
+                                    std::vector<std::vector<int>> *classes);
+// The classes of equations parallel apart from their singleton entries (entries of linear
+// columns with status 1): moves every row's singleton entries behind its others, in order, and
+// stores their counts in *singletons. False when the grouping could not allocate its scratch.
+bool geneli_parallel_row_classes(LpPresolveContext *ctx, std::vector<int> *singletons,
+                                 std::vector<std::vector<int>> *classes);
 
 #endif
