@@ -137,6 +137,37 @@ TEST_F(Elimination, DoubletonCarriesTheBoundsOver) {
   }
 }
 
+TEST_F(Elimination, PivotIsTheShortestRowThenTheLargestCoefficient) {
+  struct Case {
+    const char *name;
+    double coef;   // x's coefficient in row 1
+    double extra;  // a fourth term in row 1 when nonzero
+    int pivot;
+  };
+  // x free in x + y + z = 1 (row 0) and coef*x + w + v (+ extra*u) = 2 (row 1).
+  const Case cases[] = {
+      {"larger coefficient", 3, 0, 1},
+      {"equal: the earlier row", 1, 0, 0},
+      {"smaller coefficient", 0.5, 0, 0},
+      {"fewer terms first", 3, 1, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    load({{{1, 1, 1, 0, 0, 0}, {c.coef, 0, 0, 1, 1, c.extra}},
+          "EE",
+          {1, 2},
+          {1, 0, 0, 0, 0, 0},
+          {-kInf, 0, 0, 0, 0, 0},
+          {kInf, 1, 1, 1, 1, 1}});
+    EXPECT_EQ(run(0), kPassChanged);
+    const auto recs = stack_records(work->stack);
+    ASSERT_FALSE(recs.empty());
+    ASSERT_EQ(recs[0].kind, kRecElimination);
+    EXPECT_EQ(recs[0].ints[recs[0].ints.size() - 2], c.pivot);
+    expect_consistent();
+  }
+}
+
 TEST_F(Elimination, FullMatrixChangesNothing) {
   load({{{1, 1, 1}, {0, 1, 1}}, "EL", {4, 10}, {2, 1, 1}, {-kInf, 0, 0}, {kInf, 10, 10}}, 0);
   const SparseMatrix *cw = ctx()->lp.col_matrix;
