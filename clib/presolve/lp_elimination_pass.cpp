@@ -388,6 +388,23 @@ void update_column(Elimination &el, int j, int g, double m, int p, const std::ve
   ctx->col_status[g] = count;
 }
 
+// New bounds of column o: every live entry (fill entries included, row `skip` left out) moves its
+// row's sums from the old bounds to the new ones.
+void move_bounds(Elimination &el, int o, double lower, double upper, int skip) {
+  LpPresolveContext *ctx = el.ctx;
+  BbLpData &lp = ctx->lp;
+  const BbColumnBounds old = bounds_of(ctx, o);
+  ctx->lower[o] = lower;
+  ctx->upper[o] = upper;
+  const BbColumnBounds now = bounds_of(ctx, o);
+  el.for_column_entries(o, [&](int r, double v) {
+    if (r == skip) return;
+    mippresl_activity_add_bounds(&lp, r, v, old.lo, old.up, old.lo_finite, old.up_finite);
+    mippresl_activity_remove_bounds(&lp, r, v, now.lo, now.up, now.lo_finite, now.up_finite);
+  });
+  lp.obj_flags |= kRowStale;
+}
+
 // Substitutes column j (coefficient `pivot` in row p) out of the model. Returns the other column
 // of a two-column row when its bounds now meet within the zero tolerance, else -1.
 int substitute_column(Elimination &el, int j, double pivot, int p, const std::vector<Entry> &col,
@@ -416,19 +433,10 @@ int substitute_column(Elimination &el, int j, double pivot, int p, const std::ve
   const Entry &other = prow[0].index == j ? prow[1] : prow[0];
   const int o = other.index;
   const Carried cb = carried_bounds(ctx, j, pivot, other.value, p);
-  const BbColumnBounds old = bounds_of(ctx, o);
   const bool use_l = cb.has_lower && cb.lower > ctx->lower[o];
   const bool use_u = cb.has_upper && cb.upper < ctx->upper[o];
-  if (use_l) ctx->lower[o] = cb.lower;
-  if (use_u) ctx->upper[o] = cb.upper;
-  if (use_l || use_u) {
-    const BbColumnBounds now = bounds_of(ctx, o);
-    el.for_column_entries(o, [&](int r, double v) {
-      if (r == p) return;
-      mippresl_activity_add_bounds(&lp, r, v, old.lo, old.up, old.lo_finite, old.up_finite);
-      mippresl_activity_remove_bounds(&lp, r, v, now.lo, now.up, now.lo_finite, now.up_finite);
-    });
-  }
+  if (use_l || use_u)
+    move_bounds(el, o, use_l ? cb.lower : ctx->lower[o], use_u ? cb.upper : ctx->upper[o], p);
   return std::fabs(ctx->lower[o] - ctx->upper[o]) < el.tol.ztol ? o : -1;
 }
 
@@ -524,8 +532,7 @@ bool fix_by_row(Elimination &el, int r, const Entry &e) {
     return true;
   }
   v = std::min(std::max(v, old_l), old_u);
-  set_lower(ctx, j, v);
-  set_upper(ctx, j, v);
+  move_bounds(el, j, v, v, -1);
   return record_fixed(el, j, r, old_l, old_u) &&
          geneli_record_row_removal(r, ctx, ctx->stack, el.counters, 0);
 }

@@ -168,6 +168,23 @@ TEST_F(Elimination, PivotIsTheShortestRowThenTheLargestCoefficient) {
   }
 }
 
+TEST_F(Elimination, FixedColumnMovesTheSumsOfItsFillRows) {
+  // x free: x + y = 1, x + 2y = 3, x + z + t + q = 5. x goes through row 0, which leaves y = 2
+  // in row 1 and gives y a new entry in row 2; fixing y must move row 2's sums too.
+  load({{{1, 1, 0, 0, 0}, {1, 2, 0, 0, 0}, {1, 0, 1, 1, 1}},
+        "EEE",
+        {1, 3, 5},
+        {0, 0, 0, 0, 0},
+        {-kInf, 0, 0, 0, 0},
+        {kInf, 10, 10, 10, 10}});
+  EXPECT_EQ(run(1), kPassChanged);
+  EXPECT_EQ(kinds(), (Kinds{kRecElimination, kRecRowRemoved, kRecColumnAtValue, kRecRowRemoved}));
+  EXPECT_EQ(ctx()->lower[1], 2);
+  EXPECT_FALSE(lp_pass::row_dead(ctx(), 2));
+  EXPECT_DOUBLE_EQ(ctx()->rhs[2], 6);
+  expect_consistent();
+}
+
 TEST_F(Elimination, FullMatrixChangesNothing) {
   load({{{1, 1, 1}, {0, 1, 1}}, "EL", {4, 10}, {2, 1, 1}, {-kInf, 0, 0}, {kInf, 10, 10}}, 0);
   const SparseMatrix *cw = ctx()->lp.col_matrix;
