@@ -256,6 +256,40 @@ TEST_F(Duplicates, TwoSingletonColumnsBecomeALink) {
   EXPECT_EQ(ctx()->col_status[0], 1);
 }
 
+TEST_F(Duplicates, LinkClosingOnAPointFixesBothColumns) {
+  struct Case {
+    const char *name;
+    double lower_s2;
+    int result;
+  };
+  // x + y + s1 = 4 and x + y + s2 = 6 link s1 - s2 = -2; s1 in [0, 1], s2 in [lower_s2, 5].
+  const Case cases[] = {
+      {"s2 in [3, 5]: s1 = 1, s2 = 3", 3, kPassChanged},
+      {"s2 in [4, 5]: no value meets the link", 4, kPassInfeasible},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    load({{{1, 1, 1, 0}, {1, 1, 0, 1}},
+          "EE",
+          {4, 6},
+          {1, 1, 0, 0},
+          {0, 0, 0, c.lower_s2},
+          {5, 5, 1, 5}});
+    EXPECT_EQ(rows(), c.result);
+    if (c.result != kPassChanged) continue;
+    EXPECT_EQ(kinds(), (Kinds{kRecRowCombination, kRecForcingRow, kRecColumnAtValue,
+                              kRecColumnAtValue, kRecRowRemoved}));
+    EXPECT_EQ(ctx()->col_status[2], -1);
+    EXPECT_EQ(ctx()->col_status[3], -1);
+    EXPECT_DOUBLE_EQ(ctx()->lower[2], 1);
+    EXPECT_DOUBLE_EQ(ctx()->lower[3], 3);
+    const int kept = lp_pass::row_dead(ctx(), 0) ? 1 : 0;
+    EXPECT_TRUE(lp_pass::row_dead(ctx(), 1 - kept));
+    EXPECT_DOUBLE_EQ(ctx()->rhs[kept], 3);
+    EXPECT_EQ(row_entries(kept), (std::vector<std::pair<int, double>>{{0, 1}, {1, 1}}));
+  }
+}
+
 TEST_F(Duplicates, NoSingletonIsFixedAfterARowWasRewritten) {
   // Rows 0/1 (x + y = 1, x + y + s1 + s2 = 3) rewrite one of them; rows 2/3 (z + w = 2,
   // z + w + s3 = 3) would fix s3 but are left alone in the same call.
