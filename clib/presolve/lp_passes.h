@@ -13,6 +13,7 @@
 #define PRESOLVE_LP_PASSES_H
 
 #include <cstdint>
+#include <vector>
 
 #include "presolve/lp_presolve.h"
 #include "presolve/lp_presolve_context.h"
@@ -29,6 +30,12 @@ int geneli_remove_column_at_value(LpPresolveContext *ctx, PresolveStack *stack, 
 // Record kind 5: column j eliminated through equation row p, with partner m (or -1) whose cost
 // and bounds change with it. Returns 1, or 0 when the push failed.
 int geneli_record_elimination(LpPresolveContext *ctx, PresolveStack *stack, int p, int j, int m);
+// The same from lists: the live entries of row p, and those of column j and of m in rows other
+// than p (m's list is read only when m >= 0).
+int geneli_record_elimination_vectors(const LpPresolveContext *ctx, PresolveStack *stack, int p,
+                                      int j, int m, const SparseVectorView &row,
+                                      const SparseVectorView &column,
+                                      const SparseVectorView &partner);
 
 // Eliminates one column of the two-column equation row p; 2 when it did, 0 when refused.
 int geneli_doubleton_equation(LpPresolveContext *ctx, PresolveCounters *counters,
@@ -80,5 +87,37 @@ int genpre_forcing_rows(LpPresolveContext *ctx, PresolveCounters *counters);
 
 // The dual pass: dual bounds from singleton columns, then columns with a fixed-sign reduced cost.
 int geneli_dual_bounds_pass(LpPresolveContext *ctx, PresolveCounters *counters);
+
+// The duplicate-column pass: parallel columns whose costs are in the same proportion merge
+// (record kind 8), a dominated one is fixed at a bound, and classes left with one or two live
+// columns get the single-column reductions. Returns 0, 1, 3, or a negative result (unbounded
+// when a dominated column has no bound to be fixed at).
+int geneli_duplicate_columns(LpPresolveContext *ctx, PresolveCounters *counters);
+
+// The duplicate-row pass: equations parallel apart from their singleton columns are dropped,
+// fix a singleton column, or one of a pair is rewritten as their difference (record kind 13).
+// Leaves the row-wise copy compacted in column order and the column-wise copy rebuilt from it.
+// Returns 0, 1, 3, or kPassInfeasible.
+int geneli_duplicate_rows(LpPresolveContext *ctx, PresolveCounters *counters);
+
+// The elimination pass: substitutes columns out through equality rows (record kind 5 with the
+// row's removal, kind 2), fixes the column of a one-column equation (kinds 3 and 2). In
+// restricted mode only one-entry columns are candidates and the allowances stay at their start.
+// fill_limit caps the fill allowance. Returns 1 when a column was eliminated or fixed, 0 when
+// none, 3 when a push failed (the model then holds a half-applied substitution: the caller drops
+// it). *infeasible is set when a one-column equation forces its column outside its bounds.
+int geneli_elimination_pass(LpPresolveContext *ctx, PresolveCounters *counters, int restricted,
+                            int fill_limit, int *infeasible);
+
+// The classes of parallel columns the duplicate-column pass treats: live linear columns with one
+// non-empty pattern and proportional values, each class in the grouping's chain order. False
+// when the grouping could not allocate its scratch.
+bool geneli_parallel_column_classes(const LpPresolveContext *ctx,
+                                    std::vector<std::vector<int>> *classes);
+// The classes of equations parallel apart from their singleton entries (entries of linear
+// columns with status 1): moves every row's singleton entries behind its others, in order, and
+// stores their counts in *singletons. False when the grouping could not allocate its scratch.
+bool geneli_parallel_row_classes(LpPresolveContext *ctx, std::vector<int> *singletons,
+                                 std::vector<std::vector<int>> *classes);
 
 #endif

@@ -25,10 +25,6 @@ namespace {
 int no_pass(LpPresolveContext *, PresolveCounters *) {
   return kPassNoChange;
 }
-int no_elimination(LpPresolveContext *, PresolveCounters *, int, int, int *infeasible) {
-  *infeasible = 0;
-  return kPassNoChange;
-}
 int no_reduced_model(LpPresolveContext *, PresolveCounters *, SolverModel **reduced) {
   *reduced = nullptr;
   return 0;
@@ -39,9 +35,9 @@ constexpr GenprePasses kDefaultPasses = {.row_pass = genpre_row_pass,
                                          .forcing_rows = genpre_forcing_rows,
                                          .fix_forced_columns = genpre_fix_forced_columns,
                                          .dual_bounds = geneli_dual_bounds_pass,
-                                         .duplicate_rows = no_pass,
-                                         .duplicate_columns = no_pass,
-                                         .elimination = no_elimination,
+                                         .duplicate_rows = geneli_duplicate_rows,
+                                         .duplicate_columns = geneli_duplicate_columns,
+                                         .elimination = geneli_elimination_pass,
                                          .quadratic_substitution = no_pass,
                                          .build_reduced_model = no_reduced_model};
 const GenprePasses *g_passes = &kDefaultPasses;

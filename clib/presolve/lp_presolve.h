@@ -46,8 +46,8 @@ struct GenprePasses {
                              SolverModel **reduced);
 };
 
-// The passes in use: the row, column, bound and dual passes (presolve/lp_passes.h); the
-// duplicate, elimination and quadratic passes are stand-ins that change nothing and the
+// The passes in use: the row, column, bound, dual, duplicate and elimination passes
+// (presolve/lp_passes.h); the quadratic pass is a stand-in that changes nothing and the
 // builder a stand-in that builds nothing.
 const GenprePasses &genpre_passes();
 // Installs other passes (tests); NULL puts the default table back.

@@ -373,33 +373,47 @@ int geneli_remove_column_at_value(LpPresolveContext *ctx, PresolveStack *stack, 
 }
 
 int geneli_record_elimination(LpPresolveContext *ctx, PresolveStack *stack, int p, int j, int m) {
-  std::vector<int32_t> ints;
-  std::vector<double> doubles;
-  for_row(ctx, p, [&](int k, double v) { ints.push_back(k), doubles.push_back(v); });
-  const int a = static_cast<int>(ints.size());
-  auto other_rows = [&](int col) {
-    int count = 1;
+  std::vector<int32_t> row_cols, j_rows, m_rows;
+  std::vector<double> row_coefs, j_coefs, m_coefs;
+  for_row(ctx, p, [&](int k, double v) { row_cols.push_back(k), row_coefs.push_back(v); });
+  auto other_rows = [&](int col, std::vector<int32_t> &rows, std::vector<double> &coefs) {
     for_column(ctx, col, [&](int i, double v) {
-      if (i == p) return;
-      ints.push_back(i), doubles.push_back(v);
-      ++count;
+      if (i != p) rows.push_back(i), coefs.push_back(v);
     });
-    return count;
   };
-  const int n = other_rows(j);
+  other_rows(j, j_rows, j_coefs);
+  if (m >= 0) other_rows(m, m_rows, m_coefs);
+  auto view = [](const std::vector<int32_t> &index, const std::vector<double> &value) {
+    return SparseVectorView{static_cast<int32_t>(index.size()), index.data(), value.data()};
+  };
+  return geneli_record_elimination_vectors(ctx, stack, p, j, m, view(row_cols, row_coefs),
+                                           view(j_rows, j_coefs), view(m_rows, m_coefs));
+}
+
+int geneli_record_elimination_vectors(const LpPresolveContext *ctx, PresolveStack *stack, int p,
+                                      int j, int m, const SparseVectorView &row,
+                                      const SparseVectorView &column,
+                                      const SparseVectorView &partner) {
+  const int a = row.count, n = column.count + 1, c = partner.count + 1;
+  const int ni = a + n + 5 + (m >= 0 ? c : 0), nd = a + n + 3 + (m >= 0 ? c + 2 : 0);
+  int32_t *ints;
+  double *doubles;
+  if (!presolve_push_record(stack, ni, nd, &ints, &doubles)) return 0;
+  auto put = [&](const SparseVectorView &v) {
+    std::copy(v.index, v.index + v.count, ints);
+    std::copy(v.value, v.value + v.count, doubles);
+    ints += v.count, doubles += v.count;
+  };
+  put(row);
+  put(column);
   if (m >= 0) {
-    ints.push_back(other_rows(m));
-    doubles.insert(doubles.end(), {ctx->costs[m], ctx->upper[m], ctx->lower[m]});
+    put(partner);
+    *ints++ = c;
+    *doubles++ = ctx->costs[m], *doubles++ = ctx->upper[m], *doubles++ = ctx->lower[m];
   }
-  ints.insert(ints.end(), {a, n, j, m, p, kRecElimination});
-  doubles.insert(doubles.end(), {ctx->costs[j], ctx->rhs[p], ctx->upper[j], ctx->lower[j]});
-  int32_t *out_i;
-  double *out_d;
-  if (!presolve_push_record(stack, static_cast<int>(ints.size()), static_cast<int>(doubles.size()),
-                            &out_i, &out_d))
-    return 0;
-  std::copy(ints.begin(), ints.end(), out_i);
-  std::copy(doubles.begin(), doubles.end(), out_d);
+  ints[0] = a, ints[1] = n, ints[2] = j, ints[3] = m, ints[4] = p, ints[5] = kRecElimination;
+  doubles[0] = ctx->costs[j], doubles[1] = ctx->rhs[p], doubles[2] = ctx->upper[j];
+  doubles[3] = ctx->lower[j];
   return 1;
 }
 

@@ -1,6 +1,6 @@
-// The presolve driver with its row, column, bound and dual passes on the public netlib LPs: the
-// model the passes leave behind, solved by our simplex, reaches the published optimum, and the
-// counts, column states and records the passes kept agree with the matrices.
+// The presolve driver with its row, column, bound, dual and duplicate passes on the public netlib
+// LPs: the model the passes leave behind, solved by our simplex, reaches the published optimum,
+// and the counts, column states and records the passes kept agree with the matrices.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -135,7 +135,8 @@ TEST_P(NetlibPresolve, ReducedModelKeepsTheOptimum) {
   g_env = env;
   SolverModel *reduced = nullptr;
   int status = -9;
-  const int level = kPassSingletons | kPassBounds | kPassDualBounds | kPassElimination;
+  const int level = kPassSingletons | kPassBounds | kPassDualBounds | kPassElimination |
+                    kPassDuplicateColumns | kPassDuplicateRows;
   ASSERT_EQ(genpre_presolve(model, &reduced, &stack, level, 1000, 0, -1, &status,
                             variant.basis_mode, 0, 1),
             0);

@@ -54,6 +54,9 @@ inline std::vector<StackRecord> stack_records(const PresolveStack &s) {
       case kRecSlackRemoved:
         ni = 4, nd = 2;
         break;
+      case kRecRowCombination:
+        ni = v[it - 5] + 5, nd = 1;
+        break;
       default:
         ADD_FAILURE() << "unknown record kind " << kind << " at " << it;
         return out;
