@@ -133,6 +133,19 @@ pugi::xml_node findOrAddCell(pugi::xml_node row, int row_number, int column) {
   return cell;
 }
 
+// Whether the cell holds a shared formula that cells outside `range` take theirs from: they
+// would lose it if the cell were overwritten.
+bool anchorsOtherCells(pugi::xml_node cell, const Range &range) {
+  pugi::xml_node formula = cell.child("f");
+  AreaRef shared;
+  if (std::string(formula.attribute("t").value()) != "shared" ||
+      !parseAreaRef(formula.attribute("ref").value(), &shared))
+    return false;
+  return shared.row < range.row || shared.column < range.column ||
+         shared.row + shared.num_rows > range.row + range.num_rows ||
+         shared.column + shared.num_columns > range.column + range.num_columns;
+}
+
 // Replaces the cell's content by `value`; its style ("s") stays.
 void setCell(pugi::xml_node cell, const CellValue &value) {
   cell.remove_attribute("t");
@@ -394,8 +407,13 @@ bool Workbook::writeCells(const Range &range, const std::vector<CellValue> &valu
     }
     // The row's cell span is only a hint for readers, and it may no longer hold.
     it->second.remove_attribute("spans");
-    setCell(findOrAddCell(it->second, row_number, column),
-            i < values.size() ? values[i] : CellValue{});
+    pugi::xml_node cell = findOrAddCell(it->second, row_number, column);
+    if (anchorsOtherCells(cell, range)) {
+      *why = "the cell " + cellAddress(row_number, column) +
+             " holds the formula that cells outside the range share";
+      return false;
+    }
+    setCell(cell, i < values.size() ? values[i] : CellValue{});
   }
   updateDimension(worksheet);
   std::vector<ZipEntry> entries = entries_;

@@ -69,8 +69,9 @@ class Workbook {
   bool readCells(const Range &range, std::vector<CellValue> *values, std::string *why);
 
   // Stores `values` in the range's first cells, row by row, and blanks the remaining cells when
-  // `fill_out` is set; then saves the file. Numbers must be finite. On any failure (and then the
-  // reason is in `why`) neither the file nor the workbook in memory has changed.
+  // `fill_out` is set; then saves the file. Numbers must be finite, and a cell that holds a
+  // formula shared by cells outside the range is refused (they would lose it). On any failure (and
+  // then the reason is in `why`) neither the file nor the workbook in memory has changed.
   bool writeCells(const Range &range, const std::vector<CellValue> &values, bool fill_out,
                   std::string *why);
 

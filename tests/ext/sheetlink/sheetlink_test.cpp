@@ -353,9 +353,16 @@ TEST(SheetLinkOtherWriter, ReadsAndWritesAHandWrittenWorkbook) {
   std::snprintf(text + 64, 64, "%s", "a\x01z");
   ASSERT_EQ(XLXPUTSETMEMBERS(&link, "Words", text, &count, &width, &cells, &fill_out, &status),
             XLX_OK);
+  // The first cell of a shared formula goes only with all the cells that share it.
+  double one[] = {0};
+  count = 1;
+  EXPECT_EQ(XLXPUTNUMERICVALUES(&link, "C1", one, &count, &fill_out, &cells), XLX_GENERAL_FAILURE);
+  EXPECT_EQ(XLXPUTNUMERICVALUES(&link, "C1:C2", one, &count, &fill_out, &cells),
+            XLX_GENERAL_FAILURE);
   XLXEXIT(&link);
 
   std::map<std::string, std::string> dump = dumpWorkbook(book);
+  EXPECT_EQ(dump["It's!C2"], "False|00000000|General\ts:=B2*2;");
   EXPECT_EQ(dump["It's!B1"], "False|00000000|General\tn:11.0;");
   EXPECT_EQ(dump["It's!B3"], "False|00000000|General\ts:=B1+B2;");
   EXPECT_EQ(dump["It's!A3"], "False|00000000|General\ts:tab_x0009_and _x0041_;");
@@ -366,6 +373,9 @@ TEST(SheetLinkOtherWriter, ReadsAndWritesAHandWrittenWorkbook) {
   ASSERT_EQ(status, 0);
   EXPECT_EQ(std::string(names), "_x0041_");
   EXPECT_EQ(std::string(names + 64), "a\x01z");
+  double column[] = {1, 2, 3};
+  count = 3;
+  ASSERT_EQ(XLXPUTNUMERICVALUES(&link, "C1:C3", column, &count, &fill_out, &cells), XLX_OK);
   XLXEXIT(&link);
 
   std::string listing = runFixture("list", book);

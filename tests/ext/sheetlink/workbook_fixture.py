@@ -88,13 +88,16 @@ PLAIN_PARTS = {
         '<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>'
         '<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain" Target="calcChain.xml"/>'
         '</Relationships>',
-    # Rows and cells without their numbers, shared strings, a formula with a cached value.
+    # Rows and cells without their numbers, shared strings, formulas with cached values, one of
+    # them shared down a column.
     "xl/worksheets/sheet1.xml":
         '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
-        '<dimension ref="A1:B3"/><sheetData>'
-        '<row><c t="s"><v>0</v></c><c><v>10</v></c></row>'
-        '<row><c t="s"><v>1</v></c><c><v>20</v></c></row>'
-        '<row><c t="s"><v>2</v></c><c><f>B1+B2</f><v>30</v></c></row>'
+        '<dimension ref="A1:C3"/><sheetData>'
+        '<row><c t="s"><v>0</v></c><c><v>10</v></c>'
+        '<c><f t="shared" ref="C1:C3" si="0">B1*2</f><v>20</v></c></row>'
+        '<row><c t="s"><v>1</v></c><c><v>20</v></c><c><f t="shared" si="0"/><v>40</v></c></row>'
+        '<row><c t="s"><v>2</v></c><c><f>B1+B2</f><v>30</v></c>'
+        '<c><f t="shared" si="0"/><v>60</v></c></row>'
         '</sheetData></worksheet>',
     "xl/sharedStrings.xml":
         '<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="3" uniqueCount="3">'
