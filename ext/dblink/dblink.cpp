@@ -102,7 +102,7 @@ std::string cellName(size_t i, const std::vector<std::string> &names) {
 }
 
 // Reads the columns of a table as text; the status of the read.
-int readCells(void **slot, char *const *table, char *const *columns, bool as_numbers,
+int readCells(void **slot, char *const *table, char *const *columns,
               std::vector<std::optional<std::string>> *cells, int *num_columns, std::string *why) {
   OdbcConnection *connection = connectionOf(slot, why);
   if (!connection) return ODBC_NOT_CONNECTED;
@@ -111,8 +111,7 @@ int readCells(void **slot, char *const *table, char *const *columns, bool as_num
   if (!table || !*table || names.empty())
     return *why = "a table and at least one column must be named", ODBC_BAD_ARGUMENT;
   std::string table_name = textArg(*table, nullptr);
-  if (!dblink::readColumns(*connection, table_name, names, as_numbers, cells, why))
-    return ODBC_SOURCE_FAILURE;
+  if (!dblink::readColumns(*connection, table_name, names, cells, why)) return ODBC_SOURCE_FAILURE;
   for (size_t i = 0; i < cells->size(); ++i) {
     if (!(*cells)[i]) {
       *why = cellName(i, names) + " of " + table_name + " is empty (NULL)";
@@ -195,7 +194,7 @@ void ODBCGETD(void **db, double *values, const int *capacity, char *const *table
       [&](std::string *why) {
         std::vector<std::optional<std::string>> cells;
         std::vector<std::string> names = columnList(columns ? *columns : nullptr, nullptr);
-        int code = readCells(db, table, columns, true, &cells, num_columns, why);
+        int code = readCells(db, table, columns, &cells, num_columns, why);
         if (code != 0) return code;
         std::vector<double> numbers(cells.size());
         for (size_t i = 0; i < cells.size(); ++i) {
@@ -228,7 +227,7 @@ void ODBCGETS(void **db, char *names, const int *capacity, const int *width, cha
         if (*width < 1) return *why = "the name width must be positive", ODBC_BAD_ARGUMENT;
         std::vector<std::optional<std::string>> cells;
         std::vector<std::string> column_names = columnList(columns ? *columns : nullptr, nullptr);
-        int code = readCells(db, table, columns, false, &cells, num_columns, why);
+        int code = readCells(db, table, columns, &cells, num_columns, why);
         if (code != 0) return code;
         for (size_t i = 0; i < cells.size(); ++i) {
           if (cells[i]->size() > static_cast<size_t>(*width)) {

@@ -58,7 +58,8 @@ void ODBCGETD(void **db, double *values, const int *capacity, char *const *table
               int *status, char *error, const int *error_len);
 
 /* As ODBCGETD, reading the cells as names into cells of *width bytes padded with NULs (a name of
- * exactly *width bytes has no NUL). Numbers come as the data source writes them. */
+ * exactly *width bytes has no NUL). Numbers of floating-point columns come in their shortest
+ * exact form ("30", "2.5"), whichever data source holds them. */
 void ODBCGETS(void **db, char *names, const int *capacity, const int *width, char *const *table,
               char *const *columns, int *num_read, int *num_available, int *num_columns,
               const char *empty1, const int *empty1_len, const char *empty2, const int *empty2_len,

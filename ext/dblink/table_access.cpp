@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 namespace dblink {
 namespace {
@@ -127,6 +128,22 @@ bool resolve(OdbcConnection &connection, const std::string &table,
   return true;
 }
 
+// SQL_NUMERIC, SQL_DECIMAL, SQL_FLOAT, SQL_REAL and SQL_DOUBLE.
+bool isFloatingType(short sql_type) {
+  return sql_type == 2 || sql_type == 3 || (sql_type >= 6 && sql_type <= 8);
+}
+
+// A number as its shortest exact text, so that every data source gives the same text for the
+// same value ("30" where one writes "30.0"); a text that is no number stays as it is.
+std::string shortestForm(const std::string &text) {
+  double value = 0;
+  const char *end = text.data() + text.size();
+  auto parsed = std::from_chars(text.data(), end, value);
+  if (parsed.ec != std::errc() || parsed.ptr != end || text.empty()) return text;
+  char buffer[32];
+  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
 std::string joined(const std::vector<std::string> &parts, const std::string &separator,
                    const std::string &suffix = "") {
   std::string text;
@@ -182,16 +199,16 @@ bool writeRows(OdbcConnection &connection, const Target &target, const std::vect
 }  // namespace
 
 bool readColumns(OdbcConnection &connection, const std::string &table,
-                 const std::vector<std::string> &columns, bool as_numbers,
+                 const std::vector<std::string> &columns,
                  std::vector<std::optional<std::string>> *cells, std::string *why) {
   Target target;
   if (!resolve(connection, table, columns, &target, why)) return false;
   std::vector<std::string> selected = target.column_sql;
-  if (as_numbers && target.sqlite) {
-    // SQLite's driver gives numbers to 15 digits; its printf gives all 17 and more.
+  if (target.sqlite) {
+    // SQLite's driver gives real numbers to 15 digits; its printf gives all of them.
     for (std::string &c : selected)
-      c = "CASE WHEN typeof(" + c + ") IN ('real', 'integer') THEN printf('%!.20g', " + c +
-          ") ELSE " + c + " END";
+      c = "CASE WHEN typeof(" + c + ") = 'real' THEN printf('%!.20g', " + c + ") ELSE " + c +
+          " END";
   }
   std::vector<Row> rows;
   if (!connection.query(
@@ -201,8 +218,12 @@ bool readColumns(OdbcConnection &connection, const std::string &table,
     return false;
   }
   cells->clear();
-  for (Row &row : rows)
-    for (auto &cell : row) cells->push_back(std::move(cell));
+  for (Row &row : rows) {
+    for (size_t j = 0; j < row.size(); ++j) {
+      if (row[j] && isFloatingType(target.column_types[j])) *row[j] = shortestForm(*row[j]);
+      cells->push_back(std::move(row[j]));
+    }
+  }
   return true;
 }
 

@@ -25,10 +25,10 @@
 namespace dblink {
 
 // Reads `columns` of `table`, row by row: cells[i * columns.size() + j] is column j of row i.
-// With `as_numbers` the numbers of SQLite tables are read with all their digits (its driver
-// gives 15 only). Returns false with the reason in `why`.
+// Numbers of floating-point columns come in their shortest exact form with all their digits,
+// whatever form the data source gives them in. Returns false with the reason in `why`.
 bool readColumns(OdbcConnection &connection, const std::string &table,
-                 const std::vector<std::string> &columns, bool as_numbers,
+                 const std::vector<std::string> &columns,
                  std::vector<std::optional<std::string>> *cells, std::string *why);
 
 // Writes `cells` (whole rows, row by row, as readColumns gives them) into `columns` of `table`;

@@ -108,6 +108,8 @@ TEST_P(DbLinkTest, ReadsColumnsRowByRowInKeyOrder) {
   std::vector<std::string> names;
   ASSERT_EQ(gets("plants", {"name", "id"}, &names), 0) << error_;
   EXPECT_EQ(names, std::vector<std::string>({"North", "1", "South", "2", "East", "3"}));
+  ASSERT_EQ(gets("plants", {"cap"}, &names), 0) << error_;
+  EXPECT_EQ(names, std::vector<std::string>({"10.5", "20", "30"}));
 }
 
 TEST_P(DbLinkTest, RefusesCellsItCannotReadFaithfully) {
