@@ -55,8 +55,8 @@ std::vector<std::string> columnList(const char *list, const int *length) {
   for (size_t at = 0; at < limit && list[at];) {
     size_t end = at;
     while (end < limit && list[end]) ++end;
-    int piece = static_cast<int>(end - at);
-    names.push_back(textArg(list + at, &piece));
+    int name_length = static_cast<int>(end - at);
+    names.push_back(textArg(list + at, &name_length));
     at = end + 1;
   }
   return names;
