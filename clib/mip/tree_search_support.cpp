@@ -8,6 +8,7 @@
 
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
+#include "mip/gap_test.h"
 #include "mip/tree_path.h"
 #include "model/callback_dispatch.h"
 #include "model/log_callbacks.h"
@@ -71,12 +72,6 @@ void write_bound(SolverModel *model, double value) {
 
 void set_new_solution(SolverModel *model, int value) {
   if (model && model->mip_solution) model->mip_solution->new_ip_sol = value;
-}
-
-int gap_test(MipBnbContext *ctx, double *gap, double *seconds_left) {
-  *gap = kInfinity;
-  *seconds_left = -1;
-  return ctx->hooks.gap_test ? ctx->hooks.gap_test(ctx, gap, seconds_left) : 0;
 }
 
 // Number texts of the progress line, made without the C locale: the conversions the line uses
@@ -209,7 +204,7 @@ void bandb_refresh_best_bound(MipBnbContext *ctx) {
   }
   ctx->best_bound = std::min(v, ctx->bound_limit);
   double gap = 0, seconds_left = -1;
-  gap_test(ctx, &gap, &seconds_left);
+  bandb_gap_test(ctx, &gap, &seconds_left);
   write_counters(ctx, ctx->model, seconds_left);
   bandb_publish_best_bound(ctx, ctx->best_bound * s);
   SolverModel *target = ctx->orig_model ? ctx->orig_model : ctx->model;
@@ -224,7 +219,7 @@ int bandb_log_progress(MipBnbContext *ctx) {
   if (ctx->mip_status != 3) return 0;
   if (!ctx->is_submip && ctx->ipdata.int_col_count == 0) return 0;
   double gap = 0, seconds_left = -1;
-  gap_test(ctx, &gap, &seconds_left);
+  bandb_gap_test(ctx, &gap, &seconds_left);
   write_counters(ctx, ctx->model, seconds_left);
   write_counters(ctx, ctx->orig_model, seconds_left);
   const bool logging = ctx->print_level > 0 && ctx->model->log_cb;
@@ -240,35 +235,8 @@ int bandb_log_progress(MipBnbContext *ctx) {
 }
 
 int bandb_user_tolerance_met(MipBnbContext *ctx) {
-  double r = 0, a = 0;
-  ZKgetModelDouParameter(ctx->model, ZK_DPARAM_MIP_RELOPTTOL, &r);
-  ZKgetModelDouParameter(ctx->model, ZK_DPARAM_MIP_ABSOPTTOL, &a);
   if (ctx->mip_status != 3 && ctx->usecutoffobj == 0) return 0;
-  bool marked = false;
-  const double e = displayed_bound(ctx, &marked);
-  const double s = sign_of(ctx);
-  const bool found = ctx->mip_status == 3 || ctx->mip_status == 4 || ctx->mip_status == 5;
-  double m = ctx->log_mode >= 2 ? ctx->log_best_ip
-             : found            ? ctx->incumbent_user_obj
-                                : s * kInfinity;
-  double u = 0;
-  if (found) {
-    double best = s * ctx->incumbent_user_obj;
-    if (ctx->usecutoffobj) best = std::min(best, s * ctx->cutoffobj);
-    u = s * best;
-  } else if (ctx->usecutoffobj) {
-    u = ctx->cutoffobj;
-  }
-  const double b = ctx->best_bound;
-  const double low =
-      b < s * u ? std::fabs(u - s * b) / std::max({std::fabs(u), std::fabs(b), 1.0}) : 0.0;
-  const double high =
-      e < s * m ? std::fabs(m - s * e) / std::max({std::fabs(m), std::fabs(e), 1.0}) : 0.0;
-  if (high <= r || low < r) return 1;
-  return a > 0 && ctx->mip_status == 3 && ctx->incumbent_user_obj < kInfinity &&
-                 std::fabs(e - ctx->incumbent_user_obj * s) < a
-             ? 1
-             : 0;
+  return bandb_tolerance_test(ctx);
 }
 
 int bandb_node_enum_step(MipBnbContext *ctx, int *error, int *outcome, int mode, int arg) {
