@@ -92,6 +92,7 @@ struct MipBnbContext {
   // Bounds, incumbent and settings the comparators and the bound propagation read.
   double best_bound = -1e30;
   double bound_limit = 1e30;
+  double tree_bound_limit = 1e30;
   double incumbent_obj = 1e30;  // the cutoff
   double incumbent_user_obj = 1e30;
   int mip_status = 0;  // 3 once an incumbent exists
@@ -210,7 +211,7 @@ struct MipBnbContext {
   int seven_const = 7;
   int use_int_zero_tol = 0;
   int separation_param = 100;
-  MipCallback mip_callback = nullptr;
+  void (*mip_callback)() = nullptr;  // the model's MIP callback, cast back by the caller
   void *mip_callback_data = nullptr;
 
   // Outcome (mip_status carries the search outcome: 0 nothing known, 1 unbounded, 2
@@ -237,6 +238,8 @@ struct MipBnbContext {
   std::vector<double> row_max_coef;  // per row: the largest absolute coefficient
   std::vector<int> gen_int_columns, gen_int_lower, gen_int_upper;
   std::vector<int> bin_work;
+  std::vector<int> work_i2;      // 2n + m + k ints: per-column marks of node preprocessing
+  std::vector<double> rc_block;  // reduced-cost data: 3n doubles (+ (m + 1) / 2 when linear)
 
   // Settings and counters of the relaxation method choice.
   int topopt = 0;
