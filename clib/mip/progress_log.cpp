@@ -2,13 +2,12 @@
 #include "mip/progress_log.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <string>
 
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
 #include "mip/gap_test.h"
+#include "mip/log_format.h"
 #include "mip/tree_search_support.h"
 #include "model/callback_dispatch.h"
 #include "model/log_callbacks.h"
@@ -21,47 +20,20 @@ namespace {
 constexpr int kLocationProgressRow = 4;
 constexpr int kHeaderEvery = 25;
 
-// Number texts of the rows, made without the C locale: the conversions the rows use ("%8u"
-// and the like, "% e", "%2.1e", "%.2f"). The exponent has at least two digits, as in C.
-std::string unsigned_text(long long v, int width) {
-  std::string t = std::to_string(v);
-  if (static_cast<int>(t.size()) < width) t.insert(0, static_cast<size_t>(width) - t.size(), ' ');
-  return t;
-}
-
-std::string real_text(double v, std::chars_format format, int precision) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, format, precision);
-  return std::string(buffer, result.ptr);
-}
-
-std::string space_e(double v) {
-  return (v >= 0 || std::isnan(v) ? " " : "") + real_text(v, std::chars_format::scientific, 6);
-}
-
-std::string short_e(double v) {
-  return real_text(v, std::chars_format::scientific, 1);
-}
-
-std::string fixed2(double v) {
-  return real_text(v, std::chars_format::fixed, 2);
-}
-
 // The leading part of a row: cut pass, feasibility pump, or branch and node counts.
 enum class RowHead { kCutPass, kPump, kTree };
 
 std::string row_head(const MipBnbContext *ctx, RowHead kind) {
   switch (kind) {
     case RowHead::kCutPass:
-      return "\nC(" + unsigned_text(ctx->cut_pass, 4) + ") (" +
-             unsigned_text(ctx->cut_pass_cuts, 6) + ") " + unsigned_text(ctx->lp_count, 8);
+      return "\nC(" + log_int(ctx->cut_pass, 4) + ") (" + log_int(ctx->cut_pass_cuts, 6) + ") " +
+             log_int(ctx->lp_count, 8);
     case RowHead::kPump:
-      return "\n                 " + unsigned_text(ctx->lp_count, 8) + "    (" +
-             short_e(ctx->pump_sum) + ")";
+      return "\n                 " + log_int(ctx->lp_count, 8) + "    (" +
+             log_short_e(ctx->pump_sum) + ")";
     default:
-      return "\n " + unsigned_text(ctx->branch_count, 8) + " " +
-             unsigned_text(ctx->open_count + ctx->parent_open_count, 6) + " " +
-             unsigned_text(ctx->lp_count, 8);
+      return "\n " + log_int(ctx->branch_count, 8) + " " +
+             log_int(ctx->open_count + ctx->parent_open_count, 6) + " " + log_int(ctx->lp_count, 8);
   }
 }
 
@@ -159,11 +131,11 @@ void write_row(MipBnbContext *ctx, int row_kind, int source, double gap, double 
   RowValues v;
   const double b = shown_bound(ctx, &v.marked);
   const PackedTimeStamp now = tstamp_now();
-  v.bound = space_e(b * s * print_mul);
-  v.time = fixed2(tstamp_centiseconds(tstamp_diff(&now, &ctx->start_time)) / 100.0);
-  v.optime = fixed2(tstamp_centiseconds(ctx->relax_time_total) / 100.0);
-  v.gap = short_e(gap);
-  v.opt = seconds_left >= 0 ? "(" + fixed2(seconds_left) + "opt)" : "";
+  v.bound = log_space_e(b * s * print_mul);
+  v.time = log_fixed(tstamp_centiseconds(tstamp_diff(&now, &ctx->start_time)) / 100.0, 2);
+  v.optime = log_fixed(tstamp_centiseconds(ctx->relax_time_total) / 100.0, 2);
+  v.gap = log_short_e(gap);
+  v.opt = seconds_left >= 0 ? "(" + log_fixed(seconds_left, 2) + "opt)" : "";
   double value = ctx->incumbent_user_obj;
   if (ctx->log_mode >= 2)
     value = ctx->log_best_ip;
@@ -177,10 +149,10 @@ void write_row(MipBnbContext *ctx, int row_kind, int source, double gap, double 
     row = bound_only_row(ctx, v, plain_tag(source, v.marked));
   } else if (row_kind != kProgressPlain &&
              (ctx->usecutoffobj <= 1 || value == ctx->incumbent_user_obj)) {
-    row = incumbent_row(ctx, v, space_e(value * print_mul),
+    row = incumbent_row(ctx, v, log_space_e(value * print_mul),
                         incumbent_tag(row_kind, source, v.marked), true);
   } else {
-    row = incumbent_row(ctx, v, space_e(value * print_mul), plain_tag(source, v.marked), false);
+    row = incumbent_row(ctx, v, log_space_e(value * print_mul), plain_tag(source, v.marked), false);
   }
   model_forward_log_line(ctx->model, row.c_str());
 }
