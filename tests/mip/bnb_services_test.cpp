@@ -52,19 +52,15 @@ struct WorkArrayTest : ModelFixture {
     ctx.lpdata.row_count = 4;
     ctx.ipdata.int_col_count = 3;
   }
-  void TearDown() override {
-    cutpool_free(&model->cut_pool);
-    ModelFixture::TearDown();
-  }
 };
 
 TEST_F(WorkArrayTest, GrowOnlyWhenCutsArrive) {
   // Too small even for the model's own rows, but without cuts nothing changes.
+  ASSERT_EQ(model->cut_pool->num_cuts, 0);
   EXPECT_EQ(bandb_grow_work_arrays(&ctx), 0);
   EXPECT_EQ(ctx.work_i_len, 0);
   EXPECT_EQ(bandb_work_arrays_fit(&ctx), 0);
-  model->cut_pool = cutpool_alloc();
-  ASSERT_NE(model->cut_pool, nullptr);
+  ASSERT_NE(model->cut_pool, nullptr);  // every model has a pool
   model->cut_pool->num_cuts = 8;  // m + c = 12 > n = 10
   ASSERT_EQ(bandb_grow_work_arrays(&ctx), 0);
   EXPECT_EQ(ctx.work_i_len, 12 + 9 + 8 + 2 * (12 + 10));
