@@ -61,7 +61,7 @@ TEST_F(WorkArrayTest, GrowOnlyWhenCutsArrive) {
   EXPECT_EQ(ctx.work_i_len, 0);
   EXPECT_EQ(bandb_work_arrays_fit(&ctx), 0);
   ASSERT_NE(model->cut_pool, nullptr);  // every model has a pool
-  model->cut_pool->num_cuts = 8;  // m + c = 12 > n = 10
+  model->cut_pool->num_cuts = 8;        // m + c = 12 > n = 10
   ASSERT_EQ(bandb_grow_work_arrays(&ctx), 0);
   EXPECT_EQ(ctx.work_i_len, 12 + 9 + 8 + 2 * (12 + 10));
   EXPECT_EQ(ctx.work_d_len, 3 * 12 + 6 + 10 + 10);

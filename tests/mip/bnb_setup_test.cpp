@@ -136,7 +136,7 @@ TEST_F(BnbSetupTest, ContinuousModelLogsItsClassAndAllocatesNoWorkArrays) {
 }
 
 //   r0: x + s = 5   s >= 0 only in r0, no cost: the row acts as x <= 5
-//   r1: x - t = 1   t <= 0 only in r1: the row acts as x - 1 <= ... a less-or-equal row too
+//   r1: x - t = 1   t <= 0 only in r1: x = 1 + t, so the row acts as x <= 1
 //   r2: x + y = 3   y also in r3: no direction
 //   r3: y <= 2
 TEST_F(BnbSetupTest, EqualityRowsWithAFreeStandingSlackGetADirection) {
