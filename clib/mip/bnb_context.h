@@ -238,8 +238,11 @@ struct MipBnbContext {
   std::vector<double> row_max_coef;  // per row: the largest absolute coefficient
   std::vector<int> gen_int_columns, gen_int_lower, gen_int_upper;
   std::vector<int> bin_work;
-  std::vector<int> work_i2;      // 2n + m + k ints: per-column marks of node preprocessing
-  std::vector<double> rc_block;  // reduced-cost data: 3n doubles (+ (m + 1) / 2 when linear)
+  std::vector<int> work_i2;  // 2n + m + k ints: per-column marks of node preprocessing
+  std::vector<double> rc_block;
+  // Identical columns: entries 2j and 2j + 1 hold column j's predecessor and successor in its
+  // chain, plus one (0 none); empty when the model has no identical columns.
+  std::vector<int> dup_column_links;  // reduced-cost data: 3n doubles (+ (m + 1) / 2 when linear)
 
   // Settings and counters of the relaxation method choice.
   int topopt = 0;

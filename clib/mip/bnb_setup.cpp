@@ -13,6 +13,7 @@
 #include "mip/relax_method.h"
 #include "mip/row_classes.h"
 #include "mip/tree_bounds.h"
+#include "model/duplicate_columns.h"
 #include "model/log_callbacks.h"
 #include "model/model_callbacks.h"
 #include "model/solution_records.h"
@@ -251,6 +252,50 @@ void set_objective_state(MipBnbContext *ctx) {
   ctx->row_matrix_nnz = rows ? rows->start[ctx->lpdata.row_count] : 0;
 }
 
+bool same_column(const SparseMatrix *a, int j, int k, double tol) {
+  const int len = row_length(a, j);
+  if (len != row_length(a, k)) return false;
+  for (int e = 0; e < len; ++e)
+    if (a->index[a->start[j] + e] != a->index[a->start[k] + e] ||
+        std::fabs(a->value[a->start[j] + e] - a->value[a->start[k] + e]) > tol)
+      return false;
+  return true;
+}
+
+// Chains the identical linear columns of each class the search found (proportional columns
+// share a class; only those equal to the class head within the zero tolerance are linked).
+int link_duplicate_columns(MipBnbContext *ctx) {
+  const SparseMatrix *a = ctx->lpdata.col_matrix;
+  const int n = ctx->lpdata.col_count;
+  if (!a || !a->value || n < 2) return 0;
+  std::vector<int> work, link, members;
+  if (allocate(&work, lmatrix_duplicate_work_size(ctx->lpdata.row_count, n)) ||
+      allocate(&link, n) || allocate(&ctx->dup_column_links, 2LL * n))
+    return 2001;
+  bool linked = false;
+  if (lmatrix_find_duplicate_columns(a, ctx->lpdata.row_count, work.data(), link.data(), nullptr, 1,
+                                     ctx->zero_tol) > 0) {
+    for (int head = 0; head < n; ++head) {
+      if (link[head] >= 0 || link[head] == -(head + 1) || row_length(a, head) == 0) continue;
+      members.clear();
+      // The head's link is -(next + 1), each further member's next + 1, the last one's 0.
+      for (int k = head, next = -link[head] - 1;; next = link[k] - 1) {
+        if (!(ctx->lpdata.col_flags[k] & kColNonlinear) && same_column(a, head, k, ctx->zero_tol))
+          members.push_back(k);
+        if (k != head && link[k] == 0) break;
+        k = next;
+      }
+      for (size_t p = 1; p < members.size(); ++p) {
+        ctx->dup_column_links[2 * members[p - 1] + 1] = members[p] + 1;
+        ctx->dup_column_links[2 * members[p]] = members[p - 1] + 1;
+        linked = true;
+      }
+    }
+  }
+  if (!linked) std::vector<int>().swap(ctx->dup_column_links);
+  return 0;
+}
+
 }  // namespace
 
 int bandb_root_cut_limit(int m, int n, double p) {
@@ -398,5 +443,6 @@ int bandb_setup(MipBnbContext *ctx, SolverModel *model, SolverModel *caller_mode
     bandb_mark_singleton_slacks(ctx);
     if (allocate(&ctx->root_reduced_costs, n) || allocate(&ctx->lpdata.row_scale, m)) rc = 2001;
   }
+  if (k > 0 && rc == 0) rc = link_duplicate_columns(ctx);
   return rc;
 }

@@ -160,4 +160,25 @@ TEST_F(BnbSetupTest, EqualityRowsWithAFreeStandingSlackGetADirection) {
   EXPECT_EQ(ctx.work_i[1], 0);
 }
 
+//   x0, x1, x3 identical columns (x3 twice as large is only parallel), x2 different:
+//   r0: x0 + x1 + x2 + 2 x3 <= 4
+//   r1: 3 x0 + 3 x1 - x2 + 6 x3 <= 6
+TEST_F(BnbSetupTest, IdenticalColumnsAreChained) {
+  const DenseLp lp{{{1, 1, 1, 2}, {3, 3, -1, 6}},
+                   "LL",
+                   {4, 6},
+                   {1, 1, 1, 1},
+                   {0, 0, 0, 0},
+                   {1, 1, 1, 1},
+                   1,
+                   "BBBB"};
+  ASSERT_EQ(setup(lp), 0);
+  const std::vector<int> expected = {0, 2, 1, 0, 0, 0, 0, 0};
+  EXPECT_EQ(ctx.dup_column_links, expected);
+  ASSERT_EQ(bandb_free_context(&ctx), 0);
+  fresh();
+  ASSERT_EQ(setup(DenseLp{{{1, 2}}, "L", {4}, {1, 1}, {0, 0}, {1, 1}, 1, "BB"}), 0);
+  EXPECT_TRUE(ctx.dup_column_links.empty());  // parallel only: no link, no array
+}
+
 }  // namespace
