@@ -1465,6 +1465,21 @@ ZK_API int ZKbuildLRWModel(SolverModel *model);
  * point reached being stored; 2019 for numerical trouble; 2001. */
 ZK_API int ZKoptimize(SolverModel *model, int method, int *status);
 
+/* Solves the loaded model as a mixed-integer program and leaves the result in its MIP solution
+ * (ZKgetMIPSolution and the MIP information items); `status` (may be NULL) receives the MIP
+ * status: 1 optimal, 8 locally optimal, 5 feasible (optimality not proven), 3 infeasible, 4
+ * unbounded, 11 numerical errors found by the MIP presolve, 12 unknown (no result). The model's
+ * parameter blocks, solver time limit and continuous solution are as they were on every return.
+ * ZK_IPARAM_MIP_PRINTLEVEL above 0 writes the sizes, the progress table and the summary to the
+ * model's log routine. Returns 0; 2010 for a NULL model; 2031 when no data is loaded; 2015 when
+ * the objective sense cannot be read (these three before anything is changed); 2001; 2016, 2017
+ * or 2023 when the iteration limit, the time limit (ZK_DPARAM_MIP_TIMLIM) or the user stopped
+ * the search, the best solution found being kept; 2018 and 2019 when the root relaxation is not
+ * convex or failed numerically (status 12); 2006 when the root method cannot solve the model.
+ * The branch-and-bound search is not built yet: after the set-up the call returns 2029
+ * (ZKERR_NOT_SUPPORTED) with status 12. */
+ZK_API int ZKsolveMIP(SolverModel *model, int *status);
+
 /* ---- Basis algebra, sensitivity ranges, rays and the explicit dual ---------------------- */
 
 /* With ZK_IPARAM_PROB_TO_SOLVE set to 2 ZKoptimize solves a linear model with rows and columns

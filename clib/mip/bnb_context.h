@@ -1,8 +1,9 @@
-// The record of one branch-and-bound solve as far as the node store, the tree bounds and the
-// tree set-up use it: the working model and its branch-and-bound data, the global bounds, the
-// pending integer bound changes, the tree (node pool, heaps, dive lists, current node), the
-// packed bases and the relaxation snapshot. The driver of the search extends this record with
-// its own settings and counters; the fields here keep their meaning there.
+// The record of one branch-and-bound solve: the working model and its branch-and-bound data,
+// the global bounds, the pending integer bound changes, the tree (node pool, heaps, dive lists,
+// current node), the packed bases, the relaxation snapshot, the settings copied from the MIP
+// parameter block at set-up, the work arrays, the outcome and the counters the entry point reads
+// back. The caller value-initialises one record, bandb_setup fills it and bandb_free_context
+// releases it.
 //
 // Senses: best_bound, incumbent_obj (the cutoff) and node bounds are in the internal minimising
 // sense (objective times lpdata.obj_sign); incumbent_user_obj is in the model's own sense.
@@ -22,13 +23,9 @@
 struct SolverModel;
 
 // Services of the search driver and of later subsystems that the tree-search support calls: the
-// gap test, the cut manager's objective cuts, the enumeration heuristic and the relaxation
-// solve. The driver installs them; a missing one is skipped (the gap test then reports no gap:
-// relative gap 1e30 and no optimality allowance).
+// cut manager's objective cuts, the enumeration heuristic and the relaxation solve. The driver
+// installs them; a missing one is skipped.
 struct BnbDriverHooks {
-  // Relative gap and seconds left of the optimality allowance (-1 none); 1 when the search may
-  // stop.
-  int (*gap_test)(MipBnbContext *ctx, double *relative_gap, double *seconds_left) = nullptr;
   void (*objective_cuts)(MipBnbContext *ctx, int mode, int cut_level) = nullptr;
   // Returns non-zero when it changed the model; *error and *outcome as bandb_node_enum_step.
   int (*enumerate_fractional)(MipBnbContext *ctx, int *error, int *outcome, int mode,
@@ -95,6 +92,7 @@ struct MipBnbContext {
   // Bounds, incumbent and settings the comparators and the bound propagation read.
   double best_bound = -1e30;
   double bound_limit = 1e30;
+  double tree_bound_limit = 1e30;
   double incumbent_obj = 1e30;  // the cutoff
   double incumbent_user_obj = 1e30;
   int mip_status = 0;  // 3 once an incumbent exists
@@ -161,6 +159,90 @@ struct MipBnbContext {
   int cut_pass_cuts = 0;
   int in_pump = 0;
   double pump_sum = 0;
+  PackedTimeStamp last_incumbent_time = {};  // clock reading when the last incumbent arrived
+  PackedTimeStamp relax_time_total = {};     // time spent in relaxation solves
+  PackedTimeStamp presolve_time = {};
+  PackedTimeStamp total_time = {};
+
+  // Settings copied from the MIP parameter block at set-up (the solve never reads the block
+  // again, except the two optimality tolerances the gap test reads on every call).
+  double rel_int_tol = 0;
+  double abs_opt_tol = 0;
+  double obj_threshold = -1e30;
+  double min_abs_obj_step = 0;
+  double per_opt_tol = 0;
+  double feas_tol = 1e-6;
+  double lp_opt_tol = 1e-7;
+  double aux_tol = 1e-6;
+  double aopt_time_limit = -1;
+  double aopt_gap = 0;           // the sub-MIP's approximate-optimality gap
+  double aopt_time_limit2 = -1;  // the sub-MIP's approximate-optimality time, negative: off
+  double last_sol_time_limit = -1;
+  double time_limit_copy = -1;
+  int has_time_limit = 0;
+  int root_cut_limit = 0;
+  int extra_cut_room = 0;
+  int cut_pool_limit = 0;
+  int max_cut_pass_top = 0, max_cut_pass_tree = 0, max_nonimp_cut_pass = 0;
+  int sparse_int_mode = 0;
+  int makecut_inactive_count = 0;
+  int concurrent_top_opt_mode = 0, concurrent_re_opt_mode = 0;
+  int cut_level_top = 0, cut_level_tree = 0, cut_depth = 0, cut_freq = 0;
+  int agg_cut_lim_top = 0, agg_cut_lim_tree = 0;
+  double bigm_for_int_tol = 0;
+  double add_cut_per_tree = 0, add_cut_per = 0, add_cut_obj_tol = 0;
+  double aux_half = 0.5;
+  double half_const = 0.5;
+  double redcost_fix_cutoff = 0, redcost_fix_cutoff_tree = 0;
+  int twenty_const = 20;
+  int heu_level = 0, heu_mode = 0, enum_heu_mode = 0;
+  int int_count_at_setup = 0;
+  int fp_mode = 0, fp_opt_method = 0, fp_itr_limit = 0;
+  double fp_weight = 0, fp_time_limit = 0;
+  int max_sol_storage = 0;
+  int strong_branch_level = 0, strong_branch_do_num = 0, tree_reorder_level = 0;
+  int submip_node_limit = 0;
+  int solver_type = 0;
+  int keep_in_mem = 0;
+  int branch_prio = 0, branch_limit = 0;
+  double itr_limit = 0, cut_time_limit = 0;
+  double switch_fac_sim_ipm_time = 0;
+  double pseudo_cost_down = 0, pseudo_cost_up = 0;
+  int seven_const = 7;
+  int use_int_zero_tol = 0;
+  int separation_param = 100;
+  void (*mip_callback)() = nullptr;  // the model's MIP callback, cast back by the caller
+  void *mip_callback_data = nullptr;
+
+  // Outcome (mip_status carries the search outcome: 0 nothing known, 1 unbounded, 2
+  // infeasible, 3 incumbent found, 4 optimal, 5 approximately optimal, -5 a user tolerance met
+  // without an incumbent).
+  int end_reason = 0;
+  int stop_cause = -1;
+  int root_solve_tag = -1;
+  int cutoff_node_count = 0;
+  int counter_a = 0, counter_b = 0, counter_c = 0;
+  int nonlinear = 0;
+  int row_matrix_nnz = 0;
+  double preprocess_start_cutoff = 1e30;
+  char *msg_buf = nullptr;  // the caller's buffer; not owned
+
+  // Work arrays sized at set-up and grown when cut rows arrive.
+  std::vector<double> work_d;
+  std::vector<int> work_i;
+  int work_d_len = 0;
+  int work_i_len = 0;
+  std::vector<double> root_reduced_costs;
+  std::vector<double>
+      slack_upper;  // per row: 1e30 for an inequality or free row, 0 for an equality
+  std::vector<double> row_max_coef;  // per row: the largest absolute coefficient
+  std::vector<int> gen_int_columns, gen_int_lower, gen_int_upper;
+  std::vector<int> bin_work;
+  std::vector<int> work_i2;  // 2n + m + k ints: per-column marks of node preprocessing
+  std::vector<double> rc_block;
+  // Identical columns: entries 2j and 2j + 1 hold column j's predecessor and successor in its
+  // chain, plus one (0 none); empty when the model has no identical columns.
+  std::vector<int> dup_column_links;  // reduced-cost data: 3n doubles (+ (m + 1) / 2 when linear)
 
   // Settings and counters of the relaxation method choice.
   int topopt = 0;

@@ -3,6 +3,7 @@
 #ifndef MIP_MIP_DUAL_H
 #define MIP_MIP_DUAL_H
 
+struct MipSolution;
 struct SolverModel;
 
 // Fixes the integer columns at the values of the integer solution, re-solves the remaining LP
@@ -10,5 +11,8 @@ struct SolverModel;
 // basis statuses; the bounds it changes are restored. Returns 0 or an error code.
 int ZKgetDualMIPsolution(SolverModel *model, double *primal, double *duals, double *reduced_costs,
                          int *col_status, int *row_status);
+
+// Frees the four fixed-LP arrays kept with the integer solution (made again on the next query).
+void drop_fixed_lp_arrays(MipSolution *mip);
 
 #endif

@@ -20,13 +20,6 @@ int check_mip_fixed_lp(const SolverModel *model) {
   return mip && query_readable_status(mip->status) ? 0 : kNA;
 }
 
-void drop_fixed_lp_arrays(MipSolution *mip) {
-  mem_free_and_null(&mip->row_basis);
-  mem_free_and_null(&mip->col_basis);
-  mem_free_and_null(&mip->y);
-  mem_free_and_null(&mip->dj);
-}
-
 // Makes the four fixed-LP arrays by one solve of the fixed LP. Returns 0, 2001 or the solve's
 // error (the arrays are then dropped).
 int make_fixed_lp_arrays(SolverModel *model) {
@@ -43,6 +36,13 @@ int make_fixed_lp_arrays(SolverModel *model) {
 }
 
 }  // namespace
+
+void drop_fixed_lp_arrays(MipSolution *mip) {
+  mem_free_and_null(&mip->row_basis);
+  mem_free_and_null(&mip->col_basis);
+  mem_free_and_null(&mip->y);
+  mem_free_and_null(&mip->dj);
+}
 
 extern "C" ZK_API int ZKgetMIPDualSolution(SolverModel *model, double *y) {
   return zk_boundary([&]() -> int {

@@ -2,15 +2,14 @@
 #include "mip/tree_search_support.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <string>
 
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
+#include "mip/gap_test.h"
+#include "mip/progress_log.h"
 #include "mip/tree_path.h"
 #include "model/callback_dispatch.h"
-#include "model/log_callbacks.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 
@@ -18,7 +17,6 @@ namespace {
 
 constexpr double kInfinity = 1e30;
 constexpr int kNewSolutionBound = 9;
-constexpr int kNewSolutionLine = 4;
 
 double sign_of(const MipBnbContext *ctx) {
   return ctx->lpdata.obj_sign;
@@ -44,133 +42,12 @@ bool published_value(const MipBnbContext *ctx, double b, double *out) {
   return true;
 }
 
-// The bound the line and the tolerance test show: the parent's in sub-MIP mode 1 (the line is
-// then marked), at least the parent's from mode 2 on.
-double displayed_bound(const MipBnbContext *ctx, bool *marked) {
-  *marked = ctx->submip_mode == 1;
-  if (ctx->submip_mode == 1) return ctx->parent_bound;
-  if (ctx->submip_mode >= 2) return std::max(ctx->best_bound, ctx->parent_bound);
-  return ctx->best_bound;
-}
-
-void write_counters(const MipBnbContext *ctx, SolverModel *model, double seconds_left) {
-  MipSolution *mip = model ? model->mip_solution : nullptr;
-  if (!mip) return;
-  mip->lp_count = ctx->lp_count;
-  mip->branch_count = ctx->branch_count;
-  mip->sim_iters = ctx->sim_iters;
-  mip->bar_iters = ctx->bar_iters;
-  mip->nlp_iters = ctx->nlp_iters;
-  mip->active_nodes = ctx->open_count + ctx->parent_open_count;
-  mip->time_to_stop = seconds_left;
-}
-
 void write_bound(SolverModel *model, double value) {
   if (model && model->mip_solution) model->mip_solution->best_bound = value;
 }
 
 void set_new_solution(SolverModel *model, int value) {
   if (model && model->mip_solution) model->mip_solution->new_ip_sol = value;
-}
-
-int gap_test(MipBnbContext *ctx, double *gap, double *seconds_left) {
-  *gap = kInfinity;
-  *seconds_left = -1;
-  return ctx->hooks.gap_test ? ctx->hooks.gap_test(ctx, gap, seconds_left) : 0;
-}
-
-// Number texts of the progress line, made without the C locale: the conversions the line uses
-// ("%8u" and the like, "% e", "%2.1e", "%.2f").
-std::string unsigned_text(long long v, int width) {
-  std::string t = std::to_string(v);
-  if (static_cast<int>(t.size()) < width) t.insert(0, static_cast<size_t>(width) - t.size(), ' ');
-  return t;
-}
-
-std::string real_text(double v, std::chars_format format, int precision) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, format, precision);
-  return std::string(buffer, result.ptr);
-}
-
-std::string space_e(double v) {
-  return (v >= 0 || std::isnan(v) ? " " : "") + real_text(v, std::chars_format::scientific, 6);
-}
-
-std::string short_e(double v) {
-  return real_text(v, std::chars_format::scientific, 1);
-}
-
-std::string fixed2(double v) {
-  return real_text(v, std::chars_format::fixed, 2);
-}
-
-// The three leading parts of a line: cut pass, feasibility pump, or branch and node counts.
-enum class LineKind { kCutPass, kPump, kTree };
-
-std::string line_head(const MipBnbContext *ctx, LineKind kind) {
-  const int open = ctx->open_count + ctx->parent_open_count;
-  switch (kind) {
-    case LineKind::kCutPass:
-      return "\nC(" + unsigned_text(ctx->cut_pass, 4) + ") (" +
-             unsigned_text(ctx->cut_pass_cuts, 6) + ") " + unsigned_text(ctx->lp_count, 8);
-    case LineKind::kPump:
-      return "\n                 " + unsigned_text(ctx->lp_count, 8) + "    (" +
-             short_e(ctx->pump_sum) + ")";
-    default:
-      return "\n " + unsigned_text(ctx->branch_count, 8) + " " + unsigned_text(open, 6) + " " +
-             unsigned_text(ctx->lp_count, 8);
-  }
-}
-
-void write_header(const MipBnbContext *ctx) {
-  const char *columns =
-      ctx->lpdata.has_nonlinear
-          ? "\n\n#BRANCHs  #NODEs    #NLPs   BEST BOUND      BEST  IP     RGAP    TIME  OPTIME\n"
-          : "\n\n#BRANCHs  #NODEs    #LPs    BEST BOUND      BEST  IP     RGAP    TIME  OPTIME\n";
-  model_forward_log_line(ctx->model, columns);
-  model_forward_log_line(
-      ctx->model,
-      "(CUTPASS) (NUMCUT)            (SUMFP)                                   (CODE)\n");
-}
-
-// The line for the three kinds and the three forms: without an incumbent column (log_mode 1),
-// the long form with the incumbent and the incumbent's time, and the usual form with the
-// heuristic marker in place of that time.
-std::string progress_line(MipBnbContext *ctx, double gap, double seconds_left) {
-  bool marked = false;
-  const double c = displayed_bound(ctx, &marked);
-  const double s = sign_of(ctx);
-  double print_mul = 1;
-  ZKgetModelDouParameter(ctx->model, ZK_DPARAM_OBJPRINTMUL, &print_mul);
-  const PackedTimeStamp now = tstamp_now();
-  const std::string t = fixed2(tstamp_centiseconds(tstamp_diff(&now, &ctx->start_time)) / 100.0);
-  const std::string o = fixed2(tstamp_centiseconds(ctx->incumbent_time) / 100.0);
-  const std::string mark = marked ? "(-)" : "";
-  const LineKind kind = ctx->in_cut_pass && !marked ? LineKind::kCutPass
-                        : ctx->in_pump              ? LineKind::kPump
-                                                    : LineKind::kTree;
-  // Every kind but the pump shows the bound column after its counts.
-  const std::string head =
-      line_head(ctx, kind) + (kind == LineKind::kPump ? "" : "  " + space_e(c * s * print_mul));
-  if (ctx->log_mode == 1)
-    return head + std::string(kind == LineKind::kPump ? 27 : 25, ' ') + t + "  " + o + " " + mark;
-  double inc = ctx->incumbent_user_obj;
-  if (ctx->log_mode >= 2)
-    inc = ctx->log_best_ip;
-  else if (ctx->usecutoffobj >= 2)
-    inc = std::min(ctx->incumbent_user_obj * s, ctx->cutoffobj * s) * s;
-  const bool long_form =
-      ctx->log_mode >= 2 || (ctx->usecutoffobj > 1 && inc != ctx->incumbent_user_obj);
-  const std::string opt = seconds_left >= 0 ? "(" + fixed2(seconds_left) + "opt)" : "";
-  const std::string gap_part = (kind == LineKind::kPump ? "    " : "  ") +
-                               space_e(inc * print_mul) + " " + short_e(gap) + "  " + t + "  ";
-  if (long_form) return head + gap_part + o + " " + mark + " " + opt;
-  const std::string marker = marked ? "(*H-)" : "(*H) ";
-  const std::string normal_head = kind == LineKind::kCutPass ? line_head(ctx, LineKind::kTree) +
-                                                                   "  " + space_e(c * s * print_mul)
-                                                             : head;
-  return normal_head + gap_part + marker + " " + opt;
 }
 
 }  // namespace
@@ -209,12 +86,12 @@ void bandb_refresh_best_bound(MipBnbContext *ctx) {
   }
   ctx->best_bound = std::min(v, ctx->bound_limit);
   double gap = 0, seconds_left = -1;
-  gap_test(ctx, &gap, &seconds_left);
-  write_counters(ctx, ctx->model, seconds_left);
+  bandb_gap_test(ctx, &gap, &seconds_left);
+  bandb_publish_counters(ctx, ctx->model, seconds_left);
   bandb_publish_best_bound(ctx, ctx->best_bound * s);
   SolverModel *target = ctx->orig_model ? ctx->orig_model : ctx->model;
   set_new_solution(target, kNewSolutionBound);
-  write_counters(ctx, target, seconds_left);
+  bandb_publish_counters(ctx, target, seconds_left);
   callback_dispatch(target, ctx->start_time, -1, kLocMip, 1);
   set_new_solution(target, 0);
   if (ctx->hooks.objective_cuts) ctx->hooks.objective_cuts(ctx, 0, -1);
@@ -222,53 +99,12 @@ void bandb_refresh_best_bound(MipBnbContext *ctx) {
 
 int bandb_log_progress(MipBnbContext *ctx) {
   if (ctx->mip_status != 3) return 0;
-  if (!ctx->is_submip && ctx->ipdata.int_col_count == 0) return 0;
-  double gap = 0, seconds_left = -1;
-  gap_test(ctx, &gap, &seconds_left);
-  write_counters(ctx, ctx->model, seconds_left);
-  write_counters(ctx, ctx->orig_model, seconds_left);
-  const bool logging = ctx->print_level > 0 && ctx->model->log_cb;
-  if (ctx->log_line_count % 25 == 0 && logging) write_header(ctx);
-  bandb_publish_best_bound(ctx, ctx->best_bound * sign_of(ctx));
-  set_new_solution(ctx->model, kNewSolutionLine);
-  callback_dispatch(ctx->model, ctx->start_time, -1, kLocMip, 0);
-  set_new_solution(ctx->model, 0);
-  ++ctx->log_line_count;
-  if (!logging) return 0;
-  model_forward_log_line(ctx->model, progress_line(ctx, gap, seconds_left).c_str());
-  return 0;
+  return bandb_progress_log(ctx, kProgressHeuristicIncumbent, -1, 0);
 }
 
 int bandb_user_tolerance_met(MipBnbContext *ctx) {
-  double r = 0, a = 0;
-  ZKgetModelDouParameter(ctx->model, ZK_DPARAM_MIP_RELOPTTOL, &r);
-  ZKgetModelDouParameter(ctx->model, ZK_DPARAM_MIP_ABSOPTTOL, &a);
   if (ctx->mip_status != 3 && ctx->usecutoffobj == 0) return 0;
-  bool marked = false;
-  const double e = displayed_bound(ctx, &marked);
-  const double s = sign_of(ctx);
-  const bool found = ctx->mip_status == 3 || ctx->mip_status == 4 || ctx->mip_status == 5;
-  double m = ctx->log_mode >= 2 ? ctx->log_best_ip
-             : found            ? ctx->incumbent_user_obj
-                                : s * kInfinity;
-  double u = 0;
-  if (found) {
-    double best = s * ctx->incumbent_user_obj;
-    if (ctx->usecutoffobj) best = std::min(best, s * ctx->cutoffobj);
-    u = s * best;
-  } else if (ctx->usecutoffobj) {
-    u = ctx->cutoffobj;
-  }
-  const double b = ctx->best_bound;
-  const double low =
-      b < s * u ? std::fabs(u - s * b) / std::max({std::fabs(u), std::fabs(b), 1.0}) : 0.0;
-  const double high =
-      e < s * m ? std::fabs(m - s * e) / std::max({std::fabs(m), std::fabs(e), 1.0}) : 0.0;
-  if (high <= r || low < r) return 1;
-  return a > 0 && ctx->mip_status == 3 && ctx->incumbent_user_obj < kInfinity &&
-                 std::fabs(e - ctx->incumbent_user_obj * s) < a
-             ? 1
-             : 0;
+  return bandb_tolerance_test(ctx);
 }
 
 int bandb_node_enum_step(MipBnbContext *ctx, int *error, int *outcome, int mode, int arg) {

@@ -75,29 +75,35 @@ void start_dive(MipBnbContext *ctx, int root) {
   ctx->dive_count[1] = 0;
 }
 
+// How many integer units the incumbent lies outside the current integer box, each column's
+// excess measured from the incumbent value clamped into the column's global bounds.
 int distance(MipBnbContext *ctx, bool block_only) {
   if (ctx->mip_status != 3 || ctx->incumbent_x.empty()) return 0;
   const BbIpData &ip = ctx->ipdata;
+  const bool bounded = !ctx->col_lower.empty() && !ctx->col_upper.empty();
+  const double t = ctx->inttol;
   double total = 0;
   for (int p = 0; p < ip.int_col_count; ++p) {
     const int j = ip.int_col_list[p];
     if (block_only && (ctx->col_block.empty() || ctx->col_block[j] != ctx->cur_block + 1)) continue;
     const double x = ctx->incumbent_x[j];
-    double excess = 0;
-    if (ip.int_upper[p] < kIntUpperInfinite && x > ip.int_upper[p]) excess = x - ip.int_upper[p];
-    if (ip.int_lower[p] > kIntLowerInfinite && x < ip.int_lower[p]) excess = ip.int_lower[p] - x;
-    total += std::floor(excess + ctx->inttol);
+    const double from_below = bounded ? std::max(x, ctx->col_lower[j]) : x;
+    const double from_above = bounded ? std::min(x, ctx->col_upper[j]) : x;
+    if (ip.int_lower[p] - from_below > t)
+      total += std::trunc(ip.int_lower[p] + t - from_below);
+    else if (from_above - ip.int_upper[p] > t)
+      total += std::trunc(from_above + t - ip.int_upper[p]);
   }
   return static_cast<int>(std::min(total, 2147483647.0));
 }
 
 }  // namespace
 
-int bandb_incumbent_distance(MipBnbContext *ctx, int, const BnbNodePool &) {
+int bandb_incumbent_box_distance(MipBnbContext *ctx, int, const BnbNodePool &) {
   return distance(ctx, false);
 }
 
-int bandb_incumbent_distance_block(MipBnbContext *ctx, int, const BnbNodePool &) {
+int bandb_incumbent_block_box_distance(MipBnbContext *ctx, int, const BnbNodePool &) {
   return distance(ctx, true);
 }
 
@@ -119,7 +125,7 @@ int bandb_tree_setup(MipBnbContext *ctx, int publish_root_bound) {
     int root = -1;
     if (new_root(ctx, &root)) return 2001;
     ctx->root_node = root;
-    if (heap_init(&ctx->open_heap, cmp, bandb_incumbent_distance, ctx->local_branch_limit))
+    if (heap_init(&ctx->open_heap, cmp, bandb_incumbent_box_distance, ctx->local_branch_limit))
       return 2001;
     start_dive(ctx, root);
     ctx->open_count = 1;
@@ -134,7 +140,7 @@ int bandb_tree_setup(MipBnbContext *ctx, int publish_root_bound) {
       int root = -1;
       if (new_root(ctx, &root)) return 2001;
       ctx->block_root[b] = root;
-      if (heap_init(&ctx->block_heaps[b], cmp, bandb_incumbent_distance_block,
+      if (heap_init(&ctx->block_heaps[b], cmp, bandb_incumbent_block_box_distance,
                     ctx->local_branch_limit))
         return 2001;
       if (b > 0 && heap_insert(&ctx->block_heaps[b], root, &ctx->pool)) return 2001;

@@ -13,10 +13,11 @@ struct BnbNodePool;
 // bound first.
 int bandb_tree_setup(MipBnbContext *ctx, int publish_root_bound);
 
-// The local-branching key of a node: the total, over the integer columns (of the active block),
-// of how far the incumbent lies outside the current integer bounds, each excess rounded down
-// after adding the integrality tolerance; 0 without an incumbent.
-int bandb_incumbent_distance(MipBnbContext *ctx, int node, const BnbNodePool &pool);
-int bandb_incumbent_distance_block(MipBnbContext *ctx, int node, const BnbNodePool &pool);
+// The local-branching key of a node, evaluated when it enters a heap: the total, over the
+// integer columns (of the active block for the block variant), of the integer units by which the
+// incumbent (clamped into the column's global bounds) lies outside the current integer bounds,
+// each excess rounded down after adding the integrality tolerance; 0 without an incumbent.
+int bandb_incumbent_box_distance(MipBnbContext *ctx, int node, const BnbNodePool &pool);
+int bandb_incumbent_block_box_distance(MipBnbContext *ctx, int node, const BnbNodePool &pool);
 
 #endif

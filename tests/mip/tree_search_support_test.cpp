@@ -104,7 +104,7 @@ TEST_F(SupportTest, ProgressLinesFollowTheHeaderEvery25Lines) {
             "(CUTPASS) (NUMCUT)            (SUMFP)                                   (CODE)\n");
   EXPECT_EQ(g_lines[27].substr(0, 9), "\n\n#BRANCH");
   const std::regex line(
-      R"(\n       12      5       40   3\.000000e\+03   3\.089000e\+03 1\.0e\+30  \d+\.\d\d  \(\*H\)  )");
+      R"(\n       12      5       40   3\.000000e\+03   3\.089000e\+03 2\.9e-02  \d+\.\d\d  \(\*H\)  )");
   EXPECT_TRUE(std::regex_match(g_lines[2], line)) << g_lines[2];
   EXPECT_EQ(model->mip_solution->best_bound, 3000);
 }
@@ -118,11 +118,9 @@ TEST_F(SupportTest, ProgressLineFormsByLogModeAndKind) {
   ctx.lp_count = 7;
   ctx.log_line_count = 1;
   ctx.start_time = tstamp_now();
-  ctx.hooks.gap_test = [](MipBnbContext *, double *gap, double *left) {
-    *gap = 0.25;
-    *left = 1.5;
-    return 0;
-  };
+  // The gap allowance applies (gap below 2) and has about 1000 seconds left.
+  ctx.aopt_time_limit = 1000;
+  ctx.per_opt_tol = 2;
   const struct {
     int log_mode, cut_pass, pump, submip_mode;
     const char *pattern;
@@ -130,11 +128,11 @@ TEST_F(SupportTest, ProgressLineFormsByLogModeAndKind) {
       {1, 1, 0, 0, R"(\nC\(   2\) \(     9\)        7  -2\.500000e\+00 {25}\d+\.\d\d  0\.00 )"},
       {1, 0, 1, 0, R"(\n {17}       7    \(5\.0e-01\) {27}\d+\.\d\d  0\.00 )"},
       {2, 0, 0, 0,
-       R"(\n        0      0        7  -2\.500000e\+00   4\.000000e\+00 2\.5e-01  \d+\.\d\d  0\.00  \(1\.50opt\))"},
+       R"(\n        0      0        7  -2\.500000e\+00   4\.000000e\+00 1\.6e\+00  \d+\.\d\d  0\.00  \(\d+\.\d\dopt\))"},
       {0, 0, 1, 0,
-       R"(\n {17}       7    \(5\.0e-01\)     1\.000000e\+01 2\.5e-01  \d+\.\d\d  \(\*H\)  \(1\.50opt\))"},
+       R"(\n {17}       7    \(5\.0e-01\)     1\.000000e\+01 1\.2e\+00  \d+\.\d\d  \(\*H\)  \(\d+\.\d\dopt\))"},
       {0, 1, 0, 1,
-       R"(\n        0      0        7   1\.000000e\+00   1\.000000e\+01 2\.5e-01  \d+\.\d\d  \(\*H-\) \(1\.50opt\))"},
+       R"(\n        0      0        7   1\.000000e\+00   1\.000000e\+01 9\.0e-01  \d+\.\d\d  \(\*H-\) \(\d+\.\d\dopt\))"},
   };
   for (const auto &c : cases) {
     g_lines.clear();

@@ -236,3 +236,31 @@ TEST_F(SetupTest, RelaxationParametersFollowTheChoice) {
 }
 
 }  // namespace
+
+// x0, x1 integer in [0, 5]; the incumbent (4.6, 0) against integer boxes of the node.
+TEST_F(SetupTest, IncumbentBoxDistanceCountsWholeUnitsOutsideTheBox) {
+  ctx.incumbent_x = {4.6, 0, 0};
+  ctx.inttol = 1e-6;
+  const struct {
+    int status, lower0, upper0, lower1, upper1, distance;
+  } cases[] = {
+      {3, 0, 5, 0, 5, 0},  // inside
+      {3, 0, 2, 0, 5, 2},  // 4.6 above 2: 2.6 counts 2
+      {3, 0, 5, 3, 5, 3},  // 0 below 3
+      {3, 0, 2, 3, 5, 5},  // both
+      {0, 0, 2, 3, 5, 0},  // no incumbent
+  };
+  for (const auto &c : cases) {
+    ctx.mip_status = c.status;
+    ctx.ipdata.int_lower = {c.lower0, c.lower1};
+    ctx.ipdata.int_upper = {c.upper0, c.upper1};
+    EXPECT_EQ(bandb_incumbent_box_distance(&ctx, 0, ctx.pool), c.distance) << c.upper0;
+  }
+  ctx.mip_status = 3;
+  ctx.col_block = {1, 2, 0};  // x0 in block 0, x1 in block 1
+  ctx.cur_block = 1;
+  EXPECT_EQ(bandb_incumbent_block_box_distance(&ctx, 0, ctx.pool), 3);
+  ctx.col_upper[0] = 3;  // the incumbent's value is taken inside the column's bounds first
+  ctx.cur_block = 0;
+  EXPECT_EQ(bandb_incumbent_block_box_distance(&ctx, 0, ctx.pool), 1);
+}

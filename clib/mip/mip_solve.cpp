@@ -1,0 +1,414 @@
+// ZKsolveMIP: the entry of the integer solve. It prepares the model (the caller's settings,
+// time limit and continuous solution are set aside and always put back), sizes the problem,
+// sets up the branch-and-bound context on it, runs the search and reports the outcome in the
+// model's MipSolution and its log.
+//
+// Not built yet, and answered without touching the result: the rewriting of sets and
+// semicontinuous columns, the check of a solution already held, the start-point evaluation, the
+// block decomposition route and the MIP presolve (a presolve level above 0 reports the model
+// unchanged). The search itself is the stand-in of bnb_solve.h, which answers
+// ZKERR_NOT_SUPPORTED; the status then stays 12 (unknown).
+//
+// Unlike a run-time-global switch, nothing here changes process-wide state: the number texts
+// always carry two-digit exponents, and randomness belongs to the solve that uses it.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "core/error_path.h"
+#include "core/param_blocks.h"
+#include "core/timestamp.h"
+#include "mip/bnb_context.h"
+#include "mip/bnb_setup.h"
+#include "mip/bnb_solve.h"
+#include "mip/context_release.h"
+#include "mip/log_format.h"
+#include "mip/mip_dual.h"
+#include "model/callback_dispatch.h"
+#include "model/handle_check.h"
+#include "model/log_callbacks.h"
+#include "model/model_stats.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "presolve/bbipdata.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr int kStatusUnknown = 12;
+constexpr int kStatusOptimal = 1;
+constexpr int kStatusFeasible = 5;
+constexpr int kStatusInfeasible = 3;
+constexpr int kStatusUnbounded = 4;
+constexpr int kNoDataPrintLevel = 2;  // print level of a solve that could not start
+constexpr int kSolverTypeEnumeration = 2;
+
+// End reasons the search leaves in the context.
+constexpr int kEndTimeLimit = 1;
+constexpr int kEndSolving = 3;
+constexpr int kEndNumerical = 5;
+constexpr int kEndNotConvex = 6;
+constexpr int kEndIterationLimit = 7;
+constexpr int kEndMethodUnusable = 8;
+constexpr int kStopLastSolutionTime = 2;
+
+// The caller's parameter blocks, time limit and continuous solution, set aside for the solve and
+// put back on every return once taken; a solve that ends before taking them restores nothing.
+class CallerState {
+ public:
+  explicit CallerState(SolverModel *model) : model_(model) {}
+  CallerState(const CallerState &) = delete;
+  CallerState &operator=(const CallerState &) = delete;
+  ~CallerState() { restore(); }
+
+  int take() {
+    lp_ = *model_->lp_params;
+    mip_ = *model_->mip_params;
+    nlp_ = *model_->nlp_params;
+    time_limit_ = *model_->time_limit;
+    lp_solution_ = model_->lp_solution;
+    model_->lp_solution = nullptr;
+    taken_ = true;
+    return model_alloc_lpsolution(model_);
+  }
+
+  void restore() {
+    if (!taken_) return;
+    taken_ = false;
+    *model_->lp_params = lp_;
+    *model_->mip_params = mip_;
+    *model_->nlp_params = nlp_;
+    *model_->time_limit = time_limit_;
+    ZKfreeSolverMemory(model_);
+    model_free_lpsolution(&model_->lp_solution);
+    model_->lp_solution = lp_solution_;
+  }
+
+ private:
+  SolverModel *model_;
+  bool taken_ = false;
+  LpParamBlock lp_{};
+  MipParamBlock mip_{};
+  NlpParamBlock nlp_{};
+  double time_limit_ = -1;
+  LpSolution *lp_solution_ = nullptr;
+};
+
+// What one call keeps besides the context.
+struct SolveRun {
+  SolverModel *model = nullptr;
+  int sense = 1;  // +1 minimise, -1 maximise
+  int print_level = 0;
+  int int_count = 0;
+  bool nonlinear = false;
+  bool search_ran = false;
+  bool statistics_allowed = false;
+  double print_mul = 1;
+  PackedTimeStamp start = {};
+
+  bool logging() const { return print_level > 0 && model->log_cb; }
+  void log(const std::string &text) const {
+    if (logging()) model_forward_log_line(model, text.c_str());
+  }
+};
+
+struct Dimensions {
+  int n = 0, m = 0, cones = 0, nz = 0, qnz = 0, cone_nz = 0, nlp_nz = 0, nlp_obj_nz = 0;
+};
+
+int read_dimensions(SolverModel *model, Dimensions *d) {
+  return ZKgetDimensions(model, &d->n, &d->m, &d->cones, &d->nz, &d->qnz, &d->cone_nz, &d->nlp_nz,
+                         &d->nlp_obj_nz, nullptr, nullptr, nullptr);
+}
+
+// The settings every relaxation of the search must run under, on the model (put back with the
+// caller's blocks), and the MIP feasibility tolerance derived from the model's class.
+double prepare_settings(SolverModel *model, const Dimensions &d) {
+  ZKsetModelIntParameter(model, ZK_IPARAM_NLP_FEASCHK, 0);
+  ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_IPMSOL, 0);
+  ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_IUSOL, 0);
+  ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, -1);
+  double feas_tol = 1e-6, nlp_feas_tol = 1e-6;
+  ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, &feas_tol);
+  const bool nonlinear = d.qnz + d.cone_nz + d.nlp_nz + d.nlp_obj_nz > 0;
+  if (nonlinear && ZKgetModelDouParameter(model, ZK_DPARAM_NLP_FEASTOL, &nlp_feas_tol) == 0)
+    feas_tol = std::max(feas_tol, nlp_feas_tol);
+  model->lp_params->mip_active = 1;
+  return feas_tol;
+}
+
+// The size line before presolve; its form follows the model's class.
+void log_original_size(SolveRun *run, const Dimensions &d, int presolve_level) {
+  const std::string nip = log_int(run->int_count, 6) + "\n";
+  if (presolve_level > 0 && d.cones > 0) {
+    run->log("\nOri. size (m, n, c, nz,  nip): " + log_int(d.m, 6) + ", " + log_int(d.n, 6) +
+             ", , " + log_int(d.cones, 6) + ", " + log_int(d.nz, 8) + ",  " + nip);
+  } else if (presolve_level > 0 && d.nlp_nz + d.qnz + d.nlp_obj_nz > 0) {
+    run->log("\nOri. size (m, n, nz, nlpnz,  nip): " + log_int(d.m, 6) + ", " + log_int(d.n, 6) +
+             ", " + log_int(d.nz, 8) + ", " + log_int(d.nlp_nz + d.qnz + d.nlp_obj_nz, 6) + ",  " +
+             nip);
+  } else {
+    run->log("\nOri. size (m, n, nz,  nip): " + log_int(d.m, 6) + ", " + log_int(d.n, 6) + ", " +
+             log_int(d.nz, 8) + ",  " + nip);
+  }
+}
+
+// The presolve stage: with level 0 the size line and a blank line; above 0 the presolve, which
+// is not built yet and so reports the model unchanged.
+void presolve_stage(SolveRun *run, const Dimensions &d) {
+  int level = 0;
+  ZKgetModelIntParameter(run->model, ZK_IPARAM_MIP_PRELEVEL, &level);
+  log_original_size(run, d, level);
+  if (level <= 0) {
+    run->log("\n");
+    return;
+  }
+  const PackedTimeStamp now = tstamp_now();
+  const PackedTimeStamp spent = tstamp_diff(&now, &run->start);
+  run->log("\n");
+  run->log("Model not changed.\n");
+  run->log("\nTime Consumed in probing: " + log_fixed(tstamp_seconds(spent), 2) + " (sec.)\n");
+  run->log("\n");
+}
+
+void publish_problem_size(const MipBnbContext &ctx, MipSolution *mip, int sense) {
+  mip->presolved_rows = ctx.lpdata.row_count;
+  mip->presolved_cols = ctx.lpdata.col_count;
+  mip->presolved_nz = ctx.row_matrix_nnz;
+  mip->presolved_int = ctx.ipdata.int_col_count;
+  mip->best_bound = ctx.best_bound * sense;
+}
+
+// Print levels of the continuous solvers inside the search: quiet with integer columns or a
+// quiet MIP log, else level 1 so that a continuous model solved here still reports.
+void set_relaxation_print_levels(SolveRun *run) {
+  const bool quiet = run->int_count > 0 || run->print_level == 0;
+  ZKsetModelIntParameter(run->model, ZK_IPARAM_NLP_PRINTLEVEL, quiet ? 0 : 1);
+  if (!quiet && !run->nonlinear) ZKsetModelIntParameter(run->model, ZK_IPARAM_LP_PRINTLEVEL, 1);
+  int heu_level = 0;
+  ZKgetModelIntParameter(run->model, ZK_IPARAM_MIP_HEULEVEL, &heu_level);
+  run->model->mip_solution->heu_level = 2 * heu_level;
+}
+
+// The result of the search mapped through its end reason.
+int result_of_search(MipBnbContext *ctx, MipSolution *mip, int rc, SolveRun *run) {
+  if (rc == ZKERR_ITERATION_LIMIT) ctx->end_reason = kEndIterationLimit;
+  run->statistics_allowed = true;
+  switch (ctx->end_reason) {
+    case kEndMethodUnusable:
+      run->statistics_allowed = false;
+      return ZKERR_UNKNOWN_SOLVER;
+    case kEndNotConvex:
+    case kEndNumerical: {
+      const int code =
+          ctx->end_reason == kEndNotConvex ? ZKERR_NOT_CONVEX : ZKERR_NUMERIC_INSTABILITY;
+      ctx->end_reason = kEndSolving;
+      mip->status = kStatusUnknown;
+      return code;
+    }
+    case kEndTimeLimit:
+      return ZKERR_TIME_LIMIT;
+    case kEndIterationLimit:
+      return ZKERR_ITERATION_LIMIT;
+    default:
+      return rc;
+  }
+}
+
+std::string bound_line(const MipBnbContext &ctx, const SolveRun &run) {
+  if (ctx.best_bound <= -1e30)
+    return std::string("\nGlobal bound = ") + (run.sense < 0 ? "Infinity" : "-Infinity") + "\n";
+  return "\nGlobal bound = " + log_fixed(ctx.best_bound * run.sense * run.print_mul) + "\n";
+}
+
+// The closing lines for the outcome; a maximising model's values appear in its own sense.
+void log_outcome(const MipBnbContext &ctx, const SolveRun &run, int solver_type) {
+  const double inc = ctx.incumbent_user_obj;
+  const double mul = run.print_mul;
+  if (run.int_count == 0) {
+    if (ctx.mip_status == 1) run.log("\nThe Problem is unbounded.\n");
+    if (ctx.mip_status == 2) run.log("\nThe Problem is infeasible.\n");
+    return;
+  }
+  switch (ctx.mip_status) {
+    case 0:
+      if (solver_type == kSolverTypeEnumeration) return;
+      run.log("\nCould not solve the problem to completion. ");
+      if (run.sense > 0 && inc < 1e30) run.log("\nBest IP = " + log_fixed(inc * mul));
+      run.log(bound_line(ctx, run));
+      return;
+    case 1:
+      run.log("\nRoot node LP is unbounded. MIP is likely unbounded.\n");
+      return;
+    case 2:
+      run.log("\nThe MIP is infeasible.\n");
+      return;
+    case 3:
+      run.log("\nBest IP = " + log_fixed(inc * mul));
+      break;
+    case 4:
+      run.log("\nSolved the MIP to optimality.\n");
+      run.log("Optimum value= " + log_fixed(inc * mul));
+      break;
+    case 5:
+      run.log("\nSolved the MIP to approximate optimality.\n");
+      run.log("Optimum value= " + log_fixed(inc * mul));
+      break;
+    default:
+      return;
+  }
+  if (ctx.best_bound <= -1e30) {
+    run.log(bound_line(ctx, run));
+    return;
+  }
+  const double b = ctx.best_bound;
+  const double abs_gap = std::fabs(run.sense * b - inc);
+  run.log("\nGlobal bound = " + log_fixed(b * run.sense * mul));
+  run.log("\nRel. MIP gap = " +
+          log_short_e(abs_gap / std::max({1.0, std::fabs(inc), std::fabs(b)})));
+  run.log("\nAbs. MIP gap = " + log_fixed(abs_gap) + "\n");
+}
+
+void publish_outcome(const MipBnbContext &ctx, MipSolution *mip) {
+  switch (ctx.mip_status) {
+    case 3:
+      mip->status = kStatusFeasible;
+      break;
+    case 4:
+    case 5:
+      mip->status = kStatusOptimal;
+      break;
+    case 2:
+      mip->status = kStatusInfeasible;
+      break;
+    case 1:
+      mip->status = kStatusUnbounded;
+      break;
+    default:
+      break;
+  }
+  mip->active_nodes = ctx.open_count;
+  mip->lp_count = ctx.lp_count;
+  mip->sim_iters = ctx.sim_iters;
+  mip->bar_iters = ctx.bar_iters;
+  mip->nlp_iters = ctx.nlp_iters;
+  mip->branch_count = ctx.branch_count;
+}
+
+void log_statistics(const MipBnbContext &ctx, const SolveRun &run) {
+  run.log("\nNumber of Branch's solved : " + log_int(ctx.branch_count) + " \n");
+  run.log((run.nonlinear ? "Number of NLPs solved     : " : "Number of LPs solved      : ") +
+          log_int(ctx.lp_count) + "\n");
+  run.log("Number of simplex iter    : " + log_general(ctx.sim_iters) + "\n");
+  run.log("Number of ipm     iter    : " + log_general(ctx.bar_iters) + "\n");
+  if (run.nonlinear || ctx.nlp_iters != 0)
+    run.log("Number of nlp     iter    : " + log_general(ctx.nlp_iters) + "\n");
+  if (ctx.cutoff_node_count != 0)
+    run.log("Number of nodes cutoff of cutoff obj: " + log_int(ctx.cutoff_node_count) + "\n");
+  run.log("Total time(seconds) used in BB : " +
+          log_fixed(tstamp_centiseconds(ctx.total_time) / 100.0, 2) + "\n");
+}
+
+// Set-up, the search and the reading of its outcome. Returns the result of the solve.
+int search(SolveRun *run, MipBnbContext *ctx, double feas_tol) {
+  SolverModel *model = run->model;
+  BnbSetupArgs args;
+  args.settings = model->mip_params;
+  args.feas_tol = feas_tol;
+  args.start_time = run->start;
+  args.print_level = run->print_level;
+  int rc = bandb_setup(ctx, model, nullptr, args);
+  if (rc) return rc;
+  MipSolution *mip = model->mip_solution;
+  publish_problem_size(*ctx, mip, run->sense);
+  if (ctx->has_time_limit) {
+    const int answer = callback_dispatch(model, run->start, ctx->timlim, kLocMip, 1);
+    if (answer < 0) return ZKERR_USER_INTERRUPT;
+    if (answer > 0) return ZKERR_TIME_LIMIT;
+  }
+  set_relaxation_print_levels(run);
+  run->search_ran = true;
+  rc = result_of_search(ctx, mip, bandb_solve(ctx, 1), run);
+  const PackedTimeStamp now = tstamp_now();
+  ctx->total_time = tstamp_diff(&now, &run->start);
+  if (run->logging()) log_outcome(*ctx, *run, ctx->solver_type);
+  publish_outcome(*ctx, mip);
+  return rc;
+}
+
+void log_closing_lines(const SolveRun &run, const MipBnbContext *ctx, int rc) {
+  if (rc != 0) {
+    char text[256] = {};
+    ZKgetErrorMessage(nullptr, rc, text);
+    run.log("\nError " + log_int(rc) + ": " + text + "\n");
+  }
+  if (rc == ZKERR_TIME_LIMIT && ctx && ctx->stop_cause == kStopLastSolutionTime)
+    run.log("Stopped due to time limit from last MIP sol.\n");
+  if (rc == ZKERR_INTERNAL_ERROR && (!ctx || ctx->solver_type == kSolverTypeEnumeration)) {
+    run.log("Enumeration solver error. \n");
+    run.log("\n");
+  }
+}
+
+int solve_mip(SolverModel *model, int *status) {
+  if (model->status == kModelStatusNoData) return ZKERR_MODEL_NOT_LOADED;
+  SolveRun run;
+  run.model = model;
+  if (ZKgetLPData(model, &run.sense, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr))
+    return ZKERR_INTERNAL_ERROR;
+  run.sense = run.sense < 0 ? -1 : 1;
+  const bool driven_by_other_solver = model_is_working_copy(model);
+  run.start = tstamp_now();
+  if (status) *status = kStatusUnknown;
+  std::unique_ptr<MipBnbContext> ctx(new (std::nothrow) MipBnbContext());
+  int rc = ctx ? 0 : ZKERR_OUT_OF_MEMORY;
+  CallerState caller(model);
+  if (rc) {
+    run.print_level = kNoDataPrintLevel;
+  } else {
+    if (model->mip_solution) drop_fixed_lp_arrays(model->mip_solution);
+    ZKfreeSolverMemory(model);
+    ZKgetModelIntParameter(model, ZK_IPARAM_MIP_PRINTLEVEL, &run.print_level);
+    ZKgetModelDouParameter(model, ZK_DPARAM_OBJPRINTMUL, &run.print_mul);
+    rc = caller.take();
+  }
+  Dimensions d;
+  if (rc == 0) rc = read_dimensions(model, &d);
+  if (rc == 0) {
+    const double feas_tol = prepare_settings(model, d);
+    run.nonlinear = d.qnz + d.cone_nz + d.nlp_nz + d.nlp_obj_nz > 0;
+    run.int_count = bbipdata_count_integers(model);
+    if (!model->mip_solution) rc = model_alloc_mipsolution(model);
+    if (rc == 0) {
+      model->mip_solution->status = kStatusUnknown;
+      presolve_stage(&run, d);
+      rc = search(&run, ctx.get(), feas_tol);
+      if (ctx->model) bandb_free_context(ctx.get());
+    }
+  }
+  MipSolution *mip = model->mip_solution;
+  if (mip) {
+    const PackedTimeStamp now = tstamp_now();
+    mip->tot_time = tstamp_diff(&now, &run.start);
+  }
+  if (run.search_ran && run.statistics_allowed) log_statistics(*ctx, run);
+  if (mip && model->progress_cb) callback_dispatch(model, run.start, -1, kLocMip, 1);
+  caller.restore();
+  log_closing_lines(run, ctx.get(), rc);
+  if (status && mip) *status = mip->status;
+  if (!driven_by_other_solver) callback_dispatch(model, run.start, -1, kLocSolveEnd, 1);
+  model->last_solve_error = rc;
+  return rc;
+}
+
+}  // namespace
+
+extern "C" ZK_API int ZKsolveMIP(SolverModel *model, int *status) {
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return solve_mip(model, status);
+  });
+}

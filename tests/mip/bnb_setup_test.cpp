@@ -1,0 +1,184 @@
+// Branch-and-bound set-up: the cut limits, the settings it copies (node rule 0 read as 4, the
+// pseudo-cost split), the objective state of both senses, rounded integer bounds brought into
+// the model, the continuous model's class line, and the equality rows whose slack is a
+// free-standing continuous column.
+#include "mip/bnb_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/param_blocks.h"
+#include "core/timestamp.h"
+#include "mip/bnb_context.h"
+#include "mip/column_classes.h"
+#include "mip/context_release.h"
+#include "model/solver_model.h"
+#include "tests/presolve/lp_model.h"
+#include "tests/support/model_fixture.h"
+
+namespace {
+
+constexpr double kInf = 1e30;
+
+std::vector<std::string> g_lines;
+
+int collect_line(void *, const char *text, void *) {
+  g_lines.emplace_back(text);
+  return 0;
+}
+
+TEST(BnbCutLimits, FollowTheModelsShape) {
+  const struct {
+    int m, n;
+    double p;
+    int root;
+  } cases[] = {
+      {100, 10000, 0.75, 310},  // fewer than 200 rows wins over the wide-model rule
+      {300, 20000, 0.75, 682},  // wide: 1.5 times the base 455
+      {300, 1000, 0.75, 455},
+      {0, 0, 0.75, 20},  // the base is at least 10
+  };
+  for (const auto &c : cases) EXPECT_EQ(bandb_root_cut_limit(c.m, c.n, c.p), c.root) << c.m;
+  EXPECT_EQ(bandb_cut_pool_limit(10, 10, 20, 0.75), 1000);
+  EXPECT_EQ(bandb_cut_pool_limit(1000, 500, 1000, 0.75), 2250);
+}
+
+struct BnbSetupTest : ModelFixture {
+  MipBnbContext ctx;
+  MipParamBlock settings{};
+  void TearDown() override {
+    bandb_free_context(&ctx);
+    ModelFixture::TearDown();
+  }
+  int setup(const DenseLp &lp, int print_level = 0) {
+    load_dense_lp(model, lp);
+    settings = *model->mip_params;
+    return run(print_level);
+  }
+  int run(int print_level) {
+    BnbSetupArgs args;
+    args.settings = &settings;
+    args.start_time = tstamp_now();
+    args.print_level = print_level;
+    return bandb_setup(&ctx, model, nullptr, args);
+  }
+};
+
+//   x0 + x1 <= 4, x0 integer in [0.9999999, 3], x1 continuous in [0, 10]
+DenseLp small_mip(int sense) {
+  return DenseLp{{{1, 1}}, "L", {4}, {1, 1}, {0.9999999, 0}, {3, 10}, sense, "IC"};
+}
+
+TEST_F(BnbSetupTest, IntegerModelGetsItsArraysAndRoundedBounds) {
+  ASSERT_EQ(setup(small_mip(1)), 0);
+  EXPECT_EQ(ctx.int_count_at_setup, 1);
+  double lower[2] = {0, 0};
+  ASSERT_EQ(ZKgetLPData(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        nullptr, nullptr, lower, nullptr),
+            0);
+  EXPECT_EQ(lower[0], 1);
+  EXPECT_EQ(ctx.col_lower[0], 1);
+  EXPECT_EQ(ctx.root_cut_limit, 2 * 10);
+  EXPECT_EQ(ctx.cut_pool_limit, 1000);
+  EXPECT_GE(ctx.work_d_len, 2 + 2 + 3 * 2);
+  EXPECT_GE(static_cast<int>(ctx.work_i.size()), ctx.work_i_len);
+  EXPECT_EQ(ctx.row_max_coef[0], 1);
+  EXPECT_EQ(ctx.slack_upper[0], kInf);
+  EXPECT_EQ(ctx.incumbent_user_obj, kInf);
+  EXPECT_EQ(ctx.incumbent_obj, kInf);
+  EXPECT_EQ(ctx.best_bound, -kInf);
+  EXPECT_EQ(ctx.stop_cause, -1);
+  EXPECT_EQ(ctx.root_node, -1);
+}
+
+TEST_F(BnbSetupTest, MaximisingModelStartsFromMinusInfinity) {
+  ASSERT_EQ(setup(small_mip(-1)), 0);
+  EXPECT_EQ(ctx.incumbent_user_obj, -kInf);
+  EXPECT_EQ(ctx.incumbent_obj, kInf);
+  EXPECT_EQ(ctx.preprocess_start_cutoff, kInf);
+}
+
+TEST_F(BnbSetupTest, SettingsAreCopiedWithTheirDerivedValues) {
+  load_dense_lp(model, small_mip(1));
+  settings = *model->mip_params;
+  const struct {
+    int node_rule, expected_rule, cost_rule;
+    double weight, down, up;
+  } cases[] = {
+      {0, 4, 1, 1, 0, 6.25},
+      {2, 2, 2, 1, 6.25, 0},
+      {3, 3, 0, 4, 6.25 / 4, 6.25},
+      {3, 3, 0, 0.5, 6.25, 3.125},
+  };
+  for (const auto &c : cases) {
+    settings.mip_nodeselrule = c.node_rule;
+    settings.mip_pseudocost_rule = c.cost_rule;
+    settings.mip_pseudocost_weigt = c.weight;
+    ASSERT_EQ(run(0), 0);
+    EXPECT_EQ(ctx.nodeselrule, c.expected_rule);
+    EXPECT_DOUBLE_EQ(ctx.pseudo_cost_down, c.down);
+    EXPECT_DOUBLE_EQ(ctx.pseudo_cost_up, c.up);
+    ASSERT_EQ(bandb_free_context(&ctx), 0);
+  }
+}
+
+TEST_F(BnbSetupTest, ContinuousModelLogsItsClassAndAllocatesNoWorkArrays) {
+  ASSERT_EQ(ZKsetModelLogfunc(model, collect_line, nullptr), 0);
+  g_lines.clear();
+  ASSERT_EQ(setup(DenseLp{{{1, 1}}, "L", {4}, {1, 1}, {0, 0}, {3, 10}, 1}, 1), 0);
+  EXPECT_EQ(ctx.int_count_at_setup, 0);
+  EXPECT_TRUE(ctx.work_d.empty());
+  EXPECT_TRUE(ctx.col_lower.empty());
+  ASSERT_EQ(g_lines.size(), 1u);
+  EXPECT_EQ(g_lines[0], "\n\nThe problem is an LP.\n\n");
+}
+
+//   r0: x + s = 5   s >= 0 only in r0, no cost: the row acts as x <= 5
+//   r1: x - t = 1   t <= 0 only in r1: x = 1 + t, so the row acts as x <= 1
+//   r2: x + y = 3   y also in r3: no direction
+//   r3: y <= 2
+TEST_F(BnbSetupTest, EqualityRowsWithAFreeStandingSlackGetADirection) {
+  const DenseLp lp{{{1, 1, 0, 0}, {1, 0, -1, 0}, {1, 0, 0, 1}, {0, 0, 0, 1}},
+                   "EEEL",
+                   {5, 1, 3, 2},
+                   {1, 0, 0, 0},
+                   {0, 0, -kInf, 0},
+                   {9, kInf, 0, 5},
+                   1,
+                   "ICCC"};
+  ASSERT_EQ(setup(lp), 0);
+  const auto &flags = ctx.lpdata.row_flags;
+  EXPECT_NE(flags[0] & kRowActsLess, 0);
+  EXPECT_NE(flags[1] & kRowActsLess, 0);
+  EXPECT_EQ(flags[2] & (kRowActsLess | kRowActsGreater), 0);
+  EXPECT_NE(ctx.lpdata.col_flags[1] & kColSingletonSlack, 0);
+  EXPECT_NE(ctx.lpdata.col_flags[2] & kColSingletonSlack, 0);
+  EXPECT_EQ(ctx.lpdata.col_flags[3] & kColSingletonSlack, 0);
+  EXPECT_EQ(ctx.work_i[0], 1);
+  EXPECT_EQ(ctx.work_i[1], 0);
+}
+
+//   x0, x1, x3 identical columns (x3 twice as large is only parallel), x2 different:
+//   r0: x0 + x1 + x2 + 2 x3 <= 4
+//   r1: 3 x0 + 3 x1 - x2 + 6 x3 <= 6
+TEST_F(BnbSetupTest, IdenticalColumnsAreChained) {
+  const DenseLp lp{{{1, 1, 1, 2}, {3, 3, -1, 6}},
+                   "LL",
+                   {4, 6},
+                   {1, 1, 1, 1},
+                   {0, 0, 0, 0},
+                   {1, 1, 1, 1},
+                   1,
+                   "BBBB"};
+  ASSERT_EQ(setup(lp), 0);
+  const std::vector<int> expected = {0, 2, 1, 0, 0, 0, 0, 0};
+  EXPECT_EQ(ctx.dup_column_links, expected);
+  ASSERT_EQ(bandb_free_context(&ctx), 0);
+  fresh();
+  ASSERT_EQ(setup(DenseLp{{{1, 2}}, "L", {4}, {1, 1}, {0, 0}, {1, 1}, 1, "BB"}), 0);
+  EXPECT_TRUE(ctx.dup_column_links.empty());  // parallel only: no link, no array
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The integer solve's entry through the public interface: argument and state errors before
+// anything changes, the size line of the public p0033 instance, the exact log of a solve whose
+// search is not available yet (an honest 2029 with status 12, never a result), the class line of
+// a continuous model, and the caller's settings and continuous solution left as they were.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/presolve/lp_model.h"
+#include "tests/support/model_fixture.h"
+#include "tests/support/mps_test_files.h"
+#include "tests/support/temp_folder.h"
+#include "zunka.h"
+
+namespace {
+
+std::vector<std::string> g_lines;
+
+int collect_line(void *, const char *text, void *) {
+  g_lines.emplace_back(text);
+  return 0;
+}
+
+struct MipSolveTest : ModelFixture {
+  void SetUp() override {
+    ModelFixture::SetUp();
+    g_lines.clear();
+  }
+  void logging(int print_level) {
+    ASSERT_EQ(ZKsetModelLogfunc(model, collect_line, nullptr), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRINTLEVEL, print_level), 0);
+  }
+  // Every line from the first that starts with `head`.
+  std::vector<std::string> lines_from(const std::string &head) const {
+    for (size_t k = 0; k < g_lines.size(); ++k)
+      if (g_lines[k].rfind(head, 0) == 0) return {g_lines.begin() + k, g_lines.end()};
+    return {};
+  }
+};
+
+//   min x0 + x1  s.t. x0 + x1 >= 1.5,  x0 integer in [0, 3], x1 in [0, 10]
+DenseLp small_mip() {
+  return DenseLp{{{1, 1}}, "G", {1.5}, {1, 1}, {0, 0}, {3, 10}, 1, "IC"};
+}
+
+TEST_F(MipSolveTest, ArgumentAndStateErrorsComeFirst) {
+  int status = -7;
+  EXPECT_EQ(ZKsolveMIP(nullptr, &status), ZKERR_NULL_POINTER);
+  EXPECT_EQ(status, -7);
+  EXPECT_EQ(ZKsolveMIP(model, &status), ZKERR_MODEL_NOT_LOADED);
+  EXPECT_EQ(status, -7);
+  EXPECT_EQ(ZKsolveMIP(model, nullptr), ZKERR_MODEL_NOT_LOADED);
+}
+
+TEST_F(MipSolveTest, SearchNotBuiltYetReportsNoResult) {
+  load_dense_lp(model, small_mip());
+  logging(1);
+  int status = -7;
+  EXPECT_EQ(ZKsolveMIP(model, &status), ZKERR_NOT_SUPPORTED);
+  EXPECT_EQ(status, 12);
+  ASSERT_GE(g_lines.size(), 2u);
+  EXPECT_EQ(g_lines[0], "\nOri. size (m, n, nz,  nip):      1,      2,        2,       1\n");
+  EXPECT_EQ(g_lines[1], "\n");
+  const std::vector<std::string> closing = lines_from("\nCould not solve");
+  ASSERT_EQ(closing.size(), 8u);
+  EXPECT_EQ(closing[0], "\nCould not solve the problem to completion. ");
+  EXPECT_EQ(closing[1], "\nGlobal bound = -Infinity\n");
+  EXPECT_EQ(closing[2], "\nNumber of Branch's solved : 0 \n");
+  EXPECT_EQ(closing[3], "Number of LPs solved      : 0\n");
+  EXPECT_EQ(closing[4], "Number of simplex iter    : 0\n");
+  EXPECT_EQ(closing[5], "Number of ipm     iter    : 0\n");
+  EXPECT_EQ(closing[6].rfind("Total time(seconds) used in BB : ", 0), 0u);
+  char text[256];
+  ASSERT_EQ(ZKgetErrorMessage(nullptr, ZKERR_NOT_SUPPORTED, text), 0);
+  EXPECT_EQ(closing[7], "\nError 2029: " + std::string(text) + "\n");
+  EXPECT_EQ(ZKsolveMIP(model, nullptr), ZKERR_NOT_SUPPORTED);  // a null status is allowed
+}
+
+TEST_F(MipSolveTest, PresolveLevelAboveZeroReportsTheModelUnchanged) {
+  load_dense_lp(model, small_mip());
+  logging(1);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 1), 0);
+  EXPECT_EQ(ZKsolveMIP(model, nullptr), ZKERR_NOT_SUPPORTED);
+  ASSERT_GE(g_lines.size(), 5u);
+  EXPECT_EQ(g_lines[1], "\n");
+  EXPECT_EQ(g_lines[2], "Model not changed.\n");
+  EXPECT_EQ(g_lines[3].rfind("\nTime Consumed in probing: 0.", 0), 0u);
+}
+
+TEST_F(MipSolveTest, PublicInstanceSizeLine) {
+  const zktest::TempFolder folder;
+  const std::string path = folder.write("p0033.mps", mpstest::fixture_text("miplib3/p0033.mps.gz"));
+  ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0);
+  logging(1);
+  EXPECT_EQ(ZKsolveMIP(model, nullptr), ZKERR_NOT_SUPPORTED);
+  ASSERT_FALSE(g_lines.empty());
+  EXPECT_EQ(g_lines[0], "\nOri. size (m, n, nz,  nip):     16,     33,       98,      33\n");
+}
+
+TEST_F(MipSolveTest, ContinuousModelLogsItsClass) {
+  load_dense_lp(model, DenseLp{{{1, 1}}, "G", {1.5}, {1, 1}, {0, 0}, {3, 10}, 1});
+  logging(1);
+  EXPECT_EQ(ZKsolveMIP(model, nullptr), ZKERR_NOT_SUPPORTED);
+  EXPECT_EQ(lines_from("\n\nThe problem").size() >= 1, true);
+  EXPECT_EQ(lines_from("\n\nThe problem")[0], "\n\nThe problem is an LP.\n\n");
+  EXPECT_TRUE(lines_from("\nCould not solve").empty());  // outcome lines need integer columns
+}
+
+TEST_F(MipSolveTest, CallersSettingsAndSolutionStayAsTheyWere) {
+  load_dense_lp(model, small_mip());
+  int method_status = 0;
+  ASSERT_EQ(ZKoptimize(model, 1, &method_status), 0);
+  double objective = 0;
+  ASSERT_EQ(ZKgetObjective(model, &objective), 0);
+  ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, 77), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_PRINTLEVEL, 3), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_IUSOL, 1), 0);
+  EXPECT_EQ(ZKsolveMIP(model, nullptr), ZKERR_NOT_SUPPORTED);
+  double time_limit = 0, after = -1;
+  int nlp_print = 0, iusol = 0;
+  ASSERT_EQ(ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, &time_limit), 0);
+  ASSERT_EQ(ZKgetModelIntParameter(model, ZK_IPARAM_NLP_PRINTLEVEL, &nlp_print), 0);
+  ASSERT_EQ(ZKgetModelIntParameter(model, ZK_IPARAM_SOLVER_IUSOL, &iusol), 0);
+  EXPECT_EQ(time_limit, 77);
+  EXPECT_EQ(nlp_print, 3);
+  EXPECT_EQ(iusol, 1);
+  ASSERT_EQ(ZKgetObjective(model, &after), 0);
+  EXPECT_EQ(after, objective);
+  double lower[2] = {-1, -1};
+  ASSERT_EQ(ZKgetLPData(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        nullptr, nullptr, lower, nullptr),
+            0);
+  EXPECT_EQ(lower[0], 0);
+  int mip_status = 0;
+  ASSERT_EQ(ZKgetMIPSolutionStatus(model, &mip_status), 0);
+  EXPECT_EQ(mip_status, 12);
+}
+
+}  // namespace
