@@ -17,6 +17,7 @@ LocalDateTime systemLocalTime() {
 }
 
 LocalClockSource g_source = systemLocalTime;
+MonotonicClockSource g_monotonic = platform::monotonic_milliseconds;
 
 int64_t floorDiv(int64_t a, int64_t b) {
   return (a >= 0) ? a / b : -((-a + b - 1) / b);
@@ -35,6 +36,14 @@ constexpr int32_t kMonthLength[1 + 12] = {0, 31, 30, 31, 30, 31, 31, 30, 31, 30,
 
 void setEngineClockSource(LocalClockSource source) {
   g_source = (source != nullptr) ? source : systemLocalTime;
+}
+
+void setMonotonicClockSource(MonotonicClockSource source) {
+  g_monotonic = (source != nullptr) ? source : platform::monotonic_milliseconds;
+}
+
+int64_t runMilliseconds(const TPOTYPE *tpo) {
+  return g_monotonic() - tpo->RUNMONOMS;
 }
 
 void TIMEHS(int32_t *hundredths) {
@@ -68,6 +77,7 @@ double ELAPSD(TPOTYPE *tpo) {
 void MARKRUNSTART(TPOTYPE *tpo) {
   TIMEHS(&tpo->RUNSTART);
   DAYNUM(&tpo->RUNDAY);
+  tpo->RUNMONOMS = g_monotonic();
   tpo->RUNWRAP = 0;
 }
 

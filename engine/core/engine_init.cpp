@@ -36,6 +36,7 @@ void initStartStamp(TPOTYPE *tpo) {
   TIMESEC(&tpo->STARTSEC);
   DAYNUM(&tpo->STARTDAY);
   tpo->RUNDAY = tpo->STARTDAY;
+  MARKRUNSTART(tpo);
 }
 
 void initTexts(TPOTYPE *tpo) {

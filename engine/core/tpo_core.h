@@ -29,6 +29,7 @@ struct TpoModelHeader {
   int32_t RUNWRAP;           // day-wrap offset of the time-limit test
   int32_t LASTCLOCK;         // last clock reading of the time-limit test
   int32_t RUNDAY;            // day number on which the current run started
+  int64_t RUNMONOMS;         // monotonic clock (milliseconds) at the start of the current run
 };
 
 // Region 2: the block table of the work memory (one-based by block number).
@@ -141,7 +142,7 @@ struct TpoHostExchange {
   int32_t CAPTMAX;     // capacity of CAPTTEXT: 4096
   char CAPTTEXT[kCaptMax];
   int32_t MSGSHOWN;   // number of the message being shown
-  int32_t STOPLATCH;  // 0 go on, 1 user interrupt, 2 time limit
+  int32_t STOPLATCH;  // stop reason: 0 go on, 1 user interrupt, 2 time limit, 3 iteration limit
 };
 
 // Region 13: database log-in texts.

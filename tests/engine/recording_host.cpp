@@ -134,6 +134,17 @@ int32_t getrtic(const char *name, int32_t, const int32_t *mode, double *value, i
   return 1;
 }
 
+int32_t userinterrupt(void **, int32_t *flag) {
+  record("USERINTERRUPT");
+  *flag = g_host->interrupt;
+  return 1;
+}
+
+int32_t markAsRowSyntax(TPOTYPE *) {
+  record("MARKASZUNKAMODEL");
+  return g_host->row_syntax_answer;
+}
+
 // Every callback it does not record answers as the null host does, so the table is complete.
 HOSTCALLBACKS recordingTable() {
   HOSTCALLBACKS table = nullHostCallbacks();
@@ -152,6 +163,8 @@ HOSTCALLBACKS recordingTable() {
   table.PAWS = paws;
   table.SIGBOXF = sigboxf;
   table.GETRTIC = getrtic;
+  table.USERINTERRUPT = userinterrupt;
+  table.MARKASZUNKAMODEL = markAsRowSyntax;
   return table;
 }
 
