@@ -290,7 +290,6 @@ int32_t COMPILE(WORKAREA *work, TPOTYPE *tpo, const int32_t *outline) {
     return kTrue;
   }
   if ((NEEDTOCOMPILE(work, tpo) & 1) == 0) {
-    trace(tpo, 2, "MODELS COMPARE ... SKIPPING COMPILATION...");
     return kTrue;
   }
   const int32_t length = modelTextLength(work, tpo);

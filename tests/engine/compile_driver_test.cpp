@@ -1,0 +1,289 @@
+// The compile driver on whole model texts: end-to-end compilation, the regeneration tests, the
+// choice of syntax, the stops and errors with their messages, the duplicate-member check, the
+// messages of calculation runs and the structural run of one expression.
+#include "engine/generator/compile_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/model_tables.h"
+#include "engine/core/model_text.h"
+#include "engine/core/names.h"
+#include "engine/core/workmem.h"
+#include "engine/generator/generation_snapshot.h"
+#include "engine/generator/stop_requests.h"
+#include "engine/language/ilist.h"
+#include "engine/language/text_snapshot.h"
+#include "engine_fixture.h"
+#include "recording_host.h"
+#include "set_builder.h"
+
+namespace {
+
+class CompileDriver : public ::testing::Test {
+ protected:
+  void SetUp() override { e.tpo->ERRDLG = 0; }  // message headers on the screen
+  void load(const std::vector<std::string> &lines) {
+    ASSERT_EQ(startModelText(e.work, e.tpo), TextStatus::kDone);
+    for (const std::string &l : lines) {
+      ASSERT_EQ(appendModelLine(e.work, e.tpo, l), TextStatus::kDone);
+    }
+  }
+  int32_t compile(int32_t outline = 0) { return COMPILE(e.work, e.tpo, &outline); }
+  // The numbers of the messages shown since the last call.
+  std::vector<int32_t> messages() {
+    std::vector<int32_t> out;
+    for (const std::string &line : host.screen) {
+      if (line.rfind(" [Error Code:", 0) == 0) out.push_back(std::stoi(line.substr(13)));
+    }
+    host.screen.clear();
+    return out;
+  }
+  std::string screen() const {
+    std::string all;
+    for (const std::string &line : host.screen) all += line + "\n";
+    return all;
+  }
+
+  TestEngine e{600000};
+  RecordingHost host;
+};
+
+const std::vector<std::string> kModel = {"MODEL:",
+                                         "SETS:",
+                                         "  PLANT / A B C /: CAP, SHIP;",
+                                         "ENDSETS",
+                                         "MAX = @SUM(PLANT(I): SHIP(I));",
+                                         "@FOR(PLANT(I): SHIP(I) <= CAP(I));",
+                                         "TOTAL + 1 >= 2;",
+                                         "END"};
+
+TEST_F(CompileDriver, WholeModelEndToEndAndAgainAsNoOp) {
+  e.tpo->MREGEN = 0;  // the default, 2, compiles every time
+  load(kModel);
+  EXPECT_EQ(NEEDTOCOMPILE(e.work, e.tpo), kTrue);
+  ASSERT_EQ(compile(), kTrue) << screen();
+  EXPECT_TRUE(messages().empty()) << screen();
+  // One expression per call that wrote words: the line marks of the header and the sets
+  // section, the objective, the loop and the row.
+  std::vector<int32_t> first_codes;
+  for (int32_t k = 1; k <= e.tpo->NUMEXP; ++k) {
+    first_codes.push_back(ilistWord(e.work, e.tpo, expressionStart(e.work, e.tpo, k)));
+  }
+  EXPECT_EQ(first_codes, (std::vector<int32_t>{kOpLineMark, kOpBegRow, kOpBegFor, kOpBegRow}));
+  EXPECT_EQ(e.tpo->NVARS, 7) << "two attributes of three members and TOTAL";
+  EXPECT_EQ(e.tpo->NSETS, 1);
+  EXPECT_EQ(setMembers(e.work, e.tpo, 1), 3);
+  EXPECT_EQ(e.tpo->INSCAP, e.tpo->NUMINS) << "the instruction list is trimmed";
+  EXPECT_EQ(expressionStart(e.work, e.tpo, 5), e.tpo->NUMINS + 1);
+  EXPECT_EQ(e.tpo->CMPRUN, 0);
+  EXPECT_EQ(e.tpo->TXTSNAPLEN[kSnapCompile], modelTextLength(e.work, e.tpo));
+  EXPECT_EQ(NEEDTOCOMPILE(e.work, e.tpo), kTrue) << "the parameters were never recorded";
+  PARSNAP(e.tpo);  // as the generation of the model does
+  EXPECT_EQ(NEEDTOCOMPILE(e.work, e.tpo), kFalse);
+  EXPECT_TRUE(host.callsNamed({"MARKASZUNKAMODEL"}).empty())
+      << "a model that begins with MODEL: is not asked about";
+
+  // Unchanged text: nothing is compiled again, the compiled model stays as it is.
+  host.calls.clear();
+  const int32_t words = e.tpo->NUMINS;
+  setIlistWord(e.work, e.tpo, 1, 12345);
+  ASSERT_EQ(compile(), kTrue);
+  EXPECT_EQ(ilistWord(e.work, e.tpo, 1), 12345);
+  EXPECT_EQ(e.tpo->NUMINS, words);
+  EXPECT_TRUE(host.callsNamed({"USERINTERRUPT"}).empty());
+
+  // A changed line compiles again.
+  ASSERT_EQ(appendModelLine(e.work, e.tpo, "! a comment after END;"), TextStatus::kDone);
+  EXPECT_EQ(NEEDTOCOMPILE(e.work, e.tpo), kTrue);
+  ASSERT_EQ(compile(), kTrue) << screen();
+  EXPECT_EQ(ilistWord(e.work, e.tpo, 1), kOpLineMark);
+  EXPECT_EQ(e.tpo->NUMEXP, 4);
+}
+
+TEST_F(CompileDriver, RegenerationTests) {
+  load({"MAX = X;", "END"});
+  ASSERT_EQ(compile(), kTrue);
+  PARSNAP(e.tpo);
+  struct Case {
+    const char *what;
+    int32_t mregen, lowmem, external, answer;
+  };
+  const Case cases[] = {
+      {"unchanged", 0, 0, 0, kFalse},
+      {"MREGEN 2", 2, 0, 0, kTrue},
+      {"LOWMEM 1", 0, 1, 0, kTrue},
+      {"MREGEN 1 without outside data", 1, 0, 0, kFalse},
+      {"MREGEN 1 with outside data", 1, 0, 1, kTrue},
+      {"MREGEN 0 with outside data", 0, 0, 1, kFalse},
+  };
+  for (const Case &c : cases) {
+    e.tpo->MREGEN = c.mregen;
+    e.tpo->LOWMEM = c.lowmem;
+    e.tpo->NEXTINPUT = c.external;
+    EXPECT_EQ(NEEDTOCOMPILE(e.work, e.tpo), c.answer) << c.what;
+  }
+  e.tpo->MREGEN = e.tpo->LOWMEM = e.tpo->NEXTINPUT = 0;
+  EXPECT_EQ(NEEDTOGENERATE(e.work, e.tpo), kTrue) << "never generated";
+  SAVTXT(e.work, e.tpo, &e.tpo->TXTSNAPBLK[kSnapGenerate], &e.tpo->TXTSNAPLEN[kSnapGenerate]);
+  e.tpo->FORCEGEN = 1;
+  EXPECT_EQ(NEEDTOGENERATE(e.work, e.tpo), kTrue) << "forced";
+}
+
+TEST_F(CompileDriver, SyntaxDetection) {
+  struct Case {
+    std::vector<std::string> lines;
+    bool asks;
+  };
+  const Case cases[] = {
+      {{"MAX 2X+3Y", "ST", "X+Y<=4", "END"}, true},
+      {{"max 2x+3y", "st", "x+y<=4", "end"}, true},
+      {{"! only a comment;"}, true},
+      {{"MAX = X;"}, false},
+      {{"  mIn  = X;"}, false},
+      {{"X>=1;"}, false},
+      {{"!;"}, false},
+  };
+  for (const Case &c : cases) {
+    e.tpo->ROWSYNTAX = 0;
+    e.tpo->TXTSNAPBLK[kSnapCompile] = 0;
+    load(c.lines);
+    host.calls.clear();
+    compile();
+    EXPECT_EQ(host.callsNamed({"MARKASZUNKAMODEL"}).size(), c.asks ? 1u : 0u) << c.lines[0];
+    EXPECT_EQ(e.tpo->ROWSYNTAX, 0) << "the host said no";
+  }
+}
+
+TEST_F(CompileDriver, RowSyntaxModelWhenTheHostConfirms) {
+  host.row_syntax_answer = 1;
+  load({"MAX 3 X + 2 Y", "ST", "X + Y <= 4", "END", "INT X"});
+  ASSERT_EQ(compile(), kTrue) << screen();
+  EXPECT_EQ(e.tpo->ROWSYNTAX, 1);
+  EXPECT_EQ(e.tpo->SYNTAXONCE, 1);
+  EXPECT_EQ(e.tpo->NUMEXP, 3);
+  EXPECT_EQ(e.tpo->NVARS, 2);
+  EXPECT_EQ(ilistWord(e.work, e.tpo, e.tpo->NUMINS), kRowDeclare);
+  EXPECT_EQ(ilistWord(e.work, e.tpo, e.tpo->NUMINS - 2), kOpBin);
+}
+
+TEST_F(CompileDriver, FailuresAndTheirMessages) {
+  struct Case {
+    std::vector<std::string> lines;
+    int32_t message;
+  };
+  const Case cases[] = {
+      {{"MAX = (X + 1;", "END"}, 12},
+      {{"MAX = X +;", "END"}, 11},
+      {{"SETS:", "S / A B A /;", "ENDSETS", "MAX = X;", "END"}, 315},
+  };
+  for (const Case &c : cases) {
+    e.tpo->TXTSNAPBLK[kSnapCompile] = 0;
+    load(c.lines);
+    messages();
+    EXPECT_EQ(compile(), kFalse) << c.lines[0];
+    const auto shown = messages();
+    ASSERT_FALSE(shown.empty()) << c.lines[0];
+    EXPECT_EQ(shown.back(), c.message) << c.lines[1];
+    EXPECT_EQ(NEEDTOCOMPILE(e.work, e.tpo), kTrue) << "no snapshot after a failure";
+    EXPECT_EQ(e.tpo->CMPRUN, 0);
+  }
+}
+
+TEST_F(CompileDriver, DuplicateMemberNamesTheMemberAndTheSet) {
+  load({"SETS:", "WAREHOUSE / NORTH SOUTH NORTH /;", "ENDSETS", "MAX = X;", "END"});
+  EXPECT_EQ(compile(), kFalse);
+  EXPECT_NE(screen().find("NORTH"), std::string::npos) << screen();
+  EXPECT_NE(screen().find("appears more than once in set"), std::string::npos);
+  EXPECT_NE(screen().find("WAREHOUSE"), std::string::npos);
+}
+
+TEST_F(CompileDriver, NoModelAndInterrupt) {
+  EXPECT_EQ(compile(), kTrue);
+  EXPECT_EQ(messages(), std::vector<int32_t>{5});
+  load({"MAX = X;", "END"});
+  host.interrupt = 1;
+  EXPECT_EQ(compile(), kFalse);
+  EXPECT_EQ(messages(), std::vector<int32_t>{73});
+  EXPECT_EQ(e.tpo->STOPLATCH, kStopInterrupt);
+}
+
+TEST_F(CompileDriver, DerivedSetDuplicates) {
+  SetBuilder sets{e};
+  const int32_t s = sets.declare("S", {}, 0);
+  const int32_t l = sets.declare("LINKS", {s, s}, 0);
+  ASSERT_EQ(sets.define(s, {"A", "B"}), 0);
+  ASSERT_EQ(sets.define(l, {"A", "B", "B", "A"}), 0);
+  EXPECT_EQ(CHKSETMEM(e.work, e.tpo), kFalse);
+  ASSERT_GT(sets.word(kSETDNS, l), 0);
+  // Member 2 made equal to member 1: the sorted neighbours are equal.
+  const int32_t first = sets.word(kINXNTR, l);
+  putBlkInt(e.work, e.tpo, e.tpo->NDRVEL, first + 2, 1);
+  putBlkInt(e.work, e.tpo, e.tpo->NDRVEL, first + 3, 2);
+  EXPECT_EQ(CHKSETMEM(e.work, e.tpo), kTrue);
+  EXPECT_EQ(messages(), std::vector<int32_t>{315});
+  EXPECT_EQ(std::string(e.tpo->MSGTEXT2, static_cast<size_t>(e.tpo->MSGINT[1])), "(A,B)");
+  EXPECT_EQ(e.tpo->MSGINT[2], l);
+  // A sparse set with members but no sorted block is an internal error, not a crash.
+  int32_t sorted = sets.word(kSETDNS, l);
+  RLSBLK(e.tpo, &sorted);
+  sets.put(kSETDNS, l, 0);
+  EXPECT_EQ(CHKSETMEM(e.work, e.tpo), kTrue);
+  EXPECT_NE(screen().find("UNSORTED SPARSE SET"), std::string::npos);
+  EXPECT_EQ(messages(), std::vector<int32_t>{172});
+}
+
+TEST_F(CompileDriver, RunErrorMessages) {
+  struct Case {
+    int32_t code, message;
+  };
+  const Case cases[] = {{1, 65},    {18, 225}, {30, 258}, {32, 90},  {33, 109}, {22, 0},
+                        {107, 47},  {6, 172},  {7, 172},  {14, 172}, {17, 172}, {0, 172},
+                        {108, 172}, {-3, 172}, {100, 85}, {106, 149}};
+  for (const Case &c : cases) EXPECT_EQ(runErrorMessage(c.code), c.message) << c.code;
+  const int32_t code = 30;
+  e.tpo->CMPRUN = 1;
+  XECMSG(e.work, e.tpo, &code);
+  EXPECT_EQ(messages(), std::vector<int32_t>{258});
+  EXPECT_EQ(e.tpo->CMPRUN, 1);
+}
+
+// A structural run that records the words it was given and fixes variables 2 and 5.
+int32_t g_first = 0, g_last = 0;
+void fixingRun(WORKAREA *work, TPOTYPE *tpo, const int32_t *first, const int32_t *last,
+               const int32_t *, int32_t *marks, int32_t *list, int32_t *listed, int32_t *,
+               int32_t *, int32_t *, int32_t *, int32_t *status) {
+  g_first = *first;
+  g_last = *last;
+  for (int32_t v : {2, 5}) {
+    putBlkInt(work, tpo, *marks, v, 1);
+    putBlkInt(work, tpo, *list, ++*listed, v);
+  }
+  *status = 0;
+}
+
+TEST_F(CompileDriver, StructuralRunOfOneExpression) {
+  load({"MAX = X;", "X <= 4;", "END"});
+  ASSERT_EQ(compile(), kTrue);
+  int32_t marks = e.alloc(kTypeInt, 8), list = e.alloc(kTypeInt, 8);
+  int32_t listed = 0, unfinished = 0, objective = 0, another = 0, row_name = 0, status = 0;
+  const int32_t expression = 2, pass = 1;
+  SYMXEC(e.work, e.tpo, &expression, &pass, &unfinished, &objective, &another, &row_name, &marks,
+         &list, &listed, &status);
+  EXPECT_EQ(status, kStructuralRunMissing) << "no executor installed";
+  EXPECT_EQ(unfinished, 1);
+  const StructuralRun previous = setStructuralRun(fixingRun);
+  SYMXEC(e.work, e.tpo, &expression, &pass, &unfinished, &objective, &another, &row_name, &marks,
+         &list, &listed, &status);
+  setStructuralRun(previous);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(unfinished, 0);
+  EXPECT_EQ(g_first, expressionStart(e.work, e.tpo, 2));
+  EXPECT_EQ(g_last, e.tpo->NUMINS);
+  EXPECT_EQ(listed, 0);
+  for (int32_t v = 1; v <= 8; ++v) EXPECT_EQ(getBlkInt(e.work, e.tpo, marks, v), 0) << v;
+}
+
+}  // namespace
