@@ -23,6 +23,7 @@
 #include "engine/language/ilist.h"
 #include "engine/language/model_scanner.h"
 #include "engine/language/section_compiler.h"
+#include "engine/language/set_store.h"
 #include "engine/language/text_snapshot.h"
 
 namespace {
@@ -64,6 +65,7 @@ enum Tok : int32_t {
   kTQuoted = 192,
   kTCalcColon = 195,
   kTCalcBlank = 196,
+  kTEndCalc = 197,
   kTElse = 204,
   kTSubmodel = 205,
   kTEndSubmodel = 206,
@@ -237,6 +239,9 @@ struct Compiler {
   void closeLoop(int32_t t);
   bool rowEnd(const std::vector<int32_t> &complete, const std::vector<int32_t> &command_ok);
   int32_t statementEnd(int32_t state);
+  int32_t openCalc(int32_t calc, int32_t submodel);
+  int32_t closeCalc(int32_t calc);
+  int32_t openSubmodel();
   void loopStart(int32_t t);
   void loopSet();
   void loopColon();
@@ -904,6 +909,61 @@ int32_t Compiler::statementEnd(int32_t state) {
   return 1;
 }
 
+// CALC: or "CALC name:". Every set is evaluated now, since the section runs as soon as it is
+// compiled and may read any of them. 0 or a status.
+int32_t Compiler::openCalc(int32_t calc, int32_t submodel) {
+  std::string heading = "CALC:";
+  if (token == kTCalcBlank) {
+    char calc_name[kNameLen + 1];
+    const int32_t length = takeName(calc_name);
+    if (length < 1 || take() != ':') return 1;
+    heading = "CALC " + std::string(calc_name, static_cast<size_t>(length)) + ":";
+  }
+  addOutline(3, 1, heading);
+  if (depth != 0) return 2;
+  if (sp != 0 || submodel != 0 || sections->inSection() || calc != 0) return 1;
+  for (int32_t s = 1; s <= tpo->NSETS; ++s) {
+    if (tpo->TRACELVL >= 2) trace(tpo, 2, "START OF CALC: ALLOCATE SET: " + setName(work, tpo, s));
+    int32_t status = 0;
+    EVLATT(work, tpo, &s, &status);
+    if (status != 0) {
+      tpo->MSGINT[2] = s;
+      return 167;
+    }
+  }
+  return nerr;
+}
+
+int32_t Compiler::closeCalc(int32_t calc) {
+  --outline_level;
+  tpo->OUTLCUR = -1;
+  if (calc == 0) return 1;
+  if (!loops.empty() || depth != 0) return 2;
+  return sp != 0 ? 1 : 0;
+}
+
+// The name after SUBMODEL: a new name, entered in the submodel table, followed by ":"; the
+// submodel begins with the next expression.
+int32_t Compiler::openSubmodel() {
+  int32_t kind = 0, entry = 0;
+  FNDSYM(work, tpo, name, &kind, &entry);
+  if (kind != kSymNone || findIndexName() > 0) return 238;
+  if (insertName(work, tpo, tpo->SUBNAMES, name, name_length) != 0) return kIlistNoMemoryStatus;
+  tpo->NUMSUBM = tpo->SUBNAMES.COUNT;
+  if (take() != ':') return 1;
+  if (setBlock(work, tpo, kTypeInt, 2 * std::max(tpo->SUBNAMES.CAP, tpo->NUMSUBM), &tpo->SUBMPTR) !=
+      kBlkGranted) {
+    return kIlistNoMemoryStatus;
+  }
+  putBlkInt(work, tpo, tpo->SUBMPTR, 2 * tpo->NUMSUBM - 1, tpo->NUMEXP + 1);
+  putBlkInt(work, tpo, tpo->SUBMPTR, 2 * tpo->NUMSUBM, tpo->NUMEXP);
+  // The statements of the submodel are rows of their own.
+  norow = false;
+  started = false;
+  addOutline(4, 1, "SUBMODEL " + nameText() + ":");
+  return 0;
+}
+
 }  // namespace
 
 void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int32_t *calcflag,
@@ -962,8 +1022,9 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
     } else if (!c.started && !c.norow) {
       if (t == kTFor || t == kTIfc || t == kTSubmodel || t == kTWhile) {
         c.norow = true;
-      } else if (t != kTCalcColon && t != kTCalcBlank && t != kTElse && t != kTEndSubmodel &&
-                 t != kTEnd && t != kTTitle && (*state < 127 || *state > 129)) {
+      } else if (t != kTCalcColon && t != kTCalcBlank && t != kTEndCalc && t != kTElse &&
+                 t != kTEndSubmodel && t != kTEnd && t != kTTitle &&
+                 (*state < 127 || *state > 129)) {
         c.code(kOpBegRow);
         c.started = true;
         c.lineMark();
@@ -1000,7 +1061,9 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         ends = c.statementEnd(1) != 0;
         break;
       case 15:
-        if (!c.loops.empty() || c.depth != 0) {
+        if (*calcflag == 1) {
+          c.nerr = 1;  // END inside a calculation section
+        } else if (!c.loops.empty() || c.depth != 0) {
           c.nerr = 2;
         } else if (c.sp != 0 || sections.inData()) {
           c.nerr = 1;
@@ -1154,6 +1217,39 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
                          ? "MODEL " + std::string(c.name, static_cast<size_t>(header_name)) + ":"
                          : std::string("MODEL:"));
         break;
+      case 99:
+        c.nerr = c.openCalc(*calcflag, *submodel);
+        if (c.nerr == 0) *calcflag = 1;
+        break;
+      case 100:
+        c.nerr = c.closeCalc(*calcflag);
+        ends = true;
+        break;
+      case 110:
+        if (*submodel != 0 || sections.inSection() || *calcflag != 0) {
+          c.nerr = 239;
+        } else if (c.depth != 0) {
+          c.nerr = 2;
+        } else if (c.sp != 0) {
+          c.nerr = 1;
+        } else {
+          *submodel = 1;
+        }
+        break;
+      case 112:
+        c.nerr = c.openSubmodel();
+        *state = 1;
+        break;
+      case 111:
+        if (*submodel == 0 || tpo->NUMSUBM < 1) {
+          c.nerr = 1;
+          break;
+        }
+        *submodel = 0;
+        putBlkInt(work, tpo, tpo->SUBMPTR, 2 * tpo->NUMSUBM, tpo->NUMEXP);
+        tpo->OUTLCUR = -1;
+        *state = 1;
+        break;
       case 126:
       case 48:
       case 53:
@@ -1197,7 +1293,8 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
       *nerr = c.nerr;
       return;
     }
-    if (ends) {
+    // A calculation section is compiled in one call, statement after statement, up to ENDCALC.
+    if (ends && !(*calcflag == 1 && *state == 1)) {
       *nerr = c.nerr;
       return;
     }

@@ -250,6 +250,66 @@ TEST_F(CompileDriver, RunErrorMessages) {
   EXPECT_EQ(e.tpo->CMPRUN, 1);
 }
 
+// A structural run that records what a calculation section left to it: the expression count,
+// the first word of its stretch and whether the sets were evaluated; it answers g_run_error.
+int32_t g_runs = 0, g_run_numexp = 0, g_run_first = 0, g_run_error = 0, g_sets_ready = 0;
+void calcRun(WORKAREA *work, TPOTYPE *tpo, const int32_t *first, const int32_t *, const int32_t *,
+             int32_t *, int32_t *, int32_t *, int32_t *, int32_t *, int32_t *, int32_t *,
+             int32_t *status) {
+  ++g_runs;
+  g_run_numexp = tpo->NUMEXP;
+  g_run_first = *first;
+  g_sets_ready = setTableInt(work, tpo, 1, kSETEVL);
+  *status = g_run_error;
+}
+
+class CalcSections : public CompileDriver {
+ protected:
+  void SetUp() override {
+    CompileDriver::SetUp();
+    previous_ = setStructuralRun(calcRun);
+    g_runs = g_run_numexp = g_run_first = g_run_error = g_sets_ready = 0;
+  }
+  void TearDown() override { setStructuralRun(previous_); }
+  StructuralRun previous_ = nullptr;
+};
+
+TEST_F(CalcSections, RunOnceWhenReachedAndLeaveNoWords) {
+  load({"SETS:", "S / A B /: V;", "ENDSETS", "MAX = X;", "CALC:", "X = 1;",
+        "@FOR(S(I): V(I) = X + 1);", "ENDCALC", "X + Y <= 4;", "END"});
+  ASSERT_EQ(compile(), kTrue) << screen();
+  EXPECT_EQ(g_runs, 1);
+  EXPECT_EQ(g_sets_ready, 1) << "the sets are evaluated before the section runs";
+  EXPECT_EQ(g_run_numexp, 2) << "the section is off the list while it runs";
+  EXPECT_EQ(e.tpo->NUMEXP, 3);
+  // The row after the section begins where the section's words began.
+  EXPECT_EQ(expressionStart(e.work, e.tpo, 3), g_run_first);
+  EXPECT_EQ(ilistWord(e.work, e.tpo, g_run_first), kOpBegRow);
+  EXPECT_EQ(expressionStart(e.work, e.tpo, 4), e.tpo->NUMINS + 1);
+
+  g_run_error = 30;
+  e.tpo->TXTSNAPBLK[kSnapCompile] = 0;
+  messages();
+  EXPECT_EQ(compile(), kFalse);
+  EXPECT_EQ(messages(), std::vector<int32_t>{258});
+}
+
+TEST_F(CalcSections, SubmodelIsTheRangeOfItsStatements) {
+  load({"MAX = X;", "SUBMODEL A:", "X >= 1;", "Y >= 2;", "X + Y <= 9;", "ENDSUBMODEL",
+        "SUBMODEL B:", "ENDSUBMODEL", "END"});
+  ASSERT_EQ(compile(), kTrue) << screen();
+  ASSERT_EQ(e.tpo->NUMSUBM, 2);
+  EXPECT_EQ(nameTableEntry(e.work, e.tpo, e.tpo->SUBNAMES, 1), "A");
+  EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->SUBMPTR, 1), 2);
+  EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->SUBMPTR, 2), 4);
+  EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->SUBMPTR, 3), 5) << "an empty submodel";
+  EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->SUBMPTR, 4), 4);
+  int32_t kind = 0, entry = 0;
+  FNDSYM(e.work, e.tpo, "B", &kind, &entry);
+  EXPECT_EQ(kind, kSymSubmodel);
+  EXPECT_EQ(entry, 2);
+}
+
 // A structural run that records the words it was given and fixes variables 2 and 5.
 int32_t g_first = 0, g_last = 0;
 void fixingRun(WORKAREA *work, TPOTYPE *tpo, const int32_t *first, const int32_t *last,
