@@ -124,6 +124,8 @@ struct Compiler {
   bool started = false;
   bool norow = false;
   int32_t outline_level = 1;
+  int32_t list_count = 0;  // submodels named by the script command being read
+  int32_t list_at = 0;     // position of its count word
   bool subscriptable = false;
   int32_t end_of_text = 0;
   double real = 0.0;
@@ -242,6 +244,9 @@ struct Compiler {
   int32_t openCalc(int32_t calc, int32_t submodel);
   int32_t closeCalc(int32_t calc);
   int32_t openSubmodel();
+  int32_t openCommand(int32_t calc, int32_t command);
+  int32_t submodelNumber();
+  void closeSubmodelList();
   void loopStart(int32_t t);
   void loopSet();
   void loopColon();
@@ -964,6 +969,56 @@ int32_t Compiler::openSubmodel() {
   return 0;
 }
 
+// The stack entries of the submodel numbers that a script command lists until its ")".
+constexpr int32_t kListedSubmodel = 5;
+constexpr int32_t kLongestFileName = 199;
+
+// The code of a script command over submodels, by its token.
+int32_t scriptCode(int32_t token) {
+  static const std::vector<std::pair<int32_t, int32_t>> codes = {
+      {compilerTokenNumber("@SOLVE("), kOpSolve},    {compilerTokenNumber("@DEBUG("), kOpDebug},
+      {compilerTokenNumber("@PIC("), kOpPicture},    {compilerTokenNumber("@GEN("), kOpGen},
+      {compilerTokenNumber("@GENXDET("), kOpGenXde}, {compilerTokenNumber("@GENDUAL("), kOpGenDual},
+      {compilerTokenNumber("@STATS("), kOpStats},    {compilerTokenNumber("@SMPS("), kOpSmps},
+      {compilerTokenNumber("@SMPI("), kOpSmpi}};
+  for (const auto &[t, c] : codes) {
+    if (t == token) return c;
+  }
+  return 0;
+}
+
+// A script command over submodels: its code and the count placeholder. 0 or a status.
+int32_t Compiler::openCommand(int32_t calc, int32_t command) {
+  if (calc == 0) return 236;
+  code(command);
+  put(-1);
+  list_at = tpo->NUMINS;
+  list_count = 0;
+  started = true;
+  return nerr;
+}
+
+// The number of the submodel just named (counted in the list), 0 after status 240.
+int32_t Compiler::submodelNumber() {
+  const int32_t d = findName(work, tpo, tpo->SUBNAMES, name, name_length);
+  if (d < 1) {
+    nerr = 240;
+    return 0;
+  }
+  ++list_count;
+  return d;
+}
+
+// The ")" of the @SOLVE family: the count, then the listed submodels in the order named, written
+// over anything since the count's placeholder.
+void Compiler::closeSubmodelList() {
+  setIlistWord(work, tpo, list_at, list_count);
+  tpo->NUMINS = list_at;
+  for (int32_t k = sp - list_count; k < sp; ++k) put(stack[static_cast<size_t>(k)].value);
+  sp -= list_count;
+  relcod = kRowScript;
+}
+
 }  // namespace
 
 void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int32_t *calcflag,
@@ -1249,6 +1304,46 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         putBlkInt(work, tpo, tpo->SUBMPTR, 2 * tpo->NUMSUBM, tpo->NUMEXP);
         tpo->OUTLCUR = -1;
         *state = 1;
+        break;
+      case 105:
+        c.nerr = c.openCommand(*calcflag, scriptCode(t));
+        c.lastcod = kOpSolve;
+        c.addOutline(14, c.outline_level + 1,
+                     std::string(tokens.texts, static_cast<size_t>(tokens.starts[t] - 1),
+                                 static_cast<size_t>(tokens.starts[t + 1] - tokens.starts[t])) +
+                         ")");
+        break;
+      case 108:
+        if (const int32_t d = c.submodelNumber(); d > 0 && c.push(d, kListedSubmodel)) {
+          c.addOutline(4, c.outline_level + 2, c.nameText());
+        }
+        break;
+      case 109:
+        c.closeSubmodelList();
+        *state = 1;
+        --c.outline_level;
+        ends = c.statementEnd(1) != 0;
+        break;
+      case 117:
+        c.nerr = c.openCommand(*calcflag, scriptCode(t));
+        c.relcod = kRowScript;
+        break;
+      case 118:
+        if (c.text_length > kLongestFileName) {
+          c.nerr = 249;
+        } else if (putIlistText(work, tpo,
+                                std::string_view(c.text, static_cast<size_t>(c.text_length))) !=
+                   0) {
+          c.nerr = kIlistNoMemoryStatus;
+        }
+        break;
+      case 119:
+        if (const int32_t d = c.submodelNumber(); d > 0) c.put(d);
+        break;
+      case 120:
+        break;
+      case 121:
+        setIlistWord(work, tpo, c.list_at, c.list_count);
         break;
       case 126:
       case 48:

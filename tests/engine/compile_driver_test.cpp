@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -253,13 +254,23 @@ TEST_F(CompileDriver, RunErrorMessages) {
 // A structural run that records what a calculation section left to it: the expression count,
 // the first word of its stretch and whether the sets were evaluated; it answers g_run_error.
 int32_t g_runs = 0, g_run_numexp = 0, g_run_first = 0, g_run_error = 0, g_sets_ready = 0;
-void calcRun(WORKAREA *work, TPOTYPE *tpo, const int32_t *first, const int32_t *, const int32_t *,
-             int32_t *, int32_t *, int32_t *, int32_t *, int32_t *, int32_t *, int32_t *,
-             int32_t *status) {
+std::vector<int32_t> g_run_words;  // the stretch of the last run without its line marks
+void calcRun(WORKAREA *work, TPOTYPE *tpo, const int32_t *first, const int32_t *last,
+             const int32_t *, int32_t *, int32_t *, int32_t *, int32_t *, int32_t *, int32_t *,
+             int32_t *, int32_t *status) {
   ++g_runs;
   g_run_numexp = tpo->NUMEXP;
   g_run_first = *first;
   g_sets_ready = setTableInt(work, tpo, 1, kSETEVL);
+  g_run_words.clear();
+  for (int32_t p = *first; p <= *last; ++p) {
+    const int32_t word = ilistWord(work, tpo, p);
+    if (word == kOpLineMark) {
+      ++p;
+    } else {
+      g_run_words.push_back(word);
+    }
+  }
   *status = g_run_error;
 }
 
@@ -308,6 +319,46 @@ TEST_F(CalcSections, SubmodelIsTheRangeOfItsStatements) {
   FNDSYM(e.work, e.tpo, "B", &kind, &entry);
   EXPECT_EQ(kind, kSymSubmodel);
   EXPECT_EQ(entry, 2);
+}
+
+TEST_F(CalcSections, ScriptCommandWords) {
+  load({"SUBMODEL A:", "X >= 1;", "ENDSUBMODEL", "SUBMODEL B:", "Y >= 1;", "ENDSUBMODEL", "CALC:",
+        "@SOLVE();", "@SOLVE( A, B);", "@GEN( B);", "@SMPS( 'f.smps', A);", "ENDCALC", "END"});
+  ASSERT_EQ(compile(), kTrue) << screen();
+  ASSERT_EQ(g_runs, 1);
+  const std::string file = "f.smps";
+  int32_t packed[2] = {0, 0};
+  std::memcpy(packed, file.data(), file.size());
+  EXPECT_EQ(g_run_words,
+            (std::vector<int32_t>{kOpSolve, 0, kOpSolve, 2, 1, 2, kOpGen, 1, 2, kOpBegRow, kOpSmps,
+                                  1, 6, packed[0], packed[1], 1, kOpEndRow, kRowScript}));
+}
+
+TEST_F(CalcSections, ScriptCommandStatuses) {
+  struct Case {
+    std::vector<std::string> lines;
+    int32_t message;
+  };
+  const Case cases[] = {
+      {{"CALC:", "@GEN( C);", "ENDCALC", "END"}, 250},
+      {{"CALC:", "@SMPS( '" + std::string(200, 'F') + "');", "ENDCALC", "END"}, 259},
+      {{"@SOLVE();", "END"}, 11},
+      {{"@SMPS( 'f');", "END"}, 11},
+  };
+  for (const Case &c : cases) {
+    e.tpo->TXTSNAPBLK[kSnapCompile] = 0;
+    load(c.lines);
+    messages();
+    EXPECT_EQ(compile(), kFalse) << c.lines[1];
+    const auto shown = messages();
+    ASSERT_FALSE(shown.empty()) << c.lines[1];
+    EXPECT_EQ(shown.back(), c.message) << c.lines[1];
+  }
+  EXPECT_EQ(g_runs, 0);
+  // A file name of 199 characters is accepted.
+  e.tpo->TXTSNAPBLK[kSnapCompile] = 0;
+  load({"CALC:", "@SMPS( '" + std::string(199, 'F') + "');", "ENDCALC", "END"});
+  EXPECT_EQ(compile(), kTrue) << screen();
 }
 
 // A structural run that records the words it was given and fixes variables 2 and 5.
