@@ -70,6 +70,7 @@ enum Tok : int32_t {
   kTSubmodel = 205,
   kTEndSubmodel = 206,
   kTWhile = 207,
+  kTBreak = 208,
 };
 
 constexpr int32_t kStackCap = kOperatorStackMax + 8;  // room for one action's pushes past the limit
@@ -100,7 +101,19 @@ struct Loop {
   bool decomposed = false;  // runs over the parents of its new names, tests membership at ":"
   int32_t repeats = 0;      // index names of this loop that repeat outer ones
   int32_t placeholder = 0;  // position of the condition's forward jump word over the user's test
+  bool is_while = false;    // an @WHILE( loop: g is its BEGCND (negative while its test is read)
+  int32_t exit_at = 0;      // @WHILE(: the IFGOTO operand that leaves the loop
+  std::vector<int32_t> breaks;  // the GOTO operands of its @BREAKs
 };
+
+// An open @IFC( block: reading its condition (1), in its first (2) or its @ELSE block (3), the
+// operand of its pending forward jump, and the parenthesis depth inside it.
+struct Conditional {
+  int32_t state = 1;
+  int32_t pending = -1;
+  int32_t depth = 0;
+};
+inline constexpr int32_t kConditionalDepthMax = 63;
 
 // The working state of one call.
 struct Compiler {
@@ -115,6 +128,7 @@ struct Compiler {
   int32_t sp = 0;
   int32_t depth = 0;
   std::vector<Loop> loops;
+  std::vector<Conditional> conditionals;
   int32_t levels = 0;  // loop levels open, a decomposed loop counting each of its levels
   int32_t pending_headers = 0;
   std::vector<IndexName> names;
@@ -245,6 +259,14 @@ struct Compiler {
   int32_t closeCalc(int32_t calc);
   int32_t openSubmodel();
   int32_t openCommand(int32_t calc, int32_t command);
+  int32_t openWhile(int32_t calc);
+  int32_t openIfc(int32_t calc);
+  int32_t elseBlock();
+  int32_t breakLoop(int32_t calc);
+  bool structureColon();
+  void closeWhile();
+  void closeIfc();
+  bool endBlockStatement();
   int32_t submodelNumber();
   void closeSubmodelList();
   void loopStart(int32_t t);
@@ -508,6 +530,14 @@ void Compiler::close() {
     put(kTParen);
     return;
   }
+  if (t == kTWhile) {
+    closeWhile();
+    return;
+  }
+  if (t == kTIfc) {
+    closeIfc();
+    return;
+  }
   if (t >= kTFor && t <= kTWriteFor) {
     closeLoop(t);
     return;
@@ -658,6 +688,7 @@ void Compiler::loopSet() {
 
 void Compiler::loopColon() {
   popOperators(-1);
+  if (structureColon()) return;
   if (pending_headers < 1 || loops.empty()) {
     nerr = 1;
     return;
@@ -802,12 +833,16 @@ void Compiler::closeLoop(int32_t t) {
     nerr = 34;
     return;
   }
-  // The innermost level first, then a decomposed loop's levels around it.
+  // The innermost level first, then a decomposed loop's levels around it. An @BREAK leaves the
+  // innermost level at its POPSET.
   loop.outer_levels.push_back(loop.g);
   for (auto g = loop.outer_levels.rbegin(); g != loop.outer_levels.rend(); ++g) {
     if (closeSetLoop(work, tpo, *g) != 0) {
       nerr = kIlistNoMemoryStatus;
       return;
+    }
+    if (g == loop.outer_levels.rbegin()) {
+      for (int32_t b : loop.breaks) setIlistWord(work, tpo, b, tpo->NUMINS - b);
     }
     lastcod = kOpPopSet;
     if (t == kTFor) code(kOpEndFor);
@@ -867,6 +902,7 @@ bool Compiler::rowNameDomain(int32_t r) {
   }
   std::vector<int32_t> sets;
   for (const Loop &loop : loops) {
+    if (loop.is_while) continue;
     for (int32_t g : loop.outer_levels) sets.push_back(ilistWord(work, tpo, g - 2));
     sets.push_back(ilistWord(work, tpo, std::abs(loop.g) - 2));
   }
@@ -893,6 +929,13 @@ int32_t Compiler::statementEnd(int32_t state) {
       return 1;
     }
     if (state == 6) return 0;
+  } else if (top().kind == 0 && top().value == kTIfc && !conditionals.empty() &&
+             depth == conditionals.back().depth) {
+    if (conditionals.back().state == 1) {
+      nerr = 1;
+      return 1;
+    }
+    if (state == 6) return 0;
   } else {
     if (top().kind == 0 && (top().value == kTFor || top().value == kTIfc || top().value == kTWhile))
       return 0;
@@ -908,7 +951,7 @@ int32_t Compiler::statementEnd(int32_t state) {
       nerr = 1;
       return 1;
     }
-    if (!loops.empty()) return 0;
+    if (!loops.empty() || !conditionals.empty()) return 0;
   }
   nerr = (sp != 0 || !loops.empty()) ? 1 : 0;
   return 1;
@@ -943,6 +986,7 @@ int32_t Compiler::closeCalc(int32_t calc) {
   --outline_level;
   tpo->OUTLCUR = -1;
   if (calc == 0) return 1;
+  if (!conditionals.empty()) return 235;
   if (!loops.empty() || depth != 0) return 2;
   return sp != 0 ? 1 : 0;
 }
@@ -1019,6 +1063,134 @@ void Compiler::closeSubmodelList() {
   relcod = kRowScript;
 }
 
+// @WHILE(: BEGCND and a loop level whose test is read like the start of a statement.
+int32_t Compiler::openWhile(int32_t calc) {
+  if (calc == 0) return 246;
+  code(kOpBegCnd);
+  if (levels >= kLoopDepthMax) return 8;
+  Loop loop;
+  loop.token = kTWhile;
+  loop.is_while = true;
+  loop.g = -tpo->NUMINS;
+  loop.depth = depth + 1;
+  loop.first_name = static_cast<int32_t>(names.size()) + 1;
+  loop.slots_before = slots;
+  loops.push_back(loop);
+  ++levels;
+  ++depth;
+  if (push(-1, 0)) push(kTWhile, 0);
+  addOutline(13, outline_level + 1, "@WHILE");
+  addOutline(15, outline_level + 2, "<CONDITION>");
+  return nerr;
+}
+
+int32_t Compiler::openIfc(int32_t calc) {
+  if (!push(-1, 0) || !push(kTIfc, 0)) return nerr;
+  if (!conditionals.empty() && conditionals.back().state == 1) return 232;
+  if (calc == 0) return 246;
+  code(kOpBegCnd);
+  if (static_cast<int32_t>(conditionals.size()) >= kConditionalDepthMax) {
+    tpo->MSGINT[2] = kConditionalDepthMax;
+    return 231;
+  }
+  ++depth;
+  conditionals.push_back({1, -1, depth});
+  addOutline(13, outline_level + 1, "@IFC");
+  addOutline(15, outline_level + 2, "<CONDITION>");
+  return nerr;
+}
+
+// Ends a statement of a block that its closing parenthesis or @ELSE follows without ";".
+bool Compiler::endBlockStatement() {
+  if (started && !rowEnd(kCompleteAtForClose, kCommandOkAtForClose)) return false;
+  relcod = kNoRelation;
+  started = false;
+  norow = false;
+  return true;
+}
+
+int32_t Compiler::elseBlock() {
+  if (sp < 1 || top().kind != 0 || top().value != kTIfc || conditionals.empty() ||
+      conditionals.back().state != 2) {
+    return 232;
+  }
+  Conditional &block = conditionals.back();
+  block.state = 3;
+  if (depth != block.depth) return 2;
+  if (!endBlockStatement()) return nerr;
+  code(kOpGoto);
+  put(-1);
+  patchJumpToNext(work, tpo, block.pending);
+  block.pending = tpo->NUMINS;
+  addOutline(13, outline_level, "@ELSE");
+  return nerr;
+}
+
+int32_t Compiler::breakLoop(int32_t calc) {
+  if (calc == 0 || loops.empty()) return 250;
+  code(kOpGoto);
+  put(-1);
+  loops.back().breaks.push_back(tpo->NUMINS);
+  started = true;  // a statement without a row of its own
+  return nerr;
+}
+
+// The ":" that ends the test of an @WHILE( or @IFC(: ENDCND and the forward jump that a false
+// test takes. False when the colon belongs to something else.
+bool Compiler::structureColon() {
+  if (sp < 1 || top().kind != 0) return false;
+  int32_t *jump = nullptr;
+  if (top().value == kTWhile && !loops.empty() && loops.back().is_while && loops.back().g < 0 &&
+      depth == loops.back().depth) {
+    loops.back().g = -loops.back().g;
+    jump = &loops.back().exit_at;
+  } else if (top().value == kTIfc && !conditionals.empty() && conditionals.back().state == 1 &&
+             depth == conditionals.back().depth) {
+    conditionals.back().state = 2;
+    jump = &conditionals.back().pending;
+  } else {
+    return false;
+  }
+  code(kOpEndCnd);
+  put(kOpIfGoto);
+  put(-1);
+  *jump = tpo->NUMINS;
+  lastcod = kOpIfGoto;
+  started = false;
+  norow = false;
+  return true;
+}
+
+// The ")" of @WHILE(: GOTO back to its BEGCND; the test's exit and every @BREAK lead past it.
+void Compiler::closeWhile() {
+  const Loop loop = loops.back();
+  if (loop.g < 0) {
+    nerr = 1;
+    return;
+  }
+  if (!endBlockStatement()) return;
+  norow = true;  // the statement that holds the loop has no row of its own
+  code(kOpGoto);
+  put(loop.g - (tpo->NUMINS + 1));
+  patchJumpToNext(work, tpo, loop.exit_at);
+  for (int32_t b : loop.breaks) patchJumpToNext(work, tpo, b);
+  loops.pop_back();
+  --levels;
+}
+
+// The ")" of @IFC(: the pending jump leads past the block.
+void Compiler::closeIfc() {
+  if (conditionals.empty() || conditionals.back().state == 1) {
+    nerr = 1;
+    return;
+  }
+  if (!endBlockStatement()) return;
+  norow = true;  // the statement that holds the block has no row of its own
+  patchJumpToNext(work, tpo, conditionals.back().pending);
+  conditionals.pop_back();
+  lastcod = kOpGoto;
+}
+
 }  // namespace
 
 void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int32_t *calcflag,
@@ -1078,7 +1250,7 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
       if (t == kTFor || t == kTIfc || t == kTSubmodel || t == kTWhile) {
         c.norow = true;
       } else if (t != kTCalcColon && t != kTCalcBlank && t != kTEndCalc && t != kTElse &&
-                 t != kTEndSubmodel && t != kTEnd && t != kTTitle &&
+                 t != kTBreak && t != kTEndSubmodel && t != kTEnd && t != kTTitle &&
                  (*state < 127 || *state > 129)) {
         c.code(kOpBegRow);
         c.started = true;
@@ -1344,6 +1516,20 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         break;
       case 121:
         setIlistWord(work, tpo, c.list_at, c.list_count);
+        break;
+      case 113:
+        c.nerr = c.openWhile(*calcflag);
+        *state = 1;
+        break;
+      case 125:
+        c.nerr = c.openIfc(*calcflag);
+        *state = 7;
+        break;
+      case 106:
+        c.nerr = c.elseBlock();
+        break;
+      case 122:
+        c.nerr = c.breakLoop(*calcflag);
         break;
       case 126:
       case 48:

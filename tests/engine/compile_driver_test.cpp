@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -359,6 +360,92 @@ TEST_F(CalcSections, ScriptCommandStatuses) {
   e.tpo->TXTSNAPBLK[kSnapCompile] = 0;
   load({"CALC:", "@SMPS( '" + std::string(199, 'F') + "');", "ENDCALC", "END"});
   EXPECT_EQ(compile(), kTrue) << screen();
+}
+
+TEST_F(CalcSections, ControlStructureWords) {
+  load({"CALC:", "@WHILE( I #LT# 3: I = I + 1; @IFC( I #EQ# 2: @BREAK; @ELSE J = 1; ); );",
+        "ENDCALC", "END"});
+  ASSERT_EQ(compile(), kTrue) << screen();
+  const auto n = [](double v) {
+    int32_t w[2];
+    std::memcpy(w, &v, sizeof w);
+    return std::vector<int32_t>{kOpPushN, w[0], w[1]};
+  };
+  std::vector<int32_t> expected;
+  for (const auto &part :
+       std::vector<std::vector<int32_t>>{{kOpBegCnd, kOpPushV, 1},
+                                         n(3),
+                                         {kOpCmpLt, kOpEndCnd, kOpIfGoto, 42},  // 0: the test
+                                         {kOpBegRow, kOpPushV, 1, kOpPushV, 1},
+                                         n(1),
+                                         {kOpAdd, kOpSub, kOpEndRow, kRowEqual},
+                                         {kOpBegCnd, kOpPushV, 1},
+                                         n(2),
+                                         {kOpCmpEq, kOpEndCnd, kOpIfGoto, 5},  // 22: @IFC
+                                         {kOpGoto, 16},                        // 32: @BREAK
+                                         {kOpGoto, 12},                        // 34: @ELSE
+                                         {kOpBegRow, kOpPushV, 2},
+                                         n(1),
+                                         {kOpSub, kOpEndRow, kRowEqual},  // 36: J = 1
+                                         {kOpGoto, -50}}) {               // 45: back
+    expected.insert(expected.end(), part.begin(), part.end());
+  }
+  // Jumps count the line marks, which the words here leave out: the rows at 10 and 36 each
+  // carry one pair. So the test's exit (9 + 42 - 4) and the @BREAK (33 + 16 - 2) reach 47, past
+  // the loop; the @IFC test (31 + 5) reaches the @ELSE block at 36, the @ELSE jump (35 + 12 - 2)
+  // the end of the block at 45, and the loop's GOTO (46 - 50 + 4) its test at 0.
+  EXPECT_EQ(g_run_words, expected);
+}
+
+TEST_F(CalcSections, ControlStructureStatuses) {
+  std::string deep_while, deep_ifc;
+  for (int k = 0; k < 32; ++k) deep_while += "@WHILE( 1: ";
+  for (int k = 0; k < 64; ++k) deep_ifc += "@IFC( 1: ";
+  struct Case {
+    std::vector<std::string> lines;
+    int32_t message;
+  };
+  const Case cases[] = {
+      {{"CALC:", "X = 1;", "@BREAK;", "ENDCALC", "END"}, 260},
+      {{"CALC:", "X = 1;", "@ELSE X = 1;", "ENDCALC", "END"}, 242},
+      {{"CALC:", "@IFC( X: Y = 1; @ELSE Y = 2; @ELSE Y = 3;);", "ENDCALC", "END"}, 242},
+      {{"CALC:", deep_while, "ENDCALC", "END"}, 18},
+      {{"CALC:", deep_ifc, "ENDCALC", "END"}, 241},
+      {{"CALC:", "@IFC( X: Y = 1;", "ENDCALC", "END"}, 245},
+      {{"CALC:", "@WHILE( X: Y = 1;", "ENDCALC", "END"}, 12},
+      {{"@BREAK;", "END"}, 11},
+      {{"@WHILE( X: Y = 1;);", "END"}, 11},
+  };
+  for (const Case &c : cases) {
+    e.tpo->TXTSNAPBLK[kSnapCompile] = 0;
+    load(c.lines);
+    messages();
+    EXPECT_EQ(compile(), kFalse) << c.lines[1];
+    const auto shown = messages();
+    ASSERT_FALSE(shown.empty()) << c.lines[1];
+    EXPECT_EQ(shown.back(), c.message) << c.lines[1];
+  }
+  EXPECT_EQ(e.tpo->MSGINT[2], 63) << "the limit that message 241 names";
+  EXPECT_EQ(g_runs, 0);
+  // 31 nested loops are allowed.
+  std::string loops31;
+  for (int k = 0; k < 31; ++k) loops31 += "@WHILE( 1: ";
+  e.tpo->TXTSNAPBLK[kSnapCompile] = 0;
+  load({"CALC:", loops31 + "@BREAK;" + std::string(31, ')') + ";", "ENDCALC", "END"});
+  EXPECT_EQ(compile(), kTrue) << screen();
+}
+
+TEST_F(CalcSections, BreakOfASetLoopLeavesAtItsPopset) {
+  load({"SETS:", "S / A B /;", "ENDSETS", "CALC:", "@FOR( S(I): @BREAK; X = 1;);", "ENDCALC",
+        "END"});
+  ASSERT_EQ(compile(), kTrue) << screen();
+  // The words leave out the line marks: the row X = 1 between the jump and its target has one.
+  const auto &w = g_run_words;
+  const auto go = std::find(w.begin(), w.end(), kOpGoto) - w.begin();
+  const auto popset = std::find(w.begin(), w.end(), kOpPopSet) - w.begin();
+  ASSERT_LT(popset, static_cast<long>(w.size()));
+  EXPECT_EQ(go + 1 + w[static_cast<size_t>(go + 1)] - 2, popset);
+  EXPECT_LT(go, popset);
 }
 
 // A structural run that records the words it was given and fixes variables 2 and 5.
