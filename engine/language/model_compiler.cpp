@@ -55,7 +55,15 @@ enum Tok : int32_t {
   kTSMin = 67,
   kTUser = 69,
   kTIn = 70,
+  kTWrite = 85,
   kTIfc = 90,
+  kTSet = 91,
+  kTStop = 92,
+  kTOkBox = 93,
+  kTPause = 94,
+  kTDivert = 95,
+  kTApiSet = 97,
+  kTSolu = 120,
   kTMultInv = 110,
   kTGin = 124,
   kTCorrPearson = 143,
@@ -76,6 +84,30 @@ enum Tok : int32_t {
 constexpr int32_t kStackCap = kOperatorStackMax + 8;  // room for one action's pushes past the limit
 constexpr int32_t kNoRelation = -16;
 constexpr int32_t kMinRowNames = 64;  // entries of the per-row-name blocks at least
+
+// The functions whose closing parenthesis writes their argument count, with the counts allowed
+// and the status of any other count.
+struct CommandArguments {
+  int32_t token;
+  int32_t least;
+  int32_t most;
+  int32_t status;
+};
+const CommandArguments *commandArguments(int32_t token) {
+  constexpr int32_t kAny = MAXINT;
+  static const std::array<CommandArguments, 8> rules = {{{kTWrite, 0, kAny, 0},
+                                                         {kTStop, 0, kAny, 0},
+                                                         {kTOkBox, 0, kAny, 0},
+                                                         {kTPause, 0, kAny, 0},
+                                                         {kTSet, 1, 2, 245},
+                                                         {kTApiSet, 1, 3, 245},
+                                                         {kTDivert, 0, 2, 245},
+                                                         {kTSolu, 0, 3, 276}}};
+  for (const CommandArguments &rule : rules) {
+    if (rule.token == token) return &rule;
+  }
+  return nullptr;
+}
 
 struct Entry {
   int32_t value;
@@ -138,6 +170,8 @@ struct Compiler {
   bool started = false;
   bool norow = false;
   int32_t outline_level = 1;
+  bool calc = false;       // compiling a calculation section
+  bool set_mode = false;   // inside the arguments of a command function
   int32_t list_count = 0;  // submodels named by the script command being read
   int32_t list_at = 0;     // position of its count word
   bool subscriptable = false;
@@ -493,7 +527,8 @@ void Compiler::close() {
   }
   const Entry construct = top();
   int32_t n = top(1).value;
-  const bool empty = (n == 1 || n == -1) && previous_state == 7;
+  // ")" right after the opening of a function (state 7) or of a command function (116).
+  const bool empty = (n == 1 || n == -1) && (previous_state == 7 || previous_state == 116);
   int32_t arguments = 0;
   if (!empty) {
     if (n >= 1) {
@@ -559,8 +594,20 @@ void Compiler::close() {
       put(arguments);
       if (t == kTUser) ++tpo->NUSERCALL;
     }
-    code(kOpNopParen);
-    put(t);
+    if (const CommandArguments *rule = commandArguments(t); rule != nullptr) {
+      if (arguments < rule->least || arguments > rule->most) {
+        nerr = rule->status;
+        return;
+      }
+      put(arguments);
+      if (t == kTSet || t == kTApiSet || t == kTDivert || t == kTSolu) set_mode = false;
+    }
+    // The formulation report rebuilds the text of a model statement from these pairs; the
+    // statements of a calculation section are not reported.
+    if (!calc) {
+      code(kOpNopParen);
+      put(t);
+    }
     return;
   }
   if ((t >= kTGin && t <= kTDistWlcx) || t == kTWarn) {
@@ -1447,6 +1494,7 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
       case 99:
         c.nerr = c.openCalc(*calcflag, *submodel);
         if (c.nerr == 0) *calcflag = 1;
+        c.calc = *calcflag == 1;
         break;
       case 100:
         c.nerr = c.closeCalc(*calcflag);
@@ -1516,6 +1564,17 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         break;
       case 121:
         setIlistWord(work, tpo, c.list_at, c.list_count);
+        break;
+      case 116:
+        if (*calcflag == 0) {
+          c.nerr = 243;
+        } else if (c.relcod != kNoRelation) {
+          c.nerr = 1;
+        } else {
+          c.relcod = kRowScript;
+          c.set_mode = true;
+          c.function();
+        }
         break;
       case 113:
         c.nerr = c.openWhile(*calcflag);

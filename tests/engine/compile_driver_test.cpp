@@ -335,6 +335,19 @@ TEST_F(CalcSections, ScriptCommandWords) {
                                   1, 6, packed[0], packed[1], 1, kOpEndRow, kRowScript}));
 }
 
+TEST_F(CalcSections, CommandFunctionWords) {
+  load({"CALC:", "@SET( 'TERSEO', 1);", "@SOLU();", "ENDCALC", "END"});
+  ASSERT_EQ(compile(), kTrue) << screen();
+  int32_t packed[2] = {0, 0};
+  std::memcpy(packed, "TERSEO", 6);
+  double one = 1.0;
+  int32_t one_words[2];
+  std::memcpy(one_words, &one, sizeof one_words);
+  EXPECT_EQ(g_run_words, (std::vector<int32_t>{kOpBegRow, kOpPushStr, 6, packed[0], packed[1],
+                                               kOpPushN, one_words[0], one_words[1], kOpSet, 2,
+                                               kOpEndRow, kRowScript, kOpBegRow, kOpSolu, 0}));
+}
+
 TEST_F(CalcSections, ScriptCommandStatuses) {
   struct Case {
     std::vector<std::string> lines;
@@ -344,6 +357,12 @@ TEST_F(CalcSections, ScriptCommandStatuses) {
       {{"CALC:", "@GEN( C);", "ENDCALC", "END"}, 250},
       {{"CALC:", "@SMPS( '" + std::string(200, 'F') + "');", "ENDCALC", "END"}, 259},
       {{"@SOLVE();", "END"}, 11},
+      {{"CALC:", "@SET( 'A', 1, 2);", "ENDCALC", "END"}, 255},
+      {{"CALC:", "@SET();", "ENDCALC", "END"}, 255},
+      {{"CALC:", "@APISET( 1, 2, 3, 4);", "ENDCALC", "END"}, 255},
+      {{"CALC:", "@DIVERT( 'a', 'b', 'c');", "ENDCALC", "END"}, 255},
+      {{"CALC:", "@SOLU( 0, 1, 'X', 2);", "ENDCALC", "END"}, 286},
+      {{"@SET( 'A', 1);", "END"}, 11},
       {{"@SMPS( 'f');", "END"}, 11},
   };
   for (const Case &c : cases) {
