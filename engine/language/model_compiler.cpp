@@ -415,6 +415,12 @@ void Compiler::operand() {
         }
         return;
       }
+      // A command function's argument names the whole row family.
+      if (set_mode && relcod == kRowScript) {
+        code(kOpRowVec);
+        put(k);
+        return;
+      }
       if (d >= 1 && !implicitSubscripts(d)) return;
       code(kOpPushSr);
       put(k);

@@ -336,13 +336,19 @@ TEST_F(CalcSections, ScriptCommandWords) {
 }
 
 TEST_F(CalcSections, CommandFunctionWords) {
-  load({"CALC:", "@SET( 'TERSEO', 1);", "@SOLU();", "ENDCALC", "END"});
+  load({"[CAP] X <= 4;", "CALC:", "@SET( 'TERSEO', 1);", "@SOLU();", "@SOLU( 0, CAP);", "ENDCALC",
+        "END"});
   ASSERT_EQ(compile(), kTrue) << screen();
+  const std::vector<int32_t> row_family(g_run_words.end() - 4, g_run_words.end());
+  EXPECT_EQ(row_family, (std::vector<int32_t>{kOpRowVec, 1, kOpSolu, 2}))
+      << "a row name in a command function is the whole family";
   int32_t packed[2] = {0, 0};
   std::memcpy(packed, "TERSEO", 6);
   double one = 1.0;
   int32_t one_words[2];
   std::memcpy(one_words, &one, sizeof one_words);
+  ASSERT_GE(g_run_words.size(), 15u);
+  g_run_words.resize(15);  // the @SOLU statement naming a row follows
   EXPECT_EQ(g_run_words, (std::vector<int32_t>{kOpBegRow, kOpPushStr, 6, packed[0], packed[1],
                                                kOpPushN, one_words[0], one_words[1], kOpSet, 2,
                                                kOpEndRow, kRowScript, kOpBegRow, kOpSolu, 0}));
