@@ -1,6 +1,7 @@
 #include "engine/generator/compile_driver.h"
 
 #include <array>
+#include <cstdio>
 #include <string>
 
 #include "engine/core/engine_init.h"
