@@ -12,7 +12,7 @@
 #include "engine/core/message_routine.h"
 #include "engine/executor/executor_services.h"
 #include "engine/executor/statement_run.h"
-#include "engine/generator/interrupt_poll.h"
+#include "engine/generator/stop_requests.h"
 #include "engine/language/ilist.h"
 
 namespace {
@@ -128,10 +128,10 @@ void StatementRun::generateScene(int32_t n) {
 // when KILLSC asks so), else start the next statement with a clean interrupt state.
 void StatementRun::afterAction(bool solve) {
   const int32_t reason = CHKINT(tpo_);
-  const bool stop = reason == kStopUser || (reason != kGoOn && (!solve || tpo_->KILLSC > 0));
+  const bool stop = reason == kStopInterrupt || (reason != kStopNone && (!solve || tpo_->KILLSC > 0));
   if (stop) {
-    endWith(reason == kStopUser   ? kExecUserInterrupt
-            : reason == kStopTime ? kExecTimeLimit
+    endWith(reason == kStopInterrupt   ? kExecUserInterrupt
+            : reason == kStopTimeLimit ? kExecTimeLimit
                                   : kExecIterationLimit);
     return;
   }

@@ -314,17 +314,6 @@ void StatementRun::noteFixedVariable(int32_t j) {
 
 namespace {
 
-constexpr int32_t kOpSemic = -18;
-constexpr int32_t kOpSos1 = -19;
-constexpr int32_t kOpCard = -22;
-constexpr int32_t kOpSubnd = -14;
-constexpr int32_t kOpSlbnd = -13;
-constexpr int32_t kOpWarn = -12;
-constexpr int32_t kOpBin = -11;
-constexpr int32_t kOpFree = -10;
-constexpr int32_t kOpBnd = -8;
-constexpr int32_t kOpGin = -6;
-
 int32_t trailingWords(int32_t code) {
   return code == kOpBin || code == kOpGin || code == kOpFree || code == kOpPriority ? 1 : 3;
 }

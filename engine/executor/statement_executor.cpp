@@ -16,7 +16,7 @@
 #include "engine/executor/element_addressing.h"
 #include "engine/executor/numeric_operations.h"
 #include "engine/executor/statement_run.h"
-#include "engine/generator/interrupt_poll.h"
+#include "engine/generator/stop_requests.h"
 #include "engine/io/solution_values.h"
 #include "engine/language/ilist.h"
 #include "engine/language/set_store.h"
@@ -180,13 +180,13 @@ void StatementRun::releaseTexts() {
 
 bool StatementRun::stopRequested() {
   switch (CHKINT(tpo_)) {
-    case kStopUser:
+    case kStopInterrupt:
       endWith(kExecUserInterrupt);
       return true;
-    case kStopTime:
+    case kStopTimeLimit:
       endWith(kExecTimeLimit);
       return true;
-    case kStopIterations:
+    case kStopIterationLimit:
       endWith(kExecIterationLimit);
       return true;
     default:

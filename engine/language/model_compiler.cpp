@@ -23,6 +23,7 @@
 #include "engine/language/ilist.h"
 #include "engine/language/model_scanner.h"
 #include "engine/language/section_compiler.h"
+#include "engine/language/set_store.h"
 #include "engine/language/text_snapshot.h"
 
 namespace {
@@ -54,7 +55,15 @@ enum Tok : int32_t {
   kTSMin = 67,
   kTUser = 69,
   kTIn = 70,
+  kTWrite = 85,
   kTIfc = 90,
+  kTSet = 91,
+  kTStop = 92,
+  kTOkBox = 93,
+  kTPause = 94,
+  kTDivert = 95,
+  kTApiSet = 97,
+  kTSolu = 120,
   kTMultInv = 110,
   kTGin = 124,
   kTCorrPearson = 143,
@@ -64,15 +73,41 @@ enum Tok : int32_t {
   kTQuoted = 192,
   kTCalcColon = 195,
   kTCalcBlank = 196,
+  kTEndCalc = 197,
   kTElse = 204,
   kTSubmodel = 205,
   kTEndSubmodel = 206,
   kTWhile = 207,
+  kTBreak = 208,
 };
 
 constexpr int32_t kStackCap = kOperatorStackMax + 8;  // room for one action's pushes past the limit
 constexpr int32_t kNoRelation = -16;
 constexpr int32_t kMinRowNames = 64;  // entries of the per-row-name blocks at least
+
+// The functions whose closing parenthesis writes their argument count, with the counts allowed
+// and the status of any other count.
+struct CommandArguments {
+  int32_t token;
+  int32_t least;
+  int32_t most;
+  int32_t status;
+};
+const CommandArguments *commandArguments(int32_t token) {
+  constexpr int32_t kAny = MAXINT;
+  static const std::array<CommandArguments, 8> rules = {{{kTWrite, 0, kAny, 0},
+                                                         {kTStop, 0, kAny, 0},
+                                                         {kTOkBox, 0, kAny, 0},
+                                                         {kTPause, 0, kAny, 0},
+                                                         {kTSet, 1, 2, 245},
+                                                         {kTApiSet, 1, 3, 245},
+                                                         {kTDivert, 0, 2, 245},
+                                                         {kTSolu, 0, 3, 276}}};
+  for (const CommandArguments &rule : rules) {
+    if (rule.token == token) return &rule;
+  }
+  return nullptr;
+}
 
 struct Entry {
   int32_t value;
@@ -98,7 +133,19 @@ struct Loop {
   bool decomposed = false;  // runs over the parents of its new names, tests membership at ":"
   int32_t repeats = 0;      // index names of this loop that repeat outer ones
   int32_t placeholder = 0;  // position of the condition's forward jump word over the user's test
+  bool is_while = false;    // an @WHILE( loop: g is its BEGCND (negative while its test is read)
+  int32_t exit_at = 0;      // @WHILE(: the IFGOTO operand that leaves the loop
+  std::vector<int32_t> breaks;  // the GOTO operands of its @BREAKs
 };
+
+// An open @IFC( block: reading its condition (1), in its first (2) or its @ELSE block (3), the
+// operand of its pending forward jump, and the parenthesis depth inside it.
+struct Conditional {
+  int32_t state = 1;
+  int32_t pending = -1;
+  int32_t depth = 0;
+};
+inline constexpr int32_t kConditionalDepthMax = 63;
 
 // The working state of one call.
 struct Compiler {
@@ -113,6 +160,7 @@ struct Compiler {
   int32_t sp = 0;
   int32_t depth = 0;
   std::vector<Loop> loops;
+  std::vector<Conditional> conditionals;
   int32_t levels = 0;  // loop levels open, a decomposed loop counting each of its levels
   int32_t pending_headers = 0;
   std::vector<IndexName> names;
@@ -122,6 +170,10 @@ struct Compiler {
   bool started = false;
   bool norow = false;
   int32_t outline_level = 1;
+  bool calc = false;       // compiling a calculation section
+  bool set_mode = false;   // inside the arguments of a command function
+  int32_t list_count = 0;  // submodels named by the script command being read
+  int32_t list_at = 0;     // position of its count word
   bool subscriptable = false;
   int32_t end_of_text = 0;
   double real = 0.0;
@@ -237,6 +289,20 @@ struct Compiler {
   void closeLoop(int32_t t);
   bool rowEnd(const std::vector<int32_t> &complete, const std::vector<int32_t> &command_ok);
   int32_t statementEnd(int32_t state);
+  int32_t openCalc(int32_t calc, int32_t submodel);
+  int32_t closeCalc(int32_t calc);
+  int32_t openSubmodel();
+  int32_t openCommand(int32_t calc, int32_t command);
+  int32_t openWhile(int32_t calc);
+  int32_t openIfc(int32_t calc);
+  int32_t elseBlock();
+  int32_t breakLoop(int32_t calc);
+  bool structureColon();
+  void closeWhile();
+  void closeIfc();
+  bool endBlockStatement();
+  int32_t submodelNumber();
+  void closeSubmodelList();
   void loopStart(int32_t t);
   void loopSet();
   void loopColon();
@@ -347,6 +413,12 @@ void Compiler::operand() {
         } else if (push(d, 3)) {
           push(k, 3);
         }
+        return;
+      }
+      // A command function's argument names the whole row family.
+      if (set_mode && relcod == kRowScript) {
+        code(kOpRowVec);
+        put(k);
         return;
       }
       if (d >= 1 && !implicitSubscripts(d)) return;
@@ -461,7 +533,8 @@ void Compiler::close() {
   }
   const Entry construct = top();
   int32_t n = top(1).value;
-  const bool empty = (n == 1 || n == -1) && previous_state == 7;
+  // ")" right after the opening of a function (state 7) or of a command function (116).
+  const bool empty = (n == 1 || n == -1) && (previous_state == 7 || previous_state == 116);
   int32_t arguments = 0;
   if (!empty) {
     if (n >= 1) {
@@ -498,6 +571,14 @@ void Compiler::close() {
     put(kTParen);
     return;
   }
+  if (t == kTWhile) {
+    closeWhile();
+    return;
+  }
+  if (t == kTIfc) {
+    closeIfc();
+    return;
+  }
   if (t >= kTFor && t <= kTWriteFor) {
     closeLoop(t);
     return;
@@ -519,8 +600,20 @@ void Compiler::close() {
       put(arguments);
       if (t == kTUser) ++tpo->NUSERCALL;
     }
-    code(kOpNopParen);
-    put(t);
+    if (const CommandArguments *rule = commandArguments(t); rule != nullptr) {
+      if (arguments < rule->least || arguments > rule->most) {
+        nerr = rule->status;
+        return;
+      }
+      put(arguments);
+      if (t == kTSet || t == kTApiSet || t == kTDivert || t == kTSolu) set_mode = false;
+    }
+    // The formulation report rebuilds the text of a model statement from these pairs; the
+    // statements of a calculation section are not reported.
+    if (!calc) {
+      code(kOpNopParen);
+      put(t);
+    }
     return;
   }
   if ((t >= kTGin && t <= kTDistWlcx) || t == kTWarn) {
@@ -648,6 +741,7 @@ void Compiler::loopSet() {
 
 void Compiler::loopColon() {
   popOperators(-1);
+  if (structureColon()) return;
   if (pending_headers < 1 || loops.empty()) {
     nerr = 1;
     return;
@@ -792,12 +886,16 @@ void Compiler::closeLoop(int32_t t) {
     nerr = 34;
     return;
   }
-  // The innermost level first, then a decomposed loop's levels around it.
+  // The innermost level first, then a decomposed loop's levels around it. An @BREAK leaves the
+  // innermost level at its POPSET.
   loop.outer_levels.push_back(loop.g);
   for (auto g = loop.outer_levels.rbegin(); g != loop.outer_levels.rend(); ++g) {
     if (closeSetLoop(work, tpo, *g) != 0) {
       nerr = kIlistNoMemoryStatus;
       return;
+    }
+    if (g == loop.outer_levels.rbegin()) {
+      for (int32_t b : loop.breaks) setIlistWord(work, tpo, b, tpo->NUMINS - b);
     }
     lastcod = kOpPopSet;
     if (t == kTFor) code(kOpEndFor);
@@ -857,6 +955,7 @@ bool Compiler::rowNameDomain(int32_t r) {
   }
   std::vector<int32_t> sets;
   for (const Loop &loop : loops) {
+    if (loop.is_while) continue;
     for (int32_t g : loop.outer_levels) sets.push_back(ilistWord(work, tpo, g - 2));
     sets.push_back(ilistWord(work, tpo, std::abs(loop.g) - 2));
   }
@@ -883,6 +982,13 @@ int32_t Compiler::statementEnd(int32_t state) {
       return 1;
     }
     if (state == 6) return 0;
+  } else if (top().kind == 0 && top().value == kTIfc && !conditionals.empty() &&
+             depth == conditionals.back().depth) {
+    if (conditionals.back().state == 1) {
+      nerr = 1;
+      return 1;
+    }
+    if (state == 6) return 0;
   } else {
     if (top().kind == 0 && (top().value == kTFor || top().value == kTIfc || top().value == kTWhile))
       return 0;
@@ -898,10 +1004,244 @@ int32_t Compiler::statementEnd(int32_t state) {
       nerr = 1;
       return 1;
     }
-    if (!loops.empty()) return 0;
+    if (!loops.empty() || !conditionals.empty()) return 0;
   }
   nerr = (sp != 0 || !loops.empty()) ? 1 : 0;
   return 1;
+}
+
+// CALC: or "CALC name:". Every set is evaluated now, since the section runs as soon as it is
+// compiled and may read any of them. 0 or a status.
+int32_t Compiler::openCalc(int32_t calc, int32_t submodel) {
+  std::string heading = "CALC:";
+  if (token == kTCalcBlank) {
+    char calc_name[kNameLen + 1];
+    const int32_t length = takeName(calc_name);
+    if (length < 1 || take() != ':') return 1;
+    heading = "CALC " + std::string(calc_name, static_cast<size_t>(length)) + ":";
+  }
+  addOutline(3, 1, heading);
+  if (depth != 0) return 2;
+  if (sp != 0 || submodel != 0 || sections->inSection() || calc != 0) return 1;
+  for (int32_t s = 1; s <= tpo->NSETS; ++s) {
+    if (tpo->TRACELVL >= 2) trace(tpo, 2, "START OF CALC: ALLOCATE SET: " + setName(work, tpo, s));
+    int32_t status = 0;
+    EVLATT(work, tpo, &s, &status);
+    if (status != 0) {
+      tpo->MSGINT[2] = s;
+      return 167;
+    }
+  }
+  return nerr;
+}
+
+int32_t Compiler::closeCalc(int32_t calc) {
+  --outline_level;
+  tpo->OUTLCUR = -1;
+  if (calc == 0) return 1;
+  if (!conditionals.empty()) return 235;
+  if (!loops.empty() || depth != 0) return 2;
+  return sp != 0 ? 1 : 0;
+}
+
+// The name after SUBMODEL: a new name, entered in the submodel table, followed by ":"; the
+// submodel begins with the next expression.
+int32_t Compiler::openSubmodel() {
+  int32_t kind = 0, entry = 0;
+  FNDSYM(work, tpo, name, &kind, &entry);
+  if (kind != kSymNone || findIndexName() > 0) return 238;
+  if (insertName(work, tpo, tpo->SUBNAMES, name, name_length) != 0) return kIlistNoMemoryStatus;
+  tpo->NUMSUBM = tpo->SUBNAMES.COUNT;
+  if (take() != ':') return 1;
+  if (setBlock(work, tpo, kTypeInt, 2 * std::max(tpo->SUBNAMES.CAP, tpo->NUMSUBM), &tpo->SUBMPTR) !=
+      kBlkGranted) {
+    return kIlistNoMemoryStatus;
+  }
+  putBlkInt(work, tpo, tpo->SUBMPTR, 2 * tpo->NUMSUBM - 1, tpo->NUMEXP + 1);
+  putBlkInt(work, tpo, tpo->SUBMPTR, 2 * tpo->NUMSUBM, tpo->NUMEXP);
+  // The statements of the submodel are rows of their own.
+  norow = false;
+  started = false;
+  addOutline(4, 1, "SUBMODEL " + nameText() + ":");
+  return 0;
+}
+
+// The stack entries of the submodel numbers that a script command lists until its ")".
+constexpr int32_t kListedSubmodel = 5;
+constexpr int32_t kLongestFileName = 199;
+
+// The code of a script command over submodels, by its token.
+int32_t scriptCode(int32_t token) {
+  static const std::vector<std::pair<int32_t, int32_t>> codes = {
+      {compilerTokenNumber("@SOLVE("), kOpSolve},    {compilerTokenNumber("@DEBUG("), kOpDebug},
+      {compilerTokenNumber("@PIC("), kOpPicture},    {compilerTokenNumber("@GEN("), kOpGen},
+      {compilerTokenNumber("@GENXDET("), kOpGenXde}, {compilerTokenNumber("@GENDUAL("), kOpGenDual},
+      {compilerTokenNumber("@STATS("), kOpStats},    {compilerTokenNumber("@SMPS("), kOpSmps},
+      {compilerTokenNumber("@SMPI("), kOpSmpi}};
+  for (const auto &[t, c] : codes) {
+    if (t == token) return c;
+  }
+  return 0;
+}
+
+// A script command over submodels: its code and the count placeholder. 0 or a status.
+int32_t Compiler::openCommand(int32_t calc, int32_t command) {
+  if (calc == 0) return 236;
+  code(command);
+  put(-1);
+  list_at = tpo->NUMINS;
+  list_count = 0;
+  started = true;
+  return nerr;
+}
+
+// The number of the submodel just named (counted in the list), 0 after status 240.
+int32_t Compiler::submodelNumber() {
+  const int32_t d = findName(work, tpo, tpo->SUBNAMES, name, name_length);
+  if (d < 1) {
+    nerr = 240;
+    return 0;
+  }
+  ++list_count;
+  return d;
+}
+
+// The ")" of the @SOLVE family: the count, then the listed submodels in the order named, written
+// over anything since the count's placeholder.
+void Compiler::closeSubmodelList() {
+  setIlistWord(work, tpo, list_at, list_count);
+  tpo->NUMINS = list_at;
+  for (int32_t k = sp - list_count; k < sp; ++k) put(stack[static_cast<size_t>(k)].value);
+  sp -= list_count;
+  relcod = kRowScript;
+}
+
+// @WHILE(: BEGCND and a loop level whose test is read like the start of a statement.
+int32_t Compiler::openWhile(int32_t calc) {
+  if (calc == 0) return 246;
+  code(kOpBegCnd);
+  if (levels >= kLoopDepthMax) return 8;
+  Loop loop;
+  loop.token = kTWhile;
+  loop.is_while = true;
+  loop.g = -tpo->NUMINS;
+  loop.depth = depth + 1;
+  loop.first_name = static_cast<int32_t>(names.size()) + 1;
+  loop.slots_before = slots;
+  loops.push_back(loop);
+  ++levels;
+  ++depth;
+  if (push(-1, 0)) push(kTWhile, 0);
+  addOutline(13, outline_level + 1, "@WHILE");
+  addOutline(15, outline_level + 2, "<CONDITION>");
+  return nerr;
+}
+
+int32_t Compiler::openIfc(int32_t calc) {
+  if (!push(-1, 0) || !push(kTIfc, 0)) return nerr;
+  if (!conditionals.empty() && conditionals.back().state == 1) return 232;
+  if (calc == 0) return 246;
+  code(kOpBegCnd);
+  if (static_cast<int32_t>(conditionals.size()) >= kConditionalDepthMax) {
+    tpo->MSGINT[2] = kConditionalDepthMax;
+    return 231;
+  }
+  ++depth;
+  conditionals.push_back({1, -1, depth});
+  addOutline(13, outline_level + 1, "@IFC");
+  addOutline(15, outline_level + 2, "<CONDITION>");
+  return nerr;
+}
+
+// Ends a statement of a block that its closing parenthesis or @ELSE follows without ";".
+bool Compiler::endBlockStatement() {
+  if (started && !rowEnd(kCompleteAtForClose, kCommandOkAtForClose)) return false;
+  relcod = kNoRelation;
+  started = false;
+  norow = false;
+  return true;
+}
+
+int32_t Compiler::elseBlock() {
+  if (sp < 1 || top().kind != 0 || top().value != kTIfc || conditionals.empty() ||
+      conditionals.back().state != 2) {
+    return 232;
+  }
+  Conditional &block = conditionals.back();
+  block.state = 3;
+  if (depth != block.depth) return 2;
+  if (!endBlockStatement()) return nerr;
+  code(kOpGoto);
+  put(-1);
+  patchJumpToNext(work, tpo, block.pending);
+  block.pending = tpo->NUMINS;
+  addOutline(13, outline_level, "@ELSE");
+  return nerr;
+}
+
+int32_t Compiler::breakLoop(int32_t calc) {
+  if (calc == 0 || loops.empty()) return 250;
+  code(kOpGoto);
+  put(-1);
+  loops.back().breaks.push_back(tpo->NUMINS);
+  started = true;  // a statement without a row of its own
+  return nerr;
+}
+
+// The ":" that ends the test of an @WHILE( or @IFC(: ENDCND and the forward jump that a false
+// test takes. False when the colon belongs to something else.
+bool Compiler::structureColon() {
+  if (sp < 1 || top().kind != 0) return false;
+  int32_t *jump = nullptr;
+  if (top().value == kTWhile && !loops.empty() && loops.back().is_while && loops.back().g < 0 &&
+      depth == loops.back().depth) {
+    loops.back().g = -loops.back().g;
+    jump = &loops.back().exit_at;
+  } else if (top().value == kTIfc && !conditionals.empty() && conditionals.back().state == 1 &&
+             depth == conditionals.back().depth) {
+    conditionals.back().state = 2;
+    jump = &conditionals.back().pending;
+  } else {
+    return false;
+  }
+  code(kOpEndCnd);
+  put(kOpIfGoto);
+  put(-1);
+  *jump = tpo->NUMINS;
+  lastcod = kOpIfGoto;
+  started = false;
+  norow = false;
+  return true;
+}
+
+// The ")" of @WHILE(: GOTO back to its BEGCND; the test's exit and every @BREAK lead past it.
+void Compiler::closeWhile() {
+  const Loop loop = loops.back();
+  if (loop.g < 0) {
+    nerr = 1;
+    return;
+  }
+  if (!endBlockStatement()) return;
+  norow = true;  // the statement that holds the loop has no row of its own
+  code(kOpGoto);
+  put(loop.g - (tpo->NUMINS + 1));
+  patchJumpToNext(work, tpo, loop.exit_at);
+  for (int32_t b : loop.breaks) patchJumpToNext(work, tpo, b);
+  loops.pop_back();
+  --levels;
+}
+
+// The ")" of @IFC(: the pending jump leads past the block.
+void Compiler::closeIfc() {
+  if (conditionals.empty() || conditionals.back().state == 1) {
+    nerr = 1;
+    return;
+  }
+  if (!endBlockStatement()) return;
+  norow = true;  // the statement that holds the block has no row of its own
+  patchJumpToNext(work, tpo, conditionals.back().pending);
+  conditionals.pop_back();
+  lastcod = kOpGoto;
 }
 
 }  // namespace
@@ -962,8 +1302,9 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
     } else if (!c.started && !c.norow) {
       if (t == kTFor || t == kTIfc || t == kTSubmodel || t == kTWhile) {
         c.norow = true;
-      } else if (t != kTCalcColon && t != kTCalcBlank && t != kTElse && t != kTEndSubmodel &&
-                 t != kTEnd && t != kTTitle && (*state < 127 || *state > 129)) {
+      } else if (t != kTCalcColon && t != kTCalcBlank && t != kTEndCalc && t != kTElse &&
+                 t != kTBreak && t != kTEndSubmodel && t != kTEnd && t != kTTitle &&
+                 (*state < 127 || *state > 129)) {
         c.code(kOpBegRow);
         c.started = true;
         c.lineMark();
@@ -1000,7 +1341,9 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         ends = c.statementEnd(1) != 0;
         break;
       case 15:
-        if (!c.loops.empty() || c.depth != 0) {
+        if (*calcflag == 1) {
+          c.nerr = 1;  // END inside a calculation section
+        } else if (!c.loops.empty() || c.depth != 0) {
           c.nerr = 2;
         } else if (c.sp != 0 || sections.inData()) {
           c.nerr = 1;
@@ -1154,6 +1497,105 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
                          ? "MODEL " + std::string(c.name, static_cast<size_t>(header_name)) + ":"
                          : std::string("MODEL:"));
         break;
+      case 99:
+        c.nerr = c.openCalc(*calcflag, *submodel);
+        if (c.nerr == 0) *calcflag = 1;
+        c.calc = *calcflag == 1;
+        break;
+      case 100:
+        c.nerr = c.closeCalc(*calcflag);
+        ends = true;
+        break;
+      case 110:
+        if (*submodel != 0 || sections.inSection() || *calcflag != 0) {
+          c.nerr = 239;
+        } else if (c.depth != 0) {
+          c.nerr = 2;
+        } else if (c.sp != 0) {
+          c.nerr = 1;
+        } else {
+          *submodel = 1;
+        }
+        break;
+      case 112:
+        c.nerr = c.openSubmodel();
+        *state = 1;
+        break;
+      case 111:
+        if (*submodel == 0 || tpo->NUMSUBM < 1) {
+          c.nerr = 1;
+          break;
+        }
+        *submodel = 0;
+        putBlkInt(work, tpo, tpo->SUBMPTR, 2 * tpo->NUMSUBM, tpo->NUMEXP);
+        tpo->OUTLCUR = -1;
+        *state = 1;
+        break;
+      case 105:
+        c.nerr = c.openCommand(*calcflag, scriptCode(t));
+        c.lastcod = kOpSolve;
+        c.addOutline(14, c.outline_level + 1,
+                     std::string(tokens.texts, static_cast<size_t>(tokens.starts[t] - 1),
+                                 static_cast<size_t>(tokens.starts[t + 1] - tokens.starts[t])) +
+                         ")");
+        break;
+      case 108:
+        if (const int32_t d = c.submodelNumber(); d > 0 && c.push(d, kListedSubmodel)) {
+          c.addOutline(4, c.outline_level + 2, c.nameText());
+        }
+        break;
+      case 109:
+        c.closeSubmodelList();
+        *state = 1;
+        --c.outline_level;
+        ends = c.statementEnd(1) != 0;
+        break;
+      case 117:
+        c.nerr = c.openCommand(*calcflag, scriptCode(t));
+        c.relcod = kRowScript;
+        break;
+      case 118:
+        if (c.text_length > kLongestFileName) {
+          c.nerr = 249;
+        } else if (putIlistText(work, tpo,
+                                std::string_view(c.text, static_cast<size_t>(c.text_length))) !=
+                   0) {
+          c.nerr = kIlistNoMemoryStatus;
+        }
+        break;
+      case 119:
+        if (const int32_t d = c.submodelNumber(); d > 0) c.put(d);
+        break;
+      case 120:
+        break;
+      case 121:
+        setIlistWord(work, tpo, c.list_at, c.list_count);
+        break;
+      case 116:
+        if (*calcflag == 0) {
+          c.nerr = 243;
+        } else if (c.relcod != kNoRelation) {
+          c.nerr = 1;
+        } else {
+          c.relcod = kRowScript;
+          c.set_mode = true;
+          c.function();
+        }
+        break;
+      case 113:
+        c.nerr = c.openWhile(*calcflag);
+        *state = 1;
+        break;
+      case 125:
+        c.nerr = c.openIfc(*calcflag);
+        *state = 7;
+        break;
+      case 106:
+        c.nerr = c.elseBlock();
+        break;
+      case 122:
+        c.nerr = c.breakLoop(*calcflag);
+        break;
       case 126:
       case 48:
       case 53:
@@ -1197,7 +1639,8 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
       *nerr = c.nerr;
       return;
     }
-    if (ends) {
+    // A calculation section is compiled in one call, statement after statement, up to ENDCALC.
+    if (ends && !(*calcflag == 1 && *state == 1)) {
       *nerr = c.nerr;
       return;
     }

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "engine/core/line_output.h"
-#include "engine/core/text_input.h"
 #include "engine/core/names.h"
 #include "engine/core/numtext.h"
+#include "engine/core/text_input.h"
 #include "engine/core/text_services.h"
 
 namespace {
@@ -105,6 +105,9 @@ bool matchText(TPOTYPE *tpo, bool bare_allowed, char *text, int32_t *length) {
 
 // Matches the literal token text at the cursor, moving the cursor past it.
 bool matchLiteral(TPOTYPE *tpo, std::string_view token) {
+  const bool prefix = token.size() > 1 && token.back() == '*' && token[token.size() - 2] >= 'A' &&
+                      token[token.size() - 2] <= 'Z';
+  if (prefix) token.remove_suffix(1);
   for (const char t : token) {
     int32_t p = tpo->CMPREADPOS;
     const char found = nextSignificant(tpo, &p);
@@ -120,7 +123,7 @@ bool matchLiteral(TPOTYPE *tpo, std::string_view token) {
     tpo->CMPREADPOS = p;
   }
   const char last = token.empty() ? ' ' : token.back();
-  if (isWordChar(last) && !(last >= '0' && last <= '9')) {
+  if (!prefix && isWordChar(last) && !(last >= '0' && last <= '9')) {
     const int32_t next = tpo->CMPREADPOS + 1;
     if (next <= tpo->CMPLEN && isWordChar(tpo->CMPBUF[next - 1])) return false;
   }

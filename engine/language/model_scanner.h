@@ -9,6 +9,8 @@
 // Between the characters of a literal token blanks and line marks may stand ("@ S U M (" reads as
 // "@SUM("). A literal token that ends in a letter matches only as a whole word: the character
 // after it must not be a letter, a digit or an underscore ("TITLEX" is a name, not "TITLE").
+// A literal token text ending in a letter and "*" matches the text before the "*" at the start of a longer
+// word too ("INT*" reads the INT of "INTEGER"); the caller skips the rest of the word.
 #ifndef ENGINE_LANGUAGE_MODEL_SCANNER_H
 #define ENGINE_LANGUAGE_MODEL_SCANNER_H
 

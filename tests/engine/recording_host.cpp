@@ -123,10 +123,12 @@ int32_t sigboxf(const char *text, int32_t length) {
   return 1;
 }
 
-// Polls are counted, not recorded: a loop polls once per turn.
+// Polls are counted, not recorded: a loop polls once per turn. The user interrupts while
+// `interrupt` is set, or from poll `interrupt_at` on.
 int32_t userinterrupt(void **, int32_t *flag) {
   ++g_host->interrupt_polls;
-  *flag = g_host->interrupt_at > 0 && g_host->interrupt_polls >= g_host->interrupt_at ? 1 : 0;
+  const bool reached = g_host->interrupt_at > 0 && g_host->interrupt_polls >= g_host->interrupt_at;
+  *flag = g_host->interrupt != 0 || reached ? 1 : 0;
   return 1;
 }
 
@@ -139,6 +141,11 @@ int32_t getrtic(const char *name, int32_t, const int32_t *mode, double *value, i
   *value = g_host->rtic_answers.front().value;
   g_host->rtic_answers.pop_front();
   return 1;
+}
+
+int32_t markAsRowSyntax(TPOTYPE *) {
+  record("MARKASZUNKAMODEL");
+  return g_host->row_syntax_answer;
 }
 
 // Every callback it does not record answers as the null host does, so the table is complete.
@@ -160,6 +167,7 @@ HOSTCALLBACKS recordingTable() {
   table.SIGBOXF = sigboxf;
   table.GETRTIC = getrtic;
   table.USERINTERRUPT = userinterrupt;
+  table.MARKASZUNKAMODEL = markAsRowSyntax;
   return table;
 }
 

@@ -28,6 +28,10 @@ class RecordingHost {
   std::string command_window_line;
   std::string dialog_answer;
   int32_t warn_halt = 0;
+  // The USERINTERRUPT flag (bit 0 set: the user interrupts) and the MARKASZUNKAMODEL answer
+  // (bit 0 set: the text is in the row syntax).
+  int32_t interrupt = 0;
+  int32_t row_syntax_answer = 0;
   // The last @WARN text.
   std::string warn_text;
   // The last pause text (up to its terminator) and the PAWS result (bit 0 set asks to stop).
