@@ -46,9 +46,9 @@ struct GenprePasses {
                              SolverModel **reduced);
 };
 
-// The passes in use: the row, column, bound and dual passes (presolve/lp_passes.h); the
-// duplicate, elimination and quadratic passes are stand-ins that change nothing and the
-// builder a stand-in that builds nothing.
+// The passes in use: the row, column, bound and dual passes (presolve/lp_passes.h) and the
+// reduced-model builder (presolve/lp_reduced_model.h); the duplicate, elimination and quadratic
+// passes are stand-ins that change nothing.
 const GenprePasses &genpre_passes();
 // Installs other passes (tests); NULL puts the default table back.
 void genpre_set_passes(const GenprePasses *passes);
