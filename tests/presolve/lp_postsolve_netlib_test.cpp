@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/optimize_routes.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "presolve/lp_postsolve.h"
 #include "presolve/lp_presolve.h"
+#include "tests/presolve/lp_model.h"
 #include "tests/support/public_lps.h"
 
 namespace {
@@ -107,7 +109,95 @@ TEST_P(NetlibPostsolve, MappedSolutionIsOptimalForTheOriginal) {
   EXPECT_EQ(model->lp_solution->sim_iters, 0) << "restart from the mapped basis";
 }
 
+int log_into(void *, const char *text, void *user) {
+  static_cast<std::string *>(user)->append(text);
+  return 0;
+}
+
+// ZKoptimize takes the presolved route by default: the mapped basis is optimal, so the original
+// is never solved again from scratch.
+TEST_P(NetlibPostsolve, TheOptimizerSolvesThroughThePresolve) {
+  const NetlibLp &lp = GetParam();
+  read(lp.file);
+  std::string log;
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRINTLEVEL, 1), 0);
+  ASSERT_EQ(ZKsetModelLogfunc(model, log_into, &log), 0);
+  int status = -1;
+  ASSERT_EQ(ZKoptimize(model, 2, &status), 0);
+  EXPECT_EQ(status, kSolStatusBasicOptimal);
+  const LpSolution *sol = model->lp_solution;
+  EXPECT_EQ(sol->route, static_cast<int32_t>(OptimizeRoute::kPresolvedLp));
+  EXPECT_NEAR(sol->pobj, lp.optimum, 1e-7 * (1 + std::fabs(lp.optimum)));
+  EXPECT_LT(sol->presolved_rows, model->num_rows);
+  EXPECT_EQ(log.find("Postsolve leads to"), std::string::npos) << log;
+  EXPECT_EQ(log.find("reoptimization"), std::string::npos) << log;
+  const Violations v = measure(model, sol);
+  EXPECT_LT(v.primal, kTol);
+  EXPECT_LT(v.dual, kTol);
+}
+
 INSTANTIATE_TEST_SUITE_P(Netlib, NetlibPostsolve, ::testing::ValuesIn(kNetlib),
                          zktest::ParamName());
+
+}  // namespace
+
+namespace {
+
+struct InfeasiblePresolve : PublicLpFixture, ::testing::WithParamInterface<const char *> {};
+
+// An infeasible model stays infeasible through the presolved route, whether the presolve proves
+// it or the reduced model's solve does.
+TEST_P(InfeasiblePresolve, IsReportedInfeasible) {
+  read(GetParam());
+  int status = -1;
+  ASSERT_EQ(ZKoptimize(model, 2, &status), 0);
+  EXPECT_EQ(status, kSolStatusInfeasible);
+  EXPECT_EQ(model->lp_solution->primal_status, kSolStatusInfeasible);
+}
+
+INSTANTIATE_TEST_SUITE_P(Infeasible, InfeasiblePresolve, ::testing::ValuesIn(kInfeasible),
+                         zktest::ParamName());
+
+TEST(PresolveProof, APresolveThatProvesInfeasibilityOrUnboundednessSaysSo) {
+  struct Case {
+    const char *name;
+    DenseLp lp;
+    int presolve_status;
+    int solve_status;
+  };
+  const Case cases[] = {
+      // x0 + x1 >= 5 with both in [0, 2].
+      {"infeasible",
+       {{{1, 1}}, "G", {5}, {1, 1}, {0, 0}, {2, 2}},
+       kPresolveInfeasible,
+       kSolStatusInfeasible},
+      // min -x0 with x0 >= 0 only in x0 - x1 >= 0 and x1 free of bounds above.
+      {"unbounded",
+       {{{1, -1}}, "G", {0}, {-1, 0}, {0, 0}, {1e30, 1e30}},
+       kPresolveUnbounded,
+       kSolStatusUnbounded},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    int error = 0;
+    SolverEnv *env = ZKcreateEnv(&error, nullptr);
+    ASSERT_NE(env, nullptr);
+    SolverModel *model = ZKcreateModel(env, &error);
+    load_dense_lp(model, c.lp);
+    PresolveStack stack{};
+    SolverModel *reduced = nullptr;
+    int status = -9;
+    const int level = kPassSingletons | kPassBounds | kPassDualBounds | kPassElimination;
+    EXPECT_EQ(genpre_presolve(model, &reduced, &stack, level, 1000, 0, -1, &status, 2, 0, 1), 0);
+    EXPECT_EQ(status, c.presolve_status);
+    EXPECT_EQ(reduced, nullptr);
+    mippresl_free_stack(&stack);
+    int solved = -1;
+    EXPECT_EQ(ZKoptimize(model, 2, &solved), 0);
+    EXPECT_EQ(solved, c.solve_status);
+    ZKdeleteModel(&model);
+    ZKdeleteEnv(&env);
+  }
+}
 
 }  // namespace
