@@ -400,7 +400,7 @@ void replay_elimination(Replay &r, const Cursor &c) {
     const bool wrong = (t == kBasisAtLower && s * u < 0) || (t == kBasisAtUpper && s * u > 0);
     int32_t at = 0;
     if (x2 <= low2 + r.w * (std::fabs(low2) + 1) / 10) {
-      if (s * l >= -r.tau || (wrong && (s * l >= 0 || std::fabs(u) > std::fabs(l))))
+      if (s * l >= r.tau || (wrong && (s * l >= 0 || std::fabs(u) > std::fabs(l))))
         at = kBasisAtLower;
     } else if (x2 >= up2 - r.w * (std::fabs(up2) + 1) / 10) {
       if (s * l <= r.tau || (wrong && (s * l <= 0 || std::fabs(u) > std::fabs(l))))

@@ -328,7 +328,7 @@ TEST_F(PresolvedRouteTest, TheOriginalIsSolvedAgainWhenThePostsolvedSolutionFall
   }
 }
 
-TEST_F(PresolvedRouteTest, TheStandInRemovesNothingAndSolvesTheModel) {
+TEST_F(PresolvedRouteTest, AModelThePresolveLeavesWholeIsSolvedAsItStands) {
   ASSERT_EQ(load_tiny_lp(model, mixed_lp()), 0);
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_IUSOL, 1), 0);
   std::string log;

@@ -120,6 +120,25 @@ TEST_F(PostsolveTest, AnEliminationWithoutSecondColumnMakesTheColumnBasicAndTheR
   EXPECT_EQ(v.s[0], 0);
 }
 
+// min x0 + 2 x1, r0: x0 + x1 = 3, r1: x1 <= 2; x0 eliminated through r0 together with x1, which
+// stays at its lower bound in the reduced model: x0 takes the row's value and its dual.
+TEST_F(PostsolveTest, AnEliminationWithASecondColumnAtItsBoundKeepsThatColumnNonbasic) {
+  load_dense_lp(model, {{{1, 1}, {0, 1}}, "EL", {3, 2}, {1, 2}, {0, 0}, {1e30, 1e30}});
+  make_stack(model);
+  push(&stack, {0, 1, 1, 2, 2, 1, 0, 1, 0, kRecElimination}, {1, 1, 1, 2, 1e30, 0, 1, 3, 1e30, 0});
+  push(&stack, {0, kRecRowRemoved}, {});
+  push_maps(&stack, {1}, {1});
+  const double rx[] = {0}, rs[] = {2}, ry[] = {0}, rd[] = {1};
+  const int32_t rcb[] = {kBasisAtLower}, rrb[] = {0};
+  Vectors v(2, 2);
+  ASSERT_EQ(genpre_replay_stack(&stack, model, v.out(), {rx, rs, ry, rd, rcb, rrb}), 1);
+  EXPECT_EQ(v.x, (std::vector<double>{3, 0}));
+  EXPECT_EQ(v.y, (std::vector<double>{1, 0}));
+  EXPECT_EQ(v.cb, (std::vector<int32_t>{0, kBasisAtLower}));
+  EXPECT_EQ(v.rb, (std::vector<int32_t>{kBasisAtLower, 0}));
+  EXPECT_EQ(v.d, (std::vector<double>{0, 1}));
+}
+
 // x2 stands for x0 + 2 x1 after a merge (kind 8): the value splits back within the bounds.
 TEST_F(PostsolveTest, AMergedColumnSplitsItsValueWithinBothBounds) {
   load_dense_lp(model, {{{1, 2}}, "L", {9}, {1, 2}, {0, 0}, {3, 2}});
