@@ -186,34 +186,38 @@ void optimize_set_lp_presolver(const LpPresolver *presolver) {
 }
 
 int optimize_lp_presolved(SolverModel *model, int method) {
-  const LpPresolver &presolver = optimize_lp_presolver();
-  SolverModel *reduced = nullptr;
-  PresolveStack *stack = nullptr;
+  // Released on every way out, also when a host callback throws through the solve.
+  struct Held {
+    const LpPresolver &presolver;
+    SolverModel *reduced = nullptr;
+    PresolveStack *stack = nullptr;
+    ~Held() {
+      if (reduced || stack) presolver.release(&reduced, &stack);
+    }
+  } held{optimize_lp_presolver()};
   LpPresolveOutcome outcome = LpPresolveOutcome::kNothingRemoved;
-  int rc = presolver.presolve(model, &reduced, &stack, &outcome);
+  int rc = held.presolver.presolve(model, &held.reduced, &held.stack, &outcome);
+  if (rc != 0) return rc;
   // A model the presolve proved infeasible or unbounded is solved as it stands, so that the
   // status comes with the solver's certificate (the ray or the infeasible rows).
-  if (rc != 0 ||
-      (outcome != LpPresolveOutcome::kReduced && outcome != LpPresolveOutcome::kSettled)) {
-    presolver.release(&reduced, &stack);
-    return rc != 0 ? rc : optimize_by_method(model, method);
+  if (outcome != LpPresolveOutcome::kReduced && outcome != LpPresolveOutcome::kSettled) {
+    held.presolver.release(&held.reduced, &held.stack);
+    return optimize_by_method(model, method);
   }
+  SolverModel *reduced = held.reduced;
   if (reduced) {
     rc = solve_reduced(model, reduced, method);
-    if (rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR) {
-      presolver.release(&reduced, &stack);
-      return rc;
-    }
+    if (rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR) return rc;
   }
   int basis_mapped = 0;
-  const int post = presolver.postsolve(model, reduced, stack, rc, &basis_mapped);
+  const int post = held.presolver.postsolve(model, reduced, held.stack, rc, &basis_mapped);
   if (reduced) carry_counts(model, reduced);
   int check_rc = 0;
   // A failed postsolve leaves nothing trustworthy: the original model is solved instead.
   const bool again = post != 0 ||
                      mapped_solution_exceeds(model, reduced, basis_mapped, &check_rc) ||
                      model->lp_params->solver_iusol != 0;
-  presolver.release(&reduced, &stack);
+  held.presolver.release(&held.reduced, &held.stack);
   if (post == ZKERR_OUT_OF_MEMORY || check_rc != 0) return post != 0 ? post : check_rc;
   // A limit or a stop ends the whole solve with the point reached.
   if (is_stop(rc)) return rc;
