@@ -5,14 +5,16 @@
 
 #include <cstdint>
 
+#include "zunka.h"
+
 struct SolverModel;
 struct PresolveStack;
 
-// Basis statuses of the solution records.
-constexpr int32_t kBasisAtLower = -1;
-constexpr int32_t kBasisAtUpper = -2;
-constexpr int32_t kBasisFreeZero = -3;
-constexpr int32_t kBasisSuperbasic = -4;
+// Basis statuses of the solution records, by the public codes (zunka.h).
+constexpr int32_t kBasisAtLower = ZK_BASTYPE_ATLO;
+constexpr int32_t kBasisAtUpper = ZK_BASTYPE_ATUP;
+constexpr int32_t kBasisFreeZero = ZK_BASTYPE_FNUL;
+constexpr int32_t kBasisSuperbasic = ZK_BASTYPE_SBAS;
 
 // One set of solution vectors of the reduced model, indexed by reduced columns and rows; every
 // pointer may be null (a model the presolve settled has none).
