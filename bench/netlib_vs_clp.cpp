@@ -1,9 +1,11 @@
 // The netlib LPs solved by our standalone solver (zk_lpsolve: ZKreadMPSFile and ZKoptimize with
-// the dual simplex) and by the standalone Clp program (Debian package coinor-clp) with the dual
-// simplex, presolve off as ours has none, and with its default presolve for reference. Each run
+// the dual simplex and its default presolve) and by the standalone Clp program (Debian package
+// coinor-clp) with the dual simplex, presolve off, and with its default presolve, the like of
+// ours. Each run
 // is a child process, so both sides pay the same for starting up and reading the file; the
 // benchmark times whole runs (wall clock, and the child's CPU time, steadier on a busy machine).
-// Goal: our total time at most 1.1 times Clp's own with presolve off (ClpDual).
+// Goals: our total time at most 1.1 times Clp's own with presolve off (ClpDual), and at most
+// Clp's with its presolve (ClpDefault).
 //
 // Run: build/bench/netlib_vs_clp [--benchmark_repetitions=...]. The totals and ratios follow the
 // table.

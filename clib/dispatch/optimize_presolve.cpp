@@ -1,38 +1,81 @@
 // The presolved LP route: the presolve reduces the model, the reduced model is solved, the
 // postsolve maps its solution back, and the original model is solved again from there when the
 // mapped solution is not good enough (or when ZK_IPARAM_SOLVER_IUSOL asks for a solution of
-// the original model). The LP presolve itself is not built yet: its stand-in removes nothing,
-// so the route then solves the model as it stands.
+// the original model). A model the presolve settled is postsolved from its records alone; one
+// it proved infeasible or unbounded is reported so without a solve.
 #include <cstdio>
+#include <new>
 
 #include "core/param_blocks.h"
 #include "dispatch/optimize_routes.h"
 #include "model/lp_solution_check.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "presolve/lp_postsolve.h"
+#include "presolve/lp_presolve.h"
 #include "presolve/presolve_stack.h"
 #include "zunka.h"
 
 namespace {
 
-// Stand-in of the LP presolve: nothing is removed, no reduced model, no stack.
-int passthrough_presolve(SolverModel *, SolverModel **reduced, PresolveStack **stack) {
+// A model that holds a basis (from its last solve or loaded) restarts from it: the warm start
+// is worth more than the reductions.
+bool holds_basis(const SolverModel *model) {
+  const LpSolution *sol = model->lp_solution;
+  return sol && sol->col_basis && sol->basis_status != kSolStatusNone;
+}
+
+int lp_presolve(SolverModel *model, SolverModel **reduced, PresolveStack **stack,
+                LpPresolveOutcome *outcome) {
   *reduced = nullptr;
   *stack = nullptr;
+  *outcome = LpPresolveOutcome::kNothingRemoved;
+  if (holds_basis(model)) return 0;
+  *stack = new (std::nothrow) PresolveStack{};
+  if (!*stack) return ZKERR_OUT_OF_MEMORY;
+  const LpParamBlock *p = model->lp_params;
+  int status = kPresolveNoModel;
+  // Basis mode 2: no basis is carried in, the mapped basis comes out of the records.
+  const int rc = genpre_presolve(model, reduced, *stack, p->lp_prelevel, p->solver_pre_elim_fill,
+                                 p->lp_printlevel, -1.0, &status, 2, 0, 1);
+  if (rc != 0) return rc;
+  switch (status) {
+    case kPresolveReduced:
+      *outcome = LpPresolveOutcome::kReduced;
+      break;
+    case kPresolveSolved:
+      *outcome = LpPresolveOutcome::kSettled;
+      break;
+    case kPresolveInfeasible:
+      *outcome = LpPresolveOutcome::kInfeasible;
+      break;
+    case kPresolveUnbounded:
+      *outcome = LpPresolveOutcome::kUnbounded;
+      break;
+    default:
+      break;
+  }
   return 0;
 }
-int passthrough_postsolve(SolverModel *, SolverModel *, PresolveStack *, int *basis_mapped) {
-  *basis_mapped = 0;
-  return 0;
+
+int lp_postsolve(SolverModel *model, SolverModel *reduced, PresolveStack *stack, int solve_error,
+                 int *basis_mapped) {
+  *basis_mapped = stack->basis_mapped;
+  return genpre_postsolve(reduced, model, stack, solve_error);
 }
-void passthrough_release(SolverModel **reduced, PresolveStack **stack) {
+
+void lp_release(SolverModel **reduced, PresolveStack **stack) {
+  if (*reduced) ZKdeleteModel(reduced);
+  if (*stack) {
+    mippresl_free_stack(*stack);
+    delete *stack;
+  }
   *reduced = nullptr;
   *stack = nullptr;
 }
 
-constexpr LpPresolver kPassthroughPresolver = {passthrough_presolve, passthrough_postsolve,
-                                               passthrough_release};
-const LpPresolver *g_presolver = &kPassthroughPresolver;
+constexpr LpPresolver kLpPresolver = {lp_presolve, lp_postsolve, lp_release};
+const LpPresolver *g_presolver = &kLpPresolver;
 
 void log_text(SolverModel *model, const char *text) {
   if (model->log_cb && model->lp_params->lp_printlevel > 0)
@@ -78,8 +121,9 @@ bool is_usable_status(int32_t status) {
 bool mapped_solution_exceeds(SolverModel *model, const SolverModel *reduced, int basis_mapped,
                              int *rc) {
   const LpSolution *sol = model->lp_solution;
-  const bool reduced_has_basis = reduced->lp_solution && reduced->lp_solution->col_basis &&
-                                 reduced->lp_solution->basis_status == kSolStatusBasicOptimal;
+  const bool reduced_has_basis =
+      !reduced || (reduced->lp_solution && reduced->lp_solution->col_basis &&
+                   reduced->lp_solution->basis_status == kSolStatusBasicOptimal);
   if (!is_usable_status(sol->primal_status) || !reduced_has_basis || !basis_mapped) return false;
   LpCheck check{};
   const double tolerance = model->lp_params->solver_feastol;
@@ -90,6 +134,30 @@ bool mapped_solution_exceeds(SolverModel *model, const SolverModel *reduced, int
   if (primal) log_excess(model, "primal", check.primal_violation);
   if (dual) log_excess(model, "dual", check.dual_violation);
   return primal || dual;
+}
+
+bool is_stop(int rc) {
+  return rc == ZKERR_ITERATION_LIMIT || rc == ZKERR_TIME_LIMIT || rc == ZKERR_USER_INTERRUPT;
+}
+
+// The mapped optimal basis is restarted on the original model, quietly: the restart takes no
+// iteration when the basis is optimal, and leaves the original with the factorized basis that
+// the next solve after a change warm-starts from.
+int settle_on_original(SolverModel *model, int method) {
+  LpSolution *sol = model->lp_solution;
+  if (sol->basis_status != kSolStatusBasicOptimal) return 0;
+  const double sim = sol->sim_iters, bar = sol->bar_iters;
+  const int32_t refactors = sol->refactor_total;
+  const int32_t rows = sol->presolved_rows, cols = sol->presolved_cols, nz = sol->presolved_nz;
+  sol->basis_status = kSolStatusDataChanged;
+  const int rc = optimize_by_method(model, method);
+  sol->sim_iters += sim;
+  sol->bar_iters += bar;
+  sol->refactor_total += refactors;
+  sol->presolved_rows = rows;
+  sol->presolved_cols = cols;
+  sol->presolved_nz = nz;
+  return rc;
 }
 
 // Solves the original model again, from the mapped basis when there is one, counting the
@@ -114,32 +182,45 @@ const LpPresolver &optimize_lp_presolver() {
 }
 
 void optimize_set_lp_presolver(const LpPresolver *presolver) {
-  g_presolver = presolver ? presolver : &kPassthroughPresolver;
+  g_presolver = presolver ? presolver : &kLpPresolver;
 }
 
 int optimize_lp_presolved(SolverModel *model, int method) {
-  const LpPresolver &presolver = optimize_lp_presolver();
-  SolverModel *reduced = nullptr;
-  PresolveStack *stack = nullptr;
-  int rc = presolver.presolve(model, &reduced, &stack);
-  if (rc != 0 || !reduced) {
-    presolver.release(&reduced, &stack);
-    return rc != 0 ? rc : optimize_by_method(model, method);
+  // Released on every way out, also when a host callback throws through the solve.
+  struct Held {
+    const LpPresolver &presolver;
+    SolverModel *reduced = nullptr;
+    PresolveStack *stack = nullptr;
+    ~Held() {
+      if (reduced || stack) presolver.release(&reduced, &stack);
+    }
+  } held{optimize_lp_presolver()};
+  LpPresolveOutcome outcome = LpPresolveOutcome::kNothingRemoved;
+  int rc = held.presolver.presolve(model, &held.reduced, &held.stack, &outcome);
+  if (rc != 0) return rc;
+  // A model the presolve proved infeasible or unbounded is solved as it stands, so that the
+  // status comes with the solver's certificate (the ray or the infeasible rows).
+  if (outcome != LpPresolveOutcome::kReduced && outcome != LpPresolveOutcome::kSettled) {
+    held.presolver.release(&held.reduced, &held.stack);
+    return optimize_by_method(model, method);
   }
-  rc = solve_reduced(model, reduced, method);
-  if (rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR) {
-    presolver.release(&reduced, &stack);
-    return rc;
+  SolverModel *reduced = held.reduced;
+  if (reduced) {
+    rc = solve_reduced(model, reduced, method);
+    if (rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR) return rc;
   }
   int basis_mapped = 0;
-  const int post = presolver.postsolve(model, reduced, stack, &basis_mapped);
-  carry_counts(model, reduced);
+  const int post = held.presolver.postsolve(model, reduced, held.stack, rc, &basis_mapped);
+  if (reduced) carry_counts(model, reduced);
   int check_rc = 0;
   // A failed postsolve leaves nothing trustworthy: the original model is solved instead.
   const bool again = post != 0 ||
                      mapped_solution_exceeds(model, reduced, basis_mapped, &check_rc) ||
                      model->lp_params->solver_iusol != 0;
-  presolver.release(&reduced, &stack);
+  held.presolver.release(&held.reduced, &held.stack);
   if (post == ZKERR_OUT_OF_MEMORY || check_rc != 0) return post != 0 ? post : check_rc;
-  return again ? reoptimize(model, method, post == 0 && basis_mapped) : rc;
+  // A limit or a stop ends the whole solve with the point reached.
+  if (is_stop(rc)) return rc;
+  if (again) return reoptimize(model, method, post == 0 && basis_mapped);
+  return basis_mapped ? settle_on_original(model, method) : rc;
 }

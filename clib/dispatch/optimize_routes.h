@@ -1,5 +1,5 @@
 // The routes of the optimization dispatch: which one a model and a method take, how each is
-// run, and the plug-in points of the subsystems that are not built yet (the LP presolve, the
+// run, and the plug-in points of the subsystems that are not built yet (the
 // local and multistart nonlinear solvers, the block decomposition). A subsystem that arrives
 // replaces its stand-in behind the route's entry; the dispatch itself stays as it is.
 #ifndef DISPATCH_OPTIMIZE_ROUTES_H
@@ -53,20 +53,30 @@ int optimize_route_location(OptimizeRoute route, int method, int32_t method_word
 // decomposition): the inner solve of the routes that wrap a plain solve.
 int optimize_by_method(SolverModel *model, int method);
 
-// The LP presolve as the presolved route sees it. `presolve` either reduces the model into a
-// working model (*reduced) with its postsolve record (*stack), or leaves both empty when it
-// removed nothing; `postsolve` maps the reduced model's solution back into the model's
+// What the LP presolve made of a model.
+enum class LpPresolveOutcome {
+  kNothingRemoved,  // no reduced model, no stack: the model is solved as it stands
+  kReduced,         // a reduced model and its stack
+  kSettled,         // every column removed: the stack alone carries the solution
+  kInfeasible,      // the presolve proved the model infeasible
+  kUnbounded,       // the presolve found a column that improves without limit
+};
+
+// The LP presolve as the presolved route sees it. `presolve` reduces the model into a working
+// model (*reduced) with its postsolve record (*stack) as *outcome says; `postsolve` maps the
+// reduced model's solution (none when the presolve settled the model) back into the model's
 // LpSolution, setting *basis_mapped when it carried a basis over; `release` frees the reduced
-// model and the stack (with the release routine registered with it) and empties both.
+// model and the stack and empties both.
 struct LpPresolver {
-  int (*presolve)(SolverModel *model, SolverModel **reduced, PresolveStack **stack);
-  int (*postsolve)(SolverModel *model, SolverModel *reduced, PresolveStack *stack,
+  int (*presolve)(SolverModel *model, SolverModel **reduced, PresolveStack **stack,
+                  LpPresolveOutcome *outcome);
+  int (*postsolve)(SolverModel *model, SolverModel *reduced, PresolveStack *stack, int solve_error,
                    int *basis_mapped);
   void (*release)(SolverModel **reduced, PresolveStack **stack);
 };
-// The presolve in use: the pass-through stand-in until the LP presolve is built.
+// The presolve in use: the LP presolve of presolve/lp_presolve.h.
 const LpPresolver &optimize_lp_presolver();
-// Installs another presolve (tests); NULL puts the stand-in back.
+// Installs another presolve (tests); NULL puts the LP presolve back.
 void optimize_set_lp_presolver(const LpPresolver *presolver);
 
 // The presolved LP route: presolve, solve the reduced model by `method`, postsolve, and the

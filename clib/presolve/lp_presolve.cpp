@@ -16,18 +16,24 @@
 #include "model/solver_model.h"
 #include "presolve/bblpdata_activity.h"
 #include "presolve/lp_passes.h"
+#include "presolve/lp_reduced_model.h"
 #include "presolve/presolve_matrix.h"
 
 namespace {
 
-// ---- Stand-ins of the passes not built yet: nothing changes, nothing is built ----------------
+// ---- Stand-ins of the passes not built yet: nothing changes ------------------------------------
 
 int no_pass(LpPresolveContext *, PresolveCounters *) {
   return kPassNoChange;
 }
-int no_reduced_model(LpPresolveContext *, PresolveCounters *, SolverModel **reduced) {
-  *reduced = nullptr;
-  return 0;
+// The builder as the pass table calls it; a failed load counts as running out of memory, and
+// the model half built goes again.
+int build_reduced(LpPresolveContext *ctx, PresolveCounters *, SolverModel **reduced) {
+  int outcome = kReducedNothingRemoved;
+  const int rc = genpre_build_reduced_model(reduced, ctx->stack->model, ctx->stack, ctx, &outcome);
+  if (rc == 0) return outcome;
+  if (*reduced) ZKdeleteModel(reduced);
+  return kPassNoMemory;
 }
 
 constexpr GenprePasses kDefaultPasses = {.row_pass = genpre_row_pass,
@@ -39,7 +45,7 @@ constexpr GenprePasses kDefaultPasses = {.row_pass = genpre_row_pass,
                                          .duplicate_columns = geneli_duplicate_columns,
                                          .elimination = geneli_elimination_pass,
                                          .quadratic_substitution = no_pass,
-                                         .build_reduced_model = no_reduced_model};
+                                         .build_reduced_model = build_reduced};
 const GenprePasses *g_passes = &kDefaultPasses;
 
 // Stop codes of a dispatch, pending until the loop that saw them returns.

@@ -315,3 +315,53 @@ int geneli_record_forcing_pair(const LpPresolveContext *ctx, PresolveStack *stac
   ints[a + 3] = kRecForcingRow;
   return 1;
 }
+
+bool presolve_lp_record_size(const int32_t *ints, int top, int *ni, int *nd) {
+  // Field k below the top; a record too short to hold its counts reads as a stop.
+  auto at = [&](int back) { return back <= top ? ints[top - back] : -1; };
+  switch (at(1)) {
+    case kRecRowRemoved:
+      *ni = 2, *nd = 0;
+      break;
+    case kRecColumnAtValue: {
+      const int k = at(4) < 0 ? ~at(4) : at(4);
+      *ni = k + 6, *nd = k + 4;
+      break;
+    }
+    case kRecElimination: {
+      const int a = at(6), n = at(5);
+      *ni = a + n + 5, *nd = a + n + 3;
+      if (at(3) >= 0) *ni += at(7), *nd += at(7) + 2;
+      break;
+    }
+    case kRecColumnMap:
+    case kRecRowMap:
+      *ni = at(2) + 2, *nd = 0;
+      break;
+    case kRecParallelColumn:
+      *ni = 3, *nd = 6;
+      break;
+    case kRecForcingRow: {
+      const int a = at(4), extra = at(3) >= 0 ? at(5) : 0;
+      *ni = a + 4 + (at(3) >= 0 ? extra + 1 : 0), *nd = a + extra;
+      break;
+    }
+    case kRecRowCombination:
+      *ni = at(5) + 5, *nd = 1;
+      break;
+    case kRecSlackAdded:
+      *ni = 4, *nd = 0;
+      break;
+    case kRecSlackRemoved:
+      *ni = 4, *nd = 2;
+      break;
+    case kRecQuadraticElimination: {
+      const int b = at(6), n = at(5);
+      *ni = b + n + 5, *nd = b + n + 4;
+      break;
+    }
+    default:
+      return false;
+  }
+  return *ni >= 2 && *ni <= top && *nd >= 0;
+}

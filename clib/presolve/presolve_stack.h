@@ -83,6 +83,10 @@ bool presolve_push_record(PresolveStack *stack, int ki, int kd, int32_t **ints, 
 // Frees every array the stack owns and zeroes the record.
 void mippresl_free_stack(PresolveStack *stack);
 
+// The ints and doubles of the LP record whose kind is the int just below `top`. False for a kind
+// outside the LP vocabulary or a record that would reach below the bottom.
+bool presolve_lp_record_size(const int32_t *ints, int top, int *ni, int *nd);
+
 // A sparse vector handed to the pushers: `count` entries of (index, value).
 struct SparseVectorView {
   int32_t count;

@@ -29,6 +29,12 @@ const NetlibLp kCrossoverSet[] = {
 };
 
 struct BarrierBinding : PublicLpFixture {
+  void SetUp() override {
+    PublicLpFixture::SetUp();
+    // The plain route is watched here: the presolve reports at its own location and solves a
+    // reduced model.
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0), 0);
+  }
   double relative_error(double optimum) const {
     return std::fabs(model->lp_solution->pobj - optimum) / std::fabs(optimum);
   }

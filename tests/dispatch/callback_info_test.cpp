@@ -192,6 +192,9 @@ TEST_F(CallbackInfoTest, SimplexProgressSeesTheRunningIterationCount) {
   lp.values = {1, 3, 2, 1, 1, 1};
   lp.rows = {0, 1, 0, 2, 1, 2};
   ASSERT_EQ(lp.load(model), 0);
+  // The plain route is watched here: the presolve reports at its own location and solves a
+  // reduced model.
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0), 0);
   ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0.0), 0);
   Seen seen{model, {}, {}, {}, {}};
   ASSERT_EQ(ZKsetCallback(model, record_iterations, &seen), 0);

@@ -315,6 +315,9 @@ INSTANTIATE_TEST_SUITE_P(Infeasible, DualRouteInfeasible,
 // marker is up meanwhile.
 TEST_F(DualModelTest, TheRoutesMarkerIsRaisedWhileItWorks) {
   ASSERT_EQ(load_tiny_lp(model, random_lp(20, 30, 5)), 0);
+  // The plain route is watched here: the presolve reports at its own location and solves a
+  // reduced model.
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0), 0);
   ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0.0), 0);
   struct Seen {
     SolverModel *model;

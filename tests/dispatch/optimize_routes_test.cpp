@@ -234,13 +234,16 @@ struct FakePresolve {
   static inline int releases = 0;
   static inline int solved_rows = -1;
 
-  static int presolve(SolverModel *model, SolverModel **reduced, PresolveStack **stack) {
+  static int presolve(SolverModel *model, SolverModel **reduced, PresolveStack **stack,
+                      LpPresolveOutcome *outcome) {
     int error = 0;
     *reduced = ZKcopyModel(model, &error);
     *stack = nullptr;
+    *outcome = LpPresolveOutcome::kReduced;
     return error;
   }
-  static int postsolve(SolverModel *model, SolverModel *reduced, PresolveStack *, int *mapped) {
+  static int postsolve(SolverModel *model, SolverModel *reduced, PresolveStack *, int,
+                       int *mapped) {
     const LpSolution *r = reduced->lp_solution;
     LpSolution *sol = model->lp_solution;
     solved_rows = reduced->num_rows;
@@ -325,14 +328,15 @@ TEST_F(PresolvedRouteTest, TheOriginalIsSolvedAgainWhenThePostsolvedSolutionFall
   }
 }
 
-TEST_F(PresolvedRouteTest, TheStandInRemovesNothingAndSolvesTheModel) {
-  ASSERT_EQ(load_tiny_lp(model, mixed_lp()), 0);
+TEST_F(PresolvedRouteTest, AModelThePresolveLeavesWholeIsSolvedAsItStands) {
+  // No pass reduces this LP (the mixed one loses a row to the elimination pass).
+  ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_IUSOL, 1), 0);
   std::string log;
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRINTLEVEL, 1), 0);
   ASSERT_EQ(ZKsetModelLogfunc(model, log_into, &log), 0);
   EXPECT_EQ(ZKoptimize(model, 1, nullptr), 0);
-  EXPECT_NEAR(model->lp_solution->pobj, 16.0, 1e-9);
+  EXPECT_NEAR(model->lp_solution->pobj, 11.0, 1e-9);
   EXPECT_EQ(log.find("reoptimization"), std::string::npos);
 }
 
@@ -495,6 +499,9 @@ TEST_F(RoutesTest, UnderTheMultistartSolverNoEndReportAndNoClosingLines) {
     fresh();
     ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRINTLEVEL, 1), 0);
+    // The plain route is watched here: the presolve reports at its own location and solves a
+    // reduced model.
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0), 0);
     std::string log;
     ASSERT_EQ(ZKsetModelLogfunc(model, log_into, &log), 0);
     Progress progress;

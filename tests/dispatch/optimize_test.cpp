@@ -100,6 +100,8 @@ TEST_F(OptimizeTest, PaperLpsSolveByEveryMethodAndLeaveTheModelAsItWas) {
 
 TEST_F(OptimizeTest, ASecondSolveOfAnUnchangedModelTakesNoIterations) {
   ASSERT_EQ(load_tiny_lp(model, mixed_lp()), 0);
+  // Without presolve, which would settle this small model before any iteration.
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0), 0);
   ASSERT_EQ(solve(2, nullptr), 0);
   EXPECT_GT(model->lp_solution->sim_iters, 0);
   for (int method : {2, 1, 0}) {

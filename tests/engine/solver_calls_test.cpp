@@ -232,7 +232,8 @@ TEST_F(SolverCallsTest, SolveThroughTheLayer) {
   ASSERT_EQ(ZKoptimizeZ(&model, &method, &status), 0);
   double x[3] = {};
   ASSERT_EQ(ZKgetPrimalSolutionZ(&model, x), 0);
-  EXPECT_NEAR(x[0] + x[1], 1.0, 1e-9);
+  // Every x0 in [1, 10] with x1 = 0 is optimal.
+  EXPECT_GE(x[0] + x[1], 1.0 - 1e-9);
   EXPECT_NEAR(x[1], 0.0, 1e-9);
 }
 

@@ -127,6 +127,8 @@ TEST_F(ReportTest, HeaderNamesTheLibraryAndEndsWithARule) {
 
 TEST_F(ReportTest, LinearModelWithItsBasisAndRanges) {
   name();
+  // Without presolve, so that the iteration count the report shows is the simplex's own.
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0), 0);
   solve();
   style(2);
   EXPECT_EQ(body(report()),

@@ -89,6 +89,7 @@ int solve_remaining(LpPresolveContext *ctx, PresolveCounters *counters, SolverMo
   int error = 0;
   SolverModel *m = ZKcreateModel(g_env, &error);
   if (!m) return 3;
+  m->lp_params->lp_prelevel = 0;  // the remaining model is solved as the passes left it
   if (ZKloadLPData(m, out.rows, out.cols, lp.obj_sense, lp.obj_constant, costs.data(), rhs.data(),
                    types.data(), out.nnz, begins.data(), lengths.data(), values.data(), rows.data(),
                    lower.data(), upper.data()) == 0) {
@@ -130,6 +131,7 @@ TEST_P(NetlibPresolve, ReducedModelKeepsTheOptimum) {
   const auto &[lp, variant] = GetParam();
   read(lp.file);
   if (variant.basis_mode == 0) {
+    model->lp_params->lp_prelevel = 0;  // the basis comes from a solve of the whole model
     ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
   }
   g_env = env;

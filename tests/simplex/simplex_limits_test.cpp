@@ -35,6 +35,9 @@ struct LimitTest : ModelFixture {
   void SetUp() override {
     ModelFixture::SetUp();
     ASSERT_EQ(load_tiny_lp(model, random_lp(60, 80, 7)), 0);
+    // The plain route is watched here: the presolve reports at its own location and solves a
+    // reduced model.
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0), 0);
   }
   void watch_every_call(Seen *seen) {
     ASSERT_EQ(ZKsetCallback(model, watch, seen), 0);

@@ -1,0 +1,172 @@
+// The reduced-model builder of the LP presolve.
+#include "presolve/lp_reduced_model.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/alloc.h"
+#include "core/param_blocks.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "presolve/lp_pass_support.h"
+#include "presolve/presolve_stack.h"
+
+namespace {
+
+char row_type(int sense) {
+  switch (sense) {
+    case kSenseEqual:
+      return 'E';
+    case kSenseLess:
+      return 'L';
+    case kSenseFree:
+      return 'N';
+    default:
+      return 'G';
+  }
+}
+
+bool carries_nonlinear_data(const SolverModel *m) {
+  return m->qc_nz > 0 || m->num_cones > 0 || m->nlp_nz > 0 || m->nlp_obj_nz > 0 ||
+         m->instr_loaded != 0;
+}
+
+// The reduced model works like the original: same parameters, same callbacks.
+void inherit_settings(SolverModel *original, SolverModel *reduced) {
+  *reduced->lp_params = *original->lp_params;
+  *reduced->mip_params = *original->mip_params;
+  *reduced->nlp_params = *original->nlp_params;
+  *reduced->gop_params = *original->gop_params;
+  reduced->parent_model = original;
+  reduced->progress_cb = original->progress_cb;
+  reduced->progress_cb_data = original->progress_cb_data;
+  reduced->mip_cb = original->mip_cb;
+  reduced->mip_cb_data = original->mip_cb_data;
+  reduced->log_cb = original->log_cb;
+  reduced->user_log_cb = original->user_log_cb;
+  reduced->log_cb_data = original->log_cb_data;
+  reduced->obj_print_mul = original->obj_print_mul;
+}
+
+// Room for the values and statuses the postsolve gives the appended slack columns.
+int allocate_appended(PresolveStack *stack, int count) {
+  std::free(stack->appended_values);
+  std::free(stack->appended_basis);
+  stack->appended_values = nullptr;
+  stack->appended_basis = nullptr;
+  stack->appended_count = 0;
+  if (count <= 0) return 0;
+  if (mem_detail::new_block(&stack->appended_values, 2 * static_cast<uint64_t>(count),
+                            MemInit::kZeroed) != 0 ||
+      mem_detail::new_block(&stack->appended_basis, static_cast<uint64_t>(count),
+                            MemInit::kZeroed) != 0)
+    return ZKERR_OUT_OF_MEMORY;
+  stack->appended_count = count;
+  return 0;
+}
+
+// The carried basis becomes the reduced model's loaded basis.
+int load_carried_basis(SolverModel *reduced, const LpPresolveContext *ctx,
+                       const std::vector<int> &col_orig, const std::vector<int> &row_orig) {
+  if (!ctx->col_basis || !ctx->row_basis) return 0;
+  const int rc =
+      reduced->lp_solution ? model_resize_lpsolution(reduced) : model_alloc_lpsolution(reduced);
+  if (rc != 0) return rc;
+  LpSolution *sol = reduced->lp_solution;
+  int basics = 0;
+  for (size_t k = 0; k < col_orig.size(); ++k) {
+    const int s = ctx->col_basis[col_orig[k]];
+    sol->col_basis[k] = s < 0 ? s : 0;
+    basics += s >= 0;
+  }
+  for (size_t k = 0; k < row_orig.size(); ++k) {
+    const int s = ctx->row_basis[row_orig[k]];
+    sol->row_basis[k] = s < 0 ? s : 0;
+    basics += s >= 0;
+  }
+  // A basis with the wrong number of basic entries is no start; the solver starts afresh.
+  sol->basis_status =
+      basics == static_cast<int>(row_orig.size()) ? kSolStatusDataChanged : kSolStatusNone;
+  return 0;
+}
+
+int build(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
+          LpPresolveContext *ctx, int *outcome) {
+  const BbLpData &lp = ctx->lp;
+  *outcome = kReducedNothingRemoved;
+  if (!stack->linear_only && carries_nonlinear_data(original)) return 0;
+  std::vector<int> row_new(lp.row_count, -1), row_orig, col_orig;
+  for (int i = 0; i < lp.row_count; ++i) {
+    if (lp_pass::row_dead(ctx, i)) continue;
+    row_new[i] = static_cast<int>(row_orig.size());
+    row_orig.push_back(i);
+  }
+  for (int j = 0; j < lp.col_count; ++j)
+    if (ctx->col_status[j] >= 0) col_orig.push_back(j);
+  const int m = static_cast<int>(row_orig.size()), n = static_cast<int>(col_orig.size());
+  if (m == lp.row_count && n == lp.col_count && lp.col_count == stack->orig_ncols) return 0;
+  stack->reduced_ncols = lp.col_count;
+  int rc = allocate_appended(stack, lp.col_count - stack->orig_ncols);
+  if (rc != 0) return rc;
+  if (n == 0) {
+    for (int i : row_orig)
+      if (!geneli_record_row_removal(i, ctx, stack, nullptr, 0)) return ZKERR_OUT_OF_MEMORY;
+    *outcome = kReducedAllRemoved;
+    return 0;
+  }
+  // Matrix, costs and bounds of the kept columns, in their order.
+  std::vector<int> begins{0}, rows;
+  std::vector<double> values, costs, lower, upper, rhs;
+  std::string types;
+  for (int i : row_orig) {
+    rhs.push_back(ctx->rhs[i]);
+    types += row_type(lp.row_sense[i]);
+  }
+  for (int k = 0; k < n; ++k) {
+    const int j = col_orig[k];
+    lp_pass::for_column(ctx, j, [&](int i, double v) {
+      rows.push_back(row_new[i]);
+      values.push_back(v);
+    });
+    begins.push_back(static_cast<int>(rows.size()));
+    costs.push_back(ctx->costs[j]);
+    lower.push_back(ctx->lower[j]);
+    upper.push_back(ctx->upper[j]);
+  }
+  int32_t *maps = mippresl_stack_push_ints(stack, n + m + 4);
+  if (!maps) return ZKERR_OUT_OF_MEMORY;
+  std::copy(col_orig.begin(), col_orig.end(), maps);
+  maps[n] = n;
+  maps[n + 1] = kRecColumnMap;
+  std::copy(row_orig.begin(), row_orig.end(), maps + n + 2);
+  maps[n + m + 2] = m;
+  maps[n + m + 3] = kRecRowMap;
+  for (int k = 0; k < n; ++k) ctx->col_status[col_orig[k]] = k;
+  stack->reduced_ncols = n;
+
+  int error = 0;
+  *reduced = ZKcreateModel(original->env, &error);
+  if (!*reduced) return ZKERR_OUT_OF_MEMORY;
+  inherit_settings(original, *reduced);
+  rc = ZKloadLPData(*reduced, m, n, lp.obj_sense, lp.obj_constant, costs.data(), rhs.data(),
+                    types.data(), static_cast<int>(rows.size()), begins.data(), nullptr,
+                    values.data(), rows.data(), lower.data(), upper.data());
+  if (rc == 0) rc = load_carried_basis(*reduced, ctx, col_orig, row_orig);
+  if (rc == 0) *outcome = kReducedBuilt;
+  return rc;
+}
+
+}  // namespace
+
+int genpre_build_reduced_model(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
+                               LpPresolveContext *ctx, int *outcome) {
+  *reduced = nullptr;
+  try {
+    return build(reduced, original, stack, ctx, outcome);
+  } catch (const std::bad_alloc &) {
+    return ZKERR_OUT_OF_MEMORY;
+  }
+}

@@ -1,0 +1,26 @@
+// The model the LP presolve leaves behind, loaded as a model of its own, and the renumbering
+// that lets the postsolve carry its solution back.
+#ifndef PRESOLVE_LP_REDUCED_MODEL_H
+#define PRESOLVE_LP_REDUCED_MODEL_H
+
+struct SolverModel;
+struct PresolveStack;
+struct LpPresolveContext;
+
+// Outcomes of the builder.
+constexpr int kReducedNothingRemoved = 0;
+constexpr int kReducedBuilt = 1;
+constexpr int kReducedAllRemoved = 2;
+
+// Turns the working copy of `ctx` after the passes into *reduced, a model in the original's
+// environment with the original's parameters and callbacks, and pushes the column map (kind 6)
+// under the row map (kind 11). The kept rows and columns keep their order; the column status
+// of a kept column becomes its new number. *outcome: kReducedNothingRemoved (no model, nothing
+// pushed), kReducedBuilt, or kReducedAllRemoved (no model; every live row is then deleted on the
+// stack). Only linear data is carried: a model with quadratic, cone or nonlinear data that is
+// not read as linear is left whole (kReducedNothingRemoved). Returns 0, 2001, or the code of a
+// failed load; after a failure *reduced may hold the model, which the caller deletes.
+int genpre_build_reduced_model(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
+                               LpPresolveContext *ctx, int *outcome);
+
+#endif
