@@ -23,6 +23,7 @@
 #include "nlp/derivative_index.h"
 #include "nlp/derivative_records.h"
 #include "nlp/gradient_tape.h"
+#include "nlp/opeval_special.h"
 #include "nlp/row_structure.h"
 #include "nlp/second_order.h"
 #include "nlp/second_order_rules.h"
@@ -89,6 +90,61 @@ int power(double a, double b, double *r, double *pa, double *pb) {
   *pa = b == 0 ? 0.0 : b * std::pow(a, b - 1);
   *pb = a > 0 ? *r * std::log(a) : 0.0;
   return 0;
+}
+
+// The square, the hyperbolic functions and their inverses, and x log x.
+Fault hyperbolic(int32_t op, double a, double *r, double *pa, int *stop) {
+  switch (op) {
+    case EP_SQR:
+      *r = a * a;
+      *pa = 2 * a;
+      return Fault::kNone;
+    case EP_SINH:
+      *r = std::sinh(a);
+      *pa = std::cosh(a);
+      return Fault::kNone;
+    case EP_COSH:
+      *r = std::cosh(a);
+      *pa = std::sinh(a);
+      return Fault::kNone;
+    case EP_TANH: {
+      *r = std::tanh(a);
+      const double c = std::cosh(a);
+      *pa = 1 / (c * c);
+      return Fault::kNone;
+    }
+    case EP_ASINH:
+      *r = opeval_asinh(a);
+      *pa = 1 / std::sqrt(a * a + 1);
+      return Fault::kNone;
+    case EP_ACOSH:
+    case EP_ATANH: {
+      const bool outside = op == EP_ACOSH ? a < 1 : std::fabs(a) > 1;
+      if (outside) {
+        *r = *pa = kBig;
+        return Fault::kSetOne;
+      }
+      const bool edge = op == EP_ACOSH ? a == 1 : std::fabs(a) == 1;
+      if (op == EP_ACOSH) *r = opeval_acosh(a);
+      if (op == EP_ATANH) *r = edge ? std::copysign(kBig, a) : opeval_atanh(a);
+      *pa = edge ? kBig : (op == EP_ACOSH ? 1 / std::sqrt(a * a - 1) : 1 / (1 - a * a));
+      return Fault::kNone;
+    }
+    case EP_LOGX:
+    case EP_LNX: {
+      if (a < 0) {
+        *r = *pa = kBig;
+        return Fault::kSetOne;
+      }
+      const double scale = op == EP_LOGX ? 1 / kLn10 : 1.0;
+      *r = a == 0 ? 0.0 : a * std::log(a) * scale;
+      *pa = a == 0 ? kHuge : (std::log(a) + 1) * scale;
+      return Fault::kNone;
+    }
+    default:
+      *stop = ZKERR_INTERNAL_ERROR;
+      return Fault::kNone;
+  }
 }
 
 // Value and derivative factor of a one-operand opcode. Returns the fault rule, or sets *stop to
@@ -197,10 +253,33 @@ Fault numeric_unary(int32_t op, double a, double *r, double *pa, int *stop) {
       *r = int_part(a);
       *pa = 1;
       return Fault::kNone;
-    default:
-      // The kernels of the log-gamma and inverse normal functions are not built yet.
-      *stop = ZKERR_INTERNAL_ERROR;
+    case EP_INT: {
+      // The floor: one below the integer part for a negative operand that is not whole.
+      const double k = int_part(a);
+      *r = a < 0 && std::fabs(a - k) > tolerance(a, 1.1) ? k - 1 : k;
+      *pa = 1;
       return Fault::kNone;
+    }
+    case EP_RAND: {
+      double copy = a;
+      *r = opeval_rand(&copy);
+      return Fault::kNone;
+    }
+    case EP_LGM:
+      if (opeval_lgamma(2, a, 1.0, r, pa)) {
+        *r = *pa = kBig;
+        return Fault::kAdd;
+      }
+      return Fault::kNone;
+    case EP_NORMSINV:
+      if (a < 0 || a > 1) {
+        *r = *pa = kBig;
+        return Fault::kAdd;
+      }
+      opeval_norminv(2, a, 0.0, 1.0, 1.0, 0.0, 0.0, r, pa);
+      return Fault::kNone;
+    default:
+      return hyperbolic(op, a, r, pa, stop);
   }
 }
 
@@ -236,6 +315,57 @@ Fault finance(int32_t op, double a, double b, double *r, double *pa, double *pb)
   if (*r <= -kEps) {
     *r = kBig;
     *pa = *pb = kBig;
+    return Fault::kAdd;
+  }
+  return Fault::kNone;
+}
+
+// The two-operand distribution kernel of `op` along the seeds (da, db).
+int distribution_kernel(int32_t op, double a, double b, double da, double db, double *r,
+                        double *d) {
+  double loss = 0, dloss = 0;
+  switch (op) {
+    case EP_PEL:
+      return opeval_pel(2, a, b, da, db, r, d);
+    case EP_PEB:
+      return opeval_peb(2, a, b, da, db, r, d);
+    case EP_PPS:
+      return opeval_pps_ppl(2, a, b, da, db, r, &loss, d, &dloss);
+    case EP_PPL:
+      opeval_pps_ppl(2, a, b, da, db, &loss, r, &dloss, d);
+      return 0;
+    case EP_PTD:
+      return opeval_ptd(2, b, a, db, da, r, d);
+    case EP_PCX:
+      return opeval_pcx(2, b, a, db, da, r, d);
+    case EP_EXPOINV:
+      return opeval_expoinv(2, a, b, da, db, r, d);
+    default:
+      return ZKERR_INTERNAL_ERROR;
+  }
+}
+
+// The queueing, Poisson, t, chi-square and inverse exponential functions with their domain
+// rules: negative operands and negative results are faults with the value 1e30.
+Fault distribution(int32_t op, double a, double b, double *r, double *pa, double *pb, int *stop) {
+  const bool negative = op == EP_PTD ? a < 0 : (op != EP_EXPOINV && (a < 0 || b < 0));
+  if (negative && op == EP_PCX) {
+    *stop = 11;
+    return Fault::kNone;
+  }
+  if (negative) {
+    *r = *pa = *pb = kBig;
+    return Fault::kAdd;
+  }
+  double unused = 0;
+  const int code = distribution_kernel(op, a, b, 1.0, 0.0, r, pa);
+  if (code == 0) distribution_kernel(op, a, b, 0.0, 1.0, &unused, pb);
+  if (code == ZKERR_INTERNAL_ERROR || (code && op != EP_EXPOINV && op != EP_PTD)) {
+    *stop = code == ZKERR_INTERNAL_ERROR ? code : 11;
+    return Fault::kNone;
+  }
+  if (code || (op != EP_EXPOINV && *r <= -kEps)) {
+    *r = *pa = *pb = kBig;
     return Fault::kAdd;
   }
   return Fault::kNone;
@@ -337,21 +467,45 @@ Fault numeric_binary(int32_t op, double a, double b, double *r, double *pa, doub
     case EP_FPA:
     case EP_FPL:
       return finance(op, a, b, r, pa, pb);
-    default:
-      // The distribution kernels (PEL, PEB, PPS, PPL, PTD, PCX, EXPOINV) are not built yet.
-      *stop = ZKERR_INTERNAL_ERROR;
+    case EP_LOGB: {
+      if (a <= 0 || b <= 0 || b == 1) {
+        *r = *pa = *pb = kBig;
+        return Fault::kSetOne;
+      }
+      const double lb = std::log(b);
+      *r = std::log(a) / lb;
+      *pa = 1 / (a * lb);
+      *pb = -std::log(a) / (b * lb * lb);
       return Fault::kNone;
+    }
+    case EP_TRUNC: {
+      const double digits = int_part(std::clamp(b, -14.0, 14.0)), scale = std::pow(10.0, digits);
+      *r = int_part(scale * a) / scale;
+      *pa = 1;
+      *pb = (a - *r) * kLn10;
+      return Fault::kNone;
+    }
+    default:
+      return distribution(op, a, b, r, pa, pb, stop);
   }
 }
 
 bool is_unary(int32_t op) {
   return (op >= EP_NOT && op <= EP_ACOS && op != EP_PI && op != EP_ATAN2) || op == EP_EXP ||
-         (op >= EP_PSN && op <= EP_FLOOR) || op == EP_NORMDENS || op == EP_NORMSINV;
+         (op >= EP_PSN && op <= EP_FLOOR) || op == EP_NORMDENS || op == EP_NORMSINV ||
+         (op >= EP_SQR && op <= EP_ATANH) || op == EP_LOGX || op == EP_LNX || op == EP_INT ||
+         op == EP_RAND;
 }
 
 bool is_binary(int32_t op) {
   return (op >= EP_PLUS && op <= EP_OR) || op == EP_ATAN2 || op == EP_MOD ||
-         (op >= EP_FPA && op <= EP_WRAP) || op == EP_EXPOINV;
+         (op >= EP_FPA && op <= EP_WRAP) || op == EP_EXPOINV || op == EP_LOGB || op == EP_TRUNC;
+}
+
+// The operators whose second and third partials come from differences of their exact first
+// partials (their kernels give first derivatives only).
+bool has_kernel_partials(int32_t op) {
+  return op >= EP_PEL && op <= EP_PCX;
 }
 
 struct Frame {
@@ -560,6 +714,43 @@ void store_numeric(Frame *f, int32_t op, int32_t a, int32_t b, double r, double 
   f->okind[a] = combine(f->okind[a], f->okind[b], op);
 }
 
+// Points where a one-operand function's value is a substitute (a logarithm at 0) or its slope
+// is infinite: the second-order record carries no derivatives there.
+bool at_singular_point(int32_t op, double x) {
+  switch (op) {
+    case EP_LOG:
+    case EP_LN:
+    case EP_LOGX:
+    case EP_LNX:
+      return x == 0.0;
+    case EP_ACOSH:
+      return x == 1.0;
+    case EP_ATANH:
+      return std::fabs(x) == 1.0;
+    default:
+      return false;
+  }
+}
+
+// Second and third partials of a distribution operator from central differences of its exact
+// first partials, with a step relative to each operand.
+void kernel_higher_partials(int32_t op, double a, double b, BinaryPartials *p) {
+  const double ha = 1e-4 * std::max(1.0, std::fabs(a)), hb = 1e-4 * std::max(1.0, std::fabs(b));
+  double r = 0, ua[2], da[2], ub[2], db[2];
+  int stop = 0;
+  distribution(op, a + ha, b, &r, &ua[0], &ua[1], &stop);
+  distribution(op, a - ha, b, &r, &da[0], &da[1], &stop);
+  distribution(op, a, b + hb, &r, &ub[0], &ub[1], &stop);
+  distribution(op, a, b - hb, &r, &db[0], &db[1], &stop);
+  p->aa = (ua[0] - da[0]) / (2 * ha);
+  p->ab = 0.5 * ((ua[1] - da[1]) / (2 * ha) + (ub[0] - db[0]) / (2 * hb));
+  p->bb = (ub[1] - db[1]) / (2 * hb);
+  p->aaa = (ua[0] - 2 * p->a + da[0]) / (ha * ha);
+  p->aab = (ua[1] - 2 * p->b + da[1]) / (ha * ha);
+  p->abb = (ub[0] - 2 * p->a + db[0]) / (hb * hb);
+  p->bbb = (ub[1] - 2 * p->b + db[1]) / (hb * hb);
+}
+
 // The tape and second-order passes of a one-operand (b = -1) or two-operand operator over the
 // operand values x and y with result r, partials pa and pb and fault rule `rule`. A domain fault
 // leaves the result's derivatives 0; so does a logarithm at 0, whose value is a substitute.
@@ -570,7 +761,7 @@ int derivative_step(Frame *f, int32_t op, int32_t a, int32_t b, double x, double
     return devhescal_tape_record(f->code, b < 0 ? 1 : 2, a, &f->tape_pos, pa, pb);
   if constexpr (K == kSecondOrder) {
     NlpCode *c = f->code;
-    if (rule != Fault::kNone || ((op == EP_LOG || op == EP_LN) && x == 0.0)) {
+    if (rule != Fault::kNone || at_singular_point(op, x)) {
       devhescal_reset_slot(c, a);
     } else if (b < 0) {
       double d2 = 0, d3 = 0;
@@ -584,7 +775,10 @@ int derivative_step(Frame *f, int32_t op, int32_t a, int32_t b, double x, double
       BinaryPartials p;
       p.a = pa;
       p.b = pb;
-      devhescal_binary_partials(op, x, y, &p);
+      if (has_kernel_partials(op))
+        kernel_higher_partials(op, x, y, &p);
+      else
+        devhescal_binary_partials(op, x, y, &p);
       devhescal_binary(c, a, b, p);
     }
   }
@@ -715,19 +909,29 @@ int structure_divide(Frame *f, int32_t a, int32_t b) {
   return 0;
 }
 
+// The square of the affine expression in slot a (by EP_POWER with exponent 2 or EP_SQR) keeps
+// the row quadratic while nothing before it was nonlinear otherwise.
+bool may_square(const Frame *f, int32_t a) {
+  return f->lin[a] >= 0 && f->quad[a] < 0 && (f->nonlinear_seen == 0 || f->quadratic_ok);
+}
+
+int structure_square(Frame *f, int32_t op, int32_t a) {
+  executenlp_note_opcode(f->model, op);
+  if (f->quadchk) {
+    ZK_CALL(executenlp_multiply_linear(f->lin[a], f->lin[a], f->val[a], f->val[a], &f->quad[a],
+                                       f->pool));
+    f->quadratic_ok = 1;
+  }
+  f->nonlinear_seen = f->op_nonlinear = 1;
+  for (int32_t n = f->lin[a]; n >= 0; n = f->pool->next[n]) f->pool->inner[n] = 1;
+  f->val[a] = 0.0;
+  return 0;
+}
+
 int structure_power(Frame *f, int32_t a, int32_t b) {
   if (f->lin[b] < 0 && f->val[b] == 1.0) return 0;
-  if (f->lin[b] < 0 && f->val[b] == 2.0 && f->lin[a] >= 0 && f->quad[a] < 0 &&
-      (f->nonlinear_seen == 0 || f->quadratic_ok)) {
-    executenlp_note_opcode(f->model, EP_POWER);
-    if (f->quadchk) {
-      ZK_CALL(executenlp_multiply_linear(f->lin[a], f->lin[a], f->val[a], f->val[a], &f->quad[a],
-                                         f->pool));
-      f->quadratic_ok = 1;
-    }
-    f->nonlinear_seen = f->op_nonlinear = 1;
-    for (int32_t n = f->lin[a]; n >= 0; n = f->pool->next[n]) f->pool->inner[n] = 1;
-    f->val[a] = 0.0;
+  if (f->lin[b] < 0 && f->val[b] == 2.0 && may_square(f, a)) {
+    ZK_CALL(structure_square(f, EP_POWER, a));
     f->fault[a] += f->fault[b];
     f->okind[a] = combine(f->okind[a], f->okind[b], EP_POWER);
     return 0;
@@ -753,10 +957,13 @@ int structure_binary(Frame *f, int32_t op, int32_t a, int32_t b) {
 }
 
 // Structure pass of a one-operand opcode over a variable-dependent operand.
-void structure_unary(Frame *f, int32_t op, int32_t a) {
+int structure_unary(Frame *f, int32_t op, int32_t a) {
   switch (op) {
     case EP_POSATE:
-      return;
+      return 0;
+    case EP_SQR:
+      if (may_square(f, a)) return structure_square(f, op, a);
+      [[fallthrough]];
     case EP_NEGATE:
     case EP_PERCENT: {
       const double k = op == EP_NEGATE ? -1.0 : 0.01;
@@ -764,7 +971,7 @@ void structure_unary(Frame *f, int32_t op, int32_t a) {
       scale_linear(f->pool, f->lin[a], k, op == EP_PERCENT);
       if (f->quad[a] >= 0 && (f->nonlinear_seen != 1 || f->quadratic_ok))
         executenlp_scale_quad_chain(k, f->quad[a], f->pool);
-      return;
+      return 0;
     }
     default:
       executenlp_mark_nonlinear(kStructure, &f->nonlinear_seen, f->lin[a], f->pool);
@@ -772,6 +979,7 @@ void structure_unary(Frame *f, int32_t op, int32_t a) {
       executenlp_note_opcode(f->model, op);
       f->val[a] = 0.0;
       if (op == EP_NOT) f->fault[a] = 0;
+      return 0;
   }
 }
 
@@ -780,10 +988,7 @@ int apply_unary(Frame *f, int32_t op) {
   if (f->top < 0) return ZKERR_INSTRUCT_SYNTAX_ERROR;
   const int32_t a = f->top;
   if constexpr (K == kStructure) {
-    if (f->lin[a] >= 0) {
-      structure_unary(f, op, a);
-      return 0;
-    }
+    if (f->lin[a] >= 0) return structure_unary(f, op, a);
   }
   if constexpr (K != kBoundsOnly) {
     double r = 0, pa = 0;

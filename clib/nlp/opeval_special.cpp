@@ -1,0 +1,492 @@
+// Special-function and probability kernels (see opeval_special.h).
+//
+// The kernels compute on pairs (value, derivative along the seeds): every arithmetic step carries
+// its derivative, so mode 2 gives the exact derivative of the very value mode 1 computes, through
+// the sums, the normal approximations and the interpolation in whole-number operands alike. The
+// distribution sums start at the mode of the distribution with scaled terms (nothing overflows)
+// and stop at a relative cutoff, so their cost follows the standard deviation.
+#include "nlp/opeval_special.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr double kBig = 1e30;
+constexpr double kBigCount = 2147483646.0;
+constexpr double kInvSqrt2Pi = 0.3989422804014327;
+constexpr double kMinNormal = 2.2250738585072014e-308;
+
+struct Dual {
+  double v = 0.0, d = 0.0;
+};
+
+Dual operator+(Dual a, Dual b) {
+  return {a.v + b.v, a.d + b.d};
+}
+Dual operator-(Dual a, Dual b) {
+  return {a.v - b.v, a.d - b.d};
+}
+Dual operator*(Dual a, Dual b) {
+  return {a.v * b.v, a.d * b.v + a.v * b.d};
+}
+Dual operator/(Dual a, Dual b) {
+  const double q = a.v / b.v;
+  return {q, (a.d - q * b.d) / b.v};
+}
+Dual operator+(Dual a, double b) {
+  return {a.v + b, a.d};
+}
+Dual operator-(double a, Dual b) {
+  return {a - b.v, -b.d};
+}
+Dual operator*(double a, Dual b) {
+  return {a * b.v, a * b.d};
+}
+Dual operator*(Dual a, double b) {
+  return {a.v * b, a.d * b};
+}
+Dual operator/(double a, Dual b) {
+  const double q = a / b.v;
+  return {q, -q * b.d / b.v};
+}
+Dual operator/(Dual a, double b) {
+  return {a.v / b, a.d / b};
+}
+Dual operator-(Dual a) {
+  return {-a.v, -a.d};
+}
+Dual sqrt(Dual a) {
+  const double r = std::sqrt(a.v);
+  return {r, r > 0 ? a.d / (2 * r) : 0.0};
+}
+Dual log(Dual a) {
+  return {std::log(a.v), a.d / a.v};
+}
+Dual exp(Dual a) {
+  const double e = std::exp(a.v);
+  return {e, e * a.d};
+}
+Dual atan(Dual a) {
+  return {std::atan(a.v), a.d / (1 + a.v * a.v)};
+}
+double density(double z) {
+  return kInvSqrt2Pi * std::exp(-0.5 * z * z);
+}
+Dual phi(Dual z) {
+  const double p = density(z.v);
+  return {p, -z.v * p * z.d};
+}
+Dual cdf(Dual z) {
+  return {0.5 * std::erfc(-z.v / std::sqrt(2.0)), density(z.v) * z.d};
+}
+// 1 - Phi(z), accurate in the upper tail.
+Dual upper_tail(Dual z) {
+  return {0.5 * std::erfc(z.v / std::sqrt(2.0)), -density(z.v) * z.d};
+}
+
+void put(Dual r, double *value, double *deriv) {
+  if (value) *value = r.v;
+  if (deriv) *deriv = r.d;
+}
+
+// The integer part of a non-negative count, raised by 1 when the fraction is at least
+// 0.9999999999, saturating at 2147483647.
+double count_int(double x) {
+  if (x >= 2147483647.0) return 2147483647.0;
+  const double k = std::floor(x);
+  return x - k >= 0.9999999999 ? k + 1 : k;
+}
+
+// The Poisson weights of 0..n relative to the weight at the centre c = min(int(a), n), walked
+// from the centre outwards until a term falls to `cutoff`. Returns the weight at n (e) and the sum
+// (f) with their derivatives along a.
+void erlang_terms(Dual a, double n, Dual *e, Dual *f) {
+  constexpr double kCutoff = 1e-14;
+  const double c = std::min(count_int(a.v), n);
+  Dual term{1.0, 0.0}, sum{1.0, 0.0};
+  bool stopped = false;
+  for (double i = c + 1; i <= n; ++i) {
+    term = term * a / i;
+    sum = sum + term;
+    if (term.v <= kCutoff) {
+      stopped = true;
+      break;
+    }
+  }
+  *e = term;
+  if (!stopped) {
+    Dual down{1.0, 0.0};
+    for (double i = c; i >= 1; --i) {
+      down = down * i / a;
+      sum = sum + down;
+      if (down.v <= kCutoff) break;
+    }
+  }
+  *f = sum;
+}
+
+// Sets *r to the normal-approximation guard of the Erlang kernels: h = (s - A)/sqrt(A) >= 6
+// gives 0. Returns true when the guard applies.
+bool erlang_far_tail(Dual a, Dual s, Dual *h) {
+  *h = (s - a) / sqrt(a);
+  return (s.v > 6 || a.v >= kBigCount) && h->v >= 6;
+}
+
+Dual seeded(int mode, double v, double seed) {
+  return {v, mode == 2 ? seed : 0.0};
+}
+
+// Student t P(T <= x) at whole n: the finite series in theta = atan(|x| / sqrt(n)) for the
+// two-sided probability A = P(|T| <= |x|).
+Dual student_int(Dual x, double n) {
+  if (n >= 100000) return cdf(x);
+  const Dual ax = x.v < 0 ? -x : x;
+  const Dual theta = atan(ax / std::sqrt(n));
+  const Dual c{std::cos(theta.v), -std::sin(theta.v) * theta.d};
+  const Dual s{std::sin(theta.v), std::cos(theta.v) * theta.d};
+  const Dual c2 = c * c;
+  Dual inside;
+  if (static_cast<long long>(n) % 2 == 1) {
+    Dual series{0.0, 0.0};
+    if (n > 1) {
+      Dual term{1.0, 0.0};
+      series = term;
+      for (double k = 3; k <= n - 2; k += 2) {
+        term = term * c2 * ((k - 1) / k);
+        series = series + term;
+      }
+    }
+    inside = (2 / M_PI) * (theta + s * c * series);
+  } else {
+    Dual term{1.0, 0.0}, series = term;
+    for (double k = 2; k <= n - 2; k += 2) {
+      term = term * c2 * ((k - 1) / k);
+      series = series + term;
+    }
+    inside = s * series;
+  }
+  Dual q = 1.0 - inside;
+  if (q.v < 0) q = {0.0, 0.0};
+  return x.v >= 0 ? 1.0 - q / 2.0 : q / 2.0;
+}
+
+// Chi-square P(X <= x) at whole n by Hill and Pike's integral of the upper tail; the logarithmic
+// form for x > 40 keeps the terms in range.
+Dual chi_square_int(Dual x, double n) {
+  if (x.v <= 0) return {0.0, 0.0};
+  if (x.v <= n - 5 * std::sqrt(2 * n)) return {0.0, 0.0};
+  const bool even = static_cast<long long>(n) % 2 == 0;
+  const Dual a = x / 2.0;
+  const Dual y = exp(-a);
+  Dual tail = even ? y : 2.0 * upper_tail(sqrt(x));
+  if (n > 2) {
+    const double last = 0.5 * (n - 1);
+    double z = even ? 1.0 : 0.5;
+    if (a.v > 20) {
+      double e = even ? 0.0 : 0.572364942925;
+      const Dual c = log(a);
+      for (; z <= last; z += 1) {
+        e += std::log(z);
+        tail = tail + exp(z * c - a + (-e));
+      }
+    } else {
+      Dual e = even ? Dual{1.0, 0.0} : 0.564189583548 / sqrt(a);
+      Dual c{0.0, 0.0};
+      for (; z <= last; z += 1) {
+        e = e * a / z;
+        c = c + e;
+      }
+      tail = tail + c * y;
+    }
+  }
+  return 1.0 - tail;
+}
+
+// Interpolation in the degrees of freedom between whole counts; sides whose weight is at most
+// 1e-8 are skipped in mode 1.
+template <typename Exact>
+Dual interpolate_dof(int mode, Dual n, Exact exact) {
+  const double whole = count_int(n.v);
+  const Dual frac = n + (-whole);
+  Dual r{0.0, 0.0};
+  if (frac.v > 1e-8 || mode == 2) r = r + frac * exact(whole + 1);
+  if (1 - frac.v > 1e-8 || mode == 2) r = r + (1.0 - frac) * exact(whole);
+  return r;
+}
+
+}  // namespace
+
+double opeval_asinh(double x) {
+  return std::asinh(x);
+}
+double opeval_acosh(double x) {
+  return std::acosh(x);
+}
+double opeval_atanh(double x) {
+  return std::atanh(x);
+}
+
+void opeval_normal(double z, double *cdf_out, double *density_out, double *loss) {
+  const double p = density(z);
+  if (cdf_out) *cdf_out = 0.5 * std::erfc(-z / std::sqrt(2.0));
+  if (density_out) *density_out = p;
+  if (loss) *loss = std::max(p - z * 0.5 * std::erfc(z / std::sqrt(2.0)), kMinNormal);
+}
+
+int opeval_lgamma(int mode, double x, double seed, double *value, double *deriv) {
+  if (x <= 8e-8) {
+    if (value) *value = 16.63555;
+    if (deriv) *deriv = -12500000.0;
+    return 11;
+  }
+  x = std::min(x, 1e31);
+  double product = 1.0, psi_shift = 0.0;
+  for (; x < 7; x += 1) {
+    product *= x;
+    psi_shift -= 1 / x;
+  }
+  const double r = 1 / x, r2 = r * r;
+  if (value)
+    *value = 0.918938533204673 - x + (x - 0.5) * std::log(x) +
+             (1.0 / 12 - (1.0 / 360 - (1.0 / 1260 - r2 / 1680) * r2) * r2) * r - std::log(product);
+  if (deriv && mode == 2) {
+    const double psi =
+        std::log(x) - 0.5 * r - r2 * (1.0 / 12 - r2 * (1.0 / 120 - r2 * (1.0 / 252 - r2 / 240)));
+    *deriv = (psi + psi_shift) * seed;
+  } else if (deriv) {
+    *deriv = 0.0;
+  }
+  return 0;
+}
+
+void opeval_polygamma(double x, double *d2, double *d3) {
+  double tri = 0.0, tetra = 0.0;
+  for (; x < 7; x += 1) {
+    tri += 1 / (x * x);
+    tetra -= 2 / (x * x * x);
+  }
+  const double r = 1 / x, r2 = r * r;
+  *d2 = tri + r + r2 * (0.5 + r * (1.0 / 6 - r2 * (1.0 / 30 - r2 * (1.0 / 42 - r2 / 30))));
+  *d3 = tetra - r2 * (1 + r * (1 + r * (0.5 - r2 * (1.0 / 6 - r2 * (1.0 / 6 - r2 * 0.3)))));
+}
+
+int opeval_norminv(int mode, double p, double mean, double sd, double dp, double dmean, double dsd,
+                   double *value, double *deriv) {
+  constexpr double kP[5] = {-0.322232431088, -1.0, -0.342242088547, -0.0204231210245,
+                            -4.53642210148e-5};
+  constexpr double kQ[5] = {0.099348462606, 0.588581570495, 0.531103462366, 0.10353775285,
+                            0.0038560700634};
+  const Dual dp_seed = seeded(mode, p, dp);
+  const Dual c = p <= 0.5 ? dp_seed : 1.0 - dp_seed;
+  // The rational approximation is off by 1.5e-8 at the centre, which is the mean exactly.
+  Dual z{kBig, 0.0};
+  if (p == 0.5) {
+    z = {0.0, 2.5066282746310002 * dp_seed.d};
+  } else if (c.v > 1e-18) {
+    const Dual y = sqrt(-log(c * c));
+    Dual num{kP[4], 0.0}, den{kQ[4], 0.0};
+    for (int i = 3; i >= 0; --i) {
+      num = num * y + kP[i];
+      den = den * y + kQ[i];
+    }
+    z = y + num / den;
+  }
+  if (p < 0.5) z = -z;
+  put(z * seeded(mode, sd, dsd) + seeded(mode, mean, dmean), value, deriv);
+  return 0;
+}
+
+int opeval_pel(int mode, double a_in, double s_in, double da, double ds, double *value,
+               double *deriv) {
+  const Dual a = seeded(mode, a_in, da), s = seeded(mode, s_in, ds);
+  Dual r{0.0, 0.0};
+  int code = 0;
+  Dual h;
+  if (a.v < 0 || s.v < 0) {
+    code = 11;
+  } else if (a.v == 0) {
+  } else if (s.v == 0) {
+    r = {1.0, 0.0};
+  } else if (erlang_far_tail(a, s, &h)) {
+  } else if (s.v >= kBigCount || a.v >= kBigCount) {
+    const Dual m = cdf(h);
+    r = m.v > 1e-14 ? phi(h) / (sqrt(a) * m) : Dual{1.0, 0.0};
+  } else {
+    const double n = count_int(s.v);
+    Dual e, f;
+    erlang_terms(a, n, &e, &f);
+    const Dual t = e * a / (n + 1);
+    r = e * ((n + 1) - s) / f + t * (s + (-n)) / (f + t);
+  }
+  put(r, value, deriv);
+  return code;
+}
+
+int opeval_peb(int mode, double a_in, double s_in, double da, double ds, double *value,
+               double *deriv) {
+  const Dual a = seeded(mode, a_in, da), s = seeded(mode, s_in, ds);
+  Dual r{0.0, 0.0};
+  int code = 0;
+  Dual h;
+  if (a.v < 0 || s.v < 0) {
+    code = 11;
+  } else if (a.v == 0) {
+  } else if (s.v == 0 || a.v >= 0.99999 * s.v) {
+    r = {1.0, 0.0};
+  } else if (erlang_far_tail(a, s, &h)) {
+  } else if (s.v >= kBigCount || a.v >= kBigCount) {
+    const Dual m = cdf(h);
+    if (m.v > 1e-14) {
+      const Dual g = Dual{1.0, 0.0} / (1.0 - a / s);
+      const Dual u = sqrt(a) * m / phi(h);
+      r = g / (g + u);
+    } else {
+      r = {1.0, 0.0};
+    }
+  } else {
+    const double n = count_int(s.v);
+    Dual e, f;
+    erlang_terms(a, n, &e, &f);
+    const Dual rho = a / s;
+    const Dual w = e * rho / (1.0 - rho);
+    r = (w + e * ((n + 1) - s)) / (f + w);
+  }
+  put(r, value, deriv);
+  return code;
+}
+
+int opeval_pps_ppl(int mode, double m_in, double x_in, double dm, double dx, double *prob,
+                   double *loss, double *dprob, double *dloss) {
+  const Dual m = seeded(mode, m_in, dm), x = seeded(mode, x_in, dx);
+  Dual p{0.0, 0.0}, l = m - x;
+  auto done = [&]() {
+    *prob = p.v;
+    *loss = l.v;
+    *dprob = p.d;
+    *dloss = l.d;
+    return 0;
+  };
+  if (m.v < 0) {
+    p = l = 1000.0 * m + (-0.5);
+    return done();
+  }
+  if (m.v == 0 || x.v < 0) {
+    if (x.v >= 0) p = {1.0, 0.0}, l = {0.0, 0.0};
+    return done();
+  }
+  const Dual z = (x - m) / sqrt(m);
+  if (z.v >= 6 && m.v > 6) {
+    p = {1.0, 0.0};
+    l = {0.0, 0.0};
+    return done();
+  }
+  if (z.v <= -5) return done();
+  if (m.v + 6 * std::sqrt(m.v) > 1048576) {
+    p = cdf(z);
+    l = sqrt(m) * (phi(z) - z * upper_tail(z));
+    return done();
+  }
+  // Weights relative to the one at the mode; below x they also give E[max(x - X, 0)].
+  constexpr double kCutoff = 1e-11;
+  const double c = count_int(m.v), k_x = std::floor(x.v);
+  Dual total{1.0, 0.0}, below{0.0, 0.0}, shortfall{0.0, 0.0}, next{0.0, 0.0};
+  auto visit = [&](double k, Dual w) {
+    if (k <= k_x) {
+      below = below + w;
+      shortfall = shortfall + w * (x + (-k));
+    } else if (k == k_x + 1) {
+      next = w;
+    }
+  };
+  visit(c, {1.0, 0.0});
+  Dual w{1.0, 0.0};
+  for (double k = c; k >= 1; --k) {
+    w = w * k / m;
+    total = total + w;
+    visit(k - 1, w);
+    if (w.v <= kCutoff) break;
+  }
+  w = {1.0, 0.0};
+  for (double k = c + 1; w.v > kCutoff; ++k) {
+    w = w * m / k;
+    total = total + w;
+    visit(k, w);
+  }
+  p = (below + (x + (-k_x)) * next) / total;
+  l = m - x + shortfall / total;
+  if (l.v < 0) l = {0.0, 0.0};
+  return done();
+}
+
+int opeval_ptd_int(int mode, double x, double n, double dx, double *value, double *deriv) {
+  if (n <= 0) return 11;
+  const Dual r = student_int(seeded(mode, x, dx), n);
+  if (value) *value = r.v;
+  if (deriv && mode == 2) *deriv = r.d;
+  return 0;
+}
+
+int opeval_pcx_int(int mode, double x, double n, double dx, double *value, double *deriv) {
+  if (n <= 0) return 11;
+  const Dual r = chi_square_int(seeded(mode, x, dx), n);
+  if (value) *value = r.v;
+  if (deriv && mode == 2) *deriv = r.d;
+  return 0;
+}
+
+int opeval_ptd(int mode, double x_in, double n_in, double dx, double dn, double *value,
+               double *deriv) {
+  const Dual x = seeded(mode, x_in, dx), n = seeded(mode, n_in, dn);
+  Dual r;
+  if (n.v < 1)
+    r = n + (-1.0);
+  else if (n.v >= 2.14748e8)
+    r = cdf(x);
+  else
+    r = interpolate_dof(mode, n, [&](double whole) { return student_int(x, whole); });
+  if (value) *value = r.v;
+  if (deriv && mode == 2) *deriv = r.d;
+  return 0;
+}
+
+int opeval_pcx(int mode, double x_in, double n_in, double dx, double dn, double *value,
+               double *deriv) {
+  const Dual x = seeded(mode, x_in, dx), n = seeded(mode, n_in, dn);
+  Dual r;
+  if (n.v < 1)
+    r = n + (-1.0);
+  else if (n.v >= 200)
+    r = cdf((x - n) / sqrt(2.0 * n));
+  else
+    r = interpolate_dof(mode, n, [&](double whole) { return chi_square_int(x, whole); });
+  if (value) *value = r.v;
+  if (deriv && mode == 2) *deriv = r.d;
+  return 0;
+}
+
+double opeval_rand(double *x) {
+  constexpr int64_t kModulus = 2147483647;
+  *x = std::fabs(*x) - std::trunc(std::fabs(*x));
+  int64_t s = static_cast<int64_t>(std::trunc(*x * 2147483648.0));
+  if (s <= 0 || s > 2147483646) s = 1;
+  s = 21309 * (s % 100778) - 5245 * (s / 100778);
+  if (s < 0) s += kModulus;
+  s = 34865 * (s % 61594) - 8837 * (s / 61594);
+  if (s < 0) s += kModulus;
+  return static_cast<double>(s) / 2147483648.0;
+}
+
+int opeval_expoinv(int mode, double p_in, double mean_in, double dp, double dmean, double *value,
+                   double *deriv) {
+  *deriv = 0.0;
+  if (mean_in < 0 || p_in < 0 || p_in > 1) {
+    *value = (mean_in < 0 ? mean_in : 0.0) + (p_in < 0 ? p_in : 0.0) + (p_in > 1 ? 1 - p_in : 0.0);
+    return 11;
+  }
+  Dual q = 1.0 - seeded(mode, p_in, dp);
+  if (q.v == 0) q.v = 1e-11;
+  put(-(seeded(mode, mean_in, dmean) * log(q)), value, deriv);
+  return 0;
+}
