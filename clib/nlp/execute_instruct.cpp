@@ -961,9 +961,6 @@ int structure_unary(Frame *f, int32_t op, int32_t a) {
   switch (op) {
     case EP_POSATE:
       return 0;
-    case EP_SQR:
-      if (may_square(f, a)) return structure_square(f, op, a);
-      [[fallthrough]];
     case EP_NEGATE:
     case EP_PERCENT: {
       const double k = op == EP_NEGATE ? -1.0 : 0.01;
@@ -973,6 +970,9 @@ int structure_unary(Frame *f, int32_t op, int32_t a) {
         executenlp_scale_quad_chain(k, f->quad[a], f->pool);
       return 0;
     }
+    case EP_SQR:
+      if (may_square(f, a)) return structure_square(f, op, a);
+      [[fallthrough]];
     default:
       executenlp_mark_nonlinear(kStructure, &f->nonlinear_seen, f->lin[a], f->pool);
       drop_quadratic(f);

@@ -18,9 +18,11 @@ namespace {
 constexpr int NUM = EP_PUSH_NUM, VAR = EP_PUSH_VAR;
 
 // Numbers: 0 -> 2, 1 -> 3, 2 -> 5, 3 -> 0, 4 -> -4, 5 -> 1, 6 -> 710, 7 -> -7, 8 -> 1 + 4e-15,
-// 9 -> 1 + 6e-15, 10 -> 1 + 1e-14, 11 -> 7, 12 -> 4, 13 -> -1, 14 -> 2.5, 15 -> -0.1.
-const std::vector<double> kNumbers = {2,         3,         5,         0, -4, 1,  710, -7,
-                                      1 + 4e-15, 1 + 6e-15, 1 + 1e-14, 7, 4,  -1, 2.5, -0.1};
+// 9 -> 1 + 6e-15, 10 -> 1 + 1e-14, 11 -> 7, 12 -> 4, 13 -> -1, 14 -> 2.5, 15 -> -0.1, 16 -> 8,
+// 17 -> 3.14159, 18 -> 20, 19 -> 0.5, 20 -> -2, 21 -> -2.5, 22 -> 2.9999999999999996.
+const std::vector<double> kNumbers = {
+    2, 3,  5,   0,    -4, 1,       710, -7,  1 + 4e-15, 1 + 6e-15, 1 + 1e-14,         7,
+    4, -1, 2.5, -0.1, 8,  3.14159, 20,  0.5, -2,        -2.5,      2.9999999999999996};
 
 class ExecuteInstructTest : public NlpModelFixture {
  protected:
@@ -125,6 +127,33 @@ TEST_F(ExecuteInstructTest, ValuesAndDomainFaultsOfTheOperators) {
       {"sum(2,3,5)", {NUM, 0, NUM, 1, NUM, 2, EP_SUM, 3}, 10, 0},
       {"pi", {EP_PI}, M_PI, 0},
       {"no-op skipped", {NUM, 0, EP_NO_OP, EP_NEGATE}, -2, 0},
+      {"sqr(-4)", {NUM, 4, EP_SQR}, 16, 0},
+      {"logb(8,2)", {NUM, 16, NUM, 0, EP_LOGB}, 3, 0},
+      {"logb(8,1)", {NUM, 16, NUM, 5, EP_LOGB}, 1e30, 11},
+      {"logb(-4,2)", {NUM, 4, NUM, 0, EP_LOGB}, 1e30, 11},
+      {"trunc(3.14159,2)", {NUM, 17, NUM, 0, EP_TRUNC}, 3.14, 0},
+      {"trunc(3.14159,20) keeps 14 digits", {NUM, 17, NUM, 18, EP_TRUNC}, 3.14159, 0},
+      {"trunc(-2.5,0)", {NUM, 21, NUM, 3, EP_TRUNC}, -2, 0},
+      {"acosh(0.5)", {NUM, 19, EP_ACOSH}, 1e30, 11},
+      {"atanh(2)", {NUM, 0, EP_ATANH}, 1e30, 11},
+      {"atanh(-1)", {NUM, 13, EP_ATANH}, -1e30, 0},
+      {"lnx(0)", {NUM, 3, EP_LNX}, 0, 0},
+      {"logx(-4)", {NUM, 4, EP_LOGX}, 1e30, 11},
+      {"int(-2) is -2", {NUM, 20, EP_INT}, -2, 0},
+      {"int(-2.5)", {NUM, 21, EP_INT}, -3, 0},
+      {"int(2.5)", {NUM, 14, EP_INT}, 2, 0},
+      {"int(2.9999999999999996)", {NUM, 22, EP_INT}, 3, 0},
+      {"lgm(0)", {NUM, 3, EP_LGM}, 1e30, 11},
+      {"normsinv(0.5)", {NUM, 19, EP_NORMSINV}, 0, 0},
+      {"normsinv(2)", {NUM, 0, EP_NORMSINV}, 1e30, 11},
+      {"pel(-4,2)", {NUM, 4, NUM, 0, EP_PEL}, 1e30, 11},
+      {"pel(2,0)", {NUM, 0, NUM, 3, EP_PEL}, 1, 0},
+      {"peb(7,5), load above the servers", {NUM, 11, NUM, 2, EP_PEB}, 1, 0},
+      {"pps(-4,2)", {NUM, 4, NUM, 0, EP_PPS}, 1e30, 11},
+      {"ppl(2,-1)", {NUM, 0, NUM, 13, EP_PPL}, 1e30, 11},
+      {"ptd(0.5,2): a penalty below 0", {NUM, 19, NUM, 0, EP_PTD}, 1e30, 11},
+      {"expoinv(2,3)", {NUM, 0, NUM, 1, EP_EXPOINV}, 1e30, 11},
+      {"expoinv(0.5,2)", {NUM, 19, NUM, 0, EP_EXPOINV}, 2 * std::log(2.0), 0},
   };
   const std::vector<double> x = {0, 0, 0};
   for (const ValueCase &c : cases) {
@@ -132,6 +161,9 @@ TEST_F(ExecuteInstructTest, ValuesAndDomainFaultsOfTheOperators) {
     EXPECT_EQ(value(c.words, x, &v), c.rc) << c.name;
     EXPECT_DOUBLE_EQ(v, c.expected) << c.name;
   }
+  // A chi-square with a negative operand stops the run.
+  double v = 0;
+  EXPECT_EQ(value({NUM, 0, NUM, 4, EP_PCX}, x, &v), 11);
 }
 
 // Each elementary function of x0 against the C library and its derivative against a central
