@@ -39,6 +39,8 @@ constexpr double kExpArgMax = 709.782712893384;
 constexpr double kSigma = 0.05;
 constexpr double kPi = 3.141592653589793;
 constexpr double kLn10 = 2.302585092994046;
+constexpr int32_t kVectorZero = -8;     // the word of EP_VPUSH_VAR that pushes the number 0
+constexpr int32_t kMaxCombination = 7;  // slots of one combination in the second-order pass
 
 // kTape is the derivative kind with the tape flag: the dense gradient by a backward sweep.
 enum Kind {
@@ -714,6 +716,24 @@ void store_numeric(Frame *f, int32_t op, int32_t a, int32_t b, double r, double 
   f->okind[a] = combine(f->okind[a], f->okind[b], op);
 }
 
+// Appends the tape entry of the operand in `slot` with its partial; the operands of a record
+// need not be adjacent on the stack.
+int tape_put(Frame *f, int32_t slot, double partial) {
+  ++f->tape_pos;
+  ZK_CALL(devhescal_tape_put_double(&f->code->deriv_stack, f->tape_pos, partial));
+  return devhescal_tape_put_int(&f->code->linear_head, f->tape_pos, f->quad[slot]);
+}
+
+// Closes the record of `count` operands whose result goes to `result`.
+int tape_close(Frame *f, int32_t result, int32_t count) {
+  ++f->tape_pos;
+  ZK_CALL(devhescal_tape_put_double(&f->code->deriv_stack, f->tape_pos, 0.0));
+  ZK_CALL(devhescal_tape_put_int(&f->code->linear_head, f->tape_pos, count));
+  f->quad[result] = kTapeComputed;
+  f->bind();
+  return 0;
+}
+
 // Points where a one-operand function's value is a substitute (a logarithm at 0) or its slope
 // is infinite: the second-order record carries no derivatives there.
 bool at_singular_point(int32_t op, double x) {
@@ -757,8 +777,11 @@ void kernel_higher_partials(int32_t op, double a, double b, BinaryPartials *p) {
 template <int K>
 int derivative_step(Frame *f, int32_t op, int32_t a, int32_t b, double x, double y, double r,
                     double pa, double pb, Fault rule) {
-  if constexpr (K == kTape)
-    return devhescal_tape_record(f->code, b < 0 ? 1 : 2, a, &f->tape_pos, pa, pb);
+  if constexpr (K == kTape) {
+    ZK_CALL(tape_put(f, a, pa));
+    if (b >= 0) ZK_CALL(tape_put(f, b, pb));
+    return tape_close(f, a, b < 0 ? 1 : 2);
+  }
   if constexpr (K == kSecondOrder) {
     NlpCode *c = f->code;
     if (rule != Fault::kNone || at_singular_point(op, x)) {
@@ -1011,10 +1034,9 @@ int apply_unary(Frame *f, int32_t op) {
   return 0;
 }
 
+// A two-operand step on the slots a and b; the result goes to a.
 template <int K>
-int apply_binary(Frame *f, int32_t op) {
-  if (f->top < 1) return ZKERR_INSTRUCT_SYNTAX_ERROR;
-  const int32_t b = f->top--, a = f->top;
+int binary_step(Frame *f, int32_t op, int32_t a, int32_t b) {
   if constexpr (K == kStructure) {
     if (f->lin[a] >= 0 || f->lin[b] >= 0) return structure_binary(f, op, a, b);
     if (op == EP_DIVIDE || op == EP_MULTIPLY) return structure_binary(f, op, a, b);
@@ -1034,12 +1056,16 @@ int apply_binary(Frame *f, int32_t op) {
   return 0;
 }
 
-// EP_SUM over the n top slots, joined from the top down.
 template <int K>
-int apply_sum(Frame *f, int32_t *pc) {
-  int32_t n = 0;
-  ZK_CALL(operand_word(f, pc, &n));
-  if (n < 1 || f->top < n - 1) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+int apply_binary(Frame *f, int32_t op) {
+  if (f->top < 1) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  const int32_t b = f->top--, a = f->top;
+  return binary_step<K>(f, op, a, b);
+}
+
+// The sum of the n top slots, joined from the top down, times `scale` (1/n for the average).
+template <int K>
+int sum_top(Frame *f, int32_t n, double scale) {
   const int32_t base = f->top - n + 1;
   if constexpr (K != kBoundsOnly) {
     double total = f->val[f->top], deriv = 0.0;
@@ -1063,19 +1089,342 @@ int apply_sum(Frame *f, int32_t *pc) {
       faults += f->fault[s - 1];
       kind = combine(f->okind[s - 1], kind, EP_SUM);
     }
-    f->val[base] = total;
+    f->val[base] = total * scale;
     f->fault[base] = faults;
     f->okind[base] = kind;
-    if constexpr (K == kDerivative) f->der[base] = deriv;
-    if constexpr (K == kTape)
-      ZK_CALL(devhescal_tape_record_many(f->code, base, n, nullptr, &f->tape_pos));
+    if constexpr (K == kStructure) {
+      if (scale != 1.0) {
+        scale_linear(f->pool, f->lin[base], scale, true);
+        if (f->quadchk && f->quadratic_ok && f->quad[base] >= 0)
+          executenlp_scale_quad_chain(scale, f->quad[base], f->pool);
+      }
+    }
+    if constexpr (K == kDerivative) f->der[base] = deriv * scale;
+    if constexpr (K == kTape) {
+      for (int32_t s = base; s <= f->top; ++s) ZK_CALL(tape_put(f, s, scale));
+      ZK_CALL(tape_close(f, base, n));
+    }
     if constexpr (K == kSecondOrder) {
       const double w[2] = {1.0, 1.0};
       for (int32_t i = 1; i < n; ++i) {
         const int32_t slots[2] = {base, base + i};
         devhescal_linear(f->code, 2, slots, w);
       }
+      if (scale != 1.0) devhescal_unary(f->code, base, scale, 0.0, 0.0);
     }
+  }
+  if (f->interval) {
+    f->lo[base] = -kBig;
+    f->up[base] = kBig;
+  }
+  f->top = base;
+  return 0;
+}
+
+// The inline count of an n-ary opcode over n stack operands (2067 when missing, below 1 or
+// beyond the stack).
+int operand_count(Frame *f, int32_t *pc, int32_t *n) {
+  ZK_CALL(operand_word(f, pc, n));
+  return *n < 1 || f->top < *n - 1 ? ZKERR_INSTRUCT_SYNTAX_ERROR : 0;
+}
+
+// EP_SUM and EP_AVG.
+template <int K>
+int apply_sum(Frame *f, int32_t *pc, bool average) {
+  int32_t n = 0;
+  ZK_CALL(operand_count(f, pc, &n));
+  return sum_top<K>(f, n, average ? 1.0 / n : 1.0);
+}
+
+// The fault counts and operand kinds of slots base..top combined into base.
+void combine_operands(Frame *f, int32_t op, int32_t base) {
+  for (int32_t s = base + 1; s <= f->top; ++s) {
+    f->fault[base] += f->fault[s];
+    f->okind[base] = combine(f->okind[base], f->okind[s], op);
+  }
+}
+
+bool any_variable(const Frame *f, int32_t base) {
+  for (int32_t s = base; s <= f->top; ++s)
+    if (f->lin[s] >= 0) return true;
+  return false;
+}
+
+// The structure pass of an operator that is not affine in its n operands: their chains merge,
+// marked nonlinear, into the first slot, whose value becomes 0.
+int structure_top_merge(Frame *f, int32_t op, int32_t base) {
+  drop_quadratic(f);
+  f->nonlinear_seen = f->op_nonlinear = 1;
+  executenlp_note_opcode(f->model, op);
+  combine_operands(f, op, base);
+  const int32_t n = f->top - base + 1;
+  if (n == 1)
+    executenlp_mark_nonlinear(kStructure, &f->nonlinear_seen, f->lin[base], f->pool);
+  else
+    ZK_CALL(executenlp_merge_top_chains(f->code->vars.count, n, &f->top, &f->op_nonlinear, f->lin,
+                                        f->val, f->pool));
+  f->top = base;
+  f->val[base] = 0.0;
+  return 0;
+}
+
+// The second-order record of slot `base` becomes the sum over i of weight(i) times the record
+// of slot base + i (i = 0..n-1), taken in groups that the combination rule accepts.
+template <typename Weight>
+void second_order_combination(Frame *f, int32_t base, int32_t n, Weight weight) {
+  int32_t slots[kMaxCombination];
+  double w[kMaxCombination];
+  slots[0] = base;
+  w[0] = weight(0);
+  if (n == 1) devhescal_unary(f->code, base, w[0], 0.0, 0.0);
+  for (int32_t i = 1; i < n;) {
+    int32_t used = 1;
+    for (; i < n && used < kMaxCombination; ++i, ++used) {
+      slots[used] = base + i;
+      w[used] = weight(i);
+    }
+    devhescal_linear(f->code, used, slots, w);
+    w[0] = 1.0;
+  }
+}
+
+// EP_MIN and EP_MAX: the first operand holding the extreme, scanned against 1e99 (-1e99).
+template <int K>
+int apply_extreme(Frame *f, int32_t op, int32_t *pc) {
+  int32_t n = 0;
+  ZK_CALL(operand_count(f, pc, &n));
+  const int32_t base = f->top - n + 1;
+  if (n == 1) return 0;
+  if constexpr (K == kStructure) {
+    if (any_variable(f, base)) return structure_top_merge(f, op, base);
+  }
+  if constexpr (K != kBoundsOnly) {
+    const double sign = op == EP_MIN ? 1.0 : -1.0;
+    double best = 1e99;
+    int32_t chosen = -1;
+    for (int32_t s = base; s <= f->top; ++s)
+      if (sign * f->val[s] < best) {
+        best = sign * f->val[s];
+        chosen = s;
+      }
+    combine_operands(f, op, base);
+    if constexpr (K == kDerivative) f->der[base] = chosen >= 0 ? f->der[chosen] : 0.0;
+    if constexpr (K == kTape) {
+      for (int32_t s = base; s <= f->top; ++s) ZK_CALL(tape_put(f, s, s == chosen ? 1.0 : 0.0));
+      ZK_CALL(tape_close(f, base, n));
+    }
+    if constexpr (K == kSecondOrder) {
+      if (chosen < 0) {
+        devhescal_reset_slot(f->code, base);
+      } else if (chosen != base) {
+        const int32_t slots[2] = {base, chosen};
+        const double w[2] = {0.0, 1.0};
+        devhescal_linear(f->code, 2, slots, w);
+      }
+    }
+    f->val[base] = sign * best;
+  }
+  if (f->interval) {
+    f->lo[base] = -kBig;
+    f->up[base] = kBig;
+  }
+  f->top = base;
+  return 0;
+}
+
+// The partials of c (1 + r)^-t in (c, r) for the second-order pass.
+BinaryPartials discounted_flow(double c, double r, int32_t t) {
+  const double g = 1 + r, d = std::pow(g, -t), d1 = d / g, d2 = d1 / g, d3 = d2 / g;
+  BinaryPartials p;
+  p.a = d;
+  p.b = -t * c * d1;
+  p.ab = -t * d1;
+  p.bb = t * (t + 1.0) * c * d2;
+  p.abb = t * (t + 1.0) * d2;
+  p.bbb = -t * (t + 1.0) * (t + 2.0) * c * d3;
+  return p;
+}
+
+// EP_NPV: the rate r, then the flows c1..cm discounted by (1 + r)^-t.
+template <int K>
+int apply_npv(Frame *f, int32_t *pc) {
+  int32_t n = 0;
+  ZK_CALL(operand_count(f, pc, &n));
+  const int32_t base = f->top - n + 1;
+  if constexpr (K == kStructure) {
+    if (f->lin[base] >= 0) return structure_top_merge(f, EP_NPV, base);
+  }
+  if constexpr (K != kBoundsOnly) {
+    const double r = f->val[base], g = 1 + r;
+    double value = 0.0, rate_partial = 0.0, deriv = 0.0;
+    for (int32_t t = 1; t < n; ++t) {
+      const int32_t s = base + t;
+      const double d = std::pow(g, -t), c = f->val[s];
+      value += d * c;
+      rate_partial -= t * c * d / g;
+      if constexpr (K == kDerivative) deriv += d * f->der[s];
+      if constexpr (K == kStructure) {
+        if (f->lin[s] >= 0) {
+          // A flow's quadratic part would need the discount on its chain: the row is taken
+          // as not quadratic instead.
+          if (f->quad[s] >= 0) drop_quadratic(f);
+          scale_linear(f->pool, f->lin[s], d, true);
+          const int32_t linear = 0;
+          ZK_CALL(
+              executenlp_merge_terms(&linear, &f->lin[s], &f->lin[base], &f->lin[base], f->pool));
+        }
+      }
+      if constexpr (K == kSecondOrder) devhescal_binary(f->code, s, base, discounted_flow(c, r, t));
+    }
+    if constexpr (K == kDerivative) f->der[base] = deriv + rate_partial * f->der[base];
+    if constexpr (K == kTape) {
+      ZK_CALL(tape_put(f, base, rate_partial));
+      for (int32_t t = 1; t < n; ++t) ZK_CALL(tape_put(f, base + t, std::pow(g, -t)));
+      ZK_CALL(tape_close(f, base, n));
+    }
+    if constexpr (K == kSecondOrder)
+      second_order_combination(f, base, n, [](int32_t i) { return i == 0 ? 0.0 : 1.0; });
+    combine_operands(f, EP_NPV, base);
+    f->val[base] = value;
+  }
+  if (f->interval) {
+    f->lo[base] = -kBig;
+    f->up[base] = kBig;
+  }
+  f->top = base;
+  return 0;
+}
+
+// EP_VAND, EP_VOR and EP_VMULT: the two-operand operator n - 1 times from the top.
+template <int K>
+int apply_chain(Frame *f, int32_t op, int32_t *pc) {
+  int32_t n = 0;
+  ZK_CALL(operand_count(f, pc, &n));
+  for (int32_t i = 1; i < n; ++i) ZK_CALL(apply_binary<K>(f, op));
+  return 0;
+}
+
+// EP_VPUSH_NUM, EP_VPUSH_VAR and EP_VPUSH_STR: a count, then one push per word.
+template <int K>
+int apply_vector_push(Frame *f, int32_t op, int32_t *pc) {
+  int32_t n = 0;
+  ZK_CALL(operand_word(f, pc, &n));
+  if (n < 1) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  if (op == EP_VPUSH_STR && !f->code->strings.values) return ZKERR_STRINGS_NOT_LOADED;
+  for (int32_t i = 0; i < n; ++i) {
+    if (op == EP_VPUSH_NUM) ZK_CALL(push_number<K>(f, pc));
+    if (op == EP_VPUSH_STR) ZK_CALL(push_string<K>(f, pc));
+    if (op == EP_VPUSH_VAR) {
+      if (*pc + 1 < f->end && f->words[*pc + 1] == kVectorZero) {
+        ++*pc;
+        ZK_CALL(push_constant<K>(f, 0.0, false));
+      } else {
+        ZK_CALL(push_variable<K>(f, pc));
+      }
+    }
+  }
+  return 0;
+}
+
+// EP_SUMPROD: k vectors of m values; the products of their i-th values, summed.
+template <int K>
+int apply_sumprod(Frame *f, int32_t *pc) {
+  int32_t m = 0, k = 0;
+  ZK_CALL(operand_word(f, pc, &m));
+  ZK_CALL(operand_word(f, pc, &k));
+  if (m < 1 || k < 1 || f->top < static_cast<int64_t>(m) * k - 1)
+    return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  const int32_t base = f->top - m * k + 1;
+  if constexpr (K == kTape) {
+    // The tape sweep reads computed operands in stack order: one record over all m k operands.
+    double total = 0.0;
+    for (int32_t i = 0; i < m; ++i) {
+      double product = 1.0;
+      for (int32_t j = 0; j < k; ++j) product *= f->val[base + i + j * m];
+      total += product;
+    }
+    for (int32_t s = base; s <= f->top; ++s) {
+      const int32_t i = (s - base) % m;
+      double others = 1.0;
+      for (int32_t t = base + i; t <= f->top; t += m)
+        if (t != s) others *= f->val[t];
+      ZK_CALL(tape_put(f, s, others));
+    }
+    ZK_CALL(tape_close(f, base, m * k));
+    combine_operands(f, EP_MULTIPLY, base);
+    f->val[base] = total;
+    f->top = base;
+    return 0;
+  }
+  for (int32_t i = 0; i < m; ++i)
+    for (int32_t j = 1; j < k; ++j)
+      ZK_CALL(binary_step<K>(f, EP_MULTIPLY, base + i, base + i + j * m));
+  f->top = base + m - 1;
+  return sum_top<K>(f, m, 1.0);
+}
+
+// EP_USER: the model's user function of the n top slots; its derivatives by central differences
+// (one-sided where a neighbouring call fails). The structure pass never calls it.
+template <int K>
+int apply_user(Frame *f, int32_t *pc) {
+  const auto fn = reinterpret_cast<UsercalcRoutine>(f->model->usercalc_cb);
+  if (!fn) return ZKERR_USER_FUNCTION_MISSING;
+  int32_t n = 0;
+  ZK_CALL(operand_count(f, pc, &n));
+  const int32_t base = f->top - n + 1;
+  if constexpr (K == kStructure) {
+    if (any_variable(f, base)) {
+      ZK_CALL(structure_top_merge(f, EP_USER, base));
+    } else {
+      combine_operands(f, EP_USER, base);
+      f->top = base;
+      f->val[base] = 0.0;
+    }
+    f->okind[base] = 0;
+    return 0;
+  }
+  if constexpr (K != kBoundsOnly) {
+    void *data = f->model->usercalc_cb_data;
+    double *args = f->val + base;
+    double f0 = 0.0;
+    const int rc = fn(f->model, n, args, data, &f0);
+    if constexpr (K == kDerivative || K == kTape || K == kSecondOrder) {
+      const double h = f->model->nlp_params->nlp_pstep_finitediff;
+      double deriv = 0.0;
+      for (int32_t i = 0; i < n; ++i) {
+        double partial = 0.0;
+        if (K != kDerivative || f->der[base + i] != 0.0) {
+          const double x = args[i];
+          double up = 0.0, down = 0.0;
+          args[i] = x + h;
+          const int rc_up = fn(f->model, n, args, data, &up);
+          args[i] = x - h;
+          const int rc_down = fn(f->model, n, args, data, &down);
+          args[i] = x;
+          if (rc_up == 0 && rc_down == 0)
+            partial = (up - down) * 0.5 / h;
+          else if (rc_up == 0)
+            partial = (up - f0) / h;
+          else if (rc_down == 0)
+            partial = (f0 - down) / h;
+        }
+        if constexpr (K == kDerivative) deriv += partial * f->der[base + i];
+        if constexpr (K == kTape) ZK_CALL(tape_put(f, base + i, partial));
+        if constexpr (K == kSecondOrder) f->der[base + i] = partial;
+      }
+      if constexpr (K == kDerivative) f->der[base] = deriv;
+      if constexpr (K == kTape) ZK_CALL(tape_close(f, base, n));
+      if constexpr (K == kSecondOrder) {
+        // The function's own curvature is unknown: its first partials carry the operands'
+        // derivatives, so that the passes agree on the gradient.
+        const double *partials = f->der + base;
+        second_order_combination(f, base, n, [partials](int32_t i) { return partials[i]; });
+      }
+    }
+    combine_operands(f, EP_USER, base);
+    f->val[base] = rc == 0 ? f0 : kBig;
+    if (rc) f->fault[base] = 1;
+    f->okind[base] = 0;
   }
   if (f->interval) {
     f->lo[base] = -kBig;
@@ -1172,7 +1521,29 @@ int step(Frame *f, int32_t op, int32_t *pc) {
     case EP_TRUE:
       return push_constant<K>(f, 1.0, false);
     case EP_SUM:
-      return apply_sum<K>(f, pc);
+    case EP_AVG:
+      return apply_sum<K>(f, pc, op == EP_AVG);
+    case EP_MIN:
+    case EP_MAX:
+      return apply_extreme<K>(f, op, pc);
+    case EP_NPV:
+      return apply_npv<K>(f, pc);
+    case EP_VAND:
+    case EP_VOR:
+    case EP_VMULT:
+      return apply_chain<K>(f, op == EP_VAND ? EP_AND : (op == EP_VOR ? EP_OR : EP_MULTIPLY), pc);
+    case EP_VPUSH_NUM:
+    case EP_VPUSH_VAR:
+    case EP_VPUSH_STR:
+      return apply_vector_push<K>(f, op, pc);
+    case EP_SUMPROD:
+      return apply_sumprod<K>(f, pc);
+    case EP_USER:
+      return apply_user<K>(f, pc);
+    case EP_USRCOD: {
+      int32_t word = 0;
+      return operand_word(f, pc, &word);
+    }
     case EP_IF:
       return apply_if<K>(f);
     default:
