@@ -19,10 +19,12 @@ constexpr int NUM = EP_PUSH_NUM, VAR = EP_PUSH_VAR;
 
 // Numbers: 0 -> 2, 1 -> 3, 2 -> 5, 3 -> 0, 4 -> -4, 5 -> 1, 6 -> 710, 7 -> -7, 8 -> 1 + 4e-15,
 // 9 -> 1 + 6e-15, 10 -> 1 + 1e-14, 11 -> 7, 12 -> 4, 13 -> -1, 14 -> 2.5, 15 -> -0.1, 16 -> 8,
-// 17 -> 3.14159, 18 -> 20, 19 -> 0.5, 20 -> -2, 21 -> -2.5, 22 -> 2.9999999999999996.
+// 17 -> 3.14159, 18 -> 20, 19 -> 0.5, 20 -> -2, 21 -> -2.5, 22 -> 2.9999999999999996,
+// 23 -> 0.1, 24 -> 110, 25 -> 121, 26 -> 2e99, 27 -> 3e99, 28 -> 6, 29 -> -5e99, 30 -> 10.
 const std::vector<double> kNumbers = {
-    2, 3,  5,   0,    -4, 1,       710, -7,  1 + 4e-15, 1 + 6e-15, 1 + 1e-14,         7,
-    4, -1, 2.5, -0.1, 8,  3.14159, 20,  0.5, -2,        -2.5,      2.9999999999999996};
+    2,   3,   5,    0,    -4, 1,       710, -7,  1 + 4e-15, 1 + 6e-15, 1 + 1e-14,          7,
+    4,   -1,  2.5,  -0.1, 8,  3.14159, 20,  0.5, -2,        -2.5,      2.9999999999999996, 0.1,
+    110, 121, 2e99, 3e99, 6,  -5e99,   10};
 
 class ExecuteInstructTest : public NlpModelFixture {
  protected:
@@ -154,6 +156,23 @@ TEST_F(ExecuteInstructTest, ValuesAndDomainFaultsOfTheOperators) {
       {"ptd(0.5,2): a penalty below 0", {NUM, 19, NUM, 0, EP_PTD}, 1e30, 11},
       {"expoinv(2,3)", {NUM, 0, NUM, 1, EP_EXPOINV}, 1e30, 11},
       {"expoinv(0.5,2)", {NUM, 19, NUM, 0, EP_EXPOINV}, 2 * std::log(2.0), 0},
+      {"avg(1,2,3,6)", {NUM, 5, NUM, 0, NUM, 1, NUM, 28, EP_AVG, 4}, 3, 0},
+      {"min(2e99,3e99)", {NUM, 26, NUM, 27, EP_MIN, 2}, 1e99, 0},
+      {"max(-5e99,-5e99)", {NUM, 29, NUM, 29, EP_MAX, 2}, -1e99, 0},
+      {"max(2) has no effect", {NUM, 0, EP_MAX, 1}, 2, 0},
+      {"min(3,1,2)", {NUM, 1, NUM, 5, NUM, 0, EP_MIN, 3}, 1, 0},
+      {"npv(0.1,110,121)", {NUM, 23, NUM, 24, NUM, 25, EP_NPV, 3}, 200, 0},
+      {"sumprod((1,2,3),(4,5,6))",
+       {NUM, 5, NUM, 0, NUM, 1, NUM, 12, NUM, 2, NUM, 28, EP_SUMPROD, 3, 2},
+       32,
+       0},
+      {"vmult(2,3,5)", {NUM, 0, NUM, 1, NUM, 2, EP_VMULT, 3}, 30, 0},
+      {"vand(2,3,0)", {NUM, 0, NUM, 1, NUM, 3, EP_VAND, 3}, 0, 0},
+      {"vor(0,0,5)", {NUM, 3, NUM, 3, NUM, 2, EP_VOR, 3}, 1, 0},
+      {"vand(-4) has no effect", {NUM, 4, EP_VAND, 1}, -4, 0},
+      {"vpush_num(2,3) summed", {EP_VPUSH_NUM, 2, 0, 1, EP_SUM, 2}, 5, 0},
+      {"vpush_num of 1e30", {EP_VPUSH_NUM, 1, -3}, 1e30, 11},
+      {"usrcod skipped", {NUM, 0, EP_USRCOD, 77}, 2, 0},
   };
   const std::vector<double> x = {0, 0, 0};
   for (const ValueCase &c : cases) {
@@ -402,6 +421,16 @@ TEST_F(ExecuteInstructTest, RefusesBadCallsAndBadCode) {
       {"bad number code", {NUM, -9}, ZKERR_INSTRUCT_SYNTAX_ERROR},
       {"underflow", {VAR, 0, EP_PLUS}, ZKERR_INSTRUCT_SYNTAX_ERROR},
       {"string without list", {EP_PUSH_STR, 0}, ZKERR_STRINGS_NOT_LOADED},
+      {"vector of strings without list", {EP_VPUSH_STR, 1, 0}, ZKERR_STRINGS_NOT_LOADED},
+      {"vector push of no word", {EP_VPUSH_NUM, 0}, ZKERR_INSTRUCT_SYNTAX_ERROR},
+      {"vector push short of words", {EP_VPUSH_NUM, 2, 0}, ZKERR_INSTRUCT_SYNTAX_ERROR},
+      {"vector push of a bad variable", {EP_VPUSH_VAR, 1, -7}, ZKERR_INSTRUCT_SYNTAX_ERROR},
+      {"sum of no operand", {EP_SUM, 0}, ZKERR_INSTRUCT_SYNTAX_ERROR},
+      {"avg beyond the stack", {VAR, 0, EP_AVG, 2}, ZKERR_INSTRUCT_SYNTAX_ERROR},
+      {"min without its count", {VAR, 0, EP_MIN}, ZKERR_INSTRUCT_SYNTAX_ERROR},
+      {"sumprod beyond the stack", {VAR, 0, VAR, 1, EP_SUMPROD, 2, 2}, ZKERR_INSTRUCT_SYNTAX_ERROR},
+      {"usrcod without its word", {VAR, 0, EP_USRCOD}, ZKERR_INSTRUCT_SYNTAX_ERROR},
+      {"user function missing", {VAR, 0, EP_USER, 1}, ZKERR_USER_FUNCTION_MISSING},
   };
   for (const Bad &b : bad) {
     set_row(b.words);
@@ -410,6 +439,84 @@ TEST_F(ExecuteInstructTest, RefusesBadCallsAndBadCode) {
               b.rc)
         << b.name;
   }
+}
+
+TEST_F(ExecuteInstructTest, VectorPushOfVariablesAndZeros) {
+  // vpush_var(2, -8, 1) joined by two pluses: x2 + 0 + x1.
+  const std::vector<int> words = {EP_VPUSH_VAR, 3, 2, -8, 1, EP_PLUS, EP_PLUS};
+  const std::vector<double> x = {1, 20, 300};
+  double v = 0, d = 0;
+  ASSERT_EQ(value(words, x, &v), 0);
+  EXPECT_EQ(v, 320);
+  ASSERT_EQ(ZKexecuteInstruct(model, 1, 1, 0, 1, 0, 0, x.data(), nullptr, nullptr, nullptr, &d,
+                              nullptr, nullptr),
+            0);
+  EXPECT_EQ(d, 1);
+  double constant = 0;
+  ASSERT_EQ(structure(words, &constant), 0);
+  EXPECT_EQ(slot0_chain(), (std::map<int, double>{{1, 1.0}, {2, 1.0}}));
+  EXPECT_EQ(row_kind(), kRowKindLinear);
+  executenlp_release_chain(model->nlp_code->linear_head.data[0], &model->nlp_code->term_pool);
+}
+
+// The user function a0 * exp(a1) - a2, failing when a0 exceeds 10, counting its calls.
+struct UserCalls {
+  int calls = 0;
+};
+int user_function(SolverModel *, int n, double *args, void *data, double *result) {
+  ++static_cast<UserCalls *>(data)->calls;
+  if (n != 3 || args[0] > 10) return 1;
+  *result = args[0] * std::exp(args[1]) - args[2];
+  return 0;
+}
+
+TEST_F(ExecuteInstructTest, UserFunctionByFiniteDifferences) {
+  UserCalls count;
+  ASSERT_EQ(ZKsetUsercalc(model, user_function, &count), 0);
+  // user(x0, x1, 2 x2)
+  const std::vector<int> words = {VAR, 0, VAR, 1, NUM, 0, VAR, 2, EP_MULTIPLY, EP_USER, 3};
+  std::vector<double> x = {1.5, 0.5, 2};
+  double v = 0, d = 0;
+  ASSERT_EQ(value(words, x, &v), 0);
+  EXPECT_DOUBLE_EQ(v, 1.5 * std::exp(0.5) - 4);
+  EXPECT_EQ(count.calls, 1);
+  // d/dx1: one value call and the two neighbours of the one argument that moves.
+  count.calls = 0;
+  ASSERT_EQ(ZKexecuteInstruct(model, 1, 1, 0, 1, 0, 0, x.data(), nullptr, nullptr, nullptr, &d,
+                              nullptr, nullptr),
+            0);
+  EXPECT_NEAR(d, 1.5 * std::exp(0.5), 1e-8);
+  EXPECT_EQ(count.calls, 3);
+  // The tape differentiates every argument: 2 k + 1 calls.
+  count.calls = 0;
+  std::vector<double> g(3);
+  ASSERT_EQ(ZKexecuteInstruct(model, -2, 1, 0, 0, 0, 0, x.data(), nullptr, nullptr, nullptr,
+                              g.data(), nullptr, nullptr),
+            0);
+  EXPECT_EQ(count.calls, 7);
+  EXPECT_NEAR(g[0], std::exp(0.5), 1e-8);
+  EXPECT_NEAR(g[1], 1.5 * std::exp(0.5), 1e-8);
+  EXPECT_NEAR(g[2], -2, 1e-8);
+  // At a0 = 10 the forward neighbour fails: the backward difference, exact for a linear a0.
+  x[0] = 10;
+  ASSERT_EQ(ZKexecuteInstruct(model, 1, 1, 0, 0, 0, 0, x.data(), nullptr, nullptr, nullptr, &d,
+                              nullptr, nullptr),
+            0);
+  EXPECT_NEAR(d, std::exp(0.5), 1e-6);
+  // A failing value call: 1e30 and code 11.
+  x[0] = 11;
+  EXPECT_EQ(value(words, x, &v), 11);
+  EXPECT_EQ(v, 1e30);
+  // The structure pass never calls the function.
+  count.calls = 0;
+  double constant = 0;
+  ASSERT_EQ(structure(words, &constant), 0);
+  EXPECT_EQ(count.calls, 0);
+  EXPECT_EQ(row_kind(), kRowKindNonlinear);
+  executenlp_release_chain(model->nlp_code->linear_head.data[0], &model->nlp_code->term_pool);
+  ASSERT_EQ(structure({NUM, 0, EP_USER, 1}, &constant), 0);
+  EXPECT_EQ(constant, 0);
+  EXPECT_EQ(count.calls, 0);
 }
 
 TEST_F(ExecuteInstructTest, StochasticParameterPushRecordsItsPosition) {
