@@ -1363,6 +1363,152 @@ int apply_sumprod(Frame *f, int32_t *pc) {
   return sum_top<K>(f, m, 1.0);
 }
 
+// Releases the chains of slot s in the structure pass.
+void release_slot(Frame *f, int32_t s) {
+  executenlp_release_chain(f->lin[s], f->pool);
+  executenlp_release_quad_chain(&f->quad[s], f->pool);
+  f->lin[s] = -1;
+}
+
+// The n-ary derivative steps of a selection over the slots base..top: the result is the sum of
+// weight(s) times slot s, the weights being fixed by the operand values (the selection itself
+// is piecewise constant, its derivative 0 wherever it is defined).
+template <int K, typename Weight>
+int selection_derivatives(Frame *f, int32_t base, Weight weight) {
+  const int32_t n = f->top - base + 1;
+  if constexpr (K == kDerivative) {
+    double d = 0.0;
+    for (int32_t s = base; s <= f->top; ++s) d += weight(s) * f->der[s];
+    f->der[base] = d;
+  }
+  if constexpr (K == kTape) {
+    for (int32_t s = base; s <= f->top; ++s) ZK_CALL(tape_put(f, s, weight(s)));
+    ZK_CALL(tape_close(f, base, n));
+  }
+  if constexpr (K == kSecondOrder)
+    second_order_combination(f, base, n, [&](int32_t i) { return weight(base + i); });
+  return 0;
+}
+
+// EP_SUMIF: criterion c, range r1..rm, values s1..sm; the sum of the si whose ri equals c.
+template <int K>
+int apply_sumif(Frame *f, int32_t *pc) {
+  int32_t m = 0;
+  ZK_CALL(operand_word(f, pc, &m));
+  if (m < 1 || f->top < 2 * static_cast<int64_t>(m)) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  const int32_t base = f->top - 2 * m;
+  // Each range slot is done with once compared: it keeps 1 when its value is summed, else 0.
+  auto selected = [&](int32_t j) { return f->val[base + j] != 0.0; };
+  if constexpr (K == kStructure) {
+    bool variable_test = false;
+    for (int32_t s = base; s <= base + m; ++s) variable_test = variable_test || f->lin[s] >= 0;
+    if (variable_test) return structure_top_merge(f, EP_SUMIF, base);
+  }
+  if constexpr (K != kBoundsOnly) {
+    for (int32_t j = 1; j <= m; ++j) {
+      double r = 0, pa = 0, pb = 0;
+      int stop = 0;
+      numeric_binary(EP_EQUAL, f->val[base + j], f->val[base], &r, &pa, &pb, &stop);
+      f->val[base + j] = r;
+    }
+    int32_t faults = 0, kind = 0;
+    double total = 0.0;
+    for (int32_t j = 1; j <= m; ++j) {
+      const int32_t v = base + m + j;
+      if (!selected(j)) {
+        if constexpr (K == kStructure) release_slot(f, v);
+        continue;
+      }
+      total += f->val[v];
+      faults += f->fault[base] + f->fault[base + j] + f->fault[v];
+      kind = combine(kind, f->okind[v], EP_MULTIPLY);
+    }
+    if constexpr (K == kStructure) {
+      // The selected values' chains add up as in a sum.
+      for (int32_t j = 1; j <= m; ++j) {
+        const int32_t v = base + m + j, to = base + j - 1;
+        if (!selected(j)) f->val[v] = 0.0;
+        f->val[to] = f->val[v];
+        f->lin[to] = f->lin[v];
+        f->quad[to] = selected(j) ? f->quad[v] : -1;
+        f->fault[to] = 0;
+        f->okind[to] = 0;
+      }
+      f->top = base + m - 1;
+      ZK_CALL(sum_top<K>(f, m, 1.0));
+    } else {
+      ZK_CALL(selection_derivatives<K>(
+          f, base, [&](int32_t s) { return s > base + m && selected(s - base - m) ? 1.0 : 0.0; }));
+    }
+    f->val[base] = total;
+    f->fault[base] = faults;
+    f->okind[base] = kind;
+  }
+  if (f->interval) {
+    f->lo[base] = -kBig;
+    f->up[base] = kBig;
+  }
+  f->top = base;
+  return 0;
+}
+
+// EP_VLOOKUP: key, entries t1..tm, results y1..ym. Match flag 0: the yi of the first ti equal to
+// the key; 1 (entries ascending): the y(i-1) before the first ti above the key, ym when none is
+// above it; otherwise the default 1e30.
+template <int K>
+int apply_vlookup(Frame *f, int32_t *pc) {
+  int32_t m = 0, flag = 0;
+  ZK_CALL(operand_word(f, pc, &m));
+  ZK_CALL(operand_word(f, pc, &flag));
+  if (m < 1 || (flag != 0 && flag != 1) || f->top < 2 * static_cast<int64_t>(m))
+    return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  const int32_t base = f->top - 2 * m;
+  if constexpr (K == kStructure) {
+    bool variable_test = false;
+    for (int32_t s = base; s <= base + m; ++s) variable_test = variable_test || f->lin[s] >= 0;
+    if (variable_test) return structure_top_merge(f, EP_VLOOKUP, base);
+  }
+  if constexpr (K != kBoundsOnly) {
+    // The first entry that matches (flag 0) or lies above the key (flag 1), m + 1 for none.
+    int32_t first = m + 1;
+    for (int32_t i = 1; i <= m && first > m; ++i) {
+      double r = 0, pa = 0, pb = 0;
+      int stop = 0;
+      numeric_binary(flag == 0 ? EP_EQUAL : EP_LTHAN, f->val[base], f->val[base + i], &r, &pa, &pb,
+                     &stop);
+      if (r != 0.0) first = i;
+    }
+    const int32_t result = flag == 0 ? (first <= m ? first : 0) : first - 1;
+    const int32_t chosen = result >= 1 ? base + m + result : -1;
+    if constexpr (K == kStructure) {
+      for (int32_t s = base; s <= f->top; ++s)
+        if (s != chosen) release_slot(f, s);
+      if (chosen >= 0) {
+        f->lin[base] = f->lin[chosen];
+        f->quad[base] = f->quad[chosen];
+      }
+    } else {
+      ZK_CALL(
+          selection_derivatives<K>(f, base, [&](int32_t s) { return s == chosen ? 1.0 : 0.0; }));
+    }
+    if (chosen >= 0) {
+      f->val[base] = f->val[chosen];
+      f->fault[base] = f->fault[chosen];
+      f->okind[base] = f->okind[chosen];
+    } else {
+      f->val[base] = kBig;
+      f->fault[base] = K == kValues && !f->interval;
+      f->okind[base] = 0;
+    }
+  }
+  if (f->interval) {
+    f->lo[base] = -kBig;
+    f->up[base] = kBig;
+  }
+  f->top = base;
+  return 0;
+}
+
 // EP_USER: the model's user function of the n top slots; its derivatives by central differences
 // (one-sided where a neighbouring call fails). The structure pass never calls it.
 template <int K>
@@ -1540,6 +1686,10 @@ int step(Frame *f, int32_t op, int32_t *pc) {
       return apply_sumprod<K>(f, pc);
     case EP_USER:
       return apply_user<K>(f, pc);
+    case EP_SUMIF:
+      return apply_sumif<K>(f, pc);
+    case EP_VLOOKUP:
+      return apply_vlookup<K>(f, pc);
     case EP_USRCOD: {
       int32_t word = 0;
       return operand_word(f, pc, &word);

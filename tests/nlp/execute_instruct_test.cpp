@@ -20,11 +20,12 @@ constexpr int NUM = EP_PUSH_NUM, VAR = EP_PUSH_VAR;
 // Numbers: 0 -> 2, 1 -> 3, 2 -> 5, 3 -> 0, 4 -> -4, 5 -> 1, 6 -> 710, 7 -> -7, 8 -> 1 + 4e-15,
 // 9 -> 1 + 6e-15, 10 -> 1 + 1e-14, 11 -> 7, 12 -> 4, 13 -> -1, 14 -> 2.5, 15 -> -0.1, 16 -> 8,
 // 17 -> 3.14159, 18 -> 20, 19 -> 0.5, 20 -> -2, 21 -> -2.5, 22 -> 2.9999999999999996,
-// 23 -> 0.1, 24 -> 110, 25 -> 121, 26 -> 2e99, 27 -> 3e99, 28 -> 6, 29 -> -5e99, 30 -> 10.
+// 23 -> 0.1, 24 -> 110, 25 -> 121, 26 -> 2e99, 27 -> 3e99, 28 -> 6, 29 -> -5e99, 30 -> 10,
+// 31 -> 30.
 const std::vector<double> kNumbers = {
     2,   3,   5,    0,    -4, 1,       710, -7,  1 + 4e-15, 1 + 6e-15, 1 + 1e-14,          7,
     4,   -1,  2.5,  -0.1, 8,  3.14159, 20,  0.5, -2,        -2.5,      2.9999999999999996, 0.1,
-    110, 121, 2e99, 3e99, 6,  -5e99,   10};
+    110, 121, 2e99, 3e99, 6,  -5e99,   10,  30};
 
 class ExecuteInstructTest : public NlpModelFixture {
  protected:
@@ -173,6 +174,34 @@ TEST_F(ExecuteInstructTest, ValuesAndDomainFaultsOfTheOperators) {
       {"vpush_num(2,3) summed", {EP_VPUSH_NUM, 2, 0, 1, EP_SUM, 2}, 5, 0},
       {"vpush_num of 1e30", {EP_VPUSH_NUM, 1, -3}, 1e30, 11},
       {"usrcod skipped", {NUM, 0, EP_USRCOD, 77}, 2, 0},
+      {"sumif(2,(1,2,2),(5,6,7))",
+       {NUM, 0, NUM, 5, NUM, 0, NUM, 0, NUM, 2, NUM, 28, NUM, 11, EP_SUMIF, 3},
+       13,
+       0},
+      {"sumif(4,(1,2,2),(5,6,7))",
+       {NUM, 12, NUM, 5, NUM, 0, NUM, 0, NUM, 2, NUM, 28, NUM, 11, EP_SUMIF, 3},
+       0,
+       0},
+      {"vlookup(2,(1,2,2),(10,20,30),0)",
+       {NUM, 0, NUM, 5, NUM, 0, NUM, 0, NUM, 30, NUM, 18, NUM, 31, EP_VLOOKUP, 3, 0},
+       20,
+       0},
+      {"vlookup(4,(1,2,2),(10,20,30),0)",
+       {NUM, 12, NUM, 5, NUM, 0, NUM, 0, NUM, 30, NUM, 18, NUM, 31, EP_VLOOKUP, 3, 0},
+       1e30,
+       11},
+      {"vlookup(2.5,(1,2,3),(10,20,30),1)",
+       {NUM, 14, NUM, 5, NUM, 0, NUM, 1, NUM, 30, NUM, 18, NUM, 31, EP_VLOOKUP, 3, 1},
+       20,
+       0},
+      {"vlookup(0.5,(1,2,3),(10,20,30),1)",
+       {NUM, 19, NUM, 5, NUM, 0, NUM, 1, NUM, 30, NUM, 18, NUM, 31, EP_VLOOKUP, 3, 1},
+       1e30,
+       11},
+      {"vlookup(5,(1,2,3),(10,20,30),1)",
+       {NUM, 2, NUM, 5, NUM, 0, NUM, 1, NUM, 30, NUM, 18, NUM, 31, EP_VLOOKUP, 3, 1},
+       30,
+       0},
   };
   const std::vector<double> x = {0, 0, 0};
   for (const ValueCase &c : cases) {
@@ -431,6 +460,10 @@ TEST_F(ExecuteInstructTest, RefusesBadCallsAndBadCode) {
       {"sumprod beyond the stack", {VAR, 0, VAR, 1, EP_SUMPROD, 2, 2}, ZKERR_INSTRUCT_SYNTAX_ERROR},
       {"usrcod without its word", {VAR, 0, EP_USRCOD}, ZKERR_INSTRUCT_SYNTAX_ERROR},
       {"user function missing", {VAR, 0, EP_USER, 1}, ZKERR_USER_FUNCTION_MISSING},
+      {"vlookup with flag 2",
+       {VAR, 0, VAR, 1, VAR, 2, EP_VLOOKUP, 1, 2},
+       ZKERR_INSTRUCT_SYNTAX_ERROR},
+      {"sumif beyond the stack", {VAR, 0, VAR, 1, EP_SUMIF, 1, 2}, ZKERR_INSTRUCT_SYNTAX_ERROR},
   };
   for (const Bad &b : bad) {
     set_row(b.words);
