@@ -1363,13 +1363,6 @@ int apply_sumprod(Frame *f, int32_t *pc) {
   return sum_top<K>(f, m, 1.0);
 }
 
-// Releases the chains of slot s in the structure pass.
-void release_slot(Frame *f, int32_t s) {
-  executenlp_release_chain(f->lin[s], f->pool);
-  executenlp_release_quad_chain(&f->quad[s], f->pool);
-  f->lin[s] = -1;
-}
-
 // The n-ary derivative steps of a selection over the slots base..top: the result is the sum of
 // weight(s) times slot s, the weights being fixed by the operand values (the selection itself
 // is piecewise constant, its derivative 0 wherever it is defined).
@@ -1388,6 +1381,188 @@ int selection_derivatives(Frame *f, int32_t base, Weight weight) {
   if constexpr (K == kSecondOrder)
     second_order_combination(f, base, n, [&](int32_t i) { return weight(base + i); });
   return 0;
+}
+
+// Value and partials of a distribution opcode of three or four operands x; true for a fault
+// (value 1e30), *stop set for a code that ends the run.
+bool distribution_partials(int32_t op, const double *x, double *r, double *partials, int *stop) {
+  const double unit[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  double value = 0.0;
+  int code = 0;
+  switch (op) {
+    case EP_NORMCDF:
+    case EP_NORMPDF: {
+      const double sd = x[2], z = (x[0] - x[1]) / sd;
+      double cdf = 0, phi = 0;
+      opeval_normal(z, &cdf, &phi, nullptr);
+      if (op == EP_NORMCDF) {
+        *r = cdf;
+        partials[0] = phi / sd;
+        partials[1] = -phi / sd;
+        partials[2] = -z * phi / sd;
+      } else {
+        const double c = std::clamp(z, -8.0, 8.0), sd2 = sd * sd;
+        *r = phi / sd;
+        partials[0] = -c * phi / sd2;
+        partials[1] = c * phi / sd2;
+        partials[2] = (c * z * phi - phi) / sd2;
+      }
+      return false;
+    }
+    case EP_NORMINV:
+      if (x[0] < 0 || x[0] > 1 || x[2] < 0) return true;
+      for (int i = 0; i < 3; ++i)
+        opeval_norminv(2, x[0], x[1], x[2], unit[i][0], unit[i][1], unit[i][2], r, &partials[i]);
+      return false;
+    case EP_UNIFINV:
+      for (int i = 0; i < 3 && code == 0; ++i)
+        code = opeval_unifinv(2, x[0], x[1], x[2], unit[i], &value, &partials[i]);
+      break;
+    case EP_TRIAINV:
+      for (int i = 0; i < 4 && code == 0; ++i)
+        code = opeval_triainv(2, x[0], x[1], x[2], x[3], unit[i], &value, &partials[i]);
+      break;
+    default:
+      *stop = ZKERR_INTERNAL_ERROR;
+      return false;
+  }
+  if (code && code != 11) *stop = code;
+  *r = value;
+  return code != 0;
+}
+
+// The second-order records of the normal and uniform distribution opcodes, composed from the
+// rules of their elementary steps in place over the operand slots. False for EP_TRIAINV, whose
+// record takes its first partials only.
+bool distribution_second_order(Frame *f, int32_t op, int32_t base) {
+  NlpCode *c = f->code;
+  const double x = f->val[base], a = f->val[base + 1], b = f->val[base + 2];
+  const int32_t pair[2] = {base, base + 1};
+  const double plus[2] = {1.0, 1.0}, minus[2] = {1.0, -1.0};
+  auto binary = [&](int32_t op2, int32_t slot_b, double u, double v) {
+    BinaryPartials p;
+    double r = 0;
+    int stop = 0;
+    numeric_binary(op2, u, v, &r, &p.a, &p.b, &stop);
+    devhescal_binary_partials(op2, u, v, &p);
+    devhescal_binary(c, base, slot_b, p);
+    return r;
+  };
+  auto unary = [&](int32_t op1, double u) {
+    double r = 0, d1 = 0, d2 = 0, d3 = 0;
+    int stop = 0;
+    numeric_unary(op1, u, &r, &d1, &stop);
+    devhescal_unary_partials(op1, u, r, &d2, &d3);
+    devhescal_unary(c, base, d1, d2, d3);
+    return r;
+  };
+  switch (op) {
+    case EP_NORMCDF:
+    case EP_NORMPDF: {
+      devhescal_linear(c, 2, pair, minus);
+      const double z = binary(EP_DIVIDE, base + 2, x - a, b);
+      if (op == EP_NORMCDF) {
+        unary(EP_PSN, z);
+      } else {
+        binary(EP_DIVIDE, base + 2, unary(EP_NORMDENS, z), b);
+      }
+      return true;
+    }
+    case EP_NORMINV:
+      binary(EP_MULTIPLY, base + 2, unary(EP_NORMSINV, x), b);
+      devhescal_linear(c, 2, pair, plus);
+      return true;
+    case EP_UNIFINV: {
+      const int32_t width[2] = {base + 2, base + 1};
+      devhescal_linear(c, 2, width, minus);
+      binary(EP_MULTIPLY, base + 2, x, b - a);
+      devhescal_linear(c, 2, pair, plus);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// EP_NORMCDF, EP_NORMPDF, EP_NORMINV, EP_UNIFINV (three operands) and EP_TRIAINV (four).
+template <int K>
+int apply_distribution(Frame *f, int32_t op) {
+  const int32_t n = op == EP_TRIAINV ? 4 : 3;
+  if (f->top < n - 1) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  const int32_t base = f->top - n + 1;
+  if constexpr (K == kStructure) {
+    if (any_variable(f, base)) return structure_top_merge(f, op, base);
+  }
+  if constexpr (K != kBoundsOnly) {
+    double r = 0.0, partials[4] = {0, 0, 0, 0};
+    int stop = 0;
+    const bool fault = distribution_partials(op, f->val + base, &r, partials, &stop);
+    if (stop) return stop;
+    if (fault) {
+      r = kBig;
+      std::fill(partials, partials + n, kBig);
+    }
+    if constexpr (K == kSecondOrder) {
+      if (fault || !distribution_second_order(f, op, base))
+        second_order_combination(f, base, n, [&](int32_t i) { return fault ? 0.0 : partials[i]; });
+    } else {
+      ZK_CALL(selection_derivatives<K>(f, base, [&](int32_t s) { return partials[s - base]; }));
+    }
+    combine_operands(f, op, base);
+    if (fault) f->fault[base] += 1;
+    f->val[base] = r;
+  }
+  if (f->interval) {
+    f->lo[base] = -kBig;
+    f->up[base] = kBig;
+  }
+  f->top = base;
+  return 0;
+}
+
+// EP_MULTINV: p, probabilities q1..qk, values y1..yk; the yi where q1 + ... + qi first reaches p,
+// with the slope of the piecewise linear interpolation as derivative in p.
+template <int K>
+int apply_multinv(Frame *f, int32_t *pc) {
+  int32_t n = 0;
+  ZK_CALL(operand_count(f, pc, &n));
+  if (n < 5 || n % 2 == 0) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  const int32_t base = f->top - n + 1, k = (n - 1) / 2;
+  if constexpr (K == kStructure) {
+    if (any_variable(f, base)) return structure_top_merge(f, EP_MULTINV, base);
+  }
+  if constexpr (K != kBoundsOnly) {
+    const double p = f->val[base];
+    const double *q = f->val + base + 1, *y = f->val + base + 1 + k;
+    double value = kBig, slope = kBig;
+    const bool fault = p < 0 || p > 1;
+    if (!fault) {
+      double sum = 0.0;
+      for (int32_t i = 0; i < k; ++i) {
+        sum += q[i];
+        value = y[i];
+        slope = i > 0 ? (y[i] - y[i - 1]) / q[i] : (y[1] - y[0]) / q[1];
+        if (sum >= p) break;
+      }
+    }
+    ZK_CALL(selection_derivatives<K>(f, base, [&](int32_t s) { return s == base ? slope : 0.0; }));
+    combine_operands(f, EP_MULTINV, base);
+    if (fault) f->fault[base] += 1;
+    f->val[base] = value;
+  }
+  if (f->interval) {
+    f->lo[base] = -kBig;
+    f->up[base] = kBig;
+  }
+  f->top = base;
+  return 0;
+}
+
+// Releases the chains of slot s in the structure pass.
+void release_slot(Frame *f, int32_t s) {
+  executenlp_release_chain(f->lin[s], f->pool);
+  executenlp_release_quad_chain(&f->quad[s], f->pool);
+  f->lin[s] = -1;
 }
 
 // EP_SUMIF: criterion c, range r1..rm, values s1..sm; the sum of the si whose ri equals c.
@@ -1688,6 +1863,14 @@ int step(Frame *f, int32_t op, int32_t *pc) {
       return apply_user<K>(f, pc);
     case EP_SUMIF:
       return apply_sumif<K>(f, pc);
+    case EP_NORMCDF:
+    case EP_NORMPDF:
+    case EP_NORMINV:
+    case EP_UNIFINV:
+    case EP_TRIAINV:
+      return apply_distribution<K>(f, op);
+    case EP_MULTINV:
+      return apply_multinv<K>(f, pc);
     case EP_VLOOKUP:
       return apply_vlookup<K>(f, pc);
     case EP_USRCOD: {

@@ -490,3 +490,37 @@ int opeval_expoinv(int mode, double p_in, double mean_in, double dp, double dmea
   put(-(seeded(mode, mean_in, dmean) * log(q)), value, deriv);
   return 0;
 }
+
+int opeval_unifinv(int mode, double p_in, double a_in, double b_in, const double *seeds,
+                   double *value, double *deriv) {
+  *deriv = 0.0;
+  if (b_in < a_in || p_in < 0 || p_in > 1) {
+    *value =
+        (b_in < a_in ? b_in - a_in : 0.0) + (p_in < 0 ? p_in : 0.0) + (p_in > 1 ? 1 - p_in : 0.0);
+    return 11;
+  }
+  const Dual p = seeded(mode, p_in, seeds[0]), a = seeded(mode, a_in, seeds[1]),
+             b = seeded(mode, b_in, seeds[2]);
+  put(a + (b - a) * p, value, deriv);
+  return 0;
+}
+
+int opeval_triainv(int mode, double p_in, double a_in, double c_in, double b_in,
+                   const double *seeds, double *value, double *deriv) {
+  *deriv = 0.0;
+  if (c_in < a_in || c_in > b_in || p_in < 0 || p_in > 1) {
+    *value = (c_in < a_in ? a_in - c_in : 0.0) + (c_in > b_in ? b_in - c_in : 0.0) +
+             (p_in < 0 ? p_in : 0.0) + (p_in > 1 ? 1 - p_in : 0.0);
+    return 11;
+  }
+  const Dual p = seeded(mode, p_in, seeds[0]), a = seeded(mode, a_in, seeds[1]),
+             c = seeded(mode, c_in, seeds[2]), b = seeded(mode, b_in, seeds[3]);
+  if (a_in == b_in) {
+    put(b, value, deriv);
+    return 0;
+  }
+  const Dual r = p.v <= (c.v - a.v) / (b.v - a.v) ? a + sqrt((c - a) * (b - a) * p)
+                                                  : b - sqrt((b - c) * (b - a) * (1.0 - p));
+  put(r, value, deriv);
+  return 0;
+}

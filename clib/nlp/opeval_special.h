@@ -52,6 +52,15 @@ int opeval_pcx_int(int mode, double x, double n, double dx, double *value, doubl
 int opeval_expoinv(int mode, double p, double mean, double dp, double dmean, double *value,
                    double *deriv);
 
+// The inverse uniform distribution a + (b - a) p and the inverse triangular distribution (lower a,
+// mode c, upper b), with seeds for every operand. Outside the domain (b < a; c outside [a, b];
+// p outside [0, 1]) the size of the violation as value, derivative 0, code 11. Both outputs are
+// always written.
+int opeval_unifinv(int mode, double p, double a, double b, const double *seeds, double *value,
+                   double *deriv);
+int opeval_triainv(int mode, double p, double a, double c, double b, const double *seeds,
+                   double *value, double *deriv);
+
 // A pseudo-random number in [0, 1) derived from the fraction of |x| by two Lehmer steps modulo
 // 2^31 - 1; *x is rewritten to that fraction.
 double opeval_rand(double *x);

@@ -21,11 +21,42 @@ constexpr int NUM = EP_PUSH_NUM, VAR = EP_PUSH_VAR;
 // 9 -> 1 + 6e-15, 10 -> 1 + 1e-14, 11 -> 7, 12 -> 4, 13 -> -1, 14 -> 2.5, 15 -> -0.1, 16 -> 8,
 // 17 -> 3.14159, 18 -> 20, 19 -> 0.5, 20 -> -2, 21 -> -2.5, 22 -> 2.9999999999999996,
 // 23 -> 0.1, 24 -> 110, 25 -> 121, 26 -> 2e99, 27 -> 3e99, 28 -> 6, 29 -> -5e99, 30 -> 10,
-// 31 -> 30.
-const std::vector<double> kNumbers = {
-    2,   3,   5,    0,    -4, 1,       710, -7,  1 + 4e-15, 1 + 6e-15, 1 + 1e-14,          7,
-    4,   -1,  2.5,  -0.1, 8,  3.14159, 20,  0.5, -2,        -2.5,      2.9999999999999996, 0.1,
-    110, 121, 2e99, 3e99, 6,  -5e99,   10,  30};
+// 31 -> 30, 32 -> 0.3, 33 -> 0.4, 34 -> 0.25.
+const std::vector<double> kNumbers = {2,
+                                      3,
+                                      5,
+                                      0,
+                                      -4,
+                                      1,
+                                      710,
+                                      -7,
+                                      1 + 4e-15,
+                                      1 + 6e-15,
+                                      1 + 1e-14,
+                                      7,
+                                      4,
+                                      -1,
+                                      2.5,
+                                      -0.1,
+                                      8,
+                                      3.14159,
+                                      20,
+                                      0.5,
+                                      -2,
+                                      -2.5,
+                                      2.9999999999999996,
+                                      0.1,
+                                      110,
+                                      121,
+                                      2e99,
+                                      3e99,
+                                      6,
+                                      -5e99,
+                                      10,
+                                      30,
+                                      0.3,
+                                      0.4,
+                                      0.25};
 
 class ExecuteInstructTest : public NlpModelFixture {
  protected:
@@ -174,6 +205,24 @@ TEST_F(ExecuteInstructTest, ValuesAndDomainFaultsOfTheOperators) {
       {"vpush_num(2,3) summed", {EP_VPUSH_NUM, 2, 0, 1, EP_SUM, 2}, 5, 0},
       {"vpush_num of 1e30", {EP_VPUSH_NUM, 1, -3}, 1e30, 11},
       {"usrcod skipped", {NUM, 0, EP_USRCOD, 77}, 2, 0},
+      {"normcdf(0,0,2)", {NUM, 3, NUM, 3, NUM, 0, EP_NORMCDF}, 0.5, 0},
+      {"normpdf(0,0,2)", {NUM, 3, NUM, 3, NUM, 0, EP_NORMPDF}, 0.19947114020071635, 0},
+      {"norminv(0.5,4,2)", {NUM, 19, NUM, 12, NUM, 0, EP_NORMINV}, 4, 0},
+      {"norminv(2,4,2)", {NUM, 0, NUM, 12, NUM, 0, EP_NORMINV}, 1e30, 11},
+      {"norminv(0.5,4,-4)", {NUM, 19, NUM, 12, NUM, 4, EP_NORMINV}, 1e30, 11},
+      {"unifinv(0.25,2,6)", {NUM, 34, NUM, 0, NUM, 28, EP_UNIFINV}, 3, 0},
+      {"unifinv(0.25,6,2)", {NUM, 34, NUM, 28, NUM, 0, EP_UNIFINV}, 1e30, 11},
+      {"triainv(0.5,0,1,2)", {NUM, 19, NUM, 3, NUM, 5, NUM, 0, EP_TRIAINV}, 1, 0},
+      {"triainv(0.25,0,1,2)", {NUM, 34, NUM, 3, NUM, 5, NUM, 0, EP_TRIAINV}, std::sqrt(0.5), 0},
+      {"triainv(0.5,0,3,2)", {NUM, 19, NUM, 3, NUM, 1, NUM, 0, EP_TRIAINV}, 1e30, 11},
+      {"multinv(0.5,(0.3,0.3,0.4),(10,20,30))",
+       {NUM, 19, NUM, 32, NUM, 32, NUM, 33, NUM, 30, NUM, 18, NUM, 31, EP_MULTINV, 7},
+       20,
+       0},
+      {"multinv(2,...)",
+       {NUM, 0, NUM, 32, NUM, 32, NUM, 33, NUM, 30, NUM, 18, NUM, 31, EP_MULTINV, 7},
+       1e30,
+       11},
       {"sumif(2,(1,2,2),(5,6,7))",
        {NUM, 0, NUM, 5, NUM, 0, NUM, 0, NUM, 2, NUM, 28, NUM, 11, EP_SUMIF, 3},
        13,
@@ -209,6 +258,14 @@ TEST_F(ExecuteInstructTest, ValuesAndDomainFaultsOfTheOperators) {
     EXPECT_EQ(value(c.words, x, &v), c.rc) << c.name;
     EXPECT_DOUBLE_EQ(v, c.expected) << c.name;
   }
+  // The slope of the discrete inverse at p = x0 = 0.5 between 10 and 20: (20 - 10) / 0.3.
+  set_row({VAR, 0, NUM, 32, NUM, 32, NUM, 33, NUM, 30, NUM, 18, NUM, 31, EP_MULTINV, 7});
+  const std::vector<double> half = {0.5, 0, 0};
+  double slope = 0;
+  ASSERT_EQ(ZKexecuteInstruct(model, 1, 1, 0, 0, 0, 0, half.data(), nullptr, nullptr, nullptr,
+                              &slope, nullptr, nullptr),
+            0);
+  EXPECT_DOUBLE_EQ(slope, 10 / 0.3);
   // A chi-square with a negative operand stops the run.
   double v = 0;
   EXPECT_EQ(value({NUM, 0, NUM, 4, EP_PCX}, x, &v), 11);
@@ -463,6 +520,13 @@ TEST_F(ExecuteInstructTest, RefusesBadCallsAndBadCode) {
       {"vlookup with flag 2",
        {VAR, 0, VAR, 1, VAR, 2, EP_VLOOKUP, 1, 2},
        ZKERR_INSTRUCT_SYNTAX_ERROR},
+      {"multinv of an even count",
+       {VAR, 0, VAR, 1, VAR, 2, VAR, 0, VAR, 1, VAR, 2, EP_MULTINV, 6},
+       ZKERR_INSTRUCT_SYNTAX_ERROR},
+      {"multinv of 4",
+       {VAR, 0, VAR, 1, VAR, 2, VAR, 0, EP_MULTINV, 4},
+       ZKERR_INSTRUCT_SYNTAX_ERROR},
+      {"normcdf of two", {VAR, 0, VAR, 1, EP_NORMCDF}, ZKERR_INSTRUCT_SYNTAX_ERROR},
       {"sumif beyond the stack", {VAR, 0, VAR, 1, EP_SUMIF, 1, 2}, ZKERR_INSTRUCT_SYNTAX_ERROR},
   };
   for (const Bad &b : bad) {
