@@ -1422,6 +1422,25 @@ bool distribution_partials(int32_t op, const double *x, double *r, double *parti
       for (int i = 0; i < 4 && code == 0; ++i)
         code = opeval_triainv(2, x[0], x[1], x[2], x[3], unit[i], &value, &partials[i]);
       break;
+    case EP_PBN:
+      if (x[0] < 0 || x[1] < 0) {
+        *stop = 11;
+        return false;
+      }
+      for (int i = 0; i < 3; ++i) opeval_pbn(2, x[0], x[1], x[2], unit[i], &value, &partials[i]);
+      break;
+    case EP_PFD:
+      if (x[0] < 1 || x[1] < 1) return true;
+      for (int i = 0; i < 3; ++i) opeval_pfd(2, x[0], x[1], x[2], unit[i], &value, &partials[i]);
+      break;
+    case EP_PHG:
+      if (x[0] < 0 || x[1] < 1 || x[2] < 0) {
+        *stop = 11;
+        return false;
+      }
+      for (int i = 0; i < 4 && code == 0; ++i)
+        code = opeval_phg(2, x[0], x[1], x[2], x[3], unit[i], &value, &partials[i]);
+      break;
     default:
       *stop = ZKERR_INTERNAL_ERROR;
       return false;
@@ -1432,8 +1451,8 @@ bool distribution_partials(int32_t op, const double *x, double *r, double *parti
 }
 
 // The second-order records of the normal and uniform distribution opcodes, composed from the
-// rules of their elementary steps in place over the operand slots. False for EP_TRIAINV, whose
-// record takes its first partials only.
+// rules of their elementary steps in place over the operand slots. False for the others, whose
+// records take their first partials only.
 bool distribution_second_order(Frame *f, int32_t op, int32_t base) {
   NlpCode *c = f->code;
   const double x = f->val[base], a = f->val[base + 1], b = f->val[base + 2];
@@ -1484,10 +1503,11 @@ bool distribution_second_order(Frame *f, int32_t op, int32_t base) {
   }
 }
 
-// EP_NORMCDF, EP_NORMPDF, EP_NORMINV, EP_UNIFINV (three operands) and EP_TRIAINV (four).
+// The distribution opcodes of three operands (EP_NORMCDF, EP_NORMPDF, EP_NORMINV, EP_UNIFINV,
+// EP_PBN, EP_PFD) and of four (EP_TRIAINV, EP_PHG).
 template <int K>
 int apply_distribution(Frame *f, int32_t op) {
-  const int32_t n = op == EP_TRIAINV ? 4 : 3;
+  const int32_t n = op == EP_TRIAINV || op == EP_PHG ? 4 : 3;
   if (f->top < n - 1) return ZKERR_INSTRUCT_SYNTAX_ERROR;
   const int32_t base = f->top - n + 1;
   if constexpr (K == kStructure) {
@@ -1868,6 +1888,9 @@ int step(Frame *f, int32_t op, int32_t *pc) {
     case EP_NORMINV:
     case EP_UNIFINV:
     case EP_TRIAINV:
+    case EP_PBN:
+    case EP_PFD:
+    case EP_PHG:
       return apply_distribution<K>(f, op);
     case EP_MULTINV:
       return apply_multinv<K>(f, pc);

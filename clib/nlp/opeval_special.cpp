@@ -38,6 +38,9 @@ Dual operator/(Dual a, Dual b) {
 Dual operator+(Dual a, double b) {
   return {a.v + b, a.d};
 }
+Dual operator+(double a, Dual b) {
+  return {a + b.v, b.d};
+}
 Dual operator-(double a, Dual b) {
   return {a - b.v, -b.d};
 }
@@ -213,6 +216,110 @@ Dual interpolate_dof(int mode, Dual n, Exact exact) {
   Dual r{0.0, 0.0};
   if (frac.v > 1e-8 || mode == 2) r = r + frac * exact(whole + 1);
   if (1 - frac.v > 1e-8 || mode == 2) r = r + (1.0 - frac) * exact(whole);
+  return r;
+}
+
+// The relative cutoff of the discrete sums: a term below it no longer changes a probability.
+constexpr double kSumCutoff = 1e-15;
+
+// P(X <= x) over the relative weights of a discrete distribution on lo..hi, walked from `start`
+// down and up by the ratios `down(k)` (weight k-1 over weight k) and `up(k)` (weight k+1 over
+// weight k), interpolated linearly in x between whole counts.
+template <typename Down, typename Up>
+Dual discrete_cdf(Dual x, double lo, double hi, double start, Down down, Up up) {
+  const double kx = std::floor(x.v);
+  Dual total{1.0, 0.0}, below{0.0, 0.0}, next{0.0, 0.0};
+  auto visit = [&](double k, Dual w) {
+    total = total + w;
+    if (k <= kx) below = below + w;
+    if (k == kx + 1) next = w;
+  };
+  if (start <= kx) below = {1.0, 0.0};
+  if (start == kx + 1) next = {1.0, 0.0};
+  Dual w{1.0, 0.0};
+  for (double k = start; k > lo; --k) {
+    w = w * down(k);
+    visit(k - 1, w);
+    if (w.v <= kSumCutoff) break;
+  }
+  w = {1.0, 0.0};
+  for (double k = start; k < hi; ++k) {
+    w = w * up(k);
+    visit(k + 1, w);
+    if (w.v <= kSumCutoff) break;
+  }
+  return (below + (x + (-kx)) * next) / total;
+}
+
+Dual binomial_int(Dual p, double n, Dual x) {
+  if (x.v < 0) return {0.0, 0.0};
+  if (x.v > n) return {1.0, 0.0};
+  const Dual odds = p / (1.0 - p);
+  return discrete_cdf(
+      x, 0, n, std::floor(p.v * n), [&](double k) { return (k / (n - k + 1)) / odds; },
+      [&](double k) { return odds * ((n - k) / (k + 1)); });
+}
+
+Dual hypergeometric_int(Dual pop, Dual succ, double n, Dual x) {
+  if (x.v < 0) return {0.0, 0.0};
+  if (x.v >= n || x.v >= succ.v) return {1.0, 0.0};
+  const double lo = std::max(0.0, std::ceil(n - (pop.v - succ.v))), hi = std::min(succ.v, n);
+  const double start = std::clamp(std::floor(n * succ.v / pop.v), lo, hi);
+  const Dual fail = pop - succ;
+  return discrete_cdf(
+      x, lo, std::floor(hi), start,
+      [&](double k) { return k * (fail + (k - n)) / ((succ + (1.0 - k)) * (n - k + 1)); },
+      [&](double k) { return (succ + (-k)) * (n - k) / ((k + 1) * (fail + (k - n + 1))); });
+}
+
+// The F distribution at whole degrees of freedom m and n by its finite sums in x' = m x / n.
+Dual f_int(double m, double n, Dual x) {
+  const Dual xp = m * x / n, l = Dual{1.0, 0.0} / (1.0 + xp), mm = l * xp;
+  const bool m_odd = static_cast<long long>(m) % 2 == 1, n_odd = static_cast<long long>(n) % 2 == 1;
+  Dual r, v;
+  if (m_odd && n_odd) {
+    r = 0.6366197724 * atan(sqrt(xp));
+    v = 0.3183098862 * l / sqrt(xp);
+  } else if (m_odd) {
+    r = sqrt(mm);
+    v = l * r / (2.0 * xp);
+  } else if (n_odd) {
+    r = 1.0 - sqrt(l);
+    v = l * sqrt(l) / 2.0;
+  } else {
+    r = mm;
+    v = l * l;
+  }
+  const double g = m_odd ? -1.0 : 0.0, b = n_odd ? -1.0 : 0.0;
+  if (n >= b + 4) {
+    for (double i = 0; i <= std::ceil(n / 2) - 2; ++i) {
+      if (m_odd) {
+        v = v * (1 / (b + 2 * i + 2) + 1) * l;
+        r = r + 2.0 * xp * (1.0 + xp) * v / (b + 2 * i + 3);
+      } else {
+        r = (r + xp) * l;
+        v = v * (2 / (b + 2 * i + 2) + 1) * l;
+      }
+    }
+  }
+  if (m >= g + 4) {
+    for (double i = 0; i <= m - std::floor(m / 2) - 2; ++i) {
+      const double d = n + g + 2 * i + 2;
+      v = v * mm * (d / (g + 2 * i + 2));
+      r = r - 2.0 * (1.0 + xp) * v / d;
+    }
+  }
+  return r;
+}
+
+// Interpolation between the whole counts around a real count operand; the upper side is
+// evaluated when it weighs or when the count's seed moves it.
+template <typename Exact>
+Dual interpolate_count(Dual n, bool moving, Exact exact) {
+  const double whole = count_int(n.v);
+  const Dual frac = n + (-whole);
+  Dual r = exact(whole);
+  if (n.v > whole || moving) r = r + frac * (exact(whole + 1) - r);
   return r;
 }
 
@@ -522,5 +629,61 @@ int opeval_triainv(int mode, double p_in, double a_in, double c_in, double b_in,
   const Dual r = p.v <= (c.v - a.v) / (b.v - a.v) ? a + sqrt((c - a) * (b - a) * p)
                                                   : b - sqrt((b - c) * (b - a) * (1.0 - p));
   put(r, value, deriv);
+  return 0;
+}
+
+int opeval_pbn(int mode, double p_in, double n_in, double x_in, const double *seeds, double *value,
+               double *deriv) {
+  const Dual p = seeded(mode, p_in, seeds[0]), n = seeded(mode, n_in, seeds[1]),
+             x = seeded(mode, x_in, seeds[2]);
+  Dual r{1.0, 0.0};
+  const double var = n.v * p.v * (1 - p.v);
+  if (p.v >= 1) {
+  } else if (var > 0 && 5 * std::sqrt(var) + n.v * p.v > 1048576) {
+    r = cdf((x - n * p) / sqrt(n * p * (1.0 - p)));
+  } else {
+    r = interpolate_count(n, mode == 2 && seeds[1] != 0.0,
+                          [&](double whole) { return binomial_int(p, whole, x); });
+  }
+  *value = r.v;
+  *deriv = mode == 2 ? r.d : 0.0;
+  return 0;
+}
+
+int opeval_phg(int mode, double pop_in, double k_in, double n_in, double x_in, const double *seeds,
+               double *value, double *deriv) {
+  *value = *deriv = 0.0;
+  if (k_in > pop_in || n_in > pop_in) return 11;
+  const Dual pop = seeded(mode, pop_in, seeds[0]), succ = seeded(mode, k_in, seeds[1]),
+             n = seeded(mode, n_in, seeds[2]), x = seeded(mode, x_in, seeds[3]);
+  const Dual r = interpolate_count(n, mode == 2 && seeds[2] != 0.0, [&](double whole) {
+    return whole > pop.v ? Dual{1.0, 0.0} : hypergeometric_int(pop, succ, whole, x);
+  });
+  *value = r.v;
+  *deriv = mode == 2 ? r.d : 0.0;
+  return 0;
+}
+
+int opeval_pfd(int mode, double m_in, double n_in, double x_in, const double *seeds, double *value,
+               double *deriv) {
+  const Dual m = seeded(mode, m_in, seeds[0]), n = seeded(mode, n_in, seeds[1]),
+             x = seeded(mode, x_in, seeds[2]);
+  Dual r{0.0, 0.0};
+  if (x.v <= 0) {
+  } else if (m.v > 9999999 || n.v > 9999999) {
+    r = {x.v > 1 ? 1.0 : 0.0, 0.0};
+  } else if (m.v >= 500 && n.v >= 500) {
+    r = cdf((x + (-1.0)) / sqrt(2.0 / m + 2.0 / n));
+  } else {
+    // Bilinear interpolation over the unit square of whole degrees of freedom.
+    const double mw = count_int(m.v), nw = count_int(n.v);
+    const Dual dm = m + (-mw), dn = n + (-nw);
+    const Dual f00 = f_int(mw, nw, x);
+    r = f00;
+    if (dm.v > 0 || (mode == 2 && seeds[0] != 0.0)) r = r + dm * (f_int(mw + 1, nw, x) - f00);
+    if (dn.v > 0 || (mode == 2 && seeds[1] != 0.0)) r = r + dn * (f_int(mw, nw + 1, x) - f00);
+  }
+  *value = r.v;
+  *deriv = mode == 2 ? r.d : 0.0;
   return 0;
 }

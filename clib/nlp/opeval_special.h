@@ -61,6 +61,18 @@ int opeval_unifinv(int mode, double p, double a, double b, const double *seeds, 
 int opeval_triainv(int mode, double p, double a, double c, double b, const double *seeds,
                    double *value, double *deriv);
 
+// Binomial P(X <= x) for success probability p and n trials, hypergeometric P(X <= x) for a
+// population N with K successes and a sample of n, and the F distribution P(F <= x) with m and n
+// degrees of freedom; whole-number operands are interpolated linearly (seeds: one per operand,
+// in operand order). Both outputs are always written. pbn and pfd return 0; phg returns 11 for
+// an infeasible population (K or n above N).
+int opeval_pbn(int mode, double p, double n, double x, const double *seeds, double *value,
+               double *deriv);
+int opeval_phg(int mode, double pop, double k, double n, double x, const double *seeds,
+               double *value, double *deriv);
+int opeval_pfd(int mode, double m, double n, double x, const double *seeds, double *value,
+               double *deriv);
+
 // A pseudo-random number in [0, 1) derived from the fraction of |x| by two Lehmer steps modulo
 // 2^31 - 1; *x is rewritten to that fraction.
 double opeval_rand(double *x);

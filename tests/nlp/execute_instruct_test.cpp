@@ -219,6 +219,14 @@ TEST_F(ExecuteInstructTest, ValuesAndDomainFaultsOfTheOperators) {
        {NUM, 19, NUM, 32, NUM, 32, NUM, 33, NUM, 30, NUM, 18, NUM, 31, EP_MULTINV, 7},
        20,
        0},
+      {"pbn(0.5,2,1)", {NUM, 19, NUM, 0, NUM, 5, EP_PBN}, 0.75, 0},
+      {"pfd(0.5,2,1): degrees below 1", {NUM, 19, NUM, 0, NUM, 5, EP_PFD}, 1e30, 11},
+      {"pfd(2,2,1)", {NUM, 0, NUM, 0, NUM, 5, EP_PFD}, 0.5, 0},
+      {"phg(4,2,2,0)", {NUM, 12, NUM, 0, NUM, 0, NUM, 3, EP_PHG}, 1.0 / 6, 0},
+      {"phg(4,2,5,0): a sample above the population",
+       {NUM, 12, NUM, 0, NUM, 2, NUM, 3, EP_PHG},
+       1e30,
+       11},
       {"multinv(2,...)",
        {NUM, 0, NUM, 32, NUM, 32, NUM, 33, NUM, 30, NUM, 18, NUM, 31, EP_MULTINV, 7},
        1e30,
@@ -266,9 +274,12 @@ TEST_F(ExecuteInstructTest, ValuesAndDomainFaultsOfTheOperators) {
                               &slope, nullptr, nullptr),
             0);
   EXPECT_DOUBLE_EQ(slope, 10 / 0.3);
-  // A chi-square with a negative operand stops the run.
+  // A chi-square or binomial with a negative operand, a hypergeometric without successes, stop
+  // the run.
   double v = 0;
   EXPECT_EQ(value({NUM, 0, NUM, 4, EP_PCX}, x, &v), 11);
+  EXPECT_EQ(value({NUM, 4, NUM, 0, NUM, 5, EP_PBN}, x, &v), 11);
+  EXPECT_EQ(value({NUM, 12, NUM, 3, NUM, 0, NUM, 3, EP_PHG}, x, &v), 11);
 }
 
 // Each elementary function of x0 against the C library and its derivative against a central

@@ -14,16 +14,26 @@ namespace {
 
 struct Reference {
   const char *kernel;
-  double a, b, value;
+  double at[4];
+  double value;
 };
 
 const std::vector<Reference> kReference = {
 #include "fixtures/special_kernels.inc"
 };
 
-// The kernel named `kernel` at (a, b) in `mode` with seeds (da, db); returns its code.
-int run(const std::string &kernel, int mode, double a, double b, double da, double db, double *v,
+// The number of operands of a kernel.
+int arity(const std::string &kernel) {
+  if (kernel == "lgamma" || kernel == "digamma" || kernel == "norminv" || kernel == "normal_cdf")
+    return 1;
+  if (kernel == "pbn" || kernel == "pfd") return 3;
+  return kernel == "phg" ? 4 : 2;
+}
+
+// The kernel named `kernel` at `at` in `mode` with `seeds`; returns its code.
+int run(const std::string &kernel, int mode, const double *at, const double *seeds, double *v,
         double *d) {
+  const double a = at[0], b = at[1], da = seeds[0], db = seeds[1];
   double other = 0, dother = 0;
   *d = 0.0;
   if (kernel == "lgamma") return opeval_lgamma(mode, a, da, v, d);
@@ -35,67 +45,98 @@ int run(const std::string &kernel, int mode, double a, double b, double da, doub
   if (kernel == "ptd") return opeval_ptd(mode, a, b, da, db, v, d);
   if (kernel == "pcx") return opeval_pcx(mode, a, b, da, db, v, d);
   if (kernel == "expoinv") return opeval_expoinv(mode, a, b, da, db, v, d);
+  if (kernel == "pbn") return opeval_pbn(mode, a, b, at[2], seeds, v, d);
+  if (kernel == "pfd") return opeval_pfd(mode, a, b, at[2], seeds, v, d);
+  if (kernel == "phg") return opeval_phg(mode, a, b, at[2], at[3], seeds, v, d);
   if (kernel == "normal_cdf") {
     opeval_normal(a, v, nullptr, nullptr);
     return 0;
   }
   // The derivative of ln Gamma, read through the seed.
-  const int code = opeval_lgamma(2, a, 1.0, &other, v);
-  return code;
+  return opeval_lgamma(2, a, 1.0, &other, v);
+}
+
+int run(const std::string &kernel, int mode, double a, double b, double da, double db, double *v,
+        double *d) {
+  const double at[4] = {a, b, 0, 0}, seeds[4] = {da, db, 0, 0};
+  return run(kernel, mode, at, seeds, v, d);
 }
 
 double tolerance(const std::string &kernel, double value) {
   if (kernel == "norminv") return 4.5e-8 * std::max(1.0, std::fabs(value));
   if (kernel == "normal_cdf") return 1e-13 * std::fabs(value) + 1e-300;
-  if (kernel == "lgamma" || kernel == "digamma") return 1e-10 * (1 + std::fabs(value));
   return 1e-10 * (1 + std::fabs(value));
 }
 
 TEST(SpecialKernels, MatchTheReferenceTable) {
+  const double none[4] = {0, 0, 0, 0};
   for (const Reference &r : kReference) {
-    SCOPED_TRACE(::testing::Message() << r.kernel << "(" << r.a << ", " << r.b << ")");
+    SCOPED_TRACE(::testing::Message() << r.kernel << "(" << r.at[0] << ", " << r.at[1] << ", "
+                                      << r.at[2] << ", " << r.at[3] << ")");
     double v = 0, d = 0;
-    ASSERT_EQ(run(r.kernel, 1, r.a, r.b, 0, 0, &v, &d), 0);
+    ASSERT_EQ(run(r.kernel, 1, r.at, none, &v, &d), 0);
     EXPECT_NEAR(v, r.value, tolerance(r.kernel, r.value));
   }
 }
 
+// Whole-number operands that a kernel interpolates, and domain edges, are kinks: no difference
+// is taken across them.
+bool kink(const std::string &k, const Reference &r, int j) {
+  const double v = r.at[j];
+  const bool whole = v == std::floor(v);
+  if (k == "norminv") return v == 0.5;
+  if (k == "expoinv") return r.at[0] == 0;
+  if (k == "pel" || k == "peb" || k == "ptd" || k == "pcx") return j == 1 && whole;
+  if (k == "pps" || k == "ppl") return whole && r.at[1] == std::floor(r.at[1]);
+  if (k == "pbn") return j > 0 && whole;
+  if (k == "pfd") return j < 2 && whole;
+  if (k == "phg") return j > 1 && whole;
+  return false;
+}
+
 // Mode 2 gives the derivative of the mode-1 value: along each unit seed against central
-// differences, and along a mixed seed as the sum of the partials.
+// differences, and along a mixed seed as the weighted sum of the partials.
 TEST(SpecialKernels, SeededDerivativesAreThoseOfTheValue) {
   for (const Reference &r : kReference) {
     const std::string k = r.kernel;
     if (k == "normal_cdf" || k == "digamma") continue;
-    // Points on a whole number of servers or of degrees of freedom sit on a kink.
-    const bool kink_b =
-        (k == "pel" || k == "peb" || k == "ptd" || k == "pcx") && r.b == std::floor(r.b);
-    // And at the inverse normal's centre and the inverse exponential's edge.
-    const bool kink_a = ((k == "pps" || k == "ppl") && r.b == std::floor(r.b)) ||
-                        (k == "norminv" && r.a == 0.5) || (k == "expoinv" && r.a == 0);
-    SCOPED_TRACE(::testing::Message() << k << "(" << r.a << ", " << r.b << ")");
-    double partial[2] = {0, 0};
-    for (int j = 0; j < 2; ++j) {
-      if ((j == 1 && kink_b) || kink_a || (j == 1 && (k == "lgamma" || k == "norminv"))) continue;
-      const double at[2] = {r.a, r.b};
+    SCOPED_TRACE(::testing::Message() << k << "(" << r.at[0] << ", " << r.at[1] << ", " << r.at[2]
+                                      << ", " << r.at[3] << ")");
+    const int n = arity(k);
+    double partial[4] = {0, 0, 0, 0};
+    bool all = true;
+    for (int j = 0; j < n; ++j) {
+      if (kink(k, r, j) || (k == "phg" && j < 2)) {
+        all = false;
+        continue;
+      }
       // Near p = 1 the step must stay large against the rounding of 1 - p.
-      const double h = k == "norminv" ? 1e-3 * std::min(r.a, 1 - r.a)
-                                      : 1e-6 * (at[j] == 0 ? 1.0 : std::fabs(at[j]));
-      double v = 0, up = 0, down = 0, d = 0;
-      ASSERT_EQ(run(k, 2, r.a, r.b, j == 0, j == 1, &v, &partial[j]), 0);
-      run(k, 1, r.a + (j == 0) * h, r.b + (j == 1) * h, 0, 0, &up, &d);
-      run(k, 1, r.a - (j == 0) * h, r.b - (j == 1) * h, 0, 0, &down, &d);
-      const double fd = (up - down) / (2 * h);
-      const double tol = k == "norminv" ? 1e-4 : 1e-5;
+      const double h = k == "norminv" ? 1e-3 * std::min(r.at[0], 1 - r.at[0])
+                                      : 1e-6 * (r.at[j] == 0 ? 1.0 : std::fabs(r.at[j]));
+      double seeds[4] = {0, 0, 0, 0}, up_at[4], down_at[4], v = 0, v1 = 0, up = 0, down = 0, d = 0;
+      seeds[j] = 1;
+      std::copy(r.at, r.at + 4, up_at);
+      std::copy(r.at, r.at + 4, down_at);
+      up_at[j] += h;
+      down_at[j] -= h;
+      const double none[4] = {0, 0, 0, 0};
+      ASSERT_EQ(run(k, 2, r.at, seeds, &v, &partial[j]), 0);
+      run(k, 1, up_at, none, &up, &d);
+      run(k, 1, down_at, none, &down, &d);
+      run(k, 1, r.at, none, &v1, &d);
+      const double fd = (up - down) / (2 * h), tol = k == "norminv" ? 1e-4 : 1e-5;
       EXPECT_NEAR(partial[j], fd, tol * (1 + std::fabs(fd))) << "operand " << j;
-      double value1 = 0;
-      run(k, 1, r.a, r.b, 0, 0, &value1, &d);
-      EXPECT_EQ(v, value1) << "modes 1 and 2 give the same value";
+      EXPECT_EQ(v, v1) << "modes 1 and 2 give the same value";
     }
-    if (kink_a || kink_b) continue;
-    double v = 0, mixed = 0;
-    run(k, 2, r.a, r.b, 0.5, -2.0, &v, &mixed);
-    EXPECT_NEAR(mixed, 0.5 * partial[0] - 2.0 * partial[1],
-                1e-12 * (1 + std::fabs(partial[0]) + std::fabs(partial[1])));
+    if (!all) continue;
+    const double mixed_seeds[4] = {0.5, -2.0, 3.0, -1.0};
+    double v = 0, mixed = 0, expected = 0, scale = 1;
+    run(k, 2, r.at, mixed_seeds, &v, &mixed);
+    for (int j = 0; j < n; ++j) {
+      expected += mixed_seeds[j] * partial[j];
+      scale += std::fabs(partial[j]);
+    }
+    EXPECT_NEAR(mixed, expected, 1e-12 * scale);
   }
 }
 
