@@ -1905,8 +1905,7 @@ int step(Frame *f, int32_t op, int32_t *pc) {
     default:
       if (is_binary(op)) return apply_binary<K>(f, op);
       if (is_unary(op)) return apply_unary<K>(f, op);
-      // The aggregate, vector, lookup, distribution and user-function opcodes come with their
-      // own operator routines.
+      // The finite-source queue has no kernel yet.
       return ZKERR_INTERNAL_ERROR;
   }
 }
