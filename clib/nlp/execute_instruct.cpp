@@ -747,6 +747,8 @@ bool at_singular_point(int32_t op, double x) {
       return x == 1.0;
     case EP_ATANH:
       return std::fabs(x) == 1.0;
+    case EP_NORMSINV:
+      return std::min(x, 1 - x) <= 1e-18;
     default:
       return false;
   }

@@ -414,6 +414,12 @@ TEST_F(DerivativesTest, SecondOrderPassEdgeCases) {
   EXPECT_DOUBLE_EQ(g[0], t[0]);
   EXPECT_GT(g[0], 0.0);
   fresh_model();
+  // The inverse normal at p = 0: its deviate is a substitute, its record has no derivatives.
+  load({VAR, 0, VAR, 1, EP_MULTIPLY, EP_NORMSINV});
+  ASSERT_EQ(second_order(2, {0, 0.5, 0}, &g), 0);
+  EXPECT_EQ(hessian(0, 1), 0.0);
+  EXPECT_EQ(hessian(0, 0), 0.0);
+  fresh_model();
   // A domain fault: code 11, derivatives 0.
   load({VAR, 0, NUM, 0, EP_MINUS, EP_SQRT});
   ASSERT_EQ(second_order(2, {0.5, 0, 0}, &g), 11);
