@@ -1431,6 +1431,10 @@ bool distribution_partials(int32_t op, const double *x, double *r, double *parti
       }
       for (int i = 0; i < 3; ++i) opeval_pbn(2, x[0], x[1], x[2], unit[i], &value, &partials[i]);
       break;
+    case EP_PFS:
+      if (x[0] < 0 || x[1] < 1 || x[2] < 0) return true;
+      for (int i = 0; i < 3; ++i) opeval_pfs(2, x[0], x[1], x[2], unit[i], &value, &partials[i]);
+      break;
     case EP_PFD:
       if (x[0] < 1 || x[1] < 1) return true;
       for (int i = 0; i < 3; ++i) opeval_pfd(2, x[0], x[1], x[2], unit[i], &value, &partials[i]);
@@ -1506,7 +1510,7 @@ bool distribution_second_order(Frame *f, int32_t op, int32_t base) {
 }
 
 // The distribution opcodes of three operands (EP_NORMCDF, EP_NORMPDF, EP_NORMINV, EP_UNIFINV,
-// EP_PBN, EP_PFD) and of four (EP_TRIAINV, EP_PHG).
+// EP_PBN, EP_PFS, EP_PFD) and of four (EP_TRIAINV, EP_PHG).
 template <int K>
 int apply_distribution(Frame *f, int32_t op) {
   const int32_t n = op == EP_TRIAINV || op == EP_PHG ? 4 : 3;
@@ -1891,6 +1895,7 @@ int step(Frame *f, int32_t op, int32_t *pc) {
     case EP_UNIFINV:
     case EP_TRIAINV:
     case EP_PBN:
+    case EP_PFS:
     case EP_PFD:
     case EP_PHG:
       return apply_distribution<K>(f, op);
@@ -1907,7 +1912,6 @@ int step(Frame *f, int32_t op, int32_t *pc) {
     default:
       if (is_binary(op)) return apply_binary<K>(f, op);
       if (is_unary(op)) return apply_unary<K>(f, op);
-      // The finite-source queue has no kernel yet.
       return ZKERR_INTERNAL_ERROR;
   }
 }

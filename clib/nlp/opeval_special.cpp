@@ -323,6 +323,28 @@ Dual interpolate_count(Dual n, bool moving, Exact exact) {
   return r;
 }
 
+// The mean of the finite-source distribution at whole s and f: weights relative to the one at
+// `centre`, walked down to 0 and up to f.
+Dual finite_source_int(Dual a, double s, double f, double centre) {
+  constexpr double kCutoff = 1e-11;
+  const double start = std::min(centre, f);
+  Dual total{1.0, 0.0}, moment{start, 0.0}, w{1.0, 0.0};
+  for (double k = start; k > 0; --k) {
+    w = w * (f * std::min(k, s) / (f - k + 1)) / a;
+    total = total + w;
+    moment = moment + (k - 1) * w;
+    if (w.v <= kCutoff) break;
+  }
+  w = {1.0, 0.0};
+  for (double k = start; k < f; ++k) {
+    w = w * a * ((f - k) / (f * std::min(k + 1, s)));
+    total = total + w;
+    moment = moment + (k + 1) * w;
+    if (w.v <= kCutoff) break;
+  }
+  return moment / total;
+}
+
 }  // namespace
 
 double opeval_asinh(double x) {
@@ -682,6 +704,38 @@ int opeval_pfd(int mode, double m_in, double n_in, double x_in, const double *se
     r = f00;
     if (dm.v > 0 || (mode == 2 && seeds[0] != 0.0)) r = r + dm * (f_int(mw + 1, nw, x) - f00);
     if (dn.v > 0 || (mode == 2 && seeds[1] != 0.0)) r = r + dn * (f_int(mw, nw + 1, x) - f00);
+  }
+  *value = r.v;
+  *deriv = mode == 2 ? r.d : 0.0;
+  return 0;
+}
+
+int opeval_pfs(int mode, double a_in, double s_in, double f_in, const double *seeds, double *value,
+               double *deriv) {
+  const Dual a = seeded(mode, a_in, seeds[0]), s = seeded(mode, s_in, seeds[1]),
+             f = seeded(mode, f_in, seeds[2]);
+  Dual c = a * f / (a + f);
+  if (f.v > s.v && a.v > 0) {
+    const Dual queueing = f * (1.0 - s / a);
+    if (queueing.v > c.v) c = queueing;
+  }
+  const bool closed = a.v <= 0 || f.v <= s.v || s.v > 32700 ||
+                      (s.v >= c.v ? s.v >= c.v + 4 * std::sqrt(c.v)
+                                  : c.v > s.v + 25 && a.v * (1 / s.v - 1 / f.v) > 15);
+  Dual r = c;
+  if (!closed) {
+    const double s0 = std::floor(s.v), f0 = f.v <= 32700 ? std::floor(f.v) : f.v;
+    const Dual h = s + (-s0), g = f.v <= 32700 ? f + (-f0) : Dual{0.0, 0.0};
+    const double centre = std::floor(c.v) + 1;
+    auto v = [&](double ds, double df) { return finite_source_int(a, s0 + ds, f0 + df, centre); };
+    const Dual v00 = v(0, 0), v11 = v(1, 1);
+    if (g.v > h.v) {
+      const Dual v01 = v(0, 1);
+      r = v00 + g * (v01 - v00) + h * (v11 - v01);
+    } else {
+      const Dual v10 = v(1, 0);
+      r = v00 + h * (v10 - v00) + g * (v11 - v10);
+    }
   }
   *value = r.v;
   *deriv = mode == 2 ? r.d : 0.0;

@@ -70,6 +70,10 @@ int opeval_pbn(int mode, double p, double n, double x, const double *seeds, doub
                double *deriv);
 int opeval_phg(int mode, double pop, double k, double n, double x, const double *seeds,
                double *value, double *deriv);
+// The mean number in a finite-source queue with load a, s servers and f customers (s and f
+// interpolated between whole counts). Always 0.
+int opeval_pfs(int mode, double a, double s, double f, const double *seeds, double *value,
+               double *deriv);
 int opeval_pfd(int mode, double m, double n, double x, const double *seeds, double *value,
                double *deriv);
 

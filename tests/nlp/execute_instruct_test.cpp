@@ -222,6 +222,8 @@ TEST_F(ExecuteInstructTest, ValuesAndDomainFaultsOfTheOperators) {
       {"pbn(0.5,2,1)", {NUM, 19, NUM, 0, NUM, 5, EP_PBN}, 0.75, 0},
       {"pfd(0.5,2,1): degrees below 1", {NUM, 19, NUM, 0, NUM, 5, EP_PFD}, 1e30, 11},
       {"pfd(2,2,1)", {NUM, 0, NUM, 0, NUM, 5, EP_PFD}, 0.5, 0},
+      {"pfs(1,4,3): no queue", {NUM, 5, NUM, 12, NUM, 1, EP_PFS}, 0.75, 0},
+      {"pfs(-1,4,3)", {NUM, 13, NUM, 12, NUM, 1, EP_PFS}, 1e30, 11},
       {"phg(4,2,2,0)", {NUM, 12, NUM, 0, NUM, 0, NUM, 3, EP_PHG}, 1.0 / 6, 0},
       {"phg(4,2,5,0): a sample above the population",
        {NUM, 12, NUM, 0, NUM, 2, NUM, 3, EP_PHG},

@@ -26,7 +26,7 @@ const std::vector<Reference> kReference = {
 int arity(const std::string &kernel) {
   if (kernel == "lgamma" || kernel == "digamma" || kernel == "norminv" || kernel == "normal_cdf")
     return 1;
-  if (kernel == "pbn" || kernel == "pfd") return 3;
+  if (kernel == "pbn" || kernel == "pfd" || kernel == "pfs") return 3;
   return kernel == "phg" ? 4 : 2;
 }
 
@@ -47,6 +47,7 @@ int run(const std::string &kernel, int mode, const double *at, const double *see
   if (kernel == "expoinv") return opeval_expoinv(mode, a, b, da, db, v, d);
   if (kernel == "pbn") return opeval_pbn(mode, a, b, at[2], seeds, v, d);
   if (kernel == "pfd") return opeval_pfd(mode, a, b, at[2], seeds, v, d);
+  if (kernel == "pfs") return opeval_pfs(mode, a, b, at[2], seeds, v, d);
   if (kernel == "phg") return opeval_phg(mode, a, b, at[2], at[3], seeds, v, d);
   if (kernel == "normal_cdf") {
     opeval_normal(a, v, nullptr, nullptr);
@@ -90,6 +91,7 @@ bool kink(const std::string &k, const Reference &r, int j) {
   if (k == "pps" || k == "ppl") return whole && r.at[1] == std::floor(r.at[1]);
   if (k == "pbn") return j > 0 && whole;
   if (k == "pfd") return j < 2 && whole;
+  if (k == "pfs") return j > 0 && whole;
   if (k == "phg") return j > 1 && whole;
   return false;
 }
