@@ -779,11 +779,8 @@ void kernel_higher_partials(int32_t op, double a, double b, BinaryPartials *p) {
 template <int K>
 int derivative_step(Frame *f, int32_t op, int32_t a, int32_t b, double x, double y, double r,
                     double pa, double pb, Fault rule) {
-  if constexpr (K == kTape) {
-    ZK_CALL(tape_put(f, a, pa));
-    if (b >= 0) ZK_CALL(tape_put(f, b, pb));
-    return tape_close(f, a, b < 0 ? 1 : 2);
-  }
+  if constexpr (K == kTape)
+    return devhescal_tape_record(f->code, b < 0 ? 1 : 2, a, &f->tape_pos, pa, pb);
   if constexpr (K == kSecondOrder) {
     NlpCode *c = f->code;
     if (rule != Fault::kNone || at_singular_point(op, x)) {
