@@ -23,6 +23,7 @@
 #include "nlp/derivative_index.h"
 #include "nlp/derivative_records.h"
 #include "nlp/gradient_tape.h"
+#include "nlp/opeval_special.h"
 #include "nlp/row_structure.h"
 #include "nlp/second_order.h"
 #include "nlp/second_order_rules.h"
@@ -38,6 +39,8 @@ constexpr double kExpArgMax = 709.782712893384;
 constexpr double kSigma = 0.05;
 constexpr double kPi = 3.141592653589793;
 constexpr double kLn10 = 2.302585092994046;
+constexpr int32_t kVectorZero = -8;     // the word of EP_VPUSH_VAR that pushes the number 0
+constexpr int32_t kMaxCombination = 7;  // slots of one combination in the second-order pass
 
 // kTape is the derivative kind with the tape flag: the dense gradient by a backward sweep.
 enum Kind {
@@ -89,6 +92,61 @@ int power(double a, double b, double *r, double *pa, double *pb) {
   *pa = b == 0 ? 0.0 : b * std::pow(a, b - 1);
   *pb = a > 0 ? *r * std::log(a) : 0.0;
   return 0;
+}
+
+// The square, the hyperbolic functions and their inverses, and x log x.
+Fault hyperbolic(int32_t op, double a, double *r, double *pa, int *stop) {
+  switch (op) {
+    case EP_SQR:
+      *r = a * a;
+      *pa = 2 * a;
+      return Fault::kNone;
+    case EP_SINH:
+      *r = std::sinh(a);
+      *pa = std::cosh(a);
+      return Fault::kNone;
+    case EP_COSH:
+      *r = std::cosh(a);
+      *pa = std::sinh(a);
+      return Fault::kNone;
+    case EP_TANH: {
+      *r = std::tanh(a);
+      const double c = std::cosh(a);
+      *pa = 1 / (c * c);
+      return Fault::kNone;
+    }
+    case EP_ASINH:
+      *r = opeval_asinh(a);
+      *pa = 1 / std::sqrt(a * a + 1);
+      return Fault::kNone;
+    case EP_ACOSH:
+    case EP_ATANH: {
+      const bool outside = op == EP_ACOSH ? a < 1 : std::fabs(a) > 1;
+      if (outside) {
+        *r = *pa = kBig;
+        return Fault::kSetOne;
+      }
+      const bool edge = op == EP_ACOSH ? a == 1 : std::fabs(a) == 1;
+      if (op == EP_ACOSH) *r = opeval_acosh(a);
+      if (op == EP_ATANH) *r = edge ? std::copysign(kBig, a) : opeval_atanh(a);
+      *pa = edge ? kBig : (op == EP_ACOSH ? 1 / std::sqrt(a * a - 1) : 1 / (1 - a * a));
+      return Fault::kNone;
+    }
+    case EP_LOGX:
+    case EP_LNX: {
+      if (a < 0) {
+        *r = *pa = kBig;
+        return Fault::kSetOne;
+      }
+      const double scale = op == EP_LOGX ? 1 / kLn10 : 1.0;
+      *r = a == 0 ? 0.0 : a * std::log(a) * scale;
+      *pa = a == 0 ? kHuge : (std::log(a) + 1) * scale;
+      return Fault::kNone;
+    }
+    default:
+      *stop = ZKERR_INTERNAL_ERROR;
+      return Fault::kNone;
+  }
 }
 
 // Value and derivative factor of a one-operand opcode. Returns the fault rule, or sets *stop to
@@ -197,10 +255,33 @@ Fault numeric_unary(int32_t op, double a, double *r, double *pa, int *stop) {
       *r = int_part(a);
       *pa = 1;
       return Fault::kNone;
-    default:
-      // The kernels of the log-gamma and inverse normal functions are not built yet.
-      *stop = ZKERR_INTERNAL_ERROR;
+    case EP_INT: {
+      // The floor: one below the integer part for a negative operand that is not whole.
+      const double k = int_part(a);
+      *r = a < 0 && std::fabs(a - k) > tolerance(a, 1.1) ? k - 1 : k;
+      *pa = 1;
       return Fault::kNone;
+    }
+    case EP_RAND: {
+      double copy = a;
+      *r = opeval_rand(&copy);
+      return Fault::kNone;
+    }
+    case EP_LGM:
+      if (opeval_lgamma(2, a, 1.0, r, pa)) {
+        *r = *pa = kBig;
+        return Fault::kAdd;
+      }
+      return Fault::kNone;
+    case EP_NORMSINV:
+      if (a < 0 || a > 1) {
+        *r = *pa = kBig;
+        return Fault::kAdd;
+      }
+      opeval_norminv(2, a, 0.0, 1.0, 1.0, 0.0, 0.0, r, pa);
+      return Fault::kNone;
+    default:
+      return hyperbolic(op, a, r, pa, stop);
   }
 }
 
@@ -236,6 +317,57 @@ Fault finance(int32_t op, double a, double b, double *r, double *pa, double *pb)
   if (*r <= -kEps) {
     *r = kBig;
     *pa = *pb = kBig;
+    return Fault::kAdd;
+  }
+  return Fault::kNone;
+}
+
+// The two-operand distribution kernel of `op` along the seeds (da, db).
+int distribution_kernel(int32_t op, double a, double b, double da, double db, double *r,
+                        double *d) {
+  double loss = 0, dloss = 0;
+  switch (op) {
+    case EP_PEL:
+      return opeval_pel(2, a, b, da, db, r, d);
+    case EP_PEB:
+      return opeval_peb(2, a, b, da, db, r, d);
+    case EP_PPS:
+      return opeval_pps_ppl(2, a, b, da, db, r, &loss, d, &dloss);
+    case EP_PPL:
+      opeval_pps_ppl(2, a, b, da, db, &loss, r, &dloss, d);
+      return 0;
+    case EP_PTD:
+      return opeval_ptd(2, b, a, db, da, r, d);
+    case EP_PCX:
+      return opeval_pcx(2, b, a, db, da, r, d);
+    case EP_EXPOINV:
+      return opeval_expoinv(2, a, b, da, db, r, d);
+    default:
+      return ZKERR_INTERNAL_ERROR;
+  }
+}
+
+// The queueing, Poisson, t, chi-square and inverse exponential functions with their domain
+// rules: negative operands and negative results are faults with the value 1e30.
+Fault distribution(int32_t op, double a, double b, double *r, double *pa, double *pb, int *stop) {
+  const bool negative = op == EP_PTD ? a < 0 : (op != EP_EXPOINV && (a < 0 || b < 0));
+  if (negative && op == EP_PCX) {
+    *stop = 11;
+    return Fault::kNone;
+  }
+  if (negative) {
+    *r = *pa = *pb = kBig;
+    return Fault::kAdd;
+  }
+  double unused = 0;
+  const int code = distribution_kernel(op, a, b, 1.0, 0.0, r, pa);
+  if (code == 0) distribution_kernel(op, a, b, 0.0, 1.0, &unused, pb);
+  if (code == ZKERR_INTERNAL_ERROR || (code && op != EP_EXPOINV && op != EP_PTD)) {
+    *stop = code == ZKERR_INTERNAL_ERROR ? code : 11;
+    return Fault::kNone;
+  }
+  if (code || (op != EP_EXPOINV && *r <= -kEps)) {
+    *r = *pa = *pb = kBig;
     return Fault::kAdd;
   }
   return Fault::kNone;
@@ -337,21 +469,45 @@ Fault numeric_binary(int32_t op, double a, double b, double *r, double *pa, doub
     case EP_FPA:
     case EP_FPL:
       return finance(op, a, b, r, pa, pb);
-    default:
-      // The distribution kernels (PEL, PEB, PPS, PPL, PTD, PCX, EXPOINV) are not built yet.
-      *stop = ZKERR_INTERNAL_ERROR;
+    case EP_LOGB: {
+      if (a <= 0 || b <= 0 || b == 1) {
+        *r = *pa = *pb = kBig;
+        return Fault::kSetOne;
+      }
+      const double lb = std::log(b);
+      *r = std::log(a) / lb;
+      *pa = 1 / (a * lb);
+      *pb = -std::log(a) / (b * lb * lb);
       return Fault::kNone;
+    }
+    case EP_TRUNC: {
+      const double digits = int_part(std::clamp(b, -14.0, 14.0)), scale = std::pow(10.0, digits);
+      *r = int_part(scale * a) / scale;
+      *pa = 1;
+      *pb = (a - *r) * kLn10;
+      return Fault::kNone;
+    }
+    default:
+      return distribution(op, a, b, r, pa, pb, stop);
   }
 }
 
 bool is_unary(int32_t op) {
   return (op >= EP_NOT && op <= EP_ACOS && op != EP_PI && op != EP_ATAN2) || op == EP_EXP ||
-         (op >= EP_PSN && op <= EP_FLOOR) || op == EP_NORMDENS || op == EP_NORMSINV;
+         (op >= EP_PSN && op <= EP_FLOOR) || op == EP_NORMDENS || op == EP_NORMSINV ||
+         (op >= EP_SQR && op <= EP_ATANH) || op == EP_LOGX || op == EP_LNX || op == EP_INT ||
+         op == EP_RAND;
 }
 
 bool is_binary(int32_t op) {
   return (op >= EP_PLUS && op <= EP_OR) || op == EP_ATAN2 || op == EP_MOD ||
-         (op >= EP_FPA && op <= EP_WRAP) || op == EP_EXPOINV;
+         (op >= EP_FPA && op <= EP_WRAP) || op == EP_EXPOINV || op == EP_LOGB || op == EP_TRUNC;
+}
+
+// The operators whose second and third partials come from differences of their exact first
+// partials (their kernels give first derivatives only).
+bool has_kernel_partials(int32_t op) {
+  return op >= EP_PEL && op <= EP_PCX;
 }
 
 struct Frame {
@@ -560,6 +716,63 @@ void store_numeric(Frame *f, int32_t op, int32_t a, int32_t b, double r, double 
   f->okind[a] = combine(f->okind[a], f->okind[b], op);
 }
 
+// Appends the tape entry of the operand in `slot` with its partial; the operands of a record
+// need not be adjacent on the stack.
+int tape_put(Frame *f, int32_t slot, double partial) {
+  ++f->tape_pos;
+  ZK_CALL(devhescal_tape_put_double(&f->code->deriv_stack, f->tape_pos, partial));
+  return devhescal_tape_put_int(&f->code->linear_head, f->tape_pos, f->quad[slot]);
+}
+
+// Closes the record of `count` operands whose result goes to `result`.
+int tape_close(Frame *f, int32_t result, int32_t count) {
+  ++f->tape_pos;
+  ZK_CALL(devhescal_tape_put_double(&f->code->deriv_stack, f->tape_pos, 0.0));
+  ZK_CALL(devhescal_tape_put_int(&f->code->linear_head, f->tape_pos, count));
+  f->quad[result] = kTapeComputed;
+  f->bind();
+  return 0;
+}
+
+// Points where a one-operand function's value is a substitute (a logarithm at 0) or its slope
+// is infinite: the second-order record carries no derivatives there.
+bool at_singular_point(int32_t op, double x) {
+  switch (op) {
+    case EP_LOG:
+    case EP_LN:
+    case EP_LOGX:
+    case EP_LNX:
+      return x == 0.0;
+    case EP_ACOSH:
+      return x == 1.0;
+    case EP_ATANH:
+      return std::fabs(x) == 1.0;
+    case EP_NORMSINV:
+      return std::min(x, 1 - x) <= 1e-18;
+    default:
+      return false;
+  }
+}
+
+// Second and third partials of a distribution operator from central differences of its exact
+// first partials, with a step relative to each operand.
+void kernel_higher_partials(int32_t op, double a, double b, BinaryPartials *p) {
+  const double ha = 1e-4 * std::max(1.0, std::fabs(a)), hb = 1e-4 * std::max(1.0, std::fabs(b));
+  double r = 0, ua[2], da[2], ub[2], db[2];
+  int stop = 0;
+  distribution(op, a + ha, b, &r, &ua[0], &ua[1], &stop);
+  distribution(op, a - ha, b, &r, &da[0], &da[1], &stop);
+  distribution(op, a, b + hb, &r, &ub[0], &ub[1], &stop);
+  distribution(op, a, b - hb, &r, &db[0], &db[1], &stop);
+  p->aa = (ua[0] - da[0]) / (2 * ha);
+  p->ab = 0.5 * ((ua[1] - da[1]) / (2 * ha) + (ub[0] - db[0]) / (2 * hb));
+  p->bb = (ub[1] - db[1]) / (2 * hb);
+  p->aaa = (ua[0] - 2 * p->a + da[0]) / (ha * ha);
+  p->aab = (ua[1] - 2 * p->b + da[1]) / (ha * ha);
+  p->abb = (ub[0] - 2 * p->a + db[0]) / (hb * hb);
+  p->bbb = (ub[1] - 2 * p->b + db[1]) / (hb * hb);
+}
+
 // The tape and second-order passes of a one-operand (b = -1) or two-operand operator over the
 // operand values x and y with result r, partials pa and pb and fault rule `rule`. A domain fault
 // leaves the result's derivatives 0; so does a logarithm at 0, whose value is a substitute.
@@ -570,7 +783,7 @@ int derivative_step(Frame *f, int32_t op, int32_t a, int32_t b, double x, double
     return devhescal_tape_record(f->code, b < 0 ? 1 : 2, a, &f->tape_pos, pa, pb);
   if constexpr (K == kSecondOrder) {
     NlpCode *c = f->code;
-    if (rule != Fault::kNone || ((op == EP_LOG || op == EP_LN) && x == 0.0)) {
+    if (rule != Fault::kNone || at_singular_point(op, x)) {
       devhescal_reset_slot(c, a);
     } else if (b < 0) {
       double d2 = 0, d3 = 0;
@@ -584,7 +797,10 @@ int derivative_step(Frame *f, int32_t op, int32_t a, int32_t b, double x, double
       BinaryPartials p;
       p.a = pa;
       p.b = pb;
-      devhescal_binary_partials(op, x, y, &p);
+      if (has_kernel_partials(op))
+        kernel_higher_partials(op, x, y, &p);
+      else
+        devhescal_binary_partials(op, x, y, &p);
       devhescal_binary(c, a, b, p);
     }
   }
@@ -715,19 +931,29 @@ int structure_divide(Frame *f, int32_t a, int32_t b) {
   return 0;
 }
 
+// The square of the affine expression in slot a (by EP_POWER with exponent 2 or EP_SQR) keeps
+// the row quadratic while nothing before it was nonlinear otherwise.
+bool may_square(const Frame *f, int32_t a) {
+  return f->lin[a] >= 0 && f->quad[a] < 0 && (f->nonlinear_seen == 0 || f->quadratic_ok);
+}
+
+int structure_square(Frame *f, int32_t op, int32_t a) {
+  executenlp_note_opcode(f->model, op);
+  if (f->quadchk) {
+    ZK_CALL(executenlp_multiply_linear(f->lin[a], f->lin[a], f->val[a], f->val[a], &f->quad[a],
+                                       f->pool));
+    f->quadratic_ok = 1;
+  }
+  f->nonlinear_seen = f->op_nonlinear = 1;
+  for (int32_t n = f->lin[a]; n >= 0; n = f->pool->next[n]) f->pool->inner[n] = 1;
+  f->val[a] = 0.0;
+  return 0;
+}
+
 int structure_power(Frame *f, int32_t a, int32_t b) {
   if (f->lin[b] < 0 && f->val[b] == 1.0) return 0;
-  if (f->lin[b] < 0 && f->val[b] == 2.0 && f->lin[a] >= 0 && f->quad[a] < 0 &&
-      (f->nonlinear_seen == 0 || f->quadratic_ok)) {
-    executenlp_note_opcode(f->model, EP_POWER);
-    if (f->quadchk) {
-      ZK_CALL(executenlp_multiply_linear(f->lin[a], f->lin[a], f->val[a], f->val[a], &f->quad[a],
-                                         f->pool));
-      f->quadratic_ok = 1;
-    }
-    f->nonlinear_seen = f->op_nonlinear = 1;
-    for (int32_t n = f->lin[a]; n >= 0; n = f->pool->next[n]) f->pool->inner[n] = 1;
-    f->val[a] = 0.0;
+  if (f->lin[b] < 0 && f->val[b] == 2.0 && may_square(f, a)) {
+    ZK_CALL(structure_square(f, EP_POWER, a));
     f->fault[a] += f->fault[b];
     f->okind[a] = combine(f->okind[a], f->okind[b], EP_POWER);
     return 0;
@@ -753,10 +979,10 @@ int structure_binary(Frame *f, int32_t op, int32_t a, int32_t b) {
 }
 
 // Structure pass of a one-operand opcode over a variable-dependent operand.
-void structure_unary(Frame *f, int32_t op, int32_t a) {
+int structure_unary(Frame *f, int32_t op, int32_t a) {
   switch (op) {
     case EP_POSATE:
-      return;
+      return 0;
     case EP_NEGATE:
     case EP_PERCENT: {
       const double k = op == EP_NEGATE ? -1.0 : 0.01;
@@ -764,14 +990,18 @@ void structure_unary(Frame *f, int32_t op, int32_t a) {
       scale_linear(f->pool, f->lin[a], k, op == EP_PERCENT);
       if (f->quad[a] >= 0 && (f->nonlinear_seen != 1 || f->quadratic_ok))
         executenlp_scale_quad_chain(k, f->quad[a], f->pool);
-      return;
+      return 0;
     }
+    case EP_SQR:
+      if (may_square(f, a)) return structure_square(f, op, a);
+      [[fallthrough]];
     default:
       executenlp_mark_nonlinear(kStructure, &f->nonlinear_seen, f->lin[a], f->pool);
       drop_quadratic(f);
       executenlp_note_opcode(f->model, op);
       f->val[a] = 0.0;
       if (op == EP_NOT) f->fault[a] = 0;
+      return 0;
   }
 }
 
@@ -780,10 +1010,7 @@ int apply_unary(Frame *f, int32_t op) {
   if (f->top < 0) return ZKERR_INSTRUCT_SYNTAX_ERROR;
   const int32_t a = f->top;
   if constexpr (K == kStructure) {
-    if (f->lin[a] >= 0) {
-      structure_unary(f, op, a);
-      return 0;
-    }
+    if (f->lin[a] >= 0) return structure_unary(f, op, a);
   }
   if constexpr (K != kBoundsOnly) {
     double r = 0, pa = 0;
@@ -806,10 +1033,9 @@ int apply_unary(Frame *f, int32_t op) {
   return 0;
 }
 
+// A two-operand step on the slots a and b; the result goes to a.
 template <int K>
-int apply_binary(Frame *f, int32_t op) {
-  if (f->top < 1) return ZKERR_INSTRUCT_SYNTAX_ERROR;
-  const int32_t b = f->top--, a = f->top;
+int binary_step(Frame *f, int32_t op, int32_t a, int32_t b) {
   if constexpr (K == kStructure) {
     if (f->lin[a] >= 0 || f->lin[b] >= 0) return structure_binary(f, op, a, b);
     if (op == EP_DIVIDE || op == EP_MULTIPLY) return structure_binary(f, op, a, b);
@@ -829,12 +1055,16 @@ int apply_binary(Frame *f, int32_t op) {
   return 0;
 }
 
-// EP_SUM over the n top slots, joined from the top down.
 template <int K>
-int apply_sum(Frame *f, int32_t *pc) {
-  int32_t n = 0;
-  ZK_CALL(operand_word(f, pc, &n));
-  if (n < 1 || f->top < n - 1) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+int apply_binary(Frame *f, int32_t op) {
+  if (f->top < 1) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  const int32_t b = f->top--, a = f->top;
+  return binary_step<K>(f, op, a, b);
+}
+
+// The sum of the n top slots, joined from the top down, times `scale` (1/n for the average).
+template <int K>
+int sum_top(Frame *f, int32_t n, double scale) {
   const int32_t base = f->top - n + 1;
   if constexpr (K != kBoundsOnly) {
     double total = f->val[f->top], deriv = 0.0;
@@ -858,19 +1088,687 @@ int apply_sum(Frame *f, int32_t *pc) {
       faults += f->fault[s - 1];
       kind = combine(f->okind[s - 1], kind, EP_SUM);
     }
-    f->val[base] = total;
+    f->val[base] = total * scale;
     f->fault[base] = faults;
     f->okind[base] = kind;
-    if constexpr (K == kDerivative) f->der[base] = deriv;
-    if constexpr (K == kTape)
-      ZK_CALL(devhescal_tape_record_many(f->code, base, n, nullptr, &f->tape_pos));
+    if constexpr (K == kStructure) {
+      if (scale != 1.0) {
+        scale_linear(f->pool, f->lin[base], scale, true);
+        if (f->quadchk && f->quadratic_ok && f->quad[base] >= 0)
+          executenlp_scale_quad_chain(scale, f->quad[base], f->pool);
+      }
+    }
+    if constexpr (K == kDerivative) f->der[base] = deriv * scale;
+    if constexpr (K == kTape) {
+      for (int32_t s = base; s <= f->top; ++s) ZK_CALL(tape_put(f, s, scale));
+      ZK_CALL(tape_close(f, base, n));
+    }
     if constexpr (K == kSecondOrder) {
       const double w[2] = {1.0, 1.0};
       for (int32_t i = 1; i < n; ++i) {
         const int32_t slots[2] = {base, base + i};
         devhescal_linear(f->code, 2, slots, w);
       }
+      if (scale != 1.0) devhescal_unary(f->code, base, scale, 0.0, 0.0);
     }
+  }
+  if (f->interval) {
+    f->lo[base] = -kBig;
+    f->up[base] = kBig;
+  }
+  f->top = base;
+  return 0;
+}
+
+// The inline count of an n-ary opcode over n stack operands (2067 when missing, below 1 or
+// beyond the stack).
+int operand_count(Frame *f, int32_t *pc, int32_t *n) {
+  ZK_CALL(operand_word(f, pc, n));
+  return *n < 1 || f->top < *n - 1 ? ZKERR_INSTRUCT_SYNTAX_ERROR : 0;
+}
+
+// EP_SUM and EP_AVG.
+template <int K>
+int apply_sum(Frame *f, int32_t *pc, bool average) {
+  int32_t n = 0;
+  ZK_CALL(operand_count(f, pc, &n));
+  return sum_top<K>(f, n, average ? 1.0 / n : 1.0);
+}
+
+// The fault counts and operand kinds of slots base..top combined into base.
+void combine_operands(Frame *f, int32_t op, int32_t base) {
+  for (int32_t s = base + 1; s <= f->top; ++s) {
+    f->fault[base] += f->fault[s];
+    f->okind[base] = combine(f->okind[base], f->okind[s], op);
+  }
+}
+
+bool any_variable(const Frame *f, int32_t base) {
+  for (int32_t s = base; s <= f->top; ++s)
+    if (f->lin[s] >= 0) return true;
+  return false;
+}
+
+// The structure pass of an operator that is not affine in its n operands: their chains merge,
+// marked nonlinear, into the first slot, whose value becomes 0.
+int structure_top_merge(Frame *f, int32_t op, int32_t base) {
+  drop_quadratic(f);
+  f->nonlinear_seen = f->op_nonlinear = 1;
+  executenlp_note_opcode(f->model, op);
+  combine_operands(f, op, base);
+  const int32_t n = f->top - base + 1;
+  if (n == 1)
+    executenlp_mark_nonlinear(kStructure, &f->nonlinear_seen, f->lin[base], f->pool);
+  else
+    ZK_CALL(executenlp_merge_top_chains(f->code->vars.count, n, &f->top, &f->op_nonlinear, f->lin,
+                                        f->val, f->pool));
+  f->top = base;
+  f->val[base] = 0.0;
+  return 0;
+}
+
+// The second-order record of slot `base` becomes the sum over i of weight(i) times the record
+// of slot base + i (i = 0..n-1), taken in groups that the combination rule accepts.
+template <typename Weight>
+void second_order_combination(Frame *f, int32_t base, int32_t n, Weight weight) {
+  int32_t slots[kMaxCombination];
+  double w[kMaxCombination];
+  slots[0] = base;
+  w[0] = weight(0);
+  if (n == 1) devhescal_unary(f->code, base, w[0], 0.0, 0.0);
+  for (int32_t i = 1; i < n;) {
+    int32_t used = 1;
+    for (; i < n && used < kMaxCombination; ++i, ++used) {
+      slots[used] = base + i;
+      w[used] = weight(i);
+    }
+    devhescal_linear(f->code, used, slots, w);
+    w[0] = 1.0;
+  }
+}
+
+// EP_MIN and EP_MAX: the first operand holding the extreme, scanned against 1e99 (-1e99).
+template <int K>
+int apply_extreme(Frame *f, int32_t op, int32_t *pc) {
+  int32_t n = 0;
+  ZK_CALL(operand_count(f, pc, &n));
+  const int32_t base = f->top - n + 1;
+  if (n == 1) return 0;
+  if constexpr (K == kStructure) {
+    if (any_variable(f, base)) return structure_top_merge(f, op, base);
+  }
+  if constexpr (K != kBoundsOnly) {
+    const double sign = op == EP_MIN ? 1.0 : -1.0;
+    double best = 1e99;
+    int32_t chosen = -1;
+    for (int32_t s = base; s <= f->top; ++s)
+      if (sign * f->val[s] < best) {
+        best = sign * f->val[s];
+        chosen = s;
+      }
+    combine_operands(f, op, base);
+    if constexpr (K == kDerivative) f->der[base] = chosen >= 0 ? f->der[chosen] : 0.0;
+    if constexpr (K == kTape) {
+      for (int32_t s = base; s <= f->top; ++s) ZK_CALL(tape_put(f, s, s == chosen ? 1.0 : 0.0));
+      ZK_CALL(tape_close(f, base, n));
+    }
+    if constexpr (K == kSecondOrder) {
+      if (chosen < 0) {
+        devhescal_reset_slot(f->code, base);
+      } else if (chosen != base) {
+        const int32_t slots[2] = {base, chosen};
+        const double w[2] = {0.0, 1.0};
+        devhescal_linear(f->code, 2, slots, w);
+      }
+    }
+    f->val[base] = sign * best;
+  }
+  if (f->interval) {
+    f->lo[base] = -kBig;
+    f->up[base] = kBig;
+  }
+  f->top = base;
+  return 0;
+}
+
+// The partials of c (1 + r)^-t in (c, r) for the second-order pass.
+BinaryPartials discounted_flow(double c, double r, int32_t t) {
+  const double g = 1 + r, d = std::pow(g, -t), d1 = d / g, d2 = d1 / g, d3 = d2 / g;
+  BinaryPartials p;
+  p.a = d;
+  p.b = -t * c * d1;
+  p.ab = -t * d1;
+  p.bb = t * (t + 1.0) * c * d2;
+  p.abb = t * (t + 1.0) * d2;
+  p.bbb = -t * (t + 1.0) * (t + 2.0) * c * d3;
+  return p;
+}
+
+// EP_NPV: the rate r, then the flows c1..cm discounted by (1 + r)^-t.
+template <int K>
+int apply_npv(Frame *f, int32_t *pc) {
+  int32_t n = 0;
+  ZK_CALL(operand_count(f, pc, &n));
+  const int32_t base = f->top - n + 1;
+  if constexpr (K == kStructure) {
+    if (f->lin[base] >= 0) return structure_top_merge(f, EP_NPV, base);
+  }
+  if constexpr (K != kBoundsOnly) {
+    const double r = f->val[base], g = 1 + r;
+    double value = 0.0, rate_partial = 0.0, deriv = 0.0;
+    for (int32_t t = 1; t < n; ++t) {
+      const int32_t s = base + t;
+      const double d = std::pow(g, -t), c = f->val[s];
+      value += d * c;
+      rate_partial -= t * c * d / g;
+      if constexpr (K == kDerivative) deriv += d * f->der[s];
+      if constexpr (K == kStructure) {
+        if (f->lin[s] >= 0) {
+          // A flow's quadratic part would need the discount on its chain: the row is taken
+          // as not quadratic instead.
+          if (f->quad[s] >= 0) drop_quadratic(f);
+          scale_linear(f->pool, f->lin[s], d, true);
+          const int32_t linear = 0;
+          ZK_CALL(
+              executenlp_merge_terms(&linear, &f->lin[s], &f->lin[base], &f->lin[base], f->pool));
+        }
+      }
+      if constexpr (K == kSecondOrder) devhescal_binary(f->code, s, base, discounted_flow(c, r, t));
+    }
+    if constexpr (K == kDerivative) f->der[base] = deriv + rate_partial * f->der[base];
+    if constexpr (K == kTape) {
+      ZK_CALL(tape_put(f, base, rate_partial));
+      for (int32_t t = 1; t < n; ++t) ZK_CALL(tape_put(f, base + t, std::pow(g, -t)));
+      ZK_CALL(tape_close(f, base, n));
+    }
+    if constexpr (K == kSecondOrder)
+      second_order_combination(f, base, n, [](int32_t i) { return i == 0 ? 0.0 : 1.0; });
+    combine_operands(f, EP_NPV, base);
+    f->val[base] = value;
+  }
+  if (f->interval) {
+    f->lo[base] = -kBig;
+    f->up[base] = kBig;
+  }
+  f->top = base;
+  return 0;
+}
+
+// EP_VAND, EP_VOR and EP_VMULT: the two-operand operator n - 1 times from the top.
+template <int K>
+int apply_chain(Frame *f, int32_t op, int32_t *pc) {
+  int32_t n = 0;
+  ZK_CALL(operand_count(f, pc, &n));
+  for (int32_t i = 1; i < n; ++i) ZK_CALL(apply_binary<K>(f, op));
+  return 0;
+}
+
+// EP_VPUSH_NUM, EP_VPUSH_VAR and EP_VPUSH_STR: a count, then one push per word.
+template <int K>
+int apply_vector_push(Frame *f, int32_t op, int32_t *pc) {
+  int32_t n = 0;
+  ZK_CALL(operand_word(f, pc, &n));
+  if (n < 1) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  if (op == EP_VPUSH_STR && !f->code->strings.values) return ZKERR_STRINGS_NOT_LOADED;
+  for (int32_t i = 0; i < n; ++i) {
+    if (op == EP_VPUSH_NUM) ZK_CALL(push_number<K>(f, pc));
+    if (op == EP_VPUSH_STR) ZK_CALL(push_string<K>(f, pc));
+    if (op == EP_VPUSH_VAR) {
+      if (*pc + 1 < f->end && f->words[*pc + 1] == kVectorZero) {
+        ++*pc;
+        ZK_CALL(push_constant<K>(f, 0.0, false));
+      } else {
+        ZK_CALL(push_variable<K>(f, pc));
+      }
+    }
+  }
+  return 0;
+}
+
+// EP_SUMPROD: k vectors of m values; the products of their i-th values, summed.
+template <int K>
+int apply_sumprod(Frame *f, int32_t *pc) {
+  int32_t m = 0, k = 0;
+  ZK_CALL(operand_word(f, pc, &m));
+  ZK_CALL(operand_word(f, pc, &k));
+  if (m < 1 || k < 1 || f->top < static_cast<int64_t>(m) * k - 1)
+    return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  const int32_t base = f->top - m * k + 1;
+  if constexpr (K == kTape) {
+    // The tape sweep reads computed operands in stack order: one record over all m k operands.
+    double total = 0.0;
+    for (int32_t i = 0; i < m; ++i) {
+      double product = 1.0;
+      for (int32_t j = 0; j < k; ++j) product *= f->val[base + i + j * m];
+      total += product;
+    }
+    for (int32_t s = base; s <= f->top; ++s) {
+      const int32_t i = (s - base) % m;
+      double others = 1.0;
+      for (int32_t t = base + i; t <= f->top; t += m)
+        if (t != s) others *= f->val[t];
+      ZK_CALL(tape_put(f, s, others));
+    }
+    ZK_CALL(tape_close(f, base, m * k));
+    combine_operands(f, EP_MULTIPLY, base);
+    f->val[base] = total;
+    f->top = base;
+    return 0;
+  }
+  for (int32_t i = 0; i < m; ++i)
+    for (int32_t j = 1; j < k; ++j)
+      ZK_CALL(binary_step<K>(f, EP_MULTIPLY, base + i, base + i + j * m));
+  f->top = base + m - 1;
+  return sum_top<K>(f, m, 1.0);
+}
+
+// The n-ary derivative steps of a selection over the slots base..top: the result is the sum of
+// weight(s) times slot s, the weights being fixed by the operand values (the selection itself
+// is piecewise constant, its derivative 0 wherever it is defined).
+template <int K, typename Weight>
+int selection_derivatives(Frame *f, int32_t base, Weight weight) {
+  const int32_t n = f->top - base + 1;
+  if constexpr (K == kDerivative) {
+    double d = 0.0;
+    for (int32_t s = base; s <= f->top; ++s) d += weight(s) * f->der[s];
+    f->der[base] = d;
+  }
+  if constexpr (K == kTape) {
+    for (int32_t s = base; s <= f->top; ++s) ZK_CALL(tape_put(f, s, weight(s)));
+    ZK_CALL(tape_close(f, base, n));
+  }
+  if constexpr (K == kSecondOrder)
+    second_order_combination(f, base, n, [&](int32_t i) { return weight(base + i); });
+  return 0;
+}
+
+// Value and partials of a distribution opcode of three or four operands x; true for a fault
+// (value 1e30), *stop set for a code that ends the run.
+bool distribution_partials(int32_t op, const double *x, double *r, double *partials, int *stop) {
+  const double unit[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  double value = 0.0;
+  int code = 0;
+  switch (op) {
+    case EP_NORMCDF:
+    case EP_NORMPDF: {
+      const double sd = x[2], z = (x[0] - x[1]) / sd;
+      double cdf = 0, phi = 0;
+      opeval_normal(z, &cdf, &phi, nullptr);
+      if (op == EP_NORMCDF) {
+        *r = cdf;
+        partials[0] = phi / sd;
+        partials[1] = -phi / sd;
+        partials[2] = -z * phi / sd;
+      } else {
+        const double c = std::clamp(z, -8.0, 8.0), sd2 = sd * sd;
+        *r = phi / sd;
+        partials[0] = -c * phi / sd2;
+        partials[1] = c * phi / sd2;
+        partials[2] = (c * z * phi - phi) / sd2;
+      }
+      return false;
+    }
+    case EP_NORMINV:
+      if (x[0] < 0 || x[0] > 1 || x[2] < 0) return true;
+      for (int i = 0; i < 3; ++i)
+        opeval_norminv(2, x[0], x[1], x[2], unit[i][0], unit[i][1], unit[i][2], r, &partials[i]);
+      return false;
+    case EP_UNIFINV:
+      for (int i = 0; i < 3 && code == 0; ++i)
+        code = opeval_unifinv(2, x[0], x[1], x[2], unit[i], &value, &partials[i]);
+      break;
+    case EP_TRIAINV:
+      for (int i = 0; i < 4 && code == 0; ++i)
+        code = opeval_triainv(2, x[0], x[1], x[2], x[3], unit[i], &value, &partials[i]);
+      break;
+    case EP_PBN:
+      if (x[0] < 0 || x[1] < 0) {
+        *stop = 11;
+        return false;
+      }
+      for (int i = 0; i < 3; ++i) opeval_pbn(2, x[0], x[1], x[2], unit[i], &value, &partials[i]);
+      break;
+    case EP_PFS:
+      if (x[0] < 0 || x[1] < 1 || x[2] < 0) return true;
+      for (int i = 0; i < 3; ++i) opeval_pfs(2, x[0], x[1], x[2], unit[i], &value, &partials[i]);
+      break;
+    case EP_PFD:
+      if (x[0] < 1 || x[1] < 1) return true;
+      for (int i = 0; i < 3; ++i) opeval_pfd(2, x[0], x[1], x[2], unit[i], &value, &partials[i]);
+      break;
+    case EP_PHG:
+      if (x[0] < 0 || x[1] < 1 || x[2] < 0) {
+        *stop = 11;
+        return false;
+      }
+      for (int i = 0; i < 4 && code == 0; ++i)
+        code = opeval_phg(2, x[0], x[1], x[2], x[3], unit[i], &value, &partials[i]);
+      break;
+    default:
+      *stop = ZKERR_INTERNAL_ERROR;
+      return false;
+  }
+  if (code && code != 11) *stop = code;
+  *r = value;
+  return code != 0;
+}
+
+// The second-order records of the normal and uniform distribution opcodes, composed from the
+// rules of their elementary steps in place over the operand slots. False for the others, whose
+// records take their first partials only.
+bool distribution_second_order(Frame *f, int32_t op, int32_t base) {
+  NlpCode *c = f->code;
+  const double x = f->val[base], a = f->val[base + 1], b = f->val[base + 2];
+  const int32_t pair[2] = {base, base + 1};
+  const double plus[2] = {1.0, 1.0}, minus[2] = {1.0, -1.0};
+  auto binary = [&](int32_t op2, int32_t slot_b, double u, double v) {
+    BinaryPartials p;
+    double r = 0;
+    int stop = 0;
+    numeric_binary(op2, u, v, &r, &p.a, &p.b, &stop);
+    devhescal_binary_partials(op2, u, v, &p);
+    devhescal_binary(c, base, slot_b, p);
+    return r;
+  };
+  auto unary = [&](int32_t op1, double u) {
+    double r = 0, d1 = 0, d2 = 0, d3 = 0;
+    int stop = 0;
+    numeric_unary(op1, u, &r, &d1, &stop);
+    devhescal_unary_partials(op1, u, r, &d2, &d3);
+    devhescal_unary(c, base, d1, d2, d3);
+    return r;
+  };
+  switch (op) {
+    case EP_NORMCDF:
+    case EP_NORMPDF: {
+      devhescal_linear(c, 2, pair, minus);
+      const double z = binary(EP_DIVIDE, base + 2, x - a, b);
+      if (op == EP_NORMCDF) {
+        unary(EP_PSN, z);
+      } else {
+        binary(EP_DIVIDE, base + 2, unary(EP_NORMDENS, z), b);
+      }
+      return true;
+    }
+    case EP_NORMINV:
+      binary(EP_MULTIPLY, base + 2, unary(EP_NORMSINV, x), b);
+      devhescal_linear(c, 2, pair, plus);
+      return true;
+    case EP_UNIFINV: {
+      const int32_t width[2] = {base + 2, base + 1};
+      devhescal_linear(c, 2, width, minus);
+      binary(EP_MULTIPLY, base + 2, x, b - a);
+      devhescal_linear(c, 2, pair, plus);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// The distribution opcodes of three operands (EP_NORMCDF, EP_NORMPDF, EP_NORMINV, EP_UNIFINV,
+// EP_PBN, EP_PFS, EP_PFD) and of four (EP_TRIAINV, EP_PHG).
+template <int K>
+int apply_distribution(Frame *f, int32_t op) {
+  const int32_t n = op == EP_TRIAINV || op == EP_PHG ? 4 : 3;
+  if (f->top < n - 1) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  const int32_t base = f->top - n + 1;
+  if constexpr (K == kStructure) {
+    if (any_variable(f, base)) return structure_top_merge(f, op, base);
+  }
+  if constexpr (K != kBoundsOnly) {
+    double r = 0.0, partials[4] = {0, 0, 0, 0};
+    int stop = 0;
+    const bool fault = distribution_partials(op, f->val + base, &r, partials, &stop);
+    if (stop) return stop;
+    if (fault) {
+      r = kBig;
+      std::fill(partials, partials + n, kBig);
+    }
+    if constexpr (K == kSecondOrder) {
+      if (fault || !distribution_second_order(f, op, base))
+        second_order_combination(f, base, n, [&](int32_t i) { return fault ? 0.0 : partials[i]; });
+    } else {
+      ZK_CALL(selection_derivatives<K>(f, base, [&](int32_t s) { return partials[s - base]; }));
+    }
+    combine_operands(f, op, base);
+    if (fault) f->fault[base] += 1;
+    f->val[base] = r;
+  }
+  if (f->interval) {
+    f->lo[base] = -kBig;
+    f->up[base] = kBig;
+  }
+  f->top = base;
+  return 0;
+}
+
+// EP_MULTINV: p, probabilities q1..qk, values y1..yk; the yi where q1 + ... + qi first reaches p,
+// with the slope of the piecewise linear interpolation as derivative in p.
+template <int K>
+int apply_multinv(Frame *f, int32_t *pc) {
+  int32_t n = 0;
+  ZK_CALL(operand_count(f, pc, &n));
+  if (n < 5 || n % 2 == 0) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  const int32_t base = f->top - n + 1, k = (n - 1) / 2;
+  if constexpr (K == kStructure) {
+    if (any_variable(f, base)) return structure_top_merge(f, EP_MULTINV, base);
+  }
+  if constexpr (K != kBoundsOnly) {
+    const double p = f->val[base];
+    const double *q = f->val + base + 1, *y = f->val + base + 1 + k;
+    double value = kBig, slope = kBig;
+    const bool fault = p < 0 || p > 1;
+    if (!fault) {
+      double sum = 0.0;
+      for (int32_t i = 0; i < k; ++i) {
+        sum += q[i];
+        value = y[i];
+        slope = i > 0 ? (y[i] - y[i - 1]) / q[i] : (y[1] - y[0]) / q[1];
+        if (sum >= p) break;
+      }
+    }
+    ZK_CALL(selection_derivatives<K>(f, base, [&](int32_t s) { return s == base ? slope : 0.0; }));
+    combine_operands(f, EP_MULTINV, base);
+    if (fault) f->fault[base] += 1;
+    f->val[base] = value;
+  }
+  if (f->interval) {
+    f->lo[base] = -kBig;
+    f->up[base] = kBig;
+  }
+  f->top = base;
+  return 0;
+}
+
+// Releases the chains of slot s in the structure pass.
+void release_slot(Frame *f, int32_t s) {
+  executenlp_release_chain(f->lin[s], f->pool);
+  executenlp_release_quad_chain(&f->quad[s], f->pool);
+  f->lin[s] = -1;
+}
+
+// EP_SUMIF: criterion c, range r1..rm, values s1..sm; the sum of the si whose ri equals c.
+template <int K>
+int apply_sumif(Frame *f, int32_t *pc) {
+  int32_t m = 0;
+  ZK_CALL(operand_word(f, pc, &m));
+  if (m < 1 || f->top < 2 * static_cast<int64_t>(m)) return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  const int32_t base = f->top - 2 * m;
+  // Each range slot is done with once compared: it keeps 1 when its value is summed, else 0.
+  auto selected = [&](int32_t j) { return f->val[base + j] != 0.0; };
+  if constexpr (K == kStructure) {
+    bool variable_test = false;
+    for (int32_t s = base; s <= base + m; ++s) variable_test = variable_test || f->lin[s] >= 0;
+    if (variable_test) return structure_top_merge(f, EP_SUMIF, base);
+  }
+  if constexpr (K != kBoundsOnly) {
+    for (int32_t j = 1; j <= m; ++j) {
+      double r = 0, pa = 0, pb = 0;
+      int stop = 0;
+      numeric_binary(EP_EQUAL, f->val[base + j], f->val[base], &r, &pa, &pb, &stop);
+      f->val[base + j] = r;
+    }
+    int32_t faults = 0, kind = 0;
+    double total = 0.0;
+    for (int32_t j = 1; j <= m; ++j) {
+      const int32_t v = base + m + j;
+      if (!selected(j)) {
+        if constexpr (K == kStructure) release_slot(f, v);
+        continue;
+      }
+      total += f->val[v];
+      faults += f->fault[base] + f->fault[base + j] + f->fault[v];
+      kind = combine(kind, f->okind[v], EP_MULTIPLY);
+    }
+    if constexpr (K == kStructure) {
+      // The selected values' chains add up as in a sum.
+      for (int32_t j = 1; j <= m; ++j) {
+        const int32_t v = base + m + j, to = base + j - 1;
+        if (!selected(j)) f->val[v] = 0.0;
+        f->val[to] = f->val[v];
+        f->lin[to] = f->lin[v];
+        f->quad[to] = selected(j) ? f->quad[v] : -1;
+        f->fault[to] = 0;
+        f->okind[to] = 0;
+      }
+      f->top = base + m - 1;
+      ZK_CALL(sum_top<K>(f, m, 1.0));
+    } else {
+      ZK_CALL(selection_derivatives<K>(
+          f, base, [&](int32_t s) { return s > base + m && selected(s - base - m) ? 1.0 : 0.0; }));
+    }
+    f->val[base] = total;
+    f->fault[base] = faults;
+    f->okind[base] = kind;
+  }
+  if (f->interval) {
+    f->lo[base] = -kBig;
+    f->up[base] = kBig;
+  }
+  f->top = base;
+  return 0;
+}
+
+// EP_VLOOKUP: key, entries t1..tm, results y1..ym. Match flag 0: the yi of the first ti equal to
+// the key; 1 (entries ascending): the y(i-1) before the first ti above the key, ym when none is
+// above it; otherwise the default 1e30.
+template <int K>
+int apply_vlookup(Frame *f, int32_t *pc) {
+  int32_t m = 0, flag = 0;
+  ZK_CALL(operand_word(f, pc, &m));
+  ZK_CALL(operand_word(f, pc, &flag));
+  if (m < 1 || (flag != 0 && flag != 1) || f->top < 2 * static_cast<int64_t>(m))
+    return ZKERR_INSTRUCT_SYNTAX_ERROR;
+  const int32_t base = f->top - 2 * m;
+  if constexpr (K == kStructure) {
+    bool variable_test = false;
+    for (int32_t s = base; s <= base + m; ++s) variable_test = variable_test || f->lin[s] >= 0;
+    if (variable_test) return structure_top_merge(f, EP_VLOOKUP, base);
+  }
+  if constexpr (K != kBoundsOnly) {
+    // The first entry that matches (flag 0) or lies above the key (flag 1), m + 1 for none.
+    int32_t first = m + 1;
+    for (int32_t i = 1; i <= m && first > m; ++i) {
+      double r = 0, pa = 0, pb = 0;
+      int stop = 0;
+      numeric_binary(flag == 0 ? EP_EQUAL : EP_LTHAN, f->val[base], f->val[base + i], &r, &pa, &pb,
+                     &stop);
+      if (r != 0.0) first = i;
+    }
+    const int32_t result = flag == 0 ? (first <= m ? first : 0) : first - 1;
+    const int32_t chosen = result >= 1 ? base + m + result : -1;
+    if constexpr (K == kStructure) {
+      for (int32_t s = base; s <= f->top; ++s)
+        if (s != chosen) release_slot(f, s);
+      if (chosen >= 0) {
+        f->lin[base] = f->lin[chosen];
+        f->quad[base] = f->quad[chosen];
+      }
+    } else {
+      ZK_CALL(
+          selection_derivatives<K>(f, base, [&](int32_t s) { return s == chosen ? 1.0 : 0.0; }));
+    }
+    if (chosen >= 0) {
+      f->val[base] = f->val[chosen];
+      f->fault[base] = f->fault[chosen];
+      f->okind[base] = f->okind[chosen];
+    } else {
+      f->val[base] = kBig;
+      f->fault[base] = K == kValues && !f->interval;
+      f->okind[base] = 0;
+    }
+  }
+  if (f->interval) {
+    f->lo[base] = -kBig;
+    f->up[base] = kBig;
+  }
+  f->top = base;
+  return 0;
+}
+
+// EP_USER: the model's user function of the n top slots; its derivatives by central differences
+// (one-sided where a neighbouring call fails). The structure pass never calls it.
+template <int K>
+int apply_user(Frame *f, int32_t *pc) {
+  const auto fn = reinterpret_cast<UsercalcRoutine>(f->model->usercalc_cb);
+  if (!fn) return ZKERR_USER_FUNCTION_MISSING;
+  int32_t n = 0;
+  ZK_CALL(operand_count(f, pc, &n));
+  const int32_t base = f->top - n + 1;
+  if constexpr (K == kStructure) {
+    if (any_variable(f, base)) {
+      ZK_CALL(structure_top_merge(f, EP_USER, base));
+    } else {
+      combine_operands(f, EP_USER, base);
+      f->top = base;
+      f->val[base] = 0.0;
+    }
+    f->okind[base] = 0;
+    return 0;
+  }
+  if constexpr (K != kBoundsOnly) {
+    void *data = f->model->usercalc_cb_data;
+    double *args = f->val + base;
+    double f0 = 0.0;
+    const int rc = fn(f->model, n, args, data, &f0);
+    if constexpr (K == kDerivative || K == kTape || K == kSecondOrder) {
+      const double h = f->model->nlp_params->nlp_pstep_finitediff;
+      double deriv = 0.0;
+      for (int32_t i = 0; i < n; ++i) {
+        double partial = 0.0;
+        if (K != kDerivative || f->der[base + i] != 0.0) {
+          const double x = args[i];
+          double up = 0.0, down = 0.0;
+          args[i] = x + h;
+          const int rc_up = fn(f->model, n, args, data, &up);
+          args[i] = x - h;
+          const int rc_down = fn(f->model, n, args, data, &down);
+          args[i] = x;
+          if (rc_up == 0 && rc_down == 0)
+            partial = (up - down) * 0.5 / h;
+          else if (rc_up == 0)
+            partial = (up - f0) / h;
+          else if (rc_down == 0)
+            partial = (f0 - down) / h;
+        }
+        if constexpr (K == kDerivative) deriv += partial * f->der[base + i];
+        if constexpr (K == kTape) ZK_CALL(tape_put(f, base + i, partial));
+        if constexpr (K == kSecondOrder) f->der[base + i] = partial;
+      }
+      if constexpr (K == kDerivative) f->der[base] = deriv;
+      if constexpr (K == kTape) ZK_CALL(tape_close(f, base, n));
+      if constexpr (K == kSecondOrder) {
+        // The function's own curvature is unknown: its first partials carry the operands'
+        // derivatives, so that the passes agree on the gradient.
+        const double *partials = f->der + base;
+        second_order_combination(f, base, n, [partials](int32_t i) { return partials[i]; });
+      }
+    }
+    combine_operands(f, EP_USER, base);
+    f->val[base] = rc == 0 ? f0 : kBig;
+    if (rc) f->fault[base] = 1;
+    f->okind[base] = 0;
   }
   if (f->interval) {
     f->lo[base] = -kBig;
@@ -967,14 +1865,50 @@ int step(Frame *f, int32_t op, int32_t *pc) {
     case EP_TRUE:
       return push_constant<K>(f, 1.0, false);
     case EP_SUM:
-      return apply_sum<K>(f, pc);
+    case EP_AVG:
+      return apply_sum<K>(f, pc, op == EP_AVG);
+    case EP_MIN:
+    case EP_MAX:
+      return apply_extreme<K>(f, op, pc);
+    case EP_NPV:
+      return apply_npv<K>(f, pc);
+    case EP_VAND:
+    case EP_VOR:
+    case EP_VMULT:
+      return apply_chain<K>(f, op == EP_VAND ? EP_AND : (op == EP_VOR ? EP_OR : EP_MULTIPLY), pc);
+    case EP_VPUSH_NUM:
+    case EP_VPUSH_VAR:
+    case EP_VPUSH_STR:
+      return apply_vector_push<K>(f, op, pc);
+    case EP_SUMPROD:
+      return apply_sumprod<K>(f, pc);
+    case EP_USER:
+      return apply_user<K>(f, pc);
+    case EP_SUMIF:
+      return apply_sumif<K>(f, pc);
+    case EP_NORMCDF:
+    case EP_NORMPDF:
+    case EP_NORMINV:
+    case EP_UNIFINV:
+    case EP_TRIAINV:
+    case EP_PBN:
+    case EP_PFS:
+    case EP_PFD:
+    case EP_PHG:
+      return apply_distribution<K>(f, op);
+    case EP_MULTINV:
+      return apply_multinv<K>(f, pc);
+    case EP_VLOOKUP:
+      return apply_vlookup<K>(f, pc);
+    case EP_USRCOD: {
+      int32_t word = 0;
+      return operand_word(f, pc, &word);
+    }
     case EP_IF:
       return apply_if<K>(f);
     default:
       if (is_binary(op)) return apply_binary<K>(f, op);
       if (is_unary(op)) return apply_unary<K>(f, op);
-      // The aggregate, vector, lookup, distribution and user-function opcodes come with their
-      // own operator routines.
       return ZKERR_INTERNAL_ERROR;
   }
 }

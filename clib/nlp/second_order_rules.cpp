@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/opcodes.h"
+#include "nlp/opeval_special.h"
 #include "zunka.h"
 
 namespace {
@@ -110,6 +111,18 @@ void finance_partials(int32_t op, double a, double b, BinaryPartials *p) {
   p->b = pb;
 }
 
+// ln a / ln b with u = ln a, v = ln b.
+void logb_partials(double a, double b, BinaryPartials *p) {
+  const double u = std::log(a), v = std::log(b), v2 = v * v;
+  p->aa = -1 / (a * a * v);
+  p->ab = -1 / (a * b * v2);
+  p->bb = u * (v + 2) / (b * b * v2 * v);
+  p->aaa = 2 / (a * a * a * v);
+  p->aab = 1 / (a * a * b * v2);
+  p->abb = (v + 2) / (a * b * b * v2 * v);
+  p->bbb = -2 * u * (v2 + 3 * v + 3) / (b * b * b * v2 * v2);
+}
+
 }  // namespace
 
 UnaryRule devhescal_unary_partials(int32_t op, double x, double r, double *d2, double *d3) {
@@ -162,9 +175,54 @@ UnaryRule devhescal_unary_partials(int32_t op, double x, double r, double *d2, d
       if (op == EP_NORMDENS) *d2 = (x * x - 1) * phi, *d3 = (3 * x - x * x * x) * phi;
       break;
     }
+    case EP_SQR:
+      *d2 = 2;
+      break;
+    case EP_SINH:
+    case EP_COSH:
+      *d2 = r;
+      *d3 = op == EP_SINH ? std::cosh(x) : std::sinh(x);
+      break;
+    case EP_TANH: {
+      const double sech2 = 1 - r * r;
+      *d2 = -2 * r * sech2;
+      *d3 = sech2 * (6 * r * r - 2);
+      break;
+    }
+    case EP_ASINH:
+    case EP_ACOSH: {
+      const double q = x * x + (op == EP_ASINH ? 1 : -1);
+      *d2 = -x / (q * std::sqrt(q));
+      *d3 = (3 * x * x - q) / (q * q * std::sqrt(q));
+      break;
+    }
+    case EP_ATANH: {
+      const double q = 1 - x * x;
+      *d2 = 2 * x / (q * q);
+      *d3 = (2 + 6 * x * x) / (q * q * q);
+      break;
+    }
+    case EP_LOGX:
+    case EP_LNX: {
+      const double scale = op == EP_LOGX ? 1 / kLn10 : 1.0;
+      *d2 = scale / x;
+      *d3 = -scale / (x * x);
+      break;
+    }
+    case EP_LGM:
+      opeval_polygamma(x, d2, d3);
+      break;
+    case EP_NORMSINV: {
+      // The inverse of Phi: z' = 1 / phi(z), z'' = z z'^2, z''' = (1 + 2 z^2) z'^3.
+      const double s = 1 / normal_density(r);
+      *d2 = r * s * s;
+      *d3 = (1 + 2 * r * r) * s * s * s;
+      break;
+    }
     case EP_POSATE:
     case EP_SIGN:
     case EP_FLOOR:
+    case EP_INT:
       return UnaryRule::kIdentity;
     default:
       break;
@@ -204,11 +262,24 @@ void devhescal_binary_partials(int32_t op, double a, double b, BinaryPartials *p
     case EP_FPL:
       finance_partials(op, a, b, p);
       return;
+    case EP_LOGB:
+      logb_partials(a, b, p);
+      return;
+    case EP_EXPOINV: {
+      // -m ln(1 - p) in p and m.
+      const double q = 1 / (1 - a);
+      p->aa = b * q * q;
+      p->ab = q;
+      p->aaa = 2 * b * q * q * q;
+      p->aab = q * q;
+      return;
+    }
     default:
       return;
   }
 }
 
 bool devhescal_is_linear_op(int32_t op) {
-  return op == EP_PLUS || op == EP_MINUS || op == EP_OR || op == EP_MOD || op == EP_WRAP;
+  return op == EP_PLUS || op == EP_MINUS || op == EP_OR || op == EP_MOD || op == EP_WRAP ||
+         op == EP_TRUNC;
 }

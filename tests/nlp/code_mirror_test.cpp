@@ -8,11 +8,11 @@
 
 #include <vector>
 
-#include "tests/support/model_access.h"
 #include "model/nlp_code.h"
 #include "model/opcodes.h"
 #include "model/solver_model.h"
 #include "nlp/linearz_code.h"
+#include "tests/support/model_access.h"
 #include "tests/support/nlp_fixture.h"
 
 namespace {

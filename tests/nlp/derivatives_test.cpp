@@ -45,6 +45,16 @@ std::vector<int> unary(int op) {
 std::vector<int> binary(int op) {
   return {VAR, 0, VAR, 1, EP_MULTIPLY, VAR, 2, VAR, 0, EP_PLUS, op};
 }
+// op(6 x0 x1, 3 + x2 + x0): a load or mean below 2.2 and a count strictly between 3 and 4
+std::vector<int> queue(int op) {
+  return {NUM, 8,   VAR, 0,       EP_MULTIPLY, VAR, 1,       EP_MULTIPLY, NUM,
+          1,   VAR, 2,   EP_PLUS, VAR,         0,   EP_PLUS, op};
+}
+// op(3 + x2 + x0, 6 x0 x1): degrees of freedom strictly between 3 and 4 first
+std::vector<int> degrees(int op) {
+  return {NUM, 1,   VAR, 2,           EP_PLUS, VAR, 0,           EP_PLUS, NUM,
+          8,   VAR, 0,   EP_MULTIPLY, VAR,     1,   EP_MULTIPLY, op};
+}
 
 class DerivativesTest : public NlpModelFixture {
  protected:
@@ -74,6 +84,13 @@ class DerivativesTest : public NlpModelFixture {
     if (g) g->assign(kVars, 0.0);
     return ZKexecuteInstruct(model, 4, program, 0, order, 0, 0, x.data(), nullptr, nullptr, nullptr,
                              g ? g->data() : nullptr, nullptr, nullptr);
+  }
+  double row_value(const Point &x) {
+    double v = 0;
+    EXPECT_EQ(ZKexecuteInstruct(model, 1, 1, 0, 0, 0, 0, x.data(), nullptr, nullptr, &v, nullptr,
+                                nullptr, nullptr),
+              0);
+    return v;
   }
   const RowVarLists &lists() const { return *model->nlp_code->row_var_lists; }
   const std::vector<double> &block() const { return model->nlp_code->row_deriv->data; }
@@ -111,8 +128,9 @@ Point moved(Point x, int j, double h) {
 struct OperatorCase {
   const char *name;
   std::vector<int> words;
-  Fn f;               // null for the comparisons, whose derivatives are smooth surrogates
-  double tol = 1e-6;  // of the differences
+  Fn f;                 // null for the comparisons, whose derivatives are smooth surrogates
+  double tol = 1e-6;    // of the differences
+  bool by_row = false;  // without f: the row's own values give the differences
 };
 
 std::vector<OperatorCase> operator_cases() {
@@ -140,6 +158,35 @@ std::vector<OperatorCase> operator_cases() {
       {"psl", unary(EP_PSL),
        [phi, cdf](const Point &x) { return phi(inner(x)) - inner(x) * (1 - cdf(inner(x))); }},
       {"normdens", unary(EP_NORMDENS), [phi](const Point &x) { return phi(inner(x)); }},
+      {"sqr", unary(EP_SQR), u([](const Point &x) { return inner(x) * inner(x); })},
+      {"sqr(x0 + x1)", {VAR, 0, VAR, 1, EP_PLUS, EP_SQR}, u([](const Point &x) {
+         return (x[0] + x[1]) * (x[0] + x[1]);
+       })},
+      {"sinh", unary(EP_SINH), u([](const Point &x) { return std::sinh(inner(x)); })},
+      {"cosh", unary(EP_COSH), u([](const Point &x) { return std::cosh(inner(x)); })},
+      {"tanh", unary(EP_TANH), u([](const Point &x) { return std::tanh(inner(x)); })},
+      {"asinh", unary(EP_ASINH), u([](const Point &x) { return std::asinh(inner(x)); })},
+      {"acosh(3 + inner)",
+       {VAR, 0, VAR, 1, EP_MULTIPLY, VAR, 2, EP_PLUS, NUM, 1, EP_PLUS, EP_ACOSH},
+       u([](const Point &x) { return std::acosh(3 + inner(x)); })},
+      {"atanh", unary(EP_ATANH), u([](const Point &x) { return std::atanh(inner(x)); })},
+      {"logx", unary(EP_LOGX),
+       [ln10](const Point &x) { return inner(x) * std::log(inner(x)) / ln10; }},
+      {"lnx", unary(EP_LNX), u([](const Point &x) { return inner(x) * std::log(inner(x)); })},
+      {"lgm", unary(EP_LGM), nullptr, 1e-6, true},
+      {"normsinv", unary(EP_NORMSINV), nullptr, 1e-6, true},
+      {"int", unary(EP_INT), nullptr},
+      {"rand", unary(EP_RAND), nullptr},
+      {"logb", binary(EP_LOGB),
+       u([](const Point &x) { return std::log(x[0] * x[1]) / std::log(x[2] + x[0]); })},
+      {"expoinv", binary(EP_EXPOINV),
+       u([](const Point &x) { return -(x[2] + x[0]) * std::log(1 - x[0] * x[1]); })},
+      {"pel", queue(EP_PEL), nullptr, 1e-6, true},
+      {"peb", queue(EP_PEB), nullptr, 1e-6, true},
+      {"pps", queue(EP_PPS), nullptr, 1e-6, true},
+      {"ppl", queue(EP_PPL), nullptr, 1e-6, true},
+      {"ptd", degrees(EP_PTD), nullptr, 1e-6, true},
+      {"pcx", degrees(EP_PCX), nullptr, 1e-6, true},
       {"plus", binary(EP_PLUS), u([](const Point &x) { return x[0] * x[1] + x[2] + x[0]; })},
       {"minus", binary(EP_MINUS), u([](const Point &x) { return x[0] * x[1] - x[2] - x[0]; })},
       {"multiply", binary(EP_MULTIPLY),
@@ -175,6 +222,51 @@ std::vector<OperatorCase> operator_cases() {
       {"sum(x0 x1, sin x2, x0^2, 3)",
        {VAR, 0, VAR, 1, EP_MULTIPLY, VAR, 2, EP_SIN, VAR, 0, NUM, 0, EP_POWER, NUM, 1, EP_SUM, 4},
        u([](const Point &x) { return x[0] * x[1] + std::sin(x[2]) + x[0] * x[0] + 3; })},
+      {"avg(x0 x1, sin x2, x0^2)",
+       {VAR, 0, VAR, 1, EP_MULTIPLY, VAR, 2, EP_SIN, VAR, 0, NUM, 0, EP_POWER, EP_AVG, 3},
+       u([](const Point &x) { return (x[0] * x[1] + std::sin(x[2]) + x[0] * x[0]) / 3; })},
+      {"min(x0 x1, 3 + x2)",
+       {VAR, 0, VAR, 1, EP_MULTIPLY, NUM, 1, VAR, 2, EP_PLUS, EP_MIN, 2},
+       u([](const Point &x) { return x[0] * x[1]; })},
+      {"max(x2, x0 x1 + 3, x0)",
+       {VAR, 2, VAR, 0, VAR, 1, EP_MULTIPLY, NUM, 1, EP_PLUS, VAR, 0, EP_MAX, 3},
+       u([](const Point &x) { return x[0] * x[1] + 3; })},
+      {"npv(x2, x0, x0 x1, 10)",
+       {VAR, 2, VAR, 0, VAR, 0, VAR, 1, EP_MULTIPLY, NUM, 3, EP_NPV, 4},
+       u([](const Point &x) {
+         const double g = 1 + x[2];
+         return x[0] / g + x[0] * x[1] / (g * g) + 10 / (g * g * g);
+       })},
+      {"sumprod((x0, x1 x2), (sin x2, x0 x1))",
+       {VAR, 0, VAR, 1, VAR, 2, EP_MULTIPLY, VAR, 2, EP_SIN, VAR, 0, VAR, 1, EP_MULTIPLY,
+        EP_SUMPROD, 2, 2},
+       u([](const Point &x) { return x[0] * std::sin(x[2]) + x[1] * x[2] * x[0] * x[1]; })},
+      {"sumif(3, (3, x1), (x0 x1, sin x2))",
+       {NUM, 1, NUM, 1, VAR, 1, VAR, 0, VAR, 1, EP_MULTIPLY, VAR, 2, EP_SIN, EP_SUMIF, 2},
+       u([](const Point &x) { return x[0] * x[1]; })},
+      {"vlookup(3, (x1, 3), (sin x2, x0 x1), exact)",
+       {NUM, 1, VAR, 1, NUM, 1, VAR, 2, EP_SIN, VAR, 0, VAR, 1, EP_MULTIPLY, EP_VLOOKUP, 2, 0},
+       u([](const Point &x) { return x[0] * x[1]; })},
+      {"vlookup(3, (x1, 10), (x0, x2 x0), ascending)",
+       {NUM, 1, VAR, 1, NUM, 3, VAR, 0, VAR, 2, VAR, 0, EP_MULTIPLY, EP_VLOOKUP, 2, 1},
+       u([](const Point &x) { return x[0]; })},
+      {"normcdf(x0 x1, x2, x0 + 2)",
+       {VAR, 0, VAR, 1, EP_MULTIPLY, VAR, 2, VAR, 0, NUM, 0, EP_PLUS, EP_NORMCDF},
+       [cdf](const Point &x) { return cdf((x[0] * x[1] - x[2]) / (x[0] + 2)); }},
+      {"normpdf(x0 x1, x2, x0 + 2)",
+       {VAR, 0, VAR, 1, EP_MULTIPLY, VAR, 2, VAR, 0, NUM, 0, EP_PLUS, EP_NORMPDF},
+       [phi](const Point &x) { return phi((x[0] * x[1] - x[2]) / (x[0] + 2)) / (x[0] + 2); }},
+      {"norminv(x0 x1, x2, x0 + 2)",
+       {VAR, 0, VAR, 1, EP_MULTIPLY, VAR, 2, VAR, 0, NUM, 0, EP_PLUS, EP_NORMINV},
+       nullptr,
+       1e-6,
+       true},
+      {"unifinv(x0 x1, x2, x0 + 2)",
+       {VAR, 0, VAR, 1, EP_MULTIPLY, VAR, 2, VAR, 0, NUM, 0, EP_PLUS, EP_UNIFINV},
+       u([](const Point &x) { return x[2] + (x[0] + 2 - x[2]) * x[0] * x[1]; })},
+      {"vmult(x0, x1, sin x2)",
+       {VAR, 0, VAR, 1, VAR, 2, EP_SIN, EP_VMULT, 3},
+       u([](const Point &x) { return x[0] * x[1] * std::sin(x[2]); })},
       {"if(x0 >= 0.4, x0 x1 x2, exp x1)",
        {VAR, 0, NUM, 2, EP_GTOREQ, VAR, 0, VAR, 1, EP_MULTIPLY, VAR, 2, EP_MULTIPLY, VAR, 1, EP_EXP,
         EP_IF},
@@ -207,10 +299,11 @@ TEST_F(DerivativesTest, OperatorsMatchCentralDifferences) {
       ASSERT_EQ(tape(1, x, &g, &v), 0);
       ASSERT_EQ(second_order(1, x, &g2), 0);
       for (int j = 0; j < kVars; ++j) EXPECT_NEAR(g2[j], g[j], 1e-12 * (1 + std::fabs(g[j]))) << j;
-      if (c.f) {
-        EXPECT_NEAR(v, c.f(x), 1e-13 * (1 + std::fabs(v)));
+      const Fn f = c.by_row ? Fn([this](const Point &p) { return row_value(p); }) : c.f;
+      if (f) {
+        EXPECT_NEAR(v, f(x), 1e-13 * (1 + std::fabs(v)));
         for (int j = 0; j < kVars; ++j) {
-          const double fd = (c.f(moved(x, j, h)) - c.f(moved(x, j, -h))) / (2 * h);
+          const double fd = (f(moved(x, j, h)) - f(moved(x, j, -h))) / (2 * h);
           EXPECT_NEAR(g[j], fd, c.tol * (1 + std::fabs(fd))) << "d/dx" << j;
         }
       }
@@ -320,6 +413,12 @@ TEST_F(DerivativesTest, SecondOrderPassEdgeCases) {
   EXPECT_EQ(block()[1], 1.0);
   EXPECT_DOUBLE_EQ(g[0], t[0]);
   EXPECT_GT(g[0], 0.0);
+  fresh_model();
+  // The inverse normal at p = 0: its deviate is a substitute, its record has no derivatives.
+  load({VAR, 0, VAR, 1, EP_MULTIPLY, EP_NORMSINV});
+  ASSERT_EQ(second_order(2, {0, 0.5, 0}, &g), 0);
+  EXPECT_EQ(hessian(0, 1), 0.0);
+  EXPECT_EQ(hessian(0, 0), 0.0);
   fresh_model();
   // A domain fault: code 11, derivatives 0.
   load({VAR, 0, NUM, 0, EP_MINUS, EP_SQRT});

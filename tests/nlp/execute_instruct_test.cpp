@@ -18,9 +18,45 @@ namespace {
 constexpr int NUM = EP_PUSH_NUM, VAR = EP_PUSH_VAR;
 
 // Numbers: 0 -> 2, 1 -> 3, 2 -> 5, 3 -> 0, 4 -> -4, 5 -> 1, 6 -> 710, 7 -> -7, 8 -> 1 + 4e-15,
-// 9 -> 1 + 6e-15, 10 -> 1 + 1e-14, 11 -> 7, 12 -> 4, 13 -> -1, 14 -> 2.5, 15 -> -0.1.
-const std::vector<double> kNumbers = {2,         3,         5,         0, -4, 1,  710, -7,
-                                      1 + 4e-15, 1 + 6e-15, 1 + 1e-14, 7, 4,  -1, 2.5, -0.1};
+// 9 -> 1 + 6e-15, 10 -> 1 + 1e-14, 11 -> 7, 12 -> 4, 13 -> -1, 14 -> 2.5, 15 -> -0.1, 16 -> 8,
+// 17 -> 3.14159, 18 -> 20, 19 -> 0.5, 20 -> -2, 21 -> -2.5, 22 -> 2.9999999999999996,
+// 23 -> 0.1, 24 -> 110, 25 -> 121, 26 -> 2e99, 27 -> 3e99, 28 -> 6, 29 -> -5e99, 30 -> 10,
+// 31 -> 30, 32 -> 0.3, 33 -> 0.4, 34 -> 0.25.
+const std::vector<double> kNumbers = {2,
+                                      3,
+                                      5,
+                                      0,
+                                      -4,
+                                      1,
+                                      710,
+                                      -7,
+                                      1 + 4e-15,
+                                      1 + 6e-15,
+                                      1 + 1e-14,
+                                      7,
+                                      4,
+                                      -1,
+                                      2.5,
+                                      -0.1,
+                                      8,
+                                      3.14159,
+                                      20,
+                                      0.5,
+                                      -2,
+                                      -2.5,
+                                      2.9999999999999996,
+                                      0.1,
+                                      110,
+                                      121,
+                                      2e99,
+                                      3e99,
+                                      6,
+                                      -5e99,
+                                      10,
+                                      30,
+                                      0.3,
+                                      0.4,
+                                      0.25};
 
 class ExecuteInstructTest : public NlpModelFixture {
  protected:
@@ -125,6 +161,106 @@ TEST_F(ExecuteInstructTest, ValuesAndDomainFaultsOfTheOperators) {
       {"sum(2,3,5)", {NUM, 0, NUM, 1, NUM, 2, EP_SUM, 3}, 10, 0},
       {"pi", {EP_PI}, M_PI, 0},
       {"no-op skipped", {NUM, 0, EP_NO_OP, EP_NEGATE}, -2, 0},
+      {"sqr(-4)", {NUM, 4, EP_SQR}, 16, 0},
+      {"logb(8,2)", {NUM, 16, NUM, 0, EP_LOGB}, 3, 0},
+      {"logb(8,1)", {NUM, 16, NUM, 5, EP_LOGB}, 1e30, 11},
+      {"logb(-4,2)", {NUM, 4, NUM, 0, EP_LOGB}, 1e30, 11},
+      {"trunc(3.14159,2)", {NUM, 17, NUM, 0, EP_TRUNC}, 3.14, 0},
+      {"trunc(3.14159,20) keeps 14 digits", {NUM, 17, NUM, 18, EP_TRUNC}, 3.14159, 0},
+      {"trunc(-2.5,0)", {NUM, 21, NUM, 3, EP_TRUNC}, -2, 0},
+      {"acosh(0.5)", {NUM, 19, EP_ACOSH}, 1e30, 11},
+      {"atanh(2)", {NUM, 0, EP_ATANH}, 1e30, 11},
+      {"atanh(-1)", {NUM, 13, EP_ATANH}, -1e30, 0},
+      {"lnx(0)", {NUM, 3, EP_LNX}, 0, 0},
+      {"logx(-4)", {NUM, 4, EP_LOGX}, 1e30, 11},
+      {"int(-2) is -2", {NUM, 20, EP_INT}, -2, 0},
+      {"int(-2.5)", {NUM, 21, EP_INT}, -3, 0},
+      {"int(2.5)", {NUM, 14, EP_INT}, 2, 0},
+      {"int(2.9999999999999996)", {NUM, 22, EP_INT}, 3, 0},
+      {"lgm(0)", {NUM, 3, EP_LGM}, 1e30, 11},
+      {"normsinv(0.5)", {NUM, 19, EP_NORMSINV}, 0, 0},
+      {"normsinv(2)", {NUM, 0, EP_NORMSINV}, 1e30, 11},
+      {"pel(-4,2)", {NUM, 4, NUM, 0, EP_PEL}, 1e30, 11},
+      {"pel(2,0)", {NUM, 0, NUM, 3, EP_PEL}, 1, 0},
+      {"peb(7,5), load above the servers", {NUM, 11, NUM, 2, EP_PEB}, 1, 0},
+      {"pps(-4,2)", {NUM, 4, NUM, 0, EP_PPS}, 1e30, 11},
+      {"ppl(2,-1)", {NUM, 0, NUM, 13, EP_PPL}, 1e30, 11},
+      {"ptd(0.5,2): a penalty below 0", {NUM, 19, NUM, 0, EP_PTD}, 1e30, 11},
+      {"expoinv(2,3)", {NUM, 0, NUM, 1, EP_EXPOINV}, 1e30, 11},
+      {"expoinv(0.5,2)", {NUM, 19, NUM, 0, EP_EXPOINV}, 2 * std::log(2.0), 0},
+      {"avg(1,2,3,6)", {NUM, 5, NUM, 0, NUM, 1, NUM, 28, EP_AVG, 4}, 3, 0},
+      {"min(2e99,3e99)", {NUM, 26, NUM, 27, EP_MIN, 2}, 1e99, 0},
+      {"max(-5e99,-5e99)", {NUM, 29, NUM, 29, EP_MAX, 2}, -1e99, 0},
+      {"max(2) has no effect", {NUM, 0, EP_MAX, 1}, 2, 0},
+      {"min(3,1,2)", {NUM, 1, NUM, 5, NUM, 0, EP_MIN, 3}, 1, 0},
+      {"npv(0.1,110,121)", {NUM, 23, NUM, 24, NUM, 25, EP_NPV, 3}, 200, 0},
+      {"sumprod((1,2,3),(4,5,6))",
+       {NUM, 5, NUM, 0, NUM, 1, NUM, 12, NUM, 2, NUM, 28, EP_SUMPROD, 3, 2},
+       32,
+       0},
+      {"vmult(2,3,5)", {NUM, 0, NUM, 1, NUM, 2, EP_VMULT, 3}, 30, 0},
+      {"vand(2,3,0)", {NUM, 0, NUM, 1, NUM, 3, EP_VAND, 3}, 0, 0},
+      {"vor(0,0,5)", {NUM, 3, NUM, 3, NUM, 2, EP_VOR, 3}, 1, 0},
+      {"vand(-4) has no effect", {NUM, 4, EP_VAND, 1}, -4, 0},
+      {"vpush_num(2,3) summed", {EP_VPUSH_NUM, 2, 0, 1, EP_SUM, 2}, 5, 0},
+      {"vpush_num of 1e30", {EP_VPUSH_NUM, 1, -3}, 1e30, 11},
+      {"usrcod skipped", {NUM, 0, EP_USRCOD, 77}, 2, 0},
+      {"normcdf(0,0,2)", {NUM, 3, NUM, 3, NUM, 0, EP_NORMCDF}, 0.5, 0},
+      {"normpdf(0,0,2)", {NUM, 3, NUM, 3, NUM, 0, EP_NORMPDF}, 0.19947114020071635, 0},
+      {"norminv(0.5,4,2)", {NUM, 19, NUM, 12, NUM, 0, EP_NORMINV}, 4, 0},
+      {"norminv(2,4,2)", {NUM, 0, NUM, 12, NUM, 0, EP_NORMINV}, 1e30, 11},
+      {"norminv(0.5,4,-4)", {NUM, 19, NUM, 12, NUM, 4, EP_NORMINV}, 1e30, 11},
+      {"unifinv(0.25,2,6)", {NUM, 34, NUM, 0, NUM, 28, EP_UNIFINV}, 3, 0},
+      {"unifinv(0.25,6,2)", {NUM, 34, NUM, 28, NUM, 0, EP_UNIFINV}, 1e30, 11},
+      {"triainv(0.5,0,1,2)", {NUM, 19, NUM, 3, NUM, 5, NUM, 0, EP_TRIAINV}, 1, 0},
+      {"triainv(0.25,0,1,2)", {NUM, 34, NUM, 3, NUM, 5, NUM, 0, EP_TRIAINV}, std::sqrt(0.5), 0},
+      {"triainv(0.5,0,3,2)", {NUM, 19, NUM, 3, NUM, 1, NUM, 0, EP_TRIAINV}, 1e30, 11},
+      {"multinv(0.5,(0.3,0.3,0.4),(10,20,30))",
+       {NUM, 19, NUM, 32, NUM, 32, NUM, 33, NUM, 30, NUM, 18, NUM, 31, EP_MULTINV, 7},
+       20,
+       0},
+      {"pbn(0.5,2,1)", {NUM, 19, NUM, 0, NUM, 5, EP_PBN}, 0.75, 0},
+      {"pfd(0.5,2,1): degrees below 1", {NUM, 19, NUM, 0, NUM, 5, EP_PFD}, 1e30, 11},
+      {"pfd(2,2,1)", {NUM, 0, NUM, 0, NUM, 5, EP_PFD}, 0.5, 0},
+      {"pfs(1,4,3): no queue", {NUM, 5, NUM, 12, NUM, 1, EP_PFS}, 0.75, 0},
+      {"pfs(-1,4,3)", {NUM, 13, NUM, 12, NUM, 1, EP_PFS}, 1e30, 11},
+      {"phg(4,2,2,0)", {NUM, 12, NUM, 0, NUM, 0, NUM, 3, EP_PHG}, 1.0 / 6, 0},
+      {"phg(4,2,5,0): a sample above the population",
+       {NUM, 12, NUM, 0, NUM, 2, NUM, 3, EP_PHG},
+       1e30,
+       11},
+      {"multinv(2,...)",
+       {NUM, 0, NUM, 32, NUM, 32, NUM, 33, NUM, 30, NUM, 18, NUM, 31, EP_MULTINV, 7},
+       1e30,
+       11},
+      {"sumif(2,(1,2,2),(5,6,7))",
+       {NUM, 0, NUM, 5, NUM, 0, NUM, 0, NUM, 2, NUM, 28, NUM, 11, EP_SUMIF, 3},
+       13,
+       0},
+      {"sumif(4,(1,2,2),(5,6,7))",
+       {NUM, 12, NUM, 5, NUM, 0, NUM, 0, NUM, 2, NUM, 28, NUM, 11, EP_SUMIF, 3},
+       0,
+       0},
+      {"vlookup(2,(1,2,2),(10,20,30),0)",
+       {NUM, 0, NUM, 5, NUM, 0, NUM, 0, NUM, 30, NUM, 18, NUM, 31, EP_VLOOKUP, 3, 0},
+       20,
+       0},
+      {"vlookup(4,(1,2,2),(10,20,30),0)",
+       {NUM, 12, NUM, 5, NUM, 0, NUM, 0, NUM, 30, NUM, 18, NUM, 31, EP_VLOOKUP, 3, 0},
+       1e30,
+       11},
+      {"vlookup(2.5,(1,2,3),(10,20,30),1)",
+       {NUM, 14, NUM, 5, NUM, 0, NUM, 1, NUM, 30, NUM, 18, NUM, 31, EP_VLOOKUP, 3, 1},
+       20,
+       0},
+      {"vlookup(0.5,(1,2,3),(10,20,30),1)",
+       {NUM, 19, NUM, 5, NUM, 0, NUM, 1, NUM, 30, NUM, 18, NUM, 31, EP_VLOOKUP, 3, 1},
+       1e30,
+       11},
+      {"vlookup(5,(1,2,3),(10,20,30),1)",
+       {NUM, 2, NUM, 5, NUM, 0, NUM, 1, NUM, 30, NUM, 18, NUM, 31, EP_VLOOKUP, 3, 1},
+       30,
+       0},
   };
   const std::vector<double> x = {0, 0, 0};
   for (const ValueCase &c : cases) {
@@ -132,6 +268,20 @@ TEST_F(ExecuteInstructTest, ValuesAndDomainFaultsOfTheOperators) {
     EXPECT_EQ(value(c.words, x, &v), c.rc) << c.name;
     EXPECT_DOUBLE_EQ(v, c.expected) << c.name;
   }
+  // The slope of the discrete inverse at p = x0 = 0.5 between 10 and 20: (20 - 10) / 0.3.
+  set_row({VAR, 0, NUM, 32, NUM, 32, NUM, 33, NUM, 30, NUM, 18, NUM, 31, EP_MULTINV, 7});
+  const std::vector<double> half = {0.5, 0, 0};
+  double slope = 0;
+  ASSERT_EQ(ZKexecuteInstruct(model, 1, 1, 0, 0, 0, 0, half.data(), nullptr, nullptr, nullptr,
+                              &slope, nullptr, nullptr),
+            0);
+  EXPECT_DOUBLE_EQ(slope, 10 / 0.3);
+  // A chi-square or binomial with a negative operand, a hypergeometric without successes, stop
+  // the run.
+  double v = 0;
+  EXPECT_EQ(value({NUM, 0, NUM, 4, EP_PCX}, x, &v), 11);
+  EXPECT_EQ(value({NUM, 4, NUM, 0, NUM, 5, EP_PBN}, x, &v), 11);
+  EXPECT_EQ(value({NUM, 12, NUM, 3, NUM, 0, NUM, 3, EP_PHG}, x, &v), 11);
 }
 
 // Each elementary function of x0 against the C library and its derivative against a central
@@ -370,6 +520,27 @@ TEST_F(ExecuteInstructTest, RefusesBadCallsAndBadCode) {
       {"bad number code", {NUM, -9}, ZKERR_INSTRUCT_SYNTAX_ERROR},
       {"underflow", {VAR, 0, EP_PLUS}, ZKERR_INSTRUCT_SYNTAX_ERROR},
       {"string without list", {EP_PUSH_STR, 0}, ZKERR_STRINGS_NOT_LOADED},
+      {"vector of strings without list", {EP_VPUSH_STR, 1, 0}, ZKERR_STRINGS_NOT_LOADED},
+      {"vector push of no word", {EP_VPUSH_NUM, 0}, ZKERR_INSTRUCT_SYNTAX_ERROR},
+      {"vector push short of words", {EP_VPUSH_NUM, 2, 0}, ZKERR_INSTRUCT_SYNTAX_ERROR},
+      {"vector push of a bad variable", {EP_VPUSH_VAR, 1, -7}, ZKERR_INSTRUCT_SYNTAX_ERROR},
+      {"sum of no operand", {EP_SUM, 0}, ZKERR_INSTRUCT_SYNTAX_ERROR},
+      {"avg beyond the stack", {VAR, 0, EP_AVG, 2}, ZKERR_INSTRUCT_SYNTAX_ERROR},
+      {"min without its count", {VAR, 0, EP_MIN}, ZKERR_INSTRUCT_SYNTAX_ERROR},
+      {"sumprod beyond the stack", {VAR, 0, VAR, 1, EP_SUMPROD, 2, 2}, ZKERR_INSTRUCT_SYNTAX_ERROR},
+      {"usrcod without its word", {VAR, 0, EP_USRCOD}, ZKERR_INSTRUCT_SYNTAX_ERROR},
+      {"user function missing", {VAR, 0, EP_USER, 1}, ZKERR_USER_FUNCTION_MISSING},
+      {"vlookup with flag 2",
+       {VAR, 0, VAR, 1, VAR, 2, EP_VLOOKUP, 1, 2},
+       ZKERR_INSTRUCT_SYNTAX_ERROR},
+      {"multinv of an even count",
+       {VAR, 0, VAR, 1, VAR, 2, VAR, 0, VAR, 1, VAR, 2, EP_MULTINV, 6},
+       ZKERR_INSTRUCT_SYNTAX_ERROR},
+      {"multinv of 4",
+       {VAR, 0, VAR, 1, VAR, 2, VAR, 0, EP_MULTINV, 4},
+       ZKERR_INSTRUCT_SYNTAX_ERROR},
+      {"normcdf of two", {VAR, 0, VAR, 1, EP_NORMCDF}, ZKERR_INSTRUCT_SYNTAX_ERROR},
+      {"sumif beyond the stack", {VAR, 0, VAR, 1, EP_SUMIF, 1, 2}, ZKERR_INSTRUCT_SYNTAX_ERROR},
   };
   for (const Bad &b : bad) {
     set_row(b.words);
@@ -378,6 +549,84 @@ TEST_F(ExecuteInstructTest, RefusesBadCallsAndBadCode) {
               b.rc)
         << b.name;
   }
+}
+
+TEST_F(ExecuteInstructTest, VectorPushOfVariablesAndZeros) {
+  // vpush_var(2, -8, 1) joined by two pluses: x2 + 0 + x1.
+  const std::vector<int> words = {EP_VPUSH_VAR, 3, 2, -8, 1, EP_PLUS, EP_PLUS};
+  const std::vector<double> x = {1, 20, 300};
+  double v = 0, d = 0;
+  ASSERT_EQ(value(words, x, &v), 0);
+  EXPECT_EQ(v, 320);
+  ASSERT_EQ(ZKexecuteInstruct(model, 1, 1, 0, 1, 0, 0, x.data(), nullptr, nullptr, nullptr, &d,
+                              nullptr, nullptr),
+            0);
+  EXPECT_EQ(d, 1);
+  double constant = 0;
+  ASSERT_EQ(structure(words, &constant), 0);
+  EXPECT_EQ(slot0_chain(), (std::map<int, double>{{1, 1.0}, {2, 1.0}}));
+  EXPECT_EQ(row_kind(), kRowKindLinear);
+  executenlp_release_chain(model->nlp_code->linear_head.data[0], &model->nlp_code->term_pool);
+}
+
+// The user function a0 * exp(a1) - a2, failing when a0 exceeds 10, counting its calls.
+struct UserCalls {
+  int calls = 0;
+};
+int user_function(SolverModel *, int n, double *args, void *data, double *result) {
+  ++static_cast<UserCalls *>(data)->calls;
+  if (n != 3 || args[0] > 10) return 1;
+  *result = args[0] * std::exp(args[1]) - args[2];
+  return 0;
+}
+
+TEST_F(ExecuteInstructTest, UserFunctionByFiniteDifferences) {
+  UserCalls count;
+  ASSERT_EQ(ZKsetUsercalc(model, user_function, &count), 0);
+  // user(x0, x1, 2 x2)
+  const std::vector<int> words = {VAR, 0, VAR, 1, NUM, 0, VAR, 2, EP_MULTIPLY, EP_USER, 3};
+  std::vector<double> x = {1.5, 0.5, 2};
+  double v = 0, d = 0;
+  ASSERT_EQ(value(words, x, &v), 0);
+  EXPECT_DOUBLE_EQ(v, 1.5 * std::exp(0.5) - 4);
+  EXPECT_EQ(count.calls, 1);
+  // d/dx1: one value call and the two neighbours of the one argument that moves.
+  count.calls = 0;
+  ASSERT_EQ(ZKexecuteInstruct(model, 1, 1, 0, 1, 0, 0, x.data(), nullptr, nullptr, nullptr, &d,
+                              nullptr, nullptr),
+            0);
+  EXPECT_NEAR(d, 1.5 * std::exp(0.5), 1e-8);
+  EXPECT_EQ(count.calls, 3);
+  // The tape differentiates every argument: 2 k + 1 calls.
+  count.calls = 0;
+  std::vector<double> g(3);
+  ASSERT_EQ(ZKexecuteInstruct(model, -2, 1, 0, 0, 0, 0, x.data(), nullptr, nullptr, nullptr,
+                              g.data(), nullptr, nullptr),
+            0);
+  EXPECT_EQ(count.calls, 7);
+  EXPECT_NEAR(g[0], std::exp(0.5), 1e-8);
+  EXPECT_NEAR(g[1], 1.5 * std::exp(0.5), 1e-8);
+  EXPECT_NEAR(g[2], -2, 1e-8);
+  // At a0 = 10 the forward neighbour fails: the backward difference, exact for a linear a0.
+  x[0] = 10;
+  ASSERT_EQ(ZKexecuteInstruct(model, 1, 1, 0, 0, 0, 0, x.data(), nullptr, nullptr, nullptr, &d,
+                              nullptr, nullptr),
+            0);
+  EXPECT_NEAR(d, std::exp(0.5), 1e-6);
+  // A failing value call: 1e30 and code 11.
+  x[0] = 11;
+  EXPECT_EQ(value(words, x, &v), 11);
+  EXPECT_EQ(v, 1e30);
+  // The structure pass never calls the function.
+  count.calls = 0;
+  double constant = 0;
+  ASSERT_EQ(structure(words, &constant), 0);
+  EXPECT_EQ(count.calls, 0);
+  EXPECT_EQ(row_kind(), kRowKindNonlinear);
+  executenlp_release_chain(model->nlp_code->linear_head.data[0], &model->nlp_code->term_pool);
+  ASSERT_EQ(structure({NUM, 0, EP_USER, 1}, &constant), 0);
+  EXPECT_EQ(constant, 0);
+  EXPECT_EQ(count.calls, 0);
 }
 
 TEST_F(ExecuteInstructTest, StochasticParameterPushRecordsItsPosition) {
