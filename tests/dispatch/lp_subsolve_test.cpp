@@ -124,6 +124,22 @@ TEST_F(SubSolveTest, LinearizationStoresTheDerivativesAtThePoint) {
   EXPECT_EQ(model->lp_solution->primal_status, kSolStatusOptimal);
 }
 
+// A solution record lends its primal values and column statuses as the scratch.
+TEST_F(SubSolveTest, LinearizationCanWorkInASolutionRecord) {
+  fn.curved = true;
+  const double x[2] = {0.5, 2.0};
+  LpSolution *sol = model->lp_solution;
+  ASSERT_GE(sol->col_capacity, 2);
+  int errors = -1;
+  ASSERT_EQ(ctrylle_linearize(model, x, sol, &errors, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(errors, 0);
+  const std::vector<double> gf = f_gradient(fn, -1, x), gg = f_gradient(fn, 0, x);
+  for (int j = 0; j < 2; ++j) {
+    EXPECT_DOUBLE_EQ(model->obj_coef[j], gf[j]);
+    EXPECT_DOUBLE_EQ(row0(j), gg[j]);
+  }
+}
+
 TEST_F(SubSolveTest, FailedEvaluationsLeaveTheirCoefficients) {
   fn.curved = true;
   fn.fail_objective = true;
