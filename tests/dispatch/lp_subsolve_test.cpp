@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/param_blocks.h"
@@ -138,6 +139,31 @@ TEST_F(SubSolveTest, LinearizationCanWorkInASolutionRecord) {
     EXPECT_DOUBLE_EQ(model->obj_coef[j], gf[j]);
     EXPECT_DOUBLE_EQ(row0(j), gg[j]);
   }
+}
+
+// Inconsistent data (the pattern names a position the column does not list) is reported to the
+// model's log, not to standard output, and the other entries are still stored.
+TEST_F(SubSolveTest, MissingNonlinearPositionIsLogged) {
+  fn.curved = true;
+  std::string log;
+  ASSERT_EQ(ZKsetModelLogfunc(
+                model,
+                [](void *, const char *text, void *data) {
+                  *static_cast<std::string *>(data) += text;
+                  return 0;
+                },
+                &log),
+            0);
+  const double x[2] = {0.5, 2.0};
+  int errors = -1;
+  ASSERT_EQ(linearize(x, &errors), 0);  // builds the pattern
+  model->nlp_col_len[1] = 0;
+  fn.curved = false;
+  ASSERT_EQ(linearize(x, &errors), 0);
+  EXPECT_EQ(log, "\n fault in cal of J \n");
+  EXPECT_EQ(row0(0), 3.0);
+  EXPECT_DOUBLE_EQ(row0(1), x[0]);  // the curved derivative of the first call
+  model->nlp_col_len[1] = 1;
 }
 
 TEST_F(SubSolveTest, FailedEvaluationsLeaveTheirCoefficients) {
