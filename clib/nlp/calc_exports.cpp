@@ -14,6 +14,7 @@
 
 namespace {
 
+constexpr int kValueMode = 1;
 constexpr int kDerivativeMode = 2;
 
 bool row_is_nonlinear(const SolverModel *model, int row) {
@@ -95,23 +96,40 @@ int check_columns(const SolverModel *model, int count, const int *columns) {
   return 0;
 }
 
+// 1/2 x'Qx of the quadratic terms of `row` (a pair p < q stands for v x_p x_q).
+double quadratic_value(const SolverModel *model, int row, const double *x) {
+  double sum = 0.0;
+  if (model->qc_nz <= 0 || !model->qc_block_len) return sum;
+  for (int b = 0; b < model->qc_num_blocks; ++b) {
+    if (model->qc_block_row[b] != row) continue;
+    const int first = model->qc_block_start[b];
+    for (int t = first; t < first + model->qc_block_len[b]; ++t) {
+      const int p = model->qc_term_col1[t], q = model->qc_term_col2[t];
+      sum += (p == q ? 0.5 : 1.0) * model->qc_term_coef[t] * x[p] * x[q];
+    }
+  }
+  return sum;
+}
+
 // The value of one constraint row at x, without its right-hand side.
 int row_value(SolverModel *model, int row, const double *x, double *value) {
   const auto user = reinterpret_cast<FuncalcRoutine>(model->user_funcalc_cb);
+  double v = 0.0;
   if (user) {
-    double v = 0.0;
     if (user(model, model->user_funcalc_cb_data, row, x, -1, 0.0, &v, nullptr) != 0)
       return ZKERR_NUMERIC_INSTABILITY;
-    *value = v;
-    return 0;
+  } else if (row_is_nonlinear(model, row)) {
+    const FdeRoutine routine = model_fde_routine(model);
+    if (!routine) return ZKERR_INFO_NOT_AVAILABLE;
+    int failed = 0;
+    routine(model, model->funcalc_cb_data, 0, row, kValueMode, x, 1, nullptr, 0, &v, nullptr,
+            &failed);
+    if (failed != 0) return ZKERR_NUMERIC_INSTABILITY;
+  } else {
+    for (int j = 0; j < model->num_cols; ++j) v += coefficient(model, row, j) * x[j];
+    v += quadratic_value(model, row, x);
   }
-  if (row_is_nonlinear(model, row) && !model_fde_routine(model)) return ZKERR_INFO_NOT_AVAILABLE;
-  // The slack evaluator computes every row; one row is its right-hand side minus its slack.
-  std::vector<double> slacks(model->num_rows);
-  int failures = 0;
-  nlpeval_row_slacks(model, x, slacks.data(), &failures, 0, 0);
-  if (row_is_nonlinear(model, row) && failures > 0) return ZKERR_NUMERIC_INSTABILITY;
-  *value = (model->rhs ? model->rhs[row] : 0.0) - slacks[row];
+  *value = v;
   return 0;
 }
 

@@ -85,6 +85,18 @@ TEST_F(EvaluatorTest, QuadraticTermsOfRowsAndObjective) {
   EXPECT_DOUBLE_EQ(slacks[0], -2.0);
   EXPECT_DOUBLE_EQ(slacks[1], 2.0 - 2 * 3.0);
   EXPECT_DOUBLE_EQ(nlpeval_objective(model, x, nullptr), -2.5 + 2 * 5.0);
+  // The exports: row 1 is 2 x0 - x1 + 3 x0 x1, the objective 0.5 + x0 - 2 x1 + 5 x0 x1.
+  double value = 0.0;
+  ASSERT_EQ(ZKcalcConFunc(model, 1, x, &value), 0);
+  EXPECT_DOUBLE_EQ(value, 6.0);
+  const int cols[2] = {1, 0};
+  double g[2];
+  ASSERT_EQ(ZKcalcConGrad(model, 1, x, 2, cols, g), 0);
+  EXPECT_DOUBLE_EQ(g[0], -1.0 + 3.0);
+  EXPECT_DOUBLE_EQ(g[1], 2.0 + 6.0);
+  ASSERT_EQ(ZKcalcObjGrad(model, x, 2, cols, g), 0);
+  EXPECT_DOUBLE_EQ(g[0], -2.0 + 5.0);
+  EXPECT_DOUBLE_EQ(g[1], 1.0 + 10.0);
 }
 
 TEST_F(EvaluatorTest, ObjectiveOnlyBlockLeavesTheRowsLinear) {
