@@ -318,6 +318,26 @@ TEST_F(ExportTest, FailedEvaluationsAreReported) {
   EXPECT_EQ(ZKcalcObjGrad(model, x, 2, cols, g), ZKERR_NUMERIC_INSTABILITY);
 }
 
+// The caller's gradient routine answers for every row when installed (its values marked).
+int user_gradient(SolverModel *, void *, int row, const double *x, const double *, const double *,
+                  int new_point, int count, const int *vars, double *values) {
+  const std::vector<double> g = gradient_of(row, x);
+  for (int k = 0; k < count; ++k) values[k] = g[vars[k]] + 100.0 * new_point;
+  return row == 1 ? 1 : 0;
+}
+
+TEST_F(ExportTest, GradientRoutineIsAsked) {
+  ASSERT_EQ(ZKsetGradcalc(model, user_gradient, nullptr, -1, nullptr), 0);
+  const int cols[2] = {1, 0};
+  double g[2];
+  ASSERT_EQ(ZKcalcConGrad(model, 0, x, 2, cols, g), 0);
+  EXPECT_DOUBLE_EQ(g[0], gradient_of(0, x)[1] + 100.0);
+  EXPECT_DOUBLE_EQ(g[1], gradient_of(0, x)[0] + 100.0);
+  ASSERT_EQ(ZKcalcObjGrad(model, x, 1, cols, g), 0);
+  EXPECT_DOUBLE_EQ(g[0], gradient_of(-1, x)[1] + 100.0);
+  EXPECT_EQ(ZKcalcConGrad(model, 1, x, 2, cols, g), ZKERR_NUMERIC_INSTABILITY);
+}
+
 // A nonlinear row nothing can evaluate is not answered with its linear part.
 TEST_F(ExportTest, NonlinearRowWithoutRoutineIsNotAvailable) {
   ASSERT_EQ(ZKsetFuncalc(model, nullptr, nullptr), 0);
