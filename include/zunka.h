@@ -1807,11 +1807,31 @@ ZK_API int ZKsetHessdccalc(SolverModel *model, HessdccalcRoutine routine, void *
  * NULL model. */
 ZK_API int ZKsetUsercalc(SolverModel *model, UsercalcRoutine routine, void *user_data);
 
-/* The objective value at x (n values): the constant, the costs and the quadratic terms, or the
- * evaluation routine's value when the objective has nonlinear parts (a failed evaluation is not
- * reported; the linear part then stands in). *value is 0 on a refusal. Returns 0, or 2010 for a
- * NULL model, x or value. */
+/* The calculation exports: values and first derivatives of a model at the point x (n values)
+ * as the solvers see it. Parts with nonlinear terms are computed by the caller's routines where
+ * installed (ZKsetFuncalc, ZKsetGradcalc), else by the model's evaluation routine (instruction
+ * lists or ZKsetFDECallback). A failed evaluation is reported with 2019, the values found still
+ * being written. */
+/* The objective value at x: the constant, the costs and the quadratic terms, or the constant and
+ * the evaluation routine's value when the objective has nonlinear parts. *value is 0 on a
+ * refusal. Returns 0, 2010 for a NULL model, x or value, or 2019. */
 ZK_API int ZKcalcObjFunc(SolverModel *model, const double *x, double *value);
+/* For 0 <= row < m, *value receives the value of that row at x without its right-hand side. For
+ * a negative row, `value` must hold m doubles and receives every row's residual (right-hand side
+ * minus the row's value). Returns 0; 2010 for a NULL model, x or value; 2052 for row >= m
+ * (checked before x); 2009 when a nonlinear row has no routine to evaluate it; 2019. */
+ZK_API int ZKcalcConFunc(SolverModel *model, int row, const double *x, double *value);
+/* gradient[k] receives the partial derivative of row `row` at x in column columns[k], for the
+ * `count` columns listed (zero-based). With a gradient routine installed (ZKsetGradcalc) it is
+ * asked; otherwise linear entries give their coefficients, quadratic terms Q x, and nonlinear
+ * ones the model's evaluation routine. Returns 0; 2010 for a NULL model, x, columns or gradient;
+ * 2052 for count <= 0 or a row outside 0..m-1; 2049 for a listed column outside 0..n-1; 2009 when
+ * a nonlinear row has no routine to evaluate it; 2019. */
+ZK_API int ZKcalcConGrad(SolverModel *model, int row, const double *x, int count,
+                         const int *columns, double *gradient);
+/* The same for the objective (the gradient routine is asked for row -1); 2047 for count <= 0. */
+ZK_API int ZKcalcObjGrad(SolverModel *model, const double *x, int count, const int *columns,
+                         double *gradient);
 
 /* ---- Solution queries ------------------------------------------------------------------- */
 

@@ -137,6 +137,16 @@ struct NlpParamBlock {
   int32_t nlp_feaschk;         /* 227 */
   int32_t nlp_local_ver;       /* 223 */
   int32_t nlp_maxsup;          /* 229 */
+  /* Internal settings without parameter id, read by the local solver's driver and its crash
+   * procedure. */
+  int32_t nlp_eval_errors_per_row; /* the evaluation error limit is (rows + 1) times this */
+  int32_t nlp_option_counter;      /* position of the next local-solver option to hand over */
+  int32_t nlp_option_count;        /* local-solver options handed over per solve */
+  double nlp_attempts;             /* local-solver attempts of one solve (at least 1) */
+  double nlp_elastic_penalty;      /* cost of the crash procedure's elastic variables */
+  double nlp_infinite_bound;       /* bound magnitude the crash procedure treats as infinite */
+  double nlp_coef_zero_tol;        /* cost magnitudes at or below it count as zero */
+  double nlp_rel_obj_tol;          /* relative objective tolerance of the local solver */
 };
 
 /* Settings of the MIP search (branch and bound, cuts, heuristics, presolve). The

@@ -134,6 +134,14 @@ const NlpParamBlock kNlpParamDefaults = {
     .nlp_feaschk = 1,
     .nlp_local_ver = 3,
     .nlp_maxsup = -1,
+    .nlp_eval_errors_per_row = 5,
+    .nlp_option_counter = 12,
+    .nlp_option_count = 12,
+    .nlp_attempts = 5.0,
+    .nlp_elastic_penalty = 256.0,
+    .nlp_infinite_bound = 1e20,
+    .nlp_coef_zero_tol = 1e-10,
+    .nlp_rel_obj_tol = 1e-8,
 };
 
 const MipParamBlock kMipParamDefaults = {

@@ -82,12 +82,22 @@ class CandidateList {
   int cursor_ = 0;
 };
 
+// The forward step h would pass the upper bound: step back by h, or, when that passes the lower
+// bound too, as far as the bounds allow on their wider side, so the routine is never asked
+// about a point outside them.
+double backward_or_widest_step(double h, double xj, double lower, double upper) {
+  const double room_down = xj - lower;
+  const double room_up = upper - xj;
+  if (room_down >= h) return -h;
+  return room_down > room_up ? -room_down : room_up;
+}
+
 // The difference quotient of `f` in variable j, or false when an evaluation failed.
 bool difference_quotient(RowFunction *f, double f0, double *x, int j, double lower, double upper,
                          int kind, double step, double *derivative) {
   if (kind == kForwardDifference) {
     double h = std::max(0.1 * step, step * std::fabs(x[j]));
-    if (h > upper - x[j]) h = -h;
+    if (h > upper - x[j]) h = backward_or_widest_step(h, x[j], lower, upper);
     double f1 = 0.0;
     if (!f->evaluate_moved(x, j, h, &f1)) return false;
     *derivative = (f1 - f0) / h;

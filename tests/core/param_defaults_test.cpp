@@ -81,6 +81,14 @@ TEST(ParamDefaults, KnownDefaultsOfTheSolvers) {
   EXPECT_EQ(kMipParamDefaults.nlp_convex, 1);
   EXPECT_EQ(kNlpParamDefaults.nlp_itrlmt, 20000.0);
   EXPECT_EQ(kNlpParamDefaults.nlp_feastol, 1e-6);
+  EXPECT_EQ(kNlpParamDefaults.nlp_eval_errors_per_row, 5);
+  EXPECT_EQ(kNlpParamDefaults.nlp_option_counter, 12);
+  EXPECT_EQ(kNlpParamDefaults.nlp_option_count, 12);
+  EXPECT_EQ(kNlpParamDefaults.nlp_attempts, 5.0);
+  EXPECT_EQ(kNlpParamDefaults.nlp_elastic_penalty, 256.0);
+  EXPECT_EQ(kNlpParamDefaults.nlp_infinite_bound, 1e20);
+  EXPECT_EQ(kNlpParamDefaults.nlp_coef_zero_tol, 1e-10);
+  EXPECT_EQ(kNlpParamDefaults.nlp_rel_obj_tol, 1e-8);
   EXPECT_EQ(kGopParamDefaults.gop_optchkmd, 2);
   EXPECT_EQ(kGopParamDefaults.gop_algreformmd, 18);
   EXPECT_EQ(kGopParamDefaults.relax_active, 0);
