@@ -143,6 +143,11 @@ int eval_table(const Sampler *sampler, int function, double x, double *result) {
     case kDistrFunctionCdf:
       return distr_table_cdf(table, to_int(x), result);
     case kDistrFunctionInverse: {
+      // u = 1 is the last value, also behind trailing zero probabilities.
+      if (x == 1.0) {
+        *result = table[kCdfSlotHighest];
+        return 0;
+      }
       int k = 0;
       const int rc = distr_table_inverse(table, x, &k);
       if (rc == 0) *result = k;

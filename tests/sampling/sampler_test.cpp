@@ -186,6 +186,10 @@ TEST(SamplerEval, LoadedTable) {
   EXPECT_DOUBLE_EQ(eval(s.get(), 1, 1), 0.3);
   EXPECT_DOUBLE_EQ(eval(s.get(), 1, 0), 0.2);
   EXPECT_EQ(eval(s.get(), 4, 1, ZKERR_NOT_SUPPORTED), 0);
+  const double trailing[3] = {0.5, 0.5, 0};
+  ASSERT_EQ(ZKsampLoadDiscretePdfTable(s.get(), 3, trailing, nullptr), 0);
+  EXPECT_EQ(eval(s.get(), 3, 1), 2);
+  EXPECT_EQ(eval(s.get(), 3, 0.75), 1);
 }
 
 TEST(SamplerEval, UserDistribution) {
