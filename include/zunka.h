@@ -2401,6 +2401,106 @@ ZK_API int ZKI_calcRegIncompleteBetaFunction(double x, double a, double b, doubl
  * non-positive parameters give 0, infinite or NaN values); returns 0. */
 ZK_API int ZKI_calcPdfGammaForLimit(double x, double scale, double shape, double *pdf);
 
+/* ---- Random generators and samplers --------------------------------------------------------
+ * A RandomGenerator is a stream of uniform numbers of one kind: 0 the standard library's
+ * process-wide rand() (15 bits, u in [0, 1]), 1 MRG32k3a (u in (0, 1]; also every value outside
+ * 0 to 5), 2 two multiplicative congruential steps modulo 2^31 - 1 (u in [0, 1)), 3 L'Ecuyer's
+ * combined generator with a Bays-Durham shuffle (u at most 0.99999988), 4 Knuth's subtractive
+ * generator (u in [0, 1)), 5 MT19937 (u = word * 2^-32; unseeded it runs as seed 5489). The
+ * generator functions do not check their handle. A generator is used by one thread at a time. */
+typedef struct RandomGenerator RandomGenerator;
+/* A Sampler holds one univariate distribution, draws samples of it with an attached generator
+ * and caches statistics of the last sample. One thread at a time. */
+typedef struct Sampler Sampler;
+/* The distribution of code 712: function 1 density, 2 distribution value, 3 inverse, 4 density
+ * derivative at x into *result; returns an error code. */
+typedef int (*SamplerUserDistr)(Sampler *sampler, int function, double x, double *result,
+                                void *user_data);
+
+/* A new unseeded generator (last seed 0) of `kind`; NULL when memory runs out. `env` may be
+ * NULL; it is handed to the sampler that ZKsetDistrRG attaches. */
+ZK_API RandomGenerator *ZKcreateRG(SolverEnv *env, int kind);
+/* Frees the generator and its attached sampler and sets *rg to NULL; NULL is ignored. */
+ZK_API void ZKdisposeRG(RandomGenerator **rg);
+/* Restarts the stream from `seed` and records it as the last seed. */
+ZK_API void ZKsetRGSeed(RandomGenerator *rg, int seed);
+/* The last seed given (0 before the first ZKsetRGSeed). */
+ZK_API int ZKgetInitSeed(RandomGenerator *rg);
+ZK_API double ZKgetDoubleRV(RandomGenerator *rg);
+/* a + trunc((b - a + 1) u) for the next uniform u, never above b when b >= a. */
+ZK_API int ZKgetInt32RV(RandomGenerator *rg, int a, int b);
+/* Attaches a new sampler of distribution `code` to the generator (replacing and freeing the
+ * previous one); its error code (2010 for a NULL generator). */
+ZK_API int ZKsetDistrRG(RandomGenerator *rg, int code);
+/* ZKsampSetDistrParam on the attached sampler; 2010 for a NULL generator or none attached. */
+ZK_API int ZKsetDistrParamRG(RandomGenerator *rg, int index, double value);
+/* The inverse distribution function of the attached sampler at the next uniform; 2009 when no
+ * distribution is attached. */
+ZK_API int ZKgetDistrRV(RandomGenerator *rg, double *x);
+
+/* Function 1 density (mass), 2 distribution value, 3 inverse, 4 density derivative of the
+ * sampler's distribution at x (discrete codes read x truncated to an int; 702 and 703 read the
+ * loaded table, whose values are the indices 0 to n - 1; 712 calls the user distribution with
+ * any function code). *result is 0 first. 2029 for a code or function without that member
+ * (*result = x for a code outside 701 to 818); 2056 for 712 without a user distribution; 2380
+ * for 702 or 703 without a table; the members' own codes otherwise. */
+ZK_API int ZKsampEvalDistr(Sampler *sampler, int function, double x, double *result);
+/* Replaces the sampler's points by n inverse-transform draws from its generator (which needs
+ * a positive seed: else 2366; none attached: 2352). `method`: 0 plain Monte Carlo, 2 antithetic
+ * pairs (u, 1 - u), 3 Latin hypercube with antithetic pairs, 1 and every other value Latin
+ * hypercube (point i at (perm[i] - 1 + u) / n for a random permutation of 1 .. n drawn first).
+ * A negative n gives 2012 with nothing changed. The first failing inverse stops the draws and
+ * its code is returned (2029 for codes that cannot be sampled). */
+ZK_API int ZKsampGenerate(Sampler *sampler, int method, int n);
+/* Information on a sampler into *result (an int or a double): 2246 code (int), 2247 point count
+ * (int), 2248 mean, 2249 sample standard deviation, 2250 skewness, 2251 excess kurtosis, 2297
+ * median of the points (doubles; 2009 without points; cached until the next generation), 2290
+ * parameters set (int), 2291 variance-control method (int), 2298 median of the distribution
+ * (double; for 702 the median of the loaded values, 2009 without values and for 703). Other
+ * items give 2009. */
+ZK_API int ZKsampGetInfo(Sampler *sampler, int item, void *result);
+/* Bins n >= 1 values (optionally weighted, weights >= 0 and not all 0) into *bins bins over
+ * [lower, upper] (equal bounds: the values' range; *bins <= 0: floor(1.5 cbrt(n) + 0.5) bins,
+ * written back). counts or frequencies is required; the other bin arrays are optional (empty
+ * bins: smallest 1e30, largest -1e30). A value on the upper edge falls into the last bin.
+ * While the model's stochastic print level is above 0 the histogram goes to its log. Returns 0,
+ * 2010, or 2025 for n < 1, a bad weight or a value outside a given range. */
+ZK_API int ZKgetHistogram(SolverModel *model, int n, const double *values, const double *weights,
+                          double lower, double upper, int *bins, int *counts,
+                          double *frequencies, double *bin_smallest, double *bin_largest,
+                          double *bin_left, double *bin_right);
+/* A new sampler of DistributionCode `code` (parameters unset, 1e30); *error 0, or 2001 with
+ * NULL. */
+ZK_API Sampler *ZKsampCreate(SolverEnv *env, int code, int *error);
+/* Frees the sampler (not its generator or user data) and sets *sampler to NULL; 0. */
+ZK_API int ZKsampDelete(Sampler **sampler);
+/* 2010 for NULL, else 0. */
+ZK_API int ZKsampDoTest(Sampler *sampler);
+/* Parameter `index` 0 to 4 (else 2012, nothing changed). */
+ZK_API int ZKsampSetDistrParam(Sampler *sampler, int index, double value);
+ZK_API int ZKsampGetDistrParam(Sampler *sampler, int index, double *value);
+/* Attaches a generator (not owned: it must outlive the generations that use it). */
+ZK_API int ZKsampSetRG(Sampler *sampler, RandomGenerator *rg);
+ZK_API int ZKsampSetUserDistr(Sampler *sampler, SamplerUserDistr callback, void *user_data);
+/* Loads a discrete table of n probabilities (and values, optional) for codes 701 to 708 (else
+ * 2341); only 702 and 703 draw from it. NULL probabilities size the table without filling it
+ * (n <= 0 then takes the default size 5000); n <= 0 with probabilities gives 2012. A total
+ * further than 0.001 from 1 gives 2340 with the table kept loaded. */
+ZK_API int ZKsampLoadDiscretePdfTable(Sampler *sampler, int n, const double *probabilities,
+                                      const double *values);
+/* The table size into *n, and copies of the values and probabilities into the arrays given
+ * (2009 for an array asked for that was never loaded); 2341 unless the code is 701 to 708. */
+ZK_API int ZKsampGetDiscretePdfTable(Sampler *sampler, int *n, double *probabilities,
+                                     double *values);
+/* The point count and the sampler's own array of points (valid until the next generation);
+ * 2009 when points are asked for and none exist. The CI variants give the points after
+ * correlation induction. */
+ZK_API int ZKsampGetPointsPtr(Sampler *sampler, int *n, double **points);
+ZK_API int ZKsampGetCIPointsPtr(Sampler *sampler, int *n, double **points);
+/* The point count and a copy of the points; 2009 when none exist. */
+ZK_API int ZKsampGetPoints(Sampler *sampler, int *n, double *points);
+ZK_API int ZKsampGetCIPoints(Sampler *sampler, int *n, double *points);
+
 /* Irreducible infeasible sets. ZKfindIIS isolates, in a model whose last solve found no
  * feasible point, a set of rows and bounds that is infeasible and becomes feasible without any
  * one of them; ZKgetIIS reads it. `level` is a bit set: 1 necessary rows, 2 necessary bounds, 4

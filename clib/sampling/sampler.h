@@ -1,0 +1,48 @@
+// The Sampler record: one univariate distribution (a code with parameters, a discrete table or
+// a user callback), its last sample and the statistics cached for it.
+#ifndef SAMPLING_SAMPLER_H
+#define SAMPLING_SAMPLER_H
+
+#include <vector>
+
+#include "zunka.h"
+
+constexpr int kSamplerParams = 5;
+constexpr int kSamplerDefaultTableSize = 5000;
+constexpr double kSamplerUnset = 1e30;
+
+// Bits of Sampler::stat_flags.
+constexpr int kStatMeanSd = 1;
+constexpr int kStatSkewness = 2;
+constexpr int kStatKurtosis = 4;
+constexpr int kStatMedian = 8;
+
+struct Sampler {
+  int distribution;
+  double params[kSamplerParams];
+  int params_set;
+  int param_capacity;
+  int variance_control;
+  std::vector<double> points;
+  std::vector<double> induced_points;
+  int num_points;
+  double mean, sd, skewness, kurtosis, sample_median;
+  double largest_magnitude;
+  double correlation_scale;
+  double distribution_median;
+  int stat_flags;
+  int default_table_size;
+  int next_point;
+  RandomGenerator *rg;  // not owned
+  SolverEnv *env;
+  void *user_data;
+  SamplerUserDistr user_distr;
+  std::vector<double> probabilities;
+  std::vector<double> values;
+  int table_size;
+  int values_sorted;
+  std::vector<double> cdf_table;  // a CdfArray: header and running sums
+  int cdf_length;
+};
+
+#endif
