@@ -117,7 +117,7 @@ bool is_answer(const ConcurrentRun &run, const Copy &copy) {
 }
 
 int running_location(int method) {
-  return method == kMethodBarrier ? kLocBarrier
+  return method == kMethodBarrier  ? kLocBarrier
          : method == kMethodPrimal ? kLocPrimalSimplex
                                    : kLocDualSimplex;
 }
