@@ -59,11 +59,17 @@ void add_row_columns(const SolverModel *model, DualData *d) {
       d->values[slot] = model->a_values[k];
     }
   }
+  const double infinity = model->env ? model->env->infinity : kSolverInfinity;
   for (int32_t i = 0; i < m; ++i) {
     const char type = model->con_types ? model->con_types[i] : 'N';
+    const double rhs = model->rhs ? model->rhs[i] : 0.0;
+    // A row whose only side lies at infinity constrains nothing: its multiplier is 0, as a free
+    // row's, and an infinite cost never reaches the dual.
+    const bool free_row =
+        type == 'N' || (type == 'L' && rhs >= infinity) || (type == 'G' && rhs <= -infinity);
     double lower, upper;
-    row_multiplier_bounds(type, model->obj_sense, &lower, &upper);
-    d->cost.push_back(model->rhs ? model->rhs[i] : 0.0);
+    row_multiplier_bounds(free_row ? 'N' : type, model->obj_sense, &lower, &upper);
+    d->cost.push_back(free_row ? 0.0 : rhs);
     d->lower.push_back(lower);
     d->upper.push_back(upper);
   }

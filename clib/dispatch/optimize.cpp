@@ -18,6 +18,7 @@
 #include "model/handle_check.h"
 #include "model/lp_solution_check.h"
 #include "model/model_stats.h"
+#include "model/number_check.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "model/solver_work.h"
@@ -238,6 +239,7 @@ int optimize_model(SolverModel *model, int method) {
   if (model->status == kModelStatusNoData) return ZKERR_MODEL_NOT_LOADED;
   OptimizeRoute route = optimize_choose_route(model, method);
   ZK_CALL(optimize_route_refusal(model, route));
+  ZK_CALL(model_check_numbers(model));
   BreakScope breaks(model);
   CutRowsScope cut_rows(model);
   ZK_CALL(cut_rows.attach());

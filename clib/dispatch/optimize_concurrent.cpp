@@ -29,12 +29,24 @@ struct ConcurrentRun {
   std::atomic<bool> stop{false};
   std::atomic<bool> user_stop{false};
   std::atomic<int> winner{-1};
-  std::mutex user_callback;  // the model's own callback runs for one copy at a time
+  std::mutex user_callback;     // the model's own callback runs for one copy at a time
+  bool user_consulted = false;  // under user_callback: the model's callback has been called
 };
 
 bool is_running_location(int location) {
   return location == kLocPrimalSimplex || location == kLocDualSimplex || location == kLocBarrier ||
          location == kLocBarrierOther;
+}
+
+// Passes progress at `location` to the model's own callbacks; true when the user asks to stop,
+// which stops every copy. The caller holds user_callback.
+bool user_stops(ConcurrentRun *run, int location) {
+  run->user_consulted = true;
+  const LpSolution *sol = run->model->lp_solution;
+  if (callback_dispatch(run->model, sol->start, -1.0, location, 0) >= 0) return false;
+  run->user_stop.store(true);
+  run->stop.store(true);
+  return true;
 }
 
 // The copies' progress callback: stops a copy once the run is decided, and passes progress on
@@ -47,11 +59,7 @@ int copy_progress(SolverModel *, int location, void *data) {
   if (!is_running_location(location)) return 0;
   std::lock_guard<std::mutex> lock(run->user_callback);
   if (run->stop.load()) return 1;
-  const LpSolution *sol = run->model->lp_solution;
-  if (callback_dispatch(run->model, sol->start, -1.0, location, 0) >= 0) return 0;
-  run->user_stop.store(true);
-  run->stop.store(true);
-  return 1;
+  return user_stops(run, location) ? 1 : 0;
 }
 
 struct Copy {
@@ -108,9 +116,22 @@ bool is_answer(const ConcurrentRun &run, const Copy &copy) {
   return sol && sol->model_status != kSolStatusNumericalError;
 }
 
+int running_location(int method) {
+  return method == kMethodBarrier  ? kLocBarrier
+         : method == kMethodPrimal ? kLocPrimalSimplex
+                                   : kLocDualSimplex;
+}
+
+// A copy with an answer wins unless the run is decided already. The win is claimed under the
+// user's callback lock, so that a stop the user is deciding on is never overtaken; and a copy
+// that finished before any progress reached the user gives the user's callback the one call a
+// solve of its own would have made, so that a stop asked for at the first call always holds.
 void solve_copy(ConcurrentRun *run, Copy *copy, int index) {
   copy->rc = ZKoptimize(copy->model, copy->method, nullptr);
   if (!is_answer(*run, *copy)) return;
+  std::lock_guard<std::mutex> lock(run->user_callback);
+  if (run->stop.load()) return;
+  if (!run->user_consulted && user_stops(run, running_location(copy->method))) return;
   int none = -1;
   if (run->winner.compare_exchange_strong(none, index)) run->stop.store(true);
 }

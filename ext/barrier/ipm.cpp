@@ -47,11 +47,14 @@ void add_sign_violation(double lower, double upper, double inf, double dual, dou
 // Fills the caller-side point, duals and the measured violations.
 void map_back(const LpData &lp, const StandardForm &sf, const HsdOutcome &hsd, IpmResult &res) {
   const double inf = lp.infinity;
+  // Without columns the method makes no dual values: they are 0.
+  const auto y = [&hsd](int i) { return static_cast<size_t>(i) < hsd.y.size() ? hsd.y[i] : 0.0; };
+  const auto w = [&hsd](size_t j) { return j < hsd.w.size() ? hsd.w[j] : 0.0; };
   res.x.resize(lp.num_cols);
   for (int j = 0; j < lp.num_cols; ++j) res.x[j] = value_of(sf.cols[j], sf, hsd.x);
   res.row_dual.assign(lp.num_rows, 0.0);
   for (int i = 0; i < lp.num_rows; ++i)
-    if (sf.row_of[i] >= 0) res.row_dual[i] = sf.row_scale[sf.row_of[i]] * hsd.y[sf.row_of[i]];
+    if (sf.row_of[i] >= 0) res.row_dual[i] = sf.row_scale[sf.row_of[i]] * y(sf.row_of[i]);
   res.row_activity.assign(lp.num_rows, 0.0);
   res.reduced_cost.resize(lp.num_cols);
   res.primal_obj = 0.0;
@@ -76,9 +79,9 @@ void map_back(const LpData &lp, const StandardForm &sf, const HsdOutcome &hsd, I
     add_sign_violation(lo, up, inf, res.row_dual[i], res.dual_infeas);
   }
   double by = 0.0;
-  for (int i = 0; i < sf.a.num_rows; ++i) by += sf.b[i] * hsd.y[i];
+  for (int i = 0; i < sf.a.num_rows; ++i) by += sf.b[i] * y(i);
   for (size_t j = 0; j < sf.u.size(); ++j)
-    if (sf.has_upper[j]) by -= sf.u[j] * hsd.w[j];
+    if (sf.has_upper[j]) by -= sf.u[j] * w(j);
   res.dual_obj = by + sf.offset;
 }
 
