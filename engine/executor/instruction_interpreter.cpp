@@ -19,6 +19,7 @@
 #include "engine/core/workmem.h"
 #include "engine/executor/element_addressing.h"
 #include "engine/executor/numeric_operations.h"
+#include "engine/executor/set_loops.h"
 #include "engine/executor/user_function.h"
 #include "engine/io/solution_values.h"
 #include "engine/language/ilist.h"
@@ -26,20 +27,12 @@
 
 namespace {
 
-constexpr int32_t kUnsetSlot = -2147483640;
 constexpr int32_t kNewlineMax = 256;
 constexpr int32_t kNameMax = 399;
 constexpr int32_t kFormatRead = 32;
 constexpr int32_t kFormatTextMax = 31;
 constexpr int32_t kFormattedTextMax = 799;
 constexpr int32_t kFixedClass = 4;  // class codes from 4 up mark a variable fixed in generation
-
-struct Frame {
-  int32_t set;
-  int32_t last;
-  int32_t step;  // the set's dimension, or -1 for a primitive set
-  int32_t current;
-};
 
 char upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -184,7 +177,7 @@ class Run {
   int32_t top_ = 0;
   int32_t idx_[kEvalIndexMax + 1] = {};
   int32_t nidx_ = 0;
-  Frame frames_[kEvalLoopMax + 1] = {};
+  SetLoopFrame frames_[kEvalLoopMax + 1] = {};
   int32_t nframes_ = 0;
   int32_t texts_[kEvalTextMax] = {};
   int32_t ntexts_ = 0;
@@ -482,37 +475,15 @@ void Run::step(int32_t code) {
 }
 
 void Run::setUp(int32_t set) {
-  const int32_t d = setDimension(work_, tpo_, set);
-  const int32_t slots = std::max(d, 1);
-  if (nframes_ >= kEvalLoopMax || nidx_ + slots > kEvalIndexMax) return tooComplex();
-  Frame &f = frames_[++nframes_];
-  f.set = set;
-  const int32_t members = setMembers(work_, tpo_, set);
-  if (d < 1) {
-    f.step = -1;
-    f.current = 0;
-    f.last = members;
-  } else {
-    const int32_t first = setTableInt(work_, tpo_, set, kINXNTR);
-    f.step = d;
-    f.current = first - d;
-    f.last = first + (members - 1) * d;
+  if (!openSetLoop(work_, tpo_, set, frames_, &nframes_, kEvalLoopMax, idx_, &nidx_,
+                   kEvalIndexMax)) {
+    tooComplex();
   }
-  for (int32_t i = 0; i < slots; ++i) idx_[++nidx_] = kUnsetSlot;
 }
 
 void Run::getNext(int32_t operand_pos) {
   if (nframes_ < 1) return illegal(kOpGetNext);
-  Frame &f = frames_[nframes_];
-  f.current += std::abs(f.step);
-  if (f.current > f.last) return jump(operand_pos);
-  if (f.step < 0) {
-    idx_[nidx_] = f.current;
-  } else {
-    for (int32_t i = 0; i < f.step; ++i) {
-      idx_[nidx_ - f.step + 1 + i] = blockIntAt(work_, tpo_, tpo_->NDRVEL, f.current + i);
-    }
-  }
+  if (!advanceSetLoop(work_, tpo_, &frames_[nframes_], idx_, nidx_)) return jump(operand_pos);
   pos_ = operand_pos + 1;
 }
 

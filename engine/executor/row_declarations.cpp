@@ -226,7 +226,7 @@ void StatementRun::recordNewRow(int32_t relation) {
   int32_t sets[kEvalIndexMax] = {};
   int32_t n = 0;
   for (int32_t f = 1; f <= nframes_; ++f) {
-    const Frame &frame = frames_[f];
+    const SetLoopFrame &frame = frames_[f];
     if (frame.step < 0) {
       sets[n++] = frame.set;
       continue;

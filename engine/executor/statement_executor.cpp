@@ -15,6 +15,7 @@
 #include "engine/core/workmem.h"
 #include "engine/executor/element_addressing.h"
 #include "engine/executor/numeric_operations.h"
+#include "engine/executor/set_loops.h"
 #include "engine/executor/statement_run.h"
 #include "engine/generator/stop_requests.h"
 #include "engine/io/solution_values.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int32_t kUnsetSlot = -2147483640;
 constexpr int32_t kSkippedCode = 1070;  // a code outside the table that carries two operands
 constexpr int32_t kFixedState = 4;
 
@@ -464,37 +464,15 @@ void StatementRun::dispatch(int32_t code) {
 // ---- Control flow ----
 
 void StatementRun::setUp(int32_t set) {
-  const int32_t d = setDimension(work_, tpo_, set);
-  const int32_t slots = std::max(d, 1);
-  if (nframes_ >= kEvalLoopMax || nidx_ + slots > kEvalIndexMax) return tooComplex();
-  Frame &f = frames_[++nframes_];
-  f.set = set;
-  const int32_t members = setMembers(work_, tpo_, set);
-  if (d < 1) {
-    f.step = -1;
-    f.current = 0;
-    f.last = members;
-  } else {
-    const int32_t first = setTableInt(work_, tpo_, set, kINXNTR);
-    f.step = d;
-    f.current = first - d;
-    f.last = first + (members - 1) * d;
+  if (!openSetLoop(work_, tpo_, set, frames_, &nframes_, kEvalLoopMax, idx_, &nidx_,
+                   kEvalIndexMax)) {
+    tooComplex();
   }
-  for (int32_t i = 0; i < slots; ++i) idx_[++nidx_] = kUnsetSlot;
 }
 
 void StatementRun::getNext(int32_t operand_pos) {
   if (nframes_ < 1) return illegal(kOpGetNext);
-  Frame &f = frames_[nframes_];
-  f.current += std::abs(f.step);
-  if (f.current > f.last) return jump(operand_pos);
-  if (f.step < 0) {
-    idx_[nidx_] = f.current;
-  } else {
-    for (int32_t i = 0; i < f.step; ++i) {
-      idx_[nidx_ - f.step + 1 + i] = blockIntAt(work_, tpo_, tpo_->NDRVEL, f.current + i);
-    }
-  }
+  if (!advanceSetLoop(work_, tpo_, &frames_[nframes_], idx_, nidx_)) return jump(operand_pos);
   pos_ = operand_pos + 1;
 }
 

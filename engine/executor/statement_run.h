@@ -11,6 +11,7 @@
 
 #include "engine/core/tpotype.h"
 #include "engine/executor/instruction_interpreter.h"
+#include "engine/executor/set_loops.h"
 #include "engine/executor/statement_executor.h"
 
 // Limits of one run.
@@ -42,13 +43,6 @@ class StatementRun {
   int32_t status() const { return status_; }
 
  private:
-  struct Frame {
-    int32_t set;
-    int32_t last;
-    int32_t step;  // the set's dimension, or -1 for a primitive set
-    int32_t current;
-  };
-
   // ---- statement_executor.cpp ----
   int32_t word(int32_t p) const;
   void dispatch(int32_t code);
@@ -178,7 +172,7 @@ class StatementRun {
 
   int32_t idx_[kEvalIndexMax + 1] = {};
   int32_t nidx_ = 0;
-  Frame frames_[kEvalLoopMax + 1] = {};
+  SetLoopFrame frames_[kEvalLoopMax + 1] = {};
   int32_t nframes_ = 0;
   // @FOR levels: level 0 is outside every @FOR.
   int32_t for_depth_ = 0;
