@@ -598,8 +598,6 @@ void StatementRun::pushMemberName(int32_t set) {
   setTextEntry(e, blk, length);
 }
 
-// The dimension and index sets of a constraint family, from the index tuple (n, n sets, n
-// members) of its first row; 0 when it has no rows yet.
 void StatementRun::pushRow(int32_t attribute) {
   int32_t sets[kEvalIndexMax] = {};
   int32_t d = rowAttributeShape(work_, tpo_, attribute, sets, kEvalIndexMax);
