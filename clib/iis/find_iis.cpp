@@ -21,18 +21,6 @@ struct SavedInt {
   bool saved;
 };
 
-void log_text(SolverModel *model, int print_level, const char *format, ...)
-    __attribute__((format(printf, 3, 4)));
-void log_text(SolverModel *model, int print_level, const char *format, ...) {
-  if (!model->log_cb || print_level < 1) return;
-  char line[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  model->log_cb(model, line, model->log_cb_data);
-}
-
 // Negates the linear costs (the search handles only minimization).
 int negate_costs(SolverModel *model) {
   const int n = model->num_cols;
@@ -59,7 +47,7 @@ int check_status(SolverModel *model) {
 // warm; the model must come out infeasible.
 int secure_basis(SolverModel *model, int print_level) {
   if (ZKgetBasis(model, nullptr, nullptr) == 0) return 0;
-  log_text(model, print_level, "\n%s\n", "Optimizing original model with presolver off...");
+  iis_log_at(model, print_level, "\n%s\n", "Optimizing original model with presolver off...");
   ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0);
   IisResult *iis = model->iis_result;
   if (model->lp_solution) {
@@ -162,23 +150,23 @@ int iis_find(SolverModel *model, int level, const IisModelEdits &edits) {
   if (rc != 0) {
     char message[1024] = "";
     ZKgetErrorMessage(model->env, rc, message);
-    log_text(model, print_level, "\n%s\n", message);
+    iis_log_at(model, print_level, "\n%s\n", message);
   }
   if (rc == 0) ZKgetModelIntParameter(model, ZK_IPARAM_IIS_ANALYZE_LEVEL, &iis->level);
   iis->status = rc;
   callback_dispatch(model, iis->start, -1.0, kLocSolveEnd, 1);
-  log_text(model, print_level,
-           "\n*** %s ***\n\nNumber of necessary  rows   = %8d \nNumber of sufficient rows   = "
-           "%8d \nNumber of necessary  bounds = %8d \nNumber of sufficient bounds = %8d "
-           "\nSimplex iters               = %8g (%g)\nBarrier iters               = "
-           "%8g\nNonlinear iters             = %8g\nNumber of nodes             = %8d\nTime "
-           "(sec.)                 = %8d\n\n",
-           rc == 0 ? " IIS final results   " : "IIS (partial) results",
-           iis->num_iis_rows - iis->num_suf_rows, iis->num_suf_rows,
-           iis->num_iis_bnds - iis->num_suf_bnds, iis->num_suf_bnds, iis->sim_iters, 0.0,
-           iis->bar_iters, iis->nlp_iters,
-           std::max(iis->num_lp_solves, std::max(iis->num_nlp_solves, iis->num_mip_solves)),
-           static_cast<int>(tstamp_seconds(iis->elapsed)));
+  iis_log_at(model, print_level,
+             "\n*** %s ***\n\nNumber of necessary  rows   = %8d \nNumber of sufficient rows   = "
+             "%8d \nNumber of necessary  bounds = %8d \nNumber of sufficient bounds = %8d "
+             "\nSimplex iters               = %8g (%g)\nBarrier iters               = "
+             "%8g\nNonlinear iters             = %8g\nNumber of nodes             = %8d\nTime "
+             "(sec.)                 = %8d\n\n",
+             rc == 0 ? " IIS final results   " : "IIS (partial) results",
+             iis->num_iis_rows - iis->num_suf_rows, iis->num_suf_rows,
+             iis->num_iis_bnds - iis->num_suf_bnds, iis->num_suf_bnds, iis->sim_iters, 0.0,
+             iis->bar_iters, iis->nlp_iters,
+             std::max(iis->num_lp_solves, std::max(iis->num_nlp_solves, iis->num_mip_solves)),
+             static_cast<int>(tstamp_seconds(iis->elapsed)));
 
   int restore = 0;
   for (const SavedInt &p : ints)

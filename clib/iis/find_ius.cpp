@@ -226,18 +226,6 @@ int ius_search(SolverModel *model, IisWork *work, bool from_ray) {
   return rc;
 }
 
-void log_text(SolverModel *model, int print_level, const char *format, ...)
-    __attribute__((format(printf, 3, 4)));
-void log_text(SolverModel *model, int print_level, const char *format, ...) {
-  if (!model->log_cb || print_level < 1) return;
-  char line[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  model->log_cb(model, line, model->log_cb_data);
-}
-
 // Chooses the method, runs it and writes the summary.
 int ius_run(SolverModel *model) {
   IusResult *ius = model->ius_result;
@@ -264,15 +252,16 @@ int ius_run(SolverModel *model) {
   callback_dispatch(model, ius->start, -1.0, kLocSolveEnd, 1);
   const PackedTimeStamp now = tstamp_now();
   ius->elapsed = tstamp_diff(&now, &ius->start);
-  log_text(model, work.print_level,
-           "\n\n*** %s ***\n\nNumber of necessary  columns = %8d \nNumber of sufficient columns = "
-           "%8d \nSimplex iters                = %8g (%g)\nBarrier iters                = "
-           "%8g\nNonlinear iters              = %8g\nNumber of nodes              = %8d\nTime "
-           "(sec.)                  = %8d\n\n",
-           rc == 0 ? " IUS final results   " : "IUS (partial) results", ius->num_ius_cols,
-           ius->num_suf_cols, ius->sim_iters, 0.0, ius->bar_iters, ius->nlp_iters,
-           std::max(ius->num_lp_solves, std::max(ius->num_nlp_solves, ius->num_mip_solves)),
-           static_cast<int>(tstamp_seconds(ius->elapsed)));
+  iis_log_at(
+      model, work.print_level,
+      "\n\n*** %s ***\n\nNumber of necessary  columns = %8d \nNumber of sufficient columns = "
+      "%8d \nSimplex iters                = %8g (%g)\nBarrier iters                = "
+      "%8g\nNonlinear iters              = %8g\nNumber of nodes              = %8d\nTime "
+      "(sec.)                  = %8d\n\n",
+      rc == 0 ? " IUS final results   " : "IUS (partial) results", ius->num_ius_cols,
+      ius->num_suf_cols, ius->sim_iters, 0.0, ius->bar_iters, ius->nlp_iters,
+      std::max(ius->num_lp_solves, std::max(ius->num_nlp_solves, ius->num_mip_solves)),
+      static_cast<int>(tstamp_seconds(ius->elapsed)));
   return rc;
 }
 
@@ -292,14 +281,14 @@ int ius_mip(SolverModel *model, int print_level) {
   ZK_CALL(ZKloadVarType(model, nullptr));
   int rc = 0, status = 0;
   if (!model->lp_solution || model->lp_solution->model_status != kSolStatusUnbounded) {
-    log_text(model, print_level, "\nSolving the LP relaxation ... ");
+    iis_log_at(model, print_level, "\nSolving the LP relaxation ... ");
     rc = ZKoptimize(model, 0, &status);
   } else {
     status = kSolStatusUnbounded;
   }
   bool searched = false;
   if (rc == 0 && status == kSolStatusUnbounded) {
-    log_text(model, print_level, "\nSearching for an IUS in the unbounded LP relaxation ...");
+    iis_log_at(model, print_level, "\nSearching for an IUS in the unbounded LP relaxation ...");
     ius->sim_iters = ius->bar_iters = ius->nlp_iters = 0.0;
     ius->is_mip = 0;
     rc = ius_run(model);

@@ -89,14 +89,30 @@ const char *method_name(int method) {
 
 }  // namespace
 
+namespace {
+
+void log_line(SolverModel *model, const char *format, va_list args) {
+  char line[kLineSize];
+  std::vsnprintf(line, sizeof line, format, args);
+  model->log_cb(model, line, model->log_cb_data);
+}
+
+}  // namespace
+
 void iis_log(SolverModel *model, const IisWork &work, int min_level, const char *format, ...) {
   if (!model->log_cb || work.print_level < min_level) return;
-  char line[kLineSize];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
+  log_line(model, format, args);
   va_end(args);
-  model->log_cb(model, line, model->log_cb_data);
+}
+
+void iis_log_at(SolverModel *model, int print_level, const char *format, ...) {
+  if (!model->log_cb || print_level < 1) return;
+  va_list args;
+  va_start(args, format);
+  log_line(model, format, args);
+  va_end(args);
 }
 
 int iisius_apply_model_defaults(SolverModel *model, IisWork *work) {

@@ -71,6 +71,10 @@ struct IisWork {
 // Writes a formatted line to the model's log routine when the print level reaches `min_level`.
 void iis_log(SolverModel *model, const IisWork &work, int min_level, const char *format, ...)
     __attribute__((format(printf, 4, 5)));
+// The same for a print level of its own (the log is written from level 1 on), before a working
+// record exists.
+void iis_log_at(SolverModel *model, int print_level, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
 
 // --- Working state and elastic sub-model ---
 // Reads the filter, norm and switches of the search; returns 0, 2015 or 2029.
