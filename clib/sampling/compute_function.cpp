@@ -103,7 +103,10 @@ struct OpcodeRow {
   int (*compute)(double *args, double *v);
 };
 
+// The kernel answers a negative mean with a penalty, not a failure: refused here, as a caller
+// would read the penalty as a probability.
 int pps_or_ppl(bool loss_asked, const double *args, double *v) {
+  if (args[0] < 0) return refuse(0, v);
   double other = 0.0, deriv = 0.0, other_deriv = 0.0;
   double *prob = loss_asked ? &other : v, *loss = loss_asked ? v : &other;
   return kernel_code(
@@ -151,15 +154,16 @@ const OpcodeRow kOpcodes[] = {
      }},
     {EP_PPS, [](double *args, double *v) { return pps_or_ppl(false, args, v); }},
     {EP_PPL, [](double *args, double *v) { return pps_or_ppl(true, args, v); }},
-    // The kernels of the t and chi-square distributions take x first, the degrees second.
+    // The kernels of the t and chi-square distributions take x first, the degrees second, and
+    // answer degrees below 1 with a penalty (degrees - 1) instead of a failure: those are refused.
     {EP_PTD,
      [](double *args, double *v) {
-       if (args[0] < 0) return refuse(0, v);
+       if (args[0] < 1) return refuse(0, v);
        return kernel_code(opeval_ptd(kValueOnly, args[1], args[0], 0.0, 0.0, v, nullptr));
      }},
     {EP_PCX,
      [](double *args, double *v) {
-       if (args[0] < 0) return refuse(0, v);
+       if (args[0] < 1) return refuse(0, v);
        if (args[1] < 0) return refuse(1, v);
        return kernel_code(opeval_pcx(kValueOnly, args[1], args[0], 0.0, 0.0, v, nullptr));
      }},

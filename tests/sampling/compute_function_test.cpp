@@ -139,6 +139,12 @@ const RefusalCase kRefusals[] = {
     {EP_FPL, {-0.1, 2}, 0},
     {EP_FPL, {0.1, -1}, 1},
     {EP_PTD, {-1, 0.5}, 0},
+    // Below one degree of freedom, and at a negative Poisson mean, the kernels give a penalty
+    // that must not reach the caller as a probability.
+    {EP_PTD, {0.5, 1}, 0},
+    {EP_PCX, {0.5, 1}, 0},
+    {EP_PPS, {-1, 1}, 0},
+    {EP_PPL, {-1, 1}, 0},
     {EP_PCX, {-1, -1}, 0},
     {EP_PCX, {2, -1}, 1},
     {EP_PBN, {-0.1, 10, 2}, 0},
