@@ -70,6 +70,15 @@ TEST(ComputeFunction, OpcodesMatchTheKernelReferenceTable) {
   EXPECT_GT(checked, 100);
 }
 
+// "opcode (a, b, ...)" for the traces of the tables.
+std::string describe(int opcode, const std::vector<double> &args) {
+  ::testing::Message m;
+  m << opcode << " (";
+  for (size_t i = 0; i < args.size(); ++i) m << (i ? ", " : "") << args[i];
+  m << ")";
+  return m.GetString();
+}
+
 struct ValueCase {
   int opcode;
   std::vector<double> args;
@@ -118,7 +127,7 @@ const ValueCase kValues[] = {
 
 TEST(ComputeFunction, ValuesWithClosedForms) {
   for (ValueCase c : kValues) {
-    SCOPED_TRACE(::testing::Message() << c.opcode << " at " << c.args[0] << ", " << c.args[1]);
+    SCOPED_TRACE(describe(c.opcode, c.args));
     double v = -7.0;
     ASSERT_EQ(ZKcomputeFunction(c.opcode, c.args.data(), &v), 0);
     EXPECT_NEAR(v, c.value, 4.5e-8 * std::max(1.0, std::fabs(c.value)));
@@ -176,7 +185,7 @@ const RefusalCase kRefusals[] = {
 
 TEST(ComputeFunction, RefusedArgumentsGiveTheirPosition) {
   for (RefusalCase c : kRefusals) {
-    SCOPED_TRACE(::testing::Message() << c.opcode << " at " << c.args[0] << ", " << c.args[1]);
+    SCOPED_TRACE(describe(c.opcode, c.args));
     double v = -7.0;
     EXPECT_EQ(ZKcomputeFunction(c.opcode, c.args.data(), &v), ZKERR_ERROR_IN_INPUT);
     EXPECT_EQ(v, c.position);
@@ -197,7 +206,7 @@ const FailureCase kKernelFailures[] = {
 
 TEST(ComputeFunction, KernelDomainFailuresAreNumericalInstability) {
   for (FailureCase c : kKernelFailures) {
-    SCOPED_TRACE(::testing::Message() << c.opcode << " at " << c.args[0] << ", " << c.args[1]);
+    SCOPED_TRACE(describe(c.opcode, c.args));
     double v = -7.0;
     EXPECT_EQ(ZKcomputeFunction(c.opcode, c.args.data(), &v), ZKERR_NUMERIC_INSTABILITY);
   }
