@@ -2501,6 +2501,19 @@ ZK_API int ZKsampGetCIPointsPtr(Sampler *sampler, int *n, double **points);
 ZK_API int ZKsampGetPoints(Sampler *sampler, int *n, double *points);
 ZK_API int ZKsampGetCIPoints(Sampler *sampler, int *n, double *points);
 
+/* The value of the special or distribution function of instruction opcode `opcode` (an
+ * InstructionOpcode) at the arguments args[0], args[1], ... into *result, without a model:
+ * EP_PSN, EP_PSL, EP_LGM, EP_FPA, EP_FPL, EP_PEL, EP_PEB, EP_PPS, EP_PPL (mean >= 0, x), EP_PTD
+ * and EP_PCX (degrees of freedom >= 1, x), EP_PBN, EP_PFS, EP_PFD, EP_PHG, EP_RAND (args[0] is
+ * replaced by the fraction of its absolute value), EP_NPV (count c, rate, c - 1 cash flows, the first discounted
+ * by one period; c = the integer part of args[0]), EP_NORMDENS, EP_NORMINV, EP_TRIAINV,
+ * EP_EXPOINV, EP_UNIFINV, EP_MULTINV (odd count c >= 5, p, (c - 1)/2 probabilities and as many
+ * values; 1e30 for p outside [0, 1]), EP_NORMSINV, EP_NORMPDF and EP_NORMCDF (x, mean, sd; sd = 0
+ * is the point mass at the mean). Returns 0; 2010 for a NULL result; 2029 for any other opcode
+ * (*result untouched); 2025 for NULL args (*result 0) or an argument out of its domain (*result
+ * its zero-based position); 2019 when the function is undefined there. */
+ZK_API int ZKcomputeFunction(int opcode, double *args, double *result);
+
 /* Irreducible infeasible sets. ZKfindIIS isolates, in a model whose last solve found no
  * feasible point, a set of rows and bounds that is infeasible and becomes feasible without any
  * one of them; ZKgetIIS reads it. `level` is a bit set: 1 necessary rows, 2 necessary bounds, 4
