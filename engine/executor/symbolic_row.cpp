@@ -24,6 +24,7 @@ constexpr int32_t kKnownClass = 4;  // class codes from 4 up mark a variable who
 // The single-precision 1e-30 that the engine uses as its tolerance for "no coefficient".
 constexpr double kTiny = static_cast<double>(1e-30f);
 constexpr int32_t kLowestMembership = 0;
+constexpr int32_t kExpCode = 56;
 
 void writeTerminal(TPOTYPE *tpo, const char *text) {
   const auto length = static_cast<int32_t>(std::strlen(text));
@@ -108,6 +109,7 @@ class Walk {
   void product();
   void quotient();
   void powerOf();
+  void constantPower(double b, double x);
   void compare(int32_t code);
   void oneOperand(int32_t code);
   void twoOperand(int32_t code);
@@ -173,6 +175,14 @@ int32_t Walk::run(const ScalarRowCode &row) {
     }
     if (top_ >= kSymStackMax) return kSymRowUndecided;
     step(code);
+    // An overflow is an arithmetic error, not a number a row could be solved with.
+    if (top_ >= 1) {
+      Entry &t = st_[top_];
+      if ((t.cls == kSymConstant || t.cls == kSymLinear) &&
+          (!std::isfinite(t.value) || !std::isfinite(t.coef))) {
+        setClass(top_, kSymUndefined);
+      }
+    }
   }
   return result_;
 }
@@ -545,9 +555,7 @@ void Walk::powerOf() {
   if (!need(2)) return;
   Entry &b = st_[top_ - 1];
   const Entry x = st_[top_--];
-  if (b.cls == kSymConstant && x.cls == kSymConstant) {
-    return storeOutcome(top_, power(b.value, x.value, tpo_->LNBIG));
-  }
+  if (b.cls == kSymConstant && x.cls == kSymConstant) return constantPower(b.value, x.value);
   if (involves(x.cls)) return setClass(top_, kSymNonlinear);
   if (b.cls == kSymLinear || b.cls == kSymLinearUnknowns) {
     if (x.cls == kSymConstant && x.value == 1.0) return;
@@ -555,6 +563,26 @@ void Walk::powerOf() {
   }
   if (b.cls == kSymNonlinear) return setClass(top_, kSymNonlinear);
   setClass(top_, combine(b.cls, x.cls));
+}
+
+// The guard compares x * ln|b| with the exponent limit in both directions, so that a negative
+// exponent of a small base fails as a positive one of a large base does, and a zero base takes
+// only a positive exponent.
+void Walk::constantPower(double b, double x) {
+  if (std::fabs(b) <= kTiny) {
+    if (x <= kTiny) return setClass(top_, kSymUndefined);
+    return setConstant(top_, b);
+  }
+  double sign = 1.0;
+  if (b < 0) {
+    const double parity = std::fmod(x, 2.0);
+    if (parity != 0.0 && std::fabs(parity) != 1.0) return setClass(top_, kSymUndefined);
+    if (parity != 0.0) sign = -1.0;
+  }
+  const double scale = x * std::log(std::fabs(b));
+  if (scale > tpo_->LNBIG) return setClass(top_, kSymUndefined);
+  if (scale < -tpo_->LNBIG) return setConstant(top_, 0.0);
+  setConstant(top_, sign * std::pow(std::fabs(b), x));
 }
 
 void Walk::compare(int32_t code) {
@@ -581,6 +609,9 @@ void Walk::oneOperand(int32_t code) {
   if (!need(1)) return;
   Entry &e = st_[top_];
   if (e.cls == kSymConstant) {
+    // An overflowing exponential cannot be a coefficient; the interpreter caps it instead.
+    if (code == kExpCode && e.value >= tpo_->LNBIG) return setClass(top_, kSymUndefined);
+    if (code == kExpCode && e.value <= -tpo_->LNBIG) return setConstant(top_, 0.0);
     double accumulator = 0.0;
     if (isUnaryFunction(code))
       return storeOutcome(top_, applyUnary(tpo_, code, e.value, &accumulator));
