@@ -254,6 +254,12 @@ class Solve {
     putBlkDbl(work_, tpo_, tpo_->VARPRIMAL, v_, x);
     int32_t status = 0;
     EVLROW(work_, tpo_, row_, il_, &f_, &status, &guide_);
+    // An overflowing row value cannot guide the search: the point is unusable, as at a domain
+    // error, and a finite stand-in keeps the secant arithmetic finite.
+    if (status == 0 && (!std::isfinite(f_) || !std::isfinite(guide_))) {
+      status = kDomainStatus;
+      f_ = std::isnan(f_) ? tpo_->BIGNUM : std::copysign(tpo_->BIGNUM, f_);
+    }
     if (status == kDomainStatus) ++count;
     return status;
   }
@@ -322,6 +328,7 @@ int32_t Solve::run() {
 
   for (int32_t i = 1;; ++i) {
     ROOTER(&search);
+    if (!std::isfinite(p0.x)) return kSolveFailed;
     status = at(p0.x);
     p0.f = f_;
     if (status == 0 && x_ >= lower_ - tpo_->FLFTOL && x_ <= upper_ + tpo_->FLFTOL) {

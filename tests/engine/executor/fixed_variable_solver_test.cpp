@@ -142,6 +142,17 @@ TEST_F(FixedVariable, DomainErrorsAreStepsAwayNotFailures) {
   EXPECT_GT(s.count, 0);
 }
 
+TEST_F(FixedVariable, OverflowingValuesNeverReachTheVariable) {
+  // x * x overflows at the start point; the search may fail, but it leaves a number.
+  bounds(-1e307, 1e307);
+  const Solved s = solve(x().op(kOpPushV, kX).op(kOpMul).num(4).op(kOpSub), 1e200);
+  EXPECT_TRUE(std::isfinite(s.x));
+  EXPECT_TRUE(std::isfinite(s.residual));
+  if (s.status != kSolveFailed) {
+    EXPECT_NEAR(std::fabs(s.x), 2, 1e-9);
+  }
+}
+
 TEST_F(FixedVariable, TracesTheSearchAtLevelThree) {
   e.tpo->TRACELVL = 3;
   bounds(0, 1e307);
