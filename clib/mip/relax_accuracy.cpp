@@ -282,7 +282,7 @@ int bandb_check_relaxation_accuracy(MipBnbContext *ctx, int *status, int *error,
   ZKsetModelIntParameter(ctx->model, ZK_IPARAM_LP_SCALE, 0);
   ZKfreeSolverMemory(ctx->model);
   const double half = deadline < 0 ? -1 : deadline / 2;
-  const int rc = bandb_resolve_relaxation(ctx, method, half, half >= 0, 1, 1);
+  const int rc = bandb_resolve_relaxation(ctx, method, half, 1, 1, 1);
   *error = rc == ZKERR_TIME_LIMIT ? 0 : rc;
   ZKsetModelIntParameter(ctx->model, ZK_IPARAM_LP_SCALE, scale);
   return 0;
