@@ -189,7 +189,8 @@ double bandb_dual_violation(MipBnbContext *ctx, const RelaxSolution &sol) {
     worst = std::max(worst, scaled_violation(ctx, j, std::fabs(d)));
   }
   if (worst <= t) worst = std::max(worst, row_dual_violation(ctx, sol));
-  if (at_infinite < 1e-8 * std::fabs(sol.objective)) return std::max(ctx->lp_opt_tol, worst);
+  // At most (not below): a solution of objective 0 without such violations is measured too.
+  if (at_infinite <= 1e-8 * std::fabs(sol.objective)) return std::max(ctx->lp_opt_tol, worst);
   return ctx->relax_dual_infeas;
 }
 

@@ -242,6 +242,18 @@ TEST_F(AccuracyTest, DualMeasuresOnPlantedViolations) {
   }
 }
 
+TEST_F(AccuracyTest, ObjectiveZeroIsMeasuredToo) {
+  DenseLp lp = small_lp();
+  lp.rhs[0] = 0;
+  load(lp);
+  ctx.relax_dual_infeas = 0.25;
+  RelaxSolution sol = optimal_solution();
+  sol.objective = 0;
+  sol.redcost[1] = -0.5;
+  sol.col_status[1] = -1;
+  EXPECT_DOUBLE_EQ(bandb_dual_violation(&ctx, sol), 0.5);
+}
+
 TEST_F(AccuracyTest, FreeColumnWithReducedCostFailsTheBoundCheck) {
   DenseLp lp = small_lp();
   lp.lower[2] = -1e30;
