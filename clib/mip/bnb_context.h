@@ -259,6 +259,18 @@ struct MipBnbContext {
   int relax_flagged = 0;
   int relax_solves = 0;
 
+  // The last relaxation solve as its accuracy checks judged it.
+  int last_relax_method = 0;        // method of the last ZKoptimize call
+  int relax_valid = 0;              // 4 once a relaxation was solved to optimality
+  double relax_violation = 0;       // largest primal violation of the last solution
+  double relax_dual_infeas = 0;     // its dual violation
+  double relax_dual_bound = -1e30;  // objective bound from its reduced costs
+  int relax_dual_bound_invalid = 0;
+  int numerics_mode = 0;     // 0 normal, 1 scaling level 2, 2 scaling off and fresh solver memory
+  int node_cut_depth = 0;    // node depth of the last node cut pass, 0 before one
+  int branch_row_count = 0;  // rows added by constraint branching
+  int node_local_rows = 0;   // nonzero while node changes alter row coefficients
+
   std::vector<double> row_slack_cap;  // per row: largest slack possible (1e30 unbounded)
   int removed_int_count = 0;          // integer columns compacted out of the list
 

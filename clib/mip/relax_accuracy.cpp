@@ -1,0 +1,416 @@
+// Accuracy checks of relaxation solves and the plain relaxation solve they repeat (see
+// relax_accuracy.h).
+#include "mip/relax_accuracy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/sparse_matrix.h"
+#include "core/timestamp.h"
+#include "mip/bnb_context.h"
+
+namespace {
+
+constexpr double kInfinity = 1e30;
+constexpr int kStatusUnreliable = 50;
+
+double seconds_since(const PackedTimeStamp &start) {
+  const PackedTimeStamp now = tstamp_now();
+  return tstamp_seconds(tstamp_diff(&now, &start));
+}
+
+// The dual tolerance of the two dual measures.
+double dual_tol(const MipBnbContext *ctx) {
+  return std::min(1e-7, ctx->feas_tol);
+}
+
+bool finite_lower(double l) {
+  return l > -kInfinity;
+}
+bool finite_upper(double u) {
+  return u < kInfinity;
+}
+
+// Sum of the squared coefficients of column j (0 without a matrix).
+double column_weight(const MipBnbContext *ctx, int j) {
+  const SparseMatrix *a = ctx->lpdata.col_matrix;
+  if (!a || !a->value || j >= a->num_vectors) return 0;
+  double w = 0;
+  for (int k = a->start[j]; k < a->start[j + 1]; ++k) w += a->value[k] * a->value[k];
+  return w;
+}
+
+// A column's dual violation v scaled by its weight; 0 when it is negligible against the weight.
+double scaled_violation(const MipBnbContext *ctx, int j, double v) {
+  const double w = column_weight(ctx, j);
+  if (w < 1) return v;
+  if (v <= 1e-11 * w) return 0;
+  return v / std::max(1.0, std::sqrt(w / std::max(1, ctx->lpdata.col_count)));
+}
+
+// The sense of row i (kSenseFree when unknown).
+int row_sense(const MipBnbContext *ctx, int i) {
+  const std::vector<int> &sense = ctx->lpdata.row_sense;
+  return i < static_cast<int>(sense.size()) ? sense[i] : kSenseFree;
+}
+
+// How far the row duals (times the objective sign) lie on the wrong side for their rows.
+double row_dual_violation(const MipBnbContext *ctx, const RelaxSolution &sol) {
+  const double s = ctx->lpdata.obj_sign;
+  const double t = dual_tol(ctx);
+  double worst = 0;
+  for (size_t i = 0; i < sol.dual.size(); ++i) {
+    const double y = s * sol.dual[i];
+    double v = 0;
+    switch (row_sense(ctx, static_cast<int>(i))) {
+      case kSenseFree:
+        v = std::fabs(y);
+        break;
+      case kSenseGreater:
+        v = -y;
+        break;
+      case kSenseLess:
+        v = y;
+        break;
+      default:
+        break;
+    }
+    if (v > t) worst = std::max(worst, v);
+  }
+  return worst;
+}
+
+const std::vector<double> &current_rhs(const MipBnbContext *ctx) {
+  const int m = ctx->lpdata.row_count;
+  if (ctx->node_cut_depth == 0 && static_cast<int>(ctx->lpdata.rhs.size()) >= m)
+    return ctx->lpdata.rhs;
+  return ctx->row_rhs;
+}
+
+int model_int(SolverModel *model, int id) {
+  int v = 0;
+  ZKgetModelIntParameter(model, id, &v);
+  return v;
+}
+
+// Lowers an iteration-limit parameter to the budget when it is negative or larger.
+void cap_limit(SolverModel *model, int id, int budget) {
+  const int v = model_int(model, id);
+  if (v < 0 || v > budget) ZKsetModelIntParameter(model, id, budget);
+}
+
+int iteration_budget(const MipBnbContext *ctx) {
+  const double used = ctx->sim_iters + ctx->bar_iters + ctx->nlp_iters;
+  return static_cast<int>(std::clamp(ctx->itr_limit - used, 0.0, 2147483647.0));
+}
+
+}  // namespace
+
+int relax_solution_read(MipBnbContext *ctx, RelaxSolution *sol) {
+  const int n = ctx->lpdata.col_count;
+  const int m = ctx->lpdata.row_count;
+  sol->x.assign(n, 0);
+  sol->redcost.assign(n, 0);
+  sol->dual.assign(m, 0);
+  sol->col_status.assign(n, -1);
+  if (int rc = ZKgetPrimalSolution(ctx->model, sol->x.data())) return rc;
+  if (int rc = ZKgetReducedCosts(ctx->model, sol->redcost.data())) return rc;
+  if (int rc = ZKgetDualSolution(ctx->model, sol->dual.data())) return rc;
+  if (int rc = ZKgetBasis(ctx->model, sol->col_status.data(), nullptr)) return rc;
+  return ZKgetObjective(ctx->model, &sol->objective);
+}
+
+int bandb_relaxation_violation(MipBnbContext *ctx, const double *x, double *violation) {
+  *violation = 0;
+  const BbLpData &lp = ctx->lpdata;
+  const std::vector<double> &rhs = current_rhs(ctx);
+  const SparseMatrix *a = lp.col_matrix;
+  if (lp.has_nonlinear || !a || !a->value || static_cast<int>(rhs.size()) < lp.row_count ||
+      static_cast<int>(lp.lower.size()) < lp.col_count ||
+      static_cast<int>(lp.upper.size()) < lp.col_count)
+    return 0;
+  double worst = 0;
+  std::vector<double> residual(rhs.begin(), rhs.begin() + lp.row_count);
+  for (int j = 0; j < lp.col_count; ++j) {
+    worst = std::max({worst, lp.lower[j] - x[j], x[j] - lp.upper[j]});
+    for (int k = a->start[j]; k < a->start[j + 1]; ++k) {
+      const int i = lmatrix_plain_index(a->index[k]);
+      if (i < lp.row_count) residual[i] -= a->value[k] * x[j];
+    }
+  }
+  for (int i = 0; i < lp.row_count; ++i) {
+    switch (row_sense(ctx, i)) {
+      case kSenseLess:
+        worst = std::max(worst, -residual[i]);
+        break;
+      case kSenseGreater:
+        worst = std::max(worst, residual[i]);
+        break;
+      case kSenseEqual:
+        worst = std::max(worst, std::fabs(residual[i]));
+        break;
+      default:
+        break;
+    }
+  }
+  *violation = worst;
+  return 1;
+}
+
+double bandb_dual_violation(MipBnbContext *ctx, const RelaxSolution &sol) {
+  if (ctx->nonlinear) return ctx->relax_dual_infeas;
+  const BbLpData &lp = ctx->lpdata;
+  const double s = lp.obj_sign;
+  const double t = dual_tol(ctx);
+  double worst = 0, at_infinite = 0;
+  for (int j = 0; j < lp.col_count; ++j) {
+    if (std::fabs(sol.redcost[j]) <= t) continue;
+    const double d = s * sol.redcost[j];
+    const double l = lp.lower[j], u = lp.upper[j];
+    const int st = sol.col_status[j];
+    bool bad = false;
+    double bound = 0;
+    if (!finite_lower(l) && !finite_upper(u)) {
+      bad = d != 0;
+      bound = kInfinity;
+    } else if (st == -1 || (st < 0 && finite_lower(l) && !finite_upper(u))) {
+      bad = d < 0;
+      bound = l;
+    } else if (st == -2 || (st < 0 && finite_upper(u) && !finite_lower(l))) {
+      bad = d > 0;
+      bound = u;
+    } else if (st >= 0 && !finite_lower(l)) {
+      bad = d > 0;
+      bound = u;
+    }
+    if (!bad) continue;
+    if (!finite_lower(bound) || !finite_upper(bound)) at_infinite += std::fabs(d * kInfinity);
+    worst = std::max(worst, scaled_violation(ctx, j, std::fabs(d)));
+  }
+  if (worst <= t) worst = std::max(worst, row_dual_violation(ctx, sol));
+  // At most (not below): a solution of objective 0 without such violations is measured too.
+  if (at_infinite <= 1e-8 * std::fabs(sol.objective)) return std::max(ctx->lp_opt_tol, worst);
+  return ctx->relax_dual_infeas;
+}
+
+int bandb_dual_bound_check(MipBnbContext *ctx, const RelaxSolution &sol, double *bound,
+                           double *violation, int use_cutoff, double cutoff) {
+  *bound = 0;
+  *violation = 0;
+  if (ctx->nonlinear) return 0;
+  const BbLpData &lp = ctx->lpdata;
+  const double s = lp.obj_sign;
+  const double t = dual_tol(ctx);
+  double b = 0, free_v = 0, v = 0, scaled = 0, at_bound = 0;
+  for (int j = 0; j < lp.col_count; ++j) {
+    if (std::fabs(sol.redcost[j]) <= t) continue;
+    const double d = s * sol.redcost[j];
+    const double l = lp.lower[j], u = lp.upper[j];
+    const bool fl = finite_lower(l), fu = finite_upper(u);
+    if (!fl && !fu) {
+      free_v = std::max(free_v, std::fabs(d));
+    } else if (!fl) {
+      if (d > 0) {
+        v = std::max(v, d);
+        at_bound += std::fabs(d * u);
+        scaled = std::max(scaled, scaled_violation(ctx, j, d));
+      } else {
+        b += d * u;
+      }
+    } else if (!fu) {
+      if (d < 0) {
+        v = std::max(v, -d);
+        at_bound += std::fabs(d * l);
+        scaled = std::max(scaled, scaled_violation(ctx, j, -d));
+      } else {
+        b += d * l;
+      }
+    } else {
+      b += d >= 0 ? d * l : d * u;
+    }
+  }
+  // Violations at a finite bound that are small once scaled and weigh little against the
+  // objective do not spoil the bound; a free column with a reduced cost always does.
+  if (scaled <= t && at_bound <= 1e-8 * std::fabs(sol.objective)) v = scaled;
+  v = std::max(v, free_v);
+  if (v <= t) {
+    v = std::max(v, row_dual_violation(ctx, sol));
+    const std::vector<double> &rhs = current_rhs(ctx);
+    const size_t rows = std::min(sol.dual.size(), rhs.size());
+    for (size_t i = 0; i < rows; ++i) b += s * sol.dual[i] * rhs[i];
+  }
+  *violation = v;
+  *bound = s * b + lp.obj_constant;
+  if (v < t && std::fabs(*bound - sol.objective) <= (std::fabs(sol.objective) + 1) * ctx->relopttol)
+    return 1;
+  return use_cutoff && s * *bound >= s * cutoff ? 1 : 0;
+}
+
+int bandb_check_relaxation_accuracy(MipBnbContext *ctx, int *status, int *error,
+                                    int *below_reference, int method, int model_status,
+                                    int check_mode, int *dual_proven, double deadline) {
+  if ((model_status != 1 && model_status != 2) || (method != 1 && method != 2)) return 0;
+  const double d = ctx->relax_dual_infeas;
+  const double p = ctx->relax_violation;
+  const bool dual_doubtful = d > std::max(ctx->feas_tol, ctx->lp_opt_tol) && ctx->feas_tol >= p;
+  if (dual_doubtful) {
+    RelaxSolution sol;
+    if (relax_solution_read(ctx, &sol) == 0) {
+      double bound = 0, violation = 0;
+      if (ctx->numerics_mode != 2) {
+        const double scaled = bandb_dual_violation(ctx, sol);
+        if (scaled <= ctx->lp_opt_tol) {
+          ctx->relax_dual_infeas = scaled;
+          *dual_proven = 1;
+          return 0;
+        }
+      }
+      if (bandb_dual_bound_check(ctx, sol, &bound, &violation, 0, 0)) {
+        *dual_proven = 1;
+        return 0;
+      }
+    }
+  }
+  if (ctx->numerics_mode == 2) return 0;
+  if (d <= 10 * std::max(ctx->lp_opt_tol, ctx->feas_tol) && p <= 10 * ctx->feas_tol) return 0;
+  *below_reference = 1;
+  if (ctx->best_bound > -kInfinity && check_mode) {
+    *status = kStatusUnreliable;
+    return 1;
+  }
+  const int scale = model_int(ctx->model, ZK_IPARAM_LP_SCALE);
+  ZKsetModelIntParameter(ctx->model, ZK_IPARAM_LP_SCALE, 0);
+  ZKfreeSolverMemory(ctx->model);
+  const double half = deadline < 0 ? -1 : deadline / 2;
+  const int rc = bandb_resolve_relaxation(ctx, method, half, 1, 1, 1);
+  *error = rc == ZKERR_TIME_LIMIT ? 0 : rc;
+  ZKsetModelIntParameter(ctx->model, ZK_IPARAM_LP_SCALE, scale);
+  return 0;
+}
+
+double bandb_relaxation_dual_bound(MipBnbContext *ctx, const RelaxSolution &sol, int *invalid) {
+  const BbLpData &lp = ctx->lpdata;
+  const double s = lp.obj_sign;
+  double b = sol.objective;
+  for (int j = 0; j < lp.col_count; ++j) {
+    const double d = sol.redcost[j];
+    if (s * d < 0 && finite_upper(lp.upper[j]))
+      b -= d * lp.upper[j];
+    else if (s * d >= 0 && finite_lower(lp.lower[j]))
+      b -= d * lp.lower[j];
+  }
+  *invalid = 0;
+  if (ctx->node_local_rows) {
+    const size_t rows = std::min(sol.dual.size(), lp.row_flags.size());
+    for (size_t i = 0; i < rows; ++i) {
+      if ((lp.row_flags[i] & kRowCoefChanged) && std::fabs(sol.dual[i]) > ctx->zero_tol) {
+        *invalid = 1;
+        break;
+      }
+    }
+  }
+  return b;
+}
+
+int bandb_resolve_relaxation(MipBnbContext *ctx, int method, double deadline, int set_time,
+                             int cap_iterations, int set_orientation) {
+  SolverModel *model = ctx->model;
+  if (set_orientation)
+    ZKsetModelIntParameter(model, ZK_IPARAM_PROB_TO_SOLVE, method == 1 || method == 2 ? 1 : 0);
+  if (set_time) {
+    double limit = -1;
+    if (deadline != -1) {
+      limit = deadline - seconds_since(ctx->start_time);
+      if (limit <= 0) return ZKERR_TIME_LIMIT;
+    }
+    ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, limit);
+  }
+  if (cap_iterations && ctx->itr_limit > -1) {
+    const int budget = iteration_budget(ctx);
+    cap_limit(model, ZK_IPARAM_NLP_ITRLMT, budget);
+    cap_limit(model, ZK_IPARAM_LP_ITRLMT, budget);
+    cap_limit(model, ZK_IPARAM_IPM_MAX_ITERATIONS, budget);
+  }
+  int model_status = 0;
+  const int rc = ZKoptimize(model, method, &model_status);
+  ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_RESTART, 0);
+  ctx->last_relax_method = method;
+  int sim = 0, bar = 0, nlp = 0;
+  if (ZKgetSolutionInfo(model, nullptr, nullptr, &sim, &bar, &nlp, nullptr, nullptr, nullptr,
+                        nullptr, nullptr, nullptr, nullptr) == 0) {
+    ctx->sim_iters = std::max(0.0, ctx->sim_iters + sim);
+    ctx->bar_iters += bar;
+    ctx->nlp_iters = std::max(0.0, ctx->nlp_iters + nlp);
+  }
+  return rc;
+}
+
+void bandb_classify_relaxation(MipBnbContext *ctx, int model_status, int error, int *status,
+                               int cutoff_applied, int limit_kind, double solver_cutoff) {
+  if (error) {
+    switch (error) {
+      case ZKERR_OUT_OF_MEMORY:
+      case ZKERR_TIME_LIMIT:
+      case ZKERR_USER_INTERRUPT:
+        *status = error;
+        return;
+      case ZKERR_ITERATION_LIMIT: {
+        const double used = ctx->sim_iters + ctx->bar_iters + ctx->nlp_iters;
+        const bool budget_out = ctx->itr_limit >= 0 && used >= ctx->itr_limit;
+        *status = limit_kind == 3 || budget_out ? ZKERR_ITERATION_LIMIT : 20;
+        return;
+      }
+      default:
+        *status = 20;
+        return;
+    }
+  }
+  switch (model_status) {
+    case 1:
+    case 2:
+    case 8: {
+      const double s = ctx->lpdata.obj_sign;
+      double objective = 0;
+      if (cutoff_applied && ZKgetObjective(ctx->model, &objective) == 0 &&
+          s * objective >= s * solver_cutoff) {
+        *status = 10;
+        return;
+      }
+      ctx->relax_valid = 4;
+      *status = model_status == 2 ? 2 : 1;
+      return;
+    }
+    case 3:
+    case 6:
+    case 9:
+    case 11:
+      *status = 3;
+      return;
+    case 4:
+      *status = 4;
+      return;
+    case 10:
+      *status = 10;
+      return;
+    default:
+      *status = 20;
+      return;
+  }
+}
+
+int bandb_count_fixed_integers(MipBnbContext *ctx) {
+  if (ctx->relax_valid != 1 && ctx->relax_valid != 2) return 0;
+  const BbIpData &ip = ctx->ipdata;
+  const BbLpData &lp = ctx->lpdata;
+  int fixed = 0;
+  for (int p = 0; p < ip.int_col_count; ++p) {
+    const int j = ip.int_col_list[p];
+    if (j >= lp.col_count) continue;
+    const bool int_fixed = ip.int_lower[p] == ip.int_upper[p];
+    const bool bounds_fixed = j < static_cast<int>(lp.lower.size()) &&
+                              j < static_cast<int>(lp.upper.size()) && lp.lower[j] == lp.upper[j];
+    if (int_fixed || bounds_fixed) ++fixed;
+  }
+  return fixed;
+}
