@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "zunka.h"
 
 namespace {
@@ -66,6 +68,13 @@ int mem_resize_block(void **block, uint64_t count, size_t size) {
   if (!moved) return ZKERR_OUT_OF_MEMORY;
   *block = moved;
   return ZKERR_NO_ERROR;
+}
+
+bool mem_fits_machine(uint64_t bytes) {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return true;
+  return bytes / static_cast<uint64_t>(page_size) < static_cast<uint64_t>(pages);
 }
 
 int mem_rebase_ptrs(char ***array, char *new_base, int64_t old_count, int64_t new_count) {

@@ -38,6 +38,10 @@ int mem_new_block(void **block, uint64_t count, size_t size, MemInit init);
 // Returns 0, or 2001 when the heap refuses; the old block then stays in `*block`, intact, so
 // that nothing is lost and the owner still frees it.
 int mem_resize_block(void **block, uint64_t count, size_t size);
+// Whether `bytes` more of storage fit in the machine's physical memory. Linux overcommits, so a
+// request far beyond it would be granted and then fail only when its pages are filled: callers
+// that zero-fill room they grow ask this first and answer 2001 instead.
+bool mem_fits_machine(uint64_t bytes);
 
 namespace mem_detail {
 template <typename T>

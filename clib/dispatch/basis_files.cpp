@@ -115,6 +115,8 @@ extern "C" ZK_API int ZKreadBasis(SolverModel *model, const char *file_name, int
 extern "C" ZK_API int ZKwriteBasis(SolverModel *model, const char *file_name, int format) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model) || !file_name) return ZKERR_NULL_POINTER;
+    // Checked before any magnitude is taken: negating INT_MIN overflows.
+    if (format < -3 || format > 3 || format == 0) return ZKERR_PARAMETER_OUT_OF_RANGE;
     StatusArrays a;
     if (!make_arrays(&a, model)) return ZKERR_OUT_OF_MEMORY;
     int rc = ZKgetBasis(model, a.cols.data(), a.rows.data());

@@ -245,6 +245,20 @@ void spread_columns(SolverModel *m, const int32_t *growth, int64_t total) {
   }
 }
 
+// The bytes of new room the six sizes ask for, counting the arrays every model has.
+uint64_t bytes_to_grow(const SolverModel *m, int cols, int rows, int qc_blocks, int nz, int qc_nz,
+                       int nlp_nz) {
+  const auto more = [](int64_t wanted, int64_t held) -> uint64_t {
+    return wanted > held ? static_cast<uint64_t>(wanted - held) : 0;
+  };
+  return more(cols, m->col_capacity) * (3 * sizeof(double) + 2 * sizeof(int32_t)) +
+         more(rows, m->row_capacity) * (sizeof(double) + sizeof(char)) +
+         more(nz, m->nz_storage) * (sizeof(double) + sizeof(int32_t)) +
+         more(qc_blocks, m->qc_block_capacity) * 4 * sizeof(int32_t) +
+         more(qc_nz, m->qc_nz_capacity) * (sizeof(double) + 3 * sizeof(int32_t)) +
+         more(nlp_nz, m->nlp_nz_capacity) * sizeof(int32_t);
+}
+
 }  // namespace
 
 bool modify_is_row_type(char type) {
@@ -296,6 +310,9 @@ extern "C" ZK_API int ZKsetProbAllocSizes(SolverModel *model, int num_cols, int 
                                           int num_nlp_nz) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (!mem_fits_machine(
+            bytes_to_grow(model, num_cols, num_rows, num_qc_blocks, num_nz, num_qc_nz, num_nlp_nz)))
+      return ZKERR_OUT_OF_MEMORY;
     int rc = 0;
     if (rc == 0 && num_cols >= 0) rc = set_column_room(model, num_cols);
     if (rc == 0 && num_rows >= 0) rc = set_row_room(model, num_rows);

@@ -78,7 +78,7 @@ int abandon(SolverModel *model, int rc) {
 
 int report_rows(SolverModel *model, RowWiseBuilder *b) {
   const int64_t done = b->rows_given + (b->objective_given ? 1 : 0);
-  loadnlp_set_progress(model, done, b->num_cons + 1, b->rows.num_entries(), 0);
+  loadnlp_set_progress(model, done, int64_t{b->num_cons} + 1, b->rows.num_entries(), 0);
   int rc = loadnlp_report_progress(model, kLocationLoadRows, 0);
   return rc ? abandon(model, rc) : 0;
 }
@@ -102,7 +102,7 @@ int open_steps(SolverModel *model, const CodeArgs &a, int num_cons) {
   model->nlp_code->row_builder = b;
   model->nlp_code->release_row_builder = lrw_free_builder;
   b->start_given = a.start != nullptr;
-  loadnlp_set_progress(model, 0, num_cons + 1, 0, 0);
+  loadnlp_set_progress(model, 0, int64_t{num_cons} + 1, 0, 0);
   return 0;
 }
 

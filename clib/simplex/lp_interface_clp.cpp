@@ -102,6 +102,8 @@ struct LpiSolver {
 namespace {
 
 constexpr int kClpDefaultRefactorFrequency = 200;
+// Clp's secondary status when its check of a problem without matrix entries failed.
+constexpr int kClpEmptyProblemCheckFailed = 6;
 
 // Marks a run for its duration: the progress hook runs inside the engine's iterations, and the
 // basis algebra refuses meanwhile.
@@ -225,6 +227,21 @@ void apply_settings(LpiSolver *solver, const LpiSettings &s) {
   apply_pricing(solver, s);
 }
 
+// Clp gives up on a problem without a single matrix entry that it finds infeasible or unbounded
+// (status 4, secondary status 6) without saying which. Every row activity is then 0: a row whose
+// bounds exclude 0, or a column whose bounds cross, makes it infeasible; otherwise a cost drives
+// a column to an infinite bound.
+LpiOutcome outcome_of_empty_problem(const ClpSimplex &m) {
+  const double tolerance = m.primalTolerance();
+  const double *row_lower = m.rowLower(), *row_upper = m.rowUpper();
+  for (int i = 0; i < m.numberRows(); ++i)
+    if (row_lower[i] > tolerance || row_upper[i] < -tolerance) return LpiOutcome::kPrimalInfeasible;
+  const double *col_lower = m.columnLower(), *col_upper = m.columnUpper();
+  for (int j = 0; j < m.numberColumns(); ++j)
+    if (col_lower[j] > col_upper[j] + tolerance) return LpiOutcome::kPrimalInfeasible;
+  return LpiOutcome::kUnbounded;
+}
+
 LpiOutcome outcome_of(const LpiSolver *solver, const LpiSettings &s, bool dual_method) {
   const ClpSimplex &m = *solver->clp;
   if (solver->run.stopped_by_hook) return LpiOutcome::kStopped;
@@ -240,7 +257,8 @@ LpiOutcome outcome_of(const LpiSolver *solver, const LpiSettings &s, bool dual_m
     case 3:
       return m.secondaryStatus() == 9 ? LpiOutcome::kTimeLimit : LpiOutcome::kIterationLimit;
     case 4:
-      return LpiOutcome::kNumericalTrouble;
+      return m.secondaryStatus() == kClpEmptyProblemCheckFailed ? outcome_of_empty_problem(m)
+                                                                : LpiOutcome::kNumericalTrouble;
     case 5:
       return LpiOutcome::kStopped;
     default:

@@ -46,18 +46,16 @@ void capture(TPOTYPE *tpo, const char *text, int32_t visible, bool line_end) {
   tpo->CAPTLEN = end;
 }
 
-void write(TPOUNIT unit, const std::string &line, bool line_end) {
-  if (unit != kTermUnit) {
-    std::FILE *file = unitFile(unit);
-    if (line_end) {
-      CFPUTLINE(line.c_str(), &file);
-    } else {
-      CFPUTTEXT(line.c_str(), &file);
-    }
-    return;
-  }
+void writeTerminal(const std::string &line, bool line_end) {
   std::fputs(line.c_str(), stdout);
   if (line_end) std::fputc('\n', stdout);
+}
+
+void write(TPOTYPE *tpo, TPOUNIT unit, const std::string &line, bool line_end) {
+  if (unit == kTermUnit) return writeTerminal(line, line_end);
+  std::FILE *file = unitFile(unit);
+  const int32_t result = line_end ? CFPUTLINE(line.c_str(), &file) : CFPUTTEXT(line.c_str(), &file);
+  if (result < 0) reportWriteFailure(tpo);
 }
 
 void blankLine(TPOTYPE *tpo, TPOUNIT unit) {
@@ -83,7 +81,7 @@ void sinkLine(TPOTYPE *tpo, TPOUNIT unit, const char *text, int32_t length, bool
   const int32_t visible = visibleLength(text, length, tpo->LINLEN);
   if (tpo->CAPTON > 0) capture(tpo, text, visible, line_end);
   const std::string line = visible > 0 ? std::string(text, static_cast<size_t>(visible)) : " ";
-  write(unit, line, line_end);
+  write(tpo, unit, line, line_end);
 }
 
 void sinkLine(TPOTYPE *tpo, TPOUNIT unit, const std::string &line) {
@@ -91,7 +89,7 @@ void sinkLine(TPOTYPE *tpo, TPOUNIT unit, const std::string &line) {
 }
 
 void writePrompt(const std::string &prompt) {
-  write(kTermUnit, prompt, true);
+  writeTerminal(prompt, true);
 }
 
 void OUTLIN(TPOTYPE *tpo, const TPOUNIT *unit, const char *line, const int32_t *length) {

@@ -23,7 +23,8 @@ constexpr int32_t kIntegerRangeMessage = 121;
 constexpr int32_t kRangeDisabledMessage = 122;
 constexpr int32_t kQuadraticRangeMessage = 232;
 constexpr int32_t kRangeAnalysisOn = 2;
-constexpr int32_t kAskForWriting = 0;
+// The dispatcher writes the model file itself, and only when it has one to write.
+constexpr int32_t kAskToCheckForWriting = 2;
 constexpr int32_t kSmpsRequest = 3;
 constexpr int32_t kSmpiRequest = 7;
 constexpr int32_t kSceneRequest = 19;
@@ -96,7 +97,7 @@ LoopStep cmdRange(WORKAREA *work, TPOTYPE *tpo, CommandRun &) {
 
 LoopStep cmdModelFile(WORKAREA *work, TPOTYPE *tpo, CommandRun &run) {
   std::FILE *file = nullptr;
-  ASKFILE(tpo, &file, &kAskForWriting);
+  ASKFILE(tpo, &file, &kAskToCheckForWriting);
   if (file == nullptr) return LoopStep::kNextTurn;
   CFCLOSE(&file);
   const int32_t request = run.row == kCommandSmpi ? kSmpiRequest : kSmpsRequest;

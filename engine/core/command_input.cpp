@@ -3,7 +3,9 @@
 #include "engine/core/command_input.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,7 @@ constexpr int32_t kOverlongLineShown = 40;  // characters of an overlong line th
 constexpr int32_t kTakeNameShown = 256;     // characters of a take file name that message 7 shows
 constexpr int32_t kEchoAfterPrompt = 198;   // characters echoed behind a prompt
 constexpr int32_t kAskFilePromptUnits = 5;
+constexpr int32_t kLongestDroppedLine = 1 << 20;
 
 bool isFileUnit(TPOUNIT unit) {
   return unit != kTermUnit && unit != kMemUnit;
@@ -62,13 +65,26 @@ void popEndedFile(TPOTYPE *tpo) {
   }
 }
 
-// Reads and drops the rest of a physical line that did not fit into the buffer.
-void dropRestOfLine(std::FILE *file) {
-  char chunk[256];
-  int32_t size = sizeof chunk;
-  while (CFGETLINE(chunk, &size, &file)) {
-    if (std::strchr(chunk, '\n')) return;
+// Reads and drops the rest of a physical line that did not fit into the buffer. False when no
+// line end comes within kLongestDroppedLine bytes: a stream without line ends (a device, a
+// binary file) would otherwise be read for ever.
+bool dropRestOfLine(std::FILE *file) {
+  for (int32_t dropped = 0; dropped < kLongestDroppedLine; ++dropped) {
+    const int c = std::fgetc(file);
+    if (c == '\n' || c == EOF) return true;
   }
+  return false;
+}
+
+// The take files cannot be read on: the script is abandoned, input goes back to the terminal.
+TakeRead abandonTakes(TPOTYPE *tpo) {
+  CLRTAKE(tpo);
+  tpo->CMDLEN = 0;
+  tpo->CMDPOS = 0;
+  const char text[] = "I/O ERROR";
+  const int32_t text_length = sizeof text - 1;
+  OUTLIN(tpo, &tpo->SCRUNIT, text, &text_length);
+  return TakeRead::kInputEnded;
 }
 
 // A command line whose command word carries a password behind it (HIDE, DBPWD) is echoed with
@@ -135,29 +151,25 @@ bool moveToNextToken(const TPOTYPE *tpo, const char *line, int32_t *cursor, int3
 TakeRead readTakeLine(TPOTYPE *tpo, char *line, int32_t capacity, int32_t *length) {
   *length = 0;
   std::FILE *file = unitFile(tpo->INUNIT);
+  // No NUL before the read: the last NUL afterwards ends what was read, even when the line
+  // itself holds NULs that end its text early.
+  std::memset(line, ' ', static_cast<size_t>(capacity));
   if (!CFGETLINE(line, &capacity, &file)) {
-    std::memset(line, ' ', static_cast<size_t>(capacity));
     if (CFEOF(&file)) {
       popEndedFile(tpo);
       return tpo->TAKEDEPTH > 0 ? TakeRead::kLevelEnded : TakeRead::kInputEnded;
     }
-    // The take file cannot be read on: the script is abandoned, input goes back to the terminal.
-    CLRTAKE(tpo);
-    tpo->CMDLEN = 0;
-    tpo->CMDPOS = 0;
-    const char text[] = "I/O ERROR";
-    const int32_t text_length = sizeof text - 1;
-    OUTLIN(tpo, &tpo->SCRUNIT, text, &text_length);
-    return TakeRead::kInputEnded;
+    return abandonTakes(tpo);
   }
+  const auto last_nul = std::find(std::make_reverse_iterator(line + capacity),
+                                  std::make_reverse_iterator(line), '\0');
+  const auto read = static_cast<int32_t>(std::make_reverse_iterator(line) - last_nul) - 1;
   int32_t n = static_cast<int32_t>(strnlen(line, static_cast<size_t>(capacity)));
   const bool complete = n > 0 && line[n - 1] == '\n';
+  const bool buffer_filled = read == capacity - 1 && line[read - 1] != '\n' && !complete;
   if (n < capacity) line[n] = ' ';
-  if (complete) {
-    line[--n] = ' ';
-  } else if (n == capacity - 1) {
-    dropRestOfLine(file);
-  }
+  if (complete) line[--n] = ' ';
+  if (buffer_filled && !dropRestOfLine(file)) return abandonTakes(tpo);
   *length = n;
   return TakeRead::kLine;
 }
@@ -266,10 +278,13 @@ void ASKFILE(TPOTYPE *tpo, std::FILE **handle, const int32_t *mode) {
   const std::string upper(tpo->CMDLINE + tpo->CMDPOS - 1, span);
   tpo->CMDLEN = 0;
   const bool reading = *mode == 1;
-  *handle = CFOPEN(name.c_str(), reading ? "rt" : "wt");
+  const bool checking = *mode == 2;
+  const bool existed = checking && CFEXIST(name.c_str()) != 0;
+  *handle = CFOPEN(name.c_str(), reading ? "rt" : checking ? "at" : "wt");
   // The name as upper-cased is a second try only for reading: in write mode it would create a
   // file other than the one named.
   if (!*handle && reading && upper != name) *handle = CFOPEN(upper.c_str(), "rt");
+  if (*handle && checking && !existed) std::remove(name.c_str());
   if (!*handle) {
     setMessageText(tpo->MSGTEXT, name);
     showMessage(tpo, kCannotOpenMessage);

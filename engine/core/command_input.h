@@ -32,7 +32,8 @@ enum class TakeRead {
 // Reads the next line of the take file INUNIT into line (capacity characters, blanked by the
 // caller). A line longer than the buffer is cut and the rest of it is dropped, so that it never
 // comes back as a line of its own. At the end of the file the file is closed and its level
-// popped. A read failure closes every take level and writes "I/O ERROR".
+// popped. A read failure, or a line whose end does not come within a megabyte, closes every take
+// level and writes "I/O ERROR".
 TakeRead readTakeLine(TPOTYPE *tpo, char *line, int32_t capacity, int32_t *length);
 
 // Steps 5 to 9 of READCMD on a line just read: tabs and NULs become blanks, the line is copied to
@@ -62,9 +63,11 @@ void dropEndedTakeLevels(TPOTYPE *tpo);
 void CLRTAKE(TPOTYPE *tpo);
 
 // Takes a file name from the rest of the command line (asking "File name?" when the line holds
-// none) and opens it for reading (*mode 1) or writing. *handle is null when no name was given or
-// the file did not open (then message 7 names it), or the input has ended. The command line is
-// used up.
+// none) and opens it for reading (*mode 1) or writing (*mode 0). *mode 2 only checks the name for
+// a writer that opens the file itself later: the file is opened for adding, so that an existing
+// file keeps its content, and a file that the check made is removed again. *handle is null when
+// no name was given or the file did not open (then message 7 names it), or the input has ended.
+// The command line is used up.
 void ASKFILE(TPOTYPE *tpo, std::FILE **handle, const int32_t *mode);
 
 #endif

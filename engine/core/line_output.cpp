@@ -7,6 +7,13 @@
 #include <string>
 
 #include "engine/core/host_unit.h"
+#include "engine/core/message_routine.h"
+
+namespace {
+
+constexpr int32_t kWriteErrorMessage = 195;
+
+}  // namespace
 
 int32_t visibleLength(const char *text, int32_t length, int32_t line_width) {
   int32_t n = std::min(length, line_width);
@@ -14,6 +21,13 @@ int32_t visibleLength(const char *text, int32_t length, int32_t line_width) {
   n = static_cast<int32_t>(strnlen(text, static_cast<size_t>(n)));
   while (n > 0 && text[n - 1] == ' ') --n;
   return n;
+}
+
+void reportWriteFailure(TPOTYPE *tpo) {
+  if (tpo->WRITEFAIL > 0) return;
+  tpo->WRITEFAIL = 1;
+  showMessage(tpo, kWriteErrorMessage);
+  tpo->WRITEFAIL = 0;
 }
 
 void SKIPLN(TPOTYPE *tpo, const TPOUNIT *unit, const int32_t *n) {

@@ -1,6 +1,6 @@
 // What both engine builds share of line output: the rule that decides how much of a line is
-// shown, and the blank-line writer. The line writer itself (OUTLIN, OUTTXT) belongs to each
-// build's host unit (host_unit.h).
+// shown, the report of a failed file write, and the blank-line writer. The line writer itself
+// (OUTLIN, OUTTXT) belongs to each build's host unit (host_unit.h).
 #ifndef ENGINE_CORE_LINE_OUTPUT_H
 #define ENGINE_CORE_LINE_OUTPUT_H
 
@@ -21,6 +21,11 @@ void outputLine(TPOTYPE *tpo, TPOUNIT unit, std::string_view text);
 void outputListText(TPOTYPE *tpo, TPOUNIT unit, std::string_view text);
 // One empty line on the unit.
 void outputBlankLine(TPOTYPE *tpo, TPOUNIT unit);
+
+// Shows message 195 for a write to a file that failed. A failed write is reported once: a write
+// that fails while message 195 itself is being shown (for instance to the same broken divert
+// file) raises no further message.
+void reportWriteFailure(TPOTYPE *tpo);
 
 // Writes *n empty lines to the unit through OUTLIN (nothing for *n < 1), using LINEBUF.
 void SKIPLN(TPOTYPE *tpo, const TPOUNIT *unit, const int32_t *n);

@@ -8,6 +8,7 @@
 
 #include "engine/core/cfile.h"
 #include "engine/core/command_input.h"
+#include "engine/core/line_output.h"
 
 namespace {
 
@@ -61,10 +62,17 @@ void DODIVE(TPOTYPE *tpo, const int32_t *name_length, const char *name, const ch
 
 void DORVRT(TPOTYPE *tpo) {
   if (tpo->DIVDEPTH < 1) return;
-  if (tpo->OUTUNIT != tpo->SCRUNIT && tpo->OUTUNIT != tpo->TERMUNIT) closeUnit(tpo->OUTUNIT);
+  // Lines still buffered are written when the file closes: a failure then loses them too, and is
+  // reported on the output the diversion returns to.
+  bool lost = false;
+  if (tpo->OUTUNIT != tpo->SCRUNIT && tpo->OUTUNIT != tpo->TERMUNIT) {
+    std::FILE *file = unitFile(tpo->OUTUNIT);
+    lost = CFCLOSE(&file) != 0;
+  }
   tpo->OUTUNIT = tpo->DIVSTACK[tpo->DIVDEPTH];
   tpo->DIVSTACK[tpo->DIVDEPTH] = 0;
   tpo->DIVDEPTH -= 1;
+  if (lost) reportWriteFailure(tpo);
 }
 
 void DVRTOUT(TPOTYPE *tpo, const char *name, const int32_t *, int32_t *status) {

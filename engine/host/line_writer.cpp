@@ -9,12 +9,9 @@
 #include "engine/core/host_unit.h"
 #include "engine/core/line_output.h"
 #include "engine/core/list_form.h"
-#include "engine/core/message_routine.h"
 #include "engine/host/graphical_calls.h"
 
 namespace {
-
-constexpr int32_t kWriteErrorMessage = 195;
 
 // A page break is due before the next full screen line: paging is on, the page is full, output
 // is not diverted and the engine is not in batch mode.
@@ -31,15 +28,6 @@ void writeScreenLine(TPOTYPE *tpo, const std::string &line, bool line_end) {
   }
   ++tpo->LINECOUNT;
   hostTextOut(line.c_str(), line_end ? 1 : 0, 0);
-}
-
-// A failed write is reported once: a write that fails while message 195 itself is being shown
-// (for instance to the same broken divert file) raises no further message.
-void reportWriteFailure(TPOTYPE *tpo) {
-  if (tpo->WRITEFAIL > 0) return;
-  tpo->WRITEFAIL = 1;
-  showMessage(tpo, kWriteErrorMessage);
-  tpo->WRITEFAIL = 0;
 }
 
 void writeFileLine(TPOTYPE *tpo, TPOUNIT unit, const std::string &line, bool line_end) {

@@ -239,7 +239,9 @@ bool HsdSolver::factor() {
       unit[c] = 1.0;
       nt_[k].apply_w_inv(unit.data(), w_inv_col.data());
       unit[c] = 0.0;
-      double *out = &scaled_.value[scaled_.start[cone.first + c]];
+      // Pointer arithmetic, not indexing: a cone whose columns meet no row has no entries, and
+      // its start may be the end of an empty value array.
+      double *out = scaled_.value.data() + scaled_.start[cone.first + c];
       std::fill(out, out + rows.size(), 0.0);
       for (int l = 0; l < cone.size; ++l) {
         const int j = cone.first + l;

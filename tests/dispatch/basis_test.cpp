@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -161,7 +162,8 @@ TEST_F(BasisTest, BinaryFileErrors) {
   EXPECT_EQ(ZKreadBasis(model, (dir.path() + "/none.bin").c_str(), 1), 2002);
   EXPECT_EQ(ZKreadBasis(model, nullptr, 1), 2010);
   EXPECT_EQ(ZKreadBasis(nullptr, path.c_str(), 1), 2010);
-  EXPECT_EQ(ZKwriteBasis(model, path.c_str(), 4), 2024);
+  for (int format : {0, 4, -4, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()})
+    EXPECT_EQ(ZKwriteBasis(model, path.c_str(), format), 2024) << format;
   EXPECT_EQ(ZKwriteBasis(model, (dir.path() + "/no/such/folder").c_str(), 1), 2002);
 }
 
@@ -171,6 +173,7 @@ TEST_F(BasisTest, NegativeFormatWritesTheWorksBasisOrNothing) {
   EXPECT_EQ(ZKwriteBasis(model, path.c_str(), -1), 2009);
   ASSERT_EQ(load(kOptimalCols, kOptimalRows), 0);
   EXPECT_EQ(ZKwriteBasis(model, path.c_str(), -1), 0);
+  EXPECT_EQ(ZKwriteBasis(model, path.c_str(), std::numeric_limits<int>::min()), 2024);
   EXPECT_FALSE(std::filesystem::exists(path));
   solve();
   ASSERT_EQ(ZKwriteBasis(model, path.c_str(), -1), 0);

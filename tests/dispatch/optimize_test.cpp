@@ -301,6 +301,35 @@ TEST_F(OptimizeTest, OddShapesGetTheirStatusByEitherMethod) {
   }
 }
 
+TEST_F(OptimizeTest, ModelsWithoutEntriesGetTheirStatusByEverySimplexRoute) {
+  struct Case {
+    const char *name;
+    TinyLp lp;
+    int status;
+  };
+  const Case cases[] = {
+      {"0 = 1 beside a column whose negative cost nothing stops",
+       {1, 0.0, {-1}, {1}, "E", {0, 0}, {}, {}, {0}, {kInf}},
+       kSolStatusInfeasible},
+      {"0 = 1 beside a column that a row stops",
+       {1, 0.0, {-1, 1}, {1, 4}, "EL", {0, 0, 1}, {1}, {1}, {0, 0}, {3, kInf}},
+       kSolStatusInfeasible},
+      {"0 = 0 beside a column whose negative cost nothing stops",
+       {1, 0.0, {-1}, {0}, "E", {0, 0}, {}, {}, {0}, {kInf}},
+       kSolStatusUnbounded},
+  };
+  for (const Case &c : cases) {
+    for (int method : {0, 1, 2, 4}) {
+      SCOPED_TRACE(std::string(c.name) + ", method " + std::to_string(method));
+      fresh();
+      ASSERT_EQ(load_tiny_lp(model, c.lp), 0);
+      int status = -1;
+      EXPECT_EQ(solve(method, &status), 0);
+      EXPECT_EQ(status, c.status);
+    }
+  }
+}
+
 TEST_F(OptimizeTest, NonlinearMethodSolvesALinearModelByTheDualSimplexForNow) {
   for (int method : {4}) {
     fresh();

@@ -241,6 +241,12 @@ TEST_F(CommandLoopTest, DivertedOutputGoesToTheFileAndRvrtReturnsIt) {
   EXPECT_EQ(tpo->OUTUNIT, tpo->SCRUNIT);
 }
 
+TEST_F(CommandLoopTest, DivertedOutputThatCannotBeWrittenIsReported) {
+  run({"DIV /dev/full", "MEM", "RVRT", "MEM"});
+  EXPECT_EQ(messages(), std::vector<int32_t>{195});
+  EXPECT_EQ(tpo->DIVDEPTH, 0);
+}
+
 TEST_F(CommandLoopTest, DivAsksForTheFileNameAndReportsAFileItCannotOpen) {
   run({"DIV", path("b.txt"), "DIV " + path("missing/c.txt")});
   EXPECT_EQ(tpo->DIVDEPTH, 1);
@@ -270,6 +276,13 @@ TEST_F(CommandLoopTest, TakeRunsTheFileAndThenTheLinesAfterIt) {
   run({"TAKE " + path("inner.tsx"), "EDIT", "TAKE " + path("missing.tsx")});
   EXPECT_EQ(messages(), (std::vector<int32_t>{61, 152, 7}));
   EXPECT_EQ(tpo->TAKEDEPTH, 0);
+}
+
+TEST_F(CommandLoopTest, ATakeFileWhoseLineNeverEndsIsAbandonedWithAnError) {
+  run({"TAKE /dev/zero", "GENL"});
+  EXPECT_TRUE(screenHas("I/O ERROR"));
+  EXPECT_EQ(tpo->TAKEDEPTH, 0);
+  EXPECT_EQ(messages(), std::vector<int32_t>{61});
 }
 
 TEST_F(CommandLoopTest, TakeBeyondTenLevelsIsRefused) {

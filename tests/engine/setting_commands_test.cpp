@@ -168,12 +168,16 @@ TEST_F(SettingCommandTest, RangeChecksComeInOrder) {
   }
 }
 
-TEST_F(SettingCommandTest, ModelFileCommandsCreateTheFileFirst) {
+TEST_F(SettingCommandTest, ModelFileCommandsLeaveAFileAloneWhenTheyHaveNothingToWrite) {
   file("model.mps", "old contents\n");
-  run({"SMPS " + path("model.mps"), "SMPI"});
-  EXPECT_TRUE(fileLines("model.mps").empty());
+  run({"SMPS " + path("model.mps"), "SMPI " + path("model.mps"), "SMPS " + path("new.mps"),
+       "SMPI " + path("missing/new.mps"), "SMPI"});
+  EXPECT_EQ(fileLines("model.mps"), std::vector<std::string>{"old contents"});
+  EXPECT_FALSE(std::filesystem::exists(path("new.mps")));
   EXPECT_TRUE(screenHas("  Command not yet available: SMPS"));
-  EXPECT_FALSE(screenHas("  Command not yet available: SMPI"));  // no file name: nothing more
+  EXPECT_TRUE(screenHas("  Command not yet available: SMPI"));
+  EXPECT_EQ(messages(), (std::vector<int32_t>{kNotYetAvailableMessage, kNotYetAvailableMessage,
+                                              kNotYetAvailableMessage, 7}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "core/alloc.h"
@@ -174,6 +175,17 @@ TEST_F(MatrixTest, RoomNeverFallsBelowWhatIsInUse) {
   ASSERT_EQ(ZKsetProbAllocSizes(model, -1, -1, -1, -1, -1, 1), 0);
   EXPECT_EQ(model->nlp_nz_capacity, 10);
   EXPECT_EQ(ZKsetProbAllocSizes(nullptr, 1, 1, 1, 1, 1, 1), ZKERR_NULL_POINTER);
+}
+
+TEST_F(MatrixTest, RoomBeyondTheMachineIsRefusedWithoutTouchingTheModel) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  const int sizes[][6] = {{kMax, -1, -1, -1, -1, -1}, {kMax, kMax, kMax, kMax, kMax, kMax}};
+  const int capacity = model->col_capacity;
+  for (const auto &s : sizes) {
+    EXPECT_EQ(ZKsetProbAllocSizes(model, s[0], s[1], s[2], s[3], s[4], s[5]), ZKERR_OUT_OF_MEMORY);
+    EXPECT_EQ(model->col_capacity, capacity);
+    EXPECT_EQ(column(0), (Entries{{2, 2}, {5, 5}, {7, 7}}));
+  }
 }
 
 TEST_F(MatrixTest, QuadraticRoomIsMadeMovedAndReleased) {

@@ -3,6 +3,7 @@
 // refusals, and the progress reports.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,15 @@ TEST_F(RowWiseBuilderTest, OpeningIsRefusedForBadCountsBoundsAndLoadedModels) {
   ASSERT_EQ(build_like_the_generator(model), 0);
   EXPECT_EQ(ZKloadLPInstRowWise(model, 1, 1, 1, nullptr, nullptr, nullptr, nullptr, nullptr),
             ZKERR_MODEL_ALREADY_LOADED);
+}
+
+TEST_F(RowWiseBuilderTest, ARowCountAtTheTopOfTheIntRangeOpensAndReportsProgress) {
+  ASSERT_EQ(ZKloadLPInstRowWise(model, std::numeric_limits<int>::max(), 1, 2, nullptr, nullptr,
+                                nullptr, nullptr, nullptr),
+            0);
+  const int objective[] = {EP_PUSH_VAR, 1};
+  ASSERT_EQ(ZKaddLRWobjective(model, 1, 2, objective, nullptr), 0);
+  EXPECT_EQ(ZKbuildLRWModel(model), ZKERR_INSTRUCT_WRONG_COUNTS);
 }
 
 TEST_F(RowWiseBuilderTest, RefusedRowsLeaveTheBuilderOpenAndUnchanged) {

@@ -180,6 +180,7 @@ const HandCase kQuadraticCases[] = {
 // - min x + y  s.t.  (x, y, z) rotated cone, z fixed at 1: 2xy >= 1, x = y = 1/sqrt 2.
 // - min x + 2y  s.t.  (x, y, z) rotated cone, z = 2 by a row: xy >= 2, x = 2, y = 1, objective 4;
 //   the dual (1, 2, -y) on the cone's boundary with b'y = 4 gives y = 2.
+// - min x + t  s.t.  x = 1, |y| <= t, y fixed at 3: the cone's columns meet no row, t = 3.
 // - min t1 + t2  s.t.  |x1| <= t1, |(x2, x3)| <= t2, x1 + x2 = 3, x3 = 4: |3 - x2| +
 //   sqrt(x2^2 + 16) falls until x2 = 3, so x1 = 0, t2 = 5.
 const HandCase kConeCases[] = {
@@ -216,6 +217,11 @@ const HandCase kConeCases[] = {
      {{{0, 0, 1}}, {2}, {2}, {1, 2, 0}, {0, 0, -kInf}, {kInf, kInf, kInf}, {}, {{'R', {0, 1, 2}}}},
      {2, 1, 2},
      {2},
+     4},
+    {"cone whose columns meet no row",
+     {{{1, 0, 0}}, {1}, {1}, {1, 1, 0}, {-kInf, -kInf, 3}, {kInf, kInf, 3}, {}, {{'Q', {1, 2}}}},
+     {1, 3, 3},
+     {1},
      4},
     {"two cones",
      {{{0, 1, 0, 1, 0}, {0, 0, 0, 0, 1}},
