@@ -755,7 +755,8 @@ ZK_API int ZKloadVarType(SolverModel *model, const char *types);
 /* Loads names: the title and the objective, right-hand side, range and bound vector names,
  * then m constraint names, n variable names and one name per cone. A NULL argument leaves
  * those names as they are; row, column and cone names are taken only when the model has rows,
- * columns or cones. Returns 0, 2010 or 2001 (the names stored before the failure stay). */
+ * columns or cones. Returns 0, 2010 (also a NULL entry in a names array taken, refused before
+ * any change) or 2001 (the names stored before the failure stay). */
 ZK_API int ZKloadNameData(SolverModel *model, const char *title, const char *obj_name,
                           const char *rhs_name, const char *range_name, const char *bound_name,
                           char **row_names, char **col_names, char **cone_names);
@@ -776,9 +777,9 @@ ZK_API int ZKloadNameData(SolverModel *model, const char *title, const char *obj
  * model with names get the empty name), the rows' entries (row k owns positions
  * row_begins[k] .. row_begins[k+1] - 1 of `values` and `cols`; NULL row_begins: rows without
  * entries) and right-hand sides (NULL: 0). A usable basis stays, the new rows' slacks basic.
- * Returns 0, 2010 (no model, or row_begins without values or columns), 2004 (a bad type), 2048
- * (row begins that are negative or decrease), 2012 (a column outside 0..n-1), 2032 (a column
- * twice in one new row), 2001. */
+ * Returns 0, 2010 (no model, row_begins without values or columns, or a NULL entry in names),
+ * 2004 (a bad type), 2048 (row begins that are negative or decrease), 2012 (a column outside
+ * 0..n-1), 2032 (a column twice in one new row), 2001. */
 ZK_API int ZKaddConstraints(SolverModel *model, int count, const char *types, char **names,
                             const int *row_begins, const double *values, const int *cols,
                             const double *rhs);
@@ -786,9 +787,10 @@ ZK_API int ZKaddConstraints(SolverModel *model, int count, const char *types, ch
  * (column k owns positions col_begins[k] .. col_begins[k] + col_lens[k] - 1 of `values` and
  * `rows`, without lengths up to col_begins[k+1] - 1; NULL col_begins: no entries), costs (NULL:
  * 0), lower bounds (NULL: 0) and upper bounds (NULL: 1e31), stored as given. A usable basis
- * stays, the new columns nonbasic at a bound. Returns 0, 2010, 2024 (a bad type), 2048 or 2050
- * (bad begins or lengths), 2012 (a row outside 0..m-1), 2032 (a row twice in one new column),
- * 2001. */
+ * stays, the new columns nonbasic at a bound. Returns 0, 2010 (also a NULL entry in names),
+ * 2024 (a bad type), 2047 (a binary column with a lower bound above 1 or an upper bound below
+ * 0), 2048 or 2050 (bad begins or lengths), 2012 (a row outside 0..m-1), 2032 (a row twice in
+ * one new column), 2001. */
 ZK_API int ZKaddVariables(SolverModel *model, int count, const char *types, char **names,
                           const int *col_begins, const int *col_lens, const double *values,
                           const int *rows, const double *costs, const double *lower,
@@ -828,7 +830,8 @@ ZK_API int ZKaddEmptySpacesAcolumns(SolverModel *model, const int *extra);
  * 1e30); an instruction-list model's variable table receives them as given. The nonbasic
  * statuses of the stored basis move to the bounds that still exist. A call whose values all
  * equal the current bounds changes nothing. Returns 0, 2010, 2012 (a column outside 0..n-1),
- * 2047 (a semicontinuous column, or a NaN value). */
+ * 2047 (a semicontinuous column, a NaN value, or a binary column's lower bound above 1 or upper
+ * bound below 0). */
 ZK_API int ZKmodifyLowerBounds(SolverModel *model, int count, const int *cols,
                                const double *values);
 ZK_API int ZKmodifyUpperBounds(SolverModel *model, int count, const int *cols,
@@ -974,13 +977,14 @@ ZK_API int ZKaddQCterms(SolverModel *model, int count, const int *rows, const in
  * ignored. Returns 0, 2010, 2001, or the result of the statistics report. */
 ZK_API int ZKdeleteQCterms(SolverModel *model, int count, const int *rows);
 /* Appends cones (the arguments of ZKloadConeData) with their names (NULL: empty names, or no
- * names when the model keeps none). Returns 0; 2010; 2030; 2004; 2050; 2048; 2049 (a column
+ * names when the model keeps none). Returns 0; 2010 (also a NULL entry in names); 2030; 2004; 2050; 2048; 2049 (a column
  * outside 0..n-1 or in a cone already); 2001; or the error of resizing the continuous solution. */
 ZK_API int ZKaddCones(SolverModel *model, int count, const char *types, char *const *names,
                       const int *begins, const int *cols);
 /* Replaces the members of cone `index` by `count` columns. `type` ('Q' or 'R') gives the least
- * member count (1 or 2); the cone keeps its stored type. Returns 0; 2010; 2049 (no such cone, or
- * a column outside 0..n-1, in another cone or listed twice); 2050; 2004; 2001. */
+ * member count (1 or 2); the cone keeps its stored type, so a rotated cone keeps at least two
+ * members whatever `type` says. Returns 0; 2010; 2049 (no such cone, or a column outside 0..n-1,
+ * in another cone or listed twice); 2050 (too few members); 2004; 2001. */
 ZK_API int ZKmodifyCone(SolverModel *model, char type, int index, int count, const int *cols);
 /* Appends sets (the arguments of ZKloadSETSData; card may be NULL without type-4 sets, the new
  * sets' cardinalities being 0 when the model keeps cardinalities). A column may be a member of

@@ -80,6 +80,7 @@ int count_row_entries(SolverModel *model, const RowArgs &a, int32_t *touched) {
 
 int check_rows(SolverModel *model, const RowArgs &a, int32_t *touched) {
   *touched = 0;
+  ZK_CALL(names_check(a.names, a.count));
   if (a.types)
     for (int k = 0; k < a.count; ++k)
       if (!modify_is_row_type(a.types[k])) return ZKERR_BAD_CONSTRAINT_TYPE;
@@ -194,11 +195,16 @@ struct ColArgs {
   int32_t length(int k) const { return lengths ? lengths[k] : begins[k + 1] - begins[k]; }
 };
 
+// A binary column must keep 0 or 1 within its bounds, as the types loader requires of the
+// model read back from a saved file.
 int check_col_types(const ColArgs &a) {
   if (!a.types) return 0;
-  for (int k = 0; k < a.count; ++k)
+  for (int k = 0; k < a.count; ++k) {
     if (a.types[k] != 'C' && a.types[k] != 'I' && a.types[k] != 'B')
       return ZKERR_PARAMETER_OUT_OF_RANGE;
+    if (a.types[k] == 'B' && ((a.lower && a.lower[k] > 1.0) || (a.upper && a.upper[k] < 0.0)))
+      return ZKERR_INPUT_OUT_OF_RANGE;
+  }
   return 0;
 }
 
@@ -236,6 +242,7 @@ int check_col_rows(const SolverModel *model, const ColArgs &a) {
 }
 
 int check_cols(const SolverModel *model, const ColArgs &a) {
+  ZK_CALL(names_check(a.names, a.count));
   int rc = check_col_types(a);
   if (rc != 0 || !a.begins) return rc;
   ZK_CALL(check_begins(a.begins, a.count));
@@ -260,7 +267,7 @@ int make_col_room(SolverModel *model, const ColArgs &a) {
   }
   NameStore names{&model->varname_text, &model->varname_offsets, &model->varname_capacity};
   if (rc == 0) rc = names_append(names, model->num_cols, a.count, a.names, model->col_capacity);
-  if (rc == 0 && model->semicont_index && !model->sc_loading && model->num_semicont > 0) {
+  if (rc == 0 && model->semicont_index && !model->sc_loading) {
     if (mem_realloc_ints(&model->semicont_index, static_cast<uint64_t>(n_new), __FILE__,
                          __LINE__) != 0)
       return ZKERR_OUT_OF_MEMORY;

@@ -245,6 +245,9 @@ int delete_cols(SolverModel *model, int count, const int *cols, int32_t *map) {
   if (deleted > 0) {
     move_columns(model, map);
     names_install_packed(names, n, map, &packed);
+    // Deleting the cones that lost a leading member reports on the model, which must then hold
+    // the kept columns only.
+    model->num_cols = n - deleted;
     if (model->qc_nz > 0)
       structures_drop_cols_qc(model, map);
     else
@@ -253,7 +256,6 @@ int delete_cols(SolverModel *model, int count, const int *cols, int32_t *map) {
     const int sets_rc = structures_drop_cols_sets(model, map, work);
     if (rc == 0) rc = sets_rc;
   }
-  model->num_cols = n - deleted;
   const int task_rc =
       change_inform_task(model, &ExternalSolverTable::delete_variables, count, cols);
   change_release_solver_memory(model);

@@ -6,12 +6,13 @@
 // longer match the names). An empty name is written as its default name: "R%07d" for row i,
 // "C%07d" for column j, "CONE%04d" for cone k (indices from 0). A file must also read back as the
 // same model, so a kind falls back to default names as a whole when one of its names cannot be
-// written in the file's layout (fixed: more than 8 characters; free: a blank or tab inside, or
-// a leading '$' or '!', which starts a comment) or when two of its names would read back as one
-// (the fixed reader pads names to 8 characters and the free reader drops trailing blanks, so
-// names are compared without trailing blanks). A row named like the objective would likewise
-// take the objective's entries, so the rows fall back too. The vector names fall back to
-// "RHS1" and "BND1", the objective's name to "OBJ".
+// written in the file's layout (fixed: more than 8 characters; free: more than fit twice on a
+// line, a blank or tab inside, or a leading '$' or '!', which starts a comment) or when two of its
+// names would read back as one (the fixed reader pads names to 8 characters and the free reader
+// drops trailing blanks, so names are compared without trailing blanks). A row named like the
+// objective would likewise take the objective's entries, so the rows fall back too. The vector
+// names fall back to "RHS1" and "BND1", the objective's name to "OBJ", a title too long for its
+// line to "NO_TITLE".
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -19,12 +20,20 @@
 #include <unordered_set>
 
 #include "core/error_path.h"
+#include "io/mpsread.h"
 #include "io/mpswrite_int.h"
 #include "model/solver_model.h"
 
 namespace {
 
 constexpr size_t kFixedNameWidth = 8;
+// The longest free lines carry two names and a number ("    <column>  <row>  <value>", the bound
+// and quadratic lines alike; a number text has at most 24 characters): longer names would give
+// lines that the reader refuses.
+constexpr size_t kFreeNumberChars = 24;
+constexpr size_t kFreeNameWidth = (kMpsNameBytes - 1 - 8 - kFreeNumberChars) / 2;
+// The title follows "NAME" and eleven blanks on its line.
+constexpr size_t kTitleWidth = kMpsNameBytes - 1 - 15;
 const char kDefaultObjective[] = "OBJ";
 
 std::string_view without_trailing_blanks(const char *name) {
@@ -37,7 +46,7 @@ std::string_view without_trailing_blanks(const char *name) {
 bool is_writable(std::string_view name, bool fixed) {
   if (name.empty()) return false;
   if (fixed) return name.size() <= kFixedNameWidth;
-  if (name[0] == '$' || name[0] == '!') return false;
+  if (name.size() > kFreeNameWidth || name[0] == '$' || name[0] == '!') return false;
   return name.find_first_of(" \t") == std::string_view::npos;
 }
 
@@ -137,7 +146,7 @@ int take_single_names(SolverModel *model, bool fixed, MpsWriteModel *out) {
   std::vector<char> title(size), objective(size), rhs(size), range(size), bound(size);
   ZK_CALL(ZKgetNameData(model, title.data(), objective.data(), rhs.data(), range.data(),
                         bound.data(), nullptr, nullptr, nullptr, nullptr));
-  out->title = title[0] ? title.data() : "NO_TITLE";
+  out->title = title[0] && std::strlen(title.data()) <= kTitleWidth ? title.data() : "NO_TITLE";
   out->objective_name = writable_single(objective.data(), fixed);
   out->rhs_name = writable_single(rhs.data(), fixed);
   out->bound_name = writable_single(bound.data(), fixed);

@@ -17,6 +17,7 @@
 #include "model/handle_check.h"
 #include "model/model_free.h"
 #include "model/model_stats.h"
+#include "model/modify_names.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
@@ -244,14 +245,6 @@ int replace_text(char **field, const char *text) {
   return 0;
 }
 
-// One kind of name storage: the text block, its offsets and (for rows and columns) the
-// capacity kept between loads.
-struct NameStore {
-  char **text;
-  int32_t **offsets;
-  int32_t *capacity;  // NULL for cone names
-};
-
 // Stores `count` names one after another in a new block of max(capacity, total) (+1 when
 // `extra_byte`) bytes, with `offset_count` zero-filled offsets.
 int store_names(NameStore store, char *const *names, int32_t count, int32_t offset_count,
@@ -370,20 +363,26 @@ extern "C" ZK_API int ZKloadNameData(SolverModel *model, const char *title, cons
                                      char **cone_names) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    const bool rows = row_names && model->num_rows != 0;
+    const bool cols = col_names && model->num_cols != 0;
+    const bool cones = cone_names && model->num_cones > 0;
+    if (rows) ZK_CALL(names_check(row_names, model->num_rows));
+    if (cols) ZK_CALL(names_check(col_names, model->num_cols));
+    if (cones) ZK_CALL(names_check(cone_names, model->num_cones));
     const char *const singles[5] = {title, obj_name, rhs_name, range_name, bound_name};
     ZK_CALL(load_single_names(model, singles));
     // A lookup table built from the names replaced would answer for the old names.
-    if (row_names && model->num_rows != 0) {
+    if (rows) {
       model_free_conhash(model);
       NameStore store = {&model->conname_text, &model->conname_offsets, &model->conname_capacity};
       ZK_CALL(store_names(store, row_names, model->num_rows, model->num_rows + 1, true));
     }
-    if (col_names && model->num_cols != 0) {
+    if (cols) {
       model_free_varhash(model);
       NameStore store = {&model->varname_text, &model->varname_offsets, &model->varname_capacity};
       ZK_CALL(store_names(store, col_names, model->num_cols, model->num_cols, false));
     }
-    if (cone_names && model->num_cones > 0) {
+    if (cones) {
       model_free_conehash(model);
       NameStore store = {&model->conename_text, &model->conename_offsets, nullptr};
       ZK_CALL(store_names(store, cone_names, model->num_cones, model->num_cones + 1, true));

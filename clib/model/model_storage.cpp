@@ -167,9 +167,18 @@ bool resize_term_arrays(SolverModel *m, int64_t old, int64_t count) {
           resize_array(&m->qc_work, 0, 2 * static_cast<int64_t>(m->col_capacity), true));
 }
 
+// The term slots up to the end of the last block: deleted terms leave gaps before it, so the
+// count of terms can be less.
+int32_t term_slots_in_use(const SolverModel *m) {
+  int32_t end = 0;
+  for (int32_t b = 0; b < m->qc_num_blocks; ++b)
+    end = std::max(end, m->qc_block_start[b] + m->qc_block_len[b]);
+  return end;
+}
+
 int set_term_room(SolverModel *m, int32_t e) {
   if (m->qc_block_capacity <= 0 || e == m->qc_nz_capacity) return 0;
-  const int32_t capacity = m->qc_nz_capacity > 0 ? std::max(e, m->qc_nz) : e;
+  const int32_t capacity = m->qc_nz_capacity > 0 ? std::max(e, term_slots_in_use(m)) : e;
   if (capacity > 0) {
     if (!resize_term_arrays(m, m->qc_term_row ? m->qc_nz_capacity : 0, capacity))
       return ZKERR_OUT_OF_MEMORY;

@@ -14,6 +14,7 @@
 #include "core/error_path.h"
 #include "model/change_protocol.h"
 #include "model/handle_check.h"
+#include "model/model_stats.h"
 #include "model/nlp_code.h"
 #include "model/presolve_link.h"
 #include "model/solution_records.h"
@@ -46,6 +47,15 @@ bool is_semicontinuous(const SolverModel *model, int32_t j) {
   return model->semicont_index && model->semicont_index[j] > 0 && !model->sc_loading;
 }
 
+// Whether `value` as column j's bound leaves neither 0 nor 1 to a binary column. The types
+// loader refuses such a column, so a model holding one would save but not load again; a search
+// working on the model narrows bounds as it needs.
+bool excludes_binary_values(const BoundCall &c, int32_t j, double value) {
+  const SolverModel *model = c.model;
+  if (!model->var_types || model->var_types[j] != 'B' || model_is_working_copy(model)) return false;
+  return c.side == Side::kLower ? value > 1.0 : value < 0.0;
+}
+
 // Checks every entry; *changes receives the number of values that differ from the current
 // bound. A NaN bound is refused: it would make every later comparison with it meaningless.
 int check_entries(const BoundCall &c, int *changes) {
@@ -54,7 +64,9 @@ int check_entries(const BoundCall &c, int *changes) {
   for (int k = 0; k < c.count; ++k) {
     const int j = c.cols[k];
     if (j < 0 || j >= c.model->num_cols) return ZKERR_INDEX_OUT_OF_RANGE;
-    if (is_semicontinuous(c.model, j) || std::isnan(c.values[k])) return ZKERR_INPUT_OUT_OF_RANGE;
+    if (is_semicontinuous(c.model, j) || std::isnan(c.values[k]) ||
+        excludes_binary_values(c, j, c.values[k]))
+      return ZKERR_INPUT_OUT_OF_RANGE;
     if (c.values[k] != bounds[j]) ++*changes;
   }
   return 0;

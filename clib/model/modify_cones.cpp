@@ -9,12 +9,14 @@
 // col_cone_mark[j] is 1 exactly while column j is a member of a cone. Both exports check the
 // new members against the marks as they set them, so that a column listed twice is found like
 // one that another cone holds, and clear what they set when they refuse.
+#include <algorithm>
 #include <cstring>
 
 #include "core/error_path.h"
 #include "model/change_protocol.h"
 #include "model/handle_check.h"
 #include "model/model_free.h"
+#include "model/modify_names.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "model/structure_change.h"
@@ -177,7 +179,9 @@ int widen_cone(SolverModel *model, int32_t index, int32_t count) {
 int modify_cone(SolverModel *model, char type, int32_t index, int32_t count, const int *cols) {
   if (index < 0 || index >= model->num_cones) return ZKERR_COLUMN_INDEX_OUT_OF_RANGE;
   if (type != 'Q' && type != 'R') return ZKERR_BAD_CONSTRAINT_TYPE;
-  if (count < min_members(type)) return ZKERR_BAD_COLUMN_LENGTHS;
+  // A rotated cone keeps its first two members whatever type the call names.
+  if (count < std::max(min_members(type), min_members(model->cone_types[index])))
+    return ZKERR_BAD_COLUMN_LENGTHS;
   const int *old_members = model->cone_cols + model->cone_begin[index];
   int32_t old_count = model->cone_len[index];
   set_marks(model, old_members, old_count, 0);
@@ -208,6 +212,7 @@ extern "C" ZK_API int ZKaddCones(SolverModel *model, int count, const char *type
     if (model->nlp_nz + model->nlp_obj_nz + model->qc_nz != 0) return ZKERR_MODEL_ALREADY_LOADED;
     if (!types || !begins || !cols) return ZKERR_NULL_POINTER;
     if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
+    ZK_CALL(names_check(names, count));
     return add_cones(model, {count, types, names, begins, cols});
   });
 }

@@ -29,6 +29,13 @@ int64_t bytes_of(char *const *names, int32_t count) {
 
 }  // namespace
 
+int names_check(char *const *names, int32_t count) {
+  if (!names) return 0;
+  for (int32_t k = 0; k < count; ++k)
+    if (!names[k]) return ZKERR_NULL_POINTER;
+  return 0;
+}
+
 int names_append(NameStore store, int32_t old_count, int32_t count, char *const *names,
                  int64_t offset_room) {
   if (!names && !*store.text) return 0;

@@ -14,6 +14,10 @@ struct NameStore {
   int32_t *capacity;  // bytes of the text block
 };
 
+// 2010 when one of the `count` entries of `names` is NULL (a NULL array is no names at all), so
+// that a call can refuse such names before its first change.
+int names_check(char *const *names, int32_t count);
+
 // Makes room for `count` names after the `old_count` ones (offsets for `offset_room` entries,
 // at least old_count + count + 1) and writes them: `names` (NULL: empty names). Nothing is made
 // for a store without text when no names are given; a store without text that receives names

@@ -221,8 +221,9 @@ void structures_drop_cols_qc(SolverModel *model, const int32_t *new_col) {
 int structures_drop_cols_cones(SolverModel *model, const int32_t *new_col, int32_t old_cols,
                                int32_t *work) {
   if (model->num_cones <= 0 || !model->cone_begin) return 0;
-  // Every cone loses its deleted members first, so that the cones stay consistent even when the
-  // deletion of the cones that lost a leading member fails.
+  // Every cone loses its deleted members and takes the new numbers of the others first, so that
+  // the cones stay consistent with the columns when the cones that lost a leading member are
+  // deleted (and when that deletion fails).
   int32_t *listed = work, num_listed = 0;
   for (int32_t k = 0; k < model->num_cones; ++k) {
     const int32_t begin = model->cone_begin[k], length = model->cone_len[k];
@@ -230,27 +231,24 @@ int structures_drop_cols_cones(SolverModel *model, const int32_t *new_col, int32
     bool drop = false;
     int32_t write = begin;
     for (int32_t e = begin; e < begin + length; ++e) {
-      const int32_t column = model->cone_cols[e];
-      if (new_col[column] >= 0) {
+      const int32_t column = new_col[model->cone_cols[e]];
+      if (column >= 0)
         model->cone_cols[write++] = column;
-        continue;
-      }
-      drop = drop || e - begin < leading;
-      if (model->col_cone_mark) model->col_cone_mark[column] = 0;
+      else
+        drop = drop || e - begin < leading;
     }
     model->cone_len[k] = write - begin;
     if (drop) listed[num_listed++] = k;
   }
   model->cone_nz = 0;
   for (int32_t k = 0; k < model->num_cones; ++k) model->cone_nz += model->cone_len[k];
+  if (model->col_cone_mark) std::fill(model->col_cone_mark, model->col_cone_mark + old_cols, 0);
   int rc = num_listed > 0 ? ZKdeleteCones(model, num_listed, listed) : 0;
   std::fill(work, work + num_listed, 0);
-  if (model->col_cone_mark) std::fill(model->col_cone_mark, model->col_cone_mark + old_cols, 0);
-  for (int32_t k = 0; k < model->num_cones; ++k)
-    for (int32_t e = model->cone_begin[k]; e < model->cone_begin[k] + model->cone_len[k]; ++e) {
-      model->cone_cols[e] = new_col[model->cone_cols[e]];
-      if (model->col_cone_mark) model->col_cone_mark[model->cone_cols[e]] = 1;
-    }
+  if (model->col_cone_mark)
+    for (int32_t k = 0; k < model->num_cones; ++k)
+      for (int32_t e = model->cone_begin[k]; e < model->cone_begin[k] + model->cone_len[k]; ++e)
+        model->col_cone_mark[model->cone_cols[e]] = 1;
   return rc;
 }
 

@@ -127,6 +127,23 @@ TEST_F(AddDeleteTest, RowAdditionsAreCheckedBeforeAnyChange) {
             ZKERR_NULL_POINTER);
 }
 
+TEST_F(AddDeleteTest, NamesWithANullEntryAreRefusedBeforeAnyChange) {
+  ASSERT_EQ(ZKaddVariables(model, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, nullptr),
+            0);
+  char a[] = "a";
+  char *names[] = {a, nullptr};
+  EXPECT_EQ(ZKaddConstraints(model, 2, nullptr, names, nullptr, nullptr, nullptr, nullptr),
+            ZKERR_NULL_POINTER);
+  EXPECT_EQ(ZKaddVariables(model, 2, nullptr, names, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, nullptr),
+            ZKERR_NULL_POINTER);
+  EXPECT_EQ(model->num_rows, 2);
+  EXPECT_EQ(model->num_cols, 3);
+  EXPECT_EQ(model->conname_text, nullptr);
+  EXPECT_EQ(model->varname_text, nullptr);
+}
+
 TEST_F(AddDeleteTest, ColumnsWithoutArgumentsTakeTheDefaults) {
   ASSERT_EQ(ZKloadVarType(model, "CC"), 0);
   ASSERT_EQ(ZKaddVariables(model, 2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -354,6 +371,51 @@ TEST_F(StructureTest, QuadraticTermsOfDeletedColumnsAndRowsGo) {
   ASSERT_EQ(ZKdeleteVariables(model, 1, &other), 0);
   EXPECT_EQ(model->qc_nz, 0);
   EXPECT_EQ(model->qc_block_len, nullptr);
+}
+
+TEST_F(StructureTest, DeletingEveryMemberOfConesDropsTheCones) {
+  // Cone 0 'Q' (1, 2), cone 1 'R' (3, 4, 0), cone 2 'Q' (5).
+  const int begins[4] = {0, 2, 5, 6}, members[6] = {1, 2, 3, 4, 0, 5};
+  ASSERT_EQ(ZKloadConeData(model, 3, "QRQ", begins, members), 0);
+  // Named columns: the deletion packs the names of the kept ones into a smaller block.
+  std::vector<std::string> texts;
+  std::vector<char *> names;
+  for (int j = 0; j < 6; ++j) texts.push_back("column" + std::to_string(j));
+  for (std::string &text : texts) names.push_back(text.data());
+  ASSERT_EQ(ZKloadNameData(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           names.data(), nullptr),
+            0);
+  const int cols[4] = {1, 2, 3, 4};
+  ASSERT_EQ(ZKdeleteVariables(model, 4, cols), 0);
+  ASSERT_EQ(model->num_cols, 2);
+  EXPECT_EQ(col_name(1), "column5");
+  ASSERT_EQ(model->num_cones, 1);
+  EXPECT_EQ(model->cone_types[0], 'Q');
+  EXPECT_EQ(model->cone_len[0], 1);
+  EXPECT_EQ(model->cone_cols[model->cone_begin[0]], 1) << "column 5 is now column 1";
+  EXPECT_EQ(model->cone_nz, 1);
+  int cone_nz = -1;
+  ASSERT_EQ(ZKgetDimensions(model, nullptr, nullptr, nullptr, nullptr, nullptr, &cone_nz, nullptr,
+                            nullptr, nullptr, nullptr, nullptr),
+            0);
+  EXPECT_EQ(cone_nz, 1);
+}
+
+TEST_F(StructureTest, ColumnsAddedAfterTheLastSemicontinuousOneWentTakeBounds) {
+  const int sc = 5;
+  const double lower = 2.0, upper = 10.0;
+  ASSERT_EQ(ZKloadSemiContData(model, 1, &sc, &lower, &upper), 0);
+  ASSERT_EQ(ZKdeleteVariables(model, 1, &sc), 0);
+  ASSERT_EQ(model->num_semicont, 0);
+  // More columns than the room the index was made for.
+  ASSERT_LT(model->col_capacity, 200);
+  ASSERT_EQ(ZKaddVariables(model, 200, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr),
+            0);
+  const int last = 204;
+  const double bound = 4.0;
+  ASSERT_EQ(ZKmodifyUpperBounds(model, 1, &last, &bound), 0);
+  EXPECT_EQ(model->upper[last], 4.0);
 }
 
 TEST_F(StructureTest, SemicontinuousColumnsAreRenumbered) {

@@ -391,6 +391,93 @@ TEST_F(RoundTripTest, ClpAndGlpkReadOurFilesToThePublishedOptima) {
 
 namespace {
 
+// min a + 2b + 3c subject to r1: a + b + c <= 10, r2: a - c >= 1; b binary.
+LpData three_column_lp() {
+  LpData lp;
+  lp.m = 2;
+  lp.n = 3;
+  lp.costs = {1, 2, 3};
+  lp.rhs = {10, 1};
+  lp.types = "LG";
+  lp.begins = {0, 2, 3, 5};
+  lp.values = {1, 1, 1, 1, -1};
+  lp.rows = {0, 1, 0, 0, 1};
+  lp.upper = {1e30, 1, 1e30};
+  return lp;
+}
+
+// Names too long for a free line are written under default names, so that the file reads back;
+// the longest names that fit stay.
+TEST_F(RoundTripTest, NamesTooLongForAFreeLineFallBackToDefaultNames) {
+  const struct {
+    size_t length;
+    bool kept;
+  } cases[] = {{111, true}, {112, false}, {250, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.length);
+    SolverModel *source = fresh_model();
+    ASSERT_EQ(three_column_lp().load(source), 0);
+    std::vector<std::string> texts;
+    for (char letter : std::string("rsabcov")) texts.push_back(std::string(c.length, letter));
+    char *rows[] = {texts[0].data(), texts[1].data()};
+    char *cols[] = {texts[2].data(), texts[3].data(), texts[4].data()};
+    const std::string title(250, 't');
+    ASSERT_EQ(ZKloadNameData(source, title.c_str(), texts[5].c_str(), texts[6].c_str(), nullptr,
+                             texts[6].c_str(), rows, cols, nullptr),
+              0);
+    texttest::Snapshot expected = query(source);
+    if (!c.kept) {
+      expected.row_names = {"R0000000", "R0000001"};
+      expected.col_names = {"C0000000", "C0000001", "C0000002"};
+    }
+    const std::string written = dir.path() + "/long.mps";
+    ASSERT_EQ(ZKwriteMPSFile(source, written.c_str(), 0), 0);
+    SolverModel *copy = read(written, 0);
+    expect_same(expected, query(copy), "free");
+    ZKdeleteModel(&copy);
+    ZKdeleteModel(&source);
+  }
+}
+
+// Edits that would leave a model the reader refuses are refused, so the model reads back.
+TEST_F(RoundTripTest, EditsThatCouldNotBeReadBackAreRefused) {
+  ASSERT_EQ(three_column_lp().load(model), 0);
+  ASSERT_EQ(ZKloadVarType(model, "CBC"), 0);
+  const int begins[] = {0, 2}, members[] = {0, 2};
+  ASSERT_EQ(ZKloadConeData(model, 1, "R", begins, members), 0);
+  const char *rows[] = {"r1", "r2"}, *cols[] = {"a", "b", "c"}, *cones[] = {"k"};
+  ASSERT_EQ(
+      ZKloadNameData(model, "E", nullptr, nullptr, nullptr, nullptr, const_cast<char **>(rows),
+                     const_cast<char **>(cols), const_cast<char **>(cones)),
+      0);
+  const std::string before = canonical(model);
+  const int binary = 1, one_member = 0;
+  const double below = -4.26, above = 1.5;
+  const int new_begins[] = {0, 0};
+  const char new_type[] = "B";
+  EXPECT_EQ(ZKmodifyUpperBounds(model, 1, &binary, &below), ZKERR_INPUT_OUT_OF_RANGE);
+  EXPECT_EQ(ZKmodifyLowerBounds(model, 1, &binary, &above), ZKERR_INPUT_OUT_OF_RANGE);
+  EXPECT_EQ(ZKaddVariables(model, 1, new_type, nullptr, new_begins, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, &below),
+            ZKERR_INPUT_OUT_OF_RANGE);
+  EXPECT_EQ(ZKaddVariables(model, 1, new_type, nullptr, new_begins, nullptr, nullptr, nullptr,
+                           nullptr, &above, nullptr),
+            ZKERR_INPUT_OUT_OF_RANGE);
+  EXPECT_EQ(ZKmodifyCone(model, 'Q', 0, 1, &one_member), ZKERR_BAD_COLUMN_LENGTHS);
+  ASSERT_EQ(canonical(model), before);
+  // Bounds that keep 0 or 1 stay allowed.
+  const double half = 0.5;
+  ASSERT_EQ(ZKmodifyUpperBounds(model, 1, &binary, &half), 0);
+  for (const Format &f : kFormats) {
+    const std::string written = dir.path() + "/edited.mps";
+    ASSERT_EQ(ZKwriteMPSFile(model, written.c_str(), f.format), 0);
+    SolverModel *copy = read(written, f.format);
+    expect_same(query(model), query(copy), f.name);
+    EXPECT_EQ(canonical(copy), canonical(model)) << f.name;
+    ZKdeleteModel(&copy);
+  }
+}
+
 // A model with every structure but cones (which exclude quadratic terms):
 //   rows r1 (L 10), r2 (G 1); columns a..f with entries in r1 and r2
 //   sets: type 2 {d, b, c} (not in column order), type 1 {f}, type 3 {a, e}

@@ -11,6 +11,7 @@
 #include "model/load_linear.h"
 #include "model/solution_records.h"
 #include "tests/support/lp_fixture.h"
+#include "tests/support/structure_fixture.h"
 #include "tests/support/test_heap.h"
 
 namespace {
@@ -305,6 +306,27 @@ TEST_F(LoadLpTest, NamesReplaceOnlyWhatIsGiven) {
       0);
   EXPECT_STREQ(model->conname_text + model->conname_offsets[3], "s3");
   EXPECT_EQ(model->conname_capacity, 14);
+}
+
+TEST_F(LoadLpTest, NamesWithANullEntryAreRefusedBeforeAnyChange) {
+  ASSERT_EQ(small_lp().load(model), 0);
+  ASSERT_EQ(Cones().add('Q', {0}).load(model), 0);
+  char r0[] = "r0", a[] = "a";
+  char *rows[] = {r0, r0, nullptr, r0};
+  char *cols[] = {a, a, a, nullptr};
+  char *cones[] = {nullptr};
+  const struct {
+    char **rows, **cols, **cones;
+  } cases[] = {{rows, nullptr, nullptr}, {nullptr, cols, nullptr}, {nullptr, nullptr, cones}};
+  for (const auto &c : cases) {
+    EXPECT_EQ(
+        ZKloadNameData(model, "T", nullptr, nullptr, nullptr, nullptr, c.rows, c.cols, c.cones),
+        ZKERR_NULL_POINTER);
+    EXPECT_EQ(model->title, nullptr);
+    EXPECT_EQ(model->conname_text, nullptr);
+    EXPECT_EQ(model->varname_text, nullptr);
+    EXPECT_EQ(model->conename_text, nullptr);
+  }
 }
 
 TEST_F(LoadLpTest, NamesBeforeTheDataKeepOnlyTheSingleNames) {

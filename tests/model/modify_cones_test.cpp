@@ -99,6 +99,16 @@ TEST_F(ModifyConeTest, NamesOfAddedConesAreFoundByName) {
   EXPECT_STREQ(name, "");
 }
 
+TEST_F(ModifyConeTest, NamesWithANullEntryAreRefusedBeforeAnyChange) {
+  ASSERT_EQ(Cones().add('Q', {0}).load(model), 0);
+  char a[] = "a";
+  char *names[] = {a, nullptr};
+  EXPECT_EQ(add(Cones().add('Q', {2}).add('R', {3, 4}), names), ZKERR_NULL_POINTER);
+  EXPECT_EQ(model->num_cones, 1);
+  EXPECT_EQ(model->conename_text, nullptr);
+  EXPECT_EQ(cone_marks(model), (std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
 TEST_F(ModifyConeTest, ShorterMembersLeaveFreeRoomLongerOnesMoveLaterCones) {
   ASSERT_EQ(Cones().add('Q', {0, 1, 2}).add('R', {3, 4}).add('Q', {5}).load(model), 0);
   int two[] = {2, 0};
@@ -134,6 +144,7 @@ TEST_F(ModifyConeTest, RefusedReplacementsChangeNothing) {
       {'Q', 2, {5}, ZKERR_COLUMN_INDEX_OUT_OF_RANGE},
       {'Q', -1, {5}, ZKERR_COLUMN_INDEX_OUT_OF_RANGE},
       {'R', 1, {5}, ZKERR_BAD_COLUMN_LENGTHS},
+      {'Q', 1, {5}, ZKERR_BAD_COLUMN_LENGTHS},
       {'Q', 1, {}, ZKERR_BAD_COLUMN_LENGTHS},
       {'C', 1, {5}, ZKERR_BAD_CONSTRAINT_TYPE},
   };

@@ -115,6 +115,14 @@ TEST_F(ModifyQcTest, DeletedRowsLeaveGapsThatTheNextAdditionCloses) {
   EXPECT_EQ(stored_row_terms(model, 1), (std::vector<QcTerm>{{1, 2, 2, 7.0}}));
 }
 
+TEST_F(ModifyQcTest, ShrinkingTheRoomKeepsTheTermsBehindTheGaps) {
+  ASSERT_EQ(QcTerms().add(-1, 0, 0, 1.0).add(-1, 0, 1, 2.0).add(4, 3, 3, 3.0).load(model), 0);
+  int objective = -1;
+  ASSERT_EQ(ZKdeleteQCterms(model, 1, &objective), 0);
+  ASSERT_EQ(ZKsetProbAllocSizes(model, -1, -1, 0, -1, 0, -1), 0);
+  EXPECT_EQ(stored_terms(model), (std::vector<QcTerm>{{4, 3, 3, 3.0}}));
+}
+
 TEST_F(ModifyQcTest, DeletingNothingChangesNothing) {
   ASSERT_EQ(QcTerms().add(2, 0, 0, 1.0).load(model), 0);
   ASSERT_EQ(model_alloc_lpsolution(model), 0);
