@@ -13,13 +13,13 @@
 #include "engine/core/workmem.h"
 #include "engine/executor/element_addressing.h"
 #include "engine/executor/numeric_operations.h"
+#include "engine/executor/set_loops.h"
 #include "engine/executor/user_function.h"
 #include "engine/language/ilist.h"
 #include "engine/language/set_store.h"
 
 namespace {
 
-constexpr int32_t kUnsetSlot = -2147483640;
 constexpr int32_t kKnownClass = 4;  // class codes from 4 up mark a variable whose value is known
 // The single-precision 1e-30 that the engine uses as its tolerance for "no coefficient".
 constexpr double kTiny = static_cast<double>(1e-30f);
@@ -48,13 +48,6 @@ struct Entry {
   double value = 0.0;
   double coef = 0.0;
   int32_t text = -1;  // index into the walk's texts for class 0
-};
-
-struct Frame {
-  int32_t set;
-  int32_t step;  // the set's dimension, or -1 for a primitive set
-  int32_t current;
-  int32_t last;
 };
 
 class Walk {
@@ -122,7 +115,7 @@ class Walk {
   int32_t target_;
   Entry st_[kSymStackMax + 1];
   int32_t top_ = 0;
-  Frame frames_[kSymLoopMax + 1] = {};
+  SetLoopFrame frames_[kSymLoopMax + 1] = {};
   int32_t nframes_ = 0;
   int32_t idx_[kSymIndexMax + 1] = {};
   int32_t nidx_ = 0;
@@ -457,37 +450,14 @@ void Walk::membership(int32_t code, int32_t set) {
 }
 
 void Walk::setUp(int32_t set) {
-  const int32_t d = setDimension(work_, tpo_, set);
-  const int32_t slots = std::max(d, 1);
-  if (nframes_ >= kSymLoopMax || nidx_ + slots > kSymIndexMax) return end(kSymRowUndecided);
-  Frame &f = frames_[++nframes_];
-  f.set = set;
-  const int32_t members = setMembers(work_, tpo_, set);
-  if (d < 1) {
-    f.step = -1;
-    f.current = 0;
-    f.last = members;
-  } else {
-    const int32_t first = setTableInt(work_, tpo_, set, kINXNTR);
-    f.step = d;
-    f.current = first - d;
-    f.last = first + (members - 1) * d;
+  if (!openSetLoop(work_, tpo_, set, frames_, &nframes_, kSymLoopMax, idx_, &nidx_, kSymIndexMax)) {
+    end(kSymRowUndecided);
   }
-  for (int32_t i = 0; i < slots; ++i) idx_[++nidx_] = kUnsetSlot;
 }
 
 void Walk::getNext(int32_t operand_pos) {
   if (nframes_ < 1) return invalid();
-  Frame &f = frames_[nframes_];
-  f.current += std::abs(f.step);
-  if (f.current > f.last) return jump(operand_pos);
-  if (f.step < 0) {
-    idx_[nidx_] = f.current;
-  } else {
-    for (int32_t i = 0; i < f.step; ++i) {
-      idx_[nidx_ - f.step + 1 + i] = blockIntAt(work_, tpo_, tpo_->NDRVEL, f.current + i);
-    }
-  }
+  if (!advanceSetLoop(work_, tpo_, &frames_[nframes_], idx_, nidx_)) return jump(operand_pos);
   pos_ = operand_pos + 1;
 }
 
