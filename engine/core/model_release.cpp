@@ -159,6 +159,8 @@ void RLSMOD(TPOTYPE *tpo) {
   releaseAll(tpo, tpo->EXRUNBLK);
   zeroAll(tpo->EXRUNCNT);
   RLSLPDAT(tpo);
+  RLSBLK(tpo, &tpo->VARORDBLK);
+  RLSBLK(tpo, &tpo->ROWORDBLK);
   RLSIDX(tpo);
   releaseSavedGeneration(tpo);
 }
@@ -251,6 +253,9 @@ void RLSLPDAT(TPOTYPE *tpo) {
     RLSBLK(tpo, &tpo->LPDATBLK[k]);
     tpo->LPDATCNT[k] = 0;
   }
+  tpo->SCLNUMCAP = 0;
+  tpo->SCLNUMBASE = 0;
+  tpo->SCLCODECAP = 0;
 }
 
 void GENRESET(WORKAREA *, TPOTYPE *tpo) {

@@ -22,7 +22,7 @@ TPO_EXPORT void RECOVR(WORKAREA *work, TPOTYPE *tpo);
 void forgetModelBlocks(TPOTYPE *tpo);
 
 // Releases the arrays built for loading the model into the solver library (heap arrays and
-// blocks) and sets their counts to 0.
+// blocks) and sets their counts, the scalar model's capacities and its number index base to 0.
 void RLSLPDAT(TPOTYPE *tpo);
 // Sets the generator's three counts to 0 and releases its four blocks.
 void GENRESET(WORKAREA *work, TPOTYPE *tpo);

@@ -78,6 +78,30 @@ struct TpoGenerator {
   // The saved generation: the next run generates the model again while it is clear.
   int32_t SAVEDGEN;
   int32_t SAVEDGENBLK[1 + 2];
+
+  // The scalar model of the matrix generator (engine/executor/scalar_model.h). Its arrays are
+  // LPDAT arrays 1 to 9; these fields hold their growth state, the objective's code, the
+  // results of a generation route and the generated-model data the routes read besides the
+  // per-variable and per-row blocks (fixed count F = GENOFFSET, solver variables N = NGENCOLS).
+  int32_t SCLNUMCAP;     // numbers the number table holds
+  int32_t SCLNUMBASE;    // numbers the solver library already holds from earlier rows
+  int32_t SCLCODECAP;    // words the code array holds
+  int32_t SCLOBJBEG;     // objective code: zero-based word offset
+  int32_t SCLOBJLEN;     // objective code: words
+  int32_t SCLOBJSENSE;   // 1 minimize, -1 maximize, 0 not yet set
+  int32_t SCLNINT;       // integer variables
+  int32_t SCLNBIN;       // binary variables among them
+  int32_t SCLDUMMY;      // 1 when a dummy constraint and a dummy variable were added
+  int32_t SCLSOLVERR;    // code of the failed solver-library routine (the linear route keeps the
+                         // current row here while it runs)
+  int32_t SCLERRPOS;     // instruction-list position of a code whose folding failed
+  char SCLFAILTXT[800];  // the failed solver-library routine's name, or a row's name
+  int32_t VARORDBLK;     // variable order: position -> variable (NVARS entries)
+  int32_t ROWORDBLK;     // row order: position -> row (NROWS entries)
+  int32_t NRANDPAR;      // random parameters: the last of the N solver variables
+  int32_t STOCFLAG;      // negative: the model has no stochastic data
+  int32_t GENNLFLAG;     // 1 when the generated model is nonlinear
+  int32_t GENQPFLAG;     // 1 when it is a quadratic program
 };
 
 #endif
