@@ -104,6 +104,11 @@ NameList constraintNames(const WORKAREA *work, const TPOTYPE *tpo, bool generic,
       const std::string name = printableRow(work, tpo, r);
       list.names.push_back(solverName(name.data(), static_cast<int32_t>(name.size())));
     }
+    // The library reads one name per constraint: rows the order does not reach (a model loaded
+    // from elsewhere) keep their running number.
+    while (static_cast<int32_t>(list.names.size()) < real) {
+      list.names.push_back(std::to_string(list.names.size() + 1));
+    }
   }
   if (tpo->SCLDUMMY == 1) {
     list.names.push_back(generic ? genericName(tpo, "R", tpo->ROWNAMEW, real + 1)

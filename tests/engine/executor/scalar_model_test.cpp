@@ -196,6 +196,15 @@ TEST_F(SolverModelNames, DummiesAreNamedLast) {
   EXPECT_EQ(constraintName(2), "<Dummy_Constraint>");
 }
 
+TEST_F(SolverModelNames, ConstraintsBeyondTheRowOrderKeepTheirNumber) {
+  addRows(1);
+  load(1, 3);
+  const int32_t printable = 0;
+  ASSERT_EQ(LDNAMES(m.e.work, m.e.tpo, &printable), 0);
+  EXPECT_EQ(constraintName(0), "1");
+  EXPECT_EQ(constraintName(2), "3");
+}
+
 TEST_F(SolverModelNames, AFailedQueryIsNamed) {
   ZKdeleteModelZ(&m.e.tpo->SOLVMODEL);
   const int32_t printable = 0;
