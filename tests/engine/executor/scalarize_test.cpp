@@ -163,6 +163,20 @@ TEST_F(Routes, BothRoutesBuildTheSameLinearModel) {
   EXPECT_EQ(linear.types, (std::vector<char>{'G', 'L', 'L'}));
 }
 
+TEST_F(Routes, WorkMemoryArraysGiveTheSameModel) {
+  linearModel();
+  ASSERT_EQ(linearRoute(), 0);
+  const LinearData heap(tpo->SOLVMODEL);
+  tpo->HEAPARRAYS = 0;
+  ASSERT_EQ(SCALARIZEMODEL(m.e.work, tpo), 0);
+  EXPECT_GT(tpo->LPDATBLK[kSclCode], 0);
+  ASSERT_EQ(loadScalarModel(), 0);
+  EXPECT_TRUE(LinearData(tpo->SOLVMODEL) == heap);
+  ASSERT_EQ(linearRoute(), 0);
+  EXPECT_TRUE(LinearData(tpo->SOLVMODEL) == heap);
+  EXPECT_EQ(tpo->LPDATBLK[kSclCode], 0);
+}
+
 TEST_F(Routes, TheObjectiveIsGeneratedFirst) {
   // The maximized objective stands last in the row order; it swaps places with the first row.
   m.addRow(c1(), kRowGreater);
