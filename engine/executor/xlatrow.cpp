@@ -2,6 +2,7 @@
 #include "engine/executor/xlatrow.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -26,142 +27,41 @@ constexpr double kFloorLimit = 2147483640.0;
 constexpr int32_t kKnownStatus = 4;  // status codes from 4 up: the variable's value is known
 constexpr int32_t kSumClose = 41;    // the operand of NOP ) after an @SUM or @PROD loop
 constexpr int32_t kReserve = 8;      // code words reserved before each instruction-list code
-constexpr int32_t kCodeMin = -60;
-constexpr int32_t kCodeMax = 162;
 constexpr int32_t kOpImport = -9;
 
-// Instruction-list codes that map to one EP_ opcode without operand; 0 for the others.
+// Instruction-list codes that map to one EP_ opcode without operand.
+struct PlainCode {
+  int32_t code;
+  int32_t opcode;
+};
+constexpr PlainCode kPlainCodes[] = {
+    {21, EP_NEGATE},    {22, EP_NOT},      {31, EP_PLUS},     {32, EP_MINUS},
+    {33, EP_MULTIPLY},  {34, EP_DIVIDE},   {35, EP_POWER},    {36, EP_EQUAL},
+    {37, EP_NOT_EQUAL}, {38, EP_LTOREQ},   {39, EP_GTOREQ},   {40, EP_LTHAN},
+    {41, EP_GTHAN},     {42, EP_AND},      {43, EP_OR},       {51, EP_ABS},
+    {52, EP_SIN},       {53, EP_COS},      {54, EP_TAN},      {55, EP_LN},
+    {56, EP_EXP},       {57, EP_FPA},      {58, EP_FPL},      {59, EP_PSN},
+    {60, EP_PSL},       {61, EP_PBN},      {62, EP_PEL},      {63, EP_PEB},
+    {64, EP_PPS},       {65, EP_PPL},      {66, EP_PFS},      {67, EP_PTD},
+    {68, EP_PCX},       {69, EP_PFD},      {70, EP_LGM},      {71, EP_SIGN},
+    {72, EP_FLOOR},     {73, EP_PHG},      {74, EP_WRAP},     {77, EP_RAND},
+    {80, EP_IF},        {81, EP_SQRT},     {83, EP_SQR},      {84, EP_MOD},
+    {107, EP_NORMSINV}, {108, EP_LOG},     {109, EP_PI},      {110, EP_ATAN2},
+    {111, EP_ATAN},     {112, EP_ASIN},    {113, EP_ACOS},    {114, EP_NORMDENS},
+    {115, EP_NORMINV},  {116, EP_TRIAINV}, {117, EP_EXPOINV}, {118, EP_UNIFINV},
+    {120, EP_SINH},     {121, EP_COSH},    {122, EP_TANH},    {123, EP_ASINH},
+    {124, EP_ACOSH},    {125, EP_ATANH},   {126, EP_LOGB}};
+constexpr int32_t kPlainLast = 126;
+
+// The opcode of each plain code, 0 for the others.
+constexpr auto kPlainOpcode = [] {
+  std::array<int32_t, kPlainLast + 1> table{};
+  for (const PlainCode &p : kPlainCodes) table[static_cast<size_t>(p.code)] = p.opcode;
+  return table;
+}();
+
 int32_t plainOpcode(int32_t code) {
-  switch (code) {
-    case 21:
-      return EP_NEGATE;
-    case 22:
-      return EP_NOT;
-    case 31:
-      return EP_PLUS;
-    case 32:
-      return EP_MINUS;
-    case 33:
-      return EP_MULTIPLY;
-    case 34:
-      return EP_DIVIDE;
-    case 35:
-      return EP_POWER;
-    case 36:
-      return EP_EQUAL;
-    case 37:
-      return EP_NOT_EQUAL;
-    case 38:
-      return EP_LTOREQ;
-    case 39:
-      return EP_GTOREQ;
-    case 40:
-      return EP_LTHAN;
-    case 41:
-      return EP_GTHAN;
-    case 42:
-      return EP_AND;
-    case 43:
-      return EP_OR;
-    case 51:
-      return EP_ABS;
-    case 52:
-      return EP_SIN;
-    case 53:
-      return EP_COS;
-    case 54:
-      return EP_TAN;
-    case 55:
-      return EP_LN;
-    case 56:
-      return EP_EXP;
-    case 57:
-      return EP_FPA;
-    case 58:
-      return EP_FPL;
-    case 59:
-      return EP_PSN;
-    case 60:
-      return EP_PSL;
-    case 61:
-      return EP_PBN;
-    case 62:
-      return EP_PEL;
-    case 63:
-      return EP_PEB;
-    case 64:
-      return EP_PPS;
-    case 65:
-      return EP_PPL;
-    case 66:
-      return EP_PFS;
-    case 67:
-      return EP_PTD;
-    case 68:
-      return EP_PCX;
-    case 69:
-      return EP_PFD;
-    case 70:
-      return EP_LGM;
-    case 71:
-      return EP_SIGN;
-    case 72:
-      return EP_FLOOR;
-    case 73:
-      return EP_PHG;
-    case 74:
-      return EP_WRAP;
-    case 77:
-      return EP_RAND;
-    case 80:
-      return EP_IF;
-    case 81:
-      return EP_SQRT;
-    case 83:
-      return EP_SQR;
-    case 84:
-      return EP_MOD;
-    case 107:
-      return EP_NORMSINV;
-    case 108:
-      return EP_LOG;
-    case 109:
-      return EP_PI;
-    case 110:
-      return EP_ATAN2;
-    case 111:
-      return EP_ATAN;
-    case 112:
-      return EP_ASIN;
-    case 113:
-      return EP_ACOS;
-    case 114:
-      return EP_NORMDENS;
-    case 115:
-      return EP_NORMINV;
-    case 116:
-      return EP_TRIAINV;
-    case 117:
-      return EP_EXPOINV;
-    case 118:
-      return EP_UNIFINV;
-    case 120:
-      return EP_SINH;
-    case 121:
-      return EP_COSH;
-    case 122:
-      return EP_TANH;
-    case 123:
-      return EP_ASINH;
-    case 124:
-      return EP_ACOSH;
-    case 125:
-      return EP_ATANH;
-    case 126:
-      return EP_LOGB;
-    default:
-      return 0;
-  }
+  return code >= 0 && code <= kPlainLast ? kPlainOpcode[static_cast<size_t>(code)] : 0;
 }
 
 // Operands that a plain code takes.
@@ -627,7 +527,7 @@ void Translator::step(int32_t code) {
     default:
       break;
   }
-  const int32_t opcode = code >= kCodeMin && code <= kCodeMax ? plainOpcode(code) : 0;
+  const int32_t opcode = plainOpcode(code);
   if (opcode == 0) return badList("UNSUPPORTED FUNCTION");
   ++pos_;
   operation(code, plainArity(code), opcode, 0, false);
