@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/model_blocks.h"
+#include "engine/core/model_release.h"
 #include "engine/core/workmem.h"
 #include "engine/executor/scalar_model.h"
 #include "engine/language/ilist.h"
@@ -93,6 +94,11 @@ struct GeneratedModel {
     e.tpo->NGENCOLS = kModelVars;
     e.tpo->STOCFLAG = -1;
   }
+
+  // The store's heap arrays live outside the work memory.
+  ~GeneratedModel() { RLSLPDAT(e.tpo); }
+  GeneratedModel(const GeneratedModel &) = delete;
+  GeneratedModel &operator=(const GeneratedModel &) = delete;
 
   void column(int32_t which, std::initializer_list<int32_t> values) {
     int32_t g = 1;
