@@ -110,6 +110,26 @@ TEST_F(Translation, AnIndexValueOfTheRowIsANumber) {
   EXPECT_EQ(m.numbers(), std::vector<double>{2});
 }
 
+TEST_F(Translation, MembershipPositionAndSizeAreAlwaysComputed) {
+  struct Case {
+    const char *name;
+    List row;
+    double value;
+  };
+  const std::vector<Case> cases = {
+      {"2 in I", List().op(kOpBegSubscr).num(2).op(kOpEndSubscr).op(kOpIn, kSetI), 1},
+      {"5 in I", List().op(kOpBegSubscr).num(5).op(kOpEndSubscr).op(kOpIn, kSetI), 0},
+      {"index of 2 in I", List().op(kOpBegSubscr).num(2).op(kOpEndSubscr).op(kOpIndex, kSetI), 2},
+      {"size of J", List().op(kOpSize, kSetJ), 300},
+  };
+  for (const Case &c : cases) {
+    ASSERT_EQ(translate(c.row), kXlatDone) << c.name;
+    ASSERT_EQ(body().size(), 2u) << c.name;
+    EXPECT_EQ(m.numbers().back(), c.value) << c.name;
+    m.e.tpo->LPDATCNT[kSclCode] = 0;
+  }
+}
+
 TEST_F(Translation, ASubscriptOutsideItsSetFailsTheRow) {
   List row;
   row.op(kOpBegSubscr).num(4).op(kOpEndSubscr).op(kOpPushS, 1);
