@@ -64,7 +64,9 @@ inline constexpr int32_t kRangesSolverFailed = 3;
 
 // Fetches the sensitivity ranges of the last solve into the four range blocks (VRNGLOBLK,
 // VRNGUPBLK per solver variable; RRNGLOBLK, RRNGUPBLK per solver row plus one, the first entry
-// standing for the objective); a quadratic program gets the blocks unfilled. *status 0,
+// standing for the objective). Of each pair the library's allowable decrease goes into the
+// second block (...UPBLK) and its increase into the first (...LOBLK), as the range reports read
+// them. A quadratic program gets the blocks unfilled. *status 0,
 // kRangesNoMemory or kRangesSolverFailed (code in SCLSOLVERR, routine in SCLFAILTXT; the blocks
 // are then released).
 void GETRNGS(WORKAREA *work, TPOTYPE *tpo, int32_t *status);
