@@ -78,6 +78,16 @@ struct TpoGenerator {
   // The saved generation: the next run generates the model again while it is clear.
   int32_t SAVEDGEN;
   int32_t SAVEDGENBLK[1 + 2];
+  // SOS and cardinality sets as the solver library loads them (engine/executor/sos_data.h): per
+  // set its type character and cardinality, the begin array (sets + 1 zero-based starts) and
+  // the zero-based member columns. They live only from BLDSOSDATA until the load.
+  int32_t SOSTYPEBLK;
+  int32_t SOSCARDBLK;
+  int32_t SOSBEGBLK;
+  int32_t SOSCOLBLK;
+  // The size of the generated model that the solution report heads with, entry k for status
+  // window counter k (ModelStat, engine/executor/model_stats.h).
+  int32_t MODSTAT[1 + 8];
 };
 
 #endif
