@@ -168,9 +168,9 @@ int32_t ZKaddDiscreteBlocksZ(void *const *model, const int32_t *stage, const int
                              const double *probabilities, const int32_t *starts,
                              const int32_t *parameters, const double *values,
                              const int32_t *modification);
-int32_t ZKloadCorrelationMatrixZ(void *const *model, const int32_t *parameters,
-                                 const int32_t *type, const int32_t *count, const int32_t *first,
-                                 const int32_t *second, const double *coefficients);
+int32_t ZKloadCorrelationMatrixZ(void *const *model, const int32_t *parameters, const int32_t *type,
+                                 const int32_t *count, const int32_t *first, const int32_t *second,
+                                 const double *coefficients);
 int32_t ZKloadSampleSizesZ(void *const *model, const int32_t *sizes);
 
 // ---- Parameters ----
