@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/message_routine.h"
 #include "engine/core/model_blocks.h"
 #include "engine/core/name_hash.h"
 #include "engine/core/solver_calls.h"
@@ -252,14 +253,22 @@ TEST(SosData, RefusalsNameTheSetAndTheMember) {
     double upper;
     int32_t status;
     int32_t message_variable;
+    int32_t message;  // the generation driver's message for the status
+    const char *shown;
   };
   const Case cases[] = {
-      {"a @CARD set without cardinality", 4, -1, 1, 0, 1, kSosNoCardinality, 0},
-      {"a variable fixed before generation", 1, -1, 4, 0, 1, kSosFixedMember, 4},
-      {"an SOS3 member with upper bound 0.5", 3, -1, 2, 0, 0.5, kSosBadMemberBounds, 2},
-      {"a lower bound above 0", 2, -1, 2, 0.5, 1, kSosBadMemberBounds, 2},
-      {"an upper bound below 0", 1, -1, 2, -2, -1, kSosBadMemberBounds, 2},
-      {"a lower bound above the upper", 4, 1, 2, 0, -1, kSosBadMemberBounds, 2},
+      {"a @CARD set without cardinality", 4, -1, 1, 0, 1, kSosNoCardinality, 0, 271,
+       "No cardinality was specified for @CARD set: BAD"},
+      {"a variable fixed before generation", 1, -1, 4, 0, 1, kSosFixedMember, 4, 270,
+       "The SOS/CARD set:            BAD"},
+      {"an SOS3 member with upper bound 0.5", 3, -1, 2, 0, 0.5, kSosBadMemberBounds, 2, 277,
+       "in the SOS/CARD set: BAD"},
+      {"a lower bound above 0", 2, -1, 2, 0.5, 1, kSosBadMemberBounds, 2, 277,
+       "in the SOS/CARD set: BAD"},
+      {"an upper bound below 0", 1, -1, 2, -2, -1, kSosBadMemberBounds, 2, 277,
+       "in the SOS/CARD set: BAD"},
+      {"a lower bound above the upper", 4, 1, 2, 0, -1, kSosBadMemberBounds, 2, 277,
+       "in the SOS/CARD set: BAD"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -276,6 +285,11 @@ TEST(SosData, RefusalsNameTheSetAndTheMember) {
     EXPECT_EQ(e.tpo->MSGINT[1], 2);
     EXPECT_EQ(e.tpo->MSGINT[2], c.message_variable);
     EXPECT_TRUE(m.released());
+    showMessage(e.tpo, c.message);
+    std::string screen;
+    for (const std::string &line : host.screen) screen += line + "\n";
+    EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
+    host.screen.clear();
   }
 }
 
