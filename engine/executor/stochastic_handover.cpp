@@ -1,6 +1,7 @@
 // The hand-over of a stochastic program to the solver model (see stochastic_handover.h).
 #include "engine/executor/stochastic_handover.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -50,7 +51,7 @@ class HandOver {
         last_stage_(tpo->SPSTAGES - 1),
         fixed_(tpo->GENOFFSET),
         explicit_(tpo->NGENCOLS),
-        randoms_(tpo->NRANDOM) {}
+        randoms_(std::clamp(tpo->NRANDOM, 0, std::max(tpo->NGENCOLS, 0))) {}
 
   bool run();
 
@@ -70,16 +71,24 @@ class HandOver {
     putBlkInt(work_, tpo_, stage_blk, i, 0);
     putBlkInt(work_, tpo_, mark_blk, i, 1);
   }
-  // The stage word of the variable at position p and of the row at position q (MAXINT for a
-  // position that no variable or row holds).
+  // The variable at position p and the row at position q; 0 for a position that none holds.
+  int32_t variableAt(int32_t p) const {
+    return p >= 1 && static_cast<size_t>(p) < vars_.size() ? vars_[static_cast<size_t>(p)] : 0;
+  }
+  int32_t rowAt(int32_t q) const {
+    return q >= 1 && static_cast<size_t>(q) < rows_.size() ? rows_[static_cast<size_t>(q)] : 0;
+  }
+  // Their stage words (MAXINT for a position that none holds).
   int32_t varStage(int32_t p) const {
-    return vars_[p] > 0 ? getBlkInt(work_, tpo_, tpo_->VARSTGBLK, vars_[p]) : MAXINT;
+    const int32_t j = variableAt(p);
+    return j > 0 ? getBlkInt(work_, tpo_, tpo_->VARSTGBLK, j) : MAXINT;
   }
   int32_t rowStage(int32_t q) const {
-    return rows_[q] > 0 ? getBlkInt(work_, tpo_, tpo_->ROWSTGBLK, rows_[q]) : MAXINT;
+    const int32_t i = rowAt(q);
+    return i > 0 ? getBlkInt(work_, tpo_, tpo_->ROWSTGBLK, i) : MAXINT;
   }
   static int32_t passed(int32_t stage) { return stage == MAXINT ? kNoStage : stage; }
-  bool isObjective(int32_t q) const { return tpo_->OBJROW > 0 && rows_[q] == tpo_->OBJROW; }
+  bool isObjective(int32_t q) const { return tpo_->OBJROW > 0 && rowAt(q) == tpo_->OBJROW; }
   int32_t randomIndex(int32_t j) const;
 
   bool fixAnalyzedStages();
@@ -140,11 +149,11 @@ int32_t HandOver::randomIndex(int32_t j) const {
 
 bool HandOver::fixAnalyzedStages() {
   for (int32_t p = 1; p <= fixed_; ++p) {
-    if (vars_[p] > 0) fixStage(tpo_->VARSTGBLK, tpo_->VARSTGMARK, vars_[p]);
-    if (rows_[p] > 0) fixStage(tpo_->ROWSTGBLK, tpo_->ROWSTGMARK, rows_[p]);
+    if (variableAt(p) > 0) fixStage(tpo_->VARSTGBLK, tpo_->VARSTGMARK, variableAt(p));
+    if (rowAt(p) > 0) fixStage(tpo_->ROWSTGBLK, tpo_->ROWSTGMARK, rowAt(p));
   }
   for (int32_t p = fixed_ + explicit_ + 1; p <= tpo_->NVARS; ++p) {
-    if (vars_[p] > 0) fixStage(tpo_->VARSTGBLK, tpo_->VARSTGMARK, vars_[p]);
+    if (variableAt(p) > 0) fixStage(tpo_->VARSTGBLK, tpo_->VARSTGMARK, variableAt(p));
   }
   return true;
 }
@@ -193,7 +202,7 @@ bool HandOver::loadRandomParameters() {
   for (int32_t p = fixed_ + explicit_ - randoms_ + 1; p <= fixed_ + explicit_; ++p) {
     const int32_t stage = varStage(p);
     stages.push_back(stage == MAXINT ? kNoStage : (stage < 0 ? -stage : stage));
-    values.push_back(blockDblAt(work_, tpo_, tpo_->VARPRIMAL, vars_[p]));
+    values.push_back(blockDblAt(work_, tpo_, tpo_->VARPRIMAL, variableAt(p)));
   }
   stages.push_back(kEnd);
   values.push_back(kEnd);
@@ -214,17 +223,17 @@ bool HandOver::readCompletedStages() {
     return solverFailure("ZKgetVariableStages", code);
   }
   for (int32_t p = fixed_ + 1; p <= fixed_ + explicit_ - randoms_; ++p) {
-    if (vars_[p] < 1) continue;
-    putBlkInt(work_, tpo_, tpo_->VARSTGBLK, vars_[p],
+    if (variableAt(p) < 1) continue;
+    putBlkInt(work_, tpo_, tpo_->VARSTGBLK, variableAt(p),
               var_stages[static_cast<size_t>(p - fixed_ - 1)]);
   }
-  std::vector<int32_t> row_stages(static_cast<size_t>(tpo_->NROWS - fixed_) + 1, 0);
+  std::vector<int32_t> row_stages(static_cast<size_t>(std::max(tpo_->NROWS - fixed_, 0)) + 1, 0);
   if (int32_t code = calls_.getConstraintStages(&tpo_->SOLVMODEL, row_stages.data()); code != 0) {
     return solverFailure("ZKgetConstraintStages", code);
   }
   size_t next = 0;
   for (int32_t q = fixed_ + 1; q <= tpo_->NROWS; ++q) {
-    const int32_t i = rows_[q];
+    const int32_t i = rowAt(q);
     const int32_t stage = isObjective(q) ? last_stage_ : row_stages[next++];
     if (i > 0) putBlkInt(work_, tpo_, tpo_->ROWSTGBLK, i, stage);
   }
