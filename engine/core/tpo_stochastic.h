@@ -2,8 +2,8 @@
 // stages of variables and rows, the outcome tables, the distributions, the correlations and the
 // sample sizes. The statement executor fills them when the model's stochastic declarations run;
 // the generator checks them (engine/executor/stochastic_checks.h) and hands them to the solver
-// model (engine/executor/stochastic_handover.h). RLSMOD and RECOVR (model_release.h) release
-// the blocks.
+// model (engine/executor/stochastic_handover.h). RECOVR (model_release.h) releases the blocks
+// with the compiled model.
 //
 // A record that is all zero describes a model without stochastic declarations.
 #ifndef ENGINE_CORE_TPO_STOCHASTIC_H
