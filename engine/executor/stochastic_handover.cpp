@@ -79,10 +79,7 @@ class HandOver {
     return q >= 1 && static_cast<size_t>(q) < rows_.size() ? rows_[static_cast<size_t>(q)] : 0;
   }
   // Their stage words (MAXINT for a position that none holds).
-  int32_t varStage(int32_t p) const {
-    const int32_t j = variableAt(p);
-    return j > 0 ? getBlkInt(work_, tpo_, tpo_->VARSTGBLK, j) : MAXINT;
-  }
+  int32_t varStage(int32_t p) const { return variableStage(work_, tpo_, variableAt(p)); }
   int32_t rowStage(int32_t q) const {
     const int32_t i = rowAt(q);
     return i > 0 ? getBlkInt(work_, tpo_, tpo_->ROWSTGBLK, i) : MAXINT;

@@ -88,13 +88,6 @@ int32_t variableStage(const WORKAREA *work, const TPOTYPE *tpo, int32_t j) {
   return getBlkInt(work, tpo, tpo->VARSTGBLK, j);
 }
 
-int32_t rowStage(const WORKAREA *work, const TPOTYPE *tpo, int32_t i) {
-  if (!isLiveBlock(tpo, tpo->ROWSTGBLK) || i < 1 || i > blkWords(tpo, tpo->ROWSTGBLK)) {
-    return MAXINT;
-  }
-  return getBlkInt(work, tpo, tpo->ROWSTGBLK, i);
-}
-
 void setMessageText(char (&field)[kMsgTextLen], const std::string &text) {
   std::memset(field, ' ', sizeof field);
   std::memcpy(field, text.data(), std::min(text.size(), sizeof field));

@@ -45,9 +45,8 @@ std::string spDistributionName(const WORKAREA *work, const TPOTYPE *tpo,
 // The variables holding the elements of attribute a, member by member.
 std::vector<int32_t> attributeElements(const WORKAREA *work, const TPOTYPE *tpo, int32_t a);
 
-// The stage word of variable j and of row i (MAXINT = none).
+// The stage word of variable j (MAXINT = none).
 int32_t variableStage(const WORKAREA *work, const TPOTYPE *tpo, int32_t j);
-int32_t rowStage(const WORKAREA *work, const TPOTYPE *tpo, int32_t i);
 inline bool isRandomStage(int32_t stage) {
   return stage < 0;
 }
