@@ -21,6 +21,10 @@ bool indexedInUse(const TPOTYPE *tpo) {
   return tpo->IDXHIGH >= 0;
 }
 
+bool stagesInUse(const TPOTYPE *tpo) {
+  return tpo->SPSTAGES > 0;
+}
+
 void fillInts(WORKAREA *work, TPOTYPE *tpo, int32_t blk, int64_t from, int64_t to, int32_t v) {
   if (blk == 0) return;
   for (int64_t i = from; i <= to; ++i) putBlkInt(work, tpo, blk, i, v);
@@ -43,6 +47,10 @@ void defaultVars(WORKAREA *work, TPOTYPE *tpo, int64_t from, int64_t to) {
     fillInts(work, tpo, tpo->VARIDXBLK[kVarIdx2], from, to, 0);
     fillInts(work, tpo, tpo->VARIDXBLK[kVarIdx3], from, to, 0);
   }
+  if (stagesInUse(tpo)) {
+    fillInts(work, tpo, tpo->VARSTGBLK, from, to, MAXINT);
+    fillInts(work, tpo, tpo->VARSTGMARK, from, to, 0);
+  }
 }
 
 // Moves per-variable entry src to dst in every block of the family; src gets its defaults.
@@ -58,6 +66,10 @@ void moveVar(WORKAREA *work, TPOTYPE *tpo, int64_t src, int64_t dst) {
   moveDbl(tpo->VARREDCOST);
   if (indexedInUse(tpo)) {
     for (int32_t k = 1; k <= kVarIdxBlocks; ++k) moveInt(tpo->VARIDXBLK[k]);
+  }
+  if (stagesInUse(tpo)) {
+    moveInt(tpo->VARSTGBLK);
+    moveInt(tpo->VARSTGMARK);
   }
   defaultVars(work, tpo, src, src);
 }
@@ -96,6 +108,10 @@ void VARBLK(WORKAREA *work, TPOTYPE *tpo, const int32_t *entries, int32_t *statu
     for (int32_t k = 1; k <= kVarIdxBlocks; ++k) {
       sizeBlock(work, tpo, kTypeInt, n, &tpo->VARIDXBLK[k], &worst);
     }
+  }
+  if (stagesInUse(tpo) || n < 1) {
+    sizeBlock(work, tpo, kTypeInt, n, &tpo->VARSTGBLK, &worst);
+    sizeBlock(work, tpo, kTypeInt, n, &tpo->VARSTGMARK, &worst);
   }
   *status = worst;
 }

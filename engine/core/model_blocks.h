@@ -11,7 +11,8 @@
 #include "engine/core/tpotype.h"
 
 // Sets every block of the per-variable family to the given number of entries (0 releases
-// them). The indexed blocks take part only while the executor's indexed data are in use.
+// them). The indexed blocks take part only while the executor's indexed data are in use, the
+// stage words (default MAXINT, mark 0) only while the model has stochastic stages.
 void VARBLK(WORKAREA *work, TPOTYPE *tpo, const int32_t *entries, int32_t *status);
 // Grows the per-variable family by max(256, entries) entries with their defaults and keeps the
 // top-kept variables at the top end. Status 0, or 2 when the memory ran out (capacity unchanged).

@@ -143,6 +143,15 @@ void releaseOutputItems(TPOTYPE *tpo) {
   tpo->OUTTEXTLEN = tpo->OUTTEXTCAP = 0;
 }
 
+// The stochastic declarations (the per-variable stage words go with the per-variable family).
+void releaseStochasticTables(TPOTYPE *tpo) {
+  for (int32_t *blk : {&tpo->ROWSTGBLK, &tpo->ROWSTGMARK, &tpo->SPDATBLK, &tpo->SPTABPOS,
+                       &tpo->SPDSTPOS, &tpo->SPCORBLK, &tpo->SPSAMPBLK}) {
+    RLSBLK(tpo, blk);
+  }
+  static_cast<TpoStochastic &>(*tpo) = TpoStochastic{};
+}
+
 }  // namespace
 
 void RLSMOD(TPOTYPE *tpo) {
@@ -163,6 +172,8 @@ void RLSMOD(TPOTYPE *tpo) {
   RLSBLK(tpo, &tpo->ROWORDBLK);
   RLSIDX(tpo);
   releaseSavedGeneration(tpo);
+  RLSSOSDATA(tpo);
+  zeroAll(tpo->MODSTAT);
 }
 
 void RECOVR(WORKAREA *work, TPOTYPE *tpo) {
@@ -170,6 +181,7 @@ void RECOVR(WORKAREA *work, TPOTYPE *tpo) {
   int32_t none = 0;
   int32_t status = 0;
   VARBLK(work, tpo, &none, &status);
+  releaseStochasticTables(tpo);
   releaseAll(tpo, tpo->CMPBLK);
   zeroAll(tpo->CMPCNT);
   RLSBLK(tpo, &tpo->SQZBLK);
@@ -235,6 +247,7 @@ void forgetModelBlocks(TPOTYPE *tpo) {
 
   static_cast<TpoExecutor &>(*tpo) = TpoExecutor{};
   tpo->IDXHIGH = -1;
+  static_cast<TpoStochastic &>(*tpo) = TpoStochastic{};
   static_cast<TpoModelIO &>(*tpo) = TpoModelIO{};
   tpo->VRNGLOBLK = tpo->VRNGUPBLK = tpo->RRNGLOBLK = tpo->RRNGUPBLK = 0;
   tpo->NONUNIQBLK = 0;
@@ -273,6 +286,12 @@ void RLSIDX(TPOTYPE *tpo) {
 void RLSPULL(TPOTYPE *tpo) {
   releaseAll(tpo, tpo->PULLBLK);
   zeroAll(tpo->PULLCNT);
+}
+
+void RLSSOSDATA(TPOTYPE *tpo) {
+  for (int32_t *blk : {&tpo->SOSTYPEBLK, &tpo->SOSCARDBLK, &tpo->SOSBEGBLK, &tpo->SOSCOLBLK}) {
+    RLSBLK(tpo, blk);
+  }
 }
 
 void CLRSOLSTAT(TPOTYPE *tpo) {

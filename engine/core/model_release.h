@@ -31,6 +31,9 @@ void GENRESET(WORKAREA *work, TPOTYPE *tpo);
 void RLSIDX(TPOTYPE *tpo);
 // Releases the blocks of a model pulled back from the solver library.
 void RLSPULL(TPOTYPE *tpo);
+// Releases the four blocks of SOS and cardinality sets built for loading (BLDSOSDATA,
+// engine/executor/sos_data.h).
+void RLSSOSDATA(TPOTYPE *tpo);
 // Resets the solution-status values: objective values to minus BIGNUM, counters to 0.
 void CLRSOLSTAT(TPOTYPE *tpo);
 

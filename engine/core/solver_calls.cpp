@@ -375,6 +375,51 @@ int32_t ZKloadNLPCodePtrZ(void *const *model, const int32_t *num_cons, const int
       held<const double>(upper));
 }
 
+// ---- Stochastic data ----
+
+int32_t ZKsetNumStagesZ(void *const *, const int32_t *) {
+  return notSupported();
+}
+
+int32_t ZKloadVariableStagesZ(void *const *, const int32_t *) {
+  return notSupported();
+}
+
+int32_t ZKloadConstraintStagesZ(void *const *, const int32_t *) {
+  return notSupported();
+}
+
+int32_t ZKloadStocParDataZ(void *const *, const int32_t *, const double *) {
+  return notSupported();
+}
+
+int32_t ZKgetVariableStagesZ(void *const *, int32_t *) {
+  return notSupported();
+}
+
+int32_t ZKgetConstraintStagesZ(void *const *, int32_t *) {
+  return notSupported();
+}
+
+int32_t ZKaddParamDistIndepZ(void *const *, const int32_t *, const int32_t *, const int32_t *,
+                             const int32_t *, const int32_t *, const double *, int32_t *) {
+  return notSupported();
+}
+
+int32_t ZKaddDiscreteBlocksZ(void *const *, const int32_t *, const int32_t *, const double *,
+                             const int32_t *, const int32_t *, const double *, const int32_t *) {
+  return notSupported();
+}
+
+int32_t ZKloadCorrelationMatrixZ(void *const *, const int32_t *, const int32_t *, const int32_t *,
+                                 const int32_t *, const int32_t *, const double *) {
+  return notSupported();
+}
+
+int32_t ZKloadSampleSizesZ(void *const *, const int32_t *) {
+  return notSupported();
+}
+
 // ---- Parameters ----
 
 int32_t ZKsetEnvIntParameterZ(void *const *env, const int32_t *id, const int32_t *value) {

@@ -146,6 +146,33 @@ int32_t ZKloadNLPCodePtrZ(void *const *model, const int32_t *num_cons, const int
                           const int32_t *obj_length, void *const *con_begin,
                           void *const *con_length, void *const *lower, void *const *upper);
 
+// ---- Stochastic data ----
+// Arrays that carry a count of their own end with an end mark: -2147483640 for the stage
+// arrays of variables and constraints, -1 (-1.0) for the others.
+
+int32_t ZKsetNumStagesZ(void *const *model, const int32_t *stages);
+int32_t ZKloadVariableStagesZ(void *const *model, const int32_t *stages);
+int32_t ZKloadConstraintStagesZ(void *const *model, const int32_t *stages);
+// Per random parameter its stage and its value.
+int32_t ZKloadStocParDataZ(void *const *model, const int32_t *stages, const double *values);
+int32_t ZKgetVariableStagesZ(void *const *model, int32_t *stages);
+int32_t ZKgetConstraintStagesZ(void *const *model, int32_t *stages);
+// A parametric distribution of one random parameter (zero-based among the random
+// parameters); the event index comes back in *event.
+int32_t ZKaddParamDistIndepZ(void *const *model, const int32_t *tree, const int32_t *node,
+                             const int32_t *parameter, const int32_t *code, const int32_t *count,
+                             const double *values, int32_t *event);
+// Blocks of joint outcomes at a stage: per block its probability, its start in the parameter
+// and value lists.
+int32_t ZKaddDiscreteBlocksZ(void *const *model, const int32_t *stage, const int32_t *blocks,
+                             const double *probabilities, const int32_t *starts,
+                             const int32_t *parameters, const double *values,
+                             const int32_t *modification);
+int32_t ZKloadCorrelationMatrixZ(void *const *model, const int32_t *parameters, const int32_t *type,
+                                 const int32_t *count, const int32_t *first, const int32_t *second,
+                                 const double *coefficients);
+int32_t ZKloadSampleSizesZ(void *const *model, const int32_t *sizes);
+
 // ---- Parameters ----
 
 int32_t ZKsetEnvIntParameterZ(void *const *env, const int32_t *id, const int32_t *value);

@@ -102,6 +102,16 @@ struct TpoGenerator {
   int32_t STOCFLAG;      // negative: the model has no stochastic data
   int32_t GENNLFLAG;     // 1 when the generated model is nonlinear
   int32_t GENQPFLAG;     // 1 when it is a quadratic program
+  // SOS and cardinality sets as the solver library loads them (engine/executor/sos_data.h): per
+  // set its type character and cardinality, the begin array (sets + 1 zero-based starts) and
+  // the zero-based member columns. They live only from BLDSOSDATA until the load.
+  int32_t SOSTYPEBLK;
+  int32_t SOSCARDBLK;
+  int32_t SOSBEGBLK;
+  int32_t SOSCOLBLK;
+  // The size of the generated model that the solution report heads with, entry k for status
+  // window counter k (ModelStat, engine/executor/model_stats.h).
+  int32_t MODSTAT[1 + 8];
 };
 
 #endif

@@ -24,6 +24,7 @@
 #include "engine/core/tpo_modelio.h"
 #include "engine/core/tpo_params.h"
 #include "engine/core/tpo_solver.h"
+#include "engine/core/tpo_stochastic.h"
 
 struct TPOTYPE : TpoModelHeader,
                  TpoWorkMem,
@@ -44,7 +45,8 @@ struct TPOTYPE : TpoModelHeader,
                  TpoSolver,
                  TpoModelIO,
                  TpoDataLink,
-                 TpoCommand {};
+                 TpoCommand,
+                 TpoStochastic {};
 
 // A host may allocate the record as raw bytes and hand it to INIT.
 static_assert(std::is_trivially_default_constructible_v<TPOTYPE>);

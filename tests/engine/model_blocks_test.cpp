@@ -50,6 +50,27 @@ TEST(ModelBlocks, IndexedBlocksJoinWhileInUse) {
   EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->VARIDXBLK[3], 256), 0);
 }
 
+// In a stochastic model the stage word and mark belong to the family: new entries have no stage,
+// and a top-kept variable keeps its stage when the family grows.
+TEST(ModelBlocks, StageWordsGrowAndMoveWithTheFamily) {
+  TestEngine e(100000);
+  e.tpo->SPSTAGES = 2;
+  ASSERT_EQ(varspc(e, 10), 0);
+  putBlkInt(e.work, e.tpo, e.tpo->VARSTGBLK, 256, -1);
+  putBlkInt(e.work, e.tpo, e.tpo->VARSTGMARK, 256, 1);
+  e.tpo->NVARTOP = 1;
+  ASSERT_EQ(varspc(e, 10), 0);
+  EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->VARSTGBLK, 512), -1);
+  EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->VARSTGMARK, 512), 1);
+  for (int32_t j : {1, 256, 511}) {
+    EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->VARSTGBLK, j), MAXINT) << j;
+    EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->VARSTGMARK, j), 0) << j;
+  }
+  RECOVR(e.work, e.tpo);
+  EXPECT_EQ(e.tpo->VARSTGBLK, 0);
+  EXPECT_EQ(e.tpo->SPSTAGES, 0);
+}
+
 TEST(ModelBlocks, TopKeptVariablesMoveWithTheGrowth) {
   TestEngine e(100000);
   ASSERT_EQ(varspc(e, 10), 0);
