@@ -95,6 +95,8 @@ void releaseRowTables(WORKAREA *work, TPOTYPE *tpo) {
   tpo->ROWCAP = 0;
   releaseAll(tpo, tpo->ANABLK);
   zeroAll(tpo->ANACNT);
+  tpo->NFIXED = 0;
+  tpo->NRANDOM = 0;
   releaseAll(tpo, tpo->EXTABBLK);
   zeroAll(tpo->EXTABCNT);
 }

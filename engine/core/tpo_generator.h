@@ -11,6 +11,16 @@ inline constexpr int32_t kLpDatArrays = 12;
 // Parameters whose values the generated model depends on (generation_snapshot.h).
 inline constexpr int32_t kSnapshotParms = 17;
 
+// Roles of ANABLK (ANACNT holds each one's entries): the orders that the structural analyzer
+// leaves for the generator. Positions 1 to NFIXED of both orders hold the fixed variables and
+// the rows that fix them.
+enum AnalyzerOrder : int32_t {
+  kColOrder = 1,  // COLORDER: the variable at each position
+  kColPos = 2,    // COLPOS: the position of each variable
+  kRowOrder = 3,  // ROWORDER: the row at each position
+  kRowPos = 4,    // ROWPOS: the position of each row
+};
+
 struct TpoGenerator {
   // MODELCOUNTS and the other counts of the generated model.
   int32_t NMODROWS;     // model rows
@@ -78,6 +88,10 @@ struct TpoGenerator {
   // The saved generation: the next run generates the model again while it is clear.
   int32_t SAVEDGEN;
   int32_t SAVEDGENBLK[1 + 2];
+  // The structural analyzer's counts for the orders in ANABLK: the fixed variables at their
+  // front, and the stochastic variables of no stage (random variables) at the back of the others.
+  int32_t NFIXED;
+  int32_t NRANDOM;
 };
 
 #endif
