@@ -209,6 +209,13 @@ bool Analysis::start() {
   tpo_->EXRUNCNT[kRowVariableList] = 0;
   tpo_->OBJROW = 0;
   tpo_->NNONUNIQ = 0;
+  // A variable that an earlier analysis of this compiled model fixed is unknown again: its rows
+  // and conditions must be found anew, as they were the first time.
+  for (int32_t j = 1; j <= top_; ++j) {
+    if (!isVariable(j) || variableStatus(j) != kFixedStatus) continue;
+    putBlkInt(work_, tpo_, tpo_->VARIBLK[kVarStatus], j, 0);
+    putBlkInt(work_, tpo_, tpo_->VARIBLK[kVarInt1], j, MAXINT);
+  }
   if (!newIntBlock(work_, tpo_, top_, &marks_) || !newIntBlock(work_, tpo_, top_, &list_) ||
       !sizeBlock(work_, tpo_, kTypeInt, kListCapacity, &tpo_->ROWTUPBLK) ||
       !sizeBlock(work_, tpo_, kTypeInt, kListCapacity, &tpo_->EXRUNBLK[kRowVariableList])) {

@@ -534,6 +534,16 @@ TEST_F(StatementExecutor, WarnShowsItsTextWhenTheConditionHolds) {
   EXPECT_EQ(run(declare(bad, -12), false).status, kExecBadWarn);
 }
 
+TEST_F(StatementExecutor, ADeclarationNotClosedAsCompiledIsRefused) {
+  for (const auto &[code, status] : {std::pair{kOpWarn, kExecBadWarn},
+                                     {kOpBnd, kExecBadDomainUse},
+                                     {kOpGin, kExecBadDomainUse}}) {
+    List l;
+    l.str("t").num(0).num(1).op(code).op(0).op(0).op(kOpEndRow, kRowDeclare);
+    EXPECT_EQ(run(l, false).status, status) << code;
+  }
+}
+
 TEST_F(StatementExecutor, SetLabelsAreNormalisedAndKeepTheirType) {
   struct Step {
     const char *name;

@@ -34,14 +34,17 @@ class StructuralAnalyzer : public ::testing::Test {
     e.tpo->MREGEN = 0;
   }
 
-  // Compiles the model and analyses it (the whole model, or the listed submodels).
-  int32_t analyse(const std::vector<std::string> &lines, std::vector<int32_t> submodels = {}) {
+  void compile(const std::vector<std::string> &lines) {
     EXPECT_EQ(startModelText(e.work, e.tpo), TextStatus::kDone);
     for (const std::string &l : lines) {
       EXPECT_EQ(appendModelLine(e.work, e.tpo, l), TextStatus::kDone);
     }
     const int32_t outline = 0;
     EXPECT_EQ(COMPILE(e.work, e.tpo, &outline), kTrue) << screen();
+  }
+  // Compiles the model and analyses it (the whole model, or the listed submodels).
+  int32_t analyse(const std::vector<std::string> &lines, std::vector<int32_t> submodels = {}) {
+    compile(lines);
     return again(submodels);
   }
   int32_t again(std::vector<int32_t> submodels = {}) {
@@ -115,6 +118,40 @@ TEST_F(StructuralAnalyzer, FixesAChainOfEqualitiesInTheOrderTheyDepend) {
   EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->ROWIBLK[kRowEqualityVars], 4), 0);
 }
 
+TEST_F(StructuralAnalyzer, ACalculationSectionAssignsAndItsValueIsData) {
+  ASSERT_EQ(analyse({"CALC:", "X = 1;", "ENDCALC", "[R1] Y = X + 1;", "END"}), kAnalysisDone)
+      << screen();
+  EXPECT_EQ(status("X"), 6) << "assigned in the section";
+  EXPECT_EQ(e.tpo->NROWS, 1);
+  EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->ROWIBLK[kRowNameNo], 1), 1) << "named R1";
+  EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->ROWIBLK[kRowEqualityVars], 1), 1)
+      << "a value fixed by data is no variable of the row";
+  EXPECT_EQ(e.tpo->NFIXED, 1);
+  EXPECT_DOUBLE_EQ(value("Y"), 2.0);
+}
+
+TEST_F(StructuralAnalyzer, VariablesOfNoStageStayUnfixedAndGoLast) {
+  compile({"X = 3;", "Y = X + 1;", "Z <= 4;", "END"});
+  const int32_t x = variable("X"), y = variable("Y"), z = variable("Z");
+  e.tpo->IDXHIGH = 0;
+  e.tpo->VARIDXBLK[kVarIdx1] = e.alloc(kTypeInt, e.tpo->VARCAP);
+  e.tpo->VARIDXBLK[kVarIdx2] = e.alloc(kTypeInt, e.tpo->VARCAP);
+  for (int32_t j = 1; j <= e.tpo->VARCAP; ++j) {
+    putBlkInt(e.work, e.tpo, e.tpo->VARIDXBLK[kVarIdx1], j, 1);
+    putBlkInt(e.work, e.tpo, e.tpo->VARIDXBLK[kVarIdx2], j, 7);
+  }
+  putBlkInt(e.work, e.tpo, e.tpo->VARIDXBLK[kVarIdx1], y, -1);
+  ASSERT_EQ(again(), kAnalysisDone) << screen();
+  EXPECT_EQ(e.tpo->NFIXED, 1);
+  EXPECT_EQ(status("Y"), 0);
+  EXPECT_EQ(e.tpo->NRANDOM, 1);
+  EXPECT_EQ(order(kColOrder), (std::vector<int32_t>{x, z, y}));
+  EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->VARIDXBLK[kVarIdx1], x), MAXINT) << "unassigned";
+  EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->VARIDXBLK[kVarIdx2], x), 0);
+  EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->VARIDXBLK[kVarIdx2], z), 7);
+  e.tpo->IDXHIGH = -1;
+}
+
 TEST_F(StructuralAnalyzer, LeavesABlockOfTwoAndAModelWithoutEqualitiesUnfixed) {
   const std::vector<std::vector<std::string>> models = {
       {"X + Y = 3;", "X - Y = 1;", "END"},
@@ -175,6 +212,13 @@ TEST_F(StructuralAnalyzer, RowsThatWaitForAFixedVariableComeInTheNextPass) {
     EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->VARIBLK[kVarInt1], j), 2);
   }
   const std::string all = screen();
+  // Analysed again without compiling, the same rows come in the same passes.
+  host.screen.clear();
+  ASSERT_EQ(again(), kAnalysisDone);
+  EXPECT_EQ(e.tpo->NROWS, 3);
+  EXPECT_EQ(e.tpo->NFIXED, 3);
+  EXPECT_EQ(fixingPass("X"), 1);
+  EXPECT_NE(screen().find("BEGIN S.A. PASS: 2"), std::string::npos);
   EXPECT_NE(all.find("UNDEFINED EXPRESSIONS REMAIN.  TRY AGAIN..."), std::string::npos);
   EXPECT_NE(all.find("BEGIN S.A. PASS: 2"), std::string::npos);
   EXPECT_EQ(all.find("BEGIN S.A. PASS: 3"), std::string::npos);
