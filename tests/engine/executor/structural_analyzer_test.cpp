@@ -284,6 +284,19 @@ TEST_F(StructuralAnalyzer, AnInterruptStopsTheAnalysis) {
   clearStopLatch(e.tpo);
 }
 
+TEST_F(StructuralAnalyzer, RefusedWorkMemoryEndsTheAnalysisAndKeepsNothing) {
+  compile({"X = 3;", "END"});
+  // Take every block the work memory still grants.
+  std::vector<int32_t> filler;
+  for (int32_t blk = 0; setBlock(e.work, e.tpo, kTypeInt, 256, &blk) == kBlkGranted; blk = 0) {
+    filler.push_back(blk);
+  }
+  EXPECT_EQ(again(), kAnalysisNoMemory);
+  for (int32_t &blk : filler) RLSBLK(e.tpo, &blk);
+  EXPECT_EQ(again(), kAnalysisDone);
+  EXPECT_EQ(e.tpo->NFIXED, 1);
+}
+
 // A structural run that answers a fixed status.
 int32_t g_run_status = 0;
 void answeringRun(WORKAREA *, TPOTYPE *, const int32_t *, const int32_t *, const int32_t *,
