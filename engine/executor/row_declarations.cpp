@@ -157,6 +157,7 @@ void StatementRun::endCondition() {
   condition_depth_ = std::max(condition_depth_ - 1, 0);
   if (calc_ || top_ < 1 || isSpoilt(top_) || isDetermined(top_)) return;
   *io_.unfinished = -1;
+  tpo_->MSGINT[1] = code_pos_;
   setNumber(top_, 0.0);
   if (in_row_) {
     undetermined_ = true;

@@ -232,6 +232,9 @@ TEST_F(StructuralAnalyzer, AnExpressionThatStaysUnfinishedIsIllDefined) {
                      "@FOR(S(I) | X #GT# 1: Y(I) <= 1);", "END"}),
             kAnalysisIllDefined);
   EXPECT_EQ(e.tpo->MSGINT[1], e.tpo->NUMEXP) << "the unfinished expression";
+  const int32_t position = e.tpo->MSGINT[3];
+  EXPECT_GT(position, expressionStart(e.work, e.tpo, e.tpo->NUMEXP)) << "where it stopped";
+  EXPECT_LT(position, e.tpo->NUMINS);
   EXPECT_NE(screen().find("MODEL IS ILL-DEFINED.  EXITING..."), std::string::npos);
   EXPECT_NE(screen().find("EXIT SYMBOLIC EXECUTOR"), std::string::npos);
 }
