@@ -152,6 +152,25 @@ TEST_F(StructuralAnalyzer, VariablesOfNoStageStayUnfixedAndGoLast) {
   e.tpo->IDXHIGH = -1;
 }
 
+TEST_F(StructuralAnalyzer, AttributeVariablesAtTheTopOfTheFamilyAreFixedInOrder) {
+  // Before the generator squeezes the family, attribute variables are numbered from its top.
+  ASSERT_EQ(
+      analyse({"SETS:", "S / 1..4 /: X;", "ENDSETS", "@FOR(S(I) | I #GT# 1: X(I) = X(I - 1) + 1);",
+               "X(1) = 2;", "MAX = @SUM(S(I): X(I));", "END"}),
+      kAnalysisDone)
+      << screen();
+  ASSERT_GT(e.tpo->VARCAP, e.tpo->NVARS);
+  ASSERT_EQ(e.tpo->NFIXED, 4);
+  const std::vector<int32_t> columns = order(kColOrder);
+  ASSERT_EQ(columns.size(), 4u);
+  for (size_t p = 0; p < columns.size(); ++p) {
+    EXPECT_EQ(columns[p], e.tpo->VARCAP - 3 + static_cast<int32_t>(p));
+    EXPECT_DOUBLE_EQ(getBlkDbl(e.work, e.tpo, e.tpo->VARPRIMAL, columns[p]), 2.0 + p);
+  }
+  EXPECT_EQ(order(kRowOrder), (std::vector<int32_t>{4, 1, 2, 3, 5}));
+  expectInverseOrders();
+}
+
 TEST_F(StructuralAnalyzer, LeavesABlockOfTwoAndAModelWithoutEqualitiesUnfixed) {
   const std::vector<std::vector<std::string>> models = {
       {"X + Y = 3;", "X - Y = 1;", "END"},
