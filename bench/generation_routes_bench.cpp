@@ -112,7 +112,7 @@ class Transport {
     VARSPC(work_, tpo_, &total, &status);
     tpo_->NVARS = total;
     if (tpo_->VARPRIMAL == 0) tpo_->VARPRIMAL = block(kTypeDouble, total);
-    for (int32_t *blk : {&tpo_->GENCLSBLK, &tpo_->GENPOSBLK, &tpo_->VARORDBLK, &tpo_->GENINTBLK}) {
+    for (int32_t *blk : {&tpo_->GENCLSBLK, &tpo_->GENPOSBLK, &tpo_->ANABLK[kColOrder], &tpo_->GENINTBLK}) {
       *blk = block(kTypeInt, total);
     }
     tpo_->GENLOBLK = block(kTypeDouble, total);
@@ -122,9 +122,9 @@ class Transport {
       putBlkInt(work_, tpo_, tpo_->GENCLSBLK, cost, 4);
       putBlkDbl(work_, tpo_, tpo_->VARPRIMAL, cost, 1.0 + (r * 7) % 97);
       putBlkInt(work_, tpo_, tpo_->GENPOSBLK, x, r);
-      putBlkInt(work_, tpo_, tpo_->VARORDBLK, r, x);
+      putBlkInt(work_, tpo_, tpo_->ANABLK[kColOrder], r, x);
       putBlkInt(work_, tpo_, tpo_->GENPOSBLK, cost, routes_ + r);
-      putBlkInt(work_, tpo_, tpo_->VARORDBLK, routes_ + r, cost);
+      putBlkInt(work_, tpo_, tpo_->ANABLK[kColOrder], routes_ + r, cost);
       putBlkInt(work_, tpo_, tpo_->GENCLSBLK, x, 3);
       putBlkDbl(work_, tpo_, tpo_->GENUPBLK, x, tpo_->BIGNUM);
     }
@@ -215,8 +215,8 @@ class Transport {
     for (size_t i = 0; i < tuples.size(); ++i) {
       putBlkInt(work_, tpo_, tpo_->ROWTUPBLK, i + 1, tuples[i]);
     }
-    tpo_->ROWORDBLK = block(kTypeInt, count);
-    for (int32_t r = 1; r <= count; ++r) putBlkInt(work_, tpo_, tpo_->ROWORDBLK, r, r);
+    tpo_->ANABLK[kRowOrder] = block(kTypeInt, count);
+    for (int32_t r = 1; r <= count; ++r) putBlkInt(work_, tpo_, tpo_->ANABLK[kRowOrder], r, r);
   }
 
   std::unique_ptr<TPOTYPE> state_ = std::make_unique<TPOTYPE>();

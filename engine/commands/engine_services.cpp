@@ -8,4 +8,5 @@
 void installEngineServices() {
   installCalcSettingServices(CalcSettingServices{PARMSET, APISTORE, APICLEAR});
   installConditionEvaluator();
+  installStructuralRun();
 }

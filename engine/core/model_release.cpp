@@ -95,6 +95,8 @@ void releaseRowTables(WORKAREA *work, TPOTYPE *tpo) {
   tpo->ROWCAP = 0;
   releaseAll(tpo, tpo->ANABLK);
   zeroAll(tpo->ANACNT);
+  tpo->NFIXED = 0;
+  tpo->NRANDOM = 0;
   releaseAll(tpo, tpo->EXTABBLK);
   zeroAll(tpo->EXTABCNT);
 }
@@ -168,8 +170,6 @@ void RLSMOD(TPOTYPE *tpo) {
   releaseAll(tpo, tpo->EXRUNBLK);
   zeroAll(tpo->EXRUNCNT);
   RLSLPDAT(tpo);
-  RLSBLK(tpo, &tpo->VARORDBLK);
-  RLSBLK(tpo, &tpo->ROWORDBLK);
   RLSIDX(tpo);
   releaseSavedGeneration(tpo);
   RLSSOSDATA(tpo);

@@ -34,14 +34,14 @@ int32_t LDNAMES(WORKAREA *work, TPOTYPE *tpo, const int32_t *generic);
 void setFailedRoutine(TPOTYPE *tpo, std::string_view name);
 
 // ---- The generated model, as the generation routes read it ----
-// The orders are written by the structural analyzer and the generation driver: the variable
-// (row) at position p of the variable (row) order, and the position of variable j (row r).
+// The orders are written by the structural analyzer (ANABLK) and the generation driver: the
+// variable (row) at position p of the variable (row) order, and the position of variable j (row r).
 
 inline int32_t variableAtPosition(const WORKAREA *work, const TPOTYPE *tpo, int32_t p) {
-  return blockIntAt(work, tpo, tpo->VARORDBLK, p);
+  return blockIntAt(work, tpo, tpo->ANABLK[kColOrder], p);
 }
 inline int32_t rowAtPosition(const WORKAREA *work, const TPOTYPE *tpo, int32_t p) {
-  return blockIntAt(work, tpo, tpo->ROWORDBLK, p);
+  return blockIntAt(work, tpo, tpo->ANABLK[kRowOrder], p);
 }
 inline int32_t variablePosition(const WORKAREA *work, const TPOTYPE *tpo, int32_t j) {
   return blockIntAt(work, tpo, tpo->GENPOSBLK, j);

@@ -11,6 +11,16 @@ inline constexpr int32_t kLpDatArrays = 12;
 // Parameters whose values the generated model depends on (generation_snapshot.h).
 inline constexpr int32_t kSnapshotParms = 17;
 
+// Roles of ANABLK (ANACNT holds each one's entries): the orders that the structural analyzer
+// leaves for the generator. Positions 1 to NFIXED of both orders hold the fixed variables and
+// the rows that fix them.
+enum AnalyzerOrder : int32_t {
+  kColOrder = 1,  // COLORDER: the variable at each position
+  kColPos = 2,    // COLPOS: the position of each variable
+  kRowOrder = 3,  // ROWORDER: the row at each position
+  kRowPos = 4,    // ROWPOS: the position of each row
+};
+
 struct TpoGenerator {
   // MODELCOUNTS and the other counts of the generated model.
   int32_t NMODROWS;     // model rows
@@ -96,9 +106,6 @@ struct TpoGenerator {
                          // current row here while it runs)
   int32_t SCLERRPOS;     // instruction-list position of a code whose folding failed
   char SCLFAILTXT[800];  // the failed solver-library routine's name, or a row's name
-  int32_t VARORDBLK;     // variable order: position -> variable (NVARS entries)
-  int32_t ROWORDBLK;     // row order: position -> row (NROWS entries)
-  int32_t NRANDPAR;      // random parameters: the last of the N solver variables
   int32_t STOCFLAG;      // negative: the model has no stochastic data
   int32_t GENNLFLAG;     // 1 when the generated model is nonlinear
   int32_t GENQPFLAG;     // 1 when it is a quadratic program
@@ -112,6 +119,9 @@ struct TpoGenerator {
   // The size of the generated model that the solution report heads with, entry k for status
   // window counter k (ModelStat, engine/executor/model_stats.h).
   int32_t MODSTAT[1 + 8];
+  // The structural analyzer's count of the fixed variables at the front of the orders in ANABLK
+  // (the random variables at the back of the others are NRANDOM, core/tpo_stochastic.h).
+  int32_t NFIXED;
 };
 
 #endif

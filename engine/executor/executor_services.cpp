@@ -6,6 +6,8 @@
 #include "engine/core/standin_services.h"
 #include "engine/core/workmem.h"
 #include "engine/executor/instruction_interpreter.h"
+#include "engine/executor/statement_executor.h"
+#include "engine/generator/compile_driver.h"
 #include "engine/language/set_store.h"
 
 namespace {
@@ -88,6 +90,21 @@ int32_t evaluateCondition(WORKAREA *work, TPOTYPE *tpo, const int32_t *code_blk,
   return uses_variable;
 }
 
+// XECUTES in the compile driver's shape. The executor counts new rows in the model's row count
+// and leaves the position of an undetermined value in MSGINT(1); the driver's callers find it
+// in MSGINT(3). A pending @WARN condition is what asks for another round: it is decided once
+// every variable is fixed.
+void structuralRun(WORKAREA *work, TPOTYPE *tpo, const int32_t *first, const int32_t *last,
+                   const int32_t *calc, const int32_t *pass, int32_t *marks, int32_t *list,
+                   int32_t *listed, int32_t *unfinished, int32_t *objective_row,
+                   int32_t *another_round, int32_t *row_name, int32_t *status) {
+  tpo->MSGINT[1] = 0;
+  double result = 0.0;
+  XECUTES(work, tpo, first, last, calc, pass, &tpo->NROWS, row_name, marks, list, listed,
+          unfinished, another_round, objective_row, &result, status);
+  if (*unfinished != 0 && *status == 0) tpo->MSGINT[3] = tpo->MSGINT[1];
+}
+
 }  // namespace
 
 void installCalcSettingServices(const CalcSettingServices &services) {
@@ -109,4 +126,8 @@ const ModelActionServices &modelActionServices() {
 
 void installConditionEvaluator() {
   setConditionEvaluator(evaluateCondition);
+}
+
+void installStructuralRun() {
+  setStructuralRun(structuralRun);
 }

@@ -1,6 +1,7 @@
 // The services that the statement executor takes from higher layers of the engine, handed down
 // as tables of routines at start-up (the command loop installs them, engine/commands), and the
-// installation of the interpreter as the set store's condition evaluator.
+// installation of the interpreter as the set store's condition evaluator and of the statement
+// executor as the compile driver's structural run.
 //
 // Until a later subsystem installs its routine, a listed stand-in takes its place: it tells the
 // user through the message routine that the statement is not yet available and never reports
@@ -46,5 +47,9 @@ const ModelActionServices &modelActionServices();
 
 // Makes EVALIL the evaluator of the sets' membership conditions (set_store.h).
 void installConditionEvaluator();
+
+// Makes XECUTES the structural run of the compile driver (compile_driver.h), through which the
+// compiler runs calculation sections and the structural analysis runs the model's expressions.
+void installStructuralRun();
 
 #endif

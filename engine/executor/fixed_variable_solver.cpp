@@ -386,9 +386,8 @@ int32_t Solve::root() {
 
 void EVLROW(WORKAREA *work, TPOTYPE *tpo, const ScalarRowCode *row, const int32_t *ilist,
             double *value, int32_t *status, double *guide) {
-  const int32_t *tuple = nullptr;
-  int32_t n = 0;
-  rowIndexTuple(*row, &tuple, &n);
+  const int32_t *tuple = row->run;
+  const int32_t n = row->run_length;
   *value = 0.0;
   *guide = 0.0;
   if (n > kEvalIndexMax) {

@@ -157,6 +157,7 @@ void StatementRun::endCondition() {
   condition_depth_ = std::max(condition_depth_ - 1, 0);
   if (calc_ || top_ < 1 || isSpoilt(top_) || isDetermined(top_)) return;
   *io_.unfinished = -1;
+  tpo_->MSGINT[1] = code_pos_;
   setNumber(top_, 0.0);
   if (in_row_) {
     undetermined_ = true;
@@ -314,10 +315,6 @@ void StatementRun::noteFixedVariable(int32_t j) {
 
 namespace {
 
-int32_t trailingWords(int32_t code) {
-  return code == kOpBin || code == kOpGin || code == kOpFree || code == kOpPriority ? 1 : 3;
-}
-
 int32_t argumentCount(int32_t code) {
   if (code == kOpBnd || code == kOpSemic) return 3;
   if (code == kOpBin || code == kOpGin || code == kOpFree) return 1;
@@ -327,18 +324,15 @@ int32_t argumentCount(int32_t code) {
 }  // namespace
 
 void StatementRun::declaration(int32_t code) {
-  const int32_t trailing = trailingWords(code);
-  const int32_t first_trailing = word(pos_ + 1);
-  pos_ += 1 + trailing;
+  // The compiler closes every declaration with NOP ) and the declaration's token.
+  const bool closed = word(pos_ + 1) == kOpNopParen;
+  pos_ += closed ? 3 : 1;
   if (calc_) {
     tpo_->MSGINT[1] = code_pos_;
     return endWith(kExecNotAssignment);
   }
-  if (trailing == 1 && first_trailing != 0) return endWith(kExecBadDomainUse);
-  if (code == kOpWarn) {
-    if (first_trailing != 0) return endWith(kExecBadWarn);
-    return warn();
-  }
+  if (!closed) return endWith(code == kOpWarn ? kExecBadWarn : kExecBadDomainUse);
+  if (code == kOpWarn) return warn();
   const int32_t nail = in_row_ ? nail_ : for_nail_[for_depth_];
   const int32_t n = argumentCount(code);
   if (pass_ != nail + 1) {

@@ -215,7 +215,7 @@ void LISTCODE(WORKAREA *work, TPOTYPE *tpo, const int32_t *start, const int32_t 
         }
         case EP_PUSH_SVAR:
           padTo(text, kOperandColumn) += variableName(
-              work, tpo, tpo->GENOFFSET + tpo->NGENCOLS - tpo->NRANDPAR + word(++p) + 1);
+              work, tpo, tpo->GENOFFSET + tpo->NGENCOLS - tpo->NRANDOM + word(++p) + 1);
           break;
         case EP_MIN:
         case EP_MAX:

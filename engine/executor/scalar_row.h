@@ -1,25 +1,31 @@
-// Where the structural analyzer finds one scalar row of the model: the start of its code in the
-// instruction list (ending with code 0) and its run in the index-tuple list.
+// One scalar row of the model as the symbolic run and the fixed-variable solver read it: the
+// start of its code in the instruction list (ending with code 0) and its index tuple, the member
+// numbers that its @FOR loops had when the statement executor recorded it. loadScalarRow takes
+// both from the row tables that the structural analysis fills (the row's code start and the
+// member half of its entry in the index-tuple list).
 #ifndef ENGINE_EXECUTOR_SCALAR_ROW_H
 #define ENGINE_EXECUTOR_SCALAR_ROW_H
 
 #include <cstdint>
+#include <vector>
 
-// A positive name_word marks a row that carries its own name: its run then holds two halves, of
-// which only the second is the index tuple.
+#include "engine/core/tpotype.h"
+
 struct ScalarRowCode {
   int32_t number = 0;  // the row's number, for messages and traces
   int32_t code_start = 0;
-  const int32_t *run = nullptr;
+  const int32_t *run = nullptr;  // the index tuple
   int32_t run_length = 0;
-  int32_t name_word = 0;
 };
 
-// The row's own index tuple within its run.
-inline void rowIndexTuple(const ScalarRowCode &row, const int32_t **tuple, int32_t *length) {
-  const int32_t half = row.name_word > 0 ? row.run_length / 2 : 0;
-  *tuple = row.run + half;
-  *length = row.run_length - half;
-}
+// Row *row of the row tables. The tuple is copied into *tuple, which the result points at, so
+// that the row stays readable while the work memory's blocks move. False (nothing filled) when
+// the row was never recorded or its entry lies outside the index-tuple list.
+bool loadScalarRow(const WORKAREA *work, const TPOTYPE *tpo, int32_t row,
+                   std::vector<int32_t> *tuple, ScalarRowCode *code);
+
+// The words of the instruction list INSBLK (word p at index p - 1), copied so that the rows'
+// code can be read while the evaluators make blocks that may move it.
+std::vector<int32_t> copyInstructionList(const WORKAREA *work, const TPOTYPE *tpo);
 
 #endif

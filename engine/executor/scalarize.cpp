@@ -50,8 +50,8 @@ void putObjectiveFirst(WORKAREA *work, TPOTYPE *tpo) {
   const int32_t p = rowPosition(work, tpo, tpo->OBJROW);
   if (p <= first) return;
   const int32_t other = rowAtPosition(work, tpo, first);
-  putBlkInt(work, tpo, tpo->ROWORDBLK, first, tpo->OBJROW);
-  putBlkInt(work, tpo, tpo->ROWORDBLK, p, other);
+  putBlkInt(work, tpo, tpo->ANABLK[kRowOrder], first, tpo->OBJROW);
+  putBlkInt(work, tpo, tpo->ANABLK[kRowOrder], p, other);
   putBlkInt(work, tpo, tpo->ROWIBLK[kRowGenPos], tpo->OBJROW, first);
   putBlkInt(work, tpo, tpo->ROWIBLK[kRowGenPos], other, p);
 }

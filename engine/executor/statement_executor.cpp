@@ -236,10 +236,10 @@ void StatementRun::dispatch(int32_t code) {
       return;
     case kOpLineMark:
       tpo_->STMTLINE = operand();
-      pos_ += 3;
+      pos_ += 2;
       return;
     case kOpNopParen:
-      pos_ += 3;
+      pos_ += 2;
       return;
     case kOpBegFor:
       ++pos_;
@@ -259,8 +259,8 @@ void StatementRun::dispatch(int32_t code) {
       ++pos_;
       return beginRow();
     case kOpRowName:
-      pos_ += 3;
-      return rowName(word(pos_ - 2));
+      pos_ += 2;
+      return rowName(word(pos_ - 1));
     case kOpEndRow:
       pos_ += 2;
       return endRow(word(pos_ - 1));

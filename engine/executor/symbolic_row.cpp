@@ -10,6 +10,7 @@
 #include "engine/core/host_unit.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/name_hash.h"
+#include "engine/core/tpo_model.h"
 #include "engine/core/workmem.h"
 #include "engine/executor/element_addressing.h"
 #include "engine/executor/numeric_operations.h"
@@ -20,7 +21,9 @@
 
 namespace {
 
-constexpr int32_t kKnownClass = 4;  // class codes from 4 up mark a variable whose value is known
+// Statuses from 4 up (4 fixed by the structural analysis, 5 and 6 by data or definitions) mark a
+// variable whose value is known.
+constexpr int32_t kKnownStatus = 4;
 // The single-precision 1e-30 that the engine uses as its tolerance for "no coefficient".
 constexpr double kTiny = static_cast<double>(1e-30f);
 constexpr int32_t kLowestMembership = 0;
@@ -127,11 +130,9 @@ class Walk {
 };
 
 int32_t Walk::run(const ScalarRowCode &row) {
-  const int32_t *tuple = nullptr;
-  int32_t n = 0;
-  rowIndexTuple(row, &tuple, &n);
+  const int32_t n = row.run_length;
   if (n > kSymIndexMax) return kSymRowUndecided;
-  for (int32_t i = 1; i <= n; ++i) idx_[i] = tuple[i - 1];
+  for (int32_t i = 1; i <= n; ++i) idx_[i] = row.run[i - 1];
   nidx_ = n;
   pos_ = row.code_start;
   while (!done_) {
@@ -366,8 +367,7 @@ void Walk::pushVariable(int32_t e, int32_t j) {
     st_[e] = Entry{kSymLinear, 0.0, 1.0, -1};
     return;
   }
-  if (j >= 1 && isLiveBlock(tpo_, tpo_->GENCLSBLK) &&
-      blockIntAt(work_, tpo_, tpo_->GENCLSBLK, j) >= kKnownClass) {
+  if (j >= 1 && blockIntAt(work_, tpo_, tpo_->VARIBLK[kVarStatus], j) >= kKnownStatus) {
     return setConstant(e, blockDblAt(work_, tpo_, tpo_->VARPRIMAL, j));
   }
   setClass(e, kSymUnknown);

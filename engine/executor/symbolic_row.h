@@ -38,7 +38,7 @@ inline constexpr int32_t kSymIndexMax = 60;
 inline constexpr int32_t kSymTextMax = 64;
 
 // Runs the row for target variable *variable (one-based) and sets *result (SymbolicResult).
-// A variable whose class code in GENCLSBLK is 4 or more has its primal value known. Nothing in
+// A variable whose status (VARIBLK) is 4 or more has its primal value known. Nothing in
 // the model changes; line marks update STMTLINE. An operation code without a symbolic meaning
 // shows "INVALID INSTRUCTION CODE" and gives kSymRowUndecided.
 void SYMROW(WORKAREA *work, TPOTYPE *tpo, const ScalarRowCode *row, const int32_t *variable,

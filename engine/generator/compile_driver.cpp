@@ -46,8 +46,8 @@ constexpr std::array<int16_t, 108> kRunErrorMessages = {
     297, 298, 299, 300, 301, 302, 312, 313, 314, 320, 85,  255, 306, 183, 224, 105, 149, 47};
 
 void stubStructuralRun(WORKAREA *, TPOTYPE *, const int32_t *, const int32_t *, const int32_t *,
-                       int32_t *, int32_t *, int32_t *, int32_t *unfinished, int32_t *, int32_t *,
-                       int32_t *, int32_t *status) {
+                       const int32_t *, int32_t *, int32_t *, int32_t *, int32_t *unfinished,
+                       int32_t *, int32_t *, int32_t *, int32_t *status) {
   *unfinished = 1;
   *status = kStructuralRunMissing;
 }
@@ -245,8 +245,9 @@ bool runCalcSection(WORKAREA *work, TPOTYPE *tpo, int32_t remembered, int32_t er
   const int32_t pass = 1;
   int32_t unfinished = 0, objective = 0, another = 0, row_name = 0, listed = 0, code = 0;
   int32_t marks = 0, list = 0;
-  SYMXEC(work, tpo, &expression, &pass, &unfinished, &objective, &another, &row_name, &marks, &list,
-         &listed, &code);
+  const int32_t calc = kTrue;
+  SYMXEC(work, tpo, &expression, &calc, &pass, &unfinished, &objective, &another, &row_name, &marks,
+         &list, &listed, &code);
   RLSBLK(tpo, &marks);
   RLSBLK(tpo, &list);
   while (tpo->DIVDEPTH > depth) DORVRT(tpo);
@@ -447,9 +448,10 @@ StructuralRun setStructuralRun(StructuralRun run) {
   return previous;
 }
 
-void SYMXEC(WORKAREA *work, TPOTYPE *tpo, const int32_t *expression, const int32_t *pass,
-            int32_t *unfinished, int32_t *objective_row, int32_t *another_round, int32_t *row_name,
-            int32_t *marks, int32_t *list, int32_t *listed, int32_t *status) {
+void SYMXEC(WORKAREA *work, TPOTYPE *tpo, const int32_t *expression, const int32_t *calc,
+            const int32_t *pass, int32_t *unfinished, int32_t *objective_row,
+            int32_t *another_round, int32_t *row_name, int32_t *marks, int32_t *list,
+            int32_t *listed, int32_t *status) {
   *unfinished = 0;
   *objective_row = 0;
   *another_round = 0;
@@ -467,8 +469,8 @@ void SYMXEC(WORKAREA *work, TPOTYPE *tpo, const int32_t *expression, const int32
   const int32_t first = expressionStart(work, tpo, *expression);
   const int32_t last = expressionStart(work, tpo, *expression + 1) - 1;
   *status = 0;
-  g_structural_run(work, tpo, &first, &last, pass, marks, list, listed, unfinished, objective_row,
-                   another_round, row_name, status);
+  g_structural_run(work, tpo, &first, &last, calc, pass, marks, list, listed, unfinished,
+                   objective_row, another_round, row_name, status);
   if (*status != 0) *unfinished = 1;
   for (int32_t k = 1; k <= *listed; ++k) {
     const int32_t variable = blockIntAt(work, tpo, *list, k);

@@ -92,3 +92,22 @@ void SCCORDER(const int32_t *n, const int32_t *arc_first, const int32_t *arc_las
   for (int32_t i = 1; i <= nodes; ++i) order[position[i]] = i;
   *count = search.components;
 }
+
+void BTFORD(const int32_t *n, const int32_t *entries, const int32_t *node_first,
+            const int32_t *node_last, const int32_t *columns, int32_t *order, int32_t *block_start,
+            int32_t *work1, int32_t *work2, int32_t *work3, int32_t *blocks) {
+  for (int32_t i = 1; i <= *n; ++i) {
+    if (node_last[i] < node_first[i]) continue;
+    if (node_first[i] < 1 || node_last[i] > *entries) {
+      *blocks = -1;
+      return;
+    }
+    for (int32_t k = node_first[i]; k <= node_last[i]; ++k) {
+      if (columns[k] < 1 || columns[k] > *n) {
+        *blocks = -1;
+        return;
+      }
+    }
+  }
+  SCCORDER(n, node_first, node_last, columns, order, work1, block_start, work2, work3, blocks);
+}

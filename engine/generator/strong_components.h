@@ -16,4 +16,15 @@ void SCCORDER(const int32_t *n, const int32_t *arc_first, const int32_t *arc_las
               const int32_t *arcs, int32_t *order, int32_t *position, int32_t *component_start,
               int32_t *low, int32_t *parent, int32_t *count);
 
+// BTFORD: the block-triangular order of a dependency graph, as the structural analyzer asks for
+// it: blocks are the strongly connected components, each after every block it has an arc to.
+// Nodes 1 to *n; node i's neighbours are columns[node_first[i]] to columns[node_last[i]], all
+// within 1..*entries. Out: order[p] the node at position p, block_start[b] the first position of
+// block b, *blocks their count. work1..work3 are work arrays of *n entries (one-based). A
+// neighbour outside 1..*n or an arc range beyond *entries is a malformed graph: *blocks is then
+// -1 and nothing else is meaningful.
+void BTFORD(const int32_t *n, const int32_t *entries, const int32_t *node_first,
+            const int32_t *node_last, const int32_t *columns, int32_t *order, int32_t *block_start,
+            int32_t *work1, int32_t *work2, int32_t *work3, int32_t *blocks);
+
 #endif

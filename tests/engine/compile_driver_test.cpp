@@ -255,12 +255,14 @@ TEST_F(CompileDriver, RunErrorMessages) {
 
 // A structural run that records what a calculation section left to it: the expression count,
 // the first word of its stretch and whether the sets were evaluated; it answers g_run_error.
-int32_t g_runs = 0, g_run_numexp = 0, g_run_first = 0, g_run_error = 0, g_sets_ready = 0;
+int32_t g_runs = 0, g_run_calc = 0, g_run_numexp = 0, g_run_first = 0, g_run_error = 0,
+        g_sets_ready = 0;
 std::vector<int32_t> g_run_words;  // the stretch of the last run without its line marks
 void calcRun(WORKAREA *work, TPOTYPE *tpo, const int32_t *first, const int32_t *last,
-             const int32_t *, int32_t *, int32_t *, int32_t *, int32_t *, int32_t *, int32_t *,
-             int32_t *, int32_t *status) {
+             const int32_t *calc, const int32_t *, int32_t *, int32_t *, int32_t *, int32_t *,
+             int32_t *, int32_t *, int32_t *, int32_t *status) {
   ++g_runs;
+  g_run_calc = *calc;
   g_run_numexp = tpo->NUMEXP;
   g_run_first = *first;
   g_sets_ready = setTableInt(work, tpo, 1, kSETEVL);
@@ -281,7 +283,7 @@ class CalcSections : public CompileDriver {
   void SetUp() override {
     CompileDriver::SetUp();
     previous_ = setStructuralRun(calcRun);
-    g_runs = g_run_numexp = g_run_first = g_run_error = g_sets_ready = 0;
+    g_runs = g_run_calc = g_run_numexp = g_run_first = g_run_error = g_sets_ready = 0;
   }
   void TearDown() override { setStructuralRun(previous_); }
   StructuralRun previous_ = nullptr;
@@ -292,6 +294,7 @@ TEST_F(CalcSections, RunOnceWhenReachedAndLeaveNoWords) {
         "@FOR(S(I): V(I) = X + 1);", "ENDCALC", "X + Y <= 4;", "END"});
   ASSERT_EQ(compile(), kTrue) << screen();
   EXPECT_EQ(g_runs, 1);
+  EXPECT_EQ(g_run_calc, kTrue) << "a calculation section runs in CALC mode";
   EXPECT_EQ(g_sets_ready, 1) << "the sets are evaluated before the section runs";
   EXPECT_EQ(g_run_numexp, 2) << "the section is off the list while it runs";
   EXPECT_EQ(e.tpo->NUMEXP, 3);
@@ -477,8 +480,8 @@ TEST_F(CalcSections, BreakOfASetLoopLeavesAtItsPopset) {
 // A structural run that records the words it was given and fixes variables 2 and 5.
 int32_t g_first = 0, g_last = 0;
 void fixingRun(WORKAREA *work, TPOTYPE *tpo, const int32_t *first, const int32_t *last,
-               const int32_t *, int32_t *marks, int32_t *list, int32_t *listed, int32_t *,
-               int32_t *, int32_t *, int32_t *, int32_t *status) {
+               const int32_t *, const int32_t *, int32_t *marks, int32_t *list, int32_t *listed,
+               int32_t *, int32_t *, int32_t *, int32_t *, int32_t *status) {
   g_first = *first;
   g_last = *last;
   for (int32_t v : {2, 5}) {
@@ -493,15 +496,16 @@ TEST_F(CompileDriver, StructuralRunOfOneExpression) {
   ASSERT_EQ(compile(), kTrue);
   int32_t marks = e.alloc(kTypeInt, 8), list = e.alloc(kTypeInt, 8);
   int32_t listed = 0, unfinished = 0, objective = 0, another = 0, row_name = 0, status = 0;
-  const int32_t expression = 2, pass = 1;
-  SYMXEC(e.work, e.tpo, &expression, &pass, &unfinished, &objective, &another, &row_name, &marks,
-         &list, &listed, &status);
+  const int32_t expression = 2, pass = 1, calc = kFalse;
+  const StructuralRun installed = setStructuralRun(nullptr);
+  SYMXEC(e.work, e.tpo, &expression, &calc, &pass, &unfinished, &objective, &another, &row_name,
+         &marks, &list, &listed, &status);
   EXPECT_EQ(status, kStructuralRunMissing) << "no executor installed";
   EXPECT_EQ(unfinished, 1);
-  const StructuralRun previous = setStructuralRun(fixingRun);
-  SYMXEC(e.work, e.tpo, &expression, &pass, &unfinished, &objective, &another, &row_name, &marks,
-         &list, &listed, &status);
-  setStructuralRun(previous);
+  setStructuralRun(fixingRun);
+  SYMXEC(e.work, e.tpo, &expression, &calc, &pass, &unfinished, &objective, &another, &row_name,
+         &marks, &list, &listed, &status);
+  setStructuralRun(installed);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(unfinished, 0);
   EXPECT_EQ(g_first, expressionStart(e.work, e.tpo, 2));

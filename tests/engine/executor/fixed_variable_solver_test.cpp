@@ -165,7 +165,7 @@ TEST_F(FixedVariable, TracesTheSearchAtLevelThree) {
 }
 
 TEST_F(FixedVariable, EvaluatesARowWithItsOwnTuple) {
-  // The row's value is its second index value times x; a named row's run holds two halves.
+  // The row's value is its second index value times x.
   List list = List().op(kOpPushX, 2).op(kOpPushV, kX).op(kOpMul).op(kOpEndRow, 0);
   setValue(kX, 3.0);
   const std::vector<int32_t> run = {8, 9, 1, 5};
@@ -179,11 +179,7 @@ TEST_F(FixedVariable, EvaluatesARowWithItsOwnTuple) {
   EVLROW(e.work, e.tpo, &row, list.w.data(), &v, &status, &guide);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(v, 27);
-  row.name_word = 1;
-  EVLROW(e.work, e.tpo, &row, list.w.data(), &v, &status, &guide);
-  EXPECT_EQ(v, 15);
   const std::vector<int32_t> long_run(61, 1);
-  row.name_word = 0;
   row.run = long_run.data();
   row.run_length = 61;
   EVLROW(e.work, e.tpo, &row, list.w.data(), &v, &status, &guide);

@@ -78,14 +78,14 @@ struct GeneratedModel {
     if (e.tpo->VARPRIMAL == 0) e.tpo->VARPRIMAL = e.alloc(kTypeDouble, kModelVars);
     e.tpo->GENCLSBLK = e.alloc(kTypeInt, kModelVars);
     e.tpo->GENPOSBLK = e.alloc(kTypeInt, kModelVars);
-    e.tpo->VARORDBLK = e.alloc(kTypeInt, kModelVars);
+    e.tpo->ANABLK[kColOrder] = e.alloc(kTypeInt, kModelVars);
     e.tpo->GENINTBLK = e.alloc(kTypeInt, kModelVars);
     e.tpo->GENLOBLK = e.alloc(kTypeDouble, kModelVars);
     e.tpo->GENUPBLK = e.alloc(kTypeDouble, kModelVars);
     for (int32_t j = 1; j <= kModelVars; ++j) {
       putBlkInt(e.work, e.tpo, e.tpo->GENCLSBLK, j, 3);
       putBlkInt(e.work, e.tpo, e.tpo->GENPOSBLK, j, j);
-      putBlkInt(e.work, e.tpo, e.tpo->VARORDBLK, j, j);
+      putBlkInt(e.work, e.tpo, e.tpo->ANABLK[kColOrder], j, j);
       putBlkInt(e.work, e.tpo, e.tpo->GENINTBLK, j, 0);
       putBlkDbl(e.work, e.tpo, e.tpo->GENLOBLK, j, 0.0);
       putBlkDbl(e.work, e.tpo, e.tpo->GENUPBLK, j, e.tpo->BIGNUM);
@@ -154,7 +154,7 @@ struct GeneratedModel {
     }
     e.tpo->INSBLK = block(ilist.w);
     if (!tuples.empty()) e.tpo->ROWTUPBLK = block(tuples);
-    e.tpo->ROWORDBLK = block(order);
+    e.tpo->ANABLK[kRowOrder] = block(order);
     e.tpo->OBJROW = 0;
     for (int32_t r = 1; r <= n; ++r) {
       const Row &row = rows[static_cast<size_t>(r - 1)];

@@ -136,7 +136,7 @@ class SolverModelNames : public ::testing::Test {
     m.e.tpo->NROWS = count;
     std::vector<int32_t> order;
     for (int32_t r = 1; r <= count; ++r) order.push_back(r);
-    m.e.tpo->ROWORDBLK = m.block(order);
+    m.e.tpo->ANABLK[kRowOrder] = m.block(order);
   }
 };
 

@@ -121,12 +121,10 @@ class StatementExecutor : public ::testing::Test {
   int32_t mark_count_ = 0;
 };
 
-// A declaration with its trailing words.
+// A declaration as the compiler closes it: NOP ) with the declaration's token (its value does
+// not matter to the executor), then ENDROW.
 List &declare(List &l, int32_t code) {
-  const bool one_word = code == -11 || code == -6 || code == -10 || code == kOpPriority;
-  l.op(code).op(0);
-  if (!one_word) l.op(0).op(0);
-  return l.op(kOpEndRow, kRowDeclare);
+  return l.op(code).op(kOpNopParen, 125).op(kOpEndRow, kRowDeclare);
 }
 
 TEST_F(StatementExecutor, EachStatusHasItsMessage) {
@@ -536,6 +534,16 @@ TEST_F(StatementExecutor, WarnShowsItsTextWhenTheConditionHolds) {
   EXPECT_EQ(run(declare(bad, -12), false).status, kExecBadWarn);
 }
 
+TEST_F(StatementExecutor, ADeclarationNotClosedAsCompiledIsRefused) {
+  for (const auto &[code, status] : {std::pair{kOpWarn, kExecBadWarn},
+                                     {kOpBnd, kExecBadDomainUse},
+                                     {kOpGin, kExecBadDomainUse}}) {
+    List l;
+    l.str("t").num(0).num(1).op(code).op(0).op(0).op(kOpEndRow, kRowDeclare);
+    EXPECT_EQ(run(l, false).status, status) << code;
+  }
+}
+
 TEST_F(StatementExecutor, SetLabelsAreNormalisedAndKeepTheirType) {
   struct Step {
     const char *name;
@@ -572,7 +580,7 @@ TEST_F(StatementExecutor, SetLabelsAreNormalisedAndKeepTheirType) {
 
 TEST_F(StatementExecutor, AnalysisFindsRowsAndRefusesASecondObjective) {
   List objective;
-  objective.op(kOpBegRow).op(kOpRowName, 7).op(0).op(kOpPushV, kX).op(kOpPushV, kY).op(kOpAdd);
+  objective.op(kOpBegRow).op(kOpRowName, 7).op(kOpPushV, kX).op(kOpPushV, kY).op(kOpAdd);
   objective.op(kOpEndRow, kRowMaximize);
   const Outcome first = run(objective, false);
   ASSERT_EQ(first.status, 0);

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int32_t kX = 1;     // the target
-constexpr int32_t kY = 2;     // free (class code 3) unless a test fixes it
+constexpr int32_t kY = 2;     // free (status 3) unless a test fixes it
 constexpr int32_t kFive = 3;  // known, value 5
 
 class SymbolicRow : public ::testing::Test {
@@ -37,18 +37,17 @@ class SymbolicRow : public ::testing::Test {
     if (e.tpo->VARPRIMAL == 0) e.tpo->VARPRIMAL = e.alloc(kTypeDouble, 3);
     putBlkDbl(e.work, e.tpo, e.tpo->VARPRIMAL, kY, 7.0);
     putBlkDbl(e.work, e.tpo, e.tpo->VARPRIMAL, kFive, 5.0);
-    e.tpo->GENCLSBLK = block({3, 3, 4});
+    putBlkInt(e.work, e.tpo, e.tpo->VARIBLK[kVarStatus], kY, 3);
+    putBlkInt(e.work, e.tpo, e.tpo->VARIBLK[kVarStatus], kFive, 4);
   }
-  void fixY() { putBlkInt(e.work, e.tpo, e.tpo->GENCLSBLK, kY, 4); }
+  void fixY() { putBlkInt(e.work, e.tpo, e.tpo->VARIBLK[kVarStatus], kY, 4); }
 
-  int32_t run(List list, std::vector<int32_t> tuple = {}, int32_t name_word = 0,
-              int32_t target = kX) {
+  int32_t run(List list, std::vector<int32_t> tuple = {}, int32_t target = kX) {
     list.op(kOpEndRow, 0);
     ScalarRowCode row;
     row.code_start = 1;
     row.run = tuple.data();
     row.run_length = static_cast<int32_t>(tuple.size());
-    row.name_word = name_word;
     int32_t result = -1;
     SYMROW(e.work, e.tpo, &row, &target, list.w.data(), &result);
     return result;
@@ -203,9 +202,6 @@ TEST_F(SymbolicRow, LoopsIndicesAndMembership) {
   EXPECT_EQ(run(sumOver(1, index_times_x), {5, 4}), kSymRowLinear);
   // An empty loop leaves x * 0 from the tuple's 0: the row no longer involves x.
   EXPECT_EQ(run(sumOver(2, index_times_x), {5, 0}), kSymRowWithoutTarget);
-  // A row with its own name holds two halves; the tuple is the second: (5, 0).
-  EXPECT_EQ(run(sumOver(2, index_times_x), {9, 9, 5, 0}, 1), kSymRowWithoutTarget);
-  EXPECT_EQ(run(sumOver(2, index_times_x), {9, 9, 5, 4}, 1), kSymRowLinear);
 
   // A filter on the target stops at once; one on an unknown cannot be decided.
   const auto filtered = [](List condition) {
