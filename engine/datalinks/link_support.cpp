@@ -9,7 +9,9 @@
 #include "engine/core/model_tables.h"
 #include "engine/core/names.h"
 #include "engine/core/numtext.h"
+#include "engine/datalinks/db_connection.h"
 #include "engine/io/solution_values.h"
+#include "ext/sheetlink/sheetlink.h"
 
 namespace {
 
@@ -150,6 +152,11 @@ ValueFault gatherObjectValues(WORKAREA *work, TPOTYPE *tpo, const std::string &n
   const int32_t g = attributeSet(work, tpo, index);
   return variableValues(work, tpo, kind, attributeVariable(work, tpo, g, index, 1),
                         setAttributes(work, tpo, g), setMembers(work, tpo, g), values);
+}
+
+void closeDataLinks(TPOTYPE *tpo) {
+  CLOSEODBC(tpo);
+  XLXEXIT(&tpo->XLSESSION);
 }
 
 int32_t setColumnCount(const WORKAREA *work, const TPOTYPE *tpo, int32_t g) {

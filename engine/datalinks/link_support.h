@@ -56,6 +56,10 @@ ValueFault gatherObjectValues(WORKAREA *work, TPOTYPE *tpo, const std::string &n
 std::vector<std::vector<std::string>> setMemberColumns(const WORKAREA *work, const TPOTYPE *tpo,
                                                        int32_t g);
 
+// Ends the database connection and the spreadsheet link with its workbooks (every write was
+// saved when it was made); what the end of a run does.
+void closeDataLinks(TPOTYPE *tpo);
+
 // Index positions of set g, at least 1: the columns it takes in a link.
 int32_t setColumnCount(const WORKAREA *work, const TPOTYPE *tpo, int32_t g);
 

@@ -12,8 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/commands/engine_entry.h"
 #include "engine/core/message_routine.h"
 #include "engine/datalinks/link_support.h"
+#include "ext/sheetlink/sheetlink.h"
 #include "tests/engine/command_fixture.h"
 #include "tests/ext/dblink/test_data_source.h"
 
@@ -113,6 +115,28 @@ TEST_F(DbConnectionTest, DbuserStoresButNeverHandsBackThePassword) {
   EXPECT_EQ(e.tpo->DBPASSLEN, 2);
   EXPECT_EQ(std::string(e.tpo->DBPASSWD, sizeof e.tpo->DBPASSWD),
             std::string("pw") + std::string(kDbTextField - 2, '\0'));
+}
+
+// A script run of the callable library ends the connection and the spreadsheet link it leaves.
+class ScriptRunTest : public CommandTest {};
+
+TEST_F(ScriptRunTest, RunEndsTheDataLinks) {
+  zktest::TestDataSource source;
+  ASSERT_EQ(source.start(DataSourceKind::kSQLite), "");
+  const std::string dsn = source.dsn();
+  const auto length = static_cast<int32_t>(dsn.size());
+  int32_t status = -1;
+  OPENODBC(engine.work, tpo, dsn.data(), &length, &status);
+  ASSERT_EQ(status, kOdbcConnected);
+  ASSERT_NE(XLXINIT(&tpo->XLSESSION), 0);
+  tpo->WORKADDR = nullptr;
+  tpo->MXMEMB = 1;
+  host.input.push_back("QUIT");
+  void *context = nullptr;
+  EXPECT_EQ(TARPO(tpo, &context), 1);
+  EXPECT_EQ(tpo->DBLINK, nullptr);
+  EXPECT_EQ(tpo->DBNAMELEN, 0);
+  EXPECT_EQ(tpo->XLSESSION, nullptr);
 }
 
 // PostgreSQL with a role that must give its password: the one set with DBUID and DBPWD.
