@@ -1,6 +1,6 @@
 // What the data links share: the message texts they fill before a status becomes a message,
 // the lines of their summary reports and traces, and the values of one model object as the
-// exports write them (selected by the link kind codes of link_arguments.h).
+// exports write them (selected by the link kind codes below).
 #ifndef ENGINE_DATALINKS_LINK_SUPPORT_H
 #define ENGINE_DATALINKS_LINK_SUPPORT_H
 
