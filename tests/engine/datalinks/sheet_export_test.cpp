@@ -66,7 +66,8 @@ class SheetExportTest : public LinkModel {
 
   int32_t exportCall(const std::string &workbook, int32_t count, const std::string &names,
                      std::vector<int32_t> name_ends, const std::string &ranges,
-                     std::vector<int32_t> range_ends, std::vector<int32_t> kinds) {
+                     std::vector<int32_t> range_ends, std::vector<int32_t> kinds,
+                     const int32_t *index_values = nullptr) {
     name_ends.push_back(0);
     range_ends.push_back(0);
     kinds.push_back(0);
@@ -74,7 +75,7 @@ class SheetExportTest : public LinkModel {
     const int32_t messages = 1;
     int32_t status = -1;
     EXPORTX(e.work, e.tpo, workbook.c_str(), &count, names.c_str(), &num_ranges, ranges.c_str(),
-            name_ends.data(), range_ends.data(), kinds.data(), &messages, nullptr, &status);
+            name_ends.data(), range_ends.data(), kinds.data(), &messages, index_values, &status);
     return status;
   }
 
@@ -148,6 +149,10 @@ TEST_F(SheetExportTest, ScalarsSpecialValuesAndDuals) {
   e.tpo->ITERS = 17;
   EXPECT_EQ(exportCall(book_, -2, "", {}, "ONE", {3}, {}), 0);
   EXPECT_EQ(read({"ONE"})["ONE"], std::vector<std::string>{"17"});
+  // The index variable of the second enclosing loop: its name is its number.
+  const int32_t index_values[] = {7, 9};
+  EXPECT_EQ(exportCall(book_, 1, "2", {1}, "ONE", {3}, {kLinkIndex}, index_values), 0);
+  EXPECT_EQ(read({"ONE"})["ONE"], std::vector<std::string>{"9"});
 }
 
 TEST_F(SheetExportTest, FailuresWithTheirStatusAndMessage) {
