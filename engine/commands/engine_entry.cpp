@@ -17,6 +17,7 @@
 #include "engine/core/solver_calls.h"
 #include "engine/core/standin_services.h"
 #include "engine/core/workmem.h"
+#include "engine/datalinks/link_support.h"
 #include "engine/executor/user_function.h"
 
 namespace {
@@ -98,9 +99,11 @@ void closeDiversions(TPOTYPE *tpo) {
   for (int32_t k = 0; k < open_levels; ++k) DORVRT(tpo);
 }
 
-// What every way out of TARPO does: the solver model of the run is deleted and the work memory
-// freed; the solver environment stays for the next run.
+// What every way out of TARPO does: the database connection and the workbooks of the run are
+// closed (nothing else would end them once the caller is done), the solver model of the run is
+// deleted and the work memory freed; the solver environment stays for the next run.
 void releaseRun(TPOTYPE *tpo, WORKAREA *memory) {
+  closeDataLinks(tpo);
   if (tpo->SOLVMODEL != nullptr) {
     ZKdeleteModelZ(&tpo->SOLVMODEL);
     tpo->SOLVMODEL = nullptr;

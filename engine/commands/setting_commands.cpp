@@ -13,6 +13,7 @@
 #include "engine/core/line_output.h"
 #include "engine/core/list_form.h"
 #include "engine/core/message_routine.h"
+#include "engine/datalinks/db_connection.h"
 
 namespace {
 
@@ -98,16 +99,14 @@ int32_t pauseTextStart(const TPOTYPE *tpo) {
   return tpo->CMDPOS + static_cast<int32_t>(kWord.size());
 }
 
-// Copies the answer at the cursor into a database log-in text (at most DBTEXTMAX characters,
-// then the terminator); no answer empties it.
+// Stores the answer at the cursor as a database log-in text (storeCredential cuts it to
+// DBTEXTMAX characters and wipes the text it replaces); no answer empties it.
 void storeLoginText(const TPOTYPE *tpo, char *field, int32_t *length) {
   int32_t n = 0;
   if (tpo->CMDLEN >= 1 && tpo->CMDPOS >= 1 && tpo->CMDPOS <= tpo->CMDLEN) {
-    n = std::min({tpo->CMDLEN - tpo->CMDPOS + 1, tpo->DBTEXTMAX, kDbTextMax});
-    std::memcpy(field, tpo->CMDRAW + tpo->CMDPOS - 1, static_cast<size_t>(n));
+    n = tpo->CMDLEN - tpo->CMDPOS + 1;
   }
-  field[n] = '\0';
-  *length = n;
+  storeCredential(tpo, field, length, tpo->CMDRAW + std::max(tpo->CMDPOS, 1) - 1, n);
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ void initUnits(TPOTYPE *tpo) {
 }
 
 void initHostExchange(TPOTYPE *tpo) {
-  tpo->XLSESSION = 0;
+  tpo->XLSESSION = nullptr;
   tpo->HOSTCTX = nullptr;
   CLRSOLSTAT(tpo);
   tpo->CAPTMAX = kCaptMax;

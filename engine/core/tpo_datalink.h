@@ -8,9 +8,11 @@
 
 // Characters the text reader can queue: a line marker and the character after it.
 inline constexpr int32_t kSourceQueueCap = 5;
+// Capacity of the connected data-source name, the NUL included.
+inline constexpr int32_t kDbNameCap = 800;
 
 struct TpoDataLink {
-  int64_t XLSESSION;       // spreadsheet-link session handle, 0 = none
+  void *XLSESSION;         // spreadsheet-link session handle, null = none
   int32_t TXTLOOK[1 + 2];  // look-ahead words of the text reader
   // The line buffer that the text reader shares among the files of FILETABLE, and the entry
   // whose current line it holds (0 = none). The lines of the other entries wait in their
@@ -36,6 +38,13 @@ struct TpoDataLink {
   int32_t NRTDATA;
   int32_t RTSTARTBLK;
   int32_t NRTSTART;
+  // The database connection (engine/datalinks/db_connection.h): the database link object (null
+  // until ODBCINIT), and the name of the data source it is connected to with its length, which
+  // is above 0 exactly while a connection is open. The error text of the link goes to MSGTEXT2,
+  // which message 38 shows.
+  void *DBLINK;
+  char DBNAME[kDbNameCap];
+  int32_t DBNAMELEN;
 };
 
 #endif

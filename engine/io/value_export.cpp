@@ -203,23 +203,6 @@ int32_t writeObjectValues(WORKAREA *work, TPOTYPE *tpo, int32_t code, int32_t *b
   return kExportDone;
 }
 
-// The single value of codes -1 to -4.
-double singleValue(TPOTYPE *tpo, int32_t code) {
-  switch (code) {
-    case kExportStatus: {
-      int32_t status_code = 0;
-      GETSTAT(tpo, &status_code);
-      return status_code;
-    }
-    case kExportIterations:
-      return tpo->ITERS;
-    case kExportElapsed:
-      return ELAPSD(tpo);
-    default:
-      return tpo->SOLVPROGD[kObjBoundEntry];
-  }
-}
-
 // A block of the work memory that lives for one call.
 struct TempBlock {
   TPOTYPE *tpo;
@@ -241,6 +224,22 @@ int32_t putPointer(TPOTYPE *tpo, int32_t pointer, int32_t count, const double *v
 }
 
 }  // namespace
+
+double specialValue(TPOTYPE *tpo, int32_t code) {
+  switch (code) {
+    case kExportStatus: {
+      int32_t status_code = 0;
+      GETSTAT(tpo, &status_code);
+      return status_code;
+    }
+    case kExportIterations:
+      return tpo->ITERS;
+    case kExportElapsed:
+      return ELAPSD(tpo);
+    default:
+      return tpo->SOLVPROGD[kObjBoundEntry];
+  }
+}
 
 void SETNAMES(WORKAREA *work, TPOTYPE *tpo, const int32_t *k, int32_t *text_blk, int32_t *length,
               int32_t *status) {
@@ -281,7 +280,7 @@ void PTROUT(WORKAREA *work, TPOTYPE *tpo, const int32_t *pointer, const char *na
             const int32_t *code, int32_t *status) {
   nameIntoCommandLine(tpo, name);
   if (*code >= kExportObjBound && *code <= kExportStatus) {
-    const double value = singleValue(tpo, *code);
+    const double value = specialValue(tpo, *code);
     *status = putPointer(tpo, *pointer, 1, &value);
     return;
   }
@@ -306,7 +305,7 @@ void BLKOUT(WORKAREA *work, TPOTYPE *tpo, int32_t *blk, int32_t *capacity, const
   if (*code == kExportStatus || *code == kExportIterations) {
     *status = reserveDoubles(work, tpo, blk, capacity, *offset, 2 * int64_t{*offset} + 64);
     if (*status != kExportDone) return;
-    putBlkDbl(work, tpo, *blk, *offset, singleValue(tpo, *code));
+    putBlkDbl(work, tpo, *blk, *offset, specialValue(tpo, *code));
     *last = *offset;
     return;
   }

@@ -45,6 +45,10 @@ enum ExportStatus : int32_t {
   kExportNoRanges = 7,
 };
 
+// The single value of codes -1 to -4 after the last solve: the engine status code, the
+// iteration count, the seconds elapsed, the objective bound.
+double specialValue(TPOTYPE *tpo, int32_t code);
+
 // Width of the name argument of PTROUT and BLKOUT.
 inline constexpr int32_t kExportNameWidth = 32;
 

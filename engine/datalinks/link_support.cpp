@@ -1,0 +1,176 @@
+// Message texts, report lines and object values of the data links (see link_support.h).
+#include "engine/datalinks/link_support.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "engine/core/line_output.h"
+#include "engine/core/model_tables.h"
+#include "engine/core/names.h"
+#include "engine/core/numtext.h"
+#include "engine/datalinks/db_connection.h"
+#include "engine/io/solution_values.h"
+#include "ext/sheetlink/sheetlink.h"
+
+namespace {
+
+constexpr int32_t kFixedClass = 4;  // class codes from here on: fixed variables
+
+void setPadded(char *field, size_t capacity, std::string_view text) {
+  const size_t n = std::min(text.size(), capacity);
+  std::memset(field, ' ', capacity);
+  std::memcpy(field, text.data(), n);
+}
+
+// Which of the four values of its group a kind selects: 0 value (slack), 1 dual value (dual
+// price), 2 upper range, 3 lower range.
+int32_t valueOf(int32_t kind) {
+  return kind % 4;
+}
+
+// The checks every element of a selection shares: dual values need dual computations, ranges
+// need range computations.
+ValueFault checkComputations(const TPOTYPE *tpo, int32_t kind) {
+  if (valueOf(kind) == 1 && tpo->DUALCO <= 0) return ValueFault::kNoDuals;
+  if (valueOf(kind) >= 2 && tpo->DUALCO != 2) return ValueFault::kNoRanges;
+  return ValueFault::kNone;
+}
+
+ValueFault variableValues(const WORKAREA *work, const TPOTYPE *tpo, int32_t kind, int64_t first,
+                          int32_t step, int32_t count, std::vector<double> *values) {
+  for (int32_t m = 0; m < count; ++m) {
+    auto j = static_cast<int32_t>(first + int64_t{m} * step);
+    double value = 0.0;
+    double reduced_cost = 0.0;
+    const int32_t raw = 0;
+    const bool fixed = blockIntAt(work, tpo, tpo->GENCLSBLK, j) >= kFixedClass;
+    if (valueOf(kind) >= 2 && fixed) {
+      value = kRangeInfinity;
+    } else if (const ValueFault fault = checkComputations(tpo, kind); fault != ValueFault::kNone) {
+      return fault;
+    } else if (valueOf(kind) < 2) {
+      GETVSOL(work, tpo, &j, &value, &reduced_cost, &raw);
+      if (valueOf(kind) == 1) value = reduced_cost;
+    } else if (!GETRANGE(work, tpo, true, valueOf(kind) == 2, j, &value)) {
+      value = 0.0;
+    }
+    ZEROTINY(tpo, &value);
+    values->push_back(value);
+  }
+  return ValueFault::kNone;
+}
+
+ValueFault rowValues(WORKAREA *work, TPOTYPE *tpo, int32_t kind, int32_t family,
+                     std::vector<double> *values) {
+  RowList rows(tpo);
+  bool substituted = false;
+  switch (rows.gather(work, family)) {
+    case kRowListNoFamily:
+      return ValueFault::kUnknownName;
+    case kRowListNoMemory:
+      return ValueFault::kNoMemory;
+    case kRowListTooManyIdx:
+      return ValueFault::kTooManyIndices;
+    case kRowListSubstituted:
+      substituted = true;
+      break;
+    default:
+      break;
+  }
+  if (valueOf(kind) >= 2 && substituted) return ValueFault::kSubstituted;
+  if (const ValueFault fault = checkComputations(tpo, kind); fault != ValueFault::kNone) {
+    return fault;
+  }
+  const int32_t blocks[4] = {rows.slacks, rows.duals, rows.upper, rows.lower};
+  for (int32_t i = 1; i <= rows.count; ++i) {
+    double value = blockDblAt(work, tpo, blocks[valueOf(kind)], i);
+    ZEROTINY(tpo, &value);
+    values->push_back(value);
+  }
+  return ValueFault::kNone;
+}
+
+}  // namespace
+
+void setMessageText(TPOTYPE *tpo, std::string_view text) {
+  setPadded(tpo->MSGTEXT, sizeof tpo->MSGTEXT, text);
+}
+
+void setMessageText2(TPOTYPE *tpo, std::string_view text) {
+  setPadded(tpo->MSGTEXT2, sizeof tpo->MSGTEXT2, text);
+}
+
+void setCommandWord(TPOTYPE *tpo, std::string_view name) {
+  setPadded(tpo->CMDLINE, sizeof tpo->CMDLINE, name);
+}
+
+void linkLine(TPOTYPE *tpo, std::string_view text) {
+  outputLine(tpo, tpo->OUTUNIT, text);
+}
+
+std::string rightAligned(int64_t value, int width) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  const std::string text(digits, result.ptr);
+  return std::string(static_cast<size_t>(std::max<int>(width - static_cast<int>(text.size()), 0)),
+                     ' ') +
+         text;
+}
+
+std::string upperCased(std::string_view text) {
+  std::string upper(text);
+  for (char &c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+ValueFault gatherObjectValues(WORKAREA *work, TPOTYPE *tpo, const std::string &name, int32_t kind,
+                              const int32_t *index_values, std::vector<double> *values) {
+  values->clear();
+  if (kind == kLinkIndex) {
+    int32_t position = 0;
+    const auto end = static_cast<int32_t>(name.size());
+    int32_t status = 0;
+    int32_t number = 0;
+    SCANINT(tpo, name.c_str(), &position, &end, &status, &number);
+    if (status != 0 || number < 1 || index_values == nullptr) return ValueFault::kUnknownName;
+    values->push_back(index_values[number - 1]);
+    return ValueFault::kNone;
+  }
+  if (kind < kLinkScalar || kind >= kLinkSet) return ValueFault::kUnknownName;
+  int32_t symbol = 0;
+  int32_t index = 0;
+  FNDSYM(work, tpo, name.c_str(), &symbol, &index);
+  if (kind >= kLinkRow) {
+    return symbol == kSymRowName ? rowValues(work, tpo, kind, index, values)
+                                 : ValueFault::kUnknownName;
+  }
+  if (symbol == kSymScalar) return variableValues(work, tpo, kind, index, 1, 1, values);
+  if (symbol != kSymAttribute) return ValueFault::kUnknownName;
+  const int32_t g = attributeSet(work, tpo, index);
+  return variableValues(work, tpo, kind, attributeVariable(work, tpo, g, index, 1),
+                        setAttributes(work, tpo, g), setMembers(work, tpo, g), values);
+}
+
+void closeDataLinks(TPOTYPE *tpo) {
+  CLOSEODBC(tpo);
+  XLXEXIT(&tpo->XLSESSION);
+}
+
+int32_t setColumnCount(const WORKAREA *work, const TPOTYPE *tpo, int32_t g) {
+  return std::max(setDimension(work, tpo, g), 1);
+}
+
+std::vector<std::vector<std::string>> setMemberColumns(const WORKAREA *work, const TPOTYPE *tpo,
+                                                       int32_t g) {
+  const int32_t columns = setColumnCount(work, tpo, g);
+  std::vector<std::vector<std::string>> names(static_cast<size_t>(columns));
+  for (int32_t c = 1; c <= columns; ++c) {
+    for (int32_t m = 1; m <= setMembers(work, tpo, g); ++m) {
+      names[static_cast<size_t>(c - 1)].push_back(memberComponentName(work, tpo, g, m, c));
+    }
+  }
+  return names;
+}

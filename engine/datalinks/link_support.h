@@ -1,0 +1,66 @@
+// What the data links share: the message texts they fill before a status becomes a message,
+// the lines of their summary reports and traces, and the values of one model object as the
+// exports write them (selected by the link kind codes below).
+#ifndef ENGINE_DATALINKS_LINK_SUPPORT_H
+#define ENGINE_DATALINKS_LINK_SUPPORT_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/tpotype.h"
+
+// Link kind codes of the objects of a link call.
+enum LinkKind : int32_t {
+  kLinkScalar = 0,     // 0 to 3: scalar variable: value, dual value, upper range, lower range
+  kLinkAttribute = 4,  // 4 to 7: attribute of a set, the same four
+  kLinkRow = 8,        // 8 to 11: row attribute: slack, dual price, upper range, lower range
+  kLinkSet = 12,       // a set: its member names
+  kLinkIndex = 26,     // the index variable of an enclosing loop: its current value
+};
+
+// The text (cut to fit) into MSGTEXT, the file-name text, or MSGTEXT2, the message text and
+// link error text; both blank padded.
+void setMessageText(TPOTYPE *tpo, std::string_view text);
+void setMessageText2(TPOTYPE *tpo, std::string_view text);
+// The name into the blank command line, where message 102 finds the name it shows.
+void setCommandWord(TPOTYPE *tpo, std::string_view name);
+
+// One line on the screen (the output unit); and `value` right-aligned in `width` columns.
+void linkLine(TPOTYPE *tpo, std::string_view text);
+std::string rightAligned(int64_t value, int width);
+// The text with a to z turned into A to Z.
+std::string upperCased(std::string_view text);
+
+// Why the values of an object could not be gathered.
+enum class ValueFault {
+  kNone,
+  kUnknownName,     // no scalar, attribute or row attribute of that name (for that kind)
+  kNoMemory,        // work memory ran out
+  kNoDuals,         // dual values asked while dual computations are off
+  kNoRanges,        // ranges asked while range computations are off
+  kSubstituted,     // ranges asked of a row attribute with rows substituted out of the model
+  kTooManyIndices,  // a row attribute with more than 32 indices
+};
+
+// The values that `kind` (0 to 11, or 26) selects of the object named `name` (upper case),
+// element by element, each with tiny values zeroed. An index variable's name is its number, its
+// value the entry of index_values. Kinds 2, 3, 6 and 7 give 1e30 for a fixed variable.
+ValueFault gatherObjectValues(WORKAREA *work, TPOTYPE *tpo, const std::string &name, int32_t kind,
+                              const int32_t *index_values, std::vector<double> *values);
+
+// The member names of set g, one list per column: a primitive set has one column of its member
+// names, a derived set one column per parent set holding the names of that parent's members in
+// the set's tuples.
+std::vector<std::vector<std::string>> setMemberColumns(const WORKAREA *work, const TPOTYPE *tpo,
+                                                       int32_t g);
+
+// Ends the database connection and the spreadsheet link with its workbooks (every write was
+// saved when it was made); what the end of a run does.
+void closeDataLinks(TPOTYPE *tpo);
+
+// Index positions of set g, at least 1: the columns it takes in a link.
+int32_t setColumnCount(const WORKAREA *work, const TPOTYPE *tpo, int32_t g);
+
+#endif
