@@ -60,6 +60,15 @@ bool is_integral(double x) {
   return x == std::trunc(x);
 }
 
+// A negative base to an exponent interval has values only at whole exponents, of either sign:
+// [-v, v] with v the largest magnitude at the corners, rounded up.
+Ival negative_base(double a, double b, double c, double d) {
+  double v = 0;
+  for (double x : {-a, -b})
+    for (double e : {c, d}) v = std::max(v, opeval_round_hi(std::pow(x, e)));
+  return {-v, v};
+}
+
 // Step 4 of the power kernel from its second rule on: base [a, b], point exponent c.
 Ival power_point_exponent(double a, double b, double c) {
   const bool integral = is_integral(c);
@@ -89,14 +98,9 @@ Ival power(double a, double b, double c, double d) {
     }
     if (a >= kEps) {
       const double p[4] = {std::pow(a, c), std::pow(a, d), std::pow(b, c), std::pow(b, d)};
-      return {*std::min_element(p, p + 4), *std::max_element(p, p + 4)};
+      return rounded(*std::min_element(p, p + 4), *std::max_element(p, p + 4));
     }
-    if (b <= -kEps) {
-      double v = -kUnbounded;
-      for (double x : {-a, -b})
-        for (double e : {c, d}) v = std::max(v, opeval_round_lo(std::pow(x, e)));
-      return {-v, v};
-    }
+    if (b <= -kEps) return negative_base(a, b, c, d);
     if (c >= 0) {
       double lo = std::min(opeval_round_lo(-std::pow(-a, c)), opeval_round_lo(-std::pow(-a, d)));
       const double up =
@@ -120,7 +124,7 @@ Ival power(double a, double b, double c, double d) {
         if (b < 0) return {kUnbounded, -kUnbounded};
         return power_point_exponent(std::max(a, 0.0), b, c);
       }
-      return {-std::pow(-a, h), b >= 0 ? std::pow(b, h) : -std::pow(-b, h)};
+      return rounded(-std::pow(-a, h), b >= 0 ? std::pow(b, h) : -std::pow(-b, h));
     }
     if (c > 0 && std::fmod(c, 2.0) == 0) {
       if (a < 0 && b > 0) return {0, std::max(ipow(a, c).up, ipow(b, c).up)};
@@ -130,7 +134,8 @@ Ival power(double a, double b, double c, double d) {
     return power_point_exponent(a, b, c);
   }
   if (c < d) {
-    if (std::fabs(a) <= kEps) return c < 0 ? Ival{-kUnbounded, kUnbounded} : Ival{a, b};
+    if (a == 0) return c < 0 ? Ival{-kUnbounded, kUnbounded} : Ival{a, b};
+    if (a < 0) return negative_base(a, b, c, d);
     const double pc = std::pow(a, c), pd = std::pow(a, d);
     return rounded(std::min(pc, pd), std::max(pc, pd));
   }
@@ -517,9 +522,10 @@ void opeval_ival_atan2(double a, double b, double c, double d, double *lo, doubl
   Ival sx, sy;
   opeval_ival_sign(a, b, &sx.lo, &sx.up);
   opeval_ival_sign(c, d, &sy.lo, &sy.up);
-  // On the negative x axis the angle of y = +0 is +pi: a y interval reaching 0 from below or
-  // holding only 0 counts as positive there too.
+  // On the negative x axis the angle of y = +0 is +pi and that of y = -0 is -pi: a y interval
+  // that reaches 0 counts as of both signs there.
   if (d >= 0) sy.up = 1;
+  if (c <= 0) sy.lo = -1;
   const Ival half{exact_or(1, sx.up, opeval_round_lo), exact_or(1, sx.lo, opeval_round_hi)};
   const Ival w = mult(mult(divide(half, {2, 2}), sy), {kPi, kPi});
   const Ival r = rounded(std::atan(q.lo) + w.lo, std::atan(q.up) + w.up);

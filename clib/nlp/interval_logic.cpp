@@ -14,6 +14,7 @@ constexpr double kGiveUp = 1e30;
 constexpr double kEps = 2.220446049250313e-16;  // 2^-52
 constexpr double kNormalClip = 8.0;
 constexpr double kClipTolerance = 1e-10;
+constexpr double kPoissonShortcut = 6.0;
 
 struct Ival {
   double lo, up;
@@ -345,7 +346,13 @@ void opeval_ival_pps(double ma, double mb, double xa, double xb, double *lo, dou
   if (mean.up <= 0) return put({x.lo >= 0 ? 1.0 : 0.0, x.up >= 0 ? 1.0 : 0.0}, lo, up);
   if (x.up < 0) return put({0, 0}, lo, up);
   if (!clip(&mean) || !clip(&x)) return put({0, 1}, lo, up);
-  const Ival r{corner(pps_value, mean.up, x.lo, 0), corner(pps_value, mean.lo, x.up, 1)};
+  // The value kernel answers 1 beyond six deviations for a mean above 6 and computes the sums
+  // otherwise, a little below 1: the ends look at a mean of 6 too.
+  const double six = std::clamp(kPoissonShortcut, mean.lo, mean.up);
+  Ival r{std::min(corner(pps_value, mean.up, x.lo, 0), corner(pps_value, six, x.lo, 0)),
+         corner(pps_value, mean.lo, x.up, 1)};
+  const double m = std::max(mean.lo, kPoissonShortcut);
+  if (mean.up > kPoissonShortcut && (x.up - m) / std::sqrt(m) >= kPoissonShortcut) r.up = 1;
   report_empty("Pps", mean, x, r);
   put(rounded(r.lo, r.up), lo, up);
 }
