@@ -67,13 +67,6 @@ double shifted_slope(double a, double b) {
   return -(t / (kSigma * kSigma)) * std::exp(-t * t / (2 * kSigma * kSigma));
 }
 
-double normal_density(double a) {
-  return 0.3989422804014327 * std::exp(-0.5 * a * a);
-}
-double normal_cdf(double a) {
-  return 0.5 * std::erfc(-a / std::sqrt(2.0));
-}
-
 // a^b with its partials; code 11 where the power is not defined (a negative base with a
 // fractional exponent, a zero base with an exponent not above 0) or overflows.
 int power(double a, double b, double *r, double *pa, double *pb) {
@@ -228,9 +221,12 @@ Fault numeric_unary(int32_t op, double a, double *r, double *pa, int *stop) {
     case EP_PSN:
     case EP_PSL:
     case EP_NORMDENS: {
-      const double phi = normal_density(a), cdf = normal_cdf(a);
+      // The loss from the kernel: phi - a (1 - Phi) with 1 - Phi taken from its own tail, free
+      // of the cancellation of 1 - Phi for a positive a.
+      double phi = 0, cdf = 0, loss = 0;
+      opeval_normal(a, &cdf, &phi, &loss);
       if (op == EP_PSN) *r = cdf, *pa = phi;
-      if (op == EP_PSL) *r = phi - a * (1 - cdf), *pa = cdf - 1;
+      if (op == EP_PSL) *r = loss, *pa = cdf - 1;
       if (op == EP_NORMDENS) *r = phi, *pa = -std::clamp(a, -8.0, 8.0) * phi;
       if (*r <= -kEps) {
         *r = 0;

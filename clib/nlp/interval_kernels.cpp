@@ -89,7 +89,9 @@ Ival power(double a, double b, double c, double d) {
   if (c == 0 && d == 0) return rounded(1, 1);
   if (c == 1 && d == 1) return rounded(a, b);
   if (a < b && c < d) {
-    if (d - c < 1 && trunc_part(c) == trunc_part(d)) {
+    // No whole exponent inside: a negative base has no power there. A whole exponent at an
+    // end (c = 1 of [1, 1.5]) keeps the negative base.
+    if (d - c < 1 && trunc_part(c) == trunc_part(d) && !is_integral(c) && !is_integral(d)) {
       if (b >= 0 && a < 0) {
         a = 0;
       } else if (b < 0) {

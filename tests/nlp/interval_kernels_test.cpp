@@ -127,6 +127,9 @@ TEST(IntervalPowers, TableCases) {
   const Ival odd_root = two(opeval_ival_power, -8, 27, 1.0 / 3, 1.0 / 3);
   EXPECT_LE(odd_root.lo, -2 + 1e-12);
   EXPECT_GE(odd_root.up, 3 - 1e-12);
+  // A whole exponent at an end of the exponent interval keeps the negative part of the base.
+  const Ival first_power = two(opeval_ival_power, -2, 1, 1, 1.5);
+  EXPECT_LE(first_power.lo, -2);
   const Ival negative = two(opeval_ival_power, 0, 2, -1, -1);
   EXPECT_EQ(negative.up, kInf);
   EXPECT_LE(negative.lo, 0.5);
