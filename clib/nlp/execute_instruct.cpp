@@ -1379,6 +1379,14 @@ int apply_sumprod(Frame *f, int32_t *pc) {
     ZK_CALL(tape_close(f, base, m * k));
     combine_operands(f, EP_MULTIPLY, base);
     f->val[base] = total;
+    if (f->interval) {
+      for (int32_t i = 0; i < m; ++i)
+        for (int32_t j = 1; j < k; ++j) {
+          const int32_t a = base + i, b = base + i + j * m;
+          opeval_ival_mult(f->lo[a], f->up[a], f->lo[b], f->up[b], &f->lo[a], &f->up[a]);
+        }
+      opeval_ival_sum(f->lo + base, f->up + base, m, &f->lo[base], &f->up[base]);
+    }
     f->top = base;
     return 0;
   }

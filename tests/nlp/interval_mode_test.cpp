@@ -263,6 +263,42 @@ TEST_F(IntervalModeTest, BoundsEncloseTheValuesOfEveryOpcode) {
   }
 }
 
+// The bounds do not depend on what else a call computes.
+TEST_F(IntervalModeTest, EveryEvaluationKindGivesTheSameBounds) {
+  const std::vector<std::vector<int>> rows = {
+      {VAR, 0, VAR, 1, VAR, 2, VAR, 3, EP_SUMPROD, 2, 2},
+      {VAR, 0, VAR, 1, EP_MULTIPLY, EP_SIN, VAR, 2, EP_EXP, NUM, -6, VAR, 0, NUM, 3, EP_POWER,
+       EP_PLUS, EP_DIVIDE, EP_PLUS},
+      {VAR, 0, VAR, 1, VAR, 2, VAR, 3, VAR, 4, EP_SUMIF, 2},
+      {VAR, 0, VAR, 1, VAR, 2, VAR, 3, VAR, 4, EP_VLOOKUP, 2, 1},
+      {VAR, 0, VAR, 1, VAR, 2, EP_IF, VAR, 3, VAR, 4, EP_MAX, 3},
+  };
+  const double lo[kVars] = {-1, 0, -0.5, 1, -2}, up[kVars] = {0.5, 1, 0, 2, 3};
+  const double x[kVars] = {-0.5, 0.5, -0.25, 1.5, 1};
+  for (size_t r = 0; r < rows.size(); ++r) {
+    set_row(rows[r]);
+    double blo = 0, bup = 0, v = 0, lo2 = 0, up2 = 0;
+    std::vector<double> grad(kVars);
+    ASSERT_EQ(bounds(-1, lo, up, &blo, &bup), 0) << r;
+    ASSERT_EQ(ZKexecuteInstruct(model, 1, 1, 0, 0, 0, 0, x, lo, up, &v, nullptr, &lo2, &up2), 0);
+    EXPECT_EQ(lo2, blo) << "values " << r;
+    EXPECT_EQ(up2, bup) << "values " << r;
+    ASSERT_EQ(
+        ZKexecuteInstruct(model, 2, 1, 0, 1, 0, 0, x, lo, up, nullptr, grad.data(), &lo2, &up2), 0);
+    EXPECT_EQ(lo2, blo) << "derivative " << r;
+    EXPECT_EQ(up2, bup) << "derivative " << r;
+    ASSERT_EQ(
+        ZKexecuteInstruct(model, -2, 1, 0, 0, 0, 0, x, lo, up, nullptr, grad.data(), &lo2, &up2),
+        0);
+    EXPECT_EQ(lo2, blo) << "tape " << r;
+    EXPECT_EQ(up2, bup) << "tape " << r;
+    ASSERT_EQ(ZKexecuteInstruct(model, 4, 1, 0, 1, 0, 0, x, lo, up, &v, grad.data(), &lo2, &up2),
+              0);
+    EXPECT_EQ(lo2, blo) << "second order " << r;
+    EXPECT_EQ(up2, bup) << "second order " << r;
+  }
+}
+
 TEST_F(IntervalModeTest, MinAndMaxBoundsStopAtTheirScanStart) {
   set_row({NUM, 1, NUM, 2, EP_MIN, 2});
   const double lo[kVars] = {}, up[kVars] = {};
