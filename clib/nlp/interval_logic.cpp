@@ -212,7 +212,7 @@ void opeval_ival_and_vec(const double *lower, const double *upper, int n, double
     any_false = any_false || surely_false(upper[i]);
     all_true = all_true && surely_true(lower[i]);
   }
-  put(truth(all_true && !any_false, any_false), lo, up);
+  put(truth(all_true, any_false), lo, up);
 }
 
 void opeval_ival_or2(double a, double b, double c, double d, double *lo, double *up) {
