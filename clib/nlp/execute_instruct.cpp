@@ -1572,12 +1572,14 @@ int apply_distribution(Frame *f, int32_t op) {
   }
   if (f->interval) {
     const double *lo = f->lo + base, *up = f->up + base;
-    if (op == EP_NORMPDF)
+    if (op == EP_NORMPDF) {
       opeval_ival_normpdf(lo[0], up[0], lo[1], up[1], lo[2], up[2], &f->lo[base], &f->up[base]);
-    else if (op == EP_NORMCDF)
+    } else if (op == EP_NORMCDF) {
       opeval_ival_normcdf(lo[0], up[0], lo[1], up[1], lo[2], up[2], &f->lo[base], &f->up[base]);
-    else
-      f->lo[base] = -kBig, f->up[base] = kBig;
+    } else {
+      f->lo[base] = -kBig;
+      f->up[base] = kBig;
+    }
   }
   f->top = base;
   return 0;
