@@ -228,6 +228,16 @@ TEST(IntervalDistributions, EdgeCases) {
   expect_ival(two(opeval_ival_pel, 0, 0, 1, 2), 0, 0, "pel without load");
   expect_ival(two(opeval_ival_pel, 1, 2, 0, 0), 1, 1, "pel without servers");
   expect_ival(two(opeval_ival_peb, 3, 4, 1, 2), 1, 1, "peb overloaded");
+  // Operands far beyond 1e30 cannot be clipped: each kernel answers its widest interval.
+  expect_ival(two(opeval_ival_pel, 2e30, 3e30, 1, 2), 0, 1, "pel unclipped");
+  expect_ival(two(opeval_ival_peb, 1, 2, 2e30, 3e30), 0, 1, "peb unclipped");
+  expect_ival(two(opeval_ival_pps, 2e30, 3e30, 1, 2), 0, 1, "pps unclipped");
+  expect_ival(two(opeval_ival_fpa, 2e30, 3e30, 1, 2), 0, kInf, "fpa unclipped");
+  expect_ival(two(opeval_ival_fpl, 2e30, 3e30, 1, 2), 0, 0, "fpl unclipped");
+  // Just above 1e30 (relatively within 1e-10) still clips.
+  const Ival near_cap = two(opeval_ival_fpl, 0.1, 0.2, 1e30 * (1 + 1e-12), 1e30 * (1 + 1e-12));
+  EXPECT_EQ(near_cap.lo, 0);
+  EXPECT_LT(near_cap.up, 1e-300);
   expect_ival(two(opeval_ival_fpl, 0, 0, 5, 5), opeval_round_lo(1), opeval_round_hi(1),
               "fpl rate 0");
   const double annuity = (1 - std::pow(1.1, -2.0)) / 0.1;
