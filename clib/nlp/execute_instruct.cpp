@@ -23,6 +23,8 @@
 #include "nlp/derivative_index.h"
 #include "nlp/derivative_records.h"
 #include "nlp/gradient_tape.h"
+#include "nlp/interval_kernels.h"
+#include "nlp/interval_ops.h"
 #include "nlp/opeval_special.h"
 #include "nlp/row_structure.h"
 #include "nlp/second_order.h"
@@ -55,11 +57,6 @@ enum Kind {
 // What a domain fault does to the result's fault count.
 enum class Fault { kNone, kAdd, kSetOne, kKeepFirst };
 
-double tolerance(double x, double f) {
-  const double e = std::fabs(x) <= kEps ? 0.0 : std::trunc(std::log10(std::fabs(x)));
-  return f * std::pow(10.0, e - 14.0);
-}
-
 // Slope of the Gaussian bump in d = a - b, and the shifted slope of the order tests.
 double bump_slope(double a, double b) {
   const double d = a - b;
@@ -68,19 +65,6 @@ double bump_slope(double a, double b) {
 double shifted_slope(double a, double b) {
   const double t = std::fabs(a - b) + kSigma;
   return -(t / (kSigma * kSigma)) * std::exp(-t * t / (2 * kSigma * kSigma));
-}
-
-double normal_density(double a) {
-  return 0.3989422804014327 * std::exp(-0.5 * a * a);
-}
-double normal_cdf(double a) {
-  return 0.5 * std::erfc(-a / std::sqrt(2.0));
-}
-
-// Integer part toward zero, snapped to the nearest whole number within the comparison tolerance.
-double int_part(double a) {
-  const double nearest = std::round(a);
-  return std::fabs(a - nearest) <= tolerance(a, 1.1) ? nearest : std::trunc(a);
 }
 
 // a^b with its partials; code 11 where the power is not defined (a negative base with a
@@ -237,9 +221,12 @@ Fault numeric_unary(int32_t op, double a, double *r, double *pa, int *stop) {
     case EP_PSN:
     case EP_PSL:
     case EP_NORMDENS: {
-      const double phi = normal_density(a), cdf = normal_cdf(a);
+      // The loss from the kernel: phi - a (1 - Phi) with 1 - Phi taken from its own tail, free
+      // of the cancellation of 1 - Phi for a positive a.
+      double phi = 0, cdf = 0, loss = 0;
+      opeval_normal(a, &cdf, &phi, &loss);
       if (op == EP_PSN) *r = cdf, *pa = phi;
-      if (op == EP_PSL) *r = phi - a * (1 - cdf), *pa = cdf - 1;
+      if (op == EP_PSL) *r = loss, *pa = cdf - 1;
       if (op == EP_NORMDENS) *r = phi, *pa = -std::clamp(a, -8.0, 8.0) * phi;
       if (*r <= -kEps) {
         *r = 0;
@@ -252,16 +239,13 @@ Fault numeric_unary(int32_t op, double a, double *r, double *pa, int *stop) {
       *pa = 1;
       return Fault::kNone;
     case EP_FLOOR:
-      *r = int_part(a);
+      *r = opeval_int_part(a);
       *pa = 1;
       return Fault::kNone;
-    case EP_INT: {
-      // The floor: one below the integer part for a negative operand that is not whole.
-      const double k = int_part(a);
-      *r = a < 0 && std::fabs(a - k) > tolerance(a, 1.1) ? k - 1 : k;
+    case EP_INT:
+      *r = opeval_int_floor(a);
       *pa = 1;
       return Fault::kNone;
-    }
     case EP_RAND: {
       double copy = a;
       *r = opeval_rand(&copy);
@@ -411,25 +395,28 @@ Fault numeric_binary(int32_t op, double a, double b, double *r, double *pa, doub
       }
       return Fault::kNone;
     case EP_EQUAL:
-      *r = b <= a + tolerance(a, 0.5) && a <= b + tolerance(b, 1.1);
+      *r = b <= a + opeval_compare_tolerance(a, 0.5) && a <= b + opeval_compare_tolerance(b, 1.1);
       *pb = bump_slope(a, b);
       *pa = -*pb;
       return Fault::kNone;
     case EP_NOT_EQUAL:
-      *r = !(b <= a + tolerance(a, 1.1) && a <= b + tolerance(b, 1.1));
+      *r =
+          !(b <= a + opeval_compare_tolerance(a, 1.1) && a <= b + opeval_compare_tolerance(b, 1.1));
       *pa = bump_slope(a, b);
       *pb = -*pa;
       return Fault::kNone;
     case EP_LTOREQ:
     case EP_LTHAN: {
-      *r = op == EP_LTOREQ ? a <= b + tolerance(b, 1.1) : b >= a + tolerance(a, 1.1);
+      *r = op == EP_LTOREQ ? a <= b + opeval_compare_tolerance(b, 1.1)
+                           : b >= a + opeval_compare_tolerance(a, 1.1);
       *pa = shifted_slope(a, b);
       *pb = -*pa;
       return Fault::kNone;
     }
     case EP_GTOREQ:
     case EP_GTHAN:
-      *r = op == EP_GTOREQ ? b <= a + tolerance(a, 0.5) : a >= b + tolerance(b, 1.1);
+      *r = op == EP_GTOREQ ? b <= a + opeval_compare_tolerance(a, 0.5)
+                           : a >= b + opeval_compare_tolerance(b, 1.1);
       *pb = shifted_slope(a, b);
       *pa = -*pb;
       return Fault::kNone;
@@ -481,8 +468,9 @@ Fault numeric_binary(int32_t op, double a, double b, double *r, double *pa, doub
       return Fault::kNone;
     }
     case EP_TRUNC: {
-      const double digits = int_part(std::clamp(b, -14.0, 14.0)), scale = std::pow(10.0, digits);
-      *r = int_part(scale * a) / scale;
+      const double digits = opeval_int_part(std::clamp(b, -14.0, 14.0)),
+                   scale = std::pow(10.0, digits);
+      *r = opeval_int_part(scale * a) / scale;
       *pa = 1;
       *pb = (a - *r) * kLn10;
       return Fault::kNone;
@@ -520,6 +508,11 @@ struct Frame {
   int kind;
   bool interval;
   bool quadchk;
+  bool tighten_power;   // mode -3: EP_POWER of a relaxation's auxiliary variable tightens
+  int opt_mode;         // ZK_IPARAM_GOP_OPT_MODE: saturation of the bounds at +-1e30
+  double if_tolerance;  // zero tolerance of EP_IF's condition interval
+  int32_t begin = 0;    // the first word of the range
+  int32_t pc = 0;       // the word of the operator being run
   int32_t extra;
   const double *point, *lower, *upper;
   double *val, *der, *lo, *up;
@@ -1022,15 +1015,40 @@ int apply_unary(Frame *f, int32_t op) {
     store_numeric<K>(f, op, a, -1, r, pa, 0.0, rule);
   }
   if (f->interval) {
-    if (op == EP_PERCENT) {
-      f->lo[a] /= 100;
-      f->up[a] /= 100;
-    } else if (op != EP_POSATE) {
-      f->lo[a] = -kBig;
-      f->up[a] = kBig;
-    }
+    const double operand_up = f->up[a];
+    executenlp_ival_unary(op, &f->lo[a], &f->up[a]);
+    executenlp_ival_saturate(op, f->opt_mode, operand_up, 0.0, 0.0, &f->lo[a], &f->up[a]);
   }
   return 0;
+}
+
+// Bound tightening of mode -3: an auxiliary variable of the global optimizer's relaxation raised
+// to the power 1 (EP_PUSH_VAR v, EP_PUSH_NUM 1, EP_POWER) gets its result's bounds from a relaxed
+// sub-solve when they are wider than ZK_DPARAM_GOP_WIDTOL; the sub-solve runs without convex
+// relaxation.
+void tighten_power_bounds(Frame *f, int32_t a, int32_t b) {
+  const InstructionList *constraints = f->code->lists[1];
+  const VarBoundsSubsolve subsolve = executenlp_bounds_subsolve();
+  if (!subsolve || !constraints || constraints->relax_first_aux == -1 ||
+      constraints->relax_count == -1)
+    return;
+  if (f->lo[b] != 1.0 || f->up[b] != 1.0 || f->pc - 4 < f->begin) return;
+  const int32_t *w = f->words + f->pc - 4;
+  if (w[0] != EP_PUSH_VAR || w[2] != EP_PUSH_NUM || w[3] != kNumOne ||
+      w[1] < constraints->relax_first_aux)
+    return;
+  const GopParamBlock *gop = f->model->gop_params;
+  if (std::fabs(gopbbman_reldiff(2, f->up[a], f->lo[a], gop->gop_flttol)) <= gop->gop_widtol)
+    return;
+  NlpParamBlock *nlp = f->model->nlp_params;
+  const int32_t convexrelax = nlp->nlp_convexrelax;
+  nlp->nlp_convexrelax = 0;
+  double lower = f->lo[a], upper = f->up[a];
+  if (subsolve(f->model, w[1], &lower, &upper) == 0) {
+    f->lo[a] = lower;
+    f->up[a] = upper;
+  }
+  nlp->nlp_convexrelax = convexrelax;
 }
 
 // A two-operand step on the slots a and b; the result goes to a.
@@ -1049,8 +1067,12 @@ int binary_step(Frame *f, int32_t op, int32_t a, int32_t b) {
     store_numeric<K>(f, op, a, b, r, pa, pb, rule);
   }
   if (f->interval) {
-    f->lo[a] = -kBig;
-    f->up[a] = kBig;
+    const double base_up = f->up[a], exp_lo = f->lo[b], exp_up = f->up[b];
+    executenlp_ival_binary(op, f->lo[a], f->up[a], f->lo[b], f->up[b], &f->lo[a], &f->up[a]);
+    if (op == EP_POWER) {
+      if (f->tighten_power) tighten_power_bounds(f, a, b);
+      executenlp_ival_saturate(op, f->opt_mode, base_up, exp_lo, exp_up, &f->lo[a], &f->up[a]);
+    }
   }
   return 0;
 }
@@ -1112,10 +1134,9 @@ int sum_top(Frame *f, int32_t n, double scale) {
       if (scale != 1.0) devhescal_unary(f->code, base, scale, 0.0, 0.0);
     }
   }
-  if (f->interval) {
-    f->lo[base] = -kBig;
-    f->up[base] = kBig;
-  }
+  if (f->interval)
+    (scale == 1.0 ? opeval_ival_sum : opeval_ival_avg)(f->lo + base, f->up + base, n, &f->lo[base],
+                                                       &f->up[base]);
   f->top = base;
   return 0;
 }
@@ -1224,8 +1245,14 @@ int apply_extreme(Frame *f, int32_t op, int32_t *pc) {
     f->val[base] = sign * best;
   }
   if (f->interval) {
-    f->lo[base] = -kBig;
-    f->up[base] = kBig;
+    // The value never passes the scan's start, 1e99 (-1e99): neither do its bounds.
+    (op == EP_MIN ? opeval_ival_min : opeval_ival_max)(f->lo + base, f->up + base, n, &f->lo[base],
+                                                       &f->up[base]);
+    const auto cap = [op](double x) {
+      return op == EP_MIN ? std::min(x, 1e99) : std::max(x, -1e99);
+    };
+    f->lo[base] = cap(f->lo[base]);
+    f->up[base] = cap(f->up[base]);
   }
   f->top = base;
   return 0;
@@ -1352,6 +1379,14 @@ int apply_sumprod(Frame *f, int32_t *pc) {
     ZK_CALL(tape_close(f, base, m * k));
     combine_operands(f, EP_MULTIPLY, base);
     f->val[base] = total;
+    if (f->interval) {
+      for (int32_t i = 0; i < m; ++i)
+        for (int32_t j = 1; j < k; ++j) {
+          const int32_t a = base + i, b = base + i + j * m;
+          opeval_ival_mult(f->lo[a], f->up[a], f->lo[b], f->up[b], &f->lo[a], &f->up[a]);
+        }
+      opeval_ival_sum(f->lo + base, f->up + base, m, &f->lo[base], &f->up[base]);
+    }
     f->top = base;
     return 0;
   }
@@ -1536,8 +1571,15 @@ int apply_distribution(Frame *f, int32_t op) {
     f->val[base] = r;
   }
   if (f->interval) {
-    f->lo[base] = -kBig;
-    f->up[base] = kBig;
+    const double *lo = f->lo + base, *up = f->up + base;
+    if (op == EP_NORMPDF) {
+      opeval_ival_normpdf(lo[0], up[0], lo[1], up[1], lo[2], up[2], &f->lo[base], &f->up[base]);
+    } else if (op == EP_NORMCDF) {
+      opeval_ival_normcdf(lo[0], up[0], lo[1], up[1], lo[2], up[2], &f->lo[base], &f->up[base]);
+    } else {
+      f->lo[base] = -kBig;
+      f->up[base] = kBig;
+    }
   }
   f->top = base;
   return 0;
@@ -1586,6 +1628,39 @@ void release_slot(Frame *f, int32_t s) {
   executenlp_release_chain(f->lin[s], f->pool);
   executenlp_release_quad_chain(&f->quad[s], f->pool);
   f->lin[s] = -1;
+}
+
+// The bounds of EP_SUMIF as its value pass defines it: (ri = c) times si, summed. The range
+// slots take the products; their values are used up already.
+void sumif_bounds(Frame *f, int32_t base, int32_t m) {
+  double *lo = f->lo, *up = f->up;
+  for (int32_t j = 1; j <= m; ++j) {
+    const int32_t r = base + j, s = base + m + j;
+    opeval_ival_equal(lo[r], up[r], lo[base], up[base], &lo[r], &up[r]);
+    opeval_ival_mult(lo[r], up[r], lo[s], up[s], &lo[r], &up[r]);
+  }
+  opeval_ival_sum(lo + base + 1, up + base + 1, m, &lo[base], &up[base]);
+}
+
+// The bounds of EP_VLOOKUP as a chain of choices from the last entry to the first, each between
+// the entry's result and the choice after it (the default 1e30 beyond the ends).
+void vlookup_bounds(Frame *f, int32_t base, int32_t m, int32_t flag) {
+  const double *lo = f->lo, *up = f->up;
+  auto y_lo = [&](int32_t i) { return i >= 1 && i <= m ? lo[base + m + i] : kBig; };
+  auto y_up = [&](int32_t i) { return i >= 1 && i <= m ? up[base + m + i] : kBig; };
+  double chosen_lo = kBig, chosen_up = kBig;
+  for (int32_t i = m; i >= 1; --i) {
+    double c_lo = 0, c_up = 0;
+    (flag == 0 ? opeval_ival_equal : opeval_ival_lthan)(lo[base], up[base], lo[base + i],
+                                                        up[base + i], &c_lo, &c_up);
+    const int32_t then = flag == 0 ? i : i - 1;
+    const int32_t other = i == m && flag == 1 ? m : -1;
+    const double e_lo = i == m ? y_lo(other) : chosen_lo, e_up = i == m ? y_up(other) : chosen_up;
+    opeval_ival_if(&f->if_tolerance, c_lo, c_up, y_lo(then), y_up(then), e_lo, e_up, &chosen_lo,
+                   &chosen_up);
+  }
+  f->lo[base] = chosen_lo;
+  f->up[base] = chosen_up;
 }
 
 // EP_SUMIF: criterion c, range r1..rm, values s1..sm; the sum of the si whose ri equals c.
@@ -1642,10 +1717,7 @@ int apply_sumif(Frame *f, int32_t *pc) {
     f->fault[base] = faults;
     f->okind[base] = kind;
   }
-  if (f->interval) {
-    f->lo[base] = -kBig;
-    f->up[base] = kBig;
-  }
+  if (f->interval) sumif_bounds(f, base, m);
   f->top = base;
   return 0;
 }
@@ -1699,10 +1771,7 @@ int apply_vlookup(Frame *f, int32_t *pc) {
       f->okind[base] = 0;
     }
   }
-  if (f->interval) {
-    f->lo[base] = -kBig;
-    f->up[base] = kBig;
-  }
+  if (f->interval) vlookup_bounds(f, base, m, flag);
   f->top = base;
   return 0;
 }
@@ -1840,10 +1909,9 @@ int apply_if(Frame *f) {
     f->fault[c0] += f->fault[chosen];
     f->okind[c0] = f->okind[c0] == 0 ? f->okind[chosen] : -1;
   }
-  if (f->interval) {
-    f->lo[c0] = -kBig;
-    f->up[c0] = kBig;
-  }
+  if (f->interval)
+    opeval_ival_if(&f->if_tolerance, f->lo[c0], f->up[c0], f->lo[c1], f->up[c1], f->lo[c2],
+                   f->up[c2], &f->lo[c0], &f->up[c0]);
   return rc;
 }
 
@@ -1922,6 +1990,7 @@ int run_loop(Frame *f, int32_t pc) {
     if (op == EP_NO_OP) continue;
     if (op < kFirstOpcode || op > kLastOpcode) return ZKERR_INSTRUCT_SYNTAX_ERROR;
     f->op_nonlinear = 0;
+    f->pc = pc;
     const int code = step<K>(f, op, &pc);
     if (code == 1) {
       rc = 1;
@@ -1974,7 +2043,7 @@ int decode_kind(Frame *f, int mode, int extra, const double *point, const double
   } else if (mode == 4) {
     if (extra < 0 || extra > 3) return ZKERR_ERROR_IN_INPUT;
     f->kind = point ? kSecondOrder : kBoundsOnly;
-  } else if (mode > 0) {
+  } else if (mode > 0 || mode == -3) {
     f->kind = point && grad_out ? kDerivative : (point && value_out ? kValues : kBoundsOnly);
   } else {
     f->kind = mode == -2 && point && grad_out ? kTape : kBoundsOnly;
@@ -2060,6 +2129,10 @@ int run_checked(SolverModel *model, int mode, int program, int row, int extra, i
   f.upper = upper;
   f.quadchk = model->nlp_params->nlp_quadchk == 1;
   f.interval = mode != 0 && lower && upper && (lower_out || upper_out);
+  f.begin = begin;
+  f.tighten_power = mode == -3;
+  f.opt_mode = model->gop_params ? model->gop_params->gop_opt_mode : 0;
+  f.if_tolerance = model->gop_params ? model->gop_params->gop_deltatol : 1e-30;
   ZK_CALL(decode_kind(&f, mode, extra, point, grad_out, value_out));
   if (f.kind == kStructure && code->term_pool.capacity == 0)
     ZK_CALL(executenlp_reserve_term_pool(&code->term_pool, code->vars.count));

@@ -350,6 +350,21 @@ Dual finite_source_int(Dual a, double s, double f, double centre) {
 double opeval_asinh(double x) {
   return std::asinh(x);
 }
+double opeval_compare_tolerance(double x, double f) {
+  const double e = std::fabs(x) <= 5e-15 ? 0.0 : std::trunc(std::log10(std::fabs(x)));
+  return f * std::pow(10.0, e - 14.0);
+}
+
+double opeval_int_part(double x) {
+  const double nearest = std::round(x);
+  return std::fabs(x - nearest) <= opeval_compare_tolerance(x, 1.1) ? nearest : std::trunc(x);
+}
+
+double opeval_int_floor(double x) {
+  const double k = opeval_int_part(x);
+  return x < 0 && std::fabs(x - k) > opeval_compare_tolerance(x, 1.1) ? k - 1 : k;
+}
+
 double opeval_acosh(double x) {
   return std::acosh(x);
 }

@@ -9,6 +9,15 @@
 #ifndef NLP_OPEVAL_SPECIAL_H
 #define NLP_OPEVAL_SPECIAL_H
 
+// The comparison tolerance f 10^(e - 14), e the integer part (toward zero) of log10 |x|, or 0
+// when |x| <= 5e-15.
+double opeval_compare_tolerance(double x, double f);
+// The integer part toward zero, snapped to the nearest whole number within the comparison
+// tolerance (factor 1.1); and the floor built on it: one below for a negative x that is not
+// (tolerantly) whole. Both are increasing step functions.
+double opeval_int_part(double x);
+double opeval_int_floor(double x);
+
 double opeval_asinh(double x);
 double opeval_acosh(double x);
 double opeval_atanh(double x);
