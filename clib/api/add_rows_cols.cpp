@@ -20,6 +20,7 @@
 #include "core/error_path.h"
 #include "model/change_protocol.h"
 #include "model/handle_check.h"
+#include "model/load_linear.h"
 #include "model/model_free.h"
 #include "model/modify.h"
 #include "model/modify_names.h"
@@ -285,6 +286,7 @@ void write_column(SolverModel *model, const ColArgs &a, int k) {
   model->obj_coef[i] = a.costs ? a.costs[k] : 0.0;
   model->lower[i] = a.lower ? a.lower[k] : 0.0;
   model->upper[i] = a.upper ? a.upper[k] : kDefaultUpper;
+  if (a.types && a.types[k] == 'B') clip_binary_column(model, i);
   if (model->var_types) model->var_types[i] = a.types ? a.types[k] : 'C';
   if (model->var_priorities) model->var_priorities[i] = 0;
   if (model->start_point) model->start_point[i] = 0.0;

@@ -468,6 +468,12 @@ TEST_F(RoundTripTest, EditsThatCouldNotBeReadBackAreRefused) {
   // Bounds that keep 0 or 1 stay allowed.
   const double half = 0.5;
   ASSERT_EQ(ZKmodifyUpperBounds(model, 1, &binary, &half), 0);
+  // A binary column added without bounds takes [0, 1], the bounds its marker gives on reading.
+  char *added[] = {const_cast<char *>("d")};
+  ASSERT_EQ(ZKaddVariables(model, 1, new_type, added, new_begins, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr),
+            0);
+  EXPECT_EQ(query(model).upper.back(), 1.0);
   for (const Format &f : kFormats) {
     const std::string written = dir.path() + "/edited.mps";
     ASSERT_EQ(ZKwriteMPSFile(model, written.c_str(), f.format), 0);
