@@ -786,7 +786,8 @@ ZK_API int ZKaddConstraints(SolverModel *model, int count, const char *types, ch
 /* Appends `count` columns: types ('C', 'I', 'B'; NULL: none given), names, the columns' entries
  * (column k owns positions col_begins[k] .. col_begins[k] + col_lens[k] - 1 of `values` and
  * `rows`, without lengths up to col_begins[k+1] - 1; NULL col_begins: no entries), costs (NULL:
- * 0), lower bounds (NULL: 0) and upper bounds (NULL: 1e31), stored as given. A usable basis
+ * 0), lower bounds (NULL: 0) and upper bounds (NULL: 1e31), stored as given (a binary column's
+ * brought into [0, 1], as a file marking it binary gives them back). A usable basis
  * stays, the new columns nonbasic at a bound. Returns 0, 2010 (also a NULL entry in names),
  * 2024 (a bad type), 2047 (a binary column with a lower bound above 1 or an upper bound below
  * 0), 2048 or 2050 (bad begins or lengths), 2012 (a row outside 0..m-1), 2032 (a row twice in
@@ -842,7 +843,7 @@ ZK_API int ZKmodifyRHS(SolverModel *model, int count, const int *rows, const dou
  * changed). Returns 0, 2010, 2012, 2047 (a NaN value). */
 ZK_API int ZKmodifyObjective(SolverModel *model, int count, const int *cols, const double *values);
 /* A new objective constant: the objective values of the stored solutions move with it and no
- * status changes. Returns 0 or 2010. */
+ * status changes. Returns 0, 2010 or 2047 (a constant that is not a finite number). */
 ZK_API int ZKmodifyObjConstant(SolverModel *model, double constant);
 /* New types ('E', 'G', 'L', 'N') of the listed rows. Returns 0, 2010, 2012, 2024. */
 ZK_API int ZKmodifyConstraintType(SolverModel *model, int count, const int *rows,
