@@ -779,7 +779,7 @@ ZK_API int ZKloadNameData(SolverModel *model, const char *title, const char *obj
  * entries) and right-hand sides (NULL: 0). A usable basis stays, the new rows' slacks basic.
  * Returns 0, 2010 (no model, row_begins without values or columns, or a NULL entry in names),
  * 2004 (a bad type), 2048 (row begins that are negative or decrease), 2012 (a column outside
- * 0..n-1), 2032 (a column twice in one new row), 2001. */
+ * 0..n-1), 2032 (a column twice in one new row), 2047 (a NaN value), 2001. */
 ZK_API int ZKaddConstraints(SolverModel *model, int count, const char *types, char **names,
                             const int *row_begins, const double *values, const int *cols,
                             const double *rhs);
@@ -790,8 +790,8 @@ ZK_API int ZKaddConstraints(SolverModel *model, int count, const char *types, ch
  * brought into [0, 1], as a file marking it binary gives them back). A usable basis
  * stays, the new columns nonbasic at a bound. Returns 0, 2010 (also a NULL entry in names),
  * 2024 (a bad type), 2047 (a binary column with a lower bound above 1 or an upper bound below
- * 0), 2048 or 2050 (bad begins or lengths), 2012 (a row outside 0..m-1), 2032 (a row twice in
- * one new column), 2001. */
+ * 0; or a NaN value), 2048 or 2050 (bad begins or lengths), 2012 (a row outside 0..m-1), 2032
+ * (a row twice in one new column), 2001. */
 ZK_API int ZKaddVariables(SolverModel *model, int count, const char *types, char **names,
                           const int *col_begins, const int *col_lens, const double *values,
                           const int *rows, const double *costs, const double *lower,
@@ -855,7 +855,7 @@ ZK_API int ZKmodifyConstraintType(SolverModel *model, int count, const int *rows
 ZK_API int ZKmodifyVariableType(SolverModel *model, int count, const int *cols, const char *types);
 /* Sets the coefficients of column `col` in the listed rows (values NULL: 0, kept as entries),
  * inserting the rows the column lacks in ascending row order. Returns 0, 2010, 2012, 2032 (a
- * row the column lacks listed twice), 2001 (the model unchanged). */
+ * row the column lacks listed twice), 2047 (a NaN value), 2001 (the model unchanged). */
 ZK_API int ZKmodifyAj(SolverModel *model, int col, int count, const int *rows,
                       const double *values);
 /* Removes the entries of column `col` in the listed rows (rows the column lacks and repeats are
@@ -907,8 +907,8 @@ ZK_API int ZKloadSETSData(SolverModel *model, int sets, const char *types, const
  * lower[i] and upper[i]. The activation bound is kept aside; the column's bounds become 0 and
  * upper[i] (through ZKmodifyLowerBounds and ZKmodifyUpperBounds). Loaded once: 2030 when
  * semicontinuous variables exist. count 0 returns 0 at once. Returns 0; 2010; 2049 (a column
- * outside 0..n-1); 2032 (a column listed twice); 2047 (a NaN value); 2001; or the result of
- * the bound changes (the variables are then stored). */
+ * outside 0..n-1); 2032 (a column listed twice); 2047 (a negative or NaN activation bound, a NaN
+ * upper bound); 2001; or the result of the bound changes (the variables are then stored). */
 ZK_API int ZKloadSemiContData(SolverModel *model, int count, const int *cols, const double *lower,
                               const double *upper);
 

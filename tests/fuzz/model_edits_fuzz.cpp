@@ -45,8 +45,12 @@ struct Args {
   }
 };
 
-int columns(SolverModel *m) { return m->num_cols; }
-int rows(SolverModel *m) { return m->num_rows; }
+int columns(SolverModel *m) {
+  return m->num_cols;
+}
+int rows(SolverModel *m) {
+  return m->num_rows;
+}
 
 void load_start_model(SolverModel *model, fuzz::Choices &in) {
   if (in.below(4) == 0) return;  // an empty model
@@ -72,7 +76,8 @@ void change(SolverModel *model, fuzz::Choices &in) {
       Args a(in, m, "CIB");
       ZKaddVariables(model, a.count, in.below(2) ? a.letters : nullptr,
                      in.below(2) ? a.names : nullptr, a.begins, nullptr, a.values, a.indices,
-                     a.values2, in.below(2) ? a.values : nullptr, in.below(2) ? a.values2 : nullptr);
+                     a.values2, in.below(2) ? a.values : nullptr,
+                     in.below(2) ? a.values2 : nullptr);
       break;
     }
     case 2: {
@@ -127,13 +132,14 @@ void change(SolverModel *model, fuzz::Choices &in) {
     }
     case 12: {
       Args a(in, n, "");
-      for (int k = 0; k < kMaxItems; ++k) a.begins[k] = in.index(m + 1) - 1;  // rows -1..m-1
+      for (int k = 0; k < kMaxItems; ++k) a.begins[k] = in.below(2) ? -1 : in.index(m);
       ZKaddQCterms(model, a.count, a.begins, a.indices, a.indices2, a.values);
       break;
     }
     case 13: {
       Args a(in, m, "");
-      for (int k = 0; k < kMaxItems; ++k) a.indices[k] -= in.below(2);  // -1 the objective
+      for (int k = 0; k < kMaxItems; ++k)
+        if (in.below(2)) a.indices[k] = -1;  // the objective
       ZKdeleteQCterms(model, a.count, a.indices);
       break;
     }
@@ -190,16 +196,21 @@ void change(SolverModel *model, fuzz::Choices &in) {
     case 22: {
       Args rn(in, 0, ""), cn(in, 0, "");
       std::vector<char *> row_names(static_cast<size_t>(m)), col_names(static_cast<size_t>(n));
-      for (int i = 0; i < m; ++i) row_names[i] = rn.names[i % kMaxItems] ? rn.names[i % kMaxItems] : const_cast<char *>("r");
-      for (int j = 0; j < n; ++j) col_names[j] = cn.names[j % kMaxItems] ? cn.names[j % kMaxItems] : const_cast<char *>("c");
+      for (int i = 0; i < m; ++i)
+        row_names[i] = rn.names[i % kMaxItems] ? rn.names[i % kMaxItems] : const_cast<char *>("r");
+      for (int j = 0; j < n; ++j)
+        col_names[j] = cn.names[j % kMaxItems] ? cn.names[j % kMaxItems] : const_cast<char *>("c");
       ZKloadNameData(model, in.below(2) ? "title" : nullptr, nullptr, nullptr, nullptr, nullptr,
                      m ? row_names.data() : nullptr, n ? col_names.data() : nullptr, nullptr);
       break;
     }
-    case 23:
-      ZKsetProbAllocSizes(model, in.count(), in.count(), in.count(), in.count(), in.count(),
-                          in.count());
+    case 23: {
+      // Room asked for is allocated when the machine has it (a unit test covers the refusal
+      // of room beyond it): sizes stay small here.
+      auto size = [&in]() { return in.below(12) - 1; };
+      ZKsetProbAllocSizes(model, size(), size(), size(), size(), size(), size());
       break;
+    }
     case 24:
       ZKmodifyObjConstant(model, in.value());
       break;
@@ -225,7 +236,11 @@ void use(SolverModel *model, fuzz::Choices &in) {
       SolverModel *copy = ZKcopyModel(model, &error);
       if (copy) {
         fuzz::check_invariants(copy, "copy");
-        if (canonicaltest::model_canonical(copy) != before) fuzz::finding("the copy differs");
+        const std::string copied = canonicaltest::model_canonical(copy);
+        // A model without data copies into an empty model that has some.
+        const bool without_data = before.rfind("query failed", 0) == 0;
+        if (copied != before && !without_data)
+          fuzz::finding("the copy differs:\n" + before + "---\n" + copied);
         ZKdeleteModel(&copy);
       }
       break;

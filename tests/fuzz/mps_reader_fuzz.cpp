@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   SolverModel *twice = round_trip(once, format);
   const std::string first = canonicaltest::model_canonical(once);
   const std::string second = canonicaltest::model_canonical(twice);
-  if (first != second) fuzz::finding("the second round trip changed the model:\n" + first +
-                                     "---\n" + second);
+  if (first != second)
+    fuzz::finding("the second round trip changed the model:\n" + first + "---\n" + second);
   ZKdeleteModel(&twice);
   ZKdeleteModel(&once);
   ZKdeleteModel(&model);

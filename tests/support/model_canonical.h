@@ -20,12 +20,21 @@ inline std::string trimmed(const char *name) {
   return end == std::string::npos ? std::string() : s.substr(0, end + 1);
 }
 
+// A bound as text: every bound at or beyond the library's infinity (1e30) means no bound.
+inline std::string bound_text(double bound) {
+  if (bound >= 1e30) return "inf";
+  if (bound <= -1e30) return "-inf";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", bound);
+  return text;
+}
+
 // The model's text, or "query failed: <code>" when a query refuses.
 inline std::string model_canonical(SolverModel *model) {
   int n = 0, m = 0, cones = 0, nz = 0, qc_nz = 0, cone_nz = 0, col_len = 0, row_len = 0,
       cone_len = 0;
-  int rc = ZKgetDimensions(model, &n, &m, &cones, &nz, &qc_nz, &cone_nz, nullptr, nullptr,
-                           &col_len, &row_len, &cone_len);
+  int rc = ZKgetDimensions(model, &n, &m, &cones, &nz, &qc_nz, &cone_nz, nullptr, nullptr, &col_len,
+                           &row_len, &cone_len);
   auto failed = [](int code) { return "query failed: " + std::to_string(code); };
   if (rc != 0) return failed(rc);
   const size_t cols = static_cast<size_t>(n), rows = static_cast<size_t>(m);
@@ -58,14 +67,13 @@ inline std::string model_canonical(SolverModel *model) {
   std::snprintf(text, sizeof text, "sense %d constant %.17g", sense, constant);
   add();
   for (int i = 0; i < m; ++i) {
-    std::snprintf(text, sizeof text, "row %s %c %.17g", row_names[i].c_str(), row_types[i],
-                  rhs[i]);
+    std::snprintf(text, sizeof text, "row %s %c %.17g", row_names[i].c_str(), row_types[i], rhs[i]);
     add();
   }
   for (int j = 0; j < n; ++j) {
     const char *col = col_names[j].c_str();
-    std::snprintf(text, sizeof text, "col %s %c %.17g [%.17g, %.17g]", col, col_types[j],
-                  costs[j], lower[j], upper[j]);
+    std::snprintf(text, sizeof text, "col %s %c %.17g [%s, %s]", col, col_types[j], costs[j],
+                  bound_text(lower[j]).c_str(), bound_text(upper[j]).c_str());
     add();
     for (int k = begins[j]; k < begins[j] + lengths[j]; ++k) {
       std::snprintf(text, sizeof text, "entry %s %s %.17g", col,
@@ -76,9 +84,8 @@ inline std::string model_canonical(SolverModel *model) {
   std::vector<int> q_rows(static_cast<size_t>(qc_nz)), q_cols1(q_rows.size()),
       q_cols2(q_rows.size());
   std::vector<double> q_values(q_rows.size());
-  if (qc_nz > 0 &&
-      (rc = ZKgetQCData(model, q_rows.data(), q_cols1.data(), q_cols2.data(), q_values.data())) !=
-          0)
+  if (qc_nz > 0 && (rc = ZKgetQCData(model, q_rows.data(), q_cols1.data(), q_cols2.data(),
+                                     q_values.data())) != 0)
     return failed(rc);
   for (int k = 0; k < qc_nz; ++k) {
     std::string a = col_names[q_cols1[k]], b = col_names[q_cols2[k]];
@@ -100,8 +107,7 @@ inline std::string model_canonical(SolverModel *model) {
     lines.push_back(line);
   }
   int sets = 0, set_nz = 0;
-  if ((rc = ZKgetSETSData(model, &sets, &set_nz, nullptr, nullptr, nullptr, nullptr, nullptr)) !=
-      0)
+  if ((rc = ZKgetSETSData(model, &sets, &set_nz, nullptr, nullptr, nullptr, nullptr, nullptr)) != 0)
     return failed(rc);
   std::vector<char> set_types(static_cast<size_t>(sets) + 1);
   std::vector<int> counts(set_types.size()), set_begins(set_types.size()),
@@ -115,13 +121,11 @@ inline std::string model_canonical(SolverModel *model) {
     lines.push_back(line);
   }
   int semicont = 0;
-  if ((rc = ZKgetSemiContData(model, &semicont, nullptr, nullptr, nullptr)) != 0)
-    return failed(rc);
+  if ((rc = ZKgetSemiContData(model, &semicont, nullptr, nullptr, nullptr)) != 0) return failed(rc);
   std::vector<int> sc_cols(static_cast<size_t>(semicont) + 1);
   std::vector<double> sc_lower(sc_cols.size()), sc_upper(sc_cols.size());
-  if (semicont > 0 &&
-      (rc = ZKgetSemiContData(model, &semicont, sc_cols.data(), sc_lower.data(),
-                              sc_upper.data())) != 0)
+  if (semicont > 0 && (rc = ZKgetSemiContData(model, &semicont, sc_cols.data(), sc_lower.data(),
+                                              sc_upper.data())) != 0)
     return failed(rc);
   for (int k = 0; k < semicont; ++k) {
     std::snprintf(text, sizeof text, "semicont %s %.17g %.17g", col_names[sc_cols[k]].c_str(),
