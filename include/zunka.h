@@ -779,18 +779,19 @@ ZK_API int ZKloadNameData(SolverModel *model, const char *title, const char *obj
  * entries) and right-hand sides (NULL: 0). A usable basis stays, the new rows' slacks basic.
  * Returns 0, 2010 (no model, row_begins without values or columns, or a NULL entry in names),
  * 2004 (a bad type), 2048 (row begins that are negative or decrease), 2012 (a column outside
- * 0..n-1), 2032 (a column twice in one new row), 2001. */
+ * 0..n-1), 2032 (a column twice in one new row), 2047 (a NaN value), 2001. */
 ZK_API int ZKaddConstraints(SolverModel *model, int count, const char *types, char **names,
                             const int *row_begins, const double *values, const int *cols,
                             const double *rhs);
 /* Appends `count` columns: types ('C', 'I', 'B'; NULL: none given), names, the columns' entries
  * (column k owns positions col_begins[k] .. col_begins[k] + col_lens[k] - 1 of `values` and
  * `rows`, without lengths up to col_begins[k+1] - 1; NULL col_begins: no entries), costs (NULL:
- * 0), lower bounds (NULL: 0) and upper bounds (NULL: 1e31), stored as given. A usable basis
+ * 0), lower bounds (NULL: 0) and upper bounds (NULL: 1e31), stored as given (a binary column's
+ * brought into [0, 1], as a file marking it binary gives them back). A usable basis
  * stays, the new columns nonbasic at a bound. Returns 0, 2010 (also a NULL entry in names),
  * 2024 (a bad type), 2047 (a binary column with a lower bound above 1 or an upper bound below
- * 0), 2048 or 2050 (bad begins or lengths), 2012 (a row outside 0..m-1), 2032 (a row twice in
- * one new column), 2001. */
+ * 0; or a NaN value), 2048 or 2050 (bad begins or lengths), 2012 (a row outside 0..m-1), 2032
+ * (a row twice in one new column), 2001. */
 ZK_API int ZKaddVariables(SolverModel *model, int count, const char *types, char **names,
                           const int *col_begins, const int *col_lens, const double *values,
                           const int *rows, const double *costs, const double *lower,
@@ -842,7 +843,7 @@ ZK_API int ZKmodifyRHS(SolverModel *model, int count, const int *rows, const dou
  * changed). Returns 0, 2010, 2012, 2047 (a NaN value). */
 ZK_API int ZKmodifyObjective(SolverModel *model, int count, const int *cols, const double *values);
 /* A new objective constant: the objective values of the stored solutions move with it and no
- * status changes. Returns 0 or 2010. */
+ * status changes. Returns 0, 2010 or 2047 (a constant that is not a finite number). */
 ZK_API int ZKmodifyObjConstant(SolverModel *model, double constant);
 /* New types ('E', 'G', 'L', 'N') of the listed rows. Returns 0, 2010, 2012, 2024. */
 ZK_API int ZKmodifyConstraintType(SolverModel *model, int count, const int *rows,
@@ -854,7 +855,7 @@ ZK_API int ZKmodifyConstraintType(SolverModel *model, int count, const int *rows
 ZK_API int ZKmodifyVariableType(SolverModel *model, int count, const int *cols, const char *types);
 /* Sets the coefficients of column `col` in the listed rows (values NULL: 0, kept as entries),
  * inserting the rows the column lacks in ascending row order. Returns 0, 2010, 2012, 2032 (a
- * row the column lacks listed twice), 2001 (the model unchanged). */
+ * row the column lacks listed twice), 2047 (a NaN value), 2001 (the model unchanged). */
 ZK_API int ZKmodifyAj(SolverModel *model, int col, int count, const int *rows,
                       const double *values);
 /* Removes the entries of column `col` in the listed rows (rows the column lacks and repeats are
@@ -880,7 +881,8 @@ ZK_API int ZKgetRangeData(SolverModel *model, double *ranges);
  * term with the mean of their values; terms with value 0 are dropped. The terms replace those
  * loaded before. ZK_IPARAM_NLP_CONVEX becomes 0 when a term lies in an equality row, else 1.
  * count 0 returns 0 at once. Returns 0; 2010; 2030 (cones or a nonlinear structure loaded);
- * 2052 (a row outside -1..m-1, whatever the value); 2049 (a column outside 0..n-1); 2001. */
+ * 2052 (a row outside -1..m-1, whatever the value); 2049 (a column outside 0..n-1); 2047 (a NaN
+ * value); 2001. */
 ZK_API int ZKloadQCData(SolverModel *model, int count, const int *rows, const int *cols1,
                         const int *cols2, const double *values);
 /* Cones: cone i has type types[i] ('Q' quadratic, at least one member; 'R' rotated, at least
@@ -906,8 +908,8 @@ ZK_API int ZKloadSETSData(SolverModel *model, int sets, const char *types, const
  * lower[i] and upper[i]. The activation bound is kept aside; the column's bounds become 0 and
  * upper[i] (through ZKmodifyLowerBounds and ZKmodifyUpperBounds). Loaded once: 2030 when
  * semicontinuous variables exist. count 0 returns 0 at once. Returns 0; 2010; 2049 (a column
- * outside 0..n-1); 2032 (a column listed twice); 2047 (a NaN value); 2001; or the result of
- * the bound changes (the variables are then stored). */
+ * outside 0..n-1); 2032 (a column listed twice); 2047 (a negative or NaN activation bound, a NaN
+ * upper bound); 2001; or the result of the bound changes (the variables are then stored). */
 ZK_API int ZKloadSemiContData(SolverModel *model, int count, const int *cols, const double *lower,
                               const double *upper);
 
@@ -970,7 +972,8 @@ ZK_API int ZKgetNLPObjectiveData(SolverModel *model, int *count, int *cols, doub
 /* Terms for rows that have none yet (the arguments of ZKloadQCData); on a model without terms
  * this is ZKloadQCData. The new rows' blocks follow the existing ones. A term in an equality row
  * sets ZK_IPARAM_NLP_CONVEX to 0. Returns 0; 2010; 2030; 2052; 2062 (the row, or the objective,
- * has terms already); 2049; 2001; or the error of resizing the continuous solution. */
+ * has terms already); 2049; 2047 (a NaN value); 2001; or the error of resizing the continuous
+ * solution. */
 ZK_API int ZKaddQCterms(SolverModel *model, int count, const int *rows, const int *cols1,
                         const int *cols2, const double *values);
 /* Removes all terms of the listed rows (-1 the objective); rows without terms and repeats are

@@ -20,9 +20,11 @@
 #include "core/error_path.h"
 #include "model/change_protocol.h"
 #include "model/handle_check.h"
+#include "model/load_linear.h"
 #include "model/model_free.h"
 #include "model/modify.h"
 #include "model/modify_names.h"
+#include "model/number_check.h"
 #include "model/set_rules.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -84,9 +86,11 @@ int check_rows(SolverModel *model, const RowArgs &a, int32_t *touched) {
   if (a.types)
     for (int k = 0; k < a.count; ++k)
       if (!modify_is_row_type(a.types[k])) return ZKERR_BAD_CONSTRAINT_TYPE;
+  ZK_CALL(check_no_nan(a.rhs, 0, a.count));
   if (!a.begins) return 0;
   if (!a.values || !a.cols) return ZKERR_NULL_POINTER;
   int rc = check_begins(a.begins, a.count);
+  if (rc == 0) rc = check_no_nan(a.values, a.begins[0], a.begins[a.count]);
   if (rc == 0) rc = set_work_ready(model);
   if (rc == 0) rc = count_row_entries(model, a, touched);
   return rc;
@@ -244,10 +248,14 @@ int check_col_rows(const SolverModel *model, const ColArgs &a) {
 int check_cols(const SolverModel *model, const ColArgs &a) {
   ZK_CALL(names_check(a.names, a.count));
   int rc = check_col_types(a);
+  for (const double *numbers : {a.costs, a.lower, a.upper})
+    if (rc == 0) rc = check_no_nan(numbers, 0, a.count);
   if (rc != 0 || !a.begins) return rc;
   ZK_CALL(check_begins(a.begins, a.count));
   ZK_CALL(check_col_lengths(a));
   if (a.begins[a.count] > a.begins[0] && (!a.values || !a.rows)) return ZKERR_NULL_POINTER;
+  for (int k = 0; k < a.count; ++k)
+    ZK_CALL(check_no_nan(a.values, a.begins[k], a.begins[k] + a.length(k)));
   return check_col_rows(model, a);
 }
 
@@ -285,6 +293,7 @@ void write_column(SolverModel *model, const ColArgs &a, int k) {
   model->obj_coef[i] = a.costs ? a.costs[k] : 0.0;
   model->lower[i] = a.lower ? a.lower[k] : 0.0;
   model->upper[i] = a.upper ? a.upper[k] : kDefaultUpper;
+  if (a.types && a.types[k] == 'B') clip_binary_column(model, i);
   if (model->var_types) model->var_types[i] = a.types ? a.types[k] : 'C';
   if (model->var_priorities) model->var_priorities[i] = 0;
   if (model->start_point) model->start_point[i] = 0.0;

@@ -37,7 +37,8 @@
 //     once as the model holds it: "<column> <column> <value>"
 //   CSECTION <cone> 0 QUAD (RQUAD for a rotated cone) per cone, then one line per member column
 //   ENDATA
-// Names are chosen as mpswrite_model.cpp says; numbers are the texts of mpswrite_numbers.cpp.
+// Names are chosen as mpswrite_model.cpp says; numbers are the texts of mpswrite_numbers.cpp, an
+// infinite value written as the library infinity 1e30 with its sign.
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -49,6 +50,7 @@
 #include "io/mpswrite.h"
 #include "io/mpswrite_int.h"
 #include "model/handle_check.h"
+#include "model/solver_env.h"
 #include "model/log_callbacks.h"
 #include "model/query_model.h"
 #include "model/solver_model.h"
@@ -256,8 +258,11 @@ class MpsWriter {
     else
       out_.put(objective_);
   }
+  // An infinite value goes in as the library's infinity, which means the same to every solver
+  // and which the reader takes (it reads no "INF" text).
   void number(double value) {
     char text[kMpsNumberBytes];
+    if (std::isinf(value)) value = std::copysign(kSolverInfinity, value);
     if (fixed_)
       out_.right(mpswrite_format_fixed_number(value, text), kMpsFixedNumberWidth);
     else

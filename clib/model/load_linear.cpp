@@ -210,11 +210,8 @@ int check_type_letter(const SolverModel *model, int32_t j, char type) {
 
 void clip_binary_bounds(SolverModel *model, const char *types) {
   if (!model->lower || !model->upper) return;
-  for (int32_t j = 0; j < model->num_cols; ++j) {
-    if (types[j] != 'B') continue;
-    model->upper[j] = std::min(1.0, model->upper[j]);
-    model->lower[j] = std::max(0.0, model->lower[j]);
-  }
+  for (int32_t j = 0; j < model->num_cols; ++j)
+    if (types[j] == 'B') clip_binary_column(model, j);
 }
 
 // The integer solution belongs to the old types; a MIP search that works on the model keeps
@@ -279,6 +276,11 @@ int load_single_names(SolverModel *model, const char *const texts[5]) {
 }
 
 }  // namespace
+
+void clip_binary_column(SolverModel *model, int j) {
+  model->upper[j] = std::min(1.0, model->upper[j]);
+  model->lower[j] = std::max(0.0, model->lower[j]);
+}
 
 int load_sort_columns(SolverModel *model) {
   int32_t m = model->num_rows;

@@ -18,4 +18,8 @@ struct SolverModel;
 // the model has no rows or no columns. Returns 0, or 2001 with the matrix unchanged.
 int load_sort_columns(SolverModel *model);
 
+// Brings binary column j's bounds into [0, 1], as a binary column's values are: a file written
+// with the column marked binary reads back with exactly these bounds.
+void clip_binary_column(SolverModel *model, int j);
+
 #endif

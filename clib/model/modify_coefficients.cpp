@@ -19,6 +19,7 @@
 #include "model/handle_check.h"
 #include "model/load_linear.h"
 #include "model/modify.h"
+#include "model/number_check.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 
@@ -151,6 +152,7 @@ int set_coefficients(SolverModel *model, int col, int count, const int *rows, co
                      int *task_rc) {
   *task_rc = 0;
   int rc = check_indices(model, col, count, rows);
+  if (rc == 0) rc = check_no_nan(values, 0, count);
   if (rc == 0) rc = sort_columns_once(model);
   if (rc != 0 || count <= 0) return rc;
   char *found = nullptr;

@@ -108,6 +108,7 @@ extern "C" ZK_API int ZKmodifyObjective(SolverModel *model, int count, const int
 extern "C" ZK_API int ZKmodifyObjConstant(SolverModel *model, double constant) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    if (!std::isfinite(constant)) return ZKERR_INPUT_OUT_OF_RANGE;
     shift_objective_values(model, constant - model->obj_const);
     model->obj_const = constant;
     change_drop_derived_models(model);

@@ -58,3 +58,10 @@ int model_check_numbers(const SolverModel *model) {
   const Limits limits{model->env ? model->env->infinity : kSolverInfinity};
   return columns_fit(model, limits) && rows_fit(model, limits) ? 0 : ZKERR_ERROR_IN_INPUT;
 }
+
+int check_no_nan(const double *values, int64_t first, int64_t end) {
+  if (!values) return 0;
+  for (int64_t k = first; k < end; ++k)
+    if (std::isnan(values[k])) return ZKERR_INPUT_OUT_OF_RANGE;
+  return 0;
+}

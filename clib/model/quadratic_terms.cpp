@@ -5,6 +5,7 @@
 
 #include "model/handle_check.h"
 #include "model/model_free.h"
+#include "model/number_check.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 
@@ -73,7 +74,7 @@ int qc_check_call(const SolverModel *model, const QcInput &in) {
   if (model->nlp_nz + model->nlp_obj_nz + model->cone_nz != 0) return ZKERR_MODEL_ALREADY_LOADED;
   if (!in.rows || !in.cols1 || !in.cols2 || !in.values) return ZKERR_NULL_POINTER;
   if (in.count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
-  return 0;
+  return check_no_nan(in.values, 0, in.count);
 }
 
 int qc_take_census(const SolverModel *model, const QcInput &in, const int32_t *row_block,

@@ -4,8 +4,10 @@
 // column deletion.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -218,6 +220,51 @@ TEST_F(AddDeleteTest, ColumnAdditionsAreCheckedBeforeAnyChange) {
   EXPECT_EQ(model->col_len[2], 1);
   EXPECT_EQ(model->col_len[3], 0);
   EXPECT_EQ(model->num_nz, 5);
+}
+
+// A NaN has no text a model file could carry: every number an addition or a coefficient change
+// brings is checked before any change.
+TEST_F(AddDeleteTest, NaNValuesAreRefusedBeforeAnyChange) {
+  const double nan = std::nan(""), one[2] = {1, 1}, with_nan[2] = {1, nan};
+  const int begins[3] = {0, 1, 2}, cols[2] = {0, 1}, col = 0;
+  const struct {
+    const char *what;
+    std::function<int()> call;
+  } cases[] = {
+      {"row coefficient",
+       [&] { return ZKaddConstraints(model, 2, "LL", nullptr, begins, with_nan, cols, one); }},
+      {"right-hand side",
+       [&] { return ZKaddConstraints(model, 2, "LL", nullptr, begins, one, cols, with_nan); }},
+      {"column coefficient",
+       [&] {
+         return ZKaddVariables(model, 2, nullptr, nullptr, begins, nullptr, with_nan, cols, nullptr,
+                               nullptr, nullptr);
+       }},
+      {"cost",
+       [&] {
+         return ZKaddVariables(model, 2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               with_nan, nullptr, nullptr);
+       }},
+      {"lower bound",
+       [&] {
+         return ZKaddVariables(model, 2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, with_nan, nullptr);
+       }},
+      {"upper bound",
+       [&] {
+         return ZKaddVariables(model, 2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, with_nan);
+       }},
+      {"changed coefficient", [&] { return ZKmodifyAj(model, col, 2, cols, with_nan); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.call(), ZKERR_INPUT_OUT_OF_RANGE);
+    EXPECT_EQ(model->num_rows, 2);
+    EXPECT_EQ(model->num_cols, 2);
+    EXPECT_EQ(model->num_nz, 4);
+    EXPECT_EQ(model->a_values[model->col_begin[0]], 1.0);
+  }
 }
 
 TEST_F(AddDeleteTest, AModelCanBeBuiltFromNothing) {

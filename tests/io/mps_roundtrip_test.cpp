@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/lp_fixture.h"
+#include "tests/support/model_canonical.h"
 #include "tests/support/mps_test_files.h"
 #include "tests/support/test_names.h"
 #include "tests/support/text_model.h"
@@ -24,15 +25,8 @@ namespace {
 
 using mpstest::append_log_line;
 using mpstest::file_text;
+using canonicaltest::trimmed;
 using zktest::TempFolder;
-
-// The model as the queries hand it back, names without trailing blanks (the fixed reader pads
-// names to 8 characters).
-std::string trimmed(const char *name) {
-  std::string s(name);
-  size_t end = s.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : s.substr(0, end + 1);
-}
 
 // The model as the exports give it, names without the fixed-format padding.
 texttest::Snapshot query(SolverModel *model) {
@@ -66,81 +60,7 @@ void expect_same(const texttest::Snapshot &a, const texttest::Snapshot &b,
 // The model as sorted lines keyed by names, so that models whose columns come in another order
 // (the writer keeps each set's members together) compare equal when they are the same model.
 std::string canonical(SolverModel *model) {
-  texttest::Snapshot q = query(model);
-  std::vector<std::string> lines;
-  char text[256];
-  auto add = [&lines, &text]() { lines.emplace_back(text); };
-  std::snprintf(text, sizeof text, "sense %d constant %.17g", q.sense, q.constant);
-  add();
-  for (int i = 0; i < q.m; ++i) {
-    std::snprintf(text, sizeof text, "row %s %c %.17g", q.row_names[i].c_str(), q.row_types[i],
-                  q.rhs[i]);
-    add();
-  }
-  for (int j = 0; j < q.n; ++j) {
-    const char *col = q.col_names[j].c_str();
-    std::snprintf(text, sizeof text, "col %s %c %.17g [%.17g, %.17g]", col, q.col_types[j],
-                  q.costs[j], q.lower[j], q.upper[j]);
-    add();
-    for (int k = q.begins[j]; k < q.begins[j] + q.lengths[j]; ++k) {
-      std::snprintf(text, sizeof text, "entry %s %s %.17g", col, q.row_names[q.rows[k]].c_str(),
-                    q.values[k]);
-      add();
-    }
-  }
-  int qc_nz = 0, cones = 0, cone_nz = 0;
-  EXPECT_EQ(ZKgetDimensions(model, nullptr, nullptr, &cones, nullptr, &qc_nz, &cone_nz, nullptr,
-                            nullptr, nullptr, nullptr, nullptr),
-            0);
-  std::vector<int> rows(qc_nz), cols1(qc_nz), cols2(qc_nz);
-  std::vector<double> values(qc_nz);
-  EXPECT_EQ(ZKgetQCData(model, rows.data(), cols1.data(), cols2.data(), values.data()), 0);
-  for (int k = 0; k < qc_nz; ++k) {
-    std::string a = q.col_names[cols1[k]], b = q.col_names[cols2[k]];
-    if (b < a) std::swap(a, b);
-    std::snprintf(text, sizeof text, "quad %s %s %s %.17g",
-                  rows[k] < 0 ? "(objective)" : q.row_names[rows[k]].c_str(), a.c_str(), b.c_str(),
-                  values[k]);
-    add();
-  }
-  for (int k = 0; k < cones; ++k) {
-    char type = 0;
-    int count = 0;
-    std::vector<int> members(cone_nz);
-    char name[64] = "";
-    EXPECT_EQ(ZKgetConeDatai(model, k, &type, &count, members.data()), 0);
-    ZKgetConeNamei(model, k, name);
-    std::string line = "cone " + trimmed(name) + " " + type;
-    for (int i = 0; i < count; ++i) line += " " + q.col_names[members[i]];
-    lines.push_back(line);
-  }
-  int sets = 0, set_nz = 0;
-  EXPECT_EQ(ZKgetSETSData(model, &sets, &set_nz, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
-  std::vector<char> types(sets);
-  std::vector<int> counts(sets), begins(sets), members(set_nz);
-  EXPECT_EQ(ZKgetSETSData(model, &sets, &set_nz, types.data(), nullptr, counts.data(),
-                          begins.data(), members.data()),
-            0);
-  for (int s = 0; s < sets; ++s) {
-    std::string line = "set " + std::to_string(types[s]);
-    for (int i = 0; i < counts[s]; ++i) line += " " + q.col_names[members[begins[s] + i]];
-    lines.push_back(line);
-  }
-  int semicont = 0;
-  EXPECT_EQ(ZKgetSemiContData(model, &semicont, nullptr, nullptr, nullptr), 0);
-  std::vector<int> sc_cols(semicont);
-  std::vector<double> sc_lower(semicont), sc_upper(semicont);
-  EXPECT_EQ(ZKgetSemiContData(model, &semicont, sc_cols.data(), sc_lower.data(), sc_upper.data()),
-            0);
-  for (int k = 0; k < semicont; ++k) {
-    std::snprintf(text, sizeof text, "semicont %s %.17g %.17g", q.col_names[sc_cols[k]].c_str(),
-                  sc_lower[k], sc_upper[k]);
-    add();
-  }
-  std::sort(lines.begin(), lines.end());
-  std::string out;
-  for (const std::string &line : lines) out += line + "\n";
-  return out;
+  return canonicaltest::model_canonical(model);
 }
 
 std::string sorted_lines(const std::string &text) {
@@ -468,6 +388,12 @@ TEST_F(RoundTripTest, EditsThatCouldNotBeReadBackAreRefused) {
   // Bounds that keep 0 or 1 stay allowed.
   const double half = 0.5;
   ASSERT_EQ(ZKmodifyUpperBounds(model, 1, &binary, &half), 0);
+  // A binary column added without bounds takes [0, 1], the bounds its marker gives on reading.
+  char *added[] = {const_cast<char *>("d")};
+  ASSERT_EQ(ZKaddVariables(model, 1, new_type, added, new_begins, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr),
+            0);
+  EXPECT_EQ(query(model).upper.back(), 1.0);
   for (const Format &f : kFormats) {
     const std::string written = dir.path() + "/edited.mps";
     ASSERT_EQ(ZKwriteMPSFile(model, written.c_str(), f.format), 0);

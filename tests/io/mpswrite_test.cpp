@@ -384,6 +384,37 @@ TEST_F(MpsWriterTest, BinaryAndIntegerBoundsSurviveTheExtendedRules) {
   EXPECT_NE(text.find(" PL BND1      C0000002\n"), std::string::npos);
 }
 
+// The reader takes no "INF" text: infinite coefficients, costs and right-hand sides go in as the
+// library's infinity, which means the same to every solver.
+TEST_F(MpsWriterTest, InfiniteValuesAreWrittenAsTheLibraryInfinity) {
+  load(1, true);
+  const int col = 0, row = 0;
+  const double minus_inf = -HUGE_VAL, plus_inf = HUGE_VAL;
+  ASSERT_EQ(ZKmodifyAj(model, col, 1, &row, &minus_inf), 0);
+  ASSERT_EQ(ZKmodifyObjective(model, 1, &col, &plus_inf), 0);
+  ASSERT_EQ(ZKmodifyRHS(model, 1, &row, &plus_inf), 0);
+  for (int format : {0, 1}) {
+    SCOPED_TRACE(format);
+    const std::string path = dir.path() + "/inf.mps";
+    ASSERT_EQ(ZKwriteMPSFile(model, path.c_str(), format), 0);
+    EXPECT_EQ(file_text(path).find("INF"), std::string::npos);
+    int error = 0;
+    SolverModel *copy = ZKcreateModel(env, &error);
+    ASSERT_EQ(ZKreadMPSFile(copy, path.c_str(), format), 0);
+    char type = 0;
+    double cost = 0, lower = 0, upper = 0, rhs = 0, values[3] = {};
+    int count = 0, rows[3] = {};
+    ASSERT_EQ(ZKgetLPVariableDataj(copy, col, &type, &cost, &lower, &upper, &count, rows, values),
+              0);
+    ASSERT_EQ(ZKgetConstraintDatai(copy, row, &type, nullptr, &rhs), 0);
+    ASSERT_EQ(rows[0], row);
+    EXPECT_EQ(values[0], -1e30);
+    EXPECT_EQ(cost, 1e30);
+    EXPECT_EQ(rhs, 1e30);
+    ZKdeleteModel(&copy);
+  }
+}
+
 TEST_F(MpsWriterTest, BoundThresholdsLieJustBeyondTenToTheTwentyNine) {
   LpData lp;
   lp.m = 0;

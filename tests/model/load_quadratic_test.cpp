@@ -3,6 +3,8 @@
 // the solution records and the solver work.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <vector>
 
 #include "core/param_blocks.h"
@@ -96,6 +98,7 @@ TEST_F(LoadQcTest, RefusalsLeaveTheTermsLoadedBefore) {
       {QcTerms().add(-2, 0, 1, 1.0), ZKERR_ROW_INDEX_OUT_OF_RANGE},
       {QcTerms().add(0, 0, 6, 1.0), ZKERR_COLUMN_INDEX_OUT_OF_RANGE},
       {QcTerms().add(0, -1, 2, 1.0), ZKERR_COLUMN_INDEX_OUT_OF_RANGE},
+      {QcTerms().add(0, 0, 1, 1.0).add(1, 1, 2, std::nan("")), ZKERR_INPUT_OUT_OF_RANGE},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(c.terms.load(model), c.code);

@@ -120,6 +120,10 @@ TEST_F(LoadSetsTest, SemicontinuousRefusalsChangeNothing) {
       {{-1}, {1}, {2}, ZKERR_COLUMN_INDEX_OUT_OF_RANGE},
       {{3, 1, 3}, {1, 1, 1}, {2, 2, 2}, ZKERR_INDEX_DUPLICATE},
       {{3}, {1}, {std::nan("")}, ZKERR_INPUT_OUT_OF_RANGE},
+      {{3}, {std::nan("")}, {2}, ZKERR_INPUT_OUT_OF_RANGE},
+      // A negative activation bound, as the changes of the variables refuse it.
+      {{3}, {-1e30}, {2}, ZKERR_INPUT_OUT_OF_RANGE},
+      {{3}, {-0.5}, {2}, ZKERR_INPUT_OUT_OF_RANGE},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(ZKloadSemiContData(model, static_cast<int>(c.cols.size()), c.cols.data(),

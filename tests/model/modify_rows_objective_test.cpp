@@ -180,6 +180,12 @@ TEST_F(RowsTest, TheObjectiveConstantShiftsValidObjectiveValues) {
     EXPECT_EQ(model->obj_const, 5.0);
   }
   EXPECT_EQ(ZKmodifyObjConstant(nullptr, 1.0), ZKERR_NULL_POINTER);
+  // A constant that is no finite number would spoil every objective value and the model file.
+  for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    EXPECT_EQ(ZKmodifyObjConstant(model, bad), ZKERR_INPUT_OUT_OF_RANGE);
+    EXPECT_EQ(model->obj_const, 5.0);
+    EXPECT_EQ(model->mip_solution->obj, 25.0);
+  }
 }
 
 TEST_F(RowsTest, TheObjectiveConstantReachesTheNextSolve) {
