@@ -33,6 +33,9 @@ struct BnbDriverHooks {
   // The relaxation solve of the current node; *status as the driver reports it.
   int (*solve_relaxation)(MipBnbContext *ctx, int *status, double time_limit,
                           double bound) = nullptr;
+  // Activates the pool cuts that the last relaxation solution violates by more than `tol`;
+  // returns how many it activated. `work` is the caller's int work array.
+  int (*activate_violated_cuts)(MipBnbContext *ctx, int *work, double tol) = nullptr;
 };
 
 // How node changes reach the rows of the cut pool (kinds 7 and 10 to 12 on a row numbered after
@@ -270,6 +273,21 @@ struct MipBnbContext {
   int node_cut_depth = 0;    // node depth of the last node cut pass, 0 before one
   int branch_row_count = 0;  // rows added by constraint branching
   int node_local_rows = 0;   // nonzero while node changes alter row coefficients
+
+  // Bookkeeping of the relaxation solve across calls. relax_solves counts every call (never
+  // reset), relax_flagged the calls that found the relaxation below its reference bound.
+  int relax_calls = 0;
+  double relax_primal_objective = 0, relax_dual_objective = 0;
+  // The root relaxation's solve time and rows; later the longest solve seen while a
+  // switch-over to the barrier is armed.
+  PackedTimeStamp root_relax_time = {};
+  int root_rows = 0;
+  // Iterations of the root solve; root_simplex_iterations is -1 after a barrier root and grows
+  // with every switch-over stop.
+  int root_simplex_iterations = 0, root_barrier_iterations = 0, root_nlp_iterations = 0;
+  int fp_running = 0;      // the feasibility pump runs: a switch-over stop leaves the root count
+  int switchover_off = 0;  // no switch-over limits at all
+  int rcfix_pending = 0, rcfix_pending2 = 0;  // reduced-cost fixing waits for a solved relaxation
 
   std::vector<double> row_slack_cap;  // per row: largest slack possible (1e30 unbounded)
   int removed_int_count = 0;          // integer columns compacted out of the list
