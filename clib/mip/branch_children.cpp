@@ -128,12 +128,6 @@ void consume_child(MipBnbContext *ctx, int child) {
   --ctx->open_count;
 }
 
-// Single precision rounded up (down) past t: the bound a float can hold without cutting t off.
-double float_above(double t) {
-  const float f = static_cast<float>(t);
-  return f < t ? static_cast<double>(f) + 1e-6 : f;
-}
-
 // Inserts an auxiliary node with `change` above `child`. Returns 1, or -1 without memory.
 int insert_change_above(MipBnbContext *ctx, int child, const BnbChangeRecord &change) {
   int n = -1;
@@ -167,9 +161,10 @@ bool link_target(const MipBnbContext *ctx, int column, int u, int *y, double *q)
 }
 
 // The bound a single-coefficient row u implies for its continuous column y when the branching
-// column moves to the side of `child`. `strict_round` rounds a lower bound down only beyond the
-// integer tolerance. Returns as node_add_linked_fixing.
-int link_through_row(MipBnbContext *ctx, int column, int u, int child, bool strict_round) {
+// column moves to the side of `child`. The bound is kept exactly: rounded to single precision
+// it could lie inside the valid range (the spacing of floats exceeds 1e-6 from 16 on) and cut
+// off feasible points. Returns as node_add_linked_fixing.
+int link_through_row(MipBnbContext *ctx, int column, int u, int child) {
   int y = -1;
   double q = 0;
   if (!link_target(ctx, column, u, &y, &q)) return 0;
@@ -189,16 +184,14 @@ int link_through_row(MipBnbContext *ctx, int column, int u, int child, bool stri
     if (t >= 1e8) return 0;
     change.kind = kChangeUpper;
     change.old = 1e30;
-    change.value = float_above(t);
+    change.value = t;
   } else {
     if (ctx->model->lower[y] > -1e30) return 0;
     const double t = std::min(ctx->col_upper[y] + q, 0.0);
     if (t <= -1e8) return 0;
-    const float f = static_cast<float>(t);
-    const double tol = strict_round ? ctx->inttol : 0.0;
     change.kind = kChangeLower;
     change.old = -1e30;
-    change.value = f > t + tol ? static_cast<double>(f) - 1e-6 : f;
+    change.value = t;
   }
   return insert_change_above(ctx, child, change);
 }
@@ -365,9 +358,9 @@ int node_add_linked_fixing(MipBnbContext *ctx, int column, int up_child, int dow
   const double g = ctx->lpdata.obj_sign * objective_coef(ctx, column);
   const int both = kRowOrientNegative | kRowOrientPositive;
   if (g > 1e-6 && neg_row >= 0 && !neg_many && (row_flags(ctx, neg_row) & both))
-    return link_through_row(ctx, column, neg_row, up_child, false);
+    return link_through_row(ctx, column, neg_row, up_child);
   if (g <= -1e-6 && pos_row >= 0 && !pos_many)
-    return link_through_row(ctx, column, pos_row, down_child, true);
+    return link_through_row(ctx, column, pos_row, down_child);
   return 0;
 }
 

@@ -88,6 +88,32 @@ TEST_F(BranchingTest, VariableSplitValuesAndPlacement) {
   EXPECT_EQ(node(up_child(u)).frac_count, 32767);
 }
 
+TEST_F(BranchingTest, ChildrenHoldTheParentsBasis) {
+  ASSERT_EQ(node_basis_store_init(&ctx.basis_store, 4, 5, 1, 0), 0);
+  const int slot = node_basis_store_alloc_slot(&ctx.basis_store, 2, 0);
+  ASSERT_GE(slot, 0);
+  const int a = add_node(root);
+  node(a).basis_slot = slot;
+  ASSERT_EQ(node_create_var_children(&ctx, a, 1, 1, 2, 0.5, nullptr, nullptr), 0);
+  EXPECT_EQ(node_basis_store_refcount(&ctx.basis_store, slot), 2);
+  EXPECT_EQ(node(up_child(a)).basis_slot, slot);
+  // A consumed row child gives its reference back; the branched node, not a top node, keeps
+  // no slot of its own.
+  const int u = up_child(a);
+  ASSERT_EQ(node_create_row_children(&ctx, u, 0, 1, 1, 0, 1, 0, 0, 1, 0, 0, 0, 0, &l_out, &g_out),
+            0);
+  EXPECT_EQ(node_basis_store_refcount(&ctx.basis_store, slot), 3);
+  ASSERT_EQ(node_create_children(&ctx, a, 1, 3, 1, 0.5, nullptr), 0);
+  EXPECT_EQ(node(a).basis_slot, -1);
+  // Nonlinear relaxations keep no bases: no references.
+  ctx.nonlinear = 1;
+  node(root).basis_slot = slot;
+  const int before = node_basis_store_refcount(&ctx.basis_store, slot);
+  ASSERT_EQ(node_create_children(&ctx, root, 1, 3, 1, 0.5, nullptr), 0);
+  EXPECT_EQ(node_basis_store_refcount(&ctx.basis_store, slot), before);
+  EXPECT_EQ(node(root).basis_slot, slot);  // the root keeps its slot
+}
+
 TEST_F(BranchingTest, NegativeFractionBelowTheFloorMovesBothValuesDown) {
   // x2 = -2.3 held as floor -2, frac -0.3: up child x2 >= -2, down child x2 <= -3.
   ASSERT_EQ(node_create_var_children(&ctx, root, 1, 2, -2, -0.3, nullptr, nullptr), 0);
@@ -176,6 +202,30 @@ TEST_F(BranchingTest, LinkCodeInsertsTheImpliedLowerBoundAboveTheUpChild) {
   EXPECT_EQ(node(down_child(u)).change.index, 0);
   EXPECT_EQ(node_add_linked_fixing(&ctx, 0, up_child(u), down_child(u)), 1);
   EXPECT_EQ(node(node(u).child1).change.index, 1);
+}
+
+// min x0  s.t.  2 x0 - y <= 0 (r0, oriented negative);  x0 binary, y continuous and unbounded
+// above. Branching x0 up, the row implies a bound on y that the node above the up child holds.
+using LinkedFixingTest = TreeFixture;
+
+TEST_F(LinkedFixingTest, BoundThroughASingleRowIsKeptExactly) {
+  build(DenseLp{{{2, -1}}, "L", {0}, {1, 0}, {0, 0}, {1, 1e30}, 1, "BC"});
+  ASSERT_EQ(heap_init(&ctx.open_heap, by_bound, nullptr, 0), 0);
+  ctx.lpdata.col_flags.resize(3, 0);
+  ctx.lpdata.row_flags.resize(2, 0);
+  ctx.lpdata.col_flags[0] |= 0x100;
+  ctx.lpdata.col_flags[1] |= 0x80;
+  ctx.lpdata.row_flags[0] |= 0x80;
+  ctx.col_lower[1] = 1e7 + 0.3;  // beyond the reach of single precision
+  const int root = add_node(-1);
+  int linked = 0;
+  ASSERT_EQ(node_create_var_children(&ctx, root, 1, 0, 0, 0.5, nullptr, &linked), 0);
+  EXPECT_EQ(linked, 1);
+  const BnbNode &n = ctx.pool.nodes[ctx.pool.nodes[root].child0];
+  EXPECT_TRUE(n.flags & kNodeAuxiliary);
+  EXPECT_EQ(n.change.kind, kChangeUpper);
+  EXPECT_EQ(n.change.index, 1);
+  EXPECT_EQ(n.change.value, 1e7 + 0.3 + 2);
 }
 
 // A cut pool that records the offered row.

@@ -319,6 +319,53 @@ TEST_F(RelaxSolveTest, ChecksWithoutBoundCopies) {
   EXPECT_LE(violation, 1e-9);
 }
 
+// min x + y - x^2 over small_lp's rows: a concave objective the barrier refuses as not convex.
+// The set-up took it for convex, so the root tries the barrier first.
+TEST_F(RelaxSolveTest, NonConvexRootRelaxation) {
+  struct Case {
+    const char *what;
+    int topopt, reopt;
+    bool switched;
+  };
+  const Case cases[] = {
+      {"automatic root: the nonlinear method takes over", 0, 0, true},
+      {"barrier fixed, no switch in the tree either", 3, 1, false},
+  };
+  for (const Case &c : cases) {
+    bblpdata_free(&ctx.lpdata);
+    bbipdata_free(&ctx.ipdata);
+    ctx = MipBnbContext{};
+    fresh();
+    load_search(small_lp());
+    const int row = -1, col = 0;
+    const double value = -1;
+    ASSERT_EQ(ZKloadQCData(model, 1, &row, &col, &col, &value), 0);
+    ASSERT_EQ(model_alloc_mipsolution(model), 0);  // loading the terms dropped it
+    ctx.lpdata.has_nonlinear = 1;
+    ctx.lpdata.quad_terms = 1;
+    ctx.topopt = c.topopt;
+    ctx.reopt = c.reopt;
+    ctx.print_level = 1;
+    std::vector<std::string> lines;
+    log_lines = &lines;
+    ASSERT_EQ(ZKsetModelLogfunc(model, collect_line, nullptr), 0);
+    const int status = run(-1, kRelaxCallRoot);
+    log_lines = nullptr;
+    const auto said = [&](const char *text) {
+      return std::count(lines.begin(), lines.end(), text);
+    };
+    EXPECT_EQ(said("\nBarrier method found top/root relaxation not convex.  \n\n\n"), 1) << c.what;
+    EXPECT_EQ(said("Switching to general NLP method \n\n\n"), c.switched ? 1 : 0) << c.what;
+    EXPECT_EQ(model->mip_solution->nonconvex, 1) << c.what;
+    if (c.switched) {
+      EXPECT_EQ(ctx.last_relax_method, 4) << c.what;
+      EXPECT_EQ(ctx.lpdata.convex, 0) << c.what;
+    } else {
+      EXPECT_EQ(status, kRelaxNotConvex) << c.what;
+    }
+  }
+}
+
 // The switch-over caps by hand: rows m, columns k, matrix nonzeros, the root's figures.
 TEST_F(RelaxSolveTest, SwitchoverLimits) {
   load_search(small_lp());
