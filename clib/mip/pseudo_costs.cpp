@@ -90,7 +90,10 @@ void update_pack_score(MipBnbContext *ctx, const BnbNode &n, const BnbNode &p, i
   if (side_b) r -= rows;
   if (r < 0 || r >= static_cast<int>(ctx->row_pack_slot.size())) return;
   const int s = ctx->row_pack_slot[r] - 1;
-  if (s < 0 || s >= static_cast<int>(ctx->pack_flags.size())) return;
+  if (s < 0 || s >= static_cast<int>(ctx->pack_flags.size()) ||
+      s >= static_cast<int>(ctx->pack_score_a.size()) ||
+      s >= static_cast<int>(ctx->pack_score_b.size()))
+    return;
   const double m = reference_objective(ctx);
   const bool has_m = m < 1e30;
   const float g = has_m ? static_cast<float>(std::fabs(n.bound - m)) : kNone;

@@ -474,6 +474,29 @@ TEST_F(BranchingTest, PseudoCostLearning) {
   node_update_branch_scores(root, &ctx, 0);
 }
 
+TEST_F(BranchingTest, SetPackingSideScores) {
+  // Row 0 has slot 0; side a is index -1 - 0, side b index -1 - (rows + 0).
+  ctx.row_pack_slot = {1};
+  ctx.pack_flags.assign(1, 0);
+  ctx.pack_score_a.assign(1, 7);
+  ctx.pack_score_b.assign(1, 7);
+  const auto side = [&](int index, double bound, int outcome) {
+    const int c = add_node(root, BnbChangeRecord{0, 0, index, 0, kChangeFixingsOnly});
+    node(c).bound = bound;
+    node_update_branch_scores(c, &ctx, outcome);
+  };
+  side(-1, 13, 0);  // first observation of side a: the step itself, uncapped
+  EXPECT_FLOAT_EQ(ctx.pack_score_a[0], 3);
+  side(-1, 11, 0);  // then averaged: 0.5 x 3 + 0.5 x 1
+  EXPECT_FLOAT_EQ(ctx.pack_score_a[0], 2);
+  side(-1 - 1, 1e30, -1);  // an infeasible first observation of side b without reference
+  EXPECT_FLOAT_EQ(ctx.pack_score_b[0], 7);
+  EXPECT_EQ(ctx.pack_flags[0], 1);
+  side(-1 - 1, 9, 0);  // a better child counts 0
+  EXPECT_FLOAT_EQ(ctx.pack_score_b[0], 0);
+  EXPECT_EQ(ctx.pack_flags[0], 3);
+}
+
 TEST_F(BranchingTest, FirstObservationIsCappedByTheGap) {
   // Incumbent 10.5, best bound 10.4: cap 1000 x 0.1 = 100; the parent lies 0.5 from the
   // incumbent (more than 1 % of 11.5), so t = 100 x 2 / 0.5 / 0.25 = 1600, capped at 100.
