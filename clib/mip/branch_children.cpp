@@ -267,6 +267,7 @@ int node_place_child(MipBnbContext *ctx, int child, bool to_heap) {
 int node_create_var_children(MipBnbContext *ctx, int node, int count, int column, int floor,
                              double frac, const SbOutcome *outcome, int *linked_out) {
   const int k = bnb_int_index(ctx, column);
+  if (k < 0) return 0;
   const int lo = ctx->ipdata.int_lower[k], hi = ctx->ipdata.int_upper[k];
   int u = -1, d = -1;
   if (lo == hi) {
