@@ -346,6 +346,7 @@ struct MipBnbContext {
   std::vector<int> col_cand_pos;     // per column: 1 + list position of a set-packing candidate
   std::vector<int> col_mark;         // per column scratch, zero between uses
   int fix_events = 0;                // columns fixed by strong branching at the root
+  int sb_avg_iters = 0;              // average simplex iterations of a strong-branching child
   int prelevel_tree = 0;
 
   // Bookkeeping of the relaxation solve across calls. relax_solves counts every call (never

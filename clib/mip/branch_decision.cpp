@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "mip/bnb_context.h"
@@ -49,7 +50,37 @@ bool pick_again(MipBnbContext *ctx, int column, double frac, double z) {
   return p < (std::fabs(z - ctx->incumbent_user_obj) + 1) * 1e-6;
 }
 
+// The strong-branching level: 0 when earlier evaluations cost too much, else from the number
+// of open nodes (1 in a light sub-MIP).
+int strong_branching_level(MipBnbContext *ctx, int depth) {
+  const int64_t n = ctx->lpdata.col_count, m = ctx->lpdata.row_count;
+  const int budget = n > 100 * m ? 1000 : n > 50 * m ? 500 : 250;
+  if (ctx->sb_avg_iters > budget && depth > 3) {
+    ctx->sb_avg_iters /= 2;
+    return 0;
+  }
+  if (ctx->is_submip && ctx->submip_mode <= 1) return 1;
+  if (ctx->open_count <= 10000) return 1;
+  return ctx->open_count <= 20000 ? 3 : 5;
+}
+
 }  // namespace
+
+int node_strong_branching_wanted(MipBnbContext *ctx, int depth, int cand_count) {
+  const int lvl = strong_branching_level(ctx, depth);
+  const int s = ctx->strong_branch_level;
+  const int used = ctx->pool.used;
+  const bool eligible =
+      depth < lvl * s || (cand_count <= 4 && ctx->mip_status != 3 && ctx->usecutoffobj == 0) ||
+      (used > 100000 && used / (ctx->open_count + 1) > 50 && lvl <= 1 && depth < 3 * s);
+  if (!eligible || s <= 0) return 0;
+  if (ctx->lpdata.has_nonlinear && !ctx->lpdata.convex) return 0;
+  const int lps = ctx->lp_count, branches = ctx->branch_count;
+  const bool busy =
+      ctx->lpdata.col_count > 2 * ctx->ipdata.int_col_count &&
+      ((depth > s / 2 && 2 * branches < lps) || (depth > s / 3 + 1 && 3 * branches < lps));
+  return busy ? 0 : 1;
+}
 
 int node_create_children(MipBnbContext *ctx, int node, int cnt0, int column, int floor, double frac,
                          const SbOutcome *outcome) {
@@ -69,17 +100,17 @@ int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, i
   const int depth = n.depth;
   const double *x = ctx->snapshot.x.data();
   const double z = ctx->snapshot.obj;
-  // Strong branching is not evaluated on this road, so bound columns only join the list when
-  // nothing else is fractional.
+  const int sb = node_strong_branching_wanted(ctx, depth, cand_count);
   std::vector<int> cols, floors;
   std::vector<double> fracs;
-  const int cnt = filter_candidates(ctx, candidates, cand_count, x, 0, &cols, &floors, &fracs);
+  const int cnt = filter_candidates(ctx, candidates, cand_count, x, sb, &cols, &floors, &fracs);
   if (cnt == 0) {
     *reprocess = 1;
     return 0;
   }
   node_pack_row_stats(ctx, cnt, cols.data(), fracs.data());
-  const int k = node_select_candidate_group(ctx, cnt, cols.data(), fracs.data(), floors.data());
+  int k = node_select_candidate_group(ctx, cnt, cols.data(), fracs.data(), floors.data());
+  if (sb && k < cnt && k <= 5 && cnt <= 10) k = cnt;
   if (k == 0) {
     *reprocess = 1;
     return 0;

@@ -693,7 +693,7 @@ TEST_F(PackTest, SlotsWithOneCandidateAreNotListed) {
 }
 
 TEST_F(BranchingTest, DecisionWithOneCandidateSplitsOnIt) {
-  ctx.snapshot.x = {0, 2.5, 0, 7, 0};
+  ctx.snapshot.x = {0, 2.5, 0, 30, 0};  // x3 at its upper bound leaves the list
   ctx.snapshot.obj = 10;
   const int cand[] = {1, 3};
   int reprocess = -1, infeasible = -1;
@@ -704,6 +704,44 @@ TEST_F(BranchingTest, DecisionWithOneCandidateSplitsOnIt) {
   EXPECT_EQ(node(up_child(root)).change.value, 3);
   EXPECT_EQ(node(down_child(root)).change.value, 2);
   EXPECT_EQ(ctx.pool.ref_bound, ctx.best_bound);
+}
+
+TEST_F(BranchingTest, StrongBranchingSwitch) {
+  struct Case {
+    const char *what;
+    int level, depth, avg_iters, open, incumbent;
+    int wanted, avg_after;
+  };
+  // 5 columns on 1 row: the budget is 250 iterations a child.
+  const Case cases[] = {
+      {"level 0 switches it off", 0, 0, 0, 0, 0, 0, 0},
+      {"root", 1, 0, 0, 0, 1, 1, 0},
+      {"below the level's depth", 2, 1, 0, 0, 1, 1, 0},
+      {"at the level's depth", 2, 2, 0, 0, 1, 0, 0},
+      {"few candidates without incumbent", 2, 5, 0, 0, 0, 1, 0},
+      {"expensive children at depth 4", 5, 4, 300, 0, 1, 0, 150},
+      {"expensive children at depth 3", 5, 3, 300, 0, 1, 1, 300},
+      {"many open nodes", 2, 2, 0, 15000, 1, 1, 0},
+  };
+  for (const Case &c : cases) {
+    ctx.strong_branch_level = c.level;
+    ctx.sb_avg_iters = c.avg_iters;
+    ctx.open_count = c.open;
+    ctx.mip_status = c.incumbent ? 3 : 0;
+    EXPECT_EQ(node_strong_branching_wanted(&ctx, c.depth, 3), c.wanted) << c.what;
+    EXPECT_EQ(ctx.sb_avg_iters, c.avg_after) << c.what;
+  }
+}
+
+TEST_F(BranchingTest, StrongBranchingKeepsBoundColumnsAndWidensSmallGroups) {
+  ctx.snapshot.x = {0, 2.5, 0, 30, 0};
+  ctx.strong_branch_level = 1;
+  bnb_pscost_down(&ctx, 3) = bnb_pscost_up(&ctx, 3) = 1000;
+  const int cand[] = {1, 3};
+  int reprocess = -1, infeasible = -1;
+  ASSERT_EQ(node_select_branching(&ctx, root, cand, 2, &reprocess, &infeasible), 0);
+  EXPECT_EQ(node(up_child(root)).change.index, 3);  // x3 = 30 splits at 29 | 30
+  EXPECT_EQ(node(down_child(root)).change.value, 29);
 }
 
 TEST_F(BranchingTest, DecisionPicksByPseudoCostAndResolvesWithoutCandidates) {
