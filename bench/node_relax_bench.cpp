@@ -1,7 +1,8 @@
 // Node relaxation solves the way the tree search makes them: a public MIPLIB file's root
 // relaxation solved once, then every integer column fractional at the root branched down and up
-// in turn, each child solved by the dual simplex from the basis the previous solve left and its
-// bound put back afterwards; rounds of this are repeated until 2,000 node solves were made.
+// in turn, each child solved through the relaxation solve of the tree (the dual simplex from the
+// basis the previous solve left, with its checks and bookkeeping) and its bound put back
+// afterwards; rounds of this are repeated until 2,000 node solves were made.
 //
 // Counters: node_solves_per_s, median_iterations (simplex iterations of one node solve).
 //
@@ -17,8 +18,10 @@
 #include <vector>
 
 #include "bench/netlib_files.h"
+#include "core/timestamp.h"
 #include "mip/bnb_context.h"
 #include "mip/relax_accuracy.h"
+#include "mip/relax_solve.h"
 #include "presolve/bbipdata.h"
 #include "presolve/bblpdata.h"
 #include "zunka.h"
@@ -50,8 +53,10 @@ void BM_NodeRelaxations(benchmark::State &state) {
   MipBnbContext ctx;
   ctx.model = model;
   ctx.itr_limit = -1;
+  ctx.start_time = tstamp_now();
+  ctx.switchfac_sim_ipm_iter = 0;  // the dual simplex throughout, as in the tree
   int not_integral = 0;
-  if (!read || bblpdata_create(model, 1, 0, &ctx.lpdata, 0, 0, 0, 1e-9, 0, 0) != 0 ||
+  if (!read || bblpdata_create(model, 1, 1, &ctx.lpdata, 0, 0, 0, 1e-9, 0, 0) != 0 ||
       bbipdata_create(model, &ctx.lpdata, 0, 0, 0, 1e-9, 1e-9, &ctx.ipdata, 1, &not_integral) !=
           0 ||
       bandb_resolve_relaxation(&ctx, kDual, -1, 0, 0, 0) != 0) {
@@ -61,6 +66,8 @@ void BM_NodeRelaxations(benchmark::State &state) {
   }
   std::vector<double> x(ctx.lpdata.col_count);
   ZKgetPrimalSolution(model, x.data());
+  ctx.row_rhs = ctx.lpdata.rhs;
+  ctx.solve_phase = 3;  // below the root
   std::vector<int> fractional;
   for (int p = 0; p < ctx.ipdata.int_col_count; ++p) {
     const int j = ctx.ipdata.int_col_list[p];
@@ -76,7 +83,9 @@ void BM_NodeRelaxations(benchmark::State &state) {
         for (const auto &side : sides) {
           set_bounds(&ctx, j, side[0], side[1]);
           const double before = ctx.sim_iters;
-          bandb_resolve_relaxation(&ctx, kDual, -1, 0, 0, 0);
+          int status = 0, below = 0;
+          bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallTree, nullptr, 1, &below, 0,
+                                 -1e30, 0);
           iterations.push_back(ctx.sim_iters - before);
           set_bounds(&ctx, j, lower, upper);
         }

@@ -33,6 +33,19 @@ struct BnbDriverHooks {
   // The relaxation solve of the current node; *status as the driver reports it.
   int (*solve_relaxation)(MipBnbContext *ctx, int *status, double time_limit,
                           double bound) = nullptr;
+  // The integer bounds the cutoff and the rows imply for `column`: 1 to 3 with *lower and
+  // *upper set (1 lower, 2 upper, 3 both), 0 nothing, -1 the node is infeasible.
+  int (*implied_int_bounds)(MipBnbContext *ctx, int column, int *lower, int *upper) = nullptr;
+  // Follows the implications of binary `column` now fixed, at `node` (-1: globally, on `lower`
+  // and `upper`); returns the bounds it changed, negative when the node is infeasible.
+  int (*propagate_implications)(MipBnbContext *ctx, int column, int *work, int node, double *lower,
+                                double *upper) = nullptr;
+  // Reduced-cost fixing against the cutoff from objective bound `bound` and reduced costs `dj`;
+  // returns the columns fixed, negative when infeasible.
+  int (*reduced_cost_fixing)(MipBnbContext *ctx, double bound, const double *dj) = nullptr;
+  // Activates the pool cuts that the last relaxation solution violates by more than `tol`;
+  // returns how many it activated. `work` is the caller's int work array.
+  int (*activate_violated_cuts)(MipBnbContext *ctx, int *work, double tol) = nullptr;
 };
 
 // How node changes reach the rows of the cut pool (kinds 7 and 10 to 12 on a row numbered after
@@ -45,6 +58,43 @@ struct BnbCutRowOps {
   int (*set_rhs)(void *pool, int cut, double rhs) = nullptr;
   int (*set_sense)(void *pool, int cut, char sense) = nullptr;
   int (*update_slack_bounds)(void *pool, const double *lower, const double *upper) = nullptr;
+  // Offers the row sum coefs[k] x_cols[k] (sense 'L', 'G' or 'E') rhs to the pool under `tag`;
+  // returns 1 with *cut the new cut's index when the pool took it, else 0.
+  int (*add_cut)(void *pool, int n, const int *cols, const double *coefs, char sense, double rhs,
+                 const char *tag, int *cut) = nullptr;
+  int (*set_flags)(void *pool, int cut, int flags) = nullptr;
+  // The cut's terms; *count 0 when there is no such cut.
+  void (*get_cut)(void *pool, int cut, int *count, const int **cols,
+                  const double **coefs) = nullptr;
+};
+
+// The strong-branching outcome of the chosen column, down half first: whether the half holds an
+// evaluated child, its fractional count, its relaxation objective (internal sense) and its
+// rounds of reduced-cost tightening.
+struct SbOutcome {
+  int down_column = -1, down_done = 0, down_count = 0;
+  double down_obj = 0;
+  int down_presolve = 0;
+  int up_column = -1, up_done = 0, up_count = 0;
+  double up_obj = 0;
+  int up_presolve = 0;
+};
+
+// A lower bound that a binary implies: when `trigger` is at 1, `target` is at least `value`.
+struct ImpliedLowerRecord {
+  int32_t trigger = -1;
+  int32_t target = -1;
+  int32_t lower_row = -1;
+  int32_t upper_row = -1;
+  double value = 0;
+};
+
+// Per set-packing slot, rebuilt at every branching decision: the candidates the row holds, the
+// other free integer columns of the row and the largest attraction of a candidate in it.
+struct PackSlotStats {
+  int32_t count = 0;
+  int32_t free_count = 0;
+  float attraction = 0;
 };
 
 // Bits of MipBnbContext::pend_flags.
@@ -270,6 +320,49 @@ struct MipBnbContext {
   int node_cut_depth = 0;    // node depth of the last node cut pass, 0 before one
   int branch_row_count = 0;  // rows added by constraint branching
   int node_local_rows = 0;   // nonzero while node changes alter row coefficients
+
+  // Branching. The pseudo-costs are ipdata.int_obj_cost (up) and ipdata.int_obj_cost_copy
+  // (down); pseudo_cost_down and pseudo_cost_up above are the weights of the larger and of the
+  // smaller of a candidate's two branch scores.
+  double pscost_avg_weight = 0.5;  // weight of a new observation in the average
+  int pseudocost_rule = 0;
+  std::vector<float> pscost_up_last, pscost_down_last;  // per integer: {previous, last}, < 0 none
+  double dive_obj_limit = 1e30;   // children of nodes bounded below it may dive
+  int branch_row_nodes = 0;       // nodes made by row branching
+  std::vector<int> col_partner;   // per column signed link code, 0 none (empty: no links)
+  std::vector<int> col_priority;  // branching priority per column (empty: none)
+  std::vector<ImpliedLowerRecord> implied_lower_list;
+  std::vector<int> implied_lower_of;  // per column: 1 + its record, 0 none
+  std::vector<int> special_rows;      // rows of the structure analysis
+  int special_rows_pack_first = 0, special_rows_pack_count = 0, special_rows_pack_count2 = 0;
+  int use_partner_filter = 0;
+  int pack_branching = 0;
+  std::vector<int> pack_slot_rows;  // set-packing slots: the row of each
+  std::vector<int> row_pack_slot;   // per row: 1 + its slot, 0 none
+  std::vector<PackSlotStats> pack_stats;
+  std::vector<float> pack_score_a, pack_score_b;
+  std::vector<uint8_t> pack_flags;
+  std::vector<int> pack_cand_slots;  // slots eligible for row branching
+  std::vector<int> col_cand_pos;     // per column: 1 + list position of a set-packing candidate
+  std::vector<int> col_mark;         // per column scratch, zero between uses
+  int fix_events = 0;                // columns fixed by strong branching at the root
+  int sb_avg_iters = 0;              // average simplex iterations of a strong-branching child
+  int prelevel_tree = 0;
+
+  // Bookkeeping of the relaxation solve across calls. relax_solves counts every call (never
+  // reset), relax_flagged the calls that found the relaxation below its reference bound.
+  int relax_calls = 0;
+  double relax_primal_objective = 0, relax_dual_objective = 0;
+  // The root relaxation's solve time and rows; later the longest solve seen while a
+  // switch-over to the barrier is armed.
+  PackedTimeStamp root_relax_time = {};
+  int root_rows = 0;
+  // Iterations of the root solve; root_simplex_iterations is -1 after a barrier root and grows
+  // with every switch-over stop.
+  int root_simplex_iterations = 0, root_barrier_iterations = 0, root_nlp_iterations = 0;
+  int fp_running = 0;      // the feasibility pump runs: a switch-over stop leaves the root count
+  int switchover_off = 0;  // no switch-over limits at all
+  int rcfix_pending = 0, rcfix_pending2 = 0;  // reduced-cost fixing waits for a solved relaxation
 
   std::vector<double> row_slack_cap;  // per row: largest slack possible (1e30 unbounded)
   int removed_int_count = 0;          // integer columns compacted out of the list

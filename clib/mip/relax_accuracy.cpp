@@ -9,6 +9,9 @@
 #include "core/sparse_matrix.h"
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
+#include "model/log_callbacks.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
 
 namespace {
 
@@ -81,6 +84,17 @@ double row_dual_violation(const MipBnbContext *ctx, const RelaxSolution &sol) {
   return worst;
 }
 
+// The working model's column bounds: the branch-and-bound copies when it keeps them, else the
+// model's own arrays (which hold the same node bounds).
+const double *current_lower(const MipBnbContext *ctx) {
+  const BbLpData &lp = ctx->lpdata;
+  return static_cast<int>(lp.lower.size()) >= lp.col_count ? lp.lower.data() : ctx->model->lower;
+}
+const double *current_upper(const MipBnbContext *ctx) {
+  const BbLpData &lp = ctx->lpdata;
+  return static_cast<int>(lp.upper.size()) >= lp.col_count ? lp.upper.data() : ctx->model->upper;
+}
+
 const std::vector<double> &current_rhs(const MipBnbContext *ctx) {
   const int m = ctx->lpdata.row_count;
   if (ctx->node_cut_depth == 0 && static_cast<int>(ctx->lpdata.rhs.size()) >= m)
@@ -100,9 +114,66 @@ void cap_limit(SolverModel *model, int id, int budget) {
   if (v < 0 || v > budget) ZKsetModelIntParameter(model, id, budget);
 }
 
+// The search's counters and iteration totals in a model's MIP solution record.
+void publish_totals(const MipBnbContext *ctx, SolverModel *model) {
+  MipSolution *mip = model ? model->mip_solution : nullptr;
+  if (!mip) return;
+  mip->lp_count = ctx->lp_count;
+  mip->branch_count = ctx->branch_count;
+  mip->sim_iters = ctx->sim_iters;
+  mip->bar_iters = ctx->bar_iters;
+  mip->nlp_iters = ctx->nlp_iters;
+  mip->refactor_ok = ctx->counter_a;
+  mip->refactor_stb = ctx->counter_b;
+  mip->refactor_total = ctx->counter_c;
+}
+
 int iteration_budget(const MipBnbContext *ctx) {
   const double used = ctx->sim_iters + ctx->bar_iters + ctx->nlp_iters;
   return static_cast<int>(std::clamp(ctx->itr_limit - used, 0.0, 2147483647.0));
+}
+
+// A model whose nonlinear parts the nonlinear solver answers only with local optimality.
+bool locally_solved_model(const MipBnbContext *ctx) {
+  const BbLpData &lp = ctx->lpdata;
+  const bool convex_quadratic = lp.quad_terms > 0 && lp.convex;
+  return lp.has_nonlinear && !convex_quadratic && lp.cone_count == 0;
+}
+
+// A relaxation solved only locally: the MIP solution record learns it and, for a solution, the
+// largest primal-dual gap of the barrier's solves (unknown, 1e30, for any other solver).
+void note_local_solve(MipBnbContext *ctx, bool with_gap) {
+  MipSolution *mip = ctx->model->mip_solution;
+  if (!mip) return;
+  mip->local_solve = 1;
+  if (!with_gap) return;
+  double gap = kInfinity;
+  double p = 0, d = 0;
+  if (ctx->last_relax_method == 3 &&
+      ZKgetSolutionInfo(ctx->model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        nullptr, &p, &d, nullptr, nullptr) == 0)
+    gap = std::fabs(p - d) / std::max(1.0, std::fabs(p));
+  mip->local_gap = std::max(mip->local_gap, gap);
+}
+
+// Code 10 for a solution at or beyond the cutoff handed to the solver, or one that cannot beat
+// the active block's incumbent; else `code` with the relaxation marked valid.
+int optimal_code(MipBnbContext *ctx, int code, int cutoff_applied, double solver_cutoff) {
+  const double s = ctx->lpdata.obj_sign;
+  double objective = 0;
+  if (cutoff_applied && ZKgetObjective(ctx->model, &objective) == 0 &&
+      s * objective >= s * solver_cutoff)
+    return 10;
+  const int b = ctx->cur_block;
+  if (ctx->block_count > 0 && b >= 0 && b < static_cast<int>(ctx->block_status.size()) &&
+      ctx->block_status[b] == 3) {
+    std::vector<double> x(ctx->lpdata.col_count);
+    if (ZKgetPrimalSolution(ctx->model, x.data()) == 0 &&
+        s * ctx->block_inc_obj[b] <= s * bandb_block_objective(ctx, x.data()))
+      return 10;
+  }
+  ctx->relax_valid = 4;
+  return code;
 }
 
 }  // namespace
@@ -126,14 +197,12 @@ int bandb_relaxation_violation(MipBnbContext *ctx, const double *x, double *viol
   const BbLpData &lp = ctx->lpdata;
   const std::vector<double> &rhs = current_rhs(ctx);
   const SparseMatrix *a = lp.col_matrix;
-  if (lp.has_nonlinear || !a || !a->value || static_cast<int>(rhs.size()) < lp.row_count ||
-      static_cast<int>(lp.lower.size()) < lp.col_count ||
-      static_cast<int>(lp.upper.size()) < lp.col_count)
-    return 0;
+  if (lp.has_nonlinear || !a || !a->value || static_cast<int>(rhs.size()) < lp.row_count) return 0;
+  const double *lower = current_lower(ctx), *upper = current_upper(ctx);
   double worst = 0;
   std::vector<double> residual(rhs.begin(), rhs.begin() + lp.row_count);
   for (int j = 0; j < lp.col_count; ++j) {
-    worst = std::max({worst, lp.lower[j] - x[j], x[j] - lp.upper[j]});
+    worst = std::max({worst, lower[j] - x[j], x[j] - upper[j]});
     for (int k = a->start[j]; k < a->start[j + 1]; ++k) {
       const int i = lmatrix_plain_index(a->index[k]);
       if (i < lp.row_count) residual[i] -= a->value[k] * x[j];
@@ -161,13 +230,14 @@ int bandb_relaxation_violation(MipBnbContext *ctx, const double *x, double *viol
 double bandb_dual_violation(MipBnbContext *ctx, const RelaxSolution &sol) {
   if (ctx->nonlinear) return ctx->relax_dual_infeas;
   const BbLpData &lp = ctx->lpdata;
+  const double *lower = current_lower(ctx), *upper = current_upper(ctx);
   const double s = lp.obj_sign;
   const double t = dual_tol(ctx);
   double worst = 0, at_infinite = 0;
   for (int j = 0; j < lp.col_count; ++j) {
     if (std::fabs(sol.redcost[j]) <= t) continue;
     const double d = s * sol.redcost[j];
-    const double l = lp.lower[j], u = lp.upper[j];
+    const double l = lower[j], u = upper[j];
     const int st = sol.col_status[j];
     bool bad = false;
     double bound = 0;
@@ -200,13 +270,14 @@ int bandb_dual_bound_check(MipBnbContext *ctx, const RelaxSolution &sol, double 
   *violation = 0;
   if (ctx->nonlinear) return 0;
   const BbLpData &lp = ctx->lpdata;
+  const double *lower = current_lower(ctx), *upper = current_upper(ctx);
   const double s = lp.obj_sign;
   const double t = dual_tol(ctx);
   double b = 0, free_v = 0, v = 0, scaled = 0, at_bound = 0;
   for (int j = 0; j < lp.col_count; ++j) {
     if (std::fabs(sol.redcost[j]) <= t) continue;
     const double d = s * sol.redcost[j];
-    const double l = lp.lower[j], u = lp.upper[j];
+    const double l = lower[j], u = upper[j];
     const bool fl = finite_lower(l), fu = finite_upper(u);
     if (!fl && !fu) {
       free_v = std::max(free_v, std::fabs(d));
@@ -291,14 +362,15 @@ int bandb_check_relaxation_accuracy(MipBnbContext *ctx, int *status, int *error,
 
 double bandb_relaxation_dual_bound(MipBnbContext *ctx, const RelaxSolution &sol, int *invalid) {
   const BbLpData &lp = ctx->lpdata;
+  const double *lower = current_lower(ctx), *upper = current_upper(ctx);
   const double s = lp.obj_sign;
   double b = sol.objective;
   for (int j = 0; j < lp.col_count; ++j) {
     const double d = sol.redcost[j];
-    if (s * d < 0 && finite_upper(lp.upper[j]))
-      b -= d * lp.upper[j];
-    else if (s * d >= 0 && finite_lower(lp.lower[j]))
-      b -= d * lp.lower[j];
+    if (s * d < 0 && finite_upper(upper[j]))
+      b -= d * upper[j];
+    else if (s * d >= 0 && finite_lower(lower[j]))
+      b -= d * lower[j];
   }
   *invalid = 0;
   if (ctx->node_local_rows) {
@@ -332,18 +404,31 @@ int bandb_resolve_relaxation(MipBnbContext *ctx, int method, double deadline, in
     cap_limit(model, ZK_IPARAM_LP_ITRLMT, budget);
     cap_limit(model, ZK_IPARAM_IPM_MAX_ITERATIONS, budget);
   }
+  if (model->log_cb && model_int(model, ZK_IPARAM_LP_PRINTLEVEL) != 0 && !ctx->is_submip)
+    model_forward_log_line(model, "\n");
   int model_status = 0;
   const int rc = ZKoptimize(model, method, &model_status);
   ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_RESTART, 0);
   ctx->last_relax_method = method;
-  int sim = 0, bar = 0, nlp = 0;
-  if (ZKgetSolutionInfo(model, nullptr, nullptr, &sim, &bar, &nlp, nullptr, nullptr, nullptr,
-                        nullptr, nullptr, nullptr, nullptr) == 0) {
-    ctx->sim_iters = std::max(0.0, ctx->sim_iters + sim);
-    ctx->bar_iters += bar;
-    ctx->nlp_iters = std::max(0.0, ctx->nlp_iters + nlp);
-  }
+  if (rc == 0) ctx->rcfix_pending = ctx->rcfix_pending2 = 0;
+  bandb_account_iterations(ctx);
   return rc;
+}
+
+void bandb_account_iterations(MipBnbContext *ctx) {
+  LpSolution *sol = ctx->model->lp_solution;
+  if (!sol) return;
+  ctx->sim_iters = std::max(0.0, ctx->sim_iters + sol->sim_iters);
+  ctx->bar_iters += sol->bar_iters;
+  ctx->nlp_iters = std::max(0.0, ctx->nlp_iters + sol->nlp_iters);
+  ctx->counter_a += sol->refactor_ok;
+  ctx->counter_b += sol->refactor_stb;
+  ctx->counter_c += sol->refactor_total;
+  // Counted once: a solve that stops before it starts leaves the last counts behind.
+  sol->sim_iters = sol->bar_iters = sol->nlp_iters = 0;
+  sol->refactor_ok = sol->refactor_stb = sol->refactor_total = 0;
+  publish_totals(ctx, ctx->model);
+  publish_totals(ctx, ctx->orig_model);
 }
 
 void bandb_classify_relaxation(MipBnbContext *ctx, int model_status, int error, int *status,
@@ -367,23 +452,30 @@ void bandb_classify_relaxation(MipBnbContext *ctx, int model_status, int error, 
     }
   }
   switch (model_status) {
-    case 1:
     case 2:
-    case 8: {
-      const double s = ctx->lpdata.obj_sign;
-      double objective = 0;
-      if (cutoff_applied && ZKgetObjective(ctx->model, &objective) == 0 &&
-          s * objective >= s * solver_cutoff) {
-        *status = 10;
+      *status = optimal_code(ctx, 2, cutoff_applied, solver_cutoff);
+      return;
+    case 5:
+      if (!locally_solved_model(ctx)) {
+        *status = 20;
         return;
       }
-      ctx->relax_valid = 4;
-      *status = model_status == 2 ? 2 : 1;
+      note_local_solve(ctx, true);
+      *status = optimal_code(ctx, 1, cutoff_applied, solver_cutoff);
       return;
-    }
+    case 8:
+      note_local_solve(ctx, true);
+      *status = optimal_code(ctx, 1, cutoff_applied, solver_cutoff);
+      return;
+    case 1:
+      *status = optimal_code(ctx, 1, cutoff_applied, solver_cutoff);
+      return;
+    case 9:
+      note_local_solve(ctx, false);
+      *status = 3;
+      return;
     case 3:
     case 6:
-    case 9:
     case 11:
       *status = 3;
       return;
@@ -397,6 +489,18 @@ void bandb_classify_relaxation(MipBnbContext *ctx, int model_status, int error, 
       *status = 20;
       return;
   }
+}
+
+double bandb_block_objective(const MipBnbContext *ctx, const double *x) {
+  const BbLpData &lp = ctx->lpdata;
+  const int block = ctx->cur_block + 1;
+  double v = 0;
+  for (size_t k = 0; k < lp.obj_index.size() && k < lp.obj_value.size(); ++k) {
+    const int j = lp.obj_index[k];
+    if (j < static_cast<int>(ctx->col_block.size()) && ctx->col_block[j] == block)
+      v += lp.obj_value[k] * x[j];
+  }
+  return v;
 }
 
 int bandb_count_fixed_integers(MipBnbContext *ctx) {

@@ -62,20 +62,34 @@ int bandb_check_relaxation_accuracy(MipBnbContext *ctx, int *status, int *error,
 double bandb_relaxation_dual_bound(MipBnbContext *ctx, const RelaxSolution &sol, int *invalid);
 
 // One plain solve of the working model with method 1 to 4: the orientation (when
-// set_orientation), the time left before `deadline` seconds from start_time (when set_time;
-// 2017 without solving when none is left, -1 no limit), the iteration limits lowered to the
-// rest of the MIP budget (when cap_iterations and itr_limit > -1), then ZKoptimize, the restart
-// flag cleared, last_relax_method and the iteration totals updated. Returns ZKoptimize's error.
+// set_orientation), a blank line to the log (a model with a log routine and LP print level not
+// 0, outside a sub-MIP), the time left before `deadline` seconds from start_time (when
+// set_time; 2017 without solving when none is left, -1 no limit), the iteration limits lowered
+// to the rest of the MIP budget (when cap_iterations and itr_limit > -1), then ZKoptimize, the
+// restart flag cleared, last_relax_method set, the pending reduced-cost fixing cleared after a
+// success, and the solve's counts added up. Returns ZKoptimize's error.
 int bandb_resolve_relaxation(MipBnbContext *ctx, int method, double deadline, int set_time,
                              int cap_iterations, int set_orientation);
 
-// Maps one solve (model status, error of ZKoptimize) to a relaxation outcome code: 1 optimal,
-// 2 basic optimal (statuses 1 and 8 give 1), 3 infeasible (3, 6, 9, 11), 4 unbounded, 10 cut
-// off, 20 failed or any other status, 2001, 2016, 2017, 2023. Sets relax_valid 4 on 1 and 2.
-// cutoff_applied with solver_cutoff (in the model's sense) turns an optimal objective at or
-// beyond it into 10; limit_kind 3 marks a caller's simplex limit, whose stop is 2016.
+// Adds the iterations and refactorization counts of the working model's last solve to the
+// context's totals (counter_a to counter_c), clears them in the model so that no solve counts
+// twice, and publishes the totals in the MIP solution records of the working and the caller's
+// model.
+void bandb_account_iterations(MipBnbContext *ctx);
+
+// Maps one solve (model status, error of ZKoptimize) to a relaxation outcome code: 1 optimal
+// (statuses 1 and 8, and 5 for a model the nonlinear solver answers only locally), 2 basic
+// optimal, 3 infeasible (3, 6, 9, 11), 4 unbounded, 10 cut off, 20 failed or any other status,
+// 2001, 2016, 2017, 2023. Sets relax_valid 4 on 1 and 2. cutoff_applied with solver_cutoff (in
+// the model's sense) turns an optimal objective at or beyond it into 10, and so does a solution
+// that cannot beat the active block's incumbent; limit_kind 3 marks a caller's simplex limit,
+// whose stop is 2016. Statuses 8, 5 (as above) and 9 mark the MIP solution record as locally
+// solved, 8 and 5 with the barrier's primal-dual gap.
 void bandb_classify_relaxation(MipBnbContext *ctx, int model_status, int error, int *status,
                                int cutoff_applied, int limit_kind, double solver_cutoff);
+
+// The objective of the active block's columns at x, in the model's sense.
+double bandb_block_objective(const MipBnbContext *ctx, const double *x);
 
 // The integer columns whose bounds are equal, when relax_valid is 1 or 2; else 0.
 int bandb_count_fixed_integers(MipBnbContext *ctx);

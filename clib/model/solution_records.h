@@ -187,6 +187,12 @@ struct MipSolution {
   int32_t extra_ints[3];
   double extra_value;
   PackedTimeStamp extra_times[3];
+  // Relaxations solved only to local optimality (nonlinear parts): the flag and the largest
+  // relative gap between primal and dual objective among them (1e30 when one gave no gap).
+  int32_t local_solve;
+  double local_gap;
+  int32_t nonconvex;           // the root relaxation turned out not convex
+  PackedTimeStamp relax_time;  // time spent in relaxation solves
 };
 
 // The global optimizer's solution.

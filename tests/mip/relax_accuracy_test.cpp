@@ -16,6 +16,7 @@
 #include "mip/relax_accuracy.h"
 #include "presolve/bbipdata.h"
 #include "presolve/bblpdata.h"
+#include "tests/mip/relax_fixture.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/mps_test_files.h"
@@ -23,64 +24,6 @@
 #include "zunka.h"
 
 namespace {
-
-struct RelaxFixture : ModelFixture {
-  MipBnbContext ctx;
-
-  void TearDown() override {
-    bblpdata_free(&ctx.lpdata);
-    bbipdata_free(&ctx.ipdata);
-    ModelFixture::TearDown();
-  }
-  // The context over the model now loaded: bounds, right-hand sides and senses copied.
-  void attach() {
-    ctx.model = model;
-    ctx.itr_limit = -1;
-    ASSERT_EQ(bblpdata_create(model, 1, 1, &ctx.lpdata, 0, 0, 0, 1e-9, 0, 0), 0);
-    int not_integral = 0;
-    ASSERT_EQ(
-        bbipdata_create(model, &ctx.lpdata, 0, 0, 0, 1e-9, 1e-9, &ctx.ipdata, 1, &not_integral), 0);
-    ctx.row_rhs = ctx.lpdata.rhs;
-  }
-  void load(const DenseLp &lp) {
-    load_dense_lp(model, lp);
-    attach();
-  }
-  // Sets column j's bounds in the working model and in the context's copies, as a node does.
-  void set_bounds(int j, double lower, double upper) {
-    ASSERT_EQ(ZKmodifyLowerBounds(model, 1, &j, &lower), 0);
-    ASSERT_EQ(ZKmodifyUpperBounds(model, 1, &j, &upper), 0);
-    ctx.lpdata.lower[j] = lower;
-    ctx.lpdata.upper[j] = upper;
-  }
-  // One solve through the relaxation routine; returns the outcome code.
-  int solve(int method) {
-    const int rc = bandb_resolve_relaxation(&ctx, method, -1, 0, 0, 0);
-    int model_status = 0;
-    ZKgetInfo(model, ZK_IINFO_MODEL_STATUS, &model_status);
-    int status = 0;
-    bandb_classify_relaxation(&ctx, model_status, rc, &status, 0, 0, 0);
-    return status;
-  }
-};
-
-// The optimum of a cold solve of `path` with column j's bounds set to [lower, upper]; the
-// outcome code in *status.
-double cold_solve(const std::string &path, int j, double lower, double upper, int *status) {
-  int error = 0;
-  SolverEnv *env = ZKcreateEnv(&error, nullptr);
-  SolverModel *model = ZKcreateModel(env, &error);
-  EXPECT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0);
-  EXPECT_EQ(ZKmodifyLowerBounds(model, 1, &j, &lower), 0);
-  EXPECT_EQ(ZKmodifyUpperBounds(model, 1, &j, &upper), 0);
-  int model_status = 0;
-  EXPECT_EQ(ZKoptimize(model, 1, &model_status), 0);
-  double objective = 0;
-  ZKgetObjective(model, &objective);
-  *status = model_status;
-  ZKdeleteEnv(&env);
-  return objective;
-}
 
 struct NodeSolveTest : RelaxFixture, ::testing::WithParamInterface<const char *> {};
 

@@ -1,0 +1,61 @@
+// Children of a branched node: the split on one integer column, the extra change a branching
+// column implies for a linked column, BRANCH rows over literal lists and the split on such a
+// row, and a node that holds a cut row active for a whole subtree.
+//
+// Nothing here solves or moves the working model: the routines only build tree structure. A
+// new child copies its parent's bound, estimate, fractional count and basis slot (taking one
+// reference on the slot unless relaxations are nonlinear) and goes to the open heap (the block's
+// heap in block mode) or to the dive list. The dive list has four slots: children that would not
+// fit go to the heap.
+#ifndef MIP_BRANCH_CHILDREN_H
+#define MIP_BRANCH_CHILDREN_H
+
+struct MipBnbContext;
+struct SbOutcome;
+
+// Bit of the per-integer flag byte: the column was branched on (or carries a bound-change node).
+constexpr unsigned char kIntBranched = 0x10;
+// Flag of a BRANCH row in the cut pool.
+constexpr int kCutFlagBranch = 8;
+
+// The split x <= floor (down child, kind 1) and x >= floor + 1 (up child, kind 2) of `node` on
+// integer column `column`; a fixed column gets one up child with a change that changes nothing.
+// `count` becomes the children's fractional count; `outcome` (may be null) raises the children's
+// bounds and counts with what strong branching learnt; *linked_out (may be null) becomes 1 when a
+// linked fixing node was inserted. A negative frac with the lower bound below floor moves both
+// branching values down by one; a continuous column gets no children. Returns 0 or 2001 (the
+// pool or a heap cannot grow).
+int node_create_var_children(MipBnbContext *ctx, int node, int count, int column, int floor,
+                             double frac, const SbOutcome *outcome, int *linked_out);
+
+// Inserts, above the up or down child, a node with the change the branching column implies for
+// another column (a link code, or a single-coefficient row with a continuous column). Returns 1
+// when it inserted a node, 0 when not, -1 when the pool cannot grow.
+int node_add_linked_fixing(MipBnbContext *ctx, int column, int up_child, int down_child);
+
+// Offers the BRANCH row "at least one literal leaves its bound" over n literals (column c for
+// +x_c, ~c for -x_c) to the cut pool and leaves it inactive with flag 8. columns_out and
+// coefs_out receive its terms (n entries). With special_flag the coefficient of special_column
+// is special_coef. Returns 1 and *cut_out when the pool took it, else 0 with *cut_out -1.
+int node_add_branch_row(MipBnbContext *ctx, int n, const int *literals, int *columns_out,
+                        double *coefs_out, int *cut_out, int special_flag, int special_column,
+                        double special_coef);
+
+// The split of `node` on cut row `cut`: child L (row <= rhs_l, or = with equal_l) and child G
+// (row >= rhs_g, or = with equal_g), bounds raised to obj_l and obj_g (model sense). With
+// min_activity_check and rhs_l at the row's minimum activity, L fixes the row's columns at
+// their minimising bounds instead. A consumed child (consume_l, consume_g) is branched inside at
+// once by the caller; others go to the heap (to_heap) or the dive list. Returns 0 or 2001.
+int node_create_row_children(MipBnbContext *ctx, int node, int cut, int count, int to_heap,
+                             double rhs_l, double rhs_g, double obj_l, double obj_g, int consume_l,
+                             int consume_g, int equal_l, int equal_g, int min_activity_check,
+                             int *child_l_out, int *child_g_out);
+
+// Puts a node activating cut row `cut` between `node` and its parent, so the row holds for the
+// node's whole subtree. *node_out receives it (-1 on failure). Returns 0 or 2001.
+int node_insert_row_node(MipBnbContext *ctx, int node, int cut, int count, int *node_out);
+
+// Places one new child: the heap, or the dive list while it has room. Returns 0 or 2001.
+int node_place_child(MipBnbContext *ctx, int child, bool to_heap);
+
+#endif

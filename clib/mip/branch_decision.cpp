@@ -1,0 +1,130 @@
+// The branching decision on the plain variable-branching road (see branch_decision.h).
+#include "mip/branch_decision.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "mip/bnb_context.h"
+#include "mip/branch_children.h"
+#include "mip/branch_groups.h"
+#include "mip/pseudo_costs.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "presolve/bbipdata.h"
+
+namespace {
+
+bool is_top_node(const MipBnbContext *ctx, int node) {
+  if (ctx->block_count > 0 && ctx->cur_block >= 0 &&
+      ctx->cur_block < static_cast<int>(ctx->block_root.size()))
+    return node == ctx->block_root[ctx->cur_block];
+  return node == ctx->root_node;
+}
+
+// The candidates the integer data keep at x, with their split values and fractions; bound
+// columns only with keep_bounded (or when nothing else is left).
+int filter_candidates(const MipBnbContext *ctx, const int *candidates, int cand_count,
+                      const double *x, int keep_bounded, std::vector<int> *cols,
+                      std::vector<int> *floors, std::vector<double> *fracs) {
+  for (int pass = 0; pass < 2; ++pass) {
+    cols->assign(candidates, candidates + cand_count);
+    floors->assign(cand_count, 0);
+    fracs->assign(cand_count, 0);
+    int count = cand_count;
+    bbipdata_branch_split_values(&ctx->ipdata, x, &count, cols->data(), floors->data(),
+                                 fracs->data(), keep_bounded || pass == 1);
+    if (count > 0 || keep_bounded) return count;
+  }
+  return 0;
+}
+
+// Whether the pick is worth repeating against the incumbent's values: a nearly integral choice,
+// or one whose pseudo-costs say nothing at the scale of the gap.
+bool pick_again(MipBnbContext *ctx, int column, double frac, double z) {
+  const double f = frac > 0.5 ? 1 - frac : frac;
+  if (std::min(f, 1 - f) < 0.01) return true;
+  const int k = bnb_int_index(ctx, column);
+  const double p = std::max(std::fabs(bnb_pscost_up(ctx, k)), std::fabs(bnb_pscost_down(ctx, k)));
+  return p < (std::fabs(z - ctx->incumbent_user_obj) + 1) * 1e-6;
+}
+
+// The strong-branching level: 0 when earlier evaluations cost too much, else from the number
+// of open nodes (1 in a light sub-MIP).
+int strong_branching_level(MipBnbContext *ctx, int depth) {
+  const int64_t n = ctx->lpdata.col_count, m = ctx->lpdata.row_count;
+  const int budget = n > 100 * m ? 1000 : n > 50 * m ? 500 : 250;
+  if (ctx->sb_avg_iters > budget && depth > 3) {
+    ctx->sb_avg_iters /= 2;
+    return 0;
+  }
+  if (ctx->is_submip && ctx->submip_mode <= 1) return 1;
+  if (ctx->open_count <= 10000) return 1;
+  return ctx->open_count <= 20000 ? 3 : 5;
+}
+
+}  // namespace
+
+int node_strong_branching_wanted(MipBnbContext *ctx, int depth, int cand_count) {
+  const int lvl = strong_branching_level(ctx, depth);
+  const int s = ctx->strong_branch_level;
+  const int used = ctx->pool.used;
+  const bool eligible =
+      depth < lvl * s || (cand_count <= 4 && ctx->mip_status != 3 && ctx->usecutoffobj == 0) ||
+      (used > 100000 && used / (ctx->open_count + 1) > 50 && lvl <= 1 && depth < 3 * s);
+  if (!eligible || s <= 0) return 0;
+  if (ctx->lpdata.has_nonlinear && !ctx->lpdata.convex) return 0;
+  const int lps = ctx->lp_count, branches = ctx->branch_count;
+  const bool busy =
+      ctx->lpdata.col_count > 2 * ctx->ipdata.int_col_count &&
+      ((depth > s / 2 && 2 * branches < lps) || (depth > s / 3 + 1 && 3 * branches < lps));
+  return busy ? 0 : 1;
+}
+
+int node_create_children(MipBnbContext *ctx, int node, int cnt0, int column, int floor, double frac,
+                         const SbOutcome *outcome) {
+  int linked = 0;
+  if (node_create_var_children(ctx, node, cnt0, column, floor, frac, outcome, &linked)) return 2001;
+  if (!is_top_node(ctx, node)) ctx->pool.nodes[node].basis_slot = -1;
+  return 0;
+}
+
+int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, int cand_count,
+                          int *reprocess, int *infeasible) {
+  *reprocess = *infeasible = 0;
+  const bool blocks = ctx->block_count > 0 && ctx->cur_block >= 0 &&
+                      ctx->cur_block < static_cast<int>(ctx->block_best_bound.size());
+  ctx->pool.ref_bound = blocks ? ctx->block_best_bound[ctx->cur_block] : ctx->best_bound;
+  const BnbNode &n = ctx->pool.nodes[node];
+  const int depth = n.depth;
+  const double *x = ctx->snapshot.x.data();
+  const double z = ctx->snapshot.obj;
+  const int sb = node_strong_branching_wanted(ctx, depth, cand_count);
+  std::vector<int> cols, floors;
+  std::vector<double> fracs;
+  const int cnt = filter_candidates(ctx, candidates, cand_count, x, sb, &cols, &floors, &fracs);
+  if (cnt == 0) {
+    *reprocess = 1;
+    return 0;
+  }
+  node_pack_row_stats(ctx, cnt, cols.data(), fracs.data());
+  int k = node_select_candidate_group(ctx, cnt, cols.data(), fracs.data(), floors.data());
+  if (sb && k < cnt && k <= 5 && cnt <= 10) k = cnt;
+  if (k == 0) {
+    *reprocess = 1;
+    return 0;
+  }
+  const int off = cnt - k;
+  int best = cnt - 1;
+  if (k > 1) {
+    best = off + node_pick_by_pscost(ctx, k, cols.data() + off, fracs.data() + off,
+                                     floors.data() + off, nullptr, z, depth);
+    const MipSolution *mip = ctx->model ? ctx->model->mip_solution : nullptr;
+    if (ctx->branchrule != 2 && ctx->mip_status == 3 && mip && mip->x &&
+        pick_again(ctx, cols[best], fracs[best], z))
+      best = off + node_pick_by_pscost(ctx, k, cols.data() + off, fracs.data() + off,
+                                       floors.data() + off, mip->x, z, depth);
+  }
+  return node_create_children(ctx, node, cnt, cols[best], floors[best], fracs[best], nullptr);
+}

@@ -1,0 +1,34 @@
+// How a node whose relaxation left integer columns fractional is branched: the candidates are
+// filtered, grouped and scored, one column is chosen and the node is split on it.
+//
+// This is the plain variable-branching road: no candidate bound tightening, no strong-branching
+// evaluation (every group candidate stays open and the pseudo-costs pick), no objective
+// branching, and the branching step makes only the variable split. Where strong branching would
+// run, the list keeps the columns at a bound and a small group widens to the whole list, as the
+// evaluation expects them. The richer splits (objective-group rows,
+// literal sets, fixing sets, row dives, child presolve and the set-packing split) come with
+// strong branching.
+#ifndef MIP_BRANCH_DECISION_H
+#define MIP_BRANCH_DECISION_H
+
+struct MipBnbContext;
+struct SbOutcome;
+
+// The branching step: splits `node` on `column` (value floor + frac) with cnt0 as the children's
+// fractional count; the node keeps its basis slot only when it is a top node. Returns 0 or 2001.
+int node_create_children(MipBnbContext *ctx, int node, int cnt0, int column, int floor, double frac,
+                         const SbOutcome *outcome);
+
+// Whether strong branching is worth its price at a node of depth `depth` with cand_count
+// candidates: from the strong-branching level setting, scaled down by the open nodes and by the
+// average effort of earlier strong-branching children (an average above the budget below depth
+// 3 switches it off here and is halved). 1 or 0.
+int node_strong_branching_wanted(MipBnbContext *ctx, int depth, int cand_count);
+
+// The branching decision at `node` over the candidate columns (cand_count of them) at the
+// relaxation solution in the snapshot. *reprocess 1: the node is to be solved again instead
+// (nothing left to branch on); *infeasible 1: the node is infeasible. Returns 0 or 2001.
+int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, int cand_count,
+                          int *reprocess, int *infeasible);
+
+#endif
