@@ -37,6 +37,8 @@ void zeroGeneratedCounts(TPOTYPE *tpo) {
   tpo->NGENNLROWS = 0;
   tpo->NGENNLVARS = 0;
   tpo->NFIXNONUNIQ = 0;
+  tpo->MODCLASS = 0;
+  tpo->GENDUMMY = 0;
 }
 
 void releaseSavedGeneration(TPOTYPE *tpo) {

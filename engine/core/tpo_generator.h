@@ -78,6 +78,10 @@ struct TpoGenerator {
   // The saved generation: the next run generates the model again while it is clear.
   int32_t SAVEDGEN;
   int32_t SAVEDGENBLK[1 + 2];
+  // ---- Read by the solve road (engine/solve); the generation driver sets them ----
+  int32_t MODCLASS;  // model-class code (4-6 quadratic classes, 10-12 second-order-cone classes)
+  int32_t STOCIND;   // stochastic indicator: -1 when the model is not a stochastic program
+  int32_t GENDUMMY;  // 1 when the generator added a dummy row and column (the last column)
 };
 
 #endif
