@@ -43,6 +43,23 @@ class SolverModelTest : public ::testing::Test {
     return std::find(host.screen.begin(), host.screen.end(), line) != host.screen.end();
   }
 
+  // Loads "sense: sum of costs_j x_j; sum of x_j <= capacity, 0 <= x_j <= 10" with one column per
+  // cost (sense 1 minimizes, -1 maximizes), and, when given, the column types.
+  void loadLP(const std::vector<double> &costs, int sense = -1, double capacity = 4.0,
+              const char *types = nullptr) {
+    const int n = static_cast<int>(costs.size());
+    std::vector<int> begins(n + 1), lengths(n, 1), rows(n, 0);
+    for (int j = 0; j <= n; ++j) begins[j] = j;
+    const std::vector<double> values(n, 1.0), lower(n, 0.0), upper(n, 10.0);
+    const double rhs = capacity;
+    ASSERT_EQ(ZKloadLPData(model, 1, n, sense, 0.0, costs.data(), &rhs, "L", n, begins.data(),
+                           lengths.data(), values.data(), rows.data(), lower.data(), upper.data()),
+              0);
+    if (types != nullptr) {
+      ASSERT_EQ(ZKloadVarType(model, types), 0);
+    }
+  }
+
   int modelInt(int id) const {
     int value = -12345;
     EXPECT_EQ(ZKgetModelIntParameter(model, id, &value), 0) << id;
