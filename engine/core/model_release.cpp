@@ -5,6 +5,7 @@
 #include "engine/core/model_blocks.h"
 #include "engine/core/model_outline.h"
 #include "engine/core/model_text.h"
+#include "engine/core/progress_fields.h"
 #include "engine/core/workmem.h"
 
 namespace {
@@ -281,4 +282,18 @@ void CLRSOLSTAT(TPOTYPE *tpo) {
   tpo->ITERS = 0;
   tpo->SOLINDIC = 0;
   tpo->NEXTBEST = 0;
+  int32_t *progress = tpo->SOLVPROGI;
+  for (int32_t k :
+       {kProgStatus, kProgForceRefresh, kProgSolverKind, kProgIterations, kProgInterrupt,
+        kProgRefreshKind, kProgSkip, kProgReserved14, kProgModelClass, kProgReserved16}) {
+    progress[k] = 0;
+  }
+  progress[kProgSteps] = -1;
+  progress[kProgActive] = -1;
+  double *values = tpo->SOLVPROGD;
+  for (int32_t k :
+       {kProgInfeasibility, kProgObjective, kProgBound, kProgBestObjective, kProgDblReserved6}) {
+    values[k] = -tpo->BIGNUM;
+  }
+  values[kProgGenPercent] = 0.0;
 }

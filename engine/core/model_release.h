@@ -31,7 +31,10 @@ void GENRESET(WORKAREA *work, TPOTYPE *tpo);
 void RLSIDX(TPOTYPE *tpo);
 // Releases the blocks of a model pulled back from the solver library.
 void RLSPULL(TPOTYPE *tpo);
-// Resets the solution-status values: objective values to minus BIGNUM, counters to 0.
+// Resets the solution-status values before every solve (and at INIT): objective values to minus
+// BIGNUM, counters to 0, and the progress records to their start values (status, iterations and
+// the host's interrupt request 0, steps and active count -1, the values minus BIGNUM and the
+// generation percent 0; the generator's counts stay).
 void CLRSOLSTAT(TPOTYPE *tpo);
 
 #endif

@@ -45,6 +45,7 @@ struct TpoSolver {
   int32_t PRTLINES;     // progress lines since the last header
   int32_t PRTFORCED;    // 1 once the current request printed a forced progress line
   int32_t PROGSTEPS;    // steps of the last progress refresh (SOLVPROGI field 4)
+  int32_t SPFAILSCEN;   // failing scenario of a stochastic program (1-based; 0 none, -1 unknown)
 };
 
 #endif
