@@ -232,6 +232,7 @@ void forgetModelBlocks(TPOTYPE *tpo) {
   kept_generator.ROWNAMEW = tpo->ROWNAMEW;
   for (int32_t k = 1; k <= kLpDatArrays; ++k) kept_generator.LPDATHEAP[k] = tpo->LPDATHEAP[k];
   kept_generator.OUTLCUR = -1;
+  kept_generator.STOCIND = -1;
   static_cast<TpoGenerator &>(*tpo) = kept_generator;
 
   static_cast<TpoExecutor &>(*tpo) = TpoExecutor{};
