@@ -242,6 +242,8 @@ void forgetModelBlocks(TPOTYPE *tpo) {
   tpo->NONUNIQBLK = 0;
   tpo->NNONUNIQ = 0;
   zeroAll(tpo->SLVBLK);
+  zeroAll(tpo->REQPARMBLK);
+  tpo->REQAPIBLK = 0;
   for (int32_t k = 1; k <= kFileTableCap; ++k) tpo->FILES.ENTRY[k].SAVEBLK = 0;
   tpo->APIBLK = 0;
   tpo->APICOUNT = 0;

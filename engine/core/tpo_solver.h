@@ -46,6 +46,12 @@ struct TpoSolver {
   int32_t PRTFORCED;    // 1 once the current request printed a forced progress line
   int32_t PROGSTEPS;    // steps of the last progress refresh (SOLVPROGI field 4)
   int32_t SPFAILSCEN;   // failing scenario of a stochastic program (1-based; 0 none, -1 unknown)
+  // The settings of the outermost SOLVER request, put back when it ends: the engine parameters'
+  // integer and real values (blocks; 0 when no snapshot could be taken) and the custom
+  // solver-library settings (count, -1 when no copy could be taken, and the copy's block).
+  int32_t REQPARMBLK[1 + 2];
+  int32_t REQAPICNT;
+  int32_t REQAPIBLK;
 };
 
 #endif
