@@ -13,6 +13,7 @@
 #include "engine/core/progress_fields.h"
 #include "engine/core/solver_calls.h"
 #include "engine/solve/solve_status.h"
+#include "engine/solve/solver_choice.h"
 #include "zunka.h"
 
 namespace {
@@ -27,10 +28,6 @@ constexpr int kStocGenerationEnd = 19;
 // The progress line: at most one every 10 seconds, a header after 21 lines.
 constexpr int32_t kLineInterval = 1000;
 constexpr int32_t kLinesPerHeader = 22;
-constexpr int32_t kKindGlobal = 1;
-constexpr int32_t kKindInteger = 3;
-constexpr int32_t kKindContinuous = 4;
-constexpr int32_t kKindAnalysis = 5;
 
 TPOTYPE *stateOf(void *state) {
   return static_cast<TPOTYPE *>(state);
@@ -46,11 +43,11 @@ bool hasStatusWindow(const TPOTYPE *tpo) {
 
 // Solver kind 1 to 5; any other prints and reads as the continuous solver's.
 int32_t progressKind(int32_t kind) {
-  return kind >= kKindGlobal && kind <= kKindAnalysis ? kind : kKindContinuous;
+  return kind >= kSolverGlobal && kind <= kSolverInfeasibility ? kind : kSolverContinuous;
 }
 
 bool isBranchingKind(int32_t kind) {
-  return kind >= kKindGlobal && kind <= kKindInteger;
+  return kind >= kSolverGlobal && kind <= kSolverInteger;
 }
 
 // One progress item of the running solve into an integer or a double field; a failed read leaves
@@ -129,7 +126,7 @@ void followStochasticGeneration(TPOTYPE *tpo, SolverModel *model, int location, 
 void readKindProgress(TPOTYPE *tpo, SolverModel *model, int location, int32_t kind) {
   int32_t *progress = tpo->SOLVPROGI;
   double *values = tpo->SOLVPROGD;
-  if (kind == kKindAnalysis) {
+  if (kind == kSolverInfeasibility) {
     void *handle = model;
     infoInt(&handle, ZK_IINFO_IIS_LPCOUNT, &progress[kProgSteps]);
     infoInt(&tpo->SOLVMODEL, ZK_IINFO_IIS_ACT_NODE, &progress[kProgActive]);
@@ -144,7 +141,7 @@ void readKindProgress(TPOTYPE *tpo, SolverModel *model, int location, int32_t ki
   }
   quickDouble(model, location, ZK_DINFO_CUR_OBJ, &values[kProgBestObjective]);
   quickDouble(model, location, ZK_DINFO_CUR_BEST_BOUND, &values[kProgBound]);
-  if (kind == kKindGlobal || kind == kKindInteger) {
+  if (kind == kSolverGlobal || kind == kSolverInteger) {
     quickInt(model, location, ZK_IINFO_CUR_ACTIVE_COUNT, &progress[kProgActive]);
   }
 }
@@ -174,7 +171,7 @@ void printHeader(TPOTYPE *tpo, int32_t kind) {
   if (isBranchingKind(kind)) {
     outputLine(tpo, tpo->TERMUNIT,
                "      Iters   Steps  Active     Status     Objective         Bound");
-  } else if (kind == kKindContinuous) {
+  } else if (kind == kSolverContinuous) {
     outputLine(tpo, tpo->TERMUNIT, "      Iters     Status     Objective        Suminf");
   } else {
     outputLine(tpo, tpo->TERMUNIT, "      Iters     Objective        Suminf");
@@ -190,7 +187,7 @@ std::string progressLine(const TPOTYPE *tpo, int32_t kind) {
     appendFixedInteger(line, progress[kProgSteps], 8);
     appendFixedInteger(line, progress[kProgActive], 8);
   }
-  if (kind != kKindAnalysis) {
+  if (kind != kSolverInfeasibility) {
     line += ' ';
     line += solverStatusName(progress[kProgStatus]);
   }

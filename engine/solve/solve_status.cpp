@@ -3,16 +3,13 @@
 
 #include "engine/core/progress_fields.h"
 #include "engine/core/solver_calls.h"
+#include "engine/solve/solver_choice.h"
 #include "zunka.h"
 
 namespace {
 
 // The zero-based number of the scenario that made a stochastic program fail.
 constexpr int32_t kFailingScenarioItem = 2286;
-constexpr int32_t kSolverKindGlobal = 1;
-constexpr int32_t kSolverKindMultistart = 2;
-constexpr int32_t kSolverKindInteger = 3;
-constexpr int32_t kSolverKindContinuous = 4;
 
 constexpr const char *kStatusNames[] = {
     "   OPTIMAL", " BASIC_OPT", "INFEASIBLE", " UNBOUNDED", "  FEASIBLE",
@@ -50,9 +47,9 @@ void readFailingScenario(TPOTYPE *tpo) {
 double objectiveValue(const TPOTYPE *tpo) {
   if (isStochastic(tpo)) return readDouble(tpo, &tpo->SOLVMODEL, ZK_DINFO_STOC_EVOBJ);
   switch (tpo->SOLVKIND) {
-    case kSolverKindInteger:
+    case kSolverInteger:
       return readDouble(tpo, &tpo->SOLVMODEL, ZK_DINFO_MIP_OBJ);
-    case kSolverKindGlobal:
+    case kSolverGlobal:
       return readDouble(tpo, &tpo->SOLVMODEL, ZK_DINFO_GOP_OBJ);
     default:
       return readDouble(tpo, &tpo->SOLVMODEL, ZK_DINFO_POBJ);
@@ -62,7 +59,7 @@ double objectiveValue(const TPOTYPE *tpo) {
 // Only the global and integer solves have a bound; a stochastic program's global bound is that
 // of the library's deterministic equivalent.
 double objectiveBound(const TPOTYPE *tpo) {
-  if (tpo->SOLVKIND != kSolverKindGlobal && tpo->SOLVKIND != kSolverKindInteger) {
+  if (tpo->SOLVKIND != kSolverGlobal && tpo->SOLVKIND != kSolverInteger) {
     return -tpo->BIGNUM;
   }
   void *source = tpo->SOLVMODEL;
@@ -71,11 +68,11 @@ double objectiveBound(const TPOTYPE *tpo) {
     int32_t error = 0;
     void *equivalent = ZKgetDeteqModelZ(&tpo->SOLVMODEL, &kind, &error);
     if (equivalent == nullptr || error != 0) return -tpo->BIGNUM;
-    if (tpo->SOLVKIND == kSolverKindGlobal) source = equivalent;
+    if (tpo->SOLVKIND == kSolverGlobal) source = equivalent;
   }
   return readDouble(
       tpo, &source,
-      tpo->SOLVKIND == kSolverKindGlobal ? ZK_DINFO_GOP_BESTBOUND : ZK_DINFO_MIP_BESTBOUND);
+      tpo->SOLVKIND == kSolverGlobal ? ZK_DINFO_GOP_BESTBOUND : ZK_DINFO_MIP_BESTBOUND);
 }
 
 double infeasibility(const TPOTYPE *tpo) {
@@ -98,7 +95,7 @@ int32_t mapSolverStatus(const TPOTYPE *tpo, int32_t raw) {
   switch (raw) {
     case kStatusUnknown:
       if (tpo->NGENNLROWS > 0 && tpo->NGENINT <= 0 &&
-          (tpo->SOLVKIND == kSolverKindContinuous || tpo->SOLVKIND == kSolverKindMultistart)) {
+          (tpo->SOLVKIND == kSolverContinuous || tpo->SOLVKIND == kSolverMultistart)) {
         return kStatusLocallyInfeasible;
       }
       return kStatusUnknown;
