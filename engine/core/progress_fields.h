@@ -23,9 +23,9 @@ inline constexpr int32_t kProgNlVariables = 10;   // nonlinear variables
 inline constexpr int32_t kProgRefreshKind = 11;   // refresh kind of a generator report
 inline constexpr int32_t kProgActive = 12;        // open nodes (or active node), -1 for a plain LP
 inline constexpr int32_t kProgSkip = 13;          // 1 while the solve prints its final reports
-inline constexpr int32_t kProgReserved14 = 14;
+inline constexpr int32_t kProgReserved14 = 14;    // reserved (0)
 inline constexpr int32_t kProgModelClass = 15;    // model-class code
-inline constexpr int32_t kProgReserved16 = 16;
+inline constexpr int32_t kProgReserved16 = 16;    // reserved (0)
 
 // SOLVPROGD.
 inline constexpr int32_t kProgInfeasibility = 1;  // current infeasibility
@@ -33,6 +33,6 @@ inline constexpr int32_t kProgObjective = 2;      // objective value shown
 inline constexpr int32_t kProgBound = 3;          // objective bound
 inline constexpr int32_t kProgBestObjective = 4;  // best objective found (the incumbent's)
 inline constexpr int32_t kProgGenPercent = 5;     // generation progress in percent
-inline constexpr int32_t kProgDblReserved6 = 6;
+inline constexpr int32_t kProgDblReserved6 = 6;   // reserved
 
 #endif

@@ -9,7 +9,7 @@
 
 inline constexpr int32_t kSolObjValues = 6;
 // Entries of SOLOBJ that the solve road keeps.
-inline constexpr int32_t kSolObjective = 1;       // objective value
+inline constexpr int32_t kSolObjective = 1;      // objective value
 inline constexpr int32_t kSolInfeasibility = 2;  // infeasibility
 inline constexpr int32_t kSolBound = 3;          // objective bound
 
