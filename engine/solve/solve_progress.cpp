@@ -28,6 +28,9 @@ constexpr int kStocGenerationEnd = 19;
 // The progress line: at most one every 10 seconds, a header after 21 lines.
 constexpr int32_t kLineInterval = 1000;
 constexpr int32_t kLinesPerHeader = 22;
+// Half the engine's largest count: far enough from the counters' limits that the first line of a
+// request is neither held back nor printed without a header.
+constexpr int32_t kFarAway = MAXINT / 2;
 
 TPOTYPE *stateOf(void *state) {
   return static_cast<TPOTYPE *>(state);
@@ -309,4 +312,10 @@ void PRTPROG(TPOTYPE *tpo, const int32_t *force) {
     outputBlankLine(tpo, tpo->TERMUNIT);
     tpo->PRTFORCED = 1;
   }
+}
+
+void resetProgressLines(TPOTYPE *tpo) {
+  tpo->PRTFORCED = 0;
+  tpo->PRTLINES = kFarAway;
+  tpo->PRTLASTHS = -kFarAway;
 }

@@ -55,4 +55,8 @@ void VALREFRESH(TPOTYPE *tpo);
 // level 2 up. The print state (PRTLASTHS, PRTLINES, PRTFORCED) is reset by every SOLVER request.
 void PRTPROG(TPOTYPE *tpo, const int32_t *force);
 
+// Resets the print state for a new SOLVER request: no forced line yet, and the next line comes
+// at once under a new header.
+void resetProgressLines(TPOTYPE *tpo);
+
 #endif

@@ -105,9 +105,7 @@ class SolveProgressTest : public SolverModelTest {
   // A host without a status window; the print state as every SOLVER request leaves it.
   void printingHost() {
     tpo->PLATCODE = 0;
-    tpo->PRTFORCED = 0;
-    tpo->PRTLINES = 1073741820;
-    tpo->PRTLASTHS = -1073741820;
+    resetProgressLines(tpo);
   }
   // The solved model of "max x + y, x + y <= 4" as a continuous solve of it.
   void solvedLP() {
@@ -251,6 +249,20 @@ TEST_F(SolveProgressTest, LinesComeAtMostEveryTenSecondsWithAHeaderEvery21Lines)
   clockAt(50000);
   PRTPROG(tpo, &yes);
   EXPECT_EQ(host.screen.size(), shown);
+}
+
+TEST_F(SolveProgressTest, EveryRequestGetsItsOwnForcedLineAndHeader) {
+  printingHost();
+  tpo->SOLVPROGI[kProgSolverKind] = 4;
+  const int32_t yes = -1;
+  clockAt(1000);
+  PRTPROG(tpo, &yes);
+  resetProgressLines(tpo);  // the next request, two seconds later
+  clockAt(1002);
+  PRTPROG(tpo, &yes);
+  const std::string header = "      Iters     Status     Objective        Suminf";
+  EXPECT_EQ(std::count(host.screen.begin(), host.screen.end(), header), 2);
+  EXPECT_EQ(host.screen.size(), 8u);  // twice: blank, header, line, blank
 }
 
 TEST_F(SolveProgressTest, LineAfterMidnightIsNotHeldBack) {
