@@ -189,6 +189,27 @@ TEST_F(SolveProgressTest, SolveCallbackInstalledOnTheModelReportsDuringTheSolve)
   EXPECT_DOUBLE_EQ(g_calls.back().values[kProgObjective], 4.0);
 }
 
+// The model debugger's analysis reports its LP count and active node; no status column.
+TEST_F(SolveProgressTest, InfeasibilityAnalysisReportsItsCounts) {
+  loadLP({1, 1}, -1, -1.0);
+  int status = 0;
+  ZKoptimize(model, 0, &status);
+  tpo->SOLVKIND = 5;
+  void *routine = reinterpret_cast<void *>(&SOLVCBK);
+  void *state = tpo;
+  ASSERT_EQ(ZKsetCallbackZ(&tpo->SOLVMODEL, &routine, &state), 0);
+  ASSERT_EQ(ZKfindIIS(model, 1), 0);
+  ASSERT_FALSE(g_calls.empty());
+  const ProgressCall &last = g_calls.back();
+  EXPECT_EQ(last.progress[kProgSolverKind], 5);
+  EXPECT_GE(last.progress[kProgSteps], 1);  // LPs solved by the analysis
+  EXPECT_GE(last.progress[kProgActive], 0);
+  printingHost();
+  const int32_t yes = -1;
+  PRTPROG(tpo, &yes);
+  EXPECT_EQ(host.screen.at(1), "      Iters     Objective        Suminf");
+}
+
 TEST_F(SolveProgressTest, RefreshAfterASolveReportsWithTheForceFlag) {
   solvedLP();
   tpo->SOLVPROGI[kProgSteps] = -1;
