@@ -36,10 +36,6 @@ TPOTYPE *stateOf(void *state) {
   return static_cast<TPOTYPE *>(state);
 }
 
-bool isStochastic(const TPOTYPE *tpo) {
-  return tpo->STOCIND != -1;
-}
-
 bool hasStatusWindow(const TPOTYPE *tpo) {
   return tpo->PLATCODE == kPlatform32 || tpo->PLATCODE == kPlatform64;
 }
@@ -221,7 +217,7 @@ int SOLVCBK(SolverModel *model, int location, void *state) {
   if (progress[kProgForceRefresh] == 1 && tpo->MODCLASS > 0) {
     values[kProgObjective] = values[kProgBestObjective];
   }
-  if (isStochastic(tpo)) followStochasticGeneration(tpo, model, location, true);
+  if (isStochasticProgram(tpo)) followStochasticGeneration(tpo, model, location, true);
   if (progress[kProgStatus] < 1 || progress[kProgStatus] > 14) progress[kProgStatus] = 12;
   tpo->SOLVSTAT = progress[kProgStatus];
   reportSolveProgress(tpo, 0);
@@ -231,7 +227,7 @@ int SOLVCBK(SolverModel *model, int location, void *state) {
 int GENCBK(SolverModel *model, int location, void *state) {
   TPOTYPE *tpo = stateOf(state);
   int32_t *progress = tpo->SOLVPROGI;
-  if (model != tpo->SOLVMODEL && !isStochastic(tpo)) {
+  if (model != tpo->SOLVMODEL && !isStochasticProgram(tpo)) {
     WINDOZ();
     return -progress[kProgInterrupt];
   }
@@ -251,13 +247,13 @@ int GENCBK(SolverModel *model, int location, void *state) {
     const auto position = static_cast<int32_t>(tpo->SOLVPROGD[kProgGenPercent]);
     TSBUPDT(&position);
   }
-  if (isStochastic(tpo)) {
+  if (isStochasticProgram(tpo)) {
     progress[kProgRefreshKind] = 2;
   } else {
     progress[kProgRefreshKind] = location >= 7 && location <= 9 ? location - 6 : 0;
   }
   WATSUPGEN(&tpo->HOSTCTX, tpo->SOLVPROGI, tpo->SOLVPROGD);
-  if (isStochastic(tpo)) followStochasticGeneration(tpo, model, location, false);
+  if (isStochasticProgram(tpo)) followStochasticGeneration(tpo, model, location, false);
   progress[kProgRefreshKind] = 0;
   return -progress[kProgInterrupt];
 }

@@ -17,10 +17,6 @@ constexpr const char *kStatusNames[] = {
     "   NUM_ERR", "   UNKNOWN", "  UNLOADED", "    LOADED",
 };
 
-bool isStochastic(const TPOTYPE *tpo) {
-  return tpo->STOCIND != -1;
-}
-
 bool isEmptyModel(const TPOTYPE *tpo) {
   return tpo->NGENROWS <= 0 && tpo->NGENVARS <= 0;
 }
@@ -45,7 +41,7 @@ void readFailingScenario(TPOTYPE *tpo) {
 }
 
 double objectiveValue(const TPOTYPE *tpo) {
-  if (isStochastic(tpo)) return readDouble(tpo, &tpo->SOLVMODEL, ZK_DINFO_STOC_EVOBJ);
+  if (isStochasticProgram(tpo)) return readDouble(tpo, &tpo->SOLVMODEL, ZK_DINFO_STOC_EVOBJ);
   switch (tpo->SOLVKIND) {
     case kSolverInteger:
       return readDouble(tpo, &tpo->SOLVMODEL, ZK_DINFO_MIP_OBJ);
@@ -63,7 +59,7 @@ double objectiveBound(const TPOTYPE *tpo) {
     return -tpo->BIGNUM;
   }
   void *source = tpo->SOLVMODEL;
-  if (isStochastic(tpo)) {
+  if (isStochasticProgram(tpo)) {
     const int32_t kind = 1;
     int32_t error = 0;
     void *equivalent = ZKgetDeteqModelZ(&tpo->SOLVMODEL, &kind, &error);
@@ -76,7 +72,7 @@ double objectiveBound(const TPOTYPE *tpo) {
 }
 
 double infeasibility(const TPOTYPE *tpo) {
-  if (isStochastic(tpo)) return readDouble(tpo, &tpo->SOLVMODEL, ZK_DINFO_STOC_PINFEAS);
+  if (isStochasticProgram(tpo)) return readDouble(tpo, &tpo->SOLVMODEL, ZK_DINFO_STOC_PINFEAS);
   if (tpo->NGENINT <= 0) return readDouble(tpo, &tpo->SOLVMODEL, ZK_DINFO_PINFEAS);
   const double rows = readDouble(tpo, &tpo->SOLVMODEL, ZK_DINFO_MIP_PFEAS);
   const double integers = readDouble(tpo, &tpo->SOLVMODEL, ZK_DINFO_MIP_INTPFEAS);
@@ -117,13 +113,13 @@ int32_t STATREFRESH(TPOTYPE *tpo) {
   int32_t code = 0;
   int32_t status = kStatusFeasible;
   if (!isEmptyModel(tpo)) {
-    const int32_t item = isStochastic(tpo)  ? ZK_IINFO_STOC_STATUS
-                         : tpo->NGENINT > 0 ? ZK_IINFO_MIP_STATUS
-                                            : ZK_IINFO_MODEL_STATUS;
+    const int32_t item = isStochasticProgram(tpo) ? ZK_IINFO_STOC_STATUS
+                         : tpo->NGENINT > 0       ? ZK_IINFO_MIP_STATUS
+                                                  : ZK_IINFO_MODEL_STATUS;
     int32_t raw = 0;
     code = readInt(&tpo->SOLVMODEL, item, &raw);
     status = code == 0 ? mapSolverStatus(tpo, raw) : kStatusUnknown;
-    if (code == 0 && isStochastic(tpo) && (raw == 3 || raw == 4 || raw == 9)) {
+    if (code == 0 && isStochasticProgram(tpo) && (raw == 3 || raw == 4 || raw == 9)) {
       readFailingScenario(tpo);
     }
   }
@@ -136,6 +132,10 @@ void readSolveValues(TPOTYPE *tpo) {
   tpo->SOLOBJ[kSolObjective] = objectiveValue(tpo);
   tpo->SOLOBJ[kSolBound] = objectiveBound(tpo);
   tpo->SOLOBJ[kSolInfeasibility] = infeasibility(tpo);
+}
+
+bool isStochasticProgram(const TPOTYPE *tpo) {
+  return tpo->STOCIND != -1;
 }
 
 bool USABLESTAT(const TPOTYPE *tpo) {

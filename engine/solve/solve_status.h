@@ -44,6 +44,9 @@ int32_t STATREFRESH(TPOTYPE *tpo);
 // be read is minus the engine's infinity.
 void readSolveValues(TPOTYPE *tpo);
 
+// True for a stochastic program (STOCIND not -1).
+bool isStochasticProgram(const TPOTYPE *tpo);
+
 // True when the status holds a solution the reports can use: 1, 4, 5, 8 or 10.
 bool USABLESTAT(const TPOTYPE *tpo);
 

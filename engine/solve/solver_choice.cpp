@@ -5,11 +5,11 @@ namespace {
 
 constexpr int32_t kSmallModelVariables = 5;
 
+}  // namespace
+
 bool isQuadraticClass(const TPOTYPE *tpo) {
   return tpo->MODCLASS >= 4 && tpo->MODCLASS <= 6;
 }
-
-}  // namespace
 
 int32_t chooseSolverKind(const TPOTYPE *tpo) {
   const bool integer = tpo->NGENINT > 0;

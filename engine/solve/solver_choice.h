@@ -16,6 +16,9 @@ enum SolverKind : int32_t {
   kSolverInfeasibility = 5,  // the model debugger's analysis
 };
 
+// True for the quadratic model classes (MODCLASS 4 to 6).
+bool isQuadraticClass(const TPOTYPE *tpo);
+
 // The kind for the generated model: integer with integer variables, else continuous. A model
 // with nonlinear variables goes to the global solver when GLOBAL is 1 or more; otherwise MULTIS
 // above 1 chooses multistart (integer models stay integer), MULTIS 0 chooses multistart for a

@@ -14,6 +14,7 @@
 #include "engine/core/line_output.h"
 #include "engine/core/message_routine.h"
 #include "engine/core/solver_calls.h"
+#include "engine/solve/solver_choice.h"
 #include "zunka.h"
 
 namespace {
@@ -38,11 +39,6 @@ struct TranslationRow {
   double (*value)(const TPOTYPE *tpo);
   bool (*applies)(const TPOTYPE *tpo) = nullptr;
 };
-
-// Model-class codes of the quadratic classes.
-bool isQuadraticClass(const TPOTYPE *tpo) {
-  return tpo->MODCLASS >= 4 && tpo->MODCLASS <= 6;
-}
 
 // An iteration limit: 0 means none, which the library spells -1.
 double iterationLimit(const TPOTYPE *tpo) {
