@@ -130,7 +130,7 @@ class Transport {
     }
     tpo_->GENOFFSET = 0;
     tpo_->NGENCOLS = routes_;
-    tpo_->STOCFLAG = -1;
+    tpo_->STOCIND = -1;
   }
 
   // The instruction list, as the compiler lays it out.

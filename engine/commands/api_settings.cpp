@@ -3,16 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <string_view>
 
-#include "engine/core/cfile.h"
 #include "engine/core/command_tokens.h"
 #include "engine/core/line_output.h"
 #include "engine/core/list_form.h"
 #include "engine/core/message_routine.h"
-#include "engine/core/solver_calls.h"
 #include "engine/core/workmem.h"
 
 namespace {
@@ -21,13 +18,9 @@ constexpr int32_t kOutOfMemoryMessage = 0;
 constexpr int32_t kBadIdentifierMessage = 228;
 constexpr int32_t kBadTypeMessage = 229;
 constexpr int32_t kBadValueMessage = 230;
-constexpr int32_t kNotSetMessage = 231;
 constexpr int32_t kTrue = -1;
-constexpr int32_t kDoublesPerEntry = 3;
 // The longest word read where a word may stand for a number (DEFAULT, INT, DOUBLE).
 constexpr int32_t kLongestWord = 32;
-// Output levels from this one up leave out the announcement of the library's parameter file.
-constexpr int32_t kQuietOutputLevel = 2;
 
 constexpr std::string_view kRestored = " Default Zunka API parameter values restored.";
 constexpr std::string_view kHeading = " Custom Zunka API Parameter Settings:";
@@ -38,24 +31,8 @@ constexpr int kRealWidth = 18;
 constexpr int kRealDigits = 6;
 constexpr int kIntegerWidth = 17;
 
-// The solver library's own parameter file, read before the list is handed over.
-constexpr const char *kLibraryParameterFile[] = {"ZUNKA.PAR", "zunka.par"};
-
-struct ApiSetting {
-  int32_t identifier;
-  int32_t type;
-  double value;
-};
-
-ApiSetting settingAt(const WORKAREA *work, const TPOTYPE *tpo, int32_t k) {
-  const int64_t first = int64_t{kDoublesPerEntry} * (k - 1) + 1;
-  return {static_cast<int32_t>(getBlkDbl(work, tpo, tpo->APIBLK, first)),
-          static_cast<int32_t>(getBlkDbl(work, tpo, tpo->APIBLK, first + 1)),
-          getBlkDbl(work, tpo, tpo->APIBLK, first + 2)};
-}
-
 void putSetting(WORKAREA *work, const TPOTYPE *tpo, int32_t k, const ApiSetting &setting) {
-  const int64_t first = int64_t{kDoublesPerEntry} * (k - 1) + 1;
+  const int64_t first = int64_t{kApiDoublesPerEntry} * (k - 1) + 1;
   putBlkDbl(work, tpo, tpo->APIBLK, first, setting.identifier);
   putBlkDbl(work, tpo, tpo->APIBLK, first + 1, setting.type);
   putBlkDbl(work, tpo, tpo->APIBLK, first + 2, setting.value);
@@ -64,7 +41,7 @@ void putSetting(WORKAREA *work, const TPOTYPE *tpo, int32_t k, const ApiSetting 
 // The entry holding the identifier, 0 when none does.
 int32_t findSetting(const WORKAREA *work, const TPOTYPE *tpo, int32_t identifier) {
   for (int32_t k = 1; k <= tpo->APICOUNT; ++k) {
-    if (settingAt(work, tpo, k).identifier == identifier) return k;
+    if (apiSettingAt(work, tpo, k).identifier == identifier) return k;
   }
   return 0;
 }
@@ -73,7 +50,7 @@ int32_t findSetting(const WORKAREA *work, const TPOTYPE *tpo, int32_t identifier
 // block cannot hold it.
 bool growList(WORKAREA *work, TPOTYPE *tpo, int32_t k) {
   const bool new_block = tpo->APIBLK == 0;
-  int32_t count = kDoublesPerEntry * k;
+  int32_t count = kApiDoublesPerEntry * k;
   const int32_t status = setBlock(work, tpo, kTypeDouble, count, &tpo->APIBLK);
   if (status == kBlkGranted) return true;
   if (new_block) RLSBLK(tpo, &tpo->APIBLK);
@@ -183,48 +160,6 @@ void restoreDefaults(TPOTYPE *tpo) {
   outputBlankLine(tpo, tpo->OUTUNIT);
 }
 
-// ---- Handing the settings over ----
-
-void readLibraryParameterFile(TPOTYPE *tpo) {
-  for (const char *name : kLibraryParameterFile) {
-    if (CFEXIST(name) == 0) continue;
-    if (tpo->TERSEO < kQuietOutputLevel) {
-      outputLine(tpo, tpo->OUTUNIT, std::string(" Reading API parameters from: ") + name);
-    }
-    ZKreadModelParameterZ(&tpo->SOLVMODEL, name);
-    return;
-  }
-}
-
-// Sets one setting as an environment and as a model parameter; the model's code, or 0 when
-// either took it.
-int handOver(TPOTYPE *tpo, const ApiSetting &setting) {
-  int env_code = 0;
-  int model_code = 0;
-  if (setting.type == kApiInteger) {
-    const auto value = static_cast<int32_t>(setting.value);
-    env_code = ZKsetEnvIntParameterZ(&tpo->SOLVENV, &setting.identifier, &value);
-    model_code = ZKsetModelIntParameterZ(&tpo->SOLVMODEL, &setting.identifier, &value);
-  } else {
-    env_code = ZKsetEnvDouParameterZ(&tpo->SOLVENV, &setting.identifier, &setting.value);
-    model_code = ZKsetModelDouParameterZ(&tpo->SOLVMODEL, &setting.identifier, &setting.value);
-  }
-  return env_code != 0 && model_code != 0 ? model_code : 0;
-}
-
-void reportNotSet(TPOTYPE *tpo, const ApiSetting &setting, int32_t code) {
-  tpo->MSGINT[1] = setting.identifier;
-  tpo->MSGINT[2] = setting.type;
-  tpo->MSGINT[3] = static_cast<int32_t>(setting.type == kApiInteger ? setting.value : 0.0);
-  tpo->MSGDBL[1] = setting.value;
-  showMessage(tpo, kNotSetMessage);
-  const std::string_view family = "ZKset*Parameter";
-  std::memset(tpo->MSGTEXT, ' ', sizeof tpo->MSGTEXT);
-  std::memcpy(tpo->MSGTEXT, family.data(), family.size());
-  int32_t reported = 0;
-  APIERR(tpo, &code, &reported);
-}
-
 }  // namespace
 
 void APISTORE(WORKAREA *work, TPOTYPE *tpo, const int32_t *identifier, const int32_t *type,
@@ -256,7 +191,7 @@ void writeApiSettings(const WORKAREA *work, TPOTYPE *tpo, TPOUNIT unit) {
   outputBlankLine(tpo, unit);
   outputListText(tpo, unit, kColumns);
   for (int32_t k = 1; k <= tpo->APICOUNT; ++k) {
-    outputLine(tpo, unit, settingLine(settingAt(work, tpo, k)));
+    outputLine(tpo, unit, settingLine(apiSettingAt(work, tpo, k)));
   }
 }
 
@@ -286,13 +221,4 @@ void APISETCMD(WORKAREA *work, TPOTYPE *tpo) {
   outputBlankLine(tpo, tpo->OUTUNIT);
   APISHOW(work, tpo);
   outputBlankLine(tpo, tpo->OUTUNIT);
-}
-
-void READAPIPAR(WORKAREA *work, TPOTYPE *tpo) {
-  readLibraryParameterFile(tpo);
-  for (int32_t k = 1; k <= tpo->APICOUNT; ++k) {
-    const ApiSetting setting = settingAt(work, tpo, k);
-    const int32_t code = handOver(tpo, setting);
-    if (code != 0) reportNotSet(tpo, setting, code);
-  }
 }

@@ -1,7 +1,8 @@
 // The custom solver-library settings: parameters of the solver library that the user sets by the
 // library's numeric parameter identifier, kept in a list in the engine state and handed to the
-// library before every solve. The APISET command edits the list; the executor's procedural
-// statements store into it and clear it; the HELP text of APISET shows it.
+// library before every solve (READAPIPAR, engine/solve/solver_params.h). The APISET command edits
+// the list; the executor's procedural statements store into it and clear it; the HELP text of
+// APISET shows it.
 //
 // The list: APICOUNT entries in the work-memory block APIBLK (no block while the list is empty),
 // each three doubles in this order: the identifier (a whole number of 1 or more), the type (0
@@ -10,19 +11,14 @@
 // sets FORCEGEN, so that the next solve generates the model again.
 //
 // The engine checks only that an identifier is a whole number of 1 or more and that an integer
-// value is whole; the solver library judges identifiers and values when they are handed over
-// (READAPIPAR).
+// value is whole; the solver library judges identifiers and values when they are handed over.
 #ifndef ENGINE_COMMANDS_API_SETTINGS_H
 #define ENGINE_COMMANDS_API_SETTINGS_H
 
 #include <cstdint>
 
+#include "engine/core/api_setting_list.h"
 #include "engine/core/tpotype.h"
-
-enum ApiSettingType : int32_t {
-  kApiInteger = 0,
-  kApiReal = 1,
-};
 
 // The APISET command: "APISET id {INT|DOUBLE} value" stores one setting and lists them all,
 // "APISET DEFAULT" empties the list, APISET with no identifier lists the settings. Missing
@@ -45,13 +41,5 @@ void APISHOW(WORKAREA *work, TPOTYPE *tpo);
 // The same, written to the given unit (the HELP text writes the list on the screen whatever
 // unit the help goes to).
 void writeApiSettings(const WORKAREA *work, TPOTYPE *tpo, TPOUNIT unit);
-
-// Hands the solver-library settings to the solver environment SOLVENV and model SOLVMODEL before
-// a solve: first the library's own parameter file "ZUNKA.PAR" of the current folder, when there
-// is one, into the model (announced below output level 2); then each setting of the list, in
-// list order, as an environment and as a model parameter (the model's typed setters also reach
-// the stochastic parameters). A setting that neither accepts is reported with message 231 and the
-// library's code with message 191 (routine family "ZKset*Parameter"). The list is not changed.
-void READAPIPAR(WORKAREA *work, TPOTYPE *tpo);
 
 #endif

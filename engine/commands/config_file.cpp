@@ -24,9 +24,6 @@ constexpr const char *kStartUpFiles[] = {"AUTOQX.DAT", "autoqx.dat"};
 constexpr std::string_view kVariablePrefix = "TARPO64_12";
 constexpr int32_t kFileVariableLimit = 300;
 constexpr int32_t kHomeVariableLimit = 512;
-// Where a place of the file would be the root of a drive: the folder this variable names, or
-// the current folder.
-constexpr const char *kRootVariable = "TARPO_TRACE_DIR";
 // Real values in the file: a general field of 16 columns with 8 significant digits.
 constexpr int kRealWidth = 16;
 constexpr int kRealDigits = 8;
@@ -42,14 +39,11 @@ std::optional<std::string> environmentValue(std::string_view suffix, int32_t lim
 }
 
 // The file in the folder named by TARPO64_12_HOME. An empty value would name the root of a
-// drive, which stands for the folder of kRootVariable here.
+// drive.
 std::optional<std::string> homeLocation() {
   std::optional<std::string> home = environmentValue("_HOME", kHomeVariableLimit);
   if (!home) return std::nullopt;
-  if (home->empty()) {
-    const char *root = std::getenv(kRootVariable);
-    return CFGJOIN(root != nullptr ? root : "");
-  }
+  if (home->empty()) return rootFolderFile(kFileNames[0]);
   if (home->back() != '/' && home->back() != '\\') *home += '/';
   return *home + kFileNames[0];
 }

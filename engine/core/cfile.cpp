@@ -98,6 +98,13 @@ int32_t CGETENV(const char *name, char *buffer, int32_t limit) {
   return 0;
 }
 
+std::string rootFolderFile(const char *name) {
+  const char *folder = std::getenv("TARPO_TRACE_DIR");
+  std::string place = folder != nullptr ? folder : "";
+  if (!place.empty() && place.back() != '/') place += '/';
+  return place + name;
+}
+
 void CFMTG16(const double *value, char *text) {
   // A negative zero and a value that is not a number both read "0".
   const double x = (*value == 0.0 || std::isnan(*value)) ? 0.0 : *value;

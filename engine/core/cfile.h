@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "engine/core/tpo_api.h"
 
@@ -34,6 +35,9 @@ int32_t CFEXIST(const char *name);
 // Copies the variable's value into buffer and returns 0; returns 1 (buffer untouched) when the
 // variable is unset or its value has limit characters or more.
 int32_t CGETENV(const char *name, char *buffer, int32_t limit);
+// The place of a file that the engine keeps at the root of a drive on Windows: the file `name` in
+// the folder that the environment variable TARPO_TRACE_DIR names, else in the current folder.
+std::string rootFolderFile(const char *name);
 // Writes *value with "%.16g" (a negative zero and a value that is not a number as "0") into text,
 // which holds at least 32 bytes.
 void CFMTG16(const double *value, char *text);

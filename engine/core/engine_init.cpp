@@ -57,6 +57,7 @@ void initModelState(TPOTYPE *tpo) {
   tpo->USERFNADDR = nullptr;
   tpo->VARNAMEW = 32;
   tpo->OUTLCUR = -1;
+  tpo->STOCIND = -1;
 }
 
 void initDbTexts(TPOTYPE *tpo) {

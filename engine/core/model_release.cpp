@@ -5,6 +5,7 @@
 #include "engine/core/model_blocks.h"
 #include "engine/core/model_outline.h"
 #include "engine/core/model_text.h"
+#include "engine/core/progress_fields.h"
 #include "engine/core/workmem.h"
 
 namespace {
@@ -37,6 +38,7 @@ void zeroGeneratedCounts(TPOTYPE *tpo) {
   tpo->NGENNLROWS = 0;
   tpo->NGENNLVARS = 0;
   tpo->NFIXNONUNIQ = 0;
+  tpo->SCLDUMMY = 0;
 }
 
 void releaseSavedGeneration(TPOTYPE *tpo) {
@@ -243,6 +245,7 @@ void forgetModelBlocks(TPOTYPE *tpo) {
   kept_generator.ROWNAMEW = tpo->ROWNAMEW;
   for (int32_t k = 1; k <= kLpDatArrays; ++k) kept_generator.LPDATHEAP[k] = tpo->LPDATHEAP[k];
   kept_generator.OUTLCUR = -1;
+  kept_generator.STOCIND = -1;
   static_cast<TpoGenerator &>(*tpo) = kept_generator;
 
   static_cast<TpoExecutor &>(*tpo) = TpoExecutor{};
@@ -253,6 +256,8 @@ void forgetModelBlocks(TPOTYPE *tpo) {
   tpo->NONUNIQBLK = 0;
   tpo->NNONUNIQ = 0;
   zeroAll(tpo->SLVBLK);
+  zeroAll(tpo->REQPARMBLK);
+  tpo->REQAPIBLK = 0;
   for (int32_t k = 1; k <= kFileTableCap; ++k) tpo->FILES.ENTRY[k].SAVEBLK = 0;
   tpo->APIBLK = 0;
   tpo->APICOUNT = 0;
@@ -303,4 +308,18 @@ void CLRSOLSTAT(TPOTYPE *tpo) {
   tpo->ITERS = 0;
   tpo->SOLINDIC = 0;
   tpo->NEXTBEST = 0;
+  int32_t *progress = tpo->SOLVPROGI;
+  for (int32_t k :
+       {kProgStatus, kProgForceRefresh, kProgSolverKind, kProgIterations, kProgInterrupt,
+        kProgRefreshKind, kProgSkip, kProgReserved14, kProgModelClass, kProgReserved16}) {
+    progress[k] = 0;
+  }
+  progress[kProgSteps] = -1;
+  progress[kProgActive] = -1;
+  double *values = tpo->SOLVPROGD;
+  for (int32_t k :
+       {kProgInfeasibility, kProgObjective, kProgBound, kProgBestObjective, kProgDblReserved6}) {
+    values[k] = -tpo->BIGNUM;
+  }
+  values[kProgGenPercent] = 0.0;
 }

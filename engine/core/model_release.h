@@ -34,7 +34,10 @@ void RLSPULL(TPOTYPE *tpo);
 // Releases the four blocks of SOS and cardinality sets built for loading (BLDSOSDATA,
 // engine/executor/sos_data.h).
 void RLSSOSDATA(TPOTYPE *tpo);
-// Resets the solution-status values: objective values to minus BIGNUM, counters to 0.
+// Resets the solution-status values before every solve (and at INIT): objective values to minus
+// BIGNUM, counters to 0, and the progress records to their start values (status, iterations and
+// the host's interrupt request 0, steps and active count -1, the values minus BIGNUM and the
+// generation percent 0; the generator's counts stay).
 void CLRSOLSTAT(TPOTYPE *tpo);
 
 #endif

@@ -552,7 +552,7 @@ int32_t ZKgetCallbackInfoZ(void *const *model, const int32_t *location, const in
 }
 
 int32_t ZKgetQuickbackInfoZ(void *const *model, const int32_t *location, const int32_t *item,
-                            double *result) {
+                            void *result) {
   return ZKgetQuickbackInfo(modelOf(model), *location, *item, result);
 }
 

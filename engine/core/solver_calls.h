@@ -224,8 +224,9 @@ int32_t ZKsetMIPCallbackZ(void *const *model, void *const *routine, void *const 
 int32_t ZKsetGOPCallbackZ(void *const *model, void *const *routine, void *const *user_data);
 int32_t ZKgetCallbackInfoZ(void *const *model, const int32_t *location, const int32_t *item,
                            void *result);
+// result points at an int or a double by the item's type.
 int32_t ZKgetQuickbackInfoZ(void *const *model, const int32_t *location, const int32_t *item,
-                            double *result);
+                            void *result);
 
 // ---- Files ----
 

@@ -106,7 +106,7 @@ struct TpoGenerator {
                          // current row here while it runs)
   int32_t SCLERRPOS;     // instruction-list position of a code whose folding failed
   char SCLFAILTXT[800];  // the failed solver-library routine's name, or a row's name
-  int32_t STOCFLAG;      // negative: the model has no stochastic data
+  int32_t STOCIND;       // stochastic indicator: -1 when the model is not a stochastic program
   int32_t GENNLFLAG;     // 1 when the generated model is nonlinear
   int32_t GENQPFLAG;     // 1 when it is a quadratic program
   // SOS and cardinality sets as the solver library loads them (engine/executor/sos_data.h): per

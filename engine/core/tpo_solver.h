@@ -8,6 +8,10 @@
 #include <cstdint>
 
 inline constexpr int32_t kSolObjValues = 6;
+// Entries of SOLOBJ that the solve road keeps.
+inline constexpr int32_t kSolObjective = 1;      // objective value
+inline constexpr int32_t kSolInfeasibility = 2;  // infeasibility
+inline constexpr int32_t kSolBound = 3;          // objective bound
 
 struct TpoSolver {
   int32_t SOLVESTOP;                 // 1 while a concurrent solve asks the other runs to stop
@@ -32,6 +36,22 @@ struct TpoSolver {
   int32_t SOLCNT[1 + 8];             // status counters of the solve
   int32_t SOLIVAL[1 + 8];            // solver-interface integers reset by a new model
   int32_t SLVBLK[1 + 2];  // the solver interface's own blocks, released with the compiled model
+  // ---- The solve road (engine/solve): solver choice, parameter hand-over, progress lines ----
+  int32_t SOLVKIND;     // 1 global, 2 multistart, 3 integer, 4 continuous, 5 infeasibility analysis
+  int32_t MSTARTCNT;    // multistart count handed to the library by the last SETAPIPARS
+  int32_t SPSAMPFLAG;   // 1 while the sampling flag of @SPSAMPSIZE is on
+  int32_t APIPARSHOWN;  // 1 once the current SOLVER call announced the library's parameter file
+  int32_t PRTLASTHS;    // time of day (hundredths) of the last progress line
+  int32_t PRTLINES;     // progress lines since the last header
+  int32_t PRTFORCED;    // 1 once the current request printed a forced progress line
+  int32_t PROGSTEPS;    // steps of the last progress refresh (SOLVPROGI field 4)
+  int32_t SPFAILSCEN;   // failing scenario of a stochastic program (1-based; 0 none, -1 unknown)
+  // The settings of the outermost SOLVER request, put back when it ends: the engine parameters'
+  // integer and real values (blocks; 0 when no snapshot could be taken) and the custom
+  // solver-library settings (count, -1 when no copy could be taken, and the copy's block).
+  int32_t REQPARMBLK[1 + 2];
+  int32_t REQAPICNT;
+  int32_t REQAPIBLK;
 };
 
 #endif

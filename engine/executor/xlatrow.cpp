@@ -302,7 +302,7 @@ void Translator::pushVariable(int32_t j) {
   const int32_t f = tpo_->GENOFFSET;
   const int32_t n = tpo_->NGENCOLS;
   const int32_t r = tpo_->NRANDOM;
-  if (tpo_->STOCFLAG < 0 || p <= f + n - r) return emit(EP_PUSH_VAR, p - f - 1);
+  if (tpo_->STOCIND < 0 || p <= f + n - r) return emit(EP_PUSH_VAR, p - f - 1);
   emit(EP_PUSH_SVAR, p - f - n + r - 1);
 }
 

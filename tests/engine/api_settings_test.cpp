@@ -8,6 +8,7 @@
 
 #include "command_fixture.h"
 #include "engine/commands/api_settings.h"
+#include "engine/solve/solver_params.h"
 #include "zunka.h"
 
 namespace {

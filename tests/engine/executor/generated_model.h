@@ -92,7 +92,7 @@ struct GeneratedModel {
     }
     e.tpo->GENOFFSET = 0;
     e.tpo->NGENCOLS = kModelVars;
-    e.tpo->STOCFLAG = -1;
+    e.tpo->STOCIND = -1;
   }
 
   // The store's heap arrays live outside the work memory.

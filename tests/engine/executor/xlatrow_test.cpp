@@ -90,7 +90,7 @@ TEST_F(Translation, KnownVariablesBecomeNumbers) {
 TEST_F(Translation, ColumnsCountFromTheFixedVariablesAndRandomParametersComeLast) {
   m.e.tpo->GENOFFSET = 2;
   m.e.tpo->NGENCOLS = 300;
-  m.e.tpo->STOCFLAG = 1;
+  m.e.tpo->STOCIND = 1;
   m.e.tpo->NRANDOM = 2;
   ASSERT_EQ(translate(List().op(kOpPushV, 3).op(kOpPushV, 300).op(kOpPushV, 302)), kXlatDone);
   EXPECT_EQ(body(), (std::vector<int32_t>{EP_PUSH_VAR, 0, EP_PUSH_VAR, 297, EP_PUSH_SVAR, 1}));
