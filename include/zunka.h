@@ -908,8 +908,8 @@ ZK_API int ZKloadSETSData(SolverModel *model, int sets, const char *types, const
  * lower[i] and upper[i]. The activation bound is kept aside; the column's bounds become 0 and
  * upper[i] (through ZKmodifyLowerBounds and ZKmodifyUpperBounds). Loaded once: 2030 when
  * semicontinuous variables exist. count 0 returns 0 at once. Returns 0; 2010; 2049 (a column
- * outside 0..n-1); 2032 (a column listed twice); 2047 (a negative or NaN activation bound, a NaN
- * upper bound); 2001; or the result of the bound changes (the variables are then stored). */
+ * outside 0..n-1); 2032 (a column listed twice); 2047 (a negative or NaN activation or upper
+ * bound); 2001; or the result of the bound changes (the variables are then stored). */
 ZK_API int ZKloadSemiContData(SolverModel *model, int count, const int *cols, const double *lower,
                               const double *upper);
 
@@ -1002,7 +1002,7 @@ ZK_API int ZKmodifySET(SolverModel *model, char type, int index, int count, cons
 /* Makes the listed columns semicontinuous with the given activation lower bounds and upper
  * bounds (columns that are semicontinuous already take the new values). The model must hold
  * semicontinuous variables. Returns 0; 2010; 2049 (none held, or a column outside 0..n-1); 2047
- * (a negative or NaN activation bound, a NaN upper bound); 2001; the first error of the bound
+ * (a negative or NaN activation or upper bound); 2001; the first error of the bound
  * changes; or the statistics report's result. */
 ZK_API int ZKmodifySemiContVars(SolverModel *model, int count, const int *cols,
                                 const double *lower, const double *upper);

@@ -130,9 +130,9 @@ int check_semicont(const SolverModel *model, const SemiContInput &in, int32_t *i
     int32_t col = in.cols[i];
     if (col < 0 || col >= model->num_cols) return ZKERR_COLUMN_INDEX_OUT_OF_RANGE;
     if (index[col] != 0) return ZKERR_INDEX_DUPLICATE;
-    // A negative activation bound would let the column take values below 0, which no file
-    // and no change of the variables accepts.
-    if (!(in.lower[i] >= 0.0) || std::isnan(in.upper[i])) return ZKERR_INPUT_OUT_OF_RANGE;
+    // A negative activation or upper bound would let the column take values below 0, which no
+    // file and no change of the variables accepts.
+    if (!(in.lower[i] >= 0.0) || !(in.upper[i] >= 0.0)) return ZKERR_INPUT_OUT_OF_RANGE;
     index[col] = i + 1;
   }
   return 0;

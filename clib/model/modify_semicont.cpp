@@ -27,15 +27,15 @@ struct SemiContChange {
   const double *upper;
 };
 
-// Every entry before any change: a column inside 0..n-1 (2049), an activation bound of 0 or
-// more and an upper bound that is a number (2047). Returns the number of columns not yet
+// Every entry before any change: a column inside 0..n-1 (2049), an activation bound and an
+// upper bound of 0 or more (2047). Returns the number of columns not yet
 // semicontinuous in *fresh (a column listed twice counts twice).
 int check_change(const SolverModel *model, const SemiContChange &c, int32_t *fresh) {
   *fresh = 0;
   for (int32_t i = 0; i < c.count; ++i) {
     int32_t col = c.cols[i];
     if (col < 0 || col >= model->num_cols) return ZKERR_COLUMN_INDEX_OUT_OF_RANGE;
-    if (!(c.lower[i] >= 0.0) || std::isnan(c.upper[i])) return ZKERR_INPUT_OUT_OF_RANGE;
+    if (!(c.lower[i] >= 0.0) || !(c.upper[i] >= 0.0)) return ZKERR_INPUT_OUT_OF_RANGE;
     if (model->semicont_index[col] == 0) ++*fresh;
   }
   return 0;

@@ -124,6 +124,7 @@ TEST_F(LoadSetsTest, SemicontinuousRefusalsChangeNothing) {
       // A negative activation bound, as the changes of the variables refuse it.
       {{3}, {-1e30}, {2}, ZKERR_INPUT_OUT_OF_RANGE},
       {{3}, {-0.5}, {2}, ZKERR_INPUT_OUT_OF_RANGE},
+      {{3}, {1}, {-1}, ZKERR_INPUT_OUT_OF_RANGE},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(ZKloadSemiContData(model, static_cast<int>(c.cols.size()), c.cols.data(),

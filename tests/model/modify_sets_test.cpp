@@ -138,6 +138,7 @@ TEST_F(ModifySetsTest, SemicontinuousVariablesAddedAndChanged) {
   EXPECT_EQ(modify_semicont({5, 8}, {1.0, 1.0}, {2.0, 2.0}), ZKERR_COLUMN_INDEX_OUT_OF_RANGE);
   EXPECT_EQ(modify_semicont({5}, {-1.0}, {2.0}), ZKERR_INPUT_OUT_OF_RANGE);
   EXPECT_EQ(modify_semicont({5}, {1.0}, {std::nan("")}), ZKERR_INPUT_OUT_OF_RANGE);
+  EXPECT_EQ(modify_semicont({5}, {1.0}, {-2.0}), ZKERR_INPUT_OUT_OF_RANGE);
   EXPECT_EQ(model->num_semicont, 2);
   EXPECT_EQ(model->lower[5], -1.0);
   EXPECT_EQ(ZKmodifySemiContVars(model, 0, nullptr, nullptr, nullptr), 0);
