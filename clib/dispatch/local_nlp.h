@@ -1,0 +1,24 @@
+// The local nonlinear solver: the driver that solves a continuous nonlinear model to local
+// optimality with the nonlinear solver library (ext/nlpsolver) and the callbacks through which
+// the library reads the model and hands back its results. It lives in the dispatch because it
+// runs both the model's evaluation (nlp) and the library; see LOCAL_NLP.md.
+#ifndef DISPATCH_LOCAL_NLP_H
+#define DISPATCH_LOCAL_NLP_H
+
+struct SolverModel;
+
+// Solves `model` in up to ZK attempts (the nonlinear parameter block's attempt count), keeping
+// the best point an attempt reached. reserved1 and reserved2 are 0. *status, *done and
+// *bad_row are the start-point procedure's outputs (status 100: no procedure ran or the start
+// point is ready; done the attempt number during the solve; bad_row a failing row + 1, 0 none);
+// callers pass them set to 0. Leaves statuses, values and counters in the model's continuous
+// solution. Returns 0, 2001, 2015 (the library refused the problem), 2016 (iteration limit),
+// 2017 (time limit), 2023 (user interrupt) or 2029 (quadratic terms, which this solver does not
+// take yet).
+int local_nlp_solve(SolverModel *model, int reserved1, int reserved2, int *status, int *done,
+                    int *bad_row);
+
+// Whether the local solver takes `model` (models with quadratic terms are refused).
+bool local_nlp_accepts(const SolverModel *model);
+
+#endif
