@@ -16,6 +16,7 @@
 #include "dispatch/local_nlp_callbacks.h"
 #include "ext/nlpsolver/nlpsolver.h"
 #include "model/callback_dispatch.h"
+#include "model/nlp_code.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "nlp/eval_routines.h"
@@ -63,22 +64,23 @@ bool has_status(int status, std::initializer_list<int> among) {
   return std::find(among.begin(), among.end(), status) != among.end();
 }
 
-// The library's iteration limit: the parameter less the iterations of earlier attempts.
-int iteration_limit(const SolverModel *model) {
+}  // namespace
+
+int local_nlp_iteration_limit(const SolverModel *model) {
   const double limit = model->nlp_params->nlp_itrlmt;
   const double base = model->lp_solution->nlp_base_iters;
   if (limit < 0) return INT_MAX;
   return static_cast<int>(std::clamp(std::floor(limit) - base, 0.0, static_cast<double>(INT_MAX)));
 }
 
-// The superbasics limit; the library underneath has none, but the value handed over stays sane
-// (at least 1) where the plain rule would give 0 or less.
-int superbasics_limit(const SolverModel *model) {
+int local_nlp_superbasics_limit(const SolverModel *model) {
   const int limit = model->nlp_params->nlp_maxsup;
   const int d = (model->num_cols - model->num_rows) / 10;
   if (limit < 0) return std::max(500, d);
   return d <= 0 ? std::max(1, limit) : std::max(1, std::min(limit, d));
 }
+
+namespace {
 
 // The definitions of one attempt; the sum of the library's answers.
 int define_problem(int *cv, SolverModel *model) {
@@ -88,10 +90,10 @@ int define_problem(int *cv, SolverModel *model) {
   local_nlp_count_entries(model, &num_nz, &num_nlnz);
   const int zero = 0, one = 1;
   const int dir = model->obj_sense == 1 ? -1 : 1;
-  const int itlim = iteration_limit(model);
+  const int itlim = local_nlp_iteration_limit(model);
   const int errlim = rows * model->nlp_params->nlp_eval_errors_per_row;
   const double reslim = 2147483647.0;
-  const int maxsup = superbasics_limit(model);
+  const int maxsup = local_nlp_superbasics_limit(model);
   int sum = COIDEF_NUMVAR(cv, &n) + COIDEF_NUMCON(cv, &rows);
   sum += COIDEF_NUMNZ(cv, &num_nz) + COIDEF_NUMNLNZ(cv, &num_nlnz);
   sum += COIDEF_BASE(cv, &zero) + COIDEF_OPTDIR(cv, &dir) + COIDEF_OBJCON(cv, &zero);
@@ -135,6 +137,15 @@ int run_library(SolverModel *model) {
   return rc;
 }
 
+// The start point S of the solve: the model's start point, or for a model loaded as instruction
+// lists without one, the start values of its variable table. NULL when there is none.
+double *start_values(SolverModel *model) {
+  if (model->start_point) return model->start_point;
+  const NlpCode *code = model->nlp_code;
+  if (code && code->vars.start && code->vars.count >= model->num_cols) return code->vars.start;
+  return nullptr;
+}
+
 // Puts every primal value inside its bounds.
 void clamp_to_bounds(SolverModel *model) {
   double *x = model->lp_solution->x;
@@ -153,11 +164,11 @@ int run_attempt(SolverModel *model, int *status, int *done, KeptPoint *first,
   const int prev = *done;
   *done = 0;
   const int n = model->num_cols;
-  if (model->start_point) {
-    std::copy(model->start_point, model->start_point + n, sol->x);
-    if (prev == 0) first->x.assign(model->start_point, model->start_point + n);
-  }
+  const double *start = start_values(model);
+  if (start) std::copy(start, start + n, sol->x);
   clamp_to_bounds(model);
+  // The prepared start point is the first candidate for the point kept over the attempts.
+  if (prev == 0) first->x.assign(sol->x, sol->x + n);
   int failures = 0;
   nlpeval_row_slacks(model, sol->x, sol->slacks, &failures, 0, 0);
   const double violation = nlpeval_max_violation(model, sol->slacks, nullptr);
@@ -242,8 +253,9 @@ void restore_kept(SolverModel *model, const KeptPoint &kept) {
   }
 }
 
-// The final feasibility check of a reported solution by ZK_IPARAM_NLP_FEASCHK.
-void check_feasibility(SolverModel *model) {
+}  // namespace
+
+void local_nlp_check_feasibility(SolverModel *model) {
   LpSolution *sol = model->lp_solution;
   const double tol = model->nlp_params->nlp_feastol;
   const double reported = sol->pinfeas;
@@ -269,6 +281,8 @@ void check_feasibility(SolverModel *model) {
   else if (feasible_only)
     sol->model_status = sol->primal_status = kSolStatusFeasible;
 }
+
+namespace {
 
 // The closing of the driver: counters, the closing log line and progress report, the objective.
 int close_driver(SolverModel *model, int result) {
@@ -312,7 +326,7 @@ int local_nlp_solve(SolverModel *model, int, int, int *status, int *done, int *b
   if (model->nlp_params->nlp_solver != 9) sol->nlp_iters = sol->sim_iters = sol->bar_iters = 0;
   sol->nlp_base_iters = 0;
   const int n = model->num_cols;
-  const double *start = model->start_point;
+  double *start = start_values(model);
   const std::vector<double> backup =
       start ? std::vector<double>(start, start + n) : std::vector<double>();
   KeptPoint kept;
@@ -331,11 +345,11 @@ int local_nlp_solve(SolverModel *model, int, int, int *status, int *done, int *b
       sol->model_status = sol->primal_status = kept.status;
     }
     restored = restore;
-    if (k > 0 && model->start_point) {
+    if (k > 0 && start) {
       if (k == kOriginAttempt)
-        std::fill(model->start_point, model->start_point + n, 0.0);
+        std::fill(start, start + n, 0.0);
       else
-        std::copy(sol->x, sol->x + n, model->start_point);
+        std::copy(sol->x, sol->x + n, start);
     }
     AttemptOutcome outcome;
     result = run_attempt(model, status, done, &kept, &outcome);
@@ -357,7 +371,7 @@ int local_nlp_solve(SolverModel *model, int, int, int *status, int *done, int *b
       (s == kSolStatusNumericalError || (has_status(s, {12, 14}) && kept.violation < tol))) {
     restore_kept(model, kept);
   } else if (*status == kStartReady && has_status(s, {1, 5, 8})) {
-    check_feasibility(model);
+    local_nlp_check_feasibility(model);
   }
   if (*done == 1 && *status == 6 && *bad_row > 0) {
     sol->model_status = kSolStatusNumericalError;
@@ -367,6 +381,6 @@ int local_nlp_solve(SolverModel *model, int, int, int *status, int *done, int *b
     result = model->last_solve_error;
   else if (model->last_solve_error == 0)
     model->last_solve_error = result;
-  if (start) std::copy(backup.begin(), backup.end(), model->start_point);
+  if (start) std::copy(backup.begin(), backup.end(), start);
   return close_driver(model, result);
 }

@@ -448,7 +448,13 @@ int local_nlp_progress(const int *intv, const double *rl, const double *, void *
     sol->nlp_iters = -(sol->nlp_iters + 1);
     return 1;
   }
-  return answer < 0 ? 1 : 0;
+  // A stop is recorded here: the library may end it at a feasible point, whose status alone
+  // would not tell the driver to give up its further attempts.
+  if (answer < 0) {
+    model->last_solve_error = ZKERR_USER_INTERRUPT;
+    return 1;
+  }
+  return 0;
 }
 
 int local_nlp_2ddir(const double *x, const double *dx, double *d2g, int rowno, const int *jcnm,
