@@ -392,3 +392,51 @@ TEST_F(LocalNlpTest, TheVersionParameterKeepsItsPublicNameInParameterFiles) {
 }
 
 }  // namespace
+
+// ---- Duals against the simplex -----------------------------------------------------------------
+
+// Evaluation routine that computes every row of the model from its own coefficients, so that an
+// LP declared nonlinear stays the same LP.
+int rows_from_coefficients(SolverModel *model, void *, int base, int row, int mode, const double *x,
+                           int, const int *vars, int count, double *value, double *gradient,
+                           int *) {
+  const int i = row - base;
+  const auto coef = [&](int j) {
+    if (i < 0) return model->obj_coef[j];
+    for (int k = model->col_begin[j]; k < model->col_begin[j] + model->col_len[j]; ++k)
+      if (model->a_rows[k] == i) return model->a_values[k];
+    return 0.0;
+  };
+  if (mode & 1) {
+    *value = 0;
+    for (int j = 0; j < model->num_cols; ++j) *value += coef(j) * x[j];
+  }
+  if (mode & 2)
+    for (int k = 0; k < count; ++k) gradient[vars[k]] = coef(vars[k] - base);
+  return 0;
+}
+
+TEST_F(LocalNlpCallbacks, DualsAndReducedCostsMatchTheSimplexInBothSenses) {
+  for (const TinyLp &lp : {max_lp(), mixed_lp()}) {
+    SCOPED_TRACE(lp.sense);
+    int error = 0;
+    SolverModel *model = ZKcreateModel(env, &error);
+    ASSERT_EQ(error, 0);
+    ASSERT_EQ(load_tiny_lp(model, lp), 0);
+    int status = 0;
+    ASSERT_EQ(ZKoptimize(model, 2, &status), 0);
+    const int m = model->num_rows, n = model->num_cols;
+    const std::vector<double> y(model->lp_solution->y, model->lp_solution->y + m);
+    const std::vector<double> dj(model->lp_solution->dj, model->lp_solution->dj + n);
+    const double objective = model->lp_solution->pobj;
+    // Row 0's entry in column 0 declared nonlinear.
+    const int begins[] = {0, 1, 1, 1}, counts[] = {1, 0, 0}, rows[] = {0};
+    ASSERT_EQ(ZKloadNLPData(model, begins, counts, nullptr, rows, 0, nullptr, nullptr), 0);
+    ASSERT_EQ(ZKsetFDECallback(model, rows_from_coefficients, nullptr), 0);
+    ASSERT_EQ(ZKoptimize(model, 0, &status), 0);
+    EXPECT_EQ(status, kSolStatusLocalOptimum);
+    EXPECT_NEAR(model->lp_solution->pobj, objective, 1e-6);
+    for (int i = 0; i < m; ++i) EXPECT_NEAR(model->lp_solution->y[i], y[i], 1e-5) << "row " << i;
+    for (int j = 0; j < n; ++j) EXPECT_NEAR(model->lp_solution->dj[j], dj[j], 1e-5) << "col " << j;
+  }
+}
