@@ -292,6 +292,7 @@ int close_driver(SolverModel *model, int result) {
   sol->sim_iters += sol->nlp_pending_sim_iters;
   sol->bar_iters += sol->nlp_pending_bar_iters;
   sol->nlp_pending_sim_iters = sol->nlp_pending_bar_iters = 0;
+  sol->stat_status = sol->model_status;
   if (sol->pinfeas <= model->nlp_params->nlp_feastol && sol->model_status == kSolStatusInfeasible)
     sol->pinfeas = nlpeval_max_violation(model, sol->slacks, nullptr);
   if (model->nlp_params->nlp_printlevel > 0 && model->log_cb)

@@ -229,6 +229,7 @@ int local_nlp_status(int modsta, int solsta, int iter, double objval, void *usrm
   } else {
     sol->model_status = kSolStatusDataChanged;
   }
+  sol->stat_status = sol->model_status;
   if (model->progress_cb) {
     const double counter = sol->nlp_iters;
     sol->nlp_iters += sol->nlp_base_iters;

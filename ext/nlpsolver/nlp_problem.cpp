@@ -11,6 +11,9 @@ namespace {
 
 // OPTION is asked until it answers a blank name; a caller that never does is cut off here.
 constexpr int kMaxOptions = 1000;
+// Largest Hessian structure built from second derivatives along directions (pairs of a row's
+// nonlinear columns summed over the rows).
+constexpr int64_t kMaxDirectionPairs = 2000000;
 
 bool is_blank(const char *name) {
   for (int i = 0; i < COI_OPTION_NAME_WIDTH && name[i] != '\0'; ++i)
@@ -233,7 +236,18 @@ int NlpProblem::build_hessian_structure() {
     return 0;
   }
   if (hessian_ != HessianSource::kDirections) return 0;
-  // The union over the rows of every pair of a row's FDEVAL columns.
+  // The union over the rows of every pair of a row's FDEVAL columns. Wide rows make it dense
+  // and each of their columns costs a call per evaluation: past a size the approximation is
+  // the better choice (and the structure would not fit in memory).
+  int64_t pairs = 0;
+  for (int r = 0; r < m1_; ++r) {
+    const int64_t k = nl_begin_[r + 1] - nl_begin_[r];
+    pairs += k * (k + 1) / 2;
+  }
+  if (pairs > kMaxDirectionPairs) {
+    hessian_ = HessianSource::kNone;
+    return 0;
+  }
   std::map<std::pair<int, int>, int> position;
   h_pos_begin_.assign(m1_ + 1, 0);
   h_pos_.clear();
