@@ -109,9 +109,12 @@ const char *const kLocalNlpMessageFilters[3] = {
 
 void local_nlp_count_entries(const SolverModel *model, int *num_nz, int *num_nlnz) {
   const std::vector<char> nonlinear = objective_marks(model);
-  int nz = model->num_nz;
-  for (int j = 0; j < model->num_cols; ++j)
+  // Counted the way READMATRIX writes them, so that the library's arrays always fit.
+  int nz = 0;
+  for (int j = 0; j < model->num_cols; ++j) {
+    nz += model->col_len[j];
     if (nonlinear[j] || cost_counts(model, j)) ++nz;
+  }
   *num_nz = nz;
   *num_nlnz = model->nlp_nz + (model->nlp_obj_cols ? model->nlp_obj_nz : 0);
 }
