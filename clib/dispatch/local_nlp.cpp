@@ -27,8 +27,6 @@ namespace {
 
 // The start procedure's status when it did not run or left the start point ready.
 constexpr int kStartReady = 100;
-// A start point violating no row by more than this goes to the library as it is.
-constexpr double kGoodStartViolation = 0.1;
 // The attempt that starts from the origin.
 constexpr int kOriginAttempt = 3;
 // Answers of the library's solve that mean it ran out of memory.

@@ -8,10 +8,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/param_blocks.h"
+#include "ext/nlpsolver/nlpsolver.h"
 #include "model/callback_dispatch.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -22,24 +24,9 @@
 
 namespace {
 
-// Bounds beyond these magnitudes are no bounds.
-constexpr double kInfiniteBound = 1e20;
 // Library row types, in the order of the model's type letters E, G, L, N.
 constexpr char kRowTypeLetters[] = "EGLN";
-constexpr int kFreeRowType = 3;
-// Library status codes the callbacks read (ext/nlpsolver/nlpsolver.h).
-constexpr int kSolstaIterations = 2;
-constexpr int kSolstaResource = 3;
-constexpr int kSolstaEvalErrors = 5;
-constexpr int kSolstaUserStop = 8;
-constexpr int kModstaFeasible = 7;
-// Basis codes of SOLUTION.
-constexpr int kBasLower = 0;
-constexpr int kBasUpper = 1;
-constexpr int kBasBasic = 2;
-constexpr int kBasBetween = 3;
-// Longest message line and row message passed to the log.
-constexpr int kMaxMessageLine = 255;
+// Longest row message passed to the log.
 constexpr int kMaxRowMessage = 263;
 // Print levels: above kShowLog the iteration log, above kShowMessages the library's messages,
 // above kShowAllMessages its detail lines unfiltered too.
@@ -124,11 +111,11 @@ int local_nlp_readmatrix(double *lower, double *curr, double *upper, int *, int 
                          int m, int, void *usrmem) {
   SolverModel *model = model_of(usrmem);
   for (int j = 0; j < n; ++j) {
-    if (model->lower[j] > -kInfiniteBound) lower[j] = model->lower[j];
-    if (model->upper[j] < kInfiniteBound) upper[j] = model->upper[j];
+    if (model->lower[j] > -COI_INFINITY) lower[j] = model->lower[j];
+    if (model->upper[j] < COI_INFINITY) upper[j] = model->upper[j];
     curr[j] = start_value(model, j, lower[j], upper[j]);
   }
-  type[0] = kFreeRowType;
+  type[0] = COI_ROW_N;
   rhs[0] = -model->obj_const;
   for (int i = 0; i < m; ++i) {
     type[i + 1] = row_type_code(model->con_types[i]);
@@ -187,46 +174,46 @@ int local_nlp_status(int modsta, int solsta, int iter, double objval, void *usrm
     sol->dual_status = dual;
     sol->basis_status = basic;
   };
-  const bool normal = solsta == 1 || solsta == 4;
-  if (modsta == kModstaFeasible &&
-      (normal || solsta == kSolstaIterations || solsta == kSolstaUserStop)) {
+  const bool normal = solsta == COI_SOLSTA_NORMAL || solsta == COI_SOLSTA_TERMINATED;
+  if (modsta == COI_MODSTA_INTER_FEASIBLE &&
+      (normal || solsta == COI_SOLSTA_ITERATIONS || solsta == COI_SOLSTA_USER_STOP)) {
     set(kSolStatusFeasible, kSolStatusFeasible, kSolStatusUnknown, kSolStatusDataChanged);
   } else if (normal) {
     switch (modsta) {
-      case 2:
+      case COI_MODSTA_LOCAL_OPTIMAL:
         set(kSolStatusLocalOptimum, kSolStatusLocalOptimum, kSolStatusUnknown,
             kSolStatusDataChanged);
         break;
-      case 3:
+      case COI_MODSTA_UNBOUNDED:
         set(kSolStatusUnbounded, kSolStatusUnbounded, kSolStatusInfeasible, kSolStatusDataChanged);
         break;
-      case 4:
+      case COI_MODSTA_INFEASIBLE:
         set(kSolStatusInfeasible, kSolStatusInfeasible, kSolStatusInfeasible,
             kSolStatusDataChanged);
         break;
-      case 5:
+      case COI_MODSTA_LOCAL_INFEASIBLE:
         set(kSolStatusLocallyInfeasible, kSolStatusLocallyInfeasible, kSolStatusLocallyInfeasible,
             kSolStatusDataChanged);
         break;
-      case 6:
+      case COI_MODSTA_INTER_INFEASIBLE:
         set(kSolStatusUnknown, kSolStatusUnknown, kSolStatusUnknown, kSolStatusDataChanged);
         break;
       default:
-        if (modsta <= 1)
+        if (modsta <= COI_MODSTA_OPTIMAL)
           set(kSolStatusOptimal, kSolStatusOptimal, kSolStatusUnknown, kSolStatusDataChanged);
         break;
     }
-  } else if (solsta == kSolstaIterations || solsta == kSolstaUserStop) {
+  } else if (solsta == COI_SOLSTA_ITERATIONS || solsta == COI_SOLSTA_USER_STOP) {
     sol->model_status = kSolStatusDataChanged;
     int &error = model->last_solve_error;
     if (error == 0)
-      error = solsta == kSolstaIterations ? ZKERR_ITERATION_LIMIT : ZKERR_USER_INTERRUPT;
-    else if (solsta == kSolstaUserStop && error != ZKERR_TIME_LIMIT)
+      error = solsta == COI_SOLSTA_ITERATIONS ? ZKERR_ITERATION_LIMIT : ZKERR_USER_INTERRUPT;
+    else if (solsta == COI_SOLSTA_USER_STOP && error != ZKERR_TIME_LIMIT)
       error = ZKERR_USER_INTERRUPT;
-  } else if (solsta == kSolstaResource) {
+  } else if (solsta == COI_SOLSTA_RESOURCE) {
     sol->model_status = kSolStatusDataChanged;
     model->last_solve_error = ZKERR_OUT_OF_MEMORY;
-  } else if (solsta == kSolstaEvalErrors) {
+  } else if (solsta == COI_SOLSTA_EVAL_ERRORS) {
     set(kSolStatusNumericalError, kSolStatusNumericalError, kSolStatusUnknown,
         kSolStatusDataChanged);
   } else {
@@ -276,13 +263,13 @@ int solution_slacks(SolverModel *model, const double *x) {
 int row_basis_code(const SolverModel *model, int code, double slack, int *position) {
   const double tol = model->nlp_params->nlp_feastol;
   switch (code) {
-    case kBasBasic:
+    case COI_BAS_BASIC:
       return (*position)++;
-    case kBasBetween:
+    case COI_BAS_BETWEEN:
       return -4;
-    case kBasUpper:
+    case COI_BAS_UPPER:
       return slack > tol ? -4 : -1;
-    case kBasLower:
+    case COI_BAS_LOWER:
       return slack < -tol ? -4 : -1;
     default:
       return 0;
@@ -303,41 +290,34 @@ int local_nlp_solution(const double *xval, const double *xmar, const int *xbas, 
   }
   std::copy(xval, xval + n, sol->x);
   std::copy(xmar, xmar + n, sol->dj);
-  if (solution_slacks(model, xval) > 0) {
-    switch (sol->model_status) {
-      case 1:
-      case 3:
-      case 4:
-      case 5:
-      case 8:
-      case 9:
-      case 12:
-        sol->primal_status = sol->dual_status = kSolStatusUnknown;
-        sol->model_status = kSolStatusNumericalError;
-        break;
-      default:
-        break;
-    }
+  // A verdict about a point at which a row cannot be evaluated is not to be trusted.
+  const int32_t verdicts[] = {
+      kSolStatusOptimal,      kSolStatusInfeasible,        kSolStatusUnbounded, kSolStatusFeasible,
+      kSolStatusLocalOptimum, kSolStatusLocallyInfeasible, kSolStatusUnknown};
+  if (solution_slacks(model, xval) > 0 && std::find(std::begin(verdicts), std::end(verdicts),
+                                                    sol->model_status) != std::end(verdicts)) {
+    sol->primal_status = sol->dual_status = kSolStatusUnknown;
+    sol->model_status = kSolStatusNumericalError;
   }
   sol->pinfeas = nlpeval_max_violation(model, sol->slacks, nullptr);
   std::copy(ymar + 1, ymar + 1 + m, sol->y);
   int position = 0;
   for (int j = 0; j < n; ++j) {
     const int code = xbas[j];
-    if (code == kBasBasic)
+    if (code == COI_BAS_BASIC)
       sol->col_basis[j] = position++;
-    else if (code == kBasBetween)
+    else if (code == COI_BAS_BETWEEN)
       sol->col_basis[j] = -4;
-    else if (code == kBasLower)
+    else if (code == COI_BAS_LOWER)
       sol->col_basis[j] = -1;
-    else if (code == kBasUpper)
+    else if (code == COI_BAS_UPPER)
       sol->col_basis[j] = -2;
     else
       log_text(model, "\n fault in nonlinear solution ");
   }
   for (int i = 0; i < m; ++i) {
     const int code = ybas[i + 1];
-    if (code < kBasLower || code > kBasBetween) {
+    if (code < COI_BAS_LOWER || code > COI_BAS_BETWEEN) {
       log_text(model, "\n fault in nonlinear solution ");
       continue;
     }
@@ -351,10 +331,10 @@ int local_nlp_message(int, int dmsg, int nmsg, const int *llen, const char *msgv
   if (!logs(model, kShowMessages)) return 0;
   const bool all = model->nlp_params->nlp_printlevel > kShowAllMessages;
   const int count = all ? dmsg : nmsg;
-  char text[kMaxMessageLine + 2];
+  char text[COI_MSG_WIDTH + 2];
   for (int k = 0; k < count; ++k) {
-    const char *line = msgv + static_cast<size_t>(k) * (kMaxMessageLine + 1);
-    const int len = std::min(std::max(llen[k], 0), kMaxMessageLine);
+    const char *line = msgv + static_cast<size_t>(k) * (COI_MSG_WIDTH + 1);
+    const int len = std::min(std::max(llen[k], 0), COI_MSG_WIDTH);
     const std::string shown(line, static_cast<size_t>(len));
     bool filtered = false;
     for (const char *filter : kLocalNlpMessageFilters)
