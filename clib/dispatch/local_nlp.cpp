@@ -14,6 +14,7 @@
 #include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "dispatch/local_nlp_callbacks.h"
+#include "dispatch/local_nlp_quadratic.h"
 #include "ext/nlpsolver/nlpsolver.h"
 #include "model/callback_dispatch.h"
 #include "model/nlp_code.h"
@@ -81,11 +82,12 @@ int local_nlp_superbasics_limit(const SolverModel *model) {
 namespace {
 
 // The definitions of one attempt; the sum of the library's answers.
-int define_problem(int *cv, SolverModel *model) {
+int define_problem(int *cv, const LocalNlpContext &ctx) {
+  SolverModel *model = ctx.model;
   const int n = model->num_cols;
   const int rows = model->num_rows + 1;
   int num_nz = 0, num_nlnz = 0;
-  local_nlp_count_entries(model, &num_nz, &num_nlnz);
+  local_nlp_count_entries(ctx, &num_nz, &num_nlnz);
   const int zero = 0, one = 1;
   const int dir = model->obj_sense == 1 ? -1 : 1;
   const int itlim = local_nlp_iteration_limit(model);
@@ -100,30 +102,37 @@ int define_problem(int *cv, SolverModel *model) {
   sum += COIDEF_FVINCLIN(cv, &one) + COIDEF_EMPTYROW(cv, &one) + COIDEF_EMPTYCOL(cv, &one);
   sum += COIDEF_DISCONT(cv, &one) + COIDEF_DEBUG2D(cv, &zero) + COIDEF_RESLIM(cv, &reslim);
   sum += COIDEF_DEBUGFV(cv, &zero) + COIDEF_MAXSUP(cv, &maxsup);
+  if (ctx.quadratic) {
+    const int num_2d = ctx.quadratic->hessian_size();
+    sum += COIDEF_NUM2D(cv, &num_2d);
+  }
   return sum;
 }
 
 // The registrations of one attempt; the first nonzero answer.
-int register_callbacks(int *cv, SolverModel *model) {
-  int rc = COIDEF_USRMEM(cv, model);
+int register_callbacks(int *cv, LocalNlpContext *ctx) {
+  const SolverModel *model = ctx->model;
+  int rc = COIDEF_USRMEM(cv, ctx);
   if (rc == 0) rc = COIDEF_MESSAGE(cv, local_nlp_message);
   if (rc == 0) rc = COIDEF_ERRMSG(cv, local_nlp_errmsg);
   if (rc == 0) rc = COIDEF_STATUS(cv, local_nlp_status);
   if (rc == 0) rc = COIDEF_SOLUTION(cv, local_nlp_solution);
   if (rc == 0) rc = COIDEF_READMATRIX(cv, local_nlp_readmatrix);
   if (rc == 0) rc = COIDEF_FDEVAL(cv, local_nlp_fdeval);
-  if (rc == 0 && model->hessdc_cb) rc = COIDEF_2DDIR(cv, local_nlp_2ddir);
+  // The blocks give the Lagrangian Hessian whole; directions serve the Hessian routine.
+  if (rc == 0 && ctx->quadratic) rc = COIDEF_2DLAGR(cv, local_nlp_2dlagr);
+  if (rc == 0 && !ctx->quadratic && model->hessdc_cb) rc = COIDEF_2DDIR(cv, local_nlp_2ddir);
   if (rc == 0) rc = COIDEF_OPTION(cv, local_nlp_option);
   if (rc == 0) rc = COIDEF_PROGRESS(cv, local_nlp_progress);
   return rc;
 }
 
 // Describes the model to the library and runs its solve.
-int run_library(SolverModel *model) {
+int run_library(LocalNlpContext *ctx) {
   int *cv = static_cast<int *>(std::calloc(static_cast<size_t>(COIDEF_SIZE()), sizeof(int)));
   if (!cv) return ZKERR_OUT_OF_MEMORY;
-  int rc = COIDEF_INI(cv) + define_problem(cv, model) != 0 ? ZKERR_INTERNAL_ERROR : 0;
-  if (rc == 0 && register_callbacks(cv, model) != 0) rc = ZKERR_INTERNAL_ERROR;
+  int rc = COIDEF_INI(cv) + define_problem(cv, *ctx) != 0 ? ZKERR_INTERNAL_ERROR : 0;
+  if (rc == 0 && register_callbacks(cv, ctx) != 0) rc = ZKERR_INTERNAL_ERROR;
   if (rc == 0) {
     const int answer = COI_SOLVE(cv);
     if (answer == kLibraryOutOfMemory || answer == kLibraryNoResources)
@@ -153,8 +162,9 @@ void clamp_to_bounds(SolverModel *model) {
 
 // One attempt. The start-point procedure is not built yet: its stand-in leaves every start
 // point as it is (status 100), so the library always runs.
-int run_attempt(SolverModel *model, int *status, int *done, KeptPoint *first,
+int run_attempt(LocalNlpContext *ctx, int *status, int *done, KeptPoint *first,
                 AttemptOutcome *outcome) {
+  SolverModel *model = ctx->model;
   outcome->crash_skipped = false;
   if (!model->lp_solution) ZK_CALL(model_alloc_lpsolution(model));
   LpSolution *sol = model->lp_solution;
@@ -185,7 +195,7 @@ int run_attempt(SolverModel *model, int *status, int *done, KeptPoint *first,
   sol->model_status = kSolStatusUnknown;
   sol->primal_status = kSolStatusDataChanged;
   sol->dual_status = kSolStatusNone;
-  int rc = run_library(model);
+  int rc = run_library(ctx);
   if (sol->nlp_iters < 0) {
     model->last_solve_error = ZKERR_TIME_LIMIT;
     sol->model_status = kSolStatusDataChanged;
@@ -309,12 +319,7 @@ int close_driver(SolverModel *model, int result) {
 
 }  // namespace
 
-bool local_nlp_accepts(const SolverModel *model) {
-  return model->qc_nz == 0;
-}
-
 int local_nlp_solve(SolverModel *model, int, int, int *status, int *done, int *bad_row) {
-  if (!local_nlp_accepts(model)) return ZKERR_NOT_SUPPORTED;
   SolvingFlag solving(model);
   *done = 0;
   model->last_solve_error = 0;
@@ -324,6 +329,13 @@ int local_nlp_solve(SolverModel *model, int, int, int *status, int *done, int *b
   sol->error_row = -1;
   if (model->nlp_params->nlp_solver != 9) sol->nlp_iters = sol->sim_iters = sol->bar_iters = 0;
   sol->nlp_base_iters = 0;
+  QuadraticRows quadratic;
+  if (model->qc_nz > 0 && quadratic.build(model) != 0) {
+    model->last_solve_error = ZKERR_OUT_OF_MEMORY;
+    sol->model_status = kSolStatusDataChanged;
+    return ZKERR_OUT_OF_MEMORY;
+  }
+  LocalNlpContext ctx{model, model->qc_nz > 0 ? &quadratic : nullptr};
   const int n = model->num_cols;
   double *start = start_values(model);
   const std::vector<double> backup =
@@ -351,7 +363,7 @@ int local_nlp_solve(SolverModel *model, int, int, int *status, int *done, int *b
         std::copy(sol->x, sol->x + n, start);
     }
     AttemptOutcome outcome;
-    result = run_attempt(model, status, done, &kept, &outcome);
+    result = run_attempt(&ctx, status, done, &kept, &outcome);
     sol->nlp_base_iters += sol->nlp_iters;
     sol->nlp_iters = 0;
     if (attempts_end(model, result, *done, outcome, local_count)) break;

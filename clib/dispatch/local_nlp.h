@@ -13,13 +13,9 @@ struct SolverModel;
 // point is ready; done the attempt number during the solve; bad_row a failing row + 1, 0 none);
 // callers pass them set to 0. Leaves statuses, values and counters in the model's continuous
 // solution. Returns 0, 2001, 2015 (the library refused the problem), 2016 (iteration limit),
-// 2017 (time limit), 2023 (user interrupt) or 2029 (quadratic terms, which this solver does not
-// take yet).
+// 2017 (time limit) or 2023 (user interrupt).
 int local_nlp_solve(SolverModel *model, int reserved1, int reserved2, int *status, int *done,
                     int *bad_row);
-
-// Whether the local solver takes `model` (models with quadratic terms are refused).
-bool local_nlp_accepts(const SolverModel *model);
 
 // The library's iteration limit: ZK_IPARAM_NLP_ITRLMT (none when negative) less the iterations
 // of the solve's earlier attempts, within 0 to INT_MAX.

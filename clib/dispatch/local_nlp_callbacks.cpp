@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/param_blocks.h"
+#include "dispatch/local_nlp_quadratic.h"
 #include "ext/nlpsolver/nlpsolver.h"
 #include "model/callback_dispatch.h"
 #include "model/solution_records.h"
@@ -34,8 +35,12 @@ constexpr int kShowLog = 0;
 constexpr int kShowMessages = 1;
 constexpr int kShowAllMessages = 10;
 
+const LocalNlpContext *context_of(void *usrmem) {
+  return static_cast<const LocalNlpContext *>(usrmem);
+}
+
 SolverModel *model_of(void *usrmem) {
-  return static_cast<SolverModel *>(usrmem);
+  return context_of(usrmem)->model;
 }
 
 void log_text(SolverModel *model, const char *text) {
@@ -94,16 +99,52 @@ int row_type_code(char letter) {
 const char *const kLocalNlpMessageFilters[3] = {
     "This is Ipopt version", "Ipopt is released as open source code", "For more information visit"};
 
-void local_nlp_count_entries(const SolverModel *model, int *num_nz, int *num_nlnz) {
-  const std::vector<char> nonlinear = objective_marks(model);
-  // Counted the way READMATRIX writes them, so that the library's arrays always fit.
-  int nz = 0;
-  for (int j = 0; j < model->num_cols; ++j) {
-    nz += model->col_len[j];
-    if (nonlinear[j] || cost_counts(model, j)) ++nz;
+namespace {
+
+// Calls emit(library row, value, nonlinear) for each entry of column j as READMATRIX hands it
+// over: the objective entry first, then the matrix entries; in a quadratic model an entry of a
+// row whose block contains j is nonlinear, and such a row without a matrix entry in j gets one
+// (value 1). `nonlinear_obj` marks the nonlinear objective columns; `scratch` is work space.
+template <typename Emit>
+void walk_column(const LocalNlpContext &ctx, const std::vector<char> &nonlinear_obj, int j,
+                 std::vector<char> *scratch, Emit emit) {
+  const SolverModel *model = ctx.model;
+  const QuadraticRows *quadratic = ctx.quadratic;
+  const std::vector<int> none;
+  const std::vector<int> &blocks = quadratic ? quadratic->block_rows(j) : none;
+  const auto in_block = [&](int r) { return std::binary_search(blocks.begin(), blocks.end(), r); };
+  const bool objective_nonlinear = quadratic ? in_block(0) : nonlinear_obj[j] != 0;
+  if (objective_nonlinear || cost_counts(model, j))
+    emit(0, model->obj_coef[j], objective_nonlinear);
+  nonlinear_offsets(model, j, scratch);
+  const int begin = model->col_begin[j];
+  for (int k = 0; k < model->col_len[j]; ++k) {
+    const int r = model->a_rows[begin + k] + 1;
+    emit(r, model->a_values[begin + k], quadratic ? in_block(r) : (*scratch)[k] != 0);
+  }
+  for (const int r : blocks) {
+    if (r == 0) continue;
+    bool has_entry = false;
+    for (int k = 0; k < model->col_len[j] && !has_entry; ++k)
+      has_entry = model->a_rows[begin + k] + 1 == r;
+    if (!has_entry) emit(r, 1.0, true);
+  }
+}
+
+}  // namespace
+
+void local_nlp_count_entries(const LocalNlpContext &ctx, int *num_nz, int *num_nlnz) {
+  const std::vector<char> nonlinear_obj = objective_marks(ctx.model);
+  std::vector<char> scratch;
+  int nz = 0, nlnz = 0;
+  for (int j = 0; j < ctx.model->num_cols; ++j) {
+    walk_column(ctx, nonlinear_obj, j, &scratch, [&](int, double, bool nonlinear) {
+      ++nz;
+      nlnz += nonlinear ? 1 : 0;
+    });
   }
   *num_nz = nz;
-  *num_nlnz = model->nlp_nz + (model->nlp_obj_cols ? model->nlp_obj_nz : 0);
+  *num_nlnz = nlnz;
 }
 
 int local_nlp_readmatrix(double *lower, double *curr, double *upper, int *, int *type, double *rhs,
@@ -128,22 +169,16 @@ int local_nlp_readmatrix(double *lower, double *curr, double *upper, int *, int 
   }
   std::fill(esta, esta + m + 1, 0);
   const std::vector<char> nonlinear_obj = objective_marks(model);
-  std::vector<char> nonlinear;
+  std::vector<char> scratch;
   int at = 0;
   colsta[0] = 0;
   for (int j = 0; j < n; ++j) {
-    if (nonlinear_obj[j] || cost_counts(model, j)) {
-      rowno[at] = 0;
-      value[at] = model->obj_coef[j];
-      nlflag[at++] = nonlinear_obj[j];
-    }
-    nonlinear_offsets(model, j, &nonlinear);
-    const int begin = model->col_begin[j];
-    for (int k = 0; k < model->col_len[j]; ++k) {
-      rowno[at] = model->a_rows[begin + k] + 1;
-      value[at] = model->a_values[begin + k];
-      nlflag[at++] = nonlinear[k];
-    }
+    walk_column(*context_of(usrmem), nonlinear_obj, j, &scratch,
+                [&](int r, double v, bool nonlinear) {
+                  rowno[at] = r;
+                  value[at] = v;
+                  nlflag[at++] = nonlinear ? 1 : 0;
+                });
     colsta[j + 1] = at;
   }
   return 0;
@@ -152,6 +187,12 @@ int local_nlp_readmatrix(double *lower, double *curr, double *upper, int *, int 
 int local_nlp_fdeval(const double *x, double *g, double *jac, int rowno, const int *jcnm, int mode,
                      int, int *errcnt, int newpt, int, int nj, void *usrmem) {
   SolverModel *model = model_of(usrmem);
+  const QuadraticRows *quadratic = context_of(usrmem)->quadratic;
+  if (quadratic && quadratic->has_block(rowno)) {
+    const double value = quadratic->evaluate(model, rowno, x, jcnm, nj, mode & 2 ? jac : nullptr);
+    if (mode & 1) *g = value;
+    return 0;
+  }
   const FdeRoutine routine = model_fde_routine(model);
   // Without an evaluation routine nothing can be computed: an error, not a silent value.
   if (!routine) {
@@ -236,6 +277,12 @@ namespace {
 // error row. Returns the number of failed evaluations.
 int solution_slacks(SolverModel *model, const double *x) {
   LpSolution *sol = model->lp_solution;
+  if (model->qc_nz > 0) {
+    // The evaluators take the quadratic terms from the blocks themselves.
+    int failures = 0;
+    nlpeval_row_slacks(model, x, sol->slacks, &failures, 0, 0);
+    return failures;
+  }
   const int m = model->num_rows;
   for (int i = 0; i < m; ++i) sol->slacks[i] = model->rhs[i];
   for (int j = 0; j < model->num_cols; ++j)
@@ -459,5 +506,22 @@ int local_nlp_2ddir(const double *x, const double *dx, double *d2g, int rowno, c
   }
   for (int k = 0; k < nj; ++k) d2g[jcnm[k]] = values[k];
   *nodrv = 0;
+  return 0;
+}
+
+int local_nlp_2dlagr(const double *, const double *u, int *hsrw, int *hscl, double *hsvl,
+                     int *nodrv, int, int, int *nhess, int mode, void *usrmem) {
+  const QuadraticRows *quadratic = context_of(usrmem)->quadratic;
+  if (!quadratic) {
+    *nodrv = 1;
+    return 0;
+  }
+  const int count = quadratic->hessian_size();
+  if (mode == 1) *nhess = count;
+  if (mode == 2) {
+    std::copy(quadratic->hessian_rows().begin(), quadratic->hessian_rows().end(), hsrw);
+    std::copy(quadratic->hessian_cols().begin(), quadratic->hessian_cols().end(), hscl);
+  }
+  if (mode == 3) quadratic->add_hessian(u, hsvl);
   return 0;
 }

@@ -1,8 +1,7 @@
 // The nonlinear route of the optimization dispatch: the choice between the local solver and the
 // multistart solver by ZK_IPARAM_NLP_SOLVER, ZK_IPARAM_NLP_CONOPT_VER and
 // ZK_IPARAM_NLP_MAXLOCALSEARCH. The multistart solver is not built yet: its stand-in below
-// refuses with 2029, and so does the local solver for a model with quadratic terms, before the
-// stored solution is touched.
+// refuses with 2029, before the stored solution is touched.
 #include "core/param_blocks.h"
 #include "dispatch/local_nlp.h"
 #include "dispatch/optimize_routes.h"
@@ -44,7 +43,7 @@ int mswquest_solve(SolverModel *) {
 int optimize_nlp_refusal(const SolverModel *model) {
   switch (choose_solver(model)) {
     case NlpChoice::kLocal:
-      return local_nlp_accepts(model) ? 0 : ZKERR_NOT_SUPPORTED;
+      return 0;
     case NlpChoice::kMultistart:
       return multistart_solver_is_built() ? 0 : ZKERR_NOT_SUPPORTED;
     case NlpChoice::kNone:

@@ -183,7 +183,9 @@ class LocalNlpCallbacks : public NlpModelFixture {
     NlpModelFixture::SetUp();
     ASSERT_EQ(load_tiny_lp(model, max_lp()), 0);  // max 3a + 2b: a + b <= 4, a + 3b <= 7
     ASSERT_EQ(model_alloc_lpsolution(model), 0);
+    ctx = {model, nullptr};
   }
+  LocalNlpContext ctx{};
 };
 
 TEST_F(LocalNlpCallbacks, StartValuesBelowTheLowerBoundMoveInside) {
@@ -199,7 +201,7 @@ TEST_F(LocalNlpCallbacks, StartValuesBelowTheLowerBoundMoveInside) {
     int vsta[2], type[3], esta[3], colsta[3], rowno[6], nlflag[6];
     double rhs[3], value[6];
     ASSERT_EQ(local_nlp_readmatrix(lower, curr, upper, vsta, type, rhs, esta, colsta, rowno, value,
-                                   nlflag, 2, 2, 6, model),
+                                   nlflag, 2, 2, 6, &ctx),
               0);
     EXPECT_EQ(curr[0], c.expected) << c.lower << " " << c.upper;
     EXPECT_EQ(upper[1], 1e20);  // an infinite bound keeps the library's own
@@ -210,13 +212,13 @@ TEST_F(LocalNlpCallbacks, TheMatrixGoesOverColumnWiseWithTheObjectiveRowFirst) {
   const int begins[] = {0, 1, 1}, counts[] = {1, 0}, rows[] = {1};
   ASSERT_EQ(ZKloadNLPData(model, begins, counts, nullptr, rows, 0, nullptr, nullptr), 0);
   int nz = 0, nlnz = 0;
-  local_nlp_count_entries(model, &nz, &nlnz);
+  local_nlp_count_entries(ctx, &nz, &nlnz);
   EXPECT_EQ(nz, 6);  // four matrix entries and two costs
   EXPECT_EQ(nlnz, 1);
   double lower[2] = {-1e20, -1e20}, curr[2], upper[2] = {1e20, 1e20}, rhs[3], value[6];
   int vsta[2], type[3], esta[3], colsta[3], rowno[6], nlflag[6];
   ASSERT_EQ(local_nlp_readmatrix(lower, curr, upper, vsta, type, rhs, esta, colsta, rowno, value,
-                                 nlflag, 2, 2, 6, model),
+                                 nlflag, 2, 2, 6, &ctx),
             0);
   EXPECT_EQ(std::vector<int>(colsta, colsta + 3), (std::vector<int>{0, 3, 6}));
   EXPECT_EQ(std::vector<int>(rowno, rowno + 6), (std::vector<int>{0, 1, 2, 0, 1, 2}));
@@ -233,7 +235,7 @@ TEST_F(LocalNlpCallbacks, OptionsGoOverFromTheLastPositionDownThenABlankName) {
     double rval = -1;
     int ival = -1, lval = -1;
     char name[9];
-    ASSERT_EQ(local_nlp_option(&rval, &ival, &lval, name, model), 0);
+    ASSERT_EQ(local_nlp_option(&rval, &ival, &lval, name, &ctx), 0);
     names.emplace_back(name);
     values.push_back(rval >= 0 ? rval : ival >= 0 ? ival : lval);
   }
@@ -293,7 +295,7 @@ TEST_F(LocalNlpCallbacks, SolverStatusesMapToModelStatusesAndErrors) {
   for (const Case &c : cases) {
     model->last_solve_error = 0;
     model->lp_solution->nlp_iters = 3;
-    ASSERT_EQ(local_nlp_status(c.modsta, c.solsta, 9, 42.0, model), 0);
+    ASSERT_EQ(local_nlp_status(c.modsta, c.solsta, 9, 42.0, &ctx), 0);
     EXPECT_EQ(model->lp_solution->model_status, c.status) << c.solsta << " " << c.modsta;
     EXPECT_EQ(model->last_solve_error, c.error) << c.solsta << " " << c.modsta;
     EXPECT_EQ(model->lp_solution->nlp_iters, 9);
@@ -302,7 +304,7 @@ TEST_F(LocalNlpCallbacks, SolverStatusesMapToModelStatusesAndErrors) {
   // A stop after the time limit keeps 2017, and a counter marked by it is made positive again.
   model->last_solve_error = ZKERR_TIME_LIMIT;
   model->lp_solution->nlp_iters = -4;
-  ASSERT_EQ(local_nlp_status(6, 8, 3, 0.0, model), 0);
+  ASSERT_EQ(local_nlp_status(6, 8, 3, 0.0, &ctx), 0);
   EXPECT_EQ(model->last_solve_error, ZKERR_TIME_LIMIT);
   EXPECT_EQ(model->lp_solution->nlp_iters, 4);
 }
@@ -314,7 +316,7 @@ TEST_F(LocalNlpCallbacks, TheIterationLogHasAHeaderEvery25Iterations) {
   const double rl[3] = {0.5, 12.25, 1e-3};
   for (const int it : {0, 1, 25, 50}) {
     const int intv[3] = {it, 3, 2};
-    ASSERT_EQ(local_nlp_progress(intv, rl, nullptr, model), 0);
+    ASSERT_EQ(local_nlp_progress(intv, rl, nullptr, &ctx), 0);
   }
   const std::string header =
       "\n  Iter  Phase   nInf         Objective         Pinf(sum)       Dinf(rgmax)";
@@ -337,7 +339,7 @@ TEST_F(LocalNlpCallbacks, IdentificationLinesAreLoggedOnlyAtTheHighestLevels) {
   for (const int level : {1, 5, 11}) {
     log.clear();
     model->nlp_params->nlp_printlevel = level;
-    ASSERT_EQ(local_nlp_message(0, 2, 2, llen, lines.data(), model), 0);
+    ASSERT_EQ(local_nlp_message(0, 2, 2, llen, lines.data(), &ctx), 0);
     const std::string expected = level == 1   ? ""
                                  : level == 5 ? "\n" + plain
                                               : "\n" + banner + "\n" + plain;
@@ -374,8 +376,8 @@ TEST_F(LocalNlpCallbacks, RowsWithoutEvaluationRoutineCountAsErrors) {
   int errors = 0;
   double g = 0, jac[2] = {0, 0};
   const int cols[1] = {0};
-  EXPECT_EQ(
-      local_nlp_fdeval(model->lp_solution->x, &g, jac, 1, cols, 3, 0, &errors, 1, 2, 1, model), 0);
+  EXPECT_EQ(local_nlp_fdeval(model->lp_solution->x, &g, jac, 1, cols, 3, 0, &errors, 1, 2, 1, &ctx),
+            0);
   EXPECT_EQ(errors, 1);
 }
 
@@ -438,5 +440,72 @@ TEST_F(LocalNlpCallbacks, DualsAndReducedCostsMatchTheSimplexInBothSenses) {
     EXPECT_NEAR(model->lp_solution->pobj, objective, 1e-6);
     for (int i = 0; i < m; ++i) EXPECT_NEAR(model->lp_solution->y[i], y[i], 1e-5) << "row " << i;
     for (int j = 0; j < n; ++j) EXPECT_NEAR(model->lp_solution->dj[j], dj[j], 1e-5) << "col " << j;
+  }
+}
+
+// ---- Models with quadratic terms ---------------------------------------------------------------
+
+struct QuadraticCase {
+  const char *name;
+  TinyLp lp;
+  std::vector<int> rows, cols1, cols2;
+  std::vector<double> values;
+  double optimum;
+};
+
+std::vector<QuadraticCase> quadratic_cases() {
+  return {
+      // min 9 - 8a - 6b - 4c + 2a^2 + 2b^2 + c^2 + 2ab + 2ac, a + b + 2c <= 3, all >= 0: 1/9.
+      {"quadratic_objective",
+       {1,
+        9.0,
+        {-8, -6, -4},
+        {3},
+        "L",
+        {0, 1, 2, 3},
+        {0, 0, 0},
+        {1, 1, 2},
+        {0, 0, 0},
+        {kInf, kInf, kInf}},
+       {-1, -1, -1, -1, -1},
+       {0, 1, 2, 0, 0},
+       {0, 1, 2, 1, 2},
+       {4, 4, 2, 2, 2},
+       1.0 / 9.0},
+      // min -a - b with a^2 + b^2 <= 1 (a row without linear entries): -sqrt(2).
+      {"quadratic_row",
+       {1, 0.0, {-1, -1}, {1}, "L", {0, 0, 0}, {}, {}, {-kInf, -kInf}, {kInf, kInf}},
+       {0, 0},
+       {0, 1},
+       {0, 1},
+       {2, 2},
+       -std::sqrt(2.0)},
+      // max a + b with a^2 + b^2 + a + b <= 2 (linear entries beside the block): a = b = 1/2 (-1 +
+      // sqrt 5), objective -1 + sqrt 5.
+      {"quadratic_row_with_linear_part",
+       {-1, 0.0, {1, 1}, {2}, "L", {0, 1, 2}, {0, 0}, {1, 1}, {-kInf, -kInf}, {kInf, kInf}},
+       {0, 0},
+       {0, 1},
+       {0, 1},
+       {2, 2},
+       -1.0 + std::sqrt(5.0)},
+  };
+}
+
+TEST_F(LocalNlpTest, QuadraticModelsSolveThroughTheNonlinearMethod) {
+  for (const QuadraticCase &c : quadratic_cases()) {
+    SCOPED_TRACE(c.name);
+    int error = 0;
+    SolverModel *qp = ZKcreateModel(env, &error);
+    ASSERT_EQ(error, 0);
+    ASSERT_EQ(load_tiny_lp(qp, c.lp), 0);
+    ASSERT_EQ(ZKloadQCData(qp, static_cast<int>(c.values.size()), c.rows.data(), c.cols1.data(),
+                           c.cols2.data(), c.values.data()),
+              0);
+    int status = 0;
+    ASSERT_EQ(ZKoptimize(qp, 4, &status), 0);
+    EXPECT_EQ(status, kSolStatusLocalOptimum);
+    EXPECT_NEAR(qp->lp_solution->pobj, c.optimum, 1e-6);
+    EXPECT_LE(qp->lp_solution->pinfeas, 1e-6);
   }
 }

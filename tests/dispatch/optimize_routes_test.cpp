@@ -143,7 +143,7 @@ std::vector<RouteCase> route_cases() {
        kLocPrimalSimplex},
       {"LP concurrent", Kind::kLp, 3, concurrent, R::kConcurrent, 0, -2},
       {"no rows", Kind::kNoRows, 3, kPlain, R::kBoundRule, 0, kLocPrimalSimplex},
-      {"QP nonlinear", Kind::kQp, 4, kPlain, R::kNonlinear, ZKERR_NOT_SUPPORTED, kRefused},
+      {"QP nonlinear", Kind::kQp, 4, kPlain, R::kNonlinear, 0, kLocLocalNlp},
       {"QP nonlinear, unknown solver", Kind::kQp, 4, unknown_nlp, R::kNonlinear,
        ZKERR_UNKNOWN_SOLVER, kRefused},
       {"NLP free", Kind::kNlp, 0, kPlain, R::kNonlinear, 0, kLocLocalNlp},
@@ -195,7 +195,10 @@ TEST_F(RoutesTest, EachModelClassAndMethodTakesItsRoute) {
     EXPECT_TRUE(status == kSolStatusBasicOptimal || status == kSolStatusOptimal ||
                 (local && status == kSolStatusLocalOptimum))
         << status;
-    EXPECT_NEAR(sol->pobj, c.kind == Kind::kNoRows ? -2.0 : 11.0, 1e-6);
+    // The QP's term -1/2 a^2 moves its optimum to a = 7/3, b = 14/9 (row r1 binding).
+    const bool quadratic = c.kind == Kind::kQp && c.route == OptimizeRoute::kNonlinear;
+    const double expected = c.kind == Kind::kNoRows ? -2.0 : quadratic ? 133.0 / 18.0 : 11.0;
+    EXPECT_NEAR(sol->pobj, expected, 1e-6);
     if (c.location >= 0) {
       EXPECT_EQ(closing_location(progress), c.location);
     }
