@@ -415,7 +415,15 @@ int local_nlp_option(double *rval, int *ival, int *lval, char *name, void *usrme
   NlpParamBlock *nlp = model->nlp_params;
   std::memset(name, ' ', 8);
   name[8] = '\0';
-  if (nlp->nlp_option_counter <= 0) {
+  // After position 0 the stall limit follows (counter -1), then the blank name that ends the
+  // list and readies the counter for the next solve.
+  if (nlp->nlp_option_counter == 0) {
+    nlp->nlp_option_counter = -1;
+    std::memcpy(name, "LFSTAL", 6);
+    *ival = nlp->nlp_stall_itrlmt;
+    return 0;
+  }
+  if (nlp->nlp_option_counter < 0) {
     nlp->nlp_option_counter = nlp->nlp_option_count;
     return 0;
   }

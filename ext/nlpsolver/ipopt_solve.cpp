@@ -25,7 +25,7 @@ using Ipopt::Index;
 using Ipopt::Number;
 
 // Why the layer stopped Ipopt from its intermediate callback.
-enum class StopReason { kNone, kUser, kEvalErrors, kUnbounded };
+enum class StopReason { kNone, kUser, kEvalErrors, kUnbounded, kStalled };
 
 // Ipopt's log, cut into lines and handed to MESSAGE.
 class MessageJournal : public Ipopt::Journal {
@@ -164,7 +164,7 @@ class CoiTnlp : public Ipopt::TNLP {
     return p_->hessian_values(u_.data(), values);
   }
 
-  bool intermediate_callback(Ipopt::AlgorithmMode mode, Index iter, Number obj_value, Number,
+  bool intermediate_callback(Ipopt::AlgorithmMode mode, Index iter, Number obj_value, Number inf_pr,
                              Number inf_du, Number, Number, Number, Number, Number, Index,
                              const Ipopt::IpoptData *,
                              Ipopt::IpoptCalculatedQuantities *) override {
@@ -176,6 +176,7 @@ class CoiTnlp : public Ipopt::TNLP {
       objective = p_->sense() * obj_value - p_->rhs(0);
       // An objective beyond the largest value the caller allows: the problem is unbounded.
       if (-obj_value >= p_->options().max_value) return stop(StopReason::kUnbounded);
+      if (stalls(obj_value, inf_pr)) return stop(StopReason::kStalled);
     } else if (!p_->objective(&objective)) {
       objective = 0.0;
     }
@@ -209,11 +210,30 @@ class CoiTnlp : public Ipopt::TNLP {
     return false;
   }
 
+  // Whether the iterations since the last progress reach the stall limit. Progress is an
+  // objective lower by more than the relative objective tolerance, or a violation a tenth lower.
+  bool stalls(double objective, double violation) {
+    const CoiOptions &o = p_->options();
+    if (o.stall_limit <= 0) return false;
+    const bool better =
+        !seen_ ||
+        objective < best_objective_ - o.obj_change_tol * (1 + std::fabs(best_objective_)) ||
+        (violation > o.feas_tol && violation < 0.9 * best_violation_);
+    if (!seen_ || objective < best_objective_) best_objective_ = objective;
+    if (!seen_ || violation < best_violation_) best_violation_ = violation;
+    seen_ = true;
+    since_progress_ = better ? 0 : since_progress_ + 1;
+    return since_progress_ >= o.stall_limit;
+  }
+
   NlpProblem *p_;
   std::vector<int> index_of_row_;
   std::vector<double> x_final_, lambda_, u_;
   StopReason stop_ = StopReason::kNone;
   int iterations_ = 0;
+  bool seen_ = false;
+  double best_objective_ = 0.0, best_violation_ = 0.0;
+  int since_progress_ = 0;
 };
 
 // The solver and model status of an ended run.
@@ -241,6 +261,7 @@ Verdict verdict_of(Ipopt::ApplicationReturnStatus rc, StopReason stop, bool nonl
       if (stop == StopReason::kEvalErrors)
         return {COI_SOLSTA_EVAL_ERRORS, COI_MODSTA_INTER_INFEASIBLE};
       if (stop == StopReason::kUnbounded) return {COI_SOLSTA_NORMAL, COI_MODSTA_UNBOUNDED};
+      if (stop == StopReason::kStalled) return {COI_SOLSTA_TERMINATED, stopped};
       return {COI_SOLSTA_USER_STOP, stopped};
     case Ipopt::Invalid_Number_Detected:
       return {COI_SOLSTA_EVAL_ERRORS, COI_MODSTA_INTER_INFEASIBLE};

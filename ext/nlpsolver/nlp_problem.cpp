@@ -140,6 +140,7 @@ void NlpProblem::read_options() {
     if (name_is(name, "RTMAXV") && rval > 0) options_.max_value = rval;
     if (name_is(name, "LFILOG")) options_.log_frequency = std::max(1, ival);
     if (name_is(name, "LSSCAL")) options_.scaling = lval != 0;
+    if (name_is(name, "LFSTAL")) options_.stall_limit = std::max(0, ival);
   }
 }
 

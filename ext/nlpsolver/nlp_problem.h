@@ -23,6 +23,7 @@ struct CoiOptions {
   double obj_change_tol = 1e-8;
   double max_value = 1e20;
   int log_frequency = 1;
+  int stall_limit = 0;  // iterations without progress that end the solve; 0 none
   bool scaling = true;
 };
 

@@ -149,6 +149,32 @@ TEST_F(LocalNlpTest, TheIterationLimitEndsWith2016OrAFeasiblePoint) {
   EXPECT_LE(model->lp_solution->nlp_iters, 1);
 }
 
+// The Wood function with derivatives by finite differences (the default): the differences
+// cannot meet the tolerances, and the iterations stop making progress near the optimum 0. The
+// stall limit ends such a run long before the iteration limit.
+TEST_F(LocalNlpTest, AStalledRunEndsAtTheStallLimit) {
+  CodeModel code;
+  const NlpWriter w(&code);
+  code.num_vars = 4;
+  code.lower.assign(4, -10);
+  code.upper.assign(4, 10);
+  code.start = {-3, -1, -3, -1};
+  const NlpExpr one = w.c(1);
+  code.objective((w.c(100) * sq(w.x(1) - sq(w.x(0))) + sq(one - w.x(0)) +
+                  w.c(90) * sq(w.x(3) - sq(w.x(2))) + sq(one - w.x(2)) +
+                  w.c(10.1) * (sq(w.x(1) - one) + sq(w.x(3) - one)) +
+                  w.c(19.8) * (w.x(1) - one) * (w.x(3) - one))
+                     .words());
+  code.constraint('N', w.x(0).words());
+  ASSERT_EQ(code.load(model), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_STALL_ITRLMT, 30), 0);
+  int status = 0;
+  ASSERT_EQ(solve(&status), 0);
+  EXPECT_TRUE(status == kSolStatusFeasible || status == kSolStatusLocalOptimum) << status;
+  EXPECT_LT(model->lp_solution->pobj, 1e-6);
+  EXPECT_LT(model->lp_solution->nlp_iters, 1000);
+}
+
 // Every evaluation fails: the attempts run out, the fourth starting from the origin, and the
 // model's start point is back as it was at the end.
 int failing_rows(SolverModel *, void *data, int, int, int, const double *x, int, const int *, int,
@@ -231,7 +257,7 @@ TEST_F(LocalNlpCallbacks, TheMatrixGoesOverColumnWiseWithTheObjectiveRowFirst) {
 TEST_F(LocalNlpCallbacks, OptionsGoOverFromTheLastPositionDownThenABlankName) {
   std::vector<std::string> names;
   std::vector<double> values;
-  for (int k = 0; k <= kLocalNlpOptionCount; ++k) {
+  for (int k = 0; k <= kLocalNlpOptionCount + 1; ++k) {
     double rval = -1;
     int ival = -1, lval = -1;
     char name[9];
@@ -241,7 +267,7 @@ TEST_F(LocalNlpCallbacks, OptionsGoOverFromTheLastPositionDownThenABlankName) {
   }
   const std::vector<std::string> expected = {
       "LSSCAL  ", "LSPOST  ", "RTREDG  ", "LSESLP  ", "LSANRM  ", "LSTCRS  ", "RTOBJR  ",
-      "RTNWMA  ", "RTNWMI  ", "LFILOG  ", "RTMAXJ  ", "RTMAXV  ", "        "};
+      "RTNWMA  ", "RTNWMI  ", "LFILOG  ", "RTMAXJ  ", "RTMAXV  ", "LFSTAL  ", "        "};
   EXPECT_EQ(names, expected);
   EXPECT_EQ(values[2], 1e-7);
   EXPECT_EQ(values[6], 1e-8);
@@ -249,6 +275,7 @@ TEST_F(LocalNlpCallbacks, OptionsGoOverFromTheLastPositionDownThenABlankName) {
   EXPECT_EQ(values[8], 1e-6);
   EXPECT_EQ(values[9], 1);
   EXPECT_EQ(values[11], 1e20);
+  EXPECT_EQ(values[12], 100);                                              // the stall limit
   EXPECT_EQ(model->nlp_params->nlp_option_counter, kLocalNlpOptionCount);  // ready again
 }
 
