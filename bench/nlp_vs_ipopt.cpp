@@ -12,8 +12,9 @@
 //   y_{i+1} - y_i - h (x_i^2 + u_i^2) / 2 = 0
 //   x_0 = 1, y_0 = 0 (fixed), -2 <= u_i <= 2.
 //
-// Run: OPENBLAS_NUM_THREADS=1 build/bench/nlp_vs_ipopt [N ...] (default 3333 and 33333: about
-// 10^4 and 10^5 variables); MUMPS under a threaded OpenBLAS is slower and noisier.
+// Run: build/bench/nlp_vs_ipopt [N ...] (default 3333 and 33333: about 10^4 and 10^5
+// variables). The library's solve runs first and leaves OpenBLAS single-threaded for the
+// process, so both sides factorize under the same BLAS settings.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -412,9 +412,15 @@ std::mutex g_solve_mutex;
 
 }  // namespace
 
+// MUMPS's dense kernels run on OpenBLAS, whose thread pool makes its many small calls slower on
+// the library's sizes: the library keeps it at one thread.
+extern "C" void openblas_set_num_threads(int num_threads);
+
 extern "C" int COI_SOLVE(int *cv) {
   if (cv == nullptr) return COI_ERR_DEFINITION;
   try {
+    static std::once_flag once;
+    std::call_once(once, [] { openblas_set_num_threads(1); });
     std::lock_guard<std::mutex> lock(g_solve_mutex);
     return run_solve(cv);
   } catch (const std::bad_alloc &) {
