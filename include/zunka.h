@@ -289,7 +289,8 @@ ZK_API void ZKgetVersionInfo(char *version, char *build);
 #define ZK_IPARAM_NLP_AUTODERIV                  220
 #define ZK_IPARAM_NLP_MAXLOCALSEARCH             221
 #define ZK_IPARAM_NLP_CONVEX                     222
-#define ZK_IPARAM_NLP_LOCAL_VER                 223
+#define ZK_IPARAM_NLP_CONOPT_VER                 223
+#define ZK_IPARAM_NLP_LOCAL_VER                  ZK_IPARAM_NLP_CONOPT_VER /* our name for it */
 #define ZK_IPARAM_NLP_USE_ZUNKA_CRASH            224
 #define ZK_IPARAM_NLP_STALL_ITRLMT               225
 #define ZK_IPARAM_NLP_AUTOHESS                   226

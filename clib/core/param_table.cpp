@@ -330,7 +330,7 @@ constexpr ParamEntry kParams[] = {
         NLP(nlp_maxlocalsearch), AtLeast(0), Range(0, kIntMax)),
     Int(222, "ZK_IPARAM_NLP_CONVEX", nullptr,
         MIP(nlp_convex), AtLeast(0), Range(0, kIntMax)).ModelOnly(),
-    Int(223, "ZK_IPARAM_NLP_LOCAL_VER", nullptr,
+    Int(223, "ZK_IPARAM_NLP_CONOPT_VER", nullptr,
         NLP(nlp_local_ver), Between(2, 3), Range(2, 3)),
     Int(224, "ZK_IPARAM_NLP_USE_ZUNKA_CRASH", nullptr,
         NLP(nlp_use_zunka_crash), Between(0, 2), Range(0, 2)),

@@ -1,8 +1,9 @@
 // The nonlinear route of the optimization dispatch: the choice between the local solver and the
-// multistart solver by ZK_IPARAM_NLP_SOLVER, ZK_IPARAM_NLP_LOCAL_VER and
-// ZK_IPARAM_NLP_MAXLOCALSEARCH. Neither solver is built yet: their stand-ins below refuse with
-// 2029, and the route is refused before the stored solution is touched.
+// multistart solver by ZK_IPARAM_NLP_SOLVER, ZK_IPARAM_NLP_CONOPT_VER and
+// ZK_IPARAM_NLP_MAXLOCALSEARCH. The multistart solver is not built yet: its stand-in below
+// refuses with 2029, before the stored solution is touched.
 #include "core/param_blocks.h"
+#include "dispatch/local_nlp.h"
 #include "dispatch/optimize_routes.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -29,15 +30,9 @@ NlpChoice choose_solver(const SolverModel *model) {
   return NlpChoice::kNone;
 }
 
-// Stand-ins of the local and the multistart nonlinear solvers until they are built.
-bool local_solver_is_built() {
-  return false;
-}
+// Stand-in of the multistart nonlinear solver until it is built.
 bool multistart_solver_is_built() {
   return false;
-}
-int local_nlp_solve(SolverModel *, int, int, int *, int *, int *) {
-  return ZKERR_NOT_SUPPORTED;
 }
 int mswquest_solve(SolverModel *) {
   return ZKERR_NOT_SUPPORTED;
@@ -48,7 +43,7 @@ int mswquest_solve(SolverModel *) {
 int optimize_nlp_refusal(const SolverModel *model) {
   switch (choose_solver(model)) {
     case NlpChoice::kLocal:
-      return local_solver_is_built() ? 0 : ZKERR_NOT_SUPPORTED;
+      return 0;
     case NlpChoice::kMultistart:
       return multistart_solver_is_built() ? 0 : ZKERR_NOT_SUPPORTED;
     case NlpChoice::kNone:
@@ -61,7 +56,9 @@ int optimize_nlp(SolverModel *model) {
   switch (choose_solver(model)) {
     case NlpChoice::kLocal: {
       int status = 0, done = 0, bad_row = 0;
-      return local_nlp_solve(model, 0, 0, &status, &done, &bad_row);
+      const int rc = local_nlp_solve(model, 0, 0, &status, &done, &bad_row);
+      if (model->lp_solution) model->lp_solution->method = kMethodNonlinear + 1;
+      return rc;
     }
     case NlpChoice::kMultistart: {
       const int rc = mswquest_solve(model);

@@ -23,6 +23,18 @@ namespace {
 
 enum class Kind { kLp, kNoRows, kQp, kConic, kNlp };
 
+// Evaluation routine of max_lp's rows, which the nonlinear kind declares nonlinear: the rows
+// computed from their coefficients, so that the local solver finds the LP's optimum.
+int max_lp_rows(SolverModel *, void *, int base, int row, int mode, const double *x, int,
+                const int *vars, int count, double *value, double *gradient, int *) {
+  static const double kCoef[3][2] = {{3, 2}, {1, 1}, {1, 3}};  // objective, rows 0 and 1
+  const double *a = kCoef[row - base + 1];
+  if (mode & 1) *value = a[0] * x[0] + a[1] * x[1];
+  if (mode & 2)
+    for (int k = 0; k < count; ++k) gradient[vars[k]] = a[vars[k] - base];
+  return 0;
+}
+
 // max_lp (optimum 11) with the class's extra part.
 int load_kind(SolverModel *model, Kind kind) {
   if (kind == Kind::kNoRows) {
@@ -43,7 +55,8 @@ int load_kind(SolverModel *model, Kind kind) {
   }
   if (kind == Kind::kNlp) {
     const int begins[] = {0, 1, 1}, counts[] = {1, 0}, rows[] = {0};
-    return ZKloadNLPData(model, begins, counts, nullptr, rows, 0, nullptr, nullptr);
+    rc = ZKloadNLPData(model, begins, counts, nullptr, rows, 0, nullptr, nullptr);
+    return rc != 0 ? rc : ZKsetFDECallback(model, max_lp_rows, nullptr);
   }
   return 0;
 }
@@ -130,15 +143,14 @@ std::vector<RouteCase> route_cases() {
        kLocPrimalSimplex},
       {"LP concurrent", Kind::kLp, 3, concurrent, R::kConcurrent, 0, -2},
       {"no rows", Kind::kNoRows, 3, kPlain, R::kBoundRule, 0, kLocPrimalSimplex},
-      {"QP nonlinear", Kind::kQp, 4, kPlain, R::kNonlinear, ZKERR_NOT_SUPPORTED, kRefused},
+      {"QP nonlinear", Kind::kQp, 4, kPlain, R::kNonlinear, 0, kLocLocalNlp},
       {"QP nonlinear, unknown solver", Kind::kQp, 4, unknown_nlp, R::kNonlinear,
        ZKERR_UNKNOWN_SOLVER, kRefused},
-      {"NLP free", Kind::kNlp, 0, kPlain, R::kNonlinear, ZKERR_NOT_SUPPORTED, kRefused},
-      {"NLP barrier", Kind::kNlp, 3, kPlain, R::kNonlinear, ZKERR_NOT_SUPPORTED, kRefused},
-      {"NLP nonlinear", Kind::kNlp, 4, kPlain, R::kNonlinear, ZKERR_NOT_SUPPORTED, kRefused},
+      {"NLP free", Kind::kNlp, 0, kPlain, R::kNonlinear, 0, kLocLocalNlp},
+      {"NLP barrier", Kind::kNlp, 3, kPlain, R::kNonlinear, 0, kLocLocalNlp},
+      {"NLP nonlinear", Kind::kNlp, 4, kPlain, R::kNonlinear, 0, kLocLocalNlp},
       {"NLP multistart", Kind::kNlp, 4, multistart, R::kNonlinear, ZKERR_NOT_SUPPORTED, kRefused},
-      {"NLP one local search", Kind::kNlp, 4, one_search, R::kNonlinear, ZKERR_NOT_SUPPORTED,
-       kRefused},
+      {"NLP one local search", Kind::kNlp, 4, one_search, R::kNonlinear, 0, kLocLocalNlp},
       {"NLP no local search", Kind::kNlp, 4, no_search, R::kNonlinear, ZKERR_UNKNOWN_SOLVER,
        kRefused},
       {"NLP older local solver", Kind::kNlp, 4, old_local, R::kNonlinear, ZKERR_UNKNOWN_SOLVER,
@@ -178,8 +190,15 @@ TEST_F(RoutesTest, EachModelClassAndMethodTakesItsRoute) {
     }
     ASSERT_NE(sol, nullptr);
     EXPECT_EQ(sol->route, static_cast<int32_t>(c.route));
-    EXPECT_TRUE(status == kSolStatusBasicOptimal || status == kSolStatusOptimal) << status;
-    EXPECT_NEAR(sol->pobj, c.kind == Kind::kNoRows ? -2.0 : 11.0, 1e-6);
+    // The local nonlinear solver claims a local optimum only.
+    const bool local = c.route == OptimizeRoute::kNonlinear;
+    EXPECT_TRUE(status == kSolStatusBasicOptimal || status == kSolStatusOptimal ||
+                (local && status == kSolStatusLocalOptimum))
+        << status;
+    // The QP's term -1/2 a^2 moves its optimum to a = 7/3, b = 14/9 (row r1 binding).
+    const bool quadratic = c.kind == Kind::kQp && c.route == OptimizeRoute::kNonlinear;
+    const double expected = c.kind == Kind::kNoRows ? -2.0 : quadratic ? 133.0 / 18.0 : 11.0;
+    EXPECT_NEAR(sol->pobj, expected, 1e-6);
     if (c.location >= 0) {
       EXPECT_EQ(closing_location(progress), c.location);
     }
@@ -216,7 +235,7 @@ TEST_F(RoutesTest, ARefusedRouteKeepsTheStoredSolution) {
   ASSERT_EQ(load_kind(model, Kind::kNlp), 0);
   set({{ZK_IPARAM_NLP_SOLVE_AS_LP, 1}});
   ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
-  set({{ZK_IPARAM_NLP_SOLVE_AS_LP, 0}});
+  set({{ZK_IPARAM_NLP_SOLVE_AS_LP, 0}, {ZK_IPARAM_NLP_SOLVER, 9}});
   int status = -1;
   EXPECT_EQ(ZKoptimize(model, 4, &status), ZKERR_NOT_SUPPORTED);
   EXPECT_EQ(status, kSolStatusBasicOptimal);

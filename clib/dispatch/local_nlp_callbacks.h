@@ -1,0 +1,44 @@
+// The callbacks through which the nonlinear solver library reads a model and hands back its
+// results (signatures of ext/nlpsolver/nlpsolver.h). Each receives a LocalNlpContext as the
+// library's user memory. Rows are the library's: 0 the objective, model row i as i + 1.
+#ifndef DISPATCH_LOCAL_NLP_CALLBACKS_H
+#define DISPATCH_LOCAL_NLP_CALLBACKS_H
+
+class QuadraticRows;
+struct SolverModel;
+
+// What the callbacks of one solve work on: the model, and its quadratic terms when it has some.
+struct LocalNlpContext {
+  SolverModel *model;
+  const QuadraticRows *quadratic;
+};
+
+// Option table handed over position by position, from the last down to the first.
+constexpr int kLocalNlpOptionCount = 12;
+// Message lines of the library that the ordinary log leaves out (identification banners).
+extern const char *const kLocalNlpMessageFilters[3];
+
+// The matrix hand-over counts: entries (objective row included) and nonlinear entries.
+void local_nlp_count_entries(const LocalNlpContext &ctx, int *num_nz, int *num_nlnz);
+
+int local_nlp_readmatrix(double *lower, double *curr, double *upper, int *vsta, int *type,
+                         double *rhs, int *esta, int *colsta, int *rowno, double *value,
+                         int *nlflag, int n, int m, int nz, void *usrmem);
+int local_nlp_fdeval(const double *x, double *g, double *jac, int rowno, const int *jcnm, int mode,
+                     int ignerr, int *errcnt, int newpt, int n, int nj, void *usrmem);
+int local_nlp_status(int modsta, int solsta, int iter, double objval, void *usrmem);
+int local_nlp_solution(const double *xval, const double *xmar, const int *xbas, const int *xsta,
+                       const double *yval, const double *ymar, const int *ybas, const int *ysta,
+                       int n, int m, void *usrmem);
+int local_nlp_message(int smsg, int dmsg, int nmsg, const int *llen, const char *msgv,
+                      void *usrmem);
+int local_nlp_errmsg(int rowno, int colno, int posno, int msglen, const char *msg, void *usrmem);
+int local_nlp_option(double *rval, int *ival, int *lval, char *name, void *usrmem);
+int local_nlp_progress(const int *intv, const double *rl, const double *x, void *usrmem);
+// Hessian of the Lagrangian from the quadratic blocks (the layer clears hsvl before mode 3).
+int local_nlp_2dlagr(const double *x, const double *u, int *hsrw, int *hscl, double *hsvl,
+                     int *nodrv, int n, int m, int *nhess, int mode, void *usrmem);
+int local_nlp_2ddir(const double *x, const double *dx, double *d2g, int rowno, const int *jcnm,
+                    int newpt, int *nodrv, int n, int nj, void *usrmem);
+
+#endif

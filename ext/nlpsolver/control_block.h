@@ -1,0 +1,52 @@
+// The settings a control vector holds. The caller owns the vector as an array of ints and frees
+// it itself, so the settings are plain data copied in and out of it (never a pointer to memory
+// the layer owns), and a marker word tells an initialised vector from garbage.
+#ifndef EXT_NLPSOLVER_CONTROL_BLOCK_H
+#define EXT_NLPSOLVER_CONTROL_BLOCK_H
+
+#include <cstring>
+#include <type_traits>
+
+#include "ext/nlpsolver/nlpsolver.h"
+
+struct ControlBlock {
+  int marker;
+  int num_vars;
+  int num_cons;  // rows including the objective
+  int num_nz;
+  int num_nlnz;
+  int opt_dir;
+  int iteration_limit;
+  int error_limit;
+  int debug_fv;
+  int num_2d;
+  double resource_limit;
+  void *usrmem;
+  CoiReadMatrix readmatrix;
+  CoiFdEval fdeval;
+  CoiStatus status;
+  CoiSolution solution;
+  CoiMessage message;
+  CoiErrMsg errmsg;
+  CoiOption option;
+  CoiProgress progress;
+  Coi2DLagr lagr2d;
+  Coi2DDir dir2d;
+};
+static_assert(std::is_trivially_copyable_v<ControlBlock>);
+
+constexpr int kControlMarker = 0x434f4931;
+constexpr int kControlInts =
+    static_cast<int>((sizeof(ControlBlock) + sizeof(int) - 1) / sizeof(int));
+
+inline ControlBlock control_read(const int *cv) {
+  ControlBlock block;
+  std::memcpy(&block, cv, sizeof block);
+  return block;
+}
+
+inline void control_write(int *cv, const ControlBlock &block) {
+  std::memcpy(cv, &block, sizeof block);
+}
+
+#endif
