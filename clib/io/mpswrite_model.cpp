@@ -7,12 +7,12 @@
 // "C%07d" for column j, "CONE%04d" for cone k (indices from 0). A file must also read back as the
 // same model, so a kind falls back to default names as a whole when one of its names cannot be
 // written in the file's layout (fixed: more than 8 characters; free: more than fit twice on a
-// line, a blank or tab inside, or a leading '$' or '!', which starts a comment) or when two of its
-// names would read back as one (the fixed reader pads names to 8 characters and the free reader
-// drops trailing blanks, so names are compared without trailing blanks). A row named like the
-// objective would likewise take the objective's entries, so the rows fall back too. The vector
-// names fall back to "RHS1" and "BND1", the objective's name to "OBJ", a title too long for its
-// line to "NO_TITLE".
+// line, a blank, tab or other control character inside (fixed: a control character), or a leading
+// '$' or '!', which starts a comment) or when two of its names would read back as one (the fixed
+// reader pads names to 8 characters and the free reader drops trailing blanks, so names are
+// compared without trailing blanks). A row named like the objective would likewise take the
+// objective's entries, so the rows fall back too. The vector names fall back to "RHS1" and "BND1",
+// the objective's name to "OBJ", a title too long for its line to "NO_TITLE".
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -42,12 +42,16 @@ std::string_view without_trailing_blanks(const char *name) {
   return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
-// Whether a non-empty name can be written in the layout and read back as itself.
+// Whether a non-empty name can be written in the layout and read back as itself. A control
+// character (a carriage return, say) could end the line or be dropped by the reader; free
+// names also end at a blank.
 bool is_writable(std::string_view name, bool fixed) {
   if (name.empty()) return false;
+  const unsigned char lowest_kept = fixed ? ' ' : '!';
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < lowest_kept) return false;
   if (fixed) return name.size() <= kFixedNameWidth;
-  if (name.size() > kFreeNameWidth || name[0] == '$' || name[0] == '!') return false;
-  return name.find_first_of(" \t") == std::string_view::npos;
+  return name.size() <= kFreeNameWidth && name[0] != '$' && name[0] != '!';
 }
 
 std::string default_name(const char *prefix, int digits, int32_t index) {

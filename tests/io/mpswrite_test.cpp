@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/model_access.h"
 #include "io/mpswrite.h"
 #include "tests/support/lp_fixture.h"
+#include "tests/support/model_access.h"
 #include "tests/support/mps_test_files.h"
 #include "zunka.h"
 
@@ -321,6 +321,16 @@ TEST_F(MpsWriterTest, NamesALayoutCannotCarryFallBackToDefaultNamesOfTheirKind) 
        0,
        " L  R0000000\n"},
       {"an empty name", {"a", "", "c"}, {"x", "y", "z", "w", "f", "g"}, 0, " G  R0000001\n"},
+      {"a carriage return inside a free name",
+       {"a", "b\r", "b"},
+       {"x", "y", "z", "w", "f", "g"},
+       0,
+       " G  R0000001\n"},
+      {"a control character inside a fixed name",
+       {"a", "b", "c"},
+       {"x", "y\x01", "z", "w", "f", "g"},
+       1,
+       "    C0000001  cost              -2.5\n"},
       {"trailing blanks dropped",
        {"a     ", "b", "c"},
        {"x", "y", "z", "w", "f", "g"},
