@@ -829,7 +829,8 @@ ZK_API int ZKsetProbAllocSizes(SolverModel *model, int num_cols, int num_rows, i
 ZK_API int ZKaddEmptySpacesAcolumns(SolverModel *model, const int *extra);
 
 /* New lower (upper) bounds of the listed columns, stored no lower than -1e30 (no higher than
- * 1e30); an instruction-list model's variable table receives them as given. The nonbasic
+ * 1e30) and, for a binary column, within [0, 1]; an instruction-list model's variable table
+ * receives them as given. The nonbasic
  * statuses of the stored basis move to the bounds that still exist. A call whose values all
  * equal the current bounds changes nothing. Returns 0, 2010, 2012 (a column outside 0..n-1),
  * 2047 (a semicontinuous column, a NaN value, or a binary column's lower bound above 1 or upper

@@ -41,6 +41,9 @@ struct BoundCall {
     return side == Side::kLower ? std::max(value, -kSolverInfinity)
                                 : std::min(value, kSolverInfinity);
   }
+  // The bound column j keeps: clipped, and within [0, 1] for a binary column, as the types
+  // loaders keep it (a search's working copy narrows bounds as it needs).
+  double stored(int32_t j, double value) const;
 };
 
 bool is_semicontinuous(const SolverModel *model, int32_t j) {
@@ -54,6 +57,12 @@ bool excludes_binary_values(const BoundCall &c, int32_t j, double value) {
   const SolverModel *model = c.model;
   if (!model->var_types || model->var_types[j] != 'B' || model_is_working_copy(model)) return false;
   return c.side == Side::kLower ? value > 1.0 : value < 0.0;
+}
+
+double BoundCall::stored(int32_t j, double value) const {
+  value = clipped(value);
+  if (!model->var_types || model->var_types[j] != 'B' || model_is_working_copy(model)) return value;
+  return side == Side::kLower ? std::max(value, 0.0) : std::min(value, 1.0);
 }
 
 // Checks every entry; *changes receives the number of values that differ from the current
@@ -110,7 +119,7 @@ void store_bounds(const BoundCall &c) {
     if (value == bounds[j]) continue;
     if (moves_basis && j < sol->cols_held && sol->col_basis[j] < 0)
       sol->col_basis[j] = moved_status(c, j, value, sol->col_basis[j]);
-    bounds[j] = c.clipped(value);
+    bounds[j] = c.stored(j, value);
     if (table && j < vars->count) table[j] = value;
   }
 }

@@ -117,6 +117,24 @@ TEST_F(BoundsTest, ModelBoundsAreClippedAndTheVariableTableKeepsTheValuesGiven) 
   EXPECT_EQ(vars.lower[1], -1e35);
 }
 
+// A binary column keeps bounds within [0, 1], as its type says and as a file marking it binary
+// gives them back; a search's working copy narrows bounds as it needs.
+TEST_F(BoundsTest, ABinaryColumnKeepsItsBoundsWithinZeroOne) {
+  ASSERT_EQ(one_column(0, 1).load(model), 0);
+  ASSERT_EQ(ZKloadVarType(model, "B"), 0);
+  const int col = 0;
+  const double two = 2.0, minus_half = -0.5, half = 0.5;
+  ASSERT_EQ(ZKmodifyUpperBounds(model, 1, &col, &two), 0);
+  ASSERT_EQ(ZKmodifyLowerBounds(model, 1, &col, &minus_half), 0);
+  EXPECT_EQ(model->upper[0], 1.0);
+  EXPECT_EQ(model->lower[0], 0.0);
+  ASSERT_EQ(ZKmodifyUpperBounds(model, 1, &col, &half), 0);
+  EXPECT_EQ(model->upper[0], 0.5);
+  set_running_solve(model, RunningSolve::kMip, true);
+  ASSERT_EQ(ZKmodifyUpperBounds(model, 1, &col, &two), 0);
+  EXPECT_EQ(model->upper[0], 2.0);
+}
+
 // Nonbasic statuses of the stored basis after one bound change: (bounds, status before, side,
 // new value) -> status after.
 struct StatusCase {
