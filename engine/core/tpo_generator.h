@@ -122,6 +122,11 @@ struct TpoGenerator {
   // The structural analyzer's count of the fixed variables at the front of the orders in ANABLK
   // (the random variables at the back of the others are NRANDOM, core/tpo_stochastic.h).
   int32_t NFIXED;
+  // Kept by the model-action dispatcher: the generations of the running action (0 when a
+  // request that prepares the model starts; PREPMODEL generates only while it is 0 or below),
+  // and the load type handed to the solver model (ZK_IPARAM_INSTRUCT_LOADTYPE).
+  int32_t GENCOUNTER;
+  int32_t LOADTYPE;
 };
 
 #endif
