@@ -112,7 +112,6 @@ void releaseNamedTables(TPOTYPE *tpo) {
   releaseNames(tpo, tpo->SOSNAMES);
   releaseNames(tpo, tpo->DSTNAMES);
   releaseNames(tpo, tpo->BNDNAMES);
-  releaseNames(tpo, tpo->DATNAMES);
 }
 
 void releaseSolverBlocks(TPOTYPE *tpo) {

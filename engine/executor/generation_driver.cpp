@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/data_input.h"
 #include "engine/core/host_unit.h"
 #include "engine/core/line_output.h"
 #include "engine/core/message_routine.h"
@@ -13,7 +14,6 @@
 #include "engine/core/model_release.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/names.h"
-#include "engine/core/data_input.h"
 #include "engine/core/solver_calls.h"
 #include "engine/core/solver_model.h"
 #include "engine/core/tpo_executor.h"
@@ -349,9 +349,9 @@ bool Generation::loadFailed(int32_t code) {
   if (const int32_t error = ZKgetErrorRowIndexZ(&tpo_->SOLVMODEL, &row); error != 0) {
     return solverFailed(error, "ZKgetErrorRowIndex");
   }
-  tpo_->MSGINT[1] =
-      row == -1 ? tpo_->OBJROW
-                : rowAtPosition(work_, tpo_, fixed_ + (tpo_->OBJROW > 0 ? 1 : 0) + row + 1);
+  tpo_->MSGINT[1] = row == -1
+                        ? tpo_->OBJROW
+                        : rowAtPosition(work_, tpo_, fixed_ + (tpo_->OBJROW > 0 ? 1 : 0) + row + 1);
   tpo_->STMTLINE = -1;
   return fail(86);
 }
@@ -364,10 +364,9 @@ bool Generation::sets() {
   static constexpr int32_t kSetMessages[] = {0, kOutOfMemory, 270, 271, 277};
   if (status != kSosBuilt) return fail(kSetMessages[status]);
   const int32_t count = tpo_->EXTABCNT[kSosSetTable];
-  const int32_t code = ZKloadSETSDataZ(&tpo_->SOLVMODEL, &count, blkBytes(work_, tpo_, tpo_->SOSTYPEBLK),
-                                       ints( tpo_->SOSCARDBLK),
-                                       ints( tpo_->SOSBEGBLK),
-                                       ints( tpo_->SOSCOLBLK));
+  const int32_t code =
+      ZKloadSETSDataZ(&tpo_->SOLVMODEL, &count, blkBytes(work_, tpo_, tpo_->SOSTYPEBLK),
+                      ints(tpo_->SOSCARDBLK), ints(tpo_->SOSBEGBLK), ints(tpo_->SOSCOLBLK));
   const int32_t members = getBlkInt(work_, tpo_, tpo_->SOSBEGBLK, count + 1);
   RLSSOSDATA(tpo_);
   if (code != 0) return solverFailed(code, "ZKloadSetsData");
@@ -489,16 +488,22 @@ bool Generation::semicontinuous() {
   }
   if (columns.empty()) return true;
   const auto loaded = static_cast<int32_t>(columns.size());
-  const int32_t code = ZKloadSemiContDataZ(&tpo_->SOLVMODEL, &loaded, columns.data(),
-                                           lower.data(), upper.data());
+  const int32_t code =
+      ZKloadSemiContDataZ(&tpo_->SOLVMODEL, &loaded, columns.data(), lower.data(), upper.data());
   if (code == ZKERR_INDEX_DUPLICATE) return fail(265);
   if (code == ZKERR_INPUT_OUT_OF_RANGE) return fail(266);
   return code == 0 || solverFailed(code, "ZKloadSemicontData");
 }
 
 void Generation::postCounters() {
-  const int32_t values[] = {columns_ - tpo_->SCLDUMMY, rows_ - tpo_->SCLDUMMY, nonzeros_,
-                            integers_, nl_nonzeros_, nl_rows_, nl_columns_, model_class_};
+  const int32_t values[] = {columns_ - tpo_->SCLDUMMY,
+                            rows_ - tpo_->SCLDUMMY,
+                            nonzeros_,
+                            integers_,
+                            nl_nonzeros_,
+                            nl_rows_,
+                            nl_columns_,
+                            model_class_};
   for (int32_t k = kStatVariables; k <= kStatClass; ++k) {
     tpo_->MODSTAT[k] = values[k - 1];
     post(-k, values[k - 1]);
@@ -539,7 +544,9 @@ void Generation::finish(bool done) {
 
 }  // namespace
 
-void installGenerationServices(const GenerationServices &services) { g_services = services; }
+void installGenerationServices(const GenerationServices &services) {
+  g_services = services;
+}
 
 int32_t analysisMessage(int32_t status) {
   switch (status) {

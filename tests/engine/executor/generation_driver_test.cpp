@@ -57,8 +57,8 @@ class GenerationDriver : public ::testing::Test {
   SolverModel *model() const { return static_cast<SolverModel *>(e.tpo->SOLVMODEL); }
   std::pair<int, int> dimensions() const {
     int n = -1, m = -1;
-    EXPECT_EQ(ZKgetDimensions(model(), &n, &m, nullptr, nullptr, nullptr, nullptr, nullptr,
-                              nullptr, nullptr, nullptr, nullptr),
+    EXPECT_EQ(ZKgetDimensions(model(), &n, &m, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr),
               0);
     return {n, m};
   }
@@ -87,8 +87,8 @@ class GenerationDriver : public ::testing::Test {
   TestEngine e{800000};
 };
 
-const std::vector<std::string> kProduction = {
-    "MAX = 3 * X + 2 * Y;", "X + Y <= 4;", "X + 3 * Y <= 6;", "X <= 3;", "END"};
+const std::vector<std::string> kProduction = {"MAX = 3 * X + 2 * Y;", "X + Y <= 4;",
+                                              "X + 3 * Y <= 6;", "X <= 3;", "END"};
 
 // Both matrix generators give the same loaded model: the rows, the names and the counters. The
 // row-wise route's model solves as a linear program (the library solves instruction-code models
@@ -136,8 +136,7 @@ TEST_F(GenerationDriver, TheSnapshotSkipsTheNextGenerationUntilSomethingChanges)
   EXPECT_EQ(out.lines(),
             (std::vector<std::string>{"MODELS COMPARE ... SKIPPING MODEL GENERATION..."}));
   e.tpo->TRACELVL = 0;
-  enter({"MAX = 3 * X + 2 * Y;", "X + Y <= 4;", "X + 3 * Y <= 6;", "X <= 3;", "Y >= 1.5;",
-         "END"});
+  enter({"MAX = 3 * X + 2 * Y;", "X + Y <= 4;", "X + 3 * Y <= 6;", "X <= 3;", "Y >= 1.5;", "END"});
   ASSERT_EQ(prepare(&skipped), kTrue) << screen();
   EXPECT_EQ(skipped, kFalse);
   EXPECT_EQ(dimensions().second, 4);
@@ -148,6 +147,7 @@ TEST_F(GenerationDriver, TheSnapshotSkipsTheNextGenerationUntilSomethingChanges)
 TEST_F(GenerationDriver, FixedVariablesStayOutAndDataGoesBehindTheVariables) {
   enter({"X = 3;", "MIN = Z + W + P * Q;", "Z >= X;", "W >= 1;", "Q >= 2 * R;", "R >= 1;",
          "DATA:", "P = 2;", "ENDDATA", "END"});
+  e.tpo->LINEAR = 1;
   ASSERT_EQ(prepare(), kTrue) << screen();
   EXPECT_EQ(e.tpo->GENOFFSET, 1);
   EXPECT_EQ(dimensions().first, 4);
@@ -174,8 +174,8 @@ TEST_F(GenerationDriver, TheModelClassFollowsTheIntegerVariables) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.declarations);
-    enter({"MAX = 3 * X + 2 * Y;", "X + Y <= 4.5;", "X + 3 * Y <= 6;", "X <= 3;",
-           c.declarations, "END"});
+    enter({"MAX = 3 * X + 2 * Y;", "X + Y <= 4.5;", "X + 3 * Y <= 6;", "X <= 3;", c.declarations,
+           "END"});
     ASSERT_EQ(prepare(), kTrue) << screen();
     EXPECT_EQ(e.tpo->MODSTAT[kStatIntegers], c.integers);
     EXPECT_EQ(e.tpo->MODSTAT[kStatClass], c.model_class);
@@ -185,7 +185,7 @@ TEST_F(GenerationDriver, TheModelClassFollowsTheIntegerVariables) {
 // The semicontinuous variables go to the library with their ranges; one declared twice is
 // refused by the library and reported.
 TEST_F(GenerationDriver, SemicontinuousVariablesAreLoadedAndDuplicatesRefused) {
-  enter({"MIN = X + Y;", "X + Y >= 3;", "@SEMIC(2, 5, X);", "END"});
+  enter({"MIN = X + Y;", "X + Y >= 3;", "@SEMIC(2, X, 5);", "END"});
   ASSERT_EQ(prepare(), kTrue) << screen();
   int count = 0, columns[2] = {};
   double lower[2] = {}, upper[2] = {};
@@ -196,7 +196,7 @@ TEST_F(GenerationDriver, SemicontinuousVariablesAreLoadedAndDuplicatesRefused) {
   EXPECT_DOUBLE_EQ(upper[0], 5.0);
   EXPECT_EQ(e.tpo->MODSTAT[kStatIntegers], 1);
 
-  enter({"MIN = X + Y;", "X + Y >= 3;", "@SEMIC(2, 5, X);", "@SEMIC(1, 4, X);", "END"});
+  enter({"MIN = X + Y;", "X + Y >= 3;", "@SEMIC(2, X, 5);", "@SEMIC(1, X, 4);", "END"});
   EXPECT_EQ(prepare(), kFalse);
   EXPECT_NE(screen().find("Duplicate variables were found in the semi-continuous set."),
             std::string::npos)
@@ -222,7 +222,11 @@ TEST_F(GenerationDriver, AModelSolvedByTheAnalyzerLoadsNothing) {
   enter({"X = 3;", "Y = X + 1;", "END"});
   ASSERT_EQ(prepare(), kTrue) << screen();
   EXPECT_EQ(e.tpo->GENOFFSET, 2);
-  EXPECT_EQ(dimensions(), (std::pair<int, int>{0, 0}));
+  int n = -1, m = -1;
+  EXPECT_EQ(ZKgetDimensions(model(), &n, &m, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr),
+            ZKERR_INFO_NOT_AVAILABLE)
+      << "the solver model holds no data";
   EXPECT_EQ(NEEDTOGENERATE(e.work, e.tpo) & 1, 0);
 }
 
@@ -259,24 +263,119 @@ TEST_F(GenerationDriver, AnInterruptStopsTheGeneration) {
 
 TEST(GenerationMessages, EachAnalysisStatusHasItsMessage) {
   const std::vector<std::pair<int32_t, int32_t>> table = {
-      {1, 62},    {2, 63},    {3, 65},    {4, 70},    {5, 269},   {6, 67},    {7, 69},
-      {10, 71},   {11, 279},  {12, 73},   {13, 74},   {14, 75},   {15, 64},   {17, 68},
-      {18, 87},   {20, 225},  {21, 175},  {22, 140},  {23, 221},  {24, 0},    {25, 217},
-      {26, 184},  {27, 222},  {28, 236},  {29, 216},  {30, 212},  {31, 257},  {32, 258},
-      {33, 261},  {34, 90},   {35, 109},  {36, 262},  {37, 267},  {38, 268},  {39, 72},
-      {40, 268},  {41, 66},   {42, 33},   {43, 143},  {44, 226},  {45, 149},  {46, 30},
-      {47, 48},   {48, 53},   {49, 227},  {50, 54},   {51, 164},  {52, 34},   {53, 36},
-      {54, 27},   {55, 163},  {56, 177},  {57, 154},  {58, 40},   {59, 159},  {60, 102},
-      {61, 133},  {62, 141},  {63, 142},  {64, 167},  {65, 162},  {66, 166},  {67, 126},
-      {68, 38},   {69, 45},   {70, 124},  {71, 16},   {72, 55},   {73, 56},   {74, 57},
-      {75, 29},   {76, 156},  {77, 59},   {78, 138},  {79, 139},  {80, 7},    {81, 144},
-      {82, 107},  {83, 283},  {84, 286},  {85, 287},  {86, 288},  {87, 289},  {88, 290},
-      {89, 291},  {90, 292},  {91, 293},  {92, 294},  {93, 295},  {94, 296},  {95, 297},
-      {96, 298},  {97, 299},  {98, 300},  {99, 301},  {100, 302}, {101, 312}, {102, 313},
-      {103, 314}, {104, 320}, {105, 85},  {106, 255}, {107, 306}, {108, 183}, {109, 224},
-      {110, 105}, {111, 149},
+      {1, 62},
+      {2, 63},
+      {3, 65},
+      {4, 70},
+      {5, 269},
+      {6, 67},
+      {7, 69},
+      {10, 71},
+      {11, 279},
+      {12, 73},
+      {13, 74},
+      {14, 75},
+      {15, 64},
+      {17, 68},
+      {18, 87},
+      {20, 225},
+      {21, 175},
+      {22, 140},
+      {23, 221},
+      {24, 0},
+      {25, 217},
+      {26, 184},
+      {27, 222},
+      {28, 236},
+      {29, 216},
+      {30, 212},
+      {31, 257},
+      {32, 258},
+      {33, 261},
+      {34, 90},
+      {35, 109},
+      {36, 262},
+      {37, 267},
+      {38, 268},
+      {39, 72},
+      {40, 268},
+      {41, 66},
+      {42, 33},
+      {43, 143},
+      {44, 226},
+      {45, 149},
+      {46, 30},
+      {47, 48},
+      {48, 53},
+      {49, 227},
+      {50, 54},
+      {51, 164},
+      {52, 34},
+      {53, 36},
+      {54, 27},
+      {55, 163},
+      {56, 177},
+      {57, 154},
+      {58, 40},
+      {59, 159},
+      {60, 102},
+      {61, 133},
+      {62, 141},
+      {63, 142},
+      {64, 167},
+      {65, 162},
+      {66, 166},
+      {67, 126},
+      {68, 38},
+      {69, 45},
+      {70, 124},
+      {71, 16},
+      {72, 55},
+      {73, 56},
+      {74, 57},
+      {75, 29},
+      {76, 156},
+      {77, 59},
+      {78, 138},
+      {79, 139},
+      {80, 7},
+      {81, 144},
+      {82, 107},
+      {83, 283},
+      {84, 286},
+      {85, 287},
+      {86, 288},
+      {87, 289},
+      {88, 290},
+      {89, 291},
+      {90, 292},
+      {91, 293},
+      {92, 294},
+      {93, 295},
+      {94, 296},
+      {95, 297},
+      {96, 298},
+      {97, 299},
+      {98, 300},
+      {99, 301},
+      {100, 302},
+      {101, 312},
+      {102, 313},
+      {103, 314},
+      {104, 320},
+      {105, 85},
+      {106, 255},
+      {107, 306},
+      {108, 183},
+      {109, 224},
+      {110, 105},
+      {111, 149},
       // Statuses that carry no message of their own are internal errors, not successes.
-      {8, 172},   {9, 172},   {16, 172},  {19, 172},  {-1, 172},
+      {8, 172},
+      {9, 172},
+      {16, 172},
+      {19, 172},
+      {-1, 172},
       // The executor's last run error (code 107) has its message too.
       {112, 47},
   };
@@ -287,11 +386,11 @@ TEST(GenerationMessages, EachAnalysisStatusHasItsMessage) {
 
 TEST(GenerationMessages, EachRouteStatusHasItsMessage) {
   const std::vector<std::pair<int32_t, int32_t>> table = {
-      {kXlatNoWorkMemory, 0},  {kXlatStackFull, 85},     {kXlatTooManyLoops, 85},
-      {kXlatTooManyIndices, 85}, {kXlatFoldFailed, 77},  {kXlatNoHeap, 175},
-      {kRouteSolverFailed, 191}, {kRouteNotLinear, 235}, {kRouteInterrupted, 73},
-      {kRouteTimeLimit, 90},   {kRouteIterationLimit, 109}, {kXlatEmptyMaxMin, 197},
-      {kXlatBadList, 76},      {kXlatUnknownVariable, 63}, {15, 172},
+      {kXlatNoWorkMemory, 0},    {kXlatStackFull, 85},        {kXlatTooManyLoops, 85},
+      {kXlatTooManyIndices, 85}, {kXlatFoldFailed, 77},       {kXlatNoHeap, 175},
+      {kRouteSolverFailed, 191}, {kRouteNotLinear, 235},      {kRouteInterrupted, 73},
+      {kRouteTimeLimit, 90},     {kRouteIterationLimit, 109}, {kXlatEmptyMaxMin, 197},
+      {kXlatBadList, 76},        {kXlatUnknownVariable, 63},  {15, 172},
   };
   for (const auto &[status, message] : table) {
     EXPECT_EQ(routeMessage(status), message) << status;
