@@ -95,7 +95,7 @@ void releaseRowTables(WORKAREA *work, TPOTYPE *tpo) {
   tpo->ROWCAP = 0;
   releaseAll(tpo, tpo->ANABLK);
   zeroAll(tpo->ANACNT);
-  tpo->NFIXED = 0;
+  tpo->GENOFFSET = 0;
   tpo->NRANDOM = 0;
   releaseAll(tpo, tpo->EXTABBLK);
   zeroAll(tpo->EXTABCNT);

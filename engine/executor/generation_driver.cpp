@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -168,8 +169,6 @@ bool Generation::analyse(int32_t count, const int32_t *submodels) {
   trace(2, "CALL STRUCTURAL ANALYZER...");
   int32_t status = 0;
   STRANL(work_, tpo_, &count, submodels, &status);
-  // The analyzer's count of fixed variables is the generated model's offset F from here on.
-  tpo_->GENOFFSET = tpo_->NFIXED;
   fixed_ = tpo_->GENOFFSET;
   trace(2, "BACK FROM STRUCTURAL ANALYZER, NERR: " + std::to_string(status));
   trace(2, "FIXED VARIABLE COUNT: " + std::to_string(fixed_));
@@ -299,7 +298,11 @@ bool Generation::matrix() {
 // start point.
 bool Generation::loadScalarModel() {
   const int32_t dummy = tpo_->SCLDUMMY;
-  start_.assign(static_cast<size_t>(explicit_ + dummy), 0.0);
+  try {
+    start_.assign(static_cast<size_t>(explicit_ + dummy), 0.0);
+  } catch (const std::bad_alloc &) {
+    return fail(kNoHeapMessage);
+  }
   for (int32_t j = 1; j <= explicit_; ++j) {
     start_[static_cast<size_t>(j - 1)] =
         blockDblAt(work_, tpo_, tpo_->VARPRIMAL, variableAtPosition(work_, tpo_, fixed_ + j));
@@ -361,8 +364,20 @@ bool Generation::sets() {
   if (tpo_->EXTABCNT[kSosSetTable] <= 0) return true;
   int32_t status = 0;
   BLDSOSDATA(work_, tpo_, &status);
-  static constexpr int32_t kSetMessages[] = {0, kOutOfMemory, 270, 271, 277};
-  if (status != kSosBuilt) return fail(kSetMessages[status]);
+  switch (status) {
+    case kSosBuilt:
+      break;
+    case kSosNoMemory:
+      return fail(kOutOfMemory);
+    case kSosFixedMember:
+      return fail(270);
+    case kSosNoCardinality:
+      return fail(271);
+    case kSosBadMemberBounds:
+      return fail(277);
+    default:
+      return fail(kInternalError);
+  }
   const int32_t count = tpo_->EXTABCNT[kSosSetTable];
   const int32_t code =
       ZKloadSETSDataZ(&tpo_->SOLVMODEL, &count, blkBytes(work_, tpo_, tpo_->SOSTYPEBLK),

@@ -84,7 +84,9 @@ bool stopped(TPOTYPE *tpo) {
 
 // The solver-library model of the compiled model starts empty: the old one is deleted and, while
 // an environment exists, a new one is created. False when that failed.
-bool freshSolverModel(TPOTYPE *tpo) { return CRTMODEL(tpo) == 0 || tpo->SOLVENV == nullptr; }
+bool freshSolverModel(TPOTYPE *tpo) {
+  return CRTMODEL(tpo) == 0 || tpo->SOLVENV == nullptr;
+}
 
 // Decides the syntax of the text while it is taken to be in the modelling language: a text that
 // begins with MIN or MAX not followed by "=", or one that reads as nothing but comment although
