@@ -13,6 +13,7 @@
 
 #include "engine/commands/engine_services.h"
 #include "engine/core/model_text.h"
+#include "engine/core/names.h"
 #include "engine/core/solver_calls.h"
 #include "engine/core/solver_model.h"
 #include "engine/core/tpo_executor.h"
@@ -73,6 +74,12 @@ class GenerationDriver : public ::testing::Test {
     double objective = 0.0;
     EXPECT_EQ(ZKgetInfo(model(), ZK_DINFO_POBJ, &objective), 0);
     return objective;
+  }
+  int32_t variableNumber(const std::string &name) const {
+    int32_t kind = 0, entry = 0;
+    FNDSYM(e.work, e.tpo, name.c_str(), &kind, &entry);
+    EXPECT_EQ(kind, kSymScalar) << name;
+    return entry;
   }
   std::string screen() const {
     std::string all;
@@ -145,8 +152,8 @@ TEST_F(GenerationDriver, TheSnapshotSkipsTheNextGenerationUntilSomethingChanges)
 // Variables fixed by the analyzer stay out of the solver model; values given as data become
 // parameters behind the explicit variables, the last one found first.
 TEST_F(GenerationDriver, FixedVariablesStayOutAndDataGoesBehindTheVariables) {
-  enter({"X = 3;", "MIN = Z + W + P * Q;", "Z >= X;", "W >= 1;", "Q >= 2 * R;", "R >= 1;",
-         "DATA:", "P = 2;", "ENDDATA", "END"});
+  enter({"X = 3;", "MIN = Z + W + P * Q;", "Z >= X;", "W >= 1;", "Q >= 2 * R;", "R >= S;",
+         "DATA:", "P = 2;", "S = 1;", "ENDDATA", "END"});
   e.tpo->LINEAR = 1;
   ASSERT_EQ(prepare(), kTrue) << screen();
   EXPECT_EQ(e.tpo->GENOFFSET, 1);
@@ -155,10 +162,23 @@ TEST_F(GenerationDriver, FixedVariablesStayOutAndDataGoesBehindTheVariables) {
   for (int j = 0; j < 4; ++j) names.push_back(variableName(j));
   EXPECT_EQ(names, (std::vector<std::string>{"Z", "W", "Q", "R"}));
   EXPECT_DOUBLE_EQ(solve(), 3.0 + 1.0 + 4.0);
+  const int32_t p = variableNumber("P"), t = variableNumber("S");
+  ASSERT_LT(p, t);
+  EXPECT_EQ(variableAtPosition(e.work, e.tpo, e.tpo->NVARS - 1), t);
+  EXPECT_EQ(variableAtPosition(e.work, e.tpo, e.tpo->NVARS), p);
   // Every variable's position agrees with the order.
   for (int32_t p = 1; p <= e.tpo->NVARS; ++p) {
     EXPECT_EQ(variablePosition(e.work, e.tpo, variableAtPosition(e.work, e.tpo, p)), p);
   }
+}
+
+// Without NONNEG a variable is free unless the model bounds it.
+TEST_F(GenerationDriver, VariablesAreFreeWithoutNonnegativity) {
+  e.tpo->LINEAR = 1;
+  e.tpo->NONNEG = 0;
+  enter({"MIN = X + Y;", "X >= -5;", "Y >= X;", "END"});
+  ASSERT_EQ(prepare(), kTrue) << screen();
+  EXPECT_DOUBLE_EQ(solve(), -10.0);
 }
 
 TEST_F(GenerationDriver, TheModelClassFollowsTheIntegerVariables) {
