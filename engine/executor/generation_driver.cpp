@@ -85,7 +85,7 @@ class Generation {
   bool variableVectors();
   bool runTimeValues();
   bool analyse(int32_t count, const int32_t *submodels);
-  bool analysisFailed(int32_t status);
+  bool analysisContinues(int32_t status);
   bool separateFixed();
   bool moveParameters();
   bool matrix();
@@ -172,11 +172,11 @@ bool Generation::analyse(int32_t count, const int32_t *submodels) {
   fixed_ = tpo_->GENOFFSET;
   trace(2, "BACK FROM STRUCTURAL ANALYZER, NERR: " + std::to_string(status));
   trace(2, "FIXED VARIABLE COUNT: " + std::to_string(fixed_));
-  if (status != kAnalysisDone && !analysisFailed(status)) return false;
+  if (status != kAnalysisDone && !analysisContinues(status)) return false;
   return !stopped();
 }
 
-bool Generation::analysisFailed(int32_t status) {
+bool Generation::analysisContinues(int32_t status) {
   const int32_t message = analysisMessage(status);
   if (status == kAnalysisApproximate) {
     if (tpo_->OBJROW > 0) {
@@ -198,6 +198,7 @@ bool Generation::separateFixed() {
   int32_t status = 0;
   const int32_t rows = tpo_->NROWS + 1;
   ROWBLK(work_, tpo_, &rows, &status);
+  if (status != 0) return fail(kOutOfMemory);
   trace(2, "SEPARATING EXP & FIXED COL LISTS...");
   RLSBLK(tpo_, &tpo_->GENPOSBLK);
   tpo_->GENPOSBLK = tpo_->ANABLK[kColPos];
@@ -626,9 +627,10 @@ int32_t GENMODEL(WORKAREA *work, TPOTYPE *tpo, const int32_t *count, const int32
 int32_t PREPMODEL(WORKAREA *work, TPOTYPE *tpo, const int32_t *count, const int32_t *submodels,
                   const int32_t *skip_compile, int32_t *skipped, const int32_t *outline) {
   *skipped = kFalse;
+  // A model action without a model has nothing to act on: it fails after the message.
   if (tpo->NLINES < 1) {
     showMessage(tpo, 5);
-    return kTrue;
+    return kFalse;
   }
   if ((NEEDTOGENERATE(work, tpo) & 1) == 0) {
     if (tpo->TRACELVL >= 2) {

@@ -30,10 +30,10 @@ int32_t analysisMessage(int32_t status);
 // do not give.
 int32_t routeMessage(int32_t status);
 
-// Prepares the current model for a model action: nothing when there is none or when it is
-// current (*skipped true then), else compiles it (unless *skip_compile) and, while the action's
-// generation counter GENCOUNTER is 0 or below, generates it with the submodels. True, or false
-// after the message that says why.
+// Prepares the current model for a model action: nothing when it is current (*skipped true
+// then), message 5 and false when there is none, else compiles it (unless *skip_compile) and, while
+// the action's generation counter GENCOUNTER is 0 or below, generates it with the submodels. True,
+// or false after the message that says why.
 int32_t PREPMODEL(WORKAREA *work, TPOTYPE *tpo, const int32_t *count, const int32_t *submodels,
                   const int32_t *skip_compile, int32_t *skipped, const int32_t *outline);
 

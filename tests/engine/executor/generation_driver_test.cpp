@@ -264,6 +264,12 @@ TEST_F(GenerationDriver, MemberNamesThatAreModelNamesAreShown) {
   EXPECT_EQ(shown.find("   W"), std::string::npos) << shown;
 }
 
+// Without a model the action has nothing to act on: message 5, and no success.
+TEST_F(GenerationDriver, WithoutAModelThePreparationFails) {
+  EXPECT_EQ(prepare(), kFalse);
+  EXPECT_NE(screen().find("There is no current model."), std::string::npos) << screen();
+}
+
 // A failed analysis shows its message, loads nothing and leaves no snapshot.
 TEST_F(GenerationDriver, AFailedAnalysisLeavesNoSnapshot) {
   enter({"@GIN(X);", "2 * X = 3;", "END"});
