@@ -33,6 +33,7 @@
 #include "engine/generator/generation_snapshot.h"
 #include "engine/generator/set_dump.h"
 #include "engine/generator/stop_requests.h"
+#include "engine/language/ilist.h"
 #include "engine/language/ilist_listing.h"
 #include "engine/language/text_snapshot.h"
 #include "engine/language/value_storage.h"
@@ -81,6 +82,16 @@ class Generation {
     return reinterpret_cast<const int32_t *>(blkBytes(work_, tpo_, blk));
   }
 
+  // The expression whose code holds instruction-list position `position` (0 none).
+  int32_t expressionAt(int32_t position) const {
+    for (int32_t k = 1; k <= tpo_->NUMEXP; ++k) {
+      if (position >= expressionStart(work_, tpo_, k) &&
+          position < expressionStart(work_, tpo_, k + 1)) {
+        return k;
+      }
+    }
+    return 0;
+  }
   bool reset();
   bool variableVectors();
   bool runTimeValues();
@@ -287,7 +298,8 @@ bool Generation::matrix() {
     } else if (status == kRouteNotLinear) {
       setMessageText(tpo_->MSGTEXT, tpo_->SCLFAILTXT);
     } else if (status == kXlatUnknownVariable) {
-      tpo_->MSGINT[1] = 0;
+      // Shown as the analysis shows an ill-defined expression: by its number.
+      tpo_->MSGINT[1] = expressionAt(tpo_->SCLERRPOS);
       tpo_->MSGINT[2] = 0;
     }
     return fail(routeMessage(status));
