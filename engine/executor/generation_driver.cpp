@@ -345,7 +345,9 @@ bool Generation::loadScalarModel() {
       static_cast<const int32_t *>(scalarArray(work_, tpo_, kSclRowLength)),
       static_cast<const double *>(scalarArray(work_, tpo_, kSclLower)),
       static_cast<const double *>(scalarArray(work_, tpo_, kSclUpper)));
+  // The library holds its own copy now.
   start_.clear();
+  RLSLPDAT(tpo_);
   if (stopped()) return false;
   return code == 0 || loadFailed(code);
 }
