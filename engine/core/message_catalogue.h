@@ -110,7 +110,7 @@ class MessageValues {
   virtual std::string setLabel(int32_t number) const = 0;
   virtual std::string attributeName(int32_t number) const = 0;
   virtual int32_t attributeStart(int32_t attribute) const = 0;  // attribute start table
-  virtual std::string dataName(int32_t number) const = 0;
+  virtual std::string dataName(int32_t number) const = 0;  // member name of a primitive set
   virtual int32_t statementLine() const = 0;         // STMTLINE
   virtual int32_t modelLineCount() const = 0;        // NLINES
   virtual int32_t lineWidth() const = 0;             // working LINLEN

@@ -78,7 +78,7 @@ int32_t StateMessageValues::attributeStart(int32_t set) const {
 }
 
 std::string StateMessageValues::dataName(int32_t number) const {
-  return tableName(tpo_->DATNAMES.NAMBLK, tpo_->DATNAMES.COUNT, number);
+  return tableName(tpo_->MEMBNAMES.NAMBLK, tpo_->MEMBNAMES.COUNT, number);
 }
 
 int32_t StateMessageValues::statementLine() const {

@@ -97,7 +97,7 @@ void releaseRowTables(WORKAREA *work, TPOTYPE *tpo) {
   tpo->ROWCAP = 0;
   releaseAll(tpo, tpo->ANABLK);
   zeroAll(tpo->ANACNT);
-  tpo->NFIXED = 0;
+  tpo->GENOFFSET = 0;
   tpo->NRANDOM = 0;
   releaseAll(tpo, tpo->EXTABBLK);
   zeroAll(tpo->EXTABCNT);
@@ -114,7 +114,6 @@ void releaseNamedTables(TPOTYPE *tpo) {
   releaseNames(tpo, tpo->SOSNAMES);
   releaseNames(tpo, tpo->DSTNAMES);
   releaseNames(tpo, tpo->BNDNAMES);
-  releaseNames(tpo, tpo->DATNAMES);
 }
 
 void releaseSolverBlocks(TPOTYPE *tpo) {

@@ -57,7 +57,6 @@ struct TpoCompiler {
   NAMETAB SOSNAMES;  // special ordered and cardinality sets
   NAMETAB DSTNAMES;  // distributions
   NAMETAB BNDNAMES;  // distribution and random-variable bindings
-  NAMETAB DATNAMES;  // data names checked against the model's names
   int32_t DECLBLK;   // list of declared 64-character names (searched by LISTFIND)
   int32_t NDECL;
   // The compiled instruction list (engine/language/ilist.h).

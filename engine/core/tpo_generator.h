@@ -12,7 +12,7 @@ inline constexpr int32_t kLpDatArrays = 12;
 inline constexpr int32_t kSnapshotParms = 17;
 
 // Roles of ANABLK (ANACNT holds each one's entries): the orders that the structural analyzer
-// leaves for the generator. Positions 1 to NFIXED of both orders hold the fixed variables and
+// leaves for the generator. Positions 1 to GENOFFSET of both orders hold the fixed variables and
 // the rows that fix them.
 enum AnalyzerOrder : int32_t {
   kColOrder = 1,  // COLORDER: the variable at each position
@@ -28,7 +28,10 @@ struct TpoGenerator {
   int32_t NGENINT;      // integer variables of the generated model
   int32_t NGENCOLS;     // columns of the generated model
   int32_t NGENNLROWS;   // nonlinear rows of the generated model
-  int32_t GENOFFSET;    // numbering offset below which positions have no generated row or column
+  int32_t GENOFFSET;    // the fixed count F: the structural analyzer's fixed variables and the
+                        // rows that fix them hold positions 1..F of the orders in ANABLK, which
+                        // have no generated row or column (the random variables at the back of
+                        // the others are NRANDOM, core/tpo_stochastic.h)
   int32_t NFIXNONUNIQ;  // fixed rows with non-unique roots
   int32_t NGENVARS;     // variables of the generated model
   int32_t NGENCONS;     // constraints of the generated model
@@ -119,9 +122,11 @@ struct TpoGenerator {
   // The size of the generated model that the solution report heads with, entry k for status
   // window counter k (ModelStat, engine/executor/model_stats.h).
   int32_t MODSTAT[1 + 8];
-  // The structural analyzer's count of the fixed variables at the front of the orders in ANABLK
-  // (the random variables at the back of the others are NRANDOM, core/tpo_stochastic.h).
-  int32_t NFIXED;
+  // Kept by the model-action dispatcher: the generations of the running action (0 when a
+  // request that prepares the model starts; PREPMODEL generates only while it is 0 or below),
+  // and the load type handed to the solver model (ZK_IPARAM_INSTRUCT_LOADTYPE).
+  int32_t GENCOUNTER;
+  int32_t LOADTYPE;
 };
 
 #endif

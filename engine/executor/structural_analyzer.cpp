@@ -203,7 +203,7 @@ class Analysis {
 bool Analysis::start() {
   trace(1, "ENTER STRUCTURAL ANALYZER...");
   tpo_->NROWS = 0;
-  tpo_->NFIXED = 0;
+  tpo_->GENOFFSET = 0;
   tpo_->NRANDOM = 0;
   tpo_->NROWTUP = 0;
   tpo_->EXRUNCNT[kRowVariableList] = 0;
@@ -347,12 +347,12 @@ int32_t Analysis::run(int32_t count, const int32_t *submodels) {
       if (stopped()) return status_;
       continue;
     }
-    if (undecided_ && tpo_->NFIXED > last_fixed_) {
-      last_fixed_ = tpo_->NFIXED;
+    if (undecided_ && tpo_->GENOFFSET > last_fixed_) {
+      last_fixed_ = tpo_->GENOFFSET;
       trace(1, "ADDITIONAL FIXED VARS FOUND IN LINEAR RED MODE...TRY AGAIN...");
       continue;
     }
-    last_fixed_ = tpo_->NFIXED;
+    last_fixed_ = tpo_->GENOFFSET;
     const bool first_decision = !decided_once_;
     decided_once_ = true;
     if (!first_decision || std::find(another_.begin(), another_.end(), 1) == another_.end()) break;
@@ -370,7 +370,7 @@ bool Analysis::findFixed(int32_t pass) {
   std::vector<Pair> pairs;
   if (!matchPairs(&pairs)) return false;
   fixed_.clear();
-  tpo_->NFIXED = 0;
+  tpo_->GENOFFSET = 0;
   if (pairs.empty()) return true;
   if (tpo_->SUBOUT == 0) {
     trace(1, "SKIPPING REDUCTION DUE TO SUBOUT OPTION...");
@@ -380,10 +380,10 @@ bool Analysis::findFixed(int32_t pass) {
     acceptPairs(pairs, order);
     if (status_ != kAnalysisDone) return false;
   }
-  report(kRefreshVariables, tpo_->NVARS - tpo_->NFIXED);
-  report(kRefreshRows, tpo_->NROWS - tpo_->NFIXED);
+  report(kRefreshVariables, tpo_->NVARS - tpo_->GENOFFSET);
+  report(kRefreshRows, tpo_->NROWS - tpo_->GENOFFSET);
   if (stopped()) return false;
-  trace(2, " NO. OF FIXED VARS FOUND: " + number(tpo_->NFIXED));
+  trace(2, " NO. OF FIXED VARS FOUND: " + number(tpo_->GENOFFSET));
   if (!solveFixed(pass)) return false;
   if (stopped()) return false;
   traceValues();
@@ -496,9 +496,9 @@ void Analysis::acceptPairs(const std::vector<Pair> &pairs, const std::vector<int
     }
     if (!known) continue;
     fixed_.push_back(pair);
-    tpo_->NFIXED = static_cast<int32_t>(fixed_.size());
-    report(kCountVariables, tpo_->NVARS - tpo_->NFIXED);
-    report(kCountRows, tpo_->NROWS - tpo_->NFIXED);
+    tpo_->GENOFFSET = static_cast<int32_t>(fixed_.size());
+    report(kCountVariables, tpo_->NVARS - tpo_->GENOFFSET);
+    report(kCountRows, tpo_->NROWS - tpo_->GENOFFSET);
     if (stopped()) return;
     fixed[static_cast<size_t>(pair.variable)] = 1;
   }
@@ -508,7 +508,7 @@ void Analysis::acceptPairs(const std::vector<Pair> &pairs, const std::vector<int
 bool Analysis::solveFixed(int32_t pass) {
   tpo_->NNONUNIQ = 0;
   if (fixed_.empty()) return true;
-  if (!sizeBlock(work_, tpo_, kTypeInt, 2 * tpo_->NFIXED, &tpo_->NONUNIQBLK)) {
+  if (!sizeBlock(work_, tpo_, kTypeInt, 2 * tpo_->GENOFFSET, &tpo_->NONUNIQBLK)) {
     fail(kAnalysisNoMemory, kMemoryLists);
     return false;
   }

@@ -3,7 +3,8 @@
 // scalar row is defined, and finds the fixed variables: those that an equality row determines
 // once the variables fixed before them are known. It solves them (SECSLV), marks them fixed
 // (status 4) and leaves the generator the orders COLORDER/COLPOS and ROWORDER/ROWPOS of ANABLK,
-// whose first NFIXED positions hold the fixed variables and the rows that fix them, pair by pair.
+// whose first GENOFFSET positions hold the fixed variables and the rows that fix them, pair by
+// pair.
 //
 // The fixed variables come from a matching of variables to equality rows (TRNREC), the
 // block-triangular order of the dependency graph between the matched pairs (BTFORD), moved so
@@ -46,7 +47,7 @@ inline constexpr RowIntBlock kRowEqualityVars = kRowInt7;
 
 // Analyses the whole model (*count below 1: every expression but those of the submodels) or the
 // expressions of the *count submodels listed in submodels[0..*count-1]. May be called once the
-// model is compiled; the rows, NFIXED, the orders and the fixed variables' values and statuses
+// model is compiled; the rows, GENOFFSET, the orders and the fixed variables' values and statuses
 // stay for the generator.
 void STRANL(WORKAREA *work, TPOTYPE *tpo, const int32_t *count, const int32_t *submodels,
             int32_t *status);

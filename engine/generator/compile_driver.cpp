@@ -16,6 +16,7 @@
 #include "engine/core/name_hash.h"
 #include "engine/core/output_diversion.h"
 #include "engine/core/solver_calls.h"
+#include "engine/core/solver_model.h"
 #include "engine/core/standin_services.h"
 #include "engine/core/text_input.h"
 #include "engine/core/workmem.h"
@@ -82,13 +83,9 @@ bool stopped(TPOTYPE *tpo) {
 }
 
 // The solver-library model of the compiled model starts empty: the old one is deleted and, while
-// an environment exists, a new one is created. False when the creation failed.
+// an environment exists, a new one is created. False when that failed.
 bool freshSolverModel(TPOTYPE *tpo) {
-  if (tpo->SOLVMODEL != nullptr) ZKdeleteModelZ(&tpo->SOLVMODEL);
-  if (tpo->SOLVENV == nullptr) return true;
-  int32_t error = 0;
-  tpo->SOLVMODEL = ZKcreateModelZ(&tpo->SOLVENV, &error);
-  return tpo->SOLVMODEL != nullptr;
+  return CRTMODEL(tpo) == 0 || tpo->SOLVENV == nullptr;
 }
 
 // Decides the syntax of the text while it is taken to be in the modelling language: a text that

@@ -103,7 +103,7 @@ TEST_F(StructuralAnalyzer, FixesAChainOfEqualitiesInTheOrderTheyDepend) {
       << screen();
   EXPECT_EQ(e.tpo->NROWS, 4);
   EXPECT_EQ(e.tpo->OBJROW, 3);
-  ASSERT_EQ(e.tpo->NFIXED, 2);
+  ASSERT_EQ(e.tpo->GENOFFSET, 2);
   const int32_t x = variable("X"), y = variable("Y"), z = variable("Z");
   EXPECT_EQ(order(kColOrder), (std::vector<int32_t>{x, y, z}));
   EXPECT_EQ(order(kRowOrder), (std::vector<int32_t>{2, 1, 3, 4}));
@@ -126,7 +126,7 @@ TEST_F(StructuralAnalyzer, ACalculationSectionAssignsAndItsValueIsData) {
   EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->ROWIBLK[kRowNameNo], 1), 1) << "named R1";
   EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->ROWIBLK[kRowEqualityVars], 1), 1)
       << "a value fixed by data is no variable of the row";
-  EXPECT_EQ(e.tpo->NFIXED, 1);
+  EXPECT_EQ(e.tpo->GENOFFSET, 1);
   EXPECT_DOUBLE_EQ(value("Y"), 2.0);
 }
 
@@ -142,7 +142,7 @@ TEST_F(StructuralAnalyzer, VariablesOfNoStageStayUnfixedAndGoLast) {
   }
   putBlkInt(e.work, e.tpo, e.tpo->VARIDXBLK[kVarIdx1], y, -1);
   ASSERT_EQ(again(), kAnalysisDone) << screen();
-  EXPECT_EQ(e.tpo->NFIXED, 1);
+  EXPECT_EQ(e.tpo->GENOFFSET, 1);
   EXPECT_EQ(status("Y"), 0);
   EXPECT_EQ(e.tpo->NRANDOM, 1);
   EXPECT_EQ(order(kColOrder), (std::vector<int32_t>{x, z, y}));
@@ -160,7 +160,7 @@ TEST_F(StructuralAnalyzer, AttributeVariablesAtTheTopOfTheFamilyAreFixedInOrder)
       kAnalysisDone)
       << screen();
   ASSERT_GT(e.tpo->VARCAP, e.tpo->NVARS);
-  ASSERT_EQ(e.tpo->NFIXED, 4);
+  ASSERT_EQ(e.tpo->GENOFFSET, 4);
   const std::vector<int32_t> columns = order(kColOrder);
   ASSERT_EQ(columns.size(), 4u);
   for (size_t p = 0; p < columns.size(); ++p) {
@@ -179,7 +179,7 @@ TEST_F(StructuralAnalyzer, LeavesABlockOfTwoAndAModelWithoutEqualitiesUnfixed) {
   for (const auto &model : models) {
     ASSERT_EQ(analyse(model), kAnalysisDone) << model[0] << screen();
     EXPECT_EQ(e.tpo->NROWS, 2) << model[0];
-    EXPECT_EQ(e.tpo->NFIXED, 0) << model[0];
+    EXPECT_EQ(e.tpo->GENOFFSET, 0) << model[0];
     EXPECT_NE(status("X"), 4) << model[0];
     EXPECT_EQ(order(kRowOrder), (std::vector<int32_t>{1, 2})) << model[0];
   }
@@ -189,7 +189,7 @@ TEST_F(StructuralAnalyzer, SuboutZeroMatchesButFixesNothing) {
   e.tpo->SUBOUT = 0;
   e.tpo->TRACELVL = 1;
   ASSERT_EQ(analyse({"X = 3;", "END"}), kAnalysisDone);
-  EXPECT_EQ(e.tpo->NFIXED, 0);
+  EXPECT_EQ(e.tpo->GENOFFSET, 0);
   EXPECT_NE(status("X"), 4);
   const std::string all = screen();
   EXPECT_NE(all.find("TRNREC ASSIGNMENTS:"), std::string::npos) << all;
@@ -207,7 +207,7 @@ TEST_F(StructuralAnalyzer, LinearModeTakesOnlyRowsLinearInTheVariable) {
     e.tpo->GLOBAL = c.global;
     e.tpo->MULTIS = c.multistart;
     ASSERT_EQ(analyse({"X * X = 4;", "END"}), kAnalysisDone) << c.subout << screen();
-    EXPECT_EQ(e.tpo->NFIXED, c.fixed) << c.subout << " " << c.global << " " << c.multistart;
+    EXPECT_EQ(e.tpo->GENOFFSET, c.fixed) << c.subout << " " << c.global << " " << c.multistart;
     if (c.fixed == 1) {
       EXPECT_NEAR(value("X"), 2.0, 1e-9);
     }
@@ -221,7 +221,7 @@ TEST_F(StructuralAnalyzer, RowsThatWaitForAFixedVariableComeInTheNextPass) {
             kAnalysisDone)
       << screen();
   EXPECT_EQ(e.tpo->NROWS, 3);
-  EXPECT_EQ(e.tpo->NFIXED, 3);
+  EXPECT_EQ(e.tpo->GENOFFSET, 3);
   EXPECT_EQ(fixingPass("X"), 1);
   EXPECT_EQ(e.tpo->ANACNT[kColOrder], e.tpo->NVARS);
   EXPECT_EQ(order(kColOrder)[0], variable("X"));
@@ -235,7 +235,7 @@ TEST_F(StructuralAnalyzer, RowsThatWaitForAFixedVariableComeInTheNextPass) {
   host.screen.clear();
   ASSERT_EQ(again(), kAnalysisDone);
   EXPECT_EQ(e.tpo->NROWS, 3);
-  EXPECT_EQ(e.tpo->NFIXED, 3);
+  EXPECT_EQ(e.tpo->GENOFFSET, 3);
   EXPECT_EQ(fixingPass("X"), 1);
   EXPECT_NE(screen().find("BEGIN S.A. PASS: 2"), std::string::npos);
   EXPECT_NE(all.find("UNDEFINED EXPRESSIONS REMAIN.  TRY AGAIN..."), std::string::npos);
@@ -302,7 +302,7 @@ TEST_F(StructuralAnalyzer, AnInterruptStopsTheAnalysis) {
   host.interrupt = 1;
   EXPECT_EQ(again(), kAnalysisInterrupted);
   EXPECT_EQ(e.tpo->NROWS, 1) << "stopped after the first expression";
-  EXPECT_EQ(e.tpo->NFIXED, 0);
+  EXPECT_EQ(e.tpo->GENOFFSET, 0);
   clearStopLatch(e.tpo);
 }
 
@@ -316,7 +316,7 @@ TEST_F(StructuralAnalyzer, RefusedWorkMemoryEndsTheAnalysisAndKeepsNothing) {
   EXPECT_EQ(again(), kAnalysisNoMemory);
   for (int32_t &blk : filler) RLSBLK(e.tpo, &blk);
   EXPECT_EQ(again(), kAnalysisDone);
-  EXPECT_EQ(e.tpo->NFIXED, 1);
+  EXPECT_EQ(e.tpo->GENOFFSET, 1);
 }
 
 // A structural run that answers a fixed status.
