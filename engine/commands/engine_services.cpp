@@ -3,14 +3,32 @@
 
 #include "engine/commands/api_settings.h"
 #include "engine/commands/set_command.h"
+#include "engine/core/solver_calls.h"
 #include "engine/executor/executor_services.h"
 #include "engine/executor/generation_driver.h"
+#include "engine/solve/solve_progress.h"
+#include "engine/solve/solver_params.h"
+
+namespace {
+
+// The engine's settings in the library's parameters, then the parameter file and the custom
+// settings over them.
+void loadSolverParameters(WORKAREA *work, TPOTYPE *tpo) {
+  SETAPIPARS(tpo);
+  READAPIPAR(work, tpo);
+}
+
+int32_t installGenerationProgress(TPOTYPE *tpo) {
+  void *routine = reinterpret_cast<void *>(&GENCBK);
+  void *data = tpo;
+  return ZKsetCallbackZ(&tpo->SOLVMODEL, &routine, &data);
+}
+
+}  // namespace
 
 void installEngineServices() {
   installCalcSettingServices(CalcSettingServices{PARMSET, APISTORE, APICLEAR});
   installConditionEvaluator();
   installStructuralRun();
-  // Each generated model gets the settings list and the parameter file; the solve interface
-  // adds the engine's parameter table and its progress callback to these when it lands.
-  installGenerationServices(GenerationServices{READAPIPAR, nullptr});
+  installGenerationServices(GenerationServices{loadSolverParameters, installGenerationProgress});
 }

@@ -548,13 +548,13 @@ bool Generation::run(int32_t count, const int32_t *submodels) {
     return false;
   }
   if (!separateFixed()) return false;
-  tpo_->STOCFLAG = tpo_->SPSTAGES - 1;
+  tpo_->STOCIND = tpo_->SPSTAGES - 1;
   if (!moveParameters() || !matrix()) return false;
   if (tpo_->NROWS - fixed_ > 0) {
     if (!sets() || !counters()) return false;
-    if (tpo_->STOCFLAG < 0 && !names()) return false;
+    if (tpo_->STOCIND < 0 && !names()) return false;
     model_class_ = modelClass(integers_, columns_, nl_nonzeros_, qc_nonzeros_);
-    if (tpo_->STOCFLAG >= 0 && (STOCHANDOVER(work_, tpo_) & 1) == 0) return false;
+    if (tpo_->STOCIND >= 0 && (STOCHANDOVER(work_, tpo_) & 1) == 0) return false;
     if (!rowMap()) return false;
   }
   if (!semicontinuous()) return false;
@@ -569,7 +569,7 @@ void Generation::finish(bool done) {
   TSBREMV();
   WINDOZ();
   tpo_->STMTLINE = 0;
-  if (done && tpo_->LNRISE > 1 && tpo_->STOCFLAG >= 0) showMessage(tpo_, 308);
+  if (done && tpo_->LNRISE > 1 && tpo_->STOCIND >= 0) showMessage(tpo_, 308);
 }
 
 }  // namespace

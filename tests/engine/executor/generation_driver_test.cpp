@@ -122,7 +122,7 @@ TEST_F(GenerationDriver, ALinearModelIsLoadedAndNamedByEitherRoute) {
     // nonlinear nonzeros, rows and variables, class LP.
     EXPECT_EQ(modelStats(), (std::vector<int32_t>{2, 4, 7, 0, 0, 0, 0, 1}));
     EXPECT_EQ(e.tpo->GENNLFLAG, 0);
-    EXPECT_LT(e.tpo->STOCFLAG, 0);
+    EXPECT_LT(e.tpo->STOCIND, 0);
     DELETEZUNKA(e.tpo);
     int32_t error = 0;
     e.tpo->SOLVENV = ZKcreateEnv(&error, nullptr);
