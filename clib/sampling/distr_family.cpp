@@ -79,6 +79,8 @@ bool table_fits(const double *array) {
 }  // namespace
 
 double distr_log_gamma(double z) {
+  // The shift below would never end for -inf or a huge negative z.
+  if (!(z > 0)) return z == 0 ? HUGE_VAL : std::nan("");
   double product = 1.0;
   while (z < 7.0) {
     product *= z;

@@ -31,7 +31,12 @@ double log_mass(int k, double q) {
 double log_cdf_sum(int k, double q) {
   double sum = 0.0;
   const double lq = std::log(q);
-  for (int j = 1; j <= k; ++j) sum += std::exp(j * lq - std::log(static_cast<double>(j)));
+  for (int j = 1; j <= k; ++j) {
+    // The terms q^j / j fall with j: once one is 0 the rest add nothing (k may be INT_MAX).
+    const double term = std::exp(j * lq - std::log(static_cast<double>(j)));
+    if (term == 0) break;
+    sum += term;
+  }
   return -sum / std::log(1 - q);
 }
 
