@@ -118,8 +118,8 @@ bool distr_table_matches(const double *array, int code, const double *params, in
 
 int distr_build_table(double *array, const DistrTableLayout &layout) {
   // An array ending at or before `first` has no slot for the start weight's run (nor, for
-  // the larger `first`, for all parameters).
-  if (array[kCdfSlotCapacity] <= layout.first) {
+  // the larger `first`, for all parameters). A NaN capacity is refused as well.
+  if (!(array[kCdfSlotCapacity] > layout.first)) {
     distr_table_mark_empty(array, layout.first);
     return ZKERR_ARRAY_OUT_OF_BOUNDS;
   }

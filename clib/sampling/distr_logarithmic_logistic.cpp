@@ -148,7 +148,8 @@ int build_logarithmic_table(double *array, double q) {
 }
 
 int ensure_logarithmic_table(double *array, double q) {
-  if (array[kCdfSlotCapacity] < kCdfMinimumSize) return ZKERR_ARRAY_OUT_OF_BOUNDS;
+  // Written as a negation so that a NaN capacity (an uninitialised array) is refused too.
+  if (!(array[kCdfSlotCapacity] >= kCdfMinimumSize)) return ZKERR_ARRAY_OUT_OF_BOUNDS;
   if (distr_table_matches(array, kDistrLogarithmic, &q, 1)) return 0;
   return build_logarithmic_table(array, q);
 }

@@ -35,7 +35,7 @@
 // An absurd allocation ends the child at once with a report instead of taking the machine's
 // memory.
 extern "C" const char *__asan_default_options() {
-  return "max_allocation_size_mb=4096";
+  return "max_allocation_size_mb=4096:allocator_may_return_null=1";
 }
 #endif
 
