@@ -18,14 +18,12 @@
 
 #include <cerrno>
 #include <climits>
-#include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <limits>
-#include <memory>
+#include <ostream>
 #include <set>
 
 #include "tests/c_api/export_calls.h"

@@ -38,6 +38,7 @@ NUMERIC_BUFFERS = {"int*", "constint*", "double*", "constdouble*", "float*", "ch
 OPAQUE_POINTERS = {
     "void*", "void**", "double**", "constParamDescriptor*", "constExternalSolverTable*",
 }
+MAX_SLOTS = 32  # kMaxSlots of export_calls.h
 RETURN_TYPES = {"int", "void", "double", "SolverEnv*", "SolverModel*", "RandomGenerator*",
                 "Sampler*"}
 
@@ -54,7 +55,7 @@ def split_param(text):
     return match.group(1).replace(" ", ""), match.group(2), " ".join(match.group(1).split())
 
 
-def classify(export, ctype, name, callbacks, seen_model, has_work_array):
+def classify(export, ctype, name, spelled_type, callbacks, seen_model, has_work_array):
     """The kind of one parameter and the C expression that reads it from slot `i`."""
     if ctype == "SolverModel*":
         return ("kModel" if not seen_model else "kSecondModel",
@@ -87,7 +88,7 @@ def classify(export, ctype, name, callbacks, seen_model, has_work_array):
         return "kOpaque", "reinterpret_cast<%s>(s.p[{i}])" % spelled
     if ctype in callbacks:
         return "kCallback", "s.p[{i}] ? &Harmless<%s>::call : nullptr" % ctype
-    fail("%s: no extreme values known for the parameter '%s %s'" % (export, ctype, name))
+    fail("%s: no extreme values known for the parameter '%s %s'" % (export, spelled_type, name))
 
 
 def main():
@@ -113,10 +114,13 @@ def main():
             fail("%s: unknown return type '%s'" % (export, match.group(1)))
         params = [p for p in params.split(",") if p.strip() and p.strip() != "void"]
         parsed = [split_param(p) for p in params]
+        if len(parsed) > MAX_SLOTS:
+            fail("%s: more than %d parameters" % (export, MAX_SLOTS))
         has_work_array = any(name == "array" for _, name, _ in parsed)
         kinds, args, names, seen_model = [], [], [], False
-        for i, (ctype, name, _) in enumerate(parsed):
-            kind, expr = classify(export, ctype, name, callbacks, seen_model, has_work_array)
+        for i, (ctype, name, spelled) in enumerate(parsed):
+            kind, expr = classify(export, ctype, name, spelled, callbacks, seen_model,
+                                  has_work_array)
             seen_model = seen_model or ctype == "SolverModel*"
             kinds.append("Kind::" + kind)
             args.append(expr.format(i=i))
