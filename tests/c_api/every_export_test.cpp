@@ -30,9 +30,10 @@
 #include "tests/support/temp_folder.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-// An absurd allocation ends the child at once with a report instead of taking the machine's
-// memory.
-extern "C" const char *__asan_default_options() {
+// An absurd allocation fails in the child, as it would for a caller without that much memory,
+// instead of taking the machine's memory (the library sees hidden symbols of the program only
+// when they are exported).
+extern "C" __attribute__((visibility("default"), used)) const char *__asan_default_options() {
   return "max_allocation_size_mb=4096:allocator_may_return_null=1";
 }
 #endif
