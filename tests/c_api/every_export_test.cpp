@@ -45,7 +45,9 @@ constexpr size_t kBufferBytes = size_t{1} << 20;
 constexpr int kManyItems = 100000;  // an array of this many doubles still fits in a buffer
 constexpr int kLongText = 10000;
 constexpr int kNamePool = 131072;
-constexpr unsigned kChildSeconds = 60;
+// A child still running then is stopped and reported as a hang; the slowest sweep takes about
+// 40 seconds in the sanitizer build (one slow root search of the exponential inverse).
+constexpr unsigned kChildSeconds = 150;
 constexpr rlim_t kChildMemory = rlim_t{4} << 30;
 
 // Where the child writes the call it is about to make, for the parent to report.
