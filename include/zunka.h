@@ -2416,7 +2416,8 @@ ZK_API int ZKI_calcPdfGammaForLimit(double x, double scale, double shape, double
  * 0 to 5), 2 two multiplicative congruential steps modulo 2^31 - 1 (u in [0, 1)), 3 L'Ecuyer's
  * combined generator with a Bays-Durham shuffle (u at most 0.99999988), 4 Knuth's subtractive
  * generator (u in [0, 1)), 5 MT19937 (u = word * 2^-32; unseeded it runs as seed 5489). The
- * generator functions do not check their handle. A generator is used by one thread at a time. */
+ * generator functions ignore a NULL handle and then return 0. A generator is used by one thread
+ * at a time. */
 typedef struct RandomGenerator RandomGenerator;
 /* A Sampler holds one univariate distribution, draws samples of it with an attached generator
  * and caches statistics of the last sample. One thread at a time. */

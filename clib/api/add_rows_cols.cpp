@@ -37,6 +37,13 @@ constexpr int32_t kSpareRowsCols = 100;
 constexpr int32_t kSpareSlotsMin = 1000;
 constexpr double kDefaultUpper = 1e31;
 
+// True when `count` more rows or columns (with the spare room the additions keep) would pass
+// the largest size a model holds; the call is then refused as out of memory before anything
+// is read or sized for them.
+bool exceeds_model_size(int32_t have, int count) {
+  return int64_t{have} + count + kSpareRowsCols > INT32_MAX;
+}
+
 // ---- Rows ----------------------------------------------------------------------------------
 
 struct RowArgs {
@@ -360,6 +367,7 @@ extern "C" ZK_API int ZKaddConstraints(SolverModel *model, int count, const char
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
     if (count <= 0) return 0;
+    if (exceeds_model_size(model->num_rows, count)) return ZKERR_OUT_OF_MEMORY;
     const RowArgs args{count, types, names, row_begins, values, cols, rhs};
     int32_t touched = 0;
     int rc = check_rows(model, args, &touched);
@@ -388,6 +396,7 @@ extern "C" ZK_API int ZKaddVariables(SolverModel *model, int count, const char *
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
     if (count < 1) return 0;
+    if (exceeds_model_size(model->num_cols, count)) return ZKERR_OUT_OF_MEMORY;
     const ColArgs args{count,  types, names, col_begins, col_lens,
                        values, rows,  costs, lower,      upper};
     ColumnMirror mirror{};

@@ -34,6 +34,8 @@
 namespace {
 
 constexpr int32_t kUsedOpcodePlaces = 100;
+// A variable's entries in the table: index map, bounds, start and type.
+constexpr uint64_t kBytesPerVar = sizeof(int32_t) + 3 * sizeof(double) + sizeof(char);
 constexpr double kInfinity = 1e30;
 
 bool is_row_type(char t) {
@@ -304,6 +306,10 @@ int load_code(SolverModel *model, const CodeArgs &a) {
 
 int loadnlp_check_args(const CodeArgs &a, bool adding) {
   int rc = check_counts(a, adding);
+  // The variables are checked and then stored entry by entry: a count whose table could never
+  // be held would first run through them all and then fill memory until it failed.
+  if (!rc && !mem_fits_machine(static_cast<uint64_t>(a.num_vars) * kBytesPerVar))
+    rc = ZKERR_OUT_OF_MEMORY;
   if (!rc) rc = check_arrays(a);
   if (!rc) rc = check_rows(a);
   if (!rc) rc = check_values(a);

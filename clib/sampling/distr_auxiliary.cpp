@@ -14,10 +14,14 @@ namespace {
 
 // 12! is the largest factorial an int holds.
 constexpr int kLargestIntFactorial = 12;
+constexpr int kLargestSummedFactorial = 1000000;
 
 }  // namespace
 
 double distr_log_factorial(int n) {
+  // Past a million terms the sum would take seconds (up to a minute for INT_MAX); the Stirling
+  // value is then as close as the sum's own rounding.
+  if (n > kLargestSummedFactorial) return distr_log_gamma(n + 1.0);
   double sum = 0.0;
   for (int i = 2; i <= n; ++i) sum += std::log(static_cast<double>(i));
   return sum;

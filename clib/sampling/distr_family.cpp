@@ -79,6 +79,8 @@ bool table_fits(const double *array) {
 }  // namespace
 
 double distr_log_gamma(double z) {
+  // The shift below would never end for -inf or a huge negative z.
+  if (!(z > 0)) return z == 0 ? HUGE_VAL : std::nan("");
   double product = 1.0;
   while (z < 7.0) {
     product *= z;
@@ -116,8 +118,8 @@ bool distr_table_matches(const double *array, int code, const double *params, in
 
 int distr_build_table(double *array, const DistrTableLayout &layout) {
   // An array ending at or before `first` has no slot for the start weight's run (nor, for
-  // the larger `first`, for all parameters).
-  if (array[kCdfSlotCapacity] <= layout.first) {
+  // the larger `first`, for all parameters). A NaN capacity is refused as well.
+  if (!(array[kCdfSlotCapacity] > layout.first)) {
     distr_table_mark_empty(array, layout.first);
     return ZKERR_ARRAY_OUT_OF_BOUNDS;
   }

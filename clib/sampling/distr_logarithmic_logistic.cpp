@@ -31,7 +31,12 @@ double log_mass(int k, double q) {
 double log_cdf_sum(int k, double q) {
   double sum = 0.0;
   const double lq = std::log(q);
-  for (int j = 1; j <= k; ++j) sum += std::exp(j * lq - std::log(static_cast<double>(j)));
+  for (int j = 1; j <= k; ++j) {
+    // The terms q^j / j fall with j: once one is 0 the rest add nothing (k may be INT_MAX).
+    const double term = std::exp(j * lq - std::log(static_cast<double>(j)));
+    if (term == 0) break;
+    sum += term;
+  }
   return -sum / std::log(1 - q);
 }
 
@@ -143,7 +148,8 @@ int build_logarithmic_table(double *array, double q) {
 }
 
 int ensure_logarithmic_table(double *array, double q) {
-  if (array[kCdfSlotCapacity] < kCdfMinimumSize) return ZKERR_ARRAY_OUT_OF_BOUNDS;
+  // Written as a negation so that a NaN capacity (an uninitialised array) is refused too.
+  if (!(array[kCdfSlotCapacity] >= kCdfMinimumSize)) return ZKERR_ARRAY_OUT_OF_BOUNDS;
   if (distr_table_matches(array, kDistrLogarithmic, &q, 1)) return 0;
   return build_logarithmic_table(array, q);
 }

@@ -272,6 +272,7 @@ extern "C" ZK_API void ZKdisposeRG(RandomGenerator **rg) {
 }
 
 extern "C" ZK_API void ZKsetRGSeed(RandomGenerator *rg, int seed) {
+  if (!rg) return;
   switch (rg->kind) {
     case kRgStandardLibrary:
       seed_crand(rg, seed);
@@ -296,13 +297,13 @@ extern "C" ZK_API void ZKsetRGSeed(RandomGenerator *rg, int seed) {
 }
 
 extern "C" ZK_API int ZKgetInitSeed(RandomGenerator *rg) {
-  return rg->last_seed;
+  return rg ? rg->last_seed : 0;
 }
 
 extern "C" ZK_API double ZKgetDoubleRV(RandomGenerator *rg) {
-  return rg_next_uniform(rg);
+  return rg ? rg_next_uniform(rg) : 0.0;
 }
 
 extern "C" ZK_API int ZKgetInt32RV(RandomGenerator *rg, int a, int b) {
-  return rg_next_int(rg, a, b);
+  return rg ? rg_next_int(rg, a, b) : 0;
 }

@@ -4,6 +4,7 @@
 // column deletion.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -127,6 +128,25 @@ TEST_F(AddDeleteTest, RowAdditionsAreCheckedBeforeAnyChange) {
             ZKERR_NULL_POINTER);
   EXPECT_EQ(ZKaddConstraints(nullptr, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
             ZKERR_NULL_POINTER);
+}
+
+// A count that would take the model past the largest size it holds is refused before it is
+// used as a size (it overflowed, and the rows were written past the arrays).
+TEST_F(AddDeleteTest, CountsPastTheLargestModelAreRefusedBeforeAnyChange) {
+  int error = 0;
+  SolverModel *empty = ZKcreateModel(env, &error);
+  ASSERT_NE(empty, nullptr);
+  for (SolverModel *target : {model, empty}) {
+    const int rows = target->num_rows, cols = target->num_cols;
+    EXPECT_EQ(
+        ZKaddConstraints(target, INT_MAX, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+        ZKERR_OUT_OF_MEMORY);
+    EXPECT_EQ(ZKaddVariables(target, INT_MAX, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr, nullptr),
+              ZKERR_OUT_OF_MEMORY);
+    EXPECT_EQ(target->num_rows, rows);
+    EXPECT_EQ(target->num_cols, cols);
+  }
 }
 
 TEST_F(AddDeleteTest, NamesWithANullEntryAreRefusedBeforeAnyChange) {

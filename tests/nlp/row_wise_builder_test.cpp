@@ -180,6 +180,15 @@ TEST_F(RowWiseBuilderTest, ARowCountAtTheTopOfTheIntRangeOpensAndReportsProgress
   EXPECT_EQ(ZKbuildLRWModel(model), ZKERR_INSTRUCT_WRONG_COUNTS);
 }
 
+// A variable count whose table would pass the machine's memory is refused before the table is
+// filled entry by entry (the fill ran for minutes towards out of memory).
+TEST_F(RowWiseBuilderTest, AVariableCountBeyondTheMachineIsRefused) {
+  EXPECT_EQ(ZKloadLPInstRowWise(model, 1, 1, std::numeric_limits<int>::max(), nullptr, nullptr,
+                                nullptr, nullptr, nullptr),
+            ZKERR_OUT_OF_MEMORY);
+  EXPECT_EQ(ZKloadLPInstRowWise(model, 1, 1, 2, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
 TEST_F(RowWiseBuilderTest, RefusedRowsLeaveTheBuilderOpenAndUnchanged) {
   ASSERT_EQ(ZKloadLPInstRowWise(model, 1, 1, 2, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
   const double two = 2;

@@ -5,7 +5,9 @@
 
 #include <climits>
 #include <cmath>
+#include <vector>
 
+#include "sampling/distr_auxiliary.h"
 #include "tests/sampling/distr_members.h"
 #include "zunka.h"
 
@@ -263,6 +265,39 @@ TEST(DistrEdgeCases, NullResultIsRefused) {
   EXPECT_EQ(ZKcalcCdfInverseGeometric(0.5, 0.5, nullptr), ZKERR_NULL_POINTER);
   EXPECT_EQ(ZKcalcLimitingXGumbel(nullptr, nullptr), ZKERR_NULL_POINTER);
   EXPECT_EQ(ZKcalcMultipleCdfLogarithmic(1, 0.5, nullptr, nullptr), ZKERR_NULL_POINTER);
+}
+
+// Arguments that made the evaluations loop for minutes or for ever: ln Γ of -inf or of a huge
+// negative value (the shift up to 7 never ended), and counts up to INT_MAX (every term of ln k!
+// and of the logarithmic sum was added).
+TEST(DistrEdgeCases, ExtremeArgumentsAreEvaluatedWithoutEndlessLoops) {
+  for (double x : {-HUGE_VAL, -1e300, -0.5}) {
+    double value = 0;
+    EXPECT_EQ(ZKI_calcLogGama(x, &value), 0);
+    EXPECT_TRUE(std::isnan(value)) << x;
+  }
+  double value = 0;
+  EXPECT_EQ(ZKI_calcLogBetaFunction(-HUGE_VAL, 0.5, &value), 0);
+  EXPECT_TRUE(std::isnan(value));
+  EXPECT_EQ(ZKcalcPdfPoissonUsingLog(INT_MAX, 0.5, &value), 0);
+  EXPECT_EQ(value, 0.0);
+  EXPECT_EQ(ZKcalcCdfPoissonUsingGamma(INT_MAX, 0.5, &value), 0);
+  EXPECT_EQ(value, 1.0);
+  const int code = ZKcalcCdfLogarithmic(INT_MAX, 0.5, &value);
+  EXPECT_TRUE(code == 0 || code == ZKERR_DIST_VALUE_TRUNCATED) << code;
+  EXPECT_DOUBLE_EQ(value, 1.0);
+  // Past a million terms ln k! comes from the Stirling series; it joins the sum smoothly.
+  EXPECT_NEAR(distr_log_factorial(1000001) - distr_log_factorial(1000000), std::log(1000001.0),
+              1e-6);
+}
+
+// A cumulative table array whose capacity slot holds NaN (never initialised) is refused, not
+// read as a size.
+TEST(DistrEdgeCases, ATableArrayWithANaNCapacityIsRefused) {
+  std::vector<double> array(64, std::nan(""));
+  double value = 0;
+  EXPECT_EQ(ZKcalcMultiplePdfLogarithmic(1, 0.5, array.data(), &value), ZKERR_ARRAY_OUT_OF_BOUNDS);
+  EXPECT_EQ(ZKcalcMultiplePdfBinomial(1, 10, 0.5, array.data(), &value), ZKERR_ARRAY_OUT_OF_BOUNDS);
 }
 
 }  // namespace

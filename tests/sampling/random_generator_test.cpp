@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+#include "zunka.h"
+
 namespace {
 
 struct GeneratorDeleter {
@@ -170,6 +172,14 @@ TEST(RandomGenerator, DisposeIgnoresNullAndClearsThePointer) {
   ASSERT_EQ(ZKsetDistrRG(rg, 811), 0);
   ZKdisposeRG(&rg);
   EXPECT_EQ(rg, nullptr);
+}
+
+// The generator functions ignore a NULL generator (they dereferenced it).
+TEST(RandomGenerator, ANullGeneratorIsIgnored) {
+  ZKsetRGSeed(nullptr, 7);
+  EXPECT_EQ(ZKgetInitSeed(nullptr), 0);
+  EXPECT_EQ(ZKgetDoubleRV(nullptr), 0.0);
+  EXPECT_EQ(ZKgetInt32RV(nullptr, 1, 5), 0);
 }
 
 }  // namespace
