@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -68,7 +69,14 @@ enum Tok : int32_t {
   kTGin = 124,
   kTCorrPearson = 143,
   kTDistWlcx = 168,
+  kTDual = 76,
+  kTRangeU = 78,
+  kTSpDistTable = 169,
   kTWarn = 170,
+  kTOle = 173,
+  kTOdbc = 174,
+  kTText = 175,
+  kTPointer = 191,
   kTTitle = 190,
   kTQuoted = 192,
   kTCalcColon = 195,
@@ -79,8 +87,11 @@ enum Tok : int32_t {
   kTEndSubmodel = 206,
   kTWhile = 207,
   kTBreak = 208,
+  kTRank = 210,
+  kTGenScene = 214,
 };
 
+constexpr int32_t kListedAttribute = 5;  // an attribute @RANK( named, waiting for its ")"
 constexpr int32_t kStackCap = kOperatorStackMax + 8;  // room for one action's pushes past the limit
 constexpr int32_t kNoRelation = -16;
 constexpr int32_t kMinRowNames = 64;  // entries of the per-row-name blocks at least
@@ -175,6 +186,22 @@ struct Compiler {
   int32_t list_count = 0;  // submodels named by the script command being read
   int32_t list_at = 0;     // position of its count word
   bool subscriptable = false;
+  // The names a CALC statement assigns before its relation ("X, Y = @TEXT(...)"): their count,
+  // -1 once the statement can no longer be such a list; the stack depth at the first one; the
+  // first attribute among them.
+  int32_t assigned = 0;
+  int32_t assigned_sp = 0;
+  int32_t target_attribute = 0;
+  int32_t rank_count = 0;  // attributes named by @RANK(
+  // A CALC statement that writes objects through a link: its link token (0 when none is open),
+  // the position of its object-count word and the count, the modifier read (@DUAL( ...) and
+  // whether its ")" is still to come.
+  int32_t writing_link = 0;
+  int32_t objects_at = 0;
+  int32_t objects = 0;
+  int32_t modifier = 0;
+  bool modifier_open = false;
+  int32_t next_state = 0;  // a state an action chooses for the driver, 0 when none
   int32_t end_of_text = 0;
   double real = 0.0;
   char name[kNameLen];
@@ -277,6 +304,27 @@ struct Compiler {
     }
   }
 
+  // Whether the CALC statement may still be a list of assignment names.
+  bool assigning() const {
+    if (!calc || relcod != kNoRelation || assigned < 0 || pending_headers > 0) return false;
+    int32_t base = 0;
+    if (!loops.empty()) {
+      if (loops.back().g < 0) return false;  // a loop condition is open
+      base = loops.back().depth;
+    }
+    if (!conditionals.empty()) {
+      if (conditionals.back().state == 1) return false;
+      base = std::max(base, conditionals.back().depth);
+    }
+    return depth == base;
+  }
+  void countTarget() {
+    if (assigned == 0) assigned_sp = sp;
+    ++assigned;
+  }
+  bool readingLinkFollows();
+  bool insideArgumentMark() const;
+
   void operand();
   void outlineOperand(int32_t kind);
   bool newVariable();
@@ -303,6 +351,14 @@ struct Compiler {
   bool endBlockStatement();
   int32_t submodelNumber();
   void closeSubmodelList();
+  int32_t rankName();
+  int32_t rankEnd();
+  int32_t openLink(int32_t state, int32_t calc);
+  int32_t openDistributionTable(bool misplaced);
+  void closeLink(int32_t t, int32_t arguments);
+  int32_t outputObject();
+  int32_t outputModifier();
+  int32_t outputEnd();
   void loopStart(int32_t t);
   void loopSet();
   void loopColon();
@@ -357,6 +413,10 @@ void Compiler::operand() {
   }
   const int32_t index = findIndexName();
   if (index > 0) {
+    if (calc && relcod == kNoRelation && assigned >= 1) {
+      nerr = 1;  // an index name among the assigned names
+      return;
+    }
     put(kOpPushX);
     put(names[static_cast<size_t>(index - 1)].slot);
     lastcod = kOpPushX;
@@ -389,8 +449,13 @@ void Compiler::operand() {
       put(kOpPushV);
       put(k);
       lastcod = kOpPushV;
+      if (assigning() && (next == ',' || next == '=')) countTarget();
       return;
     case kSymSet: {
+      if (assigning()) {
+        nerr = 272;  // a set's members are not assigned in a calculation section
+        return;
+      }
       const int32_t d = std::max(1, setDimension(work, tpo, k));
       subscriptable = true;
       if (next == '(') {
@@ -434,6 +499,20 @@ void Compiler::operand() {
         if (push(d, 0)) push(k, 2);
         return;
       }
+      // The whole attribute: an argument of a command function or of a declaration that takes
+      // attributes, or one of the names a CALC statement assigns.
+      const bool whole_argument = (set_mode && relcod == kRowScript) || insideArgumentMark();
+      const bool target =
+          assigning() && (assigned > 0 || next == ',' || (next == '=' && readingLinkFollows()));
+      if (whole_argument || target) {
+        code(kOpPshAtRef);
+        put(k);
+        if (target) {
+          if (target_attribute == 0) target_attribute = k;
+          countTarget();
+        }
+        return;
+      }
       if (loops.empty()) {
         nerr = 11;
         return;
@@ -450,6 +529,65 @@ void Compiler::operand() {
     default:
       nerr = 1;
   }
+}
+
+// After "=": a link that reads data into the assigned names, or @RANK(.
+bool Compiler::readingLinkFollows() {
+  int32_t p = tpo->CMPREADPOS;
+  const auto line = tpo->CMPLINE;
+  char c = ' ';
+  GETKX2(tpo, "!", tpo->CMPBUF, &p, &tpo->CMPLEN, &c);  // the "="
+  std::string ahead;
+  for (size_t k = 0; k < 10; ++k) {
+    GETKX2(tpo, "!", tpo->CMPBUF, &p, &tpo->CMPLEN, &c);
+    if (c == ' ') break;
+    ahead += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (c == '(') break;
+  }
+  tpo->CMPLINE = line;
+  return ahead == "@OLE(" || ahead == "@TEXT(" || ahead == "@ODBC(" || ahead == "@RANK(" ||
+         ahead == "@POINTER(";
+}
+
+// Whether the innermost open construct was opened with the argument mark (kind 4).
+bool Compiler::insideArgumentMark() const {
+  for (int32_t k = sp - 1; k >= 0; --k) {
+    const Entry &e = stack[static_cast<size_t>(k)];
+    if (!isOperator(e)) return e.kind == 4;
+  }
+  return false;
+}
+
+// An attribute named by @RANK( (state 131): one of the target attribute's set.
+int32_t Compiler::rankName() {
+  int32_t kind = 0, k = 0;
+  FNDSYM(work, tpo, name, &kind, &k);
+  if (kind != kSymAttribute || target_attribute == 0) return 275;
+  if (attributeSet(work, tpo, k) != attributeSet(work, tpo, target_attribute)) return 6;
+  if (!push(k, kListedAttribute)) return nerr;
+  ++rank_count;
+  return 0;
+}
+
+// The ")" of @RANK( (state 133): RANK, the count and the attributes in the order named, after the
+// one whole-attribute target.
+int32_t Compiler::rankEnd() {
+  if (rank_count < 1 || assigned != 1 || lastcod != kOpPshAtRef) return 275;
+  code(kOpRank);
+  put(rank_count);
+  for (int32_t k = sp - rank_count; k < sp; ++k) put(stack[static_cast<size_t>(k)].value);
+  sp -= rank_count;
+  return nerr;
+}
+
+// @SPDISTTABLE( (state 140): a declaration of the stochastic model, so neither in a calculation
+// section nor among set declarations, and before any relation. Its arguments take whole
+// attributes, which the argument mark on the stack tells.
+int32_t Compiler::openDistributionTable(bool misplaced) {
+  if (misplaced || relcod != kNoRelation) return 1;
+  if (push(functionArgumentCount(token), 4)) push(token, 4);
+  ++depth;
+  return nerr;
 }
 
 // A name read as an operand shows in the outline under its statement: attributes, variables,
@@ -482,6 +620,13 @@ void Compiler::binary() {
 }
 
 void Compiler::function() {
+  if (relcod == kNoRelation) {
+    if (assigned >= 2) {
+      nerr = 1;  // a list of names is assigned only by a link or @RANK(
+      return;
+    }
+    assigned = -1;
+  }
   if (push(functionArgumentCount(token), 0)) push(token, 0);
   ++depth;
 }
@@ -507,6 +652,7 @@ void Compiler::pushText() {
 }
 
 void Compiler::comma() {
+  if (calc && relcod == kNoRelation && assigned > 0 && sp == assigned_sp) return;
   popOperators(-1);
   if (sp == 0) {
     nerr = 1;
@@ -629,12 +775,159 @@ void Compiler::close() {
     put(t);
     return;
   }
+  if (t == kTSpDistTable) {
+    if (relcod != kNoRelation || arguments < 2 || arguments > 3) {
+      nerr = 1;
+      return;
+    }
+    code(kOpSpDistTable);
+    put(arguments);
+    put(kOpNopParen);
+    put(t);
+    relcod = kRowDeclare;
+    started = true;
+    return;
+  }
+  if (t == kTGenScene) {
+    if (relcod != kNoRelation) {
+      nerr = 12;
+      return;
+    }
+    if (arguments < 1) {
+      nerr = 1;
+      return;
+    }
+    code(kOpGenScen);
+    put(arguments);
+    lastcod = kOpSolve;  // complete without a relation, as the other model actions
+    started = true;
+    return;
+  }
+  if (t == kTOle || t == kTOdbc || t == kTText || t == kTPointer) {
+    closeLink(t, arguments);
+    return;
+  }
   nerr = kCompilerNotBuilt;
+}
+
+// The ")" of a link that reads data into the names assigned before "=": its code, the input
+// direction 0, the number of names and of arguments.
+void Compiler::closeLink(int32_t t, int32_t arguments) {
+  if (assigned >= 1) {
+    code(t - 32);
+    put(0);
+    put(assigned);
+    put(arguments);
+    return;
+  }
+  // A link that writes: its code, the output direction 1 and the number of arguments; its
+  // objects follow the "=".
+  if (writing_link == 0 || t != writing_link) {
+    nerr = 1;
+    return;
+  }
+  if (t == kTPointer && arguments != 1) {
+    nerr = 134;
+    return;
+  }
+  code(t - 32);
+  put(1);
+  put(arguments);
+  next_state = 66;
+}
+
+// A link's token in a calculation section: after the "=" of assigned names (state 134) it reads
+// data into them, at the start of a statement (135) it writes the objects that follow its ")".
+int32_t Compiler::openLink(int32_t state, int32_t calc) {
+  if (token == kTOle && (tpo->PLATCODE < 11 || tpo->PLATCODE > 14)) return 138;
+  if (token == kTOdbc && (tpo->PLATCODE < 11 || tpo->PLATCODE > 14)) return 140;
+  if (token == kTPointer && (tpo->PLATCODE < 10 || tpo->PLATCODE > 14)) return 141;
+  if (calc == 0) return 271;
+  if (state == 134) {
+    if (assigned < 1) return 270;
+    if (previous_state != 6 || relcod != kRowEqual) return 1;
+    ++tpo->NEXTINPUT;
+  } else {
+    if (writing_link != 0) return 1;
+    writing_link = token;
+    objects = 0;
+  }
+  function();
+  return nerr;
+}
+
+// An object of a writing link's list (state 69), or an index name, with its code by the
+// modifier around it: scalar 0, attribute 4, row name 8 (plus 1 for @DUAL(, 2 @RANGEU(,
+// 3 @RANGED(), set 12, index variable 26.
+int32_t Compiler::outputObject() {
+  if (writing_link == 0 || objects_at == 0) return 1;
+  const int32_t shift = !modifier_open ? 0 : modifier == kTDual ? 1 : modifier == kTRangeU ? 2 : 3;
+  int32_t number = 0, object_code = 0, outline_kind = 0;
+  if (const int32_t index = findIndexName(); index > 0) {
+    if (modifier_open) return 158;
+    number = names[static_cast<size_t>(index - 1)].slot;
+    object_code = 26;
+    outline_kind = 18;
+  } else {
+    int32_t kind = 0;
+    FNDSYM(work, tpo, name, &kind, &number);
+    switch (kind) {
+      case kSymScalar:
+        object_code = shift;
+        outline_kind = 10;
+        break;
+      case kSymAttribute:
+        object_code = 4 + shift;
+        outline_kind = 7;
+        break;
+      case kSymRowName:
+        object_code = 8 + shift;
+        outline_kind = 12;
+        break;
+      case kSymSet:
+        if (modifier_open) return 158;
+        object_code = 12;
+        outline_kind = 6;
+        break;
+      case kSymSubmodel:
+        return 237;
+      case kSymNone:
+        return 25;
+      default:
+        return 25;  // names that hold no values to write
+    }
+  }
+  put(number);
+  put(object_code);
+  ++objects;
+  addOutline(outline_kind, outline_level + 1, nameText());
+  return nerr;
+}
+
+int32_t Compiler::outputModifier() {
+  if (modifier_open) return 1;
+  modifier = token;
+  modifier_open = true;
+  return 0;
+}
+
+// The ";" of a writing link's statement: the object count goes into its word.
+int32_t Compiler::outputEnd() {
+  if (modifier_open) return 2;
+  setIlistWord(work, tpo, objects_at, objects);
+  writing_link = 0;
+  objects_at = 0;
+  modifier = 0;
+  return 0;
 }
 
 bool Compiler::rowEnd(const std::vector<int32_t> &complete,
                       const std::vector<int32_t> &command_ok) {
   if (among(complete, lastcod)) return true;
+  if (assigned >= 2) {
+    nerr = 1;  // a list of names is assigned only by a link or @RANK(
+    return false;
+  }
   if (relcod == kNoRelation) {
     nerr = 5;
     return false;
@@ -878,6 +1171,8 @@ void Compiler::closeLoop(int32_t t) {
     }
     if (started && !rowEnd(kCompleteAtForClose, kCommandOkAtForClose)) return;
     relcod = kNoRelation;
+    assigned = 0;
+    target_attribute = 0;
   } else {
     static const std::array<int32_t, 4> accumulate = {kOpAdd, kOpMax, kOpMin, kOpMul};
     code(accumulate[static_cast<size_t>(t - kTSum)]);
@@ -1000,6 +1295,8 @@ int32_t Compiler::statementEnd(int32_t state) {
     started = false;
     if (!rowEnd(kCompleteAtSemicolon, kCommandOkAtSemicolon)) return 1;
     relcod = kNoRelation;
+    assigned = 0;
+    target_attribute = 0;
     if (pending_headers > 0) {
       nerr = 1;
       return 1;
@@ -1157,6 +1454,8 @@ int32_t Compiler::openIfc(int32_t calc) {
 bool Compiler::endBlockStatement() {
   if (started && !rowEnd(kCompleteAtForClose, kCommandOkAtForClose)) return false;
   relcod = kNoRelation;
+  assigned = 0;
+  target_attribute = 0;
   started = false;
   norow = false;
   return true;
@@ -1409,6 +1708,10 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         break;
       case 18:
         c.close();
+        if (c.next_state != 0) {
+          *state = c.next_state;
+          c.next_state = 0;
+        }
         break;
       case 20: {
         Loop &loop = c.loops.back();
@@ -1595,6 +1898,74 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         break;
       case 122:
         c.nerr = c.breakLoop(*calcflag);
+        break;
+      case 130:
+        if (*calcflag == 0 || c.previous_state != 6 || c.relcod != kRowEqual) {
+          c.nerr = 275;
+        } else {
+          c.rank_count = 0;
+        }
+        break;
+      case 131:
+        c.nerr = c.rankName();
+        break;
+      case 132:
+        break;
+      case 133:
+        c.nerr = c.rankEnd();
+        break;
+      case 134:
+      case 135:
+        c.nerr = c.openLink(*state, *calcflag);
+        *state = 7;
+        break;
+      case 139:
+        if (*calcflag == 0) {
+          c.nerr = 236;
+        } else {
+          c.function();
+          *state = 7;
+        }
+        break;
+      case 140:
+        c.nerr = c.openDistributionTable(*calcflag != 0 || sections.inSection());
+        *state = 7;
+        break;
+      // The object list of a link that writes, in a calculation section.
+      case 68:
+      case 69:
+      case 70:
+      case 71:
+      case 78:
+      case 67:
+        if (*calcflag == 0) {
+          c.nerr = kCompilerNotBuilt;
+        } else if (*state == 68) {
+          c.put(0);
+          c.objects_at = tpo->NUMINS;
+          c.modifier = 0;
+          c.modifier_open = false;
+        } else if (*state == 69) {
+          c.nerr = c.outputObject();
+        } else if (*state == 70) {
+          c.modifier = 0;
+          c.modifier_open = false;
+        } else if (*state == 71) {
+          c.nerr = c.outputModifier();
+        } else if (*state == 78) {
+          if (!c.modifier_open) {
+            c.nerr = 2;
+          } else {
+            c.modifier_open = false;
+          }
+        } else if ((c.nerr = c.outputEnd()) == 0) {
+          // As any statement's ";": before the ")" of its construct the construct ends it.
+          *state = 1;
+          if (c.peek() != ')') {
+            --c.outline_level;
+            ends = c.statementEnd(1) != 0;
+          }
+        }
         break;
       case 126:
       case 48:
