@@ -1987,6 +1987,8 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
           step.integer = integer;
           step.name = c.name;
           step.name_length = t == kTName ? c.name_length : 0;
+          step.text = c.text;
+          step.text_length = c.text_length;
           step.operators = c.sp;
           step.depth = c.depth;
           step.submodel = *submodel;

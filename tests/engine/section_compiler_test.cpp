@@ -23,6 +23,7 @@
 #include "engine/language/model_compiler.h"
 #include "engine/language/value_storage.h"
 #include "engine_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -421,6 +422,63 @@ TEST(QuasiRandomData, Statuses) {
   Model direct(withData(sets, {"DATA:", "Y = @QRAND(7);", "ENDDATA"}));
   EXPECT_EQ(direct.compile(), 0);
   EXPECT_EQ(seeded.values("Y", 4), direct.values("Y", 4));
+}
+
+// A text file's items take the way values written in the statement take: across the targets,
+// then down the elements, defining a set's members with its attributes' values.
+TEST(DataSources, TextFileValuesAndMembers) {
+  zktest::TempFolder folder;
+  const std::string values = folder.write("v.txt", "1 2\n3,4\n\n5\t6 7 8\n");
+  const std::string members = folder.write("m.txt", "a 1.5\nb 2.5\nc 3.5\n");
+  Model m(withData({"SETS:", "S / A B C D /: X, Y;", "E: W;", "ENDSETS"},
+                   {"DATA:", "X, Y = @TEXT( '" + values + "');", "E, W = @TEXT('" + members + "');",
+                    "ENDDATA"}),
+          2);
+  ASSERT_EQ(m.compile(), 0);
+  EXPECT_EQ(m.values("X", 4), (std::vector<double>{1, 3, 5, 7}));
+  EXPECT_EQ(m.values("Y", 4), (std::vector<double>{2, 4, 6, 8}));
+  EXPECT_EQ(m.status("Y", 4), kStatusData);
+  EXPECT_EQ(m.members("E"), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(m.values("W", 3), (std::vector<double>{1.5, 2.5, 3.5}));
+  EXPECT_EQ(m.tpo()->NEXTINPUT, 2) << "each source is outside input";
+  // The outline names the source of each statement.
+  std::vector<std::string> statements;
+  for (int32_t k = 1; k <= GETOUTLOBJCOUNT(m.tpo()); ++k) {
+    int32_t kind = 0, level = 0, line = 0;
+    char outline[256] = {};
+    GETOUTLOBJ(m.work(), m.tpo(), &k, &kind, &level, &line, outline);
+    if (kind == 8) statements.emplace_back(outline);
+  }
+  EXPECT_EQ(statements, (std::vector<std::string>{"1. @TEXT()", "2. @TEXT()"}));
+}
+
+TEST(DataSources, Statuses) {
+  zktest::TempFolder folder;
+  const std::string three = folder.write("three.txt", "1 2 3");
+  const std::string bad = folder.write("bad.txt", "1 2 x 4");
+  const std::string odd = folder.write("odd.txt", "A 1 B");
+  const std::vector<std::string> sets = {
+      "SETS:", "S / A B C D /: X, Y;", "T / A B /: Z;", "E: W;", "G;", "ENDSETS"};
+  const int32_t d = static_cast<int32_t>(sets.size()) + 1;
+  auto in = [&](std::vector<std::string> body) { return withData(sets, body); };
+  const auto text = [](const std::string &file) { return "@TEXT( '" + file + "')"; };
+  expectStatuses({
+      {in({"DATA:", "X = " + text(three) + ";", "ENDDATA"}), 19, d + 1, ""},
+      {in({"DATA:", "X = " + text(bad) + ";", "ENDDATA"}), 47, d + 1, ""},
+      {in({"DATA:", "E, W = " + text(odd) + ";", "ENDDATA"}), 146, d + 1, ""},
+      {in({"DATA:", "X = " + text(folder.file("none.txt")) + ";", "ENDDATA"}), 45, d + 1, ""},
+      {in({"DATA:", "X = @TEXT( 'a.txt', 'b.txt');", "ENDDATA"}), 50, d + 1, ""},
+      {in({"DATA:", "X = @TEXT( , 'a.txt');", "ENDDATA"}), 1, d + 1, ""},
+      {in({"DATA:", "X, Z = @TEXT( 'a.txt');", "ENDDATA"}), 6, d + 1, ""},
+      {in({"DATA:", "E, G = @TEXT( 'a.txt');", "ENDDATA"}), 150, d + 1, ""},
+      {in({"DATA:", "X = @WKX( 'a.wk1');", "ENDDATA"}), 182, d + 1, ""},
+      {in({"DATA:", "X = @IMPORT( 'anything');", "ENDDATA"}), 19, d + 1, ""},
+      {in({"DATA:", "X = @POINTER( 1, 2, 3);", "ENDDATA"}), 134, d + 1, ""},
+      {in({"DATA:", "E, W = @POINTER( 1);", "ENDDATA"}), 274, d + 1, ""},
+  });
+  Model shown(in({"DATA:", "X = " + text(bad) + ";", "ENDDATA"}));
+  EXPECT_EQ(shown.compile(), 47);
+  EXPECT_EQ(std::string(shown.tpo()->MSGTEXT, bad.size()), bad) << "the file the message names";
 }
 
 // The words of "@INDEX(...) = 0;" between the row's line mark and the right side.
