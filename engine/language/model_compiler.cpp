@@ -201,7 +201,8 @@ struct Compiler {
   int32_t objects = 0;
   int32_t modifier = 0;
   bool modifier_open = false;
-  int32_t next_state = 0;  // a state an action chooses for the driver, 0 when none
+  int32_t next_state = 0;    // a state an action chooses for the driver, 0 when none
+  int32_t output_depth = 0;  // output functions (@WRITE(, @WRITEFOR( ...) of the statement
   int32_t end_of_text = 0;
   double real = 0.0;
   char name[kNameLen];
@@ -334,7 +335,8 @@ struct Compiler {
   void pushText();
   void comma();
   void close();
-  void closeLoop(int32_t t);
+  void closeLoop(int32_t t, int32_t arguments);
+  bool openOutput();
   bool rowEnd(const std::vector<int32_t> &complete, const std::vector<int32_t> &command_ok);
   int32_t statementEnd(int32_t state);
   int32_t openCalc(int32_t calc, int32_t submodel);
@@ -627,6 +629,14 @@ void Compiler::function() {
     }
     assigned = -1;
   }
+  if (token == kTWrite || token == kTOkBox || token == kTStop || token == kTPause) {
+    if (!openOutput()) return;
+    static const std::array<std::pair<int32_t, const char *>, 4> outlines = {
+        {{kTWrite, "@WRITE()"}, {kTOkBox, "@OKBOX()"}, {kTStop, "@STOP()"}, {kTPause, "@PAUSE()"}}};
+    for (const auto &[output, text] : outlines) {
+      if (output == token) addOutline(9, outline_level + 1, text);
+    }
+  }
   if (push(functionArgumentCount(token), 0)) push(token, 0);
   ++depth;
 }
@@ -726,7 +736,7 @@ void Compiler::close() {
     return;
   }
   if (t >= kTFor && t <= kTWriteFor) {
-    closeLoop(t);
+    closeLoop(t, arguments);
     return;
   }
   if (t == kTIn) {
@@ -924,6 +934,11 @@ int32_t Compiler::outputEnd() {
 bool Compiler::rowEnd(const std::vector<int32_t> &complete,
                       const std::vector<int32_t> &command_ok) {
   if (among(complete, lastcod)) return true;
+  // A statement that writes is complete with its output function.
+  if (output_depth > 0) {
+    output_depth = 0;
+    return true;
+  }
   if (assigned >= 2) {
     nerr = 1;  // a list of names is assigned only by a link or @RANK(
     return false;
@@ -975,12 +990,35 @@ void Compiler::loopStart(int32_t t) {
       put(kOpPushN);
       number(1.0);
       break;
-    default:
-      nerr = 198;  // @WRITEFOR( belongs to DATA and CALC sections
+    default:  // @WRITEFOR( takes any number of output items
+      if (!openOutput()) return;
+      addOutline(9, outline_level + 1, "@WRITEFOR()");
+      if (push(-1, 0)) push(t, 0);
+      ++depth;
       return;
   }
   if (push(1, 0)) push(t, 0);
   ++depth;
+}
+
+// An output function (@WRITEFOR(, @WRITE( ...) of a calculation section: the statement writes
+// what it computes and needs no relation.
+bool Compiler::openOutput() {
+  if (!calc) {
+    // The output operations of DATA sections are not compiled by this build.
+    nerr = sections->inData() ? kCompilerNotBuilt : 198;
+    return false;
+  }
+  if (writing_link == kTOdbc || writing_link == kTPointer) {
+    nerr = 74;
+    return false;
+  }
+  if (writing_link != 0) {
+    nerr = kCompilerNotBuilt;  // an output function as a link's object
+    return false;
+  }
+  ++output_depth;
+  return true;
 }
 
 void Compiler::loopSet() {
@@ -1161,7 +1199,7 @@ void Compiler::decompose(Loop &loop) {
   }
 }
 
-void Compiler::closeLoop(int32_t t) {
+void Compiler::closeLoop(int32_t t, int32_t arguments) {
   Loop loop = loops.back();
   if (t == kTFor) {
     const char c = peek(errpos);
@@ -1173,6 +1211,9 @@ void Compiler::closeLoop(int32_t t) {
     relcod = kNoRelation;
     assigned = 0;
     target_attribute = 0;
+  } else if (t == kTWriteFor) {
+    code(kOpWriteFor);
+    put(arguments);
   } else {
     static const std::array<int32_t, 4> accumulate = {kOpAdd, kOpMax, kOpMin, kOpMul};
     code(accumulate[static_cast<size_t>(t - kTSum)]);
@@ -1197,7 +1238,7 @@ void Compiler::closeLoop(int32_t t) {
   }
   if (t == kTFor) {
     --outline_level;
-  } else {
+  } else if (t != kTWriteFor) {
     put(kOpNopParen);
     put(t == kTMax || t == kTMin ? 66 : 41);
   }

@@ -523,6 +523,52 @@ TEST_F(CalcSections, ScenarioGenerationAndDistributionTableWords) {
                                   kOpSpDistTable, 2, kOpNopParen, 169, kOpEndRow, kRowDeclare}));
 }
 
+// An output function makes a statement complete without a relation, and the next statement is
+// an ordinary one again.
+TEST_F(CalcSections, OutputStatementWords) {
+  load({"SETS:", "S / A B /: V;", "ENDSETS", "CALC:", "@WRITEFOR( S(I): 'x', V(I));",
+        "@WRITE( 'a', X);", "X = 1;", "ENDCALC", "END"});
+  ASSERT_EQ(compile(), kTrue) << screen();
+  const auto &w = g_run_words;
+  const auto at = std::find(w.begin(), w.end(), kOpWriteFor);
+  ASSERT_LE(at + 22, w.end());
+  int32_t a = 0, x = 0, kind = 0;
+  std::memcpy(&a, "a", 1);
+  FNDSYM(e.work, e.tpo, "X", &kind, &x);
+  double one = 1.0;
+  int32_t one_words[2];
+  std::memcpy(one_words, &one, sizeof one_words);
+  EXPECT_EQ(std::vector<int32_t>(at, at + 2), (std::vector<int32_t>{kOpWriteFor, 2}));
+  EXPECT_EQ(at[2], kOpGoto);
+  EXPECT_EQ(std::vector<int32_t>(at + 4, at + 22),
+            (std::vector<int32_t>{kOpPopSet, kOpBegRow, kOpPushStr, 1, a, kOpPushV, x, kOpWrite, 2,
+                                  kOpBegRow, kOpPushV, x, kOpPushN, one_words[0], one_words[1],
+                                  kOpSub, kOpEndRow, kRowEqual}));
+}
+
+TEST_F(CalcSections, OutputStatementStatuses) {
+  struct Case {
+    std::vector<std::string> lines;
+    int32_t message;
+  };
+  const Case cases[] = {
+      {{"SETS:", "S / A /;", "ENDSETS", "CALC:", "@ODBC( 'd', 't') = @WRITEFOR( S: 'x');",
+        "ENDCALC", "END"},
+       84},
+      {{"CALC:", "@POINTER( 1) = @WRITE( 'x');", "ENDCALC", "END"}, 84},
+      {{"SETS:", "S / A /;", "ENDSETS", "@FOR( S: @WRITEFOR( S: 'x'));", "END"}, 208},
+  };
+  for (const Case &c : cases) {
+    e.tpo->TXTSNAPBLK[kSnapCompile] = 0;
+    load(c.lines);
+    messages();
+    EXPECT_EQ(compile(), kFalse) << c.lines[c.lines.size() - 3];
+    const auto shown = messages();
+    ASSERT_FALSE(shown.empty()) << c.lines[c.lines.size() - 3];
+    EXPECT_EQ(shown.back(), c.message) << c.lines[c.lines.size() - 3];
+  }
+}
+
 TEST_F(CalcSections, ControlStructureWords) {
   load({"CALC:", "@WHILE( I #LT# 3: I = I + 1; @IFC( I #EQ# 2: @BREAK; @ELSE J = 1; ); );",
         "ENDCALC", "END"});
