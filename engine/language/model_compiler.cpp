@@ -1250,6 +1250,14 @@ void Compiler::closeLoop(int32_t t, int32_t arguments) {
 
 void Compiler::relation() {
   const int32_t r = (token == kTLe || token == kTLt) ? 1 : token == kTEq ? 0 : -1;
+  if (output_depth > 0) {
+    nerr = 199;
+    return;
+  }
+  if (calc && token != kTEq) {
+    nerr = 215;  // a calculation assigns, it states no constraint
+    return;
+  }
   if (relcod != kNoRelation) {
     nerr = 12;
     return;
@@ -1701,7 +1709,11 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         c.binary();
         break;
       case 5:
-        c.relcod = 74 - 4 * t;
+        if (*calcflag != 0) {
+          c.nerr = 215;
+        } else {
+          c.relcod = 74 - 4 * t;
+        }
         break;
       case 6:
         c.relation();

@@ -467,7 +467,7 @@ TEST_F(CalcSections, AssignedNamesLinksAndRankStatuses) {
       {with({"V = @RANK();"}), 11},                        // the grammar wants a name
       {with({"@FOR( S(I): @RANK( V););"}), 285},           // no target
       {with({"X = @RANK( V);"}), 285},                     // a variable target
-      {with({"X >= @RANK( W);"}), 285},                    // not an assignment
+      {with({"X >= @RANK( W);"}), 225},                    // a relation other than "="
       {with({"V = @RANK( Z);"}), 285},                     // not an attribute
       {with({"V, W = @RANK( V);"}), 285},                  // two targets
       {with({"X = 1 + @TEXT( 'a');"}), 11},                // not after the relation
@@ -557,6 +557,10 @@ TEST_F(CalcSections, OutputStatementStatuses) {
        84},
       {{"CALC:", "@POINTER( 1) = @WRITE( 'x');", "ENDCALC", "END"}, 84},
       {{"SETS:", "S / A /;", "ENDSETS", "@FOR( S: @WRITEFOR( S: 'x'));", "END"}, 208},
+      {{"CALC:", "@WRITE( X = 1);", "ENDCALC", "END"}, 209},
+      {{"CALC:", "X <= 1;", "ENDCALC", "END"}, 225},
+      {{"CALC:", "X > 1;", "ENDCALC", "END"}, 225},
+      {{"CALC:", "X = 1;", "MAX = X;", "ENDCALC", "END"}, 225},
   };
   for (const Case &c : cases) {
     e.tpo->TXTSNAPBLK[kSnapCompile] = 0;
