@@ -73,6 +73,7 @@ enum Tok : int32_t {
   kTRangeU = 78,
   kTSpDistTable = 169,
   kTWarn = 170,
+  kTWkx = 172,
   kTOle = 173,
   kTOdbc = 174,
   kTText = 175,
@@ -203,6 +204,10 @@ struct Compiler {
   bool modifier_open = false;
   int32_t next_state = 0;    // a state an action chooses for the driver, 0 when none
   int32_t output_depth = 0;  // output functions (@WRITE(, @WRITEFOR( ...) of the statement
+  // An output statement of a DATA section: its link's arguments and its objects with their codes.
+  std::vector<std::string> link_arguments;
+  std::vector<int32_t> object_numbers;
+  std::vector<int32_t> object_codes;
   int32_t end_of_text = 0;
   double real = 0.0;
   char name[kNameLen];
@@ -361,6 +366,8 @@ struct Compiler {
   int32_t outputObject();
   int32_t outputModifier();
   int32_t outputEnd();
+  int32_t dataOutputStart();
+  int32_t dataOutputEnd();
   void loopStart(int32_t t);
   void loopSet();
   void loopColon();
@@ -870,11 +877,11 @@ int32_t Compiler::openLink(int32_t state, int32_t calc) {
 // modifier around it: scalar 0, attribute 4, row name 8 (plus 1 for @DUAL(, 2 @RANGEU(,
 // 3 @RANGED(), set 12, index variable 26.
 int32_t Compiler::outputObject() {
-  if (writing_link == 0 || objects_at == 0) return 1;
+  if (writing_link == 0 || (calc && objects_at == 0)) return 1;
   const int32_t shift = !modifier_open ? 0 : modifier == kTDual ? 1 : modifier == kTRangeU ? 2 : 3;
   int32_t number = 0, object_code = 0, outline_kind = 0;
   if (const int32_t index = findIndexName(); index > 0) {
-    if (modifier_open) return 158;
+    if (modifier_open || !calc) return 158;
     number = names[static_cast<size_t>(index - 1)].slot;
     object_code = 26;
     outline_kind = 18;
@@ -907,8 +914,13 @@ int32_t Compiler::outputObject() {
         return 25;  // names that hold no values to write
     }
   }
-  put(number);
-  put(object_code);
+  if (calc) {
+    put(number);
+    put(object_code);
+  } else {
+    object_numbers.push_back(number);
+    object_codes.push_back(object_code);
+  }
   ++objects;
   addOutline(outline_kind, outline_level + 1, nameText());
   return nerr;
@@ -919,6 +931,74 @@ int32_t Compiler::outputModifier() {
   modifier = token;
   modifier_open = true;
   return 0;
+}
+
+// The link of an output statement of a DATA section (state 63): the statement becomes an output
+// operation, carried out after every solve. Workbooks and databases check their arguments
+// against the objects through the data links, which this build's compiler does not reach.
+int32_t Compiler::dataOutputStart() {
+  const int32_t platform = tpo->PLATCODE;
+  if (!sections->inDataOnly()) return 1;
+  if (token == kTWkx) return 182;
+  if (token == kTOle) return platform < 11 || platform > 14 ? 138 : kCompilerNotBuilt;
+  if (token == kTOdbc) return platform < 11 || platform > 14 ? 140 : kCompilerNotBuilt;
+  if (token == kTPointer && (platform < 10 || platform > 14)) return 141;
+  writing_link = token;
+  objects = 0;
+  modifier_open = false;
+  link_arguments.clear();
+  object_numbers.clear();
+  object_codes.clear();
+  const int32_t statement = sections->nextStatement();
+  addOutline(9, outline_level + 1,
+             std::to_string(statement) + (token == kTText ? ". @TEXT()" : ". @POINTER()"));
+  ++outline_level;
+  return nerr;
+}
+
+// The ";" of a DATA section's output statement (state 67): kind, object count, object numbers,
+// object codes and the link's arguments, one character a word with a terminating 0.
+int32_t Compiler::dataOutputEnd() {
+  if (modifier_open) return 2;
+  const bool text_file = writing_link == kTText;
+  if (text_file && link_arguments.size() > 2) return 21;
+  if (!text_file && link_arguments.size() != 1) return 134;
+  std::vector<int32_t> words = {text_file ? 1 : 5, objects};
+  words.insert(words.end(), object_numbers.begin(), object_numbers.end());
+  words.insert(words.end(), object_codes.begin(), object_codes.end());
+  std::vector<int32_t> texts;
+  for (const std::string &a : link_arguments) {
+    for (const char ch : a) texts.push_back(static_cast<unsigned char>(ch));
+    texts.push_back(0);
+  }
+  if (!text_file) words.insert(words.end(), texts.begin(), texts.end());
+  const auto block = [&](const std::vector<int32_t> &v, int32_t *blk) {
+    if (setBlock(work, tpo, kTypeInt, std::max<int32_t>(1, static_cast<int32_t>(v.size())), blk) !=
+        kBlkGranted) {
+      return false;
+    }
+    for (size_t k = 0; k < v.size(); ++k) {
+      putBlkInt(work, tpo, *blk, static_cast<int64_t>(k) + 1, v[k]);
+    }
+    return true;
+  };
+  int32_t words_blk = 0, texts_blk = 0, status = 0;
+  const int32_t count = static_cast<int32_t>(words.size());
+  const int32_t arguments = static_cast<int32_t>(link_arguments.size());
+  if (!block(words, &words_blk) || (text_file && !block(texts, &texts_blk))) {
+    status = 1;
+  } else {
+    OUTOPCPY(work, tpo, &words_blk, &count, &status);
+    if (status == 0 && text_file) {
+      --tpo->NOUTOPS;  // the file arguments close the same operation
+      OUTOPTXT(work, tpo, &texts_blk, &arguments, &status);
+    }
+  }
+  RLSBLK(tpo, &words_blk);
+  RLSBLK(tpo, &texts_blk);
+  writing_link = 0;
+  --outline_level;
+  return status == 0 ? 0 : status == 2 ? 21 : kIlistNoMemoryStatus;
 }
 
 // The ";" of a writing link's statement: the object count goes into its word.
@@ -1985,14 +2065,29 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         *state = 7;
         break;
       // The object list of a link that writes, in a calculation section.
+      case 63:
+        c.nerr = c.dataOutputStart();
+        break;
+      case 64:
+        c.link_arguments.emplace_back(c.text, static_cast<size_t>(std::max(c.text_length, 0)));
+        break;
+      case 65:
+        // An empty first argument names the open workbook, which only a spreadsheet has.
+        if (c.previous_state == 63) c.nerr = 1;
+        break;
+      case 66:
+        if (c.writing_link == kTPointer && c.link_arguments.size() != 1) c.nerr = 134;
+        break;
       case 68:
       case 69:
       case 70:
       case 71:
       case 78:
       case 67:
-        if (*calcflag == 0) {
-          c.nerr = kCompilerNotBuilt;
+        if (*calcflag == 0 && *state == 68) {
+          c.modifier_open = false;
+        } else if (*calcflag == 0 && *state == 67) {
+          c.nerr = c.dataOutputEnd();
         } else if (*state == 68) {
           c.put(0);
           c.objects_at = tpo->NUMINS;

@@ -172,6 +172,22 @@ int32_t SectionCompiler::act(int32_t *state, const SectionStep &step, bool *ends
     case 27:
       data_ = init_ = false;
       clearStatement();
+      // Once output operations exist, each section's end is one of them.
+      if (tpo_->NOUTOPS >= 1) {
+        int32_t blk = 0, grown = 0;
+        const int32_t one = 1;
+        if (setBlock(work_, tpo_, kTypeInt, 1, &blk) != kBlkGranted) {
+          status = kNoMemory;
+          break;
+        }
+        putBlkInt(work_, tpo_, blk, 1, 0);
+        OUTOPCPY(work_, tpo_, &blk, &one, &grown);
+        RLSBLK(tpo_, &blk);
+        if (grown != 0) {
+          status = kNoMemory;
+          break;
+        }
+      }
       --*level_;
       *state = 1;
       *ends = true;

@@ -49,6 +49,10 @@ class SectionCompiler {
   bool inSection() const { return sets_ || data_ || init_; }
   // Inside a data or init section (a ")" after ";" closes nothing there).
   bool inData() const { return data_ || init_; }
+  // Inside a DATA section (where output statements may stand).
+  bool inDataOnly() const { return data_; }
+  // Counts one more statement of the section; its number.
+  int32_t nextStatement() { return ++statements_; }
   // Inside a set's membership condition, whose ";" ends the declaration.
   bool inCondition() const { return condition_; }
   // The ";" of a membership condition: stores the condition with its set and returns to the

@@ -481,6 +481,47 @@ TEST(DataSources, Statuses) {
   EXPECT_EQ(std::string(shown.tpo()->MSGTEXT, bad.size()), bad) << "the file the message names";
 }
 
+// An output statement becomes an output operation: kind, object count, object numbers and
+// codes, the link's arguments; each section's end is an operation of one word 0.
+TEST(DataOutputs, OperationsWordForWord) {
+  Model m({"SETS:", "S / A B /: X;", "ENDSETS", "[ROW1] Y >= 1;", "DATA:", "@TEXT() = X;",
+           "@TEXT( 'r.txt') = @RANGEU( ROW1) Y;", "@POINTER( 7) = X, @DUAL( Y);", "ENDDATA"});
+  ASSERT_EQ(m.compile(), 0);
+  int32_t kind = 0;
+  const int32_t x = m.symbol("X", &kind), y = m.symbol("Y", &kind), row = m.symbol("ROW1", &kind);
+  std::vector<int32_t> words;
+  for (int32_t k = 1; k <= m.tpo()->OUTOPSCNT; ++k) {
+    words.push_back(getBlkInt(m.work(), m.tpo(), m.tpo()->OUTOPSBLK, k));
+  }
+  std::vector<int32_t> expected = {1, 1, x, 4, 0, 87, 1, 2, row, y, 10, 0};
+  for (const char c : std::string("r.txt")) expected.push_back(c);
+  for (const int32_t w : {0, 87, 5, 2, x, y, 4, 1, int32_t{'7'}, 0, 0}) expected.push_back(w);
+  EXPECT_EQ(words, expected);
+  ASSERT_EQ(m.tpo()->NOUTOPS, 4);
+  std::vector<int32_t> ends;
+  for (int32_t k = 1; k <= 4; ++k)
+    ends.push_back(getBlkInt(m.work(), m.tpo(), m.tpo()->OUTOPIDX, k));
+  EXPECT_EQ(ends, (std::vector<int32_t>{6, 19, 27, 28}));
+}
+
+TEST(DataOutputs, Statuses) {
+  const std::vector<std::string> sets = {"SETS:", "S / A B /: X;", "ENDSETS"};
+  const int32_t d = static_cast<int32_t>(sets.size()) + 1;
+  auto in = [&](std::vector<std::string> body) { return withData(sets, body); };
+  expectStatuses({
+      {in({"DATA:", "@POINTER( 1, 2) = X;", "ENDDATA"}), 134, d + 1, ""},
+      {in({"DATA:", "@TEXT( 'b') = @DUAL( S);", "ENDDATA"}), 158, d + 1, ""},
+      {in({"DATA:", "@WKX( 'a.wk1') = X;", "ENDDATA"}), 182, d + 1, ""},
+      {in({"INIT:", "@TEXT() = X;", "ENDINIT"}), 1, d + 1, ""},
+      {in({"DATA:", "@TEXT( 'a', 'b', 'c') = X;", "ENDDATA"}), 21, d + 1, ""},
+      {in({"DATA:", "@TEXT( 'a', 'bc') = X;", "ENDDATA"}), 21, d + 1, ""},
+      {in({"DATA:", "@TEXT( 'a') = Z;", "ENDDATA"}), 25, d + 1, ""},
+      {in({"DATA:", "@TEXT( 'a') = @DUAL( X;", "ENDDATA"}), 2, d + 1, ""},
+      {in({"DATA:", "@TEXT( , 'a') = X;", "ENDDATA"}), 1, d + 1, ""},
+      {in({"DATA:", "@TEXT( 'a') = X);", "ENDDATA"}), 2, d + 1, ""},
+  });
+}
+
 // The words of "@INDEX(...) = 0;" between the row's line mark and the right side.
 std::vector<int32_t> indexWords(Model &m) {
   const auto w = m.words();
