@@ -206,6 +206,8 @@ struct Compiler {
   int32_t output_depth = 0;  // output functions (@WRITE(, @WRITEFOR( ...) of the statement
   // An output statement of a DATA section: its link's arguments and its objects with their codes.
   std::vector<std::string> link_arguments;
+  int32_t output_start = 0;      // the first word of a DATA section's output value
+  int32_t output_arguments = 0;  // the arguments of its outermost output function
   std::vector<int32_t> object_numbers;
   std::vector<int32_t> object_codes;
   int32_t end_of_text = 0;
@@ -368,6 +370,7 @@ struct Compiler {
   int32_t outputEnd();
   int32_t dataOutputStart();
   int32_t dataOutputEnd();
+  int32_t dataWriteEnd();
   void loopStart(int32_t t);
   void loopSet();
   void loopColon();
@@ -769,11 +772,12 @@ void Compiler::close() {
         return;
       }
       put(arguments);
+      output_arguments = arguments;
       if (t == kTSet || t == kTApiSet || t == kTDivert || t == kTSolu) set_mode = false;
     }
     // The formulation report rebuilds the text of a model statement from these pairs; the
-    // statements of a calculation section are not reported.
-    if (!calc) {
+    // statements of calculation and data sections are not reported.
+    if (!calc && !sections->inData()) {
       code(kOpNopParen);
       put(t);
     }
@@ -1001,6 +1005,39 @@ int32_t Compiler::dataOutputEnd() {
   return status == 0 ? 0 : status == 2 ? 21 : kIlistNoMemoryStatus;
 }
 
+// The ";" of a DATA section's output statement whose value is an output function: its words move
+// to a list of their own, and the operation names that list: kind, the function's argument count,
+// -2, the list's number, the link's arguments, 0, and the mode W for a text file without one.
+int32_t Compiler::dataWriteEnd() {
+  popOperators(-1);
+  if (depth != 0) return 2;
+  if (sp != 0) return 1;
+  const bool text_file = writing_link == kTText;
+  if (text_file && link_arguments.size() > 2) return 21;
+  if (text_file && link_arguments.size() == 2 && link_arguments[1].size() != 1) return 21;
+  if (!text_file && link_arguments.size() != 1) return 134;
+  if (tpo->NUMINS < output_start) return 1;
+  if (moveToWriteList(work, tpo, output_start) != 0) return kIlistNoMemoryStatus;
+  std::vector<int32_t> words = {text_file ? 1 : 5, output_arguments, -2, tpo->NUMWRT};
+  for (const std::string &a : link_arguments) {
+    for (const char ch : a) words.push_back(static_cast<unsigned char>(ch));
+    words.push_back(0);
+  }
+  words.push_back(0);
+  if (text_file && link_arguments.size() < 2) words.push_back(87);
+  int32_t blk = 0, status = 0;
+  const int32_t count = static_cast<int32_t>(words.size());
+  if (setBlock(work, tpo, kTypeInt, count, &blk) != kBlkGranted) return kIlistNoMemoryStatus;
+  for (int32_t k = 0; k < count; ++k)
+    putBlkInt(work, tpo, blk, k + 1, words[static_cast<size_t>(k)]);
+  OUTOPCPY(work, tpo, &blk, &count, &status);
+  RLSBLK(tpo, &blk);
+  output_depth = 0;
+  writing_link = 0;
+  --outline_level;
+  return status == 0 ? 0 : kIlistNoMemoryStatus;
+}
+
 // The ";" of a writing link's statement: the object count goes into its word.
 int32_t Compiler::outputEnd() {
   if (modifier_open) return 2;
@@ -1084,10 +1121,19 @@ void Compiler::loopStart(int32_t t) {
 // An output function (@WRITEFOR(, @WRITE( ...) of a calculation section: the statement writes
 // what it computes and needs no relation.
 bool Compiler::openOutput() {
-  if (!calc) {
-    // The output operations of DATA sections are not compiled by this build.
-    nerr = sections->inData() ? kCompilerNotBuilt : 198;
+  if (!calc && !sections->inDataOnly()) {
+    nerr = 198;
     return false;
+  }
+  if (!calc) {
+    // The value of a DATA section's output statement.
+    if (writing_link == 0) {
+      nerr = 1;
+      return false;
+    }
+    if (output_depth == 0) output_start = tpo->NUMINS + 1;
+    ++output_depth;
+    return true;
   }
   if (writing_link == kTOdbc || writing_link == kTPointer) {
     nerr = 74;
@@ -1294,6 +1340,7 @@ void Compiler::closeLoop(int32_t t, int32_t arguments) {
   } else if (t == kTWriteFor) {
     code(kOpWriteFor);
     put(arguments);
+    output_arguments = arguments;
   } else {
     static const std::array<int32_t, 4> accumulate = {kOpAdd, kOpMax, kOpMin, kOpMul};
     code(accumulate[static_cast<size_t>(t - kTSum)]);
@@ -1755,6 +1802,11 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
     bool ends = false;
     switch (*state) {
       case 1:
+        if (sections.inDataOnly() && c.output_depth > 0) {
+          c.nerr = c.dataWriteEnd();
+          *state = 67;
+          break;
+        }
         if (c.previous_state == 60) {
           ends = true;  // the title statement is complete and writes no code
           break;

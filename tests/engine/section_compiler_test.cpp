@@ -504,6 +504,33 @@ TEST(DataOutputs, OperationsWordForWord) {
   EXPECT_EQ(ends, (std::vector<int32_t>{6, 19, 27, 28}));
 }
 
+// An output function as the value: its words go to a write list of their own, which the
+// operation names.
+TEST(DataOutputs, WriteListsWordForWord) {
+  Model m({"SETS:", "S / A B /: X;", "ENDSETS", "DATA:", "@TEXT( 'o') = @WRITE( 'a', Y);",
+           "@TEXT() = @WRITEFOR( S(I): X(I));", "ENDDATA"});
+  ASSERT_EQ(m.compile(), 0);
+  std::vector<int32_t> words;
+  for (int32_t k = 1; k <= m.tpo()->OUTOPSCNT; ++k) {
+    words.push_back(getBlkInt(m.work(), m.tpo(), m.tpo()->OUTOPSBLK, k));
+  }
+  EXPECT_EQ(words, (std::vector<int32_t>{1, 2, -2, 1, 'o', 0, 0, 87, 1, 1, -2, 2, 0, 87, 0}));
+  ASSERT_EQ(m.tpo()->NUMWRT, 2);
+  // The first list: the text, the variable and WRITE with its count.
+  const int32_t end = getBlkInt(m.work(), m.tpo(), m.tpo()->WRTPTR, 2) - 1;
+  std::vector<int32_t> list;
+  for (int32_t k = getBlkInt(m.work(), m.tpo(), m.tpo()->WRTPTR, 1); k <= end; ++k) {
+    list.push_back(getBlkInt(m.work(), m.tpo(), m.tpo()->WRTBLK, k));
+  }
+  int32_t kind = 0, a = 0;
+  std::memcpy(&a, "a", 1);
+  const int32_t y = m.symbol("Y", &kind);
+  ASSERT_GE(list.size(), 7u);
+  EXPECT_EQ(std::vector<int32_t>(list.end() - 7, list.end()),
+            (std::vector<int32_t>{kOpPushStr, 1, a, kOpPushV, y, kOpWrite, 2}));
+  for (const int32_t w : m.words()) EXPECT_NE(w, kOpWrite) << "nothing stays in the main list";
+}
+
 TEST(DataOutputs, Statuses) {
   const std::vector<std::string> sets = {"SETS:", "S / A B /: X;", "ENDSETS"};
   const int32_t d = static_cast<int32_t>(sets.size()) + 1;
@@ -519,6 +546,8 @@ TEST(DataOutputs, Statuses) {
       {in({"DATA:", "@TEXT( 'a') = @DUAL( X;", "ENDDATA"}), 2, d + 1, ""},
       {in({"DATA:", "@TEXT( , 'a') = X;", "ENDDATA"}), 1, d + 1, ""},
       {in({"DATA:", "@TEXT( 'a') = X);", "ENDDATA"}), 2, d + 1, ""},
+      {in({"DATA:", "@POINTER( 1, 2) = @WRITE( X);", "ENDDATA"}), 134, d + 1, ""},
+      {in({"DATA:", "@TEXT() = @WRITE( Y = 1);", "ENDDATA"}), 199, d + 1, ""},
   });
 }
 
