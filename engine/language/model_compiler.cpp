@@ -74,6 +74,10 @@ enum Tok : int32_t {
   kTSpDistTable = 169,
   kTWarn = 170,
   kTWkx = 172,
+  kTStatus = 77,
+  kTIters = 83,
+  kTTime = 118,
+  kTObjBnd = 119,
   kTOle = 173,
   kTOdbc = 174,
   kTText = 175,
@@ -371,6 +375,8 @@ struct Compiler {
   int32_t dataOutputStart();
   int32_t dataOutputEnd();
   int32_t dataWriteEnd();
+  int32_t appendOperation(std::vector<int32_t> words);
+  int32_t statusOutput(int32_t *state, bool *ends);
   void loopStart(int32_t t);
   void loopSet();
   void loopColon();
@@ -964,12 +970,18 @@ int32_t Compiler::dataOutputStart() {
 // object codes and the link's arguments, one character a word with a terminating 0.
 int32_t Compiler::dataOutputEnd() {
   if (modifier_open) return 2;
+  std::vector<int32_t> words = {writing_link == kTText ? 1 : 5, objects};
+  words.insert(words.end(), object_numbers.begin(), object_numbers.end());
+  words.insert(words.end(), object_codes.begin(), object_codes.end());
+  return appendOperation(words);
+}
+
+// Appends the operation that begins with the given words, followed by the link's arguments, and
+// ends the output statement.
+int32_t Compiler::appendOperation(std::vector<int32_t> words) {
   const bool text_file = writing_link == kTText;
   if (text_file && link_arguments.size() > 2) return 21;
   if (!text_file && link_arguments.size() != 1) return 134;
-  std::vector<int32_t> words = {text_file ? 1 : 5, objects};
-  words.insert(words.end(), object_numbers.begin(), object_numbers.end());
-  words.insert(words.end(), object_codes.begin(), object_codes.end());
   std::vector<int32_t> texts;
   for (const std::string &a : link_arguments) {
     for (const char ch : a) texts.push_back(static_cast<unsigned char>(ch));
@@ -1036,6 +1048,38 @@ int32_t Compiler::dataWriteEnd() {
   writing_link = 0;
   --outline_level;
   return status == 0 ? 0 : kIlistNoMemoryStatus;
+}
+
+// A status of the last solve as an output statement's whole value (state 79): its ")" and ";"
+// follow at once. Codes: -1 @STATUS(, -2 @ITERS(, -3 @TIME(, -4 @OBJBND(.
+int32_t Compiler::statusOutput(int32_t *state, bool *ends) {
+  if (take() != ')' || take() != ';') return 1;
+  const int32_t status_code = token == kTStatus  ? -1
+                              : token == kTIters ? -2
+                              : token == kTTime  ? -3
+                                                 : -4;
+  static const std::array<std::pair<int32_t, const char *>, 4> names = {{{kTStatus, "@STATUS()"},
+                                                                         {kTIters, "@ITERS()"},
+                                                                         {kTTime, "@TIME()"},
+                                                                         {kTObjBnd, "@OBJBND()"}}};
+  for (const auto &[function, text] : names) {
+    if (function == token) addOutline(10, outline_level + 1, text);
+  }
+  if (!calc) {
+    if (writing_link == 0) return 1;
+    return appendOperation({writing_link == kTText ? 1 : 5, status_code});
+  }
+  if (writing_link == 0 || objects_at == 0) return 1;
+  put(status_code);
+  put(status_code);
+  objects = 1;
+  if (const int32_t st = outputEnd(); st != 0) return st;
+  *state = 1;
+  if (peek() != ')') {
+    --outline_level;
+    *ends = statementEnd(1) != 0;
+  }
+  return nerr;
 }
 
 // The ";" of a writing link's statement: the object count goes into its word.
@@ -2129,6 +2173,9 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         break;
       case 66:
         if (c.writing_link == kTPointer && c.link_arguments.size() != 1) c.nerr = 134;
+        break;
+      case 79:
+        c.nerr = c.statusOutput(state, &ends);
         break;
       case 68:
       case 69:

@@ -396,8 +396,8 @@ TEST_F(CalcSections, ScriptCommandStatuses) {
 TEST_F(CalcSections, AssignedNamesLinksAndRankWords) {
   load({"SETS:", "S / A B /: V, W, R;", "T / C /: U;", "ENDSETS",
         "CALC:", "V, W = @TEXT( 'in.txt');", "X, Y = @POINTER( 1);", "R = @RANK( V, W);",
-        "@TEXT( 'out.txt') = V, X, @DUAL( Y) R;", "@FOR( S(I): @POINTER( 2) = I W;);", "ENDCALC",
-        "END"});
+        "@TEXT( 'out.txt') = V, X, @DUAL( Y) R;", "@FOR( S(I): @POINTER( 2) = I W;);",
+        "@TEXT( 's') = @ITERS();", "ENDCALC", "END"});
   ASSERT_EQ(compile(), kTrue) << screen();
   int32_t kind = 0, v = 0, w = 0, r = 0, x = 0, y = 0;
   FNDSYM(e.work, e.tpo, "V", &kind, &v);
@@ -445,6 +445,9 @@ TEST_F(CalcSections, AssignedNamesLinksAndRankWords) {
   ASSERT_LE(link + 8, all.end());
   EXPECT_EQ(std::vector<int32_t>(link, link + 8),
             (std::vector<int32_t>{kOpPointer, 1, 1, 2, 1, 26, w, 4}));
+  // A status of the last solve is one object, its code twice.
+  EXPECT_EQ(std::vector<int32_t>(all.end() - 6, all.end()),
+            (std::vector<int32_t>{kOpText, 1, 1, 1, -2, -2}));
   EXPECT_EQ(e.tpo->NEXTINPUT, 2) << "each reading link counts as outside input";
 }
 

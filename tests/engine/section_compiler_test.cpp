@@ -502,6 +502,15 @@ TEST(DataOutputs, OperationsWordForWord) {
   for (int32_t k = 1; k <= 4; ++k)
     ends.push_back(getBlkInt(m.work(), m.tpo(), m.tpo()->OUTOPIDX, k));
   EXPECT_EQ(ends, (std::vector<int32_t>{6, 19, 27, 28}));
+
+  // A status of the last solve as the whole value.
+  Model status({"DATA:", "@TEXT() = @STATUS();", "@POINTER( 3) = @TIME();", "ENDDATA"});
+  ASSERT_EQ(status.compile(), 0);
+  words.clear();
+  for (int32_t k = 1; k <= status.tpo()->OUTOPSCNT; ++k) {
+    words.push_back(getBlkInt(status.work(), status.tpo(), status.tpo()->OUTOPSBLK, k));
+  }
+  EXPECT_EQ(words, (std::vector<int32_t>{1, -1, 0, 87, 5, -3, '3', 0, 0}));
 }
 
 // An output function as the value: its words go to a write list of their own, which the
@@ -548,6 +557,7 @@ TEST(DataOutputs, Statuses) {
       {in({"DATA:", "@TEXT( 'a') = X);", "ENDDATA"}), 2, d + 1, ""},
       {in({"DATA:", "@POINTER( 1, 2) = @WRITE( X);", "ENDDATA"}), 134, d + 1, ""},
       {in({"DATA:", "@TEXT() = @WRITE( Y = 1);", "ENDDATA"}), 199, d + 1, ""},
+      {in({"DATA:", "@TEXT() = @STATUS() X;", "ENDDATA"}), 1, d + 1, ""},
   });
 }
 
