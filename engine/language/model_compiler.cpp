@@ -212,6 +212,12 @@ struct Compiler {
   std::vector<std::string> link_arguments;
   int32_t output_start = 0;      // the first word of a DATA section's output value
   int32_t output_arguments = 0;  // the arguments of its outermost output function
+  // @TABLE( of a text-file output: its descriptor words (kind 1, 0, -3, set, attribute, form,
+  // one word per further argument), the object's dimension sets (negative once referred to) and
+  // the arguments read.
+  std::vector<int32_t> table;
+  std::vector<int32_t> table_sets;
+  int32_t table_arguments = 0;
   std::vector<int32_t> object_numbers;
   std::vector<int32_t> object_codes;
   int32_t end_of_text = 0;
@@ -377,6 +383,9 @@ struct Compiler {
   int32_t dataWriteEnd();
   int32_t appendOperation(std::vector<int32_t> words);
   int32_t statusOutput(int32_t *state, bool *ends);
+  int32_t tableName();
+  int32_t tableNumber();
+  int32_t tableEnd();
   void loopStart(int32_t t);
   void loopSet();
   void loopColon();
@@ -1048,6 +1057,72 @@ int32_t Compiler::dataWriteEnd() {
   writing_link = 0;
   --outline_level;
   return status == 0 ? 0 : kIlistNoMemoryStatus;
+}
+
+// A name of @TABLE( (state 102): first the object shown, an attribute or a set; later ones refer
+// to its dimensions by their sets.
+int32_t Compiler::tableName() {
+  const int32_t a = ++table_arguments;
+  int32_t kind = 0, k = 0;
+  FNDSYM(work, tpo, name, &kind, &k);
+  if (a == 1) {
+    int32_t set = k, attribute = 0;
+    if (kind == kSymAttribute) {
+      set = attributeSet(work, tpo, k);
+      attribute = k - setFirstAttribute(work, tpo, set) + 1;
+    } else if (kind != kSymSet) {
+      return 1;
+    }
+    table = {1, 0, -3, set, attribute, 0};
+    // A primitive set is its own only dimension.
+    const int32_t d = setDimension(work, tpo, set);
+    table_sets.clear();
+    if (d == 0) table_sets.push_back(set);
+    for (int32_t c = 1; c <= d; ++c) table_sets.push_back(setParent(work, tpo, set, c));
+    addOutline(kind == kSymAttribute ? 7 : 6, outline_level + 1, nameText());
+    return nerr;
+  }
+  const int32_t d = static_cast<int32_t>(table_sets.size());
+  if (a > d + 1) return 1;
+  if (kind != kSymSet || ISPRIMSET(work, tpo, &k) == 0) return 230;
+  for (int32_t c = 0; c < d; ++c) {
+    if (table_sets[static_cast<size_t>(c)] == k) {
+      table_sets[static_cast<size_t>(c)] = -k;
+      table.push_back(c + 1);
+      addOutline(6, outline_level + 1, nameText());
+      return nerr;
+    }
+  }
+  return 230;  // not a dimension of the object, or one already referred to
+}
+
+// A number of @TABLE( (state 104): a dimension by its position, the count of dimensions shown
+// across in the last place, or 0 in the second place.
+int32_t Compiler::tableNumber() {
+  const int32_t a = ++table_arguments;
+  const int32_t d = static_cast<int32_t>(table_sets.size());
+  int32_t k = 0;
+  if (ISINTVAL(&real, &k) == 0 || a > d + 2 || k < 0 || k > d) return 230;
+  if (a == 3 && table[6] == 0) return 230;
+  if (a == d + 2 || (a == 2 && k == 0)) {
+    table.push_back(k);
+    return 0;
+  }
+  if (k < 1 || table_sets[static_cast<size_t>(k - 1)] < 0) return 230;
+  table_sets[static_cast<size_t>(k - 1)] = -table_sets[static_cast<size_t>(k - 1)];
+  table.push_back(k);
+  return 0;
+}
+
+// The ");" of @TABLE(: its form by the arguments read (1 the object alone, 2 one further
+// argument, 3 every dimension in the order wanted, 4 and the count shown across).
+int32_t Compiler::tableEnd() {
+  const int32_t a = table_arguments;
+  const int32_t d = static_cast<int32_t>(table_sets.size());
+  table_arguments = 0;
+  table[5] = a == 1 ? 1 : a == 2 ? 2 : a == d + 1 ? 3 : a == d + 2 ? 4 : 0;
+  if (table[5] == 0) return 230;
+  return appendOperation(table);
 }
 
 // A status of the last solve as an output statement's whole value (state 79): its ")" and ";"
@@ -2177,6 +2252,21 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
       case 79:
         c.nerr = c.statusOutput(state, &ends);
         break;
+      case 101:
+        if (*calcflag != 0 || c.writing_link != kTText) {
+          c.nerr = *calcflag != 0 ? kCompilerNotBuilt : 230;
+        } else {
+          c.table_arguments = 0;
+        }
+        break;
+      case 102:
+        c.nerr = c.tableName();
+        break;
+      case 103:
+        break;
+      case 104:
+        c.nerr = c.tableNumber();
+        break;
       case 68:
       case 69:
       case 70:
@@ -2186,7 +2276,7 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         if (*calcflag == 0 && *state == 68) {
           c.modifier_open = false;
         } else if (*calcflag == 0 && *state == 67) {
-          c.nerr = c.dataOutputEnd();
+          c.nerr = c.table_arguments > 0 ? c.tableEnd() : c.dataOutputEnd();
         } else if (*state == 68) {
           c.put(0);
           c.objects_at = tpo->NUMINS;

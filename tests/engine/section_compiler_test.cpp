@@ -540,6 +540,25 @@ TEST(DataOutputs, WriteListsWordForWord) {
   for (const int32_t w : m.words()) EXPECT_NE(w, kOpWrite) << "nothing stays in the main list";
 }
 
+// @TABLE(: the object, then its dimensions in the order wanted, by set or position, and the
+// count shown across; the form follows from the arguments.
+TEST(DataOutputs, TablesWordForWord) {
+  Model m({"SETS:", "I / A B /;", "J / C D E /;", "L(I, J): X;", "ENDSETS",
+           "DATA:", "@TEXT() = @TABLE( X, J, I);", "@TEXT() = @TABLE( X, 2, 1, 1);",
+           "@TEXT() = @TABLE( X);", "@TEXT( 'f') = @TABLE( I, 0);", "ENDDATA"});
+  ASSERT_EQ(m.compile(), 0);
+  std::vector<int32_t> words;
+  for (int32_t k = 1; k <= m.tpo()->OUTOPSCNT; ++k) {
+    words.push_back(getBlkInt(m.work(), m.tpo(), m.tpo()->OUTOPSBLK, k));
+  }
+  EXPECT_EQ(words, (std::vector<int32_t>{1, 0, -3, 3, 1, 3, 2, 1,   0, 87,      //
+                                         1, 0, -3, 3, 1, 4, 2, 1,   1, 0,  87,  //
+                                         1, 0, -3, 3, 1, 1, 0, 87,              //
+                                         1, 0, -3, 1, 0, 2, 0, 'f', 0, 87,      //
+                                         0}));
+  EXPECT_EQ(m.tpo()->NOUTOPS, 5);
+}
+
 TEST(DataOutputs, Statuses) {
   const std::vector<std::string> sets = {"SETS:", "S / A B /: X;", "ENDSETS"};
   const int32_t d = static_cast<int32_t>(sets.size()) + 1;
@@ -558,6 +577,11 @@ TEST(DataOutputs, Statuses) {
       {in({"DATA:", "@POINTER( 1, 2) = @WRITE( X);", "ENDDATA"}), 134, d + 1, ""},
       {in({"DATA:", "@TEXT() = @WRITE( Y = 1);", "ENDDATA"}), 199, d + 1, ""},
       {in({"DATA:", "@TEXT() = @STATUS() X;", "ENDDATA"}), 1, d + 1, ""},
+      {in({"DATA:", "@TEXT() = @TABLE( X, 5);", "ENDDATA"}), 230, d + 1, ""},
+      {in({"DATA:", "@TEXT() = @TABLE( X, S, S);", "ENDDATA"}), 1, d + 1, ""},
+      {in({"DATA:", "@TEXT() = @TABLE( X, 1, 1, 1);", "ENDDATA"}), 230, d + 1, ""},
+      {in({"DATA:", "@POINTER( 1) = @TABLE( X);", "ENDDATA"}), 230, d + 1, ""},
+      {in({"DATA:", "@TEXT() = @TABLE( Q);", "ENDDATA"}), 1, d + 1, ""},
   });
 }
 
