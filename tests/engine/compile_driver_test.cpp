@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/model_outline.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/model_text.h"
 #include "engine/core/names.h"
@@ -547,6 +548,20 @@ TEST_F(CalcSections, OutputStatementWords) {
             (std::vector<int32_t>{kOpPopSet, kOpBegRow, kOpPushStr, 1, a, kOpPushV, x, kOpWrite, 2,
                                   kOpBegRow, kOpPushV, x, kOpPushN, one_words[0], one_words[1],
                                   kOpSub, kOpEndRow, kRowEqual}));
+}
+
+TEST_F(CalcSections, OutputFunctionsInTheOutline) {
+  load({"SETS:", "S / A B /: V;", "ENDSETS", "CALC:", "@WRITEFOR( S(I): V(I));", "@WRITE( 'a');",
+        "ENDCALC", "END"});
+  ASSERT_EQ(compile(2), kTrue) << screen();
+  std::vector<std::string> outputs;
+  for (int32_t k = 1; k <= GETOUTLOBJCOUNT(e.tpo); ++k) {
+    int32_t kind = 0, level = 0, line = 0;
+    char text[256] = {};
+    GETOUTLOBJ(e.work, e.tpo, &k, &kind, &level, &line, text);
+    if (kind == 9) outputs.emplace_back(text);
+  }
+  EXPECT_EQ(outputs, (std::vector<std::string>{"@WRITEFOR()", "@WRITE()"}));
 }
 
 TEST_F(CalcSections, OutputStatementStatuses) {
