@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -68,7 +69,19 @@ enum Tok : int32_t {
   kTGin = 124,
   kTCorrPearson = 143,
   kTDistWlcx = 168,
+  kTDual = 76,
+  kTRangeU = 78,
+  kTSpDistTable = 169,
   kTWarn = 170,
+  kTWkx = 172,
+  kTStatus = 77,
+  kTIters = 83,
+  kTTime = 118,
+  kTObjBnd = 119,
+  kTOle = 173,
+  kTOdbc = 174,
+  kTText = 175,
+  kTPointer = 191,
   kTTitle = 190,
   kTQuoted = 192,
   kTCalcColon = 195,
@@ -79,8 +92,11 @@ enum Tok : int32_t {
   kTEndSubmodel = 206,
   kTWhile = 207,
   kTBreak = 208,
+  kTRank = 210,
+  kTGenScene = 214,
 };
 
+constexpr int32_t kListedAttribute = 5;  // an attribute @RANK( named, waiting for its ")"
 constexpr int32_t kStackCap = kOperatorStackMax + 8;  // room for one action's pushes past the limit
 constexpr int32_t kNoRelation = -16;
 constexpr int32_t kMinRowNames = 64;  // entries of the per-row-name blocks at least
@@ -175,6 +191,35 @@ struct Compiler {
   int32_t list_count = 0;  // submodels named by the script command being read
   int32_t list_at = 0;     // position of its count word
   bool subscriptable = false;
+  // The names a CALC statement assigns before its relation ("X, Y = @TEXT(...)"): their count,
+  // -1 once the statement can no longer be such a list; the stack depth at the first one; the
+  // first attribute among them.
+  int32_t assigned = 0;
+  int32_t assigned_sp = 0;
+  int32_t target_attribute = 0;
+  int32_t rank_count = 0;  // attributes named by @RANK(
+  // A CALC statement that writes objects through a link: its link token (0 when none is open),
+  // the position of its object-count word and the count, the modifier read (@DUAL( ...) and
+  // whether its ")" is still to come.
+  int32_t writing_link = 0;
+  int32_t objects_at = 0;
+  int32_t objects = 0;
+  int32_t modifier = 0;
+  bool modifier_open = false;
+  int32_t next_state = 0;    // a state an action chooses for the driver, 0 when none
+  int32_t output_depth = 0;  // output functions (@WRITE(, @WRITEFOR( ...) of the statement
+  // An output statement of a DATA section: its link's arguments and its objects with their codes.
+  std::vector<std::string> link_arguments;
+  int32_t output_start = 0;      // the first word of a DATA section's output value
+  int32_t output_arguments = 0;  // the arguments of its outermost output function
+  // @TABLE( of a text-file output: its descriptor words (kind 1, 0, -3, set, attribute, form,
+  // one word per further argument), the object's dimension sets (negative once referred to) and
+  // the arguments read.
+  std::vector<int32_t> table;
+  std::vector<int32_t> table_sets;
+  int32_t table_arguments = 0;
+  std::vector<int32_t> object_numbers;
+  std::vector<int32_t> object_codes;
   int32_t end_of_text = 0;
   double real = 0.0;
   char name[kNameLen];
@@ -277,6 +322,27 @@ struct Compiler {
     }
   }
 
+  // Whether the CALC statement may still be a list of assignment names.
+  bool assigning() const {
+    if (!calc || relcod != kNoRelation || assigned < 0 || pending_headers > 0) return false;
+    int32_t base = 0;
+    if (!loops.empty()) {
+      if (loops.back().g < 0) return false;  // a loop condition is open
+      base = loops.back().depth;
+    }
+    if (!conditionals.empty()) {
+      if (conditionals.back().state == 1) return false;
+      base = std::max(base, conditionals.back().depth);
+    }
+    return depth == base;
+  }
+  void countTarget() {
+    if (assigned == 0) assigned_sp = sp;
+    ++assigned;
+  }
+  bool readingLinkFollows();
+  bool insideArgumentMark() const;
+
   void operand();
   void outlineOperand(int32_t kind);
   bool newVariable();
@@ -286,7 +352,8 @@ struct Compiler {
   void pushText();
   void comma();
   void close();
-  void closeLoop(int32_t t);
+  void closeLoop(int32_t t, int32_t arguments);
+  bool openOutput();
   bool rowEnd(const std::vector<int32_t> &complete, const std::vector<int32_t> &command_ok);
   int32_t statementEnd(int32_t state);
   int32_t openCalc(int32_t calc, int32_t submodel);
@@ -303,6 +370,22 @@ struct Compiler {
   bool endBlockStatement();
   int32_t submodelNumber();
   void closeSubmodelList();
+  int32_t rankName();
+  int32_t rankEnd();
+  int32_t openLink(int32_t state, int32_t calc);
+  int32_t openDistributionTable(bool misplaced);
+  void closeLink(int32_t t, int32_t arguments);
+  int32_t outputObject();
+  int32_t outputModifier();
+  int32_t outputEnd();
+  int32_t dataOutputStart();
+  int32_t dataOutputEnd();
+  int32_t dataWriteEnd();
+  int32_t appendOperation(std::vector<int32_t> words);
+  int32_t statusOutput(int32_t *state, bool *ends);
+  int32_t tableName();
+  int32_t tableNumber();
+  int32_t tableEnd();
   void loopStart(int32_t t);
   void loopSet();
   void loopColon();
@@ -357,6 +440,10 @@ void Compiler::operand() {
   }
   const int32_t index = findIndexName();
   if (index > 0) {
+    if (calc && relcod == kNoRelation && assigned >= 1) {
+      nerr = 1;  // an index name among the assigned names
+      return;
+    }
     put(kOpPushX);
     put(names[static_cast<size_t>(index - 1)].slot);
     lastcod = kOpPushX;
@@ -389,8 +476,13 @@ void Compiler::operand() {
       put(kOpPushV);
       put(k);
       lastcod = kOpPushV;
+      if (assigning() && (next == ',' || next == '=')) countTarget();
       return;
     case kSymSet: {
+      if (assigning()) {
+        nerr = 272;  // a set's members are not assigned in a calculation section
+        return;
+      }
       const int32_t d = std::max(1, setDimension(work, tpo, k));
       subscriptable = true;
       if (next == '(') {
@@ -434,6 +526,20 @@ void Compiler::operand() {
         if (push(d, 0)) push(k, 2);
         return;
       }
+      // The whole attribute: an argument of a command function or of a declaration that takes
+      // attributes, or one of the names a CALC statement assigns.
+      const bool whole_argument = (set_mode && relcod == kRowScript) || insideArgumentMark();
+      const bool target =
+          assigning() && (assigned > 0 || next == ',' || (next == '=' && readingLinkFollows()));
+      if (whole_argument || target) {
+        code(kOpPshAtRef);
+        put(k);
+        if (target) {
+          if (target_attribute == 0) target_attribute = k;
+          countTarget();
+        }
+        return;
+      }
       if (loops.empty()) {
         nerr = 11;
         return;
@@ -450,6 +556,65 @@ void Compiler::operand() {
     default:
       nerr = 1;
   }
+}
+
+// After "=": a link that reads data into the assigned names, or @RANK(.
+bool Compiler::readingLinkFollows() {
+  int32_t p = tpo->CMPREADPOS;
+  const auto line = tpo->CMPLINE;
+  char c = ' ';
+  GETKX2(tpo, "!", tpo->CMPBUF, &p, &tpo->CMPLEN, &c);  // the "="
+  std::string ahead;
+  for (size_t k = 0; k < 10; ++k) {
+    GETKX2(tpo, "!", tpo->CMPBUF, &p, &tpo->CMPLEN, &c);
+    if (c == ' ') break;
+    ahead += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (c == '(') break;
+  }
+  tpo->CMPLINE = line;
+  return ahead == "@OLE(" || ahead == "@TEXT(" || ahead == "@ODBC(" || ahead == "@RANK(" ||
+         ahead == "@POINTER(";
+}
+
+// Whether the innermost open construct was opened with the argument mark (kind 4).
+bool Compiler::insideArgumentMark() const {
+  for (int32_t k = sp - 1; k >= 0; --k) {
+    const Entry &e = stack[static_cast<size_t>(k)];
+    if (!isOperator(e)) return e.kind == 4;
+  }
+  return false;
+}
+
+// An attribute named by @RANK( (state 131): one of the target attribute's set.
+int32_t Compiler::rankName() {
+  int32_t kind = 0, k = 0;
+  FNDSYM(work, tpo, name, &kind, &k);
+  if (kind != kSymAttribute || target_attribute == 0) return 275;
+  if (attributeSet(work, tpo, k) != attributeSet(work, tpo, target_attribute)) return 6;
+  if (!push(k, kListedAttribute)) return nerr;
+  ++rank_count;
+  return 0;
+}
+
+// The ")" of @RANK( (state 133): RANK, the count and the attributes in the order named, after the
+// one whole-attribute target.
+int32_t Compiler::rankEnd() {
+  if (rank_count < 1 || assigned != 1 || lastcod != kOpPshAtRef) return 275;
+  code(kOpRank);
+  put(rank_count);
+  for (int32_t k = sp - rank_count; k < sp; ++k) put(stack[static_cast<size_t>(k)].value);
+  sp -= rank_count;
+  return nerr;
+}
+
+// @SPDISTTABLE( (state 140): a declaration of the stochastic model, so neither in a calculation
+// section nor among set declarations, and before any relation. Its arguments take whole
+// attributes, which the argument mark on the stack tells.
+int32_t Compiler::openDistributionTable(bool misplaced) {
+  if (misplaced || relcod != kNoRelation) return 1;
+  if (push(functionArgumentCount(token), 4)) push(token, 4);
+  ++depth;
+  return nerr;
 }
 
 // A name read as an operand shows in the outline under its statement: attributes, variables,
@@ -482,6 +647,21 @@ void Compiler::binary() {
 }
 
 void Compiler::function() {
+  if (relcod == kNoRelation) {
+    if (assigned >= 2) {
+      nerr = 1;  // a list of names is assigned only by a link or @RANK(
+      return;
+    }
+    assigned = -1;
+  }
+  if (token == kTWrite || token == kTOkBox || token == kTStop || token == kTPause) {
+    if (!openOutput()) return;
+    static const std::array<std::pair<int32_t, const char *>, 4> outlines = {
+        {{kTWrite, "@WRITE()"}, {kTOkBox, "@OKBOX()"}, {kTStop, "@STOP()"}, {kTPause, "@PAUSE()"}}};
+    for (const auto &[output, text] : outlines) {
+      if (output == token) addOutline(9, outline_level + 1, text);
+    }
+  }
   if (push(functionArgumentCount(token), 0)) push(token, 0);
   ++depth;
 }
@@ -507,6 +687,7 @@ void Compiler::pushText() {
 }
 
 void Compiler::comma() {
+  if (calc && relcod == kNoRelation && assigned > 0 && sp == assigned_sp) return;
   popOperators(-1);
   if (sp == 0) {
     nerr = 1;
@@ -580,7 +761,7 @@ void Compiler::close() {
     return;
   }
   if (t >= kTFor && t <= kTWriteFor) {
-    closeLoop(t);
+    closeLoop(t, arguments);
     return;
   }
   if (t == kTIn) {
@@ -606,11 +787,12 @@ void Compiler::close() {
         return;
       }
       put(arguments);
+      output_arguments = arguments;
       if (t == kTSet || t == kTApiSet || t == kTDivert || t == kTSolu) set_mode = false;
     }
     // The formulation report rebuilds the text of a model statement from these pairs; the
-    // statements of a calculation section are not reported.
-    if (!calc) {
+    // statements of calculation and data sections are not reported.
+    if (!calc && !sections->inData()) {
       code(kOpNopParen);
       put(t);
     }
@@ -629,12 +811,374 @@ void Compiler::close() {
     put(t);
     return;
   }
+  if (t == kTSpDistTable) {
+    if (relcod != kNoRelation || arguments < 2 || arguments > 3) {
+      nerr = 1;
+      return;
+    }
+    code(kOpSpDistTable);
+    put(arguments);
+    put(kOpNopParen);
+    put(t);
+    relcod = kRowDeclare;
+    started = true;
+    return;
+  }
+  if (t == kTGenScene) {
+    if (relcod != kNoRelation) {
+      nerr = 12;
+      return;
+    }
+    if (arguments < 1) {
+      nerr = 1;
+      return;
+    }
+    code(kOpGenScen);
+    put(arguments);
+    lastcod = kOpSolve;  // complete without a relation, as the other model actions
+    started = true;
+    return;
+  }
+  if (t == kTOle || t == kTOdbc || t == kTText || t == kTPointer) {
+    closeLink(t, arguments);
+    return;
+  }
   nerr = kCompilerNotBuilt;
+}
+
+// The ")" of a link that reads data into the names assigned before "=": its code, the input
+// direction 0, the number of names and of arguments.
+void Compiler::closeLink(int32_t t, int32_t arguments) {
+  if (assigned >= 1) {
+    code(t - 32);
+    put(0);
+    put(assigned);
+    put(arguments);
+    return;
+  }
+  // A link that writes: its code, the output direction 1 and the number of arguments; its
+  // objects follow the "=".
+  if (writing_link == 0 || t != writing_link) {
+    nerr = 1;
+    return;
+  }
+  if (t == kTPointer && arguments != 1) {
+    nerr = 134;
+    return;
+  }
+  code(t - 32);
+  put(1);
+  put(arguments);
+  next_state = 66;
+}
+
+// A link's token in a calculation section: after the "=" of assigned names (state 134) it reads
+// data into them, at the start of a statement (135) it writes the objects that follow its ")".
+int32_t Compiler::openLink(int32_t state, int32_t calc) {
+  if (token == kTOle && (tpo->PLATCODE < 11 || tpo->PLATCODE > 14)) return 138;
+  if (token == kTOdbc && (tpo->PLATCODE < 11 || tpo->PLATCODE > 14)) return 140;
+  if (token == kTPointer && (tpo->PLATCODE < 10 || tpo->PLATCODE > 14)) return 141;
+  if (calc == 0) return 271;
+  if (state == 134) {
+    if (assigned < 1) return 270;
+    if (previous_state != 6 || relcod != kRowEqual) return 1;
+    ++tpo->NEXTINPUT;
+  } else {
+    if (writing_link != 0) return 1;
+    writing_link = token;
+    objects = 0;
+  }
+  function();
+  return nerr;
+}
+
+// An object of a writing link's list (state 69), or an index name, with its code by the
+// modifier around it: scalar 0, attribute 4, row name 8 (plus 1 for @DUAL(, 2 @RANGEU(,
+// 3 @RANGED(), set 12, index variable 26.
+int32_t Compiler::outputObject() {
+  if (writing_link == 0 || (calc && objects_at == 0)) return 1;
+  const int32_t shift = !modifier_open ? 0 : modifier == kTDual ? 1 : modifier == kTRangeU ? 2 : 3;
+  int32_t number = 0, object_code = 0, outline_kind = 0;
+  if (const int32_t index = findIndexName(); index > 0) {
+    if (modifier_open || !calc) return 158;
+    number = names[static_cast<size_t>(index - 1)].slot;
+    object_code = 26;
+    outline_kind = 18;
+  } else {
+    int32_t kind = 0;
+    FNDSYM(work, tpo, name, &kind, &number);
+    switch (kind) {
+      case kSymScalar:
+        object_code = shift;
+        outline_kind = 10;
+        break;
+      case kSymAttribute:
+        object_code = 4 + shift;
+        outline_kind = 7;
+        break;
+      case kSymRowName:
+        object_code = 8 + shift;
+        outline_kind = 12;
+        break;
+      case kSymSet:
+        if (modifier_open) return 158;
+        object_code = 12;
+        outline_kind = 6;
+        break;
+      case kSymSubmodel:
+        return 237;
+      case kSymNone:
+        return 25;
+      default:
+        return 25;  // names that hold no values to write
+    }
+  }
+  if (calc) {
+    put(number);
+    put(object_code);
+  } else {
+    object_numbers.push_back(number);
+    object_codes.push_back(object_code);
+  }
+  ++objects;
+  addOutline(outline_kind, outline_level + 1, nameText());
+  return nerr;
+}
+
+int32_t Compiler::outputModifier() {
+  if (modifier_open) return 1;
+  modifier = token;
+  modifier_open = true;
+  return 0;
+}
+
+// The link of an output statement of a DATA section (state 63): the statement becomes an output
+// operation, carried out after every solve. Workbooks and databases check their arguments
+// against the objects through the data links, which this build's compiler does not reach.
+int32_t Compiler::dataOutputStart() {
+  const int32_t platform = tpo->PLATCODE;
+  if (!sections->inDataOnly()) return 1;
+  if (token == kTWkx) return 182;
+  if (token == kTOle) return platform < 11 || platform > 14 ? 138 : kCompilerNotBuilt;
+  if (token == kTOdbc) return platform < 11 || platform > 14 ? 140 : kCompilerNotBuilt;
+  if (token == kTPointer && (platform < 10 || platform > 14)) return 141;
+  writing_link = token;
+  objects = 0;
+  modifier_open = false;
+  link_arguments.clear();
+  object_numbers.clear();
+  object_codes.clear();
+  const int32_t statement = sections->nextStatement();
+  addOutline(9, outline_level + 1,
+             std::to_string(statement) + (token == kTText ? ". @TEXT()" : ". @POINTER()"));
+  ++outline_level;
+  return nerr;
+}
+
+// The ";" of a DATA section's output statement (state 67): kind, object count, object numbers,
+// object codes and the link's arguments, one character a word with a terminating 0.
+int32_t Compiler::dataOutputEnd() {
+  if (modifier_open) return 2;
+  std::vector<int32_t> words = {writing_link == kTText ? 1 : 5, objects};
+  words.insert(words.end(), object_numbers.begin(), object_numbers.end());
+  words.insert(words.end(), object_codes.begin(), object_codes.end());
+  return appendOperation(words);
+}
+
+// Appends the operation that begins with the given words, followed by the link's arguments, and
+// ends the output statement.
+int32_t Compiler::appendOperation(std::vector<int32_t> words) {
+  const bool text_file = writing_link == kTText;
+  if (text_file && link_arguments.size() > 2) return 21;
+  if (!text_file && link_arguments.size() != 1) return 134;
+  std::vector<int32_t> texts;
+  for (const std::string &a : link_arguments) {
+    for (const char ch : a) texts.push_back(static_cast<unsigned char>(ch));
+    texts.push_back(0);
+  }
+  if (!text_file) words.insert(words.end(), texts.begin(), texts.end());
+  const auto block = [&](const std::vector<int32_t> &v, int32_t *blk) {
+    if (setBlock(work, tpo, kTypeInt, std::max<int32_t>(1, static_cast<int32_t>(v.size())), blk) !=
+        kBlkGranted) {
+      return false;
+    }
+    for (size_t k = 0; k < v.size(); ++k) {
+      putBlkInt(work, tpo, *blk, static_cast<int64_t>(k) + 1, v[k]);
+    }
+    return true;
+  };
+  int32_t words_blk = 0, texts_blk = 0, status = 0;
+  const int32_t count = static_cast<int32_t>(words.size());
+  const int32_t arguments = static_cast<int32_t>(link_arguments.size());
+  if (!block(words, &words_blk) || (text_file && !block(texts, &texts_blk))) {
+    status = 1;
+  } else {
+    OUTOPCPY(work, tpo, &words_blk, &count, &status);
+    if (status == 0 && text_file) {
+      --tpo->NOUTOPS;  // the file arguments close the same operation
+      OUTOPTXT(work, tpo, &texts_blk, &arguments, &status);
+    }
+  }
+  RLSBLK(tpo, &words_blk);
+  RLSBLK(tpo, &texts_blk);
+  writing_link = 0;
+  --outline_level;
+  return status == 0 ? 0 : status == 2 ? 21 : kIlistNoMemoryStatus;
+}
+
+// The ";" of a DATA section's output statement whose value is an output function: its words move
+// to a list of their own, and the operation names that list: kind, the function's argument count,
+// -2, the list's number, the link's arguments, 0, and the mode W for a text file without one.
+int32_t Compiler::dataWriteEnd() {
+  popOperators(-1);
+  if (depth != 0) return 2;
+  if (sp != 0) return 1;
+  const bool text_file = writing_link == kTText;
+  if (text_file && link_arguments.size() > 2) return 21;
+  if (text_file && link_arguments.size() == 2 && link_arguments[1].size() != 1) return 21;
+  if (!text_file && link_arguments.size() != 1) return 134;
+  if (tpo->NUMINS < output_start) return 1;
+  if (moveToWriteList(work, tpo, output_start) != 0) return kIlistNoMemoryStatus;
+  std::vector<int32_t> words = {text_file ? 1 : 5, output_arguments, -2, tpo->NUMWRT};
+  for (const std::string &a : link_arguments) {
+    for (const char ch : a) words.push_back(static_cast<unsigned char>(ch));
+    words.push_back(0);
+  }
+  words.push_back(0);
+  if (text_file && link_arguments.size() < 2) words.push_back(87);
+  int32_t blk = 0, status = 0;
+  const int32_t count = static_cast<int32_t>(words.size());
+  if (setBlock(work, tpo, kTypeInt, count, &blk) != kBlkGranted) return kIlistNoMemoryStatus;
+  for (int32_t k = 0; k < count; ++k)
+    putBlkInt(work, tpo, blk, k + 1, words[static_cast<size_t>(k)]);
+  OUTOPCPY(work, tpo, &blk, &count, &status);
+  RLSBLK(tpo, &blk);
+  output_depth = 0;
+  writing_link = 0;
+  --outline_level;
+  return status == 0 ? 0 : kIlistNoMemoryStatus;
+}
+
+// A name of @TABLE( (state 102): first the object shown, an attribute or a set; later ones refer
+// to its dimensions by their sets.
+int32_t Compiler::tableName() {
+  const int32_t a = ++table_arguments;
+  int32_t kind = 0, k = 0;
+  FNDSYM(work, tpo, name, &kind, &k);
+  if (a == 1) {
+    int32_t set = k, attribute = 0;
+    if (kind == kSymAttribute) {
+      set = attributeSet(work, tpo, k);
+      attribute = k - setFirstAttribute(work, tpo, set) + 1;
+    } else if (kind != kSymSet) {
+      return 1;
+    }
+    table = {1, 0, -3, set, attribute, 0};
+    // A primitive set is its own only dimension.
+    const int32_t d = setDimension(work, tpo, set);
+    table_sets.clear();
+    if (d == 0) table_sets.push_back(set);
+    for (int32_t c = 1; c <= d; ++c) table_sets.push_back(setParent(work, tpo, set, c));
+    addOutline(kind == kSymAttribute ? 7 : 6, outline_level + 1, nameText());
+    return nerr;
+  }
+  const int32_t d = static_cast<int32_t>(table_sets.size());
+  if (a > d + 1) return 1;
+  if (kind != kSymSet || ISPRIMSET(work, tpo, &k) == 0) return 230;
+  for (int32_t c = 0; c < d; ++c) {
+    if (table_sets[static_cast<size_t>(c)] == k) {
+      table_sets[static_cast<size_t>(c)] = -k;
+      table.push_back(c + 1);
+      addOutline(6, outline_level + 1, nameText());
+      return nerr;
+    }
+  }
+  return 230;  // not a dimension of the object, or one already referred to
+}
+
+// A number of @TABLE( (state 104): a dimension by its position, the count of dimensions shown
+// across in the last place, or 0 in the second place.
+int32_t Compiler::tableNumber() {
+  const int32_t a = ++table_arguments;
+  const int32_t d = static_cast<int32_t>(table_sets.size());
+  int32_t k = 0;
+  if (ISINTVAL(&real, &k) == 0 || a > d + 2 || k < 0 || k > d) return 230;
+  if (a == 3 && table[6] == 0) return 230;
+  if (a == d + 2 || (a == 2 && k == 0)) {
+    table.push_back(k);
+    return 0;
+  }
+  if (k < 1 || table_sets[static_cast<size_t>(k - 1)] < 0) return 230;
+  table_sets[static_cast<size_t>(k - 1)] = -table_sets[static_cast<size_t>(k - 1)];
+  table.push_back(k);
+  return 0;
+}
+
+// The ");" of @TABLE(: its form by the arguments read (1 the object alone, 2 one further
+// argument, 3 every dimension in the order wanted, 4 and the count shown across).
+int32_t Compiler::tableEnd() {
+  const int32_t a = table_arguments;
+  const int32_t d = static_cast<int32_t>(table_sets.size());
+  table_arguments = 0;
+  table[5] = a == 1 ? 1 : a == 2 ? 2 : a == d + 1 ? 3 : a == d + 2 ? 4 : 0;
+  if (table[5] == 0) return 230;
+  return appendOperation(table);
+}
+
+// A status of the last solve as an output statement's whole value (state 79): its ")" and ";"
+// follow at once. Codes: -1 @STATUS(, -2 @ITERS(, -3 @TIME(, -4 @OBJBND(.
+int32_t Compiler::statusOutput(int32_t *state, bool *ends) {
+  if (take() != ')' || take() != ';') return 1;
+  const int32_t status_code = token == kTStatus  ? -1
+                              : token == kTIters ? -2
+                              : token == kTTime  ? -3
+                                                 : -4;
+  static const std::array<std::pair<int32_t, const char *>, 4> names = {{{kTStatus, "@STATUS()"},
+                                                                         {kTIters, "@ITERS()"},
+                                                                         {kTTime, "@TIME()"},
+                                                                         {kTObjBnd, "@OBJBND()"}}};
+  for (const auto &[function, text] : names) {
+    if (function == token) addOutline(10, outline_level + 1, text);
+  }
+  if (!calc) {
+    if (writing_link == 0) return 1;
+    return appendOperation({writing_link == kTText ? 1 : 5, status_code});
+  }
+  if (writing_link == 0 || objects_at == 0) return 1;
+  put(status_code);
+  put(status_code);
+  objects = 1;
+  if (const int32_t st = outputEnd(); st != 0) return st;
+  *state = 1;
+  if (peek() != ')') {
+    --outline_level;
+    *ends = statementEnd(1) != 0;
+  }
+  return nerr;
+}
+
+// The ";" of a writing link's statement: the object count goes into its word.
+int32_t Compiler::outputEnd() {
+  if (modifier_open) return 2;
+  setIlistWord(work, tpo, objects_at, objects);
+  writing_link = 0;
+  objects_at = 0;
+  modifier = 0;
+  return 0;
 }
 
 bool Compiler::rowEnd(const std::vector<int32_t> &complete,
                       const std::vector<int32_t> &command_ok) {
   if (among(complete, lastcod)) return true;
+  // A statement that writes is complete with its output function.
+  if (output_depth > 0) {
+    output_depth = 0;
+    return true;
+  }
+  if (assigned >= 2) {
+    nerr = 1;  // a list of names is assigned only by a link or @RANK(
+    return false;
+  }
   if (relcod == kNoRelation) {
     nerr = 5;
     return false;
@@ -682,12 +1226,44 @@ void Compiler::loopStart(int32_t t) {
       put(kOpPushN);
       number(1.0);
       break;
-    default:
-      nerr = 198;  // @WRITEFOR( belongs to DATA and CALC sections
+    default:  // @WRITEFOR( takes any number of output items
+      if (!openOutput()) return;
+      addOutline(9, outline_level + 1, "@WRITEFOR()");
+      if (push(-1, 0)) push(t, 0);
+      ++depth;
       return;
   }
   if (push(1, 0)) push(t, 0);
   ++depth;
+}
+
+// An output function (@WRITEFOR(, @WRITE( ...) of a calculation section: the statement writes
+// what it computes and needs no relation.
+bool Compiler::openOutput() {
+  if (!calc && !sections->inDataOnly()) {
+    nerr = 198;
+    return false;
+  }
+  if (!calc) {
+    // The value of a DATA section's output statement.
+    if (writing_link == 0) {
+      nerr = 1;
+      return false;
+    }
+    if (output_depth == 0) output_start = tpo->NUMINS + 1;
+    ++output_depth;
+    return true;
+  }
+  if (writing_link == kTOdbc || writing_link == kTPointer) {
+    nerr = 74;
+    return false;
+  }
+  if (writing_link != 0) {
+    nerr = kCompilerNotBuilt;  // an output function as a link's object
+    return false;
+  }
+  ++output_depth;
+  return true;
 }
 
 void Compiler::loopSet() {
@@ -868,7 +1444,7 @@ void Compiler::decompose(Loop &loop) {
   }
 }
 
-void Compiler::closeLoop(int32_t t) {
+void Compiler::closeLoop(int32_t t, int32_t arguments) {
   Loop loop = loops.back();
   if (t == kTFor) {
     const char c = peek(errpos);
@@ -878,6 +1454,12 @@ void Compiler::closeLoop(int32_t t) {
     }
     if (started && !rowEnd(kCompleteAtForClose, kCommandOkAtForClose)) return;
     relcod = kNoRelation;
+    assigned = 0;
+    target_attribute = 0;
+  } else if (t == kTWriteFor) {
+    code(kOpWriteFor);
+    put(arguments);
+    output_arguments = arguments;
   } else {
     static const std::array<int32_t, 4> accumulate = {kOpAdd, kOpMax, kOpMin, kOpMul};
     code(accumulate[static_cast<size_t>(t - kTSum)]);
@@ -902,7 +1484,7 @@ void Compiler::closeLoop(int32_t t) {
   }
   if (t == kTFor) {
     --outline_level;
-  } else {
+  } else if (t != kTWriteFor) {
     put(kOpNopParen);
     put(t == kTMax || t == kTMin ? 66 : 41);
   }
@@ -914,6 +1496,14 @@ void Compiler::closeLoop(int32_t t) {
 
 void Compiler::relation() {
   const int32_t r = (token == kTLe || token == kTLt) ? 1 : token == kTEq ? 0 : -1;
+  if (output_depth > 0) {
+    nerr = 199;
+    return;
+  }
+  if (calc && token != kTEq) {
+    nerr = 215;  // a calculation assigns, it states no constraint
+    return;
+  }
   if (relcod != kNoRelation) {
     nerr = 12;
     return;
@@ -1000,6 +1590,8 @@ int32_t Compiler::statementEnd(int32_t state) {
     started = false;
     if (!rowEnd(kCompleteAtSemicolon, kCommandOkAtSemicolon)) return 1;
     relcod = kNoRelation;
+    assigned = 0;
+    target_attribute = 0;
     if (pending_headers > 0) {
       nerr = 1;
       return 1;
@@ -1157,6 +1749,8 @@ int32_t Compiler::openIfc(int32_t calc) {
 bool Compiler::endBlockStatement() {
   if (started && !rowEnd(kCompleteAtForClose, kCommandOkAtForClose)) return false;
   relcod = kNoRelation;
+  assigned = 0;
+  target_attribute = 0;
   started = false;
   norow = false;
   return true;
@@ -1327,6 +1921,11 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
     bool ends = false;
     switch (*state) {
       case 1:
+        if (sections.inDataOnly() && c.output_depth > 0) {
+          c.nerr = c.dataWriteEnd();
+          *state = 67;
+          break;
+        }
         if (c.previous_state == 60) {
           ends = true;  // the title statement is complete and writes no code
           break;
@@ -1361,7 +1960,11 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         c.binary();
         break;
       case 5:
-        c.relcod = 74 - 4 * t;
+        if (*calcflag != 0) {
+          c.nerr = 215;
+        } else {
+          c.relcod = 74 - 4 * t;
+        }
         break;
       case 6:
         c.relation();
@@ -1409,6 +2012,10 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         break;
       case 18:
         c.close();
+        if (c.next_state != 0) {
+          *state = c.next_state;
+          c.next_state = 0;
+        }
         break;
       case 20: {
         Loop &loop = c.loops.back();
@@ -1596,6 +2203,107 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
       case 122:
         c.nerr = c.breakLoop(*calcflag);
         break;
+      case 130:
+        if (*calcflag == 0 || c.previous_state != 6 || c.relcod != kRowEqual) {
+          c.nerr = 275;
+        } else {
+          c.rank_count = 0;
+        }
+        break;
+      case 131:
+        c.nerr = c.rankName();
+        break;
+      case 132:
+        break;
+      case 133:
+        c.nerr = c.rankEnd();
+        break;
+      case 134:
+      case 135:
+        c.nerr = c.openLink(*state, *calcflag);
+        *state = 7;
+        break;
+      case 139:
+        if (*calcflag == 0) {
+          c.nerr = 236;
+        } else {
+          c.function();
+          *state = 7;
+        }
+        break;
+      case 140:
+        c.nerr = c.openDistributionTable(*calcflag != 0 || sections.inSection());
+        *state = 7;
+        break;
+      // The object list of a link that writes, in a calculation section.
+      case 63:
+        c.nerr = c.dataOutputStart();
+        break;
+      case 64:
+        c.link_arguments.emplace_back(c.text, static_cast<size_t>(std::max(c.text_length, 0)));
+        break;
+      case 65:
+        // An empty first argument names the open workbook, which only a spreadsheet has.
+        if (c.previous_state == 63) c.nerr = 1;
+        break;
+      case 66:
+        if (c.writing_link == kTPointer && c.link_arguments.size() != 1) c.nerr = 134;
+        break;
+      case 79:
+        c.nerr = c.statusOutput(state, &ends);
+        break;
+      case 101:
+        if (*calcflag != 0 || c.writing_link != kTText) {
+          c.nerr = *calcflag != 0 ? kCompilerNotBuilt : 230;
+        } else {
+          c.table_arguments = 0;
+        }
+        break;
+      case 102:
+        c.nerr = c.tableName();
+        break;
+      case 103:
+        break;
+      case 104:
+        c.nerr = c.tableNumber();
+        break;
+      case 68:
+      case 69:
+      case 70:
+      case 71:
+      case 78:
+      case 67:
+        if (*calcflag == 0 && *state == 68) {
+          c.modifier_open = false;
+        } else if (*calcflag == 0 && *state == 67) {
+          c.nerr = c.table_arguments > 0 ? c.tableEnd() : c.dataOutputEnd();
+        } else if (*state == 68) {
+          c.put(0);
+          c.objects_at = tpo->NUMINS;
+          c.modifier = 0;
+          c.modifier_open = false;
+        } else if (*state == 69) {
+          c.nerr = c.outputObject();
+        } else if (*state == 70) {
+          c.modifier = 0;
+          c.modifier_open = false;
+        } else if (*state == 71) {
+          c.nerr = c.outputModifier();
+        } else if (*state == 78) {
+          if (!c.modifier_open) {
+            c.nerr = 2;
+          } else {
+            c.modifier_open = false;
+          }
+        } else if ((c.nerr = c.outputEnd()) == 0) {
+          // As any statement's ";": before the ")" of its construct the construct ends it.
+          *state = 1;
+          if (c.peek() != ')') {
+            --c.outline_level;
+            ends = c.statementEnd(1) != 0;
+          }
+        }
+        break;
       case 126:
       case 48:
       case 53:
@@ -1616,6 +2324,8 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
           step.integer = integer;
           step.name = c.name;
           step.name_length = t == kTName ? c.name_length : 0;
+          step.text = c.text;
+          step.text_length = c.text_length;
           step.operators = c.sp;
           step.depth = c.depth;
           step.submodel = *submodel;

@@ -3,8 +3,9 @@
 // tables (grammar_tables.h). Expressions, set loops, rows, the objective, the title, the model
 // header, the opening of @IN(, calculation sections with their control structures, script
 // commands and command functions, and submodels are compiled here, the SETS, DATA and INIT
-// sections and @INDEX( by section_compiler.h; the states of the output statements, @RANK( and the
-// links end the call with kCompilerNotBuilt until their actions exist.
+// sections and @INDEX( by section_compiler.h. The states of workbook and database links in DATA
+// and SETS sections and of text literals end the call with kCompilerNotBuilt until their actions
+// exist.
 #ifndef ENGINE_LANGUAGE_MODEL_COMPILER_H
 #define ENGINE_LANGUAGE_MODEL_COMPILER_H
 

@@ -22,10 +22,13 @@
 #include "engine/core/tpo_model.h"
 #include "engine/core/workmem.h"
 #include "engine/language/compiler_support.h"
+#include "engine/language/data_file.h"
 #include "engine/language/grammar_tables.h"
 #include "engine/language/ilist.h"
 #include "engine/language/member_ranges.h"
+#include "engine/language/model_compiler.h"
 #include "engine/language/model_scanner.h"
+#include "engine/language/pointer_data.h"
 #include "engine/language/set_store.h"
 #include "engine/language/value_storage.h"
 
@@ -54,6 +57,18 @@ void setMessageText2(TPOTYPE *tpo, const std::string &text) {
   std::memcpy(tpo->MSGTEXT2, text.data(), std::min(text.size(), sizeof tpo->MSGTEXT2));
 }
 
+void setMessageText(TPOTYPE *tpo, const std::string &text) {
+  std::memset(tpo->MSGTEXT, ' ', sizeof tpo->MSGTEXT);
+  std::memcpy(tpo->MSGTEXT, text.data(), std::min(text.size(), sizeof tpo->MSGTEXT));
+}
+
+// The data sources a data statement may read while it compiles.
+const int32_t kTokText = compilerTokenNumber("@TEXT(");
+const int32_t kTokPointer = compilerTokenNumber("@POINTER(");
+const int32_t kTokOle = compilerTokenNumber("@OLE(");
+const int32_t kTokOdbc = compilerTokenNumber("@ODBC(");
+const int32_t kTokWkx = compilerTokenNumber("@WKX(");
+
 }  // namespace
 
 SectionCompiler::SectionCompiler(WORKAREA *work, TPOTYPE *tpo, int32_t outline,
@@ -61,9 +76,10 @@ SectionCompiler::SectionCompiler(WORKAREA *work, TPOTYPE *tpo, int32_t outline,
     : work_(work), tpo_(tpo), outline_(outline), level_(outline_level) {}
 
 bool SectionCompiler::owns(int32_t s) {
-  static const std::vector<int32_t> states = {
-      25, 26, 27, 28, 30, 31, 32, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46,  47,  49, 50,
-      51, 52, 55, 56, 57, 58, 80, 81, 83, 84, 85, 88, 89, 90, 91, 92, 95, 96, 97, 136, 137, 138};
+  static const std::vector<int32_t> states = {25, 26, 27, 28, 30, 31, 32, 34,  35,  36, 37, 38, 39,
+                                              40, 41, 42, 43, 44, 45, 46, 47,  49,  50, 51, 52, 55,
+                                              56, 57, 58, 72, 73, 74, 75, 80,  81,  83, 84, 85, 88,
+                                              89, 90, 91, 92, 95, 96, 97, 136, 137, 138};
   return std::find(states.begin(), states.end(), s) != states.end();
 }
 
@@ -156,6 +172,22 @@ int32_t SectionCompiler::act(int32_t *state, const SectionStep &step, bool *ends
     case 27:
       data_ = init_ = false;
       clearStatement();
+      // Once output operations exist, each section's end is one of them.
+      if (tpo_->NOUTOPS >= 1) {
+        int32_t blk = 0, grown = 0;
+        const int32_t one = 1;
+        if (setBlock(work_, tpo_, kTypeInt, 1, &blk) != kBlkGranted) {
+          status = kNoMemory;
+          break;
+        }
+        putBlkInt(work_, tpo_, blk, 1, 0);
+        OUTOPCPY(work_, tpo_, &blk, &one, &grown);
+        RLSBLK(tpo_, &blk);
+        if (grown != 0) {
+          status = kNoMemory;
+          break;
+        }
+      }
       --*level_;
       *state = 1;
       *ends = true;
@@ -213,6 +245,19 @@ int32_t SectionCompiler::act(int32_t *state, const SectionStep &step, bool *ends
     }
     case 90:
       status = qrandEnd();
+      break;
+    case 72:
+      status = sourceStart(step);
+      break;
+    case 73:
+      args_.emplace_back(step.text, static_cast<size_t>(std::max(step.text_length, 0)));
+      break;
+    case 74:
+      // An empty first argument names the open workbook, which only a spreadsheet has.
+      if (step.previous_state == 72) status = 1;
+      break;
+    case 75:
+      status = sourceEnd();
       break;
     case 35:
       status = setsStart(step);
@@ -744,6 +789,178 @@ int32_t SectionCompiler::qrandEnd() {
   return conflict != 0 ? 204 : 0;
 }
 
+// The source token of a data statement (state 72): the checks of the statement's targets that
+// the source allows.
+int32_t SectionCompiler::sourceStart(const SectionStep &step) {
+  link_ = step.token;
+  args_.clear();
+  const int32_t platform = tpo_->PLATCODE;
+  if (link_ == kTokWkx) return 182;
+  if (link_ == kTokOle) return platform < 11 || platform > 14 ? 138 : kCompilerNotBuilt;
+  if (link_ == kTokOdbc) return platform < 11 || platform > 14 ? 140 : kCompilerNotBuilt;
+  if (link_ == kTokText) {
+    if (sets_named_ >= 2) return 150;
+    if (mixed_) return 6;
+    source_ = "@TEXT()";
+  } else if (link_ == kTokPointer) {
+    if (platform < 10 || platform > 14) return 141;
+    if (mixed_ && sets_named_ > 0) return 6;
+    source_ = "@POINTER()";
+  }
+  return 0;  // @IMPORT( reads no source: its targets stay without values
+}
+
+// The ")" of a data source (state 75): the source is read now. Its items take the way values
+// written in the statement take, so the ";" stores and checks them as it does those.
+int32_t SectionCompiler::sourceEnd() {
+  ++tpo_->NEXTINPUT;
+  if (link_ == kTokText) return textSource();
+  if (link_ == kTokPointer) return pointerSource();
+  return 0;
+}
+
+int32_t SectionCompiler::sourceItem(const char *name, int32_t length, double value) {
+  SectionStep item;
+  char padded[kNameLen];
+  if (name != nullptr) {
+    std::memset(padded, ' ', sizeof padded);
+    std::memcpy(padded, name, static_cast<size_t>(std::clamp(length, 0, kNameLen)));
+    item.name = padded;
+    item.name_length = length;
+  }
+  item.real = value;
+  return dataValue(item, name != nullptr);
+}
+
+int32_t SectionCompiler::textSource() {
+  if (args_.size() != 1) return 50;
+  const std::string &file = args_[0];
+  const int32_t columns = static_cast<int32_t>(rows_.size());
+  if (columns < 1) return 1;
+  std::vector<int32_t> kinds;
+  for (const Row &row : rows_) {
+    kinds.push_back(row.state == kMembers ? 4 : row.state == kDimension ? 5 : 0);
+  }
+  const int32_t limit = required_ == kUnknown ? kNoItemLimit : static_cast<int32_t>(required_);
+  int32_t values = 0, names = 0, count = 0, status = 0;
+  RDDATF(work_, tpo_, file.c_str(), &columns, &limit, kinds.data(), &values, &names, &count,
+         &status);
+  if (status != kDataFileDone) {
+    if (status != kDataFileNoMemory) setMessageText(tpo_, file);
+    switch (status) {
+      case kDataFileCannotOpen:
+        return 45;
+      case kDataFileReadError:
+        return 46;
+      case kDataFileBadItem:
+        return 47;
+      case kDataFileBadCount:
+        if (required_ != kUnknown) {
+          tpo_->MSGINT[2] = static_cast<int32_t>(required_);
+          return 19;
+        }
+        tpo_->MSGINT[2] = columns;
+        tpo_->MSGINT[3] = count;
+        tpo_->MSGINT[4] = parent_;
+        return 146;
+      case kDataFileTooMany:
+        tpo_->MSGINT[2] = static_cast<int32_t>(required_);
+        return 49;
+      default:
+        return kNoMemory;
+    }
+  }
+  int32_t next_name = 0, next_value = 0, result = 0;
+  for (int32_t k = 0; k < count && result == 0; ++k) {
+    if (kinds[static_cast<size_t>(k % columns)] != 0) {
+      char name[kNameLen];
+      std::memcpy(name, blkBytes(work_, tpo_, names) + static_cast<size_t>(next_name++) * kNameLen,
+                  kNameLen);
+      int32_t length = kNameLen;
+      const int32_t width = kNameLen, no_prefix = 0;
+      int32_t unchanged = 0;
+      FIXNAME(name, &length, &width, &no_prefix, &unchanged);
+      result = length < 1 ? 22 : sourceItem(name, length, 0.0);
+    } else {
+      result = sourceItem(nullptr, 0, getBlkDbl(work_, tpo_, values, ++next_value));
+    }
+  }
+  RLSBLK(tpo_, &values);
+  RLSBLK(tpo_, &names);
+  return result;
+}
+
+// @POINTER(: the members of the one set the statement names, or the values of its targets, from
+// the calling program's memory.
+int32_t SectionCompiler::pointerSource() {
+  std::vector<const char *> texts;
+  std::vector<int32_t> lengths;
+  for (const std::string &a : args_) {
+    texts.push_back(a.c_str());
+    lengths.push_back(static_cast<int32_t>(a.size()));
+  }
+  const int32_t arguments = static_cast<int32_t>(args_.size());
+  const int32_t columns = static_cast<int32_t>(rows_.size());
+  if (arguments < 1 || columns < 1) return 134;
+  int32_t first_kind = 0, first = 0;
+  FNDSYM(work_, tpo_, targets_[0].c_str(), &first_kind, &first);
+  int32_t block = 0, count = 0, status = 0;
+  if (first_kind == kSymSet) {
+    PTRMEMB(work_, tpo_, &columns, lengths.data(), texts.data(), &arguments, &first, &block, &count,
+            &status);
+    switch (status) {
+      case kPtrMembDone:
+        break;
+      case kPtrMembBadArguments:
+        return 274;
+      case kPtrMembHasMembers:
+        return 144;
+      case kPtrMembBadCount:
+        return 30;
+      default:
+        return kNoMemory;
+    }
+    int32_t result = 0;
+    for (int32_t k = 0; k < count && result == 0; ++k) {
+      const char *name = blkBytes(work_, tpo_, block) + static_cast<size_t>(k) * kNameLen;
+      int32_t length = kNameLen;
+      while (length > 0 && name[length - 1] == ' ') --length;
+      result = sourceItem(name, length, 0.0);
+    }
+    RLSBLK(tpo_, &block);
+    return result;
+  }
+  // Values: every target is known with its elements, whole attributes or single variables.
+  if (defines_ > 0) return 134;
+  std::vector<int32_t> objects, kinds;
+  for (const Row &row : rows_) {
+    objects.push_back(row.object);
+    kinds.push_back(row.code == kAttributeCode ? 4 : 0);
+  }
+  PTRVALS(work_, tpo_, &columns, lengths.data(), texts.data(), &arguments, objects.data(),
+          kinds.data(), &block, &count, &status);
+  switch (status) {
+    case kPtrValsDone:
+      break;
+    case kPtrValsBadArguments:
+      return 134;
+    case kPtrValsMixedSets:
+      return 6;
+    default:
+      return kNoMemory;
+  }
+  const int32_t mode = data_ ? kAssignData : kAssignStart;
+  int32_t conflict = 0;
+  if (count > 0) {
+    PUTLSTV(work_, tpo_, reinterpret_cast<const double *>(blkBytes(work_, tpo_, block)),
+            objects.data(), kinds.data(), &columns, &mode, &conflict);
+  }
+  RLSBLK(tpo_, &block);
+  if (conflict != 0) return 204;
+  sourced_ = true;  // every element has its value; the ";" adds nothing
+  return 0;
+}
+
 void SectionCompiler::clearStatement() {
   targets_.clear();
   target_lines_.clear();
@@ -760,6 +977,8 @@ void SectionCompiler::clearStatement() {
   signs_ = 0;
   sourced_ = false;
   source_ = "<INLINE>";
+  link_ = 0;
+  args_.clear();
 }
 
 // ---- SETS section ------------------------------------------------------------------------------

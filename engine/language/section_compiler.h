@@ -25,6 +25,8 @@ struct SectionStep {
   int32_t integer = 0;         // an integer token ("!5")
   const char *name = nullptr;  // a name token, 64 characters blank padded
   int32_t name_length = 0;
+  const char *text = nullptr;  // a text item (a link's argument)
+  int32_t text_length = 0;
   int32_t operators = 0;  // entries on the operator stack
   int32_t depth = 0;      // open parentheses
   int32_t submodel = 0;
@@ -47,6 +49,10 @@ class SectionCompiler {
   bool inSection() const { return sets_ || data_ || init_; }
   // Inside a data or init section (a ")" after ";" closes nothing there).
   bool inData() const { return data_ || init_; }
+  // Inside a DATA section (where output statements may stand).
+  bool inDataOnly() const { return data_; }
+  // Counts one more statement of the section; its number.
+  int32_t nextStatement() { return ++statements_; }
   // Inside a set's membership condition, whose ";" ends the declaration.
   bool inCondition() const { return condition_; }
   // The ";" of a membership condition: stores the condition with its set and returns to the
@@ -87,6 +93,11 @@ class SectionCompiler {
   int32_t countCheck() const;
   int32_t rangeValue(const SectionStep &step);
   int32_t qrandEnd();
+  int32_t sourceStart(const SectionStep &step);
+  int32_t sourceEnd();
+  int32_t textSource();
+  int32_t pointerSource();
+  int32_t sourceItem(const char *name, int32_t length, double value);
   void clearStatement();
   void statementOutline(const std::string &source);
 
@@ -156,6 +167,8 @@ class SectionCompiler {
   int32_t equals_line_ = 0;
   bool sourced_ = false;
   std::string source_ = "<INLINE>";
+  int32_t link_ = 0;               // the token of the data source being read, 0 when none
+  std::vector<std::string> args_;  // its arguments
   int32_t seed_ = 0;
   std::vector<Index> indexes_;
 };

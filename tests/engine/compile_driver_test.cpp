@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/model_outline.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/model_text.h"
 #include "engine/core/names.h"
@@ -389,6 +390,205 @@ TEST_F(CalcSections, ScriptCommandStatuses) {
   e.tpo->TXTSNAPBLK[kSnapCompile] = 0;
   load({"CALC:", "@SMPS( '" + std::string(199, 'F') + "');", "ENDCALC", "END"});
   EXPECT_EQ(compile(), kTrue) << screen();
+}
+
+// Names before "=" that a link or @RANK( assigns are whole attributes (PSHATREF) or variables;
+// the link's words follow its arguments.
+TEST_F(CalcSections, AssignedNamesLinksAndRankWords) {
+  load({"SETS:", "S / A B /: V, W, R;", "T / C /: U;", "ENDSETS",
+        "CALC:", "V, W = @TEXT( 'in.txt');", "X, Y = @POINTER( 1);", "R = @RANK( V, W);",
+        "@TEXT( 'out.txt') = V, X, @DUAL( Y) R;", "@FOR( S(I): @POINTER( 2) = I W;);",
+        "@TEXT( 's') = @ITERS();", "ENDCALC", "END"});
+  ASSERT_EQ(compile(), kTrue) << screen();
+  int32_t kind = 0, v = 0, w = 0, r = 0, x = 0, y = 0;
+  FNDSYM(e.work, e.tpo, "V", &kind, &v);
+  FNDSYM(e.work, e.tpo, "W", &kind, &w);
+  FNDSYM(e.work, e.tpo, "R", &kind, &r);
+  FNDSYM(e.work, e.tpo, "X", &kind, &x);
+  FNDSYM(e.work, e.tpo, "Y", &kind, &y);
+  ASSERT_EQ(kind, kSymScalar);
+  const auto text = [](const std::string &t) {
+    std::vector<int32_t> words = {static_cast<int32_t>(t.size())};
+    for (size_t k = 0; k < t.size(); k += 4) {
+      int32_t packed = 0;
+      std::memcpy(&packed, t.data() + k, std::min<size_t>(4, t.size() - k));
+      words.push_back(packed);
+    }
+    return words;
+  };
+  const auto one = [](double d) {
+    int32_t w2[2];
+    std::memcpy(w2, &d, sizeof w2);
+    return std::vector<int32_t>{kOpPushN, w2[0], w2[1]};
+  };
+  std::vector<int32_t> expected;
+  for (const auto &part : std::vector<std::vector<int32_t>>{
+           {kOpBegRow, kOpPshAtRef, v, kOpPshAtRef, w, kOpPushStr},
+           text("in.txt"),
+           {kOpText, 0, 2, 1},  // input, two names, one argument
+           {kOpBegRow, kOpPushV, x, kOpPushV, y},
+           one(1),
+           {kOpPointer, 0, 2, 1},
+           {kOpBegRow, kOpPshAtRef, r, kOpRank, 2, v, w},
+           {kOpBegRow, kOpPushStr},
+           text("out.txt"),
+           {kOpText, 1, 1, 4, v, 4, x, 0, y, 1, r, 4}}) {  // output, four objects
+    expected.insert(expected.end(), part.begin(), part.end());
+  }
+  ASSERT_GE(g_run_words.size(), expected.size());
+  EXPECT_EQ(std::vector<int32_t>(g_run_words.begin(),
+                                 g_run_words.begin() + static_cast<long>(expected.size())),
+            expected);
+  // In a loop, an index name is an object of its own code (26), named by its slot.
+  const auto &all = g_run_words;
+  auto link = all.begin() + static_cast<long>(expected.size());
+  while (link + 1 < all.end() && !(link[0] == kOpPointer && link[1] == 1)) ++link;
+  ASSERT_LE(link + 8, all.end());
+  EXPECT_EQ(std::vector<int32_t>(link, link + 8),
+            (std::vector<int32_t>{kOpPointer, 1, 1, 2, 1, 26, w, 4}));
+  // A status of the last solve is one object, its code twice.
+  EXPECT_EQ(std::vector<int32_t>(all.end() - 6, all.end()),
+            (std::vector<int32_t>{kOpText, 1, 1, 1, -2, -2}));
+  EXPECT_EQ(e.tpo->NEXTINPUT, 2) << "each reading link counts as outside input";
+}
+
+TEST_F(CalcSections, AssignedNamesLinksAndRankStatuses) {
+  struct Case {
+    std::vector<std::string> lines;
+    int32_t message;
+  };
+  const std::vector<std::string> sets = {"SETS:", "S / A B /: V, W;", "T / C /: U;", "ENDSETS"};
+  const auto with = [&](const std::vector<std::string> &calc) {
+    std::vector<std::string> lines = sets;
+    lines.push_back("CALC:");
+    lines.insert(lines.end(), calc.begin(), calc.end());
+    lines.push_back("ENDCALC");
+    lines.push_back("END");
+    return lines;
+  };
+  const Case cases[] = {
+      {with({"V = @RANK( W, U);"}), 16},                   // another set
+      {with({"V = @RANK();"}), 11},                        // the grammar wants a name
+      {with({"@FOR( S(I): @RANK( V););"}), 285},           // no target
+      {with({"X = @RANK( V);"}), 285},                     // a variable target
+      {with({"X >= @RANK( W);"}), 225},                    // a relation other than "="
+      {with({"V = @RANK( Z);"}), 285},                     // not an attribute
+      {with({"V, W = @RANK( V);"}), 285},                  // two targets
+      {with({"X = 1 + @TEXT( 'a');"}), 11},                // not after the relation
+      {with({"@TEXT( 'a') = Z;"}), 35},                    // an unknown name
+      {with({"@TEXT( 'a') = @DUAL( S);"}), 168},           // a set's duals
+      {with({"@TEXT( 'a') = @DUAL( V, W);"}), 12},         // one object per modifier
+      {with({"@TEXT( 'a') = @DUAL( @RANGEU( V));"}), 11},  // two modifiers
+      {with({"@POINTER( 1, 2) = V;"}), 144},               // one pointer
+      {with({"S = 1;"}), 282},                             // sets are not assigned
+      {with({"@FOR( S(I): V, I = @TEXT( 'a'););"}), 11},   // an index name among the names
+      {with({"X, Y = 3;"}), 11},                           // a list needs a link
+      {with({"X, Y = @SQRT( 3);"}), 11},
+      {{"X = @TEXT( 'a');", "END"}, 11},  // only in CALC sections
+      {with({"@GENSCENE();"}), 11},
+      {{"@GENSCENE( 1);", "END"}, 11},
+      {with({"X = @GENSCENE( 1);"}), 11},
+      {with({"@SPDISTTABLE( V, W);"}), 11},  // not in a calculation section
+      {{"X >= 1 + @SPDISTTABLE( V, W);", "END"}, 11},
+  };
+  for (const Case &c : cases) {
+    e.tpo->TXTSNAPBLK[kSnapCompile] = 0;
+    load(c.lines);
+    messages();
+    EXPECT_EQ(compile(), kFalse) << c.lines[c.lines.size() > 6 ? 5 : 0];
+    const auto shown = messages();
+    ASSERT_FALSE(shown.empty()) << c.lines[c.lines.size() > 6 ? 5 : 0];
+    EXPECT_EQ(shown.back(), c.message) << c.lines[c.lines.size() > 6 ? 5 : 0];
+  }
+  EXPECT_EQ(g_runs, 0);
+}
+
+TEST_F(CalcSections, ScenarioGenerationAndDistributionTableWords) {
+  load({"SETS:", "S / A B /: V, W;", "ENDSETS", "@SPDISTTABLE( V, W);", "CALC:", "@GENSCENE( 1);",
+        "ENDCALC", "END"});
+  ASSERT_EQ(compile(), kTrue) << screen();
+  int32_t kind = 0, v = 0, w = 0;
+  FNDSYM(e.work, e.tpo, "V", &kind, &v);
+  FNDSYM(e.work, e.tpo, "W", &kind, &w);
+  double one = 1.0;
+  int32_t one_words[2];
+  std::memcpy(one_words, &one, sizeof one_words);
+  EXPECT_EQ(g_run_words,
+            (std::vector<int32_t>{kOpBegRow, kOpPushN, one_words[0], one_words[1], kOpGenScen, 1}))
+      << "complete without a relation";
+  // The declaration takes its attributes whole and is a declaration row.
+  const int32_t first = expressionStart(e.work, e.tpo, 2);
+  std::vector<int32_t> table;
+  for (int32_t p = first; p < expressionStart(e.work, e.tpo, 3); ++p) {
+    table.push_back(ilistWord(e.work, e.tpo, p));
+  }
+  EXPECT_EQ(table,
+            (std::vector<int32_t>{kOpBegRow, kOpLineMark, 4, kOpPshAtRef, v, kOpPshAtRef, w,
+                                  kOpSpDistTable, 2, kOpNopParen, 169, kOpEndRow, kRowDeclare}));
+}
+
+// An output function makes a statement complete without a relation, and the next statement is
+// an ordinary one again.
+TEST_F(CalcSections, OutputStatementWords) {
+  load({"SETS:", "S / A B /: V;", "ENDSETS", "CALC:", "@WRITEFOR( S(I): 'x', V(I));",
+        "@WRITE( 'a', X);", "X = 1;", "ENDCALC", "END"});
+  ASSERT_EQ(compile(), kTrue) << screen();
+  const auto &w = g_run_words;
+  const auto at = std::find(w.begin(), w.end(), kOpWriteFor);
+  ASSERT_LE(at + 22, w.end());
+  int32_t a = 0, x = 0, kind = 0;
+  std::memcpy(&a, "a", 1);
+  FNDSYM(e.work, e.tpo, "X", &kind, &x);
+  double one = 1.0;
+  int32_t one_words[2];
+  std::memcpy(one_words, &one, sizeof one_words);
+  EXPECT_EQ(std::vector<int32_t>(at, at + 2), (std::vector<int32_t>{kOpWriteFor, 2}));
+  EXPECT_EQ(at[2], kOpGoto);
+  EXPECT_EQ(std::vector<int32_t>(at + 4, at + 22),
+            (std::vector<int32_t>{kOpPopSet, kOpBegRow, kOpPushStr, 1, a, kOpPushV, x, kOpWrite, 2,
+                                  kOpBegRow, kOpPushV, x, kOpPushN, one_words[0], one_words[1],
+                                  kOpSub, kOpEndRow, kRowEqual}));
+}
+
+TEST_F(CalcSections, OutputFunctionsInTheOutline) {
+  load({"SETS:", "S / A B /: V;", "ENDSETS", "CALC:", "@WRITEFOR( S(I): V(I));", "@WRITE( 'a');",
+        "ENDCALC", "END"});
+  ASSERT_EQ(compile(2), kTrue) << screen();
+  std::vector<std::string> outputs;
+  for (int32_t k = 1; k <= GETOUTLOBJCOUNT(e.tpo); ++k) {
+    int32_t kind = 0, level = 0, line = 0;
+    char text[256] = {};
+    GETOUTLOBJ(e.work, e.tpo, &k, &kind, &level, &line, text);
+    if (kind == 9) outputs.emplace_back(text);
+  }
+  EXPECT_EQ(outputs, (std::vector<std::string>{"@WRITEFOR()", "@WRITE()"}));
+}
+
+TEST_F(CalcSections, OutputStatementStatuses) {
+  struct Case {
+    std::vector<std::string> lines;
+    int32_t message;
+  };
+  const Case cases[] = {
+      {{"SETS:", "S / A /;", "ENDSETS", "CALC:", "@ODBC( 'd', 't') = @WRITEFOR( S: 'x');",
+        "ENDCALC", "END"},
+       84},
+      {{"CALC:", "@POINTER( 1) = @WRITE( 'x');", "ENDCALC", "END"}, 84},
+      {{"SETS:", "S / A /;", "ENDSETS", "@FOR( S: @WRITEFOR( S: 'x'));", "END"}, 208},
+      {{"CALC:", "@WRITE( X = 1);", "ENDCALC", "END"}, 209},
+      {{"CALC:", "X <= 1;", "ENDCALC", "END"}, 225},
+      {{"CALC:", "X > 1;", "ENDCALC", "END"}, 225},
+      {{"CALC:", "X = 1;", "MAX = X;", "ENDCALC", "END"}, 225},
+  };
+  for (const Case &c : cases) {
+    e.tpo->TXTSNAPBLK[kSnapCompile] = 0;
+    load(c.lines);
+    messages();
+    EXPECT_EQ(compile(), kFalse) << c.lines[c.lines.size() - 3];
+    const auto shown = messages();
+    ASSERT_FALSE(shown.empty()) << c.lines[c.lines.size() - 3];
+    EXPECT_EQ(shown.back(), c.message) << c.lines[c.lines.size() - 3];
+  }
 }
 
 TEST_F(CalcSections, ControlStructureWords) {

@@ -23,6 +23,7 @@
 #include "engine/language/model_compiler.h"
 #include "engine/language/value_storage.h"
 #include "engine_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -421,6 +422,167 @@ TEST(QuasiRandomData, Statuses) {
   Model direct(withData(sets, {"DATA:", "Y = @QRAND(7);", "ENDDATA"}));
   EXPECT_EQ(direct.compile(), 0);
   EXPECT_EQ(seeded.values("Y", 4), direct.values("Y", 4));
+}
+
+// A text file's items take the way values written in the statement take: across the targets,
+// then down the elements, defining a set's members with its attributes' values.
+TEST(DataSources, TextFileValuesAndMembers) {
+  zktest::TempFolder folder;
+  const std::string values = folder.write("v.txt", "1 2\n3,4\n\n5\t6 7 8\n");
+  const std::string members = folder.write("m.txt", "a 1.5\nb 2.5\nc 3.5\n");
+  Model m(withData({"SETS:", "S / A B C D /: X, Y;", "E: W;", "ENDSETS"},
+                   {"DATA:", "X, Y = @TEXT( '" + values + "');", "E, W = @TEXT('" + members + "');",
+                    "ENDDATA"}),
+          2);
+  ASSERT_EQ(m.compile(), 0);
+  EXPECT_EQ(m.values("X", 4), (std::vector<double>{1, 3, 5, 7}));
+  EXPECT_EQ(m.values("Y", 4), (std::vector<double>{2, 4, 6, 8}));
+  EXPECT_EQ(m.status("Y", 4), kStatusData);
+  EXPECT_EQ(m.members("E"), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(m.values("W", 3), (std::vector<double>{1.5, 2.5, 3.5}));
+  EXPECT_EQ(m.tpo()->NEXTINPUT, 2) << "each source is outside input";
+  // The outline names the source of each statement.
+  std::vector<std::string> statements;
+  for (int32_t k = 1; k <= GETOUTLOBJCOUNT(m.tpo()); ++k) {
+    int32_t kind = 0, level = 0, line = 0;
+    char outline[256] = {};
+    GETOUTLOBJ(m.work(), m.tpo(), &k, &kind, &level, &line, outline);
+    if (kind == 8) statements.emplace_back(outline);
+  }
+  EXPECT_EQ(statements, (std::vector<std::string>{"1. @TEXT()", "2. @TEXT()"}));
+}
+
+TEST(DataSources, Statuses) {
+  zktest::TempFolder folder;
+  const std::string three = folder.write("three.txt", "1 2 3");
+  const std::string bad = folder.write("bad.txt", "1 2 x 4");
+  const std::string odd = folder.write("odd.txt", "A 1 B");
+  const std::vector<std::string> sets = {
+      "SETS:", "S / A B C D /: X, Y;", "T / A B /: Z;", "E: W;", "G;", "ENDSETS"};
+  const int32_t d = static_cast<int32_t>(sets.size()) + 1;
+  auto in = [&](std::vector<std::string> body) { return withData(sets, body); };
+  const auto text = [](const std::string &file) { return "@TEXT( '" + file + "')"; };
+  expectStatuses({
+      {in({"DATA:", "X = " + text(three) + ";", "ENDDATA"}), 19, d + 1, ""},
+      {in({"DATA:", "X = " + text(bad) + ";", "ENDDATA"}), 47, d + 1, ""},
+      {in({"DATA:", "E, W = " + text(odd) + ";", "ENDDATA"}), 146, d + 1, ""},
+      {in({"DATA:", "X = " + text(folder.file("none.txt")) + ";", "ENDDATA"}), 45, d + 1, ""},
+      {in({"DATA:", "X = @TEXT( 'a.txt', 'b.txt');", "ENDDATA"}), 50, d + 1, ""},
+      {in({"DATA:", "X = @TEXT( , 'a.txt');", "ENDDATA"}), 1, d + 1, ""},
+      {in({"DATA:", "X, Z = @TEXT( 'a.txt');", "ENDDATA"}), 6, d + 1, ""},
+      {in({"DATA:", "E, G = @TEXT( 'a.txt');", "ENDDATA"}), 150, d + 1, ""},
+      {in({"DATA:", "X = @WKX( 'a.wk1');", "ENDDATA"}), 182, d + 1, ""},
+      {in({"DATA:", "X = @IMPORT( 'anything');", "ENDDATA"}), 19, d + 1, ""},
+      {in({"DATA:", "X = @POINTER( 1, 2, 3);", "ENDDATA"}), 134, d + 1, ""},
+      {in({"DATA:", "E, W = @POINTER( 1);", "ENDDATA"}), 274, d + 1, ""},
+  });
+  Model shown(in({"DATA:", "X = " + text(bad) + ";", "ENDDATA"}));
+  EXPECT_EQ(shown.compile(), 47);
+  EXPECT_EQ(std::string(shown.tpo()->MSGTEXT, bad.size()), bad) << "the file the message names";
+}
+
+// An output statement becomes an output operation: kind, object count, object numbers and
+// codes, the link's arguments; each section's end is an operation of one word 0.
+TEST(DataOutputs, OperationsWordForWord) {
+  Model m({"SETS:", "S / A B /: X;", "ENDSETS", "[ROW1] Y >= 1;", "DATA:", "@TEXT() = X;",
+           "@TEXT( 'r.txt') = @RANGEU( ROW1) Y;", "@POINTER( 7) = X, @DUAL( Y);", "ENDDATA"});
+  ASSERT_EQ(m.compile(), 0);
+  int32_t kind = 0;
+  const int32_t x = m.symbol("X", &kind), y = m.symbol("Y", &kind), row = m.symbol("ROW1", &kind);
+  std::vector<int32_t> words;
+  for (int32_t k = 1; k <= m.tpo()->OUTOPSCNT; ++k) {
+    words.push_back(getBlkInt(m.work(), m.tpo(), m.tpo()->OUTOPSBLK, k));
+  }
+  std::vector<int32_t> expected = {1, 1, x, 4, 0, 87, 1, 2, row, y, 10, 0};
+  for (const char c : std::string("r.txt")) expected.push_back(c);
+  for (const int32_t w : {0, 87, 5, 2, x, y, 4, 1, int32_t{'7'}, 0, 0}) expected.push_back(w);
+  EXPECT_EQ(words, expected);
+  ASSERT_EQ(m.tpo()->NOUTOPS, 4);
+  std::vector<int32_t> ends;
+  for (int32_t k = 1; k <= 4; ++k)
+    ends.push_back(getBlkInt(m.work(), m.tpo(), m.tpo()->OUTOPIDX, k));
+  EXPECT_EQ(ends, (std::vector<int32_t>{6, 19, 27, 28}));
+
+  // A status of the last solve as the whole value.
+  Model status({"DATA:", "@TEXT() = @STATUS();", "@POINTER( 3) = @TIME();", "ENDDATA"});
+  ASSERT_EQ(status.compile(), 0);
+  words.clear();
+  for (int32_t k = 1; k <= status.tpo()->OUTOPSCNT; ++k) {
+    words.push_back(getBlkInt(status.work(), status.tpo(), status.tpo()->OUTOPSBLK, k));
+  }
+  EXPECT_EQ(words, (std::vector<int32_t>{1, -1, 0, 87, 5, -3, '3', 0, 0}));
+}
+
+// An output function as the value: its words go to a write list of their own, which the
+// operation names.
+TEST(DataOutputs, WriteListsWordForWord) {
+  Model m({"SETS:", "S / A B /: X;", "ENDSETS", "DATA:", "@TEXT( 'o') = @WRITE( 'a', Y);",
+           "@TEXT() = @WRITEFOR( S(I): X(I));", "ENDDATA"});
+  ASSERT_EQ(m.compile(), 0);
+  std::vector<int32_t> words;
+  for (int32_t k = 1; k <= m.tpo()->OUTOPSCNT; ++k) {
+    words.push_back(getBlkInt(m.work(), m.tpo(), m.tpo()->OUTOPSBLK, k));
+  }
+  EXPECT_EQ(words, (std::vector<int32_t>{1, 2, -2, 1, 'o', 0, 0, 87, 1, 1, -2, 2, 0, 87, 0}));
+  ASSERT_EQ(m.tpo()->NUMWRT, 2);
+  // The first list: the text, the variable and WRITE with its count.
+  const int32_t end = getBlkInt(m.work(), m.tpo(), m.tpo()->WRTPTR, 2) - 1;
+  std::vector<int32_t> list;
+  for (int32_t k = getBlkInt(m.work(), m.tpo(), m.tpo()->WRTPTR, 1); k <= end; ++k) {
+    list.push_back(getBlkInt(m.work(), m.tpo(), m.tpo()->WRTBLK, k));
+  }
+  int32_t kind = 0, a = 0;
+  std::memcpy(&a, "a", 1);
+  const int32_t y = m.symbol("Y", &kind);
+  ASSERT_GE(list.size(), 7u);
+  EXPECT_EQ(std::vector<int32_t>(list.end() - 7, list.end()),
+            (std::vector<int32_t>{kOpPushStr, 1, a, kOpPushV, y, kOpWrite, 2}));
+  for (const int32_t w : m.words()) EXPECT_NE(w, kOpWrite) << "nothing stays in the main list";
+}
+
+// @TABLE(: the object, then its dimensions in the order wanted, by set or position, and the
+// count shown across; the form follows from the arguments.
+TEST(DataOutputs, TablesWordForWord) {
+  Model m({"SETS:", "I / A B /;", "J / C D E /;", "L(I, J): X;", "ENDSETS",
+           "DATA:", "@TEXT() = @TABLE( X, J, I);", "@TEXT() = @TABLE( X, 2, 1, 1);",
+           "@TEXT() = @TABLE( X);", "@TEXT( 'f') = @TABLE( I, 0);", "ENDDATA"});
+  ASSERT_EQ(m.compile(), 0);
+  std::vector<int32_t> words;
+  for (int32_t k = 1; k <= m.tpo()->OUTOPSCNT; ++k) {
+    words.push_back(getBlkInt(m.work(), m.tpo(), m.tpo()->OUTOPSBLK, k));
+  }
+  EXPECT_EQ(words, (std::vector<int32_t>{1, 0, -3, 3, 1, 3, 2, 1,   0, 87,      //
+                                         1, 0, -3, 3, 1, 4, 2, 1,   1, 0,  87,  //
+                                         1, 0, -3, 3, 1, 1, 0, 87,              //
+                                         1, 0, -3, 1, 0, 2, 0, 'f', 0, 87,      //
+                                         0}));
+  EXPECT_EQ(m.tpo()->NOUTOPS, 5);
+}
+
+TEST(DataOutputs, Statuses) {
+  const std::vector<std::string> sets = {"SETS:", "S / A B /: X;", "ENDSETS"};
+  const int32_t d = static_cast<int32_t>(sets.size()) + 1;
+  auto in = [&](std::vector<std::string> body) { return withData(sets, body); };
+  expectStatuses({
+      {in({"DATA:", "@POINTER( 1, 2) = X;", "ENDDATA"}), 134, d + 1, ""},
+      {in({"DATA:", "@TEXT( 'b') = @DUAL( S);", "ENDDATA"}), 158, d + 1, ""},
+      {in({"DATA:", "@WKX( 'a.wk1') = X;", "ENDDATA"}), 182, d + 1, ""},
+      {in({"INIT:", "@TEXT() = X;", "ENDINIT"}), 1, d + 1, ""},
+      {in({"DATA:", "@TEXT( 'a', 'b', 'c') = X;", "ENDDATA"}), 21, d + 1, ""},
+      {in({"DATA:", "@TEXT( 'a', 'bc') = X;", "ENDDATA"}), 21, d + 1, ""},
+      {in({"DATA:", "@TEXT( 'a') = Z;", "ENDDATA"}), 25, d + 1, ""},
+      {in({"DATA:", "@TEXT( 'a') = @DUAL( X;", "ENDDATA"}), 2, d + 1, ""},
+      {in({"DATA:", "@TEXT( , 'a') = X;", "ENDDATA"}), 1, d + 1, ""},
+      {in({"DATA:", "@TEXT( 'a') = X);", "ENDDATA"}), 2, d + 1, ""},
+      {in({"DATA:", "@POINTER( 1, 2) = @WRITE( X);", "ENDDATA"}), 134, d + 1, ""},
+      {in({"DATA:", "@TEXT() = @WRITE( Y = 1);", "ENDDATA"}), 199, d + 1, ""},
+      {in({"DATA:", "@TEXT() = @STATUS() X;", "ENDDATA"}), 1, d + 1, ""},
+      {in({"DATA:", "@TEXT() = @TABLE( X, 5);", "ENDDATA"}), 230, d + 1, ""},
+      {in({"DATA:", "@TEXT() = @TABLE( X, S, S);", "ENDDATA"}), 1, d + 1, ""},
+      {in({"DATA:", "@TEXT() = @TABLE( X, 1, 1, 1);", "ENDDATA"}), 230, d + 1, ""},
+      {in({"DATA:", "@POINTER( 1) = @TABLE( X);", "ENDDATA"}), 230, d + 1, ""},
+      {in({"DATA:", "@TEXT() = @TABLE( Q);", "ENDDATA"}), 1, d + 1, ""},
+  });
 }
 
 // The words of "@INDEX(...) = 0;" between the row's line mark and the right side.
