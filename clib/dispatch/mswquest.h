@@ -148,6 +148,32 @@ int mswquest_report_best(MultistartContext *context, double *x, double *value, d
                          int *index);
 int mswquest_compare_penalty(const MeritEntry *a, const MeritEntry *b);
 
+// The multistart solver: up to ZK_IPARAM_NLP_MAXLOCALSEARCH local searches (solver 7) from the
+// model's start point and from trial points that pass a distance and a merit filter; leaves the
+// best local optimum in the model's continuous solution and as its start point. Returns 0, 2010,
+// 2001, 2016, 2017, 2019, 2023 or the error of a call.
+int mswquest_solve(SolverModel *model);
+// One local search from the model's start point within the run's iteration and time budget;
+// the result of the solve, or 2016 / 2017 when no budget is left. The model's parameters are
+// put back.
+int mswquest_local_search(MultistartContext *context);
+
+// Counters of the local searches' outcomes that explain a run without optimum.
+struct MultistartCounters {
+  int infeasible = 0;
+  int status9 = 0;
+  int unbounded = 0;
+  int status11 = 0;
+  int numeric = 0;
+};
+// Judges the last local search: 0 to go on, else the code that ends the run.
+int mswquest_report_status(MultistartContext *context, int result, MultistartCounters *counters);
+// Records the local solution the model holds, or counts a re-hit. 0, 2001 or 2023.
+int mswquest_record_local_solution(MultistartContext *context);
+// Offers a feasible trial point with objective `value` to the optima list. 0 or 2001.
+int mswquest_add_trial_solution(MultistartContext *context, LocalOptimaList *list,
+                                SolverModel *model, const double *x, double value);
+
 // Writes a formatted line to the model's log when its nonlinear print level exceeds
 // `threshold`.
 void mswquest_log(SolverModel *model, int threshold, const char *format, ...)
