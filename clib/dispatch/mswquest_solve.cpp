@@ -385,6 +385,7 @@ int reentry(MultistartContext *c) {
   model->status = sol->model_status;
   sol->msw_passes = model->nlp_params->nlp_maxlocalsearch;
   const int rc = mswquest_local_search(c);
+  sol = model->lp_solution;
   sol->msw_pobj = sol->pobj;
   if (sol->primal_status == kSolStatusLocalOptimum ||
       (sol->primal_status == kSolStatusFeasible && model->status != kSolStatusLocalOptimum &&
@@ -469,6 +470,7 @@ int mswquest_local_search(MultistartContext *c) {
     }
     rc = ZKoptimize(model, 0, nullptr);
     mswquest_log(model, 0, "\nCompleted local search %d", number);
+    sol = model->lp_solution;  // the solve may have made the record anew
     sol->local_bar_iters += sol->bar_iters;
     sol->local_sim_iters += sol->sim_iters;
     sol->local_nlp_iters += sol->nlp_iters;

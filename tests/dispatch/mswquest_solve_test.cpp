@@ -4,9 +4,11 @@
 // model; nothing reaches stdout.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "dispatch/mswquest.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/support/nlp_expression.h"
@@ -166,6 +168,43 @@ TEST_F(MultistartTest, WithoutOptimumTheStatusTellsWhy) {
   EXPECT_EQ(ZKoptimize(model, 0, &status), 0);
   EXPECT_EQ(status, kSolStatusLocallyInfeasible);
   EXPECT_EQ(info(ZK_IINFO_MSW_NSOL), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MultistartTest, ANearbyOptimumIsAReHitAndAWorseInfeasibleOneIsNotRecorded) {
+  load_two_wells();
+  int status = 0;
+  ASSERT_EQ(ZKoptimize(model, 0, &status), 0);
+  LocalOptimaList list;
+  list.weights.assign(1, 0.0);
+  int error = 0;
+  MultistartContext *c = mswquest_create_context(model, &list, 3, 0, 12, &error);
+  ASSERT_EQ(error, 0);
+  LpSolution *sol = model->lp_solution;
+  sol->msw_pobj = 1e30;
+  double one = 1.0;
+  ASSERT_EQ(ZKloadVarStartPoint(model, &one), 0);
+  ASSERT_EQ(mswquest_record_local_solution(c), 0);
+  ASSERT_EQ(list.count, 1);
+  EXPECT_EQ(list.best, 0);
+  EXPECT_EQ(list.hits[0], 1);
+  EXPECT_NEAR(list.radius[0], std::fabs(sol->x[0] - 1.0), 1e-12);  // from the start 1
+  EXPECT_EQ(sol->msw_pobj, sol->pobj);
+  double far = 3.0;
+  ASSERT_EQ(ZKloadVarStartPoint(model, &far), 0);
+  ASSERT_EQ(mswquest_record_local_solution(c), 0);
+  EXPECT_EQ(list.count, 1);
+  EXPECT_EQ(list.hits[0], 2);
+  EXPECT_NEAR(list.radius[0], 3.0 - sol->x[0], 1e-12);
+  // 0.5 infeasible, objective no better: f + 0.5 x 10^0 is above the best objective.
+  sol->x[0] += 0.5;
+  sol->pinfeas = 0.5;
+  ASSERT_EQ(mswquest_record_local_solution(c), 0);
+  EXPECT_EQ(list.count, 1);
+  mswquest_free_context(c);
 }
 
 }  // namespace
