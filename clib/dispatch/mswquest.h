@@ -148,6 +148,18 @@ int mswquest_report_best(MultistartContext *context, double *x, double *value, d
                          int *index);
 int mswquest_compare_penalty(const MeritEntry *a, const MeritEntry *b);
 
+// The run's sizes chosen from the number of variables n: reference-set size r, evaluation and
+// population limits, population capacity 2r(r-1) and C = int(3 r^2 ln(n + 2)), the least count
+// of random candidates of a reference-set build.
+struct MultistartSizes {
+  int r;
+  int evaluation_limit;
+  int population_limit;
+  int capacity;
+  int candidates;
+};
+MultistartSizes mswquest_sizes(int n);
+
 // The multistart solver: up to ZK_IPARAM_NLP_MAXLOCALSEARCH local searches (solver 7) from the
 // model's start point and from trial points that pass a distance and a merit filter; leaves the
 // best local optimum in the model's continuous solution and as its start point. Returns 0, 2010,

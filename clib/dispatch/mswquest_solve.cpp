@@ -27,19 +27,6 @@ constexpr int kNoImprovementLimit = 10;
 constexpr int kIterationLimitParam = 228;
 constexpr int32_t kLocalSolver = 7;
 
-struct Sizes {
-  int r;
-  int evaluation_limit;
-  int population_limit;
-};
-
-Sizes sizes_for(int n) {
-  if (n <= 125) return {25, 100000, 6000};
-  if (n <= 250) return {20, 10000, 600};
-  if (n <= 500) return {15, 6000, 60};
-  return {10, 2000, 20};
-}
-
 double norm(const double *x, int n) {
   double sum = 0.0;
   for (int j = 0; j < n; ++j) sum += x[j] * x[j];
@@ -85,7 +72,7 @@ struct Run {
   int searches = 0;  // Z
   int max_searches = 0;
   double tol = 0.0;
-  Sizes sizes{};
+  MultistartSizes sizes{};
   double best_trial_value = kInf, best_trial_violation = kInf;
 };
 
@@ -195,7 +182,8 @@ int first_phase(Run *run, bool *done) {
 int main_loop(Run *run) {
   MultistartContext *c = run->c;
   SolverModel *model = c->model;
-  double threshold = model->lp_solution->pobj, reference = kInf;
+  // Merits carry the sense: so does the threshold they are held against.
+  double threshold = c->sense * model->lp_solution->pobj, reference = kInf;
   int rejections = 0, no_improvement = 0, evaluated = 0;
   int previous_optima = c->optima->count;
   for (;;) {
@@ -396,7 +384,7 @@ int reentry(MultistartContext *c) {
   return rc;
 }
 
-int full_run(MultistartContext *c, const Sizes &sizes) {
+int full_run(MultistartContext *c, const MultistartSizes &sizes) {
   SolverModel *model = c->model;
   LpSolution *sol = model->lp_solution;
   const size_t n = static_cast<size_t>(c->n);
@@ -431,6 +419,19 @@ int full_run(MultistartContext *c, const Sizes &sizes) {
 }
 
 }  // namespace
+
+MultistartSizes mswquest_sizes(int n) {
+  MultistartSizes s{10, 2000, 20, 0, 0};
+  if (n <= 125)
+    s = {25, 100000, 6000, 0, 0};
+  else if (n <= 250)
+    s = {20, 10000, 600, 0, 0};
+  else if (n <= 500)
+    s = {15, 6000, 60, 0, 0};
+  s.capacity = 2 * s.r * (s.r - 1);
+  s.candidates = static_cast<int>(3.0 * s.r * s.r * std::log(n + 2.0));
+  return s;
+}
 
 int mswquest_local_search(MultistartContext *c) {
   SolverModel *model = c->model;
@@ -657,14 +658,12 @@ int mswquest_solve(SolverModel *model) {
   int n = 0, m = 0;
   ZK_CALL(ZKgetInfo(model, ZK_IINFO_NUM_VARS, &n));
   ZK_CALL(ZKgetInfo(model, ZK_IINFO_NUM_CONS, &m));
-  const Sizes sizes = sizes_for(n);
-  const int r = sizes.r;
-  const int candidates = static_cast<int>(3.0 * r * r * std::log(n + 2.0));
+  const MultistartSizes sizes = mswquest_sizes(n);
   int error = 0;
   std::unique_ptr<LocalOptimaList> list(mswquest_create_optima_list(m, &error));
   ZK_CALL(error);
   MultistartContext *c =
-      mswquest_create_context(model, list.get(), r, candidates, 2 * r * (r - 1), &error);
+      mswquest_create_context(model, list.get(), sizes.r, sizes.candidates, sizes.capacity, &error);
   if (error) {
     mswquest_free_context(c);
     return error;

@@ -50,6 +50,24 @@ TEST(MswquestDraws, FollowTwoMultiplicativeStepsModuloTheMersennePrime) {
   }
 }
 
+TEST(MswquestSizes, FollowTheNumberOfVariables) {
+  struct Case {
+    int n, r, capacity, evaluations, populations;
+  };
+  const Case cases[] = {{1, 25, 1200, 100000, 6000}, {125, 25, 1200, 100000, 6000},
+                        {126, 20, 760, 10000, 600},  {250, 20, 760, 10000, 600},
+                        {251, 15, 420, 6000, 60},    {501, 10, 180, 2000, 20}};
+  for (const Case &c : cases) {
+    const MultistartSizes s = mswquest_sizes(c.n);
+    EXPECT_EQ(s.r, c.r) << c.n;
+    EXPECT_EQ(s.capacity, c.capacity) << c.n;
+    EXPECT_EQ(s.evaluation_limit, c.evaluations) << c.n;
+    EXPECT_EQ(s.population_limit, c.populations) << c.n;
+    EXPECT_EQ(s.candidates, static_cast<int>(3.0 * c.r * c.r * std::log(c.n + 2.0))) << c.n;
+  }
+  EXPECT_EQ(mswquest_sizes(125).candidates, 9082);  // int(1875 ln 127)
+}
+
 TEST_F(MswquestTest, TheContextTakesItsSizesAndTheLeastPenaltyWeight) {
   load(max_lp());
   const ContextPtr c = make_context(25, 100, 1200);
