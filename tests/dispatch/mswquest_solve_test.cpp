@@ -32,14 +32,16 @@ class MultistartTest : public NlpModelFixture {
  protected:
   // min (x^2 - 1)^2 + 0.3 x on [-2, 2] with x <= 2: a local minimum near 0.96 (about 0.29)
   // and the global one near -1.04 (about -0.31). The start 1 leads to the local one.
-  void load_two_wells(double lower = -2, double upper = 2) {
+  void load_two_wells(double lower = -2, double upper = 2, int sense = 1) {
     CodeModel code;
     const NlpWriter w(&code);
+    code.sense = sense;
     code.num_vars = 1;
     code.lower = {lower};
     code.upper = {upper};
     code.start = {1};
-    code.objective((sq(sq(w.x(0)) - w.c(1)) + w.c(0.3) * w.x(0)).words());
+    const NlpExpr wells = sq(sq(w.x(0)) - w.c(1)) + w.c(0.3) * w.x(0);
+    code.objective((sense == 1 ? wells : -wells).words());
     code.constraint('L', (w.x(0) - w.c(2)).words());
     ASSERT_EQ(code.load(model), 0);
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTODERIV, 2), 0);
@@ -87,6 +89,18 @@ TEST_F(MultistartTest, FindsTheLowerMinimumThatOneLocalSolveMisses) {
   ASSERT_EQ(ZKgetModelIntParameter(model, ZK_IPARAM_NLP_SOLVER, &solver), 0);
   EXPECT_EQ(solver, 9);  // the local searches' settings are put back
   EXPECT_EQ(model->global_work, 0);
+}
+
+TEST_F(MultistartTest, AMaximisationFindsTheHigherMaximum) {
+  load_two_wells(-2, 2, -1);
+  multistart(5);
+  int status = 0;
+  ASSERT_EQ(ZKoptimize(model, 0, &status), 0) << log;
+  EXPECT_EQ(status, kSolStatusLocalOptimum);
+  EXPECT_NEAR(model->lp_solution->x[0], -1.04, 0.01);
+  double best = 0;
+  ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MSW_POBJ, &best), 0);
+  EXPECT_GT(best, 0.3);
 }
 
 TEST_F(MultistartTest, TwoSearchesRunFromTheStartAndFromTheBestTrialPoint) {
