@@ -1,9 +1,9 @@
 // The nonlinear route of the optimization dispatch: the choice between the local solver and the
 // multistart solver by ZK_IPARAM_NLP_SOLVER, ZK_IPARAM_NLP_CONOPT_VER and
-// ZK_IPARAM_NLP_MAXLOCALSEARCH. The multistart solver is not built yet: its stand-in below
-// refuses with 2029, before the stored solution is touched.
+// ZK_IPARAM_NLP_MAXLOCALSEARCH.
 #include "core/param_blocks.h"
 #include "dispatch/local_nlp.h"
+#include "dispatch/mswquest.h"
 #include "dispatch/optimize_routes.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -30,22 +30,13 @@ NlpChoice choose_solver(const SolverModel *model) {
   return NlpChoice::kNone;
 }
 
-// Stand-in of the multistart nonlinear solver until it is built.
-bool multistart_solver_is_built() {
-  return false;
-}
-int mswquest_solve(SolverModel *) {
-  return ZKERR_NOT_SUPPORTED;
-}
-
 }  // namespace
 
 int optimize_nlp_refusal(const SolverModel *model) {
   switch (choose_solver(model)) {
     case NlpChoice::kLocal:
-      return 0;
     case NlpChoice::kMultistart:
-      return multistart_solver_is_built() ? 0 : ZKERR_NOT_SUPPORTED;
+      return 0;
     case NlpChoice::kNone:
       break;
   }

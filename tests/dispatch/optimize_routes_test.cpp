@@ -149,7 +149,7 @@ std::vector<RouteCase> route_cases() {
       {"NLP free", Kind::kNlp, 0, kPlain, R::kNonlinear, 0, kLocLocalNlp},
       {"NLP barrier", Kind::kNlp, 3, kPlain, R::kNonlinear, 0, kLocLocalNlp},
       {"NLP nonlinear", Kind::kNlp, 4, kPlain, R::kNonlinear, 0, kLocLocalNlp},
-      {"NLP multistart", Kind::kNlp, 4, multistart, R::kNonlinear, ZKERR_NOT_SUPPORTED, kRefused},
+      {"NLP multistart", Kind::kNlp, 4, multistart, R::kNonlinear, 0, kLocMultistart},
       {"NLP one local search", Kind::kNlp, 4, one_search, R::kNonlinear, 0, kLocLocalNlp},
       {"NLP no local search", Kind::kNlp, 4, no_search, R::kNonlinear, ZKERR_UNKNOWN_SOLVER,
        kRefused},
@@ -235,9 +235,9 @@ TEST_F(RoutesTest, ARefusedRouteKeepsTheStoredSolution) {
   ASSERT_EQ(load_kind(model, Kind::kNlp), 0);
   set({{ZK_IPARAM_NLP_SOLVE_AS_LP, 1}});
   ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
-  set({{ZK_IPARAM_NLP_SOLVE_AS_LP, 0}, {ZK_IPARAM_NLP_SOLVER, 9}});
+  set({{ZK_IPARAM_NLP_SOLVE_AS_LP, 0}, {ZK_IPARAM_NLP_SOLVER, 5}});
   int status = -1;
-  EXPECT_EQ(ZKoptimize(model, 4, &status), ZKERR_NOT_SUPPORTED);
+  EXPECT_EQ(ZKoptimize(model, 4, &status), ZKERR_UNKNOWN_SOLVER);
   EXPECT_EQ(status, kSolStatusBasicOptimal);
   EXPECT_NEAR(model->lp_solution->pobj, 11.0, 1e-9);
   EXPECT_EQ(model->lp_solution->model_status, kSolStatusBasicOptimal);

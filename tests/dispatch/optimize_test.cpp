@@ -373,9 +373,9 @@ TEST_F(OptimizeTest, RefusalsChangeNothing) {
   EXPECT_EQ(solve(5, nullptr), ZKERR_UNKNOWN_SOLVER);
   EXPECT_EQ(solve(-1, nullptr), ZKERR_UNKNOWN_SOLVER);
   set_declared_counts(model, {.nlp_nz = 1});
-  // The multistart solver is not built yet.
-  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_SOLVER, 9), 0);
-  EXPECT_EQ(solve(0, nullptr), ZKERR_NOT_SUPPORTED);
+  // No nonlinear solver has the number 5.
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_SOLVER, 5), 0);
+  EXPECT_EQ(solve(0, nullptr), ZKERR_UNKNOWN_SOLVER);
   set_declared_counts(model, {.nlp_nz = 0});
   EXPECT_EQ(model->lp_solution, nullptr);
 }
