@@ -2,7 +2,8 @@
  * program in the netlib benchmark: reads an MPS file and solves it with ZKoptimize.
  *
  * Usage: zk_lpsolve <file.mps> [method]   (method 0 free, 1 primal, 2 dual; default 2)
- * Prints "<status> <error>" and exits 0 when the model solved to optimality (status 2), else 1. */
+ * Prints "<status> <error> <objective>" and exits 0 when the model solved to optimality (status
+ * 2), else 1. */
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -20,7 +21,9 @@ int main(int argc, char **argv) {
   int status = 0;
   int rc = model ? ZKreadMPSFile(model, argv[1], 1) : error;
   if (rc == 0) rc = ZKoptimize(model, method, &status);
-  printf("%d %d\n", status, rc);
+  double objective = 0.0;
+  if (rc == 0) ZKgetInfo(model, ZK_DINFO_POBJ, &objective);
+  printf("%d %d %.12g\n", status, rc, objective);
   if (env) ZKdeleteEnv(&env);
   return rc == 0 && status == 2 ? 0 : 1;
 }
