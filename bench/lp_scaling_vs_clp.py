@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Large LPs of growing size solved by our library (zk_lpsolve: ZKreadMPSFile and ZKoptimize with
-the dual simplex and default parameters) and by the standalone Clp program (`clp`, Debian
-package coinor-clp, presolve off, dual simplex), each as a whole process measured by
+the dual simplex, presolve off and otherwise default parameters) and by the standalone Clp
+program (`clp`, Debian package coinor-clp, presolve off, dual simplex), each as a whole process
+measured by
 /usr/bin/time -v: wall-clock time and peak resident memory. Prints one line per model with both
 times and peaks, the ratios ours / Clp's and whether the optimal objectives agree.
 
@@ -14,11 +15,12 @@ Two families, generated here with a fixed seed and written as fixed-column MPS f
   feasible) and random costs in [-1, 1] (bounded by the box).
 
 Run: bench/lp_scaling_vs_clp.py build-rel/bench/zk_lpsolve [--large] [--timeout SECONDS]
-                                  [--clp-blas-threads N]
+                                  [--clp-blas-threads N] [--presolve LEVEL]
 The default sizes take a few minutes; --large adds the largest models (up to 200,000 rows),
 which take much longer. Clp runs with one OpenBLAS thread, as ours does inside a solve, unless
 --clp-blas-threads says otherwise: its LAPACK calls otherwise start a thread per core, which
-on a loaded machine makes its wall-clock time many times longer.
+on a loaded machine makes its wall-clock time many times longer. --presolve runs ours with
+that LP presolve level instead (126 is the default a user gets).
 """
 import argparse
 import os
@@ -130,8 +132,8 @@ def timed(command, timeout, env=None):
     return seconds, int(peak.group(1)), done.stdout
 
 
-def ours(solver, path, timeout):
-    run = timed([solver, path, "2"], timeout)
+def ours(solver, path, timeout, presolve):
+    run = timed([solver, path, "2", str(presolve)], timeout)
     if not run:
         return None, None
     fields = run[2].split()
@@ -158,6 +160,8 @@ def main():
     parser.add_argument("--clp-blas-threads", type=int, default=1,
                         help="OpenBLAS threads of the clp program (ours uses one); 0 leaves "
                              "OpenBLAS's own default, a thread per core")
+    parser.add_argument("--presolve", type=int, default=0,
+                        help="our LP presolve level (default 0, off, as Clp's)")
     args = parser.parse_args()
     if not shutil.which("clp"):
         sys.exit("the standalone clp program is not installed (coinor-clp)")
@@ -169,7 +173,7 @@ def main():
             path = os.path.join(folder, f"{family}{rows}.mps")
             rng = random.Random(SEED + rows)
             (write_transport if family == "transport" else write_random)(path, rows, rng)
-            mine, my_objective = ours(args.solver, path, args.timeout)
+            mine, my_objective = ours(args.solver, path, args.timeout, args.presolve)
             theirs, their_objective = clps(path, args.timeout, args.clp_blas_threads)
             os.remove(path)
             if not mine or not theirs:
