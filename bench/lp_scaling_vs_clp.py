@@ -31,9 +31,10 @@ import subprocess
 import sys
 import tempfile
 
-DEFAULT_SIZES = [("transport", 2000), ("transport", 20000), ("random", 2000), ("random", 6000),
-                 ("random", 20000)]
-LARGE_SIZES = [("transport", 200000), ("random", 60000), ("random", 200000)]
+DEFAULT_SIZES = [("transport", 2000), ("transport", 20000), ("transport", 60000), ("random", 2000),
+                 ("random", 6000)]
+# Random LPs are hard for any simplex: at 20,000 rows both programs take several minutes.
+LARGE_SIZES = [("transport", 200000), ("random", 20000), ("random", 60000), ("random", 200000)]
 TRANSPORT_ARCS = 8  # random destinations per source, besides its own
 RANDOM_ENTRIES = 5  # entries per column of a random LP
 SEED = 20261218
