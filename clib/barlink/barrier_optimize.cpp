@@ -12,6 +12,7 @@
 #include "barlink/barrier_arrays.h"
 #include "barlink/barrier_crossover.h"
 #include "barlink/cone_rows.h"
+#include "core/blas_threads.h"
 #include "core/param_blocks.h"
 #include "ext/barrier/ipm.h"
 #include "model/callback_dispatch.h"
@@ -184,6 +185,8 @@ int barlink_optimize(SolverModel *model, int print_level, int /*presolve_level*/
   if (model_alloc_lpsolution_extra(model) != 0) return ZKERR_OUT_OF_MEMORY;
   LpSolution *sol = model->lp_solution;
   sol->barrier_state = kBarrierRunning;
+  // The Cholesky factorizations' BLAS gets the barrier's thread count (one by default).
+  BlasThreadScope blas(model->lp_params->ipm_num_threads);
   if (model->qc_nz > 0) barlink_detect_cone_rows(model);
   const int rc = run_barrier(model, print_level, cleanup);
   sol->barrier_state = kBarrierDone;

@@ -1,8 +1,9 @@
 // The LAPACK and BLAS adapter. LAPACK is reached through LAPACKE's work-array entries in
 // column-major layout, which hand the arrays straight to the Fortran routines, and BLAS through
 // CBLAS. Every argument LAPACK or BLAS could refuse is checked first, because their error
-// handler writes to the console. OpenBLAS is held to one thread: these are many small calls, and
-// threaded BLAS slows the library's factorizations many times over.
+// handler writes to the console. OpenBLAS is held to one thread while a call runs
+// (core/blas_threads.h): these are many small calls, and threaded BLAS slows the library's
+// factorizations many times over.
 #include "core/dense_linalg.h"
 
 #include <cblas.h>
@@ -11,8 +12,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 
+#include "core/blas_threads.h"
 #include "core/error_path.h"
 #include "core/work_array.h"
 #include "zunka.h"
@@ -21,11 +22,6 @@ namespace {
 
 constexpr int kFullDense = -1;
 constexpr int kPackedDense = -2;
-
-void use_single_threaded_blas() {
-  static std::once_flag once;
-  std::call_once(once, [] { openblas_set_num_threads(1); });
-}
 
 // The LAPACK letter for the triangle a row-major flag names, or 0 for a bad flag.
 char swapped_triangle(char triangle) {
@@ -60,7 +56,7 @@ int eigen_sym(int n, char triangle, const double *a, double *w, double *z, doubl
   const char uplo = swapped_triangle(triangle);
   if (uplo == 0) return -1;
   if (n < 0) return -4;  // DSYEVR's argument N
-  use_single_threaded_blas();
+  BlasThreadScope blas;
   const uint64_t size = static_cast<uint64_t>(n);
   // The work sizes are fixed from n alone, above DSYEVR's optimum for block sizes up to 128, so
   // no workspace query is needed.
@@ -112,7 +108,7 @@ int hipo_cholesky_dense(int n, char triangle, double *a) {
   const char uplo = swapped_triangle(triangle);
   if (uplo == 0) return -1;
   if (n < 0) return -2;  // DPOTRF's argument N
-  use_single_threaded_blas();
+  BlasThreadScope blas;
   return LAPACKE_dpotrf_work(LAPACK_COL_MAJOR, uplo, n, a, std::max(1, n));
 }
 
@@ -128,7 +124,7 @@ int hipo_factor_dense(const SparseMatrix *m, CholFactor *f, int *status) {
     if (!m->value) return ZKERR_NULL_POINTER;
     std::memcpy(f->values, m->value, sizeof(double) * static_cast<size_t>(count));
   }
-  use_single_threaded_blas();
+  BlasThreadScope blas;
   const lapack_int info =
       kind == kPackedDense
           ? LAPACKE_dpptrf_work(LAPACK_COL_MAJOR, 'U', n, f->values)
@@ -146,7 +142,7 @@ int hipo_factor_solve(const CholFactor *f, char uplo, char trans, double *x, con
   const int n = f->dim;
   if (n <= 0) return 0;
   std::memmove(x, b, sizeof(double) * static_cast<size_t>(n));
-  use_single_threaded_blas();
+  BlasThreadScope blas;
   if (f->num_entries == kPackedDense) {
     cblas_dtpsv(CblasColMajor, u, t, CblasNonUnit, n, f->values, x, 1);
   } else {
@@ -163,7 +159,7 @@ int hipo_factor_multiply(const CholFactor *f, char uplo, char trans, const doubl
   const int n = f->dim;
   if (n <= 0) return 0;
   std::memmove(y, x, sizeof(double) * static_cast<size_t>(n));
-  use_single_threaded_blas();
+  BlasThreadScope blas;
   if (f->num_entries == kPackedDense) {
     cblas_dtpmv(CblasColMajor, u, t, CblasNonUnit, n, f->values, y, 1);
   } else {
@@ -183,7 +179,7 @@ int hipo_dense_multiply(const SparseMatrix *a, const char *transa, const SparseM
   if (!transa || !transb || !to_trans(transa[0], &ta) || !to_trans(transb[0], &tb))
     return ZKERR_ERROR_IN_INPUT;
   if (n == 0) return 0;
-  use_single_threaded_blas();
+  BlasThreadScope blas;
   cblas_dgemm(CblasColMajor, ta, tb, n, n, n, 1.0, a->value, n, b->value, n, 0.0, c->value, n);
   return 0;
 }

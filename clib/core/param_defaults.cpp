@@ -2,14 +2,16 @@
 // in declaration order (the designated initialisers keep that order checked).
 //
 // Defaults of the LP block that none of the solver documents fixes are this library's choice:
-// no iteration limit, refactorization every 100 updates, scaling on, automatic pricing and LU
-// settings (-1), presolve level 126, tolerances 1e-7 and infinities 1e30 (bounds beyond 1e15
-// count as infinite in the simplex).
+// no iteration limit, the refactorization frequency left to the simplex (0), scaling on,
+// automatic pricing and LU settings (-1), presolve level 126, tolerances 1e-7 and infinities
+// 1e30 (bounds beyond 1e15 count as infinite in the simplex).
 //
 // How the simplex reads them (clib/simplex/simplex.md): scaling 0 off, 1 automatic (the
 // default), 2 geometric, 3 equilibrium; primal pricing -1 automatic, 0 partial, 1 devex, 2
 // steepest edge; dual pricing -1 automatic, 0 Dantzig, 1 steepest edge, 2 partial, 3 to 5
-// automatic; a refactorization frequency of 0 leaves the choice to the simplex. The LU settings
+// automatic; a refactorization frequency of 0 leaves the choice to the simplex, which then
+// chooses by the number of rows as Clp's own driver does (any other value is used as given;
+// the automatic scaling and pricing likewise follow Clp's driver). The LU settings
 // (4800-4907), the pivot tolerances (4067, 4068), the ratio-test and partial-pricing settings
 // (4072-4080) and the dual phase (40) are kept for the callers that read them; the simplex
 // factorizes with its own choices.
@@ -26,7 +28,7 @@ const LpParamBlock kLpParamDefaults = {
     .lp_itrlmt = -1.0,
     .lp_oprfree = 0,
     .lp_palloc = 1,
-    .splex_refacfrq = 100,
+    .splex_refacfrq = 0,
     .lp_scale = 1,
     .splex_ppricing = -1,
     .splex_dpricing = -1,

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <new>
 
+#include "core/blas_threads.h"
 #include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "core/timestamp.h"
@@ -240,6 +241,9 @@ int optimize_model(SolverModel *model, int method) {
   OptimizeRoute route = optimize_choose_route(model, method);
   ZK_CALL(optimize_route_refusal(model, route));
   ZK_CALL(model_check_numbers(model));
+  // Every route's linear algebra (the nonlinear solvers' included) runs on one BLAS thread
+  // unless the route asks for more; the caller's setting is back when the solve ends.
+  BlasThreadScope blas;
   BreakScope breaks(model);
   CutRowsScope cut_rows(model);
   ZK_CALL(cut_rows.attach());

@@ -63,8 +63,18 @@ struct LpiSettings {
   int scaling;             // 0 off, 1 automatic, 2 geometric, 3 equilibrium
   int primal_pricing;      // -1 automatic, 0 partial, 1 devex, 2 steepest edge
   int dual_pricing;        // -1 automatic, 0 Dantzig, 1 steepest edge, 2 partial steepest edge
-  int refactor_frequency;  // updates between refactorizations; 0: the engine's choice
+  int refactor_frequency;  // updates between refactorizations; 0: the engine's choice by size
   int log_level;           // 0: the engine reports nothing
+};
+
+// What a run handed the engine, in the engine's own codes, after the settings' open choices
+// were made the way the engine's own driver makes them (see lp_interface_clp.cpp).
+struct LpiEngineChoices {
+  int refactor_frequency;  // updates between refactorizations
+  int perturbation;        // the engine's perturbation code
+  int scaling;             // the engine's scaling mode
+  int primal_pricing;      // the engine's primal pivot rule mode
+  int dual_pricing;        // the engine's dual pivot rule mode (-1: Dantzig)
 };
 
 // What the engine knows at the end of an iteration.
@@ -121,6 +131,9 @@ int lpi_get_basic_variables(const LpiSolver *solver, int32_t *basic);
 // 2001/2015 when the engine failed (the problem is then dropped).
 int lpi_solve(LpiSolver *solver, LpiMethod method, const LpiSettings *settings,
               LpiIterationHook hook, void *hook_data, LpiRunResult *result);
+
+// The choices the last run handed the engine (all 0 before the first run).
+void lpi_get_engine_choices(const LpiSolver *solver, LpiEngineChoices *choices);
 
 // Basis algebra on the factorization the last run kept. B is the basis of [A I]: a basic column
 // j contributes its column of A, a basic slack of row i the unit vector e_i (the slack reads

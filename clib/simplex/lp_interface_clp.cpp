@@ -15,6 +15,12 @@
 //   primal simplex continues from its basis to settle it.
 // - Pivot rules are set only when the caller's choice changes, because setting one discards the
 //   pricing weights that a warm start benefits from.
+// - Where the caller leaves a choice open, a run gets what Clp's own driver (its initial solve,
+//   as the standalone program runs it) would choose: the refactorization frequency by the
+//   problem's size (Clp's defaultFactorizationFrequency), perturbation on (50), automatic
+//   scaling and automatic pivot rules, and no crash before the dual simplex (an all-slack or the
+//   kept basis). Large LPs run several times slower with a fixed frequency or without the
+//   perturbation. A value the caller sets is handed over as given.
 #include <climits>
 #include <cstring>
 #include <exception>
@@ -97,11 +103,16 @@ struct LpiSolver {
   bool running = false;  // inside lpi_solve: the factorization is the engine's to change
   int applied_primal_pricing = INT_MIN;  // the pivot rules installed in `clp` so far
   int applied_dual_pricing = INT_MIN;
+  LpiEngineChoices choices{};  // what the last run handed Clp
 };
 
 namespace {
 
-constexpr int kClpDefaultRefactorFrequency = 200;
+// Clp's preset frequency, which its defaultFactorizationFrequency reads as "left to Clp" and
+// replaces by a value that grows with the number of rows.
+constexpr int kClpPresetRefactorFrequency = 200;
+// Clp's code for perturbation switched on, as its driver sets it.
+constexpr int kClpPerturbationOn = 50;
 // Clp's secondary status when its check of a problem without matrix entries failed.
 constexpr int kClpEmptyProblemCheckFailed = 6;
 
@@ -206,6 +217,19 @@ void apply_pricing(LpiSolver *solver, const LpiSettings &s) {
   }
 }
 
+// Reads back from Clp what apply_settings handed it.
+void record_choices(LpiSolver *solver) {
+  const ClpSimplex &m = *solver->clp;
+  LpiEngineChoices &c = solver->choices;
+  c.refactor_frequency = m.factorizationFrequency();
+  c.perturbation = m.perturbation();
+  c.scaling = m.scalingFlag();
+  const auto *primal = dynamic_cast<const ClpPrimalColumnSteepest *>(m.primalColumnPivot());
+  c.primal_pricing = primal ? primal->mode() : -1;
+  const auto *dual = dynamic_cast<const ClpDualRowSteepest *>(m.dualRowPivot());
+  c.dual_pricing = dual ? dual->mode() : -1;
+}
+
 void apply_settings(LpiSolver *solver, const LpiSettings &s) {
   ClpSimplex &m = *solver->clp;
   double limit = s.iteration_limit;
@@ -220,11 +244,16 @@ void apply_settings(LpiSolver *solver, const LpiSettings &s) {
     m.scaling(scaling);
     solver->factored = false;
   }
-  // 0 leaves the choice to Clp: its own default, which it adapts to the problem's size.
-  m.setFactorizationFrequency(s.refactor_frequency > 0 ? s.refactor_frequency
-                                                       : kClpDefaultRefactorFrequency);
+  if (s.refactor_frequency > 0) {
+    m.setFactorizationFrequency(s.refactor_frequency);
+  } else {
+    m.setFactorizationFrequency(kClpPresetRefactorFrequency);
+    m.defaultFactorizationFrequency();
+  }
+  m.setPerturbation(kClpPerturbationOn);
   m.setLogLevel(s.log_level);
   apply_pricing(solver, s);
+  record_choices(solver);
 }
 
 // Clp gives up on a problem without a single matrix entry that it finds infeasible or unbounded
@@ -485,6 +514,10 @@ int lpi_solve(LpiSolver *solver, LpiMethod method, const LpiSettings *settings,
     result->stability_refactorizations = solver->run.stability_refactorizations;
     return 0;
   });
+}
+
+void lpi_get_engine_choices(const LpiSolver *solver, LpiEngineChoices *choices) {
+  *choices = solver->choices;
 }
 
 int lpi_btran(LpiSolver *solver, double *vector) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/blas_threads.h"
 #include "core/param_blocks.h"
 #include "core/timestamp.h"
 #include "model/callback_dispatch.h"
@@ -175,6 +176,8 @@ int simplex_solve(SolverModel *model, SimplexMethod method) {
 }
 
 int simplex_solve_at(SolverModel *model, SimplexMethod method, int location) {
+  // The engine's LAPACK calls would otherwise start a BLAS thread per core.
+  BlasThreadScope blas;
   const SimplexSettings run_settings = simplex_read_settings(model);
   int rc = prepare_work(model, run_settings);
   if (rc != 0) return rc;

@@ -1,24 +1,16 @@
 // The sparse Cholesky interface over SuiteSparse CHOLMOD. CHOLMOD factors beta I + B B' for a
 // column subset of an unsymmetric B itself, so the normal-equations product is never formed
-// here. OpenBLAS, which CHOLMOD's supernodal kernels call, is held to one thread: threaded BLAS
-// makes these factorizations many times slower at our sizes.
+// here. The library's barrier route holds OpenBLAS, which CHOLMOD's supernodal kernels call, to
+// the barrier's thread count while it runs (clib/core/blas_threads.h).
 #include <cholmod.h>
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 
 #include "ext/barrier/cholesky_factor.h"
 
-extern "C" void openblas_set_num_threads(int num_threads);
-
 namespace barrier {
 namespace {
-
-void use_single_threaded_blas() {
-  static std::once_flag once;
-  std::call_once(once, [] { openblas_set_num_threads(1); });
-}
 
 class CholmodFactor final : public CholeskyFactor {
  public:
@@ -84,7 +76,6 @@ class CholmodFactor final : public CholeskyFactor {
 
 std::unique_ptr<CholeskyFactor> make_cholesky_factor(const SparseColumns &b,
                                                      const std::vector<int> &cols) {
-  use_single_threaded_blas();
   auto made = std::make_unique<CholmodFactor>();
   if (!made->analyse(b, cols)) return nullptr;
   return made;

@@ -110,7 +110,7 @@ TEST(ParamDefaults, InitialisersMakeBlocksOrReport2001) {
   EXPECT_EQ(std::memcmp(mip, &kMipParamDefaults, sizeof *mip), 0);
   EXPECT_EQ(gop->gop_prelevel, 1022);
   EXPECT_EQ(iis->iis_print_level, 2);
-  EXPECT_EQ(lp->splex_refacfrq, 100);
+  EXPECT_EQ(lp->splex_refacfrq, 0);
   EXPECT_EQ(nlp->nlp_solver, 7);
   for (void *block : {static_cast<void *>(lp), static_cast<void *>(mip), static_cast<void *>(nlp),
                       static_cast<void *>(gop), static_cast<void *>(iis)})

@@ -1,0 +1,194 @@
+#!/usr/bin/python3
+"""Large LPs of growing size solved by our library (zk_lpsolve: ZKreadMPSFile and ZKoptimize with
+the dual simplex, presolve off and otherwise default parameters) and by the standalone Clp
+program (`clp`, Debian package coinor-clp, presolve off, dual simplex), each as a whole process
+measured by
+/usr/bin/time -v: wall-clock time and peak resident memory. Prints one line per model with both
+times and peaks, the ratios ours / Clp's and whether the optimal objectives agree.
+
+Two families, generated here with a fixed seed and written as fixed-column MPS files:
+- transport: S sources and D destinations (S + D rows); each source ships to a few random
+  destinations and to the destination of its own index, costs are random integers; supplies and
+  demands come from a random flow on those arcs, so the problem is feasible.
+- random: m rows over 1.5 m columns in [0, 10] with five entries per column in [-1, 1];
+  rows of types L, G and E with right-hand sides from a random point x0 in the box (so it is
+  feasible) and random costs in [-1, 1] (bounded by the box).
+
+Run: bench/lp_scaling_vs_clp.py build-rel/bench/zk_lpsolve [--large] [--timeout SECONDS]
+                                  [--clp-blas-threads N] [--presolve LEVEL]
+The default sizes take a few minutes; --large adds the largest models (up to 200,000 rows),
+which take much longer. Clp runs with one OpenBLAS thread, as ours does inside a solve, unless
+--clp-blas-threads says otherwise: its LAPACK calls otherwise start a thread per core, which
+on a loaded machine makes its wall-clock time many times longer. --presolve runs ours with
+that LP presolve level instead (126 is the default a user gets).
+"""
+import argparse
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+DEFAULT_SIZES = [("transport", 2000), ("transport", 20000), ("transport", 60000), ("random", 2000),
+                 ("random", 6000)]
+# Random LPs are hard for any simplex: at 20,000 rows both programs take several minutes.
+LARGE_SIZES = [("transport", 200000), ("random", 20000), ("random", 60000), ("random", 200000)]
+TRANSPORT_ARCS = 8  # random destinations per source, besides its own
+RANDOM_ENTRIES = 5  # entries per column of a random LP
+SEED = 20261218
+
+
+class MpsWriter:
+    """A fixed-column MPS file written column by column."""
+
+    def __init__(self, path, name):
+        self.out = open(path, "w")
+        self.out.write(f"NAME          {name}\n")
+
+    def rows(self, types):
+        self.out.write("ROWS\n N  OBJ\n")
+        self.out.write("".join(f" {t}  R{i:07d}\n" for i, t in enumerate(types)))
+        self.out.write("COLUMNS\n")
+
+    def column(self, j, cost, entries):
+        name = f"C{j:07d}"
+        lines = [f"    {name:<8}  OBJ       {cost:>12.6g}\n"] if cost else []
+        lines += [f"    {name:<8}  R{i:07d}  {v:>12.8g}\n" for i, v in entries]
+        self.out.write("".join(lines))
+
+    def rhs(self, values):
+        self.out.write("RHS\n")
+        self.out.write("".join(f"    RHS       R{i:07d}  {v:>12.8g}\n"
+                               for i, v in enumerate(values) if v))
+
+    def upper_bounds(self, bounds):
+        self.out.write("BOUNDS\n")
+        self.out.write("".join(f" UP BND       C{j:07d}  {u:>12.8g}\n" for j, u in bounds))
+
+    def close(self):
+        self.out.write("ENDATA\n")
+        self.out.close()
+
+
+def write_transport(path, rows, rng):
+    sources = rows // 4
+    dests = rows - sources
+    supply = [0.0] * sources
+    demand = [0.0] * dests
+    mps = MpsWriter(path, "TRANSP")
+    # Rows: sources ship at most their supply (L), destinations receive their demand (G).
+    mps.rows(["L"] * sources + ["G"] * dests)
+    j = 0
+    for s in range(sources):
+        targets = {s % dests} | {rng.randrange(dests) for _ in range(TRANSPORT_ARCS)}
+        for d in sorted(targets):
+            flow = rng.randint(0, 20)
+            supply[s] += flow
+            demand[d] += flow
+            mps.column(j, rng.randint(1, 100), [(s, 1.0), (sources + d, 1.0)])
+            j += 1
+    mps.rhs([round(v * 1.2 + 1) for v in supply] + demand)
+    mps.close()
+
+
+def write_random(path, rows, rng):
+    cols = rows * 3 // 2
+    upper = 10.0
+    x0 = [rng.uniform(0.0, upper) for _ in range(cols)]
+    activity = [0.0] * rows
+    types = [rng.choice("LGE") for _ in range(rows)]
+    mps = MpsWriter(path, "RANDLP")
+    mps.rows(types)
+    for j in range(cols):
+        entries = [(i, round(rng.uniform(-1.0, 1.0), 4))
+                   for i in sorted(rng.sample(range(rows), RANDOM_ENTRIES))]
+        for i, v in entries:
+            activity[i] += v * x0[j]
+        mps.column(j, round(rng.uniform(-1.0, 1.0), 4), entries)
+    rhs = []
+    for t, a in zip(types, activity):
+        slack = rng.uniform(0.0, 1.0)
+        rhs.append(round(a + slack if t == "L" else a - slack if t == "G" else a, 6))
+    mps.rhs(rhs)
+    mps.upper_bounds([(j, upper) for j in range(cols)])
+    mps.close()
+
+
+def timed(command, timeout, env=None):
+    """Runs `command` under /usr/bin/time -v; returns (seconds, peak kB, stdout) or None."""
+    try:
+        done = subprocess.run(["/usr/bin/time", "-v"] + command, capture_output=True, text=True,
+                              timeout=timeout, env=env)
+    except subprocess.TimeoutExpired:
+        return None
+    wall = re.search(r"Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): (\S+)", done.stderr)
+    peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", done.stderr)
+    if not wall or not peak:
+        return None
+    seconds = 0.0
+    for part in wall.group(1).split(":"):
+        seconds = seconds * 60 + float(part)
+    return seconds, int(peak.group(1)), done.stdout
+
+
+def ours(solver, path, timeout, presolve):
+    run = timed([solver, path, "2", str(presolve)], timeout)
+    if not run:
+        return None, None
+    fields = run[2].split()
+    objective = float(fields[2]) if len(fields) == 3 and fields[0] == "2" else None
+    return run, objective
+
+
+def clps(path, timeout, blas_threads):
+    env = dict(os.environ)
+    if blas_threads:
+        env["OPENBLAS_NUM_THREADS"] = str(blas_threads)
+    run = timed(["clp", path, "-presolve", "off", "-dualsimplex"], timeout, env)
+    if not run:
+        return None, None
+    found = re.search(r"Optimal objective\s+(\S+)", run[2])
+    return run, float(found.group(1)) if found else None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("solver", help="path of zk_lpsolve")
+    parser.add_argument("--large", action="store_true", help="add the models up to 200,000 rows")
+    parser.add_argument("--timeout", type=float, default=600.0, help="seconds per run")
+    parser.add_argument("--clp-blas-threads", type=int, default=1,
+                        help="OpenBLAS threads of the clp program (ours uses one); 0 leaves "
+                             "OpenBLAS's own default, a thread per core")
+    parser.add_argument("--presolve", type=int, default=0,
+                        help="our LP presolve level (default 0, off, as Clp's)")
+    args = parser.parse_args()
+    if not shutil.which("clp"):
+        sys.exit("the standalone clp program is not installed (coinor-clp)")
+    sizes = DEFAULT_SIZES + (LARGE_SIZES if args.large else [])
+    print(f"{'family':<10} {'rows':>7} {'ours s':>8} {'clp s':>8} {'time':>6} "
+          f"{'ours MB':>8} {'clp MB':>8} {'memory':>6}  objectives")
+    with tempfile.TemporaryDirectory() as folder:
+        for family, rows in sizes:
+            path = os.path.join(folder, f"{family}{rows}.mps")
+            rng = random.Random(SEED + rows)
+            (write_transport if family == "transport" else write_random)(path, rows, rng)
+            mine, my_objective = ours(args.solver, path, args.timeout, args.presolve)
+            theirs, their_objective = clps(path, args.timeout, args.clp_blas_threads)
+            os.remove(path)
+            if not mine or not theirs:
+                print(f"{family:<10} {rows:>7}  "
+                      f"{'ours' if not mine else 'clp'} gave no answer within {args.timeout:g} s")
+                continue
+            agree = (my_objective is not None and their_objective is not None and
+                     abs(my_objective - their_objective) <= 1e-6 * max(1.0, abs(their_objective)))
+            verdict = "agree" if agree else f"DIFFER ({my_objective} / {their_objective})"
+            print(f"{family:<10} {rows:>7} {mine[0]:>8.2f} {theirs[0]:>8.2f} "
+                  f"{mine[0] / max(theirs[0], 1e-3):>6.2f} {mine[1] / 1024:>8.1f} "
+                  f"{theirs[1] / 1024:>8.1f} {mine[1] / theirs[1]:>6.2f}  {verdict}",
+                  flush=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,69 @@
+// Holding OpenBLAS and OpenMP to a thread count for the length of a solve (see blas_threads.h).
+#include "core/blas_threads.h"
+
+#include <cblas.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+struct SharedCount {
+  std::mutex lock;
+  int depth = 0;   // scopes alive in the process
+  int caller = 0;  // OpenBLAS's count when the first of them began
+};
+
+SharedCount &shared() {
+  static SharedCount s;
+  return s;
+}
+
+// The OpenMP run time's count routines, when one is loaded (our dependencies bring it, the
+// library itself does not link it).
+struct OmpCalls {
+  int (*get)() = nullptr;
+  void (*set)(int) = nullptr;
+};
+
+const OmpCalls &omp() {
+  static const OmpCalls calls = [] {
+    OmpCalls c;
+    c.get = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
+    c.set = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+    if (!c.get || !c.set) c = OmpCalls{};
+    return c;
+  }();
+  return calls;
+}
+
+}  // namespace
+
+BlasThreadScope::BlasThreadScope(int threads) : blas_before_(0), omp_before_(0) {
+  threads = std::max(1, threads);
+  {
+    SharedCount &s = shared();
+    std::lock_guard<std::mutex> hold(s.lock);
+    const int current = openblas_get_num_threads();
+    if (s.depth++ == 0)
+      s.caller = current;
+    else if (current != threads)
+      blas_before_ = current;
+    if (current != threads) openblas_set_num_threads(threads);
+  }
+  const OmpCalls &calls = omp();
+  if (calls.get) {
+    omp_before_ = calls.get();
+    if (omp_before_ != threads) calls.set(threads);
+  }
+}
+
+BlasThreadScope::~BlasThreadScope() {
+  const OmpCalls &calls = omp();
+  if (calls.get && calls.get() != omp_before_) calls.set(omp_before_);
+  SharedCount &s = shared();
+  std::lock_guard<std::mutex> hold(s.lock);
+  const int restore = --s.depth == 0 ? s.caller : blas_before_;
+  if (restore > 0 && openblas_get_num_threads() != restore) openblas_set_num_threads(restore);
+}

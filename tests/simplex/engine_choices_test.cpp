@@ -1,0 +1,132 @@
+// What the simplex adapter hands Clp: the choices a setting leaves open are made as Clp's own
+// driver makes them (the refactorization frequency grows with the number of rows, perturbation
+// on, automatic scaling and pivot rules), and a value the caller sets is handed over as given.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "simplex/lp_interface.h"
+#include "simplex/simplex_settings.h"
+#include "tests/support/tiny_lp.h"
+
+namespace {
+
+// Clp's codes, as its driver sets them.
+constexpr int kPerturbationOn = 50;
+constexpr int kAutomaticScaling = 3;
+constexpr int kAutomaticPricing = 3;
+
+// A problem of `rows` free rows over one column (cost 1, bounds 0..1): solved at once, so the
+// run only shows what it handed Clp.
+struct FreeRows {
+  explicit FreeRows(int rows)
+      : start{0},
+        count{1},
+        index{0},
+        value{1.0},
+        lower{0.0},
+        upper{1.0},
+        cost{1.0},
+        row_lower(rows, -kLpiInfinity),
+        row_upper(rows, kLpiInfinity) {}
+  LpiProblem problem() const {
+    return {static_cast<int32_t>(row_lower.size()),
+            1,
+            start.data(),
+            count.data(),
+            index.data(),
+            value.data(),
+            lower.data(),
+            upper.data(),
+            cost.data(),
+            row_lower.data(),
+            row_upper.data()};
+  }
+  std::vector<int32_t> start, count, index;
+  std::vector<double> value, lower, upper, cost, row_lower, row_upper;
+};
+
+LpiSettings open_settings() {
+  LpiSettings s{};
+  s.iteration_limit = -1;
+  s.time_limit = -1;
+  s.primal_tolerance = s.dual_tolerance = 1e-7;
+  s.scaling = 1;
+  s.primal_pricing = s.dual_pricing = -1;
+  s.refactor_frequency = 0;
+  return s;
+}
+
+LpiEngineChoices run_with(int rows, const LpiSettings &settings, LpiMethod method) {
+  LpiSolver *solver = nullptr;
+  EXPECT_EQ(lpi_create(&solver), 0);
+  FreeRows lp(rows);
+  LpiProblem problem = lp.problem();
+  EXPECT_EQ(lpi_load(solver, &problem), 0);
+  LpiRunResult result{};
+  EXPECT_EQ(lpi_solve(solver, method, &settings, nullptr, nullptr, &result), 0);
+  EXPECT_EQ(result.outcome, LpiOutcome::kOptimal);
+  LpiEngineChoices choices{};
+  lpi_get_engine_choices(solver, &choices);
+  lpi_free(solver);
+  return choices;
+}
+
+TEST(EngineChoices, AnOpenRefactorizationFrequencyGrowsWithTheRowsAsClpsDriverChoosesIt) {
+  // Clp's rule: 75 + rows / 50 up to 10,000 rows, then one more per 200 rows and, beyond
+  // 100,000 rows, per 400 rows, at most 1,000.
+  struct Case {
+    int rows;
+    int frequency;  // 0: open
+    int handed;
+  } cases[] = {
+      {100, 0, 77},      {6000, 0, 195},    {20000, 0, 325},   {60000, 0, 525},
+      {60000, 150, 150}, {100, 1000, 1000}, {20000, 200, 200},
+  };
+  for (const Case &c : cases) {
+    LpiSettings s = open_settings();
+    s.refactor_frequency = c.frequency;
+    for (LpiMethod method : {LpiMethod::kDual, LpiMethod::kPrimal}) {
+      LpiEngineChoices got = run_with(c.rows, s, method);
+      EXPECT_EQ(got.refactor_frequency, c.handed) << c.rows << " rows, set " << c.frequency;
+      EXPECT_EQ(got.perturbation, kPerturbationOn) << c.rows;
+    }
+  }
+}
+
+TEST(EngineChoices, ScalingAndPricingAreClpsAutomaticChoicesUnlessSet) {
+  struct Case {
+    int scaling, primal_pricing, dual_pricing;
+    LpiEngineChoices handed;  // frequency and perturbation are not compared here
+  } cases[] = {
+      {1, -1, -1, {0, 0, kAutomaticScaling, kAutomaticPricing, kAutomaticPricing}},
+      {0, 0, 0, {0, 0, 0, 2, -1}},  // off, partial primal, Dantzig dual
+      {2, 1, 1, {0, 0, 2, 0, 1}},   // geometric, devex, steepest edge
+      {3, 2, 2, {0, 0, 1, 1, 2}},   // equilibrium, steepest edge, partial steepest edge
+      {1, -1, 4, {0, 0, kAutomaticScaling, kAutomaticPricing, kAutomaticPricing}},
+  };
+  for (const auto &c : cases) {
+    LpiSettings s = open_settings();
+    s.scaling = c.scaling;
+    s.primal_pricing = c.primal_pricing;
+    s.dual_pricing = c.dual_pricing;
+    LpiEngineChoices got = run_with(10, s, LpiMethod::kDual);
+    EXPECT_EQ(got.scaling, c.handed.scaling) << c.scaling;
+    EXPECT_EQ(got.primal_pricing, c.handed.primal_pricing) << c.primal_pricing;
+    EXPECT_EQ(got.dual_pricing, c.handed.dual_pricing) << c.dual_pricing;
+  }
+}
+
+struct ModelChoices : ModelFixture {};
+
+TEST_F(ModelChoices, TheDefaultParametersLeaveTheChoicesOpenAndASetFrequencyIsKept) {
+  SimplexSettings s = simplex_read_settings(model);
+  EXPECT_EQ(s.refactor_frequency, 0);
+  EXPECT_EQ(s.scaling, 1);
+  EXPECT_EQ(s.primal_pricing, -1);
+  EXPECT_EQ(s.dual_pricing, -1);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SPLEX_REFACFRQ, 150), 0);
+  EXPECT_EQ(simplex_read_settings(model).refactor_frequency, 150);
+}
+
+}  // namespace
