@@ -1484,8 +1484,14 @@ ZK_API int ZKoptimize(SolverModel *model, int method, int *status);
  * the search, the best solution found being kept; 2018 and 2019 when the root relaxation is not
  * convex or failed numerically (status 12); 2006 when the root method cannot solve the model.
  * The branch-and-bound search is not built yet: after the set-up the call returns 2029
- * (ZKERR_NOT_SUPPORTED) with status 12. */
+ * (ZKERR_NOT_SUPPORTED) with status 12. Sets and semicontinuous variables are solved as rows
+ * and binary columns appended for the time of the call (SOS3 members stay 0/1 columns). */
 ZK_API int ZKsolveMIP(SolverModel *model, int *status);
+/* Writes the model as ZKwriteMPSFile does (format as there), with its sets and semicontinuous
+ * variables as the rows and binary columns the integer solve uses, and takes those back: the
+ * model is as before apart from SOS3 members made 0/1 columns and an integer solution reset to
+ * status 12. Returns 0, 2010, 2001, or the code of the rewriting or of the writer. */
+ZK_API int ZKwriteWithSetsAndSC(SolverModel *model, const char *path, int format);
 
 /* ---- Basis algebra, sensitivity ranges, rays and the explicit dual ---------------------- */
 

@@ -3,11 +3,13 @@
 // sets up the branch-and-bound context on it, runs the search and reports the outcome in the
 // model's MipSolution and its log.
 //
-// Not built yet, and answered without touching the result: the rewriting of sets and
-// semicontinuous columns, the check of a solution already held, the start-point evaluation, the
-// block decomposition route and the MIP presolve (a presolve level above 0 reports the model
-// unchanged). The search itself is the stand-in of bnb_solve.h, which answers
-// ZKERR_NOT_SUPPORTED; the status then stays 12 (unknown).
+// Sets and semicontinuous columns are rewritten as rows and binaries for the time of the solve
+// (sets_rewrite.h) and taken back on every path.
+//
+// Not built yet, and answered without touching the result: the check of a solution already
+// held, the start-point evaluation, the block decomposition route and the MIP presolve (a
+// presolve level above 0 reports the model unchanged). The search itself is the stand-in of
+// bnb_solve.h, which answers ZKERR_NOT_SUPPORTED; the status then stays 12 (unknown).
 //
 // Unlike a run-time-global switch, nothing here changes process-wide state: the number texts
 // always carry two-digit exponents, and randomness belongs to the solve that uses it.
@@ -26,6 +28,8 @@
 #include "mip/context_release.h"
 #include "mip/log_format.h"
 #include "mip/mip_dual.h"
+#include "mip/mip_solve.h"
+#include "mip/sets_rewrite.h"
 #include "model/callback_dispatch.h"
 #include "model/handle_check.h"
 #include "model/log_callbacks.h"
@@ -352,7 +356,9 @@ void log_closing_lines(const SolveRun &run, const MipBnbContext *ctx, int rc) {
   }
 }
 
-int solve_mip(SolverModel *model, int *status) {
+}  // namespace
+
+int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edits) {
   if (model->status == kModelStatusNoData) return ZKERR_MODEL_NOT_LOADED;
   SolveRun run;
   run.model = model;
@@ -377,8 +383,13 @@ int solve_mip(SolverModel *model, int *status) {
   }
   Dimensions d;
   if (rc == 0) rc = read_dimensions(model, &d);
+  double feas_tol = 0;
   if (rc == 0) {
-    const double feas_tol = prepare_settings(model, d);
+    feas_tol = prepare_settings(model, d);
+    rc = bnbsolve_insert_sets_sc(model, nullptr, edits);
+  }
+  if (rc == 0) rc = read_dimensions(model, &d);
+  if (rc == 0) {
     run.nonlinear = d.qnz + d.cone_nz + d.nlp_nz + d.nlp_obj_nz > 0;
     run.int_count = bbipdata_count_integers(model);
     if (!model->mip_solution) rc = model_alloc_mipsolution(model);
@@ -389,6 +400,8 @@ int solve_mip(SolverModel *model, int *status) {
       if (ctx->model) bandb_free_context(ctx.get());
     }
   }
+  const int removal_rc = bnbsolve_remove_added_rows_columns(model, edits);
+  if (rc == 0) rc = removal_rc;
   MipSolution *mip = model->mip_solution;
   if (mip) {
     const PackedTimeStamp now = tstamp_now();
@@ -402,13 +415,4 @@ int solve_mip(SolverModel *model, int *status) {
   if (!driven_by_other_solver) callback_dispatch(model, run.start, -1, kLocSolveEnd, 1);
   model->last_solve_error = rc;
   return rc;
-}
-
-}  // namespace
-
-extern "C" ZK_API int ZKsolveMIP(SolverModel *model, int *status) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    return solve_mip(model, status);
-  });
 }
