@@ -1492,6 +1492,18 @@ ZK_API int ZKsolveMIP(SolverModel *model, int *status);
  * model is as before apart from SOS3 members made 0/1 columns and an integer solution reset to
  * status 12. Returns 0, 2010, 2001, or the code of the rewriting or of the writer. */
 ZK_API int ZKwriteWithSetsAndSC(SolverModel *model, const char *path, int format);
+/* Rounds x (n values; NULL: the model's MIP solution, which must have status 1, 5 or 8) to a MIP
+ * point: integer columns below 1e8 in magnitude to the nearest integer (halves up), moved one
+ * unit inward when outside a bound; x receives the rounded values. With `resolve` set, the
+ * integer columns are then fixed around the point and the continuous ones re-optimised by
+ * ZKoptimize (ZK_IPARAM_MIP_TOPOPT); x receives the re-solved values when a point was found.
+ * objective and violation (may be NULL) receive the objective and the largest row violation at
+ * the final point; status (may be NULL) 5 without re-solve, else the LP status (12 when nothing
+ * needed solving). The model is left as it was. `reserved` is not read. Returns 0; 2010; 2009
+ * (no usable MIP solution); 2019 (the evaluation failed: status 11; or no usable re-solved
+ * point); 2029 (a re-solve of a model with quadratic or nonlinear rows); 2001. */
+ZK_API int ZKgetRoundMIPsolution(SolverModel *model, double *x, void *reserved, double *objective,
+                                 double *violation, int *status, int resolve);
 
 /* ---- Basis algebra, sensitivity ranges, rays and the explicit dual ---------------------- */
 

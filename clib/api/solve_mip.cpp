@@ -1,6 +1,8 @@
-// ZKsolveMIP and ZKwriteWithSetsAndSC: the integer solve and the writing of the model as that
-// solve sees it, both handed the row and column changes of this layer.
+// ZKsolveMIP, ZKwriteWithSetsAndSC and ZKgetRoundMIPsolution: the integer solve, the writing of
+// the model as that solve sees it and the rounding of a point to a MIP solution, all handed the
+// row and column changes of this layer.
 #include "core/error_path.h"
+#include "mip/fixed_resolve.h"
 #include "mip/mip_solve.h"
 #include "mip/sets_rewrite.h"
 #include "model/handle_check.h"
@@ -32,5 +34,15 @@ extern "C" ZK_API int ZKwriteWithSetsAndSC(SolverModel *model, const char *path,
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model) || !path) return ZKERR_NULL_POINTER;
     return write_with_sets_and_sc(model, path, format);
+  });
+}
+
+extern "C" ZK_API int ZKgetRoundMIPsolution(SolverModel *model, double *x, void *reserved,
+                                            double *objective, double *violation, int *status,
+                                            int resolve) {
+  (void)reserved;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return bnbsolve_round_mip_solution(model, x, objective, violation, status, resolve, kMipEdits);
   });
 }

@@ -6,8 +6,11 @@
 // Sets and semicontinuous columns are rewritten as rows and binaries for the time of the solve
 // (sets_rewrite.h) and taken back on every path.
 //
+// A start point held by the model is evaluated (fixed_resolve.h) and, when feasible, becomes
+// the first incumbent and the cutoff.
+//
 // Not built yet, and answered without touching the result: the check of a solution already
-// held, the start-point evaluation, the block decomposition route and the MIP presolve (a
+// held, the block decomposition route and the MIP presolve (a
 // presolve level above 0 reports the model unchanged). The search itself is the stand-in of
 // bnb_solve.h, which answers ZKERR_NOT_SUPPORTED; the status then stays 12 (unknown).
 //
@@ -26,6 +29,7 @@
 #include "mip/bnb_setup.h"
 #include "mip/bnb_solve.h"
 #include "mip/context_release.h"
+#include "mip/fixed_resolve.h"
 #include "mip/log_format.h"
 #include "mip/mip_dual.h"
 #include "mip/mip_solve.h"
@@ -395,6 +399,11 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
     if (!model->mip_solution) rc = model_alloc_mipsolution(model);
     if (rc == 0) {
       model->mip_solution->status = kStatusUnknown;
+      int accepted = 0;  // an accepted start point reaches the search as status 5 and cutoff
+      if (model->start_point)
+        rc = bnbsolve_check_startpoint(model, &accepted, run.print_level, edits);
+    }
+    if (rc == 0) {
       presolve_stage(&run, d);
       rc = search(&run, ctx.get(), feas_tol);
       if (ctx->model) bandb_free_context(ctx.get());

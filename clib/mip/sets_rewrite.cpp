@@ -263,9 +263,12 @@ int widen_solution(SolverModel *model, double **solution, int n, bool complete,
   return 0;
 }
 
-// The start point grown to the model's column room, zero for the new columns; dropped when it
-// cannot grow, since nothing may read past its end.
-void widen_start_point(SolverModel *model, double **start, int n) {
+// The start point grown to the model's column room, with the values its own columns imply for
+// the new binaries when the whole addition reached the model (zeros would make every start
+// point with a set member or semicontinuous column away from 0 look infeasible); dropped when
+// it cannot grow, since nothing may read past its end.
+void widen_start_point(SolverModel *model, double **start, int n, bool complete,
+                       const std::vector<Group> &groups) {
   if (!*start) return;
   if (mem_realloc_doubles(start, static_cast<uint64_t>(model->col_capacity), __FILE__, __LINE__) !=
       0) {
@@ -273,6 +276,7 @@ void widen_start_point(SolverModel *model, double **start, int n) {
     return;
   }
   std::fill(*start + n, *start + model->col_capacity, 0.0);
+  if (complete) fill_binaries(groups, n, model->lp_params->solver_feastol, *start);
 }
 
 // The solution record and start point, out of the model's reach while rows and columns change.
@@ -322,7 +326,7 @@ int bnbsolve_insert_sets_sc(SolverModel *model, double **solution, const MipMode
     model->inserted_rows = model->num_rows - m;
     model->inserted_columns = model->num_cols - n;
     if (model->inserted_columns > 0 && rc != ZKERR_OUT_OF_MEMORY) {
-      widen_start_point(model, held.start(), n);
+      widen_start_point(model, held.start(), n, rc == 0, groups);
       if (solution && *solution) {
         const int widen_rc = widen_solution(model, solution, n, rc == 0, groups);
         if (rc == 0) rc = widen_rc;

@@ -246,8 +246,8 @@ TEST_F(SetsRewriteTest, SolutionArrayGetsTheImpliedBinaries) {
   EXPECT_EQ(bnbsolve_remove_added_rows_columns(model, kEdits), 0);
 }
 
-// Without a point, a held start point gets zeros for the new columns and keeps its values; the
-// integer solution record is widened with its status unknown.
+// Without a point, a held start point keeps its values and gets those they imply for the new
+// binaries (both members of the SOS1 set are away from 0).
 TEST_F(SetsRewriteTest, StartPointAndSolutionRecordFollowTheNewColumns) {
   load();
   sets({1}, {}, {0, 2}, {0, 1});
@@ -256,7 +256,7 @@ TEST_F(SetsRewriteTest, StartPointAndSolutionRecordFollowTheNewColumns) {
   ASSERT_EQ(bnbsolve_insert_sets_sc(model, nullptr, kEdits), 0);
   std::vector<double> wide(6, -1);
   ASSERT_EQ(ZKgetVarStartPoint(model, wide.data()), 0);
-  EXPECT_EQ(wide, (std::vector<double>{1, 2, 3, 4, 0, 0}));
+  EXPECT_EQ(wide, (std::vector<double>{1, 2, 3, 4, 1, 1}));
   ASSERT_EQ(bnbsolve_remove_added_rows_columns(model, kEdits), 0);
   std::vector<double> back(4, -1);
   ASSERT_EQ(ZKgetVarStartPoint(model, back.data()), 0);
