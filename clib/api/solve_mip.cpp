@@ -11,7 +11,7 @@
 namespace {
 
 const MipModelEdits kMipEdits = {ZKaddVariables, ZKaddConstraints, ZKdeleteVariables,
-                                 ZKdeleteConstraints};
+                                 ZKdeleteConstraints, ZKsolveMIP};
 
 // The rewriting is taken back whatever the insertion or the writer answered.
 int write_with_sets_and_sc(SolverModel *model, const char *path, int format) {

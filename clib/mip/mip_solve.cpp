@@ -9,10 +9,13 @@
 // A start point held by the model is evaluated (fixed_resolve.h) and, when feasible, becomes
 // the first incumbent and the cutoff.
 //
+// With ZK_IPARAM_DECOMPOSITION_TYPE 2 a model that splits into independent blocks is solved
+// block by block (block_decomposition.h) and the search is skipped.
+//
 // Not built yet, and answered without touching the result: the check of a solution already
-// held, the block decomposition route and the MIP presolve (a
-// presolve level above 0 reports the model unchanged). The search itself is the stand-in of
-// bnb_solve.h, which answers ZKERR_NOT_SUPPORTED; the status then stays 12 (unknown).
+// held and the MIP presolve (a presolve level above 0 reports the model unchanged). The search
+// itself is the stand-in of bnb_solve.h, which answers ZKERR_NOT_SUPPORTED; the status then stays
+// 12 (unknown).
 //
 // Unlike a run-time-global switch, nothing here changes process-wide state: the number texts
 // always carry two-digit exponents, and randomness belongs to the solve that uses it.
@@ -25,6 +28,7 @@
 #include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "core/timestamp.h"
+#include "mip/block_decomposition.h"
 #include "mip/bnb_context.h"
 #include "mip/bnb_setup.h"
 #include "mip/bnb_solve.h"
@@ -403,7 +407,10 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
       if (model->start_point)
         rc = bnbsolve_check_startpoint(model, &accepted, run.print_level, edits);
     }
-    if (rc == 0) {
+    int decomposed = 0;
+    if (rc == 0 && edits.solve_mip)
+      rc = bnbsolve_try_decomposition(model, edits.solve_mip, &decomposed);
+    if (rc == 0 && !decomposed) {
       presolve_stage(&run, d);
       rc = search(&run, ctx.get(), feas_tol);
       if (ctx->model) bandb_free_context(ctx.get());

@@ -19,12 +19,13 @@
 struct SolverModel;
 
 // The row and column additions and deletions of the exported layer, handed down by the exports
-// that rewrite a model.
+// that rewrite a model, and the exported integer solve for the sub-models of a decomposition.
 struct MipModelEdits {
   decltype(&ZKaddVariables) add_cols;
   decltype(&ZKaddConstraints) add_rows;
   decltype(&ZKdeleteVariables) delete_cols;
   decltype(&ZKdeleteConstraints) delete_rows;
+  decltype(&ZKsolveMIP) solve_mip;
 };
 
 // Appends the rows and binaries of every qualifying set and semicontinuous column and records

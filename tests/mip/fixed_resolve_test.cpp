@@ -17,7 +17,7 @@
 namespace {
 
 const MipModelEdits kEdits = {ZKaddVariables, ZKaddConstraints, ZKdeleteVariables,
-                              ZKdeleteConstraints};
+                              ZKdeleteConstraints, ZKsolveMIP};
 
 std::vector<std::string> g_lines;
 int g_callbacks = 0;

@@ -18,7 +18,7 @@
 namespace {
 
 const MipModelEdits kEdits = {ZKaddVariables, ZKaddConstraints, ZKdeleteVariables,
-                              ZKdeleteConstraints};
+                              ZKdeleteConstraints, ZKsolveMIP};
 
 std::vector<std::string> g_lines;
 
