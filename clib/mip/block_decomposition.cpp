@@ -205,6 +205,8 @@ void report(SolverModel *model, bool talk, int rc) {
       log_line(model, talk, "Number of LPs solved      : " + log_int(mip->lp_count) + "\n");
       log_line(model, talk, "Number of Branch's solved : " + log_int(mip->branch_count) + " \n");
       log_line(model, talk, "Number of simplex iter    : " + log_general(mip->sim_iters) + "\n");
+      if (model->funcalc_cb)
+        log_line(model, talk, "Number of nlp     iter    : " + log_general(mip->nlp_iters) + "\n");
       log_line(model, talk,
                "Total time(seconds) used in BB : " +
                    log_fixed(tstamp_centiseconds(mip->tot_time) / 100.0) + "\n");
