@@ -142,13 +142,13 @@ int fix_and_solve(SolverModel *model, int n, double *work, int *status) {
 }
 
 void log_point(SolverModel *model, const std::string &head, const char *indent, double objective,
-               const PointCheck &c) {
+               const PointCheck &c, const char *tag = "startpoint") {
   double mul = 1;
   ZKgetModelDouParameter(model, ZK_DPARAM_OBJPRINTMUL, &mul);
   const std::string lines[] = {
       head,
       std::string("\n") + indent + "Objvalue                         : " + log_e(objective * mul) +
-          "  (startpoint)",
+          "  (" + tag + ")",
       std::string("\n") + indent +
           "Infeasibility of solution        : " + log_short_e(c.infeasibility),
       std::string("\n") + indent +
@@ -316,4 +316,38 @@ int bnbsolve_check_startpoint(SolverModel *model, int *accepted, int print_level
     mip->obj = kept_obj;
   }
   return rc;
+}
+
+int bnbsolve_check_current_solution(SolverModel *model, int *known, int print_level) {
+  MipSolution *mip = model->mip_solution;
+  const bool examined = mip->status == kStatusFeasible || mip->status == 1;
+  mem_free_and_null(&mip->row_basis);
+  mem_free_and_null(&mip->col_basis);
+  mem_free_and_null(&mip->y);
+  mem_free_and_null(&mip->dj);
+  MipSolution fresh{};
+  fresh.x = mip->x;
+  fresh.cols_held = mip->cols_held;
+  fresh.obj = mip->obj;
+  fresh.best_bound = -model->obj_sense * 1e30;
+  fresh.status = kStatusUnknown;
+  fresh.last_branch_status = -1;
+  fresh.time_to_stop = -1;
+  *mip = fresh;
+  if (!examined || mip->cols_held < model->num_cols) return 0;
+  PointCheck c;
+  if (!mippre_check_point(model, mip->x, &c) || c.failures != 0) return 0;
+  const double feas = model->lp_params->solver_feastol;
+  const double row_tol = is_nonlinear(model) ? std::min(1e4 * feas, 1e-3) : feas;
+  const double s = model->obj_sense < 0 ? -1 : 1;
+  const MipParamBlock &p = *model->mip_params;
+  if (!(c.infeasibility < row_tol) || !(c.int_infeasibility < p.mip_inttol) ||
+      (p.mip_usecutoffobj != 0 && !(s * mip->obj < s * p.mip_cutoffobj)))
+    return 0;
+  mip->pfeas = c.infeasibility;
+  mip->int_pfeas = c.int_infeasibility;
+  install_incumbent(model, mip);
+  *known = 1;
+  if (print_level > 0 && model->log_cb) log_point(model, "", "", mip->obj, c, "current solution");
+  return 0;
 }

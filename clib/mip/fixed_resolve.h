@@ -36,4 +36,10 @@ int bnbsolve_round_mip_solution(SolverModel *model, double *x, double *objective
 int bnbsolve_check_startpoint(SolverModel *model, int *accepted, int print_level,
                               const MipModelEdits &edits);
 
+// Examines an integer solution the model already holds (status 1 or 5): every field but its
+// objective and values is cleared (status 12), and a point that passes the row, bound,
+// integrality and cutoff tests becomes the incumbent as an accepted start point does (*known 1,
+// the line tagged "current solution"). Returns 0.
+int bnbsolve_check_current_solution(SolverModel *model, int *known, int print_level);
+
 #endif

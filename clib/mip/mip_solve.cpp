@@ -6,14 +6,14 @@
 // Sets and semicontinuous columns are rewritten as rows and binaries for the time of the solve
 // (sets_rewrite.h) and taken back on every path.
 //
-// A start point held by the model is evaluated (fixed_resolve.h) and, when feasible, becomes
-// the first incumbent and the cutoff.
+// An integer solution the model already holds, and then a start point, are checked
+// (fixed_resolve.h); a feasible one becomes the first incumbent and the cutoff.
 //
 // With ZK_IPARAM_DECOMPOSITION_TYPE 2 a model that splits into independent blocks is solved
 // block by block (block_decomposition.h) and the search is skipped.
 //
-// Not built yet, and answered without touching the result: the check of a solution already
-// held and the MIP presolve (a presolve level above 0 reports the model unchanged). The search
+// Not built yet, and answered without touching the result: the MIP presolve (a presolve level
+// above 0 reports the model unchanged). The search
 // itself is the stand-in of bnb_solve.h, which answers ZKERR_NOT_SUPPORTED; the status then stays
 // 12 (unknown).
 //
@@ -400,10 +400,14 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
   if (rc == 0) {
     run.nonlinear = d.qnz + d.cone_nz + d.nlp_nz + d.nlp_obj_nz > 0;
     run.int_count = bbipdata_count_integers(model);
-    if (!model->mip_solution) rc = model_alloc_mipsolution(model);
+    // A held solution or a start point that is accepted reaches the search as status 5 and
+    // as the cutoff.
+    int accepted = 0;
+    if (model->mip_solution)
+      rc = bnbsolve_check_current_solution(model, &accepted, run.print_level);
+    else
+      rc = model_alloc_mipsolution(model);
     if (rc == 0) {
-      model->mip_solution->status = kStatusUnknown;
-      int accepted = 0;  // an accepted start point reaches the search as status 5 and cutoff
       if (model->start_point)
         rc = bnbsolve_check_startpoint(model, &accepted, run.print_level, edits);
     }

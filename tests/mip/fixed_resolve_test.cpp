@@ -228,4 +228,28 @@ TEST_F(FixedResolveTest, IntegerSolveStartsFromAFeasibleStartPoint) {
   EXPECT_EQ(use_cutoff, 0);
 }
 
+// A solution held from before is checked again: kept as the incumbent while it is feasible,
+// dropped (status 12) once it is not.
+TEST_F(FixedResolveTest, IntegerSolveChecksTheSolutionItHolds) {
+  load_dense_lp(model, DenseLp{{{1, 1}}, "G", {2}, {1, 1}, {0, 0}, {5, 5}, 1, "IC"});
+  ASSERT_EQ(model_alloc_mipsolution(model), 0);
+  MipSolution *mip = model->mip_solution;
+  mip->status = 1;
+  mip->obj = 4;
+  mip->x[0] = 3;
+  mip->x[1] = 1;
+  logging(1);
+  int status = -1;
+  EXPECT_EQ(ZKsolveMIP(model, &status), ZKERR_NOT_SUPPORTED);  // the search is not built yet
+  EXPECT_EQ(status, 5);
+  EXPECT_EQ(g_callbacks, 1);
+  ASSERT_GE(g_lines.size(), 3u);
+  EXPECT_EQ(g_lines[0], "\nObjvalue                         : 4.000000e+00  (current solution)");
+  mip = model->mip_solution;
+  mip->x[0] = 0.5;
+  EXPECT_EQ(ZKsolveMIP(model, &status), ZKERR_NOT_SUPPORTED);
+  EXPECT_EQ(status, 12);
+  EXPECT_EQ(g_callbacks, 1);
+}
+
 }  // namespace
