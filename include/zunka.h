@@ -1484,8 +1484,11 @@ ZK_API int ZKoptimize(SolverModel *model, int method, int *status);
  * the search, the best solution found being kept; 2018 and 2019 when the root relaxation is not
  * convex or failed numerically (status 12); 2006 when the root method cannot solve the model.
  * The branch-and-bound search is not built yet: after the set-up the call returns 2029
- * (ZKERR_NOT_SUPPORTED) with status 12. Sets and semicontinuous variables are solved as rows
- * and binary columns appended for the time of the call (SOS3 members stay 0/1 columns). */
+ * (ZKERR_NOT_SUPPORTED) with status 12, or 5 when a MIP solution already held or the start
+ * point is feasible (it is then the first incumbent and the cutoff). Sets and semicontinuous
+ * variables are solved as rows and binary columns appended for the time of the call (SOS3
+ * members stay 0/1 columns). With ZK_IPARAM_DECOMPOSITION_TYPE 2 a model made of independent
+ * blocks is solved block by block, each block as a model of its own. */
 ZK_API int ZKsolveMIP(SolverModel *model, int *status);
 /* Writes the model as ZKwriteMPSFile does (format as there), with its sets and semicontinuous
  * variables as the rows and binary columns the integer solve uses, and takes those back: the
