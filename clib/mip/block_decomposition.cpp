@@ -106,8 +106,8 @@ void log_line(SolverModel *model, bool on, const std::string &text) {
   if (on && model->log_cb) model_forward_log_line(model, text.c_str());
 }
 
-// The given model's callbacks and settings on a block model, the decomposition switched off
-// there and the MIP time limit cut to what is left of the given model's.
+// The given model's callbacks and settings on a block model, the decomposition and the cutoff
+// switched off there and the MIP time limit cut to what is left of the given model's.
 void hand_over(SolverModel *model, SolverModel *block_model, const PackedTimeStamp &start) {
   block_model->progress_cb = model->progress_cb;
   block_model->progress_cb_data = model->progress_cb_data;
@@ -120,6 +120,8 @@ void hand_over(SolverModel *model, SolverModel *block_model, const PackedTimeSta
   *block_model->mip_params = *model->mip_params;
   *block_model->nlp_params = *model->nlp_params;
   block_model->lp_params->decomposition_type = 0;
+  // A cutoff of the whole model says nothing about one block's objective.
+  block_model->mip_params->mip_usecutoffobj = 0;
   const double limit = model->mip_params->mip_timlim;
   if (limit > 0) {
     const PackedTimeStamp now = tstamp_now();

@@ -23,6 +23,7 @@ std::vector<std::string> g_lines;
 std::vector<int> g_block_status;  // status each solved block reports, in order
 double g_bound_gap = 0;           // best bound of a feasible-only block: objective + this
 int g_solves = 0;
+int g_block_cutoffs = 0;  // block solves that ran with a cutoff
 
 int collect_line(void *, const char *text, void *) {
   g_lines.emplace_back(text);
@@ -30,6 +31,7 @@ int collect_line(void *, const char *text, void *) {
 }
 
 int relaxation_solve(SolverModel *model, int *status) {
+  if (model->mip_params->mip_usecutoffobj != 0) ++g_block_cutoffs;
   int lp_status = 0;
   int rc = ZKoptimize(model, 0, &lp_status);
   if (rc != 0) return rc;
@@ -56,6 +58,7 @@ struct DecompositionTest : ModelFixture {
     g_block_status.clear();
     g_solves = 0;
     g_bound_gap = 0;
+    g_block_cutoffs = 0;
     ASSERT_EQ(ZKsetModelLogfunc(model, collect_line, nullptr), 0);
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRINTLEVEL, 1), 0);
   }
@@ -79,8 +82,10 @@ DenseLp two_knapsacks() {
                  "IIII"};
 }
 
+// A cutoff of the whole (here 15, which each block's 8 would fail) is not handed to the blocks.
 TEST_F(DecompositionTest, IndependentBlocksAreSolvedAloneAndPutTogether) {
   load_dense_lp(model, two_knapsacks());
+  ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_CUTOFFOBJ, 15), 0);
   g_block_status = {1, 1};
   ASSERT_EQ(bnbdec_solve_total(model, 2, relaxation_solve), 0);
   EXPECT_EQ(g_solves, 2);
@@ -91,6 +96,7 @@ TEST_F(DecompositionTest, IndependentBlocksAreSolvedAloneAndPutTogether) {
   EXPECT_DOUBLE_EQ(mip->best_bound, 16);
   EXPECT_EQ(std::vector<double>(mip->x, mip->x + 4), (std::vector<double>{1, 2, 0, 2}));
   EXPECT_EQ(mip->lp_count, 2);
+  EXPECT_EQ(g_block_cutoffs, 0);
   EXPECT_TRUE(logged("\nSolving subproblem 1\n"));
   EXPECT_TRUE(logged("\nSolving subproblem 2\n"));
   EXPECT_TRUE(logged("\nSolved the original MIP to optimality."));
