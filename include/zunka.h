@@ -1486,8 +1486,29 @@ ZK_API int ZKoptimize(SolverModel *model, int method, int *status);
  * the search, the best solution found being kept; 2018 and 2019 when the root relaxation is not
  * convex or failed numerically (status 12); 2006 when the root method cannot solve the model.
  * The branch-and-bound search is not built yet: after the set-up the call returns 2029
- * (ZKERR_NOT_SUPPORTED) with status 12. */
+ * (ZKERR_NOT_SUPPORTED) with status 12, or 5 when a MIP solution already held or the start
+ * point is feasible (it is then the first incumbent and the cutoff). Sets and semicontinuous
+ * variables are solved as rows and binary columns appended for the time of the call (SOS3
+ * members stay 0/1 columns). With ZK_IPARAM_DECOMPOSITION_TYPE 2 a model made of independent
+ * blocks is solved block by block, each block as a model of its own. */
 ZK_API int ZKsolveMIP(SolverModel *model, int *status);
+/* Writes the model as ZKwriteMPSFile does (format as there), with its sets and semicontinuous
+ * variables as the rows and binary columns the integer solve uses, and takes those back: the
+ * model is as before apart from SOS3 members made 0/1 columns and an integer solution reset to
+ * status 12. Returns 0, 2010, 2001, or the code of the rewriting or of the writer. */
+ZK_API int ZKwriteWithSetsAndSC(SolverModel *model, const char *path, int format);
+/* Rounds x (n values; NULL: the model's MIP solution, which must have status 1, 5 or 8) to a MIP
+ * point: integer columns below 1e8 in magnitude to the nearest integer (halves up), moved one
+ * unit inward when outside a bound; x receives the rounded values. With `resolve` set, the
+ * integer columns are then fixed around the point and the continuous ones re-optimised by
+ * ZKoptimize (ZK_IPARAM_MIP_TOPOPT); x receives the re-solved values when a point was found.
+ * objective and violation (may be NULL) receive the objective and the largest row violation at
+ * the final point; status (may be NULL) 5 without re-solve, else the LP status (12 when nothing
+ * needed solving). The model is left as it was. `reserved` is not read. Returns 0; 2010; 2009
+ * (no usable MIP solution); 2019 (the evaluation failed: status 11; or no usable re-solved
+ * point); 2029 (a re-solve of a model with quadratic or nonlinear rows); 2001. */
+ZK_API int ZKgetRoundMIPsolution(SolverModel *model, double *x, void *reserved, double *objective,
+                                 double *violation, int *status, int resolve);
 
 /* ---- Basis algebra, sensitivity ranges, rays and the explicit dual ---------------------- */
 

@@ -174,6 +174,8 @@ int take_sets(SolverModel *model, MpsWriteModel *out) {
 }
 
 int take_semicontinuous(SolverModel *model, MpsWriteModel *out) {
+  // While rows and binaries express the semicontinuous variables, their bounds are ordinary ones.
+  if (model->sc_loading) return 0;
   int count = 0;
   int rc = ZKgetSemiContData(model, &count, nullptr, nullptr, nullptr);
   if (rc != 0 || count == 0) return rc;

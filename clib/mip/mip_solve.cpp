@@ -3,11 +3,19 @@
 // sets up the branch-and-bound context on it, runs the search and reports the outcome in the
 // model's MipSolution and its log.
 //
-// Not built yet, and answered without touching the result: the rewriting of sets and
-// semicontinuous columns, the check of a solution already held, the start-point evaluation, the
-// block decomposition route and the MIP presolve (a presolve level above 0 reports the model
-// unchanged). The search itself is the stand-in of bnb_solve.h, which answers
-// ZKERR_NOT_SUPPORTED; the status then stays 12 (unknown).
+// Sets and semicontinuous columns are rewritten as rows and binaries for the time of the solve
+// (sets_rewrite.h) and taken back on every path.
+//
+// An integer solution the model already holds, and then a start point, are checked
+// (fixed_resolve.h); a feasible one becomes the first incumbent and the cutoff.
+//
+// With ZK_IPARAM_DECOMPOSITION_TYPE 2 a model that splits into independent blocks is solved
+// block by block (block_decomposition.h) and the search is skipped.
+//
+// Not built yet, and answered without touching the result: the MIP presolve (a presolve level
+// above 0 reports the model unchanged). The search
+// itself is the stand-in of bnb_solve.h, which answers ZKERR_NOT_SUPPORTED; the status then stays
+// 12 (unknown).
 //
 // Unlike a run-time-global switch, nothing here changes process-wide state: the number texts
 // always carry two-digit exponents, and randomness belongs to the solve that uses it.
@@ -20,12 +28,16 @@
 #include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "core/timestamp.h"
+#include "mip/block_decomposition.h"
 #include "mip/bnb_context.h"
 #include "mip/bnb_setup.h"
 #include "mip/bnb_solve.h"
 #include "mip/context_release.h"
+#include "mip/fixed_resolve.h"
 #include "mip/log_format.h"
 #include "mip/mip_dual.h"
+#include "mip/mip_solve.h"
+#include "mip/sets_rewrite.h"
 #include "model/callback_dispatch.h"
 #include "model/handle_check.h"
 #include "model/log_callbacks.h"
@@ -352,7 +364,9 @@ void log_closing_lines(const SolveRun &run, const MipBnbContext *ctx, int rc) {
   }
 }
 
-int solve_mip(SolverModel *model, int *status) {
+}  // namespace
+
+int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edits) {
   if (model->status == kModelStatusNoData) return ZKERR_MODEL_NOT_LOADED;
   SolveRun run;
   run.model = model;
@@ -377,18 +391,37 @@ int solve_mip(SolverModel *model, int *status) {
   }
   Dimensions d;
   if (rc == 0) rc = read_dimensions(model, &d);
+  double feas_tol = 0;
   if (rc == 0) {
-    const double feas_tol = prepare_settings(model, d);
+    feas_tol = prepare_settings(model, d);
+    rc = bnbsolve_insert_sets_sc(model, nullptr, edits);
+  }
+  if (rc == 0) rc = read_dimensions(model, &d);
+  if (rc == 0) {
     run.nonlinear = d.qnz + d.cone_nz + d.nlp_nz + d.nlp_obj_nz > 0;
     run.int_count = bbipdata_count_integers(model);
-    if (!model->mip_solution) rc = model_alloc_mipsolution(model);
+    // A held solution or a start point that is accepted reaches the search as status 5 and
+    // as the cutoff.
+    int accepted = 0;
+    if (model->mip_solution)
+      rc = bnbsolve_check_current_solution(model, &accepted, run.print_level);
+    else
+      rc = model_alloc_mipsolution(model);
     if (rc == 0) {
-      model->mip_solution->status = kStatusUnknown;
+      if (model->start_point)
+        rc = bnbsolve_check_startpoint(model, &accepted, run.print_level, edits);
+    }
+    int decomposed = 0;
+    if (rc == 0 && edits.solve_mip)
+      rc = bnbsolve_try_decomposition(model, edits.solve_mip, &decomposed);
+    if (rc == 0 && !decomposed) {
       presolve_stage(&run, d);
       rc = search(&run, ctx.get(), feas_tol);
       if (ctx->model) bandb_free_context(ctx.get());
     }
   }
+  const int removal_rc = bnbsolve_remove_added_rows_columns(model, edits);
+  if (rc == 0) rc = removal_rc;
   MipSolution *mip = model->mip_solution;
   if (mip) {
     const PackedTimeStamp now = tstamp_now();
@@ -402,13 +435,4 @@ int solve_mip(SolverModel *model, int *status) {
   if (!driven_by_other_solver) callback_dispatch(model, run.start, -1, kLocSolveEnd, 1);
   model->last_solve_error = rc;
   return rc;
-}
-
-}  // namespace
-
-extern "C" ZK_API int ZKsolveMIP(SolverModel *model, int *status) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    return solve_mip(model, status);
-  });
 }

@@ -27,8 +27,10 @@ struct ModelStructures {
   int32_t *semicont_cols;
   int32_t *semicont_index;
   double *semicont_lower;
-  int32_t set_sc_count1;
-  int32_t set_sc_count2;
+  // Rows and columns the MIP solve appended at the model's end to express the sets and the
+  // semicontinuous variables; sets_rewritten and sc_loading stay 1 while they are there.
+  int32_t inserted_rows;
+  int32_t inserted_columns;
   int32_t *set_work;
   int32_t set_work_capacity;
 

@@ -1,0 +1,48 @@
+// ZKsolveMIP, ZKwriteWithSetsAndSC and ZKgetRoundMIPsolution: the integer solve, the writing of
+// the model as that solve sees it and the rounding of a point to a MIP solution, all handed the
+// row and column changes of this layer.
+#include "core/error_path.h"
+#include "mip/fixed_resolve.h"
+#include "mip/mip_solve.h"
+#include "mip/sets_rewrite.h"
+#include "model/handle_check.h"
+#include "zunka.h"
+
+namespace {
+
+const MipModelEdits kMipEdits = {ZKaddVariables, ZKaddConstraints, ZKdeleteVariables,
+                                 ZKdeleteConstraints, ZKsolveMIP};
+
+// The rewriting is taken back whatever the insertion or the writer answered.
+int write_with_sets_and_sc(SolverModel *model, const char *path, int format) {
+  int rc = bnbsolve_insert_sets_sc(model, nullptr, kMipEdits);
+  if (rc == 0) rc = ZKwriteMPSFile(model, path, format);
+  const int removal_rc = bnbsolve_remove_added_rows_columns(model, kMipEdits);
+  return rc != 0 ? rc : removal_rc;
+}
+
+}  // namespace
+
+extern "C" ZK_API int ZKsolveMIP(SolverModel *model, int *status) {
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return bnbsolve_solve_mip(model, status, kMipEdits);
+  });
+}
+
+extern "C" ZK_API int ZKwriteWithSetsAndSC(SolverModel *model, const char *path, int format) {
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !path) return ZKERR_NULL_POINTER;
+    return write_with_sets_and_sc(model, path, format);
+  });
+}
+
+extern "C" ZK_API int ZKgetRoundMIPsolution(SolverModel *model, double *x, void *reserved,
+                                            double *objective, double *violation, int *status,
+                                            int resolve) {
+  (void)reserved;
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return bnbsolve_round_mip_solution(model, x, objective, violation, status, resolve, kMipEdits);
+  });
+}
