@@ -82,6 +82,24 @@ TEST_F(NlpStartPointTest, FixedNonlinearColumnsSolveAsOneLinearProgramWithTheRow
   EXPECT_NEAR(model->lp_solution->x[1], 1.0, 1e-7);
 }
 
+TEST_F(NlpStartPointTest, AnInfeasibleDeterminedModelGetsItsVerdictWithoutTheLibrary) {
+  // x0^2 + x1 >= 5 with x0 fixed at 2 asks x1 >= 1, beyond its upper bound 0.5.
+  CodeModel code;
+  const NlpWriter w(&code);
+  code.num_vars = 2;
+  code.lower = {2, 0};
+  code.upper = {2, 0.5};
+  code.objective(w.x(1).words());
+  code.constraint('G', (sq(w.x(0)) + w.x(1) - w.c(5)).words());
+  load(code);
+  const std::vector<double> before = rhs();
+  int status = 0;
+  ASSERT_EQ(ZKoptimize(model, 0, &status), 0);
+  EXPECT_EQ(status, kSolStatusInfeasible);
+  EXPECT_EQ(model->lp_solution->nlp_iters, 0);
+  EXPECT_EQ(rhs(), before);
+}
+
 TEST_F(NlpStartPointTest, AFreeCostlessColumnComesFromItsDefiningRow) {
   // min x0 subject to x1 = x0^2, x0 in [1, 3], x1 free: x1 is defined by the row.
   CodeModel code;
