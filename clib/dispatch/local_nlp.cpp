@@ -15,6 +15,7 @@
 #include "core/param_blocks.h"
 #include "dispatch/local_nlp_callbacks.h"
 #include "dispatch/local_nlp_quadratic.h"
+#include "dispatch/nlp_start_point.h"
 #include "ext/nlpsolver/nlpsolver.h"
 #include "model/callback_dispatch.h"
 #include "model/nlp_code.h"
@@ -28,6 +29,9 @@ namespace {
 
 // The start procedure's status when it did not run or left the start point ready.
 constexpr int kStartReady = 100;
+// A given start point this nearly feasible is handed to the library without the start-point
+// procedure on the first attempt.
+constexpr double kNearFeasible = 0.1;
 // The attempt that starts from the origin.
 constexpr int kOriginAttempt = 3;
 // Answers of the library's solve that mean it ran out of memory.
@@ -160,10 +164,22 @@ void clamp_to_bounds(SolverModel *model) {
     x[j] = x[j] < model->lower[j] ? model->lower[j] : std::min(x[j], model->upper[j]);
 }
 
-// One attempt. The start-point procedure is not built yet: its stand-in leaves every start
-// point as it is (status 100), so the library always runs.
-int run_attempt(LocalNlpContext *ctx, int *status, int *done, KeptPoint *first,
-                AttemptOutcome *outcome) {
+// Runs the start-point procedure with the iterations of the earlier attempts counted as its own.
+int run_start_point(SolverModel *model, int *status, int *done, int *bad_row, int attempt) {
+  LpSolution *sol = model->lp_solution;
+  sol->nlp_iters = sol->nlp_base_iters;
+  sol->nlp_base_iters = 0;
+  const int rc = ctrylle_start_point(model, status, done, bad_row, attempt);
+  sol->nlp_base_iters = sol->nlp_iters;
+  sol->nlp_iters = 0;
+  return rc;
+}
+
+// One attempt: the start point prepared (by the start-point procedure unless the given start
+// point is already nearly feasible on the first attempt), then the library's solve, unless the
+// procedure settled the solve itself.
+int run_attempt(LocalNlpContext *ctx, int *status, int *done, int *bad_row, bool restored,
+                KeptPoint *first, AttemptOutcome *outcome) {
   SolverModel *model = ctx->model;
   outcome->crash_skipped = false;
   if (!model->lp_solution) ZK_CALL(model_alloc_lpsolution(model));
@@ -191,6 +207,34 @@ int run_attempt(LocalNlpContext *ctx, int *status, int *done, KeptPoint *first,
   sol->pinfeas = violation;
   sol->dinfeas = 1.0;
   sol->pobj = sol->dobj = 0.0;
+  const bool near_feasible = start && prev <= 0 && violation <= kNearFeasible;
+  if (!near_feasible && !ctx->quadratic && !restored && model->nlp_params->nlp_use_zunka_crash) {
+    const int rc = run_start_point(model, status, done, bad_row, prev);
+    if (rc != 0 && *done != 1) return rc;
+    if (*done == 1 && *status == kStartPointUnbounded) {
+      sol->primal_status = sol->model_status = kSolStatusUnbounded;
+      sol->dual_status = kSolStatusInfeasible;
+      return 0;
+    }
+    if (*done == 1 && *status == kStartPointInfeasible) {
+      sol->primal_status = sol->dual_status = sol->model_status = kSolStatusInfeasible;
+      return 0;
+    }
+    if (*done == 1) {
+      int failures = 0;
+      const double f = nlpeval_objective(model, sol->x, &failures);
+      sol->nlp_iters = 1;
+      sol->pobj = sol->dobj = f;
+      sol->pinfeas = 0.0;
+      sol->dinfeas = 0.0;
+      if (*status == kStartPointReady) sol->model_status = kSolStatusOptimal;
+      if (*status == kStartPointInterrupted) return ZKERR_USER_INTERRUPT;
+      if (*status == kStartPointOutOfMemory) return ZKERR_OUT_OF_MEMORY;
+      if (*status == kStartPointTimeLimit) return ZKERR_TIME_LIMIT;
+      return rc;
+    }
+    if (rc != 0) return rc;
+  }
   outcome->crash_skipped = *status == kStartReady;
   sol->model_status = kSolStatusUnknown;
   sol->primal_status = kSolStatusDataChanged;
@@ -363,7 +407,7 @@ int local_nlp_solve(SolverModel *model, int, int, int *status, int *done, int *b
         std::copy(sol->x, sol->x + n, start);
     }
     AttemptOutcome outcome;
-    result = run_attempt(&ctx, status, done, &kept, &outcome);
+    result = run_attempt(&ctx, status, done, bad_row, restored, &kept, &outcome);
     sol->nlp_base_iters += sol->nlp_iters;
     sol->nlp_iters = 0;
     if (attempts_end(model, result, *done, outcome, local_count)) break;
