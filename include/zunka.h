@@ -2523,6 +2523,18 @@ ZK_API int ZKsampGetCIPoints(Sampler *sampler, int *n, double *points);
  * without values), 2379 (flag 1 before an induction) or 2001; nothing is written on failure. */
 ZK_API int ZKsampGetCorrelationMatrix(Sampler **samplers, int n, int flag, int type,
                                       int *nonzeros, int *rows, int *cols, double *values);
+/* Gives each of n samplers of one sample size N (N >= 2 and N >= n) correlation-induced points:
+ * a permutation of its own values (table indices for a discrete table sampler) whose rank order
+ * follows the target correlation, given as nnz triplets (either triangle, the unit diagonal
+ * included; entries not given are 0) and read by `type` as Pearson, Kendall or Spearman
+ * coefficients. The sample points are never changed. A sample or target correlation that is not
+ * positive (semi)definite is repaired as environment parameter 701 allows (bit 4: alternating
+ * projections); parameters 703 (storage form), 704 (diagonal shift), 705 (scaling) and 706, 707
+ * (projection passes and tolerance) of the first sampler's environment apply. Returns 0, 2010,
+ * 2012 (an index outside 0 .. n - 1), 2025 (sizes differ), 2369, 2371, 2380, 2018 (not
+ * repaired), 2361 (a bad type), 2001 or the codes of the distribution functions. */
+ZK_API int ZKsampInduceCorrelation(Sampler **samplers, int n, int type, int nnz, const int *rows,
+                                   const int *cols, const double *values);
 
 /* The value of the special or distribution function of instruction opcode `opcode` (an
  * InstructionOpcode) at the arguments args[0], args[1], ... into *result, without a model:

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "core/error_path.h"
@@ -18,9 +19,9 @@ constexpr double kCorrDropTolerance = 2.220446049250313e-16;
 
 using Samples = std::vector<std::vector<double>>;
 
-// Checks the samplers and copies the values compared (table values for the discrete-table code)
-// into private arrays.
-int copy_samples(Sampler **samplers, int n, int flag, Samples &out) {
+}  // namespace
+
+int samp_copy_values(Sampler **samplers, int n, int flag, Samples &out) {
   if (!samplers) return ZKERR_NULL_POINTER;
   if (n <= 0) return ZKERR_PARAMETER_OUT_OF_RANGE;
   for (int k = 0; k < n; ++k)
@@ -64,6 +65,8 @@ int copy_samples(Sampler **samplers, int n, int flag, Samples &out) {
   }
   return 0;
 }
+
+namespace {
 
 // Writes the unit diagonal and the coefficients coef(j, l), j < l, into m in its form.
 template <typename Coefficient>
@@ -183,22 +186,26 @@ double samp_corr_element(const SparseMatrix *m, int i, int j) {
   return 0.0;
 }
 
+int samp_pearson_of(Samples x, SparseMatrix *m) {
+  for (auto &sample : x) standardize(sample);
+  return store_matrix(static_cast<int>(x.size()), m, [&](int j, int l) { return dot(x[j], x[l]); });
+}
+
 int samp_corr_pearson(Sampler **samplers, int n, int flag, SparseMatrix *m) {
   Samples x;
-  if (int error = copy_samples(samplers, n, flag, x)) return error;
-  for (auto &sample : x) standardize(sample);
-  return store_matrix(n, m, [&](int j, int l) { return dot(x[j], x[l]); });
+  if (int error = samp_copy_values(samplers, n, flag, x)) return error;
+  return samp_pearson_of(std::move(x), m);
 }
 
 int samp_corr_kendall(Sampler **samplers, int n, int flag, SparseMatrix *m) {
   Samples x;
-  if (int error = copy_samples(samplers, n, flag, x)) return error;
+  if (int error = samp_copy_values(samplers, n, flag, x)) return error;
   return store_matrix(n, m, [&](int j, int l) { return kendall_tau_b(x[j], x[l]); });
 }
 
 int samp_corr_spearman(Sampler **samplers, int n, int flag, SparseMatrix *m) {
   Samples x;
-  if (int error = copy_samples(samplers, n, flag, x)) return error;
+  if (int error = samp_copy_values(samplers, n, flag, x)) return error;
   // The ranks of each sample are computed once; the coefficients are those of ranks made afresh
   // for every pair.
   for (auto &sample : x) {

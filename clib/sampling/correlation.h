@@ -10,6 +10,8 @@
 #ifndef SAMPLING_CORRELATION_H
 #define SAMPLING_CORRELATION_H
 
+#include <vector>
+
 #include "core/linalg_containers.h"
 #include "core/sparse_matrix.h"
 #include "zunka.h"
@@ -23,6 +25,28 @@
 int samp_corr_pearson(Sampler **samplers, int n, int flag, SparseMatrix *m);
 int samp_corr_kendall(Sampler **samplers, int n, int flag, SparseMatrix *m);
 int samp_corr_spearman(Sampler **samplers, int n, int flag, SparseMatrix *m);
+
+// The checks of the builders, then copies of the values compared (for the discrete-table code
+// the table values at the points) into out, one array per sampler.
+int samp_copy_values(Sampler **samplers, int n, int flag, std::vector<std::vector<double>> &out);
+// The Pearson builder on value arrays of one size (taken by value: they are standardized).
+int samp_pearson_of(std::vector<std::vector<double>> x, SparseMatrix *m);
+
+// The inductions behind ZKsampInduceCorrelation, for a target read as Pearson, Kendall or
+// Spearman coefficients.
+int samp_induce_pearson(Sampler **samplers, int n, int nnz, const int *rows, const int *cols,
+                        const double *values);
+int samp_induce_kendall(Sampler **samplers, int n, int nnz, const int *rows, const int *cols,
+                        const double *values);
+int samp_induce_spearman(Sampler **samplers, int n, int nnz, const int *rows, const int *cols,
+                         const double *values);
+
+// Nearest correlation matrix by alternating projections with Dykstra's correction, from m (in
+// any form; m is not changed), factorized into f. Reads environment parameters 704 (diagonal
+// shift eps), 707 (tolerance on the smallest eigenvalue) and 706 (most passes); a null env
+// takes their defaults. Returns 0 when f holds a factor of the repaired matrix, 2018 when it
+// still cannot be factorized, or another code.
+int samp_repair_projection(SolverEnv *env, CholFactor *f, const SparseMatrix *m);
 
 // The Pearson coefficient of two rank vectors of length n, as the Pearson builder computes it.
 double samp_rank_pearson(int n, const double *a, const double *b);
