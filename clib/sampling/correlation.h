@@ -48,6 +48,14 @@ int samp_induce_spearman(Sampler **samplers, int n, int nnz, const int *rows, co
 // still cannot be factorized, or another code.
 int samp_repair_projection(SolverEnv *env, CholFactor *f, const SparseMatrix *m);
 
+// A nearby correlation matrix of m (any form; m is not changed) by a nonlinear program in a model
+// of env: the entries of a matrix X with unit diagonal nearest to m in the sum of squares over
+// the upper triangle, subject to X = Y'Y with Y upper triangular; then factorized into f in m's
+// form (diagonal + eps of parameter 704 in the dense forms, off-diagonal entries moved toward 0
+// by eps in the sparse form). Returns 0, 2018 when the result cannot be factorized, 2019 when the
+// solve ends in another status than 1, 2, 5 or 8, or the codes of the model functions.
+int samp_repair_nlp(SolverEnv *env, CholFactor *f, const SparseMatrix *m);
+
 // The Pearson coefficient of two rank vectors of length n, as the Pearson builder computes it.
 double samp_rank_pearson(int n, const double *a, const double *b);
 

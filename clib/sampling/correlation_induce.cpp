@@ -20,6 +20,8 @@ namespace {
 using Samples = std::vector<std::vector<double>>;
 
 constexpr int kRepairProjectionBit = 4;
+constexpr int kRepairNlpBit = 16;
+constexpr double kCorrDropTolerance = 2.220446049250313e-16;
 
 struct Settings {
   int repair = 5;           // 701
@@ -69,8 +71,12 @@ int factorize_or_repair(SolverEnv *env, const Settings &settings, CholFactor *f,
   int status = kDefiniteNot;
   ZK_CALL(factorize(f, m, &status));
   if (status == kDefinitePositive || status == kDefiniteSemi) return 0;
-  if (settings.repair & kRepairProjectionBit) return samp_repair_projection(env, f, m);
-  return ZKERR_NOT_CONVEX;
+  int result = ZKERR_NOT_CONVEX;
+  if (settings.repair & kRepairProjectionBit) result = samp_repair_projection(env, f, m);
+  // The nonlinear repair builds a model, which needs an environment.
+  if (result == ZKERR_NOT_CONVEX && (settings.repair & kRepairNlpBit) && env)
+    result = samp_repair_nlp(env, f, m);
+  return result;
 }
 
 // The target matrix of the triplets in the storage form chosen: entries are taken as (hi, lo)
@@ -299,6 +305,119 @@ int samp_repair_projection(SolverEnv *env, CholFactor *f, const SparseMatrix *m)
   int status = kDefiniteNot;
   ZK_CALL(hipo_factor_dense(repaired.m, f, &status));
   return status == kDefinitePositive || status == kDefiniteSemi ? 0 : ZKERR_NOT_CONVEX;
+}
+
+namespace {
+
+// The upper-triangle position of (i, k), i <= k.
+int triangle_position(int i, int k) {
+  return k * (k + 1) / 2 + i;
+}
+
+struct ModelGuard {
+  SolverModel *model = nullptr;
+  ~ModelGuard() { ZKdeleteModel(&model); }
+};
+
+// The correlation matrix of the program's x values in m's form.
+int store_repaired(const SparseMatrix *m, const std::vector<double> &x, double eps,
+                   Matrix &repaired) {
+  const int n = m->num_vectors;
+  repaired.m = lmatrix_create(n, n, m->nz_capacity < 0 ? m->nz_capacity : n * (n + 1) / 2);
+  if (!repaired.m) return ZKERR_OUT_OF_MEMORY;
+  SparseMatrix *r = repaired.m;
+  int stored = 0;
+  for (int j = 0; j < n; ++j) {
+    if (r->nz_capacity >= 0) r->start[j] = stored;
+    for (int k = j; k < n; ++k) {
+      const double v = x[static_cast<size_t>(triangle_position(j, k))];
+      if (r->nz_capacity == -1) {
+        r->value[static_cast<size_t>(j) * n + k] = r->value[static_cast<size_t>(k) * n + j] =
+            v + (j == k ? eps : 0.0);
+      } else if (r->nz_capacity == -2) {
+        r->value[triangle_position(j, k)] = v + (j == k ? eps : 0.0);
+      } else if (std::fabs(v) > kCorrDropTolerance) {
+        // Off the diagonal the value moves toward 0 by eps, never across it.
+        r->index[stored] = k;
+        r->value[stored++] = j == k ? v : v > 0.0 ? std::max(v - eps, 0.0) : std::min(v + eps, 0.0);
+      }
+    }
+  }
+  if (r->nz_capacity >= 0) r->start[n] = stored;
+  return 0;
+}
+
+}  // namespace
+
+int samp_repair_nlp(SolverEnv *env, CholFactor *f, const SparseMatrix *m) {
+  if (!env || !f || !m) return ZKERR_NULL_POINTER;
+  int error = 0;
+  ModelGuard guard;
+  guard.model = ZKcreateModel(env, &error);
+  if (!guard.model) return error ? error : ZKERR_OUT_OF_MEMORY;
+  Settings settings;
+  ZK_CALL(read_settings(env, settings));
+  const int n = m->num_vectors;
+  const int p = n * (n + 1) / 2;
+  std::vector<char> row_types, var_types;
+  std::vector<int> code, row_starts, row_lengths;
+  std::vector<double> numbers, lower, upper, start, x;
+  try {
+    row_types.assign(static_cast<size_t>(p), 'E');
+    var_types.assign(static_cast<size_t>(2 * p), 'C');
+    numbers.resize(static_cast<size_t>(p + 3));
+    lower.assign(static_cast<size_t>(2 * p), -1e30);
+    upper.assign(static_cast<size_t>(2 * p), 1e30);
+    start.resize(static_cast<size_t>(2 * p));
+    x.resize(static_cast<size_t>(2 * p));
+    for (int k = 0; k < n; ++k)
+      for (int i = 0; i <= k; ++i) {
+        const int c = triangle_position(i, k);
+        numbers[c] = start[c] = start[p + c] = samp_corr_element(m, i, k);
+        if (i == k) lower[c] = upper[c] = 1.0;
+      }
+    numbers[p] = 0.0;
+    numbers[p + 1] = 1.0;
+    numbers[p + 2] = 2.0;
+    // 0 + the sum of (a_C - x_C)^2 over the upper triangle.
+    code = {EP_PUSH_NUM, p};
+    for (int i = 0; i < n; ++i)
+      for (int k = i; k < n; ++k) {
+        const int c = triangle_position(i, k);
+        code.insert(code.end(), {EP_PUSH_NUM, c, EP_PUSH_VAR, c, EP_MINUS, EP_PUSH_NUM, p + 2,
+                                 EP_POWER, EP_PLUS});
+      }
+    const int objective_length = static_cast<int>(code.size());
+    // x_lk = sum over t <= l of y_tl y_tk: X = Y'Y with Y upper triangular.
+    for (int l = 0; l < n; ++l)
+      for (int k = l; k < n; ++k) {
+        row_starts.push_back(static_cast<int>(code.size()));
+        code.insert(code.end(), {EP_PUSH_VAR, triangle_position(l, k)});
+        for (int t = 0; t <= l; ++t)
+          code.insert(code.end(), {EP_PUSH_VAR, p + triangle_position(t, l), EP_PUSH_VAR,
+                                   p + triangle_position(t, k), EP_MULTIPLY, EP_MINUS});
+        row_lengths.push_back(static_cast<int>(code.size()) - row_starts.back());
+      }
+    const int sense = 1, objective_start = 0;
+    ZK_CALL(ZKsetModelIntParameter(guard.model, ZK_IPARAM_NLP_LINEARZ, 1));
+    ZK_CALL(ZKloadInstruct(guard.model, p, 1, 2 * p, p + 3, &sense, row_types.data(),
+                           var_types.data(), code.data(), static_cast<int>(code.size()), nullptr,
+                           numbers.data(), start.data(), &objective_start, &objective_length,
+                           row_starts.data(), row_lengths.data(), lower.data(), upper.data()));
+  } catch (const std::bad_alloc &) {
+    return ZKERR_OUT_OF_MEMORY;
+  }
+  int status = 0;
+  ZK_CALL(ZKoptimize(guard.model, 0, &status));
+  if (status != 1 && status != 2 && status != 5 && status != 8) return ZKERR_NUMERIC_INSTABILITY;
+  ZK_CALL(ZKgetPrimalSolution(guard.model, x.data()));
+  Matrix repaired;
+  ZK_CALL(store_repaired(m, x, settings.shift, repaired));
+  linalg_chol_free(f);
+  linalg_chol_init(f);
+  int definiteness = kDefiniteNot;
+  ZK_CALL(factorize(f, repaired.m, &definiteness));
+  return definiteness == kDefinitePositive || definiteness == kDefiniteSemi ? 0 : ZKERR_NOT_CONVEX;
 }
 
 int samp_induce_pearson(Sampler **samplers, int n, int nnz, const int *rows, const int *cols,

@@ -237,3 +237,24 @@ TEST(CorrelationRepair, WithoutPassesTheShiftAloneDoesNotRepair) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CorrelationRepair, NonlinearProgramGivesTheNearestCorrelationMatrix) {
+  int error = 0;
+  SolverEnv *env = ZKcreateEnv(&error, nullptr);
+  ASSERT_NE(env, nullptr);
+  SparseMatrix *m = full_matrix(2, {1, 1.5, 1.5, 1});
+  CholFactor f;
+  linalg_chol_init(&f);
+  ASSERT_EQ(samp_repair_nlp(env, &f, m), 0);
+  const std::vector<double> repaired = product_of(f);
+  EXPECT_NEAR(repaired[0], 1 + 1e-6, 1e-12);
+  EXPECT_NEAR(repaired[1], 1.0, 1e-5);
+  EXPECT_EQ(m->value[1], 1.5);
+  linalg_chol_free(&f);
+  lmatrix_free(&m);
+  EXPECT_EQ(ZKdeleteEnv(&env), 0);
+}
+
+}  // namespace
