@@ -2532,6 +2532,33 @@ ZK_API int ZKsampGetCIPointsPtr(Sampler *sampler, int *n, double **points);
 ZK_API int ZKsampGetPoints(Sampler *sampler, int *n, double *points);
 ZK_API int ZKsampGetCIPoints(Sampler *sampler, int *n, double *points);
 
+/* Correlation types. */
+#define ZK_CORR_PEARSON 0
+#define ZK_CORR_KENDALL 1
+#define ZK_CORR_SPEARMAN 2
+/* The correlation matrix of n samplers of one sample size, of their points (flag 0) or their
+ * correlation-induced points (flag 1), by `type` (Pearson, Kendall's tau-b or Spearman with
+ * average ranks), as triplets of its lower triangle: column by column, each column's diagonal
+ * (1.0) first, then the rows below it whose coefficient has a magnitude above 2^-52 (a
+ * coefficient that is not a number, as Kendall's for a constant sample, is left out). Each
+ * output may be NULL; the arrays need room for n(n + 1)/2 entries. Returns 0, 2010, 2024 (n <= 0,
+ * a bad flag or type), 2369 (no points), 2358 (sizes differ), 2380 (a discrete table sampler
+ * without values), 2379 (flag 1 before an induction) or 2001; nothing is written on failure. */
+ZK_API int ZKsampGetCorrelationMatrix(Sampler **samplers, int n, int flag, int type,
+                                      int *nonzeros, int *rows, int *cols, double *values);
+/* Gives each of n samplers of one sample size N (N >= 2 and N >= n) correlation-induced points:
+ * a permutation of its own values (table indices for a discrete table sampler) whose rank order
+ * follows the target correlation, given as nnz triplets (either triangle, the unit diagonal
+ * included; entries not given are 0) and read by `type` as Pearson, Kendall or Spearman
+ * coefficients. The sample points are never changed. A sample or target correlation that is not
+ * positive (semi)definite is repaired as environment parameter 701 allows (bit 4: alternating
+ * projections); parameters 703 (storage form), 704 (diagonal shift), 705 (scaling) and 706, 707
+ * (projection passes and tolerance) of the first sampler's environment apply. Returns 0, 2010,
+ * 2012 (an index outside 0 .. n - 1), 2025 (sizes differ), 2369, 2371, 2380, 2018 (not
+ * repaired), 2361 (a bad type), 2001 or the codes of the distribution functions. */
+ZK_API int ZKsampInduceCorrelation(Sampler **samplers, int n, int type, int nnz, const int *rows,
+                                   const int *cols, const double *values);
+
 /* The value of the special or distribution function of instruction opcode `opcode` (an
  * InstructionOpcode) at the arguments args[0], args[1], ... into *result, without a model:
  * EP_PSN, EP_PSL, EP_LGM, EP_FPA, EP_FPL, EP_PEL, EP_PEB, EP_PPS, EP_PPL (mean >= 0, x), EP_PTD
