@@ -8,6 +8,7 @@
 
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
+#include "mip/branch_data.h"
 #include "mip/node_heap.h"
 #include "mip/node_pool.h"
 #include "mip/tree_path.h"
@@ -41,26 +42,6 @@ uint8_t &int_flags(MipBnbContext *ctx, int k) {
 void mark_branched(MipBnbContext *ctx, int k) {
   if (k >= 0 && k < static_cast<int>(ctx->ipdata.int_stat_flags.size()))
     int_flags(ctx, k) |= kIntBranched;
-}
-
-float pscost_up(const MipBnbContext *ctx, int k) {
-  const auto &v = ctx->ipdata.int_obj_cost;
-  return k < static_cast<int>(v.size()) ? v[k] : 0.0f;
-}
-
-float pscost_down(const MipBnbContext *ctx, int k) {
-  const auto &v = ctx->ipdata.int_obj_cost_copy;
-  return k < static_cast<int>(v.size()) ? v[k] : 0.0f;
-}
-
-int col_flags(const MipBnbContext *ctx, int j) {
-  const auto &f = ctx->lpdata.col_flags;
-  return j < static_cast<int>(f.size()) ? f[j] : 0;
-}
-
-int row_flags(const MipBnbContext *ctx, int i) {
-  const auto &f = ctx->lpdata.row_flags;
-  return i < static_cast<int>(f.size()) ? f[i] : 0;
 }
 
 double objective_coef(const MipBnbContext *ctx, int j) {

@@ -7,6 +7,7 @@
 
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
+#include "mip/branch_data.h"
 #include "model/solver_model.h"
 
 namespace {
@@ -36,21 +37,6 @@ struct CandidateList {
     return count - end;
   }
 };
-
-int col_flags(const MipBnbContext *ctx, int j) {
-  const auto &f = ctx->lpdata.col_flags;
-  return j < static_cast<int>(f.size()) ? f[j] : 0;
-}
-
-int row_flags(const MipBnbContext *ctx, int i) {
-  const auto &f = ctx->lpdata.row_flags;
-  return i < static_cast<int>(f.size()) ? f[i] : 0;
-}
-
-int col_class(const MipBnbContext *ctx, int j) {
-  const auto &c = ctx->lpdata.col_class;
-  return j < static_cast<int>(c.size()) ? c[j] : 0;
-}
 
 int row_class(const MipBnbContext *ctx, int i) {
   const auto &c = ctx->lpdata.row_class;

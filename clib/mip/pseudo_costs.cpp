@@ -9,6 +9,7 @@
 
 #include "mip/bnb_context.h"
 #include "mip/branch_children.h"
+#include "mip/branch_data.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 
@@ -159,11 +160,6 @@ int column_class(const MipBnbContext *ctx, int j) {
 bool class_three_or_four(const MipBnbContext *ctx, int j) {
   const int c = column_class(ctx, j);
   return c == 3 || c == 4;
-}
-
-int col_flags(const MipBnbContext *ctx, int j) {
-  const auto &f = ctx->lpdata.col_flags;
-  return j < static_cast<int>(f.size()) ? f[j] : 0;
 }
 
 double weight_max(const MipBnbContext *ctx) {
