@@ -4,6 +4,7 @@
 #define TESTS_ENGINE_ENGINE_FIXTURE_H
 
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,19 @@ struct TestEngine {
     int32_t blk = 0;
     int32_t status = setBlock(work, tpo, type, n, &blk);
     EXPECT_EQ(status, 0);
+    return blk;
+  }
+  // A new block holding the values, in order from element 1.
+  int32_t ints(std::initializer_list<int32_t> values) {
+    const int32_t blk = alloc(kTypeInt, static_cast<int32_t>(values.size()));
+    int32_t i = 1;
+    for (int32_t v : values) putBlkInt(work, tpo, blk, i++, v);
+    return blk;
+  }
+  int32_t doubles(std::initializer_list<double> values) {
+    const int32_t blk = alloc(kTypeDouble, static_cast<int32_t>(values.size()));
+    int32_t i = 1;
+    for (double v : values) putBlkDbl(work, tpo, blk, i++, v);
     return blk;
   }
 };

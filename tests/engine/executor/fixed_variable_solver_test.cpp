@@ -38,18 +38,8 @@ class FixedVariable : public ::testing::Test {
     e.tpo->GENUPBLK = doubles({1e307, 1e307});
     e.tpo->GENINTBLK = ints({0, 0});
   }
-  int32_t ints(std::initializer_list<int32_t> values) {
-    const int32_t blk = e.alloc(kTypeInt, static_cast<int32_t>(values.size()));
-    int32_t i = 1;
-    for (int32_t v : values) putBlkInt(e.work, e.tpo, blk, i++, v);
-    return blk;
-  }
-  int32_t doubles(std::initializer_list<double> values) {
-    const int32_t blk = e.alloc(kTypeDouble, static_cast<int32_t>(values.size()));
-    int32_t i = 1;
-    for (double v : values) putBlkDbl(e.work, e.tpo, blk, i++, v);
-    return blk;
-  }
+  int32_t ints(std::initializer_list<int32_t> values) { return e.ints(values); }
+  int32_t doubles(std::initializer_list<double> values) { return e.doubles(values); }
   void bounds(double lower, double upper, bool integer = false) {
     putBlkDbl(e.work, e.tpo, e.tpo->GENLOBLK, kX, lower);
     putBlkDbl(e.work, e.tpo, e.tpo->GENUPBLK, kX, upper);

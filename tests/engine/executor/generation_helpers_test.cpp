@@ -152,18 +152,8 @@ struct SosModel {
     e.tpo->GENLOBLK = doubles({0, 0, 0, 0});
     e.tpo->GENUPBLK = doubles({1, 1, 1, 1});
   }
-  int32_t ints(std::initializer_list<int32_t> values) {
-    const int32_t blk = e.alloc(kTypeInt, static_cast<int32_t>(values.size()));
-    int32_t i = 1;
-    for (int32_t v : values) putBlkInt(e.work, e.tpo, blk, i++, v);
-    return blk;
-  }
-  int32_t doubles(std::initializer_list<double> values) {
-    const int32_t blk = e.alloc(kTypeDouble, static_cast<int32_t>(values.size()));
-    int32_t i = 1;
-    for (double v : values) putBlkDbl(e.work, e.tpo, blk, i++, v);
-    return blk;
-  }
+  int32_t ints(std::initializer_list<int32_t> values) { return e.ints(values); }
+  int32_t doubles(std::initializer_list<double> values) { return e.doubles(values); }
   void declareSet(const char *label, int32_t type, int32_t cardinality) {
     ASSERT_EQ(
         insertName(e.work, e.tpo, e.tpo->SOSNAMES, label, static_cast<int32_t>(std::strlen(label))),

@@ -81,18 +81,8 @@ struct StochasticModel {
     addDistribution({1, 1, 0, 1, kR2});
   }
 
-  int32_t ints(std::initializer_list<int32_t> values) {
-    const int32_t blk = e.alloc(kTypeInt, static_cast<int32_t>(values.size()));
-    int32_t i = 1;
-    for (int32_t v : values) putBlkInt(e.work, e.tpo, blk, i++, v);
-    return blk;
-  }
-  int32_t doubles(std::initializer_list<double> values) {
-    const int32_t blk = e.alloc(kTypeDouble, static_cast<int32_t>(values.size()));
-    int32_t i = 1;
-    for (double v : values) putBlkDbl(e.work, e.tpo, blk, i++, v);
-    return blk;
-  }
+  int32_t ints(std::initializer_list<int32_t> values) { return e.ints(values); }
+  int32_t doubles(std::initializer_list<double> values) { return e.doubles(values); }
   // Appends words to the distribution data; returns the position of the first.
   int32_t data(std::initializer_list<double> words) {
     const int32_t start = e.tpo->SPDATCNT + 1;
