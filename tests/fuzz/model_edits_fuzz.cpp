@@ -226,7 +226,10 @@ void use(SolverModel *model, fuzz::Choices &in) {
   const std::string before = canonicaltest::model_canonical(model);
   switch (in.below(3)) {
     case 0: {
+      // Short solves: every method, the nonlinear one included, under small limits.
       ZKsetModelIntParameter(model, ZK_IPARAM_LP_ITRLMT, 200);
+      ZKsetModelIntParameter(model, ZK_IPARAM_NLP_ITRLMT, 200);
+      ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, 2.0);
       int status = 0;
       ZKoptimize(model, in.below(5), &status);
       break;
