@@ -44,6 +44,18 @@ class CompileDriver : public ::testing::Test {
     host.screen.clear();
     return out;
   }
+  // Compiles the lines from a fresh text snapshot; the compile must fail with `message` as the
+  // last message shown. `label` names the case in a failure.
+  void expectRefused(const std::vector<std::string> &lines, int32_t message,
+                     const std::string &label) {
+    e.tpo->TXTSNAPBLK[kSnapCompile] = 0;
+    load(lines);
+    messages();
+    EXPECT_EQ(compile(), kFalse) << label;
+    const auto shown = messages();
+    ASSERT_FALSE(shown.empty()) << label;
+    EXPECT_EQ(shown.back(), message) << label;
+  }
   std::string screen() const {
     std::string all;
     for (const std::string &line : host.screen) all += line + "\n";
@@ -184,13 +196,7 @@ TEST_F(CompileDriver, FailuresAndTheirMessages) {
       {{"SETS:", "S / A B A /;", "ENDSETS", "MAX = X;", "END"}, 315},
   };
   for (const Case &c : cases) {
-    e.tpo->TXTSNAPBLK[kSnapCompile] = 0;
-    load(c.lines);
-    messages();
-    EXPECT_EQ(compile(), kFalse) << c.lines[0];
-    const auto shown = messages();
-    ASSERT_FALSE(shown.empty()) << c.lines[0];
-    EXPECT_EQ(shown.back(), c.message) << c.lines[1];
+    expectRefused(c.lines, c.message, c.lines[0]);
     EXPECT_EQ(NEEDTOCOMPILE(e.work, e.tpo), kTrue) << "no snapshot after a failure";
     EXPECT_EQ(e.tpo->CMPRUN, 0);
   }
@@ -377,13 +383,7 @@ TEST_F(CalcSections, ScriptCommandStatuses) {
       {{"@SMPS( 'f');", "END"}, 11},
   };
   for (const Case &c : cases) {
-    e.tpo->TXTSNAPBLK[kSnapCompile] = 0;
-    load(c.lines);
-    messages();
-    EXPECT_EQ(compile(), kFalse) << c.lines[1];
-    const auto shown = messages();
-    ASSERT_FALSE(shown.empty()) << c.lines[1];
-    EXPECT_EQ(shown.back(), c.message) << c.lines[1];
+    expectRefused(c.lines, c.message, c.lines[1]);
   }
   EXPECT_EQ(g_runs, 0);
   // A file name of 199 characters is accepted.
@@ -492,13 +492,7 @@ TEST_F(CalcSections, AssignedNamesLinksAndRankStatuses) {
       {{"X >= 1 + @SPDISTTABLE( V, W);", "END"}, 11},
   };
   for (const Case &c : cases) {
-    e.tpo->TXTSNAPBLK[kSnapCompile] = 0;
-    load(c.lines);
-    messages();
-    EXPECT_EQ(compile(), kFalse) << c.lines[c.lines.size() > 6 ? 5 : 0];
-    const auto shown = messages();
-    ASSERT_FALSE(shown.empty()) << c.lines[c.lines.size() > 6 ? 5 : 0];
-    EXPECT_EQ(shown.back(), c.message) << c.lines[c.lines.size() > 6 ? 5 : 0];
+    expectRefused(c.lines, c.message, c.lines[c.lines.size() > 6 ? 5 : 0]);
   }
   EXPECT_EQ(g_runs, 0);
 }
@@ -581,13 +575,7 @@ TEST_F(CalcSections, OutputStatementStatuses) {
       {{"CALC:", "X = 1;", "MAX = X;", "ENDCALC", "END"}, 225},
   };
   for (const Case &c : cases) {
-    e.tpo->TXTSNAPBLK[kSnapCompile] = 0;
-    load(c.lines);
-    messages();
-    EXPECT_EQ(compile(), kFalse) << c.lines[c.lines.size() - 3];
-    const auto shown = messages();
-    ASSERT_FALSE(shown.empty()) << c.lines[c.lines.size() - 3];
-    EXPECT_EQ(shown.back(), c.message) << c.lines[c.lines.size() - 3];
+    expectRefused(c.lines, c.message, c.lines[c.lines.size() - 3]);
   }
 }
 
@@ -646,13 +634,7 @@ TEST_F(CalcSections, ControlStructureStatuses) {
       {{"@WHILE( X: Y = 1;);", "END"}, 11},
   };
   for (const Case &c : cases) {
-    e.tpo->TXTSNAPBLK[kSnapCompile] = 0;
-    load(c.lines);
-    messages();
-    EXPECT_EQ(compile(), kFalse) << c.lines[1];
-    const auto shown = messages();
-    ASSERT_FALSE(shown.empty()) << c.lines[1];
-    EXPECT_EQ(shown.back(), c.message) << c.lines[1];
+    expectRefused(c.lines, c.message, c.lines[1]);
   }
   EXPECT_EQ(e.tpo->MSGINT[2], 63) << "the limit that message 241 names";
   EXPECT_EQ(g_runs, 0);
