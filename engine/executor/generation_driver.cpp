@@ -541,6 +541,13 @@ void Generation::postCounters() {
   tpo_->GENNLFLAG = nl_nonzeros_ > 0 ? 1 : 0;
   tpo_->GENQPFLAG = qc_nonzeros_ > 0 ? 1 : 0;
   tpo_->NGENINT = integers_;
+  // The size the solve reads: an empty model (every row solved by the structural analyzer) is
+  // settled without the solver.
+  tpo_->NGENVARS = tpo_->MODSTAT[kStatVariables];
+  tpo_->NGENROWS = tpo_->MODSTAT[kStatConstraints];
+  tpo_->NGENCONS = std::max(rows_ - 1, 0);
+  tpo_->NGENNLROWS = nl_rows_;
+  tpo_->NGENNLVARS = nl_columns_;
 }
 
 bool Generation::run(int32_t count, const int32_t *submodels) {
