@@ -58,7 +58,6 @@ struct TpoSolver {
   int32_t OUTOPSDONE;   // the model's output-operation count after the last CALC action
   int32_t PRIMALAVAIL;  // -1 when the last solve left primal values, 0 when not
   int32_t DUALAVAIL;    // -1 when it left reduced costs and dual prices, 0 when not
-  char FIRSTSOLVER[32];  // the first returning solver of a concurrent solve, blank when none
 };
 
 #endif

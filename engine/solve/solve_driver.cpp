@@ -17,6 +17,7 @@
 #include "engine/core/solver_model.h"
 #include "engine/core/workmem.h"
 #include "engine/executor/model_stats.h"
+#include "engine/executor/scalar_model.h"
 #include "engine/executor/stochastic_records.h"
 #include "engine/generator/stop_requests.h"
 #include "engine/language/ilist.h"
@@ -49,8 +50,11 @@ constexpr int32_t kStatusNumericalError = 11;
 constexpr int32_t kStatusUnloaded = 13;
 constexpr int32_t kStatusLocalOptimum = 8;
 constexpr int32_t kResolveRequest = -1;
+constexpr int32_t kRangeAnalysis = 2;  // DUALCO: prices and ranges
 
-int32_t noCallback(void *, int, void *) {
+// The new-solution routine of the integer and global solves: the engine follows their progress
+// through SOLVCBK alone.
+int noNewSolution(SolverModel *, void *, double, const double *) {
   return 0;
 }
 
@@ -102,6 +106,7 @@ class Solve {
   bool resolveInfeasibleOrUnbounded();
   bool readObjective();
   bool readSolution();
+  bool readRanges(bool have_duals);
   void scatterColumns(const std::vector<double> &primal, const std::vector<double> &reduced);
   void scatterRows(const std::vector<double> &slacks, const std::vector<double> &duals);
   void finalReports();
@@ -116,7 +121,6 @@ class Solve {
 
 void Solve::run() {
   CLRSOLSTAT(tpo_);
-  std::memset(tpo_->FIRSTSOLVER, ' ', sizeof tpo_->FIRSTSOLVER);
   tpo_->SOLVESTOP = 0;
   tpo_->NSOLVARS = 0;
   tpo_->NSOLROWS = 0;
@@ -143,6 +147,8 @@ bool Solve::emptyModel() {
   tpo_->SOLVSTAT = tpo_->STOCIND > 0 ? kStatusUnknown : kStatusFeasible;
   tpo_->PRIMALAVAIL = kTrue;
   tpo_->DUALAVAIL = kTrue;
+  tpo_->NSOLVARS = tpo_->NVARS;
+  tpo_->NSOLROWS = tpo_->NROWS;
   takeSolveSnapshot();
   const int32_t on = 1;
   CLRSTS(&on);
@@ -203,7 +209,7 @@ bool Solve::prepare() {
 bool Solve::installCallbacks() {
   int32_t code = setCallback(reinterpret_cast<void *>(&SOLVCBK), tpo_);
   const char *routine = "ZKsetCallback";
-  void *quiet = reinterpret_cast<void *>(&noCallback);
+  void *quiet = reinterpret_cast<void *>(&noNewSolution);
   if (code == 0) {
     code = ZKsetMIPCallbackZ(&tpo_->SOLVMODEL, &quiet, reinterpret_cast<void *const *>(&tpo_));
     routine = "ZKsetMIPCallback";
@@ -387,6 +393,29 @@ bool Solve::readSolution() {
     tpo_->NSOLVARS = tpo_->NVARS;
     tpo_->NSOLROWS = tpo_->NROWS;
   }
+  return readRanges(have_duals);
+}
+
+// The sensitivity ranges of a continuous model's usable solution, when range analysis is on.
+bool Solve::readRanges(bool have_duals) {
+  const int32_t s = tpo_->SOLVSTAT;
+  if (integer() || tpo_->DUALCO != kRangeAnalysis ||
+      (s != kStatusOptimal && s != kStatusFeasible && s != kStatusLocalOptimum)) {
+    return true;
+  }
+  int32_t status = 0;
+  GETRNGS(work_, tpo_, &status);
+  if (status == kRangesNoMemory) {
+    modelLost(kOutOfMemoryMessage);
+    return false;
+  }
+  if (status == kRangesSolverFailed) {
+    const std::string routine(tpo_->SCLFAILTXT,
+                              strnlen(tpo_->SCLFAILTXT, sizeof tpo_->SCLFAILTXT));
+    libraryFailed(routine.c_str(), tpo_->SCLSOLVERR);
+    return false;
+  }
+  if (have_duals) tpo_->SOLINDIC = 2;
   return true;
 }
 

@@ -195,4 +195,69 @@ TEST_F(ModelActions, ACalcSolveIsNotRepeatedByGo) {
   EXPECT_DOUBLE_EQ(primal("X"), 1.0);
 }
 
+// A model whose rows the structural analyzer solves leaves nothing for the solver: it is
+// feasible with the analyzer's values.
+TEST_F(ModelActions, AModelSolvedByTheAnalyzerIsFeasibleWithoutTheSolver) {
+  e.tpo->LINEAR = 1;
+  enter({"X = 3;", "Y = 2 * X;", "END"});
+  EXPECT_EQ(request(kRequestSolve), -1) << screen();
+  EXPECT_EQ(e.tpo->SOLVSTAT, 5);
+  EXPECT_EQ(e.tpo->PRIMALAVAIL, -1);
+  EXPECT_DOUBLE_EQ(primal("Y"), 6.0);
+}
+
+// DUALCO decides what the solve reads besides the primal values: nothing (0), the prices (1),
+// the prices and the ranges (2).
+TEST_F(ModelActions, DualComputationsDecideWhatIsReadBack) {
+  struct Case {
+    int32_t dualco;
+    int32_t available;
+    int32_t indicator;
+    double price;
+  };
+  const Case cases[] = {{0, 0, 0, 0.0}, {1, -1, 1, -2.0}, {2, -1, 2, -2.0}};
+  e.tpo->LINEAR = 1;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.dualco);
+    e.tpo->DUALCO = c.dualco;
+    enter({"MIN = 2 * X + 3 * Y;", "X + Y >= 2;", "X - Y >= 1;", "END"});
+    request(kRequestSolve);
+    EXPECT_EQ(e.tpo->SOLVSTAT, 1);
+    EXPECT_DOUBLE_EQ(primal("X"), 2.0);
+    EXPECT_EQ(e.tpo->DUALAVAIL, c.available);
+    EXPECT_EQ(e.tpo->SOLINDIC, c.indicator);
+    EXPECT_NEAR(dual(2), c.price, 1e-9);
+    EXPECT_EQ(e.tpo->VRNGLOBLK != 0, c.dualco == 2);
+  }
+}
+
+// The re-solve request solves the current model quietly and puts its five settings back; its
+// result is false.
+TEST_F(ModelActions, TheResolveRequestPutsItsSettingsBack) {
+  e.tpo->LINEAR = 1;
+  enter({"MIN = 2 * X + 3 * Y;", "X + Y >= 2;", "X - Y >= 1;", "END"});
+  request(kRequestSolve);
+  e.tpo->SOLVSTAT = 12;
+  e.tpo->REDUCE = 2;
+  e.tpo->SOLVEL = 3;
+  e.tpo->LCORES = 2;
+  EXPECT_EQ(request(kRequestResolve), 0);
+  EXPECT_EQ(e.tpo->SOLVSTAT, 1);
+  EXPECT_EQ(e.tpo->TERSEO, 0);
+  EXPECT_EQ(e.tpo->REDUCE, 2);
+  EXPECT_EQ(e.tpo->SOLVEL, 3);
+  EXPECT_EQ(e.tpo->LCORES, 2);
+}
+
+// The environment is the host's: created anew, deleted once.
+TEST(SolverEnvironment, CreatedAnewAndDeletedOnce) {
+  TestEngine engine(1 << 12);
+  ASSERT_EQ(CREATEZUNKA(engine.tpo), 1);
+  ASSERT_EQ(CREATEZUNKA(engine.tpo), 1);
+  EXPECT_NE(engine.tpo->SOLVENV, nullptr);
+  EXPECT_EQ(DELETEZUNKA(engine.tpo), 1);
+  EXPECT_EQ(engine.tpo->SOLVENV, nullptr);
+  EXPECT_EQ(DELETEZUNKA(engine.tpo), 0);
+}
+
 }  // namespace
