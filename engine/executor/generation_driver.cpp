@@ -554,6 +554,15 @@ bool Generation::run(int32_t count, const int32_t *submodels) {
   if (!reset() || !variableVectors() || !runTimeValues() || !analyse(count, submodels)) {
     return false;
   }
+  // An empty listed submodel leaves the analyzer nothing to order (the orders of an earlier
+  // generation are not this one's): the generated model is empty.
+  if (tpo_->ANABLK[kColPos] == 0) {
+    RLSBLK(tpo_, &tpo_->GENPOSBLK);
+    tpo_->NGENCOLS = 0;
+    postCounters();
+    SAVTXT(work_, tpo_, &tpo_->TXTSNAPBLK[kSnapGenerate], &tpo_->TXTSNAPLEN[kSnapGenerate]);
+    return !stopped();
+  }
   if (!separateFixed()) return false;
   tpo_->STOCIND = tpo_->SPSTAGES - 1;
   if (!moveParameters() || !matrix()) return false;

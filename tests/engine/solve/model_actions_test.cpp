@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/commands/engine_services.h"
+#include "engine/core/message_catalogue.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/model_text.h"
 #include "engine/core/names.h"
@@ -247,6 +249,64 @@ TEST_F(ModelActions, TheResolveRequestPutsItsSettingsBack) {
   EXPECT_EQ(e.tpo->REDUCE, 2);
   EXPECT_EQ(e.tpo->SOLVEL, 3);
   EXPECT_EQ(e.tpo->LCORES, 2);
+}
+
+// A CALC @SOLVE of a submodel counts as an action before it generates and always solves, even a
+// submodel without rows; @GEN of that submodel shows nothing and does not count.
+TEST_F(ModelActions, CalcActionsOnAnEmptySubmodel) {
+  e.tpo->LINEAR = 1;
+  enter({"SUBMODEL A:", "MIN = X;", "X >= 1;", "ENDSUBMODEL", "SUBMODEL B:", "ENDSUBMODEL", "END"});
+  ASSERT_EQ(request(kRequestGenerate), -1) << screen();
+  ASSERT_EQ(e.tpo->NUMSUBM, 2);
+  e.tpo->GENCOUNTER = 0;
+  EXPECT_EQ(request(kRequestCalcFormulation, {2}), -1) << screen();
+  EXPECT_EQ(e.tpo->GENCOUNTER, 0);
+  EXPECT_EQ(request(kRequestCalcSolve, {2}), -1) << screen();
+  EXPECT_EQ(e.tpo->GENCOUNTER, 1);
+  EXPECT_EQ(e.tpo->SOLVSTAT, 5);
+  EXPECT_EQ(request(kRequestCalcSolve, {1}), -1) << screen();
+  EXPECT_EQ(e.tpo->GENCOUNTER, 2);
+  EXPECT_EQ(e.tpo->SOLVSTAT, 1);
+  EXPECT_DOUBLE_EQ(primal("X"), 1.0);
+}
+
+// With TERSEO above 0 GO prints no solution report; without a usable status neither.
+TEST_F(ModelActions, TheSolutionReportFollowsOnlyAVerboseUsableSolve) {
+  struct Case {
+    int32_t terse;
+    std::vector<std::string> text;
+    bool report;
+  };
+  const Case cases[] = {
+      {0, {"MIN = X;", "X >= 1;", "END"}, true},
+      {1, {"MIN = X;", "X >= 1;", "END"}, false},
+      {0, {"MAX = X;", "X >= 1;", "END"}, true},
+  };
+  e.tpo->LINEAR = 1;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.terse);
+    enter(c.text);
+    e.tpo->TERSEO = c.terse;
+    host.calls.clear();
+    request(kRequestSolve);
+    const std::vector<int32_t> shown = messages();
+    const bool reported =
+        std::find(shown.begin(), shown.end(), kNotYetAvailableMessage) != shown.end();
+    EXPECT_EQ(reported, c.report && e.tpo->SOLVSTAT != 12) << e.tpo->SOLVSTAT;
+  }
+}
+
+// A user interrupt before the solve ends the request with message 73; no solution is claimed.
+TEST_F(ModelActions, AnInterruptStopsTheRequest) {
+  e.tpo->LINEAR = 1;
+  enter({"MIN = X;", "X >= 1;", "END"});
+  host.interrupt = 1;
+  request(kRequestSolve);
+  host.interrupt = 0;
+  const std::vector<int32_t> shown = messages();
+  EXPECT_NE(std::find(shown.begin(), shown.end(), 73), shown.end()) << screen();
+  EXPECT_NE(e.tpo->SOLVSTAT, 1);
+  EXPECT_EQ(e.tpo->SOLVDEPTH, 0);
 }
 
 // The environment is the host's: created anew, deleted once.
