@@ -106,7 +106,7 @@ class Solve {
   bool resolveInfeasibleOrUnbounded();
   bool readObjective();
   bool readSolution();
-  bool readRanges(bool have_duals);
+  void readRanges(bool have_duals);
   void scatterColumns(const std::vector<double> &primal, const std::vector<double> &reduced);
   void scatterRows(const std::vector<double> &slacks, const std::vector<double> &duals);
   void finalReports();
@@ -393,30 +393,32 @@ bool Solve::readSolution() {
     tpo_->NSOLVARS = tpo_->NVARS;
     tpo_->NSOLROWS = tpo_->NROWS;
   }
-  return readRanges(have_duals);
+  readRanges(have_duals);
+  return true;
 }
 
 // The sensitivity ranges of a continuous model's usable solution, when range analysis is on.
-bool Solve::readRanges(bool have_duals) {
+// The ranges are an addition to a solution, not part of it: when they cannot be had, the
+// solution and its status stay and the reports find no ranges. A solve without a basis (the
+// nonlinear and barrier routes) has none, which is no failure; any other reason is shown.
+void Solve::readRanges(bool have_duals) {
   const int32_t s = tpo_->SOLVSTAT;
   if (integer() || tpo_->DUALCO != kRangeAnalysis ||
       (s != kStatusOptimal && s != kStatusFeasible && s != kStatusLocalOptimum)) {
-    return true;
+    return;
   }
   int32_t status = 0;
   GETRNGS(work_, tpo_, &status);
   if (status == kRangesNoMemory) {
-    modelLost(kOutOfMemoryMessage);
-    return false;
+    showMessage(tpo_, kOutOfMemoryMessage);
+  } else if (status == kRangesSolverFailed && tpo_->SCLSOLVERR != ZKERR_INFO_NOT_AVAILABLE) {
+    setMessageText(tpo_->MSGTEXT, std::string(tpo_->SCLFAILTXT,
+                                              strnlen(tpo_->SCLFAILTXT, sizeof tpo_->SCLFAILTXT)));
+    tpo_->MSGINT[1] = tpo_->SCLSOLVERR;
+    showMessage(tpo_, kSolverFailedMessage);
+  } else if (status == 0 && have_duals) {
+    tpo_->SOLINDIC = 2;
   }
-  if (status == kRangesSolverFailed) {
-    const std::string routine(tpo_->SCLFAILTXT,
-                              strnlen(tpo_->SCLFAILTXT, sizeof tpo_->SCLFAILTXT));
-    libraryFailed(routine.c_str(), tpo_->SCLSOLVERR);
-    return false;
-  }
-  if (have_duals) tpo_->SOLINDIC = 2;
-  return true;
 }
 
 // Each solver column's values go to its engine variable; variables the structural analyzer

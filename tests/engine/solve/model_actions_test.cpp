@@ -209,27 +209,32 @@ TEST_F(ModelActions, AModelSolvedByTheAnalyzerIsFeasibleWithoutTheSolver) {
 }
 
 // DUALCO decides what the solve reads besides the primal values: nothing (0), the prices (1),
-// the prices and the ranges (2).
+// the prices and the ranges (2). A solve without a basis (instruction lists go to the nonlinear
+// route) has no ranges, and keeps its solution all the same.
 TEST_F(ModelActions, DualComputationsDecideWhatIsReadBack) {
   struct Case {
+    int32_t linear;
     int32_t dualco;
     int32_t available;
     int32_t indicator;
     double price;
   };
-  const Case cases[] = {{0, 0, 0, 0.0}, {1, -1, 1, -2.0}, {2, -1, 2, -2.0}};
-  e.tpo->LINEAR = 1;
+  const Case cases[] = {
+      {1, 0, 0, 0, 0.0}, {1, 1, -1, 1, -2.0}, {1, 2, -1, 2, -2.0}, {0, 2, -1, 1, -2.0}};
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.dualco);
+    SCOPED_TRACE(c.linear * 10 + c.dualco);
+    e.tpo->LINEAR = c.linear;
     e.tpo->DUALCO = c.dualco;
     enter({"MIN = 2 * X + 3 * Y;", "X + Y >= 2;", "X - Y >= 1;", "END"});
+    host.calls.clear();
     request(kRequestSolve);
     EXPECT_EQ(e.tpo->SOLVSTAT, 1);
-    EXPECT_DOUBLE_EQ(primal("X"), 2.0);
+    EXPECT_NEAR(primal("X"), 2.0, 1e-6);
     EXPECT_EQ(e.tpo->DUALAVAIL, c.available);
     EXPECT_EQ(e.tpo->SOLINDIC, c.indicator);
-    EXPECT_NEAR(dual(2), c.price, 1e-9);
-    EXPECT_EQ(e.tpo->VRNGLOBLK != 0, c.dualco == 2);
+    EXPECT_NEAR(dual(2), c.price, 1e-6);
+    const std::vector<int32_t> shown = messages();
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), 191), shown.end());
   }
 }
 
