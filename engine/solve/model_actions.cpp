@@ -26,6 +26,8 @@ constexpr int32_t kNoModelMessage = 5;
 constexpr int32_t kSeriousErrorMessage = 9999;
 constexpr int32_t kStatusInfeasibleOrUnbounded = 6;
 constexpr int32_t kStatusNumericalError = 11;
+// The instruction-list load type (LOADTYPE) of a model generated for an MPI file.
+constexpr int32_t kMpiLoad = 1;
 
 void outputOperationsStandIn(WORKAREA *work, TPOTYPE *tpo) {
   if (tpo->NOUTOPS > 0) showNotYetAvailable(work, tpo, "output operations");
@@ -213,8 +215,10 @@ bool ModelAction::prepareWholeModel(bool *finished) {
   const int32_t whole = 0;
   const int32_t skip_compile = request_ == kRequestGenerateUncompiled ? -1 : 0;
   int32_t skipped = -1;
+  tpo_->LOADTYPE = request_ == kRequestMpiFile ? kMpiLoad : 0;
   const bool prepared =
       isTrue(PREPMODEL(work_, tpo_, &whole, submodels_, &skip_compile, &skipped, &outline_));
+  tpo_->LOADTYPE = 0;
   no_outline_rebuild_ = isTrue(skipped);
   if (tpo_->LOWMEM > 0 && request_ != kRequestFormulation && request_ != kRequestNonlinearRows) {
     RLSLPDAT(tpo_);
@@ -236,7 +240,10 @@ bool ModelAction::prepareWholeModel(bool *finished) {
 }
 
 bool ModelAction::generateSubmodels() {
-  if (!isTrue(GENMODEL(work_, tpo_, &count_, submodels_))) return false;
+  tpo_->LOADTYPE = request_ == kRequestCalcMpiFile ? kMpiLoad : 0;
+  const bool generated = isTrue(GENMODEL(work_, tpo_, &count_, submodels_));
+  tpo_->LOADTYPE = 0;
+  if (!generated) return false;
   tpo_->OUTOPSDONE = tpo_->NOUTOPS;
   return true;
 }
@@ -294,6 +301,8 @@ void ModelAction::leave() {
   if (tpo_->GENCOUNTER > 0) no_outline_rebuild_ = false;
   if (outline_ > 0 && !no_outline_rebuild_) {
     TRIMOUTLINE(work_, tpo_);
+    int32_t status = 0;
+    BLDOBJVIEW(work_, tpo_, &status);
     TRIMOBJVIEW(work_, tpo_);
     if (tpo_->ROWSYNTAX != 1) NEWOUTLINESREADY();
   }

@@ -12,6 +12,7 @@
 
 #include "engine/commands/engine_services.h"
 #include "engine/core/message_catalogue.h"
+#include "engine/core/model_outline.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/model_text.h"
 #include "engine/core/names.h"
@@ -36,11 +37,11 @@ class ModelActions : public ::testing::Test {
       ASSERT_EQ(appendModelLine(e.work, e.tpo, l), TextStatus::kDone);
     }
   }
-  int32_t request(int32_t code, std::vector<int32_t> submodels = {}) {
+  int32_t request(int32_t code, std::vector<int32_t> submodels = {}, int32_t outline = 0) {
     const auto count = static_cast<int32_t>(submodels.size());
     submodels.push_back(0);
     const int32_t zero = 0, one = 1;
-    return SOLVER(e.work, e.tpo, &code, &count, submodels.data(), &zero, &zero, " ", &one);
+    return SOLVER(e.work, e.tpo, &code, &count, submodels.data(), &outline, &zero, " ", &one);
   }
   int32_t variable(const std::string &name) const {
     int32_t kind = 0, entry = 0;
@@ -312,6 +313,20 @@ TEST_F(ModelActions, AnInterruptStopsTheRequest) {
   EXPECT_NE(std::find(shown.begin(), shown.end(), 73), shown.end()) << screen();
   EXPECT_NE(e.tpo->SOLVSTAT, 1);
   EXPECT_EQ(e.tpo->SOLVDEPTH, 0);
+}
+
+// An outline request rebuilds the object view when the request compiled the model; a request
+// that found the model current leaves it alone.
+TEST_F(ModelActions, TheOutlineIsRebuiltOnlyAfterACompilation) {
+  e.tpo->LINEAR = 1;
+  e.tpo->MREGEN = 0;
+  enter({"MIN = X;", "X >= 1;", "END"});
+  for (bool compiled : {true, false}) {
+    SCOPED_TRACE(compiled);
+    DELOBJVIEW(e.work, e.tpo);
+    EXPECT_EQ(request(kRequestGenerate, {}, 1), -1) << screen();
+    EXPECT_EQ(GETOBJVWCOUNT(e.tpo) > 0, compiled);
+  }
 }
 
 // The environment is the host's: created anew, deleted once.
