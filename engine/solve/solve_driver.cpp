@@ -144,7 +144,6 @@ void Solve::run() {
 // A model without rows and variables is feasible as it stands; the solver is not asked.
 bool Solve::emptyModel() {
   if (tpo_->NGENROWS > 0 || tpo_->NGENVARS > 0) return false;
-  tpo_->SOLVSTAT = tpo_->STOCIND > 0 ? kStatusUnknown : kStatusFeasible;
   tpo_->PRIMALAVAIL = kTrue;
   tpo_->DUALAVAIL = kTrue;
   tpo_->NSOLVARS = tpo_->NVARS;
@@ -153,6 +152,12 @@ bool Solve::emptyModel() {
   const int32_t on = 1;
   CLRSTS(&on);
   VALREFRESH(tpo_);
+  // The refresh finds an empty model feasible; a stochastic program without a generated
+  // deterministic part is not settled by that.
+  if (tpo_->STOCIND > 0) {
+    tpo_->SOLVSTAT = kStatusUnknown;
+    tpo_->SOLVPROGI[kProgStatus] = kStatusUnknown;
+  }
   return true;
 }
 

@@ -182,7 +182,12 @@ TEST_F(ModelActions, TheOutermostRequestPutsTheParametersBack) {
   e.tpo->LINEAR = 1;
   enter({"MIN = X;", "X >= 1;", "CALC:", "@SET('TERSEO', 1);", "ENDCALC", "END"});
   const int32_t before = e.tpo->TERSEO;
+  host.calls.clear();
   request(kRequestSolve);
+  EXPECT_EQ(e.tpo->SOLVSTAT, 1) << screen();
+  // The setting held while the request ran: the terse GO printed no solution report.
+  const std::vector<int32_t> shown = messages();
+  EXPECT_EQ(std::find(shown.begin(), shown.end(), kNotYetAvailableMessage), shown.end());
   EXPECT_EQ(e.tpo->TERSEO, before) << screen();
   EXPECT_EQ(e.tpo->SOLVDEPTH, 0);
 }
