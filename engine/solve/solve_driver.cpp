@@ -253,24 +253,16 @@ const char *solveRoutine(const TPOTYPE *tpo) {
 // code takes the message-191 path. False when the solve ends here.
 bool Solve::afterSolve(int32_t code) {
   VALREFRESH(tpo_);
-  int32_t latch = kStopNone;
-  if (code != 0) {
-    const int32_t before = tpo_->STOPLATCH;
-    latch = LATCHSTOP(tpo_, &code) != before ? tpo_->STOPLATCH : kStopNone;
-  }
-  if (integer()) {
-    CHKINT(tpo_);
-  } else if (latch == kStopNone) {
-    latch = CHKINT(tpo_);
-  }
+  // A solver stopped by the user or a limit sets the stop reason; otherwise the engine asks.
+  if (code != 0) LATCHSTOP(tpo_, &code);
+  if (integer() || tpo_->STOPLATCH == kStopNone) CHKINT(tpo_);
   if (code == kNotConvexCode || code == kUnsupportedFunctionCode) {
     modelLost(code == kNotConvexCode ? kNotConvexMessage : kUnsupportedFunctionMessage);
     return false;
   }
   if (integer()) removeCallback();
-  const int32_t reason = integer() ? tpo_->STOPLATCH : latch;
-  if (reason != kStopNone && stopMessage(reason) != 0) {
-    showMessage(tpo_, stopMessage(reason));
+  if (const int32_t message = stopMessage(tpo_->STOPLATCH); message != 0) {
+    showMessage(tpo_, message);
     code = 0;
     if (!integer()) {
       // The rest of this solve (a re-solve, the read-back) must not stop on the same reason.
