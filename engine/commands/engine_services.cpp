@@ -4,6 +4,7 @@
 #include "engine/commands/api_settings.h"
 #include "engine/commands/set_command.h"
 #include "engine/core/solver_calls.h"
+#include "engine/display/solver_model_copy.h"
 #include "engine/executor/executor_services.h"
 #include "engine/executor/generation_driver.h"
 #include "engine/solve/solve_progress.h"
@@ -30,5 +31,6 @@ void installEngineServices() {
   installCalcSettingServices(CalcSettingServices{PARMSET, APISTORE, APICLEAR});
   installConditionEvaluator();
   installStructuralRun();
-  installGenerationServices(GenerationServices{loadSolverParameters, installGenerationProgress});
+  installGenerationServices(
+      GenerationServices{loadSolverParameters, installGenerationProgress, pullGeneratedModel});
 }
