@@ -72,6 +72,13 @@ TEST_F(MatrixPicture, NonlinearEntriesShowAQuestionMark) {
                               " PROFIT: ? ?  MAX", "  LABOR: 1 2  < C", "    CAP: ? ?  < D", ""}));
 }
 
+// Without an objective, row 1 is empty: no name and no sense.
+TEST_F(MatrixPicture, AModelWithoutObjectiveShowsAnEmptyFirstRow) {
+  ASSERT_TRUE(generate({"[FIRST] X + Y >= 1;", "[LAST] X - 2 * Y <= 3;", "END"})) << screen();
+  EXPECT_EQ(picture(), (Lines{"", "        X Y", "", "      : '", " FIRST: 1 1  > 1",
+                              "  LAST: 1-2  < 3", ""}));
+}
+
 // A line width of 80 with row names of 10 characters leaves room for 33 columns a strip; the
 // last strip also shows the rows' types and right-hand sides.
 TEST_F(MatrixPicture, AWideModelIsDrawnInStrips) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/names.h"
 #include "engine/display/solver_model_copy.h"
 #include "tests/engine/display/display_models.h"
 #include "tests/engine/display/generated_copy.h"
@@ -205,6 +207,150 @@ TEST_F(ModelStatistics, TheCountsAgreeWithTheModelsMpsFile) {
     EXPECT_NEAR(shown_largest, largest, largest * 1e-5);
     EXPECT_NE(report[5].find(mps.maximized ? "Obj= MAX" : "Obj= MIN"), std::string::npos);
   }
+}
+
+TEST_F(ModelStatistics, WithoutAGeneratedModelMessage104IsShown) {
+  EXPECT_EQ(stats(), (Lines{"", " [Error Code:  104]", "",
+                            "  Model not solved yet, or the model has been solved",
+                            "  and doesn't contain any variables and constraints.", ""}));
+}
+
+// Row 1 stays in the copy without an objective: the linear report leaves it out of its row
+// count, the nonlinear report does not.
+TEST_F(ModelStatistics, AModelWithoutObjectiveCountsItsRowsByItsLayout) {
+  struct Case {
+    const char *row;
+    std::string rows_line;
+  };
+  const Case cases[] = {
+      {"X + Y >= 1;", " Rows=       2 Vars=       2  ( all are linear)"},
+      {"X * Y >= 1;", " Rows=       3 Vars=       2"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.row);
+    ASSERT_TRUE(generate({c.row, "X - Y <= 3;", "END"})) << screen();
+    const Lines report = stats();
+    EXPECT_NE(std::find(report.begin(), report.end(), c.rows_line), report.end());
+    ASSERT_GE(report.size(), 6u);
+    EXPECT_NE(report[5].find("Obj= N/A"), std::string::npos) << report[5];
+  }
+}
+
+TEST_F(ModelStatistics, OnlyCoefficientsOfExactlyOneCountAsUnits) {
+  ASSERT_TRUE(generate({"MIN = X + Y + Z;", "X - Y + 0.9999999 * Z >= 1;", "END"})) << screen();
+  const Lines report = stats();
+  ASSERT_GE(report.size(), 4u);
+  EXPECT_EQ(report[3],
+            " Nonzeros=        7 Const nonz=        3(        2 are +- 1) Density= 0.875");
+}
+
+// The generator adds a constraint and a variable to a model of one row; the report leaves them
+// out: one row, a GUB bound of 0 and the density over that row.
+TEST_F(ModelStatistics, AModelOfTheObjectiveAlone) {
+  ASSERT_TRUE(generate({"MIN = 3 * X + 4;", "@BND(2, X, 10);", "END"})) << screen();
+  EXPECT_EQ(stats(),
+            (Lines{"", " Rows=       1 Vars=       1  ( all are linear)",
+                   " Integer vars=       0 Binary vars=       0",
+                   " Nonzeros=        2 Const nonz=        0(        0 are +- 1) Density= 1.000",
+                   " Smallest and largest elements in abs value=    3.00000        3.00000",
+                   " No. < :       0 No. =:       0 No. > :       0, Obj= MIN, GUBs <=       0",
+                   " Single cols=    1", ""}));
+}
+
+// The positions come back as engine rows and variables (0 for a right-hand side), past the
+// variable and the row that the structural analysis fixed.
+TEST_F(ModelStatistics, TheCoefficientRangeNamesEngineRowsAndVariables) {
+  ASSERT_TRUE(
+      generate({"X = 3;", "MIN = Z + W;", "[A] Z + 1000 * W >= X;", "[B] Z >= 0.001;", "END"}))
+      << screen();
+  ASSERT_EQ(e.tpo->GENOFFSET, 1);
+  CoefficientRange range;
+  const int32_t no_warning = 0;
+  COEFRANGE(e.work, e.tpo, &no_warning, &range);
+  const auto row = [&](int32_t i) {
+    char name[64];
+    int32_t length = sizeof name;
+    ROWNAME(e.work, e.tpo, &i, name, &length);
+    return std::string(name, static_cast<size_t>(length));
+  };
+  const auto variable = [&](int32_t j) {
+    char name[64];
+    int32_t length = sizeof name;
+    VARNAME(e.work, e.tpo, &j, name, &length);
+    return std::string(name, static_cast<size_t>(length));
+  };
+  EXPECT_EQ(range.largest, 1000.0);
+  EXPECT_EQ(row(range.largest_row), "A");
+  EXPECT_EQ(variable(range.largest_column), "W");
+  EXPECT_EQ(range.smallest, 0.001);
+  EXPECT_EQ(row(range.smallest_row), "B");
+  EXPECT_EQ(range.smallest_column, 0);
+}
+
+// Without an objective the constraints sit one row further down the copy; the last of them
+// is searched too.
+TEST_F(ModelStatistics, TheCoefficientRangeOfAModelWithoutObjectiveReachesItsLastRow) {
+  ASSERT_TRUE(generate({"[FIRST] X + Y >= 1;", "[LAST] X + 500 * Y <= 7;", "END"})) << screen();
+  CoefficientRange range;
+  const int32_t no_warning = 0;
+  COEFRANGE(e.work, e.tpo, &no_warning, &range);
+  EXPECT_EQ(range.largest, 500.0);
+  char name[64];
+  int32_t length = sizeof name;
+  ROWNAME(e.work, e.tpo, &range.largest_row, name, &length);
+  EXPECT_EQ(std::string(name, static_cast<size_t>(length)), "LAST");
+}
+
+// After every generation: largest 1e6 on Y in B, smallest 1, the right-hand side of A.
+TEST_F(ModelStatistics, APoorlyScaledModelIsReportedWhenGenerated) {
+  struct Case {
+    double limit;
+    bool warns;
+  };
+  const Case cases[] = {{1e5, true}, {1e7, false}, {0.0, false}, {-1.0, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.limit);
+    e.tpo->SCALEW = c.limit;
+    host.screen.clear();
+    host.pending.clear();
+    ASSERT_TRUE(generate({"MIN = X + Y;", "[A] X + Y >= 1;", "[B] X + 1000000 * Y >= 1;", "END"}))
+        << screen();
+    const std::string shown = screen();
+    EXPECT_EQ(shown.find("poorly scaled") != std::string::npos, c.warns) << shown;
+    if (c.warns) {
+      EXPECT_NE(shown.find("   Largest coef: 1000000\n    On variable: Y\n         In row: B\n"
+                           "  Smallest coef: 1\n    On variable: <right-hand side>\n"
+                           "         In row: A\n"),
+                std::string::npos)
+          << shown;
+    }
+    // The next text is generated anew.
+    e.tpo->MREGEN = 1;
+  }
+}
+
+TEST_F(ModelStatistics, TheStatisticsRoutineAnswersWithItsStatus) {
+  const int32_t print = 1, quiet = 0;
+  int32_t status = -1;
+  GENSTATS(e.work, e.tpo, &print, &status);
+  EXPECT_EQ(status, kStatsNoModel);
+  ASSERT_TRUE(generate(kTransportModel)) << screen();
+  {
+    OutputCapture out(e.tpo);
+    GENSTATS(e.work, e.tpo, &quiet, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(out.lines().empty());
+  }
+  // Short work memory: message 0, and the blocks it took are given back.
+  const int64_t free_before = e.tpo->BLK.MEMFREE;
+  int32_t filler = 0;
+  ASSERT_EQ(setBlock(e.work, e.tpo, kTypeInt, static_cast<int32_t>(free_before - 4), &filler),
+            kBlkGranted);
+  const int64_t free_filled = e.tpo->BLK.MEMFREE;
+  EXPECT_EQ(stats(),
+            (Lines{"", " [Error Code:    0]", "", "  The model generator ran out of memory.", ""}));
+  EXPECT_EQ(e.tpo->BLK.MEMFREE, free_filled);
+  RLSBLK(e.tpo, &filler);
 }
 
 }  // namespace
