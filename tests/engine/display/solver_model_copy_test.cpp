@@ -96,6 +96,28 @@ TEST_F(ModelCopyTest, NonlinearTermsBecomeNegativeRowEntries) {
   }
 }
 
+// Quadratic terms (here put on a generated linear model in the library): a column's quadratic
+// rows come first as nonlinear entries and its linear entry in such a row is left out; the
+// objective's quadratic columns get the entry -1 in place of their cost.
+TEST_F(ModelCopyTest, QuadraticTermsReplaceTheLinearEntriesOfTheirRow) {
+  e.tpo->LINEAR = 1;
+  ASSERT_TRUE(generate({"MIN = X + Y;", "[P] X + 2 * Y <= 3;", "[L] X + Y >= 1;", "END"}))
+      << screen();
+  auto *model = static_cast<SolverModel *>(e.tpo->SOLVMODEL);
+  const int rows[] = {-1, 0}, cols1[] = {0, 0}, cols2[] = {0, 1};
+  const double values[] = {1.0, 1.0};
+  ASSERT_EQ(ZKloadQCData(model, 2, rows, cols1, cols2, values), 0);
+  int32_t status = -1;
+  PULLMODEL(e.work, e.tpo, &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(e.tpo->PULLCNT[kPullQuadCount], 2);
+  EXPECT_EQ(column(1), (std::vector<Entry>{{-1, 1.0}, {-2, 1.0}, {3, 1.0}}));
+  EXPECT_EQ(column(2), (std::vector<Entry>{{1, 1.0}, {-2, 1.0}, {3, 1.0}}));
+  EXPECT_EQ(ints(kPullRowNl, 3), (std::vector<int32_t>{1, 1, 0}));
+  EXPECT_EQ(ints(kPullColNl, 2), (std::vector<int32_t>{1, 1}));
+  EXPECT_EQ(doubles(kPullObjective, 2), (std::vector<double>{1.0, 1.0}));
+}
+
 TEST_F(ModelCopyTest, AModelWithoutObjectiveHasAnEmptyMinimizedRowOne) {
   ASSERT_TRUE(generate({"X + Y >= 1;", "X - Y <= 3;", "END"})) << screen();
   ASSERT_EQ(copyRows(e.tpo), 3);
