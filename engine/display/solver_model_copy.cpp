@@ -62,9 +62,10 @@ class ModelCopy {
   int32_t columns();
   int32_t addEntry(int32_t &k, int32_t row, double value);
   void markRow(int32_t i) { putBlkInt(work_, tpo_, tpo_->PULLBLK[kPullRowNl], i, 1); }
-  void addNonlinearRow(int32_t j, int32_t constraint) {
-    std::vector<int32_t> &list = nl_rows_[static_cast<size_t>(j)];
-    if (std::find(list.begin(), list.end(), constraint) == list.end()) list.push_back(constraint);
+  // Constraint i (zero-based) goes on column j's list; columns() sorts the lists and drops
+  // repeats. Indices outside the model are the library's to answer for, not the copy's.
+  void addNonlinearRow(int32_t j, int32_t i) {
+    if (j >= 0 && j < n_ && i >= 0 && i < m_) nl_rows_[static_cast<size_t>(j)].push_back(i);
   }
 
   WORKAREA *work_;
@@ -156,11 +157,10 @@ int32_t ModelCopy::quadraticStructure() {
   if (code != 0) return failed(code, "ZKgetQCData");
   for (size_t t = 0; t < rows.size(); ++t) {
     for (const int32_t j : {cols1[t], cols2[t]}) {
-      if (j < 0 || j >= n_) continue;
-      if (rows[t] < 0) {
-        in_objective_[static_cast<size_t>(j)] = 1;
-      } else {
+      if (rows[t] >= 0) {
         addNonlinearRow(j, rows[t]);
+      } else if (j >= 0 && j < n_) {
+        in_objective_[static_cast<size_t>(j)] = 1;
       }
     }
     if (rows[t] < 0) {
@@ -239,6 +239,7 @@ int32_t ModelCopy::columns() {
     putBlkDbl(work_, tpo_, blk[kPullObjective], j, objective);
     std::vector<int32_t> &nonlinear = nl_rows_[column];
     std::sort(nonlinear.begin(), nonlinear.end());
+    nonlinear.erase(std::unique(nonlinear.begin(), nonlinear.end()), nonlinear.end());
     const auto add_nonlinear = [&]() {
       for (const int32_t i : nonlinear) {
         if (addEntry(k, -(i + 2), 1.0) != 0) return false;

@@ -33,6 +33,18 @@ class ModelStatistics : public GeneratedCopy {
     MODSTATS(e.work, e.tpo);
     return out.lines();
   }
+  std::string rowName(int32_t i) const {
+    char name[64];
+    int32_t length = sizeof name;
+    ROWNAME(e.work, e.tpo, &i, name, &length);
+    return std::string(name, static_cast<size_t>(length));
+  }
+  std::string variableName(int32_t j) const {
+    char name[64];
+    int32_t length = sizeof name;
+    VARNAME(e.work, e.tpo, &j, name, &length);
+    return std::string(name, static_cast<size_t>(length));
+  }
 };
 
 TEST_F(ModelStatistics, TheTransportModelReport) {
@@ -267,24 +279,28 @@ TEST_F(ModelStatistics, TheCoefficientRangeNamesEngineRowsAndVariables) {
   CoefficientRange range;
   const int32_t no_warning = 0;
   COEFRANGE(e.work, e.tpo, &no_warning, &range);
-  const auto row = [&](int32_t i) {
-    char name[64];
-    int32_t length = sizeof name;
-    ROWNAME(e.work, e.tpo, &i, name, &length);
-    return std::string(name, static_cast<size_t>(length));
-  };
-  const auto variable = [&](int32_t j) {
-    char name[64];
-    int32_t length = sizeof name;
-    VARNAME(e.work, e.tpo, &j, name, &length);
-    return std::string(name, static_cast<size_t>(length));
-  };
   EXPECT_EQ(range.largest, 1000.0);
-  EXPECT_EQ(row(range.largest_row), "A");
-  EXPECT_EQ(variable(range.largest_column), "W");
+  EXPECT_EQ(rowName(range.largest_row), "A");
+  EXPECT_EQ(variableName(range.largest_column), "W");
   EXPECT_EQ(range.smallest, 0.001);
-  EXPECT_EQ(row(range.smallest_row), "B");
+  EXPECT_EQ(rowName(range.smallest_row), "B");
   EXPECT_EQ(range.smallest_column, 0);
+}
+
+// Ties keep the first met: the right-hand sides come before the columns, the columns in order.
+// In the transport model 40 (SUP(W2)'s right-hand side) is the largest, and the first 1 is
+// VOL(W1, C1) in SUP(W1), met after the right-hand sides' smallest, 15.
+TEST_F(ModelStatistics, TheCoefficientRangeKeepsTheFirstOfEqualMagnitudes) {
+  ASSERT_TRUE(generate(kTransportModel)) << screen();
+  CoefficientRange range;
+  const int32_t no_warning = 0;
+  COEFRANGE(e.work, e.tpo, &no_warning, &range);
+  EXPECT_EQ(range.largest, 40.0);
+  EXPECT_EQ(rowName(range.largest_row), "SUP( W2)");
+  EXPECT_EQ(range.largest_column, 0);
+  EXPECT_EQ(range.smallest, 1.0);
+  EXPECT_EQ(rowName(range.smallest_row), "SUP( W1)");
+  EXPECT_EQ(variableName(range.smallest_column), "VOL( W1, C1)");
 }
 
 // Without an objective the constraints sit one row further down the copy; the last of them
@@ -295,10 +311,7 @@ TEST_F(ModelStatistics, TheCoefficientRangeOfAModelWithoutObjectiveReachesItsLas
   const int32_t no_warning = 0;
   COEFRANGE(e.work, e.tpo, &no_warning, &range);
   EXPECT_EQ(range.largest, 500.0);
-  char name[64];
-  int32_t length = sizeof name;
-  ROWNAME(e.work, e.tpo, &range.largest_row, name, &length);
-  EXPECT_EQ(std::string(name, static_cast<size_t>(length)), "LAST");
+  EXPECT_EQ(rowName(range.largest_row), "LAST");
 }
 
 // After every generation: largest 1e6 on Y in B, smallest 1, the right-hand side of A.
