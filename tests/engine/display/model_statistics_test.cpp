@@ -366,4 +366,17 @@ TEST_F(ModelStatistics, TheStatisticsRoutineAnswersWithItsStatus) {
   RLSBLK(e.tpo, &filler);
 }
 
+// The binary count comes from the library; when it cannot be read the report is not shown.
+TEST_F(ModelStatistics, AFailedLibraryCountIsReportedInsteadOfTheStatistics) {
+  ASSERT_TRUE(generate(kProductionModel)) << screen();
+  void *held = e.tpo->SOLVMODEL;
+  e.tpo->SOLVMODEL = nullptr;
+  const Lines report = stats();
+  e.tpo->SOLVMODEL = held;
+  std::string all;
+  for (const std::string &line : report) all += line + "\n";
+  EXPECT_NE(all.find("ZUNKA API routine: ZKgetInfo"), std::string::npos) << all;
+  EXPECT_EQ(all.find("Rows="), std::string::npos) << all;
+}
+
 }  // namespace
