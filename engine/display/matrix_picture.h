@@ -13,8 +13,9 @@
 // Status of GETNOPT and PICROWS.
 inline constexpr int32_t kPictureNoMemory = 1;
 
-// Draws the picture on the output unit, then one blank line and the host's PRINTB. Message 0
-// when work memory ran short (nothing drawn). Every block it takes is released.
+// The request handler of PICTURE (request codes 6 and 10), called once PREPMODEL has the model
+// generated: draws the picture on the output unit, then one blank line and the host's PRINTB.
+// Message 0 when work memory ran short (nothing drawn). Every block it takes is released.
 void MATPIC(WORKAREA *work, TPOTYPE *tpo);
 
 // Packs the names of the copy's columns (*kind 1) or rows (any other kind), blanks removed, one

@@ -27,8 +27,9 @@ struct CoefficientRange {
   int32_t smallest_column = -1;
 };
 
-// The request handler of STATS: message 104 when the copy has neither rows nor columns, else the
-// report; message 0 when work memory ran short, 191 when the library could not give its counts.
+// The request handler of STATS (request codes 4 and 21), called once PREPMODEL has the model
+// generated: message 104 when the copy has neither rows nor columns, else the report; message 0
+// when work memory ran short, 191 when the library could not give its counts.
 void MODSTATS(WORKAREA *work, TPOTYPE *tpo);
 
 // Takes the work blocks of the statistics (row weights and the heap of the GUB bound, released
