@@ -5,6 +5,7 @@
 #include "engine/commands/set_command.h"
 #include "engine/core/solver_calls.h"
 #include "engine/datalinks/db_connection.h"
+#include "engine/display/solver_model_copy.h"
 #include "engine/executor/executor_services.h"
 #include "engine/executor/generation_driver.h"
 #include "engine/solve/model_actions.h"
@@ -39,7 +40,8 @@ void installEngineServices() {
   installCalcSettingServices(CalcSettingServices{PARMSET, APISTORE, APICLEAR});
   installConditionEvaluator();
   installStructuralRun();
-  installGenerationServices(GenerationServices{loadSolverParameters, installGenerationProgress});
+  installGenerationServices(
+      GenerationServices{loadSolverParameters, installGenerationProgress, pullGeneratedModel});
   installModelActionServices(ModelActionServices{SOLVER, nullptr});
   installModelActionHooks(ModelActionHooks{nullptr, endLinkSessions});
 }

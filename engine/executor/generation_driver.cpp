@@ -574,6 +574,10 @@ bool Generation::run(int32_t count, const int32_t *submodels) {
     if (!rowMap()) return false;
   }
   if (!semicontinuous()) return false;
+  if (tpo_->NROWS - fixed_ > 0 && g_services.model_loaded != nullptr &&
+      !g_services.model_loaded(work_, tpo_)) {
+    return false;
+  }
   postCounters();
   SAVTXT(work_, tpo_, &tpo_->TXTSNAPBLK[kSnapGenerate], &tpo_->TXTSNAPLEN[kSnapGenerate]);
   return !stopped();

@@ -19,6 +19,9 @@ struct GenerationServices {
   void (*load_parameters)(WORKAREA *work, TPOTYPE *tpo);
   // Installs the solve interface's progress callback on SOLVMODEL; the library's error code.
   int32_t (*install_progress)(TPOTYPE *tpo);
+  // Runs once the model is complete in the solver library: the engine's copy of it and the
+  // check of its coefficient range. False ends the generation after the message that says why.
+  bool (*model_loaded)(WORKAREA *work, TPOTYPE *tpo);
 };
 void installGenerationServices(const GenerationServices &services);
 
