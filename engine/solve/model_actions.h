@@ -20,30 +20,30 @@
 // compiled when its text changed and generated when out of date; submodels: the listed submodels
 // generated; none: the generated model as it stands).
 enum SolverRequest : int32_t {
-  kRequestResolve = -1,     // none: re-solve quietly, without presolve, by the primal simplex
-  kRequestSolve = 0,        // whole: GO
-  kRequestFormulation = 1,  // whole: GEN
-  kRequestGenerateDiscard = 2,
-  kRequestMpsFile = 3,     // whole: SMPS
-  kRequestStatistics = 4,  // whole: STATS
-  kRequestGenerate = 5,    // whole: generation only, the command line kept
-  kRequestPicture = 6,     // whole: PICTURE
-  kRequestMpiFile = 7,     // whole, generated again: SMPI
-  kRequestCalcSolve = 8,   // submodels: @SOLVE
-  kRequestCalcFormulation = 9,
-  kRequestCalcPicture = 10,
-  kRequestCalcMpiFile = 11,
-  kRequestDual = 12,  // whole: DUAL
-  kRequestGenerateUncompiled = 13,
-  kRequestVector = 14,  // whole: VECTOR
-  kRequestCalcDeterministic = 15,
-  kRequestDeterministic = 16,  // whole: XDETEQ
-  kRequestCalcDual = 17,
-  kRequestCalcMpsFile = 18,
-  kRequestScenario = 19,  // whole: SCENE
-  kRequestCalcScenario = 20,
-  kRequestCalcStatistics = 21,
-  kRequestNonlinearRows = 22,  // whole: SHOWNL
+  kRequestResolve = -1,         // none: re-solve quietly, without presolve, by the primal simplex
+  kRequestSolve = 0,            // whole: GO
+  kRequestFormulation = 1,      // whole: GEN
+  kRequestGenerateDiscard = 2,  // whole: generation only, the command line discarded
+  kRequestMpsFile = 3,          // whole: SMPS
+  kRequestStatistics = 4,       // whole: STATS
+  kRequestGenerate = 5,         // whole: generation only, the command line kept
+  kRequestPicture = 6,          // whole: PICTURE
+  kRequestMpiFile = 7,          // whole, generated again: SMPI
+  kRequestCalcSolve = 8,        // submodels: @SOLVE
+  kRequestCalcFormulation = 9,  // submodels: @GEN
+  kRequestCalcPicture = 10,     // submodels: @PIC
+  kRequestCalcMpiFile = 11,     // submodels, generated again: @SMPI
+  kRequestDual = 12,            // whole: DUAL
+  kRequestGenerateUncompiled = 13,  // whole without compiling: generation only
+  kRequestVector = 14,              // whole: VECTOR
+  kRequestCalcDeterministic = 15,   // submodels: @GENXDET
+  kRequestDeterministic = 16,       // whole: XDETEQ
+  kRequestCalcDual = 17,            // submodels: @GENDUAL
+  kRequestCalcMpsFile = 18,         // submodels: @SMPS
+  kRequestScenario = 19,            // whole: SCENE
+  kRequestCalcScenario = 20,        // submodels: @GENSCENE
+  kRequestCalcStatistics = 21,      // submodels: @STATS
+  kRequestNonlinearRows = 22,       // whole: SHOWNL
 };
 
 // Carries out model action *request. *count entries of submodels name the submodels (one-based)

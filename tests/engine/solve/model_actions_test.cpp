@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "engine/solve/solver_env.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/recording_host.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -332,6 +335,25 @@ TEST_F(ModelActions, TheOutlineIsRebuiltOnlyAfterACompilation) {
     EXPECT_EQ(request(kRequestGenerate, {}, 1), -1) << screen();
     EXPECT_EQ(GETOBJVWCOUNT(e.tpo) > 0, compiled);
   }
+}
+
+// The library's parameter file is read by the generation and by the solve of every GO, and
+// announced once per GO.
+TEST_F(ModelActions, TheParameterFileIsAnnouncedOncePerRequest) {
+  zktest::TempFolder folder;
+  const std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  std::ofstream("ZUNKA.PAR") << "ZK_IPARAM_MIP_BRANCHDIR = 2\n";
+  e.tpo->LINEAR = 1;
+  enter({"MIN = X;", "X >= 1;", "END"});
+  for (int32_t go = 1; go <= 2; ++go) {
+    request(kRequestSolve);
+    EXPECT_EQ(e.tpo->SOLVSTAT, 1);
+    EXPECT_EQ(std::count(host.screen.begin(), host.screen.end(),
+                         " Reading API parameters from: ZUNKA.PAR"),
+              go);
+  }
+  std::filesystem::current_path(saved);
 }
 
 // The environment is the host's: created anew, deleted once.
