@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,147 @@ TEST_F(FormulationReport, ATransportModelReadsBackAsItsScalarRows) {
       ""};
   EXPECT_EQ(report(), expected);
   EXPECT_EQ(screen(), "");
+}
+
+// The title statement, a named maximized objective with its constant last, negative right-hand
+// sides, a row whose terms cancel in part, and the integer and bound statements after the rows.
+TEST_F(FormulationReport, AProductionModelReadsBackWithItsTitleAndStatements) {
+  generate({"MODEL:", "TITLE Production plan;", "[PROFIT] MAX = 20 * STANDARD + 30 * TURBO + 10;",
+            "[LABOR] STANDARD + 2 * TURBO <= 120;", "[MIX] 2 * STANDARD - TURBO >= -4;",
+            "STANDARD - 0.5 * TURBO - STANDARD <= 5;",
+            "@GIN( STANDARD); @BND( 0, STANDARD, 60); @BND( 0, TURBO, 40);", "END"});
+  const Lines expected = {" MODEL:",
+                          "TITLE Production plan;",
+                          " [PROFIT] MAX= 20 * STANDARD + 30 * TURBO + 10;",
+                          " [LABOR] STANDARD + 2 * TURBO <= 120;",
+                          " [MIX] 2 * STANDARD - TURBO >= - 4;",
+                          " [_4] - 0.5 * TURBO <= 5;",
+                          " @GIN( STANDARD); @BND( 0, STANDARD, 60); @BND( 0, TURBO, 40);",
+                          " END",
+                          ""};
+  EXPECT_EQ(report(), expected);
+}
+
+// Each kind of statement in its own group, in the report's order: semicontinuous variables,
+// sets (a cardinality set closed by its cardinality), types and bounds, priorities. A group
+// shares lines until the next statement would pass the line.
+TEST_F(FormulationReport, StatementsRestoreWhatTheRowsDoNotShow) {
+  generate({"MIN = A + B + C + D + E + F + G;", "A + B + C + D + E + F + G >= 2;",
+            "@BIN( A); @FREE( B); @SEMIC( 2, C, 8); @SOS2( 'S', D); @SOS2( 'S', E);",
+            "@CARD( 'K', E); @CARD( 'K', F); @CARD( 'K', 1); @PRIORITY( F, 3);",
+            "@BND( 2, G, 1e+30); @GIN( E); @BND( -1, F, 4);", "END"});
+  const Lines expected = {" MODEL:",
+                          " [_1] MIN= A + B + C + D + E + F + G;",
+                          " [_2] A + B + C + D + E + F + G >= 2;",
+                          " @SEMIC( 2, C, 8);",
+                          " @SOS2( 'S', D); @SOS2( 'S', E); @CARD( 'K', E); @CARD( 'K', F);",
+                          " @CARD( 'K', 1);",
+                          " @BIN( A); @FREE( B); @BND( 0, C, 8); @GIN( E); @BND( -1, F, 4);",
+                          " @BND( 2, G, 1e+30);",
+                          " @PRIORITY( F, 3);",
+                          " END",
+                          ""};
+  EXPECT_EQ(report(), expected);
+}
+
+// Without NONNEG a variable is free by default: a free one needs no statement, one held at 0 or
+// above does (the bound would otherwise be lost from the text).
+TEST_F(FormulationReport, WithoutNonnegativityTheDefaultIsFree) {
+  e.tpo->NONNEG = 0;
+  generate({"MIN = X + Y + Z;", "X + Y + Z >= 1;",
+            "@FREE( X); @BND( 2, Y, 1e+30); @BND( 0, Z, 1e+30);", "END"});
+  const Lines expected = {" MODEL:",
+                          " [_1] MIN= X + Y + Z;",
+                          " [_2] X + Y + Z >= 1;",
+                          " @BND( 2, Y, 1e+30); @BND( 0, Z, 1e+30);",
+                          " END",
+                          ""};
+  EXPECT_EQ(report(), expected);
+}
+
+const Lines kNonlinear = {"MIN = X * Y + @LOG( Z) + 3 * W;", "[R1] Y - X ^ 2 >= 3;",
+                          "[R2] X + Y + Z + W <= 10;",       "[R3] (X + Y) * Z <= 8;",
+                          "[R4] @POW( X, 2) + Z = 4;",       "END"};
+
+// Nonlinear rows come back from the loaded instruction code as the user wrote them: the relation
+// put back, the user's parentheses kept, a power written as a function shown as one.
+TEST_F(FormulationReport, NonlinearRowsReadAsWritten) {
+  generate(kNonlinear);
+  const Lines expected = {" MODEL:",
+                          " [_1] MIN= X * Y + @LOG( Z) + 3 * W;",
+                          " [R1] Y - X ^ 2 >= 3;",
+                          " [R2] X + Y + Z + W <= 10;",
+                          " [R3] ( X + Y) * Z <= 8;",
+                          " [R4] @POW( X, 2) + Z = 4;",
+                          " END",
+                          ""};
+  EXPECT_EQ(report(), expected);
+}
+
+TEST_F(FormulationReport, ShowingNonlinearRowsSkipsTheLinearOnesAndTheStatements) {
+  generate(kNonlinear);
+  const Lines expected = {" [_1] MIN= X * Y + @LOG( Z) + 3 * W;", " [R1] Y - X ^ 2 >= 3;",
+                          " [R3] ( X + Y) * Z <= 8;", " [R4] @POW( X, 2) + Z = 4;"};
+  EXPECT_EQ(report(kNonlinearOnly), expected);
+}
+
+TEST_F(FormulationReport, ALinearModelHasNoNonlinearRowsToShow) {
+  generate({"TITLE Plan;", "MAX = X;", "X <= 4;", "@GIN( X);", "END"});
+  EXPECT_EQ(report(kNonlinearOnly), Lines{"TITLE Plan;"});
+}
+
+// Linear rows break between tokens, nonlinear rows between words, statements between
+// statements; every continuation line starts with two blanks and no line passes the width.
+TEST_F(FormulationReport, LongTextWrapsAtTheLineWidth) {
+  generate({"MIN = ALPHA + BETA + GAMMA + DELTA;",
+            "[LONG_ROW_NAME] ALPHA + 2 * BETA + 3 * GAMMA + 4 * DELTA >= 1;",
+            "[NL] ALPHA * BETA + GAMMA * DELTA <= 10;",
+            "@GIN( ALPHA); @GIN( BETA); @GIN( GAMMA); @GIN( DELTA);", "END"});
+  e.tpo->LINLEN = 30;
+  const Lines expected = {" MODEL:",
+                          " [_1] MIN= ALPHA + BETA +",
+                          "  GAMMA + DELTA;",
+                          " [LONG_ROW_NAME] ALPHA + 2 *",
+                          "  BETA + 3 * GAMMA + 4 *",
+                          "  DELTA >= 1;",
+                          " [NL] ALPHA * BETA + GAMMA",
+                          "  * DELTA <= 10;",
+                          " @GIN( ALPHA);",
+                          " @GIN( BETA);",
+                          " @GIN( GAMMA);",
+                          " @GIN( DELTA);",
+                          " END",
+                          ""};
+  EXPECT_EQ(report(), expected);
+}
+
+// A function without text form ends the report with message 327 after the rows before it; the
+// host is still shown the output.
+TEST_F(FormulationReport, ACodeWithoutTextFormEndsTheReport) {
+  generate({"MIN = X + Y;", "[R1] X + Y >= 1;", "[R2] @NORMSDENS( X) <= 1;", "END"});
+  const Lines lines = report();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(Lines(lines.begin(), lines.begin() + 3),
+            (Lines{" MODEL:", " [_1] MIN= X + Y;", " [R1] X + Y >= 1;"}));
+  EXPECT_NE(screen().find("Unsupported MPI instruction code:         1064"), std::string::npos)
+      << screen();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), " END"), 0);
+  EXPECT_EQ(host.calls.back(), "PRINTB");
+}
+
+void *refuse(void *, size_t) {
+  return nullptr;
+}
+
+// The code of the nonlinear rows cannot be had: message 175 before any row.
+TEST_F(FormulationReport, NoHeapForTheNonlinearCodeIsReported) {
+  generate(kNonlinear);
+  const EngineAllocator failing{refuse, std::free};
+  setEngineAllocator(&failing);
+  const Lines lines = report();
+  setEngineAllocator(nullptr);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), " MODEL:"), 0);
+  EXPECT_NE(screen().find("Not enough virtual system memory."), std::string::npos) << screen();
 }
 
 }  // namespace
