@@ -87,7 +87,6 @@ const Lines kTransport = {
     "END"};
 
 TEST_F(FormulationReport, ATransportModelReadsBackAsItsScalarRows) {
-  generate(kTransport);
   const Lines expected = {
       " MODEL:",
       " [_1] MIN= 6 * VOLUME_WH1_C1 + 2 * VOLUME_WH1_C2 + 6 * VOLUME_WH1_C3 + 4 *",
@@ -99,8 +98,33 @@ TEST_F(FormulationReport, ATransportModelReadsBackAsItsScalarRows) {
       " [CAP_WH2] VOLUME_WH2_C1 + VOLUME_WH2_C2 + VOLUME_WH2_C3 <= 55;",
       " END",
       ""};
-  EXPECT_EQ(report(), expected);
+  // Either generation route: the row-wise one keeps no instruction code in the library.
+  for (int32_t linear : {0, 1}) {
+    SCOPED_TRACE(linear);
+    e.tpo->LINEAR = linear;
+    e.tpo->FORCEGEN = 1;
+    generate(kTransport);
+    const int32_t free_numbers = e.tpo->BLK.SLOTFREE;
+    EXPECT_EQ(report(), expected);
+    EXPECT_EQ(e.tpo->BLK.SLOTFREE, free_numbers);
+  }
   EXPECT_EQ(screen(), "");
+}
+
+// The dummy constraint of a model without constraints and the objective the library is given
+// for a model without one are not the user's rows: neither is shown.
+TEST_F(FormulationReport, RowsTheGeneratorAddedAreNotShown) {
+  const struct {
+    Lines model;
+    Lines report;
+  } cases[] = {
+      {{"MIN = X + 2;", "END"}, {" MODEL:", " [_1] MIN= X + 2;", " END", ""}},
+      {{"[ONLY] X + Y >= 1;", "END"}, {" MODEL:", " [ONLY] X + Y >= 1;", " END", ""}},
+  };
+  for (const auto &c : cases) {
+    generate(c.model);
+    EXPECT_EQ(report(), c.report);
+  }
 }
 
 // The title statement, a named maximized objective with its constant last, negative right-hand
@@ -219,7 +243,9 @@ TEST_F(FormulationReport, LongTextWrapsAtTheLineWidth) {
 // host is still shown the output.
 TEST_F(FormulationReport, ACodeWithoutTextFormEndsTheReport) {
   generate({"MIN = X + Y;", "[R1] X + Y >= 1;", "[R2] @NORMSDENS( X) <= 1;", "END"});
+  const int32_t free_numbers = e.tpo->BLK.SLOTFREE;
   const Lines lines = report();
+  EXPECT_EQ(e.tpo->BLK.SLOTFREE, free_numbers);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(Lines(lines.begin(), lines.begin() + 3),
             (Lines{" MODEL:", " [_1] MIN= X + Y;", " [R1] X + Y >= 1;"}));
@@ -242,6 +268,22 @@ TEST_F(FormulationReport, NoHeapForTheNonlinearCodeIsReported) {
   setEngineAllocator(nullptr);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), " MODEL:"), 0);
   EXPECT_NE(screen().find("Not enough virtual system memory."), std::string::npos) << screen();
+}
+
+// A variable that the structural analyzer fixes is shown by its value and the row that fixes it
+// is left out, so every other row keeps its own name; a row whose terms cancel shows "0".
+TEST_F(FormulationReport, FixedVariablesAreShownByTheirValues) {
+  generate({"[OBJ] MIN = Y * Z + X;", "[FIX] X = 2;", "[NLR] Y * X + Z >= 3;", "[LIN] Y + Z <= 10;",
+            "[C2] Y - Y >= -5;", "END"});
+  const Lines expected = {" MODEL:",
+                          " [OBJ] MIN= Y * Z + 2;",
+                          " [NLR] 2 * Y + Z >= 3;",
+                          " [LIN] Y + Z <= 10;",
+                          " [C2] 0 >= - 5;",
+                          " END",
+                          ""};
+  EXPECT_EQ(report(), expected);
+  EXPECT_EQ(report(kNonlinearOnly), Lines{" [OBJ] MIN= Y * Z + 2;"});
 }
 
 }  // namespace
