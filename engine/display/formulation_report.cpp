@@ -72,9 +72,7 @@ class Report {
     setMessageText(tpo_->MSGTEXT, routine);
     return fail(kFormQueryFailed);
   }
-  std::string variableName(int32_t column) const {
-    return cleanVariableName(work_, tpo_, columnVariable(work_, tpo_, column));
-  }
+  std::string variableName(int32_t column) const { return columnName(work_, tpo_, data_, column); }
   void write(std::string_view text) { outputLine(tpo_, tpo_->OUTUNIT, text); }
 
   bool statement(std::string_view text, size_t variable_parts, int32_t allowance);

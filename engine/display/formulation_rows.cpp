@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "engine/core/cfile.h"
 #include "engine/core/host_unit.h"
@@ -113,6 +116,37 @@ int32_t loadCode(WORKAREA *work, TPOTYPE *tpo, FormulationData *data) {
   return code == 0 ? kFormDone : queryFailed(tpo, code, "ZKgetInstruct");
 }
 
+// The name table of the columns: the identifier forms made unique in solver order.
+int32_t loadNames(WORKAREA *work, TPOTYPE *tpo, FormulationData *data) {
+  std::string text;
+  std::vector<int32_t> ends;
+  try {
+    std::unordered_set<std::string> taken;
+    ends.reserve(static_cast<size_t>(data->num_cols));
+    for (int32_t j = 0; j < data->num_cols; ++j) {
+      const std::string name = cleanVariableName(work, tpo, columnVariable(work, tpo, j));
+      std::string unique = name;
+      for (int32_t k = 2; !taken.insert(unique).second; ++k)
+        unique = name + "_" + std::to_string(k);
+      text += unique;
+      ends.push_back(static_cast<int32_t>(std::min<size_t>(text.size(), MAXINT)));
+    }
+  } catch (const std::bad_alloc &) {
+    return kFormNoHeap;
+  }
+  if (text.size() > static_cast<size_t>(MAXINT) ||
+      setBlock(work, tpo, kTypeChar, std::max<int32_t>(static_cast<int32_t>(text.size()), 1),
+               &data->name_text) != kBlkGranted ||
+      setBlock(work, tpo, kTypeInt, std::max(data->num_cols, 1), &data->name_ends) != kBlkGranted) {
+    return kFormNoWorkMemory;
+  }
+  std::copy(text.begin(), text.end(), blkBytes(work, tpo, data->name_text));
+  for (size_t k = 0; k < ends.size(); ++k) {
+    putBlkInt(work, tpo, data->name_ends, static_cast<int64_t>(k) + 1, ends[k]);
+  }
+  return kFormDone;
+}
+
 // The token of a number: its "%.16g" text.
 void addNumber(TPOTYPE *tpo, std::string *line, double value) {
   const int32_t gap = 1;
@@ -125,8 +159,8 @@ void addToken(TPOTYPE *tpo, std::string *line, std::string_view token) {
 }
 
 // One term of a linear row: its sign, its coefficient unless 1, and the column's name.
-void addTerm(WORKAREA *work, TPOTYPE *tpo, std::string *line, bool first, double value,
-             int32_t column) {
+void addTerm(WORKAREA *work, TPOTYPE *tpo, const FormulationData &data, std::string *line,
+             bool first, double value, int32_t column) {
   if (value < 0.0) {
     addToken(tpo, line, "-");
   } else if (!first) {
@@ -136,7 +170,7 @@ void addTerm(WORKAREA *work, TPOTYPE *tpo, std::string *line, bool first, double
     addNumber(tpo, line, std::fabs(value));
     addToken(tpo, line, "*");
   }
-  addToken(tpo, line, cleanVariableName(work, tpo, columnVariable(work, tpo, column)));
+  addToken(tpo, line, columnName(work, tpo, data, column));
 }
 
 // The line of a linear row up to its terms: the name in brackets from column 2, unless its
@@ -166,7 +200,7 @@ int32_t objectiveRow(WORKAREA *work, TPOTYPE *tpo, const FormulationData &data, 
   for (int32_t j = 0; j < data.num_cols; ++j) {
     const double value = getBlkDbl(work, tpo, costs, j + 1);
     if (value == 0.0) continue;
-    addTerm(work, tpo, line, first, value, j);
+    addTerm(work, tpo, data, line, first, value, j);
     first = false;
   }
   if (first) addToken(tpo, line, "0");
@@ -177,7 +211,8 @@ int32_t objectiveRow(WORKAREA *work, TPOTYPE *tpo, const FormulationData &data, 
   return kFormDone;
 }
 
-int32_t constraintRow(WORKAREA *work, TPOTYPE *tpo, int32_t r, std::string *line) {
+int32_t constraintRow(WORKAREA *work, TPOTYPE *tpo, const FormulationData &data, int32_t r,
+                      std::string *line) {
   const int32_t i = r - 2;
   int32_t count = 0;
   int32_t code = ZKgetRowLengthZ(&tpo->SOLVMODEL, &i, &count);
@@ -196,7 +231,7 @@ int32_t constraintRow(WORKAREA *work, TPOTYPE *tpo, int32_t r, std::string *line
   for (int32_t k = 1; k <= count; ++k) {
     const double value = getBlkDbl(work, tpo, values, k);
     if (value == 0.0) continue;
-    addTerm(work, tpo, line, first, value, getBlkInt(work, tpo, columns, k));
+    addTerm(work, tpo, data, line, first, value, getBlkInt(work, tpo, columns, k));
     first = false;
   }
   if (first) addToken(tpo, line, "0");
@@ -234,6 +269,7 @@ int32_t LOADFORMDATA(WORKAREA *work, TPOTYPE *tpo, FormulationData *data) {
   if (const int32_t status = loadFlags(work, tpo, data, qc, nl, nl_objective); status != 0) {
     return status;
   }
+  if (const int32_t status = loadNames(work, tpo, data); status != 0) return status;
   if (setBlock(work, tpo, kTypeChar, std::max(m, 1), &data->row_types) != kBlkGranted) {
     return kFormNoWorkMemory;
   }
@@ -256,8 +292,19 @@ void RLSFORMDATA(TPOTYPE *tpo, FormulationData *data) {
   RLSBLK(tpo, &data->row_types);
   RLSBLK(tpo, &data->code_begin);
   RLSBLK(tpo, &data->code_length);
+  RLSBLK(tpo, &data->name_text);
+  RLSBLK(tpo, &data->name_ends);
   RLSHEAP(&data->code);
   RLSHEAP(&data->numbers);
+}
+
+std::string columnName(const WORKAREA *work, const TPOTYPE *tpo, const FormulationData &data,
+                       int32_t j) {
+  if (j < 0 || j >= data.num_cols)
+    return cleanVariableName(work, tpo, columnVariable(work, tpo, j));
+  const int32_t first = j == 0 ? 1 : getBlkInt(work, tpo, data.name_ends, j) + 1;
+  const int32_t last = getBlkInt(work, tpo, data.name_ends, int64_t{j} + 1);
+  return blockText(work, tpo, data.name_text, first, last - first + 1);
 }
 
 bool isNonlinearRow(const WORKAREA *work, const TPOTYPE *tpo, const FormulationData &data,
@@ -307,9 +354,9 @@ void NLROWOUT(WORKAREA *work, TPOTYPE *tpo, const FormulationData *data, const i
   }
   void *text = nullptr;
   int32_t length = 0;
-  const int32_t engine_names = 0, no_block = 0;
+  const int32_t report_names = 1;
   CODETOALG(work, tpo, &data->code, &data->numbers, &data->number_count, &start, &count, &text,
-            &length, &relation, &engine_names, &no_block, &no_block, status);
+            &length, &relation, &report_names, &data->name_text, &data->name_ends, status);
   if (*status != kAlgebraicDone) return;
   int32_t nobjs = 1;
   void *hand[2] = {nullptr, text};
@@ -338,7 +385,8 @@ void NLROWOUT(WORKAREA *work, TPOTYPE *tpo, const FormulationData *data, const i
 void LINROWOUT(WORKAREA *work, TPOTYPE *tpo, const FormulationData *data, const int32_t *r,
                int32_t *status) {
   std::string line = rowLine(work, tpo, *r);
-  *status = *r == 1 ? objectiveRow(work, tpo, *data, &line) : constraintRow(work, tpo, *r, &line);
+  *status =
+      *r == 1 ? objectiveRow(work, tpo, *data, &line) : constraintRow(work, tpo, *data, *r, &line);
   if (*status != kFormDone) return;
   const int32_t no_gap = 0;
   ADDTOKEN(tpo, &line, &no_gap, ";");

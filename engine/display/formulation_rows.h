@@ -35,6 +35,10 @@ struct FormulationData {
   int32_t obj_begin = 0;  // the objective's code: zero-based begin and words
   int32_t obj_length = 0;
   int32_t obj_sense = 1;  // 1 minimize, -1 maximize
+  // The columns' names as the report shows them, back to back (CODETOALG's caller names): the
+  // identifier form of each column's printable name, made unique (see LOADFORMDATA).
+  int32_t name_text = 0;
+  int32_t name_ends = 0;  // per column (one-based) the position of its name's last character
 };
 
 // Statuses of LOADFORMDATA and the row writers.
@@ -48,10 +52,16 @@ enum FormulationStatus : int32_t {
 };
 
 // Fetches the data of *data from the solver model SOLVMODEL. A status of FormulationStatus; on
-// a failure the data taken so far stay in *data for RLSFORMDATA.
+// a failure the data taken so far stay in *data for RLSFORMDATA. Identifier forms of two
+// printable names can be equal (the scalar COST_A and the element COST( A)); the later column in
+// solver order then gets "_2" (or the next number that makes it unique) behind its name, so that
+// the text never shows two variables as one.
 int32_t LOADFORMDATA(WORKAREA *work, TPOTYPE *tpo, FormulationData *data);
 // Releases the blocks and heap arrays of *data.
 void RLSFORMDATA(TPOTYPE *tpo, FormulationData *data);
+// The name of column j (zero-based) in the report.
+std::string columnName(const WORKAREA *work, const TPOTYPE *tpo, const FormulationData &data,
+                       int32_t j);
 // True when report row r has a nonlinear part.
 bool isNonlinearRow(const WORKAREA *work, const TPOTYPE *tpo, const FormulationData &data,
                     int32_t r);

@@ -16,6 +16,7 @@
 #include "engine/core/model_text.h"
 #include "engine/core/solver_model.h"
 #include "engine/core/workmem.h"
+#include "engine/display/algebraic_text.h"
 #include "engine/display/formulation_rows.h"
 #include "engine/executor/generation_driver.h"
 #include "engine/generator/compile_driver.h"
@@ -284,6 +285,44 @@ TEST_F(FormulationReport, FixedVariablesAreShownByTheirValues) {
                           ""};
   EXPECT_EQ(report(), expected);
   EXPECT_EQ(report(kNonlinearOnly), Lines{" [OBJ] MIN= Y * Z + 2;"});
+}
+
+// The scalar COST_A and the element COST( A) have one identifier form; the later column gets a
+// number behind it (here the next free one, as COST_A_2 is the name of another scalar), in the
+// rows, in the nonlinear rows and in the statements alike.
+TEST_F(FormulationReport, VariablesWhoseIdentifierFormsClashStayApart) {
+  generate({"SETS:", "S /A/: COST;", "ENDSETS", "MIN = COST_A + @SUM( S( I): COST( I));",
+            "COST_A + 2 * @SUM( S( I): COST( I)) + COST_A_2 >= 1;", "[NL] COST_A * COST( 1) >= 1;",
+            "@GIN( COST( 1)); @GIN( COST_A);", "END"});
+  const Lines expected = {" MODEL:",
+                          " [_1] MIN= COST_A + COST_A_3;",
+                          " [_2] COST_A + COST_A_2 + 2 * COST_A_3 >= 1;",
+                          " [NL] COST_A * COST_A_3 >= 1;",
+                          " @GIN( COST_A); @GIN( COST_A_3);",
+                          " END",
+                          ""};
+  EXPECT_EQ(report(), expected);
+}
+
+// CODETOALG with the engine's own names on the code the generator loaded: source form, the
+// relation put back.
+TEST_F(FormulationReport, TheLoadedCodeReadsWithTheEngineNames) {
+  generate(kNonlinear);
+  FormulationData data;
+  ASSERT_EQ(LOADFORMDATA(e.work, e.tpo, &data), kFormDone);
+  const int32_t k = 3;  // [R3], the third constraint
+  const int32_t start = getBlkInt(e.work, e.tpo, data.code_begin, k) + 1;
+  const int32_t count = getBlkInt(e.work, e.tpo, data.code_length, k);
+  const int32_t relation = kRelationLessEqual, engine_names = 0, none = 0;
+  void *text = nullptr;
+  int32_t length = 0, status = -1;
+  CODETOALG(e.work, e.tpo, &data.code, &data.numbers, &data.number_count, &start, &count, &text,
+            &length, &relation, &engine_names, &none, &none, &status);
+  ASSERT_EQ(status, kAlgebraicDone);
+  EXPECT_EQ(std::string(static_cast<const char *>(text), static_cast<size_t>(length)),
+            " ( X + Y) * Z <= 8");
+  RLSHEAP(&text);
+  RLSFORMDATA(e.tpo, &data);
 }
 
 }  // namespace
