@@ -50,7 +50,6 @@ int32_t loadFlags(WORKAREA *work, TPOTYPE *tpo, FormulationData *data, int32_t q
                   int32_t nl_nonzeros, int32_t nl_objective) {
   ScratchBlocks scratch(work, tpo);
   const int32_t m = data->num_rows - 1;
-  data->nl_flags = 0;
   if (setBlock(work, tpo, kTypeInt, data->num_rows, &data->nl_flags) != kBlkGranted) {
     return kFormNoWorkMemory;
   }
@@ -102,9 +101,10 @@ int32_t loadCode(WORKAREA *work, TPOTYPE *tpo, FormulationData *data) {
   if (code != 0) return queryFailed(tpo, code, "ZKgetInstruct");
   int64_t words = data->obj_length;
   for (int32_t k = 1; k <= m; ++k) words += getBlkInt(work, tpo, data->code_length, k);
+  if (words > MAXINT) return kFormNoHeap;
   int32_t status = 0;
   const int32_t int_type = kTypeInt, double_type = kTypeDouble;
-  auto count = static_cast<int32_t>(std::min<int64_t>(words, MAXINT));
+  auto count = static_cast<int32_t>(words);
   SETHEAP(&int_type, &count, &data->code, &status);
   if (status != 0) return kFormNoHeap;
   data->number_count = tpo->SCLNUMLOADED;
