@@ -119,7 +119,7 @@ TEST_F(FormulationReport, RowsTheGeneratorAddedAreNotShown) {
     Lines model;
     Lines report;
   } cases[] = {
-      {{"MIN = X + 2;", "END"}, {" MODEL:", " [_1] MIN= X + 2;", " END", ""}},
+      {{"MIN = X - 2;", "END"}, {" MODEL:", " [_1] MIN= X - 2;", " END", ""}},
       {{"[ONLY] X + Y >= 1;", "END"}, {" MODEL:", " [ONLY] X + Y >= 1;", " END", ""}},
   };
   for (const auto &c : cases) {
@@ -323,6 +323,20 @@ TEST_F(FormulationReport, TheLoadedCodeReadsWithTheEngineNames) {
             " ( X + Y) * Z <= 8");
   RLSHEAP(&text);
   RLSFORMDATA(e.tpo, &data);
+}
+
+// With the work memory used up the report stops with message 0 before its first line.
+TEST_F(FormulationReport, NoWorkMemoryIsReported) {
+  generate(kTransport);
+  int32_t hog = 0;
+  ASSERT_EQ(setBlock(e.work, e.tpo, kTypeInt, static_cast<int32_t>(e.tpo->BLK.MEMFREE - 8), &hog),
+            kBlkGranted);
+  const int32_t free_numbers = e.tpo->BLK.SLOTFREE;
+  const Lines lines = report();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), " MODEL:"), 0);
+  EXPECT_EQ(e.tpo->BLK.SLOTFREE, free_numbers);
+  EXPECT_NE(screen().find("The model generator ran out of memory."), std::string::npos) << screen();
+  RLSBLK(e.tpo, &hog);
 }
 
 }  // namespace
