@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -52,8 +51,8 @@ bool resizeText(void **handle, int64_t length) {
 void *joinedText(std::string_view first, std::string_view second) {
   void *handle = nullptr;
   if (!resizeText(&handle, static_cast<int64_t>(first.size()) + second.size())) return nullptr;
-  std::memcpy(heapChars(handle), first.data(), first.size());
-  std::memcpy(heapChars(handle) + first.size(), second.data(), second.size());
+  std::copy(first.begin(), first.end(), heapChars(handle));
+  std::copy(second.begin(), second.end(), heapChars(handle) + first.size());
   return handle;
 }
 
@@ -86,7 +85,7 @@ void append(int32_t k, const char *text, int32_t n, void **nobjhand, int32_t *no
     *status = kNoHeap;
     return;
   }
-  std::memcpy(heapChars(nobjhand[k]) + nobjlen[k], text, static_cast<size_t>(n));
+  std::copy(text, text + n, heapChars(nobjhand[k]) + nobjlen[k]);
   nobjlen[k] += n;
 }
 
