@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "engine/core/heap_alloc.h"
 #include "engine/core/workmem.h"
 #include "tests/engine/engine_fixture.h"
 
@@ -143,6 +145,29 @@ TEST_F(TextStack, TheTraceShowsEveryStepWithTheStack) {
                                              "   OBJECT #:1",
                                              "   OBJ TEXT: x"};
   EXPECT_EQ(out.lines(), expected);
+}
+
+void *refuse(void *, size_t) {
+  return nullptr;
+}
+
+// Without heap memory every operation answers 1 and leaves the stack as it was.
+TEST_F(TextStack, AHeapFailureLeavesTheStackAsItWas) {
+  push(" x");
+  push(" y");
+  const EngineAllocator failing{refuse, std::free};
+  setEngineAllocator(&failing);
+  const std::string text = " z";
+  const int32_t n = 2, top = 2;
+  int32_t statuses[5] = {};
+  PUSHSTRING(e.tpo, text.data(), &n, hand, len, &nobjs, &statuses[0]);
+  APPENDSTRINGTOOBJ(e.tpo, &top, text.data(), &n, hand, len, &nobjs, &statuses[1]);
+  PREPENDSTRINGTOOBJ(e.tpo, &top, text.data(), &n, hand, len, &nobjs, &statuses[2]);
+  APPENDTOPTWOOBJS(e.tpo, &nobjs, hand, len, &statuses[3]);
+  WRAPTOPWITHPARENS(e.tpo, hand, len, &nobjs, &statuses[4]);
+  setEngineAllocator(nullptr);
+  for (int32_t status : statuses) EXPECT_EQ(status, 1);
+  EXPECT_EQ(texts(), (std::vector<std::string>{" x", " y"}));
 }
 
 TEST(CleanName, PrintableNamesBecomeIdentifiers) {

@@ -210,9 +210,13 @@ TEST_F(FormulationReport, ShowingNonlinearRowsSkipsTheLinearOnesAndTheStatements
   EXPECT_EQ(report(kNonlinearOnly), expected);
 }
 
+// The title statement takes at most LINLEN - 7 characters of the title.
 TEST_F(FormulationReport, ALinearModelHasNoNonlinearRowsToShow) {
   generate({"TITLE Plan;", "MAX = X;", "X <= 4;", "@GIN( X);", "END"});
   EXPECT_EQ(report(kNonlinearOnly), Lines{"TITLE Plan;"});
+  generate({"TITLE A production plan for the year;", "MAX = X;", "X <= 4;", "END"});
+  e.tpo->LINLEN = 20;
+  EXPECT_EQ(report(kNonlinearOnly), Lines{"TITLE A production ;"});
 }
 
 // Linear rows break between tokens, nonlinear rows between words, statements between
