@@ -39,6 +39,7 @@ void zeroGeneratedCounts(TPOTYPE *tpo) {
   tpo->NGENNLVARS = 0;
   tpo->NFIXNONUNIQ = 0;
   tpo->SCLDUMMY = 0;
+  tpo->SCLNUMLOADED = 0;
 }
 
 void releaseSavedGeneration(TPOTYPE *tpo) {

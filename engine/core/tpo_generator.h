@@ -105,6 +105,8 @@ struct TpoGenerator {
   int32_t SCLNINT;       // integer variables
   int32_t SCLNBIN;       // binary variables among them
   int32_t SCLDUMMY;      // 1 when a dummy constraint and a dummy variable were added
+  int32_t SCLNUMLOADED;  // numbers the scalarizing route loaded with the instruction code (the
+                         // solver model holds them; 0 after the row-wise route)
   int32_t SCLSOLVERR;    // code of the failed solver-library routine (the linear route keeps the
                          // current row here while it runs)
   int32_t SCLERRPOS;     // instruction-list position of a code whose folding failed

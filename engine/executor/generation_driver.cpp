@@ -345,7 +345,8 @@ bool Generation::loadScalarModel() {
       static_cast<const int32_t *>(scalarArray(work_, tpo_, kSclRowLength)),
       static_cast<const double *>(scalarArray(work_, tpo_, kSclLower)),
       static_cast<const double *>(scalarArray(work_, tpo_, kSclUpper)));
-  // The library holds its own copy now.
+  // The library holds its own copy now; the displays read the code back from it.
+  tpo_->SCLNUMLOADED = code == 0 ? numbers : 0;
   start_.clear();
   RLSLPDAT(tpo_);
   if (stopped()) return false;
