@@ -2,6 +2,9 @@
 #include "engine/solve/display_requests.h"
 
 #include "engine/core/standin_services.h"
+#include "engine/display/formulation_report.h"
+#include "engine/display/matrix_picture.h"
+#include "engine/display/model_statistics.h"
 #include "engine/solve/model_actions.h"
 
 namespace {
@@ -12,18 +15,10 @@ constexpr int32_t kTrue = -1;
 // The command or CALC statement that makes the request, for the stand-in's message.
 const char *requestKeyword(int32_t request) {
   switch (request) {
-    case kRequestFormulation:
-      return "GEN";
-    case kRequestNonlinearRows:
-      return "SHOWNL";
     case kRequestMpsFile:
       return "SMPS";
     case kRequestMpiFile:
       return "SMPI";
-    case kRequestStatistics:
-      return "STATS";
-    case kRequestPicture:
-      return "PICTURE";
     case kRequestDual:
       return "DUAL";
     case kRequestVector:
@@ -32,10 +27,6 @@ const char *requestKeyword(int32_t request) {
       return "XDETEQ";
     case kRequestScenario:
       return "SCENE";
-    case kRequestCalcFormulation:
-      return "@GEN";
-    case kRequestCalcPicture:
-      return "@PIC";
     case kRequestCalcMpiFile:
       return "@SMPI";
     case kRequestCalcDeterministic:
@@ -46,8 +37,6 @@ const char *requestKeyword(int32_t request) {
       return "@SMPS";
     case kRequestCalcScenario:
       return "@GENSCENE";
-    case kRequestCalcStatistics:
-      return "@STATS";
     default:
       return "";
   }
@@ -58,17 +47,29 @@ const char *requestKeyword(int32_t request) {
 int32_t carryOutDisplayRequest(WORKAREA *work, TPOTYPE *tpo, int32_t request, int32_t, const char *,
                                int32_t) {
   switch (request) {
-    case kRequestFormulation:        // FORMREPORT, all rows
-    case kRequestCalcFormulation:    // FORMREPORT, all rows
-    case kRequestNonlinearRows:      // FORMREPORT, nonlinear rows only
+    case kRequestFormulation:
+    case kRequestCalcFormulation: {
+      const int32_t all_rows = 0;
+      FORMREPORT(work, tpo, &all_rows);
+      return kTrue;
+    }
+    case kRequestNonlinearRows: {
+      const int32_t nonlinear_rows = -1;
+      FORMREPORT(work, tpo, &nonlinear_rows);
+      return kTrue;
+    }
+    case kRequestStatistics:
+    case kRequestCalcStatistics:
+      MODSTATS(work, tpo);
+      return kTrue;
+    case kRequestPicture:
+    case kRequestCalcPicture:
+      MATPIC(work, tpo);
+      return kTrue;
     case kRequestMpsFile:            // WRITEMODELFILE, MPS family
     case kRequestCalcMpsFile:        // WRITEMODELFILE, MPS family
     case kRequestMpiFile:            // WRITEMODELFILE, MPI family
     case kRequestCalcMpiFile:        // WRITEMODELFILE, MPI family
-    case kRequestStatistics:         // MODELSTATS
-    case kRequestCalcStatistics:     // MODELSTATS
-    case kRequestPicture:            // MODELPICTURE
-    case kRequestCalcPicture:        // MODELPICTURE
     case kRequestDual:               // DUALMODEL
     case kRequestCalcDual:           // DUALMODEL
     case kRequestDeterministic:      // XDETEQMODEL
