@@ -25,6 +25,7 @@
 #include "engine/language/data_file.h"
 #include "engine/language/grammar_tables.h"
 #include "engine/language/ilist.h"
+#include "engine/language/link_basics.h"
 #include "engine/language/member_ranges.h"
 #include "engine/language/model_compiler.h"
 #include "engine/language/model_scanner.h"
@@ -50,16 +51,6 @@ const int32_t kTokSetsBlank = compilerTokenNumber("SETS ");
 
 std::string trimmed(const char *name, int32_t length) {
   return std::string(name, static_cast<size_t>(std::max(length, 0)));
-}
-
-void setMessageText2(TPOTYPE *tpo, const std::string &text) {
-  std::memset(tpo->MSGTEXT2, ' ', sizeof tpo->MSGTEXT2);
-  std::memcpy(tpo->MSGTEXT2, text.data(), std::min(text.size(), sizeof tpo->MSGTEXT2));
-}
-
-void setMessageText(TPOTYPE *tpo, const std::string &text) {
-  std::memset(tpo->MSGTEXT, ' ', sizeof tpo->MSGTEXT);
-  std::memcpy(tpo->MSGTEXT, text.data(), std::min(text.size(), sizeof tpo->MSGTEXT));
 }
 
 // The data sources a data statement may read while it compiles.
