@@ -7,8 +7,8 @@
 #include "engine/core/model_tables.h"
 #include "engine/core/names.h"
 #include "engine/core/numtext.h"
-#include "engine/datalinks/db_connection.h"
 #include "engine/io/solution_values.h"
+#include "engine/language/db_connection.h"
 #include "ext/sheetlink/sheetlink.h"
 
 namespace {
