@@ -475,6 +475,17 @@ TEST(DataSources, Statuses) {
       {in({"DATA:", "X = @IMPORT( 'anything');", "ENDDATA"}), 19, d + 1, ""},
       {in({"DATA:", "X = @POINTER( 1, 2, 3);", "ENDDATA"}), 134, d + 1, ""},
       {in({"DATA:", "E, W = @POINTER( 1);", "ENDDATA"}), 274, d + 1, ""},
+      {in({"DATA:", "X = @OLE( , 'R');", "ENDDATA"}), 216, d + 1, ""},  // no workbook open
+      {in({"DATA:", "X = @OLE( '" + folder.file("none.xlsx") + "');", "ENDDATA"}), 38, d + 1, ""},
+      {in({"DATA:", "X = @OLE( 'b', 'R1', 'R2');", "ENDDATA"}), 23, d + 1, ""},
+      {in({"DATA:", "E, G = @ODBC( 'a');", "ENDDATA"}), 150, d + 1, ""},
+      {in({"DATA:", "X, Z = @ODBC( 'a');", "ENDDATA"}), 6, d + 1, ""},
+      {in({"DATA:", "W = @ODBC( 'a');", "ENDDATA"}), 114, d + 1, ""},  // E has no members yet
+      {in({"DATA:", "X = @ODBC( 'a', 'b', 'c', 'd');", "ENDDATA"}), 35, d + 1, ""},
+      {in({"DATA:", "X = @ODBC( 'no such source', 'T', 'C');", "ENDDATA"}), 28, d + 1, ""},
+      {{"SETS:", "S / @OLE( 'b', 'R1', 'R2') /;", "ENDSETS"}, 23, 2, ""},
+      {{"SETS:", "I / A /;", "L(I, I) / @ODBC( 'a', 'T', 'C') /;", "ENDSETS"}, 35, 3, ""},
+      {{"SETS:", "S / @OLE( '" + folder.file("none.xlsx") + "') /;", "ENDSETS"}, 38, 2, ""},
   });
   Model shown(in({"DATA:", "X = " + text(bad) + ";", "ENDDATA"}));
   EXPECT_EQ(shown.compile(), 47);
