@@ -1337,6 +1337,7 @@ bool Compiler::rowEnd(const std::vector<int32_t> &complete,
   // A statement that writes is complete with its output function.
   if (output_depth > 0) {
     output_depth = 0;
+    if (calc && writing_link != 0) outputEnd();  // no modifier stands before an output function
     return true;
   }
   if (assigned >= 2) {
@@ -1422,10 +1423,8 @@ bool Compiler::openOutput() {
     nerr = 74;
     return false;
   }
-  if (writing_link != 0) {
-    nerr = kCompilerNotBuilt;  // an output function as a link's object
-    return false;
-  }
+  // As the object of a text file or workbook, the output function's code follows the link's
+  // words; the link's object count stays 0, which tells the executor to compute its objects.
   ++output_depth;
   return true;
 }

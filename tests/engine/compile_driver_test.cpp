@@ -465,6 +465,23 @@ TEST_F(CalcSections, TextLiteralObjectWords) {
   EXPECT_EQ(std::string(blkBytes(e.work, e.tpo, e.tpo->TXTLITBLK), 3), std::string("a:\0", 3));
 }
 
+// An output function as a link's object: no objects inline (the count 0), its code follows the
+// link's words, and the next statement writes objects of its own.
+TEST_F(CalcSections, OutputFunctionAsALinkObjectWords) {
+  load({"SETS:", "S / A B /: V;", "ENDSETS", "CALC:", "@TEXT( 'o') = @WRITE( 'a');",
+        "@TEXT( 'p') = V;", "ENDCALC", "END"});
+  ASSERT_EQ(compile(), kTrue) << screen();
+  int32_t kind = 0, v = 0, a = 0;
+  FNDSYM(e.work, e.tpo, "V", &kind, &v);
+  std::memcpy(&a, "a", 1);
+  const std::vector<int32_t> first = {kOpText, 1, 1, 0, kOpPushStr, 1, a, kOpWrite, 1};
+  const auto at = std::search(g_run_words.begin(), g_run_words.end(), first.begin(), first.end());
+  EXPECT_NE(at, g_run_words.end());
+  ASSERT_GE(g_run_words.size(), 6u);
+  EXPECT_EQ(std::vector<int32_t>(g_run_words.end() - 6, g_run_words.end()),
+            (std::vector<int32_t>{kOpText, 1, 1, 1, v, 4}));
+}
+
 TEST_F(CalcSections, AssignedNamesLinksAndRankStatuses) {
   struct Case {
     std::vector<std::string> lines;
