@@ -903,21 +903,37 @@ int32_t SectionCompiler::sheetValues(const std::string &range, std::vector<doubl
 
 // The items read for each target row, a column of names (sets) or numbers, take the way values
 // written in the statement take: across the targets first, then down. Every column must be as
-// long as the others.
+// long as the others, and a target of known size gets a value for each element (one value does
+// not fill it, as one written in the statement would): else status 153 naming the target, or 19
+// for a database.
 int32_t SectionCompiler::sourceColumns(std::vector<std::vector<std::string>> names,
-                                       std::vector<std::vector<double>> values) {
+                                       std::vector<std::vector<double>> values, bool database) {
   const size_t rows = rows_.size();
-  size_t length = 0;
+  const auto wrongCount = [&](size_t target, size_t found, int64_t expected) {
+    if (database) {
+      tpo_->MSGINT[2] = static_cast<int32_t>(required_);
+      return 19;
+    }
+    const std::string &name = targets_[target];
+    setMessageText2(tpo_, name.substr(0, name.find_last_not_of(' ') + 1));
+    tpo_->MSGINT[2] = static_cast<int32_t>(found);
+    tpo_->MSGINT[3] = static_cast<int32_t>(expected);
+    return 153;
+  };
+  size_t target = 0, length = 0;
   for (size_t k = 0; k < rows; ++k) {
+    // The columns of a derived set belong to one target.
+    const bool same_set = k > 0 && rows_[k].state == kDimension &&
+                          rows_[k - 1].state == kDimension && rows_[k].next == rows_[k - 1].next;
+    if (k > 0 && !same_set) ++target;
     const size_t n = rows_[k].code == kSetCode ? names[k].size() : values[k].size();
     if (k > 0 && n != length) {
-      if (rows_[k].state == kDimension && rows_[k - 1].state == kDimension) return 24;
-      setMessageText2(tpo_, targets_[std::min(k, targets_.size() - 1)]);
-      tpo_->MSGINT[2] = static_cast<int32_t>(n);
-      tpo_->MSGINT[3] = static_cast<int32_t>(length);
-      return 153;
+      return same_set ? 24 : wrongCount(target, n, static_cast<int64_t>(length));
     }
     length = n;
+  }
+  if (required_ != kUnknown && static_cast<int64_t>(length * rows) != required_) {
+    return wrongCount(0, length, required_ / static_cast<int64_t>(rows));
   }
   int32_t result = 0;
   for (size_t m = 0; m < length && result == 0; ++m) {
@@ -996,7 +1012,7 @@ int32_t SectionCompiler::sheetSource() {
       names[columns[i % columns.size()]].push_back(read[i]);
     }
   }
-  return sourceColumns(names, values);
+  return sourceColumns(names, values, false);
 }
 
 int32_t SectionCompiler::openDatabase() {
@@ -1091,8 +1107,6 @@ int32_t SectionCompiler::databaseSource() {
   std::vector<std::vector<double>> values(rows_.size());
   std::vector<std::string> texts;
   std::vector<int32_t> kept;
-  size_t members = 0;
-  bool counted = false;
   for (const int32_t mode : {2, 0}) {
     const bool set_columns = mode == 2;
     if (set_columns && sets_named_ == 0) continue;
@@ -1115,12 +1129,6 @@ int32_t SectionCompiler::databaseSource() {
     }
     const size_t width = std::max<size_t>(targets.size(), 1);
     const size_t read = set_columns ? cells.size() : numbers.size();
-    if (read % width != 0 || (counted && read / width != members)) {
-      tpo_->MSGINT[2] = static_cast<int32_t>(required_);
-      return 19;
-    }
-    members = read / width;
-    counted = true;
     for (size_t i = 0; i < read; ++i) {
       const size_t k = targets[i % width];
       if (set_columns) {
@@ -1130,7 +1138,7 @@ int32_t SectionCompiler::databaseSource() {
       }
     }
   }
-  return sourceColumns(names, values);
+  return sourceColumns(names, values, true);
 }
 
 int32_t SectionCompiler::sourceItem(const char *name, int32_t length, double value) {

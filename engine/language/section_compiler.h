@@ -101,7 +101,7 @@ class SectionCompiler {
   int32_t sheetSource();
   int32_t databaseSource();
   int32_t sourceColumns(std::vector<std::vector<std::string>> names,
-                        std::vector<std::vector<double>> values);
+                        std::vector<std::vector<double>> values, bool database);
   int32_t openWorkbook();
   int32_t sheetNames(const std::string &range, std::vector<std::string> *names);
   int32_t sheetValues(const std::string &range, std::vector<double> *values);

@@ -178,6 +178,18 @@ TEST_F(CompiledSources, WorkbookRangeFailures) {
   }
 }
 
+// Two values for three members: a range gives every element its own value, where one value
+// written in the statement would fill them all.
+TEST_F(CompiledSources, WorkbookValuesForEveryElement) {
+  makeBook();
+  EXPECT_EQ(compile({"SETS:", "S / A B C /: X;", "ENDSETS",
+                     "DATA:", "X = @OLE( '" + book_ + "', 'NUMS');", "ENDDATA"}),
+            153);
+  EXPECT_EQ(std::string(e.tpo->MSGTEXT2, 2), "X ");
+  EXPECT_EQ(e.tpo->MSGINT[2], 2) << "found";
+  EXPECT_EQ(e.tpo->MSGINT[3], 3) << "expected";
+}
+
 TEST_F(CompiledSources, DatabaseMembersAndValues) {
   zktest::TestDataSource source;
   ASSERT_EQ(source.start(zktest::DataSourceKind::kSQLite), "");
