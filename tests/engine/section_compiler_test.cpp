@@ -18,6 +18,7 @@
 #include "engine/core/names.h"
 #include "engine/core/tpo_model.h"
 #include "engine/core/workmem.h"
+#include "engine/datalinks/link_support.h"
 #include "engine/language/grammar_tables.h"
 #include "engine/language/ilist.h"
 #include "engine/language/model_compiler.h"
@@ -45,6 +46,10 @@ class Model {
     e_.tpo->CMPMARKLN = 0;
     EXPECT_EQ(startIlist(e_.work, e_.tpo), 0);
   }
+  // As the end of a run: the links a workbook or database source started.
+  ~Model() { closeDataLinks(e_.tpo); }
+  Model(const Model &) = delete;
+  Model &operator=(const Model &) = delete;
   // Compiles unit after unit up to END or the first failure; that status.
   int32_t compile() {
     int32_t nerr = 0;
