@@ -178,6 +178,23 @@ TEST_F(CompiledSources, WorkbookRangeFailures) {
   }
 }
 
+// A left-out workbook is the one open in the spreadsheet program, for a source and a destination.
+TEST_F(CompiledSources, OpenWorkbookStandsForALeftOutOne) {
+  makeBook();
+  ASSERT_NE(XLXINIT(&e.tpo->XLSESSION), 0);
+  ASSERT_NE(XLXOPENFILE(&e.tpo->XLSESSION, book_.c_str()), 0);
+  ASSERT_EQ(compile({"SETS:", "S / A B /: X;", "ENDSETS", "DATA:", "X = @OLE( , 'NUMS');",
+                     "@OLE( , 'OUT') = X;", "ENDDATA"}),
+            0);
+  EXPECT_EQ(values("X"), (std::vector<double>{1, 2}));
+  std::string arguments;
+  for (int32_t k = 5; k <= e.tpo->OUTOPSCNT; ++k) {
+    arguments += static_cast<char>(getBlkInt(e.work, e.tpo, e.tpo->OUTOPSBLK, k));
+  }
+  EXPECT_EQ(arguments, book_ + std::string(1, '\0') + "OUT" + std::string(3, '\0'))
+      << "workbook and range, the closing 0, the section end";
+}
+
 // Two values for three members: a range gives every element its own value, where one value
 // written in the statement would fill them all.
 TEST_F(CompiledSources, WorkbookValuesForEveryElement) {
