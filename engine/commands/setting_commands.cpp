@@ -13,7 +13,7 @@
 #include "engine/core/line_output.h"
 #include "engine/core/list_form.h"
 #include "engine/core/message_routine.h"
-#include "engine/datalinks/db_connection.h"
+#include "engine/language/db_connection.h"
 
 namespace {
 

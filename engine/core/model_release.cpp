@@ -75,6 +75,8 @@ void releaseCompilerTables(TPOTYPE *tpo) {
   RLSBLK(tpo, &tpo->OUTOPSBLK);
   RLSBLK(tpo, &tpo->OUTOPIDX);
   tpo->OUTOPSCNT = tpo->OUTOPSCAP = tpo->NOUTOPS = tpo->OUTOPIDXCAP = 0;
+  RLSBLK(tpo, &tpo->TXTLITBLK);
+  tpo->TXTLITCNT = tpo->TXTLITCAP = 0;
   releaseAll(tpo, tpo->CMPTABBLK);
   zeroAll(tpo->CMPTABCNT);
 }

@@ -53,6 +53,11 @@ struct TpoCompiler {
   int32_t OUTOPIDX;
   int32_t NOUTOPS;
   int32_t OUTOPIDXCAP;
+  // The text literals that output operations write (each with its NUL; an operation names one by
+  // its first position): the character block, the characters in use and its capacity.
+  int32_t TXTLITBLK;
+  int32_t TXTLITCNT;
+  int32_t TXTLITCAP;
   NAMETAB SUBNAMES;  // submodels
   NAMETAB SOSNAMES;  // special ordered and cardinality sets
   NAMETAB DSTNAMES;  // distributions

@@ -38,7 +38,7 @@ struct TpoDataLink {
   int32_t NRTDATA;
   int32_t RTSTARTBLK;
   int32_t NRTSTART;
-  // The database connection (engine/datalinks/db_connection.h): the database link object (null
+  // The database connection (engine/language/db_connection.h): the database link object (null
   // until ODBCINIT), and the name of the data source it is connected to with its length, which
   // is above 0 exactly while a connection is open. The error text of the link goes to MSGTEXT2,
   // which message 38 shows.

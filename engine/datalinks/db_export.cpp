@@ -13,9 +13,9 @@
 #include "engine/core/message_routine.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/names.h"
-#include "engine/datalinks/db_connection.h"
 #include "engine/datalinks/link_support.h"
 #include "engine/io/value_export.h"
+#include "engine/language/db_connection.h"
 #include "ext/dblink/dblink.h"
 
 namespace {

@@ -2,15 +2,13 @@
 #include "engine/datalinks/link_support.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
-#include "engine/core/line_output.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/names.h"
 #include "engine/core/numtext.h"
-#include "engine/datalinks/db_connection.h"
 #include "engine/io/solution_values.h"
+#include "engine/language/db_connection.h"
 #include "ext/sheetlink/sheetlink.h"
 
 namespace {
@@ -93,29 +91,8 @@ ValueFault rowValues(WORKAREA *work, TPOTYPE *tpo, int32_t kind, int32_t family,
 
 }  // namespace
 
-void setMessageText(TPOTYPE *tpo, std::string_view text) {
-  setPadded(tpo->MSGTEXT, sizeof tpo->MSGTEXT, text);
-}
-
-void setMessageText2(TPOTYPE *tpo, std::string_view text) {
-  setPadded(tpo->MSGTEXT2, sizeof tpo->MSGTEXT2, text);
-}
-
 void setCommandWord(TPOTYPE *tpo, std::string_view name) {
   setPadded(tpo->CMDLINE, sizeof tpo->CMDLINE, name);
-}
-
-void linkLine(TPOTYPE *tpo, std::string_view text) {
-  outputLine(tpo, tpo->OUTUNIT, text);
-}
-
-std::string rightAligned(int64_t value, int width) {
-  char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  const std::string text(digits, result.ptr);
-  return std::string(static_cast<size_t>(std::max<int>(width - static_cast<int>(text.size()), 0)),
-                     ' ') +
-         text;
 }
 
 std::string upperCased(std::string_view text) {
@@ -157,10 +134,6 @@ ValueFault gatherObjectValues(WORKAREA *work, TPOTYPE *tpo, const std::string &n
 void closeDataLinks(TPOTYPE *tpo) {
   CLOSEODBC(tpo);
   XLXEXIT(&tpo->XLSESSION);
-}
-
-int32_t setColumnCount(const WORKAREA *work, const TPOTYPE *tpo, int32_t g) {
-  return std::max(setDimension(work, tpo, g), 1);
 }
 
 std::vector<std::vector<std::string>> setMemberColumns(const WORKAREA *work, const TPOTYPE *tpo,

@@ -1,6 +1,7 @@
-// What the data links share: the message texts they fill before a status becomes a message,
-// the lines of their summary reports and traces, and the values of one model object as the
-// exports write them (selected by the link kind codes below).
+// What the data links share beside what they share with the compiler's link routines
+// (language/link_basics.h: link kind codes, message texts, trace lines): the name shown by
+// message 102, and the values of one model object as the exports write them (selected by the link
+// kind codes).
 #ifndef ENGINE_DATALINKS_LINK_SUPPORT_H
 #define ENGINE_DATALINKS_LINK_SUPPORT_H
 
@@ -10,26 +11,10 @@
 #include <vector>
 
 #include "engine/core/tpotype.h"
+#include "engine/language/link_basics.h"
 
-// Link kind codes of the objects of a link call.
-enum LinkKind : int32_t {
-  kLinkScalar = 0,     // 0 to 3: scalar variable: value, dual value, upper range, lower range
-  kLinkAttribute = 4,  // 4 to 7: attribute of a set, the same four
-  kLinkRow = 8,        // 8 to 11: row attribute: slack, dual price, upper range, lower range
-  kLinkSet = 12,       // a set: its member names
-  kLinkIndex = 26,     // the index variable of an enclosing loop: its current value
-};
-
-// The text (cut to fit) into MSGTEXT, the file-name text, or MSGTEXT2, the message text and
-// link error text; both blank padded.
-void setMessageText(TPOTYPE *tpo, std::string_view text);
-void setMessageText2(TPOTYPE *tpo, std::string_view text);
 // The name into the blank command line, where message 102 finds the name it shows.
 void setCommandWord(TPOTYPE *tpo, std::string_view name);
-
-// One line on the screen (the output unit); and `value` right-aligned in `width` columns.
-void linkLine(TPOTYPE *tpo, std::string_view text);
-std::string rightAligned(int64_t value, int width);
 // The text with a to z turned into A to Z.
 std::string upperCased(std::string_view text);
 
@@ -59,8 +44,5 @@ std::vector<std::vector<std::string>> setMemberColumns(const WORKAREA *work, con
 // Ends the database connection and the spreadsheet link with its workbooks (every write was
 // saved when it was made); what the end of a run does.
 void closeDataLinks(TPOTYPE *tpo);
-
-// Index positions of set g, at least 1: the columns it takes in a link.
-int32_t setColumnCount(const WORKAREA *work, const TPOTYPE *tpo, int32_t g);
 
 #endif

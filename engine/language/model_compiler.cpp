@@ -22,10 +22,14 @@
 #include "engine/language/compiler_support.h"
 #include "engine/language/grammar_tables.h"
 #include "engine/language/ilist.h"
+#include "engine/language/link_arguments.h"
+#include "engine/language/link_basics.h"
+#include "engine/language/literal_list.h"
 #include "engine/language/model_scanner.h"
 #include "engine/language/section_compiler.h"
 #include "engine/language/set_store.h"
 #include "engine/language/text_snapshot.h"
+#include "ext/sheetlink/sheetlink.h"
 
 namespace {
 
@@ -220,6 +224,7 @@ struct Compiler {
   int32_t table_arguments = 0;
   std::vector<int32_t> object_numbers;
   std::vector<int32_t> object_codes;
+  std::vector<int32_t> object_kinds;  // 4 primitive set, 5 derived set, 13 text literal, 0 other
   int32_t end_of_text = 0;
   double real = 0.0;
   char name[kNameLen];
@@ -378,10 +383,18 @@ struct Compiler {
   int32_t outputObject();
   int32_t outputModifier();
   int32_t outputEnd();
+  int32_t textLiteral();
   int32_t dataOutputStart();
+  int32_t activeWorkbookArgument();
+  int32_t outputKind() const;
+  int32_t outputArguments(bool status_form, std::vector<std::string> *arguments,
+                          bool *closing_zero);
+  int32_t sheetArguments(std::vector<std::string> *arguments);
+  int32_t databaseArguments(std::vector<std::string> *arguments);
   int32_t dataOutputEnd();
   int32_t dataWriteEnd();
-  int32_t appendOperation(std::vector<int32_t> words);
+  int32_t appendOperation(std::vector<int32_t> words, const std::vector<std::string> &arguments,
+                          bool closing_zero);
   int32_t statusOutput(int32_t *state, bool *ends);
   int32_t tableName();
   int32_t tableNumber();
@@ -898,7 +911,7 @@ int32_t Compiler::openLink(int32_t state, int32_t calc) {
 int32_t Compiler::outputObject() {
   if (writing_link == 0 || (calc && objects_at == 0)) return 1;
   const int32_t shift = !modifier_open ? 0 : modifier == kTDual ? 1 : modifier == kTRangeU ? 2 : 3;
-  int32_t number = 0, object_code = 0, outline_kind = 0;
+  int32_t number = 0, object_code = 0, outline_kind = 0, set_kind = 0;
   if (const int32_t index = findIndexName(); index > 0) {
     if (modifier_open || !calc) return 158;
     number = names[static_cast<size_t>(index - 1)].slot;
@@ -924,6 +937,7 @@ int32_t Compiler::outputObject() {
         if (modifier_open) return 158;
         object_code = 12;
         outline_kind = 6;
+        set_kind = ISPRIMSET(work, tpo, &number) != 0 ? 4 : 5;
         break;
       case kSymSubmodel:
         return 237;
@@ -939,9 +953,33 @@ int32_t Compiler::outputObject() {
   } else {
     object_numbers.push_back(number);
     object_codes.push_back(object_code);
+    object_kinds.push_back(set_kind);
   }
   ++objects;
   addOutline(outline_kind, outline_level + 1, nameText());
+  return nerr;
+}
+
+// A quoted text among the objects (state 86), which only a text file takes: it joins the
+// text-literal store, and the object names it by its first position, with code 13.
+int32_t Compiler::textLiteral() {
+  if (writing_link != kTText) return 93;
+  if (calc && objects_at == 0) return 1;
+  const int32_t first = tpo->TXTLITCNT + 1;
+  int32_t status = 0;
+  STORELT(work, tpo, &tpo->TXTLITBLK, &tpo->TXTLITCNT, &tpo->TXTLITCAP, text, &text_length,
+          &text_length, &status);
+  if (status != kStoreDone) return kIlistNoMemoryStatus;
+  constexpr int32_t kLiteralCode = 13;
+  if (calc) {
+    put(first);
+    put(kLiteralCode);
+  } else {
+    object_numbers.push_back(first);
+    object_codes.push_back(kLiteralCode);
+    object_kinds.push_back(kLiteralCode);
+  }
+  ++objects;
   return nerr;
 }
 
@@ -953,14 +991,13 @@ int32_t Compiler::outputModifier() {
 }
 
 // The link of an output statement of a DATA section (state 63): the statement becomes an output
-// operation, carried out after every solve. Workbooks and databases check their arguments
-// against the objects through the data links, which this build's compiler does not reach.
+// operation, carried out after every solve.
 int32_t Compiler::dataOutputStart() {
   const int32_t platform = tpo->PLATCODE;
   if (!sections->inDataOnly()) return 1;
   if (token == kTWkx) return 182;
-  if (token == kTOle) return platform < 11 || platform > 14 ? 138 : kCompilerNotBuilt;
-  if (token == kTOdbc) return platform < 11 || platform > 14 ? 140 : kCompilerNotBuilt;
+  if (token == kTOle && (platform < 11 || platform > 14)) return 138;
+  if (token == kTOdbc && (platform < 11 || platform > 14)) return 140;
   if (token == kTPointer && (platform < 10 || platform > 14)) return 141;
   writing_link = token;
   objects = 0;
@@ -968,35 +1005,152 @@ int32_t Compiler::dataOutputStart() {
   link_arguments.clear();
   object_numbers.clear();
   object_codes.clear();
+  object_kinds.clear();
+  static const std::array<const char *, 5> kind_names = {". @TEXT()", ". @OLE()", ". @ODBC()", "",
+                                                         ". @POINTER()"};
   const int32_t statement = sections->nextStatement();
   addOutline(9, outline_level + 1,
-             std::to_string(statement) + (token == kTText ? ". @TEXT()" : ". @POINTER()"));
+             std::to_string(statement) + kind_names[static_cast<size_t>(outputKind() - 1)]);
   ++outline_level;
   return nerr;
 }
 
-// The ";" of a DATA section's output statement (state 67): kind, object count, object numbers,
-// object codes and the link's arguments, one character a word with a terminating 0.
-int32_t Compiler::dataOutputEnd() {
-  if (modifier_open) return 2;
-  std::vector<int32_t> words = {writing_link == kTText ? 1 : 5, objects};
-  words.insert(words.end(), object_numbers.begin(), object_numbers.end());
-  words.insert(words.end(), object_codes.begin(), object_codes.end());
-  return appendOperation(words);
+// A "," straight after the link's "(" (state 65): the workbook open in the spreadsheet program
+// stands for the left-out first argument, which only a spreadsheet has.
+int32_t Compiler::activeWorkbookArgument() {
+  if (writing_link != kTOle) return 1;
+  char workbook[XLX_TEXT_CAPACITY] = {};
+  if (!ACTWBK(tpo, workbook) || workbook[0] == '\0') return 216;
+  link_arguments.emplace_back(workbook);
+  return 0;
 }
 
-// Appends the operation that begins with the given words, followed by the link's arguments, and
-// ends the output statement.
-int32_t Compiler::appendOperation(std::vector<int32_t> words) {
+// The output kind of the statement's link: 1 text file, 2 spreadsheet, 3 database, 5 caller
+// memory.
+int32_t Compiler::outputKind() const {
+  return writing_link == kTText ? 1 : writing_link == kTOle ? 2 : writing_link == kTOdbc ? 3 : 5;
+}
+
+// The arguments an operation of a link other than a text file carries, checked for an object
+// list or (status_form) a status of the last solve, and whether a 0 word closes them.
+int32_t Compiler::outputArguments(bool status_form, std::vector<std::string> *arguments,
+                                  bool *closing_zero) {
+  *arguments = link_arguments;
+  *closing_zero = false;
+  if (writing_link == kTText) return 0;
+  if (writing_link == kTPointer) return link_arguments.size() == 1 ? 0 : 134;
+  if (writing_link == kTOdbc) {
+    *closing_zero = true;
+    if (status_form) return link_arguments.size() == 3 ? 0 : 35;
+    return databaseArguments(arguments);
+  }
+  if (!status_form) {
+    *closing_zero = true;
+    return sheetArguments(arguments);
+  }
+  // A status goes to a range of its own, named TARPO_STATUS unless the statement names one.
+  if (arguments->empty()) {
+    char workbook[XLX_TEXT_CAPACITY] = {};
+    if (ACTWBK(tpo, workbook) && workbook[0] != '\0') arguments->emplace_back(workbook);
+  }
+  if (arguments->size() == 1) arguments->emplace_back("TARPO_STATUS");
+  return arguments->size() == 2 ? 0 : 23;
+}
+
+// The workbook and ranges of a spreadsheet object list: the spreadsheet argument check fills in
+// what the statement left out, one range per object (a derived set's columns each count), or
+// splits one range among the objects.
+int32_t Compiler::sheetArguments(std::vector<std::string> *arguments) {
+  LiteralBlocks list;
+  int32_t lists[4] = {};
+  int32_t capacity = 0, r = 0, d = 0, status = 0;
+  const int32_t n = objects;
+  int32_t num_literals = static_cast<int32_t>(link_arguments.size());
+  if (!writeLiterals(work, tpo, link_arguments, &list)) return kIlistNoMemoryStatus;
+  EXPSETCOL(work, tpo, &n, &r, object_numbers.data(), object_codes.data(), object_numbers.data(),
+            object_kinds.data(), &lists[0], &lists[1], &lists[2], &lists[3], &capacity, &status);
+  if (status == 0) {
+    std::array<std::vector<int32_t>, 4> columns;
+    for (size_t c = 0; c < columns.size(); ++c) {
+      for (int32_t k = 1; k <= r; ++k) columns[c].push_back(getBlkInt(work, tpo, lists[c], k));
+    }
+    const int32_t output = 0;
+    SSARGS(work, tpo, &output, &r, &list.end_blk, &list.text_blk, &num_literals, &list.end_capacity,
+           &list.text_capacity, columns[0].data(), columns[1].data(), columns[2].data(),
+           columns[3].data(), &d, &status);
+    static const std::array<int32_t, 10> statuses = {0, 41, 23, 133, 216, 1, 20, 38, 43, 217};
+    status = status >= 0 && status < 10 ? statuses[static_cast<size_t>(status)] : 20;
+  } else {
+    status = kIlistNoMemoryStatus;
+  }
+  if (status == 0) {
+    arguments->clear();
+    for (const Literal &literal :
+         readLiterals(work, tpo, list.end_blk, list.text_blk, num_literals)) {
+      arguments->push_back(literal.value_or(""));
+    }
+  }
+  for (int32_t &blk : lists) RLSBLK(tpo, &blk);
+  RLSBLK(tpo, &list.end_blk);
+  RLSBLK(tpo, &list.text_blk);
+  return status;
+}
+
+// The data source, table and columns of a database object list: the database argument check
+// fills in what the statement left out.
+int32_t Compiler::databaseArguments(std::vector<std::string> *arguments) {
+  LiteralBlocks list;
+  const int32_t r = objects;
+  int32_t num_literals = static_cast<int32_t>(link_arguments.size());
+  if (!writeLiterals(work, tpo, link_arguments, &list)) return kIlistNoMemoryStatus;
+  char *dsn = nullptr, *table = nullptr, *columns = nullptr;
+  int32_t count = 0, status = 0;
+  ODBCARG3(work, tpo, &r, &list.end_blk, &list.text_blk, &num_literals, &list.end_capacity,
+           &list.text_capacity, object_numbers.data(), object_codes.data(), &dsn, &table, &columns,
+           &count, &status);
+  static const std::array<int32_t, 5> statuses = {0, 35, 41, 133, 1};
+  status = status >= 0 && status < 5 ? statuses[static_cast<size_t>(status)] : 35;
+  if (status == 0) {
+    arguments->clear();
+    for (const Literal &literal :
+         readLiterals(work, tpo, list.end_blk, list.text_blk, num_literals)) {
+      arguments->push_back(literal.value_or(""));
+    }
+  }
+  RLSBLK(tpo, &list.end_blk);
+  RLSBLK(tpo, &list.text_blk);
+  return status;
+}
+
+// The ";" of a DATA section's output statement (state 67): kind, object count, object numbers,
+// object codes and the link's arguments, one character a word, each with a terminating 0.
+int32_t Compiler::dataOutputEnd() {
+  if (modifier_open) return 2;
+  std::vector<int32_t> words = {outputKind(), objects};
+  words.insert(words.end(), object_numbers.begin(), object_numbers.end());
+  words.insert(words.end(), object_codes.begin(), object_codes.end());
+  std::vector<std::string> arguments;
+  bool closing_zero = false;
+  if (const int32_t st = outputArguments(false, &arguments, &closing_zero); st != 0) return st;
+  return appendOperation(words, arguments, closing_zero);
+}
+
+// Appends the operation that begins with the given words, followed by the link's arguments (a
+// text file's from the statement, checked and closed by the text-file writer; any other's the
+// given ones, with a 0 word after them when asked), and ends the output statement.
+int32_t Compiler::appendOperation(std::vector<int32_t> words,
+                                  const std::vector<std::string> &arguments, bool closing_zero) {
   const bool text_file = writing_link == kTText;
   if (text_file && link_arguments.size() > 2) return 21;
-  if (!text_file && link_arguments.size() != 1) return 134;
   std::vector<int32_t> texts;
-  for (const std::string &a : link_arguments) {
+  for (const std::string &a : text_file ? link_arguments : arguments) {
     for (const char ch : a) texts.push_back(static_cast<unsigned char>(ch));
     texts.push_back(0);
   }
-  if (!text_file) words.insert(words.end(), texts.begin(), texts.end());
+  if (!text_file) {
+    words.insert(words.end(), texts.begin(), texts.end());
+    if (closing_zero) words.push_back(0);
+  }
   const auto block = [&](const std::vector<int32_t> &v, int32_t *blk) {
     if (setBlock(work, tpo, kTypeInt, std::max<int32_t>(1, static_cast<int32_t>(v.size())), blk) !=
         kBlkGranted) {
@@ -1009,14 +1163,14 @@ int32_t Compiler::appendOperation(std::vector<int32_t> words) {
   };
   int32_t words_blk = 0, texts_blk = 0, status = 0;
   const int32_t count = static_cast<int32_t>(words.size());
-  const int32_t arguments = static_cast<int32_t>(link_arguments.size());
+  const int32_t file_arguments = static_cast<int32_t>(link_arguments.size());
   if (!block(words, &words_blk) || (text_file && !block(texts, &texts_blk))) {
     status = 1;
   } else {
     OUTOPCPY(work, tpo, &words_blk, &count, &status);
     if (status == 0 && text_file) {
       --tpo->NOUTOPS;  // the file arguments close the same operation
-      OUTOPTXT(work, tpo, &texts_blk, &arguments, &status);
+      OUTOPTXT(work, tpo, &texts_blk, &file_arguments, &status);
     }
   }
   RLSBLK(tpo, &words_blk);
@@ -1034,12 +1188,19 @@ int32_t Compiler::dataWriteEnd() {
   if (depth != 0) return 2;
   if (sp != 0) return 1;
   const bool text_file = writing_link == kTText;
-  if (text_file && link_arguments.size() > 2) return 21;
-  if (text_file && link_arguments.size() == 2 && link_arguments[1].size() != 1) return 21;
-  if (!text_file && link_arguments.size() != 1) return 134;
+  const size_t n = link_arguments.size();
+  if (text_file && n > 2) return 21;
+  if (text_file && n == 2 && link_arguments[1].size() != 1) return 21;
+  // A workbook takes one range for the whole value or one per argument of the output function.
+  if (writing_link == kTOle &&
+      (n < 2 || (n > 2 && n != static_cast<size_t>(output_arguments) + 1))) {
+    return 23;
+  }
+  if (writing_link == kTOdbc && n < 3) return 35;
+  if (writing_link == kTPointer && n != 1) return 134;
   if (tpo->NUMINS < output_start) return 1;
   if (moveToWriteList(work, tpo, output_start) != 0) return kIlistNoMemoryStatus;
-  std::vector<int32_t> words = {text_file ? 1 : 5, output_arguments, -2, tpo->NUMWRT};
+  std::vector<int32_t> words = {outputKind(), output_arguments, -2, tpo->NUMWRT};
   for (const std::string &a : link_arguments) {
     for (const char ch : a) words.push_back(static_cast<unsigned char>(ch));
     words.push_back(0);
@@ -1122,7 +1283,7 @@ int32_t Compiler::tableEnd() {
   table_arguments = 0;
   table[5] = a == 1 ? 1 : a == 2 ? 2 : a == d + 1 ? 3 : a == d + 2 ? 4 : 0;
   if (table[5] == 0) return 230;
-  return appendOperation(table);
+  return appendOperation(table, {}, false);
 }
 
 // A status of the last solve as an output statement's whole value (state 79): its ")" and ";"
@@ -1142,7 +1303,10 @@ int32_t Compiler::statusOutput(int32_t *state, bool *ends) {
   }
   if (!calc) {
     if (writing_link == 0) return 1;
-    return appendOperation({writing_link == kTText ? 1 : 5, status_code});
+    std::vector<std::string> arguments;
+    bool closing_zero = false;
+    if (const int32_t st = outputArguments(true, &arguments, &closing_zero); st != 0) return st;
+    return appendOperation({outputKind(), status_code}, arguments, closing_zero);
   }
   if (writing_link == 0 || objects_at == 0) return 1;
   put(status_code);
@@ -1173,6 +1337,7 @@ bool Compiler::rowEnd(const std::vector<int32_t> &complete,
   // A statement that writes is complete with its output function.
   if (output_depth > 0) {
     output_depth = 0;
+    if (calc && writing_link != 0) outputEnd();  // no modifier stands before an output function
     return true;
   }
   if (assigned >= 2) {
@@ -1258,10 +1423,8 @@ bool Compiler::openOutput() {
     nerr = 74;
     return false;
   }
-  if (writing_link != 0) {
-    nerr = kCompilerNotBuilt;  // an output function as a link's object
-    return false;
-  }
+  // As the object of a text file or workbook, the output function's code follows the link's
+  // words; the link's object count stays 0, which tells the executor to compute its objects.
   ++output_depth;
   return true;
 }
@@ -2243,14 +2406,16 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         c.link_arguments.emplace_back(c.text, static_cast<size_t>(std::max(c.text_length, 0)));
         break;
       case 65:
-        // An empty first argument names the open workbook, which only a spreadsheet has.
-        if (c.previous_state == 63) c.nerr = 1;
+        if (c.previous_state == 63) c.nerr = c.activeWorkbookArgument();
         break;
       case 66:
         if (c.writing_link == kTPointer && c.link_arguments.size() != 1) c.nerr = 134;
         break;
       case 79:
         c.nerr = c.statusOutput(state, &ends);
+        break;
+      case 86:
+        c.nerr = c.textLiteral();
         break;
       case 101:
         if (*calcflag != 0 || c.writing_link != kTText) {

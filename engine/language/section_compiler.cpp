@@ -8,8 +8,10 @@
 #include "engine/language/section_compiler.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "engine/core/engine_clock.h"
 #include "engine/core/host_unit.h"
@@ -23,14 +25,20 @@
 #include "engine/core/workmem.h"
 #include "engine/language/compiler_support.h"
 #include "engine/language/data_file.h"
+#include "engine/language/db_connection.h"
 #include "engine/language/grammar_tables.h"
 #include "engine/language/ilist.h"
+#include "engine/language/link_arguments.h"
+#include "engine/language/link_basics.h"
+#include "engine/language/literal_list.h"
 #include "engine/language/member_ranges.h"
 #include "engine/language/model_compiler.h"
 #include "engine/language/model_scanner.h"
 #include "engine/language/pointer_data.h"
 #include "engine/language/set_store.h"
 #include "engine/language/value_storage.h"
+#include "ext/dblink/dblink.h"
+#include "ext/sheetlink/sheetlink.h"
 
 namespace {
 
@@ -52,16 +60,6 @@ std::string trimmed(const char *name, int32_t length) {
   return std::string(name, static_cast<size_t>(std::max(length, 0)));
 }
 
-void setMessageText2(TPOTYPE *tpo, const std::string &text) {
-  std::memset(tpo->MSGTEXT2, ' ', sizeof tpo->MSGTEXT2);
-  std::memcpy(tpo->MSGTEXT2, text.data(), std::min(text.size(), sizeof tpo->MSGTEXT2));
-}
-
-void setMessageText(TPOTYPE *tpo, const std::string &text) {
-  std::memset(tpo->MSGTEXT, ' ', sizeof tpo->MSGTEXT);
-  std::memcpy(tpo->MSGTEXT, text.data(), std::min(text.size(), sizeof tpo->MSGTEXT));
-}
-
 // The data sources a data statement may read while it compiles.
 const int32_t kTokText = compilerTokenNumber("@TEXT(");
 const int32_t kTokPointer = compilerTokenNumber("@POINTER(");
@@ -76,10 +74,10 @@ SectionCompiler::SectionCompiler(WORKAREA *work, TPOTYPE *tpo, int32_t outline,
     : work_(work), tpo_(tpo), outline_(outline), level_(outline_level) {}
 
 bool SectionCompiler::owns(int32_t s) {
-  static const std::vector<int32_t> states = {25, 26, 27, 28, 30, 31, 32, 34,  35,  36, 37, 38, 39,
-                                              40, 41, 42, 43, 44, 45, 46, 47,  49,  50, 51, 52, 55,
-                                              56, 57, 58, 72, 73, 74, 75, 80,  81,  83, 84, 85, 88,
-                                              89, 90, 91, 92, 95, 96, 97, 136, 137, 138};
+  static const std::vector<int32_t> states = {25, 26, 27, 28, 30, 31, 32, 34,  35,  36,  37, 38, 39,
+                                              40, 41, 42, 43, 44, 45, 46, 47,  49,  50,  51, 52, 55,
+                                              56, 57, 58, 72, 73, 74, 75, 80,  81,  83,  84, 85, 88,
+                                              89, 90, 91, 92, 95, 96, 97, 136, 137, 138, 62};
   return std::find(states.begin(), states.end(), s) != states.end();
 }
 
@@ -249,12 +247,21 @@ int32_t SectionCompiler::act(int32_t *state, const SectionStep &step, bool *ends
     case 72:
       status = sourceStart(step);
       break;
+    case 62:
+      // A workbook or database gives the members of the set being declared.
+      if (tpo_->PLATCODE < 11 || tpo_->PLATCODE > 14) {
+        status = step.token == kTokOle ? 138 : 140;
+        break;
+      }
+      member_link_ = step.token;
+      link_ = step.token;
+      args_.clear();
+      break;
     case 73:
       args_.emplace_back(step.text, static_cast<size_t>(std::max(step.text_length, 0)));
       break;
     case 74:
-      // An empty first argument names the open workbook, which only a spreadsheet has.
-      if (step.previous_state == 72) status = 1;
+      if (step.previous_state == 72) status = emptyFirstArgument(step);
       break;
     case 75:
       status = sourceEnd();
@@ -796,9 +803,17 @@ int32_t SectionCompiler::sourceStart(const SectionStep &step) {
   args_.clear();
   const int32_t platform = tpo_->PLATCODE;
   if (link_ == kTokWkx) return 182;
-  if (link_ == kTokOle) return platform < 11 || platform > 14 ? 138 : kCompilerNotBuilt;
-  if (link_ == kTokOdbc) return platform < 11 || platform > 14 ? 140 : kCompilerNotBuilt;
-  if (link_ == kTokText) {
+  if (link_ == kTokOle) {
+    if (platform < 11 || platform > 14) return 138;
+    source_ = "@OLE()";
+  } else if (link_ == kTokOdbc) {
+    if (platform < 11 || platform > 14) return 140;
+    if (sets_named_ >= 2) return 150;
+    if (mixed_ && sets_named_ > 0) return 6;
+    if (implicit_) return 114;
+    if (mixed_) return 6;
+    source_ = "@ODBC()";
+  } else if (link_ == kTokText) {
     if (sets_named_ >= 2) return 150;
     if (mixed_) return 6;
     source_ = "@TEXT()";
@@ -814,9 +829,316 @@ int32_t SectionCompiler::sourceStart(const SectionStep &step) {
 // written in the statement take, so the ";" stores and checks them as it does those.
 int32_t SectionCompiler::sourceEnd() {
   ++tpo_->NEXTINPUT;
+  if (member_link_ != 0) return memberSource();
   if (link_ == kTokText) return textSource();
   if (link_ == kTokPointer) return pointerSource();
+  if (link_ == kTokOle) return sheetSource();
+  if (link_ == kTokOdbc) return databaseSource();
   return 0;
+}
+
+// A "," straight after the source's "(": the workbook open in the spreadsheet program stands for
+// the left-out first argument, which only a spreadsheet has.
+int32_t SectionCompiler::emptyFirstArgument(const SectionStep &) {
+  if (link_ != kTokOle) return 1;
+  char workbook[XLX_TEXT_CAPACITY] = {};
+  if (!ACTWBK(tpo_, workbook) || workbook[0] == '\0') return 216;
+  args_.emplace_back(workbook);
+  return 0;
+}
+
+int32_t SectionCompiler::openWorkbook() {
+  if (XLXINIT(&tpo_->XLSESSION) == 0) return 20;
+  setMessageText(tpo_, args_[0]);
+  return XLXOPENFILE(&tpo_->XLSESSION, args_[0].c_str()) != 0 ? 0 : 38;
+}
+
+// The names in the cells of a range, blank cells left out: 100 first, then as many as it holds.
+int32_t SectionCompiler::sheetNames(const std::string &range, std::vector<std::string> *names) {
+  const int width = kNameLen;
+  int capacity = 100, count = 0, status = 0;
+  std::vector<char> cells;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    cells.assign(static_cast<size_t>(capacity) * kNameLen, '\0');
+    XLXGETSETMEMBERS(&tpo_->XLSESSION, range.c_str(), cells.data(), &capacity, &width, &count,
+                     &status);
+    if (status != 2) break;
+    capacity = count;
+  }
+  setMessageText2(tpo_, range);
+  if (status == 1) return 3;
+  if (status == 6) return 17;
+  if (status != 0) return 20;
+  names->clear();
+  for (int k = 0; k < count; ++k) {
+    const char *cell = cells.data() + static_cast<size_t>(k) * kNameLen;
+    std::string name(cell, std::find(cell, cell + kNameLen, '\0'));
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (!name.empty()) names->push_back(name);
+  }
+  return 0;
+}
+
+// The numbers of a range: 100 first; a range that holds more is read again whole.
+int32_t SectionCompiler::sheetValues(const std::string &range, std::vector<double> *values) {
+  int capacity = 100, count = 0, cells = 0, more = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    values->assign(static_cast<size_t>(capacity), 0.0);
+    if (XLXRANGEREAD(&tpo_->XLSESSION, range.c_str(), values->data(), &capacity, &count, &cells,
+                     &more) == 0) {
+      setMessageText(tpo_, range);
+      tpo_->MSGINT[1] = 3;
+      return 44;
+    }
+    if (cells == 0) {
+      setMessageText2(tpo_, range);
+      return 43;
+    }
+    if (more == 0) break;
+    capacity = std::max(1024, cells + 1);
+  }
+  values->resize(static_cast<size_t>(count));
+  return 0;
+}
+
+// The items read for each target row, a column of names (sets) or numbers, take the way values
+// written in the statement take: across the targets first, then down. Every column must be as
+// long as the others, and a target of known size gets a value for each element (one value does
+// not fill it, as one written in the statement would): else status 153 naming the target, or 19
+// for a database.
+int32_t SectionCompiler::sourceColumns(std::vector<std::vector<std::string>> names,
+                                       std::vector<std::vector<double>> values, bool database) {
+  const size_t rows = rows_.size();
+  const auto wrongCount = [&](size_t target, size_t found, int64_t expected) {
+    if (database) {
+      tpo_->MSGINT[2] = static_cast<int32_t>(required_);
+      return 19;
+    }
+    const std::string &name = targets_[target];
+    setMessageText2(tpo_, name.substr(0, name.find_last_not_of(' ') + 1));
+    tpo_->MSGINT[2] = static_cast<int32_t>(found);
+    tpo_->MSGINT[3] = static_cast<int32_t>(expected);
+    return 153;
+  };
+  size_t target = 0, length = 0;
+  for (size_t k = 0; k < rows; ++k) {
+    // The columns of a derived set belong to one target.
+    const bool same_set = k > 0 && rows_[k].state == kDimension &&
+                          rows_[k - 1].state == kDimension && rows_[k].next == rows_[k - 1].next;
+    if (k > 0 && !same_set) ++target;
+    const size_t n = rows_[k].code == kSetCode ? names[k].size() : values[k].size();
+    if (k > 0 && n != length) {
+      return same_set ? 24 : wrongCount(target, n, static_cast<int64_t>(length));
+    }
+    length = n;
+  }
+  if (required_ != kUnknown && static_cast<int64_t>(length * rows) != required_) {
+    return wrongCount(0, length, required_ / static_cast<int64_t>(rows));
+  }
+  int32_t result = 0;
+  for (size_t m = 0; m < length && result == 0; ++m) {
+    for (size_t k = 0; k < rows && result == 0; ++k) {
+      if (rows_[k].code != kSetCode) {
+        result = sourceItem(nullptr, 0, values[k][m]);
+        continue;
+      }
+      std::string name = names[k][m];
+      char text[kNameLen];
+      int32_t length_in = static_cast<int32_t>(std::min<size_t>(name.size(), kNameLen));
+      std::memcpy(text, name.data(), static_cast<size_t>(length_in));
+      const int32_t width = kNameLen, no_prefix = 0;
+      int32_t unchanged = 0;
+      FIXNAME(text, &length_in, &width, &no_prefix, &unchanged);
+      result = length_in < 1 ? 26 : sourceItem(text, length_in, 0.0);
+    }
+  }
+  return result;
+}
+
+// @OLE( in a data statement: one range per target row, per target (a derived set's columns in
+// one range) or one range split among the targets.
+int32_t SectionCompiler::sheetSource() {
+  std::vector<int32_t> objects, kinds, sets, modes;
+  for (const Row &row : rows_) {
+    objects.push_back(row.object);
+    kinds.push_back(row.code == kSetCode ? kLinkSet : row.code);
+    sets.push_back(row.code == kSetCode ? row.next : 0);
+    modes.push_back(row.state == kDimension ? kSetColumnMode : 0);
+  }
+  const int32_t r = static_cast<int32_t>(rows_.size());
+  if (r < 1) return 1;
+  LiteralBlocks list;
+  if (!writeLiterals(work_, tpo_, args_, &list)) return kNoMemory;
+  int32_t count = static_cast<int32_t>(args_.size());
+  const int32_t import = 1;
+  int32_t d = 0, status = 0;
+  SSARGS(work_, tpo_, &import, &r, &list.end_blk, &list.text_blk, &count, &list.end_capacity,
+         &list.text_capacity, objects.data(), kinds.data(), sets.data(), modes.data(), &d, &status);
+  args_.clear();
+  for (const Literal &literal : readLiterals(work_, tpo_, list.end_blk, list.text_blk, count)) {
+    args_.push_back(literal.value_or(""));
+  }
+  RLSBLK(tpo_, &list.end_blk);
+  RLSBLK(tpo_, &list.text_blk);
+  static const std::array<int32_t, 10> statuses = {0, 41, 23, 133, 216, 1, 20, 38, 43, 217};
+  if (status != 0) return status > 0 && status < 10 ? statuses[static_cast<size_t>(status)] : 20;
+  const int32_t ranges = static_cast<int32_t>(args_.size()) - 1;
+  if (ranges != d && ranges != r) return 23;
+  if (const int32_t st = openWorkbook(); st != 0) return st;
+  // The target rows each range fills: one, or the columns of a derived set.
+  std::vector<std::vector<size_t>> filled;
+  for (size_t k = 0; k < rows_.size(); ++k) {
+    const bool joined = ranges != r && rows_[k].state == kDimension && k > 0 &&
+                        rows_[k - 1].state == kDimension && rows_[k - 1].next == rows_[k].next;
+    if (joined) {
+      filled.back().push_back(k);
+    } else {
+      filled.push_back({k});
+    }
+  }
+  std::vector<std::vector<std::string>> names(rows_.size());
+  std::vector<std::vector<double>> values(rows_.size());
+  for (size_t j = 0; j < filled.size(); ++j) {
+    const std::string &range = args_[j + 1];
+    const std::vector<size_t> &columns = filled[j];
+    if (rows_[columns[0]].code != kSetCode) {
+      if (const int32_t st = sheetValues(range, &values[columns[0]]); st != 0) return st;
+      continue;
+    }
+    std::vector<std::string> read;
+    if (const int32_t st = sheetNames(range, &read); st != 0) return st;
+    // A range of several columns holds one tuple a row.
+    for (size_t i = 0; i < read.size(); ++i) {
+      names[columns[i % columns.size()]].push_back(read[i]);
+    }
+  }
+  return sourceColumns(names, values, false);
+}
+
+int32_t SectionCompiler::openDatabase() {
+  const int32_t length = static_cast<int32_t>(args_[0].size());
+  int32_t status = 0;
+  OPENODBC(work_, tpo_, args_[0].data(), &length, &status);
+  return status == kOdbcConnected ? 0 : status == kOdbcNoLink ? kNoMemory : 28;
+}
+
+// The cells of the listed columns of a table, row by row, as names or numbers; *count the number
+// of columns read. The buffer grows once to what the table holds.
+int32_t SectionCompiler::databaseRead(const std::string &table, const std::string &columns,
+                                      bool as_names, std::vector<std::string> *texts,
+                                      std::vector<double> *values, int32_t *count) {
+  std::string table_text = table, column_list = columns;
+  char *table_ptr = table_text.data();
+  char *columns_ptr = column_list.data();
+  const int width = kNameLen, error_length = 800;
+  int capacity = as_names ? 100 : 32, read = 0, available = 0, status = 0;
+  std::vector<char> cells;
+  char error[800] = {};
+  const int none = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (as_names) {
+      cells.assign(static_cast<size_t>(capacity) * kNameLen, '\0');
+      ODBCGETS(&tpo_->DBLINK, cells.data(), &capacity, &width, &table_ptr, &columns_ptr, &read,
+               &available, count, "", &none, "", &none, &status, error, &error_length);
+    } else {
+      values->assign(static_cast<size_t>(capacity), 0.0);
+      ODBCGETD(&tpo_->DBLINK, values->data(), &capacity, &table_ptr, &columns_ptr, &read,
+               &available, count, "", &none, "", &none, &status, error, &error_length);
+    }
+    if (status != 0 || available <= capacity) break;
+    capacity = available;
+  }
+  if (status != 0 || read < available) {
+    setMessageText2(tpo_, std::string_view(error, strnlen(error, sizeof error)));
+    return 28;
+  }
+  if (!as_names) {
+    values->resize(static_cast<size_t>(read));
+    return 0;
+  }
+  texts->clear();
+  for (int k = 0; k < read; ++k) {
+    const char *cell = cells.data() + static_cast<size_t>(k) * kNameLen;
+    texts->emplace_back(cell, std::find(cell, cell + kNameLen, '\0'));
+  }
+  return 0;
+}
+
+// @ODBC( in a data statement: the members of its set (when it names one) from the set's columns,
+// the numbers of its other targets from theirs, row by row.
+int32_t SectionCompiler::databaseSource() {
+  const int32_t r = static_cast<int32_t>(rows_.size());
+  if (r < 1) return 1;
+  std::vector<int32_t> objects, kinds;
+  for (const Row &row : rows_) {
+    objects.push_back(row.object);
+    kinds.push_back(row.code == kSetCode ? kLinkSet : row.code);
+  }
+  const int32_t set = parent_;
+  const std::vector<std::string> given = args_;
+  // The arguments completed for the set's columns (mode 2) or the other targets' (mode 0).
+  const auto complete = [&](int32_t mode, std::vector<int32_t> *kept_objects,
+                            std::vector<std::string> *texts) {
+    *kept_objects = objects;
+    std::vector<int32_t> kept_kinds = kinds;
+    LiteralBlocks list;
+    if (!writeLiterals(work_, tpo_, given, &list)) return kNoMemory;
+    int32_t literals = static_cast<int32_t>(given.size()), count = r, kept = 0, status = 0;
+    char *dsn = nullptr, *table = nullptr, *columns = nullptr;
+    ODBCARGS(work_, tpo_, &set, &mode, &count, &kept, &list.end_blk, &list.text_blk, &literals,
+             &list.end_capacity, &list.text_capacity, kept_objects->data(), kept_kinds.data(), &dsn,
+             &table, &columns, &status);
+    texts->clear();
+    for (const Literal &l : readLiterals(work_, tpo_, list.end_blk, list.text_blk, literals)) {
+      texts->push_back(l.value_or(""));
+    }
+    RLSBLK(tpo_, &list.end_blk);
+    RLSBLK(tpo_, &list.text_blk);
+    kept_objects->resize(static_cast<size_t>(status == 0 && mode != 1 ? count : 0));
+    return status == 0 ? 0 : status == kDbArgsNoMemory ? kNoMemory : 35;
+  };
+  // The column list of the completed arguments: NUL-separated names ended by an empty one.
+  const auto columnList = [](const std::vector<std::string> &texts) {
+    std::string list;
+    for (size_t k = 2; k < texts.size(); ++k) list += texts[k] + '\0';
+    return list + '\0';
+  };
+  std::vector<std::vector<std::string>> names(rows_.size());
+  std::vector<std::vector<double>> values(rows_.size());
+  std::vector<std::string> texts;
+  std::vector<int32_t> kept;
+  for (const int32_t mode : {2, 0}) {
+    const bool set_columns = mode == 2;
+    if (set_columns && sets_named_ == 0) continue;
+    if (const int32_t st = complete(mode, &kept, &texts); st != 0) return st;
+    if (kept.empty()) continue;
+    args_ = texts;
+    if (const int32_t st = openDatabase(); st != 0) return st;
+    std::vector<std::string> cells;
+    std::vector<double> numbers;
+    int32_t columns = 0;
+    if (const int32_t st =
+            databaseRead(texts[1], columnList(texts), set_columns, &cells, &numbers, &columns);
+        st != 0) {
+      return st;
+    }
+    // Row by row: one cell for each target of this pass, in the statement's order.
+    std::vector<size_t> targets;
+    for (size_t k = 0; k < rows_.size(); ++k) {
+      if ((rows_[k].code == kSetCode) == set_columns) targets.push_back(k);
+    }
+    const size_t width = std::max<size_t>(targets.size(), 1);
+    const size_t read = set_columns ? cells.size() : numbers.size();
+    for (size_t i = 0; i < read; ++i) {
+      const size_t k = targets[i % width];
+      if (set_columns) {
+        names[k].push_back(cells[i]);
+      } else {
+        values[k].push_back(numbers[i]);
+      }
+    }
+  }
+  return sourceColumns(names, values, true);
 }
 
 int32_t SectionCompiler::sourceItem(const char *name, int32_t length, double value) {
@@ -1035,7 +1357,7 @@ int32_t SectionCompiler::declare(const SectionStep &step) {
   putWord(kSETCND, s + 1, word(kSETCND, s));
   parents_ = 0;
   tuple_ = 0;
-  from_pointer_ = false;
+  from_source_ = false;
   staged_.clear();
   mark_ = tpo_->NUMINS;
   // A set with parents is shown with them, "L( S, T)", once its parent list is read.
@@ -1133,7 +1455,7 @@ int32_t SectionCompiler::derivedMember(const SectionStep &step) {
 int32_t SectionCompiler::listEnd() {
   tpo_->SCANMODE = 11;
   const int32_t d = dims(set_);
-  if (d == 0 || from_pointer_) return 0;
+  if (d == 0 || from_source_) return 0;
   const int32_t names = tpo_->NDRVELCNT - word(kINXNTR, set_) + 1;
   if (names % d != 0) return 30;
   putWord(kNNTRYS, set_, names / d);
@@ -1160,7 +1482,7 @@ int32_t SectionCompiler::endDeclaration() {
     tpo_->NUMINS = mark_;
     condition_ = false;
   }
-  if (from_pointer_ && !staged_.empty()) return storePointerNames();
+  if (from_source_ && !staged_.empty()) return storeStagedNames();
   if (word(kNNTRYS, set_) > 0 && word(kSETEVL, set_) != 1) {
     int32_t status = 0;
     EVLATT(work_, tpo_, &set_, &status);
@@ -1219,7 +1541,7 @@ int32_t SectionCompiler::pointerNumber(const SectionStep &step) {
 // other names wait for the end of the declaration.
 int32_t SectionCompiler::pointerNames() {
   if (pointer_ == -1) return 134;
-  from_pointer_ = true;
+  from_source_ = true;
   const int32_t width = kNameLen;
   int32_t most = 100;
   int32_t blk = 0;
@@ -1270,7 +1592,7 @@ int32_t SectionCompiler::pointerNames() {
       int32_t last_length = static_cast<int32_t>(last.size());
       XPNDRNG(work_, tpo_, &set_, &stored, first.c_str(), &first_length, bound, &last_length,
               &status);
-      from_pointer_ = false;
+      from_source_ = false;
       return status == 0 ? 0 : status == 1 ? 180 : kNoMemory;
     }
   }
@@ -1295,7 +1617,7 @@ int32_t SectionCompiler::pointerNames() {
 }
 
 // The names a pointer delivered become the members of the declared set.
-int32_t SectionCompiler::storePointerNames() {
+int32_t SectionCompiler::storeStagedNames() {
   const int32_t count = static_cast<int32_t>(staged_.size());
   int32_t blk = 0;
   if (setBlock(work_, tpo_, kTypeName, count * (kNameLen / 8), &blk) != kBlkGranted) {
@@ -1312,7 +1634,9 @@ int32_t SectionCompiler::storePointerNames() {
   SETMEMB(work_, tpo_, &set_, &blk, &first, &count, &status);
   RLSBLK(tpo_, &blk);
   staged_.clear();
-  from_pointer_ = false;
+  from_source_ = false;
+  const bool from_link = staged_by_link_;
+  staged_by_link_ = false;
   switch (status) {
     case kSetMembDone:
       return 0;
@@ -1327,11 +1651,131 @@ int32_t SectionCompiler::storePointerNames() {
       name.erase(name.find_last_not_of(' ') + 1);
       setMessageText2(tpo_, name);
     }
-      return 149;
+      return from_link ? 29 : 149;
     default:
       tpo_->MSGINT[2] = set_;
       return 167;
   }
+}
+
+// ---- @OLE( and @ODBC( in a member list -------------------------------------------------------
+
+// The ")" of the source: its names wait for the end of the declaration, as a pointer's do.
+int32_t SectionCompiler::memberSource() {
+  const int32_t link = member_link_;
+  member_link_ = 0;
+  return link == kTokOle ? sheetMembers() : databaseMembers();
+}
+
+// A workbook and one range, or one range per column of the set.
+int32_t SectionCompiler::sheetMembers() {
+  const int32_t d = dims(set_);
+  const size_t columns = static_cast<size_t>(std::max(d, 1));
+  if (args_.size() > 2 && args_.size() != columns + 1) return 23;
+  LiteralBlocks list;
+  if (!writeLiterals(work_, tpo_, args_, &list)) return kNoMemory;
+  int32_t count = static_cast<int32_t>(args_.size()), status = 0;
+  SSSETARGS(work_, tpo_, &set_, &list.end_blk, &list.text_blk, &count, &list.end_capacity,
+            &list.text_capacity, &status);
+  args_.clear();
+  for (const Literal &literal : readLiterals(work_, tpo_, list.end_blk, list.text_blk, count)) {
+    args_.push_back(literal.value_or(""));
+  }
+  RLSBLK(tpo_, &list.end_blk);
+  RLSBLK(tpo_, &list.text_blk);
+  static const std::array<int32_t, 7> statuses = {0, 41, 23, 133, 155, 152, 20};
+  if (status != 0) return status > 0 && status < 7 ? statuses[static_cast<size_t>(status)] : 20;
+  if (const int32_t st = openWorkbook(); st != 0) return st;
+  std::vector<std::vector<std::string>> ranges;
+  for (size_t k = 1; k < args_.size(); ++k) {
+    ranges.emplace_back();
+    if (const int32_t st = sheetNames(args_[k], &ranges.back()); st != 0) return st;
+  }
+  // "1..N" alone in a primitive set's range stands for the members 1 to N.
+  if (d == 0 && ranges.size() == 1 && ranges[0].size() == 1 && ranges[0][0].size() >= 4 &&
+      ranges[0][0].compare(0, 3, "1..") == 0) {
+    const std::string last = ranges[0][0].substr(3);
+    if (last.find_first_not_of("0123456789") == std::string::npos) {
+      if (last.find_first_not_of('0') == std::string::npos) return 1;
+      const int32_t stored = 0, one = 1;
+      char bound[kNameLen];
+      int32_t last_length = static_cast<int32_t>(std::min<size_t>(last.size(), kNameLen));
+      std::memcpy(bound, last.data(), static_cast<size_t>(last_length));
+      XPNDRNG(work_, tpo_, &set_, &stored, "1", &one, bound, &last_length, &status);
+      return status == 0 ? 0 : status == 1 ? 180 : kNoMemory;
+    }
+  }
+  // The k-th names of the ranges form the k-th tuple.
+  std::vector<std::string> names;
+  if (ranges.size() == 1) {
+    names = ranges[0];
+  } else {
+    for (const auto &range : ranges) {
+      if (range.size() != ranges[0].size()) return 24;
+    }
+    for (size_t m = 0; m < ranges[0].size(); ++m) {
+      for (const auto &range : ranges) names.push_back(range[m]);
+    }
+  }
+  return stageMembers(names);
+}
+
+// A data source, table and one column per column of the set.
+int32_t SectionCompiler::databaseMembers() {
+  const size_t columns = static_cast<size_t>(std::max(dims(set_), 1));
+  if (args_.size() >= 3 && args_.size() != columns + 2) return 35;
+  LiteralBlocks list;
+  if (!writeLiterals(work_, tpo_, args_, &list)) return kNoMemory;
+  int32_t count = static_cast<int32_t>(args_.size()), status = 0;
+  char *dsn = nullptr, *table = nullptr, *column_names = nullptr;
+  ODBCSETARGS(work_, tpo_, &list.end_blk, &list.text_blk, &count, &list.end_capacity,
+              &list.text_capacity, &dsn, &table, &column_names, &status);
+  args_.clear();
+  for (const Literal &literal : readLiterals(work_, tpo_, list.end_blk, list.text_blk, count)) {
+    args_.push_back(literal.value_or(""));
+  }
+  RLSBLK(tpo_, &list.end_blk);
+  RLSBLK(tpo_, &list.text_blk);
+  if (status != 0) return status == kDbArgsNoMemory ? kNoMemory : 35;
+  if (const int32_t st = openDatabase(); st != 0) return st;
+  std::string column_list;
+  for (size_t k = 2; k < args_.size(); ++k) column_list += args_[k] + '\0';
+  column_list += '\0';
+  std::vector<std::string> cells;
+  std::vector<double> unused;
+  int32_t read_columns = 0;
+  if (const int32_t st = databaseRead(args_[1], column_list, true, &cells, &unused, &read_columns);
+      st != 0) {
+    return st;
+  }
+  std::vector<std::string> names;
+  for (std::string &cell : cells) {
+    cell.erase(cell.find_last_not_of(' ') + 1);
+    if (!cell.empty()) names.push_back(cell);
+  }
+  return stageMembers(names);
+}
+
+// Names a workbook or database gave: upper-cased and made legal, tuple after tuple for a derived
+// set; they become members at the end of the declaration.
+int32_t SectionCompiler::stageMembers(std::vector<std::string> names) {
+  const int32_t d = dims(set_);
+  staged_.clear();
+  for (std::string &name : names) {
+    char text[kNameLen];
+    int32_t length = static_cast<int32_t>(std::min<size_t>(name.size(), kNameLen));
+    std::memcpy(text, name.data(), static_cast<size_t>(length));
+    const int32_t width = kNameLen, no_prefix = 0;
+    int32_t unchanged = 0;
+    FIXNAME(text, &length, &width, &no_prefix, &unchanged);
+    if (length < 1) return 22;
+    staged_.emplace_back(text, static_cast<size_t>(length));
+  }
+  if (staged_.size() % static_cast<size_t>(std::max(d, 1)) != 0) return 30;
+  from_source_ = true;
+  staged_by_link_ = true;
+  putWord(kSETDNS, set_, d > 0 ? 0 : -1);
+  return 0;
 }
 
 // ---- @INDEX( -------------------------------------------------------------------------------

@@ -97,6 +97,18 @@ class SectionCompiler {
   int32_t sourceEnd();
   int32_t textSource();
   int32_t pointerSource();
+  int32_t emptyFirstArgument(const SectionStep &step);
+  int32_t sheetSource();
+  int32_t databaseSource();
+  int32_t sourceColumns(std::vector<std::vector<std::string>> names,
+                        std::vector<std::vector<double>> values, bool database);
+  int32_t openWorkbook();
+  int32_t sheetNames(const std::string &range, std::vector<std::string> *names);
+  int32_t sheetValues(const std::string &range, std::vector<double> *values);
+  int32_t databaseRead(const std::string &table, const std::string &columns, bool names,
+                       std::vector<std::string> *texts, std::vector<double> *values,
+                       int32_t *count);
+  int32_t openDatabase();
   int32_t sourceItem(const char *name, int32_t length, double value);
   void clearStatement();
   void statementOutline(const std::string &source);
@@ -114,7 +126,11 @@ class SectionCompiler {
   int32_t memberRange(const SectionStep &step);
   int32_t pointerNumber(const SectionStep &step);
   int32_t pointerNames();
-  int32_t storePointerNames();
+  int32_t memberSource();
+  int32_t sheetMembers();
+  int32_t databaseMembers();
+  int32_t stageMembers(std::vector<std::string> names);
+  int32_t storeStagedNames();
 
   int32_t indexStart(const SectionStep &step);
   int32_t indexName(const SectionStep &step);
@@ -147,8 +163,12 @@ class SectionCompiler {
   int32_t tuple_ = 0;
   std::string set_outline_;  // the declaration's outline text while its parents are read
   int32_t pointer_ = -1;     // the caller pointer of "@POINTER(", -1 before its number
-  bool from_pointer_ = false;
-  std::vector<std::string> staged_;  // the member names a pointer delivered
+  // The member list comes from a source: a pointer, a workbook or a database (its token in
+  // member_link_), whose names wait in staged_ for the end of the declaration.
+  bool from_source_ = false;
+  int32_t member_link_ = 0;
+  bool staged_by_link_ = false;  // by a workbook or database (not a pointer)
+  std::vector<std::string> staged_;
   // The data statement being compiled.
   std::vector<std::string> targets_;
   std::vector<int32_t> target_lines_;

@@ -452,6 +452,36 @@ TEST_F(CalcSections, AssignedNamesLinksAndRankWords) {
   EXPECT_EQ(e.tpo->NEXTINPUT, 2) << "each reading link counts as outside input";
 }
 
+// A quoted text among the objects of a text file: its first position in the text-literal store
+// and the code 13.
+TEST_F(CalcSections, TextLiteralObjectWords) {
+  load({"SETS:", "S / A B /: V;", "ENDSETS", "CALC:", "@TEXT( 'o') = 'a:' V;", "ENDCALC", "END"});
+  ASSERT_EQ(compile(), kTrue) << screen();
+  int32_t kind = 0, v = 0;
+  FNDSYM(e.work, e.tpo, "V", &kind, &v);
+  ASSERT_GE(g_run_words.size(), 8u);
+  EXPECT_EQ(std::vector<int32_t>(g_run_words.end() - 8, g_run_words.end()),
+            (std::vector<int32_t>{kOpText, 1, 1, 2, 1, 13, v, 4}));
+  EXPECT_EQ(std::string(blkBytes(e.work, e.tpo, e.tpo->TXTLITBLK), 3), std::string("a:\0", 3));
+}
+
+// An output function as a link's object: no objects inline (the count 0), its code follows the
+// link's words, and the next statement writes objects of its own.
+TEST_F(CalcSections, OutputFunctionAsALinkObjectWords) {
+  load({"SETS:", "S / A B /: V;", "ENDSETS", "CALC:", "@TEXT( 'o') = @WRITE( 'a');",
+        "@TEXT( 'p') = V;", "ENDCALC", "END"});
+  ASSERT_EQ(compile(), kTrue) << screen();
+  int32_t kind = 0, v = 0, a = 0;
+  FNDSYM(e.work, e.tpo, "V", &kind, &v);
+  std::memcpy(&a, "a", 1);
+  const std::vector<int32_t> first = {kOpText, 1, 1, 0, kOpPushStr, 1, a, kOpWrite, 1};
+  const auto at = std::search(g_run_words.begin(), g_run_words.end(), first.begin(), first.end());
+  EXPECT_NE(at, g_run_words.end());
+  ASSERT_GE(g_run_words.size(), 6u);
+  EXPECT_EQ(std::vector<int32_t>(g_run_words.end() - 6, g_run_words.end()),
+            (std::vector<int32_t>{kOpText, 1, 1, 1, v, 4}));
+}
+
 TEST_F(CalcSections, AssignedNamesLinksAndRankStatuses) {
   struct Case {
     std::vector<std::string> lines;
@@ -480,6 +510,7 @@ TEST_F(CalcSections, AssignedNamesLinksAndRankStatuses) {
       {with({"@TEXT( 'a') = @DUAL( V, W);"}), 12},         // one object per modifier
       {with({"@TEXT( 'a') = @DUAL( @RANGEU( V));"}), 11},  // two modifiers
       {with({"@POINTER( 1, 2) = V;"}), 144},               // one pointer
+      {with({"@POINTER( 1) = 'a' V;"}), 103},              // a text literal not to a file
       {with({"S = 1;"}), 282},                             // sets are not assigned
       {with({"@FOR( S(I): V, I = @TEXT( 'a'););"}), 11},   // an index name among the names
       {with({"X, Y = 3;"}), 11},                           // a list needs a link

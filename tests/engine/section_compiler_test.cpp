@@ -18,6 +18,7 @@
 #include "engine/core/names.h"
 #include "engine/core/tpo_model.h"
 #include "engine/core/workmem.h"
+#include "engine/datalinks/link_support.h"
 #include "engine/language/grammar_tables.h"
 #include "engine/language/ilist.h"
 #include "engine/language/model_compiler.h"
@@ -45,6 +46,10 @@ class Model {
     e_.tpo->CMPMARKLN = 0;
     EXPECT_EQ(startIlist(e_.work, e_.tpo), 0);
   }
+  // As the end of a run: the links a workbook or database source started.
+  ~Model() { closeDataLinks(e_.tpo); }
+  Model(const Model &) = delete;
+  Model &operator=(const Model &) = delete;
   // Compiles unit after unit up to END or the first failure; that status.
   int32_t compile() {
     int32_t nerr = 0;
@@ -475,6 +480,17 @@ TEST(DataSources, Statuses) {
       {in({"DATA:", "X = @IMPORT( 'anything');", "ENDDATA"}), 19, d + 1, ""},
       {in({"DATA:", "X = @POINTER( 1, 2, 3);", "ENDDATA"}), 134, d + 1, ""},
       {in({"DATA:", "E, W = @POINTER( 1);", "ENDDATA"}), 274, d + 1, ""},
+      {in({"DATA:", "X = @OLE( , 'R');", "ENDDATA"}), 216, d + 1, ""},  // no workbook open
+      {in({"DATA:", "X = @OLE( '" + folder.file("none.xlsx") + "');", "ENDDATA"}), 38, d + 1, ""},
+      {in({"DATA:", "X = @OLE( 'b', 'R1', 'R2');", "ENDDATA"}), 23, d + 1, ""},
+      {in({"DATA:", "E, G = @ODBC( 'a');", "ENDDATA"}), 150, d + 1, ""},
+      {in({"DATA:", "X, Z = @ODBC( 'a');", "ENDDATA"}), 6, d + 1, ""},
+      {in({"DATA:", "W = @ODBC( 'a');", "ENDDATA"}), 114, d + 1, ""},  // E has no members yet
+      {in({"DATA:", "X = @ODBC( 'a', 'b', 'c', 'd');", "ENDDATA"}), 35, d + 1, ""},
+      {in({"DATA:", "X = @ODBC( 'no such source', 'T', 'C');", "ENDDATA"}), 28, d + 1, ""},
+      {{"SETS:", "S / @OLE( 'b', 'R1', 'R2') /;", "ENDSETS"}, 23, 2, ""},
+      {{"SETS:", "I / A /;", "L(I, I) / @ODBC( 'a', 'T', 'C') /;", "ENDSETS"}, 35, 3, ""},
+      {{"SETS:", "S / @OLE( '" + folder.file("none.xlsx") + "') /;", "ENDSETS"}, 38, 2, ""},
   });
   Model shown(in({"DATA:", "X = " + text(bad) + ";", "ENDDATA"}));
   EXPECT_EQ(shown.compile(), 47);
@@ -559,6 +575,73 @@ TEST(DataOutputs, TablesWordForWord) {
   EXPECT_EQ(m.tpo()->NOUTOPS, 5);
 }
 
+// The output operations' words, one after another.
+std::vector<int32_t> operationWords(const Model &m) {
+  return m.list(m.tpo()->OUTOPSBLK, m.tpo()->OUTOPSCNT);
+}
+
+// The texts one character a word, each with its terminator.
+std::vector<int32_t> textWords(const std::vector<std::string> &texts) {
+  std::vector<int32_t> words;
+  for (const std::string &t : texts) {
+    words.insert(words.end(), t.begin(), t.end());
+    words.push_back(0);
+  }
+  return words;
+}
+
+std::vector<int32_t> joined(const std::vector<std::vector<int32_t>> &parts) {
+  std::vector<int32_t> words;
+  for (const auto &part : parts) words.insert(words.end(), part.begin(), part.end());
+  return words;
+}
+
+// Workbooks and databases: the argument checks fill in what the statement leaves out (a range
+// per object named after it, the table after the objects' set, the data source after the model
+// title, the status range TARPO_STATUS), and a 0 word closes an object list's arguments.
+TEST(DataOutputs, WorkbookAndDatabaseOperationsWordForWord) {
+  Model m({"TITLE PLANT;", "SETS:", "S / A B /: X, V;", "ENDSETS", "Y >= 1;",
+           "DATA:", "@OLE( 'out.xlsx', 'R1', 'R2') = X, @DUAL( Y);", "@OLE( 'b.xlsx') = X S;",
+           "@ODBC() = X, @RANGEU( V);", "@ODBC( 'src', 'TAB', 'C1') = S;",
+           "@OLE( 'b.xlsx') = @STATUS();", "@ODBC( 'd', 't', 'c') = @ITERS();",
+           "@OLE( 'b.xlsx', 'R') = @WRITE( 'a', Y);", "ENDDATA"});
+  ASSERT_EQ(m.compile(), 0);
+  int32_t kind = 0;
+  const int32_t x = m.symbol("X", &kind), v = m.symbol("V", &kind), y = m.symbol("Y", &kind);
+  const int32_t s = m.set("S");
+  EXPECT_EQ(operationWords(m), joined({{2, 2, x, y, 4, 1},
+                                       textWords({"out.xlsx", "R1", "R2"}),
+                                       {0, 2, 2, x, s, 4, 12},
+                                       textWords({"b.xlsx", "X", "S"}),
+                                       {0, 3, 2, x, v, 4, 6},
+                                       textWords({"PLANT", "S", "X", "V"}),
+                                       {0, 3, 1, s, 12},
+                                       textWords({"src", "TAB", "C1"}),
+                                       {0, 2, -1},
+                                       textWords({"b.xlsx", "TARPO_STATUS"}),
+                                       {3, -2},
+                                       textWords({"d", "t", "c"}),
+                                       {0, 2, 2, -2, 1},
+                                       textWords({"b.xlsx", "R"}),
+                                       {0, 0}}));
+  EXPECT_EQ(m.tpo()->NOUTOPS, 8);
+}
+
+// A quoted text among a text file's objects joins the text-literal store, which keeps it with the
+// compiled model; the object names it by its first position, code 13.
+TEST(DataOutputs, TextLiteralsJoinTheLiteralStore) {
+  Model m({"SETS:", "S / A B /: X;", "ENDSETS", "DATA:", "@TEXT( 'o') = 'Total:' X;",
+           "@TEXT() = X, 'end';", "ENDDATA"});
+  ASSERT_EQ(m.compile(), 0);
+  int32_t kind = 0;
+  const int32_t x = m.symbol("X", &kind);
+  EXPECT_EQ(operationWords(m),
+            joined({{1, 2, 1, x, 13, 4}, textWords({"o"}), {87, 1, 2, x, 8, 4, 13, 0, 87, 0}}));
+  ASSERT_EQ(m.tpo()->TXTLITCNT, 11);
+  EXPECT_EQ(std::string(blkBytes(m.work(), m.tpo(), m.tpo()->TXTLITBLK), 11),
+            std::string("Total:\0end\0", 11));
+}
+
 TEST(DataOutputs, Statuses) {
   const std::vector<std::string> sets = {"SETS:", "S / A B /: X;", "ENDSETS"};
   const int32_t d = static_cast<int32_t>(sets.size()) + 1;
@@ -582,6 +665,22 @@ TEST(DataOutputs, Statuses) {
       {in({"DATA:", "@TEXT() = @TABLE( X, 1, 1, 1);", "ENDDATA"}), 230, d + 1, ""},
       {in({"DATA:", "@POINTER( 1) = @TABLE( X);", "ENDDATA"}), 230, d + 1, ""},
       {in({"DATA:", "@TEXT() = @TABLE( Q);", "ENDDATA"}), 1, d + 1, ""},
+      {in({"DATA:", "@OLE( 'b', 'R1', 'R2', 'R3') = X;", "ENDDATA"}), 23, d + 1, ""},
+      {in({"DATA:", "@OLE( 'b') = @WRITE( 'a', 'b');", "ENDDATA"}), 23, d + 1, ""},
+      {in({"DATA:", "@OLE( 'b', 'R', 'S') = @WRITE( 'a');", "ENDDATA"}), 23, d + 1, ""},
+      {in({"DATA:", "@OLE( 'b', 'R', 'S', 'T') = @STATUS();", "ENDDATA"}), 23, d + 1, ""},
+      {in({"DATA:", "@OLE( , 'R') = X;", "ENDDATA"}), 216, d + 1, ""},
+      {in({"DATA:", "@OLE( 'b') = 'text' X;", "ENDDATA"}), 93, d + 1, ""},
+      {in({"DATA:", "@POINTER( 1) = 'text';", "ENDDATA"}), 93, d + 1, ""},
+      {in({"DATA:", "@ODBC( 'a', 'b', 'c', 'd') = X;", "ENDDATA"}), 35, d + 1, ""},
+      {in({"DATA:", "@ODBC( 'a', 'b') = @STATUS();", "ENDDATA"}), 35, d + 1, ""},
+      {in({"DATA:", "@ODBC( 'a', 'b') = @WRITE( 'a');", "ENDDATA"}), 35, d + 1, ""},
+      {in({"DATA:", "@ODBC() = X;", "ENDDATA"}), 35, d + 1, ""},  // no title, no data source
+      {{"SETS:", "S / A B /: X;", "T / C /: Z;", "ENDSETS", "DATA:", "@ODBC( 'a') = X, Z;",
+        "ENDDATA"},
+       133,
+       6,
+       ""},  // columns of other lengths
   });
 }
 

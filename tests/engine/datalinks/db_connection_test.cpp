@@ -2,7 +2,7 @@
 // data-source name and replaced for any other, the link's reason for a refusal (never an earlier
 // one), DBUSER, and the rule that a password set with DBPWD reaches the database server and
 // nowhere else: not the screen, the divert file, the host's calls or the message texts.
-#include "engine/datalinks/db_connection.h"
+#include "engine/language/db_connection.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/datalinks/db_connection.h"
 #include "engine/datalinks/link_support.h"
+#include "engine/language/db_connection.h"
 #include "tests/engine/datalinks/link_test_support.h"
 #include "tests/ext/dblink/test_data_source.h"
 

@@ -2,7 +2,7 @@
 // IJ(I, J) = {(A, Q), (B, P)}; attributes X, Y of I and FLOW of IJ; scalar Z0; rows DEM, TOTAL):
 // the defaults they fill in, one range split per object through a real workbook, the literal
 // counts they refuse, the failing list left as it was, and the lists and blocks they build on.
-#include "engine/datalinks/link_arguments.h"
+#include "engine/language/link_arguments.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/datalinks/link_support.h"
-#include "engine/datalinks/literal_list.h"
+#include "engine/language/literal_list.h"
 #include "ext/sheetlink/sheetlink.h"
 #include "tests/engine/datalinks/link_test_support.h"
 #include "tests/support/temp_folder.h"

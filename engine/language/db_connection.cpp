@@ -1,12 +1,12 @@
 // The database connection and its credentials (see db_connection.h).
-#include "engine/datalinks/db_connection.h"
+#include "engine/language/db_connection.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "engine/datalinks/link_support.h"
+#include "engine/language/link_basics.h"
 #include "ext/dblink/dblink.h"
 
 namespace {

@@ -12,8 +12,8 @@
 //
 // With the trace level at 2 (SSARGS, SSSETARGS) or 4 (the database parsers) or more, the
 // completed list is printed on leaving; at 4 or more SSARGS also prints the list on entry.
-#ifndef ENGINE_DATALINKS_LINK_ARGUMENTS_H
-#define ENGINE_DATALINKS_LINK_ARGUMENTS_H
+#ifndef ENGINE_LANGUAGE_LINK_ARGUMENTS_H
+#define ENGINE_LANGUAGE_LINK_ARGUMENTS_H
 
 #include <cstdint>
 

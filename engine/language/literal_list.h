@@ -9,10 +9,10 @@
 // extra NUL after its last literal.
 //
 // An object list is four parallel lists of r entries: object number, link kind code
-// (link_support.h), set number and column mode. A derived set of w parent sets given in column
+// (link_basics.h), set number and column mode. A derived set of w parent sets given in column
 // mode 5 takes w entries, one per parent set.
-#ifndef ENGINE_DATALINKS_LITERAL_LIST_H
-#define ENGINE_DATALINKS_LITERAL_LIST_H
+#ifndef ENGINE_LANGUAGE_LITERAL_LIST_H
+#define ENGINE_LANGUAGE_LITERAL_LIST_H
 
 #include <cstdint>
 #include <optional>

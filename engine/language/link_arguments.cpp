@@ -1,7 +1,7 @@
 // The argument parsers of the link calls (see link_arguments.h). Each reads the caller's
 // literals, works out the completed list in plain strings, and only then replaces the caller's
 // blocks, so a failure leaves them as they were.
-#include "engine/datalinks/link_arguments.h"
+#include "engine/language/link_arguments.h"
 
 #include <algorithm>
 #include <optional>
@@ -11,8 +11,8 @@
 #include "engine/core/host_unit.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/workmem.h"
-#include "engine/datalinks/link_support.h"
-#include "engine/datalinks/literal_list.h"
+#include "engine/language/link_basics.h"
+#include "engine/language/literal_list.h"
 #include "ext/sheetlink/sheetlink.h"
 
 namespace {

@@ -10,8 +10,8 @@
 // and DBPWD and by the graphical program through DBUSER; every new connection presents the
 // values stored at that moment. The password goes to the database link and nowhere else: DBUSER
 // never hands it back, and a replaced text is wiped from memory, not merely overwritten.
-#ifndef ENGINE_DATALINKS_DB_CONNECTION_H
-#define ENGINE_DATALINKS_DB_CONNECTION_H
+#ifndef ENGINE_LANGUAGE_DB_CONNECTION_H
+#define ENGINE_LANGUAGE_DB_CONNECTION_H
 
 #include <cstdint>
 

@@ -1,12 +1,12 @@
 // Text-literal lists and object lists (see literal_list.h).
-#include "engine/datalinks/literal_list.h"
+#include "engine/language/literal_list.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "engine/core/model_tables.h"
 #include "engine/core/workmem.h"
-#include "engine/datalinks/link_support.h"
+#include "engine/language/link_basics.h"
 
 namespace {
 
