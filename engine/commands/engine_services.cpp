@@ -4,7 +4,7 @@
 #include "engine/commands/api_settings.h"
 #include "engine/commands/set_command.h"
 #include "engine/core/solver_calls.h"
-#include "engine/datalinks/db_connection.h"
+#include "engine/language/db_connection.h"
 #include "engine/display/solver_model_copy.h"
 #include "engine/executor/executor_services.h"
 #include "engine/executor/generation_driver.h"
