@@ -1,0 +1,15 @@
+// Stand-ins (see driver_standins.h).
+#include "mip/driver_standins.h"
+
+int bandb_node_fixing(MipBnbContext *, int) {
+  return 0;
+}
+
+int bandb_root_probing(MipBnbContext *) {
+  return 0;
+}
+
+int bandb_node_preprocess(MipBnbContext *, int, int, NodePreprocessOutcome *out) {
+  *out = NodePreprocessOutcome{};
+  return 0;
+}
