@@ -81,8 +81,8 @@ void solve_root(MipBnbContext *ctx, int *status) {
 bool relaxation_integral(const MipBnbContext *ctx) {
   return ctx->ipdata.int_col_count == 0 ||
          (ctx->feas_tol > ctx->relax_violation &&
-          bbipdata_is_integral(&ctx->ipdata, ctx->snapshot.x.data(), ctx->inttol,
-                               ctx->rel_int_tol, nullptr));
+          bbipdata_is_integral(&ctx->ipdata, ctx->snapshot.x.data(), ctx->inttol, ctx->rel_int_tol,
+                               nullptr));
 }
 
 // Offers the relaxation point as the solution; settles optimal when it was taken.
@@ -140,8 +140,8 @@ bool root_settled(MipBnbContext *ctx, int *rc) {
     *rc = take_relaxation_point(ctx);
     return true;
   }
-  const double b = ctx->submip_mode != 0 ? std::max(ctx->best_bound, ctx->parent_bound)
-                                         : ctx->best_bound;
+  const double b =
+      ctx->submip_mode != 0 ? std::max(ctx->best_bound, ctx->parent_bound) : ctx->best_bound;
   if (ctx->usecutoffobj > 0 &&
       b + (std::fabs(b) + 0.01) * ctx->relopttol > ctx->cutoffobj * sign(ctx)) {
     if (ctx->mip_status != 3) settle_infeasible(ctx);
@@ -187,8 +187,8 @@ int search_tree(MipBnbContext *ctx, int tree_flag) {
       if (ctx->mip_status == 3)
         rc = bandb_update_best_bound(ctx, ctx->incumbent_user_obj * sign(ctx), nullptr, -1, 0, 0);
       else if (ctx->usecutoffobj > 0)
-        rc = bandb_update_best_bound(
-            ctx, std::max(ctx->best_bound, ctx->cutoffobj * sign(ctx)), nullptr, -1, 0, 0);
+        rc = bandb_update_best_bound(ctx, std::max(ctx->best_bound, ctx->cutoffobj * sign(ctx)),
+                                     nullptr, -1, 0, 0);
       ctx->end_reason = kEndFinished;
       return rc;
     }

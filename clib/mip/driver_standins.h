@@ -23,7 +23,6 @@ struct NodePreprocessOutcome {
 };
 
 // One preprocessing pass at the current node. Returns 0 or an error. Stand-in: no change.
-int bandb_node_preprocess(MipBnbContext *ctx, int pass, int first_pass,
-                          NodePreprocessOutcome *out);
+int bandb_node_preprocess(MipBnbContext *ctx, int pass, int first_pass, NodePreprocessOutcome *out);
 
 #endif

@@ -103,8 +103,8 @@ double bandb_cutoff_after(const MipBnbContext *ctx, double cutoff, double w) {
   const double u = std::fabs(w);
   if (u >= kLarge) return std::min(cutoff, w);
   const double c1 = w + 1e-5 * u - ctx->obj_step;
-  const double c2 = w - (std::min(std::fabs(ctx->best_bound), u) + 1) *
-                            std::min(ctx->relopttol, 1e-10);
+  const double c2 =
+      w - (std::min(std::fabs(ctx->best_bound), u) + 1) * std::min(ctx->relopttol, 1e-10);
   cutoff = std::min({cutoff, c1, c2});
   if (ctx->min_abs_obj_step > ctx->obj_step)
     cutoff = std::max(cutoff, w - 0.9999 * ctx->min_abs_obj_step);
@@ -151,8 +151,8 @@ int bandb_prune_open_nodes(MipBnbContext *ctx) {
 }
 
 int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, int node,
-                        int log_progress, int fix_after, int fix_arg, double time_limit,
-                        int *error, int location) {
+                        int log_progress, int fix_after, int fix_arg, double time_limit, int *error,
+                        int location) {
   *error = 0;
   const double s = ctx->lpdata.obj_sign;
   const bool better = ctx->mip_status == 0 || s * ctx->incumbent_user_obj > s * objective;

@@ -22,8 +22,8 @@ constexpr int kFoundAtRoot = 5;
 // to stop), 2017 (time limit) or a pruning failure; the incumbent is stored before any callback
 // runs, so it survives an interrupt. Returns the fixing result (fixings, -1 infeasible), else 0.
 int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, int node,
-                        int log_progress, int fix_after, int fix_arg, double time_limit,
-                        int *error, int location);
+                        int log_progress, int fix_after, int fix_arg, double time_limit, int *error,
+                        int location);
 
 // The cutoff that a point of objective w (minimising sense, already lowered to the user
 // cutoff) leaves: w less the smallest improvement that counts, less a relative tolerance, and

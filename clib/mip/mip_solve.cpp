@@ -359,9 +359,9 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   }
   const PackedTimeStamp now = tstamp_now();
   ctx->total_time = tstamp_diff(&now, &run->start);
-  run->stats = SearchStats{ctx->branch_count, ctx->lp_count,  ctx->cutoff_node_count,
-                           ctx->sim_iters,    ctx->bar_iters, ctx->nlp_iters,
-                           ctx->total_time};
+  run->stats =
+      SearchStats{ctx->branch_count, ctx->lp_count,  ctx->cutoff_node_count, ctx->sim_iters,
+                  ctx->bar_iters,    ctx->nlp_iters, ctx->total_time};
   if (run->logging()) log_outcome(*ctx, *run, ctx->solver_type);
   publish_outcome(*ctx, mip);
   return rc;

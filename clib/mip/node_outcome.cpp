@@ -248,8 +248,7 @@ int solved_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
   state->continue_dive = 0;
   if (*status != kRelaxUnreliable) at(ctx, node).bound = solved_bound(ctx, v);
   if (w->frac_count == 0) {
-    if (ctx->relax_violation > 10 * ctx->feas_tol && !ctx->lpdata.has_nonlinear &&
-        w->nextra > 0) {
+    if (ctx->relax_violation > 10 * ctx->feas_tol && !ctx->lpdata.has_nonlinear && w->nextra > 0) {
       w->frac_count = w->nextra;
       w->nextra = 0;
     } else {

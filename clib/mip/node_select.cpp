@@ -158,8 +158,7 @@ int flush_lists(MipBnbContext *ctx) {
   for (int k = 0; k < ctx->dive_count[0]; ++k)
     if (const int rc = to_heap(ctx, ctx->dive_list[0][k])) return rc;
   ctx->dive_count[0] = 0;
-  const double t =
-      0.99 * ctx->best_bound + 0.01 * ctx->lpdata.obj_sign * ctx->incumbent_user_obj;
+  const double t = 0.99 * ctx->best_bound + 0.01 * ctx->lpdata.obj_sign * ctx->incumbent_user_obj;
   int *stack = ctx->dive_list[1];
   int kept = 0;
   for (int k = 0; k < ctx->dive_count[1]; ++k) {
@@ -198,9 +197,9 @@ int bandb_select_next_node(MipBnbContext *ctx, int flush, int *load_basis) {
   }
   at(ctx, chosen).flags &= static_cast<uint8_t>(~kNodeInDive);
   ctx->cur_node = chosen;
-  const bool keep_current = (!mark && entry_valid == 4) ||
-                            (chosen == ctx->root_node &&
-                             (entry_valid == 1 || entry_valid == 2 || entry_valid == 4));
+  const bool keep_current =
+      (!mark && entry_valid == 4) ||
+      (chosen == ctx->root_node && (entry_valid == 1 || entry_valid == 2 || entry_valid == 4));
   if (keep_current)
     ctx->relax_valid = 2;
   else

@@ -92,8 +92,8 @@ int close_on_infeasible(MipBnbContext *ctx) {
   if (has_incumbent(ctx))
     return bandb_update_best_bound(ctx, ctx->incumbent_user_obj * sign(ctx), nullptr, -1, 0, 0);
   if (ctx->usecutoffobj > 0)
-    return bandb_update_best_bound(
-        ctx, std::max(ctx->best_bound, ctx->cutoffobj * sign(ctx)), nullptr, -1, 0, 0);
+    return bandb_update_best_bound(ctx, std::max(ctx->best_bound, ctx->cutoffobj * sign(ctx)),
+                                   nullptr, -1, 0, 0);
   return 0;
 }
 
@@ -349,7 +349,8 @@ int bandb_refresh_row_data(MipBnbContext *ctx) {
   in.int_upper = ip.int_upper.data();
   in.lower = ctx->col_lower.data();
   in.upper = ctx->col_upper.data();
-  if (static_cast<int>(ctx->bin_work.size()) >= lp.col_count) in.col_row_link = ctx->bin_work.data();
+  if (static_cast<int>(ctx->bin_work.size()) >= lp.col_count)
+    in.col_row_link = ctx->bin_work.data();
   BbRowClassResult out;
   return bblpdata_classify_rows(&lp, lp.row_class.data(), in, &out) ? ZKERR_INTERNAL_ERROR : 0;
 }

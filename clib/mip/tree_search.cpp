@@ -145,8 +145,8 @@ int local_branching_heap(MipBnbContext *ctx) {
 bool stop_after_node(MipBnbContext *ctx, int *rc) {
   MipSolution *mip = solution(ctx);
   mip->time_to_stop = -1;
-  const bool with_reference =
-      ctx->mip_status == 3 || ctx->mip_status == 4 || ctx->mip_status == 5 || ctx->usecutoffobj == 2;
+  const bool with_reference = ctx->mip_status == 3 || ctx->mip_status == 4 ||
+                              ctx->mip_status == 5 || ctx->usecutoffobj == 2;
   if (!with_reference) return false;
   double gap = 0, seconds_left = -1;
   const int answer = bandb_gap_test(ctx, &gap, &seconds_left);
@@ -261,8 +261,8 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
       solution(ctx)->last_branch_status = kRelaxInfeasible;
     } else {
       int below = 0;
-      bandb_solve_relaxation(ctx, &status, time_limit, -1, kRelaxCallTreeNode,
-                             ctx->work_i.data(), 1, &below, 1, at(ctx, node).bound, 1);
+      bandb_solve_relaxation(ctx, &status, time_limit, -1, kRelaxCallTreeNode, ctx->work_i.data(),
+                             1, &below, 1, at(ctx, node).bound, 1);
     }
     MipSolution *mip = solution(ctx);
     switch (status) {
@@ -334,14 +334,13 @@ std::string bandb_node_trace_line(const MipBnbContext *ctx, int node) {
   switch (n.change.kind) {
     case kChangeIntUpper:
     case kChangeIntLower:
-      return head + "  j=" + log_int(j, 6) + " dir=" +
-             (n.change.kind == kChangeIntUpper ? "U" : "D") + bound +
+      return head + "  j=" + log_int(j, 6) +
+             " dir=" + (n.change.kind == kChangeIntUpper ? "U" : "D") + bound +
              " ninf=" + log_int(n.frac_count);
     case kChangeFixingsOnly: {
       const int rows = ctx->lpdata.row_count, r = -j - 1;
       const bool down = r >= rows;
-      return head + "  i=" + log_int(down ? r - rows : r, 6) + " dir=" + (down ? "D" : "U") +
-             bound;
+      return head + "  i=" + log_int(down ? r - rows : r, 6) + " dir=" + (down ? "D" : "U") + bound;
     }
     case kChangeRowType:
     case kChangeCutLe:
@@ -359,8 +358,8 @@ std::string bandb_node_trace_line(const MipBnbContext *ctx, int node) {
       return head + "  i=" + log_int(j, 6) + " dir=COE" +
              (n.change.kind == kChangeRaiseCoef ? "G" : "L") + bound;
     default:
-      return head + "  j=" + log_int(-1, 6) + " TOP   bound=" +
-             log_e(ctx->lpdata.obj_sign * ctx->best_bound);
+      return head + "  j=" + log_int(-1, 6) +
+             " TOP   bound=" + log_e(ctx->lpdata.obj_sign * ctx->best_bound);
   }
 }
 

@@ -220,8 +220,7 @@ TEST_F(BnbSolveTest, IntegerInfeasibleModelIsReportedInfeasible) {
 
 TEST_F(BnbSolveTest, UnboundedRelaxationIsReportedUnbounded) {
   //   min -x0 - x1  s.t. x0 - x1 <= 0.5, integers without upper bounds.
-  load_dense_lp(model,
-                DenseLp{{{1, -1}}, "L", {0.5}, {-1, -1}, {0, 0}, {1e30, 1e30}, 1, "II"});
+  load_dense_lp(model, DenseLp{{{1, -1}}, "L", {0.5}, {-1, -1}, {0, 0}, {1e30, 1e30}, 1, "II"});
   logging(1);
   int status = 0;
   ASSERT_EQ(ZKsolveMIP(model, &status), 0);
