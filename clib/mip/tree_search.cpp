@@ -36,6 +36,7 @@ constexpr int kStatusOptimal = 1;
 constexpr int kStatusInfeasible = 3;
 constexpr int kTracePrintLevel = 11;
 constexpr int kRelaxCallTreeNode = 4;
+constexpr int kMostResolves = 3;
 
 // The loop's own state; built at entry and dropped at exit.
 struct TreeSearchState {
@@ -232,6 +233,7 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
   }
   if (load_basis && node != ctx->root_node) bandb_load_node_basis(ctx, node, 0, nullptr);
   const double s = ctx->lpdata.obj_sign;
+  int resolves = 0;
   for (;;) {
     ctx->tree_bound_limit = at(ctx, node).bound;
     if (ctx->branch_count > 0 && ctx->branch_count % st->log_every == 0) {
@@ -320,6 +322,13 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
       return rc;
     }
     if (!fs.continue_dive) return 0;
+    // A node solved again and again without getting anywhere waits in the heap as a benign
+    // node instead, to be split by its scores when it comes back.
+    if (++resolves > kMostResolves) {
+      status = kRelaxFailed;
+      NodeFinishState again;
+      return bandb_finish_node(ctx, &status, &work, in, &again);
+    }
     conflict = -1;
   }
 }

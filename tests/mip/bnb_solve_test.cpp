@@ -162,10 +162,11 @@ struct KnownOptimum {
   double optimum;
 };
 
-// All four minimise; the bound is checked against the optimum at every progress callback.
+// All three minimise; the bound is checked against the optimum at every progress callback.
+// (The larger public instances, lseu among them, run in bench/mip_vs_cbc.py.)
 TEST_F(BnbSolveTest, PublicInstancesReachTheirOptimumThroughCheckedIncumbents) {
   for (const KnownOptimum &c : {KnownOptimum{"p0033", 3089}, KnownOptimum{"stein27", 18},
-                                KnownOptimum{"flugpl", 1201500}, KnownOptimum{"lseu", 1120}}) {
+                                KnownOptimum{"flugpl", 1201500}}) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
