@@ -441,6 +441,24 @@ TEST_F(DriverTest, BenignNodeGoesBackToTheHeap) {
   }
 }
 
+// Nothing open: the search ends at once, the model at the root, and the bound rises to the
+// incumbent.
+TEST_F(DriverTest, EmptyTreeEndsAtOnceWithTheBoundRaised) {
+  setup(three_columns());
+  solve_root();
+  ctx.pool.nodes[ctx.root_node].flags &= static_cast<uint8_t>(~kNodeInDive);
+  ctx.dive_count[0] = 0;
+  ctx.open_count = 0;
+  const double x[3] = {0, 0, 1.5};
+  int error = 0;
+  bandb_new_incumbent(&ctx, x, 3, -1, 0, 0, 0, -1, &error, kFoundAtRoot);
+  ctx.end_reason = 3;
+  EXPECT_EQ(bandb_tree_search(&ctx, -1, 1), 0);
+  EXPECT_EQ(ctx.end_reason, 0);
+  EXPECT_EQ(ctx.branch_count, 0);
+  EXPECT_DOUBLE_EQ(ctx.best_bound, 3);
+}
+
 TEST_F(DriverTest, NodeTraceLineFormats) {
   setup(three_columns());
   solve_root();

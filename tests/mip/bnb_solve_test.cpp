@@ -308,6 +308,26 @@ TEST_F(BnbSolveTest, LimitsAndStopsKeepTheBestSolution) {
   }
 }
 
+// A loose relative tolerance ends the search at the first solution within it; the tolerance
+// being met, the outcome is optimal.
+TEST_F(BnbSolveTest, UserToleranceEndsTheSearch) {
+  read("p0033");
+  watch_solve(3089);
+  logging(2);
+  ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_RELOPTTOL, 0.2), 0);
+  int status = 0;
+  ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+  EXPECT_EQ(status, 1);
+  const double objective = info(ZK_DINFO_MIP_OBJ), bound = info(ZK_DINFO_MIP_BESTBOUND);
+  EXPECT_GE(objective, 3089);
+  EXPECT_LE(bound, 3089);
+  EXPECT_LE(objective - bound, 0.2 * objective);
+  EXPECT_LT(watch.worst_violation, 1e-6);
+  const bool stopped = logged("\nUser optimality tolerance satisfied.") ||
+                       logged("\nUser optimality tolerance satisfied.\n");
+  EXPECT_TRUE(stopped);
+}
+
 // At print level 11 every node writes its trace line.
 TEST_F(BnbSolveTest, NodeTraceLinesAtPrintLevelEleven) {
   //   min x0 + x1  s.t. x0 + x1 >= 1.5, x0 integer in [0, 3], x1 in [0, 10]
