@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The public MIPLIB files solved by our integer solve (zk_mipsolve: ZKreadMPSFile and ZKsolveMIP
 with default parameters and the time limit) and by the standalone Cbc program (`cbc`, Debian
-package coinor-cbc, one thread, the same time limit), each as a whole process timed by the
-wall clock. An instance counts as solved when the program reports it optimal with the published
+package coinor-cbc, one thread, the same time limit), each as a whole process timed by its
+processor time (user and system, so that other load on the machine does not count). An instance counts as solved when the program reports it optimal with the published
 optimum (relative difference below 1e-6). Prints one line per instance, then the instances each
 program solved and the geometric mean of the time ratios ours / Cbc's over the instances both
 solved.
@@ -17,11 +17,11 @@ import gzip
 import math
 import os
 import re
+import resource
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 # Published optima (shared/data/README.md).
 OPTIMA = {
@@ -44,14 +44,19 @@ def matches(value, optimum):
     return value is not None and abs(value - optimum) <= 1e-6 * max(1.0, abs(optimum)) + 1e-4
 
 
+def child_seconds():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def run_ours(program, path, limit):
-    start = time.monotonic()
+    start = child_seconds()
     try:
         out = subprocess.run([program, path, str(limit)], capture_output=True, text=True,
                              timeout=limit + 30).stdout.split()
     except subprocess.TimeoutExpired:
-        return time.monotonic() - start, False, None
-    seconds = time.monotonic() - start
+        return child_seconds() - start, False, None
+    seconds = child_seconds() - start
     if len(out) < 3:
         return seconds, False, None
     status, error, objective = int(out[0]), int(out[1]), float(out[2])
@@ -59,13 +64,13 @@ def run_ours(program, path, limit):
 
 
 def run_cbc(path, limit):
-    start = time.monotonic()
+    start = child_seconds()
     try:
         text = subprocess.run(["cbc", path, "sec", str(limit), "threads", "1", "solve", "quit"],
                               capture_output=True, text=True, timeout=limit + 30).stdout
     except subprocess.TimeoutExpired:
-        return time.monotonic() - start, False, None
-    seconds = time.monotonic() - start
+        return child_seconds() - start, False, None
+    seconds = child_seconds() - start
     found = re.search(r"Objective value:\s+(\S+)", text)
     objective = float(found.group(1)) if found else None
     return seconds, "Result - Optimal solution found" in text, objective
