@@ -19,6 +19,7 @@
 #include "mip/node_work.h"
 #include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
+#include "mip/tree_path.h"
 #include "mip/tree_search.h"
 #include "mip/tree_setup.h"
 #include "model/solution_records.h"
@@ -439,6 +440,41 @@ TEST_F(DriverTest, BenignNodeGoesBackToTheHeap) {
     EXPECT_EQ(fs.stop, 1);
     EXPECT_EQ(ctx.end_reason, s.end_reason);
   }
+}
+
+// With whole-number objective values a node's bound is rounded up when that prunes it; else it
+// keeps its raw relaxation value and is branched.
+TEST_F(DriverTest, SolvedNodeBoundIsRoundedOnlyWhenThatPrunes) {
+  setup(three_columns());
+  solve_root();
+  int load = 0;
+  ASSERT_EQ(bandb_select_next_node(&ctx, 0, &load), 0);
+  ASSERT_EQ(ctx.cur_node, ctx.root_node);
+  NodeWorkResult work;
+  ASSERT_EQ(bandb_node_work(&ctx, &work), 0);
+  ASSERT_GT(work.frac_count, 0);
+  ctx.obj_step = 1;
+  ctx.obj_grid = 1;
+  NodeFinishInput in;
+  in.node = ctx.root_node;
+  NodeFinishState state;
+  int status = kRelaxOptimal;
+  ASSERT_EQ(bandb_finish_node(&ctx, &status, &work, in, &state), 0);
+  EXPECT_DOUBLE_EQ(ctx.pool.nodes[ctx.root_node].bound, 1.5);  // raw: 2 would prune nothing
+  EXPECT_EQ(ctx.dive_count[0], 2);                             // branched
+  // A child with the same relaxation against a cutoff of 1.999: rounded to 2 and pruned.
+  ASSERT_EQ(bandb_select_next_node(&ctx, 0, &load), 0);
+  const int child = ctx.cur_node;
+  ASSERT_NE(child, ctx.root_node);
+  ASSERT_EQ(node_switch_path(ctx.last_node, child, &ctx, nullptr), 0);
+  ctx.incumbent_obj = 1.999;
+  const int open_before = ctx.open_count;
+  in.node = child;
+  status = kRelaxOptimal;
+  NodeFinishState again;
+  ASSERT_EQ(bandb_finish_node(&ctx, &status, &work, in, &again), 0);
+  EXPECT_EQ(ctx.open_count, open_before - 1);
+  EXPECT_EQ(ctx.cur_node, ctx.root_node);  // the pruned child is gone, the model at the root
 }
 
 // Nothing open: the search ends at once, the model at the root, and the bound rises to the
