@@ -44,6 +44,10 @@ def matches(value, optimum):
     return value is not None and abs(value - optimum) <= 1e-6 * max(1.0, abs(optimum)) + 1e-4
 
 
+# One thread each: Cbc's linear algebra would otherwise start a thread per core.
+SINGLE_THREAD = dict(os.environ, OPENBLAS_NUM_THREADS="1", OMP_NUM_THREADS="1")
+
+
 def child_seconds():
     usage = resource.getrusage(resource.RUSAGE_CHILDREN)
     return usage.ru_utime + usage.ru_stime
@@ -53,7 +57,7 @@ def run_ours(program, path, limit):
     start = child_seconds()
     try:
         out = subprocess.run([program, path, str(limit)], capture_output=True, text=True,
-                             timeout=limit + 30).stdout.split()
+                             timeout=limit + 30, env=SINGLE_THREAD).stdout.split()
     except subprocess.TimeoutExpired:
         return child_seconds() - start, False, None
     seconds = child_seconds() - start
@@ -67,7 +71,8 @@ def run_cbc(path, limit):
     start = child_seconds()
     try:
         text = subprocess.run(["cbc", path, "sec", str(limit), "threads", "1", "solve", "quit"],
-                              capture_output=True, text=True, timeout=limit + 30).stdout
+                              capture_output=True, text=True, timeout=limit + 30,
+                              env=SINGLE_THREAD).stdout
     except subprocess.TimeoutExpired:
         return child_seconds() - start, False, None
     seconds = child_seconds() - start
