@@ -11,12 +11,10 @@ struct NodeWorkResult;
 // What the tree search hands over besides the relaxation status.
 struct NodeFinishInput {
   int node = -1;
-  int restart_allowed = 0;    // the tree search's top-level flag
   int select_mode = 3;        // 5 for node-selection rule 6, 3 for rule 4
   double time_limit = -1;     // for the incumbent update
   double dive_reference = 0;  // the node's bound in the model's sense before its solve
   int forced_delete = -1;     // a node whose path conflicted: deleted with its ancestors
-  int reorder_allowed = 1;
 };
 
 // The tree search's loop state that the outcome reads and writes.
@@ -24,7 +22,6 @@ struct NodeFinishState {
   int held_ninf = -1;     // clearly fractional count of the last branched node, -1 none
   int continue_dive = 0;  // the node is to be solved again (its bounds changed)
   int stop = 0;
-  int restart_wanted = 0;
   int flush_held = 0;  // both held lists ended empty
   int tree_done = 0;   // the remaining tree is proven empty
   int iteration = 0;   // reset when the node's point became the incumbent

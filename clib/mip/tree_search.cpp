@@ -294,7 +294,6 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
     if (solved && (rc = bandb_node_work(ctx, &work)) != 0) return rc;
     NodeFinishInput in;
     in.node = node;
-    in.restart_allowed = is_top_level;
     in.select_mode = st->order.state;
     in.time_limit = time_limit;
     in.dive_reference = dive_reference;

@@ -159,6 +159,16 @@ TEST_F(DriverTest, SolvedRootLogsItsObjectiveAndRaisesTheBound) {
   EXPECT_EQ(ctx.relax_valid, 1);
 }
 
+// Columns where the two points agree count at that value, the others at their cheaper bound.
+TEST_F(DriverTest, ObjectiveBoundOverTheBox) {
+  setup(three_columns());
+  const double a[3] = {1, 2, 0.5}, b[3] = {1, 0, 0.25};
+  // x0 fixed at 1 (cost 1), x1 and x2 at their lower bounds 0.
+  EXPECT_DOUBLE_EQ(bandb_objective_bound(&ctx, a, b), 1);
+  const double c[3] = {1, 2, 0.5};
+  EXPECT_DOUBLE_EQ(bandb_objective_bound(&ctx, a, c), 1 + 2 + 2 * 0.5);
+}
+
 TEST_F(DriverTest, TimeBudgetOfSubSteps) {
   setup(three_columns());
   const struct {
