@@ -68,7 +68,10 @@ int take_solved(MipBnbContext *ctx, int root, int *error) {
                       log_fixed(ctx->snapshot.obj * print_multiplier(ctx)) + "\n");
   *error = bandb_update_best_bound(ctx, ctx->snapshot.obj * sign(ctx), ctx->snapshot.x.data(),
                                    ctx->timlim, 1, 0);
-  if (root) return kOutcomeUsable;
+  if (root) {
+    *error = bandb_objective_analysis(ctx);
+    return kOutcomeUsable;
+  }
   return *error ? kOutcomeSettled : kOutcomeUsable;
 }
 

@@ -12,6 +12,7 @@
 #include "mip/bnb_context.h"
 #include "mip/bnb_setup.h"
 #include "mip/context_release.h"
+#include "mip/driver_standins.h"
 #include "mip/incumbent.h"
 #include "mip/node_bases.h"
 #include "mip/node_outcome.h"
@@ -371,6 +372,30 @@ TEST_F(DriverTest, SetAsideStackIsThinnedAndFull) {
   ASSERT_EQ(bandb_select_next_node(&ctx, 0, &load), 0);
   EXPECT_EQ(ctx.dive_count[1], 3);
   EXPECT_TRUE(ctx.pool.nodes[m0].flags & kNodeInHeap);
+}
+
+// Costs only on integer columns: the objective moves in steps of their common divisor.
+TEST_F(DriverTest, ObjectiveStepOfIntegerCosts) {
+  const struct {
+    std::vector<double> costs;
+    const char *types;
+    double grid, step;
+  } cases[] = {
+      {{6, 9, 15}, "III", 3, 2.999},
+      {{0.5, 1.5, 0}, "IIC", 0.5, 0.499},
+      {{250, 500, 750}, "III", 250, 249.75},
+      {{6, 9, 15}, "IIC", 0, 0},  // a cost on a continuous column: no step
+      {{1, 0.3333333, 1}, "III", 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.costs[0]);
+    TearDown();
+    SetUp();
+    setup(DenseLp{{{1, 1, 1}}, "G", {1}, c.costs, {0, 0, 0}, {3, 3, 3}, 1, c.types});
+    EXPECT_EQ(bandb_objective_analysis(&ctx), 0);
+    EXPECT_NEAR(ctx.obj_grid, c.grid, 1e-9);
+    EXPECT_NEAR(ctx.obj_step, c.step, 1e-9);
+  }
 }
 
 TEST_F(DriverTest, ObjectiveGcdOfOpenColumns) {
