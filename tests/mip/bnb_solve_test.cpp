@@ -209,6 +209,18 @@ TEST_F(BnbSolveTest, MaximisationKeepsTheModelsSense) {
   EXPECT_LT(watch.worst_violation, 1e-9);
 }
 
+// The caller's start point survives the solve: the root relaxation does not replace it.
+TEST_F(BnbSolveTest, StartPointStaysTheCallers) {
+  load_dense_lp(model, DenseLp{{{1, 1}}, "G", {1.5}, {1, 1}, {0, 0}, {3, 10}, 1, "IC"});
+  double start[2] = {3, 10};
+  ASSERT_EQ(ZKloadVarStartPoint(model, start), 0);
+  ASSERT_EQ(ZKsolveMIP(model, nullptr), 0);
+  double after[2] = {0, 0};
+  ASSERT_EQ(ZKgetVarStartPoint(model, after), 0);
+  EXPECT_EQ(after[0], 3);
+  EXPECT_EQ(after[1], 10);
+}
+
 TEST_F(BnbSolveTest, IntegerInfeasibleModelIsReportedInfeasible) {
   //   2 x0 + 2 x1 = 3 with integer x: the relaxation is feasible, no integer point is.
   load_dense_lp(model, DenseLp{{{2, 2}}, "E", {3}, {1, 1}, {0, 0}, {5, 5}, 1, "II"});
