@@ -512,6 +512,42 @@ TEST_F(DriverTest, SolvedNodeBoundIsRoundedOnlyWhenThatPrunes) {
   EXPECT_EQ(ctx.cur_node, ctx.root_node);  // the pruned child is gone, the model at the root
 }
 
+// With more than five slightly fractional candidates among more than five, those move to the
+// integral part before branching; with five they stay.
+TEST_F(DriverTest, SlightlyFractionalCandidatesMoveWhenThereAreMany) {
+  for (const int slight : {6, 5}) {
+    SCOPED_TRACE(slight);
+    TearDown();
+    SetUp();
+    const int n = 16;
+    DenseLp lp{{std::vector<double>(n, 1)},
+               "G",
+               {1.5},
+               std::vector<double>(n, 1),
+               std::vector<double>(n, 0),
+               std::vector<double>(n, 3),
+               1,
+               std::string(n, 'I')};
+    setup(lp);
+    solve_root();
+    int load = 0;
+    ASSERT_EQ(bandb_select_next_node(&ctx, 0, &load), 0);
+    NodeWorkResult work;
+    ASSERT_EQ(bandb_node_work(&ctx, &work), 0);
+    for (int j = 0; j < n; ++j) ctx.ipdata.int_fractional_list[j] = j;
+    work.frac_count = n;
+    work.nslight = slight;
+    work.nextra = 0;
+    NodeFinishInput in;
+    in.node = ctx.root_node;
+    NodeFinishState state;
+    int status = kRelaxOptimal;
+    ASSERT_EQ(bandb_finish_node(&ctx, &status, &work, in, &state), 0);
+    EXPECT_EQ(work.frac_count, slight > 5 ? n - slight : n);
+    EXPECT_EQ(work.nextra, slight > 5 ? slight : 0);
+  }
+}
+
 // Nothing open: the search ends at once, the model at the root, and the bound rises to the
 // incumbent.
 TEST_F(DriverTest, EmptyTreeEndsAtOnceWithTheBoundRaised) {
