@@ -370,6 +370,17 @@ struct MipBnbContext {
   // Work buffers lent to the node store: 4-byte (`int_work`) and 8-byte (`int_work2`).
   std::vector<int32_t> int_work;
   std::vector<double> int_work2;
+
+  // State of the search driver and the tree search.
+  int in_tree = 0;                // set once the tree search runs
+  int dive_starts = 0;            // dives started from the heap
+  int new_incumbent_pending = 0;  // incumbents the open nodes were not pruned against yet
+  int incumbent_change_sum = 0;   // integer distance between successive incumbents
+  int resolve_request = 0;        // the remaining problem is to be solved again as a sub-MIP
+  int restart_disabled = 0;
+  int root_reduced_costs_valid = 0;
+  double root_objective_for_fixing = -1e30;
+  std::vector<int> basis_cols, basis_rows;  // the statuses of a node basis on its way
 };
 
 // The integer index of column j, -1 for a continuous column.

@@ -1,16 +1,291 @@
-// Stand-in for the branch-and-bound search (see bnb_solve.h).
+// The branch-and-bound driver (see bnb_solve.h).
 #include "mip/bnb_solve.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "core/timestamp.h"
 #include "mip/bnb_context.h"
-#include "zunka.h"
+#include "mip/driver_standins.h"
+#include "mip/gap_test.h"
+#include "mip/incumbent.h"
+#include "mip/node_changes.h"
+#include "mip/progress_log.h"
+#include "mip/relax_solve.h"
+#include "mip/root_bookkeeping.h"
+#include "mip/tree_bounds.h"
+#include "mip/tree_search.h"
+#include "mip/tree_search_support.h"
+#include "mip/tree_setup.h"
+#include "model/log_callbacks.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "presolve/bbipdata.h"
 
 namespace {
 
-constexpr int kEndReasonSolving = 3;
+constexpr int kStatusOptimal = 1;
+constexpr int kStatusInfeasible = 3;
+constexpr int kStatusUnbounded = 4;
+constexpr int kSolverTypeEnumeration = 2;
+
+const char *const kBeginRoot =
+    "\n-------------------------BEGIN ROOT OPTIMIZATION----------------------\n";
+const char *const kEndRoot =
+    "\n-------------------------END   ROOT OPTIMIZATION----------------------\n";
+
+MipSolution *solution(MipBnbContext *ctx) {
+  return ctx->model->mip_solution;
+}
+
+double sign(const MipBnbContext *ctx) {
+  return ctx->lpdata.obj_sign;
+}
+
+void settle_optimal(MipBnbContext *ctx) {
+  ctx->mip_status = 4;
+  solution(ctx)->status = kStatusOptimal;
+}
+
+void settle_infeasible(MipBnbContext *ctx) {
+  ctx->mip_status = 2;
+  solution(ctx)->status = kStatusInfeasible;
+}
+
+bool root_logging(const MipBnbContext *ctx) {
+  return ctx->model->log_cb && ctx->print_level > 2;
+}
+
+void set_relaxation_print_levels(MipBnbContext *ctx, int level) {
+  ZKsetModelIntParameter(ctx->model, ZK_IPARAM_LP_PRINTLEVEL, level);
+  ZKsetModelIntParameter(ctx->model, ZK_IPARAM_NLP_PRINTLEVEL, level);
+}
+
+// The root relaxation, framed by its log lines when the search log is verbose.
+void solve_root(MipBnbContext *ctx, int *status) {
+  const bool framed = !ctx->is_submip && root_logging(ctx);
+  if (framed) {
+    set_relaxation_print_levels(ctx, 1);
+    model_forward_log_line(ctx->model, kBeginRoot);
+  }
+  int below = 0;
+  const int kind = ctx->is_submip ? kRelaxCallTree : kRelaxCallRoot;
+  bandb_solve_relaxation(ctx, status, ctx->timlim, -1, kind, ctx->work_i.data(), 0, &below, 0,
+                         bandb_current_bound(ctx), 1);
+  if (framed) {
+    model_forward_log_line(ctx->model, kEndRoot);
+    set_relaxation_print_levels(ctx, 0);
+  }
+}
+
+bool relaxation_integral(const MipBnbContext *ctx) {
+  return ctx->ipdata.int_col_count == 0 ||
+         (ctx->feas_tol > ctx->relax_violation &&
+          bbipdata_is_integral(&ctx->ipdata, ctx->snapshot.x.data(), ctx->inttol, ctx->rel_int_tol,
+                               nullptr));
+}
+
+// Offers the relaxation point as the solution; settles optimal when it was taken.
+int take_relaxation_point(MipBnbContext *ctx) {
+  int error = 0;
+  bandb_new_incumbent(ctx, ctx->snapshot.x.data(), ctx->snapshot.obj, -1, 0, 0, 0, ctx->timlim,
+                      &error, kFoundAtRoot);
+  ctx->end_reason = kEndFinished;
+  if (ctx->mip_status == 3) {
+    settle_optimal(ctx);
+    bandb_publish_best_bound(ctx, solution(ctx)->obj);
+    ctx->best_bound = sign(ctx) * solution(ctx)->obj;
+  }
+  return error;
+}
+
+// The bound b' that closes the gap against the incumbent (and the user cutoff from mode `min`).
+bool gap_closed(MipBnbContext *ctx, int min_cutoff_mode) {
+  double b = ctx->best_bound;
+  if (ctx->submip_mode != 0) b = std::max(b, ctx->parent_bound);
+  const double b1 = b + (std::fabs(b) + 1) * ctx->relopttol;
+  const double s = sign(ctx);
+  return (ctx->usecutoffobj >= min_cutoff_mode && b1 > ctx->cutoffobj * s) ||
+         b1 > ctx->incumbent_user_obj * s;
+}
+
+// The root after its relaxation; returns true when the solve is settled there (or failed, with
+// *rc set).
+bool root_settled(MipBnbContext *ctx, int *rc) {
+  int status = 0;
+  solve_root(ctx, &status);
+  if ((*rc = bandb_load_row_matrix(ctx)) != 0) {
+    bandb_restore_model(ctx);
+    return true;
+  }
+  ctx->root_rows = ctx->lpdata.row_count;
+  const int outcome = bandb_relaxation_outcome(ctx, status, 1, rc);
+  if (outcome != kOutcomeUsable) return true;
+  if (relaxation_integral(ctx)) {
+    *rc = take_relaxation_point(ctx);
+    return true;
+  }
+  const PackedTimeStamp root_time = ctx->root_relax_time;
+  const int root_sim = ctx->root_simplex_iterations, root_bar = ctx->root_barrier_iterations;
+  const int changed = bandb_relax_linked_bounds(ctx, 0);
+  if (bandb_user_tolerance_met(ctx)) {
+    settle_optimal(ctx);
+    return true;
+  }
+  if (bandb_root_node_loop(ctx, 3, 1, changed, rc)) return true;
+  ctx->root_relax_time = root_time;
+  ctx->root_simplex_iterations = root_sim;
+  ctx->root_barrier_iterations = root_bar;
+  if (relaxation_integral(ctx)) {
+    *rc = take_relaxation_point(ctx);
+    return true;
+  }
+  const double b =
+      ctx->submip_mode != 0 ? std::max(ctx->best_bound, ctx->parent_bound) : ctx->best_bound;
+  if (ctx->usecutoffobj > 0 &&
+      b + (std::fabs(b) + 0.01) * ctx->relopttol > ctx->cutoffobj * sign(ctx)) {
+    if (ctx->mip_status != 3) settle_infeasible(ctx);
+    ctx->end_reason = kEndFinished;
+    return true;
+  }
+  const RelaxationSnapshot &snap = ctx->snapshot;
+  if (snap.pinf < std::min(1e-6, ctx->feas_tol) && !snap.dj.empty() &&
+      ctx->root_reduced_costs.size() >= snap.dj.size()) {
+    std::copy(snap.dj.begin(), snap.dj.end(), ctx->root_reduced_costs.begin());
+    ctx->root_objective_for_fixing = snap.obj * sign(ctx);
+    ctx->root_reduced_costs_valid = 1;
+  }
+  return false;
+}
+
+// After the root: the stops that need no tree, then the tree itself.
+int search_tree(MipBnbContext *ctx, int tree_flag) {
+  if (ctx->branch_limit == 0) return ZKERR_BRANCH_LIMIT;
+  const int status = solution(ctx)->status;
+  if (status == kStatusInfeasible || status == kStatusOptimal) {
+    ctx->end_reason = kEndFinished;
+    return 0;
+  }
+  double gap = 0, seconds_left = -1;
+  const int answer = bandb_gap_test(ctx, &gap, &seconds_left);
+  solution(ctx)->time_to_stop = seconds_left;
+  if (answer == kGapStale) {
+    ctx->end_reason = kEndLimit;
+    ctx->stop_cause = 2;
+    return ZKERR_TIME_LIMIT;
+  }
+  if (answer != kGapContinue) {
+    ctx->end_reason = kEndFinished;
+    if (ctx->print_level > 1 && ctx->model->log_cb)
+      model_forward_log_line(ctx->model, "\nUser optimality tolerance satisfied.");
+    if (!bandb_user_tolerance_met(ctx)) ctx->mip_status = ctx->mip_status == 3 ? 5 : -5;
+    return 0;
+  }
+  if (ctx->mip_status == 3 || ctx->usecutoffobj != 0) {
+    if (bandb_node_fixing(ctx, 0) < 0) {
+      int rc = 0;
+      if (ctx->mip_status == 3)
+        rc = bandb_update_best_bound(ctx, ctx->incumbent_user_obj * sign(ctx), nullptr, -1, 0, 0);
+      else if (ctx->usecutoffobj > 0)
+        rc = bandb_update_best_bound(ctx, std::max(ctx->best_bound, ctx->cutoffobj * sign(ctx)),
+                                     nullptr, -1, 0, 0);
+      ctx->end_reason = kEndFinished;
+      return rc;
+    }
+  }
+  if (const int rc = bandb_tree_setup(ctx, 1)) return rc;
+  if (ctx->mip_status == 3 && gap_closed(ctx, 2)) {
+    ctx->end_reason = kEndFinished;
+    return 0;
+  }
+  const double limit = ctx->has_time_limit ? ctx->timlim : -1;
+  int rc = bandb_tree_search(ctx, limit, tree_flag);
+  if (ctx->mip_status == 3 && gap_closed(ctx, 1)) {
+    ctx->end_reason = kEndFinished;
+    rc = 0;
+  }
+  return rc;
+}
+
+// A limit that stopped the search does not count when the gap test is already satisfied.
+int limit_within_tolerance(MipBnbContext *ctx, int rc) {
+  if (rc != ZKERR_ITERATION_LIMIT && rc != ZKERR_TIME_LIMIT && rc != ZKERR_BRANCH_LIMIT) return rc;
+  double gap = 0, seconds_left = -1;
+  const int answer = bandb_gap_test(ctx, &gap, &seconds_left);
+  solution(ctx)->time_to_stop = seconds_left;
+  if (answer != kGapOptimal && answer != kGapApproximate) return rc;
+  ctx->end_reason = kEndFinished;
+  if (!bandb_user_tolerance_met(ctx)) ctx->mip_status = ctx->mip_status == 3 ? 5 : -5;
+  return 0;
+}
+
+// The outcome settled from what the search left; false when the bound is not to be closed.
+bool settle_outcome(MipBnbContext *ctx, int k) {
+  if (ctx->end_reason != kEndFinished) return true;
+  if (k == 0 || ctx->mip_status == 4 || ctx->mip_status == 5) return true;
+  switch (ctx->mip_status) {
+    case 3:
+      settle_optimal(ctx);
+      return true;
+    case 1:
+      solution(ctx)->status = kStatusUnbounded;
+      return false;
+    case -5:
+      return false;
+    default:
+      settle_infeasible(ctx);
+      return true;
+  }
+}
+
+// The published bound at the end: the incumbent's once the bound reaches it on the objective
+// lattice.
+void close_bound(MipBnbContext *ctx, int k) {
+  if (k <= 0) return;
+  const double s = sign(ctx);
+  MipSolution *mip = solution(ctx);
+  if (ctx->mip_status >= 3 && ctx->mip_status <= 5) {
+    bandb_publish_best_bound(ctx, ctx->best_bound * s);
+    if (node_round_objective_bound_plain(ctx, ctx->best_bound + ctx->obj_step) >=
+        ctx->incumbent_user_obj * s) {
+      bandb_publish_best_bound(ctx, mip->obj);
+      ctx->best_bound = mip->obj * s;
+    }
+  } else if (ctx->mip_status == 2 && ctx->usecutoffobj > 1) {
+    ctx->best_bound = mip->obj * s;
+    bandb_publish_best_bound(ctx, mip->obj);
+  }
+}
 
 }  // namespace
 
-int bandb_solve(MipBnbContext *ctx, int) {
-  ctx->end_reason = kEndReasonSolving;
-  return ZKERR_NOT_SUPPORTED;
+int bandb_solve(MipBnbContext *ctx, int tree_flag) {
+  const int k = ctx->ipdata.int_col_count;
+  int rc = 0;
+  if (k > 0) {
+    if ((rc = bandb_refresh_row_data(ctx)) != 0) return rc;
+    bandb_relax_linked_bounds(ctx, 1);
+  }
+  ctx->end_reason = kEndUnfinished;
+  const bool direct_path = k > 0 && ctx->solver_type == kSolverTypeEnumeration;
+  if (direct_path) {
+    // The enumeration solver is not built: it reports no result.
+    rc = ZKERR_NOT_SUPPORTED;
+  } else {
+    ctx->relax_valid = 0;
+    if (!root_settled(ctx, &rc)) rc = search_tree(ctx, tree_flag);
+    if (rc == 0 && !(ctx->is_submip && ctx->submip_mode <= 1))
+      rc = bandb_progress_log(ctx, kProgressPlain, -1, 0);
+    rc = limit_within_tolerance(ctx, rc);
+    if (rc == 0 && settle_outcome(ctx, k)) close_bound(ctx, k);
+  }
+  const PackedTimeStamp now = tstamp_now();
+  ctx->total_time = tstamp_diff(&now, &ctx->start_time);
+  node_flush_int_bounds(ctx, ctx->int_work2.empty() ? nullptr : ctx->int_work2.data());
+  bandb_restore_model(ctx);
+  MipSolution *mip = solution(ctx);
+  mip->active_nodes = ctx->open_count;
+  mip->lp_count = ctx->lp_count;
+  mip->branch_count = ctx->branch_count;
+  return rc;
 }

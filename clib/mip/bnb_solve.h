@@ -1,18 +1,19 @@
-// The branch-and-bound search on a context that bandb_setup filled: root relaxation, cut
-// rounds, heuristics and the tree search, leaving the outcome (mip_status), the end reason and
-// the counters in the context for the entry point to read.
+// The branch-and-bound search on a context that bandb_setup filled: the root relaxation and its
+// passes, then the tree search, leaving the outcome (mip_status), the end reason and the
+// counters in the context and the working model's MIP solution, and the working model as
+// set-up found it.
 //
-// Not built yet: the definition in bnb_solve.cpp is a stand-in until the tree search driver
-// arrives. It leaves the context untouched but for end_reason 3 (the search started and did not
-// finish) and answers ZKERR_NOT_SUPPORTED, so that no caller ever reads a result the search did
-// not produce.
+// The direct solvers (few-row solver, enumeration solver), the root cut rounds, the primal
+// heuristics and the sub-MIP restart belong to later parts: the search runs without them, and
+// the enumeration solver type (ZK_IPARAM_MIP_SOLVERTYPE 2) answers ZKERR_NOT_SUPPORTED.
 #ifndef MIP_BNB_SOLVE_H
 #define MIP_BNB_SOLVE_H
 
 struct MipBnbContext;
 
-// Runs the search; `with_root` 1 starts from the root relaxation. Returns 0 or an error code
-// (2016, 2017, 2023 when a limit or the user stopped it, the best solution found being kept).
-int bandb_solve(MipBnbContext *ctx, int with_root);
+// Runs the search; `tree_flag` 1 for a solve from ZKsolveMIP, 0 for a sub-MIP. Returns 0 or an
+// error code (2016, 2017, 2023, 2037 when a limit or the user stopped it, the best solution
+// found being kept; 2006, 2019 from the root relaxation).
+int bandb_solve(MipBnbContext *ctx, int tree_flag);
 
 #endif

@@ -13,9 +13,7 @@
 // block by block (block_decomposition.h) and the search is skipped.
 //
 // Not built yet, and answered without touching the result: the MIP presolve (a presolve level
-// above 0 reports the model unchanged). The search
-// itself is the stand-in of bnb_solve.h, which answers ZKERR_NOT_SUPPORTED; the status then stays
-// 12 (unknown).
+// above 0 reports the model unchanged).
 //
 // Unlike a run-time-global switch, nothing here changes process-wide state: the number texts
 // always carry two-digit exponents, and randomness belongs to the solve that uses it.
@@ -108,6 +106,13 @@ class CallerState {
   LpSolution *lp_solution_ = nullptr;
 };
 
+// The counters the statistics lines show, taken before the context is released.
+struct SearchStats {
+  int branch_count = 0, lp_count = 0, cutoff_node_count = 0;
+  double sim_iters = 0, bar_iters = 0, nlp_iters = 0;
+  PackedTimeStamp total_time = {};
+};
+
 // What one call keeps besides the context.
 struct SolveRun {
   SolverModel *model = nullptr;
@@ -119,6 +124,7 @@ struct SolveRun {
   bool statistics_allowed = false;
   double print_mul = 1;
   PackedTimeStamp start = {};
+  SearchStats stats;
 
   bool logging() const { return print_level > 0 && model->log_cb; }
   void log(const std::string &text) const {
@@ -309,7 +315,7 @@ void publish_outcome(const MipBnbContext &ctx, MipSolution *mip) {
   mip->branch_count = ctx.branch_count;
 }
 
-void log_statistics(const MipBnbContext &ctx, const SolveRun &run) {
+void log_statistics(const SearchStats &ctx, const SolveRun &run) {
   run.log("\nNumber of Branch's solved : " + log_int(ctx.branch_count) + " \n");
   run.log((run.nonlinear ? "Number of NLPs solved     : " : "Number of LPs solved      : ") +
           log_int(ctx.lp_count) + "\n");
@@ -324,7 +330,7 @@ void log_statistics(const MipBnbContext &ctx, const SolveRun &run) {
 }
 
 // Set-up, the search and the reading of its outcome. Returns the result of the solve.
-int search(SolveRun *run, MipBnbContext *ctx, double feas_tol) {
+int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_solution) {
   SolverModel *model = run->model;
   BnbSetupArgs args;
   args.settings = model->mip_params;
@@ -342,9 +348,20 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol) {
   }
   set_relaxation_print_levels(run);
   run->search_ran = true;
+  const double known_objective = mip->obj;
   rc = result_of_search(ctx, mip, bandb_solve(ctx, 1), run);
+  // A search that found nothing better than the solution known before it stands on that one.
+  if (known_solution && (ctx->mip_status < 3 || ctx->mip_status > 5)) {
+    if (ctx->mip_status < 0) ctx->mip_status = 5;
+    if (ctx->mip_status == 0) ctx->mip_status = 3;
+    if (ctx->mip_status == 2) ctx->mip_status = 4;
+    ctx->incumbent_user_obj = known_objective;
+  }
   const PackedTimeStamp now = tstamp_now();
   ctx->total_time = tstamp_diff(&now, &run->start);
+  run->stats =
+      SearchStats{ctx->branch_count, ctx->lp_count,  ctx->cutoff_node_count, ctx->sim_iters,
+                  ctx->bar_iters,    ctx->nlp_iters, ctx->total_time};
   if (run->logging()) log_outcome(*ctx, *run, ctx->solver_type);
   publish_outcome(*ctx, mip);
   return rc;
@@ -416,7 +433,7 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
       rc = bnbsolve_try_decomposition(model, edits.solve_mip, &decomposed);
     if (rc == 0 && !decomposed) {
       presolve_stage(&run, d);
-      rc = search(&run, ctx.get(), feas_tol);
+      rc = search(&run, ctx.get(), feas_tol, accepted != 0);
       if (ctx->model) bandb_free_context(ctx.get());
     }
   }
@@ -427,7 +444,7 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
     const PackedTimeStamp now = tstamp_now();
     mip->tot_time = tstamp_diff(&now, &run.start);
   }
-  if (run.search_ran && run.statistics_allowed) log_statistics(*ctx, run);
+  if (run.search_ran && run.statistics_allowed) log_statistics(run.stats, run);
   if (mip && model->progress_cb) callback_dispatch(model, run.start, -1, kLocMip, 1);
   caller.restore();
   log_closing_lines(run, ctx.get(), rc);

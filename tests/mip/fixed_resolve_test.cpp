@@ -211,16 +211,18 @@ TEST_F(StartPointTest, InfeasibleOrWorseStartPointIsRefused) {
   EXPECT_EQ(g_callbacks, 0);
 }
 
-// The integer solve evaluates the start point first; the cutoff it sets lasts only the solve.
+// The integer solve evaluates the start point first (one callback), the search then improves on
+// it (a second one); the cutoff it sets lasts only the solve.
 TEST_F(FixedResolveTest, IntegerSolveStartsFromAFeasibleStartPoint) {
   load_dense_lp(model, DenseLp{{{1, 1}}, "G", {2}, {1, 1}, {0, 0}, {5, 5}, 1, "IC"});
   double start[2] = {2, 1};
   ASSERT_EQ(ZKloadVarStartPoint(model, start), 0);
   logging(1);
   int status = -1;
-  EXPECT_EQ(ZKsolveMIP(model, &status), ZKERR_NOT_SUPPORTED);  // the search is not built yet
-  EXPECT_EQ(status, 5);
-  EXPECT_EQ(g_callbacks, 1);
+  EXPECT_EQ(ZKsolveMIP(model, &status), 0);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(model->mip_solution->obj, 2);
+  EXPECT_EQ(g_callbacks, 2);
   ASSERT_FALSE(g_lines.empty());
   EXPECT_EQ(g_lines[0], "\nObjvalue                         : 3.000000e+00  (startpoint)");
   int use_cutoff = -1;
@@ -229,7 +231,7 @@ TEST_F(FixedResolveTest, IntegerSolveStartsFromAFeasibleStartPoint) {
 }
 
 // A solution held from before is checked again: kept as the incumbent while it is feasible,
-// dropped (status 12) once it is not.
+// dropped once it is not; one the search cannot improve on is proven optimal as it stands.
 TEST_F(FixedResolveTest, IntegerSolveChecksTheSolutionItHolds) {
   load_dense_lp(model, DenseLp{{{1, 1}}, "G", {2}, {1, 1}, {0, 0}, {5, 5}, 1, "IC"});
   ASSERT_EQ(model_alloc_mipsolution(model), 0);
@@ -240,16 +242,27 @@ TEST_F(FixedResolveTest, IntegerSolveChecksTheSolutionItHolds) {
   mip->x[1] = 1;
   logging(1);
   int status = -1;
-  EXPECT_EQ(ZKsolveMIP(model, &status), ZKERR_NOT_SUPPORTED);  // the search is not built yet
-  EXPECT_EQ(status, 5);
-  EXPECT_EQ(g_callbacks, 1);
+  EXPECT_EQ(ZKsolveMIP(model, &status), 0);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(g_callbacks, 2);
   ASSERT_GE(g_lines.size(), 3u);
   EXPECT_EQ(g_lines[0], "\nObjvalue                         : 4.000000e+00  (current solution)");
   mip = model->mip_solution;
   mip->x[0] = 0.5;
-  EXPECT_EQ(ZKsolveMIP(model, &status), ZKERR_NOT_SUPPORTED);
-  EXPECT_EQ(status, 12);
-  EXPECT_EQ(g_callbacks, 1);
+  EXPECT_EQ(ZKsolveMIP(model, &status), 0);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(g_callbacks, 3);  // only the search's solution
+  mip = model->mip_solution;
+  mip->x[0] = 2;
+  mip->x[1] = 0;
+  mip->obj = 2;
+  EXPECT_EQ(ZKsolveMIP(model, &status), 0);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(g_callbacks, 4);  // only the check of the held solution
+  mip = model->mip_solution;
+  EXPECT_EQ(mip->obj, 2);
+  EXPECT_EQ(mip->x[0], 2);
+  EXPECT_EQ(mip->x[1], 0);
 }
 
 }  // namespace

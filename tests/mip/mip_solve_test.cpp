@@ -1,7 +1,7 @@
 // The integer solve's entry through the public interface: argument and state errors before
-// anything changes, the size line of the public p0033 instance, the exact log of a solve whose
-// search is not available yet (an honest 2029 with status 12, never a result), the class line of
-// a continuous model, and the caller's settings and continuous solution left as they were.
+// anything changes, the size line of the public p0033 instance, the exact log of a small solve,
+// the class line of a continuous model, and the caller's settings and continuous solution left
+// as they were.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,35 +53,50 @@ TEST_F(MipSolveTest, ArgumentAndStateErrorsComeFirst) {
   EXPECT_EQ(ZKsolveMIP(model, nullptr), ZKERR_MODEL_NOT_LOADED);
 }
 
-TEST_F(MipSolveTest, SearchNotBuiltYetReportsNoResult) {
+TEST_F(MipSolveTest, SmallModelIsSolvedWithItsLog) {
   load_dense_lp(model, small_mip());
   logging(1);
   int status = -7;
-  EXPECT_EQ(ZKsolveMIP(model, &status), ZKERR_NOT_SUPPORTED);
-  EXPECT_EQ(status, 12);
+  EXPECT_EQ(ZKsolveMIP(model, &status), 0);
+  EXPECT_EQ(status, 1);
   ASSERT_GE(g_lines.size(), 2u);
   EXPECT_EQ(g_lines[0], "\nOri. size (m, n, nz,  nip):      1,      2,        2,       1\n");
   EXPECT_EQ(g_lines[1], "\n");
-  const std::vector<std::string> closing = lines_from("\nCould not solve");
-  ASSERT_EQ(closing.size(), 8u);
-  EXPECT_EQ(closing[0], "\nCould not solve the problem to completion. ");
-  EXPECT_EQ(closing[1], "\nGlobal bound = -Infinity\n");
-  EXPECT_EQ(closing[2], "\nNumber of Branch's solved : 0 \n");
-  EXPECT_EQ(closing[3], "Number of LPs solved      : 0\n");
-  EXPECT_EQ(closing[4], "Number of simplex iter    : 0\n");
-  EXPECT_EQ(closing[5], "Number of ipm     iter    : 0\n");
-  EXPECT_EQ(closing[6].rfind("Total time(seconds) used in BB : ", 0), 0u);
-  char text[256];
-  ASSERT_EQ(ZKgetErrorMessage(nullptr, ZKERR_NOT_SUPPORTED, text), 0);
-  EXPECT_EQ(closing[7], "\nError 2029: " + std::string(text) + "\n");
-  EXPECT_EQ(ZKsolveMIP(model, nullptr), ZKERR_NOT_SUPPORTED);  // a null status is allowed
+  const std::vector<std::string> table = lines_from("\n\n#BRANCHs");
+  ASSERT_GE(table.size(), 4u);
+  EXPECT_EQ(table[1],
+            "(CUTPASS) (NUMCUT)            (SUMFP)                                   (CODE)\n");
+  // The row of the new incumbent, then the closing row without open nodes.
+  EXPECT_EQ(table[2].rfind("\n        2      1        3   1.500000e+00   1.500000e+00 0.0e+00 ", 0),
+            0u);
+  EXPECT_NE(table[2].find("(*)"), std::string::npos);
+  EXPECT_EQ(table[3].rfind("\n        2      0        3   1.500000e+00   1.500000e+00 0.0e+00 ", 0),
+            0u);
+  const std::vector<std::string> closing = lines_from("\nSolved the MIP");
+  ASSERT_EQ(closing.size(), 10u);
+  EXPECT_EQ(closing[0], "\nSolved the MIP to optimality.\n");
+  EXPECT_EQ(closing[1], "Optimum value= 1.500000");
+  EXPECT_EQ(closing[2], "\nGlobal bound = 1.500000");
+  EXPECT_EQ(closing[3], "\nRel. MIP gap = 0.0e+00");
+  EXPECT_EQ(closing[4], "\nAbs. MIP gap = 0.000000\n");
+  EXPECT_EQ(closing[5], "\nNumber of Branch's solved : 2 \n");
+  EXPECT_EQ(closing[6], "Number of LPs solved      : 3\n");
+  EXPECT_EQ(closing[7].rfind("Number of simplex iter    : ", 0), 0u);
+  EXPECT_EQ(closing[8], "Number of ipm     iter    : 0\n");
+  EXPECT_EQ(closing[9].rfind("Total time(seconds) used in BB : ", 0), 0u);
+  double objective = 0, bound = 0;
+  ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+  ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_BESTBOUND, &bound), 0);
+  EXPECT_DOUBLE_EQ(objective, 1.5);
+  EXPECT_DOUBLE_EQ(bound, 1.5);
+  EXPECT_EQ(ZKsolveMIP(model, nullptr), 0);  // a null status is allowed
 }
 
 TEST_F(MipSolveTest, PresolveLevelAboveZeroReportsTheModelUnchanged) {
   load_dense_lp(model, small_mip());
   logging(1);
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 1), 0);
-  EXPECT_EQ(ZKsolveMIP(model, nullptr), ZKERR_NOT_SUPPORTED);
+  EXPECT_EQ(ZKsolveMIP(model, nullptr), 0);
   ASSERT_GE(g_lines.size(), 5u);
   EXPECT_EQ(g_lines[1], "\n");
   EXPECT_EQ(g_lines[2], "Model not changed.\n");
@@ -93,7 +108,7 @@ TEST_F(MipSolveTest, PublicInstanceSizeLine) {
   const std::string path = folder.write("p0033.mps", mpstest::fixture_text("miplib3/p0033.mps.gz"));
   ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0);
   logging(1);
-  EXPECT_EQ(ZKsolveMIP(model, nullptr), ZKERR_NOT_SUPPORTED);
+  EXPECT_EQ(ZKsolveMIP(model, nullptr), 0);
   ASSERT_FALSE(g_lines.empty());
   EXPECT_EQ(g_lines[0], "\nOri. size (m, n, nz,  nip):     16,     33,       98,      33\n");
 }
@@ -101,7 +116,9 @@ TEST_F(MipSolveTest, PublicInstanceSizeLine) {
 TEST_F(MipSolveTest, ContinuousModelLogsItsClass) {
   load_dense_lp(model, DenseLp{{{1, 1}}, "G", {1.5}, {1, 1}, {0, 0}, {3, 10}, 1});
   logging(1);
-  EXPECT_EQ(ZKsolveMIP(model, nullptr), ZKERR_NOT_SUPPORTED);
+  int status = 0;
+  EXPECT_EQ(ZKsolveMIP(model, &status), 0);
+  EXPECT_EQ(status, 1);
   EXPECT_EQ(lines_from("\n\nThe problem").size() >= 1, true);
   EXPECT_EQ(lines_from("\n\nThe problem")[0], "\n\nThe problem is an LP.\n\n");
   EXPECT_TRUE(lines_from("\nCould not solve").empty());  // outcome lines need integer columns
@@ -116,7 +133,7 @@ TEST_F(MipSolveTest, CallersSettingsAndSolutionStayAsTheyWere) {
   ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, 77), 0);
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_PRINTLEVEL, 3), 0);
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_IUSOL, 1), 0);
-  EXPECT_EQ(ZKsolveMIP(model, nullptr), ZKERR_NOT_SUPPORTED);
+  EXPECT_EQ(ZKsolveMIP(model, nullptr), 0);
   double time_limit = 0, after = -1;
   int nlp_print = 0, iusol = 0;
   ASSERT_EQ(ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, &time_limit), 0);
@@ -134,7 +151,7 @@ TEST_F(MipSolveTest, CallersSettingsAndSolutionStayAsTheyWere) {
   EXPECT_EQ(lower[0], 0);
   int mip_status = 0;
   ASSERT_EQ(ZKgetMIPSolutionStatus(model, &mip_status), 0);
-  EXPECT_EQ(mip_status, 12);
+  EXPECT_EQ(mip_status, 1);
 }
 
 }  // namespace

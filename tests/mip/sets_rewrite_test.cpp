@@ -263,12 +263,14 @@ TEST_F(SetsRewriteTest, StartPointAndSolutionRecordFollowTheNewColumns) {
   EXPECT_EQ(back, (std::vector<double>{1, 2, 3, 4}));
 }
 
-// The solve takes the rewriting back on its way out, whatever the search answered.
+// The solve takes the rewriting back on its way out.
 TEST_F(SetsRewriteTest, IntegerSolveLeavesTheModelAsItWas) {
   load();
   sets({1, 2}, {}, {0, 2, 5}, {0, 1, 1, 2, 3});
   logging();
-  EXPECT_NE(ZKsolveMIP(model, nullptr), 0);  // the search is not built yet
+  int status = 0;
+  EXPECT_EQ(ZKsolveMIP(model, &status), 0);
+  EXPECT_EQ(status, 1);
   ASSERT_FALSE(g_lines.empty());
   EXPECT_EQ(g_lines[0],
             "\nInserting (Sets (s1,s2,s3,card), SC )= (    1,    1,    0,    0),      0 \n");

@@ -1,0 +1,36 @@
+/* A standalone integer solver over the public interface, the counterpart of the standalone Cbc
+ * program in the MIPLIB benchmark: reads an MPS file (gzip allowed) and solves it with
+ * ZKsolveMIP.
+ *
+ * Usage: zk_mipsolve <file.mps> [time limit in seconds]
+ * Prints "<status> <error> <objective> <bound> <branches> <relaxations>" and exits 0 when the
+ * model solved to optimality (status 1), else 1. */
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "zunka.h"
+
+int main(int argc, char **argv) {
+  if (argc < 2) {
+    fprintf(stderr, "usage: %s <file.mps> [time limit]\n", argv[0]);
+    return 2;
+  }
+  int error = 0;
+  SolverEnv *env = ZKcreateEnv(&error, NULL);
+  SolverModel *model = env ? ZKcreateModel(env, &error) : NULL;
+  int status = 0;
+  int rc = model ? ZKreadMPSFile(model, argv[1], 1) : error;
+  if (rc == 0 && argc > 2) rc = ZKsetModelDouParameter(model, ZK_DPARAM_MIP_TIMLIM, atof(argv[2]));
+  if (rc == 0) rc = ZKsolveMIP(model, &status);
+  double objective = 0.0, bound = 0.0;
+  int branches = 0, relaxations = 0;
+  if (model) {
+    ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective);
+    ZKgetInfo(model, ZK_DINFO_MIP_BESTBOUND, &bound);
+    ZKgetInfo(model, ZK_IINFO_MIP_BRANCHCOUNT, &branches);
+    ZKgetInfo(model, ZK_IINFO_MIP_LPCOUNT, &relaxations);
+  }
+  printf("%d %d %.12g %.12g %d %d\n", status, rc, objective, bound, branches, relaxations);
+  if (env) ZKdeleteEnv(&env);
+  return rc == 0 && status == 1 ? 0 : 1;
+}

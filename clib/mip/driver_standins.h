@@ -1,0 +1,36 @@
+// Stand-ins for the services of later parts of the integer solve that the search driver and the
+// tree search call: node fixing on reduced costs and implications, root probing and node
+// preprocessing, each giving the answer of a pass that found nothing, so that every caller takes
+// its ordinary road; and the least form of the objective analysis. The parts that build them
+// replace these definitions.
+#ifndef MIP_DRIVER_STANDINS_H
+#define MIP_DRIVER_STANDINS_H
+
+struct MipBnbContext;
+
+// Node fixing on the global bounds (mode 0 root, 1 tree): the fixings made, -1 when it proved
+// the remaining problem infeasible. Stand-in: 0.
+int bandb_node_fixing(MipBnbContext *ctx, int mode);
+
+// Probing at the root: non-zero when it changed bounds, -1 when it proved infeasibility.
+// Stand-in: 0.
+int bandb_root_probing(MipBnbContext *ctx);
+
+// What one node preprocessing pass reports.
+struct NodePreprocessOutcome {
+  int changes = 0;    // bounds or rows changed, -1 when the node is infeasible
+  int processed = 0;  // items looked at
+  int status = -1;    // relaxation status it left, -1 none
+};
+
+// One preprocessing pass at the current node. Returns 0 or an error. Stand-in: no change.
+int bandb_node_preprocess(MipBnbContext *ctx, int pass, int first_pass, NodePreprocessOutcome *out);
+
+// The objective step of a linear model whose costs all sit on integer columns: the attainable
+// objective values are the constant plus whole multiples of g, the greatest common divisor of
+// the costs (tolerance 1e-7), so obj_grid = g and obj_step, the least improvement that counts,
+// is g less max(inttol, 0.001) (times g from g = 100 on). Anything else leaves both 0. The
+// two-step lattice is not detected. Returns 0.
+int bandb_objective_analysis(MipBnbContext *ctx);
+
+#endif

@@ -1,0 +1,38 @@
+// The one door through which every integer-feasible point found anywhere in branch and bound is
+// offered: acceptance against the incumbent and the user cutoff, the new cutoff that prunes
+// later nodes, the published solution, the callbacks and the pruning of the held nodes.
+//
+// Senses: the cutoff (incumbent_obj) and the best bound are kept in the internal minimising
+// sense, incumbent_user_obj and cutoffobj in the model's own sense (s = lpdata.obj_sign).
+#ifndef MIP_INCUMBENT_H
+#define MIP_INCUMBENT_H
+
+struct MipBnbContext;
+
+// Where a point came from: its code is published as the MIP solution's location word. A code
+// of 100 or more (or below -100) carries an offset that skips the independent-block check.
+constexpr int kFoundInTree = 1;
+constexpr int kFoundAtRoot = 5;
+
+// Offers x (a full primal point of the working model) with its objective (model sense).
+// `node`: where it was found, -1 none (the held nodes are then pruned later by the caller).
+// `log_progress`: write a progress row for a new incumbent. `fix_after`/`fix_arg`: run node
+// fixing on the global bounds after an accepted point. `time_limit`: handed to the progress
+// callback (-1 none). *error receives 0, 2023 (the MIP callback or the progress callback asked
+// to stop), 2017 (time limit) or a pruning failure; the incumbent is stored before any callback
+// runs, so it survives an interrupt. Returns the fixing result (fixings, -1 infeasible), else 0.
+int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, int node,
+                        int log_progress, int fix_after, int fix_arg, double time_limit, int *error,
+                        int location);
+
+// The cutoff that a point of objective w (minimising sense, already lowered to the user
+// cutoff) leaves: w less the smallest improvement that counts, less a relative tolerance, and
+// for a granular objective the largest lattice value below w. Never above `cutoff`.
+double bandb_cutoff_after(const MipBnbContext *ctx, double cutoff, double w);
+
+// Removes every open node (heap, dive list, set-aside stack) whose bound reaches the cutoff or
+// lies above the user cutoff, with the finished ancestors left without children. Returns 0 or
+// the error of a removal (2001, 2015).
+int bandb_prune_open_nodes(MipBnbContext *ctx);
+
+#endif

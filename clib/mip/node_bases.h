@@ -1,0 +1,21 @@
+// The bases of tree nodes: the working model's basis packed into the store when a node is
+// branched (its children inherit the slot), and loaded back when a node taken from the heap is
+// solved, so that every node relaxation is a warm dual simplex from its parent's optimal basis.
+#ifndef MIP_NODE_BASES_H
+#define MIP_NODE_BASES_H
+
+struct MipBnbContext;
+
+// Packs the working model's current basis into a new slot for `node` (-1: none). Returns -1
+// when the basis could not be read, else the slot (-1 when the store had no room or the model
+// is nonlinear); the node's slot is set either way.
+int bandb_save_node_basis(MipBnbContext *ctx, int node);
+
+// Loads the node's stored basis into the working model (after writing the pending integer
+// bounds when flush is set). A node without a slot loads nothing (the model keeps the basis it
+// has; at print level 4 a line says so). *changed (may be null) becomes -1 when the cut pool
+// changed so that the relaxation must be rebuilt, else 0. Returns the row statuses loaded
+// (0 when nothing was loaded).
+int bandb_load_node_basis(MipBnbContext *ctx, int node, int flush, int *changed);
+
+#endif

@@ -1,0 +1,330 @@
+// Node outcome processing (see node_outcome.h).
+#include "mip/node_outcome.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "mip/bnb_context.h"
+#include "mip/branch_decision.h"
+#include "mip/driver_standins.h"
+#include "mip/incumbent.h"
+#include "mip/node_bases.h"
+#include "mip/node_order.h"
+#include "mip/node_work.h"
+#include "mip/pseudo_costs.h"
+#include "mip/relax_solve.h"
+#include "mip/tree_bounds.h"
+#include "mip/tree_path.h"
+
+namespace {
+
+constexpr double kInfinity = 1e30;
+constexpr int kPrunedOutcome = -1;
+constexpr int kSolvedOutcome = 0;
+constexpr int kIntegerOutcome = 1;
+
+BnbNode &at(MipBnbContext *ctx, int node) {
+  return ctx->pool.nodes[node];
+}
+
+void mark_finished(MipBnbContext *ctx, int node) {
+  at(ctx, node).flags |= kNodeAuxiliary;
+}
+
+// The node gives back its reference on its basis slot, and the slot goes when unused.
+void release_basis(MipBnbContext *ctx, int node) {
+  if (ctx->nonlinear) return;
+  BnbNode &n = at(ctx, node);
+  if (n.basis_slot >= 0) node_basis_store_release(&ctx->basis_store, n.basis_slot);
+  bandb_node_free_basis_slot(ctx, node);
+}
+
+// The end of a node propagates up the tree; the highest ancestor that goes with it is deleted
+// with its subtree, else the node and its childless ancestors.
+int retire_node(MipBnbContext *ctx, int node) {
+  int top = -1;
+  bandb_propagate_bound_after_removal(ctx, node, &top);
+  return node_prune_path(top >= 0 ? top : node, ctx);
+}
+
+bool has_incumbent(const MipBnbContext *ctx) {
+  return ctx->mip_status == 3;
+}
+
+// The node bound from its relaxation: rounded to the objective lattice when that prunes it or
+// the raw value lies well below the best bound, else the raw value.
+double solved_bound(MipBnbContext *ctx, double v) {
+  const double r = node_round_objective_bound(ctx, v);
+  const double bb = ctx->best_bound;
+  const double b = ctx->incumbent_obj <= r || v < bb - (std::fabs(bb) + 1) * 1e-6 ? r : v;
+  return std::clamp(b, -kInfinity, kInfinity);
+}
+
+// Moves dive nodes that are no longer promising to the heap and thins the stack.
+int flush_dive(MipBnbContext *ctx, double t, double bb, int p) {
+  int *d = ctx->dive_list[0];
+  int kept = 0;
+  for (int k = 0; k < ctx->dive_count[0]; ++k) {
+    const BnbNode &n = at(ctx, d[k]);
+    const bool stay = (n.bound < t && n.bound <= (bb + t) * 0.5) || n.frac_count < p - 3;
+    if (stay) {
+      d[kept++] = d[k];
+      continue;
+    }
+    at(ctx, d[k]).flags &= static_cast<uint8_t>(~kNodeInDive);
+    if (heap_insert(bandb_active_heap(ctx), d[k], &ctx->pool)) return ZKERR_OUT_OF_MEMORY;
+  }
+  ctx->dive_count[0] = kept;
+  int *s = ctx->dive_list[1];
+  kept = 0;
+  for (int k = 0; k < ctx->dive_count[1]; ++k) {
+    if (at(ctx, s[k]).bound <= bb) {
+      s[kept++] = s[k];
+      continue;
+    }
+    at(ctx, s[k]).flags &= static_cast<uint8_t>(~kNodeInDive);
+    if (heap_insert(bandb_active_heap(ctx), s[k], &ctx->pool)) return ZKERR_OUT_OF_MEMORY;
+  }
+  ctx->dive_count[1] = kept;
+  return 0;
+}
+
+// The dive test: a node whose objective has drifted towards the cutoff ends the dive, its
+// pending children going back to the heap.
+int dive_test(MipBnbContext *ctx, const NodeFinishInput &in, const NodeWorkResult &w, int p,
+              double v, NodeFinishState *state) {
+  const int c = w.frac_count - w.nslight;
+  const bool runs = (has_incumbent(ctx) || ctx->usecutoffobj > 1) && ctx->dive_starts % 20 != 0 &&
+                    (in.select_mode == 5 || in.select_mode == 3) && c > 2 &&
+                    (ctx->anodes_switch_df < 0 || ctx->open_count <= ctx->anodes_switch_df);
+  if (!runs || bandb_integer_range_sum(ctx) <= 20) return 0;
+  const double s = ctx->lpdata.obj_sign, bb = ctx->best_bound, z = ctx->incumbent_obj;
+  const double g = ctx->obj_step, z2 = z + 2 * g;
+  const double rel = std::fabs(bb - z2) / (std::fabs(z2) + 1);
+  const double vref = in.dive_reference, d0 = s * vref - z2;
+  double wgt;
+  if (ctx->open_count <= 5000)
+    wgt = rel > 1e-4 ? ctx->half_const : rel >= 1e-6 ? 0.99 : 0;
+  else
+    wgt = rel > 1e-4 ? 0.1 : rel >= 1e-6 ? 0.99 : 0;
+  if (ctx->open_count > 10000 && rel < 1e-4) wgt = 0;
+  const double t = (1 - wgt) * bb + wgt * s * z2;
+  const bool worse = s * v > t || (std::fabs(bb - z) < g && ctx->dive_steps > 4);
+  bool decide = false;
+  const double e = std::fabs(vref - v);
+  if (worse) {
+    decide = (c >= p && p != -1) ||
+             ((c < p || p == -1) && c >= 11 && !(p == -1 && c < 21) && c >= p - 3);
+  }
+  if (!decide) {
+    if (s * v <= 0.001 * bb + 0.999 * s * z2 || e >= 0.5 * std::fabs(d0)) return 0;
+  }
+  if (!(e < 0.9 * std::fabs(d0) && ctx->nodeselrule != 1 && std::fabs(bb - z) >= g)) return 0;
+  if (const int rc = flush_dive(ctx, t, bb, p)) return rc;
+  if (ctx->dive_count[0] == 0 && ctx->dive_count[1] == 0) state->flush_held = 1;
+  return 0;
+}
+
+// Drops the candidates that are no longer integer columns with open bounds; the last entry of
+// a part takes the place of a dropped one.
+void compact_part(MipBnbContext *ctx, int *list, int *count) {
+  const BbIpData &ip = ctx->ipdata;
+  for (int q = 0; q < *count;) {
+    const int p = bnb_int_index(ctx, list[q]);
+    if (p < 0 || ip.int_lower[p] == ip.int_upper[p])
+      list[q] = list[--*count];
+    else
+      ++q;
+  }
+}
+
+int pruned_node(MipBnbContext *ctx, const NodeFinishInput &in) {
+  const int node = in.node;
+  ctx->tree_bound_limit = kInfinity;
+  ctx->relax_valid = 0;
+  --ctx->open_count;
+  mark_finished(ctx, node);
+  node_update_branch_scores(node, ctx, kPrunedOutcome);
+  if (ctx->new_incumbent_pending) {
+    ctx->new_incumbent_pending = 0;
+    if (const int rc = bandb_prune_open_nodes(ctx)) return rc;
+  }
+  if (in.forced_delete < 0) {
+    if (node != ctx->root_node) {
+      int unused = -1;
+      bandb_propagate_bound_after_removal(ctx, node, &unused);
+      release_basis(ctx, node);
+      if (const int rc = node_prune_path(node, ctx)) return rc;
+    }
+  } else {
+    release_basis(ctx, node);
+    if (in.forced_delete != ctx->root_node)
+      if (const int rc = node_prune_path(in.forced_delete, ctx)) return rc;
+  }
+  return 0;
+}
+
+int branch_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFinishInput &in,
+                NodeFinishState *state) {
+  const int node = in.node;
+  const double v = ctx->snapshot.obj;
+  const int c = w->frac_count - w->nslight;
+  if (const int rc = dive_test(ctx, in, *w, state->held_ninf, v, state)) return rc;
+  state->held_ninf = c > 0 ? c : -1;
+  const int slot = bandb_save_node_basis(ctx, node);
+  if (slot >= 0 && node == ctx->root_node) node_basis_store_addref(&ctx->basis_store, slot);
+  if (w->nslight < w->frac_count && w->frac_count > 5 && w->nslight > 5) {
+    w->frac_count -= w->nslight;
+    w->nextra += w->nslight;
+  }
+  int *list = ctx->ipdata.int_fractional_list.data();
+  int fractional = w->frac_count, extra = w->nextra;
+  compact_part(ctx, list, &fractional);
+  compact_part(ctx, list + w->frac_count, &extra);
+  if (fractional < w->frac_count)
+    std::copy(list + w->frac_count, list + w->frac_count + extra, list + fractional);
+  int resolve = 0;
+  if (fractional < w->frac_count) {
+    w->frac_count = fractional;
+    if (fractional == 0 || extra > 0) resolve = 1;
+  }
+  w->nextra = extra;
+  if (!resolve) {
+    int reprocess = 0, infeasible = 0;
+    const int rc = node_select_branching(ctx, node, list, w->frac_count, &reprocess, &infeasible);
+    if (rc) {
+      state->stop = 1;
+      return rc;
+    }
+    resolve = reprocess;
+    if (!resolve && infeasible && node != ctx->root_node) {
+      *status = kRelaxInfeasible;
+      return retire_node(ctx, node);
+    }
+  }
+  BnbNode &n = at(ctx, node);
+  const bool pending = ctx->new_incumbent_pending != 0;
+  if (pending && (!resolve || ctx->dive_count[0] < 3) && node != ctx->root_node &&
+      ctx->open_count >= 6) {
+    if (resolve) {
+      if (n.basis_slot >= 0) node_basis_store_addref(&ctx->basis_store, n.basis_slot);
+      n.flags = static_cast<uint8_t>((n.flags | kNodeInDive) & ~kNodeAuxiliary);
+      ctx->dive_list[0][ctx->dive_count[0]++] = node;
+      ++ctx->open_count;
+    }
+    ctx->new_incumbent_pending = 0;
+    if (const int rc = bandb_prune_open_nodes(ctx)) return rc;
+    if (!ctx->nonlinear && bandb_node_fixing(ctx, 1) < 0) {
+      state->tree_done = 1;
+      return 0;
+    }
+    resolve = 0;
+  } else if (resolve) {
+    if (n.bound >= ctx->incumbent_obj) return retire_node(ctx, node);
+    ++ctx->open_count;
+    ctx->relax_valid = 2;
+    if (!ctx->nonlinear) {
+      if (node == ctx->root_node && n.basis_slot >= 0)
+        node_basis_store_release(&ctx->basis_store, n.basis_slot);
+      bandb_node_free_basis_slot(ctx, node);
+    }
+    at(ctx, node).basis_slot = -1;
+    at(ctx, node).flags &= static_cast<uint8_t>(~kNodeAuxiliary);
+  }
+  state->continue_dive = resolve;
+  if (ctx->new_incumbent_pending && !resolve) {
+    ctx->new_incumbent_pending = 0;
+    if (const int rc = bandb_prune_open_nodes(ctx)) return rc;
+  }
+  return 0;
+}
+
+int solved_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFinishInput &in,
+                NodeFinishState *state) {
+  const int node = in.node;
+  const double s = ctx->lpdata.obj_sign;
+  const double v = s * ctx->snapshot.obj;
+  state->continue_dive = 0;
+  if (*status != kRelaxUnreliable) at(ctx, node).bound = solved_bound(ctx, v);
+  if (w->frac_count == 0) {
+    if (ctx->relax_violation > 10 * ctx->feas_tol && !ctx->lpdata.has_nonlinear && w->nextra > 0) {
+      w->frac_count = w->nextra;
+      w->nextra = 0;
+    } else {
+      mark_finished(ctx, node);
+      release_basis(ctx, node);
+      --ctx->open_count;
+      node_update_branch_scores(node, ctx, kIntegerOutcome);
+      if (ctx->mip_status != 0 && s * ctx->incumbent_user_obj <= v) return retire_node(ctx, node);
+      int error = 0;
+      bandb_new_incumbent(ctx, ctx->snapshot.x.data(), ctx->snapshot.obj, node, 1, 1, 1,
+                          in.time_limit, &error, kFoundInTree);
+      state->iteration = 0;
+      return error;
+    }
+  }
+  mark_finished(ctx, node);
+  release_basis(ctx, node);
+  --ctx->open_count;
+  node_update_branch_scores(node, ctx, kSolvedOutcome);
+  const double b = at(ctx, node).bound;
+  const bool by_user_cutoff = ctx->usecutoffobj && s * ctx->cutoffobj < b;
+  if (ctx->incumbent_obj <= b || by_user_cutoff) {
+    if (by_user_cutoff && b < ctx->incumbent_obj) ++ctx->cutoff_node_count;
+    return retire_node(ctx, node);
+  }
+  ctx->tree_bound_limit = b;
+  int unused = -1;
+  bandb_propagate_bound_up(ctx, node, b, &unused);
+  return branch_node(ctx, status, w, in, state);
+}
+
+}  // namespace
+
+double bandb_integer_range_sum(const MipBnbContext *ctx) {
+  double sum = 0;
+  for (int p = 0; p < ctx->ipdata.int_col_count; ++p)
+    sum += static_cast<double>(ctx->ipdata.int_upper[p]) - ctx->ipdata.int_lower[p];
+  return sum;
+}
+
+int bandb_finish_node(MipBnbContext *ctx, int *status, NodeWorkResult *work,
+                      const NodeFinishInput &in, NodeFinishState *state) {
+  state->tree_done = 0;
+  switch (*status) {
+    case ZKERR_USER_INTERRUPT:
+      ctx->end_reason = 2;
+      state->stop = 1;
+      return ZKERR_USER_INTERRUPT;
+    case ZKERR_TIME_LIMIT:
+      ctx->end_reason = 1;
+      state->stop = 1;
+      return ZKERR_TIME_LIMIT;
+    case ZKERR_ITERATION_LIMIT:
+      ctx->end_reason = 7;
+      state->stop = 1;
+      return ZKERR_ITERATION_LIMIT;
+    case ZKERR_OUT_OF_MEMORY:
+      state->stop = 1;
+      return ZKERR_OUT_OF_MEMORY;
+    case 25:
+      state->stop = 1;
+      return ZKERR_INTERNAL_ERROR;
+    case kRelaxUnbounded:
+    case kRelaxFailed: {
+      if (node_mark_benign(bandb_active_heap(ctx), in.node, &ctx->pool)) return ZKERR_OUT_OF_MEMORY;
+      ctx->numerics_mode = 2;
+      release_basis(ctx, in.node);
+      ctx->relax_valid = 0;
+      *status = kRelaxFailed;
+      return 0;
+    }
+    case kRelaxOptimal:
+    case kRelaxBasicOptimal:
+    case kRelaxUnreliable:
+      return solved_node(ctx, status, work, in, state);
+    default:
+      return pruned_node(ctx, in);
+  }
+}

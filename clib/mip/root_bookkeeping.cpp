@@ -1,0 +1,503 @@
+// Root relaxation and bound bookkeeping (see root_bookkeeping.h).
+#include "mip/root_bookkeeping.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/sparse_matrix.h"
+#include "core/timestamp.h"
+#include "mip/bnb_context.h"
+#include "mip/driver_standins.h"
+#include "mip/gap_test.h"
+#include "mip/incumbent.h"
+#include "mip/log_format.h"
+#include "mip/progress_log.h"
+#include "mip/relax_solve.h"
+#include "mip/row_classes.h"
+#include "mip/tree_bounds.h"
+#include "mip/tree_search_support.h"
+#include "model/callback_dispatch.h"
+#include "model/log_callbacks.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "presolve/bbipdata.h"
+#include "presolve/bblpdata.h"
+
+namespace {
+
+constexpr double kInfinity = 1e30;
+constexpr int kStatusOptimal = 1;
+constexpr int kStatusInfeasible = 3;
+constexpr int kLocationBound = 9;
+constexpr int kLocationForced = 11;
+constexpr int kColVbDownLockClass = 14;
+constexpr int kColNoRelax = 0x8;
+
+double sign(const MipBnbContext *ctx) {
+  return ctx->lpdata.obj_sign;
+}
+
+void log_line(const MipBnbContext *ctx, const std::string &text) {
+  if (ctx->print_level > 1 && !ctx->is_submip && ctx->model->log_cb)
+    model_forward_log_line(ctx->model, text.c_str());
+}
+
+bool has_incumbent(const MipBnbContext *ctx) {
+  return ctx->mip_status == 3;
+}
+
+double print_multiplier(const MipBnbContext *ctx) {
+  double mul = 1;
+  ZKgetModelDouParameter(ctx->model, ZK_DPARAM_OBJPRINTMUL, &mul);
+  return mul;
+}
+
+// The relaxation point of a solved root: bound and, at the root, the objective analysis.
+int take_solved(MipBnbContext *ctx, int root, int *error) {
+  *error = bnb_snapshot_fill(&ctx->snapshot, ctx, 1, nullptr);
+  if (*error) {
+    bandb_restore_model(ctx);
+    return kOutcomeRestored;
+  }
+  ctx->relax_valid = 1;
+  if (root)
+    log_line(ctx, "\nInitial continuous objective: " +
+                      log_fixed(ctx->snapshot.obj * print_multiplier(ctx)) + "\n");
+  *error = bandb_update_best_bound(ctx, ctx->snapshot.obj * sign(ctx), ctx->snapshot.x.data(),
+                                   ctx->timlim, 1, 0);
+  if (root) {
+    *error = bandb_objective_analysis(ctx);
+    return kOutcomeUsable;
+  }
+  return *error ? kOutcomeSettled : kOutcomeUsable;
+}
+
+// Settles the root as optimal with the incumbent (status 1, bound = incumbent) or infeasible.
+void settle_root(MipBnbContext *ctx) {
+  MipSolution *mip = ctx->model->mip_solution;
+  if (has_incumbent(ctx)) {
+    ctx->mip_status = 4;
+    mip->status = kStatusOptimal;
+    ctx->best_bound = mip->obj * sign(ctx);
+    bandb_publish_best_bound(ctx, mip->obj);
+  } else {
+    ctx->mip_status = 2;
+    mip->status = kStatusInfeasible;
+  }
+  ctx->end_reason = kEndFinished;
+}
+
+// The bound an infeasible pass leaves: the incumbent's, or the user cutoff's.
+int close_on_infeasible(MipBnbContext *ctx) {
+  if (has_incumbent(ctx))
+    return bandb_update_best_bound(ctx, ctx->incumbent_user_obj * sign(ctx), nullptr, -1, 0, 0);
+  if (ctx->usecutoffobj > 0)
+    return bandb_update_best_bound(ctx, std::max(ctx->best_bound, ctx->cutoffobj * sign(ctx)),
+                                   nullptr, -1, 0, 0);
+  return 0;
+}
+
+bool outside_bounds(const MipBnbContext *ctx, double c) {
+  const std::vector<double> &x = ctx->snapshot.x;
+  for (int j = 0; j < ctx->lpdata.col_count; ++j)
+    if (x[j] < ctx->col_lower[j] - c || x[j] > ctx->col_upper[j] + c) return true;
+  return false;
+}
+
+int column_length(const SparseMatrix *a, int j) {
+  return a->start[j + 1] - a->start[j];
+}
+
+bool is_binary_now(const MipBnbContext *ctx, int j) {
+  const int p = bnb_int_index(ctx, j);
+  return p >= 0 && ctx->col_lower[j] == 0 && ctx->col_upper[j] == 1;
+}
+
+int raise_model_upper(MipBnbContext *ctx, std::vector<double> &model_upper, int j, double v) {
+  model_upper[j] = v;
+  return ZKmodifyUpperBounds(ctx->model, 1, &j, &v) == 0 ? 1 : 0;
+}
+
+// The two-entry rule of bandb_relax_linked_bounds for row i.
+int linked_pair(MipBnbContext *ctx, int mode, int i, std::vector<double> &model_upper,
+                std::vector<char> &marked, std::vector<int> &pairs) {
+  const BbLpData &lp = ctx->lpdata;
+  const SparseMatrix *rows = lp.row_matrix;
+  const int e0 = rows->start[i];
+  if (rows->start[i + 1] - e0 != 2 || lp.row_sense[i] == kSenseFree) return 0;
+  const int c0 = lmatrix_plain_index(rows->index[e0]);
+  const int c1 = lmatrix_plain_index(rows->index[e0 + 1]);
+  if (ctx->col_lower[c0] == ctx->col_upper[c0] || ctx->col_lower[c1] == ctx->col_upper[c1])
+    return 0;
+  const bool i0 = bnb_int_index(ctx, c0) >= 0, i1 = bnb_int_index(ctx, c1) >= 0;
+  const int p1 = bnb_int_index(ctx, c1);
+  const bool second_binary =
+      i1 && (!i0 || (ctx->ipdata.int_lower[p1] == 0 && ctx->ipdata.int_upper[p1] == 1));
+  const int bin = second_binary ? c1 : c0, other = second_binary ? c0 : c1;
+  const double t = rows->value[second_binary ? e0 + 1 : e0];
+  const double u = rows->value[second_binary ? e0 : e0 + 1];
+  if (!is_binary_now(ctx, bin)) return 0;
+  const double at = std::fabs(t), au = std::fabs(u);
+  if (at < 1e-5 || at > 1e8 || au < 1e-5 || au > 1e8) return 0;
+  if (lp.row_sense[i] * u <= 0) return 0;
+  const double b = lp.rhs.empty() ? ctx->row_rhs[i] : lp.rhs[i];
+  const double f = b / u, g = (b - t) / u, top = ctx->col_upper[other];
+  const double z = ctx->zero_tol, s = sign(ctx);
+  double cost = 0;
+  for (int k = 0; k < lp.obj_count; ++k)
+    if (lp.obj_index[k] == bin) cost = lp.obj_value[k];
+  const bool vb_class = !lp.col_class.empty() && lp.col_class[bin] == kColVbDownLockClass;
+  const bool covers = top >= f - z && top >= g - z;
+  if (mode == 0) {
+    if (vb_class && s * cost > -z && top < 1e28 && covers && !marked[bin]) {
+      marked[bin] = 1;
+      pairs.push_back(bin);
+    }
+    return 0;
+  }
+  const bool other_int = bnb_int_index(ctx, other) >= 0;
+  if (top < 1e28 && vb_class && s * cost > -z && covers && other_int) {
+    if (model_upper[other] < top + 1e-5) return raise_model_upper(ctx, model_upper, other, top + 1);
+    return 0;
+  }
+  const bool continuous_free = !other_int && !(lp.col_flags[other] & kColNoRelax);
+  if (top > 0 && top < kInfinity && covers && continuous_free && model_upper[other] < top + 1e-5)
+    return raise_model_upper(ctx, model_upper, other, top + std::max(top / 100, 1.0));
+  return 0;
+}
+
+// The class-27 rule: the continuous members of a weak switch row get room above their bounds.
+int weak_switch_row(MipBnbContext *ctx, int i, std::vector<double> &model_upper) {
+  const BbLpData &lp = ctx->lpdata;
+  const SparseMatrix *rows = lp.row_matrix;
+  int first = -1;
+  for (int e = rows->start[i]; e < rows->start[i + 1] && first < 0; ++e)
+    if (is_binary_now(ctx, lmatrix_plain_index(rows->index[e]))) first = e;
+  if (first < 0) return 0;
+  const double e = rows->value[first], f = lp.row_sense[i] * e;
+  const double b = lp.rhs.empty() ? ctx->row_rhs[i] : lp.rhs[i], z = ctx->zero_tol;
+  if (!((f <= 0 && std::fabs(b) < z) || (f > 0 && std::fabs(b - f) < z))) return 0;
+  int changed = 0;
+  for (int k = rows->start[i]; k < rows->start[i + 1]; ++k) {
+    const int j = lmatrix_plain_index(rows->index[k]);
+    if (k == first || bnb_int_index(ctx, j) >= 0 || ctx->col_lower[j] != 0) continue;
+    const double top = ctx->col_upper[j];
+    if (top <= z || top + z < std::fabs(e) / std::fabs(rows->value[k])) continue;
+    if (model_upper[j] > top + 1e-5) continue;
+    changed |= raise_model_upper(ctx, model_upper, j,
+                                 top < 10000 ? top + std::max(top / 100, 1.0) : kInfinity);
+  }
+  return changed;
+}
+
+// Puts back the caller's bounds, right-hand sides and row types from the data's copies.
+int restore_copies(MipBnbContext *ctx) {
+  const BbLpData &lp = ctx->lpdata;
+  const int n = lp.col_count, m = lp.row_count;
+  if (static_cast<int>(lp.lower.size()) < n || static_cast<int>(lp.upper.size()) < n) return 0;
+  std::vector<int> cols, rows;
+  try {
+    cols.resize(static_cast<size_t>(n));
+    rows.resize(static_cast<size_t>(m));
+  } catch (const std::bad_alloc &) {
+    return ZKERR_OUT_OF_MEMORY;
+  }
+  for (int j = 0; j < n; ++j) cols[j] = j;
+  for (int i = 0; i < m; ++i) rows[i] = i;
+  int rc = n > 0 ? ZKmodifyLowerBounds(ctx->model, n, cols.data(), lp.lower.data()) : 0;
+  if (!rc && n > 0) rc = ZKmodifyUpperBounds(ctx->model, n, cols.data(), lp.upper.data());
+  if (!rc && m > 0 && static_cast<int>(lp.rhs.size()) >= m)
+    rc = ZKmodifyRHS(ctx->model, m, rows.data(), lp.rhs.data());
+  if (!rc && m > 0 && static_cast<int>(lp.row_type.size()) >= m)
+    rc = ZKmodifyConstraintType(ctx->model, m, rows.data(), lp.row_type.data());
+  return rc;
+}
+
+}  // namespace
+
+int bandb_relaxation_outcome(MipBnbContext *ctx, int status, int root, int *error) {
+  *error = 0;
+  switch (status) {
+    case kRelaxOptimal:
+    case kRelaxBasicOptimal:
+    case kRelaxUnreliable:
+      return take_solved(ctx, root, error);
+    case kRelaxInfeasible:
+    case kRelaxCutOff:
+      if (ctx->mip_status == 0) ctx->mip_status = 2;
+      ctx->end_reason = kEndFinished;
+      return kOutcomeSettled;
+    case kRelaxUnbounded:
+      ctx->mip_status = 1;
+      ctx->end_reason = kEndFinished;
+      return kOutcomeSettled;
+    case kRelaxFailed:
+      ctx->end_reason = kEndNumerics;
+      log_line(ctx, root ? "Solver failed at the root node.\n" : "\nBENIGN on the top. \n");
+      return kOutcomeSettled;
+    case 25:
+      bandb_restore_model(ctx);
+      *error = ZKERR_INTERNAL_ERROR;
+      return kOutcomeRestored;
+    case kRelaxNotConvex:
+      ctx->end_reason = kEndNotConvex;
+      log_line(ctx, "Solver found root node not Convex (use NLP solver).\n");
+      return kOutcomeSettled;
+    case kRelaxMethodUnsuitable:
+      log_line(ctx, "Given topopt solver can not be used on given problem.\n");
+      ctx->end_reason = kEndMethod;
+      *error = ZKERR_UNKNOWN_SOLVER;
+      return kOutcomeSettled;
+    case ZKERR_OUT_OF_MEMORY:
+      bandb_restore_model(ctx);
+      *error = ZKERR_OUT_OF_MEMORY;
+      return kOutcomeRestored;
+    case ZKERR_ITERATION_LIMIT:
+      ctx->end_reason = kEndIterations;
+      bandb_restore_model(ctx);
+      *error = ZKERR_ITERATION_LIMIT;
+      return kOutcomeRestored;
+    case ZKERR_TIME_LIMIT:
+      ctx->end_reason = kEndLimit;
+      bandb_restore_model(ctx);
+      *error = ZKERR_TIME_LIMIT;
+      return kOutcomeRestored;
+    case ZKERR_USER_INTERRUPT:
+      ctx->end_reason = kEndInterrupt;
+      *error = ZKERR_USER_INTERRUPT;
+      return kOutcomeSettled;
+    default:
+      *error = ZKERR_INTERNAL_ERROR;
+      return kOutcomeSettled;
+  }
+}
+
+int bandb_update_best_bound(MipBnbContext *ctx, double x, const double *, double time_limit,
+                            int objective_cuts, int force) {
+  if (x == ctx->best_bound && !force) return 0;
+  const double s = sign(ctx);
+  if (ctx->submip_mode != 0 && has_incumbent(ctx)) {
+    const double ref = x > ctx->parent_bound && ctx->submip_mode > 1 ? x : ctx->parent_bound;
+    if (ctx->incumbent_user_obj * s < ref) x = ctx->incumbent_user_obj * s;
+  }
+  ctx->best_bound = std::max(ctx->best_bound, std::min(x, ctx->bound_limit));
+  double gap = 0, seconds_left = -1;
+  bandb_gap_test(ctx, &gap, &seconds_left);
+  bandb_publish_counters(ctx, ctx->model, seconds_left);
+  bandb_publish_best_bound(ctx, ctx->best_bound * s);
+  SolverModel *target = ctx->orig_model ? ctx->orig_model : ctx->model;
+  MipSolution *mip = target->mip_solution;
+  if (mip) mip->new_ip_sol = force ? kLocationForced : kLocationBound;
+  bandb_publish_counters(ctx, target, seconds_left);
+  const int answer = callback_dispatch(target, ctx->start_time, time_limit, kLocMip, force);
+  if (mip) mip->new_ip_sol = 0;
+  if (objective_cuts && ctx->hooks.objective_cuts) ctx->hooks.objective_cuts(ctx, 0, -1);
+  if (answer < 0) return ZKERR_USER_INTERRUPT;
+  return answer > 0 ? ZKERR_TIME_LIMIT : 0;
+}
+
+double bandb_current_bound(const MipBnbContext *ctx) {
+  if (ctx->block_count > 0 && ctx->cur_block >= 0) return ctx->block_best_bound[ctx->cur_block];
+  return ctx->best_bound;
+}
+
+double bandb_time_budget(const MipBnbContext *ctx, double limit, double allowance) {
+  const PackedTimeStamp now = tstamp_now();
+  const double elapsed = tstamp_seconds(tstamp_diff(&now, &ctx->start_time));
+  if (limit <= -1) return elapsed + allowance;
+  return elapsed + std::max(0.1, std::min(limit / 2, allowance));
+}
+
+double bandb_objective_bound(const MipBnbContext *ctx, const double *a, const double *b) {
+  const BbLpData &lp = ctx->lpdata;
+  const double s = sign(ctx);
+  double sum = 0;
+  for (int k = 0; k < lp.obj_count; ++k) {
+    const int j = lp.obj_index[k];
+    const double c = lp.obj_value[k];
+    if (a[j] == b[j]) {
+      sum += c * a[j];
+    } else if (std::fabs(c) > ctx->zero_tol) {
+      if (s * c < 0)
+        sum += c * ctx->col_upper[j];
+      else if (ctx->col_lower[j] > -kInfinity)
+        sum += c * ctx->col_lower[j];
+    }
+  }
+  return sum;
+}
+
+int bandb_refresh_row_data(MipBnbContext *ctx) {
+  BbLpData &lp = ctx->lpdata;
+  BbIpData &ip = ctx->ipdata;
+  if (ip.int_col_count <= 0) return 0;
+  std::vector<double> rhs_work;
+  try {
+    rhs_work.resize(static_cast<size_t>(lp.row_count) + 1);
+  } catch (const std::bad_alloc &) {
+    return ZKERR_INTERNAL_ERROR;
+  }
+  if (bblpdata_reset_rows(&lp, ctx->model, rhs_work.data(), 0, ctx->col_lower.data(),
+                          ctx->col_upper.data(), ip.int_map.data(), ip.int_lower.data(),
+                          ip.int_upper.data()) != 1)
+    return ZKERR_INTERNAL_ERROR;
+  BbRowClassInput in;
+  in.model = ctx->model;
+  in.feas_tol = ctx->feas_tol;
+  in.int_map = ip.int_map.data();
+  in.int_lower = ip.int_lower.data();
+  in.int_upper = ip.int_upper.data();
+  in.lower = ctx->col_lower.data();
+  in.upper = ctx->col_upper.data();
+  if (static_cast<int>(ctx->bin_work.size()) >= lp.col_count)
+    in.col_row_link = ctx->bin_work.data();
+  BbRowClassResult out;
+  return bblpdata_classify_rows(&lp, lp.row_class.data(), in, &out) ? ZKERR_INTERNAL_ERROR : 0;
+}
+
+int bandb_load_row_matrix(MipBnbContext *ctx) {
+  return bblpdata_ensure_rowwise(&ctx->lpdata) ? 0 : ZKERR_OUT_OF_MEMORY;
+}
+
+int bandb_relax_linked_bounds(MipBnbContext *ctx, int mode) {
+  BbLpData &lp = ctx->lpdata;
+  if (lp.has_nonlinear || !lp.row_matrix || lp.col_count <= 0) return 0;
+  const int n = lp.col_count, m = lp.row_count;
+  std::vector<double> model_upper;
+  std::vector<char> marked;
+  std::vector<int> pairs;
+  try {
+    model_upper.resize(static_cast<size_t>(n));
+    marked.assign(static_cast<size_t>(n), 0);
+  } catch (const std::bad_alloc &) {
+    return 0;
+  }
+  if (ZKgetLPData(ctx->model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, model_upper.data()))
+    return 0;
+  int result = 0;
+  for (int i = 0; i < m; ++i) {
+    result |= linked_pair(ctx, mode, i, model_upper, marked, pairs);
+    if (mode == 1 && static_cast<unsigned char>(lp.row_class[i]) == kRowBinarySwitchWeak)
+      result |= weak_switch_row(ctx, i, model_upper);
+  }
+  if (mode != 0 || !lp.col_matrix) return result;
+  const SparseMatrix *cols = lp.col_matrix;
+  for (const int bin : pairs) {
+    for (int e = cols->start[bin]; e < cols->start[bin] + column_length(cols, bin); ++e) {
+      int i = cols->index[e];
+      if (i < 0 || i >= m || !(lp.row_flags[i] & kRowTight)) continue;
+      lp.row_flags[i] &= ~kRowTight;
+      const char type = lp.row_sense[i] == kSenseGreater ? 'G' : 'L';
+      if (lp.row_sense[i] == kSenseGreater || lp.row_sense[i] == kSenseLess)
+        ZKmodifyConstraintType(ctx->model, 1, &i, &type);
+      result = 1;
+    }
+  }
+  return result;
+}
+
+int bandb_restore_model(MipBnbContext *ctx) {
+  int rc = restore_copies(ctx);
+  int changed = 0;
+  const int rc2 = bandb_rows_from_equality(ctx, &changed);
+  return rc ? rc : rc2;
+}
+
+int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, int changed,
+                         int *error) {
+  *error = 0;
+  const int m = ctx->lpdata.row_count;
+  const double c = std::min(1e-6, ctx->feas_tol);
+  const bool fixing = ctx->usecutoffobj > 0 || has_incumbent(ctx);
+  int no_more_fixing = 0, last = 0;
+  for (int pass = 0;; ++pass) {
+    int fresh = 0, changes = 0, first_tight = m;
+    if (pass == 0 && first_time) {
+      if (fixing) last = bandb_node_fixing(ctx, 0);
+      if (last < 0) {
+        settle_root(ctx);
+        return 1;
+      }
+      for (int i = 0; i < m && first_tight == m; ++i)
+        if (ctx->lpdata.row_flags[i] & kRowTight) first_tight = i;
+      if (last == 0) last = bandb_root_probing(ctx);
+    }
+    if (ctx->is_submip && ctx->submip_mode <= 1) {
+      last = -1;
+    } else {
+      NodePreprocessOutcome pre;
+      *error = bandb_node_preprocess(ctx, pass, pass == 0 ? 1 : 0, &pre);
+      if (*error) return 1;
+      changes = pre.changes;
+      if (pre.status != -1) fresh = 1;
+      if (changes != 0 && (pre.processed > 10 || pass == 0)) {
+        last = bandb_root_probing(ctx);
+        if (last != 0) fresh = 0;
+      }
+    }
+    if (last == -1 || changes == -1) {
+      *error = close_on_infeasible(ctx);
+      ctx->end_reason = kEndFinished;
+      return 1;
+    }
+    if (last == 0 && first_tight == m && !changed && !fresh && changes == 0) return 0;
+    int status = 0;
+    for (;;) {
+      const PackedTimeStamp t0 = tstamp_now();
+      if (!fresh) {
+        const int kind = ctx->is_submip ? kRelaxCallTree : kRelaxCallRoot;
+        int below = 0;
+        bandb_solve_relaxation(ctx, &status, ctx->timlim, -1, kind, ctx->work_i.data(), 0, &below,
+                               0, bandb_current_bound(ctx), 1);
+      }
+      const PackedTimeStamp t1 = tstamp_now();
+      const int outcome = bandb_relaxation_outcome(ctx, status, 0, error);
+      if (status == kRelaxFailed && *error == 0) *error = ZKERR_NUMERIC_INSTABILITY;
+      if (outcome == kOutcomeRestored) return 1;
+      if (outcome == kOutcomeSettled) {
+        if (*error) return 1;
+        *error = close_on_infeasible(ctx);
+        ctx->end_reason = kEndFinished;
+        return 1;
+      }
+      last = 1;
+      if (status != kRelaxOptimal && status != kRelaxBasicOptimal) break;
+      std::vector<int> &list = ctx->ipdata.int_fractional_list;
+      int fractional = 0;
+      if (static_cast<int>(list.size()) >= ctx->ipdata.int_col_count)
+        fractional = bbipdata_collect_fractional(&ctx->ipdata, ctx->snapshot.x.data(), list.data(),
+                                                 nullptr, nullptr, ctx->inttol, ctx->rel_int_tol);
+      if (fractional == 0 && ctx->incumbent_obj > ctx->snapshot.obj * sign(ctx)) {
+        int offered_error = 0;
+        bandb_new_incumbent(ctx, ctx->snapshot.x.data(), ctx->snapshot.obj, -1, 1, 0, 0,
+                            ctx->timlim, &offered_error, kFoundAtRoot);
+        *error = offered_error;
+        if (ctx->mip_status == 3) settle_root(ctx);
+        ctx->end_reason = kEndFinished;
+        return 1;
+      }
+      const PackedTimeStamp took = tstamp_diff(&t1, &t0);
+      if (2 * tstamp_centiseconds(took) > tstamp_centiseconds(ctx->root_relax_time)) return 0;
+      if (fixing && pass <= 10 && !no_more_fixing) {
+        const int fixed = bandb_node_fixing(ctx, 0);
+        if (fixed < 0) {
+          ctx->end_reason = kEndFinished;
+          return 1;
+        }
+        changes = std::max(changes, fixed);
+        if (fixed > 0 && outside_bounds(ctx, c)) {
+          fresh = 0;
+          no_more_fixing = 1;
+          continue;
+        }
+      }
+      break;
+    }
+    if (*error || changes == 0 || pass + 1 > extra_passes) return 0;
+    if ((status != kRelaxOptimal && status != kRelaxBasicOptimal) || no_more_fixing) return 0;
+  }
+}

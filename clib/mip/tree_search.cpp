@@ -1,0 +1,475 @@
+// The tree search (see tree_search.h).
+#include "mip/tree_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/timestamp.h"
+#include "mip/bnb_context.h"
+#include "mip/driver_standins.h"
+#include "mip/gap_test.h"
+#include "mip/incumbent.h"
+#include "mip/log_format.h"
+#include "mip/node_bases.h"
+#include "mip/node_changes.h"
+#include "mip/node_order.h"
+#include "mip/node_outcome.h"
+#include "mip/node_select.h"
+#include "mip/node_work.h"
+#include "mip/progress_log.h"
+#include "mip/pseudo_costs.h"
+#include "mip/relax_solve.h"
+#include "mip/root_bookkeeping.h"
+#include "mip/tree_path.h"
+#include "mip/tree_search_support.h"
+#include "mip/tree_setup.h"
+#include "model/callback_dispatch.h"
+#include "model/log_callbacks.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+
+namespace {
+
+constexpr double kInfinity = 1e30;
+constexpr int kStatusOptimal = 1;
+constexpr int kStatusInfeasible = 3;
+constexpr int kTracePrintLevel = 11;
+constexpr int kRelaxCallTreeNode = 4;
+constexpr int kMostResolves = 3;
+
+// The loop's own state; built at entry and dropped at exit.
+struct TreeSearchState {
+  int log_every = 200;
+  int flush_held = 1;
+  int held_ninf = -1;
+  int error_exit = 0;
+  int tree_done = 0;
+  int iteration = 0;
+  int iteration_thousands = 0;
+  int ref_lp = 0;
+  int ref_active = 0;
+  double ref_bound = -kInfinity;
+  int dive_ends = 0;
+  double last_fixing_cutoff = kInfinity;
+  NodeOrderCounters order{};
+};
+
+BnbNode &at(MipBnbContext *ctx, int node) {
+  return ctx->pool.nodes[node];
+}
+
+bool lists_empty(const MipBnbContext *ctx) {
+  return ctx->dive_count[0] == 0 && ctx->dive_count[1] == 0;
+}
+
+bool nothing_open(const MipBnbContext *ctx) {
+  return heap_is_empty(&ctx->open_heap) && lists_empty(ctx);
+}
+
+bool tracing(const MipBnbContext *ctx, int is_top_level) {
+  return ctx->print_level >= kTracePrintLevel && (is_top_level || ctx->submip_mode >= 2) &&
+         ctx->model->log_cb;
+}
+
+void log_text(const MipBnbContext *ctx, const std::string &text) {
+  if (ctx->print_level >= 2 && ctx->model->log_cb) model_forward_log_line(ctx->model, text.c_str());
+}
+
+MipSolution *solution(MipBnbContext *ctx) {
+  return ctx->model->mip_solution;
+}
+
+// The tree is proven: optimal with the incumbent, else infeasible.
+void settle_proven(MipBnbContext *ctx) {
+  MipSolution *mip = solution(ctx);
+  if (ctx->mip_status == 3) {
+    ctx->mip_status = 4;
+    mip->status = kStatusOptimal;
+    bandb_publish_best_bound(ctx, mip->obj);
+    ctx->best_bound = ctx->lpdata.obj_sign * mip->obj;
+  } else if (ctx->mip_status != 1) {
+    ctx->mip_status = 2;
+    mip->status = kStatusInfeasible;
+  }
+  ctx->end_reason = kEndFinished;
+}
+
+// A stop on the user's tolerances: the open nodes are pruned, and an outcome the tolerances do
+// not confirm becomes approximate.
+void tolerance_stop(MipBnbContext *ctx, const char *text) {
+  bandb_prune_open_nodes(ctx);
+  ctx->end_reason = kEndFinished;
+  if (ctx->open_count > 0) {
+    log_text(ctx, text);
+    if (!bandb_user_tolerance_met(ctx)) ctx->mip_status = ctx->mip_status == 3 ? 5 : -5;
+  }
+}
+
+int dispatch(MipBnbContext *ctx, double time_limit, int forced) {
+  const int answer = callback_dispatch(ctx->model, ctx->start_time, time_limit, kLocMip, forced);
+  if (answer < 0) {
+    ctx->end_reason = kEndInterrupt;
+    return ZKERR_USER_INTERRUPT;
+  }
+  if (answer > 0) {
+    ctx->end_reason = kEndLimit;
+    return ZKERR_TIME_LIMIT;
+  }
+  return 0;
+}
+
+// The heap ordered by the best bound with the local-branching key, once the relaxation is close
+// to the incumbent.
+int local_branching_heap(MipBnbContext *ctx) {
+  double bb = 0, v = 0;
+  bandb_get_bounds(ctx, &bb, &v);
+  if (std::fabs(ctx->snapshot.obj - v) / (std::fabs(v) + 1) >= 1e-5 || ctx->lpdata.has_nonlinear)
+    return 0;
+  NodeHeap fresh;
+  if (heap_init(&fresh, node_cmp_bound_depth, bandb_incumbent_box_distance,
+                ctx->local_branch_limit))
+    return ZKERR_OUT_OF_MEMORY;
+  NodeHeap &heap = ctx->open_heap;
+  for (int p = 0; p < heap.count; ++p)
+    if (heap_insert(&fresh, heap.items[p], &ctx->pool)) return ZKERR_OUT_OF_MEMORY;
+  for (int p = 0; p < heap.ovf_count; ++p)
+    if (heap_insert(&fresh, heap.ovf[p].node, &ctx->pool)) return ZKERR_OUT_OF_MEMORY;
+  heap_free(&heap);
+  heap = std::move(fresh);
+  ctx->node_cmp = node_cmp_bound_depth;
+  return 0;
+}
+
+// The stop tests after a node: tolerances, the objective threshold, the approximate-optimality
+// and last-solution timers (all through the gap test). Returns 1 when the loop ends, with *rc.
+bool stop_after_node(MipBnbContext *ctx, int *rc) {
+  MipSolution *mip = solution(ctx);
+  mip->time_to_stop = -1;
+  const bool with_reference = ctx->mip_status == 3 || ctx->mip_status == 4 ||
+                              ctx->mip_status == 5 || ctx->usecutoffobj == 2;
+  if (!with_reference) return false;
+  double gap = 0, seconds_left = -1;
+  const int answer = bandb_gap_test(ctx, &gap, &seconds_left);
+  mip->time_to_stop = seconds_left;
+  if (answer == kGapStale) {
+    ctx->end_reason = kEndLimit;
+    ctx->stop_cause = 2;
+    *rc = ZKERR_TIME_LIMIT;
+    return true;
+  }
+  if (answer == kGapContinue) return false;
+  tolerance_stop(ctx, "\nUser optimality tolerance satisfied.");
+  *rc = 0;
+  return true;
+}
+
+// The order switch once both held lists ran empty.
+void switch_order(MipBnbContext *ctx, TreeSearchState *st) {
+  ++st->dive_ends;
+  NodeOrderCounters &c = st->order;
+  c.min_open = c.min_open < 0 ? ctx->open_count : std::min(c.min_open, ctx->open_count);
+  if (!bandb_switch_node_order(ctx, &c)) return;
+  st->ref_active = ctx->open_count;
+  st->ref_bound = ctx->best_bound;
+  c.min_open = ctx->open_count;
+  st->dive_ends = 0;
+}
+
+// The bound-progress reference of the order switch.
+void note_bound_progress(MipBnbContext *ctx, TreeSearchState *st) {
+  if (ctx->nodeselrule != 4 || st->order.state != 3) return;
+  const double bb = ctx->best_bound, w = std::fabs(bb) + 1;
+  if (st->ref_bound < bb - w * std::max(ctx->relopttol, 1e-4) &&
+      (ctx->open_count < 20000 || st->ref_bound < bb - w * std::max(ctx->relopttol, 0.01))) {
+    st->ref_active = ctx->open_count;
+    st->ref_bound = bb;
+    st->ref_lp = ctx->lp_count;
+    st->order.lp_at_bound_move = ctx->lp_count;
+  }
+}
+
+// One node from its selection to its outcome, diving into children the outcome asks to solve
+// again. Returns 0 or an error; *ended when the loop must end.
+int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int is_top_level,
+                 bool *ended, int *last_status) {
+  int load_basis = 0;
+  int rc = bandb_select_next_node(ctx, st->flush_held, &load_basis);
+  if (rc) {
+    st->error_exit = 1;
+    return rc;
+  }
+  if (ctx->dive_count[0] == 0 && ctx->open_count > 1) ++ctx->dive_starts;
+  st->flush_held = 0;
+  while (at(ctx, ctx->cur_node).flags & kNodeBenign) {
+    const int node = ctx->cur_node;
+    rc = node_switch_path(ctx->last_node, node, ctx, nullptr);
+    if (rc == 0) rc = node_pick_branch_by_scores(node, ctx);
+    if (rc) {
+      log_text(ctx, "All active nodes are benign-error flagged.\n");
+      ctx->cur_node = ctx->last_node;
+      st->error_exit = 1;
+      return ZKERR_INTERNAL_ERROR;
+    }
+    if (--ctx->open_count <= 0) {
+      st->error_exit = 1;
+      return ZKERR_NUMERIC_INSTABILITY;
+    }
+    if ((rc = bandb_select_next_node(ctx, 0, &load_basis)) != 0) {
+      st->error_exit = 1;
+      return rc;
+    }
+  }
+  const int node = ctx->cur_node;
+  if (st->held_ninf == -1 && node != ctx->root_node && at(ctx, node).frac_count > 0)
+    st->held_ninf = at(ctx, node).frac_count;
+  if (tracing(ctx, is_top_level))
+    model_forward_log_line(ctx->model, bandb_node_trace_line(ctx, node).c_str());
+  int conflict = -1;
+  rc = node_switch_path(ctx->last_node, node, ctx, &conflict);
+  if (rc) {
+    st->error_exit = 1;
+    return rc;
+  }
+  if (load_basis && node != ctx->root_node) bandb_load_node_basis(ctx, node, 0, nullptr);
+  const double s = ctx->lpdata.obj_sign;
+  int resolves = 0;
+  for (;;) {
+    ctx->tree_bound_limit = at(ctx, node).bound;
+    if (ctx->branch_count > 0 && ctx->branch_count % st->log_every == 0) {
+      rc = bandb_progress_log(ctx, kProgressPlain, time_limit, 0);
+      if (rc) return rc;
+    }
+    if (time_limit != -1 && (rc = dispatch(ctx, time_limit, 1)) != 0) return rc;
+    double gap = 0, seconds_left = -1;
+    const int answer = bandb_gap_test(ctx, &gap, &seconds_left);
+    solution(ctx)->time_to_stop = seconds_left;
+    if (answer == kGapStale) {
+      ctx->end_reason = kEndLimit;
+      ctx->stop_cause = 2;
+      return ZKERR_TIME_LIMIT;
+    }
+    if (answer != kGapContinue) {
+      ctx->end_reason = kEndFinished;
+      log_text(ctx, "\nUser optimality tolerance satisfied.\n");
+      if (!bandb_user_tolerance_met(ctx)) ctx->mip_status = ctx->mip_status == 3 ? 5 : -5;
+      *ended = true;
+      return 0;
+    }
+    ++ctx->branch_count;
+    const double dive_reference = s * at(ctx, node).bound;
+    int status = kRelaxInfeasible;
+    if (conflict >= 0) {
+      solution(ctx)->last_branch_status = kRelaxInfeasible;
+    } else {
+      int below = 0;
+      bandb_solve_relaxation(ctx, &status, time_limit, -1, kRelaxCallTreeNode, ctx->work_i.data(),
+                             1, &below, 1, at(ctx, node).bound, 1);
+    }
+    MipSolution *mip = solution(ctx);
+    switch (status) {
+      case kRelaxOptimal:
+      case kRelaxBasicOptimal:
+        mip->last_branch_status = status;
+        mip->last_branch_obj = ctx->relax_primal_objective;
+        break;
+      case kRelaxUnreliable:
+        mip->last_branch_status = kRelaxBasicOptimal;
+        mip->last_branch_obj = s * ctx->best_bound;
+        break;
+      case kRelaxInfeasible:
+      case kRelaxUnbounded:
+      case kRelaxCutOff:
+        mip->last_branch_status = status;
+        break;
+      case kRelaxNotConvex:
+        mip->last_branch_status = 11;
+        break;
+      default:
+        break;
+    }
+    NodeWorkResult work;
+    const bool solved =
+        status == kRelaxOptimal || status == kRelaxBasicOptimal || status == kRelaxUnreliable;
+    if (solved && (rc = bandb_node_work(ctx, &work)) != 0) return rc;
+    NodeFinishInput in;
+    in.node = node;
+    in.select_mode = st->order.state;
+    in.time_limit = time_limit;
+    in.dive_reference = dive_reference;
+    in.forced_delete = conflict;
+    NodeFinishState fs;
+    fs.held_ninf = st->held_ninf;
+    fs.flush_held = st->flush_held;
+    fs.iteration = st->iteration;
+    rc = bandb_finish_node(ctx, &status, &work, in, &fs);
+    st->held_ninf = fs.held_ninf;
+    st->flush_held = fs.flush_held;
+    st->iteration = fs.iteration;
+    *last_status = status;
+    if (fs.tree_done) {
+      settle_proven(ctx);
+      st->tree_done = 1;
+      *ended = true;
+      return rc;
+    }
+    if ((status == kRelaxOptimal || status == kRelaxBasicOptimal) &&
+        work.range_one_count + 2 * work.fractional_general < 4)
+      st->flush_held = 0;
+    if (rc || fs.stop) {
+      st->error_exit = fs.stop;
+      return rc;
+    }
+    if (!fs.continue_dive) return 0;
+    // A node solved again and again without getting anywhere waits in the heap as a benign
+    // node instead, to be split by its scores when it comes back.
+    if (++resolves > kMostResolves) {
+      status = kRelaxFailed;
+      NodeFinishState again;
+      return bandb_finish_node(ctx, &status, &work, in, &again);
+    }
+    conflict = -1;
+  }
+}
+
+}  // namespace
+
+std::string bandb_node_trace_line(const MipBnbContext *ctx, int node) {
+  const BnbNode &n = ctx->pool.nodes[node];
+  const int j = n.change.index;
+  const std::string head = "\n nnum=" + log_int(node, 6) + " pnum=" + log_int(n.parent, 6);
+  const std::string bound = " bound=" + log_e(n.bound);
+  switch (n.change.kind) {
+    case kChangeIntUpper:
+    case kChangeIntLower:
+      return head + "  j=" + log_int(j, 6) +
+             " dir=" + (n.change.kind == kChangeIntUpper ? "U" : "D") + bound +
+             " ninf=" + log_int(n.frac_count);
+    case kChangeFixingsOnly: {
+      const int rows = ctx->lpdata.row_count, r = -j - 1;
+      const bool down = r >= rows;
+      return head + "  i=" + log_int(down ? r - rows : r, 6) + " dir=" + (down ? "D" : "U") + bound;
+    }
+    case kChangeRowType:
+    case kChangeCutLe:
+    case kChangeCutGe:
+    case kChangeCutEq: {
+      const char first = n.change.kind == kChangeRowType ? ' ' : 'C';
+      const char second = n.change.kind == kChangeCutLe   ? 'L'
+                          : n.change.kind == kChangeCutGe ? 'G'
+                          : n.change.kind == kChangeCutEq ? 'E'
+                                                          : ' ';
+      return head + "  i=" + log_int(j, 6) + " dir=" + first + second + bound;
+    }
+    case kChangeRaiseCoef:
+    case kChangeLowerCoef:
+      return head + "  i=" + log_int(j, 6) + " dir=COE" +
+             (n.change.kind == kChangeRaiseCoef ? "G" : "L") + bound;
+    default:
+      return head + "  j=" + log_int(-1, 6) +
+             " TOP   bound=" + log_e(ctx->lpdata.obj_sign * ctx->best_bound);
+  }
+}
+
+int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
+  TreeSearchState st;
+  st.log_every = ctx->lpdata.has_nonlinear ? 50 : 200;
+  st.order.state = ctx->nodeselrule == 6 ? 5 : ctx->nodeselrule == 4 ? 3 : ctx->nodeselrule;
+  st.order.min_open = -1;
+  st.order.lp_at_bound_move = st.order.lp_at_switch = st.ref_lp = ctx->lp_count;
+  st.order.branches_at_switch = ctx->branch_count;
+  st.order.gap_at_switch = 0.1;
+  ctx->in_tree = 1;
+  int rc = 0;
+  if ((ctx->nodeselrule == 4 || ctx->nodeselrule == 6) &&
+      (ctx->mip_status == 3 || ctx->usecutoffobj >= 1) && local_branching_heap(ctx) == 0 &&
+      ctx->node_cmp == node_cmp_bound_depth)
+    st.order.state = 5;
+  st.ref_bound = ctx->best_bound;
+  bandb_log_progress(ctx);
+  bool ended = false;
+  while (!ended && rc == 0) {
+    if (nothing_open(ctx)) break;
+    if (ctx->incumbent_change_sum != 0) {
+      if (heap_flush_overflow(&ctx->open_heap, &ctx->pool)) return ZKERR_OUT_OF_MEMORY;
+      ctx->incumbent_change_sum = 0;
+    }
+    MipSolution *mip = solution(ctx);
+    mip->active_nodes = ctx->open_count + ctx->parent_open_count;
+    if (ctx->branch_limit >= 0 && mip->branch_count >= ctx->branch_limit &&
+        ctx->branch_count >= ctx->branch_limit) {
+      rc = ZKERR_BRANCH_LIMIT;
+      break;
+    }
+    ++st.iteration;
+    if (lists_empty(ctx) || st.flush_held) st.held_ninf = -1;
+    if (bandb_user_tolerance_met(ctx)) {
+      ctx->end_reason = kEndFinished;
+      break;
+    }
+    int last_status = 0;
+    rc = process_node(ctx, &st, time_limit, is_top_level, &ended, &last_status);
+    if (rc || ended) break;
+    ctx->tree_bound_limit = kInfinity;
+    if (tracing(ctx, is_top_level) && (last_status == kRelaxCutOff || last_status == 3))
+      model_forward_log_line(ctx->model, last_status == kRelaxCutOff ? " cut" : " inf");
+    mip->new_ip_sol = 0;
+    if (ctx->model->progress_cb && (rc = dispatch(ctx, -1, 1)) != 0) break;
+    note_bound_progress(ctx, &st);
+    if (bandb_flush_dive_lists(ctx)) {
+      rc = ZKERR_OUT_OF_MEMORY;
+      break;
+    }
+    if (lists_empty(ctx)) switch_order(ctx, &st);
+    if (ctx->mip_status == 3 && ctx->incumbent_obj != st.last_fixing_cutoff) {
+      st.last_fixing_cutoff = ctx->incumbent_obj;
+      if (bandb_node_fixing(ctx, 1) < 0) {
+        settle_proven(ctx);
+        st.tree_done = 1;
+        break;
+      }
+    }
+    if (stop_after_node(ctx, &rc)) break;
+    if (time_limit != -1 && (rc = dispatch(ctx, time_limit, 0)) != 0) break;
+    if (st.iteration >= 1000) {
+      st.iteration = 0;
+      bandb_refresh_best_bound(ctx);
+      if (st.iteration_thousands == 9000) {
+        st.iteration_thousands = 0;
+        if (bandb_node_fixing(ctx, 1) < 0) {
+          settle_proven(ctx);
+          st.tree_done = 1;
+          break;
+        }
+      } else {
+        st.iteration_thousands += 1000;
+      }
+    }
+  }
+  if (rc == 0 && !ended && !st.tree_done) {
+    rc = bandb_prune_open_nodes(ctx);
+    if (nothing_open(ctx)) ctx->end_reason = kEndFinished;
+  }
+  ctx->tree_bound_limit = kInfinity;
+  if (ctx->end_reason != 0 && !st.tree_done && !st.error_exit && rc == 0) {
+    bandb_prune_open_nodes(ctx);
+    if (nothing_open(ctx)) ctx->end_reason = kEndFinished;
+  }
+  int move_rc = 0;
+  if (ctx->cur_node >= 0 && ctx->root_node >= 0 && ctx->cur_node != ctx->root_node &&
+      ctx->ipdata.int_col_count > 0) {
+    move_rc = node_switch_path(ctx->cur_node, ctx->root_node, ctx, nullptr);
+    if (move_rc == 0) ctx->cur_node = ctx->root_node;
+  } else {
+    move_rc = node_flush_int_bounds(ctx, ctx->int_work2.empty() ? nullptr : ctx->int_work2.data());
+  }
+  if (rc == 0) rc = move_rc;
+  if (rc == 0 && ctx->open_count == 0) {
+    const double s = ctx->lpdata.obj_sign;
+    double b = std::max(ctx->incumbent_obj, ctx->best_bound);
+    if (ctx->mip_status == 3) b = std::max(b, s * ctx->incumbent_user_obj);
+    if (ctx->mip_status == 0 && ctx->usecutoffobj >= 1) b = std::max(b, s * ctx->cutoffobj);
+    ctx->best_bound = std::min(ctx->bound_limit, b);
+  }
+  return rc;
+}

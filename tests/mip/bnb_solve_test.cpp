@@ -1,0 +1,358 @@
+// The integer solve end to end: public instances solved to their published optima with every
+// reported incumbent checked against the original model here, independently of the solver, and
+// the published bound never beyond the optimum; infeasible and unbounded models; the branch
+// limit, the time limit and the user's stop honoured with the best solution kept; the root log
+// lines and the node trace.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/presolve/lp_model.h"
+#include "tests/support/model_fixture.h"
+#include "tests/support/mps_test_files.h"
+#include "tests/support/temp_folder.h"
+#include "zunka.h"
+
+namespace {
+
+// The original model as read before the solve, for checking points without the solver.
+struct OriginalModel {
+  int n = 0, m = 0, sense = 1;
+  double constant = 0;
+  std::vector<double> costs, rhs, values, lower, upper;
+  std::vector<int> begin, length, rows;
+  std::string row_types, col_types;
+
+  void read(SolverModel *model) {
+    int nz = 0;
+    ASSERT_EQ(ZKgetDimensions(model, &n, &m, nullptr, &nz, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr),
+              0);
+    costs.resize(n);
+    rhs.resize(m);
+    row_types.resize(m);
+    begin.resize(n + 1);
+    length.resize(n);
+    values.resize(nz);
+    rows.resize(nz);
+    lower.resize(n);
+    upper.resize(n);
+    col_types.resize(n);
+    ASSERT_EQ(ZKgetLPData(model, &sense, &constant, costs.data(), rhs.data(), row_types.data(),
+                          begin.data(), length.data(), values.data(), rows.data(), lower.data(),
+                          upper.data()),
+              0);
+    ASSERT_EQ(ZKgetVarType(model, col_types.data()), 0);
+  }
+
+  // The largest violation of rows, bounds and integrality at x (tolerances relative to size).
+  double violation(const double *x) const {
+    std::vector<double> activity(m, 0.0);
+    double worst = 0;
+    for (int j = 0; j < n; ++j) {
+      for (int k = begin[j]; k < begin[j] + length[j]; ++k) activity[rows[k]] += values[k] * x[j];
+      worst = std::max({worst, lower[j] - x[j], x[j] - upper[j]});
+      if (col_types[j] != 'C') worst = std::max(worst, std::fabs(x[j] - std::round(x[j])));
+    }
+    for (int i = 0; i < m; ++i) {
+      const double scale = 1 + std::fabs(rhs[i]);
+      const double d = activity[i] - rhs[i];
+      if (row_types[i] == 'L' || row_types[i] == 'E') worst = std::max(worst, d / scale);
+      if (row_types[i] == 'G' || row_types[i] == 'E') worst = std::max(worst, -d / scale);
+    }
+    return worst;
+  }
+
+  double objective(const double *x) const {
+    double v = constant;
+    for (int j = 0; j < n; ++j) v += costs[j] * x[j];
+    return v;
+  }
+};
+
+// What the callbacks saw.
+struct Watch {
+  const OriginalModel *original = nullptr;
+  double optimum = 0;
+  int incumbents = 0;
+  double worst_violation = 0;
+  double worst_objective_error = 0;
+  double highest_bound = -1e30;
+  int progress_calls = 0;
+  int stop_after_progress = -1;  // stop once this many progress calls were made, -1 never
+  int stop_at_incumbent = -1;    // stop at this incumbent, -1 never
+  double last_objective = 0;
+};
+
+int on_incumbent(SolverModel *, void *data, double objective, const double *x) {
+  Watch *w = static_cast<Watch *>(data);
+  ++w->incumbents;
+  w->last_objective = objective;
+  if (w->original) {
+    w->worst_violation = std::max(w->worst_violation, w->original->violation(x));
+    w->worst_objective_error =
+        std::max(w->worst_objective_error, std::fabs(w->original->objective(x) - objective));
+  }
+  return w->incumbents == w->stop_at_incumbent ? 1 : 0;
+}
+
+int on_progress(SolverModel *model, int location, void *data) {
+  Watch *w = static_cast<Watch *>(data);
+  if (location != 5) return 0;
+  ++w->progress_calls;
+  double bound = -1e30;
+  if (ZKgetInfo(model, ZK_DINFO_MIP_BESTBOUND, &bound) == 0)
+    w->highest_bound = std::max(w->highest_bound, bound);
+  return w->progress_calls == w->stop_after_progress ? 1 : 0;
+}
+
+std::vector<std::string> g_lines;
+
+int collect_line(void *, const char *text, void *) {
+  g_lines.emplace_back(text);
+  return 0;
+}
+
+struct BnbSolveTest : ModelFixture {
+  zktest::TempFolder folder;
+  OriginalModel original;
+  Watch watch;
+
+  void SetUp() override {
+    ModelFixture::SetUp();
+    g_lines.clear();
+  }
+  void read(const std::string &name) {
+    const std::string path =
+        folder.write(name + ".mps", mpstest::fixture_text("miplib3/" + name + ".mps.gz"));
+    ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0);
+  }
+  void watch_solve(double optimum) {
+    original.read(model);
+    watch = Watch{};
+    watch.original = &original;
+    watch.optimum = optimum;
+    ASSERT_EQ(ZKsetMIPCallback(model, on_incumbent, &watch), 0);
+    ASSERT_EQ(ZKsetCallback(model, on_progress, &watch), 0);
+  }
+  void logging(int print_level) {
+    ASSERT_EQ(ZKsetModelLogfunc(model, collect_line, nullptr), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRINTLEVEL, print_level), 0);
+  }
+  double info(int item) {
+    double v = 0;
+    EXPECT_EQ(ZKgetInfo(model, item, &v), 0);
+    return v;
+  }
+  int int_info(int item) {
+    int v = 0;
+    EXPECT_EQ(ZKgetInfo(model, item, &v), 0);
+    return v;
+  }
+  bool logged(const std::string &line) const {
+    return std::find(g_lines.begin(), g_lines.end(), line) != g_lines.end();
+  }
+};
+
+struct KnownOptimum {
+  const char *name;
+  double optimum;
+};
+
+// All three minimise; the bound is checked against the optimum at every progress callback.
+// (The larger public instances, lseu among them, run in bench/mip_vs_cbc.py.)
+TEST_F(BnbSolveTest, PublicInstancesReachTheirOptimumThroughCheckedIncumbents) {
+  for (const KnownOptimum &c : {KnownOptimum{"p0033", 3089}, KnownOptimum{"stein27", 18},
+                                KnownOptimum{"flugpl", 1201500}}) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    read(c.name);
+    watch_solve(c.optimum);
+    int status = 0;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    EXPECT_EQ(status, 1);
+    const double tol = 1e-6 * std::fabs(c.optimum) + 1e-6;
+    EXPECT_NEAR(info(ZK_DINFO_MIP_OBJ), c.optimum, tol);
+    EXPECT_NEAR(info(ZK_DINFO_MIP_BESTBOUND), c.optimum, tol);
+    EXPECT_GE(watch.incumbents, 1);
+    EXPECT_NEAR(watch.last_objective, c.optimum, tol);
+    EXPECT_LT(watch.worst_violation, 1e-6);
+    EXPECT_LT(watch.worst_objective_error, tol);
+    EXPECT_GT(watch.progress_calls, 0);
+    EXPECT_LE(watch.highest_bound, c.optimum + tol);
+    EXPECT_GT(int_info(ZK_IINFO_MIP_BRANCHCOUNT), 0);
+  }
+}
+
+// A maximisation: the objective and the bound come back in the model's own sense.
+TEST_F(BnbSolveTest, MaximisationKeepsTheModelsSense) {
+  //   max 5 x0 + 4 x1 + 3 x2  s.t. 2 x0 + 3 x1 + x2 <= 5,  4 x0 + x1 + 2 x2 <= 11,
+  //   3 x0 + 4 x1 + 2 x2 <= 8, integers in [0, 10]: optimum 13 at (2, 0, 1).
+  load_dense_lp(model, DenseLp{{{2, 3, 1}, {4, 1, 2}, {3, 4, 2}},
+                               "LLL",
+                               {5, 11, 8},
+                               {5, 4, 3},
+                               {0, 0, 0},
+                               {10, 10, 10},
+                               -1,
+                               "III"});
+  watch_solve(13);
+  int status = 0;
+  ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+  EXPECT_EQ(status, 1);
+  EXPECT_DOUBLE_EQ(info(ZK_DINFO_MIP_OBJ), 13);
+  EXPECT_DOUBLE_EQ(info(ZK_DINFO_MIP_BESTBOUND), 13);
+  EXPECT_LT(watch.worst_violation, 1e-9);
+}
+
+// The caller's start point survives the solve: the root relaxation does not replace it.
+TEST_F(BnbSolveTest, StartPointStaysTheCallers) {
+  load_dense_lp(model, DenseLp{{{1, 1}}, "G", {1.5}, {1, 1}, {0, 0}, {3, 10}, 1, "IC"});
+  double start[2] = {3, 10};
+  ASSERT_EQ(ZKloadVarStartPoint(model, start), 0);
+  ASSERT_EQ(ZKsolveMIP(model, nullptr), 0);
+  double after[2] = {0, 0};
+  ASSERT_EQ(ZKgetVarStartPoint(model, after), 0);
+  EXPECT_EQ(after[0], 3);
+  EXPECT_EQ(after[1], 10);
+}
+
+TEST_F(BnbSolveTest, IntegerInfeasibleModelIsReportedInfeasible) {
+  //   2 x0 + 2 x1 = 3 with integer x: the relaxation is feasible, no integer point is.
+  load_dense_lp(model, DenseLp{{{2, 2}}, "E", {3}, {1, 1}, {0, 0}, {5, 5}, 1, "II"});
+  logging(1);
+  int status = 0;
+  ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+  EXPECT_EQ(status, 3);
+  EXPECT_TRUE(logged("\nThe MIP is infeasible.\n"));
+}
+
+TEST_F(BnbSolveTest, UnboundedRelaxationIsReportedUnbounded) {
+  //   min -x0 - x1  s.t. x0 - x1 <= 0.5, integers without upper bounds.
+  load_dense_lp(model, DenseLp{{{1, -1}}, "L", {0.5}, {-1, -1}, {0, 0}, {1e30, 1e30}, 1, "II"});
+  logging(1);
+  int status = 0;
+  ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+  EXPECT_EQ(status, 4);
+  EXPECT_TRUE(logged("\nRoot node LP is unbounded. MIP is likely unbounded.\n"));
+}
+
+TEST_F(BnbSolveTest, IntegralRootRelaxationEndsAtTheRoot) {
+  //   min x0 + x1  s.t. x0 + x1 >= 2: the relaxation's vertex is integral.
+  load_dense_lp(model, DenseLp{{{1, 1}}, "G", {2}, {1, 1}, {0, 0}, {5, 5}, 1, "II"});
+  int status = 0;
+  ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+  EXPECT_EQ(status, 1);
+  EXPECT_DOUBLE_EQ(info(ZK_DINFO_MIP_OBJ), 2);
+  EXPECT_EQ(int_info(ZK_IINFO_MIP_BRANCHCOUNT), 0);
+}
+
+TEST_F(BnbSolveTest, ContinuousModelIsFramedByTheRootLines) {
+  load_dense_lp(model, DenseLp{{{1, 1}}, "G", {1.5}, {1, 1}, {0, 0}, {3, 10}, 1});
+  logging(3);
+  int status = 0;
+  ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+  EXPECT_EQ(status, 1);
+  const auto begin = std::find(g_lines.begin(), g_lines.end(),
+                               "\n-------------------------BEGIN ROOT "
+                               "OPTIMIZATION----------------------\n");
+  const auto end = std::find(g_lines.begin(), g_lines.end(),
+                             "\n-------------------------END   ROOT "
+                             "OPTIMIZATION----------------------\n");
+  ASSERT_NE(begin, g_lines.end());
+  ASSERT_NE(end, g_lines.end());
+  EXPECT_LT(begin, end);
+}
+
+TEST_F(BnbSolveTest, BranchLimitZeroStopsAfterTheRoot) {
+  read("p0033");
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_BRANCH_LIMIT, 0), 0);
+  int status = 0;
+  EXPECT_EQ(ZKsolveMIP(model, &status), ZKERR_BRANCH_LIMIT);
+  EXPECT_EQ(int_info(ZK_IINFO_MIP_BRANCHCOUNT), 0);
+  EXPECT_GT(int_info(ZK_IINFO_MIP_LPCOUNT), 0);
+}
+
+// A limit or a stop keeps the best solution found, published and feasible.
+TEST_F(BnbSolveTest, LimitsAndStopsKeepTheBestSolution) {
+  struct Case {
+    const char *what;
+    int branch_limit;
+    double time_limit;
+    int stop_after_progress;
+    int stop_at_incumbent;
+    int expected;
+  };
+  for (const Case &c : {Case{"branch limit", 200, -1, -1, -1, ZKERR_BRANCH_LIMIT},
+                        Case{"progress callback", -1, -1, 300, -1, ZKERR_USER_INTERRUPT},
+                        Case{"incumbent callback", -1, -1, -1, 1, ZKERR_USER_INTERRUPT},
+                        Case{"time limit", -1, 0.2, -1, -1, ZKERR_TIME_LIMIT}}) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    read(c.time_limit > 0 ? "bell5" : "lseu");
+    watch_solve(c.time_limit > 0 ? 8966406.49 : 1120);
+    watch.stop_after_progress = c.stop_after_progress;
+    watch.stop_at_incumbent = c.stop_at_incumbent;
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_BRANCH_LIMIT, c.branch_limit), 0);
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_TIMLIM, c.time_limit), 0);
+    int status = 0;
+    EXPECT_EQ(ZKsolveMIP(model, &status), c.expected);
+    if (c.branch_limit > 0) {
+      EXPECT_LE(int_info(ZK_IINFO_MIP_BRANCHCOUNT), c.branch_limit);
+    }
+    EXPECT_LT(watch.worst_violation, 1e-6);
+    if (watch.incumbents > 0) {
+      EXPECT_EQ(status, 5);
+      EXPECT_DOUBLE_EQ(info(ZK_DINFO_MIP_OBJ), watch.last_objective);
+      EXPECT_GE(watch.last_objective, watch.optimum - 1e-6);
+    } else {
+      EXPECT_EQ(status, 12);
+    }
+    EXPECT_LE(watch.highest_bound, watch.optimum + 1e-6 * std::fabs(watch.optimum));
+    if (c.stop_at_incumbent > 0) {
+      EXPECT_EQ(watch.incumbents, 1);
+    }
+  }
+}
+
+// A loose relative tolerance ends the search at the first solution within it; the tolerance
+// being met, the outcome is optimal.
+TEST_F(BnbSolveTest, UserToleranceEndsTheSearch) {
+  read("p0033");
+  watch_solve(3089);
+  logging(2);
+  ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_RELOPTTOL, 0.2), 0);
+  int status = 0;
+  ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+  EXPECT_EQ(status, 1);
+  const double objective = info(ZK_DINFO_MIP_OBJ), bound = info(ZK_DINFO_MIP_BESTBOUND);
+  EXPECT_GE(objective, 3089);
+  EXPECT_LE(bound, 3089);
+  EXPECT_LE(objective - bound, 0.2 * objective);
+  EXPECT_LT(watch.worst_violation, 1e-6);
+  const bool stopped = logged("\nUser optimality tolerance satisfied.") ||
+                       logged("\nUser optimality tolerance satisfied.\n");
+  EXPECT_TRUE(stopped);
+}
+
+// At print level 11 every node writes its trace line.
+TEST_F(BnbSolveTest, NodeTraceLinesAtPrintLevelEleven) {
+  //   min x0 + x1  s.t. x0 + x1 >= 1.5, x0 integer in [0, 3], x1 in [0, 10]
+  load_dense_lp(model, DenseLp{{{1, 1}}, "G", {1.5}, {1, 1}, {0, 0}, {3, 10}, 1, "IC"});
+  logging(11);
+  ASSERT_EQ(ZKsolveMIP(model, nullptr), 0);
+  std::vector<std::string> trace;
+  for (const std::string &l : g_lines)
+    if (l.rfind("\n nnum=", 0) == 0) trace.push_back(l);
+  ASSERT_GE(trace.size(), 2u);
+  EXPECT_EQ(trace[0], "\n nnum=     0 pnum=    -1  j=    -1 TOP   bound=1.500000e+00");
+  // The down child (its change lowers the upper bound) is taken first.
+  EXPECT_EQ(trace[1], "\n nnum=     2 pnum=     0  j=     0 dir=U bound=1.500000e+00 ninf=1");
+}
+
+}  // namespace
