@@ -460,7 +460,8 @@ namespace {
 class LinearSteps {
  public:
   LinearSteps(SolverModel *model, int nA, double *z, const double *lo, const double *up, double *q,
-              double *penalty, double bigm, const NlpMarks &marks, int attempt)
+              double *penalty, double bigm, const NlpMarks &marks, int attempt,
+              LpOptimizer optimize)
       : model_(model),
         nA_(nA),
         z_(z),
@@ -471,6 +472,7 @@ class LinearSteps {
         bigm_(bigm),
         marks_(marks),
         attempt_(attempt),
+        optimize_(optimize),
         F_(static_cast<size_t>(model->num_rows) + 1, 0.0) {}
 
   PointState evaluate(int kind) {
@@ -502,6 +504,7 @@ class LinearSteps {
   double bigm_;
   const NlpMarks &marks_;
   int attempt_;
+  LpOptimizer optimize_;
   std::vector<double> F_;
   PointState last_;
 };
@@ -608,7 +611,7 @@ int LinearSteps::solve_in_box(int stage, double T, int lp_count, int *lp_status,
     std::vector<double> deriv(static_cast<size_t>(n) + m);
     std::vector<int> index(static_cast<size_t>(n));
     rc = ctrylle_solve_lp(model_, lp_status, mode, nA_, z_, index.data(), deriv.data(), n, n + m,
-                          *retry);
+                          *retry, optimize_);
   }
   const int bounds_rc = ctrylle_set_bounds(model_, lo_, up_, 0);
   const int rhs_rc = restore_rhs(model_, saved_rhs);
@@ -674,10 +677,11 @@ int LinearSteps::stages(int *status, int *retry) {
 
 int ctrylle_lp_steps(SolverModel *model, int nA, double *z, const double *lo, const double *up,
                      int *status, int *eval_errors, double *q, double *viol, double *merit,
-                     double *penalty, double bigm, const NlpMarks &marks, int attempt, int *retry) {
+                     double *penalty, double bigm, const NlpMarks &marks, int attempt, int *retry,
+                     LpOptimizer optimize) {
   const int m = model->num_rows;
   *eval_errors = 0;
-  LinearSteps steps(model, nA, z, lo, up, q, penalty, bigm, marks, attempt);
+  LinearSteps steps(model, nA, z, lo, up, q, penalty, bigm, marks, attempt, optimize);
   int rc = 0;
   if (marks.nonlinear_rows == m) {
     *status = 0;

@@ -13,6 +13,7 @@
 #ifndef DISPATCH_NLP_INFEASIBILITY_H
 #define DISPATCH_NLP_INFEASIBILITY_H
 
+#include "dispatch/lp_subsolve.h"
 #include "dispatch/nlp_start_point.h"
 
 struct SolverModel;
@@ -66,11 +67,13 @@ int ctrylle_kill_infeas(SolverModel *model, int nA, double *x, const double *lo,
 // that has none), spread points tried from 1.2345678 upward; otherwise linear programs in a box
 // around the model bounds that widens with the step T = 0.25, 0.0025, ... 2.5e-11, then one
 // within the model bounds. *eval_errors, *viol and *merit describe the last evaluation of z;
-// *penalty may be raised (with the elastic costs). *status receives a procedure status. Returns
-// 0 or the error of a sub-solve or model change (bounds and right-hand sides put back).
+// *penalty may be raised (with the elastic costs). *status receives a procedure status. The
+// linear programs run through `optimize` (lp_subsolve.h). Returns 0 or the error of a sub-solve
+// or model change (bounds and right-hand sides put back).
 int ctrylle_lp_steps(SolverModel *model, int nA, double *z, const double *lo, const double *up,
                      int *status, int *eval_errors, double *q, double *viol, double *merit,
-                     double *penalty, double bigm, const NlpMarks &marks, int attempt, int *retry);
+                     double *penalty, double bigm, const NlpMarks &marks, int attempt, int *retry,
+                     LpOptimizer optimize = ZKoptimize);
 
 // The reduction: improves x (all columns; lo and up their bounds), given y, the solution of the
 // elastic linear program. mode 2 accepts a good enough point at once; *done nonzero returns

@@ -140,6 +140,59 @@ TEST_F(NlpInfeasibilityTest, ANearlyFeasiblePointIsAcceptedAtOnce) {
   EXPECT_EQ(x, std::vector<double>({x0, 1}));
 }
 
+// What the model looked like at each linear program of the steps.
+struct LpCall {
+  double lower0, upper0, lower1, upper1, rhs1;
+};
+std::vector<LpCall> lp_calls;
+
+// A stand-in optimization that records the model and finds no solution, so that every stage
+// runs.
+int record_lp(SolverModel *model, int, int *) {
+  lp_calls.push_back(
+      {model->lower[0], model->upper[0], model->lower[1], model->upper[1], model->rhs[1]});
+  model->lp_solution->model_status = kSolStatusInfeasible;
+  return 0;
+}
+
+TEST_F(NlpInfeasibilityTest, TheLinearStepsWidenTheirBoxInSixStagesThenSolveWithinTheBounds) {
+  // x1 made free: without failures its box is [1.567, 234.56]; x0 in [0, 10] is boxed by T on
+  // both sides and the linear inequality (row 1) moves by T.
+  const int col = 1;
+  const double minus_inf = -1e30, plus_inf = 1e30;
+  ASSERT_EQ(ZKmodifyLowerBounds(model, 1, &col, &minus_inf), 0);
+  ASSERT_EQ(ZKmodifyUpperBounds(model, 1, &col, &plus_inf), 0);
+  const std::vector<double> lo(model->lower, model->lower + 2), up(model->upper, model->upper + 2);
+  const double rhs1 = model->rhs[1];
+  std::vector<double> z = {1, 1}, q(5);
+  int status = 0, errors = 0, retry = 0;
+  double viol = 3, merit = 0, penalty = 256;
+  lp_calls.clear();
+  ASSERT_EQ(ctrylle_lp_steps(model, 0, z.data(), lo.data(), up.data(), &status, &errors, q.data(),
+                             &viol, &merit, &penalty, 1e6, marks, 1, &retry, record_lp),
+            0);
+  ASSERT_EQ(lp_calls.size(), 7u);
+  double T = 0.25;
+  for (size_t k = 0; k < 6; ++k, T /= 100) {
+    const LpCall &c = lp_calls[k];
+    EXPECT_DOUBLE_EQ(c.lower0, T) << "stage " << k;
+    EXPECT_DOUBLE_EQ(c.upper0, 10 - T) << "stage " << k;
+    EXPECT_EQ(c.lower1, 1.567) << "stage " << k;
+    EXPECT_EQ(c.upper1, 234.56) << "stage " << k;
+    EXPECT_DOUBLE_EQ(c.rhs1, rhs1 - T) << "stage " << k;
+  }
+  const LpCall &last = lp_calls[6];
+  EXPECT_EQ(last.lower0, 0.0);
+  EXPECT_EQ(last.upper0, 10.0);
+  EXPECT_EQ(last.lower1, -1e30);
+  EXPECT_EQ(last.upper1, 1e30);
+  EXPECT_EQ(last.rhs1, rhs1);
+  // Everything written for the programs is put back.
+  EXPECT_EQ(std::vector<double>(model->lower, model->lower + 2), lo);
+  EXPECT_EQ(std::vector<double>(model->upper, model->upper + 2), up);
+  EXPECT_EQ(model->rhs[1], rhs1);
+}
+
 TEST_F(NlpInfeasibilityTest, BoundsRightHandSidesAndElasticCostsAreWrittenAsAsked) {
   const std::vector<double> lower = {0, -1e17}, upper = {5e11, 10};
   ASSERT_EQ(ctrylle_set_bounds(model, lower.data(), upper.data(), 1), 0);

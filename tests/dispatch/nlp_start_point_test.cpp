@@ -312,6 +312,48 @@ TEST_F(NlpStartPointTest, AModelWithoutRowsFallingWithoutBoundIsUnbounded) {
   EXPECT_LE(model->lp_solution->pobj, -1e30);
 }
 
+// An objective whose value (huge = true) or derivative is huge near its lower bound 0: 1e21
+// below 0.1 and x above; or x with derivative 1e25 below 0.5 and 1 above.
+int huge_near_bound(SolverModel *, void *data, int base, int row, int mode, const double *x, int,
+                    const int *vars, int count, double *value, double *gradient, int *) {
+  const bool huge_value = *static_cast<const bool *>(data);
+  if (row - base != -1) return 0;
+  if (mode & 1) *value = huge_value && x[0] < 0.1 ? 1e21 : x[0];
+  if (mode & 2)
+    for (int k = 0; k < count; ++k) gradient[vars[k]] = !huge_value && x[0] < 0.5 ? 1e25 : 1.0;
+  return 0;
+}
+
+TEST_F(NlpStartPointTest, AFinalPointWithHugeValuesIsMovedOffItsBound) {
+  struct Case {
+    bool huge_value;
+    double moved_to;
+  };
+  // From the start point 1e-5: by 0.1234 when only the value is huge, by 1 for a derivative.
+  for (Case c : {Case{true, 1e-5 + 0.1234}, Case{false, 1.0}}) {
+    int error = 0;
+    ASSERT_EQ(ZKdeleteModel(&model), 0);
+    model = ZKcreateModel(env, &error);
+    ASSERT_EQ(error, 0);
+    const int begins[2] = {0, 0}, lengths[1] = {0}, no_rows[1] = {0}, objective_cols[1] = {0};
+    const double cost[1] = {0}, lower[1] = {0}, upper[1] = {10};
+    ASSERT_EQ(ZKloadLPData(model, 0, 1, 1, 0.0, cost, nullptr, nullptr, 0, begins, lengths, nullptr,
+                           nullptr, lower, upper),
+              0);
+    ASSERT_EQ(ZKloadNLPData(model, begins, lengths, nullptr, no_rows, 1, objective_cols, nullptr),
+              0);
+    ASSERT_EQ(ZKsetFDECallback(model, huge_near_bound, &c.huge_value), 0);
+    double start[1] = {1e-5};
+    ASSERT_EQ(ZKloadVarStartPoint(model, start), 0);
+    int status = 0, done = 0, bad_row = 0;
+    ASSERT_EQ(run(&status, &done, &bad_row), 0);
+    EXPECT_EQ(status, kStartPointReady) << "huge value " << c.huge_value;
+    EXPECT_EQ(done, 0);
+    EXPECT_NEAR(model->lp_solution->x[0], c.moved_to, 1e-9) << "huge value " << c.huge_value;
+    EXPECT_EQ(model->start_point[0], 1e-5);
+  }
+}
+
 TEST_F(NlpStartPointTest, TheDriverSkipsTheProcedureForANearlyFeasibleStartPoint) {
   struct Case {
     std::vector<double> start;
