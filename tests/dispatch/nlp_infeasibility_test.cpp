@@ -213,4 +213,37 @@ TEST_F(NlpInfeasibilityTest, BoundsRightHandSidesAndElasticCostsAreWrittenAsAske
   EXPECT_EQ(model->obj_coef[1], -300.0);
 }
 
+using NlpInfeasibilityPushTest = NlpModelFixture;
+
+TEST_F(NlpInfeasibilityPushTest, ARepeatedAttemptThatGainsLittlePushesThePointOffItsBound) {
+  // min x subject to sqrt(x) >= 1000, x in [0, 1e6], from x = 0 with the coordinate search off:
+  // the spread point gains less than a factor 10, so x leaves its bound by the attempt's cap.
+  CodeModel code;
+  const NlpWriter w(&code);
+  code.num_vars = 1;
+  code.lower = {0};
+  code.upper = {1e6};
+  code.objective(w.x(0).words());
+  code.constraint('G', (sqrt(w.x(0)) - w.c(1000)).words());
+  ASSERT_EQ(code.load(model), 0);
+  ASSERT_EQ(model_alloc_lpsolution(model), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_USE_ZUNKA_CRASH, 2), 0);
+  NlpMarks marks;
+  mark_nlp(model, &marks);
+  struct Case {
+    int attempt;
+    double pushed_to;
+  };
+  for (const Case c : {Case{1, 1000}, Case{2, 10000}}) {
+    std::vector<double> x = {0}, y = {0}, q(2);
+    int status = -1, done = 0, retry = 0;
+    ASSERT_EQ(ctrylle_reduce_infeasibility(model, 0, 2, &status, &done, 256, 1e6, q.data(),
+                                           x.data(), model->lower, model->upper, y.data(), marks,
+                                           c.attempt, &retry),
+              0);
+    EXPECT_EQ(status, 0) << "attempt " << c.attempt;
+    EXPECT_EQ(x[0], c.pushed_to) << "attempt " << c.attempt;
+  }
+}
+
 }  // namespace
