@@ -19,6 +19,7 @@
 #include "dispatch/nlp_infeasibility.h"
 #include "dispatch/nlp_start_point_int.h"
 #include "model/model_free.h"
+#include "model/nlp_code.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "model/sparse_matrix_model.h"
@@ -39,6 +40,44 @@ bool eval_row(SolverModel *model, int i, const double *x, double *value) {
 
 // The column edits installed by the exported layer.
 std::atomic<const NlpColumnEdits *> g_column_edits{nullptr};
+
+// What the elastic columns' addition and deletion must not touch, held aside for their span:
+// the integer solution, the nonlinear row pattern, on deletion the start point, and the
+// instruction lists. The lists never learn of the elastic columns: whether the exported layer
+// mirrors an addition or a deletion into them depends on the solve the model is in (a
+// multistart run mirrors additions but not deletions), and the procedure must give the code back
+// exactly as it was. Their evaluation then reads the model columns alone.
+class DetachedForColumnEdits {
+ public:
+  DetachedForColumnEdits(SolverModel *model, bool with_start)
+      : model_(model),
+        mip_(model->mip_solution),
+        pattern_(model->rowwise_matrix1),
+        code_(model->nlp_code),
+        start_(with_start ? model->start_point : nullptr),
+        with_start_(with_start) {
+    model->mip_solution = nullptr;
+    model->rowwise_matrix1 = nullptr;
+    model->nlp_code = nullptr;
+    if (with_start) model->start_point = nullptr;
+  }
+  ~DetachedForColumnEdits() {
+    model_->mip_solution = mip_;
+    model_->rowwise_matrix1 = pattern_;
+    model_->nlp_code = code_;
+    if (with_start_) model_->start_point = start_;
+  }
+  DetachedForColumnEdits(const DetachedForColumnEdits &) = delete;
+  DetachedForColumnEdits &operator=(const DetachedForColumnEdits &) = delete;
+
+ private:
+  SolverModel *model_;
+  MipSolution *mip_;
+  SparseMatrix *pattern_;
+  NlpCode *code_;
+  double *start_;
+  bool with_start_;
+};
 
 // Work that the procedure's sub-solves leave in the model.
 struct Release {
@@ -284,15 +323,10 @@ int ctrylle_add_elastic_vars(SolverModel *model, double penalty, int *added) {
   std::iota(begins.begin(), begins.end(), 0);
   const std::vector<double> costs(rows.size(), std::fabs(penalty) * objective_sign(model));
   const std::vector<double> lower(rows.size(), 0.0), upper(rows.size(), 1e30);
-  MipSolution *mip = model->mip_solution;
-  SparseMatrix *pattern = model->rowwise_matrix1;
-  model->mip_solution = nullptr;
-  model->rowwise_matrix1 = nullptr;
+  DetachedForColumnEdits detached(model, false);
   const int rc =
       edits->add_cols(model, count, nullptr, nullptr, begins.data(), lens.data(), values.data(),
                       rows.data(), costs.data(), lower.data(), upper.data());
-  model->mip_solution = mip;
-  model->rowwise_matrix1 = pattern;
   if (rc == 0) *added = count;
   return rc;
 }
@@ -302,17 +336,8 @@ int ctrylle_delete_elastic_vars(SolverModel *model, int count) {
   if (count <= 0 || !edits) return 0;
   std::vector<int> cols(static_cast<size_t>(count));
   std::iota(cols.begin(), cols.end(), model->num_cols - count);
-  double *start = model->start_point;
-  MipSolution *mip = model->mip_solution;
-  SparseMatrix *pattern = model->rowwise_matrix1;
-  model->start_point = nullptr;
-  model->mip_solution = nullptr;
-  model->rowwise_matrix1 = nullptr;
-  const int rc = edits->delete_cols(model, count, cols.data());
-  model->start_point = start;
-  model->mip_solution = mip;
-  model->rowwise_matrix1 = pattern;
-  return rc;
+  DetachedForColumnEdits detached(model, true);
+  return edits->delete_cols(model, count, cols.data());
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/param_blocks.h"
 #include "dispatch/nlp_start_point.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
@@ -233,6 +234,33 @@ TEST_F(NlpStartPointTest, ElasticColumnsGoOnNonlinearRowsByTypeAndComeOffAgain) 
     }
     ASSERT_EQ(ctrylle_delete_elastic_vars(model, added), 0);
     EXPECT_TRUE(ModelShape(model) == before) << "sense " << c.sense;
+  }
+}
+
+TEST_F(NlpStartPointTest, TheInstructionListsNeverLearnOfTheElasticColumnsInAnySolve) {
+  // A multistart run's model mirrors column additions into its code but not deletions; inside
+  // an integer search it is the other way round.
+  struct Case {
+    const char *context;
+    int global_work, mip_active;
+  };
+  for (const Case c : {Case{"plain", 0, 0}, Case{"multistart", 1, 0}, Case{"mip", 0, 1}}) {
+    int error = 0;
+    ASSERT_EQ(ZKdeleteModel(&model), 0);
+    model = ZKcreateModel(env, &error);
+    ASSERT_EQ(error, 0);
+    load_circle();
+    model->global_work = c.global_work;
+    model->lp_params->mip_active = c.mip_active;
+    const ModelShape before(model);
+    int added = 0;
+    ASSERT_EQ(ctrylle_add_elastic_vars(model, 256.0, &added), 0);
+    ASSERT_EQ(added, 1);
+    EXPECT_EQ(model->nlp_code->vars.count, 2) << c.context;
+    ASSERT_EQ(ctrylle_delete_elastic_vars(model, added), 0);
+    EXPECT_TRUE(ModelShape(model) == before) << c.context;
+    model->global_work = 0;
+    model->lp_params->mip_active = 0;
   }
 }
 
