@@ -12,6 +12,7 @@
 #include "core/error_path.h"
 #include "core/error_table.h"
 #include "core/param_defaults.h"
+#include "dispatch/nlp_start_point.h"
 #include "ext/barrier/barrier.h"
 #include "model/external_solver.h"
 #include "model/handle_check.h"
@@ -133,6 +134,10 @@ extern "C" ZK_API SolverEnv *ZKcreateEnvProdCode(int *error, const char *, const
       return nullptr;
     }
     env->magic = kEnvMagic;
+    // The nonlinear start-point procedure adds and deletes its elastic columns through the
+    // exports of this layer.
+    static const NlpColumnEdits kNlpColumnEdits = {ZKaddVariables, ZKdeleteVariables};
+    ctrylle_install_column_edits(&kNlpColumnEdits);
     int rc = build_env(env);
     if (rc != 0) {
       release_env(env);

@@ -23,6 +23,7 @@
 #include "model/solver_model.h"
 #include "nlp/eval_routines.h"
 #include "nlp/nlp_eval.h"
+#include "nlp/point_linearize.h"
 #include "zunka.h"
 
 namespace {
@@ -164,6 +165,38 @@ void clamp_to_bounds(SolverModel *model) {
     x[j] = x[j] < model->lower[j] ? model->lower[j] : std::min(x[j], model->upper[j]);
 }
 
+// How many derivatives of the model's nonlinear entries exceed 1e-4 at x (the model's coefficients
+// then hold its linearization there); false when the model cannot be evaluated there.
+bool count_large_derivatives(SolverModel *model, const double *x, int *count) {
+  const size_t n = static_cast<size_t>(model->num_cols);
+  std::vector<double> deriv(n + static_cast<size_t>(model->num_rows));
+  std::vector<int> index(n);
+  int errors = 0;
+  *count = 0;
+  return ctrylle_linearize(model, x, nullptr, &errors, deriv.data(), index.data(), nullptr,
+                           count) == 0 &&
+         errors == 0;
+}
+
+// Puts the start values back on the nonlinear columns when at the procedure's point fewer than
+// three quarters of the nonlinear entries, and fewer than three quarters of those at the start
+// point, have derivatives above 1e-4: a point where most derivatives vanish is a poor start.
+void keep_start_on_flat_point(SolverModel *model, const double *start, int count_at_start) {
+  LpSolution *sol = model->lp_solution;
+  if (!start) return;
+  int count = 0;
+  count_large_derivatives(model, sol->x, &count);
+  const int objective_cols = model->nlp_obj_cols ? model->nlp_obj_nz : 0;
+  const int entries = model->nlp_nz + objective_cols;
+  if (4 * count >= 3 * entries || 4 * count >= 3 * count_at_start) return;
+  std::vector<char> nonlinear(static_cast<size_t>(model->num_cols), 0);
+  for (int j = 0; j < model->num_cols; ++j)
+    nonlinear[j] = model->nlp_col_len && model->nlp_col_len[j] > 0;
+  for (int t = 0; t < objective_cols; ++t) nonlinear[model->nlp_obj_cols[t]] = 1;
+  for (int j = 0; j < model->num_cols; ++j)
+    if (nonlinear[j]) sol->x[j] = start[j];
+}
+
 // Runs the start-point procedure with the iterations of the earlier attempts counted as its own.
 int run_start_point(SolverModel *model, int *status, int *done, int *bad_row, int attempt) {
   LpSolution *sol = model->lp_solution;
@@ -190,6 +223,10 @@ int run_attempt(LocalNlpContext *ctx, int *status, int *done, int *bad_row, bool
   const int n = model->num_cols;
   const double *start = start_values(model);
   if (start) std::copy(start, start + n, sol->x);
+  // The linearization at the start point, to compare with the procedure's point below.
+  int count_at_start = 0;
+  const bool start_measured =
+      start && prev == 0 && count_large_derivatives(model, sol->x, &count_at_start);
   clamp_to_bounds(model);
   // The prepared start point is the first candidate for the point kept over the attempts.
   if (prev == 0) first->x.assign(sol->x, sol->x + n);
@@ -209,7 +246,15 @@ int run_attempt(LocalNlpContext *ctx, int *status, int *done, int *bad_row, bool
   sol->pobj = sol->dobj = 0.0;
   const bool near_feasible = start && prev <= 0 && violation <= kNearFeasible;
   if (!near_feasible && !ctx->quadratic && !restored && model->nlp_params->nlp_use_zunka_crash) {
+    if (!start && prev == 0) {
+      sol->pinfeas = 1.0;
+      sol->dinfeas = 1.0;
+      sol->pobj = sol->dobj = 0.0;
+    }
     const int rc = run_start_point(model, status, done, bad_row, prev);
+    // Only a start point left for the library: a settled solve keeps its solution.
+    if (start_measured && *done == 0)
+      keep_start_on_flat_point(model, start_values(model), count_at_start);
     if (rc != 0 && *done != 1) return rc;
     if (*done == 1 && *status == kStartPointUnbounded) {
       sol->primal_status = sol->model_status = kSolStatusUnbounded;
@@ -381,9 +426,11 @@ int local_nlp_solve(SolverModel *model, int, int, int *status, int *done, int *b
   }
   LocalNlpContext ctx{model, model->qc_nz > 0 ? &quadratic : nullptr};
   const int n = model->num_cols;
-  double *start = start_values(model);
+  // The start values are looked up afresh after every attempt: the start-point procedure's
+  // column changes may move the variable table of a model loaded as instruction lists.
+  const double *given = start_values(model);
   const std::vector<double> backup =
-      start ? std::vector<double>(start, start + n) : std::vector<double>();
+      given ? std::vector<double>(given, given + n) : std::vector<double>();
   KeptPoint kept;
   int local_count = 0, result = 0, k = 0;
   bool restored = false;
@@ -400,6 +447,7 @@ int local_nlp_solve(SolverModel *model, int, int, int *status, int *done, int *b
       sol->model_status = sol->primal_status = kept.status;
     }
     restored = restore;
+    double *start = start_values(model);
     if (k > 0 && start) {
       if (k == kOriginAttempt)
         std::fill(start, start + n, 0.0);
@@ -436,6 +484,7 @@ int local_nlp_solve(SolverModel *model, int, int, int *status, int *done, int *b
     result = model->last_solve_error;
   else if (model->last_solve_error == 0)
     model->last_solve_error = result;
-  if (start) std::copy(backup.begin(), backup.end(), start);
+  if (double *start = start_values(model); start && !backup.empty())
+    std::copy(backup.begin(), backup.end(), start);
   return close_driver(model, result);
 }

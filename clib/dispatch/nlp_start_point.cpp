@@ -6,13 +6,20 @@
 #include "dispatch/nlp_start_point.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+#include <numeric>
 
 #include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "core/sparse_matrix.h"
 #include "dispatch/lp_subsolve.h"
+#include "dispatch/nlp_infeasibility.h"
+#include "dispatch/nlp_start_point_int.h"
 #include "model/model_free.h"
+#include "model/nlp_code.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "model/sparse_matrix_model.h"
@@ -23,34 +30,54 @@
 
 namespace {
 
-// Mode of the evaluation routine: the value only.
-constexpr int kValueOnly = 1;
 // A derivative or objective value at or beyond it cannot serve the nonlinear library.
 constexpr double kHuge = 1e20;
 
-// The rows (from 0) in which column j is nonlinear.
-template <typename Visit>
-void for_nonlinear_rows(const SolverModel *model, int j, Visit visit) {
-  if (!model->nlp_col_begin || !model->nlp_col_len || !model->nlp_slot_pos) return;
-  const int first = model->nlp_col_begin[j];
-  for (int k = 0; k < model->nlp_col_len[j]; ++k)
-    visit(model->a_rows[model->col_begin[j] + model->nlp_slot_pos[first + k]]);
-}
-
-bool row_is_nonlinear(const SolverModel *model, int i) {
-  return model->nlp_row_count && model->nlp_row_count[i] > 0;
-}
-
 // The value of row i at x through the evaluation routine; false when it fails.
 bool eval_row(SolverModel *model, int i, const double *x, double *value) {
-  const FdeRoutine routine = model_fde_routine(model);
-  if (!routine) return false;
-  int failed = 0;
-  *value = 0.0;
-  routine(model, model->funcalc_cb_data, 0, i, kValueOnly, x, 1, nullptr, 0, value, nullptr,
-          &failed);
-  return failed == 0;
+  return ModelEvaluator(model, 0).value(i, x, true, value);
 }
+
+// The column edits installed by the exported layer.
+std::atomic<const NlpColumnEdits *> g_column_edits{nullptr};
+
+// What the elastic columns' addition and deletion must not touch, held aside for their span:
+// the integer solution, the nonlinear row pattern, on deletion the start point, and the
+// instruction lists. The lists never learn of the elastic columns: whether the exported layer
+// mirrors an addition or a deletion into them depends on the solve the model is in (a
+// multistart run mirrors additions but not deletions), and the procedure must give the code back
+// exactly as it was. Their evaluation then reads the model columns alone.
+class DetachedForColumnEdits {
+ public:
+  DetachedForColumnEdits(SolverModel *model, bool with_start)
+      : model_(model),
+        mip_(model->mip_solution),
+        pattern_(model->rowwise_matrix1),
+        code_(model->nlp_code),
+        start_(with_start ? model->start_point : nullptr),
+        with_start_(with_start) {
+    model->mip_solution = nullptr;
+    model->rowwise_matrix1 = nullptr;
+    model->nlp_code = nullptr;
+    if (with_start) model->start_point = nullptr;
+  }
+  ~DetachedForColumnEdits() {
+    model_->mip_solution = mip_;
+    model_->rowwise_matrix1 = pattern_;
+    model_->nlp_code = code_;
+    if (with_start_) model_->start_point = start_;
+  }
+  DetachedForColumnEdits(const DetachedForColumnEdits &) = delete;
+  DetachedForColumnEdits &operator=(const DetachedForColumnEdits &) = delete;
+
+ private:
+  SolverModel *model_;
+  MipSolution *mip_;
+  SparseMatrix *pattern_;
+  NlpCode *code_;
+  double *start_;
+  bool with_start_;
+};
 
 // Work that the procedure's sub-solves leave in the model.
 struct Release {
@@ -259,6 +286,60 @@ void ctrylle_clear_defining_rows(const DefinedVars &defined, double *duals, doub
   }
 }
 
+void ctrylle_install_column_edits(const NlpColumnEdits *edits) {
+  g_column_edits.store(edits);
+}
+
+int ctrylle_add_elastic_vars(SolverModel *model, double penalty, int *added) {
+  *added = 0;
+  const NlpColumnEdits *edits = g_column_edits.load();
+  if (model->num_rows == 0 || !edits) return 0;
+  std::vector<int> rows;
+  std::vector<double> values;
+  auto add = [&](int i, double a) {
+    rows.push_back(i);
+    values.push_back(a);
+  };
+  for (int i = 0; i < model->num_rows; ++i) {
+    if (!row_is_nonlinear(model, i)) continue;
+    switch (model->con_types[i]) {
+      case 'E':
+        add(i, 1.0);
+        add(i, -1.0);
+        break;
+      case 'L':
+        add(i, -1.0);
+        break;
+      case 'G':
+        add(i, 1.0);
+        break;
+      default:
+        break;
+    }
+  }
+  const int count = static_cast<int>(rows.size());
+  if (count == 0) return 0;
+  std::vector<int> begins(rows.size() + 1), lens(rows.size(), 1);
+  std::iota(begins.begin(), begins.end(), 0);
+  const std::vector<double> costs(rows.size(), std::fabs(penalty) * objective_sign(model));
+  const std::vector<double> lower(rows.size(), 0.0), upper(rows.size(), 1e30);
+  DetachedForColumnEdits detached(model, false);
+  const int rc =
+      edits->add_cols(model, count, nullptr, nullptr, begins.data(), lens.data(), values.data(),
+                      rows.data(), costs.data(), lower.data(), upper.data());
+  if (rc == 0) *added = count;
+  return rc;
+}
+
+int ctrylle_delete_elastic_vars(SolverModel *model, int count) {
+  const NlpColumnEdits *edits = g_column_edits.load();
+  if (count <= 0 || !edits) return 0;
+  std::vector<int> cols(static_cast<size_t>(count));
+  std::iota(cols.begin(), cols.end(), model->num_cols - count);
+  DetachedForColumnEdits detached(model, true);
+  return edits->delete_cols(model, count, cols.data());
+}
+
 namespace {
 
 // Moves x a margin into the bounds, checks that the model can be evaluated there and that its
@@ -395,9 +476,164 @@ int solve_determined(SolverModel *model, const NlpMarks &marks, const DefinedVar
   return 0;
 }
 
+// The elastic columns and the start point held aside while the elastic path runs: every way out
+// deletes the columns and puts the start point back.
+class ElasticScope {
+ public:
+  explicit ElasticScope(SolverModel *model) : model_(model), start_(model->start_point) {
+    model->start_point = nullptr;
+  }
+  ~ElasticScope() { close(); }
+  ElasticScope(const ElasticScope &) = delete;
+  ElasticScope &operator=(const ElasticScope &) = delete;
+
+  const double *start() const { return start_; }
+  int *added() { return &added_; }
+  // Returns 0 or the error of the deletion; a start point that no longer fits the model then goes.
+  int close() {
+    if (closed_) return 0;
+    closed_ = true;
+    const int rc = ctrylle_delete_elastic_vars(model_, added_);
+    if (rc == 0)
+      model_->start_point = start_;
+    else
+      std::free(start_);
+    return rc;
+  }
+
+ private:
+  SolverModel *model_;
+  double *start_;
+  int added_ = 0;
+  bool closed_ = false;
+};
+
+bool status_among(int status, std::initializer_list<int> among) {
+  return std::find(among.begin(), among.end(), status) != among.end();
+}
+
+// Walks column j from x downhill in doubling steps (at most 100), away from the objective's
+// growth; f follows the objective value.
+void walk_downhill(SolverModel *model, std::vector<double> &x, int j, double step, double *f) {
+  const double s = objective_sign(model);
+  const double lo = model->lower[j], up = model->upper[j];
+  const bool down = step < 0;
+  for (int steps = 0; steps < 100 && s * *f > -1e30 && (down ? x[j] > -kHuge : x[j] < kHuge);
+       ++steps) {
+    double t = x[j] + step;
+    if (down && lo > -1e30 && t <= lo) {
+      step = (lo - x[j]) / 2;
+      t = x[j] + step;
+    } else if (!down && up < 1e30 && t >= up) {
+      step = (up - x[j]) / 2;
+      t = x[j] + step;
+    }
+    const double kept = x[j];
+    x[j] = t;
+    int failures = 0;
+    const double next = nlpeval_objective(model, x.data(), &failures);
+    if (failures != 0 || s * next >= s * *f) {
+      x[j] = kept;
+      return;
+    }
+    step *= 2;
+    *f = next;
+  }
+}
+
+// A model without rows whose objective falls without bound along a column of steep gradient is
+// unbounded: the verdict settles the solve.
+void probe_unbounded(SolverModel *model, std::vector<double> &x, int *status, int *done) {
+  const double s = objective_sign(model);
+  int failures = 0;
+  double f = nlpeval_objective(model, x.data(), &failures);
+  if (failures != 0) return;
+  auto settled = [&] {
+    if (s * f > -1e30) return false;
+    model->lp_solution->pobj = f;
+    *done = 1;
+    *status = kStartPointUnbounded;
+    return true;
+  };
+  if (settled() || s * f >= 1e10) return;
+  const int n = model->num_cols;
+  std::vector<double> deriv(n);
+  std::vector<int> index(n);
+  int errors = 0;
+  if (ctrylle_linearize(model, x.data(), nullptr, &errors, deriv.data(), index.data(), nullptr,
+                        nullptr) != 0)
+    return;
+  for (int j = 0; j < n; ++j) {
+    const double g = s * model->obj_coef[j];
+    if (g > 1e5)
+      walk_downhill(model, x, j, -0.2, &f);
+    else if (g < -1e5)
+      walk_downhill(model, x, j, 0.2, &f);
+    else
+      continue;
+    if (settled()) return;
+  }
+}
+
+// Any other nonlinear model: elastic columns on the nonlinear rows, the elastic linear program,
+// the infeasibility reduction from the start point (or 1.333 everywhere), then the final check.
+int solve_elastic(SolverModel *model, const NlpMarks &marks, int attempt, int *status, int *done) {
+  const double penalty = model->nlp_params->nlp_elastic_penalty;
+  const double bigm = model->lp_params->lp_bigm;
+  const int m = model->num_rows;
+  ElasticScope scope(model);
+  const double *start = scope.start();
+  ZK_CALL(ctrylle_add_elastic_vars(model, penalty, scope.added()));
+  const int nA = *scope.added(), all = model->num_cols, n = all - nA;
+  const std::vector<double> lo(model->lower, model->lower + all);
+  const std::vector<double> up(model->upper, model->upper + all);
+  std::vector<double> x(all, 0.0), y(all, 0.0), q(static_cast<size_t>(m) + 1, 0.0);
+  int retry = 0;
+  if (!start || marks.nonlinear_rows < m) {
+    int lp_status = 0;
+    int rc = ctrylle_solve_lp(model, &lp_status, -1, nA, y.data(), nullptr, nullptr, 0, 0, 0);
+    // Unbounded (4) or either (6): the model columns' costs drive it; solve for feasibility.
+    if (rc == 0 && (lp_status == 4 || lp_status == 6)) {
+      retry = 1;
+      rc = ctrylle_solve_lp(model, &lp_status, -1, nA, y.data(), nullptr, nullptr, 0, 0, 1);
+    }
+    ctrylle_map_status(lp_status, rc, status);
+    if (status_among(*status,
+                     {kStartPointIterationLimit, kStartPointFailure, kStartPointOutOfMemory,
+                      kStartPointInterrupted, kStartPointTimeLimit})) {
+      if (*status != kStartPointFailure) *done = 1;
+      const int closed = scope.close();
+      return rc != 0 ? rc : closed;
+    }
+    if (*status == kStartPointInfeasible) {
+      *done = 1;
+      ZK_CALL(scope.close());
+      for (int i = 0; i < m; ++i)
+        if (row_is_nonlinear(model, i)) model->lp_solution->slacks[i] = 0.0;
+      return rc;
+    }
+  }
+  if (start)
+    std::copy(start, start + n, x.begin());
+  else
+    std::fill(x.begin(), x.end(), 1.333);
+  for (int j = 0; j < n; ++j) x[j] = std::clamp(x[j], lo[j], std::max(lo[j], up[j]));
+  ZK_CALL(ctrylle_reduce_infeasibility(model, nA, 2, status, done, penalty, bigm, q.data(),
+                                       x.data(), lo.data(), up.data(), y.data(), marks, attempt,
+                                       &retry));
+  if (m == 0) probe_unbounded(model, x, status, done);
+  ZK_CALL(scope.close());
+  if (status_among(*status, {0, kStartPointNoVerdict, kStartPointIterationLimit, kStartPointFailure,
+                             kStartPointReady})) {
+    x.resize(n);
+    final_check(model, x, start, status);
+  }
+  return 0;
+}
+
 }  // namespace
 
-int ctrylle_start_point(SolverModel *model, int *status, int *done, int *bad_row, int) {
+int ctrylle_start_point(SolverModel *model, int *status, int *done, int *bad_row, int attempt) {
   *bad_row = 0;
   if (!model->lp_solution) ZK_CALL(model_alloc_lpsolution(model));
   *done = 0;
@@ -415,6 +651,5 @@ int ctrylle_start_point(SolverModel *model, int *status, int *done, int *bad_row
   ctrylle_find_defined_vars(model, 0, marks, &defined);
   if (defined.determined)
     return solve_determined(model, marks, defined, model->start_point, status, done, bad_row);
-  *status = kStartPointReady;
-  return 0;
+  return solve_elastic(model, marks, attempt, status, done);
 }

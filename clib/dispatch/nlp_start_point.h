@@ -2,13 +2,15 @@
 // start point computed from linear programs built out of the model itself, left in the primal
 // values of the model's continuous solution. Models without nonlinear parts are left alone, and
 // a model whose nonlinear part is determined by its linear rows is solved outright by one linear
-// program and back-substitution.
+// program and back-substitution. Any other model gets elastic columns on its nonlinear rows, the
+// elastic linear program is solved and the infeasibility reduction (nlp_infeasibility.h) improves
+// the point; the elastic columns go again before the procedure returns.
 #ifndef DISPATCH_NLP_START_POINT_H
 #define DISPATCH_NLP_START_POINT_H
 
 #include <vector>
 
-struct SolverModel;
+#include "zunka.h"
 
 // Status codes of the procedure.
 constexpr int kStartPointReady = 100;
@@ -45,6 +47,15 @@ struct DefinedVars {
   int determined = 0;
 };
 
+// The column additions and deletions of the exported layer, which sits above this one: the
+// elastic columns go in and out through them. The exported layer installs them whenever it
+// makes an environment; until then no elastic columns are added.
+struct NlpColumnEdits {
+  decltype(&ZKaddVariables) add_cols;
+  decltype(&ZKdeleteVariables) delete_cols;
+};
+void ctrylle_install_column_edits(const NlpColumnEdits *edits);
+
 // Runs the procedure on `model`. On return *status holds a code above, *done is -1 (the model
 // has no nonlinear parts), 1 (the procedure settled the solve: verdict or solution in the
 // continuous solution) or 0 (a start point is left in the primal values), and *bad_row the row
@@ -70,6 +81,15 @@ void ctrylle_unit_nonlinear_coefs(SolverModel *model);
 // bounds), or k + 2 when the row numbered k (from 1) cannot be evaluated. Returns 0 or 2001.
 int ctrylle_back_substitute(SolverModel *model, double *row_value, double *x,
                             const DefinedVars &defined, int *result);
+// Appends the elastic columns of the nonlinear rows in one addition: two for an E row (+1 and
+// -1), one for L (-1) and for G (+1), none for N; each costs |penalty| (negated for a
+// maximisation), bounds 0 and infinity. The integer solution and the nonlinear row pattern are
+// kept through the addition. *added receives the number of columns.
+// Returns 0 or the error of the addition.
+int ctrylle_add_elastic_vars(SolverModel *model, double penalty, int *added);
+// Deletes the last `count` columns, keeping the start point, the integer solution and the
+// nonlinear row pattern. Returns 0 or the error of the deletion.
+int ctrylle_delete_elastic_vars(SolverModel *model, int count);
 // Sets the dual and the slack of every defining row to 0.
 void ctrylle_clear_defining_rows(const DefinedVars &defined, double *duals, double *slacks);
 

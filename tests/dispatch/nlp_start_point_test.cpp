@@ -1,13 +1,19 @@
 // The start-point procedure of the local nonlinear solver: the status mapping of its linear
 // sub-solves, models it leaves alone, determined models it solves by one linear program and
-// back-substitution (right-hand sides put back), and when the driver runs it.
+// back-substitution (right-hand sides put back), the elastic columns of other models and the
+// model as it comes back, and when the driver runs it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
+#include "core/param_blocks.h"
 #include "dispatch/nlp_start_point.h"
+#include "model/nlp_code.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "nlp/nlp_eval.h"
 #include "tests/support/nlp_expression.h"
 #include "tests/support/nlp_fixture.h"
 #include "zunka.h"
@@ -48,6 +54,23 @@ class NlpStartPointTest : public NlpModelFixture {
     load(code);
   }
   std::vector<double> rhs() const { return {model->rhs, model->rhs + model->num_rows}; }
+  // min (x0 - 1)^2 + (x1 - 2)^2 subject to x0^2 + x1^2 <= 4 (L) and x0 + x1 >= 1 (G, linear),
+  // both columns in [-10, 10]: undetermined, so the elastic path runs.
+  void load_circle(const std::vector<double> &start = {}) {
+    CodeModel code;
+    const NlpWriter w(&code);
+    code.num_vars = 2;
+    code.lower = {-10, -10};
+    code.upper = {10, 10};
+    code.objective((sq(w.x(0) - w.c(1)) + sq(w.x(1) - w.c(2))).words());
+    code.constraint('L', (sq(w.x(0)) + sq(w.x(1)) - w.c(4)).words());
+    code.constraint('G', (w.x(0) + w.x(1) - w.c(1)).words());
+    load(code);
+    if (!start.empty()) {
+      std::vector<double> s = start;
+      ASSERT_EQ(ZKloadVarStartPoint(model, s.data()), 0);
+    }
+  }
   int run(int *status, int *done, int *bad_row) {
     return ctrylle_start_point(model, status, done, bad_row, 0);
   }
@@ -145,6 +168,218 @@ TEST_F(NlpStartPointTest, AColumnNonlinearInAnUndefinedRowLeavesTheModelUndeterm
   ctrylle_find_defined_vars(model, 0, marks, &defined);
   EXPECT_TRUE(defined.defining_rows.empty());
   EXPECT_EQ(defined.determined, 0);
+}
+
+// What the procedure must give back: the model's linear data, its code and its start point.
+struct ModelShape {
+  explicit ModelShape(const SolverModel *model)
+      : cols(model->num_cols), rows(model->num_rows), nz(model->num_nz) {
+    lower.assign(model->lower, model->lower + cols);
+    upper.assign(model->upper, model->upper + cols);
+    rhs.assign(model->rhs, model->rhs + rows);
+    if (model->start_point) start.assign(model->start_point, model->start_point + cols);
+    if (const NlpCode *code = model->nlp_code) {
+      vars = code->vars.count;
+      for (const InstructionList *list : code->lists)
+        for (int r = 0; list && r < list->num_rows; ++r)
+          words.emplace_back(list->code + list->row_begin[r], list->code + list->row_end[r]);
+    }
+  }
+  bool operator==(const ModelShape &o) const {
+    return cols == o.cols && rows == o.rows && nz == o.nz && lower == o.lower && upper == o.upper &&
+           rhs == o.rhs && start == o.start && vars == o.vars && words == o.words;
+  }
+  int cols, rows, nz, vars = 0;
+  std::vector<double> lower, upper, rhs, start;
+  std::vector<std::vector<int>> words;
+};
+
+TEST_F(NlpStartPointTest, ElasticColumnsGoOnNonlinearRowsByTypeAndComeOffAgain) {
+  struct Case {
+    int sense;
+    double cost;
+  };
+  for (const Case c : {Case{1, 256.0}, Case{-1, -256.0}}) {
+    int error = 0;
+    ASSERT_EQ(ZKdeleteModel(&model), 0);
+    model = ZKcreateModel(env, &error);
+    ASSERT_EQ(error, 0);
+    // Nonlinear rows E, L, G, N, then a linear L row: columns (0, +1), (0, -1), (1, -1), (2, +1).
+    CodeModel code;
+    const NlpWriter w(&code);
+    code.sense = c.sense;
+    code.num_vars = 2;
+    code.lower = {0, 0};
+    code.upper = {5, 5};
+    code.objective((w.x(0) + w.x(1)).words());
+    for (const char type : std::string("ELGN"))
+      code.constraint(type, (sq(w.x(0)) + w.x(1) - w.c(3)).words());
+    code.constraint('L', (w.x(0) + w.x(1) - w.c(8)).words());
+    load(code);
+    const ModelShape before(model);
+    int added = 0;
+    ASSERT_EQ(ctrylle_add_elastic_vars(model, 256.0, &added), 0);
+    ASSERT_EQ(added, 4);
+    ASSERT_EQ(model->num_cols, 6);
+    const int rows[4] = {0, 0, 1, 2};
+    const double coefs[4] = {1, -1, -1, 1};
+    for (int k = 0; k < 4; ++k) {
+      const int j = 2 + k;
+      ASSERT_EQ(model->col_len[j], 1) << "column " << j;
+      EXPECT_EQ(model->a_rows[model->col_begin[j]], rows[k]) << "column " << j;
+      EXPECT_EQ(model->a_values[model->col_begin[j]], coefs[k]) << "column " << j;
+      EXPECT_EQ(model->obj_coef[j], c.cost) << "column " << j;
+      EXPECT_EQ(model->lower[j], 0.0);
+      EXPECT_EQ(model->upper[j], 1e30);
+    }
+    ASSERT_EQ(ctrylle_delete_elastic_vars(model, added), 0);
+    EXPECT_TRUE(ModelShape(model) == before) << "sense " << c.sense;
+  }
+}
+
+TEST_F(NlpStartPointTest, TheInstructionListsNeverLearnOfTheElasticColumnsInAnySolve) {
+  // A multistart run's model mirrors column additions into its code but not deletions; inside
+  // an integer search it is the other way round.
+  struct Case {
+    const char *context;
+    int global_work, mip_active;
+  };
+  for (const Case c : {Case{"plain", 0, 0}, Case{"multistart", 1, 0}, Case{"mip", 0, 1}}) {
+    int error = 0;
+    ASSERT_EQ(ZKdeleteModel(&model), 0);
+    model = ZKcreateModel(env, &error);
+    ASSERT_EQ(error, 0);
+    load_circle();
+    model->global_work = c.global_work;
+    model->lp_params->mip_active = c.mip_active;
+    const ModelShape before(model);
+    int added = 0;
+    ASSERT_EQ(ctrylle_add_elastic_vars(model, 256.0, &added), 0);
+    ASSERT_EQ(added, 1);
+    EXPECT_EQ(model->nlp_code->vars.count, 2) << c.context;
+    ASSERT_EQ(ctrylle_delete_elastic_vars(model, added), 0);
+    EXPECT_TRUE(ModelShape(model) == before) << c.context;
+    model->global_work = 0;
+    model->lp_params->mip_active = 0;
+  }
+}
+
+TEST_F(NlpStartPointTest, WithoutAStartPointTheReductionStartsFromOnePointThreeThreeThree) {
+  // x0 in [0, 1] clamps 1.333 to 1; (1, 1.333) satisfies both rows and is taken as it is.
+  CodeModel code;
+  const NlpWriter w(&code);
+  code.num_vars = 2;
+  code.lower = {0, -10};
+  code.upper = {1, 10};
+  code.objective((sq(w.x(0) - w.c(3)) + sq(w.x(1))).words());
+  code.constraint('L', (sq(w.x(0)) + sq(w.x(1)) - w.c(4)).words());
+  code.constraint('G', (w.x(0) + w.x(1) - w.c(1)).words());
+  load(code);
+  const ModelShape before(model);
+  int status = 0, done = -5, bad_row = 0;
+  ASSERT_EQ(run(&status, &done, &bad_row), 0);
+  EXPECT_EQ(status, kStartPointReady);
+  EXPECT_EQ(done, 0);
+  EXPECT_DOUBLE_EQ(model->lp_solution->x[0], 1.0);
+  EXPECT_DOUBLE_EQ(model->lp_solution->x[1], 1.333);
+  EXPECT_TRUE(ModelShape(model) == before);
+}
+
+TEST_F(NlpStartPointTest, AFarStartPointIsMovedTowardsFeasibilityAndTheModelComesBack) {
+  load_circle({9, -9});
+  const double *start = model->start_point;
+  const ModelShape before(model);
+  int status = 0, done = -5, bad_row = 0;
+  ASSERT_EQ(run(&status, &done, &bad_row), 0);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(status, kStartPointReady);
+  EXPECT_EQ(model->start_point, start);
+  EXPECT_TRUE(ModelShape(model) == before);
+  // The start point violates the circle by 158; the point left for the library less.
+  std::vector<double> slacks(2);
+  int failures = 0;
+  nlpeval_row_slacks(model, model->lp_solution->x, slacks.data(), &failures, 0, 0);
+  EXPECT_EQ(failures, 0);
+  EXPECT_LT(nlpeval_max_violation(model, slacks.data(), nullptr), 158.0);
+}
+
+TEST_F(NlpStartPointTest, AnExhaustedTimeLimitEndsTheElasticPathWithTheModelGivenBack) {
+  load_circle({9, -9});
+  ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, 1e-9), 0);
+  const ModelShape before(model);
+  int status = 0, done = 0, bad_row = 0;
+  EXPECT_EQ(run(&status, &done, &bad_row), ZKERR_TIME_LIMIT);
+  EXPECT_EQ(status, kStartPointTimeLimit);
+  EXPECT_EQ(done, 1);
+  EXPECT_TRUE(ModelShape(model) == before);
+}
+
+// f(x) = -1e6 x - x^2, the model's only nonlinear part (its objective).
+int falling_objective(SolverModel *, void *, int base, int row, int mode, const double *x, int,
+                      const int *vars, int count, double *value, double *gradient, int *) {
+  if (row - base != -1) return 0;
+  if (mode & 1) *value = -1e6 * x[0] - x[0] * x[0];
+  if (mode & 2)
+    for (int k = 0; k < count; ++k) gradient[vars[k]] = -1e6 - 2 * x[0];
+  return 0;
+}
+
+TEST_F(NlpStartPointTest, AModelWithoutRowsFallingWithoutBoundIsUnbounded) {
+  // min f(x), x >= 0, no rows: the gradient at 1.333 is below -1e5, so the probe walks x up.
+  const int begins[2] = {0, 0}, lengths[1] = {0}, no_rows[1] = {0}, objective_cols[1] = {0};
+  const double cost[1] = {0}, lower[1] = {0}, upper[1] = {1e30};
+  ASSERT_EQ(ZKloadLPData(model, 0, 1, 1, 0.0, cost, nullptr, nullptr, 0, begins, lengths, nullptr,
+                         nullptr, lower, upper),
+            0);
+  ASSERT_EQ(ZKloadNLPData(model, begins, lengths, nullptr, no_rows, 1, objective_cols, nullptr), 0);
+  ASSERT_EQ(ZKsetFDECallback(model, falling_objective, nullptr), 0);
+  int status = 0, done = 0, bad_row = 0;
+  ASSERT_EQ(run(&status, &done, &bad_row), 0);
+  EXPECT_EQ(status, kStartPointUnbounded);
+  EXPECT_EQ(done, 1);
+  EXPECT_LE(model->lp_solution->pobj, -1e30);
+}
+
+// An objective whose value (huge = true) or derivative is huge near its lower bound 0: 1e21
+// below 0.1 and x above; or x with derivative 1e25 below 0.5 and 1 above.
+int huge_near_bound(SolverModel *, void *data, int base, int row, int mode, const double *x, int,
+                    const int *vars, int count, double *value, double *gradient, int *) {
+  const bool huge_value = *static_cast<const bool *>(data);
+  if (row - base != -1) return 0;
+  if (mode & 1) *value = huge_value && x[0] < 0.1 ? 1e21 : x[0];
+  if (mode & 2)
+    for (int k = 0; k < count; ++k) gradient[vars[k]] = !huge_value && x[0] < 0.5 ? 1e25 : 1.0;
+  return 0;
+}
+
+TEST_F(NlpStartPointTest, AFinalPointWithHugeValuesIsMovedOffItsBound) {
+  struct Case {
+    bool huge_value;
+    double moved_to;
+  };
+  // From the start point 1e-5: by 0.1234 when only the value is huge, by 1 for a derivative.
+  for (Case c : {Case{true, 1e-5 + 0.1234}, Case{false, 1.0}}) {
+    int error = 0;
+    ASSERT_EQ(ZKdeleteModel(&model), 0);
+    model = ZKcreateModel(env, &error);
+    ASSERT_EQ(error, 0);
+    const int begins[2] = {0, 0}, lengths[1] = {0}, no_rows[1] = {0}, objective_cols[1] = {0};
+    const double cost[1] = {0}, lower[1] = {0}, upper[1] = {10};
+    ASSERT_EQ(ZKloadLPData(model, 0, 1, 1, 0.0, cost, nullptr, nullptr, 0, begins, lengths, nullptr,
+                           nullptr, lower, upper),
+              0);
+    ASSERT_EQ(ZKloadNLPData(model, begins, lengths, nullptr, no_rows, 1, objective_cols, nullptr),
+              0);
+    ASSERT_EQ(ZKsetFDECallback(model, huge_near_bound, &c.huge_value), 0);
+    double start[1] = {1e-5};
+    ASSERT_EQ(ZKloadVarStartPoint(model, start), 0);
+    int status = 0, done = 0, bad_row = 0;
+    ASSERT_EQ(run(&status, &done, &bad_row), 0);
+    EXPECT_EQ(status, kStartPointReady) << "huge value " << c.huge_value;
+    EXPECT_EQ(done, 0);
+    EXPECT_NEAR(model->lp_solution->x[0], c.moved_to, 1e-9) << "huge value " << c.huge_value;
+    EXPECT_EQ(model->start_point[0], 1e-5);
+  }
 }
 
 TEST_F(NlpStartPointTest, TheDriverSkipsTheProcedureForANearlyFeasibleStartPoint) {
