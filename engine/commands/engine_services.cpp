@@ -6,6 +6,8 @@
 #include "engine/core/solver_calls.h"
 #include "engine/executor/executor_services.h"
 #include "engine/executor/generation_driver.h"
+#include "engine/solve/result_summary.h"
+#include "engine/solve/solution_report.h"
 #include "engine/solve/solve_progress.h"
 #include "engine/solve/solver_params.h"
 
@@ -31,4 +33,5 @@ void installEngineServices() {
   installConditionEvaluator();
   installStructuralRun();
   installGenerationServices(GenerationServices{loadSolverParameters, installGenerationProgress});
+  installSolutionReportServices(SolutionReportServices{OUTSOL, RESULTSUMMARY});
 }

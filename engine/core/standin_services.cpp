@@ -69,21 +69,6 @@ int32_t GETVARPRIMAL(TPOTYPE *tpo, const char *name, const int32_t *length, doub
 
 void STOREINCUMBENT(WORKAREA *, TPOTYPE *, const double *) {}
 
-void OUTSOL(WORKAREA *work, TPOTYPE *tpo, const int32_t *all_values, const char *, const int32_t *,
-            const char *, const int32_t *, const int32_t *) {
-  showNotYetAvailable(work, tpo, *all_values == 1 ? "SOLU" : "NONZ");
-}
-
-void RESULTSUMMARY(WORKAREA *, TPOTYPE *) {}
-
-void RANGERPT(WORKAREA *work, TPOTYPE *tpo) {
-  showNotYetAvailable(work, tpo, "RANGE");
-}
-
-void TSTOPT(WORKAREA *, TPOTYPE *, int32_t *valid) {
-  *valid = -1;
-}
-
 void SETSYNTAX(TPOTYPE *tpo, const int32_t *syntax) {
   tpo->ROWSYNTAX = *syntax;
   if (*syntax == 1 && tpo->SYNTAXONCE == 0) {

@@ -39,21 +39,6 @@ TPO_EXPORT int32_t GETVARPRIMAL(TPOTYPE *tpo, const char *name, const int32_t *l
 // model is generated yet, so no solver column maps to a variable).
 void STOREINCUMBENT(WORKAREA *work, TPOTYPE *tpo, const double *primal);
 
-// ---- Solver interface: the solution and range reports ----
-
-// The solution report: every value (*all_values 1, SOLU) or the nonzero ones (0, NONZ), under the
-// optional header (*header_length characters), of the named object only when *name_length > 0;
-// *summary -1 when the caller printed the result summary first. Stand-in: not yet available.
-void OUTSOL(WORKAREA *work, TPOTYPE *tpo, const int32_t *all_values, const char *header,
-            const int32_t *header_length, const char *name, const int32_t *name_length,
-            const int32_t *summary);
-// The solver status summary. Stand-in: writes nothing (the report that follows it tells).
-void RESULTSUMMARY(WORKAREA *work, TPOTYPE *tpo);
-// The range report of the held solution. Stand-in: not yet available.
-void RANGERPT(WORKAREA *work, TPOTYPE *tpo);
-// *valid true (-1) when the held solution belongs to the current model. Stand-in: true.
-void TSTOPT(WORKAREA *work, TPOTYPE *tpo, int32_t *valid);
-
 // ---- Model generator: the syntax switch ----
 
 // ROWSYNTAX := *syntax (0 the modelling language, 1 the solver library's row syntax). The first
