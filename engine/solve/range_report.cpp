@@ -165,11 +165,13 @@ struct RangeReport {
       showMessage(tpo, kUndefinedMessage);
       return false;
     }
-    if (constraints() <= 0) return true;
+    // The generator loads a dummy constraint into a model without rows of its own; it belongs to
+    // no model row and makes no section.
+    const std::vector<int32_t> rows = rowsByConstraint();
+    if (std::all_of(rows.begin(), rows.end(), [](int32_t i) { return i == 0; })) return true;
     outputBlankLine(tpo, tpo->OUTUNIT);
     sectionTitle(tpo, g, "Righthand Side Ranges:");
     headings(tpo, g, "Row", "RHS");
-    const std::vector<int32_t> rows = rowsByConstraint();
     for (int32_t c = 1; c <= constraints(); ++c) {
       if (rows[static_cast<size_t>(c)] != 0) row(rows[static_cast<size_t>(c)], c);
     }

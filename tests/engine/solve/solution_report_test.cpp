@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/model_text.h"
+#include "engine/core/workmem.h"
 #include "engine/solve/solve_status.h"
 #include "tests/engine/solve/solved_model.h"
 
@@ -74,6 +76,196 @@ TEST_F(SolutionReport, DefaultLayoutHasTwoColumnsEndingInColumn80) {
   };
   EXPECT_EQ(report(), expected);
   EXPECT_TRUE(messages().empty());
+}
+
+// Without dual values the second column goes, and the names get the room of one column.
+TEST_F(SolutionReport, OneColumnWithoutDualValues) {
+  storeProduction();
+  tpo->TERSEO = 1;
+  tpo->SOLINDIC = 0;
+  const std::vector<std::string> expected = {
+      "",
+      " [Error Code:  196]",
+      "",
+      "  A dual solution does not exist for this model.  Only the",
+      "  primal will be displayed.",
+      "",
+      "",
+      "  Model Title: Production plan",
+      "                                                    Variable           Value",
+      "                                                           A        60.00000",
+      "                                                           C        30.00000",
+      "",
+      "                                                         Row    Slack or Surplus",
+      "                                                      PROFIT        2100.000",
+      "                                                     A_LIMIT        0.000000",
+      "                                                     C_LIMIT        20.00000",
+      "                                                       LABOR        0.000000",
+      "",
+  };
+  EXPECT_EQ(report(), expected);
+  EXPECT_EQ(messages(), (std::vector<int32_t>{196}));
+  // Messages off: no message, and the variables keep their reduced-cost column.
+  host.calls.clear();
+  const std::vector<std::string> quiet = report(kReportAll, "", "", 0);
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(quiet[2],
+            "                                Variable           Value        Reduced Cost");
+  EXPECT_EQ(quiet[6],
+            "                                                         Row    Slack or Surplus");
+}
+
+// Each setting that takes the second column away: no dual computations, K-best solutions, an
+// integer model without duals (which also keeps message 196 back).
+TEST_F(SolutionReport, SettingsThatLeaveOneColumn) {
+  storeProduction();
+  tpo->TERSEO = 1;
+  const std::string one_column =
+      "                                                    Variable           Value";
+  tpo->DUALCO = 0;
+  EXPECT_EQ(report()[2], one_column);
+  tpo->DUALCO = 1;
+  tpo->NEXTBEST = 3;
+  EXPECT_EQ(report()[2], one_column);
+  tpo->NEXTBEST = 0;
+  tpo->SOLINDIC = 0;
+  tpo->NGENINT = 1;
+  EXPECT_EQ(report()[2], one_column);
+  EXPECT_TRUE(messages().empty());
+}
+
+// The header form: the header line, then bare number columns.
+TEST_F(SolutionReport, HeaderFormHasNoTitlesAndNoNames) {
+  storeProduction();
+  const std::vector<std::string> expected = {
+      " Plan of the week",
+      "         60.00000            0.000000",
+      "         30.00000            0.000000",
+      "         2100.000            1.000000",
+      "         0.000000            5.000000",
+      "         20.00000            0.000000",
+      "         0.000000            15.00000",
+      "",
+  };
+  tpo->TERSEO = 1;
+  EXPECT_EQ(report(kReportAll, "Plan of the week"), expected);
+}
+
+// Nonzeros only: variables at zero (or within CUTOFF of it) and rows with slack are left out.
+TEST_F(SolutionReport, NonzerosModeListsNonzeroVariablesAndBindingRows) {
+  storeProduction();
+  tpo->TERSEO = 1;
+  setVariable("C", 1e-10);
+  setRow("LABOR", 1e-12, 15.0);
+  const std::vector<std::string> expected = {
+      "",
+      "  Model Title: Production plan",
+      "                                Variable           Value        Reduced Cost",
+      "                                       A        60.00000            0.000000",
+      "",
+      "                                     Row    Slack or Surplus      Dual Price",
+      "                                 A_LIMIT        0.000000            5.000000",
+      "                                   LABOR        0.000000            15.00000",
+      "",
+  };
+  EXPECT_EQ(report(kReportNonzeros), expected);
+  // Any other mode: nonzero variables, every row.
+  EXPECT_EQ(report(2).size(), expected.size() + 2);
+}
+
+// Attribute variables are listed attribute by attribute although they are stored member by
+// member; the name filter picks an attribute with all its members, and leaves out the
+// model-class block.
+TEST_F(SolutionReport, AttributesInOrderAndTheNameFilter) {
+  generate({"SETS:", "S / S1 S2 /: X, XY;", "ENDSETS", "MIN = @SUM(S(I): X(I) + 2 * XY(I));",
+            "@FOR(S(I): X(I) + XY(I) >= I);", "END"});
+  setVariable("X( S1)", 1.0);
+  setVariable("X( S2)", 2.0);
+  setVariable("XY( S1)", 0.0, 1.0);
+  setVariable("XY( S2)", 0.0, 1.0);
+  solved(kStatusOptimal, 3.0);
+  tpo->TERSEO = 1;
+  const std::vector<std::string> all = report(kReportAll);
+  const std::vector<std::string> variables(all.begin(), all.begin() + 5);
+  EXPECT_EQ(variables,
+            (std::vector<std::string>{
+                "                                Variable           Value        Reduced Cost",
+                "                                  X( S1)        1.000000            0.000000",
+                "                                  X( S2)        2.000000            0.000000",
+                "                                 XY( S1)        0.000000            1.000000",
+                "                                 XY( S2)        0.000000            1.000000",
+            }));
+  tpo->TERSEO = 0;
+  EXPECT_EQ(report(kReportAll, "", "x"),
+            (std::vector<std::string>{
+                "                                Variable           Value        Reduced Cost",
+                "                                  X( S1)        1.000000            0.000000",
+                "                                  X( S2)        2.000000            0.000000",
+                "",
+            }));
+  EXPECT_EQ(report(kReportAll, "", "X( s2 )").size(), 3u);
+}
+
+TEST_F(SolutionReport, NumbersWithExponentsAlignOnTheirMantissas) {
+  storeProduction();
+  tpo->TERSEO = 1;
+  setVariable("A", 12345678.0, -0.5);
+  setVariable("C", 0.0000123, 0.0);
+  const std::vector<std::string> lines = report();
+  EXPECT_EQ(lines[3],
+            "                                       A       0.1234568E+08      -0.5000000");
+  EXPECT_EQ(lines[4],
+            "                                       C       0.1230000E-04        0.000000");
+}
+
+// A line width that leaves no room for the names: message 239 and nothing else.
+TEST_F(SolutionReport, TooNarrowForTheNames) {
+  storeProduction();
+  tpo->TERSEO = 1;
+  tpo->LINLEN = 64;
+  tpo->PRECIS = 17;
+  EXPECT_EQ(report(),
+            (std::vector<std::string>{"", " [Error Code:  239]", "",
+                                      "  A report is too wide to display. Increase the page",
+                                      "  width limit and try again.", ""}));
+  EXPECT_EQ(messages(), (std::vector<int32_t>{239}));
+}
+
+// A solution that does not fit the current text is still shown, after message 92; a missing
+// attribute table ends the report after the scalar variables with message 88.
+TEST_F(SolutionReport, WarningsOnWhatTheReportCannotVouchFor) {
+  storeProduction();
+  tpo->TERSEO = 1;
+  ASSERT_EQ(appendModelLine(work, tpo, "! changed;"), TextStatus::kDone);
+  const std::vector<std::string> warned = report();
+  EXPECT_EQ(warned[3], "  Warning: The current solution may be nonoptimal/infeasible");
+  EXPECT_EQ(warned.size(), 18u);  // the message, then the report as before
+  EXPECT_EQ(messages(), (std::vector<int32_t>{92}));
+  keepModelLines(tpo, tpo->NLINES - 1);
+  host.calls.clear();
+  tpo->NNONUNIQ = 2;
+  report();
+  EXPECT_EQ(messages(), (std::vector<int32_t>{66}));
+  tpo->NNONUNIQ = 0;
+
+  host.calls.clear();
+  tpo->NSETS = 1;
+  RLSBLK(tpo, &tpo->SETIBLK[kLASTUB]);
+  const std::vector<std::string> cut = report();
+  ASSERT_EQ(cut.size(), 10u);
+  EXPECT_EQ(cut[4], "                                       C        30.00000            0.000000");
+  EXPECT_EQ(cut[8], "  Solution is currently undefined.");
+  EXPECT_EQ(messages(), (std::vector<int32_t>{88}));
+}
+
+// Each listed item goes to the graphical host with its two values.
+TEST_F(SolutionReport, TheHostReceivesEveryListedItem) {
+  storeProduction();
+  tpo->TERSEO = 1;
+  report(kReportNonzeros);
+  EXPECT_EQ(host.callsNamed({"RECVAR"}),
+            (std::vector<std::string>{"RECVAR(A,60,0)", "RECVAR(C,30,0)", "RECVAR(A_LIMIT,0,5)",
+                                      "RECVAR(LABOR,0,15)"}));
 }
 
 }  // namespace
