@@ -24,16 +24,8 @@ int32_t SOLVER(WORKAREA *work, TPOTYPE *tpo, const int32_t *request, const int32
 void DODEBUG(WORKAREA *work, TPOTYPE *tpo, const int32_t *option1, const int32_t *option2,
              const int32_t *option3);
 
-// ---- Solver interface: incumbent values for the callable library ----
+// ---- Solver interface: incumbents of integer and global solves ----
 
-// The primal values of the named scalar variable (one value) or attribute (one per member) of
-// the latest incumbent of the running or last integer or global solve, into values. The name is
-// *length characters, or (length 0) read up to its first blank or NUL. Result 0 with the values;
-// 1 when the name names neither a scalar variable nor an attribute; 2 when no work memory is
-// attached, no integer or global solve has run, or it has no incumbent yet. Stand-in: 2 for
-// every name that is found (no solve runs yet), 1 for the others.
-TPO_EXPORT int32_t GETVARPRIMAL(TPOTYPE *tpo, const char *name, const int32_t *length,
-                                double *values);
 // Stores the values of a new incumbent, one per solver column, into the primal value array by
 // the solution store's column rule (reduced costs untouched). Stand-in: stores nothing (no solver
 // model is generated yet, so no solver column maps to a variable).

@@ -2,6 +2,7 @@
 #include "engine/solve/solution_report.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/core/message_routine.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/names.h"
+#include "engine/core/progress_fields.h"
 #include "engine/core/workmem.h"
 #include "engine/executor/model_stats.h"
 #include "engine/executor/squeeze.h"
@@ -194,6 +196,41 @@ bool visitReportVariables(const WORKAREA *work, const TPOTYPE *tpo,
     }
   }
   return true;
+}
+
+int32_t GETVARPRIMAL(TPOTYPE *tpo, const char *name, const int32_t *length, double *values) {
+  const WORKAREA *work = tpo->WORKADDR;
+  if (work == nullptr) return kPrimalNoValues;
+  const size_t limit = *length > 0 ? static_cast<size_t>(*length) : kNameLen + 1;
+  std::string key;
+  while (key.size() < limit && name[key.size()] != '\0' &&
+         (*length > 0 || name[key.size()] != ' ')) {
+    key += name[key.size()];
+  }
+  const auto legal = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  if (key.empty() || key.size() > static_cast<size_t>(kNameLen) ||
+      std::isdigit(static_cast<unsigned char>(key[0])) ||
+      !std::all_of(key.begin(), key.end(), legal)) {
+    return kPrimalUnknownName;
+  }
+  for (char &c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  int32_t kind = 0;
+  int32_t entry = 0;
+  FNDSYM(work, tpo, key.c_str(), &kind, &entry);
+  if (entry == 0 || (kind != kSymScalar && kind != kSymAttribute)) return kPrimalUnknownName;
+  const bool incumbent = (tpo->SOLVKIND == 1 || tpo->SOLVKIND == 3) &&
+                         std::fabs(tpo->SOLVPROGD[kProgBestObjective]) < tpo->BIGNUM;
+  if (!incumbent) return kPrimalNoValues;
+  if (kind == kSymScalar) {
+    values[0] = blockDblAt(work, tpo, tpo->VARPRIMAL, entry);
+    return kPrimalDone;
+  }
+  const int32_t g = attributeSet(work, tpo, entry);
+  for (int32_t m = 1; m <= setMembers(work, tpo, g); ++m) {
+    values[m - 1] =
+        blockDblAt(work, tpo, tpo->VARPRIMAL, attributeVariable(work, tpo, g, entry, m));
+  }
+  return kPrimalDone;
 }
 
 void NAMEMATCH(const char *pattern, const char *name, const int32_t *pattern_length,

@@ -59,4 +59,17 @@ void OUTVARLINE(WORKAREA *work, TPOTYPE *tpo, const int32_t *j, const int32_t *d
 void NAMEMATCH(const char *pattern, const char *name, const int32_t *pattern_length,
                const int32_t *name_length, int32_t *result);
 
+// Results of GETVARPRIMAL.
+inline constexpr int32_t kPrimalDone = 0;
+inline constexpr int32_t kPrimalUnknownName = 1;  // neither a scalar variable nor an attribute
+inline constexpr int32_t kPrimalNoValues = 2;     // no work memory, or no incumbent right now
+
+// The primal values of the named scalar variable (values[0]) or attribute (one value per member,
+// in member order: values must hold as many doubles as the attribute's set has members) while an
+// integer or global solve (SOLVKIND 3 or 1) has an incumbent (a best objective below the engine's
+// infinity). The name is *length characters, or with *length 0 or less read up to its first blank
+// or NUL; at most 64 characters of letters, digits and underscores, case ignored.
+TPO_EXPORT int32_t GETVARPRIMAL(TPOTYPE *tpo, const char *name, const int32_t *length,
+                                double *values);
+
 #endif

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/model_text.h"
+#include "engine/core/progress_fields.h"
 #include "engine/core/workmem.h"
 #include "engine/solve/solve_status.h"
 #include "tests/engine/solve/solved_model.h"
@@ -266,6 +267,36 @@ TEST_F(SolutionReport, TheHostReceivesEveryListedItem) {
   EXPECT_EQ(host.callsNamed({"RECVAR"}),
             (std::vector<std::string>{"RECVAR(A,60,0)", "RECVAR(C,30,0)", "RECVAR(A_LIMIT,0,5)",
                                       "RECVAR(LABOR,0,15)"}));
+}
+
+// The incumbent's values of a variable or attribute, while an integer or global solve has one.
+TEST_F(SolutionReport, IncumbentValuesByName) {
+  generate({"SETS:", "S / S1 S2 S3 S4 S5 /: X;", "ENDSETS", "MIN = Z + @SUM(S(I): X(I));",
+            "@FOR(S(I): X(I) >= I);", "Z >= 1;", "END"});
+  for (int32_t m = 1; m <= 5; ++m) setVariable("X( S" + std::to_string(m) + ")", m);
+  setVariable("Z", 1.5);
+  const auto primal = [&](const char *name, std::vector<double> &values) {
+    const int32_t up_to_blank = 0;
+    values.assign(6, -1.0);
+    return GETVARPRIMAL(tpo, name, &up_to_blank, values.data());
+  };
+  std::vector<double> values;
+  // Outside an integer or global solve, or before its first incumbent: no values.
+  EXPECT_EQ(primal("X", values), kPrimalNoValues);
+  tpo->SOLVKIND = 3;
+  tpo->SOLVPROGD[kProgBestObjective] = tpo->BIGNUM;
+  EXPECT_EQ(primal("X", values), kPrimalNoValues);
+  tpo->SOLVPROGD[kProgBestObjective] = 16.5;
+  EXPECT_EQ(primal("x more", values), kPrimalDone);
+  EXPECT_EQ(values, (std::vector<double>{1, 2, 3, 4, 5, -1}));
+  EXPECT_EQ(primal("Z", values), kPrimalDone);
+  EXPECT_EQ(values[0], 1.5);
+  for (const char *other : {"S", "Y", "X(1)", "", "9Z"}) {
+    EXPECT_EQ(primal(other, values), kPrimalUnknownName) << other;
+  }
+  tpo->WORKADDR = nullptr;
+  EXPECT_EQ(primal("Z", values), kPrimalNoValues);
+  tpo->WORKADDR = work;
 }
 
 }  // namespace
