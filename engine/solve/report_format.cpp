@@ -5,10 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/core/line_output.h"
 #include "engine/core/list_form.h"
+#include "engine/core/model_tables.h"
 #include "engine/core/workmem.h"
+#include "engine/executor/fixed_variable_solver.h"
+#include "engine/executor/scalar_row.h"
 #include "engine/language/text_snapshot.h"
 #include "engine/solve/solve_status.h"
 
@@ -90,6 +94,30 @@ void TSTOPT(const WORKAREA *work, const TPOTYPE *tpo, int32_t *result) {
                       status == kStatusCutoff || (status == kStatusFeasible && tpo->OBJROW == 0);
   if (!usable) return;
   *result = SAMTXT(work, tpo, &tpo->TXTSNAPBLK[kSnapSolve], &tpo->TXTSNAPLEN[kSnapSolve]);
+}
+
+void FDROWDERIV(WORKAREA *work, TPOTYPE *tpo, const int32_t *row, const int32_t *variable,
+                double *derivative, int32_t *status) {
+  // A power of two, so that x + step - x is exact wherever x is not much above 2^40.
+  constexpr double kStep = 1.0 / 4096.0;
+  *status = kDerivativeFailed;
+  if (!isLiveBlock(tpo, tpo->VARPRIMAL)) return;
+  const double x = getBlkDbl(work, tpo, tpo->VARPRIMAL, *variable);
+  putBlkDbl(work, tpo, tpo->VARPRIMAL, *variable, x + kStep);
+  std::vector<int32_t> tuple;
+  ScalarRowCode code;
+  if (loadScalarRow(work, tpo, *row, &tuple, &code)) {
+    const std::vector<int32_t> ilist = copyInstructionList(work, tpo);
+    double value = 0.0;
+    double guide = 0.0;
+    int32_t evaluation = 0;
+    EVLROW(work, tpo, &code, ilist.data(), &value, &evaluation, &guide);
+    if (evaluation == 0) {
+      *derivative = (value - blockDblAt(work, tpo, tpo->ROWSLACK, *row)) / kStep;
+      *status = kDerivativeDone;
+    }
+  }
+  putBlkDbl(work, tpo, tpo->VARPRIMAL, *variable, x);
 }
 
 void NOEXPZERO(char *text, const int32_t *length) {

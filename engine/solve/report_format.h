@@ -39,6 +39,17 @@ void SHOWTITLE(WORKAREA *work, TPOTYPE *tpo, const TPOUNIT *unit, const int32_t 
 // solve's text snapshot); else 0.
 void TSTOPT(const WORKAREA *work, const TPOTYPE *tpo, int32_t *result);
 
+// Statuses of FDROWDERIV.
+inline constexpr int32_t kDerivativeDone = 0;
+inline constexpr int32_t kDerivativeFailed = 1;  // the row could not be evaluated
+
+// The derivative of model row *row with respect to variable *variable at the stored solution, by
+// a forward difference: the row is evaluated with the variable's primal value raised by 2^-12,
+// and its difference to the row's stored slack divided by that step. The variable's value is put
+// back in every case.
+void FDROWDERIV(WORKAREA *work, TPOTYPE *tpo, const int32_t *row, const int32_t *variable,
+                double *derivative, int32_t *status);
+
 // True under the graphical hosts (platform codes 13 and 14), which show a progress indicator while
 // a report is built.
 inline bool isWindowedHost(const TPOTYPE *tpo) {

@@ -189,4 +189,30 @@ TEST_F(Reportable, DependsOnTheStatusAndTheObjective) {
   }
 }
 
+// The derivative of a row by a forward difference at the stored solution; the variable keeps its
+// value whether the row can be evaluated or not.
+TEST_F(Reportable, RowDerivativesByForwardDifference) {
+  generate(
+      {"MAX = 20 * A + 30 * C + D;", "[LABOR] A + 2 * C <= 120;", "[LOGS] @LOG(D) <= 1;", "END"},
+      false);
+  setVariable("A", 60.0);
+  setVariable("C", 30.0);
+  setVariable("D", -1.0);
+  solved(kStatusOptimal, 2100.0);
+  double derivative = 0.0;
+  int32_t status = -1;
+  const int32_t labor = row("LABOR");
+  const int32_t c = variable("C");
+  FDROWDERIV(work, tpo, &labor, &c, &derivative, &status);
+  EXPECT_EQ(status, kDerivativeDone);
+  EXPECT_NEAR(derivative, 2.0, 1e-9);
+  EXPECT_EQ(getBlkDbl(work, tpo, tpo->VARPRIMAL, c), 30.0);
+
+  const int32_t logs = row("LOGS");
+  const int32_t d = variable("D");
+  FDROWDERIV(work, tpo, &logs, &d, &derivative, &status);
+  EXPECT_EQ(status, kDerivativeFailed);
+  EXPECT_EQ(getBlkDbl(work, tpo, tpo->VARPRIMAL, d), -1.0);
+}
+
 }  // namespace

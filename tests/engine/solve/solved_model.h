@@ -37,10 +37,10 @@ class SolvedModelTest : public ::testing::Test {
   }
   void TearDown() override { DELETEZUNKA(tpo); }
 
-  // Compiles and generates the model (as a linear program, so that the library holds its LP
-  // data).
-  void generate(const std::vector<std::string> &lines) {
-    tpo->LINEAR = 1;
+  // Compiles and generates the model; a linear one as a linear program, so that the library holds
+  // its LP data.
+  void generate(const std::vector<std::string> &lines, bool linear = true) {
+    tpo->LINEAR = linear ? 1 : 0;
     ASSERT_EQ(startModelText(work, tpo), TextStatus::kDone);
     for (const std::string &l : lines) ASSERT_EQ(appendModelLine(work, tpo, l), TextStatus::kDone);
     const int32_t count = 0, no = 0, outline = 0;
