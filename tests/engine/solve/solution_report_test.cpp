@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/model_release.h"
 #include "engine/core/model_text.h"
 #include "engine/core/progress_fields.h"
 #include "engine/core/workmem.h"
@@ -267,6 +268,34 @@ TEST_F(SolutionReport, TheHostReceivesEveryListedItem) {
   EXPECT_EQ(host.callsNamed({"RECVAR"}),
             (std::vector<std::string>{"RECVAR(A,60,0)", "RECVAR(C,30,0)", "RECVAR(A_LIMIT,0,5)",
                                       "RECVAR(LABOR,0,15)"}));
+}
+
+// A stochastic program lists the stage-0 part only, without the objective row and in one
+// column; once released, the model reports as an ordinary one.
+TEST_F(SolutionReport, AStochasticProgramListsItsFirstStage) {
+  storeProduction();
+  tpo->TERSEO = 1;
+  tpo->STOCIND = 1;
+  tpo->VARSTGBLK = engine.ints({0, 1});
+  // C_LIMIT belongs to stage 1; LABOR has no stage of its own and counts as stage 0.
+  tpo->ROWSTGBLK = engine.ints({0, 0, 1, MAXINT});
+  const std::vector<std::string> expected = {
+      "",
+      "  Model Title: Production plan",
+      "",
+      " Stage 0 Solution",
+      " ----------------",
+      "                                                    Variable           Value",
+      "                                                           A        60.00000",
+      "",
+      "                                                         Row    Slack or Surplus",
+      "                                                     A_LIMIT        0.000000",
+      "                                                       LABOR        0.000000",
+      "",
+  };
+  EXPECT_EQ(report(), expected);
+  RLSSTOCH(tpo);
+  EXPECT_EQ(report().size(), 12u);
 }
 
 // The incumbent's values of a variable or attribute, while an integer or global solve has one.
