@@ -89,6 +89,9 @@ TpoEnv *ZKcreateEnvTpo(void) {
     return nullptr;
   }
   INIT(env->engineState);
+  // Without a solver environment the engine still runs its commands; model actions then report
+  // the library's failure.
+  CREATEZUNKA(env->engineState);
   clearFloatingPointFlags();
   return env;
 }

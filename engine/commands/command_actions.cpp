@@ -19,6 +19,7 @@
 #include "engine/core/message_routine.h"
 #include "engine/core/output_diversion.h"
 #include "engine/core/standin_services.h"
+#include "engine/solve/model_actions.h"
 #include "engine/core/workmem.h"
 #include "engine/io/model_entry.h"
 

@@ -4,12 +4,15 @@
 #include "engine/commands/api_settings.h"
 #include "engine/commands/set_command.h"
 #include "engine/core/solver_calls.h"
+#include "engine/datalinks/db_connection.h"
 #include "engine/executor/executor_services.h"
 #include "engine/executor/generation_driver.h"
+#include "engine/solve/model_actions.h"
 #include "engine/solve/result_summary.h"
 #include "engine/solve/solution_report.h"
 #include "engine/solve/solve_progress.h"
 #include "engine/solve/solver_params.h"
+#include "ext/sheetlink/sheetlink.h"
 
 namespace {
 
@@ -26,6 +29,12 @@ int32_t installGenerationProgress(TPOTYPE *tpo) {
   return ZKsetCallbackZ(&tpo->SOLVMODEL, &routine, &data);
 }
 
+// The data links' sessions last one outermost model request.
+void endLinkSessions(TPOTYPE *tpo) {
+  CLOSEODBC(tpo);
+  XLXEXIT(&tpo->XLSESSION);
+}
+
 }  // namespace
 
 void installEngineServices() {
@@ -34,4 +43,6 @@ void installEngineServices() {
   installStructuralRun();
   installGenerationServices(GenerationServices{loadSolverParameters, installGenerationProgress});
   installSolutionReportServices(SolutionReportServices{OUTSOL, RESULTSUMMARY});
+  installModelActionServices(ModelActionServices{SOLVER, nullptr});
+  installModelActionHooks(ModelActionHooks{nullptr, endLinkSessions});
 }

@@ -11,6 +11,7 @@
 #include "engine/core/command_tokens.h"
 #include "engine/core/message_routine.h"
 #include "engine/core/standin_services.h"
+#include "engine/solve/model_actions.h"
 #include "engine/solve/range_report.h"
 #include "engine/solve/report_format.h"
 #include "engine/solve/result_summary.h"

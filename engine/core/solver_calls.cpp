@@ -464,6 +464,18 @@ int32_t ZKgetSolutionStatusZ(void *const *model, int32_t *status) {
   return ZKgetSolutionStatus(modelOf(model), status);
 }
 
+int32_t ZKsolveMIPZ(void *const *model, int32_t *status) {
+  return ZKsolveMIP(modelOf(model), status);
+}
+
+int32_t ZKsolveGOPZ(void *const *, int32_t *) {
+  return notSupported();
+}
+
+int32_t ZKsolveSPZ(void *const *, int32_t *) {
+  return notSupported();
+}
+
 int32_t ZKgetPrimalSolutionZ(void *const *model, double *x) {
   return ZKgetPrimalSolution(modelOf(model), x);
 }

@@ -23,26 +23,12 @@ const char *commandOfLine(const TPOTYPE *tpo) {
   return match.kind == CommandMatchKind::kSelected ? CMDTABLE[match.row].keyword : "";
 }
 
-// The keyword of the first command that makes the model-action request.
-const char *commandOfRequest(int32_t request) {
-  for (int32_t row = 1; row <= kCommandRows; ++row) {
-    if (CMDTABLE[row].solver_request == request) return CMDTABLE[row].keyword;
-  }
-  return "";
-}
-
 }  // namespace
 
 void showNotYetAvailable(WORKAREA *work, TPOTYPE *tpo, const char *keyword) {
   std::memset(tpo->MSGTEXT, ' ', sizeof tpo->MSGTEXT);
   std::memcpy(tpo->MSGTEXT, keyword, std::min(std::strlen(keyword), sizeof tpo->MSGTEXT));
   ERRMSH(work, tpo, &kNotYetAvailableMessage);
-}
-
-int32_t SOLVER(WORKAREA *work, TPOTYPE *tpo, const int32_t *request, const int32_t *,
-               const int32_t *, const int32_t *, const int32_t *, const char *, const int32_t *) {
-  showNotYetAvailable(work, tpo, commandOfRequest(*request));
-  return 0;
 }
 
 void DODEBUG(WORKAREA *work, TPOTYPE *tpo, const int32_t *, const int32_t *, const int32_t *) {

@@ -13,13 +13,8 @@
 // Shows the not-yet-available message for the command keyword (NUL-terminated).
 void showNotYetAvailable(WORKAREA *work, TPOTYPE *tpo, const char *keyword);
 
-// ---- Solver interface: the model-action dispatcher and the debugger ----
+// ---- Solver interface: the model debugger ----
 
-// Carries out a model action by request code; returns a logical (odd = done). Stand-in: not
-// yet available for the command that makes the request; result 0.
-int32_t SOLVER(WORKAREA *work, TPOTYPE *tpo, const int32_t *request, const int32_t *arg1,
-               const int32_t *arg2, const int32_t *arg3, const int32_t *arg4, const char *text,
-               const int32_t *length);
 // The model debugger. Stand-in: not yet available.
 void DODEBUG(WORKAREA *work, TPOTYPE *tpo, const int32_t *option1, const int32_t *option2,
              const int32_t *option3);

@@ -541,11 +541,27 @@ void Generation::postCounters() {
   tpo_->GENNLFLAG = nl_nonzeros_ > 0 ? 1 : 0;
   tpo_->GENQPFLAG = qc_nonzeros_ > 0 ? 1 : 0;
   tpo_->NGENINT = integers_;
+  // The size the solve reads: an empty model (every row solved by the structural analyzer) is
+  // settled without the solver.
+  tpo_->NGENVARS = tpo_->MODSTAT[kStatVariables];
+  tpo_->NGENROWS = tpo_->MODSTAT[kStatConstraints];
+  tpo_->NGENCONS = std::max(rows_ - 1, 0);
+  tpo_->NGENNLROWS = nl_rows_;
+  tpo_->NGENNLVARS = nl_columns_;
 }
 
 bool Generation::run(int32_t count, const int32_t *submodels) {
   if (!reset() || !variableVectors() || !runTimeValues() || !analyse(count, submodels)) {
     return false;
+  }
+  // An empty listed submodel leaves the analyzer nothing to order (the orders of an earlier
+  // generation are not this one's): the generated model is empty.
+  if (tpo_->ANABLK[kColPos] == 0) {
+    RLSBLK(tpo_, &tpo_->GENPOSBLK);
+    tpo_->NGENCOLS = 0;
+    postCounters();
+    SAVTXT(work_, tpo_, &tpo_->TXTSNAPBLK[kSnapGenerate], &tpo_->TXTSNAPLEN[kSnapGenerate]);
+    return !stopped();
   }
   if (!separateFixed()) return false;
   tpo_->STOCIND = tpo_->SPSTAGES - 1;

@@ -224,8 +224,10 @@ const TranslationRow kTranslation[] = {
      [](const TPOTYPE *t) { return double(t->SECORD); }},
     {ZK_DPARAM_MIP_BIGM_FOR_INTTOL, true, Target::kBoth,
      [](const TPOTYPE *t) { return t->BIGMVL; }},
+    // REFRAQ 0 ("solver decides") stays 0: the simplex then picks the frequency by the model's
+    // size.
     {ZK_IPARAM_SPLEX_REFACFRQ, false, Target::kBoth,
-     [](const TPOTYPE *t) { return t->REFRAQ == 0 ? 200.0 : double(t->REFRAQ); }},
+     [](const TPOTYPE *t) { return double(t->REFRAQ); }},
     {ZK_IPARAM_STOC_DEBUG_MASK, false, Target::kModel, [](const TPOTYPE *) { return 7.0; },
      [](const TPOTYPE *t) { return t->TRACELVL > 0; }},
     {ZK_IPARAM_STOC_ITER_LIM, false, Target::kModel, iterationLimit},

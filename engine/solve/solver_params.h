@@ -14,10 +14,10 @@
 // Sets the translated parameters on the solver environment SOLVENV and the solver model
 // SOLVMODEL (some on the model only; the model's setters pass the stochastic ones on),
 // in the fixed order of the translation. Reads the working engine parameters, the model-class
-// code (MODSTAT[kStatClass]), the stochastic indicator STOCIND, the generated model's counts, the trace level
-// and the seconds elapsed since the request started; stores the multistart count in MSTARTCNT.
-// A setter that fails does not stop the translation; the first failure of a call shows message
-// 191 with "ZKsetParameter" and the library's code.
+// code (MODSTAT[kStatClass]), the stochastic indicator STOCIND, the generated model's counts, the
+// trace level and the seconds elapsed since the request started; stores the multistart count in
+// MSTARTCNT. A setter that fails does not stop the translation; the first failure of a call shows
+// message 191 with "ZKsetParameter" and the library's code.
 void SETAPIPARS(TPOTYPE *tpo);
 
 // The override layers. When "ZUNKA.PAR" (or "zunka.par") exists in the current folder, the

@@ -15,6 +15,7 @@
 #include "engine/commands/command_loop.h"
 #include "engine/core/command_input.h"
 #include "engine/core/output_diversion.h"
+#include "engine/solve/solver_env.h"
 #include "engine_fixture.h"
 #include "recording_host.h"
 #include "tests/support/temp_folder.h"
@@ -30,6 +31,16 @@ class CommandTest : public ::testing::Test {
     CLRTAKE(tpo);
     while (tpo->DIVDEPTH > 0) DORVRT(tpo);
     RVRTOUT(tpo);
+    DELETEZUNKA(tpo);
+  }
+
+  // Enters a small linear model through the loop, with a solver environment to generate it in,
+  // and forgets the calls and screen lines that made it.
+  void enterModel() {
+    CREATEZUNKA(tpo);
+    run({"MODEL:", "MIN = X;", "X >= 1;", "END"});
+    host.calls.clear();
+    host.screen.clear();
   }
 
   // Runs the command loop on the given terminal lines (the host asks the engine to stop when

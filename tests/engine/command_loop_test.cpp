@@ -102,13 +102,13 @@ TEST_F(CommandLoopTest, HostStopIsTheEndOfTheInput) {
 
 TEST_F(CommandLoopTest, BadWordsAreNamedInTheirMessages) {
   run({"G", "ge", "XYZ", "GENLX", "GOODBYE"});
-  EXPECT_EQ(messages(), (std::vector<int32_t>{118, 118, 117, 61, kNotYetAvailableMessage}));
+  EXPECT_EQ(messages(), (std::vector<int32_t>{118, 118, 117, 61, 5}));
   EXPECT_TRUE(screenHas("  Ambiguous command: G"));
   EXPECT_TRUE(screenHas("  Ambiguous command: GE"));
   EXPECT_TRUE(screenHas("  Invalid command: XYZ"));
   EXPECT_TRUE(screenHas("  Type 'COM' to see valid commands."));
   EXPECT_TRUE(screenHas("  Command disregarded."));
-  EXPECT_TRUE(screenHas("  Command not yet available: GO"));
+  EXPECT_TRUE(screenHas("  There is no current model."));
 }
 
 TEST_F(CommandLoopTest, BadWordShowsAtMostSixtyFourCharacters) {
@@ -117,7 +117,7 @@ TEST_F(CommandLoopTest, BadWordShowsAtMostSixtyFourCharacters) {
 }
 
 TEST_F(CommandLoopTest, AbbreviationsReachTheirCommands) {
-  tpo->NLINES = 1;  // the commands that need model text find some
+  enterModel();
   // SET asks for a parameter; the empty answer disregards the command. NONZ finds no solution
   // to report; DBPWD asks for the password.
   run({"X", "N", "SE", "", "DBP", "secret"});
@@ -301,7 +301,7 @@ TEST_F(CommandLoopTest, EditAndTheRowSyntaxLinesOutsideARowSyntaxModelAreRefused
 }
 
 TEST_F(CommandLoopTest, VectorThatFailsIsDisregarded) {
-  tpo->NLINES = 1;
+  enterModel();
   run({"VECTOR"});
   EXPECT_EQ(messages(), (std::vector<int32_t>{kNotYetAvailableMessage, 61}));
 }

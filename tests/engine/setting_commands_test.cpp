@@ -132,7 +132,7 @@ TEST_F(SettingCommandTest, DatabaseLoginTextsKeepAtMost127Characters) {
 }
 
 TEST_F(SettingCommandTest, ScenarioIndexMustBeWhole) {
-  tpo->NLINES = 1;
+  enterModel();
   run({"SCENE 2.5", "SCENE -3", "SCENE", "x"});
   EXPECT_EQ(messages(), (std::vector<int32_t>{61, kNotYetAvailableMessage}));
 }
@@ -180,10 +180,8 @@ TEST_F(SettingCommandTest, ModelFileCommandsLeaveAFileAloneWhenTheyHaveNothingTo
        "SMPI " + path("missing/new.mps"), "SMPI"});
   EXPECT_EQ(fileLines("model.mps"), std::vector<std::string>{"old contents"});
   EXPECT_FALSE(std::filesystem::exists(path("new.mps")));
-  EXPECT_TRUE(screenHas("  Command not yet available: SMPS"));
-  EXPECT_TRUE(screenHas("  Command not yet available: SMPI"));
-  EXPECT_EQ(messages(), (std::vector<int32_t>{kNotYetAvailableMessage, kNotYetAvailableMessage,
-                                              kNotYetAvailableMessage, 7}));
+  EXPECT_TRUE(screenHas("  There is no current model."));
+  EXPECT_EQ(messages(), (std::vector<int32_t>{5, 5, 5, 7}));
 }
 
 }  // namespace

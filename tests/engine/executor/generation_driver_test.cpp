@@ -264,6 +264,22 @@ TEST_F(GenerationDriver, MemberNamesThatAreModelNamesAreShown) {
   EXPECT_EQ(shown.find("   W"), std::string::npos) << shown;
 }
 
+// Regression: a submodel without rows generated after another submodel took the orders of the
+// earlier generation and wrote through a released position block.
+TEST_F(GenerationDriver, AnEmptySubmodelAfterAnotherGeneratesAnEmptyModel) {
+  enter({"SUBMODEL A:", "MIN = X;", "X >= 1;", "ENDSUBMODEL", "SUBMODEL B:", "ENDSUBMODEL", "END"});
+  ASSERT_EQ(prepare(), kTrue) << screen();
+  for (int32_t s : {1, 2}) {
+    SCOPED_TRACE(s);
+    const int32_t count = 1;
+    const int32_t submodels[] = {s, 0};
+    ASSERT_EQ(GENMODEL(e.work, e.tpo, &count, submodels), kTrue) << screen();
+  }
+  EXPECT_EQ(e.tpo->NGENVARS, 0);
+  EXPECT_EQ(e.tpo->NGENROWS, 0);
+  EXPECT_EQ(e.tpo->GENPOSBLK, 0);
+}
+
 // Without a model the action has nothing to act on: message 5, and no success.
 TEST_F(GenerationDriver, WithoutAModelThePreparationFails) {
   EXPECT_EQ(prepare(), kFalse);

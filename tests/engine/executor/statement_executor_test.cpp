@@ -676,6 +676,7 @@ TEST_F(StatementExecutor, ALimitReachedBySolveStopsTheSectionOnlyWhenAsked) {
 }
 
 TEST_F(StatementExecutor, WithoutASolverInterfaceActionsSayTheyAreNotAvailable) {
+  installModelActionServices(ModelActionServices{nullptr, nullptr});
   List l;
   l.op(kOpGen, 0).op(kOpDebug, 0).str("after").op(kOpStop, 0);
   EXPECT_EQ(run(l).status, kExecStop);

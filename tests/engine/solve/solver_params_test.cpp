@@ -116,7 +116,7 @@ TEST_F(SolverParamsTest, RuleRows) {
       {"NLPVER 0", &TpoParmWork::NLPVER, 0, ZK_IPARAM_NLP_LOCAL_VER, 3},
       {"DBGCLD 4", &TpoParmWork::DBGCLD, 4, ZK_IPARAM_IIS_TOPOPT, 0},
       {"DBGWRM 2", &TpoParmWork::DBGWRM, 2, ZK_IPARAM_IIS_REOPT, 2},
-      {"REFRAQ 0", &TpoParmWork::REFRAQ, 0, ZK_IPARAM_SPLEX_REFACFRQ, 200},
+      {"REFRAQ 0", &TpoParmWork::REFRAQ, 0, ZK_IPARAM_SPLEX_REFACFRQ, 0},
       {"REFRAQ 50", &TpoParmWork::REFRAQ, 50, ZK_IPARAM_SPLEX_REFACFRQ, 50},
       // The crossover switch overrides the solution-type row set at the start.
       {"BCROSS 0 type", &TpoParmWork::BCROSS, 0, ZK_IPARAM_SOLVER_IUSOL, 0},

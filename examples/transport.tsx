@@ -1,0 +1,6 @@
+! The transport model: read it and solve it. The model is linear, which
+! lets the generator hand it to the simplex as a matrix.
+SET LINEAR 1
+TAKE examples/transport.tpo
+GO
+QUIT
