@@ -1,5 +1,6 @@
 ! A production plan that maximises profit: the solution report after GO, the header form
-! of one variable, and the ranges in which the basis stays optimal.
+! of one variable, the ranges in which the basis stays optimal, and in terse output the
+! report without the model's size.
 ! (SET LINEAR 1 generates the model as a linear program, which the simplex solves exactly.)
 SET LINEAR 1
 MODEL:
@@ -13,4 +14,6 @@ SET DUALCO 2
 GO
 SOLU 'Plan of the week' A
 RANGE
+TERS
+SOLU
 QUIT
