@@ -42,7 +42,7 @@ void installEngineServices() {
   installConditionEvaluator();
   installStructuralRun();
   installGenerationServices(GenerationServices{loadSolverParameters, installGenerationProgress});
-  installSolutionReportServices(SolutionReportServices{OUTSOL, RESULTSUMMARY});
   installModelActionServices(ModelActionServices{SOLVER, nullptr});
   installModelActionHooks(ModelActionHooks{nullptr, endLinkSessions});
+  installSolutionReportServices(SolutionReportServices{OUTSOL, RESULTSUMMARY});
 }
