@@ -12,16 +12,13 @@
 #include "engine/commands/engine_entry.h"
 #include "engine/core/engine_init.h"
 #include "engine/core/output_diversion.h"
-#include "engine/core/standin_services.h"
+#include "engine/solve/solution_report.h"
 #include "engine/solve/solver_env.h"
 
 namespace {
 
 // A double progress value of this size or more has not been reported yet.
 constexpr double kNotReported = 1e30;
-// GETVARPRIMAL's answers.
-constexpr int32_t kPrimalUnknownName = 1;
-constexpr int32_t kPrimalNoValues = 2;
 
 // The database log-in texts and the hide password are not left behind in freed memory.
 void wipeLogin(TPOTYPE *tpo) {

@@ -9,6 +9,8 @@
 #include "engine/executor/executor_services.h"
 #include "engine/executor/generation_driver.h"
 #include "engine/solve/model_actions.h"
+#include "engine/solve/result_summary.h"
+#include "engine/solve/solution_report.h"
 #include "engine/solve/solve_progress.h"
 #include "engine/solve/solver_params.h"
 #include "ext/sheetlink/sheetlink.h"
@@ -44,4 +46,5 @@ void installEngineServices() {
       GenerationServices{loadSolverParameters, installGenerationProgress, pullGeneratedModel});
   installModelActionServices(ModelActionServices{SOLVER, nullptr});
   installModelActionHooks(ModelActionHooks{nullptr, endLinkSessions});
+  installSolutionReportServices(SolutionReportServices{OUTSOL, RESULTSUMMARY});
 }

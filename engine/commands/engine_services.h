@@ -1,7 +1,8 @@
 // Hands the services of the upper layers down to the lower ones at start-up: the command layer's
 // parameter and solver-library setting routines to the statement executor, the interpreter to
-// the set store as the evaluator of membership conditions, and the statement executor to the
-// compile driver as its structural run. Every host reaches the engine through the command loop,
+// the set store as the evaluator of membership conditions, the statement executor to the compile
+// driver as its structural run, and the solver interface's solution report and result summary
+// to the statement executor. Every host reaches the engine through the command loop,
 // which calls this on entry; calling it again changes nothing.
 #ifndef ENGINE_COMMANDS_ENGINE_SERVICES_H
 #define ENGINE_COMMANDS_ENGINE_SERVICES_H

@@ -58,6 +58,7 @@ void initModelState(TPOTYPE *tpo) {
   tpo->VARNAMEW = 32;
   tpo->OUTLCUR = -1;
   tpo->STOCIND = -1;
+  for (int32_t k = 1; k <= kSpResults; ++k) tpo->SPRESULT[k] = -tpo->BIGNUM;
 }
 
 void initDbTexts(TPOTYPE *tpo) {

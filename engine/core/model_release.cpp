@@ -178,6 +178,7 @@ void RLSMOD(TPOTYPE *tpo) {
   releaseSavedGeneration(tpo);
   RLSSOSDATA(tpo);
   zeroAll(tpo->MODSTAT);
+  RLSSTOCH(tpo);
 }
 
 void RECOVR(WORKAREA *work, TPOTYPE *tpo) {
@@ -299,6 +300,14 @@ void RLSSOSDATA(TPOTYPE *tpo) {
   for (int32_t *blk : {&tpo->SOSTYPEBLK, &tpo->SOSCARDBLK, &tpo->SOSBEGBLK, &tpo->SOSCOLBLK}) {
     RLSBLK(tpo, blk);
   }
+}
+
+void RLSSTOCH(TPOTYPE *tpo) {
+  tpo->STOCIND = -1;
+  tpo->SPNSCEN = 0;
+  tpo->SPFAILSCEN = 0;
+  zeroAll(tpo->DETEQSTAT);
+  for (int32_t k = 1; k <= kSpResults; ++k) tpo->SPRESULT[k] = -tpo->BIGNUM;
 }
 
 void CLRSOLSTAT(TPOTYPE *tpo) {

@@ -34,6 +34,11 @@ void RLSPULL(TPOTYPE *tpo);
 // Releases the four blocks of SOS and cardinality sets built for loading (BLDSOSDATA,
 // engine/executor/sos_data.h).
 void RLSSOSDATA(TPOTYPE *tpo);
+// Ends the stochastic life of the generated model, so that the reports treat it as an ordinary
+// one until the next stochastic generation: STOCIND -1, the scenario count, the failing scenario
+// and the sizes of the deterministic equivalent 0, the expected-value results undefined (minus
+// BIGNUM). Called by RLSMOD.
+void RLSSTOCH(TPOTYPE *tpo);
 // Resets the solution-status values before every solve (and at INIT): objective values to minus
 // BIGNUM, counters to 0, and the progress records to their start values (status, iterations and
 // the host's interrupt request 0, steps and active count -1, the values minus BIGNUM and the

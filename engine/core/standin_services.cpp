@@ -10,7 +10,6 @@
 #include "engine/core/command_table.h"
 #include "engine/core/message_catalogue.h"
 #include "engine/core/message_routine.h"
-#include "engine/core/names.h"
 
 namespace {
 
@@ -36,39 +35,7 @@ void DODEBUG(WORKAREA *work, TPOTYPE *tpo, const int32_t *, const int32_t *, con
   showNotYetAvailable(work, tpo, "DEBUG");
 }
 
-int32_t GETVARPRIMAL(TPOTYPE *tpo, const char *name, const int32_t *length, double *) {
-  constexpr int32_t kUnknownName = 1;
-  constexpr int32_t kNoValues = 2;
-  if (tpo->WORKADDR == nullptr) return kNoValues;
-  const size_t limit = *length > 0 ? static_cast<size_t>(*length) : kNameLen + 1;
-  size_t n = 0;
-  while (n < limit && name[n] != '\0' && (*length > 0 || name[n] != ' ')) ++n;
-  if (n == 0 || n > static_cast<size_t>(kNameLen)) return kUnknownName;
-  char key[kNameLen + 1];
-  std::memcpy(key, name, n);
-  key[n] = '\0';
-  int32_t kind = 0;
-  int32_t index = 0;
-  FNDSYM(tpo->WORKADDR, tpo, key, &kind, &index);
-  return kind == kSymScalar || kind == kSymAttribute ? kNoValues : kUnknownName;
-}
-
 void STOREINCUMBENT(WORKAREA *, TPOTYPE *, const double *) {}
-
-void OUTSOL(WORKAREA *work, TPOTYPE *tpo, const int32_t *all_values, const char *, const int32_t *,
-            const char *, const int32_t *, const int32_t *) {
-  showNotYetAvailable(work, tpo, *all_values == 1 ? "SOLU" : "NONZ");
-}
-
-void RESULTSUMMARY(WORKAREA *, TPOTYPE *) {}
-
-void RANGERPT(WORKAREA *work, TPOTYPE *tpo) {
-  showNotYetAvailable(work, tpo, "RANGE");
-}
-
-void TSTOPT(WORKAREA *, TPOTYPE *, int32_t *valid) {
-  *valid = -1;
-}
 
 void SETSYNTAX(TPOTYPE *tpo, const int32_t *syntax) {
   tpo->ROWSYNTAX = *syntax;

@@ -19,35 +19,12 @@ void showNotYetAvailable(WORKAREA *work, TPOTYPE *tpo, const char *keyword);
 void DODEBUG(WORKAREA *work, TPOTYPE *tpo, const int32_t *option1, const int32_t *option2,
              const int32_t *option3);
 
-// ---- Solver interface: incumbent values for the callable library ----
+// ---- Solver interface: incumbents of integer and global solves ----
 
-// The primal values of the named scalar variable (one value) or attribute (one per member) of
-// the latest incumbent of the running or last integer or global solve, into values. The name is
-// *length characters, or (length 0) read up to its first blank or NUL. Result 0 with the values;
-// 1 when the name names neither a scalar variable nor an attribute; 2 when no work memory is
-// attached, no integer or global solve has run, or it has no incumbent yet. Stand-in: 2 for
-// every name that is found (no solve runs yet), 1 for the others.
-TPO_EXPORT int32_t GETVARPRIMAL(TPOTYPE *tpo, const char *name, const int32_t *length,
-                                double *values);
 // Stores the values of a new incumbent, one per solver column, into the primal value array by
 // the solution store's column rule (reduced costs untouched). Stand-in: stores nothing (no solver
 // model is generated yet, so no solver column maps to a variable).
 void STOREINCUMBENT(WORKAREA *work, TPOTYPE *tpo, const double *primal);
-
-// ---- Solver interface: the solution and range reports ----
-
-// The solution report: every value (*all_values 1, SOLU) or the nonzero ones (0, NONZ), under the
-// optional header (*header_length characters), of the named object only when *name_length > 0;
-// *summary -1 when the caller printed the result summary first. Stand-in: not yet available.
-void OUTSOL(WORKAREA *work, TPOTYPE *tpo, const int32_t *all_values, const char *header,
-            const int32_t *header_length, const char *name, const int32_t *name_length,
-            const int32_t *summary);
-// The solver status summary. Stand-in: writes nothing (the report that follows it tells).
-void RESULTSUMMARY(WORKAREA *work, TPOTYPE *tpo);
-// The range report of the held solution. Stand-in: not yet available.
-void RANGERPT(WORKAREA *work, TPOTYPE *tpo);
-// *valid true (-1) when the held solution belongs to the current model. Stand-in: true.
-void TSTOPT(WORKAREA *work, TPOTYPE *tpo, int32_t *valid);
 
 // ---- Model generator: the syntax switch ----
 

@@ -34,6 +34,17 @@ enum SpDistribution : int32_t {
   kSpDistLastParametric = 25,
 };
 
+// The expected-value results of the last solve of a stochastic program, entries of SPRESULT (the
+// stochastic reports fill them; minus the engine's infinity while undefined).
+enum SpResult : int32_t {
+  kSpEv = 1,    // objective of the expected-value solution (EV)
+  kSpEvpi = 2,  // expected value of perfect information, |EV - WS|
+  kSpWs = 3,    // wait-and-see objective (WS)
+  kSpEm = 4,    // objective of the policy based on the mean outcome (EM)
+  kSpEvmu = 5,  // expected value of modelling uncertainty, |EM - EV|
+};
+inline constexpr int32_t kSpResults = 6;
+
 struct TpoStochastic {
   int32_t SPSTAGES;    // number of stages; 0 = not a stochastic model (the last stage is
                        // SPSTAGES - 1, stages counted from 0)
@@ -58,6 +69,7 @@ struct TpoStochastic {
   // nodes), and the sizes of the deterministic equivalent by status window counter (ModelStat).
   int32_t SPNSCEN;
   int32_t DETEQSTAT[1 + 8];
+  double SPRESULT[1 + kSpResults];
 };
 
 #endif

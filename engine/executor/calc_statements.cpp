@@ -341,12 +341,13 @@ void StatementRun::solutionReport(int32_t n) {
   }
   const int32_t saved_terse = tpo_->TERSEO;
   tpo_->TERSEO = 0;
-  RESULTSUMMARY(work_, tpo_);
+  const SolutionReportServices &reports = solutionReportServices();
+  reports.result_summary(work_, tpo_);
   const auto header_length = static_cast<int32_t>(header.size());
   const auto name_length = static_cast<int32_t>(object.size());
   const int32_t messages_allowed = -1;
-  OUTSOL(work_, tpo_, &mode, header.c_str(), &header_length, object.c_str(), &name_length,
-         &messages_allowed);
+  reports.solution_report(work_, tpo_, &mode, header.c_str(), &header_length, object.c_str(),
+                          &name_length, &messages_allowed);
   tpo_->TERSEO = saved_terse;
   top_ -= n;
   PRINTB();

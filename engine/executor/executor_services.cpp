@@ -55,6 +55,15 @@ void debuggerStandIn(WORKAREA *work, TPOTYPE *tpo, const int32_t *, const int32_
 
 ModelActionServices g_actions{solverStandIn, debuggerStandIn};
 
+void solutionReportStandIn(WORKAREA *work, TPOTYPE *tpo, const int32_t *, const char *,
+                           const int32_t *, const char *, const int32_t *, const int32_t *) {
+  showNotYetAvailable(work, tpo, "@SOLU");
+}
+
+void resultSummaryStandIn(WORKAREA *, TPOTYPE *) {}
+
+SolutionReportServices g_reports{solutionReportStandIn, resultSummaryStandIn};
+
 // EVALIL in the set store's shape. The condition's words are copied first: the interpreter
 // reads its list through a plain pointer, and a text it makes may move the block the condition
 // stands in. Jumps are relative, so the copy runs as the original would.
@@ -118,6 +127,17 @@ const CalcSettingServices &calcSettingServices() {
 void installModelActionServices(const ModelActionServices &services) {
   g_actions.solver = services.solver != nullptr ? services.solver : solverStandIn;
   g_actions.debugger = services.debugger != nullptr ? services.debugger : debuggerStandIn;
+}
+
+void installSolutionReportServices(const SolutionReportServices &services) {
+  g_reports.solution_report =
+      services.solution_report != nullptr ? services.solution_report : solutionReportStandIn;
+  g_reports.result_summary =
+      services.result_summary != nullptr ? services.result_summary : resultSummaryStandIn;
+}
+
+const SolutionReportServices &solutionReportServices() {
+  return g_reports;
 }
 
 const ModelActionServices &modelActionServices() {

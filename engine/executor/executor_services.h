@@ -45,6 +45,20 @@ struct ModelActionServices {
 void installModelActionServices(const ModelActionServices &services);
 const ModelActionServices &modelActionServices();
 
+// The solution report and the result summary of the solver interface, for @SOLU.
+struct SolutionReportServices {
+  // OUTSOL: mode, header text and length, object name and length, flags (bit 0: messages).
+  void (*solution_report)(WORKAREA *work, TPOTYPE *tpo, const int32_t *mode, const char *header,
+                          const int32_t *header_length, const char *name,
+                          const int32_t *name_length, const int32_t *flags);
+  // RESULTSUMMARY.
+  void (*result_summary)(WORKAREA *work, TPOTYPE *tpo);
+};
+// Installs the report routines; null entries restore the stand-ins: the report shows the
+// not-yet-available message naming @SOLU, the summary writes nothing.
+void installSolutionReportServices(const SolutionReportServices &services);
+const SolutionReportServices &solutionReportServices();
+
 // Makes EVALIL the evaluator of the sets' membership conditions (set_store.h).
 void installConditionEvaluator();
 

@@ -16,8 +16,10 @@
 #include "engine/language/text_snapshot.h"
 #include "engine/solve/display_requests.h"
 #include "engine/solve/request_settings.h"
+#include "engine/solve/result_summary.h"
 #include "engine/solve/solve_driver.h"
 #include "engine/solve/solve_progress.h"
+#include "engine/solve/solution_report.h"
 #include "engine/solve/solve_status.h"
 
 namespace {
@@ -257,8 +259,8 @@ void ModelAction::solveAndReport() {
       tpo_->TERSEO != 0) {
     return;
   }
-  const int32_t all_values = 1, one = 1, none = 0, summary = -1;
-  OUTSOL(work_, tpo_, &all_values, " ", &one, " ", &none, &summary);
+  const int32_t all_values = 1, none = 0, messages = -1;
+  OUTSOL(work_, tpo_, &all_values, " ", &none, " ", &none, &messages);
 }
 
 // The re-solve runs silently, without presolve, by the primal simplex on one core.

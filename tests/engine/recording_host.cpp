@@ -2,6 +2,7 @@
 #include "recording_host.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "engine/core/host_callbacks.h"
@@ -143,6 +144,17 @@ int32_t getrtic(const char *name, int32_t, const int32_t *mode, double *value, i
   return 1;
 }
 
+// The reports' items: the name up to its length and the two values in the shortest form.
+int32_t recvar(const char *name, int32_t length, const double *first, const double *second) {
+  const auto shortest = [](double v) {
+    char buffer[32];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+  };
+  record(join("RECVAR", {std::string(name, static_cast<size_t>(length)), shortest(*first),
+                         shortest(*second)}));
+  return 1;
+}
+
 int32_t markAsRowSyntax(TPOTYPE *) {
   record("MARKASZUNKAMODEL");
   return g_host->row_syntax_answer;
@@ -168,6 +180,7 @@ HOSTCALLBACKS recordingTable() {
   table.GETRTIC = getrtic;
   table.USERINTERRUPT = userinterrupt;
   table.MARKASZUNKAMODEL = markAsRowSyntax;
+  table.RECVAR = recvar;
   return table;
 }
 

@@ -16,7 +16,8 @@ class RecordingHost {
   RecordingHost(const RecordingHost &) = delete;
   RecordingHost &operator=(const RecordingHost &) = delete;
 
-  // Every call, as "NAME" or "NAME(arg,arg)"; TEXTOUTF as "TEXTOUTF(text|newline|direct)".
+  // Every call, as "NAME" or "NAME(arg,arg)"; TEXTOUTF as "TEXTOUTF(text|newline|direct)";
+  // RECVAR with the name and its two values ("RECVAR(X,1.5,0)").
   std::vector<std::string> calls;
   // The screen: lines ended by a newline, and the text written since the last one.
   std::vector<std::string> screen;

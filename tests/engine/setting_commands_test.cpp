@@ -142,19 +142,25 @@ TEST_F(SettingCommandTest, SolutionReportsNeedASolution) {
   run({"SOLU", "NONZ 'T' X"});
   EXPECT_EQ(messages(), (std::vector<int32_t>{104, 104}));
   EXPECT_TRUE(screenHas("  and doesn't contain any variables and constraints."));
+  // With a solution held the report runs: in the header form it shows the header and no
+  // messages.
   tpo->NSOLVARS = 2;
+  tpo->SOLVSTAT = 1;
   run({"NONZ 'T' X"});
-  EXPECT_TRUE(screenHas("  Command not yet available: NONZ"));
+  EXPECT_EQ(messages(), (std::vector<int32_t>{104, 104}));
+  EXPECT_TRUE(screenHas(" T"));
 }
 
 TEST_F(SettingCommandTest, RangeChecksComeInOrder) {
   struct RangeCase {
     int32_t lines, variables, integers, quadratic, dual;
-    int32_t message;
+    std::vector<int32_t> messages;
   };
+  // Past the checks, a solution that was never solved for this text is not reportable (92) and
+  // has no ranges (237).
   const std::vector<RangeCase> cases = {
-      {0, 1, 0, 0, 2, 5},   {1, 0, 0, 0, 2, 88},  {1, 1, 1, 1, 1, 121},
-      {1, 1, 0, 1, 1, 232}, {1, 1, 0, 0, 1, 122}, {1, 1, 0, 0, 2, kNotYetAvailableMessage},
+      {0, 1, 0, 0, 2, {5}},   {1, 0, 0, 0, 2, {88}},  {1, 1, 1, 1, 1, {121}},
+      {1, 1, 0, 1, 1, {232}}, {1, 1, 0, 0, 1, {122}}, {1, 1, 0, 0, 2, {92, 237}},
   };
   for (const RangeCase &c : cases) {
     host.calls.clear();
@@ -164,7 +170,7 @@ TEST_F(SettingCommandTest, RangeChecksComeInOrder) {
     tpo->NQUADROWS = c.quadratic;
     tpo->DUALCO = c.dual;
     run({"RANGE"});
-    EXPECT_EQ(messages(), std::vector<int32_t>{c.message}) << c.message;
+    EXPECT_EQ(messages(), c.messages) << c.messages.back();
   }
 }
 

@@ -164,7 +164,8 @@ TEST_F(ModelActions, AnIntegerModelGoesThroughTheIntegerSolve) {
   }
   EXPECT_EQ(e.tpo->SOLVSTAT, 12);
   ASSERT_FALSE(shown.empty()) << screen();
-  EXPECT_EQ(shown.back(), 191);
+  // The library's refusal, then the result summary's "no solution".
+  EXPECT_EQ(shown, (std::vector<int32_t>{191, 193}));
   EXPECT_EQ(e.tpo->MSGINT[1], 2029);
   EXPECT_EQ(std::string(e.tpo->MSGTEXT, 10), "ZKsolveMIP");
   EXPECT_EQ(e.tpo->PRIMALAVAIL, 0);
@@ -302,10 +303,10 @@ TEST_F(ModelActions, TheSolutionReportFollowsOnlyAVerboseUsableSolve) {
     enter(c.text);
     e.tpo->TERSEO = c.terse;
     host.calls.clear();
+    host.screen.clear();
+    host.pending.clear();
     request(kRequestSolve);
-    const std::vector<int32_t> shown = messages();
-    const bool reported =
-        std::find(shown.begin(), shown.end(), kNotYetAvailableMessage) != shown.end();
+    const bool reported = screen().find("Slack or Surplus") != std::string::npos;
     EXPECT_EQ(reported, c.report && e.tpo->SOLVSTAT != 12) << e.tpo->SOLVSTAT;
   }
 }
