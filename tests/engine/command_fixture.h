@@ -52,13 +52,7 @@ class CommandTest : public ::testing::Test {
   }
 
   // The numbers of the messages shown, in order.
-  std::vector<int32_t> messages() const {
-    std::vector<int32_t> numbers;
-    for (const std::string &call : host.callsNamed({"EBOX"})) {
-      numbers.push_back(std::stoi(call.substr(5)));
-    }
-    return numbers;
-  }
+  std::vector<int32_t> messages() const { return host.messageNumbers(); }
 
   bool screenHas(const std::string &line) const {
     return std::find(host.screen.begin(), host.screen.end(), line) != host.screen.end();

@@ -219,3 +219,15 @@ std::vector<std::string> RecordingHost::callsNamed(
   }
   return out;
 }
+
+std::string RecordingHost::screenText() const {
+  std::string all;
+  for (const std::string &line : screen) all += line + "\n";
+  return all + pending;
+}
+
+std::vector<int32_t> RecordingHost::messageNumbers() const {
+  std::vector<int32_t> numbers;
+  for (const std::string &call : callsNamed({"EBOX"})) numbers.push_back(std::stoi(call.substr(5)));
+  return numbers;
+}

@@ -22,6 +22,8 @@ class RecordingHost {
   // The screen: lines ended by a newline, and the text written since the last one.
   std::vector<std::string> screen;
   std::string pending;
+  // Everything shown so far: the finished lines, each with its newline, then the pending text.
+  std::string screenText() const;
 
   // Answers: lines for EVENTLOOP (when the queue is empty the host asks the engine to stop),
   // the command window's last line for READCL, the GETRSPC answer, the WARN halt word.
@@ -63,6 +65,8 @@ class RecordingHost {
 
   // The calls whose name is one of the given, in order.
   std::vector<std::string> callsNamed(std::initializer_list<const char *> names) const;
+  // The numbers of the engine messages shown so far (the EBOX calls), in order.
+  std::vector<int32_t> messageNumbers() const;
 };
 
 #endif

@@ -21,6 +21,7 @@
 #include "engine/executor/generation_driver.h"
 #include "engine/generator/compile_driver.h"
 #include "engine/solve/solver_env.h"
+#include "tests/engine/display/generated_copy.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/recording_host.h"
 #include "zunka.h"
@@ -30,41 +31,16 @@ namespace {
 constexpr int32_t kFull = 0;
 constexpr int32_t kNonlinearOnly = -1;
 
-class FormulationReport : public ::testing::Test {
+class FormulationReport : public GeneratedCopy {
  protected:
-  void SetUp() override {
-    installEngineServices();
-    e.tpo->MREGEN = 0;
-    int32_t error = 0;
-    e.tpo->SOLVENV = ZKcreateEnv(&error, nullptr);
-    ASSERT_EQ(error, 0);
-  }
-  void TearDown() override { DELETEZUNKA(e.tpo); }
-
-  // Compiles and generates the model text.
   void generate(const std::vector<std::string> &lines) {
-    ASSERT_EQ(startModelText(e.work, e.tpo), TextStatus::kDone);
-    for (const std::string &l : lines) {
-      ASSERT_EQ(appendModelLine(e.work, e.tpo, l), TextStatus::kDone);
-    }
-    const int32_t count = 0, no = 0, outline = 0;
-    int32_t skipped = 0;
-    const int32_t none[1] = {0};
-    ASSERT_EQ(PREPMODEL(e.work, e.tpo, &count, none, &no, &skipped, &outline), kTrue) << screen();
+    ASSERT_TRUE(GeneratedCopy::generate(lines)) << screen();
   }
   std::vector<std::string> report(int32_t mode = kFull) {
     OutputCapture out(e.tpo);
     FORMREPORT(e.work, e.tpo, &mode);
     return out.lines();
   }
-  std::string screen() const {
-    std::string all;
-    for (const std::string &line : host.screen) all += line + "\n";
-    return all + host.pending;
-  }
-
-  RecordingHost host;
-  TestEngine e{800000};
 };
 
 using Lines = std::vector<std::string>;

@@ -39,11 +39,7 @@ class GeneratedCopy : public ::testing::Test {
     const int32_t none[1] = {0};
     return PREPMODEL(e.work, e.tpo, &count, none, &no, &skipped, &outline) != 0;
   }
-  std::string screen() const {
-    std::string all;
-    for (const std::string &line : host.screen) all += line + "\n";
-    return all + host.pending;
-  }
+  std::string screen() const { return host.screenText(); }
   // Element i of copy array k.
   int32_t copyInt(int32_t k, int32_t i) const {
     return getBlkInt(e.work, e.tpo, e.tpo->PULLBLK[k], i);

@@ -81,11 +81,7 @@ class GenerationDriver : public ::testing::Test {
     EXPECT_EQ(kind, kSymScalar) << name;
     return entry;
   }
-  std::string screen() const {
-    std::string all;
-    for (const std::string &line : host.screen) all += line + "\n";
-    return all + host.pending;
-  }
+  std::string screen() const { return host.screenText(); }
   std::vector<int32_t> modelStats() const {
     return std::vector<int32_t>(e.tpo->MODSTAT + 1, e.tpo->MODSTAT + 1 + kStatClass);
   }

@@ -111,9 +111,7 @@ class StatementExecutor : public ::testing::Test {
             getBlkDbl(e.work, e.tpo, e.tpo->GENUPBLK, j)};
   }
   bool screenHas(const std::string &text) const {
-    std::string all = host.pending;
-    for (const std::string &line : host.screen) all += line + "\n";
-    return all.find(text) != std::string::npos;
+    return host.screenText().find(text) != std::string::npos;
   }
 
   int32_t mark_blk_ = 0;

@@ -14,12 +14,6 @@ namespace {
 
 using Model = StochasticModel;
 
-std::string screenText(const RecordingHost &host) {
-  std::string all;
-  for (const std::string &line : host.screen) all += line + "\n";
-  return all + host.pending;
-}
-
 struct Case {
   const char *what;
   std::function<void(Model &)> change;
@@ -152,7 +146,7 @@ TEST(StochasticChecks, EachProblemHasItsStatusAndMessage) {
     CHKSTOC(m.e.work, m.e.tpo, &status);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(m.e.tpo->MSGLAST, c.message);
-    if (c.expect) c.expect(m, screenText(host));
+    if (c.expect) c.expect(m, host.screenText());
   }
 }
 

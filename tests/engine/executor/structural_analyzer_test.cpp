@@ -55,11 +55,7 @@ class StructuralAnalyzer : public ::testing::Test {
     return status;
   }
 
-  std::string screen() const {
-    std::string all;
-    for (const std::string &line : host.screen) all += line + "\n";
-    return all + host.pending;
-  }
+  std::string screen() const { return host.screenText(); }
   int32_t variable(const std::string &name) {
     int32_t kind = 0, entry = 0;
     FNDSYM(e.work, e.tpo, name.c_str(), &kind, &entry);

@@ -60,18 +60,8 @@ class ModelActions : public ::testing::Test {
   }
   double slack(int32_t row) const { return blockDblAt(e.work, e.tpo, e.tpo->ROWSLACK, row); }
   double dual(int32_t row) const { return blockDblAt(e.work, e.tpo, e.tpo->ROWDUAL, row); }
-  std::vector<int32_t> messages() const {
-    std::vector<int32_t> numbers;
-    for (const std::string &call : host.callsNamed({"EBOX"})) {
-      numbers.push_back(std::stoi(call.substr(5)));
-    }
-    return numbers;
-  }
-  std::string screen() const {
-    std::string all;
-    for (const std::string &line : host.screen) all += line + "\n";
-    return all + host.pending;
-  }
+  std::vector<int32_t> messages() const { return host.messageNumbers(); }
+  std::string screen() const { return host.screenText(); }
 
   RecordingHost host;
   TestEngine e{800000};

@@ -109,18 +109,8 @@ class SolvedModelTest : public ::testing::Test {
   }
 
   // Numbers of the engine messages shown so far, in order.
-  std::vector<int32_t> messages() const {
-    std::vector<int32_t> numbers;
-    for (const std::string &call : host.callsNamed({"EBOX"})) {
-      numbers.push_back(std::stoi(call.substr(5)));
-    }
-    return numbers;
-  }
-  std::string screen() const {
-    std::string all;
-    for (const std::string &line : host.screen) all += line + "\n";
-    return all + host.pending;
-  }
+  std::vector<int32_t> messages() const { return host.messageNumbers(); }
+  std::string screen() const { return host.screenText(); }
 
   RecordingHost host;
   TestEngine engine{800000};
