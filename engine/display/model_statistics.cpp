@@ -186,6 +186,17 @@ void field(std::string &line, const char *label, int64_t value, int width) {
   appendFixedInteger(line, value, width);
 }
 
+// The row-type counts and the objective's sense, the start of a line both forms print.
+std::string rowTypeCounts(const Counts &c, const char *sense) {
+  std::string line;
+  field(line, " No. < :", c.less, 8);
+  field(line, " No. =:", c.equal, 8);
+  field(line, " No. > :", c.greater, 8);
+  line += ", Obj= ";
+  line += sense;
+  return line;
+}
+
 void printLinear(TPOTYPE *tpo, const Counts &c, int32_t r_count, int32_t c_count, int32_t binaries,
                  bool has_objective, const char *sense, int32_t gubs, double density) {
   const TPOUNIT unit = tpo->OUTUNIT;
@@ -208,12 +219,7 @@ void printLinear(TPOTYPE *tpo, const Counts &c, int32_t r_count, int32_t c_count
   appendFixedReal(line, density, 6, 3);
   outputLine(tpo, unit, line);
   outputLine(tpo, unit, magnitudes(c.range));
-  line.clear();
-  field(line, " No. < :", c.less, 8);
-  field(line, " No. =:", c.equal, 8);
-  field(line, " No. > :", c.greater, 8);
-  line += ", Obj= ";
-  line += sense;
+  line = rowTypeCounts(c, sense);
   field(line, ", GUBs <=", gubs, 8);
   outputLine(tpo, unit, line);
   line.clear();
@@ -245,12 +251,7 @@ void printNonlinear(TPOTYPE *tpo, const Counts &c, int32_t r_count, int32_t c_co
   appendFixedReal(line, density, 5, 3);
   outputLine(tpo, unit, line);
   outputLine(tpo, unit, magnitudes(c.range));
-  line.clear();
-  field(line, " No. < :", c.less, 8);
-  field(line, " No. =:", c.equal, 8);
-  field(line, " No. > :", c.greater, 8);
-  line += ", Obj= ";
-  line += sense;
+  line = rowTypeCounts(c, sense);
   field(line, " Single cols=", c.single_columns, 5);
   outputLine(tpo, unit, line);
   outputBlankLine(tpo, unit);
