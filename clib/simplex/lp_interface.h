@@ -25,8 +25,10 @@ constexpr double kLpiInfinity = 1e30;
 struct LpiProblem {
   int32_t num_rows;
   int32_t num_cols;
-  const int32_t *col_start;  // num_cols entries: column j's entries begin here ...
-  const int32_t *col_count;  // ... and number this many
+  // Column j's entries are the col_count[j] first of the slots col_start[j] .. col_start[j + 1]
+  // - 1 (num_cols + 1 starts; slots past a column's entries are unused).
+  const int32_t *col_start;
+  const int32_t *col_count;
   const int32_t *row_index;
   const double *value;
   const double *col_lower;

@@ -26,6 +26,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "ClpDualRowDantzig.hpp"
@@ -385,18 +386,11 @@ int lpi_load(LpiSolver *solver, const LpiProblem *p) {
     clp->passInEventHandler(&events);
     solver->applied_primal_pricing = solver->applied_dual_pricing = INT_MIN;
 
-    // Clp takes a compact column-major matrix with num_cols + 1 starts.
-    std::vector<CoinBigIndex> starts(p->num_cols + 1);
-    std::vector<int> rows;
-    std::vector<double> values;
-    for (int32_t j = 0; j < p->num_cols; ++j) {
-      starts[j] = static_cast<CoinBigIndex>(rows.size());
-      for (int32_t e = p->col_start[j]; e < p->col_start[j] + p->col_count[j]; ++e) {
-        rows.push_back(p->row_index[e]);
-        values.push_back(p->value[e]);
-      }
-    }
-    starts[p->num_cols] = static_cast<CoinBigIndex>(rows.size());
+    // Clp copies the columns from their starts and lengths (unused slots between columns are
+    // skipped), so the caller's arrays go in as they are.
+    static_assert(std::is_same_v<CoinBigIndex, int32_t>, "column starts are handed over as is");
+    const int32_t no_start = 0;
+    const bool columns = p->num_cols > 0;
     std::vector<double> cl(p->num_cols), cu(p->num_cols), rl(p->num_rows), ru(p->num_rows);
     for (int32_t j = 0; j < p->num_cols; ++j) {
       cl[j] = to_clp_bound(p->col_lower[j]);
@@ -406,8 +400,10 @@ int lpi_load(LpiSolver *solver, const LpiProblem *p) {
       rl[i] = to_clp_bound(p->row_lower[i]);
       ru[i] = to_clp_bound(p->row_upper[i]);
     }
-    clp->loadProblem(p->num_cols, p->num_rows, starts.data(), rows.data(), values.data(), cl.data(),
-                     cu.data(), p->cost, rl.data(), ru.data());
+    clp->loadProblem(p->num_cols, p->num_rows, columns ? p->col_start : &no_start,
+                     columns ? p->row_index : nullptr, columns ? p->value : nullptr,
+                     columns ? p->col_count : nullptr, cl.data(), cu.data(), p->cost, rl.data(),
+                     ru.data());
     clp->createStatus();
     solver->clp = std::move(clp);
     solver->loaded = true;

@@ -20,7 +20,7 @@ constexpr int kAutomaticPricing = 3;
 // run only shows what it handed Clp.
 struct FreeRows {
   explicit FreeRows(int rows)
-      : start{0},
+      : start{0, 1},
         count{1},
         index{0},
         value{1.0},
