@@ -77,6 +77,7 @@ struct LpiEngineChoices {
   int scaling;             // the engine's scaling mode
   int primal_pricing;      // the engine's primal pivot rule mode
   int dual_pricing;        // the engine's dual pivot rule mode (-1: Dantzig)
+  bool bounds_tightened;   // the column bounds were tightened for the run and put back after it
 };
 
 // What the engine knows at the end of an iteration.

@@ -116,6 +116,11 @@ constexpr int kClpPresetRefactorFrequency = 200;
 constexpr int kClpPerturbationOn = 50;
 // Clp's secondary status when its check of a problem without matrix entries failed.
 constexpr int kClpEmptyProblemCheckFailed = 6;
+// Clp's driver tightens the column bounds from the rows before a dual simplex from scratch on a
+// problem of more than this many rows and columns together, and puts them back afterwards: a
+// column with an infinite bound otherwise gets an artificial bound of the dual's own, which can
+// cost the dual several times its iterations.
+constexpr int kClpTightenSize = 5000;
 
 // Marks a run for its duration: the progress hook runs inside the engine's iterations, and the
 // basis algebra refuses meanwhile.
@@ -294,6 +299,37 @@ LpiOutcome outcome_of(const LpiSolver *solver, const LpiSettings &s, bool dual_m
     default:
       return LpiOutcome::kUnknown;
   }
+}
+
+// Whether Clp kept the factorization of its basis at the end of a run.
+bool holds_factorization(const ClpSimplex &m) {
+  return m.numberRows() > 0 && m.pivotVariable() && m.pivotVariable()[0] >= 0;
+}
+
+// The column bounds a run tightened, to be put back when its dual leg ends.
+struct SavedBounds {
+  std::vector<double> lower, upper;
+};
+
+void restore_bounds(ClpSimplex &m, const SavedBounds &saved) {
+  const double *lower = m.columnLower(), *upper = m.columnUpper();
+  for (int j = 0; j < m.numberColumns(); ++j) {
+    if (lower[j] != saved.lower[j]) m.setColumnLower(j, saved.lower[j]);
+    if (upper[j] != saved.upper[j]) m.setColumnUpper(j, saved.upper[j]);
+  }
+}
+
+// Tightens the column bounds as Clp's driver does before the dual simplex (see
+// kClpTightenSize), keeping the model's own in `saved`. A problem the tightening finds
+// infeasible keeps its bounds: the dual then proves it on them. Returns whether it tightened.
+bool tighten_for_dual(LpiSolver *solver, SavedBounds *saved) {
+  ClpSimplex &m = *solver->clp;
+  if (solver->factored || m.numberRows() + m.numberColumns() <= kClpTightenSize) return false;
+  saved->lower.assign(m.columnLower(), m.columnLower() + m.numberColumns());
+  saved->upper.assign(m.columnUpper(), m.columnUpper() + m.numberColumns());
+  if (m.tightenPrimalBounds() == 0) return true;
+  restore_bounds(m, *saved);
+  return false;
 }
 
 // One simplex leg from the current statuses, keeping the factorization at the end.
@@ -490,7 +526,19 @@ int lpi_solve(LpiSolver *solver, LpiMethod method, const LpiSettings *settings,
     solver->run.hook_data = hook_data;
     apply_settings(solver, *settings);
     const bool dual = method == LpiMethod::kDual;
+    SavedBounds saved;
+    solver->choices.bounds_tightened = dual && tighten_for_dual(solver, &saved);
     run_leg(solver, !dual);
+    if (solver->choices.bounds_tightened) {
+      // Back on the model's own bounds a nonbasic column may rest at a tightened one: the primal
+      // simplex settles that from the optimal basis, usually without an iteration.
+      restore_bounds(m, saved);
+      if (m.status() == 0 && !solver->run.stopped_by_hook) {
+        solver->run.iteration_base += m.numberIterations();
+        solver->factored = holds_factorization(m);
+        run_leg(solver, true);
+      }
+    }
     bool settled_by_primal = false;
     if (dual && m.status() == 2 && !solver->run.stopped_by_hook) {
       solver->run.iteration_base += m.numberIterations();
@@ -500,7 +548,7 @@ int lpi_solve(LpiSolver *solver, LpiMethod method, const LpiSettings *settings,
     result->outcome = outcome_of(solver, *settings, dual && !settled_by_primal);
     const double iterations = solver->run.iteration_base + m.numberIterations();
     if (is_early_stop(result->outcome)) refresh_solution(solver, !dual || settled_by_primal);
-    solver->factored = m.numberRows() > 0 && m.pivotVariable() && m.pivotVariable()[0] >= 0;
+    solver->factored = holds_factorization(m);
     result->iterations = iterations;
     result->phase_one_iterations = solver->run.phase_one_iterations;
     result->objective = m.objectiveValue();
@@ -568,7 +616,7 @@ int lpi_refactor(LpiSolver *solver) {
     // Not bit 2: the statuses changed since the last factorization.
     m.primal(0, 1);
     m.setMaximumIterations(saved_limit);
-    solver->factored = m.numberRows() > 0 && m.pivotVariable() && m.pivotVariable()[0] >= 0;
+    solver->factored = holds_factorization(m);
     return solver->factored ? 0 : ZKERR_INFO_NOT_AVAILABLE;
   });
 }
