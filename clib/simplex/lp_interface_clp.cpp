@@ -319,6 +319,20 @@ void restore_bounds(ClpSimplex &m, const SavedBounds &saved) {
   }
 }
 
+// Whether a nonbasic column rests on a bound that the tightening moved (`saved` holds the model's
+// own).
+bool rests_on_tightened_bound(const ClpSimplex &m, const SavedBounds &saved) {
+  const double *lower = m.columnLower(), *upper = m.columnUpper();
+  for (int j = 0; j < m.numberColumns(); ++j) {
+    const ClpSimplex::Status status = m.getColumnStatus(j);
+    const bool on_lower = status == ClpSimplex::atLowerBound || status == ClpSimplex::isFixed;
+    const bool on_upper = status == ClpSimplex::atUpperBound || status == ClpSimplex::isFixed;
+    if ((on_lower && lower[j] != saved.lower[j]) || (on_upper && upper[j] != saved.upper[j]))
+      return true;
+  }
+  return false;
+}
+
 // Tightens the column bounds as Clp's driver does before the dual simplex (see
 // kClpTightenSize), keeping the model's own in `saved`. A problem the tightening finds
 // infeasible keeps its bounds: the dual then proves it on them. Returns whether it tightened.
@@ -530,10 +544,11 @@ int lpi_solve(LpiSolver *solver, LpiMethod method, const LpiSettings *settings,
     solver->choices.bounds_tightened = dual && tighten_for_dual(solver, &saved);
     run_leg(solver, !dual);
     if (solver->choices.bounds_tightened) {
-      // Back on the model's own bounds a nonbasic column may rest at a tightened one: the primal
-      // simplex settles that from the optimal basis, usually without an iteration.
+      // A nonbasic column resting on a tightened bound is off its own bounds once they are back:
+      // the primal simplex settles that from the optimal basis.
+      const bool settle = rests_on_tightened_bound(m, saved);
       restore_bounds(m, saved);
-      if (m.status() == 0 && !solver->run.stopped_by_hook) {
+      if (settle && m.status() == 0 && !solver->run.stopped_by_hook) {
         solver->run.iteration_base += m.numberIterations();
         solver->factored = holds_factorization(m);
         run_leg(solver, true);
