@@ -31,6 +31,7 @@ import os
 import random
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -121,20 +122,27 @@ def write_random(path, rows, rng):
 
 
 def timed(command, timeout, env=None):
-    """Runs `command` under /usr/bin/time -v; returns (seconds, peak kB, stdout) or None."""
-    try:
-        done = subprocess.run(["/usr/bin/time", "-v"] + command, capture_output=True, text=True,
-                              timeout=timeout, env=env)
-    except subprocess.TimeoutExpired:
-        return None
-    wall = re.search(r"Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): (\S+)", done.stderr)
-    peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", done.stderr)
+    """Runs `command` under /usr/bin/time -v; returns (seconds, peak kB, stdout) or None.
+
+    The run is a process group of its own: at the timeout the whole group ends, the solver with
+    /usr/bin/time, so that it cannot go on loading the machine under the next runs."""
+    with subprocess.Popen(["/usr/bin/time", "-v"] + command, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True, env=env,
+                          start_new_session=True) as run:
+        try:
+            stdout, stderr = run.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(run.pid, signal.SIGKILL)
+            run.communicate()
+            return None
+    wall = re.search(r"Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): (\S+)", stderr)
+    peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", stderr)
     if not wall or not peak:
         return None
     seconds = 0.0
     for part in wall.group(1).split(":"):
         seconds = seconds * 60 + float(part)
-    return seconds, int(peak.group(1)), done.stdout
+    return seconds, int(peak.group(1)), stdout
 
 
 def blas_env(threads):
