@@ -15,18 +15,23 @@ Two families, generated here with a fixed seed and written as fixed-column MPS f
   feasible) and random costs in [-1, 1] (bounded by the box).
 
 Run: bench/lp_scaling_vs_clp.py build-rel/bench/zk_lpsolve [--large] [--timeout SECONDS]
-                                  [--clp-blas-threads N] [--presolve LEVEL]
+                                  [--clp-blas-threads N] [--ours-blas-threads N]
+                                  [--presolve LEVEL]
 The default sizes take a few minutes; --large adds the largest models (up to 200,000 rows),
 which take much longer. Clp runs with one OpenBLAS thread, as ours does inside a solve, unless
 --clp-blas-threads says otherwise: its LAPACK calls otherwise start a thread per core, which
-on a loaded machine makes its wall-clock time many times longer. --presolve runs ours with
-that LP presolve level instead (126 is the default a user gets).
+on a loaded machine makes its wall-clock time many times longer. Ours runs as a user gets it:
+OpenBLAS starts its pool of threads when our library loads (some 30 ms of a process, more on a
+loaded machine, and about 1 MB), although every solve holds it to one thread; --ours-blas-threads
+sets OPENBLAS_NUM_THREADS for ours too, which separates that start-up from the solve.
+--presolve runs ours with that LP presolve level instead (126 is the default a user gets).
 """
 import argparse
 import os
 import random
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -117,24 +122,40 @@ def write_random(path, rows, rng):
 
 
 def timed(command, timeout, env=None):
-    """Runs `command` under /usr/bin/time -v; returns (seconds, peak kB, stdout) or None."""
-    try:
-        done = subprocess.run(["/usr/bin/time", "-v"] + command, capture_output=True, text=True,
-                              timeout=timeout, env=env)
-    except subprocess.TimeoutExpired:
-        return None
-    wall = re.search(r"Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): (\S+)", done.stderr)
-    peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", done.stderr)
+    """Runs `command` under /usr/bin/time -v; returns (seconds, peak kB, stdout) or None.
+
+    The run is a process group of its own: at the timeout the whole group ends, the solver with
+    /usr/bin/time, so that it cannot go on loading the machine under the next runs."""
+    with subprocess.Popen(["/usr/bin/time", "-v"] + command, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True, env=env,
+                          start_new_session=True) as run:
+        try:
+            stdout, stderr = run.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(run.pid, signal.SIGKILL)
+            run.communicate()
+            return None
+    wall = re.search(r"Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): (\S+)", stderr)
+    peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", stderr)
     if not wall or not peak:
         return None
     seconds = 0.0
     for part in wall.group(1).split(":"):
         seconds = seconds * 60 + float(part)
-    return seconds, int(peak.group(1)), done.stdout
+    return seconds, int(peak.group(1)), stdout
 
 
-def ours(solver, path, timeout, presolve):
-    run = timed([solver, path, "2", str(presolve)], timeout)
+def blas_env(threads):
+    """The environment with OPENBLAS_NUM_THREADS set to `threads` (None: as it is)."""
+    if not threads:
+        return None
+    env = dict(os.environ)
+    env["OPENBLAS_NUM_THREADS"] = str(threads)
+    return env
+
+
+def ours(solver, path, timeout, presolve, blas_threads):
+    run = timed([solver, path, "2", str(presolve)], timeout, blas_env(blas_threads))
     if not run:
         return None, None
     fields = run[2].split()
@@ -143,10 +164,8 @@ def ours(solver, path, timeout, presolve):
 
 
 def clps(path, timeout, blas_threads):
-    env = dict(os.environ)
-    if blas_threads:
-        env["OPENBLAS_NUM_THREADS"] = str(blas_threads)
-    run = timed(["clp", path, "-presolve", "off", "-dualsimplex"], timeout, env)
+    run = timed(["clp", path, "-presolve", "off", "-dualsimplex"], timeout,
+                blas_env(blas_threads))
     if not run:
         return None, None
     found = re.search(r"Optimal objective\s+(\S+)", run[2])
@@ -161,6 +180,8 @@ def main():
     parser.add_argument("--clp-blas-threads", type=int, default=1,
                         help="OpenBLAS threads of the clp program (ours uses one); 0 leaves "
                              "OpenBLAS's own default, a thread per core")
+    parser.add_argument("--ours-blas-threads", type=int, default=0,
+                        help="OpenBLAS threads of our process (default 0: as a user gets it)")
     parser.add_argument("--presolve", type=int, default=0,
                         help="our LP presolve level (default 0, off, as Clp's)")
     args = parser.parse_args()
@@ -174,7 +195,8 @@ def main():
             path = os.path.join(folder, f"{family}{rows}.mps")
             rng = random.Random(SEED + rows)
             (write_transport if family == "transport" else write_random)(path, rows, rng)
-            mine, my_objective = ours(args.solver, path, args.timeout, args.presolve)
+            mine, my_objective = ours(args.solver, path, args.timeout, args.presolve,
+                                      args.ours_blas_threads)
             theirs, their_objective = clps(path, args.timeout, args.clp_blas_threads)
             os.remove(path)
             if not mine or not theirs:

@@ -63,29 +63,12 @@ int section_start(const SolverModel *model, bool needs_data) {
   return 1;
 }
 
-// Largest and smallest absolute value of the nonzero values added. Without any, the largest
-// stays 0 and the smallest 1e30.
-struct AbsRange {
-  double hi = 0.0;
-  double lo = kSolverInfinity;
-  bool seen = false;
-  void add(double value) {
-    double a = std::fabs(value);
-    if (a == 0.0) return;
-    seen = true;
-    if (a > hi) hi = a;
-    if (a < lo) lo = a;
-  }
-};
-
 // The range of a vector's entries that are not 0 and below `limit`; `empty` for both without.
 void vector_range(const double *v, int32_t count, double limit, double empty, double *max,
                   double *min) {
-  AbsRange range;
-  for (int32_t k = 0; v && k < count; ++k)
-    if (std::fabs(v[k]) < limit) range.add(v[k]);
-  *max = range.seen ? range.hi : empty;
-  *min = range.seen ? range.lo : empty;
+  ModelAbsRange range;
+  for (int32_t k = 0; v && k < count; ++k) range.add_below(v[k], limit);
+  range.report(empty, max, min);
 }
 
 void count_rows_by_type(const SolverModel *model, ModelStats *s, int *rc) {
@@ -376,7 +359,7 @@ void model_matrix_ranges(int32_t n, int32_t m, const int32_t *col_begin, const i
                          const double *values, const double *obj_coef, double *a_max, double *a_min,
                          double *c_max, double *c_min) {
   (void)m;
-  AbsRange range;
+  ModelAbsRange range;
   for (int32_t j = 0; col_begin && col_len && j < n; ++j)
     for (int32_t k = col_begin[j]; k < col_begin[j] + col_len[j]; ++k) range.add(values[k]);
   *a_max = range.hi;
@@ -392,14 +375,19 @@ void model_abs_ranges(int32_t n, int32_t m, double limit, const double *rhs, con
   vector_range(upper, n, limit, kSolverInfinity, u_max, u_min);
 }
 
-void model_abs_range(int32_t n, int32_t m, const int32_t *counts, const double *const *values,
-                     const double *obj_coef, double *a_max, double *a_min, double *c_max,
-                     double *c_min) {
-  (void)m;
-  AbsRange range;
-  for (int32_t j = 0; counts && values && j < n; ++j)
-    for (int32_t k = 0; k < counts[j]; ++k) range.add(values[j][k]);
-  *a_max = range.hi;
-  *a_min = range.lo;
-  vector_range(obj_coef, n, kSolverInfinity, kEmptyRange, c_max, c_min);
+void ModelAbsRange::add(double value) {
+  const double a = std::fabs(value);
+  if (a == 0.0) return;
+  seen = true;
+  if (a > hi) hi = a;
+  if (a < lo) lo = a;
+}
+
+void ModelAbsRange::add_below(double value, double limit) {
+  if (std::fabs(value) < limit) add(value);
+}
+
+void ModelAbsRange::report(double empty, double *max, double *min) const {
+  *max = seen ? hi : empty;
+  *min = seen ? lo : empty;
 }

@@ -65,10 +65,17 @@ void model_matrix_ranges(int32_t n, int32_t m, const int32_t *col_begin, const i
 void model_abs_ranges(int32_t n, int32_t m, double limit, const double *rhs, const double *lower,
                       const double *upper, double *b_max, double *b_min, double *l_max,
                       double *l_min, double *u_max, double *u_min);
-// The matrix and objective ranges over n column vectors given as entry counts and value
-// arrays (the simplex's own column layout), with the rules of model_matrix_ranges.
-void model_abs_range(int32_t n, int32_t m, const int32_t *counts, const double *const *values,
-                     const double *obj_coef, double *a_max, double *a_min, double *c_max,
-                     double *c_min);
+// A range gathered one value at a time, with the rules above: the largest and smallest
+// magnitude of the nonzero values added; add_below counts only values below `limit` in magnitude
+// (the vectors' rule).
+struct ModelAbsRange {
+  double hi = 0.0;
+  double lo = 1e30;
+  bool seen = false;
+  void add(double value);
+  void add_below(double value, double limit);
+  // The vectors' result: hi and lo, or `empty` for both when nothing was counted.
+  void report(double empty, double *max, double *min) const;
+};
 
 #endif

@@ -25,8 +25,10 @@ constexpr double kLpiInfinity = 1e30;
 struct LpiProblem {
   int32_t num_rows;
   int32_t num_cols;
-  const int32_t *col_start;  // num_cols entries: column j's entries begin here ...
-  const int32_t *col_count;  // ... and number this many
+  // Column j's entries are the col_count[j] first of the slots col_start[j] .. col_start[j + 1]
+  // - 1 (num_cols + 1 starts; slots past a column's entries are unused).
+  const int32_t *col_start;
+  const int32_t *col_count;
   const int32_t *row_index;
   const double *value;
   const double *col_lower;
@@ -75,6 +77,7 @@ struct LpiEngineChoices {
   int scaling;             // the engine's scaling mode
   int primal_pricing;      // the engine's primal pivot rule mode
   int dual_pricing;        // the engine's dual pivot rule mode (-1: Dantzig)
+  bool bounds_tightened;   // the column bounds were tightened for the run and put back after it
 };
 
 // What the engine knows at the end of an iteration.

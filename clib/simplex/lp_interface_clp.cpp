@@ -26,6 +26,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "ClpDualRowDantzig.hpp"
@@ -115,6 +116,11 @@ constexpr int kClpPresetRefactorFrequency = 200;
 constexpr int kClpPerturbationOn = 50;
 // Clp's secondary status when its check of a problem without matrix entries failed.
 constexpr int kClpEmptyProblemCheckFailed = 6;
+// Clp's driver tightens the column bounds from the rows before a dual simplex from scratch on a
+// problem of more than this many rows and columns together, and puts them back afterwards: a
+// column with an infinite bound otherwise gets an artificial bound of the dual's own, which can
+// cost the dual several times its iterations.
+constexpr int kClpTightenSize = 5000;
 
 // Marks a run for its duration: the progress hook runs inside the engine's iterations, and the
 // basis algebra refuses meanwhile.
@@ -295,6 +301,51 @@ LpiOutcome outcome_of(const LpiSolver *solver, const LpiSettings &s, bool dual_m
   }
 }
 
+// Whether Clp kept the factorization of its basis at the end of a run.
+bool holds_factorization(const ClpSimplex &m) {
+  return m.numberRows() > 0 && m.pivotVariable() && m.pivotVariable()[0] >= 0;
+}
+
+// The column bounds a run tightened, to be put back when its dual leg ends.
+struct SavedBounds {
+  std::vector<double> lower, upper;
+};
+
+void restore_bounds(ClpSimplex &m, const SavedBounds &saved) {
+  const double *lower = m.columnLower(), *upper = m.columnUpper();
+  for (int j = 0; j < m.numberColumns(); ++j) {
+    if (lower[j] != saved.lower[j]) m.setColumnLower(j, saved.lower[j]);
+    if (upper[j] != saved.upper[j]) m.setColumnUpper(j, saved.upper[j]);
+  }
+}
+
+// Whether a nonbasic column rests on a bound that the tightening moved (`saved` holds the model's
+// own).
+bool rests_on_tightened_bound(const ClpSimplex &m, const SavedBounds &saved) {
+  const double *lower = m.columnLower(), *upper = m.columnUpper();
+  for (int j = 0; j < m.numberColumns(); ++j) {
+    const ClpSimplex::Status status = m.getColumnStatus(j);
+    const bool on_lower = status == ClpSimplex::atLowerBound || status == ClpSimplex::isFixed;
+    const bool on_upper = status == ClpSimplex::atUpperBound || status == ClpSimplex::isFixed;
+    if ((on_lower && lower[j] != saved.lower[j]) || (on_upper && upper[j] != saved.upper[j]))
+      return true;
+  }
+  return false;
+}
+
+// Tightens the column bounds as Clp's driver does before the dual simplex (see
+// kClpTightenSize), keeping the model's own in `saved`. A problem the tightening finds
+// infeasible keeps its bounds: the dual then proves it on them. Returns whether it tightened.
+bool tighten_for_dual(LpiSolver *solver, SavedBounds *saved) {
+  ClpSimplex &m = *solver->clp;
+  if (solver->factored || m.numberRows() + m.numberColumns() <= kClpTightenSize) return false;
+  saved->lower.assign(m.columnLower(), m.columnLower() + m.numberColumns());
+  saved->upper.assign(m.columnUpper(), m.columnUpper() + m.numberColumns());
+  if (m.tightenPrimalBounds() == 0) return true;
+  restore_bounds(m, *saved);
+  return false;
+}
+
 // One simplex leg from the current statuses, keeping the factorization at the end.
 void run_leg(LpiSolver *solver, bool primal) {
   solver->run.primal_method = primal;
@@ -385,18 +436,11 @@ int lpi_load(LpiSolver *solver, const LpiProblem *p) {
     clp->passInEventHandler(&events);
     solver->applied_primal_pricing = solver->applied_dual_pricing = INT_MIN;
 
-    // Clp takes a compact column-major matrix with num_cols + 1 starts.
-    std::vector<CoinBigIndex> starts(p->num_cols + 1);
-    std::vector<int> rows;
-    std::vector<double> values;
-    for (int32_t j = 0; j < p->num_cols; ++j) {
-      starts[j] = static_cast<CoinBigIndex>(rows.size());
-      for (int32_t e = p->col_start[j]; e < p->col_start[j] + p->col_count[j]; ++e) {
-        rows.push_back(p->row_index[e]);
-        values.push_back(p->value[e]);
-      }
-    }
-    starts[p->num_cols] = static_cast<CoinBigIndex>(rows.size());
+    // Clp copies the columns from their starts and lengths (unused slots between columns are
+    // skipped), so the caller's arrays go in as they are.
+    static_assert(std::is_same_v<CoinBigIndex, int32_t>, "column starts are handed over as is");
+    const int32_t no_start = 0;
+    const bool columns = p->num_cols > 0;
     std::vector<double> cl(p->num_cols), cu(p->num_cols), rl(p->num_rows), ru(p->num_rows);
     for (int32_t j = 0; j < p->num_cols; ++j) {
       cl[j] = to_clp_bound(p->col_lower[j]);
@@ -406,8 +450,10 @@ int lpi_load(LpiSolver *solver, const LpiProblem *p) {
       rl[i] = to_clp_bound(p->row_lower[i]);
       ru[i] = to_clp_bound(p->row_upper[i]);
     }
-    clp->loadProblem(p->num_cols, p->num_rows, starts.data(), rows.data(), values.data(), cl.data(),
-                     cu.data(), p->cost, rl.data(), ru.data());
+    clp->loadProblem(p->num_cols, p->num_rows, columns ? p->col_start : &no_start,
+                     columns ? p->row_index : nullptr, columns ? p->value : nullptr,
+                     columns ? p->col_count : nullptr, cl.data(), cu.data(), p->cost, rl.data(),
+                     ru.data());
     clp->createStatus();
     solver->clp = std::move(clp);
     solver->loaded = true;
@@ -494,7 +540,20 @@ int lpi_solve(LpiSolver *solver, LpiMethod method, const LpiSettings *settings,
     solver->run.hook_data = hook_data;
     apply_settings(solver, *settings);
     const bool dual = method == LpiMethod::kDual;
+    SavedBounds saved;
+    solver->choices.bounds_tightened = dual && tighten_for_dual(solver, &saved);
     run_leg(solver, !dual);
+    if (solver->choices.bounds_tightened) {
+      // A nonbasic column resting on a tightened bound is off its own bounds once they are back:
+      // the primal simplex settles that from the optimal basis.
+      const bool settle = rests_on_tightened_bound(m, saved);
+      restore_bounds(m, saved);
+      if (settle && m.status() == 0 && !solver->run.stopped_by_hook) {
+        solver->run.iteration_base += m.numberIterations();
+        solver->factored = holds_factorization(m);
+        run_leg(solver, true);
+      }
+    }
     bool settled_by_primal = false;
     if (dual && m.status() == 2 && !solver->run.stopped_by_hook) {
       solver->run.iteration_base += m.numberIterations();
@@ -504,7 +563,7 @@ int lpi_solve(LpiSolver *solver, LpiMethod method, const LpiSettings *settings,
     result->outcome = outcome_of(solver, *settings, dual && !settled_by_primal);
     const double iterations = solver->run.iteration_base + m.numberIterations();
     if (is_early_stop(result->outcome)) refresh_solution(solver, !dual || settled_by_primal);
-    solver->factored = m.numberRows() > 0 && m.pivotVariable() && m.pivotVariable()[0] >= 0;
+    solver->factored = holds_factorization(m);
     result->iterations = iterations;
     result->phase_one_iterations = solver->run.phase_one_iterations;
     result->objective = m.objectiveValue();
@@ -572,7 +631,7 @@ int lpi_refactor(LpiSolver *solver) {
     // Not bit 2: the statuses changed since the last factorization.
     m.primal(0, 1);
     m.setMaximumIterations(saved_limit);
-    solver->factored = m.numberRows() > 0 && m.pivotVariable() && m.pivotVariable()[0] >= 0;
+    solver->factored = holds_factorization(m);
     return solver->factored ? 0 : ZKERR_INFO_NOT_AVAILABLE;
   });
 }

@@ -70,8 +70,9 @@ int32_t entering_slack(const SimplexWork *w, const std::vector<double> &rho) {
 
 // Exchanges basic column j for a slack and factorizes the new basis. Returns 0 (also when no
 // slack qualifies and nothing changed), 2009, 2001 or 2015; *changed tells whether it pivoted.
-int pivot_column_out(SimplexWork *w, int32_t j, bool *changed) {
+int pivot_column_out(SolverModel *model, int32_t j, bool *changed) {
   *changed = false;
+  SimplexWork *w = model->simplex_work;
   const int32_t position = w->status[j];
   std::vector<double> rho(w->num_rows, 0.0);
   rho[position] = 1.0;
@@ -83,7 +84,7 @@ int pivot_column_out(SimplexWork *w, int32_t j, bool *changed) {
   w->status[j] = w->heading[j] = leaving_status(w, j);
   w->status[slack] = w->heading[slack] = position;
   w->basic[position] = slack;
-  rc = simplex_sync_engine(w);
+  rc = simplex_sync_engine(w, model);
   if (rc == 0) rc = lpi_refactor(w->lpi);
   if (rc != 0) return rc;
   simplex_read_back(w);
@@ -161,7 +162,7 @@ int simplex_pivot_out(SolverModel *model, const int32_t *columns, int32_t count)
   for (int32_t k = 0; k < count && rc == 0; ++k) {
     if (w->status[columns[k]] < 0) continue;
     bool changed = false;
-    rc = pivot_column_out(w, columns[k], &changed);
+    rc = pivot_column_out(model, columns[k], &changed);
     any = any || changed;
   }
   if (any && advanced_basis_is_factored(model)) store_new_basis(model);

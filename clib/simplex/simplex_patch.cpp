@@ -49,15 +49,13 @@ void set_column_status(SimplexWork *w, int32_t j, int32_t code) {
   if (w->heading[j] < 0) w->heading[j] = w->status[j];
 }
 
-// Holds column j as its negative: bounds [-upper, infinity], vector and cost negated.
+// Holds column j as its negative: bounds [-upper, infinity], cost negated (the mark negates its
+// vector).
 void negate_column(SimplexWork *w, int32_t j) {
   w->lower[j] = -w->upper[j];
   w->upper[j] = w->infinity;
-  for (int32_t e = w->vec_start[j]; e < w->vec_start[j] + w->vec_count[j]; ++e)
-    w->vec_value[e] = -w->vec_value[e];
   w->cost[j] = -w->cost[j];
   w->negated[j] = 1;
-  w->negated_list[w->num_negated++] = j;
 }
 
 // The slack of a row of each type: bounds, coefficient in its row, status when nonbasic.
@@ -153,7 +151,7 @@ void simplex_patch_row_type(SolverModel *model, int32_t i, char old_type, char n
   const SlackForm form = slack_form(new_type);
   w->lower[v] = form.lower_infinite ? -w->infinity : 0.0;
   w->upper[v] = form.upper_infinite ? w->infinity : 0.0;
-  w->vec_value[w->vec_start[v]] = form.sigma;
+  w->sigma[i] = form.sigma;
   if (new_type == 'G')
     set_slack_in_row_copy(w, i, -1.0);
   else if (old_type == 'G')

@@ -36,6 +36,7 @@ enum class Side : int8_t { kBasic, kAtLower, kAtUpper, kFixed, kFree };
 // bounds, value, minimised reduced cost and side.
 struct BasisView {
   const SimplexWork *w;
+  const SolverModel *model;
   int32_t n, m;
   std::vector<double> lower, upper, value, reduced;
   std::vector<Side> side;
@@ -100,8 +101,9 @@ void fill_slacks(BasisView *view, const std::vector<LpiStatus> &status) {
   }
 }
 
-BasisView make_view(const SimplexWork *w) {
-  BasisView view{w, w->num_cols, w->num_rows, {}, {}, {}, {}, {}};
+BasisView make_view(const SolverModel *model) {
+  const SimplexWork *w = model->simplex_work;
+  BasisView view{w, model, w->num_cols, w->num_rows, {}, {}, {}, {}, {}};
   const int32_t total = w->num_cols + w->num_rows;
   view.lower.resize(total);
   view.upper.resize(total);
@@ -116,17 +118,14 @@ BasisView make_view(const SimplexWork *w) {
 }
 
 // Column j of A in the engine's orientation, added into the dense row vector `out` times `scale`.
-void add_column(const SimplexWork *w, int32_t j, double scale, double *out) {
-  if (w->negated[j]) scale = -scale;
-  for (int32_t e = w->vec_start[j]; e < w->vec_start[j] + w->vec_count[j]; ++e)
-    out[w->vec_row[e]] += scale * w->vec_value[e];
+void add_column(const BasisView &view, int32_t j, double scale, double *out) {
+  simplex_for_column(view.w, view.model, j, [&](int32_t i, double a) { out[i] += scale * a; });
 }
 
-double column_dot(const SimplexWork *w, int32_t j, const double *row_vector) {
+double column_dot(const BasisView &view, int32_t j, const double *row_vector) {
   double sum = 0.0;
-  for (int32_t e = w->vec_start[j]; e < w->vec_start[j] + w->vec_count[j]; ++e)
-    sum += w->vec_value[e] * row_vector[w->vec_row[e]];
-  return w->negated[j] ? -sum : sum;
+  simplex_for_column(view.w, view.model, j, [&](int32_t i, double a) { sum += a * row_vector[i]; });
+  return sum;
 }
 
 double capped(double value) {
@@ -166,7 +165,7 @@ int basic_cost_range(const BasisView &view, int32_t position, double *down, doub
   *up = *down = kNoLimit;
   for (int32_t v = 0; v < view.n + view.m; ++v) {
     if (view.side[v] == Side::kBasic || view.side[v] == Side::kFixed) continue;
-    const double alpha = v < view.n ? column_dot(w, v, rho.data()) : rho[v - view.n];
+    const double alpha = v < view.n ? column_dot(view, v, rho.data()) : rho[v - view.n];
     if (std::fabs(alpha) > kPivotTolerance) limit_by_reduced_cost(view, v, alpha, up, down);
   }
   return 0;
@@ -252,7 +251,7 @@ int bound_ranges(const BasisView &view, double *decrease, double *increase) {
     const Side side = view.side[j];
     if (side == Side::kBasic || side == Side::kFree) continue;
     std::fill(move.begin(), move.end(), 0.0);
-    add_column(view.w, j, -1.0, move.data());
+    add_column(view, j, -1.0, move.data());
     int rc = lpi_ftran(view.w->lpi, move.data());
     if (rc != 0) return rc;
     double down, up;
@@ -281,7 +280,7 @@ int ranges_export(SolverModel *model, RangeKind kind, double *decrease, double *
 
 int simplex_ranges(SolverModel *model, RangeKind kind, double *decrease, double *increase) {
   if (!has_optimal_basis(model)) return ZKERR_INFO_NOT_AVAILABLE;
-  const BasisView view = make_view(model->simplex_work);
+  const BasisView view = make_view(model);
   switch (kind) {
     case RangeKind::kObjective:
       return objective_ranges(view, decrease, increase);

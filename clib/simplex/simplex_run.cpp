@@ -102,7 +102,7 @@ int prepare_work(SolverModel *model, const SimplexSettings &settings) {
   w->start = model->lp_solution->start;
   w->phase1_iters = w->phase2_iters = 0;
   w->cur_pinf = w->cur_dinf = 0;
-  return simplex_sync_engine(w);
+  return simplex_sync_engine(w, model);
 }
 
 struct Statuses {
@@ -195,7 +195,7 @@ int simplex_solve_at(SolverModel *model, SimplexMethod method, int location) {
       result.objective > settings.cutoff)
     result.outcome = LpiOutcome::kCutoff;
   simplex_read_back(w);
-  simplex_read_ray(w, result.outcome == LpiOutcome::kUnbounded);
+  simplex_read_ray(w, model, result.outcome == LpiOutcome::kUnbounded);
   w->counter += 1;
   if (w->counter == 1) simplex_scale_lp(model, run_settings.print_level);
   w->refactor_total = result.refactorizations;

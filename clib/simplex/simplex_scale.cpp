@@ -8,7 +8,6 @@
 // v / s_j (infinite bounds stay infinite).
 #include <cmath>
 #include <cstdio>
-#include <vector>
 
 #include "core/param_blocks.h"
 #include "model/model_stats.h"
@@ -27,41 +26,37 @@ constexpr double kVectorTol = 1e-12;
 constexpr double kWideSpan = 1e7;
 constexpr double kWideMax = 1000.0;
 
-struct ScaledData {
-  std::vector<double> values, cost, rhs, lower, upper;
-  std::vector<const double *> columns;
-  std::vector<int32_t> counts;
-};
+// Ranges of the vectors (right-hand sides, lower and upper bounds) without a counted value.
+constexpr double kEmptyVector = 1e-100;
 
 double scaled_bound(double value, double factor) {
   return std::fabs(value) >= kSolverInfinity ? value : value / factor;
 }
 
-// The model's data as the engine saw it.
-void scale_data(const SolverModel *model, const double *row_scale, const double *col_scale,
-                ScaledData *d) {
-  const int32_t n = model->num_cols, m = model->num_rows;
-  auto r = [&](int32_t i) { return row_scale ? row_scale[i] : 1.0; };
-  auto s = [&](int32_t j) { return col_scale ? col_scale[j] : 1.0; };
-  d->values.resize(model->num_nz > 0 ? model->num_nz : 1);
-  d->columns.resize(n);
-  d->counts.resize(n);
-  d->cost.resize(n);
-  d->lower.resize(n);
-  d->upper.resize(n);
-  d->rhs.resize(m);
-  size_t next = 0;
-  for (int32_t j = 0; j < n; ++j) {
-    d->columns[j] = d->values.data() + next;
-    d->counts[j] = model->col_len[j];
+// The ranges of the model's data as the engine saw it, gathered value by value:
+// r = a_max, a_min, b_max, b_min, c_max, c_min, u_max, u_min, l_max, l_min.
+void scaled_ranges(const SolverModel *model, const double *row_scale, const double *col_scale,
+                   double *r) {
+  auto row_factor = [&](int32_t i) { return row_scale ? row_scale[i] : 1.0; };
+  ModelAbsRange matrix, cost, rhs, lower, upper;
+  for (int32_t j = 0; j < model->num_cols; ++j) {
+    const double s = col_scale ? col_scale[j] : 1.0;
     const int32_t begin = model->col_begin[j];
     for (int32_t k = begin; k < begin + model->col_len[j]; ++k)
-      d->values[next++] = r(model->a_rows[k]) * model->a_values[k] * s(j);
-    d->cost[j] = (model->obj_coef ? model->obj_coef[j] : 0.0) * s(j);
-    d->lower[j] = scaled_bound(model->lower ? model->lower[j] : 0.0, s(j));
-    d->upper[j] = scaled_bound(model->upper ? model->upper[j] : kSolverInfinity, s(j));
+      matrix.add(row_factor(model->a_rows[k]) * model->a_values[k] * s);
+    cost.add_below((model->obj_coef ? model->obj_coef[j] : 0.0) * s, kSolverInfinity);
+    lower.add_below(scaled_bound(model->lower ? model->lower[j] : 0.0, s), kSolverInfinity);
+    upper.add_below(scaled_bound(model->upper ? model->upper[j] : kSolverInfinity, s),
+                    kSolverInfinity);
   }
-  for (int32_t i = 0; i < m; ++i) d->rhs[i] = r(i) * (model->rhs ? model->rhs[i] : 0.0);
+  for (int32_t i = 0; i < model->num_rows; ++i)
+    rhs.add_below(row_factor(i) * (model->rhs ? model->rhs[i] : 0.0), kSolverInfinity);
+  r[0] = matrix.hi;
+  r[1] = matrix.lo;
+  rhs.report(kEmptyVector, &r[2], &r[3]);
+  cost.report(kEmptyVector, &r[4], &r[5]);
+  upper.report(kSolverInfinity, &r[6], &r[7]);
+  lower.report(kEmptyVector, &r[8], &r[9]);
 }
 
 int32_t bad_scale_flags(const double *ranges) {
@@ -113,13 +108,8 @@ void simplex_scale_lp(SolverModel *model, int32_t print_level) {
   const SimplexWork *w = model->simplex_work;
   const double *row_scale = nullptr, *col_scale = nullptr;
   if (w && w->lpi && lpi_has_problem(w->lpi)) lpi_get_scale_factors(w->lpi, &row_scale, &col_scale);
-  ScaledData d;
-  scale_data(model, row_scale, col_scale, &d);
   double r[10];  // a_max, a_min, b_max, b_min, c_max, c_min, u_max, u_min, l_max, l_min
-  model_abs_range(model->num_cols, model->num_rows, d.counts.data(), d.columns.data(),
-                  d.cost.data(), &r[0], &r[1], &r[4], &r[5]);
-  model_abs_ranges(model->num_cols, model->num_rows, kSolverInfinity, d.rhs.data(), d.lower.data(),
-                   d.upper.data(), &r[2], &r[3], &r[8], &r[9], &r[6], &r[7]);
+  scaled_ranges(model, row_scale, col_scale, r);
   const bool has_costs = r[5] > 0 && r[4] >= r[5] && r[5] < kSolverInfinity;
   model->wide_objective = has_costs && r[4] > kWideSpan * r[5] && r[4] < kWideMax ? 1 : 0;
   if (!model->model_stats || model_is_working_copy(model)) return;

@@ -17,10 +17,6 @@ double engine_bound(const SimplexWork *w, double value) {
   return value;
 }
 
-double slack_sigma(const SimplexWork *w, int32_t i) {
-  return w->vec_value[w->vec_start[w->num_cols + i]];
-}
-
 bool is_negated(const SimplexWork *w, int32_t j) {
   return w->negated[j] != 0;
 }
@@ -64,36 +60,67 @@ void statuses_for_engine(const SimplexWork *w, LpiStatus *cols, LpiStatus *rows)
     }
     // The slack at its lower bound puts the activity at the upper end when sigma is positive.
     bool slack_at_upper = code == kWorkAtUpper;
-    bool at_upper = slack_at_upper != (slack_sigma(w, i) > 0);
+    bool at_upper = slack_at_upper != (w->sigma[i] > 0);
     rows[i] = nonbasic_in_engine(at_upper, code == kWorkFree, lower, upper);
   }
 }
 
-int load_engine(SimplexWork *w) {
+// The model's matrix as the engine takes it: the model's own arrays, unless entries at or below
+// the record's zero tolerance must be left out (then a compact copy without them).
+struct EngineMatrix {
+  std::vector<int32_t> start, count, row;
+  std::vector<double> value;
+};
+
+bool has_dropped_entries(const SimplexWork *w, const SolverModel *model) {
+  for (int32_t j = 0; j < model->num_cols; ++j) {
+    const int32_t begin = model->col_begin[j];
+    for (int32_t k = begin; k < begin + model->col_len[j]; ++k)
+      if (std::fabs(model->a_values[k]) <= w->zero_tol) return true;
+  }
+  return false;
+}
+
+void compact_matrix(const SimplexWork *w, const SolverModel *model, EngineMatrix *out) {
+  const int32_t n = w->num_cols;
+  out->start.resize(static_cast<size_t>(n) + 1);
+  out->count.resize(n);
+  for (int32_t j = 0; j < n; ++j) {
+    out->start[j] = static_cast<int32_t>(out->row.size());
+    simplex_for_column(w, model, j, [&](int32_t i, double a) {
+      out->row.push_back(i);
+      out->value.push_back(a);
+    });
+    out->count[j] = static_cast<int32_t>(out->row.size()) - out->start[j];
+  }
+  out->start[n] = static_cast<int32_t>(out->row.size());
+}
+
+int load_engine(SimplexWork *w, const SolverModel *model) {
   const int32_t n = w->num_cols, m = w->num_rows;
-  std::vector<double> col_lower(n), col_upper(n), cost(n), row_lower(m), row_upper(m), values;
+  std::vector<double> col_lower(n), col_upper(n), cost(n), row_lower(m), row_upper(m);
   for (int32_t j = 0; j < n; ++j)
     simplex_engine_column(w, j, &col_lower[j], &col_upper[j], &cost[j]);
   for (int32_t i = 0; i < m; ++i) simplex_engine_row(w, i, &row_lower[i], &row_upper[i]);
-  // The engine takes the model's orientation: negated columns' entries are turned back.
-  values.assign(w->vec_value.begin(),
-                w->vec_value.begin() + (n > 0 ? w->vec_start[n - 1] + w->vec_count[n - 1] : 0));
-  for (int32_t k = 0; k < w->num_negated; ++k) {
-    int32_t j = w->negated_list[k];
-    for (int32_t e = w->vec_start[j]; e < w->vec_start[j] + w->vec_count[j]; ++e)
-      values[e] = -values[e];
-  }
   LpiProblem problem{m,
                      n,
-                     w->vec_start.data(),
-                     w->vec_count.data(),
-                     w->vec_row.data(),
-                     values.data(),
+                     model->col_begin,
+                     model->col_len,
+                     model->a_rows,
+                     model->a_values,
                      col_lower.data(),
                      col_upper.data(),
                      cost.data(),
                      row_lower.data(),
                      row_upper.data()};
+  EngineMatrix compact;
+  if (has_dropped_entries(w, model)) {
+    compact_matrix(w, model, &compact);
+    problem.col_start = compact.start.data();
+    problem.col_count = compact.count.data();
+    problem.row_index = compact.row.data();
+    problem.value = compact.value.data();
+  }
   return lpi_load(w->lpi, &problem);
 }
 
@@ -121,7 +148,7 @@ int32_t nonbasic_in_work(const SimplexWork *w, int32_t v, LpiStatus status) {
     at_upper = (status == LpiStatus::kAtUpper) != is_negated(w, v);
   } else {
     // The activity at its upper end is the slack at its lower bound when sigma is positive.
-    at_upper = (status == LpiStatus::kAtLower) == (slack_sigma(w, v - w->num_cols) > 0);
+    at_upper = (status == LpiStatus::kAtLower) == (w->sigma[v - w->num_cols] > 0);
   }
   if (status == LpiStatus::kFree && lower <= -inf && upper >= inf) return kWorkFree;
   if (at_upper && upper < inf) return kWorkAtUpper;
@@ -143,7 +170,7 @@ void simplex_engine_column(const SimplexWork *w, int32_t j, double *lower, doubl
 void simplex_engine_row(const SimplexWork *w, int32_t i, double *lower, double *upper) {
   // a x = b - sigma * s.
   const int32_t v = w->num_cols + i;
-  const double sigma = slack_sigma(w, i), b = w->rhs[i];
+  const double sigma = w->sigma[i], b = w->rhs[i];
   const double s_lo = engine_bound(w, w->lower[v]), s_up = engine_bound(w, w->upper[v]);
   // The slack's bound that gives the row's lower bound, and the one that gives its upper bound.
   const double for_lower = sigma > 0 ? s_up : s_lo, for_upper = sigma > 0 ? s_lo : s_up;
@@ -151,13 +178,13 @@ void simplex_engine_row(const SimplexWork *w, int32_t i, double *lower, double *
   *upper = std::fabs(for_upper) >= kLpiInfinity ? kLpiInfinity : b - sigma * for_upper;
 }
 
-int simplex_sync_engine(SimplexWork *w) {
+int simplex_sync_engine(SimplexWork *w, const SolverModel *model) {
   if (!w->lpi) {
     int rc = lpi_create(&w->lpi);
     if (rc != 0) return rc;
   }
   if (!lpi_has_problem(w->lpi)) {
-    int rc = load_engine(w);
+    int rc = load_engine(w, model);
     if (rc != 0) return rc;
   } else if (w->data_changed || w->rhs_changed) {
     push_changes(w);
@@ -208,21 +235,24 @@ void simplex_read_back(SimplexWork *w) {
   for (int32_t v = 0; v < w->num_vars; ++v) w->heading[v] = w->status[v];
 }
 
-void simplex_read_ray(SimplexWork *w, bool unbounded) {
+void simplex_read_ray(SimplexWork *w, const SolverModel *model, bool unbounded) {
   w->ray_entering = -1;
   w->ray_count = 0;
-  if (!unbounded || lpi_get_unbounded_ray(w->lpi, w->ray_col.data()) != 0) return;
+  if (!unbounded) return;
   const int32_t n = w->num_cols, m = w->num_rows;
+  w->ray_col.resize(n);
+  if (lpi_get_unbounded_ray(w->lpi, w->ray_col.data()) != 0) return;
+  w->ray_pos.resize(m);
+  w->ray_value.resize(m);
   // The ray over every variable of the work: columns in the work's orientation, slacks from
   // a x + sigma * s = b staying satisfied.
   std::vector<double> direction(w->num_vars, 0.0);
   for (int32_t j = 0; j < n; ++j) {
-    double d = is_negated(w, j) ? -w->ray_col[j] : w->ray_col[j];
-    direction[j] = d;
-    for (int32_t e = w->vec_start[j]; e < w->vec_start[j] + w->vec_count[j]; ++e)
-      direction[n + w->vec_row[e]] -= w->vec_value[e] * d;
+    direction[j] = is_negated(w, j) ? -w->ray_col[j] : w->ray_col[j];
+    simplex_for_column(w, model, j,
+                       [&](int32_t i, double a) { direction[n + i] -= a * w->ray_col[j]; });
   }
-  for (int32_t i = 0; i < m; ++i) direction[n + i] /= slack_sigma(w, i);
+  for (int32_t i = 0; i < m; ++i) direction[n + i] /= w->sigma[i];
   double largest = 0.0;
   for (int32_t v = 0; v < w->num_vars; ++v) {
     if (w->status[v] < 0 && std::fabs(direction[v]) > largest) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 struct SimplexWork;
+struct SolverModel;
 
 // Column j's bounds and minimised cost as the engine holds them (the model's orientation).
 void simplex_engine_column(const SimplexWork *work, int32_t j, double *lower, double *upper,
@@ -20,12 +21,12 @@ void simplex_engine_column(const SimplexWork *work, int32_t j, double *lower, do
 // Row i's activity bounds as the engine holds them, from the slack's bounds.
 void simplex_engine_row(const SimplexWork *work, int32_t i, double *lower, double *upper);
 
-// Brings the engine up to date with the record and clears the change marks. Returns 0, 2001
-// or 2015.
-int simplex_sync_engine(SimplexWork *work);
+// Brings the engine up to date with the record of `model` and clears the change marks; a first
+// load hands the engine the model's matrix. Returns 0, 2001 or 2015.
+int simplex_sync_engine(SimplexWork *work, const SolverModel *model);
 // Reads statuses, basis positions and the basic list back from the engine.
 void simplex_read_back(SimplexWork *work);
 // Fills the ray fields after a run that ended unbounded; clears them otherwise.
-void simplex_read_ray(SimplexWork *work, bool unbounded);
+void simplex_read_ray(SimplexWork *work, const SolverModel *model, bool unbounded);
 
 #endif

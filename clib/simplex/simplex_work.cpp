@@ -17,44 +17,30 @@ namespace {
 
 // ---- Making the record --------------------------------------------------------------------
 
-// Sizes every array, zero-filled. Throws std::bad_alloc when the heap refuses.
-void size_arrays(SimplexWork *w, int64_t num_entries) {
+// Sizes every array, zero-filled (the ray's arrays wait for an unbounded run). Throws
+// std::bad_alloc when the heap refuses.
+void size_arrays(SimplexWork *w) {
   const int64_t n = w->num_cols, m = w->num_rows, v = w->num_vars;
   for (std::vector<double> *a : {&w->lower, &w->upper}) a->resize(v);
-  for (std::vector<int32_t> *a :
-       {&w->status, &w->rest, &w->reference, &w->heading, &w->vec_start, &w->vec_count})
-    a->resize(v);
-  for (std::vector<int32_t> *a : {&w->basic, &w->ray_pos}) a->resize(m);
-  for (std::vector<double> *a : {&w->rhs, &w->ray_value}) a->resize(m);
-  for (std::vector<int32_t> *a : {&w->negated, &w->negated_list}) a->resize(n);
-  for (std::vector<double> *a : {&w->cost, &w->ray_col}) a->resize(n);
-  w->vec_row.resize(num_entries);
-  w->vec_value.resize(num_entries);
-}
-
-int64_t count_entries(const SolverModel *model) {
-  int64_t total = model->num_rows;  // one slack entry per row
-  for (int32_t j = 0; j < model->num_cols; ++j) total += model->col_len[j];
-  return total;
+  for (std::vector<int32_t> *a : {&w->status, &w->rest, &w->reference, &w->heading}) a->resize(v);
+  w->basic.resize(m);
+  for (std::vector<double> *a : {&w->rhs, &w->sigma}) a->resize(m);
+  w->negated.resize(n);
+  w->cost.resize(n);
 }
 
 // Slack bounds and coefficient by row type (see simplex_work.h).
-void fill_slack(SimplexWork *w, int32_t i, char type, int32_t entry) {
+void fill_slack(SimplexWork *w, int32_t i, char type) {
   const int32_t v = w->num_cols + i;
   const double inf = w->infinity;
-  double sigma = type == 'G' ? -1.0 : 1.0;
   w->lower[v] = type == 'N' ? -inf : 0.0;
   w->upper[v] = type == 'E' ? 0.0 : inf;
-  w->vec_start[v] = entry;
-  w->vec_count[v] = 1;
-  w->vec_row[entry] = i;
-  w->vec_value[entry] = sigma;
+  w->sigma[i] = type == 'G' ? -1.0 : 1.0;
 }
 
-// Column j's bounds, cost and vector, negated when only its upper bound is finite. Entries
-// below the matrix zero tolerance are left out. Returns the next free entry.
-int32_t fill_column(SimplexWork *w, const SolverModel *model, const SimplexSettings &settings,
-                    int32_t j, int32_t entry) {
+// Column j's bounds and cost, negated when only its upper bound is finite.
+void fill_column(SimplexWork *w, const SolverModel *model, const SimplexSettings &settings,
+                 int32_t j) {
   const double inf = w->infinity;
   double lower = model->lower ? model->lower[j] : 0.0;
   double upper = model->upper ? model->upper[j] : inf;
@@ -64,21 +50,8 @@ int32_t fill_column(SimplexWork *w, const SolverModel *model, const SimplexSetti
   const double sign = negate ? -1.0 : 1.0;
   w->lower[j] = negate ? -upper : lower;
   w->upper[j] = negate ? inf : upper;
-  if (negate) {
-    w->negated[j] = 1;
-    w->negated_list[w->num_negated++] = j;
-  }
+  w->negated[j] = negate ? 1 : 0;
   w->cost[j] = w->obj_scale * w->sense * sign * (model->obj_coef ? model->obj_coef[j] : 0.0);
-  w->vec_start[j] = entry;
-  const int32_t begin = model->col_begin[j];
-  for (int32_t k = begin; k < begin + model->col_len[j]; ++k) {
-    if (std::fabs(model->a_values[k]) <= settings.matrix_zero_tol) continue;
-    w->vec_row[entry] = model->a_rows[k];
-    w->vec_value[entry] = sign * model->a_values[k];
-    ++entry;
-  }
-  w->vec_count[j] = entry - w->vec_start[j];
-  return entry;
 }
 
 void install_slack_basis(SimplexWork *w) {
@@ -146,10 +119,10 @@ void fill_record(SimplexWork *w, const SolverModel *model, const SimplexSettings
   w->infinity = settings.infinity;
   w->obj_scale = 1.0;
   w->sense = model->obj_sense < 0 ? -1 : 1;
-  int32_t entry = 0;
-  for (int32_t j = 0; j < w->num_cols; ++j) entry = fill_column(w, model, settings, j, entry);
+  w->zero_tol = settings.matrix_zero_tol;
+  for (int32_t j = 0; j < w->num_cols; ++j) fill_column(w, model, settings, j);
   for (int32_t i = 0; i < w->num_rows; ++i) {
-    fill_slack(w, i, model->con_types ? model->con_types[i] : 'N', entry++);
+    fill_slack(w, i, model->con_types ? model->con_types[i] : 'N');
     w->rhs[i] = model->rhs ? model->rhs[i] : 0.0;
   }
   fill_basis(w, model);
@@ -178,7 +151,7 @@ int simplex_build_work(SolverModel *model, const SimplexSettings &settings) {
     w->num_cols = model->num_cols;
     w->num_rows = model->num_rows;
     w->num_vars = w->num_cols + w->num_rows;
-    size_arrays(w, count_entries(model));
+    size_arrays(w);
   } catch (const std::bad_alloc &) {
     delete w;
     return ZKERR_OUT_OF_MEMORY;

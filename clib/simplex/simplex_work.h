@@ -3,7 +3,7 @@
 //
 // The record is the library's own account of the model's LP in the simplex's form: n structural
 // columns followed by one slack per row (variable n + i is the slack of row i, the row reading
-// a x + sigma * s = b with the slack's coefficient sigma first in its column vector). Other parts
+// a x + sigma * s = b, the slack's coefficient sigma held in `sigma`). Other parts
 // write into it in place between runs: the basis loaders (heading, basic list, reference
 // statuses, the supplied-basis mark) and the modifiers of bounds, right-hand sides, costs and
 // row types (bounds, costs, rhs, statuses, resting bounds, negation, slacks, and the two change
@@ -16,8 +16,12 @@
 //
 // The work holds no scale factors: the engine scales internally, so a bound v is held as v.
 // A column whose lower bound is infinite and upper bound finite is held negated (as -x, with
-// bounds [-u, inf], its vector and cost negated), marked in `negated` and listed in
-// `negated_list`.
+// bounds [-u, inf], its vector and cost negated), marked in `negated`.
+//
+// The record keeps no copy of the matrix: a structural column's vector is the model's column
+// (the entries above the matrix zero tolerance the record was built with), read through
+// simplex_for_column in the model's orientation, and a slack's vector is its coefficient
+// `sigma`. Every change of a coefficient releases the record, so the two always agree.
 //
 // The record owns its arrays as vectors; simplex_build_work turns a refused allocation
 // (std::bad_alloc) into 2001 before it can reach the C interface.
@@ -28,11 +32,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/solver_model.h"
 #include "zunka.h"
 
 struct LpiSolver;
 struct SimplexSettings;
-struct SolverModel;
 
 // Nonbasic status codes of the work (a status of 0 or more is a basic position).
 constexpr int32_t kWorkAtLower = -1;
@@ -67,11 +71,10 @@ struct SimplexWork {
   std::vector<double> cost;  // num_cols: obj_scale * sense * c, negated again for a negated column
   std::vector<double> rhs;   // num_rows
 
-  // Column vectors of every variable: entries vec_start[v] .. vec_start[v] + vec_count[v] - 1.
-  std::vector<int32_t> vec_start;
-  std::vector<int32_t> vec_count;
-  std::vector<int32_t> vec_row;
-  std::vector<double> vec_value;
+  // The slack's coefficient in its row (num_rows entries), and the matrix zero tolerance of the
+  // build: model entries at or below it in magnitude are no part of the record's columns.
+  std::vector<double> sigma;
+  double zero_tol;
   // Optional row copy (empty: none is kept).
   std::vector<int32_t> row_start;
   std::vector<int32_t> row_count;
@@ -80,8 +83,6 @@ struct SimplexWork {
 
   // Columns held negated.
   std::vector<int32_t> negated;  // num_cols marks
-  std::vector<int32_t> negated_list;
-  int32_t num_negated;
 
   // Basis bookkeeping.
   int32_t basis_state;     // kWorkNoBasis, kWorkBasisNotFactored, kWorkBasisFactored
@@ -138,6 +139,15 @@ inline int32_t simplex_resting_status(double lower, double upper, double infinit
   if (lower > -infinity) return kWorkAtLower;
   if (upper < infinity) return kWorkAtUpper;
   return kWorkFree;
+}
+
+// Calls f(row, value) for each entry of structural column j that the record holds, in the
+// model's orientation (a negated column's vector in the work is the negative of these).
+template <typename F>
+void simplex_for_column(const SimplexWork *w, const SolverModel *model, int32_t j, F f) {
+  const int32_t begin = model->col_begin[j];
+  for (int32_t k = begin; k < begin + model->col_len[j]; ++k)
+    if (std::fabs(model->a_values[k]) > w->zero_tol) f(model->a_rows[k], model->a_values[k]);
 }
 
 // Makes the work record of `model` from its current data (and the basis its continuous solution

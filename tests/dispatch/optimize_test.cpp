@@ -185,9 +185,11 @@ TEST_F(OptimizeTest, AnUnboundedPrimalRunLeavesAConsistentRay) {
     d[w->basic[p]] = w->ray_value[k];
   }
   std::vector<double> row(w->num_rows, 0.0);
-  for (int v = 0; v < w->num_vars; ++v)
-    for (int e = w->vec_start[v]; e < w->vec_start[v] + w->vec_count[v]; ++e)
-      row[w->vec_row[e]] += w->vec_value[e] * d[v];
+  for (int j = 0; j < w->num_cols; ++j) {
+    const double dj = w->negated[j] ? -d[j] : d[j];  // the model's orientation
+    simplex_for_column(w, model, j, [&](int32_t i, double a) { row[i] += a * dj; });
+  }
+  for (int i = 0; i < w->num_rows; ++i) row[i] += w->sigma[i] * d[w->num_cols + i];
   for (double r : row) EXPECT_NEAR(r, 0.0, 1e-9);
   double improvement = 0.0;
   for (int j = 0; j < w->num_cols; ++j) improvement += w->cost[j] * d[j];

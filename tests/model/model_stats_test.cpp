@@ -217,15 +217,20 @@ TEST_F(StatsTest, RangeRulesWithoutValues) {
   EXPECT_EQ(a_max, 0.0);
   EXPECT_EQ(a_min, 1e30);
   EXPECT_EQ(c_max, 1e-100);
-  const double v0[] = {0, -3}, v1[] = {7};
-  const double *columns[] = {v0, v1};
-  const int32_t counts[] = {2, 1};
-  const double obj[] = {1e30, -4};
-  model_abs_range(2, 3, counts, columns, obj, &a_max, &a_min, &c_max, &c_min);
-  EXPECT_EQ(a_max, 7.0);
-  EXPECT_EQ(a_min, 3.0);
+  // Gathered value by value: zeros never count, the vectors' values only below their limit.
+  ModelAbsRange matrix, cost;
+  for (double v : {0.0, -3.0, 7.0}) matrix.add(v);
+  EXPECT_EQ(matrix.hi, 7.0);
+  EXPECT_EQ(matrix.lo, 3.0);
+  for (double v : {1e30, -4.0, 0.0}) cost.add_below(v, 1e30);
+  cost.report(1e-100, &c_max, &c_min);
   EXPECT_EQ(c_max, 4.0);
   EXPECT_EQ(c_min, 4.0);
+  ModelAbsRange none;
+  none.add_below(-1e30, 1e30);
+  none.report(1e-100, &c_max, &c_min);
+  EXPECT_EQ(c_max, 1e-100);
+  EXPECT_EQ(c_min, 1e-100);
 }
 
 TEST_F(StatsTest, SolverStatisticsLines) {

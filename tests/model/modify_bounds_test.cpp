@@ -246,7 +246,7 @@ TEST_F(BoundsTest, ColumnsAreHeldNegatedAndReleasedWhenTheyCannotBe) {
   SimplexWork *work = model->simplex_work;
   ASSERT_NE(work, nullptr);
   EXPECT_EQ(work->negated[1], 1);
-  EXPECT_EQ(work->num_negated, 1);
+  EXPECT_EQ(work->negated[0], 0);  // only y
   EXPECT_EQ(work->lower[1], -1.0);
   EXPECT_EQ(work->upper[1], work->infinity);
   EXPECT_EQ(work->cost[1], 1.0);

@@ -87,7 +87,7 @@ TEST_F(RowsTest, ARowTypeChangeRebuildsItsSlackAndKeepsTheBasis) {
   const int g_row = 0;
   const char to_l = 'L';
   ASSERT_EQ(ZKmodifyConstraintType(model, 1, &g_row, &to_l), 0);
-  EXPECT_EQ(work->vec_value[work->vec_start[2]], 1.0);
+  EXPECT_EQ(work->sigma[0], 1.0);
   EXPECT_EQ(work->row_value[2], 1.0);
   // L to E: a nonbasic slack becomes fixed, bounds [0, 0].
   const int l_row = 1;

@@ -137,6 +137,23 @@ TEST_F(Elimination, DoubletonCarriesTheBoundsOver) {
   }
 }
 
+TEST_F(Elimination, ADoubletonSubstitutesTheColumnWhoseMultiplierStaysSmall) {
+  // 0.05x + y = 1, x in [0, 100], y in [0, 10], both in x + 3y <= 50. Substituting x would
+  // multiply y's entries by 20 (3 - 20 * 1 in the second row); substituting y multiplies x's by
+  // 0.05, and y's bounds give x in [0, 20].
+  load({{{0.05, 1}, {1, 3}}, "EL", {1, 50}, {1, 1}, {0, 0}, {100, 10}});
+  EXPECT_EQ(run(1), kPassChanged);
+  EXPECT_EQ(ctx()->col_status[1], -1);
+  EXPECT_GE(ctx()->col_status[0], 0);
+  EXPECT_DOUBLE_EQ(ctx()->upper[0], 20);
+  double in_second_row = 0.0;
+  lp_pass::for_column(ctx(), 0, [&](int row, double value) {
+    if (row == 1) in_second_row = value;
+  });
+  EXPECT_DOUBLE_EQ(in_second_row, 1 - 3 * 0.05);
+  expect_consistent();
+}
+
 TEST_F(Elimination, PivotIsTheShortestRowThenTheLargestCoefficient) {
   struct Case {
     const char *name;

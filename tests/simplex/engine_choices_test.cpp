@@ -20,7 +20,7 @@ constexpr int kAutomaticPricing = 3;
 // run only shows what it handed Clp.
 struct FreeRows {
   explicit FreeRows(int rows)
-      : start{0},
+      : start{0, 1},
         count{1},
         index{0},
         value{1.0},
@@ -99,11 +99,11 @@ TEST(EngineChoices, ScalingAndPricingAreClpsAutomaticChoicesUnlessSet) {
     int scaling, primal_pricing, dual_pricing;
     LpiEngineChoices handed;  // frequency and perturbation are not compared here
   } cases[] = {
-      {1, -1, -1, {0, 0, kAutomaticScaling, kAutomaticPricing, kAutomaticPricing}},
-      {0, 0, 0, {0, 0, 0, 2, -1}},  // off, partial primal, Dantzig dual
-      {2, 1, 1, {0, 0, 2, 0, 1}},   // geometric, devex, steepest edge
-      {3, 2, 2, {0, 0, 1, 1, 2}},   // equilibrium, steepest edge, partial steepest edge
-      {1, -1, 4, {0, 0, kAutomaticScaling, kAutomaticPricing, kAutomaticPricing}},
+      {1, -1, -1, {0, 0, kAutomaticScaling, kAutomaticPricing, kAutomaticPricing, false}},
+      {0, 0, 0, {0, 0, 0, 2, -1, false}},  // off, partial primal, Dantzig dual
+      {2, 1, 1, {0, 0, 2, 0, 1, false}},   // geometric, devex, steepest edge
+      {3, 2, 2, {0, 0, 1, 1, 2, false}},   // equilibrium, steepest edge, partial steepest edge
+      {1, -1, 4, {0, 0, kAutomaticScaling, kAutomaticPricing, kAutomaticPricing, false}},
   };
   for (const auto &c : cases) {
     LpiSettings s = open_settings();
@@ -114,6 +114,77 @@ TEST(EngineChoices, ScalingAndPricingAreClpsAutomaticChoicesUnlessSet) {
     EXPECT_EQ(got.scaling, c.handed.scaling) << c.scaling;
     EXPECT_EQ(got.primal_pricing, c.handed.primal_pricing) << c.primal_pricing;
     EXPECT_EQ(got.dual_pricing, c.handed.dual_pricing) << c.dual_pricing;
+  }
+}
+
+// `rows` free rows after the row x + y >= 10 over 0 <= x <= 1 and y >= 0, minimising x + 2y
+// (x = 1, y = 9), or x + y <= 10 minimising -x - 2y (y = 10 at the bound the tightening gives
+// it; the model's own upper bound of y is infinite).
+struct TightenCase {
+  int rows;
+  bool upper_row;
+  LpiMethod method;
+  bool tightened;
+  LpiOutcome outcome;
+  double objective;
+};
+
+TEST(EngineChoices, LargeDualRunsTightenTheBoundsAsClpsDriverDoesAndEndOnTheModelsOwn) {
+  const TightenCase cases[] = {
+      {6000, true, LpiMethod::kDual, true, LpiOutcome::kOptimal, -20.0},
+      {6000, false, LpiMethod::kDual, true, LpiOutcome::kOptimal, 19.0},
+      {6000, true, LpiMethod::kPrimal, false, LpiOutcome::kOptimal, -20.0},
+      {100, true, LpiMethod::kDual, false, LpiOutcome::kOptimal, -20.0},
+  };
+  for (const TightenCase &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " rows, upper row " << c.upper_row);
+    const int m = c.rows + 1;
+    const double sign = c.upper_row ? -1.0 : 1.0;
+    std::vector<int32_t> start = {0, 1, 2}, count = {1, 1}, index = {0, 0};
+    std::vector<double> value = {1, 1}, lower = {0, 0}, upper = {1, kLpiInfinity};
+    std::vector<double> cost = {sign, 2 * sign};
+    std::vector<double> row_lower(m, -kLpiInfinity), row_upper(m, kLpiInfinity);
+    (c.upper_row ? row_upper : row_lower)[0] = 10;
+    LpiProblem problem{m,
+                       2,
+                       start.data(),
+                       count.data(),
+                       index.data(),
+                       value.data(),
+                       lower.data(),
+                       upper.data(),
+                       cost.data(),
+                       row_lower.data(),
+                       row_upper.data()};
+    LpiSolver *solver = nullptr;
+    ASSERT_EQ(lpi_create(&solver), 0);
+    ASSERT_EQ(lpi_load(solver, &problem), 0);
+    LpiSettings s = open_settings();
+    LpiRunResult result{};
+    ASSERT_EQ(lpi_solve(solver, c.method, &s, nullptr, nullptr, &result), 0);
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_NEAR(result.objective, c.objective, 1e-9);
+    LpiEngineChoices choices{};
+    lpi_get_engine_choices(solver, &choices);
+    EXPECT_EQ(choices.bounds_tightened, c.tightened);
+    // y (upper bound infinite) never rests at an upper bound of the model's own.
+    std::vector<LpiStatus> cols(2), rows(m);
+    lpi_get_basis(solver, cols.data(), rows.data());
+    EXPECT_NE(cols[1], LpiStatus::kAtUpper);
+    // A second run starts from the kept factorization: no tightening, no iteration.
+    ASSERT_EQ(lpi_solve(solver, c.method, &s, nullptr, nullptr, &result), 0);
+    EXPECT_EQ(result.iterations, 0);
+    lpi_get_engine_choices(solver, &choices);
+    EXPECT_FALSE(choices.bounds_tightened);
+    // The row moved far enough that a tightened bound left behind would cut the optimum off:
+    // x + y <= 30 gives y = 30; x + y >= 5 gives x = 1, y = 4.
+    if (c.upper_row)
+      lpi_set_row_bounds(solver, 0, -kLpiInfinity, 30);
+    else
+      lpi_set_row_bounds(solver, 0, 5, kLpiInfinity);
+    ASSERT_EQ(lpi_solve(solver, c.method, &s, nullptr, nullptr, &result), 0);
+    EXPECT_NEAR(result.objective, c.upper_row ? -60.0 : 9.0, 1e-9);
+    lpi_free(solver);
   }
 }
 
