@@ -120,9 +120,7 @@ int node_new_bound_change(MipBnbContext *ctx, int a, int side, int col, int valu
     nn.basis_slot = an.basis_slot;
     an.basis_slot = -1;
     nn.flags = kNodeAuxiliary;
-    // The new node's change is its own branching, whatever the parent took over.
-    const uint8_t kept = keep_flags2 ? an.flags2 : an.flags2 & ~kFlags2KeptOff;
-    nn.flags2 = static_cast<uint8_t>(kept & ~kNodeFolded);
+    nn.flags2 = keep_flags2 ? an.flags2 : static_cast<uint8_t>(an.flags2 & ~kFlags2KeptOff);
     an.child0 = n;
     an.flags |= kNodeChild0;
     ctx->cur_node = n;

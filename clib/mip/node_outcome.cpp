@@ -188,33 +188,6 @@ bool fixings_touch_own_column(const MipBnbContext *ctx, int node, int child) {
   return false;
 }
 
-// The open leaf `child` takes the node's place: its parent, change and fixing list (its own
-// already appended). It keeps everything the open-node order reads (bound, estimate, fractional
-// count, depth, branching fraction) and its basis slot, flags and heap position, so that it
-// stays where it waits. It no longer teaches the branching scores: its relaxation step from the
-// new parent mixes two changes, and the node's change was scored when the node was solved. The
-// node goes back to the pool.
-void take_place(MipBnbContext *ctx, int node, int child) {
-  BnbNode &n = at(ctx, node);
-  BnbNode &k = at(ctx, child);
-  const int32_t aux = k.change.aux;
-  k.change = n.change;
-  k.change.aux = aux;
-  k.parent = n.parent;
-  k.fix_head = n.fix_head;
-  k.flags2 |= kNodeFolded;
-  n.fix_head = -1;
-  BnbNode &p = at(ctx, n.parent);
-  if ((p.flags & kNodeChild0) && p.child0 == node)
-    p.child0 = child;
-  else
-    p.child1 = child;
-  n.flags &= static_cast<uint8_t>(~(kNodeChild0 | kNodeChild1));
-  if (ctx->cur_node == node) ctx->cur_node = child;
-  if (ctx->last_node == node) ctx->last_node = child;
-  node_pool_release(&ctx->pool, node);
-}
-
 int pruned_node(MipBnbContext *ctx, const NodeFinishInput &in) {
   const int node = in.node;
   ctx->tree_bound_limit = kInfinity;
@@ -414,9 +387,10 @@ int bandb_absorb_single_child(MipBnbContext *ctx, int node) {
     const uint8_t live = n.flags & (kNodeChild0 | kNodeChild1);
     if (live != kNodeChild0 && live != kNodeChild1) break;
     const int child = live == kNodeChild0 ? n.child0 : n.child1;
+    // An open child waits until it is solved and branched: folded now it would take the node's
+    // change, and its own branching would never be scored.
     const uint8_t kf = at(ctx, child).flags;
-    const bool leaf = !(kf & (kNodeChild0 | kNodeChild1));
-    if (!leaf && (kf & (kNodeInHeap | kNodeInDive))) break;
+    if (!(kf & (kNodeChild0 | kNodeChild1)) || (kf & (kNodeInHeap | kNodeInDive))) break;
     int code = kNoEntry;
     if (!folded_change(ctx, node, child, &code) || fixings_touch_own_column(ctx, node, child))
       break;
@@ -430,18 +404,14 @@ int bandb_absorb_single_child(MipBnbContext *ctx, int node) {
       at(ctx, child).fix_head = entry;
     }
     node_move_fixings(child, node, ctx);
-    int into = node;
-    if (leaf) {
-      take_place(ctx, node, child);
-      into = child;
-    } else {
-      node_move_children(child, node, ctx);
-      if (ctx->last_node == child) ctx->last_node = node;
-      node_pool_release(&ctx->pool, child);
-    }
+    node_move_children(child, node, ctx);
+    // The node now stands for the child's region: the child's bound holds for it, and the
+    // grandchildren's score steps stay measured from it.
+    at(ctx, node).bound = std::max(at(ctx, node).bound, at(ctx, child).bound);
+    if (ctx->last_node == child) ctx->last_node = node;
+    node_pool_release(&ctx->pool, child);
     int infeasible = 0;
-    if (const int rc = node_apply(into, ctx, 1, 1, 1, &infeasible)) return rc;
-    if (into != node) return node_switch_path(into, into, ctx, nullptr);
+    if (const int rc = node_apply(node, ctx, 1, 1, 1, &infeasible)) return rc;
   }
   return node_switch_path(node, node, ctx, nullptr);
 }

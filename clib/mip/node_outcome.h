@@ -33,13 +33,13 @@ struct NodeFinishState {
 int bandb_finish_node(MipBnbContext *ctx, int *status, NodeWorkResult *work,
                       const NodeFinishInput &in, NodeFinishState *state);
 
-// Folds the current node (not a root) into its only live child, again and again: the child's
-// fixings and its own change, as a fixing entry when it restricts something (a bound change on
-// a 0/1 column), join the node's list. A child that is an open leaf then takes the node's place
-// and becomes the current node; a branched child hands its children to the node, and the
-// folding goes on. It stops at two children or none, at a change of another kind, and at a bound
-// change that is not on a 0/1 column or would need one. The working model holds the current
-// node's state afterwards. Returns 0 or an error of a model change (2015) or of the heap (2001).
+// Folds the current node (not a root) into its only live child while that child is branched:
+// the child's fixings and its own change, as a fixing entry when it restricts something (a bound
+// change on a 0/1 column), join the node's list, the child's children become the node's and the
+// node takes the child's bound. It stops at two children or none, at an open child (folded once
+// it is solved and branched), at a change of another kind, and at a bound change that is not on a
+// 0/1 column or is on the column of the node's own change. The working model holds the current
+// node's state afterwards. Returns 0 or an error of a model change (2015).
 int bandb_absorb_single_child(MipBnbContext *ctx, int node);
 
 // The sum over the integer columns of their integer ranges (the dive test's breadth measure).

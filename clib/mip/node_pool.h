@@ -57,11 +57,6 @@ enum BnbNodeFlag : uint8_t {
   kNodeChild1 = 0x80,
 };
 
-// Bits of BnbNode::flags2 kept across the store.
-enum BnbNodeFlag2 : uint8_t {
-  kNodeFolded = 0x80,  // took a folded parent's place: its change is not its own branching
-};
-
 // The 8-byte members lead so that the record packs into 80 bytes.
 struct BnbNode {
   double bound;  // internal minimising sense; a root starts at -1e30

@@ -283,7 +283,7 @@ float &bnb_pscost_down(MipBnbContext *ctx, int k) {
 
 void node_update_branch_scores(int node, MipBnbContext *ctx, int outcome) {
   const BnbNode &n = ctx->pool.nodes[node];
-  if (n.parent < 0 || (n.flags2 & kNodeFolded)) return;
+  if (n.parent < 0) return;
   const BnbNode &p = ctx->pool.nodes[n.parent];
   switch (n.change.kind) {
     case kChangeIntUpper:
