@@ -24,14 +24,6 @@ int as_int(double v) {
   return static_cast<int>(v);
 }
 
-// An integer column whose integer bounds the change records move (continuous columns and
-// columns fixed by reduced costs keep their bounds).
-int tracked_int(const MipBnbContext *ctx, int c) {
-  const int p = bnb_int_index(ctx, c);
-  if (p < 0 || (bnb_int_flags(ctx, p) & kIntFixedByRedcost)) return -1;
-  return p;
-}
-
 double upper_to_model(int v) {
   return v >= kIntUpperInfinite ? kInfinity : v;
 }
@@ -248,11 +240,17 @@ int walk_row_others(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, int sav
 
 }  // namespace
 
+int node_tracked_int(const MipBnbContext *ctx, int c) {
+  const int p = bnb_int_index(ctx, c);
+  if (p < 0 || (bnb_int_flags(ctx, p) & kIntFixedByRedcost)) return -1;
+  return p;
+}
+
 int node_tighten_int_upper(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, int save,
                            int *infeasible) {
   *infeasible = 0;
   const int c = rec->index;
-  const int p = tracked_int(ctx, c);
+  const int p = node_tracked_int(ctx, c);
   if (p < 0) {
     if (ctx->col_lower[c] - 0.1 > rec->value) {
       *infeasible = 1;
@@ -280,7 +278,7 @@ int node_tighten_int_lower(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, 
                            int *infeasible) {
   *infeasible = 0;
   const int c = rec->index;
-  const int p = tracked_int(ctx, c);
+  const int p = node_tracked_int(ctx, c);
   if (p < 0) {
     if (rec->value > ctx->col_upper[c] + 0.1) {
       *infeasible = 1;
@@ -307,7 +305,7 @@ int node_tighten_int_lower(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, 
 
 int node_restore_int_upper(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, int save) {
   const int c = rec->index;
-  const int p = tracked_int(ctx, c);
+  const int p = node_tracked_int(ctx, c);
   if (p < 0) return 0;
   count_fixed(ctx, p, -1);
   const int u = upper_clamp(ctx, c);
@@ -320,7 +318,7 @@ int node_restore_int_upper(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, 
 int node_restore_int_lower(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, int save) {
   if (rec->index < 0) {
     const int c = ~rec->index;
-    const int p = tracked_int(ctx, c);
+    const int p = node_tracked_int(ctx, c);
     if (p < 0) return 0;
     bblpdata_int_lower_changed(&ctx->lpdata, c, 1, 0);
     ctx->ipdata.int_lower[p] = 0;
@@ -328,7 +326,7 @@ int node_restore_int_lower(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, 
     return bandb_modify_lower_bounds(ctx, 1, &c, &zero) ? 2015 : 0;
   }
   const int c = rec->index;
-  const int p = tracked_int(ctx, c);
+  const int p = node_tracked_int(ctx, c);
   if (p < 0) return 0;
   count_fixed(ctx, p, -1);
   const int l = lower_clamp(ctx, c);

@@ -20,6 +20,10 @@
 
 struct MipBnbContext;
 
+// The integer index of a column whose integer bounds the change records move, -1 for a
+// continuous column or one fixed by reduced costs (they keep their bounds).
+int node_tracked_int(const MipBnbContext *ctx, int c);
+
 // Kind 1 and 2: integer upper / lower bound of column `index`.
 int node_tighten_int_upper(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, int save,
                            int *infeasible);

@@ -2,6 +2,7 @@
 #include "mip/node_outcome.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -10,6 +11,7 @@
 #include "mip/driver_standins.h"
 #include "mip/incumbent.h"
 #include "mip/node_bases.h"
+#include "mip/node_changes.h"
 #include "mip/node_order.h"
 #include "mip/node_work.h"
 #include "mip/pseudo_costs.h"
@@ -139,6 +141,53 @@ void compact_part(MipBnbContext *ctx, int *list, int *count) {
   }
 }
 
+constexpr int kNoEntry = INT_MIN;
+
+bool is_int_bound_change(const BnbChangeRecord &c) {
+  return c.kind == kChangeIntUpper || c.kind == kChangeIntLower;
+}
+
+// The fixing entry that stands for the child's own change in the node's state: kNoEntry when the
+// change restricts nothing there (x <= 1 or x >= 0 on a 0/1 column, as a split at a bound makes;
+// a fixing would cut off the other value). False when the child cannot be folded: another kind
+// of change, a column that is not 0/1 there, a change that empties the column, or one on the
+// column of the node's own change (the folded entries are applied before that change, and the
+// entry's undo would not give back a general column's bound).
+bool folded_change(const MipBnbContext *ctx, int node, int child, int *code) {
+  *code = kNoEntry;
+  const BnbChangeRecord &c = ctx->pool.nodes[child].change;
+  if (c.kind == kChangeNone || c.kind == kChangeFixingsOnly) return true;
+  if (!is_int_bound_change(c) || c.index < 0) return false;
+  const BnbChangeRecord &own = ctx->pool.nodes[node].change;
+  if (is_int_bound_change(own) && own.index == c.index) return false;
+  const int p = node_tracked_int(ctx, c.index);
+  if (p < 0) return false;
+  const int lo = ctx->ipdata.int_lower[p], hi = ctx->ipdata.int_upper[p];
+  if (c.kind == kChangeIntUpper ? c.value >= hi : c.value <= lo) return true;
+  if (lo != 0 || hi != 1) return false;
+  if (c.kind == kChangeIntUpper) {
+    if (c.value < 0) return false;
+    *code = ~c.index;
+  } else {
+    if (c.value > 1) return false;
+    *code = c.index;
+  }
+  return true;
+}
+
+// A fixing entry of the child on the column of the node's own integer change would, folded,
+// be applied before that change (see folded_change).
+bool fixings_touch_own_column(const MipBnbContext *ctx, int node, int child) {
+  const BnbChangeRecord &own = ctx->pool.nodes[node].change;
+  if (!is_int_bound_change(own)) return false;
+  const BnbNodePool &pool = ctx->pool;
+  for (int e = pool.nodes[child].fix_head; e >= 0; e = pool.bins[e].next) {
+    const int code = pool.bins[e].code;
+    if (code < ctx->lpdata.col_count && (code < 0 ? ~code : code) == own.index) return true;
+  }
+  return false;
+}
+
 int pruned_node(MipBnbContext *ctx, const NodeFinishInput &in) {
   const int node = in.node;
   ctx->tree_bound_limit = kInfinity;
@@ -162,7 +211,7 @@ int pruned_node(MipBnbContext *ctx, const NodeFinishInput &in) {
     if (in.forced_delete != ctx->root_node)
       if (const int rc = node_prune_path(in.forced_delete, ctx)) return rc;
   }
-  return 0;
+  return bandb_absorb_single_child(ctx, ctx->cur_node);
 }
 
 int branch_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFinishInput &in,
@@ -200,7 +249,8 @@ int branch_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
     resolve = reprocess;
     if (!resolve && infeasible && node != ctx->root_node) {
       *status = kRelaxInfeasible;
-      return retire_node(ctx, node);
+      if (const int rc = retire_node(ctx, node)) return rc;
+      return bandb_absorb_single_child(ctx, ctx->cur_node);
     }
   }
   BnbNode &n = at(ctx, node);
@@ -327,4 +377,41 @@ int bandb_finish_node(MipBnbContext *ctx, int *status, NodeWorkResult *work,
     default:
       return pruned_node(ctx, in);
   }
+}
+
+int bandb_absorb_single_child(MipBnbContext *ctx, int node) {
+  if (node < 0 || node != ctx->cur_node || node == ctx->root_node || at(ctx, node).parent < 0)
+    return 0;
+  for (;;) {
+    const BnbNode &n = at(ctx, node);
+    const uint8_t live = n.flags & (kNodeChild0 | kNodeChild1);
+    if (live != kNodeChild0 && live != kNodeChild1) break;
+    const int child = live == kNodeChild0 ? n.child0 : n.child1;
+    // An open child waits until it is solved and branched: folded now it would take the node's
+    // change, and its own branching would never be scored.
+    const uint8_t kf = at(ctx, child).flags;
+    if (!(kf & (kNodeChild0 | kNodeChild1)) || (kf & (kNodeInHeap | kNodeInDive))) break;
+    int code = kNoEntry;
+    if (!folded_change(ctx, node, child, &code) || fixings_touch_own_column(ctx, node, child))
+      break;
+    int entry = -1;
+    if (code != kNoEntry && node_pool_alloc_bin(&ctx->pool, &entry)) break;
+    // The model goes back to the parent's state and comes down again through the merged node,
+    // so that it holds exactly what a later path switch undoes.
+    if (const int rc = node_undo(node, ctx, 1, 1, 1)) return rc;
+    if (entry >= 0) {
+      ctx->pool.bins[entry] = BnbBinNode{code, at(ctx, child).fix_head};
+      at(ctx, child).fix_head = entry;
+    }
+    node_move_fixings(child, node, ctx);
+    node_move_children(child, node, ctx);
+    // The node now stands for the child's region: the child's bound holds for it, and the
+    // grandchildren's score steps stay measured from it.
+    at(ctx, node).bound = std::max(at(ctx, node).bound, at(ctx, child).bound);
+    if (ctx->last_node == child) ctx->last_node = node;
+    node_pool_release(&ctx->pool, child);
+    int infeasible = 0;
+    if (const int rc = node_apply(node, ctx, 1, 1, 1, &infeasible)) return rc;
+  }
+  return node_switch_path(node, node, ctx, nullptr);
 }

@@ -33,6 +33,15 @@ struct NodeFinishState {
 int bandb_finish_node(MipBnbContext *ctx, int *status, NodeWorkResult *work,
                       const NodeFinishInput &in, NodeFinishState *state);
 
+// Folds the current node (not a root) into its only live child while that child is branched:
+// the child's fixings and its own change, as a fixing entry when it restricts something (a bound
+// change on a 0/1 column), join the node's list, the child's children become the node's and the
+// node takes the child's bound. It stops at two children or none, at an open child (folded once
+// it is solved and branched), at a change of another kind, and at a bound change that is not on a
+// 0/1 column or is on the column of the node's own change. The working model holds the current
+// node's state afterwards. Returns 0 or an error of a model change (2015).
+int bandb_absorb_single_child(MipBnbContext *ctx, int node);
+
 // The sum over the integer columns of their integer ranges (the dive test's breadth measure).
 double bandb_integer_range_sum(const MipBnbContext *ctx);
 
