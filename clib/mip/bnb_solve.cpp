@@ -166,21 +166,8 @@ int search_tree(MipBnbContext *ctx, int tree_flag) {
     ctx->end_reason = kEndFinished;
     return 0;
   }
-  double gap = 0, seconds_left = -1;
-  const int answer = bandb_gap_test(ctx, &gap, &seconds_left);
-  solution(ctx)->time_to_stop = seconds_left;
-  if (answer == kGapStale) {
-    ctx->end_reason = kEndLimit;
-    ctx->stop_cause = 2;
-    return ZKERR_TIME_LIMIT;
-  }
-  if (answer != kGapContinue) {
-    ctx->end_reason = kEndFinished;
-    if (ctx->print_level > 1 && ctx->model->log_cb)
-      model_forward_log_line(ctx->model, "\nUser optimality tolerance satisfied.");
-    if (!bandb_user_tolerance_met(ctx)) ctx->mip_status = ctx->mip_status == 3 ? 5 : -5;
-    return 0;
-  }
+  bool stop = false;
+  if (const int rc = bandb_settle_gap_stop(ctx, &stop); rc != 0 || stop) return rc;
   if (ctx->mip_status == 3 || ctx->usecutoffobj != 0) {
     if (bandb_node_fixing(ctx, 0) < 0) {
       int rc = 0;

@@ -241,18 +241,10 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
       if (rc) return rc;
     }
     if (time_limit != -1 && (rc = dispatch(ctx, time_limit, 1)) != 0) return rc;
-    double gap = 0, seconds_left = -1;
-    const int answer = bandb_gap_test(ctx, &gap, &seconds_left);
-    solution(ctx)->time_to_stop = seconds_left;
-    if (answer == kGapStale) {
-      ctx->end_reason = kEndLimit;
-      ctx->stop_cause = 2;
-      return ZKERR_TIME_LIMIT;
-    }
-    if (answer != kGapContinue) {
-      ctx->end_reason = kEndFinished;
-      log_text(ctx, "\nUser optimality tolerance satisfied.\n");
-      if (!bandb_user_tolerance_met(ctx)) ctx->mip_status = ctx->mip_status == 3 ? 5 : -5;
+    bool stop = false;
+    rc = bandb_settle_gap_stop(ctx, &stop);
+    if (rc != 0) return rc;
+    if (stop) {
       *ended = true;
       return 0;
     }

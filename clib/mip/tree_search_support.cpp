@@ -8,8 +8,10 @@
 #include "mip/bnb_context.h"
 #include "mip/gap_test.h"
 #include "mip/progress_log.h"
+#include "mip/root_bookkeeping.h"
 #include "mip/tree_path.h"
 #include "model/callback_dispatch.h"
+#include "model/log_callbacks.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 
@@ -138,4 +140,23 @@ int bandb_node_enum_step(MipBnbContext *ctx, int *error, int *outcome, int mode,
   if (status == 3 || status == 10) *outcome = 1;
   if (status == 2001 || status == 2016 || status == 2017 || status == 2023) *error = status;
   return r;
+}
+
+int bandb_settle_gap_stop(MipBnbContext *ctx, bool *stop) {
+  double gap = 0, seconds_left = -1;
+  const int answer = bandb_gap_test(ctx, &gap, &seconds_left);
+  ctx->model->mip_solution->time_to_stop = seconds_left;
+  *stop = answer != kGapContinue;
+  if (answer == kGapStale) {
+    ctx->end_reason = kEndLimit;
+    ctx->stop_cause = 2;
+    return ZKERR_TIME_LIMIT;
+  }
+  if (answer != kGapContinue) {
+    ctx->end_reason = kEndFinished;
+    if (ctx->print_level >= 2 && ctx->model->log_cb)
+      model_forward_log_line(ctx->model, "\nUser optimality tolerance satisfied.\n");
+    if (!bandb_user_tolerance_met(ctx)) ctx->mip_status = ctx->mip_status == 3 ? 5 : -5;
+  }
+  return 0;
 }

@@ -23,6 +23,12 @@ int bandb_log_progress(MipBnbContext *ctx);
 // model's ZK_DPARAM_MIP_RELOPTTOL or ZK_DPARAM_MIP_ABSOPTTOL (read on every call), else 0.
 int bandb_user_tolerance_met(MipBnbContext *ctx);
 
+// Runs the gap test (gap_test.h) and settles the stop it calls for: no new incumbent within the
+// last-solution time limit ends the search at the limit (returns 2017); met tolerances end it
+// finished, logged at print level 2 and above, the outcome marked approximate when only the
+// approximate rules were met (returns 0). *stop tells whether the search ends.
+int bandb_settle_gap_stop(MipBnbContext *ctx, bool *stop);
+
 // Writes the bound v (model sense) into the MIP solution records.
 void bandb_publish_best_bound(MipBnbContext *ctx, double v);
 
