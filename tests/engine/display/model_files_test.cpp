@@ -181,6 +181,16 @@ TEST_F(ModelFiles, QuadraticObjectiveAndSetsAndSemicontinuousBounds) {
                                 " @SOS2( 'SET1',  X); @SOS2( 'SET1',  Y);", " END"}));
 }
 
+TEST_F(ModelFiles, ConeKeepsItsHeadNonnegative) {
+  file("cone.mps",
+       "NAME\nROWS\n N OBJ\n L C\nCOLUMNS\n T OBJ 1\n X C 1\n Y C 1\nRHS\n RHS C 1\n"
+       "BOUNDS\n FR BND T\n FR BND X\nCSECTION K 0.0 QUAD\n T\n X\n Y\nENDATA\n");
+  ASSERT_EQ(load("cone.mps"), kLoadDone) << tpo->MSGINT[1] << argument(tpo->MSGTEXT2);
+  // The squares alone would also admit T <= -sqrt(X^2 + Y^2): the free head gets no @FREE.
+  EXPECT_EQ(modelText(), (Lines{" MODEL:", " [OBJ] MIN= T;", " [C] X + Y <= 1;",
+                                " [K] X ^ 2 + Y ^ 2 - T ^ 2 <= 0;", " @FREE( X);", " END"}));
+}
+
 TEST_F(ModelFiles, NamesAreMadeLegalUniqueAndCounted) {
   file("names.mps",
        "NAME\nROWS\n N obj\n L a-b\n L ab\nCOLUMNS\n 2X obj 1 a-b 1\n x ab 1\n X ab 1\n"
