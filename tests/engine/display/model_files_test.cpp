@@ -274,7 +274,8 @@ TEST_F(ModelFiles, ReadFailuresKeepTheOldTextAndSayWhy) {
 TEST_F(ModelFiles, CommandsTakeTheWholeNameOrAskForOne) {
   file("my small.mps", kSmallMps);
   run({"RMPS", ""});
-  EXPECT_TRUE(host.screen.empty() || messages().empty());
+  EXPECT_TRUE(screenHas("File name?"));
+  EXPECT_TRUE(messages().empty());
   EXPECT_EQ(tpo->NLINES, 0);
 
   run({"FRMPS   " + path("my small.mps")});
