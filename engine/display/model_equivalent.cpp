@@ -29,7 +29,6 @@ constexpr int32_t kOutOfMemory = 0;
 constexpr int32_t kNamesPatched = 179;
 constexpr int32_t kExtractFailed = 181;
 constexpr int32_t kLibraryFailed = 191;
-constexpr int32_t kNoTextForm = 327;
 constexpr size_t kMostNameLength = 64;
 constexpr size_t kMostTitleLength = 255;
 constexpr double kInfinity = 1e30;
@@ -130,7 +129,6 @@ class EquivalentWriter {
       setMessageText(tpo_->MSGTEXT, failure.routine);
     }
     const int32_t message = status == kEquivalentDataFailed    ? kExtractFailed
-                            : status == kEquivalentNoTextForm  ? kNoTextForm
                             : status == kEquivalentQueryFailed ? kLibraryFailed
                                                                : kOutOfMemory;
     showMessage(tpo_, message);
@@ -150,8 +148,7 @@ class EquivalentWriter {
     // The library gives instruction lists back without the count of their numbers, so a model
     // that holds them cannot be written as text here.
     if (d.nlp_nz > 0 || d.nlp_obj_nz > 0) {
-      tpo_->MSGINT[1] = 0;
-      return fail(kEquivalentNoTextForm);
+      return fail(kEquivalentQueryFailed, {ZKERR_NOT_SUPPORTED, "ZKgetInstruct"});
     }
     const int32_t cones_item = ZK_IINFO_NUM_CONES;
     if (const int32_t code = ZKgetInfoZ(model(), &cones_item, &d.cones); code != 0) {

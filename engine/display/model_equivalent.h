@@ -16,11 +16,13 @@
 
 #include "engine/core/tpotype.h"
 
-// Statuses of MODEQUIV (each after its message: 181, 191, 327 or 0).
+// Statuses of MODEQUIV (each after its message: 181, 191 or 0). A model that holds instruction
+// lists (nonlinear rows, as MPI files give) is not written: the library does not tell how many
+// numbers its lists hold, so they cannot be read back (message 191 with "ZKgetInstruct" and
+// ZKERR_NOT_SUPPORTED).
 enum EquivalentStatus : int32_t {
   kEquivalentDone = 0,
   kEquivalentDataFailed = 2,   // message 181: the model's dimensions, names, data or types
-  kEquivalentNoTextForm = 3,   // message 327: instruction lists cannot be written as text
   kEquivalentNoMemory = 5,     // message 0
   kEquivalentQueryFailed = 6,  // message 191: another library query failed
 };

@@ -191,6 +191,23 @@ TEST_F(ModelFiles, ConeKeepsItsHeadNonnegative) {
                                 " [K] X ^ 2 + Y ^ 2 - T ^ 2 <= 0;", " @FREE( X);", " END"}));
 }
 
+TEST_F(ModelFiles, InstructionListsAreRefusedWithoutTouchingTheText) {
+  tpo->LINEAR = 0;
+  run({"MODEL:", "MIN = X * Y + X;", "X + Y >= 1;", "END", "GEN"});
+  ASSERT_TRUE(messages().empty()) << ::testing::PrintToString(host.screen);
+  const Lines before = modelText();
+  host.calls.clear();
+  int32_t lines = 0, ends = 0, text = 0, status = 0;
+  const int32_t flags = -1, scenario = 0;
+  MODEQUIV(engine.work, tpo, &lines, &ends, &text, &flags, &scenario, &status);
+  EXPECT_EQ(status, kEquivalentQueryFailed);
+  EXPECT_EQ(messages(), (std::vector<int32_t>{191}));
+  EXPECT_EQ(argument(tpo->MSGTEXT), "ZKgetInstruct");
+  EXPECT_EQ(ends, 0);
+  EXPECT_EQ(text, 0);
+  EXPECT_EQ(modelText(), before);
+}
+
 TEST_F(ModelFiles, NamesAreMadeLegalUniqueAndCounted) {
   file("names.mps",
        "NAME\nROWS\n N obj\n L a-b\n L ab\nCOLUMNS\n 2X obj 1 a-b 1\n x ab 1\n X ab 1\n"
