@@ -20,6 +20,7 @@
 #include "engine/core/output_diversion.h"
 #include "engine/core/standin_services.h"
 #include "engine/solve/model_actions.h"
+#include "engine/solve/model_file_load.h"
 #include "engine/core/workmem.h"
 #include "engine/io/model_entry.h"
 
@@ -38,10 +39,6 @@ constexpr int32_t kTrue = -1;
 constexpr int32_t kFalse = 0;
 constexpr int32_t kAskForReading = 1;
 constexpr int32_t kRowSyntax = 1;
-constexpr int32_t kMpsFormat = 1;
-constexpr int32_t kMpiFormat = 2;
-constexpr int32_t kFixedLayout = 1;
-constexpr int32_t kFreeLayout = 0;
 
 // Runs the row's model action through the dispatcher; returns its logical result.
 int32_t requestModelAction(WORKAREA *work, TPOTYPE *tpo, int32_t row) {
@@ -215,9 +212,9 @@ LoopStep cmdClearMemory(WORKAREA *work, TPOTYPE *tpo, CommandRun &) {
 }
 
 LoopStep cmdReadModelFile(WORKAREA *work, TPOTYPE *tpo, CommandRun &run) {
-  const int32_t format = run.row == kCommandRmpi ? kMpiFormat : kMpsFormat;
-  const int32_t layout = run.row == kCommandRmps ? kFixedLayout : kFreeLayout;
-  MPSREAD(tpo, work, &format, &layout);
+  const int32_t kind = run.row == kCommandRmpi ? kModelFileMpi : kModelFileMps;
+  const int32_t layout = run.row == kCommandRmps ? kMpsLayoutFixed : kMpsLayoutFree;
+  RMPSCMD(tpo, work, &kind, &layout);
   return LoopStep::kNextTurn;
 }
 

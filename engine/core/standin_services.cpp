@@ -2,28 +2,10 @@
 #include "engine/core/standin_services.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
-#include "engine/core/cfile.h"
-#include "engine/core/command_input.h"
-#include "engine/core/command_table.h"
 #include "engine/core/message_catalogue.h"
 #include "engine/core/message_routine.h"
-
-namespace {
-
-constexpr int32_t kAskForReading = 1;
-
-// The keyword of the command word at the start of the command line ("" when none matches).
-const char *commandOfLine(const TPOTYPE *tpo) {
-  int32_t p = 1;
-  while (p <= tpo->CMDLEN && tpo->CMDLINE[p - 1] == ' ') ++p;
-  const CommandMatch match = matchCommandWord(tpo->CMDLINE, p, tpo->CMDLEN);
-  return match.kind == CommandMatchKind::kSelected ? CMDTABLE[match.row].keyword : "";
-}
-
-}  // namespace
 
 void showNotYetAvailable(WORKAREA *work, TPOTYPE *tpo, const char *keyword) {
   std::memset(tpo->MSGTEXT, ' ', sizeof tpo->MSGTEXT);
@@ -44,15 +26,6 @@ void SETSYNTAX(TPOTYPE *tpo, const int32_t *syntax) {
     tpo->TERSEO = 0;
     tpo->DUALCO = 2;
   }
-}
-
-void MPSREAD(TPOTYPE *tpo, WORKAREA *work, const int32_t *, const int32_t *) {
-  const char *keyword = commandOfLine(tpo);
-  std::FILE *file = nullptr;
-  ASKFILE(tpo, &file, &kAskForReading);
-  if (file == nullptr) return;
-  CFCLOSE(&file);
-  showNotYetAvailable(work, tpo, keyword);
 }
 
 void NXTSIGCH(const TPOTYPE *tpo, const char *separator, const int32_t *separator_length,

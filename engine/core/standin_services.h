@@ -33,13 +33,6 @@ void STOREINCUMBENT(WORKAREA *work, TPOTYPE *tpo, const double *primal);
 // and 2.
 void SETSYNTAX(TPOTYPE *tpo, const int32_t *syntax);
 
-// ---- Model input/output: reading a model file named on the command line ----
-
-// Asks "File name?" and loads the file as the new model (format 1 MPS, 2 MPI; layout 1 fixed
-// columns, 0 free). A file that does not exist gives message 7 with its name. Stand-in: an
-// existing file gets the not-yet-available message (loading belongs to the model file readers).
-void MPSREAD(TPOTYPE *tpo, WORKAREA *work, const int32_t *format, const int32_t *layout);
-
 // ---- Model language compiler: its text scanner ----
 
 // The next significant character of line after *position (blanks and the characters of the

@@ -4,6 +4,7 @@
 #include "engine/core/standin_services.h"
 #include "engine/display/formulation_report.h"
 #include "engine/display/matrix_picture.h"
+#include "engine/display/model_export.h"
 #include "engine/display/model_statistics.h"
 #include "engine/solve/model_actions.h"
 
@@ -15,10 +16,6 @@ constexpr int32_t kTrue = -1;
 // The command or CALC statement that makes the request, for the stand-in's message.
 const char *requestKeyword(int32_t request) {
   switch (request) {
-    case kRequestMpsFile:
-      return "SMPS";
-    case kRequestMpiFile:
-      return "SMPI";
     case kRequestDual:
       return "DUAL";
     case kRequestVector:
@@ -27,14 +24,10 @@ const char *requestKeyword(int32_t request) {
       return "XDETEQ";
     case kRequestScenario:
       return "SCENE";
-    case kRequestCalcMpiFile:
-      return "@SMPI";
     case kRequestCalcDeterministic:
       return "@GENXDET";
     case kRequestCalcDual:
       return "@GENDUAL";
-    case kRequestCalcMpsFile:
-      return "@SMPS";
     case kRequestCalcScenario:
       return "@GENSCENE";
     default:
@@ -44,8 +37,8 @@ const char *requestKeyword(int32_t request) {
 
 }  // namespace
 
-int32_t carryOutDisplayRequest(WORKAREA *work, TPOTYPE *tpo, int32_t request, int32_t, const char *,
-                               int32_t) {
+int32_t carryOutDisplayRequest(WORKAREA *work, TPOTYPE *tpo, int32_t request, int32_t,
+                               const char *file, int32_t length) {
   switch (request) {
     case kRequestFormulation:
     case kRequestCalcFormulation: {
@@ -66,10 +59,18 @@ int32_t carryOutDisplayRequest(WORKAREA *work, TPOTYPE *tpo, int32_t request, in
     case kRequestCalcPicture:
       MATPIC(work, tpo);
       return kTrue;
-    case kRequestMpsFile:            // WRITEMODELFILE, MPS family
-    case kRequestCalcMpsFile:        // WRITEMODELFILE, MPS family
-    case kRequestMpiFile:            // WRITEMODELFILE, MPI family
-    case kRequestCalcMpiFile:        // WRITEMODELFILE, MPI family
+    case kRequestMpsFile:
+    case kRequestCalcMpsFile: {
+      const int32_t kind = kExportMps;
+      MODEXPORT(work, tpo, file, length, &kind);
+      return kTrue;
+    }
+    case kRequestMpiFile:
+    case kRequestCalcMpiFile: {
+      const int32_t kind = kExportMpi;
+      MODEXPORT(work, tpo, file, length, &kind);
+      return kTrue;
+    }
     case kRequestDual:               // DUALMODEL
     case kRequestCalcDual:           // DUALMODEL
     case kRequestDeterministic:      // XDETEQMODEL

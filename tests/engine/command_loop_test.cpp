@@ -317,9 +317,10 @@ TEST_F(CommandLoopTest, ClearMemoryForgetsEveryBlockAndKeepsTheWorkMemory) {
 TEST_F(CommandLoopTest, ReadingAModelFileThatDoesNotExistNamesIt) {
   run({"RMPS " + path("none.mps")});
   EXPECT_EQ(messages(), std::vector<int32_t>{7});
+  // A file that exists goes to the solver library, which needs an environment.
   file("there.mps", "NAME X\n");
   run({"FRMPS " + path("there.mps")});
-  EXPECT_TRUE(screenHas("  Command not yet available: FRMPS"));
+  EXPECT_EQ(messages(), (std::vector<int32_t>{7, 180}));
 }
 
 TEST_F(CommandLoopTest, TheLoopTellsTheHostWhenItIsBusy) {

@@ -1,0 +1,124 @@
+// CHKMODEL and MODEXPORT (see model_export.h).
+#include "engine/display/model_export.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "engine/core/cfile.h"
+#include "engine/core/host_unit.h"
+#include "engine/core/line_output.h"
+#include "engine/core/message_routine.h"
+#include "engine/core/model_text.h"
+#include "engine/core/output_diversion.h"
+#include "engine/core/solver_calls.h"
+#include "engine/core/solver_model.h"
+#include "engine/executor/stochastic_records.h"
+
+namespace {
+
+constexpr int32_t kOutOfMemory = 0;
+constexpr int32_t kNoModel = 5;
+constexpr int32_t kCannotOpen = 7;
+constexpr int32_t kLibraryFailed = 191;
+
+void libraryFailed(TPOTYPE *tpo, int32_t code, const char *routine) {
+  tpo->MSGINT[1] = code;
+  setMessageText(tpo->MSGTEXT, routine);
+  showMessage(tpo, kLibraryFailed);
+}
+
+// Whether the file can be written: opened for appending, so that an existing file keeps its
+// contents until the writer replaces them.
+bool writable(const std::string &name) {
+  std::FILE *file = CFOPEN(name.c_str(), "a");
+  if (file == nullptr) return false;
+  CFCLOSE(&file);
+  return true;
+}
+
+}  // namespace
+
+int32_t CHKMODEL(WORKAREA *work, TPOTYPE *tpo, const int32_t *flags) {
+  if (tpo->NLINES >= 1 && hasModelText(tpo) && modelTextLength(work, tpo) > 0) return 0;
+  if ((*flags & 1) != 0) showMessage(tpo, kNoModel);
+  return -1;
+}
+
+std::string exportBaseName(const std::string &name) {
+  const size_t part = name.find_last_of("/\\");
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || (part != std::string::npos && dot < part)) return name;
+  return name.substr(0, dot);
+}
+
+void MODEXPORT(WORKAREA *work, TPOTYPE *tpo, const char *file, int32_t length,
+               const int32_t *kind) {
+  const int32_t all = -1;
+  if (CHKMODEL(work, tpo, &all) != 0) return;
+  void *context = nullptr;
+  const int32_t reset = 0, one = 1;
+  STATUPD(&context, &reset, &one);
+  std::string name(file, static_cast<size_t>(std::max(length, 0)));
+  name = name.c_str();
+  const int32_t generic = 0;
+  switch (LDNAMES(work, tpo, &generic)) {
+    case 0:
+      break;
+    case kNamesNoMemory:
+      showMessage(tpo, kOutOfMemory);
+      return;
+    default:
+      libraryFailed(tpo, tpo->SCLSOLVERR, "ZKloadNames");
+      return;
+  }
+  const bool mps = *kind == kExportMps;
+  const bool stochastic = tpo->STOCIND >= 0;
+  const std::string base = exportBaseName(name);
+  const std::array<std::string, 4> parts = {base + (mps ? ".SMPS" : ".SMPI"), base + ".CORE",
+                                            base + ".TIME", base + ".STOC"};
+  if (stochastic) {
+    for (const std::string &part : parts) {
+      if (!writable(part)) {
+        setMessageText(tpo->MSGTEXT, base);
+        showMessage(tpo, kCannotOpen);
+        return;
+      }
+    }
+  } else if (!writable(name)) {
+    setMessageText(tpo->MSGTEXT, name);
+    showMessage(tpo, kCannotOpen);
+    return;
+  }
+  const int32_t free_format = 0;
+  int32_t code = 0;
+  if (mps) {
+    code = stochastic ? ZKwriteSMPSFileZ(&tpo->SOLVMODEL, parts[1].c_str(), parts[2].c_str(),
+                                         parts[3].c_str(), &free_format)
+                      : ZKwriteMPSFileZ(&tpo->SOLVMODEL, name.c_str(), &free_format);
+  } else {
+    code = stochastic ? ZKwriteSMPIFileZ(&tpo->SOLVMODEL, parts[1].c_str(), parts[2].c_str(),
+                                         parts[3].c_str())
+                      : ZKwriteMPIFileZ(&tpo->SOLVMODEL, name.c_str());
+  }
+  const char *writer = mps ? "ZKwriteMPSFile" : "ZKwriteMPIFile";
+  if (code != 0) {
+    libraryFailed(tpo, code, writer);
+    return;
+  }
+  if (!stochastic) return;
+  const auto index_length = static_cast<int32_t>(parts[0].size());
+  int32_t status = 0;
+  DODIVE(tpo, &index_length, parts[0].c_str(), "wt", &status);
+  if (status != kDivertOpened) {
+    libraryFailed(tpo, status, writer);
+    return;
+  }
+  for (size_t k = 1; k < parts.size(); ++k) outputLine(tpo, tpo->OUTUNIT, "    " + parts[k]);
+  DORVRT(tpo);
+  if (tpo->TERSEO != 0) return;
+  outputListText(tpo, tpo->SCRUNIT, "SP model written to the following files:");
+  for (const std::string &part : parts) outputLine(tpo, tpo->SCRUNIT, "    " + part);
+  outputBlankLine(tpo, tpo->SCRUNIT);
+  PRINTB();
+}

@@ -1,0 +1,354 @@
+// Model files into and out of the engine: an MPS file read by RMPS or FRMPS becomes model text
+// line for line, the names of the text are made legal and unique, the read's failures give their
+// messages, netlib files solve to their published optima through the text, and an MPS file that
+// SMPS exports reads back as the same model.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/model_text.h"
+#include "engine/display/model_equivalent.h"
+#include "engine/display/model_export.h"
+#include "engine/solve/model_file_load.h"
+#include "tests/engine/command_fixture.h"
+#include "zunka.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A text argument of a message without the blanks that fill its field.
+std::string argument(const char *field) {
+  std::string text(field, 800);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// A model as the library reads it from an MPS file, keyed by names so that two files that order
+// their rows or columns apart compare equal.
+struct NamedModel {
+  int sense = 0;
+  std::map<std::string, double> costs;
+  std::map<std::string, std::pair<double, double>> bounds;
+  std::map<std::string, std::pair<char, double>> rows;
+  std::map<std::pair<std::string, std::string>, double> matrix;
+};
+
+NamedModel readNamed(void *env, const std::string &file, int format) {
+  NamedModel named;
+  int error = 0;
+  SolverModel *model = ZKcreateModel(static_cast<SolverEnv *>(env), &error);
+  EXPECT_EQ(ZKreadMPSFile(model, file.c_str(), format), 0) << file;
+  int n = 0, m = 0, cones = 0, nz = 0, unused = 0;
+  ZKgetDimensions(model, &n, &m, &cones, &nz, &unused, &unused, &unused, &unused, &unused, &unused,
+                  &unused);
+  double constant = 0;
+  std::vector<double> costs(n), rhs(m), values(nz), lower(n), upper(n);
+  std::vector<int> begins(n + 1), lengths(n), rows(nz);
+  std::string types(static_cast<size_t>(m), ' ');
+  EXPECT_EQ(ZKgetLPData(model, &named.sense, &constant, costs.data(), rhs.data(), types.data(),
+                        begins.data(), lengths.data(), values.data(), rows.data(), lower.data(),
+                        upper.data()),
+            0);
+  const auto name = [&](bool column, int k) {
+    char text[256] = {};
+    if (column) {
+      ZKgetVariableNamej(model, k, text);
+    } else {
+      ZKgetConstraintNamei(model, k, text);
+    }
+    return std::string(text);
+  };
+  for (int i = 0; i < m; ++i) named.rows[name(false, i)] = {types[i], rhs[i]};
+  for (int j = 0; j < n; ++j) {
+    named.costs[name(true, j)] = costs[j];
+    named.bounds[name(true, j)] = {lower[j], upper[j]};
+    for (int k = begins[j]; k < begins[j] + lengths[j]; ++k) {
+      named.matrix[{name(false, rows[k]), name(true, j)}] = values[k];
+    }
+  }
+  ZKdeleteModel(&model);
+  return named;
+}
+
+// A maximization with a constant, a capacity row, a row with a negative right-hand side and a
+// row without entries, and one variable of each declaration kind.
+const char kSmallMps[] =
+    "NAME          SMALL\n"
+    "OBJSENSE\n"
+    "    MAX\n"
+    "ROWS\n"
+    " N  PROFIT\n"
+    " L  CAP\n"
+    " G  DEM\n"
+    " L  ROW5\n"
+    "COLUMNS\n"
+    "    MARKER    'MARKER'                 'INTORG'\n"
+    "    X         PROFIT    3.0            CAP       1.0\n"
+    "    X         DEM       2.5\n"
+    "    MARKER    'MARKER'                 'INTEND'\n"
+    "    Y         PROFIT    2.0            CAP       1.0\n"
+    "    Y         DEM       -1.0\n"
+    "    Z         PROFIT    -1.0\n"
+    "RHS\n"
+    "    RHS       CAP       100.0          DEM       -4.0\n"
+    "    RHS       ROW5      5.0            PROFIT    -10.0\n"
+    "BOUNDS\n"
+    " UP BND       X         1.0\n"
+    " FR BND       Y\n"
+    " UP BND       Z         7.5\n"
+    "ENDATA\n";
+
+class ModelFiles : public CommandTest {
+ protected:
+  ModelFiles() {
+    CREATEZUNKA(tpo);
+    tpo->LINEAR = 1;
+  }
+
+  Lines modelText() const {
+    Lines lines;
+    for (int32_t k = 1; k <= tpo->NLINES; ++k) lines.push_back(modelLine(engine.work, tpo, k));
+    return lines;
+  }
+
+  int32_t load(const std::string &name, int32_t kind = kModelFileMps,
+               int32_t format = kMpsLayoutFree) {
+    const std::string p = path(name);
+    const auto length = static_cast<int32_t>(p.size());
+    int32_t result = -1;
+    LOADMPFILE(engine.work, tpo, p.c_str(), &length, &kind, &format, &result);
+    return result;
+  }
+
+  // A netlib file unpacked into the test's folder.
+  std::string netlib(const std::string &name) {
+    const std::string source = std::string(ZK_TEST_FIXTURE_DIR) + "/mps/netlib/" + name + ".mps.gz";
+    std::string text;
+    gzFile in = gzopen(source.c_str(), "rb");
+    EXPECT_NE(in, nullptr) << source;
+    char buffer[65536];
+    for (int got = 0; in != nullptr && (got = gzread(in, buffer, sizeof buffer)) > 0;) {
+      text.append(buffer, static_cast<size_t>(got));
+    }
+    if (in != nullptr) gzclose(in);
+    return file(name + ".mps", text);
+  }
+
+  double objective() const {
+    const int32_t item = ZK_DINFO_POBJ;
+    double value = 0;
+    EXPECT_EQ(ZKgetInfo(static_cast<SolverModel *>(tpo->SOLVMODEL), item, &value), 0);
+    return value;
+  }
+};
+
+TEST_F(ModelFiles, SmallFileBecomesModelText) {
+  file("small.mps", kSmallMps);
+  ASSERT_EQ(load("small.mps"), kLoadDone) << tpo->MSGINT[1] << tpo->MSGTEXT2;
+  EXPECT_EQ(modelText(),
+            (Lines{" MODEL:", " TITLE SMALL;", " [PROFIT] MAX= 3 * X + 2 * Y - Z + 10;",
+                   " [CAP] X + Y <= 100;", " [DEM] 2.5 * X - Y >= - 4;", " [ROW5] 0 <= 5;",
+                   " @GIN( X);", " @BND( 0, X, 1); @FREE( Y); @BND( 0, Z, 7.5);", " END"}));
+  EXPECT_EQ(tpo->SOLVSTAT, 12);
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(ModelFiles, ObjectiveWithoutCostsIsLeftOutAndGenericNamesReplaceTheFileNames) {
+  file("zero.mps",
+       "NAME ZERO\nROWS\n N COST\n G R\nCOLUMNS\n X R 1\n Y R 1\nRHS\n RHS R 2\nENDATA\n");
+  tpo->RCMPSN = 1;
+  EXPECT_EQ(load("zero.mps"), kLoadDone);
+  EXPECT_EQ(modelText(), (Lines{" MODEL:", " [R1] C1 + C2 >= 2;", " END"}));
+}
+
+TEST_F(ModelFiles, QuadraticObjectiveAndSetsAndSemicontinuousBounds) {
+  file("quad.mps",
+       "NAME\nROWS\n N Q\n L C\nCOLUMNS\n"
+       " S2 SET 'MARKER' 'SOSORG'\n X C 1\n Y C 1\n SET 'MARKER' 'SOSEND'\n"
+       "RHS\n RHS C 4\nBOUNDS\n SC BND X 10\n"
+       "QUADOBJ\n X X 2\n X Y 3\nENDATA\n");
+  ASSERT_EQ(load("quad.mps"), kLoadDone) << tpo->MSGINT[1] << tpo->MSGTEXT2;
+  // Quadratic terms are written from the library's last back to its first; the semicontinuous
+  // lower bound is the library's.
+  EXPECT_EQ(modelText(), (Lines{" MODEL:", " [Q] MIN= 3 * X * Y +  X * X;", " [C] X + Y <= 4;",
+                                " @BND( 0, X, 10);", " @SEMIC( 1,  X, 10);",
+                                " @SOS2( 'SET1',  X); @SOS2( 'SET1',  Y);", " END"}));
+}
+
+TEST_F(ModelFiles, ConeKeepsItsHeadNonnegative) {
+  file("cone.mps",
+       "NAME\nROWS\n N OBJ\n L C\nCOLUMNS\n T OBJ 1\n X C 1\n Y C 1\nRHS\n RHS C 1\n"
+       "BOUNDS\n FR BND T\n FR BND X\nCSECTION K 0.0 QUAD\n T\n X\n Y\nENDATA\n");
+  ASSERT_EQ(load("cone.mps"), kLoadDone) << tpo->MSGINT[1] << argument(tpo->MSGTEXT2);
+  // The squares alone would also admit T <= -sqrt(X^2 + Y^2): the free head gets no @FREE.
+  EXPECT_EQ(modelText(), (Lines{" MODEL:", " [OBJ] MIN= T;", " [C] X + Y <= 1;",
+                                " [K] X ^ 2 + Y ^ 2 - T ^ 2 <= 0;", " @FREE( X);", " END"}));
+}
+
+TEST_F(ModelFiles, InstructionListsAreRefusedWithoutTouchingTheText) {
+  tpo->LINEAR = 0;
+  run({"MODEL:", "MIN = X * Y + X;", "X + Y >= 1;", "END", "GEN"});
+  ASSERT_TRUE(messages().empty()) << ::testing::PrintToString(host.screen);
+  const Lines before = modelText();
+  host.calls.clear();
+  int32_t lines = 0, ends = 0, text = 0, status = 0;
+  const int32_t flags = -1, scenario = 0;
+  MODEQUIV(engine.work, tpo, &lines, &ends, &text, &flags, &scenario, &status);
+  EXPECT_EQ(status, kEquivalentQueryFailed);
+  EXPECT_EQ(messages(), (std::vector<int32_t>{191}));
+  EXPECT_EQ(argument(tpo->MSGTEXT), "ZKgetInstruct");
+  EXPECT_EQ(ends, 0);
+  EXPECT_EQ(text, 0);
+  EXPECT_EQ(modelText(), before);
+}
+
+TEST_F(ModelFiles, NamesAreMadeLegalUniqueAndCounted) {
+  file("names.mps",
+       "NAME\nROWS\n N obj\n L a-b\n L ab\nCOLUMNS\n 2X obj 1 a-b 1\n x ab 1\n X ab 1\n"
+       "RHS\n RHS a-b 1 ab 2\nENDATA\n");
+  EXPECT_EQ(load("names.mps"), kLoadDone);
+  EXPECT_EQ(modelText(), (Lines{" MODEL:", " [OBJ] MIN= _2X;", " [A_B] _2X <= 1;",
+                                " [AB] X + X_2 <= 2;", " END"}));
+  // Variables "2X" (prefixed) and "X" (the same as "x" but for case); row "a-b".
+  EXPECT_EQ(messages(), (std::vector<int32_t>{179}));
+  EXPECT_EQ(tpo->MSGINT[1], 2);
+  EXPECT_EQ(tpo->MSGINT[2], 1);
+}
+
+TEST_F(ModelFiles, NameListsOfTheText) {
+  EXPECT_EQ(DEFNAMES(3, 'C'), (Lines{"C1", "C2", "C3"}));
+  EXPECT_EQ(DEFNAMES(150, 'R').front(), "R001");
+  EXPECT_EQ(DEFNAMES(150, 'R').back(), "R150");
+
+  Lines names = {" ab ", std::string(70, 'a'), "a.b", "A_B", "9" + std::string(63, 'z')};
+  EXPECT_EQ(LEGALNAMES(names), 4);
+  EXPECT_EQ(names,
+            (Lines{"AB", std::string(64, 'A'), "A_B", "A_B_2", "_9" + std::string(62, 'Z')}));
+
+  struct Case {
+    Lines names;
+    int32_t width;
+    bool done;
+    Lines result;
+  };
+  const Case cases[] = {
+      {{"X_SC000003", "NAC00000012"}, 2, true, {"X_SC04", "_NAC13"}},
+      {{"X_SC009"}, 1, true, {"X_SC10"}},
+      {{"X_SC000003", "PLAIN"}, 2, false, {"X_SC000003", "PLAIN"}},
+      {{"X_SC010003"}, 2, false, {"X_SC010003"}},
+      {{"X_SC"}, 2, false, {"X_SC"}},
+  };
+  for (const Case &c : cases) {
+    Lines list = c.names;
+    EXPECT_EQ(DETNAMES(list, c.width), c.done) << c.names[0];
+    EXPECT_EQ(list, c.result) << c.names[0];
+  }
+}
+
+TEST_F(ModelFiles, TitleWrapsAndAnOverlongWordIsSplit) {
+  tpo->LINLEN = 64;
+  file("title.mps", "NAME " + std::string(100, 'B') +
+                        "\nROWS\n N OBJ\n L C\nCOLUMNS\n X OBJ 1 C 1\nRHS\n RHS C 1\nENDATA\n");
+  ASSERT_EQ(load("title.mps"), kLoadDone);
+  const Lines text = modelText();
+  ASSERT_GE(text.size(), 4u);
+  EXPECT_EQ(text[1], " TITLE ");
+  EXPECT_EQ(text[2], " " + std::string(52, 'B'));
+  EXPECT_EQ(text[3], " " + std::string(48, 'B') + ";");
+}
+
+TEST_F(ModelFiles, ReadFailuresKeepTheOldTextAndSayWhy) {
+  run({"MODEL:", "MIN = X;", "X >= 1;", "END"});
+  const Lines before = modelText();
+  host.calls.clear();
+
+  std::string bad = "NAME\nROWS\n N OBJ\n L C\nCOLUMNS\n X OBJ 1 C 1\n";
+  for (int i = 0; i < 5; ++i) bad += " X C 1\n";
+  bad += " Y NOSUCHROW " + std::string(250, '9') + "\nENDATA\n";
+  file("bad.mps", bad);
+  EXPECT_EQ(load("bad.mps"), kLoadReadError);
+  EXPECT_EQ(messages(), (std::vector<int32_t>{182}));
+  EXPECT_EQ(tpo->MSGINT[1], 12);
+  const std::string shown = argument(tpo->MSGTEXT2);
+  EXPECT_EQ(shown.substr(0, 17), "     Y NOSUCHROW ");
+  EXPECT_LE(shown.size(), 200u);
+  EXPECT_EQ(modelText(), before);
+
+  host.calls.clear();
+  const std::string long_name = std::string(230, 'n') + ".mps";
+  EXPECT_EQ(load(long_name), kLoadCannotOpen);
+  EXPECT_EQ(messages(), (std::vector<int32_t>{7}));
+  EXPECT_EQ(argument(tpo->MSGTEXT), path(long_name).substr(0, 200));
+  EXPECT_EQ(modelText(), before);
+}
+
+TEST_F(ModelFiles, CommandsTakeTheWholeNameOrAskForOne) {
+  file("my small.mps", kSmallMps);
+  run({"RMPS", ""});
+  EXPECT_TRUE(screenHas("File name?"));
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(tpo->NLINES, 0);
+
+  run({"FRMPS   " + path("my small.mps")});
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(modelText().at(2), " [PROFIT] MAX= 3 * X + 2 * Y - Z + 10;");
+
+  run({"RMPS " + path("missing.mps")});
+  EXPECT_EQ(messages(), (std::vector<int32_t>{7}));
+  EXPECT_EQ(argument(tpo->MSGTEXT), path("missing.mps"));
+}
+
+// Published optima of netlib's linear programs (tests/fixtures/mps/README.md).
+struct NetlibCase {
+  const char *name;
+  const char *command;
+  double optimum;
+};
+
+TEST_F(ModelFiles, NetlibFilesSolveToTheirPublishedOptimaThroughTheText) {
+  const NetlibCase cases[] = {{"afiro", "RMPS", -4.6475314286e+02},
+                              {"sc50b", "FRMPS", -7.0000000000e+01},
+                              {"kb2", "RMPS", -1.7499001299e+03}};
+  for (const NetlibCase &c : cases) {
+    run({std::string(c.command) + " " + netlib(c.name), "GO"});
+    EXPECT_NEAR(objective(), c.optimum, 1e-6 * std::fabs(c.optimum)) << c.name;
+  }
+}
+
+TEST_F(ModelFiles, ExportedMpsFileReadsBackAsTheSameModel) {
+  const std::string source = netlib("afiro");
+  run({"RMPS " + source, "GO", "SMPS " + path("out.mps")});
+  ASSERT_TRUE(std::filesystem::exists(path("out.mps")));
+  const NamedModel exported = readNamed(tpo->SOLVENV, path("out.mps"), kMpsLayoutFree);
+  const NamedModel original = readNamed(tpo->SOLVENV, source, kMpsLayoutFree);
+  EXPECT_EQ(exported.sense, original.sense);
+  EXPECT_EQ(exported.costs, original.costs);
+  EXPECT_EQ(exported.bounds, original.bounds);
+  EXPECT_EQ(exported.rows, original.rows);
+  EXPECT_EQ(exported.matrix, original.matrix);
+  EXPECT_EQ(exported.matrix.size(), 83u);
+  // Read back through the engine, it solves to the same optimum.
+  run({"FRMPS " + path("out.mps"), "GO"});
+  EXPECT_NEAR(objective(), -4.6475314286e+02, 1e-6 * 464.75314286);
+}
+
+TEST_F(ModelFiles, ExportNeedsAModelAndKeepsTheNameAsGiven) {
+  const int32_t kind = kExportMps;
+  const std::string target = path("none.mps");
+  MODEXPORT(engine.work, tpo, target.c_str(), static_cast<int32_t>(target.size()), &kind);
+  EXPECT_EQ(messages(), (std::vector<int32_t>{5}));
+  EXPECT_FALSE(std::filesystem::exists(target));
+
+  EXPECT_EQ(exportBaseName("plan.mps"), "plan");
+  EXPECT_EQ(exportBaseName("plan"), "plan");
+  EXPECT_EQ(exportBaseName("run.v2/plan"), "run.v2/plan");
+  EXPECT_EQ(exportBaseName("run.v2/plan.x.mps"), "run.v2/plan.x");
+}
+
+}  // namespace
