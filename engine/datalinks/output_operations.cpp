@@ -15,6 +15,7 @@
 #include "engine/core/numtext.h"
 #include "engine/core/standin_services.h"
 #include "engine/core/workmem.h"
+#include "engine/datalinks/attribute_table.h"
 #include "engine/datalinks/db_export.h"
 #include "engine/datalinks/sheet_export.h"
 #include "engine/executor/instruction_interpreter.h"
@@ -185,8 +186,9 @@ class OutputRun {
 
  private:
   int32_t listForm(Words *w, int32_t kind);
+  int32_t table(Words *w);
   int32_t evaluate(int32_t expression, bool line_feeds, std::vector<Item> *items);
-  int32_t openFile(const std::string &name, bool append, TPOUNIT *unit);
+  int32_t openFile(const std::string &name, const char *mode, TPOUNIT *unit);
   int32_t writeText(Words *w, const std::string &target, const std::vector<Item> &items);
   int32_t writeSheet(const std::string &book, const std::vector<std::string> &ranges,
                      const std::vector<Item> &items, int32_t per_row);
@@ -216,7 +218,7 @@ int32_t OutputRun::operation(int32_t k) {
     w.seek(1);
     return listForm(&w, kind);
   }
-  if (w.at(3) == kFormTable) return notYetAvailable("@TABLE output operations");
+  if (w.at(3) == kFormTable) return kind == kLinkText ? table(&w) : kOutputDone;
   w.seek(1);
   switch (kind) {
     case kLinkSheet:
@@ -304,13 +306,13 @@ int32_t OutputRun::evaluate(int32_t expression, bool line_feeds, std::vector<Ite
 }
 
 // The open file of that name, or the file opened now and entered in the file table.
-int32_t OutputRun::openFile(const std::string &name, bool append, TPOUNIT *unit) {
+int32_t OutputRun::openFile(const std::string &name, const char *mode, TPOUNIT *unit) {
   const int32_t to_nul = 0;
   if (const int32_t k = FINDFILE(tpo_, name.c_str(), &to_nul); k > 0) {
     *unit = static_cast<TPOUNIT>(tpo_->FILES.ENTRY[k].HANDLE);
     return kOutputDone;
   }
-  std::FILE *file = CFOPEN(name.c_str(), append ? "a+" : "w+");
+  std::FILE *file = CFOPEN(name.c_str(), mode);
   setMessageText(tpo_, name);
   if (file == nullptr) return kOutputNoFile;
   auto handle = reinterpret_cast<int64_t>(file);
@@ -337,7 +339,8 @@ int32_t OutputRun::writeText(Words *w, const std::string &target, const std::vec
   const int32_t mode = w->next();
   TPOUNIT unit = tpo_->OUTUNIT;
   if (!target.empty()) {
-    if (const int32_t status = openFile(target, mode == 'A' || mode == 'a', &unit); status != 0) {
+    const bool append = mode == 'A' || mode == 'a';
+    if (const int32_t status = openFile(target, append ? "a+" : "w+", &unit); status != 0) {
       return status;
     }
   }
@@ -373,6 +376,42 @@ int32_t OutputRun::writeText(Words *w, const std::string &target, const std::vec
     }
     buffer.erase(0, p);
   }
+  return kOutputDone;
+}
+
+// @TABLE: one attribute or set as a table, to a file or the output unit. The words: set,
+// attribute, layout (1 as declared, 2 with the count of dimensions across, 3 in the order given,
+// 4 both), the order, the count, the file name and its mode.
+int32_t OutputRun::table(Words *w) {
+  w->seek(3);
+  const int32_t set = w->next();
+  const int32_t attribute = w->next();
+  const int32_t layout = w->next();
+  const int32_t n = std::max(setDimension(work_, tpo_, set), 1);
+  if (n > kTableMaxDims) {
+    tpo_->MSGINT[1] = kTableMaxDims;
+    return kOutputTableDims;
+  }
+  std::vector<int32_t> order(static_cast<size_t>(n));
+  for (int32_t g = 0; g < n; ++g) order[static_cast<size_t>(g)] = g + 1;
+  if (layout == 3 || layout == 4) {
+    for (int32_t &g : order) g = w->next();
+  }
+  int32_t columns = n > 1 ? 1 : 0;
+  if (layout == 2 || layout == 4) columns = w->next();
+  const std::string file = w->text();
+  const int32_t mode = w->next();
+  TPOUNIT unit = tpo_->OUTUNIT;
+  if (!file.empty()) {
+    const bool append = mode == 'A' || mode == 'a';
+    if (const int32_t status = openFile(file, append ? "at" : "wt", &unit); status != 0) {
+      return status;
+    }
+  }
+  int32_t lines = 0, status = 0;
+  PRTATTRTAB(work_, tpo_, &set, &attribute, order.data(), &columns, &unit, &lines, &status);
+  if (status == kTableTooManyDims) return kOutputTableDims;
+  if (status == kTableTooWide) return kOutputTableWide;
   return kOutputDone;
 }
 

@@ -43,6 +43,8 @@ enum OutputStatus : int32_t {
   kOutputRangeMissing = 23,      // the workbook has no such range (13)
   kOutputWorkbookNotReady = 24,  // (133)
   kOutputDiscontinuous = 25,     // (27)
+  kOutputTableDims = 31,         // @TABLE of more than 16 dimensions (238, 16 in MSGINT(1))
+  kOutputTableWide = 32,         // not one @TABLE column fits the line width (239)
   kOutputExportFailed = 33,      // the workbook or database export reported its own failure
   kOutputReported = 100,         // a failure already reported
 };

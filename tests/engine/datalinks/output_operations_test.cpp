@@ -197,6 +197,33 @@ TEST_F(OutputOperations, AFailureStopsTheLaterOperations) {
   }
 }
 
+// @TABLE prints an attribute with the first dimension down and the second across, and a sparse
+// set with an "X" only at its members; a table wider than the line is printed in bands.
+TEST_F(OutputOperations, TablesOfAttributesAndSets) {
+  const std::string file = quoted(path("table.txt"));
+  run({"MODEL:", "SETS:", "S / A B C /;", "T / P Q /;", "L( S, T): V;", "M( S, T) / A P, C Q /;",
+       "N / 1..40 /;", "W( T, N): U;", "ENDSETS", "DATA:", "V = 1 2 3 4 5 6;", "U = 0;",
+       "@TEXT( " + file + ") = @TABLE( V);", "@TEXT( " + file + ") = @TABLE( M);",
+       "@TEXT( " + quoted(path("wide.txt")) + ") = @TABLE( U);", "ENDDATA",
+       "MIN = @SUM( S( I): V( I, 1));", "END", "GO"});
+  EXPECT_EQ(outputMessages(), std::vector<int32_t>{});
+  EXPECT_EQ(
+      fileText("table.txt"),
+      "      P  Q\n   A  1  2\n   B  3  4\n   C  5  6\n      P  Q\n   A  X\n   B\n   C     X\n");
+  // Columns of 4 characters after a label of 4: 12 fit in a line of 52.
+  tpo->LINLEN = 52;
+  ASSERT_EQ(runOutputOperations(engine.work, tpo), kOutputDone);
+  const std::vector<std::string> lines = fileLines("wide.txt");
+  ASSERT_EQ(lines.size(), 4u * 3 + 3);
+  std::string first_header = "    ";
+  for (int k = 1; k <= 12; ++k) first_header += (k < 10 ? "   " : "  ") + std::to_string(k);
+  EXPECT_EQ(lines[0], first_header);
+  EXPECT_EQ(lines[3], "");
+  EXPECT_EQ(lines[11], "");
+  EXPECT_EQ(lines[12], "      37  38  39  40");
+  EXPECT_EQ(lines[14], "   Q   0   0   0   0");
+}
+
 // A model without output operations runs none and writes nothing.
 TEST_F(OutputOperations, NoOperationsWriteNothing) {
   solve({});
