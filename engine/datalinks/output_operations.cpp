@@ -19,12 +19,16 @@
 #include "engine/datalinks/db_export.h"
 #include "engine/datalinks/sheet_export.h"
 #include "engine/executor/instruction_interpreter.h"
+#include "engine/io/value_export.h"
 #include "engine/language/db_connection.h"
 #include "engine/language/link_basics.h"
 #include "ext/dblink/dblink.h"
 #include "ext/sheetlink/sheetlink.h"
 
 namespace {
+
+// The largest pointer number.
+constexpr double kMaxPointer = 2147483640.0;
 
 // Link kinds of the operation list.
 constexpr int32_t kLinkText = 1;
@@ -92,6 +96,16 @@ int32_t messageOf(int32_t status) {
       return 133;
     case kOutputDiscontinuous:
       return 27;
+    case kOutputBadPointer:
+      return 144;
+    case kOutputPointerValues:
+      return 145;
+    case kOutputPointerRefused:
+      return 107;
+    case kOutputTableDims:
+      return 238;
+    case kOutputTableWide:
+      return 239;
     default:
       return -1;  // reported already, or by the interpreter itself
   }
@@ -197,6 +211,8 @@ class OutputRun {
   std::string objectName(int32_t number, int32_t code) const;
   int32_t exportSheet(Words *w, int32_t kind);
   int32_t exportTable(Words *w);
+  int32_t pointer(Words *w);
+  int32_t pointerNumber(const std::string &text, int32_t *number);
   int32_t notYetAvailable(const char *what);
 
   WORKAREA *work_;
@@ -229,7 +245,7 @@ int32_t OutputRun::operation(int32_t k) {
     case kLinkText:
       return notYetAvailable("@TEXT reports of model objects");
     default:
-      return notYetAvailable("@POINTER output operations");
+      return pointer(&w);
   }
 }
 
@@ -614,6 +630,92 @@ int32_t OutputRun::exportTable(Words *w) {
           columns.c_str(), &kind_blk, &show, nullptr, &status);
   RLSBLK(tpo_, &kind_blk);
   return status > 0 ? kOutputExportFailed : kOutputDone;
+}
+
+// The pointer number: a whole number up to 2147483640.
+int32_t OutputRun::pointerNumber(const std::string &text, int32_t *number) {
+  const std::string line = text + " ";
+  int32_t position = 0, status = 0;
+  const auto end = static_cast<int32_t>(line.size());
+  double value = 0.0;
+  SCANREAL(tpo_, line.c_str(), &position, &end, &status, &value);
+  const bool rest_blank =
+      line.find_first_not_of(' ', static_cast<size_t>(position)) == std::string::npos;
+  if (status != 0 || !rest_blank || value > kMaxPointer || value != std::floor(value)) {
+    return kOutputBadPointer;
+  }
+  *number = static_cast<int32_t>(value);
+  return kOutputDone;
+}
+
+// @POINTER: the values of the named objects, element by element (the first element of every
+// object, then the second, ...), a set's member names, or one value of the last solve, to the
+// host's memory.
+int32_t OutputRun::pointer(Words *w) {
+  const int32_t n = w->next();
+  int32_t number = 0;
+  if (n < 0) {
+    if (const int32_t status = pointerNumber(w->text(), &number); status != 0) return status;
+    const double value = specialValue(tpo_, n);
+    const int32_t one = 1;
+    if (PUTPTRVALS(&tpo_->HOSTCTX, &number, &one, &value) != 0) {
+      tpo_->MSGINT[1] = number;
+      return kOutputPointerRefused;
+    }
+    return kOutputDone;
+  }
+  std::vector<int32_t> numbers, codes;
+  for (int32_t i = 0; i < n; ++i) numbers.push_back(w->next());
+  for (int32_t i = 0; i < n; ++i) codes.push_back(w->next());
+  int32_t values_blk = 0, capacity = 0, count = 0, text_blk = 0, text_length = 0;
+  bool set_last = false;
+  int32_t status = kOutputDone;
+  for (int32_t i = 1; i <= n && status == kOutputDone; ++i) {
+    const int32_t code = codes[static_cast<size_t>(i - 1)];
+    const int32_t object = numbers[static_cast<size_t>(i - 1)];
+    set_last = code == kCodeSet;
+    if (code == kCodeSet) {
+      int32_t names_status = 0;
+      SETNAMES(work_, tpo_, &object, &text_blk, &text_length, &names_status);
+      if (names_status == kSetNamesNoMemory) status = kOutputNoMemory;
+      if (names_status != kSetNamesDone && status == kOutputDone) {
+        showMessage(tpo_, 142);
+        status = kOutputReported;
+      }
+    } else if (code >= 0 && code < kCodeSet) {
+      std::string name = objectName(object, code);
+      name.resize(kExportNameWidth, '\0');
+      int32_t last = 0, gathered = 0;
+      BLKOUT(work_, tpo_, &values_blk, &capacity, name.c_str(), &code, &i, &n, &last, &gathered);
+      if (gathered != kExportDone) {
+        tpo_->MSGINT[1] = gathered;
+        status = kOutputPointerValues;
+      }
+      count = std::max(count, last);
+    } else {
+      showMessage(tpo_, 142);
+      status = kOutputReported;
+    }
+  }
+  if (status == kOutputDone) status = pointerNumber(w->text(), &number);
+  if (status == kOutputDone) {
+    int32_t refused = 0;
+    if (set_last) {
+      const int32_t bytes = text_length;
+      refused = PUTPTRSET(&tpo_->HOSTCTX, &number, &bytes, blkBytes(work_, tpo_, text_blk));
+    } else {
+      std::vector<double> values;
+      for (int32_t k = 1; k <= count; ++k) values.push_back(getBlkDbl(work_, tpo_, values_blk, k));
+      refused = PUTPTRVALS(&tpo_->HOSTCTX, &number, &count, values.data());
+    }
+    if (refused != 0) {
+      tpo_->MSGINT[1] = number;
+      status = kOutputPointerRefused;
+    }
+  }
+  RLSBLK(tpo_, &values_blk);
+  RLSBLK(tpo_, &text_blk);
+  return status;
 }
 
 }  // namespace

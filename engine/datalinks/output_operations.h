@@ -43,6 +43,9 @@ enum OutputStatus : int32_t {
   kOutputRangeMissing = 23,      // the workbook has no such range (13)
   kOutputWorkbookNotReady = 24,  // (133)
   kOutputDiscontinuous = 25,     // (27)
+  kOutputBadPointer = 28,        // the pointer number is not a whole number up to 2147483640 (144)
+  kOutputPointerValues = 29,     // the values could not be gathered (145, the reason in MSGINT(1))
+  kOutputPointerRefused = 30,    // the host refused the pointer (107, the pointer in MSGINT(1))
   kOutputTableDims = 31,         // @TABLE of more than 16 dimensions (238, 16 in MSGINT(1))
   kOutputTableWide = 32,         // not one @TABLE column fits the line width (239)
   kOutputExportFailed = 33,      // the workbook or database export reported its own failure

@@ -222,6 +222,39 @@ TEST_F(OutputOperations, TablesOfAttributesAndSets) {
   EXPECT_EQ(lines[11], "");
   EXPECT_EQ(lines[12], "      37  38  39  40");
   EXPECT_EQ(lines[14], "   Q   0   0   0   0");
+  // Not one column fits beside the labels.
+  host.calls.clear();
+  tpo->LINLEN = 6;
+  EXPECT_EQ(runOutputOperations(engine.work, tpo), kOutputTableWide);
+  EXPECT_EQ(outputMessages(), (std::vector<int32_t>{239, 134}));
+}
+
+// @POINTER hands the values to the host element by element, the first of every object first; a
+// pointer number that is no whole number is refused with message 144, a refused write with 107.
+TEST_F(OutputOperations, PointerOutputs) {
+  solve({"@POINTER( 3) = X, C;", "@POINTER( 4) = @STATUS();"});
+  EXPECT_EQ(outputMessages(), std::vector<int32_t>{});
+  ASSERT_EQ(host.pointer_writes.size(), 2u);
+  EXPECT_EQ(host.pointer_writes[0].pointer, 3);
+  const std::vector<double> expected = {2, 1, 3, 2, 4, 3};
+  ASSERT_EQ(host.pointer_writes[0].values.size(), expected.size());
+  for (size_t k = 0; k < expected.size(); ++k) {
+    EXPECT_NEAR(host.pointer_writes[0].values[k], expected[k], 1e-6) << k;
+  }
+  EXPECT_EQ(host.pointer_writes[1].pointer, 4);
+  EXPECT_EQ(host.pointer_writes[1].values.size(), 1u);
+
+  for (const std::string number : {"3.5", "2147483641"}) {
+    host.calls.clear();
+    host.pointer_writes.clear();
+    solve({"@POINTER( " + number + ") = X;"});
+    EXPECT_EQ(outputMessages(), (std::vector<int32_t>{144, 134})) << number;
+    EXPECT_TRUE(host.pointer_writes.empty()) << number;
+  }
+  host.calls.clear();
+  host.pointer_result = 1;
+  solve({"@POINTER( 7) = X;"});
+  EXPECT_EQ(outputMessages(), (std::vector<int32_t>{107, 134}));
 }
 
 // A model without output operations runs none and writes nothing.
