@@ -160,6 +160,24 @@ TEST_F(OutputOperations, TextItemsGoOutAsTheyStand) {
   EXPECT_EQ(fileText("kept.txt"), "before\nafter\n");
 }
 
+// Text without a line feed goes to the screen in pieces of at most 798 characters; a line feed
+// ends a piece early.
+TEST_F(OutputOperations, LongTextGoesOutInPieces) {
+  run({"MODEL:", "SETS:", "N / 1..20 /: X;", "ENDSETS",
+       "DATA:", "@TEXT() = @WRITE( 'short', @NEWLINE( 1));",
+       "@TEXT() = @WRITEFOR( N( I): '" + std::string(100, 'x') + "');", "ENDDATA",
+       "MIN = @SUM( N( I): X( I));", "END", "GO"});
+  host.calls.clear();
+  ASSERT_EQ(runOutputOperations(engine.work, tpo), kOutputDone);
+  std::vector<size_t> pieces;
+  for (const std::string &call : host.callsNamed({"TEXTOUTF"})) {
+    const std::string text = call.substr(9, call.find('|') - 9);
+    if (!text.empty()) pieces.push_back(text.size());
+  }
+  // "short" with the screen's line end, a carriage return and a line feed.
+  EXPECT_EQ(pieces, (std::vector<size_t>{7, 798, 798, 404}));
+}
+
 // Two ranges share the items in turn: the first gets items 1, 3, 5, the second 2, 4, 6.
 TEST_F(OutputOperations, ItemsAreDealtToTheRangesInTurn) {
   solve({"@OLE( " + quoted(book_) + ", 'XR', 'CR') = @WRITEFOR( S( I): X( I), C( I));"});
