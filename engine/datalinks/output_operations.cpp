@@ -96,6 +96,8 @@ int32_t messageOf(int32_t status) {
       return 133;
     case kOutputDiscontinuous:
       return 27;
+    case kOutputRangeCount:
+      return 167;
     case kOutputBadPointer:
       return 144;
     case kOutputPointerValues:
@@ -447,6 +449,11 @@ int32_t OutputRun::writeSheet(const std::string &book, const std::vector<std::st
     return kOutputNoFile;
   }
   const size_t r = ranges.size();
+  if (items.size() % r != 0) {
+    // Dealing by whole rows only: a last, partial turn would be lost without a word.
+    tpo_->MSGINT[1] = tpo_->MSGINT[2] = 0;
+    return kOutputRangeCount;
+  }
   const size_t p = items.size() / r;
   const auto total = static_cast<int32_t>(items.size());
   const int32_t columns_per_row = std::max(per_row, 1);
@@ -502,7 +509,7 @@ int32_t OutputRun::writeSheet(const std::string &book, const std::vector<std::st
     transferred += written;
     if (static_cast<size_t>(cells) < p) {
       tpo_->MSGINT[1] = cells;
-      tpo_->MSGINT[2] = total;
+      tpo_->MSGINT[2] = static_cast<int32_t>(p);
       return kOutputRangeTooSmall;
     }
   }
@@ -523,8 +530,12 @@ int32_t OutputRun::writeTable(const std::string &dsn, const std::string &table,
   const auto dsn_length = static_cast<int32_t>(dsn.size());
   int32_t connected = 0;
   OPENODBC(work_, tpo_, dsn.c_str(), &dsn_length, &connected);
-  if (connected == kOdbcNoLink) return kOutputNoMemory;
   if (connected != kOdbcConnected) return kOutputDbFailure;
+  if (items.size() % columns.size() != 0) {
+    setMessageText2(tpo_, "The output list gives " + std::to_string(items.size()) + " values for " +
+                              std::to_string(columns.size()) + " columns.");
+    return kOutputDbFailure;
+  }
   std::string column_list;
   for (const std::string &c : columns) column_list += c + '\0';
   column_list += '\0';
@@ -584,6 +595,10 @@ int32_t OutputRun::exportSheet(Words *w, int32_t kind) {
     ranges += range;
     range_ends.push_back(static_cast<int32_t>(ranges.size()));
   }
+  // The export reads the first entry of each list even for a special value.
+  name_ends.push_back(0);
+  range_ends.push_back(0);
+  codes.push_back(0);
   const auto num_ranges = static_cast<int32_t>(range_list.size());
   const int32_t show = 1;
   int32_t status = 0;
@@ -613,7 +628,6 @@ int32_t OutputRun::exportTable(Words *w) {
   const auto dsn_length = static_cast<int32_t>(dsn.size());
   int32_t connected = 0;
   OPENODBC(work_, tpo_, dsn.c_str(), &dsn_length, &connected);
-  if (connected == kOdbcNoLink) return kOutputNoMemory;
   if (connected != kOdbcConnected) return kOutputDbFailure;
   int32_t kind_blk = 0;
   if (objects > 0) {
