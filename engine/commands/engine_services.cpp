@@ -4,6 +4,7 @@
 #include "engine/commands/api_settings.h"
 #include "engine/commands/set_command.h"
 #include "engine/core/solver_calls.h"
+#include "engine/datalinks/output_operations.h"
 #include "engine/language/db_connection.h"
 #include "engine/display/solver_model_copy.h"
 #include "engine/executor/executor_services.h"
@@ -45,6 +46,6 @@ void installEngineServices() {
   installGenerationServices(
       GenerationServices{loadSolverParameters, installGenerationProgress, pullGeneratedModel});
   installModelActionServices(ModelActionServices{SOLVER, nullptr});
-  installModelActionHooks(ModelActionHooks{nullptr, endLinkSessions});
+  installModelActionHooks(ModelActionHooks{RUNOUTPUT, endLinkSessions});
   installSolutionReportServices(SolutionReportServices{OUTSOL, RESULTSUMMARY});
 }

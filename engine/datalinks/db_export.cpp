@@ -219,9 +219,11 @@ void traceArguments(TPOTYPE *tpo, int32_t n, const char *dsn, int32_t dsn_length
   linkLine(tpo, " KCOL=" + head(columns));
 }
 
-void printSummary(TPOTYPE *tpo, const std::string &dsn, const std::string &table,
-                  const std::vector<std::string> &columns, size_t rows_needed,
-                  int64_t rows_per_column) {
+}  // namespace
+
+void ODBCSUMRY(TPOTYPE *tpo, const std::string &dsn, const std::string &table,
+               const std::vector<std::string> &columns, size_t rows_needed,
+               int64_t rows_per_column) {
   linkLine(tpo, "    Export Summary Report");
   linkLine(tpo, "    ---------------------");
   linkLine(tpo, "    Transfer Method:       ODBC BASED");
@@ -235,6 +237,8 @@ void printSummary(TPOTYPE *tpo, const std::string &dsn, const std::string &table
   linkLine(tpo, "    Database Column Length:   " + rightAligned(rows_per_column, 7));
   linkLine(tpo, "");
 }
+
+namespace {
 
 int32_t exportObjects(WORKAREA *work, TPOTYPE *tpo, int32_t n, const std::string &dsn,
                       const std::string &table, const char *names, const char *columns,
@@ -267,7 +271,7 @@ int32_t exportObjects(WORKAREA *work, TPOTYPE *tpo, int32_t n, const std::string
   }
   column_names.resize(std::min(column_names.size(), exporter.columnCount()));
   if (tpo->TERSEO == 0 && needed > 0) {
-    printSummary(tpo, dsn, table, column_names, needed, written);
+    ODBCSUMRY(tpo, dsn, table, column_names, needed, written);
   }
   if (static_cast<size_t>(written) < needed) {
     setMessageText2(tpo, table);

@@ -12,6 +12,8 @@
 #define ENGINE_DATALINKS_DB_EXPORT_H
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/core/tpotype.h"
 
@@ -46,5 +48,11 @@ void ODBCEXP(WORKAREA *work, TPOTYPE *tpo, const int32_t *n, const char *dsn,
              const int32_t *dsn_length, const char *table, const int32_t *table_length,
              const char *names, const char *columns, const int32_t *kind_blk,
              const int32_t *show_messages, const int32_t *index_values, int32_t *status);
+
+// The export summary report of a table write: data source, table, the columns, the rows the
+// model gave for each column and the rows written.
+void ODBCSUMRY(TPOTYPE *tpo, const std::string &dsn, const std::string &table,
+               const std::vector<std::string> &columns, size_t rows_needed,
+               int64_t rows_per_column);
 
 #endif

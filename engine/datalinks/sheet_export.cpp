@@ -249,16 +249,7 @@ int32_t SheetExport::put(const RangeData &data) {
 }
 
 void SheetExport::printSummary(const std::vector<std::string> &ranges) const {
-  linkLine(tpo_, "    Export Summary Report");
-  linkLine(tpo_, "    ---------------------");
-  linkLine(tpo_, "    Transfer Method:       OLE BASED");
-  linkLine(tpo_, "    Workbook:              " + file_);
-  linkLine(tpo_,
-           "    Ranges Specified:         " + rightAligned(static_cast<int64_t>(ranges.size()), 7));
-  for (const std::string &range : ranges) linkLine(tpo_, "       " + range);
-  linkLine(tpo_, "    Ranges Found:             " + rightAligned(found_, 7));
-  linkLine(tpo_, "    Range Size Mismatches:    " + rightAligned(mismatches_, 7));
-  linkLine(tpo_, "    Values Transferred:       " + rightAligned(transferred_, 7));
+  OLESUMRY(tpo_, file_, ranges, found_, mismatches_, transferred_);
 }
 
 void traceArguments(TPOTYPE *tpo, const std::string &file, int32_t count, const char *names,
@@ -278,6 +269,20 @@ void traceArguments(TPOTYPE *tpo, const std::string &file, int32_t count, const 
 }
 
 }  // namespace
+
+void OLESUMRY(TPOTYPE *tpo, const std::string &file, const std::vector<std::string> &ranges,
+              int32_t found, int32_t mismatches, int64_t transferred) {
+  linkLine(tpo, "    Export Summary Report");
+  linkLine(tpo, "    ---------------------");
+  linkLine(tpo, "    Transfer Method:       OLE BASED");
+  linkLine(tpo, "    Workbook:              " + file);
+  linkLine(tpo,
+           "    Ranges Specified:         " + rightAligned(static_cast<int64_t>(ranges.size()), 7));
+  for (const std::string &range : ranges) linkLine(tpo, "       " + range);
+  linkLine(tpo, "    Ranges Found:             " + rightAligned(found, 7));
+  linkLine(tpo, "    Range Size Mismatches:    " + rightAligned(mismatches, 7));
+  linkLine(tpo, "    Values Transferred:       " + rightAligned(transferred, 7));
+}
 
 void GETNTHNAM(const int32_t *k, const char *names, const int32_t *ends, char *name,
                const int32_t *capacity, int32_t *length) {

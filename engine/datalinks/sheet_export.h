@@ -7,6 +7,8 @@
 #define ENGINE_DATALINKS_SHEET_EXPORT_H
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/core/tpotype.h"
 
@@ -48,6 +50,11 @@ TPO_EXPORT void EXPORTX(WORKAREA *work, TPOTYPE *tpo, const char *file, const in
                         const char *names, const int32_t *num_ranges, const char *ranges,
                         const int32_t *name_ends, const int32_t *range_ends, const int32_t *kinds,
                         const int32_t *show_messages, const int32_t *index_values, int32_t *status);
+
+// The export summary report of a workbook write: the workbook, the ranges named, how many were
+// found, how many had another size than the values given, and the values written.
+void OLESUMRY(TPOTYPE *tpo, const std::string &file, const std::vector<std::string> &ranges,
+              int32_t found, int32_t mismatches, int64_t transferred);
 
 // Name k (one-based) of a list of names stored one after another with their end positions:
 // upper-cased, at most `capacity` - 1 characters, then a NUL; *length gets its characters.
