@@ -10,6 +10,7 @@
 #include "engine/core/model_tables.h"
 #include "engine/executor/element_addressing.h"
 #include "engine/io/solution_values.h"
+#include "engine/solve/report_format.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ int32_t memberWidth(const WORKAREA *work, const TPOTYPE *tpo, int32_t s) {
   return static_cast<int32_t>(width);
 }
 
+// The report field a value is formatted in before its leading blanks are dropped.
+constexpr int32_t kValueField = 32;
+
 // Value of attribute `attribute` (global number) of member m of set g as the table shows it.
 std::string valueText(const WORKAREA *work, const TPOTYPE *tpo, int32_t g, int32_t attribute,
                       int32_t m) {
@@ -30,7 +34,11 @@ std::string valueText(const WORKAREA *work, const TPOTYPE *tpo, int32_t g, int32
   const int32_t raw = 0;
   GETVSOL(work, tpo, &j, &value, &reduced_cost, &raw);
   ZEROTINY(tpo, &value);
-  return formatGeneral(value, std::max(tpo->PRECIS, 1));
+  char field[kValueField];
+  const int32_t width = kValueField, no_alignment = 0;
+  if (!FMTNUM(tpo, &value, field, &width, &no_alignment)) return formatGeneral(value, tpo->PRECIS);
+  const std::string text(field, kValueField);
+  return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 
 // The widest value of the attribute over the set's members.

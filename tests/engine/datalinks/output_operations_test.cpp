@@ -225,21 +225,23 @@ TEST_F(OutputOperations, TablesOfAttributesAndSets) {
        "@TEXT( " + quoted(path("wide.txt")) + ") = @TABLE( U);", "ENDDATA",
        "MIN = @SUM( S( I): V( I, 1));", "END", "GO"});
   EXPECT_EQ(outputMessages(), std::vector<int32_t>{});
-  EXPECT_EQ(
-      fileText("table.txt"),
-      "      P  Q\n   A  1  2\n   B  3  4\n   C  5  6\n      P  Q\n   A  X\n   B\n   C     X\n");
-  // Columns of 4 characters after a label of 4: 12 fit in a line of 52.
-  tpo->LINLEN = 52;
+  EXPECT_EQ(fileText("table.txt"),
+            "             P         Q\n   A  1.000000  2.000000\n   B  3.000000  4.000000\n"
+            "   C  5.000000  6.000000\n      P  Q\n   A  X\n   B\n   C     X\n");
+  // Values in the reports' number format ("0.000000") make columns of 10 characters after a
+  // label of 4: 12 fit in a line of 124.
+  tpo->LINLEN = 124;
   ASSERT_EQ(runOutputOperations(engine.work, tpo), kOutputDone);
   const std::vector<std::string> lines = fileLines("wide.txt");
   ASSERT_EQ(lines.size(), 4u * 3 + 3);
   std::string first_header = "    ";
-  for (int k = 1; k <= 12; ++k) first_header += (k < 10 ? "   " : "  ") + std::to_string(k);
+  for (int k = 1; k <= 12; ++k)
+    first_header += (k < 10 ? "         " : "        ") + std::to_string(k);
   EXPECT_EQ(lines[0], first_header);
   EXPECT_EQ(lines[3], "");
   EXPECT_EQ(lines[11], "");
-  EXPECT_EQ(lines[12], "      37  38  39  40");
-  EXPECT_EQ(lines[14], "   Q   0   0   0   0");
+  EXPECT_EQ(lines[12], "            37        38        39        40");
+  EXPECT_EQ(lines[14], "   Q  0.000000  0.000000  0.000000  0.000000");
   // Not one column fits beside the labels.
   host.calls.clear();
   tpo->LINLEN = 6;
