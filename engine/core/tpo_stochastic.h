@@ -58,6 +58,13 @@ struct TpoStochastic {
   // nodes), and the sizes of the deterministic equivalent by status window counter (ModelStat).
   int32_t SPNSCEN;
   int32_t DETEQSTAT[1 + 8];
+  // The scenario solutions that the stochastic solve keeps: SCENBLK (doubles) holds one record of
+  // SCENVARS + SCENROWS + 2 doubles per scenario, scenario k's from (SCENVARS + SCENROWS + 2)
+  // (k - 1) + 1 on: its probability, a second scenario value, SCENVARS variable values and
+  // SCENROWS row values.
+  int32_t SCENBLK;
+  int32_t SCENVARS;
+  int32_t SCENROWS;
 };
 
 #endif

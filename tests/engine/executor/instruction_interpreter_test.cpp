@@ -171,7 +171,11 @@ TEST_F(Interpreter, EveryNumericOperationGivesItsValueOrItsDomainError) {
       {"LOGB base 1", {8, 1}, 126, -1, 5},
       {"PUSH INF", {}, kOpPushInf, 1e307, 0},
       {"ITERS", {}, 92, 0, 0},
+      {"OBJBND", {}, 128, -12.5, 0},
+      {"SPNMSCEN", {}, 131, 3, 0},
   };
+  e.tpo->SOLOBJ[kSolBound] = -12.5;
+  e.tpo->SPNSCEN = 3;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     List list;
@@ -290,6 +294,38 @@ TEST_F(Interpreter, FormatAcceptsOnlyCheckedSpecifications) {
   EXPECT_EQ(XFMTCHK(format), 0);
   std::strcpy(format, "%fx");
   EXPECT_EQ(XFMTCHK(format), 0);
+}
+
+TEST_F(Interpreter, ScenarioProbabilitiesComeFromTheScenarioTable) {
+  // Three scenarios of records 2 + 1 variable + 1 row; the probabilities 0.5, 0.3 and 0.2.
+  e.tpo->STOCIND = 1;
+  e.tpo->SPNSCEN = 3;
+  e.tpo->SCENVARS = 1;
+  e.tpo->SCENROWS = 1;
+  e.tpo->SCENBLK = e.doubles({0.5, 9, 1, 2, 0.3, 9, 1, 2, 0.2, 9, 1, 2});
+  const struct {
+    double k;
+    double probability;
+  } cases[] = {{1, 0.5}, {2, 0.3},      {3, 0.2},      {3 - 1e-7, 0.2}, {2.5, 0},
+               {0, 0},   {1 - 1e-7, 0}, {3 + 1e-7, 0}, {4, 0},          {-1, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.k);
+    const Outcome o = run(List().num(c.k).op(132));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.value, c.probability);
+  }
+  EXPECT_EQ(run(List().str("A").op(132)).status, kEvalWrongKind);
+  EXPECT_EQ(run(List().nums({1, 0}).op(kOpDiv).op(132)).status, kEvalDomain);
+
+  e.tpo->SCENBLK = 0;
+  EXPECT_EQ(run(List().num(1).op(132)).value, 0) << "no solutions kept";
+  e.tpo->SCENBLK = e.doubles({0.5, 9, 1, 2});
+  EXPECT_EQ(run(List().num(2).op(132)).value, 0) << "a count larger than the table";
+  e.tpo->SPNSCEN = 0;
+  EXPECT_EQ(run(List().num(1).op(132)).value, 0) << "no scenarios";
+  e.tpo->SPNSCEN = 1;
+  e.tpo->STOCIND = -1;
+  EXPECT_EQ(run(List().num(1).op(132)).value, 0) << "not a stochastic program";
 }
 
 TEST_F(Interpreter, ConditionalValueKeepsOnlyTheChosenBranchesError) {
