@@ -170,10 +170,24 @@ TEST_F(Interpreter, EveryNumericOperationGivesItsValueOrItsDomainError) {
       {"LOGB", {8, 2}, 126, 3, 0},
       {"LOGB base 1", {8, 1}, 126, -1, 5},
       {"PUSH INF", {}, kOpPushInf, 1e307, 0},
-      {"ITERS", {}, 92, 0, 0},
+      {"PEL", {1, 1}, 62, 0.5, 0},
+      {"PEB", {1, 2}, 63, 1.0 / 3, 0},
+      {"PEB s <= A", {3, 2}, 63, 1, 0},
+      {"PPL", {1, 1}, 65, std::exp(-1.0), 0},
+      {"PFS", {1, 1, 1}, 66, 0.5, 0},
+      {"PFS domain", {1, 0, 1}, 66, -102, 5},
+      {"PTD", {3, 0}, 67, 0.5, 0},
+      {"PCX", {2, 2}, 68, 1 - std::exp(-1.0), 0},
+      {"PFD", {1, 1, 1}, 69, 0.5, 0},
+      {"PHG", {10, 5, 2, 0}, 73, 2.0 / 9, 0},
+      {"RAND", {0.5}, 77, 0.6729787988588214, 0},
+      {"STATUS", {}, 86, 1, 0},
+      {"ITERS", {}, 92, 17, 0},
       {"OBJBND", {}, 128, -12.5, 0},
       {"SPNMSCEN", {}, 131, 3, 0},
   };
+  e.tpo->SOLVSTAT = 3;
+  e.tpo->ITERS = 17;
   e.tpo->SOLOBJ[kSolBound] = -12.5;
   e.tpo->SPNSCEN = 3;
   for (const Case &c : cases) {
@@ -185,6 +199,9 @@ TEST_F(Interpreter, EveryNumericOperationGivesItsValueOrItsDomainError) {
     EXPECT_EQ(o.status, c.status);
     EXPECT_NEAR(o.value, c.value, 1e-7 * std::max(1.0, std::fabs(c.value)));
   }
+  const Outcome time = run(List().op(127));
+  EXPECT_EQ(time.status, 0);
+  EXPECT_GE(time.value, 0);
 }
 
 TEST_F(Interpreter, StatisticalFunctionsAgreeWithTheLibraryAndFeedTheAccumulator) {
