@@ -218,6 +218,14 @@ TEST_F(Interpreter, StatisticalFunctionsAgreeWithTheLibraryAndFeedTheAccumulator
   EXPECT_DOUBLE_EQ(o.value, 6);
 }
 
+TEST_F(Interpreter, UserFunctionReplacesItsArgumentsOrPushesItsValue) {
+  e.tpo->USERKNOWN = 1;  // the value the user gave once stands for every call
+  e.tpo->USERVALUE = 6.5;
+  EXPECT_EQ(run(List().nums({10, 1, 2}).op(kOpUser, 2).op(kOpAdd)).value, 16.5);
+  EXPECT_EQ(run(List().num(10).op(kOpUser, 0).op(kOpAdd)).value, 16.5);
+  EXPECT_EQ(run(List().num(1).str("A").op(kOpUser, 2)).status, kEvalWrongKind);
+}
+
 TEST_F(Interpreter, MultinvPicksTheFirstValueWhoseCumulativeProbabilityReachesP) {
   const auto multinv = [&](double p) {
     return run(List().nums({p, 0.2, 0.5, 0.3, 10, 20, 30}).op(119, 7)).value;
