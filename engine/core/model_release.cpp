@@ -152,7 +152,7 @@ void releaseOutputItems(TPOTYPE *tpo) {
 // The stochastic declarations (the per-variable stage words go with the per-variable family).
 void releaseStochasticTables(TPOTYPE *tpo) {
   for (int32_t *blk : {&tpo->ROWSTGBLK, &tpo->ROWSTGMARK, &tpo->SPDATBLK, &tpo->SPTABPOS,
-                       &tpo->SPDSTPOS, &tpo->SPCORBLK, &tpo->SPSAMPBLK}) {
+                       &tpo->SPDSTPOS, &tpo->SPCORBLK, &tpo->SPSAMPBLK, &tpo->SCENBLK}) {
     RLSBLK(tpo, blk);
   }
   static_cast<TpoStochastic &>(*tpo) = TpoStochastic{};

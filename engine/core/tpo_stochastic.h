@@ -65,6 +65,13 @@ struct TpoStochastic {
   int32_t SPCORTYPE;  // correlation type of the model
   int32_t SPSAMPBLK;  // per stage 1 .. SPSTAGES - 1 its sample size (0 or less, or no block:
                       // the working SPSMSZ)
+  // The scenario solutions that the stochastic solve keeps: SCENBLK (doubles) holds one record of
+  // SCENVARS + SCENROWS + 2 doubles per scenario (SPNSCEN scenarios), scenario k's from (SCENVARS +
+  // SCENROWS + 2) (k - 1) + 1 on: its probability, a second scenario value, SCENVARS variable
+  // values and SCENROWS row values.
+  int32_t SCENBLK;
+  int32_t SCENVARS;
+  int32_t SCENROWS;
   // The size of the stochastic model that the solution report heads with: scenarios (leaf
   // nodes), and the sizes of the deterministic equivalent by status window counter (ModelStat).
   int32_t SPNSCEN;

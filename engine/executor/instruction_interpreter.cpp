@@ -158,6 +158,7 @@ class Run {
   void counted(int32_t code, int32_t k);
   void multinv(int32_t k);
   void conditional();
+  void scenarioProbability();
   void reference(int32_t code);
   void range(bool upper);
   void format();
@@ -469,6 +470,12 @@ void Run::step(int32_t code) {
       return push(3.141592653589793);
     case 127:
       return push(ELAPSD(tpo_));
+    case 128:
+      return push(tpo_->SOLOBJ[kSolBound]);
+    case 131:
+      return push(tpo_->SPNSCEN);
+    case 132:
+      return scenarioProbability();
     default:
       return illegal(code);
   }
@@ -770,6 +777,24 @@ void Run::unary(int32_t code) {
   if (isText(e)) return endWith(kEvalWrongKind);
   if (mark_[e] > 0) return setSpoilt(e, mark_[e]);
   store(e, applyUnary(tpo_, code, val_[e], &accumulator));
+}
+
+// Anything but a scenario number of a solved stochastic program gives 0.
+void Run::scenarioProbability() {
+  if (!need(1)) return;
+  const int32_t e = top_;
+  if (isText(e)) return endWith(kEvalWrongKind);
+  if (mark_[e] > 0) return setSpoilt(e, mark_[e]);
+  const double x = val_[e];
+  const double k = std::round(x);
+  double probability = 0.0;
+  if (tpo_->STOCIND >= 0 && tpo_->SPNSCEN >= 1 && x >= 1.0 && x <= tpo_->SPNSCEN &&
+      std::fabs(x - k) <= 1e-6) {
+    const int64_t record = int64_t{tpo_->SCENVARS} + tpo_->SCENROWS + 2;
+    probability =
+        blockDblAt(work_, tpo_, tpo_->SCENBLK, record * (static_cast<int64_t>(k) - 1) + 1);
+  }
+  setNumber(e, probability);
 }
 
 void Run::fixedArity(int32_t code) {

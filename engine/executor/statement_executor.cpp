@@ -454,6 +454,8 @@ void StatementRun::dispatch(int32_t code) {
       return setNumber(++top_, 3.141592653589793);
     case 127:
       return setNumber(++top_, ELAPSD(tpo_));
+    case 128:
+      return setNumber(++top_, tpo_->SOLOBJ[kSolBound]);
     default:
       if (isUnaryFunction(code)) return unaryFunction(code);
       if (isFixedArityFunction(code)) return fixedArity(code);

@@ -170,8 +170,26 @@ TEST_F(Interpreter, EveryNumericOperationGivesItsValueOrItsDomainError) {
       {"LOGB", {8, 2}, 126, 3, 0},
       {"LOGB base 1", {8, 1}, 126, -1, 5},
       {"PUSH INF", {}, kOpPushInf, 1e307, 0},
-      {"ITERS", {}, 92, 0, 0},
+      {"PEL", {1, 1}, 62, 0.5, 0},
+      {"PEB", {1, 2}, 63, 1.0 / 3, 0},
+      {"PEB s <= A", {3, 2}, 63, 1, 0},
+      {"PPL", {1, 1}, 65, std::exp(-1.0), 0},
+      {"PFS", {1, 1, 1}, 66, 0.5, 0},
+      {"PFS domain", {1, 0, 1}, 66, -102, 5},
+      {"PTD", {3, 0}, 67, 0.5, 0},
+      {"PCX", {2, 2}, 68, 1 - std::exp(-1.0), 0},
+      {"PFD", {1, 1, 1}, 69, 0.5, 0},
+      {"PHG", {10, 5, 2, 0}, 73, 2.0 / 9, 0},
+      {"RAND", {0.5}, 77, 0.6729787988588214, 0},
+      {"STATUS", {}, 86, 1, 0},
+      {"ITERS", {}, 92, 17, 0},
+      {"OBJBND", {}, 128, -12.5, 0},
+      {"SPNMSCEN", {}, 131, 3, 0},
   };
+  e.tpo->SOLVSTAT = 3;
+  e.tpo->ITERS = 17;
+  e.tpo->SOLOBJ[kSolBound] = -12.5;
+  e.tpo->SPNSCEN = 3;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     List list;
@@ -181,6 +199,9 @@ TEST_F(Interpreter, EveryNumericOperationGivesItsValueOrItsDomainError) {
     EXPECT_EQ(o.status, c.status);
     EXPECT_NEAR(o.value, c.value, 1e-7 * std::max(1.0, std::fabs(c.value)));
   }
+  const Outcome time = run(List().op(127));
+  EXPECT_EQ(time.status, 0);
+  EXPECT_GE(time.value, 0);
 }
 
 TEST_F(Interpreter, StatisticalFunctionsAgreeWithTheLibraryAndFeedTheAccumulator) {
@@ -195,6 +216,14 @@ TEST_F(Interpreter, StatisticalFunctionsAgreeWithTheLibraryAndFeedTheAccumulator
   EXPECT_DOUBLE_EQ(o.accumulator, -1);
   o = run(List().nums({3, 9, 4}).op(kOpSMax, 3).nums({3, 9, 4}).op(kOpSMin, 3).op(kOpSub));
   EXPECT_DOUBLE_EQ(o.value, 6);
+}
+
+TEST_F(Interpreter, UserFunctionReplacesItsArgumentsOrPushesItsValue) {
+  e.tpo->USERKNOWN = 1;  // the value the user gave once stands for every call
+  e.tpo->USERVALUE = 6.5;
+  EXPECT_EQ(run(List().nums({10, 1, 2}).op(kOpUser, 2).op(kOpAdd)).value, 16.5);
+  EXPECT_EQ(run(List().num(10).op(kOpUser, 0).op(kOpAdd)).value, 16.5);
+  EXPECT_EQ(run(List().num(1).str("A").op(kOpUser, 2)).status, kEvalWrongKind);
 }
 
 TEST_F(Interpreter, MultinvPicksTheFirstValueWhoseCumulativeProbabilityReachesP) {
@@ -290,6 +319,38 @@ TEST_F(Interpreter, FormatAcceptsOnlyCheckedSpecifications) {
   EXPECT_EQ(XFMTCHK(format), 0);
   std::strcpy(format, "%fx");
   EXPECT_EQ(XFMTCHK(format), 0);
+}
+
+TEST_F(Interpreter, ScenarioProbabilitiesComeFromTheScenarioTable) {
+  // Three scenarios of records 2 + 1 variable + 1 row; the probabilities 0.5, 0.3 and 0.2.
+  e.tpo->STOCIND = 1;
+  e.tpo->SPNSCEN = 3;
+  e.tpo->SCENVARS = 1;
+  e.tpo->SCENROWS = 1;
+  e.tpo->SCENBLK = e.doubles({0.5, 9, 1, 2, 0.3, 9, 1, 2, 0.2, 9, 1, 2});
+  const struct {
+    double k;
+    double probability;
+  } cases[] = {{1, 0.5}, {2, 0.3},      {3, 0.2},      {3 - 1e-7, 0.2}, {2.5, 0},
+               {0, 0},   {1 - 1e-7, 0}, {3 + 1e-7, 0}, {4, 0},          {-1, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.k);
+    const Outcome o = run(List().num(c.k).op(132));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.value, c.probability);
+  }
+  EXPECT_EQ(run(List().str("A").op(132)).status, kEvalWrongKind);
+  EXPECT_EQ(run(List().nums({1, 0}).op(kOpDiv).op(132)).status, kEvalDomain);
+
+  e.tpo->SCENBLK = 0;
+  EXPECT_EQ(run(List().num(1).op(132)).value, 0) << "no solutions kept";
+  e.tpo->SCENBLK = e.doubles({0.5, 9, 1, 2});
+  EXPECT_EQ(run(List().num(2).op(132)).value, 0) << "a count larger than the table";
+  e.tpo->SPNSCEN = 0;
+  EXPECT_EQ(run(List().num(1).op(132)).value, 0) << "no scenarios";
+  e.tpo->SPNSCEN = 1;
+  e.tpo->STOCIND = -1;
+  EXPECT_EQ(run(List().num(1).op(132)).value, 0) << "not a stochastic program";
 }
 
 TEST_F(Interpreter, ConditionalValueKeepsOnlyTheChosenBranchesError) {

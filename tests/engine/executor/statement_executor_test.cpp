@@ -205,6 +205,12 @@ TEST_F(StatementExecutor, ACodeWithoutAnOperationEndsTheRunAsAnError) {
   EXPECT_EQ(stopText(), "4");
 }
 
+TEST_F(StatementExecutor, TheObjectiveBoundIsThatOfTheLastSolve) {
+  e.tpo->SOLOBJ[kSolBound] = 41.5;
+  ASSERT_EQ(run(List{}.op(128).op(kOpStop, 0)).status, kExecStop);
+  EXPECT_EQ(stopText(), "41.5");
+}
+
 TEST_F(StatementExecutor, ReferencesResolveToValuesAndNames) {
   SetBuilder b(e);
   const int32_t s = b.declare("S", {}, 1);
