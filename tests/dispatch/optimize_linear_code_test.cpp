@@ -156,6 +156,14 @@ TEST_F(LinearCodeTest, IntegerLinearListsAreBranchedOverByTheSimplex) {
   EXPECT_NEAR(objective, 20.0, 1e-9);
   EXPECT_NEAR(x[0], 4.0, 1e-9);
   EXPECT_NEAR(x[1], 0.0, 1e-9);
+  // The relaxations were solved by the simplex, none by the nonlinear solvers, and branched on.
+  int simplex_iterations = 0, nonlinear_iterations = -1, branches = 0;
+  ASSERT_EQ(ZKgetInfo(model, ZK_IINFO_MIP_SIM_ITER, &simplex_iterations), 0);
+  ASSERT_EQ(ZKgetInfo(model, ZK_IINFO_MIP_NLP_ITER, &nonlinear_iterations), 0);
+  ASSERT_EQ(ZKgetInfo(model, ZK_IINFO_MIP_BRANCHCOUNT, &branches), 0);
+  EXPECT_GT(simplex_iterations, 0);
+  EXPECT_EQ(nonlinear_iterations, 0);
+  EXPECT_GT(branches, 0);
 }
 
 TEST_F(LinearCodeTest, NonlinearListsKeepTheNonlinearRoute) {
@@ -167,6 +175,14 @@ TEST_F(LinearCodeTest, NonlinearListsKeepTheNonlinearRoute) {
   products.numbers = {1.0, 2.0};
   products.objective({EP_PUSH_VAR, 0, EP_PUSH_VAR, 1, EP_MULTIPLY, EP_PUSH_VAR, 0, EP_PLUS});
   products.constraint('G', {EP_PUSH_VAR, 0, EP_PUSH_VAR, 1, EP_PLUS, EP_PUSH_NUM, 1, EP_MINUS});
+  // max x + y  s.t.  x*x + y <= 4: a linear objective over one nonlinear row.
+  CodeModel square_row;
+  square_row.sense = -1;
+  square_row.num_vars = 2;
+  square_row.numbers = {4.0};
+  square_row.objective(square_row.affine({{1, 0}, {1, 1}}, 0));
+  square_row.constraint('L', {EP_PUSH_VAR, 0, EP_PUSH_VAR, 0, EP_MULTIPLY, EP_PUSH_VAR, 1, EP_PLUS,
+                              EP_PUSH_NUM, 0, EP_MINUS});
   // max x + y  s.t.  x + y <= p with a stochastic parameter p: the row follows the parameter's
   // values, which the matrix does not.
   CodeModel stochastic;
@@ -177,14 +193,25 @@ TEST_F(LinearCodeTest, NonlinearListsKeepTheNonlinearRoute) {
   row.insert(row.end(), {EP_PUSH_SVAR, 0, EP_MINUS});
   stochastic.constraint('L', row);
 
-  const std::pair<const char *, const CodeModel *> cases[] = {
-      {"product", &products}, {"stochastic parameter", &stochastic}};
-  for (const auto &[name, code] : cases) {
-    SCOPED_TRACE(name);
+  struct Case {
+    const char *name;
+    const CodeModel *code;
+    bool rows_linear;  // every row's kind linear: the stochastic parameter alone decides
+  };
+  const Case cases[] = {{"nonlinear objective", &products, false},
+                        {"nonlinear constraint", &square_row, false},
+                        {"stochastic parameter", &stochastic, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
     ZKdeleteModel(&model);
     int error = 0;
     model = ZKcreateModel(env, &error);
-    ASSERT_EQ(code->load(model), 0);
+    ASSERT_EQ(c.code->load(model), 0);
+    bool rows_linear = true;
+    for (const InstructionList *list : model->nlp_code->lists)
+      for (int i = 0; i < list->num_rows; ++i)
+        rows_linear = rows_linear && list->row_kind[i] == kRowKindLinear;
+    EXPECT_EQ(rows_linear, c.rows_linear);
     EXPECT_TRUE(model_has_nonlinear_code(model));
     EXPECT_FALSE(model_is_linear(model));
     EXPECT_EQ(optimize_choose_route(model, kMethodFree), OptimizeRoute::kNonlinear);
