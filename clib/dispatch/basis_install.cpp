@@ -12,6 +12,7 @@
 #include "model/external_solver.h"
 #include "model/handle_check.h"
 #include "model/model_free.h"
+#include "model/nlp_code.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
@@ -179,8 +180,8 @@ int check_row_status(int32_t status) {
 }
 
 bool accepts_any_basic_count(const SolverModel *model) {
-  const bool nonlinear =
-      model->qc_nz > 0 || model->nlp_nz > 0 || model->nlp_obj_nz > 0 || model->instr_loaded != 0;
+  const bool nonlinear = model->qc_nz > 0 || model->nlp_nz > 0 || model->nlp_obj_nz > 0 ||
+                         model_has_nonlinear_code(model);
   return nonlinear && model->nlp_params && model->nlp_params->nlp_solve_as_lp == 0;
 }
 

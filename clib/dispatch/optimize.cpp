@@ -19,6 +19,7 @@
 #include "model/handle_check.h"
 #include "model/lp_solution_check.h"
 #include "model/model_stats.h"
+#include "model/nlp_code.h"
 #include "model/number_check.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -261,7 +262,7 @@ void optimize_inject_numerical_trouble(int count) {
 
 bool model_is_linear(const SolverModel *model) {
   return model->qc_nz == 0 && model->num_cones == 0 && model->nlp_nz == 0 &&
-         model->nlp_obj_nz == 0 && !model->instr_loaded;
+         model->nlp_obj_nz == 0 && !model_has_nonlinear_code(model);
 }
 
 extern "C" ZK_API int ZKoptimize(SolverModel *model, int method, int *status) {

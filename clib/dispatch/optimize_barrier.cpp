@@ -4,12 +4,14 @@
 #include "core/param_blocks.h"
 #include "dispatch/optimize.h"
 #include "model/callback_dispatch.h"
+#include "model/nlp_code.h"
 #include "model/solver_model.h"
 #include "simplex/simplex_run.h"
 #include "zunka.h"
 
 int optimize_barrier_refusal(const SolverModel *model) {
-  const bool nonlinear = model->nlp_nz != 0 || model->nlp_obj_nz != 0 || model->instr_loaded;
+  const bool nonlinear =
+      model->nlp_nz != 0 || model->nlp_obj_nz != 0 || model_has_nonlinear_code(model);
   return nonlinear && model->nlp_params->nlp_solve_as_lp == 0 ? ZKERR_NOT_SUPPORTED : 0;
 }
 

@@ -6,6 +6,7 @@
 #include "core/param_blocks.h"
 #include "dispatch/optimize.h"
 #include "model/callback_dispatch.h"
+#include "model/nlp_code.h"
 #include "model/solver_model.h"
 #include "simplex/simplex_run.h"
 #include "zunka.h"
@@ -29,7 +30,7 @@ enum class ModelClass { kLinear, kQuadratic, kConic, kNonlinear };
 
 ModelClass classify(const SolverModel *model) {
   if (model_is_linear(model) || model->nlp_params->nlp_solve_as_lp != 0) return ModelClass::kLinear;
-  if (model->nlp_nz != 0 || model->nlp_obj_nz != 0 || model->instr_loaded)
+  if (model->nlp_nz != 0 || model->nlp_obj_nz != 0 || model_has_nonlinear_code(model))
     return ModelClass::kNonlinear;
   if (model->num_cones != 0) return ModelClass::kConic;
   return ModelClass::kQuadratic;

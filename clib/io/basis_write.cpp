@@ -32,6 +32,7 @@
 #include "core/error_path.h"
 #include "io/mpswrite.h"
 #include "model/handle_check.h"
+#include "model/nlp_code.h"
 #include "model/query_model.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -198,7 +199,7 @@ int typed_text_allowed(const SolverModel *model) {
       query_count_var_types(model, &continuous, &binary, &general) != 0)
     return ZKERR_INTERNAL_ERROR;
   const bool linear = model->qc_nz == 0 && model->num_cones == 0 && model->nlp_nz == 0 &&
-                      model->nlp_obj_nz == 0 && !model->instr_loaded;
+                      model->nlp_obj_nz == 0 && !model_has_nonlinear_code(model);
   return linear ? 0 : ZKERR_INTERNAL_ERROR;
 }
 

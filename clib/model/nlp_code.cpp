@@ -322,3 +322,14 @@ double loadnlp_number_value(const NlpCode *code, int32_t operand, bool *ok) {
       return 0.0;
   }
 }
+
+bool model_has_nonlinear_code(const SolverModel *model) {
+  if (!model->instr_loaded) return false;
+  const NlpCode *code = model->nlp_code;
+  if (!code || !code->lists[0] || !code->lists[1]) return true;
+  if (code->stoc_refs && code->stoc_refs->count > 0) return true;
+  for (const InstructionList *list : code->lists)
+    for (int32_t i = 0; i < list->num_rows; ++i)
+      if (list->row_kind[i] != kRowKindLinear) return true;
+  return false;
+}

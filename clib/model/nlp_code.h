@@ -204,4 +204,11 @@ void loadnlp_free_stoc_refs(StocParamRefTable **table);
 // The value of a number operand: a table index or a special code. `ok` is false for any other.
 double loadnlp_number_value(const NlpCode *code, int32_t operand, bool *ok);
 
+// True when the model was loaded as instruction lists that its linear data do not describe in
+// full: a row of either list is not linear, the lists use a stochastic parameter (whose values
+// change the rows after the load), or the lists are missing. A model whose lists are all linear
+// holds the whole of every row in its matrix, costs and right-hand sides, so that the linear
+// solvers see the complete model. False for a model not loaded as instruction lists.
+bool model_has_nonlinear_code(const SolverModel *model);
+
 #endif

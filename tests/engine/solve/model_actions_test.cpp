@@ -69,7 +69,8 @@ class ModelActions : public ::testing::Test {
 
 // MAX = 3X + 2Y; X + Y <= 4; X + 3Y <= 7; X <= 3 has its optimum at X = 3, Y = 1 (objective
 // 11): rows 2 and 4 bind with dual prices 2 and 1 (the objective's gain per unit), row 3 has
-// slack 1. Both matrix generators.
+// slack 1. Both matrix generators hand the library a linear model, which the simplex solves
+// exactly.
 TEST_F(ModelActions, GoStoresStatusObjectiveAndValuesWithTheEngineSigns) {
   for (int32_t linear : {1, 0}) {
     SCOPED_TRACE(linear);
@@ -77,21 +78,21 @@ TEST_F(ModelActions, GoStoresStatusObjectiveAndValuesWithTheEngineSigns) {
     enter({"MAX = 3 * X + 2 * Y;", "X + Y <= 4;", "X + 3 * Y <= 7;", "X <= 3;", "END"});
     EXPECT_EQ(request(kRequestSolve), -1) << screen();
     EXPECT_EQ(e.tpo->SOLVSTAT, 1) << screen();
-    EXPECT_NEAR(e.tpo->SOLOBJ[kSolObjective], 11.0, 1e-6);
-    EXPECT_NEAR(primal("X"), 3.0, 1e-6);
-    EXPECT_NEAR(primal("Y"), 1.0, 1e-6);
+    EXPECT_DOUBLE_EQ(e.tpo->SOLOBJ[kSolObjective], 11.0);
+    EXPECT_DOUBLE_EQ(primal("X"), 3.0);
+    EXPECT_DOUBLE_EQ(primal("Y"), 1.0);
     EXPECT_EQ(e.tpo->PRIMALAVAIL, -1);
     EXPECT_EQ(e.tpo->DUALAVAIL, -1);
     EXPECT_EQ(e.tpo->NSOLVARS, e.tpo->NVARS);
     // Row 1 is the objective: its slack is the objective value, its price 1 for a maximum.
     EXPECT_DOUBLE_EQ(slack(1), e.tpo->SOLOBJ[kSolObjective]);
     EXPECT_DOUBLE_EQ(dual(1), 1.0);
-    EXPECT_NEAR(slack(2), 0.0, 1e-6);
-    EXPECT_NEAR(slack(3), 1.0, 1e-6);
-    EXPECT_NEAR(slack(4), 0.0, 1e-6);
-    EXPECT_NEAR(dual(3), 0.0, 1e-6);
-    EXPECT_NEAR(dual(2), 2.0, 1e-6);
-    EXPECT_NEAR(dual(4), 1.0, 1e-6);
+    EXPECT_DOUBLE_EQ(slack(2), 0.0);
+    EXPECT_DOUBLE_EQ(slack(3), 1.0);
+    EXPECT_DOUBLE_EQ(slack(4), 0.0);
+    EXPECT_DOUBLE_EQ(dual(3), 0.0);
+    EXPECT_DOUBLE_EQ(dual(2), 2.0);
+    EXPECT_DOUBLE_EQ(dual(4), 1.0);
     EXPECT_EQ(e.tpo->SOLVDEPTH, 0);
   }
 }
@@ -161,6 +162,22 @@ TEST_F(ModelActions, AnIntegerModelGoesThroughTheIntegerSolve) {
   EXPECT_EQ(e.tpo->PRIMALAVAIL, 0);
 }
 
+// MAX = 5X + 4Y; 6X + 4Y <= 24; X + 2Y <= 6 with X and Y integer: the relaxation's optimum
+// (3, 1.5) of 21 is fractional, the branch and bound finds (4, 0) of 20. Both matrix generators.
+TEST_F(ModelActions, AnIntegerModelIsSolvedByBranchAndBound) {
+  for (int32_t linear : {1, 0}) {
+    SCOPED_TRACE(linear);
+    e.tpo->LINEAR = linear;
+    enter({"MAX = 5 * X + 4 * Y;", "6 * X + 4 * Y <= 24;", "X + 2 * Y <= 6;", "@GIN(X);",
+           "@GIN(Y);", "END"});
+    EXPECT_EQ(request(kRequestSolve), -1) << screen();
+    EXPECT_EQ(e.tpo->SOLVSTAT, 1) << screen();
+    EXPECT_NEAR(e.tpo->SOLOBJ[kSolObjective], 20.0, 1e-9);
+    EXPECT_NEAR(primal("X"), 4.0, 1e-9);
+    EXPECT_NEAR(primal("Y"), 0.0, 1e-9);
+  }
+}
+
 TEST_F(ModelActions, RequestsWithoutAModelOrWithABadSubmodelFail) {
   EXPECT_EQ(request(kRequestSolve), 0);
   EXPECT_EQ(messages(), (std::vector<int32_t>{5}));
@@ -209,30 +226,40 @@ TEST_F(ModelActions, AModelSolvedByTheAnalyzerIsFeasibleWithoutTheSolver) {
 }
 
 // DUALCO decides what the solve reads besides the primal values: nothing (0), the prices (1),
-// the prices and the ranges (2). A solve without a basis (instruction lists go to the nonlinear
-// route) has no ranges, and keeps its solution all the same.
+// the prices and the ranges (2). A linear model has its basis and so its ranges whichever
+// generator loaded it; a solve without a basis (a nonlinear model, solved by the nonlinear
+// route) has no ranges, and keeps its solution all the same. MIN = X * X + 3Y under the same
+// rows solves at X = 1.5, Y = 0.5, where row 2 costs 3 per unit.
 TEST_F(ModelActions, DualComputationsDecideWhatIsReadBack) {
   struct Case {
     int32_t linear;
     int32_t dualco;
+    const char *objective;
     int32_t available;
     int32_t indicator;
+    double x;
     double price;
+    double tolerance;  // the nonlinear solver's answer is as close as its own tolerances
   };
-  const Case cases[] = {
-      {1, 0, 0, 0, 0.0}, {1, 1, -1, 1, -2.0}, {1, 2, -1, 2, -2.0}, {0, 2, -1, 1, -2.0}};
+  const char *linear_objective = "MIN = 2 * X + 3 * Y;";
+  const char *square_objective = "MIN = X * X + 3 * Y;";
+  const Case cases[] = {{1, 0, linear_objective, 0, 0, 2.0, 0.0, 1e-6},
+                        {1, 1, linear_objective, -1, 1, 2.0, -2.0, 1e-6},
+                        {1, 2, linear_objective, -1, 2, 2.0, -2.0, 1e-6},
+                        {0, 2, linear_objective, -1, 2, 2.0, -2.0, 1e-6},
+                        {0, 2, square_objective, -1, 1, 1.5, -3.0, 1e-3}};
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.linear * 10 + c.dualco);
+    SCOPED_TRACE(std::to_string(c.linear * 10 + c.dualco) + c.objective);
     e.tpo->LINEAR = c.linear;
     e.tpo->DUALCO = c.dualco;
-    enter({"MIN = 2 * X + 3 * Y;", "X + Y >= 2;", "X - Y >= 1;", "END"});
+    enter({c.objective, "X + Y >= 2;", "X - Y >= 1;", "END"});
     host.calls.clear();
     request(kRequestSolve);
-    EXPECT_EQ(e.tpo->SOLVSTAT, 1);
-    EXPECT_NEAR(primal("X"), 2.0, 1e-6);
+    EXPECT_EQ(e.tpo->SOLVSTAT, c.objective == linear_objective ? 1 : 8) << screen();
+    EXPECT_NEAR(primal("X"), c.x, c.tolerance);
     EXPECT_EQ(e.tpo->DUALAVAIL, c.available);
     EXPECT_EQ(e.tpo->SOLINDIC, c.indicator);
-    EXPECT_NEAR(dual(2), c.price, 1e-6);
+    EXPECT_NEAR(dual(2), c.price, c.tolerance);
     const std::vector<int32_t> shown = messages();
     EXPECT_EQ(std::find(shown.begin(), shown.end(), 191), shown.end());
   }
