@@ -31,7 +31,7 @@ void capture(TPOTYPE *tpo, const char *text, int32_t visible, bool line_end) {
   const int32_t held = std::clamp(tpo->CAPTLEN, 0, kCaptMax);
   const int32_t room = std::min(tpo->CAPTMAX, kCaptMax) - held - kCaptureReserve;
   // A blank line is captured as one blank.
-  const int32_t n = std::min(std::max(visible, 1), room);
+  const int32_t n = std::min(line_end ? std::max(visible, 1) : visible, room);
   if (n < 1) return;
   if (visible > 0) {
     std::memcpy(tpo->CAPTTEXT + held, text, static_cast<size_t>(n));
@@ -78,9 +78,10 @@ int32_t postStatusText(TPOTYPE *tpo, const char *prefix, const char *text) {
 }  // namespace
 
 void sinkLine(TPOTYPE *tpo, TPOUNIT unit, const char *text, int32_t length, bool line_end) {
-  const int32_t visible = visibleLength(text, length, tpo->LINLEN);
+  const int32_t visible = writtenLength(text, length, tpo->LINLEN, line_end);
   if (tpo->CAPTON > 0) capture(tpo, text, visible, line_end);
-  const std::string line = visible > 0 ? std::string(text, static_cast<size_t>(visible)) : " ";
+  const std::string line =
+      visible > 0 || !line_end ? std::string(text, static_cast<size_t>(visible)) : " ";
   write(tpo, unit, line, line_end);
 }
 

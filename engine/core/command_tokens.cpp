@@ -154,7 +154,8 @@ void GETQUOTE(TPOTYPE *tpo, char *text, const int32_t *capacity, int32_t *count)
         tpo->CMDPOS = p;
         return;
       }
-      if (*count < *capacity) text[(*count)++] = charAt(tpo, p);
+      // The text as typed: a quoted text keeps its case.
+      if (*count < *capacity) text[(*count)++] = tpo->CMDRAW[p - 1];
     }
   }
   *count = 0;

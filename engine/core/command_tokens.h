@@ -43,9 +43,10 @@ void NXTCHR(TPOTYPE *tpo, char *character);
 // leaves the cursor where it was.
 void GETRNUM(TPOTYPE *tpo, int32_t *status, double *value);
 // A quoted text right after the current word (one blank between): the characters between a
-// single or double quote and the same quote again, at most *capacity of them, go into text and
-// their number into *count, with the cursor on the closing quote. Count 0 and the cursor
-// unchanged when the next word is not quoted or the closing quote is missing.
+// single or double quote and the same quote again, as typed (case kept, from CMDRAW), at most
+// *capacity of them, go into text and their number into *count, with the cursor on the closing
+// quote. Count 0 and the cursor unchanged when the next word is not quoted or the closing quote
+// is missing.
 void GETQUOTE(TPOTYPE *tpo, char *text, const int32_t *capacity, int32_t *count);
 // The rest of the line after the current word, blanks dropped, up to the comment character: at
 // most *capacity characters into text, their number into *count. The cursor stays on the blank

@@ -126,6 +126,7 @@ void NEWMOD(WORKAREA *work, TPOTYPE *tpo, int32_t *status) {
   tpo->NATTR = 0;
   tpo->NVARS = 0;
   tpo->NROWS = 0;
+  forgetSolution(tpo);
   tpo->NCALCASG = 0;
   tpo->FORCEGEN = 0;
   tpo->GENFLAGS = 0;

@@ -15,12 +15,20 @@ constexpr int32_t kWriteErrorMessage = 195;
 
 }  // namespace
 
-int32_t visibleLength(const char *text, int32_t length, int32_t line_width) {
-  int32_t n = std::min(length, line_width);
+int32_t pieceLength(const char *text, int32_t length, int32_t line_width) {
+  const int32_t n = std::min(length, line_width);
   if (n <= 0) return 0;
-  n = static_cast<int32_t>(strnlen(text, static_cast<size_t>(n)));
+  return static_cast<int32_t>(strnlen(text, static_cast<size_t>(n)));
+}
+
+int32_t visibleLength(const char *text, int32_t length, int32_t line_width) {
+  int32_t n = pieceLength(text, length, line_width);
   while (n > 0 && text[n - 1] == ' ') --n;
   return n;
+}
+
+int32_t writtenLength(const char *text, int32_t length, int32_t line_width, bool line_end) {
+  return line_end ? visibleLength(text, length, line_width) : pieceLength(text, length, line_width);
 }
 
 void reportWriteFailure(TPOTYPE *tpo) {

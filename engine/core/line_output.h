@@ -13,6 +13,11 @@
 // line width, none after a NUL, and no trailing blanks. 0 for a blank line or a width of 0 or
 // less.
 int32_t visibleLength(const char *text, int32_t length, int32_t line_width);
+// The number of characters of a text written without a line end: as visibleLength, but its
+// trailing blanks stay, because the next text continues the line after them.
+int32_t pieceLength(const char *text, int32_t length, int32_t line_width);
+// visibleLength for a text that ends its line, pieceLength for one that does not.
+int32_t writtenLength(const char *text, int32_t length, int32_t line_width, bool line_end);
 
 // Writes one line of text to the unit through OUTLIN (the line writer cuts it at the line width
 // and drops trailing blanks).

@@ -161,6 +161,7 @@ void releaseStochasticTables(TPOTYPE *tpo) {
 }  // namespace
 
 void RLSMOD(TPOTYPE *tpo) {
+  forgetSolution(tpo);
   zeroGeneratedCounts(tpo);
   zeroAll(tpo->GENHDRCNT);
   releaseAll(tpo, tpo->GENRUNBLK);
@@ -308,6 +309,12 @@ void RLSSTOCH(TPOTYPE *tpo) {
   tpo->SPFAILSCEN = 0;
   zeroAll(tpo->DETEQSTAT);
   for (int32_t k = 1; k <= kSpResults; ++k) tpo->SPRESULT[k] = -tpo->BIGNUM;
+}
+
+void forgetSolution(TPOTYPE *tpo) {
+  tpo->NSOLVARS = 0;
+  tpo->NSOLROWS = 0;
+  tpo->SOLINDIC = 0;
 }
 
 void CLRSOLSTAT(TPOTYPE *tpo) {

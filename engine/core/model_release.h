@@ -12,7 +12,7 @@
 
 #include "engine/core/tpotype.h"
 
-// Releases the generated model. Cannot fail.
+// Releases the generated model and with it the solution of its last solve. Cannot fail.
 TPO_EXPORT void RLSMOD(TPOTYPE *tpo);
 // Releases the compiled model. Cannot fail.
 TPO_EXPORT void RECOVR(WORKAREA *work, TPOTYPE *tpo);
@@ -39,6 +39,9 @@ void RLSSOSDATA(TPOTYPE *tpo);
 // and the sizes of the deterministic equivalent 0, the expected-value results undefined (minus
 // BIGNUM). Called by RLSMOD.
 void RLSSTOCH(TPOTYPE *tpo);
+// Makes the solution of the last solve unavailable (no held variables or rows, no dual or range
+// values): its model is released or replaced, so the reports must not show it for another.
+void forgetSolution(TPOTYPE *tpo);
 // Resets the solution-status values before every solve (and at INIT): objective values to minus
 // BIGNUM, counters to 0, and the progress records to their start values (status, iterations and
 // the host's interrupt request 0, steps and active count -1, the values minus BIGNUM and the

@@ -1,8 +1,9 @@
 // The graphical build's line writer: every line the engine prints goes either to the command
 // window (through TEXTOUTF, with a page break through PRINTB and MORE after LENPAG screen lines)
 // or to an open text file. Lines are cut at the line width LINLEN and lose their trailing
-// blanks; nothing is written while OUTOFF is above 0. The message header writer ERRHDR is here
-// too, because whether the screen copy of a message has a header is this build's rule.
+// blanks (a text without a line end keeps them); nothing is written while OUTOFF is above 0. The
+// message header writer ERRHDR is here too, because whether the screen copy of a message has a
+// header is this build's rule.
 #include <string>
 
 #include "engine/core/cfile.h"
@@ -38,7 +39,8 @@ void writeFileLine(TPOTYPE *tpo, TPOUNIT unit, const std::string &line, bool lin
 
 void writeLine(TPOTYPE *tpo, TPOUNIT unit, const char *text, int32_t length, bool line_end) {
   if (tpo->OUTOFF > 0) return;
-  const std::string line(text, static_cast<size_t>(visibleLength(text, length, tpo->LINLEN)));
+  const std::string line(text,
+                         static_cast<size_t>(writtenLength(text, length, tpo->LINLEN, line_end)));
   if (unit == tpo->SCRUNIT) {
     writeScreenLine(tpo, line, line_end);
   } else if (unit == tpo->TERMUNIT) {

@@ -160,10 +160,16 @@ void RowList::release() {
 
 bool GETRANGE(const WORKAREA *work, const TPOTYPE *tpo, bool variable, bool upper, int32_t ref,
               double *value) {
-  const int32_t blk = variable ? (upper ? tpo->VRNGUPBLK : tpo->VRNGLOBLK)
-                               : (upper ? tpo->RRNGUPBLK : tpo->RRNGLOBLK);
-  const int32_t position = variable ? blockIntAt(work, tpo, tpo->GENPOSBLK, ref) - tpo->GENOFFSET
-                                    : blockIntAt(work, tpo, tpo->GENROWNOBLK, ref);
+  // The range store holds the increases in its first block and the decreases in its second; the
+  // row blocks keep the objective's entry first, so constraint c stands at c + 1.
+  const int32_t blk = variable ? (upper ? tpo->VRNGLOBLK : tpo->VRNGUPBLK)
+                               : (upper ? tpo->RRNGLOBLK : tpo->RRNGUPBLK);
+  int32_t position = 0;
+  if (variable) {
+    position = blockIntAt(work, tpo, tpo->GENPOSBLK, ref) - tpo->GENOFFSET;
+  } else if (const int32_t c = blockIntAt(work, tpo, tpo->GENROWNOBLK, ref); c >= 1) {
+    position = c + 1;
+  }
   if (!isLiveBlock(tpo, blk) || position < 1 || position > blkWords(tpo, blk) / 2) return false;
   *value = getBlkDbl(work, tpo, blk, position);
   ZEROTINY(tpo, value);

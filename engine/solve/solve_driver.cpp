@@ -122,8 +122,7 @@ class Solve {
 void Solve::run() {
   CLRSOLSTAT(tpo_);
   tpo_->SOLVESTOP = 0;
-  tpo_->NSOLVARS = 0;
-  tpo_->NSOLROWS = 0;
+  forgetSolution(tpo_);
   if (emptyModel()) return;
   tpo_->SOLVSTAT = kStatusUnknown;
   tpo_->PRIMALAVAIL = kFalse;

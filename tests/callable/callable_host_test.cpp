@@ -67,14 +67,17 @@ TEST_F(CallableHostTest, LinesAreCutAtTheWidthWithoutTrailingBlanks) {
   EXPECT_EQ(captured(), "ABCDEFGHIJ\r\nABC\r\n \r\n");
 }
 
+// The text keeps its blanks: the next text continues the line after them.
 TEST_F(CallableHostTest, TextWithoutLineEndCapturesNoLineEnd) {
   tpo->CAPTON = 1;
   const int32_t length = 3;
+  const int32_t none = 0;
   const int32_t no_end = 0;
   OUTTXT(tpo, &tpo->SCRUNIT, "AB ", &length, &no_end);
-  OUTTXT(tpo, &tpo->SCRUNIT, "CD ", &length, &no_end);
-  EXPECT_EQ(screenText(), "ABCD");
-  EXPECT_EQ(captured(), "ABCD");
+  OUTTXT(tpo, &tpo->SCRUNIT, "", &none, &no_end);
+  OUTTXT(tpo, &tpo->SCRUNIT, " CD", &length, &no_end);
+  EXPECT_EQ(screenText(), "AB  CD");
+  EXPECT_EQ(captured(), "AB  CD");
 }
 
 // A full capture takes no more: not even a line end, and room stays for the terminator.

@@ -126,14 +126,14 @@ TEST_F(CommandTokensTest, QuotedTextAfterTheWordIsCopiedUpperCased) {
   char text[64] = {};
   int32_t count = -1;
   const int32_t capacity = sizeof text;
-  hold("TITLE 'two words' rest");
+  hold("TITLE 'Two words' rest");
   GETQUOTE(tpo, text, &capacity, &count);
-  EXPECT_EQ(std::string(text, count), "TWO WORDS");
+  EXPECT_EQ(std::string(text, count), "Two words");  // as typed: case and blank kept
   EXPECT_EQ(tpo->CMDPOS, 17);
 
   hold("TITLE \"a\"");
   GETQUOTE(tpo, text, &capacity, &count);
-  EXPECT_EQ(std::string(text, count), "A");
+  EXPECT_EQ(std::string(text, count), "a");
 
   hold("TITLE 'never closed");
   GETQUOTE(tpo, text, &capacity, &count);
@@ -152,7 +152,7 @@ TEST_F(CommandTokensTest, QuotedTextLongerThanTheBufferIsCutToIt) {
   const int32_t capacity = sizeof text;
   hold("T 'abcdefgh'");
   GETQUOTE(tpo, text, &capacity, &count);
-  EXPECT_EQ(std::string(text, count), "ABCD");
+  EXPECT_EQ(std::string(text, count), "abcd");
 }
 
 TEST_F(CommandTokensTest, RestOfTheLineDropsBlanksAndStopsAtAComment) {

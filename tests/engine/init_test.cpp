@@ -121,7 +121,14 @@ TEST(EngineInit, NewModelKeepsTheModelTextAndStartsASetTable) {
   e.tpo->FORCEGEN = 1;
   e.tpo->SOLVPROGI[4] = 99;
   e.tpo->OUTLBLK[1] = e.alloc(kTypeInt, 4);
+  e.tpo->NSOLVARS = 5;
+  e.tpo->NSOLROWS = 2;
+  e.tpo->SOLINDIC = 1;
   NEWMOD(e.work, e.tpo, &status);
+  // The old model's solution does not pass for the new model's.
+  EXPECT_EQ(e.tpo->NSOLVARS, 0);
+  EXPECT_EQ(e.tpo->NSOLROWS, 0);
+  EXPECT_EQ(e.tpo->SOLINDIC, 0);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(e.tpo->NLINES, 3);
   EXPECT_NE(e.tpo->LINETAB, 0);

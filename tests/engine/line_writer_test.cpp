@@ -98,16 +98,19 @@ TEST_F(LineWriterTest, TerminalLinesGoStraightIntoTheWindowWhenTheScreenIsALogFi
             (std::vector<std::string>{"TEXTOUTF(prompt|0|1)", "TEXTOUTF(to the screen unit|1|0)"}));
 }
 
+// The blanks at the end of a text that the line continues stay: @WRITE('Total: ', X).
 TEST_F(LineWriterTest, TextWithoutLineEndContinuesTheLine) {
   const int32_t no_end = 0;
   const int32_t end = 1;
-  const int32_t two = 2;
+  const int32_t three = 3;
+  const int32_t four = 4;
   const TPOUNIT unit = fileUnit(file);
-  OUTTXT(tpo, &unit, "ab", &two, &no_end);
-  OUTTXT(tpo, &unit, "cd", &two, &end);
-  OUTTXT(tpo, &tpo->SCRUNIT, "ef", &two, &no_end);
-  EXPECT_EQ(fileLines(file), (std::vector<std::string>{"abcd"}));
-  EXPECT_EQ(host.pending, "ef");
+  OUTTXT(tpo, &unit, "ab ", &three, &no_end);
+  OUTTXT(tpo, &unit, "   ", &three, &no_end);
+  OUTTXT(tpo, &unit, "cd  ", &four, &end);
+  OUTTXT(tpo, &tpo->SCRUNIT, " ef ", &four, &no_end);
+  EXPECT_EQ(fileLines(file), (std::vector<std::string>{"ab    cd"}));
+  EXPECT_EQ(host.pending, " ef ");
   EXPECT_EQ(tpo->LINECOUNT, 1);
 }
 

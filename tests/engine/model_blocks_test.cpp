@@ -172,7 +172,14 @@ TEST(ModelBlocks, ReleasingTheGeneratedModelKeepsTheCompiledOne) {
   e.tpo->TEXTBLK = e.alloc(kTypeChar, 80);
   e.tpo->NLINES = 2;
   buildModel(e);
+  e.tpo->NSOLVARS = 7;
+  e.tpo->NSOLROWS = 3;
+  e.tpo->SOLINDIC = 2;
   RLSMOD(e.tpo);
+  // The solution of the released model is no longer there to report.
+  EXPECT_EQ(e.tpo->NSOLVARS, 0);
+  EXPECT_EQ(e.tpo->NSOLROWS, 0);
+  EXPECT_EQ(e.tpo->SOLINDIC, 0);
   EXPECT_EQ(e.tpo->NGENROWS, 0);
   EXPECT_EQ(e.tpo->SAVEDGEN, 0);
   EXPECT_EQ(e.tpo->GENRUNBLK[1], 0);

@@ -678,8 +678,9 @@ TEST_F(Interpreter, VariablesAndReferences) {
   e.tpo->GENOFFSET = 0;
   e.tpo->VRNGUPBLK = e.alloc(kTypeDouble, 1);
   e.tpo->VRNGLOBLK = e.alloc(kTypeDouble, 1);
-  putBlkDbl(e.work, e.tpo, e.tpo->VRNGUPBLK, 1, 2.5);
-  putBlkDbl(e.work, e.tpo, e.tpo->VRNGLOBLK, 1, 0.75);
+  // As the solve stores them: the increase in the first block, the decrease in the second.
+  putBlkDbl(e.work, e.tpo, e.tpo->VRNGLOBLK, 1, 2.5);
+  putBlkDbl(e.work, e.tpo, e.tpo->VRNGUPBLK, 1, 0.75);
   EXPECT_EQ(run(List().op(kOpPushV, 2).op(87)).status, kEvalNoRanges);  // no solve made them
   e.tpo->DUALCO = 2;
   EXPECT_EQ(run(List().op(kOpPushV, 2).op(87)).value, 2.5);
