@@ -1,6 +1,4 @@
-! The transport model: read it and solve it. The model is linear, which
-! lets the generator hand it to the simplex as a matrix.
-SET LINEAR 1
+! The transport model: read it and solve it.
 TAKE examples/transport.tpo
 GO
 QUIT

@@ -1,5 +1,4 @@
 ! The first model of the README, exactly as it stands there: keep the two in step.
-SET LINEAR 1
 MODEL:
 TITLE Furniture;
 [PROFIT]   MAX = 20 * TABLES + 30 * CHAIRS;
