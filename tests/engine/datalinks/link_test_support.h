@@ -1,11 +1,13 @@
 // What the data-link tests share: the solved small model with a recording host, the lists in
-// the forms the link routines take, and the python reader of workbooks.
+// the forms the link routines take, and the python maker and reader of workbooks.
 #ifndef TESTS_ENGINE_DATALINKS_LINK_TEST_SUPPORT_H
 #define TESTS_ENGINE_DATALINKS_LINK_TEST_SUPPORT_H
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,27 @@ inline std::string commandOutput(const std::string &command, bool *ok) {
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
   *ok = pclose(pipe) == 0;
   return output;
+}
+
+// The cells of each named range of a saved workbook as openpyxl reads them (export_workbook.py
+// beside the tests), by range name.
+inline std::map<std::string, std::vector<std::string>> readWorkbookRanges(
+    const std::string &book, const std::vector<std::string> &names) {
+  std::string command = std::string(ZK_TEST_PYTHON) + " " + std::string(ZK_TEST_SOURCE_DIR) +
+                        "/export_workbook.py read " + book;
+  for (const std::string &name : names) command += " " + name;
+  bool ok = false;
+  std::istringstream lines(commandOutput(command, &ok));
+  EXPECT_TRUE(ok);
+  std::map<std::string, std::vector<std::string>> cells;
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> fields;
+    std::istringstream parts(line);
+    for (std::string field; std::getline(parts, field, '\t');) fields.push_back(field);
+    if (line.back() == '\t') fields.emplace_back();
+    cells[fields.front()] = {fields.begin() + 1, fields.end()};
+  }
+  return cells;
 }
 
 #endif

@@ -68,20 +68,7 @@ class OutputOperations : public CommandTest {
 
   // The cells of each named range as openpyxl reads the saved workbook.
   std::map<std::string, std::vector<std::string>> read(const std::vector<std::string> &names) {
-    std::string command = std::string(ZK_TEST_PYTHON) + " " + kScript + " read " + book_;
-    for (const std::string &name : names) command += " " + name;
-    bool ok = false;
-    std::istringstream lines(commandOutput(command, &ok));
-    EXPECT_TRUE(ok);
-    std::map<std::string, std::vector<std::string>> cells;
-    for (std::string line; std::getline(lines, line);) {
-      std::vector<std::string> fields;
-      std::istringstream parts(line);
-      for (std::string field; std::getline(parts, field, '\t');) fields.push_back(field);
-      if (line.back() == '\t') fields.emplace_back();
-      cells[fields.front()] = {fields.begin() + 1, fields.end()};
-    }
-    return cells;
+    return readWorkbookRanges(book_, names);
   }
 
   std::string quoted(const std::string &text) const { return "'" + text + "'"; }
