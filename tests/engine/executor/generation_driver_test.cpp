@@ -24,37 +24,14 @@
 #include "engine/generator/stop_requests.h"
 #include "engine/solve/solver_env.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/generating_engine.h"
 #include "tests/engine/recording_host.h"
 #include "zunka.h"
 
 namespace {
 
-class GenerationDriver : public ::testing::Test {
+class GenerationDriver : public GeneratingEngine {
  protected:
-  void SetUp() override {
-    installEngineServices();
-    e.tpo->MREGEN = 0;
-    int32_t error = 0;
-    e.tpo->SOLVENV = ZKcreateEnv(&error, nullptr);
-    ASSERT_EQ(error, 0);
-  }
-  void TearDown() override { DELETEZUNKA(e.tpo); }
-
-  void enter(const std::vector<std::string> &lines) {
-    ASSERT_EQ(startModelText(e.work, e.tpo), TextStatus::kDone);
-    for (const std::string &l : lines) {
-      ASSERT_EQ(appendModelLine(e.work, e.tpo, l), TextStatus::kDone);
-    }
-  }
-  // PREPMODEL for the whole model; *skipped out.
-  int32_t prepare(int32_t *skipped = nullptr) {
-    const int32_t count = 0, no = 0, outline = 0;
-    int32_t skip = 0;
-    const int32_t none[1] = {0};
-    const int32_t result = PREPMODEL(e.work, e.tpo, &count, none, &no, &skip, &outline);
-    if (skipped != nullptr) *skipped = skip;
-    return result;
-  }
   SolverModel *model() const { return static_cast<SolverModel *>(e.tpo->SOLVMODEL); }
   std::pair<int, int> dimensions() const {
     int n = -1, m = -1;
@@ -81,13 +58,9 @@ class GenerationDriver : public ::testing::Test {
     EXPECT_EQ(kind, kSymScalar) << name;
     return entry;
   }
-  std::string screen() const { return host.screenText(); }
   std::vector<int32_t> modelStats() const {
     return std::vector<int32_t>(e.tpo->MODSTAT + 1, e.tpo->MODSTAT + 1 + kStatClass);
   }
-
-  RecordingHost host;
-  TestEngine e{800000};
 };
 
 const std::vector<std::string> kProduction = {"MAX = 3 * X + 2 * Y;", "X + Y <= 4;",
