@@ -126,9 +126,10 @@ class ModelFiles : public CommandTest {
     return result;
   }
 
-  // A netlib file unpacked into the test's folder.
-  std::string netlib(const std::string &name) {
-    const std::string source = std::string(ZK_TEST_FIXTURE_DIR) + "/mps/netlib/" + name + ".mps.gz";
+  // A packed MPS fixture of `folder` (netlib, miplib3) unpacked into the test's folder.
+  std::string unpacked(const std::string &folder, const std::string &name) {
+    const std::string source =
+        std::string(ZK_TEST_FIXTURE_DIR) + "/mps/" + folder + "/" + name + ".mps.gz";
     std::string text;
     gzFile in = gzopen(source.c_str(), "rb");
     EXPECT_NE(in, nullptr) << source;
@@ -140,8 +141,7 @@ class ModelFiles : public CommandTest {
     return file(name + ".mps", text);
   }
 
-  double objective() const {
-    const int32_t item = ZK_DINFO_POBJ;
+  double objective(int32_t item = ZK_DINFO_POBJ) const {
     double value = 0;
     EXPECT_EQ(ZKgetInfo(static_cast<SolverModel *>(tpo->SOLVMODEL), item, &value), 0);
     return value;
@@ -304,25 +304,36 @@ TEST_F(ModelFiles, CommandsTakeTheWholeNameOrAskForOne) {
   EXPECT_EQ(argument(tpo->MSGTEXT), path("missing.mps"));
 }
 
-// Published optima of netlib's linear programs (tests/fixtures/mps/README.md).
-struct NetlibCase {
+// Published optima of the public netlib and MIPLIB files.
+struct PublishedCase {
   const char *name;
   const char *command;
   double optimum;
 };
 
 TEST_F(ModelFiles, NetlibFilesSolveToTheirPublishedOptimaThroughTheText) {
-  const NetlibCase cases[] = {{"afiro", "RMPS", -4.6475314286e+02},
-                              {"sc50b", "FRMPS", -7.0000000000e+01},
-                              {"kb2", "RMPS", -1.7499001299e+03}};
-  for (const NetlibCase &c : cases) {
-    run({std::string(c.command) + " " + netlib(c.name), "GO"});
+  const PublishedCase cases[] = {{"afiro", "RMPS", -4.6475314286e+02},
+                                 {"sc50b", "FRMPS", -7.0000000000e+01},
+                                 {"kb2", "RMPS", -1.7499001299e+03}};
+  for (const PublishedCase &c : cases) {
+    run({std::string(c.command) + " " + unpacked("netlib", c.name), "GO"});
     EXPECT_NEAR(objective(), c.optimum, 1e-6 * std::fabs(c.optimum)) << c.name;
   }
 }
 
+// Small MIPLIB files: the integer declarations of the text must survive for branch and bound to
+// reach the published integer optimum.
+TEST_F(ModelFiles, MiplibFilesSolveToTheirPublishedOptimaThroughTheText) {
+  const PublishedCase cases[] = {
+      {"p0033", "RMPS", 3089}, {"flugpl", "FRMPS", 1201500}, {"stein27", "RMPS", 18}};
+  for (const PublishedCase &c : cases) {
+    run({std::string(c.command) + " " + unpacked("miplib3", c.name), "GO"});
+    EXPECT_NEAR(objective(ZK_DINFO_MIP_OBJ), c.optimum, 1e-6 * std::fabs(c.optimum)) << c.name;
+  }
+}
+
 TEST_F(ModelFiles, ExportedMpsFileReadsBackAsTheSameModel) {
-  const std::string source = netlib("afiro");
+  const std::string source = unpacked("netlib", "afiro");
   run({"RMPS " + source, "GO", "SMPS " + path("out.mps")});
   ASSERT_TRUE(std::filesystem::exists(path("out.mps")));
   const NamedModel exported = readNamed(tpo->SOLVENV, path("out.mps"), kMpsLayoutFree);
