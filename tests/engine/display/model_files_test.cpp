@@ -1,7 +1,8 @@
 // Model files into and out of the engine: an MPS file read by RMPS or FRMPS becomes model text
 // line for line, the names of the text are made legal and unique, the read's failures give their
-// messages, netlib files solve to their published optima through the text, and an MPS file that
-// SMPS exports reads back as the same model.
+// messages, netlib and MIPLIB files solve to their published optima through the text, an MPI
+// file's instruction lists become rows of the text, and an MPS file that SMPS exports reads back
+// as the same model.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/model_text.h"
+#include "engine/core/solver_calls.h"
 #include "engine/display/model_equivalent.h"
 #include "engine/display/model_export.h"
 #include "engine/solve/model_file_load.h"
@@ -191,21 +193,22 @@ TEST_F(ModelFiles, ConeKeepsItsHeadNonnegative) {
                                 " [K] X ^ 2 + Y ^ 2 - T ^ 2 <= 0;", " @FREE( X);", " END"}));
 }
 
-TEST_F(ModelFiles, InstructionListsAreRefusedWithoutTouchingTheText) {
+// A nonlinear model written by the library as an MPI file: its rows come back from their
+// instructions, and the text solves to the model's optimum.
+TEST_F(ModelFiles, InstructionListsBecomeText) {
   tpo->LINEAR = 0;
-  run({"MODEL:", "MIN = X * Y + X;", "X + Y >= 1;", "END", "GEN"});
+  run({"MODEL:", "MIN = (X - 1) ^ 2 + (Y - 2) ^ 2;", "[C] X + Y <= 2;", "[D] X * Y >= 0.25;", "END",
+       "GEN"});
   ASSERT_TRUE(messages().empty()) << ::testing::PrintToString(host.screen);
-  const Lines before = modelText();
+  const std::string mpi = path("model.mpi");
+  ASSERT_EQ(ZKwriteMPIFileZ(&tpo->SOLVMODEL, mpi.c_str()), 0);
   host.calls.clear();
-  int32_t lines = 0, ends = 0, text = 0, status = 0;
-  const int32_t flags = -1, scenario = 0;
-  MODEQUIV(engine.work, tpo, &lines, &ends, &text, &flags, &scenario, &status);
-  EXPECT_EQ(status, kEquivalentQueryFailed);
-  EXPECT_EQ(messages(), (std::vector<int32_t>{191}));
-  EXPECT_EQ(argument(tpo->MSGTEXT), "ZKgetInstruct");
-  EXPECT_EQ(ends, 0);
-  EXPECT_EQ(text, 0);
-  EXPECT_EQ(modelText(), before);
+  ASSERT_EQ(load("model.mpi", kModelFileMpi), kLoadDone) << ::testing::PrintToString(host.screen);
+  EXPECT_EQ(modelText(),
+            (Lines{" MODEL:", " TITLE model;", " [OBJ00000] MIN= ( X - 1) ^ 2 + ( Y - 2) ^ 2;",
+                   " [C] X + Y <= 2;", " [D] X * Y >= 0.25;", " END"}));
+  run({"GO"});
+  EXPECT_NEAR(objective(), 0.5, 1e-6);
 }
 
 TEST_F(ModelFiles, NamesAreMadeLegalUniqueAndCounted) {
