@@ -211,6 +211,20 @@ TEST_F(ModelFiles, InstructionListsBecomeText) {
   EXPECT_NEAR(objective(), 0.5, 1e-6);
 }
 
+// Instructions that the engine did not write have no marks of the model text: the relation and a
+// right side of 0 are added, and a free row is kept as one that no point violates.
+TEST_F(ModelFiles, UnmarkedInstructionsGetTheirRelation) {
+  file("plain.mpi",
+       "BEGINMODEL plain\nVARIABLES\n X 0 1 10 C\n Y 0 1 10 C\nOBJECTIVES\n COST MAXIMIZE\n"
+       "  EP_PUSH_VAR X\n  EP_LOG\nCONSTRAINTS\n CAP L\n  EP_PUSH_VAR X\n  EP_PUSH_VAR Y\n"
+       "  EP_MULTIPLY\n  EP_PUSH_NUM 2.5\n  EP_MINUS\n FREE N\n  EP_PUSH_VAR Y\n  EP_EXP\n"
+       "ENDMODEL\n");
+  ASSERT_EQ(load("plain.mpi", kModelFileMpi), kLoadDone) << ::testing::PrintToString(host.screen);
+  EXPECT_EQ(modelText(), (Lines{" MODEL:", " TITLE plain;", " [COST] MAX= @LOG10( X);",
+                                " [CAP] X * Y - 2.5 <= 0;", " [FREE] @EXP( Y) >= - 1e+30;",
+                                " @BND( 0, X, 10); @BND( 0, Y, 10);", " END"}));
+}
+
 TEST_F(ModelFiles, NamesAreMadeLegalUniqueAndCounted) {
   file("names.mps",
        "NAME\nROWS\n N obj\n L a-b\n L ab\nCOLUMNS\n 2X obj 1 a-b 1\n x ab 1\n X ab 1\n"
