@@ -578,12 +578,12 @@ int32_t ZKwriteMPSFileZ(void *const *model, const char *file_name, const int32_t
   return ZKwriteMPSFile(modelOf(model), file_name, *format);
 }
 
-int32_t ZKreadMPIFileZ(void *const *, const char *) {
-  return notSupported();
+int32_t ZKreadMPIFileZ(void *const *model, const char *file_name) {
+  return ZKreadMPIFile(modelOf(model), file_name);
 }
 
-int32_t ZKwriteMPIFileZ(void *const *, const char *) {
-  return notSupported();
+int32_t ZKwriteMPIFileZ(void *const *model, const char *file_name) {
+  return ZKwriteMPIFile(modelOf(model), file_name);
 }
 
 int32_t ZKwriteZUNKAFileZ(void *const *, const char *) {

@@ -20,6 +20,8 @@
 #include "engine/core/model_text.h"
 #include "engine/core/solver_calls.h"
 #include "engine/core/workmem.h"
+#include "engine/display/algebraic_text.h"
+#include "engine/display/expression_text.h"
 #include "engine/executor/stochastic_records.h"
 #include "zunka.h"
 
@@ -29,6 +31,10 @@ constexpr int32_t kOutOfMemory = 0;
 constexpr int32_t kNamesPatched = 179;
 constexpr int32_t kExtractFailed = 181;
 constexpr int32_t kLibraryFailed = 191;
+constexpr int32_t kNoTextForm = 327;
+// The library's information item of the length of a model's instruction lists: their code words
+// and their numbers added.
+constexpr int32_t kInstructionLength = 1247;
 constexpr size_t kMostNameLength = 64;
 constexpr size_t kMostTitleLength = 255;
 constexpr double kInfinity = 1e30;
@@ -101,10 +107,32 @@ struct LibraryModel {
   std::vector<char> nonnegative;
 };
 
+// The instruction lists of a model with nonlinear rows, as CODETOALG reads them: the code (heap
+// words) and numbers (heap doubles), each row's first word (zero-based) and length, and the
+// variable names in two work blocks (characters, and the ends of the names).
+struct Instructions {
+  void *code = nullptr;
+  void *numbers = nullptr;
+  int32_t number_count = 0;
+  int32_t obj_begin = 0, obj_length = 0;
+  std::vector<int32_t> begins, lengths;
+  std::vector<char> nonlinear;  // per row
+  bool objective = false;
+  int32_t name_text = 0, name_ends = 0;
+};
+
 class EquivalentWriter {
  public:
   EquivalentWriter(WORKAREA *work, TPOTYPE *tpo, int32_t flags, int32_t scenario)
       : work_(work), tpo_(tpo), flags_(flags), scenario_(scenario), out_(tpo->LINLEN) {}
+  ~EquivalentWriter() {
+    RLSHEAP(&code_.code);
+    RLSHEAP(&code_.numbers);
+    RLSBLK(tpo_, &code_.name_text);
+    RLSBLK(tpo_, &code_.name_ends);
+  }
+  EquivalentWriter(const EquivalentWriter &) = delete;
+  EquivalentWriter &operator=(const EquivalentWriter &) = delete;
 
   // 0, or the status after its message has been shown.
   int32_t run(int32_t *line_count, int32_t *end_block, int32_t *text_block) {
@@ -130,6 +158,7 @@ class EquivalentWriter {
     }
     const int32_t message = status == kEquivalentDataFailed    ? kExtractFailed
                             : status == kEquivalentQueryFailed ? kLibraryFailed
+                            : status == kEquivalentNoText      ? kNoTextForm
                                                                : kOutOfMemory;
     showMessage(tpo_, message);
     return status;
@@ -145,11 +174,6 @@ class EquivalentWriter {
       return fail(kEquivalentDataFailed);
     }
     progress();
-    // The library gives instruction lists back without the count of their numbers, so a model
-    // that holds them cannot be written as text here.
-    if (d.nlp_nz > 0 || d.nlp_obj_nz > 0) {
-      return fail(kEquivalentQueryFailed, {ZKERR_NOT_SUPPORTED, "ZKgetInstruct"});
-    }
     const int32_t cones_item = ZK_IINFO_NUM_CONES;
     if (const int32_t code = ZKgetInfoZ(model(), &cones_item, &d.cones); code != 0) {
       return fail(kEquivalentQueryFailed, {code, "ZKgetInfo"});
@@ -194,6 +218,99 @@ class EquivalentWriter {
       }
     }
     progress();
+    return readInstructions();
+  }
+
+  int32_t readInstructions() {
+    const LibraryModel &d = lib_;
+    if (d.nlp_nz <= 0 && d.nlp_obj_nz <= 0) return kEquivalentDone;
+    Instructions &in = code_;
+    int32_t total = 0;
+    const int32_t item = kInstructionLength;
+    if (const int32_t code = ZKgetInfoZ(model(), &item, &total); code != 0) {
+      return fail(kEquivalentQueryFailed, {code, "ZKgetInfo"});
+    }
+    const auto m = static_cast<size_t>(d.m);
+    in.begins.assign(std::max<size_t>(m, 1), 0);
+    in.lengths.assign(std::max<size_t>(m, 1), 0);
+    void *none = nullptr;
+    if (const int32_t code = ZKgetInstructZ(model(), &none, &none, &in.obj_begin, &in.obj_length,
+                                            in.begins.data(), in.lengths.data());
+        code != 0) {
+      return fail(kEquivalentQueryFailed, {code, "ZKgetInstruct"});
+    }
+    // The total holds the numbers after the words of the rows; unused words between the lists
+    // only make the numbers' room larger, and the code's room is the whole total.
+    int64_t words = in.obj_length;
+    for (size_t i = 0; i < m; ++i) words += in.lengths[i];
+    in.number_count = static_cast<int32_t>(std::max<int64_t>(total - words, 0));
+    int32_t status = 0;
+    const int32_t int_type = kTypeInt, double_type = kTypeDouble;
+    int32_t count = std::max(total, 1);
+    SETHEAP(&int_type, &count, &in.code, &status);
+    if (status != 0) return fail(kEquivalentNoMemory);
+    count = std::max(in.number_count, 1);
+    SETHEAP(&double_type, &count, &in.numbers, &status);
+    if (status != 0) return fail(kEquivalentNoMemory);
+    if (const int32_t code = ZKgetInstructZ(model(), &in.code, &in.numbers, &in.obj_begin,
+                                            &in.obj_length, in.begins.data(), in.lengths.data());
+        code != 0) {
+      return fail(kEquivalentQueryFailed, {code, "ZKgetInstruct"});
+    }
+    in.objective = d.nlp_obj_nz > 0;
+    in.nonlinear.assign(m, 0);
+    for (int32_t q = 0; q < d.m; ++q) {
+      char type = ' ';
+      double rhs = 0;
+      if (const int32_t code = ZKgetConstraintDataiZ(model(), &q, &type,
+                                                     &in.nonlinear[static_cast<size_t>(q)], &rhs);
+          code != 0) {
+        return fail(kEquivalentQueryFailed, {code, "ZKgetConstraintDatai"});
+      }
+    }
+    return instructionNames();
+  }
+
+  // The text's variable names as CODETOALG takes a caller's names.
+  int32_t instructionNames() {
+    Instructions &in = code_;
+    std::string text;
+    for (const std::string &name : lib_.var_names) text += name;
+    if (text.size() >= static_cast<size_t>(MAXINT) ||
+        setBlock(work_, tpo_, kTypeChar, std::max<int32_t>(static_cast<int32_t>(text.size()), 1),
+                 &in.name_text) != kBlkGranted ||
+        setBlock(work_, tpo_, kTypeInt, std::max(lib_.n, 1), &in.name_ends) != kBlkGranted) {
+      return fail(kEquivalentNoMemory);
+    }
+    std::copy(text.begin(), text.end(), blkBytes(work_, tpo_, in.name_text));
+    int32_t end = 0;
+    for (size_t j = 0; j < lib_.var_names.size(); ++j) {
+      end += static_cast<int32_t>(lib_.var_names[j].size());
+      putBlkInt(work_, tpo_, in.name_ends, static_cast<int64_t>(j) + 1, end);
+    }
+    return kEquivalentDone;
+  }
+
+  // A nonlinear row or objective: its instructions as text, word by word, the relation and the
+  // right side inside.
+  int32_t writeInstructions(int32_t begin, int32_t length, int32_t relation) {
+    Instructions &in = code_;
+    int32_t start = begin + 1;
+    void *text = nullptr;
+    int32_t text_length = 0, status = 0;
+    const int32_t caller_names = 1;
+    CODETOALG(work_, tpo_, &in.code, &in.numbers, &in.number_count, &start, &length, &text,
+              &text_length, &relation, &caller_names, &in.name_text, &in.name_ends, &status);
+    if (status == kAlgebraicNoHeap) return fail(kEquivalentNoMemory);
+    if (status != kAlgebraicDone) return fail(kEquivalentNoText);
+    std::string word(static_cast<size_t>(text_length) + 1, '\0');
+    for (int32_t p = 0, count = 0; p < text_length;) {
+      NEXTWORD(&text, &text_length, &p, word.data(), &count);
+      if (count == 0) break;
+      out_.flush(count);
+      out_.append(word.substr(0, static_cast<size_t>(count)));
+    }
+    RLSHEAP(&text);
     return kEquivalentDone;
   }
 
@@ -410,10 +527,17 @@ class EquivalentWriter {
     const bool all_zero =
         std::all_of(lib_.costs.begin(), lib_.costs.end(), [](double c) { return c == 0; }) &&
         std::all_of(qv.begin(), qv.end(), [](double v) { return v == 0; });
-    if (all_zero) return kEquivalentDone;
+    if (all_zero && !code_.objective) return kEquivalentDone;
     label(lib_.objective_name);
     out_.flush(6);
     out_.append(lib_.sense == kMinimize ? " MIN=" : " MAX=");
+    if (code_.objective) {
+      const int32_t status =
+          writeInstructions(code_.obj_begin, code_.obj_length,
+                            lib_.sense == kMinimize ? kRelationMinimize : kRelationMaximize);
+      if (status == kEquivalentDone) endStatement();
+      return status;
+    }
     std::vector<int32_t> cols(lib_.costs.size());
     for (size_t j = 0; j < cols.size(); ++j) cols[j] = static_cast<int32_t>(j);
     terms(cols.data(), lib_.costs.data(), cols.size(), c1, c2, qv);
@@ -427,6 +551,9 @@ class EquivalentWriter {
     std::vector<double> qv;
     if (int32_t status = quadratic(q, c1, c2, qv); status != kEquivalentDone) return status;
     label(lib_.row_names[static_cast<size_t>(q)]);
+    if (!code_.nonlinear.empty() && code_.nonlinear[static_cast<size_t>(q)] != 0) {
+      return writeNonlinearRow(q);
+    }
     const int32_t from = lib_.row_begin[static_cast<size_t>(q)];
     const int32_t to = lib_.row_begin[static_cast<size_t>(q) + 1];
     terms(lib_.row_cols.data() + from, lib_.row_values.data() + from,
@@ -453,6 +580,25 @@ class EquivalentWriter {
         out_.append(" >=");
         rightSide(-kInfinity, false);
         break;
+    }
+    endStatement();
+    return kEquivalentDone;
+  }
+
+  int32_t writeNonlinearRow(int32_t q) {
+    const auto i = static_cast<size_t>(q);
+    const char type = lib_.row_types[i];
+    const int32_t relation = type == 'L'   ? kRelationLessEqual
+                             : type == 'G' ? kRelationGreaterEqual
+                             : type == 'E' ? kRelationEqual
+                                           : 0;
+    const int32_t status = writeInstructions(code_.begins[i], code_.lengths[i], relation);
+    if (status != kEquivalentDone) return status;
+    if (relation == 0) {
+      // A free row binds nothing; as with a linear one, no point violates it.
+      out_.flush(3);
+      out_.append(" >=");
+      rightSide(-kInfinity, false);
     }
     endStatement();
     return kEquivalentDone;
@@ -660,6 +806,7 @@ class EquivalentWriter {
   int32_t scenario_;
   TextBuilder out_;
   LibraryModel lib_;
+  Instructions code_;
   int32_t changed_vars_ = 0;
   int32_t changed_rows_ = 0;
   int32_t step_ = 0;

@@ -4,9 +4,9 @@
 // model the user typed.
 //
 // The text is "MODEL:", a TITLE statement when the model has a title, the objective (left out
-// when every cost is 0), one statement per constraint and per cone, the declarations of the
-// integer, bounded, free, semicontinuous and set-member variables, and "END". Lines are at most
-// LINLEN characters wide (a longer name stands alone on its line).
+// when every cost is 0 and it has no instructions), one statement per constraint and per cone, the
+// declarations of the integer, bounded, free, semicontinuous and set-member variables, and "END".
+// Lines are at most LINLEN characters wide (a longer name stands alone on its line).
 #ifndef ENGINE_DISPLAY_MODEL_EQUIVALENT_H
 #define ENGINE_DISPLAY_MODEL_EQUIVALENT_H
 
@@ -16,13 +16,13 @@
 
 #include "engine/core/tpotype.h"
 
-// Statuses of MODEQUIV (each after its message: 181, 191 or 0). A model that holds instruction
-// lists (nonlinear rows, as MPI files give) is not written: the library does not tell how many
-// numbers its lists hold, so they cannot be read back (message 191 with "ZKgetInstruct" and
-// ZKERR_NOT_SUPPORTED).
+// Statuses of MODEQUIV (each after its message: 181, 191, 327 or 0). The rows and objective of
+// a model that holds instruction lists (nonlinear rows, as MPI files give) are written from
+// their instructions, relation and right side inside.
 enum EquivalentStatus : int32_t {
   kEquivalentDone = 0,
   kEquivalentDataFailed = 2,   // message 181: the model's dimensions, names, data or types
+  kEquivalentNoText = 3,       // message 327: an instruction without text form (in MSGINT(1))
   kEquivalentNoMemory = 5,     // message 0
   kEquivalentQueryFailed = 6,  // message 191: another library query failed
 };

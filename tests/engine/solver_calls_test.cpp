@@ -212,8 +212,6 @@ TEST_F(SolverCallsTest, RoutinesWithoutTheirLibraryFunctionAnswerNotSupported) {
   EXPECT_EQ(ZKsetModelStocIntParameterZ(&model, &one, &one), ZKERR_NOT_SUPPORTED);
   EXPECT_EQ(ZKsetModelStocDouParameterZ(&model, &one, &value), ZKERR_NOT_SUPPORTED);
   EXPECT_EQ(ZKgetMIPSlacksZ(&model, &out), ZKERR_NOT_SUPPORTED);
-  EXPECT_EQ(ZKreadMPIFileZ(&model, name), ZKERR_NOT_SUPPORTED);
-  EXPECT_EQ(ZKwriteMPIFileZ(&model, name), ZKERR_NOT_SUPPORTED);
   EXPECT_EQ(ZKwriteZUNKAFileZ(&model, name), ZKERR_NOT_SUPPORTED);
   EXPECT_EQ(ZKwriteSMPIFileZ(&model, name, name, name), ZKERR_NOT_SUPPORTED);
   EXPECT_EQ(ZKwriteSMPSFileZ(&model, name, name, name, &one), ZKERR_NOT_SUPPORTED);

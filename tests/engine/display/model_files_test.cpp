@@ -1,7 +1,8 @@
 // Model files into and out of the engine: an MPS file read by RMPS or FRMPS becomes model text
 // line for line, the names of the text are made legal and unique, the read's failures give their
-// messages, netlib files solve to their published optima through the text, and an MPS file that
-// SMPS exports reads back as the same model.
+// messages, netlib and MIPLIB files solve to their published optima through the text, an MPI
+// file's instruction lists become rows of the text, and an MPS file that SMPS exports reads back
+// as the same model.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/model_text.h"
+#include "engine/core/solver_calls.h"
 #include "engine/display/model_equivalent.h"
 #include "engine/display/model_export.h"
 #include "engine/solve/model_file_load.h"
@@ -126,9 +128,10 @@ class ModelFiles : public CommandTest {
     return result;
   }
 
-  // A netlib file unpacked into the test's folder.
-  std::string netlib(const std::string &name) {
-    const std::string source = std::string(ZK_TEST_FIXTURE_DIR) + "/mps/netlib/" + name + ".mps.gz";
+  // A packed MPS fixture of `folder` (netlib, miplib3) unpacked into the test's folder.
+  std::string unpacked(const std::string &folder, const std::string &name) {
+    const std::string source =
+        std::string(ZK_TEST_FIXTURE_DIR) + "/mps/" + folder + "/" + name + ".mps.gz";
     std::string text;
     gzFile in = gzopen(source.c_str(), "rb");
     EXPECT_NE(in, nullptr) << source;
@@ -140,8 +143,7 @@ class ModelFiles : public CommandTest {
     return file(name + ".mps", text);
   }
 
-  double objective() const {
-    const int32_t item = ZK_DINFO_POBJ;
+  double objective(int32_t item = ZK_DINFO_POBJ) const {
     double value = 0;
     EXPECT_EQ(ZKgetInfo(static_cast<SolverModel *>(tpo->SOLVMODEL), item, &value), 0);
     return value;
@@ -191,21 +193,36 @@ TEST_F(ModelFiles, ConeKeepsItsHeadNonnegative) {
                                 " [K] X ^ 2 + Y ^ 2 - T ^ 2 <= 0;", " @FREE( X);", " END"}));
 }
 
-TEST_F(ModelFiles, InstructionListsAreRefusedWithoutTouchingTheText) {
+// A nonlinear model written by the library as an MPI file: its rows come back from their
+// instructions, and the text solves to the model's optimum.
+TEST_F(ModelFiles, InstructionListsBecomeText) {
   tpo->LINEAR = 0;
-  run({"MODEL:", "MIN = X * Y + X;", "X + Y >= 1;", "END", "GEN"});
+  run({"MODEL:", "MIN = (X - 1) ^ 2 + (Y - 2) ^ 2;", "[C] X + Y <= 2;", "[D] X * Y >= 0.25;", "END",
+       "GEN"});
   ASSERT_TRUE(messages().empty()) << ::testing::PrintToString(host.screen);
-  const Lines before = modelText();
+  const std::string mpi = path("model.mpi");
+  ASSERT_EQ(ZKwriteMPIFileZ(&tpo->SOLVMODEL, mpi.c_str()), 0);
   host.calls.clear();
-  int32_t lines = 0, ends = 0, text = 0, status = 0;
-  const int32_t flags = -1, scenario = 0;
-  MODEQUIV(engine.work, tpo, &lines, &ends, &text, &flags, &scenario, &status);
-  EXPECT_EQ(status, kEquivalentQueryFailed);
-  EXPECT_EQ(messages(), (std::vector<int32_t>{191}));
-  EXPECT_EQ(argument(tpo->MSGTEXT), "ZKgetInstruct");
-  EXPECT_EQ(ends, 0);
-  EXPECT_EQ(text, 0);
-  EXPECT_EQ(modelText(), before);
+  ASSERT_EQ(load("model.mpi", kModelFileMpi), kLoadDone) << ::testing::PrintToString(host.screen);
+  EXPECT_EQ(modelText(),
+            (Lines{" MODEL:", " TITLE model;", " [OBJ00000] MIN= ( X - 1) ^ 2 + ( Y - 2) ^ 2;",
+                   " [C] X + Y <= 2;", " [D] X * Y >= 0.25;", " END"}));
+  run({"GO"});
+  EXPECT_NEAR(objective(), 0.5, 1e-6);
+}
+
+// Instructions that the engine did not write have no marks of the model text: the relation and a
+// right side of 0 are added, and a free row is kept as one that no point violates.
+TEST_F(ModelFiles, UnmarkedInstructionsGetTheirRelation) {
+  file("plain.mpi",
+       "BEGINMODEL plain\nVARIABLES\n X 0 1 10 C\n Y 0 1 10 C\nOBJECTIVES\n COST MAXIMIZE\n"
+       "  EP_PUSH_VAR X\n  EP_LOG\nCONSTRAINTS\n CAP L\n  EP_PUSH_VAR X\n  EP_PUSH_VAR Y\n"
+       "  EP_MULTIPLY\n  EP_PUSH_NUM 2.5\n  EP_MINUS\n FREE N\n  EP_PUSH_VAR Y\n  EP_EXP\n"
+       "ENDMODEL\n");
+  ASSERT_EQ(load("plain.mpi", kModelFileMpi), kLoadDone) << ::testing::PrintToString(host.screen);
+  EXPECT_EQ(modelText(), (Lines{" MODEL:", " TITLE plain;", " [COST] MAX= @LOG10( X);",
+                                " [CAP] X * Y - 2.5 <= 0;", " [FREE] @EXP( Y) >= - 1e+30;",
+                                " @BND( 0, X, 10); @BND( 0, Y, 10);", " END"}));
 }
 
 TEST_F(ModelFiles, NamesAreMadeLegalUniqueAndCounted) {
@@ -304,25 +321,36 @@ TEST_F(ModelFiles, CommandsTakeTheWholeNameOrAskForOne) {
   EXPECT_EQ(argument(tpo->MSGTEXT), path("missing.mps"));
 }
 
-// Published optima of netlib's linear programs (tests/fixtures/mps/README.md).
-struct NetlibCase {
+// Published optima of the public netlib and MIPLIB files.
+struct PublishedCase {
   const char *name;
   const char *command;
   double optimum;
 };
 
 TEST_F(ModelFiles, NetlibFilesSolveToTheirPublishedOptimaThroughTheText) {
-  const NetlibCase cases[] = {{"afiro", "RMPS", -4.6475314286e+02},
-                              {"sc50b", "FRMPS", -7.0000000000e+01},
-                              {"kb2", "RMPS", -1.7499001299e+03}};
-  for (const NetlibCase &c : cases) {
-    run({std::string(c.command) + " " + netlib(c.name), "GO"});
+  const PublishedCase cases[] = {{"afiro", "RMPS", -4.6475314286e+02},
+                                 {"sc50b", "FRMPS", -7.0000000000e+01},
+                                 {"kb2", "RMPS", -1.7499001299e+03}};
+  for (const PublishedCase &c : cases) {
+    run({std::string(c.command) + " " + unpacked("netlib", c.name), "GO"});
     EXPECT_NEAR(objective(), c.optimum, 1e-6 * std::fabs(c.optimum)) << c.name;
   }
 }
 
+// Small MIPLIB files: the integer declarations of the text must survive for branch and bound to
+// reach the published integer optimum.
+TEST_F(ModelFiles, MiplibFilesSolveToTheirPublishedOptimaThroughTheText) {
+  const PublishedCase cases[] = {
+      {"p0033", "RMPS", 3089}, {"flugpl", "FRMPS", 1201500}, {"stein27", "RMPS", 18}};
+  for (const PublishedCase &c : cases) {
+    run({std::string(c.command) + " " + unpacked("miplib3", c.name), "GO"});
+    EXPECT_NEAR(objective(ZK_DINFO_MIP_OBJ), c.optimum, 1e-6 * std::fabs(c.optimum)) << c.name;
+  }
+}
+
 TEST_F(ModelFiles, ExportedMpsFileReadsBackAsTheSameModel) {
-  const std::string source = netlib("afiro");
+  const std::string source = unpacked("netlib", "afiro");
   run({"RMPS " + source, "GO", "SMPS " + path("out.mps")});
   ASSERT_TRUE(std::filesystem::exists(path("out.mps")));
   const NamedModel exported = readNamed(tpo->SOLVENV, path("out.mps"), kMpsLayoutFree);
