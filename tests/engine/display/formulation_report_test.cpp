@@ -11,20 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/commands/engine_services.h"
 #include "engine/core/heap_alloc.h"
-#include "engine/core/model_text.h"
 #include "engine/core/solver_model.h"
 #include "engine/core/workmem.h"
 #include "engine/display/algebraic_text.h"
 #include "engine/display/formulation_rows.h"
-#include "engine/executor/generation_driver.h"
 #include "engine/generator/compile_driver.h"
-#include "engine/solve/solver_env.h"
 #include "tests/engine/display/generated_copy.h"
 #include "tests/engine/engine_fixture.h"
-#include "tests/engine/recording_host.h"
-#include "zunka.h"
 
 namespace {
 
