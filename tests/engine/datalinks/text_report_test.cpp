@@ -9,14 +9,12 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/cfile.h"
 #include "engine/core/file_table.h"
 #include "engine/core/workmem.h"
-#include "engine/datalinks/output_operations.h"
 #include "tests/engine/command_fixture.h"
 #include "tests/engine/datalinks/link_test_support.h"
 #include "tests/support/temp_folder.h"
@@ -98,14 +96,16 @@ class TextReportTest : public LinkModel {
     return t;
   }
 
-  // TXTRPT of the objects to the file (empty: the screen), messages shown; the status.
+  // TXTRPT of the objects to the file (empty: the screen), messages shown unless asked not to;
+  // the status.
   int32_t report(const std::vector<Object> &objects, const std::string &file, char mode = 'w',
-                 int32_t heading_mode = -1, const std::string &headings = "", int32_t special = 0) {
+                 int32_t heading_mode = -1, const std::string &headings = "", int32_t special = 0,
+                 int32_t messages = 1) {
     std::string names;
     std::vector<int32_t> ends, kinds;
     list(objects, &names, &ends, &kinds);
     const int32_t count = special != 0 ? special : static_cast<int32_t>(objects.size());
-    const int32_t progress = 1, messages = 1;
+    const int32_t progress = 1;
     int32_t status = -1;
     TXTRPT(e.work, e.tpo, file.c_str(), &mode, &count, names.c_str(), ends.data(), kinds.data(),
            &heading_mode, headings.c_str(), &progress, &heading_blk, &heading_count, &line_count,
@@ -273,6 +273,171 @@ TEST_F(TextReportTest, LinesOfTheReport) {
   first = host.screen.size();
   ASSERT_EQ(report({}, "", 'w', -1, "", -2), kReportDone);
   EXPECT_EQ(screenFrom(first), std::vector<std::string>{"              12"});
+}
+
+// A row wider than the line continues on further lines, and so do the headings; every line is
+// counted, and the heading lines are recorded by their line numbers.
+TEST_F(TextReportTest, WideRowsAndHeadingsContinueOnFurtherLines) {
+  e.tpo->PRECIS = 7;
+  e.tpo->LINLEN = 64;
+  line_count = 10;  // lines the caller wrote before
+  ASSERT_EQ(report({{"I", kReportSet},
+                    {"X", kReportAttribute},
+                    {"Y", kReportAttribute},
+                    {"X", kReportAttribute},
+                    {"Y", kReportAttribute}},
+                   path("wide.txt"), 'w', 1),
+            kReportDone);
+  const std::string gap15(15, ' ');
+  EXPECT_EQ(
+      lines("wide.txt"),
+      (std::vector<std::string>{" I" + gap15 + "X" + gap15 + "Y" + gap15 + "X", gap15 + "Y",
+                                " A    1.000000        0.000000        1.000000", "    0.000000",
+                                " B    0.000000       -3.000000        0.000000", "   -3.000000"}));
+  EXPECT_EQ(line_count, 16);
+  EXPECT_EQ(heading_count, 2);
+  ASSERT_GE(blkWords(e.tpo, heading_blk), 2);
+  EXPECT_EQ(getBlkInt(e.work, e.tpo, heading_blk, 1), 11);
+  EXPECT_EQ(getBlkInt(e.work, e.tpo, heading_blk, 2), 12);
+}
+
+// Headings from 32-character cells, trailing blanks dropped; a heading at least as long as its
+// field widens the field's last cell, and the data below follow it.
+TEST_F(TextReportTest, HeadingsWidenTheirFields) {
+  e.tpo->PRECIS = 7;
+  std::string headings(64, ' ');
+  headings.replace(0, 6, "MEMBER");
+  headings.replace(32, 5, "VALUE");
+  ASSERT_EQ(
+      report({{"I", kReportSet}, {"X", kReportAttribute}}, path("head.txt"), 'w', 2, headings),
+      kReportDone);
+  EXPECT_EQ(lines("head.txt"),
+            (std::vector<std::string>{" MEMBER" + std::string(11, ' ') + "VALUE",
+                                      " A         1.000000", " B         0.000000"}));
+  EXPECT_EQ(heading_count, 1);
+}
+
+// A text wider than any line is written whole, in pieces that fill lines of their own.
+TEST_F(TextReportTest, TextsWiderThanTheLineAreNotCut) {
+  e.tpo->PRECIS = 7;
+  e.tpo->LINLEN = 64;
+  const std::string text = std::string(60, 'a') + std::string(40, 'b');
+  ASSERT_EQ(report({{text, kReportLiteral}, {"Z0", kReportPrimal}}, path("long.txt")), kReportDone);
+  EXPECT_EQ(lines("long.txt"), (std::vector<std::string>{" " + text.substr(0, 63),
+                                                         " " + text.substr(63) + "    5.000000"}));
+  EXPECT_EQ(line_count, 2);
+}
+
+// Mode "a" or "A" appends to the file, any other mode replaces it; an output file that the run
+// holds open is written through its handle, neither truncated nor closed.
+TEST_F(TextReportTest, FilesAreReplacedAppendedOrSharedWithTheRun) {
+  for (const char mode : {'a', 'A', 'w', 'x'}) {
+    std::ofstream(path("keep.txt")) << "before\n";
+    ASSERT_EQ(report({{"Z0", kReportVarType}}, path("keep.txt"), mode), kReportDone);
+    const std::vector<std::string> expected = mode == 'a' || mode == 'A'
+                                                  ? std::vector<std::string>{"before", " I"}
+                                                  : std::vector<std::string>{" I"};
+    EXPECT_EQ(lines("keep.txt"), expected) << mode;
+  }
+
+  const std::string name = path("shared.txt");
+  std::FILE *file = CFOPEN(name.c_str(), "w+");
+  ASSERT_NE(file, nullptr);
+  int64_t handle = reinterpret_cast<int64_t>(file);
+  const int32_t to_nul = 0, none = 0;
+  ASSERT_EQ(ADDFILE(e.tpo, name.c_str(), &to_nul, &handle), 0);
+  CFPUTTEXT("first\n", &file);
+  ASSERT_EQ(report({{"Z0", kReportVarType}}, name, 'w'), kReportDone);
+  EXPECT_GT(FINDFILE(e.tpo, name.c_str(), &to_nul), 0);
+  CFPUTTEXT("last\n", &file);
+  CLSFILES(e.tpo, &none);
+  EXPECT_EQ(lines("shared.txt"), (std::vector<std::string>{"first", " I", "last"}));
+}
+
+// With the message flag every failure shows its message; without it, none. A file that does
+// not open leaves its name for message 48.
+TEST_F(TextReportTest, FailuresAndTheirMessages) {
+  struct Case {
+    std::vector<Object> objects;
+    int32_t status;
+    int32_t message;
+  };
+  const std::vector<Case> cases = {
+      {{{"NONE", kReportPrimal}}, kReportUnknownName, 102},
+      {{{"X", kReportAttribute}, {"Z0", kReportPrimal}}, kReportLengths, 143},
+      {{{"X", kReportSlack}}, kReportRowsRefused, 142},
+      {{{"7", kReportRowRangeUp}}, kReportSubstituted, 141},
+  };
+  for (const Case &c : cases) {
+    host.calls.clear();
+    EXPECT_EQ(report(c.objects, path("f.txt")), c.status);
+    EXPECT_EQ(host.messageNumbers(), std::vector<int32_t>{c.message}) << c.status;
+    host.calls.clear();
+    EXPECT_EQ(report(c.objects, path("f.txt"), 'w', -1, "", 0, 0), c.status);
+    EXPECT_TRUE(host.messageNumbers().empty()) << c.status;
+  }
+  host.calls.clear();
+  const std::string missing = path("no/such/folder.txt");
+  EXPECT_EQ(report({{"Z0", kReportPrimal}}, missing), kReportNoFile);
+  EXPECT_EQ(host.messageNumbers(), std::vector<int32_t>{48});
+  EXPECT_EQ(std::string(e.tpo->MSGTEXT, missing.size()), missing);
+  EXPECT_FALSE(std::filesystem::exists(path("no")));
+}
+
+// @TEXT reports of model objects after GO: values, dual values and ranges, member names, text
+// literals and special values; the report and the run's list-form writes to the same file follow
+// one another through one handle.
+class TextReportAfterSolve : public CommandTest {
+ protected:
+  void SetUp() override { CREATEZUNKA(tpo); }
+
+  // Sets S of three members with X and C, C = 1 2 3, X(I) >= C(I) + 1 (X = 2 3 4 at the optimum)
+  // with the given DATA output statements, solved with dual and range computations.
+  void solve(const std::vector<std::string> &outputs) {
+    std::vector<std::string> lines = {"SET DUALCO 2",
+                                      "SET TERSEO 2",
+                                      "MODEL:",
+                                      "SETS:",
+                                      "S / A B C /: X, C;",
+                                      "ENDSETS",
+                                      "MIN = @SUM( S( I): C( I) * X( I));",
+                                      "@FOR( S( I): [LOW] X( I) >= C( I) + 1);",
+                                      "DATA:",
+                                      "C = 1 2 3;"};
+    lines.insert(lines.end(), outputs.begin(), outputs.end());
+    for (const std::string l : {"ENDDATA", "END", "GO"}) lines.push_back(l);
+    run(lines);
+  }
+
+  std::string quoted(const std::string &name) const { return "'" + path(name) + "'"; }
+};
+
+TEST_F(TextReportAfterSolve, ReportsShareTheFileWithTheOtherOperations) {
+  const std::string file = quoted("out.txt");
+  solve({"@TEXT( " + file + ") = @WRITE( 'first', @NEWLINE( 1));",
+         "@TEXT( " + file + ") = 'x', S, X, @DUAL( LOW), @RANGEU( LOW), @RANGED( X);",
+         "@TEXT( " + file + ") = @STATUS();", "@TEXT( " + file + ") = @WRITE( 'last');"});
+  EXPECT_EQ(messages(), std::vector<int32_t>{});
+  // The dual prices of ">=" rows of a minimisation are negative.
+  EXPECT_EQ(fileLines("out.txt"),
+            (std::vector<std::string>{
+                "first", " x A    2.000000       -1.000000       0.1000000E+31    1.000000",
+                " x B    3.000000       -2.000000       0.1000000E+31    2.000000",
+                " x C    4.000000       -3.000000       0.1000000E+31    3.000000",
+                "               0", "last"}));
+}
+
+// A report that fails stops the run: its message, 136 with the writer's status, then 134; what
+// was written stays, the later operations are not started.
+TEST_F(TextReportAfterSolve, AFailedReportStopsTheRun) {
+  run({"MODEL:", "SETS:", "S / A B C /: X;", "T / P Q /: Y;", "ENDSETS",
+       "MIN = @SUM( S: X) + @SUM( T: Y);", "DATA:", "@TEXT( " + quoted("first.txt") + ") = S, X;",
+       "@TEXT() = X, Y;", "@TEXT( " + quoted("third.txt") + ") = T, Y;", "ENDDATA", "END", "GO"});
+  EXPECT_EQ(messages(), (std::vector<int32_t>{143, 136, 134}));
+  EXPECT_EQ(fileLines("first.txt").size(), 3u);
+  EXPECT_FALSE(std::filesystem::exists(path("third.txt")));
+  EXPECT_TRUE(screenHas("     Y   X"));
+  EXPECT_TRUE(screenHas("  Error (7) performing @TEXT() output operation."));
 }
 
 }  // namespace
