@@ -132,9 +132,12 @@ class CellTable {
         value_blk_(value_blk) {}
 
   bool allocate(int64_t cells) {
-    return make(kTypeInt, cells, kind_blk_) && make(kTypeInt, cells, ref_blk_) &&
-           make(kTypeDouble, cells, value_blk_) && make(kTypeChar, kFirstTextCapacity, text_blk_) &&
-           (text_capacity_ = kFirstTextCapacity, true);
+    if (!make(kTypeInt, cells, kind_blk_) || !make(kTypeInt, cells, ref_blk_) ||
+        !make(kTypeDouble, cells, value_blk_) || !make(kTypeChar, kFirstTextCapacity, text_blk_)) {
+      return false;
+    }
+    text_capacity_ = kFirstTextCapacity;
+    return true;
   }
 
   void number(int64_t cell, double value) {
@@ -623,7 +626,6 @@ void RPTCELLS(WORKAREA *work, TPOTYPE *tpo, const int32_t *count, const char *na
               const double *numbers, int32_t *status) {
   *status = gatherCells(work, tpo, *count, names, name_ends, kinds, cell_kind_blk, cell_ref_blk,
                         cells_per_object_blk, text_blk, value_blk, width_blk, rows, cells, numbers);
-  TSBREMV();
 }
 
 void TXTRPT(WORKAREA *work, TPOTYPE *tpo, const char *file, const char *mode, const int32_t *count,
@@ -664,7 +666,7 @@ void TXTRPT(WORKAREA *work, TPOTYPE *tpo, const char *file, const char *mode, co
         object_cells.push_back(getBlkInt(work, tpo, per_object_blk, k));
       }
       ReportWriter writer(tpo, unit, line_count);
-      if (*heading_mode >= 0) {
+      if (*heading_mode >= 0 && objects > 0) {
         std::vector<std::string> texts;
         for (int32_t k = 1; k <= objects; ++k) {
           std::string text;
@@ -721,7 +723,8 @@ void TXTRPT(WORKAREA *work, TPOTYPE *tpo, const char *file, const char *mode, co
     }
   }
   if (*status != kReportDone && (*messages & 1) != 0) showMessage(tpo, messageOf(*status));
-  TSBREMV();
+  // Only a display of its own: the caller's (the run of output operations) stays.
+  if (show_progress) TSBREMV();
   if (opened != nullptr) CFCLOSE(&opened);
   for (int32_t *blk : {&kind_blk, &ref_blk, &per_object_blk, &text_blk, &value_blk, &width_blk}) {
     RLSBLK(tpo, blk);

@@ -78,8 +78,7 @@ inline constexpr int32_t kCellText = 2;
 //  - *width_blk: per cell position the longest text in it, 0 for a position of numbers;
 //  - *rows and *cells: the table's size. With *rows 0 (objects without elements) only the cells
 //    per object and the widths are made.
-// *status: TextReportStatus (never kReportNoFile). The status-bar progress display is removed on
-// leaving.
+// *status: TextReportStatus (never kReportNoFile).
 void RPTCELLS(WORKAREA *work, TPOTYPE *tpo, const int32_t *count, const char *names,
               const int32_t *name_ends, const int32_t *kinds, int32_t *cell_kind_blk,
               int32_t *cell_ref_blk, int32_t *cells_per_object_blk, int32_t *text_blk,
