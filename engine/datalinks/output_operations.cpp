@@ -572,8 +572,9 @@ std::string OutputRun::objectName(int32_t number, int32_t code) const {
 }
 
 // @TEXT of named objects: a table of their values, member names and texts, one line per element,
-// to a file or the output unit. The file is opened (or found open) here, so that every operation
-// of the run that names it writes through one handle.
+// to a file or the output unit. A file the run holds open is written through its handle; any other
+// is written by the report (untouched when the report fails) and then held open for appending, so
+// that every later operation of the run that names it continues it.
 int32_t OutputRun::textReport(Words *w) {
   const int32_t n = w->next();
   const int32_t objects = std::max(n, 0);
@@ -601,22 +602,22 @@ int32_t OutputRun::textReport(Words *w) {
   }
   const std::string file = w->text();
   const char mode = static_cast<char>(w->next());
-  if (!file.empty()) {
-    const bool append = mode == 'A' || mode == 'a';
-    TPOUNIT unit = 0;
-    if (const int32_t status = openFile(file, append ? "a+" : "w+", &unit); status != 0) {
-      return status;
-    }
-  }
+  const int32_t to_nul = 0;
+  const bool held_open = file.empty() || FINDFILE(tpo_, file.c_str(), &to_nul) > 0;
   const int32_t no_headings = -1, no_progress = 0, show_messages = 1;
   int32_t heading_blk = 0, heading_count = 0, line_count = 0, status = 0;
   TXTRPT(work_, tpo_, file.c_str(), &mode, &n, names.c_str(), name_ends.data(), codes.data(),
          &no_headings, nullptr, &no_progress, &heading_blk, &heading_count, &line_count,
          &show_messages, nullptr, &status);
   RLSBLK(tpo_, &heading_blk);
-  if (status == kReportDone) return kOutputDone;
-  tpo_->MSGINT[1] = status;
-  return kOutputTextReport;
+  if (status != kReportDone) {
+    tpo_->MSGINT[1] = status;
+    return kOutputTextReport;
+  }
+  if (held_open) return kOutputDone;
+  // The later operations of the run that name the file continue it through the file table.
+  TPOUNIT unit = 0;
+  return openFile(file, "a+", &unit);
 }
 
 int32_t OutputRun::exportSheet(Words *w, int32_t kind) {

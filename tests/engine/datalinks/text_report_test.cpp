@@ -392,9 +392,10 @@ class TextReportAfterSolve : public CommandTest {
   void SetUp() override { CREATEZUNKA(tpo); }
 
   // Sets S of three members with X and C, C = 1 2 3, X(I) >= C(I) + 1 (X = 2 3 4 at the optimum)
-  // with the given DATA output statements, solved with dual and range computations.
-  void solve(const std::vector<std::string> &outputs) {
-    std::vector<std::string> lines = {"SET DUALCO 2",
+  // with the given DATA output statements, solved with dual and range computations (or the
+  // dual-computations setting given).
+  void solve(const std::vector<std::string> &outputs, int32_t dual_computations = 2) {
+    std::vector<std::string> lines = {"SET DUALCO " + std::to_string(dual_computations),
                                       "SET TERSEO 2",
                                       "MODEL:",
                                       "SETS:",
@@ -425,6 +426,20 @@ TEST_F(TextReportAfterSolve, ReportsShareTheFileWithTheOtherOperations) {
                 " x B    3.000000       -2.000000       0.1000000E+31    2.000000",
                 " x C    4.000000       -3.000000       0.1000000E+31    3.000000",
                 "               0", "last"}));
+
+  // A report that opens the file itself leaves it open for the later operations of the run,
+  // which continue it even in the replacing mode.
+  solve({"@TEXT( " + quoted("report.txt") + ") = S;",
+         "@TEXT( " + quoted("report.txt") + ", 'w') = @WRITE( 'after');"});
+  EXPECT_EQ(fileLines("report.txt"), (std::vector<std::string>{" A", " B", " C", "after"}));
+}
+
+// A report that cannot be made leaves its file as it was.
+TEST_F(TextReportAfterSolve, AFailedReportLeavesItsFileAlone) {
+  std::ofstream(path("kept.txt")) << "kept\n";
+  solve({"@TEXT( " + quoted("kept.txt") + ") = S, @DUAL( X);"}, 0);
+  EXPECT_EQ(messages(), (std::vector<int32_t>{140, 136, 134}));
+  EXPECT_EQ(fileLines("kept.txt"), std::vector<std::string>{"kept"});
 }
 
 // A report that fails stops the run: its message, 136 with the writer's status, then 134; what
