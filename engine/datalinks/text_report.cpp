@@ -191,7 +191,7 @@ class CellGatherer {
   // Resolves the object's name for its kind; a status.
   int32_t classify(Object *o);
   // The texts (one vector per cell position of the object) or numbers of every row.
-  int32_t texts(const Object &o, int32_t rows, std::vector<std::vector<std::string>> *texts);
+  void texts(const Object &o, int32_t rows, std::vector<std::vector<std::string>> *texts);
   int32_t values(const Object &o, int32_t rows, std::vector<double> *values);
 
  private:
@@ -238,13 +238,11 @@ int32_t CellGatherer::classify(Object *o) {
     return kReportDone;
   }
   if (symbol == kSymRowName && (isRowKind(o->kind) || any_element)) return gatherRows(o, index);
-  if (isRowKind(o->kind) || any_element) {
-    // A name that is some other object cannot give rows; a name that is no object may be the
-    // number of a row without a name.
-    if (symbol != kSymNone) return kReportRowsRefused;
-    return classifyRowNumber(o);
-  }
-  return kReportUnknownName;
+  // A name that is no object may be the number of a row without a name; a row kind asked of
+  // some other object finds no rows.
+  if (!isRowKind(o->kind) && !any_element) return kReportUnknownName;
+  if (symbol == kSymNone) return classifyRowNumber(o);
+  return isRowKind(o->kind) ? kReportRowsRefused : kReportUnknownName;
 }
 
 int32_t CellGatherer::gatherRows(Object *o, int32_t family) {
@@ -291,14 +289,14 @@ std::vector<int32_t> CellGatherer::variables(const Object &o) const {
   return js;
 }
 
-int32_t CellGatherer::texts(const Object &o, int32_t rows,
-                            std::vector<std::vector<std::string>> *texts) {
+void CellGatherer::texts(const Object &o, int32_t rows,
+                         std::vector<std::vector<std::string>> *texts) {
   texts->assign(static_cast<size_t>(o.cells), {});
   auto &first = texts->front();
   switch (o.kind) {
     case kReportLiteral:
       first.push_back(o.name);
-      return kReportDone;
+      return;
     case kReportSet:
       for (int32_t c = 1; c <= o.cells; ++c) {
         for (int32_t m = 1; m <= rows; ++m) {
@@ -306,7 +304,7 @@ int32_t CellGatherer::texts(const Object &o, int32_t rows,
               memberComponentName(work_, tpo_, o.index, m, c));
         }
       }
-      return kReportDone;
+      return;
     case kReportRowIndex:
       for (const int32_t h : o.row_numbers) {
         for (int32_t c = 1; c <= o.cells; ++c) {
@@ -314,7 +312,7 @@ int32_t CellGatherer::texts(const Object &o, int32_t rows,
               o.source == Source::kRowNumber ? o.name : rowIndexName(work_, tpo_, h, c));
         }
       }
-      return kReportDone;
+      return;
     case kReportRowType:
     case kReportRowClass:
       for (const int32_t h : o.row_numbers) {
@@ -322,7 +320,7 @@ int32_t CellGatherer::texts(const Object &o, int32_t rows,
                                ? rowTypeText(blockIntAt(work_, tpo_, tpo_->ROWIBLK[kRowSense], h))
                                : rowClassText(work_, tpo_, h));
       }
-      return kReportDone;
+      return;
     case kReportElementName:
       if (o.source == Source::kRowNumber) {
         first.push_back(o.name);
@@ -331,16 +329,15 @@ int32_t CellGatherer::texts(const Object &o, int32_t rows,
       } else {
         for (const int32_t j : variables(o)) first.push_back(printableVariableName(work_, tpo_, j));
       }
-      return kReportDone;
+      return;
     case kReportAttrType:
     case kReportVarType:
       for (const int32_t j : variables(o)) {
         first.emplace_back(blockIntAt(work_, tpo_, tpo_->GENINTBLK, j) == 1 ? "I" : "C");
       }
-      return kReportDone;
+      return;
     default:  // the classes
       for (const int32_t j : variables(o)) first.emplace_back(variableClassText(work_, tpo_, j));
-      return kReportDone;
   }
 }
 
@@ -476,9 +473,7 @@ int32_t gatherCells(WORKAREA *work, TPOTYPE *tpo, int32_t count, const char *nam
       }
     } else {
       std::vector<std::vector<std::string>> texts;
-      if (const int32_t status = gatherer.texts(o, table_rows, &texts); status != kReportDone) {
-        return status;
-      }
+      gatherer.texts(o, table_rows, &texts);
       for (int32_t c = 0; c < o.cells; ++c) {
         const std::vector<std::string> &column = texts[static_cast<size_t>(c)];
         int32_t width = 0, shared = 0;

@@ -218,6 +218,7 @@ TEST_F(TextReportTest, ObjectsThatCannotBeReported) {
       {{{"7", kReportRowRangeUp}}, kReportSubstituted},  // row 7 is not in the generated model
       {{{"2", kReportNumber}}, kReportUnknownName},      // no numbers given
       {{{"X", 27}}, kReportUnknownName},
+      {{{"I", kReportElementName}}, kReportUnknownName},  // a set has no elements of its own
   };
   for (const Case &c : cases) {
     EXPECT_EQ(cells(c.objects).status, c.status) << c.objects.front().name;
