@@ -150,6 +150,15 @@ TEST(CorrelationInduction, InconsistentTargetIsRepairedWhenAllowed) {
   auto b = standard_normal(500, 6, env);
   EXPECT_EQ(induce({a.get(), b.get()}, ZK_CORR_PEARSON, Target(1.5)), 0);
   EXPECT_GT(measured({a.get(), b.get()}, ZK_CORR_PEARSON), 0.99);
+  // The nonlinear repair alone (bit 16), on the full form (the default) and the sparse one.
+  ASSERT_EQ(ZKsetEnvIntParameter(env, 701, 16), 0);
+  for (int sparse : {0, 1}) {
+    if (sparse) {
+      ASSERT_EQ(ZKsetEnvIntParameter(env, 703, 0), 0);
+    }
+    EXPECT_EQ(induce({a.get(), b.get()}, ZK_CORR_PEARSON, Target(1.5)), 0);
+    EXPECT_GT(measured({a.get(), b.get()}, ZK_CORR_PEARSON), 0.99);
+  }
   ASSERT_EQ(ZKsetEnvIntParameter(env, 701, 0), 0);
   EXPECT_EQ(induce({a.get(), b.get()}, ZK_CORR_PEARSON, Target(1.5)), ZKERR_NOT_CONVEX);
   a.reset();
