@@ -2558,6 +2558,36 @@ ZK_API int ZKsampGetCorrelationMatrix(Sampler **samplers, int n, int flag, int t
  * repaired), 2361 (a bad type), 2001 or the codes of the distribution functions. */
 ZK_API int ZKsampInduceCorrelation(Sampler **samplers, int n, int type, int nnz, const int *rows,
                                    const int *cols, const double *values);
+/* How far apart two correlation matrices of a model's stochastic parameters are, by `type`: 2306
+ * the target loaded with ZKloadCorrelationMatrix against the Pearson correlation of the
+ * samplers' points, 2307 the target against that of their correlation-induced points, 2308 the
+ * induced against the sample correlation. With D the difference over all n x n positions:
+ * *norm1 the largest column sum of |D|, *rootsum the square root of the sum of |D| (not of its
+ * squares), *maxabs the largest |D|; each output may be NULL. `samplers` NULL takes the samplers
+ * of the model's stochastic parameters (n ignored). Environment parameter 703 of the first
+ * sampler chooses the storage form. Returns 0; 2010; 2309 without stochastic data; 2009 without
+ * a target (or, samplers NULL, without stochastic parameters or a parameter without sampler);
+ * 2024 when n is not the target's dimension; the builders' 2369, 2358, 2380 and 2379 (a sampler
+ * without induced points, whatever the type); 2025 for another type; 2001. Nothing is written
+ * on failure. */
+ZK_API int ZKsampGetCorrDiff(SolverModel *model, Sampler **samplers, int n, int type,
+                             double *norm1, double *rootsum, double *maxabs);
+/* Loads the target correlation of the model's stochastic parameters (ZK_IINFO_NUM_SPARS of them,
+ * p) for sampling: TargetQCnonzeros entries (TargetQCvarndx1[t], TargetQCvarndx2[t],
+ * TargetQCcoef[t]), either triangle, stored as given, with a unit diagonal entry appended for
+ * every parameter that has none; CorrelType (ZK_CORR_...) goes to
+ * ZK_IPARAM_STOC_CORRELATION_TYPE. Returns 0; 2010; 2309 without stochastic data; 2370 after
+ * sampling; 2024 for nDim outside 0 .. p, a negative count, a diagonal value other than 1 or a
+ * diagonal given twice; 2012 for an index outside 0 .. p - 1; 2001. On failure the earlier
+ * target and type stay. */
+ZK_API int ZKloadCorrelationMatrix(SolverModel *model, int nDim, int CorrelType,
+                                   int TargetQCnonzeros, const int *TargetQCvarndx1,
+                                   const int *TargetQCvarndx2, const double *TargetQCcoef);
+/* The sampler of stochastic parameter stocPar (row and col -99: found by the index alone),
+ * owned by its event: the caller must not delete it. NULL with *error 2009 (error may be NULL)
+ * for a NULL model, a model without stochastic data or a parameter that no event holds with a
+ * sampler. */
+ZK_API Sampler *ZKgetStocParSample(SolverModel *model, int stocPar, int row, int col, int *error);
 
 /* The value of the special or distribution function of instruction opcode `opcode` (an
  * InstructionOpcode) at the arguments args[0], args[1], ... into *result, without a model:

@@ -4,6 +4,7 @@
 #include "model/model_free.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "model/stoc_correlation.h"
 #include "model/stoc_names.h"
 
 void ZKfreeStocHashMemory(SolverModel *model) {
@@ -14,6 +15,7 @@ void ZKfreeStocHashMemory(SolverModel *model) {
 void ZKfreeStocMemory(SolverModel *model) {
   ZKfreeStocHashMemory(model);
   spex_free_stoc_par_names(model);
+  spex_free_target_correlation(model);
   mem_free_and_null(&model->stoc_derived);
   mem_free_and_null(&model->stoc_data);
 }

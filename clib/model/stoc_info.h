@@ -1,5 +1,5 @@
 // The stochastic information query that ZKgetInfo hands every code it does not serve itself.
-// Until the stochastic core holds its data here, no stochastic item is available.
+// It answers the items whose data the model holds (the number of stochastic parameters).
 #ifndef MODEL_STOC_INFO_H
 #define MODEL_STOC_INFO_H
 

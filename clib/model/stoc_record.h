@@ -1,10 +1,12 @@
-// The stochastic data record a model owns: the stochastic parameters' settings and the names of
-// the stochastic parameters its instruction lists use. The stochastic core adds its structure,
-// event tree and derived records here as it grows.
+// The stochastic data record a model owns: the stochastic parameters' settings, the names of
+// the stochastic parameters its instruction lists use and their target correlation. The
+// stochastic core adds its structure, event tree and derived records here as it grows.
 #ifndef MODEL_STOC_RECORD_H
 #define MODEL_STOC_RECORD_H
 
 #include <cstdint>
+
+struct TripletMatrix;
 
 // Stochastic settings ids run from 600 to 642, one int and one double slot per id.
 constexpr int kStocFirstParamId = 600;
@@ -21,6 +23,10 @@ struct StocData {
   int64_t par_names_length;
   char *par_names;
   int32_t *par_name_offsets;
+  // The target correlation of the stochastic parameters as ZKloadCorrelationMatrix stored it
+  // (the unit diagonal complete, dimension the number of parameters); null until loaded. Owned:
+  // the record and its three arrays are heap blocks.
+  TripletMatrix *target_correlation;
 };
 
 #endif

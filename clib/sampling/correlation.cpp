@@ -186,6 +186,48 @@ double samp_corr_element(const SparseMatrix *m, int i, int j) {
   return 0.0;
 }
 
+int samp_corr_of_triplets(int n, int storage, double shift, int nnz, const int *rows,
+                          const int *cols, const double *values, SparseMatrix **out) {
+  struct Entry {
+    int hi, lo;
+    double value;
+  };
+  std::vector<Entry> entries(static_cast<size_t>(nnz));
+  for (int t = 0; t < nnz; ++t) {
+    Entry &e = entries[static_cast<size_t>(t)];
+    e.hi = std::max(rows[t], cols[t]);
+    e.lo = std::min(rows[t], cols[t]);
+    e.value = values[t] + (e.hi == e.lo ? shift : 0.0);
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry &a, const Entry &b) { return a.lo < b.lo; });
+  const int capacity = storage != 0 ? storage : nnz;
+  SparseMatrix *m = lmatrix_create(n, n, capacity >= 0 ? std::max(capacity, nnz) : capacity);
+  if (!m) return ZKERR_OUT_OF_MEMORY;
+  *out = m;
+  if (m->nz_capacity == -1) {
+    for (const Entry &e : entries)
+      m->value[static_cast<size_t>(e.hi) * n + e.lo] =
+          m->value[static_cast<size_t>(e.lo) * n + e.hi] = e.value;
+    return 0;
+  }
+  if (m->nz_capacity == -2) {
+    for (const Entry &e : entries)
+      m->value[static_cast<size_t>(e.hi) * (e.hi + 1) / 2 + e.lo] = e.value;
+    return 0;
+  }
+  int t = 0;
+  for (int j = 0; j < n; ++j) {
+    m->start[j] = t;
+    for (; t < nnz && entries[static_cast<size_t>(t)].lo == j; ++t) {
+      m->index[t] = entries[static_cast<size_t>(t)].hi;
+      m->value[t] = entries[static_cast<size_t>(t)].value;
+    }
+  }
+  m->start[n] = t;
+  return 0;
+}
+
 int samp_pearson_of(Samples x, SparseMatrix *m) {
   for (auto &sample : x) standardize(sample);
   return store_matrix(static_cast<int>(x.size()), m, [&](int j, int l) { return dot(x[j], x[l]); });

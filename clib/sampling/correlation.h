@@ -32,6 +32,14 @@ int samp_copy_values(Sampler **samplers, int n, int flag, std::vector<std::vecto
 // The Pearson builder on value arrays of one size (taken by value: they are standardized).
 int samp_pearson_of(std::vector<std::vector<double>> x, SparseMatrix *m);
 
+// A new correlation matrix *out of order n from nnz triplets (indices in 0 .. n - 1, either
+// triangle; positions not given are 0), each entry taken as (max, min) of its indices and the
+// diagonal ones raised by shift; a later dense entry replaces an earlier one. The form is chosen
+// by storage (environment parameter 703): 0 sparse with room for the triplets, a positive value
+// sparse with that room (at least nnz), -1 full, -2 packed. Returns 0 or 2001.
+int samp_corr_of_triplets(int n, int storage, double shift, int nnz, const int *rows,
+                          const int *cols, const double *values, SparseMatrix **out);
+
 // The inductions behind ZKsampInduceCorrelation, for a target read as Pearson, Kendall or
 // Spearman coefficients.
 int samp_induce_pearson(Sampler **samplers, int n, int nnz, const int *rows, const int *cols,

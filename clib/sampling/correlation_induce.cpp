@@ -79,50 +79,6 @@ int factorize_or_repair(SolverEnv *env, const Settings &settings, CholFactor *f,
   return result;
 }
 
-// The target matrix of the triplets in the storage form chosen: entries are taken as (hi, lo)
-// with hi >= lo, the diagonal ones shifted; a later dense entry replaces an earlier one.
-int build_target(const Settings &settings, int n, int nnz, const int *rows, const int *cols,
-                 const double *values, Matrix &target) {
-  struct Entry {
-    int hi, lo;
-    double value;
-  };
-  std::vector<Entry> entries(static_cast<size_t>(nnz));
-  for (int t = 0; t < nnz; ++t) {
-    Entry &e = entries[static_cast<size_t>(t)];
-    e.hi = std::max(rows[t], cols[t]);
-    e.lo = std::min(rows[t], cols[t]);
-    e.value = values[t] + (e.hi == e.lo ? settings.shift : 0.0);
-  }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const Entry &a, const Entry &b) { return a.lo < b.lo; });
-  const int capacity = settings.storage != 0 ? settings.storage : nnz;
-  target.m = lmatrix_create(n, n, capacity >= 0 ? std::max(capacity, nnz) : capacity);
-  if (!target.m) return ZKERR_OUT_OF_MEMORY;
-  SparseMatrix *m = target.m;
-  if (m->nz_capacity == -1) {
-    for (const Entry &e : entries)
-      m->value[static_cast<size_t>(e.hi) * n + e.lo] =
-          m->value[static_cast<size_t>(e.lo) * n + e.hi] = e.value;
-    return 0;
-  }
-  if (m->nz_capacity == -2) {
-    for (const Entry &e : entries)
-      m->value[static_cast<size_t>(e.hi) * (e.hi + 1) / 2 + e.lo] = e.value;
-    return 0;
-  }
-  int t = 0;
-  for (int j = 0; j < n; ++j) {
-    m->start[j] = t;
-    for (; t < nnz && entries[static_cast<size_t>(t)].lo == j; ++t) {
-      m->index[t] = entries[static_cast<size_t>(t)].hi;
-      m->value[t] = entries[static_cast<size_t>(t)].value;
-    }
-  }
-  m->start[n] = t;
-  return 0;
-}
-
 // The checks of the induction, before anything changes: the arrays and sampler entries, the
 // triplet indices, the common sample size *size (at least 2 points and at least n).
 int check_induction(Sampler **samplers, int n, int nnz, const int *rows, const int *cols,
@@ -193,7 +149,8 @@ int induce(Sampler **samplers, int n, int nnz, const int *rows, const int *cols,
   sample.m = lmatrix_create(n, n, settings.storage != 0 ? settings.storage : 2 * n + 100);
   if (!sample.m) return ZKERR_OUT_OF_MEMORY;
   ZK_CALL(samp_pearson_of(scores, sample.m));
-  ZK_CALL(build_target(settings, n, nnz, rows, cols, values, target));
+  ZK_CALL(samp_corr_of_triplets(n, settings.storage, settings.shift, nnz, rows, cols, values,
+                                &target.m));
   Factor y, z;
   ZK_CALL(factorize_or_repair(samplers[0]->env, settings, &y.f, sample.m));
   ZK_CALL(factorize_or_repair(samplers[0]->env, settings, &z.f, target.m));

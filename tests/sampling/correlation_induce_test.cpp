@@ -150,6 +150,15 @@ TEST(CorrelationInduction, InconsistentTargetIsRepairedWhenAllowed) {
   auto b = standard_normal(500, 6, env);
   EXPECT_EQ(induce({a.get(), b.get()}, ZK_CORR_PEARSON, Target(1.5)), 0);
   EXPECT_GT(measured({a.get(), b.get()}, ZK_CORR_PEARSON), 0.99);
+  // The nonlinear repair alone (bit 16), on the full form (the default) and the sparse one.
+  ASSERT_EQ(ZKsetEnvIntParameter(env, 701, 16), 0);
+  for (int sparse : {0, 1}) {
+    if (sparse) {
+      ASSERT_EQ(ZKsetEnvIntParameter(env, 703, 0), 0);
+    }
+    EXPECT_EQ(induce({a.get(), b.get()}, ZK_CORR_PEARSON, Target(1.5)), 0);
+    EXPECT_GT(measured({a.get(), b.get()}, ZK_CORR_PEARSON), 0.99);
+  }
   ASSERT_EQ(ZKsetEnvIntParameter(env, 701, 0), 0);
   EXPECT_EQ(induce({a.get(), b.get()}, ZK_CORR_PEARSON, Target(1.5)), ZKERR_NOT_CONVEX);
   a.reset();
@@ -244,16 +253,36 @@ TEST(CorrelationRepair, NonlinearProgramGivesTheNearestCorrelationMatrix) {
   int error = 0;
   SolverEnv *env = ZKcreateEnv(&error, nullptr);
   ASSERT_NE(env, nullptr);
-  SparseMatrix *m = full_matrix(2, {1, 1.5, 1.5, 1});
-  CholFactor f;
-  linalg_chol_init(&f);
-  ASSERT_EQ(samp_repair_nlp(env, &f, m), 0);
-  const std::vector<double> repaired = product_of(f);
-  EXPECT_NEAR(repaired[0], 1 + 1e-6, 1e-12);
-  EXPECT_NEAR(repaired[1], 1.0, 1e-5);
-  EXPECT_EQ(m->value[1], 1.5);
-  linalg_chol_free(&f);
-  lmatrix_free(&m);
+  struct Case {
+    int n;
+    std::vector<double> given, nearest;
+    double tolerance;
+  } cases[] = {
+      {2, {1, 1.5, 1.5, 1}, {1, 1, 1, 1}, 1e-5},
+      // The nearest correlation matrix of this one is known to four places.
+      {3,
+       {1, 1, 0, 1, 1, 1, 0, 1, 1},
+       {1, 0.7607, 0.1573, 0.7607, 1, 0.7607, 0.1573, 0.7607, 1},
+       2e-4},
+  };
+  for (const Case &c : cases) {
+    SparseMatrix *m = full_matrix(c.n, c.given);
+    CholFactor f;
+    linalg_chol_init(&f);
+    ASSERT_EQ(samp_repair_nlp(env, &f, m), 0);
+    const std::vector<double> repaired = product_of(f);
+    for (int i = 0; i < c.n; ++i)
+      for (int j = 0; j < c.n; ++j) {
+        const size_t at = static_cast<size_t>(j) * c.n + i;
+        EXPECT_NEAR(repaired[at], i == j ? 1 + 1e-6 : c.nearest[at], i == j ? 1e-12 : c.tolerance);
+      }
+    std::vector<double> w(static_cast<size_t>(c.n)), z(static_cast<size_t>(c.n) * c.n);
+    ASSERT_EQ(hipo_eigen_sym(c.n, 'U', repaired.data(), w.data(), z.data()), 0);
+    EXPECT_GE(w[0], -1e-12);
+    EXPECT_EQ(m->value[1], c.given[1]);
+    linalg_chol_free(&f);
+    lmatrix_free(&m);
+  }
   EXPECT_EQ(ZKdeleteEnv(&env), 0);
 }
 
