@@ -189,4 +189,43 @@ TEST_F(Pushers, ForcingAndCombinationRecords) {
   EXPECT_EQ(work.top_doubles(1), (std::vector<double>{0.5}));
 }
 
+TEST_F(Pushers, QuadraticEliminationListsTheRowThenTheColumnsOtherRows) {
+  // x2 through r1 (x0 - x2 = 1), its other row r2; the term pairs it with x1 (q = 0.5).
+  ASSERT_EQ(geneli_record_quadratic_elimination(&work.ctx, &work.stack, 1, 2, 1, 0.5), 1);
+  EXPECT_EQ(work.top_ints(9), (std::vector<int32_t>{0, 2, 2, 2, 2, 2, 1, 1, 16}));
+  EXPECT_EQ(work.top_doubles(8), (std::vector<double>{1, -1, 3, 0.5, 2, 1, 10, 0}));
+  int ni = 0, nd = 0;
+  ASSERT_TRUE(presolve_lp_record_size(work.stack.int_items, work.stack.int_top, &ni, &nd));
+  EXPECT_EQ(ni, 9);
+  EXPECT_EQ(nd, 8);
+}
+
+// x0 enters r0 nonlinearly: fixing it keeps its r0 entry out of r0's rhs (the reduced model's
+// function holds it) and lowers r0's count of nonlinear entries; its linear r1 entry moves into
+// r1's rhs as usual.
+TEST_F(Pushers, ANonlinearColumnLeavesItsFunctionsRowsRhsAlone) {
+  WorkCopy nl;
+  const int begins[] = {0, 1, 1}, counts[] = {1, 0, 0}, rows[] = {0};
+  const double values[] = {1};
+  ASSERT_EQ(ZKloadNLPData(model, begins, counts, values, rows, 0, nullptr, nullptr), 0);
+  nl.build(model);
+  nl.ctx.lp.row_flags[0] |= kRowNonlinear;
+  std::vector<int32_t> nl_counts = {1, 0, 0}, nl_rows(3);
+  nl.stack.row_nl_counts = nl_counts.data();
+  nl.stack.nl_rows = nl_rows.data();
+  nl.stack.model = model;
+  nl.stack.orig_ncols = 3;
+  ASSERT_TRUE(nl.ctx.lp.col_flags[0] & kColNonlinear);
+  const int32_t entry_rows[] = {0, 1};
+  const double coefs[] = {1, 1};
+  const int terms0 = nl.ctx.lp.term_count[0];
+  ASSERT_EQ(geneli_remove_column_from_vector(&nl.ctx, &nl.stack, 0, {2, entry_rows, coefs},
+                                             &nl.counters, -1, -1, 2.0, 2.0, 0, -1),
+            1);
+  EXPECT_EQ(nl.rhs, (std::vector<double>{4, -1, 0}));
+  EXPECT_EQ(nl_counts, (std::vector<int32_t>{0, 0, 0}));
+  EXPECT_EQ(nl.ctx.lp.term_count[0], terms0 - 1);
+  EXPECT_EQ(nl.counters.nnz, 3);
+}
+
 }  // namespace
