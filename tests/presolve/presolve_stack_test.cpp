@@ -1,6 +1,7 @@
 // The record stack: growth, reservation, failure without damage, and the LP record pushers.
 #include <gtest/gtest.h>
 
+#include "presolve/lp_passes.h"
 #include "presolve/presolve_stack.h"
 #include "tests/presolve/work_copy.h"
 #include "tests/support/model_fixture.h"
@@ -187,6 +188,48 @@ TEST_F(Pushers, ForcingAndCombinationRecords) {
   ASSERT_EQ(geneli_record_row_combination(&work.stack, 0, 2, 1, 0.5, 1, &copied), 1);
   EXPECT_EQ(work.top_ints(6), (std::vector<int32_t>{7, 1, 0, 2, 1, 13}));
   EXPECT_EQ(work.top_doubles(1), (std::vector<double>{0.5}));
+}
+
+TEST_F(Pushers, EliminationRecordsListOnlyLiveEntries) {
+  // x2 through r1 (x0 - x2 = 1), optionally with x0; the vectors also hold a zero entry and the
+  // equation row itself, which are not recorded.
+  struct Case {
+    const char *name;
+    int partner;
+    bool x0_removed;
+    std::vector<int32_t> ints;
+    std::vector<double> doubles;
+  };
+  const Case cases[] = {
+      {"with the row's other column",
+       0,
+       false,
+       {0, 2, 2, 0, 2, 2, 2, 2, 0, 1, 5},
+       {1, -1, 3, 1, 1, 2, 2, 2, 1, 10, 0}},
+      {"alone", -1, false, {0, 2, 2, 2, 2, 2, -1, 1, 5}, {1, -1, 3, 2, 1, 10, 0}},
+      {"a removed column left out", -1, true, {2, 2, 1, 2, 2, -1, 1, 5}, {-1, 3, 2, 1, 10, 0}},
+  };
+  const int32_t row_cols[] = {0, 2, 1}, col_rows[] = {2, 1}, partner_rows[] = {0};
+  const double row_coefs[] = {1, -1, 0}, col_coefs[] = {3, -1}, partner_coefs[] = {1};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    work.status[0] = c.x0_removed ? -1 : 2;
+    const int top = work.stack.int_top, dtop = work.stack.double_top;
+    ASSERT_EQ(geneli_record_elimination_vectors(&work.ctx, &work.stack, 1, 2, c.partner,
+                                                {3, row_cols, row_coefs}, {2, col_rows, col_coefs},
+                                                {1, partner_rows, partner_coefs}),
+              1);
+    const int ni = static_cast<int>(c.ints.size()), nd = static_cast<int>(c.doubles.size());
+    EXPECT_EQ(work.stack.int_top - top, ni);
+    EXPECT_EQ(work.stack.double_top - dtop, nd);
+    EXPECT_EQ(work.top_ints(ni), c.ints);
+    EXPECT_EQ(work.top_doubles(nd), c.doubles);
+    int size_i = 0, size_d = 0;
+    ASSERT_TRUE(
+        presolve_lp_record_size(work.stack.int_items, work.stack.int_top, &size_i, &size_d));
+    EXPECT_EQ(size_i, ni);
+    EXPECT_EQ(size_d, nd);
+  }
 }
 
 TEST_F(Pushers, QuadraticEliminationListsTheRowThenTheColumnsOtherRows) {
