@@ -37,7 +37,9 @@ LpData driver_lp() {
 // What the installed passes report (the dual and elimination passes change something on their
 // first call only), and how often each ran.
 struct Script {
+  int row = 0, bounds = 0;  // what the row and the bound pass report on their first call
   int dual = 0, dup_rows = 0, elimination = 0, builder = 0;
+  int row_calls = 0, bounds_calls = 0;
   int dual_calls = 0, dup_rows_calls = 0, elimination_calls = 0, builder_calls = 0;
   int free_rows_at_first_round = -1;
   int stack_top_at_build = -1;
@@ -47,7 +49,10 @@ Script g_script;
 
 int row_pass(LpPresolveContext *, PresolveCounters *, int, int, int, int *acted) {
   *acted = 0;
-  return 0;
+  return ++g_script.row_calls == 1 ? g_script.row : 0;
+}
+int bounds(LpPresolveContext *, PresolveCounters *) {
+  return ++g_script.bounds_calls == 1 ? g_script.bounds : 0;
 }
 int column_pass(LpPresolveContext *, PresolveCounters *, int) {
   return 0;
@@ -81,7 +86,7 @@ int builder(LpPresolveContext *ctx, PresolveCounters *, SolverModel **reduced) {
 constexpr GenprePasses kScripted = {.row_pass = row_pass,
                                     .column_pass = column_pass,
                                     .forcing_rows = nothing,
-                                    .fix_forced_columns = nothing,
+                                    .fix_forced_columns = bounds,
                                     .dual_bounds = dual,
                                     .duplicate_rows = dup_rows,
                                     .duplicate_columns = nothing,
@@ -171,6 +176,16 @@ TEST_F(Driver, FreeRowsGoBeforeTheFirstRoundAndTheDrpLimitHolds) {
   EXPECT_EQ(std::vector<int32_t>(stack.int_items + 6, stack.int_items + 10),
             (std::vector<int32_t>{1, 0, 2, kRecSlackRemoved}));
   EXPECT_EQ(stack.double_items[1], 0.0);  // the slack's lower bound moved into the row
+}
+
+TEST_F(Driver, TheSingletonLoopLogsItsRoundsOnlyWhenTheyChangeSomething) {
+  // The first row-pass sweep and the first bound pass change something; the sweep after the
+  // bound pass changes nothing and is not logged.
+  g_script.row = 1;
+  g_script.bounds = 1;
+  EXPECT_EQ(run(kPassSingletons | kPassBounds), 0);
+  EXPECT_EQ(tags().rfind("ini sp1 spb ", 0), 0u) << tags();
+  EXPECT_EQ(tags().find("sp1", 5), std::string::npos) << tags();
 }
 
 TEST_F(Driver, AnEliminationRaisesTheDrpLimit) {
