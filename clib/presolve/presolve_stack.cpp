@@ -75,10 +75,6 @@ void drop_lp_column(LpPresolveContext *ctx, int j, PresolveCounters *counters, i
   presolve_drop_column(drop, j, ctx->lower[j], ctx->costs[j], count, rows, coefs, skip_row);
 }
 
-}  // namespace
-
-namespace {
-
 // The column's rows with nonlinear entries, ascending, into the stack's scratch list, each
 // losing one nonlinear entry from its count. Returns their number (0 without nonlinear data).
 int drop_nonlinear_rows(const PresolveStack *stack, int j) {
@@ -106,8 +102,8 @@ void presolve_drop_column(const ColumnDrop &d, int j, double x, double c, int co
   const bool nonlinear = lp.col_flags[j] & kColNonlinear;
   int nl_count = 0;
   if (nonlinear) {
-    // A term of a nonlinear objective stays in the function that the reduced model evaluates
-    // at the removed columns' values; a quadratic objective's linear part does not.
+    // A nonlinear objective's function, evaluated by the reduced model at the removed columns'
+    // values, holds the column's term; a linear or quadratic objective moves it into the constant.
     if (!(lp.obj_flags & kRowNonlinear) || lp.quad_terms != 0) lp.obj_constant += c * x;
     nl_count = drop_nonlinear_rows(d.stack, j);
   } else {
