@@ -323,6 +323,8 @@ void move_row(MipPresolveContext *ctx, int from, int to) {
   move_row_item(lp->row_sense, from, to);
   move_row_item(lp->row_class, from, to);
   move_row_item(lp->row_nonlinear, from, to);
+  move_row_item(lp->row_type, from, to);
+  move_row_item(lp->rhs, from, to);
   ctx->rhs[to] = ctx->rhs[from];
   lp->row_matrix->start[to] = lp->row_matrix->start[from];
 }
