@@ -36,8 +36,9 @@ int lp_presolve(SolverModel *model, SolverModel **reduced, PresolveStack **stack
   const LpParamBlock *p = model->lp_params;
   int status = kPresolveNoModel;
   // Basis mode 2: no basis is carried in, the mapped basis comes out of the records.
+  const double time_limit = model->time_limit ? *model->time_limit : -1.0;
   const int rc = genpre_presolve(model, reduced, *stack, p->lp_prelevel, p->solver_pre_elim_fill,
-                                 p->lp_printlevel, -1.0, &status, 2, 0, 1);
+                                 p->lp_printlevel, time_limit, &status, 2, 0, 1);
   if (rc != 0) return rc;
   switch (status) {
     case kPresolveReduced:

@@ -134,7 +134,7 @@ int singleton_loop(Run &r, int eli_started, int first, int *out_changed, int *do
   if (!compact_columns(r)) return kPassNoMemory;
   bool any = false;
   for (;;) {
-    bool unbounded = false;
+    bool unbounded = false, sweep = false;
     for (int i = 0;; ++i) {
       bool repeat = false;
       int acted = 0;
@@ -145,7 +145,7 @@ int singleton_loop(Run &r, int eli_started, int first, int *out_changed, int *do
         break;
       }
       if (g < 0 || g == kPassNoMemory) return g;
-      any = any || g > 0;
+      sweep = sweep || g > 0;
       repeat = g == kPassRepeat;
       if (!first) {
         const int h = r.passes->column_pass(ctx, &r.counters, i == 0);
@@ -155,7 +155,7 @@ int singleton_loop(Run &r, int eli_started, int first, int *out_changed, int *do
         }
         if (h < 0) return kPassInfeasible;
         if (h == kPassNoMemory) return h;
-        any = any || h > 0;
+        sweep = sweep || h > 0;
         repeat = repeat || h == kPassRepeat;
       }
       if (!repeat && i >= 1) break;
@@ -166,7 +166,8 @@ int singleton_loop(Run &r, int eli_started, int first, int *out_changed, int *do
       if (b < 0 || b == kPassNoMemory) return b < 0 ? kPassInfeasible : b;
       return kPassUnbounded;
     }
-    if (any) {
+    any = any || sweep;
+    if (sweep) {
       log_pass(r, "sp1", kPassSingletons, r.time_limit);
       if (r.stop) return 0;
     }
@@ -444,7 +445,11 @@ int remove_slacks(Run &r) {
 // Every array of the working context, allocated once per call.
 struct ContextArrays {
   LpPresolveContext ctx{};
+  int32_t *nl_counts = nullptr;  // lent to the stack for the call
+  int32_t *nl_rows = nullptr;
   ~ContextArrays() {
+    std::free(nl_counts);
+    std::free(nl_rows);
     std::free(ctx.lower);
     std::free(ctx.upper);
     std::free(ctx.rhs);
@@ -528,6 +533,24 @@ int count_columns(BbLpData &lp, int32_t *col_status, int linear) {
     col_status[j] = live;
   }
   return zeros ? mippresl_compact_columns(&lp, col_status, 1) : 1;
+}
+
+// Per row, the nonlinear nonzeros of the model, lent to the stack with a scratch list of one
+// column's nonlinear rows: the removal of a nonlinear column lowers its rows' counts.
+int count_nonlinear_entries(SolverModel *model, ContextArrays *arrays, PresolveStack *stack) {
+  const int n = model->num_cols, m = model->num_rows;
+  int rc = zeroed(&arrays->nl_counts, m);
+  if (rc == 0) rc = zeroed(&arrays->nl_rows, m);
+  if (rc != 0) return rc;
+  for (int j = 0; j < n; ++j) {
+    int count = 0;
+    rc = ZKgetNLPVariableDataj(model, j, &count, arrays->nl_rows, nullptr);
+    if (rc != 0) return rc;
+    for (int k = 0; k < count; ++k) ++arrays->nl_counts[arrays->nl_rows[k]];
+  }
+  stack->row_nl_counts = arrays->nl_counts;
+  stack->nl_rows = arrays->nl_rows;
+  return 0;
 }
 
 int stop_code(int stop) {
@@ -655,6 +678,7 @@ int genpre_presolve(SolverModel *model, SolverModel **reduced, PresolveStack *st
   ctx->params = model->lp_params;
   ctx->level = level;
   rc = read_model(model, ctx, n, m, k, basis_mode);
+  if (rc == 0 && !linear && model->nlp_nz > 0) rc = count_nonlinear_entries(model, &arrays, stack);
   if (rc != 0) return rc;
   if (!count_columns(lp, ctx->col_status, linear)) return ZKERR_OUT_OF_MEMORY;
   if (!bblpdata_reset_rows_model(&lp, model, ctx->double_work, 0, nullptr, nullptr, nullptr))
@@ -674,6 +698,7 @@ int genpre_presolve(SolverModel *model, SolverModel **reduced, PresolveStack *st
   if (level != 0) rc = run_passes(r, stack, reduced, status, keep_going);
   log_text(r, "\n\n");
   model->presolve_report = 0;
+  stack->row_nl_counts = stack->nl_rows = nullptr;  // the arrays go with the call
   if (rc == 0) {
     mippresl_stack_reserve_ints(stack, stack->int_top + 1);
     mippresl_stack_reserve_doubles(stack, stack->double_top + 1);

@@ -394,20 +394,33 @@ int geneli_record_elimination_vectors(const LpPresolveContext *ctx, PresolveStac
                                       int j, int m, const SparseVectorView &row,
                                       const SparseVectorView &column,
                                       const SparseVectorView &partner) {
-  const int a = row.count, n = column.count + 1, c = partner.count + 1;
+  // Only live entries are recorded: a removed column's value is in the rhs already, and a
+  // deleted row or the equation row itself has no dual for the replay to read.
+  auto row_entry = [&](int e) { return row.value[e] != 0.0 && ctx->col_status[row.index[e]] >= 0; };
+  auto other_row = [&](const SparseVectorView &v, int e) {
+    return v.value[e] != 0.0 && v.index[e] != p && !row_dead(ctx, v.index[e]);
+  };
+  auto live_count = [](const SparseVectorView &v, auto keep) {
+    int count = 0;
+    for (int e = 0; e < v.count; ++e)
+      if (keep(e)) ++count;
+    return count;
+  };
+  const int a = live_count(row, row_entry);
+  const int n = live_count(column, [&](int e) { return other_row(column, e); }) + 1;
+  const int c = m >= 0 ? live_count(partner, [&](int e) { return other_row(partner, e); }) + 1 : 0;
   const int ni = a + n + 5 + (m >= 0 ? c : 0), nd = a + n + 3 + (m >= 0 ? c + 2 : 0);
   int32_t *ints;
   double *doubles;
   if (!presolve_push_record(stack, ni, nd, &ints, &doubles)) return 0;
-  auto put = [&](const SparseVectorView &v) {
-    std::copy(v.index, v.index + v.count, ints);
-    std::copy(v.value, v.value + v.count, doubles);
-    ints += v.count, doubles += v.count;
+  auto put = [&](const SparseVectorView &v, auto keep) {
+    for (int e = 0; e < v.count; ++e)
+      if (keep(e)) *ints++ = v.index[e], *doubles++ = v.value[e];
   };
-  put(row);
-  put(column);
+  put(row, row_entry);
+  put(column, [&](int e) { return other_row(column, e); });
   if (m >= 0) {
-    put(partner);
+    put(partner, [&](int e) { return other_row(partner, e); });
     *ints++ = c;
     *doubles++ = ctx->costs[m], *doubles++ = ctx->upper[m], *doubles++ = ctx->lower[m];
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "presolve/lp_presolve_context.h"
 
@@ -293,11 +294,89 @@ int mippresl_implied_column_bounds(const BbLpData *lp, const BbIpData *ip, const
   return bits;
 }
 
-void mippresl_touch_row_columns(BbLpData *lp, int j, ChangeQueue *rows) {
+void mippresl_touch_row_columns(MipPresolveContext *ctx, int j) {
+  BbLpData *lp = ctx->lp;
   const SparseMatrix *cw = lp->col_matrix;
-  for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
-    if (cw->value[p] == 0.0) continue;
-    lp->row_flags[cw->index[p]] |= kRowTouched;
-    if (rows) change_queue_push(rows, cw->index[p]);
+  for (int p = cw->start[j]; p < cw->start[j + 1]; ++p)
+    if (cw->value[p] != 0.0) lp->row_flags[cw->index[p]] |= kRowTouched;
+}
+
+namespace {
+
+// Moves entry `from` of a per-row vector to `to`, when the vector is there.
+template <typename T>
+void move_row_item(std::vector<T> &v, int from, int to) {
+  if (static_cast<int>(v.size()) > from) v[to] = v[from];
+}
+
+// Row `from` becomes row `to` (to < from) with everything kept per row.
+void move_row(MipPresolveContext *ctx, int from, int to) {
+  BbLpData *lp = ctx->lp;
+  move_row_item(lp->row_flags, from, to);
+  move_row_item(lp->term_count, from, to);
+  move_row_item(lp->max_finite, from, to);
+  move_row_item(lp->min_finite, from, to);
+  move_row_item(lp->max_residual, from, to);
+  move_row_item(lp->min_residual, from, to);
+  move_row_item(lp->update_count, from, to);
+  move_row_item(lp->row_scale, from, to);
+  move_row_item(lp->row_sense, from, to);
+  move_row_item(lp->row_class, from, to);
+  move_row_item(lp->row_nonlinear, from, to);
+  move_row_item(lp->row_type, from, to);
+  move_row_item(lp->rhs, from, to);
+  ctx->rhs[to] = ctx->rhs[from];
+  lp->row_matrix->start[to] = lp->row_matrix->start[from];
+}
+
+// The integer columns' row pairs (one-based, 0 none) in the new numbering.
+void renumber_row_pairs(MipPresolveContext *ctx, const int32_t *work, int old_rows) {
+  if (!ctx->int_row_pairs || !ctx->ip) return;
+  auto mapped = [&](int32_t r) { return r >= 1 && r <= old_rows ? work[r - 1] : -1; };
+  for (int k = 0; k < ctx->ip->int_col_count; ++k) {
+    int32_t *pair = ctx->int_row_pairs + 2 * k;
+    const int a = mapped(pair[0]), b = mapped(pair[1]);
+    const bool kept = a >= 0 && b >= 0;
+    pair[0] = kept ? a + 1 : 0;
+    pair[1] = kept ? b + 1 : 0;
   }
+}
+
+}  // namespace
+
+void mippresl_purge_deleted_rows(MipPresolveContext *ctx, int32_t *work, int force) {
+  BbLpData *lp = ctx->lp;
+  if (lp->has_nonlinear) return;
+  SparseMatrix *rw = lp->row_matrix;
+  const int m = lp->row_count;
+  bool holds_entries = false;
+  for (int i = 0; i < m && !holds_entries; ++i)
+    holds_entries = (lp->row_flags[i] & kRowIgnored) && rw->start[i + 1] > rw->start[i];
+  if (holds_entries || force) mippresl_compact_rows(lp, ctx->col_status, 0);
+  std::fill(work, work + m, -1);
+  int live = 0;
+  for (int i = 0; i < m; ++i) {
+    if (lp->row_flags[i] & kRowIgnored) continue;
+    if (live != i) move_row(ctx, i, live);
+    work[i] = live++;
+  }
+  if (live != m) {
+    rw->start[live] = rw->start[m];
+    lp->row_count = rw->num_vectors = live;
+  }
+  renumber_row_pairs(ctx, work, m);
+  SparseMatrix *cw = lp->col_matrix;
+  for (int j = 0; j < lp->col_count; ++j) {
+    if (ctx->col_status[j] < 0) continue;
+    for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
+      const int to = cw->value[p] == 0.0 ? -1 : work[cw->index[p]];
+      if (to >= 0) {
+        cw->index[p] = to;
+      } else {
+        cw->index[p] = 0;
+        cw->value[p] = 0.0;
+      }
+    }
+  }
+  std::fill(work, work + m, 0);
 }

@@ -19,8 +19,7 @@
 #include <cstdint>
 
 #include "presolve/bblpdata.h"
-
-struct ChangeQueue;
+#include "presolve/mip_presolve_context.h"
 
 // Compacts the column-wise copy: removed columns (negative status) get empty ranges, entries
 // of deleted rows and free slots go. With `rebuild` the row-wise copy is rebuilt as its
@@ -65,8 +64,30 @@ int mippresl_implied_column_bounds(const BbLpData *lp, const BbIpData *ip, const
                                    const double *upper, const double *rhs, int j,
                                    const int32_t *skip_rows, double *new_lower, double *new_upper);
 
-// Flags every row holding a nonzero entry of column j as touched and, when a queue is given,
-// queues it for the next pass.
-void mippresl_touch_row_columns(BbLpData *lp, int j, ChangeQueue *rows);
+// Verified implied bounds of column j for the MIP presolve, from its live rows and, with
+// use_objective, from the objective row read as c.x + constant <= cutoff (>= when maximising).
+// Candidates come from the rows' incremental sums; a bound no tighter than the column's own is
+// dropped unless its magnitude is at most 1e-4; the survivors are checked against exact sums
+// where the incremental ones may have lost digits (rows with their inexact mark, cancellation,
+// crossing or nearly equal bounds). Outputs: whether a lower (upper) bound was found and its
+// value (the column's own bound when none); *special_class when a row of a class that ties the
+// column to a binary or an integer (7, 8, 12, 17, 19, 20, 21, 27) holds it;
+// *only_continuous_classes when every row holding it is of class 16 or 24. Rows may be
+// recomputed and their stale and inexact marks change.
+void mippresl_implied_free_bounds(const MipPresolveContext *ctx, int j, int use_objective,
+                                  double cutoff, int *lower_found, int *upper_found,
+                                  double *implied_lower, double *implied_upper, int *special_class,
+                                  int *only_continuous_classes);
+
+// Flags every row holding a nonzero entry of column j as touched (kRowTouched).
+void mippresl_touch_row_columns(MipPresolveContext *ctx, int j);
+
+// Removes the deleted rows for good (the MIP presolve only; nothing happens to a model with
+// quadratic or nonlinear data): the row-wise copy is compacted when a deleted row still holds
+// entries or `force` is set, the live rows are renumbered in order with all their data, the
+// context's integer-column row pairs follow (a pair naming a removed or absent row becomes 0, 0),
+// and entries of removed rows in the column-wise copy become free slots. `work` holds the old
+// row count of ints, zero on entry and on return.
+void mippresl_purge_deleted_rows(MipPresolveContext *ctx, int32_t *work, int force);
 
 #endif

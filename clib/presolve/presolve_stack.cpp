@@ -2,11 +2,13 @@
 #include "presolve/presolve_stack.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/alloc.h"
 #include "presolve/lp_presolve_context.h"
+#include "zunka.h"
 
 namespace {
 
@@ -37,36 +39,6 @@ void flag_stale(BbLpData *lp, int row) {
   ++lp->stale_count;
 }
 
-// Takes column j out of the model at value x (the record is already pushed): objective row,
-// objective constant, the column's state, and for each listed entry the row's right-hand side
-// and term counts; `skip_row` is left out of the row updates.
-void drop_column_at_value(LpPresolveContext *ctx, int j, double x, PresolveCounters *counters,
-                          int count, const int32_t *rows, const double *coefs, int skip_row) {
-  BbLpData &lp = ctx->lp;
-  const double c = ctx->costs[j];
-  --lp.obj_term_count;
-  --lp.obj_min_finite;
-  --lp.obj_max_finite;
-  // The residuals hold minus the finite part of the activity: the term's part comes back.
-  lp.obj_max_residual += c * x;
-  lp.obj_min_residual += c * x;
-  const bool nonlinear = lp.col_flags[j] & kColNonlinear;
-  if (!nonlinear || !(lp.obj_flags & kRowNonlinear) || lp.quad_terms != 0) lp.obj_constant += c * x;
-  ctx->col_status[j] = -1;
-  change_queue_push(&ctx->changed_cols, j);
-  for (int k = 0; k < count; ++k) {
-    const int r = rows[k];
-    const double a = coefs[k];
-    if (a == 0.0 || r == skip_row || (lp.row_flags[r] & kRowIgnored)) continue;
-    ctx->rhs[r] -= a * x;
-    --lp.term_count[r];
-    --lp.min_finite[r];
-    --lp.max_finite[r];
-    if (counters) --counters->nnz;
-    change_queue_push(&ctx->changed_rows, r);
-  }
-}
-
 // Writes the kind-3 tail after k listed entries and returns the ints of the listed rows.
 void write_column_tail(const LpPresolveContext *ctx, int32_t *ints, double *doubles, int k,
                        int column, int row_lower, int row_upper, double old_lower, double old_upper,
@@ -94,7 +66,70 @@ bool live_column_entry(const LpPresolveContext *ctx, int column, double a) {
   return a != 0.0 && ctx->col_status[column] >= 0;
 }
 
+// The LP presolve removes a column at its lower bound (the presolve fixes a column by setting
+// both bounds), every objective term counting.
+void drop_lp_column(LpPresolveContext *ctx, int j, PresolveCounters *counters, int count,
+                    const int32_t *rows, const double *coefs, int skip_row) {
+  const ColumnDrop drop{&ctx->lp, ctx->rhs,           ctx->col_status,    ctx->stack,
+                        counters, &ctx->changed_rows, &ctx->changed_cols, -1.0};
+  presolve_drop_column(drop, j, ctx->lower[j], ctx->costs[j], count, rows, coefs, skip_row);
+}
+
+// The column's rows with nonlinear entries, ascending, into the stack's scratch list, each
+// losing one nonlinear entry from its count. Returns their number (0 without nonlinear data).
+int drop_nonlinear_rows(const PresolveStack *stack, int j) {
+  if (!stack || !stack->row_nl_counts || !stack->nl_rows || !stack->model || j >= stack->orig_ncols)
+    return 0;
+  int count = 0;
+  if (ZKgetNLPVariableDataj(stack->model, j, &count, stack->nl_rows, nullptr) != 0) return 0;
+  for (int k = 0; k < count; ++k) --stack->row_nl_counts[stack->nl_rows[k]];
+  return count;
+}
+
 }  // namespace
+
+void presolve_drop_column(const ColumnDrop &d, int j, double x, double c, int count,
+                          const int32_t *rows, const double *coefs, int skip_row) {
+  BbLpData &lp = *d.lp;
+  if (d.objective_tol < 0 || std::fabs(c) > d.objective_tol) {
+    --lp.obj_term_count;
+    --lp.obj_min_finite;
+    --lp.obj_max_finite;
+    // The residuals hold minus the finite part of the activity: the term's part comes back.
+    lp.obj_max_residual += c * x;
+    lp.obj_min_residual += c * x;
+  }
+  const bool nonlinear = lp.col_flags[j] & kColNonlinear;
+  int nl_count = 0;
+  if (nonlinear) {
+    // A nonlinear objective's function, evaluated by the reduced model at the removed columns'
+    // values, holds the column's term; a linear or quadratic objective moves it into the constant.
+    if (!(lp.obj_flags & kRowNonlinear) || lp.quad_terms != 0) lp.obj_constant += c * x;
+    nl_count = drop_nonlinear_rows(d.stack, j);
+  } else {
+    lp.obj_constant += c * x;
+  }
+  d.col_status[j] = -1;
+  if (d.changed_cols) change_queue_push(d.changed_cols, j);
+  const int32_t *nl_rows = nl_count > 0 ? d.stack->nl_rows : nullptr;
+  int at = 0;  // walks the ascending nonlinear rows beside the ascending entries
+  for (int k = 0; k < count; ++k) {
+    const int r = rows[k];
+    const double a = coefs[k];
+    if (a == 0.0 || r == skip_row || (lp.row_flags[r] & kRowIgnored)) continue;
+    while (at < nl_count && nl_rows[at] < r) ++at;
+    const bool in_function = nonlinear && (lp.row_flags[r] & kRowNonlinear) && lp.quad_terms == 0 &&
+                             at < nl_count && nl_rows[at] == r;
+    // The entry of a nonlinear row stands for the column's place in the row's function, which
+    // the reduced model evaluates with the value: only a linear term moves into the rhs.
+    if (!in_function) d.rhs[r] -= a * x;
+    --lp.term_count[r];
+    --lp.min_finite[r];
+    --lp.max_finite[r];
+    if (d.counters) --d.counters->nnz;
+    if (d.changed_rows) change_queue_push(d.changed_rows, r);
+  }
+}
 
 int mippresl_create_stack(PresolveStack *stack, int n) {
   if (n > 0) {
@@ -206,7 +241,7 @@ int geneli_remove_column_with_row(LpPresolveContext *ctx, PresolveStack *stack, 
   write_column_tail(ctx, ints, doubles, k, column, row_lower, row_upper, old_lower, old_upper, flag,
                     row_x);
   if (counters) --counters->cols;
-  drop_column_at_value(ctx, column, ctx->lower[column], counters, k, ints, doubles, pivot_row);
+  drop_lp_column(ctx, column, counters, k, ints, doubles, pivot_row);
   flag_stale(&lp, pivot_row);
   if (counters) --counters->nnz;
   return 1;
@@ -232,7 +267,7 @@ int geneli_remove_column_from_vector(LpPresolveContext *ctx, PresolveStack *stac
   write_column_tail(ctx, ints, doubles, k, column, row_lower, row_upper, old_lower, old_upper, flag,
                     row_x);
   if (counters) --counters->cols;
-  drop_column_at_value(ctx, column, ctx->lower[column], counters, k, ints, doubles, -1);
+  drop_lp_column(ctx, column, counters, k, ints, doubles, -1);
   return 1;
 }
 
@@ -313,6 +348,41 @@ int geneli_record_forcing_pair(const LpPresolveContext *ctx, PresolveStack *stac
   ints[a + 1] = -1;
   ints[a + 2] = row;
   ints[a + 3] = kRecForcingRow;
+  return 1;
+}
+
+int geneli_record_quadratic_elimination(const LpPresolveContext *ctx, PresolveStack *stack, int row,
+                                        int column, int partner, double partner_coef) {
+  const BbLpData &lp = ctx->lp;
+  const SparseMatrix *cw = lp.col_matrix;
+  auto other_row = [&](int p) {
+    return cw->index[p] != row && live_row_entry(lp, cw->index[p], cw->value[p]);
+  };
+  const int b = live_row_length(ctx, row);
+  int others = 0;
+  for (int p = cw->start[column]; p < cw->start[column + 1]; ++p)
+    if (other_row(p)) ++others;
+  int32_t *ints;
+  double *doubles;
+  if (!presolve_push_record(stack, b + others + 6, b + others + 5, &ints, &doubles)) return 0;
+  list_row(ctx, row, ints, doubles);
+  int at = b;
+  for (int p = cw->start[column]; p < cw->start[column + 1]; ++p) {
+    if (!other_row(p)) continue;
+    ints[at] = cw->index[p];
+    doubles[at++] = cw->value[p];
+  }
+  ints[at] = b;
+  ints[at + 1] = others + 1;
+  ints[at + 2] = column;
+  ints[at + 3] = partner;
+  ints[at + 4] = row;
+  ints[at + 5] = kRecQuadraticElimination;
+  doubles[at] = partner_coef;
+  doubles[at + 1] = ctx->costs[column];
+  doubles[at + 2] = ctx->rhs[row];
+  doubles[at + 3] = ctx->upper[column];
+  doubles[at + 4] = ctx->lower[column];
   return 1;
 }
 

@@ -4,16 +4,34 @@
 // walking down from the top find the record's start, so records carry no length header.
 // Records are only pushed; replay reads them without changing the tops.
 //
+// Two vocabularies of kinds share the stack type; one stack holds records of one of them.
 // LP kinds (ints, lowest first | doubles):
 //   2  row i removed:            i, 2 | -
 //   3  column j removed at x:    r_1..r_k, rowU, rowL, k or ~k, rowX, j, 3
 //                                | a_1..a_k, oldLower, oldUpper, c_j, x
+//   5  column j eliminated through equation row i [with j2]:
+//                                p_1..p_a, q_1..q_(n-1), [s_1..s_(n2-1), n2], a, n, j, j2 or -1, i,
+//                                5 | alpha_1..alpha_a, beta_1..beta_(n-1),
+//                                  [gamma_1..gamma_(n2-1), c_j2, up_j2, low_j2], c_j, rhs_i, up_j,
+//                                  low_j
+//   6  column map:               orig(0)..orig(n'-1), n', 6 | -  (pushed below the row map)
+//   8  j2 absorbed into j1:      j2, j1, 8 | c_j2, low_j2, up_j2, low_j1, up_j1, f
+//   11 row map:                  orig(0)..orig(m'-1), m', 11 | -
 //   12 forcing row i [and i2]:   cols of i (a), [cols of i2 (c), c], a, i2 or -1, i, 12
 //                                | their coefficients in the same order
 //   13 row B into row A by f:    v_1..v_m, m, A, B, column, 13 | f
 //   14 slack j of row i:         sign, i, j, 14 | -
 //   15 slack j back into row i:  sign, i, j, 15 | a_ij, bound
+//   16 quadratic column j eliminated through row i (term with partner p, coefficient q):
+//                                cols of i (b), other rows of j (n-1), b, n, j, p, i, 16
+//                                | their coefficients, q, c_j, rhs_i, up_j, low_j
 // ~k (= -k - 1) marks a column whose both bounds came from one row holding only this column.
+// MIP kinds (presolve/mip_records.h):
+//   3  j fixed at x:             j, 3 | x
+//   4  j fixed at integer v:     v, j, 4 | -
+//   5  j from an equation:       i_1..i_m, m, intflag, j, 5 | a_1..a_m, a_j, rhs, low_j, up_j
+//   9  j shifted by delta:       j, 9 | delta
+//   10 x_j = a + b x'_j:         j, 10 | a, b
 #ifndef PRESOLVE_PRESOLVE_STACK_H
 #define PRESOLVE_PRESOLVE_STACK_H
 
@@ -22,6 +40,8 @@
 struct SolverModel;
 struct LpPresolveContext;
 struct PresolveCounters;
+struct BbLpData;
+struct ChangeQueue;
 
 enum PresolveRecordKind : int32_t {
   kRecRowRemoved = 2,
@@ -87,6 +107,25 @@ void mippresl_free_stack(PresolveStack *stack);
 // outside the LP vocabulary or a record that would reach below the bottom.
 bool presolve_lp_record_size(const int32_t *ints, int top, int *ni, int *nd);
 
+// What a removal of a column at a value changes. objective_tol: the objective row loses the
+// column's term only when |c| exceeds it (negative: always). The queues may be null.
+struct ColumnDrop {
+  BbLpData *lp;
+  double *rhs;
+  int32_t *col_status;
+  const PresolveStack *stack;  // its nonlinear row counts, when it has them
+  PresolveCounters *counters;  // may be null
+  ChangeQueue *changed_rows;
+  ChangeQueue *changed_cols;
+  double objective_tol;
+};
+// Takes column j with cost c out of the model at value x, the record being pushed already: the
+// objective row and constant, the nonlinear row counts of a nonlinear column, its status (-1),
+// and for each listed entry (rows[k], coefs[k]) of a live row other than skip_row the row's
+// right-hand side and term counts, and the nonzero counter.
+void presolve_drop_column(const ColumnDrop &drop, int j, double x, double c, int count,
+                          const int32_t *rows, const double *coefs, int skip_row);
+
 // A sparse vector handed to the pushers: `count` entries of (index, value).
 struct SparseVectorView {
   int32_t count;
@@ -122,5 +161,11 @@ int geneli_record_forcing_row(const LpPresolveContext *ctx, PresolveStack *stack
 // column are listed.
 int geneli_record_forcing_pair(const LpPresolveContext *ctx, PresolveStack *stack, int row,
                                int count, const int32_t *columns, const double *coefs);
+
+// Column j of a quadratic objective eliminated through equation row i (kind 16): the row's live
+// entries (j among them), then j's entries in its other live rows, then the coefficient of the
+// quadratic term pairing j with `partner`, j's cost, the row's rhs and j's bounds.
+int geneli_record_quadratic_elimination(const LpPresolveContext *ctx, PresolveStack *stack, int row,
+                                        int column, int partner, double partner_coef);
 
 #endif

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "tests/presolve/lp_model.h"
 #include "tests/support/lp_fixture.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/test_heap.h"
@@ -35,16 +37,22 @@ LpData driver_lp() {
 // What the installed passes report (the dual and elimination passes change something on their
 // first call only), and how often each ran.
 struct Script {
+  int row = 0, bounds = 0;  // what the row and the bound pass report on their first call
   int dual = 0, dup_rows = 0, elimination = 0, builder = 0;
+  int row_calls = 0, bounds_calls = 0;
   int dual_calls = 0, dup_rows_calls = 0, elimination_calls = 0, builder_calls = 0;
   int free_rows_at_first_round = -1;
   int stack_top_at_build = -1;
+  std::vector<int32_t> nl_counts_at_build;
 };
 Script g_script;
 
 int row_pass(LpPresolveContext *, PresolveCounters *, int, int, int, int *acted) {
   *acted = 0;
-  return 0;
+  return ++g_script.row_calls == 1 ? g_script.row : 0;
+}
+int bounds(LpPresolveContext *, PresolveCounters *) {
+  return ++g_script.bounds_calls == 1 ? g_script.bounds : 0;
 }
 int column_pass(LpPresolveContext *, PresolveCounters *, int) {
   return 0;
@@ -69,13 +77,16 @@ int elimination(LpPresolveContext *, PresolveCounters *, int, int, int *infeasib
 int builder(LpPresolveContext *ctx, PresolveCounters *, SolverModel **reduced) {
   ++g_script.builder_calls;
   g_script.stack_top_at_build = ctx->stack->int_top;
+  if (ctx->stack->row_nl_counts)
+    g_script.nl_counts_at_build.assign(ctx->stack->row_nl_counts,
+                                       ctx->stack->row_nl_counts + ctx->lp.row_count);
   *reduced = nullptr;
   return g_script.builder;
 }
 constexpr GenprePasses kScripted = {.row_pass = row_pass,
                                     .column_pass = column_pass,
                                     .forcing_rows = nothing,
-                                    .fix_forced_columns = nothing,
+                                    .fix_forced_columns = bounds,
                                     .dual_bounds = dual,
                                     .duplicate_rows = dup_rows,
                                     .duplicate_columns = nothing,
@@ -101,11 +112,11 @@ struct Driver : ModelFixture {
     mippresl_free_stack(&stack);
     ModelFixture::TearDown();
   }
-  int run(int level, double time_limit = -1, int keep_going = 0, int print = 1) {
+  int run(int level, double time_limit = -1, int keep_going = 0, int print = 1, int linear = 1) {
     mippresl_free_stack(&stack);
     log.clear();
     return genpre_presolve(model, &reduced, &stack, level, 1000, print, time_limit, &status, 1,
-                           keep_going, 1);
+                           keep_going, linear);
   }
   // Tags of the logged lines, in order.
   std::string tags() const {
@@ -167,6 +178,16 @@ TEST_F(Driver, FreeRowsGoBeforeTheFirstRoundAndTheDrpLimitHolds) {
   EXPECT_EQ(stack.double_items[1], 0.0);  // the slack's lower bound moved into the row
 }
 
+TEST_F(Driver, TheSingletonLoopLogsItsRoundsOnlyWhenTheyChangeSomething) {
+  // The first row-pass sweep and the first bound pass change something; the sweep after the
+  // bound pass changes nothing and is not logged.
+  g_script.row = 1;
+  g_script.bounds = 1;
+  EXPECT_EQ(run(kPassSingletons | kPassBounds), 0);
+  EXPECT_EQ(tags().rfind("ini sp1 spb ", 0), 0u) << tags();
+  EXPECT_EQ(tags().find("sp1", 5), std::string::npos) << tags();
+}
+
 TEST_F(Driver, AnEliminationRaisesTheDrpLimit) {
   g_script.dup_rows = 1;
   g_script.elimination = 1;
@@ -213,6 +234,23 @@ TEST_F(Driver, InfeasibleAndUnboundedPassesReportTheirStatus) {
   EXPECT_EQ(stack.presolve_status, kPresolveInfeasible);
 }
 
+TEST_F(Driver, ANonlinearModelKeepsItsNonlinearEntryCountsForTheCallOnly) {
+  // x0 enters r0 and r1 nonlinearly, x1 enters r1.
+  const int begins[] = {0, 2}, counts[] = {2, 1}, rows[] = {0, 1, 1};
+  ASSERT_EQ(ZKloadNLPData(model, begins, counts, nullptr, rows, 0, nullptr, nullptr), 0);
+  g_script.dual = 1;
+  g_script.builder = 0;
+  for (int linear : {0, 1}) {
+    g_script.nl_counts_at_build.clear();
+    g_script.dual_calls = 0;
+    EXPECT_EQ(run(kPassDualBounds, -1, 0, 1, linear), 0);
+    EXPECT_EQ(g_script.nl_counts_at_build,
+              linear ? std::vector<int32_t>{} : (std::vector<int32_t>{1, 2, 0}));
+    EXPECT_EQ(stack.row_nl_counts, nullptr);
+    EXPECT_EQ(stack.nl_rows, nullptr);
+  }
+}
+
 int stop_at_presolve(SolverModel *, int location, void *) {
   return location == 12 ? 1 : 0;
 }
@@ -251,6 +289,65 @@ TEST_F(Driver, RunningOutOfMemoryAnywhereGives2001AndLeaksNothing) {
     ++refused;
   }
   EXPECT_GT(refused, 10);
+}
+
+// ---- The passes in use, alone and on the optimizer's presolved route -----------------------
+
+// Contradicting rows: x + y <= 1, x + y >= 2. Unbounded: max x + y, x - y <= 1.
+DenseLp infeasible_lp() {
+  return {{{1, 1}, {1, 1}}, "LG", {1, 2}, {1, 1}, {0, 0}, {1e30, 1e30}};
+}
+DenseLp unbounded_lp() {
+  DenseLp lp{{{1, -1}}, "L", {1}, {1, 1}, {0, 0}, {1e30, 1e30}};
+  lp.sense = -1;
+  return lp;
+}
+
+struct Findings : ModelFixture {
+  void TearDown() override {
+    mippresl_free_stack(&stack);
+    if (reduced) ZKdeleteModel(&reduced);
+    ModelFixture::TearDown();
+  }
+  PresolveStack stack{};
+  SolverModel *reduced = nullptr;
+};
+
+TEST_F(Findings, InfeasibleAndUnboundedModelsAreReportedSoAlsoThroughTheOptimizer) {
+  struct Case {
+    const char *name;
+    DenseLp lp;
+    int presolve_status;
+    int32_t model_status;
+  };
+  const Case cases[] = {
+      {"contradicting rows", infeasible_lp(), kPresolveInfeasible, kSolStatusInfeasible},
+      {"a column improving without limit", unbounded_lp(), kPresolveUnbounded, kSolStatusUnbounded},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    mippresl_free_stack(&stack);
+    load_dense_lp(model, c.lp);
+    int status = 9;
+    EXPECT_EQ(genpre_presolve(model, &reduced, &stack, 126, 1000, 0, -1, &status, 2, 0, 1), 0);
+    EXPECT_EQ(status, c.presolve_status);
+    EXPECT_EQ(reduced, nullptr);
+    int model_status = -1;
+    EXPECT_EQ(ZKoptimize(model, 0, &model_status), 0);
+    EXPECT_EQ(model_status, c.model_status);
+  }
+}
+
+TEST_F(Findings, TheOptimizersTimeLimitStopsThePresolveAfterItsFirstLine) {
+  load_dense_lp(model, infeasible_lp());
+  std::string log;
+  ASSERT_EQ(ZKsetModelLogfunc(model, collect_log, &log), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRINTLEVEL, 1), 0);
+  ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, 0.0), 0);
+  EXPECT_EQ(ZKoptimize(model, 0, nullptr), ZKERR_TIME_LIMIT);
+  EXPECT_EQ(log.rfind(std::string(kHeader) + "\n ini ", 0), 0u) << log;
+  EXPECT_EQ(log.find("\n sp1"), std::string::npos) << log;
 }
 
 }  // namespace

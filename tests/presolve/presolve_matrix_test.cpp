@@ -89,6 +89,13 @@ TEST_F(Matrix, ColumnReserveFallsThroughShortNeighboursToAMove) {
   EXPECT_EQ(cstart()[3], end + 5);
 }
 
+TEST_F(Matrix, ANaNEntryIsLiveForReservation) {
+  lp().col_matrix->value[cstart()[1]] = std::numeric_limits<double>::quiet_NaN();
+  ASSERT_EQ(mippresl_column_reserve(&lp(), work.status.data(), 1, 1, 1), 1);
+  EXPECT_EQ(cstart()[2] - cstart()[1], 2);  // the entry kept, one slot added
+  EXPECT_TRUE(std::isnan(lp().col_matrix->value[cstart()[1]]));
+}
+
 TEST_F(Matrix, RowReserveReturnsAtOnceWhenTheRowEndsInFreeSlots) {
   SparseMatrix *rw = lp().row_matrix;
   const int end = rw->start[3];

@@ -1,6 +1,7 @@
 // The record stack: growth, reservation, failure without damage, and the LP record pushers.
 #include <gtest/gtest.h>
 
+#include "presolve/lp_passes.h"
 #include "presolve/presolve_stack.h"
 #include "tests/presolve/work_copy.h"
 #include "tests/support/model_fixture.h"
@@ -187,6 +188,87 @@ TEST_F(Pushers, ForcingAndCombinationRecords) {
   ASSERT_EQ(geneli_record_row_combination(&work.stack, 0, 2, 1, 0.5, 1, &copied), 1);
   EXPECT_EQ(work.top_ints(6), (std::vector<int32_t>{7, 1, 0, 2, 1, 13}));
   EXPECT_EQ(work.top_doubles(1), (std::vector<double>{0.5}));
+}
+
+TEST_F(Pushers, EliminationRecordsListOnlyLiveEntries) {
+  // x2 through r1 (x0 - x2 = 1), optionally with x0; the vectors also hold a zero entry and the
+  // equation row itself, which are not recorded.
+  struct Case {
+    const char *name;
+    int partner;
+    bool x0_removed;
+    std::vector<int32_t> ints;
+    std::vector<double> doubles;
+  };
+  const Case cases[] = {
+      {"with the row's other column",
+       0,
+       false,
+       {0, 2, 2, 0, 2, 2, 2, 2, 0, 1, 5},
+       {1, -1, 3, 1, 1, 2, 2, 2, 1, 10, 0}},
+      {"alone", -1, false, {0, 2, 2, 2, 2, 2, -1, 1, 5}, {1, -1, 3, 2, 1, 10, 0}},
+      {"a removed column left out", -1, true, {2, 2, 1, 2, 2, -1, 1, 5}, {-1, 3, 2, 1, 10, 0}},
+  };
+  const int32_t row_cols[] = {0, 2, 1}, col_rows[] = {2, 1}, partner_rows[] = {0};
+  const double row_coefs[] = {1, -1, 0}, col_coefs[] = {3, -1}, partner_coefs[] = {1};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    work.status[0] = c.x0_removed ? -1 : 2;
+    const int top = work.stack.int_top, dtop = work.stack.double_top;
+    ASSERT_EQ(geneli_record_elimination_vectors(&work.ctx, &work.stack, 1, 2, c.partner,
+                                                {3, row_cols, row_coefs}, {2, col_rows, col_coefs},
+                                                {1, partner_rows, partner_coefs}),
+              1);
+    const int ni = static_cast<int>(c.ints.size()), nd = static_cast<int>(c.doubles.size());
+    EXPECT_EQ(work.stack.int_top - top, ni);
+    EXPECT_EQ(work.stack.double_top - dtop, nd);
+    EXPECT_EQ(work.top_ints(ni), c.ints);
+    EXPECT_EQ(work.top_doubles(nd), c.doubles);
+    int size_i = 0, size_d = 0;
+    ASSERT_TRUE(
+        presolve_lp_record_size(work.stack.int_items, work.stack.int_top, &size_i, &size_d));
+    EXPECT_EQ(size_i, ni);
+    EXPECT_EQ(size_d, nd);
+  }
+}
+
+TEST_F(Pushers, QuadraticEliminationListsTheRowThenTheColumnsOtherRows) {
+  // x2 through r1 (x0 - x2 = 1), its other row r2; the term pairs it with x1 (q = 0.5).
+  ASSERT_EQ(geneli_record_quadratic_elimination(&work.ctx, &work.stack, 1, 2, 1, 0.5), 1);
+  EXPECT_EQ(work.top_ints(9), (std::vector<int32_t>{0, 2, 2, 2, 2, 2, 1, 1, 16}));
+  EXPECT_EQ(work.top_doubles(8), (std::vector<double>{1, -1, 3, 0.5, 2, 1, 10, 0}));
+  int ni = 0, nd = 0;
+  ASSERT_TRUE(presolve_lp_record_size(work.stack.int_items, work.stack.int_top, &ni, &nd));
+  EXPECT_EQ(ni, 9);
+  EXPECT_EQ(nd, 8);
+}
+
+// x0 enters r0 nonlinearly: fixing it keeps its r0 entry out of r0's rhs (the reduced model's
+// function holds it) and lowers r0's count of nonlinear entries; its linear r1 entry moves into
+// r1's rhs as usual.
+TEST_F(Pushers, ANonlinearColumnLeavesItsFunctionsRowsRhsAlone) {
+  WorkCopy nl;
+  const int begins[] = {0, 1, 1}, counts[] = {1, 0, 0}, rows[] = {0};
+  const double values[] = {1};
+  ASSERT_EQ(ZKloadNLPData(model, begins, counts, values, rows, 0, nullptr, nullptr), 0);
+  nl.build(model);
+  nl.ctx.lp.row_flags[0] |= kRowNonlinear;
+  std::vector<int32_t> nl_counts = {1, 0, 0}, nl_rows(3);
+  nl.stack.row_nl_counts = nl_counts.data();
+  nl.stack.nl_rows = nl_rows.data();
+  nl.stack.model = model;
+  nl.stack.orig_ncols = 3;
+  ASSERT_TRUE(nl.ctx.lp.col_flags[0] & kColNonlinear);
+  const int32_t entry_rows[] = {0, 1};
+  const double coefs[] = {1, 1};
+  const int terms0 = nl.ctx.lp.term_count[0];
+  ASSERT_EQ(geneli_remove_column_from_vector(&nl.ctx, &nl.stack, 0, {2, entry_rows, coefs},
+                                             &nl.counters, -1, -1, 2.0, 2.0, 0, -1),
+            1);
+  EXPECT_EQ(nl.rhs, (std::vector<double>{4, -1, 0}));
+  EXPECT_EQ(nl_counts, (std::vector<int32_t>{0, 0, 0}));
+  EXPECT_EQ(nl.ctx.lp.term_count[0], terms0 - 1);
+  EXPECT_EQ(nl.counters.nnz, 3);
 }
 
 }  // namespace

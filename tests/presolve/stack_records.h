@@ -57,6 +57,9 @@ inline std::vector<StackRecord> stack_records(const PresolveStack &s) {
       case kRecRowCombination:
         ni = v[it - 5] + 5, nd = 1;
         break;
+      case kRecQuadraticElimination:
+        ni = v[it - 6] + v[it - 5] + 5, nd = v[it - 6] + v[it - 5] + 4;
+        break;
       default:
         ADD_FAILURE() << "unknown record kind " << kind << " at " << it;
         return out;
@@ -79,6 +82,48 @@ inline std::vector<int> record_kinds(const PresolveStack &s) {
   std::vector<int> kinds;
   for (const StackRecord &r : stack_records(s)) kinds.push_back(r.kind);
   return kinds;
+}
+
+// The records of a stack of the MIP vocabulary (the kinds the shared layer pushes), in push order.
+inline std::vector<StackRecord> mip_stack_records(const PresolveStack &s) {
+  std::vector<StackRecord> out;
+  int it = s.int_top, dt = s.double_top;
+  const int32_t *v = s.int_items;
+  while (it > 0) {
+    const int kind = v[it - 1];
+    int ni = 0, nd = 0;
+    switch (kind) {
+      case 3:
+        ni = 2, nd = 1;
+        break;
+      case 4:
+        ni = 3;
+        break;
+      case 5:
+        ni = nd = v[it - 4] + 4;
+        break;
+      case 9:
+        ni = 2, nd = 1;
+        break;
+      case 10:
+        ni = 2, nd = 2;
+        break;
+      default:
+        ADD_FAILURE() << "unknown MIP record kind " << kind << " at " << it;
+        return out;
+    }
+    if (ni > it || nd > dt) {
+      ADD_FAILURE() << "record of kind " << kind << " runs past the bottom";
+      return out;
+    }
+    out.insert(
+        out.begin(),
+        StackRecord{kind, {v + it - ni, v + it}, {s.double_items + dt - nd, s.double_items + dt}});
+    it -= ni;
+    dt -= nd;
+  }
+  EXPECT_EQ(dt, 0) << "doubles left below the last record";
+  return out;
 }
 
 #endif
