@@ -208,10 +208,9 @@ void StatementRun::newline() {
   if (kind_[e] != XK_NUM) return endWith(kExecNotNumber);
   const auto n = static_cast<int32_t>(std::clamp(std::trunc(val_[e]), 0.0, double{kNewlineMax}));
   // A link's file takes line feeds; the terminal takes carriage returns too.
-  const bool terminal =
-      pending_link_ != 0
-          ? !pending_line_feeds_
-          : unitFile(tpo_->OUTUNIT) == unitFile(static_cast<TPOUNIT>(tpo_->TERMUNIT));
+  const bool terminal = pending_link_ != 0 ? !pending_line_feeds_
+                                           : unitFile(tpo_->OUTUNIT) ==
+                                                 unitFile(static_cast<TPOUNIT>(tpo_->TERMUNIT));
   std::string breaks;
   for (int32_t i = 0; i < n; ++i) breaks += terminal ? "\r\n" : "\n";
   const auto length = static_cast<int32_t>(breaks.size());

@@ -209,7 +209,7 @@ class StatementRun {
   int32_t pending_link_ = 0;
   int32_t pending_arguments_ = 0;
   int32_t pending_per_row_ = 0;
-  int32_t pending_texts_ = 0;  // the temporary texts made before the function's items
+  int32_t pending_texts_ = 0;        // the temporary texts made before the function's items
   bool pending_line_feeds_ = false;  // @NEWLINE gives line feeds only
 
   int32_t pos_ = 0;
