@@ -80,7 +80,9 @@ ValueFault rowValues(WORKAREA *work, TPOTYPE *tpo, int32_t kind, int32_t family,
   if (const ValueFault fault = checkComputations(tpo, kind); fault != ValueFault::kNone) {
     return fault;
   }
-  const int32_t blocks[4] = {rows.slacks, rows.duals, rows.upper, rows.lower};
+  // The row list's lower block holds what the range store keeps first, the allowable increases
+  // (@RANGEU), its upper block the decreases (@RANGED), as @POINTER and the range report read them.
+  const int32_t blocks[4] = {rows.slacks, rows.duals, rows.lower, rows.upper};
   for (int32_t i = 1; i <= rows.count; ++i) {
     double value = blockDblAt(work, tpo, blocks[valueOf(kind)], i);
     ZEROTINY(tpo, &value);

@@ -13,11 +13,11 @@
 #include "engine/core/message_routine.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/numtext.h"
-#include "engine/core/standin_services.h"
 #include "engine/core/workmem.h"
 #include "engine/datalinks/attribute_table.h"
 #include "engine/datalinks/db_export.h"
 #include "engine/datalinks/sheet_export.h"
+#include "engine/datalinks/text_report.h"
 #include "engine/executor/instruction_interpreter.h"
 #include "engine/io/value_export.h"
 #include "engine/language/db_connection.h"
@@ -39,8 +39,9 @@ constexpr int32_t kLinkPointer = 5;
 // Forms, told by the third word.
 constexpr int32_t kFormList = -2;
 constexpr int32_t kFormTable = -3;
-// The name code of a set's member names.
+// The name code of a set's member names, and of a text literal (text reports only).
 constexpr int32_t kCodeSet = 12;
+constexpr int32_t kCodeLiteral = 13;
 
 // The engine's widest line: text output goes out in pieces of at most this many characters.
 constexpr size_t kPieceWidth = 800;
@@ -98,6 +99,8 @@ int32_t messageOf(int32_t status) {
       return 27;
     case kOutputRangeCount:
       return 167;
+    case kOutputTextReport:
+      return 136;
     case kOutputBadPointer:
       return 144;
     case kOutputPointerValues:
@@ -211,11 +214,11 @@ class OutputRun {
   int32_t writeTable(const std::string &dsn, const std::string &table,
                      const std::vector<std::string> &columns, const std::vector<Item> &items);
   std::string objectName(int32_t number, int32_t code) const;
+  int32_t textReport(Words *w);
   int32_t exportSheet(Words *w, int32_t kind);
   int32_t exportTable(Words *w);
   int32_t pointer(Words *w);
   int32_t pointerNumber(const std::string &text, int32_t *number);
-  int32_t notYetAvailable(const char *what);
 
   WORKAREA *work_;
   TPOTYPE *tpo_;
@@ -245,15 +248,10 @@ int32_t OutputRun::operation(int32_t k) {
     case kLinkDatabase:
       return exportTable(&w);
     case kLinkText:
-      return notYetAvailable("@TEXT reports of model objects");
+      return textReport(&w);
     default:
       return pointer(&w);
   }
-}
-
-int32_t OutputRun::notYetAvailable(const char *what) {
-  showNotYetAvailable(work_, tpo_, what);
-  return kOutputReported;
 }
 
 // The list is evaluated, then written by link kind: kind 1 to a file or the screen, 2 to
@@ -571,6 +569,54 @@ std::string OutputRun::objectName(int32_t number, int32_t code) const {
   if (code >= 8 && code <= 11) return nameTableEntry(work_, tpo_, tpo_->ROWNAMES, number);
   if (code == kCodeSet) return setName(work_, tpo_, number);
   return nameTableEntry(work_, tpo_, tpo_->SCLNAMES, number);
+}
+
+// @TEXT of named objects: a table of their values, member names and texts, one line per element,
+// to a file or the output unit. The file is opened (or found open) here, so that every operation
+// of the run that names it writes through one handle.
+int32_t OutputRun::textReport(Words *w) {
+  const int32_t n = w->next();
+  const int32_t objects = std::max(n, 0);
+  std::vector<int32_t> numbers, codes;
+  for (int32_t i = 0; i < objects; ++i) numbers.push_back(w->next());
+  for (int32_t i = 0; i < objects; ++i) codes.push_back(w->next());
+  std::string names;
+  std::vector<int32_t> name_ends;
+  for (int32_t i = 0; i < objects; ++i) {
+    const int32_t code = codes[static_cast<size_t>(i)];
+    const int32_t number = numbers[static_cast<size_t>(i)];
+    if (code < 0 || code > kCodeLiteral) {
+      // The compiler gives no other codes: a corrupt operation.
+      showMessage(tpo_, 142);
+      return kOutputReported;
+    }
+    if (code == kCodeLiteral) {
+      const std::string literal =
+          blockText(work_, tpo_, tpo_->TXTLITBLK, number, int64_t{tpo_->TXTLITCNT} - number + 1);
+      names += literal.substr(0, literal.find('\0'));
+    } else {
+      names += objectName(number, code);
+    }
+    name_ends.push_back(static_cast<int32_t>(names.size()));
+  }
+  const std::string file = w->text();
+  const char mode = static_cast<char>(w->next());
+  if (!file.empty()) {
+    const bool append = mode == 'A' || mode == 'a';
+    TPOUNIT unit = 0;
+    if (const int32_t status = openFile(file, append ? "a+" : "w+", &unit); status != 0) {
+      return status;
+    }
+  }
+  const int32_t no_headings = -1, no_progress = 0, show_messages = 1;
+  int32_t heading_blk = 0, heading_count = 0, line_count = 0, status = 0;
+  TXTRPT(work_, tpo_, file.c_str(), &mode, &n, names.c_str(), name_ends.data(), codes.data(),
+         &no_headings, nullptr, &no_progress, &heading_blk, &heading_count, &line_count,
+         &show_messages, nullptr, &status);
+  RLSBLK(tpo_, &heading_blk);
+  if (status == kReportDone) return kOutputDone;
+  tpo_->MSGINT[1] = status;
+  return kOutputTextReport;
 }
 
 int32_t OutputRun::exportSheet(Words *w, int32_t kind) {

@@ -5,7 +5,8 @@
 //
 // A list-form operation (an output function such as @WRITE) is evaluated by the instruction
 // interpreter into the output items of core/tpo_executor.h and written here; a name-form
-// operation hands the named model objects to the workbook or database export. The first failure
+// operation hands the named model objects to the text report writer or the workbook or
+// database export. The first failure
 // ends the run: what was written stays, the later operations are not started, and the failure's
 // message is followed by message 134. Files the operations opened are closed at the end; the
 // workbook link and the database connection stay open until the outermost model request ends.
@@ -45,6 +46,7 @@ enum OutputStatus : int32_t {
   kOutputWorkbookNotReady = 24,  // (133)
   kOutputDiscontinuous = 25,     // (27)
   kOutputRangeCount = 26,        // the items do not fall evenly to the ranges (167)
+  kOutputTextReport = 27,        // the text report writer failed (136, its status in MSGINT(1))
   kOutputBadPointer = 28,        // the pointer number is not a whole number up to 2147483640 (144)
   kOutputPointerValues = 29,     // the values could not be gathered (145, the reason in MSGINT(1))
   kOutputPointerRefused = 30,    // the host refused the pointer (107, the pointer in MSGINT(1))

@@ -13,6 +13,7 @@
 #include "engine/core/names.h"
 #include "engine/core/tpo_model.h"
 #include "engine/core/workmem.h"
+#include "engine/io/element_texts.h"
 #include "engine/io/list_exports.h"
 #include "engine/io/solution_values.h"
 
@@ -24,8 +25,6 @@ constexpr int32_t kMsgUnknownObject = 102;
 constexpr int32_t kMsgRowsNotListed = 142;
 constexpr int32_t kCellText = 0;
 constexpr int32_t kCellNumber = 1;
-constexpr int32_t kNameCapacity = 800;
-constexpr int32_t kFixedClass = 4;
 constexpr int32_t kSuccess = -1;
 
 const std::vector<std::string> kVariablePrimal = {"VARIABLE", "PRIMAL"};
@@ -153,56 +152,11 @@ class ListTable {
   bool ok_ = true;
 };
 
-// ---- Shared cell texts ----
-
-std::string variableName(const WORKAREA *work, const TPOTYPE *tpo, int32_t j) {
-  char name[kNameCapacity];
-  int32_t n = kNameCapacity;
-  VARNAME(work, tpo, &j, name, &n);
-  return std::string(name, static_cast<size_t>(n));
-}
-
-std::string rowName(const WORKAREA *work, const TPOTYPE *tpo, int32_t r) {
-  char name[kNameCapacity];
-  int32_t n = kNameCapacity;
-  ROWNAME(work, tpo, &r, name, &n);
-  return std::string(name, static_cast<size_t>(n));
-}
-
-const char *rowTypeText(int32_t sense) {
-  switch (sense) {
-    case 1:
-      return "<";
-    case 0:
-      return "=";
-    case -1:
-      return ">";
-    case 2:
-      return "MAX";
-    case -2:
-      return "MIN";
-    default:
-      return "";
-  }
-}
-
-const char *variableClassText(const WORKAREA *work, const TPOTYPE *tpo, int32_t j) {
-  if (blockIntAt(work, tpo, tpo->GENCLSBLK, j) >= kFixedClass) return "F";
-  const int32_t column = blockIntAt(work, tpo, tpo->GENPOSBLK, j) - tpo->GENOFFSET;
-  return blockIntAt(work, tpo, tpo->GENNLCOLBLK, column) == 1 ? "N" : "L";
-}
-
-const char *rowClassText(const WORKAREA *work, const TPOTYPE *tpo, int32_t r) {
-  const int32_t g = blockIntAt(work, tpo, tpo->ROWIBLK[kRowGenPos], r) - tpo->GENOFFSET;
-  if (g < 1 || g > tpo->NMODROWS) return "F";
-  return blockIntAt(work, tpo, tpo->GENROWNLBLK, g) >= 1 ? "N" : "L";
-}
-
 // ---- Variable tables ----
 
 bool writeVariableRow(const WORKAREA *work, const TPOTYPE *tpo, bool all_form, int32_t j,
                       ListTable &table) {
-  if (!table.text(variableName(work, tpo, j)) ||
+  if (!table.text(printableVariableName(work, tpo, j)) ||
       !table.number(blockDblAt(work, tpo, tpo->VARPRIMAL, j))) {
     return false;
   }
@@ -264,7 +218,8 @@ bool writeRowRows(const WORKAREA *work, const TPOTYPE *tpo, bool all_form, const
                   ListTable &table) {
   for (int32_t n = 1; n <= rows.count; ++n) {
     const int32_t r = getBlkInt(work, tpo, rows.rows, n);
-    if (!table.text(rowName(work, tpo, r)) || !table.number(getBlkDbl(work, tpo, rows.slacks, n))) {
+    if (!table.text(printableRowName(work, tpo, r)) ||
+        !table.number(getBlkDbl(work, tpo, rows.slacks, n))) {
       return false;
     }
     if (!all_form) continue;

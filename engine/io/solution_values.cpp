@@ -63,8 +63,9 @@ bool storeRow(WORKAREA *work, TPOTYPE *tpo, int32_t *blocks[5], int32_t n, int32
     if (h == tpo->OBJROW) {
       lower = upper = kRangeInfinity;
     } else {
-      lower = blockDblAt(work, tpo, tpo->RRNGLOBLK, h);
-      upper = blockDblAt(work, tpo, tpo->RRNGUPBLK, h);
+      // The range store is kept by generated row, not by model row: GETRANGE finds the entry.
+      GETRANGE(work, tpo, false, true, h, &lower);
+      GETRANGE(work, tpo, false, false, h, &upper);
     }
   }
   putBlkInt(work, tpo, *blocks[0], n, h);

@@ -58,7 +58,8 @@ void GETSTAT(const TPOTYPE *tpo, int32_t *code);
 // Gathers every model row of row family *k, in row order, into five parallel blocks: the row
 // numbers (32-bit), slacks and dual prices (GETRSOL, tiny values zeroed), lower and upper
 // ranges (doubles; 0 for a substituted row or without dual values, 1e30 for the objective row,
-// else the row's range values). *capacity is the blocks' common capacity; they grow to
+// else the row's range values as GETRANGE reads them: the allowable increase in the lower block,
+// the allowable decrease in the upper block, the order of the range store). *capacity is the blocks' common capacity; they grow to
 // 2 * capacity + 64 as needed and are shrunk to *count at the end. Status: RowListStatus. The
 // blocks belong to the caller, who releases them on every status.
 void ROWLIST(WORKAREA *work, TPOTYPE *tpo, const int32_t *k, int32_t *row_blk, int32_t *slack_blk,

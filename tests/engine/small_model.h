@@ -97,7 +97,8 @@ class SmallModel : public ::testing::Test {
 //   rows 1 DEM( B) (sense 1, slack 3, dual 2), 2 TOTAL (the objective, sense 2, slack 10,
 //   dual 1), 3 DEM( A) (sense -1, slack -4, dual -1e-9), 4..12 unnamed;
 //   rows 1..3 are generated rows 1..3 (row 2 nonlinear), the others were substituted;
-//   ranges per row (lower, upper) = (row, 10 * row), per column (column, 10 * column);
+//   range-store entries (RRNGLOBLK, RRNGUPBLK) = (p, 10 * p) at position p, which holds generated
+//   row p - 1 (the objective's entry comes first); per column (column, 10 * column);
 //   variables: Z0 integer in [0, 9], X(A) free, X(B) fixed (class 4), FLOW( B, P) nonlinear;
 //   dual and range values exist, the report zero tolerance is 1e-7.
 class SolvedModel : public SmallModel {

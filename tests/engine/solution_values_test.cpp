@@ -121,8 +121,9 @@ TEST_F(RowFamilies, RowsOfAFamilyWithTheirValuesAndRanges) {
   const Gathered dem = gather(1);
   EXPECT_EQ(dem.status, kRowListDone);
   EXPECT_EQ(dem.rows, (std::vector<int32_t>{1, 3}));
-  EXPECT_EQ(dem.values[0], (std::vector<double>{3, 2, 1, 10}));
-  EXPECT_EQ(dem.values[1], (std::vector<double>{-4, 0, 3, 30}));  // dual -1e-9 is tiny
+  // The ranges of generated rows 1 and 3, kept after the objective's entry.
+  EXPECT_EQ(dem.values[0], (std::vector<double>{3, 2, 2, 20}));
+  EXPECT_EQ(dem.values[1], (std::vector<double>{-4, 0, 4, 40}));  // dual -1e-9 is tiny
 
   const Gathered total = gather(2);  // the objective row
   EXPECT_EQ(total.values[0], (std::vector<double>{10, 1, 1e30, 1e30}));
@@ -136,7 +137,7 @@ TEST_F(RowFamilies, SubstitutedRowsHaveNoRanges) {
   const Gathered dem = gather(1);
   EXPECT_EQ(dem.status, kRowListSubstituted);
   EXPECT_EQ(dem.values[0], (std::vector<double>{3, 2, 0, 0}));
-  EXPECT_EQ(dem.values[1], (std::vector<double>{-4, 0, 3, 30}));
+  EXPECT_EQ(dem.values[1], (std::vector<double>{-4, 0, 4, 40}));
 }
 
 TEST_F(RowFamilies, FamiliesThatCannotBeListed) {

@@ -101,7 +101,7 @@ TEST_F(ValueExport, ValuesOfAttributesScalarsAndRows) {
       {"FLOW", 7, {60, 70}},
       {"DEM", kExportSlack, {3, -4}},
       {"DEM", kExportDual, {2, 0}},
-      {"DEM", kExportRowLower, {1, 3}},
+      {"DEM", kExportRowLower, {2, 4}},
       {"TOTAL", kExportRowUpper, {1e30}},
   };
   for (const auto &c : cases) {
