@@ -11,14 +11,14 @@
 #include "engine/core/file_table.h"
 #include "engine/core/host_unit.h"
 #include "engine/core/model_tables.h"
-#include "engine/core/standin_services.h"
 #include "engine/core/workmem.h"
 #include "engine/datalinks/block_transpose.h"
 #include "engine/datalinks/calc_links.h"
 #include "engine/datalinks/db_export.h"
-#include "engine/datalinks/link_support.h"
 #include "engine/datalinks/sheet_export.h"
+#include "engine/datalinks/text_report.h"
 #include "engine/executor/executor_services.h"
+#include "engine/executor/instruction_interpreter.h"
 #include "engine/io/value_export.h"
 #include "engine/language/db_connection.h"
 #include "engine/language/link_arguments.h"
@@ -58,8 +58,14 @@ std::vector<std::string> argumentTexts(const WORKAREA *work, const TPOTYPE *tpo,
 }
 
 // The name of an object by its output kind: scalars 0 to 3, attributes 4 to 7, rows 8 to 11,
-// sets 12, an index variable 26 by its number.
+// sets 12, an index variable 26 by its number, a text literal 13 by its text (object: its first
+// position in the text-literal store).
 std::string objectName(const WORKAREA *work, const TPOTYPE *tpo, int32_t object, int32_t kind) {
+  if (kind == kCodeLiteral) {
+    const std::string literal =
+        blockText(work, tpo, tpo->TXTLITBLK, object, int64_t{tpo->TXTLITCNT} - object + 1);
+    return literal.substr(0, literal.find('\0'));
+  }
   if (kind >= kLinkAttribute && kind < kLinkRow) {
     return nameTableEntry(work, tpo, tpo->ATTRNAMES, object);
   }
@@ -114,49 +120,83 @@ int32_t outputPointer(TPOTYPE *tpo, double p, int32_t *number) {
   return 0;
 }
 
-int32_t faultStatus(ValueFault fault) {
-  switch (fault) {
-    case ValueFault::kNone:
+// The object names one after another, each ended by a NUL, with the position of each NUL;
+// the index variables' values as the numbers that kind-26 objects name.
+struct ObjectList {
+  std::string names;
+  std::vector<int32_t> ends;
+  std::vector<int32_t> kinds;
+  int32_t count = 0;  // the objects, or the special value
+  std::vector<double> numbers;
+};
+
+ObjectList objectList(const WORKAREA *work, const TPOTYPE *tpo, const Objects &objects,
+                      const int32_t *index_values) {
+  ObjectList list;
+  for (size_t k = 0; k < objects.numbers.size(); ++k) {
+    list.names += objectName(work, tpo, objects.numbers[k], objects.kinds[k]) + '\0';
+    list.ends.push_back(static_cast<int32_t>(list.names.size()));
+  }
+  list.kinds = objects.kinds;
+  // The report routines read the first entry of each list even for a special value.
+  list.names += '\0';
+  list.ends.push_back(0);
+  list.kinds.push_back(0);
+  list.count =
+      objects.special != 0 ? objects.special : static_cast<int32_t>(objects.numbers.size());
+  if (index_values != nullptr) {
+    list.numbers.assign(index_values, index_values + kEvalIndexMax);
+  }
+  list.numbers.push_back(0.0);
+  return list;
+}
+
+// The report cells' statuses as the pointer output's.
+int32_t cellStatus(int32_t status) {
+  switch (status) {
+    case kReportDone:
       return 0;
-    case ValueFault::kNoMemory:
+    case kReportUnknownName:
+      return kPtrPutBadList;
+    case kReportNoMemory:
       return kPtrPutNoMemory;
-    case ValueFault::kNoDuals:
+    case kReportNoDuals:
       return kPtrPutNoDuals;
-    case ValueFault::kNoRanges:
-      return kPtrPutNoRanges;
-    case ValueFault::kSubstituted:
+    case kReportSubstituted:
       return kPtrPutSubstituted;
+    case kReportLengths:
+      return kPtrPutLengths;
+    case kReportNoRanges:
+      return kPtrPutNoRanges;
     default:
       return kPtrPutInternal;
   }
 }
 
-// The values of the objects, object after object, all of one length (*rows).
+// The numbers of the objects' report table: values[(r - 1) * *cells + c] is cell c of row r.
 int32_t gatherCells(WORKAREA *work, TPOTYPE *tpo, const Objects &objects,
-                    const int32_t *index_values, std::vector<double> *values, int32_t *rows) {
-  if (objects.special != 0) {
-    values->assign(1, specialValue(tpo, objects.special));
-    *rows = 1;
-    return 0;
-  }
-  std::string lengths;
-  for (size_t k = 0; k < objects.numbers.size(); ++k) {
-    const int32_t kind = objects.kinds[k];
-    const std::string name = upperCased(objectName(work, tpo, objects.numbers[k], kind));
-    std::vector<double> one;
-    if (const int32_t st =
-            faultStatus(gatherObjectValues(work, tpo, name, kind, index_values, &one))) {
-      return st;
+                    const int32_t *index_values, std::vector<double> *values, int32_t *rows,
+                    int32_t *cells) {
+  const ObjectList list = objectList(work, tpo, objects, index_values);
+  int32_t kind_blk = 0, ref_blk = 0, per_object_blk = 0, text_blk = 0, value_blk = 0;
+  int32_t width_blk = 0, status = 0;
+  RPTCELLS(work, tpo, &list.count, list.names.c_str(), list.ends.data(), list.kinds.data(),
+           &kind_blk, &ref_blk, &per_object_blk, &text_blk, &value_blk, &width_blk, rows, cells,
+           list.numbers.data(), &status);
+  status = cellStatus(status);
+  const int64_t total = status == 0 ? int64_t{*rows} * *cells : 0;
+  for (int64_t k = 1; k <= total && status == 0; ++k) {
+    if (getBlkInt(work, tpo, kind_blk, k) != kCellNumber) {
+      // Only sets and literals give texts, and those were refused before.
+      status = kPtrPutInternal;
+    } else {
+      values->push_back(getBlkDbl(work, tpo, value_blk, getBlkInt(work, tpo, ref_blk, k)));
     }
-    if (k == 0) *rows = static_cast<int32_t>(one.size());
-    if (static_cast<int32_t>(one.size()) != *rows) {
-      setMessageText2(tpo, upperCased(objectName(work, tpo, objects.numbers[0], objects.kinds[0])) +
-                               " " + name);
-      return kPtrPutLengths;
-    }
-    values->insert(values->end(), one.begin(), one.end());
   }
-  return 0;
+  for (int32_t *blk : {&kind_blk, &ref_blk, &per_object_blk, &text_blk, &value_blk, &width_blk}) {
+    RLSBLK(tpo, blk);
+  }
+  return status;
 }
 
 int32_t pointerSet(WORKAREA *work, TPOTYPE *tpo, double p, int32_t set) {
@@ -199,41 +239,30 @@ int32_t pointerOutput(WORKAREA *work, TPOTYPE *tpo, const double *pointers, cons
   }
   const Objects objects = readObjects(pairs, m);
   std::vector<double> values;
-  int32_t rows = 0;
-  if (const int32_t st = gatherCells(work, tpo, objects, index_values, &values, &rows)) return st;
+  int32_t rows = 0, cells = 0;
+  if (const int32_t st = gatherCells(work, tpo, objects, index_values, &values, &rows, &cells)) {
+    return st;
+  }
   if (rows == 0) return 0;
-  const auto cells = static_cast<int32_t>(values.size() / static_cast<size_t>(rows));
   if (n > 1) {
+    std::vector<double> own(static_cast<size_t>(rows));
     for (int32_t k = 0; k < n; ++k) {
-      const double *own = values.data() + static_cast<size_t>(k) * static_cast<size_t>(rows);
-      if (const int32_t st = putValues(tpo, pointers[k], rows, own); st != 0) return st;
+      for (int32_t r = 0; r < rows; ++r) {
+        own[static_cast<size_t>(r)] =
+            values[static_cast<size_t>(r) * static_cast<size_t>(cells) + static_cast<size_t>(k)];
+      }
+      if (const int32_t st = putValues(tpo, pointers[k], rows, own.data()); st != 0) return st;
     }
     return 0;
   }
   // One pointer takes the table row by row: every object's first value, then every second.
-  int32_t blk = 0;
-  const auto count = static_cast<int32_t>(values.size());
-  if (setBlock(work, tpo, kTypeDouble, count, &blk) != kBlkGranted) {
-    RLSBLK(tpo, &blk);
-    return kPtrPutNoMemory;
-  }
-  std::memcpy(blkBytes(work, tpo, blk), values.data(), values.size() * sizeof(double));
-  int32_t failed = 0;
-  TRNSPD(work, tpo, &blk, &cells, &rows, &failed);
-  int32_t status = failed != 0 ? kPtrPutNoMemory : 0;
-  if (status == 0) {
-    status = putValues(tpo, pointers[0], count,
-                       reinterpret_cast<const double *>(blkBytes(work, tpo, blk)));
-  }
-  RLSBLK(tpo, &blk);
-  return status;
+  return putValues(tpo, pointers[0], static_cast<int32_t>(values.size()), values.data());
 }
 
 // ---- @TEXT ----
 
 constexpr int32_t kTxtPutNoFile = 1;
 constexpr int32_t kTxtPutNoMemory = 3;
-constexpr int32_t kTxtPutInternal = 6;
 
 // Writes one piece without a line end, with the line width raised so that it is not cut.
 void writePiece(TPOTYPE *tpo, TPOUNIT unit, const std::string &text) {
@@ -601,9 +630,8 @@ void CWRTLIST(WORKAREA *work, TPOTYPE *tpo, const char *name, const char *mode, 
   if (opened != nullptr) CFCLOSE(&opened);
 }
 
-void CTXTPUT(WORKAREA *work, TPOTYPE *tpo, const int32_t *arguments, const int32_t * /*pairs*/,
-             const int32_t *n, const int32_t *m, const int32_t * /*index_values*/,
-             int32_t *status) {
+void CTXTPUT(WORKAREA *work, TPOTYPE *tpo, const int32_t *arguments, const int32_t *pairs,
+             const int32_t *n, const int32_t *m, const int32_t *index_values, int32_t *status) {
   const std::vector<std::string> texts = argumentTexts(work, tpo, arguments, *n);
   const std::string file = texts.empty() ? std::string() : texts[0];
   if (file.size() >= kFileNameMax) {
@@ -618,8 +646,13 @@ void CTXTPUT(WORKAREA *work, TPOTYPE *tpo, const int32_t *arguments, const int32
     CWRTLIST(work, tpo, file.c_str(), &mode, status);
     return;
   }
-  showNotYetAvailable(work, tpo, "@TEXT reports of model objects");
-  *status = kTxtPutInternal;
+  const ObjectList list = objectList(work, tpo, readObjects(pairs, *m), index_values);
+  const int32_t no_headings = -1, no_progress = 0, no_messages = 0;
+  int32_t heading_blk = 0, heading_count = 0, line_count = 0;
+  TXTRPT(work, tpo, file.c_str(), &mode, &list.count, list.names.c_str(), list.ends.data(),
+         list.kinds.data(), &no_headings, nullptr, &no_progress, &heading_blk, &heading_count,
+         &line_count, &no_messages, list.numbers.data(), status);
+  RLSBLK(tpo, &heading_blk);
 }
 
 void COLEPUT(WORKAREA *work, TPOTYPE *tpo, const int32_t *arguments, const int32_t *pairs,

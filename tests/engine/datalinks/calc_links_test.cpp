@@ -308,6 +308,25 @@ TEST_F(CalcLinks, TextFilesInBothDirections) {
   EXPECT_EQ(fileText("out.txt"), "only");
 }
 
+// Named objects go to a text file as a table, one line per member; a status function as one
+// value; a file that cannot be opened gives message 7.
+TEST_F(CalcLinks, NamedObjectsGoToATextFileAsATable) {
+  file("p.txt", "1 2 3\n");
+  const std::string out = quoted(path("report.txt"));
+  calc({"P = @TEXT( " + quoted(path("p.txt")) + ");", "@SOLVE();", "@TEXT( " + out + ") = S, P;",
+        "@TEXT( " + out + ", 'a') = @STATUS();"});
+  EXPECT_EQ(shown(), std::vector<int32_t>{});
+  const std::vector<std::string> lines = fileLines("report.txt");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], " A    1.000000");
+  EXPECT_EQ(lines[2], " C    3.000000");
+  EXPECT_EQ(lines[3], "               0") << "the status of an optimal solve";
+  calc({"@TEXT( " + quoted(path("no/such/folder/r.txt")) + ") = P;"});
+  const std::vector<int32_t> numbers = shown();
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_EQ(numbers.front(), 7);
+}
+
 // Text without a line feed goes out in pieces of at most 798 characters; a line feed ends a
 // piece early.
 TEST_F(CalcLinks, LongTextGoesOutInPieces) {
