@@ -42,14 +42,17 @@ struct Target {
   int32_t set = 0;
 };
 
-// The targets from the executor's operands; false for a tag the compiler does not write.
+// The targets from the executor's operands: a tag of neither a scalar nor an attribute names a
+// set (which only @OLE reads). False for a set where none is taken.
 bool readTargets(const WORKAREA *work, const TPOTYPE *tpo, const int32_t *indices,
-                 const int32_t *tags, int32_t n, std::vector<Target> *targets) {
+                 const int32_t *tags, int32_t n, bool sets, std::vector<Target> *targets) {
   for (int32_t t = 0; t < n; ++t) {
     if (tags[t] == XK_VAR) {
       targets->push_back({indices[t], kLinkScalar, 0});
     } else if (tags[t] == XK_ATTREF) {
       targets->push_back({indices[t], kLinkAttribute, attributeSet(work, tpo, indices[t])});
+    } else if (sets && indices[t] >= 1 && indices[t] <= tpo->NSETS) {
+      targets->push_back({indices[t], kLinkSet, indices[t]});
     } else {
       return false;
     }
@@ -318,8 +321,14 @@ constexpr int32_t kOleGetNoLink = 6;
 constexpr int32_t kOleGetNoFile = 7;
 constexpr int32_t kOleGetNoRange = 8;
 constexpr int32_t kOleGetReadError = 10;
+constexpr int32_t kOleGetLengths = 12;
+constexpr int32_t kOleGetEmptyName = 13;
+constexpr int32_t kOleGetDiscontinuous = 14;
 constexpr int32_t kOleGetCount = 15;
 constexpr int32_t kOleGetNoSet = 16;
+constexpr int32_t kOleGetHasMembers = 17;
+constexpr int32_t kOleGetTuples = 18;
+constexpr int32_t kOleGetNotInParent = 19;
 constexpr int32_t kOleGetInternal = 20;
 
 // The numbers of a range: 100 first; a range that holds more is read again whole.
@@ -341,9 +350,93 @@ int32_t rangeNumbers(TPOTYPE *tpo, const std::string &range, std::vector<double>
   return 0;
 }
 
+// The names in the cells of a range, made valid names, empty cells left out; the buffer grows to
+// what the range holds.
+int32_t rangeNames(TPOTYPE *tpo, const std::string &range, std::vector<std::string> *names) {
+  setMessageText2(tpo, range);
+  const int width = kNameLen;
+  int capacity = 100, count = 0, status = 0;
+  std::vector<char> cells;
+  for (;;) {
+    cells.assign(static_cast<size_t>(capacity) * kNameLen, '\0');
+    XLXGETSETMEMBERS(&tpo->XLSESSION, range.c_str(), cells.data(), &capacity, &width, &count,
+                     &status);
+    if (status != 2 || count <= capacity) break;
+    capacity = count;
+  }
+  if (status == 1) return kOleGetNoRange;
+  if (status == 6) return kOleGetDiscontinuous;
+  if (status != 0) return kOleGetNoLink;
+  for (int k = 0; k < count; ++k) {
+    char name[kNameLen];
+    const char *cell = cells.data() + static_cast<size_t>(k) * kNameLen;
+    const auto length_in = static_cast<int32_t>(std::find(cell, cell + kNameLen, '\0') - cell);
+    std::string text(cell, static_cast<size_t>(length_in));
+    if (text.find_first_not_of(' ') == std::string::npos) continue;
+    std::memset(name, ' ', sizeof name);
+    std::memcpy(name, text.data(), text.size());
+    int32_t length = length_in, unchanged = 0;
+    const int32_t no_prefix = 0;
+    FIXNAME(name, &length, &width, &no_prefix, &unchanged);
+    if (length < 1) return kOleGetEmptyName;
+    names->emplace_back(name, static_cast<size_t>(length));
+  }
+  return 0;
+}
+
+// The members of a set target from the names read: whole tuples, then defined as a calculation
+// section defines nothing else.
+int32_t defineSet(WORKAREA *work, TPOTYPE *tpo, const Target &t,
+                  const std::vector<std::string> &names) {
+  const int32_t d = setColumnCount(work, tpo, t.set);
+  const auto count = static_cast<int32_t>(names.size());
+  if (count % d != 0) {
+    setMessageText2(tpo, setName(work, tpo, t.set));
+    tpo->MSGINT[2] = count;
+    tpo->MSGINT[3] = (count / d + 1) * d;
+    return kOleGetCount;
+  }
+  int32_t blk = 0;
+  if (setBlock(work, tpo, kTypeName, (kNameLen / 8) * std::max(count, 1), &blk) != kBlkGranted) {
+    RLSBLK(tpo, &blk);
+    return kOleGetNoMemory;
+  }
+  std::memset(blkBytes(work, tpo, blk), ' ', static_cast<size_t>(kNameLen) * std::max(count, 1));
+  for (size_t k = 0; k < names.size(); ++k) {
+    std::memcpy(blkBytes(work, tpo, blk) + k * kNameLen, names[k].data(), names[k].size());
+  }
+  const int32_t first = 1;
+  int32_t defined = 0;
+  SETMEMB(work, tpo, &t.set, &blk, &first, &count, &defined);
+  RLSBLK(tpo, &blk);
+  switch (defined) {
+    case kSetMembDone:
+      return 0;
+    case kSetMembHasMembers:
+      return kOleGetHasMembers;
+    case kSetMembBadCount:
+      return kOleGetTuples;
+    case kSetMembNotInParent:
+      return kOleGetNotInParent;
+    case kSetMembEvalFailed:
+      tpo->MSGINT[2] = t.set;
+      return kOleGetNoSet;
+    default:
+      return kOleGetNoMemory;
+  }
+}
+
 // The values that target t takes: a parent set still without members becomes the set 1 to the
 // number of values read.
 int32_t checkLength(WORKAREA *work, TPOTYPE *tpo, const Target &t, size_t found) {
+  if (t.kind == kLinkAttribute) {
+    int32_t failed = 0;
+    EVLATT(work, tpo, &t.set, &failed);
+    if (failed != 0) {
+      tpo->MSGINT[2] = t.set;
+      return kOleGetNoSet;
+    }
+  }
   if (t.kind == kLinkAttribute && setMembers(work, tpo, t.set) == 0 && found > 0) {
     const auto count = static_cast<int32_t>(found);
     int32_t failed = 0;
@@ -365,68 +458,98 @@ int32_t checkLength(WORKAREA *work, TPOTYPE *tpo, const Target &t, size_t found)
   return kOleGetCount;
 }
 
-int32_t sheetInput(WORKAREA *work, TPOTYPE *tpo, const std::vector<Target> &targets,
-                   std::vector<std::string> arguments, const int32_t *mode) {
-  if (!buildSets(work, tpo, targets)) return kOleGetNoSet;
+// The argument list completed for the targets, a derived set taking one entry per parent set:
+// the workbook, then one range per target or one per entry. *entries gets each entry's target.
+int32_t sheetArguments(WORKAREA *work, TPOTYPE *tpo, const std::vector<Target> &targets,
+                       std::vector<std::string> *arguments, std::vector<size_t> *entries,
+                       int32_t *joined) {
   std::vector<int32_t> objects, kinds, sets, modes;
-  for (const Target &t : targets) {
-    objects.push_back(t.object);
-    kinds.push_back(t.kind);
-    sets.push_back(0);
-    modes.push_back(0);
+  for (size_t k = 0; k < targets.size(); ++k) {
+    const Target &t = targets[k];
+    const bool derived = t.kind == kLinkSet && setDimension(work, tpo, t.set) > 0;
+    for (int32_t c = 0; c < (derived ? setColumnCount(work, tpo, t.set) : 1); ++c) {
+      objects.push_back(t.object);
+      kinds.push_back(t.kind);
+      sets.push_back(t.kind == kLinkSet ? t.set : 0);
+      modes.push_back(derived ? kSetColumnMode : 0);
+      entries->push_back(k);
+    }
   }
-  const auto r = static_cast<int32_t>(targets.size());
+  const auto r = static_cast<int32_t>(entries->size());
   LiteralBlocks list;
-  if (!writeLiterals(work, tpo, arguments, &list)) return kOleGetNoMemory;
-  auto count = static_cast<int32_t>(arguments.size());
+  if (!writeLiterals(work, tpo, *arguments, &list)) return kOleGetNoMemory;
+  auto count = static_cast<int32_t>(arguments->size());
   const int32_t import = 1;
-  int32_t d = 0, parsed = 0;
+  int32_t parsed = 0;
   SSARGS(work, tpo, &import, &r, &list.end_blk, &list.text_blk, &count, &list.end_capacity,
-         &list.text_capacity, objects.data(), kinds.data(), sets.data(), modes.data(), &d, &parsed);
-  arguments.clear();
+         &list.text_capacity, objects.data(), kinds.data(), sets.data(), modes.data(), joined,
+         &parsed);
+  arguments->clear();
   for (const Literal &l : readLiterals(work, tpo, list.end_blk, list.text_blk, count)) {
-    arguments.push_back(l.value_or(""));
+    arguments->push_back(l.value_or(""));
   }
   RLSBLK(tpo, &list.end_blk);
   RLSBLK(tpo, &list.text_blk);
-  if (parsed != kSheetArgsDone) return parsed;
-  const auto ranges = static_cast<int32_t>(arguments.size()) - 1;
-  // One range per target, or one range holding the targets side by side, row by row.
-  if (ranges != r && ranges != 1) return kOleGetBadList;
+  return parsed;
+}
+
+int32_t sheetInput(WORKAREA *work, TPOTYPE *tpo, const std::vector<Target> &targets,
+                   std::vector<std::string> arguments, const int32_t *mode) {
+  std::vector<size_t> entries;
+  int32_t joined = 0;
+  if (const int32_t st = sheetArguments(work, tpo, targets, &arguments, &entries, &joined)) {
+    return st;
+  }
+  const auto ranges = arguments.size() - 1;
+  // One range per target (a derived set's range holds its tuples row by row), or one range per
+  // entry (a derived set's parent sets each in a range of their own).
+  const bool per_entry = ranges == entries.size();
+  if (!per_entry && ranges != static_cast<size_t>(joined)) return kOleGetBadList;
   if (XLXINIT(&tpo->XLSESSION) == 0) return kOleGetNoLink;
   setMessageText(tpo, arguments[0]);
   if (XLXOPENFILE(&tpo->XLSESSION, arguments[0].c_str()) == 0) return kOleGetNoFile;
-  std::vector<double> values;
-  if (ranges == r) {
-    for (int32_t k = 0; k < r; ++k) {
-      std::vector<double> read;
-      if (const int32_t st = rangeNumbers(tpo, arguments[static_cast<size_t>(k + 1)], &read)) {
-        return st;
-      }
-      const Target &t = targets[static_cast<size_t>(k)];
-      if (const int32_t st = checkLength(work, tpo, t, read.size()); st != 0) return st;
-      values.insert(values.end(), read.begin(), read.end());
+  // Per target its names (by column for a set read one range per parent set) or its numbers.
+  std::vector<std::vector<std::vector<std::string>>> names(targets.size());
+  std::vector<std::vector<double>> numbers(targets.size());
+  for (size_t j = 0, entry = 0; j < ranges; ++j) {
+    const size_t k = entries[entry];
+    const std::string &range = arguments[j + 1];
+    entry = per_entry ? entry + 1
+                      : static_cast<size_t>(std::find_if(entries.begin() + entry, entries.end(),
+                                                         [k](size_t e) { return e != k; }) -
+                                            entries.begin());
+    if (targets[k].kind != kLinkSet) {
+      if (const int32_t st = rangeNumbers(tpo, range, &numbers[k]); st != 0) return st;
+      continue;
     }
-    storeByTarget(work, tpo, targets, values.data(), mode);
-    return 0;
+    names[k].emplace_back();
+    if (const int32_t st = rangeNames(tpo, range, &names[k].back()); st != 0) return st;
+    if (names[k].size() > 1 && names[k].back().size() != names[k].front().size()) {
+      return kOleGetLengths;
+    }
   }
-  if (const int32_t st = rangeNumbers(tpo, arguments[1], &values); st != 0) return st;
-  if (commonParent(targets) < 0) return kOleGetBadList;
-  const size_t rows = values.size() / targets.size();
-  if (rows * targets.size() != values.size()) {
-    return checkLength(work, tpo, targets.front(), values.size());
+  for (size_t k = 0; k < targets.size(); ++k) {
+    if (targets[k].kind != kLinkSet) continue;
+    // Columns read apart are joined so that the components of one tuple lie together.
+    std::vector<std::string> tuples;
+    const std::vector<std::vector<std::string>> &columns = names[k];
+    for (size_t i = 0; !columns.empty() && i < columns.front().size(); ++i) {
+      for (const std::vector<std::string> &column : columns) tuples.push_back(column[i]);
+    }
+    if (const int32_t st = defineSet(work, tpo, targets[k], tuples); st != 0) return st;
   }
-  if (const int32_t st = checkLength(work, tpo, targets.front(), rows); st != 0) return st;
-  int32_t blk = 0;
-  if (setBlock(work, tpo, kTypeDouble, static_cast<int32_t>(std::max<size_t>(values.size(), 1)),
-               &blk) != kBlkGranted) {
-    RLSBLK(tpo, &blk);
-    return kOleGetNoMemory;
+  std::vector<Target> valued;
+  std::vector<double> values;
+  for (size_t k = 0; k < targets.size(); ++k) {
+    if (targets[k].kind == kLinkSet) continue;
+    if (const int32_t st = checkLength(work, tpo, targets[k], numbers[k].size()); st != 0) {
+      return st;
+    }
+    valued.push_back(targets[k]);
+    values.insert(values.end(), numbers[k].begin(), numbers[k].end());
   }
-  std::memcpy(blkBytes(work, tpo, blk), values.data(), values.size() * sizeof(double));
-  const bool stored = storeByRow(work, tpo, targets, &blk, static_cast<int32_t>(rows), mode);
-  RLSBLK(tpo, &blk);
-  return stored ? 0 : kOleGetNoMemory;
+  if (!valued.empty()) storeByTarget(work, tpo, valued, values.data(), mode);
+  return 0;
 }
 
 }  // namespace
@@ -438,7 +561,7 @@ void CPTRGET(WORKAREA *work, TPOTYPE *tpo, const double *numbers, const int32_t 
     return;
   }
   std::vector<Target> targets;
-  if (!readTargets(work, tpo, indices, tags, *n, &targets)) {
+  if (!readTargets(work, tpo, indices, tags, *n, false, &targets)) {
     *status = kPtrGetInternal;
     return;
   }
@@ -455,7 +578,7 @@ void CPTRGET(WORKAREA *work, TPOTYPE *tpo, const double *numbers, const int32_t 
 void CTXTGET(WORKAREA *work, TPOTYPE *tpo, const int32_t *indices, const int32_t *tags,
              const int32_t *n, const int32_t *m, const int32_t *mode, int32_t *status) {
   std::vector<Target> targets;
-  if (*n < 1 || *m < 1 || !readTargets(work, tpo, indices, tags, *n, &targets)) {
+  if (*n < 1 || *m < 1 || !readTargets(work, tpo, indices, tags, *n, false, &targets)) {
     *status = kTxtGetInternal;
     return;
   }
@@ -498,7 +621,7 @@ void CTXTGET(WORKAREA *work, TPOTYPE *tpo, const int32_t *indices, const int32_t
 void CODBCGET(WORKAREA *work, TPOTYPE *tpo, const int32_t *indices, const int32_t *tags,
               const int32_t *n, const int32_t *m, const int32_t *mode, int32_t *status) {
   std::vector<Target> targets;
-  if (*n < 1 || *m < 1 || !readTargets(work, tpo, indices, tags, *n, &targets)) {
+  if (*n < 1 || *m < 1 || !readTargets(work, tpo, indices, tags, *n, false, &targets)) {
     *status = kDbGetInternal;
     return;
   }
@@ -512,7 +635,7 @@ void CODBCGET(WORKAREA *work, TPOTYPE *tpo, const int32_t *indices, const int32_
 void COLEGET(WORKAREA *work, TPOTYPE *tpo, const int32_t *indices, const int32_t *tags,
              const int32_t *n, const int32_t *m, const int32_t *mode, int32_t *status) {
   std::vector<Target> targets;
-  if (*n < 1 || *m < 1 || !readTargets(work, tpo, indices, tags, *n, &targets)) {
+  if (*n < 1 || *m < 1 || !readTargets(work, tpo, indices, tags, *n, true, &targets)) {
     *status = kOleGetInternal;
     return;
   }

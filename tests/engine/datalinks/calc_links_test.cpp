@@ -20,6 +20,7 @@
 #include "engine/core/names.h"
 #include "engine/core/workmem.h"
 #include "engine/datalinks/block_transpose.h"
+#include "engine/executor/instruction_interpreter.h"
 #include "engine/language/db_connection.h"
 #include "engine/language/ilist.h"
 #include "ext/sheetlink/sheetlink.h"
@@ -108,13 +109,15 @@ class CalcLinks : public CommandTest {
   }
 
   // A workbook with ranges CR (holding 1, 2, 3), XR, R1 and R2 (three cells each), SMALL (two
-  // cells) and NUMS (holding 5, 6, 7, 8).
+  // cells), NUMS (holding 5, 6, 7, 8) and, for names, NAMES, PAIR1, PAIR2, PAIRS (both pairs side
+  // by side) and SHORT.
   void makeBook() {
     bool ok = false;
     const std::string output = commandOutput(
         std::string(ZK_TEST_PYTHON) + " " + kScript + " make " + book_ +
             " 'CR=Out!$A$1:$A$3' 'XR=Out!$B$1:$B$3' 'R1=Out!$C$1:$C$3' 'R2=Out!$D$1:$D$3'" +
-            " 'SMALL=Out!$E$1:$E$2' 'NUMS=Out!$F$1:$F$4'",
+            " 'SMALL=Out!$E$1:$E$2' 'NUMS=Out!$F$1:$F$4' 'NAMES=Out!$G$1:$G$3'" +
+            " 'PAIR1=Out!$H$1:$H$2' 'PAIR2=Out!$I$1:$I$2' 'PAIRS=Out!$H$1:$I$2' 'SHORT=Out!$J$1'",
         &ok);
     ASSERT_TRUE(ok) << output;
     void *link = nullptr;
@@ -400,6 +403,88 @@ TEST_F(CalcLinks, ATableWithTooFewValues) {
   EXPECT_EQ(numbers.front(), 163);
   EXPECT_EQ(tpo->MSGINT[2], 6);
   EXPECT_EQ(tpo->MSGINT[3], 8);
+}
+
+// The compiler does not let a calculation section assign a set, but @OLE input reads members
+// into sets: a primitive set from one range, empty cells left out; a derived set from one range
+// per parent set or one range of tuples; ranges of different lengths give message 34, a set that
+// has members already 154. (L starts empty through its condition: a derived set without one would
+// hold every combination.)
+TEST_F(CalcLinks, SetsTakeTheirMembersFromRanges) {
+  makeBook();
+  void *link = nullptr;
+  ASSERT_NE(XLXINIT(&link), 0);
+  ASSERT_NE(XLXOPENFILE(&link, book_.c_str()), 0);
+  const std::map<std::string, std::vector<std::string>> texts = {{"NAMES", {"a", "", "c d"}},
+                                                                 {"PAIR1", {"A", "B"}},
+                                                                 {"PAIR2", {"U", "V"}},
+                                                                 {"PAIRS", {"A", "U", "B", "V"}},
+                                                                 {"SHORT", {"U"}}};
+  for (const auto &[range, names] : texts) {
+    std::string cells(names.size() * kNameLen, '\0');
+    for (size_t k = 0; k < names.size(); ++k)
+      cells.replace(k * kNameLen, names[k].size(), names[k]);
+    const int count = static_cast<int>(names.size()), width = kNameLen, fill = 0;
+    int written = 0, result = 0;
+    XLXPUTSETMEMBERS(&link, range.c_str(), cells.data(), &count, &width, &written, &fill, &result);
+    ASSERT_EQ(result, 0) << range;
+  }
+  XLXEXIT(&link);
+  const auto members = [&](const std::string &name) {
+    std::string padded = name;
+    padded.resize(kNameLen, ' ');
+    int32_t kind = 0, g = 0;
+    FNDSYM(engine.work, tpo, padded.c_str(), &kind, &g);
+    std::vector<std::string> out;
+    const int32_t d = std::max(setDimension(engine.work, tpo, g), 1);
+    for (int32_t m = 1; m <= setMembers(engine.work, tpo, g); ++m) {
+      std::string member;
+      for (int32_t c = 1; c <= d; ++c) {
+        member += (c > 1 ? "." : "") + memberComponentName(engine.work, tpo, g, m, c);
+      }
+      out.push_back(member);
+    }
+    return out;
+  };
+  // Reads the ranges into the set with COLEGET as the executor calls it; its status.
+  const auto read = [&](const std::string &set, const std::vector<std::string> &ranges) {
+    std::string padded = set;
+    padded.resize(kNameLen, ' ');
+    int32_t kind = 0, g = 0;
+    FNDSYM(engine.work, tpo, padded.c_str(), &kind, &g);
+    std::vector<int32_t> indices = {g}, tags = {0};
+    std::vector<std::string> arguments = {book_};
+    arguments.insert(arguments.end(), ranges.begin(), ranges.end());
+    for (const std::string &a : arguments) {
+      int32_t blk = 0;
+      EXPECT_EQ(setBlock(engine.work, tpo, kTypeChar, static_cast<int32_t>(a.size()) + 1, &blk),
+                kBlkGranted);
+      std::memcpy(blkBytes(engine.work, tpo, blk), a.c_str(), a.size() + 1);
+      indices.push_back(blk);
+      tags.push_back(XK_TEXT);
+    }
+    const int32_t n = 1, m = static_cast<int32_t>(arguments.size()), mode = 2;
+    int32_t status = -1;
+    COLEGET(engine.work, tpo, indices.data(), tags.data(), &n, &m, &mode, &status);
+    for (size_t k = 1; k < indices.size(); ++k) RLSBLK(tpo, &indices[k]);
+    return status;
+  };
+  const auto model = [&] {
+    run({"MODEL:", "SETS:", "S / A B /: X;", "T / U V /;", "E;", "L( S, T) | 0 #EQ# 1;", "ENDSETS",
+         "MIN = @SUM( S( I): X( I));", "END", "GO"});
+  };
+  model();
+  EXPECT_EQ(read("E", {"NAMES"}), 0);
+  EXPECT_EQ(members("E"), (std::vector<std::string>{"A", "C_D"}));
+  EXPECT_EQ(read("E", {"NAMES"}), 17) << "message 154";
+  EXPECT_EQ(read("L", {"PAIR1", "PAIR2"}), 0);
+  EXPECT_EQ(members("L"), (std::vector<std::string>{"A.U", "B.V"}));
+  model();
+  EXPECT_EQ(read("L", {"PAIRS"}), 0);
+  EXPECT_EQ(members("L"), (std::vector<std::string>{"A.U", "B.V"}));
+  model();
+  EXPECT_EQ(read("L", {"PAIR1", "SHORT"}), 12) << "message 34";
+  EXPECT_TRUE(members("L").empty());
 }
 
 }  // namespace
