@@ -277,6 +277,7 @@ TEST_F(CalcLinks, FailuresEndTheSectionWithTheirMessage) {
       {{"P = @TEXT( " + quoted(path("missing.txt")) + ");"}, 55},
       {{"P = @TEXT( " + quoted(path("four.txt")) + ");"}, 59},
       {{"P = @TEXT( " + quoted(path("bad.txt")) + ");"}, 57},
+      {{"@OLE( '', 'XR') = @WRITE( 1);"}, 226},  // no workbook is open to stand for the name
   };
   host.pointer_memory[1] = {1, 2, 3, 4, 5};
   file("data.txt", "1 2 3\n");
@@ -403,6 +404,17 @@ TEST_F(CalcLinks, ATableWithTooFewValues) {
   EXPECT_EQ(numbers.front(), 163);
   EXPECT_EQ(tpo->MSGINT[2], 6);
   EXPECT_EQ(tpo->MSGINT[3], 8);
+}
+
+// Scalar variables read one row of a table.
+TEST_F(CalcLinks, ScalarsReadOneRow) {
+  source_.exec("CREATE TABLE one (id INTEGER PRIMARY KEY, a DOUBLE PRECISION, b DOUBLE PRECISION)");
+  source_.exec("INSERT INTO one (a, b) VALUES (4, 5)");
+  run({"MODEL:", "MIN = Z;", "Z >= A + B;",
+       "CALC:", "A, B = @ODBC( " + quoted(source_.dsn()) + ", 'ONE', 'A', 'B');", "@SOLVE();",
+       "@TEXT( " + quoted(path("z.txt")) + ") = @WRITE( Z);", "ENDCALC", "END", "GO"});
+  EXPECT_EQ(shown(), std::vector<int32_t>{});
+  EXPECT_EQ(fileText("z.txt"), "9.000000");
 }
 
 // The compiler does not let a calculation section assign a set, but @OLE input reads members
