@@ -11,6 +11,7 @@
 #include "engine/core/tpo_model.h"
 #include "engine/core/workmem.h"
 #include "engine/datalinks/block_transpose.h"
+#include "engine/datalinks/calc_link_support.h"
 #include "engine/datalinks/calc_links.h"
 #include "engine/executor/instruction_interpreter.h"
 #include "engine/executor/statement_executor.h"
@@ -114,13 +115,6 @@ bool storeByRow(WORKAREA *work, TPOTYPE *tpo, const std::vector<Target> &targets
                   mode);
   }
   return true;
-}
-
-// The text of a link argument's block.
-std::string argumentText(const WORKAREA *work, const TPOTYPE *tpo, int32_t blk) {
-  if (!isLiveBlock(tpo, blk)) return {};
-  const char *chars = blkBytes(work, tpo, blk);
-  return std::string(chars, strnlen(chars, static_cast<size_t>(blkWords(tpo, blk)) * 4));
 }
 
 // CPTRGET statuses.
@@ -458,48 +452,28 @@ int32_t checkLength(WORKAREA *work, TPOTYPE *tpo, const Target &t, size_t found)
   return kOleGetCount;
 }
 
-// The argument list completed for the targets, a derived set taking one entry per parent set:
-// the workbook, then one range per target or one per entry. *entries gets each entry's target.
-int32_t sheetArguments(WORKAREA *work, TPOTYPE *tpo, const std::vector<Target> &targets,
-                       std::vector<std::string> *arguments, std::vector<size_t> *entries,
-                       int32_t *joined) {
-  std::vector<int32_t> objects, kinds, sets, modes;
-  for (size_t k = 0; k < targets.size(); ++k) {
-    const Target &t = targets[k];
-    const bool derived = t.kind == kLinkSet && setDimension(work, tpo, t.set) > 0;
-    for (int32_t c = 0; c < (derived ? setColumnCount(work, tpo, t.set) : 1); ++c) {
-      objects.push_back(t.object);
-      kinds.push_back(t.kind);
-      sets.push_back(t.kind == kLinkSet ? t.set : 0);
-      modes.push_back(derived ? kSetColumnMode : 0);
-      entries->push_back(k);
-    }
-  }
-  const auto r = static_cast<int32_t>(entries->size());
-  LiteralBlocks list;
-  if (!writeLiterals(work, tpo, *arguments, &list)) return kOleGetNoMemory;
-  auto count = static_cast<int32_t>(arguments->size());
-  const int32_t import = 1;
-  int32_t parsed = 0;
-  SSARGS(work, tpo, &import, &r, &list.end_blk, &list.text_blk, &count, &list.end_capacity,
-         &list.text_capacity, objects.data(), kinds.data(), sets.data(), modes.data(), joined,
-         &parsed);
-  arguments->clear();
-  for (const Literal &l : readLiterals(work, tpo, list.end_blk, list.text_blk, count)) {
-    arguments->push_back(l.value_or(""));
-  }
-  RLSBLK(tpo, &list.end_blk);
-  RLSBLK(tpo, &list.text_blk);
-  return parsed;
-}
-
 int32_t sheetInput(WORKAREA *work, TPOTYPE *tpo, const std::vector<Target> &targets,
                    std::vector<std::string> arguments, const int32_t *mode) {
+  std::vector<int32_t> objects, kinds, sets, classes;
+  // Each target's entries: a derived set takes one per parent set.
   std::vector<size_t> entries;
-  int32_t joined = 0;
-  if (const int32_t st = sheetArguments(work, tpo, targets, &arguments, &entries, &joined)) {
-    return st;
+  for (size_t k = 0; k < targets.size(); ++k) {
+    const Target &t = targets[k];
+    const bool set = t.kind == kLinkSet;
+    const bool derived = set && setDimension(work, tpo, t.set) > 0;
+    objects.push_back(t.object);
+    kinds.push_back(t.kind);
+    sets.push_back(set ? t.set : 0);
+    classes.push_back(!set ? 0 : derived ? 5 : 4);
+    entries.insert(entries.end(),
+                   static_cast<size_t>(derived ? setColumnCount(work, tpo, t.set) : 1), k);
   }
+  int32_t r = 0, joined = 0;
+  const int32_t parsed =
+      sheetArguments(work, tpo, true, objects, kinds, sets, classes, &arguments, &r, &joined);
+  if (parsed == kSheetDescriptorsNoMemory) return kOleGetNoMemory;
+  if (parsed != kSheetArgsDone) return parsed;
+  if (static_cast<size_t>(r) != entries.size()) return kOleGetInternal;
   const auto ranges = arguments.size() - 1;
   // One range per target (a derived set's range holds its tuples row by row), or one range per
   // entry (a derived set's parent sets each in a range of their own).

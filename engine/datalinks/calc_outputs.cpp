@@ -13,6 +13,7 @@
 #include "engine/core/model_tables.h"
 #include "engine/core/workmem.h"
 #include "engine/datalinks/block_transpose.h"
+#include "engine/datalinks/calc_link_support.h"
 #include "engine/datalinks/calc_links.h"
 #include "engine/datalinks/db_export.h"
 #include "engine/datalinks/sheet_export.h"
@@ -42,13 +43,6 @@ constexpr int32_t kCodeLiteral = 13;
 // engine's text width bounds one piece.
 constexpr size_t kFlushAt = 1024;
 constexpr size_t kTextWidth = 800;
-
-// The text of a link argument's block.
-std::string argumentText(const WORKAREA *work, const TPOTYPE *tpo, int32_t blk) {
-  if (!isLiveBlock(tpo, blk)) return {};
-  const char *chars = blkBytes(work, tpo, blk);
-  return std::string(chars, strnlen(chars, static_cast<size_t>(blkWords(tpo, blk)) * 4));
-}
 
 std::vector<std::string> argumentTexts(const WORKAREA *work, const TPOTYPE *tpo,
                                        const int32_t *arguments, int32_t n) {
@@ -476,21 +470,10 @@ int32_t sheetObjects(WORKAREA *work, TPOTYPE *tpo, std::vector<std::string> argu
     sets.push_back(set ? numbers[k] : 0);
     classes.push_back(!set ? 0 : setDimension(work, tpo, numbers[k]) == 0 ? 4 : 5);
   }
-  const auto r = static_cast<int32_t>(numbers.size());
-  LiteralBlocks list;
-  if (!writeLiterals(work, tpo, arguments, &list)) return kOlePutNoMemory;
-  auto count = static_cast<int32_t>(arguments.size());
-  const int32_t output = 0;
-  int32_t d = 0, parsed = 0;
-  SSARGS(work, tpo, &output, &r, &list.end_blk, &list.text_blk, &count, &list.end_capacity,
-         &list.text_capacity, numbers.data(), kinds.data(), sets.data(), classes.data(), &d,
-         &parsed);
-  arguments.clear();
-  for (const Literal &l : readLiterals(work, tpo, list.end_blk, list.text_blk, count)) {
-    arguments.push_back(l.value_or(""));
-  }
-  RLSBLK(tpo, &list.end_blk);
-  RLSBLK(tpo, &list.text_blk);
+  int32_t entries = 0, d = 0;
+  const int32_t parsed =
+      sheetArguments(work, tpo, false, numbers, kinds, sets, classes, &arguments, &entries, &d);
+  if (parsed == kSheetDescriptorsNoMemory) return kOlePutNoMemory;
   if (parsed != kSheetArgsDone) return sheetStatus(parsed);
   if (arguments.size() < 2) return kOlePutRangeCount;
   std::string names;

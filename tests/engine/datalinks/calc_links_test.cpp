@@ -135,12 +135,19 @@ class CalcLinks : public CommandTest {
   }
 
   // Enters a model of set S / A B C / with attributes P, Q (data) and X (variables), set T / U V
-  // / with R, set E without members with attribute W, then the calculation section, and GO.
+  // / with R, set E without members with attribute W, the derived set L / A U, C V /, then the
+  // calculation section, and GO.
   void calc(const std::vector<std::string> &statements) {
-    std::vector<std::string> lines = {
-        "MODEL:", "SETS:",   "S / A B C /: P, Q, X;",      "T / U V /: R;",
-        "E: W;",  "ENDSETS", "MIN = @SUM( S( I): X( I));", "@FOR( S( I): X( I) >= P( I) + Q( I));",
-        "CALC:"};
+    std::vector<std::string> lines = {"MODEL:",
+                                      "SETS:",
+                                      "S / A B C /: P, Q, X;",
+                                      "T / U V /: R;",
+                                      "E: W;",
+                                      "L( S, T) / A U, C V /;",
+                                      "ENDSETS",
+                                      "MIN = @SUM( S( I): X( I));",
+                                      "@FOR( S( I): X( I) >= P( I) + Q( I));",
+                                      "CALC:"};
     lines.insert(lines.end(), statements.begin(), statements.end());
     for (const std::string l : {"ENDCALC", "END", "GO"}) lines.push_back(l);
     run(lines);
@@ -210,15 +217,17 @@ TEST_F(CalcLinks, AModelReadsAWorkbookAndATableSolvesAndWritesBack) {
 // for several objects receives them the same way.
 TEST_F(CalcLinks, OnePointerHoldsTheValuesRowByRow) {
   host.pointer_memory[1] = {1, 10, 2, 20, 3, 30};
-  calc({"P, Q = @POINTER( 1);", "@POINTER( 2) = P, Q;", "@POINTER( 2.0000001) = P;"});
+  calc({"P, Q = @POINTER( 1);", "@POINTER( 2) = P, Q;", "@POINTER( 2.0000001) = P;",
+        "@POINTER( 2.9999999) = Q;"});
   EXPECT_EQ(shown(), std::vector<int32_t>{});
   expectNear(values("P"), {1, 2, 3});
   expectNear(values("Q"), {10, 20, 30});
-  ASSERT_EQ(host.pointer_writes.size(), 2u);
+  ASSERT_EQ(host.pointer_writes.size(), 3u);
   EXPECT_EQ(host.pointer_writes[0].pointer, 2);
   expectNear(host.pointer_writes[0].values, {1, 10, 2, 20, 3, 30});
   EXPECT_EQ(host.pointer_writes[1].pointer, 2) << "within 1e-6 of 2";
   expectNear(host.pointer_writes[1].values, {1, 2, 3});
+  EXPECT_EQ(host.pointer_writes[2].pointer, 3) << "rounded, not truncated to 2";
 }
 
 // One pointer per target or object: each takes its own values.
@@ -380,6 +389,21 @@ TEST_F(CalcLinks, WorkbookRangesTakeTheOutputList) {
   cells = readWorkbookRanges(book_, {"XR"});
   EXPECT_EQ(cells.at("XR"), (std::vector<std::string>{"7", "7", "7"}))
       << "the range before the small one was written";
+}
+
+// Named objects go to ranges: a primitive set's names, an attribute's values, and a derived
+// set's tuples, one range per parent set.
+TEST_F(CalcLinks, ObjectsGoToRanges) {
+  makeBook();
+  const std::string book = quoted(book_);
+  calc({"P = @OLE( " + book + ", 'CR');", "@OLE( " + book + ", 'R1', 'XR') = S, P;",
+        "@OLE( " + book + ", 'PAIR1', 'PAIR2') = L;"});
+  EXPECT_EQ(shown(), std::vector<int32_t>{});
+  const auto cells = readWorkbookRanges(book_, {"R1", "XR", "PAIR1", "PAIR2"});
+  EXPECT_EQ(cells.at("R1"), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(cells.at("XR"), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(cells.at("PAIR1"), (std::vector<std::string>{"A", "C"}));
+  EXPECT_EQ(cells.at("PAIR2"), (std::vector<std::string>{"U", "V"}));
 }
 
 // An attribute of a set without members defines the set as 1 to the number of values read.
