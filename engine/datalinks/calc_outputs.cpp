@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/core/cfile.h"
-#include "engine/core/file_table.h"
 #include "engine/core/host_unit.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/workmem.h"
@@ -593,21 +592,16 @@ void CWRTLIST(WORKAREA *work, TPOTYPE *tpo, const char *name, const char *mode, 
   *status = 0;
   TPOUNIT unit = tpo->OUTUNIT;
   std::FILE *opened = nullptr;
+  // The files open in the file table while a calculation section runs are files being read (the
+  // model's includes): a named file is always opened for this list alone.
   if (name[0] != '\0') {
-    const int32_t to_nul = 0;
-    // A file the engine holds open (a diversion) is written through its handle: a second
-    // handle would truncate it under the first.
-    if (const int32_t k = FINDFILE(tpo, name, &to_nul); k > 0) {
-      unit = static_cast<TPOUNIT>(tpo->FILES.ENTRY[k].HANDLE);
-    } else {
-      opened = CFOPEN(name, *mode == 'A' || *mode == 'a' ? "at" : "wt");
-      if (opened == nullptr) {
-        setMessageText(tpo, name);
-        *status = kTxtPutNoFile;
-        return;
-      }
-      unit = fileUnit(opened);
+    opened = CFOPEN(name, *mode == 'A' || *mode == 'a' ? "at" : "wt");
+    if (opened == nullptr) {
+      setMessageText(tpo, name);
+      *status = kTxtPutNoFile;
+      return;
     }
+    unit = fileUnit(opened);
   }
   writeList(work, tpo, unit);
   if (opened != nullptr) CFCLOSE(&opened);
