@@ -4,6 +4,7 @@
 #include "engine/commands/api_settings.h"
 #include "engine/commands/set_command.h"
 #include "engine/core/solver_calls.h"
+#include "engine/datalinks/calc_links.h"
 #include "engine/datalinks/output_operations.h"
 #include "engine/language/db_connection.h"
 #include "engine/display/solver_model_copy.h"
@@ -48,4 +49,5 @@ void installEngineServices() {
   installModelActionServices(ModelActionServices{SOLVER, nullptr});
   installModelActionHooks(ModelActionHooks{RUNOUTPUT, endLinkSessions});
   installSolutionReportServices(SolutionReportServices{OUTSOL, RESULTSUMMARY});
+  installCalcLinks();
 }

@@ -15,7 +15,6 @@
 #include "engine/core/model_tables.h"
 #include "engine/core/names.h"
 #include "engine/core/output_diversion.h"
-#include "engine/core/standin_services.h"
 #include "engine/core/tpo_model.h"
 #include "engine/core/workmem.h"
 #include "engine/executor/executor_services.h"
@@ -183,6 +182,7 @@ bool StatementRun::resolveArguments() {
 }
 
 void StatementRun::write() {
+  if (pending_link_ != 0) return writeToLink(word(pos_ - 1));
   if (!resolveArguments()) return;
   const int32_t saved_width = tpo_->LINLEN;
   tpo_->LINLEN = kExecLineMax + 1;
@@ -207,7 +207,10 @@ void StatementRun::newline() {
   if (isSpoilt(e)) return;
   if (kind_[e] != XK_NUM) return endWith(kExecNotNumber);
   const auto n = static_cast<int32_t>(std::clamp(std::trunc(val_[e]), 0.0, double{kNewlineMax}));
-  const bool terminal = unitFile(tpo_->OUTUNIT) == unitFile(static_cast<TPOUNIT>(tpo_->TERMUNIT));
+  // A link's file takes line feeds; the terminal takes carriage returns too.
+  const bool terminal = pending_link_ != 0 ? !pending_line_feeds_
+                                           : unitFile(tpo_->OUTUNIT) ==
+                                                 unitFile(static_cast<TPOUNIT>(tpo_->TERMUNIT));
   std::string breaks;
   for (int32_t i = 0; i < n; ++i) breaks += terminal ? "\r\n" : "\n";
   const auto length = static_cast<int32_t>(breaks.size());
@@ -451,17 +454,4 @@ void StatementRun::rank(int32_t keys_pos) {
   }
   release();
   --top_;
-}
-
-// ---- Data statements ----
-
-// The data links (spreadsheet, database, text file, host pointer) are not in this engine yet:
-// the statement says so and ends the section, so that no model runs on data it never read.
-void StatementRun::dataStatement(int32_t code) {
-  const char *statement = code == kOpOle    ? "@OLE"
-                          : code == kOpOdbc ? "@ODBC"
-                          : code == kOpText ? "@TEXT"
-                                            : "@POINTER";
-  showNotYetAvailable(work_, tpo_, statement);
-  endWith(kExecBadLink);
 }

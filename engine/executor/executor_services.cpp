@@ -64,6 +64,9 @@ void resultSummaryStandIn(WORKAREA *, TPOTYPE *) {}
 
 SolutionReportServices g_reports{solutionReportStandIn, resultSummaryStandIn};
 
+// Null entries: the statement is not served yet (statement_run.h, dataStatement).
+DataStatementServices g_data_statements{};
+
 // EVALIL in the set store's shape. The condition's words are copied first: the interpreter
 // reads its list through a plain pointer, and a text it makes may move the block the condition
 // stands in. Jumps are relative, so the copy runs as the original would.
@@ -150,4 +153,12 @@ void installConditionEvaluator() {
 
 void installStructuralRun() {
   setStructuralRun(structuralRun);
+}
+
+void installDataStatementServices(const DataStatementServices &services) {
+  g_data_statements = services;
+}
+
+const DataStatementServices &dataStatementServices() {
+  return g_data_statements;
 }

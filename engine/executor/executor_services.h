@@ -59,6 +59,48 @@ struct SolutionReportServices {
 void installSolutionReportServices(const SolutionReportServices &services);
 const SolutionReportServices &solutionReportServices();
 
+// The data statements of calculation sections, served by the data links: one routine per link
+// and direction. A statement whose routine is not installed says that it is not yet available
+// and ends the section.
+//
+// Output (objects to the link): the n link arguments (for @OLE, @ODBC and @TEXT the work-memory
+// blocks of their NUL-ended texts, for @POINTER the pointer numbers), the m object pairs (object,
+// output kind; an object of -1 to -4 stands for @STATUS(), @ITERS(), @TIME(), @OBJBND()), and the
+// values of the index variables of the enclosing loops (a kind-26 object's number is its
+// position there). With m = 0 the statement writes the output list (OUTITEMBLK ...) that its
+// output function filled, and pairs[0] is the number of items of one output row.
+//
+// Input (link to targets): entries 1 to n of indices and tags are the targets (the variable of a
+// scalar with tag XK_VAR, an attribute with tag XK_ATTREF), entries n + 1 to n + m the link
+// arguments (text blocks with tag XK_TEXT; for @POINTER the numbers, tag XK_NUM); *mode is the
+// storage mode (2, values set at run time).
+//
+// Each routine ends with a status of its own, which the executor reports (0 success).
+using LinkOutputRoutine = void (*)(WORKAREA *work, TPOTYPE *tpo, const int32_t *arguments,
+                                   const int32_t *pairs, const int32_t *n, const int32_t *m,
+                                   const int32_t *index_values, int32_t *status);
+using PointerOutputRoutine = void (*)(WORKAREA *work, TPOTYPE *tpo, const double *pointers,
+                                      const int32_t *pairs, const int32_t *n, const int32_t *m,
+                                      const int32_t *index_values, int32_t *status);
+using LinkInputRoutine = void (*)(WORKAREA *work, TPOTYPE *tpo, const int32_t *indices,
+                                  const int32_t *tags, const int32_t *n, const int32_t *m,
+                                  const int32_t *mode, int32_t *status);
+using PointerInputRoutine = void (*)(WORKAREA *work, TPOTYPE *tpo, const double *numbers,
+                                     const int32_t *indices, const int32_t *tags, const int32_t *n,
+                                     const int32_t *m, int32_t *status);
+struct DataStatementServices {
+  LinkOutputRoutine ole_put;         // COLEPUT
+  LinkInputRoutine ole_get;          // COLEGET
+  LinkOutputRoutine odbc_put;        // CODBCPUT
+  LinkInputRoutine odbc_get;         // CODBCGET
+  LinkOutputRoutine text_put;        // CTXTPUT
+  LinkInputRoutine text_get;         // CTXTGET
+  PointerOutputRoutine pointer_put;  // CPTRPUT
+  PointerInputRoutine pointer_get;   // CPTRGET
+};
+void installDataStatementServices(const DataStatementServices &services);
+const DataStatementServices &dataStatementServices();
+
 // Makes EVALIL the evaluator of the sets' membership conditions (set_store.h).
 void installConditionEvaluator();
 

@@ -641,38 +641,12 @@ void Run::output(int32_t target) {
       top_ = 1;
       return endNormally();
     }
-    const int32_t item = tpo_->OUTITEMCNT + 1;
-    if (!growList(work_, tpo_, kTypeWord8, &tpo_->OUTITEMBLK, &tpo_->OUTITEMCAP,
-                  2 * int64_t{item})) {
-      return endWith(kEvalNoMemory);
-    }
-    int64_t pair[2] = {0, 0};
-    if (isText(e)) {
-      const int32_t n = static_cast<int32_t>(val_[e]);
-      const int64_t start = int64_t{tpo_->OUTTEXTLEN} + 1;
-      const int64_t fill = (start + n + 3) / 4 * 4;
-      if (fill > MAXINT ||
-          !growList(work_, tpo_, kTypeChar, &tpo_->OUTTEXTBLK, &tpo_->OUTTEXTCAP, fill)) {
-        return endWith(kEvalNoMemory);
-      }
-      char *buffer = blkBytes(work_, tpo_, tpo_->OUTTEXTBLK);
-      std::memcpy(buffer + start - 1, blkBytes(work_, tpo_, ref_[e]), static_cast<size_t>(n));
-      std::memset(buffer + start - 1 + n, '\0', static_cast<size_t>(fill - start + 1 - n));
-      tpo_->OUTTEXTLEN = static_cast<int32_t>(fill);
-      pair[0] = 1;
-      pair[1] = start;
-    } else {
-      const int32_t k = tpo_->OUTNUMCNT + 1;
-      if (!growList(work_, tpo_, kTypeDouble, &tpo_->OUTNUMBLK, &tpo_->OUTNUMCAP, k)) {
-        return endWith(kEvalNoMemory);
-      }
-      putBlkDbl(work_, tpo_, tpo_->OUTNUMBLK, k, val_[e]);
-      tpo_->OUTNUMCNT = k;
-      pair[1] = k;
-    }
-    std::memcpy(blkBytes(work_, tpo_, tpo_->OUTITEMBLK) + 16 * int64_t{item - 1}, pair,
-                sizeof pair);
-    tpo_->OUTITEMCNT = item;
+    const bool added =
+        isText(e)
+            ? appendOutputText(work_, tpo_,
+                               blockText(work_, tpo_, ref_[e], 1, static_cast<int64_t>(val_[e])))
+            : appendOutputNumber(work_, tpo_, val_[e]);
+    if (!added) return endWith(kEvalNoMemory);
   }
   top_ = 0;
   for (int32_t i = 0; i < ntexts_; ++i) RLSBLK(tpo_, &texts_[i]);
@@ -1130,4 +1104,51 @@ int32_t XFMTCHK(char *format) {
   if (std::strchr("eEfgG", conversion) != nullptr) return 1;
   if (conversion == 's') return 2;
   return 0;
+}
+
+namespace {
+
+// Adds the item pair (kind, reference) to the output list.
+bool appendOutputPair(WORKAREA *work, TPOTYPE *tpo, int64_t kind, int64_t reference) {
+  const int32_t item = tpo->OUTITEMCNT + 1;
+  if (!growList(work, tpo, kTypeWord8, &tpo->OUTITEMBLK, &tpo->OUTITEMCAP, 2 * int64_t{item})) {
+    return false;
+  }
+  const int64_t pair[2] = {kind, reference};
+  std::memcpy(blkBytes(work, tpo, tpo->OUTITEMBLK) + 16 * int64_t{item - 1}, pair, sizeof pair);
+  tpo->OUTITEMCNT = item;
+  return true;
+}
+
+}  // namespace
+
+bool appendOutputText(WORKAREA *work, TPOTYPE *tpo, const std::string &text) {
+  const auto n = static_cast<int64_t>(text.size());
+  const int64_t start = int64_t{tpo->OUTTEXTLEN} + 1;
+  const int64_t fill = (start + n + 3) / 4 * 4;
+  if (fill > MAXINT || !growList(work, tpo, kTypeChar, &tpo->OUTTEXTBLK, &tpo->OUTTEXTCAP, fill)) {
+    return false;
+  }
+  char *buffer = blkBytes(work, tpo, tpo->OUTTEXTBLK);
+  std::memcpy(buffer + start - 1, text.data(), text.size());
+  std::memset(buffer + start - 1 + n, '\0', static_cast<size_t>(fill - start + 1 - n));
+  tpo->OUTTEXTLEN = static_cast<int32_t>(fill);
+  return appendOutputPair(work, tpo, 1, start);
+}
+
+bool appendOutputNumber(WORKAREA *work, TPOTYPE *tpo, double value) {
+  const int32_t k = tpo->OUTNUMCNT + 1;
+  if (!growList(work, tpo, kTypeDouble, &tpo->OUTNUMBLK, &tpo->OUTNUMCAP, k)) return false;
+  putBlkDbl(work, tpo, tpo->OUTNUMBLK, k, value);
+  tpo->OUTNUMCNT = k;
+  return appendOutputPair(work, tpo, 0, k);
+}
+
+void clearOutputList(TPOTYPE *tpo) {
+  RLSBLK(tpo, &tpo->OUTITEMBLK);
+  RLSBLK(tpo, &tpo->OUTNUMBLK);
+  RLSBLK(tpo, &tpo->OUTTEXTBLK);
+  tpo->OUTITEMCNT = tpo->OUTITEMCAP = 0;
+  tpo->OUTNUMCNT = tpo->OUTNUMCAP = 0;
+  tpo->OUTTEXTLEN = tpo->OUTTEXTCAP = 0;
 }

@@ -209,7 +209,10 @@ void StatementRun::execute(int32_t first, int32_t last) {
   for_nail_[0] = 0;
   pos_ = first;
   while (!done_) {
-    if (pos_ > last) return endOk();
+    if (pos_ > last) {
+      if (pending_link_ != 0) flushLink();
+      return done_ ? void() : endOk();
+    }
     if (top_ >= kEvalStackMax) return tooComplex();
     code_pos_ = pos_;
     dispatch(word(pos_));
@@ -256,6 +259,11 @@ void StatementRun::dispatch(int32_t code) {
       ++pos_;
       return endCondition();
     case kOpBegRow:
+      // A statement begins: the output function of a waiting link is complete.
+      if (pending_link_ != 0) {
+        flushLink();
+        if (done_) return;
+      }
       ++pos_;
       return beginRow();
     case kOpRowName:

@@ -90,6 +90,9 @@ void XECUTES(WORKAREA *work, TPOTYPE *tpo, const int32_t *first, const int32_t *
 // The engine message that reports an executor status: 172 (an internal error) for the statuses
 // that have none of their own.
 int32_t executorStatusMessage(int32_t status);
+// The status that reports a data link's failure with engine message `message` (the statuses of
+// the data links); the internal-error status kExecBadLink when none shows it.
+int32_t dataLinkStatus(int32_t message);
 // Prints the message of *status with ERRMSH (nothing for 0).
 void STATMSG(WORKAREA *work, TPOTYPE *tpo, const int32_t *status);
 

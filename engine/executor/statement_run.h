@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/tpotype.h"
 #include "engine/executor/instruction_interpreter.h"
@@ -151,7 +152,18 @@ class StatementRun {
   void solutionReport(int32_t n);
   void solutionQuery(int32_t code);
   void rank(int32_t keys_pos);
+
+  // ---- data_statements.cpp ----
   void dataStatement(int32_t code);
+  // False (the run ended with the not-yet-available message) when the data links do not serve
+  // the statement.
+  bool linkServed(int32_t code, bool output);
+  void linkInput(int32_t code, int32_t n, int32_t m);
+  void linkOutput(int32_t code, int32_t n, int32_t m, const std::vector<int32_t> &pairs);
+  void callOutput(int32_t code, int32_t n, int32_t m, const int32_t *pairs);
+  void writeToLink(int32_t per_row);
+  void flushLink();
+  void finishLink(int32_t code, bool output, int32_t status);
 
   // ---- model_actions.cpp ----
   void modelAction(int32_t code);
@@ -191,6 +203,14 @@ class StatementRun {
   int32_t row_start_ = 0;
   int32_t target_ = 0;  // the assignment's variable, 0 none
   double target_value_ = 0.0;
+
+  // A link that writes its output function's values: its code (0 none), argument count and
+  // items per output row (0 until the function's first items).
+  int32_t pending_link_ = 0;
+  int32_t pending_arguments_ = 0;
+  int32_t pending_per_row_ = 0;
+  int32_t pending_texts_ = 0;        // the temporary texts made before the function's items
+  bool pending_line_feeds_ = false;  // @NEWLINE gives line feeds only
 
   int32_t pos_ = 0;
   int32_t code_pos_ = 0;

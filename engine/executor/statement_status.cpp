@@ -39,6 +39,13 @@ int32_t executorStatusMessage(int32_t status) {
   return found != std::end(kStatusMessages) ? found->message : kInternalErrorMessage;
 }
 
+int32_t dataLinkStatus(int32_t message) {
+  const auto *found =
+      std::find_if(std::begin(kStatusMessages), std::end(kStatusMessages),
+                   [message](const StatusMessage &entry) { return entry.message == message; });
+  return found != std::end(kStatusMessages) ? found->status : kExecBadLink;
+}
+
 void STATMSG(WORKAREA *work, TPOTYPE *tpo, const int32_t *status) {
   if (*status == kExecOk) return;
   const int32_t message = executorStatusMessage(*status);

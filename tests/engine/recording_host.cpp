@@ -113,6 +113,16 @@ int32_t putptrvals(void **, const int32_t *pointer, const int32_t *count, const 
   return 0;
 }
 
+int32_t getptrvals(void **, const int32_t *pointer, const int32_t *count, double *values) {
+  record(join("GETPTRVALS", {std::to_string(*pointer), std::to_string(*count)}));
+  const auto found = g_host->pointer_memory.find(*pointer);
+  if (found == g_host->pointer_memory.end() || static_cast<size_t>(*count) > found->second.size()) {
+    return 1;
+  }
+  std::copy(found->second.begin(), found->second.begin() + *count, values);
+  return 0;
+}
+
 int32_t paws(TPOTYPE *, const char *text, int32_t length, const int32_t *count) {
   record(join("PAWS", {std::to_string(length), std::to_string(*count)}));
   g_host->pause_text = text;
@@ -175,6 +185,7 @@ HOSTCALLBACKS recordingTable() {
   table.WARN = warn;
   table.SETTARPOSTABILITYFLAG = stability;
   table.PUTPTRVALS = putptrvals;
+  table.GETPTRVALS = getptrvals;
   table.PAWS = paws;
   table.SIGBOXF = sigboxf;
   table.GETRTIC = getrtic;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ class RecordingHost {
   };
   std::vector<PointerWrite> pointer_writes;
   int32_t pointer_result = 0;
+  // GETPTRVALS: the caller's memory by pointer number (a pointer not here, or asked for more
+  // values than it holds, is refused).
+  std::map<int32_t, std::vector<double>> pointer_memory;
 
   // Run-time input dialogs (GETRTIC): each answer is a status (0 a value, 1 cancelled) and the
   // value typed; an empty queue cancels. askOnTheCommandLine() takes the dialogs away, as from a

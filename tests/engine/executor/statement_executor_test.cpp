@@ -687,6 +687,7 @@ TEST_F(StatementExecutor, WithoutASolverInterfaceActionsSayTheyAreNotAvailable) 
   EXPECT_TRUE(screenHas("@GEN"));
   EXPECT_TRUE(screenHas("@DEBUG"));
   host.screen.clear();
+  installDataStatementServices(DataStatementServices{});
   EXPECT_EQ(run(List{}.str("book.xlsx").op(kOpOle, 0).op(1).op(0)).status, kExecBadLink)
       << "a data statement that cannot run stops the section";
   EXPECT_TRUE(screenHas("@OLE"));
