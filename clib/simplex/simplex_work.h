@@ -80,7 +80,7 @@ struct SimplexWork {
   std::vector<double> row_value;
 
   // Columns held negated.
-  std::vector<int32_t> negated;  // num_cols marks
+  std::vector<uint8_t> negated;  // num_cols marks, 1 for a negated column
 
   // Basis bookkeeping.
   int32_t basis_state;     // kWorkNoBasis, kWorkBasisNotFactored, kWorkBasisFactored
