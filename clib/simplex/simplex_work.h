@@ -3,13 +3,12 @@
 //
 // The record is the library's own account of the model's LP in the simplex's form: n structural
 // columns followed by one slack per row (variable n + i is the slack of row i, the row reading
-// a x + sigma * s = b, the slack's coefficient sigma held in `sigma`). Other parts
-// write into it in place between runs: the basis loaders (heading, basic list, the
-// supplied-basis mark) and the modifiers of bounds, right-hand sides, costs and row types
-// (bounds, costs, rhs, statuses, negation, slacks, and the two change marks). The next run reads
-// the marks and brings the outside simplex engine (lp_interface.h), kept inside the record, up
-// to date. Parameters never reach the record: each run reads them
-// when it starts (simplex_settings.h).
+// a x + sigma * s = b, the slack's coefficient sigma held in `sigma`). Other parts write into
+// it in place between runs: the basis loaders (heading, basic list, the supplied-basis mark) and
+// the modifiers of bounds, right-hand sides, costs and row types (bounds, costs, rhs, statuses,
+// negation, slacks, and the two change marks). The next run reads the marks and brings the
+// outside simplex engine (lp_interface.h), kept inside the record, up to date. Parameters never
+// reach the record: each run reads them when it starts (simplex_settings.h).
 //
 // Slacks by row type:  'E' [0, 0] +1 (nonbasic -4),  'L' [0, inf] +1 (-1),
 //                      'G' [0, inf] -1 (-1),         'N' [-inf, inf] +1 (-3).
