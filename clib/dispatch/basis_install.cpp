@@ -1,7 +1,6 @@
 // Installing a caller's starting basis: into the simplex work record kept for warm starts (its
-// heading, basic list and marks, read by the next run) and into the
-// model's continuous solution, where the queries, the basis writers and a newly built work
-// record find it.
+// heading, basic list and marks, read by the next run) and into the model's continuous
+// solution, where the queries, the basis writers and a newly built work record find it.
 #include <cstdlib>
 
 #include "core/error_path.h"
