@@ -4,7 +4,8 @@ the dual simplex, presolve off and otherwise default parameters) and by the stan
 program (`clp`, Debian package coinor-clp, presolve off, dual simplex), each as a whole process
 measured by
 /usr/bin/time -v: wall-clock time and peak resident memory. Prints one line per model with both
-times and peaks, the ratios ours / Clp's and whether the optimal objectives agree.
+times and peaks, the ratios ours / Clp's and whether the optimal objectives agree, between two
+lines with the machine's load averages.
 
 Two families, generated here with a fixed seed and written as fixed-column MPS files:
 - transport: S sources and D destinations (S + D rows); each source ships to a few random
@@ -145,6 +146,12 @@ def timed(command, timeout, env=None):
     return seconds, int(peak.group(1)), stdout
 
 
+def load_line(when):
+    """The machine's load averages (1, 5 and 15 minutes) and its cores, as a line of the output."""
+    one, five, fifteen = os.getloadavg()
+    return f"load {when}: {one:.1f} {five:.1f} {fifteen:.1f} on {os.cpu_count()} cores"
+
+
 def blas_env(threads):
     """The environment with OPENBLAS_NUM_THREADS set to `threads` (None: as it is)."""
     if not threads:
@@ -188,6 +195,8 @@ def main():
     if not shutil.which("clp"):
         sys.exit("the standalone clp program is not installed (coinor-clp)")
     sizes = DEFAULT_SIZES + (LARGE_SIZES if args.large else [])
+    # Whole-process times on a shared machine follow its load: the ratios are read with it.
+    print(load_line("before"))
     print(f"{'family':<10} {'rows':>7} {'ours s':>8} {'clp s':>8} {'time':>6} "
           f"{'ours MB':>8} {'clp MB':>8} {'memory':>6}  objectives")
     with tempfile.TemporaryDirectory() as folder:
@@ -210,6 +219,7 @@ def main():
                   f"{mine[0] / max(theirs[0], 1e-3):>6.2f} {mine[1] / 1024:>8.1f} "
                   f"{theirs[1] / 1024:>8.1f} {mine[1] / theirs[1]:>6.2f}  {verdict}",
                   flush=True)
+    print(load_line("after"))
 
 
 if __name__ == "__main__":

@@ -1,8 +1,6 @@
 // Installing a caller's starting basis: into the simplex work record kept for warm starts (its
-// heading, basic list, reference statuses and marks, read by the next run) and into the
-// model's continuous solution, where the queries, the basis writers and a newly built work
-// record find it.
-#include <cmath>
+// heading, basic list and marks, read by the next run) and into the model's continuous
+// solution, where the queries, the basis writers and a newly built work record find it.
 #include <cstdlib>
 
 #include "core/error_path.h"
@@ -16,7 +14,6 @@
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
-#include "simplex/simplex_settings.h"
 #include "simplex/simplex_work.h"
 #include "zunka.h"
 
@@ -85,19 +82,6 @@ int32_t work_row_code(int32_t status) {
   return 0;
 }
 
-// Reference statuses of the pricing: free columns (by the feasibility tolerance the next run
-// works with), else the bound nearer to zero; rows their own index.
-void fill_reference(SimplexWork *w, double tol) {
-  for (int32_t j = 0; j < w->num_cols; ++j) {
-    const double lower = w->lower[j], upper = w->upper[j];
-    if (lower <= -tol && upper >= tol)
-      w->reference[j] = kWorkFree;
-    else
-      w->reference[j] = std::fabs(upper) > std::fabs(lower) ? kWorkAtLower : kWorkAtUpper;
-  }
-  for (int32_t i = 0; i < w->num_rows; ++i) w->reference[w->num_cols + i] = i;
-}
-
 // Writes the statuses into the work as its starting basis. Returns 0, 2043, 2045 or (with the
 // solver work freed) 2044.
 int install_into_work(SolverModel *model, SimplexWork *w, const int32_t *cstat,
@@ -133,7 +117,6 @@ int install_into_work(SolverModel *model, SimplexWork *w, const int32_t *cstat,
   w->basis_state = kWorkBasisNotFactored;
   w->basis_invalid = 0;
   w->supplied_basis = 1;
-  fill_reference(w, simplex_read_settings(model).feastol);
   return 0;
 }
 

@@ -196,9 +196,12 @@ void take_counts(LpSolution *sol, const LpSolution *w) {
 // primal simplex from it (no iteration as a rule), so that the model keeps its factorization
 // for the basis services.
 int take_solution(SolverModel *model, const Copy &winner) {
-  LpSolution *sol = model->lp_solution;
   const LpSolution *w = winner.model->lp_solution;
   if (!w) return winner.rc;
+  // A barrier result comes with its interior point, which needs the barrier's pairs.
+  if ((w->ipm_x || w->ipm_y) && model_alloc_lpsolution_extra(model) != 0)
+    return ZKERR_OUT_OF_MEMORY;
+  LpSolution *sol = model->lp_solution;
   take_values(sol, w, model->num_rows, model->num_cols);
   int rc = winner.rc;
   if (rc == 0 && w->basis_status == kSolStatusBasicOptimal) {

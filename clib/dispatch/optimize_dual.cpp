@@ -138,9 +138,11 @@ void take_values(SolverModel *model, const LpSolution *dsol) {
 }
 
 // An interior point of the dual (the barrier's, without a basic solution) is the model's
-// interior point as well.
-void take_interior_point(LpSolution *sol, const LpSolution *dsol, int32_t rows, int32_t cols) {
-  if (dsol->method != kBarrierMethodWord || !sol->ipm_x) return;
+// interior point as well. Returns 0 or 2001.
+int take_interior_point(SolverModel *model, const LpSolution *dsol, int32_t rows, int32_t cols) {
+  if (dsol->method != kBarrierMethodWord) return 0;
+  ZK_CALL(model_alloc_lpsolution_extra(model));
+  LpSolution *sol = model->lp_solution;
   for (int32_t j = 0; j < cols; ++j) {
     sol->ipm_x[j] = sol->x[j];
     sol->ipm_dj[j] = sol->dj[j];
@@ -152,6 +154,7 @@ void take_interior_point(LpSolution *sol, const LpSolution *dsol, int32_t rows, 
   sol->ipm_status = sol->model_status;
   sol->ipm_pobj = dsol->ipm_dobj;
   sol->ipm_dobj = dsol->ipm_pobj;
+  return 0;
 }
 
 // The model's statuses from a dual that did not end optimal: an unbounded dual proves the model
@@ -201,8 +204,8 @@ int take_solution(SolverModel *model, const DualLayout &layout, const LpSolution
   sol->sim_iters = dsol->sim_iters;
   sol->bar_iters = dsol->bar_iters;
   sol->method = dsol->method;
-  take_interior_point(sol, dsol, layout.num_rows, layout.num_cols);
-  return rc;
+  const int stored = take_interior_point(model, dsol, layout.num_rows, layout.num_cols);
+  return stored != 0 ? stored : rc;
 }
 
 // Solves the dual by `method`. The engine's dual simplex can take an explicit dual, with its

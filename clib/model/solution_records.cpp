@@ -2,7 +2,9 @@
 //
 // The continuous solution keeps its row and column values in pairs that share one block of twice
 // the capacity (the first array owns the block, the second points to its upper half), so a
-// resize remakes a whole pair and copies the kept values of both halves.
+// resize remakes a whole pair and copies the kept values of both halves. The barrier's pairs are
+// made only when a barrier result is to be held (model_alloc_lpsolution_extra): a simplex solve
+// of a large model would otherwise carry them for nothing.
 #include "model/solution_records.h"
 
 #include <algorithm>
@@ -69,8 +71,7 @@ int regrow_doubles(double **array, int32_t old_count, int32_t count) {
 int make_lpsolution_rows(LpSolution *sol, int32_t rows) {
   if (rows <= 0) return 0;
   if (mem_calloc_ints(&sol->row_basis, rows, __FILE__, __LINE__) != 0 ||
-      make_pair(&sol->slacks, &sol->y, rows) != 0 ||
-      make_pair(&sol->ipm_slacks, &sol->ipm_y, rows) != 0)
+      make_pair(&sol->slacks, &sol->y, rows) != 0)
     return ZKERR_OUT_OF_MEMORY;
   sol->rows_held = rows;
   sol->row_capacity = rows;
@@ -81,8 +82,7 @@ int make_lpsolution_cols(LpSolution *sol, int32_t cols, bool with_cones) {
   if (cols <= 0) return 0;
   if (mem_calloc_ints(&sol->col_basis, cols, __FILE__, __LINE__) != 0 ||
       make_pair(&sol->dj, &sol->x, cols) != 0 ||
-      (with_cones && mem_calloc_doubles(&sol->cone_values, cols, __FILE__, __LINE__) != 0) ||
-      make_pair(&sol->ipm_dj, &sol->ipm_x, cols) != 0)
+      (with_cones && mem_calloc_doubles(&sol->cone_values, cols, __FILE__, __LINE__) != 0))
     return ZKERR_OUT_OF_MEMORY;
   sol->cols_held = cols;
   sol->col_capacity = cols;

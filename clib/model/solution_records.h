@@ -36,7 +36,8 @@ constexpr int32_t kErrorRowUnknown = -2;
 
 // The continuous solution. Row and column values come in pairs sharing one block of twice the
 // capacity: the first array of a pair owns the block, the second points to its second half
-// (dj/x, slacks/y, and the same for the second, barrier, pairs).
+// (dj/x, slacks/y, and the same for the second, barrier, pairs). The barrier's pairs exist only
+// once a barrier result was to be held (NULL until then; model_alloc_lpsolution_extra).
 struct LpSolution {
   double pobj;
   double pinfeas;
@@ -329,6 +330,8 @@ int32_t lpsolution_row_count(const SolverModel *model);
 
 int model_alloc_lpsolution(SolverModel *model);
 int model_resize_lpsolution(SolverModel *model);
+// Makes the barrier's pairs of the continuous solution where they are missing (each then reads
+// zero and the interior-point status is reset); does nothing without a continuous solution.
 int model_alloc_lpsolution_extra(SolverModel *model);
 int model_free_lpsolution(LpSolution **field);
 

@@ -43,7 +43,6 @@ int32_t nonbasic_status(const SimplexWork *w, int32_t j, int32_t code) {
 }
 
 void set_column_status(SimplexWork *w, int32_t j, int32_t code) {
-  w->rest[j] = simplex_resting_bound(w->lower[j], w->upper[j], w->infinity);
   if (code >= 0 || w->status[j] >= 0) return;  // a basic column stays basic
   w->status[j] = nonbasic_status(w, j, code);
   if (w->heading[j] < 0) w->heading[j] = w->status[j];
@@ -160,7 +159,6 @@ void simplex_patch_row_type(SolverModel *model, int32_t i, char old_type, char n
     w->status[v] = form.nonbasic;
     if (w->heading[v] < 0) w->heading[v] = form.nonbasic;
   }
-  w->rest[v] = simplex_resting_bound(w->lower[v], w->upper[v], w->infinity);
   w->data_changed = w->rhs_changed = 1;
 }
 

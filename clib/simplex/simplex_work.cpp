@@ -2,6 +2,7 @@
 // model's continuous solution, and the small services other parts ask of it.
 #include "simplex/simplex_work.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -22,7 +23,7 @@ namespace {
 void size_arrays(SimplexWork *w) {
   const int64_t n = w->num_cols, m = w->num_rows, v = w->num_vars;
   for (std::vector<double> *a : {&w->lower, &w->upper}) a->resize(v);
-  for (std::vector<int32_t> *a : {&w->status, &w->rest, &w->reference, &w->heading}) a->resize(v);
+  for (std::vector<int32_t> *a : {&w->status, &w->heading}) a->resize(v);
   w->basic.resize(m);
   for (std::vector<double> *a : {&w->rhs, &w->sigma}) a->resize(m);
   w->negated.resize(n);
@@ -105,13 +106,8 @@ bool install_solution_basis(SimplexWork *w, const SolverModel *model) {
 }
 
 void fill_basis(SimplexWork *w, const SolverModel *model) {
-  const double inf = w->infinity;
   if (!install_solution_basis(w, model)) install_slack_basis(w);
-  for (int32_t v = 0; v < w->num_vars; ++v) {
-    w->heading[v] = w->status[v];
-    w->rest[v] = simplex_resting_bound(w->lower[v], w->upper[v], inf);
-    w->reference[v] = v < w->num_cols ? w->rest[v] : v - w->num_cols;
-  }
+  std::copy(w->status.begin(), w->status.end(), w->heading.begin());
   w->basis_state = kWorkBasisNotFactored;
 }
 

@@ -3,13 +3,12 @@
 //
 // The record is the library's own account of the model's LP in the simplex's form: n structural
 // columns followed by one slack per row (variable n + i is the slack of row i, the row reading
-// a x + sigma * s = b, the slack's coefficient sigma held in `sigma`). Other parts
-// write into it in place between runs: the basis loaders (heading, basic list, reference
-// statuses, the supplied-basis mark) and the modifiers of bounds, right-hand sides, costs and
-// row types (bounds, costs, rhs, statuses, resting bounds, negation, slacks, and the two change
-// marks). The next run reads the marks and brings the outside simplex engine (lp_interface.h),
-// kept inside the record, up to date. Parameters never reach the record: each run reads them
-// when it starts (simplex_settings.h).
+// a x + sigma * s = b, the slack's coefficient sigma held in `sigma`). Other parts write into
+// it in place between runs: the basis loaders (heading, basic list, the supplied-basis mark) and
+// the modifiers of bounds, right-hand sides, costs and row types (bounds, costs, rhs, statuses,
+// negation, slacks, and the two change marks). The next run reads the marks and brings the
+// outside simplex engine (lp_interface.h), kept inside the record, up to date. Parameters never
+// reach the record: each run reads them when it starts (simplex_settings.h).
 //
 // Slacks by row type:  'E' [0, 0] +1 (nonbasic -4),  'L' [0, inf] +1 (-1),
 //                      'G' [0, inf] -1 (-1),         'N' [-inf, inf] +1 (-3).
@@ -59,9 +58,7 @@ struct SimplexWork {
   // Per variable (num_vars entries).
   std::vector<double> lower;
   std::vector<double> upper;
-  std::vector<int32_t> status;     // nonbasic code, or >= 0 when basic (the modifiers write here)
-  std::vector<int32_t> rest;       // resting bound: -1 lower, -2 upper, -3 free
-  std::vector<int32_t> reference;  // reference statuses of the pricing
+  std::vector<int32_t> status;   // nonbasic code, or >= 0 when basic (the modifiers write here)
   std::vector<int32_t> heading;  // basic position, or nonbasic code (the basis loaders write here)
   std::vector<int32_t> basic;    // num_rows entries: the variable at each basis position
 
@@ -82,7 +79,7 @@ struct SimplexWork {
   std::vector<double> row_value;
 
   // Columns held negated.
-  std::vector<int32_t> negated;  // num_cols marks
+  std::vector<uint8_t> negated;  // num_cols marks, 1 for a negated column
 
   // Basis bookkeeping.
   int32_t basis_state;     // kWorkNoBasis, kWorkBasisNotFactored, kWorkBasisFactored
@@ -124,13 +121,6 @@ struct SimplexWork {
   // The outside engine and its copy of the problem (released by simplex_free_work).
   LpiSolver *lpi;
 };
-
-// The bound a nonbasic variable with bounds [lower, upper] comes to rest at: the one smaller in
-// magnitude (kWorkAtUpper on a tie), or kWorkFree when both are infinite.
-inline int32_t simplex_resting_bound(double lower, double upper, double infinity) {
-  if (lower <= -infinity && upper >= infinity) return kWorkFree;
-  return std::fabs(upper) > std::fabs(lower) ? kWorkAtLower : kWorkAtUpper;
-}
 
 // The status a nonbasic variable takes where its bounds allow: fixed, else at its finite lower
 // bound, else at its finite upper bound, else free.

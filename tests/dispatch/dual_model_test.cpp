@@ -283,6 +283,10 @@ TEST_F(DualModelTest, AnInteriorPointThroughTheDual) {
   EXPECT_NEAR(y[0], 2.0, 1e-6);
   EXPECT_NEAR(model->lp_solution->pobj, 11.0, 1e-6);
   EXPECT_GT(model->lp_solution->bar_iters, 0);
+  // The model's solution record is made without the barrier's arrays: the route makes them.
+  ASSERT_NE(model->lp_solution->ipm_x, nullptr);
+  EXPECT_NEAR(model->lp_solution->ipm_x[0], 3.0, 1e-6);
+  EXPECT_NEAR(model->lp_solution->ipm_y[0], 2.0, 1e-6);
 }
 
 // An infeasible model has an unbounded or infeasible dual; an unbounded model an infeasible one.

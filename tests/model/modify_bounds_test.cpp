@@ -211,7 +211,6 @@ TEST_F(BoundsTest, TheWorksStatusesFollowTheBoundsToo) {
   ASSERT_EQ(ZKmodifyUpperBounds(model, 1, &x, &none), 0);
   EXPECT_EQ(model->lp_solution->col_basis[0], -1);
   EXPECT_EQ(work->status[0], kWorkAtLower);
-  EXPECT_EQ(work->rest[0], kWorkAtLower);
   EXPECT_EQ(work->upper[0], work->infinity);
   // Fixed at 0: the work calls it fixed.
   ASSERT_EQ(ZKmodifyUpperBounds(model, 1, &x, &fixed), 0);

@@ -18,6 +18,7 @@ struct QuerySolutionTest : ModelFixture {
     ModelFixture::SetUp();
     ASSERT_EQ(small_lp().load(model), 0);
     ASSERT_EQ(model_alloc_lpsolution(model), 0);
+    ASSERT_EQ(model_alloc_lpsolution_extra(model), 0);
     lp = model->lp_solution;
     lp->model_status = lp->primal_status = lp->basis_status = kSolStatusBasicOptimal;
     lp->pobj = 7.5;

@@ -50,8 +50,9 @@ TEST_F(RecordTest, FreshContinuousSolution) {
   EXPECT_EQ(s.col_capacity, 4);
   EXPECT_EQ(s.y, s.slacks + 3);
   EXPECT_EQ(s.x, s.dj + 4);
-  EXPECT_EQ(s.ipm_y, s.ipm_slacks + 3);
-  EXPECT_EQ(s.ipm_x, s.ipm_dj + 4);
+  // The barrier's pairs wait for a barrier run.
+  EXPECT_EQ(s.ipm_slacks, nullptr);
+  EXPECT_EQ(s.ipm_dj, nullptr);
   EXPECT_EQ(s.cone_values, nullptr);
   EXPECT_EQ(s.model_status, 12);
   EXPECT_EQ(s.primal_status, 13);
@@ -78,6 +79,7 @@ TEST_F(RecordTest, NoRowsOrNoColumnsMeansNoSuchArrays) {
 TEST_F(RecordTest, ResizeKeepsValuesAndCapacity) {
   resize(3, 2);
   ASSERT_EQ(model_alloc_lpsolution(model), 0);
+  ASSERT_EQ(model_alloc_lpsolution_extra(model), 0);
   LpSolution *s = model->lp_solution;
   s->y[2] = 7.0;
   s->slacks[1] = 5.0;
@@ -143,6 +145,10 @@ TEST_F(RecordTest, BarrierPairsAreMadeOnlyWhenMissing) {
   resize(2, 0);
   ASSERT_EQ(model_alloc_lpsolution(model), 0);
   LpSolution *s = model->lp_solution;
+  EXPECT_EQ(s->ipm_slacks, nullptr);
+  ASSERT_EQ(model_alloc_lpsolution_extra(model), 0);
+  ASSERT_NE(s->ipm_slacks, nullptr);
+  EXPECT_EQ(s->ipm_y, s->ipm_slacks + 2);
   double *second_rows = s->ipm_slacks;
   s->ipm_status = 1;
   ASSERT_EQ(model_alloc_lpsolution_extra(model), 0);
@@ -167,6 +173,7 @@ TEST_F(RecordTest, BarrierPairsAreMadeOnlyWhenMissing) {
 TEST_F(RecordTest, BarrierRowsAppearForRowsAddedLater) {
   resize(0, 2);
   ASSERT_EQ(model_alloc_lpsolution(model), 0);
+  ASSERT_EQ(model_alloc_lpsolution_extra(model), 0);
   resize(3, 2);
   ASSERT_EQ(model_resize_lpsolution(model), 0);
   LpSolution *s = model->lp_solution;
