@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/model_text.h"
@@ -225,6 +227,50 @@ TEST_F(ModelFiles, UnmarkedInstructionsGetTheirRelation) {
                                 " @BND( 0, X, 10); @BND( 0, Y, 10);", " END"}));
 }
 
+// At trace level 3 the instruction data are listed as read: the numbers, then each list's words
+// by their position in the code (the objective's list numbered 0).
+TEST_F(ModelFiles, TraceListsTheInstructionData) {
+  file("trace.mpi",
+       "BEGINMODEL trace\nVARIABLES\n X 0 1 10 C\nOBJECTIVES\n COST MINIMIZE\n"
+       "  EP_PUSH_VAR X\n  EP_PUSH_NUM 2.5\n  EP_MULTIPLY\nCONSTRAINTS\n CAP L\n"
+       "  EP_PUSH_VAR X\n  EP_EXP\n  EP_PUSH_NUM 4\n  EP_MINUS\nENDMODEL\n");
+  tpo->TRACELVL = 3;
+  ASSERT_EQ(load("trace.mpi", kModelFileMpi), kLoadDone) << ::testing::PrintToString(host.screen);
+  const auto at = std::find(host.screen.begin(), host.screen.end(), " CONSTANT LIST:");
+  ASSERT_NE(at, host.screen.end()) << ::testing::PrintToString(host.screen);
+  const Lines listing(at, std::min(at + 16, host.screen.end()));
+  EXPECT_EQ(listing,
+            (Lines{" CONSTANT LIST:", "              1.         2.50000000000000",
+                   "              2.         4.00000000000000", " BEGIN I-LIST:            0",
+                   "              1.         1063", "              2.            0",
+                   "              3.         1062", "              4.            0",
+                   "              5.         1003", " BEGIN I-LIST:            1",
+                   "              6.         1063", "              7.            0",
+                   "              8.         1030", "              9.         1062",
+                   "             10.            1", "             11.         1002"}));
+
+  host.screen.clear();
+  tpo->TRACELVL = 2;
+  ASSERT_EQ(load("trace.mpi", kModelFileMpi), kLoadDone);
+  EXPECT_FALSE(screenHas(" CONSTANT LIST:"));
+}
+
+// An instruction that the modelling language cannot write stops the text with message 327 and
+// its code; the old model text stays.
+TEST_F(ModelFiles, InstructionWithoutTextFormStopsTheText) {
+  run({"MODEL:", "MIN = X;", "X >= 1;", "END"});
+  const Lines before = modelText();
+  host.calls.clear();
+  file("trunc.mpi",
+       "BEGINMODEL trunc\nVARIABLES\n X 0 1 10 C\nOBJECTIVES\n COST MINIMIZE\n"
+       "  EP_PUSH_VAR X\n  EP_PUSH_NUM 1\n  EP_TRUNC\nCONSTRAINTS\n C L\n  EP_PUSH_VAR X\n"
+       "  EP_PUSH_NUM 5\n  EP_MINUS\nENDMODEL\n");
+  EXPECT_EQ(load("trunc.mpi", kModelFileMpi), kEquivalentNoText);
+  EXPECT_EQ(messages(), (std::vector<int32_t>{327}));
+  EXPECT_EQ(tpo->MSGINT[1], EP_TRUNC);
+  EXPECT_EQ(modelText(), before);
+}
+
 TEST_F(ModelFiles, NamesAreMadeLegalUniqueAndCounted) {
   file("names.mps",
        "NAME\nROWS\n N obj\n L a-b\n L ab\nCOLUMNS\n 2X obj 1 a-b 1\n x ab 1\n X ab 1\n"
@@ -238,15 +284,35 @@ TEST_F(ModelFiles, NamesAreMadeLegalUniqueAndCounted) {
   EXPECT_EQ(tpo->MSGINT[2], 1);
 }
 
+// Rows and variables share the text's names: a row named like a variable is renamed (netlib's
+// BLEND numbers both, MIPLIB's BELL5 has a row and a column A1), and the text compiles.
+TEST_F(ModelFiles, RowsNamedLikeVariablesAreRenamed) {
+  file("shared.mps",
+       "NAME\nROWS\n N 1\n L A1\n G 2\nCOLUMNS\n 1 1 1 A1 1\n A1 1 2 2 1\n"
+       "RHS\n RHS A1 4 2 1\nENDATA\n");
+  ASSERT_EQ(load("shared.mps"), kLoadDone);
+  EXPECT_EQ(modelText(), (Lines{" MODEL:", " [_1_2] MIN= _1 + 2 * A1;", " [A1_2] _1 <= 4;",
+                                " [_2] A1 >= 1;", " END"}));
+  EXPECT_EQ(tpo->MSGINT[1], 1);
+  EXPECT_EQ(tpo->MSGINT[2], 3);
+  run({"GO"});
+  EXPECT_NEAR(objective(), 2, 1e-9);
+}
+
 TEST_F(ModelFiles, NameListsOfTheText) {
   EXPECT_EQ(DEFNAMES(3, 'C'), (Lines{"C1", "C2", "C3"}));
   EXPECT_EQ(DEFNAMES(150, 'R').front(), "R001");
   EXPECT_EQ(DEFNAMES(150, 'R').back(), "R150");
 
+  std::unordered_set<std::string> taken;
   Lines names = {" ab ", std::string(70, 'a'), "a.b", "A_B", "9" + std::string(63, 'z')};
-  EXPECT_EQ(LEGALNAMES(names), 4);
+  EXPECT_EQ(LEGALNAMES(names, taken), 4);
   EXPECT_EQ(names,
             (Lines{"AB", std::string(64, 'A'), "A_B", "A_B_2", "_9" + std::string(62, 'Z')}));
+  // A second list of the same text keeps clear of the first one's names.
+  Lines rows = {"ab", "r"};
+  EXPECT_EQ(LEGALNAMES(rows, taken), 1);
+  EXPECT_EQ(rows, (Lines{"AB_2", "R"}));
 
   struct Case {
     Lines names;
