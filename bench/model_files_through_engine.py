@@ -15,7 +15,7 @@ did not finish), with the best value found so far when there is one; "FAILED" no
 runner's messages follow the line).
 
 Run: bench/model_files_through_engine.py build/runner/runtarpo [--time-limit SECONDS]
-     [--data FOLDER] [--only NAME ...]
+     [--data FOLDER] [--only NAME ...] [--free] [--verbose]
 """
 import argparse
 import gzip
@@ -32,6 +32,8 @@ SETS = ("netlib", "miplib3")
 
 # Columns that hold no data in the fixed layout (zero-based): between the fields.
 FIXED_GAPS = (0, 3, 12, 13, 22, 23, 36, 37, 38, 47, 48)
+# The columns of the two number fields (zero-based, end excluded).
+NUMBER_FIELDS = ((24, 36), (49, 61))
 
 
 def published_optima(readme):
@@ -63,12 +65,15 @@ def precision(text):
 
 
 def is_fixed_layout(text):
-    """True when every data line keeps its fields in the fixed columns."""
+    """True when every data line keeps its fields in the fixed columns, numbers ending in the
+    last column of their field as the fixed layout reads them."""
     for line in text.splitlines():
         if not line.startswith(" ") or not line.strip():
             continue
         line = line.rstrip()
         if any(i < len(line) and line[i] != " " for i in FIXED_GAPS):
+            return False
+        if any(line[a:b].strip() and line[b - 1] == " " for a, b in NUMBER_FIELDS if len(line) > a):
             return False
     return True
 
@@ -78,11 +83,11 @@ def field(pattern, text):
     return found.group(1) if found else None
 
 
-def run_file(runner, folder, name, text, limit):
+def run_file(runner, folder, name, text, limit, free):
     path = os.path.join(folder, name + ".mps")
     with open(path, "w", encoding="latin-1") as f:
         f.write(text)
-    command = "RMPS" if is_fixed_layout(text) else "FRMPS"
+    command = "RMPS" if is_fixed_layout(text) and not free else "FRMPS"
     script = os.path.join(folder, name + ".tsx")
     with open(script, "w", encoding="latin-1") as f:
         f.write(f"SET PRECIS 12\nSET TIMLIM {int(limit)}\nSET IPTOLR 1e-9\n"
@@ -115,6 +120,8 @@ def main():
     parser.add_argument("--tolerance", type=float, default=1e-6)
     parser.add_argument("--data", default=DEFAULT_DATA)
     parser.add_argument("--only", nargs="*", help="file names to run (default: all)")
+    parser.add_argument("--free", action="store_true",
+                        help="read every file with FRMPS (names must hold no blanks)")
     parser.add_argument("--verbose", action="store_true", help="print the runner's output")
     args = parser.parse_args()
     runner = os.path.abspath(args.runner)
@@ -134,7 +141,7 @@ def main():
                 with opener(os.path.join(args.data, collection, file_name), "rt",
                             encoding="latin-1") as f:
                     text = f.read()
-                r = run_file(runner, folder, name, text, args.time_limit)
+                r = run_file(runner, folder, name, text, args.time_limit, args.free)
                 published, rounding = optima.get(name, (None, 0.0))
                 error = None
                 if r["objective"] is not None and published is not None:
