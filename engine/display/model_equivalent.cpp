@@ -445,8 +445,10 @@ class EquivalentWriter {
   void writeTitle() {
     std::string title = lib_.title;
     if (title.empty()) return;
+    // Characters that would end the statement early or open a comment ("!" runs to the next
+    // ";", swallowing the title's own) become blanks.
     for (char &c : title) {
-      if (c == '(' || c == ')' || c == ',' || c == ';') c = ' ';
+      if (c == '(' || c == ')' || c == ',' || c == ';' || c == '!') c = ' ';
     }
     out_.append("TITLE ");
     const auto limit = static_cast<size_t>(std::max(out_.width() - 12, 1));

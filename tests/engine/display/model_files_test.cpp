@@ -334,6 +334,20 @@ TEST_F(ModelFiles, NameListsOfTheText) {
   }
 }
 
+// A title's characters that would end the statement or open a comment become blanks, and the
+// text compiles.
+TEST_F(ModelFiles, TitleKeepsClearOfStatementMarks) {
+  file("marks.mps",
+       "NAME          A!B (C,D\nROWS\n N  OBJ\n G  C\nCOLUMNS\n"
+       "    X         OBJ                1.0   C                  1.0\n"
+       "RHS\n    RHS       C                  2.0\nENDATA\n");
+  ASSERT_EQ(load("marks.mps", kModelFileMps, kMpsLayoutFixed), kLoadDone);
+  EXPECT_EQ(modelText().at(1), " TITLE A B  C D;");
+  run({"GO"});
+  EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(host.screen);
+  EXPECT_NEAR(objective(), 2, 1e-9);
+}
+
 TEST_F(ModelFiles, TitleWrapsAndAnOverlongWordIsSplit) {
   tpo->LINLEN = 64;
   file("title.mps", "NAME " + std::string(100, 'B') +
