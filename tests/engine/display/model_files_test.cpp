@@ -411,7 +411,8 @@ struct PublishedCase {
 TEST_F(ModelFiles, NetlibFilesSolveToTheirPublishedOptimaThroughTheText) {
   const PublishedCase cases[] = {{"afiro", "RMPS", -4.6475314286e+02},
                                  {"sc50b", "FRMPS", -7.0000000000e+01},
-                                 {"kb2", "RMPS", -1.7499001299e+03}};
+                                 {"kb2", "RMPS", -1.7499001299e+03},
+                                 {"blend", "RMPS", -3.0812149846e+01}};
   for (const PublishedCase &c : cases) {
     run({std::string(c.command) + " " + unpacked("netlib", c.name), "GO"});
     EXPECT_NEAR(objective(), c.optimum, 1e-6 * std::fabs(c.optimum)) << c.name;
