@@ -460,4 +460,26 @@ TEST_F(ModelFiles, ExportNeedsAModelAndKeepsTheNameAsGiven) {
   EXPECT_EQ(exportBaseName("run.v2/plan.x.mps"), "run.v2/plan.x");
 }
 
+// A stochastic model goes to four files named after the given name without its extension, each
+// checked (so created) before any is written; one that cannot be made stops the export and the
+// message names the base.
+TEST_F(ModelFiles, StochasticExportNamesItsFourFiles) {
+  run({"MODEL:", "MIN = X;", "X >= 1;", "END", "GEN"});
+  host.calls.clear();
+  tpo->STOCIND = 0;
+  const int32_t kind = kExportMps;
+  const std::string target = path("plan.mps");
+  MODEXPORT(engine.work, tpo, target.c_str(), static_cast<int32_t>(target.size()), &kind);
+  for (const char *extension : {".SMPS", ".CORE", ".TIME", ".STOC"}) {
+    EXPECT_TRUE(std::filesystem::exists(path("plan") + extension)) << extension;
+  }
+
+  host.calls.clear();
+  const std::string unwritable = path("no such folder/plan.mpi");
+  const int32_t mpi = kExportMpi;
+  MODEXPORT(engine.work, tpo, unwritable.c_str(), static_cast<int32_t>(unwritable.size()), &mpi);
+  EXPECT_EQ(messages(), (std::vector<int32_t>{7}));
+  EXPECT_EQ(argument(tpo->MSGTEXT), path("no such folder/plan"));
+}
+
 }  // namespace
