@@ -420,13 +420,17 @@ TEST_F(ModelFiles, NetlibFilesSolveToTheirPublishedOptimaThroughTheText) {
 }
 
 // Small MIPLIB files: the integer declarations of the text must survive for branch and bound to
-// reach the published integer optimum.
+// reach the published integer optimum, and the integer solution, its rows' slacks included, is
+// reported as one that fits the model (no message 92).
 TEST_F(ModelFiles, MiplibFilesSolveToTheirPublishedOptimaThroughTheText) {
   const PublishedCase cases[] = {
       {"p0033", "RMPS", 3089}, {"flugpl", "FRMPS", 1201500}, {"stein27", "RMPS", 18}};
   for (const PublishedCase &c : cases) {
+    host.calls.clear();
     run({std::string(c.command) + " " + unpacked("miplib3", c.name), "GO"});
     EXPECT_NEAR(objective(ZK_DINFO_MIP_OBJ), c.optimum, 1e-6 * std::fabs(c.optimum)) << c.name;
+    const std::vector<int32_t> shown = messages();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 92), 0) << c.name;
   }
 }
 
