@@ -12,7 +12,8 @@ Verdicts: "ok" the optimum (relative error at most --tolerance, or within the ro
 published with fewer digits); "WRONG" a solution reported as
 optimal with another value; "limit" the time limit ended the solve (for a MIP: our branch and bound
 did not finish), with the best value found so far when there is one; "FAILED" no solution (the
-runner's messages follow the line).
+runner's messages follow the line). An optimum reached with a message other than 179 (names
+patched) is marked with the message numbers.
 
 Run: bench/model_files_through_engine.py build/runner/runtarpo [--time-limit SECONDS]
      [--data FOLDER] [--only NAME ...] [--free] [--verbose]
@@ -32,6 +33,9 @@ SETS = ("netlib", "miplib3")
 
 # Columns that hold no data in the fixed layout (zero-based): between the fields.
 FIXED_GAPS = (0, 3, 12, 13, 22, 23, 36, 37, 38, 47, 48)
+# Messages a good run may show: names patched to fit the modelling language (179), and the
+# time limit (90) of a run that ends there.
+EXPECTED_MESSAGES = (179, 90)
 # The columns of the two number fields (zero-based, end excluded).
 NUMBER_FIELDS = ((24, 36), (49, 61))
 
@@ -108,6 +112,7 @@ def run_file(runner, folder, name, text, limit, free):
         "objective": float(value) if value else None,
         "optimal": re.search(r"(Global|Local) optimal solution found", out) is not None,
         "limit": re.search(r"limit", out, re.IGNORECASE) is not None,
+        "messages": sorted({int(m) for m in re.findall(r"\[Error Code:\s*(\d+)\]", out)}),
         "seconds": seconds,
         "out": out,
     }
@@ -157,6 +162,11 @@ def main():
                     verdict = "limit"
                 else:
                     verdict = "FAILED"
+                # Messages other than the one on patched names (and the time limit's) tell of
+                # something the run did not expect.
+                unexpected = [m for m in r["messages"] if m not in EXPECTED_MESSAGES]
+                if verdict == "ok" and unexpected:
+                    verdict = "ok, but messages " + " ".join(str(m) for m in unexpected)
                 counts[verdict] = counts.get(verdict, 0) + 1
                 ours = f"{r['objective']:.12g}" if r["objective"] is not None else "-"
                 pub = f"{published:.12g}" if published is not None else "?"
