@@ -32,7 +32,8 @@ enum EquivalentStatus : int32_t {
 // characters of all lines back to back (*text_block) and the one-based line ends (*end_block:
 // line i is the characters after end(i - 1) up to end(i)), *line_count lines. Bit 0 of *flags
 // reports changed names with message 179. With *scenario above 0 the title becomes the engine
-// model's title, " - " and "Scenario" with the number. On failure no block is left.
+// model's title, " - " and "Scenario" with the number. On failure no block is left. At trace
+// level 3 or more the instruction data of a model that has them are listed as read.
 void MODEQUIV(WORKAREA *work, TPOTYPE *tpo, int32_t *line_count, int32_t *end_block,
               int32_t *text_block, const int32_t *flags, const int32_t *scenario, int32_t *status);
 
