@@ -5,15 +5,16 @@ columns), turned into model text, compiled, generated and solved with GO by the 
 runner, one process per file with a time limit. The objective the runner reports is compared with
 the published optimum of the data folder's README.
 
-Prints one line per file (file, rows, columns, our objective, the published one, the relative
-error, the time and the verdict) and a count of the files that reached their optimum.
+Prints one line per file (file, the rows with the objective and the columns of the generated
+model as the runner counts them, our objective, the published one, the relative error, the time
+of the whole run and the verdict) and a count of the verdicts.
 
 Verdicts: "ok" the optimum (relative error at most --tolerance, or within the rounding of a value
-published with fewer digits); "WRONG" a solution reported as
-optimal with another value; "limit" the time limit ended the solve (for a MIP: our branch and bound
-did not finish), with the best value found so far when there is one; "FAILED" no solution (the
-runner's messages follow the line). An optimum reached with a message other than 179 (names
-patched) is marked with the message numbers.
+published with fewer digits); "WRONG" a solution reported as optimal with another value; "limit"
+the time limit ended the solve (for a MIP: our branch and bound did not finish), with the best
+value found so far when there is one; "FAILED" no solution (the runner's messages follow the
+line). An optimum reached with a message other than 179 (names patched) is marked with the
+message numbers.
 
 Run: bench/model_files_through_engine.py build/runner/runtarpo [--time-limit SECONDS]
      [--data FOLDER] [--only NAME ...] [--free] [--verbose]
