@@ -1902,6 +1902,9 @@ ZK_API int ZKgetMIPSolution(SolverModel *model, double *objective, double *x);
 ZK_API int ZKgetMIPDualSolution(SolverModel *model, double *y);
 ZK_API int ZKgetMIPReducedCosts(SolverModel *model, double *d);
 ZK_API int ZKgetMIPBasis(SolverModel *model, int *col_status, int *row_status);
+/* The row slacks of the integer solution (m): right-hand side minus activity at its primal
+ * values; 2009 unless its status is optimal, basic optimal, feasible or locally optimal. */
+ZK_API int ZKgetMIPSlacks(SolverModel *model, double *slacks);
 /* The last irreducible infeasible set: the lengths of its row and column lists (necessary) and
  * how many leading entries of each form the sufficient set, the row list, the column list and
  * per listed column which bound belongs to the set (negative lower, positive upper, 0 neither).

@@ -1,6 +1,8 @@
 // The integer solution's fixed LP: its duals, reduced costs and basis, made by one solve of the
-// LP with the integer columns fixed at the first query and kept with the integer solution.
+// LP with the integer columns fixed at the first query and kept with the integer solution; and
+// the integer solution's row slacks, which need no solve.
 #include <algorithm>
+#include <vector>
 
 #include "core/alloc.h"
 #include "core/error_path.h"
@@ -9,6 +11,7 @@
 #include "model/query_solution.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "nlp/nlp_eval.h"
 #include "zunka.h"
 
 namespace {
@@ -73,6 +76,16 @@ extern "C" ZK_API int ZKgetMIPBasis(SolverModel *model, int *col_status, int *ro
     if (rc != 0) return rc;
     if (col_status) std::copy(mip->col_basis, mip->col_basis + model->num_cols, col_status);
     if (row_status) std::copy(mip->row_basis, mip->row_basis + model->num_rows, row_status);
+    return 0;
+  });
+}
+
+extern "C" ZK_API int ZKgetMIPSlacks(SolverModel *model, double *slacks) {
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !slacks) return ZKERR_NULL_POINTER;
+    std::vector<double> x(static_cast<size_t>(std::max(model->num_cols, 1)));
+    ZK_CALL(ZKgetMIPPrimalSolution(model, x.data()));
+    nlpeval_row_slacks(model, x.data(), slacks, nullptr, 0, 0);
     return 0;
   });
 }

@@ -496,8 +496,8 @@ int32_t ZKgetMIPSolutionZ(void *const *model, double *objective, double *x) {
   return ZKgetMIPSolution(modelOf(model), objective, x);
 }
 
-int32_t ZKgetMIPSlacksZ(void *const *, double *) {
-  return notSupported();
+int32_t ZKgetMIPSlacksZ(void *const *model, double *slacks) {
+  return ZKgetMIPSlacks(modelOf(model), slacks);
 }
 
 int32_t ZKgetMIPDualsZ(void *const *model, double *y) {

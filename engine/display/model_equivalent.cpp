@@ -15,6 +15,8 @@
 
 #include "engine/core/cfile.h"
 #include "engine/core/host_unit.h"
+#include "engine/core/line_output.h"
+#include "engine/core/list_form.h"
 #include "engine/core/message_routine.h"
 #include "engine/core/model_release.h"
 #include "engine/core/model_text.h"
@@ -35,6 +37,8 @@ constexpr int32_t kNoTextForm = 327;
 // The library's information item of the length of a model's instruction lists: their code words
 // and their numbers added.
 constexpr int32_t kInstructionLength = 1247;
+// The trace level from which the instruction data are listed.
+constexpr int32_t kTraceInstructions = 3;
 constexpr size_t kMostNameLength = 64;
 constexpr size_t kMostTitleLength = 255;
 constexpr double kInfinity = 1e30;
@@ -257,6 +261,7 @@ class EquivalentWriter {
         code != 0) {
       return fail(kEquivalentQueryFailed, {code, "ZKgetInstruct"});
     }
+    if (tpo_->TRACELVL >= kTraceInstructions) traceInstructions();
     in.objective = d.nlp_obj_nz > 0;
     in.nonlinear.assign(m, 0);
     for (int32_t q = 0; q < d.m; ++q) {
@@ -269,6 +274,38 @@ class EquivalentWriter {
       }
     }
     return instructionNames();
+  }
+
+  // The numbers, then each list's code words by their one-based position in the code; the
+  // objective's list is numbered 0, the rows' from 1.
+  void traceInstructions() {
+    const Instructions &in = code_;
+    const auto *numbers = static_cast<const double *>(in.numbers);
+    const auto *code = static_cast<const int32_t *>(in.code);
+    outputLine(tpo_, tpo_->OUTUNIT, " CONSTANT LIST: ");
+    for (int32_t k = 0; k < in.number_count; ++k) {
+      std::string line = "   ";
+      appendListInteger(line, k + 1);
+      line += ". ";
+      appendListReal(line, numbers[k]);
+      outputLine(tpo_, tpo_->OUTUNIT, line);
+    }
+    const auto list = [&](int32_t row, int32_t begin, int32_t length) {
+      std::string head = " BEGIN I-LIST: ";
+      appendListInteger(head, row);
+      outputLine(tpo_, tpo_->OUTUNIT, head);
+      for (int32_t k = begin; k < begin + length; ++k) {
+        std::string line = "   ";
+        appendListInteger(line, k + 1);
+        line += ". ";
+        appendListInteger(line, code[k]);
+        outputLine(tpo_, tpo_->OUTUNIT, line);
+      }
+    };
+    list(0, in.obj_begin, in.obj_length);
+    for (int32_t q = 0; q < lib_.m; ++q) {
+      list(q + 1, in.begins[static_cast<size_t>(q)], in.lengths[static_cast<size_t>(q)]);
+    }
   }
 
   // The text's variable names as CODETOALG takes a caller's names.
@@ -349,12 +386,16 @@ class EquivalentWriter {
       d.var_names = split(var_ends, var_text, d.n);
     }
     if (tpo_->STOCIND >= 0) stochasticNames();
+    std::unordered_set<std::string> taken;
     if (tpo_->RCMPSN != 1) {
-      changed_vars_ = LEGALNAMES(d.var_names);
-      changed_rows_ = LEGALNAMES(d.row_names);
+      changed_vars_ = LEGALNAMES(d.var_names, taken);
+      changed_rows_ = LEGALNAMES(d.row_names, taken);
+    } else {
+      taken.insert(d.var_names.begin(), d.var_names.end());
+      taken.insert(d.row_names.begin(), d.row_names.end());
     }
     std::vector<std::string> objective{d.objective_name};
-    if (!d.objective_name.empty()) changed_rows_ += LEGALNAMES(objective);
+    if (!d.objective_name.empty()) changed_rows_ += LEGALNAMES(objective, taken);
     d.objective_name = objective[0];
     return kEquivalentDone;
   }
@@ -404,8 +445,10 @@ class EquivalentWriter {
   void writeTitle() {
     std::string title = lib_.title;
     if (title.empty()) return;
+    // Characters that would end the statement early or open a comment ("!" runs to the next
+    // ";", swallowing the title's own) become blanks.
     for (char &c : title) {
-      if (c == '(' || c == ')' || c == ',' || c == ';') c = ' ';
+      if (c == '(' || c == ')' || c == ',' || c == ';' || c == '!') c = ' ';
     }
     out_.append("TITLE ");
     const auto limit = static_cast<size_t>(std::max(out_.width() - 12, 1));
@@ -875,9 +918,8 @@ std::vector<std::string> DEFNAMES(int32_t count, char prefix) {
   return names;
 }
 
-int32_t LEGALNAMES(std::vector<std::string> &names) {
+int32_t LEGALNAMES(std::vector<std::string> &names, std::unordered_set<std::string> &taken) {
   int32_t changed = 0;
-  std::unordered_set<std::string> taken;
   for (std::string &name : names) {
     bool patched = false;
     while (!name.empty() && name.back() == ' ') name.pop_back();

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/tpotype.h"
@@ -31,7 +32,8 @@ enum EquivalentStatus : int32_t {
 // characters of all lines back to back (*text_block) and the one-based line ends (*end_block:
 // line i is the characters after end(i - 1) up to end(i)), *line_count lines. Bit 0 of *flags
 // reports changed names with message 179. With *scenario above 0 the title becomes the engine
-// model's title, " - " and "Scenario" with the number. On failure no block is left.
+// model's title, " - " and "Scenario" with the number. On failure no block is left. At trace
+// level 3 or more the instruction data of a model that has them are listed as read.
 void MODEQUIV(WORKAREA *work, TPOTYPE *tpo, int32_t *line_count, int32_t *end_block,
               int32_t *text_block, const int32_t *flags, const int32_t *scenario, int32_t *status);
 
@@ -48,11 +50,12 @@ void SETMODTXT(WORKAREA *work, TPOTYPE *tpo, const int32_t *line_count, const in
 // "C150" for 150).
 std::vector<std::string> DEFNAMES(int32_t count, char prefix);
 // Makes every name an identifier of the modelling language (cut to 64 characters, "_" in front
-// of a leading digit, upper case, other characters "_") and unique among the list (a name that
-// meets an earlier one, also one differing only in case, gets "_2", "_3", ... until it is
-// free). Returns how many names were cut, prefixed, had a character replaced or were made
-// unique.
-int32_t LEGALNAMES(std::vector<std::string> &names);
+// of a leading digit, upper case, other characters "_") and unique among the names in taken and
+// the list (a name that meets an earlier one, also one differing only in case, gets "_2", "_3",
+// ... until it is free); the new names are added to taken. Rows and variables share one name
+// space in the text, so the lists of one text share taken. Returns how many names were cut,
+// prefixed, had a character replaced or were made unique.
+int32_t LEGALNAMES(std::vector<std::string> &names, std::unordered_set<std::string> &taken);
 // The scenario rewrite of the names of a scenario's model: the digits after the last "_" and
 // two more characters ("X_SC000003") are taken as a scenario number k and the name ends in
 // k + 1 padded to width digits ("X_SC04" with width 2); a name starting with "NAC" and without

@@ -207,11 +207,9 @@ TEST_F(SolverCallsTest, InfeasibleSetIsNotFetchedWhenTheSearchFails) {
 TEST_F(SolverCallsTest, RoutinesWithoutTheirLibraryFunctionAnswerNotSupported) {
   const int32_t one = 1;
   const double value = 1.0;
-  double out = 0.0;
   const char *name = "unused";
   EXPECT_EQ(ZKsetModelStocIntParameterZ(&model, &one, &one), ZKERR_NOT_SUPPORTED);
   EXPECT_EQ(ZKsetModelStocDouParameterZ(&model, &one, &value), ZKERR_NOT_SUPPORTED);
-  EXPECT_EQ(ZKgetMIPSlacksZ(&model, &out), ZKERR_NOT_SUPPORTED);
   EXPECT_EQ(ZKwriteZUNKAFileZ(&model, name), ZKERR_NOT_SUPPORTED);
   EXPECT_EQ(ZKwriteSMPIFileZ(&model, name, name, name), ZKERR_NOT_SUPPORTED);
   EXPECT_EQ(ZKwriteSMPSFileZ(&model, name, name, name, &one), ZKERR_NOT_SUPPORTED);

@@ -238,6 +238,17 @@ TEST_F(MipFixture, PrimalSolutionNeedsAReadableStatus) {
   EXPECT_EQ(ZKgetMIPPrimalSolution(model, nullptr), ZKERR_INFO_NOT_AVAILABLE);
 }
 
+// Right-hand side minus activity at the integer solution's values (0, 1, 2, 3), free rows too.
+TEST_F(MipFixture, SlacksAreTheRowResidualsOfTheIntegerSolution) {
+  auto s = marked();
+  ASSERT_EQ(ZKgetMIPSlacks(model, s.data()), 0);
+  EXPECT_EQ(std::vector<double>(s.begin(), s.begin() + 4), (std::vector<double>{2, 0.5, 0, -15}));
+  EXPECT_EQ(s[4], -99.0);
+  EXPECT_EQ(ZKgetMIPSlacks(model, nullptr), ZKERR_NULL_POINTER);
+  mip->status = kSolStatusInfeasible;
+  EXPECT_EQ(ZKgetMIPSlacks(model, s.data()), ZKERR_INFO_NOT_AVAILABLE);
+}
+
 TEST_F(MipFixture, FixedLpArraysAreCopiedOnceMade) {
   fill_fixed_lp();
   auto y = marked(), d = marked();

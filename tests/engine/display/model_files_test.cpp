@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/model_text.h"
@@ -225,6 +227,50 @@ TEST_F(ModelFiles, UnmarkedInstructionsGetTheirRelation) {
                                 " @BND( 0, X, 10); @BND( 0, Y, 10);", " END"}));
 }
 
+// At trace level 3 the instruction data are listed as read: the numbers, then each list's words
+// by their position in the code (the objective's list numbered 0).
+TEST_F(ModelFiles, TraceListsTheInstructionData) {
+  file("trace.mpi",
+       "BEGINMODEL trace\nVARIABLES\n X 0 1 10 C\nOBJECTIVES\n COST MINIMIZE\n"
+       "  EP_PUSH_VAR X\n  EP_PUSH_NUM 2.5\n  EP_MULTIPLY\nCONSTRAINTS\n CAP L\n"
+       "  EP_PUSH_VAR X\n  EP_EXP\n  EP_PUSH_NUM 4\n  EP_MINUS\nENDMODEL\n");
+  tpo->TRACELVL = 3;
+  ASSERT_EQ(load("trace.mpi", kModelFileMpi), kLoadDone) << ::testing::PrintToString(host.screen);
+  const auto at = std::find(host.screen.begin(), host.screen.end(), " CONSTANT LIST:");
+  ASSERT_NE(at, host.screen.end()) << ::testing::PrintToString(host.screen);
+  const Lines listing(at, std::min(at + 16, host.screen.end()));
+  EXPECT_EQ(listing,
+            (Lines{" CONSTANT LIST:", "              1.         2.50000000000000",
+                   "              2.         4.00000000000000", " BEGIN I-LIST:            0",
+                   "              1.         1063", "              2.            0",
+                   "              3.         1062", "              4.            0",
+                   "              5.         1003", " BEGIN I-LIST:            1",
+                   "              6.         1063", "              7.            0",
+                   "              8.         1030", "              9.         1062",
+                   "             10.            1", "             11.         1002"}));
+
+  host.screen.clear();
+  tpo->TRACELVL = 2;
+  ASSERT_EQ(load("trace.mpi", kModelFileMpi), kLoadDone);
+  EXPECT_FALSE(screenHas(" CONSTANT LIST:"));
+}
+
+// An instruction that the modelling language cannot write stops the text with message 327 and
+// its code; the old model text stays.
+TEST_F(ModelFiles, InstructionWithoutTextFormStopsTheText) {
+  run({"MODEL:", "MIN = X;", "X >= 1;", "END"});
+  const Lines before = modelText();
+  host.calls.clear();
+  file("trunc.mpi",
+       "BEGINMODEL trunc\nVARIABLES\n X 0 1 10 C\nOBJECTIVES\n COST MINIMIZE\n"
+       "  EP_PUSH_VAR X\n  EP_PUSH_NUM 1\n  EP_TRUNC\nCONSTRAINTS\n C L\n  EP_PUSH_VAR X\n"
+       "  EP_PUSH_NUM 5\n  EP_MINUS\nENDMODEL\n");
+  EXPECT_EQ(load("trunc.mpi", kModelFileMpi), kEquivalentNoText);
+  EXPECT_EQ(messages(), (std::vector<int32_t>{327}));
+  EXPECT_EQ(tpo->MSGINT[1], EP_TRUNC);
+  EXPECT_EQ(modelText(), before);
+}
+
 TEST_F(ModelFiles, NamesAreMadeLegalUniqueAndCounted) {
   file("names.mps",
        "NAME\nROWS\n N obj\n L a-b\n L ab\nCOLUMNS\n 2X obj 1 a-b 1\n x ab 1\n X ab 1\n"
@@ -238,15 +284,35 @@ TEST_F(ModelFiles, NamesAreMadeLegalUniqueAndCounted) {
   EXPECT_EQ(tpo->MSGINT[2], 1);
 }
 
+// Rows and variables share the text's names: a row named like a variable is renamed (netlib's
+// BLEND numbers both, MIPLIB's BELL5 has a row and a column A1), and the text compiles.
+TEST_F(ModelFiles, RowsNamedLikeVariablesAreRenamed) {
+  file("shared.mps",
+       "NAME\nROWS\n N 1\n L A1\n G 2\nCOLUMNS\n 1 1 1 A1 1\n A1 1 2 2 1\n"
+       "RHS\n RHS A1 4 2 1\nENDATA\n");
+  ASSERT_EQ(load("shared.mps"), kLoadDone);
+  EXPECT_EQ(modelText(), (Lines{" MODEL:", " [_1_2] MIN= _1 + 2 * A1;", " [A1_2] _1 <= 4;",
+                                " [_2] A1 >= 1;", " END"}));
+  EXPECT_EQ(tpo->MSGINT[1], 1);
+  EXPECT_EQ(tpo->MSGINT[2], 3);
+  run({"GO"});
+  EXPECT_NEAR(objective(), 2, 1e-9);
+}
+
 TEST_F(ModelFiles, NameListsOfTheText) {
   EXPECT_EQ(DEFNAMES(3, 'C'), (Lines{"C1", "C2", "C3"}));
   EXPECT_EQ(DEFNAMES(150, 'R').front(), "R001");
   EXPECT_EQ(DEFNAMES(150, 'R').back(), "R150");
 
+  std::unordered_set<std::string> taken;
   Lines names = {" ab ", std::string(70, 'a'), "a.b", "A_B", "9" + std::string(63, 'z')};
-  EXPECT_EQ(LEGALNAMES(names), 4);
+  EXPECT_EQ(LEGALNAMES(names, taken), 4);
   EXPECT_EQ(names,
             (Lines{"AB", std::string(64, 'A'), "A_B", "A_B_2", "_9" + std::string(62, 'Z')}));
+  // A second list of the same text keeps clear of the first one's names.
+  Lines rows = {"ab", "r"};
+  EXPECT_EQ(LEGALNAMES(rows, taken), 1);
+  EXPECT_EQ(rows, (Lines{"AB_2", "R"}));
 
   struct Case {
     Lines names;
@@ -266,6 +332,20 @@ TEST_F(ModelFiles, NameListsOfTheText) {
     EXPECT_EQ(DETNAMES(list, c.width), c.done) << c.names[0];
     EXPECT_EQ(list, c.result) << c.names[0];
   }
+}
+
+// A title's characters that would end the statement or open a comment become blanks, and the
+// text compiles.
+TEST_F(ModelFiles, TitleKeepsClearOfStatementMarks) {
+  file("marks.mps",
+       "NAME          A!B (C,D\nROWS\n N  OBJ\n G  C\nCOLUMNS\n"
+       "    X         OBJ                1.0   C                  1.0\n"
+       "RHS\n    RHS       C                  2.0\nENDATA\n");
+  ASSERT_EQ(load("marks.mps", kModelFileMps, kMpsLayoutFixed), kLoadDone);
+  EXPECT_EQ(modelText().at(1), " TITLE A B  C D;");
+  run({"GO"});
+  EXPECT_TRUE(messages().empty()) << ::testing::PrintToString(host.screen);
+  EXPECT_NEAR(objective(), 2, 1e-9);
 }
 
 TEST_F(ModelFiles, TitleWrapsAndAnOverlongWordIsSplit) {
@@ -331,7 +411,8 @@ struct PublishedCase {
 TEST_F(ModelFiles, NetlibFilesSolveToTheirPublishedOptimaThroughTheText) {
   const PublishedCase cases[] = {{"afiro", "RMPS", -4.6475314286e+02},
                                  {"sc50b", "FRMPS", -7.0000000000e+01},
-                                 {"kb2", "RMPS", -1.7499001299e+03}};
+                                 {"kb2", "RMPS", -1.7499001299e+03},
+                                 {"blend", "RMPS", -3.0812149846e+01}};
   for (const PublishedCase &c : cases) {
     run({std::string(c.command) + " " + unpacked("netlib", c.name), "GO"});
     EXPECT_NEAR(objective(), c.optimum, 1e-6 * std::fabs(c.optimum)) << c.name;
@@ -339,13 +420,17 @@ TEST_F(ModelFiles, NetlibFilesSolveToTheirPublishedOptimaThroughTheText) {
 }
 
 // Small MIPLIB files: the integer declarations of the text must survive for branch and bound to
-// reach the published integer optimum.
+// reach the published integer optimum, and the integer solution, its rows' slacks included, is
+// reported as one that fits the model (no message 92).
 TEST_F(ModelFiles, MiplibFilesSolveToTheirPublishedOptimaThroughTheText) {
   const PublishedCase cases[] = {
       {"p0033", "RMPS", 3089}, {"flugpl", "FRMPS", 1201500}, {"stein27", "RMPS", 18}};
   for (const PublishedCase &c : cases) {
+    host.calls.clear();
     run({std::string(c.command) + " " + unpacked("miplib3", c.name), "GO"});
     EXPECT_NEAR(objective(ZK_DINFO_MIP_OBJ), c.optimum, 1e-6 * std::fabs(c.optimum)) << c.name;
+    const std::vector<int32_t> shown = messages();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 92), 0) << c.name;
   }
 }
 
@@ -377,6 +462,28 @@ TEST_F(ModelFiles, ExportNeedsAModelAndKeepsTheNameAsGiven) {
   EXPECT_EQ(exportBaseName("plan"), "plan");
   EXPECT_EQ(exportBaseName("run.v2/plan"), "run.v2/plan");
   EXPECT_EQ(exportBaseName("run.v2/plan.x.mps"), "run.v2/plan.x");
+}
+
+// A stochastic model goes to four files named after the given name without its extension, each
+// checked (so created) before any is written; one that cannot be made stops the export and the
+// message names the base.
+TEST_F(ModelFiles, StochasticExportNamesItsFourFiles) {
+  run({"MODEL:", "MIN = X;", "X >= 1;", "END", "GEN"});
+  host.calls.clear();
+  tpo->STOCIND = 0;
+  const int32_t kind = kExportMps;
+  const std::string target = path("plan.mps");
+  MODEXPORT(engine.work, tpo, target.c_str(), static_cast<int32_t>(target.size()), &kind);
+  for (const char *extension : {".SMPS", ".CORE", ".TIME", ".STOC"}) {
+    EXPECT_TRUE(std::filesystem::exists(path("plan") + extension)) << extension;
+  }
+
+  host.calls.clear();
+  const std::string unwritable = path("no such folder/plan.mpi");
+  const int32_t mpi = kExportMpi;
+  MODEXPORT(engine.work, tpo, unwritable.c_str(), static_cast<int32_t>(unwritable.size()), &mpi);
+  EXPECT_EQ(messages(), (std::vector<int32_t>{7}));
+  EXPECT_EQ(argument(tpo->MSGTEXT), path("no such folder/plan"));
 }
 
 }  // namespace
