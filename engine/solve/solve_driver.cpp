@@ -375,6 +375,9 @@ bool Solve::readSolution() {
   const bool have_slacks = (integer() ? ZKgetMIPSlacksZ(&tpo_->SOLVMODEL, slacks.data())
                                       : ZKgetSlacksZ(&tpo_->SOLVMODEL, slacks.data())) == 0;
   if (!have_slacks) slacks.assign(slacks.size(), 0.0);
+  // The library's slack is the right-hand side minus the activity; the reports show a >= row's
+  // surplus as a positive amount, which the sign flag tells GETRSOL to do.
+  tpo_->SLACKSIGN = have_slacks ? 1 : 0;
   if (have_duals) {
     have_duals = (integer() ? ZKgetMIPDualsZ(&tpo_->SOLVMODEL, duals.data())
                             : ZKgetDualSolutionZ(&tpo_->SOLVMODEL, duals.data())) == 0;

@@ -19,6 +19,7 @@
 #include "engine/core/model_text.h"
 #include "engine/core/names.h"
 #include "engine/core/tpo_executor.h"
+#include "engine/io/solution_values.h"
 #include "engine/solve/solver_env.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/recording_host.h"
@@ -98,8 +99,8 @@ TEST_F(ModelActions, GoStoresStatusObjectiveAndValuesWithTheEngineSigns) {
 }
 
 // MIN = 2X + 3Y; X + Y >= 2; X - Y >= 1 solves at X = 2, Y = 0 (objective 4): row 2 binds and
-// each unit more of it costs 2 (dual price -2), row 3 has slack 1, and each unit of Y would cost
-// 3 - 2 = 1 more (reduced cost 1).
+// each unit more of it costs 2 (dual price -2), row 3 has a surplus of 1, and each unit of Y would
+// cost 3 - 2 = 1 more (reduced cost 1).
 TEST_F(ModelActions, AMinimizationShowsItsCostsAsNegativePrices) {
   e.tpo->LINEAR = 1;
   enter({"MIN = 2 * X + 3 * Y;", "X + Y >= 2;", "X - Y >= 1;", "END"});
@@ -113,6 +114,12 @@ TEST_F(ModelActions, AMinimizationShowsItsCostsAsNegativePrices) {
   EXPECT_NEAR(dual(2), -2.0, 1e-6);
   EXPECT_NEAR(std::abs(slack(3)), 1.0, 1e-6);
   EXPECT_NEAR(dual(3), 0.0, 1e-6);
+  // The library gives a row's right-hand side minus its activity; what the reports read is the
+  // surplus of a >= row, a positive amount.
+  const int32_t row = 3, raw = 0;
+  double reported = 0.0, price = 0.0;
+  GETRSOL(e.work, e.tpo, &row, &reported, &price, &raw);
+  EXPECT_NEAR(reported, 1.0, 1e-6);
   EXPECT_NEAR(reducedCost("X"), 0.0, 1e-6);
   EXPECT_NEAR(reducedCost("Y"), 1.0, 1e-6);
 }
