@@ -12,10 +12,15 @@ struct SolverModel;
 constexpr int32_t kBarrierRunning = -1;
 
 // The simplex run that finishes a crossover from the basis guessed at the interior point (basis
-// statuses of the columns and rows as ZKloadBasis takes them), reporting at the barrier's
-// crossover location. The caller hands it over, as the barrier binding knows no simplex; NULL
-// leaves a linear optimum without a basis.
-using CrossoverCleanup = int (*)(SolverModel *model, const int *col_status, const int *row_status);
+// statuses of the columns and rows as ZKloadBasis takes them) and the start point (the columns'
+// values and the rows' activities, those taken as resting moved onto their bound): the basic
+// variables stay basic, a nonbasic variable strictly between its bounds starts at its value, and
+// those on a bound stay there until the others are settled. It reports at the barrier's
+// crossover location. The
+// caller hands it over, as the barrier binding knows no simplex; NULL leaves a linear optimum
+// without a basis.
+using CrossoverCleanup = int (*)(SolverModel *model, const int *col_status, const int *row_status,
+                                 const double *col_value, const double *row_activity);
 
 // Solves the model (linear, or with convex quadratic terms or second-order cones) by the
 // interior-point method; quadratic blocks are first classified (cone_rows.h). The barrier
