@@ -104,7 +104,11 @@ class BasisGuess {
       all.push_back({basicness(column_distance(j), sol_->ipm_dj[j], tol_, dual_tol), j});
     for (int i = 0; i < m_; ++i)
       all.push_back({basicness(row_distance(i), sol_->ipm_y[i], tol_, dual_tol), n_ + i});
-    std::stable_sort(all.begin(), all.end(), [](const Candidate &a, const Candidate &b) {
+    // Among equals a row's slack comes first: the sparsest candidate, it makes a dependent
+    // basis least likely.
+    const int n = n_;
+    std::stable_sort(all.begin(), all.end(), [n](const Candidate &a, const Candidate &b) {
+      if (a.basicness == b.basicness) return (a.var >= n) > (b.var >= n);
       return a.basicness > b.basicness;
     });
     for (int j = 0; j < n_; ++j) col_status_[j] = resting_status(j);
