@@ -8,14 +8,18 @@ Clp's pivots are read from its log: each simplex leg after the barrier counts up
 "N  Obj ..."; the crossover's pivots are the sum of each leg's last count. Our pivots are the
 simplex iterations of the solve (ZK_IINFO_SIM_ITER), the barrier's its ZK_IINFO_BAR_ITER.
 
-Run: bench/crossover_vs_clp.py build/bench/zk_barsolve [--data ../shared/data/netlib]
+Run: bench/crossover_vs_clp.py build/bench/zk_barsolve [--data ../shared/data/netlib] [--generated]
 The folder holds name.mps or name.mps.gz files; the published optimum of each is read from the
 table of the README.md beside the folder (rows "| name | rows | columns | optimum |"), and a model
-without one is only compared for pivots. Exits 1 when one of ours missed its optimum.
+without one is only compared for pivots. With --generated, multicommodity flow LPs of our own
+making follow (a grid network whose arcs the commodities share, integer data with many ties: an
+interior optimum far from a vertex, as in the larger netlib models); ours must reach Clp's
+objective on them. Exits 1 when one of ours missed its optimum.
 """
 import argparse
 import gzip
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -55,6 +59,59 @@ def unpack(folder, into):
         elif entry.endswith(".mps"):
             files[entry[: -len(".mps")]] = path
     return files
+
+
+# Multicommodity flow LPs: (grid side, commodities).
+GENERATED_SIZES = [(10, 12), (14, 20), (20, 30)]
+
+
+def write_multicommodity(path, side, commodities, seed):
+    """A grid of side x side nodes with arcs both ways between neighbours, each of small
+    integer capacity shared by the commodities and small integer cost; each commodity ships a
+    few units from one node to another. Fixed-format MPS."""
+    rnd = random.Random(seed)
+    nodes = [(a, b) for a in range(side) for b in range(side)]
+    arcs = [
+        (u, (u[0] + da, u[1] + db))
+        for u in nodes
+        for da, db in ((1, 0), (0, 1), (-1, 0), (0, -1))
+        if 0 <= u[0] + da < side and 0 <= u[1] + db < side
+    ]
+    demands = []
+    for _ in range(commodities):
+        source, sink = rnd.sample(nodes, 2)
+        demands.append((source, sink, rnd.randint(1, 4)))
+    capacity = [rnd.randint(3, 8) for _ in arcs]
+    cost = [rnd.randint(1, 3) for _ in arcs]
+
+    def node_row(k, v):
+        return f"N{k * side * side + v[0] * side + v[1]}"
+
+    def line(first, second, value):
+        return f"    {first:<8}  {second:<8}  {value:>12}\n"
+
+    with open(path, "w", encoding="ascii") as out:
+        out.write("NAME          MCF\nROWS\n N  COST\n")
+        for k in range(commodities):
+            for v in nodes:
+                out.write(f" E  {node_row(k, v)}\n")
+        for e in range(len(arcs)):
+            out.write(f" L  C{e}\n")
+        out.write("COLUMNS\n")
+        for k in range(commodities):
+            for e, (u, v) in enumerate(arcs):
+                name = f"F{k * len(arcs) + e}"
+                out.write(line(name, "COST", cost[e]))
+                out.write(line(name, node_row(k, u), 1))
+                out.write(line(name, node_row(k, v), -1))
+                out.write(line(name, f"C{e}", 1))
+        out.write("RHS\n")
+        for k, (source, sink, units) in enumerate(demands):
+            out.write(line("RHS", node_row(k, source), units))
+            out.write(line("RHS", node_row(k, sink), -units))
+        for e in range(len(arcs)):
+            out.write(line("RHS", f"C{e}", capacity[e]))
+        out.write("ENDATA\n")
 
 
 def run_ours(solver, path, timeout):
@@ -116,6 +173,7 @@ def main():
         help="folder of netlib MPS files (default: the shared test data)",
     )
     parser.add_argument("--timeout", type=float, default=600.0, help="seconds per solve")
+    parser.add_argument("--generated", action="store_true", help="add multicommodity flow LPs")
     args = parser.parse_args()
 
     optima = published_optima(args.data)
@@ -123,11 +181,17 @@ def main():
     totals = [0, 0, 0, 0]
     with tempfile.TemporaryDirectory() as scratch:
         files = unpack(args.data, scratch)
+        for side, commodities in GENERATED_SIZES if args.generated else []:
+            name = f"mcf{side}x{commodities}"
+            files[name] = os.path.join(scratch, name + ".mps")
+            write_multicommodity(files[name], side, commodities, seed=side)
         print(f"{'model':<12}{'ours bar':>9}{'ours piv':>9}{'clp bar':>9}{'clp piv':>9}  optimum")
         for name, path in files.items():
             ours = run_ours(args.solver, path, args.timeout)
             theirs = run_clp(path, args.timeout)
             optimum = optima.get(name.lower())
+            if optimum is None and name.startswith("mcf") and theirs:
+                optimum = theirs[0]
             if ours is None:
                 verdict = "did not finish"
             elif ours[1] != 0 or ours[0] not in (1, 2):
