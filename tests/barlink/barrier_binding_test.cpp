@@ -1,9 +1,10 @@
 // The barrier route's binding: crossover from the interior point (also of a degenerate model
-// whose interior point lies far from a vertex), the barrier parameters read at the start of a
-// run, progress and queries at the barrier locations, the time limit, the print level's log
-// lines and the progress queries outside a run; quadratic and conic models through ZKoptimize
-// (hand-worked optima, the public QP, infeasible and unbounded cones, a non-convex objective),
-// and the simplex the layer does not offer.
+// whose interior point lies far from a vertex, and from the point of a barrier that stalled),
+// the barrier parameters read at the start of a run, progress and queries at the barrier
+// locations, the time limit, the print level's log lines and the progress queries outside a
+// run; quadratic and conic models through ZKoptimize (hand-worked optima, the public QP,
+// infeasible and unbounded cones, a non-convex objective), and the simplex the layer does not
+// offer.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -104,6 +105,27 @@ TEST_F(BarrierBinding, ADegenerateModelCrossesOverToAnOptimalBasis) {
   ASSERT_EQ(ZKoptimize(model, 2, &status), 0);
   EXPECT_EQ(status, kSolStatusBasicOptimal);
   EXPECT_EQ(sol->sim_iters, 0);
+}
+
+TEST_F(BarrierBinding, ABarrierThatStallsIsFinishedByTheCrossoverWhenABasisIsWanted) {
+  // Tolerances no point can meet make the barrier stall (no more progress).
+  for (const int interior_only : {0, 1}) {
+    read("netlib/sc105.mps.gz");
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_IPM_TOL_PFEAS, 1e-30), 0);
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_IPM_TOL_DFEAS, 1e-30), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_IPMSOL, interior_only), 0);
+    int status = -1;
+    const int rc = ZKoptimize(model, 3, &status);
+    EXPECT_NE(model->lp_solution->ipm_status, kSolStatusOptimal);
+    if (interior_only) {
+      EXPECT_EQ(rc, ZKERR_STEP_TOO_SMALL);
+      continue;
+    }
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(status, kSolStatusBasicOptimal);
+    EXPECT_LE(relative_error(-5.2202061212e+01), 1e-9);
+    EXPECT_GT(model->lp_solution->bar_iters, 0);
+  }
 }
 
 // Records what a progress callback sees at the barrier locations.
