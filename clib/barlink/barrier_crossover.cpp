@@ -47,12 +47,18 @@ class BasisGuess {
         bound_inf_(model->lp_params->lp_bndinf),
         tol_(tol),
         col_status_(n_),
-        row_status_(m_) {}
+        row_status_(m_),
+        col_value_(sol_->ipm_x, sol_->ipm_x + n_),
+        row_activity_(m_) {
+    for (int i = 0; i < m_; ++i) row_activity_[i] = rhs(i) - sol_->ipm_slacks[i];
+  }
 
-  // Ranks the variables and hands the basis guess to the simplex run that finishes the crossover.
+  // Ranks the variables and hands the basis guess and the start point to the simplex run that
+  // finishes the crossover.
   int finish(CrossoverCleanup cleanup) {
     rank();
-    return cleanup(model_, col_status_.data(), row_status_.data());
+    return cleanup(model_, col_status_.data(), row_status_.data(), col_value_.data(),
+                   row_activity_.data());
   }
 
  private:
@@ -63,6 +69,7 @@ class BasisGuess {
     return model_->upper ? bound_or_none(model_->upper[j], bound_inf_, kNoBound) : kNoBound;
   }
   char row_type(int i) const { return model_->con_types ? model_->con_types[i] : 'N'; }
+  double rhs(int i) const { return model_->rhs ? model_->rhs[i] : 0.0; }
 
   double column_distance(int j) const {
     const double x = sol_->ipm_x[j];
@@ -97,7 +104,11 @@ class BasisGuess {
       all.push_back({basicness(column_distance(j), sol_->ipm_dj[j], tol_, dual_tol), j});
     for (int i = 0; i < m_; ++i)
       all.push_back({basicness(row_distance(i), sol_->ipm_y[i], tol_, dual_tol), n_ + i});
-    std::stable_sort(all.begin(), all.end(), [](const Candidate &a, const Candidate &b) {
+    // Among equals a row's slack comes first: the sparsest candidate, it makes a dependent
+    // basis least likely.
+    const int n = n_;
+    std::stable_sort(all.begin(), all.end(), [n](const Candidate &a, const Candidate &b) {
+      if (a.basicness == b.basicness) return (a.var >= n) > (b.var >= n);
       return a.basicness > b.basicness;
     });
     for (int j = 0; j < n_; ++j) col_status_[j] = resting_status(j);
@@ -109,9 +120,35 @@ class BasisGuess {
       else
         row_status_[var - n_] = ZK_BASTYPE_BAS;
     }
+    // A nonbasic variable nearer its bound than its reduced cost is large rests on the bound;
+    // the others keep their interior values for the simplex to move.
+    for (int k = m_; k < n_ + m_; ++k) {
+      if (all[k].basicness >= 1.0) continue;
+      const int var = all[k].var;
+      if (var < n_)
+        col_value_[var] = nearest_bound(col_value_[var], lower(var), upper(var));
+      else
+        row_activity_[var - n_] = nearest_row_bound(var - n_);
+    }
     // A free row's slack cannot rest: it is basic, or free at zero when the basis is full.
     for (int i = 0; i < m_; ++i)
       if (row_type(i) == 'N' && row_status_[i] != ZK_BASTYPE_BAS) row_status_[i] = ZK_BASTYPE_FNUL;
+  }
+
+  static double nearest_bound(double x, double lo, double up) {
+    if (lo > -kNoBound && (up == kNoBound || x - lo <= up - x)) return lo;
+    return up < kNoBound ? up : x;
+  }
+  // The row's activity at the bound its slack rests on (the slack is rhs - activity).
+  double nearest_row_bound(int i) const {
+    switch (row_type(i)) {
+      case 'L':
+      case 'G':
+      case 'E':
+        return rhs(i);
+      default:
+        return row_activity_[i];
+    }
   }
 
   int resting_status(int j) const {
@@ -127,6 +164,7 @@ class BasisGuess {
   double bound_inf_;
   CrossoverTolerances tol_;
   std::vector<int> col_status_, row_status_;
+  std::vector<double> col_value_, row_activity_;
 };
 
 }  // namespace

@@ -13,10 +13,11 @@ struct CrossoverTolerances {
 
 // Guesses a basis from the complementarity of the interior point in the barrier half of the
 // model's LpSolution: the m variables (columns and row slacks) farthest from their bounds
-// relative to their reduced costs are basic, every other variable rests at the bound it is
-// nearest. The guess is loaded as the simplex's start and the primal simplex, reporting at
-// location 3, cleans it up; its basic optimum is the answer, normally after a few iterations.
-// The barrier iteration count is kept. Returns as simplex_solve does.
+// relative to their reduced costs are basic; every other variable nearer its bound than its
+// reduced cost is large rests at the bound it is nearest, and the rest keep their interior
+// values. The guess and that point are handed to the primal simplex (`cleanup`, reporting at
+// location 3), whose basic optimum is the answer, normally after a few iterations. The barrier
+// iteration count is kept. Returns as simplex_solve does.
 #include "barlink/barrier_optimize.h"
 
 int barrier_crossover(SolverModel *model, const CrossoverTolerances &tolerances,

@@ -165,12 +165,16 @@ int run_barrier(SolverModel *model, int print_level, CrossoverCleanup cleanup) {
       as_lp ? barrier::ConeData{} : barlink_cone_data(model), read_options(model, run));
   sol->bar_iters = r.iterations;
   sol->method = kBarrierMethodWord;
-  if (r.x.size() == static_cast<size_t>(model->num_cols)) store_point(model, r);
+  const bool has_point = r.x.size() == static_cast<size_t>(model->num_cols);
+  if (has_point) store_point(model, r);
   int rc = status_code(model, r.status, run);
-  if (rc != 0 || r.status != barrier::IpmStatus::kOptimal) return rc;
+  // A barrier that stalled short of its tolerances still hands its point to the crossover: the
+  // simplex started from it ends at an optimal basis all the same, only with more pivots.
+  const bool stalled = r.status == barrier::IpmStatus::kStalled && has_point;
+  if (r.status != barrier::IpmStatus::kOptimal && !stalled) return rc;
   // A basis means something for a linear program only.
   const bool linear = as_lp || (model->qc_nz == 0 && model->num_cones == 0);
-  if (model->lp_params->solver_ipmsol != 0 || !linear || !cleanup) return 0;
+  if (model->lp_params->solver_ipmsol != 0 || !linear || !cleanup) return rc;
   rc = barrier_crossover(model, read_crossover_tolerances(model), cleanup);
   sol->method = kBarrierMethodWord;
   return rc;

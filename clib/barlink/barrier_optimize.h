@@ -12,10 +12,15 @@ struct SolverModel;
 constexpr int32_t kBarrierRunning = -1;
 
 // The simplex run that finishes a crossover from the basis guessed at the interior point (basis
-// statuses of the columns and rows as ZKloadBasis takes them), reporting at the barrier's
-// crossover location. The caller hands it over, as the barrier binding knows no simplex; NULL
-// leaves a linear optimum without a basis.
-using CrossoverCleanup = int (*)(SolverModel *model, const int *col_status, const int *row_status);
+// statuses of the columns and rows as ZKloadBasis takes them) and the start point (the columns'
+// values and the rows' activities, those taken as resting moved onto their bound): the basic
+// variables stay basic, a nonbasic variable strictly between its bounds starts at its value, and
+// those on a bound stay there until the others are settled. It reports at the barrier's
+// crossover location. The
+// caller hands it over, as the barrier binding knows no simplex; NULL leaves a linear optimum
+// without a basis.
+using CrossoverCleanup = int (*)(SolverModel *model, const int *col_status, const int *row_status,
+                                 const double *col_value, const double *row_activity);
 
 // Solves the model (linear, or with convex quadratic terms or second-order cones) by the
 // interior-point method; quadratic blocks are first classified (cone_rows.h). The barrier
@@ -26,10 +31,11 @@ using CrossoverCleanup = int (*)(SolverModel *model, const int *col_status, cons
 // exist) and the main half; with ZK_IPARAM_SOLVER_IPMSOL 0 the optimum of a linear model is then
 // turned into an optimal basis (barrier_crossover.h) by `cleanup`. `print_level` at least 1 sends
 // one line per iteration to the model's log. `presolve_level` is accepted for the callers; the
-// solver works on the model as it is. Returns 0 (statuses 1 optimal, 2 basic optimal, 3 infeasible,
-// 6 infeasible or unbounded), 2010 without a model, 2016 iteration limit, 2017 time limit, 2023
-// stopped, 2021 no more progress, 2018 a quadratic block that is not convex, 2019 numerical
-// failure, or 2001.
+// solver works on the model as it is. A barrier that makes no more progress short of its
+// tolerances hands its point to the crossover all the same when a basis is wanted. Returns 0
+// (statuses 1 optimal, 2 basic optimal, 3 infeasible, 6 infeasible or unbounded), 2010 without a
+// model, 2016 iteration limit, 2017 time limit, 2023 stopped, 2021 no more progress (without
+// crossover), 2018 a quadratic block that is not convex, 2019 numerical failure, or 2001.
 int barlink_optimize(SolverModel *model, int print_level, int presolve_level,
                      CrossoverCleanup cleanup);
 

@@ -17,10 +17,11 @@ int optimize_barrier_refusal(const SolverModel *model) {
 
 namespace {
 
-int crossover_cleanup(SolverModel *model, const int *col_status, const int *row_status) {
+int crossover_cleanup(SolverModel *model, const int *col_status, const int *row_status,
+                      const double *col_value, const double *row_activity) {
   // A guess the loader refuses leaves no basis: the simplex then starts from the slacks.
   ZKloadBasis(model, const_cast<int *>(col_status), const_cast<int *>(row_status));
-  return simplex_solve_at(model, SimplexMethod::kPrimal, kLocBarrierOther);
+  return simplex_solve_from_point(model, col_value, row_activity, kLocBarrierOther);
 }
 
 }  // namespace

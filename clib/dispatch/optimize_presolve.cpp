@@ -141,17 +141,28 @@ bool is_stop(int rc) {
   return rc == ZKERR_ITERATION_LIMIT || rc == ZKERR_TIME_LIMIT || rc == ZKERR_USER_INTERRUPT;
 }
 
+// The method that restarts the original model from a mapped basis: a basis the barrier's
+// crossover reached on the reduced model is restarted by the primal simplex, as the crossover
+// ends, not by a second barrier solve that would ignore it. A model the presolve settled alone
+// (no reduced model) gets its interior point from the barrier, and so does one whose solve
+// wants no basis (ZK_IPARAM_SOLVER_IPMSOL 1).
+int restart_method(const SolverModel *model, bool reduced_solved, int method) {
+  const bool crossed_over = reduced_solved && model->lp_params->solver_ipmsol == 0;
+  return method == kMethodBarrier && crossed_over ? kMethodPrimal : method;
+}
+
 // The mapped optimal basis is restarted on the original model, quietly: the restart takes no
 // iteration when the basis is optimal, and leaves the original with the factorized basis that
-// the next solve after a change warm-starts from.
-int settle_on_original(SolverModel *model, int method) {
+// the next solve after a change warm-starts from. The method word stays the reduced solve's.
+int settle_on_original(SolverModel *model, bool reduced_solved, int method) {
   LpSolution *sol = model->lp_solution;
   if (sol->basis_status != kSolStatusBasicOptimal) return 0;
   const double sim = sol->sim_iters, bar = sol->bar_iters;
-  const int32_t refactors = sol->refactor_total;
+  const int32_t refactors = sol->refactor_total, method_word = sol->method;
   const int32_t rows = sol->presolved_rows, cols = sol->presolved_cols, nz = sol->presolved_nz;
   sol->basis_status = kSolStatusDataChanged;
-  const int rc = optimize_by_method(model, method);
+  const int rc = optimize_by_method(model, restart_method(model, reduced_solved, method));
+  sol->method = method_word;
   sol->sim_iters += sim;
   sol->bar_iters += bar;
   sol->refactor_total += refactors;
@@ -163,13 +174,16 @@ int settle_on_original(SolverModel *model, int method) {
 
 // Solves the original model again, from the mapped basis when there is one, counting the
 // first solve's iterations and refactorizations into the totals.
-int reoptimize(SolverModel *model, int method, int basis_mapped) {
+int reoptimize(SolverModel *model, bool reduced_solved, int method, int basis_mapped) {
   log_text(model, "\nPerforming postsolve reoptimization ...");
   LpSolution *sol = model->lp_solution;
   const double sim = sol->sim_iters, bar = sol->bar_iters;
   const int32_t refactors = sol->refactor_total;
   sol->basis_status = basis_mapped ? kSolStatusDataChanged : kSolStatusNone;
-  int rc = optimize_by_method(model, method);
+  const int32_t method_word = sol->method;
+  int rc = optimize_by_method(
+      model, basis_mapped ? restart_method(model, reduced_solved, method) : method);
+  if (basis_mapped) sol->method = method_word;
   sol->sim_iters += sim;
   sol->bar_iters += bar;
   sol->refactor_total += refactors;
@@ -218,10 +232,11 @@ int optimize_lp_presolved(SolverModel *model, int method) {
   const bool again = post != 0 ||
                      mapped_solution_exceeds(model, reduced, basis_mapped, &check_rc) ||
                      model->lp_params->solver_iusol != 0;
+  const bool reduced_solved = reduced != nullptr;
   held.presolver.release(&held.reduced, &held.stack);
   if (post == ZKERR_OUT_OF_MEMORY || check_rc != 0) return post != 0 ? post : check_rc;
   // A limit or a stop ends the whole solve with the point reached.
   if (is_stop(rc)) return rc;
-  if (again) return reoptimize(model, method, post == 0 && basis_mapped);
-  return basis_mapped ? settle_on_original(model, method) : rc;
+  if (again) return reoptimize(model, reduced_solved, method, post == 0 && basis_mapped);
+  return basis_mapped ? settle_on_original(model, reduced_solved, method) : rc;
 }

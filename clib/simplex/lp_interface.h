@@ -134,6 +134,17 @@ int lpi_get_basic_variables(const LpiSolver *solver, int32_t *basic);
 // 2001/2015 when the engine failed (the problem is then dropped).
 int lpi_solve(LpiSolver *solver, LpiMethod method, const LpiSettings *settings,
               LpiIterationHook hook, void *hook_data, LpiRunResult *result);
+// Runs the primal simplex from the point `col_value` (num_cols entries) with the row activities
+// `row_activity` (num_rows) instead of the basic solution of the current statuses, as a
+// crossover from an interior point does: a nonbasic variable within the primal tolerance of a
+// bound rests on it, one strictly between its bounds keeps its value (superbasic). A first leg
+// runs with every resting variable fixed on its bound, so that it works only on the variables the
+// point left inside; a second leg, over the whole problem from the basis the first ended with
+// (any superbasic variable left moved to its nearer bound), makes the basis optimal. Returns as
+// lpi_solve, its iterations those of both legs.
+int lpi_solve_from_point(LpiSolver *solver, const double *col_value, const double *row_activity,
+                         const LpiSettings *settings, LpiIterationHook hook, void *hook_data,
+                         LpiRunResult *result);
 
 // The choices the last run handed the engine (all 0 before the first run).
 void lpi_get_engine_choices(const LpiSolver *solver, LpiEngineChoices *choices);

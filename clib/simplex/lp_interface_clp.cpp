@@ -21,6 +21,7 @@
 //   scaling and automatic pivot rules, and no crash before the dual simplex (an all-slack or the
 //   kept basis). Large LPs run several times slower with a fixed frequency or without the
 //   perturbation. A value the caller sets is handed over as given.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <exception>
@@ -306,9 +307,11 @@ bool holds_factorization(const ClpSimplex &m) {
   return m.numberRows() > 0 && m.pivotVariable() && m.pivotVariable()[0] >= 0;
 }
 
-// The column bounds a run tightened, to be put back when its dual leg ends.
+// The column bounds a run tightened, to be put back when its dual leg ends, or the column and row
+// bounds of a crossover's first leg.
 struct SavedBounds {
   std::vector<double> lower, upper;
+  std::vector<double> row_lower, row_upper;  // empty when the rows kept theirs
 };
 
 void restore_bounds(ClpSimplex &m, const SavedBounds &saved) {
@@ -316,6 +319,12 @@ void restore_bounds(ClpSimplex &m, const SavedBounds &saved) {
   for (int j = 0; j < m.numberColumns(); ++j) {
     if (lower[j] != saved.lower[j]) m.setColumnLower(j, saved.lower[j]);
     if (upper[j] != saved.upper[j]) m.setColumnUpper(j, saved.upper[j]);
+  }
+  if (saved.row_lower.empty()) return;
+  const double *row_lower = m.rowLower(), *row_upper = m.rowUpper();
+  for (int i = 0; i < m.numberRows(); ++i) {
+    if (row_lower[i] != saved.row_lower[i]) m.setRowLower(i, saved.row_lower[i]);
+    if (row_upper[i] != saved.row_upper[i]) m.setRowUpper(i, saved.row_upper[i]);
   }
 }
 
@@ -357,6 +366,92 @@ void run_leg(LpiSolver *solver, bool primal) {
     solver->clp->primal(0, options);
   else
     solver->clp->dual(0, options);
+}
+
+// The status of a nonbasic variable at `value` between `lower` and `upper`: at a bound within
+// `tolerance` of it (`value` then moved onto the bound), else superbasic.
+ClpSimplex::Status resting_status(double &value, double lower, double upper, double tolerance) {
+  if (lower == upper) {
+    value = lower;
+    return ClpSimplex::isFixed;
+  }
+  if (value <= lower + tolerance) {
+    value = lower;
+    return ClpSimplex::atLowerBound;
+  }
+  if (value >= upper - tolerance) {
+    value = upper;
+    return ClpSimplex::atUpperBound;
+  }
+  return ClpSimplex::superBasic;
+}
+
+// The status of a nonbasic variable at the bound nearer `value` (free when it has none).
+ClpSimplex::Status nearer_bound(double value, double lower, double upper) {
+  const bool has_lower = lower > -COIN_DBL_MAX, has_upper = upper < COIN_DBL_MAX;
+  if (has_lower && (!has_upper || value - lower <= upper - value)) return ClpSimplex::atLowerBound;
+  return has_upper ? ClpSimplex::atUpperBound : ClpSimplex::isFree;
+}
+
+// Puts the engine at the point `col_value` with the row activities `row_activity` (both clipped
+// to their bounds); nonbasic variables away from their bounds become superbasic.
+void place_point(ClpSimplex &m, const double *col_value, const double *row_activity) {
+  const int n = m.numberColumns(), nrows = m.numberRows();
+  const double tolerance = m.primalTolerance();
+  const double *lower = m.columnLower(), *upper = m.columnUpper();
+  double *x = m.primalColumnSolution();
+  for (int j = 0; j < n; ++j) {
+    double value = std::min(std::max(col_value[j], lower[j]), upper[j]);
+    if (m.getColumnStatus(j) != ClpSimplex::basic)
+      m.setColumnStatus(j, resting_status(value, lower[j], upper[j], tolerance));
+    x[j] = value;
+  }
+  const double *row_lower = m.rowLower(), *row_upper = m.rowUpper();
+  double *activity = m.primalRowSolution();
+  for (int i = 0; i < nrows; ++i) {
+    double value = std::min(std::max(row_activity[i], row_lower[i]), row_upper[i]);
+    if (m.getRowStatus(i) != ClpSimplex::basic)
+      m.setRowStatus(i, resting_status(value, row_lower[i], row_upper[i], tolerance));
+    activity[i] = value;
+  }
+  m.setWhatsChanged(m.whatsChanged() & ~BASIS_SAME);
+}
+
+// Fixes every nonbasic variable resting on a bound there, keeping the bounds in `saved`: the
+// crossover's first leg then works on the variables the interior point left away from their
+// bounds, whose reduced costs are near zero, and so needs next to no pivots to be optimal.
+void fix_resting(ClpSimplex &m, SavedBounds *saved) {
+  const int n = m.numberColumns(), nrows = m.numberRows();
+  saved->lower.assign(m.columnLower(), m.columnLower() + n);
+  saved->upper.assign(m.columnUpper(), m.columnUpper() + n);
+  saved->row_lower.assign(m.rowLower(), m.rowLower() + nrows);
+  saved->row_upper.assign(m.rowUpper(), m.rowUpper() + nrows);
+  for (int j = 0; j < n; ++j) {
+    const ClpSimplex::Status status = m.getColumnStatus(j);
+    if (status == ClpSimplex::atLowerBound) m.setColumnUpper(j, saved->lower[j]);
+    if (status == ClpSimplex::atUpperBound) m.setColumnLower(j, saved->upper[j]);
+  }
+  for (int i = 0; i < nrows; ++i) {
+    const ClpSimplex::Status status = m.getRowStatus(i);
+    if (status == ClpSimplex::atLowerBound) m.setRowUpper(i, saved->row_lower[i]);
+    if (status == ClpSimplex::atUpperBound) m.setRowLower(i, saved->row_upper[i]);
+  }
+}
+
+// Moves every superbasic variable left to the bound nearer its value: the next leg then starts
+// from a basic solution, recomputed from a fresh factorization.
+void rest_superbasic(ClpSimplex &m) {
+  const double *lower = m.columnLower(), *upper = m.columnUpper();
+  const double *x = m.primalColumnSolution();
+  for (int j = 0; j < m.numberColumns(); ++j)
+    if (m.getColumnStatus(j) == ClpSimplex::superBasic)
+      m.setColumnStatus(j, nearer_bound(x[j], lower[j], upper[j]));
+  const double *row_lower = m.rowLower(), *row_upper = m.rowUpper();
+  const double *activity = m.primalRowSolution();
+  for (int i = 0; i < m.numberRows(); ++i)
+    if (m.getRowStatus(i) == ClpSimplex::superBasic)
+      m.setRowStatus(i, nearer_bound(activity[i], row_lower[i], row_upper[i]));
+  m.setWhatsChanged(m.whatsChanged() & ~BASIS_SAME);
 }
 
 bool is_early_stop(LpiOutcome outcome) {
@@ -530,8 +625,12 @@ int lpi_get_basic_variables(const LpiSolver *solver, int32_t *basic) {
   return 0;
 }
 
-int lpi_solve(LpiSolver *solver, LpiMethod method, const LpiSettings *settings,
-              LpiIterationHook hook, void *hook_data, LpiRunResult *result) {
+namespace {
+
+// lpi_solve, or lpi_solve_from_point when `col_value` is given (then by the primal simplex).
+int solve(LpiSolver *solver, LpiMethod method, const double *col_value, const double *row_activity,
+          const LpiSettings *settings, LpiIterationHook hook, void *hook_data,
+          LpiRunResult *result) {
   RunningMark mark(solver);
   return guarded(solver, [&] {
     ClpSimplex &m = *solver->clp;
@@ -542,7 +641,23 @@ int lpi_solve(LpiSolver *solver, LpiMethod method, const LpiSettings *settings,
     const bool dual = method == LpiMethod::kDual;
     SavedBounds saved;
     solver->choices.bounds_tightened = dual && tighten_for_dual(solver, &saved);
-    run_leg(solver, !dual);
+    if (col_value) {
+      // From the point with the resting variables fixed, then over the whole problem from the
+      // basis that leg ends with (unless it was stopped or hit a limit).
+      place_point(m, col_value, row_activity);
+      solver->factored = false;
+      SavedBounds resting;
+      fix_resting(m, &resting);
+      run_leg(solver, true);
+      restore_bounds(m, resting);
+      if (!solver->run.stopped_by_hook && m.status() != 3 && m.status() != 5) {
+        solver->run.iteration_base += m.numberIterations();
+        rest_superbasic(m);
+        run_leg(solver, true);
+      }
+    } else {
+      run_leg(solver, !dual);
+    }
     if (solver->choices.bounds_tightened) {
       // A nonbasic column resting on a tightened bound is off its own bounds once they are back:
       // the primal simplex settles that from the optimal basis.
@@ -573,6 +688,20 @@ int lpi_solve(LpiSolver *solver, LpiMethod method, const LpiSettings *settings,
     result->stability_refactorizations = solver->run.stability_refactorizations;
     return 0;
   });
+}
+
+}  // namespace
+
+int lpi_solve(LpiSolver *solver, LpiMethod method, const LpiSettings *settings,
+              LpiIterationHook hook, void *hook_data, LpiRunResult *result) {
+  return solve(solver, method, nullptr, nullptr, settings, hook, hook_data, result);
+}
+
+int lpi_solve_from_point(LpiSolver *solver, const double *col_value, const double *row_activity,
+                         const LpiSettings *settings, LpiIterationHook hook, void *hook_data,
+                         LpiRunResult *result) {
+  return solve(solver, LpiMethod::kPrimal, col_value, row_activity, settings, hook, hook_data,
+               result);
 }
 
 void lpi_get_engine_choices(const LpiSolver *solver, LpiEngineChoices *choices) {

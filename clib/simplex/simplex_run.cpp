@@ -175,7 +175,12 @@ int simplex_solve(SolverModel *model, SimplexMethod method) {
   return simplex_solve_at(model, method, dual ? kLocDualSimplex : kLocPrimalSimplex);
 }
 
-int simplex_solve_at(SolverModel *model, SimplexMethod method, int location) {
+namespace {
+
+// simplex_solve_at, from the point `col_value`, `row_activity` when given (then by the primal
+// simplex).
+int solve_run(SolverModel *model, SimplexMethod method, const double *col_value,
+              const double *row_activity, int location) {
   // The engine's LAPACK calls would otherwise start a BLAS thread per core.
   BlasThreadScope blas;
   const SimplexSettings run_settings = simplex_read_settings(model);
@@ -187,8 +192,10 @@ int simplex_solve_at(SolverModel *model, SimplexMethod method, int location) {
   LpiSettings settings = engine_settings(w, model, run_settings);
   lpi_set_log_hook(w->lpi, settings.log_level > 0 ? forward_engine_line : nullptr, model);
   LpiRunResult result{};
-  rc = lpi_solve(w->lpi, dual ? LpiMethod::kDual : LpiMethod::kPrimal, &settings, on_iteration,
-                 &ctx, &result);
+  rc = col_value ? lpi_solve_from_point(w->lpi, col_value, row_activity, &settings, on_iteration,
+                                        &ctx, &result)
+                 : lpi_solve(w->lpi, dual ? LpiMethod::kDual : LpiMethod::kPrimal, &settings,
+                             on_iteration, &ctx, &result);
   if (rc != 0) return rc;
   // The primal simplex learns of the cut-off only at its end.
   if (result.outcome == LpiOutcome::kOptimal && settings.use_cutoff &&
@@ -207,4 +214,15 @@ int simplex_solve_at(SolverModel *model, SimplexMethod method, int location) {
   Statuses st = statuses_of(result, ctx, dual);
   fill_solution(model, result, st, method);
   return st.error;
+}
+
+}  // namespace
+
+int simplex_solve_at(SolverModel *model, SimplexMethod method, int location) {
+  return solve_run(model, method, nullptr, nullptr, location);
+}
+
+int simplex_solve_from_point(SolverModel *model, const double *col_value,
+                             const double *row_activity, int location) {
+  return solve_run(model, SimplexMethod::kPrimal, col_value, row_activity, location);
 }

@@ -24,5 +24,12 @@ int simplex_solve(SolverModel *model, SimplexMethod method);
 // The same run with its progress reported at `location` instead: a simplex that finishes the
 // work of another solver reports where that solver does.
 int simplex_solve_at(SolverModel *model, SimplexMethod method, int location);
+// The primal simplex run of simplex_solve_at from the point `col_value` (the model's columns)
+// with the row activities `row_activity` rather than the basic solution of the record's basis:
+// the basis variables stay basic, the other variables strictly between their bounds keep their
+// values, and the variables resting on a bound stay fixed there for a first leg
+// (lpi_solve_from_point). The crossover from an interior point finishes this way.
+int simplex_solve_from_point(SolverModel *model, const double *col_value,
+                             const double *row_activity, int location);
 
 #endif

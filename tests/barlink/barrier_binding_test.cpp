@@ -1,8 +1,10 @@
-// The barrier route's binding: crossover from the interior point, the barrier parameters read
-// at the start of a run, progress and queries at the barrier locations, the time limit, the
-// print level's log lines and the progress queries outside a run; quadratic and conic models
-// through ZKoptimize (hand-worked optima, the public QP, infeasible and unbounded cones, a
-// non-convex objective), and the simplex the layer does not offer.
+// The barrier route's binding: crossover from the interior point (also of a degenerate model
+// whose interior point lies far from a vertex, and from the point of a barrier that stalled),
+// the barrier parameters read at the start of a run, progress and queries at the barrier
+// locations, the time limit, the print level's log lines and the progress queries outside a
+// run; quadratic and conic models through ZKoptimize (hand-worked optima, the public QP,
+// infeasible and unbounded cones, a non-convex objective), and the simplex the layer does not
+// offer.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,6 +62,71 @@ TEST_P(BarrierCrossover, StartsFromTheInteriorPointAndNeedsFewerIterationsThanAC
 
 INSTANTIATE_TEST_SUITE_P(Netlib, BarrierCrossover, ::testing::ValuesIn(kCrossoverSet),
                          zktest::ParamName());
+
+// A transport problem whose every feasible point is optimal (all costs 1) and whose supplies
+// equal its demands (one row is redundant): the interior point lies inside the optimal face,
+// far from any vertex, and the crossover must still end at a basis.
+TinyLp degenerate_transport(int sources, int sinks) {
+  TinyLp lp{1, 0.0, {}, {}, std::string(sources + sinks, 'E'), {0}, {}, {}, {}, {}};
+  for (int i = 0; i < sources; ++i) lp.rhs.push_back(sinks);
+  for (int k = 0; k < sinks; ++k) lp.rhs.push_back(sources);
+  for (int i = 0; i < sources; ++i)
+    for (int k = 0; k < sinks; ++k) {
+      lp.cost.push_back(1.0);
+      lp.rows.insert(lp.rows.end(), {i, sources + k});
+      lp.values.insert(lp.values.end(), {1.0, 1.0});
+      lp.begin.push_back(static_cast<int>(lp.rows.size()));
+      lp.lower.push_back(0.0);
+      lp.upper.push_back(kInf);
+    }
+  return lp;
+}
+
+TEST_F(BarrierBinding, ADegenerateModelCrossesOverToAnOptimalBasis) {
+  const int sources = 6, sinks = 8;
+  ASSERT_EQ(load_tiny_lp(model, degenerate_transport(sources, sinks)), 0);
+  int status = -1;
+  ASSERT_EQ(ZKoptimize(model, 3, &status), 0);
+  ASSERT_EQ(status, kSolStatusBasicOptimal);
+  const LpSolution *sol = model->lp_solution;
+  EXPECT_NEAR(sol->pobj, sources * sinks, 1e-7);
+  EXPECT_GT(sol->bar_iters, 0);
+  // The interior point has every column inside; the basic solution at most one per row.
+  int inside = 0, positive = 0;
+  for (int j = 0; j < model->num_cols; ++j) {
+    inside += sol->ipm_x[j] > 1e-3;
+    positive += sol->x[j] > 1e-9;
+    EXPECT_GE(sol->x[j], -1e-9) << j;
+  }
+  EXPECT_EQ(inside, model->num_cols);
+  EXPECT_LE(positive, model->num_rows);
+  for (int i = 0; i < model->num_rows; ++i) EXPECT_NEAR(sol->slacks[i], 0.0, 1e-9) << i;
+  // The basis is optimal as it stands: the dual simplex from it takes no iteration.
+  ASSERT_EQ(ZKoptimize(model, 2, &status), 0);
+  EXPECT_EQ(status, kSolStatusBasicOptimal);
+  EXPECT_EQ(sol->sim_iters, 0);
+}
+
+TEST_F(BarrierBinding, ABarrierThatStallsIsFinishedByTheCrossoverWhenABasisIsWanted) {
+  // Tolerances no point can meet make the barrier stall (no more progress).
+  for (const int interior_only : {0, 1}) {
+    read("netlib/sc105.mps.gz");
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_IPM_TOL_PFEAS, 1e-30), 0);
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_IPM_TOL_DFEAS, 1e-30), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_IPMSOL, interior_only), 0);
+    int status = -1;
+    const int rc = ZKoptimize(model, 3, &status);
+    EXPECT_NE(model->lp_solution->ipm_status, kSolStatusOptimal);
+    if (interior_only) {
+      EXPECT_EQ(rc, ZKERR_STEP_TOO_SMALL);
+      continue;
+    }
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(status, kSolStatusBasicOptimal);
+    EXPECT_LE(relative_error(-5.2202061212e+01), 1e-9);
+    EXPECT_GT(model->lp_solution->bar_iters, 0);
+  }
+}
 
 // Records what a progress callback sees at the barrier locations.
 struct Seen {

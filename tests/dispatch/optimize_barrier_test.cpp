@@ -1,7 +1,8 @@
 // ZKoptimize's method 3: every netlib LP through the barrier route, without a basis (interior
 // optimum, relative 1e-6) and with one (the simplex finishes; relative 1e-7, and a second
-// simplex solve takes no iterations); the infeasible set reported infeasible; progress
-// reported at the barrier location; a small LP's answer worked out by hand.
+// simplex solve takes no iterations); the infeasible set reported infeasible; one barrier run,
+// its iterations kept after the crossover, with and without the presolve; progress reported at
+// the barrier location; a small LP's answer worked out by hand.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -63,6 +64,38 @@ INSTANTIATE_TEST_SUITE_P(Infeasible, BarrierRouteInfeasible, ::testing::ValuesIn
 int count_barrier_reports(SolverModel *, int location, void *data) {
   if (location == 2) ++*static_cast<int *>(data);
   return 0;
+}
+
+// Counts the barrier runs a solve makes: each reports its iteration 0 at the barrier location.
+int count_barrier_starts(SolverModel *model, int location, void *data) {
+  int iteration = -1;
+  if (location == 2 && !model->lp_solution->final_report &&
+      ZKgetCallbackInfo(model, 2, ZK_IINFO_BAR_ITER, &iteration) == 0 && iteration == 0)
+    ++*static_cast<int *>(data);
+  return 0;
+}
+
+TEST_F(BarrierRoute, OneBarrierRunWhoseIterationsAreKeptAfterTheCrossover) {
+  // With the presolve the reduced model's basis is restarted on the model by the simplex, not by
+  // a second barrier run.
+  for (const bool presolve : {false, true}) {
+    read("netlib/boeing2.mps.gz");
+    if (!presolve) {
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0), 0);
+    }
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0.0), 0);
+    int starts = 0;
+    ASSERT_EQ(ZKsetCallback(model, count_barrier_starts, &starts), 0);
+    int status = -1;
+    ASSERT_EQ(ZKoptimize(model, 3, &status), 0);
+    EXPECT_EQ(status, kSolStatusBasicOptimal) << presolve;
+    EXPECT_EQ(starts, 1) << presolve;
+    int bar_iters = 0, method = -1;
+    ASSERT_EQ(ZKgetInfo(model, ZK_IINFO_BAR_ITER, &bar_iters), 0);
+    ASSERT_EQ(ZKgetInfo(model, ZK_IINFO_METHOD, &method), 0);
+    EXPECT_GT(bar_iters, 0) << presolve;
+    EXPECT_EQ(method, 3) << presolve;
+  }
 }
 
 TEST_F(BarrierRoute, HandWorkedLpAndProgressAtTheBarrierLocation) {
