@@ -11,6 +11,7 @@
 #include "engine/core/file_table.h"
 #include "engine/core/host_unit.h"
 #include "engine/core/message_routine.h"
+#include "engine/core/model_release.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/numtext.h"
 #include "engine/core/workmem.h"
@@ -187,15 +188,6 @@ class Words {
   std::vector<int32_t> words_;
   size_t read_ = 0;
 };
-
-void releaseOutputList(TPOTYPE *tpo) {
-  RLSBLK(tpo, &tpo->OUTITEMBLK);
-  RLSBLK(tpo, &tpo->OUTNUMBLK);
-  RLSBLK(tpo, &tpo->OUTTEXTBLK);
-  tpo->OUTITEMCNT = tpo->OUTITEMCAP = 0;
-  tpo->OUTNUMCNT = tpo->OUTNUMCAP = 0;
-  tpo->OUTTEXTLEN = tpo->OUTTEXTCAP = 0;
-}
 
 class OutputRun {
  public:
@@ -782,7 +774,7 @@ int32_t OutputRun::pointer(Words *w) {
 }  // namespace
 
 int32_t runOutputOperations(WORKAREA *work, TPOTYPE *tpo) {
-  releaseOutputList(tpo);
+  releaseOutputItems(tpo);
   tpo->STMTLINE = 0;
   const int32_t mark = tpo->FILES.USEDHEAD;
   const int32_t count = tpo->NOUTOPS;
@@ -806,7 +798,7 @@ int32_t runOutputOperations(WORKAREA *work, TPOTYPE *tpo) {
     if (const int32_t message = messageOf(status); message >= 0) showMessage(tpo, message);
     showMessage(tpo, 134);
   }
-  releaseOutputList(tpo);
+  releaseOutputItems(tpo);
   if (count > 0) TSBREMV();
   CLSFILES(tpo, &mark);
   return status;
