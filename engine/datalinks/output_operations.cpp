@@ -189,6 +189,33 @@ class Words {
   size_t read_ = 0;
 };
 
+// The objects an export names: their count (below 0 a special value, which names none), then
+// their numbers and their name codes.
+struct ObjectList {
+  int32_t n = 0;
+  std::vector<int32_t> numbers, codes;
+};
+
+ObjectList readObjects(Words *w) {
+  ObjectList list;
+  list.n = w->next();
+  const int32_t objects = std::max(list.n, 0);
+  for (int32_t i = 0; i < objects; ++i) list.numbers.push_back(w->next());
+  for (int32_t i = 0; i < objects; ++i) list.codes.push_back(w->next());
+  return list;
+}
+
+// The texts one after another, with the end of each in *ends: the form the reports and exports
+// take lists of names in.
+std::string joinTexts(const std::vector<std::string> &texts, std::vector<int32_t> *ends) {
+  std::string joined;
+  for (const std::string &t : texts) {
+    joined += t;
+    ends->push_back(static_cast<int32_t>(joined.size()));
+  }
+  return joined;
+}
+
 class OutputRun {
  public:
   OutputRun(WORKAREA *work, TPOTYPE *tpo) : work_(work), tpo_(tpo) {}
@@ -206,6 +233,7 @@ class OutputRun {
   int32_t writeTable(const std::string &dsn, const std::string &table,
                      const std::vector<std::string> &columns, const std::vector<Item> &items);
   std::string objectName(int32_t number, int32_t code) const;
+  std::vector<std::string> objectNames(const ObjectList &list) const;
   int32_t textReport(Words *w);
   int32_t exportSheet(Words *w, int32_t kind);
   int32_t exportTable(Words *w);
@@ -563,21 +591,24 @@ std::string OutputRun::objectName(int32_t number, int32_t code) const {
   return nameTableEntry(work_, tpo_, tpo_->SCLNAMES, number);
 }
 
+std::vector<std::string> OutputRun::objectNames(const ObjectList &list) const {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < list.numbers.size(); ++i) {
+    names.push_back(objectName(list.numbers[i], list.codes[i]));
+  }
+  return names;
+}
+
 // @TEXT of named objects: a table of their values, member names and texts, one line per element,
 // to a file or the output unit. A file the run holds open is written through its handle; any other
 // is written by the report (untouched when the report fails) and then held open for appending, so
 // that every later operation of the run that names it continues it.
 int32_t OutputRun::textReport(Words *w) {
-  const int32_t n = w->next();
-  const int32_t objects = std::max(n, 0);
-  std::vector<int32_t> numbers, codes;
-  for (int32_t i = 0; i < objects; ++i) numbers.push_back(w->next());
-  for (int32_t i = 0; i < objects; ++i) codes.push_back(w->next());
-  std::string names;
-  std::vector<int32_t> name_ends;
-  for (int32_t i = 0; i < objects; ++i) {
-    const int32_t code = codes[static_cast<size_t>(i)];
-    const int32_t number = numbers[static_cast<size_t>(i)];
+  const ObjectList objects = readObjects(w);
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < objects.codes.size(); ++i) {
+    const int32_t code = objects.codes[i];
+    const int32_t number = objects.numbers[i];
     if (code < 0 || code > kCodeLiteral) {
       // The compiler gives no other codes: a corrupt operation.
       showMessage(tpo_, 142);
@@ -586,21 +617,22 @@ int32_t OutputRun::textReport(Words *w) {
     if (code == kCodeLiteral) {
       const std::string literal =
           blockText(work_, tpo_, tpo_->TXTLITBLK, number, int64_t{tpo_->TXTLITCNT} - number + 1);
-      names += literal.substr(0, literal.find('\0'));
+      texts.push_back(literal.substr(0, literal.find('\0')));
     } else {
-      names += objectName(number, code);
+      texts.push_back(objectName(number, code));
     }
-    name_ends.push_back(static_cast<int32_t>(names.size()));
   }
+  std::vector<int32_t> name_ends;
+  const std::string names = joinTexts(texts, &name_ends);
   const std::string file = w->text();
   const char mode = static_cast<char>(w->next());
   const int32_t to_nul = 0;
   const bool held_open = file.empty() || FINDFILE(tpo_, file.c_str(), &to_nul) > 0;
   const int32_t no_headings = -1, no_progress = 0, show_messages = 1;
   int32_t heading_blk = 0, heading_count = 0, line_count = 0, status = 0;
-  TXTRPT(work_, tpo_, file.c_str(), &mode, &n, names.c_str(), name_ends.data(), codes.data(),
-         &no_headings, nullptr, &no_progress, &heading_blk, &heading_count, &line_count,
-         &show_messages, nullptr, &status);
+  TXTRPT(work_, tpo_, file.c_str(), &mode, &objects.n, names.c_str(), name_ends.data(),
+         objects.codes.data(), &no_headings, nullptr, &no_progress, &heading_blk, &heading_count,
+         &line_count, &show_messages, nullptr, &status);
   RLSBLK(tpo_, &heading_blk);
   if (status != kReportDone) {
     tpo_->MSGINT[1] = status;
@@ -613,50 +645,36 @@ int32_t OutputRun::textReport(Words *w) {
 }
 
 int32_t OutputRun::exportSheet(Words *w, int32_t kind) {
-  const int32_t n = w->next();
-  const int32_t objects = std::max(n, 0);
-  std::vector<int32_t> numbers, codes;
-  for (int32_t i = 0; i < objects; ++i) numbers.push_back(w->next());
-  for (int32_t i = 0; i < objects; ++i) codes.push_back(w->next());
-  std::string names;
+  ObjectList objects = readObjects(w);
+  const int32_t n = objects.n;
   std::vector<int32_t> name_ends;
-  for (int32_t i = 0; i < objects; ++i) {
-    names += objectName(numbers[static_cast<size_t>(i)], codes[static_cast<size_t>(i)]);
-    name_ends.push_back(static_cast<int32_t>(names.size()));
-  }
+  const std::string names = joinTexts(objectNames(objects), &name_ends);
   const std::string book = w->text();
   if (kind == kLinkSheetVariant) w->text();
   const std::vector<std::string> range_list =
       n < 0 ? std::vector<std::string>{w->text()} : w->textList();
-  std::string ranges;
   std::vector<int32_t> range_ends;
-  for (const std::string &range : range_list) {
-    ranges += range;
-    range_ends.push_back(static_cast<int32_t>(ranges.size()));
-  }
+  const std::string ranges = joinTexts(range_list, &range_ends);
   // The export reads the first entry of each list even for a special value.
   name_ends.push_back(0);
   range_ends.push_back(0);
-  codes.push_back(0);
+  objects.codes.push_back(0);
   const auto num_ranges = static_cast<int32_t>(range_list.size());
   const int32_t show = 1;
   int32_t status = 0;
   COMPACT(work_, tpo_);
   EXPORTX(work_, tpo_, book.c_str(), &n, names.c_str(), &num_ranges, ranges.c_str(),
-          name_ends.data(), range_ends.data(), codes.data(), &show, nullptr, &status);
+          name_ends.data(), range_ends.data(), objects.codes.data(), &show, nullptr, &status);
   return status > 0 ? kOutputExportFailed : kOutputDone;
 }
 
 int32_t OutputRun::exportTable(Words *w) {
-  const int32_t n = w->next();
-  const int32_t objects = std::max(n, 0);
-  std::vector<int32_t> numbers, codes;
-  for (int32_t i = 0; i < objects; ++i) numbers.push_back(w->next());
-  for (int32_t i = 0; i < objects; ++i) codes.push_back(w->next());
+  const ObjectList list = readObjects(w);
+  const int32_t n = list.n;
+  const auto objects = static_cast<int32_t>(list.codes.size());
+  const std::vector<int32_t> &codes = list.codes;
   std::string names;
-  for (int32_t i = 0; i < objects; ++i) {
-    names += objectName(numbers[static_cast<size_t>(i)], codes[static_cast<size_t>(i)]) + '\0';
-  }
+  for (const std::string &name : objectNames(list)) names += name + '\0';
   names += '\0';
   const std::string dsn = w->text();
   const std::string table = w->text();
@@ -705,7 +723,8 @@ int32_t OutputRun::pointerNumber(const std::string &text, int32_t *number) {
 // object, then the second, ...), a set's member names, or one value of the last solve, to the
 // host's memory.
 int32_t OutputRun::pointer(Words *w) {
-  const int32_t n = w->next();
+  const ObjectList objects = readObjects(w);
+  const int32_t n = objects.n;
   int32_t number = 0;
   if (n < 0) {
     if (const int32_t status = pointerNumber(w->text(), &number); status != 0) return status;
@@ -717,9 +736,7 @@ int32_t OutputRun::pointer(Words *w) {
     }
     return kOutputDone;
   }
-  std::vector<int32_t> numbers, codes;
-  for (int32_t i = 0; i < n; ++i) numbers.push_back(w->next());
-  for (int32_t i = 0; i < n; ++i) codes.push_back(w->next());
+  const std::vector<int32_t> &numbers = objects.numbers, &codes = objects.codes;
   int32_t values_blk = 0, capacity = 0, count = 0, text_blk = 0, text_length = 0;
   bool set_last = false;
   int32_t status = kOutputDone;
