@@ -17,6 +17,7 @@
 #include "engine/core/workmem.h"
 #include "engine/datalinks/attribute_table.h"
 #include "engine/datalinks/db_export.h"
+#include "engine/datalinks/link_support.h"
 #include "engine/datalinks/sheet_export.h"
 #include "engine/datalinks/text_report.h"
 #include "engine/executor/instruction_interpreter.h"
@@ -43,11 +44,6 @@ constexpr int32_t kFormTable = -3;
 // The name code of a set's member names, and of a text literal (text reports only).
 constexpr int32_t kCodeSet = 12;
 constexpr int32_t kCodeLiteral = 13;
-
-// The engine's widest line: text output goes out in pieces of at most this many characters.
-constexpr size_t kPieceWidth = 800;
-// Text output waits until more than this many characters are ready (or the list ends).
-constexpr size_t kFlushAt = 1024;
 
 // The message that shows each status.
 int32_t messageOf(int32_t status) {
@@ -357,20 +353,8 @@ int32_t OutputRun::openFile(const std::string &name, const char *mode, TPOUNIT *
   return kOutputDone;
 }
 
-// Writes `text` through OUTTXT with the line width raised, so that no piece is cut.
-void writePiece(TPOTYPE *tpo, TPOUNIT unit, const std::string &text) {
-  const int32_t saved = tpo->LINLEN;
-  tpo->LINLEN = static_cast<int32_t>(kPieceWidth);
-  const auto length = static_cast<int32_t>(text.size());
-  const int32_t no_line_end = 0;
-  OUTTXT(tpo, &unit, text.c_str(), &length, &no_line_end);
-  tpo->LINLEN = saved;
-  PRINTB();
-}
-
 // Items go out one after another with nothing between them: texts as they stand, numbers in
-// their shortest exact form. Line ends come only from the texts; a line longer than the
-// engine's widest line is cut into pieces of 798 characters.
+// their shortest exact form (writeTextItems cuts the stream into lines and pieces).
 int32_t OutputRun::writeText(Words *w, const std::string &target, const std::vector<Item> &items) {
   const int32_t mode = w->next();
   TPOUNIT unit = tpo_->OUTUNIT;
@@ -380,38 +364,19 @@ int32_t OutputRun::writeText(Words *w, const std::string &target, const std::vec
       return status;
     }
   }
-  std::string buffer;
-  for (size_t i = 0; i < items.size(); ++i) {
+  writeTextItems(tpo_, unit, items.size(), [&items](size_t i, std::string *buffer) {
     const Item &item = items[i];
     if (item.is_text) {
-      buffer += item.text;
-    } else {
-      if (item.number < 0.0 || std::isnan(item.number)) buffer += '-';
-      const double magnitude = std::fabs(item.number);
-      char field[32];
-      int32_t length = 0;
-      FMTREAL(&magnitude, field, &length);
-      buffer.append(field + 24 - length, static_cast<size_t>(length));
+      *buffer += item.text;
+      return;
     }
-    const bool last = i + 1 == items.size();
-    if (buffer.size() <= kFlushAt && !last) continue;
-    size_t p = 0;
-    while (p < buffer.size()) {
-      const size_t window = std::min(buffer.size(), p + kPieceWidth);
-      const size_t feed = buffer.find('\n', p);
-      if (feed != std::string::npos && feed < window) {
-        writePiece(tpo_, unit, buffer.substr(p, feed - p + 1));
-        p = feed + 1;
-      } else if (!last) {
-        break;
-      } else {
-        const size_t n = std::min(buffer.size() - p, kPieceWidth - 2);
-        writePiece(tpo_, unit, buffer.substr(p, n));
-        p += n;
-      }
-    }
-    buffer.erase(0, p);
-  }
+    if (item.number < 0.0 || std::isnan(item.number)) *buffer += '-';
+    const double magnitude = std::fabs(item.number);
+    char field[32];
+    int32_t length = 0;
+    FMTREAL(&magnitude, field, &length);
+    buffer->append(field + 24 - length, static_cast<size_t>(length));
+  });
   return kOutputDone;
 }
 
