@@ -291,21 +291,25 @@ void bblpdata_recompute_row_model(SolverModel *model, BbLpData *data, const doub
                          row, nullptr);
 }
 
-void bblpdata_objective_bounds(BbLpData *data, const double *lower, const double *upper,
-                               const int *int_map, const int *int_lower, const int *int_upper,
-                               const int *col_mask) {
-  BbActivity act =
-      col_mask && !data->obj_dense.empty()
-          ? bblpdata_objective_bounds_without(data, lower, upper, data->obj_dense.data(), int_map,
-                                              int_lower, int_upper, col_mask, -1)
-          : bblpdata_sparse_objective_bounds_without(data, lower, upper, int_map, int_lower,
-                                                     int_upper, col_mask, -1);
+void bblpdata_store_objective(BbLpData *data, const BbActivity &act) {
   data->obj_term_count = act.terms;
   data->obj_min_finite = act.min_finite;
   data->obj_max_finite = act.max_finite;
   data->obj_min_residual = act.min_residual;
   data->obj_max_residual = act.max_residual;
   data->obj_update_count = 0;
+}
+
+void bblpdata_objective_bounds(BbLpData *data, const double *lower, const double *upper,
+                               const int *int_map, const int *int_lower, const int *int_upper,
+                               const int *col_mask) {
+  const BbActivity act =
+      col_mask && !data->obj_dense.empty()
+          ? bblpdata_objective_bounds_without(data, lower, upper, data->obj_dense.data(), int_map,
+                                              int_lower, int_upper, col_mask, -1)
+          : bblpdata_sparse_objective_bounds_without(data, lower, upper, int_map, int_lower,
+                                                     int_upper, col_mask, -1);
+  bblpdata_store_objective(data, act);
   data->obj_flags = data->obj_nonlinear_terms ? kRowNonlinear : 0;
 }
 

@@ -66,6 +66,9 @@ void bblpdata_recompute_row_model(SolverModel *model, BbLpData *data, const doub
                                   const double *upper, const double *rhs, const int *int_map,
                                   const int *int_lower, const int *int_upper, int row);
 
+// Stores `act` as the objective row's activity data, with no update since.
+void bblpdata_store_objective(BbLpData *data, const BbActivity &act);
+
 // Recomputes the objective row (over obj_dense when a mask is given and it exists, otherwise
 // over the objective list).
 void bblpdata_objective_bounds(BbLpData *data, const double *lower, const double *upper,

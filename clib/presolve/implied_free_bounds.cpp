@@ -75,12 +75,7 @@ void recompute_objective(const Column &col) {
   const BbActivity act =
       bblpdata_objective_bounds_without(lp, ctx->lower, ctx->upper, ctx->costs, col.int_map(),
                                         col.int_lower(), col.int_upper(), ctx->col_status, -1);
-  lp->obj_term_count = act.terms;
-  lp->obj_min_finite = act.min_finite;
-  lp->obj_max_finite = act.max_finite;
-  lp->obj_min_residual = act.min_residual;
-  lp->obj_max_residual = act.max_residual;
-  lp->obj_update_count = 0;
+  bblpdata_store_objective(lp, act);
   lp->obj_flags &= ~(kRowStale | kRowInexact);
 }
 

@@ -17,6 +17,17 @@ void mark_recorded(PresolveStack *stack, int j) {
   if (stack->col_marks) stack->col_marks[j] |= kColRecorded;
 }
 
+// Pushes a record of one column and one value (a shift or a fixing): j, the kind, the value.
+bool push_column_value(PresolveStack *stack, int j, int kind, double value) {
+  int32_t *ints;
+  double *doubles;
+  if (!presolve_push_record(stack, 2, 1, &ints, &doubles)) return false;
+  ints[0] = j;
+  ints[1] = kind;
+  doubles[0] = value;
+  return true;
+}
+
 int integer_index(const MipPresolveContext *ctx, int j) {
   const BbIpData *ip = ctx->ip;
   return ip && j < static_cast<int>(ip->int_map.size()) ? ip->int_map[j] : -1;
@@ -79,12 +90,7 @@ void set_row_entry(SparseMatrix *rw, int r, int j, double v) {
 }  // namespace
 
 int mippresl_record_shift(MipPresolveContext *ctx, PresolveStack *stack, int j, double delta) {
-  int32_t *ints;
-  double *doubles;
-  if (!presolve_push_record(stack, 2, 1, &ints, &doubles)) return 0;
-  ints[0] = j;
-  ints[1] = kMipRecShift;
-  doubles[0] = delta;
+  if (!push_column_value(stack, j, kMipRecShift, delta)) return 0;
   ctx->changed = 1;
   mark_recorded(stack, j);
   return 1;
@@ -103,12 +109,7 @@ int mippresl_elim_remove_column_at_value(MipPresolveContext *ctx, PresolveStack 
                                          PresolveCounters *counters,
                                          const SparseVectorView &column) {
   const double x = ctx->lower[j];
-  int32_t *ints;
-  double *doubles;
-  if (!presolve_push_record(stack, 2, 1, &ints, &doubles)) return 0;
-  ints[0] = j;
-  ints[1] = kMipRecFixed;
-  doubles[0] = x;
+  if (!push_column_value(stack, j, kMipRecFixed, x)) return 0;
   if (counters) --counters->cols;
   mippresl_elim_drop_column_at_value(ctx, stack, j, x, counters, column);
   return 1;
@@ -119,14 +120,11 @@ int mippresl_elim_remove_fixed_column(MipPresolveContext *ctx, PresolveStack *st
   if (ctx->col_status[j] < 0) return 1;
   const double x = ctx->lower[j];
   const int k = integer_index(ctx, j);
-  int32_t *ints;
-  double *doubles;
   if (k < 0 || std::fabs(x) > kIntRecordLimit) {
-    if (!presolve_push_record(stack, 2, 1, &ints, &doubles)) return 0;
-    ints[0] = j;
-    ints[1] = kMipRecFixed;
-    doubles[0] = x;
+    if (!push_column_value(stack, j, kMipRecFixed, x)) return 0;
   } else {
+    int32_t *ints;
+    double *doubles;
     if (!presolve_push_record(stack, 3, 0, &ints, &doubles)) return 0;
     ints[0] = ctx->ip->int_lower[k];
     ints[1] = j;

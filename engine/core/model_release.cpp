@@ -139,16 +139,6 @@ void releaseRunTimeInputLists(TPOTYPE *tpo) {
   tpo->NRTSTART = 0;
 }
 
-// The items of the last WRITE of an instruction list, which its caller has printed.
-void releaseOutputItems(TPOTYPE *tpo) {
-  RLSBLK(tpo, &tpo->OUTITEMBLK);
-  RLSBLK(tpo, &tpo->OUTNUMBLK);
-  RLSBLK(tpo, &tpo->OUTTEXTBLK);
-  tpo->OUTITEMCNT = tpo->OUTITEMCAP = 0;
-  tpo->OUTNUMCNT = tpo->OUTNUMCAP = 0;
-  tpo->OUTTEXTLEN = tpo->OUTTEXTCAP = 0;
-}
-
 // The stochastic declarations (the per-variable stage words go with the per-variable family).
 void releaseStochasticTables(TPOTYPE *tpo) {
   for (int32_t *blk : {&tpo->ROWSTGBLK, &tpo->ROWSTGMARK, &tpo->SPDATBLK, &tpo->SPTABPOS,
@@ -159,6 +149,15 @@ void releaseStochasticTables(TPOTYPE *tpo) {
 }
 
 }  // namespace
+
+void releaseOutputItems(TPOTYPE *tpo) {
+  RLSBLK(tpo, &tpo->OUTITEMBLK);
+  RLSBLK(tpo, &tpo->OUTNUMBLK);
+  RLSBLK(tpo, &tpo->OUTTEXTBLK);
+  tpo->OUTITEMCNT = tpo->OUTITEMCAP = 0;
+  tpo->OUTNUMCNT = tpo->OUTNUMCAP = 0;
+  tpo->OUTTEXTLEN = tpo->OUTTEXTCAP = 0;
+}
 
 void RLSMOD(TPOTYPE *tpo) {
   forgetSolution(tpo);

@@ -37,9 +37,10 @@ void CTXTPUT(WORKAREA *work, TPOTYPE *tpo, const int32_t *arguments, const int32
              const int32_t *n, const int32_t *m, const int32_t *index_values, int32_t *status);
 
 // Writes the output list to the file `name` (NUL-ended; empty: the output unit), appended when
-// *mode is 'A' or 'a', else replacing it. Texts as they stand, numbers in their shortest form;
-// every newline character ends a line, and a line wider than the engine's text width goes out in
-// pieces. Statuses: 1 file not opened (MSGTEXT), 3 out of work memory.
+// *mode is 'A' or 'a', else replacing it. Texts as they stand, numbers in the report format
+// (FMTNUM, leading blanks dropped); every newline character ends a line, and a line wider than
+// the engine's text width goes out in pieces. Statuses: 1 file not opened (MSGTEXT), 3 out of
+// work memory.
 void CWRTLIST(WORKAREA *work, TPOTYPE *tpo, const char *name, const char *mode, int32_t *status);
 
 // @TEXT input: the values of the targets from a data file, row by row across the targets.

@@ -15,6 +15,7 @@
 #include "engine/datalinks/calc_link_support.h"
 #include "engine/datalinks/calc_links.h"
 #include "engine/datalinks/db_export.h"
+#include "engine/datalinks/link_support.h"
 #include "engine/datalinks/sheet_export.h"
 #include "engine/datalinks/text_report.h"
 #include "engine/executor/executor_services.h"
@@ -37,11 +38,6 @@ constexpr double kPointerTolerance = 1e-6;
 constexpr size_t kFileNameMax = 800;
 // The name code of a text literal among the objects.
 constexpr int32_t kCodeLiteral = 13;
-
-// Text output waits until more than this many characters are ready (or the list ends); the
-// engine's text width bounds one piece.
-constexpr size_t kFlushAt = 1024;
-constexpr size_t kTextWidth = 800;
 
 std::vector<std::string> argumentTexts(const WORKAREA *work, const TPOTYPE *tpo,
                                        const int32_t *arguments, int32_t n) {
@@ -257,55 +253,26 @@ int32_t pointerOutput(WORKAREA *work, TPOTYPE *tpo, const double *pointers, cons
 constexpr int32_t kTxtPutNoFile = 1;
 constexpr int32_t kTxtPutNoMemory = 3;
 
-// Writes one piece without a line end, with the line width raised so that it is not cut.
-void writePiece(TPOTYPE *tpo, TPOUNIT unit, const std::string &text) {
-  const int32_t saved = tpo->LINLEN;
-  tpo->LINLEN = static_cast<int32_t>(kTextWidth);
-  const auto length = static_cast<int32_t>(text.size());
-  const int32_t no_line_end = 0;
-  OUTTXT(tpo, &unit, text.c_str(), &length, &no_line_end);
-  tpo->LINLEN = saved;
-  PRINTB();
-}
-
-// The output list's items as text, written out whenever more than 1024 characters wait: up to
-// and including each newline, and at the end the rest in pieces of the text width less 2.
+// The output list's items as text (writeTextItems cuts the stream into lines and pieces),
+// numbers in the report format.
 void writeList(WORKAREA *work, TPOTYPE *tpo, TPOUNIT unit) {
-  std::string buffer;
-  const int32_t items = tpo->OUTITEMCNT;
-  for (int32_t i = 0; i < items; ++i) {
+  const auto items = static_cast<size_t>(std::max(tpo->OUTITEMCNT, 0));
+  writeTextItems(tpo, unit, items, [work, tpo](size_t i, std::string *buffer) {
     int64_t pair[2] = {0, 0};
-    std::memcpy(pair, blkBytes(work, tpo, tpo->OUTITEMBLK) + 16 * int64_t{i}, sizeof pair);
+    std::memcpy(pair, blkBytes(work, tpo, tpo->OUTITEMBLK) + 16 * static_cast<int64_t>(i),
+                sizeof pair);
     if (pair[0] == 1) {
-      buffer += blkBytes(work, tpo, tpo->OUTTEXTBLK) + pair[1] - 1;
-    } else {
-      const double value = getBlkDbl(work, tpo, tpo->OUTNUMBLK, pair[1]);
-      char field[32];
-      const int32_t width = sizeof field, no_align = 0;
-      std::memset(field, ' ', sizeof field);
-      FMTNUM(tpo, &value, field, &width, &no_align);
-      const std::string text(field, sizeof field);
-      buffer += text.substr(std::min(text.find_first_not_of(' '), text.size()));
+      *buffer += blkBytes(work, tpo, tpo->OUTTEXTBLK) + pair[1] - 1;
+      return;
     }
-    const bool last = i + 1 == items;
-    if (buffer.size() <= kFlushAt && !last) continue;
-    size_t p = 0;
-    while (p < buffer.size()) {
-      const size_t window = std::min(buffer.size(), p + kTextWidth);
-      const size_t feed = buffer.find('\n', p);
-      if (feed != std::string::npos && feed < window) {
-        writePiece(tpo, unit, buffer.substr(p, feed - p + 1));
-        p = feed + 1;
-      } else if (!last) {
-        break;
-      } else {
-        const size_t piece = std::min(buffer.size() - p, kTextWidth - 2);
-        writePiece(tpo, unit, buffer.substr(p, piece));
-        p += piece;
-      }
-    }
-    buffer.erase(0, p);
-  }
+    const double value = getBlkDbl(work, tpo, tpo->OUTNUMBLK, pair[1]);
+    char field[32];
+    const int32_t width = sizeof field, no_align = 0;
+    std::memset(field, ' ', sizeof field);
+    FMTNUM(tpo, &value, field, &width, &no_align);
+    const std::string text(field, sizeof field);
+    *buffer += text.substr(std::min(text.find_first_not_of(' '), text.size()));
+  });
 }
 
 // ---- @OLE ----

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/host_unit.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/names.h"
 #include "engine/core/numtext.h"
@@ -14,6 +15,22 @@
 namespace {
 
 constexpr int32_t kFixedClass = 4;  // class codes from here on: fixed variables
+
+// The engine's widest line: text output goes out in pieces of at most this many characters.
+constexpr size_t kPieceWidth = 800;
+// Text output waits until more than this many characters are ready (or the items end).
+constexpr size_t kFlushAt = 1024;
+
+// Writes one piece without a line end, with the line width raised so that it is not cut.
+void writePiece(TPOTYPE *tpo, TPOUNIT unit, const std::string &text) {
+  const int32_t saved = tpo->LINLEN;
+  tpo->LINLEN = static_cast<int32_t>(kPieceWidth);
+  const auto length = static_cast<int32_t>(text.size());
+  const int32_t no_line_end = 0;
+  OUTTXT(tpo, &unit, text.c_str(), &length, &no_line_end);
+  tpo->LINLEN = saved;
+  PRINTB();
+}
 
 void setPadded(char *field, size_t capacity, std::string_view text) {
   const size_t n = std::min(text.size(), capacity);
@@ -148,4 +165,30 @@ std::vector<std::vector<std::string>> setMemberColumns(const WORKAREA *work, con
     }
   }
   return names;
+}
+
+void writeTextItems(TPOTYPE *tpo, TPOUNIT unit, size_t count,
+                    const std::function<void(size_t, std::string *)> &append) {
+  std::string buffer;
+  for (size_t i = 0; i < count; ++i) {
+    append(i, &buffer);
+    const bool last = i + 1 == count;
+    if (buffer.size() <= kFlushAt && !last) continue;
+    size_t p = 0;
+    while (p < buffer.size()) {
+      const size_t window = std::min(buffer.size(), p + kPieceWidth);
+      const size_t feed = buffer.find('\n', p);
+      if (feed != std::string::npos && feed < window) {
+        writePiece(tpo, unit, buffer.substr(p, feed - p + 1));
+        p = feed + 1;
+      } else if (!last) {
+        break;
+      } else {
+        const size_t n = std::min(buffer.size() - p, kPieceWidth - 2);
+        writePiece(tpo, unit, buffer.substr(p, n));
+        p += n;
+      }
+    }
+    buffer.erase(0, p);
+  }
 }

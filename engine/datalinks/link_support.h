@@ -6,6 +6,7 @@
 #define ENGINE_DATALINKS_LINK_SUPPORT_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,13 @@ ValueFault gatherObjectValues(WORKAREA *work, TPOTYPE *tpo, const std::string &n
 // the set's tuples.
 std::vector<std::vector<std::string>> setMemberColumns(const WORKAREA *work, const TPOTYPE *tpo,
                                                        int32_t g);
+
+// Writes `count` output items to `unit` as one stream, `append(i, &buffer)` adding item i's text
+// to what waits. Line ends come only from the texts: whenever more than 1024 characters wait, and
+// after the last item, what waits goes out up to and including each line feed within the engine's
+// widest line (800 characters); after the last item the rest goes out in pieces of 798.
+void writeTextItems(TPOTYPE *tpo, TPOUNIT unit, size_t count,
+                    const std::function<void(size_t, std::string *)> &append);
 
 // Ends the database connection and the spreadsheet link with its workbooks (every write was
 // saved when it was made); what the end of a run does.

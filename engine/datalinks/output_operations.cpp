@@ -11,11 +11,13 @@
 #include "engine/core/file_table.h"
 #include "engine/core/host_unit.h"
 #include "engine/core/message_routine.h"
+#include "engine/core/model_release.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/numtext.h"
 #include "engine/core/workmem.h"
 #include "engine/datalinks/attribute_table.h"
 #include "engine/datalinks/db_export.h"
+#include "engine/datalinks/link_support.h"
 #include "engine/datalinks/sheet_export.h"
 #include "engine/datalinks/text_report.h"
 #include "engine/executor/instruction_interpreter.h"
@@ -42,11 +44,6 @@ constexpr int32_t kFormTable = -3;
 // The name code of a set's member names, and of a text literal (text reports only).
 constexpr int32_t kCodeSet = 12;
 constexpr int32_t kCodeLiteral = 13;
-
-// The engine's widest line: text output goes out in pieces of at most this many characters.
-constexpr size_t kPieceWidth = 800;
-// Text output waits until more than this many characters are ready (or the list ends).
-constexpr size_t kFlushAt = 1024;
 
 // The message that shows each status.
 int32_t messageOf(int32_t status) {
@@ -188,13 +185,31 @@ class Words {
   size_t read_ = 0;
 };
 
-void releaseOutputList(TPOTYPE *tpo) {
-  RLSBLK(tpo, &tpo->OUTITEMBLK);
-  RLSBLK(tpo, &tpo->OUTNUMBLK);
-  RLSBLK(tpo, &tpo->OUTTEXTBLK);
-  tpo->OUTITEMCNT = tpo->OUTITEMCAP = 0;
-  tpo->OUTNUMCNT = tpo->OUTNUMCAP = 0;
-  tpo->OUTTEXTLEN = tpo->OUTTEXTCAP = 0;
+// The objects an export names: their count (below 0 a special value, which names none), then
+// their numbers and their name codes.
+struct ObjectList {
+  int32_t n = 0;
+  std::vector<int32_t> numbers, codes;
+};
+
+ObjectList readObjects(Words *w) {
+  ObjectList list;
+  list.n = w->next();
+  const int32_t objects = std::max(list.n, 0);
+  for (int32_t i = 0; i < objects; ++i) list.numbers.push_back(w->next());
+  for (int32_t i = 0; i < objects; ++i) list.codes.push_back(w->next());
+  return list;
+}
+
+// The texts one after another, with the end of each in *ends: the form the reports and exports
+// take lists of names in.
+std::string joinTexts(const std::vector<std::string> &texts, std::vector<int32_t> *ends) {
+  std::string joined;
+  for (const std::string &t : texts) {
+    joined += t;
+    ends->push_back(static_cast<int32_t>(joined.size()));
+  }
+  return joined;
 }
 
 class OutputRun {
@@ -214,6 +229,7 @@ class OutputRun {
   int32_t writeTable(const std::string &dsn, const std::string &table,
                      const std::vector<std::string> &columns, const std::vector<Item> &items);
   std::string objectName(int32_t number, int32_t code) const;
+  std::vector<std::string> objectNames(const ObjectList &list) const;
   int32_t textReport(Words *w);
   int32_t exportSheet(Words *w, int32_t kind);
   int32_t exportTable(Words *w);
@@ -337,20 +353,8 @@ int32_t OutputRun::openFile(const std::string &name, const char *mode, TPOUNIT *
   return kOutputDone;
 }
 
-// Writes `text` through OUTTXT with the line width raised, so that no piece is cut.
-void writePiece(TPOTYPE *tpo, TPOUNIT unit, const std::string &text) {
-  const int32_t saved = tpo->LINLEN;
-  tpo->LINLEN = static_cast<int32_t>(kPieceWidth);
-  const auto length = static_cast<int32_t>(text.size());
-  const int32_t no_line_end = 0;
-  OUTTXT(tpo, &unit, text.c_str(), &length, &no_line_end);
-  tpo->LINLEN = saved;
-  PRINTB();
-}
-
 // Items go out one after another with nothing between them: texts as they stand, numbers in
-// their shortest exact form. Line ends come only from the texts; a line longer than the
-// engine's widest line is cut into pieces of 798 characters.
+// their shortest exact form (writeTextItems cuts the stream into lines and pieces).
 int32_t OutputRun::writeText(Words *w, const std::string &target, const std::vector<Item> &items) {
   const int32_t mode = w->next();
   TPOUNIT unit = tpo_->OUTUNIT;
@@ -360,38 +364,19 @@ int32_t OutputRun::writeText(Words *w, const std::string &target, const std::vec
       return status;
     }
   }
-  std::string buffer;
-  for (size_t i = 0; i < items.size(); ++i) {
+  writeTextItems(tpo_, unit, items.size(), [&items](size_t i, std::string *buffer) {
     const Item &item = items[i];
     if (item.is_text) {
-      buffer += item.text;
-    } else {
-      if (item.number < 0.0 || std::isnan(item.number)) buffer += '-';
-      const double magnitude = std::fabs(item.number);
-      char field[32];
-      int32_t length = 0;
-      FMTREAL(&magnitude, field, &length);
-      buffer.append(field + 24 - length, static_cast<size_t>(length));
+      *buffer += item.text;
+      return;
     }
-    const bool last = i + 1 == items.size();
-    if (buffer.size() <= kFlushAt && !last) continue;
-    size_t p = 0;
-    while (p < buffer.size()) {
-      const size_t window = std::min(buffer.size(), p + kPieceWidth);
-      const size_t feed = buffer.find('\n', p);
-      if (feed != std::string::npos && feed < window) {
-        writePiece(tpo_, unit, buffer.substr(p, feed - p + 1));
-        p = feed + 1;
-      } else if (!last) {
-        break;
-      } else {
-        const size_t n = std::min(buffer.size() - p, kPieceWidth - 2);
-        writePiece(tpo_, unit, buffer.substr(p, n));
-        p += n;
-      }
-    }
-    buffer.erase(0, p);
-  }
+    if (item.number < 0.0 || std::isnan(item.number)) *buffer += '-';
+    const double magnitude = std::fabs(item.number);
+    char field[32];
+    int32_t length = 0;
+    FMTREAL(&magnitude, field, &length);
+    buffer->append(field + 24 - length, static_cast<size_t>(length));
+  });
   return kOutputDone;
 }
 
@@ -571,21 +556,24 @@ std::string OutputRun::objectName(int32_t number, int32_t code) const {
   return nameTableEntry(work_, tpo_, tpo_->SCLNAMES, number);
 }
 
+std::vector<std::string> OutputRun::objectNames(const ObjectList &list) const {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < list.numbers.size(); ++i) {
+    names.push_back(objectName(list.numbers[i], list.codes[i]));
+  }
+  return names;
+}
+
 // @TEXT of named objects: a table of their values, member names and texts, one line per element,
 // to a file or the output unit. A file the run holds open is written through its handle; any other
 // is written by the report (untouched when the report fails) and then held open for appending, so
 // that every later operation of the run that names it continues it.
 int32_t OutputRun::textReport(Words *w) {
-  const int32_t n = w->next();
-  const int32_t objects = std::max(n, 0);
-  std::vector<int32_t> numbers, codes;
-  for (int32_t i = 0; i < objects; ++i) numbers.push_back(w->next());
-  for (int32_t i = 0; i < objects; ++i) codes.push_back(w->next());
-  std::string names;
-  std::vector<int32_t> name_ends;
-  for (int32_t i = 0; i < objects; ++i) {
-    const int32_t code = codes[static_cast<size_t>(i)];
-    const int32_t number = numbers[static_cast<size_t>(i)];
+  const ObjectList objects = readObjects(w);
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < objects.codes.size(); ++i) {
+    const int32_t code = objects.codes[i];
+    const int32_t number = objects.numbers[i];
     if (code < 0 || code > kCodeLiteral) {
       // The compiler gives no other codes: a corrupt operation.
       showMessage(tpo_, 142);
@@ -594,21 +582,22 @@ int32_t OutputRun::textReport(Words *w) {
     if (code == kCodeLiteral) {
       const std::string literal =
           blockText(work_, tpo_, tpo_->TXTLITBLK, number, int64_t{tpo_->TXTLITCNT} - number + 1);
-      names += literal.substr(0, literal.find('\0'));
+      texts.push_back(literal.substr(0, literal.find('\0')));
     } else {
-      names += objectName(number, code);
+      texts.push_back(objectName(number, code));
     }
-    name_ends.push_back(static_cast<int32_t>(names.size()));
   }
+  std::vector<int32_t> name_ends;
+  const std::string names = joinTexts(texts, &name_ends);
   const std::string file = w->text();
   const char mode = static_cast<char>(w->next());
   const int32_t to_nul = 0;
   const bool held_open = file.empty() || FINDFILE(tpo_, file.c_str(), &to_nul) > 0;
   const int32_t no_headings = -1, no_progress = 0, show_messages = 1;
   int32_t heading_blk = 0, heading_count = 0, line_count = 0, status = 0;
-  TXTRPT(work_, tpo_, file.c_str(), &mode, &n, names.c_str(), name_ends.data(), codes.data(),
-         &no_headings, nullptr, &no_progress, &heading_blk, &heading_count, &line_count,
-         &show_messages, nullptr, &status);
+  TXTRPT(work_, tpo_, file.c_str(), &mode, &objects.n, names.c_str(), name_ends.data(),
+         objects.codes.data(), &no_headings, nullptr, &no_progress, &heading_blk, &heading_count,
+         &line_count, &show_messages, nullptr, &status);
   RLSBLK(tpo_, &heading_blk);
   if (status != kReportDone) {
     tpo_->MSGINT[1] = status;
@@ -621,50 +610,36 @@ int32_t OutputRun::textReport(Words *w) {
 }
 
 int32_t OutputRun::exportSheet(Words *w, int32_t kind) {
-  const int32_t n = w->next();
-  const int32_t objects = std::max(n, 0);
-  std::vector<int32_t> numbers, codes;
-  for (int32_t i = 0; i < objects; ++i) numbers.push_back(w->next());
-  for (int32_t i = 0; i < objects; ++i) codes.push_back(w->next());
-  std::string names;
+  ObjectList objects = readObjects(w);
+  const int32_t n = objects.n;
   std::vector<int32_t> name_ends;
-  for (int32_t i = 0; i < objects; ++i) {
-    names += objectName(numbers[static_cast<size_t>(i)], codes[static_cast<size_t>(i)]);
-    name_ends.push_back(static_cast<int32_t>(names.size()));
-  }
+  const std::string names = joinTexts(objectNames(objects), &name_ends);
   const std::string book = w->text();
   if (kind == kLinkSheetVariant) w->text();
   const std::vector<std::string> range_list =
       n < 0 ? std::vector<std::string>{w->text()} : w->textList();
-  std::string ranges;
   std::vector<int32_t> range_ends;
-  for (const std::string &range : range_list) {
-    ranges += range;
-    range_ends.push_back(static_cast<int32_t>(ranges.size()));
-  }
+  const std::string ranges = joinTexts(range_list, &range_ends);
   // The export reads the first entry of each list even for a special value.
   name_ends.push_back(0);
   range_ends.push_back(0);
-  codes.push_back(0);
+  objects.codes.push_back(0);
   const auto num_ranges = static_cast<int32_t>(range_list.size());
   const int32_t show = 1;
   int32_t status = 0;
   COMPACT(work_, tpo_);
   EXPORTX(work_, tpo_, book.c_str(), &n, names.c_str(), &num_ranges, ranges.c_str(),
-          name_ends.data(), range_ends.data(), codes.data(), &show, nullptr, &status);
+          name_ends.data(), range_ends.data(), objects.codes.data(), &show, nullptr, &status);
   return status > 0 ? kOutputExportFailed : kOutputDone;
 }
 
 int32_t OutputRun::exportTable(Words *w) {
-  const int32_t n = w->next();
-  const int32_t objects = std::max(n, 0);
-  std::vector<int32_t> numbers, codes;
-  for (int32_t i = 0; i < objects; ++i) numbers.push_back(w->next());
-  for (int32_t i = 0; i < objects; ++i) codes.push_back(w->next());
+  const ObjectList list = readObjects(w);
+  const int32_t n = list.n;
+  const auto objects = static_cast<int32_t>(list.codes.size());
+  const std::vector<int32_t> &codes = list.codes;
   std::string names;
-  for (int32_t i = 0; i < objects; ++i) {
-    names += objectName(numbers[static_cast<size_t>(i)], codes[static_cast<size_t>(i)]) + '\0';
-  }
+  for (const std::string &name : objectNames(list)) names += name + '\0';
   names += '\0';
   const std::string dsn = w->text();
   const std::string table = w->text();
@@ -713,7 +688,8 @@ int32_t OutputRun::pointerNumber(const std::string &text, int32_t *number) {
 // object, then the second, ...), a set's member names, or one value of the last solve, to the
 // host's memory.
 int32_t OutputRun::pointer(Words *w) {
-  const int32_t n = w->next();
+  const ObjectList objects = readObjects(w);
+  const int32_t n = objects.n;
   int32_t number = 0;
   if (n < 0) {
     if (const int32_t status = pointerNumber(w->text(), &number); status != 0) return status;
@@ -725,9 +701,7 @@ int32_t OutputRun::pointer(Words *w) {
     }
     return kOutputDone;
   }
-  std::vector<int32_t> numbers, codes;
-  for (int32_t i = 0; i < n; ++i) numbers.push_back(w->next());
-  for (int32_t i = 0; i < n; ++i) codes.push_back(w->next());
+  const std::vector<int32_t> &numbers = objects.numbers, &codes = objects.codes;
   int32_t values_blk = 0, capacity = 0, count = 0, text_blk = 0, text_length = 0;
   bool set_last = false;
   int32_t status = kOutputDone;
@@ -782,7 +756,7 @@ int32_t OutputRun::pointer(Words *w) {
 }  // namespace
 
 int32_t runOutputOperations(WORKAREA *work, TPOTYPE *tpo) {
-  releaseOutputList(tpo);
+  releaseOutputItems(tpo);
   tpo->STMTLINE = 0;
   const int32_t mark = tpo->FILES.USEDHEAD;
   const int32_t count = tpo->NOUTOPS;
@@ -806,7 +780,7 @@ int32_t runOutputOperations(WORKAREA *work, TPOTYPE *tpo) {
     if (const int32_t message = messageOf(status); message >= 0) showMessage(tpo, message);
     showMessage(tpo, 134);
   }
-  releaseOutputList(tpo);
+  releaseOutputItems(tpo);
   if (count > 0) TSBREMV();
   CLSFILES(tpo, &mark);
   return status;

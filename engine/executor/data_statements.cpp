@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/model_release.h"
 #include "engine/core/standin_services.h"
 #include "engine/core/workmem.h"
 #include "engine/executor/executor_services.h"
@@ -144,7 +145,7 @@ void StatementRun::linkOutput(int32_t code, int32_t n, int32_t m,
   if (!linkServed(code, true)) return;
   if (m == 0) {
     // The arguments wait below the output function's, which start above them.
-    clearOutputList(tpo_);
+    releaseOutputItems(tpo_);
     pending_link_ = code;
     pending_arguments_ = n;
     pending_per_row_ = 0;
@@ -197,7 +198,7 @@ void StatementRun::writeToLink(int32_t per_row) {
     const bool added = isText(e) ? appendOutputText(work_, tpo_, text(e))
                                  : appendOutputNumber(work_, tpo_, val_[e]);
     if (!added) {
-      clearOutputList(tpo_);
+      releaseOutputItems(tpo_);
       return endWith(kExecNoMemory);
     }
   }
@@ -216,7 +217,7 @@ void StatementRun::flushLink() {
   pending_per_row_ = 0;
   const int32_t none = 0;
   callOutput(code, n, none, &per_row);
-  clearOutputList(tpo_);
+  releaseOutputItems(tpo_);
 }
 
 // A failing statement ends the section with the executor status whose message is the one the

@@ -1143,12 +1143,3 @@ bool appendOutputNumber(WORKAREA *work, TPOTYPE *tpo, double value) {
   tpo->OUTNUMCNT = k;
   return appendOutputPair(work, tpo, 0, k);
 }
-
-void clearOutputList(TPOTYPE *tpo) {
-  RLSBLK(tpo, &tpo->OUTITEMBLK);
-  RLSBLK(tpo, &tpo->OUTNUMBLK);
-  RLSBLK(tpo, &tpo->OUTTEXTBLK);
-  tpo->OUTITEMCNT = tpo->OUTITEMCAP = 0;
-  tpo->OUTNUMCNT = tpo->OUTNUMCAP = 0;
-  tpo->OUTTEXTLEN = tpo->OUTTEXTCAP = 0;
-}

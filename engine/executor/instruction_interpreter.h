@@ -69,11 +69,10 @@ int32_t EVALIL(WORKAREA *work, TPOTYPE *tpo, const int32_t *ilist, const int32_t
 
 // Append one item to the output list of core/tpo_executor.h (OUTITEMBLK ...): a text (its
 // characters then a NUL, padded to a multiple of 4) or a number. False when the work memory ran
-// out (the list then holds the items before it).
+// out (the list then holds the items before it). releaseOutputItems (core/model_release.h)
+// empties the list.
 bool appendOutputText(WORKAREA *work, TPOTYPE *tpo, const std::string &text);
 bool appendOutputNumber(WORKAREA *work, TPOTYPE *tpo, double value);
-// Releases the output list's blocks and empties it.
-void clearOutputList(TPOTYPE *tpo);
 
 // Writes "? FATAL ERROR - ILLEGAL OP CODE:" and the code in a field of 10 on the terminal: an
 // expression evaluator met a code that has no operation there (a fault of the list's writer).

@@ -11,27 +11,10 @@
 
 namespace {
 
-// rows: r0  x0 + 2 x1 <= 4,  r1  x0 - x2 = 1,  r2  3 x2 >= 0
-// x0 fixed at 2, x1 in [0, 5], x2 in [0, 10]
-LpData matrix_lp() {
-  LpData lp;
-  lp.m = 3;
-  lp.n = 3;
-  lp.costs = {1, 0, 2};
-  lp.rhs = {4, 1, 0};
-  lp.types = "LEG";
-  lp.begins = {0, 2, 3, 5};
-  lp.values = {1, 1, 2, -1, 3};
-  lp.rows = {0, 1, 0, 1, 2};
-  lp.lower = {2, 0, 0};
-  lp.upper = {2, 5, 10};
-  return lp;
-}
-
 struct Matrix : ModelFixture {
   void SetUp() override {
     ModelFixture::SetUp();
-    ASSERT_EQ(matrix_lp().load(model), 0);
+    ASSERT_EQ(pusher_lp().load(model), 0);
     work.build(model);
   }
   BbLpData &lp() { return work.ctx.lp; }

@@ -96,23 +96,6 @@ TEST(PresolveStack, FailuresLeaveTheStackAsItWas) {
   EXPECT_EQ(s.int_items, nullptr);
 }
 
-// rows: r0  x0 + 2 x1 <= 4,  r1  x0 - x2 = 1,  r2  3 x2 >= 0
-// x0 fixed at 2 (cost 1), x1 in [0, 5] (cost 0), x2 in [0, 10] (cost 2)
-LpData pusher_lp() {
-  LpData lp;
-  lp.m = 3;
-  lp.n = 3;
-  lp.costs = {1, 0, 2};
-  lp.rhs = {4, 1, 0};
-  lp.types = "LEG";
-  lp.begins = {0, 2, 3, 5};
-  lp.values = {1, 1, 2, -1, 3};
-  lp.rows = {0, 1, 0, 1, 2};
-  lp.lower = {2, 0, 0};
-  lp.upper = {2, 5, 10};
-  return lp;
-}
-
 struct Pushers : ModelFixture {
   void SetUp() override {
     ModelFixture::SetUp();

@@ -202,6 +202,30 @@ SparseMatrix *full_matrix(int n, const std::vector<double> &values) {
   return m;
 }
 
+// Repairs the n by n matrix `given` with `repair` and checks the product of the factor it gives:
+// `nearest` off the diagonal to within `tolerance`, `diagonal` on it, no negative eigenvalue, and
+// the given matrix left as it was.
+template <class Repair>
+void expect_repaired(Repair repair, int n, const std::vector<double> &given,
+                     const std::vector<double> &nearest, double diagonal, double tolerance) {
+  SparseMatrix *m = full_matrix(n, given);
+  CholFactor f;
+  linalg_chol_init(&f);
+  ASSERT_EQ(repair(&f, m), 0);
+  const std::vector<double> repaired = product_of(f);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const size_t at = static_cast<size_t>(j) * n + i;
+      EXPECT_NEAR(repaired[at], i == j ? diagonal : nearest[at], i == j ? 1e-12 : tolerance);
+    }
+  std::vector<double> w(static_cast<size_t>(n)), z(static_cast<size_t>(n) * n);
+  ASSERT_EQ(hipo_eigen_sym(n, 'U', repaired.data(), w.data(), z.data()), 0);
+  EXPECT_GE(w[0], -1e-12);
+  EXPECT_EQ(m->value[1], given[1]);
+  linalg_chol_free(&f);
+  lmatrix_free(&m);
+}
+
 TEST(CorrelationRepair, ProjectionGivesTheNearestCorrelationMatrix) {
   struct Case {
     int n;
@@ -212,24 +236,10 @@ TEST(CorrelationRepair, ProjectionGivesTheNearestCorrelationMatrix) {
       {3, {1, 1, 0, 1, 1, 1, 0, 1, 1}, {1, 0.7607, 0.1573, 0.7607, 1, 0.7607, 0.1573, 0.7607, 1}},
       {2, {1, 0.3, 0.3, 1}, {1, 0.3, 0.3, 1}},
   };
-  for (const Case &c : cases) {
-    SparseMatrix *m = full_matrix(c.n, c.given);
-    CholFactor f;
-    linalg_chol_init(&f);
-    ASSERT_EQ(samp_repair_projection(nullptr, &f, m), 0);
-    const std::vector<double> repaired = product_of(f);
-    for (int i = 0; i < c.n; ++i)
-      for (int j = 0; j < c.n; ++j) {
-        const size_t at = static_cast<size_t>(j) * c.n + i;
-        EXPECT_NEAR(repaired[at], i == j ? 1 + 2e-6 : c.nearest[at], i == j ? 1e-12 : 2e-4);
-      }
-    std::vector<double> w(static_cast<size_t>(c.n)), z(static_cast<size_t>(c.n) * c.n);
-    ASSERT_EQ(hipo_eigen_sym(c.n, 'U', repaired.data(), w.data(), z.data()), 0);
-    EXPECT_GE(w[0], -1e-12);
-    EXPECT_EQ(m->value[1], c.given[1]);
-    linalg_chol_free(&f);
-    lmatrix_free(&m);
-  }
+  const auto projection = [](CholFactor *f, SparseMatrix *m) {
+    return samp_repair_projection(nullptr, f, m);
+  };
+  for (const Case &c : cases) expect_repaired(projection, c.n, c.given, c.nearest, 1 + 2e-6, 2e-4);
 }
 
 TEST(CorrelationRepair, WithoutPassesTheShiftAloneDoesNotRepair) {
@@ -265,23 +275,9 @@ TEST(CorrelationRepair, NonlinearProgramGivesTheNearestCorrelationMatrix) {
        {1, 0.7607, 0.1573, 0.7607, 1, 0.7607, 0.1573, 0.7607, 1},
        2e-4},
   };
+  const auto nlp = [env](CholFactor *f, SparseMatrix *m) { return samp_repair_nlp(env, f, m); };
   for (const Case &c : cases) {
-    SparseMatrix *m = full_matrix(c.n, c.given);
-    CholFactor f;
-    linalg_chol_init(&f);
-    ASSERT_EQ(samp_repair_nlp(env, &f, m), 0);
-    const std::vector<double> repaired = product_of(f);
-    for (int i = 0; i < c.n; ++i)
-      for (int j = 0; j < c.n; ++j) {
-        const size_t at = static_cast<size_t>(j) * c.n + i;
-        EXPECT_NEAR(repaired[at], i == j ? 1 + 1e-6 : c.nearest[at], i == j ? 1e-12 : c.tolerance);
-      }
-    std::vector<double> w(static_cast<size_t>(c.n)), z(static_cast<size_t>(c.n) * c.n);
-    ASSERT_EQ(hipo_eigen_sym(c.n, 'U', repaired.data(), w.data(), z.data()), 0);
-    EXPECT_GE(w[0], -1e-12);
-    EXPECT_EQ(m->value[1], c.given[1]);
-    linalg_chol_free(&f);
-    lmatrix_free(&m);
+    expect_repaired(nlp, c.n, c.given, c.nearest, 1 + 1e-6, c.tolerance);
   }
   EXPECT_EQ(ZKdeleteEnv(&env), 0);
 }
