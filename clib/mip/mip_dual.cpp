@@ -104,8 +104,12 @@ int apply_bounds(SolverModel *model, const std::vector<int> &cols, const std::ve
   }
   const int count = static_cast<int>(cols.size());
   if (count == 0) return 0;
+  // A semicontinuous column's bounds are its own to change only while its data are loaded.
+  const int was_loading = model->sc_loading;
+  model->sc_loading = 1;
   const int rc = ZKmodifyLowerBounds(model, count, cols.data(), a.data());
   const int upper_rc = ZKmodifyUpperBounds(model, count, cols.data(), b.data());
+  model->sc_loading = was_loading;
   return rc != 0 ? rc : upper_rc;
 }
 
