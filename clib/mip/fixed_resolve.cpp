@@ -30,10 +30,6 @@ bool has_point(int lp_status) {
   return lp_status == 1 || lp_status == 2 || lp_status == 5 || lp_status == 7 || lp_status == 8;
 }
 
-bool holds_solution(const MipSolution *mip) {
-  return mip && (mip->status == 1 || mip->status == 5 || mip->status == 8);
-}
-
 bool is_nonlinear(const SolverModel *model) {
   return model->qc_nz > 0 || model->num_nlp_cons > 0 || model->num_nlp_vars > 0;
 }
@@ -149,6 +145,10 @@ void install_incumbent(SolverModel *model, MipSolution *mip) {
 
 }  // namespace
 
+bool bnbsolve_holds_solution(const MipSolution *mip) {
+  return mip && (mip->status == 1 || mip->status == 5 || mip->status == 8);
+}
+
 int bnbsolve_solve_ladder(SolverModel *model, int *status) {
   SolverSettingsGuard saved(model);
   const int method = model->mip_params->mip_topopt;
@@ -173,13 +173,14 @@ int bnbsolve_solve_ladder(SolverModel *model, int *status) {
 void bnbsolve_fixing_window(double v, double int_tol, double feas_tol, bool smooth, double *lo,
                             double *up) {
   double a = 0, b = 0;
+  // The integer is truncated from the value's magnitude, so that a negative value just beyond
+  // its integer keeps that integer.
+  const double k = std::trunc(std::fabs(v) + int_tol);
+  const double w = std::copysign(k, v);
   if (smooth) {
-    const double k = std::trunc(v + int_tol);
-    a = std::min(v, k - int_tol);
-    b = std::max(v, k + int_tol);
+    a = std::min(v, w - int_tol);
+    b = std::max(v, w + int_tol);
   } else {
-    const double k = std::trunc(std::fabs(v) + int_tol);
-    const double w = std::copysign(k, v);
     a = b = w;
     if (!(std::fabs(std::fabs(v) - k) < feas_tol)) {
       a = std::min(v, w);
@@ -240,7 +241,7 @@ int bnbsolve_round_mip_solution(SolverModel *model, double *x, double *objective
   double *point = x;
   const double *source = x;
   if (!x) {
-    if (!holds_solution(model->mip_solution)) return ZKERR_INFO_NOT_AVAILABLE;
+    if (!bnbsolve_holds_solution(model->mip_solution)) return ZKERR_INFO_NOT_AVAILABLE;
     work.resize(static_cast<size_t>(n) + 1);
     point = work.data();
     source = model->mip_solution->x;
@@ -269,7 +270,7 @@ int bnbsolve_check_startpoint(SolverModel *model, int *accepted, int print_level
   MipSolution *mip = model->mip_solution;
   const int n = model->num_cols;
   if (!mip || !model->start_point || mip->cols_held < n) return 0;
-  const bool kept = holds_solution(mip);
+  const bool kept = bnbsolve_holds_solution(mip);
   std::vector<double> kept_x;
   const double kept_obj = mip->obj;
   if (kept) kept_x.assign(mip->x, mip->x + n);

@@ -31,6 +31,10 @@ class SolverSettingsGuard {
   NlpParamBlock nlp_;
 };
 
+// Whether the integer solution exists with a status that holds values: optimal, feasible or
+// locally optimal.
+bool bnbsolve_holds_solution(const MipSolution *mip);
+
 // ZKoptimize with the MIP's root method, retried unscaled or without LP presolve under a looser
 // tolerance, and once more with another method while the status says infeasible, unbounded or
 // numerically failed; the settings are put back. Returns the last solve's code; *status its
@@ -40,7 +44,7 @@ int bnbsolve_solve_ladder(SolverModel *model, int *status);
 // Narrows [*lo, *up], the bounds of an integer column at value v, to the window it is fixed to,
 // kept inside those bounds. A linear model's column goes to its integer when closer than
 // feas_tol, else to the span between v and its truncated integer; with `smooth` (quadratic or
-// nonlinear rows) to the span between v and its truncated integer widened by int_tol.
+// nonlinear rows) to the span between v and its integer widened by int_tol on both sides.
 void bnbsolve_fixing_window(double v, double int_tol, double feas_tol, bool smooth, double *lo,
                             double *up);
 

@@ -31,10 +31,6 @@ struct Outputs {
   bool basis() const { return col_status && row_status; }
 };
 
-bool holds_solution(const MipSolution *mip) {
-  return mip && (mip->status == 1 || mip->status == 5 || mip->status == 8);
-}
-
 bool is_continuous(const SolverModel *model, int j) {
   return !model->var_types || model->var_types[j] == 'C';
 }
@@ -230,7 +226,7 @@ int dual_mip_solution(SolverModel *model, const Outputs &out) {
   const double f = model->lp_params->solver_feastol;
   ZKfreeSolverMemory(model);
   MipSolution *mip = model->mip_solution;
-  if (!holds_solution(mip)) return ZKERR_INFO_NOT_AVAILABLE;
+  if (!bnbsolve_holds_solution(mip)) return ZKERR_INFO_NOT_AVAILABLE;
   const size_t n = static_cast<size_t>(model->num_cols), m = static_cast<size_t>(model->num_rows);
   Fixing fx;
   fx.lower.resize(n);

@@ -159,6 +159,26 @@ TEST_F(MipDualTest, AFixedLpWithoutSolutionLeavesTheModelAsItWas) {
   EXPECT_EQ(last_error, 0);
 }
 
+// min 2.8 x + (y^2 + z^2) / 2  s.t.  x + y + z >= 4.5;  x integer. At x = 2 the fixed problem
+// has y = z = 1.25, the row's dual y = 1.25 and x's reduced cost 2.8 - 1.25.
+TEST_F(MipDualTest, AQuadraticModelIsSolvedWithTheIntegerColumnsFixed) {
+  load_dense_lp(model,
+                DenseLp{{{1, 1, 1}}, "G", {4.5}, {2.8, 0, 0}, {0, 0, 0}, {10, 10, 10}, 1, "ICC"});
+  const int rows[] = {-1, -1}, cols[] = {1, 2};
+  const double values[] = {1, 1};
+  ASSERT_EQ(ZKloadQCData(model, 2, rows, cols, cols, values), 0);
+  solution(1, {2, 1.25, 1.25});
+  const Bounds before = bounds();
+  std::vector<double> x(3, kMark), y(1, kMark), d(3, kMark);
+  ASSERT_EQ(ZKgetDualMIPsolution(model, x.data(), y.data(), d.data(), nullptr, nullptr), 0);
+  EXPECT_NEAR(x[0], 2, 1e-5);
+  EXPECT_NEAR(x[1], 1.25, 1e-5);
+  EXPECT_NEAR(x[2], 1.25, 1e-5);
+  EXPECT_NEAR(y[0], 1.25, 1e-5);
+  EXPECT_NEAR(d[0], 1.55, 1e-5);
+  EXPECT_EQ(bounds(), before);
+}
+
 // min s + 2 a + 3 b + 5 y  s.t.  s + y >= 1,  a + b >= 0;  s semicontinuous with threshold 2,
 // {a, b} an SOS3 set. Unfixed, the LP would take s = 1 and a = b = 0.
 TEST_F(MipDualTest, SwitchedOffSemicontinuousColumnsAndSetMembersAreFixed) {
