@@ -35,18 +35,33 @@ bool is_continuous(const SolverModel *model, int j) {
   return !model->var_types || model->var_types[j] == 'C';
 }
 
+// Bounds of the listed columns, in list order.
+struct ListBounds {
+  std::vector<double> lower, upper;
+};
+
 // The new bounds of the fixed LP beside the model's own, and which columns differ.
 struct Fixing {
   std::vector<double> lower, upper;          // the model's bounds
   std::vector<double> new_lower, new_upper;  // the fixed LP's
   std::vector<int> integers;                 // the fixed integer columns
   std::vector<int> touched;                  // every column whose bounds change
+  ListBounds fixed, own;                     // the touched columns' new and own bounds
 
   void set(int j, double lo, double up) {
     if (new_lower[j] == lower[j] && new_upper[j] == upper[j] && (lo != lower[j] || up != upper[j]))
       touched.push_back(j);
     new_lower[j] = lo;
     new_upper[j] = up;
+  }
+  // Lists the bounds to apply and to put back, so that putting them back allocates nothing.
+  void list() {
+    for (int j : touched) {
+      fixed.lower.push_back(new_lower[j]);
+      fixed.upper.push_back(new_upper[j]);
+      own.lower.push_back(lower[j]);
+      own.upper.push_back(upper[j]);
+    }
   }
 };
 
@@ -91,20 +106,14 @@ void fix_columns(const SolverModel *model, const double *x, bool smooth, Fixing 
   }
 }
 
-int apply_bounds(SolverModel *model, const std::vector<int> &cols, const std::vector<double> &lo,
-                 const std::vector<double> &up) {
-  std::vector<double> a, b;
-  for (int j : cols) {
-    a.push_back(lo[static_cast<size_t>(j)]);
-    b.push_back(up[static_cast<size_t>(j)]);
-  }
+int apply_bounds(SolverModel *model, const std::vector<int> &cols, const ListBounds &bounds) {
   const int count = static_cast<int>(cols.size());
   if (count == 0) return 0;
   // A semicontinuous column's bounds are its own to change only while its data are loaded.
   const int was_loading = model->sc_loading;
   model->sc_loading = 1;
-  const int rc = ZKmodifyLowerBounds(model, count, cols.data(), a.data());
-  const int upper_rc = ZKmodifyUpperBounds(model, count, cols.data(), b.data());
+  const int rc = ZKmodifyLowerBounds(model, count, cols.data(), bounds.lower.data());
+  const int upper_rc = ZKmodifyUpperBounds(model, count, cols.data(), bounds.upper.data());
   model->sc_loading = was_loading;
   return rc != 0 ? rc : upper_rc;
 }
@@ -209,7 +218,8 @@ int solve_and_copy(SolverModel *model, const MipSolution &mip, Fixing *fx, doubl
   const bool smooth =
       model->qc_nz > 0 || model->cone_nz > 0 || model->nlp_nz > 0 || model->nlp_obj_nz > 0;
   fix_columns(model, mip.x, smooth, fx);
-  int rc = apply_bounds(model, fx->touched, fx->new_lower, fx->new_upper);
+  fx->list();
+  int rc = apply_bounds(model, fx->touched, fx->fixed);
   if (rc == 0) {
     int lp_status = 12;
     rc = solve_fixed(model, mip.x, &lp_status);
@@ -218,7 +228,7 @@ int solve_and_copy(SolverModel *model, const MipSolution &mip, Fixing *fx, doubl
   }
   ZKfreeSolverMemory(model);
   model_free_lpsolution(&model->lp_solution);
-  const int restore_rc = apply_bounds(model, fx->touched, fx->lower, fx->upper);
+  const int restore_rc = apply_bounds(model, fx->touched, fx->own);
   return rc != 0 ? rc : restore_rc;
 }
 
@@ -247,7 +257,7 @@ int dual_mip_solution(SolverModel *model, const Outputs &out) {
     rc = zk_exception_code();
     ZKfreeSolverMemory(model);
     model_free_lpsolution(&model->lp_solution);
-    apply_bounds(model, fx.touched, fx.lower, fx.upper);
+    if (fx.own.lower.size() == fx.touched.size()) apply_bounds(model, fx.touched, fx.own);
   }
   model->lp_solution = lp;
   model->mip_solution = mip;
