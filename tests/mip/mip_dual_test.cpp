@@ -179,36 +179,37 @@ TEST_F(MipDualTest, AQuadraticModelIsSolvedWithTheIntegerColumnsFixed) {
   EXPECT_EQ(bounds(), before);
 }
 
-// min s + 2 a + 3 b + 5 y  s.t.  s + y >= 1,  a + b >= 0;  s semicontinuous with threshold 2,
-// {a, b} an SOS3 set. Unfixed, the LP would take s = 1 and a = b = 0.
+// min s + 2 a + 3 b + 5 y - c - d  s.t.  s + y >= 1,  a + b >= 0;  s semicontinuous with
+// threshold 2, {a, b} an SOS3 set, {c, d} in [0, 3] an SOS1 set whose solution has c = 3, d = 0.
+// Unfixed, the LP would take s = 1, a = b = 0 and c = d = 3.
 TEST_F(MipDualTest, SwitchedOffSemicontinuousColumnsAndSetMembersAreFixed) {
   struct Case {
     double s, a;
     std::vector<double> primal;
   };
-  const Case cases[] = {{1.5, 0.7, {0, 1, 0, 1}}, {3, 0.3, {2, 0, 1, 0}}};
+  const Case cases[] = {{1.5, 0.7, {0, 1, 0, 1, 3, 0}}, {3, 0.3, {2, 0, 1, 0, 3, 0}}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.s);
     fresh();
-    load_dense_lp(model, DenseLp{{{1, 0, 0, 1}, {0, 1, 1, 0}},
+    load_dense_lp(model, DenseLp{{{1, 0, 0, 1, 0, 0}, {0, 1, 1, 0, 0, 0}},
                                  "GG",
                                  {1, 0},
-                                 {1, 2, 3, 5},
-                                 {0, 0, 0, 0},
-                                 {10, 1, 1, 10},
+                                 {1, 2, 3, 5, -1, -1},
+                                 {0, 0, 0, 0, 0, 0},
+                                 {10, 1, 1, 10, 3, 3},
                                  1,
-                                 "CCCC"});
+                                 "CCCCCC"});
     const int sc_col = 0;
     const double sc_lower = 2, sc_upper = 10;
     ASSERT_EQ(ZKloadSemiContData(model, 1, &sc_col, &sc_lower, &sc_upper), 0);
-    const char type = 3;
-    const int begins[] = {0, 2}, members[] = {1, 2};
-    ASSERT_EQ(ZKloadSETSData(model, 1, &type, nullptr, begins, members), 0);
+    const char types[] = {3, 1};
+    const int begins[] = {0, 2, 4}, members[] = {1, 2, 4, 5};
+    ASSERT_EQ(ZKloadSETSData(model, 2, types, nullptr, begins, members), 0);
     const Bounds before = bounds();
-    solution(1, {c.s, c.a, 1 - c.a, 0});
-    std::vector<double> x(4, kMark);
+    solution(1, {c.s, c.a, 1 - c.a, 0, 3, 0});
+    std::vector<double> x(6, kMark);
     ASSERT_EQ(ZKgetDualMIPsolution(model, x.data(), nullptr, nullptr, nullptr, nullptr), 0);
-    for (size_t j = 0; j < 4; ++j) EXPECT_NEAR(x[j], c.primal[j], 1e-9) << j;
+    for (size_t j = 0; j < 6; ++j) EXPECT_NEAR(x[j], c.primal[j], 1e-9) << j;
     EXPECT_EQ(bounds(), before);
   }
 }
