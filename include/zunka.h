@@ -1905,6 +1905,15 @@ ZK_API int ZKgetMIPBasis(SolverModel *model, int *col_status, int *row_status);
 /* The row slacks of the integer solution (m): right-hand side minus activity at its primal
  * values; 2009 unless its status is optimal, basic optimal, feasible or locally optimal. */
 ZK_API int ZKgetMIPSlacks(SolverModel *model, double *slacks);
+/* Solves the LP left when the integer columns are fixed at the integer solution (and the set
+ * members and semicontinuous columns it switched off are fixed at 0) and writes its primal
+ * values (n), duals (m), reduced costs (n) and, only when both arrays are given, its column and
+ * row basis statuses; each output may be NULL. The model's bounds, settings and solutions are
+ * the same afterwards. Returns 0 (also when the solve stops at the cutoff, writing nothing),
+ * 2009 without an integer solution of status optimal, feasible or locally optimal, 2019 when the
+ * fixed LP has no usable solution, 2001, 2015, or the error of the solve. */
+ZK_API int ZKgetDualMIPsolution(SolverModel *model, double *primal, double *duals,
+                                double *reduced_costs, int *col_status, int *row_status);
 /* The last irreducible infeasible set: the lengths of its row and column lists (necessary) and
  * how many leading entries of each form the sufficient set, the row list, the column list and
  * per listed column which bound belongs to the set (negative lower, positive upper, 0 neither).

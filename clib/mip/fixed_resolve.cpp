@@ -30,69 +30,8 @@ bool has_point(int lp_status) {
   return lp_status == 1 || lp_status == 2 || lp_status == 5 || lp_status == 7 || lp_status == 8;
 }
 
-bool holds_solution(const MipSolution *mip) {
-  return mip && (mip->status == 1 || mip->status == 5 || mip->status == 8);
-}
-
 bool is_nonlinear(const SolverModel *model) {
   return model->qc_nz > 0 || model->num_nlp_cons > 0 || model->num_nlp_vars > 0;
-}
-
-// The LP and nonlinear settings the ladder changes, put back whatever it did.
-class LadderSettings {
- public:
-  explicit LadderSettings(SolverModel *model)
-      : model_(model), lp_(*model->lp_params), nlp_(*model->nlp_params) {}
-  ~LadderSettings() {
-    *model_->lp_params = lp_;
-    *model_->nlp_params = nlp_;
-  }
-  LadderSettings(const LadderSettings &) = delete;
-  LadderSettings &operator=(const LadderSettings &) = delete;
-  double feas_tol() const { return lp_.solver_feastol; }
-
- private:
-  SolverModel *model_;
-  LpParamBlock lp_;
-  NlpParamBlock nlp_;
-};
-
-// ZKoptimize with the MIP's root method, retried unscaled or without LP presolve under a looser
-// tolerance, and once more with another method while the status says infeasible, unbounded or
-// numerically failed. Returns the last solve's code; *status its status.
-int solve_ladder(SolverModel *model, int *status) {
-  LadderSettings saved(model);
-  const int method = model->mip_params->mip_topopt;
-  const double loose = std::min(kRelaxedFeasTolCap, 10 * saved.feas_tol());
-  const auto hard = [&] { return *status == 3 || *status == 4 || *status == 11; };
-  int rc = ZKoptimize(model, method, status);
-  if (hard()) {
-    const int scale = model->lp_params->lp_scale;
-    ZKsetModelIntParameter(model, ZK_IPARAM_LP_SCALE, 0);
-    ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, loose);
-    rc = ZKoptimize(model, method, status);
-    ZKsetModelIntParameter(model, ZK_IPARAM_LP_SCALE, scale);
-  } else if (*status == 6) {
-    ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0);
-    ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, loose);
-    rc = ZKoptimize(model, method, status);
-  }
-  if (hard()) rc = ZKoptimize(model, method == 0 ? 2 : 0, status);
-  return rc;
-}
-
-// The window [lo, up] an integer column at value v is fixed to, inside its bounds.
-void fixing_window(double v, double int_tol, double feas_tol, double *lo, double *up) {
-  const double k = std::trunc(std::fabs(v) + int_tol);
-  const double w = std::copysign(k, v);
-  double a = w, b = w;
-  if (!(std::fabs(std::fabs(v) - k) < feas_tol)) {
-    a = std::min(v, w);
-    b = std::max(v, w);
-  }
-  const double low = *lo, high = *up;
-  *lo = std::max(low, std::min(a, high));
-  *up = std::max(low, std::min(b, high));
 }
 
 // Fixes the integer columns among the first n, solves, and puts their bounds back.
@@ -111,7 +50,8 @@ int fix_and_solve(SolverModel *model, int n, double *work, int *status) {
       continue;
     }
     double a = lower[j], b = upper[j];
-    fixing_window(work[j], model->mip_params->mip_inttol, model->lp_params->solver_feastol, &a, &b);
+    bnbsolve_fixing_window(work[j], model->mip_params->mip_inttol, model->lp_params->solver_feastol,
+                           false, &a, &b);
     listed.push_back(j);
     lo.push_back(a);
     up.push_back(b);
@@ -122,7 +62,7 @@ int fix_and_solve(SolverModel *model, int n, double *work, int *status) {
   if (rc == 0) rc = ZKmodifyUpperBounds(model, count, listed.data(), up.data());
   if (rc == 0) {
     int lp_status = kStatusUnknown;
-    rc = solve_ladder(model, &lp_status);
+    rc = bnbsolve_solve_ladder(model, &lp_status);
     if (rc == 0 || rc == ZKERR_NUMERIC_INSTABILITY) {
       *status = lp_status;
       if (has_point(lp_status)) rc = ZKgetPrimalSolution(model, work);
@@ -205,6 +145,53 @@ void install_incumbent(SolverModel *model, MipSolution *mip) {
 
 }  // namespace
 
+bool bnbsolve_holds_solution(const MipSolution *mip) {
+  return mip && (mip->status == 1 || mip->status == 5 || mip->status == 8);
+}
+
+int bnbsolve_solve_ladder(SolverModel *model, int *status) {
+  SolverSettingsGuard saved(model);
+  const int method = model->mip_params->mip_topopt;
+  const double loose = std::min(kRelaxedFeasTolCap, 10 * saved.feas_tol());
+  const auto hard = [&] { return *status == 3 || *status == 4 || *status == 11; };
+  int rc = ZKoptimize(model, method, status);
+  if (hard()) {
+    const int scale = model->lp_params->lp_scale;
+    ZKsetModelIntParameter(model, ZK_IPARAM_LP_SCALE, 0);
+    ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, loose);
+    rc = ZKoptimize(model, method, status);
+    ZKsetModelIntParameter(model, ZK_IPARAM_LP_SCALE, scale);
+  } else if (*status == 6) {
+    ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0);
+    ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, loose);
+    rc = ZKoptimize(model, method, status);
+  }
+  if (hard()) rc = ZKoptimize(model, method == 0 ? 2 : 0, status);
+  return rc;
+}
+
+void bnbsolve_fixing_window(double v, double int_tol, double feas_tol, bool smooth, double *lo,
+                            double *up) {
+  double a = 0, b = 0;
+  // The integer is truncated from the value's magnitude, so that a negative value just beyond
+  // its integer keeps that integer.
+  const double k = std::trunc(std::fabs(v) + int_tol);
+  const double w = std::copysign(k, v);
+  if (smooth) {
+    a = std::min(v, w - int_tol);
+    b = std::max(v, w + int_tol);
+  } else {
+    a = b = w;
+    if (!(std::fabs(std::fabs(v) - k) < feas_tol)) {
+      a = std::min(v, w);
+      b = std::max(v, w);
+    }
+  }
+  const double low = *lo, high = *up;
+  *lo = std::max(low, std::min(a, high));
+  *up = std::max(low, std::min(b, high));
+}
+
 int bnbsolve_resolve_fixed(SolverModel *model, double *point, int *status,
                            const MipModelEdits &edits) {
   *status = kStatusUnknown;
@@ -254,7 +241,7 @@ int bnbsolve_round_mip_solution(SolverModel *model, double *x, double *objective
   double *point = x;
   const double *source = x;
   if (!x) {
-    if (!holds_solution(model->mip_solution)) return ZKERR_INFO_NOT_AVAILABLE;
+    if (!bnbsolve_holds_solution(model->mip_solution)) return ZKERR_INFO_NOT_AVAILABLE;
     work.resize(static_cast<size_t>(n) + 1);
     point = work.data();
     source = model->mip_solution->x;
@@ -283,7 +270,7 @@ int bnbsolve_check_startpoint(SolverModel *model, int *accepted, int print_level
   MipSolution *mip = model->mip_solution;
   const int n = model->num_cols;
   if (!mip || !model->start_point || mip->cols_held < n) return 0;
-  const bool kept = holds_solution(mip);
+  const bool kept = bnbsolve_holds_solution(mip);
   std::vector<double> kept_x;
   const double kept_obj = mip->obj;
   if (kept) kept_x.assign(mip->x, mip->x + n);

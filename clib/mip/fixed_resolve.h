@@ -7,9 +7,46 @@
 #ifndef MIP_FIXED_RESOLVE_H
 #define MIP_FIXED_RESOLVE_H
 
+#include "core/param_blocks.h"
 #include "mip/sets_rewrite.h"
+#include "model/solver_model.h"
 
-struct SolverModel;
+// The model's LP and nonlinear settings, put back whole when the guard goes, whatever the solves
+// in between changed.
+class SolverSettingsGuard {
+ public:
+  explicit SolverSettingsGuard(SolverModel *model)
+      : model_(model), lp_(*model->lp_params), nlp_(*model->nlp_params) {}
+  ~SolverSettingsGuard() {
+    *model_->lp_params = lp_;
+    *model_->nlp_params = nlp_;
+  }
+  SolverSettingsGuard(const SolverSettingsGuard &) = delete;
+  SolverSettingsGuard &operator=(const SolverSettingsGuard &) = delete;
+  double feas_tol() const { return lp_.solver_feastol; }
+
+ private:
+  SolverModel *model_;
+  LpParamBlock lp_;
+  NlpParamBlock nlp_;
+};
+
+// Whether the integer solution exists with a status that holds values: optimal, feasible or
+// locally optimal.
+bool bnbsolve_holds_solution(const MipSolution *mip);
+
+// ZKoptimize with the MIP's root method, retried unscaled or without LP presolve under a looser
+// tolerance, and once more with another method while the status says infeasible, unbounded or
+// numerically failed; the settings are put back. Returns the last solve's code; *status its
+// status.
+int bnbsolve_solve_ladder(SolverModel *model, int *status);
+
+// Narrows [*lo, *up], the bounds of an integer column at value v, to the window it is fixed to,
+// kept inside those bounds. A linear model's column goes to its integer when closer than
+// feas_tol, else to the span between v and its truncated integer; with `smooth` (quadratic or
+// nonlinear rows) to the span between v and its integer widened by int_tol on both sides.
+void bnbsolve_fixing_window(double v, double int_tol, double feas_tol, bool smooth, double *lo,
+                            double *up);
 
 // Fixes every integer column to a window around point[j] (its integer when closer than the
 // feasibility tolerance, else the span between the value and its truncated integer), solves

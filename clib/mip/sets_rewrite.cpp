@@ -35,21 +35,6 @@ struct Group {
   int first_col = 0;
 };
 
-bool set_qualifies(char type, int members, int card) {
-  switch (type) {
-    case kSetSos1:
-      return members >= 2;
-    case kSetCardinality:
-      return members >= 2 || (members == 1 && card == 0);
-    case kSetSos2:
-      return members >= 3;
-    case kSetSos3:
-      return true;
-    default:
-      return false;
-  }
-}
-
 GroupKind kind_of(char type) {
   switch (type) {
     case kSetSos1:
@@ -69,7 +54,7 @@ std::vector<Group> qualifying_groups(const SolverModel *model) {
     const char type = model->set_types[k];
     const int len = model->set_len[k];
     const int card = type == kSetCardinality && model->set_card ? model->set_card[k] : 1;
-    if (!set_qualifies(type, len, card)) continue;
+    if (!bnbsolve_set_qualifies(type, len, card)) continue;
     Group g{kind_of(type), {}, type == kSetCardinality ? card : 1, 0, 0};
     const int *first = model->set_cols + model->set_begin[k];
     g.members.assign(first, first + len);
@@ -303,6 +288,21 @@ class DetachedRecords {
 };
 
 }  // namespace
+
+bool bnbsolve_set_qualifies(char type, int members, int card) {
+  switch (type) {
+    case kSetSos1:
+      return members >= 2;
+    case kSetCardinality:
+      return members >= 2 || (members == 1 && card == 0);
+    case kSetSos2:
+      return members >= 3;
+    case kSetSos3:
+      return true;
+    default:
+      return false;
+  }
+}
 
 int bnbsolve_insert_sets_sc(SolverModel *model, double **solution, const MipModelEdits &edits) {
   if (model->num_sets <= 0 && model->num_semicont <= 0) return 0;

@@ -28,6 +28,11 @@ struct MipModelEdits {
   decltype(&ZKsolveMIP) solve_mip;
 };
 
+// Whether a set of this type code, member count and cardinality restricts anything (the sets the
+// rewriting expresses): SOS1 with 2+ members, cardinality with 2+ or one with cardinality 0,
+// SOS2 with 3+ members, every SOS3.
+bool bnbsolve_set_qualifies(char type, int members, int card);
+
 // Appends the rows and binaries of every qualifying set and semicontinuous column and records
 // their counts in the model (inserted_rows, inserted_columns; sets_rewritten and sc_loading 1).
 // `solution` (may be NULL) is the address of a library-allocated array of one value per column;

@@ -114,6 +114,25 @@ TEST_F(FixedResolveTest, IntegerColumnsAreFixedToTheirWindow) {
   }
 }
 
+// With quadratic or nonlinear rows the window spans the value and its integer widened by the
+// integrality tolerance: a negative value just beyond its integer keeps that integer.
+TEST(FixingWindow, SmoothModelsWidenTheWindowByTheIntegralityTolerance) {
+  struct Case {
+    double value, lower, upper, low, high;
+  };
+  const Case cases[] = {
+      {3, -10, 10, 3 - 1e-6, 3 + 1e-6},    {3 - 4e-7, -10, 10, 3 - 1e-6, 3 + 1e-6},
+      {-3, -10, 10, -3 - 1e-6, -3 + 1e-6}, {-3 - 4e-7, -10, 10, -3 - 1e-6, -3 + 1e-6},
+      {2.5, -10, 10, 2 - 1e-6, 2.5},       {3, 0, 3, 3 - 1e-6, 3}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.value);
+    double lo = c.lower, up = c.upper;
+    bnbsolve_fixing_window(c.value, 1e-6, 1e-7, true, &lo, &up);
+    EXPECT_DOUBLE_EQ(lo, c.low);
+    EXPECT_DOUBLE_EQ(up, c.high);
+  }
+}
+
 //   y - x >= 2 with x integer in [0, 5] and y in [0, 1]: fixed at x = 0 nothing is feasible.
 TEST_F(FixedResolveTest, InfeasibleFixedSolveLeavesBoundsAndSettings) {
   load_dense_lp(model, DenseLp{{{-1, 1}}, "G", {2}, {1, 1}, {0, 0}, {5, 1}, 1, "IC"});

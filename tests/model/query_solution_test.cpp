@@ -266,7 +266,7 @@ TEST_F(MipFixture, AFixedLpThatCannotBeSolvedDropsItsArrays) {
   auto y = marked();
   // Only some arrays exist: the rest are made, and all are dropped when the solve fails.
   mip->dj = static_cast<double *>(std::calloc(4, sizeof(double)));
-  EXPECT_EQ(ZKgetMIPDualSolution(model, y.data()), ZKERR_NOT_SUPPORTED);
+  EXPECT_EQ(ZKgetMIPDualSolution(model, y.data()), ZKERR_NUMERIC_INSTABILITY);
   EXPECT_EQ(y[0], -99.0);
   EXPECT_EQ(mip->dj, nullptr);
   EXPECT_EQ(mip->y, nullptr);
