@@ -187,6 +187,13 @@ void field(std::string &line, const char *label, int64_t value, int width) {
 }
 
 // The row-type counts and the objective's sense, the start of a line both forms print.
+std::string integerCounts(const TPOTYPE *tpo, int32_t binaries) {
+  std::string line;
+  field(line, " Integer vars=", tpo->NGENINT, 8);
+  field(line, " Binary vars=", binaries, 8);
+  return line;
+}
+
 std::string rowTypeCounts(const Counts &c, const char *sense) {
   std::string line;
   field(line, " No. < :", c.less, 8);
@@ -206,10 +213,7 @@ void printLinear(TPOTYPE *tpo, const Counts &c, int32_t r_count, int32_t c_count
   field(line, " Vars=", c_count, 8);
   line += "  ( all are linear)";
   outputLine(tpo, unit, line);
-  line.clear();
-  field(line, " Integer vars=", tpo->NGENINT, 8);
-  field(line, " Binary vars=", binaries, 8);
-  outputLine(tpo, unit, line);
+  outputLine(tpo, unit, integerCounts(tpo, binaries));
   line.clear();
   field(line, " Nonzeros=", c.nonzeros, 9);
   field(line, " Const nonz=", c.constraint_nonzeros, 9);
@@ -235,10 +239,7 @@ void printNonlinear(TPOTYPE *tpo, const Counts &c, int32_t r_count, int32_t c_co
   field(line, " Rows=", r_count, 8);
   field(line, " Vars=", c_count, 8);
   outputLine(tpo, unit, line);
-  line.clear();
-  field(line, " Integer vars=", tpo->NGENINT, 8);
-  field(line, " Binary vars=", binaries, 8);
-  outputLine(tpo, unit, line);
+  outputLine(tpo, unit, integerCounts(tpo, binaries));
   line.clear();
   field(line, " Nonl rows=", c.nonlinear_rows, 8);
   field(line, " Nonl vars=", c.nonlinear_columns, 8);

@@ -54,9 +54,9 @@ class NlpStartPointTest : public NlpModelFixture {
     load(code);
   }
   std::vector<double> rhs() const { return {model->rhs, model->rhs + model->num_rows}; }
-  // min (x0 - 1)^2 + (x1 - 2)^2 subject to x0^2 + x1^2 <= 4 (L) and x0 + x1 >= 1 (G, linear),
-  // both columns in [-10, 10]: undetermined, so the elastic path runs.
-  void load_circle(const std::vector<double> &start = {}) {
+  // min (x0 - 1)^2 + (x1 - 2)^2 subject to x0^2 + x1^2 <= 4 (L) and, unless left out,
+  // x0 + x1 >= 1 (G, linear), both columns in [-10, 10]: undetermined, so the elastic path runs.
+  void load_circle(const std::vector<double> &start = {}, bool linear_row = true) {
     CodeModel code;
     const NlpWriter w(&code);
     code.num_vars = 2;
@@ -64,7 +64,7 @@ class NlpStartPointTest : public NlpModelFixture {
     code.upper = {10, 10};
     code.objective((sq(w.x(0) - w.c(1)) + sq(w.x(1) - w.c(2))).words());
     code.constraint('L', (sq(w.x(0)) + sq(w.x(1)) - w.c(4)).words());
-    code.constraint('G', (w.x(0) + w.x(1) - w.c(1)).words());
+    if (linear_row) code.constraint('G', (w.x(0) + w.x(1) - w.c(1)).words());
     load(code);
     if (!start.empty()) {
       std::vector<double> s = start;
@@ -151,14 +151,7 @@ TEST_F(NlpStartPointTest, AFreeCostlessColumnComesFromItsDefiningRow) {
 }
 
 TEST_F(NlpStartPointTest, AColumnNonlinearInAnUndefinedRowLeavesTheModelUndetermined) {
-  CodeModel code;
-  const NlpWriter w(&code);
-  code.num_vars = 2;
-  code.lower = {-10, -10};
-  code.upper = {10, 10};
-  code.objective((sq(w.x(0) - w.c(1)) + sq(w.x(1) - w.c(2))).words());
-  code.constraint('L', (sq(w.x(0)) + sq(w.x(1)) - w.c(4)).words());
-  load(code);
+  load_circle({}, false);
   NlpMarks marks;
   mark_nlp(model, &marks);
   EXPECT_EQ(marks.marked, 2);
