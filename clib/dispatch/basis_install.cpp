@@ -2,6 +2,8 @@
 // heading, basic list and marks, read by the next run) and into the model's continuous
 // solution, where the queries, the basis writers and a newly built work record find it.
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "core/error_path.h"
 #include "core/param_blocks.h"
@@ -62,7 +64,7 @@ bool work_fits(const SimplexWork *w, const SolverModel *model, int32_t rows) {
 
 // The heading code of a nonbasic column status, or 0 for a status no column takes.
 int32_t work_column_code(const SimplexWork *w, int32_t j, int32_t status) {
-  const bool negated = !w->negated.empty() && w->negated[j];
+  const bool negated = w->negated[j] != 0;
   switch (status) {
     case kAtLower:
       return negated ? kWorkAtUpper : kWorkAtLower;
@@ -82,16 +84,18 @@ int32_t work_row_code(int32_t status) {
   return 0;
 }
 
-// Writes the statuses into the work as its starting basis. Returns 0, 2043, 2045 or (with the
-// solver work freed) 2044.
+// Writes the statuses into the work as its starting basis (heading and basic list, both kept
+// only when every status is accepted). Returns 0, 2043, 2045 or (with the solver work freed)
+// 2044.
 int install_into_work(SolverModel *model, SimplexWork *w, const int32_t *cstat,
                       const int32_t *rstat) {
   const int32_t n = w->num_cols, rows = w->num_rows;
+  std::vector<int32_t> heading(w->num_vars), basic(rows);
   int32_t position = 0;
   auto take_basic = [&](int32_t v) {
     if (position < rows) {
-      w->heading[v] = position;
-      w->basic[position] = v;
+      heading[v] = position;
+      basic[position] = v;
     }
     ++position;
   };
@@ -102,7 +106,7 @@ int install_into_work(SolverModel *model, SimplexWork *w, const int32_t *cstat,
     }
     int32_t code = work_column_code(w, j, cstat[j]);
     if (code == 0) return ZKERR_BAD_COLUMN_BASIS_STATUS;
-    w->heading[j] = code;
+    heading[j] = code;
   }
   for (int32_t i = 0; i < rows; ++i) {
     if (rstat[i] >= 0) {
@@ -111,9 +115,11 @@ int install_into_work(SolverModel *model, SimplexWork *w, const int32_t *cstat,
     }
     int32_t code = work_row_code(rstat[i]);
     if (code == 0) return ZKERR_BAD_ROW_BASIS_STATUS;
-    w->heading[n + i] = code;
+    heading[n + i] = code;
   }
   if (position != rows) return refuse_basis(model);
+  w->heading = std::move(heading);
+  w->basic = std::move(basic);
   w->basis_state = kWorkBasisNotFactored;
   w->basis_invalid = 0;
   w->supplied_basis = 1;

@@ -10,6 +10,7 @@
 // their values invalidates nothing.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/error_path.h"
 #include "model/change_protocol.h"
@@ -104,9 +105,19 @@ int32_t moved_status(const BoundCall &c, int32_t j, double value, int32_t code) 
   return code;
 }
 
-// The continuous solution's statuses follow the new bounds, then the bounds are stored.
-void store_bounds(const BoundCall &c) {
+// A bound that changed, with the value it had.
+struct ChangedBound {
+  int32_t col;
+  double old_value;
+};
+
+// The continuous solution's statuses follow the new bounds, then the bounds are stored. Returns
+// the bounds that changed, for the simplex work (listed only when the model holds one; the list
+// is sized before the first change, so running out of memory changes nothing).
+std::vector<ChangedBound> store_bounds(const BoundCall &c) {
   SolverModel *model = c.model;
+  std::vector<ChangedBound> changed;
+  if (model->simplex_work) changed.reserve(c.count);
   change_mark_data(model);
   LpSolution *sol = model->lp_solution;
   const bool moves_basis = sol && sol->col_basis && sol->basis_status != kSolStatusNone;
@@ -119,9 +130,11 @@ void store_bounds(const BoundCall &c) {
     if (value == bounds[j]) continue;
     if (moves_basis && j < sol->cols_held && sol->col_basis[j] < 0)
       sol->col_basis[j] = moved_status(c, j, value, sol->col_basis[j]);
+    if (model->simplex_work) changed.push_back({j, bounds[j]});
     bounds[j] = c.stored(j, value);
     if (table && j < vars->count) table[j] = value;
   }
+  return changed;
 }
 
 int32_t solution_code(const SolverModel *model, int32_t j) {
@@ -131,19 +144,18 @@ int32_t solution_code(const SolverModel *model, int32_t j) {
 }
 
 // Patches the simplex work; false when the work can no longer hold a changed column.
-bool patch_simplex_work(const BoundCall &c) {
+bool patch_simplex_work(const BoundCall &c, const std::vector<ChangedBound> &changed) {
   SolverModel *model = c.model;
   if (!model->simplex_work) return true;
   bool work_usable = true;
-  for (int k = 0; k < c.count; ++k) {
-    const int32_t j = c.cols[k];
-    const int32_t code = solution_code(model, j);
+  for (const ChangedBound &b : changed) {
+    const int32_t code = solution_code(model, b.col);
     if (c.side == Side::kLower)
-      work_patch_lower(model, j, c.values[k], code);
+      work_patch_lower(model, b.col, b.old_value, code);
     else
-      work_usable = work_patch_upper(model, j, c.values[k], code) && work_usable;
+      work_usable = work_patch_upper(model, b.col, b.old_value, code) && work_usable;
   }
-  work_patch_bounds_done(model);
+  work_patch_data_done(model);
   return work_usable;
 }
 
@@ -158,14 +170,14 @@ int modify_bounds(const BoundCall &c, int *task_rc) {
   int rc = check_entries(c, &changes);
   if (rc != 0 || changes == 0) return rc;
   write_through_presolve_link(c);
-  store_bounds(c);
+  const std::vector<ChangedBound> changed = store_bounds(c);
   if (c.side == Side::kLower) change_reset_mip_status(c.model);
   change_drop_derived_models(c.model);
   const bool lower = c.side == Side::kLower;
   *task_rc = change_inform_task(
       c.model, lower ? &ExternalSolverTable::modify_lower : &ExternalSolverTable::modify_upper,
       c.count, c.cols, c.values);
-  if (!patch_simplex_work(c)) change_release_solver_memory(c.model);
+  if (!patch_simplex_work(c, changed)) change_release_solver_memory(c.model);
   if (!lower) change_reset_mip_status(c.model);
   return 0;
 }

@@ -98,7 +98,7 @@ extern "C" ZK_API int ZKmodifyObjective(SolverModel *model, int count, const int
     model->status = kModelStatusLoaded;
     if (count > 0) change_drop_derived_models(model);
     int rc = change_inform_task(model, &ExternalSolverTable::modify_objective, count, cols, values);
-    for (int k = 0; k < count; ++k) work_patch_cost(model, cols[k], values[k]);
+    if (count > 0) work_patch_data_done(model);
     mark_objective_changed(model);
     change_drop_mip_result(model);
     return rc;

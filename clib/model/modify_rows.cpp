@@ -64,10 +64,8 @@ extern "C" ZK_API int ZKmodifyRHS(SolverModel *model, int count, const int *rows
     if (!model_is_valid(model) || !model->rhs || !rows || !values) return ZKERR_NULL_POINTER;
     ZK_CALL(check_rhs_entries(model, count, rows, values));
     change_drop_derived_models(model);
-    for (int k = 0; k < count; ++k) {
-      model->rhs[rows[k]] = values[k];
-      work_patch_rhs(model, rows[k], values[k]);
-    }
+    for (int k = 0; k < count; ++k) model->rhs[rows[k]] = values[k];
+    work_patch_rows_done(model);
     int rc = change_inform_task(model, &ExternalSolverTable::modify_rhs, count, rows, values);
     change_mark_data(model);
     change_reset_mip_status(model);
@@ -88,7 +86,7 @@ extern "C" ZK_API int ZKmodifyConstraintType(SolverModel *model, int count, cons
       const char old_type = model->con_types[i];
       model->con_types[i] = types[k];
       if (list_types && i < list_rows) list_types[i] = types[k];
-      if (old_type != types[k]) work_patch_row_type(model, i, old_type, types[k]);
+      if (old_type != types[k]) work_patch_row_type(model, i);
     }
     change_drop_derived_models(model);
     int rc = change_inform_task(model, &ExternalSolverTable::modify_con_types, count, rows, types);

@@ -29,34 +29,25 @@ const SimplexWorkHooks *held_hooks(const SolverModel *model) {
 
 }  // namespace
 
-void work_patch_lower(SolverModel *model, int32_t j, double value, int32_t code) {
-  if (const SimplexWorkHooks *h = held_hooks(model)) h->patch_lower(model, j, value, code);
+void work_patch_lower(SolverModel *model, int32_t j, double old_value, int32_t code) {
+  if (const SimplexWorkHooks *h = held_hooks(model)) h->patch_lower(model, j, old_value, code);
 }
 
-bool work_patch_upper(SolverModel *model, int32_t j, double value, int32_t code) {
+bool work_patch_upper(SolverModel *model, int32_t j, double old_value, int32_t code) {
   const SimplexWorkHooks *h = held_hooks(model);
-  return !h || h->patch_upper(model, j, value, code);
+  return !h || h->patch_upper(model, j, old_value, code);
 }
 
-void work_patch_bounds_done(SolverModel *model) {
-  if (const SimplexWorkHooks *h = held_hooks(model)) h->patch_bounds_done(model);
-}
-
-void work_patch_rhs(SolverModel *model, int32_t i, double value) {
-  if (const SimplexWorkHooks *h = held_hooks(model)) h->patch_rhs(model, i, value);
-}
-
-void work_patch_cost(SolverModel *model, int32_t j, double value) {
-  if (const SimplexWorkHooks *h = held_hooks(model)) h->patch_cost(model, j, value);
+void work_patch_data_done(SolverModel *model) {
+  if (const SimplexWorkHooks *h = held_hooks(model)) h->patch_data_done(model);
 }
 
 void work_patch_rows_done(SolverModel *model) {
   if (const SimplexWorkHooks *h = held_hooks(model)) h->patch_rows_done(model);
 }
 
-void work_patch_row_type(SolverModel *model, int32_t i, char old_type, char new_type) {
-  if (const SimplexWorkHooks *h = held_hooks(model))
-    h->patch_row_type(model, i, old_type, new_type);
+void work_patch_row_type(SolverModel *model, int32_t i) {
+  if (const SimplexWorkHooks *h = held_hooks(model)) h->patch_row_type(model, i);
 }
 
 void model_attach_presolve_stack(SolverModel *model, PresolveStack *stack,

@@ -21,21 +21,24 @@ struct SimplexProgress {
   double dinf;
 };
 
-// What the simplex registers for its work record (model->simplex_work).
+// What the simplex registers for its work record (model->simplex_work). The record reads bounds,
+// costs and rows from the model, so every patch runs after the model holds its new data.
 struct SimplexWorkHooks {
   void (*release)(SimplexWork *work);
   void (*progress)(const SimplexWork *work, SimplexProgress *out);
-  // New lower bound `value` of column j; `code` is the column's status in the continuous
-  // solution (>= 0 basic, -1 lower, -2 upper, -3 free; anything else is fitted to the bounds).
-  void (*patch_lower)(SolverModel *model, int32_t j, double value, int32_t code);
-  // New upper bound of column j. False when the record cannot hold the column any more: the
-  // caller then releases the solver memory.
-  bool (*patch_upper)(SolverModel *model, int32_t j, double value, int32_t code);
-  void (*patch_bounds_done)(SolverModel *model);
-  void (*patch_rhs)(SolverModel *model, int32_t i, double value);
-  void (*patch_cost)(SolverModel *model, int32_t j, double value);
+  // Column j's lower bound changed from `old_value`; `code` is the column's status in the
+  // continuous solution (>= 0 basic, -1 lower, -2 upper, -3 free; anything else is fitted to the
+  // bounds).
+  void (*patch_lower)(SolverModel *model, int32_t j, double old_value, int32_t code);
+  // Column j's upper bound changed from `old_value`. False when the record cannot hold the
+  // column any more: the caller then releases the solver memory.
+  bool (*patch_upper)(SolverModel *model, int32_t j, double old_value, int32_t code);
+  // Bounds or costs changed: the next run passes them to the engine.
+  void (*patch_data_done)(SolverModel *model);
+  // Right-hand sides or row types changed.
   void (*patch_rows_done)(SolverModel *model);
-  void (*patch_row_type)(SolverModel *model, int32_t i, char old_type, char new_type);
+  // Row i changed type: its slack's status follows the slack's new bounds.
+  void (*patch_row_type)(SolverModel *model, int32_t i);
 };
 
 // Stores `work` with its hooks, releasing the record held before.
@@ -47,13 +50,11 @@ void model_release_simplex_work(SolverModel *model);
 bool model_simplex_progress(const SolverModel *model, SimplexProgress *out);
 
 // The patches of the simplex work after a change of the model's data (see SimplexWorkHooks).
-void work_patch_lower(SolverModel *model, int32_t j, double value, int32_t code);
-bool work_patch_upper(SolverModel *model, int32_t j, double value, int32_t code);
-void work_patch_bounds_done(SolverModel *model);
-void work_patch_rhs(SolverModel *model, int32_t i, double value);
-void work_patch_cost(SolverModel *model, int32_t j, double value);
+void work_patch_lower(SolverModel *model, int32_t j, double old_value, int32_t code);
+bool work_patch_upper(SolverModel *model, int32_t j, double old_value, int32_t code);
+void work_patch_data_done(SolverModel *model);
 void work_patch_rows_done(SolverModel *model);
-void work_patch_row_type(SolverModel *model, int32_t i, char old_type, char new_type);
+void work_patch_row_type(SolverModel *model, int32_t i);
 
 // Stores the presolve's stack with the routine that releases what it holds.
 void model_attach_presolve_stack(SolverModel *model, PresolveStack *stack,

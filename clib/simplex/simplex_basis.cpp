@@ -53,7 +53,9 @@ int sparse_solve(SolverModel *model, const int *in_count, const int *in_index,
 
 // Where a column that leaves the basis rests (work orientation).
 int32_t leaving_status(const SimplexWork *w, int32_t j) {
-  return simplex_resting_status(w->lower[j], w->upper[j], w->infinity);
+  double lower, upper;
+  simplex_var_bounds(w, j, &lower, &upper);
+  return simplex_resting_status(lower, upper, w->infinity);
 }
 
 // The nonbasic slack with the largest entry of `rho` (a row of B^-1), or -1.
@@ -81,8 +83,8 @@ int pivot_column_out(SolverModel *model, int32_t j, bool *changed) {
   const int32_t i = entering_slack(w, rho);
   if (i < 0) return 0;
   const int32_t slack = w->num_cols + i;
-  w->status[j] = w->heading[j] = leaving_status(w, j);
-  w->status[slack] = w->heading[slack] = position;
+  w->status[j] = leaving_status(w, j);
+  w->status[slack] = position;
   w->basic[position] = slack;
   rc = simplex_sync_engine(w, model);
   if (rc == 0) rc = lpi_refactor(w->lpi);

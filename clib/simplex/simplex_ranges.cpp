@@ -88,7 +88,7 @@ void fill_slacks(BasisView *view, const std::vector<LpiStatus> &status) {
   for (int32_t i = 0; i < view->m; ++i) {
     double row_lower, row_upper;
     simplex_engine_row(w, i, &row_lower, &row_upper);
-    const double b = w->rhs[i];
+    const double b = simplex_rhs(w, i);
     const int32_t v = n + i;
     view->lower[v] = row_upper >= kLpiInfinity ? -kLpiInfinity : b - row_upper;
     view->upper[v] = row_lower <= -kLpiInfinity ? kLpiInfinity : b - row_lower;

@@ -60,7 +60,7 @@ void statuses_for_engine(const SimplexWork *w, LpiStatus *cols, LpiStatus *rows)
     }
     // The slack at its lower bound puts the activity at the upper end when sigma is positive.
     bool slack_at_upper = code == kWorkAtUpper;
-    bool at_upper = slack_at_upper != (w->sigma[i] > 0);
+    bool at_upper = slack_at_upper != (simplex_sigma(w, i) > 0);
     rows[i] = nonbasic_in_engine(at_upper, code == kWorkFree, lower, upper);
   }
 }
@@ -141,14 +141,15 @@ void push_changes(SimplexWork *w) {
 // The work's code for a variable the engine holds nonbasic.
 int32_t nonbasic_in_work(const SimplexWork *w, int32_t v, LpiStatus status) {
   const double inf = w->infinity;
-  const double lower = w->lower[v], upper = w->upper[v];
+  double lower, upper;
+  simplex_var_bounds(w, v, &lower, &upper);
   if (lower == upper) return kWorkFixed;
   bool at_upper;
   if (v < w->num_cols) {
     at_upper = (status == LpiStatus::kAtUpper) != is_negated(w, v);
   } else {
     // The activity at its upper end is the slack at its lower bound when sigma is positive.
-    at_upper = (status == LpiStatus::kAtLower) == (w->sigma[v - w->num_cols] > 0);
+    at_upper = (status == LpiStatus::kAtLower) == (simplex_sigma(w, v - w->num_cols) > 0);
   }
   if (status == LpiStatus::kFree && lower <= -inf && upper >= inf) return kWorkFree;
   if (at_upper && upper < inf) return kWorkAtUpper;
@@ -160,18 +161,24 @@ int32_t nonbasic_in_work(const SimplexWork *w, int32_t v, LpiStatus status) {
 
 void simplex_engine_column(const SimplexWork *w, int32_t j, double *lower, double *upper,
                            double *cost) {
+  // The engine holds every column in the model's orientation.
   const double sign = is_negated(w, j) ? -1.0 : 1.0;
-  double lo = engine_bound(w, w->lower[j]), up = engine_bound(w, w->upper[j]);
+  double lo, up;
+  simplex_var_bounds(w, j, &lo, &up);
+  lo = engine_bound(w, lo);
+  up = engine_bound(w, up);
   *lower = is_negated(w, j) ? -up : lo;
   *upper = is_negated(w, j) ? -lo : up;
-  *cost = sign * w->cost[j] / w->obj_scale;
+  *cost = sign * simplex_cost(w, j) / w->obj_scale;
 }
 
 void simplex_engine_row(const SimplexWork *w, int32_t i, double *lower, double *upper) {
   // a x = b - sigma * s.
-  const int32_t v = w->num_cols + i;
-  const double sigma = w->sigma[i], b = w->rhs[i];
-  const double s_lo = engine_bound(w, w->lower[v]), s_up = engine_bound(w, w->upper[v]);
+  const double sigma = simplex_sigma(w, i), b = simplex_rhs(w, i);
+  double s_lo, s_up;
+  simplex_var_bounds(w, w->num_cols + i, &s_lo, &s_up);
+  s_lo = engine_bound(w, s_lo);
+  s_up = engine_bound(w, s_up);
   // The slack's bound that gives the row's lower bound, and the one that gives its upper bound.
   const double for_lower = sigma > 0 ? s_up : s_lo, for_upper = sigma > 0 ? s_lo : s_up;
   *lower = std::fabs(for_lower) >= kLpiInfinity ? -kLpiInfinity : b - sigma * for_lower;
@@ -204,6 +211,7 @@ int simplex_sync_engine(SimplexWork *w, const SolverModel *model) {
   lpi_set_basis(w->lpi, cols.data(), rows.data());
   w->data_changed = w->rhs_changed = 0;
   w->supplied_basis = w->basis_invalid = 0;
+  std::vector<int32_t>().swap(w->heading);  // the supplied basis is the engine's now
   return 0;
 }
 
@@ -232,7 +240,6 @@ void simplex_read_back(SimplexWork *w) {
     w->basis_state = kWorkBasisNotFactored;
   }
   for (int32_t p = 0; p < m; ++p) w->status[w->basic[p]] = p;
-  for (int32_t v = 0; v < w->num_vars; ++v) w->heading[v] = w->status[v];
 }
 
 void simplex_read_ray(SimplexWork *w, const SolverModel *model, bool unbounded) {
@@ -252,7 +259,7 @@ void simplex_read_ray(SimplexWork *w, const SolverModel *model, bool unbounded) 
     simplex_for_column(w, model, j,
                        [&](int32_t i, double a) { direction[n + i] -= a * w->ray_col[j]; });
   }
-  for (int32_t i = 0; i < m; ++i) direction[n + i] /= w->sigma[i];
+  for (int32_t i = 0; i < m; ++i) direction[n + i] /= simplex_sigma(w, i);
   double largest = 0.0;
   for (int32_t v = 0; v < w->num_vars; ++v) {
     if (w->status[v] < 0 && std::fabs(direction[v]) > largest) {

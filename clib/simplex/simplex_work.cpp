@@ -18,47 +18,30 @@ namespace {
 
 // ---- Making the record --------------------------------------------------------------------
 
-// Sizes every array, zero-filled (the ray's arrays wait for an unbounded run). Throws
-// std::bad_alloc when the heap refuses.
+// Sizes every array, zero-filled (the ray's arrays wait for an unbounded run, the heading for a
+// supplied basis). Throws std::bad_alloc when the heap refuses.
 void size_arrays(SimplexWork *w) {
-  const int64_t n = w->num_cols, m = w->num_rows, v = w->num_vars;
-  for (std::vector<double> *a : {&w->lower, &w->upper}) a->resize(v);
-  for (std::vector<int32_t> *a : {&w->status, &w->heading}) a->resize(v);
-  w->basic.resize(m);
-  for (std::vector<double> *a : {&w->rhs, &w->sigma}) a->resize(m);
-  w->negated.resize(n);
-  w->cost.resize(n);
+  w->status.resize(w->num_vars);
+  w->basic.resize(w->num_rows);
+  w->negated.resize(w->num_cols);
 }
 
-// Slack bounds and coefficient by row type (see simplex_work.h).
-void fill_slack(SimplexWork *w, int32_t i, char type) {
-  const int32_t v = w->num_cols + i;
-  const double inf = w->infinity;
-  w->lower[v] = type == 'N' ? -inf : 0.0;
-  w->upper[v] = type == 'E' ? 0.0 : inf;
-  w->sigma[i] = type == 'G' ? -1.0 : 1.0;
-}
-
-// Column j's bounds and cost, negated when only its upper bound is finite.
-void fill_column(SimplexWork *w, const SolverModel *model, const SimplexSettings &settings,
-                 int32_t j) {
-  const double inf = w->infinity;
-  double lower = model->lower ? model->lower[j] : 0.0;
-  double upper = model->upper ? model->upper[j] : inf;
-  if (lower <= -settings.bound_infinity) lower = -inf;
-  if (upper >= settings.bound_infinity) upper = inf;
-  const bool negate = lower <= -inf && upper < inf;
-  const double sign = negate ? -1.0 : 1.0;
-  w->lower[j] = negate ? -upper : lower;
-  w->upper[j] = negate ? inf : upper;
-  w->negated[j] = negate ? 1 : 0;
-  w->cost[j] = w->obj_scale * w->sense * sign * (model->obj_coef ? model->obj_coef[j] : 0.0);
+// A column is held negated when only its upper bound is finite.
+void mark_negated_columns(SimplexWork *w) {
+  for (int32_t j = 0; j < w->num_cols; ++j) {
+    double lower, upper;
+    simplex_var_bounds(w, j, &lower, &upper);
+    w->negated[j] = lower <= -w->infinity && upper < w->infinity ? 1 : 0;
+  }
 }
 
 void install_slack_basis(SimplexWork *w) {
   const double inf = w->infinity;
-  for (int32_t j = 0; j < w->num_cols; ++j)
-    w->status[j] = simplex_resting_status(w->lower[j], w->upper[j], inf);
+  for (int32_t j = 0; j < w->num_cols; ++j) {
+    double lower, upper;
+    simplex_var_bounds(w, j, &lower, &upper);
+    w->status[j] = simplex_resting_status(lower, upper, inf);
+  }
   for (int32_t i = 0; i < w->num_rows; ++i) {
     w->status[w->num_cols + i] = i;
     w->basic[i] = w->num_cols + i;
@@ -71,7 +54,8 @@ int32_t status_from_solution(const SimplexWork *w, int32_t v, int32_t code) {
   const double inf = w->infinity;
   const bool negated = v < w->num_cols && w->negated[v];
   if (negated && (code == -1 || code == -2)) code = -3 - code;
-  const double lower = w->lower[v], upper = w->upper[v];
+  double lower, upper;
+  simplex_var_bounds(w, v, &lower, &upper);
   if (lower == upper) return kWorkFixed;
   if (code == -1 && lower > -inf) return kWorkAtLower;
   if (code == -2 && upper < inf) return kWorkAtUpper;
@@ -105,23 +89,16 @@ bool install_solution_basis(SimplexWork *w, const SolverModel *model) {
   return true;
 }
 
-void fill_basis(SimplexWork *w, const SolverModel *model) {
-  if (!install_solution_basis(w, model)) install_slack_basis(w);
-  std::copy(w->status.begin(), w->status.end(), w->heading.begin());
-  w->basis_state = kWorkBasisNotFactored;
-}
-
 void fill_record(SimplexWork *w, const SolverModel *model, const SimplexSettings &settings) {
+  w->model = model;
   w->infinity = settings.infinity;
+  w->bound_infinity = settings.bound_infinity;
   w->obj_scale = 1.0;
   w->sense = model->obj_sense < 0 ? -1 : 1;
   w->zero_tol = settings.matrix_zero_tol;
-  for (int32_t j = 0; j < w->num_cols; ++j) fill_column(w, model, settings, j);
-  for (int32_t i = 0; i < w->num_rows; ++i) {
-    fill_slack(w, i, model->con_types ? model->con_types[i] : 'N');
-    w->rhs[i] = model->rhs ? model->rhs[i] : 0.0;
-  }
-  fill_basis(w, model);
+  mark_negated_columns(w);
+  if (!install_solution_basis(w, model)) install_slack_basis(w);
+  w->basis_state = kWorkBasisNotFactored;
   w->ray_entering = -1;
 }
 
@@ -138,7 +115,48 @@ int32_t solution_code(const SimplexWork *w, int32_t v) {
   return code;
 }
 
+// The model's bound of column j in the work's form (infinite beyond the build's bound infinity).
+double model_lower(const SimplexWork *w, int32_t j) {
+  const double value = w->model->lower ? w->model->lower[j] : 0.0;
+  return value <= -w->bound_infinity ? -w->infinity : value;
+}
+double model_upper(const SimplexWork *w, int32_t j) {
+  const double value = w->model->upper ? w->model->upper[j] : w->infinity;
+  return value >= w->bound_infinity ? w->infinity : value;
+}
+
+char row_type(const SimplexWork *w, int32_t i) {
+  return w->model->con_types ? w->model->con_types[i] : 'N';
+}
+
 }  // namespace
+
+void simplex_var_bounds(const SimplexWork *w, int32_t v, double *lower, double *upper) {
+  if (v < w->num_cols) {
+    const double lo = model_lower(w, v), up = model_upper(w, v);
+    const bool negated = w->negated[v] != 0;
+    *lower = negated ? -up : lo;
+    *upper = negated ? -lo : up;
+    return;
+  }
+  const char type = row_type(w, v - w->num_cols);
+  *lower = type == 'N' ? -w->infinity : 0.0;
+  *upper = type == 'E' ? 0.0 : w->infinity;
+}
+
+double simplex_cost(const SimplexWork *w, int32_t j) {
+  const double c = w->model->obj_coef ? w->model->obj_coef[j] : 0.0;
+  const double cost = w->obj_scale * w->sense * c;
+  return w->negated[j] ? -cost : cost;
+}
+
+double simplex_rhs(const SimplexWork *w, int32_t i) {
+  return w->model->rhs ? w->model->rhs[i] : 0.0;
+}
+
+double simplex_sigma(const SimplexWork *w, int32_t i) {
+  return row_type(w, i) == 'G' ? -1.0 : 1.0;
+}
 
 int simplex_build_work(SolverModel *model, const SimplexSettings &settings) {
   SimplexWork *w = nullptr;
@@ -172,7 +190,7 @@ void putsolution(SolverModel *model) {
   lpi_get_dual(w->lpi, sol->y, sol->dj);
   // The engine solved the minimised problem; duals and reduced costs belong to the model's sense.
   for (int32_t i = 0; i < m; ++i) {
-    sol->slacks[i] = w->rhs[i] - sol->slacks[i];
+    sol->slacks[i] = simplex_rhs(w, i) - sol->slacks[i];
     sol->y[i] *= w->sense;
   }
   for (int32_t j = 0; j < n; ++j) sol->dj[j] *= w->sense;

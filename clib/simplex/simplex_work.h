@@ -3,24 +3,28 @@
 //
 // The record is the library's own account of the model's LP in the simplex's form: n structural
 // columns followed by one slack per row (variable n + i is the slack of row i, the row reading
-// a x + sigma * s = b, the slack's coefficient sigma held in `sigma`). Other parts write into
-// it in place between runs: the basis loaders (heading, basic list, the supplied-basis mark) and
-// the modifiers of bounds, right-hand sides, costs and row types (bounds, costs, rhs, statuses,
-// negation, slacks, and the two change marks). The next run reads the marks and brings the
-// outside simplex engine (lp_interface.h), kept inside the record, up to date. Parameters never
-// reach the record: each run reads them when it starts (simplex_settings.h).
+// a x + sigma * s = b). It holds only what the model does not: the statuses and basic list of
+// the basis, which columns it takes negated, and the change marks. Bounds, costs, right-hand sides
+// and slack coefficients are read from the model's current data whenever they are needed
+// (simplex_var_bounds and its neighbours below), so a large LP is not held twice beside the
+// engine's own copy. The modifiers of bounds, right-hand sides, costs and row types change the
+// model first and then call the patches (simplex_patch.h), which move the statuses to the bounds
+// that still exist and set the marks; the next run reads the marks and brings the outside simplex
+// engine (lp_interface.h), kept inside the record, up to date. Parameters never reach the record:
+// each run reads them when it starts (simplex_settings.h).
 //
 // Slacks by row type:  'E' [0, 0] +1 (nonbasic -4),  'L' [0, inf] +1 (-1),
 //                      'G' [0, inf] -1 (-1),         'N' [-inf, inf] +1 (-3).
 //
-// The work holds no scale factors: the engine scales internally, so a bound v is held as v.
-// A column whose lower bound is infinite and upper bound finite is held negated (as -x, with
-// bounds [-u, inf], its vector and cost negated), marked in `negated`.
+// The work holds no scale factors: the engine scales internally, so a bound v reads as v. Model
+// bounds at or beyond the bound infinity the record was built with (ZK_DPARAM_LP_BNDINF) read
+// as plus or minus `infinity`. A column whose lower bound is infinite and upper bound finite is
+// held negated (as -x, with bounds [-u, inf], its vector and cost negated), marked in `negated`.
 //
 // The record keeps no copy of the matrix: a structural column's vector is the model's column
 // (the entries above the matrix zero tolerance the record was built with), read through
-// simplex_for_column in the model's orientation, and a slack's vector is its coefficient
-// `sigma`. Every change of a coefficient releases the record, so the two always agree.
+// simplex_for_column in the model's orientation, and a slack's vector is its coefficient sigma.
+// Every change of a coefficient releases the record, so the two always agree.
 //
 // The record owns its arrays as vectors; simplex_build_work turns a refused allocation
 // (std::bad_alloc) into 2001 before it can reach the C interface.
@@ -49,34 +53,30 @@ constexpr int32_t kWorkBasisNotFactored = 1;
 constexpr int32_t kWorkBasisFactored = 2;
 
 struct SimplexWork {
+  // The model the record belongs to; its data are the record's bounds, costs and rows.
+  const SolverModel *model;
+
   // Dimensions; `num_vars` = n + m.
   int32_t num_cols;
   int32_t num_rows;
   int32_t num_vars;
-  double infinity;  // infinite bounds are held as plus or minus this value
+  double infinity;        // infinite bounds read as plus or minus this value
+  double bound_infinity;  // model bounds at or beyond it are infinite (the build's setting)
 
   // Per variable (num_vars entries).
-  std::vector<double> lower;
-  std::vector<double> upper;
-  std::vector<int32_t> status;   // nonbasic code, or >= 0 when basic (the modifiers write here)
-  std::vector<int32_t> heading;  // basic position, or nonbasic code (the basis loaders write here)
-  std::vector<int32_t> basic;    // num_rows entries: the variable at each basis position
+  std::vector<int32_t> status;  // nonbasic code, or >= 0 when basic (the modifiers write here)
+  // A caller's starting basis not yet installed (`supplied_basis`): basic position or nonbasic
+  // code per variable, written by the basis loaders; empty otherwise.
+  std::vector<int32_t> heading;
+  std::vector<int32_t> basic;  // num_rows entries: the variable at each basis position
 
-  // Objective.
-  double obj_scale;          // 1
-  int32_t sense;             // 1 minimise, -1 maximise (costs are held negated then)
-  std::vector<double> cost;  // num_cols: obj_scale * sense * c, negated again for a negated column
-  std::vector<double> rhs;   // num_rows
+  // Objective: the work minimises obj_scale * sense * c (negated again for a negated column).
+  double obj_scale;  // 1
+  int32_t sense;     // 1 minimise, -1 maximise
 
-  // The slack's coefficient in its row (num_rows entries), and the matrix zero tolerance of the
-  // build: model entries at or below it in magnitude are no part of the record's columns.
-  std::vector<double> sigma;
+  // The matrix zero tolerance of the build: model entries at or below it in magnitude are no
+  // part of the record's columns.
   double zero_tol;
-  // Optional row copy (empty: none is kept).
-  std::vector<int32_t> row_start;
-  std::vector<int32_t> row_count;
-  std::vector<int32_t> row_col;
-  std::vector<double> row_value;
 
   // Columns held negated.
   std::vector<uint8_t> negated;  // num_cols marks, 1 for a negated column
@@ -130,6 +130,15 @@ inline int32_t simplex_resting_status(double lower, double upper, double infinit
   if (upper < infinity) return kWorkAtUpper;
   return kWorkFree;
 }
+
+// Bounds of work variable v (a column in the work's orientation, or a slack) from the model's
+// current data.
+void simplex_var_bounds(const SimplexWork *w, int32_t v, double *lower, double *upper);
+// The work's cost of column j (in the work's orientation).
+double simplex_cost(const SimplexWork *w, int32_t j);
+// Right-hand side b of row i and the coefficient sigma of its slack.
+double simplex_rhs(const SimplexWork *w, int32_t i);
+double simplex_sigma(const SimplexWork *w, int32_t i);
 
 // Calls f(row, value) for each entry of structural column j that the record holds, in the
 // model's orientation (a negated column's vector in the work is the negative of these).

@@ -116,8 +116,7 @@ TEST_F(OptimizeTest, ABasisLoadedIntoTheWorkRecordIsTheStart) {
   ASSERT_EQ(simplex_build_work(model, simplex_read_settings(model)), 0);
   SimplexWork *w = model->simplex_work;
   // The optimal basis: x at its upper bound, y basic, r0's slack at lower, r1's slack basic.
-  const int32_t heading[] = {kWorkAtUpper, 0, kWorkAtLower, 1};
-  for (int v = 0; v < 4; ++v) w->heading[v] = heading[v];
+  w->heading = {kWorkAtUpper, 0, kWorkAtLower, 1};
   w->basic[0] = 1;
   w->basic[1] = 3;
   w->supplied_basis = 1;
@@ -189,14 +188,16 @@ TEST_F(OptimizeTest, AnUnboundedPrimalRunLeavesAConsistentRay) {
     const double dj = w->negated[j] ? -d[j] : d[j];  // the model's orientation
     simplex_for_column(w, model, j, [&](int32_t i, double a) { row[i] += a * dj; });
   }
-  for (int i = 0; i < w->num_rows; ++i) row[i] += w->sigma[i] * d[w->num_cols + i];
+  for (int i = 0; i < w->num_rows; ++i) row[i] += simplex_sigma(w, i) * d[w->num_cols + i];
   for (double r : row) EXPECT_NEAR(r, 0.0, 1e-9);
   double improvement = 0.0;
-  for (int j = 0; j < w->num_cols; ++j) improvement += w->cost[j] * d[j];
+  for (int j = 0; j < w->num_cols; ++j) improvement += simplex_cost(w, j) * d[j];
   EXPECT_LT(improvement, 0.0);
   // Moving along it keeps the variables within their bounds (all lower bounds here are 0).
   for (int v = 0; v < w->num_vars; ++v) {
-    if (w->upper[v] >= w->infinity && w->lower[v] == 0) {
+    double lower, upper;
+    simplex_var_bounds(w, v, &lower, &upper);
+    if (upper >= w->infinity && lower == 0) {
       EXPECT_GE(d[v], -1e-12) << v;
     }
   }

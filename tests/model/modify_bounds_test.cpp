@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "core/alloc.h"
 #include "model/nlp_code.h"
@@ -18,6 +19,13 @@
 #include "tests/support/model_access.h"
 
 namespace {
+
+// The work's bounds of variable v (lower, upper).
+std::pair<double, double> work_bounds(const SimplexWork *w, int32_t v) {
+  double lower, upper;
+  simplex_var_bounds(w, v, &lower, &upper);
+  return {lower, upper};
+}
 
 constexpr double kInf = 1e30;
 
@@ -186,7 +194,7 @@ TEST_F(BoundsTest, AChangedBoundMarksTheSolutionsAndKeepsTheSimplexWork) {
   const double value = 0.5;
   ASSERT_EQ(ZKmodifyLowerBounds(model, 1, &col, &value), 0);
   EXPECT_EQ(model->simplex_work, work);
-  EXPECT_EQ(work->lower[1], 0.5);
+  EXPECT_EQ(work_bounds(work, 1).first, 0.5);
   EXPECT_EQ(work->data_changed, 1);
   const LpSolution *sol = model->lp_solution;
   EXPECT_EQ(sol->model_status, kSolStatusDataChanged);
@@ -211,7 +219,7 @@ TEST_F(BoundsTest, TheWorksStatusesFollowTheBoundsToo) {
   ASSERT_EQ(ZKmodifyUpperBounds(model, 1, &x, &none), 0);
   EXPECT_EQ(model->lp_solution->col_basis[0], -1);
   EXPECT_EQ(work->status[0], kWorkAtLower);
-  EXPECT_EQ(work->upper[0], work->infinity);
+  EXPECT_EQ(work_bounds(work, 0).second, work->infinity);
   // Fixed at 0: the work calls it fixed.
   ASSERT_EQ(ZKmodifyUpperBounds(model, 1, &x, &fixed), 0);
   EXPECT_EQ(work->status[0], kWorkFixed);
@@ -246,9 +254,8 @@ TEST_F(BoundsTest, ColumnsAreHeldNegatedAndReleasedWhenTheyCannotBe) {
   ASSERT_NE(work, nullptr);
   EXPECT_EQ(work->negated[1], 1);
   EXPECT_EQ(work->negated[0], 0);  // only y
-  EXPECT_EQ(work->lower[1], -1.0);
-  EXPECT_EQ(work->upper[1], work->infinity);
-  EXPECT_EQ(work->cost[1], 1.0);
+  EXPECT_EQ(work_bounds(work, 1), std::make_pair(-1.0, work->infinity));
+  EXPECT_EQ(simplex_cost(work, 1), 1.0);
   // min x - y  s.t.  x + y >= 2,  x <= 3,  y <= 1: y = 1, x = 1, objective 0.
   EXPECT_EQ(solve(), kSolStatusBasicOptimal);
   EXPECT_NEAR(model->lp_solution->pobj, 0.0, 1e-9);

@@ -43,14 +43,6 @@ struct RowsTest : ModelFixture {
     EXPECT_EQ(ZKoptimize(model, 2, &status), 0);
     return status;
   }
-  // Gives the work a row copy: per row its columns and values, the slack last.
-  void add_row_copy() {
-    SimplexWork *w = model->simplex_work;
-    w->row_start.assign({0, 3});
-    w->row_count.assign({3, 3});
-    w->row_col.assign({0, 1, 2, 0, 1, 3});
-    w->row_value.assign({1, 1, -1, 1, -1, 1});
-  }
 };
 
 TEST_F(RowsTest, RightHandSidesAreCheckedThenPatchedIntoTheWork) {
@@ -67,7 +59,7 @@ TEST_F(RowsTest, RightHandSidesAreCheckedThenPatchedIntoTheWork) {
   ASSERT_EQ(ZKmodifyRHS(model, 1, &row, &rhs), 0);
   EXPECT_EQ(model->rhs[0], 4.0);
   EXPECT_EQ(model->simplex_work, work);
-  EXPECT_EQ(work->rhs[0], 4.0);
+  EXPECT_EQ(simplex_rhs(work, 0), 4.0);
   EXPECT_EQ(work->data_changed, 1);
   EXPECT_EQ(work->rhs_changed, 1);
   EXPECT_EQ(model->lp_solution->basis_status, kSolStatusDataChanged);
@@ -81,22 +73,22 @@ TEST_F(RowsTest, ARowTypeChangeRebuildsItsSlackAndKeepsTheBasis) {
   const char bad = 'X';
   EXPECT_EQ(ZKmodifyConstraintType(model, 1, &row, &bad), ZKERR_PARAMETER_OUT_OF_RANGE);
   EXPECT_EQ(solve(), kSolStatusBasicOptimal);
-  add_row_copy();
   SimplexWork *work = model->simplex_work;
-  // G to L: the slack's coefficient in its column and in the row copy becomes +1.
+  // G to L: the slack's coefficient becomes +1.
   const int g_row = 0;
   const char to_l = 'L';
   ASSERT_EQ(ZKmodifyConstraintType(model, 1, &g_row, &to_l), 0);
-  EXPECT_EQ(work->sigma[0], 1.0);
-  EXPECT_EQ(work->row_value[2], 1.0);
+  EXPECT_EQ(simplex_sigma(work, 0), 1.0);
   // L to E: a nonbasic slack becomes fixed, bounds [0, 0].
   const int l_row = 1;
   const char to_e = 'E';
   work->status[3] = kWorkAtLower;
   ASSERT_EQ(ZKmodifyConstraintType(model, 1, &l_row, &to_e), 0);
   EXPECT_EQ(work->status[3], kWorkFixed);
-  EXPECT_EQ(work->lower[3], 0.0);
-  EXPECT_EQ(work->upper[3], 0.0);
+  double lower, upper;
+  simplex_var_bounds(work, 3, &lower, &upper);
+  EXPECT_EQ(lower, 0.0);
+  EXPECT_EQ(upper, 0.0);
   EXPECT_EQ(model->simplex_work, work);
   EXPECT_EQ(work->data_changed + work->rhs_changed, 2);
   const LpSolution *sol = model->lp_solution;
@@ -135,7 +127,7 @@ TEST_F(RowsTest, ObjectiveChangesPatchTheCostsAndDropTheIntegerSolution) {
   const int col = 1;
   const double cost = 3.0;
   ASSERT_EQ(ZKmodifyObjective(model, 1, &col, &cost), 0);
-  EXPECT_EQ(work->cost[1], 3.0);
+  EXPECT_EQ(simplex_cost(work, 1), 3.0);
   EXPECT_EQ(model->simplex_work, work);
   EXPECT_EQ(model->mip_solution, nullptr);
   EXPECT_EQ(model->lp_solution->model_status, kSolStatusUnknown);

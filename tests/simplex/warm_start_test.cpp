@@ -1,5 +1,5 @@
-// Warm restarts after edits written into the work record in place, as the bound, right-hand
-// side and cost modifiers do between the nodes of a search: each re-solve must reach the same
+// Warm restarts after edits written into the model in place, with the work record's marks set as
+// the bound, right-hand side and cost modifiers set them between the nodes of a search: each re-solve must reach the same
 // optimum as a cold solve of the edited model, and usually in few iterations.
 #include <gtest/gtest.h>
 
@@ -25,29 +25,29 @@ struct WarmStartTest : ModelFixture {
   static constexpr int kRows = 40;
   static constexpr int kCols = 60;
 
-  // Tightens column j's upper bound to `value` in the model and in the work record.
+  // Tightens column j's upper bound to `value` in the model, with the work's marks and status set
+  // as the bound modifier sets them.
   void set_upper(int j, double value) {
     write_in_place(model, ModelArray::kUpper, j, value);
-    SimplexWork *w = model->simplex_work;
-    w->upper[j] = value;
-    if (w->status[j] < 0 && w->lower[j] == w->upper[j]) w->status[j] = kWorkFixed;
-    w->data_changed = 1;
+    bounds_changed(j);
   }
   void set_lower(int j, double value) {
     write_in_place(model, ModelArray::kLower, j, value);
+    bounds_changed(j);
+  }
+  void bounds_changed(int j) {
     SimplexWork *w = model->simplex_work;
-    w->lower[j] = value;
-    if (w->status[j] < 0 && w->lower[j] == w->upper[j]) w->status[j] = kWorkFixed;
+    double lower, upper;
+    simplex_var_bounds(w, j, &lower, &upper);
+    if (w->status[j] < 0 && lower == upper) w->status[j] = kWorkFixed;
     w->data_changed = 1;
   }
   void set_rhs(int i, double value) {
     write_in_place(model, ModelArray::kRhs, i, value);
-    model->simplex_work->rhs[i] = value;
     model->simplex_work->data_changed = model->simplex_work->rhs_changed = 1;
   }
   void set_cost(int j, double value) {
     write_in_place(model, ModelArray::kObjective, j, value);
-    model->simplex_work->cost[j] = model->obj_sense * value;
     model->simplex_work->data_changed = 1;
   }
 
@@ -70,7 +70,7 @@ struct WarmStartTest : ModelFixture {
   }
 };
 
-TEST_F(WarmStartTest, EditsInTheWorkRecordReSolveToTheColdOptimum) {
+TEST_F(WarmStartTest, EditsInPlaceReSolveToTheColdOptimum) {
   for (int method : {2, 1}) {
     fresh();
     ASSERT_EQ(load_tiny_lp(model, random_lp(kRows, kCols, 3)), 0);
@@ -118,7 +118,7 @@ TEST_F(WarmStartTest, TheFactorizationIsKeptAndReportedBetweenRuns) {
   // Basis positions and the basic list agree, and the solution record reports the positions.
   for (int p = 0; p < w->num_rows; ++p) {
     int v = w->basic[p];
-    EXPECT_EQ(w->heading[v], p);
+    EXPECT_EQ(w->status[v], p);
     const int32_t code = v < w->num_cols ? model->lp_solution->col_basis[v]
                                          : model->lp_solution->row_basis[v - w->num_cols];
     EXPECT_EQ(code, p);
