@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """Large LPs of growing size solved by our library (zk_lpsolve: ZKreadMPSFile and ZKoptimize with
 the dual simplex, presolve off and otherwise default parameters) and by the standalone Clp
-program (`clp`, Debian package coinor-clp, presolve off, dual simplex), each as a whole process
-measured by
-/usr/bin/time -v: wall-clock time and peak resident memory. Prints one line per model with both
-times and peaks, the ratios ours / Clp's and whether the optimal objectives agree, between two
-lines with the machine's load averages.
+program (`clp`, Debian package coinor-clp, presolve off, dual simplex), each as a whole process:
+wall-clock time (read around the process) and peak resident memory (from /usr/bin/time -v).
+A pair that takes less than a few seconds is run again, alternating the two programs, and each
+program's median time is reported, so that start-up costs of milliseconds are measured rather
+than rounded away. Prints one line per model with both times and peaks, the ratios ours / Clp's
+and whether the optimal objectives agree, between two lines with the machine's load averages.
 
 Two families, generated here with a fixed seed and written as fixed-column MPS files:
 - transport: S sources and D destinations (S + D rows); each source ships to a few random
@@ -16,16 +17,15 @@ Two families, generated here with a fixed seed and written as fixed-column MPS f
   feasible) and random costs in [-1, 1] (bounded by the box).
 
 Run: bench/lp_scaling_vs_clp.py build-rel/bench/zk_lpsolve [--large] [--timeout SECONDS]
-                                  [--clp-blas-threads N] [--ours-blas-threads N]
-                                  [--presolve LEVEL]
+                                  [--blas-threads N] [--presolve LEVEL]
 The default sizes take a few minutes; --large adds the largest models (up to 200,000 rows),
-which take much longer. Clp runs with one OpenBLAS thread, as ours does inside a solve, unless
---clp-blas-threads says otherwise: its LAPACK calls otherwise start a thread per core, which
-on a loaded machine makes its wall-clock time many times longer. Ours runs as a user gets it:
-OpenBLAS starts its pool of threads when our library loads (some 30 ms of a process, more on a
-loaded machine, and about 1 MB), although every solve holds it to one thread; --ours-blas-threads
-sets OPENBLAS_NUM_THREADS for ours too, which separates that start-up from the solve.
---presolve runs ours with that LP presolve level instead (126 is the default a user gets).
+which take much longer. Both programs load the same OpenBLAS (Clp's own dependencies bring it)
+and both run with the same OPENBLAS_NUM_THREADS, one thread unless --blas-threads says otherwise
+(0: OpenBLAS's own default, a thread per core). Our solves hold OpenBLAS to one thread whatever
+the setting; Clp's LAPACK calls otherwise start a thread per core, which on a loaded machine
+makes its wall-clock time many times longer, and the pool OpenBLAS starts when it loads costs
+either process about 1 MB. --presolve runs ours with that LP presolve level instead (126 is the
+default a user gets).
 """
 import argparse
 import os
@@ -33,9 +33,11 @@ import random
 import re
 import shutil
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 DEFAULT_SIZES = [("transport", 2000), ("transport", 20000), ("transport", 60000), ("random", 2000),
                  ("random", 6000)]
@@ -44,6 +46,8 @@ LARGE_SIZES = [("transport", 200000), ("random", 20000), ("random", 60000), ("ra
 TRANSPORT_ARCS = 8  # random destinations per source, besides its own
 RANDOM_ENTRIES = 5  # entries per column of a random LP
 SEED = 20261218
+SHORT_RUN = 3.0  # seconds: a pair faster than this is run REPEATS times
+REPEATS = 5
 
 
 class MpsWriter:
@@ -127,6 +131,7 @@ def timed(command, timeout, env=None):
 
     The run is a process group of its own: at the timeout the whole group ends, the solver with
     /usr/bin/time, so that it cannot go on loading the machine under the next runs."""
+    started = time.perf_counter()
     with subprocess.Popen(["/usr/bin/time", "-v"] + command, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, text=True, env=env,
                           start_new_session=True) as run:
@@ -136,13 +141,10 @@ def timed(command, timeout, env=None):
             os.killpg(run.pid, signal.SIGKILL)
             run.communicate()
             return None
-    wall = re.search(r"Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): (\S+)", stderr)
+    seconds = time.perf_counter() - started
     peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", stderr)
-    if not wall or not peak:
+    if not peak:
         return None
-    seconds = 0.0
-    for part in wall.group(1).split(":"):
-        seconds = seconds * 60 + float(part)
     return seconds, int(peak.group(1)), stdout
 
 
@@ -153,7 +155,7 @@ def load_line(when):
 
 
 def blas_env(threads):
-    """The environment with OPENBLAS_NUM_THREADS set to `threads` (None: as it is)."""
+    """The environment with OPENBLAS_NUM_THREADS set to `threads` (0: as it is)."""
     if not threads:
         return None
     env = dict(os.environ)
@@ -179,16 +181,34 @@ def clps(path, timeout, blas_threads):
     return run, float(found.group(1)) if found else None
 
 
+def measured_pair(args, path):
+    """Both programs on one file: ((seconds, peak kB), objective) for ours and for Clp, each None
+    when the program gave no answer. Short runs are repeated and their median times kept."""
+    runs = {"ours": [], "clp": []}
+    objectives = {}
+    for turn in range(REPEATS):
+        mine, objectives["ours"] = ours(args.solver, path, args.timeout, args.presolve,
+                                        args.blas_threads)
+        theirs, objectives["clp"] = clps(path, args.timeout, args.blas_threads)
+        if not mine or not theirs:
+            return (mine, None), (theirs, None)
+        runs["ours"].append(mine)
+        runs["clp"].append(theirs)
+        if min(mine[0], theirs[0]) >= SHORT_RUN:
+            break
+    def summary(name):
+        return (statistics.median(r[0] for r in runs[name]), max(r[1] for r in runs[name]))
+    return (summary("ours"), objectives["ours"]), (summary("clp"), objectives["clp"])
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("solver", help="path of zk_lpsolve")
     parser.add_argument("--large", action="store_true", help="add the models up to 200,000 rows")
     parser.add_argument("--timeout", type=float, default=600.0, help="seconds per run")
-    parser.add_argument("--clp-blas-threads", type=int, default=1,
-                        help="OpenBLAS threads of the clp program (ours uses one); 0 leaves "
-                             "OpenBLAS's own default, a thread per core")
-    parser.add_argument("--ours-blas-threads", type=int, default=0,
-                        help="OpenBLAS threads of our process (default 0: as a user gets it)")
+    parser.add_argument("--blas-threads", type=int, default=1,
+                        help="OPENBLAS_NUM_THREADS of both programs (default 1; 0 leaves "
+                             "OpenBLAS's own default, a thread per core)")
     parser.add_argument("--presolve", type=int, default=0,
                         help="our LP presolve level (default 0, off, as Clp's)")
     args = parser.parse_args()
@@ -204,9 +224,7 @@ def main():
             path = os.path.join(folder, f"{family}{rows}.mps")
             rng = random.Random(SEED + rows)
             (write_transport if family == "transport" else write_random)(path, rows, rng)
-            mine, my_objective = ours(args.solver, path, args.timeout, args.presolve,
-                                      args.ours_blas_threads)
-            theirs, their_objective = clps(path, args.timeout, args.clp_blas_threads)
+            (mine, my_objective), (theirs, their_objective) = measured_pair(args, path)
             os.remove(path)
             if not mine or not theirs:
                 print(f"{family:<10} {rows:>7}  "
@@ -215,8 +233,8 @@ def main():
             agree = (my_objective is not None and their_objective is not None and
                      abs(my_objective - their_objective) <= 1e-6 * max(1.0, abs(their_objective)))
             verdict = "agree" if agree else f"DIFFER ({my_objective} / {their_objective})"
-            print(f"{family:<10} {rows:>7} {mine[0]:>8.2f} {theirs[0]:>8.2f} "
-                  f"{mine[0] / max(theirs[0], 1e-3):>6.2f} {mine[1] / 1024:>8.1f} "
+            print(f"{family:<10} {rows:>7} {mine[0]:>8.3f} {theirs[0]:>8.3f} "
+                  f"{mine[0] / theirs[0]:>6.2f} {mine[1] / 1024:>8.1f} "
                   f"{theirs[1] / 1024:>8.1f} {mine[1] / theirs[1]:>6.2f}  {verdict}",
                   flush=True)
     print(load_line("after"))
