@@ -16,6 +16,7 @@
 #include "model/cut_pool.h"
 #include "model/handle_check.h"
 #include "model/model_free.h"
+#include "model/solver_work.h"
 #include "model/model_stats.h"
 #include "model/modify_names.h"
 #include "model/solution_records.h"
@@ -286,6 +287,8 @@ int load_sort_columns(SolverModel *model) {
   int32_t m = model->num_rows;
   int32_t n = model->num_cols;
   if (m == 0 || n == 0) return 0;
+  // Entries move within their columns; the simplex engine may read them in place.
+  model_release_simplex_work(model);
   uint64_t slots = static_cast<uint64_t>(model->nz_storage) + 1;
   int32_t *row_start = nullptr;
   int32_t *entry_col = nullptr;

@@ -6,6 +6,7 @@
 #include "core/error_path.h"
 #include "model/handle_check.h"
 #include "model/model_free.h"
+#include "model/solver_work.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 
@@ -16,9 +17,20 @@ int32_t column_length(const SolverModel *model, int32_t j) {
   return model->col_begin[j + 1] - model->col_begin[j];
 }
 
+bool has_column_gaps(const SolverModel *model) {
+  int32_t next = 0;
+  for (int32_t j = 0; j < model->num_cols; ++j) {
+    if (model->col_begin[j] != next) return true;
+    next += column_length(model, j);
+  }
+  return false;
+}
+
 // Entries only move towards the front, so copying in order never overwrites one not yet moved.
+// The simplex engine may read them in place (lp_interface.h): it lets go of them before they move.
 void close_column_gaps(SolverModel *model) {
   if (!model->col_begin || model->num_cols <= 0) return;
+  if (has_column_gaps(model)) model_release_simplex_work(model);
   int32_t next = 0;
   for (int32_t j = 0; j < model->num_cols; ++j) {
     const int32_t begin = model->col_begin[j], length = column_length(model, j);

@@ -14,6 +14,7 @@
 #include "model/change_protocol.h"
 #include "model/handle_check.h"
 #include "model/model_free.h"
+#include "model/solver_work.h"
 #include "model/modify.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -101,6 +102,8 @@ int set_nonzero_room(SolverModel *m, int32_t d) {
   } else {
     return 0;
   }
+  // The simplex engine may read the entries in place (lp_interface.h): it lets go of them first.
+  model_release_simplex_work(m);
   // One slot more than the storage counts, as the loader allocates.
   if (!resize_array(&m->a_rows, m->nz_storage + 1, size + 1, true) ||
       !resize_array(&m->a_values, m->nz_storage + 1, size + 1, true))
@@ -301,6 +304,7 @@ int modify_reserve_column_space(SolverModel *model, const int *extra) {
     if (rc == 0 && needed > model->nz_storage)
       rc = set_nonzero_room(model, static_cast<int32_t>(needed));
     if (rc == 0) {
+      model_release_simplex_work(model);  // entries move under an engine reading them in place
       spread_columns(model, growth, total);
       change_cut_pool_out_of_sync(model, true);
       change_statistics_stale(model);

@@ -21,7 +21,8 @@ struct LpiSolver;
 // Bounds at or beyond plus or minus this value are infinite.
 constexpr double kLpiInfinity = 1e30;
 
-// The problem handed to lpi_load; the engine copies what it needs.
+// The problem handed to lpi_load; the engine copies what it needs, except the matrix's values and
+// row indices when `lend_matrix` allows it to use them in place.
 struct LpiProblem {
   int32_t num_rows;
   int32_t num_cols;
@@ -36,6 +37,11 @@ struct LpiProblem {
   const double *cost;
   const double *row_lower;
   const double *row_upper;
+  // The caller keeps `value` and `row_index` unchanged and alive for as long as the problem stays
+  // loaded (until the next lpi_load or lpi_free): the engine may read them in place instead of
+  // copying them. It does so only for columns that follow one another from slot 0 without gaps
+  // and hold no entry the engine would drop as too small, and it never writes into them.
+  bool lend_matrix;
 };
 
 enum class LpiStatus : int8_t { kBasic, kAtLower, kAtUpper, kFree, kFixed, kSuperbasic };

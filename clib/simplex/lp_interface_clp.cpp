@@ -15,6 +15,10 @@
 //   primal simplex continues from its basis to settle it.
 // - Pivot rules are set only when the caller's choice changes, because setting one discards the
 //   pricing weights that a warm start benefits from.
+// - The matrix is the caller's when it lends it (LpiProblem::lend_matrix): Clp reads the values
+//   and row indices in place through LentColumns, so a large LP is not held twice. Clp scales and
+//   transposes into copies of its own and never writes into its unscaled column copy; it keeps
+//   its own starts and lengths.
 // - Where the caller leaves a choice open, a run gets what Clp's own driver (its initial solve,
 //   as the standalone program runs it) would choose: the refactorization frequency by the
 //   problem's size (Clp's defaultFactorizationFrequency), perturbation on (50), automatic
@@ -23,6 +27,7 @@
 //   perturbation. A value the caller sets is handed over as given.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -34,10 +39,12 @@
 #include "ClpDualRowSteepest.hpp"
 #include "ClpEventHandler.hpp"
 #include "ClpFactorization.hpp"
+#include "ClpPackedMatrix.hpp"
 #include "ClpPrimalColumnSteepest.hpp"
 #include "ClpSimplex.hpp"
 #include "CoinError.hpp"
 #include "CoinFinite.hpp"
+#include "CoinPackedMatrix.hpp"
 #include "CoinMessageHandler.hpp"
 #include "simplex/clp_conversions.h"
 #include "simplex/lp_interface.h"
@@ -497,6 +504,54 @@ void clear_work_vectors(ClpSimplex &m) {
   m.rowArray(1)->clear();
 }
 
+// The caller's column-wise matrix read in place: the values and row indices are the caller's
+// arrays, the starts and lengths are the matrix's own. The arrays go back to the caller, not to
+// delete[], when Clp deletes the matrix.
+class LentColumns final : public CoinPackedMatrix {
+ public:
+  LentColumns(const LpiProblem &p, int32_t entries) {
+    gutsOfDestructor();  // what the default constructor made
+    element_ = nullptr;
+    index_ = nullptr;
+    start_ = nullptr;
+    length_ = nullptr;
+    colOrdered_ = true;
+    extraGap_ = extraMajor_ = 0.0;
+    majorDim_ = maxMajorDim_ = p.num_cols;
+    minorDim_ = p.num_rows;
+    size_ = maxSize_ = entries;
+    start_ = new CoinBigIndex[static_cast<size_t>(p.num_cols) + 1];
+    length_ = new int[std::max(p.num_cols, 1)];
+    std::copy(p.col_start, p.col_start + p.num_cols, start_);
+    start_[p.num_cols] = entries;
+    std::copy(p.col_count, p.col_count + p.num_cols, length_);
+    // Read only: Clp scales and transposes into copies of its own.
+    element_ = const_cast<double *>(p.value);
+    index_ = const_cast<int *>(p.row_index);
+  }
+  ~LentColumns() override {
+    element_ = nullptr;
+    index_ = nullptr;
+  }
+  LentColumns(const LentColumns &) = delete;
+  LentColumns &operator=(const LentColumns &) = delete;
+};
+
+// The number of entries of a matrix Clp can read in place: columns one after another from slot 0,
+// and no entry at or below Clp's small element value (Clp would remove those from the matrix
+// itself). -1 when it cannot.
+int32_t lendable_entries(const LpiProblem &p, double small_element) {
+  static_assert(std::is_same_v<CoinBigIndex, int32_t>, "column starts are handed over as is");
+  int32_t next = 0;
+  for (int32_t j = 0; j < p.num_cols; ++j) {
+    if (p.col_start[j] != next) return -1;
+    next += p.col_count[j];
+  }
+  for (int32_t k = 0; k < next; ++k)
+    if (!(std::fabs(p.value[k]) > small_element)) return -1;
+  return next;
+}
+
 }  // namespace
 
 int lpi_create(LpiSolver **solver) {
@@ -531,11 +586,6 @@ int lpi_load(LpiSolver *solver, const LpiProblem *p) {
     clp->passInEventHandler(&events);
     solver->applied_primal_pricing = solver->applied_dual_pricing = INT_MIN;
 
-    // Clp copies the columns from their starts and lengths (unused slots between columns are
-    // skipped), so the caller's arrays go in as they are.
-    static_assert(std::is_same_v<CoinBigIndex, int32_t>, "column starts are handed over as is");
-    const int32_t no_start = 0;
-    const bool columns = p->num_cols > 0;
     std::vector<double> cl(p->num_cols), cu(p->num_cols), rl(p->num_rows), ru(p->num_rows);
     for (int32_t j = 0; j < p->num_cols; ++j) {
       cl[j] = to_clp_bound(p->col_lower[j]);
@@ -545,10 +595,30 @@ int lpi_load(LpiSolver *solver, const LpiProblem *p) {
       rl[i] = to_clp_bound(p->row_lower[i]);
       ru[i] = to_clp_bound(p->row_upper[i]);
     }
-    clp->loadProblem(p->num_cols, p->num_rows, columns ? p->col_start : &no_start,
-                     columns ? p->row_index : nullptr, columns ? p->value : nullptr,
-                     columns ? p->col_count : nullptr, cl.data(), cu.data(), p->cost, rl.data(),
-                     ru.data());
+    const int32_t lent_entries =
+        p->lend_matrix ? lendable_entries(*p, clp->getSmallElementValue()) : -1;
+    if (lent_entries >= 0) {
+      // The bounds and costs with columns of no entries (starts and lengths 0), then the caller's
+      // matrix in their place.
+      const std::vector<CoinBigIndex> no_entries(static_cast<size_t>(p->num_cols) + 1, 0);
+      const int no_index = 0;
+      const double no_value = 0.0;
+      clp->loadProblem(p->num_cols, p->num_rows, no_entries.data(), &no_index, &no_value,
+                       no_entries.data(), cl.data(), cu.data(), p->cost, rl.data(), ru.data());
+      auto lent = std::make_unique<LentColumns>(*p, lent_entries);
+      auto *packed = new ClpPackedMatrix(lent.get());  // owns the columns from here
+      lent.release();
+      clp->replaceMatrix(packed, true);
+    } else {
+      // Clp copies the columns from their starts and lengths (unused slots between columns are
+      // skipped), so the caller's arrays go in as they are.
+      const int32_t no_start = 0;
+      const bool columns = p->num_cols > 0;
+      clp->loadProblem(p->num_cols, p->num_rows, columns ? p->col_start : &no_start,
+                       columns ? p->row_index : nullptr, columns ? p->value : nullptr,
+                       columns ? p->col_count : nullptr, cl.data(), cu.data(), p->cost, rl.data(),
+                       ru.data());
+    }
     clp->createStatus();
     solver->clp = std::move(clp);
     solver->loaded = true;

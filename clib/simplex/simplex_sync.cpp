@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "model/nlp_code.h"
 #include "simplex/lp_interface.h"
 #include "simplex/simplex_work.h"
 #include "zunka.h"
@@ -96,6 +97,14 @@ void compact_matrix(const SimplexWork *w, const SolverModel *model, EngineMatrix
   out->start[n] = static_cast<int32_t>(out->row.size());
 }
 
+// Whether the engine may read the model's matrix in place. The record is released before any
+// change of a coefficient, and the model's storage is released with the record before it moves;
+// only the nonlinear routes write derivatives into the matrix without that, so their models keep
+// the engine's own copy.
+bool lends_matrix(const SolverModel *model) {
+  return model->nlp_nz == 0 && model->nlp_obj_nz == 0 && !model_has_nonlinear_code(model);
+}
+
 int load_engine(SimplexWork *w, const SolverModel *model) {
   const int32_t n = w->num_cols, m = w->num_rows;
   std::vector<double> col_lower(n), col_upper(n), cost(n), row_lower(m), row_upper(m);
@@ -112,9 +121,11 @@ int load_engine(SimplexWork *w, const SolverModel *model) {
                      col_upper.data(),
                      cost.data(),
                      row_lower.data(),
-                     row_upper.data()};
+                     row_upper.data(),
+                     lends_matrix(model)};
   EngineMatrix compact;
   if (has_dropped_entries(w, model)) {
+    problem.lend_matrix = false;
     compact_matrix(w, model, &compact);
     problem.col_start = compact.start.data();
     problem.col_count = compact.count.data();

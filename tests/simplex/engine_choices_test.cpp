@@ -40,7 +40,8 @@ struct FreeRows {
             upper.data(),
             cost.data(),
             row_lower.data(),
-            row_upper.data()};
+            row_upper.data(),
+            false};
   }
   std::vector<int32_t> start, count, index;
   std::vector<double> value, lower, upper, cost, row_lower, row_upper;
@@ -155,7 +156,8 @@ TEST(EngineChoices, LargeDualRunsTightenTheBoundsAsClpsDriverDoesAndEndOnTheMode
                        upper.data(),
                        cost.data(),
                        row_lower.data(),
-                       row_upper.data()};
+                       row_upper.data(),
+                       false};
     LpiSolver *solver = nullptr;
     ASSERT_EQ(lpi_create(&solver), 0);
     ASSERT_EQ(lpi_load(solver, &problem), 0);

@@ -1,0 +1,119 @@
+// The simplex engine reads a linear model's matrix in place instead of copying it. The model's
+// entries must come out of every kind of run exactly as they went in, stay the same while the
+// engine runs, and the engine must let go of them before the model moves them (more storage, new
+// gaps, closed gaps), so that a warm solve afterwards never reads freed or shifted entries.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/solution_records.h"
+#include "simplex/lp_interface.h"
+#include "simplex/simplex_work.h"
+#include "tests/support/public_lps.h"
+
+namespace {
+
+// The model's entries, slot by slot.
+struct Entries {
+  std::vector<int32_t> rows;
+  std::vector<double> values;
+  bool operator==(const Entries &) const = default;
+};
+
+Entries entries_of(const SolverModel *model) {
+  const int32_t used = model->col_begin[model->num_cols];
+  return {{model->a_rows, model->a_rows + used}, {model->a_values, model->a_values + used}};
+}
+
+// Counts the callbacks that found the entries as they were before the solve.
+struct Watch {
+  Entries before;
+  int calls = 0;
+  int changed = 0;
+};
+
+int compare_entries(SolverModel *model, int, void *data) {
+  auto *watch = static_cast<Watch *>(data);
+  ++watch->calls;
+  if (!(entries_of(model) == watch->before)) ++watch->changed;
+  return 0;
+}
+
+struct LentMatrixTest : PublicLpFixture {
+  double solve(int method) {
+    int status = -1;
+    EXPECT_EQ(ZKoptimize(model, method, &status), 0);
+    EXPECT_EQ(status, kSolStatusBasicOptimal) << method;
+    return model->lp_solution->pobj;
+  }
+  // The optimum of the model as it stands, from a record built afresh (and held afterwards).
+  double cold_optimum() {
+    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_RESTART, 1), 0);
+    const double objective = solve(2);
+    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_RESTART, 0), 0);
+    return objective;
+  }
+};
+
+// Dual and primal simplex, scaled and unscaled, and the barrier with its crossover: the
+// optimum is the published one and the entries never change, neither during the runs (seen
+// from the progress callback) nor after them.
+TEST_F(LentMatrixTest, EveryRunLeavesTheModelsEntriesAsTheyWere) {
+  for (const char *file : {"netlib/boeing2.mps.gz", "netlib/israel.mps.gz", "netlib/lotfi.mps.gz"}) {
+    double optimum = 0.0;
+    for (const NetlibLp &lp : kNetlib)
+      if (std::string(lp.file) == file) optimum = lp.optimum;
+    for (int scaling : {1, 0}) {
+      for (int method : {2, 1, 3}) {
+        SCOPED_TRACE(std::string(file) + " method " + std::to_string(method) + " scaling " +
+                     std::to_string(scaling));
+        read(file);
+        ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0), 0);
+        ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_SCALE, scaling), 0);
+        ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0.0), 0);
+        Watch watch{entries_of(model)};
+        ASSERT_EQ(ZKsetCallback(model, compare_entries, &watch), 0);
+        EXPECT_NEAR(solve(method), optimum, 1e-6 * std::fabs(optimum));
+        EXPECT_GT(watch.calls, 0);
+        EXPECT_EQ(watch.changed, 0);
+        EXPECT_TRUE(entries_of(model) == watch.before);
+      }
+    }
+  }
+}
+
+// A warm solve after the model's storage moved: more nonzero room (the arrays move), room made
+// inside the columns (the entries move apart), and the gaps closed again (they move back).
+TEST_F(LentMatrixTest, TheEngineLetsGoBeforeTheModelMovesItsEntries) {
+  read("netlib/boeing2.mps.gz");
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0), 0);
+  solve(2);
+  const int n = model->num_cols;
+  std::vector<int> extra(n, 2);
+  int column = 0;
+  double bound = 0.0;
+  using Move = std::pair<const char *, std::function<int()>>;
+  const std::vector<Move> moves = {
+      {"more nonzero room",
+       [&] { return ZKsetProbAllocSizes(model, -1, -1, -1, 4 * model->nz_storage, -1, -1); }},
+      {"room inside the columns", [&] { return ZKaddEmptySpacesAcolumns(model, extra.data()); }},
+      {"gaps closed", [&] { return ZKcompressModel(model); }},
+  };
+  for (const auto &[name, move] : moves) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(model->simplex_work, nullptr);
+    ASSERT_EQ(move(), 0);
+    // A bound change keeps whatever record is held, so the next run is warm when one is.
+    bound = model->lower[column] + 0.5;
+    ASSERT_EQ(ZKmodifyLowerBounds(model, 1, &column, &bound), 0);
+    const double warm = solve(2);
+    EXPECT_NEAR(warm, cold_optimum(), 1e-7 * (1 + std::fabs(warm)));
+    ++column;
+  }
+}
+
+}  // namespace
