@@ -30,6 +30,9 @@ for f in "$libdir"/*.so "$prefix"/bin/runtarpo; do
   fi
 done
 
+# The nonlinear solver module lies beside the solver library, where the library looks first.
+[ -f "$libdir/libzunka64_6_1_nlp.so" ] || fail "no nonlinear solver module beside the solver library"
+
 expect() {  # expect <what> <text> <command...>: runs the command, its output must hold the text
   local what=$1 text=$2
   shift 2
