@@ -4,8 +4,13 @@
 # headers, a pkg-config file per library and a CMake package (find_package(Zunka)).
 #
 # The installed libraries find each other through $ORIGIN and the runner finds them through
-# $ORIGIN/../lib, so nothing installed refers to the build tree. The system libraries they load
-# (Clp and CoinUtils, CHOLMOD, OpenBLAS and LAPACKE, libsodium) stay where Debian puts them.
+# $ORIGIN/../lib, so nothing installed refers to the build tree. The solver library's nonlinear
+# solver module (libzunka64_6_1_nlp.so, over Ipopt) lies beside it: the library, or a program
+# linked with the static one, looks for it beside itself first, then in the build folder it was
+# made in (a fallback for the build tree's own programs), then in the folder it was configured to
+# be installed into. The system libraries the libraries link (Clp and CoinUtils, OpenBLAS with
+# LAPACK, libsodium) stay where Debian puts them, as do those loaded only when a route first needs
+# them (CHOLMOD for the barrier, Ipopt with MUMPS for the module).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 include(UseJava)
@@ -15,7 +20,7 @@ set_target_properties(${zk_shared_libraries} PROPERTIES INSTALL_RPATH "$ORIGIN")
 file(RELATIVE_PATH zk_bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
 set_target_properties(runtarpo PROPERTIES INSTALL_RPATH "$ORIGIN/${zk_bin_to_lib}")
 
-install(TARGETS ${zk_shared_libraries} zunka64_6_1_static runtarpo
+install(TARGETS ${zk_shared_libraries} zunka64_6_1_nlp zunka64_6_1_static runtarpo
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

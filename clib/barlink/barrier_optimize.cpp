@@ -148,6 +148,9 @@ int status_code(SolverModel *model, barrier::IpmStatus status, const RunState &r
     case barrier::IpmStatus::kNotConvex:
       set(kSolStatusUnknown);
       return ZKERR_NOT_CONVEX;
+    case barrier::IpmStatus::kLibraryMissing:
+      set(kSolStatusUnknown);
+      return ZKERR_NOT_SUPPORTED;
     default:
       set(kSolStatusNumericalError);
       return ZKERR_NUMERIC_INSTABILITY;
@@ -165,6 +168,9 @@ int run_barrier(SolverModel *model, int print_level, CrossoverCleanup cleanup) {
       as_lp ? barrier::ConeData{} : barlink_cone_data(model), read_options(model, run));
   sol->bar_iters = r.iterations;
   sol->method = kBarrierMethodWord;
+  // A solve that could not run because a library is missing says which, whatever the print
+  // level: without it the error code alone would not tell the user what to install.
+  if (!r.message.empty()) model_forward_log_line(model, ("\n" + r.message).c_str());
   const bool has_point = r.x.size() == static_cast<size_t>(model->num_cols);
   if (has_point) store_point(model, r);
   int rc = status_code(model, r.status, run);
@@ -189,7 +195,10 @@ int barlink_optimize(SolverModel *model, int print_level, int /*presolve_level*/
   if (model_alloc_lpsolution_extra(model) != 0) return ZKERR_OUT_OF_MEMORY;
   LpSolution *sol = model->lp_solution;
   sol->barrier_state = kBarrierRunning;
-  // The Cholesky factorizations' BLAS gets the barrier's thread count (one by default).
+  // The Cholesky factorizations' BLAS gets the barrier's thread count (one by default). The
+  // factorization library is loaded first, so that the OpenMP run time it brings is held too;
+  // when it cannot be loaded, the solve reports why.
+  barrier::load_factor_library(nullptr);
   BlasThreadScope blas(model->lp_params->ipm_num_threads);
   if (model->qc_nz > 0) barlink_detect_cone_rows(model);
   const int rc = run_barrier(model, print_level, cleanup);

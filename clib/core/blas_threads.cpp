@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -27,15 +28,19 @@ struct OmpCalls {
   void (*set)(int) = nullptr;
 };
 
-const OmpCalls &omp() {
-  static const OmpCalls calls = [] {
-    OmpCalls c;
-    c.get = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
-    c.set = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
-    if (!c.get || !c.set) c = OmpCalls{};
-    return c;
-  }();
-  return calls;
+// The dependencies that bring the run time (CHOLMOD) are loaded only when first needed, so a
+// run time not found yet is looked for again by the next scope; once found it is kept.
+OmpCalls omp() {
+  static std::atomic<int (*)()> found_get{nullptr};
+  static std::atomic<void (*)(int)> found_set{nullptr};
+  OmpCalls c{found_get.load(), found_set.load()};
+  if (c.get && c.set) return c;
+  c.get = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
+  c.set = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+  if (!c.get || !c.set) return OmpCalls{};
+  found_set.store(c.set);
+  found_get.store(c.get);
+  return c;
 }
 
 }  // namespace
@@ -52,7 +57,7 @@ BlasThreadScope::BlasThreadScope(int threads) : blas_before_(0), omp_before_(0) 
       blas_before_ = current;
     if (current != threads) openblas_set_num_threads(threads);
   }
-  const OmpCalls &calls = omp();
+  const OmpCalls calls = omp();
   if (calls.get) {
     omp_before_ = calls.get();
     if (omp_before_ != threads) calls.set(threads);
@@ -60,7 +65,8 @@ BlasThreadScope::BlasThreadScope(int threads) : blas_before_(0), omp_before_(0) 
 }
 
 BlasThreadScope::~BlasThreadScope() {
-  const OmpCalls &calls = omp();
+  // A run time loaded while the scope was open has no count of the caller's to give back.
+  const OmpCalls calls = omp_before_ > 0 ? omp() : OmpCalls{};
   if (calls.get && calls.get() != omp_before_) calls.set(omp_before_);
   SharedCount &s = shared();
   std::lock_guard<std::mutex> hold(s.lock);

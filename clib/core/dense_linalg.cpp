@@ -1,13 +1,11 @@
-// The LAPACK and BLAS adapter. LAPACK is reached through LAPACKE's work-array entries in
-// column-major layout, which hand the arrays straight to the Fortran routines, and BLAS through
-// CBLAS. Every argument LAPACK or BLAS could refuse is checked first, because their error
-// handler writes to the console. OpenBLAS is held to one thread while a call runs
-// (core/blas_threads.h): these are many small calls, and threaded BLAS slows the library's
-// factorizations many times over.
+// The LAPACK and BLAS adapter. LAPACK's Fortran routines are called directly (column-major,
+// core/lapack_routines.h) and BLAS through OpenBLAS's CBLAS. Every argument LAPACK or BLAS could
+// refuse is checked first, because their error handler writes to the console. OpenBLAS is held to
+// one thread while a call runs (core/blas_threads.h): these are many small calls, and threaded BLAS
+// slows the library's factorizations many times over.
 #include "core/dense_linalg.h"
 
 #include <cblas.h>
-#include <lapacke.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +13,7 @@
 
 #include "core/blas_threads.h"
 #include "core/error_path.h"
+#include "core/lapack_routines.h"
 #include "core/work_array.h"
 #include "zunka.h"
 
@@ -64,8 +63,8 @@ int eigen_sym(int n, char triangle, const double *a, double *w, double *z, doubl
   const int liwork = std::max(1, 100 * n);
   WorkArray<double> copy;
   WorkArray<double> work;
-  WorkArray<lapack_int> iwork;
-  WorkArray<lapack_int> isuppz;
+  WorkArray<int> iwork;
+  WorkArray<int> isuppz;
   if (copy.allocate(size * size) != 0 || work.allocate(static_cast<uint64_t>(lwork)) != 0 ||
       iwork.allocate(static_cast<uint64_t>(liwork)) != 0 || isuppz.allocate(2 * size) != 0)
     return ZKERR_OUT_OF_MEMORY;
@@ -82,10 +81,22 @@ int eigen_sym(int n, char triangle, const double *a, double *w, double *z, doubl
     }
   }
   const int ld = std::max(1, n);
-  lapack_int found = 0;
-  return LAPACKE_dsyevr_work(LAPACK_COL_MAJOR, 'V', 'A', uplo, n, copy.get(), ld, 0.0, 0.0, 0, 0,
-                             abstol, &found, w, z, ld, isuppz.get(), work.get(), lwork, iwork.get(),
-                             liwork);
+  const double no_bound = 0.0;
+  const int no_index = 0;
+  int found = 0;
+  int info = 0;
+  dsyevr_("V", "A", &uplo, &n, copy.get(), &ld, &no_bound, &no_bound, &no_index, &no_index, &abstol,
+          &found, w, z, &ld, isuppz.get(), work.get(), &lwork, iwork.get(), &liwork, &info, 1, 1,
+          1);
+  return info;
+}
+
+// DPOTRF on the column-major n x n array a with the triangle `uplo`; LAPACK's INFO.
+int potrf(char uplo, int n, double *a) {
+  const int ld = std::max(1, n);
+  int info = 0;
+  dpotrf_(&uplo, &n, a, &ld, &info, 1);
+  return info;
 }
 
 int64_t dense_size(int n, int kind) {
@@ -109,7 +120,7 @@ int hipo_cholesky_dense(int n, char triangle, double *a) {
   if (uplo == 0) return -1;
   if (n < 0) return -2;  // DPOTRF's argument N
   BlasThreadScope blas;
-  return LAPACKE_dpotrf_work(LAPACK_COL_MAJOR, uplo, n, a, std::max(1, n));
+  return potrf(uplo, n, a);
 }
 
 int hipo_factor_dense(const SparseMatrix *m, CholFactor *f, int *status) {
@@ -125,10 +136,12 @@ int hipo_factor_dense(const SparseMatrix *m, CholFactor *f, int *status) {
     std::memcpy(f->values, m->value, sizeof(double) * static_cast<size_t>(count));
   }
   BlasThreadScope blas;
-  const lapack_int info =
-      kind == kPackedDense
-          ? LAPACKE_dpptrf_work(LAPACK_COL_MAJOR, 'U', n, f->values)
-          : LAPACKE_dpotrf_work(LAPACK_COL_MAJOR, 'U', n, f->values, std::max(1, n));
+  int info = 0;
+  if (kind == kPackedDense) {
+    dpptrf_("U", &n, f->values, &info, 1);
+  } else {
+    info = potrf('U', n, f->values);
+  }
   if (info < 0) return ZKERR_ERROR_IN_INPUT;
   if (info == 0 && status) *status = kDefinitePositive;
   return 0;

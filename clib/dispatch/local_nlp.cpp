@@ -142,6 +142,8 @@ int run_library(LocalNlpContext *ctx) {
     const int answer = COI_SOLVE(cv);
     if (answer == kLibraryOutOfMemory || answer == kLibraryNoResources)
       rc = ZKERR_OUT_OF_MEMORY;
+    else if (answer == COI_ERR_NO_SOLVER)  // the library has said which part is missing
+      rc = ZKERR_NOT_SUPPORTED;
     else if (answer != 0)
       rc = ZKERR_INTERNAL_ERROR;
   }

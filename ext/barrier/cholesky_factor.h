@@ -1,10 +1,12 @@
 // One small interface over the sparse Cholesky library: factors beta I + B B' for the columns
 // of B in a chosen subset, where B keeps a fixed pattern and gets new values before each
 // factorization, and solves with the factor. Only cholesky_factor_cholmod.cpp includes the
-// library's headers.
+// library's headers, and the library is loaded only when a factor is first made.
 #ifndef EXT_BARRIER_CHOLESKY_FACTOR_H
 #define EXT_BARRIER_CHOLESKY_FACTOR_H
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "ext/barrier/normal_equations.h"
@@ -21,7 +23,13 @@ class CholeskyFactor {
   virtual bool solve(std::vector<double> &x) const = 0;
 };
 
-// Analyses the pattern of `b` restricted to the columns `cols`; null on failure.
+// Whether the sparse Cholesky library is at hand: it is loaded by the first call (or the first
+// factor made), from whichever thread makes it. When it is not, *why (when given) names the
+// library and the loader's reason; otherwise *why is emptied.
+bool cholesky_library_loaded(std::string *why);
+
+// Analyses the pattern of `b` restricted to the columns `cols`; null on failure (also when the
+// library is not at hand).
 std::unique_ptr<CholeskyFactor> make_cholesky_factor(const SparseColumns &b,
                                                      const std::vector<int> &cols);
 

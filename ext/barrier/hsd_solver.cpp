@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "ext/barrier/cholesky_factor.h"
 #include "ext/barrier/cone_algebra.h"
 #include "ext/barrier/normal_equations.h"
 
@@ -610,7 +611,10 @@ void HsdSolver::fill(HsdOutcome &out) const {
 
 HsdOutcome HsdSolver::run() {
   HsdOutcome out;
-  if (!ne_->ready()) return out;
+  if (!ne_->ready()) {
+    if (!cholesky_library_loaded(&out.message)) out.status = IpmStatus::kLibraryMissing;
+    return out;
+  }
   start();
   Residuals r;
   Direction affine, full;

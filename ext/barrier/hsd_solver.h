@@ -8,6 +8,7 @@
 #ifndef EXT_BARRIER_HSD_SOLVER_H
 #define EXT_BARRIER_HSD_SOLVER_H
 
+#include <string>
 #include <vector>
 
 #include "ext/barrier/ipm.h"
@@ -21,6 +22,7 @@ struct HsdOutcome {
   // The point divided by tau (scaled standard-form space); filled for every status that is
   // not an infeasibility certificate.
   std::vector<double> x, y, s, w;
+  std::string message;  // with kLibraryMissing: which library is missing and why
 };
 
 HsdOutcome solve_hsd(const StandardForm &sf, const IpmOptions &options);

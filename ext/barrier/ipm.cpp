@@ -7,6 +7,7 @@
 #include <cmath>
 #include <new>
 
+#include "ext/barrier/cholesky_factor.h"
 #include "ext/barrier/conic_form.h"
 #include "ext/barrier/hsd_solver.h"
 #include "ext/barrier/standard_form.h"
@@ -182,6 +183,7 @@ void solve_conic(const LpData &lp, const QuadraticData &qd, const ConeData &cd,
   HsdOutcome hsd = solve_hsd(sf, options);
   res.status = hsd.status;
   res.iterations = hsd.iterations;
+  res.message = hsd.message;
   if (hsd.x.empty() && sf.a.num_cols > 0) return;
   unrotate_cones(sf, hsd.x);
   map_back(conic, sf, hsd, res);
@@ -206,6 +208,10 @@ LpData LpArrays::view() const {
   return d;
 }
 
+bool load_factor_library(std::string *why) {
+  return cholesky_library_loaded(why);
+}
+
 IpmResult solve_lp(const LpData &lp, const IpmOptions &options) {
   IpmResult res;
   if (!is_valid(lp)) return res;
@@ -215,6 +221,7 @@ IpmResult solve_lp(const LpData &lp, const IpmOptions &options) {
     const HsdOutcome hsd = solve_hsd(sf, options);
     res.status = hsd.status;
     res.iterations = hsd.iterations;
+    res.message = hsd.message;
     if (!hsd.x.empty() || sf.a.num_cols == 0) map_back(lp, sf, hsd, res);
   } catch (const std::bad_alloc &) {
     res = IpmResult{};

@@ -11,6 +11,7 @@
 #define EXT_BARRIER_IPM_H
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace barrier {
@@ -91,7 +92,8 @@ enum class IpmStatus {
   kStopped,  // the progress receiver asked to stop
   kNumericalFailure,
   kInvalidInput,
-  kNotConvex,  // a quadratic block that is not convex in the direction its row bounds
+  kNotConvex,       // a quadratic block that is not convex in the direction its row bounds
+  kLibraryMissing,  // the sparse Cholesky library could not be loaded (IpmResult::message)
 };
 
 struct IpmResult {
@@ -105,7 +107,13 @@ struct IpmResult {
   std::vector<double> row_activity;
   std::vector<double> row_dual;
   std::vector<double> reduced_cost;
+  std::string message;  // with kLibraryMissing: which library is missing and why
 };
+
+// Loads the sparse Cholesky library the solver factors with, as the first solve would: false when
+// it cannot be loaded, with which library and why in *why (when given). The library brings the
+// OpenMP run time, so a caller that holds OpenMP's thread count for a solve loads it first.
+bool load_factor_library(std::string *why);
 
 // Solves `lp`. Never throws; memory failure is kNumericalFailure.
 IpmResult solve_lp(const LpData &lp, const IpmOptions &options);

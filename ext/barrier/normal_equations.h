@@ -30,7 +30,8 @@ class NormalEquations {
   NormalEquations(const NormalEquations &) = delete;
   NormalEquations &operator=(const NormalEquations &) = delete;
 
-  // False when the analysis failed (out of memory).
+  // False when the analysis failed (out of memory, or the sparse Cholesky library could not be
+  // loaded: cholesky_factor.h).
   bool ready() const;
   // Factors A diag(d) A' plus a small diagonal regularisation; false on failure.
   bool factor(const std::vector<double> &d);

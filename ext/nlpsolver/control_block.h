@@ -4,7 +4,9 @@
 #ifndef EXT_NLPSOLVER_CONTROL_BLOCK_H
 #define EXT_NLPSOLVER_CONTROL_BLOCK_H
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 #include "ext/nlpsolver/nlpsolver.h"
@@ -47,6 +49,18 @@ inline ControlBlock control_read(const int *cv) {
 
 inline void control_write(int *cv, const ControlBlock &block) {
   std::memcpy(cv, &block, sizeof block);
+}
+
+// Passes one line (cut to COI_MSG_WIDTH) to the block's MESSAGE routine, as the ordinary log or,
+// with `detail`, as detail; nothing without a routine.
+inline void control_send_message(const ControlBlock &block, const std::string &line, bool detail) {
+  if (!block.message) return;
+  char text[COI_MSG_WIDTH + 1];
+  const size_t len = std::min(line.size(), static_cast<size_t>(COI_MSG_WIDTH));
+  std::memcpy(text, line.data(), len);
+  text[len] = '\0';
+  const int llen = static_cast<int>(len);
+  block.message(0, 1, detail ? 0 : 1, &llen, text, block.usrmem);
 }
 
 #endif

@@ -60,6 +60,7 @@ extern "C" {
 /* Results of COI_SOLVE. */
 #define COI_ERR_DEFINITION 1 /* missing or inconsistent definitions, a callback refused */
 #define COI_ERR_SOLVER 2     /* the solver underneath failed */
+#define COI_ERR_NO_SOLVER 3  /* the solver underneath could not be loaded (said through MESSAGE) */
 #define COI_ERR_MEMORY 113   /* out of memory */
 
 /* Width of one line of MSGV and of an option name (without the terminating NUL). */
@@ -148,9 +149,9 @@ int COIDEF_2DLAGR(int *cv, Coi2DLagr routine);
 int COIDEF_2DDIR(int *cv, Coi2DDir routine);
 
 /* Solves the problem the control vector describes. Returns 0 when the solve ran and STATUS and
- * SOLUTION were called once each (whatever the outcome), COI_ERR_MEMORY, COI_ERR_DEFINITION or
- * COI_ERR_SOLVER. Writes nothing to stdout or stderr, lets no exception out, and runs one solve
- * at a time in the process (the solver underneath is not re-entrant). */
+ * SOLUTION were called once each (whatever the outcome), COI_ERR_MEMORY, COI_ERR_DEFINITION,
+ * COI_ERR_SOLVER or COI_ERR_NO_SOLVER. Writes nothing to stdout or stderr, lets no exception out,
+ * and runs one solve at a time in the process (the solver underneath is not re-entrant). */
 int COI_SOLVE(int *cv);
 
 /* Reports the layer's version as a number and a one-character suffix: `text` receives the

@@ -30,6 +30,9 @@ for f in "$libdir"/*.so "$prefix"/bin/runtarpo; do
   fi
 done
 
+# The nonlinear solver module lies beside the solver library, where the library looks first.
+[ -f "$libdir/libzunka64_6_1_nlp.so" ] || fail "no nonlinear solver module beside the solver library"
+
 expect() {  # expect <what> <text> <command...>: runs the command, its output must hold the text
   local what=$1 text=$2
   shift 2
@@ -56,6 +59,11 @@ expect "run_script" "script result 0" "$work/run_script"
 
 # The runner as installed.
 expect "runtarpo" "MEM" "$prefix/bin/runtarpo" "$examples/hello.tsx"
+# A nonlinear solve loads the solver module installed beside the library, not the build tree's.
+expect "runtarpo nonlinear" "Local optimal solution found." "$prefix/bin/runtarpo" \
+  "$(dirname "$0")/nonlinear.tsx"
+expect "runtarpo nonlinear module" "file=$libdir/libzunka64_6_1_nlp.so" \
+  env LD_DEBUG=files "$prefix/bin/runtarpo" "$(dirname "$0")/nonlinear.tsx"
 
 # A CMake project that finds the package.
 cmake -S "$examples/cmake_client" -B "$work/client" -DCMAKE_PREFIX_PATH="$prefix" \

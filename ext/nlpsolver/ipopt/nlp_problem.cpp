@@ -1,5 +1,5 @@
 // The problem of one solve: hand-over, evaluation with its cache, Hessian assembly, measures.
-#include "ext/nlpsolver/nlp_problem.h"
+#include "ext/nlpsolver/ipopt/nlp_problem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -372,11 +372,5 @@ bool NlpProblem::has_violated_empty_row() const {
 }
 
 void NlpProblem::send_message(const std::string &line, bool detail) const {
-  if (!cb_.message) return;
-  char text[COI_MSG_WIDTH + 1];
-  const size_t len = std::min(line.size(), static_cast<size_t>(COI_MSG_WIDTH));
-  std::memcpy(text, line.data(), len);
-  text[len] = '\0';
-  const int llen = static_cast<int>(len);
-  cb_.message(0, 1, detail ? 0 : 1, &llen, text, cb_.usrmem);
+  control_send_message(cb_, line, detail);
 }

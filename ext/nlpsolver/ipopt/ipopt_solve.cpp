@@ -1,8 +1,9 @@
-// COI_SOLVE over Ipopt: the only file that includes Ipopt's headers. The problem of the control
-// vector is handed to Ipopt as a TNLP (objective row split off, free and empty rows left out,
-// maximisation as minimisation of the negated objective); Ipopt's log goes through a journal of
-// ours to MESSAGE and never to the console; Ipopt's verdict is translated into the solver and
-// model status of STATUS, and its multipliers into the marginals of SOLUTION.
+// COI_SOLVE's work over Ipopt, in the solver module (nlp_module.h): the only file that includes
+// Ipopt's headers. The problem of the control vector is handed to Ipopt as a TNLP (objective row
+// split off, free and empty rows left out, maximisation as minimisation of the negated objective);
+// Ipopt's log goes through a journal of ours to MESSAGE and never to the console; Ipopt's verdict
+// is translated into the solver and model status of STATUS, and its multipliers into the marginals
+// of SOLUTION.
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -16,7 +17,8 @@
 #include "IpIpoptData.hpp"
 #include "IpJournalist.hpp"
 #include "IpTNLP.hpp"
-#include "ext/nlpsolver/nlp_problem.h"
+#include "ext/nlpsolver/ipopt/nlp_problem.h"
+#include "ext/nlpsolver/nlp_module.h"
 #include "ext/nlpsolver/nlpsolver.h"
 
 namespace {
@@ -416,8 +418,9 @@ std::mutex g_solve_mutex;
 // the library's sizes: the library keeps it at one thread.
 extern "C" void openblas_set_num_threads(int num_threads);
 
-extern "C" int COI_SOLVE(int *cv) {
-  if (cv == nullptr) return COI_ERR_DEFINITION;
+namespace {
+
+int solve(int *cv) {
   try {
     static std::once_flag once;
     std::call_once(once, [] { openblas_set_num_threads(1); });
@@ -428,4 +431,12 @@ extern "C" int COI_SOLVE(int *cv) {
   } catch (...) {
     return COI_ERR_SOLVER;
   }
+}
+
+const NlpModuleCalls kCalls{kNlpModuleLayout, solve};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const NlpModuleCalls *zk_nlp_module_calls() {
+  return &kCalls;
 }

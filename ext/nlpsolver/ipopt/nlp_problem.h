@@ -3,8 +3,8 @@
 // FDEVAL (linear rows and entries from the handed values) with a cache per point; the Hessian of
 // the Lagrangian through 2DLAGR or, row by row, through 2DDIR; and the measures of a point the
 // status needs (violations, bound and row status).
-#ifndef EXT_NLPSOLVER_NLP_PROBLEM_H
-#define EXT_NLPSOLVER_NLP_PROBLEM_H
+#ifndef EXT_NLPSOLVER_IPOPT_NLP_PROBLEM_H
+#define EXT_NLPSOLVER_IPOPT_NLP_PROBLEM_H
 
 #include <cstdint>
 #include <string>
