@@ -16,10 +16,11 @@ Two families, generated here with a fixed seed and written as fixed-column MPS f
   rows of types L, G and E with right-hand sides from a random point x0 in the box (so it is
   feasible) and random costs in [-1, 1] (bounded by the box).
 
-Run: bench/lp_scaling_vs_clp.py build-rel/bench/zk_lpsolve [--large] [--timeout SECONDS]
-                                  [--blas-threads N] [--presolve LEVEL]
-The default sizes take a few minutes; --large adds the largest models (up to 200,000 rows),
-which take much longer. Both programs load the same OpenBLAS (Clp's own dependencies bring it)
+Run: bench/lp_scaling_vs_clp.py build-rel/bench/zk_lpsolve [--large] [--huge]
+                                  [--timeout SECONDS] [--blas-threads N] [--presolve LEVEL]
+The default sizes take a few minutes; --large adds the transport LP of 200,000 rows and the
+random LP of 20,000 (about half an hour), --huge the random LPs of 60,000 and 200,000 rows,
+which take hours. Both programs load the same OpenBLAS (Clp's own dependencies bring it)
 and both run with the same OPENBLAS_NUM_THREADS, one thread unless --blas-threads says otherwise
 (0: OpenBLAS's own default, a thread per core). Our solves hold OpenBLAS to one thread whatever
 the setting; Clp's LAPACK calls otherwise start a thread per core, which on a loaded machine
@@ -41,8 +42,10 @@ import time
 
 DEFAULT_SIZES = [("transport", 2000), ("transport", 20000), ("transport", 60000), ("random", 2000),
                  ("random", 6000)]
-# Random LPs are hard for any simplex: at 20,000 rows both programs take several minutes.
-LARGE_SIZES = [("transport", 200000), ("random", 20000), ("random", 60000), ("random", 200000)]
+LARGE_SIZES = [("transport", 200000), ("random", 20000)]
+# Random LPs are hard for any simplex: at 20,000 rows both programs take about ten minutes, and
+# beyond that hours.
+HUGE_SIZES = [("random", 60000), ("random", 200000)]
 TRANSPORT_ARCS = 8  # random destinations per source, besides its own
 RANDOM_ENTRIES = 5  # entries per column of a random LP
 SEED = 20261218
@@ -204,7 +207,10 @@ def measured_pair(args, path):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("solver", help="path of zk_lpsolve")
-    parser.add_argument("--large", action="store_true", help="add the models up to 200,000 rows")
+    parser.add_argument("--large", action="store_true",
+                        help="add the transport LP of 200,000 rows and the random LP of 20,000")
+    parser.add_argument("--huge", action="store_true",
+                        help="add the random LPs of 60,000 and 200,000 rows (hours)")
     parser.add_argument("--timeout", type=float, default=600.0, help="seconds per run")
     parser.add_argument("--blas-threads", type=int, default=1,
                         help="OPENBLAS_NUM_THREADS of both programs (default 1; 0 leaves "
@@ -214,7 +220,7 @@ def main():
     args = parser.parse_args()
     if not shutil.which("clp"):
         sys.exit("the standalone clp program is not installed (coinor-clp)")
-    sizes = DEFAULT_SIZES + (LARGE_SIZES if args.large else [])
+    sizes = DEFAULT_SIZES + (LARGE_SIZES if args.large else []) + (HUGE_SIZES if args.huge else [])
     # Whole-process times on a shared machine follow its load: the ratios are read with it.
     print(load_line("before"))
     print(f"{'family':<10} {'rows':>7} {'ours s':>8} {'clp s':>8} {'time':>6} "
