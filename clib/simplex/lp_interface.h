@@ -22,7 +22,8 @@ struct LpiSolver;
 constexpr double kLpiInfinity = 1e30;
 
 // The problem handed to lpi_load; the engine copies what it needs, except the matrix's values and
-// row indices when `lend_matrix` allows it to use them in place.
+// row indices when `lend_matrix` allows it to use them in place. Bounds and costs may be NULL:
+// columns then load as [0, infinity] with cost 0 and rows as free, for the setters below to fill.
 struct LpiProblem {
   int32_t num_rows;
   int32_t num_cols;

@@ -44,8 +44,8 @@
 #include "ClpSimplex.hpp"
 #include "CoinError.hpp"
 #include "CoinFinite.hpp"
-#include "CoinPackedMatrix.hpp"
 #include "CoinMessageHandler.hpp"
+#include "CoinPackedMatrix.hpp"
 #include "simplex/clp_conversions.h"
 #include "simplex/lp_interface.h"
 #include "zunka.h"
@@ -504,6 +504,14 @@ void clear_work_vectors(ClpSimplex &m) {
   m.rowArray(1)->clear();
 }
 
+// Our infinite bounds as Clp's, in place in the arrays Clp copied.
+void infinite_bounds_for_clp(ClpSimplex *m) {
+  for (double *bounds : {m->columnLower(), m->columnUpper()})
+    for (int j = 0; j < m->numberColumns(); ++j) bounds[j] = to_clp_bound(bounds[j]);
+  for (double *bounds : {m->rowLower(), m->rowUpper()})
+    for (int i = 0; i < m->numberRows(); ++i) bounds[i] = to_clp_bound(bounds[i]);
+}
+
 // The caller's column-wise matrix read in place: the values and row indices are the caller's
 // arrays, the starts and lengths are the matrix's own. The arrays go back to the caller, not to
 // delete[], when Clp deletes the matrix.
@@ -586,15 +594,6 @@ int lpi_load(LpiSolver *solver, const LpiProblem *p) {
     clp->passInEventHandler(&events);
     solver->applied_primal_pricing = solver->applied_dual_pricing = INT_MIN;
 
-    std::vector<double> cl(p->num_cols), cu(p->num_cols), rl(p->num_rows), ru(p->num_rows);
-    for (int32_t j = 0; j < p->num_cols; ++j) {
-      cl[j] = to_clp_bound(p->col_lower[j]);
-      cu[j] = to_clp_bound(p->col_upper[j]);
-    }
-    for (int32_t i = 0; i < p->num_rows; ++i) {
-      rl[i] = to_clp_bound(p->row_lower[i]);
-      ru[i] = to_clp_bound(p->row_upper[i]);
-    }
     const int32_t lent_entries =
         p->lend_matrix ? lendable_entries(*p, clp->getSmallElementValue()) : -1;
     if (lent_entries >= 0) {
@@ -604,7 +603,8 @@ int lpi_load(LpiSolver *solver, const LpiProblem *p) {
       const int no_index = 0;
       const double no_value = 0.0;
       clp->loadProblem(p->num_cols, p->num_rows, no_entries.data(), &no_index, &no_value,
-                       no_entries.data(), cl.data(), cu.data(), p->cost, rl.data(), ru.data());
+                       no_entries.data(), p->col_lower, p->col_upper, p->cost, p->row_lower,
+                       p->row_upper);
       auto lent = std::make_unique<LentColumns>(*p, lent_entries);
       auto *packed = new ClpPackedMatrix(lent.get());  // owns the columns from here
       lent.release();
@@ -616,9 +616,10 @@ int lpi_load(LpiSolver *solver, const LpiProblem *p) {
       const bool columns = p->num_cols > 0;
       clp->loadProblem(p->num_cols, p->num_rows, columns ? p->col_start : &no_start,
                        columns ? p->row_index : nullptr, columns ? p->value : nullptr,
-                       columns ? p->col_count : nullptr, cl.data(), cu.data(), p->cost, rl.data(),
-                       ru.data());
+                       columns ? p->col_count : nullptr, p->col_lower, p->col_upper, p->cost,
+                       p->row_lower, p->row_upper);
     }
+    infinite_bounds_for_clp(clp.get());
     clp->createStatus();
     solver->clp = std::move(clp);
     solver->loaded = true;

@@ -105,36 +105,6 @@ bool lends_matrix(const SolverModel *model) {
   return model->nlp_nz == 0 && model->nlp_obj_nz == 0 && !model_has_nonlinear_code(model);
 }
 
-int load_engine(SimplexWork *w, const SolverModel *model) {
-  const int32_t n = w->num_cols, m = w->num_rows;
-  std::vector<double> col_lower(n), col_upper(n), cost(n), row_lower(m), row_upper(m);
-  for (int32_t j = 0; j < n; ++j)
-    simplex_engine_column(w, j, &col_lower[j], &col_upper[j], &cost[j]);
-  for (int32_t i = 0; i < m; ++i) simplex_engine_row(w, i, &row_lower[i], &row_upper[i]);
-  LpiProblem problem{m,
-                     n,
-                     model->col_begin,
-                     model->col_len,
-                     model->a_rows,
-                     model->a_values,
-                     col_lower.data(),
-                     col_upper.data(),
-                     cost.data(),
-                     row_lower.data(),
-                     row_upper.data(),
-                     lends_matrix(model)};
-  EngineMatrix compact;
-  if (has_dropped_entries(w, model)) {
-    problem.lend_matrix = false;
-    compact_matrix(w, model, &compact);
-    problem.col_start = compact.start.data();
-    problem.col_count = compact.count.data();
-    problem.row_index = compact.row.data();
-    problem.value = compact.value.data();
-  }
-  return lpi_load(w->lpi, &problem);
-}
-
 void push_changes(SimplexWork *w) {
   for (int32_t j = 0; j < w->num_cols; ++j) {
     double lower, upper, cost;
@@ -147,6 +117,26 @@ void push_changes(SimplexWork *w) {
     simplex_engine_row(w, i, &lower, &upper);
     lpi_set_row_bounds(w->lpi, i, lower, upper);
   }
+}
+
+// Loads the problem with the engine's default bounds and costs, which push_changes then sets one
+// by one: no temporary copies of them beside the engine's own.
+int load_engine(SimplexWork *w, const SolverModel *model) {
+  LpiProblem problem{w->num_rows,   w->num_cols,     model->col_begin, model->col_len,
+                     model->a_rows, model->a_values, nullptr,          nullptr,
+                     nullptr,       nullptr,         nullptr,          lends_matrix(model)};
+  EngineMatrix compact;
+  if (has_dropped_entries(w, model)) {
+    problem.lend_matrix = false;
+    compact_matrix(w, model, &compact);
+    problem.col_start = compact.start.data();
+    problem.col_count = compact.count.data();
+    problem.row_index = compact.row.data();
+    problem.value = compact.value.data();
+  }
+  int rc = lpi_load(w->lpi, &problem);
+  if (rc == 0) push_changes(w);
+  return rc;
 }
 
 // The work's code for a variable the engine holds nonbasic.
