@@ -412,18 +412,11 @@ int run_solve(int *cv) {
 // Ipopt with the sequential MUMPS keeps state of its own between calls: one solve at a time.
 std::mutex g_solve_mutex;
 
-}  // namespace
-
-// MUMPS's dense kernels run on OpenBLAS, whose thread pool makes its many small calls slower on
-// the library's sizes: the library keeps it at one thread.
-extern "C" void openblas_set_num_threads(int num_threads);
-
-namespace {
-
+// MUMPS's dense kernels run on OpenBLAS, whose thread pool makes their many small calls slower
+// at our sizes: the library's solve holds OpenBLAS to one thread around every route, this one
+// included, and gives the caller's count back afterwards.
 int solve(int *cv) {
   try {
-    static std::once_flag once;
-    std::call_once(once, [] { openblas_set_num_threads(1); });
     std::lock_guard<std::mutex> lock(g_solve_mutex);
     return run_solve(cv);
   } catch (const std::bad_alloc &) {
