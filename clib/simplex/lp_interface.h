@@ -41,7 +41,8 @@ struct LpiProblem {
   // The caller keeps `value` and `row_index` unchanged and alive for as long as the problem stays
   // loaded (until the next lpi_load or lpi_free): the engine may read them in place instead of
   // copying them. It does so only for columns that follow one another from slot 0 without gaps
-  // and hold no entry the engine would drop as too small, and it never writes into them.
+  // and hold no entry the engine would drop as too small nor a row twice in a column, and it never
+  // writes into them.
   bool lend_matrix;
 };
 

@@ -546,17 +546,20 @@ class LentColumns final : public CoinPackedMatrix {
 };
 
 // The number of entries of a matrix Clp can read in place: columns one after another from slot 0,
-// and no entry at or below Clp's small element value (Clp would remove those from the matrix
-// itself). -1 when it cannot.
+// no row twice in a column and no entry at or below Clp's small element value (Clp would merge
+// or remove those in the matrix itself). -1 when it cannot.
 int32_t lendable_entries(const LpiProblem &p, double small_element) {
   static_assert(std::is_same_v<CoinBigIndex, int32_t>, "column starts are handed over as is");
+  std::vector<int32_t> last_column(static_cast<size_t>(std::max(p.num_rows, 0)), -1);
   int32_t next = 0;
   for (int32_t j = 0; j < p.num_cols; ++j) {
     if (p.col_start[j] != next) return -1;
+    for (int32_t k = next; k < next + p.col_count[j]; ++k) {
+      if (!(std::fabs(p.value[k]) > small_element) || last_column[p.row_index[k]] == j) return -1;
+      last_column[p.row_index[k]] = j;
+    }
     next += p.col_count[j];
   }
-  for (int32_t k = 0; k < next; ++k)
-    if (!(std::fabs(p.value[k]) > small_element)) return -1;
   return next;
 }
 

@@ -63,7 +63,8 @@ struct LentMatrixTest : PublicLpFixture {
 // optimum is the published one and the entries never change, neither during the runs (seen
 // from the progress callback) nor after them.
 TEST_F(LentMatrixTest, EveryRunLeavesTheModelsEntriesAsTheyWere) {
-  for (const char *file : {"netlib/boeing2.mps.gz", "netlib/israel.mps.gz", "netlib/lotfi.mps.gz"}) {
+  for (const char *file :
+       {"netlib/boeing2.mps.gz", "netlib/israel.mps.gz", "netlib/lotfi.mps.gz"}) {
     double optimum = 0.0;
     for (const NetlibLp &lp : kNetlib)
       if (std::string(lp.file) == file) optimum = lp.optimum;
@@ -114,6 +115,22 @@ TEST_F(LentMatrixTest, TheEngineLetsGoBeforeTheModelMovesItsEntries) {
     EXPECT_NEAR(warm, cold_optimum(), 1e-7 * (1 + std::fabs(warm)));
     ++column;
   }
+}
+
+// A column naming one row twice: the engine adds the two entries up in a copy of its own and
+// the model keeps both.
+TEST_F(LentMatrixTest, AColumnWithARowTwiceIsSolvedWithoutTouchingTheModel) {
+  // max x + y  s.t.  (1 + 1) x + y <= 4,  x + 3y <= 6,  x, y <= 10: x = 1.2, y = 1.6.
+  const double cost[] = {1, 1}, rhs[] = {4, 6}, lower[] = {0, 0}, upper[] = {10, 10};
+  const int begins[] = {0, 3, 5}, rows[] = {0, 0, 1, 0, 1};
+  const double values[] = {1, 1, 1, 1, 3};
+  ASSERT_EQ(ZKloadLPData(model, 2, 2, -1, 0.0, cost, rhs, "LL", 5, begins, nullptr, values, rows,
+                         lower, upper),
+            0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0), 0);
+  const Entries before = entries_of(model);
+  for (int method : {2, 1}) EXPECT_NEAR(solve(method), 2.8, 1e-9) << method;
+  EXPECT_TRUE(entries_of(model) == before);
 }
 
 }  // namespace
