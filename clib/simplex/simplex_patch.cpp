@@ -8,14 +8,6 @@
 
 namespace {
 
-// The work's form of a model bound: infinite beyond the bound infinity the work was built with.
-double work_lower(const SimplexWork *w, double value) {
-  return value <= -w->bound_infinity ? -w->infinity : value;
-}
-double work_upper(const SimplexWork *w, double value) {
-  return value >= w->bound_infinity ? w->infinity : value;
-}
-
 // The work's nonbasic status of column j after its bounds changed, from its code in the
 // continuous solution (the model's orientation: a negated column rests at the other bound).
 int32_t nonbasic_status(const SimplexWork *w, int32_t j, int32_t code) {
@@ -72,22 +64,21 @@ int32_t slack_status(char type) {
 void simplex_patch_lower(SolverModel *model, int32_t j, double old_value, int32_t code) {
   SimplexWork *w = model->simplex_work;
   if (!w || j >= w->num_cols) return;
-  const double upper = work_upper(w, model->upper ? model->upper[j] : w->infinity);
-  const double lower = work_lower(w, model->lower[j]);
+  double lower, upper;
+  simplex_model_bounds(w, j, &lower, &upper);
   const bool was_negated = w->negated[j] != 0;
   // Only an upper bound left: the work holds the column negated from now on.
   if (!was_negated && lower <= -w->infinity && upper < w->infinity) w->negated[j] = 1;
-  follow_bounds(w, j, work_lower(w, old_value), upper, was_negated, code);
+  follow_bounds(w, j, simplex_work_lower(w, old_value), upper, was_negated, code);
 }
 
 bool simplex_patch_upper(SolverModel *model, int32_t j, double old_value, int32_t code) {
   SimplexWork *w = model->simplex_work;
   if (!w || j >= w->num_cols) return true;
-  const double lower = work_lower(w, model->lower ? model->lower[j] : 0.0);
-  follow_bounds(w, j, lower, work_upper(w, old_value), w->negated[j] != 0, code);
-  double work_lo, work_up;
-  simplex_var_bounds(w, j, &work_lo, &work_up);
-  return !(w->negated[j] && work_lo <= -w->infinity);
+  double lower, upper;
+  simplex_model_bounds(w, j, &lower, &upper);
+  follow_bounds(w, j, lower, simplex_work_upper(w, old_value), w->negated[j] != 0, code);
+  return !(w->negated[j] && upper >= w->infinity);  // a negated column lives on its upper bound
 }
 
 void simplex_patch_data_done(SolverModel *model) {

@@ -115,25 +115,22 @@ int32_t solution_code(const SimplexWork *w, int32_t v) {
   return code;
 }
 
-// The model's bound of column j in the work's form (infinite beyond the build's bound infinity).
-double model_lower(const SimplexWork *w, int32_t j) {
-  const double value = w->model->lower ? w->model->lower[j] : 0.0;
-  return value <= -w->bound_infinity ? -w->infinity : value;
-}
-double model_upper(const SimplexWork *w, int32_t j) {
-  const double value = w->model->upper ? w->model->upper[j] : w->infinity;
-  return value >= w->bound_infinity ? w->infinity : value;
-}
-
 char row_type(const SimplexWork *w, int32_t i) {
   return w->model->con_types ? w->model->con_types[i] : 'N';
 }
 
 }  // namespace
 
+void simplex_model_bounds(const SimplexWork *w, int32_t j, double *lower, double *upper) {
+  const SolverModel *model = w->model;
+  *lower = simplex_work_lower(w, model->lower ? model->lower[j] : 0.0);
+  *upper = simplex_work_upper(w, model->upper ? model->upper[j] : w->infinity);
+}
+
 void simplex_var_bounds(const SimplexWork *w, int32_t v, double *lower, double *upper) {
   if (v < w->num_cols) {
-    const double lo = model_lower(w, v), up = model_upper(w, v);
+    double lo, up;
+    simplex_model_bounds(w, v, &lo, &up);
     const bool negated = w->negated[v] != 0;
     *lower = negated ? -up : lo;
     *upper = negated ? -lo : up;

@@ -131,6 +131,15 @@ inline int32_t simplex_resting_status(double lower, double upper, double infinit
   return kWorkFree;
 }
 
+// A model bound in the work's form: infinite at or beyond the bound infinity of the build.
+inline double simplex_work_lower(const SimplexWork *w, double value) {
+  return value <= -w->bound_infinity ? -w->infinity : value;
+}
+inline double simplex_work_upper(const SimplexWork *w, double value) {
+  return value >= w->bound_infinity ? w->infinity : value;
+}
+// Column j's model bounds in the work's form, in the model's orientation.
+void simplex_model_bounds(const SimplexWork *w, int32_t j, double *lower, double *upper);
 // Bounds of work variable v (a column in the work's orientation, or a slack) from the model's
 // current data.
 void simplex_var_bounds(const SimplexWork *w, int32_t v, double *lower, double *upper);
