@@ -233,8 +233,11 @@ def main():
             (mine, my_objective), (theirs, their_objective) = measured_pair(args, path)
             os.remove(path)
             if not mine or not theirs:
-                print(f"{family:<10} {rows:>7}  "
-                      f"{'ours' if not mine else 'clp'} gave no answer within {args.timeout:g} s")
+                answered = (f"ours {mine[0]:.1f} s {mine[1] / 1024:.1f} MB, " if mine else
+                            f"clp {theirs[0]:.1f} s {theirs[1] / 1024:.1f} MB, " if theirs else "")
+                print(f"{family:<10} {rows:>7}  {answered}"
+                      f"{'ours' if not mine else 'clp'} gave no answer within {args.timeout:g} s",
+                      flush=True)
                 continue
             agree = (my_objective is not None and their_objective is not None and
                      abs(my_objective - their_objective) <= 1e-6 * max(1.0, abs(their_objective)))
