@@ -163,14 +163,11 @@ int32_t nonbasic_in_work(const SimplexWork *w, int32_t v, LpiStatus status) {
 void simplex_engine_column(const SimplexWork *w, int32_t j, double *lower, double *upper,
                            double *cost) {
   // The engine holds every column in the model's orientation.
-  const double sign = is_negated(w, j) ? -1.0 : 1.0;
   double lo, up;
-  simplex_var_bounds(w, j, &lo, &up);
-  lo = engine_bound(w, lo);
-  up = engine_bound(w, up);
-  *lower = is_negated(w, j) ? -up : lo;
-  *upper = is_negated(w, j) ? -lo : up;
-  *cost = sign * simplex_cost(w, j) / w->obj_scale;
+  simplex_model_bounds(w, j, &lo, &up);
+  *lower = engine_bound(w, lo);
+  *upper = engine_bound(w, up);
+  *cost = (is_negated(w, j) ? -1.0 : 1.0) * simplex_cost(w, j) / w->obj_scale;
 }
 
 void simplex_engine_row(const SimplexWork *w, int32_t i, double *lower, double *upper) {
