@@ -2,10 +2,12 @@
 // whose byte size overflows is refused with 2001 instead of allocating a short block.
 #include "core/alloc.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "zunka.h"
@@ -75,6 +77,94 @@ bool mem_fits_machine(uint64_t bytes) {
   const long page_size = sysconf(_SC_PAGESIZE);
   if (pages <= 0 || page_size <= 0) return true;
   return bytes / static_cast<uint64_t>(page_size) < static_cast<uint64_t>(pages);
+}
+
+namespace {
+
+// Put in front of every block of the mapped family, so that a release or a resize knows where
+// the block came from whatever heap is installed by then. 16 bytes keep the block's alignment.
+struct MappedHeader {
+  uint64_t total_bytes;  // the region's length, header included
+  uint64_t mapped;       // 1: mapped from the system; 0: from the heap
+};
+constexpr uint64_t kHeaderBytes = sizeof(MappedHeader);
+
+MappedHeader *header_of(void *block) {
+  return static_cast<MappedHeader *>(block) - 1;
+}
+
+bool maps_from_system(uint64_t bytes) {
+  return bytes >= kMappedBlockBytes && mem_heap() == &kProcessHeap;
+}
+
+// A zeroed region of `total` bytes (header included), or NULL.
+MappedHeader *new_region(uint64_t total) {
+  if (total > SIZE_MAX) return nullptr;
+  if (!maps_from_system(total)) {
+    auto *header =
+        static_cast<MappedHeader *>(mem_heap()->alloc_zeroed(1, static_cast<size_t>(total)));
+    if (header) *header = MappedHeader{total, 0};
+    return header;
+  }
+  void *pages = mmap(nullptr, static_cast<size_t>(total), PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED) return nullptr;
+  auto *header = static_cast<MappedHeader *>(pages);
+  *header = MappedHeader{total, 1};
+  return header;
+}
+
+void release_region(MappedHeader *header) {
+  if (header->mapped)
+    munmap(header, static_cast<size_t>(header->total_bytes));
+  else
+    std::free(header);
+}
+
+}  // namespace
+
+int mem_new_mapped(void **block, uint64_t bytes) {
+  *block = nullptr;
+  if (bytes == 0) return ZKERR_NO_ERROR;
+  if (bytes > UINT64_MAX - kHeaderBytes) return ZKERR_OUT_OF_MEMORY;
+  MappedHeader *header = new_region(bytes + kHeaderBytes);
+  if (!header) return ZKERR_OUT_OF_MEMORY;
+  *block = header + 1;
+  return ZKERR_NO_ERROR;
+}
+
+int mem_resize_mapped(void **block, uint64_t bytes) {
+  if (!*block) return mem_new_mapped(block, bytes);
+  if (bytes == 0) {
+    mem_release_mapped(*block);
+    *block = nullptr;
+    return ZKERR_NO_ERROR;
+  }
+  if (bytes > UINT64_MAX - kHeaderBytes || bytes + kHeaderBytes > SIZE_MAX)
+    return ZKERR_OUT_OF_MEMORY;
+  const uint64_t total = bytes + kHeaderBytes;
+  MappedHeader *old = header_of(*block);
+  if (old->mapped && maps_from_system(total)) {
+    // The kernel moves the pages instead of copying them.
+    void *moved = mremap(old, static_cast<size_t>(old->total_bytes), static_cast<size_t>(total),
+                         MREMAP_MAYMOVE);
+    if (moved == MAP_FAILED) return ZKERR_OUT_OF_MEMORY;
+    auto *header = static_cast<MappedHeader *>(moved);
+    header->total_bytes = total;
+    *block = header + 1;
+    return ZKERR_NO_ERROR;
+  }
+  MappedHeader *header = new_region(total);
+  if (!header) return ZKERR_OUT_OF_MEMORY;
+  const uint64_t kept = std::min(old->total_bytes, total) - kHeaderBytes;
+  std::memcpy(header + 1, old + 1, static_cast<size_t>(kept));
+  release_region(old);
+  *block = header + 1;
+  return ZKERR_NO_ERROR;
+}
+
+void mem_release_mapped(void *block) {
+  if (block) release_region(header_of(block));
 }
 
 int mem_rebase_ptrs(char ***array, char *new_base, int64_t old_count, int64_t new_count) {

@@ -43,6 +43,26 @@ int mem_resize_block(void **block, uint64_t count, size_t size);
 // that zero-fill room they grow ask this first and answer 2001 instead.
 bool mem_fits_machine(uint64_t bytes);
 
+// Blocks that one task grows by large steps and drops when it ends: a file reader's buffer, the
+// nodes of a name table. From kMappedBlockBytes up they are mapped from the system instead of
+// taken from the heap. glibc raises its mapping threshold to the size of every mapped block the
+// heap frees, and from then on serves blocks up to that size from the heap, whose freed pages
+// stay resident: a reader's dropped buffer would leave the caller's process holding more memory
+// for the rest of its life. A mapped block gives its pages back when released and leaves the
+// heap's settings alone. Smaller blocks, and every block while a replacement heap is installed
+// (tests that refuse requests), come from the heap. Such a block is released only by
+// mem_release_mapped, never by free().
+constexpr uint64_t kMappedBlockBytes = 128 * 1024;
+// Stores a new zeroed block of `bytes` bytes in `*block` (NULL for 0 bytes). Returns 0, or 2001
+// with NULL stored.
+int mem_new_mapped(void **block, uint64_t bytes);
+// Resizes a block of mem_new_mapped to `bytes`, keeping its contents up to the smaller size; added
+// bytes are zero, a NULL block gets a new one and 0 bytes release it. Returns 0, or 2001 with the
+// old block left intact in `*block`.
+int mem_resize_mapped(void **block, uint64_t bytes);
+// Releases a block of mem_new_mapped or mem_resize_mapped; NULL is allowed.
+void mem_release_mapped(void *block);
+
 namespace mem_detail {
 template <typename T>
 int new_block(T **p, uint64_t count, MemInit init) {

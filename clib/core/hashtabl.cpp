@@ -116,12 +116,11 @@ bool grow_nodes(NameHashTable *table) {
     if (table->node_capacity == INT32_MAX) return false;
     capacity = INT32_MAX;
   }
-  HashNode *nodes = table->nodes;
-  if (mem_realloc_bytes(reinterpret_cast<void **>(&nodes),
-                        static_cast<uint64_t>(capacity) * sizeof(HashNode), __FILE__,
-                        __LINE__) != ZKERR_NO_ERROR)
+  void *nodes = table->nodes;
+  if (mem_resize_mapped(&nodes, static_cast<uint64_t>(capacity) * sizeof(HashNode)) !=
+      ZKERR_NO_ERROR)
     return false;
-  table->nodes = nodes;
+  table->nodes = static_cast<HashNode *>(nodes);
   table->node_capacity = static_cast<int32_t>(capacity);
   return true;
 }
@@ -162,10 +161,10 @@ int hashtabl_create(NameHashTable *table, char ***names, char **text, uint32_t e
   table->cursor_node = -1;
 
   table->node_capacity = initial_node_capacity(expected);
-  rc = mem_calloc_bytes(reinterpret_cast<void **>(&table->nodes),
-                        static_cast<uint64_t>(table->node_capacity) * sizeof(HashNode), __FILE__,
-                        __LINE__);
+  void *nodes = nullptr;
+  rc = mem_new_mapped(&nodes, static_cast<uint64_t>(table->node_capacity) * sizeof(HashNode));
   if (rc != ZKERR_NO_ERROR) return rc;
+  table->nodes = static_cast<HashNode *>(nodes);
   table->num_nodes = 0;
 
   if (table->names) return ZKERR_INTERNAL_ERROR;
@@ -228,7 +227,7 @@ int hashtabl_find(NameHashTable *table, const char *name, int32_t *value) {
 int hashtabl_destroy(NameHashTable *table) {
   if (!table) return ZKERR_INTERNAL_ERROR;
   std::free(table->buckets);
-  std::free(table->nodes);
+  mem_release_mapped(table->nodes);
   table->buckets = nullptr;
   table->nodes = nullptr;
   return ZKERR_NO_ERROR;

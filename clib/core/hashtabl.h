@@ -36,7 +36,8 @@ struct NameHashTable {
   uint32_t text_used;      // bytes of the text buffer in use
   int32_t *buckets;        // first node of each bucket's chain, -1 for an empty bucket
   int32_t cursor_node;     // last node walked by the latest search (see hashtabl.cpp)
-  HashNode *nodes;         // one per stored name
+  HashNode *nodes;         // one per stored name; a mapped block (core/alloc.h): it grows by
+                           // large steps and lives only as long as the table
   int32_t node_capacity;   // nodes allocated
   int32_t num_nodes;       // nodes in use
 };

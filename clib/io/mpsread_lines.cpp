@@ -240,11 +240,14 @@ void mpsread_log(const MpsLog &log, const char *text) {
 int mpsread_block_open(MpsFileBlock *block, std::FILE *file) {
   *block = MpsFileBlock{};
   block->file = file;
-  return mem_alloc_bytes(&block->data, kMpsBlockBytes + 1, __FILE__, __LINE__);
+  void *data = nullptr;
+  int rc = mem_new_mapped(&data, kMpsBlockBytes + 1);
+  block->data = static_cast<char *>(data);
+  return rc;
 }
 
 void mpsread_block_close(MpsFileBlock *block) {
-  std::free(block->data);
+  mem_release_mapped(block->data);
   block->data = nullptr;
 }
 

@@ -1,8 +1,11 @@
-// The allocation routines: zero counts, refusals by the heap, resizing, rebasing name pointers.
+// The allocation routines: zero counts, refusals by the heap, resizing, rebasing name pointers,
+// and the blocks mapped from the system.
 #include "core/alloc.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -133,6 +136,99 @@ TEST(Alloc, RebaseOfNullArrayAllocatesAndRefusalKeepsTheOldArray) {
   RefusingHeap heap(1);
   EXPECT_EQ(mem_rebase_ptrs(&names, buffer, 0, 2), ZKERR_OUT_OF_MEMORY);
   EXPECT_EQ(names, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Fills `count` bytes with a pattern that tells positions apart.
+void fill_pattern(void *block, uint64_t count) {
+  auto *bytes = static_cast<unsigned char *>(block);
+  for (uint64_t i = 0; i < count; ++i) bytes[i] = static_cast<unsigned char>(i * 7 + 1);
+}
+bool has_pattern(const void *block, uint64_t count) {
+  const auto *bytes = static_cast<const unsigned char *>(block);
+  for (uint64_t i = 0; i < count; ++i)
+    if (bytes[i] != static_cast<unsigned char>(i * 7 + 1)) return false;
+  return true;
+}
+bool all_zero(const void *block, uint64_t from, uint64_t to) {
+  const auto *bytes = static_cast<const unsigned char *>(block);
+  for (uint64_t i = from; i < to; ++i)
+    if (bytes[i] != 0) return false;
+  return true;
+}
+
+// A mapped block keeps its contents through every kind of move: within the heap, from the heap
+// to a mapping and back, and from one mapping to a larger one; added bytes are zero.
+TEST(MappedBlock, ResizingAcrossTheMappingSizeKeepsContentsAndZeroesTheRest) {
+  const uint64_t small = 1000, large = 3 * kMappedBlockBytes, larger = 8 * kMappedBlockBytes;
+  const uint64_t sizes[] = {small, 2 * small, large, larger, small};
+  void *block = nullptr;
+  ASSERT_EQ(mem_new_mapped(&block, small), ZKERR_NO_ERROR);
+  ASSERT_TRUE(all_zero(block, 0, small));
+  fill_pattern(block, small);
+  uint64_t filled = small;
+  for (uint64_t bytes : sizes) {
+    ASSERT_EQ(mem_resize_mapped(&block, bytes), ZKERR_NO_ERROR) << bytes;
+    uint64_t kept = std::min(filled, bytes);
+    EXPECT_TRUE(has_pattern(block, kept)) << bytes;
+    EXPECT_TRUE(all_zero(block, kept, bytes)) << bytes;
+    fill_pattern(block, bytes);
+    filled = bytes;
+  }
+  EXPECT_EQ(mem_resize_mapped(&block, 0), ZKERR_NO_ERROR);
+  EXPECT_EQ(block, nullptr);
+  mem_release_mapped(nullptr);
+}
+
+TEST(MappedBlock, ZeroBytesAndRefusalsStoreNullOrKeepTheBlock) {
+  void *block = &block;
+  EXPECT_EQ(mem_new_mapped(&block, 0), ZKERR_NO_ERROR);
+  EXPECT_EQ(block, nullptr);
+  EXPECT_EQ(mem_new_mapped(&block, UINT64_MAX), ZKERR_OUT_OF_MEMORY);
+  EXPECT_EQ(block, nullptr);
+  // A block made while the process heap serves requests, resized while a refusing heap is
+  // installed: the refusal leaves it intact, and it is released after the heap changed back.
+  ASSERT_EQ(mem_new_mapped(&block, 2 * kMappedBlockBytes), ZKERR_NO_ERROR);
+  fill_pattern(block, 2 * kMappedBlockBytes);
+  void *before = block;
+  {
+    RefusingHeap heap(1, true);
+    EXPECT_EQ(mem_resize_mapped(&block, 64), ZKERR_OUT_OF_MEMORY);
+    void *refused = &block;
+    EXPECT_EQ(mem_new_mapped(&refused, 4 * kMappedBlockBytes), ZKERR_OUT_OF_MEMORY);
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_GE(RefusingHeap::requests(), 2);
+  }
+  EXPECT_EQ(block, before);
+  EXPECT_TRUE(has_pattern(block, 2 * kMappedBlockBytes));
+  mem_release_mapped(block);
+}
+
+// glibc raises its mapping threshold to the size of a mapped block the heap frees; a released
+// mapped block must not, or the caller's later blocks of that size would stay in the heap.
+TEST(MappedBlock, ReleasingALargeBlockLeavesTheHeapsMappingThresholdAlone) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps no glibc statistics";
+#else
+  const size_t probe = 20u << 20;
+  auto heap_maps = [](size_t bytes) {
+    size_t before = mallinfo2().hblks;
+    // volatile: the compiler may otherwise drop a block that is only freed.
+    void *volatile p = std::malloc(bytes);
+    bool mapped = mallinfo2().hblks > before;
+    std::free(p);
+    return mapped;
+  };
+  if (!heap_maps(probe)) GTEST_SKIP() << "an earlier block already raised the threshold";
+  void *block = nullptr;
+  ASSERT_EQ(mem_new_mapped(&block, 28u << 20), ZKERR_NO_ERROR);
+  ASSERT_EQ(mem_resize_mapped(&block, 30u << 20), ZKERR_NO_ERROR);
+  mem_release_mapped(block);
+  EXPECT_TRUE(heap_maps(probe + (4u << 20)));
+#endif
 }
 
 }  // namespace
