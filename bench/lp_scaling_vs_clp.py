@@ -3,18 +3,25 @@
 the dual simplex, presolve off and otherwise default parameters) and by the standalone Clp
 program (`clp`, Debian package coinor-clp, presolve off, dual simplex), each as a whole process:
 wall-clock time (read around the process) and peak resident memory (from /usr/bin/time -v).
-A pair that takes less than a few seconds is run again, alternating the two programs, and each
-program's median time is reported, so that start-up costs of milliseconds are measured rather
-than rounded away. Prints one line per model with both times and peaks, the ratios ours / Clp's
-and whether the optimal objectives agree, between two lines with the machine's load averages.
+A pair that takes less than a minute is run again (five times under three seconds, else three
+times), alternating the two programs, and each program's median time is reported: start-up
+costs of milliseconds are measured rather than rounded away, and the scatter of a shared
+machine's timings is damped. Prints one line per model with both times and peaks, the ratios
+ours / Clp's and whether the optimal objectives agree, between two lines with the machine's load
+averages.
 
 Two families, generated here with a fixed seed and written as fixed-column MPS files:
 - transport: S sources and D destinations (S + D rows); each source ships to a few random
   destinations and to the destination of its own index, costs are random integers; supplies and
   demands come from a random flow on those arcs, so the problem is feasible.
-- random: m rows over 1.5 m columns in [0, 10] with five entries per column in [-1, 1];
-  rows of types L, G and E with right-hand sides from a random point x0 in the box (so it is
-  feasible) and random costs in [-1, 1] (bounded by the box).
+- random: m rows over 1.5 m columns in [0, 10] with five entries per column, integers in
+  [-100, 100]; rows of types L, G and E with right-hand sides from a random integer point x0 in
+  the box (so it is feasible) and random integer costs in [-100, 100] (bounded by the box).
+Every number of both families is an integer, so that both programs solve the same LP: Clp's MPS
+reader does not round decimal numbers correctly (0.90625 comes out one unit in the last place
+above it, and so do a third of the values of 4-digit decimals), and on the random family such
+differences alone change the dual's pivots and its iteration count by several per cent either
+way.
 
 Run: bench/lp_scaling_vs_clp.py build-rel/bench/zk_lpsolve [--large] [--huge]
                                   [--timeout SECONDS] [--blas-threads N] [--presolve LEVEL]
@@ -49,8 +56,11 @@ HUGE_SIZES = [("random", 60000), ("random", 200000)]
 TRANSPORT_ARCS = 8  # random destinations per source, besides its own
 RANDOM_ENTRIES = 5  # entries per column of a random LP
 SEED = 20261218
-SHORT_RUN = 3.0  # seconds: a pair faster than this is run REPEATS times
-REPEATS = 5
+# Whole-process times on a shared machine scatter by ten per cent and more, so pairs are run
+# again, alternating the programs, and their median times are compared: a pair faster than
+# SHORT_RUN seconds SHORT_REPEATS times, one faster than LONG_RUN LONG_REPEATS times.
+SHORT_RUN, SHORT_REPEATS = 3.0, 5
+LONG_RUN, LONG_REPEATS = 60.0, 3
 
 
 class MpsWriter:
@@ -106,24 +116,29 @@ def write_transport(path, rows, rng):
     mps.close()
 
 
+def nonzero(rng, bound):
+    """A random integer in [-bound, bound] other than 0."""
+    value = rng.randint(-bound, bound - 1)
+    return value if value < 0 else value + 1
+
+
 def write_random(path, rows, rng):
     cols = rows * 3 // 2
-    upper = 10.0
-    x0 = [rng.uniform(0.0, upper) for _ in range(cols)]
-    activity = [0.0] * rows
+    upper = 10
+    # Integers throughout, so that the row activities at x0 and the right-hand sides are exact.
+    x0 = [rng.randint(0, upper) for _ in range(cols)]
+    activity = [0] * rows
     types = [rng.choice("LGE") for _ in range(rows)]
     mps = MpsWriter(path, "RANDLP")
     mps.rows(types)
     for j in range(cols):
-        entries = [(i, round(rng.uniform(-1.0, 1.0), 4))
-                   for i in sorted(rng.sample(range(rows), RANDOM_ENTRIES))]
+        entries = [(i, nonzero(rng, 100)) for i in sorted(rng.sample(range(rows), RANDOM_ENTRIES))]
         for i, v in entries:
             activity[i] += v * x0[j]
-        mps.column(j, round(rng.uniform(-1.0, 1.0), 4), entries)
-    rhs = []
-    for t, a in zip(types, activity):
-        slack = rng.uniform(0.0, 1.0)
-        rhs.append(round(a + slack if t == "L" else a - slack if t == "G" else a, 6))
+        mps.column(j, nonzero(rng, 100), entries)
+    slack = [rng.randint(1, 100) for _ in range(rows)]
+    rhs = [a + d if t == "L" else a - d if t == "G" else a
+           for t, a, d in zip(types, activity, slack)]
     mps.rhs(rhs)
     mps.upper_bounds([(j, upper) for j in range(cols)])
     mps.close()
@@ -189,7 +204,7 @@ def measured_pair(args, path):
     when the program gave no answer. Short runs are repeated and their median times kept."""
     runs = {"ours": [], "clp": []}
     objectives = {}
-    for turn in range(REPEATS):
+    for turn in range(SHORT_REPEATS):
         mine, objectives["ours"] = ours(args.solver, path, args.timeout, args.presolve,
                                         args.blas_threads)
         theirs, objectives["clp"] = clps(path, args.timeout, args.blas_threads)
@@ -197,7 +212,10 @@ def measured_pair(args, path):
             return (mine, None), (theirs, None)
         runs["ours"].append(mine)
         runs["clp"].append(theirs)
-        if min(mine[0], theirs[0]) >= SHORT_RUN:
+        faster = min(mine[0], theirs[0])
+        repeats = (SHORT_REPEATS if faster < SHORT_RUN else LONG_REPEATS if faster < LONG_RUN
+                   else 1)
+        if turn + 1 >= repeats:
             break
     def summary(name):
         return (statistics.median(r[0] for r in runs[name]), max(r[1] for r in runs[name]))
