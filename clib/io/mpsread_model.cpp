@@ -1,6 +1,7 @@
 // ZKreadMPSFile and ZKreadMPSFileFR: an MPS file read into an empty solver model. The file is
 // read into an MpsModel first (mpsread.cpp); only a complete read is handed to the model, through
 // its own load calls, so that a model whose read fails stays empty and can be read into again.
+// The matrix is handed over rather than copied, so that the peak of a read holds it once.
 #include <cstdlib>
 #include <cstring>
 
@@ -81,16 +82,19 @@ int load_semicontinuous(SolverModel *model, const MpsModel &staged) {
   return rc;
 }
 
-// Hands a complete read to the model through its load calls.
+// Hands a complete read to the model through its load calls (the matrix through the loader
+// that takes it over).
 int load_staged(SolverModel *model, MpsModel *staged) {
   int num_ranged = 0;
   int rc = mpsmodel_ranges_to_slacks(staged, &num_ranged);
   if (rc != ZKERR_NO_ERROR) return rc;
   QuietLog quiet(model);
   const MpsModel &s = *staged;
-  rc = ZKloadLPData(model, s.num_rows, s.num_cols, s.sense, s.objective_constant, s.costs, s.rhs,
-                    s.row_types, s.num_nonzeros, s.col_begins, s.col_lengths, s.values,
-                    s.row_indices, s.lower, s.upper);
+  // The matrix, the bulk of a read, moves to the model instead of being copied.
+  const LpMatrixHandover matrix = {&staged->col_begins, &staged->col_lengths, &staged->row_indices,
+                                   &staged->values};
+  rc = load_lp_handing_over(model, s.num_rows, s.num_cols, s.sense, s.objective_constant, s.costs,
+                            s.rhs, s.row_types, s.num_nonzeros, matrix, s.lower, s.upper);
   if (rc == ZKERR_NO_ERROR && has_integer_columns(s)) rc = ZKloadVarType(model, s.col_types);
   // Cones before the names, which include the cones'.
   if (rc == ZKERR_NO_ERROR && s.num_cones > 0)

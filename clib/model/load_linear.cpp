@@ -10,18 +10,19 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/alloc.h"
 #include "core/error_path.h"
 #include "model/cut_pool.h"
 #include "model/handle_check.h"
 #include "model/model_free.h"
-#include "model/solver_work.h"
 #include "model/model_stats.h"
 #include "model/modify_names.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "model/solver_work.h"
 #include "zunka.h"
 
 namespace {
@@ -90,10 +91,41 @@ int copy_matrix_slots(SolverModel *model, const LpArgs &a) {
       replace_array(&model->col_len, model->col_capacity, MemInit::kZeroed) != 0)
     return ZKERR_OUT_OF_MEMORY;
   std::memcpy(model->col_begin, a.begins, sizeof(int32_t) * (static_cast<size_t>(a.n) + 1));
-  if (slots > 0) {
+  // Without entries (nnz 0) the arrays may be absent; the slots then stay zero.
+  if (slots > 0 && a.rows && a.values) {
     std::memcpy(model->a_rows, a.rows, sizeof(int32_t) * slots);
     std::memcpy(model->a_values, a.values, sizeof(double) * slots);
   }
+  return 0;
+}
+
+// Takes a handed-over matrix as the model's own, sized as copy_matrix_slots sizes it, and points
+// `a` at it.
+int take_matrix_slots(SolverModel *model, LpArgs *a, LpMatrixHandover matrix) {
+  const uint64_t columns = static_cast<uint64_t>(model->col_capacity);
+  const uint64_t slots = static_cast<uint64_t>((*matrix.begins)[a->n]);
+  const bool lengths_given = *matrix.lengths != nullptr;
+  mem_free_and_null(&model->col_begin);
+  mem_free_and_null(&model->col_len);
+  mem_free_and_null(&model->a_rows);
+  mem_free_and_null(&model->a_values);
+  model->col_begin = std::exchange(*matrix.begins, nullptr);
+  model->col_len = std::exchange(*matrix.lengths, nullptr);
+  model->a_rows = std::exchange(*matrix.rows, nullptr);
+  model->a_values = std::exchange(*matrix.values, nullptr);
+  if (mem_realloc_ints(&model->col_begin, columns + 1, __FILE__, __LINE__) != 0 ||
+      mem_realloc_ints(&model->col_len, columns, __FILE__, __LINE__) != 0 ||
+      mem_realloc_ints(&model->a_rows, slots + 1, __FILE__, __LINE__) != 0 ||
+      mem_realloc_doubles(&model->a_values, slots + 1, __FILE__, __LINE__) != 0)
+    return ZKERR_OUT_OF_MEMORY;
+  for (uint64_t j = static_cast<uint64_t>(a->n) + 1; j <= columns; ++j) model->col_begin[j] = 0;
+  if (a->n == 0) model->col_len[0] = 0;
+  model->a_rows[slots] = 0;
+  model->a_values[slots] = 0.0;
+  a->begins = model->col_begin;
+  a->lengths = lengths_given ? model->col_len : nullptr;
+  a->rows = model->a_rows;
+  a->values = model->a_values;
   return 0;
 }
 
@@ -168,7 +200,9 @@ int copy_bounds(SolverModel *model, const LpArgs &a) {
   return 0;
 }
 
-int load_lp_steps(SolverModel *model, int32_t sense, double constant, const LpArgs &a) {
+// The steps of ZKloadLPData; with `handover` the matrix is taken instead of copied.
+int load_lp_steps(SolverModel *model, int32_t sense, double constant, LpArgs a,
+                  const LpMatrixHandover *handover = nullptr) {
   int rc = check_arrays_given(a);
   if (rc == 0) rc = check_sizes(a);
   if (rc != 0) return rc;
@@ -182,8 +216,9 @@ int load_lp_steps(SolverModel *model, int32_t sense, double constant, const LpAr
   if (sense != 1 && sense != -1) return ZKERR_BAD_OBJECTIVE_SENSE;
   model->obj_sense = sense;
   model->obj_const = constant;
-  if ((rc = copy_row_data(model, a)) != 0 || (rc = copy_matrix_slots(model, a)) != 0 ||
-      (rc = set_column_lengths(model, a)) != 0 || (rc = merge_duplicates(model)) != 0 ||
+  if ((rc = copy_row_data(model, a)) != 0) return rc;
+  rc = handover ? take_matrix_slots(model, &a, *handover) : copy_matrix_slots(model, a);
+  if (rc != 0 || (rc = set_column_lengths(model, a)) != 0 || (rc = merge_duplicates(model)) != 0 ||
       (rc = copy_bounds(model, a)) != 0)
     return rc;
   model->status = kModelStatusLoaded;
@@ -341,6 +376,27 @@ extern "C" ZK_API int ZKloadLPData(SolverModel *model, int m, int n, int sense, 
     if (rc != 0) model_clear(model, 1);
     return rc;
   });
+}
+
+int load_lp_handing_over(SolverModel *model, int m, int n, int sense, double constant,
+                         const double *costs, const double *rhs, const char *types, int nnz,
+                         LpMatrixHandover matrix, const double *lower, const double *upper) {
+  LpArgs args = {m,
+                 n,
+                 nnz,
+                 costs,
+                 rhs,
+                 types,
+                 *matrix.begins,
+                 *matrix.lengths,
+                 *matrix.values,
+                 *matrix.rows,
+                 lower,
+                 upper};
+  // A refusal before the matrix is taken leaves it with the loader, which frees it then.
+  int rc = load_lp_steps(model, sense, constant, args, &matrix);
+  if (rc != 0) model_clear(model, 1);
+  return rc;
 }
 
 extern "C" ZK_API int ZKloadVarType(SolverModel *model, const char *types) {

@@ -10,7 +10,27 @@
 #ifndef MODEL_LOAD_LINEAR_H
 #define MODEL_LOAD_LINEAR_H
 
+#include <cstdint>
+
 struct SolverModel;
+
+// The column-wise matrix of a loader that hands its arrays to the model instead of having them
+// copied: heap blocks (freed by free()) of a column begin per column and one more, a length per
+// column, and the row indices and values of the slots. The model resizes them to its own layout
+// and owns them from then on: the pointers are set to null when the model takes them (a refusal
+// of the sizes or the row data comes before, and leaves the arrays with the loader).
+struct LpMatrixHandover {
+  int32_t **begins;
+  int32_t **lengths;
+  int32_t **rows;
+  double **values;
+};
+
+// ZKloadLPData (model checks and refusals alike) for a model that is valid and empty, with the
+// matrix handed over instead of copied: a file reader's model is then not held twice.
+int load_lp_handing_over(SolverModel *model, int m, int n, int sense, double constant,
+                         const double *costs, const double *rhs, const char *types, int nnz,
+                         LpMatrixHandover matrix, const double *lower, const double *upper);
 
 // Puts the entries of every column into increasing row order (values move along), in the same
 // slots, by one counting pass through a transposed copy; then sets cols_sorted to 1 and marks

@@ -3,6 +3,7 @@
 // types and names.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -194,6 +195,126 @@ TEST_F(LoadLpTest, RefusalsLeaveAnEmptyModelWithItsParameters) {
     EXPECT_EQ(m->lp_params->lp_printlevel, 3) << c.what;
     EXPECT_EQ(*m->time_limit, 42) << c.what;
     EXPECT_EQ(small_lp().load(m), 0) << c.what << ": the model takes a new load";
+  }
+}
+
+TEST_F(LoadLpTest, SpareSlotsWithoutEntryArraysLoadAsEmptyColumns) {
+  LpData lp;
+  lp.m = 1;
+  lp.n = 2;
+  lp.costs = {1, 2};
+  lp.rhs = {0};
+  lp.types = "L";
+  lp.begins = {0, 2, 3};
+  lp.lengths = {0, 0};
+  lp.nnz = 0;
+  ASSERT_EQ(lp.load(model), 0);
+  EXPECT_EQ(model->nz_storage, 3);
+  EXPECT_EQ(model->num_nz, 0);
+  EXPECT_EQ(model->col_len[1], 0);
+}
+
+// The matrix of an LpData in heap blocks, as a file reader hands it to the model; whatever the
+// model did not take is freed at the end.
+class HandedMatrix {
+ public:
+  explicit HandedMatrix(const LpData &lp)
+      : begins_(copy(lp.begins)),
+        lengths_(copy(lp.lengths)),
+        rows_(copy(lp.rows)),
+        values_(copy(lp.values)) {}
+  ~HandedMatrix() {
+    std::free(begins_);
+    std::free(lengths_);
+    std::free(rows_);
+    std::free(values_);
+  }
+  HandedMatrix(const HandedMatrix &) = delete;
+  HandedMatrix &operator=(const HandedMatrix &) = delete;
+
+  int load(SolverModel *model, const LpData &lp) {
+    return load_lp_handing_over(
+        model, lp.m, lp.n, lp.sense, lp.constant, lp.costs.empty() ? nullptr : lp.costs.data(),
+        lp.rhs.empty() ? nullptr : lp.rhs.data(), lp.types.empty() ? nullptr : lp.types.data(),
+        lp.nnz < 0 ? static_cast<int>(lp.values.size()) : lp.nnz,
+        LpMatrixHandover{&begins_, &lengths_, &rows_, &values_},
+        lp.lower.empty() ? nullptr : lp.lower.data(), lp.upper.empty() ? nullptr : lp.upper.data());
+  }
+  bool taken() const { return !begins_ && !lengths_ && !rows_ && !values_; }
+
+ private:
+  template <typename T>
+  static T *copy(const std::vector<T> &from) {
+    if (from.empty()) return nullptr;
+    T *block = static_cast<T *>(std::malloc(from.size() * sizeof(T)));
+    std::memcpy(block, from.data(), from.size() * sizeof(T));
+    return block;
+  }
+
+  int32_t *begins_;
+  int32_t *lengths_;
+  int32_t *rows_;
+  double *values_;
+};
+
+// A model loaded from a handed-over matrix is the model a copying load makes, duplicates merged
+// and spare room kept.
+TEST_F(LoadLpTest, AHandedOverMatrixLoadsAsACopiedOne) {
+  LpData lp;
+  lp.m = 5;
+  lp.n = 3;
+  lp.costs = {1, 2, 3};
+  lp.rhs = {0, 1, 2, 3, 4};
+  lp.types = "LGENL";
+  lp.begins = {0, 4, 7, 9};
+  lp.lengths = {4, 2, 0};
+  lp.rows = {3, 1, 3, 1, 4, 0, 9, 9, 9};
+  lp.values = {2, 1, 5, 1, 9, 8, 0, 0, 0};
+  lp.nnz = 6;
+  ASSERT_EQ(lp.load(model), 0);
+  int error = 0;
+  SolverModel *handed = ZKcreateModel(env, &error);
+  HandedMatrix matrix(lp);
+  ASSERT_EQ(matrix.load(handed, lp), 0);
+  EXPECT_TRUE(matrix.taken());
+  EXPECT_EQ(handed->num_nz, model->num_nz);
+  EXPECT_EQ(handed->nz_storage, model->nz_storage);
+  for (int j = 0; j <= lp.n; ++j) EXPECT_EQ(handed->col_begin[j], model->col_begin[j]) << j;
+  for (int j = 0; j < lp.n; ++j) {
+    EXPECT_EQ(column_rows(handed, j), column_rows(model, j)) << j;
+    EXPECT_EQ(column_values(handed, j), column_values(model, j)) << j;
+  }
+  EXPECT_EQ(std::string(handed->con_types, 5), "LGENL");
+}
+
+// Every refusal leaves an empty model; the arrays stay with the caller until the model took them
+// (a refusal of the sizes or the row data), and the model frees them after that.
+TEST_F(LoadLpTest, RefusalsOfAHandedOverMatrixLeaveNothingBehind) {
+  for (const RefusalCase &c : kRefusals) {
+    int error = 0;
+    SolverModel *m = ZKcreateModel(env, &error);
+    LpData lp = small_lp();
+    c.spoil(lp);
+    HandedMatrix matrix(lp);
+    EXPECT_EQ(matrix.load(m, lp), c.code) << c.what;
+    EXPECT_EQ(m->num_cols, 0) << c.what;
+    EXPECT_EQ(m->a_values, nullptr) << c.what;
+    EXPECT_EQ(m->col_begin, nullptr) << c.what;
+  }
+  for (int nth = 1;; ++nth) {
+    int error = 0;
+    SolverModel *m = ZKcreateModel(env, &error);
+    LpData lp = small_lp();
+    HandedMatrix matrix(lp);
+    int rc;
+    {
+      RefusingHeap heap(nth);
+      rc = matrix.load(m, lp);
+    }
+    if (rc == 0) break;
+    ASSERT_EQ(rc, ZKERR_OUT_OF_MEMORY) << nth;
+    EXPECT_EQ(m->num_cols, 0) << nth;
+    ASSERT_LT(nth, 100);
   }
 }
 
