@@ -146,11 +146,19 @@ int mem_resize_mapped(void **block, uint64_t bytes) {
   MappedHeader *old = header_of(*block);
   if (old->mapped && maps_from_system(total)) {
     // The kernel moves the pages instead of copying them.
-    void *moved = mremap(old, static_cast<size_t>(old->total_bytes), static_cast<size_t>(total),
-                         MREMAP_MAYMOVE);
+    const uint64_t old_total = old->total_bytes;
+    void *moved =
+        mremap(old, static_cast<size_t>(old_total), static_cast<size_t>(total), MREMAP_MAYMOVE);
     if (moved == MAP_FAILED) return ZKERR_OUT_OF_MEMORY;
     auto *header = static_cast<MappedHeader *>(moved);
     header->total_bytes = total;
+    // New pages come zeroed; the rest of the old last page may hold what a shrink cut off.
+    if (total > old_total) {
+      const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+      const uint64_t page_end = (old_total + page - 1) / page * page;
+      std::memset(reinterpret_cast<char *>(header) + old_total, 0,
+                  static_cast<size_t>(std::min(total, page_end) - old_total));
+    }
     *block = header + 1;
     return ZKERR_NO_ERROR;
   }

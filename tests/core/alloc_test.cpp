@@ -161,10 +161,11 @@ bool all_zero(const void *block, uint64_t from, uint64_t to) {
 }
 
 // A mapped block keeps its contents through every kind of move: within the heap, from the heap
-// to a mapping and back, and from one mapping to a larger one; added bytes are zero.
+// to a mapping and back, and from one mapping to a larger or smaller one; added bytes are zero.
 TEST(MappedBlock, ResizingAcrossTheMappingSizeKeepsContentsAndZeroesTheRest) {
   const uint64_t small = 1000, large = 3 * kMappedBlockBytes, larger = 8 * kMappedBlockBytes;
-  const uint64_t sizes[] = {small, 2 * small, large, larger, small};
+  // A mapping shrunk within a page and grown again must not show what the shrink cut off.
+  const uint64_t sizes[] = {small, 2 * small, large, larger, large + 100, larger, small};
   void *block = nullptr;
   ASSERT_EQ(mem_new_mapped(&block, small), ZKERR_NO_ERROR);
   ASSERT_TRUE(all_zero(block, 0, small));
