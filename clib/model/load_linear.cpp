@@ -118,8 +118,11 @@ int take_matrix_slots(SolverModel *model, LpArgs *a, LpMatrixHandover matrix) {
       mem_realloc_ints(&model->a_rows, slots + 1, __FILE__, __LINE__) != 0 ||
       mem_realloc_doubles(&model->a_values, slots + 1, __FILE__, __LINE__) != 0)
     return ZKERR_OUT_OF_MEMORY;
-  for (uint64_t j = static_cast<uint64_t>(a->n) + 1; j <= columns; ++j) model->col_begin[j] = 0;
-  if (a->n == 0) model->col_len[0] = 0;
+  // A model without columns still holds room for one (col_capacity is at least 1).
+  if (a->n == 0) {
+    model->col_begin[1] = 0;
+    model->col_len[0] = 0;
+  }
   model->a_rows[slots] = 0;
   model->a_values[slots] = 0.0;
   a->begins = model->col_begin;
