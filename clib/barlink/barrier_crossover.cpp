@@ -22,6 +22,7 @@ constexpr double kNoBound = std::numeric_limits<double>::infinity();
 
 struct Candidate {
   double basicness;  // primal distance over dual size: large for basic variables
+  double dual;       // the size of its reduced cost or row dual
   int var;           // column j, or n + i for the slack of row i
 };
 
@@ -101,15 +102,22 @@ class BasisGuess {
     std::vector<Candidate> all;
     all.reserve(n_ + m_);
     for (int j = 0; j < n_; ++j)
-      all.push_back({basicness(column_distance(j), sol_->ipm_dj[j], tol_, dual_tol), j});
+      all.push_back({basicness(column_distance(j), sol_->ipm_dj[j], tol_, dual_tol),
+                     std::fabs(sol_->ipm_dj[j]), j});
     for (int i = 0; i < m_; ++i)
-      all.push_back({basicness(row_distance(i), sol_->ipm_y[i], tol_, dual_tol), n_ + i});
+      all.push_back({basicness(row_distance(i), sol_->ipm_y[i], tol_, dual_tol),
+                     std::fabs(sol_->ipm_y[i]), n_ + i});
+    // A degenerate optimum has fewer than m variables off their bounds, and the basis is filled
+    // up with variables that rest on one: those of the smallest reduced costs, as every basic
+    // variable's reduced cost is zero, so that the basis's duals stay near the interior point's.
+    // (An equality row's slack, always at its bound, would pin a dual that need not be zero.)
     // Among equals a row's slack comes first: the sparsest candidate, it makes a dependent
     // basis least likely.
     const int n = n_;
     std::stable_sort(all.begin(), all.end(), [n](const Candidate &a, const Candidate &b) {
-      if (a.basicness == b.basicness) return (a.var >= n) > (b.var >= n);
-      return a.basicness > b.basicness;
+      if (a.basicness != b.basicness) return a.basicness > b.basicness;
+      if (a.dual != b.dual) return a.dual < b.dual;
+      return (a.var >= n) > (b.var >= n);
     });
     for (int j = 0; j < n_; ++j) col_status_[j] = resting_status(j);
     for (int i = 0; i < m_; ++i) row_status_[i] = ZK_BASTYPE_ATLO;

@@ -445,6 +445,33 @@ void fix_resting(ClpSimplex &m, SavedBounds *saved) {
   }
 }
 
+// The status of a nonbasic variable resting at `value` now that `lower` and `upper` are its own
+// bounds again: on the bound it sits at. While it was pinned there the engine may have marked it
+// fixed, or at the other of its two equal bounds, which with its own bounds back would put it
+// elsewhere, at an infinite bound perhaps.
+ClpSimplex::Status status_on_own_bounds(ClpSimplex::Status status, double value, double lower,
+                                        double upper) {
+  if (status != ClpSimplex::isFixed && status != ClpSimplex::atLowerBound &&
+      status != ClpSimplex::atUpperBound)
+    return status;
+  return lower == upper ? ClpSimplex::isFixed : nearer_bound(value, lower, upper);
+}
+
+// Gives the variables that fix_resting pinned their own bounds back (`saved`), each resting on
+// the bound it was pinned at.
+void release_resting(ClpSimplex &m, const SavedBounds &saved) {
+  restore_bounds(m, saved);
+  const double *lower = m.columnLower(), *upper = m.columnUpper();
+  const double *x = m.primalColumnSolution();
+  for (int j = 0; j < m.numberColumns(); ++j)
+    m.setColumnStatus(j, status_on_own_bounds(m.getColumnStatus(j), x[j], lower[j], upper[j]));
+  const double *row_lower = m.rowLower(), *row_upper = m.rowUpper();
+  const double *activity = m.primalRowSolution();
+  for (int i = 0; i < m.numberRows(); ++i)
+    m.setRowStatus(
+        i, status_on_own_bounds(m.getRowStatus(i), activity[i], row_lower[i], row_upper[i]));
+}
+
 // Moves every superbasic variable left to the bound nearer its value: the next leg then starts
 // from a basic solution, recomputed from a fresh factorization.
 void rest_superbasic(ClpSimplex &m) {
@@ -723,7 +750,7 @@ int solve(LpiSolver *solver, LpiMethod method, const double *col_value, const do
       SavedBounds resting;
       fix_resting(m, &resting);
       run_leg(solver, true);
-      restore_bounds(m, resting);
+      release_resting(m, resting);
       if (!solver->run.stopped_by_hook && m.status() != 3 && m.status() != 5) {
         solver->run.iteration_base += m.numberIterations();
         rest_superbasic(m);

@@ -1,5 +1,6 @@
 // The barrier route's binding: crossover from the interior point (also of a degenerate model
-// whose interior point lies far from a vertex, and from the point of a barrier that stalled),
+// whose interior point lies far from a vertex, of a clear vertex without a pivot, of random
+// sparse and degenerate flow LPs in a few pivots, and from the point of a barrier that stalled),
 // the barrier parameters read at the start of a run, progress and queries at the barrier
 // locations, the time limit, the print level's log lines and the progress queries outside a
 // run; quadratic and conic models through ZKoptimize (hand-worked optima, the public QP,
@@ -7,8 +8,11 @@
 // offer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "barlink/barrier_callback_info.h"
@@ -105,6 +109,169 @@ TEST_F(BarrierBinding, ADegenerateModelCrossesOverToAnOptimalBasis) {
   ASSERT_EQ(ZKoptimize(model, 2, &status), 0);
   EXPECT_EQ(status, kSolStatusBasicOptimal);
   EXPECT_EQ(sol->sim_iters, 0);
+}
+
+// min -x1 - x2 + x3 over x1 + 2 x2 + x3 <= 4, 3 x1 + x2 <= 6, x1 + x2 + x3 >= 1, 0 <= x <= 10:
+// the unique vertex x = (1.6, 1.2, 0) with duals (-0.4, -0.2, 0) and reduced cost 1.4 of x3,
+// not degenerate either way. The interior point tells the basis exactly: x3 and the first two
+// rows' slacks rest on bounds whose other sides are 10 or infinite.
+TinyLp nondegenerate_vertex() {
+  return {
+      1,         0.0,          {-1.0, -1.0, 1.0},        {4, 6, 1},
+      "LLG",     {0, 3, 6, 8}, {0, 1, 2, 0, 1, 2, 0, 2}, {1.0, 3.0, 1.0, 2.0, 1.0, 1.0, 1.0, 1.0},
+      {0, 0, 0}, {10, 10, 10}};
+}
+
+TEST_F(BarrierBinding, AClearInteriorOptimumCrossesOverWithoutAPivot) {
+  ASSERT_EQ(load_tiny_lp(model, nondegenerate_vertex()), 0);
+  int status = -1;
+  ASSERT_EQ(ZKoptimize(model, 3, &status), 0);
+  ASSERT_EQ(status, kSolStatusBasicOptimal);
+  const LpSolution *sol = model->lp_solution;
+  EXPECT_NEAR(sol->pobj, -2.8, 1e-9);
+  EXPECT_EQ(sol->sim_iters, 0);
+  EXPECT_NEAR(sol->x[0], 1.6, 1e-9);
+  EXPECT_NEAR(sol->x[1], 1.2, 1e-9);
+  EXPECT_EQ(sol->x[2], 0.0);
+  EXPECT_NEAR(sol->y[0], -0.4, 1e-9);
+  EXPECT_NEAR(sol->y[1], -0.2, 1e-9);
+  EXPECT_NEAR(sol->dj[2], 1.4, 1e-9);
+}
+
+// A random sparse LP of `m` rows over 3m/2 columns in [0, 10], five integer entries in
+// [-100, 100] per column, rows of types L, G and E around the activity of a random integer point
+// (so it is feasible) and integer costs (bounded by the box). Its optimum is a vertex the
+// interior point marks clearly, with many columns and row slacks resting on bounds whose other
+// sides are 10 or infinite.
+TinyLp random_sparse_lp(int m, unsigned seed) {
+  std::mt19937 rng(seed);
+  auto below = [&rng](int bound) { return static_cast<int>(rng() % static_cast<unsigned>(bound)); };
+  auto nonzero = [&below] { return below(2) ? 1 + below(100) : -1 - below(100); };
+  const int n = 3 * m / 2, upper = 10;
+  TinyLp lp{1, 0.0, {}, std::vector<double>(m), std::string(m, 'E'), {0}, {}, {}, {}, {}};
+  std::vector<double> activity(m, 0.0);
+  for (int i = 0; i < m; ++i) lp.types[i] = "LGE"[below(3)];
+  for (int j = 0; j < n; ++j) {
+    const int x0 = below(upper + 1);
+    std::vector<int> rows;
+    while (rows.size() < 5) {
+      const int i = below(m);
+      if (std::find(rows.begin(), rows.end(), i) == rows.end()) rows.push_back(i);
+    }
+    std::sort(rows.begin(), rows.end());
+    for (const int i : rows) {
+      const int v = nonzero();
+      lp.rows.push_back(i);
+      lp.values.push_back(v);
+      activity[i] += v * x0;
+    }
+    lp.begin.push_back(static_cast<int>(lp.rows.size()));
+    lp.cost.push_back(nonzero());
+    lp.lower.push_back(0.0);
+    lp.upper.push_back(upper);
+  }
+  for (int i = 0; i < m; ++i) {
+    const int gap = 1 + below(100);
+    lp.rhs[i] = activity[i] + (lp.types[i] == 'L' ? gap : lp.types[i] == 'G' ? -gap : 0);
+  }
+  return lp;
+}
+
+TEST_F(BarrierBinding, ARandomSparseLpCrossesOverInAFewPivots) {
+  for (const int m : {30, 60, 120}) {
+    SCOPED_TRACE(m);
+    const TinyLp lp = random_sparse_lp(m, 20261219u + m);
+    fresh();
+    ASSERT_EQ(load_tiny_lp(model, lp), 0);
+    ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
+    const double optimum = model->lp_solution->pobj;
+    const double cold = model->lp_solution->sim_iters;
+    fresh();
+    ASSERT_EQ(load_tiny_lp(model, lp), 0);
+    int status = -1;
+    ASSERT_EQ(ZKoptimize(model, 3, &status), 0);
+    ASSERT_EQ(status, kSolStatusBasicOptimal);
+    EXPECT_LE(relative_error(optimum), 1e-9);
+    // Resting variables given back bounds they do not rest on sent the simplex to start over:
+    // as many pivots as a cold start and more.
+    EXPECT_LE(model->lp_solution->sim_iters, m / 10) << "cold: " << cold;
+  }
+}
+
+// Commodities shipped over a side x side grid whose arcs (both ways between neighbours) have
+// small integer capacities, shared by all, and small integer costs: flow conservation rows per
+// commodity and node (E) and a capacity row per arc (L). Many ties, so the optimum is highly
+// degenerate: far fewer than m variables lie off their bounds at the interior point.
+TinyLp multicommodity_flow(int side, int commodities, unsigned seed) {
+  std::mt19937 rng(seed);
+  auto between = [&rng](int lo, int hi) {
+    return lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1));
+  };
+  const int nodes = side * side;
+  std::vector<std::pair<int, int>> arcs;
+  for (int v = 0; v < nodes; ++v) {
+    const int a = v / side, b = v % side;
+    if (a + 1 < side) arcs.push_back({v, v + side});
+    if (b + 1 < side) arcs.push_back({v, v + 1});
+    if (a > 0) arcs.push_back({v, v - side});
+    if (b > 0) arcs.push_back({v, v - 1});
+  }
+  const int num_arcs = static_cast<int>(arcs.size()), flow_rows = commodities * nodes;
+  TinyLp lp{1,
+            0.0,
+            {},
+            std::vector<double>(flow_rows + num_arcs, 0.0),
+            std::string(flow_rows, 'E') + std::string(num_arcs, 'L'),
+            {0},
+            {},
+            {},
+            {},
+            {}};
+  for (int k = 0; k < commodities; ++k) {
+    const int source = between(0, nodes - 1);
+    int sink = between(0, nodes - 2);
+    sink += sink >= source;
+    const int units = between(1, 4);
+    lp.rhs[k * nodes + source] = units;
+    lp.rhs[k * nodes + sink] = -units;
+  }
+  std::vector<int> cost(num_arcs);
+  for (int e = 0; e < num_arcs; ++e) {
+    lp.rhs[flow_rows + e] = between(3, 8);
+    cost[e] = between(1, 3);
+  }
+  for (int k = 0; k < commodities; ++k)
+    for (int e = 0; e < num_arcs; ++e) {
+      const auto [u, v] = arcs[e];
+      lp.cost.push_back(cost[e]);
+      lp.rows.insert(lp.rows.end(), {k * nodes + u, k * nodes + v, flow_rows + e});
+      lp.values.insert(lp.values.end(), {1.0, -1.0, 1.0});
+      lp.begin.push_back(static_cast<int>(lp.rows.size()));
+      lp.lower.push_back(0.0);
+      lp.upper.push_back(kInf);
+    }
+  return lp;
+}
+
+TEST_F(BarrierBinding, ADegenerateFlowLpCompletesItsBasisByTheSmallestReducedCosts) {
+  for (const int side : {4, 6}) {
+    SCOPED_TRACE(side);
+    const TinyLp lp = multicommodity_flow(side, side, 20261219u + side);
+    fresh();
+    ASSERT_EQ(load_tiny_lp(model, lp), 0);
+    ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
+    const double optimum = model->lp_solution->pobj;
+    const double cold = model->lp_solution->sim_iters;
+    fresh();
+    ASSERT_EQ(load_tiny_lp(model, lp), 0);
+    int status = -1;
+    ASSERT_EQ(ZKoptimize(model, 3, &status), 0);
+    ASSERT_EQ(status, kSolStatusBasicOptimal);
+    EXPECT_LE(relative_error(optimum), 1e-9);
+    // Filled up by equality rows' slacks, the basis pinned their duals at zero, and the
+    // crossover took about as many pivots as a cold start.
+    EXPECT_LE(model->lp_solution->sim_iters, cold / 2);
+  }
 }
 
 TEST_F(BarrierBinding, ABarrierThatStallsIsFinishedByTheCrossoverWhenABasisIsWanted) {
