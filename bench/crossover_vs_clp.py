@@ -14,7 +14,8 @@ table of the README.md beside the folder (rows "| name | rows | columns | optimu
 without one is only compared for pivots. With --generated, multicommodity flow LPs of our own
 making follow (a grid network whose arcs the commodities share, integer data with many ties: an
 interior optimum far from a vertex, as in the larger netlib models); ours must reach Clp's
-objective on them. Exits 1 when one of ours missed its optimum.
+objective on them, and so must it on the random sparse LPs of the scaling benchmark
+(lp_scaling_vs_clp.py) that come after them. Exits 1 when one of ours missed its optimum.
 """
 import argparse
 import gzip
@@ -25,6 +26,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+from lp_scaling_vs_clp import write_random
 
 # Relative gap to the published optimum that counts as reaching it.
 OPTIMUM_TOLERANCE = 1e-6
@@ -63,6 +66,8 @@ def unpack(folder, into):
 
 # Multicommodity flow LPs: (grid side, commodities).
 GENERATED_SIZES = [(10, 12), (14, 20), (20, 30)]
+# Rows of the random sparse LPs of the scaling benchmark (lp_scaling_vs_clp.py) that follow.
+RANDOM_SIZES = [500, 2000]
 
 
 def write_multicommodity(path, side, commodities, seed):
@@ -185,12 +190,16 @@ def main():
             name = f"mcf{side}x{commodities}"
             files[name] = os.path.join(scratch, name + ".mps")
             write_multicommodity(files[name], side, commodities, seed=side)
+        for rows in RANDOM_SIZES if args.generated else []:
+            name = f"rand{rows}"
+            files[name] = os.path.join(scratch, name + ".mps")
+            write_random(files[name], rows, random.Random(rows))
         print(f"{'model':<12}{'ours bar':>9}{'ours piv':>9}{'clp bar':>9}{'clp piv':>9}  optimum")
         for name, path in files.items():
             ours = run_ours(args.solver, path, args.timeout)
             theirs = run_clp(path, args.timeout)
             optimum = optima.get(name.lower())
-            if optimum is None and name.startswith("mcf") and theirs:
+            if optimum is None and name.startswith(("mcf", "rand")) and theirs:
                 optimum = theirs[0]
             if ours is None:
                 verdict = "did not finish"
