@@ -10,6 +10,9 @@ machine's timings is damped. Prints one line per model with both times and peaks
 ours / Clp's and whether the optimal objectives agree, between two lines with the machine's load
 averages.
 
+Before the first run the page cache drops both programs' files and their shared libraries
+(settle_page_cache), so that the resident sizes of both count their libraries alike.
+
 Two families, generated here with a fixed seed and written as fixed-column MPS files:
 - transport: S sources and D destinations (S + D rows); each source ships to a few random
   destinations and to the destination of its own index, costs are random integers; supplies and
@@ -166,6 +169,32 @@ def timed(command, timeout, env=None):
     return seconds, int(peak.group(1)), stdout
 
 
+def program_files(program):
+    """The program's file and the shared libraries it loads (as ldd lists them)."""
+    listed = subprocess.run(["ldd", program], capture_output=True, text=True).stdout
+    libraries = [line.split("=>")[1].split()[0] for line in listed.splitlines()
+                 if "=>" in line and line.split("=>")[1].strip().startswith("/")]
+    return [os.path.realpath(f) for f in [program] + libraries]
+
+
+def settle_page_cache(programs):
+    """Drops the programs' files from the page cache, so that both load them the same way.
+
+    How many pages of a shared library a process maps, and so counts in its resident size,
+    depends on how the file came into the page cache: a library just written by the linker
+    counts up to 1 MB more than the same file read from disk, and the system's libraries are in
+    whatever state their last readers left. Dropped, every file is read back by the runs that
+    follow, by the same page faults for both programs."""
+    for program in programs:
+        for path in program_files(program):
+            try:
+                descriptor = os.open(path, os.O_RDONLY)
+            except OSError:
+                continue
+            os.posix_fadvise(descriptor, 0, 0, os.POSIX_FADV_DONTNEED)
+            os.close(descriptor)
+
+
 def load_line(when):
     """The machine's load averages (1, 5 and 15 minutes) and its cores, as a line of the output."""
     one, five, fifteen = os.getloadavg()
@@ -239,6 +268,7 @@ def main():
     if not shutil.which("clp"):
         sys.exit("the standalone clp program is not installed (coinor-clp)")
     sizes = DEFAULT_SIZES + (LARGE_SIZES if args.large else []) + (HUGE_SIZES if args.huge else [])
+    settle_page_cache([args.solver, shutil.which("clp")])
     # Whole-process times on a shared machine follow its load: the ratios are read with it.
     print(load_line("before"))
     print(f"{'family':<10} {'rows':>7} {'ours s':>8} {'clp s':>8} {'time':>6} "
