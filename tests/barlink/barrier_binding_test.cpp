@@ -44,6 +44,23 @@ struct BarrierBinding : PublicLpFixture {
   double relative_error(double optimum) const {
     return std::fabs(model->lp_solution->pobj - optimum) / std::fabs(optimum);
   }
+  // Solves `lp` by the dual simplex from the slack basis, then in a new model by the barrier
+  // with crossover, which must end at a basic optimum of the same objective. Returns the dual's
+  // iterations; the crossover's stay in the model's solution.
+  double cold_dual_then_barrier(const TinyLp &lp) {
+    fresh();
+    EXPECT_EQ(load_tiny_lp(model, lp), 0);
+    EXPECT_EQ(ZKoptimize(model, 2, nullptr), 0);
+    const double optimum = model->lp_solution->pobj;
+    const double cold = model->lp_solution->sim_iters;
+    fresh();
+    EXPECT_EQ(load_tiny_lp(model, lp), 0);
+    int status = -1;
+    EXPECT_EQ(ZKoptimize(model, 3, &status), 0);
+    EXPECT_EQ(status, kSolStatusBasicOptimal);
+    EXPECT_LE(relative_error(optimum), 1e-9);
+    return cold;
+  }
 };
 
 struct BarrierCrossover : BarrierBinding, ::testing::WithParamInterface<NetlibLp> {};
@@ -180,18 +197,7 @@ TinyLp random_sparse_lp(int m, unsigned seed) {
 TEST_F(BarrierBinding, ARandomSparseLpCrossesOverInAFewPivots) {
   for (const int m : {30, 60, 120}) {
     SCOPED_TRACE(m);
-    const TinyLp lp = random_sparse_lp(m, 20261219u + m);
-    fresh();
-    ASSERT_EQ(load_tiny_lp(model, lp), 0);
-    ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
-    const double optimum = model->lp_solution->pobj;
-    const double cold = model->lp_solution->sim_iters;
-    fresh();
-    ASSERT_EQ(load_tiny_lp(model, lp), 0);
-    int status = -1;
-    ASSERT_EQ(ZKoptimize(model, 3, &status), 0);
-    ASSERT_EQ(status, kSolStatusBasicOptimal);
-    EXPECT_LE(relative_error(optimum), 1e-9);
+    const double cold = cold_dual_then_barrier(random_sparse_lp(m, 20261219u + m));
     // Resting variables given back bounds they do not rest on sent the simplex to start over:
     // as many pivots as a cold start and more.
     EXPECT_LE(model->lp_solution->sim_iters, m / 10) << "cold: " << cold;
@@ -256,18 +262,7 @@ TinyLp multicommodity_flow(int side, int commodities, unsigned seed) {
 TEST_F(BarrierBinding, ADegenerateFlowLpCompletesItsBasisByTheSmallestReducedCosts) {
   for (const int side : {4, 6}) {
     SCOPED_TRACE(side);
-    const TinyLp lp = multicommodity_flow(side, side, 20261219u + side);
-    fresh();
-    ASSERT_EQ(load_tiny_lp(model, lp), 0);
-    ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
-    const double optimum = model->lp_solution->pobj;
-    const double cold = model->lp_solution->sim_iters;
-    fresh();
-    ASSERT_EQ(load_tiny_lp(model, lp), 0);
-    int status = -1;
-    ASSERT_EQ(ZKoptimize(model, 3, &status), 0);
-    ASSERT_EQ(status, kSolStatusBasicOptimal);
-    EXPECT_LE(relative_error(optimum), 1e-9);
+    const double cold = cold_dual_then_barrier(multicommodity_flow(side, side, 20261219u + side));
     // Filled up by equality rows' slacks, the basis pinned their duals at zero, and the
     // crossover took about as many pivots as a cold start.
     EXPECT_LE(model->lp_solution->sim_iters, cold / 2);
