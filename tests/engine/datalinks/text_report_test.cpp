@@ -147,44 +147,45 @@ TEST_F(TextReportTest, SetsLiteralsAndAttributesSideBySide) {
 TEST_F(TextReportTest, EveryKindOfVariablesAndRows) {
   const double inf = e.tpo->BIGNUM;
   struct Case {
-    Object object;
+    const char *name;
+    int32_t kind;
     std::vector<std::string> shown;
   };
   const std::vector<Case> cases = {
-      {{"Y", kReportAttribute}, {"#0", "#-3"}},
-      {{"X", kReportAttribute + 2}, {"#2", "#1e+30"}},  // X( B) is fixed
-      {{"Z0", kReportVarRangeDown}, {"#10"}},
-      {{"X", kReportAttrLower}, {numberText(-inf), "#0"}},
-      {{"X", kReportAttrUpper}, {numberText(inf), numberText(inf)}},
-      {{"Z0", kReportVarLower}, {"#0"}},
-      {{"Z0", kReportVarUpper}, {"#9"}},
-      {{"X", kReportAttrType}, {"C", "C"}},
-      {{"Z0", kReportVarType}, {"I"}},
-      {{"X", kReportAttrClass}, {"L", "F"}},
-      {{"FLOW", kReportAttrClass}, {"L", "N"}},
-      {{"Z0", kReportVarClass}, {"L"}},
-      {{"X", kReportElementName}, {"X( A)", "X( B)"}},
-      {{"DEM", kReportSlack}, {"#3", "#-4"}},
-      {{"DEM", kReportRowDual}, {"#2", "#0"}},
+      {"Y", kReportAttribute, {"#0", "#-3"}},
+      {"X", kReportAttribute + 2, {"#2", "#1e+30"}},  // X( B) is fixed
+      {"Z0", kReportVarRangeDown, {"#10"}},
+      {"X", kReportAttrLower, {numberText(-inf), "#0"}},
+      {"X", kReportAttrUpper, {numberText(inf), numberText(inf)}},
+      {"Z0", kReportVarLower, {"#0"}},
+      {"Z0", kReportVarUpper, {"#9"}},
+      {"X", kReportAttrType, {"C", "C"}},
+      {"Z0", kReportVarType, {"I"}},
+      {"X", kReportAttrClass, {"L", "F"}},
+      {"FLOW", kReportAttrClass, {"L", "N"}},
+      {"Z0", kReportVarClass, {"L"}},
+      {"X", kReportElementName, {"X( A)", "X( B)"}},
+      {"DEM", kReportSlack, {"#3", "#-4"}},
+      {"DEM", kReportRowDual, {"#2", "#0"}},
       // The range store keeps generated rows 1 and 3 after the objective's entry.
-      {{"DEM", kReportRowRangeUp}, {"#2", "#4"}},
-      {{"DEM", kReportRowRangeDown}, {"#20", "#40"}},
-      {{"TOTAL", kReportRowRangeUp}, {"#1e+30"}},
-      {{"DEM", kReportRowIndex}, {"B", "A"}},
-      {{"DEM", kReportRowType}, {"<", ">"}},
-      {{"TOTAL", kReportRowType}, {"MAX"}},
-      {{"DEM", kReportRowClass}, {"L", "L"}},
-      {{"TOTAL", kReportRowClass}, {"N"}},
-      {{"DEM", kReportElementName}, {"DEM( B)", "DEM( A)"}},
-      {{"7", kReportSlack}, {"#0"}},
-      {{"7", kReportRowIndex}, {"7"}},
-      {{"7", kReportRowClass}, {"F"}},
-      {{"7", kReportElementName}, {"7"}},
+      {"DEM", kReportRowRangeUp, {"#2", "#4"}},
+      {"DEM", kReportRowRangeDown, {"#20", "#40"}},
+      {"TOTAL", kReportRowRangeUp, {"#1e+30"}},
+      {"DEM", kReportRowIndex, {"B", "A"}},
+      {"DEM", kReportRowType, {"<", ">"}},
+      {"TOTAL", kReportRowType, {"MAX"}},
+      {"DEM", kReportRowClass, {"L", "L"}},
+      {"TOTAL", kReportRowClass, {"N"}},
+      {"DEM", kReportElementName, {"DEM( B)", "DEM( A)"}},
+      {"7", kReportSlack, {"#0"}},
+      {"7", kReportRowIndex, {"7"}},
+      {"7", kReportRowClass, {"F"}},
+      {"7", kReportElementName, {"7"}},
   };
   for (const Case &c : cases) {
-    const Table t = cells({c.object});
-    EXPECT_EQ(t.status, kReportDone) << c.object.name << " " << c.object.kind;
-    EXPECT_EQ(t.cells_shown, c.shown) << c.object.name << " " << c.object.kind;
+    const Table t = cells({{c.name, c.kind}});
+    EXPECT_EQ(t.status, kReportDone) << c.name << " " << c.kind;
+    EXPECT_EQ(t.cells_shown, c.shown) << c.name << " " << c.kind;
   }
 }
 
