@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "barlink/basis_completion.h"
 #include "core/param_blocks.h"
 #include "model/callback_dispatch.h"
 #include "model/solution_records.h"
@@ -119,20 +120,17 @@ class BasisGuess {
       if (a.dual != b.dual) return a.dual < b.dual;
       return (a.var >= n) > (b.var >= n);
     });
-    for (int j = 0; j < n_; ++j) col_status_[j] = resting_status(j);
-    for (int i = 0; i < m_; ++i) row_status_[i] = ZK_BASTYPE_ATLO;
-    for (int k = 0; k < m_; ++k) {
-      const int var = all[k].var;
-      if (var < n_)
-        col_status_[var] = ZK_BASTYPE_BAS;
-      else
-        row_status_[var - n_] = ZK_BASTYPE_BAS;
-    }
+    const std::vector<int> basic = chosen_basis(all);
+    std::vector<char> is_basic(n_ + m_, 0);
+    for (const int var : basic) is_basic[var] = 1;
+    for (int j = 0; j < n_; ++j) col_status_[j] = is_basic[j] ? ZK_BASTYPE_BAS : resting_status(j);
+    for (int i = 0; i < m_; ++i)
+      row_status_[i] = is_basic[n_ + i] ? ZK_BASTYPE_BAS : ZK_BASTYPE_ATLO;
     // A nonbasic variable nearer its bound than its reduced cost is large rests on the bound;
     // the others keep their interior values for the simplex to move.
-    for (int k = m_; k < n_ + m_; ++k) {
-      if (all[k].basicness >= 1.0) continue;
-      const int var = all[k].var;
+    for (const Candidate &c : all) {
+      if (c.basicness >= 1.0 || is_basic[c.var]) continue;
+      const int var = c.var;
       if (var < n_)
         col_value_[var] = nearest_bound(col_value_[var], lower(var), upper(var));
       else
@@ -141,6 +139,19 @@ class BasisGuess {
     // A free row's slack cannot rest: it is basic, or free at zero when the basis is full.
     for (int i = 0; i < m_; ++i)
       if (row_type(i) == 'N' && row_status_[i] != ZK_BASTYPE_BAS) row_status_[i] = ZK_BASTYPE_FNUL;
+  }
+
+  // The basis the ranking `all` prefers: its first m variables, but passing over any whose
+  // column depends on those before it, which the simplex's factorization would otherwise
+  // throw out for slacks of its own choosing, often columns off their bounds, whose values
+  // the simplex then has to repair. The plain first m when the elimination that tells gives up.
+  std::vector<int> chosen_basis(const std::vector<Candidate> &all) const {
+    std::vector<int> order;
+    order.reserve(all.size());
+    for (const Candidate &c : all) order.push_back(c.var);
+    std::vector<int> basic = independent_basis(model_, order);
+    if (basic.empty()) basic.assign(order.begin(), order.begin() + m_);
+    return basic;
   }
 
   static double nearest_bound(double x, double lo, double up) {

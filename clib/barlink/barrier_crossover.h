@@ -14,7 +14,8 @@ struct CrossoverTolerances {
 // Guesses a basis from the complementarity of the interior point in the barrier half of the
 // model's LpSolution: the m variables (columns and row slacks) farthest from their bounds
 // relative to their reduced costs are basic, the smallest reduced costs first among equals (the
-// variables that fill up the basis of a degenerate optimum); every other variable nearer its bound
+// variables that fill up the basis of a degenerate optimum), passing over any whose column
+// depends on those before it (basis_completion.h); every other variable nearer its bound
 // than its reduced cost is large rests at the bound it is nearest, and the rest keep their interior
 // values. The guess and that point are handed to the primal simplex (`cleanup`, reporting at
 // location 3), whose basic optimum is the answer, normally after a few iterations. The barrier

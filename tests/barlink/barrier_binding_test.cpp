@@ -1,6 +1,7 @@
 // The barrier route's binding: crossover from the interior point (also of a degenerate model
 // whose interior point lies far from a vertex, of a clear vertex without a pivot, of random
-// sparse and degenerate flow LPs in a few pivots, and from the point of a barrier that stalled),
+// sparse LPs, with redundant equations too, and of degenerate flow LPs in a few pivots, and
+// from the point of a barrier that stalled),
 // the barrier parameters read at the start of a run, progress and queries at the barrier
 // locations, the time limit, the print level's log lines and the progress queries outside a
 // run; quadratic and conic models through ZKoptimize (hand-worked optima, the public QP,
@@ -201,6 +202,54 @@ TEST_F(BarrierBinding, ARandomSparseLpCrossesOverInAFewPivots) {
     // Resting variables given back bounds they do not rest on sent the simplex to start over:
     // as many pivots as a cold start and more.
     EXPECT_LE(model->lp_solution->sim_iters, m / 10) << "cold: " << cold;
+  }
+}
+
+// random_sparse_lp with `extra` redundant equations, each the sum of two rows that become
+// equations: the rows of the matrix are dependent, and a basis must hold the slacks of some of
+// the equations beside the columns off their bounds.
+TinyLp with_redundant_rows(TinyLp lp, int extra, unsigned seed) {
+  std::mt19937 rng(seed);
+  const int m = lp.m(), n = lp.n();
+  std::vector<std::vector<std::pair<int, double>>> columns(n);
+  for (int j = 0; j < n; ++j)
+    for (int p = lp.begin[j]; p < lp.begin[j + 1]; ++p)
+      columns[j].push_back({lp.rows[p], lp.values[p]});
+  for (int r = 0; r < extra; ++r) {
+    const int a = static_cast<int>(rng() % m), b = (a + 1 + static_cast<int>(rng() % (m - 1))) % m;
+    // The two rows become equations at their right-hand sides (the box and the many columns
+    // leave room to meet them), their sum at the sum of those.
+    lp.types[a] = lp.types[b] = 'E';
+    lp.rhs.push_back(lp.rhs[a] + lp.rhs[b]);
+    lp.types.push_back('E');
+    for (auto &column : columns) {
+      double sum = 0.0;
+      for (const auto &[row, value] : column)
+        if (row == a || row == b) sum += value;
+      if (sum != 0.0) column.push_back({m + r, sum});
+    }
+  }
+  lp.rows.clear();
+  lp.values.clear();
+  lp.begin = {0};
+  for (const auto &column : columns) {
+    for (const auto &[row, value] : column) {
+      lp.rows.push_back(row);
+      lp.values.push_back(value);
+    }
+    lp.begin.push_back(static_cast<int>(lp.rows.size()));
+  }
+  return lp;
+}
+
+TEST_F(BarrierBinding, RedundantEquationsCrossOverInAFewPivots) {
+  for (const int m : {40, 80}) {
+    SCOPED_TRACE(m);
+    const double cold =
+        cold_dual_then_barrier(with_redundant_rows(random_sparse_lp(m, 7u + m), m / 8, 11u + m));
+    // A basis filled up as the ranking has it is singular: the factorization throws out
+    // columns off their bounds, and the simplex pivots to bring them back.
+    EXPECT_LE(model->lp_solution->sim_iters, m / 40) << "cold: " << cold;
   }
 }
 
