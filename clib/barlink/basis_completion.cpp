@@ -1,7 +1,8 @@
 // Basis completion by a left-looking sparse elimination: each candidate column is reduced by
 // the eliminations of the columns kept so far, in the order they were kept; what is left on
-// the rows without a pivot says whether it is independent, and its largest entry becomes its
-// pivot. Only the multipliers (L) are kept, which is all the test needs.
+// the rows without a pivot says whether it is independent, and an entry of it at least a tenth
+// of the largest, in the row of fewest entries (the least fill), becomes its pivot. Only the
+// multipliers (L) are kept, which is all the test needs.
 #include "barlink/basis_completion.h"
 
 #include <cmath>
@@ -26,6 +27,11 @@ constexpr double kWorkPerEntry = 200.0;
 constexpr double kWorkAllowance = 5e7;
 constexpr double kFillPerEntry = 10.0;
 
+// Column j's entries fill a_rows and a_values from col_begin[j] on, this many.
+int column_length(const SolverModel *model, int j) {
+  return model->col_len ? model->col_len[j] : model->col_begin[j + 1] - model->col_begin[j];
+}
+
 class Elimination {
  public:
   explicit Elimination(const SolverModel *model)
@@ -36,9 +42,8 @@ class Elimination {
         touched_mark_(m_, 0),
         row_count_(m_, 0) {
     for (int j = 0; j < model->num_cols; ++j) {
-      const int begin = model->col_begin[j];
-      const int len = model->col_len ? model->col_len[j] : model->col_begin[j + 1] - begin;
-      for (int p = begin; p < begin + len; ++p) ++row_count_[model->a_rows[p]];
+      const int begin = model->col_begin[j], end = begin + column_length(model, j);
+      for (int p = begin; p < end; ++p) ++row_count_[model->a_rows[p]];
     }
     const double entries = static_cast<double>(model->num_nz) + m_;
     work_budget_ = kWorkPerEntry * entries + kWorkAllowance;
@@ -81,8 +86,8 @@ class Elimination {
       return;
     }
     const int begin = model_->col_begin[var];
-    const int len = model_->col_len ? model_->col_len[var] : model_->col_begin[var + 1] - begin;
-    for (int p = begin; p < begin + len; ++p) {
+    const int end = begin + column_length(model_, var);
+    for (int p = begin; p < end; ++p) {
       const double v = model_->a_values[p];
       if (v == 0.0) continue;
       touch(model_->a_rows[p], v);
