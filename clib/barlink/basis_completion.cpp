@@ -21,11 +21,13 @@ constexpr double kDropTolerance = 1e-14;
 // A pivot at least this share of the largest remainder, in the row of fewest entries.
 constexpr double kPivotThreshold = 0.1;
 // The elimination gives up past this work (entries of the factors visited: a few per entry
-// of the model on a network matrix, hundreds on a random sparse one) or this fill, both per
-// entry and row of the model, the work with an allowance of some tenths of a second.
+// of the model on a network matrix, thousands on a random sparse one) or this fill, both per
+// entry and row of the model and each with an allowance: the work's about half a second, the
+// fill's some 24 MB.
 constexpr double kWorkPerEntry = 200.0;
-constexpr double kWorkAllowance = 5e7;
+constexpr double kWorkAllowance = 2e8;
 constexpr double kFillPerEntry = 10.0;
+constexpr double kFillAllowance = 2e6;
 
 // Column j's entries fill a_rows and a_values from col_begin[j] on, this many.
 int column_length(const SolverModel *model, int j) {
@@ -47,7 +49,7 @@ class Elimination {
     }
     const double entries = static_cast<double>(model->num_nz) + m_;
     work_budget_ = kWorkPerEntry * entries + kWorkAllowance;
-    fill_budget_ = kFillPerEntry * entries;
+    fill_budget_ = kFillPerEntry * entries + kFillAllowance;
     l_start_.push_back(0);
   }
 
