@@ -99,13 +99,12 @@ class Elimination {
 
   // Applies the kept eliminations that reach the column, in the order they were kept.
   void eliminate() {
-    std::priority_queue<int, std::vector<int>, std::greater<int>> due;
     for (const int i : touched_)
-      if (pivot_of_row_[i] >= 0) due.push(pivot_of_row_[i]);
+      if (pivot_of_row_[i] >= 0) due_.push(pivot_of_row_[i]);
     int last = -1;
-    while (!due.empty()) {
-      const int k = due.top();
-      due.pop();
+    while (!due_.empty()) {
+      const int k = due_.top();
+      due_.pop();
       if (k == last) continue;
       last = k;
       const double alpha = work_[pivot_row_[k]];
@@ -115,13 +114,14 @@ class Elimination {
         const int i = l_row_[p];
         const bool fresh = !touched_mark_[i];
         touch(i, -alpha * l_value_[p]);
-        if (fresh && pivot_of_row_[i] >= 0) due.push(pivot_of_row_[i]);
+        if (fresh && pivot_of_row_[i] >= 0) due_.push(pivot_of_row_[i]);
       }
     }
     if (work_done_ > work_budget_) over_budget_ = true;
   }
 
-  // The row of the largest remainder off the pivot rows, or -1 when the column is dependent.
+  // Among the rows off the pivot rows whose remainder is at least a tenth of the largest, the
+  // one of fewest entries; -1 when the column is dependent.
   int pivot_row() const {
     double size = kDependentTolerance * largest_;
     for (const int i : touched_)
@@ -168,6 +168,9 @@ class Elimination {
   std::vector<char> touched_mark_;
   std::vector<int> touched_;
   std::vector<int> row_count_;  // the model's entries per row
+  // The kept columns whose eliminations reach the candidate, smallest first; empty between
+  // candidates, kept to reuse its storage.
+  std::priority_queue<int, std::vector<int>, std::greater<int>> due_;
   double largest_ = 0.0;
   double work_done_ = 0.0, work_budget_ = 0.0, fill_budget_ = 0.0;
   bool over_budget_ = false;
