@@ -2,13 +2,18 @@
 """Large LPs of growing size solved by our library (zk_lpsolve: ZKreadMPSFile and ZKoptimize with
 the dual simplex, presolve off and otherwise default parameters) and by the standalone Clp
 program (`clp`, Debian package coinor-clp, presolve off, dual simplex), each as a whole process:
-wall-clock time (read around the process) and peak resident memory (from /usr/bin/time -v).
-A pair that takes less than a minute is run again (five times under three seconds, else three
-times), alternating the two programs, and each program's median time is reported: start-up
-costs of milliseconds are measured rather than rounded away, and the scatter of a shared
-machine's timings is damped. Prints one line per model with both times and peaks, the ratios
-ours / Clp's and whether the optimal objectives agree, between two lines with the machine's load
-averages.
+wall-clock time (read around the process), user and system CPU time and peak resident memory
+(from /usr/bin/time -v). A pair that takes less than a minute is run again (five times under
+three seconds, else three times), alternating the two programs, and each program's median times
+are reported: start-up costs of milliseconds are measured rather than rounded away, and the
+scatter of a shared machine's timings is damped. Prints one line per model with both wall-clock
+times and their ratio ours / Clp's, the ratio of the user times, both system times, both peaks
+and their ratio, and whether the optimal objectives agree, between two lines with the machine's
+load averages. The system time is shown apart because the two processes' heaps differ: glibc
+maps a block above its mapping threshold afresh, and that threshold rises to the size of the
+largest mapped block the process has freed, so the engine's factorization, which frees and
+allocates its arrays anew at every refactorization, is served from the heap in one process and
+from fresh pages in the other, whose faults are system time.
 
 Before the first run the page cache drops both programs' files and their shared libraries
 (settle_page_cache), so that the resident sizes of both count their libraries alike.
@@ -39,6 +44,7 @@ either process about 1 MB. --presolve runs ours with that LP presolve level inst
 default a user gets).
 """
 import argparse
+import collections
 import os
 import random
 import re
@@ -147,8 +153,11 @@ def write_random(path, rows, rng):
     mps.close()
 
 
+Run = collections.namedtuple("Run", "seconds user system peak_kb stdout")
+
+
 def timed(command, timeout, env=None):
-    """Runs `command` under /usr/bin/time -v; returns (seconds, peak kB, stdout) or None.
+    """Runs `command` under /usr/bin/time -v; returns a Run, or None.
 
     The run is a process group of its own: at the timeout the whole group ends, the solver with
     /usr/bin/time, so that it cannot go on loading the machine under the next runs."""
@@ -164,9 +173,11 @@ def timed(command, timeout, env=None):
             return None
     seconds = time.perf_counter() - started
     peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", stderr)
-    if not peak:
+    user = re.search(r"User time \(seconds\): ([\d.]+)", stderr)
+    system = re.search(r"System time \(seconds\): ([\d.]+)", stderr)
+    if not peak or not user or not system:
         return None
-    return seconds, int(peak.group(1)), stdout
+    return Run(seconds, float(user.group(1)), float(system.group(1)), int(peak.group(1)), stdout)
 
 
 def program_files(program):
@@ -214,7 +225,7 @@ def ours(solver, path, timeout, presolve, blas_threads):
     run = timed([solver, path, "2", str(presolve)], timeout, blas_env(blas_threads))
     if not run:
         return None, None
-    fields = run[2].split()
+    fields = run.stdout.split()
     objective = float(fields[2]) if len(fields) == 3 and fields[0] == "2" else None
     return run, objective
 
@@ -224,13 +235,14 @@ def clps(path, timeout, blas_threads):
                 blas_env(blas_threads))
     if not run:
         return None, None
-    found = re.search(r"Optimal objective\s+(\S+)", run[2])
+    found = re.search(r"Optimal objective\s+(\S+)", run.stdout)
     return run, float(found.group(1)) if found else None
 
 
 def measured_pair(args, path):
-    """Both programs on one file: ((seconds, peak kB), objective) for ours and for Clp, each None
-    when the program gave no answer. Short runs are repeated and their median times kept."""
+    """Both programs on one file: (Run, objective) for ours and for Clp, the Run None when the
+    program gave no answer. Short runs are repeated; the Run holds the median of each time and
+    the highest peak."""
     runs = {"ours": [], "clp": []}
     objectives = {}
     for turn in range(SHORT_REPEATS):
@@ -241,13 +253,16 @@ def measured_pair(args, path):
             return (mine, None), (theirs, None)
         runs["ours"].append(mine)
         runs["clp"].append(theirs)
-        faster = min(mine[0], theirs[0])
+        faster = min(mine.seconds, theirs.seconds)
         repeats = (SHORT_REPEATS if faster < SHORT_RUN else LONG_REPEATS if faster < LONG_RUN
                    else 1)
         if turn + 1 >= repeats:
             break
     def summary(name):
-        return (statistics.median(r[0] for r in runs[name]), max(r[1] for r in runs[name]))
+        done = runs[name]
+        return Run(statistics.median(r.seconds for r in done),
+                   statistics.median(r.user for r in done),
+                   statistics.median(r.system for r in done), max(r.peak_kb for r in done), "")
     return (summary("ours"), objectives["ours"]), (summary("clp"), objectives["clp"])
 
 
@@ -271,8 +286,8 @@ def main():
     settle_page_cache([args.solver, shutil.which("clp")])
     # Whole-process times on a shared machine follow its load: the ratios are read with it.
     print(load_line("before"))
-    print(f"{'family':<10} {'rows':>7} {'ours s':>8} {'clp s':>8} {'time':>6} "
-          f"{'ours MB':>8} {'clp MB':>8} {'memory':>6}  objectives")
+    print(f"{'family':<10} {'rows':>7} {'ours s':>8} {'clp s':>8} {'time':>6} {'user':>6} "
+          f"{'ours sys':>8} {'clp sys':>8} {'ours MB':>8} {'clp MB':>8} {'memory':>6}  objectives")
     with tempfile.TemporaryDirectory() as folder:
         for family, rows in sizes:
             path = os.path.join(folder, f"{family}{rows}.mps")
@@ -281,8 +296,9 @@ def main():
             (mine, my_objective), (theirs, their_objective) = measured_pair(args, path)
             os.remove(path)
             if not mine or not theirs:
-                answered = (f"ours {mine[0]:.1f} s {mine[1] / 1024:.1f} MB, " if mine else
-                            f"clp {theirs[0]:.1f} s {theirs[1] / 1024:.1f} MB, " if theirs else "")
+                answered = (f"ours {mine.seconds:.1f} s {mine.peak_kb / 1024:.1f} MB, " if mine else
+                            f"clp {theirs.seconds:.1f} s {theirs.peak_kb / 1024:.1f} MB, "
+                            if theirs else "")
                 print(f"{family:<10} {rows:>7}  {answered}"
                       f"{'ours' if not mine else 'clp'} gave no answer within {args.timeout:g} s",
                       flush=True)
@@ -290,9 +306,10 @@ def main():
             agree = (my_objective is not None and their_objective is not None and
                      abs(my_objective - their_objective) <= 1e-6 * max(1.0, abs(their_objective)))
             verdict = "agree" if agree else f"DIFFER ({my_objective} / {their_objective})"
-            print(f"{family:<10} {rows:>7} {mine[0]:>8.3f} {theirs[0]:>8.3f} "
-                  f"{mine[0] / theirs[0]:>6.2f} {mine[1] / 1024:>8.1f} "
-                  f"{theirs[1] / 1024:>8.1f} {mine[1] / theirs[1]:>6.2f}  {verdict}",
+            print(f"{family:<10} {rows:>7} {mine.seconds:>8.3f} {theirs.seconds:>8.3f} "
+                  f"{mine.seconds / theirs.seconds:>6.2f} {mine.user / theirs.user:>6.2f} "
+                  f"{mine.system:>8.3f} {theirs.system:>8.3f} {mine.peak_kb / 1024:>8.1f} "
+                  f"{theirs.peak_kb / 1024:>8.1f} {mine.peak_kb / theirs.peak_kb:>6.2f}  {verdict}",
                   flush=True)
     print(load_line("after"))
 
