@@ -5,6 +5,12 @@
 // minimised form (both multiplied by the sense) a column resting at its lower bound needs
 // dj >= 0, at its upper bound dj <= 0, between its bounds dj = 0; a <= row that holds with
 // equality needs y <= 0, a >= row y >= 0, a row that does not hold with equality y = 0.
+//
+// A row activity is a sum of terms a_ij x_j, and when the terms are large next to the right-hand
+// side (values near bounds of 1e9, say) the sum carries a rounding error of their size, not of
+// the right-hand side's: a row's side is measured against the larger of the two, and a reduced
+// cost likewise against the larger of its cost and its terms a_ij y_i. Otherwise a correct
+// optimum of such a model would measure as violated by its rounding alone.
 #include "model/lp_solution_check.h"
 
 #include <algorithm>
@@ -43,17 +49,32 @@ struct Violations {
   }
 };
 
-// activity = A x and reduced = c - A'y, in one pass over the columns.
-void multiply(const SolverModel *model, const LpSolution *sol, double *activity, double *reduced) {
-  for (int32_t i = 0; i < model->num_rows; ++i) activity[i] = 0.0;
+// The recomputed activities and reduced costs with the sizes their rounding is relative to.
+struct Products {
+  double *activity;      // A x
+  double *row_terms;     // sum over j of |a_ij x_j|
+  double *reduced;       // c - A'y
+  double *column_terms;  // sum over i of |a_ij y_i|
+};
+
+// The four arrays of Products in one pass over the columns.
+void multiply(const SolverModel *model, const LpSolution *sol, const Products &p) {
+  for (int32_t i = 0; i < model->num_rows; ++i) p.activity[i] = p.row_terms[i] = 0.0;
   for (int32_t j = 0; j < model->num_cols; ++j) {
     double d = model->obj_coef ? model->obj_coef[j] : 0.0;
+    double terms = 0.0;
     const int32_t begin = model->col_begin[j];
     for (int32_t k = begin; k < begin + model->col_len[j]; ++k) {
-      activity[model->a_rows[k]] += model->a_values[k] * sol->x[j];
-      d -= model->a_values[k] * sol->y[model->a_rows[k]];
+      const int32_t i = model->a_rows[k];
+      const double term = model->a_values[k] * sol->x[j];
+      p.activity[i] += term;
+      p.row_terms[i] += std::fabs(term);
+      const double dual_term = model->a_values[k] * sol->y[i];
+      d -= dual_term;
+      terms += std::fabs(dual_term);
     }
-    reduced[j] = d;
+    p.reduced[j] = d;
+    p.column_terms[j] = terms;
   }
 }
 
@@ -64,38 +85,40 @@ double upper_of(const SolverModel *model, int32_t j) {
   return model->upper ? model->upper[j] : kSolverInfinity;
 }
 
-void check_columns(const SolverModel *model, const LpSolution *sol, const double *reduced,
+void check_columns(const SolverModel *model, const LpSolution *sol, const Products &p,
                    double tolerance, Violations *primal, Violations *dual) {
   for (int32_t j = 0; j < model->num_cols; ++j) {
     const double x = sol->x[j], lower = lower_of(model, j), upper = upper_of(model, j);
     if (lower > -kSolverInfinity) primal->add(lower - x, lower);
     if (upper < kSolverInfinity) primal->add(x - upper, upper);
-    const double d = model->obj_sense * reduced[j];
+    const double d = model->obj_sense * p.reduced[j];
     const bool at_lower = is_at(x, lower, tolerance), at_upper = is_at(x, upper, tolerance);
     const double cost = model->obj_coef ? model->obj_coef[j] : 0.0;
     if (at_lower && at_upper) continue;
-    dual->add(at_lower ? -d : at_upper ? d : std::fabs(d), cost);
+    const double wrong_way = at_lower ? -d : at_upper ? d : std::fabs(d);
+    dual->add(wrong_way, std::max(std::fabs(cost), p.column_terms[j]));
   }
 }
 
-void check_rows(const SolverModel *model, const LpSolution *sol, const double *activity,
+void check_rows(const SolverModel *model, const LpSolution *sol, const Products &p,
                 double tolerance, Violations *primal, Violations *dual) {
   for (int32_t i = 0; i < model->num_rows; ++i) {
     const char type = model->con_types ? model->con_types[i] : 'N';
-    const double b = model->rhs ? model->rhs[i] : 0.0, a = activity[i];
+    const double b = model->rhs ? model->rhs[i] : 0.0, a = p.activity[i];
+    const double size = std::max(std::fabs(b), p.row_terms[i]);
     const double y = model->obj_sense * sol->y[i];
-    const bool tight = is_at(a, b, tolerance);
+    const bool tight = std::fabs(a - b) <= tolerance * (1.0 + size);
     switch (type) {
       case 'L':
-        primal->add_row(i, a - b, b);
+        primal->add_row(i, a - b, size);
         dual->add(tight ? y : std::fabs(y), 0.0);
         break;
       case 'G':
-        primal->add_row(i, b - a, b);
+        primal->add_row(i, b - a, size);
         dual->add(tight ? -y : std::fabs(y), 0.0);
         break;
       case 'E':
-        primal->add_row(i, std::fabs(a - b), b);
+        primal->add_row(i, std::fabs(a - b), size);
         break;
       default:
         dual->add(std::fabs(y), 0.0);
@@ -110,13 +133,13 @@ int lp_check_solution(const SolverModel *model, const LpSolution *sol, double to
                       LpCheck *check) {
   const int32_t n = model->num_cols, m = model->num_rows;
   double *work = nullptr;
-  if (mem_alloc_doubles(&work, static_cast<uint64_t>(n) + m + 1, __FILE__, __LINE__) != 0)
+  if (mem_alloc_doubles(&work, 2 * (static_cast<uint64_t>(n) + m) + 1, __FILE__, __LINE__) != 0)
     return ZKERR_OUT_OF_MEMORY;
-  double *activity = work, *reduced = work + m;
-  multiply(model, sol, activity, reduced);
+  const Products products{work, work + m, work + 2 * m, work + 2 * m + n};
+  multiply(model, sol, products);
   Violations primal, dual;
-  check_columns(model, sol, reduced, tolerance, &primal, &dual);
-  check_rows(model, sol, activity, tolerance, &primal, &dual);
+  check_columns(model, sol, products, tolerance, &primal, &dual);
+  check_rows(model, sol, products, tolerance, &primal, &dual);
   double objective = model->obj_const;
   for (int32_t j = 0; j < n; ++j)
     objective += (model->obj_coef ? model->obj_coef[j] : 0.0) * sol->x[j];

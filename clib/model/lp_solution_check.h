@@ -13,15 +13,16 @@ struct LpCheck {
   double objective;         // c x + constant
   double primal_violation;  // largest amount by which x leaves a bound or A x a row's side
   double dual_violation;    // largest violation of the optimality signs of c - A'y and y
-  // The same two relative to the size of the bound, right-hand side or cost concerned.
+  // The same two relative to the size of the data concerned: a bound; the larger of a row's
+  // right-hand side and its terms |a_ij x_j|; the larger of a cost and its terms |a_ij y_i|.
   double relative_primal_violation;
   double relative_dual_violation;
   int32_t worst_row;  // the row whose side is violated most (relative), or -1 when none is
 };
 
 // Measures the solution (x, y) held in `sol` against `model`'s linear data. `tolerance` decides
-// when a value sits at a bound or a row holds with equality (relative to 1 + the bound).
-// Allocates n + m doubles; returns 0 or 2001.
+// when a value sits at a bound or a row holds with equality (relative to 1 + the bound, or 1 +
+// the row's size as above). Allocates 2 (n + m) doubles; returns 0 or 2001.
 int lp_check_solution(const SolverModel *model, const LpSolution *sol, double tolerance,
                       LpCheck *check);
 

@@ -65,8 +65,9 @@ TEST_F(CheckTest, EachKindOfFaultShows) {
 
 }  // namespace
 
-// The row whose side the point breaks most, relative to the right-hand side: x = (3, 2) gives
-// r0 = 5 (1 over 4: 0.2) and r1 = 9 (2 over 7: 0.25).
+// The row whose side the point breaks most, relative to the larger of its right-hand side and
+// its terms: x = (3, 2) gives r0 = 3 + 2 (1 over 4, relative 1 / 6) and r1 = 3 + 6 (2 over 7,
+// relative 2 / 10).
 TEST_F(CheckTest, TheRowViolatedMostIsNamed) {
   EXPECT_EQ(check().worst_row, -1);
   sol()->x[1] = 2;
@@ -95,5 +96,38 @@ TEST_F(CheckTest, TheErrorRowOfANumericalError) {
     sol()->error_row = c.error_row;
     EXPECT_EQ(ZKgetErrorRowIndex(model, &row), c.expected_rc);
     EXPECT_EQ(row, c.expected_row);
+  }
+}
+
+// Rows whose terms are large next to their right-hand side: both columns are fixed at about
+// `size`, and r0: x0 - x1 (type `type`) against 1/3. The recomputed activity carries a rounding
+// error of the terms' size, 1.6e-7 at 3e9 and 5.1e-6 at 1e11, which is no violation of a correct
+// solution. Measured against the right-hand side alone, the tight row's dual 1 counted as a dual
+// violation (3e9) and the equation failed the optimizer's relative bound of 1e-6 (1e11).
+TEST_F(ModelFixture, RoundingOfLargeTermsIsNoViolation) {
+  struct Case {
+    const char *name;
+    double size;
+    const char *type;
+  };
+  const Case cases[] = {{"a tight >= row keeps its dual", 3e9, "G"},
+                        {"an equation holds", 1e11, "E"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    const double x0 = c.size + 1.0 / 3.0, x1 = c.size;
+    const TinyLp lp{1,         0.0,    {0, 0},  {1.0 / 3.0}, c.type,
+                    {0, 1, 2}, {0, 0}, {1, -1}, {x0, x1},    {x0, x1}};
+    ASSERT_EQ(load_tiny_lp(model, lp), 0);
+    ASSERT_EQ(model_alloc_lpsolution(model), 0);
+    LpSolution *sol = model->lp_solution;
+    sol->x[0] = x0;
+    sol->x[1] = x1;
+    sol->y[0] = 1.0;
+    LpCheck got{};
+    ASSERT_EQ(lp_check_solution(model, sol, 1e-9, &got), 0);
+    EXPECT_EQ(got.dual_violation, 0.0);
+    EXPECT_LT(got.relative_primal_violation, 1e-15);
+    EXPECT_EQ(got.worst_row, c.type[0] == 'E' ? 0 : -1);
   }
 }
