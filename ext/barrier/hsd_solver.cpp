@@ -552,8 +552,9 @@ double HsdSolver::optimality_ratio(const Residuals &r, IpmProgress &progress) co
   double uw = 0.0;
   for (int j = 0; j < n_; ++j)
     if (upper(j)) uw += sf_.u[j] * pt_.w[j];
-  progress.primal_obj = dot(sf_.c, pt_.x) / tau + sf_.offset;
-  progress.dual_obj = (dot(sf_.b, pt_.y) - uw) / tau + sf_.offset;
+  const double objective_scale = sf_.primal_scale * sf_.dual_scale;
+  progress.primal_obj = objective_scale * dot(sf_.c, pt_.x) / tau + sf_.offset;
+  progress.dual_obj = objective_scale * (dot(sf_.b, pt_.y) - uw) / tau + sf_.offset;
   progress.primal_infeas =
       std::max(norm_inf(r.rp) / tau / (1.0 + b_norm_), norm_inf(r.ru) / tau / (1.0 + u_norm_));
   progress.dual_infeas = norm_inf(r.rd) / tau / (1.0 + c_norm_);
@@ -573,17 +574,30 @@ IpmStatus HsdSolver::settle_on_best(IpmStatus failure) {
 }
 
 // Checks the iterate for a certificate of infeasibility (used once tau has fallen below kappa).
+//
+// The rows are infeasible when some y has b'y above the most that A'y can reach over the
+// bounds: a point within them gives at most the sum of u_j max((A'y)_j, 0) over the columns with
+// an upper bound, and a column without one must have (A'y)_j <= 0. The certificate is measured
+// from y alone in that form, rather than from the iterate's own dual slacks, whose small
+// residual would be multiplied by the size of the point: with bounds of 1e9 such a residual
+// covers a gap far larger than b'y. A cone's members keep the iterate's dual slacks, which lie
+// in the dual cone: A'y + s must vanish there.
 IpmStatus HsdSolver::certificate() const {
   const Point &z = pt_;
   Vec ray;
+  multiply_transpose(z.y, ray);
   double by = dot(sf_.b, z.y);
-  for (int j = 0; j < n_; ++j)
-    if (upper(j)) by -= sf_.u[j] * z.w[j];
-  if (by > 0.0) {
-    multiply_transpose(z.y, ray);
-    for (int j = 0; j < n_; ++j) ray[j] += z.s[j] - z.w[j];
-    if (norm_inf(ray) <= opt_.tol_infeas * by) return IpmStatus::kPrimalInfeasible;
+  double excess = 0.0;
+  for (int j = 0; j < n_; ++j) {
+    const double reach = std::max(ray[j], 0.0);
+    if (in_cone_[j])
+      excess = std::max(excess, std::fabs(ray[j] + z.s[j]));
+    else if (upper(j))
+      by -= sf_.u[j] * reach;
+    else
+      excess = std::max(excess, reach);
   }
+  if (by > 0.0 && excess <= opt_.tol_infeas * by) return IpmStatus::kPrimalInfeasible;
   const double cx = dot(sf_.c, z.x);
   if (cx < 0.0) {
     multiply(z.x, ray);

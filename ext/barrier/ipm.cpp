@@ -33,10 +33,10 @@ bool is_valid(const LpData &lp) {
 }
 
 double value_of(const VarMap &map, const StandardForm &sf, const std::vector<double> &x) {
-  double value = map.shift;
+  double value = 0.0;
   if (map.pos >= 0) value += map.sign * sf.col_scale[map.pos] * x[map.pos];
   if (map.neg >= 0) value -= map.sign * sf.col_scale[map.neg] * x[map.neg];
-  return value;
+  return map.shift + sf.primal_scale * value;
 }
 
 // A dual value violates its sign when the bound it belongs to is absent.
@@ -55,7 +55,8 @@ void map_back(const LpData &lp, const StandardForm &sf, const HsdOutcome &hsd, I
   for (int j = 0; j < lp.num_cols; ++j) res.x[j] = value_of(sf.cols[j], sf, hsd.x);
   res.row_dual.assign(lp.num_rows, 0.0);
   for (int i = 0; i < lp.num_rows; ++i)
-    if (sf.row_of[i] >= 0) res.row_dual[i] = sf.row_scale[sf.row_of[i]] * y(sf.row_of[i]);
+    if (sf.row_of[i] >= 0)
+      res.row_dual[i] = sf.dual_scale * sf.row_scale[sf.row_of[i]] * y(sf.row_of[i]);
   res.row_activity.assign(lp.num_rows, 0.0);
   res.reduced_cost.resize(lp.num_cols);
   res.primal_obj = 0.0;
@@ -83,7 +84,7 @@ void map_back(const LpData &lp, const StandardForm &sf, const HsdOutcome &hsd, I
   for (int i = 0; i < sf.a.num_rows; ++i) by += sf.b[i] * y(i);
   for (size_t j = 0; j < sf.u.size(); ++j)
     if (sf.has_upper[j]) by -= sf.u[j] * w(j);
-  res.dual_obj = by + sf.offset;
+  res.dual_obj = sf.primal_scale * sf.dual_scale * by + sf.offset;
 }
 
 // How far v is outside the cone of type `type` (0 inside).

@@ -154,6 +154,38 @@ void equilibrate(StandardForm &sf) {
   }
 }
 
+// Sizes up to this the self-dual method's start at x = s = 1 copes with.
+constexpr double kLargestPlainSize = 1e6;
+
+// The largest size among `values` where `counts` (all when empty) says so, and 1 at least.
+double largest_size(const std::vector<double> &values, const std::vector<char> &counts) {
+  double size = 1.0;
+  for (size_t k = 0; k < values.size(); ++k)
+    if (counts.empty() || counts[k]) size = std::max(size, std::fabs(values[k]));
+  return size;
+}
+
+// Right-hand sides or upper bounds, or costs, of more than a million are divided by their
+// largest size. The method starts at x = s = 1 and reaches a solution of size 1e9 only by
+// shrinking tau while kappa stays near 1, which is the picture of an infeasible program (of an
+// unbounded one for the duals): bounds of 1e7 and costs of 1e6 in generated programs that the
+// simplex solves drew false claims of infeasibility. Smaller sizes keep the path they had, and
+// so do conic programs: the quadratic rewrite sizes its cones by estimates of the optimum and
+// guards its certificates on its own, and there the sizes moved the point reached (an optimum
+// of 1e6 came out 4e-6 off).
+void normalise_sizes(StandardForm &sf) {
+  if (!sf.cones.empty()) return;
+  double primal = std::max(largest_size(sf.b, {}), largest_size(sf.u, sf.has_upper));
+  double dual = largest_size(sf.c, {});
+  if (primal <= kLargestPlainSize) primal = 1.0;
+  if (dual <= kLargestPlainSize) dual = 1.0;
+  sf.primal_scale = primal;
+  sf.dual_scale = dual;
+  for (double &v : sf.b) v /= primal;
+  for (double &v : sf.u) v /= primal;
+  for (double &v : sf.c) v /= dual;
+}
+
 }  // namespace
 
 bool build_standard_form(const LpData &lp, const std::vector<ConeBlock> &cones, StandardForm &sf) {
@@ -199,6 +231,7 @@ bool build_standard_form(const LpData &lp, const std::vector<ConeBlock> &cones, 
   for (const ConeBlock &cone : cones) builder.add_cone(lp, cone);
   builder.pack();
   equilibrate(sf);
+  normalise_sizes(sf);
   return true;
 }
 

@@ -4,7 +4,9 @@
 // bound is shifted to it, one with only an upper bound is mirrored, a free one is split in two
 // and a fixed one is moved into the right-hand side; an inequality row gets a slack column with
 // the row's bounds; a row with no bounds is left out. The matrix is scaled by rows and columns
-// to even out the sizes of its entries; the scale factors are kept to undo it.
+// to even out the sizes of its entries, and (without cones) right-hand sides, upper bounds and
+// costs of more than a million are brought down to about 1; the scale factors are kept to undo
+// it.
 // Members of cones are columns of their own, free of bounds (the caller has moved their bounds
 // into rows), kept together at the end and never scaled by columns, so that each cone stays a
 // cone. A rotated cone's first two members u, v are replaced by (u + v)/sqrt(2) and
@@ -47,6 +49,11 @@ struct StandardForm {
   std::vector<int> row_of;        // original row -> row of A, or -1
   std::vector<double> row_scale;  // per row of A
   std::vector<double> col_scale;  // per column of A
+  // Factors of the primal and the dual sizes (see normalise_sizes in standard_form.cpp): b and
+  // u are divided by primal_scale, c by dual_scale, so a value x here stands for
+  // primal_scale * col_scale * x, a row dual y for dual_scale * row_scale * y.
+  double primal_scale = 1.0;
+  double dual_scale = 1.0;
   std::vector<ConeRange> cones;
 };
 

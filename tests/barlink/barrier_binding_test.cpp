@@ -1,7 +1,7 @@
 // The barrier route's binding: crossover from the interior point (also of a degenerate model
 // whose interior point lies far from a vertex, of a clear vertex without a pivot, of random
 // sparse LPs, with redundant equations too, and of degenerate flow LPs in a few pivots, and
-// from the point of a barrier that stalled),
+// from the point of a barrier that stalled), the optimum of programs with large bounds and costs,
 // the barrier parameters read at the start of a run, progress and queries at the barrier
 // locations, the time limit, the print level's log lines and the progress queries outside a
 // run; quadratic and conic models through ZKoptimize (hand-worked optima, the public QP,
@@ -202,6 +202,32 @@ TEST_F(BarrierBinding, ARandomSparseLpCrossesOverInAFewPivots) {
     // Resting variables given back bounds they do not rest on sent the simplex to start over:
     // as many pivots as a cold start and more.
     EXPECT_LE(model->lp_solution->sim_iters, m / 10) << "cold: " << cold;
+  }
+}
+
+// random_sparse_lp with positive costs times `cost_size`, the even columns at least -size and
+// the odd ones in [0, size]: the optimum lies on bounds of that size while the right-hand sides
+// stay small.
+TinyLp with_large_sizes(TinyLp lp, double size, double cost_size) {
+  for (int j = 0; j < lp.n(); ++j) {
+    lp.lower[j] = j % 2 ? 0.0 : -size;
+    lp.upper[j] = j % 2 ? size : kInf;
+    lp.cost[j] = (std::fabs(lp.cost[j]) + 1.0) * cost_size;
+  }
+  return lp;
+}
+
+// The interior-point method starts at 1 and reached solutions of 1e7 and more only by shrinking
+// tau with kappa near 1, the picture of an infeasible program; with costs of 1e6 and more, of an
+// unbounded one. Such programs were reported infeasible or unbounded, though the simplex solves
+// them.
+TEST_F(BarrierBinding, LargeBoundsAndCostsKeepTheOptimumOfTheSimplex) {
+  const struct {
+    double size, cost_size;
+  } cases[] = {{1e7, 1}, {1e9, 1}, {1e12, 1}, {10, 1e6}, {10, 1e9}, {1e9, 1e6}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "bounds " << c.size << ", costs x " << c.cost_size);
+    cold_dual_then_barrier(with_large_sizes(random_sparse_lp(40, 20261219u), c.size, c.cost_size));
   }
 }
 

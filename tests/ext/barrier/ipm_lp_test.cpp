@@ -1,9 +1,11 @@
 // The interior-point solver on small linear programs worked out by hand: every kind of column
 // and row bound, an equality that fixes the answer, infeasible and unbounded programs, bad
-// input, and a program with a dense column.
+// input, a program with a dense column, and one scaled to large bounds and costs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "ext/barrier/ipm.h"
@@ -136,6 +138,68 @@ TEST(IpmLp, DenseColumnIsHandledByTheCorrection) {
   ASSERT_EQ(r.status, barrier::IpmStatus::kOptimal);
   EXPECT_NEAR(r.primal_obj, 200.0, 1e-6);
   EXPECT_LE(r.primal_infeas, 1e-6);
+}
+
+// A random sparse program (fixed seed) of 40 rows over 60 columns with entries in three distinct
+// rows each: even
+// columns in [0, 10], odd ones at least -1 with a positive cost; equations and >= rows from a
+// point in the box, so that it is feasible and bounded.
+Lp random_program() {
+  std::mt19937 rng(20261219);
+  std::uniform_int_distribution<int> row_of(0, 39), coefficient(1, 9), sign(0, 1), cost(-9, 9);
+  std::uniform_real_distribution<double> point(0.0, 5.0);
+  const int m = 40, n = 60;
+  Lp lp;
+  std::vector<double> activity(m, 0.0);
+  lp.start.push_back(0);
+  for (int j = 0; j < n; ++j) {
+    const double x = point(rng);
+    int rows[3];
+    for (int k = 0; k < 3; ++k) {
+      int i = row_of(rng);
+      while (std::find(rows, rows + k, i) != rows + k) i = row_of(rng);
+      rows[k] = i;
+      const double a = coefficient(rng) * (sign(rng) ? 1.0 : -1.0);
+      lp.index.push_back(i);
+      lp.value.push_back(a);
+      activity[i] += a * x;
+    }
+    lp.start.push_back(static_cast<int>(lp.index.size()));
+    lp.cost.push_back(j % 2 ? std::abs(cost(rng)) + 1.0 : cost(rng));
+    lp.col_lower.push_back(j % 2 ? -1.0 : 0.0);
+    lp.col_upper.push_back(j % 2 ? kInf : 10.0);
+  }
+  for (int i = 0; i < m; ++i) {
+    lp.row_lower.push_back(i % 2 ? activity[i] - 1.0 : activity[i]);
+    lp.row_upper.push_back(i % 2 ? kInf : activity[i]);
+  }
+  return lp;
+}
+
+// The program with its bounds and right-hand sides times `primal` and its costs times `dual`
+// has the same solution times `primal`, duals times `dual` and objective times both. Solutions
+// of size 1e7 and more drew a claim of infeasibility, costs of 1e6 one of unboundedness: the
+// method starts at 1 and reaches such sizes only by shrinking tau while kappa stays near 1.
+TEST(IpmLp, AProgramScaledUpKeepsItsOptimum) {
+  const Lp base = random_program();
+  const barrier::IpmResult plain = solve(base);
+  ASSERT_EQ(plain.status, barrier::IpmStatus::kOptimal);
+  const struct {
+    double primal, dual;
+  } scales[] = {{1e7, 1}, {1e9, 1}, {1e12, 1}, {1, 1e6}, {1, 1e9}, {1e9, 1e6}};
+  for (const auto &scale : scales) {
+    SCOPED_TRACE(testing::Message() << "primal x " << scale.primal << ", dual x " << scale.dual);
+    Lp lp = base;
+    for (std::vector<double> *bounds : {&lp.col_lower, &lp.col_upper, &lp.row_lower, &lp.row_upper})
+      for (double &b : *bounds)
+        if (std::fabs(b) < kInf) b *= scale.primal;
+    for (double &c : lp.cost) c *= scale.dual;
+    const barrier::IpmResult r = solve(lp);
+    ASSERT_EQ(r.status, barrier::IpmStatus::kOptimal);
+    const double objective = plain.primal_obj * scale.primal * scale.dual;
+    EXPECT_NEAR(r.primal_obj, objective, 1e-7 * std::fabs(objective));
+    EXPECT_NEAR(r.dual_obj, objective, 1e-6 * std::fabs(objective));
+  }
 }
 
 TEST(IpmLp, ProgressReceiverCanStopTheSolve) {
