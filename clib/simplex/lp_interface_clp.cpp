@@ -47,6 +47,7 @@
 #include "CoinMessageHandler.hpp"
 #include "CoinPackedMatrix.hpp"
 #include "simplex/clp_conversions.h"
+#include "simplex/infeasibility_proof.h"
 #include "simplex/lp_interface.h"
 #include "zunka.h"
 
@@ -129,6 +130,11 @@ constexpr int kClpEmptyProblemCheckFailed = 6;
 // column with an infinite bound otherwise gets an artificial bound of the dual's own, which can
 // cost the dual several times its iterations.
 constexpr int kClpTightenSize = 5000;
+// Rows of the basis inverse tried for a proof of a claimed infeasibility, those of the basic
+// variables furthest outside their bounds first. The dual simplex ends on the row it could not
+// repair, which its pricing chose and which is not always the furthest out: on a mixed-integer
+// model two of nine thousand proofs came from the ninth and eleventh row.
+constexpr size_t kProofRowsTried = 32;
 
 // Marks a run for its duration: the progress hook runs inside the engine's iterations, and the
 // basis algebra refuses meanwhile.
@@ -531,6 +537,71 @@ void clear_work_vectors(ClpSimplex &m) {
   m.rowArray(1)->clear();
 }
 
+// vector := vector' B^-1 with the kept factorization, in the model's unscaled terms: a vector
+// over the basis positions in, one over the rows out.
+void btran_unscaled(ClpSimplex &m, double *vector) {
+  const int rows = m.numberRows();
+  clear_work_vectors(m);
+  CoinIndexedVector *region = m.rowArray(1);
+  for (int p = 0; p < rows; ++p)
+    if (vector[p] != 0.0) region->insert(p, vector[p] * position_factor(m, p));
+  m.factorization()->updateColumnTranspose(m.rowArray(0), region);
+  const double *result = region->denseVector();
+  for (int i = 0; i < rows; ++i) vector[i] = result[i] * row_factor(m, i);
+  region->clear();
+}
+
+// Row `position` of the basis inverse: y with y'B = e_p'.
+void basis_inverse_row(ClpSimplex &m, int position, std::vector<double> &y) {
+  y.assign(static_cast<size_t>(m.numberRows()), 0.0);
+  y[static_cast<size_t>(position)] = 1.0;
+  btran_unscaled(m, y.data());
+}
+
+// How far the variable basic at `position` lies outside its bounds (0 within them).
+double basic_violation(const ClpSimplex &m, int position) {
+  const int var = m.pivotVariable()[position], n = m.numberColumns();
+  const bool column = var < n;
+  const double value = column ? m.getColSolution()[var] : m.getRowActivity()[var - n];
+  const double lower = column ? m.columnLower()[var] : m.rowLower()[var - n];
+  const double upper = column ? m.columnUpper()[var] : m.rowUpper()[var - n];
+  return std::max({lower - value, value - upper, 0.0});
+}
+
+// Whether a row of the basis inverse proves the rows infeasible over the model's own bounds
+// (infeasibility_proof.h), trying the rows of the basic variables furthest outside their bounds.
+bool basis_proves_infeasibility(ClpSimplex &m) {
+  if (!holds_factorization(m)) return false;
+  std::vector<std::pair<double, int>> outside;
+  for (int p = 0; p < m.numberRows(); ++p) {
+    const double violation = basic_violation(m, p);
+    if (violation > m.primalTolerance()) outside.push_back({violation, p});
+  }
+  const size_t tried = std::min(outside.size(), kProofRowsTried);
+  std::partial_sort(outside.begin(), outside.begin() + tried, outside.end(),
+                    [](const auto &a, const auto &b) { return a.first > b.first; });
+  const CoinPackedMatrix &a = *m.matrix();
+  const BoxedRows lp{m.numberRows(), m.numberColumns(), a.getVectorStarts(), a.getVectorLengths(),
+                     a.getIndices(), a.getElements(),   m.columnLower(),     m.columnUpper(),
+                     m.rowLower(),   m.rowUpper(),      kLpiInfinity};
+  std::vector<double> y;
+  for (size_t k = 0; k < tried; ++k) {
+    basis_inverse_row(m, outside[k].second, y);
+    if (rows_prove_infeasible(lp, y.data(), m.primalTolerance())) return true;
+  }
+  return false;
+}
+
+// Whether a dual leg's end needs the primal simplex from its basis for the verdict: the dual's
+// claim of an unbounded problem (a dual infeasibility it cannot resolve), and a claim of an
+// infeasible one that no row of the basis inverse proves, which the engine makes on some
+// feasible models with free columns. The objective cut-off is the dual's to call.
+bool needs_primal_verdict(ClpSimplex &m, const LpiSettings &s) {
+  if (m.status() == 2) return true;
+  if (m.status() != 1 || (s.use_cutoff && m.secondaryStatus() == 1)) return false;
+  return !basis_proves_infeasibility(m);
+}
+
 // Our infinite bounds as Clp's, in place in the arrays Clp copied.
 void infinite_bounds_for_clp(ClpSimplex *m) {
   for (double *bounds : {m->columnLower(), m->columnUpper()})
@@ -771,7 +842,7 @@ int solve(LpiSolver *solver, LpiMethod method, const double *col_value, const do
       }
     }
     bool settled_by_primal = false;
-    if (dual && m.status() == 2 && !solver->run.stopped_by_hook) {
+    if (dual && needs_primal_verdict(m, *settings) && !solver->run.stopped_by_hook) {
       solver->run.iteration_base += m.numberIterations();
       run_leg(solver, true);
       settled_by_primal = true;
@@ -812,16 +883,7 @@ void lpi_get_engine_choices(const LpiSolver *solver, LpiEngineChoices *choices) 
 int lpi_btran(LpiSolver *solver, double *vector) {
   if (!lpi_is_factored(solver)) return ZKERR_INFO_NOT_AVAILABLE;
   return guarded(solver, [&] {
-    ClpSimplex &m = *solver->clp;
-    const int rows = m.numberRows();
-    clear_work_vectors(m);
-    CoinIndexedVector *region = m.rowArray(1);
-    for (int p = 0; p < rows; ++p)
-      if (vector[p] != 0.0) region->insert(p, vector[p] * position_factor(m, p));
-    m.factorization()->updateColumnTranspose(m.rowArray(0), region);
-    const double *result = region->denseVector();
-    for (int i = 0; i < rows; ++i) vector[i] = result[i] * row_factor(m, i);
-    region->clear();
+    btran_unscaled(*solver->clp, vector);
     return 0;
   });
 }
