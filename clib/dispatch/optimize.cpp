@@ -64,8 +64,9 @@ bool is_early_stop(int rc) {
 constexpr int kNeedsCleanup = -1;
 
 // Measures the solution on the model: objective and infeasibilities recomputed; after an early
-// stop the statuses of the point reached; a claimed optimum that fails the check is refused
-// (status 11, 2019), or, when `may_retry`, answered with kNeedsCleanup.
+// stop the statuses of the point reached; a claimed optimum that fails the check (an interior one
+// on its primal side only) is refused (status 11, 2019), or, when `may_retry`, answered with
+// kNeedsCleanup.
 int measure_once(SolverModel *model, int rc, bool may_retry) {
   LpSolution *sol = model->lp_solution;
   LpCheck check{};
@@ -82,9 +83,16 @@ int measure_once(SolverModel *model, int rc, bool may_retry) {
     sol->dual_status = dual_ok ? kSolStatusFeasible : kSolStatusUnknown;
     return rc;
   }
-  if (sol->model_status != kSolStatusBasicOptimal) return rc;
-  sol->dobj = sol->pobj;
-  if (primal_ok && dual_ok) return rc;
+  if (sol->model_status == kSolStatusOptimal) {
+    // An interior optimum is measured on its rows and bounds alone: its reduced costs are those
+    // of a point off the vertices. Its method's own measure is relative to the largest
+    // right-hand side, under which a small row can be left violated by far more than its size.
+    if (primal_ok) return rc;
+  } else {
+    if (sol->model_status != kSolStatusBasicOptimal) return rc;
+    sol->dobj = sol->pobj;
+    if (primal_ok && dual_ok) return rc;
+  }
   if (may_retry) return kNeedsCleanup;
   log_line(model, "\nThe solution found fails the optimality check on the original model.");
   sol->model_status = kSolStatusNumericalError;
@@ -96,15 +104,18 @@ int measure_once(SolverModel *model, int rc, bool may_retry) {
 }
 
 // The primal simplex without scaling, from the basis reached: the usual cure when the scaled
-// problem was solved but the model itself is left slightly infeasible.
+// problem was solved but the model itself is left slightly infeasible. The iterations of the
+// run it cleans up still count.
 int cleanup_run(SolverModel *model) {
   LpParamBlock *lp = model->lp_params;
   const int32_t scaling = lp->lp_scale;
   const double iterations = model->lp_solution->sim_iters;
+  const double barrier_iterations = model->lp_solution->bar_iters;
   lp->lp_scale = 0;
   int rc = simplex_solve(model, SimplexMethod::kPrimal);
   lp->lp_scale = scaling;
   model->lp_solution->sim_iters += iterations;
+  model->lp_solution->bar_iters = barrier_iterations;
   return rc;
 }
 

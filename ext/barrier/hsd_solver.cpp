@@ -55,6 +55,23 @@ struct Targets {
 // Centring steps taken once a conic program meets the tolerances.
 constexpr int kCentringSteps = 4;
 
+// Whether the optimality ratio still falls: the iterations stall when it has not come below
+// half of its value at the last gain for kStallIterations. At a floor of the residuals (free
+// columns split in two grow without bound, for one) mu keeps falling by large steps, so the
+// step-length test does not see the stall, until mu underflows and the point turns to NaN.
+constexpr int kStallIterations = 20;
+struct Progress {
+  double ratio_at_gain = HUGE_VAL;
+  int gain_iteration = 0;
+  bool stalled(int iteration, double ratio) {
+    if (ratio < 0.5 * ratio_at_gain) {
+      ratio_at_gain = ratio;
+      gain_iteration = iteration;
+    }
+    return iteration - gain_iteration >= kStallIterations;
+  }
+};
+
 class HsdSolver {
  public:
   HsdSolver(const StandardForm &sf, const IpmOptions &options)
@@ -636,15 +653,26 @@ HsdOutcome HsdSolver::run() {
   const int count = degree();
   int slow_steps = 0, centring_steps = 0;
   double last_kappa = HUGE_VAL;
+  Progress gains;
   for (int iter = 0;; ++iter) {
     out.iterations = iter;
     residuals(r);
     const double mu_now = mu();
     IpmProgress progress{iter, 0, 0, 0, 0, mu_now};
     const double ratio = optimality_ratio(r, progress);
+    if (!std::isfinite(ratio) || !std::isfinite(mu_now)) {
+      // The point has overflowed or lost its last digits: the best point seen stands for it.
+      if (best_ratio_ < HUGE_VAL) pt_ = best_;
+      out.status = settle_on_best(IpmStatus::kNumericalFailure);
+      break;
+    }
     if (ratio < best_ratio_) {
       best_ratio_ = ratio;
       best_ = pt_;
+    }
+    if (gains.stalled(iter, ratio)) {
+      out.status = settle_on_best(IpmStatus::kStalled);
+      break;
     }
     if (ratio <= 1.0) {
       if (centring_steps < kCentringSteps && !sf_.cones.empty() && centre(r)) {

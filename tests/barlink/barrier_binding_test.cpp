@@ -2,6 +2,7 @@
 // whose interior point lies far from a vertex, of a clear vertex without a pivot, of random
 // sparse LPs, with redundant equations too, and of degenerate flow LPs in a few pivots, and
 // from the point of a barrier that stalled), the optimum of programs with large bounds and costs,
+// an interior point that breaks a small row,
 // the barrier parameters read at the start of a run, progress and queries at the barrier
 // locations, the time limit, the print level's log lines and the progress queries outside a
 // run; quadratic and conic models through ZKoptimize (hand-worked optima, the public QP,
@@ -229,6 +230,30 @@ TEST_F(BarrierBinding, LargeBoundsAndCostsKeepTheOptimumOfTheSimplex) {
     SCOPED_TRACE(testing::Message() << "bounds " << c.size << ", costs x " << c.cost_size);
     cold_dual_then_barrier(with_large_sizes(random_sparse_lp(40, 20261219u), c.size, c.cost_size));
   }
+}
+
+// An empty row 0 <= -21 beside bounds of 1e9: the interior point's own measure, relative to the
+// largest right-hand side, passed a point that leaves the row 21 off, and without crossover it
+// was reported optimal (or, before the iterations stopped at their stall, after their limit with
+// NaN values). The optimizer's check on the rows refuses it, and the primal simplex finds the
+// model infeasible; the barrier's iterations still count.
+TEST_F(BarrierBinding, AnInteriorPointThatBreaksASmallRowIsNotReportedOptimal) {
+  const TinyLp lp{1,
+                  0.0,
+                  {-1, 0, 0},
+                  {-38.5, -6, -21, -32.75, 3},
+                  "LGLLG",
+                  {0, 1, 2, 3},
+                  {0, 4, 3},
+                  {0.5, -1, -3},
+                  {-kInf, -1e9, -kInf},
+                  {0, kInf, kInf}};
+  ASSERT_EQ(load_tiny_lp(model, lp), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_IPMSOL, 1), 0);
+  int status = -1;
+  EXPECT_EQ(ZKoptimize(model, 3, &status), 0);
+  EXPECT_EQ(status, kSolStatusInfeasible);
+  EXPECT_GT(model->lp_solution->bar_iters, 0);
 }
 
 // random_sparse_lp with `extra` redundant equations, each the sum of two rows that become

@@ -1,6 +1,7 @@
 // The interior-point solver on small linear programs worked out by hand: every kind of column
 // and row bound, an equality that fixes the answer, infeasible and unbounded programs, bad
-// input, a program with a dense column, and one scaled to large bounds and costs.
+// input, a program with a dense column, one scaled to large bounds and costs, and iterations that
+// stop gaining.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -200,6 +201,26 @@ TEST(IpmLp, AProgramScaledUpKeepsItsOptimum) {
     EXPECT_NEAR(r.primal_obj, objective, 1e-7 * std::fabs(objective));
     EXPECT_NEAR(r.dual_obj, objective, 1e-6 * std::fabs(objective));
   }
+}
+
+// min -a  s.t.  0.5a <= -38.5,  0 >= -6,  0 <= -21 (an empty row that cannot hold),
+// -3c <= -32.75,  -b >= 3,  a <= 0,  b >= -1e9,  c free. Bounds of 1e9 dwarf the empty row, and
+// the residuals stop falling while mu goes on by large steps: the iterations ran to their limit,
+// mu underflowed and the point came back as NaN. They now stop as stalled.
+TEST(IpmLp, IterationsThatStopGainingEndWithAFinitePoint) {
+  const Lp lp{{0, 1, 2, 3},
+              {0, 4, 3},
+              {0.5, -1, -3},
+              {-1, 0, 0},
+              {-kInf, -1e9, -kInf},
+              {0, kInf, kInf},
+              {-kInf, -6, -kInf, -kInf, 3},
+              {-38.5, kInf, -21, -32.75, kInf}};
+  const barrier::IpmResult r = solve(lp);
+  EXPECT_NE(r.status, barrier::IpmStatus::kIterationLimit);
+  EXPECT_LT(r.iterations, 100);
+  ASSERT_EQ(r.x.size(), 3u);
+  for (double x : r.x) EXPECT_TRUE(std::isfinite(x));
 }
 
 TEST(IpmLp, ProgressReceiverCanStopTheSolve) {
