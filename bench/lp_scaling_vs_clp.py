@@ -34,8 +34,9 @@ way.
 Run: bench/lp_scaling_vs_clp.py build-rel/bench/zk_lpsolve [--large] [--huge]
                                   [--timeout SECONDS] [--blas-threads N] [--presolve LEVEL]
 The default sizes take a few minutes; --large adds the transport LP of 200,000 rows and the
-random LP of 20,000 (about half an hour), --huge the random LPs of 60,000 and 200,000 rows,
-which take hours. Both programs load the same OpenBLAS (Clp's own dependencies bring it)
+random LP of 20,000 (about three quarters of an hour), --huge the random LPs of 60,000 and
+200,000 rows, which take hours; a run is given up after 30 minutes unless --timeout says
+otherwise. Both programs load the same OpenBLAS (Clp's own dependencies bring it)
 and both run with the same OPENBLAS_NUM_THREADS, one thread unless --blas-threads says otherwise
 (0: OpenBLAS's own default, a thread per core). Our solves hold OpenBLAS to one thread whatever
 the setting; Clp's LAPACK calls otherwise start a thread per core, which on a loaded machine
@@ -59,7 +60,7 @@ import time
 DEFAULT_SIZES = [("transport", 2000), ("transport", 20000), ("transport", 60000), ("random", 2000),
                  ("random", 6000)]
 LARGE_SIZES = [("transport", 200000), ("random", 20000)]
-# Random LPs are hard for any simplex: at 20,000 rows both programs take about ten minutes, and
+# Random LPs are hard for any simplex: at 20,000 rows ours takes about fifteen minutes, and
 # beyond that hours.
 HUGE_SIZES = [("random", 60000), ("random", 200000)]
 TRANSPORT_ARCS = 8  # random destinations per source, besides its own
@@ -273,7 +274,7 @@ def main():
                         help="add the transport LP of 200,000 rows and the random LP of 20,000")
     parser.add_argument("--huge", action="store_true",
                         help="add the random LPs of 60,000 and 200,000 rows (hours)")
-    parser.add_argument("--timeout", type=float, default=600.0, help="seconds per run")
+    parser.add_argument("--timeout", type=float, default=1800.0, help="seconds per run")
     parser.add_argument("--blas-threads", type=int, default=1,
                         help="OPENBLAS_NUM_THREADS of both programs (default 1; 0 leaves "
                              "OpenBLAS's own default, a thread per core)")
