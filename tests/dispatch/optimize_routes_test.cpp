@@ -4,9 +4,11 @@
 // around a solve, and the closing reports under the multistart solver.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/param_blocks.h"
@@ -425,6 +427,18 @@ int running_threads() {
   return -1;
 }
 
+// The thread count once it has come down to `expected`, or as it stands after five seconds. A
+// joined thread has finished, but the kernel drops it from the process's count a moment later,
+// and under load that moment reaches past the join.
+int threads_settled_to(int expected) {
+  int count = running_threads();
+  for (int waited_ms = 0; count > expected && waited_ms < 5000; ++waited_ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    count = running_threads();
+  }
+  return count;
+}
+
 struct ConcurrentTest : PublicLpFixture {};
 
 struct ConcurrentNetlib : ConcurrentTest, ::testing::WithParamInterface<NetlibLp> {};
@@ -448,7 +462,7 @@ TEST_P(ConcurrentNetlib, ReachesTheSingleMethodOptimumAndLeavesNoThread) {
   EXPECT_NEAR(sol->pobj, lp.optimum, 1e-6 * (1 + std::fabs(lp.optimum)));
   EXPECT_EQ(sol->route, static_cast<int32_t>(OptimizeRoute::kConcurrent));
   EXPECT_TRUE(sol->method >= 2 && sol->method <= 4) << sol->method;
-  EXPECT_EQ(running_threads(), threads_before);
+  EXPECT_EQ(threads_settled_to(threads_before), threads_before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Netlib, ConcurrentNetlib,
@@ -478,17 +492,21 @@ TEST_F(ConcurrentTest, AnInfeasibleLpIsFoundInfeasible) {
 }
 
 TEST_F(ConcurrentTest, TheUsersCallbackStopsEveryCopy) {
+  // A first barrier solve lets the libraries start whatever pool threads they keep: whether the
+  // stopped barrier copy got as far as starting them is a race.
+  read(kNetlib[0].file);
+  ASSERT_EQ(ZKoptimize(model, 3, nullptr), 0);
+  const int threads_before = running_threads();
   read(kNetlib[1].file);
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_CONCURRENT_OPTMODE, 1), 0);
   ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0.0), 0);
   Progress progress;
   progress.stop_at_call = 1;
   ASSERT_EQ(ZKsetCallback(model, record_progress, &progress), 0);
-  const int threads_before = running_threads();
   int status = -1;
   EXPECT_EQ(ZKoptimize(model, 0, &status), ZKERR_USER_INTERRUPT);
   EXPECT_EQ(model->last_solve_error, ZKERR_USER_INTERRUPT);
-  EXPECT_EQ(running_threads(), threads_before);
+  EXPECT_EQ(threads_settled_to(threads_before), threads_before);
   EXPECT_EQ(closing_location(progress) >= 0, true);
 }
 
