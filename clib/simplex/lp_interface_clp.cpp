@@ -291,6 +291,11 @@ LpiOutcome outcome_of_empty_problem(const ClpSimplex &m) {
   return LpiOutcome::kUnbounded;
 }
 
+// Whether a dual run that ended infeasible stopped at the objective cut-off instead.
+bool ended_at_cutoff(const ClpSimplex &m, const LpiSettings &s) {
+  return s.use_cutoff && m.secondaryStatus() == 1;
+}
+
 LpiOutcome outcome_of(const LpiSolver *solver, const LpiSettings &s, bool dual_method) {
   const ClpSimplex &m = *solver->clp;
   if (solver->run.stopped_by_hook) return LpiOutcome::kStopped;
@@ -298,9 +303,8 @@ LpiOutcome outcome_of(const LpiSolver *solver, const LpiSettings &s, bool dual_m
     case 0:
       return LpiOutcome::kOptimal;
     case 1:
-      return dual_method && s.use_cutoff && m.secondaryStatus() == 1
-                 ? LpiOutcome::kCutoff
-                 : LpiOutcome::kPrimalInfeasible;
+      return dual_method && ended_at_cutoff(m, s) ? LpiOutcome::kCutoff
+                                                  : LpiOutcome::kPrimalInfeasible;
     case 2:
       return LpiOutcome::kUnbounded;
     case 3:
@@ -598,7 +602,7 @@ bool basis_proves_infeasibility(ClpSimplex &m) {
 // feasible models with free columns. The objective cut-off is the dual's to call.
 bool needs_primal_verdict(ClpSimplex &m, const LpiSettings &s) {
   if (m.status() == 2) return true;
-  if (m.status() != 1 || (s.use_cutoff && m.secondaryStatus() == 1)) return false;
+  if (m.status() != 1 || ended_at_cutoff(m, s)) return false;
   return !basis_proves_infeasibility(m);
 }
 
@@ -842,7 +846,7 @@ int solve(LpiSolver *solver, LpiMethod method, const double *col_value, const do
       }
     }
     bool settled_by_primal = false;
-    if (dual && needs_primal_verdict(m, *settings) && !solver->run.stopped_by_hook) {
+    if (dual && !solver->run.stopped_by_hook && needs_primal_verdict(m, *settings)) {
       solver->run.iteration_base += m.numberIterations();
       run_leg(solver, true);
       settled_by_primal = true;

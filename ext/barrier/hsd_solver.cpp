@@ -56,11 +56,11 @@ struct Targets {
 constexpr int kCentringSteps = 4;
 
 // Whether the optimality ratio still falls: the iterations stall when it has not come below
-// half of its value at the last gain for kStallIterations. At a floor of the residuals (free
-// columns split in two grow without bound, for one) mu keeps falling by large steps, so the
+// half of its value at the last gain for kStallIterations. At a floor of the residuals (where
+// the Newton directions have lost their accuracy) mu keeps falling by large steps, so the
 // step-length test does not see the stall, until mu underflows and the point turns to NaN.
 constexpr int kStallIterations = 20;
-struct Progress {
+struct StallWatch {
   double ratio_at_gain = HUGE_VAL;
   int gain_iteration = 0;
   bool stalled(int iteration, double ratio) {
@@ -653,7 +653,7 @@ HsdOutcome HsdSolver::run() {
   const int count = degree();
   int slow_steps = 0, centring_steps = 0;
   double last_kappa = HUGE_VAL;
-  Progress gains;
+  StallWatch gains;
   for (int iter = 0;; ++iter) {
     out.iterations = iter;
     residuals(r);
