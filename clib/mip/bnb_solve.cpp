@@ -268,7 +268,7 @@ int bandb_solve(MipBnbContext *ctx, int tree_flag) {
   }
   const PackedTimeStamp now = tstamp_now();
   ctx->total_time = tstamp_diff(&now, &ctx->start_time);
-  node_flush_int_bounds(ctx, ctx->int_work2.empty() ? nullptr : ctx->int_work2.data());
+  node_flush_int_bounds(ctx);
   bandb_restore_model(ctx);
   MipSolution *mip = solution(ctx);
   mip->active_nodes = ctx->open_count;

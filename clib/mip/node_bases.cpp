@@ -79,7 +79,7 @@ int bandb_save_node_basis(MipBnbContext *ctx, int node) {
 
 int bandb_load_node_basis(MipBnbContext *ctx, int node, int flush, int *changed) {
   if (changed) *changed = 0;
-  if (flush) node_flush_int_bounds(ctx, ctx->int_work2.empty() ? nullptr : ctx->int_work2.data());
+  if (flush) node_flush_int_bounds(ctx);
   const BnbNode &n = ctx->pool.nodes[node];
   SolverModel *model = ctx->model;
   if (n.basis_slot < 0) {

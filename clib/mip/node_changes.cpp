@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <new>
 
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
@@ -41,6 +42,19 @@ void drop_pending(std::vector<int> &list, int c) {
 
 void count_fixed(MipBnbContext *ctx, int p, int delta) {
   if (ctx->ipdata.int_lower[p] == ctx->ipdata.int_upper[p]) ctx->fixed_count += delta;
+}
+
+// The flush writes the bounds of one side into the context's 8-byte work buffer, one per pending
+// column; it sizes the buffer itself, since only the pending lists know how many that is.
+int reserve_flush_work(MipBnbContext *ctx) {
+  const size_t need = std::max(ctx->pend_lower_cols.size(), ctx->pend_upper_cols.size());
+  if (ctx->int_work2.size() >= need) return 0;
+  try {
+    ctx->int_work2.resize(need);
+  } catch (const std::bad_alloc &) {
+    return 2001;
+  }
+  return 0;
 }
 
 // Steps 4 to 6 of an integer upper bound change: data, then the model now or later.
@@ -621,7 +635,9 @@ int node_undo_column_changes(int node, MipBnbContext *ctx, int defer, int save, 
   return 0;
 }
 
-int node_flush_int_bounds(MipBnbContext *ctx, double *work) {
+int node_flush_int_bounds(MipBnbContext *ctx) {
+  if (reserve_flush_work(ctx)) return 2001;
+  double *work = ctx->int_work2.data();
   struct Side {
     std::vector<int> &cols;
     uint8_t flag;

@@ -81,8 +81,10 @@ int node_undo_column_changes(int node, MipBnbContext *ctx, int defer, int save, 
                              int column);
 
 // Sends the pending integer bounds, each raised (lowered) to the global bound and only when it
-// differs from the model's, in one call per side. `work` holds one double per pending column.
-int node_flush_int_bounds(MipBnbContext *ctx, double *work);
+// differs from the model's, in one call per side, through the context's 8-byte work buffer
+// (grown to the pending count). Returns 0, 2001 (the buffer cannot grow: nothing is sent and the
+// bounds stay pending) or 2015.
+int node_flush_int_bounds(MipBnbContext *ctx);
 
 // A new auxiliary node making the opposite integer change of node `index` on the same column
 // (kind 1 value v gives kind 2 value v + 1, otherwise kind 1 value v - 1). Returns 0 or 2001.

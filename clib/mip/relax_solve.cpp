@@ -621,8 +621,7 @@ bool enter(RelaxCall &c) {
                          c.call_kind == kRelaxCallRoot ? 1 : 0);
   *c.below_reference = 0;
   c.sw.rows = ctx->lpdata.row_count + ctx->cut_count;
-  std::vector<double> bound_work(ctx->pend_lower_cols.size() + ctx->pend_upper_cols.size() + 1);
-  node_flush_int_bounds(ctx, bound_work.data());
+  node_flush_int_bounds(ctx);
   ++ctx->lp_count;
   ++ctx->relax_solves;
   publish_progress(ctx, c.call_kind);

@@ -25,18 +25,6 @@ int reserve_int_work(MipBnbContext *ctx, size_t n) {
   return 0;
 }
 
-int flush(MipBnbContext *ctx) {
-  const size_t need = std::max(ctx->pend_lower_cols.size(), ctx->pend_upper_cols.size()) + 1;
-  if (ctx->int_work2.size() < need) {
-    try {
-      ctx->int_work2.resize(need);
-    } catch (const std::bad_alloc &) {
-      return 2001;
-    }
-  }
-  return node_flush_int_bounds(ctx, ctx->int_work2.data());
-}
-
 // Same-depth ancestors of `a` (a itself first) climb one step at a time.
 bool same_depth_parent(MipBnbContext *ctx, int a) {
   const int p = at(ctx, a).parent;
@@ -145,7 +133,7 @@ bool is_tree_root(const MipBnbContext *ctx, int node) {
 
 int node_switch_path(int from, int to, MipBnbContext *ctx, int *out) {
   if (out) *out = -1;
-  if (from < 0 || to < 0 || from == to) return flush(ctx);
+  if (from < 0 || to < 0 || from == to) return node_flush_int_bounds(ctx);
   int steps_from = 0, steps_to = 0;
   const int ancestor = common_ancestor(ctx, from, to, &steps_from, &steps_to);
   if (ancestor < 0) return 2015;
@@ -163,7 +151,7 @@ int node_switch_path(int from, int to, MipBnbContext *ctx, int *out) {
     if (rc) return rc;
     if (out && *out == -1 && (infeasible != 0 || crossed(ctx, n))) *out = n;
   }
-  return flush(ctx);
+  return node_flush_int_bounds(ctx);
 }
 
 void node_insert_parent(int node, int np, MipBnbContext *ctx, int merge) {

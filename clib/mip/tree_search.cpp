@@ -453,7 +453,7 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
     move_rc = node_switch_path(ctx->cur_node, ctx->root_node, ctx, nullptr);
     if (move_rc == 0) ctx->cur_node = ctx->root_node;
   } else {
-    move_rc = node_flush_int_bounds(ctx, ctx->int_work2.empty() ? nullptr : ctx->int_work2.data());
+    move_rc = node_flush_int_bounds(ctx);
   }
   if (rc == 0) rc = move_rc;
   if (rc == 0 && ctx->open_count == 0) {

@@ -69,10 +69,7 @@ struct ChangeTest : TreeFixture {
     s.fixed_count = ctx.fixed_count;
     return s;
   }
-  void flush() {
-    std::vector<double> work(16);
-    ASSERT_EQ(node_flush_int_bounds(&ctx, work.data()), 0);
-  }
+  void flush() { ASSERT_EQ(node_flush_int_bounds(&ctx), 0); }
   void install_cut_hooks() {
     ctx.cut_ops.pool = this;
     ctx.cut_ops.activate = [](void *p, int cut) {
