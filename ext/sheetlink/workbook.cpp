@@ -16,6 +16,8 @@ constexpr unsigned kParseFlags =
 const char kWorkbookPart[] = "xl/workbook.xml";
 const char kWorkbookRels[] = "xl/_rels/workbook.xml.rels";
 const char kCalcChainPart[] = "xl/calcChain.xml";
+const char kSharedStringsPart[] = "xl/sharedStrings.xml";
+const char kContentTypesPart[] = "[Content_Types].xml";
 
 bool isHex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -187,6 +189,39 @@ bool parseDocument(const std::string &text, pugi::xml_document *doc) {
   return doc->load_buffer(text.data(), text.size(), kParseFlags);
 }
 
+// Sets fullCalcOnLoad in the workbook's <calcPr> (made when missing); true when it was not set.
+bool askForFullCalculation(pugi::xml_node root) {
+  pugi::xml_node calc = root.child("calcPr");
+  if (!calc) {
+    pugi::xml_node after = root.child("definedNames");
+    for (const char *name : {"externalReferences", "functionGroups", "sheets"})
+      if (!after) after = root.child(name);
+    calc = root.insert_child_after("calcPr", after);
+  }
+  pugi::xml_attribute full = calc.attribute("fullCalcOnLoad");
+  if (!full) full = calc.append_attribute("fullCalcOnLoad");
+  bool changed = std::string(full.value()) != "1";
+  full.set_value("1");
+  return changed;
+}
+
+// Removes the content type or relationship of the calculation chain; true when there was one.
+bool dropCalcChainReferences(pugi::xml_node root) {
+  bool changed = false;
+  for (pugi::xml_node node = root.first_child(); node;) {
+    pugi::xml_node next = node.next_sibling();
+    std::string part = node.attribute("PartName").value();
+    std::string type = node.attribute("Type").value();
+    if (part == "/xl/calcChain.xml" ||
+        (type.size() > 10 && type.compare(type.size() - 10, 10, "/calcChain") == 0)) {
+      root.remove_child(node);
+      changed = true;
+    }
+    node = next;
+  }
+  return changed;
+}
+
 }  // namespace
 
 std::string formatNumber(double value) {
@@ -200,45 +235,50 @@ Workbook::~Workbook() = default;
 std::unique_ptr<Workbook> Workbook::open(const std::string &path, std::string *why) {
   std::unique_ptr<Workbook> book(new Workbook);
   book->path_ = path;
-  if (!readZipPackage(path, &book->entries_, why) || !book->load(why)) return nullptr;
+  book->package_ = ZipPackage::open(path, why);
+  if (!book->package_ || !book->load(why)) return nullptr;
   return book;
 }
 
-ZipEntry *Workbook::entry(const std::string &name) {
-  for (ZipEntry &e : entries_)
-    if (e.name == name) return &e;
-  return nullptr;
-}
-
-std::string Workbook::packageText(const std::string &name) const {
-  for (const ZipEntry &e : entries_)
-    if (e.name == name) return e.data;
-  return {};
+bool Workbook::partText(const std::string &name, std::string *text, std::string *why) {
+  auto it = parts_.find(name);
+  if (it == parts_.end()) {
+    if (!package_->read(name, text, why)) return false;
+    it = parts_.emplace(name, std::move(*text)).first;
+  }
+  *text = it->second;
+  return true;
 }
 
 bool Workbook::load(std::string *why) {
-  pugi::xml_document workbook, rels;
-  if (!parseDocument(packageText(kWorkbookPart), &workbook) ||
-      !workbook.child("workbook").child("sheets")) {
+  std::string text;
+  pugi::xml_document workbook, rels, strings;
+  if (!partText(kWorkbookPart, &text, why)) return false;
+  if (!parseDocument(text, &workbook) || !workbook.child("workbook").child("sheets")) {
     *why = path_ + " holds no workbook part";
     return false;
   }
+  if (!partText(kWorkbookRels, &text, why)) return false;
   std::map<std::string, std::string> targets;
-  parseDocument(packageText(kWorkbookRels), &rels);
+  parseDocument(text, &rels);
   for (pugi::xml_node rel : rels.child("Relationships").children("Relationship")) {
     std::string target = rel.attribute("Target").value();
     targets[rel.attribute("Id").value()] = target[0] == '/' ? target.substr(1) : "xl/" + target;
   }
   pugi::xml_node root = workbook.child("workbook");
-  for (pugi::xml_node sheet : root.child("sheets").children("sheet"))
+  for (pugi::xml_node sheet : root.child("sheets").children("sheet")) {
     sheets_.push_back({sheet.attribute("name").value(), targets[relationshipId(sheet)]});
+    // A sheet is read when a range first needs it, but a workbook with a sheet it could never
+    // read is refused now.
+    if (!package_->checkSizes(sheets_.back().part, why)) return false;
+  }
   for (pugi::xml_node name : root.child("definedNames").children("definedName")) {
     pugi::xml_attribute local = name.attribute("localSheetId");
     names_.push_back(
         {name.attribute("name").value(), local ? local.as_int() : -1, name.text().get()});
   }
-  pugi::xml_document strings;
-  parseDocument(packageText("xl/sharedStrings.xml"), &strings);
+  if (!package_->read(kSharedStringsPart, &text, why)) return false;
+  parseDocument(text, &strings);
   for (pugi::xml_node item : strings.child("sst").children("si"))
     shared_strings_.push_back(stringItemText(item));
   return true;
@@ -276,8 +316,10 @@ const pugi::xml_document *Workbook::sheetDocument(int sheet, std::string *why) {
   auto it = documents_.find(sheet);
   if (it != documents_.end()) return it->second.get();
   auto doc = std::make_unique<pugi::xml_document>();
-  const ZipEntry *part = entry(sheets_[sheet].part);
-  if (!part || !parseDocument(part->data, doc.get()) ||
+  const std::string &part = sheets_[sheet].part;
+  std::string text;
+  if (!package_->read(part, &text, why)) return nullptr;
+  if (!package_->has(part) || !parseDocument(text, doc.get()) ||
       !doc->child("worksheet").child("sheetData")) {
     *why = "the sheet " + sheets_[sheet].name + " cannot be read";
     return nullptr;
@@ -330,48 +372,23 @@ bool Workbook::readCells(const Range &range, std::vector<CellValue> *values, std
   return true;
 }
 
-bool Workbook::prepareRecalculation(std::vector<ZipEntry> *entries, std::string *why) const {
-  entries->erase(std::remove_if(entries->begin(), entries->end(),
-                                [](const ZipEntry &e) { return e.name == kCalcChainPart; }),
-                 entries->end());
-  for (ZipEntry &e : *entries) {
-    pugi::xml_document doc;
-    bool changed = false;
-    if (e.name == kWorkbookPart) {
-      if (!parseDocument(e.data, &doc)) break;
-      pugi::xml_node root = doc.child("workbook");
-      pugi::xml_node calc = root.child("calcPr");
-      if (!calc) {
-        pugi::xml_node after = root.child("definedNames");
-        for (const char *name : {"externalReferences", "functionGroups", "sheets"})
-          if (!after) after = root.child(name);
-        calc = root.insert_child_after("calcPr", after);
-      }
-      pugi::xml_attribute full = calc.attribute("fullCalcOnLoad");
-      if (!full) full = calc.append_attribute("fullCalcOnLoad");
-      changed = std::string(full.value()) != "1";
-      full.set_value("1");
-    } else if (e.name == "[Content_Types].xml" || e.name == kWorkbookRels) {
-      if (!parseDocument(e.data, &doc)) break;
-      pugi::xml_node root = doc.document_element();
-      for (pugi::xml_node node = root.first_child(); node;) {
-        pugi::xml_node next = node.next_sibling();
-        std::string part = node.attribute("PartName").value();
-        std::string type = node.attribute("Type").value();
-        if (part == "/xl/calcChain.xml" ||
-            (type.size() > 10 && type.compare(type.size() - 10, 10, "/calcChain") == 0)) {
-          root.remove_child(node);
-          changed = true;
-        }
-        node = next;
-      }
-    }
-    if (changed) e.data = serialize(doc);
-  }
-  if (!std::any_of(entries->begin(), entries->end(),
-                   [](const ZipEntry &e) { return e.name == kWorkbookPart; })) {
+bool Workbook::prepareRecalculation(std::map<std::string, std::string> *replaced,
+                                    std::string *why) {
+  std::string text;
+  pugi::xml_document workbook;
+  if (!partText(kWorkbookPart, &text, why)) return false;
+  if (!parseDocument(text, &workbook)) {
     *why = "the workbook part is missing";
     return false;
+  }
+  if (askForFullCalculation(workbook.child("workbook")))
+    (*replaced)[kWorkbookPart] = serialize(workbook);
+  for (const char *name : {kContentTypesPart, kWorkbookRels}) {
+    pugi::xml_document doc;
+    if (!partText(name, &text, why)) return false;
+    if (package_->has(name) && parseDocument(text, &doc) &&
+        dropCalcChainReferences(doc.document_element()))
+      (*replaced)[name] = serialize(doc);
   }
   return true;
 }
@@ -416,11 +433,11 @@ bool Workbook::writeCells(const Range &range, const std::vector<CellValue> &valu
     setCell(cell, i < values.size() ? values[i] : CellValue{});
   }
   updateDimension(worksheet);
-  std::vector<ZipEntry> entries = entries_;
-  for (ZipEntry &e : entries)
-    if (e.name == sheets_[range.sheet].part) e.data = serialize(*doc);
-  if (!prepareRecalculation(&entries, why) || !writeZipPackage(path_, entries, why)) return false;
-  entries_ = std::move(entries);
+  std::map<std::string, std::string> replaced{{sheets_[range.sheet].part, serialize(*doc)}};
+  if (!prepareRecalculation(&replaced, why) || !package_->rewrite(replaced, {kCalcChainPart}, why))
+    return false;
+  for (const auto &[name, text] : replaced)
+    if (parts_.count(name)) parts_[name] = text;
   documents_[range.sheet] = std::move(doc);
   return true;
 }

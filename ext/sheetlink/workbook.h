@@ -1,7 +1,9 @@
-// One .xlsx workbook held in memory: its package entries, its sheets and defined names, its
-// shared strings. Ranges are found by defined name (ignoring case; workbook-wide names before
-// sheet-local ones) or by a cell reference such as "'Data'!$A$1:$C$3". Every write goes to the
-// file at once (see writeCells), so the workbook in memory and on disk never differ.
+// One .xlsx workbook: its package held open, its sheets and defined names, its shared strings.
+// Only the parts a range needs are read from the package: the workbook part and its
+// relationships, the shared strings, a sheet when a range on it is first used. Ranges are found by
+// defined name (ignoring case; workbook-wide names before sheet-local ones) or by a cell reference
+// such as "'Data'!$A$1:$C$3". Every write goes to the file at once (see writeCells), so the
+// workbook in memory and on disk never differ.
 //
 // The parts read:
 //   xl/workbook.xml            <sheets><sheet name r:id/>, <definedNames><definedName name
@@ -90,12 +92,15 @@ class Workbook {
   bool load(std::string *why);
   Lookup findReference(const std::string &text, Range *range) const;
   const pugi::xml_document *sheetDocument(int sheet, std::string *why);
-  ZipEntry *entry(const std::string &name);
-  std::string packageText(const std::string &name) const;
-  bool prepareRecalculation(std::vector<ZipEntry> *entries, std::string *why) const;
+  // The text of the part `name` (empty when missing), read once and kept.
+  bool partText(const std::string &name, std::string *text, std::string *why);
+  // Adds to `replaced` the parts a write changes besides its sheet, so that the workbook is
+  // computed again on load.
+  bool prepareRecalculation(std::map<std::string, std::string> *replaced, std::string *why);
 
   std::string path_;
-  std::vector<ZipEntry> entries_;
+  std::unique_ptr<ZipPackage> package_;
+  std::map<std::string, std::string> parts_;  // workbook part, relationships, content types
   std::vector<Sheet> sheets_;
   std::vector<DefinedName> names_;
   std::vector<std::string> shared_strings_;

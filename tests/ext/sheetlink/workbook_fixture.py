@@ -9,6 +9,9 @@
   workbook_fixture.py dump PATH   prints one line per cell: "sheet!cell<TAB>style<TAB>value",
                                   then the defined names, merged cells and column widths, so a
                                   test can see exactly which cells a write changed
+  workbook_fixture.py add-zeros PATH NAME MEGABYTES
+                                  appends to the package an entry of that many megabytes of
+                                  zeros (deflated to about a thousandth of that)
 """
 import sys
 import zipfile
@@ -150,5 +153,15 @@ def dump(path):
         print("name\t%s\t%s\t%s" % (name.name, name.localSheetId, name.attr_text))
 
 
+def add_zeros(path, name, megabytes):
+    chunk = bytes(1 << 20)
+    with zipfile.ZipFile(path, "a", zipfile.ZIP_DEFLATED) as package:
+        with package.open(name, "w") as entry:
+            for _ in range(int(megabytes)):
+                entry.write(chunk)
+
+
 if __name__ == "__main__":
-    {"make": make, "make-plain": make_plain, "dump": dump, "list": list_parts}[sys.argv[1]](sys.argv[2])
+    commands = {"make": make, "make-plain": make_plain, "dump": dump, "list": list_parts,
+                "add-zeros": add_zeros}
+    commands[sys.argv[1]](*sys.argv[2:])
