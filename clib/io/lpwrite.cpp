@@ -11,7 +11,8 @@
 //      < <number>                 a row without entries gets its label on a line of its own
 //   (blank line) END
 //   FREE <column> | SLB <column> <number> and SUB <column> <number>   bounds other than [0, inf)
-//   INT <column> | GIN <column>   binary (or integer with bounds 0 and 1) and integer columns
+//   INT <column> | GIN <column>   binary and general integer columns (a general one whatever its
+//   bounds)
 //
 // Numbers are the shortest texts that read back as the same double, with a sign ("+1.",
 // "-2.5", "+1e-20"). Names are written whole; a kind of names (rows, columns) of which one cannot
@@ -138,8 +139,10 @@ int lpwrite_ztx(SolverModel *model, const char *path) {
   for (int j = 0; j < m.num_cols; ++j) {
     const char type = m.col_types[j];
     if (type != 'I' && type != 'B') continue;
-    const bool general = type == 'I' && !(m.lower[j] == 0.0 && m.upper[j] == 1.0);
-    std::snprintf(line, sizeof line, "%s  %8s\n", general ? "GIN" : "INT", m.col_names[j].c_str());
+    // INT reads back as a binary with bounds [0, 1]; GIN as a general integer keeping the bounds
+    // written above, so an integer column with bounds [0, 1] stays a general integer.
+    std::snprintf(line, sizeof line, "%s  %8s\n", type == 'I' ? "GIN" : "INT",
+                  m.col_names[j].c_str());
     out += line;
   }
 
