@@ -107,9 +107,11 @@ int solve_system(SolverModel *model, IisWork *work, const AlternativeSystem &sys
                         sys.rhs.data(), sys.types.data(), static_cast<int>(sys.values.size()),
                         sys.begins.data(), nullptr, sys.values.data(), sys.rows.data(),
                         sys.lower.data(), sys.upper.data());
+  iisius_share_stop_relay(model, alt);
   if (rc == 0) rc = iisius_apply_budget(alt, iis->sim_iters + iis->bar_iters, iis->start);
   int status = 0;
   if (rc == 0) rc = ZKoptimize(alt, 1, &status);
+  if (rc == 0) rc = iisius_stop_code(alt);
   if (alt->lp_solution) {
     iis->sim_iters += alt->lp_solution->sim_iters;
     iis->bar_iters += alt->lp_solution->bar_iters;

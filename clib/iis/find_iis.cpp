@@ -141,8 +141,11 @@ int iis_find(SolverModel *model, int level, const IisModelEdits &edits) {
   iis->busy = 1;
   iis->start = tstamp_now();
   if (rc == 0 && !is_lp) rc = ZKERR_NOT_SUPPORTED;
-  if (rc == 0) rc = secure_basis(model, print_level);
-  if (rc == 0) rc = run_filter(model, method, edits);
+  if (rc == 0) {
+    const IisStopRelay relay(model);
+    rc = secure_basis(model, print_level);
+    if (rc == 0) rc = run_filter(model, method, edits);
+  }
 
   model->aux_progress_cb = nullptr;
   const PackedTimeStamp now = tstamp_now();

@@ -86,6 +86,7 @@ int ius_solve_submodel(SolverModel *model, IisWork *work) {
     rc = ZKoptimize(model, method, &status);
     add_iterations(model, ius);
     ++ius->num_lp_solves;
+    if (rc == 0) rc = iisius_stop_code(model);
     if (rc != 0 || status != 6 || method == 1) break;
     method = 1;
   }
@@ -346,7 +347,10 @@ int ius_find(SolverModel *model, int level) {
   if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_IUS_ANALYZE_LEVEL, level);
   ius->busy = 1;
   if (rc == 0 && (ius->is_qcp || ius->is_nlp || ius->is_socp)) rc = ZKERR_NOT_SUPPORTED;
-  if (rc == 0) rc = ius->is_mip ? ius_mip(model, print_level) : ius_run(model);
+  if (rc == 0) {
+    const IisStopRelay relay(model);
+    rc = ius->is_mip ? ius_mip(model, print_level) : ius_run(model);
+  }
   ius->status = rc;
   int restore = 0;
   for (const SavedInt &p : ints)

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/error_path.h"
 #include "core/timestamp.h"
 #include "model/callback_dispatch.h"
 #include "zunka.h"
@@ -289,7 +290,7 @@ int iisius_classify_solve(SolverModel *model, IisWork *work) {
 
 int iisius_save_solver_settings(SolverModel *model, IisSolverSettings *saved) {
   if (ZKgetModelDouParameter(model, ZK_DPARAM_LP_ITRLMT, &saved->iter_limit) != 0 ||
-      ZKgetModelIntParameter(model, ZK_IPARAM_SOLVER_TIMLMT, &saved->time_limit) != 0 ||
+      ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, &saved->time_limit) != 0 ||
       ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, &saved->feas_tol) != 0 ||
       ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_OPTTOL, &saved->opt_tol) != 0)
     return ZKERR_INTERNAL_ERROR;
@@ -299,10 +300,45 @@ int iisius_save_solver_settings(SolverModel *model, IisSolverSettings *saved) {
 int iisius_restore_solver_settings(SolverModel *model, const IisSolverSettings &saved) {
   int failed = 0;
   failed |= ZKsetModelDouParameter(model, ZK_DPARAM_LP_ITRLMT, saved.iter_limit);
-  failed |= ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_TIMLMT, saved.time_limit);
+  failed |= ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, saved.time_limit);
   failed |= ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, saved.feas_tol);
   failed |= ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_OPTTOL, saved.opt_tol);
   return failed != 0 ? ZKERR_INTERNAL_ERROR : 0;
+}
+
+IisStopRelay::IisStopRelay(SolverModel *model)
+    : model_(model), user_cb_(model->progress_cb), user_data_(model->progress_cb_data) {
+  if (!user_cb_) return;
+  model->progress_cb = relay;
+  model->progress_cb_data = this;
+}
+
+IisStopRelay::~IisStopRelay() {
+  if (!user_cb_) return;
+  model_->progress_cb = user_cb_;
+  model_->progress_cb_data = user_data_;
+}
+
+int IisStopRelay::relay(SolverModel *model, int location, void *data) {
+  auto *self = static_cast<IisStopRelay *>(data);
+  const int answer = self->user_cb_(model, location, self->user_data_);
+  if (answer != 0 && self->answer_ == 0) self->answer_ = answer;
+  return answer;
+}
+
+int iisius_stop_code(const SolverModel *model) {
+  if (model->progress_cb != IisStopRelay::relay) return 0;
+  const auto *relay = static_cast<const IisStopRelay *>(model->progress_cb_data);
+  return relay->answer_ != 0 ? ZKERR_USER_INTERRUPT : 0;
+}
+
+void iisius_share_stop_relay(SolverModel *model, SolverModel *sub) {
+  if (model->progress_cb != IisStopRelay::relay) return;
+  sub->progress_cb = model->progress_cb;
+  sub->progress_cb_data = model->progress_cb_data;
+  double frequency = 0.0;
+  if (ZKgetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, &frequency) == 0)
+    ZKsetModelDouParameter(sub, ZK_DPARAM_CALLBACKFREQ, frequency);
 }
 
 int iisius_apply_budget(SolverModel *model, double iters_used, const PackedTimeStamp &start) {
@@ -310,16 +346,22 @@ int iisius_apply_budget(SolverModel *model, double iters_used, const PackedTimeS
   int time_limit = -1;
   ZKgetModelDouParameter(model, ZK_DPARAM_IIS_ITER_LIMIT, &iter_limit);
   ZKgetModelIntParameter(model, ZK_IPARAM_IIS_TIME_LIMIT, &time_limit);
+  ZK_CALL(iisius_stop_code(model));
+  const int answer = callback_dispatch(model, start, time_limit, kLocInfeasibilityAnalysis, 0);
+  if (answer < 0) return ZKERR_USER_INTERRUPT;
+  if (answer == kDispatchTimeLimit) return ZKERR_TIME_LIMIT;
   if (iter_limit >= 0) {
     const double left = iter_limit - iters_used;
     if (left <= 0) return ZKERR_ITERATION_LIMIT;
     ZKsetModelDouParameter(model, ZK_DPARAM_LP_ITRLMT, left);
   }
   if (time_limit >= 0) {
+    // The sub-solve gets what is left to the fraction of a second, so that it ends when the
+    // search's time is up, not up to a second after.
     const PackedTimeStamp now = tstamp_now();
-    const int used = static_cast<int>(tstamp_seconds(tstamp_diff(&now, &start)));
-    if (time_limit - used < 1) return ZKERR_TIME_LIMIT;
-    ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_TIMLMT, time_limit - used);
+    const double left = time_limit - tstamp_seconds(tstamp_diff(&now, &start));
+    if (left <= 0) return ZKERR_TIME_LIMIT;
+    ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, left);
   }
   return 0;
 }
@@ -342,6 +384,7 @@ int iisius_solve_submodel(SolverModel *model, IisWork *work, int *verdict) {
     }
     ++iis->num_lp_solves;
     work->last_status = status;
+    if (rc == 0) rc = iisius_stop_code(model);
     if (rc == 0) {
       *verdict = iisius_classify_solve(model, work);
       if (*verdict >= 0) break;

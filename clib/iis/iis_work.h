@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/timestamp.h"
+#include "model/model_callbacks.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 
@@ -89,16 +90,48 @@ int iisius_reset_augmented_model(SolverModel *model, IisWork *work);
 int iisius_relax_row(SolverModel *model, IisWork *work, int i);
 int iisius_enforce_row(SolverModel *model, IisWork *work, int i);
 
+// --- Stop requests ---
+// While a search runs, the user's progress routine is called through this relay, which keeps
+// the routine's first request to stop. A sub-solve asked to stop in its closing report has
+// finished already and returns success: without the relay the request would be lost and the
+// search would go on through all its other sub-solves.
+class IisStopRelay {
+ public:
+  // Puts the relay in the place of `model`'s progress routine (when it has one) until the relay
+  // goes out of scope.
+  explicit IisStopRelay(SolverModel *model);
+  ~IisStopRelay();
+  IisStopRelay(const IisStopRelay &) = delete;
+  IisStopRelay &operator=(const IisStopRelay &) = delete;
+
+ private:
+  static int relay(SolverModel *model, int location, void *data);
+  friend int iisius_stop_code(const SolverModel *model);
+  friend void iisius_share_stop_relay(SolverModel *model, SolverModel *sub);
+
+  SolverModel *model_;
+  ModelProgressFn user_cb_;
+  void *user_data_;
+  int answer_ = 0;  // the user routine's first non-zero answer
+};
+// ZKERR_USER_INTERRUPT when the user's progress routine has asked the search on `model` (or on
+// a model it shares the relay with) to stop, else 0.
+int iisius_stop_code(const SolverModel *model);
+// Gives a model the search made for a sub-solve the relay and callback frequency of `model`.
+void iisius_share_stop_relay(SolverModel *model, SolverModel *sub);
+
 // --- Sub-model solves ---
 // The solver limits and tolerances a sub-solve changes, kept to be put back after it.
 struct IisSolverSettings {
   double iter_limit = 0.0, feas_tol = 0.0, opt_tol = 0.0;
-  int time_limit = 0;
+  double time_limit = 0.0;
 };
 int iisius_save_solver_settings(SolverModel *model, IisSolverSettings *saved);
 int iisius_restore_solver_settings(SolverModel *model, const IisSolverSettings &saved);
-// Hands the solver what is left of the search's iteration and time budget (ZK_IPARAM_IIS_ITER_LIMIT
-// and ZK_IPARAM_IIS_TIME_LIMIT, counted from `start`); 0, 2016 or 2017 when it is spent.
+// The check before every sub-solve: 2023 when the user asked to stop (through the relay, the
+// progress dispatcher or a console break), 2016 or 2017 when the search's iteration or time
+// budget (ZK_IPARAM_IIS_ITER_LIMIT, ZK_IPARAM_IIS_TIME_LIMIT, counted from `start`) is spent;
+// else 0, with what is left of the budget handed to the solver as its limits.
 int iisius_apply_budget(SolverModel *model, double iters_used, const PackedTimeStamp &start);
 // Solves the sub-model within the search's budget; *verdict 1 feasible, 0 infeasible, -1
 // undecided. Returns 0 or the code that ended the solve (2016, 2017 when the budget is spent).
