@@ -193,6 +193,13 @@ void AtomicFile::discard() {
   replacement_ = nullptr;
 }
 
+bool replaceFile(const std::string &path, std::string_view contents) {
+  AtomicFile file(path);
+  return file.file() &&
+         std::fwrite(contents.data(), 1, contents.size(), file.file()) == contents.size() &&
+         file.commit();
+}
+
 void setAtomicFileWriteLimit(int64_t bytes) {
   write_limit = bytes;
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -46,6 +47,10 @@ class AtomicFile {
   std::FILE *file_ = nullptr;
   Replacement *replacement_ = nullptr;
 };
+
+// Replaces the file `path` by `contents` through an AtomicFile. True when the file now holds
+// them; false (errno set, the file as it was) otherwise.
+bool replaceFile(const std::string &path, std::string_view contents);
 
 // For tests: every stream opened after this call fails its writes with ENOSPC once it has
 // written `bytes` bytes, as on a disk that fills up; a negative value (the default) lifts the

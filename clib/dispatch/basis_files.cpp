@@ -18,6 +18,7 @@
 #include "model/basis.h"
 #include "model/handle_check.h"
 #include "model/solver_model.h"
+#include "platform/atomic_file.h"
 #include "simplex/simplex_work.h"
 #include "zunka.h"
 
@@ -59,11 +60,10 @@ int read_binary_basis(const char *file_name, StatusArrays *a) {
 }
 
 int write_binary_basis(const char *file_name, const StatusArrays &a) {
-  std::FILE *file = std::fopen(file_name, "wb");
-  if (!file) return ZKERR_CANNOT_OPEN_FILE;
-  bool complete = write_values(file, a.cols) && write_values(file, a.rows);
-  if (std::fclose(file) != 0) complete = false;
-  return complete ? 0 : ZKERR_INTERNAL_ERROR;
+  platform::AtomicFile file(file_name);
+  if (!file.file()) return ZKERR_CANNOT_OPEN_FILE;
+  bool complete = write_values(file.file(), a.cols) && write_values(file.file(), a.rows);
+  return complete && file.commit() ? 0 : ZKERR_INTERNAL_ERROR;
 }
 
 // Whether the work's solution may be stored into the continuous solution (both fit the model).

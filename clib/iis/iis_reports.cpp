@@ -17,6 +17,7 @@
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
+#include "platform/atomic_file.h"
 #include "zunka.h"
 
 namespace {
@@ -89,11 +90,7 @@ std::string relation_line(char type, double rhs) {
 }
 
 int write_text(const std::string &path, const std::string &text) {
-  std::FILE *file = std::fopen(path.c_str(), "wb");
-  if (!file) return ZKERR_CANNOT_OPEN_FILE;
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const bool closed = std::fclose(file) == 0;
-  return written && closed ? 0 : ZKERR_CANNOT_OPEN_FILE;
+  return platform::replaceFile(path, text) ? 0 : ZKERR_CANNOT_OPEN_FILE;
 }
 
 int param(SolverModel *model, int id) {

@@ -36,6 +36,7 @@
 #include "model/query_model.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "platform/atomic_file.h"
 #include "zunka.h"
 
 namespace {
@@ -86,29 +87,26 @@ std::string name_or(const char *name, const char *fallback) {
   return name && name[0] != '\0' ? std::string(name) : std::string(fallback);
 }
 
-// A text file that remembers whether every write succeeded.
+// A text file that remembers whether every write succeeded. It replaces the old file only when
+// closed after a complete write; a file dropped without close() leaves the old one.
 class TextOut {
  public:
-  explicit TextOut(const char *file_name) : file_(std::fopen(file_name, "w")) {}
-  ~TextOut() { close(); }
-  TextOut(const TextOut &) = delete;
-  TextOut &operator=(const TextOut &) = delete;
+  explicit TextOut(const char *file_name) : file_(file_name) {}
 
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return file_.file() != nullptr; }
   void line(const std::string &text) {
-    if (file_ && (std::fputs(text.c_str(), file_) < 0 || std::fputc('\n', file_) == EOF))
+    std::FILE *file = file_.file();
+    if (file && (std::fputs(text.c_str(), file) < 0 || std::fputc('\n', file) == EOF))
       failed_ = true;
   }
   // Closes the file; 0 when everything reached it, else 2002.
   int close() {
-    if (!file_) return failed_ ? ZKERR_CANNOT_OPEN_FILE : 0;
-    if (std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
+    if (failed_ || !file_.commit()) failed_ = true;
     return failed_ ? ZKERR_CANNOT_OPEN_FILE : 0;
   }
 
  private:
-  std::FILE *file_;
+  platform::AtomicFile file_;
   bool failed_ = false;
 };
 

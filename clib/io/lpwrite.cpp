@@ -31,6 +31,7 @@
 #include "model/handle_check.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "platform/atomic_file.h"
 #include "zunka.h"
 
 namespace {
@@ -146,11 +147,7 @@ int lpwrite_ztx(SolverModel *model, const char *path) {
     out += line;
   }
 
-  std::FILE *file = std::fopen(path, "wb");
-  if (!file) return ZKERR_CANNOT_OPEN_FILE;
-  bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-  written = std::fclose(file) == 0 && written;
-  return written ? 0 : ZKERR_CANNOT_OPEN_FILE;
+  return platform::replaceFile(path, out) ? 0 : ZKERR_CANNOT_OPEN_FILE;
 }
 
 }  // namespace

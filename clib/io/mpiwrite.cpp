@@ -14,6 +14,7 @@
 #include "model/handle_check.h"
 #include "model/nlp_code.h"
 #include "model/solver_model.h"
+#include "platform/atomic_file.h"
 #include "zunka.h"
 
 namespace {
@@ -265,10 +266,11 @@ extern "C" ZK_API int ZKwriteMPIFile(SolverModel *model, const char *path) {
     if (!model_is_valid(model) || !path) return ZKERR_NULL_POINTER;
     if (model->status == kModelStatusNoData || !model->instr_loaded || !model->nlp_code)
       return ZKERR_INFO_NOT_AVAILABLE;
-    std::FILE *file = std::fopen(path, "wb");
-    if (!file) return ZKERR_CANNOT_OPEN_FILE;
-    int rc = MpiWriter(model, file).write(path);
-    if (std::fclose(file) != 0 && rc == ZKERR_NO_ERROR) rc = ZKERR_CANNOT_OPEN_FILE;
+    platform::AtomicFile file(path);
+    if (!file.file()) return ZKERR_CANNOT_OPEN_FILE;
+    int rc = MpiWriter(model, file.file()).write(path);
+    // A model the format cannot hold leaves the file written up to the item refused.
+    if (!file.commit() && rc == ZKERR_NO_ERROR) rc = ZKERR_CANNOT_OPEN_FILE;
     return rc;
   });
 }

@@ -50,10 +50,11 @@
 #include "io/mpswrite.h"
 #include "io/mpswrite_int.h"
 #include "model/handle_check.h"
-#include "model/solver_env.h"
 #include "model/log_callbacks.h"
 #include "model/query_model.h"
+#include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "platform/atomic_file.h"
 #include "zunka.h"
 
 namespace {
@@ -97,7 +98,7 @@ const char kRemarkActive[] =
 // The file's text, gathered in a buffer that goes to the file in large pieces.
 class MpsOut {
  public:
-  explicit MpsOut(std::FILE *file) : file_(file) { buffer_.reserve(kFlushBytes + 4096); }
+  explicit MpsOut(platform::AtomicFile *file) : file_(file) { buffer_.reserve(kFlushBytes + 4096); }
 
   MpsOut &put(std::string_view text) {
     buffer_.append(text);
@@ -120,26 +121,23 @@ class MpsOut {
     buffer_.push_back('\n');
     if (buffer_.size() >= kFlushBytes) flush();
   }
-  // Writes the rest and closes the file. Returns false when any write failed.
+  // Writes the rest and closes the file, which then replaces the old one. Returns false when
+  // any write failed, and then the old file stays.
   bool close() {
     flush();
-    bool ok = std::fclose(file_) == 0 && ok_;
-    file_ = nullptr;
-    return ok;
-  }
-  ~MpsOut() {
-    if (file_) std::fclose(file_);
+    return ok_ && file_->commit();
   }
   MpsOut(const MpsOut &) = delete;
   MpsOut &operator=(const MpsOut &) = delete;
 
  private:
   void flush() {
-    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
+    if (!buffer_.empty() &&
+        std::fwrite(buffer_.data(), 1, buffer_.size(), file_->file()) != buffer_.size())
       ok_ = false;
     buffer_.clear();
   }
-  std::FILE *file_;
+  platform::AtomicFile *file_;
   std::string buffer_;
   bool ok_ = true;
 };
@@ -523,9 +521,9 @@ int write_file(SolverModel *model, const char *path, int format) {
   if (rc != 0) return rc;
   // Checked before the file is made, so that a refused model leaves no half-written file.
   if (!has_writable_row_types(data)) return ZKERR_BAD_CONSTRAINT_TYPE;
-  std::FILE *file = std::fopen(path, "wb");
-  if (!file) return ZKERR_CANNOT_OPEN_FILE;
-  MpsOut out(file);
+  platform::AtomicFile file(path);
+  if (!file.file()) return ZKERR_CANNOT_OPEN_FILE;
+  MpsOut out(&file);
   MpsWriter writer(data, fixed, style, &out);
   if (writer.drops_sets())
     model_forward_log_line(model,

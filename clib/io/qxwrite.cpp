@@ -30,6 +30,7 @@
 #include "model/handle_check.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "platform/atomic_file.h"
 #include "zunka.h"
 
 namespace {
@@ -161,11 +162,7 @@ int write_tarpo(SolverModel *model, const char *path) {
   identifiers_or_default(&m.row_names, 'R');
   identifiers_or_default(&m.col_names, 'C');
   const std::string text = model_text(m, model->env ? model->env->infinity : kSolverInfinity);
-  std::FILE *file = std::fopen(path, "wb");
-  if (!file) return ZKERR_CANNOT_OPEN_FILE;
-  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  written = std::fclose(file) == 0 && written;
-  return written ? 0 : ZKERR_CANNOT_OPEN_FILE;
+  return platform::replaceFile(path, text) ? 0 : ZKERR_CANNOT_OPEN_FILE;
 }
 
 }  // namespace

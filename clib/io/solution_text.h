@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/atomic_file.h"
+
 namespace soltext {
 
 // The text of `value` in `format` with `digits`: after the point for "%.*f" (fixed) and "%.*e"
@@ -35,28 +37,26 @@ inline std::string left(const std::string &text, size_t width) {
   return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
-// A text file being written that remembers whether every write reached it.
+// A text file being written that remembers whether every write reached it. It replaces the old
+// file only when closed after a complete write; a file dropped without close() (a writer that
+// stopped on an error) leaves the old one.
 class TextFile {
  public:
-  explicit TextFile(const char *path) : file_(std::fopen(path, "w")) {}
-  ~TextFile() { close(); }
-  TextFile(const TextFile &) = delete;
-  TextFile &operator=(const TextFile &) = delete;
+  explicit TextFile(const char *path) : file_(path) {}
 
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return file_.file() != nullptr; }
   TextFile &operator<<(const std::string &text) {
-    if (file_ && std::fputs(text.c_str(), file_) < 0) failed_ = true;
+    if (file_.file() && std::fputs(text.c_str(), file_.file()) < 0) failed_ = true;
     return *this;
   }
   // Closes the file: true when everything written reached it.
   bool close() {
-    if (file_ && std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
+    if (failed_ || !file_.commit()) failed_ = true;
     return !failed_;
   }
 
  private:
-  std::FILE *file_;
+  platform::AtomicFile file_;
   bool failed_ = false;
 };
 

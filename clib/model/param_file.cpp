@@ -39,6 +39,7 @@
 #include "model/handle_check.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "platform/atomic_file.h"
 #include "zunka.h"
 
 namespace {
@@ -115,10 +116,11 @@ void build_file_text(SolverModel *model, ParamFileText *out) {
   out->companion = names_row + "\n" + values_row + "\n";
 }
 
-/* Writes `text` and closes the file; false when either fails. */
-bool write_and_close(FILE *file, const std::string &text) {
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  return std::fclose(file) == 0 && written;
+/* Writes `text` and lets the file replace the old one; false (the old one kept) when either
+   fails. */
+bool write_and_commit(platform::AtomicFile *file, const std::string &text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), file->file()) == text.size();
+  return written && file->commit();
 }
 
 /* ---- Reading ---------------------------------------------------------------------------- */
@@ -296,24 +298,18 @@ int load_parameters(const ParamTarget &target, void *handle, const char *file_na
 }
 
 int write_parameter_files(SolverModel *model, const char *file_name) {
-  const std::string companion_file = companion_name(file_name);
-  FILE *file = std::fopen(file_name, "w");
-  if (file == nullptr) return ZKERR_CANNOT_OPEN_FILE;
-  FILE *companion = std::fopen(companion_file.c_str(), "w");
-  if (companion == nullptr) {
-    std::fclose(file);
-    return ZKERR_CANNOT_OPEN_FILE;
-  }
+  platform::AtomicFile file(file_name);
+  if (file.file() == nullptr) return ZKERR_CANNOT_OPEN_FILE;
+  platform::AtomicFile companion(companion_name(file_name));
+  if (companion.file() == nullptr) return ZKERR_CANNOT_OPEN_FILE;
   ParamFileText text;
   try {
     build_file_text(model, &text);
   } catch (...) {
-    std::fclose(file);
-    std::fclose(companion);
     return zk_exception_code();
   }
-  const bool file_ok = write_and_close(file, text.lines);
-  const bool companion_ok = write_and_close(companion, text.companion);
+  const bool file_ok = write_and_commit(&file, text.lines);
+  const bool companion_ok = write_and_commit(&companion, text.companion);
   /* A file that could not be written completely must not pass for a saved one. */
   if (!file_ok || !companion_ok) return ZKERR_CANNOT_OPEN_FILE;
   return text.last_rc;
