@@ -29,6 +29,12 @@ using Ipopt::Number;
 // Why the layer stopped Ipopt from its intermediate callback.
 enum class StopReason { kNone, kUser, kEvalErrors, kUnbounded, kStalled };
 
+// Regular iterations between two looks along the ray of the iterates (NlpProblem::
+// ray_is_unbounded). Without second derivatives Ipopt's quasi-Newton steps on an indefinite
+// objective can crawl along a ray by a constant step per iteration, never nearing the
+// divergence threshold; a look costs a few evaluations where the run is bounded.
+constexpr Index kRayInterval = 10;
+
 // Ipopt's log, cut into lines and handed to MESSAGE.
 class MessageJournal : public Ipopt::Journal {
  public:
@@ -182,14 +188,10 @@ class CoiTnlp : public Ipopt::TNLP {
     } else if (!p_->objective(&objective)) {
       objective = 0.0;
     }
-    if (!p_->control().progress) return true;
-    int count = 0;
-    double sum = 0.0;
-    p_->violation_from_cache(&count, &sum);
-    const int intv[3] = {iter, regular ? 3 : 1, count};
-    const double rl[3] = {sum, objective, inf_du};
-    if (p_->control().progress(intv, rl, p_->point(), p_->control().usrmem) != 0)
-      return stop(StopReason::kUser);
+    if (!reports_progress(iter, regular, objective, inf_du)) return stop(StopReason::kUser);
+    // The look along the ray evaluates other points: it comes after the progress report, which
+    // reads the violations of the iterate from the evaluation cache.
+    if (regular && runs_off(obj_value)) return stop(StopReason::kUnbounded);
     return true;
   }
 
@@ -198,6 +200,8 @@ class CoiTnlp : public Ipopt::TNLP {
                          const Ipopt::IpoptData *, Ipopt::IpoptCalculatedQuantities *) override {
     if (x) std::copy(x, x + n, x_final_.begin());
     if (lambda) std::copy(lambda, lambda + m, lambda_.begin());
+    // A run that left along a ray ends at the point that showed it.
+    if (!ray_end_.empty()) x_final_ = ray_end_;
   }
 
   StopReason stop_reason() const { return stop_; }
@@ -210,6 +214,31 @@ class CoiTnlp : public Ipopt::TNLP {
   bool stop(StopReason reason) {
     stop_ = reason;
     return false;
+  }
+
+  // PROGRESS for the iteration, when registered; false when it asks for a stop.
+  bool reports_progress(Index iter, bool regular, double objective, Number inf_du) {
+    if (!p_->control().progress) return true;
+    int count = 0;
+    double sum = 0.0;
+    p_->violation_from_cache(&count, &sum);
+    const int intv[3] = {iter, regular ? 3 : 1, count};
+    const double rl[3] = {sum, objective, inf_du};
+    return p_->control().progress(intv, rl, p_->point(), p_->control().usrmem) == 0;
+  }
+
+  // Whether, at a look every kRayInterval regular iterations, the objective has fallen since
+  // the last look and the ray from that look's point through the current one runs off without
+  // bound.
+  bool runs_off(Number obj_value) {
+    if (++since_look_ < kRayInterval) return false;
+    since_look_ = 0;
+    const double *x = p_->point();
+    const bool fell = !look_point_.empty() && obj_value < look_objective_;
+    const std::vector<double> from = look_point_;
+    look_point_.assign(x, x + p_->num_vars());
+    look_objective_ = obj_value;
+    return fell && p_->ray_is_unbounded(from.data(), look_point_.data(), &ray_end_);
   }
 
   // Whether the iterations since the last progress reach the stall limit. Progress is an
@@ -236,6 +265,11 @@ class CoiTnlp : public Ipopt::TNLP {
   bool seen_ = false;
   double best_objective_ = 0.0, best_violation_ = 0.0;
   int since_progress_ = 0;
+  // The point and objective of the last look along the ray, and the point beyond the
+  // unboundedness threshold a look reached (empty while none did).
+  Index since_look_ = 0;
+  std::vector<double> look_point_, ray_end_;
+  double look_objective_ = 0.0;
 };
 
 // The solver and model status of an ended run.

@@ -11,6 +11,9 @@ namespace {
 
 // OPTION is asked until it answers a blank name; a caller that never does is cut off here.
 constexpr int kMaxOptions = 1000;
+// Doubling steps along a ray before it counts as bounded: 2^100 times the step of the iterates
+// passes the unboundedness threshold from any step that is not lost in rounding.
+constexpr int kRayDoublings = 100;
 // Largest Hessian structure built from second derivatives along directions (pairs of a row's
 // nonlinear columns summed over the rows).
 constexpr int64_t kMaxDirectionPairs = 2000000;
@@ -160,6 +163,7 @@ bool NlpProblem::fdeval(int r, int mode, double *value) {
   cb_.fdeval(point_.data(), &g, dense_.data(), r, nl_cols_.data() + begin, mode, 0, &errcnt, newpt,
              n_, count, cb_.usrmem);
   if (errcnt > 0 || std::isnan(g)) {
+    if (probing_) return false;
     ++eval_errors_;
     if (cb_.errmsg) {
       static const char kText[] = "Evaluation error.";
@@ -368,6 +372,39 @@ bool NlpProblem::has_violated_empty_row() const {
   for (int r = 1; r < m1_; ++r)
     if (row_begin_[r + 1] == row_begin_[r] && row_violation(r, 0.0) > options_.feas_tol)
       return true;
+  return false;
+}
+
+bool NlpProblem::ray_is_unbounded(const double *from, const double *through,
+                                  std::vector<double> *reached) {
+  const std::vector<double> saved = point_;
+  probing_ = true;
+  const bool unbounded = falls_without_bound(from, through, reached);
+  probing_ = false;
+  set_point(saved.data(), true);
+  return unbounded;
+}
+
+bool NlpProblem::falls_without_bound(const double *from, const double *through,
+                                     std::vector<double> *reached) {
+  std::vector<double> y(through, through + n_);
+  double last = 0.0;
+  set_point(y.data(), true);
+  if (!row_value(0, &last)) return false;
+  double step = 1.0;
+  for (int k = 0; k < kRayDoublings; ++k, step *= 2.0) {
+    for (int j = 0; j < n_; ++j)
+      y[j] = std::min(std::max(through[j] + step * (through[j] - from[j]), lower_[j]), upper_[j]);
+    const double violation = max_violation_at(y.data());
+    double value = 0.0;
+    if (violation < 0.0 || violation > options_.feas_tol || !row_value(0, &value)) return false;
+    if (!(sense() * value < sense() * last)) return false;
+    if (-sense() * value >= options_.max_value) {
+      *reached = y;
+      return true;
+    }
+    last = value;
+  }
   return false;
 }
 

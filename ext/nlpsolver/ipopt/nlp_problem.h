@@ -85,6 +85,12 @@ class NlpProblem {
   double max_violation_at(const double *x);
   // Whether a row without entries rules every point out.
   bool has_violated_empty_row() const;
+  // Whether the ray from `from` through `through` (n values each), followed outward in
+  // doubling steps clipped to the bounds, reaches a point within every row's feasibility
+  // tolerance whose objective, lower at every step, passes the unboundedness threshold
+  // (options().max_value). That point goes to *reached. The ray's evaluations count no errors
+  // and send no ERRMSG, and the point of the evaluations is put back.
+  bool ray_is_unbounded(const double *from, const double *through, std::vector<double> *reached);
 
   // Passes one log line to MESSAGE.
   void send_message(const std::string &line, bool detail) const;
@@ -96,6 +102,7 @@ class NlpProblem {
                   const std::vector<double> &value, const std::vector<int> &nlflag);
   int build_hessian_structure();
   bool fdeval(int r, int mode, double *value);
+  bool falls_without_bound(const double *from, const double *through, std::vector<double> *reached);
   bool probe_directions();
   double row_violation(int r, double value) const;
 
@@ -123,6 +130,7 @@ class NlpProblem {
   std::vector<double> values_, grads_;  // grads_ aligned with the row-wise entries
   std::vector<double> dense_;           // FDEVAL's derivative array
   int eval_errors_ = 0;
+  bool probing_ = false;  // evaluations along a ray: failures are no errors of the solve
 
   // Hessian: entries (h_row_, h_col_); for 2DDIR, the position of the pair (a, b), a >= b, of
   // row r's FDEVAL columns at h_pos_[h_pos_begin_[r] + a (a + 1) / 2 + b].
