@@ -1,7 +1,8 @@
 // The barrier route: the model's rows and columns handed to our interior-point solver as plain
 // arrays with the model's barrier parameters, its point stored in both halves of the
-// continuous solution, progress reported at the barrier location after every iteration and,
-// when a basic solution is wanted, crossover to an optimal basis.
+// continuous solution, progress reported at the barrier location after every iteration and
+// between the long steps inside one, and, when a basic solution is wanted, crossover to an
+// optimal basis.
 #include "barlink/barrier_optimize.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "barlink/cone_rows.h"
 #include "core/blas_threads.h"
 #include "core/param_blocks.h"
+#include "core/timestamp.h"
 #include "ext/barrier/ipm.h"
 #include "model/callback_dispatch.h"
 #include "model/handle_check.h"
@@ -30,11 +32,17 @@ constexpr int32_t kBarrierDone = 3;
 // The method word of a barrier solve.
 constexpr int32_t kBarrierMethodWord = 4;
 
+// The checks between the long steps of an iteration consult the dispatcher (and so the user's
+// callback) only once this long has passed since it was last asked: a small model's iterations
+// keep one report each, and a large model's long steps get reports at bounded intervals.
+constexpr double kStepReportSeconds = 0.05;
+
 // What the progress receiver needs, and the dispatcher's answer that stopped the run.
 struct RunState {
   SolverModel *model;
   int print_level;
   int stop;
+  PackedTimeStamp last_dispatch;
 };
 
 // Appends " " and `value` in scientific form with `digits` after the point (no locale).
@@ -58,6 +66,34 @@ void log_iteration(SolverModel *model, const barrier::IpmProgress &p) {
   model_forward_log_line(model, line.c_str());
 }
 
+double time_limit_of(const SolverModel *model) {
+  return model->time_limit ? *model->time_limit : -1.0;
+}
+
+// Asks the dispatcher whether the run must stop (time limit, callback, console break); it runs
+// the user's callback when it is due.
+bool dispatch_stop(RunState &run) {
+  SolverModel *model = run.model;
+  run.stop =
+      callback_dispatch(model, model->lp_solution->start, time_limit_of(model), kLocBarrier, 0);
+  run.last_dispatch = tstamp_now();
+  return run.stop != 0;
+}
+
+// The check between two long steps: the time limit always, so that no step starts after it, the
+// dispatcher when it is due.
+bool step_stop(RunState &run) {
+  const double time_limit = time_limit_of(run.model);
+  const PackedTimeStamp now = tstamp_now();
+  if (time_limit >= 0 &&
+      tstamp_seconds(tstamp_diff(&now, &run.model->lp_solution->start)) >= time_limit) {
+    run.stop = kDispatchTimeLimit;
+    return true;
+  }
+  if (tstamp_seconds(tstamp_diff(&now, &run.last_dispatch)) < kStepReportSeconds) return false;
+  return dispatch_stop(run);
+}
+
 bool report_progress(RunState &run, const barrier::IpmProgress &p) {
   SolverModel *model = run.model;
   LpSolution *sol = model->lp_solution;
@@ -67,9 +103,7 @@ bool report_progress(RunState &run, const barrier::IpmProgress &p) {
   sol->ipm_pinfeas = p.primal_infeas;
   sol->ipm_dinfeas = p.dual_infeas;
   if (run.print_level >= 1) log_iteration(model, p);
-  const double time_limit = model->time_limit ? *model->time_limit : -1.0;
-  run.stop = callback_dispatch(model, sol->start, time_limit, kLocBarrier, 0);
-  return run.stop != 0;
+  return dispatch_stop(run);
 }
 
 // The model's barrier parameters as the solver's options; a conic model takes the conic
@@ -83,6 +117,9 @@ barrier::IpmOptions read_options(const SolverModel *model, RunState &run) {
   options.tol_infeas = conic ? lp->ipm_co_tol_infeas : lp->ipm_tol_infeas;
   options.max_iterations = std::max(0, lp->ipm_max_iterations);
   options.progress = [&run](const barrier::IpmProgress &p) { return report_progress(run, p); };
+  // Between the long steps of an iteration as well: on a large model one factorization can take
+  // seconds, and the callback is due every ZK_DPARAM_CALLBACKFREQ seconds, not per iteration.
+  options.interrupted = [&run] { return step_stop(run); };
   return options;
 }
 
@@ -160,7 +197,7 @@ int status_code(SolverModel *model, barrier::IpmStatus status, const RunState &r
 int run_barrier(SolverModel *model, int print_level, CrossoverCleanup cleanup) {
   LpSolution *sol = model->lp_solution;
   const barrier::LpArrays arrays = barlink_lp_arrays(model);
-  RunState run{model, print_level, 0};
+  RunState run{model, print_level, 0, tstamp_now()};
   // A model solved as its linear part hands over its matrix and costs only.
   const bool as_lp = model->nlp_params->nlp_solve_as_lp != 0;
   const barrier::IpmResult r = barrier::solve(

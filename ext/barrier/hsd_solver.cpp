@@ -136,6 +136,7 @@ class HsdSolver {
   IpmStatus certificate() const;
   void fill(HsdOutcome &out) const;
   bool upper(int j) const { return sf_.has_upper[j] != 0; }
+  bool interrupted() const { return opt_.interrupted && opt_.interrupted(); }
   // The barrier degree: one per column outside the cones, per upper bound and per cone, and
   // one for the pair tau, kappa.
   int degree() const {
@@ -646,6 +647,11 @@ HsdOutcome HsdSolver::run() {
     if (!cholesky_library_loaded(&out.message)) out.status = IpmStatus::kLibraryMissing;
     return out;
   }
+  // The analysis of the pattern may have taken long.
+  if (interrupted()) {
+    out.status = IpmStatus::kStopped;
+    return out;
+  }
   start();
   Residuals r;
   Direction affine, full;
@@ -702,10 +708,18 @@ HsdOutcome HsdSolver::run() {
       out.status = settle_on_best(IpmStatus::kNumericalFailure);
       break;
     }
+    if (interrupted()) {
+      out.status = IpmStatus::kStopped;
+      break;
+    }
     solve_augmented(chat_, sf_.b, p_, q_);
     // Predictor.
     set_predictor_targets(t);
     direction(r, 1.0, t, affine);
+    if (interrupted()) {
+      out.status = IpmStatus::kStopped;
+      break;
+    }
     const double alpha_aff = max_step(affine);
     double mu_aff = (pt_.tau + alpha_aff * affine.dtau) * (pt_.kappa + alpha_aff * affine.dkappa);
     for (int j = 0; j < n_; ++j) {
@@ -740,6 +754,12 @@ HsdOutcome HsdSolver::run() {
 }  // namespace
 
 HsdOutcome solve_hsd(const StandardForm &sf, const IpmOptions &options) {
+  // No analysis of the pattern starts once a stop is asked.
+  if (options.interrupted && options.interrupted()) {
+    HsdOutcome out;
+    out.status = IpmStatus::kStopped;
+    return out;
+  }
   HsdSolver solver(sf, options);
   return solver.run();
 }

@@ -81,6 +81,11 @@ struct IpmOptions {
   double tol_infeas = 1e-8;   // certificates of infeasibility
   int max_iterations = 400;
   std::function<bool(const IpmProgress &)> progress;
+  // Asked before and after each long step (the analysis of the pattern, each factorization, the
+  // solves of each direction), besides `progress` once per iteration: true stops the solve
+  // (kStopped). A step itself cannot be broken off, so no step starts after a stop is asked
+  // and the solve ends when the step under way is done.
+  std::function<bool()> interrupted;
 };
 
 enum class IpmStatus {
