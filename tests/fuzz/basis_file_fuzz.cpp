@@ -1,7 +1,8 @@
-// The binary basis file on any bytes, read into one of a few small models. The first byte picks
-// the model, whether it is solved first (so that the basis goes into kept simplex work as well),
-// the format's sign and the method of the solve that follows; the rest is the file. Whatever the
-// read returns, the model must stay consistent and solve; a basis that loads must write and load
+// Basis files on any bytes, read into one of a few small named models. The first byte picks the
+// model, whether it is solved first (so that the basis goes into kept simplex work as well), the
+// file's kind (the binary basis file with either sign of its format, or the text start point with
+// statuses) and the method of the solve that follows; the rest is the file. Whatever the read
+// returns, the model must stay consistent and solve; a binary basis that loads must write and load
 // again.
 #include <cstdint>
 #include <string>
@@ -32,6 +33,13 @@ void load_integer(SolverModel *model) {
   ZKloadVarType(model, "IBC");
 }
 
+void name_model(SolverModel *model) {
+  static const char *const kRows[] = {"r1", "r2", "r3"};
+  static const char *const kCols[] = {"x", "y", "z"};
+  ZKloadNameData(model, "fuzz", nullptr, nullptr, nullptr, nullptr, const_cast<char **>(kRows),
+                 const_cast<char **>(kCols), nullptr);
+}
+
 void load_model(SolverModel *model, int choice) {
   switch (choice) {
     case 0:
@@ -44,8 +52,9 @@ void load_model(SolverModel *model, int choice) {
       load_integer(model);
       break;
     default:
-      break;  // no data
+      return;  // no data
   }
+  name_model(model);
 }
 
 void solve_briefly(SolverModel *model, int method) {
@@ -70,16 +79,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;
   const uint8_t choice = data[0];
   const int format = choice & 8 ? -1 : 1;
-  const int method = (choice >> 4) % 5;
+  const int method = (choice >> 4) & 3;
+  const bool start_point = (choice & 64) != 0;
   SolverModel *model = fuzz::new_model();
   load_model(model, choice & 3);
   if (choice & 4) solve_briefly(model, method);
   fuzz::MemoryFile file(data + 1, size - 1);
-  const int rc = ZKreadBasis(model, file.path(), format);
+  const int rc = start_point ? ZKreadVarStartPoint(model, file.path())
+                             : ZKreadBasis(model, file.path(), format);
   fuzz::check_invariants(model, "read");
   // A model without data takes an empty basis but has none to write.
   const bool has_data = model->num_cols > 0 || model->num_rows > 0;
-  if (rc == 0 && has_data) expect_loaded_basis_writes_and_loads(model, format);
+  if (rc == 0 && has_data && !start_point) expect_loaded_basis_writes_and_loads(model, format);
   solve_briefly(model, method);
   ZKdeleteModel(&model);
   return 0;
