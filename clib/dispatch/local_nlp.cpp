@@ -35,6 +35,11 @@ constexpr int kStartReady = 100;
 constexpr double kNearFeasible = 0.1;
 // The attempt that starts from the origin.
 constexpr int kOriginAttempt = 3;
+// The iterations of one solve when the model sets no limit (ZK_IPARAM_NLP_ITRLMT negative, or
+// the largest int that also spells "none"): a run that wanders or crawls where the divergence
+// tests do not see it still ends, with the iteration-limit status. The library converges in far
+// fewer on the models it can solve; its own default limit is the same.
+constexpr double kIterationCap = 3000;
 // Answers of the library's solve that mean it ran out of memory.
 constexpr int kLibraryOutOfMemory = 113;
 constexpr int kLibraryNoResources = 105;
@@ -71,9 +76,9 @@ bool has_status(int status, std::initializer_list<int> among) {
 }  // namespace
 
 int local_nlp_iteration_limit(const SolverModel *model) {
-  const double limit = model->nlp_params->nlp_itrlmt;
+  const double given = model->nlp_params->nlp_itrlmt;
+  const double limit = given < 0 || given >= INT_MAX ? kIterationCap : given;
   const double base = model->lp_solution->nlp_base_iters;
-  if (limit < 0) return INT_MAX;
   return static_cast<int>(std::clamp(std::floor(limit) - base, 0.0, static_cast<double>(INT_MAX)));
 }
 
@@ -438,6 +443,8 @@ int local_nlp_solve(SolverModel *model, int, int, int *status, int *done, int *b
   bool restored = false;
   const int attempts = std::max(1, static_cast<int>(model->nlp_params->nlp_attempts));
   for (k = 0; k < attempts; ++k) {
+    // The attempts share the solve's iterations: once they are spent, no attempt follows.
+    if (k > 0 && local_nlp_iteration_limit(model) == 0) break;
     *done = k;
     const double tol = model->nlp_params->nlp_feastol;
     const bool restore = k > 0 && kept.violation >= 0 && !restored &&

@@ -17,8 +17,9 @@ struct SolverModel;
 int local_nlp_solve(SolverModel *model, int reserved1, int reserved2, int *status, int *done,
                     int *bad_row);
 
-// The library's iteration limit: ZK_IPARAM_NLP_ITRLMT (none when negative) less the iterations
-// of the solve's earlier attempts, within 0 to INT_MAX.
+// The library's iteration limit: ZK_IPARAM_NLP_ITRLMT less the iterations of the solve's
+// earlier attempts, within 0 to INT_MAX. A model without a limit (negative, or INT_MAX) gets
+// 3000 iterations for the solve, so that every solve ends.
 int local_nlp_iteration_limit(const SolverModel *model);
 // The superbasics limit handed to the library: with L the model's limit (-1 automatic) and
 // d = (columns - rows) / 10, max(500, d) for L < 0, else min(L, d); never below 1, and L itself

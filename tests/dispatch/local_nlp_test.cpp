@@ -285,8 +285,11 @@ TEST_F(LocalNlpCallbacks, TheLimitsHandedOverStaySane) {
   EXPECT_EQ(local_nlp_iteration_limit(model), 70);
   model->lp_solution->nlp_base_iters = 300;
   EXPECT_EQ(local_nlp_iteration_limit(model), 0);
-  model->nlp_params->nlp_itrlmt = -1;
-  EXPECT_EQ(local_nlp_iteration_limit(model), 2147483647);
+  // No limit, in either spelling: the solve still ends after 3000 iterations.
+  for (const double none : {-1.0, 2147483647.0}) {
+    model->nlp_params->nlp_itrlmt = none;
+    EXPECT_EQ(local_nlp_iteration_limit(model), 2700) << none;
+  }
 
   // The limit reads only the model's size: 20 columns and 10 rows.
   const int32_t cols = model->num_cols, rows = model->num_rows;
