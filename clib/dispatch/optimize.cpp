@@ -2,18 +2,21 @@
 // model's class, the method and the parameters call for (optimize_routes.h), refuses before
 // touching the stored solution when that route's solver is not built, lends the cut pool's rows
 // to the model for the solve, measures a linear route's result on the model's own data and
-// retries it with another method or scaling on numerical trouble, makes the closing progress
-// reports and keeps the model's last-solve error. No exception leaves it.
+// retries it with another method or scaling on numerical trouble, checks a verdict of
+// infeasibility or unboundedness by its certificate (settling one that fails), makes the closing
+// progress reports and keeps the model's last-solve error. No exception leaves it.
 #include "dispatch/optimize.h"
 
 #include <atomic>
 #include <new>
+#include <vector>
 
 #include "core/blas_threads.h"
 #include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "core/timestamp.h"
 #include "dispatch/optimize_routes.h"
+#include "dispatch/verdict_check.h"
 #include "model/callback_dispatch.h"
 #include "model/cut_pool.h"
 #include "model/handle_check.h"
@@ -187,6 +190,78 @@ int solve_with_fallback(SolverModel *model, OptimizeRoute *route, int method) {
   return rc;
 }
 
+// ---- Verdicts ------------------------------------------------------------------------------
+
+// Whether the route's verdict is one of the linear data that the verdict check reads: the bound
+// rule's is exact, and quadratic terms and cones are not in the linear data.
+bool checks_verdict(const SolverModel *model, OptimizeRoute route) {
+  const bool solved_as_lp = model_is_linear(model) || model->nlp_params->nlp_solve_as_lp != 0;
+  const bool linear_route = optimize_route_is_linear(route) || route == OptimizeRoute::kConcurrent;
+  return solved_as_lp && linear_route && route != OptimizeRoute::kBoundRule &&
+         verdict_is_claimed(model);
+}
+
+int refuse_verdict(SolverModel *model) {
+  log_line(model, "\nThe verdict found fails its check on the original model.");
+  LpSolution *sol = model->lp_solution;
+  sol->model_status = kSolStatusNumericalError;
+  sol->error_row = kErrorRowUnknown;
+  sol->primal_status = sol->dual_status = kSolStatusUnknown;
+  sol->basis_status = kSolStatusDataChanged;
+  return ZKERR_NUMERIC_INSTABILITY;
+}
+
+// A model the verdict LPs found feasible and bounded: the primal simplex from their feasible
+// point, measured; a verdict it claims again must hold.
+int solve_from_feasible_point(SolverModel *model, const std::vector<double> &point,
+                              const std::vector<double> &activity) {
+  const double iterations = model->lp_solution->sim_iters;
+  int rc = simplex_solve_from_point(model, point.data(), activity.data(), kLocPrimalSimplex);
+  model->lp_solution->sim_iters += iterations;
+  if (rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR) return rc;
+  rc = measure_once(model, rc, false);
+  if (rc != 0 || !verdict_is_claimed(model)) return rc;
+  bool holds = false;
+  ZK_CALL(verdict_check(model, &holds));
+  return holds ? 0 : refuse_verdict(model);
+}
+
+// The verdict of the phase-one and recession LPs, for a claim that the simplex could not back
+// with a certificate twice.
+int settle_by_verdict_lps(SolverModel *model) {
+  SettledVerdict verdict = SettledVerdict::kUndecided;
+  std::vector<double> point, activity;
+  ZK_CALL(verdict_settle(model, &verdict, &point, &activity));
+  switch (verdict) {
+    case SettledVerdict::kInfeasible:
+    case SettledVerdict::kUnbounded:
+      return 0;
+    case SettledVerdict::kBounded:
+      return solve_from_feasible_point(model, point, activity);
+    case SettledVerdict::kUndecided:
+      break;
+  }
+  return refuse_verdict(model);
+}
+
+// A claim of infeasibility or unboundedness is reported only with a certificate that passes its
+// check on the model's own data (verdict_check.h). One that fails is settled first by the
+// primal simplex without scaling from a cold start (scaling is what misleads the engine's
+// verdict most often), whose optimum is measured like any other and whose verdict must pass the
+// same check, then by the verdict LPs.
+int checked_verdict(SolverModel *model) {
+  bool holds = false;
+  ZK_CALL(verdict_check(model, &holds));
+  if (holds) return 0;
+  forget_start(model);
+  int rc = cleanup_run(model);
+  if (rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR) return rc;
+  rc = measure_once(model, rc, false);
+  if (rc != 0 || !verdict_is_claimed(model)) return rc;
+  ZK_CALL(verdict_check(model, &holds));
+  return holds ? 0 : settle_by_verdict_lps(model);
+}
+
 // ---- Cut rows around the solve -------------------------------------------------------------
 
 // Lends the cut pool's cuts to the model as rows for the solve when its cut_rows_flag asks for
@@ -261,6 +336,7 @@ int optimize_model(SolverModel *model, int method) {
   ZK_CALL(cut_rows.attach());
   int rc = prepare_solution(model);
   if (rc == 0) rc = solve_with_fallback(model, &route, method);
+  if (rc == 0 && checks_verdict(model, route)) rc = checked_verdict(model);
   close_solve(model, route, method, rc);
   return rc;
 }

@@ -1,8 +1,10 @@
-// The interval form of Farkas' lemma over boxed rows and columns.
+// The certificates of infeasibility (the interval form of Farkas' lemma over boxed rows and
+// columns) and of unboundedness (a feasible point and an improving ray of recession).
 #include "simplex/infeasibility_proof.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -57,4 +59,83 @@ bool rows_prove_infeasible(const BoxedRows &lp, const double *y, double toleranc
   for (int32_t i = 0; i < lp.num_rows; ++i)
     rows.add(y[i], lp.row_lower[i], lp.row_upper[i], lp.infinity);
   return columns.above(rows, tolerance) || rows.above(columns, tolerance);
+}
+
+namespace {
+
+// How far `value` lies outside [lower, upper] (bounds at or beyond `infinity` absent), relative
+// to 1 plus `size`.
+double relative_excess(double value, double lower, double upper, double infinity, double size) {
+  double excess = 0.0;
+  if (lower > -infinity) excess = std::max(excess, lower - value);
+  if (upper < infinity) excess = std::max(excess, value - upper);
+  return excess / (1.0 + size);
+}
+
+// The larger of `size` and the finite bounds' magnitudes.
+double finite_size(double lower, double upper, double infinity, double size) {
+  if (lower > -infinity) size = std::max(size, std::fabs(lower));
+  if (upper < infinity) size = std::max(size, std::fabs(upper));
+  return size;
+}
+
+// The row activities of x with the sizes of their terms.
+void row_activities(const BoxedRows &lp, const double *x, std::vector<double> *activity,
+                    std::vector<double> *terms) {
+  activity->assign(static_cast<size_t>(lp.num_rows), 0.0);
+  terms->assign(static_cast<size_t>(lp.num_rows), 0.0);
+  for (int32_t j = 0; j < lp.num_cols; ++j) {
+    const int32_t begin = lp.col_start[j];
+    for (int32_t k = begin; k < begin + lp.col_length[j]; ++k) {
+      const double term = lp.value[k] * x[j];
+      (*activity)[lp.row_index[k]] += term;
+      (*terms)[lp.row_index[k]] += std::fabs(term);
+    }
+  }
+}
+
+}  // namespace
+
+double point_violation(const BoxedRows &lp, const double *x) {
+  double worst = 0.0;
+  for (int32_t j = 0; j < lp.num_cols; ++j) {
+    const double lower = lp.col_lower[j], upper = lp.col_upper[j];
+    const double size = finite_size(lower, upper, lp.infinity, 0.0);
+    worst = std::max(worst, relative_excess(x[j], lower, upper, lp.infinity, size));
+  }
+  std::vector<double> activity, terms;
+  row_activities(lp, x, &activity, &terms);
+  for (int32_t i = 0; i < lp.num_rows; ++i) {
+    const double lower = lp.row_lower[i], upper = lp.row_upper[i];
+    const double size = finite_size(lower, upper, lp.infinity, terms[i]);
+    worst = std::max(worst, relative_excess(activity[i], lower, upper, lp.infinity, size));
+  }
+  return worst;
+}
+
+bool ray_proves_unbounded(const BoxedRows &lp, const double *cost, const double *ray,
+                          double tolerance) {
+  double largest = 0.0;
+  for (int32_t j = 0; j < lp.num_cols; ++j) largest = std::max(largest, std::fabs(ray[j]));
+  if (!(largest > 0.0) || !std::isfinite(largest)) return false;
+  // The ray's recession: a finite bound (or row side) may be approached by no more than
+  // rounding, so it is measured as a point of the cone {0 within every finite bound}.
+  std::vector<double> d(ray, ray + lp.num_cols);
+  double slope = 0.0, slope_terms = 0.0;
+  for (int32_t j = 0; j < lp.num_cols; ++j) {
+    d[j] /= largest;
+    if (lp.col_lower[j] > -lp.infinity && d[j] < -tolerance) return false;
+    if (lp.col_upper[j] < lp.infinity && d[j] > tolerance) return false;
+    slope += cost[j] * d[j];
+    slope_terms += std::fabs(cost[j] * d[j]);
+  }
+  if (!(slope < -tolerance * std::max(slope_terms, 1.0))) return false;
+  std::vector<double> activity, terms;
+  row_activities(lp, d.data(), &activity, &terms);
+  for (int32_t i = 0; i < lp.num_rows; ++i) {
+    const double allowed = tolerance * (1.0 + terms[i]);
+    if (lp.row_lower[i] > -lp.infinity && activity[i] < -allowed) return false;
+    if (lp.row_upper[i] < lp.infinity && activity[i] > allowed) return false;
+  }
+  return true;
 }

@@ -1,5 +1,6 @@
-// Whether multipliers of the rows prove that an LP has no feasible point: the check that a claim
-// of infeasibility must pass before it is reported.
+// The certificates of an LP's verdicts, checked on its data: multipliers of the rows that prove it
+// has no feasible point, and a feasible point with a ray that proves it unbounded. A claim of
+// infeasibility or unboundedness must pass its check before it is reported.
 #ifndef SIMPLEX_INFEASIBILITY_PROOF_H
 #define SIMPLEX_INFEASIBILITY_PROOF_H
 
@@ -22,5 +23,17 @@ struct BoxedRows {
 // column bounds and the range of y'r over the row bounds lie apart by more than `tolerance`
 // times the size of their terms, no x meets every row. Either sign of y serves.
 bool rows_prove_infeasible(const BoxedRows &lp, const double *y, double tolerance);
+
+// The largest amount by which x (num_cols values) breaks a column bound or a row, each relative
+// to 1 plus the size of the bound and, for a row, of its terms a_ij x_j.
+double point_violation(const BoxedRows &lp, const double *x);
+
+// Whether `ray` (num_cols values) is a direction along which every point of the LP stays within
+// its rows and bounds while `cost` (minimised) falls without limit: each column moves only towards
+// a bound it lacks, each row's activity only towards a side it lacks (both within `tolerance`
+// of the ray's largest entry, and of a row's terms), and cost'ray is below minus `tolerance`
+// times the size of its terms. From a feasible point such a ray proves the LP unbounded.
+bool ray_proves_unbounded(const BoxedRows &lp, const double *cost, const double *ray,
+                          double tolerance);
 
 #endif

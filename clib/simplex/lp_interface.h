@@ -138,7 +138,8 @@ bool lpi_is_factored(const LpiSolver *solver);
 // slack of row i). Returns 0, or 2009 without a factorization.
 int lpi_get_basic_variables(const LpiSolver *solver, int32_t *basic);
 
-// Runs the primal or dual simplex from the current basis. Returns 0 with `result` filled, or
+// Runs the primal or dual simplex from the current basis. Returns 0 with `result` filled,
+// 2025 without a run when a cost is of 1e25 or more in magnitude (the engine cannot take it), or
 // 2001/2015 when the engine failed (the problem is then dropped).
 int lpi_solve(LpiSolver *solver, LpiMethod method, const LpiSettings *settings,
               LpiIterationHook hook, void *hook_data, LpiRunResult *result);
@@ -173,6 +174,7 @@ int lpi_ftran(LpiSolver *solver, double *vector);
 int lpi_tableau_row(LpiSolver *solver, int32_t position, double *col_part, double *slack_part);
 // Factorizes the current statuses and computes the values of that basic solution without
 // iterating (a singular basis is repaired with slacks by the engine). The factorization is kept.
+// Refuses costs as lpi_solve does (2025).
 int lpi_refactor(LpiSolver *solver);
 
 // Values of the last run; each output may be NULL.
@@ -182,6 +184,11 @@ void lpi_get_dual(const LpiSolver *solver, double *row_dual, double *reduced_cos
 // A primal ray over the columns after a run that ended kUnbounded (cost . ray < 0 and the ray
 // keeps every row and bound). Returns 0, 2009 when there is none, or 2001.
 int lpi_get_unbounded_ray(const LpiSolver *solver, double *col_ray);
+// Row multipliers y (num_rows entries) that prove the loaded problem infeasible over its bounds
+// (infeasibility_proof.h), found from the basis the last run ended with: its phase-one prices,
+// else a row of its basis inverse. Returns 0, or 2009 when none proves it or no factorization is
+// held, or 2001.
+int lpi_get_infeasibility_proof(LpiSolver *solver, double *row_multipliers);
 // The engine's scale factors of the last run (row activity scaled by row_scale, column values
 // divided by col_scale). Returns 0, or 2009 when the run was not scaled.
 int lpi_get_scale_factors(const LpiSolver *solver, const double **row_scale,

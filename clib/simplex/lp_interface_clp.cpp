@@ -136,6 +136,12 @@ constexpr int kClpTightenSize = 5000;
 // model two of nine thousand proofs came from the ninth and eleventh row.
 constexpr size_t kProofRowsTried = 32;
 
+// Clp's set-up of a run asserts that every cost is below this in magnitude (its assertion ends the
+// process); the other thresholds its assertions name lie where our data cannot reach them
+// (bounds and sides of 1e30 and beyond are infinite by then, and a matrix value of any finite
+// size ends a run as numerical trouble). A run refuses such costs instead.
+constexpr double kClpLargestCost = 1e25;
+
 // Marks a run for its duration: the progress hook runs inside the engine's iterations, and the
 // basis algebra refuses meanwhile.
 class RunningMark {
@@ -372,6 +378,14 @@ bool tighten_for_dual(LpiSolver *solver, SavedBounds *saved) {
   return false;
 }
 
+// Whether every cost is one Clp's set-up accepts (see kClpLargestCost).
+bool costs_fit_engine(const ClpSimplex &m) {
+  const double *cost = m.objective();
+  for (int j = 0; j < m.numberColumns(); ++j)
+    if (!(std::fabs(cost[j]) < kClpLargestCost)) return false;
+  return true;
+}
+
 // One simplex leg from the current statuses, keeping the factorization at the end.
 void run_leg(LpiSolver *solver, bool primal) {
   solver->run.primal_method = primal;
@@ -562,38 +576,52 @@ void basis_inverse_row(ClpSimplex &m, int position, std::vector<double> &y) {
   btran_unscaled(m, y.data());
 }
 
-// How far the variable basic at `position` lies outside its bounds (0 within them).
-double basic_violation(const ClpSimplex &m, int position) {
+// How far the variable basic at `position` lies outside its bounds: positive above its upper
+// bound, negative below its lower bound, 0 within them.
+double basic_excess(const ClpSimplex &m, int position) {
   const int var = m.pivotVariable()[position], n = m.numberColumns();
   const bool column = var < n;
   const double value = column ? m.getColSolution()[var] : m.getRowActivity()[var - n];
   const double lower = column ? m.columnLower()[var] : m.rowLower()[var - n];
   const double upper = column ? m.columnUpper()[var] : m.rowUpper()[var - n];
-  return std::max({lower - value, value - upper, 0.0});
+  if (value > upper) return value - upper;
+  return value < lower ? value - lower : 0.0;
 }
 
-// Whether a row of the basis inverse proves the rows infeasible over the model's own bounds
-// (infeasibility_proof.h), trying the rows of the basic variables furthest outside their bounds.
-bool basis_proves_infeasibility(ClpSimplex &m) {
+// Multipliers y that prove the rows infeasible over the engine's bounds (infeasibility_proof.h),
+// from the basis the last run ended with: first its phase-one prices (the rows of the basis
+// inverse of the basic variables outside their bounds, each signed by the side it breaks, added
+// up), then those rows one by one, the furthest outside first.
+bool find_infeasibility_proof(ClpSimplex &m, std::vector<double> &y) {
   if (!holds_factorization(m)) return false;
   std::vector<std::pair<double, int>> outside;
   for (int p = 0; p < m.numberRows(); ++p) {
-    const double violation = basic_violation(m, p);
-    if (violation > m.primalTolerance()) outside.push_back({violation, p});
+    const double excess = basic_excess(m, p);
+    if (std::fabs(excess) > m.primalTolerance()) outside.push_back({excess, p});
   }
-  const size_t tried = std::min(outside.size(), kProofRowsTried);
-  std::partial_sort(outside.begin(), outside.begin() + tried, outside.end(),
-                    [](const auto &a, const auto &b) { return a.first > b.first; });
   const CoinPackedMatrix &a = *m.matrix();
   const BoxedRows lp{m.numberRows(), m.numberColumns(), a.getVectorStarts(), a.getVectorLengths(),
                      a.getIndices(), a.getElements(),   m.columnLower(),     m.columnUpper(),
                      m.rowLower(),   m.rowUpper(),      kLpiInfinity};
-  std::vector<double> y;
+  if (outside.empty()) return false;
+  y.assign(static_cast<size_t>(m.numberRows()), 0.0);
+  for (const auto &[excess, p] : outside) y[static_cast<size_t>(p)] = excess > 0 ? 1.0 : -1.0;
+  btran_unscaled(m, y.data());
+  if (rows_prove_infeasible(lp, y.data(), m.primalTolerance())) return true;
+  const size_t tried = std::min(outside.size(), kProofRowsTried);
+  std::partial_sort(
+      outside.begin(), outside.begin() + tried, outside.end(),
+      [](const auto &a, const auto &b) { return std::fabs(a.first) > std::fabs(b.first); });
   for (size_t k = 0; k < tried; ++k) {
     basis_inverse_row(m, outside[k].second, y);
     if (rows_prove_infeasible(lp, y.data(), m.primalTolerance())) return true;
   }
   return false;
+}
+
+bool basis_proves_infeasibility(ClpSimplex &m) {
+  std::vector<double> y;
+  return find_infeasibility_proof(m, y);
 }
 
 // Whether a dual leg's end needs the primal simplex from its basis for the verdict: the dual's
@@ -807,6 +835,7 @@ namespace {
 int solve(LpiSolver *solver, LpiMethod method, const double *col_value, const double *row_activity,
           const LpiSettings *settings, LpiIterationHook hook, void *hook_data,
           LpiRunResult *result) {
+  if (!costs_fit_engine(*solver->clp)) return ZKERR_ERROR_IN_INPUT;
   RunningMark mark(solver);
   return guarded(solver, [&] {
     ClpSimplex &m = *solver->clp;
@@ -919,6 +948,7 @@ int lpi_tableau_row(LpiSolver *solver, int32_t position, double *col_part, doubl
 }
 
 int lpi_refactor(LpiSolver *solver) {
+  if (!costs_fit_engine(*solver->clp)) return ZKERR_ERROR_IN_INPUT;
   return guarded(solver, [&] {
     ClpSimplex &m = *solver->clp;
     solver->run = RunState{};
@@ -953,6 +983,16 @@ int lpi_get_unbounded_ray(const LpiSolver *solver, double *col_ray) {
     if (!ray) return ZKERR_INFO_NOT_AVAILABLE;
     std::memcpy(col_ray, ray, sizeof(double) * s->clp->numberColumns());
     delete[] ray;
+    return 0;
+  });
+}
+
+int lpi_get_infeasibility_proof(LpiSolver *solver, double *row_multipliers) {
+  if (!lpi_is_factored(solver)) return ZKERR_INFO_NOT_AVAILABLE;
+  return guarded(solver, [&] {
+    std::vector<double> y;
+    if (!find_infeasibility_proof(*solver->clp, y)) return ZKERR_INFO_NOT_AVAILABLE;
+    std::copy(y.begin(), y.end(), row_multipliers);
     return 0;
   });
 }

@@ -149,6 +149,14 @@ Statuses statuses_of(const LpiRunResult &r, const RunContext &ctx, bool dual_met
           ZKERR_NUMERIC_INSTABILITY};
 }
 
+// Keeps the multipliers that prove a run's claim of infeasibility, when the engine finds them.
+void keep_infeasibility_proof(SimplexWork *w, bool infeasible) {
+  w->farkas.clear();
+  if (!infeasible) return;
+  w->farkas.resize(w->num_rows);
+  if (lpi_get_infeasibility_proof(w->lpi, w->farkas.data()) != 0) w->farkas.clear();
+}
+
 void fill_solution(SolverModel *model, const LpiRunResult &r, const Statuses &st,
                    SimplexMethod method) {
   const SimplexWork *w = model->simplex_work;
@@ -203,6 +211,7 @@ int solve_run(SolverModel *model, SimplexMethod method, const double *col_value,
     result.outcome = LpiOutcome::kCutoff;
   simplex_read_back(w);
   simplex_read_ray(w, model, result.outcome == LpiOutcome::kUnbounded);
+  keep_infeasibility_proof(w, result.outcome == LpiOutcome::kPrimalInfeasible);
   w->counter += 1;
   if (w->counter == 1) simplex_scale_lp(model, run_settings.print_level);
   w->refactor_total = result.refactorizations;

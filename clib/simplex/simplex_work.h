@@ -118,6 +118,10 @@ struct SimplexWork {
   std::vector<double>
       ray_col;  // num_cols: the ray over the structural columns in the model's terms
 
+  // After a run that ended infeasible: row multipliers that prove it over the engine's bounds
+  // (lpi_get_infeasibility_proof), for the optimizer to check on the model; empty otherwise.
+  std::vector<double> farkas;
+
   // The outside engine and its copy of the problem (released by simplex_free_work).
   LpiSolver *lpi;
 };

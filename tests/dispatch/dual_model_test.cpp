@@ -289,7 +289,8 @@ TEST_F(DualModelTest, AnInteriorPointThroughTheDual) {
   EXPECT_NEAR(model->lp_solution->ipm_y[0], 2.0, 1e-6);
 }
 
-// An infeasible model has an unbounded or infeasible dual; an unbounded model an infeasible one.
+// An infeasible model has an unbounded or infeasible dual; an unbounded model an infeasible one,
+// which leaves the route's answer open until the optimizer's verdict check settles it.
 TEST_F(DualModelTest, TheDualRouteReportsInfeasibleAndUnboundedModels) {
   for (int method : {1, 2}) {
     SCOPED_TRACE(method);
@@ -298,7 +299,7 @@ TEST_F(DualModelTest, TheDualRouteReportsInfeasibleAndUnboundedModels) {
     EXPECT_EQ(solve_dual_route(method), kSolStatusInfeasible);
     fresh();
     ASSERT_EQ(load_tiny_lp(model, unbounded_lp()), 0);
-    EXPECT_EQ(solve_dual_route(method), kSolStatusInfeasibleOrUnbounded);
+    EXPECT_EQ(solve_dual_route(method), kSolStatusUnbounded);
   }
 }
 

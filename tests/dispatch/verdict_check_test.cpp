@@ -1,0 +1,115 @@
+// Verdicts of infeasibility and unboundedness are checked on the model's data as the solve ends:
+// a claim whose certificate fails is settled another way, on every route, and the verdict LPs
+// decide the three cases on their own.
+#include "dispatch/verdict_check.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "model/solution_records.h"
+#include "tests/support/tiny_lp.h"
+
+namespace {
+
+// min 3x - 6y  s.t.  4x = `rhs`,  x, y >= 0: x = rhs / 4 is the only choice for x and y grows
+// without limit, so the LP is unbounded along (0, 1). The engine's scaled simplex, primal and
+// dual, called it infeasible (standalone too), as did the routes around it.
+TinyLp unbounded_equation_lp(double rhs) {
+  return {1, 0.0, {3, -6}, {rhs}, "E", {0, 1, 1}, {0}, {4}, {0, 0}, {kInf, kInf}};
+}
+
+struct Route {
+  const char *name;
+  int method;
+  std::vector<std::pair<int, int>> params;
+  bool mip;
+};
+
+const Route kRoutes[] = {
+    {"free method", 0, {}, false},
+    {"primal", 1, {{ZK_IPARAM_LP_PRELEVEL, 0}}, false},
+    {"dual", 2, {{ZK_IPARAM_LP_PRELEVEL, 0}}, false},
+    {"barrier", 3, {{ZK_IPARAM_LP_PRELEVEL, 0}}, false},
+    {"presolved dual", 2, {{ZK_IPARAM_LP_PRELEVEL, 126}}, false},
+    {"concurrent", 0, {{ZK_IPARAM_SOLVER_CONCURRENT_OPTMODE, 1}}, false},
+    {"integer solve", 0, {}, true},
+};
+
+TEST_F(ModelFixture, UnboundedEquationModelIsUnboundedOnEveryRoute) {
+  for (const double rhs : {4.0, 25.0}) {
+    for (const Route &route : kRoutes) {
+      SCOPED_TRACE(testing::Message() << route.name << ", rhs " << rhs);
+      fresh();
+      ASSERT_EQ(load_tiny_lp(model, unbounded_equation_lp(rhs)), 0);
+      for (const auto &[id, value] : route.params)
+        ASSERT_EQ(ZKsetModelIntParameter(model, id, value), 0);
+      int status = -1;
+      if (route.mip) {
+        ASSERT_EQ(ZKloadVarType(model, "IC"), 0);
+        EXPECT_EQ(ZKsolveMIP(model, &status), 0);
+      } else {
+        EXPECT_EQ(ZKoptimize(model, route.method, &status), 0);
+      }
+      EXPECT_EQ(status, kSolStatusUnbounded);
+    }
+  }
+}
+
+TEST_F(ModelFixture, TrueInfeasibilityStandsOnEveryRoute) {
+  for (const Route &route : kRoutes) {
+    SCOPED_TRACE(route.name);
+    fresh();
+    ASSERT_EQ(load_tiny_lp(model, infeasible_lp()), 0);
+    for (const auto &[id, value] : route.params)
+      ASSERT_EQ(ZKsetModelIntParameter(model, id, value), 0);
+    int status = -1;
+    if (route.mip) {
+      ASSERT_EQ(ZKloadVarType(model, "IC"), 0);
+      EXPECT_EQ(ZKsolveMIP(model, &status), 0);
+    } else {
+      EXPECT_EQ(ZKoptimize(model, route.method, &status), 0);
+    }
+    EXPECT_EQ(status, kSolStatusInfeasible);
+  }
+}
+
+// The verdict LPs alone, on an infeasible, an unbounded and a bounded model.
+TEST_F(ModelFixture, VerdictLpsDecideEachCase) {
+  const struct {
+    const char *name;
+    TinyLp lp;
+    SettledVerdict verdict;
+  } cases[] = {
+      {"infeasible", infeasible_lp(), SettledVerdict::kInfeasible},
+      {"unbounded equation", unbounded_equation_lp(25), SettledVerdict::kUnbounded},
+      {"unbounded", unbounded_lp(), SettledVerdict::kUnbounded},
+      {"bounded", mixed_lp(), SettledVerdict::kBounded},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    ASSERT_EQ(load_tiny_lp(model, c.lp), 0);
+    int status = -1;
+    ASSERT_EQ(ZKoptimize(model, 2, &status), 0);
+    SettledVerdict verdict = SettledVerdict::kUndecided;
+    std::vector<double> point, activity;
+    ASSERT_EQ(verdict_settle(model, &verdict, &point, &activity), 0);
+    EXPECT_EQ(verdict, c.verdict);
+    if (c.verdict == SettledVerdict::kInfeasible) {
+      EXPECT_EQ(model->lp_solution->model_status, kSolStatusInfeasible);
+    }
+    if (c.verdict == SettledVerdict::kUnbounded) {
+      EXPECT_EQ(model->lp_solution->model_status, kSolStatusUnbounded);
+    }
+    if (c.verdict == SettledVerdict::kBounded) {
+      ASSERT_EQ(point.size(), 3u);
+      // a + b + c = 10 and a - b >= 2 hold at the point found.
+      EXPECT_NEAR(point[0] + point[1] + point[2], 10.0, 1e-7);
+      EXPECT_GE(point[0] - point[1], 2.0 - 1e-7);
+      EXPECT_NEAR(activity[0], 10.0, 1e-7);
+    }
+  }
+}
+
+}  // namespace
