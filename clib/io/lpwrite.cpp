@@ -11,8 +11,7 @@
 //      < <number>                 a row without entries gets its label on a line of its own
 //   (blank line) END
 //   FREE <column> | SLB <column> <number> and SUB <column> <number>   bounds other than [0, inf)
-//   INT <column> | GIN <column>   binary and general integer columns (a general one whatever its
-//   bounds)
+//   INT <column> | GIN <column>   integer columns with bounds [0, 1] (binary) and the others
 //
 // Numbers are the shortest texts that read back as the same double, with a sign ("+1.",
 // "-2.5", "+1e-20"). Names are written whole; a kind of names (rows, columns) of which one cannot
@@ -140,9 +139,10 @@ int lpwrite_ztx(SolverModel *model, const char *path) {
   for (int j = 0; j < m.num_cols; ++j) {
     const char type = m.col_types[j];
     if (type != 'I' && type != 'B') continue;
-    // INT reads back as a binary with bounds [0, 1]; GIN as a general integer keeping the bounds
-    // written above, so an integer column with bounds [0, 1] stays a general integer.
-    std::snprintf(line, sizeof line, "%s  %8s\n", type == 'I' ? "GIN" : "INT",
+    // INT reads back as a binary with bounds [0, 1]; GIN as an integer column keeping the bounds
+    // written above. So a binary fixed at 0 or 1 is written GIN: as INT its fixing would be lost.
+    const bool binary_bounds = m.lower[j] == 0.0 && m.upper[j] == 1.0;
+    std::snprintf(line, sizeof line, "%s  %8s\n", binary_bounds ? "INT" : "GIN",
                   m.col_names[j].c_str());
     out += line;
   }

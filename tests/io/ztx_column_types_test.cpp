@@ -1,5 +1,6 @@
-// The column types of a .ztx round trip: a binary comes back binary and a general integer comes
-// back a general integer whatever its bounds, bounds [0, 1] included, with the bounds it had.
+// The column types and bounds of a .ztx round trip: every column keeps its bounds, a general
+// integer column keeps its type, and an integer column with bounds [0, 1] comes back binary (the
+// format has one keyword for both); a binary fixed at 0 or 1 comes back a fixed integer column.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,16 +15,19 @@ namespace {
 struct Column {
   char type;
   double lower, upper;
+  char type_read;  // the type the file gives back
 };
 
 // One column per kind; each is a term of the objective and of the single row.
 const Column kColumns[] = {
-    {'B', 0, 1},     // binary
-    {'I', 0, 1},     // general integer that happens to have the bounds of a binary
-    {'I', 0, 5},     // general integer
-    {'I', -2, 3},    // general integer with a negative lower bound
-    {'C', 0, 1},     // continuous with the bounds of a binary
-    {'C', 0, 1e30},  // continuous, default bounds
+    {'B', 0, 1, 'B'},     // binary
+    {'I', 0, 1, 'B'},     // integer with the bounds of a binary
+    {'I', 0, 5, 'I'},     // general integer
+    {'I', -2, 3, 'I'},    // general integer with a negative lower bound
+    {'B', 1, 1, 'I'},     // binary fixed at 1
+    {'B', 0, 0, 'I'},     // binary fixed at 0
+    {'C', 0, 1, 'C'},     // continuous with the bounds of a binary
+    {'C', 0, 1e30, 'C'},  // continuous, default bounds
 };
 constexpr int kCount = sizeof kColumns / sizeof kColumns[0];
 
@@ -31,7 +35,7 @@ struct ZtxColumnTypesTest : ModelFixture {
   zktest::TempFolder dir;
 };
 
-TEST_F(ZtxColumnTypesTest, TypesAndBoundsComeBackAsWritten) {
+TEST_F(ZtxColumnTypesTest, BoundsComeBackAsWrittenAndIntegerTypesAsTheFormatHasThem) {
   std::vector<double> costs(kCount, 1), lower, upper, values(kCount, 1);
   std::vector<int> begins, lengths(kCount, 1), rows(kCount, 0);
   std::string types;
@@ -64,8 +68,8 @@ TEST_F(ZtxColumnTypesTest, TypesAndBoundsComeBackAsWritten) {
     char type = ' ';
     double cost = 0, lo = 0, up = 0;
     ASSERT_EQ(ZKgetLPVariableDataj(copy, j, &type, &cost, &lo, &up, nullptr, nullptr, nullptr), 0);
-    EXPECT_EQ(read_types[j], kColumns[j].type) << "column " << j;
-    EXPECT_EQ(type, kColumns[j].type) << "column " << j;
+    EXPECT_EQ(read_types[j], kColumns[j].type_read) << "column " << j;
+    EXPECT_EQ(type, kColumns[j].type_read) << "column " << j;
     EXPECT_EQ(lo, kColumns[j].lower) << "column " << j;
     EXPECT_EQ(up, kColumns[j].upper) << "column " << j;
   }

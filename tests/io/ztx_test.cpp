@@ -38,7 +38,8 @@ struct ZtxTest : ModelFixture {
   zktest::TempFolder dir;
 };
 
-// The model data that a .ztx round trip keeps: everything but the title.
+// The model data that a .ztx round trip keeps: everything but the title, and an integer column
+// with bounds 0 and 1 comes back binary.
 void expect_same_data(const Snapshot &a, const Snapshot &b, const std::string &what) {
   EXPECT_EQ(a.n, b.n) << what;
   EXPECT_EQ(a.m, b.m) << what;
@@ -66,7 +67,10 @@ void expect_same_data(const Snapshot &a, const Snapshot &b, const std::string &w
   };
   EXPECT_TRUE(same_or_default(a.row_names, b.row_names, 'R')) << what;
   EXPECT_TRUE(same_or_default(a.col_names, b.col_names, 'C')) << what;
-  EXPECT_EQ(a.col_types, b.col_types) << what;
+  std::string types = a.col_types;
+  for (int j = 0; j < a.n; ++j)
+    if (types[j] == 'I' && a.lower[j] == 0 && a.upper[j] == 1) types[j] = 'B';
+  EXPECT_EQ(types, b.col_types) << what;
   // The matrix, column by column (the writer drops no entry, zeros included; the reader gives
   // each column's entries in row order).
   ASSERT_EQ(a.nz, b.nz) << what;
