@@ -66,7 +66,7 @@ void solve_briefly(SolverModel *model, int method) {
 }
 
 void expect_loaded_basis_writes_and_loads(SolverModel *model, int format) {
-  fuzz::MemoryFile file;
+  fuzz::ScratchFile file;
   const int rc = ZKwriteBasis(model, file.path(), 1);
   if (rc != 0) fuzz::finding("a basis that loaded does not write: " + std::to_string(rc));
   const int read = ZKreadBasis(model, file.path(), format);
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   SolverModel *model = fuzz::new_model();
   load_model(model, choice & 3);
   if (choice & 4) solve_briefly(model, method);
-  fuzz::MemoryFile file(data + 1, size - 1);
+  fuzz::ScratchFile file(data + 1, size - 1);
   const int rc = start_point ? ZKreadVarStartPoint(model, file.path())
                              : ZKreadBasis(model, file.path(), format);
   fuzz::check_invariants(model, "read");

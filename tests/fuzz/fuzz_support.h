@@ -1,15 +1,15 @@
-// What the fuzz targets share: the input read as a stream of choices, files in memory, and the
+// What the fuzz targets share: the input read as a stream of choices, scratch files, and the
 // model checks whose failure is a finding.
 #ifndef TESTS_FUZZ_FUZZ_SUPPORT_H
 #define TESTS_FUZZ_FUZZ_SUPPORT_H
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -80,30 +80,36 @@ class Choices {
   size_t at_ = 0;
 };
 
-// A file that lives in memory, named by a path the library's readers and writers open.
-class MemoryFile {
+// A file named by a path the library's readers and writers open: a file in memory will not do, as
+// the writers replace a file through a temporary file beside it. It lives on the memory file
+// system where there is one, since the writers flush every file they write to the disk.
+class ScratchFile {
  public:
-  MemoryFile(const uint8_t *data, size_t size) : fd_(memfd_create("fuzz", 0)) {
-    if (fd_ < 0) finding("memfd_create failed");
-    if (size > 0 && write(fd_, data, size) != static_cast<ssize_t>(size)) finding("write failed");
-    path_ = "/proc/self/fd/" + std::to_string(fd_);
+  ScratchFile(const uint8_t *data, size_t size, const char *suffix = "") {
+    path_ = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    path_ += std::string("/zk_fuzz_XXXXXX") + suffix;
+    const int fd = mkstemps(path_.data(), static_cast<int>(std::strlen(suffix)));
+    if (fd < 0) finding("the scratch file could not be made");
+    const bool written = size == 0 || write(fd, data, size) == static_cast<ssize_t>(size);
+    if (close(fd) != 0 || !written) finding("the scratch file could not be written");
   }
-  MemoryFile() : MemoryFile(nullptr, 0) {}
-  ~MemoryFile() { close(fd_); }
-  MemoryFile(const MemoryFile &) = delete;
-  MemoryFile &operator=(const MemoryFile &) = delete;
+  ScratchFile() : ScratchFile(nullptr, 0) {}
+  ~ScratchFile() { std::remove(path_.c_str()); }
+  ScratchFile(const ScratchFile &) = delete;
+  ScratchFile &operator=(const ScratchFile &) = delete;
   const char *path() const { return path_.c_str(); }
   std::string text() const {
     std::string out;
+    std::FILE *file = std::fopen(path_.c_str(), "rb");
+    if (!file) return out;
     char block[4096];
-    ssize_t got;
-    for (off_t at = 0; (got = pread(fd_, block, sizeof block, at)) > 0; at += got)
-      out.append(block, static_cast<size_t>(got));
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) out.append(block, got);
+    std::fclose(file);
     return out;
   }
 
  private:
-  int fd_;
   std::string path_;
 };
 
@@ -151,7 +157,7 @@ inline SolverEnv *environment() {
 }
 
 // Why a file did not read: the reader's line and its text, then the file.
-inline std::string read_failure(SolverModel *model, int rc, const MemoryFile &file) {
+inline std::string read_failure(SolverModel *model, int rc, const ScratchFile &file) {
   int line = 0;
   char text[ZK_FILE_ERROR_TEXT_SIZE] = "";
   ZKgetFileError(model, &line, text);

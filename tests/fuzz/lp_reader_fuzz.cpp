@@ -12,12 +12,12 @@ namespace {
 int read_lp(SolverModel *model, const uint8_t *text, size_t size, bool from_file) {
   if (!from_file)
     return ZKreadLPStream(model, reinterpret_cast<const char *>(text), static_cast<int>(size));
-  fuzz::MemoryFile file(text, size);
+  fuzz::ScratchFile file(text, size);
   return ZKreadLPFile(model, file.path());
 }
 
 void expect_written_model_reads_back(SolverModel *model) {
-  fuzz::MemoryFile file;
+  fuzz::ScratchFile file;
   ZKsetModelIntParameter(model, ZK_IPARAM_MPS_OBJ_WRITESTYLE, 1);
   const int rc = ZKwriteMPSFile(model, file.path(), 0);
   if (rc != 0) fuzz::finding("a model that was read does not write: " + std::to_string(rc));

@@ -249,7 +249,7 @@ void use(SolverModel *model, fuzz::Choices &in) {
       break;
     }
     default: {
-      fuzz::MemoryFile file;
+      fuzz::ScratchFile file;
       ZKsetModelIntParameter(model, ZK_IPARAM_MPS_OBJ_WRITESTYLE, 1);
       if (ZKwriteMPSFile(model, file.path(), 0) == 0) {
         SolverModel *copy = fuzz::new_model();

@@ -9,7 +9,7 @@
 namespace {
 
 void expect_written_model_reads_back(SolverModel *model) {
-  fuzz::MemoryFile file;
+  fuzz::ScratchFile file;
   const int rc = ZKwriteMPIFile(model, file.path());
   if (rc != 0) fuzz::finding("a model that was read does not write: " + std::to_string(rc));
   SolverModel *copy = fuzz::new_model();
@@ -22,7 +22,7 @@ void expect_written_model_reads_back(SolverModel *model) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  fuzz::MemoryFile file(data, size);
+  fuzz::ScratchFile file(data, size);
   SolverModel *model = fuzz::new_model();
   if (ZKreadMPIFile(model, file.path()) != 0) {
     if (model->num_cols != 0 || model->num_rows != 0)

@@ -22,7 +22,7 @@ SolverModel *read_model(const char *path, int format) {
 
 // Writes the model and reads it back; a model that writes must read.
 SolverModel *round_trip(SolverModel *model, int format) {
-  fuzz::MemoryFile file;
+  fuzz::ScratchFile file;
   // Maximizations keep their sense in the file.
   ZKsetModelIntParameter(model, ZK_IPARAM_MPS_OBJ_WRITESTYLE, 1);
   const int rc = ZKwriteMPSFile(model, file.path(), format);
@@ -39,7 +39,7 @@ SolverModel *round_trip(SolverModel *model, int format) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;
   const int format = data[0] % 4;
-  fuzz::MemoryFile file(data + 1, size - 1);
+  fuzz::ScratchFile file(data + 1, size - 1);
   SolverModel *model = read_model(file.path(), format);
   if (!model) return 0;
   SolverModel *once = round_trip(model, format);

@@ -1,14 +1,7 @@
 // Any bytes as an .xlsx workbook through the spreadsheet link: the bytes are written to a
-// workbook file of a folder of the run's own, opened, and the defined names and sheet ranges the
-// seeds use are asked for, read as numbers and read as names. Every call must return, and the
-// link must close.
-#include <stdlib.h>
-#include <unistd.h>
-
+// workbook file, opened, and the defined names and sheet ranges the seeds use are asked for, read
+// as numbers and read as names. Every call must return, and the link must close.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 
 #include "ext/sheetlink/sheetlink.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -17,35 +10,6 @@ namespace {
 
 constexpr int kCapacity = 64;
 constexpr int kWidth = 16;
-
-std::string &workbook_folder() {
-  static std::string folder;
-  return folder;
-}
-
-void remove_workbook_folder() {
-  std::remove((workbook_folder() + "/book.xlsx").c_str());
-  rmdir(workbook_folder().c_str());
-}
-
-// The path of the run's workbook file; the folder is made on the first call and goes at exit.
-const std::string &workbook_path() {
-  static const std::string path = [] {
-    char folder[] = "/tmp/fuzz_workbook_XXXXXX";
-    if (!mkdtemp(folder)) fuzz::finding("mkdtemp failed");
-    workbook_folder() = folder;
-    std::atexit(remove_workbook_folder);
-    return workbook_folder() + "/book.xlsx";
-  }();
-  return path;
-}
-
-void write_workbook(const uint8_t *data, size_t size) {
-  std::FILE *file = std::fopen(workbook_path().c_str(), "wb");
-  if (!file) fuzz::finding("the workbook file could not be made");
-  if (size > 0 && std::fwrite(data, 1, size, file) != size) fuzz::finding("write failed");
-  std::fclose(file);
-}
 
 void read_range(void **link, const char *range) {
   char sheet[XLX_TEXT_CAPACITY];
@@ -66,10 +30,10 @@ void read_range(void **link, const char *range) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const char *const kRanges[] = {"Costs", "Members",      "Grid",  "Split",
                                         "Rate",  "Sheet1!A1:C4", "A1:B2", "'Data'!$A$1:$D$3"};
-  write_workbook(data, size);
+  fuzz::ScratchFile book(data, size, ".xlsx");
   void *link = nullptr;
   if (!XLXINIT(&link)) fuzz::finding("the link is not ready");
-  if (XLXOPENFILE(&link, workbook_path().c_str()))
+  if (XLXOPENFILE(&link, book.path()))
     for (const char *range : kRanges) read_range(&link, range);
   XLXEXIT(&link);
   if (link) fuzz::finding("the link stayed after XLXEXIT");

@@ -13,13 +13,13 @@ namespace {
 int read_ztx(SolverModel *model, const uint8_t *text, size_t size, bool from_file) {
   if (!from_file)
     return ZKreadZUNKAStream(model, reinterpret_cast<const char *>(text), static_cast<int>(size));
-  fuzz::MemoryFile file(text, size);
+  fuzz::ScratchFile file(text, size);
   return ZKreadZUNKAFile(model, file.path());
 }
 
 // Writes the model as .ztx and reads it back; a model that was read must write and read.
 SolverModel *round_trip(SolverModel *model) {
-  fuzz::MemoryFile file;
+  fuzz::ScratchFile file;
   const int rc = ZKwriteZUNKAFile(model, file.path());
   if (rc != 0) fuzz::finding("a model that was read does not write: " + std::to_string(rc));
   SolverModel *copy = fuzz::new_model();
