@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "barlink/barrier_env.h"
 #include "barlink/simplex_task.h"
 #include "core/error_path.h"
 #include "core/error_table.h"
 #include "core/param_defaults.h"
 #include "dispatch/nlp_start_point.h"
-#include "ext/barrier/barrier.h"
 #include "model/external_solver.h"
 #include "model/handle_check.h"
 #include "model/solution_records.h"
@@ -48,19 +48,6 @@ int build_env(SolverEnv *env) {
   if (make_lock(env) != 0) return ZKERR_OUT_OF_MEMORY;
   if (error_table_create(&env->errors) != 0) return ZKERR_OUT_OF_MEMORY;
   return make_param_blocks(env);
-}
-
-// The barrier library's environment, or none. Only a missing handle counts as failure.
-void make_barrier_env(SolverEnv *env) {
-  BRTenv_t handle = nullptr;
-  BRT_makeenv(&handle, nullptr, nullptr, nullptr, nullptr);
-  if (handle) {
-    BRT_initenv(handle);
-    BRT_putexitfunc(handle, env_barrier_exit, env);
-    BRT_linkfunctoenvstream(handle, BRT_STREAM_MSG, nullptr, nullptr);
-    BRT_linkfunctoenvstream(handle, BRT_STREAM_ERR, nullptr, nullptr);
-  }
-  env->barrier_env = handle;
 }
 
 void free_external_solver(SolverEnv *env) {
@@ -98,7 +85,7 @@ int release_env(SolverEnv *env) {
     SolverModel *model = env->model_list->model;
     ZK_CALL(ZKdeleteModel(&model));
   }
-  BRT_deleteenv(&env->barrier_env);
+  barlink_delete_env(env);
   free_external_solver(env);
   free_lock(env);
   error_table_release(&env->errors);
@@ -109,21 +96,6 @@ int release_env(SolverEnv *env) {
 }
 
 }  // namespace
-
-void env_barrier_exit(void *handle, const char *file, int line, const char *message) {
-  auto *env = static_cast<SolverEnv *>(handle);
-  if (!env) return;
-  if (env->exit_cb) {
-    env->exit_cb(env->exit_cb_data, file, line, message);
-    return;
-  }
-  // The library never ends the process: the barrier layer fails the call it was in, and the
-  // notice goes to the environment's log routine when one is installed.
-  if (env->log_cb) {
-    env->log_cb(env, "\nFatal error in BARRIER method ", env->log_cb_data);
-    env->log_cb(env, "\nContact your system provider ", env->log_cb_data);
-  }
-}
 
 extern "C" ZK_API SolverEnv *ZKcreateEnvProdCode(int *error, const char *, const char *, float *) {
   return zk_boundary(error, [&]() -> SolverEnv * {
@@ -145,7 +117,7 @@ extern "C" ZK_API SolverEnv *ZKcreateEnvProdCode(int *error, const char *, const
       return nullptr;
     }
     *error = 0;
-    make_barrier_env(env);
+    barlink_make_env(env);
     env_get_barrier_defaults(env, env->lp_params);
     if (env->barrier_env) barlink_install_simplex_task(env);
     return env;

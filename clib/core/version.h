@@ -10,5 +10,7 @@ constexpr int kVersionRevision = 522;
 
 // Stores the letter of the platform this library was built for ('D' for Linux x64). Returns 0.
 int version_platform_letter(char *letter);
+// The name of the platform of that letter, "? (unknown)" for a letter of none.
+const char *version_platform_name(char letter);
 
 #endif

@@ -6,7 +6,6 @@
 #include "core/error_path.h"
 #include "core/hashtabl.h"
 #include "core/sparse_matrix.h"
-#include "ext/barrier/barrier.h"
 #include "model/external_solver.h"
 #include "model/handle_check.h"
 #include "model/solution_records.h"
@@ -25,8 +24,11 @@ void free_external_task(SolverModel *model) {
   if (table && table->delete_task) table->delete_task(&model->ext_solver_task, table);
 }
 
+// The barrier library's task goes through the routine its environment registered.
 void free_barrier_task(SolverModel *model) {
-  BRT_deletetask(&model->barrier_task);
+  if (!model->barrier_task) return;
+  SolverEnv *env = model->env;
+  if (env && env->release_barrier_task) env->release_barrier_task(&model->barrier_task);
 }
 
 void free_child_model(SolverModel *model) {

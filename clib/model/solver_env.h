@@ -23,6 +23,7 @@ struct ModelListNode;
 struct SolverModel;
 struct OsLock;
 struct BrtEnvironment;
+struct BrtTask;
 struct ExternalSolverTable;
 
 // Kinds and length of the environment's Java handle tables.
@@ -51,6 +52,8 @@ struct SolverEnv {
   LogCallback log_cb;
   void *log_cb_data;
   BrtEnvironment *barrier_env;      // NULL when the barrier library could not make one
+  // Registered with barrier_env: releases a task of the barrier library that a model holds.
+  void (*release_barrier_task)(BrtTask **task);
   ExitCallback exit_cb;             // not owned
   void *exit_cb_data;               // not owned
   ExternalSolverTable *ext_solver;  // NULL when no external LP solver is installed
@@ -65,10 +68,6 @@ struct SolverEnv {
 int env_alloc_time_limit(void *unused, double **limit);
 // Stores a new EnvParamBlock holding the environment-only defaults in *block. Returns 0 or 2001.
 int env_alloc_env_params(EnvParamBlock **block);
-// Fills the interior-point fields of `block` as environment creation does, reading the barrier
-// library's defaults through a task of env's barrier environment when there is one and taking
-// the fallback values otherwise. Returns 0.
-int env_get_barrier_defaults(SolverEnv *env, LpParamBlock *block);
 // Copies the infinity value of `source` into `target`. Returns 0, or 2010 when either is NULL.
 int env_copy_infinity(const SolverEnv *source, SolverEnv *target);
 // Links `node` at the head of the model list, under the lock when it is ready.
@@ -79,8 +78,5 @@ ModelListNode *env_unlink_model(SolverEnv *env, const SolverModel *model);
 // Enter and leave the model-list lock (nothing when it is not ready).
 void env_lock_models(SolverEnv *env);
 void env_unlock_models(SolverEnv *env);
-// The exit routine the environment registers with the barrier library, called with the
-// SolverEnv as handle on a fatal error of that library.
-void env_barrier_exit(void *handle, const char *file, int line, const char *message);
 
 #endif

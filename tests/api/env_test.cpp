@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "barlink/barrier_env.h"
 #include "core/param_blocks.h"
 #include "ext/barrier/barrier_testing.h"
 #include "model/external_solver.h"

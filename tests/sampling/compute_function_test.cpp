@@ -19,7 +19,7 @@ struct Reference {
 };
 
 const std::vector<Reference> kReference = {
-#include "../nlp/fixtures/special_kernels.inc"
+#include "tests/nlp/fixtures/special_kernels.inc"
 };
 
 // How an opcode reads a row of the reference table: the opcode, the row's operands in the order

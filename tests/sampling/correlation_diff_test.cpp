@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "../support/nlp_fixture.h"
+#include "tests/support/nlp_fixture.h"
 #include "core/alloc.h"
 #include "core/linalg_containers.h"
 #include "core/param_blocks.h"

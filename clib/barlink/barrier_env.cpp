@@ -1,8 +1,11 @@
-// The interior-point defaults of an environment, read from the barrier library by name.
+// The barrier library's side of an environment: its environment, its exit routine, its version
+// and the interior-point defaults, read from the library by name.
 //
-// The library is asked through a small task; without the library (or when a value cannot be
+// The defaults are asked through a small task; without the library (or when a value cannot be
 // read) the fallback values apply. A few settings are always the library's own choice, whatever
 // the barrier library's defaults are.
+#include "barlink/barrier_env.h"
+
 #include "core/param_blocks.h"
 #include "ext/barrier/barrier.h"
 #include "model/solver_env.h"
@@ -37,7 +40,48 @@ constexpr int kIpmMaxIterations = 1000;
 constexpr int kIpmOffColThreshold = 40;
 constexpr int kIpmCheckConvexity = 1;
 
+// A task of the barrier library that a model holds is released through this routine.
+void release_barrier_task(BrtTask **task) {
+  BRT_deletetask(task);
+}
+
 }  // namespace
+
+void barlink_make_env(SolverEnv *env) {
+  BRTenv_t handle = nullptr;
+  BRT_makeenv(&handle, nullptr, nullptr, nullptr, nullptr);
+  if (handle) {
+    BRT_initenv(handle);
+    BRT_putexitfunc(handle, env_barrier_exit, env);
+    BRT_linkfunctoenvstream(handle, BRT_STREAM_MSG, nullptr, nullptr);
+    BRT_linkfunctoenvstream(handle, BRT_STREAM_ERR, nullptr, nullptr);
+  }
+  env->barrier_env = handle;
+  env->release_barrier_task = release_barrier_task;
+}
+
+void barlink_delete_env(SolverEnv *env) {
+  BRT_deleteenv(&env->barrier_env);
+}
+
+void env_barrier_exit(void *handle, const char *file, int line, const char *message) {
+  auto *env = static_cast<SolverEnv *>(handle);
+  if (!env) return;
+  if (env->exit_cb) {
+    env->exit_cb(env->exit_cb_data, file, line, message);
+    return;
+  }
+  // The library never ends the process: the barrier layer fails the call it was in, and the
+  // notice goes to the environment's log routine when one is installed.
+  if (env->log_cb) {
+    env->log_cb(env, "\nFatal error in BARRIER method ", env->log_cb_data);
+    env->log_cb(env, "\nContact your system provider ", env->log_cb_data);
+  }
+}
+
+void barlink_version(int *major, int *minor, int *build, int *revision) {
+  BRT_getversion(major, minor, build, revision);
+}
 
 int env_get_barrier_defaults(SolverEnv *env, LpParamBlock *block) {
   BRTtask_t task = nullptr;
