@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/atomic_file.h"
+
 namespace {
 
 // The POSIX mode for one of the engine's modes: the text flag 't' has no meaning here.
@@ -30,6 +32,9 @@ std::FILE *CFOPEN(const char *name, const char *mode) {
   char pmode[8];
   posixMode(mode, pmode, sizeof pmode);
   if (pmode[0] == '\0') return nullptr;
+  // A file written from its start replaces the old one only when it is closed after every write
+  // succeeded: a full disk must not leave the user with half of it and without the old one.
+  if (pmode[0] == 'w') return platform::openAtomicFile(name, std::strchr(pmode, '+') ? "w+" : "w");
   return std::fopen(name, pmode);
 }
 

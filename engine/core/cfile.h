@@ -15,7 +15,9 @@
 #include "engine/core/tpo_api.h"
 
 // Opens the named file with a mode such as "rt", "wt", "a+" (a 't' is dropped; files are read
-// and written as bytes, lines end with LF). Returns the handle, or null on failure.
+// and written as bytes, lines end with LF). A file opened with "w" is written beside the old one,
+// which it replaces only when CFCLOSE finds every write done (platform/atomic_file.h); until then
+// the old file stays as it was. Returns the handle, or null on failure.
 std::FILE *CFOPEN(const char *name, const char *mode);
 // Closes the file; on success clears *handle and returns 0. Returns -1 when *handle is null,
 // another negative value when the close failed.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/core/cfile.h"
+#include "engine/core/line_output.h"
 #include "engine/core/workmem.h"
 
 namespace {
@@ -24,10 +25,11 @@ std::string_view storedName(const FILEENTRY &e) {
   return {e.NAME, std::strlen(e.NAME)};
 }
 
-void closeHandle(int64_t *handle) {
+// False when the close failed: an output file then lost its last lines and kept its old contents.
+bool closeHandle(int64_t *handle) {
   std::FILE *file = unitFile(*handle);
-  if (file != nullptr) CFCLOSE(&file);
   *handle = 0;
+  return file == nullptr || CFCLOSE(&file) == 0;
 }
 
 // Moves the first free entry to the head of the used list and makes it the current entry
@@ -58,7 +60,7 @@ void returnEntry(TPOTYPE *tpo, int32_t e) {
   FILETABLE &f = tpo->FILES;
   FILEENTRY &entry = f.ENTRY[e];
   RLSBLK(tpo, &entry.SAVEBLK);
-  closeHandle(&entry.HANDLE);
+  if (!closeHandle(&entry.HANDLE)) reportWriteFailure(tpo);
   if (tpo->LINEOWNER == e) tpo->LINEOWNER = 0;
   if (entry.PREV != 0) {
     f.ENTRY[entry.PREV].NEXT = entry.NEXT;

@@ -9,6 +9,7 @@
 
 #include "engine/core/cfile.h"
 #include "engine/core/host_unit.h"
+#include "engine/core/line_output.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/workmem.h"
 #include "engine/datalinks/block_transpose.h"
@@ -571,7 +572,8 @@ void CWRTLIST(WORKAREA *work, TPOTYPE *tpo, const char *name, const char *mode, 
     unit = fileUnit(opened);
   }
   writeList(work, tpo, unit);
-  if (opened != nullptr) CFCLOSE(&opened);
+  // The last lines reach the file when it closes; a failure then keeps the old file.
+  if (opened != nullptr && CFCLOSE(&opened) != 0) reportWriteFailure(tpo);
 }
 
 void CTXTPUT(WORKAREA *work, TPOTYPE *tpo, const int32_t *arguments, const int32_t *pairs,

@@ -12,6 +12,7 @@
 #include "engine/core/cfile.h"
 #include "engine/core/file_table.h"
 #include "engine/core/host_unit.h"
+#include "engine/core/line_output.h"
 #include "engine/core/message_routine.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/names.h"
@@ -720,7 +721,8 @@ void TXTRPT(WORKAREA *work, TPOTYPE *tpo, const char *file, const char *mode, co
   if (*status != kReportDone && (*messages & 1) != 0) showMessage(tpo, messageOf(*status));
   // Only a display of its own: the caller's (the run of output operations) stays.
   if (show_progress) TSBREMV();
-  if (opened != nullptr) CFCLOSE(&opened);
+  // The last lines reach the file when it closes; a failure then keeps the old file.
+  if (opened != nullptr && CFCLOSE(&opened) != 0) reportWriteFailure(tpo);
   for (int32_t *blk : {&kind_blk, &ref_blk, &per_object_blk, &text_blk, &value_blk, &width_blk}) {
     RLSBLK(tpo, blk);
   }

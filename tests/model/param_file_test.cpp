@@ -149,8 +149,9 @@ TEST_F(ParamFile, WriteFailuresAreReported) {
   EXPECT_EQ(ZKwriteModelParameter(model_, nullptr), ZKERR_NULL_POINTER);
   EXPECT_EQ(ZKwriteModelParameter(model_, path("missing/a.par").c_str()), ZKERR_CANNOT_OPEN_FILE);
   fs::create_directory(dir_ / "b._param.csv");  // the companion cannot be created
+  std::ofstream(dir_ / "b.par") << "old\n";
   EXPECT_EQ(ZKwriteModelParameter(model_, path("b.par").c_str()), ZKERR_CANNOT_OPEN_FILE);
-  EXPECT_EQ(fs::file_size(dir_ / "b.par"), 0u);
+  EXPECT_EQ(fs::file_size(dir_ / "b.par"), 4u) << "the old file is kept";
   // A file that opens but cannot take the text is no saved file.
   fs::create_symlink("/dev/full", dir_ / "full.par");
   EXPECT_EQ(ZKwriteModelParameter(model_, path("full.par").c_str()), ZKERR_CANNOT_OPEN_FILE);
