@@ -67,15 +67,19 @@ bool isClassToken(int32_t token) {
 
 }  // namespace
 
+std::string_view compilerTokenText(int32_t token) {
+  const TokenTable &t = compilerTokens();
+  if (token < 1 || static_cast<size_t>(token) + 1 >= t.starts.size()) return {};
+  const auto k = static_cast<size_t>(token);
+  return std::string_view(t.texts).substr(static_cast<size_t>(t.starts[k] - 1),
+                                          static_cast<size_t>(t.starts[k + 1] - t.starts[k]));
+}
+
 int32_t compilerTokenNumber(std::string_view text) {
   static const std::map<std::string, int32_t, std::less<>> numbers = [] {
     std::map<std::string, int32_t, std::less<>> m;
-    const TokenTable &t = compilerTokens();
-    for (size_t k = 1; k + 1 < t.starts.size(); ++k) {
-      const std::string name = t.texts.substr(static_cast<size_t>(t.starts[k] - 1),
-                                              static_cast<size_t>(t.starts[k + 1] - t.starts[k]));
-      m.emplace(name, static_cast<int32_t>(k));
-    }
+    const auto count = static_cast<int32_t>(compilerTokens().starts.size()) - 1;
+    for (int32_t k = 1; k < count; ++k) m.emplace(std::string(compilerTokenText(k)), k);
     return m;
   }();
   const auto it = numbers.find(text);
@@ -187,6 +191,11 @@ GrammarTables buildGrammarTables(std::string_view data) {
 const GrammarTables &grammarTables() {
   static const GrammarTables tables = buildGrammarTables(kGrammarData);
   return tables;
+}
+
+bool isStochasticFunction(int32_t token) {
+  const std::string_view text = compilerTokenText(token);
+  return text.size() > 3 && text.substr(0, 3) == "@SP" && text.back() == '(';
 }
 
 int32_t TOKMOD(int32_t token) {

@@ -10,6 +10,7 @@
 
 #include "engine/core/host_unit.h"
 #include "engine/core/line_output.h"
+#include "engine/core/message_catalogue.h"
 #include "engine/core/message_routine.h"
 #include "engine/core/model_blocks.h"
 #include "engine/core/model_outline.h"
@@ -103,6 +104,8 @@ enum Tok : int32_t {
 constexpr int32_t kListedAttribute = 5;  // an attribute @RANK( named, waiting for its ")"
 constexpr int32_t kStackCap = kOperatorStackMax + 8;  // room for one action's pushes past the limit
 constexpr int32_t kNoRelation = -16;
+// The status whose message says that a construct is not yet available (MSGTEXT names it).
+constexpr int32_t kNotYetAvailableStatus = kNotYetAvailableMessage - 10;
 constexpr int32_t kMinRowNames = 64;  // entries of the per-row-name blocks at least
 
 // The functions whose closing parenthesis writes their argument count, with the counts allowed
@@ -380,6 +383,7 @@ struct Compiler {
   int32_t openLink(int32_t state, int32_t calc);
   int32_t openDistributionTable(bool misplaced);
   void closeLink(int32_t t, int32_t arguments);
+  void refuseStochasticFunction(int32_t t);
   int32_t outputObject();
   int32_t outputModifier();
   int32_t outputEnd();
@@ -707,7 +711,8 @@ void Compiler::comma() {
     return;
   }
   Entry &count = top(1);
-  if (count.value == 1) {
+  // A count of 1 has room for the last argument only; 0 belongs to a function without arguments.
+  if (count.value == 1 || count.value == 0) {
     nerr = 13;
     return;
   }
@@ -726,22 +731,22 @@ void Compiler::close() {
     return;
   }
   const Entry construct = top();
-  int32_t n = top(1).value;
+  const int32_t n = top(1).value;
   // ")" right after the opening of a function (state 7) or of a command function (116).
-  const bool empty = (n == 1 || n == -1) && (previous_state == 7 || previous_state == 116);
-  int32_t arguments = 0;
-  if (!empty) {
-    if (n >= 1) {
-      --n;
-      if (n >= 1) {
-        nerr = 13;
-        return;
-      }
-    }
-    arguments = n < 0 ? -n : functionArgumentCount(construct.value);
+  const bool empty = previous_state == 7 || previous_state == 116;
+  // The count entry started at the construct's number of arguments (-1: any number) and lost
+  // one at each ","; a fixed number is met when the last argument is the one just closed.
+  if (n >= 0 && n != (empty ? 0 : 1)) {
+    nerr = construct.kind == 0 && construct.value == kTParen ? 1 : 13;
+    return;
   }
+  const int32_t arguments = empty ? 0 : n < 0 ? -n : functionArgumentCount(construct.value);
   sp -= 2;
   const int32_t t = construct.value;
+  if ((construct.kind == 0 || construct.kind == 4) && isStochasticFunction(t)) {
+    refuseStochasticFunction(t);
+    return;
+  }
   if (construct.kind == 1 || construct.kind == 2 || construct.kind == 3) {
     put(kOpEndSubscr);
     if (construct.kind == 2) {
@@ -857,6 +862,15 @@ void Compiler::close() {
     return;
   }
   nerr = kCompilerNotBuilt;
+}
+
+// A stochastic program is compiled only once a solver of stochastic programs exists: until then
+// its functions are refused here rather than left for every run of the model to meet.
+void Compiler::refuseStochasticFunction(int32_t t) {
+  std::string_view text = compilerTokenText(t);
+  text.remove_suffix(1);  // the "(" of the token
+  setMessageText(tpo, text);
+  nerr = kNotYetAvailableStatus;
 }
 
 // The ")" of a link that reads data into the names assigned before "=": its code, the input
@@ -2160,6 +2174,13 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         c.indexListEnd();
         break;
       case 14:
+        // Outside every parenthesis of a membership condition, ":" ends the condition and the
+        // set's attributes follow.
+        if (sections.inCondition() && c.depth == 0) {
+          c.popOperators(-1);
+          c.nerr = c.sp != 0 ? 1 : sections.endConditionBeforeAttributes(state);
+          break;
+        }
         c.loopColon();
         break;
       case 16:
@@ -2304,10 +2325,7 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
       case 105:
         c.nerr = c.openCommand(*calcflag, scriptCode(t));
         c.lastcod = kOpSolve;
-        c.addOutline(14, c.outline_level + 1,
-                     std::string(tokens.texts, static_cast<size_t>(tokens.starts[t] - 1),
-                                 static_cast<size_t>(tokens.starts[t + 1] - tokens.starts[t])) +
-                         ")");
+        c.addOutline(14, c.outline_level + 1, std::string(compilerTokenText(t)) + ")");
         break;
       case 108:
         if (const int32_t d = c.submodelNumber(); d > 0 && c.push(d, kListedSubmodel)) {

@@ -1468,19 +1468,25 @@ int32_t SectionCompiler::listEnd() {
   return 0;
 }
 
+// Moves the condition just compiled out of the main list into the set's condition code.
+int32_t SectionCompiler::storeCondition() {
+  const int32_t words = tpo_->NUMINS - mark_;
+  int32_t count = word(kSETCND, set_ + 1) - 1;
+  int32_t cap = tpo_->CNDCOD == 0 ? 0 : static_cast<int32_t>(blkWords(tpo_, tpo_->CNDCOD));
+  for (int32_t k = 1; k <= words; ++k) {
+    if (!appendInt(tpo_->CNDCOD, count, cap, ilistWord(work_, tpo_, mark_ + k), 64)) {
+      return kNoMemory;
+    }
+  }
+  putWord(kSETCND, set_ + 1, count + 1);
+  tpo_->NUMINS = mark_;
+  condition_ = false;
+  return 0;
+}
+
 int32_t SectionCompiler::endDeclaration() {
   if (condition_) {
-    const int32_t words = tpo_->NUMINS - mark_;
-    int32_t count = word(kSETCND, set_ + 1) - 1;
-    int32_t cap = tpo_->CNDCOD == 0 ? 0 : static_cast<int32_t>(blkWords(tpo_, tpo_->CNDCOD));
-    for (int32_t k = 1; k <= words; ++k) {
-      if (!appendInt(tpo_->CNDCOD, count, cap, ilistWord(work_, tpo_, mark_ + k), 64)) {
-        return kNoMemory;
-      }
-    }
-    putWord(kSETCND, set_ + 1, count + 1);
-    tpo_->NUMINS = mark_;
-    condition_ = false;
+    if (const int32_t status = storeCondition(); status != 0) return status;
   }
   if (from_source_ && !staged_.empty()) return storeStagedNames();
   if (word(kNNTRYS, set_) > 0 && word(kSETEVL, set_) != 1) {
@@ -1499,6 +1505,12 @@ int32_t SectionCompiler::endCondition(int32_t *state) {
   *state = 44;
   *level_ -= 2;
   return endDeclaration();
+}
+
+int32_t SectionCompiler::endConditionBeforeAttributes(int32_t *state) {
+  *state = 41;
+  *level_ -= 2;
+  return storeCondition();
 }
 
 int32_t SectionCompiler::dimensionReference(const SectionStep &) {

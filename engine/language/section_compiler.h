@@ -58,6 +58,9 @@ class SectionCompiler {
   // The ";" of a membership condition: stores the condition with its set and returns to the
   // SETS section (*state 44).
   int32_t endCondition(int32_t *state);
+  // The ":" after a membership condition: stores the condition with its set and reads the set's
+  // attributes next (*state 41).
+  int32_t endConditionBeforeAttributes(int32_t *state);
   // The ")" of the innermost "@INDEX(": writes its end. Returns the status.
   int32_t closeIndex();
 
@@ -122,6 +125,7 @@ class SectionCompiler {
   int32_t derivedMember(const SectionStep &step);
   int32_t listEnd();
   int32_t endDeclaration();
+  int32_t storeCondition();
   int32_t dimensionReference(const SectionStep &step);
   int32_t memberRange(const SectionStep &step);
   int32_t pointerNumber(const SectionStep &step);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/message_catalogue.h"
 #include "engine/core/model_outline.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/model_text.h"
@@ -528,28 +529,41 @@ TEST_F(CalcSections, AssignedNamesLinksAndRankStatuses) {
   EXPECT_EQ(g_runs, 0);
 }
 
-TEST_F(CalcSections, ScenarioGenerationAndDistributionTableWords) {
-  load({"SETS:", "S / A B /: V, W;", "ENDSETS", "@SPDISTTABLE( V, W);", "CALC:", "@GENSCENE( 1);",
-        "ENDCALC", "END"});
+TEST_F(CalcSections, ScenarioGenerationWords) {
+  load({"CALC:", "@GENSCENE( 1);", "ENDCALC", "END"});
   ASSERT_EQ(compile(), kTrue) << screen();
-  int32_t kind = 0, v = 0, w = 0;
-  FNDSYM(e.work, e.tpo, "V", &kind, &v);
-  FNDSYM(e.work, e.tpo, "W", &kind, &w);
   double one = 1.0;
   int32_t one_words[2];
   std::memcpy(one_words, &one, sizeof one_words);
   EXPECT_EQ(g_run_words,
             (std::vector<int32_t>{kOpBegRow, kOpPushN, one_words[0], one_words[1], kOpGenScen, 1}))
       << "complete without a relation";
-  // The declaration takes its attributes whole and is a declaration row.
-  const int32_t first = expressionStart(e.work, e.tpo, 2);
-  std::vector<int32_t> table;
-  for (int32_t p = first; p < expressionStart(e.work, e.tpo, 3); ++p) {
-    table.push_back(ilistWord(e.work, e.tpo, p));
+}
+
+// No engine run carries out a stochastic function before a stochastic solver exists: the
+// compiler refuses each with the not-yet-available message naming it, wherever it stands.
+TEST_F(CalcSections, StochasticFunctionsAreNotYetAvailable) {
+  struct Case {
+    std::string line;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"@SPDISTTABLE( V, W);", "@SPDISTTABLE"},
+      {"@SPSTGVAR( 1, X);", "@SPSTGVAR"},
+      {"@SPSTGRNDV( 1, X);", "@SPSTGRNDV"},
+      {"@SPDISTNORM( 0, 1, X);", "@SPDISTNORM"},
+      {"@FOR( S(I): @SPSTGROW( 1, R(I)));", "@SPSTGROW"},
+      {"CALC: @WRITE( @SPNUMSCENE()); ENDCALC", "@SPNUMSCENE"},
+      {"CALC: @WRITE( @SPPRBSCENE( 1)); ENDCALC", "@SPPRBSCENE"},
+      {"CALC: @SPLOADSCENE( 1); ENDCALC", "@SPLOADSCENE"},
+  };
+  for (const Case &c : cases) {
+    expectRefused(
+        {"SETS:", "S / A B /: V, W;", "ENDSETS", "@FOR( S(I): [R] X <= V(I));", c.line, "END"},
+        kNotYetAvailableMessage, c.line);
+    EXPECT_EQ(std::string(e.tpo->MSGTEXT, c.name.size() + 1), c.name + " ") << c.line;
   }
-  EXPECT_EQ(table,
-            (std::vector<int32_t>{kOpBegRow, kOpLineMark, 4, kOpPshAtRef, v, kOpPshAtRef, w,
-                                  kOpSpDistTable, 2, kOpNopParen, 169, kOpEndRow, kRowDeclare}));
+  EXPECT_EQ(g_runs, 0);
 }
 
 // An output function makes a statement complete without a relation, and the next statement is

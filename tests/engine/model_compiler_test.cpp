@@ -146,9 +146,15 @@ TEST(ModelCompiler, FunctionArgumentCounts) {
     std::string text;
     int32_t nerr;
   };
+  // Every fixed count is checked at ")": a call without its arguments, or with arguments for a
+  // function that takes none, would leave the run's stack short or overfull. An empty "()" holds
+  // no expression at all.
   const std::vector<Case> cases = {
-      {"@ABS(A, B) = 0;", 13},    {"@POW(A) = 0;", 13},   {"@ABS() = 0;", 0}, {"@SMAX() = 0;", 1},
-      {"@SMAX(A, B, C) = 0;", 0}, {"@POW(A, B) = 0;", 0}, {") = 0;", 197},
+      {"@ABS(A, B) = 0;", 13}, {"@POW(A) = 0;", 13},       {"@ABS() = 0;", 13},
+      {"@EXP() = 0;", 13},     {"@IF(A, B) = 0;", 13},     {"@PI(A) = 0;", 13},
+      {"@PI(A, B) = 0;", 13},  {"@PI() = 0;", 0},          {"() = 0;", 1},
+      {"@SMAX() = 0;", 1},     {"@SMAX(A, B, C) = 0;", 0}, {"@POW(A, B) = 0;", 0},
+      {") = 0;", 197},
   };
   for (const Case &c : cases) {
     Compile k({c.text});

@@ -162,24 +162,53 @@ TEST(SetSections, MemberListsAndParents) {
   EXPECT_EQ(attributeSet(m.work(), m.tpo(), 1), l);
 }
 
-TEST(SetSections, ConditionCodeMovesOutOfTheInstructionList) {
-  Model m({"SETS:", "S / A B /;", "L(S, S) | &1 #NE# &2;", "ENDSETS"});
-  ASSERT_EQ(m.compile(), 0);
-  const int32_t l = m.set("L");
-  const int32_t from = setTableInt(m.work(), m.tpo(), l, kSETCND);
-  const int32_t to = setTableInt(m.work(), m.tpo(), l + 1, kSETCND);
+// The condition code of set g without its line marks.
+std::vector<int32_t> conditionWords(const Model &m, int32_t g) {
+  const int32_t from = setTableInt(m.work(), m.tpo(), g, kSETCND);
+  const int32_t to = setTableInt(m.work(), m.tpo(), g + 1, kSETCND);
   const auto code = m.list(m.tpo()->CNDCOD, to - 1);
-  const std::vector<int32_t> condition(code.begin() + from - 1, code.end());
-  // Line marks may stand between the words; the pushes and the comparison must be there.
   std::vector<int32_t> plain;
-  for (size_t k = 0; k < condition.size(); ++k) {
-    if (condition[k] == kOpLineMark) {
+  for (size_t k = static_cast<size_t>(from - 1); k < code.size(); ++k) {
+    if (code[k] == kOpLineMark) {
       ++k;
       continue;
     }
-    plain.push_back(condition[k]);
+    plain.push_back(code[k]);
   }
-  EXPECT_EQ(plain, (std::vector<int32_t>{kOpPushAtx, 1, kOpPushAtx, 2, kOpCmpNe}));
+  return plain;
+}
+
+TEST(SetSections, ConditionCodeMovesOutOfTheInstructionList) {
+  Model m({"SETS:", "S / A B /;", "L(S, S) | &1 #NE# &2;", "ENDSETS"});
+  ASSERT_EQ(m.compile(), 0);
+  EXPECT_EQ(conditionWords(m, m.set("L")),
+            (std::vector<int32_t>{kOpPushAtx, 1, kOpPushAtx, 2, kOpCmpNe}));
+  const auto w = m.words();
+  EXPECT_EQ(std::count(w.begin(), w.end(), kOpPushAtx), 0);
+}
+
+// A condition may stand before the attribute list: its ":" ends the condition (the ":" of a loop
+// inside the condition stays the loop's), the attributes belong to the set, and the next
+// declaration is read as a declaration again.
+TEST(SetSections, ConditionBeforeTheAttributes) {
+  Model m({"SETS:", "S / A B C /;", "L(S, S) | &1 #NE# &2: W, Z;",
+           "M(S) | @SUM(S(K): 1) #GT# &1: U;", "N(L);", "ENDSETS"});
+  ASSERT_EQ(m.compile(), 0);
+  const int32_t l = m.set("L");
+  EXPECT_EQ(conditionWords(m, l), (std::vector<int32_t>{kOpPushAtx, 1, kOpPushAtx, 2, kOpCmpNe}));
+  const auto loop = conditionWords(m, m.set("M"));
+  ASSERT_GT(loop.size(), 3u);
+  EXPECT_EQ(std::vector<int32_t>(loop.end() - 3, loop.end()),
+            (std::vector<int32_t>{kOpPushAtx, 1, kOpCmpGt}))
+      << "the whole loop stands before the comparison";
+  int32_t kind = 0;
+  for (const char *name : {"W", "Z"}) {
+    const int32_t a = m.symbol(name, &kind);
+    EXPECT_EQ(kind, kSymAttribute) << name;
+    EXPECT_EQ(attributeSet(m.work(), m.tpo(), a), l) << name;
+  }
+  EXPECT_EQ(attributeSet(m.work(), m.tpo(), m.symbol("U", &kind)), m.set("M"));
+  EXPECT_EQ(setDimension(m.work(), m.tpo(), m.set("N")), 2) << "N over L";
   const auto w = m.words();
   EXPECT_EQ(std::count(w.begin(), w.end(), kOpPushAtx), 0);
 }
