@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/error_path.h"
 #include "iis/iis_work.h"
 #include "model/callback_dispatch.h"
 #include "zunka.h"
@@ -385,6 +386,62 @@ int deletion_cleanup(SolverModel *model, IisWork *work) {
   return failed != 0 ? ZKERR_INTERNAL_ERROR : 0;
 }
 
+// Loads into `sub` the rows of the set found (the other rows free) and, when the bounds were
+// analysed, its bounds (the other bounds free; else every bound), with no objective.
+int load_set_model(SolverModel *model, const IisWork &work, SolverModel *sub) {
+  const IisResult *iis = model->iis_result;
+  const int m = work.m, n = work.n;
+  int nz = 0;
+  ZK_CALL(read_int(model, ZK_IINFO_NUM_NONZ, &nz));
+  std::vector<int> begins(n + 1), lens(n), rows(nz);
+  std::vector<double> rhs(m), values(nz), lower(n), upper(n), zeros(n, 0.0);
+  std::vector<char> types(m + 1);
+  if (ZKgetLPData(model, nullptr, nullptr, nullptr, rhs.data(), types.data(), begins.data(),
+                  lens.data(), values.data(), rows.data(), lower.data(), upper.data()) != 0)
+    return ZKERR_INTERNAL_ERROR;
+  std::vector<char> in_set(m, 0);
+  for (int k = 0; k < iis->num_iis_rows; ++k) in_set[iis->rows[k]] = 1;
+  for (int i = 0; i < m; ++i)
+    if (!in_set[i]) types[i] = 'N';
+  if (work.level & (2 | 8)) {
+    std::vector<double> lo(n, -kIisInfinity), up(n, kIisInfinity);
+    for (int k = 0; k < iis->num_iis_bnds; ++k) {
+      const int j = iis->bnd_cols[k];
+      (iis->bnd_types[k] < 0 ? lo : up)[j] = iis->bnd_types[k] < 0 ? lower[j] : upper[j];
+    }
+    lower.swap(lo);
+    upper.swap(up);
+  }
+  return ZKloadLPData(sub, m, n, 1, 0.0, zeros.data(), rhs.data(), types.data(), nz, begins.data(),
+                      lens.data(), values.data(), rows.data(), lower.data(), upper.data()) == 0
+             ? 0
+             : ZKERR_INTERNAL_ERROR;
+}
+
+// The check of a set before it is reported: its sub-model solved once more, afresh in a model of
+// its own, by the dual simplex (the primal simplex when the dual fails). The filters decide on
+// many warm-started sub-solves, and one wrong verdict among them gives a set that has a
+// feasible point. Such a set is no infeasible set at all: it is taken back and the search ends
+// with 2019, as when a test stays undecided, rather than handing the caller a set that the
+// caller's own solve would find feasible.
+int confirm_infeasible_set(SolverModel *model, const IisWork &work) {
+  int error = 0;
+  SolverModel *sub = ZKcreateModel(model->env, &error);
+  if (!sub) return ZKERR_OUT_OF_MEMORY;
+  int rc = load_set_model(model, work, sub);
+  int status = 0;
+  if (rc == 0 && ZKoptimize(sub, 2, &status) != 0) rc = ZKoptimize(sub, 1, &status);
+  const int deleted = ZKdeleteModel(&sub);
+  if (rc != 0) return rc;
+  if (deleted != 0) return deleted;
+  if (status == 3) return 0;
+  IisResult *iis = model->iis_result;
+  iis_log(model, work, 1, "\nThe set found is not infeasible on its own (status %d): no set.\n",
+          status);
+  iis->num_iis_rows = iis->num_suf_rows = iis->num_iis_bnds = iis->num_suf_bnds = 0;
+  return ZKERR_NUMERIC_INSTABILITY;
+}
+
 }  // namespace
 
 int iisius_run_filter(SolverModel *model, const IisModelEdits &edits, IisRowPass row_pass) {
@@ -394,5 +451,6 @@ int iisius_run_filter(SolverModel *model, const IisModelEdits &edits, IisRowPass
   const int restored = deletion_cleanup(model, &work);
   if (rc == 0) rc = restored;
   model->iis_result->work = nullptr;
+  if (rc == 0) rc = confirm_infeasible_set(model, work);
   return rc;
 }

@@ -257,6 +257,54 @@ int iisius_enforce_row(SolverModel *model, IisWork *work, int i) {
   return switch_row(model, work, i, false);
 }
 
+namespace {
+
+// A reduced cost this small against the terms it is made of counts as zero.
+constexpr double kZeroReducedCost = 1e-9;
+
+// The bound that weak duality gives on the optimum of the (elastic) sub-model from the row
+// duals of its last solve: b'y plus, for each column, the least d_j x_j over its bounds, with
+// d = c - A'y recomputed here and y first put on the side its row type allows. A column whose
+// reduced cost points towards an absent bound gives no bound at all (-infinity). The optimum of
+// the elastic model is positive, the sub-model infeasible, only when this bound is: a basis the
+// simplex calls optimal within its dual tolerance is not enough, as a free column with a reduced
+// cost just under that tolerance may still lower the objective by any amount.
+double dual_bound(const SolverModel *model) {
+  const LpSolution *sol = model->lp_solution;
+  const int m = model->num_rows, n = model->num_cols;
+  std::vector<double> y(m);
+  double bound = 0.0;
+  for (int i = 0; i < m; ++i) {
+    const char type = model->con_types[i];
+    y[i] = type == 'G'   ? std::max(sol->y[i], 0.0)
+           : type == 'L' ? std::min(sol->y[i], 0.0)
+           : type == 'E' ? sol->y[i]
+                         : 0.0;
+    bound += model->rhs[i] * y[i];
+  }
+  for (int j = 0; j < n; ++j) {
+    double d = model->obj_coef[j], size = std::fabs(d);
+    for (int p = model->col_begin[j]; p < model->col_begin[j] + model->col_len[j]; ++p) {
+      const double term = model->a_values[p] * y[model->a_rows[p]];
+      d -= term;
+      size += std::fabs(term);
+    }
+    if (std::fabs(d) <= kZeroReducedCost * (1.0 + size)) continue;
+    const double at = d > 0 ? model->lower[j] : model->upper[j];
+    if (std::fabs(at) >= kIisInfinity) return -kIisInfinity;
+    bound += d * at;
+  }
+  return bound;
+}
+
+// Whether the elastic optimum of the last solve proves the sub-model infeasible.
+bool is_infeasibility_proved(const SolverModel *model, double tol) {
+  const LpSolution *sol = model->lp_solution;
+  return sol && sol->y && dual_bound(model) > tol;
+}
+
+}  // namespace
+
 int iisius_classify_solve(SolverModel *model, IisWork *work) {
   int status = 0;
   double objective = 0.0, pinfeas = 0.0;
@@ -271,17 +319,19 @@ int iisius_classify_solve(SolverModel *model, IisWork *work) {
   if (!solved) return -1;
   switch (work->norm) {
     case 2:
-      return objective < tol ? 1 : 0;
+      if (objective < tol) return 1;
+      return is_infeasibility_proved(model, tol) ? 0 : -1;
     case 1: {
       if (std::fabs(objective) <= tol) return 1;
       const LpSolution *sol = model->lp_solution;
-      if (!sol || !sol->x) return 0;
+      if (!sol || !sol->x) return -1;
       double largest = -kIisInfinity;
       for (int k = 0; k < work->num_elastic; ++k) {
         const int j = work->elastic_cols[k];
         if (model->obj_coef[j] != 0.0) largest = std::max(largest, std::fabs(sol->x[j]));
       }
-      return largest <= tol ? 1 : 0;
+      if (largest <= tol) return 1;
+      return is_infeasibility_proved(model, tol) ? 0 : -1;
     }
     default:
       return 1;
