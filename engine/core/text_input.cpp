@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,9 @@ constexpr int32_t kMarkerBytes = 4;
 constexpr int32_t kBufferSlack = 8;
 constexpr int32_t kTraceSource = 6;
 constexpr int32_t kTraceWidth = 80;
+// The largest file an @FILE reference takes in: far more text than any model can hold, so a
+// larger file is a mistake that would only fill the work memory.
+constexpr std::uintmax_t kLargestIncludeFile = std::uintmax_t{256} << 20;
 constexpr char kFileWord[] = "FILE(";
 constexpr int32_t kFileWordLength = 5;
 
@@ -131,6 +135,18 @@ bool readReferenceName(const SourceCall &s, std::string &name, int32_t *close) {
   return !name.empty() && name.size() <= static_cast<size_t>(kFileNameStored);
 }
 
+// Whether the named file is one that a reference may not read: a device, a pipe or a folder
+// (which can block or never end) or a file beyond kLargestIncludeFile. A file that does not exist
+// is left to the opening to report.
+bool isUnreadableSource(const char *name) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(name, error);
+  if (!std::filesystem::exists(status)) return false;
+  if (!std::filesystem::is_regular_file(status)) return true;
+  const std::uintmax_t size = std::filesystem::file_size(name, error);
+  return error || size > kLargestIncludeFile;
+}
+
 // Opens (or takes up again) the file of the reference at *position and moves the position onto
 // its ")". False with the status set when it cannot.
 bool openReference(SourceCall &s) {
@@ -144,6 +160,10 @@ bool openReference(SourceCall &s) {
   const int32_t capacity = kFileNameStored + 1;
   if (name.empty() || CFULLPATH(full, name.c_str(), &capacity) == nullptr) {
     fail(s, kSourceBadReference, name);
+    return false;
+  }
+  if (isUnreadableSource(full)) {
+    fail(s, kSourceReadError, name);
     return false;
   }
   const int32_t length = 0;

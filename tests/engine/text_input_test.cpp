@@ -148,12 +148,18 @@ TEST_F(TextInputTest, AFailingReferenceGivesItsStatusAndNameAndLeavesTheModelAlo
   const std::string missing = (dir / "missing.txt").string();
   const std::string folder_name = (dir / "folder").string();
   const std::string too_long(600, 'n');
+  // A file beyond the largest a reference takes; sparse, so it costs no disk space.
+  const std::string huge = (dir / "huge.txt").string();
+  std::ofstream(huge).close();
+  std::filesystem::resize_file(huge, (std::uintmax_t{256} << 20) + 1);
   const std::vector<Case> cases = {
       {"@FILE('" + missing + "')", kSourceNoOpen, missing},
       {"@FILE('" + missing + "' )", kSourceBadReference, missing},
       {"@FILE('" + too_long + "')", kSourceBadReference, too_long},
       {"@FILE(" + missing, kSourceBadReference, ""},
       {"@FILE('" + folder_name + "')", kSourceReadError, folder_name},
+      {"@FILE('/dev/zero')", kSourceReadError, "/dev/zero"},  // a device never ends
+      {"@FILE('" + huge + "')", kSourceReadError, huge},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.reference);
