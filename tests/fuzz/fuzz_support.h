@@ -165,6 +165,19 @@ inline std::string read_failure(SolverModel *model, int rc, const ScratchFile &f
          std::to_string(line) + " \"" + text + "\"\n" + file.text();
 }
 
+// A text reader that refuses a token keeps the number of a line of the text: a finding when the
+// line it keeps lies outside the text (of `size` bytes; one more line counts an open end).
+inline void check_refused_token_line(SolverModel *model, const uint8_t *text, size_t size) {
+  int line = 0;
+  char line_text[ZK_FILE_ERROR_TEXT_SIZE] = "";
+  ZKgetFileError(model, &line, line_text);
+  size_t lines = 1;
+  for (size_t k = 0; k < size; ++k) lines += text[k] == '\n';
+  if (line < 1 || static_cast<size_t>(line) > lines + 1)
+    finding("a refused token kept line " + std::to_string(line) + " of a text of " +
+            std::to_string(lines) + " lines");
+}
+
 inline SolverModel *new_model() {
   int error = 0;
   SolverModel *model = ZKcreateModel(environment(), &error);

@@ -1,6 +1,6 @@
 // The LP format reader on any bytes: the first byte picks the stream or the file entry, the rest
-// is the text. A refused text must leave the model empty; a text that reads must give a
-// consistent model that writes as an MPS file and reads back.
+// is the text. A refused text must leave the model empty and name a line of the text; a text that
+// reads must give a consistent model that writes as an MPS file and reads back.
 #include <cstdint>
 #include <string>
 
@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (rc != 0) {
     if (model->num_cols != 0 || model->num_rows != 0)
       fuzz::finding("a refused text left data in the model");
+    if (rc == ZKERR_ERROR_IN_INPUT) fuzz::check_refused_token_line(model, data + 1, size - 1);
   } else {
     fuzz::check_invariants(model, "read");
     expect_written_model_reads_back(model);

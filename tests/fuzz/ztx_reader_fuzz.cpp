@@ -1,7 +1,7 @@
 // The .ztx text-format reader on any bytes: the first byte picks the stream or the file entry,
-// the rest is the text. A refused text must leave the model empty; a text that reads must give a
-// consistent model that writes as .ztx and reads back, and a second round trip must change
-// nothing (the first may replace names the format cannot carry).
+// the rest is the text. A refused text must leave the model empty and name a line of the text; a
+// text that reads must give a consistent model that writes as .ztx and reads back, and a second
+// round trip must change nothing (the first may replace names the format cannot carry).
 #include <cstdint>
 #include <string>
 
@@ -34,9 +34,11 @@ SolverModel *round_trip(SolverModel *model) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;
   SolverModel *model = fuzz::new_model();
-  if (read_ztx(model, data + 1, size - 1, data[0] % 2 != 0) != 0) {
+  const int rc = read_ztx(model, data + 1, size - 1, data[0] % 2 != 0);
+  if (rc != 0) {
     if (model->num_cols != 0 || model->num_rows != 0)
       fuzz::finding("a refused text left data in the model");
+    if (rc == ZKERR_ERROR_IN_INPUT) fuzz::check_refused_token_line(model, data + 1, size - 1);
     ZKdeleteModel(&model);
     return 0;
   }
