@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -258,7 +259,7 @@ void setFailingRoutine(TPOTYPE *tpo, std::string_view name) {
 
 void applyRow(TPOTYPE *tpo, const TranslationRow &row, int32_t *reported) {
   const double value = row.value(tpo);
-  const auto whole = static_cast<int32_t>(value);
+  const int32_t whole = wholeParameterValue(value);
   int32_t code = 0;
   if (row.target == Target::kBoth) {
     code = row.real ? ZKsetEnvDouParameterZ(&tpo->SOLVENV, &row.id, &value)
@@ -289,7 +290,7 @@ int32_t handOver(TPOTYPE *tpo, const ApiSetting &setting) {
   int32_t env_code = 0;
   int32_t model_code = 0;
   if (setting.type == kApiInteger) {
-    const auto value = static_cast<int32_t>(setting.value);
+    const int32_t value = wholeParameterValue(setting.value);
     env_code = ZKsetEnvIntParameterZ(&tpo->SOLVENV, &setting.identifier, &value);
     model_code = ZKsetModelIntParameterZ(&tpo->SOLVMODEL, &setting.identifier, &value);
   } else {
@@ -302,7 +303,7 @@ int32_t handOver(TPOTYPE *tpo, const ApiSetting &setting) {
 void reportNotSet(TPOTYPE *tpo, const ApiSetting &setting, int32_t code) {
   tpo->MSGINT[1] = setting.identifier;
   tpo->MSGINT[2] = setting.type;
-  tpo->MSGINT[3] = static_cast<int32_t>(setting.type == kApiInteger ? setting.value : 0.0);
+  tpo->MSGINT[3] = setting.type == kApiInteger ? wholeParameterValue(setting.value) : 0;
   tpo->MSGDBL[1] = setting.value;
   showMessage(tpo, kNotSetMessage);
   setFailingRoutine(tpo, "ZKset*Parameter");
@@ -311,6 +312,13 @@ void reportNotSet(TPOTYPE *tpo, const ApiSetting &setting, int32_t code) {
 }
 
 }  // namespace
+
+int32_t wholeParameterValue(double value) {
+  if (std::isnan(value)) return 0;
+  constexpr double kLowest = std::numeric_limits<int32_t>::min();
+  constexpr double kHighest = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(std::clamp(std::trunc(value), kLowest, kHighest));
+}
 
 int32_t remainingSeconds(const TPOTYPE *tpo) {
   if (tpo->TIMLIM < 1) return -1;

@@ -34,6 +34,12 @@ void READAPIPAR(WORKAREA *work, TPOTYPE *tpo);
 // larger one.
 int32_t multistartCount(const TPOTYPE *tpo);
 
+// A parameter value as the 32-bit integer the library's integer setters take: truncated toward
+// zero and held within the range of int32_t, NaN as 0. A plain conversion of a value outside the
+// range is undefined, and values of any size reach the hand-over (a real setting's 1e10, a
+// custom integer setting computed by the model).
+int32_t wholeParameterValue(double value);
+
 // Whole seconds left of the time limit TIMLIM in the current request, at least 1; -1 when
 // TIMLIM is below 1 (no limit).
 int32_t remainingSeconds(const TPOTYPE *tpo);
