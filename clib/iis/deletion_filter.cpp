@@ -407,7 +407,8 @@ int load_set_model(SolverModel *model, const IisWork &work, SolverModel *sub) {
     std::vector<double> lo(n, -kIisInfinity), up(n, kIisInfinity);
     for (int k = 0; k < iis->num_iis_bnds; ++k) {
       const int j = iis->bnd_cols[k];
-      (iis->bnd_types[k] < 0 ? lo : up)[j] = iis->bnd_types[k] < 0 ? lower[j] : upper[j];
+      if (iis->bnd_types[k] < 0) lo[j] = lower[j];
+      if (iis->bnd_types[k] > 0) up[j] = upper[j];
     }
     lower.swap(lo);
     upper.swap(up);
