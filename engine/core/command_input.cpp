@@ -2,6 +2,8 @@
 // command_input.h).
 #include "engine/core/command_input.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -65,11 +67,18 @@ void popEndedFile(TPOTYPE *tpo) {
   }
 }
 
-// Reads and drops the rest of a physical line that did not fit into the buffer. False when no
-// line end comes within kLongestDroppedLine bytes: a stream without line ends (a device, a
-// binary file) would otherwise be read for ever.
+bool isRegularFile(std::FILE *file) {
+  struct stat info {};
+  return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Reads and drops the rest of a physical line that did not fit into the buffer: to its end in a
+// regular file, which ends, however long the line. False when a stream that is no regular file
+// brings no line end within kLongestDroppedLine bytes: a device without line ends would
+// otherwise be read for ever.
 bool dropRestOfLine(std::FILE *file) {
-  for (int32_t dropped = 0; dropped < kLongestDroppedLine; ++dropped) {
+  const bool bounded = !isRegularFile(file);
+  for (int32_t dropped = 0; !bounded || dropped < kLongestDroppedLine; ++dropped) {
     const int c = std::fgetc(file);
     if (c == '\n' || c == EOF) return true;
   }

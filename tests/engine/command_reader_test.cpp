@@ -187,6 +187,17 @@ TEST_F(CommandReaderTest, OverlongLineIsUsedCutWithMessageThreeAndItsRestDropped
   EXPECT_EQ(token(), "NEXT");
 }
 
+TEST_F(CommandReaderTest, ALineOfMegabytesInAFileIsCutAndTheScriptGoesOn) {
+  // A model of a million nested parentheses on one line: the reader drops the rest of the line,
+  // however long, since a regular file ends.
+  OPENTAKE(tpo, file("deep.tsx", std::string(3 << 20, '(') + "\nnext\n").c_str());
+  next();
+  EXPECT_EQ(tpo->MSGLAST, 3);
+  next();
+  EXPECT_EQ(token(), "NEXT");
+  EXPECT_EQ(tpo->TAKEDEPTH, 1);
+}
+
 TEST_F(CommandReaderTest, BatchModeEchoesLinesBehindThePrompt) {
   tpo->BATCHFLAG = 1;
   OPENTAKE(tpo, file("script.tsx", "go\n").c_str());
