@@ -18,7 +18,7 @@
 #include "engine/core/standin_services.h"
 #include "engine/core/workmem.h"
 #include "engine/datalinks/link_support.h"
-#include "engine/executor/user_function.h"
+#include "engine/interpreter/user_function.h"
 
 namespace {
 

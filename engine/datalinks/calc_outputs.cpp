@@ -20,7 +20,7 @@
 #include "engine/datalinks/sheet_export.h"
 #include "engine/datalinks/text_report.h"
 #include "engine/executor/executor_services.h"
-#include "engine/executor/instruction_interpreter.h"
+#include "engine/interpreter/instruction_interpreter.h"
 #include "engine/io/value_export.h"
 #include "engine/language/db_connection.h"
 #include "engine/language/link_arguments.h"

@@ -15,8 +15,8 @@
 #include "engine/core/standin_services.h"
 #include "engine/core/workmem.h"
 #include "engine/executor/executor_services.h"
-#include "engine/executor/instruction_interpreter.h"
 #include "engine/executor/statement_run.h"
+#include "engine/interpreter/instruction_interpreter.h"
 #include "engine/language/ilist.h"
 
 namespace {

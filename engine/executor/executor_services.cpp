@@ -5,9 +5,9 @@
 
 #include "engine/core/standin_services.h"
 #include "engine/core/workmem.h"
-#include "engine/executor/instruction_interpreter.h"
 #include "engine/executor/statement_executor.h"
 #include "engine/generator/compile_driver.h"
+#include "engine/interpreter/instruction_interpreter.h"
 #include "engine/language/set_store.h"
 
 namespace {

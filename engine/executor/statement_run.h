@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/core/tpotype.h"
-#include "engine/executor/instruction_interpreter.h"
-#include "engine/executor/set_loops.h"
 #include "engine/executor/statement_executor.h"
+#include "engine/interpreter/instruction_interpreter.h"
+#include "engine/interpreter/set_loops.h"
 
 // Limits of one run.
 inline constexpr int32_t kExecTextMax = 128;  // temporary texts

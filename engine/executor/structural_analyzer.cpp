@@ -25,11 +25,11 @@
 #include "engine/core/numtext.h"
 #include "engine/core/tpo_executor.h"
 #include "engine/core/workmem.h"
-#include "engine/executor/fixed_variable_solver.h"
-#include "engine/executor/scalar_row.h"
 #include "engine/generator/compile_driver.h"
 #include "engine/generator/stop_requests.h"
 #include "engine/generator/strong_components.h"
+#include "engine/interpreter/fixed_variable_solver.h"
+#include "engine/interpreter/scalar_row.h"
 #include "engine/language/ilist.h"
 
 namespace {

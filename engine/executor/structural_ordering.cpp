@@ -5,10 +5,10 @@
 
 #include "engine/core/host_unit.h"
 #include "engine/core/model_tables.h"
-#include "engine/executor/scalar_row.h"
 #include "engine/executor/structural_analyzer.h"
-#include "engine/executor/symbolic_row.h"
 #include "engine/generator/stop_requests.h"
+#include "engine/interpreter/scalar_row.h"
+#include "engine/interpreter/symbolic_row.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "engine/core/host_callbacks.h"
 #include "engine/core/host_unit.h"
 #include "engine/core/workmem.h"
-#include "engine/executor/user_function.h"
 #include "engine/host/graphical_calls.h"
+#include "engine/interpreter/user_function.h"
 
 namespace {
 

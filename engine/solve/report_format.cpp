@@ -11,8 +11,8 @@
 #include "engine/core/list_form.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/workmem.h"
-#include "engine/executor/fixed_variable_solver.h"
-#include "engine/executor/scalar_row.h"
+#include "engine/interpreter/fixed_variable_solver.h"
+#include "engine/interpreter/scalar_row.h"
 #include "engine/language/text_snapshot.h"
 #include "engine/solve/solve_status.h"
 

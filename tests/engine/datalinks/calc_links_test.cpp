@@ -20,7 +20,7 @@
 #include "engine/core/names.h"
 #include "engine/core/workmem.h"
 #include "engine/datalinks/block_transpose.h"
-#include "engine/executor/instruction_interpreter.h"
+#include "engine/interpreter/instruction_interpreter.h"
 #include "engine/language/db_connection.h"
 #include "engine/language/ilist.h"
 #include "ext/sheetlink/sheetlink.h"

@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "engine/executor/distributions.h"
-#include "engine/executor/inverse_distributions.h"
+#include "engine/interpreter/distributions.h"
+#include "engine/interpreter/inverse_distributions.h"
 #include "reference_values.h"
 
 namespace {

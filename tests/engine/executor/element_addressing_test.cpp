@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/model_blocks.h"
-#include "engine/executor/element_addressing.h"
+#include "engine/interpreter/element_addressing.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/core/model_blocks.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/workmem.h"
-#include "engine/executor/fixed_variable_solver.h"
+#include "engine/interpreter/fixed_variable_solver.h"
 #include "engine/language/ilist.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/executor/instruction_list.h"

@@ -11,7 +11,7 @@
 
 #include "engine/core/model_blocks.h"
 #include "engine/core/model_release.h"
-#include "engine/executor/instruction_interpreter.h"
+#include "engine/interpreter/instruction_interpreter.h"
 #include "engine/language/ilist.h"
 #include "engine/language/set_store.h"
 #include "tests/engine/engine_fixture.h"

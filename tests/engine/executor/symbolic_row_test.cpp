@@ -10,7 +10,7 @@
 #include "engine/core/model_blocks.h"
 #include "engine/core/name_hash.h"
 #include "engine/core/workmem.h"
-#include "engine/executor/symbolic_row.h"
+#include "engine/interpreter/symbolic_row.h"
 #include "engine/language/ilist.h"
 #include "engine/language/set_store.h"
 #include "tests/engine/engine_fixture.h"

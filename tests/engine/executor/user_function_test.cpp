@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/executor/user_function.h"
+#include "engine/interpreter/user_function.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/recording_host.h"
 

@@ -18,8 +18,8 @@
 //   or asymptotic forms. Some steps are kept in single precision on purpose (they define the
 //   published values), so results agree with exact values only to the accuracy of the formulas
 //   (the normal distribution function has an absolute error below 7.5e-8).
-#ifndef ENGINE_EXECUTOR_DISTRIBUTIONS_H
-#define ENGINE_EXECUTOR_DISTRIBUTIONS_H
+#ifndef ENGINE_INTERPRETER_DISTRIBUTIONS_H
+#define ENGINE_INTERPRETER_DISTRIBUTIONS_H
 
 #include <cstdint>
 

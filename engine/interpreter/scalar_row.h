@@ -3,8 +3,8 @@
 // numbers that its @FOR loops had when the statement executor recorded it. loadScalarRow takes
 // both from the row tables that the structural analysis fills (the row's code start and the
 // member half of its entry in the index-tuple list).
-#ifndef ENGINE_EXECUTOR_SCALAR_ROW_H
-#define ENGINE_EXECUTOR_SCALAR_ROW_H
+#ifndef ENGINE_INTERPRETER_SCALAR_ROW_H
+#define ENGINE_INTERPRETER_SCALAR_ROW_H
 
 #include <cstdint>
 #include <vector>

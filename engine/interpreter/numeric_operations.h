@@ -3,8 +3,8 @@
 // the power rule and the @functions of fixed arity, each giving a value or a domain error with
 // the error value that the evaluator records. Operand kinds, texts and deferred errors are the
 // evaluators' business; these routines see numbers only.
-#ifndef ENGINE_EXECUTOR_NUMERIC_OPERATIONS_H
-#define ENGINE_EXECUTOR_NUMERIC_OPERATIONS_H
+#ifndef ENGINE_INTERPRETER_NUMERIC_OPERATIONS_H
+#define ENGINE_INTERPRETER_NUMERIC_OPERATIONS_H
 
 #include <cstdint>
 

@@ -13,8 +13,8 @@
 // Subscripts are the top entries of an expression evaluator's value stack: with the stack top t,
 // entry t - d + i holds subscript i, its value in the value array and its marker in the mark
 // array (both one-based: entry e is array[e - 1]).
-#ifndef ENGINE_EXECUTOR_ELEMENT_ADDRESSING_H
-#define ENGINE_EXECUTOR_ELEMENT_ADDRESSING_H
+#ifndef ENGINE_INTERPRETER_ELEMENT_ADDRESSING_H
+#define ENGINE_INTERPRETER_ELEMENT_ADDRESSING_H
 
 #include <cstdint>
 

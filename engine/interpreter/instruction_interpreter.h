@@ -9,8 +9,8 @@
 // error wins. Only when a marked value reaches the end of the run does its record become the
 // run's status; the caller prints the message. Errors that make going on meaningless (a wrong
 // kind of operand, exhausted memory, too complex an expression) end the run at once.
-#ifndef ENGINE_EXECUTOR_INSTRUCTION_INTERPRETER_H
-#define ENGINE_EXECUTOR_INSTRUCTION_INTERPRETER_H
+#ifndef ENGINE_INTERPRETER_INSTRUCTION_INTERPRETER_H
+#define ENGINE_INTERPRETER_INSTRUCTION_INTERPRETER_H
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
 // The inverse distribution functions (see inverse_distributions.h): each entry is a thin layer
 // over a core routine that checks the arguments and returns the status.
-#include "engine/executor/inverse_distributions.h"
+#include "engine/interpreter/inverse_distributions.h"
 
 #include <cmath>
 
-#include "engine/executor/distribution_support.h"
+#include "engine/interpreter/distribution_support.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // instruction list is walked as EVALIL walks it, but every stack entry only records how it
 // depends on the target, so that the structural analyzer can tell whether the row could be
 // solved for that variable.
-#ifndef ENGINE_EXECUTOR_SYMBOLIC_ROW_H
-#define ENGINE_EXECUTOR_SYMBOLIC_ROW_H
+#ifndef ENGINE_INTERPRETER_SYMBOLIC_ROW_H
+#define ENGINE_INTERPRETER_SYMBOLIC_ROW_H
 
 #include <cstdint>
 
 #include "engine/core/tpotype.h"
-#include "engine/executor/scalar_row.h"
+#include "engine/interpreter/scalar_row.h"
 
 // Classes of a symbolic value, in increasing order: most operations take the larger one.
 enum SymbolicClass : int32_t {

@@ -1,8 +1,8 @@
 // The set loops of both evaluators (the instruction-list interpreter and the statement
 // executor): a stack of loop frames, one per open SETUP, and the index slots the loops fill with
 // the current member's indices.
-#ifndef ENGINE_EXECUTOR_SET_LOOPS_H
-#define ENGINE_EXECUTOR_SET_LOOPS_H
+#ifndef ENGINE_INTERPRETER_SET_LOOPS_H
+#define ENGINE_INTERPRETER_SET_LOOPS_H
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 // domain; the value is then a penalty measuring how far they lie outside (negative), not a
 // quantile. The callers check the domains themselves before calling; the entries' checks serve
 // the callers that fold constants.
-#ifndef ENGINE_EXECUTOR_INVERSE_DISTRIBUTIONS_H
-#define ENGINE_EXECUTOR_INVERSE_DISTRIBUTIONS_H
+#ifndef ENGINE_INTERPRETER_INVERSE_DISTRIBUTIONS_H
+#define ENGINE_INTERPRETER_INVERSE_DISTRIBUTIONS_H
 
 #include <cstdint>
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/executor/distribution_support.h"
-#include "engine/executor/distributions.h"
+#include "engine/interpreter/distribution_support.h"
+#include "engine/interpreter/distributions.h"
 
 using distribution::kSqrt2Pi;
 using distribution::normalCdf;

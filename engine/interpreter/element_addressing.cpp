@@ -1,7 +1,7 @@
 // ATTPOS, ROWPOS, PACKI2D and UNPKD2I (see element_addressing.h). Full-product objects are
 // addressed by arithmetic alone, sorted objects by bisection; only member-list objects are
 // searched in order.
-#include "engine/executor/element_addressing.h"
+#include "engine/interpreter/element_addressing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // SYMROW and SYMCLS (see symbolic_row.h). One walk is one Walk object whose stack, loop frames
 // and index slots are fixed arrays, so a walk allocates nothing but the quoted texts it meets.
-#include "engine/executor/symbolic_row.h"
+#include "engine/interpreter/symbolic_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +12,10 @@
 #include "engine/core/name_hash.h"
 #include "engine/core/tpo_model.h"
 #include "engine/core/workmem.h"
-#include "engine/executor/element_addressing.h"
-#include "engine/executor/numeric_operations.h"
-#include "engine/executor/set_loops.h"
-#include "engine/executor/user_function.h"
+#include "engine/interpreter/element_addressing.h"
+#include "engine/interpreter/numeric_operations.h"
+#include "engine/interpreter/set_loops.h"
+#include "engine/interpreter/user_function.h"
 #include "engine/language/ilist.h"
 #include "engine/language/set_store.h"
 

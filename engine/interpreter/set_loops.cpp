@@ -1,5 +1,5 @@
 // The set loops of both evaluators (see set_loops.h).
-#include "engine/executor/set_loops.h"
+#include "engine/interpreter/set_loops.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // What the distribution routines share: the normal distribution function and density in the
 // form every routine uses, and the single-precision steps that define the published values.
-#ifndef ENGINE_EXECUTOR_DISTRIBUTION_SUPPORT_H
-#define ENGINE_EXECUTOR_DISTRIBUTION_SUPPORT_H
+#ifndef ENGINE_INTERPRETER_DISTRIBUTION_SUPPORT_H
+#define ENGINE_INTERPRETER_DISTRIBUTION_SUPPORT_H
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // @USER and its user function library (see user_function.h).
-#include "engine/executor/user_function.h"
+#include "engine/interpreter/user_function.h"
 
 #include <dlfcn.h>
 

@@ -7,8 +7,8 @@
 // double *result), the argument count, the values in the order written in the model, and the
 // place for the result passed twice (the same address as third and fourth argument); its return
 // value is not used.
-#ifndef ENGINE_EXECUTOR_USER_FUNCTION_H
-#define ENGINE_EXECUTOR_USER_FUNCTION_H
+#ifndef ENGINE_INTERPRETER_USER_FUNCTION_H
+#define ENGINE_INTERPRETER_USER_FUNCTION_H
 
 #include <cstdint>
 #include <string>

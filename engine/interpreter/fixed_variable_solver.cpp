@@ -1,5 +1,5 @@
 // EVLROW, SECSLV, ROOTER and the rounding helpers (see fixed_variable_solver.h).
-#include "engine/executor/fixed_variable_solver.h"
+#include "engine/interpreter/fixed_variable_solver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "engine/core/model_tables.h"
 #include "engine/core/numtext.h"
 #include "engine/core/workmem.h"
-#include "engine/executor/instruction_interpreter.h"
+#include "engine/interpreter/instruction_interpreter.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // loadScalarRow (see scalar_row.h). The statement executor records a row's tuple at position t
 // of ROWTUPBLK as n, then the n index sets, then the n member numbers.
-#include "engine/executor/scalar_row.h"
+#include "engine/interpreter/scalar_row.h"
 
 #include <algorithm>
 

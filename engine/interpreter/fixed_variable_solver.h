@@ -3,13 +3,13 @@
 // variable of the row is known, by evaluating the row at trial values (the row's algebra is not
 // used) and searching with the bracketing secant ROOTER. RNDNEAR, RNDUP and RNDDOWN round the
 // bounds of integer variables.
-#ifndef ENGINE_EXECUTOR_FIXED_VARIABLE_SOLVER_H
-#define ENGINE_EXECUTOR_FIXED_VARIABLE_SOLVER_H
+#ifndef ENGINE_INTERPRETER_FIXED_VARIABLE_SOLVER_H
+#define ENGINE_INTERPRETER_FIXED_VARIABLE_SOLVER_H
 
 #include <cstdint>
 
 #include "engine/core/tpotype.h"
-#include "engine/executor/scalar_row.h"
+#include "engine/interpreter/scalar_row.h"
 
 // The value of the row at the current variable values. *status: 0, EVALIL's positive status
 // (5, a domain error, leaves the error amount as the value), or 8 without evaluating when the

@@ -1,11 +1,11 @@
 // The numeric kernels of both expression evaluators (numeric_operations.h).
-#include "engine/executor/numeric_operations.h"
+#include "engine/interpreter/numeric_operations.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/executor/distributions.h"
-#include "engine/executor/inverse_distributions.h"
+#include "engine/interpreter/distributions.h"
+#include "engine/interpreter/inverse_distributions.h"
 
 namespace {
 

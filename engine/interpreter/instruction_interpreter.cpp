@@ -2,7 +2,7 @@
 // the index list, the loop frames and the text-block list are fixed arrays in it, so an ordinary
 // expression allocates nothing; texts and deferred-error records live in work memory and are
 // released when the run ends, whatever its status.
-#include "engine/executor/instruction_interpreter.h"
+#include "engine/interpreter/instruction_interpreter.h"
 
 #include <algorithm>
 #include <charconv>
@@ -17,10 +17,10 @@
 #include "engine/core/model_tables.h"
 #include "engine/core/names.h"
 #include "engine/core/workmem.h"
-#include "engine/executor/element_addressing.h"
-#include "engine/executor/numeric_operations.h"
-#include "engine/executor/set_loops.h"
-#include "engine/executor/user_function.h"
+#include "engine/interpreter/element_addressing.h"
+#include "engine/interpreter/numeric_operations.h"
+#include "engine/interpreter/set_loops.h"
+#include "engine/interpreter/user_function.h"
 #include "engine/io/solution_values.h"
 #include "engine/language/ilist.h"
 #include "engine/language/set_store.h"
