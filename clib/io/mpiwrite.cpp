@@ -21,6 +21,10 @@ namespace {
 
 constexpr int kFixedNameWidth = 12;
 constexpr size_t kLongestNameWidth = 256;
+// The reader keeps lines of at most this many characters; a variable line holds its padded name
+// and this many characters more (indent, three numbers of 20 and the type).
+constexpr size_t kLongestReadLine = 255;
+constexpr size_t kVariableLineRest = 3 + 1 + 3 * 21 + 8;
 
 // printf's "%.<precision>g" as the "C" locale writes it.
 std::string general_text(double value, int precision) {
@@ -122,7 +126,9 @@ int MpiWriter::write_variables() {
       widest = std::max(widest, std::strlen(column_name(j)));
     for (int32_t i = 0; i < model_->num_rows; ++i)
       if (row_name(i)) widest = std::max(widest, std::strlen(row_name(i)));
-    if (widest > kLongestNameWidth) return ZKERR_NAME_TOO_LONG;
+    // A name too wide for a variable line that reads back is refused, not written unreadable.
+    if (widest > kLongestNameWidth || widest + kVariableLineRest > kLongestReadLine)
+      return ZKERR_NAME_TOO_LONG;
     width_ = static_cast<int>(widest);
     std::fprintf(file_, "!  %-*s %20s %20s %20s %8s\n", width_, "Name", "Lower Bound",
                  "Initial Point", "Upper Bound", "Type");

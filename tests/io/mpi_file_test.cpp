@@ -314,6 +314,38 @@ TEST_F(MpiFileTest, TitleFromThePathAndOverlongNames) {
   EXPECT_EQ(partial.substr(partial.size() - 10), "VARIABLES\n");
 }
 
+// The names pad every variable line to the widest name; the reader keeps lines of 255
+// characters, so the writer refuses a width whose lines would not read back.
+TEST_F(MpiFileTest, NamesAsWideAsAReadableLineWriteAndReadBack) {
+  struct Case {
+    size_t column_width, row_width;
+    int written;
+  };
+  const Case cases[] = {
+      {180, 1, 0}, {1, 180, 0}, {181, 1, ZKERR_NAME_TOO_LONG}, {1, 200, ZKERR_NAME_TOO_LONG}};
+  const std::string source = dir.write("small.mpi", kSmallModel);
+  for (const Case &c : cases) {
+    int error = 0;
+    SolverModel *named = ZKcreateModel(env, &error);
+    ASSERT_EQ(ZKreadMPIFile(named, source.c_str()), 0);
+    std::string column(c.column_width, 'v'), row(c.row_width, 'r');
+    char y[] = "y";
+    char *columns[] = {column.data(), y};
+    char *rows[] = {row.data()};
+    ASSERT_EQ(
+        ZKloadNameData(named, "t", nullptr, nullptr, nullptr, nullptr, rows, columns, nullptr), 0);
+    const std::string path = dir.file("wide.mpi");
+    EXPECT_EQ(ZKwriteMPIFile(named, path.c_str()), c.written)
+        << c.column_width << " " << c.row_width;
+    if (c.written == 0) {
+      SolverModel *copy = ZKcreateModel(env, &error);
+      EXPECT_EQ(ZKreadMPIFile(copy, path.c_str()), 0) << c.column_width << " " << c.row_width;
+      ZKdeleteModel(&copy);
+    }
+    ZKdeleteModel(&named);
+  }
+}
+
 TEST_F(MpiFileTest, WriterLayout) {
   ASSERT_EQ(read(kSmallModel), 0);
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_USE_NAMEDATA, 0), 0);
