@@ -32,7 +32,7 @@ void RLSIDX(TPOTYPE *tpo);
 // Releases the blocks of a model pulled back from the solver library.
 void RLSPULL(TPOTYPE *tpo);
 // Releases the four blocks of SOS and cardinality sets built for loading (BLDSOSDATA,
-// engine/executor/sos_data.h).
+// engine/generator/sos_data.h).
 void RLSSOSDATA(TPOTYPE *tpo);
 // Ends the stochastic life of the generated model, so that the reports treat it as an ordinary
 // one until the next stochastic generation: STOCIND -1, the scenario count, the failing scenario

@@ -92,7 +92,7 @@ struct TpoGenerator {
   int32_t SAVEDGEN;
   int32_t SAVEDGENBLK[1 + 2];
 
-  // The scalar model of the matrix generator (engine/executor/scalar_model.h). Its arrays are
+  // The scalar model of the matrix generator (engine/generator/scalar_model.h). Its arrays are
   // LPDAT arrays 1 to 9; these fields hold their growth state, the objective's code, the
   // results of a generation route and the generated-model data the routes read besides the
   // per-variable and per-row blocks (fixed count F = GENOFFSET, solver variables N = NGENCOLS).
@@ -114,7 +114,7 @@ struct TpoGenerator {
   int32_t STOCIND;       // stochastic indicator: -1 when the model is not a stochastic program
   int32_t GENNLFLAG;     // 1 when the generated model is nonlinear
   int32_t GENQPFLAG;     // 1 when it is a quadratic program
-  // SOS and cardinality sets as the solver library loads them (engine/executor/sos_data.h): per
+  // SOS and cardinality sets as the solver library loads them (engine/generator/sos_data.h): per
   // set its type character and cardinality, the begin array (sets + 1 zero-based starts) and
   // the zero-based member columns. They live only from BLDSOSDATA until the load.
   int32_t SOSTYPEBLK;
@@ -122,7 +122,7 @@ struct TpoGenerator {
   int32_t SOSBEGBLK;
   int32_t SOSCOLBLK;
   // The size of the generated model that the solution report heads with, entry k for status
-  // window counter k (ModelStat, engine/executor/model_stats.h).
+  // window counter k (ModelStat, engine/generator/model_stats.h).
   int32_t MODSTAT[1 + 8];
   // Kept by the model-action dispatcher: the generations of the running action (0 when a
   // request that prepares the model starts; PREPMODEL generates only while it is 0 or below),

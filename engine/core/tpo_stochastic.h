@@ -1,8 +1,8 @@
 // Fields of the state record that hold a stochastic program's declarations: its stages, the
 // stages of variables and rows, the outcome tables, the distributions, the correlations and the
 // sample sizes. The statement executor fills them when the model's stochastic declarations run;
-// the generator checks them (engine/executor/stochastic_checks.h) and hands them to the solver
-// model (engine/executor/stochastic_handover.h). RECOVR (model_release.h) releases the blocks
+// the generator checks them (engine/generator/stochastic_checks.h) and hands them to the solver
+// model (engine/generator/stochastic_handover.h). RECOVR (model_release.h) releases the blocks
 // with the compiled model.
 //
 // A record that is all zero describes a model without stochastic declarations.

@@ -19,7 +19,7 @@
 #include "engine/display/algebraic_text.h"
 #include "engine/display/expression_text.h"
 #include "engine/display/formulation_rows.h"
-#include "engine/executor/stochastic_records.h"
+#include "engine/generator/stochastic_records.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "engine/display/algebraic_text.h"
 #include "engine/display/expression_text.h"
 #include "engine/display/formulation_report.h"
-#include "engine/executor/stochastic_records.h"
+#include "engine/generator/stochastic_records.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "engine/core/workmem.h"
 #include "engine/display/algebraic_text.h"
 #include "engine/display/expression_text.h"
-#include "engine/executor/stochastic_records.h"
+#include "engine/generator/stochastic_records.h"
 #include "zunka.h"
 
 namespace {

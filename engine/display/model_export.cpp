@@ -13,7 +13,7 @@
 #include "engine/core/output_diversion.h"
 #include "engine/core/solver_calls.h"
 #include "engine/core/solver_model.h"
-#include "engine/executor/stochastic_records.h"
+#include "engine/generator/stochastic_records.h"
 
 namespace {
 

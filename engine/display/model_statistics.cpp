@@ -18,7 +18,7 @@
 #include "engine/core/solver_model.h"
 #include "engine/core/workmem.h"
 #include "engine/display/solver_model_copy.h"
-#include "engine/executor/stochastic_records.h"
+#include "engine/generator/stochastic_records.h"
 #include "engine/language/text_snapshot.h"
 #include "zunka.h"
 

@@ -17,7 +17,7 @@
 #include "engine/core/solver_model.h"
 #include "engine/core/workmem.h"
 #include "engine/display/model_statistics.h"
-#include "engine/executor/stochastic_records.h"
+#include "engine/generator/stochastic_records.h"
 #include "engine/language/ilist.h"
 
 namespace {

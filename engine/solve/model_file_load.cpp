@@ -13,7 +13,7 @@
 #include "engine/core/solver_model.h"
 #include "engine/core/workmem.h"
 #include "engine/display/model_equivalent.h"
-#include "engine/executor/stochastic_records.h"
+#include "engine/generator/stochastic_records.h"
 #include "engine/solve/solver_params.h"
 #include "zunka.h"
 

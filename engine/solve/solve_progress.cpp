@@ -12,7 +12,7 @@
 #include "engine/core/list_form.h"
 #include "engine/core/progress_fields.h"
 #include "engine/core/solver_calls.h"
-#include "engine/executor/model_stats.h"
+#include "engine/generator/model_stats.h"
 #include "engine/solve/solve_status.h"
 #include "engine/solve/solver_choice.h"
 #include "zunka.h"

@@ -1,6 +1,6 @@
 // The choice of the solver (see solver_choice.h).
 #include "engine/solve/solver_choice.h"
-#include "engine/executor/model_stats.h"
+#include "engine/generator/model_stats.h"
 
 namespace {
 

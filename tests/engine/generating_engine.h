@@ -11,7 +11,7 @@
 #include "engine/commands/engine_services.h"
 #include "engine/core/model_text.h"
 #include "engine/core/workmem.h"
-#include "engine/executor/generation_driver.h"
+#include "engine/generator/generation_driver.h"
 #include "engine/solve/solver_env.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/recording_host.h"

@@ -16,7 +16,7 @@
 #include "engine/core/model_blocks.h"
 #include "engine/core/model_release.h"
 #include "engine/core/workmem.h"
-#include "engine/executor/scalar_model.h"
+#include "engine/generator/scalar_model.h"
 #include "engine/language/ilist.h"
 #include "engine/language/set_store.h"
 #include "tests/engine/engine_fixture.h"

@@ -3,7 +3,7 @@
 // snapshot makes the next action skip the work, and every way a generation fails shows one
 // message and leaves no snapshot. Also the status-to-message tables of the analysis and of the
 // generation routes.
-#include "engine/executor/generation_driver.h"
+#include "engine/generator/generation_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,11 @@
 #include "engine/core/solver_calls.h"
 #include "engine/core/solver_model.h"
 #include "engine/core/tpo_executor.h"
-#include "engine/executor/model_stats.h"
-#include "engine/executor/scalarize.h"
-#include "engine/executor/structural_analyzer.h"
 #include "engine/generator/compile_driver.h"
+#include "engine/generator/model_stats.h"
+#include "engine/generator/scalarize.h"
 #include "engine/generator/stop_requests.h"
+#include "engine/generator/structural_analyzer.h"
 #include "engine/solve/solver_env.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/generating_engine.h"

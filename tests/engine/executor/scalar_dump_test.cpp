@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/name_hash.h"
-#include "engine/executor/scalar_dump.h"
-#include "engine/executor/scalarize.h"
+#include "engine/generator/scalar_dump.h"
+#include "engine/generator/scalarize.h"
 #include "tests/engine/executor/generated_model.h"
 #include "tests/engine/recording_host.h"
 #include "zunka.h"

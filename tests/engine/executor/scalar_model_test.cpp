@@ -13,7 +13,7 @@
 #include "engine/core/solver_calls.h"
 #include "engine/core/solver_model.h"
 #include "engine/core/workmem.h"
-#include "engine/executor/scalar_model.h"
+#include "engine/generator/scalar_model.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/executor/generated_model.h"
 #include "tests/engine/recording_host.h"

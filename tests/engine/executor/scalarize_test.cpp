@@ -8,8 +8,8 @@
 
 #include "engine/core/solver_calls.h"
 #include "engine/core/solver_model.h"
-#include "engine/executor/scalar_model.h"
-#include "engine/executor/scalarize.h"
+#include "engine/generator/scalar_model.h"
+#include "engine/generator/scalarize.h"
 #include "tests/engine/executor/generated_model.h"
 #include "tests/engine/recording_host.h"
 #include "zunka.h"

@@ -1,6 +1,6 @@
 // The consistency checks of a stochastic program's declarations: each problem stops the checks
 // with its own status and message, in the order the checks run.
-#include "engine/executor/stochastic_checks.h"
+#include "engine/generator/stochastic_checks.h"
 
 #include <gtest/gtest.h>
 

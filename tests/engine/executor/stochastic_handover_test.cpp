@@ -1,7 +1,7 @@
 // The hand-over of a stochastic program to the solver model, against a recording fake of the
 // solver library's stochastic functions: what each call receives, how the library's completed
 // stages come back, and how each failure is reported.
-#include "engine/executor/stochastic_handover.h"
+#include "engine/generator/stochastic_handover.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // submodels, and every way an analysis ends (ill-defined, interrupted, a failed or approximate
 // solve, a run error of the executor, another round asked in the final round). Also the matching
 // (TRNREC) and the reordering of the block-triangular form (SNGMOV) on small graphs.
-#include "engine/executor/structural_analyzer.h"
+#include "engine/generator/structural_analyzer.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/executor/xlatrow.h"
+#include "engine/generator/xlatrow.h"
 #include "tests/engine/executor/generated_model.h"
 #include "tests/engine/recording_host.h"
 #include "zunka.h"

@@ -13,7 +13,7 @@
 #include "engine/core/model_release.h"
 #include "engine/core/progress_fields.h"
 #include "engine/core/solver_calls.h"
-#include "engine/executor/model_stats.h"
+#include "engine/generator/model_stats.h"
 #include "tests/engine/solve/solver_model_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The solver kind for the generated model and the stochastic solver's subproblem method.
 #include "engine/solve/solver_choice.h"
-#include "engine/executor/model_stats.h"
+#include "engine/generator/model_stats.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "engine/commands/api_settings.h"
 #include "engine/core/engine_clock.h"
 #include "engine/core/engine_params.h"
-#include "engine/executor/model_stats.h"
+#include "engine/generator/model_stats.h"
 #include "tests/engine/solve/solver_model_fixture.h"
 #include "tests/support/temp_folder.h"
 

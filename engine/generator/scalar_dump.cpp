@@ -1,5 +1,5 @@
 // The scalar model dump (see scalar_dump.h).
-#include "engine/executor/scalar_dump.h"
+#include "engine/generator/scalar_dump.h"
 
 #include <array>
 #include <string>
@@ -9,7 +9,7 @@
 #include "engine/core/list_form.h"
 #include "engine/core/names.h"
 #include "engine/core/solver_model.h"
-#include "engine/executor/scalar_model.h"
+#include "engine/generator/scalar_model.h"
 #include "zunka.h"
 
 namespace {

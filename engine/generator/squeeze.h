@@ -2,8 +2,8 @@
 // variables (numbered from 1 up) and the attribute variables (handed out from the top of the
 // family down), so that the variables of the compiled model are numbered 1 to NVARS without
 // holes before the model is generated, and shrinks the family to its content.
-#ifndef ENGINE_EXECUTOR_SQUEEZE_H
-#define ENGINE_EXECUTOR_SQUEEZE_H
+#ifndef ENGINE_GENERATOR_SQUEEZE_H
+#define ENGINE_GENERATOR_SQUEEZE_H
 
 #include "engine/core/tpotype.h"
 

@@ -1,5 +1,5 @@
 // The model class and size block of the solution report (see model_stats.h).
-#include "engine/executor/model_stats.h"
+#include "engine/generator/model_stats.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // Closing up the per-variable family before generation (see squeeze.h).
-#include "engine/executor/squeeze.h"
+#include "engine/generator/squeeze.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // The checks of the stochastic declarations (see stochastic_checks.h).
-#include "engine/executor/stochastic_checks.h"
+#include "engine/generator/stochastic_checks.h"
 
 #include <string>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "engine/core/message_routine.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/workmem.h"
-#include "engine/executor/stochastic_records.h"
+#include "engine/generator/stochastic_records.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 // Variables are numbered as the per-variable family holds them: the scalar variables from 1 up,
 // the NVARTOP attribute variables at the top of its VARCAP entries (the squeeze of the generator
 // closes the gap between them; the analyzer works either way).
-#include "engine/executor/structural_analyzer.h"
+#include "engine/generator/structural_analyzer.h"
 
 #include <algorithm>
 #include <cstring>

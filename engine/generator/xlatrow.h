@@ -11,8 +11,8 @@
 // stochastic model, EP_PUSH_SVAR. Every row begins with the marker EP_USRCOD -101; an @SUM or
 // @PROD loop is followed by EP_USRCOD -200 and @POW by EP_USRCOD -201. An @MAX or @MIN over a set
 // becomes EP_MAX (EP_MIN) over at most 128 operands at a time.
-#ifndef ENGINE_EXECUTOR_XLATROW_H
-#define ENGINE_EXECUTOR_XLATROW_H
+#ifndef ENGINE_GENERATOR_XLATROW_H
+#define ENGINE_GENERATOR_XLATROW_H
 
 #include <cstdint>
 

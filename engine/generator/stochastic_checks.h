@@ -2,8 +2,8 @@
 // solver model: outcome tables, stages of the random parameters, correlations and the
 // assignment of random parameters to distributions. It stops at the first problem with one
 // engine message.
-#ifndef ENGINE_EXECUTOR_STOCHASTIC_CHECKS_H
-#define ENGINE_EXECUTOR_STOCHASTIC_CHECKS_H
+#ifndef ENGINE_GENERATOR_STOCHASTIC_CHECKS_H
+#define ENGINE_GENERATOR_STOCHASTIC_CHECKS_H
 
 #include <cstdint>
 

@@ -5,8 +5,8 @@
 
 #include "engine/core/host_unit.h"
 #include "engine/core/model_tables.h"
-#include "engine/executor/structural_analyzer.h"
 #include "engine/generator/stop_requests.h"
+#include "engine/generator/structural_analyzer.h"
 #include "engine/interpreter/scalar_row.h"
 #include "engine/interpreter/symbolic_row.h"
 

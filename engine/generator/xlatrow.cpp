@@ -1,5 +1,5 @@
 // XLATROW and its folding rules (see xlatrow.h).
-#include "engine/executor/xlatrow.h"
+#include "engine/generator/xlatrow.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 #include "engine/core/host_unit.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/workmem.h"
-#include "engine/executor/scalar_model.h"
+#include "engine/generator/scalar_model.h"
 #include "engine/interpreter/distributions.h"
 #include "engine/interpreter/element_addressing.h"
 #include "engine/interpreter/numeric_operations.h"

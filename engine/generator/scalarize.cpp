@@ -1,5 +1,5 @@
 // The scalarizing and the linear route (see scalarize.h).
-#include "engine/executor/scalarize.h"
+#include "engine/generator/scalarize.h"
 
 #include <string>
 #include <utility>
@@ -12,7 +12,7 @@
 #include "engine/core/solver_calls.h"
 #include "engine/core/solver_model.h"
 #include "engine/core/workmem.h"
-#include "engine/executor/scalar_model.h"
+#include "engine/generator/scalar_model.h"
 #include "engine/generator/stop_requests.h"
 #include "engine/language/ilist.h"
 #include "zunka.h"

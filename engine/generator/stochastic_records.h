@@ -2,8 +2,8 @@
 // records in the distribution data, the elements of the attributes they name, the stage words,
 // and the engine's constant table of distribution numbers. Shared by the declaration checks and
 // the hand-over to the solver model; every reader returns 0 for an entry outside its block.
-#ifndef ENGINE_EXECUTOR_STOCHASTIC_RECORDS_H
-#define ENGINE_EXECUTOR_STOCHASTIC_RECORDS_H
+#ifndef ENGINE_GENERATOR_STOCHASTIC_RECORDS_H
+#define ENGINE_GENERATOR_STOCHASTIC_RECORDS_H
 
 #include <cstdint>
 #include <string>

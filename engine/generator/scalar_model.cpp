@@ -1,5 +1,5 @@
 // The scalar model's store and the solver model around a generation (see scalar_model.h).
-#include "engine/executor/scalar_model.h"
+#include "engine/generator/scalar_model.h"
 
 #include <algorithm>
 #include <string>

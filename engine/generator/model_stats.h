@@ -1,6 +1,6 @@
 // PRTMODELSTATS: the model class and size block at the head of the solution report.
-#ifndef ENGINE_EXECUTOR_MODEL_STATS_H
-#define ENGINE_EXECUTOR_MODEL_STATS_H
+#ifndef ENGINE_GENERATOR_MODEL_STATS_H
+#define ENGINE_GENERATOR_MODEL_STATS_H
 
 #include <cstdint>
 

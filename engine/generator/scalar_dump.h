@@ -1,8 +1,8 @@
 // The trace dump of the scalar model that SCALARIZEMODEL left in the store (scalar_model.h): the
 // raw code words, the variables, the constants and, row by row, the decoded instruction listing,
 // all written to the output unit. The generation driver calls it at trace level 1 or more.
-#ifndef ENGINE_EXECUTOR_SCALAR_DUMP_H
-#define ENGINE_EXECUTOR_SCALAR_DUMP_H
+#ifndef ENGINE_GENERATOR_SCALAR_DUMP_H
+#define ENGINE_GENERATOR_SCALAR_DUMP_H
 
 #include <cstdint>
 

@@ -9,13 +9,13 @@
 // first; a model without constraints or without variables gets a dummy constraint 'E' over a
 // dummy variable 'C' in [0, infinity], and a model without an objective one that minimizes the
 // constant 0.
-#ifndef ENGINE_EXECUTOR_SCALARIZE_H
-#define ENGINE_EXECUTOR_SCALARIZE_H
+#ifndef ENGINE_GENERATOR_SCALARIZE_H
+#define ENGINE_GENERATOR_SCALARIZE_H
 
 #include <cstdint>
 
 #include "engine/core/tpotype.h"
-#include "engine/executor/xlatrow.h"
+#include "engine/generator/xlatrow.h"
 
 // Statuses of both routes beyond those of XLATROW (XlatStatus, kept unchanged).
 enum RouteStatus : int32_t {

@@ -1,5 +1,5 @@
 // Reading the stochastic declarations (see stochastic_records.h).
-#include "engine/executor/stochastic_records.h"
+#include "engine/generator/stochastic_records.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // @CARD; recorded by the statement executor in the tables kSosSetTable and kSosMemberList of
 // tpo_executor.h, labels in SOSNAMES) into the arrays that the solver library's ZKloadSETSData
 // takes, checking every member against the generated model.
-#ifndef ENGINE_EXECUTOR_SOS_DATA_H
-#define ENGINE_EXECUTOR_SOS_DATA_H
+#ifndef ENGINE_GENERATOR_SOS_DATA_H
+#define ENGINE_GENERATOR_SOS_DATA_H
 
 #include <cstdint>
 

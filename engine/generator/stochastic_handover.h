@@ -2,8 +2,8 @@
 // the stages of variables and constraints, the random parameters with their values, the
 // distributions, the correlations and the sample sizes. The declarations are checked on the
 // way (CHKSTOC, stochastic_checks.h).
-#ifndef ENGINE_EXECUTOR_STOCHASTIC_HANDOVER_H
-#define ENGINE_EXECUTOR_STOCHASTIC_HANDOVER_H
+#ifndef ENGINE_GENERATOR_STOCHASTIC_HANDOVER_H
+#define ENGINE_GENERATOR_STOCHASTIC_HANDOVER_H
 
 #include <cstdint>
 

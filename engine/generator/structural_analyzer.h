@@ -10,8 +10,8 @@
 // block-triangular order of the dependency graph between the matched pairs (BTFORD), moved so
 // that the pairs that can be solved one after another come first (SNGMOV), and a walk over that
 // order that accepts a pair once every other variable of its row is accepted.
-#ifndef ENGINE_EXECUTOR_STRUCTURAL_ANALYZER_H
-#define ENGINE_EXECUTOR_STRUCTURAL_ANALYZER_H
+#ifndef ENGINE_GENERATOR_STRUCTURAL_ANALYZER_H
+#define ENGINE_GENERATOR_STRUCTURAL_ANALYZER_H
 
 #include <cstdint>
 

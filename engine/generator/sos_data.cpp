@@ -1,5 +1,5 @@
 // The SOS and cardinality sets as the solver library loads them (see sos_data.h).
-#include "engine/executor/sos_data.h"
+#include "engine/generator/sos_data.h"
 
 #include "engine/core/model_release.h"
 #include "engine/core/model_tables.h"

@@ -4,8 +4,8 @@
 // moved behind the variables, the matrix generator, the SOS/cardinality and semicontinuous
 // sets, the stochastic data, the counters of the status window and the generation snapshot that
 // lets the next action skip all of it while nothing changed.
-#ifndef ENGINE_EXECUTOR_GENERATION_DRIVER_H
-#define ENGINE_EXECUTOR_GENERATION_DRIVER_H
+#ifndef ENGINE_GENERATOR_GENERATION_DRIVER_H
+#define ENGINE_GENERATOR_GENERATION_DRIVER_H
 
 #include <cstdint>
 

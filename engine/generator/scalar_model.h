@@ -8,8 +8,8 @@
 // (scalarize.h). Code refers to a number by its zero-based global index: the index base
 // (SCLNUMBASE, the numbers the solver library already holds from earlier rows of the linear
 // route) plus its place in the table, less one.
-#ifndef ENGINE_EXECUTOR_SCALAR_MODEL_H
-#define ENGINE_EXECUTOR_SCALAR_MODEL_H
+#ifndef ENGINE_GENERATOR_SCALAR_MODEL_H
+#define ENGINE_GENERATOR_SCALAR_MODEL_H
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // The hand-over of a stochastic program to the solver model (see stochastic_handover.h).
-#include "engine/executor/stochastic_handover.h"
+#include "engine/generator/stochastic_handover.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,8 +13,8 @@
 #include "engine/core/solver_calls.h"
 #include "engine/core/solver_model.h"
 #include "engine/core/workmem.h"
-#include "engine/executor/stochastic_checks.h"
-#include "engine/executor/stochastic_records.h"
+#include "engine/generator/stochastic_checks.h"
+#include "engine/generator/stochastic_records.h"
 #include "zunka.h"
 
 namespace {
