@@ -52,9 +52,9 @@ void BM_NodeRelaxations(benchmark::State &state) {
   fs::remove_all(folder);
   MipBnbContext ctx;
   ctx.model = model;
-  ctx.itr_limit = -1;
-  ctx.start_time = tstamp_now();
-  ctx.switchfac_sim_ipm_iter = 0;  // the dual simplex throughout, as in the tree
+  ctx.settings.itr_limit = -1;
+  ctx.stats.start_time = tstamp_now();
+  ctx.relax.switchfac_sim_ipm_iter = 0;  // the dual simplex throughout, as in the tree
   int not_integral = 0;
   if (!read || bblpdata_create(model, 1, 1, &ctx.lpdata, 0, 0, 0, 1e-9, 0, 0) != 0 ||
       bbipdata_create(model, &ctx.lpdata, 0, 0, 0, 1e-9, 1e-9, &ctx.ipdata, 1, &not_integral) !=
@@ -66,8 +66,8 @@ void BM_NodeRelaxations(benchmark::State &state) {
   }
   std::vector<double> x(ctx.lpdata.col_count);
   ZKgetPrimalSolution(model, x.data());
-  ctx.row_rhs = ctx.lpdata.rhs;
-  ctx.solve_phase = 3;  // below the root
+  ctx.node.row_rhs = ctx.lpdata.rhs;
+  ctx.relax.solve_phase = 3;  // below the root
   std::vector<int> fractional;
   for (int p = 0; p < ctx.ipdata.int_col_count; ++p) {
     const int j = ctx.ipdata.int_col_list[p];
@@ -82,11 +82,11 @@ void BM_NodeRelaxations(benchmark::State &state) {
         const double sides[2][2] = {{lower, std::floor(x[j])}, {std::ceil(x[j]), upper}};
         for (const auto &side : sides) {
           set_bounds(&ctx, j, side[0], side[1]);
-          const double before = ctx.sim_iters;
+          const double before = ctx.stats.sim_iters;
           int status = 0, below = 0;
           bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallTree, nullptr, 1, &below, 0,
                                  -1e30, 0);
-          iterations.push_back(ctx.sim_iters - before);
+          iterations.push_back(ctx.stats.sim_iters - before);
           set_bounds(&ctx, j, lower, upper);
         }
       }

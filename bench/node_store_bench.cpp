@@ -24,20 +24,20 @@ void BM_GrowTree(benchmark::State &state) {
   double open = 0, total = 0, bytes = 0;
   for (auto _ : state) {
     MipBnbContext ctx;
-    BnbNodePool &pool = ctx.pool;
+    BnbNodePool &pool = ctx.tree.pool;
     node_pool_init(&pool, 32000, 0, 0, 1000, nullptr);
     pool.ctx = &ctx;
-    heap_init(&ctx.open_heap, node_cmp_bound_depth, nullptr, 0);
+    heap_init(&ctx.tree.open_heap, node_cmp_bound_depth, nullptr, 0);
     int root = -1;
     node_pool_alloc(&pool, &root);
     node_init(&pool, root, -1, 0);
     pool.nodes[root].bound = 0;
-    heap_insert(&ctx.open_heap, root, &pool);
+    heap_insert(&ctx.tree.open_heap, root, &pool);
     int made = 1;
     uint32_t mix = 12345;
     while (made < kTreeNodes) {
       int node = -1;
-      heap_pop(&ctx.open_heap, &node, &pool);
+      heap_pop(&ctx.tree.open_heap, &node, &pool);
       for (int side = 0; side < 2; ++side) {
         int child = -1;
         node_pool_alloc(&pool, &child);
@@ -61,16 +61,16 @@ void BM_GrowTree(benchmark::State &state) {
           parent.child1 = child;
           parent.flags |= kNodeChild1;
         }
-        heap_insert(&ctx.open_heap, child, &pool);
+        heap_insert(&ctx.tree.open_heap, child, &pool);
         ++made;
       }
     }
-    open = ctx.open_heap.count;
+    open = ctx.tree.open_heap.count;
     total = made;
     bytes = static_cast<double>(pool.capacity) * sizeof(BnbNode) +
             static_cast<double>(pool.bin_capacity) * sizeof(BnbBinNode) +
-            static_cast<double>(ctx.open_heap.capacity) * sizeof(int32_t);
-    heap_free(&ctx.open_heap);
+            static_cast<double>(ctx.tree.open_heap.capacity) * sizeof(int32_t);
+    heap_free(&ctx.tree.open_heap);
     node_pool_free(&pool);
   }
   state.counters["open_nodes"] = open;

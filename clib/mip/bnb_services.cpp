@@ -88,12 +88,12 @@ int bandb_grow_work_arrays(MipBnbContext *ctx) {
   const int cuts = pool_cuts(ctx);
   if (cuts == 0) return 0;
   const WorkSizes size = needed_sizes(ctx, static_cast<long long>(ctx->lpdata.row_count) + cuts);
-  if (grow(&ctx->work_i, &ctx->work_i_len, size.ints)) return 2001;
-  return grow(&ctx->work_d, &ctx->work_d_len, size.doubles);
+  if (grow(&ctx->work.work_i, &ctx->work.work_i_len, size.ints)) return 2001;
+  return grow(&ctx->work.work_d, &ctx->work.work_d_len, size.doubles);
 }
 
 int bandb_work_arrays_fit(MipBnbContext *ctx) {
   const WorkSizes size =
       needed_sizes(ctx, static_cast<long long>(ctx->lpdata.row_count) + pool_cuts(ctx) + 1);
-  return ctx->work_i_len >= size.ints && ctx->work_d_len >= size.doubles ? 1 : 0;
+  return ctx->work.work_i_len >= size.ints && ctx->work.work_d_len >= size.doubles ? 1 : 0;
 }

@@ -35,76 +35,76 @@ constexpr int kRowHasSingletonColumn = 0x40000;
 // Every value of the settings block the solve reads, copied once so that the search never
 // looks at the block again.
 void copy_settings(MipBnbContext *ctx, const MipParamBlock &p) {
-  ctx->inttol = p.mip_inttol;
-  ctx->rel_int_tol = p.mip_relinttol;
-  ctx->relopttol = p.mip_relopttol;
-  ctx->abs_opt_tol = p.mip_absopttol;
-  ctx->obj_threshold = p.mip_obj_threshold;
-  ctx->min_abs_obj_step = p.mip_minabsobjstep;
-  ctx->per_opt_tol = p.mip_peropttol;
-  ctx->aopt_time_limit = p.mip_aopttimlim;
-  ctx->max_cut_pass_top = p.mip_maxcutpass_top;
-  ctx->max_cut_pass_tree = p.mip_maxcutpass_tree;
-  ctx->max_nonimp_cut_pass = p.mip_maxnonimp_cutpass;
-  ctx->makecut_inactive_count = p.mip_makecut_inactive_count;
-  ctx->nodeselrule = p.mip_nodeselrule == 0 ? kDefaultNodeSelRule : p.mip_nodeselrule;
-  ctx->topopt = p.mip_topopt;
-  ctx->concurrent_top_opt_mode = p.mip_concurrent_topoptmode;
-  ctx->reopt = p.mip_reopt;
-  ctx->concurrent_re_opt_mode = p.mip_concurrent_reoptmode;
-  ctx->cut_level_top = p.mip_cutlevel_top;
-  ctx->cut_level_tree = p.mip_cutlevel_tree;
-  ctx->cut_depth = p.mip_cutdepth;
-  ctx->cut_freq = p.mip_cutfreq;
-  ctx->agg_cut_lim_top = p.mip_aggcutlim_top;
-  ctx->agg_cut_lim_tree = p.mip_aggcutlim_tree;
-  ctx->branchdir = p.mip_branchdir;
-  ctx->bigm_for_int_tol = p.mip_bigm_for_inttol;
-  ctx->add_cut_per_tree = p.mip_addcutper_tree;
-  ctx->add_cut_per = p.mip_addcutper;
-  ctx->redcost_fix_cutoff = p.mip_redcostfix_cutoff;
-  ctx->redcost_fix_cutoff_tree = p.mip_redcostfix_cutoff_tree;
-  ctx->add_cut_obj_tol = p.mip_addcutobjtol;
-  ctx->cutoffobj = p.mip_cutoffobj;
-  ctx->usecutoffobj = p.mip_usecutoffobj;
-  ctx->heu_level = p.mip_heulevel;
-  ctx->heu_mode = p.mip_heu_mode;
-  ctx->enum_heu_mode = p.mip_enum_heumode;
-  ctx->fp_mode = p.mip_fp_mode;
-  ctx->fp_weight = p.mip_fp_weigth;
-  ctx->fp_opt_method = p.mip_fp_opt_method;
-  ctx->fp_time_limit = p.mip_fp_timlim;
-  ctx->fp_itr_limit = p.mip_fp_itrlim;
-  ctx->max_sol_storage = p.mip_maxnum_mip_sol_storage;
-  ctx->strong_branch_level = p.mip_strongbranchlevel;
-  ctx->strong_branch_do_num = p.mip_strongbranchdonum;
-  ctx->tree_reorder_level = p.mip_treereorderlevel;
-  ctx->branchrule = p.mip_branchrule;
-  ctx->local_branch_limit = p.mip_localbranchnum;
-  ctx->solver_type = p.mip_solvertype;
-  ctx->keep_in_mem = p.mip_keepinmem;
-  ctx->last_sol_time_limit = p.mip_lsoltimlim;
-  ctx->branch_prio = p.mip_branch_prio;
-  ctx->branch_limit = p.mip_branch_limit;
-  ctx->itr_limit = p.mip_itrlim;
-  ctx->cut_time_limit = p.mip_cuttimlim;
-  ctx->switchfac_sim_ipm_iter = p.mip_switchfac_sim_ipm_iter;
-  ctx->switch_fac_sim_ipm_time = p.mip_switchfac_sim_ipm_time;
-  ctx->anodes_switch_df = p.mip_anodes_switch_df;
-  ctx->use_int_zero_tol = p.mip_use_int_zero_tol;
-  ctx->timlim = ctx->time_limit_copy = p.mip_timlim;
-  ctx->has_time_limit = p.mip_timlim != -1 ? 1 : 0;
+  ctx->settings.inttol = p.mip_inttol;
+  ctx->settings.rel_int_tol = p.mip_relinttol;
+  ctx->settings.relopttol = p.mip_relopttol;
+  ctx->settings.abs_opt_tol = p.mip_absopttol;
+  ctx->settings.obj_threshold = p.mip_obj_threshold;
+  ctx->settings.min_abs_obj_step = p.mip_minabsobjstep;
+  ctx->settings.per_opt_tol = p.mip_peropttol;
+  ctx->settings.aopt_time_limit = p.mip_aopttimlim;
+  ctx->settings.max_cut_pass_top = p.mip_maxcutpass_top;
+  ctx->settings.max_cut_pass_tree = p.mip_maxcutpass_tree;
+  ctx->settings.max_nonimp_cut_pass = p.mip_maxnonimp_cutpass;
+  ctx->settings.makecut_inactive_count = p.mip_makecut_inactive_count;
+  ctx->settings.nodeselrule = p.mip_nodeselrule == 0 ? kDefaultNodeSelRule : p.mip_nodeselrule;
+  ctx->relax.topopt = p.mip_topopt;
+  ctx->settings.concurrent_top_opt_mode = p.mip_concurrent_topoptmode;
+  ctx->relax.reopt = p.mip_reopt;
+  ctx->settings.concurrent_re_opt_mode = p.mip_concurrent_reoptmode;
+  ctx->settings.cut_level_top = p.mip_cutlevel_top;
+  ctx->settings.cut_level_tree = p.mip_cutlevel_tree;
+  ctx->settings.cut_depth = p.mip_cutdepth;
+  ctx->settings.cut_freq = p.mip_cutfreq;
+  ctx->settings.agg_cut_lim_top = p.mip_aggcutlim_top;
+  ctx->settings.agg_cut_lim_tree = p.mip_aggcutlim_tree;
+  ctx->settings.branchdir = p.mip_branchdir;
+  ctx->settings.bigm_for_int_tol = p.mip_bigm_for_inttol;
+  ctx->settings.add_cut_per_tree = p.mip_addcutper_tree;
+  ctx->settings.add_cut_per = p.mip_addcutper;
+  ctx->settings.redcost_fix_cutoff = p.mip_redcostfix_cutoff;
+  ctx->settings.redcost_fix_cutoff_tree = p.mip_redcostfix_cutoff_tree;
+  ctx->settings.add_cut_obj_tol = p.mip_addcutobjtol;
+  ctx->incumbent.cutoffobj = p.mip_cutoffobj;
+  ctx->incumbent.usecutoffobj = p.mip_usecutoffobj;
+  ctx->settings.heu_level = p.mip_heulevel;
+  ctx->settings.heu_mode = p.mip_heu_mode;
+  ctx->settings.enum_heu_mode = p.mip_enum_heumode;
+  ctx->settings.fp_mode = p.mip_fp_mode;
+  ctx->settings.fp_weight = p.mip_fp_weigth;
+  ctx->settings.fp_opt_method = p.mip_fp_opt_method;
+  ctx->settings.fp_time_limit = p.mip_fp_timlim;
+  ctx->settings.fp_itr_limit = p.mip_fp_itrlim;
+  ctx->settings.max_sol_storage = p.mip_maxnum_mip_sol_storage;
+  ctx->settings.strong_branch_level = p.mip_strongbranchlevel;
+  ctx->settings.strong_branch_do_num = p.mip_strongbranchdonum;
+  ctx->settings.tree_reorder_level = p.mip_treereorderlevel;
+  ctx->settings.branchrule = p.mip_branchrule;
+  ctx->settings.local_branch_limit = p.mip_localbranchnum;
+  ctx->settings.solver_type = p.mip_solvertype;
+  ctx->settings.keep_in_mem = p.mip_keepinmem;
+  ctx->settings.last_sol_time_limit = p.mip_lsoltimlim;
+  ctx->settings.branch_prio = p.mip_branch_prio;
+  ctx->settings.branch_limit = p.mip_branch_limit;
+  ctx->settings.itr_limit = p.mip_itrlim;
+  ctx->settings.cut_time_limit = p.mip_cuttimlim;
+  ctx->relax.switchfac_sim_ipm_iter = p.mip_switchfac_sim_ipm_iter;
+  ctx->settings.switch_fac_sim_ipm_time = p.mip_switchfac_sim_ipm_time;
+  ctx->settings.anodes_switch_df = p.mip_anodes_switch_df;
+  ctx->settings.use_int_zero_tol = p.mip_use_int_zero_tol;
+  ctx->settings.timlim = ctx->settings.time_limit_copy = p.mip_timlim;
+  ctx->settings.has_time_limit = p.mip_timlim != -1 ? 1 : 0;
   // The constant fixes the total weight; the setting only splits it between the directions.
   const double w = p.mip_pseudocost_weigt;
   if (p.mip_pseudocost_rule == 1) {
-    ctx->pseudo_cost_down = 0;
-    ctx->pseudo_cost_up = kPseudoCostScale;
+    ctx->settings.pseudo_cost_down = 0;
+    ctx->settings.pseudo_cost_up = kPseudoCostScale;
   } else if (p.mip_pseudocost_rule == 2) {
-    ctx->pseudo_cost_down = kPseudoCostScale;
-    ctx->pseudo_cost_up = 0;
+    ctx->settings.pseudo_cost_down = kPseudoCostScale;
+    ctx->settings.pseudo_cost_up = 0;
   } else {
-    ctx->pseudo_cost_down = kPseudoCostScale / std::max(w, 1.0);
-    ctx->pseudo_cost_up = w * ctx->pseudo_cost_down;
+    ctx->settings.pseudo_cost_down = kPseudoCostScale / std::max(w, 1.0);
+    ctx->settings.pseudo_cost_up = w * ctx->settings.pseudo_cost_down;
   }
 }
 
@@ -125,8 +125,8 @@ int row_length(const SparseMatrix *a, int i) {
 // Sets the cut limits from the model's size; the extra room for long switching rows is left to
 // the caller, which knows whether this is a sub-MIP.
 void set_cut_limits(MipBnbContext *ctx, int m, int n, int nz) {
-  ctx->root_cut_limit = bandb_root_cut_limit(m, n, ctx->add_cut_per);
-  ctx->cut_pool_limit = bandb_cut_pool_limit(m, n, nz, ctx->add_cut_per);
+  ctx->settings.root_cut_limit = bandb_root_cut_limit(m, n, ctx->settings.add_cut_per);
+  ctx->settings.cut_pool_limit = bandb_cut_pool_limit(m, n, nz, ctx->settings.add_cut_per);
 }
 
 // Few integer columns with short columns in a model much wider than tall: cuts are cheap there,
@@ -134,17 +134,17 @@ void set_cut_limits(MipBnbContext *ctx, int m, int n, int nz) {
 void set_sparse_int_mode(MipBnbContext *ctx, int m, int n) {
   const BbIpData &ip = ctx->ipdata;
   const SparseMatrix *a = ctx->lpdata.col_matrix;
-  if (!a || ctx->is_submip) return;
+  if (!a || ctx->settings.is_submip) return;
   long long k = ip.int_col_count, s = 0;
   for (int p = 0; p < ip.int_col_count; ++p)
     if (row_length(a, ip.int_col_list[p]) < 3) ++s;
   if (!(k < 2 * s && 9LL * n < 10 * s && 2LL * m < n)) return;
-  if (ctx->root_cut_limit < std::min(5 * m, 500)) {
-    ctx->sparse_int_mode = 2;
-    ctx->cut_pool_limit *= 2;
-    ctx->root_cut_limit *= 2;
+  if (ctx->settings.root_cut_limit < std::min(5 * m, 500)) {
+    ctx->settings.sparse_int_mode = 2;
+    ctx->settings.cut_pool_limit *= 2;
+    ctx->settings.root_cut_limit *= 2;
   } else {
-    ctx->sparse_int_mode = 1;
+    ctx->settings.sparse_int_mode = 1;
   }
 }
 
@@ -152,17 +152,18 @@ int allocate_work_arrays(MipBnbContext *ctx, int n, int m) {
   const long long k = ctx->ipdata.int_col_count;
   const long long r = ctx->lpdata.row_capacity;
   const long long big = std::max<long long>(n, r);
-  ctx->work_d_len = static_cast<int>(n + 2 * k + 3 * big);
-  ctx->work_i_len = static_cast<int>(big + 2 * r + 2LL * n + 3 * k + 8);
-  const long long int_alloc = std::max<long long>(k + 2 * (k + n + r) + big + 8, ctx->work_i_len);
-  const long long rc_size = 3LL * n + (ctx->nonlinear ? 0 : (m + 1) / 2);
-  if (allocate(&ctx->work_d, ctx->work_d_len) || allocate(&ctx->work_i, int_alloc) ||
-      allocate(&ctx->rc_block, rc_size) || allocate(&ctx->work_i2, 2LL * n + k + m) ||
-      allocate(&ctx->pend_flags, k, uint8_t{0}))
+  ctx->work.work_d_len = static_cast<int>(n + 2 * k + 3 * big);
+  ctx->work.work_i_len = static_cast<int>(big + 2 * r + 2LL * n + 3 * k + 8);
+  const long long int_alloc =
+      std::max<long long>(k + 2 * (k + n + r) + big + 8, ctx->work.work_i_len);
+  const long long rc_size = 3LL * n + (ctx->structure.nonlinear ? 0 : (m + 1) / 2);
+  if (allocate(&ctx->work.work_d, ctx->work.work_d_len) || allocate(&ctx->work.work_i, int_alloc) ||
+      allocate(&ctx->work.rc_block, rc_size) || allocate(&ctx->work.work_i2, 2LL * n + k + m) ||
+      allocate(&ctx->node.pend_flags, k, uint8_t{0}))
     return 2001;
   try {
-    ctx->pend_lower_cols.reserve(static_cast<size_t>(k));
-    ctx->pend_upper_cols.reserve(static_cast<size_t>(k));
+    ctx->node.pend_lower_cols.reserve(static_cast<size_t>(k));
+    ctx->node.pend_upper_cols.reserve(static_cast<size_t>(k));
   } catch (const std::bad_alloc &) {
     return 2001;
   }
@@ -175,13 +176,15 @@ int push_rounded_bounds(MipBnbContext *ctx) {
   for (int p = 0; p < ip.int_col_count; ++p) {
     int j = ip.int_col_list[p];
     const double lower = ip.int_lower[p], upper = ip.int_upper[p];
-    if (ip.int_lower[p] > kIntLowerFinite && std::fabs(lower - ctx->col_lower[j]) > ctx->zero_tol) {
-      ctx->col_lower[j] = lower;
+    if (ip.int_lower[p] > kIntLowerFinite &&
+        std::fabs(lower - ctx->node.col_lower[j]) > ctx->settings.zero_tol) {
+      ctx->node.col_lower[j] = lower;
       const int rc = bandb_modify_lower_bounds(ctx, 1, &j, &lower);
       if (rc) return rc;
     }
-    if (ip.int_upper[p] < kIntUpperFinite && std::fabs(upper - ctx->col_upper[j]) > ctx->zero_tol) {
-      ctx->col_upper[j] = upper;
+    if (ip.int_upper[p] < kIntUpperFinite &&
+        std::fabs(upper - ctx->node.col_upper[j]) > ctx->settings.zero_tol) {
+      ctx->node.col_upper[j] = upper;
       const int rc = bandb_modify_upper_bounds(ctx, 1, &j, &upper);
       if (rc) return rc;
     }
@@ -191,27 +194,28 @@ int push_rounded_bounds(MipBnbContext *ctx) {
 
 int read_bounds_and_rows(MipBnbContext *ctx, int n, int m) {
   std::vector<char> types;
-  if (allocate(&ctx->col_lower, n) || allocate(&ctx->col_upper, n) || allocate(&ctx->row_rhs, m) ||
-      allocate(&ctx->slack_upper, m) || allocate(&ctx->row_max_coef, m) ||
-      allocate(&ctx->row_slack_cap, m, kInfinity) || allocate(&types, m + 1))
+  if (allocate(&ctx->node.col_lower, n) || allocate(&ctx->node.col_upper, n) ||
+      allocate(&ctx->node.row_rhs, m) || allocate(&ctx->structure.slack_upper, m) ||
+      allocate(&ctx->structure.row_max_coef, m) ||
+      allocate(&ctx->structure.row_slack_cap, m, kInfinity) || allocate(&types, m + 1))
     return 2001;
-  const int rc =
-      ZKgetLPData(ctx->model, nullptr, nullptr, nullptr, ctx->row_rhs.data(), types.data(), nullptr,
-                  nullptr, nullptr, nullptr, ctx->col_lower.data(), ctx->col_upper.data());
+  const int rc = ZKgetLPData(ctx->model, nullptr, nullptr, nullptr, ctx->node.row_rhs.data(),
+                             types.data(), nullptr, nullptr, nullptr, nullptr,
+                             ctx->node.col_lower.data(), ctx->node.col_upper.data());
   if (rc) return rc;
   const SparseMatrix *rows = ctx->lpdata.row_matrix;
   for (int i = 0; i < m; ++i) {
     double largest = 0;
     for (int e = rows ? rows->start[i] : 0; rows && e < rows->start[i + 1]; ++e)
       largest = std::max(largest, std::fabs(rows->value[e]));
-    ctx->row_max_coef[i] = largest;
-    ctx->slack_upper[i] = ctx->lpdata.row_sense[i] != kSenseEqual ? kInfinity : 0;
+    ctx->structure.row_max_coef[i] = largest;
+    ctx->structure.slack_upper[i] = ctx->lpdata.row_sense[i] != kSenseEqual ? kInfinity : 0;
   }
   return 0;
 }
 
 void log_continuous_class(MipBnbContext *ctx) {
-  if (ctx->print_level <= 0 || ctx->is_submip || !ctx->model->log_cb) return;
+  if (ctx->settings.print_level <= 0 || ctx->settings.is_submip || !ctx->model->log_cb) return;
   const char *text = "\n\nThe problem is an LP.\n\n";
   if (ctx->lpdata.has_nonlinear)
     text = ctx->lpdata.quad_terms > 0 || ctx->lpdata.cone_members > 0
@@ -234,22 +238,22 @@ int allocate_integer_lists(MipBnbContext *ctx, int n, int m) {
   int rc = 0;
   const int general = ip.int_col_count - ip.bin_count;
   if (general > 0 &&
-      (allocate(&ctx->gen_int_columns, general) || allocate(&ctx->gen_int_lower, general) ||
-       allocate(&ctx->gen_int_upper, general)))
+      (allocate(&ctx->work.gen_int_columns, general) ||
+       allocate(&ctx->work.gen_int_lower, general) || allocate(&ctx->work.gen_int_upper, general)))
     rc = 2001;
-  if (ip.bin_count > 0 && allocate(&ctx->bin_work, static_cast<long long>(n) + m)) rc = 2001;
+  if (ip.bin_count > 0 && allocate(&ctx->work.bin_work, static_cast<long long>(n) + m)) rc = 2001;
   return rc;
 }
 
 void set_objective_state(MipBnbContext *ctx) {
-  ctx->incumbent_user_obj = ctx->lpdata.obj_sign < 0 ? -kInfinity : kInfinity;
-  ctx->best_bound = -kInfinity;
-  ctx->bound_limit = kInfinity;
-  ctx->tree_bound_limit = kInfinity;
-  ctx->incumbent_obj = ctx->preprocess_start_cutoff =
-      ctx->incumbent_user_obj * ctx->lpdata.obj_sign;
+  ctx->incumbent.incumbent_user_obj = ctx->lpdata.obj_sign < 0 ? -kInfinity : kInfinity;
+  ctx->bounds.best_bound = -kInfinity;
+  ctx->bounds.bound_limit = kInfinity;
+  ctx->bounds.tree_bound_limit = kInfinity;
+  ctx->incumbent.incumbent_obj = ctx->incumbent.preprocess_start_cutoff =
+      ctx->incumbent.incumbent_user_obj * ctx->lpdata.obj_sign;
   const SparseMatrix *rows = ctx->lpdata.row_matrix;
-  ctx->row_matrix_nnz = rows ? rows->start[ctx->lpdata.row_count] : 0;
+  ctx->structure.row_matrix_nnz = rows ? rows->start[ctx->lpdata.row_count] : 0;
 }
 
 bool same_column(const SparseMatrix *a, int j, int k, double tol) {
@@ -270,29 +274,30 @@ int link_duplicate_columns(MipBnbContext *ctx) {
   if (!a || !a->value || n < 2) return 0;
   std::vector<int> work, link, members;
   if (allocate(&work, lmatrix_duplicate_work_size(ctx->lpdata.row_count, n)) ||
-      allocate(&link, n) || allocate(&ctx->dup_column_links, 2LL * n))
+      allocate(&link, n) || allocate(&ctx->structure.dup_column_links, 2LL * n))
     return 2001;
   bool linked = false;
   if (lmatrix_find_duplicate_columns(a, ctx->lpdata.row_count, work.data(), link.data(), nullptr, 1,
-                                     ctx->zero_tol) > 0) {
+                                     ctx->settings.zero_tol) > 0) {
     for (int head = 0; head < n; ++head) {
       if (link[head] >= 0 || link[head] == -(head + 1) || row_length(a, head) == 0) continue;
       members.clear();
       // The head's link is -(next + 1), each further member's next + 1, the last one's 0.
       for (int k = head, next = -link[head] - 1;; next = link[k] - 1) {
-        if (!(ctx->lpdata.col_flags[k] & kColNonlinear) && same_column(a, head, k, ctx->zero_tol))
+        if (!(ctx->lpdata.col_flags[k] & kColNonlinear) &&
+            same_column(a, head, k, ctx->settings.zero_tol))
           members.push_back(k);
         if (k != head && link[k] == 0) break;
         k = next;
       }
       for (size_t p = 1; p < members.size(); ++p) {
-        ctx->dup_column_links[2 * members[p - 1] + 1] = members[p] + 1;
-        ctx->dup_column_links[2 * members[p]] = members[p - 1] + 1;
+        ctx->structure.dup_column_links[2 * members[p - 1] + 1] = members[p] + 1;
+        ctx->structure.dup_column_links[2 * members[p]] = members[p - 1] + 1;
         linked = true;
       }
     }
   }
-  if (!linked) std::vector<int>().swap(ctx->dup_column_links);
+  if (!linked) std::vector<int>().swap(ctx->structure.dup_column_links);
   return 0;
 }
 
@@ -315,13 +320,13 @@ int bandb_extra_cut_room(MipBnbContext *ctx, SolverModel *model) {
   long long sum = 0;
   int not_integral = 0;
   if (bblpdata_create(model, 0, 1, &lp, 0, 0, 0, 0, 0, 0) == 0 &&
-      bbipdata_create(model, &lp, 0, 0, 0, ctx->zero_tol, ctx->inttol, &ip, 1, &not_integral) ==
-          0 &&
+      bbipdata_create(model, &lp, 0, 0, 0, ctx->settings.zero_tol, ctx->settings.inttol, &ip, 1,
+                      &not_integral) == 0 &&
       bblpdata_ensure_rowwise(&lp)) {
     std::vector<double> work(2 * static_cast<size_t>(lp.col_count) + lp.row_count + 1);
     BbRowClassInput in;
     in.model = model;
-    in.feas_tol = ctx->feas_tol;
+    in.feas_tol = ctx->settings.feas_tol;
     in.int_map = ip.int_map.empty() ? nullptr : ip.int_map.data();
     in.int_lower = ip.int_lower.empty() ? nullptr : ip.int_lower.data();
     in.int_upper = ip.int_upper.empty() ? nullptr : ip.int_upper.data();
@@ -362,7 +367,7 @@ int bandb_mark_singleton_slacks(MipBnbContext *ctx) {
       if (row_length(cols, j) != 1 && !(flags & kColPartnerEquality)) continue;
       lp.row_flags[i] |= kRowHasSingletonColumn;
       const double a = rows->value[e];
-      const double lower = ctx->col_lower[j], upper = ctx->col_upper[j];
+      const double lower = ctx->node.col_lower[j], upper = ctx->node.col_upper[j];
       const bool lower_only = lower > -kInfinity && upper >= kInfinity;
       const bool upper_only = upper < kInfinity && lower <= -kInfinity;
       if (bnb_int_index(ctx, j) >= 0 || a == 0 || costs[j] != 0 || !(lower_only || upper_only))
@@ -371,9 +376,9 @@ int bandb_mark_singleton_slacks(MipBnbContext *ctx) {
       const bool acts_less = lower_only ? a > 0 : a < 0;
       lp.row_flags[i] |= acts_less ? kRowActsLess : kRowActsGreater;
       lp.col_flags[j] |= kColSingletonSlack;
-      if (2 * pairs + 1 < static_cast<int>(ctx->work_i.size())) {
-        ctx->work_i[2 * pairs] = j;
-        ctx->work_i[2 * pairs + 1] = i;
+      if (2 * pairs + 1 < static_cast<int>(ctx->work.work_i.size())) {
+        ctx->work.work_i[2 * pairs] = j;
+        ctx->work.work_i[2 * pairs + 1] = i;
         ++pairs;
       }
       ++marked;
@@ -387,19 +392,19 @@ int bandb_setup(MipBnbContext *ctx, SolverModel *model, SolverModel *caller_mode
                 const BnbSetupArgs &args) {
   *ctx = MipBnbContext{};
   ctx->msg_buf = args.msg_buf;
-  ctx->print_level = args.print_level;
-  ctx->presolve_time = args.presolve_time;
-  ctx->is_submip = args.is_submip;
-  ctx->feas_tol = args.feas_tol;
-  ctx->zero_tol = kZeroTol;
+  ctx->settings.print_level = args.print_level;
+  ctx->stats.presolve_time = args.presolve_time;
+  ctx->settings.is_submip = args.is_submip;
+  ctx->settings.feas_tol = args.feas_tol;
+  ctx->settings.zero_tol = kZeroTol;
   copy_settings(ctx, *args.settings);
-  if (model->lp_params) ctx->lp_opt_tol = model->lp_params->solver_opttol;
+  if (model->lp_params) ctx->settings.lp_opt_tol = model->lp_params->solver_opttol;
   SolverModel *callback_owner = caller_model ? caller_model : model;
-  ctx->mip_callback = callback_owner->mip_cb;
-  ctx->mip_callback_data = callback_owner->mip_cb_data;
+  ctx->incumbent.mip_callback = callback_owner->mip_cb;
+  ctx->incumbent.mip_callback_data = callback_owner->mip_cb_data;
   ctx->model = model;
   ctx->orig_model = caller_model;
-  ctx->start_time = args.start_time;
+  ctx->stats.start_time = args.start_time;
   if (!model->mip_solution) {
     const int rc = model_alloc_mipsolution(model);
     if (rc) return rc;
@@ -409,24 +414,25 @@ int bandb_setup(MipBnbContext *ctx, SolverModel *model, SolverModel *caller_mode
                            nullptr, nullptr);
   if (rc) return rc;
   set_cut_limits(ctx, m, n, nz);
-  if (!ctx->is_submip) {
+  if (!ctx->settings.is_submip) {
     const int extra = bandb_extra_cut_room(ctx, model);
-    ctx->extra_cut_room = extra > ctx->root_cut_limit / 10 ? extra : 0;
-    ctx->root_cut_limit += ctx->extra_cut_room;
+    ctx->settings.extra_cut_room = extra > ctx->settings.root_cut_limit / 10 ? extra : 0;
+    ctx->settings.root_cut_limit += ctx->settings.extra_cut_room;
   }
   rc = bblpdata_create(model, caller_model ? 0 : 1, 1, &ctx->lpdata, 0, 0, 0, 0, 0, 1);
   if (rc) return rc;
-  rc = bnb_snapshot_create(&ctx->snapshot, n, m, 0);
+  rc = bnb_snapshot_create(&ctx->relax.snapshot, n, m, 0);
   if (rc) return rc;
   if (!bblpdata_ensure_rowwise(&ctx->lpdata)) return 2001;
-  ctx->lpdata.coef_tol = ctx->zero_tol;
+  ctx->lpdata.coef_tol = ctx->settings.zero_tol;
   if (ctx->lpdata.has_nonlinear) {
-    ctx->rel_int_tol *= 10;
-    ctx->nonlinear = 1;
+    ctx->settings.rel_int_tol *= 10;
+    ctx->structure.nonlinear = 1;
   }
   int bounds_rounded = 0;
-  rc = bbipdata_create(model, &ctx->lpdata, 1, ctx->root_cut_limit, 0, ctx->zero_tol, ctx->inttol,
-                       &ctx->ipdata, 0, &bounds_rounded);
+  rc = bbipdata_create(model, &ctx->lpdata, 1, ctx->settings.root_cut_limit, 0,
+                       ctx->settings.zero_tol, ctx->settings.inttol, &ctx->ipdata, 0,
+                       &bounds_rounded);
   if (rc) return rc;
   set_sparse_int_mode(ctx, m, n);
   const int k = ctx->ipdata.int_col_count;
@@ -438,10 +444,11 @@ int bandb_setup(MipBnbContext *ctx, SolverModel *model, SolverModel *caller_mode
   }
   rc = allocate_integer_lists(ctx, n, m);
   set_objective_state(ctx);
-  ctx->int_count_at_setup = k;
+  ctx->structure.int_count_at_setup = k;
   if (k > 0 && rc == 0) {
     bandb_mark_singleton_slacks(ctx);
-    if (allocate(&ctx->root_reduced_costs, n) || allocate(&ctx->lpdata.row_scale, m)) rc = 2001;
+    if (allocate(&ctx->relax.root_reduced_costs, n) || allocate(&ctx->lpdata.row_scale, m))
+      rc = 2001;
   }
   if (k > 0 && rc == 0) rc = link_duplicate_columns(ctx);
   return rc;

@@ -43,17 +43,17 @@ double sign(const MipBnbContext *ctx) {
 }
 
 void settle_optimal(MipBnbContext *ctx) {
-  ctx->mip_status = 4;
+  ctx->outcome.mip_status = 4;
   solution(ctx)->status = kStatusOptimal;
 }
 
 void settle_infeasible(MipBnbContext *ctx) {
-  ctx->mip_status = 2;
+  ctx->outcome.mip_status = 2;
   solution(ctx)->status = kStatusInfeasible;
 }
 
 bool root_logging(const MipBnbContext *ctx) {
-  return ctx->model->log_cb && ctx->print_level > 2;
+  return ctx->model->log_cb && ctx->settings.print_level > 2;
 }
 
 void set_relaxation_print_levels(MipBnbContext *ctx, int level) {
@@ -63,15 +63,15 @@ void set_relaxation_print_levels(MipBnbContext *ctx, int level) {
 
 // The root relaxation, framed by its log lines when the search log is verbose.
 void solve_root(MipBnbContext *ctx, int *status) {
-  const bool framed = !ctx->is_submip && root_logging(ctx);
+  const bool framed = !ctx->settings.is_submip && root_logging(ctx);
   if (framed) {
     set_relaxation_print_levels(ctx, 1);
     model_forward_log_line(ctx->model, kBeginRoot);
   }
   int below = 0;
-  const int kind = ctx->is_submip ? kRelaxCallTree : kRelaxCallRoot;
-  bandb_solve_relaxation(ctx, status, ctx->timlim, -1, kind, ctx->work_i.data(), 0, &below, 0,
-                         bandb_current_bound(ctx), 1);
+  const int kind = ctx->settings.is_submip ? kRelaxCallTree : kRelaxCallRoot;
+  bandb_solve_relaxation(ctx, status, ctx->settings.timlim, -1, kind, ctx->work.work_i.data(), 0,
+                         &below, 0, bandb_current_bound(ctx), 1);
   if (framed) {
     model_forward_log_line(ctx->model, kEndRoot);
     set_relaxation_print_levels(ctx, 0);
@@ -80,33 +80,33 @@ void solve_root(MipBnbContext *ctx, int *status) {
 
 bool relaxation_integral(const MipBnbContext *ctx) {
   return ctx->ipdata.int_col_count == 0 ||
-         (ctx->feas_tol > ctx->relax_violation &&
-          bbipdata_is_integral(&ctx->ipdata, ctx->snapshot.x.data(), ctx->inttol, ctx->rel_int_tol,
-                               nullptr));
+         (ctx->settings.feas_tol > ctx->relax.relax_violation &&
+          bbipdata_is_integral(&ctx->ipdata, ctx->relax.snapshot.x.data(), ctx->settings.inttol,
+                               ctx->settings.rel_int_tol, nullptr));
 }
 
 // Offers the relaxation point as the solution; settles optimal when it was taken.
 int take_relaxation_point(MipBnbContext *ctx) {
   int error = 0;
-  bandb_new_incumbent(ctx, ctx->snapshot.x.data(), ctx->snapshot.obj, -1, 0, 0, 0, ctx->timlim,
-                      &error, kFoundAtRoot);
-  ctx->end_reason = kEndFinished;
-  if (ctx->mip_status == 3) {
+  bandb_new_incumbent(ctx, ctx->relax.snapshot.x.data(), ctx->relax.snapshot.obj, -1, 0, 0, 0,
+                      ctx->settings.timlim, &error, kFoundAtRoot);
+  ctx->outcome.end_reason = kEndFinished;
+  if (ctx->outcome.mip_status == 3) {
     settle_optimal(ctx);
     bandb_publish_best_bound(ctx, solution(ctx)->obj);
-    ctx->best_bound = sign(ctx) * solution(ctx)->obj;
+    ctx->bounds.best_bound = sign(ctx) * solution(ctx)->obj;
   }
   return error;
 }
 
 // The bound b' that closes the gap against the incumbent (and the user cutoff from mode `min`).
 bool gap_closed(MipBnbContext *ctx, int min_cutoff_mode) {
-  double b = ctx->best_bound;
-  if (ctx->submip_mode != 0) b = std::max(b, ctx->parent_bound);
-  const double b1 = b + (std::fabs(b) + 1) * ctx->relopttol;
+  double b = ctx->bounds.best_bound;
+  if (ctx->settings.submip_mode != 0) b = std::max(b, ctx->bounds.parent_bound);
+  const double b1 = b + (std::fabs(b) + 1) * ctx->settings.relopttol;
   const double s = sign(ctx);
-  return (ctx->usecutoffobj >= min_cutoff_mode && b1 > ctx->cutoffobj * s) ||
-         b1 > ctx->incumbent_user_obj * s;
+  return (ctx->incumbent.usecutoffobj >= min_cutoff_mode && b1 > ctx->incumbent.cutoffobj * s) ||
+         b1 > ctx->incumbent.incumbent_user_obj * s;
 }
 
 // The root after its relaxation; returns true when the solve is settled there (or failed, with
@@ -118,77 +118,81 @@ bool root_settled(MipBnbContext *ctx, int *rc) {
     bandb_restore_model(ctx);
     return true;
   }
-  ctx->root_rows = ctx->lpdata.row_count;
+  ctx->relax.root_rows = ctx->lpdata.row_count;
   const int outcome = bandb_relaxation_outcome(ctx, status, 1, rc);
   if (outcome != kOutcomeUsable) return true;
   if (relaxation_integral(ctx)) {
     *rc = take_relaxation_point(ctx);
     return true;
   }
-  const PackedTimeStamp root_time = ctx->root_relax_time;
-  const int root_sim = ctx->root_simplex_iterations, root_bar = ctx->root_barrier_iterations;
+  const PackedTimeStamp root_time = ctx->relax.root_relax_time;
+  const int root_sim = ctx->relax.root_simplex_iterations,
+            root_bar = ctx->relax.root_barrier_iterations;
   const int changed = bandb_relax_linked_bounds(ctx, 0);
   if (bandb_user_tolerance_met(ctx)) {
     settle_optimal(ctx);
     return true;
   }
   if (bandb_root_node_loop(ctx, 3, 1, changed, rc)) return true;
-  ctx->root_relax_time = root_time;
-  ctx->root_simplex_iterations = root_sim;
-  ctx->root_barrier_iterations = root_bar;
+  ctx->relax.root_relax_time = root_time;
+  ctx->relax.root_simplex_iterations = root_sim;
+  ctx->relax.root_barrier_iterations = root_bar;
   if (relaxation_integral(ctx)) {
     *rc = take_relaxation_point(ctx);
     return true;
   }
-  const double b =
-      ctx->submip_mode != 0 ? std::max(ctx->best_bound, ctx->parent_bound) : ctx->best_bound;
-  if (ctx->usecutoffobj > 0 &&
-      b + (std::fabs(b) + 0.01) * ctx->relopttol > ctx->cutoffobj * sign(ctx)) {
-    if (ctx->mip_status != 3) settle_infeasible(ctx);
-    ctx->end_reason = kEndFinished;
+  const double b = ctx->settings.submip_mode != 0
+                       ? std::max(ctx->bounds.best_bound, ctx->bounds.parent_bound)
+                       : ctx->bounds.best_bound;
+  if (ctx->incumbent.usecutoffobj > 0 &&
+      b + (std::fabs(b) + 0.01) * ctx->settings.relopttol > ctx->incumbent.cutoffobj * sign(ctx)) {
+    if (ctx->outcome.mip_status != 3) settle_infeasible(ctx);
+    ctx->outcome.end_reason = kEndFinished;
     return true;
   }
-  const RelaxationSnapshot &snap = ctx->snapshot;
-  if (snap.pinf < std::min(1e-6, ctx->feas_tol) && !snap.dj.empty() &&
-      ctx->root_reduced_costs.size() >= snap.dj.size()) {
-    std::copy(snap.dj.begin(), snap.dj.end(), ctx->root_reduced_costs.begin());
-    ctx->root_objective_for_fixing = snap.obj * sign(ctx);
-    ctx->root_reduced_costs_valid = 1;
+  const RelaxationSnapshot &snap = ctx->relax.snapshot;
+  if (snap.pinf < std::min(1e-6, ctx->settings.feas_tol) && !snap.dj.empty() &&
+      ctx->relax.root_reduced_costs.size() >= snap.dj.size()) {
+    std::copy(snap.dj.begin(), snap.dj.end(), ctx->relax.root_reduced_costs.begin());
+    ctx->relax.root_objective_for_fixing = snap.obj * sign(ctx);
+    ctx->relax.root_reduced_costs_valid = 1;
   }
   return false;
 }
 
 // After the root: the stops that need no tree, then the tree itself.
 int search_tree(MipBnbContext *ctx, int tree_flag) {
-  if (ctx->branch_limit == 0) return ZKERR_BRANCH_LIMIT;
+  if (ctx->settings.branch_limit == 0) return ZKERR_BRANCH_LIMIT;
   const int status = solution(ctx)->status;
   if (status == kStatusInfeasible || status == kStatusOptimal) {
-    ctx->end_reason = kEndFinished;
+    ctx->outcome.end_reason = kEndFinished;
     return 0;
   }
   bool stop = false;
   if (const int rc = bandb_settle_gap_stop(ctx, &stop); rc != 0 || stop) return rc;
-  if (ctx->mip_status == 3 || ctx->usecutoffobj != 0) {
+  if (ctx->outcome.mip_status == 3 || ctx->incumbent.usecutoffobj != 0) {
     if (bandb_node_fixing(ctx, 0) < 0) {
       int rc = 0;
-      if (ctx->mip_status == 3)
-        rc = bandb_update_best_bound(ctx, ctx->incumbent_user_obj * sign(ctx), nullptr, -1, 0, 0);
-      else if (ctx->usecutoffobj > 0)
-        rc = bandb_update_best_bound(ctx, std::max(ctx->best_bound, ctx->cutoffobj * sign(ctx)),
-                                     nullptr, -1, 0, 0);
-      ctx->end_reason = kEndFinished;
+      if (ctx->outcome.mip_status == 3)
+        rc = bandb_update_best_bound(ctx, ctx->incumbent.incumbent_user_obj * sign(ctx), nullptr,
+                                     -1, 0, 0);
+      else if (ctx->incumbent.usecutoffobj > 0)
+        rc = bandb_update_best_bound(
+            ctx, std::max(ctx->bounds.best_bound, ctx->incumbent.cutoffobj * sign(ctx)), nullptr,
+            -1, 0, 0);
+      ctx->outcome.end_reason = kEndFinished;
       return rc;
     }
   }
   if (const int rc = bandb_tree_setup(ctx, 1)) return rc;
-  if (ctx->mip_status == 3 && gap_closed(ctx, 2)) {
-    ctx->end_reason = kEndFinished;
+  if (ctx->outcome.mip_status == 3 && gap_closed(ctx, 2)) {
+    ctx->outcome.end_reason = kEndFinished;
     return 0;
   }
-  const double limit = ctx->has_time_limit ? ctx->timlim : -1;
+  const double limit = ctx->settings.has_time_limit ? ctx->settings.timlim : -1;
   int rc = bandb_tree_search(ctx, limit, tree_flag);
-  if (ctx->mip_status == 3 && gap_closed(ctx, 1)) {
-    ctx->end_reason = kEndFinished;
+  if (ctx->outcome.mip_status == 3 && gap_closed(ctx, 1)) {
+    ctx->outcome.end_reason = kEndFinished;
     rc = 0;
   }
   return rc;
@@ -201,16 +205,17 @@ int limit_within_tolerance(MipBnbContext *ctx, int rc) {
   const int answer = bandb_gap_test(ctx, &gap, &seconds_left);
   solution(ctx)->time_to_stop = seconds_left;
   if (answer != kGapOptimal && answer != kGapApproximate) return rc;
-  ctx->end_reason = kEndFinished;
-  if (!bandb_user_tolerance_met(ctx)) ctx->mip_status = ctx->mip_status == 3 ? 5 : -5;
+  ctx->outcome.end_reason = kEndFinished;
+  if (!bandb_user_tolerance_met(ctx))
+    ctx->outcome.mip_status = ctx->outcome.mip_status == 3 ? 5 : -5;
   return 0;
 }
 
 // The outcome settled from what the search left; false when the bound is not to be closed.
 bool settle_outcome(MipBnbContext *ctx, int k) {
-  if (ctx->end_reason != kEndFinished) return true;
-  if (k == 0 || ctx->mip_status == 4 || ctx->mip_status == 5) return true;
-  switch (ctx->mip_status) {
+  if (ctx->outcome.end_reason != kEndFinished) return true;
+  if (k == 0 || ctx->outcome.mip_status == 4 || ctx->outcome.mip_status == 5) return true;
+  switch (ctx->outcome.mip_status) {
     case 3:
       settle_optimal(ctx);
       return true;
@@ -231,15 +236,15 @@ void close_bound(MipBnbContext *ctx, int k) {
   if (k <= 0) return;
   const double s = sign(ctx);
   MipSolution *mip = solution(ctx);
-  if (ctx->mip_status >= 3 && ctx->mip_status <= 5) {
-    bandb_publish_best_bound(ctx, ctx->best_bound * s);
-    if (node_round_objective_bound_plain(ctx, ctx->best_bound + ctx->obj_step) >=
-        ctx->incumbent_user_obj * s) {
+  if (ctx->outcome.mip_status >= 3 && ctx->outcome.mip_status <= 5) {
+    bandb_publish_best_bound(ctx, ctx->bounds.best_bound * s);
+    if (node_round_objective_bound_plain(ctx, ctx->bounds.best_bound + ctx->bounds.obj_step) >=
+        ctx->incumbent.incumbent_user_obj * s) {
       bandb_publish_best_bound(ctx, mip->obj);
-      ctx->best_bound = mip->obj * s;
+      ctx->bounds.best_bound = mip->obj * s;
     }
-  } else if (ctx->mip_status == 2 && ctx->usecutoffobj > 1) {
-    ctx->best_bound = mip->obj * s;
+  } else if (ctx->outcome.mip_status == 2 && ctx->incumbent.usecutoffobj > 1) {
+    ctx->bounds.best_bound = mip->obj * s;
     bandb_publish_best_bound(ctx, mip->obj);
   }
 }
@@ -253,26 +258,26 @@ int bandb_solve(MipBnbContext *ctx, int tree_flag) {
     if ((rc = bandb_refresh_row_data(ctx)) != 0) return rc;
     bandb_relax_linked_bounds(ctx, 1);
   }
-  ctx->end_reason = kEndUnfinished;
-  const bool direct_path = k > 0 && ctx->solver_type == kSolverTypeEnumeration;
+  ctx->outcome.end_reason = kEndUnfinished;
+  const bool direct_path = k > 0 && ctx->settings.solver_type == kSolverTypeEnumeration;
   if (direct_path) {
     // The enumeration solver is not built: it reports no result.
     rc = ZKERR_NOT_SUPPORTED;
   } else {
-    ctx->relax_valid = 0;
+    ctx->relax.relax_valid = 0;
     if (!root_settled(ctx, &rc)) rc = search_tree(ctx, tree_flag);
-    if (rc == 0 && !(ctx->is_submip && ctx->submip_mode <= 1))
+    if (rc == 0 && !(ctx->settings.is_submip && ctx->settings.submip_mode <= 1))
       rc = bandb_progress_log(ctx, kProgressPlain, -1, 0);
     rc = limit_within_tolerance(ctx, rc);
     if (rc == 0 && settle_outcome(ctx, k)) close_bound(ctx, k);
   }
   const PackedTimeStamp now = tstamp_now();
-  ctx->total_time = tstamp_diff(&now, &ctx->start_time);
+  ctx->stats.total_time = tstamp_diff(&now, &ctx->stats.start_time);
   node_flush_int_bounds(ctx);
   bandb_restore_model(ctx);
   MipSolution *mip = solution(ctx);
-  mip->active_nodes = ctx->open_count;
-  mip->lp_count = ctx->lp_count;
-  mip->branch_count = ctx->branch_count;
+  mip->active_nodes = ctx->tree.open_count;
+  mip->lp_count = ctx->stats.lp_count;
+  mip->branch_count = ctx->stats.branch_count;
   return rc;
 }

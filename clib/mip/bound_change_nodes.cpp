@@ -15,7 +15,7 @@ constexpr int kOutOfMemory = 2001;
 constexpr uint8_t kFlags2KeptOff = 0x02;
 
 BnbNode &node_at(MipBnbContext *ctx, int node) {
-  return ctx->pool.nodes[node];
+  return ctx->tree.pool.nodes[node];
 }
 
 uint8_t kind_of_side(int side) {
@@ -28,7 +28,7 @@ int current_bound(const MipBnbContext *ctx, int col, int side) {
 }
 
 bool is_binary(const MipBnbContext *ctx, int col) {
-  return ctx->col_lower[col] == 0 && ctx->col_upper[col] == 1;
+  return ctx->node.col_lower[col] == 0 && ctx->node.col_upper[col] == 1;
 }
 
 // Applies a node's fixing list and its own change to the working model (a detached node too).
@@ -66,35 +66,36 @@ int record_tightening(MipBnbContext *ctx, int a, int side, int col, int value, i
     int n = -1;
     if (node_new_bound_change(ctx, a, side, col, value, &n, 1, 0, 1, a >= 0, -1e30)) return -2;
     if (a < 0) {
-      node_pool_release(&ctx->pool, n);
+      node_pool_release(&ctx->tree.pool, n);
       if (side == 0)
-        ctx->col_lower[col] = std::max(ctx->col_lower[col], double(value));
+        ctx->node.col_lower[col] = std::max(ctx->node.col_lower[col], double(value));
       else
-        ctx->col_upper[col] = std::min(ctx->col_upper[col], double(value));
+        ctx->node.col_upper[col] = std::min(ctx->node.col_upper[col], double(value));
     }
     return 0;
   }
   int e = -1;
-  if (node_pool_alloc_bin(&ctx->pool, &e)) return -2;
-  ctx->pool.bins[e] = BnbBinNode{side == 0 ? col : ~col, -1};
+  if (node_pool_alloc_bin(&ctx->tree.pool, &e)) return -2;
+  ctx->tree.pool.bins[e] = BnbBinNode{side == 0 ? col : ~col, -1};
   int infeasible = 0, redundant = 0;
-  if (ctx->col_lower[col] != ctx->col_upper[col])
+  if (ctx->node.col_lower[col] != ctx->node.col_upper[col])
     node_apply_bin_entry(e, ctx, 0, 0, &infeasible, &redundant);
   if (a < 0) {
-    node_pool_release_bin(&ctx->pool, e);
+    node_pool_release_bin(&ctx->tree.pool, e);
     if (side == 0)
-      ctx->col_lower[col] = 1;
+      ctx->node.col_lower[col] = 1;
     else
-      ctx->col_upper[col] = 0;
+      ctx->node.col_upper[col] = 0;
   } else {
-    ctx->pool.bins[e].next = node_at(ctx, a).fix_head;
+    ctx->tree.pool.bins[e].next = node_at(ctx, a).fix_head;
     node_at(ctx, a).fix_head = e;
   }
   if (infeasible) return -1;
   const bool propagate = a >= 0 ? work != nullptr : true;
-  if (!propagate || !(ctx->prelevel_tree & 0x80) || !ctx->hooks.propagate_implications) return 0;
-  const int r = ctx->hooks.propagate_implications(ctx, col, work, a, ctx->col_lower.data(),
-                                                  ctx->col_upper.data());
+  if (!propagate || !(ctx->settings.prelevel_tree & 0x80) || !ctx->hooks.propagate_implications)
+    return 0;
+  const int r = ctx->hooks.propagate_implications(ctx, col, work, a, ctx->node.col_lower.data(),
+                                                  ctx->node.col_upper.data());
   return r < 0 ? -1 : r;
 }
 
@@ -106,7 +107,7 @@ int node_new_bound_change(MipBnbContext *ctx, int a, int side, int col, int valu
   *out = a;
   if (insert_above && rewrite_in_place(ctx, a, side, col, value)) return 0;
   int n = -1;
-  if (node_pool_alloc(&ctx->pool, &n)) return kOutOfMemory;
+  if (node_pool_alloc(&ctx->tree.pool, &n)) return kOutOfMemory;
   BnbNode &nn = node_at(ctx, n);
   nn.child0 = nn.child1 = -1;
   nn.flags2 = 0;
@@ -123,8 +124,8 @@ int node_new_bound_change(MipBnbContext *ctx, int a, int side, int col, int valu
     nn.flags2 = keep_flags2 ? an.flags2 : static_cast<uint8_t>(an.flags2 & ~kFlags2KeptOff);
     an.child0 = n;
     an.flags |= kNodeChild0;
-    ctx->cur_node = n;
-    ctx->last_node = a;
+    ctx->tree.cur_node = n;
+    ctx->tree.last_node = a;
   } else if (a >= 0) {
     const BnbNode &an = node_at(ctx, a);
     nn.depth = an.depth;
@@ -133,7 +134,7 @@ int node_new_bound_change(MipBnbContext *ctx, int a, int side, int col, int valu
     nn.basis_slot = -1;
     nn.flags = kNodeAuxiliary;
     node_insert_parent(a, n, ctx, 0);
-    ctx->last_node = n;
+    ctx->tree.last_node = n;
   } else {
     nn.parent = -2;
     nn.depth = 0;
@@ -190,11 +191,12 @@ int node_sb_fix_root(MipBnbContext *ctx, int col, int k, int count0, int *count,
   int infeasible = 0;
   apply_node(ctx, *node, true, &infeasible);
   const int p = bnb_int_index(ctx, col);
-  if (ctx->ipdata.int_lower[p] == ctx->ipdata.int_upper[p]) ++ctx->fix_events;
+  if (ctx->ipdata.int_lower[p] == ctx->ipdata.int_upper[p]) ++ctx->branch.fix_events;
   int n = 0;
-  if (is_binary(ctx, col) && (ctx->prelevel_tree & 0x80) && ctx->hooks.propagate_implications)
-    n = ctx->hooks.propagate_implications(ctx, col, work, -1, ctx->col_lower.data(),
-                                          ctx->col_upper.data());
+  if (is_binary(ctx, col) && (ctx->settings.prelevel_tree & 0x80) &&
+      ctx->hooks.propagate_implications)
+    n = ctx->hooks.propagate_implications(ctx, col, work, -1, ctx->node.col_lower.data(),
+                                          ctx->node.col_upper.data());
   if (n >= 0) {
     const int r = node_tighten_implied_bounds(ctx, -1, k, count0, cand_col, work);
     n = r == -2 ? n + 1 : r < 0 ? -1 : n + r;
@@ -205,20 +207,20 @@ int node_sb_fix_root(MipBnbContext *ctx, int col, int k, int count0, int *count,
     n = r < 0 ? -1 : n + r;
   };
   if (rc_valid) rc_fixing(rc_bound, rc);
-  if (cut_off && ctx->snapshot.dinf < std::min(ctx->feas_tol, 1e-6))
-    rc_fixing(ctx->snapshot.dj_ref, ctx->snapshot.dj.data());
+  if (cut_off && ctx->relax.snapshot.dinf < std::min(ctx->settings.feas_tol, 1e-6))
+    rc_fixing(ctx->relax.snapshot.dj_ref, ctx->relax.snapshot.dj.data());
   if (n != 0) {
     for (int q = 0; q < count0; ++q) {
       const int c = cand_col[q];
-      if (q == k || c < 0 || ctx->col_lower[c] != ctx->col_upper[c]) continue;
+      if (q == k || c < 0 || ctx->node.col_lower[c] != ctx->node.col_upper[c]) continue;
       cand_col[q] = -1 - c;
       --*count;
       ++*eliminated;
     }
   }
-  ctx->col_lower[col] = std::max(ctx->col_lower[col], double(ctx->ipdata.int_lower[p]));
-  ctx->col_upper[col] = std::min(ctx->col_upper[col], double(ctx->ipdata.int_upper[p]));
-  node_pool_release(&ctx->pool, *node);
+  ctx->node.col_lower[col] = std::max(ctx->node.col_lower[col], double(ctx->ipdata.int_lower[p]));
+  ctx->node.col_upper[col] = std::min(ctx->node.col_upper[col], double(ctx->ipdata.int_upper[p]));
+  node_pool_release(&ctx->tree.pool, *node);
   *node = -1;
   return n;
 }

@@ -28,7 +28,7 @@ constexpr int kRowOrientNegative = 0x80;
 constexpr int kRowOrientPositive = 0x100;
 
 BnbNode &node_at(MipBnbContext *ctx, int node) {
-  return ctx->pool.nodes[node];
+  return ctx->tree.pool.nodes[node];
 }
 
 int16_t capped_count(int count) {
@@ -53,8 +53,8 @@ double objective_coef(const MipBnbContext *ctx, int j) {
 // A new child of `parent`, linked as its next live child, with a basis reference.
 int new_child(MipBnbContext *ctx, int parent, int *out) {
   int c = -1;
-  if (node_pool_alloc(&ctx->pool, &c)) return kOutOfMemory;
-  node_init(&ctx->pool, c, parent, node_at(ctx, parent).depth + 1);
+  if (node_pool_alloc(&ctx->tree.pool, &c)) return kOutOfMemory;
+  node_init(&ctx->tree.pool, c, parent, node_at(ctx, parent).depth + 1);
   BnbNode &p = node_at(ctx, parent);
   if (!(p.flags & kNodeChild0)) {
     p.child0 = c;
@@ -64,36 +64,39 @@ int new_child(MipBnbContext *ctx, int parent, int *out) {
     p.flags |= kNodeChild1;
   }
   const int slot = node_at(ctx, c).basis_slot;
-  if (!ctx->nonlinear && slot != -1) node_basis_store_addref(&ctx->basis_store, slot);
-  ++ctx->open_count;
+  if (!ctx->structure.nonlinear && slot != -1)
+    node_basis_store_addref(&ctx->tree.basis_store, slot);
+  ++ctx->tree.open_count;
   *out = c;
   return 0;
 }
 
 NodeHeap *child_heap(MipBnbContext *ctx) {
-  if (ctx->block_count > 0 && ctx->cur_block >= 0 &&
-      ctx->cur_block < static_cast<int>(ctx->block_heaps.size()))
-    return &ctx->block_heaps[ctx->cur_block];
-  return &ctx->open_heap;
+  if (ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0 &&
+      ctx->blocks.cur_block < static_cast<int>(ctx->tree.block_heaps.size()))
+    return &ctx->tree.block_heaps[ctx->blocks.cur_block];
+  return &ctx->tree.open_heap;
 }
 
 // The dive test: the children of `parent` go to the heap when the parent's bound lies beyond
 // the dive limit while no incumbent exists and the limit is above the best bound.
 bool children_to_heap(const MipBnbContext *ctx, int parent) {
-  double lim = ctx->dive_obj_limit;
-  if (ctx->usecutoffobj) lim = std::max(lim, ctx->cutoffobj * ctx->lpdata.obj_sign);
+  double lim = ctx->branch.dive_obj_limit;
+  if (ctx->incumbent.usecutoffobj)
+    lim = std::max(lim, ctx->incumbent.cutoffobj * ctx->lpdata.obj_sign);
   double off = 0;
-  if (ctx->block_count > 0) {
-    off = (ctx->lpdata.obj_constant + ctx->block_obj_const) * ctx->lpdata.obj_sign;
-    for (int b = 0; b < static_cast<int>(ctx->block_best_bound.size()); ++b)
-      if (b != ctx->cur_block) off += ctx->block_best_bound[b];
+  if (ctx->blocks.block_count > 0) {
+    off = (ctx->lpdata.obj_constant + ctx->blocks.block_obj_const) * ctx->lpdata.obj_sign;
+    for (int b = 0; b < static_cast<int>(ctx->blocks.block_best_bound.size()); ++b)
+      if (b != ctx->blocks.cur_block) off += ctx->blocks.block_best_bound[b];
   }
-  return lim < off + ctx->pool.nodes[parent].bound && lim > ctx->best_bound && ctx->mip_status != 3;
+  return lim < off + ctx->tree.pool.nodes[parent].bound && lim > ctx->bounds.best_bound &&
+         ctx->outcome.mip_status != 3;
 }
 
 // Places `children` (in order), to the heap when asked or when the dive list lacks the room.
 int place_children(MipBnbContext *ctx, const int *children, int n, bool to_heap) {
-  const bool heap = to_heap || ctx->dive_count[0] + n > kDiveListLength;
+  const bool heap = to_heap || ctx->tree.dive_count[0] + n > kDiveListLength;
   for (int k = 0; k < n; ++k)
     if (int rc = node_place_child(ctx, children[k], heap)) return rc;
   return 0;
@@ -104,17 +107,17 @@ int place_children(MipBnbContext *ctx, const int *children, int n, bool to_heap)
 void consume_child(MipBnbContext *ctx, int child) {
   BnbNode &c = node_at(ctx, child);
   c.flags |= kNodeAuxiliary;
-  if (!ctx->nonlinear && c.basis_slot != -1)
-    node_basis_store_release(&ctx->basis_store, c.basis_slot);
-  --ctx->open_count;
+  if (!ctx->structure.nonlinear && c.basis_slot != -1)
+    node_basis_store_release(&ctx->tree.basis_store, c.basis_slot);
+  --ctx->tree.open_count;
 }
 
 // Inserts an auxiliary node with `change` above `child`. Returns 1, or -1 without memory.
 int insert_change_above(MipBnbContext *ctx, int child, const BnbChangeRecord &change) {
   int n = -1;
-  if (node_pool_alloc(&ctx->pool, &n)) return -1;
+  if (node_pool_alloc(&ctx->tree.pool, &n)) return -1;
   BnbNode &nn = node_at(ctx, n);
-  node_init(&ctx->pool, n, -1, node_at(ctx, child).depth);
+  node_init(&ctx->tree.pool, n, -1, node_at(ctx, child).depth);
   nn.flags = kNodeAuxiliary;
   nn.change = change;
   node_insert_parent(child, n, ctx, 0);
@@ -149,7 +152,7 @@ int link_through_row(MipBnbContext *ctx, int column, int u, int child) {
   int y = -1;
   double q = 0;
   if (!link_target(ctx, column, u, &y, &q)) return 0;
-  if (!(ctx->col_lower[y] <= -1e30 || ctx->col_upper[y] >= 1e30)) return 0;
+  if (!(ctx->node.col_lower[y] <= -1e30 || ctx->node.col_upper[y] >= 1e30)) return 0;
   const SparseMatrix *rows = ctx->lpdata.row_matrix;
   double h = 0;
   for (int k = rows->start[u]; k < rows->start[u + 1]; ++k)
@@ -161,14 +164,14 @@ int link_through_row(MipBnbContext *ctx, int column, int u, int child) {
   change.index = y;
   if (upper_side) {
     if (ctx->model->upper[y] < 1e30) return 0;
-    const double t = std::max(ctx->col_lower[y] + q, 0.0);
+    const double t = std::max(ctx->node.col_lower[y] + q, 0.0);
     if (t >= 1e8) return 0;
     change.kind = kChangeUpper;
     change.old = 1e30;
     change.value = t;
   } else {
     if (ctx->model->lower[y] > -1e30) return 0;
-    const double t = std::min(ctx->col_upper[y] + q, 0.0);
+    const double t = std::min(ctx->node.col_upper[y] + q, 0.0);
     if (t <= -1e8) return 0;
     change.kind = kChangeLower;
     change.old = -1e30;
@@ -178,7 +181,7 @@ int link_through_row(MipBnbContext *ctx, int column, int u, int child) {
 }
 
 bool finite_int_range(const MipBnbContext *ctx, int column) {
-  return ctx->col_lower[column] > -2147483646.0 && ctx->col_upper[column] < 2147483645.0;
+  return ctx->node.col_lower[column] > -2147483646.0 && ctx->node.col_upper[column] < 2147483645.0;
 }
 
 // Raises a child's bound to what strong branching found, when that is clearly more.
@@ -210,10 +213,10 @@ int fix_at_minimum(MipBnbContext *ctx, int parent, int l, int n, const int *cols
       ln.branch_frac = 0.5f;
       ln.estimate = est;
       first = false;
-    } else if (ctx->col_lower[c] != 0 || ctx->col_upper[c] != 1) {
+    } else if (ctx->node.col_lower[c] != 0 || ctx->node.col_upper[c] != 1) {
       int m = -1;
-      if (node_pool_alloc(&ctx->pool, &m)) return kOutOfMemory;
-      node_init(&ctx->pool, m, parent, node_at(ctx, parent).depth + 1);
+      if (node_pool_alloc(&ctx->tree.pool, &m)) return kOutOfMemory;
+      node_init(&ctx->tree.pool, m, parent, node_at(ctx, parent).depth + 1);
       BnbNode &mn = node_at(ctx, m);
       BnbNode &p = node_at(ctx, parent);
       mn.basis_slot = -1;
@@ -225,9 +228,9 @@ int fix_at_minimum(MipBnbContext *ctx, int parent, int l, int n, const int *cols
       p.child0 = m;
     } else {
       int e = -1;
-      if (node_pool_alloc_bin(&ctx->pool, &e)) return kOutOfMemory;
+      if (node_pool_alloc_bin(&ctx->tree.pool, &e)) return kOutOfMemory;
       BnbNode &ln = node_at(ctx, l);
-      ctx->pool.bins[e] = BnbBinNode{coefs[t] < 0 ? c : ~c, ln.fix_head};
+      ctx->tree.pool.bins[e] = BnbBinNode{coefs[t] < 0 ? c : ~c, ln.fix_head};
       ln.fix_head = e;
     }
   }
@@ -237,12 +240,12 @@ int fix_at_minimum(MipBnbContext *ctx, int parent, int l, int n, const int *cols
 }  // namespace
 
 int node_place_child(MipBnbContext *ctx, int child, bool to_heap) {
-  if (!to_heap && ctx->dive_count[0] < kDiveListLength) {
+  if (!to_heap && ctx->tree.dive_count[0] < kDiveListLength) {
     node_at(ctx, child).flags |= kNodeInDive;
-    ctx->dive_list[0][ctx->dive_count[0]++] = child;
+    ctx->tree.dive_list[0][ctx->tree.dive_count[0]++] = child;
     return 0;
   }
-  return heap_insert(child_heap(ctx), child, &ctx->pool) ? kOutOfMemory : 0;
+  return heap_insert(child_heap(ctx), child, &ctx->tree.pool) ? kOutOfMemory : 0;
 }
 
 int node_create_var_children(MipBnbContext *ctx, int node, int count, int column, int floor,
@@ -265,9 +268,9 @@ int node_create_var_children(MipBnbContext *ctx, int node, int count, int column
   BnbNode &un = node_at(ctx, u);
   BnbNode &dn = node_at(ctx, d);
   un.frac_count = dn.frac_count = capped_count(count);
-  if (outcome && ctx->incumbent_obj < 1e30 && ctx->block_count == 0) {
-    raise_bound(un, outcome->up_done, outcome->up_obj, ctx->incumbent_obj);
-    raise_bound(dn, outcome->down_done, outcome->down_obj, ctx->incumbent_obj);
+  if (outcome && ctx->incumbent.incumbent_obj < 1e30 && ctx->blocks.block_count == 0) {
+    raise_bound(un, outcome->up_done, outcome->up_obj, ctx->incumbent.incumbent_obj);
+    raise_bound(dn, outcome->down_done, outcome->down_obj, ctx->incumbent.incumbent_obj);
   }
   if (outcome && outcome->down_done) dn.frac_count = capped_count(outcome->down_count);
   if (outcome && outcome->up_done) un.frac_count = capped_count(outcome->up_count);
@@ -290,9 +293,9 @@ int node_create_var_children(MipBnbContext *ctx, int node, int count, int column
   const int children[2] = {u, d};
   if (int rc = place_children(ctx, children, 2, children_to_heap(ctx, node))) return rc;
   const int cf = col_flags(ctx, column);
-  const bool linkable =
-      (cf & kColSingleRowLink && std::fabs(objective_coef(ctx, column)) > 1e-5) ||
-      (!ctx->col_partner.empty() && ctx->col_partner[column] > 2 * ctx->lpdata.col_count);
+  const bool linkable = (cf & kColSingleRowLink && std::fabs(objective_coef(ctx, column)) > 1e-5) ||
+                        (!ctx->branch.col_partner.empty() &&
+                         ctx->branch.col_partner[column] > 2 * ctx->lpdata.col_count);
   if (linked_out && finite_int_range(ctx, column) && !ctx->lpdata.col_flags.empty() && linkable &&
       !(cf & kColNonlinearRow) && node_add_linked_fixing(ctx, column, u, d) != 0)
     *linked_out = 1;
@@ -301,8 +304,8 @@ int node_create_var_children(MipBnbContext *ctx, int node, int count, int column
 
 int node_add_linked_fixing(MipBnbContext *ctx, int column, int up_child, int down_child) {
   const int n = ctx->lpdata.col_count;
-  if (!ctx->col_partner.empty() && bnb_int_index(ctx, column) >= 0) {
-    const int code = ctx->col_partner[column];
+  if (!ctx->branch.col_partner.empty() && bnb_int_index(ctx, column) >= 0) {
+    const int code = ctx->branch.col_partner[column];
     const int m = std::abs(code);
     const int w = m - 2 * n - 1;
     if (m > 2 * n && w < n && bnb_int_index(ctx, w) >= 0 &&
@@ -361,7 +364,7 @@ int node_add_branch_row(MipBnbContext *ctx, int n, const int *literals, int *col
     const int k = bnb_int_index(ctx, c);
     if (k >= 0) rhs += a * (positive ? ctx->ipdata.int_lower[k] : ctx->ipdata.int_upper[k]);
   }
-  const BnbCutRowOps &ops = ctx->cut_ops;
+  const BnbCutRowOps &ops = ctx->cuts.cut_ops;
   int cut = -1;
   if (n < 1 || !ops.add_cut ||
       ops.add_cut(ops.pool, n, columns_out, coefs_out, 'G', rhs, "BRANCH", &cut) != 1)
@@ -399,8 +402,8 @@ int node_create_row_children(MipBnbContext *ctx, int node, int cut, int count, i
   int n = 0;
   const int *cols = nullptr;
   const double *coefs = nullptr;
-  if (min_activity_check && ctx->cut_ops.get_cut)
-    ctx->cut_ops.get_cut(ctx->cut_ops.pool, cut, &n, &cols, &coefs);
+  if (min_activity_check && ctx->cuts.cut_ops.get_cut)
+    ctx->cuts.cut_ops.get_cut(ctx->cuts.cut_ops.pool, cut, &n, &cols, &coefs);
   if (n > 0) {
     double act = 0;
     for (int t = 0; t < n; ++t) {
@@ -408,7 +411,7 @@ int node_create_row_children(MipBnbContext *ctx, int node, int cut, int count, i
       if (k < 0) continue;
       act += coefs[t] * (coefs[t] > 0 ? ctx->ipdata.int_lower[k] : ctx->ipdata.int_upper[k]);
     }
-    if (std::fabs(act - rhs_l) < ctx->zero_tol)
+    if (std::fabs(act - rhs_l) < ctx->settings.zero_tol)
       if (int rc = fix_at_minimum(ctx, node, l, n, cols, coefs)) return rc;
   }
   const int order[2] = {g, l};
@@ -426,7 +429,7 @@ int node_create_row_children(MipBnbContext *ctx, int node, int cut, int count, i
 int node_insert_row_node(MipBnbContext *ctx, int node, int cut, int count, int *node_out) {
   *node_out = -1;
   int r = -1;
-  if (node_pool_alloc(&ctx->pool, &r)) return kOutOfMemory;
+  if (node_pool_alloc(&ctx->tree.pool, &r)) return kOutOfMemory;
   const BnbNode &a = node_at(ctx, node);
   BnbNode &rn = node_at(ctx, r);
   rn.depth = a.depth;

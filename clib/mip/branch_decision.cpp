@@ -17,10 +17,10 @@
 namespace {
 
 bool is_top_node(const MipBnbContext *ctx, int node) {
-  if (ctx->block_count > 0 && ctx->cur_block >= 0 &&
-      ctx->cur_block < static_cast<int>(ctx->block_root.size()))
-    return node == ctx->block_root[ctx->cur_block];
-  return node == ctx->root_node;
+  if (ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0 &&
+      ctx->blocks.cur_block < static_cast<int>(ctx->blocks.block_root.size()))
+    return node == ctx->blocks.block_root[ctx->blocks.cur_block];
+  return node == ctx->tree.root_node;
 }
 
 // The candidates the integer data keep at x, with their split values and fractions; bound
@@ -47,7 +47,7 @@ bool pick_again(MipBnbContext *ctx, int column, double frac, double z) {
   if (std::min(f, 1 - f) < 0.01) return true;
   const int k = bnb_int_index(ctx, column);
   const double p = std::max(std::fabs(bnb_pscost_up(ctx, k)), std::fabs(bnb_pscost_down(ctx, k)));
-  return p < (std::fabs(z - ctx->incumbent_user_obj) + 1) * 1e-6;
+  return p < (std::fabs(z - ctx->incumbent.incumbent_user_obj) + 1) * 1e-6;
 }
 
 // The strong-branching level: 0 when earlier evaluations cost too much, else from the number
@@ -55,27 +55,28 @@ bool pick_again(MipBnbContext *ctx, int column, double frac, double z) {
 int strong_branching_level(MipBnbContext *ctx, int depth) {
   const int64_t n = ctx->lpdata.col_count, m = ctx->lpdata.row_count;
   const int budget = n > 100 * m ? 1000 : n > 50 * m ? 500 : 250;
-  if (ctx->sb_avg_iters > budget && depth > 3) {
-    ctx->sb_avg_iters /= 2;
+  if (ctx->branch.sb_avg_iters > budget && depth > 3) {
+    ctx->branch.sb_avg_iters /= 2;
     return 0;
   }
-  if (ctx->is_submip && ctx->submip_mode <= 1) return 1;
-  if (ctx->open_count <= 10000) return 1;
-  return ctx->open_count <= 20000 ? 3 : 5;
+  if (ctx->settings.is_submip && ctx->settings.submip_mode <= 1) return 1;
+  if (ctx->tree.open_count <= 10000) return 1;
+  return ctx->tree.open_count <= 20000 ? 3 : 5;
 }
 
 }  // namespace
 
 int node_strong_branching_wanted(MipBnbContext *ctx, int depth, int cand_count) {
   const int lvl = strong_branching_level(ctx, depth);
-  const int s = ctx->strong_branch_level;
-  const int used = ctx->pool.used;
+  const int s = ctx->settings.strong_branch_level;
+  const int used = ctx->tree.pool.used;
   const bool eligible =
-      depth < lvl * s || (cand_count <= 4 && ctx->mip_status != 3 && ctx->usecutoffobj == 0) ||
-      (used > 100000 && used / (ctx->open_count + 1) > 50 && lvl <= 1 && depth < 3 * s);
+      depth < lvl * s ||
+      (cand_count <= 4 && ctx->outcome.mip_status != 3 && ctx->incumbent.usecutoffobj == 0) ||
+      (used > 100000 && used / (ctx->tree.open_count + 1) > 50 && lvl <= 1 && depth < 3 * s);
   if (!eligible || s <= 0) return 0;
   if (ctx->lpdata.has_nonlinear && !ctx->lpdata.convex) return 0;
-  const int lps = ctx->lp_count, branches = ctx->branch_count;
+  const int lps = ctx->stats.lp_count, branches = ctx->stats.branch_count;
   const bool busy =
       ctx->lpdata.col_count > 2 * ctx->ipdata.int_col_count &&
       ((depth > s / 2 && 2 * branches < lps) || (depth > s / 3 + 1 && 3 * branches < lps));
@@ -86,20 +87,21 @@ int node_create_children(MipBnbContext *ctx, int node, int cnt0, int column, int
                          const SbOutcome *outcome) {
   int linked = 0;
   if (node_create_var_children(ctx, node, cnt0, column, floor, frac, outcome, &linked)) return 2001;
-  if (!is_top_node(ctx, node)) ctx->pool.nodes[node].basis_slot = -1;
+  if (!is_top_node(ctx, node)) ctx->tree.pool.nodes[node].basis_slot = -1;
   return 0;
 }
 
 int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, int cand_count,
                           int *reprocess, int *infeasible) {
   *reprocess = *infeasible = 0;
-  const bool blocks = ctx->block_count > 0 && ctx->cur_block >= 0 &&
-                      ctx->cur_block < static_cast<int>(ctx->block_best_bound.size());
-  ctx->pool.ref_bound = blocks ? ctx->block_best_bound[ctx->cur_block] : ctx->best_bound;
-  const BnbNode &n = ctx->pool.nodes[node];
+  const bool blocks = ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0 &&
+                      ctx->blocks.cur_block < static_cast<int>(ctx->blocks.block_best_bound.size());
+  ctx->tree.pool.ref_bound =
+      blocks ? ctx->blocks.block_best_bound[ctx->blocks.cur_block] : ctx->bounds.best_bound;
+  const BnbNode &n = ctx->tree.pool.nodes[node];
   const int depth = n.depth;
-  const double *x = ctx->snapshot.x.data();
-  const double z = ctx->snapshot.obj;
+  const double *x = ctx->relax.snapshot.x.data();
+  const double z = ctx->relax.snapshot.obj;
   const int sb = node_strong_branching_wanted(ctx, depth, cand_count);
   std::vector<int> cols, floors;
   std::vector<double> fracs;
@@ -121,7 +123,7 @@ int node_select_branching(MipBnbContext *ctx, int node, const int *candidates, i
     best = off + node_pick_by_pscost(ctx, k, cols.data() + off, fracs.data() + off,
                                      floors.data() + off, nullptr, z, depth);
     const MipSolution *mip = ctx->model ? ctx->model->mip_solution : nullptr;
-    if (ctx->branchrule != 2 && ctx->mip_status == 3 && mip && mip->x &&
+    if (ctx->settings.branchrule != 2 && ctx->outcome.mip_status == 3 && mip && mip->x &&
         pick_again(ctx, cols[best], fracs[best], z))
       best = off + node_pick_by_pscost(ctx, k, cols.data() + off, fracs.data() + off,
                                        floors.data() + off, mip->x, z, depth);

@@ -72,14 +72,16 @@ bool unfixed_integer(const MipBnbContext *ctx, int j) {
 // The front group: candidates targeted by an implied-lower record that the record can still
 // raise. Returns their number, 0 when every candidate qualifies.
 int front_group(MipBnbContext *ctx, const CandidateList &list, int count) {
-  if (ctx->implied_lower_list.empty()) return 0;
+  if (ctx->branch.implied_lower_list.empty()) return 0;
   int s = 0;
   for (int p = 0; p < count; ++p) {
     const int j = list.columns[p];
     if (!(col_flags(ctx, j) & kColImpliedLowerTarget) ||
-        j >= static_cast<int>(ctx->implied_lower_of.size()) || ctx->implied_lower_of[j] <= 0)
+        j >= static_cast<int>(ctx->branch.implied_lower_of.size()) ||
+        ctx->branch.implied_lower_of[j] <= 0)
       continue;
-    const ImpliedLowerRecord &r = ctx->implied_lower_list[ctx->implied_lower_of[j] - 1];
+    const ImpliedLowerRecord &r =
+        ctx->branch.implied_lower_list[ctx->branch.implied_lower_of[j] - 1];
     if (list.floors[p] < static_cast<int>(r.value + 1e-5)) list.swap(p, s++);
   }
   return s == count ? 0 : s;
@@ -87,8 +89,9 @@ int front_group(MipBnbContext *ctx, const CandidateList &list, int count) {
 
 // The group of the highest priority among the fractional candidates after the front group.
 int priority_group(MipBnbContext *ctx, const CandidateList &list, int count, int s) {
-  const std::vector<int> &prio = ctx->col_priority;
-  const bool with_links = ctx->branch_prio == 0 || ctx->branch_prio == 1 || ctx->branch_prio == 3;
+  const std::vector<int> &prio = ctx->branch.col_priority;
+  const bool with_links = ctx->settings.branch_prio == 0 || ctx->settings.branch_prio == 1 ||
+                          ctx->settings.branch_prio == 3;
   int best = 0, raisers = 0;
   bool found = false;
   for (int p = s; p < count; ++p) {
@@ -123,10 +126,10 @@ int priority_group(MipBnbContext *ctx, const CandidateList &list, int count, int
 int node_select_candidate_group(MipBnbContext *ctx, int count, int *columns, double *fracs,
                                 int *floors) {
   const CandidateList list{columns, fracs, floors};
-  const double *x = ctx->snapshot.x.empty() ? nullptr : ctx->snapshot.x.data();
+  const double *x = ctx->relax.snapshot.x.empty() ? nullptr : ctx->relax.snapshot.x.data();
   const int s = front_group(ctx, list, count);
-  const bool packs = !ctx->col_pack_row.empty() && x;
-  if (!ctx->col_priority.empty() && count > 0) {
+  const bool packs = !ctx->branch.col_pack_row.empty() && x;
+  if (!ctx->branch.col_priority.empty() && count > 0) {
     int k = priority_group(ctx, list, count, s);
     if (packs) {
       const int off = count - k;
@@ -136,7 +139,7 @@ int node_select_candidate_group(MipBnbContext *ctx, int count, int *columns, dou
     return k;
   }
   if (s > 0) return count - s;
-  if (!ctx->use_partner_filter) {
+  if (!ctx->branch.use_partner_filter) {
     if (!packs) return count;
     const int kept = node_filter_pack_rows(ctx, count, columns, floors, fracs, x);
     return kept > 0 ? kept : count;
@@ -148,16 +151,16 @@ int node_select_candidate_group(MipBnbContext *ctx, int count, int *columns, dou
 
 int node_filter_pack_rows(MipBnbContext *ctx, int count, int *columns, int *floors, double *fracs,
                           const double *x) {
-  const int rows = ctx->special_rows_pack_count + ctx->special_rows_pack_count2;
+  const int rows = ctx->branch.special_rows_pack_count + ctx->branch.special_rows_pack_count2;
   if (rows == 0 || count == 0) return 0;
-  std::vector<int> &mark = ctx->col_mark;
+  std::vector<int> &mark = ctx->work.col_mark;
   mark.resize(ctx->lpdata.col_count, 0);
   for (int p = 0; p < count; ++p) mark[columns[p]] = 1;
   bool dropped = false;
   for (int t = 0; t < rows; ++t) {
-    const int pos = ctx->special_rows_pack_first + t;
-    if (pos >= static_cast<int>(ctx->special_rows.size())) break;
-    const int i = ctx->special_rows[pos];
+    const int pos = ctx->branch.special_rows_pack_first + t;
+    if (pos >= static_cast<int>(ctx->branch.special_rows.size())) break;
+    const int i = ctx->branch.special_rows[pos];
     const int cls = row_class(ctx, i);
     if (cls != kRowClassPack && cls != kRowClassPackReversed) continue;
     const double orient = cls == kRowClassPackReversed ? -1 : 1;
@@ -195,12 +198,12 @@ int node_filter_pack_rows(MipBnbContext *ctx, int count, int *columns, int *floo
 int node_filter_partner_rows(MipBnbContext *ctx, int count, int *columns, double *fracs,
                              int *floors, const double *x) {
   const int n = ctx->lpdata.col_count;
-  std::vector<int> &mark = ctx->col_mark;
+  std::vector<int> &mark = ctx->work.col_mark;
   mark.resize(n, 0);
   for (int p = 0; p < count; ++p) mark[columns[p]] = 1;
   const auto partner = [&](int c, int *e, double *f) {
-    if (c >= static_cast<int>(ctx->col_partner.size())) return false;
-    const int l = ctx->col_partner[c];
+    if (c >= static_cast<int>(ctx->branch.col_partner.size())) return false;
+    const int l = ctx->branch.col_partner[c];
     if (l <= 0 || l > 2 * n) return false;
     *e = l - 1 < n ? l - 1 : l - 1 - n;
     *f = l - 1 < n ? x[*e] : 1 - x[*e];
@@ -241,43 +244,45 @@ int node_filter_partner_rows(MipBnbContext *ctx, int count, int *columns, double
 }
 
 void node_pack_row_stats(MipBnbContext *ctx, int count, const int *columns, const double *fracs) {
-  ctx->pack_cand_slots.clear();
-  const int slots = static_cast<int>(ctx->pack_slot_rows.size());
+  ctx->branch.pack_cand_slots.clear();
+  const int slots = static_cast<int>(ctx->branch.pack_slot_rows.size());
   if (slots == 0) return;
   const int n = ctx->lpdata.col_count, m = ctx->lpdata.row_count;
-  ctx->col_cand_pos.assign(n, 0);
-  ctx->pack_stats.assign(slots, PackSlotStats{});
-  ctx->pack_score_b.assign(slots, 0.0f);
+  ctx->branch.col_cand_pos.assign(n, 0);
+  ctx->branch.pack_stats.assign(slots, PackSlotStats{});
+  ctx->branch.pack_score_b.assign(slots, 0.0f);
   const auto slot_of = [&](int i) {
-    return i < static_cast<int>(ctx->row_pack_slot.size()) ? ctx->row_pack_slot[i] - 1 : -1;
+    return i < static_cast<int>(ctx->branch.row_pack_slot.size()) ? ctx->branch.row_pack_slot[i] - 1
+                                                                  : -1;
   };
   for (int p = 0; p < count; ++p) {
     const int c = columns[p];
-    if (!unfixed_integer(ctx, c) || c >= static_cast<int>(ctx->col_pack_row.size())) continue;
-    const int r = std::abs(ctx->col_pack_row[c]) - 1;
+    if (!unfixed_integer(ctx, c) || c >= static_cast<int>(ctx->branch.col_pack_row.size()))
+      continue;
+    const int r = std::abs(ctx->branch.col_pack_row[c]) - 1;
     if (r < 0 || r >= m || slot_of(r) < 0) continue;
-    ctx->col_cand_pos[c] = p + 1;
+    ctx->branch.col_cand_pos[c] = p + 1;
     for_column(ctx, c, [&](int i, double a) {
       const int t = slot_of(i);
       if (t < 0) return;
-      PackSlotStats &st = ctx->pack_stats[t];
+      PackSlotStats &st = ctx->branch.pack_stats[t];
       ++st.count;
       const double sgn = row_class(ctx, i) == kRowClassPackReversed ? -1 : 1;
       const float attraction = static_cast<float>(sgn * a <= 0 ? 1 - fracs[p] : fracs[p]);
       st.attraction = std::max(st.attraction, attraction);
     });
   }
-  const RelaxationSnapshot &snap = ctx->snapshot;
+  const RelaxationSnapshot &snap = ctx->relax.snapshot;
   for (int t = 0; t < slots; ++t) {
-    PackSlotStats &st = ctx->pack_stats[t];
-    const int i = ctx->pack_slot_rows[t];
+    PackSlotStats &st = ctx->branch.pack_stats[t];
+    const int i = ctx->branch.pack_slot_rows[t];
     int entries = 0;
     for_row(ctx, i, [&](int, double) { ++entries; });
     if (st.count <= 1 || entries <= 2) continue;
     double e = -1;
     st.free_count = 0;
     for_row(ctx, i, [&](int j, double) {
-      if (!unfixed_integer(ctx, j) || ctx->col_cand_pos[j] > 0) return;
+      if (!unfixed_integer(ctx, j) || ctx->branch.col_cand_pos[j] > 0) return;
       ++st.free_count;
       const double dj = j < static_cast<int>(snap.dj.size()) ? std::fabs(snap.dj[j]) : 0;
       e = e < 0 ? dj : std::min(e, dj);
@@ -289,9 +294,9 @@ void node_pack_row_stats(MipBnbContext *ctx, int count, const int *columns, cons
         ctx->model && ctx->model->con_types && ctx->model->con_types[i] == 'E';
     if (inequality && !(row_flags(ctx, i) & kRowLinkEnd) && !model_equality &&
         i < static_cast<int>(snap.dual.size()) && i < static_cast<int>(snap.slack.size()) &&
-        snap.slack[i] < ctx->feas_tol)
+        snap.slack[i] < ctx->settings.feas_tol)
       e = std::min(e, std::fabs(snap.dual[i]));
-    ctx->pack_score_b[t] = static_cast<float>(e);
-    ctx->pack_cand_slots.push_back(t);
+    ctx->branch.pack_score_b[t] = static_cast<float>(e);
+    ctx->branch.pack_cand_slots.push_back(t);
   }
 }

@@ -53,7 +53,7 @@ void bandb_update_row_slack_bounds(MipBnbContext *ctx, const double *lower, cons
     const int sign = lp.row_sense[i];
     if (sign != kSenseLess && sign != kSenseGreater) continue;
     if (lp.row_flags[i] & kRowStale)
-      bblpdata_recompute_row_model(ctx->model, &lp, lower, upper, ctx->row_rhs.data(), int_map,
+      bblpdata_recompute_row_model(ctx->model, &lp, lower, upper, ctx->node.row_rhs.data(), int_map,
                                    ip.int_lower.data(), ip.int_upper.data(), i);
     double c = 1e30;
     if (sign == kSenseGreater && lp.term_count[i] == lp.max_finite[i]) c = -lp.max_residual[i];
@@ -61,10 +61,10 @@ void bandb_update_row_slack_bounds(MipBnbContext *ctx, const double *lower, cons
     const int row_int = int_map && lp.col_count + i < static_cast<int>(ip.int_map.size())
                             ? int_map[lp.col_count + i]
                             : -1;
-    if (c < 1e8 && row_int >= 0) c = std::trunc(c + ctx->inttol);
+    if (c < 1e8 && row_int >= 0) c = std::trunc(c + ctx->settings.inttol);
     if (lp.row_flags[i] & kRowTight) c = 0;
-    if (c < ctx->row_slack_cap[i] && c < 1e8) ctx->row_slack_cap[i] = c;
+    if (c < ctx->structure.row_slack_cap[i] && c < 1e8) ctx->structure.row_slack_cap[i] = c;
   }
-  if (with_cuts && ctx->cut_ops.update_slack_bounds)
-    ctx->cut_ops.update_slack_bounds(ctx->cut_ops.pool, lower, upper);
+  if (with_cuts && ctx->cuts.cut_ops.update_slack_bounds)
+    ctx->cuts.cut_ops.update_slack_bounds(ctx->cuts.cut_ops.pool, lower, upper);
 }

@@ -39,12 +39,12 @@ int bandb_node_preprocess(MipBnbContext *, int, int, NodePreprocessOutcome *out)
 }
 
 int bandb_objective_analysis(MipBnbContext *ctx) {
-  ctx->obj_step = ctx->obj_grid = 0;
+  ctx->bounds.obj_step = ctx->bounds.obj_grid = 0;
   const BbLpData &lp = ctx->lpdata;
   if (lp.has_nonlinear || !ctx->ipdata.obj_int_only) return 0;
   double largest = 0;
   for (int k = 0; k < lp.obj_count; ++k)
-    if (std::fabs(lp.obj_value[k]) > ctx->zero_tol)
+    if (std::fabs(lp.obj_value[k]) > ctx->settings.zero_tol)
       largest = std::max(largest, std::fabs(lp.obj_value[k]));
   if (largest == 0) return 0;
   double scale = 1;
@@ -52,13 +52,13 @@ int bandb_objective_analysis(MipBnbContext *ctx) {
   double g = 0;
   for (int k = 0; k < lp.obj_count; ++k) {
     const double c = std::fabs(lp.obj_value[k]);
-    if (c <= ctx->zero_tol) continue;
+    if (c <= ctx->settings.zero_tol) continue;
     g = g == 0 ? c / scale : real_gcd(g, c / scale);
     if (g == 0) return 0;
   }
   g *= scale;
-  const double margin = std::max(ctx->inttol, 0.001);
-  ctx->obj_grid = std::max(0.0, g);
-  ctx->obj_step = std::max(0.0, g >= 100 ? g - margin * g : g - margin);
+  const double margin = std::max(ctx->settings.inttol, 0.001);
+  ctx->bounds.obj_grid = std::max(0.0, g);
+  ctx->bounds.obj_step = std::max(0.0, g >= 100 ? g - margin * g : g - margin);
   return 0;
 }

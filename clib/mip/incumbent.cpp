@@ -27,15 +27,16 @@ constexpr int kStatusFeasible = 5;
 constexpr int kBlockCheckOffset = 100;
 
 bool is_root(const MipBnbContext *ctx, int node) {
-  return node == ctx->root_node;
+  return node == ctx->tree.root_node;
 }
 
 // The bound published with a solution: the parent's for a sub-MIP in mode 1, the larger of
 // both from mode 2 on.
 double bound_to_publish(const MipBnbContext *ctx) {
-  if (ctx->submip_mode == 1) return ctx->parent_bound;
-  if (ctx->submip_mode >= 2) return std::max(ctx->best_bound, ctx->parent_bound);
-  return ctx->best_bound;
+  if (ctx->settings.submip_mode == 1) return ctx->bounds.parent_bound;
+  if (ctx->settings.submip_mode >= 2)
+    return std::max(ctx->bounds.best_bound, ctx->bounds.parent_bound);
+  return ctx->bounds.best_bound;
 }
 
 void publish_solution(MipBnbContext *ctx, const double *x, double objective, int code,
@@ -52,8 +53,8 @@ void publish_solution(MipBnbContext *ctx, const double *x, double objective, int
   bandb_gap_test(ctx, &gap, &seconds_left);
   bandb_publish_counters(ctx, ctx->model, seconds_left);
   const double m = bound_to_publish(ctx);
-  if (ctx->submip_mode == 0) mip->best_bound = s * std::min(ctx->bound_limit, m);
-  if (ctx->submip_mode >= 2) mip->best_bound = s * m;
+  if (ctx->settings.submip_mode == 0) mip->best_bound = s * std::min(ctx->bounds.bound_limit, m);
+  if (ctx->settings.submip_mode >= 2) mip->best_bound = s * m;
   mip->ltype = code;
 }
 
@@ -63,38 +64,39 @@ int run_callbacks(MipBnbContext *ctx, double time_limit) {
   SolverModel *model = ctx->model;
   MipSolution *mip = model->mip_solution;
   int stop = 0;
-  if (ctx->mip_callback)
-    stop = reinterpret_cast<MipCallback>(ctx->mip_callback)(model, ctx->mip_callback_data,
-                                                            ctx->incumbent_user_obj, mip->x);
+  if (ctx->incumbent.mip_callback)
+    stop = reinterpret_cast<MipCallback>(ctx->incumbent.mip_callback)(
+        model, ctx->incumbent.mip_callback_data, ctx->incumbent.incumbent_user_obj, mip->x);
   mip->new_ip_sol = 1;
-  const int answer = callback_dispatch(model, ctx->start_time, time_limit, kLocMip, 1);
+  const int answer = callback_dispatch(model, ctx->stats.start_time, time_limit, kLocMip, 1);
   mip->new_ip_sol = 0;
   if (answer < 0 || stop != 0) return ZKERR_USER_INTERRUPT;
   return answer > 0 ? ZKERR_TIME_LIMIT : 0;
 }
 
 int held_node_count(const MipBnbContext *ctx) {
-  int count = ctx->open_heap.count + std::max(ctx->open_heap.ovf_count, 0);
-  for (const NodeHeap &h : ctx->block_heaps) count += h.count + std::max(h.ovf_count, 0);
+  int count = ctx->tree.open_heap.count + std::max(ctx->tree.open_heap.ovf_count, 0);
+  for (const NodeHeap &h : ctx->tree.block_heaps) count += h.count + std::max(h.ovf_count, 0);
   return count;
 }
 
 // The integer distance between the previous incumbent and x, for the local-branching order.
 void add_change_distance(MipBnbContext *ctx, const double *x) {
   const MipSolution *mip = ctx->model->mip_solution;
-  if (ctx->block_count > 0 || ctx->open_heap.ovf_count <= 0 || !mip->x) return;
+  if (ctx->blocks.block_count > 0 || ctx->tree.open_heap.ovf_count <= 0 || !mip->x) return;
   double sum = 0;
   for (int p = 0; p < ctx->ipdata.int_col_count; ++p) {
     const int j = ctx->ipdata.int_col_list[p];
     sum += std::trunc(std::fabs(mip->x[j] - x[j]) + 0.5);
   }
-  ctx->incumbent_change_sum =
-      static_cast<int>(std::min(ctx->incumbent_change_sum + sum, 2147483647.0));
+  ctx->incumbent.incumbent_change_sum =
+      static_cast<int>(std::min(ctx->incumbent.incumbent_change_sum + sum, 2147483647.0));
 }
 
 bool reaches_cutoff(const MipBnbContext *ctx, double bound) {
   if (bound >= bandb_block_cutoff(ctx)) return true;
-  return ctx->usecutoffobj != 0 && ctx->lpdata.obj_sign * ctx->cutoffobj < bound;
+  return ctx->incumbent.usecutoffobj != 0 &&
+         ctx->lpdata.obj_sign * ctx->incumbent.cutoffobj < bound;
 }
 
 }  // namespace
@@ -102,24 +104,24 @@ bool reaches_cutoff(const MipBnbContext *ctx, double bound) {
 double bandb_cutoff_after(const MipBnbContext *ctx, double cutoff, double w) {
   const double u = std::fabs(w);
   if (u >= kLarge) return std::min(cutoff, w);
-  const double c1 = w + 1e-5 * u - ctx->obj_step;
-  const double c2 =
-      w - (std::min(std::fabs(ctx->best_bound), u) + 1) * std::min(ctx->relopttol, 1e-10);
+  const double c1 = w + 1e-5 * u - ctx->bounds.obj_step;
+  const double c2 = w - (std::min(std::fabs(ctx->bounds.best_bound), u) + 1) *
+                            std::min(ctx->settings.relopttol, 1e-10);
   cutoff = std::min({cutoff, c1, c2});
-  if (ctx->min_abs_obj_step > ctx->obj_step)
-    cutoff = std::max(cutoff, w - 0.9999 * ctx->min_abs_obj_step);
-  const double g = ctx->obj_grid;
-  if (ctx->obj_step > 0 && g > 0) {
+  if (ctx->settings.min_abs_obj_step > ctx->bounds.obj_step)
+    cutoff = std::max(cutoff, w - 0.9999 * ctx->settings.min_abs_obj_step);
+  const double g = ctx->bounds.obj_grid;
+  if (ctx->bounds.obj_step > 0 && g > 0) {
     // Objective values lie on constant + k g: a value off the lattice stands for its nearest
     // lattice value. The rounding stays in floating point, so large multiples keep their
     // value, and the lattice cutoff only ever lowers the cutoff.
     const double s = ctx->lpdata.obj_sign;
     const double c = ctx->lpdata.obj_constant;
     const double f = (s * w - c) / g;
-    const double k = f > 0 ? std::trunc(f + 0.5) : std::trunc(f - ctx->inttol);
+    const double k = f > 0 ? std::trunc(f + 0.5) : std::trunc(f - ctx->settings.inttol);
     if (k != f) {
-      const double lattice = 1e-5 * u - ctx->obj_step + s * (c + g * k);
-      cutoff = std::min(cutoff, std::min(lattice, w - (u + 1) * ctx->relopttol));
+      const double lattice = 1e-5 * u - ctx->bounds.obj_step + s * (c + g * k);
+      cutoff = std::min(cutoff, std::min(lattice, w - (u + 1) * ctx->settings.relopttol));
     }
   }
   return cutoff;
@@ -128,17 +130,17 @@ double bandb_cutoff_after(const MipBnbContext *ctx, double cutoff, double w) {
 int bandb_prune_open_nodes(MipBnbContext *ctx) {
   std::vector<int> doomed;
   try {
-    const NodeHeap &heap = ctx->open_heap;
+    const NodeHeap &heap = ctx->tree.open_heap;
     for (int p = 0; p < heap.count; ++p)
-      if (reaches_cutoff(ctx, ctx->pool.nodes[heap.items[p]].bound))
+      if (reaches_cutoff(ctx, ctx->tree.pool.nodes[heap.items[p]].bound))
         doomed.push_back(heap.items[p]);
     for (int p = 0; p < heap.ovf_count; ++p)
-      if (reaches_cutoff(ctx, ctx->pool.nodes[heap.ovf[p].node].bound))
+      if (reaches_cutoff(ctx, ctx->tree.pool.nodes[heap.ovf[p].node].bound))
         doomed.push_back(heap.ovf[p].node);
     for (int list = 0; list < 2; ++list)
-      for (int k = 0; k < ctx->dive_count[list]; ++k)
-        if (reaches_cutoff(ctx, ctx->pool.nodes[ctx->dive_list[list][k]].bound))
-          doomed.push_back(ctx->dive_list[list][k]);
+      for (int k = 0; k < ctx->tree.dive_count[list]; ++k)
+        if (reaches_cutoff(ctx, ctx->tree.pool.nodes[ctx->tree.dive_list[list][k]].bound))
+          doomed.push_back(ctx->tree.dive_list[list][k]);
   } catch (const std::bad_alloc &) {
     return ZKERR_OUT_OF_MEMORY;
   }
@@ -155,38 +157,40 @@ int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, i
                         int location) {
   *error = 0;
   const double s = ctx->lpdata.obj_sign;
-  const bool better = ctx->mip_status == 0 || s * ctx->incumbent_user_obj > s * objective;
+  const bool better =
+      ctx->outcome.mip_status == 0 || s * ctx->incumbent.incumbent_user_obj > s * objective;
   const bool within_cutoff =
-      ctx->usecutoffobj == 0 || s * objective <= std::min(ctx->incumbent_obj, s * ctx->cutoffobj);
+      ctx->incumbent.usecutoffobj == 0 ||
+      s * objective <= std::min(ctx->incumbent.incumbent_obj, s * ctx->incumbent.cutoffobj);
   if (!(better && within_cutoff)) {
     if (node >= 0) {
       *error = node_prune_path(node, ctx);
       if (*error == 0) *error = bandb_prune_open_nodes(ctx);
     }
-    ctx->lp_at_incumbent = ctx->lp_count;
-    ctx->heap_at_incumbent = held_node_count(ctx);
+    ctx->incumbent.lp_at_incumbent = ctx->stats.lp_count;
+    ctx->incumbent.heap_at_incumbent = held_node_count(ctx);
     return 0;
   }
   int code = location;
   if (location >= kBlockCheckOffset) code = location - kBlockCheckOffset;
   if (location < -kBlockCheckOffset) code = location + kBlockCheckOffset;
-  if (ctx->submip_mode == 1) code = -code;
+  if (ctx->settings.submip_mode == 1) code = -code;
   PointCheck check;
   if (ctx->model->mip_solution) mippre_check_point(ctx->model, x, &check);
-  ctx->stop_cause = 1;
-  ctx->last_incumbent_time = tstamp_now();
-  ctx->incumbent_user_obj = objective;
+  ctx->outcome.stop_cause = 1;
+  ctx->incumbent.last_incumbent_time = tstamp_now();
+  ctx->incumbent.incumbent_user_obj = objective;
   double w = s * objective;
-  if (ctx->usecutoffobj) w = std::min(w, s * ctx->cutoffobj);
-  ctx->incumbent_obj = bandb_cutoff_after(ctx, ctx->incumbent_obj, w);
+  if (ctx->incumbent.usecutoffobj) w = std::min(w, s * ctx->incumbent.cutoffobj);
+  ctx->incumbent.incumbent_obj = bandb_cutoff_after(ctx, ctx->incumbent.incumbent_obj, w);
   add_change_distance(ctx, x);
   const int n = ctx->lpdata.col_count;
   try {
-    ctx->incumbent_x.assign(x, x + n);
+    ctx->incumbent.incumbent_x.assign(x, x + n);
   } catch (const std::bad_alloc &) {
     return *error = ZKERR_OUT_OF_MEMORY, 0;
   }
-  if (ctx->mip_status == 0) ctx->mip_status = 3;
+  if (ctx->outcome.mip_status == 0) ctx->outcome.mip_status = 3;
   publish_solution(ctx, x, objective, code, check);
   *error = run_callbacks(ctx, time_limit);
   if (log_progress && *error == 0)
@@ -196,10 +200,10 @@ int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, i
     const int rc2 = rc ? rc : bandb_prune_open_nodes(ctx);
     if (*error == 0) *error = rc2;
   } else {
-    ++ctx->new_incumbent_pending;
+    ++ctx->incumbent.new_incumbent_pending;
   }
-  ctx->lp_at_incumbent = ctx->lp_count;
-  ctx->heap_at_incumbent = held_node_count(ctx);
+  ctx->incumbent.lp_at_incumbent = ctx->stats.lp_count;
+  ctx->incumbent.heap_at_incumbent = held_node_count(ctx);
   if (fix_after && ctx->ipdata.int_col_count > 0) return bandb_node_fixing(ctx, fix_arg);
   return 0;
 }

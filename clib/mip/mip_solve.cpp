@@ -194,9 +194,9 @@ void presolve_stage(SolveRun *run, const Dimensions &d) {
 void publish_problem_size(const MipBnbContext &ctx, MipSolution *mip, int sense) {
   mip->presolved_rows = ctx.lpdata.row_count;
   mip->presolved_cols = ctx.lpdata.col_count;
-  mip->presolved_nz = ctx.row_matrix_nnz;
+  mip->presolved_nz = ctx.structure.row_matrix_nnz;
   mip->presolved_int = ctx.ipdata.int_col_count;
-  mip->best_bound = ctx.best_bound * sense;
+  mip->best_bound = ctx.bounds.best_bound * sense;
 }
 
 // Print levels of the continuous solvers inside the search: quiet with integer columns or a
@@ -212,17 +212,17 @@ void set_relaxation_print_levels(SolveRun *run) {
 
 // The result of the search mapped through its end reason.
 int result_of_search(MipBnbContext *ctx, MipSolution *mip, int rc, SolveRun *run) {
-  if (rc == ZKERR_ITERATION_LIMIT) ctx->end_reason = kEndIterationLimit;
+  if (rc == ZKERR_ITERATION_LIMIT) ctx->outcome.end_reason = kEndIterationLimit;
   run->statistics_allowed = true;
-  switch (ctx->end_reason) {
+  switch (ctx->outcome.end_reason) {
     case kEndMethodUnusable:
       run->statistics_allowed = false;
       return ZKERR_UNKNOWN_SOLVER;
     case kEndNotConvex:
     case kEndNumerical: {
       const int code =
-          ctx->end_reason == kEndNotConvex ? ZKERR_NOT_CONVEX : ZKERR_NUMERIC_INSTABILITY;
-      ctx->end_reason = kEndSolving;
+          ctx->outcome.end_reason == kEndNotConvex ? ZKERR_NOT_CONVEX : ZKERR_NUMERIC_INSTABILITY;
+      ctx->outcome.end_reason = kEndSolving;
       mip->status = kStatusUnknown;
       return code;
     }
@@ -236,21 +236,21 @@ int result_of_search(MipBnbContext *ctx, MipSolution *mip, int rc, SolveRun *run
 }
 
 std::string bound_line(const MipBnbContext &ctx, const SolveRun &run) {
-  if (ctx.best_bound <= -1e30)
+  if (ctx.bounds.best_bound <= -1e30)
     return std::string("\nGlobal bound = ") + (run.sense < 0 ? "Infinity" : "-Infinity") + "\n";
-  return "\nGlobal bound = " + log_fixed(ctx.best_bound * run.sense * run.print_mul) + "\n";
+  return "\nGlobal bound = " + log_fixed(ctx.bounds.best_bound * run.sense * run.print_mul) + "\n";
 }
 
 // The closing lines for the outcome; a maximising model's values appear in its own sense.
 void log_outcome(const MipBnbContext &ctx, const SolveRun &run, int solver_type) {
-  const double inc = ctx.incumbent_user_obj;
+  const double inc = ctx.incumbent.incumbent_user_obj;
   const double mul = run.print_mul;
   if (run.int_count == 0) {
-    if (ctx.mip_status == 1) run.log("\nThe Problem is unbounded.\n");
-    if (ctx.mip_status == 2) run.log("\nThe Problem is infeasible.\n");
+    if (ctx.outcome.mip_status == 1) run.log("\nThe Problem is unbounded.\n");
+    if (ctx.outcome.mip_status == 2) run.log("\nThe Problem is infeasible.\n");
     return;
   }
-  switch (ctx.mip_status) {
+  switch (ctx.outcome.mip_status) {
     case 0:
       if (solver_type == kSolverTypeEnumeration) return;
       run.log("\nCould not solve the problem to completion. ");
@@ -277,11 +277,11 @@ void log_outcome(const MipBnbContext &ctx, const SolveRun &run, int solver_type)
     default:
       return;
   }
-  if (ctx.best_bound <= -1e30) {
+  if (ctx.bounds.best_bound <= -1e30) {
     run.log(bound_line(ctx, run));
     return;
   }
-  const double b = ctx.best_bound;
+  const double b = ctx.bounds.best_bound;
   const double abs_gap = std::fabs(run.sense * b - inc);
   run.log("\nGlobal bound = " + log_fixed(b * run.sense * mul));
   run.log("\nRel. MIP gap = " +
@@ -290,7 +290,7 @@ void log_outcome(const MipBnbContext &ctx, const SolveRun &run, int solver_type)
 }
 
 void publish_outcome(const MipBnbContext &ctx, MipSolution *mip) {
-  switch (ctx.mip_status) {
+  switch (ctx.outcome.mip_status) {
     case 3:
       mip->status = kStatusFeasible;
       break;
@@ -307,12 +307,12 @@ void publish_outcome(const MipBnbContext &ctx, MipSolution *mip) {
     default:
       break;
   }
-  mip->active_nodes = ctx.open_count;
-  mip->lp_count = ctx.lp_count;
-  mip->sim_iters = ctx.sim_iters;
-  mip->bar_iters = ctx.bar_iters;
-  mip->nlp_iters = ctx.nlp_iters;
-  mip->branch_count = ctx.branch_count;
+  mip->active_nodes = ctx.tree.open_count;
+  mip->lp_count = ctx.stats.lp_count;
+  mip->sim_iters = ctx.stats.sim_iters;
+  mip->bar_iters = ctx.stats.bar_iters;
+  mip->nlp_iters = ctx.stats.nlp_iters;
+  mip->branch_count = ctx.stats.branch_count;
 }
 
 void log_statistics(const SearchStats &ctx, const SolveRun &run) {
@@ -341,8 +341,8 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   if (rc) return rc;
   MipSolution *mip = model->mip_solution;
   publish_problem_size(*ctx, mip, run->sense);
-  if (ctx->has_time_limit) {
-    const int answer = callback_dispatch(model, run->start, ctx->timlim, kLocMip, 1);
+  if (ctx->settings.has_time_limit) {
+    const int answer = callback_dispatch(model, run->start, ctx->settings.timlim, kLocMip, 1);
     if (answer < 0) return ZKERR_USER_INTERRUPT;
     if (answer > 0) return ZKERR_TIME_LIMIT;
   }
@@ -351,18 +351,19 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   const double known_objective = mip->obj;
   rc = result_of_search(ctx, mip, bandb_solve(ctx, 1), run);
   // A search that found nothing better than the solution known before it stands on that one.
-  if (known_solution && (ctx->mip_status < 3 || ctx->mip_status > 5)) {
-    if (ctx->mip_status < 0) ctx->mip_status = 5;
-    if (ctx->mip_status == 0) ctx->mip_status = 3;
-    if (ctx->mip_status == 2) ctx->mip_status = 4;
-    ctx->incumbent_user_obj = known_objective;
+  if (known_solution && (ctx->outcome.mip_status < 3 || ctx->outcome.mip_status > 5)) {
+    if (ctx->outcome.mip_status < 0) ctx->outcome.mip_status = 5;
+    if (ctx->outcome.mip_status == 0) ctx->outcome.mip_status = 3;
+    if (ctx->outcome.mip_status == 2) ctx->outcome.mip_status = 4;
+    ctx->incumbent.incumbent_user_obj = known_objective;
   }
   const PackedTimeStamp now = tstamp_now();
-  ctx->total_time = tstamp_diff(&now, &run->start);
+  ctx->stats.total_time = tstamp_diff(&now, &run->start);
   run->stats =
-      SearchStats{ctx->branch_count, ctx->lp_count,  ctx->cutoff_node_count, ctx->sim_iters,
-                  ctx->bar_iters,    ctx->nlp_iters, ctx->total_time};
-  if (run->logging()) log_outcome(*ctx, *run, ctx->solver_type);
+      SearchStats{ctx->stats.branch_count, ctx->stats.lp_count,  ctx->stats.cutoff_node_count,
+                  ctx->stats.sim_iters,    ctx->stats.bar_iters, ctx->stats.nlp_iters,
+                  ctx->stats.total_time};
+  if (run->logging()) log_outcome(*ctx, *run, ctx->settings.solver_type);
   publish_outcome(*ctx, mip);
   return rc;
 }
@@ -373,9 +374,9 @@ void log_closing_lines(const SolveRun &run, const MipBnbContext *ctx, int rc) {
     ZKgetErrorMessage(nullptr, rc, text);
     run.log("\nError " + log_int(rc) + ": " + text + "\n");
   }
-  if (rc == ZKERR_TIME_LIMIT && ctx && ctx->stop_cause == kStopLastSolutionTime)
+  if (rc == ZKERR_TIME_LIMIT && ctx && ctx->outcome.stop_cause == kStopLastSolutionTime)
     run.log("Stopped due to time limit from last MIP sol.\n");
-  if (rc == ZKERR_INTERNAL_ERROR && (!ctx || ctx->solver_type == kSolverTypeEnumeration)) {
+  if (rc == ZKERR_INTERNAL_ERROR && (!ctx || ctx->settings.solver_type == kSolverTypeEnumeration)) {
     run.log("Enumeration solver error. \n");
     run.log("\n");
   }

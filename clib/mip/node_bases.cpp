@@ -17,13 +17,13 @@ constexpr double kInfinity = 1e30;
 constexpr int kDepthForGrowth = 49;
 
 int status_rows(const MipBnbContext *ctx) {
-  return ctx->lpdata.row_count + ctx->cut_count;
+  return ctx->lpdata.row_count + ctx->cuts.cut_count;
 }
 
 bool size_work(MipBnbContext *ctx) {
   try {
-    ctx->basis_cols.resize(static_cast<size_t>(ctx->lpdata.col_count) + 1);
-    ctx->basis_rows.resize(static_cast<size_t>(status_rows(ctx)) + 1);
+    ctx->tree.basis_cols.resize(static_cast<size_t>(ctx->lpdata.col_count) + 1);
+    ctx->tree.basis_rows.resize(static_cast<size_t>(status_rows(ctx)) + 1);
   } catch (const std::bad_alloc &) {
     return false;
   }
@@ -33,9 +33,9 @@ bool size_work(MipBnbContext *ctx) {
 // How many slots the store may add for a node of `depth`: 1 normally (it doubles when full),
 // none under memory pressure, or enough for the depths still to come when the node is shallow.
 int growth_request(const MipBnbContext *ctx, int depth) {
-  if (ctx->keep_in_mem) return 1;
-  const BasisPackStore &store = ctx->basis_store;
-  const long long nodes = ctx->pool.capacity;
+  if (ctx->settings.keep_in_mem) return 1;
+  const BasisPackStore &store = ctx->tree.basis_store;
+  const long long nodes = ctx->tree.pool.capacity;
   bool pressure;
   if (store.bit_mode == 1) {
     const long long words = (store.slot_bytes + 3) / 4;
@@ -53,23 +53,24 @@ int growth_request(const MipBnbContext *ctx, int depth) {
 }  // namespace
 
 int bandb_save_node_basis(MipBnbContext *ctx, int node) {
-  BnbNode *n = node >= 0 ? &ctx->pool.nodes[node] : nullptr;
-  if (ctx->nonlinear) {
+  BnbNode *n = node >= 0 ? &ctx->tree.pool.nodes[node] : nullptr;
+  if (ctx->structure.nonlinear) {
     if (n) n->basis_slot = -1;
     return -1;
   }
-  if (!size_work(ctx) || ZKgetBasis(ctx->model, ctx->basis_cols.data(), ctx->basis_rows.data())) {
+  if (!size_work(ctx) ||
+      ZKgetBasis(ctx->model, ctx->tree.basis_cols.data(), ctx->tree.basis_rows.data())) {
     if (n) n->basis_slot = -1;
     return -1;
   }
-  BasisPackStore &store = ctx->basis_store;
+  BasisPackStore &store = ctx->tree.basis_store;
   const int rows = status_rows(ctx), cols = ctx->lpdata.col_count;
   int kind = 0;
-  const int size = node_basis_pack_size(&store, ctx->basis_cols.data(), rows, cols, &kind);
+  const int size = node_basis_pack_size(&store, ctx->tree.basis_cols.data(), rows, cols, &kind);
   const int depth = n ? n->depth : 0;
   int slot = node_basis_store_alloc_slot(&store, size, growth_request(ctx, depth));
-  if (slot >= 0 && node_basis_pack(&store, slot, ctx->basis_cols.data(), ctx->basis_rows.data(),
-                                   rows, cols, size, kind) != 0) {
+  if (slot >= 0 && node_basis_pack(&store, slot, ctx->tree.basis_cols.data(),
+                                   ctx->tree.basis_rows.data(), rows, cols, size, kind) != 0) {
     node_basis_store_free_slot(&store, slot);
     slot = -1;
   }
@@ -80,30 +81,31 @@ int bandb_save_node_basis(MipBnbContext *ctx, int node) {
 int bandb_load_node_basis(MipBnbContext *ctx, int node, int flush, int *changed) {
   if (changed) *changed = 0;
   if (flush) node_flush_int_bounds(ctx);
-  const BnbNode &n = ctx->pool.nodes[node];
+  const BnbNode &n = ctx->tree.pool.nodes[node];
   SolverModel *model = ctx->model;
   if (n.basis_slot < 0) {
-    if (ctx->print_level > 3 && !ctx->nonlinear && model->log_cb && n.parent >= 0)
+    if (ctx->settings.print_level > 3 && !ctx->structure.nonlinear && model->log_cb &&
+        n.parent >= 0)
       model_forward_log_line(model, "\n no basic on this node \n");
     return 0;
   }
   if (!size_work(ctx)) return 0;
   const int rows = status_rows(ctx), cols = ctx->lpdata.col_count;
   int packed = 0;
-  if (!node_basis_unpack(&ctx->basis_store, n.basis_slot, ctx->basis_cols.data(),
-                         ctx->basis_rows.data(), rows, cols, &packed, model)) {
-    ctx->relax_valid = 0;
+  if (!node_basis_unpack(&ctx->tree.basis_store, n.basis_slot, ctx->tree.basis_cols.data(),
+                         ctx->tree.basis_rows.data(), rows, cols, &packed, model)) {
+    ctx->relax.relax_valid = 0;
     return 0;
   }
   // A bound that became infinite since the basis was stored cannot hold a nonbasic column.
   for (int j = 0; j < cols; ++j) {
-    int &st = ctx->basis_cols[j];
-    if (st == kUpper && ctx->col_upper[j] >= kInfinity)
-      st = ctx->col_lower[j] <= -kInfinity ? kFree : kLower;
-    else if (st == kLower && ctx->col_lower[j] <= -kInfinity)
-      st = ctx->col_upper[j] >= kInfinity ? kFree : kUpper;
+    int &st = ctx->tree.basis_cols[j];
+    if (st == kUpper && ctx->node.col_upper[j] >= kInfinity)
+      st = ctx->node.col_lower[j] <= -kInfinity ? kFree : kLower;
+    else if (st == kLower && ctx->node.col_lower[j] <= -kInfinity)
+      st = ctx->node.col_upper[j] >= kInfinity ? kFree : kUpper;
   }
-  if (ZKloadBasis(model, ctx->basis_cols.data(), ctx->basis_rows.data()) != 0) return 0;
-  ctx->relax_valid = 2;
+  if (ZKloadBasis(model, ctx->tree.basis_cols.data(), ctx->tree.basis_rows.data()) != 0) return 0;
+  ctx->relax.relax_valid = 2;
   return rows;
 }

@@ -41,16 +41,16 @@ void drop_pending(std::vector<int> &list, int c) {
 }
 
 void count_fixed(MipBnbContext *ctx, int p, int delta) {
-  if (ctx->ipdata.int_lower[p] == ctx->ipdata.int_upper[p]) ctx->fixed_count += delta;
+  if (ctx->ipdata.int_lower[p] == ctx->ipdata.int_upper[p]) ctx->node.fixed_count += delta;
 }
 
 // The flush writes the bounds of one side into the context's 8-byte work buffer, one per pending
 // column; it sizes the buffer itself, since only the pending lists know how many that is.
 int reserve_flush_work(MipBnbContext *ctx) {
-  const size_t need = std::max(ctx->pend_lower_cols.size(), ctx->pend_upper_cols.size());
-  if (ctx->int_work2.size() >= need) return 0;
+  const size_t need = std::max(ctx->node.pend_lower_cols.size(), ctx->node.pend_upper_cols.size());
+  if (ctx->tree.int_work2.size() >= need) return 0;
   try {
-    ctx->int_work2.resize(need);
+    ctx->tree.int_work2.resize(need);
   } catch (const std::bad_alloc &) {
     return 2001;
   }
@@ -63,13 +63,13 @@ int set_int_upper(MipBnbContext *ctx, int c, int p, int n, int defer) {
   ctx->ipdata.int_upper[p] = n;
   count_fixed(ctx, p, 1);
   if (defer) {
-    if (!(ctx->pend_flags[p] & kPendUpper)) ctx->pend_upper_cols.push_back(c);
-    ctx->pend_flags[p] |= kPendUpper;
+    if (!(ctx->node.pend_flags[p] & kPendUpper)) ctx->node.pend_upper_cols.push_back(c);
+    ctx->node.pend_flags[p] |= kPendUpper;
     return 0;
   }
-  if (ctx->pend_flags[p] & kPendUpper) {
-    drop_pending(ctx->pend_upper_cols, c);
-    ctx->pend_flags[p] &= static_cast<uint8_t>(~kPendUpper);
+  if (ctx->node.pend_flags[p] & kPendUpper) {
+    drop_pending(ctx->node.pend_upper_cols, c);
+    ctx->node.pend_flags[p] &= static_cast<uint8_t>(~kPendUpper);
   }
   const double bound = upper_to_model(n);
   return bandb_modify_upper_bounds(ctx, 1, &c, &bound) ? 2015 : 0;
@@ -80,13 +80,13 @@ int set_int_lower(MipBnbContext *ctx, int c, int p, int n, int defer) {
   ctx->ipdata.int_lower[p] = n;
   count_fixed(ctx, p, 1);
   if (defer) {
-    if (!(ctx->pend_flags[p] & kPendLower)) ctx->pend_lower_cols.push_back(c);
-    ctx->pend_flags[p] |= kPendLower;
+    if (!(ctx->node.pend_flags[p] & kPendLower)) ctx->node.pend_lower_cols.push_back(c);
+    ctx->node.pend_flags[p] |= kPendLower;
     return 0;
   }
-  if (ctx->pend_flags[p] & kPendLower) {
-    drop_pending(ctx->pend_lower_cols, c);
-    ctx->pend_flags[p] &= static_cast<uint8_t>(~kPendLower);
+  if (ctx->node.pend_flags[p] & kPendLower) {
+    drop_pending(ctx->node.pend_lower_cols, c);
+    ctx->node.pend_flags[p] &= static_cast<uint8_t>(~kPendLower);
   }
   const double bound = lower_to_model(n);
   return bandb_modify_lower_bounds(ctx, 1, &c, &bound) ? 2015 : 0;
@@ -95,12 +95,12 @@ int set_int_lower(MipBnbContext *ctx, int c, int p, int n, int defer) {
 // The integer value of a global upper bound that clamps a record, or INT_MAX when it is too
 // large to clamp anything.
 int upper_clamp(const MipBnbContext *ctx, int c) {
-  const double u = ctx->col_upper[c];
+  const double u = ctx->node.col_upper[c];
   return u < 2147483645.0 ? as_int(u) : INT_MAX;
 }
 
 int lower_clamp(const MipBnbContext *ctx, int c) {
-  const double l = ctx->col_lower[c];
+  const double l = ctx->node.col_lower[c];
   return l > -2147483646.0 ? as_int(l) : INT_MIN;
 }
 
@@ -127,7 +127,7 @@ bool is_cut_row(const MipBnbContext *ctx, int index) {
 
 int cut_call(int (*op)(void *, int), MipBnbContext *ctx, int index) {
   if (!op) return 2015;
-  return op(ctx->cut_ops.pool, index - ctx->lpdata.row_count) ? 2015 : 0;
+  return op(ctx->cuts.cut_ops.pool, index - ctx->lpdata.row_count) ? 2015 : 0;
 }
 
 // The coefficient of column j in row r of the working model (0 when it has no entry), and
@@ -266,10 +266,10 @@ int node_tighten_int_upper(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, 
   const int c = rec->index;
   const int p = node_tracked_int(ctx, c);
   if (p < 0) {
-    if (ctx->col_lower[c] - 0.1 > rec->value) {
+    if (ctx->node.col_lower[c] - 0.1 > rec->value) {
       *infeasible = 1;
     } else if (save) {
-      const int u = as_int(ctx->col_upper[c]);
+      const int u = as_int(ctx->node.col_upper[c]);
       rec->value = std::min<double>(u, rec->value);
       rec->old = std::min<double>(u, rec->old);
     }
@@ -294,10 +294,10 @@ int node_tighten_int_lower(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, 
   const int c = rec->index;
   const int p = node_tracked_int(ctx, c);
   if (p < 0) {
-    if (rec->value > ctx->col_upper[c] + 0.1) {
+    if (rec->value > ctx->node.col_upper[c] + 0.1) {
       *infeasible = 1;
     } else if (save) {
-      const int li = as_int(ctx->col_lower[c]);
+      const int li = as_int(ctx->node.col_lower[c]);
       rec->value = std::max<double>(li, rec->value);
       rec->old = std::max<double>(li, rec->old);
     }
@@ -354,7 +354,7 @@ int node_set_rhs(BnbChangeRecord *rec, MipBnbContext *ctx) {
   const int r = rec->index;
   if (r >= ctx->lpdata.row_count) return 0;
   const int sign = ctx->lpdata.row_sense[r];
-  const double v = rec->value, setup = ctx->row_rhs[r];
+  const double v = rec->value, setup = ctx->node.row_rhs[r];
   const bool tightens = (sign == kSenseGreater && v > setup) || (sign == kSenseLess && v < setup);
   if (!tightens) return 0;
   return ZKmodifyRHS(ctx->model, 1, &r, &v) ? 2015 : 0;
@@ -365,7 +365,7 @@ int node_restore_rhs(BnbChangeRecord *rec, MipBnbContext *ctx) {
   if (r >= ctx->lpdata.row_count) return 0;
   const int sign = ctx->lpdata.row_sense[r];
   if (sign != kSenseLess && sign != kSenseGreater) return 0;
-  double v = ctx->row_rhs[r];
+  double v = ctx->node.row_rhs[r];
   if (rec->aux == -1) v = sign == kSenseGreater ? std::max(v, rec->old) : std::min(v, rec->old);
   if (v == ctx->model->rhs[r]) return 0;
   return ZKmodifyRHS(ctx->model, 1, &r, &v) ? 2015 : 0;
@@ -380,13 +380,13 @@ int node_unfix_row_others(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, i
 }
 
 int node_set_row_type(BnbChangeRecord *rec, MipBnbContext *ctx) {
-  if (is_cut_row(ctx, rec->index)) return cut_call(ctx->cut_ops.activate, ctx, rec->index);
+  if (is_cut_row(ctx, rec->index)) return cut_call(ctx->cuts.cut_ops.activate, ctx, rec->index);
   return modify_type(ctx, rec->index, type_of_sign(as_int(rec->value)));
 }
 
 int node_restore_row_type(BnbChangeRecord *rec, MipBnbContext *ctx) {
   const int r = rec->index;
-  if (is_cut_row(ctx, r)) return cut_call(ctx->cut_ops.deactivate, ctx, r);
+  if (is_cut_row(ctx, r)) return cut_call(ctx->cuts.cut_ops.deactivate, ctx, r);
   const int sign = ctx->lpdata.row_sense[r];
   // A free row goes back to free: reading every negative sign as G would add a constraint the
   // model never had.
@@ -402,8 +402,8 @@ int node_restore_row_type(BnbChangeRecord *rec, MipBnbContext *ctx) {
 
 int node_set_upper(BnbChangeRecord *rec, MipBnbContext *ctx) {
   const int c = rec->index;
-  const double bound = std::min(ctx->col_upper[c], rec->value);
-  if (!ctx->node_col_upper.empty()) ctx->node_col_upper[c] = bound;
+  const double bound = std::min(ctx->node.col_upper[c], rec->value);
+  if (!ctx->node.node_col_upper.empty()) ctx->node.node_col_upper[c] = bound;
   return bandb_modify_upper_bounds(ctx, 1, &c, &bound) ? 2015 : 0;
 }
 
@@ -415,8 +415,8 @@ int node_restore_upper(BnbChangeRecord *rec, MipBnbContext *ctx) {
 
 int node_set_lower(BnbChangeRecord *rec, MipBnbContext *ctx) {
   const int c = rec->index;
-  const double bound = std::max(ctx->col_lower[c], rec->value);
-  if (!ctx->node_col_lower.empty()) ctx->node_col_lower[c] = bound;
+  const double bound = std::max(ctx->node.col_lower[c], rec->value);
+  if (!ctx->node.node_col_lower.empty()) ctx->node.node_col_lower[c] = bound;
   return bandb_modify_lower_bounds(ctx, 1, &c, &bound) ? 2015 : 0;
 }
 
@@ -428,7 +428,7 @@ int node_restore_lower(BnbChangeRecord *rec, MipBnbContext *ctx) {
 
 int node_set_cut_row(BnbChangeRecord *rec, MipBnbContext *ctx) {
   if (!is_cut_row(ctx, rec->index)) return 0;
-  const BnbCutRowOps &ops = ctx->cut_ops;
+  const BnbCutRowOps &ops = ctx->cuts.cut_ops;
   if (!ops.set_rhs || !ops.set_sense || !ops.activate) return 2015;
   const int cut = rec->index - ctx->lpdata.row_count;
   const char sense = rec->kind == kChangeCutLe ? 'L' : rec->kind == kChangeCutGe ? 'G' : 'E';
@@ -440,7 +440,7 @@ int node_set_cut_row(BnbChangeRecord *rec, MipBnbContext *ctx) {
 
 int node_release_cut_row(BnbChangeRecord *rec, MipBnbContext *ctx) {
   if (!is_cut_row(ctx, rec->index)) return 0;
-  return cut_call(ctx->cut_ops.deactivate, ctx, rec->index);
+  return cut_call(ctx->cuts.cut_ops.deactivate, ctx, rec->index);
 }
 
 int node_raise_coef(BnbChangeRecord *rec, MipBnbContext *ctx, int save) {
@@ -547,7 +547,7 @@ int node_undo_change(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, int sa
 int node_apply_bin_entry(int entry, MipBnbContext *ctx, int defer, int save, int *infeasible,
                          int *redundant) {
   *redundant = 0;
-  const int code = ctx->pool.bins[entry].code;
+  const int code = ctx->tree.pool.bins[entry].code;
   const int n = ctx->lpdata.col_count;
   if (code >= n) {
     const int row = code - n;
@@ -557,7 +557,7 @@ int node_apply_bin_entry(int entry, MipBnbContext *ctx, int defer, int save, int
   }
   BnbChangeRecord rec = fixing_record(code);
   const int c = rec.index;
-  if (ctx->col_lower[c] == ctx->col_upper[c]) return 0;
+  if (ctx->node.col_lower[c] == ctx->node.col_upper[c]) return 0;
   int flag = 0;
   const int rc = code < 0 ? node_tighten_int_upper(&rec, ctx, defer, save, &flag)
                           : node_tighten_int_lower(&rec, ctx, defer, save, &flag);
@@ -567,7 +567,7 @@ int node_apply_bin_entry(int entry, MipBnbContext *ctx, int defer, int save, int
 }
 
 int node_apply_fixings_checked(int node, MipBnbContext *ctx, int defer, int save, int *infeasible) {
-  BnbNodePool &pool = ctx->pool;
+  BnbNodePool &pool = ctx->tree.pool;
   int prev = -1;
   for (int entry = pool.nodes[node].fix_head; entry >= 0;) {
     const int next = pool.bins[entry].next;
@@ -589,7 +589,7 @@ int node_apply_fixings_checked(int node, MipBnbContext *ctx, int defer, int save
 }
 
 int node_undo_fixings(int node, MipBnbContext *ctx, int defer, int save) {
-  const BnbNodePool &pool = ctx->pool;
+  const BnbNodePool &pool = ctx->tree.pool;
   for (int entry = pool.nodes[node].fix_head; entry >= 0; entry = pool.bins[entry].next) {
     const int rc = undo_entry(pool.bins[entry].code, ctx, defer, save);
     if (rc) return rc;
@@ -604,20 +604,20 @@ int node_apply(int node, MipBnbContext *ctx, int defer, int save, int with_fixin
     const int rc = node_apply_fixings_checked(node, ctx, defer, save, infeasible);
     if (rc) return rc;
   }
-  BnbNode &n = ctx->pool.nodes[node];
+  BnbNode &n = ctx->tree.pool.nodes[node];
   if (n.parent < 0) return 0;
   return node_apply_change(&n.change, ctx, defer, save, infeasible);
 }
 
 int node_undo(int node, MipBnbContext *ctx, int defer, int save, int with_fixings) {
-  const int rc = node_undo_change(&ctx->pool.nodes[node].change, ctx, defer, save);
+  const int rc = node_undo_change(&ctx->tree.pool.nodes[node].change, ctx, defer, save);
   if (rc || !with_fixings) return rc;
   return node_undo_fixings(node, ctx, defer, save);
 }
 
 int node_undo_column_changes(int node, MipBnbContext *ctx, int defer, int save, int with_fixings,
                              int column) {
-  BnbNode &n = ctx->pool.nodes[node];
+  BnbNode &n = ctx->tree.pool.nodes[node];
   if ((n.change.kind == kChangeIntUpper || n.change.kind == kChangeIntLower) &&
       n.change.index == column) {
     const int rc = node_undo_change(&n.change, ctx, defer, save);
@@ -625,8 +625,8 @@ int node_undo_column_changes(int node, MipBnbContext *ctx, int defer, int save, 
   }
   if (!with_fixings) return 0;
   const int ncols = ctx->lpdata.col_count;
-  for (int entry = n.fix_head; entry >= 0; entry = ctx->pool.bins[entry].next) {
-    const int code = ctx->pool.bins[entry].code;
+  for (int entry = n.fix_head; entry >= 0; entry = ctx->tree.pool.bins[entry].next) {
+    const int code = ctx->tree.pool.bins[entry].code;
     const int decoded = code < 0 ? ~code : code >= ncols ? code - ncols : code;
     if (decoded != column) continue;
     const int rc = undo_entry(code, ctx, defer, save);
@@ -637,28 +637,28 @@ int node_undo_column_changes(int node, MipBnbContext *ctx, int defer, int save, 
 
 int node_flush_int_bounds(MipBnbContext *ctx) {
   if (reserve_flush_work(ctx)) return 2001;
-  double *work = ctx->int_work2.data();
+  double *work = ctx->tree.int_work2.data();
   struct Side {
     std::vector<int> &cols;
     uint8_t flag;
     bool lower;
   };
-  Side sides[2] = {{ctx->pend_lower_cols, kPendLower, true},
-                   {ctx->pend_upper_cols, kPendUpper, false}};
+  Side sides[2] = {{ctx->node.pend_lower_cols, kPendLower, true},
+                   {ctx->node.pend_upper_cols, kPendUpper, false}};
   int result = 0;
   for (Side &side : sides) {
     int kept = 0;
     for (int c : side.cols) {
       const int p = bnb_int_index(ctx, c);
-      if (p < 0 || !(ctx->pend_flags[p] & side.flag)) continue;
-      ctx->pend_flags[p] &= static_cast<uint8_t>(~side.flag);
+      if (p < 0 || !(ctx->node.pend_flags[p] & side.flag)) continue;
+      ctx->node.pend_flags[p] &= static_cast<uint8_t>(~side.flag);
       double bound;
       double current;
       if (side.lower) {
-        bound = std::max(lower_to_model(ctx->ipdata.int_lower[p]), ctx->col_lower[c]);
+        bound = std::max(lower_to_model(ctx->ipdata.int_lower[p]), ctx->node.col_lower[c]);
         current = ctx->model->lower[c];
       } else {
-        bound = std::min(upper_to_model(ctx->ipdata.int_upper[p]), ctx->col_upper[c]);
+        bound = std::min(upper_to_model(ctx->ipdata.int_upper[p]), ctx->node.col_upper[c]);
         current = ctx->model->upper[c];
       }
       if (bound == current) continue;
@@ -677,10 +677,10 @@ int node_flush_int_bounds(MipBnbContext *ctx) {
 
 int node_new_opposite(int index, MipBnbContext *ctx, int *out, int depth) {
   int node = -1;
-  const int rc = node_pool_alloc(&ctx->pool, &node);
+  const int rc = node_pool_alloc(&ctx->tree.pool, &node);
   if (rc) return rc;
-  BnbNode &n = ctx->pool.nodes[node];
-  const BnbChangeRecord &src = ctx->pool.nodes[index].change;
+  BnbNode &n = ctx->tree.pool.nodes[node];
+  const BnbChangeRecord &src = ctx->tree.pool.nodes[index].change;
   n.fix_head = -1;
   n.branch_frac = 0.5f;
   n.parent = -1;

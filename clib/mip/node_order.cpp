@@ -52,7 +52,7 @@ int direction_rule(const BnbNode &l, const BnbNode &r, const BnbNodePool &pool) 
 }
 
 bool has_incumbent(const MipBnbContext *ctx) {
-  return ctx && ctx->mip_status == 3 && !ctx->incumbent_x.empty();
+  return ctx && ctx->outcome.mip_status == 3 && !ctx->incumbent.incumbent_x.empty();
 }
 
 // Siblings on one integer column with equal bounds: the one whose branch holds the incumbent's
@@ -61,7 +61,7 @@ int incumbent_sibling_rule(const BnbNode &l, const BnbNode &r, const BnbNodePool
   if (!gate || !same_column_changes(l, r) || l.parent != r.parent || l.bound != r.bound ||
       !has_incumbent(pool.ctx))
     return kUndecided;
-  const double x = pool.ctx->incumbent_x[l.change.index];
+  const double x = pool.ctx->incumbent.incumbent_x[l.change.index];
   auto contains = [x](const BnbNode &n) {
     return n.change.kind == kChangeIntUpper ? x <= n.change.value : x >= n.change.value;
   };
@@ -73,18 +73,19 @@ int incumbent_sibling_rule(const BnbNode &l, const BnbNode &r, const BnbNodePool
 bool sibling_gate(const BnbNode &l, const BnbNodePool &pool, bool inclusive) {
   if (pool.branchdir == 3) return true;
   if (pool.branchdir != 0 || !pool.ctx) return false;
-  const double d = std::fabs(l.bound - pool.ctx->best_bound);
-  return inclusive ? d <= pool.ctx->relopttol : d < pool.ctx->relopttol;
+  const double d = std::fabs(l.bound - pool.ctx->bounds.best_bound);
+  return inclusive ? d <= pool.ctx->settings.relopttol : d < pool.ctx->settings.relopttol;
 }
 
 // A column of a set-packing row: the branch that follows the column's orientation goes first.
 int column_mark_rule(const BnbNode &l, const BnbNode &r, const BnbNodePool &pool,
                      bool need_integer) {
-  if (!same_column_changes(l, r) || !pool.ctx || pool.ctx->col_pack_row.empty()) return kUndecided;
+  if (!same_column_changes(l, r) || !pool.ctx || pool.ctx->branch.col_pack_row.empty())
+    return kUndecided;
   const int j = l.change.index;
   if (j < 0) return kUndecided;
   if (need_integer && (!pool.int_index || pool.int_index[j] < 0)) return kUndecided;
-  const int v = pool.ctx->col_pack_row[j];
+  const int v = pool.ctx->branch.col_pack_row[j];
   if (v == 0) return kUndecided;
   return is_up(l) ? v > 0 : v < 0;
 }
@@ -98,31 +99,32 @@ bool frac_counts_differ(const BnbNode &l, const BnbNode &r) {
 }
 
 void install(MipBnbContext *ctx, NodeCmp cmp) {
-  ctx->node_cmp = cmp;
-  if (ctx->block_count == 0) {
-    heap_rebuild(&ctx->open_heap, cmp, &ctx->pool);
+  ctx->tree.node_cmp = cmp;
+  if (ctx->blocks.block_count == 0) {
+    heap_rebuild(&ctx->tree.open_heap, cmp, &ctx->tree.pool);
     return;
   }
-  for (NodeHeap &heap : ctx->block_heaps) heap_rebuild(&heap, cmp, &ctx->pool);
+  for (NodeHeap &heap : ctx->tree.block_heaps) heap_rebuild(&heap, cmp, &ctx->tree.pool);
 }
 
 int heap_node_count(const MipBnbContext *ctx) {
-  if (ctx->block_count == 0) return ctx->open_heap.count + std::max(ctx->open_heap.ovf_count, 0);
+  if (ctx->blocks.block_count == 0)
+    return ctx->tree.open_heap.count + std::max(ctx->tree.open_heap.ovf_count, 0);
   int o = 0;
-  for (const NodeHeap &heap : ctx->block_heaps) o += heap.count + std::max(heap.ovf_count, 0);
+  for (const NodeHeap &heap : ctx->tree.block_heaps) o += heap.count + std::max(heap.ovf_count, 0);
   return o;
 }
 
 // The relative gap u of the periodic switches.
 double order_gap(const MipBnbContext *ctx) {
   double z;
-  if (ctx->mip_status == 3)
-    z = ctx->incumbent_user_obj;
-  else if (ctx->usecutoffobj > 1)
-    z = ctx->cutoffobj;
+  if (ctx->outcome.mip_status == 3)
+    z = ctx->incumbent.incumbent_user_obj;
+  else if (ctx->incumbent.usecutoffobj > 1)
+    z = ctx->incumbent.cutoffobj;
   else
     return 0;
-  return std::fabs(z - ctx->best_bound * ctx->lpdata.obj_sign) / (std::fabs(z) + 1);
+  return std::fabs(z - ctx->bounds.best_bound * ctx->lpdata.obj_sign) / (std::fabs(z) + 1);
 }
 
 int switch_back(MipBnbContext *ctx, NodeOrderCounters *c) {
@@ -133,9 +135,9 @@ int switch_back(MipBnbContext *ctx, NodeOrderCounters *c) {
 
 // Step 4: from a bound order to the worst-bound or estimate order.
 int leave_bound_order(MipBnbContext *ctx, NodeOrderCounters *c, double u, int n) {
-  const int used = ctx->pool.used;
-  const int lps = ctx->lp_count;
-  if (ctx->branch_count - c->branches_at_switch <= 2000 ||
+  const int used = ctx->tree.pool.used;
+  const int lps = ctx->stats.lp_count;
+  if (ctx->stats.branch_count - c->branches_at_switch <= 2000 ||
       !(u == 0 || u > 0.005 || used > 200000 || n > 20000))
     return 0;
   NodeCmp cmp = nullptr;
@@ -152,7 +154,8 @@ int leave_bound_order(MipBnbContext *ctx, NodeOrderCounters *c, double u, int n)
         return 0;
     }
     if (!cmp)
-      cmp = n <= 5000 && ctx->pool.capacity <= 100000 ? node_cmp_estimate : node_cmp_worst_bound;
+      cmp =
+          n <= 5000 && ctx->tree.pool.capacity <= 100000 ? node_cmp_estimate : node_cmp_worst_bound;
   }
   install(ctx, cmp);
   c->state = 5;
@@ -161,11 +164,11 @@ int leave_bound_order(MipBnbContext *ctx, NodeOrderCounters *c, double u, int n)
 
 // Step 5: back from the worst-bound or estimate order, by the checks X, P, Q, R and S.
 int return_to_bound_order(MipBnbContext *ctx, NodeOrderCounters *c, double u, int n, int o) {
-  if (ctx->branch_count - c->branches_at_switch > 5000) return switch_back(ctx, c);
+  if (ctx->stats.branch_count - c->branches_at_switch > 5000) return switch_back(ctx, c);
   const int ints = ctx->ipdata.int_col_count;
-  const int lps = ctx->lp_count;
-  const int d_heap = ctx->heap_at_incumbent;
-  const int l_run = lps - std::max(ctx->lp_at_incumbent, c->lp_at_switch);
+  const int lps = ctx->stats.lp_count;
+  const int d_heap = ctx->incumbent.heap_at_incumbent;
+  const int l_run = lps - std::max(ctx->incumbent.lp_at_incumbent, c->lp_at_switch);
   const int a = c->min_open;
   enum Check { kX, kP, kQ, kR, kS, kDone } check;
   if (o >= 2 * d_heap || (l_run >= 4 * std::max(1000, ints) && c->gap_at_switch > u))
@@ -207,7 +210,7 @@ int node_cmp_bound_depth(const BnbNode &l, const BnbNode &r, const BnbNodePool &
   int v = incumbent_sibling_rule(l, r, pool, sibling_gate(l, pool, false));
   if (v != kUndecided) return v;
   if (l.bound != r.bound) return l.bound < r.bound;
-  const int branchrule = pool.ctx ? pool.ctx->branchrule : 0;
+  const int branchrule = pool.ctx ? pool.ctx->settings.branchrule : 0;
   if (branchrule == 2 && l.frac_count != r.frac_count) return l.frac_count < r.frac_count;
   const bool both_low = l.bound <= pool.ref_bound && r.bound <= pool.ref_bound;
   if ((l.depth < r.depth && both_low) || (l.depth > r.depth && !both_low) || l.depth == r.depth) {
@@ -227,9 +230,9 @@ int node_cmp_worst_bound(const BnbNode &l, const BnbNode &r, const BnbNodePool &
   if (v != kUndecided) return v;
   v = incumbent_sibling_rule(l, r, pool, sibling_gate(l, pool, true));
   if (v != kUndecided) return v;
-  const double c = pool.ctx ? pool.ctx->incumbent_obj : 1e30;
+  const double c = pool.ctx ? pool.ctx->incumbent.incumbent_obj : 1e30;
   if (c < 1e30) {
-    const double t = std::max(1e-6, std::min(1e-4, pool.ctx->relopttol));
+    const double t = std::max(1e-6, std::min(1e-4, pool.ctx->settings.relopttol));
     const double band = c - t * (std::fabs(c) + 1) * 50;
     if (l.bound >= band && r.bound < band) return 0;
     if (l.bound < band && r.bound >= band) return 1;
@@ -292,23 +295,25 @@ NodeCmp node_cmp_for_rule(int rule) {
 }
 
 NodeHeap *bandb_active_heap(MipBnbContext *ctx) {
-  if (ctx->block_count > 0 && ctx->cur_block >= 0) return &ctx->block_heaps[ctx->cur_block];
-  return &ctx->open_heap;
+  if (ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0)
+    return &ctx->tree.block_heaps[ctx->blocks.cur_block];
+  return &ctx->tree.open_heap;
 }
 
 int bandb_flush_dive_lists(MipBnbContext *ctx) {
-  const int s = ctx->dive_steps;
+  const int s = ctx->tree.dive_steps;
   if (s <= 100) return 0;
-  const bool recent = ctx->mip_status != 3 || ctx->lp_count - ctx->lp_at_incumbent <= 100;
+  const bool recent =
+      ctx->outcome.mip_status != 3 || ctx->stats.lp_count - ctx->incumbent.lp_at_incumbent <= 100;
   if (s <= 1000 && recent) return 0;
   NodeHeap *heap = bandb_active_heap(ctx);
   for (int list = 0; list < 2; ++list) {
-    int *items = ctx->dive_list[list];
-    int &count = ctx->dive_count[list];
+    int *items = ctx->tree.dive_list[list];
+    int &count = ctx->tree.dive_count[list];
     for (int k = 0; k < count; ++k) {
-      BnbNode &n = ctx->pool.nodes[items[k]];
+      BnbNode &n = ctx->tree.pool.nodes[items[k]];
       n.flags &= static_cast<uint8_t>(~kNodeInDive);
-      if (heap_insert(heap, items[k], &ctx->pool)) {
+      if (heap_insert(heap, items[k], &ctx->tree.pool)) {
         // The nodes not yet moved stay in their list, so nothing is lost.
         n.flags |= kNodeInDive;
         std::copy(items + k, items + count, items);
@@ -322,26 +327,28 @@ int bandb_flush_dive_lists(MipBnbContext *ctx) {
 }
 
 int bandb_switch_node_order(MipBnbContext *ctx, NodeOrderCounters *c) {
-  ctx->pool.ref_bound = ctx->best_bound;
-  const int w = ctx->anodes_switch_df;
-  const int n = ctx->open_count;
-  if (ctx->saved_order < 0) {
-    if (ctx->node_cmp != node_cmp_worst_bound && w >= 0 && w < n) {
+  ctx->tree.pool.ref_bound = ctx->bounds.best_bound;
+  const int w = ctx->settings.anodes_switch_df;
+  const int n = ctx->tree.open_count;
+  if (ctx->tree.saved_order < 0) {
+    if (ctx->tree.node_cmp != node_cmp_worst_bound && w >= 0 && w < n) {
       install(ctx, node_cmp_worst_bound);
-      ctx->saved_order = c->state;
+      ctx->tree.saved_order = c->state;
       c->state = 1;
       return 0;
     }
   } else if (c->state == 1 && w >= 0) {
     if (10.0 * n < std::max(9.0 * w, std::min(w / 2.0, 1000.0))) {
-      c->state = ctx->saved_order;
-      ctx->saved_order = -1;
+      c->state = ctx->tree.saved_order;
+      ctx->tree.saved_order = -1;
       install(ctx, node_cmp_for_rule(c->state));
     }
     return 0;
   }
-  const int rule = ctx->nodeselrule;
-  if ((rule != 4 && rule != 6) || (ctx->mip_status != 3 && ctx->usecutoffobj <= 1)) return 0;
+  const int rule = ctx->settings.nodeselrule;
+  if ((rule != 4 && rule != 6) ||
+      (ctx->outcome.mip_status != 3 && ctx->incumbent.usecutoffobj <= 1))
+    return 0;
   const double u = order_gap(ctx);
   if (c->state == 3) return leave_bound_order(ctx, c, u, n);
   if (c->state == 5) return return_to_bound_order(ctx, c, u, n, heap_node_count(ctx));

@@ -27,7 +27,7 @@ constexpr int kSolvedOutcome = 0;
 constexpr int kIntegerOutcome = 1;
 
 BnbNode &at(MipBnbContext *ctx, int node) {
-  return ctx->pool.nodes[node];
+  return ctx->tree.pool.nodes[node];
 }
 
 void mark_finished(MipBnbContext *ctx, int node) {
@@ -36,9 +36,9 @@ void mark_finished(MipBnbContext *ctx, int node) {
 
 // The node gives back its reference on its basis slot, and the slot goes when unused.
 void release_basis(MipBnbContext *ctx, int node) {
-  if (ctx->nonlinear) return;
+  if (ctx->structure.nonlinear) return;
   BnbNode &n = at(ctx, node);
-  if (n.basis_slot >= 0) node_basis_store_release(&ctx->basis_store, n.basis_slot);
+  if (n.basis_slot >= 0) node_basis_store_release(&ctx->tree.basis_store, n.basis_slot);
   bandb_node_free_basis_slot(ctx, node);
 }
 
@@ -51,23 +51,23 @@ int retire_node(MipBnbContext *ctx, int node) {
 }
 
 bool has_incumbent(const MipBnbContext *ctx) {
-  return ctx->mip_status == 3;
+  return ctx->outcome.mip_status == 3;
 }
 
 // The node bound from its relaxation: rounded to the objective lattice when that prunes it or
 // the raw value lies well below the best bound, else the raw value.
 double solved_bound(MipBnbContext *ctx, double v) {
   const double r = node_round_objective_bound(ctx, v);
-  const double bb = ctx->best_bound;
-  const double b = ctx->incumbent_obj <= r || v < bb - (std::fabs(bb) + 1) * 1e-6 ? r : v;
+  const double bb = ctx->bounds.best_bound;
+  const double b = ctx->incumbent.incumbent_obj <= r || v < bb - (std::fabs(bb) + 1) * 1e-6 ? r : v;
   return std::clamp(b, -kInfinity, kInfinity);
 }
 
 // Moves dive nodes that are no longer promising to the heap and thins the stack.
 int flush_dive(MipBnbContext *ctx, double t, double bb, int p) {
-  int *d = ctx->dive_list[0];
+  int *d = ctx->tree.dive_list[0];
   int kept = 0;
-  for (int k = 0; k < ctx->dive_count[0]; ++k) {
+  for (int k = 0; k < ctx->tree.dive_count[0]; ++k) {
     const BnbNode &n = at(ctx, d[k]);
     const bool stay = (n.bound < t && n.bound <= (bb + t) * 0.5) || n.frac_count < p - 3;
     if (stay) {
@@ -75,20 +75,20 @@ int flush_dive(MipBnbContext *ctx, double t, double bb, int p) {
       continue;
     }
     at(ctx, d[k]).flags &= static_cast<uint8_t>(~kNodeInDive);
-    if (heap_insert(bandb_active_heap(ctx), d[k], &ctx->pool)) return ZKERR_OUT_OF_MEMORY;
+    if (heap_insert(bandb_active_heap(ctx), d[k], &ctx->tree.pool)) return ZKERR_OUT_OF_MEMORY;
   }
-  ctx->dive_count[0] = kept;
-  int *s = ctx->dive_list[1];
+  ctx->tree.dive_count[0] = kept;
+  int *s = ctx->tree.dive_list[1];
   kept = 0;
-  for (int k = 0; k < ctx->dive_count[1]; ++k) {
+  for (int k = 0; k < ctx->tree.dive_count[1]; ++k) {
     if (at(ctx, s[k]).bound <= bb) {
       s[kept++] = s[k];
       continue;
     }
     at(ctx, s[k]).flags &= static_cast<uint8_t>(~kNodeInDive);
-    if (heap_insert(bandb_active_heap(ctx), s[k], &ctx->pool)) return ZKERR_OUT_OF_MEMORY;
+    if (heap_insert(bandb_active_heap(ctx), s[k], &ctx->tree.pool)) return ZKERR_OUT_OF_MEMORY;
   }
-  ctx->dive_count[1] = kept;
+  ctx->tree.dive_count[1] = kept;
   return 0;
 }
 
@@ -97,22 +97,25 @@ int flush_dive(MipBnbContext *ctx, double t, double bb, int p) {
 int dive_test(MipBnbContext *ctx, const NodeFinishInput &in, const NodeWorkResult &w, int p,
               double v, NodeFinishState *state) {
   const int c = w.frac_count - w.nslight;
-  const bool runs = (has_incumbent(ctx) || ctx->usecutoffobj > 1) && ctx->dive_starts % 20 != 0 &&
+  const bool runs = (has_incumbent(ctx) || ctx->incumbent.usecutoffobj > 1) &&
+                    ctx->tree.dive_starts % 20 != 0 &&
                     (in.select_mode == 5 || in.select_mode == 3) && c > 2 &&
-                    (ctx->anodes_switch_df < 0 || ctx->open_count <= ctx->anodes_switch_df);
+                    (ctx->settings.anodes_switch_df < 0 ||
+                     ctx->tree.open_count <= ctx->settings.anodes_switch_df);
   if (!runs || bandb_integer_range_sum(ctx) <= 20) return 0;
-  const double s = ctx->lpdata.obj_sign, bb = ctx->best_bound, z = ctx->incumbent_obj;
-  const double g = ctx->obj_step, z2 = z + 2 * g;
+  const double s = ctx->lpdata.obj_sign, bb = ctx->bounds.best_bound,
+               z = ctx->incumbent.incumbent_obj;
+  const double g = ctx->bounds.obj_step, z2 = z + 2 * g;
   const double rel = std::fabs(bb - z2) / (std::fabs(z2) + 1);
   const double vref = in.dive_reference, d0 = s * vref - z2;
   double wgt;
-  if (ctx->open_count <= 5000)
-    wgt = rel > 1e-4 ? ctx->half_const : rel >= 1e-6 ? 0.99 : 0;
+  if (ctx->tree.open_count <= 5000)
+    wgt = rel > 1e-4 ? ctx->settings.half_const : rel >= 1e-6 ? 0.99 : 0;
   else
     wgt = rel > 1e-4 ? 0.1 : rel >= 1e-6 ? 0.99 : 0;
-  if (ctx->open_count > 10000 && rel < 1e-4) wgt = 0;
+  if (ctx->tree.open_count > 10000 && rel < 1e-4) wgt = 0;
   const double t = (1 - wgt) * bb + wgt * s * z2;
-  const bool worse = s * v > t || (std::fabs(bb - z) < g && ctx->dive_steps > 4);
+  const bool worse = s * v > t || (std::fabs(bb - z) < g && ctx->tree.dive_steps > 4);
   bool decide = false;
   const double e = std::fabs(vref - v);
   if (worse) {
@@ -122,9 +125,10 @@ int dive_test(MipBnbContext *ctx, const NodeFinishInput &in, const NodeWorkResul
   if (!decide) {
     if (s * v <= 0.001 * bb + 0.999 * s * z2 || e >= 0.5 * std::fabs(d0)) return 0;
   }
-  if (!(e < 0.9 * std::fabs(d0) && ctx->nodeselrule != 1 && std::fabs(bb - z) >= g)) return 0;
+  if (!(e < 0.9 * std::fabs(d0) && ctx->settings.nodeselrule != 1 && std::fabs(bb - z) >= g))
+    return 0;
   if (const int rc = flush_dive(ctx, t, bb, p)) return rc;
-  if (ctx->dive_count[0] == 0 && ctx->dive_count[1] == 0) state->flush_held = 1;
+  if (ctx->tree.dive_count[0] == 0 && ctx->tree.dive_count[1] == 0) state->flush_held = 1;
   return 0;
 }
 
@@ -155,10 +159,10 @@ bool is_int_bound_change(const BnbChangeRecord &c) {
 // entry's undo would not give back a general column's bound).
 bool folded_change(const MipBnbContext *ctx, int node, int child, int *code) {
   *code = kNoEntry;
-  const BnbChangeRecord &c = ctx->pool.nodes[child].change;
+  const BnbChangeRecord &c = ctx->tree.pool.nodes[child].change;
   if (c.kind == kChangeNone || c.kind == kChangeFixingsOnly) return true;
   if (!is_int_bound_change(c) || c.index < 0) return false;
-  const BnbChangeRecord &own = ctx->pool.nodes[node].change;
+  const BnbChangeRecord &own = ctx->tree.pool.nodes[node].change;
   if (is_int_bound_change(own) && own.index == c.index) return false;
   const int p = node_tracked_int(ctx, c.index);
   if (p < 0) return false;
@@ -178,9 +182,9 @@ bool folded_change(const MipBnbContext *ctx, int node, int child, int *code) {
 // A fixing entry of the child on the column of the node's own integer change would, folded,
 // be applied before that change (see folded_change).
 bool fixings_touch_own_column(const MipBnbContext *ctx, int node, int child) {
-  const BnbChangeRecord &own = ctx->pool.nodes[node].change;
+  const BnbChangeRecord &own = ctx->tree.pool.nodes[node].change;
   if (!is_int_bound_change(own)) return false;
-  const BnbNodePool &pool = ctx->pool;
+  const BnbNodePool &pool = ctx->tree.pool;
   for (int e = pool.nodes[child].fix_head; e >= 0; e = pool.bins[e].next) {
     const int code = pool.bins[e].code;
     if (code < ctx->lpdata.col_count && (code < 0 ? ~code : code) == own.index) return true;
@@ -190,17 +194,17 @@ bool fixings_touch_own_column(const MipBnbContext *ctx, int node, int child) {
 
 int pruned_node(MipBnbContext *ctx, const NodeFinishInput &in) {
   const int node = in.node;
-  ctx->tree_bound_limit = kInfinity;
-  ctx->relax_valid = 0;
-  --ctx->open_count;
+  ctx->bounds.tree_bound_limit = kInfinity;
+  ctx->relax.relax_valid = 0;
+  --ctx->tree.open_count;
   mark_finished(ctx, node);
   node_update_branch_scores(node, ctx, kPrunedOutcome);
-  if (ctx->new_incumbent_pending) {
-    ctx->new_incumbent_pending = 0;
+  if (ctx->incumbent.new_incumbent_pending) {
+    ctx->incumbent.new_incumbent_pending = 0;
     if (const int rc = bandb_prune_open_nodes(ctx)) return rc;
   }
   if (in.forced_delete < 0) {
-    if (node != ctx->root_node) {
+    if (node != ctx->tree.root_node) {
       int unused = -1;
       bandb_propagate_bound_after_removal(ctx, node, &unused);
       release_basis(ctx, node);
@@ -208,21 +212,22 @@ int pruned_node(MipBnbContext *ctx, const NodeFinishInput &in) {
     }
   } else {
     release_basis(ctx, node);
-    if (in.forced_delete != ctx->root_node)
+    if (in.forced_delete != ctx->tree.root_node)
       if (const int rc = node_prune_path(in.forced_delete, ctx)) return rc;
   }
-  return bandb_absorb_single_child(ctx, ctx->cur_node);
+  return bandb_absorb_single_child(ctx, ctx->tree.cur_node);
 }
 
 int branch_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFinishInput &in,
                 NodeFinishState *state) {
   const int node = in.node;
-  const double v = ctx->snapshot.obj;
+  const double v = ctx->relax.snapshot.obj;
   const int c = w->frac_count - w->nslight;
   if (const int rc = dive_test(ctx, in, *w, state->held_ninf, v, state)) return rc;
   state->held_ninf = c > 0 ? c : -1;
   const int slot = bandb_save_node_basis(ctx, node);
-  if (slot >= 0 && node == ctx->root_node) node_basis_store_addref(&ctx->basis_store, slot);
+  if (slot >= 0 && node == ctx->tree.root_node)
+    node_basis_store_addref(&ctx->tree.basis_store, slot);
   if (w->nslight < w->frac_count && w->frac_count > 5 && w->nslight > 5) {
     w->frac_count -= w->nslight;
     w->nextra += w->nslight;
@@ -247,44 +252,44 @@ int branch_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
       return rc;
     }
     resolve = reprocess;
-    if (!resolve && infeasible && node != ctx->root_node) {
+    if (!resolve && infeasible && node != ctx->tree.root_node) {
       *status = kRelaxInfeasible;
       if (const int rc = retire_node(ctx, node)) return rc;
-      return bandb_absorb_single_child(ctx, ctx->cur_node);
+      return bandb_absorb_single_child(ctx, ctx->tree.cur_node);
     }
   }
   BnbNode &n = at(ctx, node);
-  const bool pending = ctx->new_incumbent_pending != 0;
-  if (pending && (!resolve || ctx->dive_count[0] < 3) && node != ctx->root_node &&
-      ctx->open_count >= 6) {
+  const bool pending = ctx->incumbent.new_incumbent_pending != 0;
+  if (pending && (!resolve || ctx->tree.dive_count[0] < 3) && node != ctx->tree.root_node &&
+      ctx->tree.open_count >= 6) {
     if (resolve) {
-      if (n.basis_slot >= 0) node_basis_store_addref(&ctx->basis_store, n.basis_slot);
+      if (n.basis_slot >= 0) node_basis_store_addref(&ctx->tree.basis_store, n.basis_slot);
       n.flags = static_cast<uint8_t>((n.flags | kNodeInDive) & ~kNodeAuxiliary);
-      ctx->dive_list[0][ctx->dive_count[0]++] = node;
-      ++ctx->open_count;
+      ctx->tree.dive_list[0][ctx->tree.dive_count[0]++] = node;
+      ++ctx->tree.open_count;
     }
-    ctx->new_incumbent_pending = 0;
+    ctx->incumbent.new_incumbent_pending = 0;
     if (const int rc = bandb_prune_open_nodes(ctx)) return rc;
-    if (!ctx->nonlinear && bandb_node_fixing(ctx, 1) < 0) {
+    if (!ctx->structure.nonlinear && bandb_node_fixing(ctx, 1) < 0) {
       state->tree_done = 1;
       return 0;
     }
     resolve = 0;
   } else if (resolve) {
-    if (n.bound >= ctx->incumbent_obj) return retire_node(ctx, node);
-    ++ctx->open_count;
-    ctx->relax_valid = 2;
-    if (!ctx->nonlinear) {
-      if (node == ctx->root_node && n.basis_slot >= 0)
-        node_basis_store_release(&ctx->basis_store, n.basis_slot);
+    if (n.bound >= ctx->incumbent.incumbent_obj) return retire_node(ctx, node);
+    ++ctx->tree.open_count;
+    ctx->relax.relax_valid = 2;
+    if (!ctx->structure.nonlinear) {
+      if (node == ctx->tree.root_node && n.basis_slot >= 0)
+        node_basis_store_release(&ctx->tree.basis_store, n.basis_slot);
       bandb_node_free_basis_slot(ctx, node);
     }
     at(ctx, node).basis_slot = -1;
     at(ctx, node).flags &= static_cast<uint8_t>(~kNodeAuxiliary);
   }
   state->continue_dive = resolve;
-  if (ctx->new_incumbent_pending && !resolve) {
-    ctx->new_incumbent_pending = 0;
+  if (ctx->incumbent.new_incumbent_pending && !resolve) {
+    ctx->incumbent.new_incumbent_pending = 0;
     if (const int rc = bandb_prune_open_nodes(ctx)) return rc;
   }
   return 0;
@@ -294,21 +299,23 @@ int solved_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
                 NodeFinishState *state) {
   const int node = in.node;
   const double s = ctx->lpdata.obj_sign;
-  const double v = s * ctx->snapshot.obj;
+  const double v = s * ctx->relax.snapshot.obj;
   state->continue_dive = 0;
   if (*status != kRelaxUnreliable) at(ctx, node).bound = solved_bound(ctx, v);
   if (w->frac_count == 0) {
-    if (ctx->relax_violation > 10 * ctx->feas_tol && !ctx->lpdata.has_nonlinear && w->nextra > 0) {
+    if (ctx->relax.relax_violation > 10 * ctx->settings.feas_tol && !ctx->lpdata.has_nonlinear &&
+        w->nextra > 0) {
       w->frac_count = w->nextra;
       w->nextra = 0;
     } else {
       mark_finished(ctx, node);
       release_basis(ctx, node);
-      --ctx->open_count;
+      --ctx->tree.open_count;
       node_update_branch_scores(node, ctx, kIntegerOutcome);
-      if (ctx->mip_status != 0 && s * ctx->incumbent_user_obj <= v) return retire_node(ctx, node);
+      if (ctx->outcome.mip_status != 0 && s * ctx->incumbent.incumbent_user_obj <= v)
+        return retire_node(ctx, node);
       int error = 0;
-      bandb_new_incumbent(ctx, ctx->snapshot.x.data(), ctx->snapshot.obj, node, 1, 1, 1,
+      bandb_new_incumbent(ctx, ctx->relax.snapshot.x.data(), ctx->relax.snapshot.obj, node, 1, 1, 1,
                           in.time_limit, &error, kFoundInTree);
       state->iteration = 0;
       return error;
@@ -316,15 +323,15 @@ int solved_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
   }
   mark_finished(ctx, node);
   release_basis(ctx, node);
-  --ctx->open_count;
+  --ctx->tree.open_count;
   node_update_branch_scores(node, ctx, kSolvedOutcome);
   const double b = at(ctx, node).bound;
-  const bool by_user_cutoff = ctx->usecutoffobj && s * ctx->cutoffobj < b;
-  if (ctx->incumbent_obj <= b || by_user_cutoff) {
-    if (by_user_cutoff && b < ctx->incumbent_obj) ++ctx->cutoff_node_count;
+  const bool by_user_cutoff = ctx->incumbent.usecutoffobj && s * ctx->incumbent.cutoffobj < b;
+  if (ctx->incumbent.incumbent_obj <= b || by_user_cutoff) {
+    if (by_user_cutoff && b < ctx->incumbent.incumbent_obj) ++ctx->stats.cutoff_node_count;
     return retire_node(ctx, node);
   }
-  ctx->tree_bound_limit = b;
+  ctx->bounds.tree_bound_limit = b;
   int unused = -1;
   bandb_propagate_bound_up(ctx, node, b, &unused);
   return branch_node(ctx, status, w, in, state);
@@ -344,15 +351,15 @@ int bandb_finish_node(MipBnbContext *ctx, int *status, NodeWorkResult *work,
   state->tree_done = 0;
   switch (*status) {
     case ZKERR_USER_INTERRUPT:
-      ctx->end_reason = 2;
+      ctx->outcome.end_reason = 2;
       state->stop = 1;
       return ZKERR_USER_INTERRUPT;
     case ZKERR_TIME_LIMIT:
-      ctx->end_reason = 1;
+      ctx->outcome.end_reason = 1;
       state->stop = 1;
       return ZKERR_TIME_LIMIT;
     case ZKERR_ITERATION_LIMIT:
-      ctx->end_reason = 7;
+      ctx->outcome.end_reason = 7;
       state->stop = 1;
       return ZKERR_ITERATION_LIMIT;
     case ZKERR_OUT_OF_MEMORY:
@@ -363,10 +370,11 @@ int bandb_finish_node(MipBnbContext *ctx, int *status, NodeWorkResult *work,
       return ZKERR_INTERNAL_ERROR;
     case kRelaxUnbounded:
     case kRelaxFailed: {
-      if (node_mark_benign(bandb_active_heap(ctx), in.node, &ctx->pool)) return ZKERR_OUT_OF_MEMORY;
-      ctx->numerics_mode = 2;
+      if (node_mark_benign(bandb_active_heap(ctx), in.node, &ctx->tree.pool))
+        return ZKERR_OUT_OF_MEMORY;
+      ctx->relax.numerics_mode = 2;
       release_basis(ctx, in.node);
-      ctx->relax_valid = 0;
+      ctx->relax.relax_valid = 0;
       *status = kRelaxFailed;
       return 0;
     }
@@ -380,7 +388,8 @@ int bandb_finish_node(MipBnbContext *ctx, int *status, NodeWorkResult *work,
 }
 
 int bandb_absorb_single_child(MipBnbContext *ctx, int node) {
-  if (node < 0 || node != ctx->cur_node || node == ctx->root_node || at(ctx, node).parent < 0)
+  if (node < 0 || node != ctx->tree.cur_node || node == ctx->tree.root_node ||
+      at(ctx, node).parent < 0)
     return 0;
   for (;;) {
     const BnbNode &n = at(ctx, node);
@@ -395,12 +404,12 @@ int bandb_absorb_single_child(MipBnbContext *ctx, int node) {
     if (!folded_change(ctx, node, child, &code) || fixings_touch_own_column(ctx, node, child))
       break;
     int entry = -1;
-    if (code != kNoEntry && node_pool_alloc_bin(&ctx->pool, &entry)) break;
+    if (code != kNoEntry && node_pool_alloc_bin(&ctx->tree.pool, &entry)) break;
     // The model goes back to the parent's state and comes down again through the merged node,
     // so that it holds exactly what a later path switch undoes.
     if (const int rc = node_undo(node, ctx, 1, 1, 1)) return rc;
     if (entry >= 0) {
-      ctx->pool.bins[entry] = BnbBinNode{code, at(ctx, child).fix_head};
+      ctx->tree.pool.bins[entry] = BnbBinNode{code, at(ctx, child).fix_head};
       at(ctx, child).fix_head = entry;
     }
     node_move_fixings(child, node, ctx);
@@ -408,8 +417,8 @@ int bandb_absorb_single_child(MipBnbContext *ctx, int node) {
     // The node now stands for the child's region: the child's bound holds for it, and the
     // grandchildren's score steps stay measured from it.
     at(ctx, node).bound = std::max(at(ctx, node).bound, at(ctx, child).bound);
-    if (ctx->last_node == child) ctx->last_node = node;
-    node_pool_release(&ctx->pool, child);
+    if (ctx->tree.last_node == child) ctx->tree.last_node = node;
+    node_pool_release(&ctx->tree.pool, child);
     int infeasible = 0;
     if (const int rc = node_apply(node, ctx, 1, 1, 1, &infeasible)) return rc;
   }

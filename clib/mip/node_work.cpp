@@ -10,7 +10,7 @@
 
 int bandb_node_work(MipBnbContext *ctx, NodeWorkResult *out) {
   *out = NodeWorkResult{};
-  if (const int rc = bnb_snapshot_fill(&ctx->snapshot, ctx, 0, nullptr)) return rc;
+  if (const int rc = bnb_snapshot_fill(&ctx->relax.snapshot, ctx, 0, nullptr)) return rc;
   BbIpData &ip = ctx->ipdata;
   try {
     if (static_cast<int>(ip.int_fractional_list.size()) < ip.int_col_count)
@@ -18,11 +18,11 @@ int bandb_node_work(MipBnbContext *ctx, NodeWorkResult *out) {
   } catch (const std::bad_alloc &) {
     return ZKERR_OUT_OF_MEMORY;
   }
-  const double *x = ctx->snapshot.x.data();
+  const double *x = ctx->relax.snapshot.x.data();
   int weak = 0, integral = 0, fixed_fractional = 0;
   out->frac_count = bbipdata_collect_branch_candidates(
       &ip, nullptr, x, ip.int_fractional_list.data(), &weak, &integral, &fixed_fractional,
-      ctx->inttol, ctx->rel_int_tol);
+      ctx->settings.inttol, ctx->settings.rel_int_tol);
   out->nslight = weak;
   out->nextra = integral;
   const SparseMatrix *cols = ctx->lpdata.col_matrix;

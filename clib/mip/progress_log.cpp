@@ -26,14 +26,15 @@ enum class RowHead { kCutPass, kPump, kTree };
 std::string row_head(const MipBnbContext *ctx, RowHead kind) {
   switch (kind) {
     case RowHead::kCutPass:
-      return "\nC(" + log_int(ctx->cut_pass, 4) + ") (" + log_int(ctx->cut_pass_cuts, 6) + ") " +
-             log_int(ctx->lp_count, 8);
+      return "\nC(" + log_int(ctx->progress.cut_pass, 4) + ") (" +
+             log_int(ctx->progress.cut_pass_cuts, 6) + ") " + log_int(ctx->stats.lp_count, 8);
     case RowHead::kPump:
-      return "\n                 " + log_int(ctx->lp_count, 8) + "    (" +
-             log_short_e(ctx->pump_sum) + ")";
+      return "\n                 " + log_int(ctx->stats.lp_count, 8) + "    (" +
+             log_short_e(ctx->progress.pump_sum) + ")";
     default:
-      return "\n " + log_int(ctx->branch_count, 8) + " " +
-             log_int(ctx->open_count + ctx->parent_open_count, 6) + " " + log_int(ctx->lp_count, 8);
+      return "\n " + log_int(ctx->stats.branch_count, 8) + " " +
+             log_int(ctx->tree.open_count + ctx->tree.parent_open_count, 6) + " " +
+             log_int(ctx->stats.lp_count, 8);
   }
 }
 
@@ -51,10 +52,11 @@ void write_header(const MipBnbContext *ctx) {
 // The bound the row shows (minimising sense): the parent's alone in sub-MIP mode 1 or below
 // (the row is then marked), at least the parent's from mode 2 on.
 double shown_bound(const MipBnbContext *ctx, bool *marked) {
-  *marked = ctx->submip_mode != 0 && ctx->submip_mode < 2;
-  if (*marked) return ctx->parent_bound;
-  if (ctx->submip_mode >= 2) return std::max(ctx->best_bound, ctx->parent_bound);
-  return ctx->best_bound;
+  *marked = ctx->settings.submip_mode != 0 && ctx->settings.submip_mode < 2;
+  if (*marked) return ctx->bounds.parent_bound;
+  if (ctx->settings.submip_mode >= 2)
+    return std::max(ctx->bounds.best_bound, ctx->bounds.parent_bound);
+  return ctx->bounds.best_bound;
 }
 
 const char *source_tag(int source) {
@@ -107,9 +109,9 @@ struct RowValues {
 
 std::string bound_only_row(const MipBnbContext *ctx, const RowValues &v, const std::string &tag) {
   const std::string tail = v.time + "  " + v.optime + " " + tag;
-  if (ctx->in_cut_pass && !v.marked)
+  if (ctx->progress.in_cut_pass && !v.marked)
     return row_head(ctx, RowHead::kCutPass) + "  " + v.bound + std::string(25, ' ') + tail;
-  if (ctx->in_pump) return row_head(ctx, RowHead::kPump) + std::string(27, ' ') + tail;
+  if (ctx->progress.in_pump) return row_head(ctx, RowHead::kPump) + std::string(27, ' ') + tail;
   return row_head(ctx, RowHead::kTree) + "  " + v.bound + std::string(25, ' ') + tail;
 }
 
@@ -118,9 +120,9 @@ std::string incumbent_row(const MipBnbContext *ctx, const RowValues &v, const st
                           const std::string &tag, bool tagged) {
   const std::string middle = value + " " + v.gap + "  " + v.time + "  " +
                              (tagged ? "" : v.optime + " ") + tag + " " + v.opt;
-  if (ctx->in_pump) return row_head(ctx, RowHead::kPump) + "    " + middle;
+  if (ctx->progress.in_pump) return row_head(ctx, RowHead::kPump) + "    " + middle;
   const RowHead head =
-      !tagged && ctx->in_cut_pass && !v.marked ? RowHead::kCutPass : RowHead::kTree;
+      !tagged && ctx->progress.in_cut_pass && !v.marked ? RowHead::kCutPass : RowHead::kTree;
   return row_head(ctx, head) + "  " + v.bound + "  " + middle;
 }
 
@@ -132,23 +134,25 @@ void write_row(MipBnbContext *ctx, int row_kind, int source, double gap, double 
   const double b = shown_bound(ctx, &v.marked);
   const PackedTimeStamp now = tstamp_now();
   v.bound = log_space_e(b * s * print_mul);
-  v.time = log_fixed(tstamp_centiseconds(tstamp_diff(&now, &ctx->start_time)) / 100.0, 2);
-  v.optime = log_fixed(tstamp_centiseconds(ctx->relax_time_total) / 100.0, 2);
+  v.time = log_fixed(tstamp_centiseconds(tstamp_diff(&now, &ctx->stats.start_time)) / 100.0, 2);
+  v.optime = log_fixed(tstamp_centiseconds(ctx->stats.relax_time_total) / 100.0, 2);
   v.gap = log_short_e(gap);
   v.opt = seconds_left >= 0 ? "(" + log_fixed(seconds_left, 2) + "opt)" : "";
-  double value = ctx->incumbent_user_obj;
-  if (ctx->log_mode >= 2)
-    value = ctx->log_best_ip;
-  else if (ctx->usecutoffobj >= 2)
-    value = s * std::min(s * ctx->incumbent_user_obj, s * ctx->cutoffobj);
-  const bool found = ctx->mip_status == 3 || ctx->mip_status == 4 || ctx->mip_status == 5;
+  double value = ctx->incumbent.incumbent_user_obj;
+  if (ctx->progress.log_mode >= 2)
+    value = ctx->progress.log_best_ip;
+  else if (ctx->incumbent.usecutoffobj >= 2)
+    value = s * std::min(s * ctx->incumbent.incumbent_user_obj, s * ctx->incumbent.cutoffobj);
+  const bool found =
+      ctx->outcome.mip_status == 3 || ctx->outcome.mip_status == 4 || ctx->outcome.mip_status == 5;
   const bool with_value =
-      ((found || ctx->usecutoffobj >= 2) && ctx->log_mode != 1) || ctx->log_mode >= 2;
+      ((found || ctx->incumbent.usecutoffobj >= 2) && ctx->progress.log_mode != 1) ||
+      ctx->progress.log_mode >= 2;
   std::string row;
   if (!with_value) {
     row = bound_only_row(ctx, v, plain_tag(source, v.marked));
   } else if (row_kind != kProgressPlain &&
-             (ctx->usecutoffobj <= 1 || value == ctx->incumbent_user_obj)) {
+             (ctx->incumbent.usecutoffobj <= 1 || value == ctx->incumbent.incumbent_user_obj)) {
     row = incumbent_row(ctx, v, log_space_e(value * print_mul),
                         incumbent_tag(row_kind, source, v.marked), true);
   } else {
@@ -166,31 +170,31 @@ void set_location(SolverModel *model, int value) {
 void bandb_publish_counters(const MipBnbContext *ctx, SolverModel *model, double seconds_left) {
   MipSolution *mip = model ? model->mip_solution : nullptr;
   if (!mip) return;
-  mip->lp_count = ctx->lp_count;
-  mip->branch_count = ctx->branch_count;
-  mip->sim_iters = ctx->sim_iters;
-  mip->bar_iters = ctx->bar_iters;
-  mip->nlp_iters = ctx->nlp_iters;
-  mip->active_nodes = ctx->open_count + ctx->parent_open_count;
+  mip->lp_count = ctx->stats.lp_count;
+  mip->branch_count = ctx->stats.branch_count;
+  mip->sim_iters = ctx->stats.sim_iters;
+  mip->bar_iters = ctx->stats.bar_iters;
+  mip->nlp_iters = ctx->stats.nlp_iters;
+  mip->active_nodes = ctx->tree.open_count + ctx->tree.parent_open_count;
   mip->time_to_stop = seconds_left;
 }
 
 int bandb_progress_log(MipBnbContext *ctx, int row_kind, double callback_time_limit, int source) {
-  if (!ctx->is_submip && ctx->ipdata.int_col_count == 0) return 0;
-  if (ctx->log_mode != 0) row_kind = kProgressPlain;
+  if (!ctx->settings.is_submip && ctx->ipdata.int_col_count == 0) return 0;
+  if (ctx->progress.log_mode != 0) row_kind = kProgressPlain;
   bool marked = false;
   const double b = shown_bound(ctx, &marked);
   double gap = 0, seconds_left = -1;
   bandb_gap_test(ctx, &gap, &seconds_left);
   bandb_publish_counters(ctx, ctx->model, seconds_left);
   bandb_publish_counters(ctx, ctx->orig_model, seconds_left);
-  const bool printing = ctx->print_level > 0 && ctx->model->log_cb;
-  if (ctx->log_line_count % kHeaderEvery == 0 && printing) write_header(ctx);
+  const bool printing = ctx->settings.print_level > 0 && ctx->model->log_cb;
+  if (ctx->progress.log_line_count % kHeaderEvery == 0 && printing) write_header(ctx);
   bandb_publish_best_bound(ctx, b * ctx->lpdata.obj_sign);
   set_location(ctx->model, kLocationProgressRow);
-  callback_dispatch(ctx->model, ctx->start_time, callback_time_limit, kLocMip, 0);
+  callback_dispatch(ctx->model, ctx->stats.start_time, callback_time_limit, kLocMip, 0);
   set_location(ctx->model, 0);
-  ++ctx->log_line_count;
+  ++ctx->progress.log_line_count;
   if (printing) write_row(ctx, row_kind, source, gap, seconds_left);
   return 0;
 }

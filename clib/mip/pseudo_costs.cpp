@@ -30,8 +30,8 @@ uint8_t &int_flags(MipBnbContext *ctx, int k) {
 
 // The reference objective: the incumbent, else a user cutoff, else none (1e30).
 double reference_objective(const MipBnbContext *ctx) {
-  if (ctx->mip_status == 3) return ctx->incumbent_obj;
-  if (ctx->usecutoffobj) return ctx->cutoffobj * ctx->lpdata.obj_sign;
+  if (ctx->outcome.mip_status == 3) return ctx->incumbent.incumbent_obj;
+  if (ctx->incumbent.usecutoffobj) return ctx->incumbent.cutoffobj * ctx->lpdata.obj_sign;
   return 1e30;
 }
 
@@ -44,13 +44,13 @@ void update_pseudo_cost(MipBnbContext *ctx, const BnbNode &n, const BnbNode &p, 
   const bool up = n.change.kind == kChangeIntLower;
   const double m = reference_objective(ctx);
   const bool has_m = m < 1e30;
-  const float h = has_m ? static_cast<float>(std::fabs(ctx->best_bound - m)) : kNone;
+  const float h = has_m ? static_cast<float>(std::fabs(ctx->bounds.best_bound - m)) : kNone;
   float cap = has_m ? std::min(kNone, 1000 * h) : kNone;
   const float l = has_m ? static_cast<float>(std::fabs(p.bound - m)) : kNone;
   const uint8_t bit = up ? kIntUpObserved : kIntDownObserved;
   uint8_t &flags = int_flags(ctx, k);
   const bool first = !(flags & bit);
-  float w = static_cast<float>(ctx->pscost_avg_weight);
+  float w = static_cast<float>(ctx->branch.pscost_avg_weight);
   float t = 0, e = 0, o = 1;
   if (first || outcome != -1) {
     if (first) {
@@ -74,7 +74,7 @@ void update_pseudo_cost(MipBnbContext *ctx, const BnbNode &n, const BnbNode &p, 
     o = range <= 20 ? 2.0f : 1.0f;
   }
   if (t < -1e-8f) t = 0;
-  std::vector<float> &last = up ? ctx->pscost_up_last : ctx->pscost_down_last;
+  std::vector<float> &last = up ? ctx->branch.pscost_up_last : ctx->branch.pscost_down_last;
   if (2 * k + 1 < static_cast<int>(last.size())) {
     if (last[2 * k + 1] >= 0) last[2 * k] = last[2 * k + 1];
     last[2 * k + 1] = t;
@@ -89,23 +89,24 @@ void update_pack_score(MipBnbContext *ctx, const BnbNode &n, const BnbNode &p, i
   const int rows = ctx->lpdata.row_count;
   const bool side_b = r >= rows;
   if (side_b) r -= rows;
-  if (r < 0 || r >= static_cast<int>(ctx->row_pack_slot.size())) return;
-  const int s = ctx->row_pack_slot[r] - 1;
-  if (s < 0 || s >= static_cast<int>(ctx->pack_flags.size()) ||
-      s >= static_cast<int>(ctx->pack_score_a.size()) ||
-      s >= static_cast<int>(ctx->pack_score_b.size()))
+  if (r < 0 || r >= static_cast<int>(ctx->branch.row_pack_slot.size())) return;
+  const int s = ctx->branch.row_pack_slot[r] - 1;
+  if (s < 0 || s >= static_cast<int>(ctx->branch.pack_flags.size()) ||
+      s >= static_cast<int>(ctx->branch.pack_score_a.size()) ||
+      s >= static_cast<int>(ctx->branch.pack_score_b.size()))
     return;
   const double m = reference_objective(ctx);
   const bool has_m = m < 1e30;
   const float g = has_m ? static_cast<float>(std::fabs(n.bound - m)) : kNone;
   const float cap =
-      has_m ? std::min(kNone, 1000 * static_cast<float>(std::fabs(ctx->best_bound - m))) : kNone;
+      has_m ? std::min(kNone, 1000 * static_cast<float>(std::fabs(ctx->bounds.best_bound - m)))
+            : kNone;
   const uint8_t bit = side_b ? 2 : 1;
-  float &score = side_b ? ctx->pack_score_b[s] : ctx->pack_score_a[s];
+  float &score = side_b ? ctx->branch.pack_score_b[s] : ctx->branch.pack_score_a[s];
   float t = static_cast<float>(n.bound - p.bound);
-  if (!(ctx->pack_flags[s] & bit)) {
+  if (!(ctx->branch.pack_flags[s] & bit)) {
     if (outcome == -1 && !has_m) return;
-    ctx->pack_flags[s] |= bit;
+    ctx->branch.pack_flags[s] |= bit;
     score = t < -1e-8f ? 0 : t;
     return;
   }
@@ -115,7 +116,7 @@ void update_pack_score(MipBnbContext *ctx, const BnbNode &n, const BnbNode &p, i
     e = g;
   }
   if (t < -1e-8f) t = 0;
-  const float w = static_cast<float>(ctx->pscost_avg_weight);
+  const float w = static_cast<float>(ctx->branch.pscost_avg_weight);
   score = std::min(cap, (1 - w) * (e + score) + w * t);
 }
 
@@ -163,10 +164,10 @@ bool class_three_or_four(const MipBnbContext *ctx, int j) {
 }
 
 double weight_max(const MipBnbContext *ctx) {
-  return ctx->pseudo_cost_down;
+  return ctx->settings.pseudo_cost_down;
 }
 double weight_min(const MipBnbContext *ctx) {
-  return ctx->pseudo_cost_up;
+  return ctx->settings.pseudo_cost_up;
 }
 
 int most_fractional(MipBnbContext *ctx, int count, const int *columns, const double *fracs) {
@@ -188,18 +189,18 @@ int most_fractional(MipBnbContext *ctx, int count, const int *columns, const dou
 double pick_score(MipBnbContext *ctx, int column, double frac, int floor, double z, int depth) {
   const Scores s = scores_of(ctx, column, frac, true);
   const double a = weight_max(ctx), b = weight_min(ctx), w = std::max(a, b);
-  const double inc = ctx->incumbent_obj, bb = ctx->best_bound;
+  const double inc = ctx->incumbent.incumbent_obj, bb = ctx->bounds.best_bound;
   const double sz = ctx->lpdata.obj_sign * z;
   double c = 1e30, q = 1;
   if (inc < 1e30) {
-    c = std::fabs(sz - inc) + ctx->obj_step;
+    c = std::fabs(sz - inc) + ctx->bounds.obj_step;
     q = c / (std::fabs(inc) + 1);
   }
   const int64_t lb = ctx->ipdata.int_lower[s.k], ub = ctx->ipdata.int_upper[s.k];
   int64_t r = ub - lb;
   if (r > 1 && floor - lb >= r / 2.0 && ub - floor >= r / 2.0) r /= 2;
   const double root_r = std::sqrt(static_cast<double>(std::max<int64_t>(r, 1)));
-  const int rule = ctx->pseudocost_rule;
+  const int rule = ctx->branch.pseudocost_rule;
   if (rule == 1 || rule == 2) return a * s.mx + s.v * w / (100 * root_r) + b * s.mn;
   double score = a * s.mx + 0.48 * w / root_r * s.v + b * s.mn;
   if (s.mn > (std::fabs(bb) + 1) * 1e-5) score *= 1.0005;
@@ -243,8 +244,8 @@ void write_order(std::vector<std::pair<double, int>> &scored, int count, int sta
 void rank_full(MipBnbContext *ctx, int count, const int *columns, const double *fracs,
                const int *floors, double z, int start, int *order) {
   const double a = weight_max(ctx), b = weight_min(ctx), w = std::max(a, b);
-  const double g = std::max(std::fabs(z - ctx->incumbent_user_obj), 1e-4);
-  const double bb = ctx->best_bound;
+  const double g = std::max(std::fabs(z - ctx->incumbent.incumbent_user_obj), 1e-4);
+  const double bb = ctx->bounds.best_bound;
   const MipSolution *mip = ctx->model ? ctx->model->mip_solution : nullptr;
   const double *reference = mip ? mip->x : nullptr;
   std::vector<std::pair<double, int>> scored;
@@ -282,9 +283,9 @@ float &bnb_pscost_down(MipBnbContext *ctx, int k) {
 }
 
 void node_update_branch_scores(int node, MipBnbContext *ctx, int outcome) {
-  const BnbNode &n = ctx->pool.nodes[node];
+  const BnbNode &n = ctx->tree.pool.nodes[node];
   if (n.parent < 0) return;
-  const BnbNode &p = ctx->pool.nodes[n.parent];
+  const BnbNode &p = ctx->tree.pool.nodes[n.parent];
   switch (n.change.kind) {
     case kChangeIntUpper:
     case kChangeIntLower:
@@ -301,7 +302,7 @@ void node_update_branch_scores(int node, MipBnbContext *ctx, int outcome) {
 int node_pick_by_pscost(MipBnbContext *ctx, int count, const int *columns, const double *fracs,
                         const int *floors, const double *reference, double z, int depth) {
   if (count <= 0) return -1;
-  if (ctx->branchrule == 2) return most_fractional(ctx, count, columns, fracs);
+  if (ctx->settings.branchrule == 2) return most_fractional(ctx, count, columns, fracs);
   int best = -1;
   double best_score = 0;
   for (int p = 0; p < count; ++p) {
@@ -319,13 +320,14 @@ int node_pick_by_pscost(MipBnbContext *ctx, int count, const int *columns, const
 
 void node_rank_candidates(MipBnbContext *ctx, int count, const int *columns, const double *fracs,
                           const int *floors, double z, int plain, int start, int *order) {
-  const int rule = ctx->pseudocost_rule;
-  if (ctx->mip_status == 3 && plain == 0 && (rule == 0 || rule == 3)) {
+  const int rule = ctx->branch.pseudocost_rule;
+  if (ctx->outcome.mip_status == 3 && plain == 0 && (rule == 0 || rule == 3)) {
     rank_full(ctx, count, columns, fracs, floors, z, start, order);
     return;
   }
-  const double g =
-      ctx->mip_status == 3 ? std::max(std::fabs(z - ctx->incumbent_user_obj), 1e-4) : 1.0;
+  const double g = ctx->outcome.mip_status == 3
+                       ? std::max(std::fabs(z - ctx->incumbent.incumbent_user_obj), 1e-4)
+                       : 1.0;
   node_rank_candidates_basic(ctx, count, columns, fracs, floors, g, start, order);
 }
 
@@ -333,7 +335,7 @@ void node_rank_candidates_basic(MipBnbContext *ctx, int count, const int *column
                                 const double *fracs, const int *floors, double g, int start,
                                 int *order) {
   const double a = weight_max(ctx), b = weight_min(ctx), w = std::max(a, b);
-  const int rule = ctx->pseudocost_rule;
+  const int rule = ctx->branch.pseudocost_rule;
   double f = 1;
   std::vector<std::pair<double, int>> scored;
   for (int p = start; p < count; ++p) {
@@ -379,8 +381,9 @@ int node_pick_branch_by_scores(int node, MipBnbContext *ctx) {
   for (int k = 0; k < ip.int_col_count; ++k) {
     const int j = ip.int_col_list[k];
     if (ip.int_lower[k] == ip.int_upper[k]) continue;
-    if (ctx->block_count > 0 && ctx->cur_block >= 0 &&
-        (j >= static_cast<int>(ctx->col_block.size()) || ctx->col_block[j] != ctx->cur_block + 1))
+    if (ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0 &&
+        (j >= static_cast<int>(ctx->blocks.col_block.size()) ||
+         ctx->blocks.col_block[j] != ctx->blocks.cur_block + 1))
       continue;
     const float score = std::min(bnb_pscost_down(ctx, k), bnb_pscost_up(ctx, k));
     if (best < 0 || score > best_score) {
@@ -389,15 +392,15 @@ int node_pick_branch_by_scores(int node, MipBnbContext *ctx) {
     }
   }
   if (best < 0) return 0;
-  ctx->pool.nodes[node].flags |= kNodeAuxiliary;
+  ctx->tree.pool.nodes[node].flags |= kNodeAuxiliary;
   const int f = bnb_fallback_split_value(ip.int_lower[best], ip.int_upper[best]);
   if (node_create_var_children(ctx, node, ip.int_col_count, ip.int_col_list[best], f, 0.5, nullptr,
                                nullptr))
     return 2001;
-  const bool top = ctx->block_count > 0 && ctx->cur_block >= 0 &&
-                           ctx->cur_block < static_cast<int>(ctx->block_root.size())
-                       ? node == ctx->block_root[ctx->cur_block]
-                       : node == ctx->root_node;
-  if (!top) ctx->pool.nodes[node].basis_slot = -1;
+  const bool top = ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0 &&
+                           ctx->blocks.cur_block < static_cast<int>(ctx->blocks.block_root.size())
+                       ? node == ctx->blocks.block_root[ctx->blocks.cur_block]
+                       : node == ctx->tree.root_node;
+  if (!top) ctx->tree.pool.nodes[node].basis_slot = -1;
   return 0;
 }

@@ -25,7 +25,7 @@ double seconds_since(const PackedTimeStamp &start) {
 
 // The dual tolerance of the two dual measures.
 double dual_tol(const MipBnbContext *ctx) {
-  return std::min(1e-7, ctx->feas_tol);
+  return std::min(1e-7, ctx->settings.feas_tol);
 }
 
 bool finite_lower(double l) {
@@ -97,9 +97,9 @@ const double *current_upper(const MipBnbContext *ctx) {
 
 const std::vector<double> &current_rhs(const MipBnbContext *ctx) {
   const int m = ctx->lpdata.row_count;
-  if (ctx->node_cut_depth == 0 && static_cast<int>(ctx->lpdata.rhs.size()) >= m)
+  if (ctx->node.node_cut_depth == 0 && static_cast<int>(ctx->lpdata.rhs.size()) >= m)
     return ctx->lpdata.rhs;
-  return ctx->row_rhs;
+  return ctx->node.row_rhs;
 }
 
 int model_int(SolverModel *model, int id) {
@@ -118,19 +118,19 @@ void cap_limit(SolverModel *model, int id, int budget) {
 void publish_totals(const MipBnbContext *ctx, SolverModel *model) {
   MipSolution *mip = model ? model->mip_solution : nullptr;
   if (!mip) return;
-  mip->lp_count = ctx->lp_count;
-  mip->branch_count = ctx->branch_count;
-  mip->sim_iters = ctx->sim_iters;
-  mip->bar_iters = ctx->bar_iters;
-  mip->nlp_iters = ctx->nlp_iters;
-  mip->refactor_ok = ctx->counter_a;
-  mip->refactor_stb = ctx->counter_b;
-  mip->refactor_total = ctx->counter_c;
+  mip->lp_count = ctx->stats.lp_count;
+  mip->branch_count = ctx->stats.branch_count;
+  mip->sim_iters = ctx->stats.sim_iters;
+  mip->bar_iters = ctx->stats.bar_iters;
+  mip->nlp_iters = ctx->stats.nlp_iters;
+  mip->refactor_ok = ctx->relax.counter_a;
+  mip->refactor_stb = ctx->relax.counter_b;
+  mip->refactor_total = ctx->relax.counter_c;
 }
 
 int iteration_budget(const MipBnbContext *ctx) {
-  const double used = ctx->sim_iters + ctx->bar_iters + ctx->nlp_iters;
-  return static_cast<int>(std::clamp(ctx->itr_limit - used, 0.0, 2147483647.0));
+  const double used = ctx->stats.sim_iters + ctx->stats.bar_iters + ctx->stats.nlp_iters;
+  return static_cast<int>(std::clamp(ctx->settings.itr_limit - used, 0.0, 2147483647.0));
 }
 
 // A model whose nonlinear parts the nonlinear solver answers only with local optimality.
@@ -149,7 +149,7 @@ void note_local_solve(MipBnbContext *ctx, bool with_gap) {
   if (!with_gap) return;
   double gap = kInfinity;
   double p = 0, d = 0;
-  if (ctx->last_relax_method == 3 &&
+  if (ctx->relax.last_relax_method == 3 &&
       ZKgetSolutionInfo(ctx->model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                         nullptr, &p, &d, nullptr, nullptr) == 0)
     gap = std::fabs(p - d) / std::max(1.0, std::fabs(p));
@@ -164,15 +164,15 @@ int optimal_code(MipBnbContext *ctx, int code, int cutoff_applied, double solver
   if (cutoff_applied && ZKgetObjective(ctx->model, &objective) == 0 &&
       s * objective >= s * solver_cutoff)
     return 10;
-  const int b = ctx->cur_block;
-  if (ctx->block_count > 0 && b >= 0 && b < static_cast<int>(ctx->block_status.size()) &&
-      ctx->block_status[b] == 3) {
+  const int b = ctx->blocks.cur_block;
+  if (ctx->blocks.block_count > 0 && b >= 0 &&
+      b < static_cast<int>(ctx->blocks.block_status.size()) && ctx->blocks.block_status[b] == 3) {
     std::vector<double> x(ctx->lpdata.col_count);
     if (ZKgetPrimalSolution(ctx->model, x.data()) == 0 &&
-        s * ctx->block_inc_obj[b] <= s * bandb_block_objective(ctx, x.data()))
+        s * ctx->blocks.block_inc_obj[b] <= s * bandb_block_objective(ctx, x.data()))
       return 10;
   }
-  ctx->relax_valid = 4;
+  ctx->relax.relax_valid = 4;
   return code;
 }
 
@@ -228,7 +228,7 @@ int bandb_relaxation_violation(MipBnbContext *ctx, const double *x, double *viol
 }
 
 double bandb_dual_violation(MipBnbContext *ctx, const RelaxSolution &sol) {
-  if (ctx->nonlinear) return ctx->relax_dual_infeas;
+  if (ctx->structure.nonlinear) return ctx->relax.relax_dual_infeas;
   const BbLpData &lp = ctx->lpdata;
   const double *lower = current_lower(ctx), *upper = current_upper(ctx);
   const double s = lp.obj_sign;
@@ -260,15 +260,16 @@ double bandb_dual_violation(MipBnbContext *ctx, const RelaxSolution &sol) {
   }
   if (worst <= t) worst = std::max(worst, row_dual_violation(ctx, sol));
   // At most (not below): a solution of objective 0 without such violations is measured too.
-  if (at_infinite <= 1e-8 * std::fabs(sol.objective)) return std::max(ctx->lp_opt_tol, worst);
-  return ctx->relax_dual_infeas;
+  if (at_infinite <= 1e-8 * std::fabs(sol.objective))
+    return std::max(ctx->settings.lp_opt_tol, worst);
+  return ctx->relax.relax_dual_infeas;
 }
 
 int bandb_dual_bound_check(MipBnbContext *ctx, const RelaxSolution &sol, double *bound,
                            double *violation, int use_cutoff, double cutoff) {
   *bound = 0;
   *violation = 0;
-  if (ctx->nonlinear) return 0;
+  if (ctx->structure.nonlinear) return 0;
   const BbLpData &lp = ctx->lpdata;
   const double *lower = current_lower(ctx), *upper = current_upper(ctx);
   const double s = lp.obj_sign;
@@ -313,7 +314,8 @@ int bandb_dual_bound_check(MipBnbContext *ctx, const RelaxSolution &sol, double 
   }
   *violation = v;
   *bound = s * b + lp.obj_constant;
-  if (v < t && std::fabs(*bound - sol.objective) <= (std::fabs(sol.objective) + 1) * ctx->relopttol)
+  if (v < t &&
+      std::fabs(*bound - sol.objective) <= (std::fabs(sol.objective) + 1) * ctx->settings.relopttol)
     return 1;
   return use_cutoff && s * *bound >= s * cutoff ? 1 : 0;
 }
@@ -322,17 +324,18 @@ int bandb_check_relaxation_accuracy(MipBnbContext *ctx, int *status, int *error,
                                     int *below_reference, int method, int model_status,
                                     int check_mode, int *dual_proven, double deadline) {
   if ((model_status != 1 && model_status != 2) || (method != 1 && method != 2)) return 0;
-  const double d = ctx->relax_dual_infeas;
-  const double p = ctx->relax_violation;
-  const bool dual_doubtful = d > std::max(ctx->feas_tol, ctx->lp_opt_tol) && ctx->feas_tol >= p;
+  const double d = ctx->relax.relax_dual_infeas;
+  const double p = ctx->relax.relax_violation;
+  const bool dual_doubtful =
+      d > std::max(ctx->settings.feas_tol, ctx->settings.lp_opt_tol) && ctx->settings.feas_tol >= p;
   if (dual_doubtful) {
     RelaxSolution sol;
     if (relax_solution_read(ctx, &sol) == 0) {
       double bound = 0, violation = 0;
-      if (ctx->numerics_mode != 2) {
+      if (ctx->relax.numerics_mode != 2) {
         const double scaled = bandb_dual_violation(ctx, sol);
-        if (scaled <= ctx->lp_opt_tol) {
-          ctx->relax_dual_infeas = scaled;
+        if (scaled <= ctx->settings.lp_opt_tol) {
+          ctx->relax.relax_dual_infeas = scaled;
           *dual_proven = 1;
           return 0;
         }
@@ -343,10 +346,12 @@ int bandb_check_relaxation_accuracy(MipBnbContext *ctx, int *status, int *error,
       }
     }
   }
-  if (ctx->numerics_mode == 2) return 0;
-  if (d <= 10 * std::max(ctx->lp_opt_tol, ctx->feas_tol) && p <= 10 * ctx->feas_tol) return 0;
+  if (ctx->relax.numerics_mode == 2) return 0;
+  if (d <= 10 * std::max(ctx->settings.lp_opt_tol, ctx->settings.feas_tol) &&
+      p <= 10 * ctx->settings.feas_tol)
+    return 0;
   *below_reference = 1;
-  if (ctx->best_bound > -kInfinity && check_mode) {
+  if (ctx->bounds.best_bound > -kInfinity && check_mode) {
     *status = kStatusUnreliable;
     return 1;
   }
@@ -373,10 +378,10 @@ double bandb_relaxation_dual_bound(MipBnbContext *ctx, const RelaxSolution &sol,
       b -= d * lower[j];
   }
   *invalid = 0;
-  if (ctx->node_local_rows) {
+  if (ctx->node.node_local_rows) {
     const size_t rows = std::min(sol.dual.size(), lp.row_flags.size());
     for (size_t i = 0; i < rows; ++i) {
-      if ((lp.row_flags[i] & kRowCoefChanged) && std::fabs(sol.dual[i]) > ctx->zero_tol) {
+      if ((lp.row_flags[i] & kRowCoefChanged) && std::fabs(sol.dual[i]) > ctx->settings.zero_tol) {
         *invalid = 1;
         break;
       }
@@ -393,24 +398,24 @@ int bandb_resolve_relaxation(MipBnbContext *ctx, int method, double deadline, in
   if (set_time) {
     double limit = -1;
     if (deadline != -1) {
-      limit = deadline - seconds_since(ctx->start_time);
+      limit = deadline - seconds_since(ctx->stats.start_time);
       if (limit <= 0) return ZKERR_TIME_LIMIT;
     }
     ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, limit);
   }
-  if (cap_iterations && ctx->itr_limit > -1) {
+  if (cap_iterations && ctx->settings.itr_limit > -1) {
     const int budget = iteration_budget(ctx);
     cap_limit(model, ZK_IPARAM_NLP_ITRLMT, budget);
     cap_limit(model, ZK_IPARAM_LP_ITRLMT, budget);
     cap_limit(model, ZK_IPARAM_IPM_MAX_ITERATIONS, budget);
   }
-  if (model->log_cb && model_int(model, ZK_IPARAM_LP_PRINTLEVEL) != 0 && !ctx->is_submip)
+  if (model->log_cb && model_int(model, ZK_IPARAM_LP_PRINTLEVEL) != 0 && !ctx->settings.is_submip)
     model_forward_log_line(model, "\n");
   int model_status = 0;
   const int rc = ZKoptimize(model, method, &model_status);
   ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_RESTART, 0);
-  ctx->last_relax_method = method;
-  if (rc == 0) ctx->rcfix_pending = ctx->rcfix_pending2 = 0;
+  ctx->relax.last_relax_method = method;
+  if (rc == 0) ctx->relax.rcfix_pending = ctx->relax.rcfix_pending2 = 0;
   bandb_account_iterations(ctx);
   return rc;
 }
@@ -418,12 +423,12 @@ int bandb_resolve_relaxation(MipBnbContext *ctx, int method, double deadline, in
 void bandb_account_iterations(MipBnbContext *ctx) {
   LpSolution *sol = ctx->model->lp_solution;
   if (!sol) return;
-  ctx->sim_iters = std::max(0.0, ctx->sim_iters + sol->sim_iters);
-  ctx->bar_iters += sol->bar_iters;
-  ctx->nlp_iters = std::max(0.0, ctx->nlp_iters + sol->nlp_iters);
-  ctx->counter_a += sol->refactor_ok;
-  ctx->counter_b += sol->refactor_stb;
-  ctx->counter_c += sol->refactor_total;
+  ctx->stats.sim_iters = std::max(0.0, ctx->stats.sim_iters + sol->sim_iters);
+  ctx->stats.bar_iters += sol->bar_iters;
+  ctx->stats.nlp_iters = std::max(0.0, ctx->stats.nlp_iters + sol->nlp_iters);
+  ctx->relax.counter_a += sol->refactor_ok;
+  ctx->relax.counter_b += sol->refactor_stb;
+  ctx->relax.counter_c += sol->refactor_total;
   // Counted once: a solve that stops before it starts leaves the last counts behind.
   sol->sim_iters = sol->bar_iters = sol->nlp_iters = 0;
   sol->refactor_ok = sol->refactor_stb = sol->refactor_total = 0;
@@ -441,8 +446,8 @@ void bandb_classify_relaxation(MipBnbContext *ctx, int model_status, int error, 
         *status = error;
         return;
       case ZKERR_ITERATION_LIMIT: {
-        const double used = ctx->sim_iters + ctx->bar_iters + ctx->nlp_iters;
-        const bool budget_out = ctx->itr_limit >= 0 && used >= ctx->itr_limit;
+        const double used = ctx->stats.sim_iters + ctx->stats.bar_iters + ctx->stats.nlp_iters;
+        const bool budget_out = ctx->settings.itr_limit >= 0 && used >= ctx->settings.itr_limit;
         *status = limit_kind == 3 || budget_out ? ZKERR_ITERATION_LIMIT : 20;
         return;
       }
@@ -493,18 +498,18 @@ void bandb_classify_relaxation(MipBnbContext *ctx, int model_status, int error, 
 
 double bandb_block_objective(const MipBnbContext *ctx, const double *x) {
   const BbLpData &lp = ctx->lpdata;
-  const int block = ctx->cur_block + 1;
+  const int block = ctx->blocks.cur_block + 1;
   double v = 0;
   for (size_t k = 0; k < lp.obj_index.size() && k < lp.obj_value.size(); ++k) {
     const int j = lp.obj_index[k];
-    if (j < static_cast<int>(ctx->col_block.size()) && ctx->col_block[j] == block)
+    if (j < static_cast<int>(ctx->blocks.col_block.size()) && ctx->blocks.col_block[j] == block)
       v += lp.obj_value[k] * x[j];
   }
   return v;
 }
 
 int bandb_count_fixed_integers(MipBnbContext *ctx) {
-  if (ctx->relax_valid != 1 && ctx->relax_valid != 2) return 0;
+  if (ctx->relax.relax_valid != 1 && ctx->relax.relax_valid != 2) return 0;
   const BbIpData &ip = ctx->ipdata;
   const BbLpData &lp = ctx->lpdata;
   int fixed = 0;

@@ -18,11 +18,11 @@ bool is_root_phase(int phase) {
 // The automatic root's test of when the barrier pays: many columns per row, a linking structure
 // the few-row solver splits, or shapes where the simplex is known to struggle.
 bool barrier_shape(const MipBnbContext *ctx) {
-  const int64_t n = ctx->lpdata.col_count, m = ctx->lpdata.row_count, nnz = ctx->nnz_count;
+  const int64_t n = ctx->lpdata.col_count, m = ctx->lpdata.row_count, nnz = ctx->relax.nnz_count;
   const int64_t g = n / (m + 1);
-  return (g > 10 && m <= 1000) || (ctx->link_bin_split && ctx->link_bin_count > 0) || g > 100 ||
-         (10 * n < m && n <= 2000) || (3 * n < m && 40 * n >= nnz && m > 10000) ||
-         (3 * m < n && 40 * m < nnz && ctx->switchfac_sim_ipm_iter < 0) ||
+  return (g > 10 && m <= 1000) || (ctx->relax.link_bin_split && ctx->relax.link_bin_count > 0) ||
+         g > 100 || (10 * n < m && n <= 2000) || (3 * n < m && 40 * n >= nnz && m > 10000) ||
+         (3 * m < n && 40 * m < nnz && ctx->relax.switchfac_sim_ipm_iter < 0) ||
          (m < 500 && n < 2 * int64_t{ctx->ipdata.bin_count} && g > 7);
 }
 
@@ -45,8 +45,8 @@ void bandb_choose_relaxation_method(MipBnbContext *ctx, int barrier_ok, RelaxMet
   const int64_t n = lp.col_count, m = lp.row_count;
   const bool nonlinear = lp.has_nonlinear != 0;
   int candidate = 2;
-  if (!is_root_phase(ctx->solve_phase)) {
-    const int o = ctx->reopt;
+  if (!is_root_phase(ctx->relax.solve_phase)) {
+    const int o = ctx->relax.reopt;
     if (o != 1 && ctx->model->wide_objective == 0) choice->use_dual = 1;
     if (barrier_ok && o == 3) choice->use_barrier = 1;
     if (nonlinear && o == 4) {
@@ -54,11 +54,11 @@ void bandb_choose_relaxation_method(MipBnbContext *ctx, int barrier_ok, RelaxMet
       candidate = 4;
     }
   } else {
-    const int o = ctx->topopt;
-    const bool prefer_dual = ctx->topopt_dual_pref == 2;
+    const int o = ctx->relax.topopt;
+    const bool prefer_dual = ctx->relax.topopt_dual_pref == 2;
     bool wanted = false;
     if (o == 0) {
-      if ((4 * n < m && ctx->obj_norm < ctx->zero_tol) || 10 * n < m)
+      if ((4 * n < m && ctx->relax.obj_norm < ctx->settings.zero_tol) || 10 * n < m)
         candidate = 1;
       else if (prefer_dual)
         choice->use_dual = 1;
@@ -73,7 +73,7 @@ void bandb_choose_relaxation_method(MipBnbContext *ctx, int barrier_ok, RelaxMet
       choice->nlp_route = 1;
       candidate = 4;
     }
-    if (wanted && barrier_ok && !(ctx->solve_phase == 1 && ctx->reopt != 3))
+    if (wanted && barrier_ok && !(ctx->relax.solve_phase == 1 && ctx->relax.reopt != 3))
       choice->use_barrier = 1;
   }
   if ((barrier_ok && lp.quad_terms > 0) || lp.cone_count > 0) choice->use_barrier = 1;
@@ -97,16 +97,17 @@ int bandb_set_relaxation_params(MipBnbContext *ctx, int use_dual, int use_barrie
   if (!rc) rc = set_param(ctx, ZK_IPARAM_SOLVER_RESTART, 0);
   if (!rc) rc = set_param(ctx, ZK_IPARAM_LP_PRELEVEL, 0);
   if (rc) return rc;
-  const int k = ctx->relax_flagged, s = ctx->relax_solves;
-  if (2 * k > std::max(20, s) || 3 * k > std::max(500, s)) ctx->scale_state = 2;
-  if (ctx->scale_state == 2 || scale_off || (ctx->scale_state != 0 && ctx->scale_state != 1)) {
+  const int k = ctx->relax.relax_flagged, s = ctx->relax.relax_solves;
+  if (2 * k > std::max(20, s) || 3 * k > std::max(500, s)) ctx->relax.scale_state = 2;
+  if (ctx->relax.scale_state == 2 || scale_off ||
+      (ctx->relax.scale_state != 0 && ctx->relax.scale_state != 1)) {
     rc = set_param(ctx, ZK_IPARAM_LP_SCALE, 0);
     ZKfreeSolverMemory(ctx->model);
   } else {
-    rc = set_param(ctx, ZK_IPARAM_LP_SCALE, ctx->scale_state == 0 ? 1 : 2);
+    rc = set_param(ctx, ZK_IPARAM_LP_SCALE, ctx->relax.scale_state == 0 ? 1 : 2);
   }
   if (rc) return rc;
-  if (ctx->solve_phase == 0 || ctx->solve_phase == 5) {
+  if (ctx->relax.solve_phase == 0 || ctx->relax.solve_phase == 5) {
     rc = set_param(ctx, ZK_IPARAM_SOLVER_RESTART, 1);
     if (rc) return rc;
   } else {

@@ -46,19 +46,20 @@ double get_double(SolverModel *model, int id) {
 }
 
 double iterations_used(const MipBnbContext *ctx) {
-  return ctx->sim_iters + ctx->bar_iters + ctx->nlp_iters;
+  return ctx->stats.sim_iters + ctx->stats.bar_iters + ctx->stats.nlp_iters;
 }
 
 bool budget_exhausted(const MipBnbContext *ctx) {
-  return ctx->itr_limit > -1 && iterations_used(ctx) >= ctx->itr_limit;
+  return ctx->settings.itr_limit > -1 && iterations_used(ctx) >= ctx->settings.itr_limit;
 }
 
 bool budget_overrun(const MipBnbContext *ctx) {
-  return ctx->itr_limit > -1 && iterations_used(ctx) > ctx->itr_limit;
+  return ctx->settings.itr_limit > -1 && iterations_used(ctx) > ctx->settings.itr_limit;
 }
 
 int iteration_budget(const MipBnbContext *ctx) {
-  return static_cast<int>(std::clamp(ctx->itr_limit - iterations_used(ctx), 0.0, 2147483647.0));
+  return static_cast<int>(
+      std::clamp(ctx->settings.itr_limit - iterations_used(ctx), 0.0, 2147483647.0));
 }
 
 int clamp_int(int64_t v) {
@@ -80,7 +81,7 @@ double publish_progress(MipBnbContext *ctx, int call_kind) {
 }
 
 void log_text(MipBnbContext *ctx, const char *text) {
-  if (ctx->print_level > 0 && ctx->model->log_cb) model_forward_log_line(ctx->model, text);
+  if (ctx->settings.print_level > 0 && ctx->model->log_cb) model_forward_log_line(ctx->model, text);
 }
 
 bool has_nonlinear_part(const MipBnbContext *ctx) {
@@ -89,13 +90,13 @@ bool has_nonlinear_part(const MipBnbContext *ctx) {
 
 // The method codes 40 and 60 exclude before any solve; 0 when the method can be tried.
 int unsuitable_method(const MipBnbContext *ctx, int method) {
-  const int top = ctx->topopt, re = ctx->reopt;
+  const int top = ctx->relax.topopt, re = ctx->relax.reopt;
   const bool nonlinear = has_nonlinear_part(ctx), cones = ctx->lpdata.cone_count > 0;
   if (method == 4 && top == 3) return kRelaxNotConvex;
   if (method == 4 && top != 0 && top != 4) return kRelaxMethodUnsuitable;
   if (nonlinear && (top == 1 || top == 2)) return kRelaxMethodUnsuitable;
   if (cones && top != 0 && top != 3) return kRelaxMethodUnsuitable;
-  const int v = ctx->relax_valid;
+  const int v = ctx->relax.relax_valid;
   if (nonlinear && (re == 1 || re == 2) && v != 0 && v != 1 && v != 5)
     return kRelaxMethodUnsuitable;
   if (cones && re != 0 && re != 3) return kRelaxMethodUnsuitable;
@@ -118,10 +119,10 @@ void read_violations(MipBnbContext *ctx) {
   double p = 0, d = 0;
   if (ZKgetSolutionInfo(ctx->model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                         nullptr, nullptr, nullptr, &p, &d) == 0) {
-    ctx->relax_violation = p;
-    ctx->relax_dual_infeas = d;
+    ctx->relax.relax_violation = p;
+    ctx->relax.relax_dual_infeas = d;
   } else {
-    ctx->relax_violation = ctx->relax_dual_infeas = kUnavailable;
+    ctx->relax.relax_violation = ctx->relax.relax_dual_infeas = kUnavailable;
   }
 }
 
@@ -160,7 +161,7 @@ struct RelaxCall {
 bool set_attempt_time(RelaxCall &c) {
   MipBnbContext *ctx = c.ctx;
   const double left = publish_progress(ctx, c.call_kind);
-  const double elapsed = seconds_since(ctx->start_time);
+  const double elapsed = seconds_since(ctx->stats.start_time);
   double deadline = c.deadline;
   if (left >= 0 && (c.deadline < 0 || c.deadline > left)) {
     const double m = std::max(0.0, left) + elapsed;
@@ -186,9 +187,9 @@ void set_cutoff(RelaxCall &c) {
   ZKsetModelIntParameter(c.model, ZK_IPARAM_SOLVER_USECUTOFFVAL, 0);
   c.cutoff = s * kInfinity;
   c.cutoff_applied = 0;
-  if (!c.use_cutoff || (ctx->mip_status != 3 && ctx->usecutoffobj <= 0)) return;
-  double v = ctx->incumbent_obj;
-  if (ctx->usecutoffobj > 0) v = std::min(v, s * ctx->cutoffobj);
+  if (!c.use_cutoff || (ctx->outcome.mip_status != 3 && ctx->incumbent.usecutoffobj <= 0)) return;
+  double v = ctx->incumbent.incumbent_obj;
+  if (ctx->incumbent.usecutoffobj > 0) v = std::min(v, s * ctx->incumbent.cutoffobj);
   c.cutoff = s * v;
   ZKsetModelDouParameter(c.model, ZK_DPARAM_SOLVER_CUTOFFVAL, c.cutoff);
   ZKsetModelIntParameter(c.model, ZK_IPARAM_SOLVER_USECUTOFFVAL, 1);
@@ -214,11 +215,11 @@ int concurrent_mode(const RelaxCall &c) {
   const MipBnbContext *ctx = c.ctx;
   if (c.sw.attempt != 0 || has_nonlinear_part(ctx)) return 0;
   if (get_int(c.model, ZK_IPARAM_IPM_NUM_THREADS) >= 2 && c.choice.use_barrier) return 0;
-  int mode = ctx->concurrent_re_opt_mode;
+  int mode = ctx->settings.concurrent_re_opt_mode;
   if (c.sw.first_relaxation)
-    mode = ctx->concurrent_top_opt_mode;
+    mode = ctx->settings.concurrent_top_opt_mode;
   else if (c.method == 3 && mode <= 0)
-    mode = ctx->concurrent_top_opt_mode;
+    mode = ctx->settings.concurrent_top_opt_mode;
   if (mode > 1 || (mode == 1 && c.sw.rows > 500 && processor_count() > 1)) return mode;
   return 0;
 }
@@ -232,8 +233,8 @@ void solve_attempt(RelaxCall &c) {
     saved_orientation = get_int(c.model, ZK_IPARAM_PROB_TO_SOLVE);
     ZKsetModelIntParameter(c.model, ZK_IPARAM_PROB_TO_SOLVE, 2);
   }
-  const double sim_before = ctx->sim_iters, bar_before = ctx->bar_iters;
-  const double nlp_before = ctx->nlp_iters;
+  const double sim_before = ctx->stats.sim_iters, bar_before = ctx->stats.bar_iters;
+  const double nlp_before = ctx->stats.nlp_iters;
   const int mode = concurrent_mode(c);
   if (mode > 0) {
     c.concurrent = 1;
@@ -255,12 +256,12 @@ void solve_attempt(RelaxCall &c) {
     ZKsetModelIntParameter(c.model, ZK_IPARAM_PROB_TO_SOLVE, saved_orientation);
   if (c.sw.first_relaxation) {
     if (c.method == 3) {
-      ctx->root_simplex_iterations = -1;
-      ctx->root_barrier_iterations = static_cast<int>(ctx->bar_iters - bar_before);
+      ctx->relax.root_simplex_iterations = -1;
+      ctx->relax.root_barrier_iterations = static_cast<int>(ctx->stats.bar_iters - bar_before);
     } else {
-      ctx->root_simplex_iterations = static_cast<int>(ctx->sim_iters - sim_before);
+      ctx->relax.root_simplex_iterations = static_cast<int>(ctx->stats.sim_iters - sim_before);
     }
-    ctx->root_nlp_iterations = static_cast<int>(ctx->nlp_iters - nlp_before);
+    ctx->relax.root_nlp_iterations = static_cast<int>(ctx->stats.nlp_iters - nlp_before);
   }
   ZKsetModelDouParameter(c.model, ZK_DPARAM_SOLVER_TIMLMT, c.t0);
 }
@@ -274,17 +275,17 @@ void switchover_stop(RelaxCall &c) {
   ZKsetModelIntParameter(c.model, ZK_IPARAM_LP_ITRLMT, c.lp_limit);
   c.sw.switch_kind = 2;
   c.rc = ZKERR_TIME_LIMIT;
-  ctx->root_solve_tag = 3;
-  if (ctx->fp_running) return;
-  int &r = ctx->root_simplex_iterations;
+  ctx->relax.root_solve_tag = 3;
+  if (ctx->relax.fp_running) return;
+  int &r = ctx->relax.root_simplex_iterations;
   r = r < 10000 && kind == 2 ? clamp_int(2 * int64_t{r} + 500) : clamp_int(int64_t{r} + 5000);
 }
 
 void raise_root_time(RelaxCall &c, double seconds) {
   MipBnbContext *ctx = c.ctx;
-  if (seconds > tstamp_seconds(ctx->root_relax_time)) {
+  if (seconds > tstamp_seconds(ctx->relax.root_relax_time)) {
     const int64_t ms = static_cast<int64_t>(seconds * 1000);
-    ctx->root_relax_time =
+    ctx->relax.root_relax_time =
         PackedTimeStamp{static_cast<int>(ms / 1000), static_cast<int>(ms % 1000)};
   }
 }
@@ -293,14 +294,14 @@ void raise_root_time(RelaxCall &c, double seconds) {
 // root's method from its own basis).
 void switchover_time(RelaxCall &c) {
   MipBnbContext *ctx = c.ctx;
-  if (c.deadline > -1 && c.deadline - seconds_since(ctx->start_time) <= 0) {
+  if (c.deadline > -1 && c.deadline - seconds_since(ctx->stats.start_time) <= 0) {
     c.time_up = 1;
     return;
   }
   const double took = seconds_since(c.attempt_start);
   if (c.rc == ZKERR_TIME_LIMIT && c.sw.switch_kind != 0) {
-    int method = ctx->root_solve_tag;
-    if (c.sw.switch_kind == 2 || ctx->root_solve_tag == 3) {
+    int method = ctx->relax.root_solve_tag;
+    if (c.sw.switch_kind == 2 || ctx->relax.root_solve_tag == 3) {
       method = 3;
       c.choice.use_barrier = 1;
     } else {
@@ -309,11 +310,11 @@ void switchover_time(RelaxCall &c) {
     c.method = method;
     c.rc = bandb_resolve_relaxation(ctx, method, c.deadline, 1, 1, 1);
     raise_root_time(c, seconds_since(c.attempt_start));
-    ctx->root_rows = c.sw.rows;
-  } else if (c.sw.switch_kind != 0 && ctx->root_rows < c.sw.rows && c.sw.attempt == 0 &&
-             ctx->relax_valid != 1 && took > tstamp_seconds(ctx->root_relax_time)) {
+    ctx->relax.root_rows = c.sw.rows;
+  } else if (c.sw.switch_kind != 0 && ctx->relax.root_rows < c.sw.rows && c.sw.attempt == 0 &&
+             ctx->relax.relax_valid != 1 && took > tstamp_seconds(ctx->relax.root_relax_time)) {
     raise_root_time(c, took);
-    ctx->root_rows = c.sw.rows;
+    ctx->relax.root_rows = c.sw.rows;
   }
 }
 
@@ -327,8 +328,8 @@ bool nonconvex_fallback(RelaxCall &c) {
     return true;
   const bool not_convex = c.rc == ZKERR_NOT_CONVEX;
   const bool to_nlp =
-      (ctx->topopt == 0 && c.call_kind == kRelaxCallRoot) ||
-      (ctx->reopt == 0 && (ctx->lpdata.convex == 0 || not_convex || ctx->topopt == 4));
+      (ctx->relax.topopt == 0 && c.call_kind == kRelaxCallRoot) ||
+      (ctx->relax.reopt == 0 && (ctx->lpdata.convex == 0 || not_convex || ctx->relax.topopt == 4));
   MipSolution *mip = c.model->mip_solution;
   if (c.sw.first_relaxation && to_nlp) {
     ctx->lpdata.convex = 0;
@@ -364,9 +365,9 @@ bool repair(RelaxCall &c) {
   double objective = 0;
   ZKgetObjective(c.model, &objective);
   if (c.model_status == 2 && c.method != 1 && c.method != 2 &&
-      (s * objective < ctx->best_bound - (std::fabs(ctx->best_bound) + 1) * 1e-8 ||
+      (s * objective < ctx->bounds.best_bound - (std::fabs(ctx->bounds.best_bound) + 1) * 1e-8 ||
        c.call_kind == kRelaxCallTree) &&
-      ctx->relax_violation > 1e-6)
+      ctx->relax.relax_violation > 1e-6)
     c.model_status = 12;
   if (!has_nonlinear_part(ctx) && c.choice.use_barrier &&
       (c.model_status == 12 || c.rc == ZKERR_NUMERIC_INSTABILITY)) {
@@ -380,7 +381,7 @@ bool repair(RelaxCall &c) {
   }
   if ((c.sw.limit_kind == 1 || c.sw.limit_kind == 2) && c.rc == ZKERR_ITERATION_LIMIT) {
     const double tol = get_double(c.model, ZK_DPARAM_SOLVER_FEASTOL);
-    ZKsetModelDouParameter(c.model, ZK_DPARAM_SOLVER_FEASTOL, std::max(tol, ctx->inttol));
+    ZKsetModelDouParameter(c.model, ZK_DPARAM_SOLVER_FEASTOL, std::max(tol, ctx->settings.inttol));
     c.method = 1;
     c.rc = bandb_resolve_relaxation(ctx, 1, c.deadline, 1, 1, 1);
     ZKsetModelDouParameter(c.model, ZK_DPARAM_SOLVER_FEASTOL, tol);
@@ -396,16 +397,16 @@ bool repair(RelaxCall &c) {
 void objective_and_bound(RelaxCall &c, double *objective, double *bound) {
   MipBnbContext *ctx = c.ctx;
   const double s = ctx->lpdata.obj_sign;
-  if (ctx->block_count > 0 && ctx->cur_block >= 0) {
+  if (ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0) {
     std::vector<double> x(ctx->lpdata.col_count);
     ZKgetPrimalSolution(c.model, x.data());
-    *bound = ctx->block_best_bound[ctx->cur_block];
+    *bound = ctx->blocks.block_best_bound[ctx->blocks.cur_block];
     *objective = s * bandb_block_objective(ctx, x.data());
     return;
   }
   double v = 0;
   ZKgetObjective(c.model, &v);
-  *bound = ctx->best_bound;
+  *bound = ctx->bounds.best_bound;
   *objective = node_round_objective_bound(ctx, s * v);
 }
 
@@ -422,7 +423,7 @@ Verdict reference_check(RelaxCall &c) {
     return Verdict::kGoOn;
   double objective = 0, bound = 0;
   objective_and_bound(c, &objective, &bound);
-  const double tol = std::max(ctx->relopttol + 1e-16, 1e-6);
+  const double tol = std::max(ctx->settings.relopttol + 1e-16, 1e-6);
   const double margin = objective + tol * std::max(std::fabs(objective), 1e-5);
   if (c.reference_bound <= margin) return Verdict::kGoOn;
   const bool bound_above = bound > margin;
@@ -431,13 +432,13 @@ Verdict reference_check(RelaxCall &c) {
     std::vector<double> x(ctx->lpdata.col_count);
     if (ZKgetPrimalSolution(c.model, x.data()) == 0) bandb_relaxation_violation(ctx, x.data(), &v);
   }
-  if (v > 10 * std::max(ctx->relax_violation, ctx->feas_tol)) {
+  if (v > 10 * std::max(ctx->relax.relax_violation, ctx->settings.feas_tol)) {
     *c.status = kRelaxFailed;
   } else if (c.work && ctx->hooks.activate_violated_cuts) {
-    const double cut_tol = std::min(std::max(1e-7, ctx->feas_tol), 1e-5);
+    const double cut_tol = std::min(std::max(1e-7, ctx->settings.feas_tol), 1e-5);
     if (ctx->hooks.activate_violated_cuts(ctx, c.work, cut_tol) > 0) return Verdict::kAgain;
   }
-  if (v >= 0) ctx->relax_violation = v;
+  if (v >= 0) ctx->relax.relax_violation = v;
   *c.below_reference = 1;
   if (!bound_above) return *c.status == kRelaxFailed ? Verdict::kFinal : Verdict::kGoOn;
   if (c.check_mode == 0) {
@@ -459,16 +460,17 @@ Verdict reference_check(RelaxCall &c) {
 void check_cutoff(RelaxCall &c) {
   MipBnbContext *ctx = c.ctx;
   if (*c.status != kRelaxCutOff || has_nonlinear_part(ctx)) return;
-  const double d = ctx->relax_dual_infeas;
+  const double d = ctx->relax.relax_dual_infeas;
   const double scale =
       std::max(1.0, std::sqrt((ctx->lpdata.obj_last_abs + ctx->lpdata.obj_max_abs) / 2));
-  if ((d <= 1e-6 && d <= scale * ctx->feas_tol) || c.method == 3) return;
+  if ((d <= 1e-6 && d <= scale * ctx->settings.feas_tol) || c.method == 3) return;
   RelaxSolution sol;
   if (relax_solution_read(ctx, &sol) == 0) {
-    if (d > std::max(ctx->feas_tol, ctx->lp_opt_tol) && ctx->feas_tol >= ctx->relax_violation) {
+    if (d > std::max(ctx->settings.feas_tol, ctx->settings.lp_opt_tol) &&
+        ctx->settings.feas_tol >= ctx->relax.relax_violation) {
       const double scaled = bandb_dual_violation(ctx, sol);
-      if (scaled < ctx->lp_opt_tol) {
-        ctx->relax_dual_infeas = scaled;
+      if (scaled < ctx->settings.lp_opt_tol) {
+        ctx->relax.relax_dual_infeas = scaled;
         c.dual_proven = 1;
         return;
       }
@@ -494,12 +496,12 @@ bool attempt_failed(RelaxCall &c) {
   int &st = *c.status;
   bool failed = false;
   if (st == kRelaxUnbounded)
-    failed = !c.choice.use_barrier && ctx->best_bound > -kInfinity && c.check_mode <= 1;
+    failed = !c.choice.use_barrier && ctx->bounds.best_bound > -kInfinity && c.check_mode <= 1;
   if (st == kRelaxFailed) {
     failed = true;
     if (c.check_mode > 2) {
       read_violations(ctx);
-      if (ctx->relax_violation < std::max(1e-6, ctx->feas_tol)) {
+      if (ctx->relax.relax_violation < std::max(1e-6, ctx->settings.feas_tol)) {
         st = kRelaxUnreliable;
         failed = false;
       }
@@ -554,8 +556,8 @@ bool next_attempt(RelaxCall &c) {
   ++c.sw.attempt;
   if (has_nonlinear_part(ctx)) return false;
   const bool barrier_now = c.sw.barrier_available && !c.choice.nlp_route &&
-                           ((c.sw.attempt == 1 && ctx->root_solve_tag == 3) ||
-                            (c.sw.attempt == 2 && ctx->root_solve_tag != 3));
+                           ((c.sw.attempt == 1 && ctx->relax.root_solve_tag == 3) ||
+                            (c.sw.attempt == 2 && ctx->relax.root_solve_tag != 3));
   if (barrier_now) {
     c.choice.use_barrier = 1;
   } else {
@@ -563,7 +565,7 @@ bool next_attempt(RelaxCall &c) {
     if (c.choice.use_barrier)
       c.choice.use_barrier = 0;
     else
-      ctx->relax_valid = 0;
+      ctx->relax.relax_valid = 0;
   }
   return c.sw.attempt < kMaxFailures;
 }
@@ -580,8 +582,8 @@ bool attempt_loop(RelaxCall &c) {
     // A cap of an earlier attempt never outlives it.
     ZKsetModelIntParameter(c.model, ZK_IPARAM_LP_ITRLMT, c.lp_limit);
     c.sw.switch_kind = c.sw.limit_kind = 0;
-    if (ctx->root_solve_tag == -1 && c.sw.attempt == 0) {
-      ctx->root_solve_tag = c.method;
+    if (ctx->relax.root_solve_tag == -1 && c.sw.attempt == 0) {
+      ctx->relax.root_solve_tag = c.method;
       c.sw.first_relaxation = 1;
     }
     c.sw.method = c.method;
@@ -620,10 +622,10 @@ bool enter(RelaxCall &c) {
   ZKsetModelIntParameter(c.model, ZK_IPARAM_IPM_CHECK_CONVEXITY,
                          c.call_kind == kRelaxCallRoot ? 1 : 0);
   *c.below_reference = 0;
-  c.sw.rows = ctx->lpdata.row_count + ctx->cut_count;
+  c.sw.rows = ctx->lpdata.row_count + ctx->cuts.cut_count;
   node_flush_int_bounds(ctx);
-  ++ctx->lp_count;
-  ++ctx->relax_solves;
+  ++ctx->stats.lp_count;
+  ++ctx->relax.relax_solves;
   publish_progress(ctx, c.call_kind);
   if (budget_exhausted(ctx)) {
     *c.status = ZKERR_ITERATION_LIMIT;
@@ -640,7 +642,7 @@ void set_call_limits(RelaxCall &c) {
   int nlp_limit = 1000000;
   c.lp_limit = -1;
   c.ipm_limit = 1000;
-  if (ctx->itr_limit > -1) {
+  if (ctx->settings.itr_limit > -1) {
     const int budget = iteration_budget(ctx);
     nlp_limit = c.lp_limit = budget;
     c.ipm_limit = std::min(budget, 1000);
@@ -657,31 +659,33 @@ int leave(RelaxCall &c, bool solved_in_loop) {
   ZKsetModelIntParameter(c.model, ZK_IPARAM_SOLVER_USECUTOFFVAL, 0);
   const PackedTimeStamp now = tstamp_now();
   const PackedTimeStamp spent = tstamp_diff(&now, &c.call_start);
-  ctx->relax_time_total = tstamp_sum(&ctx->relax_time_total, &spent);
+  ctx->stats.relax_time_total = tstamp_sum(&ctx->stats.relax_time_total, &spent);
   if (MipSolution *mip = c.model->mip_solution)
     mip->relax_time = tstamp_sum(&mip->relax_time, &spent);
   if (budget_overrun(ctx)) *c.status = ZKERR_ITERATION_LIMIT;
-  if (*c.below_reference) ++ctx->relax_flagged;
-  ++ctx->relax_calls;
+  if (*c.below_reference) ++ctx->relax.relax_flagged;
+  ++ctx->relax.relax_calls;
   double p = 0, d = 0, pi = 0, di = 0;
   if (ZKgetSolutionInfo(c.model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                         nullptr, &p, &d, &pi, &di) == 0) {
-    ctx->relax_primal_objective = p;
-    ctx->relax_dual_objective = d;
-    ctx->relax_violation = pi;
-    ctx->relax_dual_infeas = di;
+    ctx->relax.relax_primal_objective = p;
+    ctx->relax.relax_dual_objective = d;
+    ctx->relax.relax_violation = pi;
+    ctx->relax.relax_dual_infeas = di;
   } else {
-    ctx->relax_violation = ctx->relax_dual_infeas = kUnavailable;
+    ctx->relax.relax_violation = ctx->relax.relax_dual_infeas = kUnavailable;
   }
-  if (c.dual_proven) ctx->relax_dual_infeas = kProvenDualInfeas;
+  if (c.dual_proven) ctx->relax.relax_dual_infeas = kProvenDualInfeas;
   const int st = *c.status;
-  if (st == 1 || st == 2 || st == 10 || st == 50 || (st != 3 && ctx->relax_dual_infeas < 1e-4)) {
+  if (st == 1 || st == 2 || st == 10 || st == 50 ||
+      (st != 3 && ctx->relax.relax_dual_infeas < 1e-4)) {
     RelaxSolution sol;
     if (relax_solution_read(ctx, &sol) == 0)
-      ctx->relax_dual_bound = bandb_relaxation_dual_bound(ctx, sol, &ctx->relax_dual_bound_invalid);
+      ctx->relax.relax_dual_bound =
+          bandb_relaxation_dual_bound(ctx, sol, &ctx->relax.relax_dual_bound_invalid);
   }
   if (c.sw.first_relaxation && solved_in_loop && c.attempt_seconds >= 0) {
-    ctx->root_relax_time = PackedTimeStamp{};
+    ctx->relax.root_relax_time = PackedTimeStamp{};
     raise_root_time(c, c.attempt_seconds);
   }
   set_location(c.model, 0);
@@ -695,16 +699,16 @@ int leave(RelaxCall &c, bool solved_in_loop) {
 }  // namespace
 
 void bandb_set_switchover_limits(MipBnbContext *ctx, SwitchoverState *state, double t0) {
-  if (ctx->switchover_off) return;
+  if (ctx->relax.switchover_off) return;
   const BbLpData &lp = ctx->lpdata;
-  const double t = tstamp_seconds(ctx->root_relax_time);
-  const double f = ctx->switch_fac_sim_ipm_time, big_f = ctx->switchfac_sim_ipm_iter;
+  const double t = tstamp_seconds(ctx->relax.root_relax_time);
+  const double f = ctx->settings.switch_fac_sim_ipm_time, big_f = ctx->relax.switchfac_sim_ipm_iter;
   const int64_t n = state->rows, m = lp.row_count, k = lp.col_count;
-  const int64_t root_rows = ctx->root_rows;
+  const int64_t root_rows = ctx->relax.root_rows;
   const bool nonlinear = lp.has_nonlinear != 0;
   const bool first_try = state->attempt == 0;
-  const int tag = ctx->root_solve_tag;
-  const bool barrier_root_blocked = state->method == 3 || ctx->nonlinear;
+  const int tag = ctx->relax.root_solve_tag;
+  const bool barrier_root_blocked = state->method == 3 || ctx->structure.nonlinear;
   if (tag == 3 && !barrier_root_blocked) {
     if (first_try && f != 0 && (t0 < 0 || t0 / 2 > 4 * (t + 1) + 1)) {
       double g = 0;
@@ -722,7 +726,7 @@ void bandb_set_switchover_limits(MipBnbContext *ctx, SwitchoverState *state, dou
       state->switch_kind = 1;
     }
   } else if ((tag == 1 || tag == 2 || tag == 3) && first_try && state->barrier_available &&
-             f != 0 && !nonlinear && (ctx->relax_valid != 0 || state->method != tag) &&
+             f != 0 && !nonlinear && (ctx->relax.relax_valid != 0 || state->method != tag) &&
              state->method != 3 && (t0 < 0 || t0 / 2 > 10 * t)) {
     ZKsetModelDouParameter(ctx->model, ZK_DPARAM_SOLVER_TIMLMT, t0);
     state->switch_kind = 2;
@@ -735,21 +739,21 @@ void bandb_set_switchover_limits(MipBnbContext *ctx, SwitchoverState *state, dou
       cap = static_cast<int64_t>(big_f * static_cast<double>(m));
     } else {
       cap = 3 * m;
-      if (ctx->row_matrix_nnz < 40 * m) cap = std::max(cap, 3 * k);
+      if (ctx->structure.row_matrix_nnz < 40 * m) cap = std::max(cap, 3 * k);
     }
     ZKsetModelIntParameter(ctx->model, ZK_IPARAM_LP_ITRLMT, clamp_int(cap));
     state->limit_kind = 1;
     return;
   }
   if ((state->method != 1 && state->method != 2) || state->limit_kind != 0 || m <= 0) return;
-  const int64_t r = ctx->root_simplex_iterations;
-  const int64_t nnz = ctx->row_matrix_nnz;
+  const int64_t r = ctx->relax.root_simplex_iterations;
+  const int64_t nnz = ctx->structure.row_matrix_nnz;
   if (r <= 0 && !((r == -1 && k > 3 * m && 40 * m < nnz) || 9 * m > 10 * k)) return;
   int64_t cap = 0;
   if (r >= 0) {
     cap = r < 10000 ? std::max(2 * r + 1000, std::min(n, k)) : std::max(3 * r / 2, std::min(n, k));
   } else {
-    const int64_t x = ctx->root_barrier_iterations;
+    const int64_t x = ctx->relax.root_barrier_iterations;
     const int64_t kk = k < 10 * m && m < 1000 && k < 5000 ? k * x : k;
     const int64_t sq = m * static_cast<int64_t>(std::floor(std::sqrt(static_cast<double>(x)) + 1));
     cap = std::min(std::max(2 * m + 2 * (kk / m), int64_t{1000}) + 100, sq + 100);

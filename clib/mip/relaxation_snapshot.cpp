@@ -71,7 +71,7 @@ void fill_barrier(RelaxationSnapshot *s, MipBnbContext *ctx) {
   int status = 0;
   if (ZKgetInfo(model, ZK_IINFO_IPM_STATUS, &status) || status == 13 || status == 14) return;
   if (s->ipm_x.empty()) {
-    s->ncuts = ctx->cut_count;
+    s->ncuts = ctx->cuts.cut_count;
     if (!resize(s->ipm_x, s->ncols) || !resize(s->ipm_slack, s->nrows) ||
         !resize(s->ipm_dj, s->ncols) || !resize(s->ipm_dual, s->nrows + 1 + s->ncuts)) {
       s->ipm_x.clear();
@@ -134,8 +134,8 @@ int bnb_snapshot_fill(RelaxationSnapshot *s, MipBnbContext *ctx, int with_duals,
   bool basis_clean = false;
   if (with_duals && !s->dj.empty()) {
     if (ZKgetReducedCosts(model, s->dj.data())) return 2015;
-    s->dj_ref = ctx->dj_ref;
-    s->dj_tag = ctx->dj_tag;
+    s->dj_ref = ctx->relax.dj_ref;
+    s->dj_tag = ctx->relax.dj_tag;
     if (basis) {
       const bool linear = is_linear(model);
       int rc = 0;
@@ -167,8 +167,8 @@ int bnb_snapshot_refresh_duals(RelaxationSnapshot *s, MipBnbContext *ctx, int *b
                     nullptr, nullptr, nullptr, &s->dinf);
   if (s->dj.empty()) return 0;
   if (ZKgetReducedCosts(model, s->dj.data())) return 2015;
-  s->dj_ref = ctx->dj_ref;
-  s->dj_tag = ctx->dj_tag;
+  s->dj_ref = ctx->relax.dj_ref;
+  s->dj_tag = ctx->relax.dj_tag;
   std::vector<int> row_status;
   bool have_rows = false;
   int result = 0;

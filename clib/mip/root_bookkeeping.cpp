@@ -41,12 +41,12 @@ double sign(const MipBnbContext *ctx) {
 }
 
 void log_line(const MipBnbContext *ctx, const std::string &text) {
-  if (ctx->print_level > 1 && !ctx->is_submip && ctx->model->log_cb)
+  if (ctx->settings.print_level > 1 && !ctx->settings.is_submip && ctx->model->log_cb)
     model_forward_log_line(ctx->model, text.c_str());
 }
 
 bool has_incumbent(const MipBnbContext *ctx) {
-  return ctx->mip_status == 3;
+  return ctx->outcome.mip_status == 3;
 }
 
 double print_multiplier(const MipBnbContext *ctx) {
@@ -57,17 +57,17 @@ double print_multiplier(const MipBnbContext *ctx) {
 
 // The relaxation point of a solved root: bound and, at the root, the objective analysis.
 int take_solved(MipBnbContext *ctx, int root, int *error) {
-  *error = bnb_snapshot_fill(&ctx->snapshot, ctx, 1, nullptr);
+  *error = bnb_snapshot_fill(&ctx->relax.snapshot, ctx, 1, nullptr);
   if (*error) {
     bandb_restore_model(ctx);
     return kOutcomeRestored;
   }
-  ctx->relax_valid = 1;
+  ctx->relax.relax_valid = 1;
   if (root)
     log_line(ctx, "\nInitial continuous objective: " +
-                      log_fixed(ctx->snapshot.obj * print_multiplier(ctx)) + "\n");
-  *error = bandb_update_best_bound(ctx, ctx->snapshot.obj * sign(ctx), ctx->snapshot.x.data(),
-                                   ctx->timlim, 1, 0);
+                      log_fixed(ctx->relax.snapshot.obj * print_multiplier(ctx)) + "\n");
+  *error = bandb_update_best_bound(ctx, ctx->relax.snapshot.obj * sign(ctx),
+                                   ctx->relax.snapshot.x.data(), ctx->settings.timlim, 1, 0);
   if (root) {
     *error = bandb_objective_analysis(ctx);
     return kOutcomeUsable;
@@ -79,31 +79,33 @@ int take_solved(MipBnbContext *ctx, int root, int *error) {
 void settle_root(MipBnbContext *ctx) {
   MipSolution *mip = ctx->model->mip_solution;
   if (has_incumbent(ctx)) {
-    ctx->mip_status = 4;
+    ctx->outcome.mip_status = 4;
     mip->status = kStatusOptimal;
-    ctx->best_bound = mip->obj * sign(ctx);
+    ctx->bounds.best_bound = mip->obj * sign(ctx);
     bandb_publish_best_bound(ctx, mip->obj);
   } else {
-    ctx->mip_status = 2;
+    ctx->outcome.mip_status = 2;
     mip->status = kStatusInfeasible;
   }
-  ctx->end_reason = kEndFinished;
+  ctx->outcome.end_reason = kEndFinished;
 }
 
 // The bound an infeasible pass leaves: the incumbent's, or the user cutoff's.
 int close_on_infeasible(MipBnbContext *ctx) {
   if (has_incumbent(ctx))
-    return bandb_update_best_bound(ctx, ctx->incumbent_user_obj * sign(ctx), nullptr, -1, 0, 0);
-  if (ctx->usecutoffobj > 0)
-    return bandb_update_best_bound(ctx, std::max(ctx->best_bound, ctx->cutoffobj * sign(ctx)),
-                                   nullptr, -1, 0, 0);
+    return bandb_update_best_bound(ctx, ctx->incumbent.incumbent_user_obj * sign(ctx), nullptr, -1,
+                                   0, 0);
+  if (ctx->incumbent.usecutoffobj > 0)
+    return bandb_update_best_bound(
+        ctx, std::max(ctx->bounds.best_bound, ctx->incumbent.cutoffobj * sign(ctx)), nullptr, -1, 0,
+        0);
   return 0;
 }
 
 bool outside_bounds(const MipBnbContext *ctx, double c) {
-  const std::vector<double> &x = ctx->snapshot.x;
+  const std::vector<double> &x = ctx->relax.snapshot.x;
   for (int j = 0; j < ctx->lpdata.col_count; ++j)
-    if (x[j] < ctx->col_lower[j] - c || x[j] > ctx->col_upper[j] + c) return true;
+    if (x[j] < ctx->node.col_lower[j] - c || x[j] > ctx->node.col_upper[j] + c) return true;
   return false;
 }
 
@@ -113,7 +115,7 @@ int column_length(const SparseMatrix *a, int j) {
 
 bool is_binary_now(const MipBnbContext *ctx, int j) {
   const int p = bnb_int_index(ctx, j);
-  return p >= 0 && ctx->col_lower[j] == 0 && ctx->col_upper[j] == 1;
+  return p >= 0 && ctx->node.col_lower[j] == 0 && ctx->node.col_upper[j] == 1;
 }
 
 int raise_model_upper(MipBnbContext *ctx, std::vector<double> &model_upper, int j, double v) {
@@ -130,7 +132,8 @@ int linked_pair(MipBnbContext *ctx, int mode, int i, std::vector<double> &model_
   if (rows->start[i + 1] - e0 != 2 || lp.row_sense[i] == kSenseFree) return 0;
   const int c0 = lmatrix_plain_index(rows->index[e0]);
   const int c1 = lmatrix_plain_index(rows->index[e0 + 1]);
-  if (ctx->col_lower[c0] == ctx->col_upper[c0] || ctx->col_lower[c1] == ctx->col_upper[c1])
+  if (ctx->node.col_lower[c0] == ctx->node.col_upper[c0] ||
+      ctx->node.col_lower[c1] == ctx->node.col_upper[c1])
     return 0;
   const bool i0 = bnb_int_index(ctx, c0) >= 0, i1 = bnb_int_index(ctx, c1) >= 0;
   const int p1 = bnb_int_index(ctx, c1);
@@ -143,9 +146,9 @@ int linked_pair(MipBnbContext *ctx, int mode, int i, std::vector<double> &model_
   const double at = std::fabs(t), au = std::fabs(u);
   if (at < 1e-5 || at > 1e8 || au < 1e-5 || au > 1e8) return 0;
   if (lp.row_sense[i] * u <= 0) return 0;
-  const double b = lp.rhs.empty() ? ctx->row_rhs[i] : lp.rhs[i];
-  const double f = b / u, g = (b - t) / u, top = ctx->col_upper[other];
-  const double z = ctx->zero_tol, s = sign(ctx);
+  const double b = lp.rhs.empty() ? ctx->node.row_rhs[i] : lp.rhs[i];
+  const double f = b / u, g = (b - t) / u, top = ctx->node.col_upper[other];
+  const double z = ctx->settings.zero_tol, s = sign(ctx);
   double cost = 0;
   for (int k = 0; k < lp.obj_count; ++k)
     if (lp.obj_index[k] == bin) cost = lp.obj_value[k];
@@ -178,13 +181,13 @@ int weak_switch_row(MipBnbContext *ctx, int i, std::vector<double> &model_upper)
     if (is_binary_now(ctx, lmatrix_plain_index(rows->index[e]))) first = e;
   if (first < 0) return 0;
   const double e = rows->value[first], f = lp.row_sense[i] * e;
-  const double b = lp.rhs.empty() ? ctx->row_rhs[i] : lp.rhs[i], z = ctx->zero_tol;
+  const double b = lp.rhs.empty() ? ctx->node.row_rhs[i] : lp.rhs[i], z = ctx->settings.zero_tol;
   if (!((f <= 0 && std::fabs(b) < z) || (f > 0 && std::fabs(b - f) < z))) return 0;
   int changed = 0;
   for (int k = rows->start[i]; k < rows->start[i + 1]; ++k) {
     const int j = lmatrix_plain_index(rows->index[k]);
-    if (k == first || bnb_int_index(ctx, j) >= 0 || ctx->col_lower[j] != 0) continue;
-    const double top = ctx->col_upper[j];
+    if (k == first || bnb_int_index(ctx, j) >= 0 || ctx->node.col_lower[j] != 0) continue;
+    const double top = ctx->node.col_upper[j];
     if (top <= z || top + z < std::fabs(e) / std::fabs(rows->value[k])) continue;
     if (model_upper[j] > top + 1e-5) continue;
     changed |= raise_model_upper(ctx, model_upper, j,
@@ -227,15 +230,15 @@ int bandb_relaxation_outcome(MipBnbContext *ctx, int status, int root, int *erro
       return take_solved(ctx, root, error);
     case kRelaxInfeasible:
     case kRelaxCutOff:
-      if (ctx->mip_status == 0) ctx->mip_status = 2;
-      ctx->end_reason = kEndFinished;
+      if (ctx->outcome.mip_status == 0) ctx->outcome.mip_status = 2;
+      ctx->outcome.end_reason = kEndFinished;
       return kOutcomeSettled;
     case kRelaxUnbounded:
-      ctx->mip_status = 1;
-      ctx->end_reason = kEndFinished;
+      ctx->outcome.mip_status = 1;
+      ctx->outcome.end_reason = kEndFinished;
       return kOutcomeSettled;
     case kRelaxFailed:
-      ctx->end_reason = kEndNumerics;
+      ctx->outcome.end_reason = kEndNumerics;
       log_line(ctx, root ? "Solver failed at the root node.\n" : "\nBENIGN on the top. \n");
       return kOutcomeSettled;
     case 25:
@@ -243,12 +246,12 @@ int bandb_relaxation_outcome(MipBnbContext *ctx, int status, int root, int *erro
       *error = ZKERR_INTERNAL_ERROR;
       return kOutcomeRestored;
     case kRelaxNotConvex:
-      ctx->end_reason = kEndNotConvex;
+      ctx->outcome.end_reason = kEndNotConvex;
       log_line(ctx, "Solver found root node not Convex (use NLP solver).\n");
       return kOutcomeSettled;
     case kRelaxMethodUnsuitable:
       log_line(ctx, "Given topopt solver can not be used on given problem.\n");
-      ctx->end_reason = kEndMethod;
+      ctx->outcome.end_reason = kEndMethod;
       *error = ZKERR_UNKNOWN_SOLVER;
       return kOutcomeSettled;
     case ZKERR_OUT_OF_MEMORY:
@@ -256,17 +259,17 @@ int bandb_relaxation_outcome(MipBnbContext *ctx, int status, int root, int *erro
       *error = ZKERR_OUT_OF_MEMORY;
       return kOutcomeRestored;
     case ZKERR_ITERATION_LIMIT:
-      ctx->end_reason = kEndIterations;
+      ctx->outcome.end_reason = kEndIterations;
       bandb_restore_model(ctx);
       *error = ZKERR_ITERATION_LIMIT;
       return kOutcomeRestored;
     case ZKERR_TIME_LIMIT:
-      ctx->end_reason = kEndLimit;
+      ctx->outcome.end_reason = kEndLimit;
       bandb_restore_model(ctx);
       *error = ZKERR_TIME_LIMIT;
       return kOutcomeRestored;
     case ZKERR_USER_INTERRUPT:
-      ctx->end_reason = kEndInterrupt;
+      ctx->outcome.end_reason = kEndInterrupt;
       *error = ZKERR_USER_INTERRUPT;
       return kOutcomeSettled;
     default:
@@ -277,22 +280,24 @@ int bandb_relaxation_outcome(MipBnbContext *ctx, int status, int root, int *erro
 
 int bandb_update_best_bound(MipBnbContext *ctx, double x, const double *, double time_limit,
                             int objective_cuts, int force) {
-  if (x == ctx->best_bound && !force) return 0;
+  if (x == ctx->bounds.best_bound && !force) return 0;
   const double s = sign(ctx);
-  if (ctx->submip_mode != 0 && has_incumbent(ctx)) {
-    const double ref = x > ctx->parent_bound && ctx->submip_mode > 1 ? x : ctx->parent_bound;
-    if (ctx->incumbent_user_obj * s < ref) x = ctx->incumbent_user_obj * s;
+  if (ctx->settings.submip_mode != 0 && has_incumbent(ctx)) {
+    const double ref = x > ctx->bounds.parent_bound && ctx->settings.submip_mode > 1
+                           ? x
+                           : ctx->bounds.parent_bound;
+    if (ctx->incumbent.incumbent_user_obj * s < ref) x = ctx->incumbent.incumbent_user_obj * s;
   }
-  ctx->best_bound = std::max(ctx->best_bound, std::min(x, ctx->bound_limit));
+  ctx->bounds.best_bound = std::max(ctx->bounds.best_bound, std::min(x, ctx->bounds.bound_limit));
   double gap = 0, seconds_left = -1;
   bandb_gap_test(ctx, &gap, &seconds_left);
   bandb_publish_counters(ctx, ctx->model, seconds_left);
-  bandb_publish_best_bound(ctx, ctx->best_bound * s);
+  bandb_publish_best_bound(ctx, ctx->bounds.best_bound * s);
   SolverModel *target = ctx->orig_model ? ctx->orig_model : ctx->model;
   MipSolution *mip = target->mip_solution;
   if (mip) mip->new_ip_sol = force ? kLocationForced : kLocationBound;
   bandb_publish_counters(ctx, target, seconds_left);
-  const int answer = callback_dispatch(target, ctx->start_time, time_limit, kLocMip, force);
+  const int answer = callback_dispatch(target, ctx->stats.start_time, time_limit, kLocMip, force);
   if (mip) mip->new_ip_sol = 0;
   if (objective_cuts && ctx->hooks.objective_cuts) ctx->hooks.objective_cuts(ctx, 0, -1);
   if (answer < 0) return ZKERR_USER_INTERRUPT;
@@ -300,13 +305,14 @@ int bandb_update_best_bound(MipBnbContext *ctx, double x, const double *, double
 }
 
 double bandb_current_bound(const MipBnbContext *ctx) {
-  if (ctx->block_count > 0 && ctx->cur_block >= 0) return ctx->block_best_bound[ctx->cur_block];
-  return ctx->best_bound;
+  if (ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0)
+    return ctx->blocks.block_best_bound[ctx->blocks.cur_block];
+  return ctx->bounds.best_bound;
 }
 
 double bandb_time_budget(const MipBnbContext *ctx, double limit, double allowance) {
   const PackedTimeStamp now = tstamp_now();
-  const double elapsed = tstamp_seconds(tstamp_diff(&now, &ctx->start_time));
+  const double elapsed = tstamp_seconds(tstamp_diff(&now, &ctx->stats.start_time));
   if (limit <= -1) return elapsed + allowance;
   return elapsed + std::max(0.1, std::min(limit / 2, allowance));
 }
@@ -320,11 +326,11 @@ double bandb_objective_bound(const MipBnbContext *ctx, const double *a, const do
     const double c = lp.obj_value[k];
     if (a[j] == b[j]) {
       sum += c * a[j];
-    } else if (std::fabs(c) > ctx->zero_tol) {
+    } else if (std::fabs(c) > ctx->settings.zero_tol) {
       if (s * c < 0)
-        sum += c * ctx->col_upper[j];
-      else if (ctx->col_lower[j] > -kInfinity)
-        sum += c * ctx->col_lower[j];
+        sum += c * ctx->node.col_upper[j];
+      else if (ctx->node.col_lower[j] > -kInfinity)
+        sum += c * ctx->node.col_lower[j];
     }
   }
   return sum;
@@ -340,20 +346,20 @@ int bandb_refresh_row_data(MipBnbContext *ctx) {
   } catch (const std::bad_alloc &) {
     return ZKERR_INTERNAL_ERROR;
   }
-  if (bblpdata_reset_rows(&lp, ctx->model, rhs_work.data(), 0, ctx->col_lower.data(),
-                          ctx->col_upper.data(), ip.int_map.data(), ip.int_lower.data(),
+  if (bblpdata_reset_rows(&lp, ctx->model, rhs_work.data(), 0, ctx->node.col_lower.data(),
+                          ctx->node.col_upper.data(), ip.int_map.data(), ip.int_lower.data(),
                           ip.int_upper.data()) != 1)
     return ZKERR_INTERNAL_ERROR;
   BbRowClassInput in;
   in.model = ctx->model;
-  in.feas_tol = ctx->feas_tol;
+  in.feas_tol = ctx->settings.feas_tol;
   in.int_map = ip.int_map.data();
   in.int_lower = ip.int_lower.data();
   in.int_upper = ip.int_upper.data();
-  in.lower = ctx->col_lower.data();
-  in.upper = ctx->col_upper.data();
-  if (static_cast<int>(ctx->bin_work.size()) >= lp.col_count)
-    in.col_row_link = ctx->bin_work.data();
+  in.lower = ctx->node.col_lower.data();
+  in.upper = ctx->node.col_upper.data();
+  if (static_cast<int>(ctx->work.bin_work.size()) >= lp.col_count)
+    in.col_row_link = ctx->work.bin_work.data();
   BbRowClassResult out;
   return bblpdata_classify_rows(&lp, lp.row_class.data(), in, &out) ? ZKERR_INTERNAL_ERROR : 0;
 }
@@ -411,8 +417,8 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
                          int *error) {
   *error = 0;
   const int m = ctx->lpdata.row_count;
-  const double c = std::min(1e-6, ctx->feas_tol);
-  const bool fixing = ctx->usecutoffobj > 0 || has_incumbent(ctx);
+  const double c = std::min(1e-6, ctx->settings.feas_tol);
+  const bool fixing = ctx->incumbent.usecutoffobj > 0 || has_incumbent(ctx);
   int no_more_fixing = 0, last = 0;
   for (int pass = 0;; ++pass) {
     int fresh = 0, changes = 0, first_tight = m;
@@ -426,7 +432,7 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
         if (ctx->lpdata.row_flags[i] & kRowTight) first_tight = i;
       if (last == 0) last = bandb_root_probing(ctx);
     }
-    if (ctx->is_submip && ctx->submip_mode <= 1) {
+    if (ctx->settings.is_submip && ctx->settings.submip_mode <= 1) {
       last = -1;
     } else {
       NodePreprocessOutcome pre;
@@ -441,7 +447,7 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
     }
     if (last == -1 || changes == -1) {
       *error = close_on_infeasible(ctx);
-      ctx->end_reason = kEndFinished;
+      ctx->outcome.end_reason = kEndFinished;
       return 1;
     }
     if (last == 0 && first_tight == m && !changed && !fresh && changes == 0) return 0;
@@ -449,10 +455,10 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
     for (;;) {
       const PackedTimeStamp t0 = tstamp_now();
       if (!fresh) {
-        const int kind = ctx->is_submip ? kRelaxCallTree : kRelaxCallRoot;
+        const int kind = ctx->settings.is_submip ? kRelaxCallTree : kRelaxCallRoot;
         int below = 0;
-        bandb_solve_relaxation(ctx, &status, ctx->timlim, -1, kind, ctx->work_i.data(), 0, &below,
-                               0, bandb_current_bound(ctx), 1);
+        bandb_solve_relaxation(ctx, &status, ctx->settings.timlim, -1, kind,
+                               ctx->work.work_i.data(), 0, &below, 0, bandb_current_bound(ctx), 1);
       }
       const PackedTimeStamp t1 = tstamp_now();
       const int outcome = bandb_relaxation_outcome(ctx, status, 0, error);
@@ -461,7 +467,7 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
       if (outcome == kOutcomeSettled) {
         if (*error) return 1;
         *error = close_on_infeasible(ctx);
-        ctx->end_reason = kEndFinished;
+        ctx->outcome.end_reason = kEndFinished;
         return 1;
       }
       last = 1;
@@ -469,23 +475,24 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
       std::vector<int> &list = ctx->ipdata.int_fractional_list;
       int fractional = 0;
       if (static_cast<int>(list.size()) >= ctx->ipdata.int_col_count)
-        fractional = bbipdata_collect_fractional(&ctx->ipdata, ctx->snapshot.x.data(), list.data(),
-                                                 nullptr, nullptr, ctx->inttol, ctx->rel_int_tol);
-      if (fractional == 0 && ctx->incumbent_obj > ctx->snapshot.obj * sign(ctx)) {
+        fractional = bbipdata_collect_fractional(&ctx->ipdata, ctx->relax.snapshot.x.data(),
+                                                 list.data(), nullptr, nullptr,
+                                                 ctx->settings.inttol, ctx->settings.rel_int_tol);
+      if (fractional == 0 && ctx->incumbent.incumbent_obj > ctx->relax.snapshot.obj * sign(ctx)) {
         int offered_error = 0;
-        bandb_new_incumbent(ctx, ctx->snapshot.x.data(), ctx->snapshot.obj, -1, 1, 0, 0,
-                            ctx->timlim, &offered_error, kFoundAtRoot);
+        bandb_new_incumbent(ctx, ctx->relax.snapshot.x.data(), ctx->relax.snapshot.obj, -1, 1, 0, 0,
+                            ctx->settings.timlim, &offered_error, kFoundAtRoot);
         *error = offered_error;
-        if (ctx->mip_status == 3) settle_root(ctx);
-        ctx->end_reason = kEndFinished;
+        if (ctx->outcome.mip_status == 3) settle_root(ctx);
+        ctx->outcome.end_reason = kEndFinished;
         return 1;
       }
       const PackedTimeStamp took = tstamp_diff(&t1, &t0);
-      if (2 * tstamp_centiseconds(took) > tstamp_centiseconds(ctx->root_relax_time)) return 0;
+      if (2 * tstamp_centiseconds(took) > tstamp_centiseconds(ctx->relax.root_relax_time)) return 0;
       if (fixing && pass <= 10 && !no_more_fixing) {
         const int fixed = bandb_node_fixing(ctx, 0);
         if (fixed < 0) {
-          ctx->end_reason = kEndFinished;
+          ctx->outcome.end_reason = kEndFinished;
           return 1;
         }
         changes = std::max(changes, fixed);

@@ -30,7 +30,7 @@ double grid_round(double x, double base, double d, double step, double tol) {
 }
 
 double round_tol(const MipBnbContext *ctx) {
-  return std::max(1e-4, ctx->inttol);
+  return std::max(1e-4, ctx->settings.inttol);
 }
 
 double objective_base(const MipBnbContext *ctx) {
@@ -60,17 +60,17 @@ double min_child_bound(const BnbNodePool &pool, const BnbNode &q, double x) {
 
 // The bound reached past the root: the best bound, or the active block's bound.
 int raise_global_bound(MipBnbContext *ctx, double x) {
-  if (ctx->block_count == 0) {
-    if (x <= ctx->best_bound) return 0;
+  if (ctx->blocks.block_count == 0) {
+    if (x <= ctx->bounds.best_bound) return 0;
     bandb_update_best_bound(ctx, x);
     return 1;
   }
-  const int b = ctx->cur_block;
-  if (x <= ctx->block_best_bound[b]) return 0;
+  const int b = ctx->blocks.cur_block;
+  if (x <= ctx->blocks.block_best_bound[b]) return 0;
   double v = x;
-  if (ctx->block_status[b] == 3 || ctx->block_status[b] == 4)
-    v = std::min(v, ctx->lpdata.obj_sign * ctx->block_inc_obj[b]);
-  ctx->block_best_bound[b] = v;
+  if (ctx->blocks.block_status[b] == 3 || ctx->blocks.block_status[b] == 4)
+    v = std::min(v, ctx->lpdata.obj_sign * ctx->blocks.block_inc_obj[b]);
+  ctx->blocks.block_best_bound[b] = v;
   return 1;
 }
 
@@ -110,16 +110,17 @@ double node_round_objective_bound(const MipBnbContext *ctx, double x) {
   const double base = objective_base(ctx);
   if (std::fabs(x) > kRoundLimit || std::fabs(x - base) > kRoundLimit) return x;
   double result = x;
-  if (ctx->obj_step > 0 && is_whole_grid(ctx->obj_grid)) {
+  if (ctx->bounds.obj_step > 0 && is_whole_grid(ctx->bounds.obj_grid)) {
     const double d = (x - base) - (std::fabs(x - base) + 1) * 1e-6;
-    result = grid_round(x, base, d, ctx->obj_grid, round_tol(ctx));
+    result = grid_round(x, base, d, ctx->bounds.obj_grid, round_tol(ctx));
   }
-  if (ctx->obj_lattice) {
+  if (ctx->bounds.obj_lattice) {
     const double origin =
-        (ctx->lpdata.obj_constant + ctx->obj_lattice_const) * ctx->lpdata.obj_sign;
+        (ctx->lpdata.obj_constant + ctx->bounds.obj_lattice_const) * ctx->lpdata.obj_sign;
     const double y = x - origin;
     if (y > 0) {
-      const double v = combo_ceil(ctx->obj_lattice_steps[0], ctx->obj_lattice_steps[1], y);
+      const double v =
+          combo_ceil(ctx->bounds.obj_lattice_steps[0], ctx->bounds.obj_lattice_steps[1], y);
       if (v > y) result = std::max(result, origin + v);
     }
   }
@@ -134,27 +135,27 @@ double node_round_to_granularity(const MipBnbContext *ctx, double x, double step
 }
 
 double node_round_objective_bound_plain(const MipBnbContext *ctx, double x) {
-  if (!(ctx->obj_step > 0) || !is_whole_grid(ctx->obj_grid)) return x;
+  if (!(ctx->bounds.obj_step > 0) || !is_whole_grid(ctx->bounds.obj_grid)) return x;
   const double base = objective_base(ctx);
-  return grid_round(x, base, x - base, ctx->obj_grid, round_tol(ctx));
+  return grid_round(x, base, x - base, ctx->bounds.obj_grid, round_tol(ctx));
 }
 
 double bandb_block_cutoff(const MipBnbContext *ctx) {
-  if (ctx->block_count > 0 && ctx->cur_block >= 0 &&
-      ctx->cur_block < static_cast<int>(ctx->block_cutoff.size()))
-    return ctx->block_cutoff[ctx->cur_block];
-  return ctx->incumbent_obj;
+  if (ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0 &&
+      ctx->blocks.cur_block < static_cast<int>(ctx->blocks.block_cutoff.size()))
+    return ctx->blocks.block_cutoff[ctx->blocks.cur_block];
+  return ctx->incumbent.incumbent_obj;
 }
 
 void bandb_update_best_bound(MipBnbContext *ctx, double bound) {
-  const double v = std::min(bound, ctx->bound_limit);
-  if (v > ctx->best_bound) ctx->best_bound = v;
+  const double v = std::min(bound, ctx->bounds.bound_limit);
+  if (v > ctx->bounds.best_bound) ctx->bounds.best_bound = v;
 }
 
 int bandb_propagate_bound_up(MipBnbContext *ctx, int node, double x, int *prunable) {
   *prunable = -1;
-  BnbNodePool &pool = ctx->pool;
-  const double cut = bandb_block_cutoff(ctx) * (1 - ctx->relopttol);
+  BnbNodePool &pool = ctx->tree.pool;
+  const double cut = bandb_block_cutoff(ctx) * (1 - ctx->settings.relopttol);
   for (int q = pool.nodes[node].parent; q >= 0; q = pool.nodes[q].parent) {
     BnbNode &n = pool.nodes[q];
     x = min_child_bound(pool, n, x);
@@ -167,7 +168,7 @@ int bandb_propagate_bound_up(MipBnbContext *ctx, int node, double x, int *prunab
 
 int bandb_propagate_bound_after_removal(MipBnbContext *ctx, int node, int *prunable) {
   *prunable = -1;
-  BnbNodePool &pool = ctx->pool;
+  BnbNodePool &pool = ctx->tree.pool;
   int q = node;
   for (;;) {
     const int p = pool.nodes[q].parent;
@@ -185,7 +186,7 @@ int bandb_propagate_bound_after_removal(MipBnbContext *ctx, int node, int *pruna
   const bool first_is_q = (pn.flags & kNodeChild0) && pn.child0 == q;
   double d = pool.nodes[first_is_q ? pn.child1 : pn.child0].bound;
   pn.bound = d;
-  const double cut = bandb_block_cutoff(ctx) * (1 - ctx->relopttol);
+  const double cut = bandb_block_cutoff(ctx) * (1 - ctx->settings.relopttol);
   for (int s = pn.parent; s >= 0; s = pool.nodes[s].parent) {
     BnbNode &sn = pool.nodes[s];
     d = min_child_bound(pool, sn, d);

@@ -11,14 +11,14 @@
 namespace {
 
 BnbNode &at(MipBnbContext *ctx, int node) {
-  return ctx->pool.nodes[node];
+  return ctx->tree.pool.nodes[node];
 }
 
 // Makes the 4-byte work buffer hold at least `n` entries. Returns 0 or 2001.
 int reserve_int_work(MipBnbContext *ctx, size_t n) {
-  if (ctx->int_work.size() >= n) return 0;
+  if (ctx->tree.int_work.size() >= n) return 0;
   try {
-    ctx->int_work.resize(std::max(n, ctx->int_work.size() + 1000));
+    ctx->tree.int_work.resize(std::max(n, ctx->tree.int_work.size() + 1000));
   } catch (const std::bad_alloc &) {
     return 2001;
   }
@@ -103,8 +103,8 @@ bool unlink_from_parent(MipBnbContext *ctx, int node) {
 
 bool remove_from_dive(MipBnbContext *ctx, int node) {
   for (int list = 0; list < 2; ++list) {
-    int *items = ctx->dive_list[list];
-    int &count = ctx->dive_count[list];
+    int *items = ctx->tree.dive_list[list];
+    int &count = ctx->tree.dive_count[list];
     for (int i = 0; i < count; ++i) {
       if (items[i] != node) continue;
       items[i] = items[--count];
@@ -125,8 +125,9 @@ void set_child(BnbNode &p, int slot, int child) {
 }
 
 bool is_tree_root(const MipBnbContext *ctx, int node) {
-  if (ctx->block_count > 0 && ctx->cur_block >= 0) return node == ctx->block_root[ctx->cur_block];
-  return node == ctx->root_node;
+  if (ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0)
+    return node == ctx->blocks.block_root[ctx->blocks.cur_block];
+  return node == ctx->tree.root_node;
 }
 
 }  // namespace
@@ -143,9 +144,9 @@ int node_switch_path(int from, int to, MipBnbContext *ctx, int *out) {
     if (rc) return rc;
   }
   int count = 0;
-  for (int n = to; n != ancestor; n = at(ctx, n).parent) ctx->int_work[count++] = n;
+  for (int n = to; n != ancestor; n = at(ctx, n).parent) ctx->tree.int_work[count++] = n;
   while (count > 0) {
-    const int n = ctx->int_work[--count];
+    const int n = ctx->tree.int_work[--count];
     int infeasible = 0;
     const int rc = node_apply(n, ctx, 1, 1, 1, &infeasible);
     if (rc) return rc;
@@ -237,8 +238,8 @@ void node_move_fixings(int from, int to, MipBnbContext *ctx) {
     t.fix_head = f.fix_head;
   } else {
     int last = t.fix_head;
-    while (ctx->pool.bins[last].next >= 0) last = ctx->pool.bins[last].next;
-    ctx->pool.bins[last].next = f.fix_head;
+    while (ctx->tree.pool.bins[last].next >= 0) last = ctx->tree.pool.bins[last].next;
+    ctx->tree.pool.bins[last].next = f.fix_head;
   }
   f.fix_head = -1;
 }
@@ -247,27 +248,27 @@ int node_remove(int node, MipBnbContext *ctx) {
   BnbNode &n = at(ctx, node);
   bool was_open = false;
   if (n.flags & kNodeInHeap) {
-    const int rc = heap_remove(bandb_active_heap(ctx), node, &ctx->pool);
+    const int rc = heap_remove(bandb_active_heap(ctx), node, &ctx->tree.pool);
     if (rc) return rc;
-    --ctx->open_count;
+    --ctx->tree.open_count;
     was_open = true;
   } else if (n.flags & kNodeInDive) {
     if (!remove_from_dive(ctx, node)) return 2015;
     n.flags &= static_cast<uint8_t>(~kNodeInDive);
-    --ctx->open_count;
+    --ctx->tree.open_count;
     was_open = true;
   }
   if (was_open && n.basis_slot >= 0) {
-    node_basis_store_release(&ctx->basis_store, n.basis_slot);
+    node_basis_store_release(&ctx->tree.basis_store, n.basis_slot);
     bandb_node_free_basis_slot(ctx, node);
   }
-  if (node == ctx->cur_node) {
+  if (node == ctx->tree.cur_node) {
     const int rc = node_undo(node, ctx, 1, 1, 1);
     if (rc) return rc;
-    ctx->solve_phase = 3;
-    ctx->cur_node = at(ctx, node).parent;
+    ctx->relax.solve_phase = 3;
+    ctx->tree.cur_node = at(ctx, node).parent;
   }
-  node_pool_release(&ctx->pool, node);
+  node_pool_release(&ctx->tree.pool, node);
   return 0;
 }
 
@@ -275,22 +276,22 @@ int node_delete_subtree(int node, MipBnbContext *ctx) {
   if (!unlink_from_parent(ctx, node)) return 2015;
   int top = 0;
   if (reserve_int_work(ctx, 1)) return 2001;
-  ctx->int_work[top++] = node;
+  ctx->tree.int_work[top++] = node;
   while (top > 0) {
-    BnbNode &t = at(ctx, ctx->int_work[top - 1]);
+    BnbNode &t = at(ctx, ctx->tree.int_work[top - 1]);
     const uint8_t live = t.flags & (kNodeChild0 | kNodeChild1);
     if (live) {
       if (reserve_int_work(ctx, static_cast<size_t>(top) + 1)) return 2001;
-      BnbNode &held = at(ctx, ctx->int_work[top - 1]);
+      BnbNode &held = at(ctx, ctx->tree.int_work[top - 1]);
       const bool first = held.flags & kNodeChild0;
       const int child = first ? held.child0 : held.child1;
-      if (at(ctx, child).parent != ctx->int_work[top - 1]) return 2015;
+      if (at(ctx, child).parent != ctx->tree.int_work[top - 1]) return 2015;
       held.flags &= static_cast<uint8_t>(~(first ? kNodeChild0 : kNodeChild1));
       (first ? held.child0 : held.child1) = -1;
-      ctx->int_work[top++] = child;
+      ctx->tree.int_work[top++] = child;
       continue;
     }
-    const int rc = node_remove(ctx->int_work[--top], ctx);
+    const int rc = node_remove(ctx->tree.int_work[--top], ctx);
     if (rc) return rc;
   }
   return 0;
@@ -315,7 +316,7 @@ int node_mark_benign(NodeHeap *heap, int node, BnbNodePool *pool) {
 void bandb_node_free_basis_slot(MipBnbContext *ctx, int node) {
   BnbNode &n = at(ctx, node);
   if (n.basis_slot < 0) return;
-  if (node_basis_store_refcount(&ctx->basis_store, n.basis_slot) <= 0)
-    node_basis_store_free_slot(&ctx->basis_store, n.basis_slot);
+  if (node_basis_store_refcount(&ctx->tree.basis_store, n.basis_slot) <= 0)
+    node_basis_store_free_slot(&ctx->tree.basis_store, n.basis_slot);
   n.basis_slot = -1;
 }

@@ -56,24 +56,25 @@ struct TreeSearchState {
 };
 
 BnbNode &at(MipBnbContext *ctx, int node) {
-  return ctx->pool.nodes[node];
+  return ctx->tree.pool.nodes[node];
 }
 
 bool lists_empty(const MipBnbContext *ctx) {
-  return ctx->dive_count[0] == 0 && ctx->dive_count[1] == 0;
+  return ctx->tree.dive_count[0] == 0 && ctx->tree.dive_count[1] == 0;
 }
 
 bool nothing_open(const MipBnbContext *ctx) {
-  return heap_is_empty(&ctx->open_heap) && lists_empty(ctx);
+  return heap_is_empty(&ctx->tree.open_heap) && lists_empty(ctx);
 }
 
 bool tracing(const MipBnbContext *ctx, int is_top_level) {
-  return ctx->print_level >= kTracePrintLevel && (is_top_level || ctx->submip_mode >= 2) &&
-         ctx->model->log_cb;
+  return ctx->settings.print_level >= kTracePrintLevel &&
+         (is_top_level || ctx->settings.submip_mode >= 2) && ctx->model->log_cb;
 }
 
 void log_text(const MipBnbContext *ctx, const std::string &text) {
-  if (ctx->print_level >= 2 && ctx->model->log_cb) model_forward_log_line(ctx->model, text.c_str());
+  if (ctx->settings.print_level >= 2 && ctx->model->log_cb)
+    model_forward_log_line(ctx->model, text.c_str());
 }
 
 MipSolution *solution(MipBnbContext *ctx) {
@@ -83,37 +84,39 @@ MipSolution *solution(MipBnbContext *ctx) {
 // The tree is proven: optimal with the incumbent, else infeasible.
 void settle_proven(MipBnbContext *ctx) {
   MipSolution *mip = solution(ctx);
-  if (ctx->mip_status == 3) {
-    ctx->mip_status = 4;
+  if (ctx->outcome.mip_status == 3) {
+    ctx->outcome.mip_status = 4;
     mip->status = kStatusOptimal;
     bandb_publish_best_bound(ctx, mip->obj);
-    ctx->best_bound = ctx->lpdata.obj_sign * mip->obj;
-  } else if (ctx->mip_status != 1) {
-    ctx->mip_status = 2;
+    ctx->bounds.best_bound = ctx->lpdata.obj_sign * mip->obj;
+  } else if (ctx->outcome.mip_status != 1) {
+    ctx->outcome.mip_status = 2;
     mip->status = kStatusInfeasible;
   }
-  ctx->end_reason = kEndFinished;
+  ctx->outcome.end_reason = kEndFinished;
 }
 
 // A stop on the user's tolerances: the open nodes are pruned, and an outcome the tolerances do
 // not confirm becomes approximate.
 void tolerance_stop(MipBnbContext *ctx, const char *text) {
   bandb_prune_open_nodes(ctx);
-  ctx->end_reason = kEndFinished;
-  if (ctx->open_count > 0) {
+  ctx->outcome.end_reason = kEndFinished;
+  if (ctx->tree.open_count > 0) {
     log_text(ctx, text);
-    if (!bandb_user_tolerance_met(ctx)) ctx->mip_status = ctx->mip_status == 3 ? 5 : -5;
+    if (!bandb_user_tolerance_met(ctx))
+      ctx->outcome.mip_status = ctx->outcome.mip_status == 3 ? 5 : -5;
   }
 }
 
 int dispatch(MipBnbContext *ctx, double time_limit, int forced) {
-  const int answer = callback_dispatch(ctx->model, ctx->start_time, time_limit, kLocMip, forced);
+  const int answer =
+      callback_dispatch(ctx->model, ctx->stats.start_time, time_limit, kLocMip, forced);
   if (answer < 0) {
-    ctx->end_reason = kEndInterrupt;
+    ctx->outcome.end_reason = kEndInterrupt;
     return ZKERR_USER_INTERRUPT;
   }
   if (answer > 0) {
-    ctx->end_reason = kEndLimit;
+    ctx->outcome.end_reason = kEndLimit;
     return ZKERR_TIME_LIMIT;
   }
   return 0;
@@ -124,20 +127,21 @@ int dispatch(MipBnbContext *ctx, double time_limit, int forced) {
 int local_branching_heap(MipBnbContext *ctx) {
   double bb = 0, v = 0;
   bandb_get_bounds(ctx, &bb, &v);
-  if (std::fabs(ctx->snapshot.obj - v) / (std::fabs(v) + 1) >= 1e-5 || ctx->lpdata.has_nonlinear)
+  if (std::fabs(ctx->relax.snapshot.obj - v) / (std::fabs(v) + 1) >= 1e-5 ||
+      ctx->lpdata.has_nonlinear)
     return 0;
   NodeHeap fresh;
   if (heap_init(&fresh, node_cmp_bound_depth, bandb_incumbent_box_distance,
-                ctx->local_branch_limit))
+                ctx->settings.local_branch_limit))
     return ZKERR_OUT_OF_MEMORY;
-  NodeHeap &heap = ctx->open_heap;
+  NodeHeap &heap = ctx->tree.open_heap;
   for (int p = 0; p < heap.count; ++p)
-    if (heap_insert(&fresh, heap.items[p], &ctx->pool)) return ZKERR_OUT_OF_MEMORY;
+    if (heap_insert(&fresh, heap.items[p], &ctx->tree.pool)) return ZKERR_OUT_OF_MEMORY;
   for (int p = 0; p < heap.ovf_count; ++p)
-    if (heap_insert(&fresh, heap.ovf[p].node, &ctx->pool)) return ZKERR_OUT_OF_MEMORY;
+    if (heap_insert(&fresh, heap.ovf[p].node, &ctx->tree.pool)) return ZKERR_OUT_OF_MEMORY;
   heap_free(&heap);
   heap = std::move(fresh);
-  ctx->node_cmp = node_cmp_bound_depth;
+  ctx->tree.node_cmp = node_cmp_bound_depth;
   return 0;
 }
 
@@ -146,15 +150,15 @@ int local_branching_heap(MipBnbContext *ctx) {
 bool stop_after_node(MipBnbContext *ctx, int *rc) {
   MipSolution *mip = solution(ctx);
   mip->time_to_stop = -1;
-  const bool with_reference = ctx->mip_status == 3 || ctx->mip_status == 4 ||
-                              ctx->mip_status == 5 || ctx->usecutoffobj == 2;
+  const bool with_reference = ctx->outcome.mip_status == 3 || ctx->outcome.mip_status == 4 ||
+                              ctx->outcome.mip_status == 5 || ctx->incumbent.usecutoffobj == 2;
   if (!with_reference) return false;
   double gap = 0, seconds_left = -1;
   const int answer = bandb_gap_test(ctx, &gap, &seconds_left);
   mip->time_to_stop = seconds_left;
   if (answer == kGapStale) {
-    ctx->end_reason = kEndLimit;
-    ctx->stop_cause = 2;
+    ctx->outcome.end_reason = kEndLimit;
+    ctx->outcome.stop_cause = 2;
     *rc = ZKERR_TIME_LIMIT;
     return true;
   }
@@ -168,24 +172,25 @@ bool stop_after_node(MipBnbContext *ctx, int *rc) {
 void switch_order(MipBnbContext *ctx, TreeSearchState *st) {
   ++st->dive_ends;
   NodeOrderCounters &c = st->order;
-  c.min_open = c.min_open < 0 ? ctx->open_count : std::min(c.min_open, ctx->open_count);
+  c.min_open = c.min_open < 0 ? ctx->tree.open_count : std::min(c.min_open, ctx->tree.open_count);
   if (!bandb_switch_node_order(ctx, &c)) return;
-  st->ref_active = ctx->open_count;
-  st->ref_bound = ctx->best_bound;
-  c.min_open = ctx->open_count;
+  st->ref_active = ctx->tree.open_count;
+  st->ref_bound = ctx->bounds.best_bound;
+  c.min_open = ctx->tree.open_count;
   st->dive_ends = 0;
 }
 
 // The bound-progress reference of the order switch.
 void note_bound_progress(MipBnbContext *ctx, TreeSearchState *st) {
-  if (ctx->nodeselrule != 4 || st->order.state != 3) return;
-  const double bb = ctx->best_bound, w = std::fabs(bb) + 1;
-  if (st->ref_bound < bb - w * std::max(ctx->relopttol, 1e-4) &&
-      (ctx->open_count < 20000 || st->ref_bound < bb - w * std::max(ctx->relopttol, 0.01))) {
-    st->ref_active = ctx->open_count;
+  if (ctx->settings.nodeselrule != 4 || st->order.state != 3) return;
+  const double bb = ctx->bounds.best_bound, w = std::fabs(bb) + 1;
+  if (st->ref_bound < bb - w * std::max(ctx->settings.relopttol, 1e-4) &&
+      (ctx->tree.open_count < 20000 ||
+       st->ref_bound < bb - w * std::max(ctx->settings.relopttol, 0.01))) {
+    st->ref_active = ctx->tree.open_count;
     st->ref_bound = bb;
-    st->ref_lp = ctx->lp_count;
-    st->order.lp_at_bound_move = ctx->lp_count;
+    st->ref_lp = ctx->stats.lp_count;
+    st->order.lp_at_bound_move = ctx->stats.lp_count;
   }
 }
 
@@ -199,19 +204,19 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
     st->error_exit = 1;
     return rc;
   }
-  if (ctx->dive_count[0] == 0 && ctx->open_count > 1) ++ctx->dive_starts;
+  if (ctx->tree.dive_count[0] == 0 && ctx->tree.open_count > 1) ++ctx->tree.dive_starts;
   st->flush_held = 0;
-  while (at(ctx, ctx->cur_node).flags & kNodeBenign) {
-    const int node = ctx->cur_node;
-    rc = node_switch_path(ctx->last_node, node, ctx, nullptr);
+  while (at(ctx, ctx->tree.cur_node).flags & kNodeBenign) {
+    const int node = ctx->tree.cur_node;
+    rc = node_switch_path(ctx->tree.last_node, node, ctx, nullptr);
     if (rc == 0) rc = node_pick_branch_by_scores(node, ctx);
     if (rc) {
       log_text(ctx, "All active nodes are benign-error flagged.\n");
-      ctx->cur_node = ctx->last_node;
+      ctx->tree.cur_node = ctx->tree.last_node;
       st->error_exit = 1;
       return ZKERR_INTERNAL_ERROR;
     }
-    if (--ctx->open_count <= 0) {
+    if (--ctx->tree.open_count <= 0) {
       st->error_exit = 1;
       return ZKERR_NUMERIC_INSTABILITY;
     }
@@ -220,23 +225,23 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
       return rc;
     }
   }
-  const int node = ctx->cur_node;
-  if (st->held_ninf == -1 && node != ctx->root_node && at(ctx, node).frac_count > 0)
+  const int node = ctx->tree.cur_node;
+  if (st->held_ninf == -1 && node != ctx->tree.root_node && at(ctx, node).frac_count > 0)
     st->held_ninf = at(ctx, node).frac_count;
   if (tracing(ctx, is_top_level))
     model_forward_log_line(ctx->model, bandb_node_trace_line(ctx, node).c_str());
   int conflict = -1;
-  rc = node_switch_path(ctx->last_node, node, ctx, &conflict);
+  rc = node_switch_path(ctx->tree.last_node, node, ctx, &conflict);
   if (rc) {
     st->error_exit = 1;
     return rc;
   }
-  if (load_basis && node != ctx->root_node) bandb_load_node_basis(ctx, node, 0, nullptr);
+  if (load_basis && node != ctx->tree.root_node) bandb_load_node_basis(ctx, node, 0, nullptr);
   const double s = ctx->lpdata.obj_sign;
   int resolves = 0;
   for (;;) {
-    ctx->tree_bound_limit = at(ctx, node).bound;
-    if (ctx->branch_count > 0 && ctx->branch_count % st->log_every == 0) {
+    ctx->bounds.tree_bound_limit = at(ctx, node).bound;
+    if (ctx->stats.branch_count > 0 && ctx->stats.branch_count % st->log_every == 0) {
       rc = bandb_progress_log(ctx, kProgressPlain, time_limit, 0);
       if (rc) return rc;
     }
@@ -248,26 +253,26 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
       *ended = true;
       return 0;
     }
-    ++ctx->branch_count;
+    ++ctx->stats.branch_count;
     const double dive_reference = s * at(ctx, node).bound;
     int status = kRelaxInfeasible;
     if (conflict >= 0) {
       solution(ctx)->last_branch_status = kRelaxInfeasible;
     } else {
       int below = 0;
-      bandb_solve_relaxation(ctx, &status, time_limit, -1, kRelaxCallTreeNode, ctx->work_i.data(),
-                             1, &below, 1, at(ctx, node).bound, 1);
+      bandb_solve_relaxation(ctx, &status, time_limit, -1, kRelaxCallTreeNode,
+                             ctx->work.work_i.data(), 1, &below, 1, at(ctx, node).bound, 1);
     }
     MipSolution *mip = solution(ctx);
     switch (status) {
       case kRelaxOptimal:
       case kRelaxBasicOptimal:
         mip->last_branch_status = status;
-        mip->last_branch_obj = ctx->relax_primal_objective;
+        mip->last_branch_obj = ctx->relax.relax_primal_objective;
         break;
       case kRelaxUnreliable:
         mip->last_branch_status = kRelaxBasicOptimal;
-        mip->last_branch_obj = s * ctx->best_bound;
+        mip->last_branch_obj = s * ctx->bounds.best_bound;
         break;
       case kRelaxInfeasible:
       case kRelaxUnbounded:
@@ -327,7 +332,7 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
 }  // namespace
 
 std::string bandb_node_trace_line(const MipBnbContext *ctx, int node) {
-  const BnbNode &n = ctx->pool.nodes[node];
+  const BnbNode &n = ctx->tree.pool.nodes[node];
   const int j = n.change.index;
   const std::string head = "\n nnum=" + log_int(node, 6) + " pnum=" + log_int(n.parent, 6);
   const std::string bound = " bound=" + log_e(n.bound);
@@ -359,50 +364,52 @@ std::string bandb_node_trace_line(const MipBnbContext *ctx, int node) {
              (n.change.kind == kChangeRaiseCoef ? "G" : "L") + bound;
     default:
       return head + "  j=" + log_int(-1, 6) +
-             " TOP   bound=" + log_e(ctx->lpdata.obj_sign * ctx->best_bound);
+             " TOP   bound=" + log_e(ctx->lpdata.obj_sign * ctx->bounds.best_bound);
   }
 }
 
 int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
   TreeSearchState st;
   st.log_every = ctx->lpdata.has_nonlinear ? 50 : 200;
-  st.order.state = ctx->nodeselrule == 6 ? 5 : ctx->nodeselrule == 4 ? 3 : ctx->nodeselrule;
+  st.order.state = ctx->settings.nodeselrule == 6   ? 5
+                   : ctx->settings.nodeselrule == 4 ? 3
+                                                    : ctx->settings.nodeselrule;
   st.order.min_open = -1;
-  st.order.lp_at_bound_move = st.order.lp_at_switch = st.ref_lp = ctx->lp_count;
-  st.order.branches_at_switch = ctx->branch_count;
+  st.order.lp_at_bound_move = st.order.lp_at_switch = st.ref_lp = ctx->stats.lp_count;
+  st.order.branches_at_switch = ctx->stats.branch_count;
   st.order.gap_at_switch = 0.1;
-  ctx->in_tree = 1;
+  ctx->tree.in_tree = 1;
   int rc = 0;
-  if ((ctx->nodeselrule == 4 || ctx->nodeselrule == 6) &&
-      (ctx->mip_status == 3 || ctx->usecutoffobj >= 1) && local_branching_heap(ctx) == 0 &&
-      ctx->node_cmp == node_cmp_bound_depth)
+  if ((ctx->settings.nodeselrule == 4 || ctx->settings.nodeselrule == 6) &&
+      (ctx->outcome.mip_status == 3 || ctx->incumbent.usecutoffobj >= 1) &&
+      local_branching_heap(ctx) == 0 && ctx->tree.node_cmp == node_cmp_bound_depth)
     st.order.state = 5;
-  st.ref_bound = ctx->best_bound;
+  st.ref_bound = ctx->bounds.best_bound;
   bandb_log_progress(ctx);
   bool ended = false;
   while (!ended && rc == 0) {
     if (nothing_open(ctx)) break;
-    if (ctx->incumbent_change_sum != 0) {
-      if (heap_flush_overflow(&ctx->open_heap, &ctx->pool)) return ZKERR_OUT_OF_MEMORY;
-      ctx->incumbent_change_sum = 0;
+    if (ctx->incumbent.incumbent_change_sum != 0) {
+      if (heap_flush_overflow(&ctx->tree.open_heap, &ctx->tree.pool)) return ZKERR_OUT_OF_MEMORY;
+      ctx->incumbent.incumbent_change_sum = 0;
     }
     MipSolution *mip = solution(ctx);
-    mip->active_nodes = ctx->open_count + ctx->parent_open_count;
-    if (ctx->branch_limit >= 0 && mip->branch_count >= ctx->branch_limit &&
-        ctx->branch_count >= ctx->branch_limit) {
+    mip->active_nodes = ctx->tree.open_count + ctx->tree.parent_open_count;
+    if (ctx->settings.branch_limit >= 0 && mip->branch_count >= ctx->settings.branch_limit &&
+        ctx->stats.branch_count >= ctx->settings.branch_limit) {
       rc = ZKERR_BRANCH_LIMIT;
       break;
     }
     ++st.iteration;
     if (lists_empty(ctx) || st.flush_held) st.held_ninf = -1;
     if (bandb_user_tolerance_met(ctx)) {
-      ctx->end_reason = kEndFinished;
+      ctx->outcome.end_reason = kEndFinished;
       break;
     }
     int last_status = 0;
     rc = process_node(ctx, &st, time_limit, is_top_level, &ended, &last_status);
     if (rc || ended) break;
-    ctx->tree_bound_limit = kInfinity;
+    ctx->bounds.tree_bound_limit = kInfinity;
     if (tracing(ctx, is_top_level) && (last_status == kRelaxCutOff || last_status == 3))
       model_forward_log_line(ctx->model, last_status == kRelaxCutOff ? " cut" : " inf");
     mip->new_ip_sol = 0;
@@ -413,8 +420,8 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
       break;
     }
     if (lists_empty(ctx)) switch_order(ctx, &st);
-    if (ctx->mip_status == 3 && ctx->incumbent_obj != st.last_fixing_cutoff) {
-      st.last_fixing_cutoff = ctx->incumbent_obj;
+    if (ctx->outcome.mip_status == 3 && ctx->incumbent.incumbent_obj != st.last_fixing_cutoff) {
+      st.last_fixing_cutoff = ctx->incumbent.incumbent_obj;
       if (bandb_node_fixing(ctx, 1) < 0) {
         settle_proven(ctx);
         st.tree_done = 1;
@@ -440,28 +447,29 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
   }
   if (rc == 0 && !ended && !st.tree_done) {
     rc = bandb_prune_open_nodes(ctx);
-    if (nothing_open(ctx)) ctx->end_reason = kEndFinished;
+    if (nothing_open(ctx)) ctx->outcome.end_reason = kEndFinished;
   }
-  ctx->tree_bound_limit = kInfinity;
-  if (ctx->end_reason != 0 && !st.tree_done && !st.error_exit && rc == 0) {
+  ctx->bounds.tree_bound_limit = kInfinity;
+  if (ctx->outcome.end_reason != 0 && !st.tree_done && !st.error_exit && rc == 0) {
     bandb_prune_open_nodes(ctx);
-    if (nothing_open(ctx)) ctx->end_reason = kEndFinished;
+    if (nothing_open(ctx)) ctx->outcome.end_reason = kEndFinished;
   }
   int move_rc = 0;
-  if (ctx->cur_node >= 0 && ctx->root_node >= 0 && ctx->cur_node != ctx->root_node &&
-      ctx->ipdata.int_col_count > 0) {
-    move_rc = node_switch_path(ctx->cur_node, ctx->root_node, ctx, nullptr);
-    if (move_rc == 0) ctx->cur_node = ctx->root_node;
+  if (ctx->tree.cur_node >= 0 && ctx->tree.root_node >= 0 &&
+      ctx->tree.cur_node != ctx->tree.root_node && ctx->ipdata.int_col_count > 0) {
+    move_rc = node_switch_path(ctx->tree.cur_node, ctx->tree.root_node, ctx, nullptr);
+    if (move_rc == 0) ctx->tree.cur_node = ctx->tree.root_node;
   } else {
     move_rc = node_flush_int_bounds(ctx);
   }
   if (rc == 0) rc = move_rc;
-  if (rc == 0 && ctx->open_count == 0) {
+  if (rc == 0 && ctx->tree.open_count == 0) {
     const double s = ctx->lpdata.obj_sign;
-    double b = std::max(ctx->incumbent_obj, ctx->best_bound);
-    if (ctx->mip_status == 3) b = std::max(b, s * ctx->incumbent_user_obj);
-    if (ctx->mip_status == 0 && ctx->usecutoffobj >= 1) b = std::max(b, s * ctx->cutoffobj);
-    ctx->best_bound = std::min(ctx->bound_limit, b);
+    double b = std::max(ctx->incumbent.incumbent_obj, ctx->bounds.best_bound);
+    if (ctx->outcome.mip_status == 3) b = std::max(b, s * ctx->incumbent.incumbent_user_obj);
+    if (ctx->outcome.mip_status == 0 && ctx->incumbent.usecutoffobj >= 1)
+      b = std::max(b, s * ctx->incumbent.cutoffobj);
+    ctx->bounds.best_bound = std::min(ctx->bounds.bound_limit, b);
   }
   return rc;
 }

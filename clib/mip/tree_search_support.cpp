@@ -26,21 +26,21 @@ double sign_of(const MipBnbContext *ctx) {
 
 double smallest_bound(const MipBnbContext *ctx, const NodeHeap &heap, bool with_dives) {
   double v = kInfinity;
-  const auto &nodes = ctx->pool.nodes;
+  const auto &nodes = ctx->tree.pool.nodes;
   for (int p = 0; p < heap.count; ++p) v = std::min(v, nodes[heap.items[p]].bound);
   for (int p = 0; p < heap.ovf_count; ++p) v = std::min(v, nodes[heap.ovf[p].node].bound);
   if (with_dives)
     for (int list = 0; list < 2; ++list)
-      for (int k = 0; k < ctx->dive_count[list]; ++k)
-        v = std::min(v, nodes[ctx->dive_list[list][k]].bound);
+      for (int k = 0; k < ctx->tree.dive_count[list]; ++k)
+        v = std::min(v, nodes[ctx->tree.dive_list[list][k]].bound);
   return v;
 }
 
 // The value a record receives for the internal-sense bound b; false when nothing is written.
 bool published_value(const MipBnbContext *ctx, double b, double *out) {
   const double s = sign_of(ctx);
-  if (ctx->submip_mode == 1) return false;
-  *out = ctx->submip_mode == 0 ? s * std::min(b, ctx->bound_limit) : b * s;
+  if (ctx->settings.submip_mode == 1) return false;
+  *out = ctx->settings.submip_mode == 0 ? s * std::min(b, ctx->bounds.bound_limit) : b * s;
   return true;
 }
 
@@ -59,53 +59,56 @@ void bandb_publish_best_bound(MipBnbContext *ctx, double v) {
   double value = 0;
   if (!published_value(ctx, v * s, &value)) return;
   write_bound(ctx->model, value);
-  if (!ctx->is_submip || ctx->submip_mode >= 2) write_bound(ctx->orig_model, value);
+  if (!ctx->settings.is_submip || ctx->settings.submip_mode >= 2)
+    write_bound(ctx->orig_model, value);
 }
 
 void bandb_refresh_best_bound(MipBnbContext *ctx) {
   const double s = sign_of(ctx);
   double v;
-  if (ctx->block_count == 0) {
-    v = smallest_bound(ctx, ctx->open_heap, true);
+  if (ctx->blocks.block_count == 0) {
+    v = smallest_bound(ctx, ctx->tree.open_heap, true);
   } else {
-    v = (ctx->lpdata.obj_constant + ctx->block_obj_const) * s;
-    for (int i = 0; i < ctx->block_count; ++i) {
-      const double b = smallest_bound(ctx, ctx->block_heaps[i], i == ctx->cur_block);
-      if (b > ctx->block_best_bound[i] && b < kInfinity) {
-        ctx->block_best_bound[i] = b;
-        if (ctx->block_status[i] == 3 || ctx->block_status[i] == 4)
-          ctx->block_best_bound[i] = std::min(b, ctx->block_inc_obj[i] * s);
+    v = (ctx->lpdata.obj_constant + ctx->blocks.block_obj_const) * s;
+    for (int i = 0; i < ctx->blocks.block_count; ++i) {
+      const double b = smallest_bound(ctx, ctx->tree.block_heaps[i], i == ctx->blocks.cur_block);
+      if (b > ctx->blocks.block_best_bound[i] && b < kInfinity) {
+        ctx->blocks.block_best_bound[i] = b;
+        if (ctx->blocks.block_status[i] == 3 || ctx->blocks.block_status[i] == 4)
+          ctx->blocks.block_best_bound[i] = std::min(b, ctx->blocks.block_inc_obj[i] * s);
       }
-      v += ctx->block_best_bound[i];
+      v += ctx->blocks.block_best_bound[i];
     }
   }
-  if (v == kInfinity || std::max(v, ctx->best_bound) == ctx->best_bound) return;
-  v = std::max(v, ctx->best_bound);
-  if (ctx->submip_mode != 0) {
-    ctx->best_bound = v;
-    const double p = ctx->submip_mode >= 2 ? std::max(v, ctx->parent_bound) : ctx->parent_bound;
-    if (ctx->mip_status == 3 && ctx->incumbent_user_obj * s < p) v = ctx->incumbent_user_obj * s;
+  if (v == kInfinity || std::max(v, ctx->bounds.best_bound) == ctx->bounds.best_bound) return;
+  v = std::max(v, ctx->bounds.best_bound);
+  if (ctx->settings.submip_mode != 0) {
+    ctx->bounds.best_bound = v;
+    const double p = ctx->settings.submip_mode >= 2 ? std::max(v, ctx->bounds.parent_bound)
+                                                    : ctx->bounds.parent_bound;
+    if (ctx->outcome.mip_status == 3 && ctx->incumbent.incumbent_user_obj * s < p)
+      v = ctx->incumbent.incumbent_user_obj * s;
   }
-  ctx->best_bound = std::min(v, ctx->bound_limit);
+  ctx->bounds.best_bound = std::min(v, ctx->bounds.bound_limit);
   double gap = 0, seconds_left = -1;
   bandb_gap_test(ctx, &gap, &seconds_left);
   bandb_publish_counters(ctx, ctx->model, seconds_left);
-  bandb_publish_best_bound(ctx, ctx->best_bound * s);
+  bandb_publish_best_bound(ctx, ctx->bounds.best_bound * s);
   SolverModel *target = ctx->orig_model ? ctx->orig_model : ctx->model;
   set_new_solution(target, kNewSolutionBound);
   bandb_publish_counters(ctx, target, seconds_left);
-  callback_dispatch(target, ctx->start_time, -1, kLocMip, 1);
+  callback_dispatch(target, ctx->stats.start_time, -1, kLocMip, 1);
   set_new_solution(target, 0);
   if (ctx->hooks.objective_cuts) ctx->hooks.objective_cuts(ctx, 0, -1);
 }
 
 int bandb_log_progress(MipBnbContext *ctx) {
-  if (ctx->mip_status != 3) return 0;
+  if (ctx->outcome.mip_status != 3) return 0;
   return bandb_progress_log(ctx, kProgressHeuristicIncumbent, -1, 0);
 }
 
 int bandb_user_tolerance_met(MipBnbContext *ctx) {
-  if (ctx->mip_status != 3 && ctx->usecutoffobj == 0) return 0;
+  if (ctx->outcome.mip_status != 3 && ctx->incumbent.usecutoffobj == 0) return 0;
   return bandb_tolerance_test(ctx);
 }
 
@@ -113,10 +116,11 @@ int bandb_node_enum_step(MipBnbContext *ctx, int *error, int *outcome, int mode,
   *error = 0;
   *outcome = 0;
   if (!ctx->hooks.enumerate_fractional) return 0;
-  const int root = ctx->block_count > 0 && ctx->cur_block >= 0 ? ctx->block_root[ctx->cur_block]
-                                                               : ctx->root_node;
+  const int root = ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0
+                       ? ctx->blocks.block_root[ctx->blocks.cur_block]
+                       : ctx->tree.root_node;
   if (mode > 0) {
-    const int rc = node_switch_path(ctx->cur_node, root, ctx, nullptr);
+    const int rc = node_switch_path(ctx->tree.cur_node, root, ctx, nullptr);
     if (rc) {
       *error = rc;
       return 0;
@@ -124,18 +128,18 @@ int bandb_node_enum_step(MipBnbContext *ctx, int *error, int *outcome, int mode,
   }
   const int r = ctx->hooks.enumerate_fractional(ctx, error, outcome, mode, arg);
   if (mode > 0) {
-    const int rc = node_switch_path(root, ctx->cur_node, ctx, nullptr);
+    const int rc = node_switch_path(root, ctx->tree.cur_node, ctx, nullptr);
     if (rc) {
       *error = rc;
       return r;
     }
   }
   if (r == 0 || !ctx->hooks.solve_relaxation) return r;
-  const double bound = ctx->block_count > 0 && ctx->cur_block >= 0
-                           ? ctx->block_best_bound[ctx->cur_block]
-                           : ctx->best_bound;
+  const double bound = ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0
+                           ? ctx->blocks.block_best_bound[ctx->blocks.cur_block]
+                           : ctx->bounds.best_bound;
   int status = 0;
-  ctx->hooks.solve_relaxation(ctx, &status, ctx->timlim, bound);
+  ctx->hooks.solve_relaxation(ctx, &status, ctx->settings.timlim, bound);
   if (status == 50 || status == 20 || status == 4) *outcome = -1;
   if (status == 3 || status == 10) *outcome = 1;
   if (status == 2001 || status == 2016 || status == 2017 || status == 2023) *error = status;
@@ -148,15 +152,16 @@ int bandb_settle_gap_stop(MipBnbContext *ctx, bool *stop) {
   ctx->model->mip_solution->time_to_stop = seconds_left;
   *stop = answer != kGapContinue;
   if (answer == kGapStale) {
-    ctx->end_reason = kEndLimit;
-    ctx->stop_cause = 2;
+    ctx->outcome.end_reason = kEndLimit;
+    ctx->outcome.stop_cause = 2;
     return ZKERR_TIME_LIMIT;
   }
   if (answer != kGapContinue) {
-    ctx->end_reason = kEndFinished;
-    if (ctx->print_level >= 2 && ctx->model->log_cb)
+    ctx->outcome.end_reason = kEndFinished;
+    if (ctx->settings.print_level >= 2 && ctx->model->log_cb)
       model_forward_log_line(ctx->model, "\nUser optimality tolerance satisfied.\n");
-    if (!bandb_user_tolerance_met(ctx)) ctx->mip_status = ctx->mip_status == 3 ? 5 : -5;
+    if (!bandb_user_tolerance_met(ctx))
+      ctx->outcome.mip_status = ctx->outcome.mip_status == 3 ? 5 : -5;
   }
   return 0;
 }

@@ -76,14 +76,14 @@ struct DriverTest : ModelFixture {
     args.start_time = tstamp_now();
     args.print_level = print_level;
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
-    ctx.mip_callback = model->mip_cb;
-    ctx.mip_callback_data = model->mip_cb_data;
+    ctx.incumbent.mip_callback = model->mip_cb;
+    ctx.incumbent.mip_callback_data = model->mip_cb_data;
   }
   // The root relaxation solved and stored as the tree's root.
   void solve_root() {
     int status = 0, below = 0;
-    bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work_i.data(), 0, &below, 0,
-                           -1e30, 1);
+    bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work.work_i.data(), 0, &below,
+                           0, -1e30, 1);
     ASSERT_TRUE(status == kRelaxOptimal || status == kRelaxBasicOptimal);
     int error = 0;
     ASSERT_EQ(bandb_relaxation_outcome(&ctx, status, 1, &error), kOutcomeUsable);
@@ -92,10 +92,10 @@ struct DriverTest : ModelFixture {
   // A node of the pool below `parent` with an integer bound change, not linked anywhere.
   int node(int parent, double bound, uint8_t kind = kChangeIntUpper, int column = 0) {
     int n = -1;
-    EXPECT_EQ(node_pool_alloc(&ctx.pool, &n), 0);
-    node_init(&ctx.pool, n, parent, parent < 0 ? 0 : ctx.pool.nodes[parent].depth + 1);
-    ctx.pool.nodes[n].bound = bound;
-    ctx.pool.nodes[n].change = BnbChangeRecord{0, 1, column, 0, kind};
+    EXPECT_EQ(node_pool_alloc(&ctx.tree.pool, &n), 0);
+    node_init(&ctx.tree.pool, n, parent, parent < 0 ? 0 : ctx.tree.pool.nodes[parent].depth + 1);
+    ctx.tree.pool.nodes[n].bound = bound;
+    ctx.tree.pool.nodes[n].change = BnbChangeRecord{0, 1, column, 0, kind};
     return n;
   }
 };
@@ -128,13 +128,13 @@ TEST_F(DriverTest, RelaxationOutcomeTable) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.status);
     g_lines.clear();
-    ctx.end_reason = 3;
-    ctx.mip_status = 0;
+    ctx.outcome.end_reason = 3;
+    ctx.outcome.mip_status = 0;
     int error = -1;
     EXPECT_EQ(bandb_relaxation_outcome(&ctx, c.status, c.root, &error), c.result);
     EXPECT_EQ(error, c.error);
-    EXPECT_EQ(ctx.end_reason, c.end_reason);
-    EXPECT_EQ(ctx.mip_status, c.mip_status);
+    EXPECT_EQ(ctx.outcome.end_reason, c.end_reason);
+    EXPECT_EQ(ctx.outcome.mip_status, c.mip_status);
     if (c.line) {
       ASSERT_EQ(g_lines.size(), 1u);
       EXPECT_EQ(g_lines[0], c.line);
@@ -155,9 +155,9 @@ TEST_F(DriverTest, SolvedRootLogsItsObjectiveAndRaisesTheBound) {
   EXPECT_EQ(error, 0);
   ASSERT_EQ(g_lines.size(), 1u);
   EXPECT_EQ(g_lines[0], "\nInitial continuous objective: 1.500000\n");
-  EXPECT_DOUBLE_EQ(ctx.best_bound, 1.5);
+  EXPECT_DOUBLE_EQ(ctx.bounds.best_bound, 1.5);
   EXPECT_DOUBLE_EQ(model->mip_solution->best_bound, 1.5);
-  EXPECT_EQ(ctx.relax_valid, 1);
+  EXPECT_EQ(ctx.relax.relax_valid, 1);
 }
 
 // Columns where the two points agree count at that value, the others at their cheaper bound.
@@ -179,8 +179,8 @@ TEST_F(DriverTest, TimeBudgetOfSubSteps) {
     const PackedTimeStamp before = tstamp_now();
     const double budget = bandb_time_budget(&ctx, c.limit, c.allowance);
     const PackedTimeStamp after = tstamp_now();
-    const double lo = tstamp_seconds(tstamp_diff(&before, &ctx.start_time));
-    const double hi = tstamp_seconds(tstamp_diff(&after, &ctx.start_time));
+    const double lo = tstamp_seconds(tstamp_diff(&before, &ctx.stats.start_time));
+    const double hi = tstamp_seconds(tstamp_diff(&after, &ctx.stats.start_time));
     EXPECT_GE(budget, lo + c.extra - 1e-9) << c.limit;
     EXPECT_LE(budget, hi + c.extra + 1e-9) << c.limit;
   }
@@ -197,7 +197,7 @@ TEST_F(DriverTest, SameBoundTwiceCallsTheCallbackOnce) {
   EXPECT_EQ(g_progress_calls, 2);
   // A lower bound never lowers the best bound.
   EXPECT_EQ(bandb_update_best_bound(&ctx, 1.0, nullptr, -1, 0, 0), 0);
-  EXPECT_DOUBLE_EQ(ctx.best_bound, 1.25);
+  EXPECT_DOUBLE_EQ(ctx.bounds.best_bound, 1.25);
 }
 
 // y <= 50 z with y continuous in [0, 50] and z binary: the row keeps y's limit, so the model's
@@ -211,7 +211,7 @@ TEST_F(DriverTest, LinkedContinuousBoundIsRelaxedAndRestored) {
             0);
   EXPECT_DOUBLE_EQ(upper[0], 51);
   EXPECT_DOUBLE_EQ(upper[1], 1);
-  EXPECT_DOUBLE_EQ(ctx.col_upper[0], 50);  // the search's own bounds stay
+  EXPECT_DOUBLE_EQ(ctx.node.col_upper[0], 50);  // the search's own bounds stay
   EXPECT_EQ(bandb_restore_model(&ctx), 0);
   ASSERT_EQ(ZKgetLPData(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                         nullptr, nullptr, nullptr, upper),
@@ -226,16 +226,16 @@ TEST_F(DriverTest, IncumbentAcceptanceAndPublication) {
   int error = -1;
   bandb_new_incumbent(&ctx, x, 2, -1, 0, 0, 0, -1, &error, kFoundAtRoot);
   EXPECT_EQ(error, 0);
-  EXPECT_EQ(ctx.mip_status, 3);
+  EXPECT_EQ(ctx.outcome.mip_status, 3);
   EXPECT_EQ(g_mip_calls, 1);
   MipSolution *mip = model->mip_solution;
   EXPECT_EQ(mip->status, 5);
   EXPECT_EQ(mip->obj, 2);
   EXPECT_EQ(mip->x[0], 2);
   EXPECT_EQ(mip->ltype, 5);
-  EXPECT_EQ(ctx.new_incumbent_pending, 1);
-  EXPECT_LT(ctx.incumbent_obj, 2);
-  EXPECT_GT(ctx.incumbent_obj, 2 - 1e-4);
+  EXPECT_EQ(ctx.incumbent.new_incumbent_pending, 1);
+  EXPECT_LT(ctx.incumbent.incumbent_obj, 2);
+  EXPECT_GT(ctx.incumbent.incumbent_obj, 2 - 1e-4);
   const double same[3] = {1, 1, 0};
   bandb_new_incumbent(&ctx, same, 2, -1, 0, 0, 0, -1, &error, kFoundAtRoot);
   EXPECT_EQ(g_mip_calls, 1);  // a tie is no improvement
@@ -258,12 +258,12 @@ TEST_F(DriverTest, IncumbentAcceptanceAndPublication) {
 
 TEST_F(DriverTest, UserCutoffRejectsWorsePointsWithoutIncumbent) {
   setup(three_columns());
-  ctx.usecutoffobj = 1;
-  ctx.cutoffobj = 1.8;
+  ctx.incumbent.usecutoffobj = 1;
+  ctx.incumbent.cutoffobj = 1.8;
   const double x[3] = {2, 0, 0};
   int error = 0;
   bandb_new_incumbent(&ctx, x, 2, -1, 0, 0, 0, -1, &error, kFoundAtRoot);
-  EXPECT_EQ(ctx.mip_status, 0);
+  EXPECT_EQ(ctx.outcome.mip_status, 0);
   EXPECT_EQ(g_mip_calls, 0);
 }
 
@@ -273,19 +273,19 @@ TEST_F(DriverTest, CutoffRules) {
   // Objectives of 1e8 and beyond: the objective itself.
   EXPECT_EQ(bandb_cutoff_after(&ctx, 1e30, 3e8), 3e8);
   // Granularity 1 with the smallest improvement 0.999: 10.3 lies off the lattice.
-  ctx.obj_step = 0.999;
-  ctx.obj_grid = 1;
-  ctx.relopttol = 1e-6;
+  ctx.bounds.obj_step = 0.999;
+  ctx.bounds.obj_grid = 1;
+  ctx.settings.relopttol = 1e-6;
   EXPECT_NEAR(bandb_cutoff_after(&ctx, 1e30, 10.3), 9.001103, 1e-9);
   // The cutoff only falls: a lower one stands.
   EXPECT_EQ(bandb_cutoff_after(&ctx, 5, 10.3), 5);
   // A minimum absolute step above the objective step raises a cutoff below w - 0.9999 s.
-  ctx.obj_step = 0;
-  ctx.obj_grid = 0;
-  ctx.min_abs_obj_step = 2;
+  ctx.bounds.obj_step = 0;
+  ctx.bounds.obj_grid = 0;
+  ctx.settings.min_abs_obj_step = 2;
   EXPECT_NEAR(bandb_cutoff_after(&ctx, 5, 10), 10 - 0.9999 * 2, 1e-12);
   EXPECT_LT(bandb_cutoff_after(&ctx, 1e30, 10), 10);
-  ctx.min_abs_obj_step = 0;
+  ctx.settings.min_abs_obj_step = 0;
   const double c = bandb_cutoff_after(&ctx, 1e30, 10);
   EXPECT_LT(c, 10);
   EXPECT_GT(c, 10 - 1e-3);
@@ -295,83 +295,83 @@ TEST_F(DriverTest, CutoffRules) {
 TEST_F(DriverTest, NextNodeFromTheDiveList) {
   setup(three_columns());
   solve_root();
-  const int root = ctx.root_node;
-  ctx.dive_count[0] = 0;
-  ctx.best_bound = 10;
+  const int root = ctx.tree.root_node;
+  ctx.tree.dive_count[0] = 0;
+  ctx.bounds.best_bound = 10;
   // The first child is best but within 0.1 % of the second: it is set aside. Among the other
   // three the first is clearly best: it is chosen and the two others are set aside too.
   const int a = node(root, 10), b = node(root, 10.005), c = node(root, 11), d = node(root, 12);
   for (int n : {a, b, c, d}) {
-    ctx.pool.nodes[n].flags |= kNodeInDive;
-    ctx.dive_list[0][ctx.dive_count[0]++] = n;
+    ctx.tree.pool.nodes[n].flags |= kNodeInDive;
+    ctx.tree.dive_list[0][ctx.tree.dive_count[0]++] = n;
   }
-  ctx.open_count = 5;
+  ctx.tree.open_count = 5;
   int load = -1;
   ASSERT_EQ(bandb_select_next_node(&ctx, 0, &load), 0);
-  EXPECT_EQ(ctx.cur_node, b);
-  EXPECT_EQ(ctx.dive_count[0], 0);
-  ASSERT_EQ(ctx.dive_count[1], 3);
-  EXPECT_EQ(ctx.dive_list[1][0], a);
-  EXPECT_EQ(ctx.dive_list[1][1], c);
-  EXPECT_EQ(ctx.dive_list[1][2], d);
-  EXPECT_FALSE(ctx.pool.nodes[b].flags & kNodeInDive);
+  EXPECT_EQ(ctx.tree.cur_node, b);
+  EXPECT_EQ(ctx.tree.dive_count[0], 0);
+  ASSERT_EQ(ctx.tree.dive_count[1], 3);
+  EXPECT_EQ(ctx.tree.dive_list[1][0], a);
+  EXPECT_EQ(ctx.tree.dive_list[1][1], c);
+  EXPECT_EQ(ctx.tree.dive_list[1][2], d);
+  EXPECT_FALSE(ctx.tree.pool.nodes[b].flags & kNodeInDive);
   // With the dive list empty, the stack's top comes next and its basis is loaded.
   ASSERT_EQ(bandb_select_next_node(&ctx, 0, &load), 0);
-  EXPECT_EQ(ctx.cur_node, d);
+  EXPECT_EQ(ctx.tree.cur_node, d);
   EXPECT_EQ(load, 1);
-  EXPECT_EQ(ctx.dive_steps, 1);
+  EXPECT_EQ(ctx.tree.dive_steps, 1);
 }
 
 TEST_F(DriverTest, SetRowLinkPicksTheUpChild) {
   setup(three_columns());
   solve_root();
-  const int root = ctx.root_node;
-  ctx.dive_count[0] = 0;
+  const int root = ctx.tree.root_node;
+  ctx.tree.dive_count[0] = 0;
   const int down = node(root, 1, kChangeIntUpper, 0), up = node(root, 2, kChangeIntLower, 0);
   const int third = node(root, 1);  // set aside first, as no clear winner
-  ctx.dive_list[0][0] = third;
-  ctx.dive_list[0][1] = down;
-  ctx.dive_list[0][2] = up;
-  ctx.dive_count[0] = 3;
-  ctx.bin_work.assign(4, 0);
-  ctx.bin_work[0] = -1;  // column 0 in set row 0, negative link
+  ctx.tree.dive_list[0][0] = third;
+  ctx.tree.dive_list[0][1] = down;
+  ctx.tree.dive_list[0][2] = up;
+  ctx.tree.dive_count[0] = 3;
+  ctx.work.bin_work.assign(4, 0);
+  ctx.work.bin_work[0] = -1;  // column 0 in set row 0, negative link
   int load = -1;
   ASSERT_EQ(bandb_select_next_node(&ctx, 0, &load), 0);
-  EXPECT_EQ(ctx.cur_node, up);
-  EXPECT_EQ(ctx.dive_list[0][0], down);
+  EXPECT_EQ(ctx.tree.cur_node, up);
+  EXPECT_EQ(ctx.tree.dive_list[0][0], down);
 }
 
 TEST_F(DriverTest, SetAsideStackIsThinnedAndFull) {
   setup(three_columns());
   solve_root();
-  const int root = ctx.root_node;
-  ctx.dive_count[0] = 0;
-  ctx.best_bound = 5;
+  const int root = ctx.tree.root_node;
+  ctx.tree.dive_count[0] = 0;
+  ctx.bounds.best_bound = 5;
   const int a = node(root, 5), b = node(root, 6), c = node(root, 7);
   for (int n : {a, b, c}) {
-    ctx.pool.nodes[n].flags |= kNodeInDive;
-    ctx.dive_list[1][ctx.dive_count[1]++] = n;
+    ctx.tree.pool.nodes[n].flags |= kNodeInDive;
+    ctx.tree.dive_list[1][ctx.tree.dive_count[1]++] = n;
   }
   // Three children without a clear winner: the first is set aside; of [a, b, c] a (at the
   // best bound) and c stay, b goes to the heap.
   const int k0 = node(root, 8), k1 = node(root, 8), k2 = node(root, 8);
-  for (int n : {k0, k1, k2}) ctx.dive_list[0][ctx.dive_count[0]++] = n;
+  for (int n : {k0, k1, k2}) ctx.tree.dive_list[0][ctx.tree.dive_count[0]++] = n;
   int load = -1;
   ASSERT_EQ(bandb_select_next_node(&ctx, 0, &load), 0);
-  ASSERT_EQ(ctx.dive_count[1], 3);
-  EXPECT_EQ(ctx.dive_list[1][0], a);
-  EXPECT_EQ(ctx.dive_list[1][1], c);
-  EXPECT_EQ(ctx.dive_list[1][2], k0);
-  EXPECT_TRUE(ctx.pool.nodes[b].flags & kNodeInHeap);
-  EXPECT_EQ(ctx.dive_count[0], 1);
+  ASSERT_EQ(ctx.tree.dive_count[1], 3);
+  EXPECT_EQ(ctx.tree.dive_list[1][0], a);
+  EXPECT_EQ(ctx.tree.dive_list[1][1], c);
+  EXPECT_EQ(ctx.tree.dive_list[1][2], k0);
+  EXPECT_TRUE(ctx.tree.pool.nodes[b].flags & kNodeInHeap);
+  EXPECT_EQ(ctx.tree.dive_count[0], 1);
   // Once 100000 records were handed out, a node set aside goes to the heap instead.
-  ctx.dive_count[0] = 0;
+  ctx.tree.dive_count[0] = 0;
   const int m0 = node(root, 8), m1 = node(root, 8), m2 = node(root, 8);
-  for (int n : {m0, m1, m2}) ctx.dive_list[0][ctx.dive_count[0]++] = n;
-  ctx.pool.used = 100000;
+  for (int n : {m0, m1, m2}) ctx.tree.dive_list[0][ctx.tree.dive_count[0]++] = n;
+  ctx.tree.pool.used = 100000;
   ASSERT_EQ(bandb_select_next_node(&ctx, 0, &load), 0);
-  EXPECT_EQ(ctx.dive_count[1], 3);
-  EXPECT_TRUE(ctx.pool.nodes[m0].flags & kNodeInHeap);
+  EXPECT_EQ(ctx.tree.dive_count[1], 3);
+  EXPECT_TRUE(ctx.tree.pool.nodes[m0].flags & kNodeInHeap);
 }
 
 // Costs only on integer columns: the objective moves in steps of their common divisor.
@@ -393,16 +393,16 @@ TEST_F(DriverTest, ObjectiveStepOfIntegerCosts) {
     SetUp();
     setup(DenseLp{{{1, 1, 1}}, "G", {1}, c.costs, {0, 0, 0}, {3, 3, 3}, 1, c.types});
     EXPECT_EQ(bandb_objective_analysis(&ctx), 0);
-    EXPECT_NEAR(ctx.obj_grid, c.grid, 1e-9);
-    EXPECT_NEAR(ctx.obj_step, c.step, 1e-9);
+    EXPECT_NEAR(ctx.bounds.obj_grid, c.grid, 1e-9);
+    EXPECT_NEAR(ctx.bounds.obj_step, c.step, 1e-9);
   }
 }
 
 TEST_F(DriverTest, ObjectiveGcdOfOpenColumns) {
   setup(DenseLp{{{1, 1, 1}}, "G", {1}, {6, 9, 15}, {0, 0, 0}, {3, 3, 3}, 1, "III"});
   ctx.ipdata.obj_int_only = 1;
-  ctx.obj_step = 1;
-  ctx.obj_grid = 1;
+  ctx.bounds.obj_step = 1;
+  ctx.bounds.obj_grid = 1;
   double g = 0;
   EXPECT_EQ(bandb_objective_gcd_test(&ctx, &g), 1);
   EXPECT_EQ(g, 3);
@@ -418,7 +418,7 @@ TEST_F(DriverTest, ObjectiveGcdOfOpenColumns) {
 TEST_F(DriverTest, NodeBasesRoundTrip) {
   setup(three_columns(), 3);
   solve_root();
-  const int root = ctx.root_node;
+  const int root = ctx.tree.root_node;
   std::vector<int> cols(3), rows(1), after_cols(3), after_rows(1);
   ASSERT_EQ(ZKgetBasis(model, cols.data(), rows.data()), 0);
   const int child = node(root, 1.5);
@@ -429,17 +429,17 @@ TEST_F(DriverTest, NodeBasesRoundTrip) {
   ASSERT_EQ(ZKgetBasis(model, after_cols.data(), after_rows.data()), 0);
   EXPECT_EQ(after_cols, cols);
   EXPECT_EQ(after_rows, rows);
-  EXPECT_EQ(ctx.relax_valid, 2);
+  EXPECT_EQ(ctx.relax.relax_valid, 2);
   const int bare = node(root, 1.5);
-  ctx.pool.nodes[bare].basis_slot = -1;
+  ctx.tree.pool.nodes[bare].basis_slot = -1;
   g_lines.clear();
   EXPECT_EQ(bandb_load_node_basis(&ctx, bare, 0, nullptr), 0);
   EXPECT_TRUE(g_lines.empty());
-  ctx.print_level = 4;
+  ctx.settings.print_level = 4;
   EXPECT_EQ(bandb_load_node_basis(&ctx, bare, 0, nullptr), 0);
   ASSERT_EQ(g_lines.size(), 1u);
   EXPECT_EQ(g_lines[0], "\n no basic on this node \n");
-  ctx.pool.nodes[root].basis_slot = -1;
+  ctx.tree.pool.nodes[root].basis_slot = -1;
   EXPECT_EQ(bandb_load_node_basis(&ctx, root, 0, nullptr), 0);
   EXPECT_EQ(g_lines.size(), 1u);
 }
@@ -449,8 +449,8 @@ TEST_F(DriverTest, NodeBasesRoundTrip) {
 TEST_F(DriverTest, BenignNodeGoesBackToTheHeap) {
   setup(three_columns());
   solve_root();
-  const int child = node(ctx.root_node, 1.5);
-  ctx.cur_node = child;
+  const int child = node(ctx.tree.root_node, 1.5);
+  ctx.tree.cur_node = child;
   NodeWorkResult work;
   NodeFinishInput in;
   in.node = child;
@@ -458,10 +458,10 @@ TEST_F(DriverTest, BenignNodeGoesBackToTheHeap) {
   int status = kRelaxUnbounded;
   EXPECT_EQ(bandb_finish_node(&ctx, &status, &work, in, &state), 0);
   EXPECT_EQ(status, kRelaxFailed);
-  EXPECT_TRUE(ctx.pool.nodes[child].flags & kNodeBenign);
-  EXPECT_TRUE(ctx.pool.nodes[child].flags & kNodeInHeap);
-  EXPECT_EQ(ctx.numerics_mode, 2);
-  EXPECT_EQ(ctx.pool.nodes[child].basis_slot, -1);
+  EXPECT_TRUE(ctx.tree.pool.nodes[child].flags & kNodeBenign);
+  EXPECT_TRUE(ctx.tree.pool.nodes[child].flags & kNodeInHeap);
+  EXPECT_EQ(ctx.relax.numerics_mode, 2);
+  EXPECT_EQ(ctx.tree.pool.nodes[child].basis_slot, -1);
   // Stop codes end the search with their end reasons.
   const struct {
     int status, rc, end_reason;
@@ -473,7 +473,7 @@ TEST_F(DriverTest, BenignNodeGoesBackToTheHeap) {
     NodeFinishState fs;
     EXPECT_EQ(bandb_finish_node(&ctx, &st, &work, in, &fs), s.rc);
     EXPECT_EQ(fs.stop, 1);
-    EXPECT_EQ(ctx.end_reason, s.end_reason);
+    EXPECT_EQ(ctx.outcome.end_reason, s.end_reason);
   }
 }
 
@@ -484,32 +484,34 @@ TEST_F(DriverTest, SolvedNodeBoundIsRoundedOnlyWhenThatPrunes) {
   solve_root();
   int load = 0;
   ASSERT_EQ(bandb_select_next_node(&ctx, 0, &load), 0);
-  ASSERT_EQ(ctx.cur_node, ctx.root_node);
+  ASSERT_EQ(ctx.tree.cur_node, ctx.tree.root_node);
   NodeWorkResult work;
   ASSERT_EQ(bandb_node_work(&ctx, &work), 0);
   ASSERT_GT(work.frac_count, 0);
-  ctx.obj_step = 1;
-  ctx.obj_grid = 1;
+  ctx.bounds.obj_step = 1;
+  ctx.bounds.obj_grid = 1;
   NodeFinishInput in;
-  in.node = ctx.root_node;
+  in.node = ctx.tree.root_node;
   NodeFinishState state;
   int status = kRelaxOptimal;
   ASSERT_EQ(bandb_finish_node(&ctx, &status, &work, in, &state), 0);
-  EXPECT_DOUBLE_EQ(ctx.pool.nodes[ctx.root_node].bound, 1.5);  // raw: 2 would prune nothing
-  EXPECT_EQ(ctx.dive_count[0], 2);                             // branched
+  EXPECT_DOUBLE_EQ(ctx.tree.pool.nodes[ctx.tree.root_node].bound,
+                   1.5);                 // raw: 2 would prune nothing
+  EXPECT_EQ(ctx.tree.dive_count[0], 2);  // branched
   // A child with the same relaxation against a cutoff of 1.999: rounded to 2 and pruned.
   ASSERT_EQ(bandb_select_next_node(&ctx, 0, &load), 0);
-  const int child = ctx.cur_node;
-  ASSERT_NE(child, ctx.root_node);
-  ASSERT_EQ(node_switch_path(ctx.last_node, child, &ctx, nullptr), 0);
-  ctx.incumbent_obj = 1.999;
-  const int open_before = ctx.open_count;
+  const int child = ctx.tree.cur_node;
+  ASSERT_NE(child, ctx.tree.root_node);
+  ASSERT_EQ(node_switch_path(ctx.tree.last_node, child, &ctx, nullptr), 0);
+  ctx.incumbent.incumbent_obj = 1.999;
+  const int open_before = ctx.tree.open_count;
   in.node = child;
   status = kRelaxOptimal;
   NodeFinishState again;
   ASSERT_EQ(bandb_finish_node(&ctx, &status, &work, in, &again), 0);
-  EXPECT_EQ(ctx.open_count, open_before - 1);
-  EXPECT_EQ(ctx.cur_node, ctx.root_node);  // the pruned child is gone, the model at the root
+  EXPECT_EQ(ctx.tree.open_count, open_before - 1);
+  EXPECT_EQ(ctx.tree.cur_node,
+            ctx.tree.root_node);  // the pruned child is gone, the model at the root
 }
 
 // With more than five slightly fractional candidates among more than five, those move to the
@@ -539,7 +541,7 @@ TEST_F(DriverTest, SlightlyFractionalCandidatesMoveWhenThereAreMany) {
     work.nslight = slight;
     work.nextra = 0;
     NodeFinishInput in;
-    in.node = ctx.root_node;
+    in.node = ctx.tree.root_node;
     NodeFinishState state;
     int status = kRelaxOptimal;
     ASSERT_EQ(bandb_finish_node(&ctx, &status, &work, in, &state), 0);
@@ -553,24 +555,24 @@ TEST_F(DriverTest, SlightlyFractionalCandidatesMoveWhenThereAreMany) {
 TEST_F(DriverTest, EmptyTreeEndsAtOnceWithTheBoundRaised) {
   setup(three_columns());
   solve_root();
-  ctx.pool.nodes[ctx.root_node].flags &= static_cast<uint8_t>(~kNodeInDive);
-  ctx.dive_count[0] = 0;
-  ctx.open_count = 0;
+  ctx.tree.pool.nodes[ctx.tree.root_node].flags &= static_cast<uint8_t>(~kNodeInDive);
+  ctx.tree.dive_count[0] = 0;
+  ctx.tree.open_count = 0;
   const double x[3] = {0, 0, 1.5};
   int error = 0;
   bandb_new_incumbent(&ctx, x, 3, -1, 0, 0, 0, -1, &error, kFoundAtRoot);
-  ctx.end_reason = 3;
+  ctx.outcome.end_reason = 3;
   EXPECT_EQ(bandb_tree_search(&ctx, -1, 1), 0);
-  EXPECT_EQ(ctx.end_reason, 0);
-  EXPECT_EQ(ctx.branch_count, 0);
-  EXPECT_DOUBLE_EQ(ctx.best_bound, 3);
+  EXPECT_EQ(ctx.outcome.end_reason, 0);
+  EXPECT_EQ(ctx.stats.branch_count, 0);
+  EXPECT_DOUBLE_EQ(ctx.bounds.best_bound, 3);
 }
 
 TEST_F(DriverTest, NodeTraceLineFormats) {
   setup(three_columns());
   solve_root();
-  const int root = ctx.root_node;
-  ctx.best_bound = 2.5;
+  const int root = ctx.tree.root_node;
+  ctx.bounds.best_bound = 2.5;
   struct Case {
     uint8_t kind;
     int index;
@@ -587,7 +589,7 @@ TEST_F(DriverTest, NodeTraceLineFormats) {
   };
   for (const Case &c : cases) {
     const int n = node(root, 1.25, c.kind, c.index);
-    ctx.pool.nodes[n].frac_count = 3;
+    ctx.tree.pool.nodes[n].frac_count = 3;
     EXPECT_EQ(bandb_node_trace_line(&ctx, n), c.line);
   }
 }

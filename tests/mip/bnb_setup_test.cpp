@@ -73,31 +73,31 @@ DenseLp small_mip(int sense) {
 
 TEST_F(BnbSetupTest, IntegerModelGetsItsArraysAndRoundedBounds) {
   ASSERT_EQ(setup(small_mip(1)), 0);
-  EXPECT_EQ(ctx.int_count_at_setup, 1);
+  EXPECT_EQ(ctx.structure.int_count_at_setup, 1);
   double lower[2] = {0, 0};
   ASSERT_EQ(ZKgetLPData(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                         nullptr, nullptr, lower, nullptr),
             0);
   EXPECT_EQ(lower[0], 1);
-  EXPECT_EQ(ctx.col_lower[0], 1);
-  EXPECT_EQ(ctx.root_cut_limit, 2 * 10);
-  EXPECT_EQ(ctx.cut_pool_limit, 1000);
-  EXPECT_GE(ctx.work_d_len, 2 + 2 + 3 * 2);
-  EXPECT_GE(static_cast<int>(ctx.work_i.size()), ctx.work_i_len);
-  EXPECT_EQ(ctx.row_max_coef[0], 1);
-  EXPECT_EQ(ctx.slack_upper[0], kInf);
-  EXPECT_EQ(ctx.incumbent_user_obj, kInf);
-  EXPECT_EQ(ctx.incumbent_obj, kInf);
-  EXPECT_EQ(ctx.best_bound, -kInf);
-  EXPECT_EQ(ctx.stop_cause, -1);
-  EXPECT_EQ(ctx.root_node, -1);
+  EXPECT_EQ(ctx.node.col_lower[0], 1);
+  EXPECT_EQ(ctx.settings.root_cut_limit, 2 * 10);
+  EXPECT_EQ(ctx.settings.cut_pool_limit, 1000);
+  EXPECT_GE(ctx.work.work_d_len, 2 + 2 + 3 * 2);
+  EXPECT_GE(static_cast<int>(ctx.work.work_i.size()), ctx.work.work_i_len);
+  EXPECT_EQ(ctx.structure.row_max_coef[0], 1);
+  EXPECT_EQ(ctx.structure.slack_upper[0], kInf);
+  EXPECT_EQ(ctx.incumbent.incumbent_user_obj, kInf);
+  EXPECT_EQ(ctx.incumbent.incumbent_obj, kInf);
+  EXPECT_EQ(ctx.bounds.best_bound, -kInf);
+  EXPECT_EQ(ctx.outcome.stop_cause, -1);
+  EXPECT_EQ(ctx.tree.root_node, -1);
 }
 
 TEST_F(BnbSetupTest, MaximisingModelStartsFromMinusInfinity) {
   ASSERT_EQ(setup(small_mip(-1)), 0);
-  EXPECT_EQ(ctx.incumbent_user_obj, -kInf);
-  EXPECT_EQ(ctx.incumbent_obj, kInf);
-  EXPECT_EQ(ctx.preprocess_start_cutoff, kInf);
+  EXPECT_EQ(ctx.incumbent.incumbent_user_obj, -kInf);
+  EXPECT_EQ(ctx.incumbent.incumbent_obj, kInf);
+  EXPECT_EQ(ctx.incumbent.preprocess_start_cutoff, kInf);
 }
 
 TEST_F(BnbSetupTest, SettingsAreCopiedWithTheirDerivedValues) {
@@ -117,9 +117,9 @@ TEST_F(BnbSetupTest, SettingsAreCopiedWithTheirDerivedValues) {
     settings.mip_pseudocost_rule = c.cost_rule;
     settings.mip_pseudocost_weigt = c.weight;
     ASSERT_EQ(run(0), 0);
-    EXPECT_EQ(ctx.nodeselrule, c.expected_rule);
-    EXPECT_DOUBLE_EQ(ctx.pseudo_cost_down, c.down);
-    EXPECT_DOUBLE_EQ(ctx.pseudo_cost_up, c.up);
+    EXPECT_EQ(ctx.settings.nodeselrule, c.expected_rule);
+    EXPECT_DOUBLE_EQ(ctx.settings.pseudo_cost_down, c.down);
+    EXPECT_DOUBLE_EQ(ctx.settings.pseudo_cost_up, c.up);
     ASSERT_EQ(bandb_free_context(&ctx), 0);
   }
 }
@@ -128,9 +128,9 @@ TEST_F(BnbSetupTest, ContinuousModelLogsItsClassAndAllocatesNoWorkArrays) {
   ASSERT_EQ(ZKsetModelLogfunc(model, collect_line, nullptr), 0);
   g_lines.clear();
   ASSERT_EQ(setup(DenseLp{{{1, 1}}, "L", {4}, {1, 1}, {0, 0}, {3, 10}, 1}, 1), 0);
-  EXPECT_EQ(ctx.int_count_at_setup, 0);
-  EXPECT_TRUE(ctx.work_d.empty());
-  EXPECT_TRUE(ctx.col_lower.empty());
+  EXPECT_EQ(ctx.structure.int_count_at_setup, 0);
+  EXPECT_TRUE(ctx.work.work_d.empty());
+  EXPECT_TRUE(ctx.node.col_lower.empty());
   ASSERT_EQ(g_lines.size(), 1u);
   EXPECT_EQ(g_lines[0], "\n\nThe problem is an LP.\n\n");
 }
@@ -156,8 +156,8 @@ TEST_F(BnbSetupTest, EqualityRowsWithAFreeStandingSlackGetADirection) {
   EXPECT_NE(ctx.lpdata.col_flags[1] & kColSingletonSlack, 0);
   EXPECT_NE(ctx.lpdata.col_flags[2] & kColSingletonSlack, 0);
   EXPECT_EQ(ctx.lpdata.col_flags[3] & kColSingletonSlack, 0);
-  EXPECT_EQ(ctx.work_i[0], 1);
-  EXPECT_EQ(ctx.work_i[1], 0);
+  EXPECT_EQ(ctx.work.work_i[0], 1);
+  EXPECT_EQ(ctx.work.work_i[1], 0);
 }
 
 //   x0, x1, x3 identical columns (x3 twice as large is only parallel), x2 different:
@@ -174,11 +174,11 @@ TEST_F(BnbSetupTest, IdenticalColumnsAreChained) {
                    "BBBB"};
   ASSERT_EQ(setup(lp), 0);
   const std::vector<int> expected = {0, 2, 1, 0, 0, 0, 0, 0};
-  EXPECT_EQ(ctx.dup_column_links, expected);
+  EXPECT_EQ(ctx.structure.dup_column_links, expected);
   ASSERT_EQ(bandb_free_context(&ctx), 0);
   fresh();
   ASSERT_EQ(setup(DenseLp{{{1, 2}}, "L", {4}, {1, 1}, {0, 0}, {1, 1}, 1, "BB"}), 0);
-  EXPECT_TRUE(ctx.dup_column_links.empty());  // parallel only: no link, no array
+  EXPECT_TRUE(ctx.structure.dup_column_links.empty());  // parallel only: no link, no array
 }
 
 }  // namespace

@@ -36,18 +36,19 @@ struct BranchingTest : TreeFixture {
   void SetUp() override {
     TreeFixture::SetUp();
     build(branching_lp());
-    ASSERT_EQ(heap_init(&ctx.open_heap, by_bound, nullptr, 0), 0);
+    ASSERT_EQ(heap_init(&ctx.tree.open_heap, by_bound, nullptr, 0), 0);
     root = add_node(-1);
-    ctx.root_node = root;
-    ctx.pool.nodes[root].bound = 10;
-    ctx.pscost_up_last.assign(2 * ctx.ipdata.int_col_count, -1);
-    ctx.pscost_down_last.assign(2 * ctx.ipdata.int_col_count, -1);
-    ctx.pseudo_cost_down = 1;  // the default rule's weights of the larger and smaller score
-    ctx.pseudo_cost_up = 6.25;
+    ctx.tree.root_node = root;
+    ctx.tree.pool.nodes[root].bound = 10;
+    ctx.branch.pscost_up_last.assign(2 * ctx.ipdata.int_col_count, -1);
+    ctx.branch.pscost_down_last.assign(2 * ctx.ipdata.int_col_count, -1);
+    ctx.settings.pseudo_cost_down =
+        1;  // the default rule's weights of the larger and smaller score
+    ctx.settings.pseudo_cost_up = 6.25;
     ctx.lpdata.col_flags.resize(6, 0);
     ctx.lpdata.row_class.resize(2, 0);
   }
-  BnbNode &node(int i) { return ctx.pool.nodes[i]; }
+  BnbNode &node(int i) { return ctx.tree.pool.nodes[i]; }
   int up_child(int parent) { return node(parent).child0; }
   int down_child(int parent) { return node(parent).child1; }
   bool in_heap(int i) { return node(i).flags & kNodeInHeap; }
@@ -74,43 +75,43 @@ TEST_F(BranchingTest, VariableSplitValuesAndPlacement) {
   EXPECT_FLOAT_EQ(node(u).branch_frac, 0.3f);
   EXPECT_FLOAT_EQ(node(d).branch_frac, 0.7f);
   EXPECT_EQ(node(u).frac_count, 7);
-  EXPECT_EQ(ctx.open_count, 2);
+  EXPECT_EQ(ctx.tree.open_count, 2);
   EXPECT_TRUE(in_dive(u) && in_dive(d));
-  EXPECT_EQ(ctx.dive_count[0], 2);
+  EXPECT_EQ(ctx.tree.dive_count[0], 2);
   EXPECT_TRUE(ctx.ipdata.int_stat_flags[1] & kIntBranched);
   // Estimates: distance times the direction's pseudo-cost.
   EXPECT_FLOAT_EQ(node(u).estimate, 0.7f * bnb_pscost_up(&ctx, 1));
   EXPECT_FLOAT_EQ(node(d).estimate, 0.3f * bnb_pscost_down(&ctx, 1));
   // With three entries in the dive list the next two children go to the heap.
-  ctx.dive_count[0] = 3;
+  ctx.tree.dive_count[0] = 3;
   ASSERT_EQ(node_create_var_children(&ctx, u, 40000, 3, 4, 0.5, nullptr, nullptr), 0);
   EXPECT_TRUE(in_heap(up_child(u)) && in_heap(down_child(u)));
   EXPECT_EQ(node(up_child(u)).frac_count, 32767);
 }
 
 TEST_F(BranchingTest, ChildrenHoldTheParentsBasis) {
-  ASSERT_EQ(node_basis_store_init(&ctx.basis_store, 4, 5, 1, 0), 0);
-  const int slot = node_basis_store_alloc_slot(&ctx.basis_store, 2, 0);
+  ASSERT_EQ(node_basis_store_init(&ctx.tree.basis_store, 4, 5, 1, 0), 0);
+  const int slot = node_basis_store_alloc_slot(&ctx.tree.basis_store, 2, 0);
   ASSERT_GE(slot, 0);
   const int a = add_node(root);
   node(a).basis_slot = slot;
   ASSERT_EQ(node_create_var_children(&ctx, a, 1, 1, 2, 0.5, nullptr, nullptr), 0);
-  EXPECT_EQ(node_basis_store_refcount(&ctx.basis_store, slot), 2);
+  EXPECT_EQ(node_basis_store_refcount(&ctx.tree.basis_store, slot), 2);
   EXPECT_EQ(node(up_child(a)).basis_slot, slot);
   // A consumed row child gives its reference back; the branched node, not a top node, keeps
   // no slot of its own.
   const int u = up_child(a);
   ASSERT_EQ(node_create_row_children(&ctx, u, 0, 1, 1, 0, 1, 0, 0, 1, 0, 0, 0, 0, &l_out, &g_out),
             0);
-  EXPECT_EQ(node_basis_store_refcount(&ctx.basis_store, slot), 3);
+  EXPECT_EQ(node_basis_store_refcount(&ctx.tree.basis_store, slot), 3);
   ASSERT_EQ(node_create_children(&ctx, a, 1, 3, 1, 0.5, nullptr), 0);
   EXPECT_EQ(node(a).basis_slot, -1);
   // Nonlinear relaxations keep no bases: no references.
-  ctx.nonlinear = 1;
+  ctx.structure.nonlinear = 1;
   node(root).basis_slot = slot;
-  const int before = node_basis_store_refcount(&ctx.basis_store, slot);
+  const int before = node_basis_store_refcount(&ctx.tree.basis_store, slot);
   ASSERT_EQ(node_create_children(&ctx, root, 1, 3, 1, 0.5, nullptr), 0);
-  EXPECT_EQ(node_basis_store_refcount(&ctx.basis_store, slot), before);
+  EXPECT_EQ(node_basis_store_refcount(&ctx.tree.basis_store, slot), before);
   EXPECT_EQ(node(root).basis_slot, slot);  // the root keeps its slot
 }
 
@@ -132,9 +133,9 @@ TEST_F(BranchingTest, FixedColumnGetsOneChildThatChangesNothing) {
   EXPECT_EQ(node(u).change.old, 2);
   EXPECT_EQ(node(u).change.value, 2);
   EXPECT_TRUE(in_dive(u));
-  EXPECT_EQ(ctx.open_count, 1);
+  EXPECT_EQ(ctx.tree.open_count, 1);
   // A full dive list sends the single child to the heap.
-  ctx.dive_count[0] = 4;
+  ctx.tree.dive_count[0] = 4;
   ASSERT_EQ(node_create_var_children(&ctx, u, 3, 1, 2, 0.2, nullptr, nullptr), 0);
   EXPECT_TRUE(in_heap(up_child(u)));
 }
@@ -154,8 +155,8 @@ TEST_F(BranchingTest, StrongBranchingOutcomeRaisesChildBoundsOnlyClearly) {
       {"block mode", 20, 1, 12, 10},
   };
   for (const Case &c : cases) {
-    ctx.incumbent_obj = c.incumbent;
-    ctx.block_count = c.blocks;
+    ctx.incumbent.incumbent_obj = c.incumbent;
+    ctx.blocks.block_count = c.blocks;
     SbOutcome outcome;
     outcome.up_done = 1;
     outcome.up_obj = c.up_obj;
@@ -163,7 +164,7 @@ TEST_F(BranchingTest, StrongBranchingOutcomeRaisesChildBoundsOnlyClearly) {
     outcome.down_done = 1;
     outcome.down_obj = 10;
     outcome.down_count = 40000;
-    ctx.dive_count[0] = 0;
+    ctx.tree.dive_count[0] = 0;
     ASSERT_EQ(node_create_var_children(&ctx, root, 9, 1, 2, 0.5, &outcome, nullptr), 0) << c.what;
     const int u = up_child(root), d = down_child(root);
     EXPECT_DOUBLE_EQ(node(u).bound, c.expected_up) << c.what;
@@ -175,16 +176,16 @@ TEST_F(BranchingTest, StrongBranchingOutcomeRaisesChildBoundsOnlyClearly) {
 }
 
 TEST_F(BranchingTest, DiveTestSendsChildrenOfPoorNodesToTheHeap) {
-  ctx.dive_obj_limit = 5;  // below the parent's bound 10, above the best bound
-  ctx.best_bound = 1;
+  ctx.branch.dive_obj_limit = 5;  // below the parent's bound 10, above the best bound
+  ctx.bounds.best_bound = 1;
   ASSERT_EQ(node_create_var_children(&ctx, root, 1, 1, 2, 0.5, nullptr, nullptr), 0);
   EXPECT_TRUE(in_heap(up_child(root)) && in_heap(down_child(root)));
 }
 
 TEST_F(BranchingTest, LinkCodeInsertsTheImpliedLowerBoundAboveTheUpChild) {
   // Column x0 at 1 needs x1 >= 1: code 2n + 1 + 1 on x0 (n = 5).
-  ctx.col_partner.assign(5, 0);
-  ctx.col_partner[0] = 2 * 5 + 1 + 1;
+  ctx.branch.col_partner.assign(5, 0);
+  ctx.branch.col_partner[0] = 2 * 5 + 1 + 1;
   int linked = 0;
   ASSERT_EQ(node_create_var_children(&ctx, root, 1, 0, 0, 0.5, nullptr, &linked), 0);
   EXPECT_EQ(linked, 1);
@@ -197,7 +198,7 @@ TEST_F(BranchingTest, LinkCodeInsertsTheImpliedLowerBoundAboveTheUpChild) {
   EXPECT_EQ(node(u).parent, inserted);
   EXPECT_EQ(node(u).change.index, 0);
   // A negative code puts it above the down child; without linked_out nothing is tried.
-  ctx.col_partner[0] = -(2 * 5 + 1 + 1);
+  ctx.branch.col_partner[0] = -(2 * 5 + 1 + 1);
   ASSERT_EQ(node_create_var_children(&ctx, u, 1, 0, 0, 0.5, nullptr, nullptr), 0);
   EXPECT_EQ(node(down_child(u)).change.index, 0);
   EXPECT_EQ(node_add_linked_fixing(&ctx, 0, up_child(u), down_child(u)), 1);
@@ -210,18 +211,18 @@ using LinkedFixingTest = TreeFixture;
 
 TEST_F(LinkedFixingTest, BoundThroughASingleRowIsKeptExactly) {
   build(DenseLp{{{2, -1}}, "L", {0}, {1, 0}, {0, 0}, {1, 1e30}, 1, "BC"});
-  ASSERT_EQ(heap_init(&ctx.open_heap, by_bound, nullptr, 0), 0);
+  ASSERT_EQ(heap_init(&ctx.tree.open_heap, by_bound, nullptr, 0), 0);
   ctx.lpdata.col_flags.resize(3, 0);
   ctx.lpdata.row_flags.resize(2, 0);
   ctx.lpdata.col_flags[0] |= 0x100;
   ctx.lpdata.col_flags[1] |= 0x80;
   ctx.lpdata.row_flags[0] |= 0x80;
-  ctx.col_lower[1] = 1e7 + 0.3;  // beyond the reach of single precision
+  ctx.node.col_lower[1] = 1e7 + 0.3;  // beyond the reach of single precision
   const int root = add_node(-1);
   int linked = 0;
   ASSERT_EQ(node_create_var_children(&ctx, root, 1, 0, 0, 0.5, nullptr, &linked), 0);
   EXPECT_EQ(linked, 1);
-  const BnbNode &n = ctx.pool.nodes[ctx.pool.nodes[root].child0];
+  const BnbNode &n = ctx.tree.pool.nodes[ctx.tree.pool.nodes[root].child0];
   EXPECT_TRUE(n.flags & kNodeAuxiliary);
   EXPECT_EQ(n.change.kind, kChangeUpper);
   EXPECT_EQ(n.change.index, 1);
@@ -263,7 +264,7 @@ void fake_get(void *pool, int, int *count, const int **cols, const double **coef
 
 TEST_F(BranchingTest, BranchRowsAreAddedInactive) {
   FakePool pool;
-  ctx.cut_ops.pool = &pool;
+  ctx.cuts.cut_ops.pool = &pool;
   std::vector<int> cols(2);
   std::vector<double> coefs(2);
   int cut = 5;
@@ -273,9 +274,9 @@ TEST_F(BranchingTest, BranchRowsAreAddedInactive) {
   // Without a pool's add routine neither.
   const int literals[] = {0, ~1};
   EXPECT_EQ(node_add_branch_row(&ctx, 2, literals, cols.data(), coefs.data(), &cut, 0, 0, 0), 0);
-  ctx.cut_ops.add_cut = fake_add;
-  ctx.cut_ops.set_flags = fake_flags;
-  ctx.cut_ops.deactivate = fake_deactivate;
+  ctx.cuts.cut_ops.add_cut = fake_add;
+  ctx.cuts.cut_ops.set_flags = fake_flags;
+  ctx.cuts.cut_ops.deactivate = fake_deactivate;
   // x0 - x1 >= 1 + 0 - 5: at least one literal leaves its bound.
   EXPECT_EQ(node_add_branch_row(&ctx, 2, literals, cols.data(), coefs.data(), &cut, 0, 0, 0), 1);
   EXPECT_EQ(cut, 0);
@@ -299,13 +300,13 @@ TEST_F(BranchingTest, RowChildren) {
   EXPECT_EQ(node(l_out).bound, 11);
   EXPECT_EQ(node(g_out).bound, 10);  // the objective 9 is below the parent's bound
   EXPECT_TRUE(in_dive(l_out) && in_dive(g_out));
-  EXPECT_EQ(ctx.dive_list[0][0], g_out);  // G placed first
-  EXPECT_EQ(ctx.open_count, 2);
+  EXPECT_EQ(ctx.tree.dive_list[0][0], g_out);  // G placed first
+  EXPECT_EQ(ctx.tree.open_count, 2);
   // A consumed side leaves the open set.
   ASSERT_EQ(node_create_row_children(&ctx, l_out, 2, 3, 1, 4, 5, 0, 0, 1, 0, 0, 0, 0, &l2, &g2), 0);
   EXPECT_TRUE(node(l2).flags & kNodeAuxiliary);
   EXPECT_TRUE(in_heap(g2));
-  EXPECT_EQ(ctx.open_count, 3);
+  EXPECT_EQ(ctx.tree.open_count, 3);
 }
 
 TEST_F(BranchingTest, RowAtItsMinimumActivityBecomesFixings) {
@@ -314,8 +315,8 @@ TEST_F(BranchingTest, RowAtItsMinimumActivityBecomesFixings) {
   FakePool pool;
   pool.cols = {1, 0, 3};
   pool.coefs = {1, 1, 1};
-  ctx.cut_ops.pool = &pool;
-  ctx.cut_ops.get_cut = fake_get;
+  ctx.cuts.cut_ops.pool = &pool;
+  ctx.cuts.cut_ops.get_cut = fake_get;
   ASSERT_EQ(
       node_create_row_children(&ctx, root, 0, 3, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1, &l_out, &g_out), 0);
   const BnbNode &l = node(l_out);
@@ -324,7 +325,7 @@ TEST_F(BranchingTest, RowAtItsMinimumActivityBecomesFixings) {
   EXPECT_EQ(l.change.value, 0);
   EXPECT_EQ(l.change.old, 5);
   ASSERT_GE(l.fix_head, 0);
-  EXPECT_EQ(ctx.pool.bins[l.fix_head].code, ~0);
+  EXPECT_EQ(ctx.tree.pool.bins[l.fix_head].code, ~0);
   const int m = l.parent;
   ASSERT_NE(m, root);
   EXPECT_EQ(node(m).parent, root);
@@ -344,7 +345,7 @@ TEST_F(BranchingTest, RowNodeInsertedAtARootBecomesTheSubtreeRoot) {
   EXPECT_EQ(node(n).change.kind, kChangeRowType);
   EXPECT_EQ(node(n).change.index, 1 + 4);
   EXPECT_EQ(node(n).depth, node(root).depth);
-  EXPECT_EQ(ctx.open_count, 0);
+  EXPECT_EQ(ctx.tree.open_count, 0);
   // Below a node the parent's link follows.
   const int c = add_node(root);
   ASSERT_EQ(node_insert_row_node(&ctx, c, 4, 2, &n), 0);
@@ -365,12 +366,12 @@ TEST_F(BranchingTest, BoundChangeNodes) {
   EXPECT_EQ(node(out).change.kind, kChangeIntLower);
   EXPECT_EQ(node(out).change.old, 0);
   EXPECT_EQ(node(out).change.value, 2);
-  EXPECT_EQ(ctx.cur_node, out);
-  EXPECT_EQ(ctx.last_node, a);
+  EXPECT_EQ(ctx.tree.cur_node, out);
+  EXPECT_EQ(ctx.tree.last_node, a);
   // Inserting above a node that already lowers x1's upper bound rewrites that record.
-  const int used = ctx.pool.used;
+  const int used = ctx.tree.pool.used;
   ASSERT_EQ(node_new_bound_change(&ctx, a, 1, 1, 3, &out, 0, 0, 0, 1, 0), 0);
-  EXPECT_EQ(ctx.pool.used, used);
+  EXPECT_EQ(ctx.tree.pool.used, used);
   EXPECT_EQ(out, a);
   EXPECT_EQ(node(a).change.value, 3);
   EXPECT_EQ(node(a).change.old, 5);
@@ -381,7 +382,7 @@ TEST_F(BranchingTest, BoundChangeNodes) {
   EXPECT_EQ(node(above).parent, root);
   EXPECT_EQ(node(above).change.index, 2);
   EXPECT_EQ(node(above).change.kind, kChangeIntUpper);
-  EXPECT_EQ(ctx.last_node, above);
+  EXPECT_EQ(ctx.tree.last_node, above);
   // Detached: parent -2, depth 0, the given bound.
   ASSERT_EQ(node_new_bound_change(&ctx, -1, 1, 3, 10, &out, 0, 0, 0, 0, 42.5), 0);
   EXPECT_EQ(node(out).parent, -2);
@@ -400,13 +401,14 @@ int implied_bounds(MipBnbContext *, int column, int *lower, int *upper) {
 TEST_F(BranchingTest, ImpliedBoundsAtTheRootAreGlobal) {
   ctx.hooks.implied_int_bounds = implied_bounds;
   const int cols[] = {0, 1, 3};
-  const int used = ctx.pool.used, bins_free = ctx.pool.bin_free_count;
+  const int used = ctx.tree.pool.used, bins_free = ctx.tree.pool.bin_free_count;
   EXPECT_EQ(node_tighten_implied_bounds(&ctx, -1, -1, 3, cols, nullptr), 2);
-  EXPECT_EQ(ctx.col_lower[0], 1);
-  EXPECT_EQ(ctx.col_upper[3], 20);
+  EXPECT_EQ(ctx.node.col_lower[0], 1);
+  EXPECT_EQ(ctx.node.col_upper[3], 20);
   EXPECT_EQ(ctx.ipdata.int_upper[3], 20);
-  EXPECT_EQ(ctx.pool.used - ctx.pool.free_count, used);  // nothing left behind in the tree
-  EXPECT_EQ(ctx.pool.bin_free_count, bins_free + 1);
+  EXPECT_EQ(ctx.tree.pool.used - ctx.tree.pool.free_count,
+            used);  // nothing left behind in the tree
+  EXPECT_EQ(ctx.tree.pool.bin_free_count, bins_free + 1);
   EXPECT_EQ(node(root).fix_head, -1);
 }
 
@@ -415,11 +417,11 @@ TEST_F(BranchingTest, ImpliedBoundsAtANodeStayThere) {
   const int a = add_node(root, int_upper(1, 4, 5));
   const int cols[] = {0, 3};
   EXPECT_EQ(node_tighten_implied_bounds(&ctx, a, -1, 2, cols, nullptr), 2);
-  EXPECT_EQ(ctx.col_lower[0], 0);
+  EXPECT_EQ(ctx.node.col_lower[0], 0);
   ASSERT_GE(node(a).fix_head, 0);
-  EXPECT_EQ(ctx.pool.bins[node(a).fix_head].code, 0);
+  EXPECT_EQ(ctx.tree.pool.bins[node(a).fix_head].code, 0);
   EXPECT_EQ(node(node(a).parent).change.index, 3);
-  EXPECT_EQ(ctx.col_upper[3], 30);
+  EXPECT_EQ(ctx.node.col_upper[3], 30);
 }
 
 TEST_F(BranchingTest, CommonBoundsOfBothChildren) {
@@ -444,8 +446,8 @@ TEST_F(BranchingTest, RootFixingFromStrongBranching) {
                              nullptr, 0),
             0);
   EXPECT_EQ(fixing, -1);
-  EXPECT_EQ(ctx.col_upper[3], 0);
-  EXPECT_EQ(ctx.fix_events, 1);
+  EXPECT_EQ(ctx.node.col_upper[3], 0);
+  EXPECT_EQ(ctx.branch.fix_events, 1);
   EXPECT_EQ(count, 2);
 }
 
@@ -460,8 +462,8 @@ TEST_F(BranchingTest, PseudoCostLearning) {
   // Later ones average with weight 0.5: (11 - 10) / 0.5 = 2 gives 5.
   node_update_branch_scores(child(root, kChangeIntLower, 1, 11, 0.5f), &ctx, 0);
   EXPECT_FLOAT_EQ(up, 5);
-  EXPECT_FLOAT_EQ(ctx.pscost_up_last[2], 8);
-  EXPECT_FLOAT_EQ(ctx.pscost_up_last[3], 2);
+  EXPECT_FLOAT_EQ(ctx.branch.pscost_up_last[2], 8);
+  EXPECT_FLOAT_EQ(ctx.branch.pscost_up_last[3], 2);
   // A child better than its parent counts 0.
   down = 4;
   node_update_branch_scores(child(root, kChangeIntUpper, 1, 9.5, 0.5f), &ctx, 0);
@@ -476,33 +478,33 @@ TEST_F(BranchingTest, PseudoCostLearning) {
 
 TEST_F(BranchingTest, SetPackingSideScores) {
   // Row 0 has slot 0; side a is index -1 - 0, side b index -1 - (rows + 0).
-  ctx.row_pack_slot = {1};
-  ctx.pack_flags.assign(1, 0);
-  ctx.pack_score_a.assign(1, 7);
-  ctx.pack_score_b.assign(1, 7);
+  ctx.branch.row_pack_slot = {1};
+  ctx.branch.pack_flags.assign(1, 0);
+  ctx.branch.pack_score_a.assign(1, 7);
+  ctx.branch.pack_score_b.assign(1, 7);
   const auto side = [&](int index, double bound, int outcome) {
     const int c = add_node(root, BnbChangeRecord{0, 0, index, 0, kChangeFixingsOnly});
     node(c).bound = bound;
     node_update_branch_scores(c, &ctx, outcome);
   };
   side(-1, 13, 0);  // first observation of side a: the step itself, uncapped
-  EXPECT_FLOAT_EQ(ctx.pack_score_a[0], 3);
+  EXPECT_FLOAT_EQ(ctx.branch.pack_score_a[0], 3);
   side(-1, 11, 0);  // then averaged: 0.5 x 3 + 0.5 x 1
-  EXPECT_FLOAT_EQ(ctx.pack_score_a[0], 2);
+  EXPECT_FLOAT_EQ(ctx.branch.pack_score_a[0], 2);
   side(-1 - 1, 1e30, -1);  // an infeasible first observation of side b without reference
-  EXPECT_FLOAT_EQ(ctx.pack_score_b[0], 7);
-  EXPECT_EQ(ctx.pack_flags[0], 1);
+  EXPECT_FLOAT_EQ(ctx.branch.pack_score_b[0], 7);
+  EXPECT_EQ(ctx.branch.pack_flags[0], 1);
   side(-1 - 1, 9, 0);  // a better child counts 0
-  EXPECT_FLOAT_EQ(ctx.pack_score_b[0], 0);
-  EXPECT_EQ(ctx.pack_flags[0], 3);
+  EXPECT_FLOAT_EQ(ctx.branch.pack_score_b[0], 0);
+  EXPECT_EQ(ctx.branch.pack_flags[0], 3);
 }
 
 TEST_F(BranchingTest, FirstObservationIsCappedByTheGap) {
   // Incumbent 10.5, best bound 10.4: cap 1000 x 0.1 = 100; the parent lies 0.5 from the
   // incumbent (more than 1 % of 11.5), so t = 100 x 2 / 0.5 / 0.25 = 1600, capped at 100.
-  ctx.mip_status = 3;
-  ctx.incumbent_obj = 10.5;
-  ctx.best_bound = 10.4;
+  ctx.outcome.mip_status = 3;
+  ctx.incumbent.incumbent_obj = 10.5;
+  ctx.bounds.best_bound = 10.4;
   node_update_branch_scores(child(root, kChangeIntLower, 1, 12, 0.25f), &ctx, 0);
   EXPECT_FLOAT_EQ(bnb_pscost_up(&ctx, 1), 100);
 }
@@ -528,7 +530,7 @@ TEST_F(BranchingTest, InfeasibleChildOfANarrowColumnDoubles) {
 }
 
 TEST_F(BranchingTest, MostFractionalPick) {
-  ctx.branchrule = 2;
+  ctx.settings.branchrule = 2;
   const int cols[] = {1, 3};
   const int floors[] = {0, 0};
   // 0.50 against 0.48: within 5 %, the larger score decides.
@@ -546,8 +548,8 @@ TEST_F(BranchingTest, MostFractionalPick) {
 }
 
 TEST_F(BranchingTest, PseudoCostPickScores) {
-  ctx.pseudo_cost_down = 6.25 / 6.25;  // the default rule's weights a = 1, b = 6.25
-  ctx.pseudo_cost_up = 6.25;
+  ctx.settings.pseudo_cost_down = 6.25 / 6.25;  // the default rule's weights a = 1, b = 6.25
+  ctx.settings.pseudo_cost_up = 6.25;
   const int cols[] = {1, 3};
   const int floors[] = {2, 2};
   const double fracs[] = {0.5, 0.5};
@@ -571,8 +573,8 @@ TEST_F(BranchingTest, PseudoCostPickScores) {
 }
 
 TEST_F(BranchingTest, RankingOrdersBestFirstAndKeepsTheHead) {
-  ctx.pseudo_cost_down = 1;
-  ctx.pseudo_cost_up = 6.25;
+  ctx.settings.pseudo_cost_down = 1;
+  ctx.settings.pseudo_cost_up = 6.25;
   const int cols[] = {0, 1, 3};
   const int floors[] = {0, 1, 1};
   const double fracs[] = {0.5, 0.5, 0.5};
@@ -619,17 +621,17 @@ TEST_F(BranchingTest, ImpliedLowerTargetsFormAFrontGroup) {
   double fracs[] = {0.5, 0.5, 0.5};
   int floors[] = {0, 0, 0};
   // x3 is the target of a record that can still raise it: it is set aside.
-  ctx.implied_lower_list.push_back(ImpliedLowerRecord{0, 3, -1, -1, 2});
-  ctx.implied_lower_of.assign(5, 0);
-  ctx.implied_lower_of[3] = 1;
+  ctx.branch.implied_lower_list.push_back(ImpliedLowerRecord{0, 3, -1, -1, 2});
+  ctx.branch.implied_lower_of.assign(5, 0);
+  ctx.branch.implied_lower_of[3] = 1;
   ctx.lpdata.col_flags[3] |= 0x2000;
   EXPECT_EQ(node_select_candidate_group(&ctx, 3, cols, fracs, floors), 2);
   EXPECT_EQ(cols[0], 3);
   // When every candidate qualifies there is no front group.
-  ctx.implied_lower_list.push_back(ImpliedLowerRecord{0, 1, -1, -1, 2});
-  ctx.implied_lower_list.push_back(ImpliedLowerRecord{1, 0, -1, -1, 2});
-  ctx.implied_lower_of[1] = 2;
-  ctx.implied_lower_of[0] = 3;
+  ctx.branch.implied_lower_list.push_back(ImpliedLowerRecord{0, 1, -1, -1, 2});
+  ctx.branch.implied_lower_list.push_back(ImpliedLowerRecord{1, 0, -1, -1, 2});
+  ctx.branch.implied_lower_of[1] = 2;
+  ctx.branch.implied_lower_of[0] = 3;
   ctx.lpdata.col_flags[1] |= 0x2000;
   ctx.lpdata.col_flags[0] |= 0x2000;
   EXPECT_EQ(node_select_candidate_group(&ctx, 3, cols, fracs, floors), 3);
@@ -639,12 +641,12 @@ TEST_F(BranchingTest, PriorityGroup) {
   int cols[] = {0, 1, 3};
   double fracs[] = {0.5, 0.4, 0.3};
   int floors[] = {0, 0, 0};
-  ctx.branch_prio = 2;
-  ctx.col_priority = {1, 5, 0, 5, 0};
+  ctx.settings.branch_prio = 2;
+  ctx.branch.col_priority = {1, 5, 0, 5, 0};
   EXPECT_EQ(node_select_candidate_group(&ctx, 3, cols, fracs, floors), 2);
   EXPECT_EQ(cols[1] + cols[2], 1 + 3);
   // All of the first entry's priority: no narrowing.
-  ctx.col_priority = {5, 5, 0, 5, 0};
+  ctx.branch.col_priority = {5, 5, 0, 5, 0};
   EXPECT_EQ(node_select_candidate_group(&ctx, 3, cols, fracs, floors), 3);
 }
 
@@ -652,11 +654,11 @@ TEST_F(BranchingTest, PriorityGroup) {
 struct PackTest : BranchingTest {
   void SetUp() override {
     BranchingTest::SetUp();
-    ctx.special_rows = {0};
-    ctx.special_rows_pack_count = 1;
+    ctx.branch.special_rows = {0};
+    ctx.branch.special_rows_pack_count = 1;
     ctx.lpdata.row_class[0] = 3;
-    ctx.col_pack_row.assign(5, 0);
-    ctx.snapshot.x.assign(5, 0);
+    ctx.branch.col_pack_row.assign(5, 0);
+    ctx.relax.snapshot.x.assign(5, 0);
   }
 };
 
@@ -664,37 +666,37 @@ TEST_F(PackTest, SetPackingFilterDropsOnlyBehindAClearWinner) {
   int cols[] = {0, 1, 3};
   double fracs[] = {0.89, 0.05, 0.06};
   int floors[] = {0, 0, 0};
-  ctx.snapshot.x = {0.89, 0.05, 0, 0.06, 0};
-  EXPECT_EQ(node_filter_pack_rows(&ctx, 3, cols, floors, fracs, ctx.snapshot.x.data()), 0);
-  ctx.snapshot.x[0] = 0.9;
-  EXPECT_EQ(node_filter_pack_rows(&ctx, 3, cols, floors, fracs, ctx.snapshot.x.data()), 1);
+  ctx.relax.snapshot.x = {0.89, 0.05, 0, 0.06, 0};
+  EXPECT_EQ(node_filter_pack_rows(&ctx, 3, cols, floors, fracs, ctx.relax.snapshot.x.data()), 0);
+  ctx.relax.snapshot.x[0] = 0.9;
+  EXPECT_EQ(node_filter_pack_rows(&ctx, 3, cols, floors, fracs, ctx.relax.snapshot.x.data()), 1);
   EXPECT_EQ(cols[2], 0);
-  for (int m : ctx.col_mark) EXPECT_EQ(m, 0);
+  for (int m : ctx.work.col_mark) EXPECT_EQ(m, 0);
 }
 
 TEST_F(PackTest, SlotsWithOneCandidateAreNotListed) {
-  ctx.pack_slot_rows = {0};
-  ctx.row_pack_slot = {1};
-  ctx.col_pack_row = {1, 1, 0, 1, 0};
-  ctx.snapshot.dj.assign(5, 0);
+  ctx.branch.pack_slot_rows = {0};
+  ctx.branch.row_pack_slot = {1};
+  ctx.branch.col_pack_row = {1, 1, 0, 1, 0};
+  ctx.relax.snapshot.dj.assign(5, 0);
   const int one[] = {1};
   const double one_frac[] = {0.4};
   node_pack_row_stats(&ctx, 1, one, one_frac);
-  EXPECT_EQ(ctx.pack_stats[0].count, 1);
-  EXPECT_TRUE(ctx.pack_cand_slots.empty());
+  EXPECT_EQ(ctx.branch.pack_stats[0].count, 1);
+  EXPECT_TRUE(ctx.branch.pack_cand_slots.empty());
   const int two[] = {1, 3};
   const double two_frac[] = {0.4, 0.7};
   node_pack_row_stats(&ctx, 2, two, two_frac);
-  EXPECT_EQ(ctx.pack_stats[0].count, 2);
-  EXPECT_FLOAT_EQ(ctx.pack_stats[0].attraction, 0.7f);
-  EXPECT_EQ(ctx.pack_stats[0].free_count, 2);  // the unfixed integers x0 and x2
-  ASSERT_EQ(ctx.pack_cand_slots.size(), 1u);
-  EXPECT_EQ(ctx.col_cand_pos[3], 2);
+  EXPECT_EQ(ctx.branch.pack_stats[0].count, 2);
+  EXPECT_FLOAT_EQ(ctx.branch.pack_stats[0].attraction, 0.7f);
+  EXPECT_EQ(ctx.branch.pack_stats[0].free_count, 2);  // the unfixed integers x0 and x2
+  ASSERT_EQ(ctx.branch.pack_cand_slots.size(), 1u);
+  EXPECT_EQ(ctx.branch.col_cand_pos[3], 2);
 }
 
 TEST_F(BranchingTest, DecisionWithOneCandidateSplitsOnIt) {
-  ctx.snapshot.x = {0, 2.5, 0, 30, 0};  // x3 at its upper bound leaves the list
-  ctx.snapshot.obj = 10;
+  ctx.relax.snapshot.x = {0, 2.5, 0, 30, 0};  // x3 at its upper bound leaves the list
+  ctx.relax.snapshot.obj = 10;
   const int cand[] = {1, 3};
   int reprocess = -1, infeasible = -1;
   ASSERT_EQ(node_select_branching(&ctx, root, cand, 2, &reprocess, &infeasible), 0);
@@ -703,7 +705,7 @@ TEST_F(BranchingTest, DecisionWithOneCandidateSplitsOnIt) {
   EXPECT_EQ(node(up_child(root)).change.index, 1);
   EXPECT_EQ(node(up_child(root)).change.value, 3);
   EXPECT_EQ(node(down_child(root)).change.value, 2);
-  EXPECT_EQ(ctx.pool.ref_bound, ctx.best_bound);
+  EXPECT_EQ(ctx.tree.pool.ref_bound, ctx.bounds.best_bound);
 }
 
 TEST_F(BranchingTest, StrongBranchingSwitch) {
@@ -724,18 +726,18 @@ TEST_F(BranchingTest, StrongBranchingSwitch) {
       {"many open nodes", 2, 2, 0, 15000, 1, 1, 0},
   };
   for (const Case &c : cases) {
-    ctx.strong_branch_level = c.level;
-    ctx.sb_avg_iters = c.avg_iters;
-    ctx.open_count = c.open;
-    ctx.mip_status = c.incumbent ? 3 : 0;
+    ctx.settings.strong_branch_level = c.level;
+    ctx.branch.sb_avg_iters = c.avg_iters;
+    ctx.tree.open_count = c.open;
+    ctx.outcome.mip_status = c.incumbent ? 3 : 0;
     EXPECT_EQ(node_strong_branching_wanted(&ctx, c.depth, 3), c.wanted) << c.what;
-    EXPECT_EQ(ctx.sb_avg_iters, c.avg_after) << c.what;
+    EXPECT_EQ(ctx.branch.sb_avg_iters, c.avg_after) << c.what;
   }
 }
 
 TEST_F(BranchingTest, StrongBranchingKeepsBoundColumnsAndWidensSmallGroups) {
-  ctx.snapshot.x = {0, 2.5, 0, 30, 0};
-  ctx.strong_branch_level = 1;
+  ctx.relax.snapshot.x = {0, 2.5, 0, 30, 0};
+  ctx.settings.strong_branch_level = 1;
   bnb_pscost_down(&ctx, 3) = bnb_pscost_up(&ctx, 3) = 1000;
   const int cand[] = {1, 3};
   int reprocess = -1, infeasible = -1;
@@ -745,8 +747,8 @@ TEST_F(BranchingTest, StrongBranchingKeepsBoundColumnsAndWidensSmallGroups) {
 }
 
 TEST_F(BranchingTest, DecisionPicksByPseudoCostAndResolvesWithoutCandidates) {
-  ctx.snapshot.x = {0.5, 2.5, 0, 7.5, 0};
-  ctx.snapshot.obj = 10;
+  ctx.relax.snapshot.x = {0.5, 2.5, 0, 7.5, 0};
+  ctx.relax.snapshot.obj = 10;
   bnb_pscost_down(&ctx, 3) = bnb_pscost_up(&ctx, 3) = 40;
   const int cand[] = {0, 1, 3};
   int reprocess = -1, infeasible = -1;
@@ -754,7 +756,7 @@ TEST_F(BranchingTest, DecisionPicksByPseudoCostAndResolvesWithoutCandidates) {
   EXPECT_EQ(node(up_child(root)).change.index, 3);
   // Nothing fractional left: solve again.
   const int a = add_node(root);
-  ctx.snapshot.x = {0, 2, 0, 7, 0};
+  ctx.relax.snapshot.x = {0, 2, 0, 7, 0};
   ASSERT_EQ(node_select_branching(&ctx, a, cand, 0, &reprocess, &infeasible), 0);
   EXPECT_EQ(reprocess, 1);
   EXPECT_FALSE(node(a).flags & kNodeChild0);

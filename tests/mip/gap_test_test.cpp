@@ -17,7 +17,7 @@ struct GapTest : ModelFixture {
   void SetUp() override {
     ModelFixture::SetUp();
     ctx.model = model;
-    ctx.start_time = tstamp_now();
+    ctx.stats.start_time = tstamp_now();
   }
   void tolerances(double rel, double abs) {
     ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_RELOPTTOL, rel), 0);
@@ -59,13 +59,13 @@ TEST_F(GapTest, RelativeGapAndToleranceRules) {
   };
   for (const auto &c : cases) {
     ctx.lpdata.obj_sign = c.sign;
-    ctx.mip_status = c.status;
-    ctx.incumbent_user_obj = c.incumbent;
-    ctx.best_bound = c.bound;
-    ctx.usecutoffobj = c.use_cutoff;
-    ctx.cutoffobj = c.cutoff;
-    ctx.submip_mode = c.submip_mode;
-    ctx.parent_bound = c.parent_bound;
+    ctx.outcome.mip_status = c.status;
+    ctx.incumbent.incumbent_user_obj = c.incumbent;
+    ctx.bounds.best_bound = c.bound;
+    ctx.incumbent.usecutoffobj = c.use_cutoff;
+    ctx.incumbent.cutoffobj = c.cutoff;
+    ctx.settings.submip_mode = c.submip_mode;
+    ctx.bounds.parent_bound = c.parent_bound;
     tolerances(c.rel_tol, c.abs_tol);
     double gap = -1, left = 7;
     EXPECT_EQ(bandb_gap_test(&ctx, &gap, &left), c.result) << c.name;
@@ -76,47 +76,47 @@ TEST_F(GapTest, RelativeGapAndToleranceRules) {
 
 TEST_F(GapTest, AllowancesThresholdAndStaleIncumbent) {
   tolerances(1e-9, 0);
-  ctx.mip_status = 3;
-  ctx.incumbent_user_obj = 100;
-  ctx.best_bound = 90;
+  ctx.outcome.mip_status = 3;
+  ctx.incumbent.incumbent_user_obj = 100;
+  ctx.bounds.best_bound = 90;
   double gap = 0, left = 0;
   // Without an approximate-optimality limit neither the threshold nor the time since the last
   // incumbent is tested.
-  ctx.obj_threshold = 200;
-  ctx.last_sol_time_limit = 0;
-  ctx.stop_cause = 1;
+  ctx.settings.obj_threshold = 200;
+  ctx.settings.last_sol_time_limit = 0;
+  ctx.outcome.stop_cause = 1;
   EXPECT_EQ(bandb_gap_test(&ctx, &gap, &left), kGapContinue);
 
-  ctx.aopt_time_limit = 1000;
+  ctx.settings.aopt_time_limit = 1000;
   EXPECT_EQ(bandb_gap_test(&ctx, &gap, &left), kGapApproximate);  // threshold reached
   EXPECT_EQ(left, -1);                                            // gap 0.1 above per_opt_tol
-  ctx.obj_threshold = 50;
+  ctx.settings.obj_threshold = 50;
   EXPECT_EQ(bandb_gap_test(&ctx, &gap, &left), kGapStale);
-  ctx.stop_cause = -1;
+  ctx.outcome.stop_cause = -1;
   EXPECT_EQ(bandb_gap_test(&ctx, &gap, &left), kGapContinue);
 
-  ctx.per_opt_tol = 0.2;  // the gap allowance applies: 1000 s less the few used so far
+  ctx.settings.per_opt_tol = 0.2;  // the gap allowance applies: 1000 s less the few used so far
   EXPECT_EQ(bandb_gap_test(&ctx, &gap, &left), kGapContinue);
   EXPECT_GT(left, 990);
   EXPECT_LE(left, 1000);
-  ctx.aopt_time_limit = 0;  // run out
+  ctx.settings.aopt_time_limit = 0;  // run out
   EXPECT_EQ(bandb_gap_test(&ctx, &gap, &left), kGapOptimal);
   EXPECT_EQ(left, 0);
 }
 
 TEST_F(GapTest, SubMipApproximateOptimality) {
   tolerances(1e-9, 0);
-  ctx.mip_status = 3;
-  ctx.incumbent_user_obj = 100;
-  ctx.best_bound = 99;
-  ctx.aopt_time_limit2 = 0;
-  ctx.aopt_gap = 0.05;
+  ctx.outcome.mip_status = 3;
+  ctx.incumbent.incumbent_user_obj = 100;
+  ctx.bounds.best_bound = 99;
+  ctx.settings.aopt_time_limit2 = 0;
+  ctx.settings.aopt_gap = 0.05;
   const struct {
     int open_nodes;
     int result;
   } cases[] = {{501, kGapApproximate}, {500, kGapContinue}, {51, kGapContinue}};
   for (const auto &c : cases) {
-    ctx.open_count = c.open_nodes;
+    ctx.tree.open_count = c.open_nodes;
     double gap = 0, left = 0;
     EXPECT_EQ(bandb_gap_test(&ctx, &gap, &left), c.result) << c.open_nodes;
   }
@@ -124,9 +124,9 @@ TEST_F(GapTest, SubMipApproximateOptimality) {
 
 TEST_F(GapTest, BoundsForANewPoint) {
   ctx.lpdata.obj_sign = -1;
-  ctx.incumbent_user_obj = 40;
-  ctx.best_bound = -60;
-  ctx.parent_bound = -50;
+  ctx.incumbent.incumbent_user_obj = 40;
+  ctx.bounds.best_bound = -60;
+  ctx.bounds.parent_bound = -50;
   const struct {
     int status, use_cutoff, submip_mode;
     double cutoff, bound, reference;
@@ -135,10 +135,10 @@ TEST_F(GapTest, BoundsForANewPoint) {
       {0, 1, 0, 45, -60, 45}, {0, 0, 2, 45, -50, 40},
   };
   for (const auto &c : cases) {
-    ctx.mip_status = c.status;
-    ctx.usecutoffobj = c.use_cutoff;
-    ctx.cutoffobj = c.cutoff;
-    ctx.submip_mode = c.submip_mode;
+    ctx.outcome.mip_status = c.status;
+    ctx.incumbent.usecutoffobj = c.use_cutoff;
+    ctx.incumbent.cutoffobj = c.cutoff;
+    ctx.settings.submip_mode = c.submip_mode;
     double bound = 0, reference = 0;
     bandb_get_bounds(&ctx, &bound, &reference);
     EXPECT_EQ(bound, c.bound);

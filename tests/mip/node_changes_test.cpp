@@ -66,26 +66,26 @@ struct ChangeTest : TreeFixture {
     s.max_finite.assign(lp.max_finite.begin(), lp.max_finite.begin() + m);
     s.min_residual.assign(lp.min_residual.begin(), lp.min_residual.begin() + m);
     s.max_residual.assign(lp.max_residual.begin(), lp.max_residual.begin() + m);
-    s.fixed_count = ctx.fixed_count;
+    s.fixed_count = ctx.node.fixed_count;
     return s;
   }
   void flush() { ASSERT_EQ(node_flush_int_bounds(&ctx), 0); }
   void install_cut_hooks() {
-    ctx.cut_ops.pool = this;
-    ctx.cut_ops.activate = [](void *p, int cut) {
+    ctx.cuts.cut_ops.pool = this;
+    ctx.cuts.cut_ops.activate = [](void *p, int cut) {
       static_cast<ChangeTest *>(p)->cut_calls.push_back("activate " + std::to_string(cut));
       return 0;
     };
-    ctx.cut_ops.deactivate = [](void *p, int cut) {
+    ctx.cuts.cut_ops.deactivate = [](void *p, int cut) {
       static_cast<ChangeTest *>(p)->cut_calls.push_back("deactivate " + std::to_string(cut));
       return 0;
     };
-    ctx.cut_ops.set_rhs = [](void *p, int cut, double rhs) {
+    ctx.cuts.cut_ops.set_rhs = [](void *p, int cut, double rhs) {
       static_cast<ChangeTest *>(p)->cut_calls.push_back("rhs " + std::to_string(cut) + " " +
                                                         std::to_string(static_cast<int>(rhs)));
       return 0;
     };
-    ctx.cut_ops.set_sense = [](void *p, int cut, char sense) {
+    ctx.cuts.cut_ops.set_sense = [](void *p, int cut, char sense) {
       static_cast<ChangeTest *>(p)->cut_calls.push_back("sense " + std::to_string(cut) + " " +
                                                         sense);
       return 0;
@@ -127,7 +127,7 @@ TEST_F(ChangeTest, ApplyThenUndoRestoresEverythingForEveryKind) {
       ASSERT_EQ(node_undo_change(&rec, &ctx, defer, 1), 0) << c.name;
       flush();
       EXPECT_TRUE(capture() == before) << c.name << " defer " << defer;
-      EXPECT_TRUE(ctx.pend_lower_cols.empty() && ctx.pend_upper_cols.empty()) << c.name;
+      EXPECT_TRUE(ctx.node.pend_lower_cols.empty() && ctx.node.pend_upper_cols.empty()) << c.name;
     }
   }
   EXPECT_EQ(cut_calls.front(), "rhs 0 6");
@@ -207,17 +207,17 @@ TEST_F(ChangeTest, DeferredChangesOfOneColumnFlushOnce) {
   int infeasible = 0;
   ASSERT_EQ(node_apply_change(&a, &ctx, 1, 1, &infeasible), 0);
   ASSERT_EQ(node_apply_change(&b, &ctx, 1, 1, &infeasible), 0);
-  EXPECT_EQ(ctx.pend_upper_cols, std::vector<int>{2});
+  EXPECT_EQ(ctx.node.pend_upper_cols, std::vector<int>{2});
   EXPECT_EQ(model->upper[2], 10);  // not yet told
   EXPECT_EQ(ctx.ipdata.int_upper[int_pos(2)], 5);
   flush();
   EXPECT_EQ(model->upper[2], 5);
-  EXPECT_TRUE(ctx.pend_upper_cols.empty());
+  EXPECT_TRUE(ctx.node.pend_upper_cols.empty());
   // An immediate change drops the column from the pending list.
   BnbChangeRecord c = int_upper(2, 4, 5);
   ASSERT_EQ(node_apply_change(&c, &ctx, 1, 1, &infeasible), 0);
   ASSERT_EQ(node_undo_change(&c, &ctx, 0, 1), 0);
-  EXPECT_TRUE(ctx.pend_upper_cols.empty());
+  EXPECT_TRUE(ctx.node.pend_upper_cols.empty());
   EXPECT_EQ(model->upper[2], 5);
 }
 
@@ -232,7 +232,7 @@ TEST_F(ChangeTest, LooseningRightHandSideChangesNothing) {
     ASSERT_EQ(node_apply_change(&rec, &ctx, 0, 0, &infeasible), 0);
     EXPECT_EQ(model->rhs[c.row], c.expected) << c.row << " " << c.value;
     ASSERT_EQ(node_undo_change(&rec, &ctx, 0, 0), 0);
-    EXPECT_EQ(model->rhs[c.row], ctx.row_rhs[c.row]);
+    EXPECT_EQ(model->rhs[c.row], ctx.node.row_rhs[c.row]);
   }
 }
 
@@ -243,14 +243,14 @@ TEST_F(ChangeTest, RedundantFixingEntryLeavesTheListWhenSaved) {
   BnbChangeRecord fix = int_upper(1, 0, 1);
   int infeasible = 0;
   ASSERT_EQ(node_apply_change(&fix, &ctx, 0, 0, &infeasible), 0);  // x1 already at 0
-  const int free_before = ctx.pool.bin_free_count;
+  const int free_before = ctx.tree.pool.bin_free_count;
   ASSERT_EQ(node_apply(child, &ctx, 0, 1, 1, &infeasible), 0);
   EXPECT_EQ(infeasible, 0);
-  EXPECT_EQ(ctx.pool.bin_free_count, free_before + 1);
-  const int head = ctx.pool.nodes[child].fix_head;
+  EXPECT_EQ(ctx.tree.pool.bin_free_count, free_before + 1);
+  const int head = ctx.tree.pool.nodes[child].fix_head;
   ASSERT_GE(head, 0);
-  EXPECT_EQ(ctx.pool.bins[head].code, 0);
-  EXPECT_EQ(ctx.pool.bins[head].next, -1);
+  EXPECT_EQ(ctx.tree.pool.bins[head].code, 0);
+  EXPECT_EQ(ctx.tree.pool.bins[head].next, -1);
   EXPECT_EQ(model->lower[0], 1);
   EXPECT_EQ(model->upper[2], 6);
 }
@@ -261,7 +261,7 @@ TEST_F(ChangeTest, OppositeNodeMakesTheOtherIntegerChange) {
   const int up = add_node(root, int_lower(2, 5, 0));
   int opposite = -1;
   ASSERT_EQ(node_new_opposite(down, &ctx, &opposite, 3), 0);
-  const BnbNode &o = ctx.pool.nodes[opposite];
+  const BnbNode &o = ctx.tree.pool.nodes[opposite];
   EXPECT_EQ(o.change.kind, kChangeIntLower);
   EXPECT_EQ(o.change.value, 5);
   EXPECT_EQ(o.change.old, 0);
@@ -270,9 +270,9 @@ TEST_F(ChangeTest, OppositeNodeMakesTheOtherIntegerChange) {
   EXPECT_EQ(o.depth, 3);
   EXPECT_EQ(o.parent, -1);
   ASSERT_EQ(node_new_opposite(up, &ctx, &opposite, 1), 0);
-  EXPECT_EQ(ctx.pool.nodes[opposite].change.kind, kChangeIntUpper);
-  EXPECT_EQ(ctx.pool.nodes[opposite].change.value, 4);
-  EXPECT_EQ(ctx.pool.nodes[opposite].change.old, 10);
+  EXPECT_EQ(ctx.tree.pool.nodes[opposite].change.kind, kChangeIntUpper);
+  EXPECT_EQ(ctx.tree.pool.nodes[opposite].change.value, 4);
+  EXPECT_EQ(ctx.tree.pool.nodes[opposite].change.old, 10);
 }
 
 TEST_F(ChangeTest, CutRowChangeWithoutCutManagerFails) {
@@ -285,7 +285,7 @@ TEST_F(ChangeTest, CutRowChangeWithoutCutManagerFails) {
 
 TEST_F(ChangeTest, RealBoundsKeepTheirDigits) {
   // A bound that single precision cannot hold comes back exactly on undo.
-  ctx.col_upper[3] = 16.0000001;
+  ctx.node.col_upper[3] = 16.0000001;
   const double bound = 16.0000001;
   ASSERT_EQ(ZKmodifyUpperBounds(model, 1, std::vector<int>{3}.data(), &bound), 0);
   BnbChangeRecord rec{16.0000001, 12.3456789, 3, 0, kChangeUpper};

@@ -43,66 +43,66 @@ TEST_F(OrderTest, BenignNodesGoLastExceptUnderBoundAndDepth) {
     if (cmp == node_cmp_bound_depth) continue;
     for (double benign_bound : {-5.0, 0.0, 5.0}) {
       const BnbNode benign = make(benign_bound, 1, kNodeBenign), plain = make(0);
-      EXPECT_EQ(cmp(benign, plain, ctx.pool), 0);
-      EXPECT_EQ(cmp(plain, benign, ctx.pool), 1);
+      EXPECT_EQ(cmp(benign, plain, ctx.tree.pool), 0);
+      EXPECT_EQ(cmp(plain, benign, ctx.tree.pool), 1);
     }
   }
-  EXPECT_EQ(node_cmp_bound_depth(make(-5, 1, kNodeBenign), make(0), ctx.pool), 1);
+  EXPECT_EQ(node_cmp_bound_depth(make(-5, 1, kNodeBenign), make(0), ctx.tree.pool), 1);
 }
 
 TEST_F(OrderTest, SiblingHoldingTheIncumbentGoesFirst) {
-  ctx.pool.branchdir = 3;
-  ctx.mip_status = 3;
-  ctx.incumbent_x = {5, 0};
+  ctx.tree.pool.branchdir = 3;
+  ctx.outcome.mip_status = 3;
+  ctx.incumbent.incumbent_x = {5, 0};
   BnbNode down = make(7), up = make(7);
   down.change = int_upper(0, 3);
   up.change = int_lower(0, 4);
   for (NodeCmp cmp :
        {node_cmp_bound_depth, node_cmp_worst_bound, node_cmp_bound_shallow, node_cmp_estimate}) {
-    EXPECT_EQ(cmp(up, down, ctx.pool), 1);
-    EXPECT_EQ(cmp(down, up, ctx.pool), 0);
+    EXPECT_EQ(cmp(up, down, ctx.tree.pool), 1);
+    EXPECT_EQ(cmp(down, up, ctx.tree.pool), 0);
   }
 }
 
 TEST_F(OrderTest, WorstBoundKeepsNodesNearTheCutoffBack) {
-  ctx.incumbent_obj = 100;
-  ctx.relopttol = 1e-6;  // band from 100 - 1e-6 * 101 * 50 = 99.99495
+  ctx.incumbent.incumbent_obj = 100;
+  ctx.settings.relopttol = 1e-6;  // band from 100 - 1e-6 * 101 * 50 = 99.99495
   const struct {
     double left, right;
     int first;
   } cases[] = {{99.999, 80, 0}, {80, 99.999, 1}, {99.99, 80, 1}, {99.996, 99.999, 0}};
   for (const auto &c : cases) {
-    EXPECT_EQ(node_cmp_worst_bound(make(c.left, 2), make(c.right, 3), ctx.pool), c.first)
+    EXPECT_EQ(node_cmp_worst_bound(make(c.left, 2), make(c.right, 3), ctx.tree.pool), c.first)
         << c.left << " vs " << c.right;
   }
 }
 
 TEST_F(OrderTest, EqualBoundsPreferDepthByReferenceBound) {
-  ctx.pool.ref_bound = 10;
+  ctx.tree.pool.ref_bound = 10;
   const struct {
     double bound;
     int first_depth;
   } cases[] = {{10, 3}, {5, 3}, {11, 8}};
   for (const auto &c : cases) {
     const BnbNode shallow = make(c.bound, 3), deep = make(c.bound, 8);
-    const int shallow_first = node_cmp_bound_depth(shallow, deep, ctx.pool);
-    const int deep_first = node_cmp_bound_depth(deep, shallow, ctx.pool);
+    const int shallow_first = node_cmp_bound_depth(shallow, deep, ctx.tree.pool);
+    const int deep_first = node_cmp_bound_depth(deep, shallow, ctx.tree.pool);
     EXPECT_EQ(shallow_first, c.first_depth == 3) << c.bound;
     EXPECT_EQ(deep_first, c.first_depth == 8) << c.bound;
   }
-  EXPECT_EQ(node_cmp_bound_depth(make(1, 8), make(2, 3), ctx.pool), 1);
+  EXPECT_EQ(node_cmp_bound_depth(make(1, 8), make(2, 3), ctx.tree.pool), 1);
 }
 
 TEST_F(OrderTest, EstimateOrdersBySumAndThenDepth) {
   BnbNode a = make(5, 2), b = make(4, 2);
   a.estimate = 1;
   b.estimate = 3;
-  EXPECT_EQ(node_cmp_estimate(a, b, ctx.pool), 1);
-  EXPECT_EQ(node_cmp_worst_estimate(b, a, ctx.pool), 1);
+  EXPECT_EQ(node_cmp_estimate(a, b, ctx.tree.pool), 1);
+  EXPECT_EQ(node_cmp_worst_estimate(b, a, ctx.tree.pool), 1);
   b.estimate = 2;  // equal sums: the deeper first
   b.depth = 4;
-  EXPECT_EQ(node_cmp_estimate(b, a, ctx.pool), 1);
-  EXPECT_EQ(node_cmp_worst_estimate(b, a, ctx.pool), 0);
+  EXPECT_EQ(node_cmp_estimate(b, a, ctx.tree.pool), 1);
+  EXPECT_EQ(node_cmp_worst_estimate(b, a, ctx.tree.pool), 0);
 }
 
 TEST_F(OrderTest, SelectionRuleChoosesTheComparator) {
@@ -117,9 +117,9 @@ TEST_F(OrderTest, SelectionRuleChoosesTheComparator) {
 }
 
 TEST_F(OrderTest, ActiveNodeSwitchAndBack) {
-  ASSERT_EQ(heap_init(&ctx.open_heap, node_cmp_bound_depth, nullptr, 0), 0);
-  ctx.node_cmp = node_cmp_bound_depth;
-  ctx.anodes_switch_df = 50000;
+  ASSERT_EQ(heap_init(&ctx.tree.open_heap, node_cmp_bound_depth, nullptr, 0), 0);
+  ctx.tree.node_cmp = node_cmp_bound_depth;
+  ctx.settings.anodes_switch_df = 50000;
   NodeOrderCounters counters{3, 0, 0, 0, 0, 0, 0, 1, 0.1};
   const struct {
     int open;
@@ -130,15 +130,15 @@ TEST_F(OrderTest, ActiveNodeSwitchAndBack) {
                {45000, node_cmp_worst_bound, 1},
                {44999, node_cmp_bound_depth, 3}};
   for (const auto &s : steps) {
-    ctx.open_count = s.open;
+    ctx.tree.open_count = s.open;
     EXPECT_EQ(bandb_switch_node_order(&ctx, &counters), 0);
-    EXPECT_EQ(ctx.node_cmp, s.cmp) << s.open;
+    EXPECT_EQ(ctx.tree.node_cmp, s.cmp) << s.open;
     EXPECT_EQ(counters.state, s.state) << s.open;
   }
 }
 
 TEST_F(OrderTest, LongDivesEndInTheHeap) {
-  ASSERT_EQ(heap_init(&ctx.open_heap, node_cmp_bound_depth, nullptr, 0), 0);
+  ASSERT_EQ(heap_init(&ctx.tree.open_heap, node_cmp_bound_depth, nullptr, 0), 0);
   const int root = add_node(-1);
   const int a = add_node(root), b = add_node(root);
   const struct {
@@ -147,20 +147,20 @@ TEST_F(OrderTest, LongDivesEndInTheHeap) {
   } cases[] = {{100, 3, 500, false}, {101, 0, 0, false},  {101, 3, 100, false},
                {101, 3, 101, true},  {1000, 0, 0, false}, {1001, 0, 0, true}};
   for (const auto &c : cases) {
-    heap_free(&ctx.open_heap);
-    ASSERT_EQ(heap_init(&ctx.open_heap, node_cmp_bound_depth, nullptr, 0), 0);
-    ctx.dive_list[0][0] = a;
-    ctx.dive_list[1][0] = b;
-    ctx.dive_count[0] = ctx.dive_count[1] = 1;
-    ctx.pool.nodes[a].flags = ctx.pool.nodes[b].flags = kNodeInDive;
-    ctx.dive_steps = c.steps;
-    ctx.mip_status = c.status;
-    ctx.lp_count = 1000;
-    ctx.lp_at_incumbent = 1000 - c.lps_since_incumbent;
+    heap_free(&ctx.tree.open_heap);
+    ASSERT_EQ(heap_init(&ctx.tree.open_heap, node_cmp_bound_depth, nullptr, 0), 0);
+    ctx.tree.dive_list[0][0] = a;
+    ctx.tree.dive_list[1][0] = b;
+    ctx.tree.dive_count[0] = ctx.tree.dive_count[1] = 1;
+    ctx.tree.pool.nodes[a].flags = ctx.tree.pool.nodes[b].flags = kNodeInDive;
+    ctx.tree.dive_steps = c.steps;
+    ctx.outcome.mip_status = c.status;
+    ctx.stats.lp_count = 1000;
+    ctx.incumbent.lp_at_incumbent = 1000 - c.lps_since_incumbent;
     ASSERT_EQ(bandb_flush_dive_lists(&ctx), 0);
-    EXPECT_EQ(ctx.open_heap.count, c.flushed ? 2 : 0) << c.steps;
-    EXPECT_EQ(ctx.dive_count[0] + ctx.dive_count[1], c.flushed ? 0 : 2) << c.steps;
-    EXPECT_EQ(ctx.pool.nodes[a].flags, c.flushed ? kNodeInHeap : kNodeInDive) << c.steps;
+    EXPECT_EQ(ctx.tree.open_heap.count, c.flushed ? 2 : 0) << c.steps;
+    EXPECT_EQ(ctx.tree.dive_count[0] + ctx.tree.dive_count[1], c.flushed ? 0 : 2) << c.steps;
+    EXPECT_EQ(ctx.tree.pool.nodes[a].flags, c.flushed ? kNodeInHeap : kNodeInDive) << c.steps;
   }
 }
 

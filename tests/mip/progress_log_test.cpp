@@ -48,18 +48,18 @@ struct ProgressLogTest : ModelFixture {
     ASSERT_EQ(ZKsetModelLogfunc(model, collect_line, nullptr), 0);
     ctx.model = model;
     ctx.ipdata.int_col_count = 2;
-    ctx.print_level = 1;
-    ctx.start_time = tstamp_now();
-    ctx.log_line_count = 1;  // past the header
-    ctx.branch_count = 12;
-    ctx.open_count = 5;
-    ctx.lp_count = 40;
-    ctx.best_bound = 3000;
-    ctx.incumbent_user_obj = 3089;
-    ctx.mip_status = 3;
-    ctx.cut_pass = 2;
-    ctx.cut_pass_cuts = 9;
-    ctx.pump_sum = 0.5;
+    ctx.settings.print_level = 1;
+    ctx.stats.start_time = tstamp_now();
+    ctx.progress.log_line_count = 1;  // past the header
+    ctx.stats.branch_count = 12;
+    ctx.tree.open_count = 5;
+    ctx.stats.lp_count = 40;
+    ctx.bounds.best_bound = 3000;
+    ctx.incumbent.incumbent_user_obj = 3089;
+    ctx.outcome.mip_status = 3;
+    ctx.progress.cut_pass = 2;
+    ctx.progress.cut_pass_cuts = 9;
+    ctx.progress.pump_sum = 0.5;
     g_lines.clear();
   }
 };
@@ -108,14 +108,14 @@ TEST_F(ProgressLogTest, RowsByKindHeadAndSource) {
   };
   for (const auto &c : cases) {
     g_lines.clear();
-    ctx.mip_status = c.status;
-    ctx.in_cut_pass = c.cut_pass;
-    ctx.in_pump = c.pump;
-    ctx.submip_mode = c.submip_mode;
-    ctx.parent_bound = 3050;
-    ctx.log_mode = c.log_mode;
-    ctx.usecutoffobj = c.use_cutoff;
-    ctx.cutoffobj = 3050;
+    ctx.outcome.mip_status = c.status;
+    ctx.progress.in_cut_pass = c.cut_pass;
+    ctx.progress.in_pump = c.pump;
+    ctx.settings.submip_mode = c.submip_mode;
+    ctx.bounds.parent_bound = 3050;
+    ctx.progress.log_mode = c.log_mode;
+    ctx.incumbent.usecutoffobj = c.use_cutoff;
+    ctx.incumbent.cutoffobj = 3050;
     ASSERT_EQ(bandb_progress_log(&ctx, c.kind, -1, c.source), 0);
     ASSERT_EQ(g_lines.size(), 1u) << c.name;
     EXPECT_TRUE(row_matches(g_lines[0], c.row)) << c.name << ": [" << g_lines[0] << "]";
@@ -125,8 +125,8 @@ TEST_F(ProgressLogTest, RowsByKindHeadAndSource) {
 TEST_F(ProgressLogTest, MaximisingRowsShowTheModelsSenseTimesTheMultiplier) {
   ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_OBJPRINTMUL, 2), 0);
   ctx.lpdata.obj_sign = -1;
-  ctx.incumbent_user_obj = 50;
-  ctx.best_bound = -55;
+  ctx.incumbent.incumbent_user_obj = 50;
+  ctx.bounds.best_bound = -55;
   ASSERT_EQ(bandb_progress_log(&ctx, kProgressIncumbent, -1, kSourceTree), 0);
   ASSERT_EQ(g_lines.size(), 1u);
   EXPECT_TRUE(row_matches(
@@ -139,11 +139,11 @@ TEST_F(ProgressLogTest, MaximisingRowsShowTheModelsSenseTimesTheMultiplier) {
 }
 
 TEST_F(ProgressLogTest, HeaderEvery25CallsPrintedOrNot) {
-  ctx.log_line_count = 0;
-  ctx.print_level = 0;
+  ctx.progress.log_line_count = 0;
+  ctx.settings.print_level = 0;
   for (int k = 0; k < 25; ++k) ASSERT_EQ(bandb_progress_log(&ctx, 0, -1, 0), 0);
   EXPECT_TRUE(g_lines.empty());
-  ctx.print_level = 1;
+  ctx.settings.print_level = 1;
   ctx.lpdata.has_nonlinear = 1;
   ASSERT_EQ(bandb_progress_log(&ctx, 0, -1, 0), 0);
   ASSERT_EQ(g_lines.size(), 3u);
@@ -153,7 +153,7 @@ TEST_F(ProgressLogTest, HeaderEvery25CallsPrintedOrNot) {
             "(CUTPASS) (NUMCUT)            (SUMFP)                                   (CODE)\n");
   ASSERT_EQ(bandb_progress_log(&ctx, 0, -1, 0), 0);
   EXPECT_EQ(g_lines.size(), 4u);
-  EXPECT_EQ(ctx.log_line_count, 27);
+  EXPECT_EQ(ctx.progress.log_line_count, 27);
 }
 
 TEST_F(ProgressLogTest, ModelWithoutIntegersWritesAndPublishesNothing) {
@@ -162,7 +162,7 @@ TEST_F(ProgressLogTest, ModelWithoutIntegersWritesAndPublishesNothing) {
   ASSERT_EQ(bandb_progress_log(&ctx, 0, -1, 0), 0);
   EXPECT_TRUE(g_lines.empty());
   EXPECT_EQ(model->mip_solution->lp_count, -7);
-  EXPECT_EQ(ctx.log_line_count, 1);
+  EXPECT_EQ(ctx.progress.log_line_count, 1);
 }
 
 }  // namespace

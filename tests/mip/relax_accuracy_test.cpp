@@ -45,7 +45,7 @@ TEST_P(NodeSolveTest, BranchedNodesMatchColdSolvesAndPassTheChecks) {
   double bound = 0, dual_violation = -1;
   EXPECT_EQ(bandb_dual_bound_check(&ctx, sol, &bound, &dual_violation, 0, 0), 1);
   EXPECT_NEAR(bound, sol.objective, 1e-6 * (std::fabs(sol.objective) + 1));
-  EXPECT_LE(bandb_dual_violation(&ctx, sol), ctx.lp_opt_tol);
+  EXPECT_LE(bandb_dual_violation(&ctx, sol), ctx.settings.lp_opt_tol);
   // At an optimal basis the objective less the reduced costs at their bounds is the duals'
   // value of the right-hand sides.
   double dual_value = ctx.lpdata.obj_constant;
@@ -70,9 +70,9 @@ TEST_P(NodeSolveTest, BranchedNodesMatchColdSolvesAndPassTheChecks) {
       SCOPED_TRACE("column " + std::to_string(j) + " in [" + std::to_string(side[0]) + ", " +
                    std::to_string(side[1]) + "]");
       set_bounds(j, side[0], side[1]);
-      const double before = ctx.sim_iters;
+      const double before = ctx.stats.sim_iters;
       const int code = solve(2);
-      iterations.push_back(ctx.sim_iters - before);
+      iterations.push_back(ctx.stats.sim_iters - before);
       int cold_status = 0;
       const double cold = cold_solve(path, j, side[0], side[1], &cold_status);
       if (cold_status == 3) {
@@ -152,7 +152,7 @@ RelaxSolution optimal_solution() {
 
 TEST_F(AccuracyTest, DualMeasuresOnPlantedViolations) {
   load(small_lp());
-  ctx.relax_dual_infeas = 0.25;  // what the solver reported
+  ctx.relax.relax_dual_infeas = 0.25;  // what the solver reported
   struct Case {
     const char *what;
     int column;      // -1: a row dual is planted instead
@@ -189,7 +189,7 @@ TEST_F(AccuracyTest, ObjectiveZeroIsMeasuredToo) {
   DenseLp lp = small_lp();
   lp.rhs[0] = 0;
   load(lp);
-  ctx.relax_dual_infeas = 0.25;
+  ctx.relax.relax_dual_infeas = 0.25;
   RelaxSolution sol = optimal_solution();
   sol.objective = 0;
   sol.redcost[1] = -0.5;
@@ -208,7 +208,7 @@ TEST_F(AccuracyTest, FreeColumnWithReducedCostFailsTheBoundCheck) {
   EXPECT_EQ(bandb_dual_bound_check(&ctx, sol, &bound, &violation, 0, 0), 0);
   EXPECT_DOUBLE_EQ(violation, 1e-3);
   // At an infinite bound the violation outweighs any objective: the solver's figure stands.
-  ctx.relax_dual_infeas = 0.125;
+  ctx.relax.relax_dual_infeas = 0.125;
   EXPECT_EQ(bandb_dual_violation(&ctx, sol), 0.125);
 }
 
@@ -236,7 +236,7 @@ TEST_F(AccuracyTest, ReducedCostBoundAndAlteredRows) {
   ctx.lpdata.row_flags[0] |= kRowCoefChanged;
   bandb_relaxation_dual_bound(&ctx, sol, &invalid);
   EXPECT_EQ(invalid, 0);  // altered rows count only while node-local rows exist
-  ctx.node_local_rows = 1;
+  ctx.node.node_local_rows = 1;
   bandb_relaxation_dual_bound(&ctx, sol, &invalid);
   EXPECT_EQ(invalid, 1);
   sol.dual[0] = 0;
@@ -248,7 +248,7 @@ TEST_F(AccuracyTest, DoubtfulSimplexSolutions) {
   load(small_lp());
   const int root = solve(2);
   ASSERT_TRUE(root == 1 || root == 2) << root;
-  ctx.feas_tol = ctx.lp_opt_tol = 1e-7;
+  ctx.settings.feas_tol = ctx.settings.lp_opt_tol = 1e-7;
   const int scale_before = 1;
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_SCALE, scale_before), 0);
   struct Case {
@@ -258,7 +258,7 @@ TEST_F(AccuracyTest, DoubtfulSimplexSolutions) {
     int returns, status, below_reference, dual_proven, solved_again;
     double dual_infeas_after;
   };
-  const double lp_opt = ctx.lp_opt_tol, feas = ctx.feas_tol;
+  const double lp_opt = ctx.settings.lp_opt_tol, feas = ctx.settings.feas_tol;
   const Case cases[] = {
       {"clean", 0, 0, -1e30, 1, 0, 0, 0, 0, 0, 0, 0},
       {"dual 5 lp_opt_tol that the scaled measure disproves", 5 * lp_opt, 0, -1e30, 1, 0, 0, 0, 0,
@@ -271,11 +271,11 @@ TEST_F(AccuracyTest, DoubtfulSimplexSolutions) {
       {"primal 9 feas_tol", 0, 9 * feas, 10, 1, 0, 0, 0, 0, 0, 0, 0},
   };
   for (const Case &c : cases) {
-    ctx.relax_dual_infeas = c.dual_infeas;
-    ctx.relax_violation = c.primal_violation;
-    ctx.best_bound = c.best_bound;
-    ctx.numerics_mode = c.numerics_mode;
-    ctx.last_relax_method = 0;
+    ctx.relax.relax_dual_infeas = c.dual_infeas;
+    ctx.relax.relax_violation = c.primal_violation;
+    ctx.bounds.best_bound = c.best_bound;
+    ctx.relax.numerics_mode = c.numerics_mode;
+    ctx.relax.last_relax_method = 0;
     int status = 0, error = -1, below = 0, proven = 0;
     EXPECT_EQ(bandb_check_relaxation_accuracy(&ctx, &status, &error, &below, 2, 1, c.check_mode,
                                               &proven, -1),
@@ -284,16 +284,16 @@ TEST_F(AccuracyTest, DoubtfulSimplexSolutions) {
     EXPECT_EQ(status, c.status) << c.what;
     EXPECT_EQ(below, c.below_reference) << c.what;
     EXPECT_EQ(proven, c.dual_proven) << c.what;
-    EXPECT_EQ(ctx.last_relax_method, c.solved_again ? 2 : 0) << c.what;
+    EXPECT_EQ(ctx.relax.last_relax_method, c.solved_again ? 2 : 0) << c.what;
     EXPECT_EQ(error, c.solved_again ? 0 : -1) << c.what;
-    EXPECT_DOUBLE_EQ(ctx.relax_dual_infeas, c.dual_infeas_after) << c.what;
+    EXPECT_DOUBLE_EQ(ctx.relax.relax_dual_infeas, c.dual_infeas_after) << c.what;
     int scale = -1;
     ZKgetModelIntParameter(model, ZK_IPARAM_LP_SCALE, &scale);
     EXPECT_EQ(scale, scale_before) << c.what;
   }
   // Barrier solutions and statuses other than optimal are not judged here.
-  ctx.relax_violation = 11 * feas;
-  ctx.best_bound = 10;
+  ctx.relax.relax_violation = 11 * feas;
+  ctx.bounds.best_bound = 10;
   int status = 0, error = 0, below = 0, proven = 0;
   EXPECT_EQ(bandb_check_relaxation_accuracy(&ctx, &status, &error, &below, 3, 1, 1, &proven, -1),
             0);
@@ -319,13 +319,13 @@ TEST_F(AccuracyTest, OutcomeCodes) {
       {1, 2016, 0, -1, 0, 20},   {1, 2019, 0, -1, 0, 20},
   };
   for (const Case &c : cases) {
-    ctx.itr_limit = c.itr_limit;
-    ctx.sim_iters = c.used;
-    ctx.relax_valid = 0;
+    ctx.settings.itr_limit = c.itr_limit;
+    ctx.stats.sim_iters = c.used;
+    ctx.relax.relax_valid = 0;
     int status = -1;
     bandb_classify_relaxation(&ctx, c.model_status, c.error, &status, 0, c.limit_kind, 0);
     EXPECT_EQ(status, c.expected) << c.model_status << " " << c.error;
-    EXPECT_EQ(ctx.relax_valid, status == 1 || status == 2 ? 4 : 0);
+    EXPECT_EQ(ctx.relax.relax_valid, status == 1 || status == 2 ? 4 : 0);
   }
 }
 
@@ -341,12 +341,12 @@ TEST_F(AccuracyTest, CutoffTurnsAnOptimumIntoCutOff) {
 
 TEST_F(AccuracyTest, PlainSolveHonoursDeadlineAndBudget) {
   load(small_lp());
-  ctx.start_time = tstamp_now();
+  ctx.stats.start_time = tstamp_now();
   EXPECT_EQ(bandb_resolve_relaxation(&ctx, 2, 0, 1, 0, 0), ZKERR_TIME_LIMIT);
-  EXPECT_EQ(ctx.last_relax_method, 0);
+  EXPECT_EQ(ctx.relax.last_relax_method, 0);
 
-  ctx.itr_limit = 100;
-  ctx.sim_iters = 7;
+  ctx.settings.itr_limit = 100;
+  ctx.stats.sim_iters = 7;
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_ITRLMT, -1), 0);
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IPM_MAX_ITERATIONS, 2), 0);
   EXPECT_EQ(bandb_resolve_relaxation(&ctx, 1, -1, 1, 1, 1), 0);
@@ -357,8 +357,8 @@ TEST_F(AccuracyTest, PlainSolveHonoursDeadlineAndBudget) {
   EXPECT_EQ(lp_limit, 93);
   EXPECT_EQ(ipm_limit, 2);  // already below the budget
   EXPECT_EQ(orientation, 1);
-  EXPECT_EQ(ctx.last_relax_method, 1);
-  EXPECT_GT(ctx.sim_iters, 7);
+  EXPECT_EQ(ctx.relax.last_relax_method, 1);
+  EXPECT_GT(ctx.stats.sim_iters, 7);
 }
 
 TEST_F(AccuracyTest, FixedIntegersCountOnlyForAValidRelaxation) {
@@ -368,12 +368,12 @@ TEST_F(AccuracyTest, FixedIntegersCountOnlyForAValidRelaxation) {
   lp.upper[1] = 4;
   load(lp);
   EXPECT_EQ(bandb_count_fixed_integers(&ctx), 0);
-  ctx.relax_valid = 1;
+  ctx.relax.relax_valid = 1;
   EXPECT_EQ(bandb_count_fixed_integers(&ctx), 1);
   ctx.lpdata.lower[0] = ctx.lpdata.upper[0] = 2;
-  ctx.relax_valid = 2;
+  ctx.relax.relax_valid = 2;
   EXPECT_EQ(bandb_count_fixed_integers(&ctx), 2);
-  ctx.relax_valid = 4;
+  ctx.relax.relax_valid = 4;
   EXPECT_EQ(bandb_count_fixed_integers(&ctx), 0);
 }
 

@@ -27,12 +27,12 @@ struct RelaxFixture : ModelFixture {
   // The context over the model now loaded: bounds, right-hand sides and senses copied.
   void attach() {
     ctx.model = model;
-    ctx.itr_limit = -1;
+    ctx.settings.itr_limit = -1;
     ASSERT_EQ(bblpdata_create(model, 1, 1, &ctx.lpdata, 0, 0, 0, 1e-9, 0, 0), 0);
     int not_integral = 0;
     ASSERT_EQ(
         bbipdata_create(model, &ctx.lpdata, 0, 0, 0, 1e-9, 1e-9, &ctx.ipdata, 1, &not_integral), 0);
-    ctx.row_rhs = ctx.lpdata.rhs;
+    ctx.node.row_rhs = ctx.lpdata.rhs;
   }
   void load(const DenseLp &lp) {
     load_dense_lp(model, lp);

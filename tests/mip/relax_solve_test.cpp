@@ -38,9 +38,9 @@ struct RelaxSolveTest : RelaxFixture {
   int no_lp_limit = 0;  // how the model stores an iteration limit of -1
 
   void attach_search() {
-    ctx.start_time = tstamp_now();
-    ctx.switchfac_sim_ipm_iter = 0;
-    ctx.switch_fac_sim_ipm_time = 0;
+    ctx.stats.start_time = tstamp_now();
+    ctx.relax.switchfac_sim_ipm_iter = 0;
+    ctx.settings.switch_fac_sim_ipm_time = 0;
     ASSERT_EQ(model_alloc_mipsolution(model), 0);
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_ITRLMT, -1), 0);
     no_lp_limit = int_param(ZK_IPARAM_LP_ITRLMT);
@@ -76,10 +76,10 @@ TEST_F(RelaxSolveTest, SolvesAndLeavesTheParametersAsBefore) {
   ASSERT_EQ(ZKgetObjective(model, &objective), 0);
   EXPECT_NEAR(objective, 2, 1e-9);
   EXPECT_EQ(below, 0);
-  EXPECT_EQ(ctx.relax_valid, 4);
-  EXPECT_EQ(ctx.root_solve_tag, 2);
-  EXPECT_NEAR(ctx.relax_primal_objective, 2, 1e-9);
-  EXPECT_EQ(ctx.relax_calls, 1);
+  EXPECT_EQ(ctx.relax.relax_valid, 4);
+  EXPECT_EQ(ctx.relax.root_solve_tag, 2);
+  EXPECT_NEAR(ctx.relax.relax_primal_objective, 2, 1e-9);
+  EXPECT_EQ(ctx.relax.relax_calls, 1);
   EXPECT_EQ(double_param(ZK_DPARAM_SOLVER_TIMLMT), 77);
   EXPECT_EQ(int_param(ZK_IPARAM_LP_ITRLMT), no_lp_limit);
   EXPECT_EQ(int_param(ZK_IPARAM_IPM_MAX_ITERATIONS), 1000);
@@ -96,16 +96,16 @@ TEST_F(RelaxSolveTest, CountersReachTheMipSolutionRecord) {
   EXPECT_EQ(run(), kRelaxBasicOptimal);
   EXPECT_EQ(run(), kRelaxBasicOptimal);
   const MipSolution *mip = model->mip_solution;
-  EXPECT_EQ(ctx.lp_count, 2);
-  EXPECT_EQ(ctx.relax_solves, 2);
+  EXPECT_EQ(ctx.stats.lp_count, 2);
+  EXPECT_EQ(ctx.relax.relax_solves, 2);
   EXPECT_EQ(mip->lp_count, 2);
-  EXPECT_GT(ctx.sim_iters, 0);
-  EXPECT_EQ(mip->sim_iters, ctx.sim_iters);
+  EXPECT_GT(ctx.stats.sim_iters, 0);
+  EXPECT_EQ(mip->sim_iters, ctx.stats.sim_iters);
   EXPECT_EQ(mip->new_ip_sol, 0);  // the location word is cleared on the way out
   // A solve is counted once, however often the totals are taken.
-  const double iterations = ctx.sim_iters;
+  const double iterations = ctx.stats.sim_iters;
   bandb_account_iterations(&ctx);
-  EXPECT_EQ(ctx.sim_iters, iterations);
+  EXPECT_EQ(ctx.stats.sim_iters, iterations);
 }
 
 TEST_F(RelaxSolveTest, EarlyExits) {
@@ -113,19 +113,19 @@ TEST_F(RelaxSolveTest, EarlyExits) {
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_ITRLMT, 123), 0);
   ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, 55), 0);
   // A spent iteration budget: 2016 before anything but the root flag is touched.
-  ctx.itr_limit = 0;
+  ctx.settings.itr_limit = 0;
   EXPECT_EQ(run(-1, kRelaxCallRoot), ZKERR_ITERATION_LIMIT);
   EXPECT_EQ(int_param(ZK_IPARAM_LP_ITRLMT), 123);
   EXPECT_EQ(double_param(ZK_DPARAM_SOLVER_TIMLMT), 55);
   EXPECT_EQ(int_param(ZK_IPARAM_IPM_CHECK_CONVEXITY), 1);
-  EXPECT_EQ(ctx.root_solve_tag, -1);
+  EXPECT_EQ(ctx.relax.root_solve_tag, -1);
   // A deadline already reached: 2017 at the first attempt, the time limit as it was.
-  ctx.itr_limit = -1;
-  ctx.start_time = tstamp_now();
-  ctx.start_time.seconds -= 5;
+  ctx.settings.itr_limit = -1;
+  ctx.stats.start_time = tstamp_now();
+  ctx.stats.start_time.seconds -= 5;
   EXPECT_EQ(run(2), ZKERR_TIME_LIMIT);
   EXPECT_EQ(double_param(ZK_DPARAM_SOLVER_TIMLMT), 55);
-  EXPECT_EQ(ctx.root_solve_tag, -1);
+  EXPECT_EQ(ctx.relax.root_solve_tag, -1);
   EXPECT_EQ(int_param(ZK_IPARAM_IPM_CHECK_CONVEXITY), 0);
 }
 
@@ -145,12 +145,12 @@ TEST_F(RelaxSolveTest, UnsuitableMethodsAreRefusedBeforeAnySolve) {
     ctx.lpdata.has_nonlinear = c.quadratic;
     ctx.lpdata.quad_terms = c.quadratic;
     ctx.lpdata.cone_count = c.cones;
-    ctx.topopt = c.topopt;
-    ctx.reopt = c.reopt;
-    ctx.relax_valid = 4;
-    const double iterations = ctx.sim_iters;
+    ctx.relax.topopt = c.topopt;
+    ctx.relax.reopt = c.reopt;
+    ctx.relax.relax_valid = 4;
+    const double iterations = ctx.stats.sim_iters;
     EXPECT_EQ(run(), c.expected) << c.what;
-    EXPECT_EQ(ctx.sim_iters, iterations) << c.what;
+    EXPECT_EQ(ctx.stats.sim_iters, iterations) << c.what;
     EXPECT_EQ(int_param(ZK_IPARAM_SOLVER_USECUTOFFVAL), 0) << c.what;
   }
 }
@@ -159,17 +159,17 @@ TEST_F(RelaxSolveTest, BelowTheReferenceBound) {
   load_search(small_lp());
   // The optimum 2 lies below a bound of 3 known to hold: unreliable after one more solve from
   // a fresh state (check mode 1), failed at once (check mode 0).
-  ctx.best_bound = 3;
+  ctx.bounds.best_bound = 3;
   EXPECT_EQ(run(-1, kRelaxCallTree, 1, 1, 3), kRelaxUnreliable);
   EXPECT_EQ(below, 1);
-  EXPECT_EQ(ctx.relax_flagged, 1);
+  EXPECT_EQ(ctx.relax.relax_flagged, 1);
   EXPECT_EQ(run(-1, kRelaxCallTree, 0, 1, 3), kRelaxFailed);
   EXPECT_EQ(below, 1);
   // Within the relative margin, or without the check: no verdict.
-  ctx.best_bound = 2 + 1e-7;
+  ctx.bounds.best_bound = 2 + 1e-7;
   EXPECT_EQ(run(-1, kRelaxCallTree, 1, 1, 2 + 1e-7), kRelaxBasicOptimal);
   EXPECT_EQ(below, 0);
-  ctx.best_bound = 3;
+  ctx.bounds.best_bound = 3;
   EXPECT_EQ(run(-1, kRelaxCallTree, 0, 0, 3), kRelaxBasicOptimal);
   EXPECT_EQ(below, 0);
 }
@@ -184,7 +184,7 @@ int no_cut_activated(MipBnbContext *, int *, double) {
 TEST_F(RelaxSolveTest, ReferenceCheckAsksForViolatedCutsWithWorkOnly) {
   load_search(small_lp());
   ctx.hooks.activate_violated_cuts = no_cut_activated;
-  ctx.best_bound = 3;
+  ctx.bounds.best_bound = 3;
   activations_asked = 0;
   std::vector<int> work(6);
   int status = 0;
@@ -197,34 +197,34 @@ TEST_F(RelaxSolveTest, ReferenceCheckAsksForViolatedCutsWithWorkOnly) {
 
 TEST_F(RelaxSolveTest, UnboundedWithAFiniteBoundIsTriedAgain) {
   load_search(unbounded_lp());
-  ctx.root_solve_tag = 2;
+  ctx.relax.root_solve_tag = 2;
   // No bound known: the answer stands after one attempt.
   EXPECT_EQ(run(), kRelaxUnbounded);
-  EXPECT_EQ(ctx.last_relax_method, 2);
-  EXPECT_EQ(ctx.bar_iters, 0);
+  EXPECT_EQ(ctx.relax.last_relax_method, 2);
+  EXPECT_EQ(ctx.stats.bar_iters, 0);
   // A finite bound makes the answer doubtful: the other orientation, then the barrier (whose
   // unknown answer the primal simplex repairs); an unbounded barrier attempt is final.
-  ctx.best_bound = -100;
+  ctx.bounds.best_bound = -100;
   EXPECT_EQ(run(), kRelaxUnbounded);
-  EXPECT_GT(ctx.bar_iters, 0);
+  EXPECT_GT(ctx.stats.bar_iters, 0);
   // Check mode 2 takes the answer.
-  const double barrier_iterations = ctx.bar_iters;
+  const double barrier_iterations = ctx.stats.bar_iters;
   EXPECT_EQ(run(-1, kRelaxCallTree, 2), kRelaxUnbounded);
-  EXPECT_EQ(ctx.last_relax_method, 2);
-  EXPECT_EQ(ctx.bar_iters, barrier_iterations);
+  EXPECT_EQ(ctx.relax.last_relax_method, 2);
+  EXPECT_EQ(ctx.stats.bar_iters, barrier_iterations);
 }
 
 TEST_F(RelaxSolveTest, CutoffFromTheIncumbent) {
   load_search(small_lp());
-  ctx.root_solve_tag = 2;
-  ctx.mip_status = 3;
-  ctx.incumbent_obj = 1.5;  // below the relaxation's optimum 2
+  ctx.relax.root_solve_tag = 2;
+  ctx.outcome.mip_status = 3;
+  ctx.incumbent.incumbent_obj = 1.5;  // below the relaxation's optimum 2
   EXPECT_EQ(run(-1, kRelaxCallTree, 1, 0, -1e30, 1), kRelaxCutOff);
   EXPECT_EQ(int_param(ZK_IPARAM_SOLVER_USECUTOFFVAL), 0);
-  ctx.incumbent_obj = 5;
+  ctx.incumbent.incumbent_obj = 5;
   EXPECT_EQ(run(-1, kRelaxCallTree, 1, 0, -1e30, 1), kRelaxBasicOptimal);
   // Without use_cutoff the incumbent is not handed over.
-  ctx.incumbent_obj = 1.5;
+  ctx.incumbent.incumbent_obj = 1.5;
   EXPECT_EQ(run(), kRelaxBasicOptimal);
 }
 
@@ -242,7 +242,7 @@ TEST_F(RelaxSolveTest, BlankLineBeforeEachSolveWhenTheSolverPrints) {
   ASSERT_EQ(ZKsetModelLogfunc(model, collect_line, nullptr), 0);
   const auto blank_lines = [&](int print_level, int submip) {
     EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRINTLEVEL, print_level), 0);
-    ctx.is_submip = submip;
+    ctx.settings.is_submip = submip;
     lines.clear();
     run();
     return std::count(lines.begin(), lines.end(), "\n");
@@ -269,7 +269,7 @@ TEST_F(RelaxSolveTest, LocallySolvedRelaxationsMarkTheMipSolution) {
   // Locally optimal, and feasible for a general nonlinear model, from a solver other than the
   // barrier: optimal with an unknown gap.
   ctx.lpdata.has_nonlinear = 1;
-  ctx.last_relax_method = 4;
+  ctx.relax.last_relax_method = 4;
   for (int model_status : {8, 5}) {
     model->mip_solution->local_gap = 0;
     bandb_classify_relaxation(&ctx, model_status, 0, &status, 0, 0, 0);
@@ -285,20 +285,20 @@ TEST_F(RelaxSolveTest, LocallySolvedRelaxationsMarkTheMipSolution) {
 TEST_F(RelaxSolveTest, BlockIncumbentCutsOffTheActiveBlock) {
   load_search(small_lp());
   EXPECT_EQ(run(), kRelaxBasicOptimal);  // x + y = 2, z free to follow x
-  ctx.block_count = 2;
-  ctx.cur_block = 0;
-  ctx.col_block = {1, 1, 2};
-  ctx.block_status = {3, 0};
-  ctx.block_inc_obj = {2, 1e30};
-  ctx.block_best_bound = {-1e30, -1e30};
+  ctx.blocks.block_count = 2;
+  ctx.blocks.cur_block = 0;
+  ctx.blocks.col_block = {1, 1, 2};
+  ctx.blocks.block_status = {3, 0};
+  ctx.blocks.block_inc_obj = {2, 1e30};
+  ctx.blocks.block_best_bound = {-1e30, -1e30};
   int status = 0;
   bandb_classify_relaxation(&ctx, 2, 0, &status, 0, 0, 0);
   EXPECT_EQ(status, kRelaxCutOff);  // the block's objective 2 cannot beat its incumbent 2
-  ctx.block_inc_obj[0] = 2.5;
+  ctx.blocks.block_inc_obj[0] = 2.5;
   bandb_classify_relaxation(&ctx, 2, 0, &status, 0, 0, 0);
   EXPECT_EQ(status, kRelaxBasicOptimal);
-  ctx.block_status[0] = 0;
-  ctx.block_inc_obj[0] = 2;
+  ctx.blocks.block_status[0] = 0;
+  ctx.blocks.block_inc_obj[0] = 2;
   bandb_classify_relaxation(&ctx, 2, 0, &status, 0, 0, 0);
   EXPECT_EQ(status, kRelaxBasicOptimal);
 }
@@ -311,7 +311,7 @@ TEST_F(RelaxSolveTest, ChecksWithoutBoundCopies) {
   ASSERT_EQ(bblpdata_create(model, 0, 1, &ctx.lpdata, 0, 0, 0, 1e-9, 0, 0), 0);
   ASSERT_TRUE(ctx.lpdata.lower.empty());
   EXPECT_EQ(run(), kRelaxBasicOptimal);
-  EXPECT_NEAR(ctx.relax_dual_bound, 2, 1e-9);
+  EXPECT_NEAR(ctx.relax.relax_dual_bound, 2, 1e-9);
   RelaxSolution sol;
   ASSERT_EQ(relax_solution_read(&ctx, &sol), 0);
   double violation = -1;
@@ -343,9 +343,9 @@ TEST_F(RelaxSolveTest, NonConvexRootRelaxation) {
     ASSERT_EQ(model_alloc_mipsolution(model), 0);  // loading the terms dropped it
     ctx.lpdata.has_nonlinear = 1;
     ctx.lpdata.quad_terms = 1;
-    ctx.topopt = c.topopt;
-    ctx.reopt = c.reopt;
-    ctx.print_level = 1;
+    ctx.relax.topopt = c.topopt;
+    ctx.relax.reopt = c.reopt;
+    ctx.settings.print_level = 1;
     std::vector<std::string> lines;
     log_lines = &lines;
     ASSERT_EQ(ZKsetModelLogfunc(model, collect_line, nullptr), 0);
@@ -358,7 +358,7 @@ TEST_F(RelaxSolveTest, NonConvexRootRelaxation) {
     EXPECT_EQ(said("Switching to general NLP method \n\n\n"), c.switched ? 1 : 0) << c.what;
     EXPECT_EQ(model->mip_solution->nonconvex, 1) << c.what;
     if (c.switched) {
-      EXPECT_EQ(ctx.last_relax_method, 4) << c.what;
+      EXPECT_EQ(ctx.relax.last_relax_method, 4) << c.what;
       EXPECT_EQ(ctx.lpdata.convex, 0) << c.what;
     } else {
       EXPECT_EQ(status, kRelaxNotConvex) << c.what;
@@ -393,13 +393,13 @@ TEST_F(RelaxSolveTest, SwitchoverLimits) {
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_ITRLMT, -1), 0);
     ctx.lpdata.row_count = c.m;
     ctx.lpdata.col_count = c.k;
-    ctx.row_matrix_nnz = c.nnz;
-    ctx.root_rows = c.root_rows;
-    ctx.root_simplex_iterations = c.root_iters;
-    ctx.root_barrier_iterations = c.root_bar;
-    ctx.switchfac_sim_ipm_iter = c.factor;
-    ctx.switchover_off = c.switchover_off;
-    ctx.root_solve_tag = c.first ? 2 : 1;
+    ctx.structure.row_matrix_nnz = c.nnz;
+    ctx.relax.root_rows = c.root_rows;
+    ctx.relax.root_simplex_iterations = c.root_iters;
+    ctx.relax.root_barrier_iterations = c.root_bar;
+    ctx.relax.switchfac_sim_ipm_iter = c.factor;
+    ctx.relax.switchover_off = c.switchover_off;
+    ctx.relax.root_solve_tag = c.first ? 2 : 1;
     SwitchoverState state;
     state.method = c.method;
     state.first_relaxation = c.first;
@@ -433,13 +433,14 @@ TEST_F(RelaxSolveTest, SwitchoverTimeLimits) {
   };
   for (const Case &c : cases) {
     ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, c.t0), 0);
-    ctx.root_solve_tag = c.tag;
-    ctx.relax_valid = 0;
-    ctx.root_rows = 3;
-    ctx.switch_fac_sim_ipm_time = c.factor;
-    ctx.switchfac_sim_ipm_iter = 0;
+    ctx.relax.root_solve_tag = c.tag;
+    ctx.relax.relax_valid = 0;
+    ctx.relax.root_rows = 3;
+    ctx.settings.switch_fac_sim_ipm_time = c.factor;
+    ctx.relax.switchfac_sim_ipm_iter = 0;
     const int64_t ms = static_cast<int64_t>(c.root_seconds * 1000);
-    ctx.root_relax_time = PackedTimeStamp{static_cast<int>(ms / 1000), static_cast<int>(ms % 1000)};
+    ctx.relax.root_relax_time =
+        PackedTimeStamp{static_cast<int>(ms / 1000), static_cast<int>(ms % 1000)};
     SwitchoverState state;
     state.method = c.method;
     state.rows = 3;
@@ -464,12 +465,12 @@ struct MiplibFixture : RelaxSolveTest {
 TEST_F(MiplibFixture, SlowRootSimplexGivesWayToTheBarrier) {
   read("p0033");
   // A cap of 2 iterations on the root's simplex: the call finishes with the barrier.
-  ctx.switchfac_sim_ipm_iter = 2.0 / ctx.lpdata.row_count;
+  ctx.relax.switchfac_sim_ipm_iter = 2.0 / ctx.lpdata.row_count;
   const int status = run(-1, kRelaxCallRoot);
   ASSERT_TRUE(status == kRelaxOptimal || status == kRelaxBasicOptimal) << status;
-  EXPECT_EQ(ctx.root_solve_tag, 3);
-  EXPECT_EQ(ctx.last_relax_method, 3);
-  EXPECT_EQ(ctx.root_simplex_iterations, 2 + 5000);
+  EXPECT_EQ(ctx.relax.root_solve_tag, 3);
+  EXPECT_EQ(ctx.relax.last_relax_method, 3);
+  EXPECT_EQ(ctx.relax.root_simplex_iterations, 2 + 5000);
   EXPECT_EQ(int_param(ZK_IPARAM_LP_ITRLMT), no_lp_limit);
   double objective = 0;
   ASSERT_EQ(ZKgetObjective(model, &objective), 0);
@@ -488,7 +489,7 @@ TEST_P(NodeRelaxationTest, WarmNodeSolvesReachTheColdOptimum) {
   ASSERT_EQ(run(-1, kRelaxCallRoot), kRelaxBasicOptimal);
   std::vector<double> root_x(ctx.lpdata.col_count);
   ASSERT_EQ(ZKgetPrimalSolution(model, root_x.data()), 0);
-  ctx.solve_phase = 3;
+  ctx.relax.solve_phase = 3;
   std::vector<double> iterations;
   int branched = 0;
   for (int p = 0; p < ctx.ipdata.int_col_count && branched < 8; ++p) {
@@ -502,10 +503,10 @@ TEST_P(NodeRelaxationTest, WarmNodeSolvesReachTheColdOptimum) {
       SCOPED_TRACE("column " + std::to_string(j) + " in [" + std::to_string(side[0]) + ", " +
                    std::to_string(side[1]) + "]");
       set_bounds(j, side[0], side[1]);
-      const double before = ctx.sim_iters;
+      const double before = ctx.stats.sim_iters;
       const int code = run();
-      iterations.push_back(ctx.sim_iters - before);
-      EXPECT_EQ(ctx.last_relax_method, 2);
+      iterations.push_back(ctx.stats.sim_iters - before);
+      EXPECT_EQ(ctx.relax.last_relax_method, 2);
       int cold_status = 0;
       const double cold = cold_solve(path, j, side[0], side[1], &cold_status);
       if (cold_status == 3) {
@@ -515,7 +516,7 @@ TEST_P(NodeRelaxationTest, WarmNodeSolvesReachTheColdOptimum) {
         double warm = 0;
         ASSERT_EQ(ZKgetObjective(model, &warm), 0);
         EXPECT_NEAR(warm, cold, 1e-7 * (std::fabs(cold) + 1));
-        EXPECT_LE(ctx.relax_violation, 1e-6);
+        EXPECT_LE(ctx.relax.relax_violation, 1e-6);
       }
       set_bounds(j, lower, upper);
     }

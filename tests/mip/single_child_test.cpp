@@ -36,14 +36,14 @@ struct SingleChildTest : TreeFixture {
     TreeFixture::SetUp();
     build(small_mip());
     root = add_node(-1);
-    ctx.root_node = root;
-    ctx.cur_node = root;
+    ctx.tree.root_node = root;
+    ctx.tree.cur_node = root;
   }
 
   // Moves the working model to `node` and makes it current.
   void go(int node) {
-    ASSERT_EQ(node_switch_path(ctx.cur_node, node, &ctx, nullptr), 0);
-    ctx.cur_node = node;
+    ASSERT_EQ(node_switch_path(ctx.tree.cur_node, node, &ctx, nullptr), 0);
+    ctx.tree.cur_node = node;
   }
 
   Bounds model_bounds() const {
@@ -54,22 +54,22 @@ struct SingleChildTest : TreeFixture {
   // A finished node below `parent` (branched, its own relaxation solved).
   int finished(int parent, BnbChangeRecord change) {
     const int n = add_node(parent, change);
-    ctx.pool.nodes[n].flags |= kNodeAuxiliary;
+    ctx.tree.pool.nodes[n].flags |= kNodeAuxiliary;
     return n;
   }
 
   // An open leaf waiting in the dive list.
   int open_leaf(int parent, BnbChangeRecord change) {
     const int n = add_node(parent, change);
-    ctx.pool.nodes[n].flags |= kNodeInDive;
-    ctx.dive_list[0][ctx.dive_count[0]++] = n;
+    ctx.tree.pool.nodes[n].flags |= kNodeInDive;
+    ctx.tree.dive_list[0][ctx.tree.dive_count[0]++] = n;
     return n;
   }
 
   std::vector<int> fixings(int node) const {
     std::vector<int> codes;
-    for (int e = ctx.pool.nodes[node].fix_head; e >= 0; e = ctx.pool.bins[e].next)
-      codes.push_back(ctx.pool.bins[e].code);
+    for (int e = ctx.tree.pool.nodes[node].fix_head; e >= 0; e = ctx.tree.pool.bins[e].next)
+      codes.push_back(ctx.tree.pool.bins[e].code);
     return codes;
   }
 };
@@ -95,17 +95,17 @@ TEST_F(SingleChildTest, BranchedChildIsFoldedIntoTheNode) {
     fresh();
     const int node = finished(root, int_upper(0, 0, 1));
     const int child = finished(node, c.child_change);
-    ctx.pool.nodes[node].bound = 3;
-    ctx.pool.nodes[child].bound = 4.5;
+    ctx.tree.pool.nodes[node].bound = 3;
+    ctx.tree.pool.nodes[child].bound = 4.5;
     const int down = open_leaf(child, int_upper(2, 0, 1));
     const int up = open_leaf(child, int_lower(2, 1, 0));
     go(node);
     ASSERT_EQ(bandb_absorb_single_child(&ctx, node), 0) << c.what;
-    EXPECT_EQ(ctx.cur_node, node) << c.what;
-    const BnbNode &n = ctx.pool.nodes[node];
+    EXPECT_EQ(ctx.tree.cur_node, node) << c.what;
+    const BnbNode &n = ctx.tree.pool.nodes[node];
     EXPECT_EQ(n.flags & (kNodeChild0 | kNodeChild1), kNodeChild0 | kNodeChild1) << c.what;
-    EXPECT_EQ(ctx.pool.nodes[down].parent, node) << c.what;
-    EXPECT_EQ(ctx.pool.nodes[up].parent, node) << c.what;
+    EXPECT_EQ(ctx.tree.pool.nodes[down].parent, node) << c.what;
+    EXPECT_EQ(ctx.tree.pool.nodes[up].parent, node) << c.what;
     EXPECT_EQ(n.bound, 4.5) << c.what;
     EXPECT_EQ(fixings(node), c.fixings) << c.what;
     EXPECT_EQ(model_bounds(), c.at_node) << c.what;
@@ -128,8 +128,8 @@ TEST_F(SingleChildTest, FoldingGoesOnDownAChainOfSingleChildren) {
   const int up = open_leaf(b, int_lower(3, 3, 0));
   go(node);
   ASSERT_EQ(bandb_absorb_single_child(&ctx, node), 0);
-  EXPECT_EQ(ctx.pool.nodes[down].parent, node);
-  EXPECT_EQ(ctx.pool.nodes[up].parent, node);
+  EXPECT_EQ(ctx.tree.pool.nodes[down].parent, node);
+  EXPECT_EQ(ctx.tree.pool.nodes[up].parent, node);
   EXPECT_EQ(fixings(node), (std::vector<int>{1, ~2}));
   const Bounds at_node{{0, 1, 0, 0}, {0, 1, 0, 5}};
   EXPECT_EQ(model_bounds(), at_node);
@@ -166,9 +166,9 @@ TEST_F(SingleChildTest, ChildrenThatCannotBeFoldedStay) {
     go(node);
     const Bounds before = model_bounds();
     ASSERT_EQ(bandb_absorb_single_child(&ctx, node), 0) << c.what;
-    EXPECT_EQ(ctx.cur_node, node) << c.what;
-    EXPECT_EQ(ctx.pool.nodes[child].parent, node) << c.what;
-    EXPECT_EQ(ctx.pool.nodes[node].child0, child) << c.what;
+    EXPECT_EQ(ctx.tree.cur_node, node) << c.what;
+    EXPECT_EQ(ctx.tree.pool.nodes[child].parent, node) << c.what;
+    EXPECT_EQ(ctx.tree.pool.nodes[node].child0, child) << c.what;
     EXPECT_TRUE(fixings(node).empty()) << c.what;
     EXPECT_EQ(model_bounds(), before) << c.what;
   }
@@ -179,12 +179,12 @@ TEST_F(SingleChildTest, ChildrenThatCannotBeFoldedStay) {
   open_leaf(child, int_upper(2, 0, 1));
   ASSERT_EQ(bandb_absorb_single_child(&ctx, root), 0);
   ASSERT_EQ(bandb_absorb_single_child(&ctx, node), 0);
-  EXPECT_EQ(ctx.pool.nodes[root].child0, node);
-  EXPECT_EQ(ctx.pool.nodes[node].child0, child);
+  EXPECT_EQ(ctx.tree.pool.nodes[root].child0, node);
+  EXPECT_EQ(ctx.tree.pool.nodes[node].child0, child);
   go(node);
   open_leaf(node, int_lower(1, 1, 0));
   ASSERT_EQ(bandb_absorb_single_child(&ctx, node), 0);
-  EXPECT_EQ(ctx.pool.nodes[child].parent, node);
+  EXPECT_EQ(ctx.tree.pool.nodes[child].parent, node);
   EXPECT_TRUE(fixings(node).empty());
 }
 

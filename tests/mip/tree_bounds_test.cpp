@@ -24,29 +24,29 @@ struct BoundsTest : TreeFixture {
 };
 
 TEST_F(BoundsTest, ObjectiveBoundsRoundToTheGrid) {
-  ctx.obj_step = 1;
+  ctx.bounds.obj_step = 1;
   const struct {
     double grid, x, expected;
   } cases[] = {{0.5, 3.2, 3.5},      {0.5, 3.0000001, 3.0000001}, {0.5, -3.2, -3.0},
                {1, 6.0004, 7},       {0.0003, 3.2, 3.2},          {0.5, 2e8, 2e8},
                {0.5, -1.5e8, -1.5e8}};
   for (const auto &c : cases) {
-    ctx.obj_grid = c.grid;
+    ctx.bounds.obj_grid = c.grid;
     EXPECT_DOUBLE_EQ(node_round_objective_bound(&ctx, c.x), c.expected) << c.grid << " " << c.x;
   }
-  ctx.obj_grid = 0.5;
+  ctx.bounds.obj_grid = 0.5;
   EXPECT_DOUBLE_EQ(node_round_to_granularity(&ctx, 3.2, 0.25), 3.25);
   EXPECT_DOUBLE_EQ(node_round_objective_bound_plain(&ctx, 3.0000001), 3.0000001);
   EXPECT_DOUBLE_EQ(node_round_objective_bound_plain(&ctx, 3.2), 3.5);
-  ctx.obj_step = 0;
+  ctx.bounds.obj_step = 0;
   EXPECT_DOUBLE_EQ(node_round_objective_bound(&ctx, 3.2), 3.2);
 }
 
 TEST_F(BoundsTest, ObjectiveBoundsRoundToTheLattice) {
   // Values 0 + 3i + 5j: 7.2 -> 8, 12.5 -> 13, 1 -> 3, 9 stays.
-  ctx.obj_lattice = 1;
-  ctx.obj_lattice_steps[0] = 3;
-  ctx.obj_lattice_steps[1] = 5;
+  ctx.bounds.obj_lattice = 1;
+  ctx.bounds.obj_lattice_steps[0] = 3;
+  ctx.bounds.obj_lattice_steps[1] = 5;
   const double cases[][2] = {{7.2, 8}, {12.5, 13}, {1, 3}, {9, 9}, {-4, -4}};
   for (const auto &c : cases) EXPECT_DOUBLE_EQ(node_round_objective_bound(&ctx, c[0]), c[1]);
 }
@@ -61,25 +61,25 @@ TEST_F(BoundsTest, BoundsPropagateUpToTheFirstAncestorAlreadyThatHigh) {
   const int c = add_node(a), d = add_node(a);
   const double bounds[] = {1, 2, 5, 4, 7};
   const int nodes[] = {root, a, b, c, d};
-  for (int k = 0; k < 5; ++k) ctx.pool.nodes[nodes[k]].bound = bounds[k];
-  ctx.best_bound = 1;
+  for (int k = 0; k < 5; ++k) ctx.tree.pool.nodes[nodes[k]].bound = bounds[k];
+  ctx.bounds.best_bound = 1;
   int prunable = -1;
   EXPECT_EQ(bandb_propagate_bound_up(&ctx, c, 4, &prunable), 1);
-  EXPECT_EQ(ctx.pool.nodes[a].bound, 4);
-  EXPECT_EQ(ctx.pool.nodes[root].bound, 4);
-  EXPECT_EQ(ctx.best_bound, 4);
+  EXPECT_EQ(ctx.tree.pool.nodes[a].bound, 4);
+  EXPECT_EQ(ctx.tree.pool.nodes[root].bound, 4);
+  EXPECT_EQ(ctx.bounds.best_bound, 4);
   EXPECT_EQ(prunable, -1);
-  ctx.pool.nodes[a].bound = 6;
-  ctx.pool.nodes[root].bound = 1;
+  ctx.tree.pool.nodes[a].bound = 6;
+  ctx.tree.pool.nodes[root].bound = 1;
   EXPECT_EQ(bandb_propagate_bound_up(&ctx, c, 4, &prunable), 0);  // a already holds more
-  EXPECT_EQ(ctx.pool.nodes[root].bound, 1);
+  EXPECT_EQ(ctx.tree.pool.nodes[root].bound, 1);
   // With a cutoff at 5 the ancestors reaching it can be pruned.
-  ctx.pool.nodes[a].bound = 2;
-  ctx.pool.nodes[c].bound = 6;
-  ctx.incumbent_obj = 5;
+  ctx.tree.pool.nodes[a].bound = 2;
+  ctx.tree.pool.nodes[c].bound = 6;
+  ctx.incumbent.incumbent_obj = 5;
   EXPECT_EQ(bandb_propagate_bound_up(&ctx, c, 6, &prunable), 1);
   EXPECT_EQ(prunable, root);
-  EXPECT_EQ(ctx.best_bound, 5);
+  EXPECT_EQ(ctx.bounds.best_bound, 5);
 }
 
 TEST_F(BoundsTest, RemovalLeavesTheSiblingsBound) {
@@ -87,13 +87,13 @@ TEST_F(BoundsTest, RemovalLeavesTheSiblingsBound) {
   const int c = add_node(a), d = add_node(a);
   const double bounds[] = {1, 2, 5, 4, 7};
   const int nodes[] = {root, a, b, c, d};
-  for (int k = 0; k < 5; ++k) ctx.pool.nodes[nodes[k]].bound = bounds[k];
-  ctx.best_bound = 1;
+  for (int k = 0; k < 5; ++k) ctx.tree.pool.nodes[nodes[k]].bound = bounds[k];
+  ctx.bounds.best_bound = 1;
   int prunable = -1;
   EXPECT_EQ(bandb_propagate_bound_after_removal(&ctx, c, &prunable), 1);
-  EXPECT_EQ(ctx.pool.nodes[a].bound, 7);
-  EXPECT_EQ(ctx.pool.nodes[root].bound, 5);
-  EXPECT_EQ(ctx.best_bound, 5);
+  EXPECT_EQ(ctx.tree.pool.nodes[a].bound, 7);
+  EXPECT_EQ(ctx.tree.pool.nodes[root].bound, 5);
+  EXPECT_EQ(ctx.bounds.best_bound, 5);
   EXPECT_EQ(prunable, -1);
   // A lone chain up to the root: nothing to raise.
   const int r2 = add_node(-1), only = add_node(r2);
@@ -116,17 +116,17 @@ TEST_F(BoundsTest, SnapshotKeepsNoReducedCostOnBasicColumns) {
   // min -x - 2y: x + y <= 4, x - y >= -2, 0 <= x, y <= 3: optimum x = 1, y = 3.
   int status = 0;
   ASSERT_EQ(ZKoptimize(model, 2, &status), 0);
-  ASSERT_EQ(bnb_snapshot_create(&ctx.snapshot, 2, 2, 0), 0);
+  ASSERT_EQ(bnb_snapshot_create(&ctx.relax.snapshot, 2, 2, 0), 0);
   std::vector<int> basis(2);
-  ASSERT_EQ(bnb_snapshot_fill(&ctx.snapshot, &ctx, 1, basis.data()), 0);
-  EXPECT_DOUBLE_EQ(ctx.snapshot.obj, -7);
-  EXPECT_NEAR(ctx.snapshot.x[0], 1, 1e-9);
-  EXPECT_NEAR(ctx.snapshot.x[1], 3, 1e-9);
-  for (int j = 0; j < 2; ++j) EXPECT_TRUE(basis[j] < 0 || ctx.snapshot.dj[j] == 0) << j;
+  ASSERT_EQ(bnb_snapshot_fill(&ctx.relax.snapshot, &ctx, 1, basis.data()), 0);
+  EXPECT_DOUBLE_EQ(ctx.relax.snapshot.obj, -7);
+  EXPECT_NEAR(ctx.relax.snapshot.x[0], 1, 1e-9);
+  EXPECT_NEAR(ctx.relax.snapshot.x[1], 3, 1e-9);
+  for (int j = 0; j < 2; ++j) EXPECT_TRUE(basis[j] < 0 || ctx.relax.snapshot.dj[j] == 0) << j;
   EXPECT_GE(basis[0], 0);  // x lies between its bounds
-  EXPECT_EQ(ctx.snapshot.ipm_valid, 0);
-  ASSERT_EQ(bnb_snapshot_refresh_duals(&ctx.snapshot, &ctx, basis.data()), 0);
-  for (int j = 0; j < 2; ++j) EXPECT_TRUE(basis[j] < 0 || ctx.snapshot.dj[j] == 0) << j;
+  EXPECT_EQ(ctx.relax.snapshot.ipm_valid, 0);
+  ASSERT_EQ(bnb_snapshot_refresh_duals(&ctx.relax.snapshot, &ctx, basis.data()), 0);
+  for (int j = 0; j < 2; ++j) EXPECT_TRUE(basis[j] < 0 || ctx.relax.snapshot.dj[j] == 0) << j;
 }
 
 }  // namespace

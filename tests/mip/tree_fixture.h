@@ -21,9 +21,9 @@ struct TreeFixture : ModelFixture {
   MipBnbContext ctx;
 
   void TearDown() override {
-    heap_free(&ctx.open_heap);
-    node_basis_store_free(&ctx.basis_store);
-    bnb_snapshot_free(&ctx.snapshot);
+    heap_free(&ctx.tree.open_heap);
+    node_basis_store_free(&ctx.tree.basis_store);
+    bnb_snapshot_free(&ctx.relax.snapshot);
     bblpdata_free(&ctx.lpdata);
     bbipdata_free(&ctx.ipdata);
     ModelFixture::TearDown();
@@ -39,23 +39,23 @@ struct TreeFixture : ModelFixture {
     int not_integral = 0;
     ASSERT_EQ(
         bbipdata_create(model, &ctx.lpdata, 1, 0, 0, 1e-9, 1e-9, &ctx.ipdata, 1, &not_integral), 0);
-    ctx.col_lower = lp.lower;
-    ctx.col_upper = lp.upper;
-    ctx.row_rhs = lp.rhs;
-    ctx.pend_flags.assign(ctx.ipdata.int_col_count, 0);
+    ctx.node.col_lower = lp.lower;
+    ctx.node.col_upper = lp.upper;
+    ctx.node.row_rhs = lp.rhs;
+    ctx.node.pend_flags.assign(ctx.ipdata.int_col_count, 0);
     reset_activity();
-    ASSERT_EQ(node_pool_init(&ctx.pool, capacity, 0, 0, ctx.ipdata.bin_count, model), 0);
-    ctx.pool.int_index = ctx.ipdata.int_map.data();
-    ctx.pool.ctx = &ctx;
+    ASSERT_EQ(node_pool_init(&ctx.tree.pool, capacity, 0, 0, ctx.ipdata.bin_count, model), 0);
+    ctx.tree.pool.int_index = ctx.ipdata.int_map.data();
+    ctx.tree.pool.ctx = &ctx;
   }
 
   // Recomputes every row's activity sums from the context's bounds.
   void reset_activity() { recompute(&ctx.lpdata); }
 
   void recompute(BbLpData *data) {
-    std::vector<double> work(ctx.row_rhs.size() + 1);
-    ASSERT_EQ(bblpdata_reset_rows(data, model, work.data(), 0, ctx.col_lower.data(),
-                                  ctx.col_upper.data(), ctx.ipdata.int_map.data(),
+    std::vector<double> work(ctx.node.row_rhs.size() + 1);
+    ASSERT_EQ(bblpdata_reset_rows(data, model, work.data(), 0, ctx.node.col_lower.data(),
+                                  ctx.node.col_upper.data(), ctx.ipdata.int_map.data(),
                                   ctx.ipdata.int_lower.data(), ctx.ipdata.int_upper.data()),
               1);
   }
@@ -63,14 +63,14 @@ struct TreeFixture : ModelFixture {
   // A new node below `parent` (-1: a root) with the given change, linked as a live child.
   int add_node(int parent, BnbChangeRecord change = {0, 0, 0, 0, kChangeNone}) {
     int node = -1;
-    EXPECT_EQ(node_pool_alloc(&ctx.pool, &node), 0);
-    node_init(&ctx.pool, node, parent, parent < 0 ? 0 : ctx.pool.nodes[parent].depth + 1);
-    ctx.pool.nodes[node].change = change;
+    EXPECT_EQ(node_pool_alloc(&ctx.tree.pool, &node), 0);
+    node_init(&ctx.tree.pool, node, parent, parent < 0 ? 0 : ctx.tree.pool.nodes[parent].depth + 1);
+    ctx.tree.pool.nodes[node].change = change;
     if (parent < 0) {
-      ctx.pool.nodes[node].bound = -1e30;
+      ctx.tree.pool.nodes[node].bound = -1e30;
       return node;
     }
-    BnbNode &p = ctx.pool.nodes[parent];
+    BnbNode &p = ctx.tree.pool.nodes[parent];
     if (!(p.flags & kNodeChild0)) {
       p.child0 = node;
       p.flags |= kNodeChild0;
@@ -84,9 +84,9 @@ struct TreeFixture : ModelFixture {
   // Adds a fixing entry with `code` to the node's list.
   void add_fixing(int node, int code) {
     int entry = -1;
-    ASSERT_EQ(node_pool_alloc_bin(&ctx.pool, &entry), 0);
-    ctx.pool.bins[entry] = BnbBinNode{code, ctx.pool.nodes[node].fix_head};
-    ctx.pool.nodes[node].fix_head = entry;
+    ASSERT_EQ(node_pool_alloc_bin(&ctx.tree.pool, &entry), 0);
+    ctx.tree.pool.bins[entry] = BnbBinNode{code, ctx.tree.pool.nodes[node].fix_head};
+    ctx.tree.pool.nodes[node].fix_head = entry;
   }
 
   int int_pos(int column) const { return ctx.ipdata.int_map[column]; }

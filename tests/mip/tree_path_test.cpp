@@ -47,12 +47,12 @@ struct PathTest : TreeFixture {
 
   PathState state_of(int node) {
     std::vector<int> path;
-    for (int n = node; n >= 0; n = ctx.pool.nodes[n].parent) path.push_back(n);
-    PathState s{ctx.col_lower, ctx.col_upper, ctx.row_rhs[0]};
+    for (int n = node; n >= 0; n = ctx.tree.pool.nodes[n].parent) path.push_back(n);
+    PathState s{ctx.node.col_lower, ctx.node.col_upper, ctx.node.row_rhs[0]};
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
-      const BnbNode &n = ctx.pool.nodes[*it];
-      for (int e = n.fix_head; e >= 0; e = ctx.pool.bins[e].next) {
-        const int code = ctx.pool.bins[e].code;
+      const BnbNode &n = ctx.tree.pool.nodes[*it];
+      for (int e = n.fix_head; e >= 0; e = ctx.tree.pool.bins[e].next) {
+        const int code = ctx.tree.pool.bins[e].code;
         if (code < 0)
           s.upper[~code] = std::min(s.upper[~code], 0.0);
         else
@@ -68,13 +68,13 @@ struct PathTest : TreeFixture {
           s.lower[c.index] = std::max(s.lower[c.index], c.value);
           break;
         case kChangeUpper:
-          s.upper[c.index] = std::min(ctx.col_upper[c.index], c.value);
+          s.upper[c.index] = std::min(ctx.node.col_upper[c.index], c.value);
           break;
         case kChangeLower:
-          s.lower[c.index] = std::max(ctx.col_lower[c.index], c.value);
+          s.lower[c.index] = std::max(ctx.node.col_lower[c.index], c.value);
           break;
         case kChangeRhs:
-          s.rhs0 = std::min(ctx.row_rhs[0], c.value);
+          s.rhs0 = std::min(ctx.node.row_rhs[0], c.value);
           break;
         default:
           break;
@@ -101,7 +101,7 @@ struct PathTest : TreeFixture {
     recompute(&fresh);
     // The record keeps the set-up right-hand sides; the model may hold a node's.
     for (int i = 0; i < model->num_rows; ++i) {
-      const double shift = model->rhs[i] - ctx.row_rhs[i];
+      const double shift = model->rhs[i] - ctx.node.row_rhs[i];
       ASSERT_EQ(ctx.lpdata.min_residual[i] + shift, fresh.min_residual[i])
           << what << " row " << i << " seed " << seed;
       ASSERT_EQ(ctx.lpdata.max_residual[i] + shift, fresh.max_residual[i])
@@ -138,10 +138,10 @@ struct PathTest : TreeFixture {
 
   void grow_random_tree(int nodes, std::mt19937 &rng) {
     live.push_back(add_node(-1));
-    ctx.root_node = live[0];
+    ctx.tree.root_node = live[0];
     while (static_cast<int>(live.size()) < nodes) {
       const int parent = live[rng() % live.size()];
-      const BnbNode &p = ctx.pool.nodes[parent];
+      const BnbNode &p = ctx.tree.pool.nodes[parent];
       if ((p.flags & kNodeChild0) && (p.flags & kNodeChild1)) continue;
       const int child = add_node(parent, random_change(parent, rng));
       live.push_back(child);
@@ -154,24 +154,25 @@ struct PathTest : TreeFixture {
 
   // A change-only parent of the same depth between `node` and its parent, implied by the node.
   void insert_change_only_parent(int node, std::mt19937 &rng) {
-    const PathState below = state_of(node), above = state_of(ctx.pool.nodes[node].parent);
+    const PathState below = state_of(node), above = state_of(ctx.tree.pool.nodes[node].parent);
     const int j = static_cast<int>(rng() % kInts);
     const int v = static_cast<int>(above.upper[j]) -
                   static_cast<int>(rng() % static_cast<int>(above.upper[j] - below.upper[j] + 1));
     int np = -1;
-    ASSERT_EQ(node_pool_alloc(&ctx.pool, &np), 0);
-    node_init(&ctx.pool, np, ctx.pool.nodes[node].parent, ctx.pool.nodes[node].depth);
-    ctx.pool.nodes[np].change = int_upper(j, v, static_cast<int>(above.upper[j]));
-    ctx.pool.nodes[np].flags = kNodeAuxiliary;
+    ASSERT_EQ(node_pool_alloc(&ctx.tree.pool, &np), 0);
+    node_init(&ctx.tree.pool, np, ctx.tree.pool.nodes[node].parent,
+              ctx.tree.pool.nodes[node].depth);
+    ctx.tree.pool.nodes[np].change = int_upper(j, v, static_cast<int>(above.upper[j]));
+    ctx.tree.pool.nodes[np].flags = kNodeAuxiliary;
     node_insert_parent(node, np, &ctx, 0);
     live.push_back(np);
   }
 
   void switch_to(int target, unsigned seed) {
     int out = -1;
-    ASSERT_EQ(node_switch_path(ctx.cur_node, target, &ctx, &out), 0) << "seed " << seed;
+    ASSERT_EQ(node_switch_path(ctx.tree.cur_node, target, &ctx, &out), 0) << "seed " << seed;
     EXPECT_EQ(out, -1);
-    ctx.cur_node = target;
+    ctx.tree.cur_node = target;
   }
 };
 
@@ -182,30 +183,30 @@ TEST_F(PathTest, SwitchingRestoresTheTargetStateOnRandomTrees) {
     build(random_tree_mip(), 8);
     std::mt19937 rng(seed);
     grow_random_tree(40, rng);
-    ctx.cur_node = ctx.root_node;
+    ctx.tree.cur_node = ctx.tree.root_node;
     for (int step = 0; step < 60; ++step) {
       switch_to(live[rng() % live.size()], seed);
-      expect_state(ctx.cur_node, "switch", seed);
+      expect_state(ctx.tree.cur_node, "switch", seed);
     }
     // Deleting a subtree that holds the current node leaves the model at the subtree's parent.
-    const bool held = ctx.cur_node != ctx.root_node;
-    const int top = held ? ctx.cur_node : live.back();
-    const int above = ctx.pool.nodes[top].parent;
+    const bool held = ctx.tree.cur_node != ctx.tree.root_node;
+    const int top = held ? ctx.tree.cur_node : live.back();
+    const int above = ctx.tree.pool.nodes[top].parent;
     ASSERT_EQ(node_delete_subtree(top, &ctx), 0);
-    ASSERT_EQ(node_switch_path(ctx.cur_node, ctx.cur_node, &ctx, nullptr), 0);
+    ASSERT_EQ(node_switch_path(ctx.tree.cur_node, ctx.tree.cur_node, &ctx, nullptr), 0);
     if (held) {
-      EXPECT_EQ(ctx.cur_node, above) << "seed " << seed;
+      EXPECT_EQ(ctx.tree.cur_node, above) << "seed " << seed;
     }
-    expect_state(ctx.cur_node, "after deletion", seed);
+    expect_state(ctx.tree.cur_node, "after deletion", seed);
   }
 }
 
 TEST_F(PathTest, SingleSwitches) {
   build(random_tree_mip());
   const int root = add_node(-1);
-  ctx.root_node = root;
+  ctx.tree.root_node = root;
   const int down = add_node(root, int_upper(0, 3, 20)), up = add_node(root, int_lower(0, 4, 0));
-  ctx.cur_node = root;
+  ctx.tree.cur_node = root;
   int out = 5;
   // A node and itself, or -1, only flushes.
   for (auto [from, to] : {std::pair{root, root}, {-1, down}, {down, -1}}) {
@@ -238,19 +239,19 @@ TEST_F(PathTest, InsertParentMergesTheTwoChanges) {
   build(random_tree_mip());
   const int root = add_node(-1), node = add_node(root, int_upper(0, 7, 10));
   int np = -1;
-  ASSERT_EQ(node_pool_alloc(&ctx.pool, &np), 0);
-  node_init(&ctx.pool, np, root, 1);
-  ctx.pool.nodes[np].change = int_upper(0, 5, 9);
-  ctx.pool.nodes[node].bound = 42;
+  ASSERT_EQ(node_pool_alloc(&ctx.tree.pool, &np), 0);
+  node_init(&ctx.tree.pool, np, root, 1);
+  ctx.tree.pool.nodes[np].change = int_upper(0, 5, 9);
+  ctx.tree.pool.nodes[node].bound = 42;
   node_insert_parent(node, np, &ctx, 1);
-  const BnbNode &p = ctx.pool.nodes[np], &n = ctx.pool.nodes[node];
+  const BnbNode &p = ctx.tree.pool.nodes[np], &n = ctx.tree.pool.nodes[node];
   EXPECT_EQ(p.change.old, 10);
   EXPECT_EQ(p.change.value, 5);
   EXPECT_EQ(n.change.old, 5);
   EXPECT_EQ(n.change.value, 5);
   EXPECT_EQ(n.parent, np);
   EXPECT_EQ(p.parent, root);
-  EXPECT_EQ(ctx.pool.nodes[root].child0, np);
+  EXPECT_EQ(ctx.tree.pool.nodes[root].child0, np);
   EXPECT_EQ(p.child0, node);
   EXPECT_TRUE(p.flags & kNodeChild0);
   EXPECT_EQ(p.bound, 42);
@@ -261,13 +262,13 @@ TEST_F(PathTest, SpliceOutMovesBothChildrenIntoTheParent) {
   const int root = add_node(-1), mid = add_node(root);
   const int a = add_node(mid), b = add_node(mid);
   EXPECT_EQ(node_splice_out(mid, &ctx), 1);
-  const BnbNode &r = ctx.pool.nodes[root];
+  const BnbNode &r = ctx.tree.pool.nodes[root];
   EXPECT_EQ(r.flags & (kNodeChild0 | kNodeChild1), kNodeChild0 | kNodeChild1);
   EXPECT_EQ(std::min(r.child0, r.child1), std::min(a, b));
   EXPECT_EQ(std::max(r.child0, r.child1), std::max(a, b));
-  EXPECT_EQ(ctx.pool.nodes[a].parent, root);
-  EXPECT_EQ(ctx.pool.nodes[b].parent, root);
-  EXPECT_EQ(ctx.pool.nodes[mid].parent, -1);
+  EXPECT_EQ(ctx.tree.pool.nodes[a].parent, root);
+  EXPECT_EQ(ctx.tree.pool.nodes[b].parent, root);
+  EXPECT_EQ(ctx.tree.pool.nodes[mid].parent, -1);
   // A root, and a node with two children under a full parent, stay.
   EXPECT_EQ(node_splice_out(root, &ctx), 0);
   add_node(a);
@@ -279,12 +280,12 @@ TEST_F(PathTest, ChildrenAndFixingsMoveToAnotherNode) {
   build(random_tree_mip());
   const int root = add_node(-1), from = add_node(root), to = add_node(root);
   const int only = add_node(from);
-  ctx.pool.nodes[to].child1 = 77;  // a stale link that is not live
+  ctx.tree.pool.nodes[to].child1 = 77;  // a stale link that is not live
   node_move_children(from, to, &ctx);
-  const BnbNode &t = ctx.pool.nodes[to], &f = ctx.pool.nodes[from];
+  const BnbNode &t = ctx.tree.pool.nodes[to], &f = ctx.tree.pool.nodes[from];
   EXPECT_EQ(t.child0, only);
   EXPECT_EQ(t.flags & (kNodeChild0 | kNodeChild1), kNodeChild0);
-  EXPECT_EQ(ctx.pool.nodes[only].parent, to);
+  EXPECT_EQ(ctx.tree.pool.nodes[only].parent, to);
   EXPECT_EQ(f.flags & (kNodeChild0 | kNodeChild1), 0);
   EXPECT_EQ(f.child0, -1);
   add_fixing(to, 4);
@@ -293,8 +294,8 @@ TEST_F(PathTest, ChildrenAndFixingsMoveToAnotherNode) {
   node_move_fixings(from, to, &ctx);
   EXPECT_EQ(f.fix_head, -1);
   std::vector<int> codes;
-  for (int e = t.fix_head; e >= 0; e = ctx.pool.bins[e].next)
-    codes.push_back(ctx.pool.bins[e].code);
+  for (int e = t.fix_head; e >= 0; e = ctx.tree.pool.bins[e].next)
+    codes.push_back(ctx.tree.pool.bins[e].code);
   EXPECT_EQ(codes, (std::vector<int>{4, 6, ~5}));
 }
 
@@ -303,38 +304,38 @@ TEST_F(PathTest, DeepSubtreeIsDeletedWithoutRecursion) {
   const int root = add_node(-1);
   int last = root;
   for (int k = 0; k < 200000; ++k) last = add_node(last);
-  const int first = ctx.pool.nodes[root].child0;
-  const int used = ctx.pool.used;
+  const int first = ctx.tree.pool.nodes[root].child0;
+  const int used = ctx.tree.pool.used;
   ASSERT_EQ(node_delete_subtree(first, &ctx), 0);
-  EXPECT_EQ(ctx.pool.free_count, used - 1);
-  EXPECT_FALSE(ctx.pool.nodes[root].flags & kNodeChild0);
+  EXPECT_EQ(ctx.tree.pool.free_count, used - 1);
+  EXPECT_FALSE(ctx.tree.pool.nodes[root].flags & kNodeChild0);
 }
 
 TEST_F(PathTest, RemovingOpenNodesKeepsCountsAndBasisReferences) {
   build(random_tree_mip());
-  ASSERT_EQ(heap_init(&ctx.open_heap, node_cmp_bound_depth, nullptr, 0), 0);
-  ASSERT_EQ(node_basis_store_init(&ctx.basis_store, 4, 8, 3, 0), 0);
-  const int slot = node_basis_store_alloc_slot(&ctx.basis_store, 10, 0);
+  ASSERT_EQ(heap_init(&ctx.tree.open_heap, node_cmp_bound_depth, nullptr, 0), 0);
+  ASSERT_EQ(node_basis_store_init(&ctx.tree.basis_store, 4, 8, 3, 0), 0);
+  const int slot = node_basis_store_alloc_slot(&ctx.tree.basis_store, 10, 0);
   ASSERT_GE(slot, 0);
   const int root = add_node(-1), a = add_node(root), b = add_node(root);
-  ctx.root_node = root;
+  ctx.tree.root_node = root;
   for (int n : {a, b}) {
-    ctx.pool.nodes[n].basis_slot = slot;
-    node_basis_store_addref(&ctx.basis_store, slot);
+    ctx.tree.pool.nodes[n].basis_slot = slot;
+    node_basis_store_addref(&ctx.tree.basis_store, slot);
   }
-  ASSERT_EQ(heap_insert(&ctx.open_heap, a, &ctx.pool), 0);
-  ctx.dive_list[0][0] = b;
-  ctx.dive_count[0] = 1;
-  ctx.pool.nodes[b].flags |= kNodeInDive;
-  ctx.open_count = 2;
+  ASSERT_EQ(heap_insert(&ctx.tree.open_heap, a, &ctx.tree.pool), 0);
+  ctx.tree.dive_list[0][0] = b;
+  ctx.tree.dive_count[0] = 1;
+  ctx.tree.pool.nodes[b].flags |= kNodeInDive;
+  ctx.tree.open_count = 2;
   ASSERT_EQ(node_prune_path(a, &ctx), 0);
-  EXPECT_EQ(ctx.open_count, 1);
-  EXPECT_EQ(node_basis_store_refcount(&ctx.basis_store, slot), 1);
+  EXPECT_EQ(ctx.tree.open_count, 1);
+  EXPECT_EQ(node_basis_store_refcount(&ctx.tree.basis_store, slot), 1);
   ASSERT_EQ(node_prune_path(b, &ctx), 0);
-  EXPECT_EQ(ctx.open_count, 0);
-  EXPECT_EQ(ctx.dive_count[0], 0);
-  EXPECT_EQ(ctx.basis_store.free_top, 1);  // the slot went back when its last user left
-  EXPECT_EQ(ctx.pool.free_count, 2);       // the root stays
+  EXPECT_EQ(ctx.tree.open_count, 0);
+  EXPECT_EQ(ctx.tree.dive_count[0], 0);
+  EXPECT_EQ(ctx.tree.basis_store.free_top, 1);  // the slot went back when its last user left
+  EXPECT_EQ(ctx.tree.pool.free_count, 2);       // the root stays
 }
 
 }  // namespace

@@ -33,69 +33,69 @@ struct SupportTest : TreeFixture {
     TreeFixture::SetUp();
     build(one_row());
     ASSERT_EQ(model_alloc_mipsolution(model), 0);
-    ASSERT_EQ(heap_init(&ctx.open_heap, node_cmp_bound_depth, nullptr, 0), 0);
+    ASSERT_EQ(heap_init(&ctx.tree.open_heap, node_cmp_bound_depth, nullptr, 0), 0);
     g_lines.clear();
   }
   int open_node(double bound) {
     const int n = add_node(-1);
-    ctx.pool.nodes[n].bound = bound;
-    EXPECT_EQ(heap_insert(&ctx.open_heap, n, &ctx.pool), 0);
-    ++ctx.open_count;
+    ctx.tree.pool.nodes[n].bound = bound;
+    EXPECT_EQ(heap_insert(&ctx.tree.open_heap, n, &ctx.tree.pool), 0);
+    ++ctx.tree.open_count;
     return n;
   }
 };
 
 TEST_F(SupportTest, RefreshedBoundNeverFalls) {
-  ctx.best_bound = 2;
+  ctx.bounds.best_bound = 2;
   const double preset = model->mip_solution->best_bound;
   bandb_refresh_best_bound(&ctx);  // no open node: nothing changes or is published
-  EXPECT_EQ(ctx.best_bound, 2);
+  EXPECT_EQ(ctx.bounds.best_bound, 2);
   EXPECT_EQ(model->mip_solution->best_bound, preset);
   open_node(5);
   const int low = open_node(1);
   bandb_refresh_best_bound(&ctx);
-  EXPECT_EQ(ctx.best_bound, 2);
-  ASSERT_EQ(heap_remove(&ctx.open_heap, low, &ctx.pool), 0);
-  ctx.dive_list[0][0] = add_node(-1);
-  ctx.pool.nodes[ctx.dive_list[0][0]].bound = 4;
-  ctx.dive_count[0] = 1;
+  EXPECT_EQ(ctx.bounds.best_bound, 2);
+  ASSERT_EQ(heap_remove(&ctx.tree.open_heap, low, &ctx.tree.pool), 0);
+  ctx.tree.dive_list[0][0] = add_node(-1);
+  ctx.tree.pool.nodes[ctx.tree.dive_list[0][0]].bound = 4;
+  ctx.tree.dive_count[0] = 1;
   bandb_refresh_best_bound(&ctx);
-  EXPECT_EQ(ctx.best_bound, 4);
+  EXPECT_EQ(ctx.bounds.best_bound, 4);
   EXPECT_EQ(model->mip_solution->best_bound, 4);
-  EXPECT_EQ(model->mip_solution->active_nodes, ctx.open_count);
+  EXPECT_EQ(model->mip_solution->active_nodes, ctx.tree.open_count);
 }
 
 TEST_F(SupportTest, PublishedBoundFollowsTheSubMipMode) {
   ctx.lpdata.obj_sign = -1;  // maximising: the record holds the model's sense
-  ctx.bound_limit = 1e30;
+  ctx.bounds.bound_limit = 1e30;
   const struct {
     int mode;
     double expected;
   } cases[] = {{0, 7}, {1, 123}, {2, 7}};
   for (const auto &c : cases) {
     model->mip_solution->best_bound = 123;
-    ctx.submip_mode = c.mode;
+    ctx.settings.submip_mode = c.mode;
     bandb_publish_best_bound(&ctx, 7);
     EXPECT_EQ(model->mip_solution->best_bound, c.expected) << c.mode;
   }
-  ctx.submip_mode = 0;
-  ctx.bound_limit = -9;  // internal -7 is limited to -9: the model sees 9
+  ctx.settings.submip_mode = 0;
+  ctx.bounds.bound_limit = -9;  // internal -7 is limited to -9: the model sees 9
   bandb_publish_best_bound(&ctx, 7);
   EXPECT_EQ(model->mip_solution->best_bound, 9);
 }
 
 TEST_F(SupportTest, ProgressLinesFollowTheHeaderEvery25Lines) {
   ASSERT_EQ(ZKsetModelLogfunc(model, collect_line, nullptr), 0);
-  ctx.print_level = 1;
-  ctx.start_time = tstamp_now();
+  ctx.settings.print_level = 1;
+  ctx.stats.start_time = tstamp_now();
   EXPECT_EQ(bandb_log_progress(&ctx), 0);
   EXPECT_TRUE(g_lines.empty());  // no incumbent yet
-  ctx.mip_status = 3;
-  ctx.incumbent_user_obj = 3089;
-  ctx.best_bound = 3000;
-  ctx.branch_count = 12;
-  ctx.open_count = 5;
-  ctx.lp_count = 40;
+  ctx.outcome.mip_status = 3;
+  ctx.incumbent.incumbent_user_obj = 3089;
+  ctx.bounds.best_bound = 3000;
+  ctx.stats.branch_count = 12;
+  ctx.tree.open_count = 5;
+  ctx.stats.lp_count = 40;
   for (int k = 0; k < 26; ++k) ASSERT_EQ(bandb_log_progress(&ctx), 0);
   ASSERT_EQ(g_lines.size(), 26u + 4u);
   EXPECT_EQ(g_lines[0],
@@ -111,16 +111,16 @@ TEST_F(SupportTest, ProgressLinesFollowTheHeaderEvery25Lines) {
 
 TEST_F(SupportTest, ProgressLineFormsByLogModeAndKind) {
   ASSERT_EQ(ZKsetModelLogfunc(model, collect_line, nullptr), 0);
-  ctx.print_level = 1;
-  ctx.mip_status = 3;
-  ctx.incumbent_user_obj = 10;
-  ctx.best_bound = -2.5;
-  ctx.lp_count = 7;
-  ctx.log_line_count = 1;
-  ctx.start_time = tstamp_now();
+  ctx.settings.print_level = 1;
+  ctx.outcome.mip_status = 3;
+  ctx.incumbent.incumbent_user_obj = 10;
+  ctx.bounds.best_bound = -2.5;
+  ctx.stats.lp_count = 7;
+  ctx.progress.log_line_count = 1;
+  ctx.stats.start_time = tstamp_now();
   // The gap allowance applies (gap below 2) and has about 1000 seconds left.
-  ctx.aopt_time_limit = 1000;
-  ctx.per_opt_tol = 2;
+  ctx.settings.aopt_time_limit = 1000;
+  ctx.settings.per_opt_tol = 2;
   const struct {
     int log_mode, cut_pass, pump, submip_mode;
     const char *pattern;
@@ -136,15 +136,15 @@ TEST_F(SupportTest, ProgressLineFormsByLogModeAndKind) {
   };
   for (const auto &c : cases) {
     g_lines.clear();
-    ctx.log_mode = c.log_mode;
-    ctx.in_cut_pass = c.cut_pass;
-    ctx.cut_pass = 2;
-    ctx.cut_pass_cuts = 9;
-    ctx.in_pump = c.pump;
-    ctx.pump_sum = 0.5;
-    ctx.log_best_ip = 4;
-    ctx.submip_mode = c.submip_mode;
-    ctx.parent_bound = 1;
+    ctx.progress.log_mode = c.log_mode;
+    ctx.progress.in_cut_pass = c.cut_pass;
+    ctx.progress.cut_pass = 2;
+    ctx.progress.cut_pass_cuts = 9;
+    ctx.progress.in_pump = c.pump;
+    ctx.progress.pump_sum = 0.5;
+    ctx.progress.log_best_ip = 4;
+    ctx.settings.submip_mode = c.submip_mode;
+    ctx.bounds.parent_bound = 1;
     ASSERT_EQ(bandb_log_progress(&ctx), 0);
     ASSERT_EQ(g_lines.size(), 1u);
     EXPECT_TRUE(std::regex_match(g_lines[0], std::regex(c.pattern))) << g_lines[0];
@@ -152,29 +152,29 @@ TEST_F(SupportTest, ProgressLineFormsByLogModeAndKind) {
 }
 
 TEST_F(SupportTest, ToleranceTestReadsTheModelsSettings) {
-  ctx.mip_status = 3;
-  ctx.incumbent_user_obj = 100;
+  ctx.outcome.mip_status = 3;
+  ctx.incumbent.incumbent_user_obj = 100;
   const struct {
     double best_bound, reltol, abstol;
     int met;
   } cases[] = {{99.5, 1e-2, 0, 1}, {90, 1e-2, 0, 0}, {90, 1e-2, 11, 1}, {100, 1e-9, 0, 1}};
   for (const auto &c : cases) {
-    ctx.best_bound = c.best_bound;
+    ctx.bounds.best_bound = c.best_bound;
     ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_RELOPTTOL, c.reltol), 0);
     ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_ABSOPTTOL, c.abstol), 0);
     EXPECT_EQ(bandb_user_tolerance_met(&ctx), c.met) << c.best_bound << " " << c.abstol;
   }
-  ctx.mip_status = 0;
+  ctx.outcome.mip_status = 0;
   EXPECT_EQ(bandb_user_tolerance_met(&ctx), 0);  // neither incumbent nor cutoff
 }
 
 TEST_F(SupportTest, EnumerationStepRunsAtTheRootAndComesBack) {
   const int root = add_node(-1);
-  ctx.root_node = root;
+  ctx.tree.root_node = root;
   const int child = add_node(root, int_upper(0, 3, 10));
-  ctx.cur_node = root;
+  ctx.tree.cur_node = root;
   ASSERT_EQ(node_switch_path(root, child, &ctx, nullptr), 0);
-  ctx.cur_node = child;
+  ctx.tree.cur_node = child;
   static double seen_upper;
   ctx.hooks.enumerate_fractional = [](MipBnbContext *c, int *, int *, int, int) {
     seen_upper = c->model->upper[0];

@@ -1,0 +1,82 @@
+// The settings of one branch-and-bound solve, copied from the MIP parameter block at set-up:
+// tolerances, rules, limits and the levels of cuts, heuristics and strong branching. The solve
+// never reads the block again, except the two optimality tolerances the gap test reads on every
+// call. bandb_setup fills it.
+#ifndef MIP_BNB_SETTINGS_H
+#define MIP_BNB_SETTINGS_H
+
+struct BnbSettings {
+  // Tolerances.
+  double relopttol = 1e-6;
+  double inttol = 1e-6;
+  double rel_int_tol = 0;
+  double abs_opt_tol = 0;
+  double per_opt_tol = 0;
+  double feas_tol = 1e-6;
+  double lp_opt_tol = 1e-7;
+  double aux_tol = 1e-6;
+  double zero_tol = 1e-12;
+  double bigm_for_int_tol = 0;
+  int use_int_zero_tol = 0;
+  double obj_threshold = -1e30;
+  double min_abs_obj_step = 0;
+
+  // Rules and the place of this solve.
+  int branchrule = 0;
+  int branchdir = 0;
+  int nodeselrule = 4;
+  int print_level = 0;
+  int is_submip = 0;
+  int submip_mode = 0;
+  int solver_type = 0;
+  int keep_in_mem = 0;
+  int local_branch_limit = 0;
+  int anodes_switch_df = -1;
+  int prelevel_tree = 0;
+
+  // Limits.
+  double timlim = -1;
+  double aopt_time_limit = -1;
+  double aopt_gap = 0;           // the sub-MIP's approximate-optimality gap
+  double aopt_time_limit2 = -1;  // the sub-MIP's approximate-optimality time, negative: off
+  double last_sol_time_limit = -1;
+  double time_limit_copy = -1;
+  int has_time_limit = 0;
+  double itr_limit = 0, cut_time_limit = 0;
+  double switch_fac_sim_ipm_time = 0;
+  int concurrent_top_opt_mode = 0, concurrent_re_opt_mode = 0;
+  int submip_node_limit = 0;
+  int max_sol_storage = 0;
+
+  // Cuts.
+  int root_cut_limit = 0;
+  int extra_cut_room = 0;
+  int cut_pool_limit = 0;
+  int max_cut_pass_top = 0, max_cut_pass_tree = 0, max_nonimp_cut_pass = 0;
+  int sparse_int_mode = 0;
+  int makecut_inactive_count = 0;
+  int cut_level_top = 0, cut_level_tree = 0, cut_depth = 0, cut_freq = 0;
+  int agg_cut_lim_top = 0, agg_cut_lim_tree = 0;
+  double add_cut_per_tree = 0, add_cut_per = 0, add_cut_obj_tol = 0;
+  int separation_param = 100;
+
+  // Heuristics and reduced-cost fixing.
+  int heu_level = 0, heu_mode = 0, enum_heu_mode = 0;
+  int fp_mode = 0, fp_opt_method = 0, fp_itr_limit = 0;
+  double fp_weight = 0, fp_time_limit = 0;
+  double redcost_fix_cutoff = 0, redcost_fix_cutoff_tree = 0;
+
+  // Branching. pseudo_cost_down and pseudo_cost_up are the weights of the larger and of the
+  // smaller of a candidate's two branch scores.
+  int strong_branch_level = 0, strong_branch_do_num = 0, tree_reorder_level = 0;
+  int branch_prio = 0, branch_limit = 0;
+  double pseudo_cost_down = 0, pseudo_cost_up = 0;
+
+  // Constants the routines read from here rather than spell out.
+  double aux_half = 0.5;
+  double half_const = 0.5;
+  int twenty_const = 20;
+  int seven_const = 7;
+};
+
+#endif

@@ -1,0 +1,58 @@
+// The branching data of one branch-and-bound solve: the pseudo-cost history, column links and
+// priorities, implied lower bounds, the set-packing slots and their scores that row branching
+// reads, and the strong-branching counts. The branching decision, the branch groups and the
+// pseudo-costs own it.
+#ifndef MIP_BRANCH_STATE_H
+#define MIP_BRANCH_STATE_H
+
+#include <cstdint>
+#include <vector>
+
+// A lower bound that a binary implies: when `trigger` is at 1, `target` is at least `value`.
+struct ImpliedLowerRecord {
+  int32_t trigger = -1;
+  int32_t target = -1;
+  int32_t lower_row = -1;
+  int32_t upper_row = -1;
+  double value = 0;
+};
+
+// Per set-packing slot, rebuilt at every branching decision: the candidates the row holds, the
+// other free integer columns of the row and the largest attraction of a candidate in it.
+struct PackSlotStats {
+  int32_t count = 0;
+  int32_t free_count = 0;
+  float attraction = 0;
+};
+
+struct BnbBranchState {
+  // The pseudo-costs are ipdata.int_obj_cost (up) and ipdata.int_obj_cost_copy (down).
+  double pscost_avg_weight = 0.5;  // weight of a new observation in the average
+  int pseudocost_rule = 0;
+  std::vector<float> pscost_up_last, pscost_down_last;  // per integer: {previous, last}, < 0 none
+  double dive_obj_limit = 1e30;  // children of nodes bounded below it may dive
+  int branch_row_nodes = 0;      // nodes made by row branching
+
+  std::vector<int> col_partner;   // per column signed link code, 0 none (empty: no links)
+  std::vector<int> col_priority;  // branching priority per column (empty: none)
+  std::vector<ImpliedLowerRecord> implied_lower_list;
+  std::vector<int> implied_lower_of;  // per column: 1 + its record, 0 none
+  int use_partner_filter = 0;
+
+  std::vector<int> special_rows;  // rows of the structure analysis
+  int special_rows_pack_first = 0, special_rows_pack_count = 0, special_rows_pack_count2 = 0;
+  std::vector<int> col_pack_row;  // empty: no set-packing marks
+  int pack_branching = 0;
+  std::vector<int> pack_slot_rows;  // set-packing slots: the row of each
+  std::vector<int> row_pack_slot;   // per row: 1 + its slot, 0 none
+  std::vector<PackSlotStats> pack_stats;
+  std::vector<float> pack_score_a, pack_score_b;
+  std::vector<uint8_t> pack_flags;
+  std::vector<int> pack_cand_slots;  // slots eligible for row branching
+  std::vector<int> col_cand_pos;     // per column: 1 + list position of a set-packing candidate
+
+  int fix_events = 0;    // columns fixed by strong branching at the root
+  int sb_avg_iters = 0;  // average simplex iterations of a strong-branching child
+};
+
+#endif

@@ -1,0 +1,65 @@
+// The relaxation of one branch-and-bound solve: the snapshot of its last solution, the choice of
+// method and its scaling state, the accuracy verdict of the last solve, the root solve's time,
+// rows and iterations, and the root reduced costs kept for fixing. The relaxation solve, its
+// method choice and its accuracy checks own it.
+#ifndef MIP_RELAX_STATE_H
+#define MIP_RELAX_STATE_H
+
+#include <vector>
+
+#include "mip/relaxation_snapshot.h"
+#include "zunka.h"
+
+struct BnbRelaxState {
+  RelaxationSnapshot snapshot;
+  double dj_ref = 0;  // the driver's values stored with every set of reduced costs
+  int dj_tag = 0;
+  int solve_phase = 0;
+
+  // Settings and counters of the relaxation method choice.
+  int topopt = 0;
+  int reopt = 0;
+  int topopt_dual_pref = 2;
+  int reopt_dual_pref = 2;
+  double obj_norm = 0;
+  double switchfac_sim_ipm_iter = -1;
+  int nnz_count = 0;
+  int link_bin_count = 0;
+  int link_bin_split = 0;
+  int scale_state = 0;  // 0 start, 1 after a scaled solve, 2 scaling off for good
+
+  // The last relaxation solve as its accuracy checks judged it.
+  int last_relax_method = 0;        // method of the last ZKoptimize call
+  int relax_valid = 0;              // 4 once a relaxation was solved to optimality
+  double relax_violation = 0;       // largest primal violation of the last solution
+  double relax_dual_infeas = 0;     // its dual violation
+  double relax_dual_bound = -1e30;  // objective bound from its reduced costs
+  int relax_dual_bound_invalid = 0;
+  int numerics_mode = 0;  // 0 normal, 1 scaling level 2, 2 scaling off and fresh solver memory
+  int counter_a = 0, counter_b = 0, counter_c = 0;
+  int rcfix_pending = 0, rcfix_pending2 = 0;  // reduced-cost fixing waits for a solved relaxation
+
+  // Bookkeeping of the relaxation solve across calls. relax_solves counts every call (never
+  // reset), relax_flagged the calls that found the relaxation below its reference bound.
+  int relax_calls = 0;
+  int relax_solves = 0;
+  int relax_flagged = 0;
+  double relax_primal_objective = 0, relax_dual_objective = 0;
+  int root_solve_tag = -1;
+  // The root relaxation's solve time and rows; later the longest solve seen while a
+  // switch-over to the barrier is armed.
+  PackedTimeStamp root_relax_time = {};
+  int root_rows = 0;
+  // Iterations of the root solve; root_simplex_iterations is -1 after a barrier root and grows
+  // with every switch-over stop.
+  int root_simplex_iterations = 0, root_barrier_iterations = 0, root_nlp_iterations = 0;
+  int fp_running = 0;      // the feasibility pump runs: a switch-over stop leaves the root count
+  int switchover_off = 0;  // no switch-over limits at all
+
+  // The root's reduced costs and the objective they were taken at, for reduced-cost fixing.
+  std::vector<double> root_reduced_costs;
+  int root_reduced_costs_valid = 0;
+  double root_objective_for_fixing = -1e30;
+};
+
+#endif

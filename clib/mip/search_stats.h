@@ -1,0 +1,20 @@
+// The counters and clocks of one branch-and-bound solve that the progress line, the reports and
+// the entry point read back: relaxations solved, branchings, nodes cut off, iterations by method
+// and the times of the phases.
+#ifndef MIP_SEARCH_STATS_H
+#define MIP_SEARCH_STATS_H
+
+#include "zunka.h"
+
+struct BnbSearchStats {
+  int lp_count = 0;
+  int branch_count = 0;
+  int cutoff_node_count = 0;
+  double sim_iters = 0, bar_iters = 0, nlp_iters = 0;
+  PackedTimeStamp start_time = {};
+  PackedTimeStamp relax_time_total = {};  // time spent in relaxation solves
+  PackedTimeStamp presolve_time = {};
+  PackedTimeStamp total_time = {};
+};
+
+#endif
