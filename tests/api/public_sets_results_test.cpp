@@ -1,0 +1,295 @@
+// The results the library gives today on the public test sets, held against a recorded table
+// (tests/fixtures/public_sets_results.tsv): every netlib LP solved by ZKoptimize's default
+// route, every MIPLIB 3 MIP by ZKsolveMIP under a node limit, and the infeasible LPs. For each
+// file the table keeps the call's return code, the model status, the objective, the simplex and
+// barrier iterations and the branch-and-bound nodes, so a change meant to leave every result
+// alone (a restructuring) shows any file whose answer or path it changed.
+//
+// The node limit, not a time limit, ends the MIP searches, so the table is the same on every
+// run and in every build. With ZK_RECORD_PUBLIC_SETS=<path> the cases write their rows into
+// that table instead of comparing (run the test program itself, not ctest in parallel: each
+// case merges its row into the file, so a filter re-records only the files it selects).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "tests/support/model_fixture.h"
+#include "tests/support/mps_test_files.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_names.h"
+#include "zunka.h"
+
+namespace {
+
+// Deep enough for cuts, heuristics and branching to shape each search, small enough for well
+// under a second per MIP in a release build and seconds under the sanitizers. The largest MIPs
+// take seconds per node (under the sanitizers tens of seconds, nw04 minutes for its root alone):
+// their searches stop after their first nodes.
+constexpr int kNodeLimit = 300;
+// Only a safety net against a search that never ends: the node limit stops every search long
+// before, and a stop by time would make the row depend on the machine.
+constexpr double kMipTimeLimit = 3600;
+constexpr double kObjectiveTolerance = 1e-9;
+
+enum class Solve { kLp, kMip, kInfeasibleLp };
+
+struct PublicFile {
+  const char *file;  // under the public data folder
+  Solve solve;
+  int node_limit;  // MIPs only
+};
+void PrintTo(const PublicFile &f, std::ostream *out) {
+  *out << f.file;
+}
+
+constexpr PublicFile lp(const char *file) {
+  return {file, Solve::kLp, 0};
+}
+constexpr PublicFile mip(const char *file, int node_limit = kNodeLimit) {
+  return {file, Solve::kMip, node_limit};
+}
+constexpr PublicFile infeasible(const char *file) {
+  return {file, Solve::kInfeasibleLp, 0};
+}
+
+constexpr PublicFile kFiles[] = {
+    lp("netlib/afiro.mps.gz"),
+    lp("netlib/adlittle.mps.gz"),
+    lp("netlib/blend.mps.gz"),
+    lp("netlib/sc50a.mps.gz"),
+    lp("netlib/sc50b.mps.gz"),
+    lp("netlib/sc105.mps.gz"),
+    lp("netlib/kb2.mps.gz"),
+    lp("netlib/share2b.mps.gz"),
+    lp("netlib/share1b.mps.gz"),
+    lp("netlib/israel.mps.gz"),
+    lp("netlib/stocfor1.mps.gz"),
+    lp("netlib/recipe.mps.gz"),
+    lp("netlib/boeing2.mps.gz"),
+    lp("netlib/scagr7.mps.gz"),
+    lp("netlib/lotfi.mps.gz"),
+    lp("netlib/ganges.mps.gz"),
+    lp("netlib/degen3.mps.gz"),
+    lp("netlib/pilot.mps.gz"),
+    lp("netlib/pilot87.mps.gz"),
+    lp("netlib/d2q06c.mps.gz"),
+    lp("netlib/80bau3b.mps.gz"),
+    lp("netlib/greenbea.mps.gz"),
+    lp("netlib/greenbeb.mps.gz"),
+    lp("netlib/fit2p.mps.gz"),
+    lp("netlib/dfl001.mps.gz"),
+    mip("miplib3/p0033.mps.gz"),
+    mip("miplib3/lseu.mps.gz"),
+    mip("miplib3/flugpl.mps.gz"),
+    mip("miplib3/egout.mps.gz"),
+    mip("miplib3/stein27.mps.gz"),
+    mip("miplib3/enigma.mps.gz"),
+    mip("miplib3/bell5.mps.gz"),
+    mip("miplib3/mod008.mps.gz"),
+    mip("miplib3/vpm1.mps.gz"),
+    mip("miplib3/gt2.mps.gz"),
+    mip("miplib3/pk1.mps.gz"),
+    mip("miplib3/mas74.mps.gz"),
+    mip("miplib3/mas76.mps.gz"),
+    mip("miplib3/stein45.mps.gz"),
+    mip("miplib3/noswot.mps.gz"),
+    mip("miplib3/harp2.mps.gz", 50),
+    mip("miplib3/misc07.mps.gz"),
+    mip("miplib3/rout.mps.gz"),
+    mip("miplib3/danoint.mps.gz"),
+    mip("miplib3/qiu.mps.gz"),
+    mip("miplib3/arki001.mps.gz"),
+    mip("miplib3/air05.mps.gz", 2),
+    mip("miplib3/air04.mps.gz", 1),
+    mip("miplib3/mod011.mps.gz"),
+    mip("miplib3/nw04.mps.gz", 1),
+    infeasible("infeasible/itest2.mps"),
+    infeasible("infeasible/itest6.mps"),
+    infeasible("infeasible/galenet.mps"),
+    infeasible("infeasible/woodinfe.mps"),
+    infeasible("infeasible/bgprtr.mps"),
+    infeasible("infeasible/forest6.mps"),
+};
+
+// One row of the table; every field as its text ("-" where the solve has no such result).
+struct Row {
+  std::string set, name, code, status, objective, iterations, barrier_iterations, nodes;
+};
+
+constexpr const char *kColumns =
+    "set\tfile\tcode\tstatus\tobjective\titerations\tbarrier_iterations\tnodes";
+
+std::string set_of(std::string_view file) {
+  return std::string(file.substr(0, file.find('/')));
+}
+std::string name_of(std::string_view file) {
+  const size_t base = file.find('/') + 1;
+  return std::string(file.substr(base, file.find('.', base) - base));
+}
+
+// The public data folder beside the project (../shared/data), as the helper's path below the
+// MPS fixtures.
+std::string public_file_text(const std::string &file) {
+  return mpstest::fixture_text("../../../../shared/data/" + file);
+}
+
+// Shortest text that reads back as the same double.
+std::string number_text(double value) {
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  return std::string(buffer, end);
+}
+
+std::string int_info(SolverModel *model, int item) {
+  int value = 0;
+  return ZKgetInfo(model, item, &value) == 0 ? std::to_string(value) : "-";
+}
+std::string double_info(SolverModel *model, int item) {
+  double value = 0;
+  return ZKgetInfo(model, item, &value) == 0 ? number_text(value) : "-";
+}
+
+// Solves the read model as the file's set asks and fills the result fields of `row`.
+void solve_model(SolverModel *model, const PublicFile &f, Row *row) {
+  int status = -1;
+  int rc = 0;
+  if (f.solve == Solve::kMip) {
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_BRANCH_LIMIT, f.node_limit), 0);
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_TIMLIM, kMipTimeLimit), 0);
+    rc = ZKsolveMIP(model, &status);
+    row->objective = double_info(model, ZK_DINFO_MIP_OBJ);
+    row->iterations = int_info(model, ZK_IINFO_MIP_SIM_ITER);
+    row->barrier_iterations = int_info(model, ZK_IINFO_MIP_BAR_ITER);
+    row->nodes = int_info(model, ZK_IINFO_MIP_BRANCHCOUNT);
+  } else {
+    rc = ZKoptimize(model, 0, &status);
+    if (f.solve == Solve::kLp) row->objective = double_info(model, ZK_DINFO_POBJ);
+    row->iterations = int_info(model, ZK_IINFO_SIM_ITER);
+    row->barrier_iterations = int_info(model, ZK_IINFO_BAR_ITER);
+  }
+  row->code = std::to_string(rc);
+  row->status = std::to_string(status);
+}
+
+// The row the library gives today for `f`, read and solved in the empty `model`.
+void result_row(SolverModel *model, const PublicFile &f, Row *row) {
+  *row = {set_of(f.file), name_of(f.file), "-", "-", "-", "-", "-", "-"};
+  const std::string text = public_file_text(f.file);
+  ASSERT_FALSE(text.empty()) << "cannot read the public test file " << f.file;
+  zktest::TempFolder folder;
+  const std::string path = folder.write("model.mps", text);
+  const int read = ZKreadMPSFile(model, path.c_str(), 1);
+  if (read != 0) {
+    row->code = std::to_string(read);
+    return;
+  }
+  ASSERT_NO_FATAL_FAILURE(solve_model(model, f, row));
+}
+
+std::string row_line(const Row &r) {
+  return r.set + '\t' + r.name + '\t' + r.code + '\t' + r.status + '\t' + r.objective + '\t' +
+         r.iterations + '\t' + r.barrier_iterations + '\t' + r.nodes;
+}
+
+std::string row_key(const Row &r) {
+  return r.set + '/' + r.name;
+}
+
+// The rows of the table at `path` by set/name (none when there is no such file).
+std::map<std::string, Row> read_table(const std::string &path) {
+  std::map<std::string, Row> rows;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#' || line == kColumns) continue;
+    std::istringstream fields(line);
+    Row r;
+    for (std::string *field : {&r.set, &r.name, &r.code, &r.status, &r.objective, &r.iterations,
+                               &r.barrier_iterations, &r.nodes})
+      std::getline(fields, *field, '\t');
+    rows[row_key(r)] = r;
+  }
+  return rows;
+}
+
+std::string header_line() {
+  std::string line =
+      "# recorded with the default settings and the node limit " + std::to_string(kNodeLimit);
+  std::string fewer;
+  for (const PublicFile &f : kFiles)
+    if (f.solve == Solve::kMip && f.node_limit != kNodeLimit)
+      fewer += (fewer.empty() ? "" : ", ") + name_of(f.file) + ' ' + std::to_string(f.node_limit);
+  if (!fewer.empty()) line += " (" + fewer + ")";
+  return line;
+}
+
+// Puts `row` into the table at `path`, keeping the rows of the other files, in the order of
+// kFiles.
+void record_row(const std::string &path, const Row &row) {
+  std::map<std::string, Row> rows = read_table(path);
+  rows[row_key(row)] = row;
+  std::ofstream out(path, std::ios::trunc);
+  out << header_line() << '\n' << kColumns << '\n';
+  for (const PublicFile &f : kFiles) {
+    const auto it = rows.find(set_of(f.file) + '/' + name_of(f.file));
+    if (it != rows.end()) out << row_line(it->second) << '\n';
+  }
+  ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
+
+std::string table_path() {
+  return std::string(ZK_TEST_FIXTURE_DIR) + "/public_sets_results.tsv";
+}
+
+// Relative to the recorded value, and absolute near 0 (enigma's optimum is 0).
+bool objectives_agree(const std::string &expected, const std::string &actual) {
+  if (expected == "-" || actual == "-") return expected == actual;
+  const double e = std::strtod(expected.c_str(), nullptr);
+  const double a = std::strtod(actual.c_str(), nullptr);
+  return std::fabs(a - e) <= kObjectiveTolerance * std::max(1.0, std::fabs(e));
+}
+
+struct PublicSetsResults : ModelFixture, ::testing::WithParamInterface<PublicFile> {};
+
+TEST_P(PublicSetsResults, MatchRecordedTable) {
+  Row actual;
+  ASSERT_NO_FATAL_FAILURE(result_row(model, GetParam(), &actual));
+  if (const char *record = std::getenv("ZK_RECORD_PUBLIC_SETS")) {
+    record_row(record, actual);
+    return;
+  }
+  const std::map<std::string, Row> table = read_table(table_path());
+  const auto it = table.find(row_key(actual));
+  ASSERT_NE(it, table.end()) << "no row in " << table_path() << " for " << row_key(actual)
+                             << "; today's row: " << row_line(actual);
+  const Row &expected = it->second;
+  SCOPED_TRACE("recorded: " + row_line(expected) + "\ntoday:    " + row_line(actual));
+  EXPECT_EQ(actual.code, expected.code);
+  EXPECT_EQ(actual.status, expected.status);
+  EXPECT_TRUE(objectives_agree(expected.objective, actual.objective));
+  EXPECT_EQ(actual.iterations, expected.iterations);
+  EXPECT_EQ(actual.barrier_iterations, expected.barrier_iterations);
+  EXPECT_EQ(actual.nodes, expected.nodes);
+}
+
+INSTANTIATE_TEST_SUITE_P(PublicSets, PublicSetsResults, ::testing::ValuesIn(kFiles),
+                         zktest::ParamName());
+
+// The table holds a row for each file above and for no other, so a file dropped from the list
+// does not leave a row that nothing checks.
+TEST(PublicSetsTable, HoldsOneRowPerFile) {
+  std::map<std::string, Row> rows = read_table(table_path());
+  for (const PublicFile &f : kFiles)
+    EXPECT_EQ(rows.erase(set_of(f.file) + '/' + name_of(f.file)), 1u) << f.file;
+  for (const auto &[key, row] : rows) ADD_FAILURE() << "row of an unknown file: " << key;
+}
+
+}  // namespace
