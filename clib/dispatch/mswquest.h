@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/solve_request.h"
 #include "zunka.h"
 
 struct SolverModel;
@@ -97,6 +98,7 @@ struct MultistartContext {
   double iteration_limit = -1.0;  // negative: none
   double time_limit = -1.0;       // seconds, negative: none
   PackedTimeStamp start{};
+  SolveRequest request;  // the solve the run answers; each local search takes a copy
 };
 
 // The next draw of the generator with the given state (two multiplicative steps modulo
@@ -163,11 +165,12 @@ MultistartSizes mswquest_sizes(int n);
 // The multistart solver: up to ZK_IPARAM_NLP_MAXLOCALSEARCH local searches (solver 7) from the
 // model's start point and from trial points that pass a distance and a merit filter; leaves the
 // best local optimum in the model's continuous solution and as its start point. Returns 0, 2010,
-// 2001, 2016, 2017, 2019, 2023 or the error of a call.
-int mswquest_solve(SolverModel *model);
-// One local search from the model's start point within the run's iteration and time budget;
-// the result of the solve, or 2016 / 2017 when no budget is left. The model's parameters are
-// put back.
+// 2001, 2016, 2017, 2019, 2023 or the error of a call. The local searches run on copies of
+// `request`.
+int mswquest_solve(SolverModel *model, const SolveRequest &request);
+// One local search from the model's start point within the run's iteration and time budget, by
+// the local solver without its presolve; the result of the solve, or 2016 / 2017 when no budget
+// is left. The model's parameters are not written.
 int mswquest_local_search(MultistartContext *context);
 
 // Counters of the local searches' outcomes that explain a run without optimum.

@@ -11,6 +11,7 @@
 #include "core/param_blocks.h"
 #include "core/timestamp.h"
 #include "dispatch/mswquest.h"
+#include "dispatch/optimize.h"
 #include "model/callback_dispatch.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
@@ -24,7 +25,6 @@ constexpr double kInf = kSolverInfinity;
 constexpr double kSameOptimum = 1e-5;
 constexpr int kRejectionLimit = 25;
 constexpr int kNoImprovementLimit = 10;
-constexpr int kIterationLimitParam = 228;
 constexpr int32_t kLocalSolver = 7;
 
 double norm(const double *x, int n) {
@@ -436,17 +436,14 @@ MultistartSizes mswquest_sizes(int n) {
 int mswquest_local_search(MultistartContext *c) {
   SolverModel *model = c->model;
   LpSolution *sol = model->lp_solution;
-  int prelevel = 0, solver = 0;
-  double iterations = 0.0, time_limit = 0.0;
-  ZK_CALL(ZKgetModelIntParameter(model, ZK_IPARAM_NLP_PRELEVEL, &prelevel));
-  ZK_CALL(ZKgetModelIntParameter(model, ZK_IPARAM_NLP_SOLVER, &solver));
-  ZK_CALL(ZKgetModelDouParameter(model, kIterationLimitParam, &iterations));
-  ZK_CALL(ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, &time_limit));
+  SolveRequest local = c->request;
+  local.method = 0;
+  local.nlp_presolve = 0;
+  local.nlp_solver = kLocalSolver;
   int rc = 0;
   if (c->iteration_limit >= 0) {
     if (c->iteration_limit > sol->local_nlp_iters)
-      rc = ZKsetModelDouParameter(model, kIterationLimitParam,
-                                  c->iteration_limit - sol->local_nlp_iters);
+      local.nlp_iteration_limit = c->iteration_limit - sol->local_nlp_iters;
     else
       rc = ZKERR_ITERATION_LIMIT;
   }
@@ -454,12 +451,10 @@ int mswquest_local_search(MultistartContext *c) {
     const PackedTimeStamp now = tstamp_now();
     const int elapsed = tstamp_whole_seconds(tstamp_diff(&now, &c->start));
     if (c->time_limit > elapsed)
-      rc = ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, c->time_limit - elapsed);
+      local.time_limit = c->time_limit - elapsed;
     else
       rc = ZKERR_TIME_LIMIT;
   }
-  if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_NLP_PRELEVEL, 0);
-  if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_NLP_SOLVER, kLocalSolver);
   if (rc == 0) {
     const int number = sol->msw_passes + 1;
     mswquest_log(model, 0, "\n\nStarting local search %d", number);
@@ -469,17 +464,13 @@ int mswquest_local_search(MultistartContext *c) {
         mswquest_log(model, 5, "\t x[%07d] := %16.9e\n", j, model->start_point[j]);
       mswquest_log(model, 1, "\nNorm of initial solution: %10e", norm(model->start_point, c->n));
     }
-    rc = ZKoptimize(model, 0, nullptr);
+    rc = dispatch_solve(model, local, nullptr);
     mswquest_log(model, 0, "\nCompleted local search %d", number);
     sol = model->lp_solution;  // the solve may have made the record anew
     sol->local_bar_iters += sol->bar_iters;
     sol->local_sim_iters += sol->sim_iters;
     sol->local_nlp_iters += sol->nlp_iters;
   }
-  ZKsetModelIntParameter(model, ZK_IPARAM_NLP_PRELEVEL, prelevel);
-  ZKsetModelIntParameter(model, ZK_IPARAM_NLP_SOLVER, solver);
-  ZKsetModelDouParameter(model, kIterationLimitParam, iterations);
-  ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, time_limit);
   return rc;
 }
 
@@ -652,7 +643,7 @@ int mswquest_add_trial_solution(MultistartContext *c, LocalOptimaList *list, Sol
   return 0;
 }
 
-int mswquest_solve(SolverModel *model) {
+int mswquest_solve(SolverModel *model, const SolveRequest &request) {
   if (!model) return ZKERR_NULL_POINTER;
   if (!model->lp_solution) ZK_CALL(model_alloc_lpsolution(model));
   int n = 0, m = 0;
@@ -668,6 +659,7 @@ int mswquest_solve(SolverModel *model) {
     mswquest_free_context(c);
     return error;
   }
+  c->request = request;
   const bool again = model->lp_solution->msw_mark == 1 && model->lp_params->cut_rows_flag == 0;
   const int code = again ? reentry(c) : full_run(c, sizes);
   mswquest_free_context(c);

@@ -109,25 +109,27 @@ int measure_once(SolverModel *model, int rc, bool may_retry) {
 // The primal simplex without scaling, from the basis reached: the usual cure when the scaled
 // problem was solved but the model itself is left slightly infeasible. The iterations of the
 // run it cleans up still count.
-int cleanup_run(SolverModel *model) {
-  LpParamBlock *lp = model->lp_params;
-  const int32_t scaling = lp->lp_scale;
+int cleanup_run(SolverModel *model, const SolveRequest &request) {
   const double iterations = model->lp_solution->sim_iters;
   const double barrier_iterations = model->lp_solution->bar_iters;
-  lp->lp_scale = 0;
-  int rc = simplex_solve(model, SimplexMethod::kPrimal);
-  lp->lp_scale = scaling;
+  SolveRequest unscaled = request;
+  unscaled.lp_scale = 0;
+  int rc = 0;
+  {
+    const SolveRequestScope scope(model, unscaled);
+    rc = simplex_solve(model, SimplexMethod::kPrimal);
+  }
   model->lp_solution->sim_iters += iterations;
   model->lp_solution->bar_iters = barrier_iterations;
   return rc;
 }
 
 // Measures the solution; a claimed optimum of the simplex that fails gets one cleanup run.
-int measure_solution(SolverModel *model, int rc) {
+int measure_solution(SolverModel *model, const SolveRequest &request, int rc) {
   const bool by_simplex = model->num_rows > 0 && model->num_cols > 0;
   rc = measure_once(model, rc, by_simplex);
   if (rc != kNeedsCleanup) return rc;
-  rc = cleanup_run(model);
+  rc = cleanup_run(model, request);
   if (rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR) return rc;
   return measure_once(model, rc, false);
 }
@@ -137,16 +139,21 @@ int measure_solution(SolverModel *model, int rc) {
 std::atomic<int> g_injected_trouble{0};
 
 // A run of the route, measured on the model's linear data when the route is a linear one.
-int run_and_measure(SolverModel *model, OptimizeRoute route, int method) {
+int run_and_measure(SolverModel *model, OptimizeRoute route, const SolveRequest &request) {
   if (g_injected_trouble.load() > 0 && g_injected_trouble.fetch_sub(1) > 0) {
     model->lp_solution->model_status = kSolStatusNumericalError;
     return ZKERR_NUMERIC_INSTABILITY;
   }
-  int rc = optimize_run_route(model, route, method);
+  int rc = 0;
+  {
+    const SolveRequestScope scope(model, request);
+    rc = optimize_run_route(model, route, request);
+  }
   if (rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR) return rc;
   // Quadratic terms and cones are not in the linear data the measure reads.
   const bool solved_as_lp = model_is_linear(model) || model->nlp_params->nlp_solve_as_lp != 0;
-  return optimize_route_is_linear(route) && solved_as_lp ? measure_solution(model, rc) : rc;
+  return optimize_route_is_linear(route) && solved_as_lp ? measure_solution(model, request, rc)
+                                                         : rc;
 }
 
 bool is_numerical_trouble(const SolverModel *model, int rc) {
@@ -169,21 +176,22 @@ void forget_start(SolverModel *model) {
 // Runs the route; on numerical trouble (2019 or status 11) of a linear route, the other simplex
 // method, then the method asked for with the scaling switched, each from a cold start. The
 // iterations of every attempt count; *route becomes the route of the last attempt.
-int solve_with_fallback(SolverModel *model, OptimizeRoute *route, int method) {
-  int rc = run_and_measure(model, *route, method);
+int solve_with_fallback(SolverModel *model, OptimizeRoute *route, const SolveRequest &request) {
+  int rc = run_and_measure(model, *route, request);
   if (!optimize_route_is_linear(*route) || *route == OptimizeRoute::kBoundRule) return rc;
-  LpParamBlock *lp = model->lp_params;
-  const int32_t scaling = lp->lp_scale;
+  const int method = request.method;
+  const int32_t scaling = request.lp_scale;
   const int retries[][2] = {{other_method(method), scaling}, {method, scaling != 0 ? 0 : 1}};
   for (const auto &retry : retries) {
     if (!is_numerical_trouble(model, rc)) break;
     LpSolution *sol = model->lp_solution;
     const double sim = sol->sim_iters, bar = sol->bar_iters;
     forget_start(model);
-    lp->lp_scale = retry[1];
-    *route = optimize_choose_route(model, retry[0]);
-    rc = run_and_measure(model, *route, retry[0]);
-    lp->lp_scale = scaling;
+    SolveRequest again = request;
+    again.method = retry[0];
+    again.lp_scale = retry[1];
+    *route = optimize_choose_route(model, again);
+    rc = run_and_measure(model, *route, again);
     sol->sim_iters += sim;
     sol->bar_iters += bar;
   }
@@ -249,12 +257,12 @@ int settle_by_verdict_lps(SolverModel *model) {
 // primal simplex without scaling from a cold start (scaling is what misleads the engine's
 // verdict most often), whose optimum is measured like any other and whose verdict must pass the
 // same check, then by the verdict LPs.
-int checked_verdict(SolverModel *model) {
+int checked_verdict(SolverModel *model, const SolveRequest &request) {
   bool holds = false;
   ZK_CALL(verdict_check(model, &holds));
   if (holds) return 0;
   forget_start(model);
-  int rc = cleanup_run(model);
+  int rc = cleanup_run(model, request);
   if (rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR) return rc;
   rc = measure_once(model, rc, false);
   if (rc != 0 || !verdict_is_claimed(model)) return rc;
@@ -299,7 +307,8 @@ class CutRowsScope {
 
 // The closing progress reports, the elapsed time and the last-solve error. While the multistart
 // solver works on the model neither the end-of-solve report nor the closing lines are made.
-void close_solve(SolverModel *model, OptimizeRoute route, int method, int rc) {
+void close_solve(SolverModel *model, OptimizeRoute route, const SolveRequest &request, int rc) {
+  const int method = request.method;
   LpSolution *sol = model->lp_solution;
   const bool multistart = model->global_work != 0;
   if (sol) {
@@ -313,8 +322,7 @@ void close_solve(SolverModel *model, OptimizeRoute route, int method, int rc) {
     PackedTimeStamp now = tstamp_now();
     sol->elapsed = tstamp_diff(&now, &sol->start);
   }
-  const LpParamBlock *lp = model->lp_params;
-  if ((lp->lp_printlevel > 0 || model->nlp_params->nlp_printlevel > 0) && model->log_cb &&
+  if ((request.lp_print_level > 0 || request.nlp_print_level > 0) && model->log_cb &&
       !model_is_working_copy(model)) {
     model->log_cb(model, "\n", model->log_cb_data);
     model_report_solver_stats(model);
@@ -322,11 +330,12 @@ void close_solve(SolverModel *model, OptimizeRoute route, int method, int rc) {
   model->last_solve_error = rc == ZKERR_OUT_OF_MEMORY || is_early_stop(rc) ? rc : 0;
 }
 
-int optimize_model(SolverModel *model, int method) {
-  if (method < kMethodFree || method > kMethodNonlinear) return ZKERR_UNKNOWN_SOLVER;
+int optimize_model(SolverModel *model, const SolveRequest &request) {
+  if (request.method < kMethodFree || request.method > kMethodNonlinear)
+    return ZKERR_UNKNOWN_SOLVER;
   if (model->status == kModelStatusNoData) return ZKERR_MODEL_NOT_LOADED;
-  OptimizeRoute route = optimize_choose_route(model, method);
-  ZK_CALL(optimize_route_refusal(model, route));
+  OptimizeRoute route = optimize_choose_route(model, request);
+  ZK_CALL(optimize_route_refusal(model, route, request));
   ZK_CALL(model_check_numbers(model));
   // Every route's linear algebra (the nonlinear solvers' included) runs on one BLAS thread
   // unless the route asks for more; the caller's setting is back when the solve ends.
@@ -335,9 +344,9 @@ int optimize_model(SolverModel *model, int method) {
   CutRowsScope cut_rows(model);
   ZK_CALL(cut_rows.attach());
   int rc = prepare_solution(model);
-  if (rc == 0) rc = solve_with_fallback(model, &route, method);
-  if (rc == 0 && checks_verdict(model, route)) rc = checked_verdict(model);
-  close_solve(model, route, method, rc);
+  if (rc == 0) rc = solve_with_fallback(model, &route, request);
+  if (rc == 0 && checks_verdict(model, route)) rc = checked_verdict(model, request);
+  close_solve(model, route, request, rc);
   return rc;
 }
 
@@ -352,18 +361,27 @@ bool model_is_linear(const SolverModel *model) {
          model->nlp_obj_nz == 0 && !model_has_nonlinear_code(model);
 }
 
+int dispatch_solve(SolverModel *model, const SolveRequest &request, SolveOutcome *outcome) {
+  int rc;
+  try {
+    const SolveRequestScope scope(model, request);
+    rc = optimize_model(model, request);
+  } catch (...) {
+    // Caught here rather than at the boundary, so that the status is still reported.
+    rc = zk_exception_code();
+    if (rc == ZKERR_OUT_OF_MEMORY) model->last_solve_error = rc;
+  }
+  if (outcome)
+    outcome->status = model->lp_solution ? model->lp_solution->model_status : kSolStatusUnknown;
+  return rc;
+}
+
 extern "C" ZK_API int ZKoptimize(SolverModel *model, int method, int *status) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    int rc;
-    try {
-      rc = optimize_model(model, method);
-    } catch (...) {
-      // Caught here rather than at the boundary, so that the status is still reported.
-      rc = zk_exception_code();
-      if (rc == ZKERR_OUT_OF_MEMORY) model->last_solve_error = rc;
-    }
-    if (status) *status = model->lp_solution ? model->lp_solution->model_status : kSolStatusUnknown;
+    SolveOutcome outcome;
+    const int rc = dispatch_solve(model, solve_request_of(model, method), &outcome);
+    if (status) *status = outcome.status;
     return rc;
   });
 }

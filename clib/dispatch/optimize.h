@@ -3,7 +3,20 @@
 #ifndef DISPATCH_OPTIMIZE_H
 #define DISPATCH_OPTIMIZE_H
 
+#include "model/solve_request.h"
+
 struct SolverModel;
+
+// What a solve gives its caller besides its result code.
+struct SolveOutcome {
+  int status = 0;  // the continuous solution's model status (12, unknown, without a solution)
+};
+
+// The solve behind ZKoptimize, for the library's own solves: solves `model` as `request` asks
+// (the model's blocks carry the request while it runs, and the caller's blocks are never
+// written), makes the closing reports and keeps the model's last-solve error. No exception
+// leaves it. Returns 0 or the solve's error code; `outcome` may be NULL.
+int dispatch_solve(SolverModel *model, const SolveRequest &request, SolveOutcome *outcome);
 
 // Solves a model without rows or without columns by the bound rule: every column rests at the
 // bound its cost prefers (unbounded when that bound is infinite), rows are checked at zero
@@ -21,14 +34,14 @@ int optimize_barrier_refusal(const SolverModel *model);
 
 // The explicit-dual route (ZK_IPARAM_PROB_TO_SOLVE 2) for a linear model with rows and columns:
 // solves the model's explicit dual (dual_model.h), a working model of the same environment, by
-// `method` and takes the solution back. From the dual's optimal basis the complementary basis
-// of the model is formed and confirmed by a primal simplex run from it (normally without an
+// the request's method and takes the solution back. From the dual's optimal basis the complementary
+// basis of the model is formed and confirmed by a primal simplex run from it (normally without an
 // iteration), so that the model ends with its own optimal basis, factorized. Otherwise the
 // model's values are read from the dual's: an unbounded dual makes the model infeasible (3), an
 // infeasible dual leaves it infeasible or unbounded (6). Raises the model's dual_route_active
 // marker while it works. Fills the model's LpSolution (which must exist) like a simplex run and
 // returns as simplex_solve does.
-int optimize_via_dual(SolverModel *model, int method);
+int optimize_via_dual(SolverModel *model, const SolveRequest &request);
 
 // True when the model holds no quadratic, conic or nonlinear parts.
 bool model_is_linear(const SolverModel *model);

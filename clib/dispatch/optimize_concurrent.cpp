@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/param_blocks.h"
+#include "dispatch/optimize.h"
 #include "dispatch/optimize_routes.h"
 #include "model/callback_dispatch.h"
 #include "model/solution_records.h"
@@ -64,7 +65,7 @@ int copy_progress(SolverModel *, int location, void *data) {
 
 struct Copy {
   SolverModel *model = nullptr;
-  int method = 0;
+  SolveRequest request;
   int rc = 0;
 };
 
@@ -77,18 +78,19 @@ void share_basis(SolverModel *model, SolverModel *copy) {
     ZKloadBasis(copy, columns.data(), rows.data());
 }
 
-// A copy that solves by `method` alone, reporting only to the run.
-int make_copy(SolverModel *model, int method, ConcurrentRun *run, Copy *copy) {
+// A copy that solves by `method` alone, reporting only to the run, under the model's request
+// otherwise.
+int make_copy(SolverModel *model, const SolveRequest &request, int method, ConcurrentRun *run,
+              Copy *copy) {
   int error = 0;
   copy->model = ZKcopyModel(model, &error);
-  copy->method = method;
+  copy->request = request;
+  copy->request.method = method;
+  copy->request.concurrent_mode = 0;
+  copy->request.callback_freq = 0;
   if (!copy->model) return error != 0 ? error : ZKERR_OUT_OF_MEMORY;
   SolverModel *c = copy->model;
-  LpParamBlock *lp = c->lp_params;
-  lp->solver_concurrent_optmode = 0;
-  lp->decomposition_type = 0;
-  lp->callbackfreq = 0;
-  *c->time_limit = *model->time_limit;
+  c->lp_params->decomposition_type = 0;
   c->progress_cb = copy_progress;
   c->progress_cb_data = run;
   c->aux_progress_cb = nullptr;
@@ -127,11 +129,11 @@ int running_location(int method) {
 // that finished before any progress reached the user gives the user's callback the one call a
 // solve of its own would have made, so that a stop asked for at the first call always holds.
 void solve_copy(ConcurrentRun *run, Copy *copy, int index) {
-  copy->rc = ZKoptimize(copy->model, copy->method, nullptr);
+  copy->rc = dispatch_solve(copy->model, copy->request, nullptr);
   if (!is_answer(*run, *copy)) return;
   std::lock_guard<std::mutex> lock(run->user_callback);
   if (run->stop.load()) return;
-  if (!run->user_consulted && user_stops(run, running_location(copy->method))) return;
+  if (!run->user_consulted && user_stops(run, running_location(copy->request.method))) return;
   int none = -1;
   if (run->winner.compare_exchange_strong(none, index)) run->stop.store(true);
 }
@@ -234,15 +236,15 @@ struct CopySet {
 
 }  // namespace
 
-int optimize_concurrent(SolverModel *model, int method) {
+int optimize_concurrent(SolverModel *model, const SolveRequest &request) {
   ConcurrentRun run;
   run.model = model;
   CopySet set;
   std::vector<Copy> &copies = set.copies;
-  const std::vector<int> methods = concurrent_methods(method);
+  const std::vector<int> methods = concurrent_methods(request.method);
   int rc = 0;
   for (size_t i = 0; i < copies.size() && rc == 0; ++i)
-    rc = make_copy(model, methods[i], &run, &copies[i]);
+    rc = make_copy(model, request, methods[i], &run, &copies[i]);
   if (rc == 0) rc = run_copies(&run, &copies);
   if (rc == 0) {
     const int winner = run.winner.load();

@@ -208,18 +208,18 @@ int take_solution(SolverModel *model, const DualLayout &layout, const LpSolution
   return stored != 0 ? stored : rc;
 }
 
-// Solves the dual by `method`. The engine's dual simplex can take an explicit dual, with its
-// many free columns, for infeasible when it is not (netlib's blend is one); so that claim is
-// settled by the primal simplex from the basis reached, and the method word stays the one
-// asked for.
+// Solves the dual by `method` under the settings share_settings gave it. The engine's dual
+// simplex can take an explicit dual, with its many free columns, for infeasible when it is not
+// (netlib's blend is one); so that claim is settled by the primal simplex from the basis
+// reached, and the method word stays the one asked for.
 int solve_dual(SolverModel *dual, int method) {
-  int status = 0;
-  int rc = ZKoptimize(dual, method, &status);
-  if (rc != 0 || status != kSolStatusInfeasible || method == kMethodPrimal) return rc;
+  SolveOutcome outcome;
+  int rc = dispatch_solve(dual, solve_request_of(dual, method), &outcome);
+  if (rc != 0 || outcome.status != kSolStatusInfeasible || method == kMethodPrimal) return rc;
   LpSolution *dsol = dual->lp_solution;
   const double iterations = dsol->sim_iters;
   const int32_t method_word = dsol->method;
-  rc = ZKoptimize(dual, kMethodPrimal, &status);
+  rc = dispatch_solve(dual, solve_request_of(dual, kMethodPrimal), &outcome);
   dsol->sim_iters += iterations;
   dsol->method = method_word;
   return rc;
@@ -227,7 +227,7 @@ int solve_dual(SolverModel *dual, int method) {
 
 }  // namespace
 
-int optimize_via_dual(SolverModel *model, int method) {
+int optimize_via_dual(SolverModel *model, const SolveRequest &request) {
   DualRouteMark mark(model);
   // The route replaces the model's basis: an earlier one must not outlive it.
   model_release_simplex_work(model);
@@ -235,7 +235,7 @@ int optimize_via_dual(SolverModel *model, int method) {
   if (!dual.get()) return ZKERR_OUT_OF_MEMORY;
   ZK_CALL(model_build_dual(model, dual.get()));
   share_settings(model, dual.get());
-  int rc = solve_dual(dual.get(), method);
+  int rc = solve_dual(dual.get(), request.method);
   const LpSolution *dsol = dual.get()->lp_solution;
   if (rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR || !dsol) return rc;
   return take_solution(model, dual_layout(model), dsol, rc);

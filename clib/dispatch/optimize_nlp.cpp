@@ -1,6 +1,6 @@
 // The nonlinear route of the optimization dispatch: the choice between the local solver and the
 // multistart solver by ZK_IPARAM_NLP_SOLVER, ZK_IPARAM_NLP_CONOPT_VER and
-// ZK_IPARAM_NLP_MAXLOCALSEARCH.
+// ZK_IPARAM_NLP_MAXLOCALSEARCH, the first as the request carries it.
 #include "core/param_blocks.h"
 #include "dispatch/local_nlp.h"
 #include "dispatch/mswquest.h"
@@ -19,9 +19,9 @@ constexpr int32_t kLocalSolverVersion = 3;
 
 enum class NlpChoice { kNone, kLocal, kMultistart };
 
-NlpChoice choose_solver(const SolverModel *model) {
+NlpChoice choose_solver(const SolverModel *model, const SolveRequest &request) {
   const NlpParamBlock *nlp = model->nlp_params;
-  const int32_t solver = nlp->nlp_solver;
+  const int32_t solver = request.nlp_solver;
   const int32_t searches = nlp->nlp_maxlocalsearch;
   if (solver == kSolverMultistart && searches > 1) return NlpChoice::kMultistart;
   const bool local_choice = solver == kSolverLocal || solver == kSolverLocalDefault ||
@@ -32,8 +32,8 @@ NlpChoice choose_solver(const SolverModel *model) {
 
 }  // namespace
 
-int optimize_nlp_refusal(const SolverModel *model) {
-  switch (choose_solver(model)) {
+int optimize_nlp_refusal(const SolverModel *model, const SolveRequest &request) {
+  switch (choose_solver(model, request)) {
     case NlpChoice::kLocal:
     case NlpChoice::kMultistart:
       return 0;
@@ -43,8 +43,8 @@ int optimize_nlp_refusal(const SolverModel *model) {
   return ZKERR_UNKNOWN_SOLVER;
 }
 
-int optimize_nlp(SolverModel *model) {
-  switch (choose_solver(model)) {
+int optimize_nlp(SolverModel *model, const SolveRequest &request) {
+  switch (choose_solver(model, request)) {
     case NlpChoice::kLocal: {
       int status = 0, done = 0, bad_row = 0;
       const int rc = local_nlp_solve(model, 0, 0, &status, &done, &bad_row);
@@ -52,7 +52,7 @@ int optimize_nlp(SolverModel *model) {
       return rc;
     }
     case NlpChoice::kMultistart: {
-      const int rc = mswquest_solve(model);
+      const int rc = mswquest_solve(model, request);
       model->lp_solution->method = kMethodWordMultistart;
       return rc;
     }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/param_blocks.h"
+#include "dispatch/optimize.h"
 #include "dispatch/optimize_routes.h"
 #include "model/lp_solution_check.h"
 #include "model/solution_records.h"
@@ -91,11 +92,18 @@ void log_excess(SolverModel *model, const char *kind, double value) {
 
 // The reduced model solves as a working model of the route: no presolve of its own and no
 // closing lines.
-int solve_reduced(SolverModel *model, SolverModel *reduced, int method) {
-  reduced->lp_params->lp_prelevel = 0;
+int solve_reduced(SolverModel *model, SolverModel *reduced, const SolveRequest &request) {
   reduced->parent_model = model;
   reduced->log_cb = nullptr;
-  return ZKoptimize(reduced, method, nullptr);
+  SolveRequest unpresolved = request;
+  unpresolved.lp_presolve = 0;
+  return dispatch_solve(reduced, unpresolved, nullptr);
+}
+
+SolveRequest by_method(const SolveRequest &request, int method) {
+  SolveRequest r = request;
+  r.method = method;
+  return r;
 }
 
 // The counts of the reduced solve and its method are the model's.
@@ -146,22 +154,23 @@ bool is_stop(int rc) {
 // ends, not by a second barrier solve that would ignore it. A model the presolve settled alone
 // (no reduced model) gets its interior point from the barrier, and so does one whose solve
 // wants no basis (ZK_IPARAM_SOLVER_IPMSOL 1).
-int restart_method(const SolverModel *model, bool reduced_solved, int method) {
-  const bool crossed_over = reduced_solved && model->lp_params->solver_ipmsol == 0;
-  return method == kMethodBarrier && crossed_over ? kMethodPrimal : method;
+SolveRequest restart_request(const SolveRequest &request, bool reduced_solved) {
+  const bool crossed_over = reduced_solved && request.ipm_solution == 0;
+  return request.method == kMethodBarrier && crossed_over ? by_method(request, kMethodPrimal)
+                                                          : request;
 }
 
 // The mapped optimal basis is restarted on the original model, quietly: the restart takes no
 // iteration when the basis is optimal, and leaves the original with the factorized basis that
 // the next solve after a change warm-starts from. The method word stays the reduced solve's.
-int settle_on_original(SolverModel *model, bool reduced_solved, int method) {
+int settle_on_original(SolverModel *model, bool reduced_solved, const SolveRequest &request) {
   LpSolution *sol = model->lp_solution;
   if (sol->basis_status != kSolStatusBasicOptimal) return 0;
   const double sim = sol->sim_iters, bar = sol->bar_iters;
   const int32_t refactors = sol->refactor_total, method_word = sol->method;
   const int32_t rows = sol->presolved_rows, cols = sol->presolved_cols, nz = sol->presolved_nz;
   sol->basis_status = kSolStatusDataChanged;
-  const int rc = optimize_by_method(model, restart_method(model, reduced_solved, method));
+  const int rc = optimize_by_method(model, restart_request(request, reduced_solved));
   sol->method = method_word;
   sol->sim_iters += sim;
   sol->bar_iters += bar;
@@ -174,15 +183,16 @@ int settle_on_original(SolverModel *model, bool reduced_solved, int method) {
 
 // Solves the original model again, from the mapped basis when there is one, counting the
 // first solve's iterations and refactorizations into the totals.
-int reoptimize(SolverModel *model, bool reduced_solved, int method, int basis_mapped) {
+int reoptimize(SolverModel *model, bool reduced_solved, const SolveRequest &request,
+               int basis_mapped) {
   log_text(model, "\nPerforming postsolve reoptimization ...");
   LpSolution *sol = model->lp_solution;
   const double sim = sol->sim_iters, bar = sol->bar_iters;
   const int32_t refactors = sol->refactor_total;
   sol->basis_status = basis_mapped ? kSolStatusDataChanged : kSolStatusNone;
   const int32_t method_word = sol->method;
-  int rc = optimize_by_method(
-      model, basis_mapped ? restart_method(model, reduced_solved, method) : method);
+  int rc =
+      optimize_by_method(model, basis_mapped ? restart_request(request, reduced_solved) : request);
   if (basis_mapped) sol->method = method_word;
   sol->sim_iters += sim;
   sol->bar_iters += bar;
@@ -200,7 +210,7 @@ void optimize_set_lp_presolver(const LpPresolver *presolver) {
   g_presolver = presolver ? presolver : &kLpPresolver;
 }
 
-int optimize_lp_presolved(SolverModel *model, int method) {
+int optimize_lp_presolved(SolverModel *model, const SolveRequest &request) {
   // Released on every way out, also when a host callback throws through the solve.
   struct Held {
     const LpPresolver &presolver;
@@ -217,11 +227,11 @@ int optimize_lp_presolved(SolverModel *model, int method) {
   // status comes with the solver's certificate (the ray or the infeasible rows).
   if (outcome != LpPresolveOutcome::kReduced && outcome != LpPresolveOutcome::kSettled) {
     held.presolver.release(&held.reduced, &held.stack);
-    return optimize_by_method(model, method);
+    return optimize_by_method(model, request);
   }
   SolverModel *reduced = held.reduced;
   if (reduced) {
-    rc = solve_reduced(model, reduced, method);
+    rc = solve_reduced(model, reduced, request);
     if (rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR) return rc;
   }
   int basis_mapped = 0;
@@ -231,12 +241,12 @@ int optimize_lp_presolved(SolverModel *model, int method) {
   // A failed postsolve leaves nothing trustworthy: the original model is solved instead.
   const bool again = post != 0 ||
                      mapped_solution_exceeds(model, reduced, basis_mapped, &check_rc) ||
-                     model->lp_params->solver_iusol != 0;
+                     request.ius_solution != 0;
   const bool reduced_solved = reduced != nullptr;
   held.presolver.release(&held.reduced, &held.stack);
   if (post == ZKERR_OUT_OF_MEMORY || check_rc != 0) return post != 0 ? post : check_rc;
   // A limit or a stop ends the whole solve with the point reached.
   if (is_stop(rc)) return rc;
-  if (again) return reoptimize(model, reduced_solved, method, post == 0 && basis_mapped);
-  return basis_mapped ? settle_on_original(model, reduced_solved, method) : rc;
+  if (again) return reoptimize(model, reduced_solved, request, post == 0 && basis_mapped);
+  return basis_mapped ? settle_on_original(model, reduced_solved, request) : rc;
 }

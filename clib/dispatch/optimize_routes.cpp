@@ -36,37 +36,34 @@ ModelClass classify(const SolverModel *model) {
   return ModelClass::kQuadratic;
 }
 
-int run_bound_rule(SolverModel *model, int) {
+int run_bound_rule(SolverModel *model, const SolveRequest &) {
   return optimize_bound_rule(model);
 }
-int run_primal(SolverModel *model, int) {
+int run_primal(SolverModel *model, const SolveRequest &) {
   return simplex_solve(model, SimplexMethod::kPrimal);
 }
-int run_dual(SolverModel *model, int) {
+int run_dual(SolverModel *model, const SolveRequest &) {
   return simplex_solve(model, SimplexMethod::kDual);
 }
-int run_barrier(SolverModel *model, int) {
+int run_barrier(SolverModel *model, const SolveRequest &) {
   return optimize_barrier(model);
-}
-int run_nlp(SolverModel *model, int) {
-  return optimize_nlp(model);
 }
 
 // Stand-in of the block decomposition, which is not built yet: the model is solved whole by the
 // method asked for, which gives the answer the decomposition would reach.
-int decomposition_solve_whole(SolverModel *model, int method) {
-  return optimize_by_method(model, method);
+int decomposition_solve_whole(SolverModel *model, const SolveRequest &request) {
+  return optimize_by_method(model, request);
 }
 
-int barrier_refusal(const SolverModel *model) {
+int barrier_refusal(const SolverModel *model, const SolveRequest &) {
   return optimize_barrier_refusal(model);
 }
 
 struct RouteEntry {
   OptimizeRoute route;
-  bool linear;                               // measured on linear data, falls back
-  int (*refusal)(const SolverModel *model);  // NULL: never refused
-  int (*run)(SolverModel *model, int method);
+  bool linear;  // measured on linear data, falls back
+  int (*refusal)(const SolverModel *model, const SolveRequest &request);  // NULL: never refused
+  int (*run)(SolverModel *model, const SolveRequest &request);
 };
 
 constexpr RouteEntry kRoutes[] = {
@@ -75,7 +72,7 @@ constexpr RouteEntry kRoutes[] = {
     {OptimizeRoute::kDualSimplex, true, nullptr, run_dual},
     {OptimizeRoute::kBarrier, true, barrier_refusal, run_barrier},
     {OptimizeRoute::kPresolvedLp, true, nullptr, optimize_lp_presolved},
-    {OptimizeRoute::kNonlinear, false, optimize_nlp_refusal, run_nlp},
+    {OptimizeRoute::kNonlinear, false, optimize_nlp_refusal, optimize_nlp},
     {OptimizeRoute::kExplicitDual, true, nullptr, optimize_via_dual},
     {OptimizeRoute::kDecomposition, true, nullptr, decomposition_solve_whole},
     {OptimizeRoute::kConcurrent, false, nullptr, optimize_concurrent},
@@ -93,25 +90,26 @@ OptimizeRoute route_by_method(int method) {
   return OptimizeRoute::kDualSimplex;
 }
 
-OptimizeRoute linear_route(const SolverModel *model, int method) {
-  const LpParamBlock *lp = model->lp_params;
-  if (lp->prob_to_solve == kSolveTheDual && model_is_linear(model))
+OptimizeRoute linear_route(const SolverModel *model, const SolveRequest &request) {
+  if (request.prob_to_solve == kSolveTheDual && model_is_linear(model))
     return OptimizeRoute::kExplicitDual;
-  if (lp->solver_concurrent_optmode > 0) return OptimizeRoute::kConcurrent;
-  if (lp->decomposition_type == kDecomposeTotal || lp->decomposition_type == kDecomposeLinked)
+  if (request.concurrent_mode > 0) return OptimizeRoute::kConcurrent;
+  const int32_t decomposition = model->lp_params->decomposition_type;
+  if (decomposition == kDecomposeTotal || decomposition == kDecomposeLinked)
     return OptimizeRoute::kDecomposition;
-  if (lp->lp_prelevel > 0) return OptimizeRoute::kPresolvedLp;
-  return route_by_method(method);
+  if (request.lp_presolve > 0) return OptimizeRoute::kPresolvedLp;
+  return route_by_method(request.method);
 }
 
 }  // namespace
 
-OptimizeRoute optimize_choose_route(const SolverModel *model, int method) {
+OptimizeRoute optimize_choose_route(const SolverModel *model, const SolveRequest &request) {
+  const int method = request.method;
   const ModelClass model_class = classify(model);
   const bool empty = model->num_rows == 0 || model->num_cols == 0;
   switch (model_class) {
     case ModelClass::kLinear:
-      return empty ? OptimizeRoute::kBoundRule : linear_route(model, method);
+      return empty ? OptimizeRoute::kBoundRule : linear_route(model, request);
     case ModelClass::kNonlinear:
       return OptimizeRoute::kNonlinear;
     case ModelClass::kQuadratic:
@@ -122,15 +120,16 @@ OptimizeRoute optimize_choose_route(const SolverModel *model, int method) {
   return OptimizeRoute::kNone;
 }
 
-int optimize_route_refusal(const SolverModel *model, OptimizeRoute route) {
+int optimize_route_refusal(const SolverModel *model, OptimizeRoute route,
+                           const SolveRequest &request) {
   const RouteEntry *entry = find_entry(route);
   if (!entry) return ZKERR_INTERNAL_ERROR;
-  return entry->refusal ? entry->refusal(model) : 0;
+  return entry->refusal ? entry->refusal(model, request) : 0;
 }
 
-int optimize_run_route(SolverModel *model, OptimizeRoute route, int method) {
+int optimize_run_route(SolverModel *model, OptimizeRoute route, const SolveRequest &request) {
   const RouteEntry *entry = find_entry(route);
-  return entry ? entry->run(model, method) : ZKERR_INTERNAL_ERROR;
+  return entry ? entry->run(model, request) : ZKERR_INTERNAL_ERROR;
 }
 
 bool optimize_route_is_linear(OptimizeRoute route) {
@@ -158,6 +157,6 @@ int optimize_route_location(OptimizeRoute route, int method, int32_t method_word
   return method == kMethodBarrier ? kLocBarrier : kLocDualSimplex;
 }
 
-int optimize_by_method(SolverModel *model, int method) {
-  return optimize_run_route(model, route_by_method(method), method);
+int optimize_by_method(SolverModel *model, const SolveRequest &request) {
+  return optimize_run_route(model, route_by_method(request.method), request);
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "model/solve_request.h"
+
 struct SolverModel;
 struct PresolveStack;
 
@@ -35,13 +37,16 @@ enum class OptimizeRoute : int32_t {
   kConcurrent = 9,     // linear with ZK_IPARAM_SOLVER_CONCURRENT_OPTMODE above 0
 };
 
-// The route for `model` and `method` (0 to 4) under the model's parameters.
-OptimizeRoute optimize_choose_route(const SolverModel *model, int method);
+// The route for `model` under `request` (its method 0 to 4, orientation, concurrent mode and
+// presolve level).
+OptimizeRoute optimize_choose_route(const SolverModel *model, const SolveRequest &request);
 // 0 when the route can run on the model, else the error the solve is refused with before the
 // stored solution is touched (a route whose solver is not built refuses this way).
-int optimize_route_refusal(const SolverModel *model, OptimizeRoute route);
-// Runs the route; the model's LpSolution must exist with room for its sizes.
-int optimize_run_route(SolverModel *model, OptimizeRoute route, int method);
+int optimize_route_refusal(const SolverModel *model, OptimizeRoute route,
+                           const SolveRequest &request);
+// Runs the route under `request`, which the model's blocks carry while it runs; the model's
+// LpSolution must exist with room for its sizes.
+int optimize_run_route(SolverModel *model, OptimizeRoute route, const SolveRequest &request);
 // Whether a numerical failure of the route is retried by the fall-back loop, and whether its
 // result is measured on the model's linear data.
 bool optimize_route_is_linear(OptimizeRoute route);
@@ -49,9 +54,9 @@ bool optimize_route_is_linear(OptimizeRoute route);
 // `method_word` (the method used plus 1, or 0 and below when nothing was produced).
 int optimize_route_location(OptimizeRoute route, int method, int32_t method_word);
 
-// The simplex or barrier route of a linear model by method alone (no presolve, no dual, no
-// decomposition): the inner solve of the routes that wrap a plain solve.
-int optimize_by_method(SolverModel *model, int method);
+// The simplex or barrier route of a linear model by the request's method alone (no presolve, no
+// dual, no decomposition): the inner solve of the routes that wrap a plain solve.
+int optimize_by_method(SolverModel *model, const SolveRequest &request);
 
 // What the LP presolve made of a model.
 enum class LpPresolveOutcome {
@@ -81,14 +86,14 @@ void optimize_set_lp_presolver(const LpPresolver *presolver);
 
 // The presolved LP route: presolve, solve the reduced model by `method`, postsolve, and the
 // reoptimization of the original when the postsolved solution is not good enough.
-int optimize_lp_presolved(SolverModel *model, int method);
-// The nonlinear route and its refusal (2006 for a solver choice it does not know, 2029 while
-// the chosen nonlinear solver is not built).
-int optimize_nlp(SolverModel *model);
-int optimize_nlp_refusal(const SolverModel *model);
+int optimize_lp_presolved(SolverModel *model, const SolveRequest &request);
+// The nonlinear route by the request's solver choice, and its refusal (2006 for a solver choice it
+// does not know, 2029 while the chosen nonlinear solver is not built).
+int optimize_nlp(SolverModel *model, const SolveRequest &request);
+int optimize_nlp_refusal(const SolverModel *model, const SolveRequest &request);
 // The concurrent route: primal simplex, dual simplex and barrier on copies of the model at
 // once; the first to finish with an answer wins and stops the others.
-int optimize_concurrent(SolverModel *model, int method);
+int optimize_concurrent(SolverModel *model, const SolveRequest &request);
 
 // For tests: the next `count` route runs report numerical trouble (status 11, 2019) without
 // solving, so that the fall-back loop can be seen at work.

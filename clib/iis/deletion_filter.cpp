@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/error_path.h"
+#include "dispatch/optimize.h"
 #include "iis/iis_work.h"
 #include "model/callback_dispatch.h"
 #include "zunka.h"
@@ -430,8 +431,10 @@ int confirm_infeasible_set(SolverModel *model, const IisWork &work) {
   SolverModel *sub = ZKcreateModel(model->env, &error);
   if (!sub) return ZKERR_OUT_OF_MEMORY;
   int rc = load_set_model(model, work, sub);
-  int status = 0;
-  if (rc == 0 && ZKoptimize(sub, 2, &status) != 0) rc = ZKoptimize(sub, 1, &status);
+  SolveOutcome outcome;
+  if (rc == 0 && dispatch_solve(sub, solve_request_of(sub, 2), &outcome) != 0)
+    rc = dispatch_solve(sub, solve_request_of(sub, 1), &outcome);
+  const int status = outcome.status;
   const int deleted = ZKdeleteModel(&sub);
   if (rc != 0) return rc;
   if (deleted != 0) return deleted;
@@ -445,9 +448,11 @@ int confirm_infeasible_set(SolverModel *model, const IisWork &work) {
 
 }  // namespace
 
-int iisius_run_filter(SolverModel *model, const IisModelEdits &edits, IisRowPass row_pass) {
+int iisius_run_filter(SolverModel *model, const IisModelEdits &edits, const SolveRequest &request,
+                      IisRowPass row_pass) {
   IisWork work;
   work.edits = &edits;
+  work.request = request;
   int rc = filter_search(model, &work, row_pass);
   const int restored = deletion_cleanup(model, &work);
   if (rc == 0) rc = restored;

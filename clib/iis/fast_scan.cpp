@@ -14,6 +14,7 @@
 #include <cmath>
 #include <vector>
 
+#include "dispatch/optimize.h"
 #include "iis/iis_work.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -107,10 +108,12 @@ int solve_system(SolverModel *model, IisWork *work, const AlternativeSystem &sys
                         sys.rhs.data(), sys.types.data(), static_cast<int>(sys.values.size()),
                         sys.begins.data(), nullptr, sys.values.data(), sys.rows.data(),
                         sys.lower.data(), sys.upper.data());
-  iisius_share_stop_relay(model, alt);
-  if (rc == 0) rc = iisius_apply_budget(alt, iis->sim_iters + iis->bar_iters, iis->start);
-  int status = 0;
-  if (rc == 0) rc = ZKoptimize(alt, 1, &status);
+  SolveRequest request = solve_request_of(alt, 1);
+  if (iisius_share_stop_relay(model, alt)) request.callback_freq = work->request.callback_freq;
+  if (rc == 0) rc = iisius_apply_budget(alt, iis->sim_iters + iis->bar_iters, iis->start, &request);
+  SolveOutcome outcome;
+  if (rc == 0) rc = dispatch_solve(alt, request, &outcome);
+  const int status = outcome.status;
   if (rc == 0) rc = iisius_stop_code(alt);
   if (alt->lp_solution) {
     iis->sim_iters += alt->lp_solution->sim_iters;

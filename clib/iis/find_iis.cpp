@@ -8,18 +8,15 @@
 
 #include "core/error_path.h"
 #include "core/timestamp.h"
+#include "dispatch/optimize.h"
 #include "iis/iis_work.h"
 #include "model/callback_dispatch.h"
 #include "zunka.h"
 
 namespace {
 
-struct SavedInt {
-  int id;
-  int during;
-  int value;
-  bool saved;
-};
+// Seconds between the progress reports of the search's sub-solves.
+constexpr double kSearchCallbackFrequency = 0.85;
 
 // Negates the linear costs (the search handles only minimization).
 int negate_costs(SolverModel *model) {
@@ -45,39 +42,45 @@ int check_status(SolverModel *model) {
 
 // Re-optimizes the model with presolve off when its basis is gone, so that the filter starts
 // warm; the model must come out infeasible.
-int secure_basis(SolverModel *model, int print_level) {
+int secure_basis(SolverModel *model, int print_level, const SolveRequest &search) {
   if (ZKgetBasis(model, nullptr, nullptr) == 0) return 0;
   iis_log_at(model, print_level, "\n%s\n", "Optimizing original model with presolver off...");
-  ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0);
   IisResult *iis = model->iis_result;
   if (model->lp_solution) {
     iis->sim_iters += model->lp_solution->sim_iters;
     iis->bar_iters += model->lp_solution->bar_iters;
   }
   ++iis->num_lp_solves;
-  int top = 0, status = 0;
-  ZKgetModelIntParameter(model, ZK_IPARAM_IIS_TOPOPT, &top);
-  int rc = ZKoptimize(model, top, &status);
-  if (rc == 0 && status == 6) rc = ZKoptimize(model, 1, &status);
+  SolveRequest request = search;
+  request.lp_presolve = 0;
+  request.method = model->iis_params->iis_topopt;
+  SolveOutcome outcome;
+  int rc = dispatch_solve(model, request, &outcome);
+  if (rc == 0 && outcome.status == 6) {
+    request.method = 1;
+    rc = dispatch_solve(model, request, &outcome);
+  }
+  const int status = outcome.status;
   if (rc == ZKERR_ITERATION_LIMIT || rc == ZKERR_TIME_LIMIT || rc == ZKERR_USER_INTERRUPT)
     return rc;
   if (rc != 0 || (status != 3 && status != 9)) return ZKERR_INTERNAL_ERROR;
   return ZKgetBasis(model, nullptr, nullptr) == 0 ? 0 : ZKERR_INTERNAL_ERROR;
 }
 
-int run_filter(SolverModel *model, int method, const IisModelEdits &edits) {
+int run_filter(SolverModel *model, int method, const IisModelEdits &edits,
+               const SolveRequest &request) {
   switch (method) {
     case 0:
     case 1:
-      return iisius_run_filter(model, edits, iisius_deletion_rows);
+      return iisius_run_filter(model, edits, request, iisius_deletion_rows);
     case 3:
-      return iisius_run_filter(model, edits, iisius_generalized_search);
+      return iisius_run_filter(model, edits, request, iisius_generalized_search);
     case 4:
-      return iisius_run_filter(model, edits, iisius_depth_first_search);
+      return iisius_run_filter(model, edits, request, iisius_depth_first_search);
     case 5:
-      return iisius_run_filter(model, edits, iisius_fast_scan_rows);
+      return iisius_run_filter(model, edits, request, iisius_fast_scan_rows);
     case 6:
-      return iisius_run_filter(model, edits, iisius_elastic_necessary_rows);
+      return iisius_run_filter(model, edits, request, iisius_elastic_necessary_rows);
     default:
       return ZKERR_NOT_SUPPORTED;
   }
@@ -112,39 +115,31 @@ int iis_find(SolverModel *model, int level, const IisModelEdits &edits) {
   ZKgetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, &pre_level);
   int sense = 1;
   ZKgetModelIntParameter(model, ZK_IPARAM_OBJSENSE, &sense);
-  SavedInt ints[] = {{ZK_IPARAM_SOLVER_USECUTOFFVAL, 0, 0, false},
-                     {ZK_IPARAM_LP_PRINTLEVEL, 0, 0, false},
-                     {ZK_IPARAM_NLP_PRINTLEVEL, 0, 0, false},
-                     {ZK_IPARAM_MIP_PRINTLEVEL, 0, 0, false},
-                     {ZK_IPARAM_MIP_PREPRINTLEVEL, 0, 0, false},
-                     {ZK_IPARAM_LP_PRELEVEL, is_lp ? 0 : pre_level, 0, false},
-                     {ZK_IPARAM_SOLVER_RESTART, 0, 0, false},
-                     {ZK_IPARAM_SOLVER_IUSOL, 1, 0, false},
-                     {ZK_IPARAM_ALLOW_CNTRLBREAK, 1, 0, false},
-                     {ZK_IPARAM_GOP_USE_NLPSOLVE, 0, 0, false},
-                     {ZK_IPARAM_GOP_LSOLBRANLIM, 0, 0, false}};
-  double saved_freq = 0.0;
-  const bool freq_saved = ZKgetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, &saved_freq) == 0;
+  // The sub-solves of the search: no cut-off (the elastic objective is not the model's), quiet,
+  // cold, an infeasible verdict taken on the model itself rather than its presolved form, and
+  // reporting often enough for a stop to be heard.
+  SolveRequest request = solve_request_of(model, 0);
+  request.use_cutoff = 0;
+  request.lp_print_level = request.nlp_print_level = 0;
+  request.lp_presolve = is_lp ? 0 : pre_level;
+  request.restart = 0;
+  request.ius_solution = 1;
+  request.allow_break = 1;
+  request.callback_freq = kSearchCallbackFrequency;
 
   int rc = 0;
   if (sense == -1) {
     rc = ZKsetModelIntParameter(model, ZK_IPARAM_OBJSENSE, 1);
     if (rc == 0) rc = negate_costs(model);
   }
-  for (SavedInt &p : ints) {
-    if (rc != 0) break;
-    p.saved = ZKgetModelIntParameter(model, p.id, &p.value) == 0;
-    if (p.saved) ZKsetModelIntParameter(model, p.id, p.during);
-  }
-  if (rc == 0 && freq_saved) rc = ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, 0.85);
   if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_IIS_ANALYZE_LEVEL, level);
   iis->busy = 1;
   iis->start = tstamp_now();
   if (rc == 0 && !is_lp) rc = ZKERR_NOT_SUPPORTED;
   if (rc == 0) {
     const IisStopRelay relay(model);
-    rc = secure_basis(model, print_level);
-    if (rc == 0) rc = run_filter(model, method, edits);
+    rc = secure_basis(model, print_level, request);
+    if (rc == 0) rc = run_filter(model, method, edits, request);
   }
 
   model->aux_progress_cb = nullptr;
@@ -172,9 +167,6 @@ int iis_find(SolverModel *model, int level, const IisModelEdits &edits) {
              static_cast<int>(tstamp_seconds(iis->elapsed)));
 
   int restore = 0;
-  for (const SavedInt &p : ints)
-    if (p.saved) restore |= ZKsetModelIntParameter(model, p.id, p.value);
-  if (freq_saved) restore |= ZKsetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, saved_freq);
   if (sense == -1 && model->obj_sense != -1) {
     restore |= negate_costs(model);
     restore |= ZKsetModelIntParameter(model, ZK_IPARAM_OBJSENSE, -1);

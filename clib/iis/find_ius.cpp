@@ -11,6 +11,7 @@
 
 #include "core/error_path.h"
 #include "core/timestamp.h"
+#include "dispatch/optimize.h"
 #include "iis/iis_work.h"
 #include "model/callback_dispatch.h"
 #include "model/solution_records.h"
@@ -20,13 +21,6 @@ namespace {
 
 constexpr int kModelClassInfo = 2002;  // ZKgetInfo item of the model's class
 constexpr int kClassLp = 10;           // a continuous linear model
-
-struct SavedInt {
-  int id;
-  int during;
-  int value;
-  bool saved;
-};
 
 // A column's bounds, to put back after a test fixed it at 0.
 struct ColBounds {
@@ -74,28 +68,25 @@ int ius_solve_submodel(SolverModel *model, IisWork *work) {
   IusResult *ius = model->ius_result;
   int method = work->first_solve ? work->top_method : work->leaf_method;
   work->first_solve = 0;
-  IisSolverSettings saved;
-  if (iisius_save_solver_settings(model, &saved) != 0) return ZKERR_INTERNAL_ERROR;
-  int usecutoff = 0;
-  const bool cutoff_saved =
-      ZKgetModelIntParameter(model, ZK_IPARAM_SOLVER_USECUTOFFVAL, &usecutoff) == 0;
-  if (cutoff_saved) ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_USECUTOFFVAL, 0);
+  SolveRequest request = work->request;
+  request.use_cutoff = 0;
   int rc = 0, status = 0;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if ((rc = iisius_apply_budget(model, ius->sim_iters + ius->bar_iters, ius->start)) != 0) break;
-    rc = ZKoptimize(model, method, &status);
+    rc = iisius_apply_budget(model, ius->sim_iters + ius->bar_iters, ius->start, &request);
+    if (rc != 0) break;
+    request.method = method;
+    SolveOutcome outcome;
+    rc = dispatch_solve(model, request, &outcome);
+    status = outcome.status;
     add_iterations(model, ius);
     ++ius->num_lp_solves;
     if (rc == 0) rc = iisius_stop_code(model);
     if (rc != 0 || status != 6 || method == 1) break;
     method = 1;
   }
-  int restored = iisius_restore_solver_settings(model, saved);
-  if (cutoff_saved && ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_USECUTOFFVAL, usecutoff) != 0)
-    restored = ZKERR_INTERNAL_ERROR;
   ++work->num_solves;
   work->last_status = rc == 0 ? status : 0;
-  return rc != 0 ? rc : restored;
+  return rc;
 }
 
 int ius_progress(SolverModel *model, IisWork *work, int active_cols, int force) {
@@ -144,8 +135,11 @@ int ray_search(SolverModel *model, IisWork *work, std::vector<ColBounds> *fixed)
   const int n = model->num_cols;
   std::vector<double> ray(n);
   if (ZKgetExtremeRay(model, nullptr, ray.data(), nullptr) != 0) {
-    int status = 0;
-    const int rc = ZKoptimize(model, 1, &status);
+    SolveRequest request = work->request;
+    request.method = 1;
+    SolveOutcome outcome;
+    const int rc = dispatch_solve(model, request, &outcome);
+    const int status = outcome.status;
     add_iterations(model, ius);
     ++ius->num_lp_solves;
     ++work->num_solves;
@@ -228,9 +222,10 @@ int ius_search(SolverModel *model, IisWork *work, bool from_ray) {
 }
 
 // Chooses the method, runs it and writes the summary.
-int ius_run(SolverModel *model) {
+int ius_run(SolverModel *model, const SolveRequest &request) {
   IusResult *ius = model->ius_result;
   IisWork work;
+  work.request = request;
   if (ZKgetInfo(model, ZK_IINFO_NUM_VARS, &work.n) != 0 ||
       ZKgetInfo(model, ZK_IINFO_NUM_CONS, &work.m) != 0 ||
       ZKgetInfo(model, ZK_IINFO_NUM_NONZ, &work.nz) != 0)
@@ -275,7 +270,7 @@ int last_status(SolverModel *model, bool is_mip, int *status) {
 }
 
 // Searches a MIP through its LP relaxation: the column types go and come back on every path.
-int ius_mip(SolverModel *model, int print_level) {
+int ius_mip(SolverModel *model, int print_level, const SolveRequest &request) {
   IusResult *ius = model->ius_result;
   std::vector<char> types(model->num_cols + 1);
   ZK_CALL(ZKgetVarType(model, types.data()));
@@ -283,7 +278,9 @@ int ius_mip(SolverModel *model, int print_level) {
   int rc = 0, status = 0;
   if (!model->lp_solution || model->lp_solution->model_status != kSolStatusUnbounded) {
     iis_log_at(model, print_level, "\nSolving the LP relaxation ... ");
-    rc = ZKoptimize(model, 0, &status);
+    SolveOutcome outcome;
+    rc = dispatch_solve(model, request, &outcome);
+    status = outcome.status;
   } else {
     status = kSolStatusUnbounded;
   }
@@ -292,7 +289,7 @@ int ius_mip(SolverModel *model, int print_level) {
     iis_log_at(model, print_level, "\nSearching for an IUS in the unbounded LP relaxation ...");
     ius->sim_iters = ius->bar_iters = ius->nlp_iters = 0.0;
     ius->is_mip = 0;
-    rc = ius_run(model);
+    rc = ius_run(model, request);
     ius->is_mip = 1;
     searched = true;
   }
@@ -330,32 +327,21 @@ int ius_find(SolverModel *model, int level) {
 
   int print_level = 0;
   ZKgetModelIntParameter(model, ZK_IPARAM_IIS_PRINT_LEVEL, &print_level);
-  SavedInt ints[] = {
-      {ZK_IPARAM_LP_PRINTLEVEL, print_level, 0, false}, {ZK_IPARAM_NLP_PRINTLEVEL, 0, 0, false},
-      {ZK_IPARAM_MIP_PRINTLEVEL, 0, 0, false},          {ZK_IPARAM_MIP_PREPRINTLEVEL, 0, 0, false},
-      {ZK_IPARAM_SOLVER_RESTART, 0, 0, false},          {ZK_IPARAM_SOLVER_IUSOL, 1, 0, false},
-      {ZK_IPARAM_ALLOW_CNTRLBREAK, 1, 0, false},        {ZK_IPARAM_GOP_USE_NLPSOLVE, 0, 0, false},
-      {ZK_IPARAM_GOP_LSOLBRANLIM, 0, 0, false}};
-  int rc = 0;
-  for (SavedInt &p : ints) {
-    p.saved = ZKgetModelIntParameter(model, p.id, &p.value) == 0;
-    if (p.saved && ZKsetModelIntParameter(model, p.id, p.during) != 0) {
-      rc = ZKERR_INTERNAL_ERROR;
-      break;
-    }
-  }
-  if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_IUS_ANALYZE_LEVEL, level);
+  // The sub-solves of the search: the continuous solver reports at the search's print level, the
+  // others are quiet; cold starts, and a verdict taken on the model itself.
+  SolveRequest request = solve_request_of(model, 0);
+  request.lp_print_level = print_level;
+  request.nlp_print_level = 0;
+  request.restart = 0;
+  request.ius_solution = 1;
+  request.allow_break = 1;
+  int rc = ZKsetModelIntParameter(model, ZK_IPARAM_IUS_ANALYZE_LEVEL, level);
   ius->busy = 1;
   if (rc == 0 && (ius->is_qcp || ius->is_nlp || ius->is_socp)) rc = ZKERR_NOT_SUPPORTED;
   if (rc == 0) {
     const IisStopRelay relay(model);
-    rc = ius->is_mip ? ius_mip(model, print_level) : ius_run(model);
+    rc = ius->is_mip ? ius_mip(model, print_level, request) : ius_run(model, request);
   }
-  ius->status = rc;
-  int restore = 0;
-  for (const SavedInt &p : ints)
-    if (p.saved) restore |= ZKsetModelIntParameter(model, p.id, p.value);
-  if (restore != 0 && rc == 0) rc = ZKERR_INTERNAL_ERROR;
   ius->status = rc;
   ius->busy = 0;
   return rc;

@@ -8,6 +8,7 @@
 
 #include "core/error_path.h"
 #include "core/timestamp.h"
+#include "dispatch/optimize.h"
 #include "model/callback_dispatch.h"
 #include "zunka.h"
 
@@ -338,24 +339,6 @@ int iisius_classify_solve(SolverModel *model, IisWork *work) {
   }
 }
 
-int iisius_save_solver_settings(SolverModel *model, IisSolverSettings *saved) {
-  if (ZKgetModelDouParameter(model, ZK_DPARAM_LP_ITRLMT, &saved->iter_limit) != 0 ||
-      ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, &saved->time_limit) != 0 ||
-      ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, &saved->feas_tol) != 0 ||
-      ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_OPTTOL, &saved->opt_tol) != 0)
-    return ZKERR_INTERNAL_ERROR;
-  return 0;
-}
-
-int iisius_restore_solver_settings(SolverModel *model, const IisSolverSettings &saved) {
-  int failed = 0;
-  failed |= ZKsetModelDouParameter(model, ZK_DPARAM_LP_ITRLMT, saved.iter_limit);
-  failed |= ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, saved.time_limit);
-  failed |= ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, saved.feas_tol);
-  failed |= ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_OPTTOL, saved.opt_tol);
-  return failed != 0 ? ZKERR_INTERNAL_ERROR : 0;
-}
-
 IisStopRelay::IisStopRelay(SolverModel *model)
     : model_(model), user_cb_(model->progress_cb), user_data_(model->progress_cb_data) {
   if (!user_cb_) return;
@@ -382,16 +365,15 @@ int iisius_stop_code(const SolverModel *model) {
   return relay->answer_ != 0 ? ZKERR_USER_INTERRUPT : 0;
 }
 
-void iisius_share_stop_relay(SolverModel *model, SolverModel *sub) {
-  if (model->progress_cb != IisStopRelay::relay) return;
+bool iisius_share_stop_relay(SolverModel *model, SolverModel *sub) {
+  if (model->progress_cb != IisStopRelay::relay) return false;
   sub->progress_cb = model->progress_cb;
   sub->progress_cb_data = model->progress_cb_data;
-  double frequency = 0.0;
-  if (ZKgetModelDouParameter(model, ZK_DPARAM_CALLBACKFREQ, &frequency) == 0)
-    ZKsetModelDouParameter(sub, ZK_DPARAM_CALLBACKFREQ, frequency);
+  return true;
 }
 
-int iisius_apply_budget(SolverModel *model, double iters_used, const PackedTimeStamp &start) {
+int iisius_apply_budget(SolverModel *model, double iters_used, const PackedTimeStamp &start,
+                        SolveRequest *request) {
   double iter_limit = -1.0;
   int time_limit = -1;
   ZKgetModelDouParameter(model, ZK_DPARAM_IIS_ITER_LIMIT, &iter_limit);
@@ -403,7 +385,7 @@ int iisius_apply_budget(SolverModel *model, double iters_used, const PackedTimeS
   if (iter_limit >= 0) {
     const double left = iter_limit - iters_used;
     if (left <= 0) return ZKERR_ITERATION_LIMIT;
-    ZKsetModelDouParameter(model, ZK_DPARAM_LP_ITRLMT, left);
+    request->lp_iteration_limit = left;
   }
   if (time_limit >= 0) {
     // The sub-solve gets what is left to the fraction of a second, so that it ends when the
@@ -411,7 +393,7 @@ int iisius_apply_budget(SolverModel *model, double iters_used, const PackedTimeS
     const PackedTimeStamp now = tstamp_now();
     const double left = time_limit - tstamp_seconds(tstamp_diff(&now, &start));
     if (left <= 0) return ZKERR_TIME_LIMIT;
-    ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, left);
+    request->time_limit = left;
   }
   return 0;
 }
@@ -422,12 +404,15 @@ int iisius_solve_submodel(SolverModel *model, IisWork *work, int *verdict) {
   const int alt = work->first_solve ? work->top_alt_method : work->leaf_alt_method;
   work->first_solve = 0;
   *verdict = -1;
-  IisSolverSettings saved;
-  if (iisius_save_solver_settings(model, &saved) != 0) return ZKERR_INTERNAL_ERROR;
+  SolveRequest request = work->request;
   int rc = 0, status = 0;
   for (int attempt = 1; attempt <= 5; ++attempt) {
-    if ((rc = iisius_apply_budget(model, iis->sim_iters + iis->bar_iters, iis->start)) != 0) break;
-    rc = ZKoptimize(model, method, &status);
+    rc = iisius_apply_budget(model, iis->sim_iters + iis->bar_iters, iis->start, &request);
+    if (rc != 0) break;
+    request.method = method;
+    SolveOutcome outcome;
+    rc = dispatch_solve(model, request, &outcome);
+    status = outcome.status;
     if (model->lp_solution) {
       iis->sim_iters += model->lp_solution->sim_iters;
       iis->bar_iters += model->lp_solution->bar_iters;
@@ -449,13 +434,10 @@ int iisius_solve_submodel(SolverModel *model, IisWork *work, int *verdict) {
       ZKfreeSolutionMemory(model);
       method = alt;
     }
-    if (attempt < 5)
-      ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, saved.feas_tol / (attempt + 1));
+    if (attempt < 5) request.feas_tol = work->request.feas_tol / (attempt + 1);
   }
   // A test left undecided is not a verdict: the search stops and reports a partial result.
   if (rc == 0 && *verdict < 0) rc = ZKERR_NUMERIC_INSTABILITY;
-  const int restored = iisius_restore_solver_settings(model, saved);
-  if (rc == 0) rc = restored;
   ++work->num_solves;
   return rc;
 }

@@ -18,6 +18,7 @@
 
 #include "core/timestamp.h"
 #include "model/model_callbacks.h"
+#include "model/solve_request.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 
@@ -67,6 +68,8 @@ struct IisWork {
   bool augmented = false;     // the elastic columns and link rows are in the model
   bool bounds_found = false;  // the rows pass found the bounds of the set too
   std::string tag = "-";
+  SolveRequest request;  // the search's sub-solves of the model: the caller's settings as the
+                         // search runs them (no cut-off, no presolve, quiet, cold starts)
 };
 
 // Writes a formatted line to the model's log routine when the print level reaches `min_level`.
@@ -107,7 +110,7 @@ class IisStopRelay {
  private:
   static int relay(SolverModel *model, int location, void *data);
   friend int iisius_stop_code(const SolverModel *model);
-  friend void iisius_share_stop_relay(SolverModel *model, SolverModel *sub);
+  friend bool iisius_share_stop_relay(SolverModel *model, SolverModel *sub);
 
   SolverModel *model_;
   ModelProgressFn user_cb_;
@@ -117,22 +120,17 @@ class IisStopRelay {
 // ZKERR_USER_INTERRUPT when the user's progress routine has asked the search on `model` (or on
 // a model it shares the relay with) to stop, else 0.
 int iisius_stop_code(const SolverModel *model);
-// Gives a model the search made for a sub-solve the relay and callback frequency of `model`.
-void iisius_share_stop_relay(SolverModel *model, SolverModel *sub);
+// Gives a model the search made for a sub-solve the relay of `model`; true when `model` has one,
+// and the sub-model's solves then report at the search's callback frequency.
+bool iisius_share_stop_relay(SolverModel *model, SolverModel *sub);
 
 // --- Sub-model solves ---
-// The solver limits and tolerances a sub-solve changes, kept to be put back after it.
-struct IisSolverSettings {
-  double iter_limit = 0.0, feas_tol = 0.0, opt_tol = 0.0;
-  double time_limit = 0.0;
-};
-int iisius_save_solver_settings(SolverModel *model, IisSolverSettings *saved);
-int iisius_restore_solver_settings(SolverModel *model, const IisSolverSettings &saved);
 // The check before every sub-solve: 2023 when the user asked to stop (through the relay, the
 // progress dispatcher or a console break), 2016 or 2017 when the search's iteration or time
 // budget (ZK_IPARAM_IIS_ITER_LIMIT, ZK_IPARAM_IIS_TIME_LIMIT, counted from `start`) is spent;
-// else 0, with what is left of the budget handed to the solver as its limits.
-int iisius_apply_budget(SolverModel *model, double iters_used, const PackedTimeStamp &start);
+// else 0, with what is left of the budget written into the sub-solve's `request` as its limits.
+int iisius_apply_budget(SolverModel *model, double iters_used, const PackedTimeStamp &start,
+                        SolveRequest *request);
 // Solves the sub-model within the search's budget; *verdict 1 feasible, 0 infeasible, -1
 // undecided. Returns 0 or the code that ended the solve (2016, 2017 when the budget is spent).
 int iisius_solve_submodel(SolverModel *model, IisWork *work, int *verdict);
@@ -176,7 +174,9 @@ int iisius_fast_scan_rows(SolverModel *model, IisWork *work);
 // A filter: builds the elastic sub-model, runs `row_pass` and the bound and sufficiency passes
 // the analysis level asks for, isolates the set into the model's IisResult and restores the
 // model.
-int iisius_run_filter(SolverModel *model, const IisModelEdits &edits, IisRowPass row_pass);
+// Its sub-solves run on `request`.
+int iisius_run_filter(SolverModel *model, const IisModelEdits &edits, const SolveRequest &request,
+                      IisRowPass row_pass);
 
 // The search behind ZKfindIIS.
 int iis_find(SolverModel *model, int level, const IisModelEdits &edits);

@@ -103,7 +103,7 @@ TEST_F(LinearCodeTest, LinearListsAreSolvedByTheSimplexLikeTheLinearData) {
       }
       EXPECT_FALSE(model_has_nonlinear_code(model));
       EXPECT_TRUE(model_is_linear(model));
-      EXPECT_EQ(optimize_choose_route(model, kMethodFree), route);
+      EXPECT_EQ(optimize_choose_route(model, solve_request_of(model, kMethodFree)), route);
 
       const Answer got = solve_lp(model, c.lp.m(), c.lp.n());
       const Answer want = solve_lp(reference, c.lp.m(), c.lp.n());
@@ -214,7 +214,8 @@ TEST_F(LinearCodeTest, NonlinearListsKeepTheNonlinearRoute) {
     EXPECT_EQ(rows_linear, c.rows_linear);
     EXPECT_TRUE(model_has_nonlinear_code(model));
     EXPECT_FALSE(model_is_linear(model));
-    EXPECT_EQ(optimize_choose_route(model, kMethodFree), OptimizeRoute::kNonlinear);
+    EXPECT_EQ(optimize_choose_route(model, solve_request_of(model, kMethodFree)),
+              OptimizeRoute::kNonlinear);
   }
 }
 

@@ -177,7 +177,7 @@ TEST_F(RoutesTest, EachModelClassAndMethodTakesItsRoute) {
     fresh();
     ASSERT_EQ(load_kind(model, c.kind), 0);
     set(c.params);
-    EXPECT_EQ(optimize_choose_route(model, c.method), c.route);
+    EXPECT_EQ(optimize_choose_route(model, solve_request_of(model, c.method)), c.route);
     Progress progress;
     ASSERT_EQ(ZKsetCallback(model, record_progress, &progress), 0);
     int status = -1;

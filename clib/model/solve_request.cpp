@@ -1,0 +1,91 @@
+// The request of a solve read from the model's blocks, and written into solve-scoped copies of
+// them for the engines that read the blocks.
+#include "model/solve_request.h"
+
+#include "model/solver_model.h"
+
+namespace {
+
+void write_request(const SolveRequest &r, LpParamBlock *lp, NlpParamBlock *nlp,
+                   double *time_limit) {
+  *time_limit = r.time_limit;
+  lp->lp_itrlmt = r.lp_iteration_limit;
+  lp->ipm_max_iterations = r.ipm_iteration_limit;
+  nlp->nlp_itrlmt = r.nlp_iteration_limit;
+  lp->solver_usecutoffval = r.use_cutoff;
+  lp->solver_cutoffval = r.cutoff;
+  lp->solver_feastol = r.feas_tol;
+  lp->solver_opttol = r.opt_tol;
+  nlp->nlp_feastol = r.nlp_feas_tol;
+  lp->solver_restart = r.restart;
+  lp->prob_to_solve = r.prob_to_solve;
+  lp->solver_concurrent_optmode = r.concurrent_mode;
+  lp->lp_printlevel = r.lp_print_level;
+  nlp->nlp_printlevel = r.nlp_print_level;
+  lp->lp_scale = r.lp_scale;
+  lp->lp_prelevel = r.lp_presolve;
+  nlp->nlp_prelevel = r.nlp_presolve;
+  nlp->nlp_solver = r.nlp_solver;
+  lp->solver_ipmsol = r.ipm_solution;
+  lp->solver_iusol = r.ius_solution;
+  nlp->nlp_feaschk = r.nlp_feas_check;
+  lp->ipm_check_convexity = r.ipm_check_convexity;
+  lp->callbackfreq = r.callback_freq;
+  lp->allow_cntrlbreak = r.allow_break;
+}
+
+}  // namespace
+
+SolveRequest solve_request_of(const SolverModel *model, int method) {
+  const LpParamBlock *lp = model->lp_params;
+  const NlpParamBlock *nlp = model->nlp_params;
+  SolveRequest r;
+  r.method = method;
+  r.time_limit = *model->time_limit;
+  r.lp_iteration_limit = lp->lp_itrlmt;
+  r.ipm_iteration_limit = lp->ipm_max_iterations;
+  r.nlp_iteration_limit = nlp->nlp_itrlmt;
+  r.use_cutoff = lp->solver_usecutoffval;
+  r.cutoff = lp->solver_cutoffval;
+  r.feas_tol = lp->solver_feastol;
+  r.opt_tol = lp->solver_opttol;
+  r.nlp_feas_tol = nlp->nlp_feastol;
+  r.restart = lp->solver_restart;
+  r.prob_to_solve = lp->prob_to_solve;
+  r.concurrent_mode = lp->solver_concurrent_optmode;
+  r.lp_print_level = lp->lp_printlevel;
+  r.nlp_print_level = nlp->nlp_printlevel;
+  r.lp_scale = lp->lp_scale;
+  r.lp_presolve = lp->lp_prelevel;
+  r.nlp_presolve = nlp->nlp_prelevel;
+  r.nlp_solver = nlp->nlp_solver;
+  r.ipm_solution = lp->solver_ipmsol;
+  r.ius_solution = lp->solver_iusol;
+  r.nlp_feas_check = nlp->nlp_feaschk;
+  r.ipm_check_convexity = lp->ipm_check_convexity;
+  r.callback_freq = lp->callbackfreq;
+  r.allow_break = lp->allow_cntrlbreak;
+  return r;
+}
+
+SolveRequestScope::SolveRequestScope(SolverModel *model, const SolveRequest &request)
+    : model_(model) {
+  if (solve_request_of(model, request.method) == request) return;
+  caller_lp_ = model->lp_params;
+  caller_nlp_ = model->nlp_params;
+  caller_time_limit_ = model->time_limit;
+  lp_ = *caller_lp_;
+  nlp_ = *caller_nlp_;
+  write_request(request, &lp_, &nlp_, &time_limit_);
+  model->lp_params = &lp_;
+  model->nlp_params = &nlp_;
+  model->time_limit = &time_limit_;
+  installed_ = true;
+}
+
+SolveRequestScope::~SolveRequestScope() {
+  if (!installed_) return;
+  model_->lp_params = caller_lp_;
+  model_->nlp_params = caller_nlp_;
+  model_->time_limit = caller_time_limit_;
+}

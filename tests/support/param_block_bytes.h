@@ -1,0 +1,46 @@
+// The bytes of a model's parameter blocks and its time limit, so that a test can show that a
+// solve gave the caller's settings back exactly as they were.
+#ifndef TESTS_SUPPORT_PARAM_BLOCK_BYTES_H
+#define TESTS_SUPPORT_PARAM_BLOCK_BYTES_H
+
+#include <cstring>
+#include <vector>
+
+#include "core/param_blocks.h"
+#include "model/solver_model.h"
+
+struct ParamBlockBytes {
+  std::vector<unsigned char> bytes;
+
+  bool operator==(const ParamBlockBytes &) const = default;
+};
+
+inline void append_bytes(std::vector<unsigned char> *out, const void *block, size_t size) {
+  const auto *begin = static_cast<const unsigned char *>(block);
+  out->insert(out->end(), begin, begin + size);
+}
+
+// Every block the model holds and its time limit, in one string of bytes.
+inline ParamBlockBytes param_block_bytes(const SolverModel *model) {
+  ParamBlockBytes b;
+  append_bytes(&b.bytes, model->lp_params, sizeof(LpParamBlock));
+  append_bytes(&b.bytes, model->mip_params, sizeof(MipParamBlock));
+  append_bytes(&b.bytes, model->nlp_params, sizeof(NlpParamBlock));
+  append_bytes(&b.bytes, model->gop_params, sizeof(GopParamBlock));
+  append_bytes(&b.bytes, model->iis_params, sizeof(IisParamBlock));
+  append_bytes(&b.bytes, model->time_limit, sizeof(double));
+  return b;
+}
+
+// The blocks themselves, not copies put in their place, are where the model points.
+struct ParamBlockPlaces {
+  const void *lp, *mip, *nlp, *gop, *iis, *time_limit;
+  bool operator==(const ParamBlockPlaces &) const = default;
+};
+
+inline ParamBlockPlaces param_block_places(const SolverModel *model) {
+  return {model->lp_params,  model->mip_params, model->nlp_params,
+          model->gop_params, model->iis_params, model->time_limit};
+}
+
+#endif
