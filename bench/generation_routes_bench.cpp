@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/engine_init.h"
+#include "engine/commands/engine_entry.h"
 #include "engine/core/model_blocks.h"
 #include "engine/core/solver_calls.h"
 #include "engine/core/solver_model.h"

@@ -1,4 +1,4 @@
-// The custom solver-library settings and the APISET command (see api_settings.h).
+// The APISET command and the listing of the custom solver-library settings (see api_settings.h).
 #include "engine/commands/api_settings.h"
 
 #include <algorithm>
@@ -10,7 +10,6 @@
 #include "engine/core/line_output.h"
 #include "engine/core/list_form.h"
 #include "engine/core/message_routine.h"
-#include "engine/core/workmem.h"
 
 namespace {
 
@@ -18,7 +17,6 @@ constexpr int32_t kOutOfMemoryMessage = 0;
 constexpr int32_t kBadIdentifierMessage = 228;
 constexpr int32_t kBadTypeMessage = 229;
 constexpr int32_t kBadValueMessage = 230;
-constexpr int32_t kTrue = -1;
 // The longest word read where a word may stand for a number (DEFAULT, INT, DOUBLE).
 constexpr int32_t kLongestWord = 32;
 
@@ -30,32 +28,6 @@ constexpr int kIdentifierWidth = 9;
 constexpr int kRealWidth = 18;
 constexpr int kRealDigits = 6;
 constexpr int kIntegerWidth = 17;
-
-void putSetting(WORKAREA *work, const TPOTYPE *tpo, int32_t k, const ApiSetting &setting) {
-  const int64_t first = int64_t{kApiDoublesPerEntry} * (k - 1) + 1;
-  putBlkDbl(work, tpo, tpo->APIBLK, first, setting.identifier);
-  putBlkDbl(work, tpo, tpo->APIBLK, first + 1, setting.type);
-  putBlkDbl(work, tpo, tpo->APIBLK, first + 2, setting.value);
-}
-
-// The entry holding the identifier, 0 when none does.
-int32_t findSetting(const WORKAREA *work, const TPOTYPE *tpo, int32_t identifier) {
-  for (int32_t k = 1; k <= tpo->APICOUNT; ++k) {
-    if (apiSettingAt(work, tpo, k).identifier == identifier) return k;
-  }
-  return 0;
-}
-
-// Makes room for entry k = APICOUNT + 1; false (nothing changed that the list shows) when the
-// block cannot hold it.
-bool growList(WORKAREA *work, TPOTYPE *tpo, int32_t k) {
-  const bool new_block = tpo->APIBLK == 0;
-  int32_t count = kApiDoublesPerEntry * k;
-  const int32_t status = setBlock(work, tpo, kTypeDouble, count, &tpo->APIBLK);
-  if (status == kBlkGranted) return true;
-  if (new_block) RLSBLK(tpo, &tpo->APIBLK);
-  return false;
-}
 
 std::string settingLine(const ApiSetting &setting) {
   std::string line;
@@ -161,29 +133,6 @@ void restoreDefaults(TPOTYPE *tpo) {
 }
 
 }  // namespace
-
-void APISTORE(WORKAREA *work, TPOTYPE *tpo, const int32_t *identifier, const int32_t *type,
-              const double *value, int32_t *status) {
-  *status = 0;
-  int32_t k = findSetting(work, tpo, *identifier);
-  if (k == 0) {
-    k = tpo->APICOUNT + 1;
-    if (!growList(work, tpo, k)) {
-      *status = 1;
-      return;
-    }
-    tpo->APICOUNT = k;
-  }
-  putSetting(work, tpo, k, {*identifier, *type, *value});
-  tpo->FORCEGEN = kTrue;
-}
-
-void APICLEAR(TPOTYPE *tpo) {
-  if (tpo->APICOUNT <= 0) return;
-  RLSBLK(tpo, &tpo->APIBLK);
-  tpo->APICOUNT = 0;
-  tpo->FORCEGEN = kTrue;
-}
 
 void writeApiSettings(const WORKAREA *work, TPOTYPE *tpo, TPOUNIT unit) {
   if (tpo->APICOUNT < 1) return;

@@ -1,8 +1,8 @@
 // The custom solver-library settings: parameters of the solver library that the user sets by the
 // library's numeric parameter identifier, kept in a list in the engine state and handed to the
 // library before every solve (READAPIPAR, engine/solve/solver_params.h). The APISET command edits
-// the list; the executor's procedural statements store into it and clear it; the HELP text of
-// APISET shows it.
+// the list through its store (engine/settings/api_setting_list.h), as the CALC statements do; the
+// HELP text of APISET shows it.
 //
 // The list: APICOUNT entries in the work-memory block APIBLK (no block while the list is empty),
 // each three doubles in this order: the identifier (a whole number of 1 or more), the type (0
@@ -17,22 +17,14 @@
 
 #include <cstdint>
 
-#include "engine/core/api_setting_list.h"
 #include "engine/core/tpotype.h"
+#include "engine/settings/api_setting_list.h"
 
 // The APISET command: "APISET id {INT|DOUBLE} value" stores one setting and lists them all,
 // "APISET DEFAULT" empties the list, APISET with no identifier lists the settings. Missing
 // arguments are asked for; a bad identifier (message 228), type (229) or value (230) is refused
 // and asked again; no answer to the type or the value ends the command without a change.
 void APISETCMD(WORKAREA *work, TPOTYPE *tpo);
-
-// Adds the setting, or replaces the value and type of the entry with the same identifier.
-// *status 0, or 1 when the list's block could not grow (the list is then unchanged).
-void APISTORE(WORKAREA *work, TPOTYPE *tpo, const int32_t *identifier, const int32_t *type,
-              const double *value, int32_t *status);
-
-// Empties the list (nothing happens to an empty list).
-void APICLEAR(TPOTYPE *tpo);
 
 // Writes the list to the output unit: a heading and one line per setting; nothing at all for an
 // empty list.

@@ -9,11 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/commands/set_command.h"
 #include "engine/core/cfile.h"
 #include "engine/core/command_input.h"
-#include "engine/core/engine_params.h"
 #include "engine/core/list_form.h"
+#include "engine/settings/engine_params.h"
 
 namespace {
 

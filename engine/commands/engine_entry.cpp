@@ -1,4 +1,4 @@
-// The entry routine TARPO and its work-memory sizing (see engine_entry.h).
+// INIT, the entry routine TARPO and its work-memory sizing (see engine_entry.h).
 #include "engine/commands/engine_entry.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include "engine/commands/command_loop.h"
 #include "engine/commands/config_file.h"
 #include "engine/core/command_input.h"
+#include "engine/core/engine_init.h"
 #include "engine/core/heap_alloc.h"
 #include "engine/core/host_unit.h"
 #include "engine/core/line_output.h"
@@ -19,6 +20,7 @@
 #include "engine/core/workmem.h"
 #include "engine/datalinks/link_support.h"
 #include "engine/interpreter/user_function.h"
+#include "engine/settings/engine_params.h"
 
 namespace {
 
@@ -162,6 +164,11 @@ int32_t TARPO(TPOTYPE *tpo, void *const *host_context) {
   FREELIBRARY(tpo);
   releaseRun(tpo, memory);
   return 1;
+}
+
+void INIT(TPOTYPE *tpo) {
+  setStateDefaults(tpo);
+  PARMDEFAULTS(tpo);
 }
 
 void FREELIBRARY(TPOTYPE *tpo) {

@@ -4,14 +4,20 @@
 // of the input, and takes everything down again. The graphical program does not use it: it
 // attaches its own work memory and runs the command loop directly.
 //
-// Beside it: FREELIBRARY, which unloads the user function library, and the sizing rule of the
-// work memory, which tests call with an allocator that fails on purpose (heap_alloc.h).
+// Beside it: INIT, the start-up of a state record that every host calls first, FREELIBRARY, which
+// unloads the user function library, and the sizing rule of the work memory, which tests call
+// with an allocator that fails on purpose (heap_alloc.h).
 #ifndef ENGINE_COMMANDS_ENGINE_ENTRY_H
 #define ENGINE_COMMANDS_ENGINE_ENTRY_H
 
 #include <cstdint>
 
 #include "engine/core/tpotype.h"
+
+// Fills a freshly allocated record with the engine's defaults (every field not set explicitly
+// is 0) and the defaults of the engine parameters. Called once per record, before any other
+// engine routine.
+TPO_EXPORT void INIT(TPOTYPE *tpo);
 
 // Runs one script. tpo: a state record that has been through INIT and has no work memory
 // attached; host_context: the host's 8-byte context value, kept in HOSTCTX for the host

@@ -1,8 +1,6 @@
 // The services handed down at start-up (engine_services.h).
 #include "engine/commands/engine_services.h"
 
-#include "engine/commands/api_settings.h"
-#include "engine/commands/set_command.h"
 #include "engine/core/solver_calls.h"
 #include "engine/datalinks/calc_links.h"
 #include "engine/datalinks/output_operations.h"
@@ -41,7 +39,6 @@ void endLinkSessions(TPOTYPE *tpo) {
 }  // namespace
 
 void installEngineServices() {
-  installCalcSettingServices(CalcSettingServices{PARMSET, APISTORE, APICLEAR});
   installConditionEvaluator();
   installStructuralRun();
   installGenerationServices(

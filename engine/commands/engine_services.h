@@ -1,5 +1,4 @@
-// Hands the services of the upper layers down to the lower ones at start-up: the command layer's
-// parameter and solver-library setting routines to the statement executor, the interpreter to
+// Hands the services of the upper layers down to the lower ones at start-up: the interpreter to
 // the set store as the evaluator of membership conditions, the statement executor to the compile
 // driver as its structural run, and the solver interface's solution report and result summary
 // to the statement executor. Every host reaches the engine through the command loop,

@@ -6,8 +6,8 @@
 
 #include "engine/commands/api_settings.h"
 #include "engine/commands/help_catalogue.h"
-#include "engine/core/engine_params.h"
 #include "engine/core/line_output.h"
+#include "engine/settings/engine_params.h"
 
 namespace {
 

@@ -1,24 +1,21 @@
-// PARMSET and the SET and BIP commands (see set_command.h).
+// The SET and BIP commands (see set_command.h).
 #include "engine/commands/set_command.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "engine/core/command_tokens.h"
-#include "engine/core/engine_params.h"
 #include "engine/core/line_output.h"
 #include "engine/core/list_form.h"
 #include "engine/core/message_routine.h"
+#include "engine/settings/engine_params.h"
 
 namespace {
 
 constexpr int32_t kDisregardedMessage = 61;
 constexpr int32_t kBadNumberMessage = 128;
-constexpr int32_t kBadValueMessage = 129;
-constexpr int32_t kUnknownNameMessage = 130;
 constexpr int32_t kNameLength = 6;
 constexpr std::string_view kDefaultsWord = "DEFAUL";
 constexpr int32_t kFiveUnits = 5;
@@ -35,41 +32,12 @@ constexpr std::string_view kDefaultsRestored = " Default parameter values restor
 constexpr std::string_view kCurrentValue = " Current value for parameter ";
 constexpr std::string_view kDefaultValue = "        Default value for parameter is: ";
 
-int32_t integerUpper(const PARMENTRY &p) {
-  return p.ihi == -1 ? MAXINT : p.ihi;
-}
-
-double realUpper(const TPOTYPE *tpo, const PARMENTRY &p) {
-  return p.rhi == -1.0 ? tpo->BIGNUM : p.rhi;
-}
-
-bool acceptsInteger(const PARMENTRY &p, int32_t v) {
-  return v >= p.ilo && v <= integerUpper(p);
-}
-
-// A value that is not a number fails both comparisons and is refused.
-bool acceptsReal(const TPOTYPE *tpo, const PARMENTRY &p, double x) {
-  return x >= p.rlo && x <= realUpper(tpo, p);
-}
-
 std::string_view nameOf(int32_t k) {
   return {PARMTABLE[k].name, kNameLength};
 }
 
-void setText2(TPOTYPE *tpo, std::string_view text) {
-  std::memset(tpo->MSGTEXT2, ' ', sizeof tpo->MSGTEXT2);
-  std::memcpy(tpo->MSGTEXT2, text.data(), std::min(text.size(), sizeof tpo->MSGTEXT2));
-}
-
 void blankLine(TPOTYPE *tpo) {
   outputBlankLine(tpo, tpo->OUTUNIT);
-}
-
-// Message 129 for parameter k and the blank line after it.
-void refuseValue(TPOTYPE *tpo, int32_t k) {
-  tpo->MSGINT[1] = k;
-  showMessage(tpo, kBadValueMessage);
-  blankLine(tpo);
 }
 
 // A prompt's answer: false when there is none (an empty line, or the input has ended).
@@ -141,8 +109,7 @@ int32_t selectParameter(TPOTYPE *tpo) {
         tpo->MSGINT[1] = k;
         return k;
       }
-      setText2(tpo, name);
-      showMessage(tpo, kUnknownNameMessage);
+      showUnknownParameter(tpo, name);
     } else {
       const int32_t n = truncated(r);
       tpo->MSGINT[1] = n;
@@ -278,9 +245,9 @@ bool tryValue(TPOTYPE *tpo, int32_t k) {
     v = 0;
     r = 0.0;
   } else if (p.type == kParmInt) {
-    if (!acceptsInteger(p, v)) return false;
+    if (!acceptsIntegerValue(p, v)) return false;
   } else if (p.type == kParmReal) {
-    if (!acceptsReal(tpo, p, r)) return false;
+    if (!acceptsRealValue(tpo, p, r)) return false;
   } else {
     v = 1;
   }
@@ -289,42 +256,6 @@ bool tryValue(TPOTYPE *tpo, int32_t k) {
 }
 
 }  // namespace
-
-void PARMSET(TPOTYPE *tpo, const char *name, const int32_t *ivalue, const double *rvalue,
-             int32_t *status) {
-  if (std::string_view(name, kNameLength) == kDefaultsWord) {
-    PARMDEFAULTS(tpo);
-    *status = kParmSetDone;
-    return;
-  }
-  int32_t k = 0;
-  PARMFIND(tpo, name, &k);
-  tpo->MSGINT[1] = k;
-  if (k == 0) {
-    setText2(tpo, std::string_view(name, kNameLength));
-    showMessage(tpo, kUnknownNameMessage);
-    *status = kParmSetUnknown;
-    return;
-  }
-  const PARMENTRY &p = PARMTABLE[k];
-  bool accepted = true;
-  if (p.type == kParmInt) {
-    accepted = acceptsInteger(p, *ivalue);
-  } else if (p.type == kParmReal) {
-    accepted = acceptsReal(tpo, p, *rvalue);
-  } else {
-    accepted = *ivalue == 0 || *ivalue == 1;
-  }
-  if (!accepted) {
-    refuseValue(tpo, k);
-    *status = kParmSetRefused;
-    return;
-  }
-  if (p.type != kParmReal) tpo->PARMIVAL[k] = *ivalue;
-  if (p.type != kParmInt) tpo->PARMDVAL[k] = *rvalue;
-  *status = kParmSetDone;
-  PARMAPPLY(tpo);
-}
 
 void SETCMD(WORKAREA *, TPOTYPE *tpo) {
   PARMGATHER(tpo);
@@ -336,7 +267,7 @@ void SETCMD(WORKAREA *, TPOTYPE *tpo) {
       return;
     }
     if (tryValue(tpo, k)) return;
-    refuseValue(tpo, k);
+    refuseParameterValue(tpo, k);
     tpo->CMDLEN = 0;
   }
 }

@@ -1,11 +1,10 @@
-// INIT and NEWMOD (see engine_init.h).
+// The state defaults and NEWMOD (see engine_init.h).
 #include "engine/core/engine_init.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "engine/core/engine_clock.h"
-#include "engine/core/engine_params.h"
 #include "engine/core/file_table.h"
 #include "engine/core/host_unit.h"
 #include "engine/core/model_blocks.h"
@@ -101,7 +100,7 @@ void resetProgress(TPOTYPE *tpo) {
 
 }  // namespace
 
-void INIT(TPOTYPE *tpo) {
+void setStateDefaults(TPOTYPE *tpo) {
   std::memset(static_cast<void *>(tpo), 0, sizeof *tpo);
   initLimits(tpo);
   initStartStamp(tpo);
@@ -109,7 +108,6 @@ void INIT(TPOTYPE *tpo) {
   initTexts(tpo);
   initModelState(tpo);
   initDbTexts(tpo);
-  PARMDEFAULTS(tpo);
   tpo->DBUSERID[0] = '\0';
   tpo->DBPASSWD[0] = '\0';
   initUnits(tpo);

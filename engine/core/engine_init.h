@@ -1,5 +1,6 @@
-// Initialisation of the engine state record (INIT), its reset for a new model (NEWMOD), and the
-// static tables that are the same for every record.
+// The defaults of a fresh engine state record, which INIT (engine/commands/engine_entry.h) starts
+// from, its reset for a new model (NEWMOD), and the static tables that are the same for every
+// record.
 #ifndef ENGINE_CORE_ENGINE_INIT_H
 #define ENGINE_CORE_ENGINE_INIT_H
 
@@ -18,8 +19,8 @@ inline constexpr int32_t DISTMAP[1 + 25] = {0,   -1,  811, 816, 815, 701, 706, 8
                                             807, 808, 809, 810, 812, 813, 817, 818};
 
 // Fills a freshly allocated record with the engine's defaults (every field not set explicitly
-// is 0). Called once per record, before any other engine routine.
-TPO_EXPORT void INIT(TPOTYPE *tpo);
+// is 0), all but the parameter values, which the parameter store above core sets.
+void setStateDefaults(TPOTYPE *tpo);
 // Resets the record for a model that is about to be compiled or generated afresh; the model text
 // is kept. The status is that of the set table's growth (SETBLK statuses).
 void NEWMOD(WORKAREA *work, TPOTYPE *tpo, int32_t *status);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "engine/core/engine_params.h"
 #include "engine/core/names.h"
 #include "engine/core/workmem.h"
 
@@ -101,10 +100,12 @@ int32_t StateMessageValues::truncatedNumberCount() const {
   return tpo_->NTRUNC;
 }
 
+// The one who shows a message about a parameter's limits puts them into the message arguments
+// after the parameter's number (engine/settings/engine_params.h): its type in MSGINT(2), the
+// integer limits in MSGINT(3) and MSGINT(4), the real ones in MSGDBL(1) and MSGDBL(2).
 MessageParameterRange StateMessageValues::parameterRange(int32_t index) const {
   if (index < 1 || index > kNumParms) return {};
-  const PARMENTRY &parm = PARMTABLE[index];
-  return {parm.type, parm.ilo, parm.ihi, parm.rlo, parm.rhi};
+  return {tpo_->MSGINT[2], tpo_->MSGINT[3], tpo_->MSGINT[4], tpo_->MSGDBL[1], tpo_->MSGDBL[2]};
 }
 
 int32_t StateMessageValues::nonUniqueRootCount() const {

@@ -10,7 +10,6 @@
 
 #include "engine/core/c_support.h"
 #include "engine/core/cfile.h"
-#include "engine/core/engine_params.h"
 #include "engine/core/host_unit.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/names.h"
@@ -22,6 +21,8 @@
 #include "engine/io/solution_values.h"
 #include "engine/language/ilist.h"
 #include "engine/language/set_store.h"
+#include "engine/settings/api_setting_list.h"
+#include "engine/settings/engine_params.h"
 
 namespace {
 
@@ -86,8 +87,6 @@ void StatementRun::setParameter(int32_t n) {
   const int32_t v = top_;
   if (number == 0 || isText(v)) return endWith(kExecBadSet);
   if (raiseIfSpoilt(v)) return;
-  const CalcSettingServices &services = calcSettingServices();
-  if (services.set_parameter == nullptr) return endWith(kExecBadSet);
   const PARMENTRY &entry = PARMTABLE[number];
   int32_t ivalue = 0;
   double rvalue = val_[v];
@@ -98,7 +97,7 @@ void StatementRun::setParameter(int32_t n) {
     ivalue = 1;
   }
   int32_t refused = 0;
-  services.set_parameter(tpo_, name.c_str(), &ivalue, &rvalue, &refused);
+  PARMSET(tpo_, name.c_str(), &ivalue, &rvalue, &refused);
   if (number == kStatusBarParm && refused == 0) {
     if (tpo_->STAWIN == 0) HIDESTATUSWINDOW();
     DISPLAYSTATUSBAR(&tpo_->STABAR);
@@ -107,13 +106,11 @@ void StatementRun::setParameter(int32_t n) {
 }
 
 void StatementRun::apiSet(int32_t n) {
-  const CalcSettingServices &services = calcSettingServices();
   if (n == 1 && top_ >= 1) {
-    if (!isText(top_) || !equalsIgnoringCase(text(top_), "DEFAULT") ||
-        services.clear_api_settings == nullptr) {
+    if (!isText(top_) || !equalsIgnoringCase(text(top_), "DEFAULT")) {
       return endWith(kExecBadApiSet);
     }
-    services.clear_api_settings(tpo_);
+    APICLEAR(tpo_);
     top_ -= 1;
     return;
   }
@@ -130,13 +127,12 @@ void StatementRun::apiSet(int32_t n) {
   int32_t type = -1;
   if (equalsIgnoringCase(type_text, "INT")) type = 0;
   if (equalsIgnoringCase(type_text, "DOUBLE")) type = 1;
-  if (type < 0 || id < 0 || id > kIntegerLimit || std::fabs(id - std::round(id)) > 1e-5 ||
-      services.store_api_setting == nullptr) {
+  if (type < 0 || id < 0 || id > kIntegerLimit || std::fabs(id - std::round(id)) > 1e-5) {
     return endWith(kExecBadApiSet);
   }
   const auto identifier = static_cast<int32_t>(std::round(id));
   int32_t failed = 0;
-  services.store_api_setting(work_, tpo_, &identifier, &type, &val_[3], &failed);
+  APISTORE(work_, tpo_, &identifier, &type, &val_[3], &failed);
   if (failed != 0) return endWith(kExecNoMemory);
   top_ = 0;
 }

@@ -14,8 +14,6 @@ namespace {
 
 constexpr int32_t kConditionOtherFailure = 8;
 
-CalcSettingServices g_settings{};
-
 // The CALC statement of a request code, for the stand-in's message.
 const char *statementOfRequest(int32_t request) {
   switch (request) {
@@ -118,14 +116,6 @@ void structuralRun(WORKAREA *work, TPOTYPE *tpo, const int32_t *first, const int
 }
 
 }  // namespace
-
-void installCalcSettingServices(const CalcSettingServices &services) {
-  g_settings = services;
-}
-
-const CalcSettingServices &calcSettingServices() {
-  return g_settings;
-}
 
 void installModelActionServices(const ModelActionServices &services) {
   g_actions.solver = services.solver != nullptr ? services.solver : solverStandIn;

@@ -13,22 +13,6 @@
 
 #include "engine/core/tpotype.h"
 
-// The engine parameter and solver-library setting routines of the command layer.
-struct CalcSettingServices {
-  // PARMSET: sets the parameter named by six characters; *status 0 done, 1 unknown, 2 refused
-  // (the setter has shown its message).
-  void (*set_parameter)(TPOTYPE *tpo, const char *name, const int32_t *ivalue, const double *rvalue,
-                        int32_t *status);
-  // APISTORE: adds or replaces a solver-library setting; *status 1 when the list cannot grow.
-  void (*store_api_setting)(WORKAREA *work, TPOTYPE *tpo, const int32_t *identifier,
-                            const int32_t *type, const double *value, int32_t *status);
-  // APICLEAR: empties the list of solver-library settings.
-  void (*clear_api_settings)(TPOTYPE *tpo);
-};
-void installCalcSettingServices(const CalcSettingServices &services);
-// The installed routines; null entries until the command layer installs them.
-const CalcSettingServices &calcSettingServices();
-
 // The model-action dispatcher and the model debugger of the solver interface.
 struct ModelActionServices {
   // SOLVER: request code, submodel count, submodel list, 0, scenario number, file name (NUL

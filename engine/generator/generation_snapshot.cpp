@@ -1,7 +1,7 @@
 // PARCHG and PARSNAP (see generation_snapshot.h).
 #include "engine/generator/generation_snapshot.h"
 
-#include "engine/core/engine_params.h"
+#include "engine/settings/engine_params.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "engine/core/engine_params.h"
 #include "engine/core/model_blocks.h"
 #include "engine/core/workmem.h"
+#include "engine/settings/engine_params.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/api_setting_list.h"
 #include "engine/core/cfile.h"
 #include "engine/core/engine_clock.h"
 #include "engine/core/host_unit.h"
 #include "engine/core/line_output.h"
 #include "engine/core/message_routine.h"
 #include "engine/core/solver_calls.h"
+#include "engine/settings/api_setting_list.h"
 #include "engine/solve/solver_choice.h"
 #include "zunka.h"
 

@@ -2,7 +2,7 @@
 // and the derived-model builders load a model): SETAPIPARS translates the engine parameters into
 // the library's numbered parameters, READAPIPAR then applies the two override layers, the
 // library's own parameter file "ZUNKA.PAR" of the current folder and the list of custom settings
-// that APISET and @APISET fill (engine/core/api_setting_list.h). Called in that order, the file
+// that APISET and @APISET fill (engine/settings/api_setting_list.h). Called in that order, the file
 // overrides the translation and the list overrides both.
 #ifndef ENGINE_SOLVE_SOLVER_PARAMS_H
 #define ENGINE_SOLVE_SOLVER_PARAMS_H

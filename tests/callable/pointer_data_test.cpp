@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "callable_fixture.h"
+#include "engine/commands/engine_entry.h"
 #include "engine/core/engine_init.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/model_text.h"

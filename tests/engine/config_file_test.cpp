@@ -14,8 +14,8 @@
 #include "command_fixture.h"
 #include "engine/commands/config_file.h"
 #include "engine/commands/engine_entry.h"
-#include "engine/commands/parm_exchange.h"
-#include "engine/core/engine_params.h"
+#include "engine/settings/engine_params.h"
+#include "engine/settings/parm_exchange.h"
 
 namespace {
 

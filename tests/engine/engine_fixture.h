@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/commands/engine_entry.h"
 #include "engine/core/cfile.h"
-#include "engine/core/engine_init.h"
 #include "engine/core/tpotype.h"
 #include "engine/core/workmem.h"
 

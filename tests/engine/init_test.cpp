@@ -1,4 +1,5 @@
 // INIT, INTMEM's reset of the model fields, NEWMOD, and the parameter table.
+#include "engine/commands/engine_entry.h"
 #include "engine/core/engine_init.h"
 
 #include <gtest/gtest.h>
@@ -6,9 +7,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/engine_params.h"
 #include "engine/core/model_blocks.h"
 #include "engine/core/model_release.h"
+#include "engine/settings/engine_params.h"
 #include "engine_fixture.h"
 
 namespace {

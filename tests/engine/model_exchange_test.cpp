@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/engine_params.h"
 #include "engine/core/host_values.h"
 #include "engine/core/model_listing.h"
 #include "engine/core/model_text.h"
@@ -14,6 +13,7 @@
 #include "engine/core/names.h"
 #include "engine/host/graphical_exports.h"
 #include "engine/io/model_exchange.h"
+#include "engine/settings/engine_params.h"
 #include "engine_fixture.h"
 #include "recording_host.h"
 

@@ -8,7 +8,7 @@
 
 #include "command_fixture.h"
 #include "engine/commands/set_command.h"
-#include "engine/core/engine_params.h"
+#include "engine/settings/engine_params.h"
 
 namespace {
 

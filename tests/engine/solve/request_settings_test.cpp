@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/commands/api_settings.h"
-#include "engine/core/api_setting_list.h"
-#include "engine/core/engine_params.h"
+#include "engine/settings/api_setting_list.h"
+#include "engine/settings/engine_params.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "engine/commands/api_settings.h"
 #include "engine/core/engine_clock.h"
-#include "engine/core/engine_params.h"
 #include "engine/generator/model_stats.h"
+#include "engine/settings/engine_params.h"
 #include "tests/engine/solve/solver_model_fixture.h"
 #include "tests/support/temp_folder.h"
 

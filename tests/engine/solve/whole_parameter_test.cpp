@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "engine/commands/api_settings.h"
-#include "engine/core/api_setting_list.h"
+#include "engine/settings/api_setting_list.h"
 #include "engine/solve/solver_params.h"
 #include "tests/engine/solve/solver_model_fixture.h"
 #include "tests/support/temp_folder.h"

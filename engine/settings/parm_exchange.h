@@ -2,8 +2,8 @@
 // RETTOLS hands the host every parameter's type, current values, defaults and limits; RECTOLS
 // takes the edited values back. Limits keep the table's coding: an upper limit of -1 (integer)
 // or -1.0 (real) means none. Arrays are the host's, entry k - 1 for parameter k.
-#ifndef ENGINE_COMMANDS_PARM_EXCHANGE_H
-#define ENGINE_COMMANDS_PARM_EXCHANGE_H
+#ifndef ENGINE_SETTINGS_PARM_EXCHANGE_H
+#define ENGINE_SETTINGS_PARM_EXCHANGE_H
 
 #include <cstdint>
 

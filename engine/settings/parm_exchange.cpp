@@ -1,9 +1,9 @@
 // RETTOLS and RECTOLS (see parm_exchange.h).
-#include "engine/commands/parm_exchange.h"
+#include "engine/settings/parm_exchange.h"
 
 #include <algorithm>
 
-#include "engine/core/engine_params.h"
+#include "engine/settings/engine_params.h"
 
 void RETTOLS(TPOTYPE *tpo, int32_t *count, int32_t *types, double *real_values,
              double *real_defaults, double *real_lower, double *real_upper, int32_t *int_values,

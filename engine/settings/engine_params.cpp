@@ -1,7 +1,28 @@
 // The engine parameter table and the routines over it (see engine_params.h).
-#include "engine/core/engine_params.h"
+#include "engine/settings/engine_params.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "engine/core/line_output.h"
+#include "engine/core/message_routine.h"
+
+namespace {
+
+constexpr int32_t kBadValueMessage = 129;
+constexpr int32_t kUnknownNameMessage = 130;
+constexpr int32_t kNameLength = 6;
+constexpr std::string_view kDefaultsWord = "DEFAUL";
+
+int32_t integerUpper(const PARMENTRY &p) {
+  return p.ihi == -1 ? MAXINT : p.ihi;
+}
+
+double realUpper(const TPOTYPE *tpo, const PARMENTRY &p) {
+  return p.rhi == -1.0 ? tpo->BIGNUM : p.rhi;
+}
+
+}  // namespace
 
 // clang-format off
 const PARMENTRY PARMTABLE[1 + kNumParms] = {
@@ -170,4 +191,66 @@ void PARMFIND(const TPOTYPE *, const char *name, int32_t *number) {
       return;
     }
   }
+}
+
+bool acceptsIntegerValue(const PARMENTRY &p, int32_t value) {
+  return value >= p.ilo && value <= integerUpper(p);
+}
+
+// A value that is not a number fails both comparisons and is refused.
+bool acceptsRealValue(const TPOTYPE *tpo, const PARMENTRY &p, double value) {
+  return value >= p.rlo && value <= realUpper(tpo, p);
+}
+
+void refuseParameterValue(TPOTYPE *tpo, int32_t k) {
+  const PARMENTRY &p = PARMTABLE[k];
+  tpo->MSGINT[1] = k;
+  tpo->MSGINT[2] = p.type;
+  tpo->MSGINT[3] = p.ilo;
+  tpo->MSGINT[4] = p.ihi;
+  tpo->MSGDBL[1] = p.rlo;
+  tpo->MSGDBL[2] = p.rhi;
+  showMessage(tpo, kBadValueMessage);
+  outputBlankLine(tpo, tpo->OUTUNIT);
+}
+
+void showUnknownParameter(TPOTYPE *tpo, std::string_view name) {
+  std::memset(tpo->MSGTEXT2, ' ', sizeof tpo->MSGTEXT2);
+  std::memcpy(tpo->MSGTEXT2, name.data(), std::min(name.size(), sizeof tpo->MSGTEXT2));
+  showMessage(tpo, kUnknownNameMessage);
+}
+
+void PARMSET(TPOTYPE *tpo, const char *name, const int32_t *ivalue, const double *rvalue,
+             int32_t *status) {
+  if (std::string_view(name, kNameLength) == kDefaultsWord) {
+    PARMDEFAULTS(tpo);
+    *status = kParmSetDone;
+    return;
+  }
+  int32_t k = 0;
+  PARMFIND(tpo, name, &k);
+  tpo->MSGINT[1] = k;
+  if (k == 0) {
+    showUnknownParameter(tpo, std::string_view(name, kNameLength));
+    *status = kParmSetUnknown;
+    return;
+  }
+  const PARMENTRY &p = PARMTABLE[k];
+  bool accepted = true;
+  if (p.type == kParmInt) {
+    accepted = acceptsIntegerValue(p, *ivalue);
+  } else if (p.type == kParmReal) {
+    accepted = acceptsRealValue(tpo, p, *rvalue);
+  } else {
+    accepted = *ivalue == 0 || *ivalue == 1;
+  }
+  if (!accepted) {
+    refuseParameterValue(tpo, k);
+    *status = kParmSetRefused;
+    return;
+  }
+  if (p.type != kParmReal) tpo->PARMIVAL[k] = *ivalue;
+  if (p.type != kParmInt) tpo->PARMDVAL[k] = *rvalue;
+  *status = kParmSetDone;
+  PARMAPPLY(tpo);
 }
