@@ -1,15 +1,20 @@
 // runtarpo: runs one command script file through the callable modelling library. Everything the
-// engine prints goes to the standard output; the runner adds only its own usage text and, on
-// the standard error, the reasons it failed.
+// engine prints goes to the standard output; the runner adds only its own usage text (for no
+// argument, -h and --help) and, on the standard error, the reasons it failed.
 //
 // The script file runs as a take file of a two-line script, "TAKE <path>" and "QUIT", so that a
-// file without QUIT still ends the run when its lines are used up.
+// file without QUIT still ends the run when its lines are used up. "-" names the standard input,
+// which the engine reads line by line as it runs, from a pipe or a terminal alike.
 //
 // Exit status: 0 when the script ran (errors inside it are the engine's messages and do not
-// change it); 1 when the script file cannot be read, the environment cannot be created or the
-// engine could not run; 2 for a missing or unusable argument.
+// change it) and after the usage asked for; 1 when the script file cannot be read, the
+// environment cannot be created or the engine could not run; 2 for a missing or unusable
+// argument.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "tarpd.h"
 
@@ -22,12 +27,18 @@ constexpr int kExitUsage = 2;
 // 800 characters and warns from 799 on).
 constexpr size_t kLongestPath = 790;
 
-// True when the file opens and its first byte can be read (an empty file counts as readable).
+// True when the file opens and is no folder. Only a regular file is tried further, by reading
+// its first byte (an empty file counts as readable): from a pipe or a terminal that byte, and
+// all that the read buffers with it, would be taken from the script before the engine reads it.
 bool isReadable(const char *path) {
   std::FILE *file = std::fopen(path, "rb");
   if (file == nullptr) return false;
-  std::fgetc(file);
-  const bool readable = std::ferror(file) == 0;
+  struct stat info {};
+  bool readable = fstat(fileno(file), &info) == 0 && !S_ISDIR(info.st_mode);
+  if (readable && S_ISREG(info.st_mode)) {
+    std::fgetc(file);
+    readable = std::ferror(file) == 0;
+  }
   std::fclose(file);
   return readable;
 }
@@ -51,12 +62,12 @@ std::string takeScript(const std::string &path) {
 }
 
 int run(const char *path) {
-  const std::string script_path = path;
+  const std::string script_path = std::string_view(path) == "-" ? "/dev/stdin" : path;
   if (const char *problem = pathProblem(script_path)) {
     std::fprintf(stderr, "runtarpo: %s.\n", problem);
     return kExitUsage;
   }
-  const bool readable = isReadable(path);
+  const bool readable = isReadable(script_path.c_str());
   TpoEnv *env = ZKcreateEnvTpo();
   if (env == nullptr) {
     std::fprintf(stderr, "Can''t create TARPO environment!\n");
@@ -77,13 +88,23 @@ int run(const char *path) {
   return kExitRan;
 }
 
+void printUsage() {
+  std::printf("\nEnter \"runtarpo script_file_path\" to execute the");
+  std::printf("\nTARPO command script in file script_file_path.\n");
+  std::printf("Enter \"runtarpo -\" to read the script from the standard input.\n");
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   if (argc < 2) {
-    std::printf("\nEnter \"runtarpo script_file_path\" to execute the");
-    std::printf("\nTARPO command script in file script_file_path.\n");
+    printUsage();
     return kExitUsage;
+  }
+  const std::string_view argument = argv[1];
+  if (argument == "-h" || argument == "--help") {
+    printUsage();
+    return kExitRan;
   }
   return run(argv[1]);
 }

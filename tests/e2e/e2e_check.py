@@ -7,8 +7,10 @@ masked, in the output and in the expected file alike: clock times, build dates, 
 named with --mask (the case folder, the run folder).
 
 Usage: e2e_check.py --runner RUNTARPO --expected FILE [--exit CODE] [--stderr TEXT]
-                    [--mask DIR=NAME ...] [--update] [-- ARGUMENT ...]
+                    [--stdin FILE] [--mask DIR=NAME ...] [--update] [-- ARGUMENT ...]
 --stderr TEXT requires TEXT on the standard error; without it the standard error must be empty.
+--stdin FILE hands the file's bytes to the runner through a pipe (a pipe, not the file itself: a
+read from a pipe takes the bytes away, so a reader that looks ahead shows).
 --update writes the (masked) output as the new expected file instead of comparing.
 """
 import argparse
@@ -40,6 +42,7 @@ def main():
     parser.add_argument("--expected", required=True)
     parser.add_argument("--exit", type=int, default=0)
     parser.add_argument("--stderr", default=None)
+    parser.add_argument("--stdin", default=None)
     parser.add_argument("--mask", action="append", default=[])
     parser.add_argument("--update", action="store_true")
     parser.add_argument("arguments", nargs="*")
@@ -47,8 +50,12 @@ def main():
 
     with tempfile.TemporaryDirectory(prefix="tarpo_e2e_") as folder:
         environment = {k: v for k, v in os.environ.items() if not k.startswith("TARPO")}
+        piped = None
+        if options.stdin is not None:
+            with open(options.stdin, "rb") as stdin_file:
+                piped = stdin_file.read()
         run = subprocess.run([options.runner] + options.arguments, cwd=folder, env=environment,
-                             capture_output=True, timeout=120)
+                             input=piped, capture_output=True, timeout=120)
         folders = [tuple(item.split("=", 1)) for item in options.mask]
         folders.append((folder, "<RUN>"))
         output = mask(run.stdout.decode("latin-1"), folders)
