@@ -1,7 +1,8 @@
 // How late each solver stops: a model that takes several seconds, solved once with a time limit
 // of 0.5 s and once with a progress callback that asks to stop from 0.5 s on (the callback is due
 // every 0.05 s). Each row gives the limit, the time the call returned after (s), how late that
-// was (s) past the limit or past 0.5 s, the callback calls after its first request to stop and
+// was (s) past the limit or past 0.5 s, the callback calls after its first request to stop, when
+// the callback was last called before 0.5 s and when it asked to stop (0 when it did not), and
 // the call's return code. The target is a stop within 0.1 s.
 //
 // The models (fixed seeds):
@@ -55,7 +56,8 @@ struct StopWatch {
   bool stop_asked = false;
   double asked_at = 0.0;
   int calls_after = 0;
-  bool stops = false;  // whether this run stops from the callback
+  double last_call_before = 0.0;  // the time of the last call before 0.5 s
+  bool stops = false;             // whether this run stops from the callback
 };
 
 int watch(SolverModel *, int, void *data) {
@@ -65,6 +67,7 @@ int watch(SolverModel *, int, void *data) {
     return 1;
   }
   const double t = seconds_since(w->start);
+  if (t < kLimit) w->last_call_before = t;
   if (!w->stops || t < kLimit) return 0;
   w->stop_asked = true;
   w->asked_at = t;
@@ -277,6 +280,8 @@ void late_stop(benchmark::State &state, Solver solver, bool by_callback) {
     state.counters["returned_s"] = returned;
     state.counters["late_s"] = returned - due;
     state.counters["calls_after_stop"] = w.calls_after;
+    state.counters["asked_s"] = w.asked_at;
+    state.counters["last_call_before_s"] = w.last_call_before;
     state.counters["code"] = rc;
     ZKdeleteEnv(&env);
   }
