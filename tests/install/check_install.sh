@@ -2,8 +2,8 @@
 # Installs the build into a fresh prefix and uses it as a programmer would, with nothing but the
 # installed files: the C examples compiled with pkg-config alone (against the shared and the
 # static solver library and the callable modelling library), a CMake project that finds the
-# package with find_package alone, and the Java example with the installed jar alone. Nothing
-# may lead back into the build tree.
+# package with find_package alone, and the Java examples with the installed jar alone; each
+# example's answer is checked. Nothing may lead back into the build tree.
 # Arguments: build folder, examples folder, work folder, C compiler. ZK_CLIENT_FLAGS holds flags
 # the clients must be built with (the sanitizers when the libraries carry them), ZK_JAVA_PRELOAD
 # a run time the Java virtual machine must load first.
@@ -52,10 +52,22 @@ expect "small_lp (shared)" "objective 11 x 3 y 1" "$work/small_lp"
 expect "small_lp (static)" "objective 11 x 3 y 1" "$work/small_lp_static"
 if ldd "$work/small_lp_static" | grep -q zunka64_6_1; then fail "the static program loads the shared library"; fi
 
+# A linear and then an integer solve of one model, with their solutions read back.
+"$cc" $flags "$examples/lp_and_mip.c" -o "$work/lp_and_mip" $(pkg-config --cflags --libs zunka) \
+  -Wl,-rpath,"$(pkg-config --variable=libdir zunka)"
+expect "lp_and_mip LP" "LP status 2 objective 41.25 x 2.25 y 3.75" "$work/lp_and_mip"
+expect "lp_and_mip LP duals" "LP duals 1.25 0.75 slacks 0 0" "$work/lp_and_mip"
+expect "lp_and_mip MIP" "MIP status 1 objective 40 x 0 y 5" "$work/lp_and_mip"
+
 # C against the callable modelling library, which loads the engine and the solver library.
 "$cc" $flags "$examples/run_script.c" -o "$work/run_script" $(pkg-config --cflags --libs tarpd) \
   -Wl,-rpath,"$(pkg-config --variable=libdir tarpd)"
 expect "run_script" "script result 0" "$work/run_script"
+# A model that takes its data from the program's memory and writes its solution back into it.
+pointer_answer="status 0 make A 60 B 5 C 40 hours 130"
+"$cc" $flags "$examples/pointer_model.c" -o "$work/pointer_model" \
+  $(pkg-config --cflags --libs tarpd) -Wl,-rpath,"$(pkg-config --variable=libdir tarpd)"
+expect "pointer_model" "$pointer_answer" "$work/pointer_model"
 
 # The runner as installed.
 expect "runtarpo" "MEM" "$prefix/bin/runtarpo" "$examples/hello.tsx"
@@ -75,7 +87,7 @@ expect "cmake client run_script" "script result 0" "$work/client/run_script"
 # Java with the installed jar and native library.
 jar=$prefix/share/java/Tarpd12.jar
 mkdir -p "$work/java"
-javac -cp "$jar" -d "$work/java" "$examples/java/RunScript.java"
+javac -cp "$jar" -d "$work/java" "$examples/java/RunScript.java" "$examples/java/PointerModel.java"
 java_env=()
 if [ -n "${ZK_JAVA_PRELOAD:-}" ]; then
   java_env=(env LD_PRELOAD="$ZK_JAVA_PRELOAD"
@@ -83,4 +95,6 @@ if [ -n "${ZK_JAVA_PRELOAD:-}" ]; then
 fi
 expect "java RunScript" "script result 0" "${java_env[@]}" java -Djava.library.path="$libdir" \
   -cp "$jar:$work/java" RunScript
+expect "java PointerModel" "$pointer_answer" "${java_env[@]}" java -Djava.library.path="$libdir" \
+  -cp "$jar:$work/java" PointerModel
 echo "installed clients work"
