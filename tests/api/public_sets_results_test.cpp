@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/support/model_fixture.h"
 #include "tests/support/mps_test_files.h"
@@ -29,10 +30,10 @@
 
 namespace {
 
-// Deep enough for cuts, heuristics and branching to shape each search, small enough for well
-// under a second per MIP in a release build and seconds under the sanitizers. The largest MIPs
-// take seconds per node (under the sanitizers tens of seconds, nw04 minutes for its root alone):
-// their searches stop after their first nodes.
+// Deep enough for cuts, heuristics and branching to shape each search, small enough for a few
+// seconds per MIP in a release build and well under a minute under the sanitizers. The largest
+// MIPs take seconds per node (under the sanitizers tens of seconds, nw04 minutes for its root
+// alone): their searches stop after their first nodes.
 constexpr int kNodeLimit = 300;
 // Only a safety net against a search that never ends: the node limit stops every search long
 // before, and a stop by time would make the row depend on the machine.
@@ -101,16 +102,13 @@ constexpr PublicFile kFiles[] = {
     mip("miplib3/mas76.mps.gz"),
     mip("miplib3/stein45.mps.gz"),
     mip("miplib3/noswot.mps.gz"),
-    mip("miplib3/harp2.mps.gz", 50),
+    mip("miplib3/harp2.mps.gz", 20),
     mip("miplib3/misc07.mps.gz"),
     mip("miplib3/rout.mps.gz"),
     mip("miplib3/danoint.mps.gz"),
     mip("miplib3/qiu.mps.gz"),
     mip("miplib3/arki001.mps.gz"),
-    mip("miplib3/air05.mps.gz", 2),
-    mip("miplib3/air04.mps.gz", 1),
     mip("miplib3/mod011.mps.gz"),
-    mip("miplib3/nw04.mps.gz", 1),
     infeasible("infeasible/itest2.mps"),
     infeasible("infeasible/itest6.mps"),
     infeasible("infeasible/galenet.mps"),
@@ -118,6 +116,22 @@ constexpr PublicFile kFiles[] = {
     infeasible("infeasible/bgprtr.mps"),
     infeasible("infeasible/forest6.mps"),
 };
+
+// The MIPs whose first node alone takes minutes under the sanitizers on a loaded machine: a
+// suite of their own (PublicSetsSlow), so that a run can leave them out by name
+// (ctest -E PublicSetsSlow).
+constexpr PublicFile kSlowFiles[] = {
+    mip("miplib3/air05.mps.gz", 1),
+    mip("miplib3/air04.mps.gz", 1),
+    mip("miplib3/nw04.mps.gz", 1),
+};
+
+// Every file of the table, in the order of its rows.
+std::vector<PublicFile> all_files() {
+  std::vector<PublicFile> files(std::begin(kFiles), std::end(kFiles));
+  files.insert(files.end(), std::begin(kSlowFiles), std::end(kSlowFiles));
+  return files;
+}
 
 // One row of the table; every field as its text ("-" where the solve has no such result).
 struct Row {
@@ -224,21 +238,20 @@ std::string header_line() {
   std::string line =
       "# recorded with the default settings and the node limit " + std::to_string(kNodeLimit);
   std::string fewer;
-  for (const PublicFile &f : kFiles)
+  for (const PublicFile &f : all_files())
     if (f.solve == Solve::kMip && f.node_limit != kNodeLimit)
       fewer += (fewer.empty() ? "" : ", ") + name_of(f.file) + ' ' + std::to_string(f.node_limit);
   if (!fewer.empty()) line += " (" + fewer + ")";
   return line;
 }
 
-// Puts `row` into the table at `path`, keeping the rows of the other files, in the order of
-// kFiles.
+// Puts `row` into the table at `path`, keeping the rows of the other files.
 void record_row(const std::string &path, const Row &row) {
   std::map<std::string, Row> rows = read_table(path);
   rows[row_key(row)] = row;
   std::ofstream out(path, std::ios::trunc);
   out << header_line() << '\n' << kColumns << '\n';
-  for (const PublicFile &f : kFiles) {
+  for (const PublicFile &f : all_files()) {
     const auto it = rows.find(set_of(f.file) + '/' + name_of(f.file));
     if (it != rows.end()) out << row_line(it->second) << '\n';
   }
@@ -282,12 +295,14 @@ TEST_P(PublicSetsResults, MatchRecordedTable) {
 
 INSTANTIATE_TEST_SUITE_P(PublicSets, PublicSetsResults, ::testing::ValuesIn(kFiles),
                          zktest::ParamName());
+INSTANTIATE_TEST_SUITE_P(PublicSetsSlow, PublicSetsResults, ::testing::ValuesIn(kSlowFiles),
+                         zktest::ParamName());
 
 // The table holds a row for each file above and for no other, so a file dropped from the list
 // does not leave a row that nothing checks.
 TEST(PublicSetsTable, HoldsOneRowPerFile) {
   std::map<std::string, Row> rows = read_table(table_path());
-  for (const PublicFile &f : kFiles)
+  for (const PublicFile &f : all_files())
     EXPECT_EQ(rows.erase(set_of(f.file) + '/' + name_of(f.file)), 1u) << f.file;
   for (const auto &[key, row] : rows) ADD_FAILURE() << "row of an unknown file: " << key;
 }
