@@ -190,8 +190,10 @@ Status CompoundReader::readMiniChain(uint32_t first, uint64_t size, std::string 
 }
 
 bool hasName(std::string_view entry, std::string_view name) {
+  // The length is the file's claim: past the name field it would lead the comparison out of the
+  // entry.
   const uint16_t length = readU16(entry, kAtNameLength);
-  if (length != 2 * (name.size() + 1)) return false;
+  if (length > kNameBytes || length != 2 * (name.size() + 1)) return false;
   for (size_t k = 0; k < name.size(); ++k) {
     const uint16_t unit = readU16(entry, 2 * k);
     if (foldCase(unit) != foldCase(static_cast<uint8_t>(name[k]))) return false;

@@ -3,7 +3,7 @@
 // signature test.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -59,6 +59,23 @@ TEST(CompoundReader, ReadsTheRootStreamsOfAFileBuiltByHand) {
   EXPECT_EQ(richdoc::readRootStream(file, "ObjectPool", &data).code, StatusCode::kNoSuchStream);
   EXPECT_EQ(richdoc::readRootStream(file, "Content", &data).code, StatusCode::kNoSuchStream);
   EXPECT_TRUE(data.empty());
+}
+
+// A name longer than an entry holds can match no entry, even when the last entry of the
+// directory claims that length for its name and every 16-bit unit of it matches the name asked.
+TEST(CompoundReader, FindsNoNameLongerThanAnEntryHolds) {
+  HandBuiltFile file{0};
+  file.bytes = richdoc_test::buildFixture("text", "", "");
+  const size_t last = richdoc_test::FixturePlaces::entry(7);
+  std::string name(100, 'a');
+  for (size_t at = 0; at < 128; at += 2) file.u16(last + at, 'a');
+  file.u16(last + 64, static_cast<uint16_t>(2 * (name.size() + 1)));
+  file.u16(last + 66, 2);  // a red stream
+  name[32] = static_cast<char>(2 * (name.size() + 1));
+  name[33] = 2;
+  file.u32(richdoc_test::FixturePlaces::entry(3) + 72, 7);  // ObjectPool's right sibling
+  std::string data;
+  EXPECT_NE(richdoc::readRootStream(file.bytes, name, &data).code, StatusCode::kOk);
 }
 
 TEST(CompoundReader, RefusesWhatIsNotACompoundFileOfItsSectorSize) {
