@@ -52,6 +52,7 @@ void BM_NodeRelaxations(benchmark::State &state) {
   fs::remove_all(folder);
   MipBnbContext ctx;
   ctx.model = model;
+  ctx.relax.request = solve_request_of(model, 0);
   ctx.settings.itr_limit = -1;
   ctx.stats.start_time = tstamp_now();
   ctx.relax.switchfac_sim_ipm_iter = 0;  // the dual simplex throughout, as in the tree

@@ -399,6 +399,7 @@ int bandb_setup(MipBnbContext *ctx, SolverModel *model, SolverModel *caller_mode
   ctx->settings.zero_tol = kZeroTol;
   copy_settings(ctx, *args.settings);
   if (model->lp_params) ctx->settings.lp_opt_tol = model->lp_params->solver_opttol;
+  ctx->relax.request = args.request ? *args.request : solve_request_of(model, 0);
   SolverModel *callback_owner = caller_model ? caller_model : model;
   ctx->incumbent.mip_callback = callback_owner->mip_cb;
   ctx->incumbent.mip_callback_data = callback_owner->mip_cb_data;

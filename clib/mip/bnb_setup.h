@@ -10,6 +10,7 @@
 
 struct MipBnbContext;
 struct MipParamBlock;
+struct SolveRequest;
 struct SolverModel;
 
 // What the solve takes besides the models.
@@ -23,6 +24,8 @@ struct BnbSetupArgs {
   int print_level = 0;
   int is_submip = 0;
   char *msg_buf = nullptr;  // the caller's message buffer; not owned
+  // The request the relaxations start from; NULL: the one the working model's settings make.
+  const SolveRequest *request = nullptr;
 };
 
 // Fills `ctx` for `model` (the working model); caller_model is the caller's model when `model`

@@ -57,8 +57,7 @@ bool root_logging(const MipBnbContext *ctx) {
 }
 
 void set_relaxation_print_levels(MipBnbContext *ctx, int level) {
-  ZKsetModelIntParameter(ctx->model, ZK_IPARAM_LP_PRINTLEVEL, level);
-  ZKsetModelIntParameter(ctx->model, ZK_IPARAM_NLP_PRINTLEVEL, level);
+  ctx->relax.request.lp_print_level = ctx->relax.request.nlp_print_level = level;
 }
 
 // The root relaxation, framed by its log lines when the search log is verbose.

@@ -10,6 +10,7 @@
 #include "core/alloc.h"
 #include "core/error_path.h"
 #include "core/param_blocks.h"
+#include "dispatch/optimize.h"
 #include "mip/log_format.h"
 #include "mip/point_check.h"
 #include "model/log_callbacks.h"
@@ -150,23 +151,31 @@ bool bnbsolve_holds_solution(const MipSolution *mip) {
 }
 
 int bnbsolve_solve_ladder(SolverModel *model, int *status) {
-  SolverSettingsGuard saved(model);
-  const int method = model->mip_params->mip_topopt;
-  const double loose = std::min(kRelaxedFeasTolCap, 10 * saved.feas_tol());
+  SolveRequest request = solve_request_of(model, model->mip_params->mip_topopt);
+  const double loose = std::min(kRelaxedFeasTolCap, 10 * request.feas_tol);
   const auto hard = [&] { return *status == 3 || *status == 4 || *status == 11; };
-  int rc = ZKoptimize(model, method, status);
+  const auto solve = [&](const SolveRequest &r) {
+    SolveOutcome outcome;
+    const int rc = dispatch_solve(model, r, &outcome);
+    *status = outcome.status;
+    return rc;
+  };
+  int rc = solve(request);
   if (hard()) {
-    const int scale = model->lp_params->lp_scale;
-    ZKsetModelIntParameter(model, ZK_IPARAM_LP_SCALE, 0);
-    ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, loose);
-    rc = ZKoptimize(model, method, status);
-    ZKsetModelIntParameter(model, ZK_IPARAM_LP_SCALE, scale);
+    SolveRequest unscaled = request;
+    unscaled.lp_scale = 0;
+    unscaled.feas_tol = loose;
+    rc = solve(unscaled);
+    request.feas_tol = loose;
   } else if (*status == 6) {
-    ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0);
-    ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, loose);
-    rc = ZKoptimize(model, method, status);
+    request.lp_presolve = 0;
+    request.feas_tol = loose;
+    rc = solve(request);
   }
-  if (hard()) rc = ZKoptimize(model, method == 0 ? 2 : 0, status);
+  if (hard()) {
+    request.method = request.method == 0 ? 2 : 0;
+    rc = solve(request);
+  }
   return rc;
 }
 

@@ -11,34 +11,14 @@
 #include "mip/sets_rewrite.h"
 #include "model/solver_model.h"
 
-// The model's LP and nonlinear settings, put back whole when the guard goes, whatever the solves
-// in between changed.
-class SolverSettingsGuard {
- public:
-  explicit SolverSettingsGuard(SolverModel *model)
-      : model_(model), lp_(*model->lp_params), nlp_(*model->nlp_params) {}
-  ~SolverSettingsGuard() {
-    *model_->lp_params = lp_;
-    *model_->nlp_params = nlp_;
-  }
-  SolverSettingsGuard(const SolverSettingsGuard &) = delete;
-  SolverSettingsGuard &operator=(const SolverSettingsGuard &) = delete;
-  double feas_tol() const { return lp_.solver_feastol; }
-
- private:
-  SolverModel *model_;
-  LpParamBlock lp_;
-  NlpParamBlock nlp_;
-};
-
 // Whether the integer solution exists with a status that holds values: optimal, feasible or
 // locally optimal.
 bool bnbsolve_holds_solution(const MipSolution *mip);
 
-// ZKoptimize with the MIP's root method, retried unscaled or without LP presolve under a looser
-// tolerance, and once more with another method while the status says infeasible, unbounded or
-// numerically failed; the settings are put back. Returns the last solve's code; *status its
-// status.
+// A solve with the MIP's root method under the request the model's settings make, retried
+// unscaled or without LP presolve under a looser tolerance, and once more with another method
+// while the status says infeasible, unbounded or numerically failed; the model's settings are not
+// written. Returns the last solve's code; *status its status.
 int bnbsolve_solve_ladder(SolverModel *model, int *status);
 
 // Narrows [*lo, *up], the bounds of an integer column at value v, to the window it is fixed to,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/error_path.h"
+#include "dispatch/optimize.h"
 #include "mip/fixed_resolve.h"
 #include "mip/sets_rewrite.h"
 #include "model/handle_check.h"
@@ -118,23 +119,30 @@ int apply_bounds(SolverModel *model, const std::vector<int> &cols, const ListBou
   return rc != 0 ? rc : upper_rc;
 }
 
-// The nonlinear solver started at the integer solution, retried looser or without LP presolve;
-// the model's own start point is put back.
+int solve(SolverModel *model, const SolveRequest &request, int *status) {
+  SolveOutcome outcome;
+  const int rc = dispatch_solve(model, request, &outcome);
+  *status = outcome.status;
+  return rc;
+}
+
+// The nonlinear solver started at the integer solution without its presolve, retried looser or
+// without LP presolve; the model's own start point is put back.
 int solve_nonlinear(SolverModel *model, double *x, int *status) {
   ZKfreeSolverMemory(model);
   const int n = model->num_cols;
   std::vector<double> kept(static_cast<size_t>(n));
   const bool had_start = model->start_point && ZKgetVarStartPoint(model, kept.data()) == 0;
   ZK_CALL(ZKloadVarStartPoint(model, x));
-  ZKsetModelIntParameter(model, ZK_IPARAM_NLP_PRELEVEL, 0);
-  int rc = ZKoptimize(model, kMethodNonlinear, status);
+  SolveRequest request = solve_request_of(model, kMethodNonlinear);
+  request.nlp_presolve = 0;
+  int rc = solve(model, request, status);
   if (*status == 3 || *status == 4 || *status == 9 || *status == 11) {
-    ZKsetModelDouParameter(model, ZK_DPARAM_NLP_FEASTOL,
-                           std::min(kNlpFeasTolCap, 10 * model->nlp_params->nlp_feastol));
-    rc = ZKoptimize(model, kMethodNonlinear, status);
+    request.nlp_feas_tol = std::min(kNlpFeasTolCap, 10 * request.nlp_feas_tol);
+    rc = solve(model, request, status);
   } else if (*status == 6) {
-    ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0);
-    rc = ZKoptimize(model, kMethodNonlinear, status);
+    request.lp_presolve = 0;
+    rc = solve(model, request, status);
   }
   const int restore_rc = ZKloadVarStartPoint(model, had_start ? kept.data() : nullptr);
   return rc != 0 ? rc : restore_rc;
@@ -146,7 +154,7 @@ int solve_fixed(SolverModel *model, double *x, int *status) {
   const bool conic = model->qc_nz > 0 || model->cone_nz > 0;
   const bool nonlinear = model->nlp_nz > 0 || model->nlp_obj_nz > 0;
   if (conic && !nonlinear) {
-    const int rc = ZKoptimize(model, kMethodBarrier, status);
+    const int rc = solve(model, solve_request_of(model, kMethodBarrier), status);
     if (rc == 0 && *status != 3 && *status != 4 && *status != 6) return rc;
   }
   if (conic || nonlinear) return solve_nonlinear(model, x, status);
@@ -214,7 +222,6 @@ int copy_results(SolverModel *model, int lp_status, const Fixing &fx, double f,
 // here whatever happened, the settings by the guard.
 int solve_and_copy(SolverModel *model, const MipSolution &mip, Fixing *fx, double f,
                    const std::string &types, const Outputs &out) {
-  SolverSettingsGuard settings(model);
   const bool smooth =
       model->qc_nz > 0 || model->cone_nz > 0 || model->nlp_nz > 0 || model->nlp_obj_nz > 0;
   fix_columns(model, mip.x, smooth, fx);

@@ -125,6 +125,7 @@ struct SolveRun {
   double print_mul = 1;
   PackedTimeStamp start = {};
   SearchStats stats;
+  SolveRequest request;  // the settings every solve of the run starts from
 
   bool logging() const { return print_level > 0 && model->log_cb; }
   void log(const std::string &text) const {
@@ -141,18 +142,17 @@ int read_dimensions(SolverModel *model, Dimensions *d) {
                          &d->nlp_obj_nz, nullptr, nullptr, nullptr);
 }
 
-// The settings every relaxation of the search must run under, on the model (put back with the
-// caller's blocks), and the MIP feasibility tolerance derived from the model's class.
-double prepare_settings(SolverModel *model, const Dimensions &d) {
-  ZKsetModelIntParameter(model, ZK_IPARAM_NLP_FEASCHK, 0);
-  ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_IPMSOL, 0);
-  ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_IUSOL, 0);
-  ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, -1);
-  double feas_tol = 1e-6, nlp_feas_tol = 1e-6;
-  ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, &feas_tol);
+// The settings every solve of the run must run under, in the run's request, and the MIP
+// feasibility tolerance derived from the model's class.
+double prepare_settings(SolverModel *model, const Dimensions &d, SolveRequest *request) {
+  *request = solve_request_of(model, 0);
+  request->nlp_feas_check = 0;
+  request->ipm_solution = 0;
+  request->ius_solution = 0;
+  request->time_limit = -1;
+  double feas_tol = request->feas_tol;
   const bool nonlinear = d.qnz + d.cone_nz + d.nlp_nz + d.nlp_obj_nz > 0;
-  if (nonlinear && ZKgetModelDouParameter(model, ZK_DPARAM_NLP_FEASTOL, &nlp_feas_tol) == 0)
-    feas_tol = std::max(feas_tol, nlp_feas_tol);
+  if (nonlinear) feas_tol = std::max(feas_tol, request->nlp_feas_tol);
   model->lp_params->mip_active = 1;
   return feas_tol;
 }
@@ -201,10 +201,10 @@ void publish_problem_size(const MipBnbContext &ctx, MipSolution *mip, int sense)
 
 // Print levels of the continuous solvers inside the search: quiet with integer columns or a
 // quiet MIP log, else level 1 so that a continuous model solved here still reports.
-void set_relaxation_print_levels(SolveRun *run) {
+void set_relaxation_print_levels(SolveRun *run, SolveRequest *request) {
   const bool quiet = run->int_count > 0 || run->print_level == 0;
-  ZKsetModelIntParameter(run->model, ZK_IPARAM_NLP_PRINTLEVEL, quiet ? 0 : 1);
-  if (!quiet && !run->nonlinear) ZKsetModelIntParameter(run->model, ZK_IPARAM_LP_PRINTLEVEL, 1);
+  request->nlp_print_level = quiet ? 0 : 1;
+  if (!quiet && !run->nonlinear) request->lp_print_level = 1;
   int heu_level = 0;
   ZKgetModelIntParameter(run->model, ZK_IPARAM_MIP_HEULEVEL, &heu_level);
   run->model->mip_solution->heu_level = 2 * heu_level;
@@ -337,6 +337,7 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   args.feas_tol = feas_tol;
   args.start_time = run->start;
   args.print_level = run->print_level;
+  args.request = &run->request;
   int rc = bandb_setup(ctx, model, nullptr, args);
   if (rc) return rc;
   MipSolution *mip = model->mip_solution;
@@ -346,7 +347,7 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
     if (answer < 0) return ZKERR_USER_INTERRUPT;
     if (answer > 0) return ZKERR_TIME_LIMIT;
   }
-  set_relaxation_print_levels(run);
+  set_relaxation_print_levels(run, &ctx->relax.request);
   run->search_ran = true;
   const double known_objective = mip->obj;
   rc = result_of_search(ctx, mip, bandb_solve(ctx, 1), run);
@@ -411,11 +412,14 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
   if (rc == 0) rc = read_dimensions(model, &d);
   double feas_tol = 0;
   if (rc == 0) {
-    feas_tol = prepare_settings(model, d);
+    feas_tol = prepare_settings(model, d, &run.request);
     rc = bnbsolve_insert_sets_sc(model, nullptr, edits);
   }
   if (rc == 0) rc = read_dimensions(model, &d);
   if (rc == 0) {
+    // The model's blocks carry the run's request while the run works on the model; the caller's
+    // blocks are not written.
+    const SolveRequestScope settings(model, run.request);
     run.nonlinear = d.qnz + d.cone_nz + d.nlp_nz + d.nlp_obj_nz > 0;
     run.int_count = bbipdata_count_integers(model);
     // A held solution or a start point that is accepted reaches the search as status 5 and

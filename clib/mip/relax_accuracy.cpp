@@ -8,6 +8,7 @@
 
 #include "core/sparse_matrix.h"
 #include "core/timestamp.h"
+#include "dispatch/optimize.h"
 #include "mip/bnb_context.h"
 #include "model/log_callbacks.h"
 #include "model/solution_records.h"
@@ -102,16 +103,9 @@ const std::vector<double> &current_rhs(const MipBnbContext *ctx) {
   return ctx->node.row_rhs;
 }
 
-int model_int(SolverModel *model, int id) {
-  int v = 0;
-  ZKgetModelIntParameter(model, id, &v);
-  return v;
-}
-
-// Lowers an iteration-limit parameter to the budget when it is negative or larger.
-void cap_limit(SolverModel *model, int id, int budget) {
-  const int v = model_int(model, id);
-  if (v < 0 || v > budget) ZKsetModelIntParameter(model, id, budget);
+// An iteration limit lowered to the budget when it is none (negative) or larger.
+double capped(double limit, int budget) {
+  return limit < 0 || std::trunc(limit) > budget ? budget : limit;
 }
 
 // The search's counters and iteration totals in a model's MIP solution record.
@@ -355,13 +349,14 @@ int bandb_check_relaxation_accuracy(MipBnbContext *ctx, int *status, int *error,
     *status = kStatusUnreliable;
     return 1;
   }
-  const int scale = model_int(ctx->model, ZK_IPARAM_LP_SCALE);
-  ZKsetModelIntParameter(ctx->model, ZK_IPARAM_LP_SCALE, 0);
+  SolveRequest &request = ctx->relax.request;
+  const int32_t scale = request.lp_scale;
+  request.lp_scale = 0;
   ZKfreeSolverMemory(ctx->model);
   const double half = deadline < 0 ? -1 : deadline / 2;
   const int rc = bandb_resolve_relaxation(ctx, method, half, 1, 1, 1);
   *error = rc == ZKERR_TIME_LIMIT ? 0 : rc;
-  ZKsetModelIntParameter(ctx->model, ZK_IPARAM_LP_SCALE, scale);
+  request.lp_scale = scale;
   return 0;
 }
 
@@ -393,27 +388,27 @@ double bandb_relaxation_dual_bound(MipBnbContext *ctx, const RelaxSolution &sol,
 int bandb_resolve_relaxation(MipBnbContext *ctx, int method, double deadline, int set_time,
                              int cap_iterations, int set_orientation) {
   SolverModel *model = ctx->model;
-  if (set_orientation)
-    ZKsetModelIntParameter(model, ZK_IPARAM_PROB_TO_SOLVE, method == 1 || method == 2 ? 1 : 0);
+  SolveRequest &request = ctx->relax.request;
+  if (set_orientation) request.prob_to_solve = method == 1 || method == 2 ? 1 : 0;
   if (set_time) {
     double limit = -1;
     if (deadline != -1) {
       limit = deadline - seconds_since(ctx->stats.start_time);
       if (limit <= 0) return ZKERR_TIME_LIMIT;
     }
-    ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, limit);
+    request.time_limit = limit;
   }
   if (cap_iterations && ctx->settings.itr_limit > -1) {
     const int budget = iteration_budget(ctx);
-    cap_limit(model, ZK_IPARAM_NLP_ITRLMT, budget);
-    cap_limit(model, ZK_IPARAM_LP_ITRLMT, budget);
-    cap_limit(model, ZK_IPARAM_IPM_MAX_ITERATIONS, budget);
+    request.nlp_iteration_limit = capped(request.nlp_iteration_limit, budget);
+    request.lp_iteration_limit = capped(request.lp_iteration_limit, budget);
+    request.ipm_iteration_limit = std::min(request.ipm_iteration_limit, budget);
   }
-  if (model->log_cb && model_int(model, ZK_IPARAM_LP_PRINTLEVEL) != 0 && !ctx->settings.is_submip)
+  if (model->log_cb && request.lp_print_level != 0 && !ctx->settings.is_submip)
     model_forward_log_line(model, "\n");
-  int model_status = 0;
-  const int rc = ZKoptimize(model, method, &model_status);
-  ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_RESTART, 0);
+  request.method = method;
+  const int rc = dispatch_solve(model, request, nullptr);
+  request.restart = 0;
   ctx->relax.last_relax_method = method;
   if (rc == 0) ctx->relax.rcfix_pending = ctx->relax.rcfix_pending2 = 0;
   bandb_account_iterations(ctx);

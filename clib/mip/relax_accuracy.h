@@ -65,9 +65,10 @@ double bandb_relaxation_dual_bound(MipBnbContext *ctx, const RelaxSolution &sol,
 // set_orientation), a blank line to the log (a model with a log routine and LP print level not
 // 0, outside a sub-MIP), the time left before `deadline` seconds from start_time (when
 // set_time; 2017 without solving when none is left, -1 no limit), the iteration limits lowered
-// to the rest of the MIP budget (when cap_iterations and itr_limit > -1), then ZKoptimize, the
-// restart flag cleared, last_relax_method set, the pending reduced-cost fixing cleared after a
-// success, and the solve's counts added up. Returns ZKoptimize's error.
+// to the rest of the MIP budget (when cap_iterations and itr_limit > -1), each written into the
+// relaxation's request, then the dispatch's solve of that request, the restart flag cleared,
+// last_relax_method set, the pending reduced-cost fixing cleared after a success, and the
+// solve's counts added up. Returns the solve's error.
 int bandb_resolve_relaxation(MipBnbContext *ctx, int method, double deadline, int set_time,
                              int cap_iterations, int set_orientation);
 

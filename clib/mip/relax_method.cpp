@@ -34,10 +34,6 @@ bool dual_pricing_shape(const MipBnbContext *ctx) {
          (m < 500 && n < 2 * int64_t{ctx->ipdata.bin_count} && g > 7);
 }
 
-int set_param(MipBnbContext *ctx, int id, int value) {
-  return ZKsetModelIntParameter(ctx->model, id, value);
-}
-
 }  // namespace
 
 void bandb_choose_relaxation_method(MipBnbContext *ctx, int barrier_ok, RelaxMethodChoice *choice) {
@@ -93,34 +89,29 @@ int bandb_set_relaxation_params(MipBnbContext *ctx, int use_dual, int use_barrie
                                 int dual_pricing_ok, int *method, int *not_root, int scale_off) {
   *method = 1;
   *not_root = 0;
-  int rc = set_param(ctx, ZK_IPARAM_SOLVER_CONCURRENT_OPTMODE, 0);
-  if (!rc) rc = set_param(ctx, ZK_IPARAM_SOLVER_RESTART, 0);
-  if (!rc) rc = set_param(ctx, ZK_IPARAM_LP_PRELEVEL, 0);
-  if (rc) return rc;
+  SolveRequest &request = ctx->relax.request;
+  request.concurrent_mode = 0;
+  request.restart = 0;
+  request.lp_presolve = 0;
   const int k = ctx->relax.relax_flagged, s = ctx->relax.relax_solves;
   if (2 * k > std::max(20, s) || 3 * k > std::max(500, s)) ctx->relax.scale_state = 2;
   if (ctx->relax.scale_state == 2 || scale_off ||
       (ctx->relax.scale_state != 0 && ctx->relax.scale_state != 1)) {
-    rc = set_param(ctx, ZK_IPARAM_LP_SCALE, 0);
+    request.lp_scale = 0;
     ZKfreeSolverMemory(ctx->model);
   } else {
-    rc = set_param(ctx, ZK_IPARAM_LP_SCALE, ctx->relax.scale_state == 0 ? 1 : 2);
+    request.lp_scale = ctx->relax.scale_state == 0 ? 1 : 2;
   }
-  if (rc) return rc;
-  if (ctx->relax.solve_phase == 0 || ctx->relax.solve_phase == 5) {
-    rc = set_param(ctx, ZK_IPARAM_SOLVER_RESTART, 1);
-    if (rc) return rc;
-  } else {
+  if (ctx->relax.solve_phase == 0 || ctx->relax.solve_phase == 5)
+    request.restart = 1;
+  else
     *not_root = 1;
-  }
   if (use_dual) *method = 2;
   if (*method == 1) {
-    rc = set_param(ctx, ZK_IPARAM_SPLEX_PPRICING, -1);
+    request.primal_pricing = -1;
   } else {
-    rc = set_param(ctx, ZK_IPARAM_SPLEX_DPRICING, -1);
-    if (!rc && dual_pricing_ok && dual_pricing_shape(ctx))
-      rc = set_param(ctx, ZK_IPARAM_SPLEX_DPRICING, 2);
+    request.dual_pricing = dual_pricing_ok && dual_pricing_shape(ctx) ? 2 : -1;
   }
   if (use_barrier) *method = 3;
-  return rc;
+  return 0;
 }

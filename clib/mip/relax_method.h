@@ -21,10 +21,10 @@ struct RelaxMethodChoice {
 // (cones take it regardless). Restarts the working model's solve clock.
 void bandb_choose_relaxation_method(MipBnbContext *ctx, int barrier_ok, RelaxMethodChoice *choice);
 
-// Writes the parameters of the chosen method into the working model: no concurrent solve, no LP
-// presolve, the scaling state (switched off for good when too many solves were flagged), the
-// restart at the root, the pricing; *method 1 primal, 2 dual, 3 barrier; *not_root 1 below the
-// root. Returns 0 or the error of a parameter change.
+// Writes the settings of the chosen method into the relaxation's request: no concurrent solve,
+// no LP presolve, the scaling state (switched off for good when too many solves were flagged),
+// the restart at the root, the pricing; *method 1 primal, 2 dual, 3 barrier; *not_root 1 below
+// the root. Returns 0.
 int bandb_set_relaxation_params(MipBnbContext *ctx, int use_dual, int use_barrier,
                                 int dual_pricing_ok, int *method, int *not_root, int scale_off);
 

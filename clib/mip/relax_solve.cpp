@@ -33,18 +33,6 @@ double seconds_since(const PackedTimeStamp &start) {
   return tstamp_seconds(tstamp_diff(&now, &start));
 }
 
-int get_int(SolverModel *model, int id) {
-  int v = 0;
-  ZKgetModelIntParameter(model, id, &v);
-  return v;
-}
-
-double get_double(SolverModel *model, int id) {
-  double v = 0;
-  ZKgetModelDouParameter(model, id, &v);
-  return v;
-}
-
 double iterations_used(const MipBnbContext *ctx) {
   return ctx->stats.sim_iters + ctx->stats.bar_iters + ctx->stats.nlp_iters;
 }
@@ -172,11 +160,11 @@ bool set_attempt_time(RelaxCall &c) {
     limit = deadline - elapsed;
     if (limit <= 0) {
       *c.status = ZKERR_TIME_LIMIT;
-      ZKsetModelDouParameter(c.model, ZK_DPARAM_SOLVER_TIMLMT, c.saved_time_limit);
+      ctx->relax.request.time_limit = c.saved_time_limit;
       return false;
     }
   }
-  ZKsetModelDouParameter(c.model, ZK_DPARAM_SOLVER_TIMLMT, limit);
+  ctx->relax.request.time_limit = limit;
   return true;
 }
 
@@ -184,15 +172,16 @@ bool set_attempt_time(RelaxCall &c) {
 void set_cutoff(RelaxCall &c) {
   MipBnbContext *ctx = c.ctx;
   const double s = ctx->lpdata.obj_sign;
-  ZKsetModelIntParameter(c.model, ZK_IPARAM_SOLVER_USECUTOFFVAL, 0);
+  SolveRequest &request = ctx->relax.request;
+  request.use_cutoff = 0;
   c.cutoff = s * kInfinity;
   c.cutoff_applied = 0;
   if (!c.use_cutoff || (ctx->outcome.mip_status != 3 && ctx->incumbent.usecutoffobj <= 0)) return;
   double v = ctx->incumbent.incumbent_obj;
   if (ctx->incumbent.usecutoffobj > 0) v = std::min(v, s * ctx->incumbent.cutoffobj);
   c.cutoff = s * v;
-  ZKsetModelDouParameter(c.model, ZK_DPARAM_SOLVER_CUTOFFVAL, c.cutoff);
-  ZKsetModelIntParameter(c.model, ZK_IPARAM_SOLVER_USECUTOFFVAL, 1);
+  request.cutoff = c.cutoff;
+  request.use_cutoff = 1;
   c.cutoff_applied = 1;
 }
 
@@ -214,7 +203,7 @@ int processor_count() {
 int concurrent_mode(const RelaxCall &c) {
   const MipBnbContext *ctx = c.ctx;
   if (c.sw.attempt != 0 || has_nonlinear_part(ctx)) return 0;
-  if (get_int(c.model, ZK_IPARAM_IPM_NUM_THREADS) >= 2 && c.choice.use_barrier) return 0;
+  if (c.model->lp_params->ipm_num_threads >= 2 && c.choice.use_barrier) return 0;
   int mode = ctx->settings.concurrent_re_opt_mode;
   if (c.sw.first_relaxation)
     mode = ctx->settings.concurrent_top_opt_mode;
@@ -227,24 +216,25 @@ int concurrent_mode(const RelaxCall &c) {
 // One solve of the attempt, concurrent or plain, with the root's iteration counts.
 void solve_attempt(RelaxCall &c) {
   MipBnbContext *ctx = c.ctx;
+  SolveRequest &request = ctx->relax.request;
   int saved_orientation = -1;
   if (c.method == 3 && !has_nonlinear_part(ctx) && c.sw.first_relaxation &&
       ctx->lpdata.col_count * 10 < ctx->lpdata.row_count && ctx->lpdata.col_count <= 1000) {
-    saved_orientation = get_int(c.model, ZK_IPARAM_PROB_TO_SOLVE);
-    ZKsetModelIntParameter(c.model, ZK_IPARAM_PROB_TO_SOLVE, 2);
+    saved_orientation = request.prob_to_solve;
+    request.prob_to_solve = 2;
   }
   const double sim_before = ctx->stats.sim_iters, bar_before = ctx->stats.bar_iters;
   const double nlp_before = ctx->stats.nlp_iters;
   const int mode = concurrent_mode(c);
   if (mode > 0) {
     c.concurrent = 1;
-    ZKsetModelIntParameter(c.model, ZK_IPARAM_SOLVER_CONCURRENT_OPTMODE, mode);
-    ZKsetModelDouParameter(c.model, ZK_DPARAM_SOLVER_TIMLMT, c.t0);
+    request.concurrent_mode = mode;
+    request.time_limit = c.t0;
     c.sw.switch_kind = c.sw.limit_kind = 0;
-    ZKsetModelIntParameter(c.model, ZK_IPARAM_LP_ITRLMT, c.lp_limit);
-    if (saved_orientation < 0) ZKsetModelIntParameter(c.model, ZK_IPARAM_PROB_TO_SOLVE, 0);
+    request.lp_iteration_limit = c.lp_limit;
+    if (saved_orientation < 0) request.prob_to_solve = 0;
     c.rc = bandb_resolve_relaxation(ctx, 3, c.deadline, 0, 1, 0);
-    ZKsetModelIntParameter(c.model, ZK_IPARAM_SOLVER_CONCURRENT_OPTMODE, 0);
+    request.concurrent_mode = 0;
     int used = -1;
     ZKgetSolutionInfo(c.model, &used, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                       nullptr, nullptr, nullptr, nullptr);
@@ -252,8 +242,7 @@ void solve_attempt(RelaxCall &c) {
   } else {
     c.rc = bandb_resolve_relaxation(ctx, c.method, c.deadline, 0, 1, saved_orientation < 0);
   }
-  if (saved_orientation >= 0)
-    ZKsetModelIntParameter(c.model, ZK_IPARAM_PROB_TO_SOLVE, saved_orientation);
+  if (saved_orientation >= 0) request.prob_to_solve = saved_orientation;
   if (c.sw.first_relaxation) {
     if (c.method == 3) {
       ctx->relax.root_simplex_iterations = -1;
@@ -263,7 +252,7 @@ void solve_attempt(RelaxCall &c) {
     }
     ctx->relax.root_nlp_iterations = static_cast<int>(ctx->stats.nlp_iters - nlp_before);
   }
-  ZKsetModelDouParameter(c.model, ZK_DPARAM_SOLVER_TIMLMT, c.t0);
+  request.time_limit = c.t0;
 }
 
 // A switch-over iteration cap stopped the simplex: the search goes on with the barrier, and the
@@ -272,7 +261,7 @@ void switchover_stop(RelaxCall &c) {
   MipBnbContext *ctx = c.ctx;
   const int kind = c.sw.limit_kind;
   if ((kind != 1 && kind != 2) || c.rc != ZKERR_ITERATION_LIMIT || budget_exhausted(ctx)) return;
-  ZKsetModelIntParameter(c.model, ZK_IPARAM_LP_ITRLMT, c.lp_limit);
+  ctx->relax.request.lp_iteration_limit = c.lp_limit;
   c.sw.switch_kind = 2;
   c.rc = ZKERR_TIME_LIMIT;
   ctx->relax.root_solve_tag = 3;
@@ -305,7 +294,7 @@ void switchover_time(RelaxCall &c) {
       method = 3;
       c.choice.use_barrier = 1;
     } else {
-      ZKsetModelIntParameter(c.model, ZK_IPARAM_SOLVER_RESTART, 1);
+      ctx->relax.request.restart = 1;
     }
     c.method = method;
     c.rc = bandb_resolve_relaxation(ctx, method, c.deadline, 1, 1, 1);
@@ -346,7 +335,7 @@ bool nonconvex_fallback(RelaxCall &c) {
     *c.status = not_convex ? kRelaxNotConvex : kRelaxFailed;
     return false;
   }
-  ZKsetModelIntParameter(c.model, ZK_IPARAM_PROB_TO_SOLVE, 0);
+  ctx->relax.request.prob_to_solve = 0;
   c.method = 4;
   c.rc = bandb_resolve_relaxation(ctx, 4, c.deadline, 1, 1, 0);
   if (c.rc == ZKERR_USER_INTERRUPT) {
@@ -380,11 +369,12 @@ bool repair(RelaxCall &c) {
     read_violations(ctx);
   }
   if ((c.sw.limit_kind == 1 || c.sw.limit_kind == 2) && c.rc == ZKERR_ITERATION_LIMIT) {
-    const double tol = get_double(c.model, ZK_DPARAM_SOLVER_FEASTOL);
-    ZKsetModelDouParameter(c.model, ZK_DPARAM_SOLVER_FEASTOL, std::max(tol, ctx->settings.inttol));
+    SolveRequest &request = ctx->relax.request;
+    const double tol = request.feas_tol;
+    request.feas_tol = std::max(tol, ctx->settings.inttol);
     c.method = 1;
     c.rc = bandb_resolve_relaxation(ctx, 1, c.deadline, 1, 1, 1);
-    ZKsetModelDouParameter(c.model, ZK_DPARAM_SOLVER_FEASTOL, tol);
+    request.feas_tol = tol;
     if (c.rc == ZKERR_USER_INTERRUPT) return false;
     c.model_status = read_model_status(c.model);
     read_violations(ctx);
@@ -485,7 +475,7 @@ void check_cutoff(RelaxCall &c) {
     *c.status = kRelaxUnreliable;
     return;
   }
-  ZKsetModelIntParameter(c.model, ZK_IPARAM_SOLVER_USECUTOFFVAL, 0);
+  ctx->relax.request.use_cutoff = 0;
   *c.status = kRelaxFailed;
 }
 
@@ -527,7 +517,7 @@ bool run_attempt(RelaxCall &c) {
   }
   if (!nonconvex_fallback(c)) return false;
   if (c.sw.switch_kind != 0 || c.sw.limit_kind != 0)
-    ZKsetModelIntParameter(c.model, ZK_IPARAM_LP_ITRLMT, c.lp_limit);
+    ctx->relax.request.lp_iteration_limit = c.lp_limit;
   c.model_status = read_model_status(c.model);
   read_violations(ctx);
   if (!repair(c)) {
@@ -575,12 +565,13 @@ bool next_attempt(RelaxCall &c) {
 bool attempt_loop(RelaxCall &c) {
   MipBnbContext *ctx = c.ctx;
   for (;;) {
+  SolveRequest &request = ctx->relax.request;
     if (!set_attempt_time(c)) return false;
     c.method = attempt_method(c);
     set_cutoff(c);
-    c.t0 = get_double(c.model, ZK_DPARAM_SOLVER_TIMLMT);
+    c.t0 = request.time_limit;
     // A cap of an earlier attempt never outlives it.
-    ZKsetModelIntParameter(c.model, ZK_IPARAM_LP_ITRLMT, c.lp_limit);
+    request.lp_iteration_limit = c.lp_limit;
     c.sw.switch_kind = c.sw.limit_kind = 0;
     if (ctx->relax.root_solve_tag == -1 && c.sw.attempt == 0) {
       ctx->relax.root_solve_tag = c.method;
@@ -589,7 +580,7 @@ bool attempt_loop(RelaxCall &c) {
     c.sw.method = c.method;
     bandb_set_switchover_limits(ctx, &c.sw, c.t0);
     if (c.lp_itr_limit >= 0 && !c.sw.first_relaxation && (c.method == 1 || c.method == 2)) {
-      ZKsetModelIntParameter(c.model, ZK_IPARAM_LP_ITRLMT, c.lp_itr_limit);
+      request.lp_iteration_limit = c.lp_itr_limit;
       c.sw.limit_kind = 3;
     }
     if (!run_attempt(c)) return true;
@@ -619,8 +610,7 @@ bool attempt_loop(RelaxCall &c) {
 // Entry: root flag, pending bounds, counters; false when the iteration budget is already spent.
 bool enter(RelaxCall &c) {
   MipBnbContext *ctx = c.ctx;
-  ZKsetModelIntParameter(c.model, ZK_IPARAM_IPM_CHECK_CONVEXITY,
-                         c.call_kind == kRelaxCallRoot ? 1 : 0);
+  ctx->relax.request.ipm_check_convexity = c.call_kind == kRelaxCallRoot ? 1 : 0;
   *c.below_reference = 0;
   c.sw.rows = ctx->lpdata.row_count + ctx->cuts.cut_count;
   node_flush_int_bounds(ctx);
@@ -637,8 +627,9 @@ bool enter(RelaxCall &c) {
 // Limits of the call: the rest of the iteration budget, or the defaults.
 void set_call_limits(RelaxCall &c) {
   MipBnbContext *ctx = c.ctx;
-  ZKsetModelIntParameter(c.model, ZK_IPARAM_SOLVER_IUSOL, 0);
-  c.saved_time_limit = get_double(c.model, ZK_DPARAM_SOLVER_TIMLMT);
+  SolveRequest &request = ctx->relax.request;
+  request.ius_solution = 0;
+  c.saved_time_limit = request.time_limit;
   int nlp_limit = 1000000;
   c.lp_limit = -1;
   c.ipm_limit = 1000;
@@ -647,16 +638,17 @@ void set_call_limits(RelaxCall &c) {
     nlp_limit = c.lp_limit = budget;
     c.ipm_limit = std::min(budget, 1000);
   }
-  ZKsetModelIntParameter(c.model, ZK_IPARAM_NLP_ITRLMT, nlp_limit);
-  ZKsetModelIntParameter(c.model, ZK_IPARAM_LP_ITRLMT, c.lp_limit);
-  ZKsetModelIntParameter(c.model, ZK_IPARAM_IPM_MAX_ITERATIONS, c.ipm_limit);
+  request.nlp_iteration_limit = nlp_limit;
+  request.lp_iteration_limit = c.lp_limit;
+  request.ipm_iteration_limit = c.ipm_limit;
 }
 
-// Exit: parameters back, times and counters, the last solution's objectives, violations and
-// dual bound.
+// Exit: the request's limits back, times and counters, the last solution's objectives,
+// violations and dual bound.
 int leave(RelaxCall &c, bool solved_in_loop) {
   MipBnbContext *ctx = c.ctx;
-  ZKsetModelIntParameter(c.model, ZK_IPARAM_SOLVER_USECUTOFFVAL, 0);
+  SolveRequest &request = ctx->relax.request;
+  request.use_cutoff = 0;
   const PackedTimeStamp now = tstamp_now();
   const PackedTimeStamp spent = tstamp_diff(&now, &c.call_start);
   ctx->stats.relax_time_total = tstamp_sum(&ctx->stats.relax_time_total, &spent);
@@ -689,11 +681,11 @@ int leave(RelaxCall &c, bool solved_in_loop) {
     raise_root_time(c, c.attempt_seconds);
   }
   set_location(c.model, 0);
-  int rc = ZKsetModelDouParameter(c.model, ZK_DPARAM_SOLVER_TIMLMT, c.saved_time_limit);
-  if (!rc) rc = ZKsetModelIntParameter(c.model, ZK_IPARAM_LP_ITRLMT, c.lp_limit);
-  if (!rc) rc = ZKsetModelIntParameter(c.model, ZK_IPARAM_IPM_MAX_ITERATIONS, c.ipm_limit);
-  if (!rc) rc = ZKsetModelIntParameter(c.model, ZK_IPARAM_SOLVER_RESTART, 0);
-  return rc;
+  request.time_limit = c.saved_time_limit;
+  request.lp_iteration_limit = c.lp_limit;
+  request.ipm_iteration_limit = c.ipm_limit;
+  request.restart = 0;
+  return 0;
 }
 
 }  // namespace
@@ -722,13 +714,13 @@ void bandb_set_switchover_limits(MipBnbContext *ctx, SwitchoverState *state, dou
         g = t <= 2 ? std::max(1.0, 2 * f * t) : f * t;
       }
       const double limit = t0 > 4 * g ? std::min(g, t0 / 4) : (t0 >= 0 ? t0 : g);
-      ZKsetModelDouParameter(ctx->model, ZK_DPARAM_SOLVER_TIMLMT, limit);
+      ctx->relax.request.time_limit = limit;
       state->switch_kind = 1;
     }
   } else if ((tag == 1 || tag == 2 || tag == 3) && first_try && state->barrier_available &&
              f != 0 && !nonlinear && (ctx->relax.relax_valid != 0 || state->method != tag) &&
              state->method != 3 && (t0 < 0 || t0 / 2 > 10 * t)) {
-    ZKsetModelDouParameter(ctx->model, ZK_DPARAM_SOLVER_TIMLMT, t0);
+    ctx->relax.request.time_limit = t0;
     state->switch_kind = 2;
   }
   if (!state->barrier_available || big_f == 0 || nonlinear || state->method == 3) return;
@@ -741,7 +733,7 @@ void bandb_set_switchover_limits(MipBnbContext *ctx, SwitchoverState *state, dou
       cap = 3 * m;
       if (ctx->structure.row_matrix_nnz < 40 * m) cap = std::max(cap, 3 * k);
     }
-    ZKsetModelIntParameter(ctx->model, ZK_IPARAM_LP_ITRLMT, clamp_int(cap));
+    ctx->relax.request.lp_iteration_limit = clamp_int(cap);
     state->limit_kind = 1;
     return;
   }
@@ -759,7 +751,7 @@ void bandb_set_switchover_limits(MipBnbContext *ctx, SwitchoverState *state, dou
     cap = std::min(std::max(2 * m + 2 * (kk / m), int64_t{1000}) + 100, sq + 100);
   }
   if (cap < std::max(n, k) && n > 2 * root_rows) cap *= 2;
-  ZKsetModelIntParameter(ctx->model, ZK_IPARAM_LP_ITRLMT, clamp_int(cap));
+  ctx->relax.request.lp_iteration_limit = clamp_int(cap);
   state->limit_kind = 2;
 }
 

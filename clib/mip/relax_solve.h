@@ -39,8 +39,9 @@ constexpr int kRelaxCallTree = 4;
 // inaccurate simplex solution is 50 once a finite best bound exists; above 1 an unbounded
 // result is final; above 2 a failed solve with a small primal violation is 50.
 // *below_reference: 1 when the objective lay below `reference_bound` (minimising sense; the
-// test only with `check_bound`). `use_cutoff`: the solver gets the cutoff. Never fails: every
-// outcome is in *status; returns the result of restoring the model's parameters.
+// test only with `check_bound`). `use_cutoff`: the solver gets the cutoff. The limits, cutoff
+// and method of every solve are written into the relaxation's request, never into the model's
+// parameters. Never fails: every outcome is in *status; returns 0.
 int bandb_solve_relaxation(MipBnbContext *ctx, int *status, double deadline, int lp_itr_limit,
                            int call_kind, int *work, int check_mode, int *below_reference,
                            int check_bound, double reference_bound, int use_cutoff);
@@ -57,9 +58,9 @@ struct SwitchoverState {
 };
 
 // Sets the limits that make a slow simplex solve give way to the barrier: a time cap or mark
-// (ZK_DPARAM_SOLVER_TIMLMT, from the time limit t0 now in force, -1 none) and an iteration cap
-// (ZK_IPARAM_LP_ITRLMT), each recorded as a kind in *state. Nothing with switchover_off, or for
-// a factor (time or iteration) of 0.
+// (the request's time limit, from the time limit t0 now in force, -1 none) and an iteration cap
+// (the request's simplex iteration limit), each recorded as a kind in *state. Nothing with
+// switchover_off, or for a factor (time or iteration) of 0.
 void bandb_set_switchover_limits(MipBnbContext *ctx, SwitchoverState *state, double t0);
 
 #endif

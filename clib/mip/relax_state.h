@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "mip/relaxation_snapshot.h"
+#include "model/solve_request.h"
 #include "zunka.h"
 
 struct BnbRelaxState {
+  // The settings of the next relaxation solve: the run's request, changed by the method choice,
+  // the limits and the cutoff of each solve as the search goes on.
+  SolveRequest request;
   RelaxationSnapshot snapshot;
   double dj_ref = 0;  // the driver's values stored with every set of reduced costs
   int dj_tag = 0;

@@ -23,6 +23,8 @@ void write_request(const SolveRequest &r, LpParamBlock *lp, NlpParamBlock *nlp,
   lp->lp_printlevel = r.lp_print_level;
   nlp->nlp_printlevel = r.nlp_print_level;
   lp->lp_scale = r.lp_scale;
+  lp->splex_ppricing = r.primal_pricing;
+  lp->splex_dpricing = r.dual_pricing;
   lp->lp_prelevel = r.lp_presolve;
   nlp->nlp_prelevel = r.nlp_presolve;
   nlp->nlp_solver = r.nlp_solver;
@@ -56,6 +58,8 @@ SolveRequest solve_request_of(const SolverModel *model, int method) {
   r.lp_print_level = lp->lp_printlevel;
   r.nlp_print_level = nlp->nlp_printlevel;
   r.lp_scale = lp->lp_scale;
+  r.primal_pricing = lp->splex_ppricing;
+  r.dual_pricing = lp->splex_dpricing;
   r.lp_presolve = lp->lp_prelevel;
   r.nlp_presolve = nlp->nlp_prelevel;
   r.nlp_solver = nlp->nlp_solver;

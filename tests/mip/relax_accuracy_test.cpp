@@ -20,6 +20,7 @@
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/mps_test_files.h"
+#include "tests/support/param_block_bytes.h"
 #include "tests/support/temp_folder.h"
 #include "zunka.h"
 
@@ -250,7 +251,7 @@ TEST_F(AccuracyTest, DoubtfulSimplexSolutions) {
   ASSERT_TRUE(root == 1 || root == 2) << root;
   ctx.settings.feas_tol = ctx.settings.lp_opt_tol = 1e-7;
   const int scale_before = 1;
-  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_SCALE, scale_before), 0);
+  ctx.relax.request.lp_scale = scale_before;
   struct Case {
     const char *what;
     double dual_infeas, primal_violation, best_bound;
@@ -287,9 +288,7 @@ TEST_F(AccuracyTest, DoubtfulSimplexSolutions) {
     EXPECT_EQ(ctx.relax.last_relax_method, c.solved_again ? 2 : 0) << c.what;
     EXPECT_EQ(error, c.solved_again ? 0 : -1) << c.what;
     EXPECT_DOUBLE_EQ(ctx.relax.relax_dual_infeas, c.dual_infeas_after) << c.what;
-    int scale = -1;
-    ZKgetModelIntParameter(model, ZK_IPARAM_LP_SCALE, &scale);
-    EXPECT_EQ(scale, scale_before) << c.what;
+    EXPECT_EQ(ctx.relax.request.lp_scale, scale_before) << c.what;
   }
   // Barrier solutions and statuses other than optimal are not judged here.
   ctx.relax.relax_violation = 11 * feas;
@@ -347,16 +346,14 @@ TEST_F(AccuracyTest, PlainSolveHonoursDeadlineAndBudget) {
 
   ctx.settings.itr_limit = 100;
   ctx.stats.sim_iters = 7;
-  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_ITRLMT, -1), 0);
-  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IPM_MAX_ITERATIONS, 2), 0);
+  ctx.relax.request.lp_iteration_limit = -1;
+  ctx.relax.request.ipm_iteration_limit = 2;
+  const ParamBlockBytes model_params = param_block_bytes(model);
   EXPECT_EQ(bandb_resolve_relaxation(&ctx, 1, -1, 1, 1, 1), 0);
-  int lp_limit = 0, ipm_limit = 0, orientation = 0;
-  ZKgetModelIntParameter(model, ZK_IPARAM_LP_ITRLMT, &lp_limit);
-  ZKgetModelIntParameter(model, ZK_IPARAM_IPM_MAX_ITERATIONS, &ipm_limit);
-  ZKgetModelIntParameter(model, ZK_IPARAM_PROB_TO_SOLVE, &orientation);
-  EXPECT_EQ(lp_limit, 93);
-  EXPECT_EQ(ipm_limit, 2);  // already below the budget
-  EXPECT_EQ(orientation, 1);
+  EXPECT_EQ(ctx.relax.request.lp_iteration_limit, 93);
+  EXPECT_EQ(ctx.relax.request.ipm_iteration_limit, 2);  // already below the budget
+  EXPECT_EQ(ctx.relax.request.prob_to_solve, 1);
+  EXPECT_EQ(param_block_bytes(model), model_params);  // the limits are the request's alone
   EXPECT_EQ(ctx.relax.last_relax_method, 1);
   EXPECT_GT(ctx.stats.sim_iters, 7);
 }

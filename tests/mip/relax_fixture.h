@@ -27,6 +27,7 @@ struct RelaxFixture : ModelFixture {
   // The context over the model now loaded: bounds, right-hand sides and senses copied.
   void attach() {
     ctx.model = model;
+    ctx.relax.request = solve_request_of(model, 0);
     ctx.settings.itr_limit = -1;
     ASSERT_EQ(bblpdata_create(model, 1, 1, &ctx.lpdata, 0, 0, 0, 1e-9, 0, 0), 0);
     int not_integral = 0;

@@ -17,6 +17,7 @@
 #include "model/solver_model.h"
 #include "tests/mip/relax_fixture.h"
 #include "tests/support/mps_test_files.h"
+#include "tests/support/param_block_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -42,7 +43,7 @@ struct RelaxSolveTest : RelaxFixture {
     ctx.relax.switchfac_sim_ipm_iter = 0;
     ctx.settings.switch_fac_sim_ipm_time = 0;
     ASSERT_EQ(model_alloc_mipsolution(model), 0);
-    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_ITRLMT, -1), 0);
+    set_param(ZK_IPARAM_LP_ITRLMT, -1);
     no_lp_limit = int_param(ZK_IPARAM_LP_ITRLMT);
   }
   void load_search(const DenseLp &lp) {
@@ -56,21 +57,64 @@ struct RelaxSolveTest : RelaxFixture {
                            check_bound, reference, use_cutoff);
     return status;
   }
+  // The relaxation's request holds the settings of its solves; the model's are never written.
+  double *request_field(int id) {
+    static double none = 0;
+    SolveRequest &r = ctx.relax.request;
+    switch (id) {
+      case ZK_DPARAM_SOLVER_TIMLMT:
+        return &r.time_limit;
+      case ZK_IPARAM_LP_ITRLMT:
+        return &r.lp_iteration_limit;
+      case ZK_IPARAM_NLP_ITRLMT:
+        return &r.nlp_iteration_limit;
+      default:
+        ADD_FAILURE() << "no double field for " << id;
+        return &none;
+    }
+  }
+  int32_t *request_int_field(int id) {
+    static int32_t none = 0;
+    SolveRequest &r = ctx.relax.request;
+    switch (id) {
+      case ZK_IPARAM_IPM_MAX_ITERATIONS:
+        return &r.ipm_iteration_limit;
+      case ZK_IPARAM_SOLVER_USECUTOFFVAL:
+        return &r.use_cutoff;
+      case ZK_IPARAM_SOLVER_RESTART:
+        return &r.restart;
+      case ZK_IPARAM_SOLVER_CONCURRENT_OPTMODE:
+        return &r.concurrent_mode;
+      case ZK_IPARAM_SOLVER_IUSOL:
+        return &r.ius_solution;
+      case ZK_IPARAM_IPM_CHECK_CONVEXITY:
+        return &r.ipm_check_convexity;
+      case ZK_IPARAM_LP_PRINTLEVEL:
+        return &r.lp_print_level;
+      default:
+        ADD_FAILURE() << "no int field for " << id;
+        return &none;
+    }
+  }
+  bool is_double_field(int id) {
+    return id == ZK_DPARAM_SOLVER_TIMLMT || id == ZK_IPARAM_LP_ITRLMT || id == ZK_IPARAM_NLP_ITRLMT;
+  }
+  void set_param(int id, double value) {
+    if (is_double_field(id))
+      *request_field(id) = value;
+    else
+      *request_int_field(id) = static_cast<int32_t>(value);
+  }
   int int_param(int id) {
-    int v = 0;
-    ZKgetModelIntParameter(model, id, &v);
-    return v;
+    return is_double_field(id) ? static_cast<int>(*request_field(id)) : *request_int_field(id);
   }
-  double double_param(int id) {
-    double v = 0;
-    ZKgetModelDouParameter(model, id, &v);
-    return v;
-  }
+  double double_param(int id) { return *request_field(id); }
 };
 
 TEST_F(RelaxSolveTest, SolvesAndLeavesTheParametersAsBefore) {
   load_search(small_lp());
-  ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, 77), 0);
+  set_param(ZK_DPARAM_SOLVER_TIMLMT, 77);
+  const ParamBlockBytes model_params = param_block_bytes(model);
   EXPECT_EQ(run(-1, kRelaxCallRoot), kRelaxBasicOptimal);
   double objective = 0;
   ASSERT_EQ(ZKgetObjective(model, &objective), 0);
@@ -89,6 +133,7 @@ TEST_F(RelaxSolveTest, SolvesAndLeavesTheParametersAsBefore) {
   EXPECT_EQ(int_param(ZK_IPARAM_SOLVER_CONCURRENT_OPTMODE), 0);
   EXPECT_EQ(int_param(ZK_IPARAM_SOLVER_IUSOL), 0);
   EXPECT_EQ(int_param(ZK_IPARAM_IPM_CHECK_CONVEXITY), 1);  // the root flag stays for the root
+  EXPECT_EQ(param_block_bytes(model), model_params);
 }
 
 TEST_F(RelaxSolveTest, CountersReachTheMipSolutionRecord) {
@@ -110,8 +155,8 @@ TEST_F(RelaxSolveTest, CountersReachTheMipSolutionRecord) {
 
 TEST_F(RelaxSolveTest, EarlyExits) {
   load_search(small_lp());
-  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_ITRLMT, 123), 0);
-  ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, 55), 0);
+  set_param(ZK_IPARAM_LP_ITRLMT, 123);
+  set_param(ZK_DPARAM_SOLVER_TIMLMT, 55);
   // A spent iteration budget: 2016 before anything but the root flag is touched.
   ctx.settings.itr_limit = 0;
   EXPECT_EQ(run(-1, kRelaxCallRoot), ZKERR_ITERATION_LIMIT);
@@ -241,7 +286,7 @@ TEST_F(RelaxSolveTest, BlankLineBeforeEachSolveWhenTheSolverPrints) {
   log_lines = &lines;
   ASSERT_EQ(ZKsetModelLogfunc(model, collect_line, nullptr), 0);
   const auto blank_lines = [&](int print_level, int submip) {
-    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRINTLEVEL, print_level), 0);
+    set_param(ZK_IPARAM_LP_PRINTLEVEL, print_level);
     ctx.settings.is_submip = submip;
     lines.clear();
     run();
@@ -390,7 +435,7 @@ TEST_F(RelaxSolveTest, SwitchoverLimits) {
       {"tree, primal root count 0, wide", 0, 2, 10, 50, 300, 10, 10, 0, 0, -1, 0, 0, -1},
   };
   for (const Case &c : cases) {
-    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_ITRLMT, -1), 0);
+    set_param(ZK_IPARAM_LP_ITRLMT, -1);
     ctx.lpdata.row_count = c.m;
     ctx.lpdata.col_count = c.k;
     ctx.structure.row_matrix_nnz = c.nnz;
@@ -432,7 +477,7 @@ TEST_F(RelaxSolveTest, SwitchoverTimeLimits) {
       {"factor 0", 3, 2, 1, 0, -1, 0, -1},
   };
   for (const Case &c : cases) {
-    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, c.t0), 0);
+    set_param(ZK_DPARAM_SOLVER_TIMLMT, c.t0);
     ctx.relax.root_solve_tag = c.tag;
     ctx.relax.relax_valid = 0;
     ctx.relax.root_rows = 3;

@@ -34,6 +34,7 @@ struct TreeFixture : ModelFixture {
     ctx = MipBnbContext{};
     load_dense_lp(model, lp);
     ctx.model = model;
+    ctx.relax.request = solve_request_of(model, 0);
     ASSERT_EQ(bblpdata_create(model, 1, 1, &ctx.lpdata, 0, 0, 0, 1e-9, 0, 0), 0);
     ASSERT_EQ(bblpdata_ensure_rowwise(&ctx.lpdata), 1);
     int not_integral = 0;

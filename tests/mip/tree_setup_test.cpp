@@ -206,19 +206,16 @@ TEST_F(SetupTest, RelaxationParametersFollowTheChoice) {
     ctx.relax.scale_state = 0;
     ctx.relax.relax_flagged = c.flagged;
     ctx.relax.relax_solves = c.solves;
-    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SPLEX_DPRICING, 0), 0);
+    ctx.relax.request.dual_pricing = 0;
     int method = 0, not_root = -1;
     ASSERT_EQ(
         bandb_set_relaxation_params(&ctx, c.use_dual, c.use_barrier, 1, &method, &not_root, 0), 0);
     EXPECT_EQ(method, c.method);
     EXPECT_EQ(not_root, c.not_root);
-    int scale = -5, dpricing = -5, presolve = -5;
-    ZKgetModelIntParameter(model, ZK_IPARAM_LP_SCALE, &scale);
-    ZKgetModelIntParameter(model, ZK_IPARAM_SPLEX_DPRICING, &dpricing);
-    ZKgetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, &presolve);
-    EXPECT_EQ(scale, c.scale) << c.flagged;
-    EXPECT_EQ(dpricing, c.dpricing);
-    EXPECT_EQ(presolve, 0);
+    const SolveRequest &request = ctx.relax.request;
+    EXPECT_EQ(request.lp_scale, c.scale) << c.flagged;
+    EXPECT_EQ(request.dual_pricing, c.dpricing);
+    EXPECT_EQ(request.lp_presolve, 0);
     EXPECT_EQ(ctx.relax.scale_state, c.scale == 0 ? 2 : 0);  // off for the rest of the solve
   }
   // The wide model asks the dual for pricing 2.
@@ -228,9 +225,7 @@ TEST_F(SetupTest, RelaxationParametersFollowTheChoice) {
   ctx.relax.relax_flagged = 0;
   int method = 0, not_root = 0;
   ASSERT_EQ(bandb_set_relaxation_params(&ctx, 1, 0, 1, &method, &not_root, 0), 0);
-  int dpricing = 0;
-  ZKgetModelIntParameter(model, ZK_IPARAM_SPLEX_DPRICING, &dpricing);
-  EXPECT_EQ(dpricing, 2);
+  EXPECT_EQ(ctx.relax.request.dual_pricing, 2);
   ctx.lpdata.col_count = 3;
   ctx.lpdata.row_count = 2;
 }
