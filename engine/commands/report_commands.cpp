@@ -11,9 +11,9 @@
 #include "engine/core/command_tokens.h"
 #include "engine/core/message_routine.h"
 #include "engine/core/standin_services.h"
+#include "engine/display/report_format.h"
 #include "engine/solve/model_actions.h"
 #include "engine/solve/range_report.h"
-#include "engine/solve/report_format.h"
 #include "engine/solve/result_summary.h"
 #include "engine/solve/solution_report.h"
 

@@ -7,6 +7,12 @@
 
 #include <cstdint>
 
+// Solution statuses of the engine (SOLVSTAT, tpo_core.h) that the reports read too.
+inline constexpr int32_t kStatusOptimal = 1;
+inline constexpr int32_t kStatusFeasible = 5;
+inline constexpr int32_t kStatusLocallyInfeasible = 9;
+inline constexpr int32_t kStatusUnknown = 12;
+
 inline constexpr int32_t kSolObjValues = 6;
 // Entries of SOLOBJ that the solve road keeps.
 inline constexpr int32_t kSolObjective = 1;      // objective value

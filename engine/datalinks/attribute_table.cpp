@@ -8,9 +8,9 @@
 #include "engine/core/host_unit.h"
 #include "engine/core/list_form.h"
 #include "engine/core/model_tables.h"
+#include "engine/display/report_format.h"
 #include "engine/interpreter/element_addressing.h"
 #include "engine/io/solution_values.h"
-#include "engine/solve/report_format.h"
 
 namespace {
 

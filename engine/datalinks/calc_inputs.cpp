@@ -13,7 +13,6 @@
 #include "engine/datalinks/block_transpose.h"
 #include "engine/datalinks/calc_link_support.h"
 #include "engine/datalinks/calc_links.h"
-#include "engine/executor/statement_executor.h"
 #include "engine/interpreter/instruction_interpreter.h"
 #include "engine/language/compiler_support.h"
 #include "engine/language/data_file.h"

@@ -1,8 +1,19 @@
 // The data statements of calculation sections: at the point where the statement runs, values
 // move between model objects and caller memory (@POINTER), text files (@TEXT), workbooks (@OLE)
-// and database tables (@ODBC). The statement executor calls one routine per link and direction
-// with the operand frame of engine/executor/executor_services.h (DataStatementServices) and
-// reports the status each returns with that link's messages.
+// and database tables (@ODBC). The statement executor (engine/calc) calls one routine per link
+// and direction and reports the status each returns with that link's messages.
+//
+// Output (objects to the link): the n link arguments (for @OLE, @ODBC and @TEXT the work-memory
+// blocks of their NUL-ended texts, for @POINTER the pointer numbers), the m object pairs (object,
+// output kind; an object of -1 to -4 stands for @STATUS(), @ITERS(), @TIME(), @OBJBND()), and the
+// values of the index variables of the enclosing loops (a kind-26 object's number is its
+// position there). With m = 0 the statement writes the output list (OUTITEMBLK ...) that its
+// output function filled, and pairs[0] is the number of items of one output row.
+//
+// Input (link to targets): entries 1 to n of indices and tags are the targets (the variable of a
+// scalar with tag XK_VAR, an attribute with tag XK_ATTREF), entries n + 1 to n + m the link
+// arguments (text blocks with tag XK_TEXT; for @POINTER the numbers, tag XK_NUM); *mode is the
+// storage mode (2, values set at run time).
 //
 // Input routines store values as a calculation does (the variables take the value and are marked
 // as set by data); a failing statement leaves the values stored before the failure in place.
@@ -70,8 +81,5 @@ void CODBCPUT(WORKAREA *work, TPOTYPE *tpo, const int32_t *arguments, const int3
 // different parent sets, 8 values while none was expected.
 void CODBCGET(WORKAREA *work, TPOTYPE *tpo, const int32_t *indices, const int32_t *tags,
               const int32_t *n, const int32_t *m, const int32_t *mode, int32_t *status);
-
-// Hands these routines to the statement executor.
-void installCalcLinks();
 
 #endif

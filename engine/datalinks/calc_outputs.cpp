@@ -19,14 +19,13 @@
 #include "engine/datalinks/link_support.h"
 #include "engine/datalinks/sheet_export.h"
 #include "engine/datalinks/text_report.h"
-#include "engine/executor/executor_services.h"
+#include "engine/display/report_format.h"
 #include "engine/interpreter/instruction_interpreter.h"
 #include "engine/io/value_export.h"
 #include "engine/language/db_connection.h"
 #include "engine/language/link_arguments.h"
 #include "engine/language/link_basics.h"
 #include "engine/language/literal_list.h"
-#include "engine/solve/report_format.h"
 #include "ext/sheetlink/sheetlink.h"
 
 namespace {
@@ -619,9 +618,4 @@ void CODBCPUT(WORKAREA *work, TPOTYPE *tpo, const int32_t *arguments, const int3
   }
   *status = databaseObjects(work, tpo, argumentTexts(work, tpo, arguments, *n),
                             readObjects(pairs, *m), index_values);
-}
-
-void installCalcLinks() {
-  installDataStatementServices(DataStatementServices{COLEPUT, COLEGET, CODBCPUT, CODBCGET, CTXTPUT,
-                                                     CTXTGET, CPTRPUT, CPTRGET});
 }

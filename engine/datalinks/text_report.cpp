@@ -20,10 +20,10 @@
 #include "engine/core/tpo_model.h"
 #include "engine/core/workmem.h"
 #include "engine/datalinks/link_support.h"
+#include "engine/display/report_format.h"
 #include "engine/io/element_texts.h"
 #include "engine/io/solution_values.h"
 #include "engine/io/value_export.h"
-#include "engine/solve/report_format.h"
 
 namespace {
 

@@ -26,6 +26,16 @@ enum EntryKind : int32_t {
   XK_DEFERR = -100,  // a value spoilt by a deferred error
 };
 
+// The kinds that only the statement executor (engine/calc/statement_executor.h) makes; the data
+// links read the targets of a CALC data statement by them.
+enum StatementEntryKind : int32_t {
+  XK_UNDEF = -16004,    // depends on a variable that is not fixed yet (analysis mode)
+  XK_ATTREF = -16005,   // an attribute element given by the subscripts above it: its value
+  XK_NAMEREF = -16006,  // the same element: its member name
+  XK_ROWREF = -16007,   // a member of a constraint family: its slack
+  XK_MODREF = -16008,   // a submodel reference (@GENSCENE)
+};
+
 // Statuses of EVALIL. Deferred ones come back only when the spoilt value reaches the end.
 enum EvalStatus : int32_t {
   kEvalOk = 0,

@@ -8,11 +8,12 @@
 #include "engine/core/message_routine.h"
 #include "engine/core/model_outline.h"
 #include "engine/core/model_release.h"
-#include "engine/core/standin_services.h"
 #include "engine/core/workmem.h"
+#include "engine/datalinks/output_operations.h"
 #include "engine/generator/generation_driver.h"
 #include "engine/generator/squeeze.h"
 #include "engine/generator/stop_requests.h"
+#include "engine/language/db_connection.h"
 #include "engine/language/text_snapshot.h"
 #include "engine/solve/display_requests.h"
 #include "engine/solve/request_settings.h"
@@ -21,6 +22,7 @@
 #include "engine/solve/solve_driver.h"
 #include "engine/solve/solve_progress.h"
 #include "engine/solve/solve_status.h"
+#include "ext/sheetlink/sheetlink.h"
 
 namespace {
 
@@ -31,13 +33,11 @@ constexpr int32_t kStatusNumericalError = 11;
 // The instruction-list load type (LOADTYPE) of a model generated for an MPI file.
 constexpr int32_t kMpiLoad = 1;
 
-void outputOperationsStandIn(WORKAREA *work, TPOTYPE *tpo) {
-  if (tpo->NOUTOPS > 0) showNotYetAvailable(work, tpo, "output operations");
+// The data links' sessions last one outermost model request.
+void endLinkSessions(TPOTYPE *tpo) {
+  CLOSEODBC(tpo);
+  XLXEXIT(&tpo->XLSESSION);
 }
-
-void noLinkSessions(TPOTYPE *) {}
-
-ModelActionHooks g_hooks{outputOperationsStandIn, noLinkSessions};
 
 bool isTrue(int32_t logical) {
   return (logical & 1) != 0;
@@ -106,7 +106,7 @@ class ModelAction {
   bool generateSubmodels();
   void solveAndReport();
   void resolve();
-  void runOutput() { g_hooks.run_output(work_, tpo_); }
+  void runOutput() { RUNOUTPUT(work_, tpo_); }
 
   WORKAREA *work_;
   TPOTYPE *tpo_;
@@ -295,7 +295,7 @@ void ModelAction::leave() {
   }
   --tpo_->SOLVDEPTH;
   if (tpo_->SOLVDEPTH > 0) return;
-  g_hooks.end_link_sessions(tpo_);
+  endLinkSessions(tpo_);
   const int32_t all = 0;
   CLSFILES(tpo_, &all);
   restoreRequestSettings(work_, tpo_);
@@ -311,12 +311,6 @@ void ModelAction::leave() {
 }
 
 }  // namespace
-
-void installModelActionHooks(const ModelActionHooks &hooks) {
-  g_hooks.run_output = hooks.run_output != nullptr ? hooks.run_output : outputOperationsStandIn;
-  g_hooks.end_link_sessions =
-      hooks.end_link_sessions != nullptr ? hooks.end_link_sessions : noLinkSessions;
-}
 
 int32_t SOLVER(WORKAREA *work, TPOTYPE *tpo, const int32_t *request, const int32_t *count,
                const int32_t *submodels, const int32_t *outline, const int32_t *scenario,

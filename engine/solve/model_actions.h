@@ -58,16 +58,4 @@ TPO_EXPORT int32_t SOLVER(WORKAREA *work, TPOTYPE *tpo, const int32_t *request,
                           const int32_t *count, const int32_t *submodels, const int32_t *outline,
                           const int32_t *scenario, const char *file, const int32_t *length);
 
-// What the dispatcher takes from the layers above it, installed at start-up (null entries keep
-// the stand-ins).
-struct ModelActionHooks {
-  // RUNOUTPUT: the model's output operations after a solve. Stand-in: says that output
-  // operations are not yet available, when the model has any.
-  void (*run_output)(WORKAREA *work, TPOTYPE *tpo);
-  // Ends the database and spreadsheet link sessions when the outermost request ends. Stand-in:
-  // nothing (no session can have been opened without the links).
-  void (*end_link_sessions)(TPOTYPE *tpo);
-};
-void installModelActionHooks(const ModelActionHooks &hooks);
-
 #endif

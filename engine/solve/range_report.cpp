@@ -14,8 +14,8 @@
 #include "engine/core/names.h"
 #include "engine/core/solver_calls.h"
 #include "engine/core/workmem.h"
+#include "engine/display/report_format.h"
 #include "engine/io/solution_values.h"
-#include "engine/solve/report_format.h"
 #include "engine/solve/solution_report.h"
 
 namespace {

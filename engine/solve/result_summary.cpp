@@ -9,7 +9,7 @@
 #include "engine/core/message_routine.h"
 #include "engine/core/progress_fields.h"
 #include "engine/core/solver_calls.h"
-#include "engine/solve/report_format.h"
+#include "engine/display/report_format.h"
 #include "engine/solve/solve_status.h"
 
 namespace {

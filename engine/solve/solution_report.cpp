@@ -14,10 +14,10 @@
 #include "engine/core/names.h"
 #include "engine/core/progress_fields.h"
 #include "engine/core/workmem.h"
+#include "engine/display/report_format.h"
 #include "engine/generator/model_stats.h"
 #include "engine/generator/squeeze.h"
 #include "engine/io/solution_values.h"
-#include "engine/solve/report_format.h"
 #include "engine/solve/solve_status.h"
 
 namespace {

@@ -18,11 +18,6 @@
 
 #include "engine/core/tpotype.h"
 
-inline constexpr int32_t kStatusOptimal = 1;
-inline constexpr int32_t kStatusFeasible = 5;
-inline constexpr int32_t kStatusLocallyInfeasible = 9;
-inline constexpr int32_t kStatusUnknown = 12;
-
 // The status's 10-character name, right-aligned ("   OPTIMAL" ... "    LOADED"); the name of
 // status 12 for a code outside 1 to 14.
 const char *solverStatusName(int32_t status);

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/calc/executor_services.h"
+#include "engine/calc/statement_executor.h"
 #include "engine/commands/engine_services.h"
 #include "engine/core/engine_clock.h"
 #include "engine/core/model_blocks.h"
 #include "engine/core/tpo_model.h"
-#include "engine/executor/executor_services.h"
-#include "engine/executor/statement_executor.h"
 #include "engine/language/ilist.h"
 #include "engine/language/set_store.h"
 #include "tests/engine/engine_fixture.h"
@@ -40,31 +40,13 @@ struct Outcome {
   int32_t warn = 0;
 };
 
-// What the model-action hook saw.
-struct ActionCall {
-  int32_t request;
-  std::vector<int32_t> submodels;
-  int32_t zero;
-  int32_t scenario;
-  std::string file;
-  int32_t length;
-  int32_t time_limit;
-};
-std::vector<ActionCall> g_actions;
-int32_t g_latch_after_action = 0;
-
-int32_t recordAction(WORKAREA *, TPOTYPE *tpo, const int32_t *request, const int32_t *count,
-                     const int32_t *submodels, const int32_t *zero, const int32_t *scenario,
-                     const char *file, const int32_t *length) {
-  g_actions.push_back({*request, std::vector<int32_t>(submodels, submodels + *count), *zero,
-                       *scenario, file, *length, tpo->TIMLIM});
-  tpo->STOPLATCH = g_latch_after_action;
-  return -1;
-}
-
 double g_clock = 0.0;
 double fakeClock() {
   return g_clock;
+}
+// A clock on which every reading is 100 seconds after the one before.
+double hurriedClock() {
+  return g_clock += 100.0;
 }
 
 class StatementExecutor : public ::testing::Test {
@@ -80,12 +62,7 @@ class StatementExecutor : public ::testing::Test {
     ASSERT_EQ(status, 0);
     e.tpo->NVARS = n;
   }
-  void TearDown() override {
-    installModelActionServices({nullptr, nullptr});
-    setMonotonicClockSource(nullptr);
-    g_actions.clear();
-    g_latch_after_action = 0;
-  }
+  void TearDown() override { setMonotonicClockSource(nullptr); }
 
   Outcome run(const List &list, bool calc = true, int32_t pass = 1) {
     EXPECT_EQ(startIlist(e.work, e.tpo), 0);
@@ -614,30 +591,9 @@ TEST_F(StatementExecutor, ARowWaitsForTheVariablesOfItsCondition) {
   EXPECT_EQ(o.unfinished, 0);
 }
 
-TEST_F(StatementExecutor, ModelActionsPassTheirArgumentsToTheDispatcher) {
-  installModelActionServices({recordAction, nullptr});
-  const std::string name(300, 'f');
-  List l;
-  l.op(kOpSolve, 2).op(4).op(5).op(kOpGen, 0).op(kOpStats, 1).op(3);
-  l.op(kOpSmpi, 0).op(static_cast<int32_t>(name.size()));
-  std::vector<int32_t> packed((name.size() + 3) / 4, 0);
-  std::memcpy(packed.data(), name.data(), name.size());
-  for (int32_t w : packed) l.op(w);
-  l.num(7).op(kOpPushSubm, 2).op(kOpGenScen, 1);
-  ASSERT_EQ(run(l).status, 0);
-  ASSERT_EQ(g_actions.size(), 5u);
-  const std::vector<int32_t> requests = {8, 9, 21, 11, 20};
-  for (size_t i = 0; i < requests.size(); ++i) {
-    EXPECT_EQ(g_actions[i].request, requests[i]);
-    EXPECT_EQ(g_actions[i].zero, 0);
-    EXPECT_EQ(g_actions[i].length, 1);
-  }
-  EXPECT_EQ(g_actions[0].submodels, (std::vector<int32_t>{4, 5}));
-  EXPECT_EQ(g_actions[2].file, " ");
-  EXPECT_EQ(g_actions[3].file, name) << "the whole name, ended by a NUL";
-  EXPECT_EQ(g_actions[4].scenario, 7);
-  EXPECT_EQ(g_actions[4].submodels, (std::vector<int32_t>{2}));
-
+// The operands of a model action that cannot be handed to the dispatcher end the section.
+// (tests/engine/calc: the actions that reach it, on a compiled model.)
+TEST_F(StatementExecutor, ModelActionOperandsThatCannotBeHandedOverAreRefused) {
   EXPECT_EQ(run(List{}.str("7").op(kOpPushSubm, 2).op(kOpGenScen, 1)).status, kExecBadAction);
   EXPECT_EQ(run(List{}.op(kOpSmps, 0).op(900)).status, kExecBadAction)
       << "a name longer than the line buffer is refused, not cut";
@@ -645,7 +601,6 @@ TEST_F(StatementExecutor, ModelActionsPassTheirArgumentsToTheDispatcher) {
 }
 
 TEST_F(StatementExecutor, TheTimeAllowanceCountsFromTheRunStartOnTheMonotonicClock) {
-  installModelActionServices({recordAction, nullptr});
   setMonotonicClockSource(fakeClock);
   g_clock = 86390.0;  // just before midnight: the time of day plays no part
   MARKRUNSTART(e.tpo);
@@ -655,17 +610,26 @@ TEST_F(StatementExecutor, TheTimeAllowanceCountsFromTheRunStartOnTheMonotonicClo
     int32_t time_limit;
     int32_t expected;
   };
-  for (const Case &c : {Case{0, 110}, Case{500, 110}, Case{60, 60}}) {
+  const Case cases[] = {{0, 110}, {500, 110}, {60, 60}};
+  for (const Case &c : cases) {
+    e.tpo->TIMLIM = c.time_limit;
+    EXPECT_EQ(calcSolveTimeLimit(e.tpo), c.expected) << c.time_limit;
+  }
+  for (const Case &c : cases) {
     e.tpo->TIMLIM = c.time_limit;
     ASSERT_EQ(run(List{}.op(kOpSolve, 0)).status, 0);
-    EXPECT_EQ(g_actions.back().time_limit, c.expected);
     EXPECT_EQ(e.tpo->TIMLIM, c.time_limit) << "the working limit is put back";
   }
+  e.tpo->TATSLV = 0;
+  EXPECT_EQ(calcSolveTimeLimit(e.tpo), 60) << "without an allowance the limit stands";
 }
 
+// The clock passes the time limit while @SOLVE runs (here on a record without a model, so the
+// dispatcher only says so): the section goes on unless KILLSC asks to stop; an interrupt always
+// stops it.
 TEST_F(StatementExecutor, ALimitReachedBySolveStopsTheSectionOnlyWhenAsked) {
-  installModelActionServices({recordAction, nullptr});
-  g_latch_after_action = 2;
+  setMonotonicClockSource(hurriedClock);
+  e.tpo->TIMLIM = 5;
   List l;
   l.op(kOpSolve, 0).str("after").op(kOpStop, 0);
   e.tpo->KILLSC = 0;
@@ -673,24 +637,19 @@ TEST_F(StatementExecutor, ALimitReachedBySolveStopsTheSectionOnlyWhenAsked) {
   EXPECT_EQ(e.tpo->STOPLATCH, 0);
   e.tpo->KILLSC = 1;
   EXPECT_EQ(run(l).status, kExecTimeLimit);
-  g_latch_after_action = 1;
   e.tpo->STOPLATCH = 0;
+  e.tpo->TIMLIM = 0;
   e.tpo->KILLSC = 0;
+  host.interrupt = 1;
   EXPECT_EQ(run(l).status, kExecUserInterrupt);
+  host.interrupt = 0;
 }
 
-TEST_F(StatementExecutor, WithoutASolverInterfaceActionsSayTheyAreNotAvailable) {
-  installModelActionServices(ModelActionServices{nullptr, nullptr});
+TEST_F(StatementExecutor, TheModelDebuggerSaysItIsNotAvailable) {
   List l;
-  l.op(kOpGen, 0).op(kOpDebug, 0).str("after").op(kOpStop, 0);
+  l.op(kOpDebug, 0).str("after").op(kOpStop, 0);
   EXPECT_EQ(run(l).status, kExecStop);
-  EXPECT_TRUE(screenHas("@GEN"));
   EXPECT_TRUE(screenHas("@DEBUG"));
-  host.screen.clear();
-  installDataStatementServices(DataStatementServices{});
-  EXPECT_EQ(run(List{}.str("book.xlsx").op(kOpOle, 0).op(1).op(0)).status, kExecBadLink)
-      << "a data statement that cannot run stops the section";
-  EXPECT_TRUE(screenHas("@OLE"));
 }
 
 TEST_F(StatementExecutor, TheInterpreterEvaluatesMembershipConditions) {

@@ -1,6 +1,6 @@
 // The shared report services: the number field FMTNUM, the title line, whether the stored
 // solution may be reported, the text tidiers and the name filter of the solution report.
-#include "engine/solve/report_format.h"
+#include "engine/display/report_format.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/calc/statement_run.h"
 #include "engine/core/host_unit.h"
 #include "engine/core/model_blocks.h"
 #include "engine/core/model_tables.h"
@@ -19,7 +20,6 @@
 #include "engine/core/names.h"
 #include "engine/core/tpo_model.h"
 #include "engine/core/workmem.h"
-#include "engine/executor/statement_run.h"
 #include "engine/language/ilist.h"
 
 namespace {

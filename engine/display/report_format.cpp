@@ -1,5 +1,5 @@
 // The shared services of the reports (see report_format.h).
-#include "engine/solve/report_format.h"
+#include "engine/display/report_format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,6 @@
 #include "engine/interpreter/fixed_variable_solver.h"
 #include "engine/interpreter/scalar_row.h"
 #include "engine/language/text_snapshot.h"
-#include "engine/solve/solve_status.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "engine/calc/statement_executor.h"
 #include "engine/core/message_routine.h"
-#include "engine/executor/statement_executor.h"
 
 namespace {
 

@@ -1,19 +1,20 @@
 // The model actions of CALC sections (@SOLVE, @GEN, @PIC, @SMPI, @SMPS, @GENXDET, @GENDUAL,
-// @GENSCENE, @STATS and @DEBUG): each hands its submodels to the model-action dispatcher or the
-// debugger (executor_services.h) and lets the section go on, unless the user interrupted or a
-// limit was reached.
+// @GENSCENE, @STATS and @DEBUG): each hands its submodels to the model-action dispatcher SOLVER
+// (engine/solve/model_actions.h) and lets the section go on, unless the user interrupted or a
+// limit was reached. The model debugger is not built yet: @DEBUG says so.
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/calc/statement_run.h"
 #include "engine/core/engine_clock.h"
 #include "engine/core/host_unit.h"
 #include "engine/core/message_routine.h"
-#include "engine/executor/executor_services.h"
-#include "engine/executor/statement_run.h"
+#include "engine/core/standin_services.h"
 #include "engine/generator/stop_requests.h"
 #include "engine/language/ilist.h"
+#include "engine/solve/model_actions.h"
 
 namespace {
 
@@ -43,6 +44,15 @@ int32_t requestOf(int32_t code) {
 
 }  // namespace
 
+// The time allowance per solve counts from the start of the run on the monotonic clock, so that
+// midnight or a change of the clock cannot make it vanish or grow.
+int32_t calcSolveTimeLimit(const TPOTYPE *tpo) {
+  if (tpo->TATSLV == 0) return tpo->TIMLIM;
+  const double allowance = std::trunc(runSeconds(tpo)) + tpo->TATSLV;
+  if (allowance >= tpo->TIMLIM && tpo->TIMLIM != 0) return tpo->TIMLIM;
+  return static_cast<int32_t>(std::min(allowance, double{MAXINT}));
+}
+
 void StatementRun::modelAction(int32_t code) {
   const int32_t n = word(pos_ + 1);
   if (code == kOpGenScen) {
@@ -71,29 +81,20 @@ void StatementRun::modelAction(int32_t code) {
   std::vector<int32_t> submodels(static_cast<size_t>(n) + 1, 0);
   for (int32_t i = 0; i < n; ++i) submodels[i] = word(p + i);
   pos_ = p + n;
-  const ModelActionServices &services = modelActionServices();
   if (code == kOpDebug) {
-    const int32_t mode = -1;
-    services.debugger(work_, tpo_, &mode, &n, submodels.data());
+    showNotYetAvailable(work_, tpo_, "@DEBUG");
     return afterAction(false);
   }
   const int32_t request = requestOf(code);
   const int32_t zero = 0;
   const int32_t one = 1;
   if (code != kOpSolve) {
-    services.solver(work_, tpo_, &request, &n, submodels.data(), &zero, &zero, file.c_str(), &one);
+    SOLVER(work_, tpo_, &request, &n, submodels.data(), &zero, &zero, file.c_str(), &one);
     return afterAction(false);
   }
-  // The time allowance per solve counts from the start of the run on the monotonic clock, so
-  // that midnight or a change of the clock cannot make it vanish or grow.
   const int32_t saved_limit = tpo_->TIMLIM;
-  if (tpo_->TATSLV != 0) {
-    const double allowance = std::trunc(runSeconds(tpo_)) + tpo_->TATSLV;
-    if (allowance < saved_limit || saved_limit == 0) {
-      tpo_->TIMLIM = static_cast<int32_t>(std::min(allowance, double{MAXINT}));
-    }
-  }
-  services.solver(work_, tpo_, &request, &n, submodels.data(), &zero, &zero, file.c_str(), &one);
+  tpo_->TIMLIM = calcSolveTimeLimit(tpo_);
+  SOLVER(work_, tpo_, &request, &n, submodels.data(), &zero, &zero, file.c_str(), &one);
   tpo_->TIMLIM = saved_limit;
   afterAction(true);
 }
@@ -118,8 +119,7 @@ void StatementRun::generateScene(int32_t n) {
   const int32_t request = kSceneRequest;
   const int32_t zero = 0;
   const int32_t one = 1;
-  modelActionServices().solver(work_, tpo_, &request, &n, submodels.data(), &zero, &scenario, " ",
-                               &one);
+  SOLVER(work_, tpo_, &request, &n, submodels.data(), &zero, &scenario, " ", &one);
   top_ = s - 1;
   afterAction(false);
 }
@@ -128,11 +128,12 @@ void StatementRun::generateScene(int32_t n) {
 // when KILLSC asks so), else start the next statement with a clean interrupt state.
 void StatementRun::afterAction(bool solve) {
   const int32_t reason = CHKINT(tpo_);
-  const bool stop = reason == kStopInterrupt || (reason != kStopNone && (!solve || tpo_->KILLSC > 0));
+  const bool stop =
+      reason == kStopInterrupt || (reason != kStopNone && (!solve || tpo_->KILLSC > 0));
   if (stop) {
     endWith(reason == kStopInterrupt   ? kExecUserInterrupt
             : reason == kStopTimeLimit ? kExecTimeLimit
-                                  : kExecIterationLimit);
+                                       : kExecIterationLimit);
     return;
   }
   if (solve) {

@@ -1,7 +1,7 @@
 // The data statements of calculation sections (statement_run.h): @OLE, @ODBC, @TEXT and
 // @POINTER read data into the names before "=" or write the objects after it, through the data
-// links' routines (executor_services.h, DataStatementServices). Each routine's failure status is
-// reported with the message its link gives that status.
+// links' routines (engine/datalinks/calc_links.h). Each routine's failure status is reported with
+// the message its link gives that status.
 //
 // A statement that writes the values of an output function (@TEXT( 'F') = @WRITE( ...);) has no
 // objects: its link waits while the function's arguments are computed, and the function's items
@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/calc/statement_run.h"
 #include "engine/core/model_release.h"
-#include "engine/core/standin_services.h"
 #include "engine/core/workmem.h"
-#include "engine/executor/executor_services.h"
-#include "engine/executor/statement_run.h"
+#include "engine/datalinks/calc_links.h"
 #include "engine/interpreter/instruction_interpreter.h"
 #include "engine/language/ilist.h"
 
@@ -56,13 +55,6 @@ int32_t linkMessage(int32_t code, bool output, int32_t status) {
   }
 }
 
-const char *linkKeyword(int32_t code) {
-  return code == kOpOle    ? "@OLE"
-         : code == kOpOdbc ? "@ODBC"
-         : code == kOpText ? "@TEXT"
-                           : "@POINTER";
-}
-
 }  // namespace
 
 void StatementRun::dataStatement(int32_t code) {
@@ -84,27 +76,12 @@ void StatementRun::dataStatement(int32_t code) {
   linkOutput(code, n, m, pairs);
 }
 
-bool StatementRun::linkServed(int32_t code, bool output) {
-  const DataStatementServices &s = dataStatementServices();
-  const bool served = code == kOpOle    ? (output ? s.ole_put != nullptr : s.ole_get != nullptr)
-                      : code == kOpOdbc ? (output ? s.odbc_put != nullptr : s.odbc_get != nullptr)
-                      : code == kOpText
-                          ? (output ? s.text_put != nullptr : s.text_get != nullptr)
-                          : (output ? s.pointer_put != nullptr : s.pointer_get != nullptr);
-  if (!served) {
-    showNotYetAvailable(work_, tpo_, linkKeyword(code));
-    endWith(kExecBadLink);
-  }
-  return served;
-}
-
 // Entries 1 to n are the targets, n + 1 to n + m the link's arguments.
 void StatementRun::linkInput(int32_t code, int32_t n, int32_t m) {
   if (n < 0 || m < 0 || top_ != n + m) return illegal(code);
   for (int32_t e = n + 1; e <= top_; ++e) {
     if (raiseIfSpoilt(e)) return;
   }
-  if (!linkServed(code, false)) return;
   std::vector<int32_t> indices(static_cast<size_t>(top_) + 1, 0);
   std::vector<int32_t> tags(static_cast<size_t>(top_) + 1, 0);
   std::vector<double> numbers(static_cast<size_t>(top_) + 1, 0.0);
@@ -113,22 +90,21 @@ void StatementRun::linkInput(int32_t code, int32_t n, int32_t m) {
     tags[static_cast<size_t>(e)] = kind_[e];
     numbers[static_cast<size_t>(e)] = val_[e];
   }
-  const DataStatementServices &s = dataStatementServices();
   const int32_t mode = kStorageCalc;
   int32_t status = 0;
   switch (code) {
     case kOpOle:
-      s.ole_get(work_, tpo_, indices.data() + 1, tags.data() + 1, &n, &m, &mode, &status);
+      COLEGET(work_, tpo_, indices.data() + 1, tags.data() + 1, &n, &m, &mode, &status);
       break;
     case kOpOdbc:
-      s.odbc_get(work_, tpo_, indices.data() + 1, tags.data() + 1, &n, &m, &mode, &status);
+      CODBCGET(work_, tpo_, indices.data() + 1, tags.data() + 1, &n, &m, &mode, &status);
       break;
     case kOpText:
-      s.text_get(work_, tpo_, indices.data() + 1, tags.data() + 1, &n, &m, &mode, &status);
+      CTXTGET(work_, tpo_, indices.data() + 1, tags.data() + 1, &n, &m, &mode, &status);
       break;
     default:
-      s.pointer_get(work_, tpo_, numbers.data() + 1, indices.data() + 1, tags.data() + 1, &n, &m,
-                    &status);
+      CPTRGET(work_, tpo_, numbers.data() + 1, indices.data() + 1, tags.data() + 1, &n, &m,
+              &status);
       break;
   }
   finishLink(code, false, status);
@@ -142,7 +118,6 @@ void StatementRun::linkOutput(int32_t code, int32_t n, int32_t m,
   for (int32_t e = 1; e <= top_; ++e) {
     if (raiseIfSpoilt(e)) return;
   }
-  if (!linkServed(code, true)) return;
   if (m == 0) {
     // The arguments wait below the output function's, which start above them.
     releaseOutputItems(tpo_);
@@ -164,21 +139,20 @@ void StatementRun::callOutput(int32_t code, int32_t n, int32_t m, const int32_t 
     arguments[static_cast<size_t>(k)] = ref_[k + 1];
     pointers[static_cast<size_t>(k)] = val_[k + 1];
   }
-  const DataStatementServices &s = dataStatementServices();
   const int32_t *index_values = idx_ + 1;
   int32_t status = 0;
   switch (code) {
     case kOpOle:
-      s.ole_put(work_, tpo_, arguments.data(), pairs, &n, &m, index_values, &status);
+      COLEPUT(work_, tpo_, arguments.data(), pairs, &n, &m, index_values, &status);
       break;
     case kOpOdbc:
-      s.odbc_put(work_, tpo_, arguments.data(), pairs, &n, &m, index_values, &status);
+      CODBCPUT(work_, tpo_, arguments.data(), pairs, &n, &m, index_values, &status);
       break;
     case kOpText:
-      s.text_put(work_, tpo_, arguments.data(), pairs, &n, &m, index_values, &status);
+      CTXTPUT(work_, tpo_, arguments.data(), pairs, &n, &m, index_values, &status);
       break;
     default:
-      s.pointer_put(work_, tpo_, pointers.data(), pairs, &n, &m, index_values, &status);
+      CPTRPUT(work_, tpo_, pointers.data(), pairs, &n, &m, index_values, &status);
       break;
   }
   finishLink(code, true, status);

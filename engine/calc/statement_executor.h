@@ -4,29 +4,20 @@
 // the structural analyzer runs the model's rows and variable-domain declarations through it, one
 // expression and pass at a time, and it evaluates them as far as the fixed variables allow.
 //
-// Its value stack carries a kind per entry (XK_...), so that one run handles numbers, texts,
-// references to variables, rows and attribute elements, values not known yet and values spoilt
-// by an error whose report is postponed until the value is used. Each run allocates only for
+// Its value stack carries a kind per entry (XK_..., engine/interpreter/instruction_interpreter.h),
+// so that one run handles numbers, texts, references to variables, rows and attribute elements,
+// values not known yet and values spoilt by an error whose report is postponed until the value
+// is used. Each run allocates only for
 // texts and deferred-error records and releases both when it ends, whatever its status.
 //
 // The caller reports a status of 1 or more with STATMSG. Statuses 2, 5, 24, 25, 26 and 28 are
 // deferrable: they spoil a value and surface only where the value is used.
-#ifndef ENGINE_EXECUTOR_STATEMENT_EXECUTOR_H
-#define ENGINE_EXECUTOR_STATEMENT_EXECUTOR_H
+#ifndef ENGINE_CALC_STATEMENT_EXECUTOR_H
+#define ENGINE_CALC_STATEMENT_EXECUTOR_H
 
 #include <cstdint>
 
 #include "engine/core/tpotype.h"
-
-// Entry kinds beyond the interpreter's (instruction_interpreter.h holds XK_NUM, XK_TEXT, XK_ROW,
-// XK_VAR and XK_DEFERR).
-enum StatementEntryKind : int32_t {
-  XK_UNDEF = -16004,    // depends on a variable that is not fixed yet (analysis mode)
-  XK_ATTREF = -16005,   // an attribute element given by the subscripts above it: its value
-  XK_NAMEREF = -16006,  // the same element: its member name
-  XK_ROWREF = -16007,   // a member of a constraint family: its slack
-  XK_MODREF = -16008,   // a submodel reference (@GENSCENE)
-};
 
 // Statuses of XECUTES (STATMSG prints their messages). Numbers are fixed.
 enum ExecStatus : int32_t {
@@ -86,6 +77,10 @@ void XECUTES(WORKAREA *work, TPOTYPE *tpo, const int32_t *first, const int32_t *
              const int32_t *calc, const int32_t *pass, int32_t *definitions, int32_t *row_name,
              int32_t *mark_blk, int32_t *list_blk, int32_t *mark_count, int32_t *unfinished,
              int32_t *warn_pending, int32_t *objective_row, double *result, int32_t *status);
+
+// The working time limit of a CALC @SOLVE: TIMLIM, or the time allowance per solve TATSLV (when
+// set) counted from the start of the run, when that ends first or TIMLIM is 0 (no limit).
+int32_t calcSolveTimeLimit(const TPOTYPE *tpo);
 
 // The engine message that reports an executor status: 172 (an internal error) for the statuses
 // that have none of their own.

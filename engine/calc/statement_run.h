@@ -3,15 +3,15 @@
 // expressions and texts), row_declarations.cpp (rows, assignments and variable-domain
 // declarations), calc_statements.cpp (settings, output, text functions, solution queries and
 // ranking) and model_actions.cpp (the model actions of CALC sections).
-#ifndef ENGINE_EXECUTOR_STATEMENT_RUN_H
-#define ENGINE_EXECUTOR_STATEMENT_RUN_H
+#ifndef ENGINE_CALC_STATEMENT_RUN_H
+#define ENGINE_CALC_STATEMENT_RUN_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/calc/statement_executor.h"
 #include "engine/core/tpotype.h"
-#include "engine/executor/statement_executor.h"
 #include "engine/interpreter/instruction_interpreter.h"
 #include "engine/interpreter/set_loops.h"
 
@@ -155,9 +155,6 @@ class StatementRun {
 
   // ---- data_statements.cpp ----
   void dataStatement(int32_t code);
-  // False (the run ended with the not-yet-available message) when the data links do not serve
-  // the statement.
-  bool linkServed(int32_t code, bool output);
   void linkInput(int32_t code, int32_t n, int32_t m);
   void linkOutput(int32_t code, int32_t n, int32_t m, const std::vector<int32_t> &pairs);
   void callOutput(int32_t code, int32_t n, int32_t m, const int32_t *pairs);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/calc/statement_run.h"
 #include "engine/core/c_support.h"
 #include "engine/core/cfile.h"
 #include "engine/core/host_unit.h"
@@ -16,13 +17,13 @@
 #include "engine/core/output_diversion.h"
 #include "engine/core/tpo_model.h"
 #include "engine/core/workmem.h"
-#include "engine/executor/executor_services.h"
-#include "engine/executor/statement_run.h"
 #include "engine/io/solution_values.h"
 #include "engine/language/ilist.h"
 #include "engine/language/set_store.h"
 #include "engine/settings/api_setting_list.h"
 #include "engine/settings/engine_params.h"
+#include "engine/solve/result_summary.h"
+#include "engine/solve/solution_report.h"
 
 namespace {
 
@@ -340,13 +341,12 @@ void StatementRun::solutionReport(int32_t n) {
   }
   const int32_t saved_terse = tpo_->TERSEO;
   tpo_->TERSEO = 0;
-  const SolutionReportServices &reports = solutionReportServices();
-  reports.result_summary(work_, tpo_);
+  RESULTSUMMARY(work_, tpo_);
   const auto header_length = static_cast<int32_t>(header.size());
   const auto name_length = static_cast<int32_t>(object.size());
   const int32_t messages_allowed = -1;
-  reports.solution_report(work_, tpo_, &mode, header.c_str(), &header_length, object.c_str(),
-                          &name_length, &messages_allowed);
+  OUTSOL(work_, tpo_, &mode, header.c_str(), &header_length, object.c_str(), &name_length,
+         &messages_allowed);
   tpo_->TERSEO = saved_terse;
   top_ -= n;
   PRINTB();

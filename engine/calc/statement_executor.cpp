@@ -1,19 +1,19 @@
 // XECUTES: the main loop, control flow, pushes, expressions and texts (statement_run.h says where
 // the other handlers live).
-#include "engine/executor/statement_executor.h"
+#include "engine/calc/statement_executor.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
+#include "engine/calc/statement_run.h"
 #include "engine/core/engine_clock.h"
 #include "engine/core/host_unit.h"
 #include "engine/core/message_routine.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/tpo_model.h"
 #include "engine/core/workmem.h"
-#include "engine/executor/statement_run.h"
 #include "engine/generator/stop_requests.h"
 #include "engine/interpreter/element_addressing.h"
 #include "engine/interpreter/numeric_operations.h"

@@ -6,8 +6,8 @@
 // Texts are fixed-width character fields, positions one-based (position p is text[p - 1]).
 // Numbers are written by the engine's general-field writer (core/list_form.h), never through the
 // C locale.
-#ifndef ENGINE_SOLVE_REPORT_FORMAT_H
-#define ENGINE_SOLVE_REPORT_FORMAT_H
+#ifndef ENGINE_DISPLAY_REPORT_FORMAT_H
+#define ENGINE_DISPLAY_REPORT_FORMAT_H
 
 #include <cstdint>
 

@@ -1,11 +1,10 @@
 // The executor's services from higher layers (executor_services.h).
-#include "engine/executor/executor_services.h"
+#include "engine/calc/executor_services.h"
 
 #include <vector>
 
-#include "engine/core/standin_services.h"
+#include "engine/calc/statement_executor.h"
 #include "engine/core/workmem.h"
-#include "engine/executor/statement_executor.h"
 #include "engine/generator/compile_driver.h"
 #include "engine/interpreter/instruction_interpreter.h"
 #include "engine/language/set_store.h"
@@ -13,57 +12,6 @@
 namespace {
 
 constexpr int32_t kConditionOtherFailure = 8;
-
-// The CALC statement of a request code, for the stand-in's message.
-const char *statementOfRequest(int32_t request) {
-  switch (request) {
-    case 8:
-      return "@SOLVE";
-    case 9:
-      return "@GEN";
-    case 10:
-      return "@PIC";
-    case 11:
-      return "@SMPI";
-    case 15:
-      return "@GENXDET";
-    case 17:
-      return "@GENDUAL";
-    case 18:
-      return "@SMPS";
-    case 20:
-      return "@GENSCENE";
-    default:
-      return "@STATS";
-  }
-}
-
-// Stand-ins until the solver interface (model-action dispatcher and debugger) is installed.
-int32_t solverStandIn(WORKAREA *work, TPOTYPE *tpo, const int32_t *request, const int32_t *,
-                      const int32_t *, const int32_t *, const int32_t *, const char *,
-                      const int32_t *) {
-  showNotYetAvailable(work, tpo, statementOfRequest(*request));
-  return 0;
-}
-
-void debuggerStandIn(WORKAREA *work, TPOTYPE *tpo, const int32_t *, const int32_t *,
-                     const int32_t *) {
-  showNotYetAvailable(work, tpo, "@DEBUG");
-}
-
-ModelActionServices g_actions{solverStandIn, debuggerStandIn};
-
-void solutionReportStandIn(WORKAREA *work, TPOTYPE *tpo, const int32_t *, const char *,
-                           const int32_t *, const char *, const int32_t *, const int32_t *) {
-  showNotYetAvailable(work, tpo, "@SOLU");
-}
-
-void resultSummaryStandIn(WORKAREA *, TPOTYPE *) {}
-
-SolutionReportServices g_reports{solutionReportStandIn, resultSummaryStandIn};
-
-// Null entries: the statement is not served yet (statement_run.h, dataStatement).
-DataStatementServices g_data_statements{};
 
 // EVALIL in the set store's shape. The condition's words are copied first: the interpreter
 // reads its list through a plain pointer, and a text it makes may move the block the condition
@@ -117,38 +65,10 @@ void structuralRun(WORKAREA *work, TPOTYPE *tpo, const int32_t *first, const int
 
 }  // namespace
 
-void installModelActionServices(const ModelActionServices &services) {
-  g_actions.solver = services.solver != nullptr ? services.solver : solverStandIn;
-  g_actions.debugger = services.debugger != nullptr ? services.debugger : debuggerStandIn;
-}
-
-void installSolutionReportServices(const SolutionReportServices &services) {
-  g_reports.solution_report =
-      services.solution_report != nullptr ? services.solution_report : solutionReportStandIn;
-  g_reports.result_summary =
-      services.result_summary != nullptr ? services.result_summary : resultSummaryStandIn;
-}
-
-const SolutionReportServices &solutionReportServices() {
-  return g_reports;
-}
-
-const ModelActionServices &modelActionServices() {
-  return g_actions;
-}
-
 void installConditionEvaluator() {
   setConditionEvaluator(evaluateCondition);
 }
 
 void installStructuralRun() {
   setStructuralRun(structuralRun);
-}
-
-void installDataStatementServices(const DataStatementServices &services) {
-  g_data_statements = services;
-}
-
-const DataStatementServices &dataStatementServices() {
-  return g_data_statements;
 }
