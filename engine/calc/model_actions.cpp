@@ -87,14 +87,15 @@ void StatementRun::modelAction(int32_t code) {
   }
   const int32_t request = requestOf(code);
   const int32_t zero = 0;
-  const int32_t one = 1;
+  // The dispatcher takes the file name by its length: the whole name of @SMPI and @SMPS.
+  const auto length = static_cast<int32_t>(file.size());
   if (code != kOpSolve) {
-    SOLVER(work_, tpo_, &request, &n, submodels.data(), &zero, &zero, file.c_str(), &one);
+    SOLVER(work_, tpo_, &request, &n, submodels.data(), &zero, &zero, file.c_str(), &length);
     return afterAction(false);
   }
   const int32_t saved_limit = tpo_->TIMLIM;
   tpo_->TIMLIM = calcSolveTimeLimit(tpo_);
-  SOLVER(work_, tpo_, &request, &n, submodels.data(), &zero, &zero, file.c_str(), &one);
+  SOLVER(work_, tpo_, &request, &n, submodels.data(), &zero, &zero, file.c_str(), &length);
   tpo_->TIMLIM = saved_limit;
   afterAction(true);
 }

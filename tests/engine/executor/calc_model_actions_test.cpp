@@ -1,8 +1,9 @@
 // The model actions of a calculation section on a model that the engine compiles and the real
 // library solves: each statement reaches the model-action dispatcher with its own request and its
-// submodels.
+// submodels, file name and scenario.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/solve/solver_env.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/recording_host.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -46,6 +48,7 @@ class CalcModelActions : public ::testing::Test {
 
   RecordingHost host;
   TestEngine e{800000};
+  zktest::TempFolder folder;
 };
 
 const std::vector<std::string> kTwoSubmodels = {"SUBMODEL A:", "MIN = X;",    "X >= 1;",
@@ -82,6 +85,17 @@ TEST_F(CalcModelActions, EachDisplayStatementMakesItsOwnRequest) {
     host.screen.clear();
     compileAndGenerate(withCalc({c.statement}));
     EXPECT_NE(screen().find(c.shown), std::string::npos) << screen();
+  }
+}
+
+// A model file statement hands over its file's whole name (it once went with a length of one
+// character, and the file was named by the first).
+TEST_F(CalcModelActions, ModelFilesAreWrittenUnderTheirWholeName) {
+  for (const std::string statement : {"@SMPI", "@SMPS"}) {
+    SCOPED_TRACE(statement);
+    const std::string file = folder.file(statement.substr(1) + std::string(60, 'f'));
+    compileAndGenerate(withCalc({statement + "( '" + file + "', A);"}));
+    EXPECT_TRUE(std::filesystem::exists(file)) << screen();
   }
 }
 
