@@ -110,7 +110,8 @@ class CompoundWriter {
   void writeDifat();
   void writeDirectory();
   void writeEntry(size_t index, std::string_view name, uint8_t type, uint32_t start, uint64_t size);
-  uint32_t hangTree(std::vector<size_t> &order, size_t begin, size_t end, int depth, int deepest);
+  uint32_t hangTree(const std::vector<size_t> &order, size_t begin, size_t end, int depth,
+                    int deepest);
   void writeStreams();
 
   size_t sectorOffset(size_t sector) const { return kHeaderSize + sector * kSectorSize; }
@@ -204,8 +205,8 @@ void CompoundWriter::writeEntry(size_t index, std::string_view name, uint8_t typ
 
 // Hangs the streams order[begin, end) (sorted) as a balanced subtree: its middle one is the
 // subtree's root. Entry k + 1 of the directory is stream k. Returns the subtree root's entry.
-uint32_t CompoundWriter::hangTree(std::vector<size_t> &order, size_t begin, size_t end, int depth,
-                                  int deepest) {
+uint32_t CompoundWriter::hangTree(const std::vector<size_t> &order, size_t begin, size_t end,
+                                  int depth, int deepest) {
   if (begin == end) return kNoStream;
   const size_t middle = begin + (end - begin) / 2;
   const size_t at = entryOffset(order[middle] + 1);

@@ -116,6 +116,43 @@ TEST(CompoundWriter, WrittenStreamsReadBack) {
   }
 }
 
+// What other readers check and ours does not: the header's fixed fields, and the sectors of the
+// allocation table and of the DIFAT marked as such in the table.
+TEST(CompoundWriter, MarksItsTablesAsOtherReadersExpect) {
+  for (size_t size : {size_t{10}, size_t{20} << 20}) {
+    std::string bytes;
+    ASSERT_TRUE(richdoc::writeCompoundFile({{"Contents", pattern(size, 1)}}, &bytes).ok());
+    HandBuiltFile file{0};
+    file.bytes = bytes;
+    EXPECT_EQ(file.u32At(24), 0x0003003Eu);  // minor 0x3E, major 3
+    EXPECT_EQ(file.u32At(28), 0x0009FFFEu);  // byte order, 512-byte sectors
+    EXPECT_EQ(file.u32At(32) & 0xFFFF, 6u);
+    EXPECT_EQ(file.u32At(40), 0u);  // no directory sector count in version 3
+    EXPECT_EQ(file.u32At(56), 4096u);
+    const uint32_t num_fat = file.u32At(44), num_difat = file.u32At(72);
+    std::vector<uint32_t> fat_sectors, difat_sectors;
+    for (size_t k = 0; k < 109 && fat_sectors.size() < num_fat; ++k)
+      fat_sectors.push_back(file.u32At(76 + 4 * k));
+    for (uint32_t d = file.u32At(68); fat_sectors.size() < num_fat;
+         d = file.u32At(HandBuiltFile::sector(d) + 508)) {
+      ASSERT_LT(difat_sectors.size(), num_difat);
+      difat_sectors.push_back(d);
+      for (size_t k = 0; k < 127 && fat_sectors.size() < num_fat; ++k)
+        fat_sectors.push_back(file.u32At(HandBuiltFile::sector(d) + 4 * k));
+    }
+    EXPECT_EQ(difat_sectors.size(), num_difat);
+    EXPECT_EQ(num_difat > 0, size > 1000) << "a file of 20 MB needs more than 109 table sectors";
+    const auto entry = [&](uint32_t sector) {
+      return file.u32At(HandBuiltFile::sector(fat_sectors[sector / 128]) + 4 * (sector % 128));
+    };
+    for (uint32_t sector : fat_sectors) EXPECT_EQ(entry(sector), richdoc_test::kFatSector);
+    for (uint32_t sector : difat_sectors) EXPECT_EQ(entry(sector), 0xFFFFFFFCu);
+    const size_t num_sectors = bytes.size() / 512 - 1;
+    for (size_t sector = num_sectors; sector < 128 * fat_sectors.size(); ++sector)
+      ASSERT_EQ(entry(static_cast<uint32_t>(sector)), richdoc_test::kFreeSector) << sector;
+  }
+}
+
 TEST(CompoundWriter, RefusesNamesTheFormatCannotHold) {
   const std::vector<std::vector<NamedStream>> cases = {
       {{"", "x"}},        {{std::string(32, 'n'), "x"}},          {{"a/b", "x"}}, {{"a!b", "x"}},
