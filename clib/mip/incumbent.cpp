@@ -99,7 +99,25 @@ bool reaches_cutoff(const MipBnbContext *ctx, double bound) {
          ctx->lpdata.obj_sign * ctx->incumbent.cutoffobj < bound;
 }
 
+bool taken_by_check(CandidateVerdict verdict) {
+  return verdict == CandidateVerdict::kFeasible || verdict == CandidateVerdict::kNotMeasured;
+}
+
 }  // namespace
+
+CandidateVerdict bandb_check_candidate(SolverModel *model, const double *x,
+                                       const CandidateTolerances &tol, PointCheck *check) {
+  if (!mippre_check_point(model, x, check)) return CandidateVerdict::kNotMeasured;
+  if (check->failures != 0) return CandidateVerdict::kEvaluationFailed;
+  if (!(check->bound_infeasibility <= tol.feasibility)) return CandidateVerdict::kBoundViolated;
+  if (!(check->int_infeasibility <= tol.integrality)) return CandidateVerdict::kNotIntegral;
+  if (!(check->row_infeasibility <= tol.feasibility)) return CandidateVerdict::kRowViolated;
+  return CandidateVerdict::kFeasible;
+}
+
+CandidateTolerances bandb_candidate_tolerances(const MipBnbContext *ctx) {
+  return CandidateTolerances{ctx->settings.inttol, ctx->settings.feas_tol};
+}
 
 double bandb_cutoff_after(const MipBnbContext *ctx, double cutoff, double w) {
   const double u = std::fabs(w);
@@ -162,7 +180,10 @@ int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, i
   const bool within_cutoff =
       ctx->incumbent.usecutoffobj == 0 ||
       s * objective <= std::min(ctx->incumbent.incumbent_obj, s * ctx->incumbent.cutoffobj);
-  if (!(better && within_cutoff)) {
+  PointCheck check;
+  if (!(better && within_cutoff &&
+        taken_by_check(
+            bandb_check_candidate(ctx->model, x, bandb_candidate_tolerances(ctx), &check)))) {
     if (node >= 0) {
       *error = node_prune_path(node, ctx);
       if (*error == 0) *error = bandb_prune_open_nodes(ctx);
@@ -175,8 +196,6 @@ int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, i
   if (location >= kBlockCheckOffset) code = location - kBlockCheckOffset;
   if (location < -kBlockCheckOffset) code = location + kBlockCheckOffset;
   if (ctx->settings.submip_mode == 1) code = -code;
-  PointCheck check;
-  if (ctx->model->mip_solution) mippre_check_point(ctx->model, x, &check);
   ctx->outcome.stop_cause = 1;
   ctx->incumbent.last_incumbent_time = tstamp_now();
   ctx->incumbent.incumbent_user_obj = objective;

@@ -7,14 +7,46 @@
 #ifndef MIP_INCUMBENT_H
 #define MIP_INCUMBENT_H
 
+#include "mip/point_check.h"
+
 struct MipBnbContext;
+struct SolverModel;
 
 // Where a point came from: its code is published as the MIP solution's location word. A code
 // of 100 or more (or below -100) carries an offset that skips the independent-block check.
 constexpr int kFoundInTree = 1;
 constexpr int kFoundAtRoot = 5;
 
-// Offers x (a full primal point of the working model) with its objective (model sense).
+// What the one check of a candidate point found, in the order the checks run.
+enum class CandidateVerdict {
+  kFeasible,          // every bound, the integrality and every row hold within the tolerances
+  kNotMeasured,       // the model holds cones, whose rows are not measured: taken as it is
+  kEvaluationFailed,  // a nonlinear row or the objective could not be evaluated at the point
+  kBoundViolated,
+  kNotIntegral,
+  kRowViolated,
+};
+
+struct CandidateTolerances {
+  double integrality = 1e-6;  // largest distance of an integer column from an integer
+  double feasibility = 1e-6;  // largest violation of a row or a bound
+};
+
+// The check every candidate point passes before it may become the incumbent: x (one value per
+// column of `model`, the model the caller solves) against every bound, the integrality of every
+// integer column and every row, each measured absolutely against `tol`. *check receives the
+// measures. The model is only read.
+CandidateVerdict bandb_check_candidate(SolverModel *model, const double *x,
+                                       const CandidateTolerances &tol, PointCheck *check);
+
+// The tolerances of the search: the integrality tolerance and the feasibility tolerance it was
+// set up with.
+CandidateTolerances bandb_candidate_tolerances(const MipBnbContext *ctx);
+
+// Offers x (a full primal point of the working model) with its objective (model sense). This is
+// the one road to the incumbent for the search and for every heuristic: a point that is not better
+// than the incumbent, lies above the user cutoff, or fails bandb_check_candidate is refused, and
+// a refused point found at `node` closes that node as a point that is no improvement does.
 // `node`: where it was found, -1 none (the held nodes are then pruned later by the caller).
 // `log_progress`: write a progress row for a new incumbent. `fix_after`/`fix_arg`: run node
 // fixing on the global bounds after an accepted point. `time_limit`: handed to the progress

@@ -41,6 +41,8 @@ int mippre_check_point(SolverModel *model, const double *x, PointCheck *check) {
     if (is_integer(model, j))
       integrality = std::max(integrality, std::fabs(x[j] - std::round(x[j])));
   }
+  check->row_infeasibility = rows;
+  check->bound_infeasibility = bounds;
   check->infeasibility = std::max(rows, bounds);
   check->int_infeasibility = integrality;
   return 1;

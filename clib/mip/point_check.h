@@ -7,9 +7,11 @@
 struct SolverModel;
 
 struct PointCheck {
-  double infeasibility = 0;      // largest row or bound violation
-  double int_infeasibility = 0;  // largest distance of an integer column from an integer
-  int failures = 0;              // evaluations of nonlinear rows that failed
+  double infeasibility = 0;        // largest row or bound violation
+  double row_infeasibility = 0;    // largest row violation
+  double bound_infeasibility = 0;  // largest bound violation
+  double int_infeasibility = 0;    // largest distance of an integer column from an integer
+  int failures = 0;                // evaluations of nonlinear rows that failed
 };
 
 // Measures x (one value per column). Returns 1 when the check ran, 0 when the model holds

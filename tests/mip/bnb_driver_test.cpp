@@ -219,7 +219,8 @@ TEST_F(DriverTest, LinkedContinuousBoundIsRelaxedAndRestored) {
   EXPECT_DOUBLE_EQ(upper[0], 50);
 }
 
-// Acceptance: better than the incumbent and within the user's cutoff; ties are rejected.
+// Acceptance: better than the incumbent and within the user's cutoff; ties are rejected. Every
+// point offered satisfies the model (the claimed objectives are the caller's).
 TEST_F(DriverTest, IncumbentAcceptanceAndPublication) {
   setup(three_columns());
   const double x[3] = {2, 0, 0};
@@ -241,16 +242,16 @@ TEST_F(DriverTest, IncumbentAcceptanceAndPublication) {
   EXPECT_EQ(g_mip_calls, 1);  // a tie is no improvement
   EXPECT_EQ(mip->x[0], 2);
   // The block-check offset is taken off the published location.
-  const double better_x[3] = {1, 0, 0.25};
+  const double better_x[3] = {1, 0, 0.5};
   bandb_new_incumbent(&ctx, better_x, 1.5, -1, 0, 0, 0, -1, &error, 105);
   EXPECT_EQ(mip->ltype, 5);
-  const double best_x[3] = {0, 0, 0.75};
+  const double best_x[3] = {0, 2, 0};
   bandb_new_incumbent(&ctx, best_x, 1.4, -1, 0, 0, 0, -1, &error, -105);
   EXPECT_EQ(mip->ltype, -5);
   EXPECT_EQ(g_mip_calls, 3);
   // The user's routine asking to stop: the point is kept all the same.
   g_mip_answer = 1;
-  const double last_x[3] = {0, 0, 0.7};
+  const double last_x[3] = {0, 0, 1.5};
   bandb_new_incumbent(&ctx, last_x, 1.3, -1, 0, 0, 0, -1, &error, kFoundAtRoot);
   EXPECT_EQ(error, ZKERR_USER_INTERRUPT);
   EXPECT_EQ(mip->obj, 1.3);

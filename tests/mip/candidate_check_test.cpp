@@ -1,0 +1,124 @@
+// The one check a candidate point passes before it may become the incumbent: a table of points
+// on one small model, each accepted or refused for the right reason, and the incumbent update
+// refusing a point that fails it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/timestamp.h"
+#include "mip/bnb_context.h"
+#include "mip/bnb_setup.h"
+#include "mip/context_release.h"
+#include "mip/incumbent.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "tests/presolve/lp_model.h"
+#include "tests/support/model_fixture.h"
+
+namespace {
+
+//   min x0 + x1 + x2
+//   s.t. x0 + 2 x1      <= 4
+//        x0 -   x1      >= -1
+//        x0 +   x1 + x2  = 3
+//                    x2     free row, never checked
+//   x0 in [0, 3] and x1 in [0, 2] integer, x2 in [0, 5] continuous
+DenseLp small_mip() {
+  return DenseLp{{{1, 2, 0}, {1, -1, 0}, {1, 1, 1}, {0, 0, 1}},
+                 "LGEN",
+                 {4, -1, 3, -100},
+                 {1, 1, 1},
+                 {0, 0, 0},
+                 {3, 2, 5},
+                 1,
+                 "IIC"};
+}
+
+using Verdict = CandidateVerdict;
+
+struct CandidateCheckTest : ModelFixture {
+  void SetUp() override {
+    ModelFixture::SetUp();
+    load_dense_lp(model, small_mip());
+  }
+};
+
+TEST_F(CandidateCheckTest, PointsAreAcceptedOrRefusedForTheirFault) {
+  const CandidateTolerances tol{1e-6, 1e-6};
+  struct Case {
+    const char *what;
+    std::vector<double> x;
+    Verdict verdict;
+  };
+  const Case cases[] = {
+      {"feasible", {1, 1, 1}, Verdict::kFeasible},
+      {"feasible at its bounds", {3, 0, 0}, Verdict::kFeasible},
+      {"integers within the integrality tolerance", {1 + 5e-7, 1, 1 - 5e-7}, Verdict::kFeasible},
+      {"integer column off by more than the tolerance",
+       {1 + 2e-6, 1, 1 - 2e-6},
+       Verdict::kNotIntegral},
+      {"fractional integer column", {1.5, 1, 0.5}, Verdict::kNotIntegral},
+      {"less-than row violated", {2, 2, 0}, Verdict::kRowViolated},
+      {"greater-than row violated", {0, 2, 1}, Verdict::kRowViolated},
+      {"equality violated within the tolerance", {1, 1, 1 + 5e-7}, Verdict::kFeasible},
+      {"equality violated beyond the tolerance", {1, 1, 1 + 2e-6}, Verdict::kRowViolated},
+      {"upper bound passed", {4, 0, -1}, Verdict::kBoundViolated},
+      {"lower bound passed within the tolerance", {3, 0, -5e-7}, Verdict::kFeasible},
+      {"lower bound passed beyond the tolerance", {3, 0, -2e-6}, Verdict::kBoundViolated},
+  };
+  for (const Case &c : cases) {
+    PointCheck check;
+    EXPECT_EQ(bandb_check_candidate(model, c.x.data(), tol, &check), c.verdict) << c.what;
+  }
+}
+
+// The tolerances are the caller's: a looser one takes what the default refuses.
+TEST_F(CandidateCheckTest, TolerancesDecideTheBorderline) {
+  const double x[3] = {1 + 1e-4, 1, 1 - 1e-4};
+  PointCheck check;
+  EXPECT_EQ(bandb_check_candidate(model, x, CandidateTolerances{1e-6, 1e-6}, &check),
+            Verdict::kNotIntegral);
+  EXPECT_NEAR(check.int_infeasibility, 1e-4, 1e-12);
+  EXPECT_EQ(bandb_check_candidate(model, x, CandidateTolerances{1e-3, 1e-6}, &check),
+            Verdict::kFeasible);
+}
+
+struct IncumbentRoadTest : CandidateCheckTest {
+  MipBnbContext ctx;
+  void SetUp() override {
+    CandidateCheckTest::SetUp();
+    BnbSetupArgs args;
+    args.settings = model->mip_params;
+    args.start_time = tstamp_now();
+    ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
+  }
+  void TearDown() override {
+    bandb_free_context(&ctx);
+    CandidateCheckTest::TearDown();
+  }
+  void offer(const double *x, double objective) {
+    int error = -1;
+    bandb_new_incumbent(&ctx, x, objective, -1, 0, 0, 0, -1, &error, kFoundAtRoot);
+    EXPECT_EQ(error, 0);
+  }
+};
+
+// A point that fails the check never becomes the incumbent, however good its objective.
+TEST_F(IncumbentRoadTest, RefusesPointsThatFailTheCheck) {
+  const double row_violated[3] = {0, 0, 0};
+  const double fractional[3] = {0.5, 0.5, 2};
+  const double out_of_bounds[3] = {0, -1, 4};
+  offer(row_violated, 0);
+  offer(fractional, 3);
+  offer(out_of_bounds, 3);
+  EXPECT_EQ(ctx.outcome.mip_status, 0);
+  EXPECT_EQ(ctx.incumbent.incumbent_obj, 1e30);
+  const double feasible[3] = {1, 1, 1};
+  offer(feasible, 3);
+  EXPECT_EQ(ctx.outcome.mip_status, 3);
+  EXPECT_EQ(model->mip_solution->obj, 3);
+  EXPECT_EQ(model->mip_solution->x[0], 1);
+  EXPECT_EQ(model->mip_solution->pfeas, 0);
+}
+
+}  // namespace
