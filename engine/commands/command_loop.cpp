@@ -6,7 +6,6 @@
 
 #include "engine/commands/command_actions.h"
 #include "engine/commands/command_handlers.h"
-#include "engine/commands/engine_services.h"
 #include "engine/core/command_input.h"
 #include "engine/core/command_tokens.h"
 #include "engine/core/host_unit.h"
@@ -104,7 +103,6 @@ LoopStep commandWordError(WORKAREA *work, TPOTYPE *tpo, CommandRun &run, Command
 }
 
 void COMMND(WORKAREA *work, TPOTYPE *tpo, void *const *host_context) {
-  installEngineServices();
   tpo->HOSTCTX = *host_context;
   tpo->INPUTEND = 0;
   const int32_t modelling_language = 0;

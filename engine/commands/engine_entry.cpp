@@ -7,6 +7,7 @@
 
 #include "engine/commands/command_loop.h"
 #include "engine/commands/config_file.h"
+#include "engine/commands/engine_services.h"
 #include "engine/core/command_input.h"
 #include "engine/core/engine_init.h"
 #include "engine/core/heap_alloc.h"
@@ -169,6 +170,7 @@ int32_t TARPO(TPOTYPE *tpo, void *const *host_context) {
 void INIT(TPOTYPE *tpo) {
   setStateDefaults(tpo);
   PARMDEFAULTS(tpo);
+  installEngineServices(tpo);
 }
 
 void FREELIBRARY(TPOTYPE *tpo) {

@@ -15,8 +15,8 @@
 #include "engine/core/tpotype.h"
 
 // Fills a freshly allocated record with the engine's defaults (every field not set explicitly
-// is 0) and the defaults of the engine parameters. Called once per record, before any other
-// engine routine.
+// is 0), the defaults of the engine parameters and the engine's services (engine_services.h).
+// Called once per record, before any other engine routine.
 TPO_EXPORT void INIT(TPOTYPE *tpo);
 
 // Runs one script. tpo: a state record that has been through INIT and has no work memory

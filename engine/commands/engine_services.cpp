@@ -1,10 +1,10 @@
-// The services handed down at start-up (engine_services.h).
+// The engine's services record (engine_services.h).
 #include "engine/commands/engine_services.h"
 
-#include "engine/calc/executor_services.h"
+#include "engine/calc/structural_run.h"
 #include "engine/core/solver_calls.h"
 #include "engine/display/solver_model_copy.h"
-#include "engine/generator/generation_driver.h"
+#include "engine/interpreter/set_conditions.h"
 #include "engine/solve/solve_progress.h"
 #include "engine/solve/solver_params.h"
 
@@ -25,9 +25,7 @@ int32_t installGenerationProgress(TPOTYPE *tpo) {
 
 }  // namespace
 
-void installEngineServices() {
-  installConditionEvaluator();
-  installStructuralRun();
-  installGenerationServices(
-      GenerationServices{loadSolverParameters, installGenerationProgress, pullGeneratedModel});
+void installEngineServices(TPOTYPE *tpo) {
+  tpo->SERVICES = EngineServices{evaluateSetCondition, structuralRun, loadSolverParameters,
+                                 installGenerationProgress, pullGeneratedModel};
 }

@@ -1,11 +1,13 @@
-// Hands the services of the upper layers down to the lower ones at start-up: the interpreter to
-// the set store as the evaluator of membership conditions, the statement executor to the compile
-// driver as its structural run, and the solve road's parameter load and progress callback and the
-// displays' copy of the loaded model to the generation driver. Every host reaches the engine
-// through the command loop, which calls this on entry; calling it again changes nothing.
+// Fills the engine's services record (engine/core/tpo_services.h), where the engine's run goes
+// upward by design: the interpreter's EVALIL for the set store's membership conditions, the
+// statement executor for the compile driver's calculation sections and the structural analysis,
+// and the solve road's parameter load and progress callback and the displays' copy of the loaded
+// model for the generation driver. INIT calls it for every state record.
 #ifndef ENGINE_COMMANDS_ENGINE_SERVICES_H
 #define ENGINE_COMMANDS_ENGINE_SERVICES_H
 
-void installEngineServices();
+#include "engine/core/tpotype.h"
+
+void installEngineServices(TPOTYPE *tpo);
 
 #endif

@@ -23,6 +23,7 @@
 #include "engine/core/tpo_model.h"
 #include "engine/core/tpo_modelio.h"
 #include "engine/core/tpo_params.h"
+#include "engine/core/tpo_services.h"
 #include "engine/core/tpo_solver.h"
 #include "engine/core/tpo_stochastic.h"
 
@@ -46,7 +47,8 @@ struct TPOTYPE : TpoModelHeader,
                  TpoModelIO,
                  TpoDataLink,
                  TpoCommand,
-                 TpoStochastic {};
+                 TpoStochastic,
+                 TpoServices {};
 
 // A host may allocate the record as raw bytes and hand it to INIT.
 static_assert(std::is_trivially_default_constructible_v<TPOTYPE>);

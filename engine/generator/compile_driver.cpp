@@ -53,7 +53,10 @@ void stubStructuralRun(WORKAREA *, TPOTYPE *, const int32_t *, const int32_t *, 
   *status = kStructuralRunMissing;
 }
 
-StructuralRun g_structural_run = stubStructuralRun;
+StructuralRun structuralRun(const TPOTYPE *tpo) {
+  const StructuralRun run = tpo->SERVICES.structural_run;
+  return run != nullptr ? run : stubStructuralRun;
+}
 
 void trace(TPOTYPE *tpo, int32_t level, const std::string &text) {
   if (tpo->TRACELVL >= level) outputLine(tpo, tpo->OUTUNIT, text);
@@ -439,12 +442,6 @@ void XECMSG(WORKAREA *work, TPOTYPE *tpo, const int32_t *code) {
   tpo->CMPRUN = compiling;
 }
 
-StructuralRun setStructuralRun(StructuralRun run) {
-  const StructuralRun previous = g_structural_run;
-  g_structural_run = run != nullptr ? run : stubStructuralRun;
-  return previous;
-}
-
 void SYMXEC(WORKAREA *work, TPOTYPE *tpo, const int32_t *expression, const int32_t *calc,
             const int32_t *pass, int32_t *unfinished, int32_t *objective_row,
             int32_t *another_round, int32_t *row_name, int32_t *marks, int32_t *list,
@@ -466,8 +463,8 @@ void SYMXEC(WORKAREA *work, TPOTYPE *tpo, const int32_t *expression, const int32
   const int32_t first = expressionStart(work, tpo, *expression);
   const int32_t last = expressionStart(work, tpo, *expression + 1) - 1;
   *status = 0;
-  g_structural_run(work, tpo, &first, &last, calc, pass, marks, list, listed, unfinished,
-                   objective_row, another_round, row_name, status);
+  structuralRun(tpo)(work, tpo, &first, &last, calc, pass, marks, list, listed, unfinished,
+                     objective_row, another_round, row_name, status);
   if (*status != 0) *unfinished = 1;
   for (int32_t k = 1; k <= *listed; ++k) {
     const int32_t variable = blockIntAt(work, tpo, *list, k);

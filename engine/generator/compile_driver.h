@@ -35,29 +35,14 @@ void XECMSG(WORKAREA *work, TPOTYPE *tpo, const int32_t *code);
 // The message that XECMSG shows for a run error code (172 outside the table).
 int32_t runErrorMessage(int32_t code);
 
-// The statement executor, which the executor's layer installs: runs the instruction-list words
-// *first to *last, in CALC mode when *calc is true (a calculation section: assignments and model
-// actions) and otherwise in the structural mode of pass *pass, marking in *marks (one word per
-// variable) and appending to *listed entries of block *list the variables of the row it is
-// building. Outputs: *unfinished non-zero when a value was not known yet (the position in
-// MSGINT(3)), *objective_row the row number when the code defines the objective, *another_round
-// non-zero when the run must be repeated once every variable is fixed (a condition on a variable
-// not fixed before this pass), *row_name the name operand of its last named row (0 none), *status
-// the run error code (0 none).
-using StructuralRun = void (*)(WORKAREA *work, TPOTYPE *tpo, const int32_t *first,
-                               const int32_t *last, const int32_t *calc, const int32_t *pass,
-                               int32_t *marks, int32_t *list, int32_t *listed, int32_t *unfinished,
-                               int32_t *objective_row, int32_t *another_round, int32_t *row_name,
-                               int32_t *status);
-// Installs the structural run and returns the one it replaces; null restores the stand-in, which
-// answers run error kStructuralRunMissing until the executor's layer installs its own.
-StructuralRun setStructuralRun(StructuralRun run);
+// The run error of a structural run while the engine's services have none (the statement
+// executor's, engine/core/tpo_services.h).
 inline constexpr int32_t kStructuralRunMissing = 108;
 
-// Runs expression *expression of the instruction list through the structural run (in CALC mode
-// when *calc is true): the
-// per-row blocks are made to exist first (status 22 when they cannot), and afterwards the mark of
-// every listed variable is cleared and the list emptied. A failed run sets *unfinished too.
+// Runs expression *expression of the instruction list through the structural run of the engine's
+// services (in CALC mode when *calc is true): the per-row blocks are made to exist first (status
+// 22 when they cannot), and afterwards the mark of every listed variable is cleared and the list
+// emptied. A failed run sets *unfinished too.
 void SYMXEC(WORKAREA *work, TPOTYPE *tpo, const int32_t *expression, const int32_t *calc,
             const int32_t *pass, int32_t *unfinished, int32_t *objective_row,
             int32_t *another_round, int32_t *row_name, int32_t *marks, int32_t *list,

@@ -41,8 +41,6 @@
 
 namespace {
 
-GenerationServices g_services{};
-
 constexpr int32_t kOutOfMemory = 0;
 constexpr int32_t kInterruptMessage = 73;
 constexpr int32_t kNoHeapMessage = 175;
@@ -272,9 +270,10 @@ bool Generation::matrix() {
   trace(2, "CALL MATRIX GENERATOR...");
   WINDOZ();
   if (stopped()) return false;
-  if (g_services.load_parameters != nullptr) g_services.load_parameters(work_, tpo_);
-  if (g_services.install_progress != nullptr) {
-    if (const int32_t code = g_services.install_progress(tpo_); code != 0) {
+  const EngineServices &services = tpo_->SERVICES;
+  if (services.load_solver_parameters != nullptr) services.load_solver_parameters(work_, tpo_);
+  if (services.install_generation_progress != nullptr) {
+    if (const int32_t code = services.install_generation_progress(tpo_); code != 0) {
       return solverFailed(code, "ZKsetCallback");
     }
   }
@@ -575,8 +574,8 @@ bool Generation::run(int32_t count, const int32_t *submodels) {
     if (!rowMap()) return false;
   }
   if (!semicontinuous()) return false;
-  if (tpo_->NROWS - fixed_ > 0 && g_services.model_loaded != nullptr &&
-      !g_services.model_loaded(work_, tpo_)) {
+  if (tpo_->NROWS - fixed_ > 0 && tpo_->SERVICES.model_loaded != nullptr &&
+      !tpo_->SERVICES.model_loaded(work_, tpo_)) {
     return false;
   }
   postCounters();
@@ -594,10 +593,6 @@ void Generation::finish(bool done) {
 }
 
 }  // namespace
-
-void installGenerationServices(const GenerationServices &services) {
-  g_services = services;
-}
 
 int32_t analysisMessage(int32_t status) {
   switch (status) {

@@ -3,27 +3,16 @@
 // turns the compiled model into the solver library's model: structural analysis, the parameters
 // moved behind the variables, the matrix generator, the SOS/cardinality and semicontinuous
 // sets, the stochastic data, the counters of the status window and the generation snapshot that
-// lets the next action skip all of it while nothing changed.
+// lets the next action skip all of it while nothing changed. What it asks of the layers above
+// (the solver model's parameters and progress callback, the displays' copy of the loaded model)
+// it finds in the engine's services (engine/core/tpo_services.h); without them the solver model
+// keeps the library's defaults and reports no progress while it loads.
 #ifndef ENGINE_GENERATOR_GENERATION_DRIVER_H
 #define ENGINE_GENERATOR_GENERATION_DRIVER_H
 
 #include <cstdint>
 
 #include "engine/core/tpotype.h"
-
-// What the driver takes from the solver interface above it, installed at start-up. Null entries
-// are skipped: the solver model then keeps the library's default settings and reports no
-// progress while it loads.
-struct GenerationServices {
-  // Loads the engine's solver-library settings and the parameter file into SOLVMODEL.
-  void (*load_parameters)(WORKAREA *work, TPOTYPE *tpo);
-  // Installs the solve interface's progress callback on SOLVMODEL; the library's error code.
-  int32_t (*install_progress)(TPOTYPE *tpo);
-  // Runs once the model is complete in the solver library: the engine's copy of it and the
-  // check of its coefficient range. False ends the generation after the message that says why.
-  bool (*model_loaded)(WORKAREA *work, TPOTYPE *tpo);
-};
-void installGenerationServices(const GenerationServices &services);
 
 // The message of a structural-analysis status (structural_analyzer.h): the analyzer's own for 1,
 // 2, 39, 40 and 41, else the run-error message of the executor code it carries; the internal

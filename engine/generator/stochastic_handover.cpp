@@ -42,15 +42,14 @@ const StochasticCalls kEngineCalls = {
     ZKgetVariableStagesZ,     ZKgetConstraintStagesZ, ZKaddParamDistIndepZ,    ZKaddDiscreteBlocksZ,
     ZKloadCorrelationMatrixZ, ZKloadSampleSizesZ,     loadScalarModelNames,
 };
-const StochasticCalls *g_calls = &kEngineCalls;
 
 // One hand-over: the generated model's layout and the orders derived from it.
 class HandOver {
  public:
-  HandOver(WORKAREA *work, TPOTYPE *tpo)
+  HandOver(WORKAREA *work, TPOTYPE *tpo, const StochasticCalls &calls)
       : work_(work),
         tpo_(tpo),
-        calls_(stochasticCalls()),
+        calls_(calls),
         last_stage_(tpo->SPSTAGES - 1),
         fixed_(tpo->GENOFFSET),
         explicit_(tpo->NGENCOLS),
@@ -396,18 +395,10 @@ bool HandOver::run() {
 
 }  // namespace
 
-const StochasticCalls &stochasticCalls() {
-  return *g_calls;
-}
-
-const StochasticCalls &engineStochasticCalls() {
-  return kEngineCalls;
-}
-
-void installStochasticCalls(const StochasticCalls *calls) {
-  g_calls = calls != nullptr ? calls : &kEngineCalls;
+int32_t handOverStochasticProgram(WORKAREA *work, TPOTYPE *tpo, const StochasticCalls &calls) {
+  return HandOver(work, tpo, calls).run() ? -1 : 0;
 }
 
 int32_t STOCHANDOVER(WORKAREA *work, TPOTYPE *tpo) {
-  return HandOver(work, tpo).run() ? -1 : 0;
+  return handOverStochasticProgram(work, tpo, kEngineCalls);
 }

@@ -10,9 +10,8 @@
 #include "engine/core/tpotype.h"
 
 // The routines the hand-over calls: the call layer's stochastic wrappers (solver_calls.h) and
-// the name load of the scalar model. The engine's own table holds the call layer and, until the
-// scalar model's name load is installed in its place, a stand-in that answers status 2 with the
-// library's code for a missing function (2029); tests install recording fakes.
+// the name load of the scalar model. STOCHANDOVER calls the engine's own; tests hand a table of
+// recording fakes to handOverStochasticProgram.
 struct StochasticCalls {
   int32_t (*setNumStages)(void *const *model, const int32_t *stages);
   int32_t (*loadVariableStages)(void *const *model, const int32_t *stages);
@@ -36,12 +35,6 @@ struct StochasticCalls {
   int32_t (*loadNames)(WORKAREA *work, TPOTYPE *tpo, const int32_t *generic, int32_t *code);
 };
 
-// The table in use, and the table of the engine's own routines.
-const StochasticCalls &stochasticCalls();
-const StochasticCalls &engineStochasticCalls();
-// Installs a table (a test's fakes); null puts the engine's own back.
-void installStochasticCalls(const StochasticCalls *calls);
-
 // Hands the stochastic program over to the solver model SOLVMODEL: true (-1) when done or when
 // the model is not stochastic, false (0) after one message (322, 310, 326, a message of
 // CHKSTOC, 0 for lack of memory, 191 for a failed solver routine with its code in MSGINT(1) and
@@ -52,5 +45,7 @@ void installStochasticCalls(const StochasticCalls *calls);
 // marks of variables and rows with what the solver library completed. Called by the generation
 // driver after the scalar model is loaded; the solver model keeps what was loaded on failure.
 int32_t STOCHANDOVER(WORKAREA *work, TPOTYPE *tpo);
+// The same hand-over through the given routines.
+int32_t handOverStochasticProgram(WORKAREA *work, TPOTYPE *tpo, const StochasticCalls &calls);
 
 #endif

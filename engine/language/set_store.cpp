@@ -2,7 +2,6 @@
 #include "engine/language/set_store.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -16,8 +15,8 @@
 
 namespace {
 
-// Until the interpreter's layer installs EVALIL, a membership condition cannot be run: it is
-// reported as a run error, so the user learns which set's condition was not evaluated.
+// While the engine's services have no condition evaluator, a membership condition cannot be run:
+// it is reported as a run error, so the user learns which set's condition was not evaluated.
 int32_t conditionStandIn(WORKAREA *, TPOTYPE *, const int32_t *, const int32_t *, const int32_t *,
                          const int32_t *, const int32_t *, const int32_t *, const int32_t *,
                          const int32_t *, int32_t *status, double *guide, double *value) {
@@ -27,7 +26,10 @@ int32_t conditionStandIn(WORKAREA *, TPOTYPE *, const int32_t *, const int32_t *
   return 0;
 }
 
-std::atomic<ConditionEvaluator> g_evaluator{conditionStandIn};
+ConditionEvaluator conditionEvaluator(const TPOTYPE *tpo) {
+  const ConditionEvaluator evaluator = tpo->SERVICES.evaluate_condition;
+  return evaluator != nullptr ? evaluator : conditionStandIn;
+}
 
 constexpr int32_t kDense = -1;
 constexpr int32_t kSparse = 0;
@@ -124,8 +126,8 @@ Evaluation runCondition(WORKAREA *work, TPOTYPE *tpo, int32_t s, std::vector<int
   double guide = 0.0;
   double value = 0.0;
   const int32_t uses_variable =
-      g_evaluator.load()(work, tpo, &tpo->CNDCOD, &first, &last, tuple.data(), &n, tuple.data(),
-                         &stop, &option, &status, &guide, &value);
+      conditionEvaluator(tpo)(work, tpo, &tpo->CNDCOD, &first, &last, tuple.data(), &n,
+                              tuple.data(), &stop, &option, &status, &guide, &value);
   if ((uses_variable & 1) != 0) {
     showSetMessage(work, tpo, s, kMsgVariableInCondition);
     return kFailed;
@@ -362,10 +364,6 @@ bool assignSetVariables(WORKAREA *work, TPOTYPE *tpo, int32_t s) {
     putBlkInt(work, tpo, tpo->VARIBLK[kVarStatus], j, 0);
   }
   return true;
-}
-
-ConditionEvaluator setConditionEvaluator(ConditionEvaluator evaluator) {
-  return g_evaluator.exchange(evaluator != nullptr ? evaluator : conditionStandIn);
 }
 
 void EVLATT(WORKAREA *work, TPOTYPE *tpo, const int32_t *set, int32_t *status) {

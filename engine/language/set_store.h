@@ -33,22 +33,9 @@
 
 #include "engine/core/tpotype.h"
 
-// The instruction interpreter's evaluation of one expression (EVALIL), which the interpreter's
-// layer hands down: the code in positions *first..*last of block *code_blk, run with the given
-// index values (and, for PUSH ATX, the integer list). Returns a logical (bit 0 set) when the code
-// used a decision variable. *status: 0 with *value; 1 or 5 run errors; 2 subscript out of range
-// (the attribute left in MSGINT(2)); 9 a derived set that is not built yet, its number in *value;
-// 8 any other failure.
-using ConditionEvaluator = int32_t (*)(WORKAREA *work, TPOTYPE *tpo, const int32_t *code_blk,
-                                       const int32_t *first, const int32_t *last,
-                                       const int32_t *indices, const int32_t *index_count,
-                                       const int32_t *int_values, const int32_t *stop_flag,
-                                       const int32_t *logical_option, int32_t *status,
-                                       double *guide, double *value);
-// Installs the evaluator that membership conditions run with and returns the one it replaces;
-// null restores the stand-in, which reports a run error (status 1) until the interpreter's layer
-// installs EVALIL at start-up.
-ConditionEvaluator setConditionEvaluator(ConditionEvaluator evaluator);
+// Membership conditions run with the condition evaluator of the engine's services
+// (engine/core/tpo_services.h), the interpreter's EVALIL; without one a condition fails as a run
+// error.
 
 // The longest chain of sets that EVLATT evaluates at once.
 inline constexpr int32_t kSetStackMax = 256;

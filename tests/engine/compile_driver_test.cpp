@@ -290,11 +290,9 @@ class CalcSections : public CompileDriver {
  protected:
   void SetUp() override {
     CompileDriver::SetUp();
-    previous_ = setStructuralRun(calcRun);
+    e.tpo->SERVICES.structural_run = calcRun;
     g_runs = g_run_calc = g_run_numexp = g_run_first = g_run_error = g_sets_ready = 0;
   }
-  void TearDown() override { setStructuralRun(previous_); }
-  StructuralRun previous_ = nullptr;
 };
 
 TEST_F(CalcSections, RunOnceWhenReachedAndLeaveNoWords) {
@@ -724,15 +722,14 @@ TEST_F(CompileDriver, StructuralRunOfOneExpression) {
   int32_t marks = e.alloc(kTypeInt, 8), list = e.alloc(kTypeInt, 8);
   int32_t listed = 0, unfinished = 0, objective = 0, another = 0, row_name = 0, status = 0;
   const int32_t expression = 2, pass = 1, calc = kFalse;
-  const StructuralRun installed = setStructuralRun(nullptr);
+  e.tpo->SERVICES.structural_run = nullptr;
   SYMXEC(e.work, e.tpo, &expression, &calc, &pass, &unfinished, &objective, &another, &row_name,
          &marks, &list, &listed, &status);
-  EXPECT_EQ(status, kStructuralRunMissing) << "no executor installed";
+  EXPECT_EQ(status, kStructuralRunMissing) << "no statement executor in the services";
   EXPECT_EQ(unfinished, 1);
-  setStructuralRun(fixingRun);
+  e.tpo->SERVICES.structural_run = fixingRun;
   SYMXEC(e.work, e.tpo, &expression, &calc, &pass, &unfinished, &objective, &another, &row_name,
          &marks, &list, &listed, &status);
-  setStructuralRun(installed);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(unfinished, 0);
   EXPECT_EQ(g_first, expressionStart(e.work, e.tpo, 2));

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/commands/engine_services.h"
 #include "engine/core/model_text.h"
 #include "engine/core/workmem.h"
 #include "engine/generator/generation_driver.h"
@@ -20,7 +19,6 @@
 class GeneratingEngine : public ::testing::Test {
  protected:
   void SetUp() override {
-    installEngineServices();
     e.tpo->MREGEN = 0;
     int32_t error = 0;
     e.tpo->SOLVENV = ZKcreateEnv(&error, nullptr);

@@ -78,8 +78,7 @@ int32_t testEvaluator(WORKAREA *work, TPOTYPE *tpo, const int32_t *code_blk, con
 
 class SetStoreTest : public ::testing::Test {
  protected:
-  SetStoreTest() { previous_ = setConditionEvaluator(testEvaluator); }
-  ~SetStoreTest() override { setConditionEvaluator(previous_); }
+  SetStoreTest() { e.tpo->SERVICES.evaluate_condition = testEvaluator; }
 
   int32_t evaluate(int32_t s) {
     int32_t status = -1;
@@ -96,7 +95,6 @@ class SetStoreTest : public ::testing::Test {
   TestEngine e{1 << 18};
   SetBuilder sets{e};
   OutputCapture capture{e.tpo};
-  ConditionEvaluator previous_;
 };
 
 // &1 #NE# &2, as the compiler stores it.
@@ -184,6 +182,7 @@ TEST_F(SetStoreTest, DependencyChainDeeperThanTheStackGivesMessage178) {
   // last needs all n on the stack at once.
   for (int32_t n : {256, 257}) {
     TestEngine fresh{1 << 18};
+    fresh.tpo->SERVICES.evaluate_condition = testEvaluator;
     SetBuilder chain{fresh};
     OutputCapture out{fresh.tpo};
     int32_t last = chain.declare("C1", {});
@@ -217,6 +216,7 @@ TEST_F(SetStoreTest, FailingConditionsAreReportedWithTheirMessage) {
   };
   for (const Case &c : cases) {
     TestEngine fresh{1 << 18};
+    fresh.tpo->SERVICES.evaluate_condition = testEvaluator;
     SetBuilder b{fresh};
     OutputCapture out{fresh.tpo};
     const int32_t s = b.declare("S", {});
@@ -234,7 +234,7 @@ TEST_F(SetStoreTest, FailingConditionsAreReportedWithTheirMessage) {
 }
 
 TEST_F(SetStoreTest, ConditionsWithoutTheInterpreterAreReportedAsExecutorErrors) {
-  setConditionEvaluator(nullptr);
+  e.tpo->SERVICES.evaluate_condition = nullptr;
   const int32_t s = sets.declare("S", {});
   const int32_t l = sets.declare("L", {s, s}, 0, kDiagonalOff);
   ASSERT_EQ(sets.define(s, {"A"}), kSetMembDone);
@@ -264,6 +264,7 @@ TEST_F(SetStoreTest, MembersFromNames) {
   };
   for (const Case &c : cases) {
     TestEngine fresh{1 << 18};
+    fresh.tpo->SERVICES.evaluate_condition = testEvaluator;
     SetBuilder b{fresh};
     const int32_t s = b.declare("S", {});
     const int32_t l = b.declare("L", {s, s}, 1);
@@ -312,6 +313,7 @@ TEST_F(SetStoreTest, TuplesOverASparseParentMustBeItsMembers) {
   // Every member of L found by bisection (first, last and inner ones), others refused.
   for (const char *pair : {"AB", "AC", "BD", "CC", "DA"}) {
     TestEngine fresh{1 << 18};
+    fresh.tpo->SERVICES.evaluate_condition = testEvaluator;
     SetBuilder b{fresh};
     const int32_t s2 = b.declare("S", {});
     const int32_t l2 = b.declare("L", {s2, s2});

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/commands/engine_services.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/model_text.h"
 #include "engine/core/names.h"
@@ -23,7 +22,6 @@ namespace {
 class CalcModelActions : public ::testing::Test {
  protected:
   void SetUp() override {
-    installEngineServices();
     ASSERT_EQ(CREATEZUNKA(e.tpo), 1);
     e.tpo->LINEAR = 1;
   }

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/commands/engine_services.h"
 #include "engine/core/model_text.h"
 #include "engine/core/names.h"
 #include "engine/core/solver_calls.h"

@@ -12,6 +12,7 @@
 #include "engine/core/model_blocks.h"
 #include "engine/core/model_release.h"
 #include "engine/interpreter/instruction_interpreter.h"
+#include "engine/interpreter/set_conditions.h"
 #include "engine/language/ilist.h"
 #include "engine/language/set_store.h"
 #include "tests/engine/engine_fixture.h"
@@ -532,9 +533,9 @@ TEST_F(Interpreter, DerivedSetsAreComputedBySizeAndOtherwiseNotReady) {
   EXPECT_EQ(sets.word(kSETEVL, l), 1);
   EXPECT_EQ(run(List().nums({3, 2}).op(kOpIndex, l)).value, 8);
 
-  const ConditionEvaluator previous = setConditionEvaluator(failingCondition);
+  e.tpo->SERVICES.evaluate_condition = failingCondition;
   const Outcome o = run(List().op(kOpSize, c));
-  setConditionEvaluator(previous);
+  e.tpo->SERVICES.evaluate_condition = evaluateSetCondition;
   EXPECT_EQ(o.status, kEvalSetNotReady);
   EXPECT_EQ(e.tpo->MSGDBL[1], c);
   EXPECT_EQ(run(List().op(kOpSize, 99)).status, kEvalSetNotReady);

@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/calc/executor_services.h"
 #include "engine/calc/statement_executor.h"
-#include "engine/commands/engine_services.h"
 #include "engine/core/engine_clock.h"
 #include "engine/core/model_blocks.h"
 #include "engine/core/tpo_model.h"
+#include "engine/interpreter/set_conditions.h"
 #include "engine/language/ilist.h"
 #include "engine/language/set_store.h"
 #include "tests/engine/engine_fixture.h"
@@ -55,7 +54,6 @@ class StatementExecutor : public ::testing::Test {
   TestEngine e{400000};
 
   void SetUp() override {
-    installEngineServices();
     int32_t n = 8;
     int32_t status = 0;
     VARSPC(e.work, e.tpo, &n, &status);
@@ -653,11 +651,8 @@ TEST_F(StatementExecutor, TheModelDebuggerSaysItIsNotAvailable) {
 }
 
 TEST_F(StatementExecutor, TheInterpreterEvaluatesMembershipConditions) {
-  setConditionEvaluator(nullptr);
-  const ConditionEvaluator stand_in = setConditionEvaluator(nullptr);
-  installConditionEvaluator();
-  const ConditionEvaluator installed = setConditionEvaluator(nullptr);
-  ASSERT_NE(installed, stand_in);
+  const ConditionEvaluator installed = e.tpo->SERVICES.evaluate_condition;
+  ASSERT_EQ(installed, evaluateSetCondition) << "INIT gives the engine the interpreter's";
   struct Case {
     List code;
     int32_t status;
@@ -681,7 +676,6 @@ TEST_F(StatementExecutor, TheInterpreterEvaluatesMembershipConditions) {
       EXPECT_EQ(value, c.value);
     }
   }
-  installConditionEvaluator();
 }
 
 }  // namespace

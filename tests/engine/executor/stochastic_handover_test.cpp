@@ -131,16 +131,14 @@ class StochasticHandOver : public ::testing::Test {
 
   void SetUp() override {
     g_rec = &rec;
-    installStochasticCalls(&kFake);
     m.e.tpo->SPSMSZ = 2;
     m.e.tpo->SPSAMPBLK = m.ints({0, 4});
     m.e.tpo->MSGLAST = -1;
   }
-  void TearDown() override {
-    installStochasticCalls(nullptr);
-    g_rec = nullptr;
+  void TearDown() override { g_rec = nullptr; }
+  static bool handOver(Model &model) {
+    return (handOverStochasticProgram(model.e.work, model.e.tpo, kFake) & 1) != 0;
   }
-  static bool handOver(Model &model) { return (STOCHANDOVER(model.e.work, model.e.tpo) & 1) != 0; }
   bool handOver() { return handOver(m); }
 };
 
@@ -285,8 +283,7 @@ TEST_F(StochasticHandOver, AnUnknownDistributionNumberIsAnInternalError) {
 // Until the solver library has its stochastic functions, the engine's own calls refuse the
 // first of them with the library's code for a missing function.
 TEST_F(StochasticHandOver, TheEnginesCallsReportTheMissingLibraryFunction) {
-  installStochasticCalls(nullptr);
-  EXPECT_FALSE(handOver());
+  EXPECT_FALSE((STOCHANDOVER(m.e.work, m.e.tpo) & 1) != 0);
   EXPECT_EQ(m.e.tpo->MSGLAST, 191);
   EXPECT_EQ(m.e.tpo->MSGINT[1], ZKERR_NOT_SUPPORTED);
   EXPECT_EQ(std::string(m.e.tpo->MSGTEXT, 14), "ZKsetNumStages");

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/commands/engine_services.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/model_text.h"
 #include "engine/core/names.h"
@@ -29,10 +28,7 @@ namespace {
 
 class StructuralAnalyzer : public ::testing::Test {
  protected:
-  void SetUp() override {
-    installEngineServices();
-    e.tpo->MREGEN = 0;
-  }
+  void SetUp() override { e.tpo->MREGEN = 0; }
 
   void compile(const std::vector<std::string> &lines) {
     EXPECT_EQ(startModelText(e.work, e.tpo), TextStatus::kDone);
@@ -338,12 +334,11 @@ TEST_F(StructuralAnalyzer, EveryRunErrorEndsTheAnalysisAsAnError) {
                         {-2, kAnalysisInternal},
                         {-1, kAnalysisInternal}};
   ASSERT_EQ(analyse({"X = 3;", "END"}), kAnalysisDone);
-  const StructuralRun installed = setStructuralRun(answeringRun);
+  e.tpo->SERVICES.structural_run = answeringRun;
   for (const Case &c : cases) {
     g_run_status = c.run;
     EXPECT_EQ(again(), c.analysis) << c.run;
   }
-  setStructuralRun(installed);
 }
 
 TEST_F(StructuralAnalyzer, RecordedRowsGiveTheirCodeAndMemberTuple) {

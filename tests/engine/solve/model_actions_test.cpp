@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/commands/engine_services.h"
 #include "engine/core/message_catalogue.h"
 #include "engine/core/model_outline.h"
 #include "engine/core/model_tables.h"
@@ -29,10 +28,7 @@ namespace {
 
 class ModelActions : public ::testing::Test {
  protected:
-  void SetUp() override {
-    installEngineServices();
-    ASSERT_EQ(CREATEZUNKA(e.tpo), 1);
-  }
+  void SetUp() override { ASSERT_EQ(CREATEZUNKA(e.tpo), 1); }
   void TearDown() override { EXPECT_EQ(DELETEZUNKA(e.tpo), 1); }
 
   void enter(const std::vector<std::string> &lines) {

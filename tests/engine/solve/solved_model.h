@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/commands/engine_services.h"
 #include "engine/core/model_text.h"
 #include "engine/core/names.h"
 #include "engine/core/progress_fields.h"
@@ -29,7 +28,6 @@
 class SolvedModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    installEngineServices();
     tpo->MREGEN = 0;
     int32_t error = 0;
     tpo->SOLVENV = ZKcreateEnv(&error, nullptr);
