@@ -16,8 +16,10 @@
 #include "mip/bound_state.h"
 #include "mip/branch_state.h"
 #include "mip/cut_state.h"
+#include "mip/heuristics_seam.h"
 #include "mip/incumbent_state.h"
 #include "mip/model_structure.h"
+#include "mip/node_propagation_seam.h"
 #include "mip/node_state.h"
 #include "mip/progress_state.h"
 #include "mip/relax_state.h"
@@ -30,30 +32,12 @@
 
 struct SolverModel;
 
-// Services of the search driver and of later subsystems that the tree-search support calls: the
-// cut manager's objective cuts, the enumeration heuristic and the relaxation solve. The driver
-// installs them; a missing one is skipped.
+// The driver's own service that the tree-search support calls: the relaxation solve after the
+// enumeration heuristic changed the model. The driver installs it; a missing one is skipped.
 struct BnbDriverHooks {
-  void (*objective_cuts)(MipBnbContext *ctx, int mode, int cut_level) = nullptr;
-  // Returns non-zero when it changed the model; *error and *outcome as bandb_node_enum_step.
-  int (*enumerate_fractional)(MipBnbContext *ctx, int *error, int *outcome, int mode,
-                              int arg) = nullptr;
   // The relaxation solve of the current node; *status as the driver reports it.
   int (*solve_relaxation)(MipBnbContext *ctx, int *status, double time_limit,
                           double bound) = nullptr;
-  // The integer bounds the cutoff and the rows imply for `column`: 1 to 3 with *lower and
-  // *upper set (1 lower, 2 upper, 3 both), 0 nothing, -1 the node is infeasible.
-  int (*implied_int_bounds)(MipBnbContext *ctx, int column, int *lower, int *upper) = nullptr;
-  // Follows the implications of binary `column` now fixed, at `node` (-1: globally, on `lower`
-  // and `upper`); returns the bounds it changed, negative when the node is infeasible.
-  int (*propagate_implications)(MipBnbContext *ctx, int column, int *work, int node, double *lower,
-                                double *upper) = nullptr;
-  // Reduced-cost fixing against the cutoff from objective bound `bound` and reduced costs `dj`;
-  // returns the columns fixed, negative when infeasible.
-  int (*reduced_cost_fixing)(MipBnbContext *ctx, double bound, const double *dj) = nullptr;
-  // Activates the pool cuts that the last relaxation solution violates by more than `tol`;
-  // returns how many it activated. `work` is the caller's int work array.
-  int (*activate_violated_cuts)(MipBnbContext *ctx, int *work, double tol) = nullptr;
 };
 
 // The strong-branching outcome of the chosen column, down half first: whether the half holds an
@@ -95,6 +79,11 @@ struct MipBnbContext {
   BnbSearchStats stats;
   BnbOutcome outcome;
   BnbWorkArrays work;
+
+  // The seams of the components that take part in every node (the cut manager's is
+  // cuts.separation).
+  NodePropagationSeam propagation;
+  HeuristicsSeam heuristics;
   BnbDriverHooks hooks;
 };
 

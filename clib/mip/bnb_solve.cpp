@@ -6,7 +6,6 @@
 
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
-#include "mip/driver_standins.h"
 #include "mip/gap_test.h"
 #include "mip/incumbent.h"
 #include "mip/node_changes.h"
@@ -170,7 +169,7 @@ int search_tree(MipBnbContext *ctx, int tree_flag) {
   bool stop = false;
   if (const int rc = bandb_settle_gap_stop(ctx, &stop); rc != 0 || stop) return rc;
   if (ctx->outcome.mip_status == 3 || ctx->incumbent.usecutoffobj != 0) {
-    if (bandb_node_fixing(ctx, 0) < 0) {
+    if (ctx->propagation.node_fixing(ctx, 0) < 0) {
       int rc = 0;
       if (ctx->outcome.mip_status == 3)
         rc = bandb_update_best_bound(ctx, ctx->incumbent.incumbent_user_obj * sign(ctx), nullptr,

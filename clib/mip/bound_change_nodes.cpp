@@ -92,10 +92,11 @@ int record_tightening(MipBnbContext *ctx, int a, int side, int col, int value, i
   }
   if (infeasible) return -1;
   const bool propagate = a >= 0 ? work != nullptr : true;
-  if (!propagate || !(ctx->settings.prelevel_tree & 0x80) || !ctx->hooks.propagate_implications)
+  if (!propagate || !(ctx->settings.prelevel_tree & 0x80) ||
+      !ctx->propagation.propagate_implications)
     return 0;
-  const int r = ctx->hooks.propagate_implications(ctx, col, work, a, ctx->node.col_lower.data(),
-                                                  ctx->node.col_upper.data());
+  const int r = ctx->propagation.propagate_implications(
+      ctx, col, work, a, ctx->node.col_lower.data(), ctx->node.col_upper.data());
   return r < 0 ? -1 : r;
 }
 
@@ -160,7 +161,7 @@ int node_new_bound_change(MipBnbContext *ctx, int a, int side, int col, int valu
 
 int node_tighten_implied_bounds(MipBnbContext *ctx, int a, int skip, int count, const int *cols,
                                 int *work) {
-  if (!ctx->hooks.implied_int_bounds) return 0;
+  if (!ctx->propagation.implied_int_bounds) return 0;
   int changes = 0;
   for (int q = 0; q < count; ++q) {
     const int col = cols[q];
@@ -168,7 +169,7 @@ int node_tighten_implied_bounds(MipBnbContext *ctx, int a, int skip, int count, 
     const int k = bnb_int_index(ctx, col);
     if (k < 0 || ctx->ipdata.int_lower[k] == ctx->ipdata.int_upper[k]) continue;
     int lo = ctx->ipdata.int_lower[k], up = ctx->ipdata.int_upper[k];
-    const int r = ctx->hooks.implied_int_bounds(ctx, col, &lo, &up);
+    const int r = ctx->propagation.implied_int_bounds(ctx, col, &lo, &up);
     if (r == -1) return -1;
     if (r < 1 || r > 3) continue;
     if (lo != ctx->ipdata.int_lower[k]) {
@@ -194,16 +195,16 @@ int node_sb_fix_root(MipBnbContext *ctx, int col, int k, int count0, int *count,
   if (ctx->ipdata.int_lower[p] == ctx->ipdata.int_upper[p]) ++ctx->branch.fix_events;
   int n = 0;
   if (is_binary(ctx, col) && (ctx->settings.prelevel_tree & 0x80) &&
-      ctx->hooks.propagate_implications)
-    n = ctx->hooks.propagate_implications(ctx, col, work, -1, ctx->node.col_lower.data(),
-                                          ctx->node.col_upper.data());
+      ctx->propagation.propagate_implications)
+    n = ctx->propagation.propagate_implications(ctx, col, work, -1, ctx->node.col_lower.data(),
+                                                ctx->node.col_upper.data());
   if (n >= 0) {
     const int r = node_tighten_implied_bounds(ctx, -1, k, count0, cand_col, work);
     n = r == -2 ? n + 1 : r < 0 ? -1 : n + r;
   }
   const auto rc_fixing = [&](double bound, const double *dj) {
-    if (n < 0 || !ctx->hooks.reduced_cost_fixing) return;
-    const int r = ctx->hooks.reduced_cost_fixing(ctx, bound, dj);
+    if (n < 0 || !ctx->propagation.reduced_cost_fixing) return;
+    const int r = ctx->propagation.reduced_cost_fixing(ctx, bound, dj);
     n = r < 0 ? -1 : n + r;
   };
   if (rc_valid) rc_fixing(rc_bound, rc);

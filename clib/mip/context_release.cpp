@@ -34,12 +34,20 @@ int restore_bounds(MipBnbContext *ctx) {
   return 0;
 }
 
+// A component's working data goes back through the component's own release.
+void release_component_data(void *data, void (*release)(void *)) {
+  if (data && release) release(data);
+}
+
 }  // namespace
 
 int bandb_free_context(MipBnbContext *ctx) {
   const int rc = restore_bounds(ctx);
   bblpdata_free(&ctx->lpdata);
   bbipdata_free(&ctx->ipdata);
+  release_component_data(ctx->propagation.data, ctx->propagation.release);
+  release_component_data(ctx->heuristics.data, ctx->heuristics.release);
+  release_component_data(ctx->cuts.separation.data, ctx->cuts.separation.release);
   *ctx = MipBnbContext{};
   return rc;
 }

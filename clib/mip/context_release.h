@@ -6,8 +6,9 @@
 
 struct MipBnbContext;
 
-// Frees everything the context owns and returns it to its default state. The working model's
-// column bounds are first set back to the BbLpData's copies (when it keeps them). Returns 0, or
+// Frees everything the context owns, the working data of the components behind its seams
+// included, and returns it to its default state. The working model's column bounds are first
+// set back to the BbLpData's copies (when it keeps them). Returns 0, or
 // 2015 when that restore failed (the context is released all the same).
 int bandb_free_context(MipBnbContext *ctx);
 

@@ -9,7 +9,6 @@
 
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
-#include "mip/driver_standins.h"
 #include "mip/gap_test.h"
 #include "mip/point_check.h"
 #include "mip/progress_log.h"
@@ -223,6 +222,6 @@ int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, i
   }
   ctx->incumbent.lp_at_incumbent = ctx->stats.lp_count;
   ctx->incumbent.heap_at_incumbent = held_node_count(ctx);
-  if (fix_after && ctx->ipdata.int_col_count > 0) return bandb_node_fixing(ctx, fix_arg);
+  if (fix_after && ctx->ipdata.int_col_count > 0) return ctx->propagation.node_fixing(ctx, fix_arg);
   return 0;
 }

@@ -34,6 +34,7 @@
 #include "mip/fixed_resolve.h"
 #include "mip/log_format.h"
 #include "mip/mip_dual.h"
+#include "mip/mip_presolve_seam.h"
 #include "mip/mip_solve.h"
 #include "mip/sets_rewrite.h"
 #include "model/callback_dispatch.h"
@@ -173,22 +174,43 @@ void log_original_size(SolveRun *run, const Dimensions &d, int presolve_level) {
   }
 }
 
+// The presolve registered with the solve (mip_presolve_seam.h) on the run's model. Returns 0 or an
+// error: an outcome other than an unchanged model answers 2029, because the search does not run
+// on a presolved model yet.
+int run_presolve(const SolveRun &run, int level) {
+  if (!kMipPresolve.presolve) return 0;
+  MipPresolveRequest request;
+  request.level = level;
+  request.print_level = run.print_level;
+  MipPresolveOutcome outcome = MipPresolveOutcome::kUnchanged;
+  SolverModel *reduced = nullptr;
+  void *data = nullptr;
+  int rc = kMipPresolve.presolve(run.model, request, &outcome, &reduced, &data);
+  if (rc == 0 && outcome != MipPresolveOutcome::kUnchanged &&
+      outcome != MipPresolveOutcome::kCallersModel)
+    rc = ZKERR_NOT_SUPPORTED;
+  if (data && kMipPresolve.release) kMipPresolve.release(data);
+  return rc;
+}
+
 // The presolve stage: with level 0 the size line and a blank line; above 0 the presolve, which
-// is not built yet and so reports the model unchanged.
-void presolve_stage(SolveRun *run, const Dimensions &d) {
+// leaves the model unchanged. Returns 0 or the presolve's error.
+int presolve_stage(SolveRun *run, const Dimensions &d) {
   int level = 0;
   ZKgetModelIntParameter(run->model, ZK_IPARAM_MIP_PRELEVEL, &level);
   log_original_size(run, d, level);
   if (level <= 0) {
     run->log("\n");
-    return;
+    return 0;
   }
+  if (const int rc = run_presolve(*run, level); rc != 0) return rc;
   const PackedTimeStamp now = tstamp_now();
   const PackedTimeStamp spent = tstamp_diff(&now, &run->start);
   run->log("\n");
   run->log("Model not changed.\n");
   run->log("\nTime Consumed in probing: " + log_fixed(tstamp_seconds(spent), 2) + " (sec.)\n");
   run->log("\n");
+  return 0;
 }
 
 void publish_problem_size(const MipBnbContext &ctx, MipSolution *mip, int sense) {
@@ -437,8 +459,8 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
     if (rc == 0 && edits.solve_mip)
       rc = bnbsolve_try_decomposition(model, edits.solve_mip, &decomposed);
     if (rc == 0 && !decomposed) {
-      presolve_stage(&run, d);
-      rc = search(&run, ctx.get(), feas_tol, accepted != 0);
+      rc = presolve_stage(&run, d);
+      if (rc == 0) rc = search(&run, ctx.get(), feas_tol, accepted != 0);
       if (ctx->model) bandb_free_context(ctx.get());
     }
   }

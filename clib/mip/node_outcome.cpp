@@ -8,7 +8,6 @@
 
 #include "mip/bnb_context.h"
 #include "mip/branch_decision.h"
-#include "mip/driver_standins.h"
 #include "mip/incumbent.h"
 #include "mip/node_bases.h"
 #include "mip/node_changes.h"
@@ -270,7 +269,7 @@ int branch_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
     }
     ctx->incumbent.new_incumbent_pending = 0;
     if (const int rc = bandb_prune_open_nodes(ctx)) return rc;
-    if (!ctx->structure.nonlinear && bandb_node_fixing(ctx, 1) < 0) {
+    if (!ctx->structure.nonlinear && ctx->propagation.node_fixing(ctx, 1) < 0) {
       state->tree_done = 1;
       return 0;
     }

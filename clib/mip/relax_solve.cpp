@@ -424,9 +424,10 @@ Verdict reference_check(RelaxCall &c) {
   }
   if (v > 10 * std::max(ctx->relax.relax_violation, ctx->settings.feas_tol)) {
     *c.status = kRelaxFailed;
-  } else if (c.work && ctx->hooks.activate_violated_cuts) {
+  } else if (c.work && ctx->cuts.separation.activate_violated_cuts) {
     const double cut_tol = std::min(std::max(1e-7, ctx->settings.feas_tol), 1e-5);
-    if (ctx->hooks.activate_violated_cuts(ctx, c.work, cut_tol) > 0) return Verdict::kAgain;
+    if (ctx->cuts.separation.activate_violated_cuts(ctx, c.work, cut_tol) > 0)
+      return Verdict::kAgain;
   }
   if (v >= 0) ctx->relax.relax_violation = v;
   *c.below_reference = 1;
@@ -564,8 +565,8 @@ bool next_attempt(RelaxCall &c) {
 // once (no time left), skipping the exit bookkeeping but for the time limit.
 bool attempt_loop(RelaxCall &c) {
   MipBnbContext *ctx = c.ctx;
-  for (;;) {
   SolveRequest &request = ctx->relax.request;
+  for (;;) {
     if (!set_attempt_time(c)) return false;
     c.method = attempt_method(c);
     set_cutoff(c);

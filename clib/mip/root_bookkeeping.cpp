@@ -299,7 +299,8 @@ int bandb_update_best_bound(MipBnbContext *ctx, double x, const double *, double
   bandb_publish_counters(ctx, target, seconds_left);
   const int answer = callback_dispatch(target, ctx->stats.start_time, time_limit, kLocMip, force);
   if (mip) mip->new_ip_sol = 0;
-  if (objective_cuts && ctx->hooks.objective_cuts) ctx->hooks.objective_cuts(ctx, 0, -1);
+  if (objective_cuts && ctx->cuts.separation.objective_cuts)
+    ctx->cuts.separation.objective_cuts(ctx, 0, -1);
   if (answer < 0) return ZKERR_USER_INTERRUPT;
   return answer > 0 ? ZKERR_TIME_LIMIT : 0;
 }
@@ -423,25 +424,25 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
   for (int pass = 0;; ++pass) {
     int fresh = 0, changes = 0, first_tight = m;
     if (pass == 0 && first_time) {
-      if (fixing) last = bandb_node_fixing(ctx, 0);
+      if (fixing) last = ctx->propagation.node_fixing(ctx, 0);
       if (last < 0) {
         settle_root(ctx);
         return 1;
       }
       for (int i = 0; i < m && first_tight == m; ++i)
         if (ctx->lpdata.row_flags[i] & kRowTight) first_tight = i;
-      if (last == 0) last = bandb_root_probing(ctx);
+      if (last == 0) last = ctx->propagation.root_probing(ctx);
     }
     if (ctx->settings.is_submip && ctx->settings.submip_mode <= 1) {
       last = -1;
     } else {
       NodePreprocessOutcome pre;
-      *error = bandb_node_preprocess(ctx, pass, pass == 0 ? 1 : 0, &pre);
+      *error = ctx->propagation.node_preprocess(ctx, pass, pass == 0 ? 1 : 0, &pre);
       if (*error) return 1;
       changes = pre.changes;
       if (pre.status != -1) fresh = 1;
       if (changes != 0 && (pre.processed > 10 || pass == 0)) {
-        last = bandb_root_probing(ctx);
+        last = ctx->propagation.root_probing(ctx);
         if (last != 0) fresh = 0;
       }
     }
@@ -490,7 +491,7 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
       const PackedTimeStamp took = tstamp_diff(&t1, &t0);
       if (2 * tstamp_centiseconds(took) > tstamp_centiseconds(ctx->relax.root_relax_time)) return 0;
       if (fixing && pass <= 10 && !no_more_fixing) {
-        const int fixed = bandb_node_fixing(ctx, 0);
+        const int fixed = ctx->propagation.node_fixing(ctx, 0);
         if (fixed < 0) {
           ctx->outcome.end_reason = kEndFinished;
           return 1;

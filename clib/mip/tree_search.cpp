@@ -7,7 +7,6 @@
 
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
-#include "mip/driver_standins.h"
 #include "mip/gap_test.h"
 #include "mip/incumbent.h"
 #include "mip/log_format.h"
@@ -422,7 +421,7 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
     if (lists_empty(ctx)) switch_order(ctx, &st);
     if (ctx->outcome.mip_status == 3 && ctx->incumbent.incumbent_obj != st.last_fixing_cutoff) {
       st.last_fixing_cutoff = ctx->incumbent.incumbent_obj;
-      if (bandb_node_fixing(ctx, 1) < 0) {
+      if (ctx->propagation.node_fixing(ctx, 1) < 0) {
         settle_proven(ctx);
         st.tree_done = 1;
         break;
@@ -435,7 +434,7 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
       bandb_refresh_best_bound(ctx);
       if (st.iteration_thousands == 9000) {
         st.iteration_thousands = 0;
-        if (bandb_node_fixing(ctx, 1) < 0) {
+        if (ctx->propagation.node_fixing(ctx, 1) < 0) {
           settle_proven(ctx);
           st.tree_done = 1;
           break;

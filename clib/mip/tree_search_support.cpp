@@ -99,7 +99,7 @@ void bandb_refresh_best_bound(MipBnbContext *ctx) {
   bandb_publish_counters(ctx, target, seconds_left);
   callback_dispatch(target, ctx->stats.start_time, -1, kLocMip, 1);
   set_new_solution(target, 0);
-  if (ctx->hooks.objective_cuts) ctx->hooks.objective_cuts(ctx, 0, -1);
+  if (ctx->cuts.separation.objective_cuts) ctx->cuts.separation.objective_cuts(ctx, 0, -1);
 }
 
 int bandb_log_progress(MipBnbContext *ctx) {
@@ -115,7 +115,7 @@ int bandb_user_tolerance_met(MipBnbContext *ctx) {
 int bandb_node_enum_step(MipBnbContext *ctx, int *error, int *outcome, int mode, int arg) {
   *error = 0;
   *outcome = 0;
-  if (!ctx->hooks.enumerate_fractional) return 0;
+  if (!ctx->heuristics.enumerate_fractional) return 0;
   const int root = ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0
                        ? ctx->blocks.block_root[ctx->blocks.cur_block]
                        : ctx->tree.root_node;
@@ -126,7 +126,7 @@ int bandb_node_enum_step(MipBnbContext *ctx, int *error, int *outcome, int mode,
       return 0;
     }
   }
-  const int r = ctx->hooks.enumerate_fractional(ctx, error, outcome, mode, arg);
+  const int r = ctx->heuristics.enumerate_fractional(ctx, error, outcome, mode, arg);
   if (mode > 0) {
     const int rc = node_switch_path(root, ctx->tree.cur_node, ctx, nullptr);
     if (rc) {

@@ -399,7 +399,7 @@ int implied_bounds(MipBnbContext *, int column, int *lower, int *upper) {
 }
 
 TEST_F(BranchingTest, ImpliedBoundsAtTheRootAreGlobal) {
-  ctx.hooks.implied_int_bounds = implied_bounds;
+  ctx.propagation.implied_int_bounds = implied_bounds;
   const int cols[] = {0, 1, 3};
   const int used = ctx.tree.pool.used, bins_free = ctx.tree.pool.bin_free_count;
   EXPECT_EQ(node_tighten_implied_bounds(&ctx, -1, -1, 3, cols, nullptr), 2);
@@ -413,7 +413,7 @@ TEST_F(BranchingTest, ImpliedBoundsAtTheRootAreGlobal) {
 }
 
 TEST_F(BranchingTest, ImpliedBoundsAtANodeStayThere) {
-  ctx.hooks.implied_int_bounds = implied_bounds;
+  ctx.propagation.implied_int_bounds = implied_bounds;
   const int a = add_node(root, int_upper(1, 4, 5));
   const int cols[] = {0, 3};
   EXPECT_EQ(node_tighten_implied_bounds(&ctx, a, -1, 2, cols, nullptr), 2);

@@ -228,7 +228,7 @@ int no_cut_activated(MipBnbContext *, int *, double) {
 
 TEST_F(RelaxSolveTest, ReferenceCheckAsksForViolatedCutsWithWorkOnly) {
   load_search(small_lp());
-  ctx.hooks.activate_violated_cuts = no_cut_activated;
+  ctx.cuts.separation.activate_violated_cuts = no_cut_activated;
   ctx.bounds.best_bound = 3;
   activations_asked = 0;
   std::vector<int> work(6);

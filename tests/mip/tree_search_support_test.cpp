@@ -176,7 +176,7 @@ TEST_F(SupportTest, EnumerationStepRunsAtTheRootAndComesBack) {
   ASSERT_EQ(node_switch_path(root, child, &ctx, nullptr), 0);
   ctx.tree.cur_node = child;
   static double seen_upper;
-  ctx.hooks.enumerate_fractional = [](MipBnbContext *c, int *, int *, int, int) {
+  ctx.heuristics.enumerate_fractional = [](MipBnbContext *c, int *, int *, int, int) {
     seen_upper = c->model->upper[0];
     return 1;
   };

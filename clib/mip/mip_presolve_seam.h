@@ -1,0 +1,51 @@
+// Where the MIP presolve meets the integer solve. ZKsolveMIP's presolve stage calls these slots
+// and nothing else of the presolve; the presolve sets them in kMipPresolve (its initialisers are
+// the registration) and keeps its working data (the stack of its reductions) behind the `data`
+// its presolve routine hands back, which the solve gives to postsolve and then to release. The
+// presolve runs before the branch-and-bound context exists, so its table is a constant of the
+// solve, not a part of the context.
+//
+// With nothing registered the presolve stage reports the model unchanged, as the solve does
+// today.
+#ifndef MIP_MIP_PRESOLVE_SEAM_H
+#define MIP_MIP_PRESOLVE_SEAM_H
+
+struct SolverModel;
+
+// What the presolve is asked for, as a value: it never reads or changes the caller's parameters.
+struct MipPresolveRequest {
+  int level = 0;           // the presolve level, above 0
+  double time_limit = -1;  // seconds the presolve may take, negative: no limit
+  int use_cutoff = 0;      // non-zero: `cutoff` (the model's sense) bounds the solutions wanted
+  double cutoff = 1e30;
+  int print_level = 0;
+};
+
+// What became of the model.
+enum class MipPresolveOutcome {
+  kNumericalTrouble = -3,
+  kUnbounded = -2,
+  kInfeasible = -1,
+  kUnchanged = 0,
+  kReduced = 1,       // *reduced holds the presolved model
+  kCallersModel = 2,  // go on with the caller's model
+  kSolved = 3,        // solved in presolve: postsolve gives the solution
+};
+
+struct MipPresolveSeam {
+  // Presolves `model` (only read); *outcome says what became of it, *reduced receives a
+  // presolved model when there is one and *data the presolve's working data (null: none).
+  // Returns 0 or an error code.
+  int (*presolve)(SolverModel *model, const MipPresolveRequest &request,
+                  MipPresolveOutcome *outcome, SolverModel **reduced, void **data) = nullptr;
+  // Turns x_reduced, a point of the reduced model, into x, the same point of the caller's model
+  // (both may be the same array). Returns 0 or an error code.
+  int (*postsolve)(void *data, const double *x_reduced, double *x) = nullptr;
+  // Frees `data` and the reduced model.
+  void (*release)(void *data) = nullptr;
+};
+
+// The presolve the integer solve runs.
+inline constexpr MipPresolveSeam kMipPresolve{};
+
+#endif

@@ -1,0 +1,44 @@
+// Where the bound work meets the search: node fixing on the global bounds, probing at the root,
+// node preprocessing, the integer bounds the rows and the cutoff imply, the walk of the
+// implications of a fixed binary, and reduced-cost fixing. The search calls these slots and
+// nothing else of that work. The component that does it sets its slots here (the member
+// initialisers are the registration) and keeps its working data behind `data`, which it creates
+// at set-up and which bandb_free_context hands to `release`.
+//
+// Left as they are, the slots give the search's road of today: the three stand-ins of
+// driver_standins.h answer "nothing found", and a missing slot is skipped by its caller.
+#ifndef MIP_NODE_PROPAGATION_SEAM_H
+#define MIP_NODE_PROPAGATION_SEAM_H
+
+#include "mip/driver_standins.h"
+
+struct MipBnbContext;
+
+struct NodePropagationSeam {
+  void *data = nullptr;                   // the component's working data, not the search's
+  void (*release)(void *data) = nullptr;  // frees `data`; null when there is nothing to free
+
+  // Node fixing on the global bounds (mode 0 root, 1 tree): the fixings made, -1 when it proved
+  // the remaining problem infeasible. Runs in the root passes, at tree nodes and after an
+  // accepted incumbent when its finder asks for it.
+  int (*node_fixing)(MipBnbContext *ctx, int mode) = bandb_node_fixing;
+  // Probing at the root passes: non-zero when it changed bounds, -1 when it proved infeasibility.
+  int (*root_probing)(MipBnbContext *ctx) = bandb_root_probing;
+  // One preprocessing pass at the current node (the root passes). Returns 0 or an error.
+  int (*node_preprocess)(MipBnbContext *ctx, int pass, int first_pass,
+                         NodePreprocessOutcome *out) = bandb_node_preprocess;
+
+  // The integer bounds the cutoff and the rows imply for `column`: 1 to 3 with *lower and
+  // *upper set (1 lower, 2 upper, 3 both), 0 nothing, -1 the node is infeasible. Asked for each
+  // candidate of a bound-change node.
+  int (*implied_int_bounds)(MipBnbContext *ctx, int column, int *lower, int *upper) = nullptr;
+  // Follows the implications of binary `column` now fixed, at `node` (-1: globally, on `lower`
+  // and `upper`); returns the bounds it changed, negative when the node is infeasible.
+  int (*propagate_implications)(MipBnbContext *ctx, int column, int *work, int node, double *lower,
+                                double *upper) = nullptr;
+  // Reduced-cost fixing against the cutoff from objective bound `bound` and reduced costs `dj`;
+  // returns the columns fixed, negative when infeasible.
+  int (*reduced_cost_fixing)(MipBnbContext *ctx, double bound, const double *dj) = nullptr;
+};
+
+#endif
