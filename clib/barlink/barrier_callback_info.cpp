@@ -7,6 +7,7 @@
 #include "model/callback_dispatch.h"
 #include "model/callback_info.h"
 #include "model/handle_check.h"
+#include "model/info_items.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -46,9 +47,9 @@ int stored_value(const LpSolution *sol, bool interior, int item, double *result)
 int crossover_value(SolverModel *model, int item, double *result) {
   const int code = running_simplex_item(item);
   if (code == 0) return ZKERR_INFO_NOT_AVAILABLE;
-  if (item != ZK_IINFO_SIM_ITER) return ZKgetInfo(model, code, result);
+  if (item != ZK_IINFO_SIM_ITER) return model_get_info(model, code, result);
   int32_t count = 0;
-  const int rc = ZKgetInfo(model, code, &count);
+  const int rc = model_get_info(model, code, &count);
   *result = count;
   return rc;
 }

@@ -1,6 +1,8 @@
 // Installing a caller's starting basis: into the simplex work record kept for warm starts (its
 // heading, basic list and marks, read by the next run) and into the model's continuous
 // solution, where the queries, the basis writers and a newly built work record find it.
+#include "dispatch/basis_install.h"
+
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -41,7 +43,7 @@ double column_upper(const SolverModel *model, int32_t j) {
 void discard_basis(SolverModel *model) {
   LpSolution *sol = model->lp_solution;
   if (!sol) return;
-  ZKfreeSolverMemory(model);
+  model_free_solver_memory(model);
   sol->basis_status = kSolStatusNone;
   if (sol->primal_status == kSolStatusBasicOptimal) {
     sol->primal_status = kSolStatusOptimal;
@@ -51,7 +53,7 @@ void discard_basis(SolverModel *model) {
 
 // Refuses the basis as a whole: no work record may start from it and the solution holds none.
 int refuse_basis(SolverModel *model) {
-  ZKfreeSolverMemory(model);
+  model_free_solver_memory(model);
   if (model->lp_solution) model->lp_solution->basis_status = kSolStatusNone;
   return ZKERR_BAD_BASIS;
 }
@@ -132,7 +134,7 @@ int prepare_work(SolverModel *model, const int32_t *cstat, const int32_t *rstat,
   const CutPool *pool = model->cut_pool;
   const bool cuts_out_of_sync = pool && pool->num_cuts > 0 && !model->cut_pool_in_sync;
   if (w->no_reuse || cuts_out_of_sync || !work_fits(w, model, rows)) {
-    ZKfreeSolverMemory(model);
+    model_free_solver_memory(model);
     return 0;
   }
   return install_into_work(model, w, cstat, rstat);

@@ -145,7 +145,7 @@ int simplex_answer(SolverModel *model, int item, void *result) {
   if (in_closing_report(model)) return 0;
   if (ExternalSolverTable *table = external_solver(model))
     return table->get_info(model, model->ext_solver_task, item, result);
-  return ZKgetInfo(model, running_simplex_item(item), result);
+  return model_get_info(model, running_simplex_item(item), result);
 }
 
 bool is_barrier_item(int location, int item) {
@@ -223,7 +223,7 @@ int adjust_at_solver_location(SolverModel *model, int location, int item, void *
     return analysis ? add_inner_count(model, location, kind_in(kIisIters, item), result) : 0;
   }
   if (item == ZK_IINFO_MODEL_STATUS && global_work(model))
-    return ZKgetInfo(model, kInfoLocalModelStatus, result);
+    return model_get_info(model, kInfoLocalModelStatus, result);
   return 0;
 }
 
@@ -319,7 +319,7 @@ extern "C" ZK_API int ZKgetCallbackInfo(SolverModel *model, int location, int it
     if (!model_is_valid(model) || !result) return ZKERR_NULL_POINTER;
     if (location >= kLoadStart && location <= kLoadEnd) return loading_item(model, item, result);
     if (location == kPresolve) return presolve_item(model, item, result);
-    const int rc = ZKgetInfo(model, item, result);
+    const int rc = model_get_info(model, item, result);
     if (rc != 0 || answers_as_get_info(location)) return rc;
     return adjust(model, location, item, result);
   });

@@ -8,6 +8,7 @@
 #include "core/param_blocks.h"
 #include "core/timestamp.h"
 #include "model/model_free.h"
+#include "model/query_solution.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
@@ -187,7 +188,7 @@ int SubSolve::retry(int method, int status, int *rc) {
     lp_->solver_feastol *= kRetryLoosening;
     lp_->solver_opttol *= kRetryLoosening;
   }
-  ZKfreeSolverMemory(model_);
+  model_free_solver_memory(model_);
   *rc = timed_optimize(kBarrier);
   lp_->solver_feastol = feastol;
   lp_->solver_opttol = opttol;
@@ -257,7 +258,7 @@ int SubSolve::run(int *status, int mode, int elastic_count, double *x, int *inde
     rc = 0;
     *status = retry(method, model_status(), &rc);
     model_->nlp_params->nlp_solve_as_lp = 0;
-    if (rc == 0 && x && status_has_primal(*status)) ZKgetPrimalSolution(model_, x);
+    if (rc == 0 && x && status_has_primal(*status)) query_primal_solution(model_, x);
   }
   restore();
   return rc;

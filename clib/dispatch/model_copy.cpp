@@ -24,6 +24,7 @@
 #include "core/param_blocks.h"
 #include "model/handle_check.h"
 #include "model/nlp_code.h"
+#include "model/param_access.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -93,7 +94,7 @@ int copy_instruction_lists(SolverModel *source, SolverModel *copy) {
   if (con.code_len > 0) std::memcpy(code.data() + obj_len, con.code, sizeof(int) * con.code_len);
   for (int32_t i = 0; i <= con.num_rows; ++i) con_begin[i] = con.row_begin[i] + obj_len;
   int sense = num_objs && obj.row_type[0] == 'G' ? -1 : 1;
-  ZK_CALL(ZKsetModelIntParameter(copy, ZK_IPARAM_INSTRUCT_LOADTYPE, 1));
+  ZK_CALL(model_set_int_param(copy, ZK_IPARAM_INSTRUCT_LOADTYPE, 1));
   return ZKloadInstruct(copy, con.num_rows, num_objs, c.vars.count, c.numbers.count, &sense,
                         con.row_type, c.vars.types, code.data(), static_cast<int>(code.size()),
                         c.vars.index_map, c.numbers.values, c.vars.start, &obj_begin, &obj_len,

@@ -16,9 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "dispatch/model_copy.h"
 #include "core/error_path.h"
+#include "dispatch/model_copy.h"
 #include "model/handle_check.h"
+#include "model/info_items.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -134,8 +135,8 @@ int ensure_types(SolverModel *a) {
 // stages and parameters cannot be copied yet (2029).
 int model_copy_stoc_permuted(SolverModel *source) {
   int stages = 0, params = 0;
-  if (ZKgetInfo(source, ZK_IINFO_STOC_NUM_STAGES, &stages) != 0 || stages <= 0 ||
-      ZKgetInfo(source, ZK_IINFO_NUM_SPARS, &params) != 0 || params <= 0)
+  if (model_get_info(source, ZK_IINFO_STOC_NUM_STAGES, &stages) != 0 || stages <= 0 ||
+      model_get_info(source, ZK_IINFO_NUM_SPARS, &params) != 0 || params <= 0)
     return ZKERR_INFO_NOT_AVAILABLE;
   return ZKERR_NOT_SUPPORTED;
 }

@@ -10,6 +10,7 @@
 
 #include "core/timestamp.h"
 #include "model/callback_dispatch.h"
+#include "model/param_access.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "nlp/nlp_eval.h"
@@ -158,8 +159,8 @@ MultistartContext *mswquest_create_context(SolverModel *model, LocalOptimaList *
     *error = ZKERR_OUT_OF_MEMORY;
     return nullptr;
   }
-  int rc = ZKgetModelDouParameter(model, 228, &c->iteration_limit);
-  if (rc == 0) rc = ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, &c->time_limit);
+  int rc = model_get_double_param(model, 228, &c->iteration_limit);
+  if (rc == 0) rc = model_get_double_param(model, ZK_DPARAM_SOLVER_TIMLMT, &c->time_limit);
   *error = rc;
   return c;
 }
@@ -171,7 +172,7 @@ void mswquest_free_context(MultistartContext *context) {
 int mswquest_order_rows(MultistartContext *c, const double *lower, const double *upper) {
   SolverModel *model = c->model;
   double limit = 0.0;
-  const int rc = ZKgetModelDouParameter(model, ZK_DPARAM_GOP_BNDLIM, &limit);
+  const int rc = model_get_double_param(model, ZK_DPARAM_GOP_BNDLIM, &limit);
   if (rc != 0) return rc;
   const int32_t m = c->m, n = c->n;
   try {
@@ -386,7 +387,7 @@ int mswquest_evaluate_point(MultistartContext *c, int i, const double *weights) 
   SolverModel *model = c->model;
   MultistartPopulation &pop = c->population;
   double tol = 0.0;
-  const int query = ZKgetModelDouParameter(model, ZK_DPARAM_NLP_FEASTOL, &tol);
+  const int query = model_get_double_param(model, ZK_DPARAM_NLP_FEASTOL, &tol);
   if (query != 0) return query;
   ++c->best.evaluations;
   double *x = pop.points[i].data();
@@ -459,7 +460,7 @@ int mswquest_compare_penalty(const MeritEntry *a, const MeritEntry *b) {
 
 int mswquest_rank_population(MultistartContext *c) {
   double tol = 0.0;
-  const int query = ZKgetModelDouParameter(c->model, ZK_DPARAM_NLP_FEASTOL, &tol);
+  const int query = model_get_double_param(c->model, ZK_DPARAM_NLP_FEASTOL, &tol);
   if (query != 0) return query;
   MultistartPopulation &pop = c->population;
   if (pop.count <= 0) return 0;

@@ -13,6 +13,8 @@
 #include "dispatch/mswquest.h"
 #include "dispatch/optimize.h"
 #include "model/callback_dispatch.h"
+#include "model/info_items.h"
+#include "model/param_access.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
@@ -125,7 +127,7 @@ int first_phase(Run *run, bool *done) {
   std::copy(run->lower.begin() + n, run->lower.end(), run->lower.begin());
   std::copy(run->upper.begin() + n, run->upper.end(), run->upper.begin());
   double limit = 0.0;
-  ZK_CALL(ZKgetModelDouParameter(model, ZK_DPARAM_GOP_BNDLIM, &limit));
+  ZK_CALL(model_get_double_param(model, ZK_DPARAM_GOP_BNDLIM, &limit));
   for (int j = 0; j < n; ++j) {
     double &lo = run->lower[j], &up = run->upper[j];
     if (run->lower[n + j] <= -kInf && run->upper[n + j] >= kInf) {
@@ -407,7 +409,7 @@ int full_run(MultistartContext *c, const MultistartSizes &sizes) {
   sol->msw_solutions = 0;
   sol->bar_iters = sol->sim_iters = sol->nlp_iters = 0.0;
   sol->local_bar_iters = sol->local_sim_iters = sol->local_nlp_iters = 0.0;
-  if (code == 0) code = ZKgetModelDouParameter(model, ZK_DPARAM_NLP_FEASTOL, &run.tol);
+  if (code == 0) code = model_get_double_param(model, ZK_DPARAM_NLP_FEASTOL, &run.tol);
   if (code == 0) {
     bool done = true;
     code = first_phase(&run, &done);
@@ -598,7 +600,7 @@ int mswquest_add_trial_solution(MultistartContext *c, LocalOptimaList *list, Sol
                                 const double *x, double value) {
   const int n = c->n, m = c->m;
   double tol = 0.0;
-  ZK_CALL(ZKgetModelDouParameter(model, ZK_DPARAM_NLP_FEASTOL, &tol));
+  ZK_CALL(model_get_double_param(model, ZK_DPARAM_NLP_FEASTOL, &tol));
   std::vector<double> residual(static_cast<size_t>(m));
   int failures = 0;
   mswquest_row_residuals(model, x, residual.data(), &failures);
@@ -647,8 +649,8 @@ int mswquest_solve(SolverModel *model, const SolveRequest &request) {
   if (!model) return ZKERR_NULL_POINTER;
   if (!model->lp_solution) ZK_CALL(model_alloc_lpsolution(model));
   int n = 0, m = 0;
-  ZK_CALL(ZKgetInfo(model, ZK_IINFO_NUM_VARS, &n));
-  ZK_CALL(ZKgetInfo(model, ZK_IINFO_NUM_CONS, &m));
+  ZK_CALL(model_get_info(model, ZK_IINFO_NUM_VARS, &n));
+  ZK_CALL(model_get_info(model, ZK_IINFO_NUM_CONS, &m));
   const MultistartSizes sizes = mswquest_sizes(n);
   int error = 0;
   std::unique_ptr<LocalOptimaList> list(mswquest_create_optima_list(m, &error));

@@ -26,7 +26,7 @@ int optimize_bound_rule(SolverModel *model);
 // Solves a model by the interior-point method (ZKoptimize's method 3); with
 // ZK_IPARAM_SOLVER_IPMSOL 0 crossover turns the interior optimum into a basic one. Fills the
 // model's LpSolution (which must exist) and returns 0 or the run's error code.
-int optimize_barrier(SolverModel *model);
+int optimize_barrier(SolverModel *model, const SolveRequest &request);
 // 0 when the barrier route solves the model's class (linear, convex quadratic and second-order
 // cone models, and models solved as their linear part through ZK_IPARAM_NLP_SOLVE_AS_LP), else
 // the error it answers: 2029 for a model with general nonlinear parts.

@@ -1,7 +1,8 @@
 // The barrier route of ZKoptimize (method 3): the binding of the interior-point solver, under
-// the model's print and presolve levels.
+// the request's print and presolve levels.
 #include "barlink/barrier_optimize.h"
 #include "core/param_blocks.h"
+#include "dispatch/basis_install.h"
 #include "dispatch/optimize.h"
 #include "model/callback_dispatch.h"
 #include "model/nlp_code.h"
@@ -20,15 +21,14 @@ namespace {
 int crossover_cleanup(SolverModel *model, const int *col_status, const int *row_status,
                       const double *col_value, const double *row_activity) {
   // A guess the loader refuses leaves no basis: the simplex then starts from the slacks.
-  ZKloadBasis(model, const_cast<int *>(col_status), const_cast<int *>(row_status));
+  load_install_basis(model, col_status, row_status);
   return simplex_solve_from_point(model, col_value, row_activity, kLocBarrierOther);
 }
 
 }  // namespace
 
-int optimize_barrier(SolverModel *model) {
+int optimize_barrier(SolverModel *model, const SolveRequest &request) {
   const int refusal = optimize_barrier_refusal(model);
   if (refusal != 0) return refusal;
-  const LpParamBlock *lp = model->lp_params;
-  return barlink_optimize(model, lp->lp_printlevel, lp->lp_prelevel, crossover_cleanup);
+  return barlink_optimize(model, request.lp_print_level, request.lp_presolve, crossover_cleanup);
 }

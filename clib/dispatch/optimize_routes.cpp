@@ -45,8 +45,8 @@ int run_primal(SolverModel *model, const SolveRequest &) {
 int run_dual(SolverModel *model, const SolveRequest &) {
   return simplex_solve(model, SimplexMethod::kDual);
 }
-int run_barrier(SolverModel *model, const SolveRequest &) {
-  return optimize_barrier(model);
+int run_barrier(SolverModel *model, const SolveRequest &request) {
+  return optimize_barrier(model, request);
 }
 
 // Stand-in of the block decomposition, which is not built yet: the model is solved whole by the

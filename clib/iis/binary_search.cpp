@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "iis/iis_work.h"
+#include "model/query_solution.h"
 #include "zunka.h"
 
 namespace {
@@ -143,7 +144,7 @@ namespace {
 // value), or, when none does, its first row.
 int violated_rows(SolverModel *model, IisWork *work, const RowSet &t1, RowSet *v) {
   std::vector<double> x(static_cast<size_t>(work->aug_n));
-  if (ZKgetPrimalSolution(model, x.data()) != 0) return ZKERR_INTERNAL_ERROR;
+  if (query_primal_solution(model, x.data()) != 0) return ZKERR_INTERNAL_ERROR;
   v->clear();
   for (int r : t1) {
     double value = std::fabs(x[work->elastic_cols[r]]);

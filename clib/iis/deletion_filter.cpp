@@ -9,6 +9,8 @@
 #include "dispatch/optimize.h"
 #include "iis/iis_work.h"
 #include "model/callback_dispatch.h"
+#include "model/info_items.h"
+#include "model/param_access.h"
 #include "zunka.h"
 
 namespace {
@@ -68,7 +70,7 @@ int iisius_sensitivity_drop_rows(SolverModel *model, IisWork *work, int start) {
   const LpSolution *sol = model->lp_solution;
   if (!sol || !sol->y || (work->norm != 1 && work->norm != 2)) return 0;
   double tol = work->feas_tol;
-  ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, &tol);
+  model_get_double_param(model, ZK_DPARAM_SOLVER_FEASTOL, &tol);
   IisResult *iis = model->iis_result;
   // A row priced 0 by an optimal dual of the infeasible sub-model can go: that dual still
   // proves infeasibility without it.
@@ -132,7 +134,7 @@ int iisius_necessary_bounds(SolverModel *model, IisWork *work) {
   int rc = open_pass(model, work, 2, &iis->num_iis_bnds, true);
   if (rc != 0) return rc;
   double opt_tol = 1e-7;
-  ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_OPTTOL, &opt_tol);
+  model_get_double_param(model, ZK_DPARAM_SOLVER_OPTTOL, &opt_tol);
   bool changed = false;
   for (;;) {
     if ((rc = progress(model, work, 0)) != 0) return rc;
@@ -262,7 +264,7 @@ int iisius_sufficient_bounds(SolverModel *model, IisWork *work) {
 namespace {
 
 int read_int(SolverModel *model, int code, int *value) {
-  return ZKgetInfo(model, code, value) == 0 ? 0 : ZKERR_INTERNAL_ERROR;
+  return model_get_info(model, code, value) == 0 ? 0 : ZKERR_INTERNAL_ERROR;
 }
 
 // Runs the search proper with `row_pass` finding the necessary rows; the caller restores the
@@ -273,7 +275,7 @@ int filter_search(SolverModel *model, IisWork *work, IisRowPass row_pass) {
   if (read_int(model, ZK_IINFO_NUM_VARS, &work->n) != 0 ||
       read_int(model, ZK_IINFO_NUM_CONS, &work->m) != 0 ||
       read_int(model, ZK_IINFO_NUM_NONZ, &work->nz) != 0 ||
-      ZKgetModelIntParameter(model, ZK_IPARAM_IIS_ANALYZE_LEVEL, &work->level) != 0)
+      model_get_int_param(model, ZK_IPARAM_IIS_ANALYZE_LEVEL, &work->level) != 0)
     return ZKERR_INTERNAL_ERROR;
   const int level = work->level;
   const bool nec_rows = level & 1, nec_bnds = level & (2 | 8), suf_rows = level & 4,

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "iis/iis_work.h"
+#include "model/info_items.h"
+#include "model/param_access.h"
+#include "model/query_solution.h"
 #include "zunka.h"
 
 namespace {
@@ -45,9 +48,9 @@ int elastic_rounds(SolverModel *model, IisWork *work, std::vector<char> *in_set)
     const int status = work->last_status;
     if (status != 1 && status != 2 && status != 4 && status != 5 && status != 8) return 0;
     int cols = 0;
-    ZKgetInfo(model, ZK_IINFO_NUM_VARS, &cols);
+    model_get_info(model, ZK_IINFO_NUM_VARS, &cols);
     x.assign(static_cast<size_t>(cols), 0.0);
-    if (ZKgetPrimalSolution(model, x.data()) != 0) return ZKERR_INTERNAL_ERROR;
+    if (query_primal_solution(model, x.data()) != 0) return ZKERR_INTERNAL_ERROR;
     int closed = 0;
     for (int i = 0; i < work->m; ++i) {
       bool used = false;
@@ -103,7 +106,7 @@ int iisius_elastic_necessary_rows(SolverModel *model, IisWork *work) {
 
 int iisius_deletion_rows(SolverModel *model, IisWork *work) {
   int efilter = 0;
-  ZKgetModelIntParameter(model, ZK_IPARAM_IIS_USE_EFILTER, &efilter);
+  model_get_int_param(model, ZK_IPARAM_IIS_USE_EFILTER, &efilter);
   if (!efilter || work->norm != 1) return iisius_deletion_necessary_rows(model, work);
   int rc = iisius_elastic_necessary_rows(model, work);
   if (rc != 0) return rc;

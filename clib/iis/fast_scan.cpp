@@ -16,6 +16,8 @@
 
 #include "dispatch/optimize.h"
 #include "iis/iis_work.h"
+#include "model/info_items.h"
+#include "model/query_solution.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -40,9 +42,9 @@ struct AlternativeSystem {
 // enforced.
 int build_system(SolverModel *model, const IisWork &work, AlternativeSystem *sys) {
   int aug_n = 0, aug_m = 0, aug_nz = 0;
-  if (ZKgetInfo(model, ZK_IINFO_NUM_VARS, &aug_n) != 0 ||
-      ZKgetInfo(model, ZK_IINFO_NUM_CONS, &aug_m) != 0 ||
-      ZKgetInfo(model, ZK_IINFO_NUM_NONZ, &aug_nz) != 0)
+  if (model_get_info(model, ZK_IINFO_NUM_VARS, &aug_n) != 0 ||
+      model_get_info(model, ZK_IINFO_NUM_CONS, &aug_m) != 0 ||
+      model_get_info(model, ZK_IINFO_NUM_NONZ, &aug_nz) != 0)
     return ZKERR_INTERNAL_ERROR;
   std::vector<int> begins(aug_n + 1), lens(aug_n), rows(aug_nz);
   std::vector<double> values(aug_nz), rhs(aug_m), lower(aug_n), upper(aug_n);
@@ -124,7 +126,7 @@ int solve_system(SolverModel *model, IisWork *work, const AlternativeSystem &sys
   // Without multipliers that prove it, the model is not infeasible as the solver sees it.
   if (rc == 0 && status != 1 && status != 2) rc = ZKERR_NUMERIC_INSTABILITY;
   w->assign(static_cast<size_t>(cols), 0.0);
-  if (rc == 0 && ZKgetPrimalSolution(alt, w->data()) != 0) rc = ZKERR_INTERNAL_ERROR;
+  if (rc == 0 && query_primal_solution(alt, w->data()) != 0) rc = ZKERR_INTERNAL_ERROR;
   const int deleted = ZKdeleteModel(&alt);
   return rc != 0 ? rc : deleted;
 }

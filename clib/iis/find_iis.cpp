@@ -11,6 +11,8 @@
 #include "dispatch/optimize.h"
 #include "iis/iis_work.h"
 #include "model/callback_dispatch.h"
+#include "model/info_items.h"
+#include "model/param_access.h"
 #include "zunka.h"
 
 namespace {
@@ -33,7 +35,7 @@ int negate_costs(SolverModel *model) {
 int check_status(SolverModel *model) {
   if (!model->lp_solution) return ZKERR_INFO_NOT_AVAILABLE;
   int status = 0;
-  ZK_CALL(ZKgetInfo(model, ZK_IINFO_MODEL_STATUS, &status));
+  ZK_CALL(model_get_info(model, ZK_IINFO_MODEL_STATUS, &status));
   const int feasible[] = {1, 2, 4, 5, 8};
   for (int s : feasible)
     if (status == s) return ZKERR_INFO_NOT_AVAILABLE;
@@ -94,7 +96,7 @@ int iis_find(SolverModel *model, int level, const IisModelEdits &edits) {
                         ZK_IINFO_NUM_NLP_NONZ, ZK_IINFO_NUM_NLPOBJ_NONZ, ZK_IINFO_NUM_CONE_NONZ,
                         ZK_IINFO_NUM_VARS,     ZK_IINFO_NUM_CONS};
   for (int k = 0; k < 8; ++k)
-    if (ZKgetInfo(model, items[k], &counts[k]) != 0) return ZKERR_INTERNAL_ERROR;
+    if (model_get_info(model, items[k], &counts[k]) != 0) return ZKERR_INTERNAL_ERROR;
   const int is_mip = counts[0] + counts[1] > 0, is_nlp = counts[3] > 0, is_qcp = counts[2] > 0,
             is_socp = counts[5] > 0;
   const int is_lp = !is_mip && !is_nlp && !is_qcp && !is_socp;
@@ -110,11 +112,11 @@ int iis_find(SolverModel *model, int level, const IisModelEdits &edits) {
   model->aux_progress_cb = iisius_progress_callback;
 
   int print_level = 0, method = 0, pre_level = 0;
-  ZKgetModelIntParameter(model, ZK_IPARAM_IIS_PRINT_LEVEL, &print_level);
-  ZKgetModelIntParameter(model, ZK_IPARAM_IIS_METHOD, &method);
-  ZKgetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, &pre_level);
+  model_get_int_param(model, ZK_IPARAM_IIS_PRINT_LEVEL, &print_level);
+  model_get_int_param(model, ZK_IPARAM_IIS_METHOD, &method);
+  model_get_int_param(model, ZK_IPARAM_LP_PRELEVEL, &pre_level);
   int sense = 1;
-  ZKgetModelIntParameter(model, ZK_IPARAM_OBJSENSE, &sense);
+  model_get_int_param(model, ZK_IPARAM_OBJSENSE, &sense);
   // The sub-solves of the search: no cut-off (the elastic objective is not the model's), quiet,
   // cold, an infeasible verdict taken on the model itself rather than its presolved form, and
   // reporting often enough for a stop to be heard.
@@ -129,10 +131,10 @@ int iis_find(SolverModel *model, int level, const IisModelEdits &edits) {
 
   int rc = 0;
   if (sense == -1) {
-    rc = ZKsetModelIntParameter(model, ZK_IPARAM_OBJSENSE, 1);
+    rc = model_set_int_param(model, ZK_IPARAM_OBJSENSE, 1);
     if (rc == 0) rc = negate_costs(model);
   }
-  if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_IIS_ANALYZE_LEVEL, level);
+  if (rc == 0) rc = model_set_int_param(model, ZK_IPARAM_IIS_ANALYZE_LEVEL, level);
   iis->busy = 1;
   iis->start = tstamp_now();
   if (rc == 0 && !is_lp) rc = ZKERR_NOT_SUPPORTED;
@@ -150,7 +152,7 @@ int iis_find(SolverModel *model, int level, const IisModelEdits &edits) {
     ZKgetErrorMessage(model->env, rc, message);
     iis_log_at(model, print_level, "\n%s\n", message);
   }
-  if (rc == 0) ZKgetModelIntParameter(model, ZK_IPARAM_IIS_ANALYZE_LEVEL, &iis->level);
+  if (rc == 0) model_get_int_param(model, ZK_IPARAM_IIS_ANALYZE_LEVEL, &iis->level);
   iis->status = rc;
   callback_dispatch(model, iis->start, -1.0, kLocSolveEnd, 1);
   iis_log_at(model, print_level,
@@ -169,7 +171,7 @@ int iis_find(SolverModel *model, int level, const IisModelEdits &edits) {
   int restore = 0;
   if (sense == -1 && model->obj_sense != -1) {
     restore |= negate_costs(model);
-    restore |= ZKsetModelIntParameter(model, ZK_IPARAM_OBJSENSE, -1);
+    restore |= model_set_int_param(model, ZK_IPARAM_OBJSENSE, -1);
   }
   if (restore != 0 && rc == 0) rc = ZKERR_INTERNAL_ERROR;
   iis->status = rc;

@@ -14,6 +14,8 @@
 #include "dispatch/optimize.h"
 #include "iis/iis_work.h"
 #include "model/callback_dispatch.h"
+#include "model/info_items.h"
+#include "model/param_access.h"
 #include "model/solution_records.h"
 #include "zunka.h"
 
@@ -177,7 +179,7 @@ int ray_search(SolverModel *model, IisWork *work, std::vector<ColBounds> *fixed)
 int sort_sufficient(SolverModel *model, IisWork *work) {
   IusResult *ius = model->ius_result;
   int level = 0;
-  ZKgetModelIntParameter(model, ZK_IPARAM_IUS_ANALYZE_LEVEL, &level);
+  model_get_int_param(model, ZK_IPARAM_IUS_ANALYZE_LEVEL, &level);
   if (!(level & 8)) return 0;
   for (int k = 0; k < ius->num_ius_cols; ++k) {
     ColBounds bounds;
@@ -226,9 +228,9 @@ int ius_run(SolverModel *model, const SolveRequest &request) {
   IusResult *ius = model->ius_result;
   IisWork work;
   work.request = request;
-  if (ZKgetInfo(model, ZK_IINFO_NUM_VARS, &work.n) != 0 ||
-      ZKgetInfo(model, ZK_IINFO_NUM_CONS, &work.m) != 0 ||
-      ZKgetInfo(model, ZK_IINFO_NUM_NONZ, &work.nz) != 0)
+  if (model_get_info(model, ZK_IINFO_NUM_VARS, &work.n) != 0 ||
+      model_get_info(model, ZK_IINFO_NUM_CONS, &work.m) != 0 ||
+      model_get_info(model, ZK_IINFO_NUM_NONZ, &work.nz) != 0)
     return ZKERR_INTERNAL_ERROR;
   work.is_lp = ius->is_lp;
   work.is_mip = ius->is_mip;
@@ -239,12 +241,12 @@ int ius_run(SolverModel *model, const SolveRequest &request) {
   work.first_solve = 1;
   work.norm = work.method = 0;
   add_iterations(model, ius);
-  ZKgetModelIntParameter(model, ZK_IPARAM_IIS_PRINT_LEVEL, &work.print_level);
+  model_get_int_param(model, ZK_IPARAM_IIS_PRINT_LEVEL, &work.print_level);
   int method = 0, model_class = 0;
-  ZKgetModelIntParameter(model, ZK_IPARAM_IIS_METHOD, &method);
-  ZKgetInfo(model, kModelClassInfo, &model_class);
+  model_get_int_param(model, ZK_IPARAM_IIS_METHOD, &method);
+  model_get_info(model, kModelClassInfo, &model_class);
   int rc = ius_search(model, &work, (method == 0 || method == 5) && model_class == kClassLp);
-  if (rc == 0) ZKgetModelIntParameter(model, ZK_IPARAM_IUS_ANALYZE_LEVEL, &ius->level);
+  if (rc == 0) model_get_int_param(model, ZK_IPARAM_IUS_ANALYZE_LEVEL, &ius->level);
   callback_dispatch(model, ius->start, -1.0, kLocSolveEnd, 1);
   const PackedTimeStamp now = tstamp_now();
   ius->elapsed = tstamp_diff(&now, &ius->start);
@@ -264,9 +266,9 @@ int ius_run(SolverModel *model, const SolveRequest &request) {
 // The status the last solve left: a MIP by its branch-and-bound status when it has one, else
 // (and any other model) by its continuous solve.
 int last_status(SolverModel *model, bool is_mip, int *status) {
-  if (is_mip && model->mip_solution) return ZKgetInfo(model, ZK_IINFO_MIP_STATUS, status);
+  if (is_mip && model->mip_solution) return model_get_info(model, ZK_IINFO_MIP_STATUS, status);
   if (!model->lp_solution) return ZKERR_INFO_NOT_AVAILABLE;
-  return ZKgetInfo(model, ZK_IINFO_MODEL_STATUS, status);
+  return model_get_info(model, ZK_IINFO_MODEL_STATUS, status);
 }
 
 // Searches a MIP through its LP relaxation: the column types go and come back on every path.
@@ -309,7 +311,7 @@ int ius_find(SolverModel *model, int level) {
                         ZK_IINFO_NUM_NLP_NONZ, ZK_IINFO_NUM_NLPOBJ_NONZ, ZK_IINFO_NUM_CONE_NONZ,
                         ZK_IINFO_NUM_VARS,     ZK_IINFO_NUM_CONS};
   for (int k = 0; k < 8; ++k)
-    if (ZKgetInfo(model, items[k], &counts[k]) != 0) return ZKERR_INTERNAL_ERROR;
+    if (model_get_info(model, items[k], &counts[k]) != 0) return ZKERR_INTERNAL_ERROR;
   const bool is_mip = counts[0] + counts[1] > 0;
   // Only a solve that ended unbounded is searched: the other statuses say nothing of a ray. A
   // refused call keeps the set of the last search.
@@ -326,7 +328,7 @@ int ius_find(SolverModel *model, int level) {
   ius->start = tstamp_now();
 
   int print_level = 0;
-  ZKgetModelIntParameter(model, ZK_IPARAM_IIS_PRINT_LEVEL, &print_level);
+  model_get_int_param(model, ZK_IPARAM_IIS_PRINT_LEVEL, &print_level);
   // The sub-solves of the search: the continuous solver reports at the search's print level, the
   // others are quiet; cold starts, and a verdict taken on the model itself.
   SolveRequest request = solve_request_of(model, 0);
@@ -335,7 +337,7 @@ int ius_find(SolverModel *model, int level) {
   request.restart = 0;
   request.ius_solution = 1;
   request.allow_break = 1;
-  int rc = ZKsetModelIntParameter(model, ZK_IPARAM_IUS_ANALYZE_LEVEL, level);
+  int rc = model_set_int_param(model, ZK_IPARAM_IUS_ANALYZE_LEVEL, level);
   ius->busy = 1;
   if (rc == 0 && (ius->is_qcp || ius->is_nlp || ius->is_socp)) rc = ZKERR_NOT_SUPPORTED;
   if (rc == 0) {

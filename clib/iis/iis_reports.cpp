@@ -15,6 +15,7 @@
 #include "iis/iis_work.h"
 #include "io/mpswrite_int.h"
 #include "model/nlp_code.h"
+#include "model/param_access.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "platform/atomic_file.h"
@@ -95,7 +96,7 @@ int write_text(const std::string &path, const std::string &text) {
 
 int param(SolverModel *model, int id) {
   int value = 0;
-  ZKgetModelIntParameter(model, id, &value);
+  model_get_int_param(model, id, &value);
   return value;
 }
 

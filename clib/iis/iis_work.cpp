@@ -10,6 +10,8 @@
 #include "core/timestamp.h"
 #include "dispatch/optimize.h"
 #include "model/callback_dispatch.h"
+#include "model/info_items.h"
+#include "model/param_access.h"
 #include "zunka.h"
 
 namespace {
@@ -20,11 +22,11 @@ constexpr double kLineInterval = 0.85;
 
 int param_int(SolverModel *model, int id, int fallback) {
   int value = fallback;
-  return ZKgetModelIntParameter(model, id, &value) == 0 ? value : fallback;
+  return model_get_int_param(model, id, &value) == 0 ? value : fallback;
 }
 
 int iis_int(SolverModel *model, int id, int *value) {
-  return ZKgetModelIntParameter(model, id, value) == 0 ? 0 : ZKERR_INTERNAL_ERROR;
+  return model_get_int_param(model, id, value) == 0 ? 0 : ZKERR_INTERNAL_ERROR;
 }
 
 // Position of equality row i among eq_rows, or -1.
@@ -144,7 +146,7 @@ int iisius_apply_model_defaults(SolverModel *model, IisWork *work) {
   }
   work->norm = norm;
   double tol = 1e-7;
-  if (ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, &tol) == 0) work->feas_tol = tol;
+  if (model_get_double_param(model, ZK_DPARAM_SOLVER_FEASTOL, &tol) == 0) work->feas_tol = tol;
   if (!iis->is_lp) {
     iis_log(model, *work, 2, "\nUnknown model type.\n");
     return ZKERR_INTERNAL_ERROR;
@@ -309,9 +311,9 @@ bool is_infeasibility_proved(const SolverModel *model, double tol) {
 int iisius_classify_solve(SolverModel *model, IisWork *work) {
   int status = 0;
   double objective = 0.0, pinfeas = 0.0;
-  ZKgetInfo(model, ZK_IINFO_MODEL_STATUS, &status);
-  ZKgetInfo(model, ZK_DINFO_POBJ, &objective);
-  ZKgetInfo(model, ZK_DINFO_PINFEAS, &pinfeas);
+  model_get_info(model, ZK_IINFO_MODEL_STATUS, &status);
+  model_get_info(model, ZK_DINFO_POBJ, &objective);
+  model_get_info(model, ZK_DINFO_PINFEAS, &pinfeas);
   work->last_status = status;
   const double tol = work->feas_tol;
   const bool solved = status == 1 || status == 2 || status == 4 || status == 5 || status == 8;
@@ -376,8 +378,8 @@ int iisius_apply_budget(SolverModel *model, double iters_used, const PackedTimeS
                         SolveRequest *request) {
   double iter_limit = -1.0;
   int time_limit = -1;
-  ZKgetModelDouParameter(model, ZK_DPARAM_IIS_ITER_LIMIT, &iter_limit);
-  ZKgetModelIntParameter(model, ZK_IPARAM_IIS_TIME_LIMIT, &time_limit);
+  model_get_double_param(model, ZK_DPARAM_IIS_ITER_LIMIT, &iter_limit);
+  model_get_int_param(model, ZK_IPARAM_IIS_TIME_LIMIT, &time_limit);
   ZK_CALL(iisius_stop_code(model));
   const int answer = callback_dispatch(model, start, time_limit, kLocInfeasibilityAnalysis, 0);
   if (answer < 0) return ZKERR_USER_INTERRUPT;
@@ -503,10 +505,10 @@ int iisius_print_progress(SolverModel *model, IisWork *work, int location, int a
   } else if (work->print_level == 2) {
     double infeas = 0.0;
     if (work->norm == 1 || work->norm == 2) {
-      ZKgetInfo(model, ZK_DINFO_POBJ, &infeas);
+      model_get_info(model, ZK_DINFO_POBJ, &infeas);
       infeas = std::fabs(infeas);
     } else {
-      ZKgetInfo(model, ZK_DINFO_PINFEAS, &infeas);
+      model_get_info(model, ZK_DINFO_PINFEAS, &infeas);
     }
     iis_log(model, *work, 2, "\n%8d %6d %6d %12.3e %6d %6d %6d %6d %6d %6d %4s", it, t,
             work->num_solves, infeas, iis->num_iis_rows, iis->num_iis_bnds, iis->num_suf_rows,
@@ -550,7 +552,7 @@ int iisius_ius_print_progress(SolverModel *model, IisWork *work, int active_cols
             ius->num_suf_cols, active_cols);
   } else if (work->print_level == 2) {
     double infeas = 0.0;
-    ZKgetInfo(model, work->is_mip ? ZK_DINFO_MIP_PFEAS : ZK_DINFO_DINFEAS, &infeas);
+    model_get_info(model, work->is_mip ? ZK_DINFO_MIP_PFEAS : ZK_DINFO_DINFEAS, &infeas);
     iis_log(model, *work, 2, "\n%8g %6d %6d %12.3e %6d %6d %6d %4s", iters, t, work->num_solves,
             infeas, ius->num_ius_cols, ius->num_suf_cols, active_cols, work->tag.c_str());
   } else {

@@ -11,6 +11,7 @@
 #include "mip/log_format.h"
 #include "mip/point_check.h"
 #include "model/log_callbacks.h"
+#include "model/param_access.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -318,7 +319,7 @@ int bnbdec_solve_total(SolverModel *model, int type, BlockMipSolve solve) {
 int bnbsolve_try_decomposition(SolverModel *model, BlockMipSolve solve, int *solved) {
   *solved = 0;
   int type = 0;
-  if (ZKgetModelIntParameter(model, ZK_IPARAM_DECOMPOSITION_TYPE, &type) != 0) return 0;
+  if (model_get_int_param(model, ZK_IPARAM_DECOMPOSITION_TYPE, &type) != 0) return 0;
   if (type != kTotalDecomposition) return 0;
   const int rc = bnbdec_solve_total(model, type, solve);
   *solved = rc == 0 && model->mip_solution && model->mip_solution->status != kStatusUnknown;

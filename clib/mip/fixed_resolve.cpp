@@ -14,6 +14,9 @@
 #include "mip/log_format.h"
 #include "mip/point_check.h"
 #include "model/log_callbacks.h"
+#include "model/model_free.h"
+#include "model/param_access.h"
+#include "model/query_solution.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "nlp/nlp_eval.h"
@@ -66,12 +69,12 @@ int fix_and_solve(SolverModel *model, int n, double *work, int *status) {
     rc = bnbsolve_solve_ladder(model, &lp_status);
     if (rc == 0 || rc == ZKERR_NUMERIC_INSTABILITY) {
       *status = lp_status;
-      if (has_point(lp_status)) rc = ZKgetPrimalSolution(model, work);
+      if (has_point(lp_status)) rc = query_primal_solution(model, work);
       if (rc == 0 || rc == ZKERR_NUMERIC_INSTABILITY)
         rc = has_point(lp_status) || lp_status == kStatusCutoff ? 0 : ZKERR_NUMERIC_INSTABILITY;
     }
   }
-  ZKfreeSolverMemory(model);
+  model_free_solver_memory(model);
   model_free_lpsolution(&model->lp_solution);
   for (size_t k = 0; k < listed.size(); ++k) {
     lo[k] = lower[static_cast<size_t>(listed[k])];
@@ -85,7 +88,7 @@ int fix_and_solve(SolverModel *model, int n, double *work, int *status) {
 void log_point(SolverModel *model, const std::string &head, const char *indent, double objective,
                const PointCheck &c, const char *tag = "startpoint") {
   double mul = 1;
-  ZKgetModelDouParameter(model, ZK_DPARAM_OBJPRINTMUL, &mul);
+  model_get_double_param(model, ZK_DPARAM_OBJPRINTMUL, &mul);
   const std::string lines[] = {
       head,
       std::string("\n") + indent + "Objvalue                         : " + log_e(objective * mul) +
@@ -207,7 +210,7 @@ int bnbsolve_resolve_fixed(SolverModel *model, double *point, int *status,
   if (is_nonlinear(model)) return ZKERR_NOT_SUPPORTED;
   MipSolution *mip = model->mip_solution;
   LpSolution *lp = model->lp_solution;
-  ZKfreeSolverMemory(model);
+  model_free_solver_memory(model);
   model->lp_solution = nullptr;
   model->mip_solution = nullptr;
   const int n = model->num_cols;
@@ -229,7 +232,7 @@ int bnbsolve_resolve_fixed(SolverModel *model, double *point, int *status,
     rc = fix_and_solve(model, n, work, status);
     if (copy && has_point(*status)) std::copy(copy, copy + n, point);
   }
-  ZKfreeSolverMemory(model);
+  model_free_solver_memory(model);
   model_free_lpsolution(&model->lp_solution);
   if (rewrite) {
     const int removal_rc = bnbsolve_remove_added_rows_columns(model, edits);

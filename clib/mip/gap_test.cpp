@@ -6,6 +6,7 @@
 
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
+#include "model/param_access.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ double seconds_since(const PackedTimeStamp &start) {
 
 double model_parameter(MipBnbContext *ctx, int id) {
   double v = 0;
-  if (ctx->model) ZKgetModelDouParameter(ctx->model, id, &v);
+  if (ctx->model) model_get_double_param(ctx->model, id, &v);
   return v;
 }
 

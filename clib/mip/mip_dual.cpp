@@ -14,6 +14,8 @@
 #include "mip/fixed_resolve.h"
 #include "mip/sets_rewrite.h"
 #include "model/handle_check.h"
+#include "model/model_free.h"
+#include "model/query_solution.h"
 #include "model/set_rules.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -129,7 +131,7 @@ int solve(SolverModel *model, const SolveRequest &request, int *status) {
 // The nonlinear solver started at the integer solution without its presolve, retried looser or
 // without LP presolve; the model's own start point is put back.
 int solve_nonlinear(SolverModel *model, double *x, int *status) {
-  ZKfreeSolverMemory(model);
+  model_free_solver_memory(model);
   const int n = model->num_cols;
   std::vector<double> kept(static_cast<size_t>(n));
   const bool had_start = model->start_point && ZKgetVarStartPoint(model, kept.data()) == 0;
@@ -172,7 +174,7 @@ int basis_from_values(SolverModel *model, const Fixing &fx, double f, const std:
                       int *col_status, int *row_status) {
   const int n = model->num_cols, m = model->num_rows;
   std::vector<double> x(static_cast<size_t>(n)), s(static_cast<size_t>(m));
-  ZK_CALL(ZKgetPrimalSolution(model, x.data()));
+  ZK_CALL(query_primal_solution(model, x.data()));
   ZK_CALL(ZKgetSlacks(model, s.data()));
   for (int j = 0; j < n; ++j) col_status[j] = column_status(x[j], fx.lower[j], fx.upper[j], f);
   for (int i = 0; i < m; ++i) {
@@ -188,14 +190,14 @@ int basis_of_solve(SolverModel *model, const Fixing &fx, double f, int *col_stat
                    int *row_status) {
   ZK_CALL(ZKgetBasis(model, col_status, row_status));
   std::vector<double> x(static_cast<size_t>(model->num_cols));
-  ZK_CALL(ZKgetPrimalSolution(model, x.data()));
+  ZK_CALL(query_primal_solution(model, x.data()));
   for (int j : fx.integers)
     if (col_status[j] < 0) col_status[j] = column_status(x[j], fx.lower[j], fx.upper[j], f);
   return 0;
 }
 
 int copy_values(SolverModel *model, const Outputs &out) {
-  if (out.primal) ZK_CALL(ZKgetPrimalSolution(model, out.primal));
+  if (out.primal) ZK_CALL(query_primal_solution(model, out.primal));
   if (out.reduced_costs) ZK_CALL(ZKgetReducedCosts(model, out.reduced_costs));
   if (out.duals) ZK_CALL(ZKgetDualSolution(model, out.duals));
   return 0;
@@ -233,7 +235,7 @@ int solve_and_copy(SolverModel *model, const MipSolution &mip, Fixing *fx, doubl
     if (rc == 0 || rc == ZKERR_NUMERIC_INSTABILITY)
       rc = copy_results(model, lp_status, *fx, f, types, out);
   }
-  ZKfreeSolverMemory(model);
+  model_free_solver_memory(model);
   model_free_lpsolution(&model->lp_solution);
   const int restore_rc = apply_bounds(model, fx->touched, fx->own);
   return rc != 0 ? rc : restore_rc;
@@ -241,7 +243,7 @@ int solve_and_copy(SolverModel *model, const MipSolution &mip, Fixing *fx, doubl
 
 int dual_mip_solution(SolverModel *model, const Outputs &out) {
   const double f = model->lp_params->solver_feastol;
-  ZKfreeSolverMemory(model);
+  model_free_solver_memory(model);
   MipSolution *mip = model->mip_solution;
   if (!bnbsolve_holds_solution(mip)) return ZKERR_INFO_NOT_AVAILABLE;
   const size_t n = static_cast<size_t>(model->num_cols), m = static_cast<size_t>(model->num_rows);
@@ -262,13 +264,13 @@ int dual_mip_solution(SolverModel *model, const Outputs &out) {
     rc = solve_and_copy(model, *mip, &fx, f, types, out);
   } catch (...) {
     rc = zk_exception_code();
-    ZKfreeSolverMemory(model);
+    model_free_solver_memory(model);
     model_free_lpsolution(&model->lp_solution);
     if (fx.own.lower.size() == fx.touched.size()) apply_bounds(model, fx.touched, fx.own);
   }
   model->lp_solution = lp;
   model->mip_solution = mip;
-  ZKfreeSolverMemory(model);
+  model_free_solver_memory(model);
   model->last_solve_error = 0;
   return rc;
 }

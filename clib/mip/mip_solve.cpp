@@ -40,7 +40,9 @@
 #include "model/callback_dispatch.h"
 #include "model/handle_check.h"
 #include "model/log_callbacks.h"
+#include "model/model_free.h"
 #include "model/model_stats.h"
+#include "model/param_access.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "presolve/bbipdata.h"
@@ -92,7 +94,7 @@ class CallerState {
     *model_->mip_params = mip_;
     *model_->nlp_params = nlp_;
     *model_->time_limit = time_limit_;
-    ZKfreeSolverMemory(model_);
+    model_free_solver_memory(model_);
     model_free_lpsolution(&model_->lp_solution);
     model_->lp_solution = lp_solution_;
   }
@@ -197,7 +199,7 @@ int run_presolve(const SolveRun &run, int level) {
 // leaves the model unchanged. Returns 0 or the presolve's error.
 int presolve_stage(SolveRun *run, const Dimensions &d) {
   int level = 0;
-  ZKgetModelIntParameter(run->model, ZK_IPARAM_MIP_PRELEVEL, &level);
+  model_get_int_param(run->model, ZK_IPARAM_MIP_PRELEVEL, &level);
   log_original_size(run, d, level);
   if (level <= 0) {
     run->log("\n");
@@ -228,7 +230,7 @@ void set_relaxation_print_levels(SolveRun *run, SolveRequest *request) {
   request->nlp_print_level = quiet ? 0 : 1;
   if (!quiet && !run->nonlinear) request->lp_print_level = 1;
   int heu_level = 0;
-  ZKgetModelIntParameter(run->model, ZK_IPARAM_MIP_HEULEVEL, &heu_level);
+  model_get_int_param(run->model, ZK_IPARAM_MIP_HEULEVEL, &heu_level);
   run->model->mip_solution->heu_level = 2 * heu_level;
 }
 
@@ -425,9 +427,9 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
     run.print_level = kNoDataPrintLevel;
   } else {
     if (model->mip_solution) drop_fixed_lp_arrays(model->mip_solution);
-    ZKfreeSolverMemory(model);
-    ZKgetModelIntParameter(model, ZK_IPARAM_MIP_PRINTLEVEL, &run.print_level);
-    ZKgetModelDouParameter(model, ZK_DPARAM_OBJPRINTMUL, &run.print_mul);
+    model_free_solver_memory(model);
+    model_get_int_param(model, ZK_IPARAM_MIP_PRINTLEVEL, &run.print_level);
+    model_get_double_param(model, ZK_DPARAM_OBJPRINTMUL, &run.print_mul);
     rc = caller.take();
   }
   Dimensions d;

@@ -11,6 +11,7 @@
 #include "mip/tree_search_support.h"
 #include "model/callback_dispatch.h"
 #include "model/log_callbacks.h"
+#include "model/param_access.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 
@@ -129,7 +130,7 @@ std::string incumbent_row(const MipBnbContext *ctx, const RowValues &v, const st
 void write_row(MipBnbContext *ctx, int row_kind, int source, double gap, double seconds_left) {
   const double s = ctx->lpdata.obj_sign;
   double print_mul = 1;
-  ZKgetModelDouParameter(ctx->model, ZK_DPARAM_OBJPRINTMUL, &print_mul);
+  model_get_double_param(ctx->model, ZK_DPARAM_OBJPRINTMUL, &print_mul);
   RowValues v;
   const double b = shown_bound(ctx, &v.marked);
   const PackedTimeStamp now = tstamp_now();

@@ -10,7 +10,10 @@
 #include "core/timestamp.h"
 #include "dispatch/optimize.h"
 #include "mip/bnb_context.h"
+#include "model/info_items.h"
 #include "model/log_callbacks.h"
+#include "model/model_free.h"
+#include "model/query_solution.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 
@@ -144,8 +147,8 @@ void note_local_solve(MipBnbContext *ctx, bool with_gap) {
   double gap = kInfinity;
   double p = 0, d = 0;
   if (ctx->relax.last_relax_method == 3 &&
-      ZKgetSolutionInfo(ctx->model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                        nullptr, &p, &d, nullptr, nullptr) == 0)
+      model_get_solution_info(ctx->model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, &p, &d, nullptr, nullptr) == 0)
     gap = std::fabs(p - d) / std::max(1.0, std::fabs(p));
   mip->local_gap = std::max(mip->local_gap, gap);
 }
@@ -155,14 +158,14 @@ void note_local_solve(MipBnbContext *ctx, bool with_gap) {
 int optimal_code(MipBnbContext *ctx, int code, int cutoff_applied, double solver_cutoff) {
   const double s = ctx->lpdata.obj_sign;
   double objective = 0;
-  if (cutoff_applied && ZKgetObjective(ctx->model, &objective) == 0 &&
+  if (cutoff_applied && query_objective(ctx->model, &objective) == 0 &&
       s * objective >= s * solver_cutoff)
     return 10;
   const int b = ctx->blocks.cur_block;
   if (ctx->blocks.block_count > 0 && b >= 0 &&
       b < static_cast<int>(ctx->blocks.block_status.size()) && ctx->blocks.block_status[b] == 3) {
     std::vector<double> x(ctx->lpdata.col_count);
-    if (ZKgetPrimalSolution(ctx->model, x.data()) == 0 &&
+    if (query_primal_solution(ctx->model, x.data()) == 0 &&
         s * ctx->blocks.block_inc_obj[b] <= s * bandb_block_objective(ctx, x.data()))
       return 10;
   }
@@ -179,11 +182,11 @@ int relax_solution_read(MipBnbContext *ctx, RelaxSolution *sol) {
   sol->redcost.assign(n, 0);
   sol->dual.assign(m, 0);
   sol->col_status.assign(n, -1);
-  if (int rc = ZKgetPrimalSolution(ctx->model, sol->x.data())) return rc;
+  if (int rc = query_primal_solution(ctx->model, sol->x.data())) return rc;
   if (int rc = ZKgetReducedCosts(ctx->model, sol->redcost.data())) return rc;
   if (int rc = ZKgetDualSolution(ctx->model, sol->dual.data())) return rc;
   if (int rc = ZKgetBasis(ctx->model, sol->col_status.data(), nullptr)) return rc;
-  return ZKgetObjective(ctx->model, &sol->objective);
+  return query_objective(ctx->model, &sol->objective);
 }
 
 int bandb_relaxation_violation(MipBnbContext *ctx, const double *x, double *violation) {
@@ -352,7 +355,7 @@ int bandb_check_relaxation_accuracy(MipBnbContext *ctx, int *status, int *error,
   SolveRequest &request = ctx->relax.request;
   const int32_t scale = request.lp_scale;
   request.lp_scale = 0;
-  ZKfreeSolverMemory(ctx->model);
+  model_free_solver_memory(ctx->model);
   const double half = deadline < 0 ? -1 : deadline / 2;
   const int rc = bandb_resolve_relaxation(ctx, method, half, 1, 1, 1);
   *error = rc == ZKERR_TIME_LIMIT ? 0 : rc;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "mip/bnb_context.h"
+#include "model/model_free.h"
 #include "model/solver_model.h"
 #include "simplex/simplex_work.h"
 #include "zunka.h"
@@ -98,7 +99,7 @@ int bandb_set_relaxation_params(MipBnbContext *ctx, int use_dual, int use_barrie
   if (ctx->relax.scale_state == 2 || scale_off ||
       (ctx->relax.scale_state != 0 && ctx->relax.scale_state != 1)) {
     request.lp_scale = 0;
-    ZKfreeSolverMemory(ctx->model);
+    model_free_solver_memory(ctx->model);
   } else {
     request.lp_scale = ctx->relax.scale_state == 0 ? 1 : 2;
   }

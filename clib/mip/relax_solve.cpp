@@ -15,7 +15,10 @@
 #include "mip/relax_accuracy.h"
 #include "mip/relax_method.h"
 #include "mip/tree_bounds.h"
+#include "model/info_items.h"
 #include "model/log_callbacks.h"
+#include "model/model_free.h"
+#include "model/query_solution.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -96,17 +99,17 @@ int unsuitable_method(const MipBnbContext *ctx, int method) {
 // when a query fails.
 int read_model_status(SolverModel *model) {
   int status = 13;
-  if (ZKgetInfo(model, ZK_IINFO_MODEL_STATUS, &status) != 0) return 13;
+  if (model_get_info(model, ZK_IINFO_MODEL_STATUS, &status) != 0) return 13;
   if (status == 3 || status == 4 || status == 10) return status;
   int primal = 13;
-  if (ZKgetInfo(model, ZK_IINFO_PRIMAL_STATUS, &primal) != 0) return 13;
+  if (model_get_info(model, ZK_IINFO_PRIMAL_STATUS, &primal) != 0) return 13;
   return primal;
 }
 
 void read_violations(MipBnbContext *ctx) {
   double p = 0, d = 0;
-  if (ZKgetSolutionInfo(ctx->model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                        nullptr, nullptr, nullptr, &p, &d) == 0) {
+  if (model_get_solution_info(ctx->model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, nullptr, &p, &d) == 0) {
     ctx->relax.relax_violation = p;
     ctx->relax.relax_dual_infeas = d;
   } else {
@@ -236,8 +239,8 @@ void solve_attempt(RelaxCall &c) {
     c.rc = bandb_resolve_relaxation(ctx, 3, c.deadline, 0, 1, 0);
     request.concurrent_mode = 0;
     int used = -1;
-    ZKgetSolutionInfo(c.model, &used, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                      nullptr, nullptr, nullptr, nullptr);
+    model_get_solution_info(c.model, &used, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr, nullptr, nullptr);
     c.method = used >= 1 && used <= 4 ? used : 3;
   } else {
     c.rc = bandb_resolve_relaxation(ctx, c.method, c.deadline, 0, 1, saved_orientation < 0);
@@ -352,7 +355,7 @@ bool repair(RelaxCall &c) {
   MipBnbContext *ctx = c.ctx;
   const double s = ctx->lpdata.obj_sign;
   double objective = 0;
-  ZKgetObjective(c.model, &objective);
+  query_objective(c.model, &objective);
   if (c.model_status == 2 && c.method != 1 && c.method != 2 &&
       (s * objective < ctx->bounds.best_bound - (std::fabs(ctx->bounds.best_bound) + 1) * 1e-8 ||
        c.call_kind == kRelaxCallTree) &&
@@ -389,13 +392,13 @@ void objective_and_bound(RelaxCall &c, double *objective, double *bound) {
   const double s = ctx->lpdata.obj_sign;
   if (ctx->blocks.block_count > 0 && ctx->blocks.cur_block >= 0) {
     std::vector<double> x(ctx->lpdata.col_count);
-    ZKgetPrimalSolution(c.model, x.data());
+    query_primal_solution(c.model, x.data());
     *bound = ctx->blocks.block_best_bound[ctx->blocks.cur_block];
     *objective = s * bandb_block_objective(ctx, x.data());
     return;
   }
   double v = 0;
-  ZKgetObjective(c.model, &v);
+  query_objective(c.model, &v);
   *bound = ctx->bounds.best_bound;
   *objective = node_round_objective_bound(ctx, s * v);
 }
@@ -420,7 +423,8 @@ Verdict reference_check(RelaxCall &c) {
   double v = -1;
   if (bound_above) {
     std::vector<double> x(ctx->lpdata.col_count);
-    if (ZKgetPrimalSolution(c.model, x.data()) == 0) bandb_relaxation_violation(ctx, x.data(), &v);
+    if (query_primal_solution(c.model, x.data()) == 0)
+      bandb_relaxation_violation(ctx, x.data(), &v);
   }
   if (v > 10 * std::max(ctx->relax.relax_violation, ctx->settings.feas_tol)) {
     *c.status = kRelaxFailed;
@@ -437,7 +441,7 @@ Verdict reference_check(RelaxCall &c) {
   } else if (!c.reference_seen) {
     c.reference_seen = 1;
     c.fresh_state_wanted = 1;
-    ZKfreeSolverMemory(c.model);
+    model_free_solver_memory(c.model);
     return Verdict::kAgain;
   } else if (*c.status != kRelaxFailed) {
     *c.status = kRelaxUnreliable;
@@ -659,8 +663,8 @@ int leave(RelaxCall &c, bool solved_in_loop) {
   if (*c.below_reference) ++ctx->relax.relax_flagged;
   ++ctx->relax.relax_calls;
   double p = 0, d = 0, pi = 0, di = 0;
-  if (ZKgetSolutionInfo(c.model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                        nullptr, &p, &d, &pi, &di) == 0) {
+  if (model_get_solution_info(c.model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, &p, &d, &pi, &di) == 0) {
     ctx->relax.relax_primal_objective = p;
     ctx->relax.relax_dual_objective = d;
     ctx->relax.relax_violation = pi;

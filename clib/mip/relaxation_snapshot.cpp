@@ -5,6 +5,9 @@
 #include <new>
 
 #include "mip/bnb_context.h"
+#include "model/info_items.h"
+#include "model/param_access.h"
+#include "model/query_solution.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 
@@ -31,7 +34,7 @@ bool is_linear(SolverModel *model) {
 
 double sense_sign(SolverModel *model) {
   int sense = 1;
-  ZKgetModelIntParameter(model, ZK_IPARAM_OBJSENSE, &sense);
+  model_get_int_param(model, ZK_IPARAM_OBJSENSE, &sense);
   return sense == -1 ? -1.0 : 1.0;
 }
 
@@ -48,7 +51,7 @@ void clean_by_basis(RelaxationSnapshot *s, const SolverModel *model, const int *
 
 void clean_by_tolerance(RelaxationSnapshot *s, SolverModel *model, double sigma) {
   double ftol = 1e-6;
-  ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, &ftol);
+  model_get_double_param(model, ZK_DPARAM_SOLVER_FEASTOL, &ftol);
   for (int j = 0; j < s->ncols; ++j) {
     const double d = sigma * s->dj[j];
     if (std::fabs(d) >= 1e-8) continue;
@@ -69,7 +72,7 @@ void fill_barrier(RelaxationSnapshot *s, MipBnbContext *ctx) {
   s->ipm_valid = 0;
   if (!s->keep_ipm) return;
   int status = 0;
-  if (ZKgetInfo(model, ZK_IINFO_IPM_STATUS, &status) || status == 13 || status == 14) return;
+  if (model_get_info(model, ZK_IINFO_IPM_STATUS, &status) || status == 13 || status == 14) return;
   if (s->ipm_x.empty()) {
     s->ncuts = ctx->cuts.cut_count;
     if (!resize(s->ipm_x, s->ncols) || !resize(s->ipm_slack, s->nrows) ||
@@ -83,10 +86,10 @@ void fill_barrier(RelaxationSnapshot *s, MipBnbContext *ctx) {
     }
   }
   s->ipm_status = status;
-  ZKgetInfo(model, ZK_DINFO_IPM_POBJ, &s->ipm_pobj);
-  ZKgetInfo(model, ZK_DINFO_IPM_DOBJ, &s->ipm_dobj);
-  ZKgetInfo(model, ZK_DINFO_IPM_PINFEAS, &s->ipm_pinf);
-  ZKgetInfo(model, ZK_DINFO_IPM_DINFEAS, &s->ipm_dinf);
+  model_get_info(model, ZK_DINFO_IPM_POBJ, &s->ipm_pobj);
+  model_get_info(model, ZK_DINFO_IPM_DOBJ, &s->ipm_dobj);
+  model_get_info(model, ZK_DINFO_IPM_PINFEAS, &s->ipm_pinf);
+  model_get_info(model, ZK_DINFO_IPM_DINFEAS, &s->ipm_dinf);
   ZKgetSolution(model, 15, s->ipm_x.data());
   ZKgetSolution(model, 18, s->ipm_dj.data());
   double dist = 0;
@@ -123,10 +126,10 @@ int bnb_snapshot_create(RelaxationSnapshot *s, int columns, int rows, int keep_i
 
 int bnb_snapshot_fill(RelaxationSnapshot *s, MipBnbContext *ctx, int with_duals, int *basis) {
   SolverModel *model = ctx->model;
-  if (ZKgetObjective(model, &s->obj)) return 2015;
-  ZKgetSolutionInfo(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                    nullptr, nullptr, &s->pinf, &s->dinf);
-  if (ZKgetPrimalSolution(model, s->x.data())) return 2015;
+  if (query_objective(model, &s->obj)) return 2015;
+  model_get_solution_info(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, &s->pinf, &s->dinf);
+  if (query_primal_solution(model, s->x.data())) return 2015;
   if (!s->slack.empty()) ZKgetSlacks(model, s->slack.data());
   const double sigma = sense_sign(model);
   int result = 0;
@@ -163,8 +166,8 @@ int bnb_snapshot_fill(RelaxationSnapshot *s, MipBnbContext *ctx, int with_duals,
 
 int bnb_snapshot_refresh_duals(RelaxationSnapshot *s, MipBnbContext *ctx, int *basis) {
   SolverModel *model = ctx->model;
-  ZKgetSolutionInfo(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                    nullptr, nullptr, nullptr, &s->dinf);
+  model_get_solution_info(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr, &s->dinf);
   if (s->dj.empty()) return 0;
   if (ZKgetReducedCosts(model, s->dj.data())) return 2015;
   s->dj_ref = ctx->relax.dj_ref;

@@ -21,6 +21,7 @@
 #include "mip/tree_search_support.h"
 #include "model/callback_dispatch.h"
 #include "model/log_callbacks.h"
+#include "model/param_access.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "presolve/bbipdata.h"
@@ -51,7 +52,7 @@ bool has_incumbent(const MipBnbContext *ctx) {
 
 double print_multiplier(const MipBnbContext *ctx) {
   double mul = 1;
-  ZKgetModelDouParameter(ctx->model, ZK_DPARAM_OBJPRINTMUL, &mul);
+  model_get_double_param(ctx->model, ZK_DPARAM_OBJPRINTMUL, &mul);
   return mul;
 }
 

@@ -26,8 +26,11 @@
 #include "io/solution_text.h"
 #include "mip/mip_dual.h"
 #include "model/handle_check.h"
+#include "model/info_items.h"
 #include "model/log_callbacks.h"
+#include "model/param_access.h"
 #include "model/query_model.h"
+#include "model/query_solution.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -71,7 +74,7 @@ const char *stored_name(const char *text, const int32_t *offsets, int i) {
 
 int int_param(SolverModel *model, int id) {
   int value = 0;
-  return ZKgetModelIntParameter(model, id, &value) == 0 ? value : 0;
+  return model_get_int_param(model, id, &value) == 0 ? value : 0;
 }
 
 struct Report {
@@ -209,8 +212,8 @@ int write_continuous(const Report &r) {
   write_title(r, "* ");
   int elapsed = 0, sim = 0, bar = 0, nlp = 0;
   double objective = 0.0;
-  ZK_CALL(ZKgetSolutionInfo(r.model, nullptr, &elapsed, &sim, &bar, &nlp, nullptr, nullptr, nullptr,
-                            &objective, nullptr, nullptr, nullptr));
+  ZK_CALL(model_get_solution_info(r.model, nullptr, &elapsed, &sim, &bar, &nlp, nullptr, nullptr,
+                                  nullptr, &objective, nullptr, nullptr, nullptr));
   write_outcome(r, status,
                 "*   ITERATIONS BY SIMPLEX METHOD = " + count11(sim) +
                     "\n*   ITERATIONS BY BARRIER METHOD = " + count11(bar) +
@@ -227,7 +230,7 @@ int write_continuous(const Report &r) {
   if (r.interior)
     ZK_CALL(ZKgetSolution(r.model, 15, x.data()));
   else
-    ZK_CALL(ZKgetPrimalSolution(r.model, x.data()));
+    ZK_CALL(query_primal_solution(r.model, x.data()));
   const std::string nan_text = right("NON", 22);
 
   *r.out << "* " + left("VARIABLES", r.width) +
@@ -257,7 +260,7 @@ int write_continuous(const Report &r) {
       line(r.row_name(i, true), slacks[i], have_duals, duals[i], row_basis[i]);
   }
   int style = 0;
-  ZK_CALL(ZKgetModelIntParameter(r.model, ZK_IPARAM_SOL_REPORT_STYLE, &style));
+  ZK_CALL(model_get_int_param(r.model, ZK_IPARAM_SOL_REPORT_STYLE, &style));
   return style == kStyleWithRanges ? write_ranges(r) : 0;
 }
 
@@ -318,7 +321,7 @@ int write_integer(const Report &r) {
 
   std::vector<double> duals(r.m), dj(r.n), slacks(r.m);
   int result = 0, dual_setting = 0;
-  ZK_CALL(ZKgetModelIntParameter(r.model, ZK_IPARAM_MIP_DUAL_SOLUTION, &dual_setting));
+  ZK_CALL(model_get_int_param(r.model, ZK_IPARAM_MIP_DUAL_SOLUTION, &dual_setting));
   if (dual_setting == kDualComputationOn) {
     r.log("\nComputing dual solution.\n\n");
     result = ZKgetDualMIPsolution(r.model, nullptr, duals.data(), dj.data(), nullptr, nullptr);
@@ -449,7 +452,7 @@ extern "C" ZK_API int ZKwriteSolution(SolverModel *model, const char *path) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model) || !path) return ZKERR_NULL_POINTER;
     int style = 0;
-    if (ZKgetModelIntParameter(model, ZK_IPARAM_SOL_REPORT_STYLE, &style) != 0) style = 0;
+    if (model_get_int_param(model, ZK_IPARAM_SOL_REPORT_STYLE, &style) != 0) style = 0;
     const bool integer = model->mip_solution != nullptr;
     if (style <= 0 || style == kStyleWithRanges)
       return soluio_write_report(model, path, integer ? kReportInteger : kReportContinuous);

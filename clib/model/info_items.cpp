@@ -11,6 +11,7 @@
 #include "model/info_items.h"
 #include "model/model_stats.h"
 #include "model/nlp_code.h"
+#include "model/param_access.h"
 #include "model/query_model.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -357,16 +358,20 @@ bool is_parameter_item(int code) {
 
 }  // namespace
 
+int model_get_info(SolverModel *model, int code, void *result) {
+  if (!result) return ZKERR_NULL_POINTER;
+  if (answers_from_parent(model, code)) return model_get_info(model->parent_model, code, result);
+  if (is_parameter_item(code)) return model_get_int_param(model, code, static_cast<int *>(result));
+  for (auto reader : kModelReaders) {
+    int rc = reader(model, code, result);
+    if (rc != kInfoNotMine) return rc;
+  }
+  return ZKgetStocInfo(model, code, -1, result);
+}
+
 extern "C" ZK_API int ZKgetInfo(SolverModel *model, int code, void *result) {
   return zk_boundary([&]() -> int {
-    if (!model_is_valid(model) || !result) return ZKERR_NULL_POINTER;
-    if (answers_from_parent(model, code)) return ZKgetInfo(model->parent_model, code, result);
-    if (is_parameter_item(code))
-      return ZKgetModelIntParameter(model, code, static_cast<int *>(result));
-    for (auto reader : kModelReaders) {
-      int rc = reader(model, code, result);
-      if (rc != kInfoNotMine) return rc;
-    }
-    return ZKgetStocInfo(model, code, -1, result);
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return model_get_info(model, code, result);
   });
 }

@@ -13,6 +13,15 @@
 
 struct SolverModel;
 
+// The work of ZKgetInfo without the exported boundary and the handle check, for the library's own
+// callers on a model they know to be valid.
+int model_get_info(SolverModel *model, int code, void *result);
+// The same for ZKgetSolutionInfo.
+int model_get_solution_info(SolverModel *model, int *method, int *elapsed, int *sim_iters,
+                            int *bar_iters, int *nlp_iters, int *primal_status, int *dual_status,
+                            int *basic_status, double *pobj, double *dobj, double *pinfeas,
+                            double *dinfeas);
+
 // A reader's answer for a code that is not among its items.
 constexpr int kInfoNotMine = -1;
 

@@ -518,6 +518,39 @@ int info_gop_item(SolverModel *model, int code, void *result) {
   return gop_record_item(gop, code, result);
 }
 
+int model_get_solution_info(SolverModel *model, int *method, int *elapsed, int *sim_iters,
+                            int *bar_iters, int *nlp_iters, int *primal_status, int *dual_status,
+                            int *basic_status, double *pobj, double *dobj, double *pinfeas,
+                            double *dinfeas) {
+  const LpSolution *lp = model->lp_solution;
+  if (!lp) return kNA;
+  bool no_primal =
+      lp->primal_status == kSolStatusNone || lp->primal_status == kSolStatusDataChanged;
+  if (no_primal && lp->method == -1) {
+    // A solve was started but left nothing.
+    put_if(method, -1);
+    put_if(elapsed, tstamp_whole_seconds(lp->elapsed));
+    for (int *out : {sim_iters, bar_iters, nlp_iters}) put_if(out, 0);
+    for (int *out : {primal_status, dual_status, basic_status}) put_if(out, kSolStatusNone);
+    for (double *out : {pobj, dobj, pinfeas, dinfeas}) put_if(out, 0.0);
+    return 0;
+  }
+  if (no_primal || (lp->primal_status == kSolStatusUnknown && lp->method == 0)) return kNA;
+  put_if(method, lp->method < 0 ? -1 : lp->method - 1);
+  put_if(elapsed, tstamp_whole_seconds(lp->elapsed));
+  put_if(sim_iters, info_count(lp->sim_iters));
+  put_if(bar_iters, info_count(lp->bar_iters));
+  put_if(nlp_iters, info_count(lp->nlp_iters));
+  put_if(primal_status, lp->primal_status);
+  put_if(dual_status, lp->dual_status);
+  put_if(basic_status, lp->basis_status);
+  put_if(pobj, lp->pobj);
+  put_if(dobj, lp->dobj);
+  put_if(pinfeas, lp->pinfeas);
+  put_if(dinfeas, lp->dinfeas);
+  return 0;
+}
+
 extern "C" ZK_API int ZKgetSolutionInfo(SolverModel *model, int *method, int *elapsed,
                                         int *sim_iters, int *bar_iters, int *nlp_iters,
                                         int *primal_status, int *dual_status, int *basic_status,
@@ -525,33 +558,9 @@ extern "C" ZK_API int ZKgetSolutionInfo(SolverModel *model, int *method, int *el
                                         double *dinfeas) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    const LpSolution *lp = model->lp_solution;
-    if (!lp) return kNA;
-    bool no_primal =
-        lp->primal_status == kSolStatusNone || lp->primal_status == kSolStatusDataChanged;
-    if (no_primal && lp->method == -1) {
-      // A solve was started but left nothing.
-      put_if(method, -1);
-      put_if(elapsed, tstamp_whole_seconds(lp->elapsed));
-      for (int *out : {sim_iters, bar_iters, nlp_iters}) put_if(out, 0);
-      for (int *out : {primal_status, dual_status, basic_status}) put_if(out, kSolStatusNone);
-      for (double *out : {pobj, dobj, pinfeas, dinfeas}) put_if(out, 0.0);
-      return 0;
-    }
-    if (no_primal || (lp->primal_status == kSolStatusUnknown && lp->method == 0)) return kNA;
-    put_if(method, lp->method < 0 ? -1 : lp->method - 1);
-    put_if(elapsed, tstamp_whole_seconds(lp->elapsed));
-    put_if(sim_iters, info_count(lp->sim_iters));
-    put_if(bar_iters, info_count(lp->bar_iters));
-    put_if(nlp_iters, info_count(lp->nlp_iters));
-    put_if(primal_status, lp->primal_status);
-    put_if(dual_status, lp->dual_status);
-    put_if(basic_status, lp->basis_status);
-    put_if(pobj, lp->pobj);
-    put_if(dobj, lp->dobj);
-    put_if(pinfeas, lp->pinfeas);
-    put_if(dinfeas, lp->dinfeas);
-    return 0;
+    return model_get_solution_info(model, method, elapsed, sim_iters, bar_iters, nlp_iters,
+                                   primal_status, dual_status, basic_status, pobj, dobj, pinfeas,
+                                   dinfeas);
   });
 }
 

@@ -195,17 +195,20 @@ void model_compact_qcdata(SolverModel *model) {
   model->qc_cone_state = 0;
 }
 
+void model_free_solver_memory(SolverModel *model) {
+  model_release_simplex_work(model);
+  free_external_task(model);
+  model_free_conhash(model);
+  free_row_lookup(model);
+  model_free_rowwise_matrices(model);
+  free_barrier_task(model);
+  free_child_model(model);
+  model_release_presolve_stack(model);
+}
+
 extern "C" ZK_API void ZKfreeSolverMemory(SolverModel *model) {
   zk_boundary([&] {
-    if (!model_is_valid(model)) return;
-    model_release_simplex_work(model);
-    free_external_task(model);
-    model_free_conhash(model);
-    free_row_lookup(model);
-    model_free_rowwise_matrices(model);
-    free_barrier_task(model);
-    free_child_model(model);
-    model_release_presolve_stack(model);
+    if (model_is_valid(model)) model_free_solver_memory(model);
   });
 }
 

@@ -22,6 +22,7 @@
 #include "model/external_solver.h"
 #include "model/handle_check.h"
 #include "model/nlp_code.h"
+#include "model/param_access.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "model/stoc_params.h"
@@ -282,43 +283,83 @@ void forward_double(SolverModel *model, int id, double value) {
 
 /* ---- Generic operations ----------------------------------------------------------------- */
 
+int model_set_param(SolverModel *model, int id, const void *value) {
+  if (value == nullptr) return ZKERR_NULL_POINTER;
+  const ParamEntry *p = param_find(id);
+  if (p == nullptr || p->level == ParamLevel::kEnvOnly) return ZKERR_PARAMETER_NOT_SETTABLE;
+  if (p->rule.kind == RuleKind::kNotSupported) return ZKERR_NOT_SUPPORTED;
+  if (!is_settable_rule(p->rule)) return ZKERR_PARAMETER_NOT_SETTABLE;
+
+  double v = load_argument(*p, value);
+  if (!param_rule_accepts(p->rule, v)) return refusal_code(p->rule);
+  const bool changes = p->store != StoreRule::kClearOnly || v == 0.0;
+  if (changes) {
+    v = normalised(p->store, v);
+    ZK_CALL(before_model_store(model, *p, v));
+    save_stored(model_place(model, p->slot), p->slot, v);
+    after_model_store(model, *p, v);
+  }
+  /* A working model derived from this one follows its settings; it may refuse what does not
+   * apply to it. */
+  if (model->child_model != nullptr) model_set_param(model->child_model, id, value);
+  return 0;
+}
+
+int model_get_param(SolverModel *model, int id, void *value) {
+  if (value == nullptr) return ZKERR_NULL_POINTER;
+  const ParamEntry *p = param_find(id);
+  if (p == nullptr || !is_readable_at_model(*p)) return ZKERR_INFO_NOT_AVAILABLE;
+  if (p->rule.kind == RuleKind::kNotSupported) return ZKERR_NOT_SUPPORTED;
+  if (p->slot.holder == ParamHolder::kVersion) {
+    *static_cast<int32_t *>(value) = version_number(id);
+    return 0;
+  }
+  if (has_no_value(*p, model->mip_params)) return ZKERR_INFO_NOT_AVAILABLE;
+  hand_back(*p, p->read, load_stored(model_place(model, p->slot), p->slot), value);
+  return 0;
+}
+
+int model_set_int_param(SolverModel *model, int id, int value) {
+  if (param_is_int_id(id)) {
+    forward_int(model, id, value);
+    return model_set_param(model, id, &value);
+  }
+  if (spex_is_stoc_int_param(id)) return ZKsetModelStocParameter(model, id, &value);
+  return ZKERR_PARAMETER_OUT_OF_RANGE;
+}
+
+int model_set_double_param(SolverModel *model, int id, double value) {
+  if (param_is_double_id(id)) {
+    forward_double(model, id, value);
+    return model_set_param(model, id, &value);
+  }
+  if (spex_is_stoc_dou_param(id)) return ZKsetModelStocParameter(model, id, &value);
+  return ZKERR_PARAMETER_OUT_OF_RANGE;
+}
+
+int model_get_int_param(SolverModel *model, int id, int *value) {
+  if (param_is_int_id(id)) return model_get_param(model, id, value);
+  if (spex_is_stoc_int_param(id)) return ZKgetModelStocParameter(model, id, value);
+  return ZKERR_PARAMETER_OUT_OF_RANGE;
+}
+
+int model_get_double_param(SolverModel *model, int id, double *value) {
+  if (param_is_double_id(id)) return model_get_param(model, id, value);
+  if (spex_is_stoc_dou_param(id)) return ZKgetModelStocParameter(model, id, value);
+  return ZKERR_PARAMETER_OUT_OF_RANGE;
+}
+
 extern "C" ZK_API int ZKsetModelParameter(SolverModel *model, int id, void *value) {
   return zk_boundary([&]() -> int {
-    if (!model_is_valid(model) || value == nullptr) return ZKERR_NULL_POINTER;
-    const ParamEntry *p = param_find(id);
-    if (p == nullptr || p->level == ParamLevel::kEnvOnly) return ZKERR_PARAMETER_NOT_SETTABLE;
-    if (p->rule.kind == RuleKind::kNotSupported) return ZKERR_NOT_SUPPORTED;
-    if (!is_settable_rule(p->rule)) return ZKERR_PARAMETER_NOT_SETTABLE;
-
-    double v = load_argument(*p, value);
-    if (!param_rule_accepts(p->rule, v)) return refusal_code(p->rule);
-    const bool changes = p->store != StoreRule::kClearOnly || v == 0.0;
-    if (changes) {
-      v = normalised(p->store, v);
-      ZK_CALL(before_model_store(model, *p, v));
-      save_stored(model_place(model, p->slot), p->slot, v);
-      after_model_store(model, *p, v);
-    }
-    /* A working model derived from this one follows its settings; it may refuse what does not
-     * apply to it. */
-    if (model->child_model != nullptr) ZKsetModelParameter(model->child_model, id, value);
-    return 0;
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return model_set_param(model, id, value);
   });
 }
 
 extern "C" ZK_API int ZKgetModelParameter(SolverModel *model, int id, void *value) {
   return zk_boundary([&]() -> int {
-    if (!model_is_valid(model) || value == nullptr) return ZKERR_NULL_POINTER;
-    const ParamEntry *p = param_find(id);
-    if (p == nullptr || !is_readable_at_model(*p)) return ZKERR_INFO_NOT_AVAILABLE;
-    if (p->rule.kind == RuleKind::kNotSupported) return ZKERR_NOT_SUPPORTED;
-    if (p->slot.holder == ParamHolder::kVersion) {
-      *static_cast<int32_t *>(value) = version_number(id);
-      return 0;
-    }
-    if (has_no_value(*p, model->mip_params)) return ZKERR_INFO_NOT_AVAILABLE;
-    hand_back(*p, p->read, load_stored(model_place(model, p->slot), p->slot), value);
-    return 0;
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return model_get_param(model, id, value);
   });
 }
 
@@ -357,39 +398,29 @@ extern "C" ZK_API int ZKgetEnvParameter(SolverEnv *env, int id, void *value) {
 
 extern "C" ZK_API int ZKsetModelIntParameter(SolverModel *model, int id, int value) {
   return zk_boundary([&]() -> int {
-    if (param_is_int_id(id)) {
-      forward_int(model, id, value);
-      return ZKsetModelParameter(model, id, &value);
-    }
-    if (spex_is_stoc_int_param(id)) return ZKsetModelStocParameter(model, id, &value);
-    return ZKERR_PARAMETER_OUT_OF_RANGE;
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return model_set_int_param(model, id, value);
   });
 }
 
 extern "C" ZK_API int ZKsetModelDouParameter(SolverModel *model, int id, double value) {
   return zk_boundary([&]() -> int {
-    if (param_is_double_id(id)) {
-      forward_double(model, id, value);
-      return ZKsetModelParameter(model, id, &value);
-    }
-    if (spex_is_stoc_dou_param(id)) return ZKsetModelStocParameter(model, id, &value);
-    return ZKERR_PARAMETER_OUT_OF_RANGE;
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return model_set_double_param(model, id, value);
   });
 }
 
 extern "C" ZK_API int ZKgetModelIntParameter(SolverModel *model, int id, int *value) {
   return zk_boundary([&]() -> int {
-    if (param_is_int_id(id)) return ZKgetModelParameter(model, id, value);
-    if (spex_is_stoc_int_param(id)) return ZKgetModelStocParameter(model, id, value);
-    return ZKERR_PARAMETER_OUT_OF_RANGE;
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return model_get_int_param(model, id, value);
   });
 }
 
 extern "C" ZK_API int ZKgetModelDouParameter(SolverModel *model, int id, double *value) {
   return zk_boundary([&]() -> int {
-    if (param_is_double_id(id)) return ZKgetModelParameter(model, id, value);
-    if (spex_is_stoc_dou_param(id)) return ZKgetModelStocParameter(model, id, value);
-    return ZKERR_PARAMETER_OUT_OF_RANGE;
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return model_get_double_param(model, id, value);
   });
 }
 

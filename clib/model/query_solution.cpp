@@ -117,28 +117,38 @@ bool query_readable_status(int32_t status) {
          status == kSolStatusFeasible || status == kSolStatusLocalOptimum;
 }
 
+int query_primal_solution(SolverModel *model, double *x) {
+  if (!x) return ZKERR_NULL_POINTER;
+  const LpSolution *lp = model->lp_solution;
+  if (!lp || lp->model_status == kSolStatusInfeasibleOrUnbounded ||
+      model->status == kModelStatusNoData || (!lp->x && model->num_cols != 0) ||
+      lp->primal_status == kSolStatusNone || model->query_state < 0)
+    return kNA;
+  copy_held(lp->x, model->num_cols, lp->col_capacity, x);
+  return 0;
+}
+
+int query_objective(SolverModel *model, double *value) {
+  if (!value) return ZKERR_NULL_POINTER;
+  const LpSolution *lp = model->lp_solution;
+  if (model->status == kModelStatusNoData || model->query_state < 0 || !lp ||
+      lp->model_status == kSolStatusInfeasibleOrUnbounded)
+    return kNA;
+  *value = lp->pobj;
+  return 0;
+}
+
 extern "C" ZK_API int ZKgetPrimalSolution(SolverModel *model, double *x) {
   return zk_boundary([&]() -> int {
-    if (!model_is_valid(model) || !x) return ZKERR_NULL_POINTER;
-    const LpSolution *lp = model->lp_solution;
-    if (!lp || lp->model_status == kSolStatusInfeasibleOrUnbounded ||
-        model->status == kModelStatusNoData || (!lp->x && model->num_cols != 0) ||
-        lp->primal_status == kSolStatusNone || model->query_state < 0)
-      return kNA;
-    copy_held(lp->x, model->num_cols, lp->col_capacity, x);
-    return 0;
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return query_primal_solution(model, x);
   });
 }
 
 extern "C" ZK_API int ZKgetObjective(SolverModel *model, double *value) {
   return zk_boundary([&]() -> int {
-    if (!model_is_valid(model) || !value) return ZKERR_NULL_POINTER;
-    const LpSolution *lp = model->lp_solution;
-    if (model->status == kModelStatusNoData || model->query_state < 0 || !lp ||
-        lp->model_status == kSolStatusInfeasibleOrUnbounded)
-      return kNA;
-    *value = lp->pobj;
-    return 0;
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return query_objective(model, value);
   });
 }
 

@@ -10,6 +10,11 @@ struct SolverModel;
 // Statuses whose solution values can be read: optimal, basic optimal, feasible, local optimum.
 bool query_readable_status(int32_t status);
 
+// The work of ZKgetPrimalSolution and ZKgetObjective without the exported boundary and the
+// handle check, for the library's own callers on a model they know to be valid.
+int query_primal_solution(SolverModel *model, double *x);
+int query_objective(SolverModel *model, double *value);
+
 // The objective of a readable integer solution (the checks of ZKgetMIPSolution).
 int query_get_mip_objective(SolverModel *model, double *objective);
 // The simplex, barrier and nonlinear iterations of the last continuous solve.

@@ -1,0 +1,18 @@
+// Reading and writing one parameter of a model by id, for the library's own callers: the work of
+// ZKsetModelParameter, ZKgetModelParameter and their typed forms without the exported boundary
+// and the handle check, on a model the caller knows to be valid. Codes as the exports answer.
+// Solves inside the library take their settings from a solve request (model/solve_request.h)
+// and do not write parameters.
+#ifndef MODEL_PARAM_ACCESS_H
+#define MODEL_PARAM_ACCESS_H
+
+struct SolverModel;
+
+int model_set_param(SolverModel *model, int id, const void *value);
+int model_get_param(SolverModel *model, int id, void *value);
+int model_set_int_param(SolverModel *model, int id, int value);
+int model_set_double_param(SolverModel *model, int id, double value);
+int model_get_int_param(SolverModel *model, int id, int *value);
+int model_get_double_param(SolverModel *model, int id, double *value);
+
+#endif
