@@ -27,7 +27,8 @@ function(zk_add_test_folder name dir)
   # build folder is.
   target_compile_definitions(${name} PRIVATE ZK_TEST_FIXTURE_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
                                              ZK_TEST_SOURCE_DIR="${dir}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
+                       ENVIRONMENT "${ZK_SANITIZER_TEST_ENVIRONMENT}")
 endfunction()
 
 # zk_layer(<target> DIR <folder> PREFIX <include-prefix> [USES <targets>...] [LIBS <libs>...]
