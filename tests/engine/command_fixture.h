@@ -16,8 +16,8 @@
 #include "engine/core/command_input.h"
 #include "engine/core/output_diversion.h"
 #include "engine/solve/solver_env.h"
-#include "engine_fixture.h"
-#include "recording_host.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/engine/recording_host.h"
 #include "tests/support/temp_folder.h"
 
 class CommandTest : public ::testing::Test {

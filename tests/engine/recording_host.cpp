@@ -1,5 +1,5 @@
 // The recording test host (see recording_host.h).
-#include "recording_host.h"
+#include "tests/engine/recording_host.h"
 
 #include <algorithm>
 #include <charconv>

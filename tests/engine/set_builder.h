@@ -16,7 +16,7 @@
 #include "engine/core/tpo_model.h"
 #include "engine/core/workmem.h"
 #include "engine/language/set_store.h"
-#include "engine_fixture.h"
+#include "tests/engine/engine_fixture.h"
 
 class SetBuilder {
  public:

@@ -17,7 +17,7 @@
 #include "engine/core/model_blocks.h"
 #include "engine/core/name_hash.h"
 #include "engine/core/names.h"
-#include "engine_fixture.h"
+#include "tests/engine/engine_fixture.h"
 
 class SmallModel : public ::testing::Test {
  protected:
