@@ -17,6 +17,7 @@
 #include "io/basis_write.h"
 #include "model/basis.h"
 #include "model/handle_check.h"
+#include "model/query_solution.h"
 #include "model/solver_model.h"
 #include "platform/atomic_file.h"
 #include "simplex/simplex_work.h"
@@ -80,7 +81,7 @@ int fetch_from_work(SolverModel *model, StatusArrays *a) {
   if (work_solution_storable(model)) putsolution(model);
   const int32_t saved_state = model->query_state;
   model->query_state = 0;
-  int rc = ZKgetBasis(model, a->cols.data(), a->rows.data());
+  int rc = query_basis(model, a->cols.data(), a->rows.data());
   model->query_state = saved_state;
   return rc;
 }
@@ -119,7 +120,7 @@ extern "C" ZK_API int ZKwriteBasis(SolverModel *model, const char *file_name, in
     if (format < -3 || format > 3 || format == 0) return ZKERR_PARAMETER_OUT_OF_RANGE;
     StatusArrays a;
     if (!make_arrays(&a, model)) return ZKERR_OUT_OF_MEMORY;
-    int rc = ZKgetBasis(model, a.cols.data(), a.rows.data());
+    int rc = query_basis(model, a.cols.data(), a.rows.data());
     if (format < 0) {
       // Without a work record there is no current basis to write.
       if (!model->simplex_work) return rc;

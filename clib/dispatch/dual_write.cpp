@@ -7,6 +7,7 @@
 #include "core/error_path.h"
 #include "model/handle_check.h"
 #include "model/model_solutions.h"
+#include "model/query_model.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 
@@ -15,8 +16,8 @@ namespace {
 int state_sense(SolverModel *dual, int sense) {
   if (dual->obj_sense == sense) return 0;
   int n = 0;
-  ZK_CALL(ZKgetDimensions(dual, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          nullptr, nullptr, nullptr));
+  ZK_CALL(query_dimensions(dual, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr));
   std::vector<int> cols(static_cast<size_t>(n));
   std::vector<double> costs(static_cast<size_t>(n));
   for (int j = 0; j < n; ++j) {

@@ -12,6 +12,7 @@
 #include "dispatch/lp_subsolve.h"
 #include "dispatch/nlp_start_point_int.h"
 #include "model/callback_dispatch.h"
+#include "model/modify.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "model/sparse_matrix_model.h"
@@ -330,9 +331,9 @@ int ctrylle_set_bounds(SolverModel *model, const double *lower, const double *up
   for (int j = 0; j < model->num_cols; ++j) {
     const double lo = written(lower[j]), up = written(upper[j]);
     if (lower[j] != model->lower[j] || (clamp && std::fabs(model->lower[j]) > 1e11))
-      ZK_CALL(ZKmodifyLowerBounds(model, 1, &j, &lo));
+      ZK_CALL(modify_lower_bounds(model, 1, &j, &lo));
     if (upper[j] != model->upper[j] || (clamp && std::fabs(model->upper[j]) > 1e11))
-      ZK_CALL(ZKmodifyUpperBounds(model, 1, &j, &up));
+      ZK_CALL(modify_upper_bounds(model, 1, &j, &up));
   }
   return 0;
 }

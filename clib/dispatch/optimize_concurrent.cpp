@@ -16,6 +16,7 @@
 #include "dispatch/optimize.h"
 #include "dispatch/optimize_routes.h"
 #include "model/callback_dispatch.h"
+#include "model/query_solution.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "model/solver_work.h"
@@ -74,7 +75,7 @@ struct Copy {
 void share_basis(SolverModel *model, SolverModel *copy) {
   std::vector<int> columns(static_cast<size_t>(model->num_cols));
   std::vector<int> rows(static_cast<size_t>(model->num_rows));
-  if (ZKgetBasis(model, columns.data(), rows.data()) == 0)
+  if (query_basis(model, columns.data(), rows.data()) == 0)
     ZKloadBasis(copy, columns.data(), rows.data());
 }
 

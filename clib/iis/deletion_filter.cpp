@@ -10,7 +10,9 @@
 #include "iis/iis_work.h"
 #include "model/callback_dispatch.h"
 #include "model/info_items.h"
+#include "model/modify.h"
 #include "model/param_access.h"
+#include "model/query_model.h"
 #include "zunka.h"
 
 namespace {
@@ -57,8 +59,8 @@ void set_tag(SolverModel *model, IisWork *work, const char *format, int index) {
 }
 
 int set_bound(SolverModel *model, int col, bool lower, double value) {
-  const int rc = lower ? ZKmodifyLowerBounds(model, 1, &col, &value)
-                       : ZKmodifyUpperBounds(model, 1, &col, &value);
+  const int rc = lower ? modify_lower_bounds(model, 1, &col, &value)
+                       : modify_upper_bounds(model, 1, &col, &value);
   return rc == 0 ? 0 : ZKERR_INTERNAL_ERROR;
 }
 
@@ -288,9 +290,9 @@ int filter_search(SolverModel *model, IisWork *work, IisRowPass row_pass) {
   work->saved_lower.resize(n);
   work->saved_upper.resize(n);
   work->saved_row_types.resize(m + 1);
-  if (ZKgetLPData(model, &work->saved_obj_sense, &work->saved_obj_const, work->saved_costs.data(),
-                  nullptr, work->saved_row_types.data(), nullptr, nullptr, nullptr, nullptr,
-                  work->saved_lower.data(), work->saved_upper.data()) != 0)
+  if (query_lp_data(model, &work->saved_obj_sense, &work->saved_obj_const, work->saved_costs.data(),
+                    nullptr, work->saved_row_types.data(), nullptr, nullptr, nullptr, nullptr,
+                    work->saved_lower.data(), work->saved_upper.data()) != 0)
     return ZKERR_INTERNAL_ERROR;
   if ((rc = iisius_apply_model_defaults(model, work)) != 0) return rc;
   if (model->lp_solution) {
@@ -364,8 +366,8 @@ int deletion_cleanup(SolverModel *model, IisWork *work) {
   if (work->saved_costs.size() == static_cast<size_t>(n) && n > 0) {
     std::vector<int> cols(n);
     for (int j = 0; j < n; ++j) cols[j] = j;
-    failed |= ZKmodifyLowerBounds(model, n, cols.data(), work->saved_lower.data());
-    failed |= ZKmodifyUpperBounds(model, n, cols.data(), work->saved_upper.data());
+    failed |= modify_lower_bounds(model, n, cols.data(), work->saved_lower.data());
+    failed |= modify_upper_bounds(model, n, cols.data(), work->saved_upper.data());
     failed |= ZKmodifyObjective(model, n, cols.data(), work->saved_costs.data());
   }
   if (work->saved_costs.size() == static_cast<size_t>(n))
@@ -399,8 +401,8 @@ int load_set_model(SolverModel *model, const IisWork &work, SolverModel *sub) {
   std::vector<int> begins(n + 1), lens(n), rows(nz);
   std::vector<double> rhs(m), values(nz), lower(n), upper(n), zeros(n, 0.0);
   std::vector<char> types(m + 1);
-  if (ZKgetLPData(model, nullptr, nullptr, nullptr, rhs.data(), types.data(), begins.data(),
-                  lens.data(), values.data(), rows.data(), lower.data(), upper.data()) != 0)
+  if (query_lp_data(model, nullptr, nullptr, nullptr, rhs.data(), types.data(), begins.data(),
+                    lens.data(), values.data(), rows.data(), lower.data(), upper.data()) != 0)
     return ZKERR_INTERNAL_ERROR;
   std::vector<char> in_set(m, 0);
   for (int k = 0; k < iis->num_iis_rows; ++k) in_set[iis->rows[k]] = 1;

@@ -9,6 +9,7 @@
 
 #include "iis/iis_work.h"
 #include "model/info_items.h"
+#include "model/modify.h"
 #include "model/param_access.h"
 #include "model/query_solution.h"
 #include "zunka.h"
@@ -16,7 +17,7 @@
 namespace {
 
 int set_upper(SolverModel *model, int col, double value) {
-  return ZKmodifyUpperBounds(model, 1, &col, &value) == 0 ? 0 : ZKERR_INTERNAL_ERROR;
+  return modify_upper_bounds(model, 1, &col, &value) == 0 ? 0 : ZKERR_INTERNAL_ERROR;
 }
 
 // The elastic columns of row i: its own and, for an equality row, the second one.

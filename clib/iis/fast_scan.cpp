@@ -17,6 +17,8 @@
 #include "dispatch/optimize.h"
 #include "iis/iis_work.h"
 #include "model/info_items.h"
+#include "model/modify.h"
+#include "model/query_model.h"
 #include "model/query_solution.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -48,8 +50,8 @@ int build_system(SolverModel *model, const IisWork &work, AlternativeSystem *sys
     return ZKERR_INTERNAL_ERROR;
   std::vector<int> begins(aug_n + 1), lens(aug_n), rows(aug_nz);
   std::vector<double> values(aug_nz), rhs(aug_m), lower(aug_n), upper(aug_n);
-  if (ZKgetLPData(model, nullptr, nullptr, nullptr, rhs.data(), nullptr, begins.data(), lens.data(),
-                  values.data(), rows.data(), lower.data(), upper.data()) != 0)
+  if (query_lp_data(model, nullptr, nullptr, nullptr, rhs.data(), nullptr, begins.data(),
+                    lens.data(), values.data(), rows.data(), lower.data(), upper.data()) != 0)
     return ZKERR_INTERNAL_ERROR;
   const int m = work.m, n = work.n;
   // Row-wise entries of the original part.
@@ -132,8 +134,8 @@ int solve_system(SolverModel *model, IisWork *work, const AlternativeSystem &sys
 }
 
 int set_bound(SolverModel *model, int col, bool lower, double value) {
-  const int rc = lower ? ZKmodifyLowerBounds(model, 1, &col, &value)
-                       : ZKmodifyUpperBounds(model, 1, &col, &value);
+  const int rc = lower ? modify_lower_bounds(model, 1, &col, &value)
+                       : modify_upper_bounds(model, 1, &col, &value);
   return rc == 0 ? 0 : ZKERR_INTERNAL_ERROR;
 }
 

@@ -13,6 +13,7 @@
 #include "model/callback_dispatch.h"
 #include "model/info_items.h"
 #include "model/param_access.h"
+#include "model/query_solution.h"
 #include "zunka.h"
 
 namespace {
@@ -45,7 +46,7 @@ int check_status(SolverModel *model) {
 // Re-optimizes the model with presolve off when its basis is gone, so that the filter starts
 // warm; the model must come out infeasible.
 int secure_basis(SolverModel *model, int print_level, const SolveRequest &search) {
-  if (ZKgetBasis(model, nullptr, nullptr) == 0) return 0;
+  if (query_basis(model, nullptr, nullptr) == 0) return 0;
   iis_log_at(model, print_level, "\n%s\n", "Optimizing original model with presolver off...");
   IisResult *iis = model->iis_result;
   if (model->lp_solution) {
@@ -66,7 +67,7 @@ int secure_basis(SolverModel *model, int print_level, const SolveRequest &search
   if (rc == ZKERR_ITERATION_LIMIT || rc == ZKERR_TIME_LIMIT || rc == ZKERR_USER_INTERRUPT)
     return rc;
   if (rc != 0 || (status != 3 && status != 9)) return ZKERR_INTERNAL_ERROR;
-  return ZKgetBasis(model, nullptr, nullptr) == 0 ? 0 : ZKERR_INTERNAL_ERROR;
+  return query_basis(model, nullptr, nullptr) == 0 ? 0 : ZKERR_INTERNAL_ERROR;
 }
 
 int run_filter(SolverModel *model, int method, const IisModelEdits &edits,

@@ -15,6 +15,7 @@
 #include "iis/iis_work.h"
 #include "model/callback_dispatch.h"
 #include "model/info_items.h"
+#include "model/modify.h"
 #include "model/param_access.h"
 #include "model/solution_records.h"
 #include "zunka.h"
@@ -39,8 +40,8 @@ int read_bounds(SolverModel *model, int col, ColBounds *bounds) {
 }
 
 int set_bounds(SolverModel *model, int col, double lower, double upper) {
-  if (ZKmodifyLowerBounds(model, 1, &col, &lower) != 0 ||
-      ZKmodifyUpperBounds(model, 1, &col, &upper) != 0)
+  if (modify_lower_bounds(model, 1, &col, &lower) != 0 ||
+      modify_upper_bounds(model, 1, &col, &upper) != 0)
     return ZKERR_INTERNAL_ERROR;
   return 0;
 }

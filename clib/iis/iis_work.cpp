@@ -11,6 +11,7 @@
 #include "dispatch/optimize.h"
 #include "model/callback_dispatch.h"
 #include "model/info_items.h"
+#include "model/modify.h"
 #include "model/param_access.h"
 #include "zunka.h"
 
@@ -40,7 +41,7 @@ int set_cost(SolverModel *model, int col, double value) {
 }
 
 int set_upper(SolverModel *model, int col, double value) {
-  return ZKmodifyUpperBounds(model, 1, &col, &value) == 0 ? 0 : ZKERR_INTERNAL_ERROR;
+  return modify_upper_bounds(model, 1, &col, &value) == 0 ? 0 : ZKERR_INTERNAL_ERROR;
 }
 
 int set_row_type(SolverModel *model, int row, char type) {
@@ -244,8 +245,8 @@ int iisius_reset_augmented_model(SolverModel *model, IisWork *work) {
   if (work->n > 0) {
     std::vector<int> cols(work->n);
     for (int j = 0; j < work->n; ++j) cols[j] = j;
-    keep_first(ZKmodifyLowerBounds(model, work->n, cols.data(), work->saved_lower.data()));
-    keep_first(ZKmodifyUpperBounds(model, work->n, cols.data(), work->saved_upper.data()));
+    keep_first(modify_lower_bounds(model, work->n, cols.data(), work->saved_lower.data()));
+    keep_first(modify_upper_bounds(model, work->n, cols.data(), work->saved_upper.data()));
   }
   return rc;
 }

@@ -16,6 +16,7 @@
 #include "model/duplicate_columns.h"
 #include "model/log_callbacks.h"
 #include "model/model_callbacks.h"
+#include "model/query_model.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "presolve/bbipdata.h"
@@ -199,9 +200,9 @@ int read_bounds_and_rows(MipBnbContext *ctx, int n, int m) {
       allocate(&ctx->structure.row_max_coef, m) ||
       allocate(&ctx->structure.row_slack_cap, m, kInfinity) || allocate(&types, m + 1))
     return 2001;
-  const int rc = ZKgetLPData(ctx->model, nullptr, nullptr, nullptr, ctx->node.row_rhs.data(),
-                             types.data(), nullptr, nullptr, nullptr, nullptr,
-                             ctx->node.col_lower.data(), ctx->node.col_upper.data());
+  const int rc = query_lp_data(ctx->model, nullptr, nullptr, nullptr, ctx->node.row_rhs.data(),
+                               types.data(), nullptr, nullptr, nullptr, nullptr,
+                               ctx->node.col_lower.data(), ctx->node.col_upper.data());
   if (rc) return rc;
   const SparseMatrix *rows = ctx->lpdata.row_matrix;
   for (int i = 0; i < m; ++i) {
@@ -354,8 +355,8 @@ int bandb_mark_singleton_slacks(MipBnbContext *ctx) {
   const SparseMatrix *cols = lp.col_matrix;
   if (!rows || !cols) return 0;
   std::vector<double> costs(static_cast<size_t>(lp.col_count) + 1);
-  if (ZKgetLPData(ctx->model, nullptr, nullptr, costs.data(), nullptr, nullptr, nullptr, nullptr,
-                  nullptr, nullptr, nullptr, nullptr))
+  if (query_lp_data(ctx->model, nullptr, nullptr, costs.data(), nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr, nullptr, nullptr))
     return 0;
   int marked = 0, pairs = 0;
   for (int i = 0; i < lp.row_count; ++i) {
@@ -411,8 +412,8 @@ int bandb_setup(MipBnbContext *ctx, SolverModel *model, SolverModel *caller_mode
     if (rc) return rc;
   }
   int n = 0, m = 0, nz = 0;
-  int rc = ZKgetDimensions(model, &n, &m, nullptr, &nz, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           nullptr, nullptr);
+  int rc = query_dimensions(model, &n, &m, nullptr, &nz, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr);
   if (rc) return rc;
   set_cut_limits(ctx, m, n, nz);
   if (!ctx->settings.is_submip) {

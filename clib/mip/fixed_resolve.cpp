@@ -15,7 +15,9 @@
 #include "mip/point_check.h"
 #include "model/log_callbacks.h"
 #include "model/model_free.h"
+#include "model/modify.h"
 #include "model/param_access.h"
+#include "model/query_model.h"
 #include "model/query_solution.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -42,8 +44,8 @@ bool is_nonlinear(const SolverModel *model) {
 int fix_and_solve(SolverModel *model, int n, double *work, int *status) {
   const int cols = model->num_cols;
   std::vector<double> lower(static_cast<size_t>(cols)), upper(static_cast<size_t>(cols));
-  if (ZKgetLPData(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                  nullptr, lower.data(), upper.data()))
+  if (query_lp_data(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, lower.data(), upper.data()))
     return ZKERR_INTERNAL_ERROR;
   std::vector<int> listed;
   std::vector<double> lo, up;
@@ -62,8 +64,8 @@ int fix_and_solve(SolverModel *model, int n, double *work, int *status) {
   }
   if (continuous == 0) return 0;
   const int count = static_cast<int>(listed.size());
-  int rc = ZKmodifyLowerBounds(model, count, listed.data(), lo.data());
-  if (rc == 0) rc = ZKmodifyUpperBounds(model, count, listed.data(), up.data());
+  int rc = modify_lower_bounds(model, count, listed.data(), lo.data());
+  if (rc == 0) rc = modify_upper_bounds(model, count, listed.data(), up.data());
   if (rc == 0) {
     int lp_status = kStatusUnknown;
     rc = bnbsolve_solve_ladder(model, &lp_status);
@@ -80,8 +82,8 @@ int fix_and_solve(SolverModel *model, int n, double *work, int *status) {
     lo[k] = lower[static_cast<size_t>(listed[k])];
     up[k] = upper[static_cast<size_t>(listed[k])];
   }
-  const int lower_rc = ZKmodifyLowerBounds(model, count, listed.data(), lo.data());
-  const int upper_rc = ZKmodifyUpperBounds(model, count, listed.data(), up.data());
+  const int lower_rc = modify_lower_bounds(model, count, listed.data(), lo.data());
+  const int upper_rc = modify_upper_bounds(model, count, listed.data(), up.data());
   return rc != 0 ? rc : (lower_rc != 0 ? lower_rc : upper_rc);
 }
 

@@ -15,6 +15,8 @@
 #include "mip/sets_rewrite.h"
 #include "model/handle_check.h"
 #include "model/model_free.h"
+#include "model/modify.h"
+#include "model/query_model.h"
 #include "model/query_solution.h"
 #include "model/set_rules.h"
 #include "model/solution_records.h"
@@ -115,8 +117,8 @@ int apply_bounds(SolverModel *model, const std::vector<int> &cols, const ListBou
   // A semicontinuous column's bounds are its own to change only while its data are loaded.
   const int was_loading = model->sc_loading;
   model->sc_loading = 1;
-  const int rc = ZKmodifyLowerBounds(model, count, cols.data(), bounds.lower.data());
-  const int upper_rc = ZKmodifyUpperBounds(model, count, cols.data(), bounds.upper.data());
+  const int rc = modify_lower_bounds(model, count, cols.data(), bounds.lower.data());
+  const int upper_rc = modify_upper_bounds(model, count, cols.data(), bounds.upper.data());
   model->sc_loading = was_loading;
   return rc != 0 ? rc : upper_rc;
 }
@@ -188,7 +190,7 @@ int basis_from_values(SolverModel *model, const Fixing &fx, double f, const std:
 // The solver's basis, with the fixed integer columns placed against the model's own bounds.
 int basis_of_solve(SolverModel *model, const Fixing &fx, double f, int *col_status,
                    int *row_status) {
-  ZK_CALL(ZKgetBasis(model, col_status, row_status));
+  ZK_CALL(query_basis(model, col_status, row_status));
   std::vector<double> x(static_cast<size_t>(model->num_cols));
   ZK_CALL(query_primal_solution(model, x.data()));
   for (int j : fx.integers)
@@ -251,8 +253,8 @@ int dual_mip_solution(SolverModel *model, const Outputs &out) {
   fx.lower.resize(n);
   fx.upper.resize(n);
   std::string types(m, ' ');
-  if (ZKgetLPData(model, nullptr, nullptr, nullptr, nullptr, types.data(), nullptr, nullptr,
-                  nullptr, nullptr, fx.lower.data(), fx.upper.data()) != 0)
+  if (query_lp_data(model, nullptr, nullptr, nullptr, nullptr, types.data(), nullptr, nullptr,
+                    nullptr, nullptr, fx.lower.data(), fx.upper.data()) != 0)
     return ZKERR_INTERNAL_ERROR;
   fx.new_lower = fx.lower;
   fx.new_upper = fx.upper;

@@ -43,6 +43,7 @@
 #include "model/model_free.h"
 #include "model/model_stats.h"
 #include "model/param_access.h"
+#include "model/query_model.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "presolve/bbipdata.h"
@@ -141,8 +142,8 @@ struct Dimensions {
 };
 
 int read_dimensions(SolverModel *model, Dimensions *d) {
-  return ZKgetDimensions(model, &d->n, &d->m, &d->cones, &d->nz, &d->qnz, &d->cone_nz, &d->nlp_nz,
-                         &d->nlp_obj_nz, nullptr, nullptr, nullptr);
+  return query_dimensions(model, &d->n, &d->m, &d->cones, &d->nz, &d->qnz, &d->cone_nz, &d->nlp_nz,
+                          &d->nlp_obj_nz, nullptr, nullptr, nullptr);
 }
 
 // The settings every solve of the run must run under, in the run's request, and the MIP
@@ -413,8 +414,8 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
   if (model->status == kModelStatusNoData) return ZKERR_MODEL_NOT_LOADED;
   SolveRun run;
   run.model = model;
-  if (ZKgetLPData(model, &run.sense, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                  nullptr, nullptr, nullptr))
+  if (query_lp_data(model, &run.sense, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr, nullptr, nullptr))
     return ZKERR_INTERNAL_ERROR;
   run.sense = run.sense < 0 ? -1 : 1;
   const bool driven_by_other_solver = model_is_working_copy(model);

@@ -6,6 +6,7 @@
 #include "mip/bnb_context.h"
 #include "mip/node_changes.h"
 #include "model/log_callbacks.h"
+#include "model/query_solution.h"
 #include "model/solver_model.h"
 
 namespace {
@@ -59,7 +60,7 @@ int bandb_save_node_basis(MipBnbContext *ctx, int node) {
     return -1;
   }
   if (!size_work(ctx) ||
-      ZKgetBasis(ctx->model, ctx->tree.basis_cols.data(), ctx->tree.basis_rows.data())) {
+      query_basis(ctx->model, ctx->tree.basis_cols.data(), ctx->tree.basis_rows.data())) {
     if (n) n->basis_slot = -1;
     return -1;
   }

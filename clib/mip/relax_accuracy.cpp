@@ -185,7 +185,7 @@ int relax_solution_read(MipBnbContext *ctx, RelaxSolution *sol) {
   if (int rc = query_primal_solution(ctx->model, sol->x.data())) return rc;
   if (int rc = ZKgetReducedCosts(ctx->model, sol->redcost.data())) return rc;
   if (int rc = ZKgetDualSolution(ctx->model, sol->dual.data())) return rc;
-  if (int rc = ZKgetBasis(ctx->model, sol->col_status.data(), nullptr)) return rc;
+  if (int rc = query_basis(ctx->model, sol->col_status.data(), nullptr)) return rc;
   return query_objective(ctx->model, &sol->objective);
 }
 

@@ -7,6 +7,7 @@
 #include "mip/bnb_context.h"
 #include "model/info_items.h"
 #include "model/param_access.h"
+#include "model/query_model.h"
 #include "model/query_solution.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -26,8 +27,8 @@ bool resize(std::vector<T> &v, size_t n) {
 // No quadratic, cone or nonlinear nonzeros: the basis describes the solution.
 bool is_linear(SolverModel *model) {
   int qc = 0, cone = 0, nlp = 0, nlp_obj = 0;
-  if (ZKgetDimensions(model, nullptr, nullptr, nullptr, nullptr, &qc, &cone, &nlp, &nlp_obj,
-                      nullptr, nullptr, nullptr))
+  if (query_dimensions(model, nullptr, nullptr, nullptr, nullptr, &qc, &cone, &nlp, &nlp_obj,
+                       nullptr, nullptr, nullptr))
     return false;
   return qc == 0 && cone == 0 && nlp == 0 && nlp_obj == 0;
 }
@@ -148,7 +149,7 @@ int bnb_snapshot_fill(RelaxationSnapshot *s, MipBnbContext *ctx, int with_duals,
         } catch (const std::bad_alloc &) {
           return 2001;
         }
-        rc = ZKgetBasis(model, basis, row_status.data());
+        rc = query_basis(model, basis, row_status.data());
       }
       if (linear && rc == 0) {
         clean_by_basis(s, model, basis, sigma, 1e-8);
@@ -181,7 +182,7 @@ int bnb_snapshot_refresh_duals(RelaxationSnapshot *s, MipBnbContext *ctx, int *b
     } catch (const std::bad_alloc &) {
       return 2001;
     }
-    result = ZKgetBasis(model, basis, row_status.data());
+    result = query_basis(model, basis, row_status.data());
     if (result == 0) {
       clean_by_basis(s, model, basis, sense_sign(model), 1e-6);
       have_rows = true;

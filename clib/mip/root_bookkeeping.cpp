@@ -21,7 +21,9 @@
 #include "mip/tree_search_support.h"
 #include "model/callback_dispatch.h"
 #include "model/log_callbacks.h"
+#include "model/modify.h"
 #include "model/param_access.h"
+#include "model/query_model.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "presolve/bbipdata.h"
@@ -121,7 +123,7 @@ bool is_binary_now(const MipBnbContext *ctx, int j) {
 
 int raise_model_upper(MipBnbContext *ctx, std::vector<double> &model_upper, int j, double v) {
   model_upper[j] = v;
-  return ZKmodifyUpperBounds(ctx->model, 1, &j, &v) == 0 ? 1 : 0;
+  return modify_upper_bounds(ctx->model, 1, &j, &v) == 0 ? 1 : 0;
 }
 
 // The two-entry rule of bandb_relax_linked_bounds for row i.
@@ -211,8 +213,8 @@ int restore_copies(MipBnbContext *ctx) {
   }
   for (int j = 0; j < n; ++j) cols[j] = j;
   for (int i = 0; i < m; ++i) rows[i] = i;
-  int rc = n > 0 ? ZKmodifyLowerBounds(ctx->model, n, cols.data(), lp.lower.data()) : 0;
-  if (!rc && n > 0) rc = ZKmodifyUpperBounds(ctx->model, n, cols.data(), lp.upper.data());
+  int rc = n > 0 ? modify_lower_bounds(ctx->model, n, cols.data(), lp.lower.data()) : 0;
+  if (!rc && n > 0) rc = modify_upper_bounds(ctx->model, n, cols.data(), lp.upper.data());
   if (!rc && m > 0 && static_cast<int>(lp.rhs.size()) >= m)
     rc = ZKmodifyRHS(ctx->model, m, rows.data(), lp.rhs.data());
   if (!rc && m > 0 && static_cast<int>(lp.row_type.size()) >= m)
@@ -383,8 +385,8 @@ int bandb_relax_linked_bounds(MipBnbContext *ctx, int mode) {
   } catch (const std::bad_alloc &) {
     return 0;
   }
-  if (ZKgetLPData(ctx->model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                  nullptr, nullptr, nullptr, model_upper.data()))
+  if (query_lp_data(ctx->model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr, nullptr, model_upper.data()))
     return 0;
   int result = 0;
   for (int i = 0; i < m; ++i) {

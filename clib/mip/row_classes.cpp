@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/sparse_matrix.h"
+#include "model/query_model.h"
 #include "model/solver_model.h"
 #include "presolve/bblpdata.h"
 #include "presolve/bblpdata_activity.h"
@@ -487,8 +488,8 @@ int bblpdata_classify_rows(BbLpData *data, char *classes, const BbRowClassInput 
   c.col_row_link = in.col_row_link ? in.col_row_link : own_links.data();
   if (!c.lower) {
     if (!in.model || !in.bound_work ||
-        ZKgetLPData(in.model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                    nullptr, nullptr, in.bound_work, in.bound_work + n) != 0)
+        query_lp_data(in.model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      nullptr, nullptr, in.bound_work, in.bound_work + n) != 0)
       return ZKERR_INTERNAL_ERROR;
     c.lower = in.bound_work;
     c.upper = in.bound_work + n;

@@ -10,6 +10,7 @@
 #include "core/work_array.h"
 #include "mip/log_format.h"
 #include "model/log_callbacks.h"
+#include "model/modify.h"
 #include "model/set_rules.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -128,8 +129,8 @@ int add_choice_set(SolverModel *model, const Group &g, Addition *a) {
     a->row_vals.push_back(1.0);
     const double zero = 0, one = 1;
     const char binary = 'B';
-    if (model->lower[j] != 0) ZK_CALL(ZKmodifyLowerBounds(model, 1, &j, &zero));
-    if (model->upper[j] != 1) ZK_CALL(ZKmodifyUpperBounds(model, 1, &j, &one));
+    if (model->lower[j] != 0) ZK_CALL(modify_lower_bounds(model, 1, &j, &zero));
+    if (model->upper[j] != 1) ZK_CALL(modify_upper_bounds(model, 1, &j, &one));
     const char type = model->var_types ? model->var_types[j] : 'C';
     if (type != 'B' && type != 'I') ZK_CALL(ZKmodifyVariableType(model, 1, &j, &binary));
   }

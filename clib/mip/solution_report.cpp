@@ -226,7 +226,7 @@ int write_continuous(const Report &r) {
   const bool have_dj = (r.interior ? ZKgetSolution(r.model, 18, dj.data())
                                    : ZKgetReducedCosts(r.model, dj.data())) == 0;
   const bool show_basis =
-      r.label == "LP" && ZKgetBasis(r.model, col_basis.data(), row_basis.data()) == 0;
+      r.label == "LP" && query_basis(r.model, col_basis.data(), row_basis.data()) == 0;
   if (r.interior)
     ZK_CALL(ZKgetSolution(r.model, 15, x.data()));
   else
@@ -366,8 +366,8 @@ std::string error_text(SolverModel *model, int code) {
 int prepare(Report *r) {
   const bool integer = r->type == kReportInteger;
   if (integer ? !r->model->mip_solution : !r->model->lp_solution) return ZKERR_INFO_NOT_AVAILABLE;
-  ZK_CALL(ZKgetDimensions(r->model, &r->n, &r->m, nullptr, &r->num_nz, &r->qc_nz, &r->cone_nz,
-                          &r->nlp_nz, &r->nlp_obj_nz, nullptr, nullptr, nullptr));
+  ZK_CALL(query_dimensions(r->model, &r->n, &r->m, nullptr, &r->num_nz, &r->qc_nz, &r->cone_nz,
+                           &r->nlp_nz, &r->nlp_obj_nz, nullptr, nullptr, nullptr));
   take_label(r);
   r->width = name_width(r->model);
   return 0;

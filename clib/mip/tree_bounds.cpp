@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "mip/bnb_context.h"
+#include "model/modify.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 
@@ -90,11 +91,11 @@ int set_row_types(MipBnbContext *ctx, bool to_equality, int *changed) {
 }  // namespace
 
 int bandb_modify_lower_bounds(MipBnbContext *ctx, int n, const int *columns, const double *values) {
-  return ZKmodifyLowerBounds(ctx->model, n, columns, values);
+  return modify_lower_bounds(ctx->model, n, columns, values);
 }
 
 int bandb_modify_upper_bounds(MipBnbContext *ctx, int n, const int *columns, const double *values) {
-  return ZKmodifyUpperBounds(ctx->model, n, columns, values);
+  return modify_upper_bounds(ctx->model, n, columns, values);
 }
 
 int bandb_rows_to_equality(MipBnbContext *ctx) {

@@ -36,6 +36,10 @@ int modify_set_coefficient(SolverModel *model, int row, int col, double value);
 // apart in *task_rc, as modify_column_coefficients does.
 int modify_column_bounds(SolverModel *model, bool lower, int count, const int *cols,
                          const double *values, int *task_rc);
+// The work of ZKmodifyLowerBounds and ZKmodifyUpperBounds without the exported boundary, for the
+// library's own callers: the change's result, else the external solver routine's.
+int modify_lower_bounds(SolverModel *model, int count, const int *cols, const double *values);
+int modify_upper_bounds(SolverModel *model, int count, const int *cols, const double *values);
 
 int modify_column_coefficients(SolverModel *model, int col, int count, const int *rows,
                                const double *values, int *task_rc);

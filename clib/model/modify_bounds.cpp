@@ -195,16 +195,20 @@ int modify_column_bounds(SolverModel *model, bool lower, int count, const int *c
   return modify_bounds({model, count, cols, values, lower ? Side::kLower : Side::kUpper}, task_rc);
 }
 
+int modify_lower_bounds(SolverModel *model, int count, const int *cols, const double *values) {
+  return bounds_export({model, count, cols, values, Side::kLower});
+}
+
+int modify_upper_bounds(SolverModel *model, int count, const int *cols, const double *values) {
+  return bounds_export({model, count, cols, values, Side::kUpper});
+}
+
 extern "C" ZK_API int ZKmodifyLowerBounds(SolverModel *model, int count, const int *cols,
                                           const double *values) {
-  return zk_boundary([&]() -> int {
-    return bounds_export({model, count, cols, values, Side::kLower});
-  });
+  return zk_boundary([&]() -> int { return modify_lower_bounds(model, count, cols, values); });
 }
 
 extern "C" ZK_API int ZKmodifyUpperBounds(SolverModel *model, int count, const int *cols,
                                           const double *values) {
-  return zk_boundary([&]() -> int {
-    return bounds_export({model, count, cols, values, Side::kUpper});
-  });
+  return zk_boundary([&]() -> int { return modify_upper_bounds(model, count, cols, values); });
 }

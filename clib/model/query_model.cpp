@@ -196,21 +196,28 @@ int query_get_cost(const SolverModel *model, int32_t col, double *value) {
   return get_column_value(model, col, model_is_valid(model) ? model->obj_coef : nullptr, value);
 }
 
+int query_lp_data(SolverModel *model, int *sense, double *constant, double *costs, double *rhs,
+                  char *row_types, int *col_begin, int *col_len, double *values, int *row_index,
+                  double *lower, double *upper) {
+  ZK_CALL(query_model_readable(model));
+  int32_t m = model->num_rows, n = model->num_cols;
+  query_put(sense, model->obj_sense);
+  query_put(constant, model->obj_const);
+  if (costs && n > 0) std::copy(model->obj_coef, model->obj_coef + n, costs);
+  if (rhs && m > 0) std::copy(model->rhs, model->rhs + m, rhs);
+  if (row_types && m > 0) std::copy(model->con_types, model->con_types + m, row_types);
+  copy_packed_matrix(model, col_begin, col_len, values, row_index);
+  if (lower && n > 0) std::copy(model->lower, model->lower + n, lower);
+  if (upper && n > 0) std::copy(model->upper, model->upper + n, upper);
+  return 0;
+}
+
 extern "C" ZK_API int ZKgetLPData(SolverModel *model, int *sense, double *constant, double *costs,
                                   double *rhs, char *row_types, int *col_begin, int *col_len,
                                   double *values, int *row_index, double *lower, double *upper) {
   return zk_boundary([&]() -> int {
-    ZK_CALL(query_model_readable(model));
-    int32_t m = model->num_rows, n = model->num_cols;
-    query_put(sense, model->obj_sense);
-    query_put(constant, model->obj_const);
-    if (costs && n > 0) std::copy(model->obj_coef, model->obj_coef + n, costs);
-    if (rhs && m > 0) std::copy(model->rhs, model->rhs + m, rhs);
-    if (row_types && m > 0) std::copy(model->con_types, model->con_types + m, row_types);
-    copy_packed_matrix(model, col_begin, col_len, values, row_index);
-    if (lower && n > 0) std::copy(model->lower, model->lower + n, lower);
-    if (upper && n > 0) std::copy(model->upper, model->upper + n, upper);
-    return 0;
+    return query_lp_data(model, sense, constant, costs, rhs, row_types, col_begin, col_len, values,
+                         row_index, lower, upper);
   });
 }
 
@@ -271,27 +278,34 @@ extern "C" ZK_API int ZKgetVarType(SolverModel *model, char *types) {
   });
 }
 
+int query_dimensions(SolverModel *model, int *n, int *m, int *num_cones, int *num_nz, int *qc_nz,
+                     int *cone_nz, int *nlp_nz, int *nlp_obj_nz, int *varname_len, int *conname_len,
+                     int *conename_len) {
+  ZK_CALL(query_model_readable(model));
+  query_put(n, model->num_cols);
+  query_put(m, model->num_rows);
+  query_put(num_cones, model->num_cones);
+  query_put(num_nz, model->num_nz);
+  query_put(qc_nz, model->qc_nz);
+  query_put(cone_nz, model->cone_nz);
+  query_put(nlp_nz, model->nlp_nz);
+  query_put(nlp_obj_nz, model->nlp_obj_nz);
+  query_put(varname_len,
+            name_text_size(model->varname_text, model->varname_offsets, model->num_cols));
+  query_put(conname_len,
+            name_text_size(model->conname_text, model->conname_offsets, model->num_rows));
+  query_put(conename_len,
+            name_text_size(model->conename_text, model->conename_offsets, model->num_cones));
+  return 0;
+}
+
 extern "C" ZK_API int ZKgetDimensions(SolverModel *model, int *n, int *m, int *num_cones,
                                       int *num_nz, int *qc_nz, int *cone_nz, int *nlp_nz,
                                       int *nlp_obj_nz, int *varname_len, int *conname_len,
                                       int *conename_len) {
   return zk_boundary([&]() -> int {
-    ZK_CALL(query_model_readable(model));
-    query_put(n, model->num_cols);
-    query_put(m, model->num_rows);
-    query_put(num_cones, model->num_cones);
-    query_put(num_nz, model->num_nz);
-    query_put(qc_nz, model->qc_nz);
-    query_put(cone_nz, model->cone_nz);
-    query_put(nlp_nz, model->nlp_nz);
-    query_put(nlp_obj_nz, model->nlp_obj_nz);
-    query_put(varname_len,
-              name_text_size(model->varname_text, model->varname_offsets, model->num_cols));
-    query_put(conname_len,
-              name_text_size(model->conname_text, model->conname_offsets, model->num_rows));
-    query_put(conename_len,
-              name_text_size(model->conename_text, model->conename_offsets, model->num_cones));
-    return 0;
+    return query_dimensions(model, n, m, num_cones, num_nz, qc_nz, cone_nz, nlp_nz, nlp_obj_nz,
+                            varname_len, conname_len, conename_len);
   });
 }
 

@@ -19,6 +19,16 @@ void query_put(T *out, T value) {
   if (out) *out = value;
 }
 
+// The work of ZKgetLPData and ZKgetDimensions without the exported boundary, for the library's
+// own callers; each answers as its export does (2010 for no model, 2009 while it is not
+// readable).
+int query_lp_data(SolverModel *model, int *sense, double *constant, double *costs, double *rhs,
+                  char *row_types, int *col_begin, int *col_len, double *values, int *row_index,
+                  double *lower, double *upper);
+int query_dimensions(SolverModel *model, int *n, int *m, int *num_cones, int *num_nz, int *qc_nz,
+                     int *cone_nz, int *nlp_nz, int *nlp_obj_nz, int *varname_len, int *conname_len,
+                     int *conename_len);
+
 // 0 when the model's data may be read now, else 2009.
 int query_data_readable(const SolverModel *model);
 // The same, with 2010 for no model.

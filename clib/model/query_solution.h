@@ -14,6 +14,8 @@ bool query_readable_status(int32_t status);
 // handle check, for the library's own callers on a model they know to be valid.
 int query_primal_solution(SolverModel *model, double *x);
 int query_objective(SolverModel *model, double *value);
+// The same for ZKgetBasis.
+int query_basis(SolverModel *model, int *col_status, int *row_status);
 
 // The objective of a readable integer solution (the checks of ZKgetMIPSolution).
 int query_get_mip_objective(SolverModel *model, double *objective);
