@@ -66,7 +66,7 @@ void drop_rows(IisResult *iis, const RowSet &rows, RowSet *from) {
 int sensitivity_drop(SolverModel *model, IisWork *work, const std::vector<RowSet *> &sets) {
   if (work->norm != 1 || !work->use_sfilter || work->m <= 0) return 0;
   std::vector<double> y(static_cast<size_t>(work->aug_m));
-  if (ZKgetDualSolution(model, y.data()) != 0) return 0;
+  if (query_dual_solution(model, y.data()) != 0) return 0;
   bool any_priced = false;
   for (int i = 0; i < work->m; ++i) any_priced = any_priced || std::fabs(y[i]) > work->feas_tol;
   if (!any_priced) return 0;

@@ -177,7 +177,7 @@ int basis_from_values(SolverModel *model, const Fixing &fx, double f, const std:
   const int n = model->num_cols, m = model->num_rows;
   std::vector<double> x(static_cast<size_t>(n)), s(static_cast<size_t>(m));
   ZK_CALL(query_primal_solution(model, x.data()));
-  ZK_CALL(ZKgetSlacks(model, s.data()));
+  ZK_CALL(query_slacks(model, s.data()));
   for (int j = 0; j < n; ++j) col_status[j] = column_status(x[j], fx.lower[j], fx.upper[j], f);
   for (int i = 0; i < m; ++i) {
     if (types[i] == 'E') row_status[i] = kAtLower;
@@ -200,8 +200,8 @@ int basis_of_solve(SolverModel *model, const Fixing &fx, double f, int *col_stat
 
 int copy_values(SolverModel *model, const Outputs &out) {
   if (out.primal) ZK_CALL(query_primal_solution(model, out.primal));
-  if (out.reduced_costs) ZK_CALL(ZKgetReducedCosts(model, out.reduced_costs));
-  if (out.duals) ZK_CALL(ZKgetDualSolution(model, out.duals));
+  if (out.reduced_costs) ZK_CALL(query_reduced_costs(model, out.reduced_costs));
+  if (out.duals) ZK_CALL(query_dual_solution(model, out.duals));
   return 0;
 }
 

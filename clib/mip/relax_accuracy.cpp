@@ -183,8 +183,8 @@ int relax_solution_read(MipBnbContext *ctx, RelaxSolution *sol) {
   sol->dual.assign(m, 0);
   sol->col_status.assign(n, -1);
   if (int rc = query_primal_solution(ctx->model, sol->x.data())) return rc;
-  if (int rc = ZKgetReducedCosts(ctx->model, sol->redcost.data())) return rc;
-  if (int rc = ZKgetDualSolution(ctx->model, sol->dual.data())) return rc;
+  if (int rc = query_reduced_costs(ctx->model, sol->redcost.data())) return rc;
+  if (int rc = query_dual_solution(ctx->model, sol->dual.data())) return rc;
   if (int rc = query_basis(ctx->model, sol->col_status.data(), nullptr)) return rc;
   return query_objective(ctx->model, &sol->objective);
 }

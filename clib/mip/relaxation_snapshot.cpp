@@ -62,7 +62,7 @@ void clean_by_tolerance(RelaxationSnapshot *s, SolverModel *model, double sigma)
 }
 
 void copy_duals(RelaxationSnapshot *s, SolverModel *model, const std::vector<int> *row_status) {
-  if (ZKgetDualSolution(model, s->dual.data())) return;
+  if (query_dual_solution(model, s->dual.data())) return;
   if (!row_status) return;
   for (int i = 0; i < s->nrows; ++i)
     if ((*row_status)[i] >= 0) s->dual[i] = 0;
@@ -91,8 +91,8 @@ void fill_barrier(RelaxationSnapshot *s, MipBnbContext *ctx) {
   model_get_info(model, ZK_DINFO_IPM_DOBJ, &s->ipm_dobj);
   model_get_info(model, ZK_DINFO_IPM_PINFEAS, &s->ipm_pinf);
   model_get_info(model, ZK_DINFO_IPM_DINFEAS, &s->ipm_dinf);
-  ZKgetSolution(model, 15, s->ipm_x.data());
-  ZKgetSolution(model, 18, s->ipm_dj.data());
+  query_solution(model, 15, s->ipm_x.data());
+  query_solution(model, 18, s->ipm_dj.data());
   double dist = 0;
   for (int j = 0; j < s->ncols; ++j) {
     const double r = s->ipm_dj[j];
@@ -105,8 +105,8 @@ void fill_barrier(RelaxationSnapshot *s, MipBnbContext *ctx) {
     dist += gap * gap;
   }
   s->ipm_dist = std::sqrt(dist);
-  ZKgetSlacks(model, s->ipm_slack.data());
-  ZKgetDualSolution(model, s->ipm_dual.data());
+  query_slacks(model, s->ipm_slack.data());
+  query_dual_solution(model, s->ipm_dual.data());
   s->ipm_valid = 1;
 }
 
@@ -131,13 +131,13 @@ int bnb_snapshot_fill(RelaxationSnapshot *s, MipBnbContext *ctx, int with_duals,
   model_get_solution_info(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                           nullptr, nullptr, nullptr, &s->pinf, &s->dinf);
   if (query_primal_solution(model, s->x.data())) return 2015;
-  if (!s->slack.empty()) ZKgetSlacks(model, s->slack.data());
+  if (!s->slack.empty()) query_slacks(model, s->slack.data());
   const double sigma = sense_sign(model);
   int result = 0;
   std::vector<int> row_status;
   bool basis_clean = false;
   if (with_duals && !s->dj.empty()) {
-    if (ZKgetReducedCosts(model, s->dj.data())) return 2015;
+    if (query_reduced_costs(model, s->dj.data())) return 2015;
     s->dj_ref = ctx->relax.dj_ref;
     s->dj_tag = ctx->relax.dj_tag;
     if (basis) {
@@ -170,7 +170,7 @@ int bnb_snapshot_refresh_duals(RelaxationSnapshot *s, MipBnbContext *ctx, int *b
   model_get_solution_info(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                           nullptr, nullptr, nullptr, nullptr, &s->dinf);
   if (s->dj.empty()) return 0;
-  if (ZKgetReducedCosts(model, s->dj.data())) return 2015;
+  if (query_reduced_costs(model, s->dj.data())) return 2015;
   s->dj_ref = ctx->relax.dj_ref;
   s->dj_tag = ctx->relax.dj_tag;
   std::vector<int> row_status;

@@ -223,12 +223,12 @@ int write_continuous(const Report &r) {
 
   std::vector<double> x(r.n), dj(r.n), slacks(r.m), duals(r.m);
   std::vector<int> col_basis(r.n), row_basis(r.m);
-  const bool have_dj = (r.interior ? ZKgetSolution(r.model, 18, dj.data())
-                                   : ZKgetReducedCosts(r.model, dj.data())) == 0;
+  const bool have_dj = (r.interior ? query_solution(r.model, 18, dj.data())
+                                   : query_reduced_costs(r.model, dj.data())) == 0;
   const bool show_basis =
       r.label == "LP" && query_basis(r.model, col_basis.data(), row_basis.data()) == 0;
   if (r.interior)
-    ZK_CALL(ZKgetSolution(r.model, 15, x.data()));
+    ZK_CALL(query_solution(r.model, 15, x.data()));
   else
     ZK_CALL(query_primal_solution(r.model, x.data()));
   const std::string nan_text = right("NON", 22);
@@ -252,10 +252,11 @@ int write_continuous(const Report &r) {
                             : right("SLACK OR SURPLUS", 22) + "   " + right("DUAL PRICES", 22) +
                                   "   \n\n");
   if (r.m > 0) {
-    ZK_CALL(r.interior ? ZKgetSolution(r.model, 17, slacks.data())
-                       : ZKgetSlacks(r.model, slacks.data()));
-    const bool have_duals = have_dj && (r.interior ? ZKgetSolution(r.model, 16, duals.data())
-                                                   : ZKgetDualSolution(r.model, duals.data())) == 0;
+    ZK_CALL(r.interior ? query_solution(r.model, 17, slacks.data())
+                       : query_slacks(r.model, slacks.data()));
+    const bool have_duals =
+        have_dj && (r.interior ? query_solution(r.model, 16, duals.data())
+                               : query_dual_solution(r.model, duals.data())) == 0;
     for (int i = 0; i < r.m; ++i)
       line(r.row_name(i, true), slacks[i], have_duals, duals[i], row_basis[i]);
   }

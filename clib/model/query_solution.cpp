@@ -152,30 +152,45 @@ extern "C" ZK_API int ZKgetObjective(SolverModel *model, double *value) {
   });
 }
 
+int query_dual_solution(SolverModel *model, double *y) {
+  if (!y) return ZKERR_NULL_POINTER;
+  ZK_CALL(check_lp_vector(model, model->lp_solution ? model->lp_solution->y : nullptr));
+  copy_held(model->lp_solution->y, solution_rows(model), model->lp_solution->row_capacity, y);
+  return 0;
+}
+
 extern "C" ZK_API int ZKgetDualSolution(SolverModel *model, double *y) {
   return zk_boundary([&]() -> int {
-    if (!model_is_valid(model) || !y) return ZKERR_NULL_POINTER;
-    ZK_CALL(check_lp_vector(model, model->lp_solution ? model->lp_solution->y : nullptr));
-    copy_held(model->lp_solution->y, solution_rows(model), model->lp_solution->row_capacity, y);
-    return 0;
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return query_dual_solution(model, y);
   });
+}
+
+int query_slacks(SolverModel *model, double *s) {
+  if (!s) return ZKERR_NULL_POINTER;
+  ZK_CALL(check_lp_vector(model, model->lp_solution ? model->lp_solution->slacks : nullptr));
+  copy_held(model->lp_solution->slacks, model->num_rows, model->lp_solution->row_capacity, s);
+  return 0;
 }
 
 extern "C" ZK_API int ZKgetSlacks(SolverModel *model, double *s) {
   return zk_boundary([&]() -> int {
-    if (!model_is_valid(model) || !s) return ZKERR_NULL_POINTER;
-    ZK_CALL(check_lp_vector(model, model->lp_solution ? model->lp_solution->slacks : nullptr));
-    copy_held(model->lp_solution->slacks, model->num_rows, model->lp_solution->row_capacity, s);
-    return 0;
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return query_slacks(model, s);
   });
+}
+
+int query_reduced_costs(SolverModel *model, double *d) {
+  if (!d) return ZKERR_NULL_POINTER;
+  ZK_CALL(check_lp_vector(model, model->lp_solution ? model->lp_solution->dj : nullptr));
+  copy_held(model->lp_solution->dj, model->num_cols, model->lp_solution->col_capacity, d);
+  return 0;
 }
 
 extern "C" ZK_API int ZKgetReducedCosts(SolverModel *model, double *d) {
   return zk_boundary([&]() -> int {
-    if (!model_is_valid(model) || !d) return ZKERR_NULL_POINTER;
-    ZK_CALL(check_lp_vector(model, model->lp_solution ? model->lp_solution->dj : nullptr));
-    copy_held(model->lp_solution->dj, model->num_cols, model->lp_solution->col_capacity, d);
-    return 0;
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return query_reduced_costs(model, d);
   });
 }
 
@@ -232,23 +247,28 @@ extern "C" ZK_API int ZKgetBasis(SolverModel *model, int *col_status, int *row_s
   });
 }
 
+int query_solution(SolverModel *model, int kind, double *values) {
+  if (!values) return ZKERR_NULL_POINTER;
+  const LpSolution *lp = model->lp_solution;
+  if (!lp || lp->model_status == kSolStatusInfeasibleOrUnbounded ||
+      model->status == kModelStatusNoData || lp->primal_status == kSolStatusNone ||
+      model->query_state < 0)
+    return kNA;
+  bool basic_kind = kind >= kBasicPrimal && kind <= kBasicReducedCost;
+  bool ipm_kind = kind >= kIpmPrimal && kind <= kIpmReducedCost;
+  if ((basic_kind && !basic_solution_available(model)) ||
+      (ipm_kind && !ipm_solution_available(model)))
+    return kNA;
+  int32_t count = 0, held = 0;
+  const double *source = kind_source(model, kind, &count, &held);
+  copy_held(source, count, held, values);
+  return 0;
+}
+
 extern "C" ZK_API int ZKgetSolution(SolverModel *model, int kind, double *values) {
   return zk_boundary([&]() -> int {
-    if (!model_is_valid(model) || !values) return ZKERR_NULL_POINTER;
-    const LpSolution *lp = model->lp_solution;
-    if (!lp || lp->model_status == kSolStatusInfeasibleOrUnbounded ||
-        model->status == kModelStatusNoData || lp->primal_status == kSolStatusNone ||
-        model->query_state < 0)
-      return kNA;
-    bool basic_kind = kind >= kBasicPrimal && kind <= kBasicReducedCost;
-    bool ipm_kind = kind >= kIpmPrimal && kind <= kIpmReducedCost;
-    if ((basic_kind && !basic_solution_available(model)) ||
-        (ipm_kind && !ipm_solution_available(model)))
-      return kNA;
-    int32_t count = 0, held = 0;
-    const double *source = kind_source(model, kind, &count, &held);
-    copy_held(source, count, held, values);
-    return 0;
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return query_solution(model, kind, values);
   });
 }
 

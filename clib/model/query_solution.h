@@ -14,8 +14,12 @@ bool query_readable_status(int32_t status);
 // handle check, for the library's own callers on a model they know to be valid.
 int query_primal_solution(SolverModel *model, double *x);
 int query_objective(SolverModel *model, double *value);
-// The same for ZKgetBasis.
+// The same for ZKgetBasis, ZKgetDualSolution, ZKgetSlacks, ZKgetReducedCosts and ZKgetSolution.
 int query_basis(SolverModel *model, int *col_status, int *row_status);
+int query_dual_solution(SolverModel *model, double *y);
+int query_slacks(SolverModel *model, double *s);
+int query_reduced_costs(SolverModel *model, double *d);
+int query_solution(SolverModel *model, int kind, double *values);
 
 // The objective of a readable integer solution (the checks of ZKgetMIPSolution).
 int query_get_mip_objective(SolverModel *model, double *objective);
