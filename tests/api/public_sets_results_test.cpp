@@ -149,11 +149,8 @@ std::string name_of(std::string_view file) {
   return std::string(file.substr(base, file.find('.', base) - base));
 }
 
-// The public data folder beside the project (../shared/data), as the helper's path below the
-// MPS fixtures.
-std::string public_file_text(const std::string &file) {
-  return mpstest::fixture_text("../../../../shared/data/" + file);
-}
+// The copies of the public test sets among the MPS fixtures.
+std::string public_file_text(const std::string &file) { return mpstest::fixture_text(file); }
 
 // Shortest text that reads back as the same double.
 std::string number_text(double value) {
