@@ -23,6 +23,7 @@
 #include "engine/interpreter/user_function.h"
 #include "engine/io/solution_values.h"
 #include "engine/language/ilist.h"
+#include "engine/language/op_codes.h"
 #include "engine/language/set_store.h"
 
 namespace {
@@ -348,7 +349,7 @@ void Run::step(int32_t code) {
       counted(code, operand());
       pos_ += 2;
       return;
-    case 119:
+    case kOpMultInv:
       multinv(operand());
       pos_ += 2;
       return;
@@ -379,106 +380,49 @@ void Run::step(int32_t code) {
   }
   ++pos_;
   switch (code) {
-    case kOpNegate:
-    case kOpNot:
-    case kOpAdd:
-    case kOpSub:
-    case kOpMul:
-    case kOpDiv:
-    case kOpPow:
-    case kOpMax:
-    case kOpMin:
-    case 82:
-    case 83:
-    case 84:
-      return arithmetic(code);
-    case kOpCmpEq:
-    case kOpCmpNe:
-    case kOpCmpLe:
-    case kOpCmpGe:
-    case kOpCmpLt:
-    case kOpCmpGt:
-    case kOpAnd:
-    case kOpOr:
-      return compare(code);
-    case 51:
-    case 52:
-    case 53:
-    case 54:
-    case 55:
-    case 56:
-    case 70:
-    case 71:
-    case 72:
-    case 77:
-    case 81:
-    case 90:
-    case 91:
-    case 107:
-    case 108:
-    case 111:
-    case 112:
-    case 113:
-    case 114:
-    case 120:
-    case 121:
-    case 122:
-    case 123:
-    case 124:
-    case 125:
+    case kOpStrLen:
+    case kOpNewline:
       return unary(code);
-    case 57:
-    case 58:
-    case 59:
-    case 60:
-    case 61:
-    case 62:
-    case 63:
-    case 64:
-    case 65:
-    case 66:
-    case 67:
-    case 68:
-    case 69:
-    case 73:
-    case 74:
-    case 110:
-    case 115:
-    case 116:
-    case 117:
-    case 118:
-    case 126:
-      return fixedArity(code);
-    case 80:
+    case kOpIf:
       return conditional();
-    case 85:
-    case 93:
+    case kOpDual:
+    case kOpName:
       return reference(code);
-    case 87:
-    case 88:
-      return range(code == 87);
-    case 86: {
+    case kOpRangeU:
+    case kOpRangeD:
+      return range(code == kOpRangeU);
+    case kOpStatus: {
       int32_t s = 0;
       GETSTAT(tpo_, &s);
       return push(s);
     }
-    case 89:
+    case kOpFormat:
       return format();
-    case 92:
+    case kOpIters:
       return push(tpo_->ITERS);
-    case 109:
+    case kOpPi:
       return push(3.141592653589793);
-    case 127:
+    case kOpTime:
       return push(ELAPSD(tpo_));
-    case 128:
+    case kOpObjBnd:
       return push(tpo_->SOLOBJ[kSolBound]);
-    case 131:
+    case kOpSpNumScene:
       return push(tpo_->SPNSCEN);
-    case 132:
+    case kOpSpPrbScene:
       return scenarioProbability();
     default:
-      return illegal(code);
+      break;
   }
+  // The operators and the @functions of numbers, by their kind in the operation table. NOT goes
+  // with the arithmetic of one operand, which refuses a text as NEGATE does, where AND and OR
+  // compare two numbers.
+  if (isOpKind(code, OpKind::kArithmetic) || code == kOpNot) return arithmetic(code);
+  if (isOpKind(code, OpKind::kComparison) || isOpKind(code, OpKind::kLogical)) {
+    return compare(code);
+  }
+  if (isUnaryFunction(code)) return unary(code);
+  if (isFixedArityFunction(code)) return fixedArity(code);
+  illegal(code);
 }
 
 void Run::setUp(int32_t set) {
@@ -664,7 +608,7 @@ void Run::size(int32_t set) {
 }
 
 void Run::arithmetic(int32_t code) {
-  const bool one = code == kOpNegate || code == kOpNot || code == 83;
+  const bool one = opArity(code) == 1;
   if (!need(one ? 1 : 2)) return;
   const int32_t x = top_;
   const int32_t y = one ? x : x - 1;
@@ -730,11 +674,11 @@ void Run::compare(int32_t code) {
 void Run::unary(int32_t code) {
   if (!need(1)) return;
   const int32_t e = top_;
-  if (code == 90) {
+  if (code == kOpStrLen) {
     if (!isText(e)) return endWith(kEvalNotText);
     return setNumber(e, val_[e]);
   }
-  if (code == 91) {
+  if (code == kOpNewline) {
     if (kind_[e] != XK_NUM) return endWith(kEvalWrongKind);
     const auto n = static_cast<int32_t>(std::clamp(std::trunc(val_[e]), 0.0, double{kNewlineMax}));
     const bool lf_only = (options_ & 1) != 0;
@@ -804,7 +748,7 @@ void Run::counted(int32_t code, int32_t k) {
 
 void Run::multinv(int32_t k) {
   if (k < 3 || !need(k)) {
-    if (!done_) illegal(119);
+    if (!done_) illegal(kOpMultInv);
     return;
   }
   const int32_t e = top_ - k + 1;
@@ -867,7 +811,7 @@ void Run::reference(int32_t code) {
   const int32_t e = top_;
   const bool var = kind_[e] == XK_VAR;
   const bool row = kind_[e] == XK_ROW;
-  if (code == 85) {
+  if (code == kOpDual) {
     if (!var && !row) return endWith(kEvalWrongKind);
     if (tpo_->DUALCO == 0) return raise(e, kEvalNoDuals);
     double value = 0.0;

@@ -6,6 +6,7 @@
 
 #include "engine/interpreter/distributions.h"
 #include "engine/interpreter/inverse_distributions.h"
+#include "engine/language/op_codes.h"
 
 namespace {
 
@@ -19,7 +20,6 @@ NumericOutcome domainError(double e) {
   return {0.0, true, e};
 }
 
-// A statistical routine's result with its domain rule: below 0 (strict) or at or below -1e-30.
 // A statistical routine's result with its domain rule: below 0 (strict) or at or below -1e-30.
 NumericOutcome statistical(double r, bool strict, bool hypergeometric) {
   const bool outside = strict ? r < 0 : r <= -kTiny;
@@ -56,123 +56,83 @@ NumericOutcome power(double b, double p, double big_log) {
   return ok(sign * std::pow(m, p));
 }
 
+// @PSN and @PSL, of one number, are worked out with the other statistical functions, whose
+// auxiliary output they share.
 bool isUnaryFunction(int32_t code) {
-  switch (code) {
-    case 51:
-    case 52:
-    case 53:
-    case 54:
-    case 55:
-    case 56:
-    case 70:
-    case 71:
-    case 72:
-    case 77:
-    case 81:
-    case 107:
-    case 108:
-    case 111:
-    case 112:
-    case 113:
-    case 114:
-    case 120:
-    case 121:
-    case 122:
-    case 123:
-    case 124:
-    case 125:
-      return true;
-    default:
-      return false;
-  }
+  return isOpKind(code, OpKind::kFunction) && functionArity(code) == 1 && code != kOpPsn &&
+         code != kOpPsl;
 }
 
 bool isFixedArityFunction(int32_t code) {
-  return (code >= 57 && code <= 69) || code == 73 || code == 74 || code == 110 ||
-         (code >= 115 && code <= 118) || code == 126;
+  return isOpKind(code, OpKind::kFunction) && !isUnaryFunction(code);
 }
 
 int32_t functionArity(int32_t code) {
-  switch (code) {
-    case 59:
-    case 60:
-      return 1;
-    case 61:
-    case 66:
-    case 69:
-    case 115:
-    case 118:
-      return 3;
-    case 73:
-    case 116:
-      return 4;
-    default:
-      return 2;
-  }
+  return opArity(code);
 }
 
 NumericOutcome applyUnary(const TPOTYPE *tpo, int32_t code, double x, double *accumulator) {
   const double big_log = tpo->LNBIG;
   switch (code) {
-    case 51:
+    case kOpAbs:
       return ok(std::fabs(x));
-    case 52:
+    case kOpSin:
       return ok(std::sin(x));
-    case 53:
+    case kOpCos:
       return ok(std::cos(x));
-    case 54:
+    case kOpTan:
       return ok(std::tan(x));
-    case 55:
+    case kOpLog:
       if (x < kTiny) return domainError(x - 1);
       return ok(std::log(x));
-    case 56:
+    case kOpExp:
       if (x <= -big_log) return ok(1 / tpo->BIGNUM);
       if (x >= big_log) return ok(tpo->BIGNUM);
       return ok(std::exp(x));
-    case 70: {
+    case kOpLgm: {
       double r = 0.0;
       double error = 0.0;
       FLOGGAM(&x, &r, &error);
       if (error != 0.0) return domainError(-std::fabs(error) - 1);
       return ok(r);
     }
-    case 71:
+    case kOpSign:
       *accumulator += x;
       return ok(x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0));
-    case 72:
+    case kOpFloor:
       return ok(std::fabs(x) <= kFloorLimit ? std::trunc(x) : x);
-    case 77: {
+    case kOpRand: {
       double r = 0.0;
       RANDGEN(&x, &r);
       return ok(r);
     }
-    case 81:
+    case kOpSqrt:
       if (x < 0) return domainError(x - 1);
       return ok(std::sqrt(x));
-    case 107:
+    case kOpNormSInv:
       if (x < 0) return domainError(x - 0.5);
       if (x > 1) return domainError(0.5 - x);
       return ok(FNORMSINV(&x));
-    case 108:
+    case kOpLog10:
       if (x < kTiny) return domainError(x - 1);
       return ok(std::log10(x));
-    case 111:
+    case kOpAtan:
       return ok(std::atan(x));
-    case 112:
+    case kOpAsin:
       return ok(std::asin(x));
-    case 113:
+    case kOpAcos:
       return ok(std::acos(x));
-    case 114:
+    case kOpNormSDens:
       return ok(FNORMDENS(&x));
-    case 120:
+    case kOpSinh:
       return ok(std::sinh(x));
-    case 121:
+    case kOpCosh:
       return ok(std::cosh(x));
-    case 122:
+    case kOpTanh:
       return ok(std::tanh(x));
-    case 123:
+    case kOpAsinh:
       return ok(std::asinh(x));
-    case 124:
+    case kOpAcosh:
       if (x <= 1) return domainError(x - 1.1);
       return ok(std::acosh(x));
     default:
@@ -185,73 +145,73 @@ NumericOutcome applyFixedArity(int32_t code, const double *a, double *accumulato
   double r = 0.0;
   double aux = 0.0;
   switch (code) {
-    case 57:
-    case 58: {
+    case kOpFpa:
+    case kOpFpl: {
       const double rate = a[0];
       const double periods = a[1];
       if (rate < 0 || periods < 0) {
         return domainError(-std::fabs(periods - 0.1) - std::fabs(rate - 0.1));
       }
       const double discount = std::pow(1 + rate, -periods);
-      if (code == 58) return ok(discount);
+      if (code == kOpFpl) return ok(discount);
       return ok(rate == 0.0 ? periods : (1 - discount) / rate);
     }
-    case 59:
+    case kOpPsn:
       FNORMCDF(&a[0], &r, &aux);
       *accumulator += a[0];
       return ok(r);
-    case 60:
+    case kOpPsl:
       FNORMCDF(&a[0], &r, &aux);
       return ok(0.3989422803 * std::exp(-a[0] * a[0] / 2) - a[0] * (1 - r));
-    case 61:
+    case kOpPbn:
       FBINOM(&a[1], &a[0], &a[2], &r, &aux);
       *accumulator += aux;
       return statistical(r, true, false);
-    case 62:
-    case 63:
-      (code == 62 ? FERLLOSS : FERLBUSY)(&a[0], &a[1], &r, &aux);
+    case kOpPel:
+    case kOpPeb:
+      (code == kOpPel ? FERLLOSS : FERLBUSY)(&a[0], &a[1], &r, &aux);
       *accumulator += aux;
       return statistical(r, false, false);
-    case 64:
-    case 65: {
+    case kOpPps:
+    case kOpPpl: {
       double distribution = 0.0, d1 = 0.0, d2 = 0.0, loss = 0.0;
       FPOISSON(&a[0], &a[1], &distribution, &d1, &d2, &loss, &aux);
       *accumulator += aux;
-      return statistical(code == 64 ? distribution : loss, false, false);
+      return statistical(code == kOpPps ? distribution : loss, false, false);
     }
-    case 66:
+    case kOpPfs:
       FFINSRC(&a[1], &a[2], &a[0], &r, &aux);
       *accumulator += aux;
       return statistical(r, true, false);
-    case 67:
+    case kOpPtd:
       FTDIST(&a[1], &a[0], &r, &aux);
       *accumulator += aux;
       return statistical(r, false, false);
-    case 68:
+    case kOpPcx:
       FCHISQ(&a[0], &a[1], &r, &aux);
       *accumulator += aux;
       return statistical(r, false, false);
-    case 69:
+    case kOpPfd:
       FFDIST(&a[0], &a[1], &a[2], &r, &aux);
       *accumulator += aux;
       return statistical(r, true, false);
-    case 73:
+    case kOpPhg:
       FHYPGEO(&a[0], &a[1], &a[2], &a[3], &r, &aux);
       *accumulator += aux;
       return statistical(r, false, true);
-    case 74: {
+    case kOpWrap: {
       const double count = a[1];
       if (count < kTiny) return domainError(count - 1);
       double w = std::fmod(a[0] - 1, count) + 1;
       if (w < 1) w += count;
       return ok(w);
     }
-    case 110:
+    case kOpAtan2:
       if (a[0] == 0.0 && a[1] == 0.0) {
         return domainError(-std::fabs(a[1] - 1) - std::fabs(a[0] - 1));
       }
       return ok(std::atan2(a[1], a[0]));
-    case 115: {
+    case kOpNormInv: {
       const double p = a[0];
       const double sigma = a[2];
       if (p < 0) return domainError(-std::fabs(p - 0.5));
@@ -264,7 +224,7 @@ NumericOutcome applyFixedArity(int32_t code, const double *a, double *accumulato
       }
       return ok(r);
     }
-    case 116: {
+    case kOpTriaInv: {
       const double p = a[0], lo = a[1], mode = a[2], hi = a[3];
       double error = 0.0;
       if (p < 0) error += p - 0.5;
@@ -275,7 +235,7 @@ NumericOutcome applyFixedArity(int32_t code, const double *a, double *accumulato
       if (error != 0.0) return domainError(error);
       return ok(FTRIAINV(&a[0], &a[1], &a[2], &a[3]));
     }
-    case 117: {
+    case kOpExpoInv: {
       int32_t status = 0;
       if (a[0] >= 0 && a[1] >= 0) r = FEXPOINV(&a[0], &a[1], &status);
       if (a[0] < 0 || a[1] < 0 || status != 0) {
@@ -283,7 +243,7 @@ NumericOutcome applyFixedArity(int32_t code, const double *a, double *accumulato
       }
       return ok(r);
     }
-    case 118: {
+    case kOpUnifInv: {
       const double p = a[0];
       double error = a[2] < a[1] ? a[2] - a[1] : 0.0;
       if (p > 1) error += 0.5 - p;
@@ -305,27 +265,27 @@ NumericOutcome applyFixedArity(int32_t code, const double *a, double *accumulato
 
 NumericOutcome applyArithmetic(const TPOTYPE *tpo, int32_t code, double b, double a) {
   switch (code) {
-    case 21:
+    case kOpNegate:
       return ok(-a);
-    case 22:
+    case kOpNot:
       return ok(a == 0.0 ? 1.0 : 0.0);
-    case 31:
+    case kOpAdd:
       return ok(b + a);
-    case 32:
+    case kOpSub:
       return ok(b - a);
-    case 33:
+    case kOpMul:
       return ok(b * a);
-    case 83:
+    case kOpSqr:
       return ok(a * a);
-    case 34:
+    case kOpDiv:
       if (std::fabs(a) < kTiny) return domainError(-std::fabs(1 - a));
       return ok(b / a);
-    case 84:
+    case kOpMod:
       if (std::fabs(a) < kTiny) return domainError(-std::fabs(a - 1));
       return ok(std::fmod(b, a));
-    case 44:
+    case kOpMax:
       return ok(std::max(b, a));
-    case 45:
+    case kOpMin:
       return ok(std::min(b, a));
     default:
       return power(b, a, tpo->LNBIG);
@@ -334,19 +294,19 @@ NumericOutcome applyArithmetic(const TPOTYPE *tpo, int32_t code, double b, doubl
 
 bool comparisonHolds(int32_t code, double b, double a) {
   switch (code) {
-    case 36:
+    case kOpCmpEq:
       return b == a;
-    case 37:
+    case kOpCmpNe:
       return b != a;
-    case 38:
+    case kOpCmpLe:
       return b <= a;
-    case 39:
+    case kOpCmpGe:
       return b >= a;
-    case 40:
+    case kOpCmpLt:
       return b < a;
-    case 41:
+    case kOpCmpGt:
       return b > a;
-    case 42:
+    case kOpAnd:
       return b != 0.0 && a != 0.0;
     default:
       return b != 0.0 || a != 0.0;

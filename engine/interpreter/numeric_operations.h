@@ -18,11 +18,13 @@ struct NumericOutcome {
   double error = 0.0;
 };
 
-// Codes of one operand that are plain functions of a number (not @STRLEN or @NEWLINE, which
-// work on texts).
+// The @functions of numbers (kind OpKind::kFunction of op_codes.h) fall in two groups by the
+// routine that works them out: those of one number (applyUnary) and the others (applyFixedArity,
+// functionArity numbers). A new @function is an entry of the operation table and a case of one
+// of the two routines; the evaluators find it by its kind and arity.
 bool isUnaryFunction(int32_t code);
-// Codes that take a fixed number (functionArity) of numbers.
 bool isFixedArityFunction(int32_t code);
+// The numbers an @function takes (its entry in the operation table).
 int32_t functionArity(int32_t code);
 
 // The function of one number; *accumulator collects the auxiliary output of @SIGN.
@@ -30,10 +32,10 @@ NumericOutcome applyUnary(const TPOTYPE *tpo, int32_t code, double x, double *ac
 // The function of functionArity(code) numbers a[0..]; *accumulator collects the auxiliary
 // outputs of the statistical functions.
 NumericOutcome applyFixedArity(int32_t code, const double *a, double *accumulator);
-// NEGATE, NOT and code 83 (square) of a; the binary arithmetic b op a for ADD, SUB, MUL, DIV,
-// POW (35 and 82), MAX, MIN and code 84 (remainder).
+// NEGATE, NOT and @SQR of a; the binary arithmetic b op a for ADD, SUB, MUL, DIV, POW and @POW,
+// MAX, MIN and @MOD.
 NumericOutcome applyArithmetic(const TPOTYPE *tpo, int32_t code, double b, double a);
-// True when the comparison or logical operation b op a holds (codes 36 to 43).
+// True when the comparison or logical operation b op a holds (CMPEQ to OR).
 bool comparisonHolds(int32_t code, double b, double a);
 // b to the power p with the engine's guard against overflow; big_log is ln of its infinity.
 // A base of magnitude at most 1e-30 gives the base itself, except that 0 to the power 0 is a

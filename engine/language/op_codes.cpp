@@ -2,6 +2,7 @@
 #include "engine/language/op_codes.h"
 
 #include <algorithm>
+#include <array>
 
 #include "zunka.h"
 
@@ -99,6 +100,17 @@ constexpr OpCodeInfo kOpCodes[] = {
 
 static_assert(std::ranges::is_sorted(kOpCodes, {}, &OpCodeInfo::code));
 
+// Per code from kIlistLowest to kIlistHighest its entry's place in kOpCodes plus one, 0 for the
+// codes that are not operations: the evaluators look a code up at every step.
+constexpr auto kEntryOfCode = [] {
+  std::array<uint8_t, kIlistHighest - kIlistLowest + 1> places{};
+  for (size_t k = 0; k < std::size(kOpCodes); ++k) {
+    places[static_cast<size_t>(kOpCodes[k].code - kIlistLowest)] = static_cast<uint8_t>(k + 1);
+  }
+  return places;
+}();
+static_assert(std::size(kOpCodes) < 256);
+
 }  // namespace
 
 std::span<const OpCodeInfo> opCodeTable() {
@@ -106,11 +118,17 @@ std::span<const OpCodeInfo> opCodeTable() {
 }
 
 const OpCodeInfo *opCodeInfo(int32_t code) {
-  const auto *it = std::ranges::lower_bound(kOpCodes, code, {}, &OpCodeInfo::code);
-  return it != std::end(kOpCodes) && it->code == code ? it : nullptr;
+  if (code < kIlistLowest || code > kIlistHighest) return nullptr;
+  const uint8_t place = kEntryOfCode[static_cast<size_t>(code - kIlistLowest)];
+  return place > 0 ? &kOpCodes[place - 1] : nullptr;
 }
 
 bool isOpKind(int32_t code, OpKind kind) {
   const OpCodeInfo *info = opCodeInfo(code);
   return info != nullptr && info->kind == kind;
+}
+
+int32_t opArity(int32_t code) {
+  const OpCodeInfo *info = opCodeInfo(code);
+  return info != nullptr ? info->arity : 0;
 }

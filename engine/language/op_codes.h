@@ -40,6 +40,8 @@ std::span<const OpCodeInfo> opCodeTable();
 const OpCodeInfo *opCodeInfo(int32_t code);
 // True for an operation of the given kind.
 bool isOpKind(int32_t code, OpKind kind);
+// The operands an operation takes from the stack: its entry's arity, 0 outside the table.
+int32_t opArity(int32_t code);
 
 // The @function tokens "@ABS(" to "@SPPRBSCENE(" of the compiler's token table write the codes
 // kOpAbs to kOpSpPrbScene, in the same order.
