@@ -41,35 +41,28 @@ bool status_has_primal(int s) {
          s == kSolStatusUnbounded || s == kSolStatusInfeasibleOrUnbounded;
 }
 
-// What the sub-solve changes and must put back.
+// What the sub-solve changes of the model's solution record and must put back.
 struct SavedState {
   explicit SavedState(const SolverModel *model) {
-    const LpParamBlock *lp = model->lp_params;
     if (const LpSolution *sol = model->lp_solution) {
       sim_iters = sol->sim_iters;
       bar_iters = sol->bar_iters;
       nlp_iters = sol->nlp_iters;
     }
     last_error = model->last_solve_error;
-    time_limit = *model->time_limit;
-    print_level = lp->lp_printlevel;
-    cutoff = lp->solver_cutoffval;
-    feastol = lp->solver_feastol;
-    iusol = lp->solver_iusol;
   }
   double sim_iters = 0, bar_iters = 0, nlp_iters = 0;
   int32_t last_error;
-  double time_limit;
-  int32_t print_level;
-  double cutoff;
-  double feastol;
-  int32_t iusol;
 };
 
 class SubSolve {
  public:
   SubSolve(SolverModel *model, LpOptimizer optimize)
-      : model_(model), lp_(model->lp_params), optimize_(optimize), saved_(model) {}
+      : model_(model),
+        request_(solve_request_of(model, 0)),
+        time_limit_(request_.time_limit),
+        optimize_(optimize),
+        saved_(model) {}
 
   int run(int *status, int mode, int elastic_count, double *x, int *index_work, double *deriv_work,
           int index_room, int deriv_room, int zero_objective);
@@ -85,7 +78,8 @@ class SubSolve {
   void restore();
 
   SolverModel *model_;
-  LpParamBlock *lp_;
+  SolveRequest request_;  // the sub-solve's settings, made from the surrounding solve's
+  double time_limit_;     // the surrounding solve's time limit
   LpOptimizer optimize_;
   SavedState saved_;
   int prepared_cols_ = 0;  // the columns before the elastic ones
@@ -141,27 +135,26 @@ int SubSolve::prepare(int mode, const double *x, int *index_work, double *deriv_
   return 0;
 }
 
-// ZKoptimize within the time the surrounding solve has left. The solve restarts the stored
-// solution's clock, which keeps measuring the surrounding solve afterwards.
+// The dispatch's solve within the time the surrounding solve has left. The solve restarts the
+// stored solution's clock, which keeps measuring the surrounding solve afterwards.
 int SubSolve::timed_optimize(int method) {
   const PackedTimeStamp start = model_->lp_solution ? model_->lp_solution->start : tstamp_now();
-  const int32_t presolve_level = lp_->lp_prelevel;
-  if (lp_->cut_rows_flag) lp_->lp_prelevel = kSubsolvePresolveLevel;
-  const double tl = saved_.time_limit;
+  SolveRequest request = request_;
+  request.method = method;
+  if (model_->lp_params->cut_rows_flag) request.lp_presolve = kSubsolvePresolveLevel;
+  const double tl = time_limit_;
   int rc = ZKERR_TIME_LIMIT;
   if (tl < 0) {
-    rc = optimize_(model_, method, nullptr);
+    rc = optimize_(model_, request, nullptr);
   } else {
     const PackedTimeStamp now = tstamp_now();
     const double left = std::max(0.0, tl - tstamp_seconds(tstamp_diff(&now, &start)));
     if (left > 0) {
-      *model_->time_limit = left;
-      rc = optimize_(model_, method, nullptr);
+      request.time_limit = left;
+      rc = optimize_(model_, request, nullptr);
     }
   }
   if (model_->lp_solution) model_->lp_solution->start = start;
-  *model_->time_limit = tl;
-  lp_->lp_prelevel = presolve_level;
   return rc;
 }
 
@@ -174,7 +167,7 @@ int SubSolve::model_status() const {
 int SubSolve::retry(int method, int status, int *rc) {
   if (method != kBarrier || !status_has_no_solution(status)) return status;
   if (model_->env->barrier_off) {
-    lp_->solver_iusol = 1;
+    request_.ius_solution = 1;
     *rc = timed_optimize(kPrimalSimplex);
     return model_status();
   }
@@ -182,25 +175,16 @@ int SubSolve::retry(int method, int status, int *rc) {
   if (model_->nlp_params->nlp_use_zunka_crash != 2 ||
       !(no_answer || status == kSolStatusInfeasibleOrUnbounded))
     return status;
-  const double feastol = lp_->solver_feastol, opttol = lp_->solver_opttol;
-  lp_->lp_printlevel = 0;
   if (no_answer) {
-    lp_->solver_feastol *= kRetryLoosening;
-    lp_->solver_opttol *= kRetryLoosening;
+    request_.feas_tol *= kRetryLoosening;
+    request_.opt_tol *= kRetryLoosening;
   }
   model_free_solver_memory(model_);
   *rc = timed_optimize(kBarrier);
-  lp_->solver_feastol = feastol;
-  lp_->solver_opttol = opttol;
   return model_status();
 }
 
 void SubSolve::restore() {
-  model_->nlp_params->nlp_solve_as_lp = 0;
-  lp_->solver_feastol = saved_.feastol;
-  lp_->solver_iusol = saved_.iusol;
-  lp_->solver_cutoffval = saved_.cutoff;
-  lp_->lp_printlevel = saved_.print_level;
   if (LpSolution *sol = model_->lp_solution) {
     sol->sim_iters += saved_.sim_iters;
     sol->bar_iters += saved_.bar_iters;
@@ -219,9 +203,9 @@ int SubSolve::run(int *status, int mode, int elastic_count, double *x, int *inde
     sol->nlp_pending_sim_iters = saved_.sim_iters;
     sol->nlp_pending_bar_iters = saved_.bar_iters;
   }
-  lp_->solver_usecutoffval = 0;
-  lp_->solver_feastol = model_->nlp_params->nlp_feastol;
-  model_->nlp_params->nlp_solve_as_lp = 1;
+  request_.use_cutoff = 0;
+  request_.feas_tol = request_.nlp_feas_tol;
+  request_.solve_as_lp = 1;
   const int method = chosen_method();
   prepared_cols_ = std::max(0, model_->num_cols - std::max(0, elastic_count));
 
@@ -238,18 +222,18 @@ int SubSolve::run(int *status, int mode, int elastic_count, double *x, int *inde
     model_free_solver_work(model_);
   }
   if (method == kBarrier) {
-    lp_->solver_iusol = 0;
-    lp_->solver_ipmsol = 1;
+    request_.ius_solution = 0;
+    request_.ipm_solution = 1;
   } else {
-    lp_->solver_iusol = 1;
+    request_.ius_solution = 1;
   }
-  lp_->lp_printlevel = 0;
-  lp_->solver_restart = 1;
+  request_.lp_print_level = 0;
+  request_.restart = 1;
 
   rc = timed_optimize(method);
 
-  lp_->solver_restart = 0;
-  lp_->solver_ipmsol = 0;
+  request_.restart = 0;
+  request_.ipm_solution = 0;
   if (!saved_costs.empty()) {
     std::copy(saved_costs.begin(), saved_costs.end(), model_->obj_coef);
     model_free_solver_work(model_);
@@ -257,7 +241,6 @@ int SubSolve::run(int *status, int mode, int elastic_count, double *x, int *inde
   if (rc == 0 || rc == ZKERR_NUMERIC_INSTABILITY || rc == ZKERR_STEP_TOO_SMALL) {
     rc = 0;
     *status = retry(method, model_status(), &rc);
-    model_->nlp_params->nlp_solve_as_lp = 0;
     if (rc == 0 && x && status_has_primal(*status)) query_primal_solution(model_, x);
   }
   restore();

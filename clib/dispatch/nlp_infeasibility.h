@@ -73,7 +73,7 @@ int ctrylle_kill_infeas(SolverModel *model, int nA, double *x, const double *lo,
 int ctrylle_lp_steps(SolverModel *model, int nA, double *z, const double *lo, const double *up,
                      int *status, int *eval_errors, double *q, double *viol, double *merit,
                      double *penalty, double bigm, const NlpMarks &marks, int attempt, int *retry,
-                     LpOptimizer optimize = ZKoptimize);
+                     LpOptimizer optimize = dispatch_solve);
 
 // The reduction: improves x (all columns; lo and up their bounds), given y, the solution of the
 // elastic linear program. mode 2 accepts a good enough point at once; *done nonzero returns

@@ -151,7 +151,7 @@ int run_and_measure(SolverModel *model, OptimizeRoute route, const SolveRequest 
   }
   if (rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR) return rc;
   // Quadratic terms and cones are not in the linear data the measure reads.
-  const bool solved_as_lp = model_is_linear(model) || model->nlp_params->nlp_solve_as_lp != 0;
+  const bool solved_as_lp = model_is_linear(model) || request.solve_as_lp != 0;
   return optimize_route_is_linear(route) && solved_as_lp ? measure_solution(model, request, rc)
                                                          : rc;
 }
@@ -202,8 +202,8 @@ int solve_with_fallback(SolverModel *model, OptimizeRoute *route, const SolveReq
 
 // Whether the route's verdict is one of the linear data that the verdict check reads: the bound
 // rule's is exact, and quadratic terms and cones are not in the linear data.
-bool checks_verdict(const SolverModel *model, OptimizeRoute route) {
-  const bool solved_as_lp = model_is_linear(model) || model->nlp_params->nlp_solve_as_lp != 0;
+bool checks_verdict(const SolverModel *model, const SolveRequest &request, OptimizeRoute route) {
+  const bool solved_as_lp = model_is_linear(model) || request.solve_as_lp != 0;
   const bool linear_route = optimize_route_is_linear(route) || route == OptimizeRoute::kConcurrent;
   return solved_as_lp && linear_route && route != OptimizeRoute::kBoundRule &&
          verdict_is_claimed(model);
@@ -345,7 +345,7 @@ int optimize_model(SolverModel *model, const SolveRequest &request) {
   ZK_CALL(cut_rows.attach());
   int rc = prepare_solution(model);
   if (rc == 0) rc = solve_with_fallback(model, &route, request);
-  if (rc == 0 && checks_verdict(model, route)) rc = checked_verdict(model, request);
+  if (rc == 0 && checks_verdict(model, request, route)) rc = checked_verdict(model, request);
   close_solve(model, route, request, rc);
   return rc;
 }

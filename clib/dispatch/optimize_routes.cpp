@@ -28,8 +28,8 @@ constexpr int32_t kWordNonlinear = 5;
 
 enum class ModelClass { kLinear, kQuadratic, kConic, kNonlinear };
 
-ModelClass classify(const SolverModel *model) {
-  if (model_is_linear(model) || model->nlp_params->nlp_solve_as_lp != 0) return ModelClass::kLinear;
+ModelClass classify(const SolverModel *model, const SolveRequest &request) {
+  if (model_is_linear(model) || request.solve_as_lp != 0) return ModelClass::kLinear;
   if (model->nlp_nz != 0 || model->nlp_obj_nz != 0 || model_has_nonlinear_code(model))
     return ModelClass::kNonlinear;
   if (model->num_cones != 0) return ModelClass::kConic;
@@ -105,7 +105,7 @@ OptimizeRoute linear_route(const SolverModel *model, const SolveRequest &request
 
 OptimizeRoute optimize_choose_route(const SolverModel *model, const SolveRequest &request) {
   const int method = request.method;
-  const ModelClass model_class = classify(model);
+  const ModelClass model_class = classify(model, request);
   const bool empty = model->num_rows == 0 || model->num_cols == 0;
   switch (model_class) {
     case ModelClass::kLinear:

@@ -28,6 +28,7 @@ void write_request(const SolveRequest &r, LpParamBlock *lp, NlpParamBlock *nlp,
   lp->lp_prelevel = r.lp_presolve;
   nlp->nlp_prelevel = r.nlp_presolve;
   nlp->nlp_solver = r.nlp_solver;
+  nlp->nlp_solve_as_lp = r.solve_as_lp;
   lp->solver_ipmsol = r.ipm_solution;
   lp->solver_iusol = r.ius_solution;
   nlp->nlp_feaschk = r.nlp_feas_check;
@@ -63,6 +64,7 @@ SolveRequest solve_request_of(const SolverModel *model, int method) {
   r.lp_presolve = lp->lp_prelevel;
   r.nlp_presolve = nlp->nlp_prelevel;
   r.nlp_solver = nlp->nlp_solver;
+  r.solve_as_lp = nlp->nlp_solve_as_lp;
   r.ipm_solution = lp->solver_ipmsol;
   r.ius_solution = lp->solver_iusol;
   r.nlp_feas_check = nlp->nlp_feaschk;

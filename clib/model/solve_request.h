@@ -41,12 +41,13 @@ struct SolveRequest {
   int32_t lp_presolve = 0;            // ZK_IPARAM_LP_PRELEVEL
   int32_t nlp_presolve = 0;           // ZK_IPARAM_NLP_PRELEVEL
   int32_t nlp_solver = 0;             // ZK_IPARAM_NLP_SOLVER
-  int32_t ipm_solution = 0;           // ZK_IPARAM_SOLVER_IPMSOL
-  int32_t ius_solution = 0;           // ZK_IPARAM_SOLVER_IUSOL
-  int32_t nlp_feas_check = 0;         // ZK_IPARAM_NLP_FEASCHK
-  int32_t ipm_check_convexity = 0;    // ZK_IPARAM_IPM_CHECK_CONVEXITY
-  double callback_freq = 0.0;         // ZK_DPARAM_CALLBACKFREQ
-  int32_t allow_break = 0;            // ZK_IPARAM_ALLOW_CNTRLBREAK
+  int32_t solve_as_lp = 0;     // the model solved as its linear part (ZK_IPARAM_NLP_SOLVE_AS_LP)
+  int32_t ipm_solution = 0;    // ZK_IPARAM_SOLVER_IPMSOL
+  int32_t ius_solution = 0;    // ZK_IPARAM_SOLVER_IUSOL
+  int32_t nlp_feas_check = 0;  // ZK_IPARAM_NLP_FEASCHK
+  int32_t ipm_check_convexity = 0;  // ZK_IPARAM_IPM_CHECK_CONVEXITY
+  double callback_freq = 0.0;       // ZK_DPARAM_CALLBACKFREQ
+  int32_t allow_break = 0;          // ZK_IPARAM_ALLOW_CNTRLBREAK
 
   bool operator==(const SolveRequest &) const = default;
 };

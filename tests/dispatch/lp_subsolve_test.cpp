@@ -16,6 +16,7 @@
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "nlp/point_linearize.h"
+#include "tests/support/param_block_bytes.h"
 #include "zunka.h"
 
 namespace {
@@ -243,12 +244,10 @@ struct Stub {
 };
 Stub *stub = nullptr;
 
-int stub_optimize(SolverModel *model, int method, int *) {
-  const LpParamBlock *lp = model->lp_params;
-  stub->runs.push_back({method, lp->solver_feastol, lp->solver_opttol, *model->time_limit,
-                        lp->lp_printlevel, lp->solver_iusol, lp->solver_ipmsol, lp->solver_restart,
-                        lp->lp_prelevel, model->nlp_params->nlp_solve_as_lp,
-                        lp->solver_usecutoffval});
+int stub_optimize(SolverModel *model, const SolveRequest &r, SolveOutcome *) {
+  stub->runs.push_back({r.method, r.feas_tol, r.opt_tol, r.time_limit, r.lp_print_level,
+                        r.ius_solution, r.ipm_solution, r.restart, r.lp_presolve, r.solve_as_lp,
+                        r.use_cutoff});
   const size_t k = std::min(stub->runs.size(), stub->statuses.size()) - 1;
   model->lp_solution->model_status = stub->statuses[k];
   model->lp_solution->start = tstamp_now();  // a solve restarts the clock
@@ -313,6 +312,8 @@ TEST_F(StubbedSubSolve, SettingsDuringTheSolveAndAfterIt) {
   lp->lp_prelevel = 4;
   *model->time_limit = -1;
   const double feastol = lp->solver_feastol, opttol = lp->solver_opttol;
+  const int32_t restart = lp->solver_restart;
+  const ParamBlockBytes before = param_block_bytes(model);
   model->last_solve_error = 2016;
   model->lp_solution->sim_iters = 10;
   model->lp_solution->nlp_iters = 3;
@@ -330,16 +331,17 @@ TEST_F(StubbedSubSolve, SettingsDuringTheSolveAndAfterIt) {
   EXPECT_EQ(r.solve_as_lp, 1);
   EXPECT_EQ(r.usecutoffval, 0);
   EXPECT_EQ(r.time_limit, -1);
-  // Afterwards.
+  // Afterwards: the settings were the request's, the model's are as they were.
   EXPECT_EQ(status, kSolStatusOptimal);
+  EXPECT_EQ(param_block_bytes(model), before);
   EXPECT_EQ(lp->lp_printlevel, 3);
   EXPECT_EQ(lp->solver_feastol, feastol);
   EXPECT_EQ(lp->solver_opttol, opttol);
   EXPECT_EQ(lp->solver_iusol, 1);
   EXPECT_EQ(lp->solver_cutoffval, 77.0);
-  EXPECT_EQ(lp->solver_usecutoffval, 0);
-  EXPECT_EQ(lp->solver_ipmsol, 0);
-  EXPECT_EQ(lp->solver_restart, 0);
+  EXPECT_EQ(lp->solver_usecutoffval, 1);
+  EXPECT_EQ(lp->solver_ipmsol, 1);
+  EXPECT_EQ(lp->solver_restart, restart);
   EXPECT_EQ(lp->lp_prelevel, 4);
   EXPECT_EQ(*model->time_limit, -1);
   EXPECT_EQ(model->nlp_params->nlp_solve_as_lp, 0);

@@ -148,7 +148,7 @@ std::vector<LpCall> lp_calls;
 
 // A stand-in optimization that records the model and finds no solution, so that every stage
 // runs.
-int record_lp(SolverModel *model, int, int *) {
+int record_lp(SolverModel *model, const SolveRequest &, SolveOutcome *) {
   lp_calls.push_back(
       {model->lower[0], model->upper[0], model->lower[1], model->upper[1], model->rhs[1]});
   model->lp_solution->model_status = kSolStatusInfeasible;

@@ -138,6 +138,30 @@ TEST_F(SolveRequestScopeTest, TheRouteIsChosenByTheRequest) {
   EXPECT_EQ(model->lp_params->lp_prelevel, 126);
 }
 
+using NonlinearRequestTest = NlpModelFixture;
+
+// min x subject to sqrt(x) >= 1000 from x = 0: the local solver's crash procedure solves linear
+// programs on the model itself before the nonlinear solve.
+TEST_F(NonlinearRequestTest, TheCrashProceduresLinearSolvesLeaveTheParameterBlocksUnchanged) {
+  CodeModel code;
+  const NlpWriter w(&code);
+  code.num_vars = 1;
+  code.lower = {0};
+  code.upper = {1e6};
+  code.start = {0};
+  code.objective(w.x(0).words());
+  code.constraint('G', (sqrt(w.x(0)) - w.c(1000)).words());
+  ASSERT_EQ(code.load(model), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_USE_ZUNKA_CRASH, 2), 0);
+  ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_CUTOFFVAL, 1e7), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_RESTART, 1), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_IPMSOL, 1), 0);
+  const ParamBlockBytes before = param_block_bytes(model);
+  int status = 0;
+  ZKoptimize(model, 0, &status);
+  EXPECT_EQ(param_block_bytes(model), before);
+}
+
 class MultistartRequestTest : public NlpModelFixture {
  protected:
   // min (x^2 - 1)^2 + 0.3 x on [-2, 2]: two local minima, so the run makes several searches.
