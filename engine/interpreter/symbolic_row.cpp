@@ -17,6 +17,7 @@
 #include "engine/interpreter/set_loops.h"
 #include "engine/interpreter/user_function.h"
 #include "engine/language/ilist.h"
+#include "engine/language/op_codes.h"
 #include "engine/language/set_store.h"
 
 namespace {
@@ -27,7 +28,6 @@ constexpr int32_t kKnownStatus = 4;
 // The single-precision 1e-30 that the engine uses as its tolerance for "no coefficient".
 constexpr double kTiny = static_cast<double>(1e-30f);
 constexpr int32_t kLowestMembership = 0;
-constexpr int32_t kExpCode = 56;
 
 void writeTerminal(TPOTYPE *tpo, const char *text) {
   const auto length = static_cast<int32_t>(std::strlen(text));
@@ -204,7 +204,7 @@ void Walk::step(int32_t code) {
       pushConstant(tpo_->BIGNUM);
       ++pos_;
       return;
-    case 109:
+    case kOpPi:
       pushConstant(3.141592653589793);
       ++pos_;
       return;
@@ -253,7 +253,7 @@ void Walk::step(int32_t code) {
     case kOpSMax:
     case kOpSMin:
     case kOpUser:
-    case 119:
+    case kOpMultInv:
       manyOperand(code, operand());
       pos_ += 2;
       return;
@@ -310,7 +310,7 @@ void Walk::step(int32_t code) {
       return sum(code == kOpSub);
     case kOpMul:
       return product();
-    case 83:
+    case kOpSqr:
       if (!need(1)) return;
       ++top_;
       st_[top_] = st_[top_ - 1];
@@ -318,7 +318,7 @@ void Walk::step(int32_t code) {
     case kOpDiv:
       return quotient();
     case kOpPow:
-    case 82:
+    case kOpPowFunction:
       return powerOf();
     case kOpCmpEq:
     case kOpCmpNe:
@@ -331,35 +331,19 @@ void Walk::step(int32_t code) {
     case kOpMax:
     case kOpMin:
       return compare(code);
-    case 84:
-    case 74:
-    case 110:
-    case 57:
-    case 58:
-    case 62:
-    case 63:
-    case 64:
-    case 65:
-    case 67:
-    case 68:
-    case 117:
-    case 126:
+    case kOpMod:
       return twoOperand(code);
-    case 61:
-    case 66:
-    case 69:
-    case 73:
-    case 115:
-    case 116:
-    case 118:
-      return manyOperand(code, functionArity(code));
-    case 80:
+    case kOpIf:
       return conditional();
     default:
-      if (code != 90 && code != 91 && isUnaryFunction(code)) return oneOperand(code);
-      if (code == 59 || code == 60) return oneOperand(code);
-      return invalid();
+      break;
   }
+  // The @functions of numbers, by their arity in the operation table.
+  if (!isOpKind(code, OpKind::kFunction)) return invalid();
+  const int32_t arity = functionArity(code);
+  if (arity == 1) return oneOperand(code);
+  if (arity == 2) return twoOperand(code);
+  manyOperand(code, arity);
 }
 
 void Walk::pushVariable(int32_t e, int32_t j) {
@@ -580,8 +564,8 @@ void Walk::oneOperand(int32_t code) {
   Entry &e = st_[top_];
   if (e.cls == kSymConstant) {
     // An overflowing exponential cannot be a coefficient; the interpreter caps it instead.
-    if (code == kExpCode && e.value >= tpo_->LNBIG) return setClass(top_, kSymUndefined);
-    if (code == kExpCode && e.value <= -tpo_->LNBIG) return setConstant(top_, 0.0);
+    if (code == kOpExp && e.value >= tpo_->LNBIG) return setClass(top_, kSymUndefined);
+    if (code == kOpExp && e.value <= -tpo_->LNBIG) return setConstant(top_, 0.0);
     double accumulator = 0.0;
     if (isUnaryFunction(code))
       return storeOutcome(top_, applyUnary(tpo_, code, e.value, &accumulator));
@@ -598,18 +582,14 @@ void Walk::twoOperand(int32_t code) {
   const Entry r = st_[top_--];
   if (l.cls == kSymConstant && r.cls == kSymConstant) {
     double accumulator = 0.0;
-    if (code == 84) return storeOutcome(y, applyArithmetic(tpo_, code, l.value, r.value));
-    if (code == 126) {
-      if (l.value > 0 && r.value > 0 && r.value != 1.0) {
-        return setConstant(y, std::log(l.value) / std::log(r.value));
-      }
-      return setClass(y, kSymUndefined);
-    }
+    if (code == kOpMod) return storeOutcome(y, applyArithmetic(tpo_, code, l.value, r.value));
     const double a[2] = {l.value, r.value};
     return storeOutcome(y, applyFixedArity(code, a, &accumulator));
   }
-  if (code == 126) return setClass(y, combine(l.cls, r.cls));
-  if (code == 117) {
+  // @LOGB takes the class of its operands alone.
+  if (code == kOpLogB) return setClass(y, combine(l.cls, r.cls));
+  // @EXPOINV(p, mean) is linear in its mean, not in its probability.
+  if (code == kOpExpoInv) {
     return setClass(y, l.cls == kSymLinear ? kSymNonlinear : combine(l.cls, r.cls));
   }
   if (r.cls == kSymLinear || r.cls == kSymLinearUnknowns || l.cls == kSymLinear) {
@@ -636,7 +616,7 @@ void Walk::manyOperand(int32_t code, int32_t n) {
         return setConstant(e, *std::min_element(a, a + n));
       case kOpUser:
         return setConstant(e, USERFN(tpo_, &n, a));
-      case 119: {
+      case kOpMultInv: {
         const double p = a[0];
         const int32_t h = (n - 1) / 2;
         if (p < 0 || p > 1) return setClass(e, kSymUndefined);
@@ -662,7 +642,9 @@ void Walk::manyOperand(int32_t code, int32_t n) {
   int32_t flag = 0;
   const int32_t cls = combined(e, &flag);
   int32_t result = flag != 0 ? kSymNonlinear : cls;
-  if (code == 118) {
+  // @UNIFINV(p, a, b) = a + p (b - a): linear in the bounds while p is known and in p while
+  // the bounds are.
+  if (code == kOpUnifInv) {
     int32_t rest_flag = 0;
     combined(e + 1, &rest_flag);
     result = involves(st_[e].cls) && rest_flag != 0 ? kSymNonlinear : cls;
