@@ -7,6 +7,7 @@
 #include "core/error_path.h"
 #include "model/handle_check.h"
 #include "model/model_solutions.h"
+#include "model/modify.h"
 #include "model/query_model.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -24,8 +25,8 @@ int state_sense(SolverModel *dual, int sense) {
     cols[static_cast<size_t>(j)] = j;
     costs[static_cast<size_t>(j)] = -dual->obj_coef[j];
   }
-  if (n > 0) ZK_CALL(ZKmodifyObjective(dual, n, cols.data(), costs.data()));
-  ZK_CALL(ZKmodifyObjConstant(dual, -dual->obj_const));
+  if (n > 0) ZK_CALL(modify_objective(dual, n, cols.data(), costs.data()));
+  ZK_CALL(modify_objective_constant(dual, -dual->obj_const));
   dual->obj_sense = sense;
   return 0;
 }

@@ -23,10 +23,12 @@
 #include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "model/handle_check.h"
+#include "model/load_linear.h"
 #include "model/nlp_code.h"
 #include "model/param_access.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "model/start_point.h"
 #include "zunka.h"
 
 namespace {
@@ -49,8 +51,8 @@ int copy_linear_data(SolverModel *source, SolverModel *copy) {
                         source->obj_const, source->obj_coef, source->rhs, source->con_types,
                         source->num_nz, source->col_begin, source->col_len, source->a_values,
                         source->a_rows, source->lower, source->upper);
-  if (rc == 0) rc = ZKloadVarType(copy, source->var_types);
-  if (rc == 0) rc = ZKloadVarStartPoint(copy, source->start_point);
+  if (rc == 0) rc = load_var_types(copy, source->var_types);
+  if (rc == 0) rc = load_start_point(copy, source->start_point);
   return rc;
 }
 

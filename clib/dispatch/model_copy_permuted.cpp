@@ -20,6 +20,7 @@
 #include "dispatch/model_copy.h"
 #include "model/handle_check.h"
 #include "model/info_items.h"
+#include "model/load_linear.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -77,7 +78,7 @@ int load_permuted_lp(const SolverModel *a, SolverModel *result, const PermutedLp
                         lp.costs.data(), lp.rhs.data(), lp.row_types.data(),
                         static_cast<int>(lp.values.size()), lp.begins.data(), nullptr,
                         lp.values.data(), lp.rows.data(), lp.lower.data(), lp.upper.data());
-  return rc != 0 ? rc : ZKloadVarType(result, lp.col_types.data());
+  return rc != 0 ? rc : load_var_types(result, lp.col_types.data());
 }
 
 // Row and column names in the new order, with the title and vector names.
@@ -127,7 +128,7 @@ int load_permuted_cones(const SolverModel *a, SolverModel *result,
 // Gives `a` the type 'C' for every column when it has no types.
 int ensure_types(SolverModel *a) {
   if (a->var_types || a->num_cols == 0) return 0;
-  return ZKloadVarType(a, std::string(a->num_cols, 'C').c_str());
+  return load_var_types(a, std::string(a->num_cols, 'C').c_str());
 }
 
 // The stochastic data of `source` with permuted indices. The stochastic core keeps no data in

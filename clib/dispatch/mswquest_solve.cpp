@@ -18,6 +18,7 @@
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "model/start_point.h"
 #include "nlp/nlp_eval.h"
 #include "zunka.h"
 
@@ -140,7 +141,7 @@ int first_phase(Run *run, bool *done) {
       run->centre[j] = (lo + up) / 2.0;
     }
   }
-  ZK_CALL(ZKloadVarStartPoint(model, run->centre.data()));
+  ZK_CALL(load_start_point(model, run->centre.data()));
   ZK_CALL(mswquest_order_rows(c, run->lower.data(), run->upper.data()));
   int rc = rebuild_refset(run, run->centre.data());
   if (rc == -1) return 0;
@@ -169,7 +170,7 @@ int first_phase(Run *run, bool *done) {
   ZK_CALL(mswquest_refresh_refset(c, nullptr));
   ZK_CALL(report_best(run));
   if (run->best_trial_value >= kInf) return 0;
-  ZK_CALL(ZKloadVarStartPoint(model, c->best.x.data()));
+  ZK_CALL(load_start_point(model, c->best.x.data()));
   offer_best_trial(run);
   ZK_CALL(search_and_judge(run, 2));
   if (run->max_searches <= 2) return 0;
@@ -249,7 +250,7 @@ int main_loop(Run *run) {
         ++skipped_qualified;
         continue;
       }
-      ZK_CALL(ZKloadVarStartPoint(model, c->population.points[i].data()));
+      ZK_CALL(load_start_point(model, c->population.points[i].data()));
       ZK_CALL(search_and_judge(run, run->searches + 1));
       if (run->searches >= run->max_searches) {
         offer_best_trial(run);
@@ -327,7 +328,7 @@ int finish_run(Run *run, int code) {
     std::copy(o.x.begin(), o.x.end(), sol->x);
     std::copy(o.y.begin(), o.y.end(), sol->y);
     std::copy(o.dj.begin(), o.dj.end(), sol->dj);
-    ZKloadVarStartPoint(model, sol->x);
+    load_start_point(model, sol->x);
     if (m > 0) nlpeval_row_slacks(model, sol->x, sol->slacks, nullptr, 0, 0);
     model->status = sol->primal_status;
   } else {

@@ -86,7 +86,7 @@ int restore_rhs(SolverModel *model, const std::vector<double> &saved) {
       values.push_back(saved[i]);
     }
   if (rows.empty()) return 0;
-  return ZKmodifyRHS(model, static_cast<int>(rows.size()), rows.data(), values.data());
+  return modify_rhs(model, static_cast<int>(rows.size()), rows.data(), values.data());
 }
 
 // Tightens lo and up by bound propagation over the model's rows (at most ten passes).
@@ -348,7 +348,7 @@ int ctrylle_shift_rhs(SolverModel *model, double d) {
     values.push_back(model->rhs[i] - d);
   }
   if (rows.empty()) return 0;
-  return ZKmodifyRHS(model, static_cast<int>(rows.size()), rows.data(), values.data());
+  return modify_rhs(model, static_cast<int>(rows.size()), rows.data(), values.data());
 }
 
 int ctrylle_set_elastic_costs(SolverModel *model, int nA, double penalty) {
@@ -356,7 +356,7 @@ int ctrylle_set_elastic_costs(SolverModel *model, int nA, double penalty) {
   std::vector<int> cols(static_cast<size_t>(nA));
   std::iota(cols.begin(), cols.end(), model->num_cols - nA);
   const std::vector<double> costs(cols.size(), std::fabs(penalty) * objective_sign(model));
-  return ZKmodifyObjective(model, nA, cols.data(), costs.data());
+  return modify_objective(model, nA, cols.data(), costs.data());
 }
 
 void ctrylle_get_start_point(SolverModel *model, int nA, double *x, const double *lo,

@@ -19,6 +19,7 @@
 #include "dispatch/nlp_infeasibility.h"
 #include "dispatch/nlp_start_point_int.h"
 #include "model/model_free.h"
+#include "model/modify.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -435,7 +436,7 @@ int solve_determined(SolverModel *model, const NlpMarks &marks, const DefinedVar
     new_rhs.push_back(rhs);
   }
   if (!changed.empty())
-    ZK_CALL(ZKmodifyRHS(model, static_cast<int>(changed.size()), changed.data(), new_rhs.data()));
+    ZK_CALL(modify_rhs(model, static_cast<int>(changed.size()), changed.data(), new_rhs.data()));
   for (int j = 0; j < n; ++j) x[j] = model->lower[j] == model->upper[j] ? model->lower[j] : 0.0;
   *done = 1;
   int lp_status = 0;
@@ -444,7 +445,7 @@ int solve_determined(SolverModel *model, const NlpMarks &marks, const DefinedVar
   if (!changed.empty()) {
     model->lp_solution = nullptr;
     const int restore =
-        ZKmodifyRHS(model, static_cast<int>(changed.size()), changed.data(), kept_rhs.data());
+        modify_rhs(model, static_cast<int>(changed.size()), changed.data(), kept_rhs.data());
     model->lp_solution = sol;
     if (restore != 0) return restore;
   }

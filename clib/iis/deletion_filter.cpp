@@ -368,10 +368,10 @@ int deletion_cleanup(SolverModel *model, IisWork *work) {
     for (int j = 0; j < n; ++j) cols[j] = j;
     failed |= modify_lower_bounds(model, n, cols.data(), work->saved_lower.data());
     failed |= modify_upper_bounds(model, n, cols.data(), work->saved_upper.data());
-    failed |= ZKmodifyObjective(model, n, cols.data(), work->saved_costs.data());
+    failed |= modify_objective(model, n, cols.data(), work->saved_costs.data());
   }
   if (work->saved_costs.size() == static_cast<size_t>(n))
-    failed |= ZKmodifyObjConstant(model, work->saved_obj_const);
+    failed |= modify_objective_constant(model, work->saved_obj_const);
   if (work->augmented) {
     const int added = work->num_elastic + (work->norm == 2 ? 1 : 0);
     if (work->norm == 2) {
@@ -386,7 +386,7 @@ int deletion_cleanup(SolverModel *model, IisWork *work) {
   if (work->saved_row_types.size() == static_cast<size_t>(m + 1)) {
     for (int i = 0; i < m; ++i)
       if (model->con_types[i] != work->saved_row_types[i])
-        failed |= ZKmodifyConstraintType(model, 1, &i, &work->saved_row_types[i]);
+        failed |= modify_constraint_types(model, 1, &i, &work->saved_row_types[i]);
   }
   return failed != 0 ? ZKERR_INTERNAL_ERROR : 0;
 }

@@ -12,6 +12,7 @@
 #include "iis/iis_work.h"
 #include "model/callback_dispatch.h"
 #include "model/info_items.h"
+#include "model/modify.h"
 #include "model/param_access.h"
 #include "model/query_solution.h"
 #include "zunka.h"
@@ -30,7 +31,7 @@ int negate_costs(SolverModel *model) {
     cols[j] = j;
     costs[j] = -model->obj_coef[j];
   }
-  return n == 0 ? 0 : ZKmodifyObjective(model, n, cols.data(), costs.data());
+  return n == 0 ? 0 : modify_objective(model, n, cols.data(), costs.data());
 }
 
 int check_status(SolverModel *model) {

@@ -15,6 +15,7 @@
 #include "iis/iis_work.h"
 #include "model/callback_dispatch.h"
 #include "model/info_items.h"
+#include "model/load_linear.h"
 #include "model/modify.h"
 #include "model/param_access.h"
 #include "model/solution_records.h"
@@ -277,7 +278,7 @@ int ius_mip(SolverModel *model, int print_level, const SolveRequest &request) {
   IusResult *ius = model->ius_result;
   std::vector<char> types(model->num_cols + 1);
   ZK_CALL(ZKgetVarType(model, types.data()));
-  ZK_CALL(ZKloadVarType(model, nullptr));
+  ZK_CALL(load_var_types(model, nullptr));
   int rc = 0, status = 0;
   if (!model->lp_solution || model->lp_solution->model_status != kSolStatusUnbounded) {
     iis_log_at(model, print_level, "\nSolving the LP relaxation ... ");
@@ -296,7 +297,7 @@ int ius_mip(SolverModel *model, int print_level, const SolveRequest &request) {
     ius->is_mip = 1;
     searched = true;
   }
-  const int reloaded = ZKloadVarType(model, types.data());
+  const int reloaded = load_var_types(model, types.data());
   if (rc != 0) return rc;
   if (reloaded != 0) return reloaded;
   // Searching the MIP itself needs branch and bound for each test.

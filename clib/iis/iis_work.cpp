@@ -37,7 +37,7 @@ int eq_position(const IisWork &work, int i) {
 }
 
 int set_cost(SolverModel *model, int col, double value) {
-  return ZKmodifyObjective(model, 1, &col, &value) == 0 ? 0 : ZKERR_INTERNAL_ERROR;
+  return modify_objective(model, 1, &col, &value) == 0 ? 0 : ZKERR_INTERNAL_ERROR;
 }
 
 int set_upper(SolverModel *model, int col, double value) {
@@ -45,7 +45,7 @@ int set_upper(SolverModel *model, int col, double value) {
 }
 
 int set_row_type(SolverModel *model, int row, char type) {
-  return ZKmodifyConstraintType(model, 1, &row, &type) == 0 ? 0 : ZKERR_INTERNAL_ERROR;
+  return modify_constraint_types(model, 1, &row, &type) == 0 ? 0 : ZKERR_INTERNAL_ERROR;
 }
 
 // The one datum (two for an equality row) that switches row i, by the norm.
@@ -181,9 +181,9 @@ int iisius_build_augmented_model(SolverModel *model, IisWork *work) {
     std::vector<int> cols(n);
     for (int j = 0; j < n; ++j) cols[j] = j;
     std::vector<double> zeros(n, 0.0);
-    if (ZKmodifyObjective(model, n, cols.data(), zeros.data()) != 0) return ZKERR_INTERNAL_ERROR;
+    if (modify_objective(model, n, cols.data(), zeros.data()) != 0) return ZKERR_INTERNAL_ERROR;
   }
-  if (ZKmodifyObjConstant(model, 0.0) != 0) return ZKERR_INTERNAL_ERROR;
+  if (modify_objective_constant(model, 0.0) != 0) return ZKERR_INTERNAL_ERROR;
   work->eq_rows.clear();
   for (int i = 0; i < m; ++i)
     if (work->saved_row_types[i] == 'E') work->eq_rows.push_back(i);

@@ -10,10 +10,12 @@
 #include "core/timestamp.h"
 #include "mip/log_format.h"
 #include "mip/point_check.h"
+#include "model/load_linear.h"
 #include "model/log_callbacks.h"
 #include "model/param_access.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "model/start_point.h"
 #include "zunka.h"
 
 namespace {
@@ -91,8 +93,8 @@ int load_gathered(SolverModel *model, SolverModel *block_model, BlockData *d) {
                        d->rhs.data(), d->row_types.data(), static_cast<int>(d->values.size()),
                        d->begin.data(), d->len.data(), d->values.data(), d->row_index.data(),
                        d->lower.data(), d->upper.data()));
-  if (model->var_types) ZK_CALL(ZKloadVarType(block_model, d->col_types.c_str()));
-  if (!d->start.empty()) ZK_CALL(ZKloadVarStartPoint(block_model, d->start.data()));
+  if (model->var_types) ZK_CALL(load_var_types(block_model, d->col_types.c_str()));
+  if (!d->start.empty()) ZK_CALL(load_start_point(block_model, d->start.data()));
   if (!d->priorities.empty()) ZK_CALL(ZKloadVarPriorities(block_model, d->priorities.data()));
   ZK_CALL(model_alloc_blockstruct(&block_model->block_structure, m, n));
   BlockStructure *s = block_model->block_structure;

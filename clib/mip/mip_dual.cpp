@@ -21,6 +21,7 @@
 #include "model/set_rules.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "model/start_point.h"
 #include "zunka.h"
 
 namespace {
@@ -137,7 +138,7 @@ int solve_nonlinear(SolverModel *model, double *x, int *status) {
   const int n = model->num_cols;
   std::vector<double> kept(static_cast<size_t>(n));
   const bool had_start = model->start_point && ZKgetVarStartPoint(model, kept.data()) == 0;
-  ZK_CALL(ZKloadVarStartPoint(model, x));
+  ZK_CALL(load_start_point(model, x));
   SolveRequest request = solve_request_of(model, kMethodNonlinear);
   request.nlp_presolve = 0;
   int rc = solve(model, request, status);
@@ -148,7 +149,7 @@ int solve_nonlinear(SolverModel *model, double *x, int *status) {
     request.lp_presolve = 0;
     rc = solve(model, request, status);
   }
-  const int restore_rc = ZKloadVarStartPoint(model, had_start ? kept.data() : nullptr);
+  const int restore_rc = load_start_point(model, had_start ? kept.data() : nullptr);
   return rc != 0 ? rc : restore_rc;
 }
 

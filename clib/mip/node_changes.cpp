@@ -9,6 +9,7 @@
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
 #include "mip/tree_bounds.h"
+#include "model/modify.h"
 #include "model/solver_model.h"
 #include "presolve/bblpdata_activity.h"
 #include "zunka.h"
@@ -118,7 +119,7 @@ char type_of_sign(int sign) {
 }
 
 int modify_type(MipBnbContext *ctx, int row, char type) {
-  return ZKmodifyConstraintType(ctx->model, 1, &row, &type) ? 2015 : 0;
+  return modify_constraint_types(ctx->model, 1, &row, &type) ? 2015 : 0;
 }
 
 bool is_cut_row(const MipBnbContext *ctx, int index) {
@@ -357,7 +358,7 @@ int node_set_rhs(BnbChangeRecord *rec, MipBnbContext *ctx) {
   const double v = rec->value, setup = ctx->node.row_rhs[r];
   const bool tightens = (sign == kSenseGreater && v > setup) || (sign == kSenseLess && v < setup);
   if (!tightens) return 0;
-  return ZKmodifyRHS(ctx->model, 1, &r, &v) ? 2015 : 0;
+  return modify_rhs(ctx->model, 1, &r, &v) ? 2015 : 0;
 }
 
 int node_restore_rhs(BnbChangeRecord *rec, MipBnbContext *ctx) {
@@ -368,7 +369,7 @@ int node_restore_rhs(BnbChangeRecord *rec, MipBnbContext *ctx) {
   double v = ctx->node.row_rhs[r];
   if (rec->aux == -1) v = sign == kSenseGreater ? std::max(v, rec->old) : std::min(v, rec->old);
   if (v == ctx->model->rhs[r]) return 0;
-  return ZKmodifyRHS(ctx->model, 1, &r, &v) ? 2015 : 0;
+  return modify_rhs(ctx->model, 1, &r, &v) ? 2015 : 0;
 }
 
 int node_fix_row_others(BnbChangeRecord *rec, MipBnbContext *ctx, int defer, int save) {

@@ -216,9 +216,9 @@ int restore_copies(MipBnbContext *ctx) {
   int rc = n > 0 ? modify_lower_bounds(ctx->model, n, cols.data(), lp.lower.data()) : 0;
   if (!rc && n > 0) rc = modify_upper_bounds(ctx->model, n, cols.data(), lp.upper.data());
   if (!rc && m > 0 && static_cast<int>(lp.rhs.size()) >= m)
-    rc = ZKmodifyRHS(ctx->model, m, rows.data(), lp.rhs.data());
+    rc = modify_rhs(ctx->model, m, rows.data(), lp.rhs.data());
   if (!rc && m > 0 && static_cast<int>(lp.row_type.size()) >= m)
-    rc = ZKmodifyConstraintType(ctx->model, m, rows.data(), lp.row_type.data());
+    rc = modify_constraint_types(ctx->model, m, rows.data(), lp.row_type.data());
   return rc;
 }
 
@@ -403,7 +403,7 @@ int bandb_relax_linked_bounds(MipBnbContext *ctx, int mode) {
       lp.row_flags[i] &= ~kRowTight;
       const char type = lp.row_sense[i] == kSenseGreater ? 'G' : 'L';
       if (lp.row_sense[i] == kSenseGreater || lp.row_sense[i] == kSenseLess)
-        ZKmodifyConstraintType(ctx->model, 1, &i, &type);
+        modify_constraint_types(ctx->model, 1, &i, &type);
       result = 1;
     }
   }

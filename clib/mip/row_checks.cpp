@@ -7,6 +7,7 @@
 
 #include "core/sparse_matrix.h"
 #include "mip/row_classes.h"
+#include "model/modify.h"
 #include "presolve/bblpdata_activity.h"
 #include "zunka.h"
 
@@ -108,7 +109,7 @@ void remove_row(BbRowCheckContext *ctx, BbLpData *lp, int r, int excluded) {
   lp->row_flags[r] |= kRowIgnored;
   if (ctx->model) {
     char type = 'N';
-    ZKmodifyConstraintType(ctx->model, 1, &r, &type);
+    modify_constraint_types(ctx->model, 1, &r, &type);
   }
   for (int j = 0; j < ctx->link_count; ++j) {
     int &link = ctx->set_row_link[j];

@@ -81,7 +81,7 @@ int set_row_types(MipBnbContext *ctx, bool to_equality, int *changed) {
     const int sign = lp.row_sense[i];
     if (!(lp.row_flags[i] & kRowTight) || (sign != kSenseLess && sign != kSenseGreater)) continue;
     const char type = to_equality ? 'E' : (sign == kSenseGreater ? 'G' : 'L');
-    const int rc = ZKmodifyConstraintType(ctx->model, 1, &i, &type);
+    const int rc = modify_constraint_types(ctx->model, 1, &i, &type);
     if (rc) return rc;
     if (changed) *changed = 1;
   }

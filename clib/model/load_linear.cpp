@@ -402,23 +402,25 @@ int load_lp_handing_over(SolverModel *model, int m, int n, int sense, double con
   return rc;
 }
 
-extern "C" ZK_API int ZKloadVarType(SolverModel *model, const char *types) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    if (!types) {
-      mem_free_and_null(&model->var_types);
-      drop_integer_solution(model);
-      return model_report_int_counts(model);
-    }
-    int rc = install_types(model, types);
+int load_var_types(SolverModel *model, const char *types) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  if (!types) {
+    mem_free_and_null(&model->var_types);
     drop_integer_solution(model);
-    if (rc != 0) {
-      mem_free_and_null(&model->var_types);
-      return rc;
-    }
-    if (model->model_stats) model->model_stats->complete = 0;
     return model_report_int_counts(model);
-  });
+  }
+  int rc = install_types(model, types);
+  drop_integer_solution(model);
+  if (rc != 0) {
+    mem_free_and_null(&model->var_types);
+    return rc;
+  }
+  if (model->model_stats) model->model_stats->complete = 0;
+  return model_report_int_counts(model);
+}
+
+extern "C" ZK_API int ZKloadVarType(SolverModel *model, const char *types) {
+  return zk_boundary([&]() -> int { return load_var_types(model, types); });
 }
 
 extern "C" ZK_API int ZKloadNameData(SolverModel *model, const char *title, const char *obj_name,

@@ -32,6 +32,9 @@ int load_lp_handing_over(SolverModel *model, int m, int n, int sense, double con
                          const double *costs, const double *rhs, const char *types, int nnz,
                          LpMatrixHandover matrix, const double *lower, const double *upper);
 
+// The work of ZKloadVarType without the exported boundary, for the library's own callers.
+int load_var_types(SolverModel *model, const char *types);
+
 // Puts the entries of every column into increasing row order (values move along), in the same
 // slots, by one counting pass through a transposed copy; then sets cols_sorted to 1 and marks
 // the cut pool out of step with the model. Nothing is done (and cols_sorted left as it is) when

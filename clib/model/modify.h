@@ -36,8 +36,14 @@ int modify_set_coefficient(SolverModel *model, int row, int col, double value);
 // apart in *task_rc, as modify_column_coefficients does.
 int modify_column_bounds(SolverModel *model, bool lower, int count, const int *cols,
                          const double *values, int *task_rc);
-// The work of ZKmodifyLowerBounds and ZKmodifyUpperBounds without the exported boundary, for the
-// library's own callers: the change's result, else the external solver routine's.
+// The work of ZKmodifyRHS, ZKmodifyConstraintType, ZKmodifyObjective and ZKmodifyObjConstant
+// without the exported boundary, for the library's own callers.
+int modify_rhs(SolverModel *model, int count, const int *rows, const double *values);
+int modify_constraint_types(SolverModel *model, int count, const int *rows, const char *types);
+int modify_objective(SolverModel *model, int count, const int *cols, const double *values);
+int modify_objective_constant(SolverModel *model, double constant);
+// The same for ZKmodifyLowerBounds and ZKmodifyUpperBounds: the change's result, else the
+// external solver routine's.
 int modify_lower_bounds(SolverModel *model, int count, const int *cols, const double *values);
 int modify_upper_bounds(SolverModel *model, int count, const int *cols, const double *values);
 

@@ -87,37 +87,41 @@ int force_binary_bounds(SolverModel *model, int j, int *task_rc) {
 
 }  // namespace
 
+int modify_objective(SolverModel *model, int count, const int *cols, const double *values) {
+  if (!model_is_valid(model) || !model->obj_coef) return ZKERR_NULL_POINTER;
+  count = std::max(count, 0);
+  if (count > 0 && (!cols || !values)) return ZKERR_NULL_POINTER;
+  ZK_CALL(check_cost_entries(model, count, cols, values));
+  for (int k = 0; k < count; ++k) model->obj_coef[cols[k]] = values[k];
+  model->status = kModelStatusLoaded;
+  if (count > 0) change_drop_derived_models(model);
+  int rc = change_inform_task(model, &ExternalSolverTable::modify_objective, count, cols, values);
+  if (count > 0) work_patch_data_done(model);
+  mark_objective_changed(model);
+  change_drop_mip_result(model);
+  return rc;
+}
+
 extern "C" ZK_API int ZKmodifyObjective(SolverModel *model, int count, const int *cols,
                                         const double *values) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model) || !model->obj_coef) return ZKERR_NULL_POINTER;
-    count = std::max(count, 0);
-    if (count > 0 && (!cols || !values)) return ZKERR_NULL_POINTER;
-    ZK_CALL(check_cost_entries(model, count, cols, values));
-    for (int k = 0; k < count; ++k) model->obj_coef[cols[k]] = values[k];
-    model->status = kModelStatusLoaded;
-    if (count > 0) change_drop_derived_models(model);
-    int rc = change_inform_task(model, &ExternalSolverTable::modify_objective, count, cols, values);
-    if (count > 0) work_patch_data_done(model);
-    mark_objective_changed(model);
-    change_drop_mip_result(model);
-    return rc;
-  });
+  return zk_boundary([&]() -> int { return modify_objective(model, count, cols, values); });
+}
+
+int modify_objective_constant(SolverModel *model, double constant) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  if (!std::isfinite(constant)) return ZKERR_INPUT_OUT_OF_RANGE;
+  shift_objective_values(model, constant - model->obj_const);
+  model->obj_const = constant;
+  change_drop_derived_models(model);
+  if (!model->ext_solver_task) {
+    ZKfreeSolverMemory(model);
+    return 0;
+  }
+  return change_inform_task(model, &ExternalSolverTable::modify_obj_constant, constant);
 }
 
 extern "C" ZK_API int ZKmodifyObjConstant(SolverModel *model, double constant) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    if (!std::isfinite(constant)) return ZKERR_INPUT_OUT_OF_RANGE;
-    shift_objective_values(model, constant - model->obj_const);
-    model->obj_const = constant;
-    change_drop_derived_models(model);
-    if (!model->ext_solver_task) {
-      ZKfreeSolverMemory(model);
-      return 0;
-    }
-    return change_inform_task(model, &ExternalSolverTable::modify_obj_constant, constant);
-  });
+  return zk_boundary([&]() -> int { return modify_objective_constant(model, constant); });
 }
 
 extern "C" ZK_API int ZKmodifyVariableType(SolverModel *model, int count, const int *cols,

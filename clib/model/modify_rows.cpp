@@ -57,42 +57,46 @@ void mark_row_types_changed(SolverModel *model) {
 
 }  // namespace
 
+int modify_rhs(SolverModel *model, int count, const int *rows, const double *values) {
+  if (count <= 0) return 0;
+  if (!model_is_valid(model) || !model->rhs || !rows || !values) return ZKERR_NULL_POINTER;
+  ZK_CALL(check_rhs_entries(model, count, rows, values));
+  change_drop_derived_models(model);
+  for (int k = 0; k < count; ++k) model->rhs[rows[k]] = values[k];
+  work_patch_rows_done(model);
+  int rc = change_inform_task(model, &ExternalSolverTable::modify_rhs, count, rows, values);
+  change_mark_data(model);
+  change_reset_mip_status(model);
+  return rc;
+}
+
 extern "C" ZK_API int ZKmodifyRHS(SolverModel *model, int count, const int *rows,
                                   const double *values) {
-  return zk_boundary([&]() -> int {
-    if (count <= 0) return 0;
-    if (!model_is_valid(model) || !model->rhs || !rows || !values) return ZKERR_NULL_POINTER;
-    ZK_CALL(check_rhs_entries(model, count, rows, values));
-    change_drop_derived_models(model);
-    for (int k = 0; k < count; ++k) model->rhs[rows[k]] = values[k];
-    work_patch_rows_done(model);
-    int rc = change_inform_task(model, &ExternalSolverTable::modify_rhs, count, rows, values);
-    change_mark_data(model);
-    change_reset_mip_status(model);
-    return rc;
-  });
+  return zk_boundary([&]() -> int { return modify_rhs(model, count, rows, values); });
+}
+
+int modify_constraint_types(SolverModel *model, int count, const int *rows, const char *types) {
+  if (count <= 0) return 0;
+  if (!model_is_valid(model) || !model->con_types || !rows || !types) return ZKERR_NULL_POINTER;
+  ZK_CALL(check_type_entries(model, count, rows, types));
+  int32_t list_rows = 0;
+  char *list_types = list_row_types(model, &list_rows);
+  for (int k = 0; k < count; ++k) {
+    const int32_t i = rows[k];
+    const char old_type = model->con_types[i];
+    model->con_types[i] = types[k];
+    if (list_types && i < list_rows) list_types[i] = types[k];
+    if (old_type != types[k]) work_patch_row_type(model, i);
+  }
+  change_drop_derived_models(model);
+  int rc = change_inform_task(model, &ExternalSolverTable::modify_con_types, count, rows, types);
+  work_patch_rows_done(model);
+  mark_row_types_changed(model);
+  change_reset_mip_status(model);
+  return rc;
 }
 
 extern "C" ZK_API int ZKmodifyConstraintType(SolverModel *model, int count, const int *rows,
                                              const char *types) {
-  return zk_boundary([&]() -> int {
-    if (count <= 0) return 0;
-    if (!model_is_valid(model) || !model->con_types || !rows || !types) return ZKERR_NULL_POINTER;
-    ZK_CALL(check_type_entries(model, count, rows, types));
-    int32_t list_rows = 0;
-    char *list_types = list_row_types(model, &list_rows);
-    for (int k = 0; k < count; ++k) {
-      const int32_t i = rows[k];
-      const char old_type = model->con_types[i];
-      model->con_types[i] = types[k];
-      if (list_types && i < list_rows) list_types[i] = types[k];
-      if (old_type != types[k]) work_patch_row_type(model, i);
-    }
-    change_drop_derived_models(model);
-    int rc = change_inform_task(model, &ExternalSolverTable::modify_con_types, count, rows, types);
-    work_patch_rows_done(model);
-    mark_row_types_changed(model);
-    change_reset_mip_status(model);
-    return rc;
-  });
+  return zk_boundary([&]() -> int { return modify_constraint_types(model, count, rows, types); });
 }

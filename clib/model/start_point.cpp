@@ -13,6 +13,8 @@
 //
 // Every column and row must have a status once one line carries one; the basis is then
 // loaded through load_install_basis.
+#include "model/start_point.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -169,21 +171,23 @@ void copy_to_instruction_lists(SolverModel *model, const double *x) {
 
 }  // namespace
 
-extern "C" ZK_API int ZKloadVarStartPoint(SolverModel *model, double *x) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    if (!x) {
-      mem_free_and_null(&model->start_point);
-      return 0;
-    }
-    if (ensure_start_point(model) != 0) return ZKERR_OUT_OF_MEMORY;
-    std::copy(x, x + model->num_cols, model->start_point);
-    // A presolved working model would need the point mapped forward; the presolve record goes
-    // with the child instead, so that the next solve presolves again from the new point.
-    if (model->presolve_stack) model_free_child_and_presolve(model);
-    copy_to_instruction_lists(model, x);
+int load_start_point(SolverModel *model, double *x) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  if (!x) {
+    mem_free_and_null(&model->start_point);
     return 0;
-  });
+  }
+  if (ensure_start_point(model) != 0) return ZKERR_OUT_OF_MEMORY;
+  std::copy(x, x + model->num_cols, model->start_point);
+  // A presolved working model would need the point mapped forward; the presolve record goes
+  // with the child instead, so that the next solve presolves again from the new point.
+  if (model->presolve_stack) model_free_child_and_presolve(model);
+  copy_to_instruction_lists(model, x);
+  return 0;
+}
+
+extern "C" ZK_API int ZKloadVarStartPoint(SolverModel *model, double *x) {
+  return zk_boundary([&]() -> int { return load_start_point(model, x); });
 }
 
 extern "C" ZK_API int ZKgetVarStartPoint(SolverModel *model, double *x) {
