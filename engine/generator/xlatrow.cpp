@@ -2,7 +2,6 @@
 #include "engine/generator/xlatrow.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include "engine/interpreter/set_loops.h"
 #include "engine/interpreter/user_function.h"
 #include "engine/language/ilist.h"
+#include "engine/language/op_codes.h"
 #include "engine/language/set_store.h"
 #include "zunka.h"
 
@@ -27,50 +27,11 @@ constexpr double kFloorLimit = 2147483640.0;
 constexpr int32_t kKnownStatus = 4;  // status codes from 4 up: the variable's value is known
 constexpr int32_t kSumClose = 41;    // the operand of NOP ) after an @SUM or @PROD loop
 constexpr int32_t kReserve = 8;      // code words reserved before each instruction-list code
-constexpr int32_t kOpImport = -9;
 
-// Instruction-list codes that map to one EP_ opcode without operand.
-struct PlainCode {
-  int32_t code;
-  int32_t opcode;
-};
-constexpr PlainCode kPlainCodes[] = {
-    {21, EP_NEGATE},    {22, EP_NOT},      {31, EP_PLUS},     {32, EP_MINUS},
-    {33, EP_MULTIPLY},  {34, EP_DIVIDE},   {35, EP_POWER},    {36, EP_EQUAL},
-    {37, EP_NOT_EQUAL}, {38, EP_LTOREQ},   {39, EP_GTOREQ},   {40, EP_LTHAN},
-    {41, EP_GTHAN},     {42, EP_AND},      {43, EP_OR},       {51, EP_ABS},
-    {52, EP_SIN},       {53, EP_COS},      {54, EP_TAN},      {55, EP_LN},
-    {56, EP_EXP},       {57, EP_FPA},      {58, EP_FPL},      {59, EP_PSN},
-    {60, EP_PSL},       {61, EP_PBN},      {62, EP_PEL},      {63, EP_PEB},
-    {64, EP_PPS},       {65, EP_PPL},      {66, EP_PFS},      {67, EP_PTD},
-    {68, EP_PCX},       {69, EP_PFD},      {70, EP_LGM},      {71, EP_SIGN},
-    {72, EP_FLOOR},     {73, EP_PHG},      {74, EP_WRAP},     {77, EP_RAND},
-    {80, EP_IF},        {81, EP_SQRT},     {83, EP_SQR},      {84, EP_MOD},
-    {107, EP_NORMSINV}, {108, EP_LOG},     {109, EP_PI},      {110, EP_ATAN2},
-    {111, EP_ATAN},     {112, EP_ASIN},    {113, EP_ACOS},    {114, EP_NORMDENS},
-    {115, EP_NORMINV},  {116, EP_TRIAINV}, {117, EP_EXPOINV}, {118, EP_UNIFINV},
-    {120, EP_SINH},     {121, EP_COSH},    {122, EP_TANH},    {123, EP_ASINH},
-    {124, EP_ACOSH},    {125, EP_ATANH},   {126, EP_LOGB}};
-constexpr int32_t kPlainLast = 126;
-
-// The opcode of each plain code, 0 for the others.
-constexpr auto kPlainOpcode = [] {
-  std::array<int32_t, kPlainLast + 1> table{};
-  for (const PlainCode &p : kPlainCodes) table[static_cast<size_t>(p.code)] = p.opcode;
-  return table;
-}();
-
+// The EP_ code of an operation that a generated row writes as it stands, 0 for the others.
 int32_t plainOpcode(int32_t code) {
-  return code >= 0 && code <= kPlainLast ? kPlainOpcode[static_cast<size_t>(code)] : 0;
-}
-
-// Operands that a plain code takes.
-int32_t plainArity(int32_t code) {
-  if (code == 109) return 0;
-  if (code == 80) return 3;
-  if (isFixedArityFunction(code)) return functionArity(code);
-  if (code == 21 || code == 22 || code == 83 || isUnaryFunction(code)) return 1;
-  return 2;
+  const OpCodeInfo *op = opCodeInfo(code);
+  return op != nullptr ? op->ep_opcode : 0;
 }
 
 // b to the power p: the result overflows when p ln|b| passes ln(1e307) and underflows to 0 below
@@ -97,7 +58,9 @@ bool foldPower(double b, double p, double big_log, double *result) {
 }
 
 // Of u, then k probabilities, then k values: the value paired with the probability whose running
-// sum first reaches u (the last when none does).
+// sum first reaches u (the last when none does). The fold does not check u itself: one below 0
+// takes the first value and one above 1 the last, where the interpreter and the symbolic run
+// find a domain error.
 bool foldMultinv(const double *a, int32_t n, double *result) {
   const int32_t k = (n - 1) / 2;
   if (k < 1) return false;
@@ -114,20 +77,23 @@ bool foldMultinv(const double *a, int32_t n, double *result) {
   return false;
 }
 
+// A folded constant stands in the generated row for good, so where the interpreter caps an
+// overflowing exponential, keeps a number too large to floor or computes an arcsine out of range,
+// the fold fails and the row with it.
 bool foldUnary(TPOTYPE *tpo, int32_t code, double x, double *result) {
   switch (code) {
-    case 56:
+    case kOpExp:
       if (x >= tpo->LNBIG) return false;
       *result = x <= -tpo->LNBIG ? 0.0 : std::exp(x);
       return true;
-    case 72:
+    case kOpFloor:
       if (std::fabs(x) > kFloorLimit) return false;
       *result = std::trunc(x);
       return true;
-    case 112:
-    case 113:
+    case kOpAsin:
+    case kOpAcos:
       if (std::fabs(x) > 1) return false;
-      *result = code == 112 ? std::asin(x) : std::acos(x);
+      *result = code == kOpAsin ? std::asin(x) : std::acos(x);
       return true;
     default: {
       double accumulator = 0.0;
@@ -141,45 +107,45 @@ bool foldUnary(TPOTYPE *tpo, int32_t code, double x, double *result) {
 bool foldAny(TPOTYPE *tpo, int32_t code, const double *a, int32_t n, double *result) {
   double accumulator = 0.0;
   switch (code) {
-    case 21:
-    case 22:
-    case 83: {
+    case kOpNegate:
+    case kOpNot:
+    case kOpSqr: {
       const NumericOutcome o = applyArithmetic(tpo, code, 0.0, a[0]);
       *result = o.value;
       return !o.domain;
     }
-    case 31:
-    case 32:
-    case 33:
-    case 34:
-    case 84: {
+    case kOpAdd:
+    case kOpSub:
+    case kOpMul:
+    case kOpDiv:
+    case kOpMod: {
       const NumericOutcome o = applyArithmetic(tpo, code, a[0], a[1]);
       *result = o.value;
       return !o.domain;
     }
-    case 35:
-    case 82:
+    case kOpPow:
+    case kOpPowFunction:
       return foldPower(a[0], a[1], tpo->LNBIG, result);
-    case 80:
+    case kOpIf:
       *result = a[0] != 0.0 ? a[1] : a[2];
       return true;
-    case 109:
+    case kOpPi:
       *result = 3.141592653589793;
       return true;
-    case 75:
-    case 76:
+    case kOpSMax:
+    case kOpSMin:
       if (n < 1) return false;
-      *result = code == 75 ? *std::max_element(a, a + n) : *std::min_element(a, a + n);
+      *result = code == kOpSMax ? *std::max_element(a, a + n) : *std::min_element(a, a + n);
       return true;
-    case 78:
+    case kOpUser:
       *result = USERFN(tpo, &n, a);
       return true;
-    case 119:
+    case kOpMultInv:
       return foldMultinv(a, n, result);
     default:
       break;
   }
-  if (code >= 36 && code <= 43) {
+  if (isOpKind(code, OpKind::kComparison) || isOpKind(code, OpKind::kLogical)) {
     *result = comparisonHolds(code, a[0], a[1]) ? 1.0 : 0.0;
     return true;
   }
@@ -410,7 +376,7 @@ void Translator::operation(int32_t code, int32_t n, int32_t opcode, int32_t oper
   if (constant()) return fold(code, n);
   if (counted) return emit(opcode, operand);
   emit(opcode);
-  if (code == 82) emit(EP_USRCOD, kMarkPowFunction);
+  if (code == kOpPowFunction) emit(EP_USRCOD, kMarkPowFunction);
 }
 
 void Translator::step(int32_t code) {
@@ -500,15 +466,10 @@ void Translator::step(int32_t code) {
     case kOpSMax:
     case kOpSMin:
     case kOpUser:
-    case 119:
+    case kOpMultInv:
       pos_ += 2;
       if (operand < 1 || operand > kXlatStackMax) return badList("INVALID INSTRUCTION CODE");
-      return operation(code, operand,
-                       code == kOpSMax   ? EP_MAX
-                       : code == kOpSMin ? EP_MIN
-                       : code == kOpUser ? EP_USER
-                                         : EP_MULTINV,
-                       operand, true);
+      return operation(code, operand, plainOpcode(code), operand, true);
     case kOpIn:
     case kOpIndex:
       pos_ += 2;
@@ -521,16 +482,13 @@ void Translator::step(int32_t code) {
       if (!constant()) return;
       if (!need(1)) return;
       return pushConstant(val_[top_]);
-    case 82:
-      ++pos_;
-      return operation(code, 2, EP_POWER, 0, false);
     default:
       break;
   }
   const int32_t opcode = plainOpcode(code);
   if (opcode == 0) return badList("UNSUPPORTED FUNCTION");
   ++pos_;
-  operation(code, plainArity(code), opcode, 0, false);
+  operation(code, opArity(code), opcode, 0, false);
 }
 
 }  // namespace
