@@ -132,7 +132,7 @@ int prepare_work(SolverModel *model, const int32_t *cstat, const int32_t *rstat,
   SimplexWork *w = model->simplex_work;
   if (!w) return 0;
   const CutPool *pool = model->cut_pool;
-  const bool cuts_out_of_sync = pool && pool->num_cuts > 0 && !model->cut_pool_in_sync;
+  const bool cuts_out_of_sync = pool && pool->count > 0 && !model->cut_pool_in_sync;
   if (w->no_reuse || cuts_out_of_sync || !work_fits(w, model, rows)) {
     model_free_solver_memory(model);
     return 0;

@@ -39,7 +39,7 @@ WorkSizes needed_sizes(const MipBnbContext *ctx, long long rows) {
 
 int pool_cuts(const MipBnbContext *ctx) {
   const CutPool *pool = ctx->model ? ctx->model->cut_pool : nullptr;
-  return pool ? pool->num_cuts : 0;
+  return pool ? pool->count : 0;
 }
 
 template <typename T>

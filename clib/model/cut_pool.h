@@ -1,31 +1,144 @@
-// The cut pool a model keeps beside its rows. So far the record holds what the model and its
-// continuous solution read of it (how many cuts it holds and how many it has room for); the cut
-// manager adds the cut matrix and the per-cut arrays.
+// The cut pool a model keeps beside its rows: the cuts that the integer solve derives, each one
+// linear row (sparse coefficients, a sense, a right-hand side) with a few per-cut attributes.
+// The pool belongs to the model; every operation takes the model first and reaches the pool
+// through it. The per-cut attributes are parallel arrays beside one row-wise coefficient matrix,
+// so that a pass over all cuts touches only the bytes it needs.
+//
+// Cut indices are zero-based positions in the pool. List operations skip an index outside
+// 0 .. count - 1; single-cut operations answer with the stated default. An operation on a model
+// without a pool does nothing and returns 0. Error codes: 2001 out of memory, 2024 value out of
+// range.
+//
+// The operations that change the number of cuts or their coefficients (add, delete, replace,
+// rewrite, extend, set coefficient) are called only while the pool is detached from the model's
+// rows; an edit of an attached pool would write entries the column lengths already count, so it
+// asserts in debug builds and changes nothing in release builds. Every change that is not
+// carried into the stored cut rows clears the model's cut_pool_in_sync, and the next attach
+// rebuilds those rows.
 #ifndef MODEL_CUT_POOL_H
 #define MODEL_CUT_POOL_H
 
 #include <cstdint>
 
 struct SolverModel;
+struct SparseMatrix;
 
-struct CutPool {
-  int32_t num_cuts;
-  int32_t cut_capacity;
+// Bits of CutPool::flags.
+enum CutFlagBits : uint8_t {
+  kCutFlagDisaggregation = 0x02,  // disaggregation cut of the structure passes
+  kCutFlagExcluded = 0x08,        // takes no part in the pool's passes (branching cuts)
+  kCutFlagCounted = 0x10,         // counted in the cut statistics
+  kCutFlagClique = 0x20,          // clique cut
+  kCutFlagBinaryOnly = 0x40,      // every counted coefficient lies on a binary column
+  kCutFlagPinned = 0x80,          // no pass of the pool lists, folds or strengthens the cut
 };
 
-// A new zero-filled pool, or NULL when out of memory.
+// Sense of a cut that the next compaction removes.
+constexpr char kCutSenseRemoved = 'N';
+// Stands for "no known bound" in slack_bound.
+constexpr double kCutNoSlackBound = 1e30;
+// Coefficients whose magnitude is not above this are left out of an added cut.
+constexpr double kCutZeroTolerance = 1e-10;
+
+struct CutPool {
+  SparseMatrix *rows;          // cut i is vector i; null until the first reservation
+  int32_t *column_cut_counts;  // per model column, the cut entries the last attach rebuild counted
+  char *sense;                 // 'E', 'G', 'L'; 'N' marks a cut the next compaction removes
+  double *rhs;
+  double *slack_bound;   // upper bound on the slack over the column bounds; 1e30 none
+  double *max_abs_coef;  // largest |coefficient| (an upper bound after a one-coefficient edit)
+  int8_t *status;        // 0 inactive (a free row of the relaxation), 1 active
+  uint8_t *flags;        // CutFlagBits
+  uint8_t *type_code;    // the family of the cut's tag
+  int32_t *age;          // consecutive solves in which the active cut's slack was basic
+  int32_t count;
+  int32_t capacity;  // entries allocated in every per-cut array
+  int32_t column_cut_counts_size;
+  int32_t *change_list;  // queue of (model row, row type) changes for the relaxation
+  int32_t change_capacity;
+};
+
+// A new zero-filled pool, or NULL when out of memory; a new model gets one.
 CutPool *cutpool_alloc();
-// Frees a pool record and empties the pointer; nothing else of the model is touched, so a model
-// being cleared does not pay for compacting arrays it is about to free.
+// Frees a pool record with everything it holds and empties the pointer; nothing else of the
+// model is touched, so a model being cleared does not pay for compacting arrays it is about to
+// free.
 void cutpool_free(CutPool **pool);
-// Frees the model's cut pool, empties its field and compacts the model, giving back the room the
-// cut rows took. Does nothing when there is no pool.
+// Frees the model's cut pool, empties its field and compacts the model (ZKcompressModel), giving
+// back the room the cut rows took. A model without a pool only gets the compaction; a null model
+// is ignored.
 void ZKfreeCutpool(SolverModel *model);
 
+// Room for `extra_cuts` more cuts and `extra_nonzeros` more coefficients; creates the pool when
+// the model has none. 0 or 2001.
+int cutpool_reserve_cuts(SolverModel *model, int extra_cuts, int extra_nonzeros);
+// Grows the coefficient room by 10 (k - free) + 1000 when at most k + 1 entries are free.
+void cutpool_reserve_nonzeros(SolverModel *model, int k);
+// Shrinks the coefficient room to the used count + 1000 and the per-cut room to count + 100.
+// 0, or 2001 when the age array cannot be shrunk (other arrays keep their size on failure).
+int cutpool_trim(SolverModel *model);
+// Frees the coefficient matrix alone.
+void cutpool_free_rows(SolverModel *model);
+
+// Appends n cuts as one batch: cut j has the entries begin[j] .. begin[j + 1] - 1 of
+// `coefficients` and `columns`. `status` may be null (every cut active); a negative entry also
+// means active. Coefficients not above kCutZeroTolerance in magnitude are left out unless
+// `keep_small` is non-zero. 0, 2001, or an error of resizing the model's continuous solution.
+int cutpool_add_cuts(SolverModel *model, int n, const int8_t *status, const char *sense,
+                     const int *begin, const double *coefficients, const int *columns,
+                     const double *rhs, int keep_small);
+
+// The number of cuts in *count and, when `status` is not null, a copy of every status byte.
+int cutpool_get_status(SolverModel *model, int *count, int8_t *status);
+// Cut i through pointers into the pool's storage, valid until the pool next changes. Every output
+// may be null. Out of range: only the length is written, with 0.
+void cutpool_get_cut(SolverModel *model, int i, int8_t *status, char *sense, uint8_t *type_code,
+                     int *length, int **columns, double **coefficients, double *rhs);
+// Cut i copied into the caller's arrays; every output may be null. The length is 0 out of range.
+int cutpool_copy_cut(SolverModel *model, int i, int8_t *status, uint8_t *flags, uint8_t *type_code,
+                     char *sense, int *length, int *columns, double *coefficients, double *rhs);
+// Output entry k receives the value of listed cut k; entries of indices out of range are left.
+void cutpool_get_senses(SolverModel *model, int n, const int *index, char *out);
+void cutpool_get_rhs(SolverModel *model, int n, const int *index, double *out);
+void cutpool_get_flags(SolverModel *model, int n, const int *index, uint8_t *out);
+// 1e30 when there is no pool or i is out of range.
+double cutpool_get_slack_bound(SolverModel *model, int i);
+// 1 when there is no pool or i is out of range.
+double cutpool_get_max_coef(SolverModel *model, int i);
+
+// ORs byte k into the flags of listed cut k / clears the bits of byte k / sets the type code.
+void cutpool_set_flags(SolverModel *model, int n, const int *index, const uint8_t *bits);
+void cutpool_clear_flags(SolverModel *model, int n, const int *index, const uint8_t *bits);
+void cutpool_set_types(SolverModel *model, int n, const int *index, const uint8_t *types);
+void cutpool_pin_cut(SolverModel *model, int i);
+
+// Sets the coefficient of cut i in `column`; 0, or 2024 when the cut has no entry there. A value
+// of 0 stays in place as a zero entry (the relaxation skips it) until the next compaction.
+int cutpool_set_coef(SolverModel *model, int i, int column, double value);
+// Overwrites cut i with a row not longer than its current vector (the rest of the vector keeps
+// its columns with coefficient 0). 1 replaced; 0 no pool, out of range or too long.
+int cutpool_replace_cut(SolverModel *model, int i, int length, double rhs, const int *columns,
+                        const double *coefficients, char sense, uint8_t type_code);
+// New coefficients on the cut's own pattern; `work` has one entry per model column and is
+// overwritten. 0, or 2024 (cut unchanged) when a new column is not a column of the cut or
+// appears twice.
+int cutpool_rewrite_cut(SolverModel *model, int i, char sense, double rhs, int n,
+                        const int *columns, const double *coefficients, int *work);
+// max_abs_coef over the entries with a non-negative column and a non-zero value, after a caller
+// changed coefficients in place through cutpool_get_cut.
+void cutpool_recompute_max_coef(SolverModel *model, int i);
+// Appends max(extra[i], 0) empty entries (column 0, coefficient 0) to every cut i. 0 or 2001.
+int cutpool_extend_rows(SolverModel *model, const int *extra);
+// Slack bounds of the cuts from `first` on over the given column bounds.
+void cutpool_update_slack_bounds(SolverModel *model, int first, const double *lower,
+                                 const double *upper);
+// Removes the listed cuts (and every cut whose sense already was 'N'), keeping the order and the
+// attributes of the others, and frees the model's solver memory. 0.
+int cutpool_delete_cuts(SolverModel *model, int n, const int *index);
+
 // Attaching and detaching the pool's cuts as rows of the model around a solve. Stand-ins until
-// the cut manager keeps the cut matrix: the pool has no cut rows to lend yet, so the attach
-// returns 0 and leaves the model's cuts_appended at 0 (it took no effect), and the detach has
-// nothing to hide.
+// the relaxation side of the pool is built: the attach returns 0 and leaves the model's
+// cuts_appended at 0 (it took no effect), and the detach has nothing to hide.
 int cutpool_attach_rows(SolverModel *model);
 void cutpool_detach_rows(SolverModel *model);
 

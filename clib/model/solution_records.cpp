@@ -108,7 +108,7 @@ int resize_lpsolution_rows(SolverModel *model, LpSolution *sol) {
   if (rows > sol->row_capacity) {
     int32_t spare = 0;
     if (counts_cut_rows(model))
-      spare = lpsolution_spare_rows(model->cut_pool->num_cuts, model->cut_pool->cut_capacity);
+      spare = lpsolution_spare_rows(model->cut_pool->count, model->cut_pool->capacity);
     int32_t capacity = std::max(model->row_capacity, rows + spare);
     // Values of cut rows are not carried over: they belong to the cuts of the last search.
     int32_t keep = std::min(sol->rows_held, model->num_rows);
@@ -182,7 +182,7 @@ int32_t lpsolution_spare_rows(int32_t num_cuts, int32_t cut_capacity) {
 
 int32_t lpsolution_row_count(const SolverModel *model) {
   int32_t rows = model->num_rows;
-  if (counts_cut_rows(model)) rows += model->cut_pool->num_cuts;
+  if (counts_cut_rows(model)) rows += model->cut_pool->count;
   return rows;
 }
 

@@ -56,19 +56,19 @@ struct WorkArrayTest : ModelFixture {
 
 TEST_F(WorkArrayTest, GrowOnlyWhenCutsArrive) {
   // Too small even for the model's own rows, but without cuts nothing changes.
-  ASSERT_EQ(model->cut_pool->num_cuts, 0);
+  ASSERT_EQ(model->cut_pool->count, 0);
   EXPECT_EQ(bandb_grow_work_arrays(&ctx), 0);
   EXPECT_EQ(ctx.work.work_i_len, 0);
   EXPECT_EQ(bandb_work_arrays_fit(&ctx), 0);
   ASSERT_NE(model->cut_pool, nullptr);  // every model has a pool
-  model->cut_pool->num_cuts = 8;        // m + c = 12 > n = 10
+  model->cut_pool->count = 8;        // m + c = 12 > n = 10
   ASSERT_EQ(bandb_grow_work_arrays(&ctx), 0);
   EXPECT_EQ(ctx.work.work_i_len, 12 + 9 + 8 + 2 * (12 + 10));
   EXPECT_EQ(ctx.work.work_d_len, 3 * 12 + 6 + 10 + 10);
   EXPECT_GE(ctx.work.work_i.size(), static_cast<size_t>(ctx.work.work_i_len));
   EXPECT_GE(ctx.work.work_d.size(), static_cast<size_t>(ctx.work.work_d_len));
   EXPECT_EQ(bandb_work_arrays_fit(&ctx), 0);  // one more row needs more
-  model->cut_pool->num_cuts = 7;
+  model->cut_pool->count = 7;
   EXPECT_EQ(bandb_work_arrays_fit(&ctx), 1);
   ASSERT_EQ(bandb_grow_work_arrays(&ctx), 0);  // never shrinks
   EXPECT_EQ(ctx.work.work_i_len, 73);

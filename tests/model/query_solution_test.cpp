@@ -170,8 +170,8 @@ TEST_F(QuerySolutionTest, ConicReducedCostsAreZeroWithoutCones) {
 TEST_F(QuerySolutionTest, CutRowsFollowOnlyWhileAppended) {
   // A MIP search ran on the 4-row model and its pool holds 2 cuts.
   set_running_solve(model, RunningSolve::kMip, true);
-  model->cut_pool->num_cuts = 2;
-  model->cut_pool->cut_capacity = 10;
+  model->cut_pool->count = 2;
+  model->cut_pool->capacity = 10;
   ASSERT_EQ(model_alloc_lpsolution(model), 0);
   lp = model->lp_solution;
   lp->primal_status = lp->basis_status = 1;

@@ -122,8 +122,8 @@ TEST_F(RecordTest, CutRowsGetRoomWhileAMipSearchRuns) {
   resize(10, 3);
   ASSERT_EQ(model_alloc_lpsolution(model), 0);
   set_running_solve(model, RunningSolve::kMip, true);
-  model->cut_pool->num_cuts = 10;
-  model->cut_pool->cut_capacity = 50;
+  model->cut_pool->count = 10;
+  model->cut_pool->capacity = 50;
   EXPECT_EQ(lpsolution_row_count(model), 20);
   ASSERT_EQ(model_resize_lpsolution(model), 0);
   EXPECT_EQ(model->lp_solution->row_capacity, 20 + 100);
