@@ -9,6 +9,7 @@
 #define NLP_DERIVATIVE_RECORDS_H
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "model/nlp_code.h"
@@ -58,9 +59,18 @@ struct SecondOrderStack {
 
 // The row's result after a second-order pass, in the record layout with the value in entry 1,
 // and the dense gradient that the gradient routine gathers its entries from.
+// `writes` counts the writes of `data`; the Hessian routine keeps the row, point and count of
+// its last pass, so that its directions at the same point read that pass again.
 struct RowDerivBlock {
   std::vector<double> data;
   std::vector<double> gradient;
+  int64_t writes = 0;
+  int32_t hessian_program = -1;
+  int32_t hessian_row = -1;
+  int64_t hessian_writes = -1;
+  std::vector<double> hessian_point;                          // per position of the row
+  std::vector<int32_t> hessian_vars;                          // per position of the row
+  std::vector<std::pair<int32_t, double>> hessian_direction;  // scratch: (position, d)
 };
 
 // The records of `code`, made (empty) on first use; the release routine is registered with

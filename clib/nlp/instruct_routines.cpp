@@ -59,22 +59,64 @@ double held(double e) {
   return std::clamp(e, -kHessianClamp, kHessianClamp);
 }
 
-int hessian_times_direction(SolverModel *model, int program, int r, const double *x,
-                            const double *d, int n, const int *idx, double *out) {
+// Whether the result block still holds the Hessian of this row at x: the last pass of this
+// routine was for the row, nothing has written the block since, the current row variable list
+// numbers the positions as that pass did (other evaluations may have made another row's list
+// current), and x agrees on the row's variables.
+bool holds_hessian(const NlpCode *c, int program, int r, const double *x) {
+  const RowDerivBlock &block = *c->row_deriv;
+  const RowVarLists &lists = *c->row_var_lists;
+  if (block.hessian_program != program || block.hessian_row != r ||
+      block.hessian_writes != block.writes ||
+      static_cast<size_t>(lists.count) != block.hessian_point.size() ||
+      !std::equal(block.hessian_vars.begin(), block.hessian_vars.end(), lists.list.begin()))
+    return false;
+  for (int32_t p = 0; p < lists.count; ++p)
+    if (block.hessian_point[p] != x[lists.list[p]]) return false;
+  return true;
+}
+
+void remember_hessian(NlpCode *c, int program, int r, const double *x) {
+  RowDerivBlock &block = *c->row_deriv;
+  const RowVarLists &lists = *c->row_var_lists;
+  block.hessian_program = program;
+  block.hessian_row = r;
+  block.hessian_writes = block.writes;
+  block.hessian_point.resize(static_cast<size_t>(lists.count));
+  block.hessian_vars.assign(lists.list.begin(), lists.list.begin() + lists.count);
+  for (int32_t p = 0; p < lists.count; ++p) block.hessian_point[p] = x[lists.list[p]];
+}
+
+// The row's second-order pass at x, run once for all the directions asked at that point.
+int second_order_block(SolverModel *model, int program, int r, const double *x) {
+  NlpCode *c = model->nlp_code;
+  if (c->row_deriv && c->row_var_lists && holds_hessian(c, program, r, x)) return 0;
   ZK_CALL(executenlp_run(model, 4, program, r, 2, 0, 0, x, nullptr, nullptr, nullptr, nullptr,
                          nullptr, nullptr));
+  remember_hessian(c, program, r, x);
+  return 0;
+}
+
+int hessian_times_direction(SolverModel *model, int program, int r, const double *x,
+                            const double *d, int n, const int *idx, double *out) {
+  ZK_CALL(second_order_block(model, program, r, x));
   NlpCode *c = model->nlp_code;
   const RowVarLists &lists = *c->row_var_lists;
   const double *block = c->row_deriv->data.data();
   const int64_t n_row = lists.count;
+  // The direction's non-zeros on the row's positions: a unit direction costs one column.
+  std::vector<std::pair<int32_t, double>> &moving = c->row_deriv->hessian_direction;
+  moving.clear();
+  for (int k = 0; k < n; ++k) {
+    const int32_t pk = lists.map[idx[k]];
+    if (d[idx[k]] != 0.0 && pk >= 0) moving.emplace_back(pk, d[idx[k]]);
+  }
   for (int j = 0; j < n; ++j) {
     const int32_t pj = lists.map[idx[j]];
     double e = 0.0;
-    for (int k = 0; k < n && pj >= 0; ++k) {
-      const double dk = d[idx[k]];
-      const int32_t pk = lists.map[idx[k]];
-      if (dk == 0.0 || pk < 0) continue;
-      e += dk * block[deriv_second(n_row, std::max(pj, pk), std::min(pj, pk))];
+    for (size_t k = 0; k < moving.size() && pj >= 0; ++k) {
+      const int32_t pk = moving[k].first;
+      e += moving[k].second * block[deriv_second(n_row, std::max(pj, pk), std::min(pj, pk))];
     }
     out[j] = held(e);
   }

@@ -95,7 +95,9 @@ int examine_row(SolverModel *model, int row, int program, int32_t *head) {
 }
 
 void fill_block(NlpCode *c, const std::vector<double> &cached, int64_t fill_len) {
-  std::vector<double> &out = devhescal_row_block(c).data;
+  RowDerivBlock &block = devhescal_row_block(c);
+  ++block.writes;
+  std::vector<double> &out = block.data;
   out.assign(static_cast<size_t>(std::max<int64_t>(fill_len, cached.size())), 0.0);
   std::copy(cached.begin(), cached.end(), out.begin());
 }

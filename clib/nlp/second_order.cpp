@@ -169,8 +169,10 @@ int devhescal_reserve_slots(NlpCode *code, int32_t slots, int64_t length) {
   s.num_slots = static_cast<int32_t>(want_slots);
   s.support.resize(static_cast<size_t>(want_slots));
   RowDerivBlock &block = devhescal_row_block(code);
-  if (static_cast<int64_t>(block.data.size()) < length)
+  if (static_cast<int64_t>(block.data.size()) < length) {
+    ++block.writes;
     block.data.resize(static_cast<size_t>(length), 0.0);
+  }
   return 0;
 }
 
@@ -267,7 +269,9 @@ void devhescal_reset_slot(NlpCode *code, int32_t slot) {
 
 void devhescal_store_result(NlpCode *code, double value) {
   SecondOrderStack &s = *code->second_order;
-  std::vector<double> &block = devhescal_row_block(code).data;
+  RowDerivBlock &result = devhescal_row_block(code);
+  ++result.writes;
+  std::vector<double> &block = result.data;
   const int64_t len = deriv_record_length(s.num_positions, s.order);
   std::fill(block.begin(), block.begin() + len, 0.0);
   const int marker = devhescal_marker(code, 0);

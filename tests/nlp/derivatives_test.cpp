@@ -635,6 +635,50 @@ TEST_F(DerivativesTest, HessianSparsityMatchesADenseDifferenceHessian) {
   }
 }
 
+// The routine runs one pass per row and point for all the directions asked there: a column at
+// another point, of another row, or after other evaluations made another row's list current
+// must still be that row's column at that point.
+TEST_F(DerivativesTest, HessianRoutineAnswersEveryRowAndPointWhileReusingItsPass) {
+  // Row: sin(x0 x1) + x2^3; objective: x0^2 x2.
+  load({VAR, 0, VAR, 1, EP_MULTIPLY, EP_SIN, VAR, 2, VAR, 2, EP_MULTIPLY, VAR, 2, EP_MULTIPLY,
+        EP_PLUS},
+       {VAR, 0, VAR, 0, EP_MULTIPLY, VAR, 2, EP_MULTIPLY});
+  const int idx[3] = {0, 1, 2};
+  const auto column = [&](int row, const Point &x, int k) {
+    double d[3] = {0, 0, 0};
+    d[k] = 1;
+    std::vector<double> out(3, 5.0);
+    EXPECT_EQ(executenlp_hesscalc(model, nullptr, row, x.data(), d, nullptr, nullptr, 0, 3, idx,
+                                  out.data()),
+              0);
+    return out;
+  };
+  // Column x0 of the row: -x1^2 sin(x0 x1), cos(x0 x1) - x0 x1 sin(x0 x1), 0.
+  const auto row_x0 = [](const Point &x) {
+    const double t = x[0] * x[1];
+    return std::vector<double>{-x[1] * x[1] * std::sin(t), std::cos(t) - t * std::sin(t), 0.0};
+  };
+  const auto near = [](const std::vector<double> &got, const std::vector<double> &want) {
+    for (size_t i = 0; i < want.size(); ++i)
+      if (std::fabs(got[i] - want[i]) > 1e-12) return false;
+    return true;
+  };
+  const Point a = {0.3, 0.8, 0.5}, b = {0.6, -0.4, 2.0};
+  for (int k = 0; k < 3; ++k) column(0, a, k);
+  EXPECT_TRUE(near(column(0, a, 0), row_x0(a)));
+  EXPECT_TRUE(near(column(0, b, 0), row_x0(b)));
+  EXPECT_TRUE(near(column(0, b, 2), {0, 0, 6 * b[2]}));
+  // The objective's column x0 (2 x2, 0, 2 x0), then the row again at b.
+  EXPECT_TRUE(near(column(-1, b, 0), {2 * b[2], 0, 2 * b[0]}));
+  EXPECT_TRUE(near(column(0, b, 0), row_x0(b)));
+  // An evaluation of the objective between two columns of the row at the same point.
+  std::vector<double> g;
+  ASSERT_EQ(tape(0, a, &g), 0);
+  EXPECT_TRUE(near(column(0, b, 0), row_x0(b)));
+  ASSERT_EQ(second_order(1, a, &g, 0), 0);
+  EXPECT_TRUE(near(column(0, b, 0), row_x0(b)));
+}
+
 // The routines a load installs: the value without the row's constant, and the same gradient at
 // every automatic-derivative level (finite differences at level 0, which leave the entry of a
 // variable the row uses only linearly to the matrix).
