@@ -373,9 +373,11 @@ int local_nlp_solution(const double *xval, const double *xmar, const int *xbas, 
   return 0;
 }
 
-int local_nlp_message(int, int dmsg, int nmsg, const int *llen, const char *msgv, void *usrmem) {
+int local_nlp_message(int smsg, int dmsg, int nmsg, const int *llen, const char *msgv,
+                      void *usrmem) {
   SolverModel *model = model_of(usrmem);
-  if (!logs(model, kShowMessages)) return 0;
+  // Notices go wherever the iteration log goes.
+  if (!logs(model, smsg > 0 ? kShowLog : kShowMessages)) return 0;
   const bool all = model->nlp_params->nlp_printlevel > kShowAllMessages;
   const int count = all ? dmsg : nmsg;
   char text[COI_MSG_WIDTH + 2];

@@ -51,16 +51,25 @@ inline void control_write(int *cv, const ControlBlock &block) {
   std::memcpy(cv, &block, sizeof block);
 }
 
-// Passes one line (cut to COI_MSG_WIDTH) to the block's MESSAGE routine, as the ordinary log or,
-// with `detail`, as detail; nothing without a routine.
-inline void control_send_message(const ControlBlock &block, const std::string &line, bool detail) {
+// How a line of the layer's log is to be shown.
+enum class MessageKind { kNotice, kLog, kDetail };
+
+// Passes one line (cut to COI_MSG_WIDTH) to the block's MESSAGE routine as a notice, the ordinary
+// log or detail; nothing without a routine.
+inline void control_send_line(const ControlBlock &block, const std::string &line,
+                              MessageKind kind) {
   if (!block.message) return;
   char text[COI_MSG_WIDTH + 1];
   const size_t len = std::min(line.size(), static_cast<size_t>(COI_MSG_WIDTH));
   std::memcpy(text, line.data(), len);
   text[len] = '\0';
   const int llen = static_cast<int>(len);
-  block.message(0, 1, detail ? 0 : 1, &llen, text, block.usrmem);
+  block.message(kind == MessageKind::kNotice ? 1 : 0, 1, kind == MessageKind::kDetail ? 0 : 1,
+                &llen, text, block.usrmem);
+}
+
+inline void control_send_message(const ControlBlock &block, const std::string &line, bool detail) {
+  control_send_line(block, line, detail ? MessageKind::kDetail : MessageKind::kLog);
 }
 
 #endif

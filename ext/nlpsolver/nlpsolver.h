@@ -89,7 +89,8 @@ typedef int (*CoiSolution)(const double *xval, const double *xmar, const int *xb
                            const double *yval, const double *ymar, const int *ybas, const int *ysta,
                            int n, int m, void *usrmem);
 /* Message lines: `dmsg` lines of COI_MSG_WIDTH + 1 bytes each in msgv (NUL-terminated, their
- * lengths in llen); the first `nmsg` of them are the ordinary log, the rest detail; smsg is 0. */
+ * lengths in llen); the first `nmsg` of them are the ordinary log, the rest detail. The first
+ * `smsg` lines (0 or all of them) are notices, to be shown wherever the iteration log is. */
 typedef int (*CoiMessage)(int smsg, int dmsg, int nmsg, const int *llen, const char *msgv,
                           void *usrmem);
 /* A message about a row (colno -1), a variable (rowno -1) or an entry; msg has msglen bytes. */

@@ -61,7 +61,13 @@ int NlpProblem::load() {
     hessian_ = HessianSource::kNone;
     h_row_.clear();
     h_col_.clear();
+    approximation_reason_ = "the second-derivative routine gives none at the start point";
   }
+  if (!approximation_reason_.empty())
+    control_send_line(cb_,
+                      "Exact second derivatives are not used (" + approximation_reason_ +
+                          "): the solve approximates the Hessian by limited-memory updates.",
+                      MessageKind::kNotice);
   return 0;
 }
 
@@ -229,6 +235,7 @@ int NlpProblem::build_hessian_structure() {
                cb_.usrmem);
     if (nodrv != 0 || nhess < 0) {
       hessian_ = HessianSource::kNone;
+      approximation_reason_ = "the Hessian routine gives no structure";
       return 0;
     }
     h_row_.assign(nhess, 0);
@@ -237,7 +244,10 @@ int NlpProblem::build_hessian_structure() {
                &nhess, 2, cb_.usrmem);
     for (int k = 0; k < nhess; ++k)
       if (h_col_[k] < 0 || h_row_[k] < h_col_[k] || h_row_[k] >= n_) return COI_ERR_DEFINITION;
-    if (nodrv != 0) hessian_ = HessianSource::kNone;
+    if (nodrv != 0) {
+      hessian_ = HessianSource::kNone;
+      approximation_reason_ = "the Hessian routine gives no structure";
+    }
     return 0;
   }
   if (hessian_ != HessianSource::kDirections) return 0;
@@ -251,6 +261,9 @@ int NlpProblem::build_hessian_structure() {
   }
   if (pairs > kMaxDirectionPairs) {
     hessian_ = HessianSource::kNone;
+    approximation_reason_ = "the rows' nonlinear variables make " + std::to_string(pairs) +
+                            " pairs, above the " + std::to_string(kMaxDirectionPairs) +
+                            " the layer builds from directions";
     return 0;
   }
   std::map<std::pair<int, int>, int> position;

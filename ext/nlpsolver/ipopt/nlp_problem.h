@@ -121,6 +121,8 @@ class NlpProblem {
   std::vector<int> kept_;
   bool has_nonlinear_ = false;
   HessianSource hessian_ = HessianSource::kNone;
+  // Why a Hessian routine the caller gave is not used; empty when it is (or none was given).
+  std::string approximation_reason_;
 
   // Evaluation state.
   std::vector<double> point_;

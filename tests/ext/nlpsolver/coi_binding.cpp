@@ -99,10 +99,12 @@ int progress(const int *intv, const double *, const double *, void *usrmem) {
   return intv[0] == p->stop_at_iteration ? 1 : 0;
 }
 
-int message(int, int dmsg, int, const int *llen, const char *msgv, void *usrmem) {
+int message(int smsg, int dmsg, int, const int *llen, const char *msgv, void *usrmem) {
   CoiTestProblem *p = self(usrmem);
-  for (int k = 0; k < dmsg; ++k)
+  for (int k = 0; k < dmsg; ++k) {
     p->messages.emplace_back(msgv + static_cast<size_t>(k) * (COI_MSG_WIDTH + 1), llen[k]);
+    if (k < smsg) p->notices.push_back(p->messages.back());
+  }
   return 0;
 }
 

@@ -53,6 +53,7 @@ struct CoiTestProblem {
   std::vector<double> x, dj, yval, ymar;
   std::vector<int> xbas, ybas;
   std::vector<std::string> messages;
+  std::vector<std::string> notices;  // the lines passed as notices
 
   // Defines the problem in a fresh control vector and solves it; returns COI_SOLVE's answer.
   int solve();

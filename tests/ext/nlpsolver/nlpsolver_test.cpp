@@ -176,9 +176,13 @@ TEST(NlpSolverLayer, NoSecondDerivativesFallsBackToAnApproximation) {
   CoiTestProblem p = circle_problem();
   p.with_hessian = true;
   p.hessian_gives_nothing = true;
+  p.with_message = true;
   ASSERT_EQ(p.solve(), 0);
   EXPECT_EQ(p.modsta, COI_MODSTA_LOCAL_OPTIMAL);
   EXPECT_NEAR(p.x[0], 0.5, 1e-6);
+  // The log says so, as a notice.
+  ASSERT_EQ(p.notices.size(), 1u);
+  EXPECT_NE(p.notices[0].find("limited-memory"), std::string::npos);
 }
 
 // x1 + x2 <= 2 and x1^2 + x2^2 >= 9 inside the unit box: no point satisfies both.
