@@ -19,12 +19,15 @@ StructurePass::StructurePass(NlpCode *code, bool record_stoc_refs)
     : code_(code), record_stoc_refs_(record_stoc_refs) {
   acc_.assign(code->vars.count, 0.0);
   seen_.assign(code->vars.count, 0);
+  in_block_.assign(code->vars.count, 0);
 }
 
 int StructurePass::run(int program, const int32_t *words, int32_t begin, int32_t end,
                        RowAnalysis *out) {
   terms_.clear();
   slots_.clear();
+  blocks_.clear();
+  pattern_vars_.clear();
   uses_stoc_param_ = false;
   for (int32_t pc = begin; pc < end; ++pc) {
     ZK_CALL(step(program, words, end, &pc));
@@ -32,6 +35,7 @@ int StructurePass::run(int program, const int32_t *words, int32_t begin, int32_t
   if (slots_.size() != 1) return kSyntax;
   if (slots_[0].kind != 0) return ZKERR_BAD_STRING_OPERATION;
   collect(out);
+  collect_pattern(slots_[0], out);
   out->uses_stoc_param = uses_stoc_param_;
   return 0;
 }
@@ -168,12 +172,21 @@ void StructurePass::add_into(Slot *a, Slot *b, double sign) {
     }
     a->tail = b->tail;
   }
+  if (b->block_head >= 0) {
+    if (a->block_head < 0) {
+      a->block_head = b->block_head;
+    } else {
+      blocks_[a->block_tail].next = b->block_head;
+    }
+    a->block_tail = b->block_tail;
+  }
 }
 
 void StructurePass::scale(Slot *s, double factor) {
   if (factor == 0.0) {
     s->value = 0.0;
     s->head = s->tail = -1;
+    s->block_head = s->block_tail = -1;
     s->opaque = false;
     return;
   }
@@ -191,8 +204,11 @@ void StructurePass::multiply_into(Slot *a, Slot *b) {
   } else if (is_constant(*b)) {
     scale(a, b->value);
   } else {
+    const int32_t first = record_pattern_ ? copy_variables(*a) : -1;
+    const int32_t second = record_pattern_ ? copy_variables(*b) : -1;
     add_into(a, b, 1.0);
-    mark_nonlinear(a, EP_MULTIPLY);
+    mark_inner(a, EP_MULTIPLY);
+    if (record_pattern_) add_block(a, first, second);
   }
   a->kind = kind;
 }
@@ -208,7 +224,18 @@ void StructurePass::make_nonlinear(int32_t op, int32_t base, int32_t count) {
   mark_nonlinear(&r, op);
 }
 
+// The operator couples every pair of the slot's variables, which covers the pairs its operands
+// coupled.
 void StructurePass::mark_nonlinear(Slot *r, int32_t op) {
+  if (record_pattern_ && r->head >= 0) {
+    const int32_t vars = copy_variables(*r);
+    r->block_head = r->block_tail = -1;
+    add_block(r, vars, -1);
+  }
+  mark_inner(r, op);
+}
+
+void StructurePass::mark_inner(Slot *r, int32_t op) {
   bool dependent = false;
   for (int32_t t = r->head; t >= 0; t = terms_[t].next) {
     terms_[t].inner = true;
@@ -226,7 +253,59 @@ void StructurePass::make_unknown(int32_t base, int32_t count) {
     r.kind = loadnlp_combine_kinds(r.kind, slots_[base + i].kind, EP_PLUS);
   r.value = 0.0;
   r.head = r.tail = -1;
+  r.block_head = r.block_tail = -1;
   r.opaque = true;
+}
+
+// The slot's variables, each once, appended to pattern_vars_; returns where they begin.
+int32_t StructurePass::copy_variables(const Slot &s) {
+  const int32_t begin = static_cast<int32_t>(pattern_vars_.size());
+  for (int32_t t = s.head; t >= 0; t = terms_[t].next) {
+    const int32_t var = terms_[t].var;
+    if (in_block_[var]) continue;
+    in_block_[var] = 1;
+    pattern_vars_.push_back(var);
+  }
+  for (size_t k = static_cast<size_t>(begin); k < pattern_vars_.size(); ++k)
+    in_block_[pattern_vars_[k]] = 0;
+  return begin;
+}
+
+// Appends the block of the variables copied at `first` (up to `second`, or to the end for a
+// clique, second < 0) and, for a product, those copied at `second` (up to the end).
+void StructurePass::add_block(Slot *s, int32_t first, int32_t second) {
+  const int32_t end = static_cast<int32_t>(pattern_vars_.size());
+  const Block block =
+      second < 0 ? Block{first, end, -1, -1, -1} : Block{first, second, second, end, -1};
+  const int32_t at = static_cast<int32_t>(blocks_.size());
+  blocks_.push_back(block);
+  if (s->block_head < 0) {
+    s->block_head = at;
+  } else {
+    blocks_[s->block_tail].next = at;
+  }
+  s->block_tail = at;
+}
+
+void StructurePass::collect_pattern(const Slot &s, RowAnalysis *out) {
+  std::vector<std::pair<int32_t, int32_t>> &pairs = out->hessian_pairs;
+  pairs.clear();
+  if (!record_pattern_) return;
+  const auto add = [&](int32_t u, int32_t v) {
+    pairs.emplace_back(std::max(u, v), std::min(u, v));
+  };
+  for (int32_t b = s.block_head; b >= 0; b = blocks_[b].next) {
+    const Block &k = blocks_[b];
+    for (int32_t i = k.first; i < k.first_end; ++i) {
+      if (k.second < 0) {
+        for (int32_t j = k.first; j <= i; ++j) add(pattern_vars_[i], pattern_vars_[j]);
+      } else {
+        for (int32_t j = k.second; j < k.second_end; ++j) add(pattern_vars_[i], pattern_vars_[j]);
+      }
+    }
+  }
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
 }
 
 void StructurePass::note_opcode(int32_t op) {

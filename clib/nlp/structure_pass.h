@@ -18,6 +18,7 @@
 #define NLP_STRUCTURE_PASS_H
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 struct NlpCode;
@@ -33,6 +34,9 @@ struct RowAnalysis {
   std::vector<double> lin_coefs;
   std::vector<int32_t> nl_vars;
   std::vector<double> nl_coefs;
+  // With the Hessian pattern recorded: the pairs of variables (first >= second) that the row's
+  // second derivatives may couple, each once, ascending.
+  std::vector<std::pair<int32_t, int32_t>> hessian_pairs;
 };
 
 class StructurePass {
@@ -52,6 +56,13 @@ class StructurePass {
   // The opcodes met in a nonlinear way by the runs so far, each once, in the order met.
   const std::vector<int32_t> &used_opcodes() const { return used_opcodes_; }
 
+  // Makes the following runs record the Hessian pattern: a product of two variable-dependent
+  // factors couples every variable of one with every variable of the other, any other operator
+  // that is not affine couples every pair of its operands' variables, and affine operators pass
+  // the pairs of their operands on. So a sum of one-variable terms is diagonal, x y is the pair
+  // (x, y), and exp(x y) + z^2 couples x and y with each other and themselves, and z with itself.
+  void record_hessian_pattern() { record_pattern_ = true; }
+
  private:
   struct Term {
     int32_t var;
@@ -65,6 +76,15 @@ class StructurePass {
     int32_t tail;
     int32_t kind;  // operand kind: 0 number, 1 string, -1 an illegal mixture
     bool opaque;
+    int32_t block_head = -1;  // the slot's Hessian blocks (recording the pattern only)
+    int32_t block_tail = -1;
+  };
+  // Pairs of a Hessian pattern: every pair of [first, first_end) of pattern_vars_ (a clique,
+  // second < 0) or every pair of one of them and one of [second, second_end).
+  struct Block {
+    int32_t first, first_end;
+    int32_t second, second_end;
+    int32_t next;
   };
 
   int step(int program, const int32_t *words, int32_t end, int32_t *pc);
@@ -85,6 +105,10 @@ class StructurePass {
   void multiply_into(Slot *a, Slot *b);
   void make_nonlinear(int32_t op, int32_t base, int32_t count);
   void mark_nonlinear(Slot *r, int32_t op);
+  void mark_inner(Slot *r, int32_t op);
+  int32_t copy_variables(const Slot &s);
+  void add_block(Slot *s, int32_t first, int32_t second);
+  void collect_pattern(const Slot &s, RowAnalysis *out);
   void make_unknown(int32_t base, int32_t count);
   void note_opcode(int32_t op);
   void collect(RowAnalysis *out);
@@ -99,6 +123,10 @@ class StructurePass {
   std::vector<int8_t> seen_;
   std::vector<int32_t> touched_;
   std::vector<int32_t> used_opcodes_;
+  bool record_pattern_ = false;
+  std::vector<Block> blocks_;
+  std::vector<int32_t> pattern_vars_;
+  std::vector<int8_t> in_block_;
 };
 
 #endif

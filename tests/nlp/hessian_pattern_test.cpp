@@ -1,0 +1,120 @@
+// The Hessian pattern the structure pass records: the pairs a row couples, no more and no fewer,
+// checked against differences of the row's gradient from the tape.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "model/nlp_code.h"
+#include "nlp/structure_pass.h"
+#include "tests/support/nlp_fixture.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr int NUM = EP_PUSH_NUM, VAR = EP_PUSH_VAR;
+constexpr int kVars = 6;
+// Numbers: 0 -> 2, 1 -> 0.5, 2 -> 0.
+const std::vector<double> kNumbers = {2, 0.5, 0};
+
+using Pairs = std::set<std::pair<int, int>>;
+
+struct PatternCase {
+  const char *name;
+  std::vector<int> words;
+  Pairs pairs;  // (first >= second)
+};
+
+std::vector<int> sum_of_squares() {
+  std::vector<int> w;
+  for (int j = 0; j < kVars; ++j) {
+    w.insert(w.end(), {VAR, j, EP_SQR, NUM, 0, VAR, j, EP_MULTIPLY, EP_PLUS});
+    if (j > 0) w.push_back(EP_PLUS);
+  }
+  return w;
+}
+
+std::vector<PatternCase> pattern_cases() {
+  return {
+      {"sum of x_j^2 + 2 x_j", sum_of_squares(), {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}},
+      {"x1 x4", {VAR, 1, VAR, 4, EP_MULTIPLY}, {{4, 1}}},
+      {"x2 x2", {VAR, 2, VAR, 2, EP_MULTIPLY}, {{2, 2}}},
+      // (x0 + x1) x2 couples x2 with each, not x0 with x1.
+      {"(x0 + x1) x2", {VAR, 0, VAR, 1, EP_PLUS, VAR, 2, EP_MULTIPLY}, {{2, 0}, {2, 1}}},
+      // exp(x0 x1) + x2 x3 + sin(x4) + 2 x5: a nested term couples its variables as a block.
+      {"exp(x0 x1) + x2 x3 + sin(x4) + 2 x5",
+       {VAR,     0,   VAR, 1,      EP_MULTIPLY, EP_EXP, VAR, 2,   VAR, 3,           EP_MULTIPLY,
+        EP_PLUS, VAR, 4,   EP_SIN, EP_PLUS,     NUM,    0,   VAR, 5,   EP_MULTIPLY, EP_PLUS},
+       {{0, 0}, {1, 0}, {1, 1}, {3, 2}, {4, 4}}},
+      // log(x0) x1 / 2 + 0.5 (x2 + x3)^2 - x4 * 0
+      {"log(x0) x1 / 2 + (x2 + x3)^2 / 2",
+       {VAR,     0,   EP_LOG, VAR, 1,   EP_MULTIPLY, NUM,     0,      EP_DIVIDE,
+        NUM,     1,   VAR,    2,   VAR, 3,           EP_PLUS, EP_SQR, EP_MULTIPLY,
+        EP_PLUS, VAR, 4,      NUM, 2,   EP_MULTIPLY, EP_MINUS},
+       {{0, 0}, {1, 0}, {2, 2}, {3, 2}, {3, 3}}},
+  };
+}
+
+class HessianPatternTest : public NlpModelFixture {
+ protected:
+  void fresh_model() {
+    int error = 0;
+    ASSERT_EQ(ZKdeleteModel(&model), 0);
+    model = ZKcreateModel(env, &error);
+    ASSERT_EQ(error, 0);
+  }
+  void load(const std::vector<int> &row) {
+    CodeModel m;
+    m.num_vars = kVars;
+    m.numbers = kNumbers;
+    m.objective({VAR, 0});
+    m.constraint('L', row);
+    ASSERT_EQ(m.load(model), 0);
+  }
+  Pairs pattern(const std::vector<int> &row) {
+    StructurePass pass(model->nlp_code, false);
+    pass.record_hessian_pattern();
+    RowAnalysis out;
+    EXPECT_EQ(pass.run(1, row.data(), 0, static_cast<int>(row.size()), &out), 0);
+    return Pairs(out.hessian_pairs.begin(), out.hessian_pairs.end());
+  }
+  std::vector<double> gradient(const std::vector<double> &x) {
+    std::vector<double> g(kVars, 0.0);
+    EXPECT_EQ(ZKexecuteInstruct(model, -2, 1, 0, 0, 0, 0, x.data(), nullptr, nullptr, nullptr,
+                                g.data(), nullptr, nullptr),
+              0);
+    return g;
+  }
+  // The pairs whose central difference of the gradient is clearly not 0 at x.
+  Pairs coupled_at(const std::vector<double> &x) {
+    const double h = 1e-5;
+    Pairs coupled;
+    for (int k = 0; k < kVars; ++k) {
+      std::vector<double> up = x, down = x;
+      up[k] += h;
+      down[k] -= h;
+      const std::vector<double> gu = gradient(up), gd = gradient(down);
+      for (int i = k; i < kVars; ++i)
+        if (std::fabs((gu[i] - gd[i]) / (2 * h)) > 1e-4) coupled.insert({i, k});
+    }
+    return coupled;
+  }
+};
+
+TEST_F(HessianPatternTest, PatternIsExactlyThePairsTheRowCouples) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> value(0.2, 1.5);
+  for (const PatternCase &c : pattern_cases()) {
+    fresh_model();
+    load(c.words);
+    EXPECT_EQ(pattern(c.words), c.pairs) << c.name;
+    std::vector<double> x(kVars);
+    for (double &v : x) v = value(rng);
+    EXPECT_EQ(coupled_at(x), c.pairs) << c.name;
+  }
+}
+
+}  // namespace
