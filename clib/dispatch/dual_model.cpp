@@ -8,6 +8,7 @@
 #include "core/param_blocks.h"
 #include "dispatch/optimize.h"
 #include "model/handle_check.h"
+#include "model/load_linear.h"
 #include "model/query_model.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
@@ -118,7 +119,7 @@ int load_dual_names(const SolverModel *model, const DualLayout &layout, SolverMo
   for (std::string &text : texts) col_names.push_back(text.data());
   for (int32_t j = 0; j < layout.num_cols; ++j)
     row_names.push_back(model->varname_text + model->varname_offsets[j]);
-  return ZKloadNameData(dual, nullptr, nullptr, nullptr, nullptr, nullptr, row_names.data(),
+  return load_name_data(dual, nullptr, nullptr, nullptr, nullptr, nullptr, row_names.data(),
                         col_names.data(), nullptr);
 }
 
@@ -145,7 +146,7 @@ int model_build_dual(const SolverModel *model, SolverModel *dual) {
   const DualLayout layout = dual_layout(model);
   DualData d = dual_data(model, layout);
   const int num_dual_cols = layout.num_rows + layout.num_bound_cols;
-  int rc = ZKloadLPData(dual, layout.num_cols, num_dual_cols, -model->obj_sense, model->obj_const,
+  int rc = load_lp_data(dual, layout.num_cols, num_dual_cols, -model->obj_sense, model->obj_const,
                         d.cost.data(), d.rhs.data(), d.types.data(),
                         static_cast<int>(d.values.size()), d.begin.data(), nullptr, d.values.data(),
                         d.rows.data(), d.lower.data(), d.upper.data());

@@ -38,12 +38,12 @@ int write_dual(SolverModel *model, const char *path, int sense, Write write) {
   if (model->status == kModelStatusNoData) return ZKERR_INFO_NOT_AVAILABLE;
   if (sense != 1 && sense != -1) return ZKERR_BAD_OBJECTIVE_SENSE;
   int rc = 0;
-  SolverModel *dual = ZKcreateModel(model->env, &rc);
+  SolverModel *dual = model_create(model->env, &rc);
   if (!dual) return rc;
   rc = ZKgetDualModel(model, dual);
   if (rc == 0) rc = state_sense(dual, sense);
   if (rc == 0) rc = write(dual);
-  int deleted = ZKdeleteModel(&dual);
+  int deleted = model_delete(&dual);
   return rc != 0 ? rc : deleted;
 }
 

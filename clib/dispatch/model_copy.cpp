@@ -47,7 +47,7 @@ char **or_null(std::vector<char *> &names) {
 }
 
 int copy_linear_data(SolverModel *source, SolverModel *copy) {
-  int rc = ZKloadLPData(copy, source->num_rows, source->num_cols, source->obj_sense,
+  int rc = load_lp_data(copy, source->num_rows, source->num_cols, source->obj_sense,
                         source->obj_const, source->obj_coef, source->rhs, source->con_types,
                         source->num_nz, source->col_begin, source->col_len, source->a_values,
                         source->a_rows, source->lower, source->upper);
@@ -140,7 +140,7 @@ int copy_names(SolverModel *source, SolverModel *copy) {
   std::vector<char *> cols =
       name_pointers(source->varname_text, source->varname_offsets, source->num_cols);
   int rc =
-      ZKloadNameData(copy, source->title, source->obj_name, source->rhs_name, source->range_name,
+      load_name_data(copy, source->title, source->obj_name, source->rhs_name, source->range_name,
                      source->bound_name, or_null(rows), or_null(cols), nullptr);
   if (rc == 0) rc = model_copy_cone_and_stage_names(source, copy);
   return rc;
@@ -239,14 +239,14 @@ int model_copy_cone_and_stage_names(const SolverModel *source, SolverModel *targ
       name_pointers(source->conename_text, source->conename_offsets, source->num_cones);
   int rc = 0;
   if (!cones.empty())
-    rc = ZKloadNameData(target, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    rc = load_name_data(target, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                         cones.data());
   if (rc == 0) rc = copy_stage_names(source, target);
   return rc;
 }
 
 void model_copy_discard(SolverModel **model) {
-  ZKdeleteModel(model);
+  model_delete(model);
 }
 
 extern "C" ZK_API SolverModel *ZKcopyModel(SolverModel *source, int *error) {
@@ -257,7 +257,7 @@ extern "C" ZK_API SolverModel *ZKcopyModel(SolverModel *source, int *error) {
       *error = ZKERR_NULL_POINTER;
       return nullptr;
     }
-    SolverModel *copy = ZKcreateModel(source->env, error);
+    SolverModel *copy = model_create(source->env, error);
     if (!copy) return nullptr;
     model_copy_parameter_blocks(source, copy);
     int rc = 0;

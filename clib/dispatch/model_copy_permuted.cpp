@@ -74,7 +74,7 @@ void append_column(const SolverModel *a, int32_t s, const std::vector<int32_t> &
 }
 
 int load_permuted_lp(const SolverModel *a, SolverModel *result, const PermutedLp &lp) {
-  int rc = ZKloadLPData(result, a->num_rows, a->num_cols, a->obj_sense, a->obj_const,
+  int rc = load_lp_data(result, a->num_rows, a->num_cols, a->obj_sense, a->obj_const,
                         lp.costs.data(), lp.rhs.data(), lp.row_types.data(),
                         static_cast<int>(lp.values.size()), lp.begins.data(), nullptr,
                         lp.values.data(), lp.rows.data(), lp.lower.data(), lp.upper.data());
@@ -90,7 +90,7 @@ int load_permuted_names(SolverModel *a, SolverModel *result, const int *p, const
   if (a->varname_text && a->varname_offsets)
     for (int32_t i = 0; i < a->num_cols; ++i)
       cols.push_back(a->varname_text + a->varname_offsets[q[i]]);
-  return ZKloadNameData(result, a->title, a->obj_name, a->rhs_name, a->range_name, a->bound_name,
+  return load_name_data(result, a->title, a->obj_name, a->rhs_name, a->range_name, a->bound_name,
                         rows.empty() ? nullptr : rows.data(), cols.empty() ? nullptr : cols.data(),
                         nullptr);
 }
@@ -179,7 +179,7 @@ extern "C" ZK_API SolverModel *ZKcopyPermutedModel(SolverModel *source, int stoc
       *error = ZKERR_NULL_POINTER;
       return nullptr;
     }
-    SolverModel *result = ZKcreateModel(source->env, error);
+    SolverModel *result = model_create(source->env, error);
     if (!result) return nullptr;
     model_copy_parameter_blocks(source, result);
     int rc = 0;

@@ -9,6 +9,7 @@
 #include "io/mpiread.h"
 #include "io/mpsread.h"
 #include "model/handle_check.h"
+#include "model/load_linear.h"
 #include "model/log_callbacks.h"
 #include "model/solver_model.h"
 #include "model/stoc_data.h"
@@ -76,7 +77,7 @@ int load_names(SolverModel *model, MpiFile &file) {
   }
   std::vector<char *> column_names = pointers_to(columns);
   std::vector<char *> row_names = pointers_to(rows);
-  return ZKloadNameData(model, file.title.c_str(), file.objective_name.c_str(), "RHS", "RANGES",
+  return load_name_data(model, file.title.c_str(), file.objective_name.c_str(), "RHS", "RANGES",
                         "BOUNDS", row_names.data(), column_names.data(), nullptr);
 }
 

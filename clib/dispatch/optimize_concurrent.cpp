@@ -231,6 +231,7 @@ struct CopySet {
   CopySet(const CopySet &) = delete;
   CopySet &operator=(const CopySet &) = delete;
   ~CopySet() {
+    // The export, whose boundary keeps any failure of a deletion from leaving a destructor.
     for (Copy &copy : copies) ZKdeleteModel(&copy.model);
   }
 };

@@ -50,8 +50,9 @@ class WorkingModel {
  public:
   explicit WorkingModel(SolverModel *owner) {
     int error = 0;
-    model_ = ZKcreateModel(owner->env, &error);
+    model_ = model_create(owner->env, &error);
   }
+  // The export, whose boundary keeps any failure of the deletion from leaving a destructor.
   ~WorkingModel() { ZKdeleteModel(&model_); }
   WorkingModel(const WorkingModel &) = delete;
   WorkingModel &operator=(const WorkingModel &) = delete;

@@ -67,6 +67,8 @@ int lp_postsolve(SolverModel *model, SolverModel *reduced, PresolveStack *stack,
 }
 
 void lp_release(SolverModel **reduced, PresolveStack **stack) {
+  // The export: the release runs in a destructor, which its boundary keeps any failure from
+  // leaving.
   if (*reduced) ZKdeleteModel(reduced);
   if (*stack) {
     mippresl_free_stack(*stack);

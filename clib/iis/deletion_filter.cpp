@@ -10,9 +10,11 @@
 #include "iis/iis_work.h"
 #include "model/callback_dispatch.h"
 #include "model/info_items.h"
+#include "model/load_linear.h"
 #include "model/modify.h"
 #include "model/param_access.h"
 #include "model/query_model.h"
+#include "model/solver_model.h"
 #include "zunka.h"
 
 namespace {
@@ -418,7 +420,7 @@ int load_set_model(SolverModel *model, const IisWork &work, SolverModel *sub) {
     lower.swap(lo);
     upper.swap(up);
   }
-  return ZKloadLPData(sub, m, n, 1, 0.0, zeros.data(), rhs.data(), types.data(), nz, begins.data(),
+  return load_lp_data(sub, m, n, 1, 0.0, zeros.data(), rhs.data(), types.data(), nz, begins.data(),
                       lens.data(), values.data(), rows.data(), lower.data(), upper.data()) == 0
              ? 0
              : ZKERR_INTERNAL_ERROR;
@@ -432,14 +434,14 @@ int load_set_model(SolverModel *model, const IisWork &work, SolverModel *sub) {
 // caller's own solve would find feasible.
 int confirm_infeasible_set(SolverModel *model, const IisWork &work) {
   int error = 0;
-  SolverModel *sub = ZKcreateModel(model->env, &error);
+  SolverModel *sub = model_create(model->env, &error);
   if (!sub) return ZKERR_OUT_OF_MEMORY;
   int rc = load_set_model(model, work, sub);
   SolveOutcome outcome;
   if (rc == 0 && dispatch_solve(sub, solve_request_of(sub, 2), &outcome) != 0)
     rc = dispatch_solve(sub, solve_request_of(sub, 1), &outcome);
   const int status = outcome.status;
-  const int deleted = ZKdeleteModel(&sub);
+  const int deleted = model_delete(&sub);
   if (rc != 0) return rc;
   if (deleted != 0) return deleted;
   if (status == 3) return 0;

@@ -17,6 +17,7 @@
 #include "dispatch/optimize.h"
 #include "iis/iis_work.h"
 #include "model/info_items.h"
+#include "model/load_linear.h"
 #include "model/modify.h"
 #include "model/query_model.h"
 #include "model/query_solution.h"
@@ -105,10 +106,10 @@ int solve_system(SolverModel *model, IisWork *work, const AlternativeSystem &sys
                  std::vector<double> *w) {
   IisResult *iis = model->iis_result;
   int error = 0;
-  SolverModel *alt = ZKcreateModel(model->env, &error);
+  SolverModel *alt = model_create(model->env, &error);
   if (!alt) return ZKERR_OUT_OF_MEMORY;
   const int cols = static_cast<int>(sys.of.size());
-  int rc = ZKloadLPData(alt, static_cast<int>(sys.rhs.size()), cols, 1, 0.0, sys.costs.data(),
+  int rc = load_lp_data(alt, static_cast<int>(sys.rhs.size()), cols, 1, 0.0, sys.costs.data(),
                         sys.rhs.data(), sys.types.data(), static_cast<int>(sys.values.size()),
                         sys.begins.data(), nullptr, sys.values.data(), sys.rows.data(),
                         sys.lower.data(), sys.upper.data());
@@ -129,7 +130,7 @@ int solve_system(SolverModel *model, IisWork *work, const AlternativeSystem &sys
   if (rc == 0 && status != 1 && status != 2) rc = ZKERR_NUMERIC_INSTABILITY;
   w->assign(static_cast<size_t>(cols), 0.0);
   if (rc == 0 && query_primal_solution(alt, w->data()) != 0) rc = ZKERR_INTERNAL_ERROR;
-  const int deleted = ZKdeleteModel(&alt);
+  const int deleted = model_delete(&alt);
   return rc != 0 ? rc : deleted;
 }
 

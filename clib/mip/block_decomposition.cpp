@@ -89,7 +89,7 @@ void gather_block(const SolverModel *model, const Blocks &b, int block, int keep
 
 int load_gathered(SolverModel *model, SolverModel *block_model, BlockData *d) {
   const int n = static_cast<int>(d->cols.size()), m = static_cast<int>(d->rows.size());
-  ZK_CALL(ZKloadLPData(block_model, m, n, model->obj_sense, model->obj_const, d->costs.data(),
+  ZK_CALL(load_lp_data(block_model, m, n, model->obj_sense, model->obj_const, d->costs.data(),
                        d->rhs.data(), d->row_types.data(), static_cast<int>(d->values.size()),
                        d->begin.data(), d->len.data(), d->values.data(), d->row_index.data(),
                        d->lower.data(), d->upper.data()));
@@ -161,7 +161,7 @@ struct Route {
 int solve_block(Route *r, int j, bool last) {
   SolverModel *model = r->model;
   int error = 0;
-  SolverModel *block_model = ZKcreateModel(model->env, &error);
+  SolverModel *block_model = model_create(model->env, &error);
   if (!block_model) return error ? error : ZKERR_OUT_OF_MEMORY;
   hand_over(model, block_model, r->start);
   int rc = bnbdec_load_block(model, block_model, j, 0);
@@ -186,7 +186,7 @@ int solve_block(Route *r, int j, bool last) {
     total->status = block ? block->status : kStatusUnknown;
     if (rc == 0) rc = -1;  // ends the route without an error
   }
-  ZKdeleteModel(&block_model);
+  model_delete(&block_model);
   return rc;
 }
 

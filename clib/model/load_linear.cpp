@@ -366,18 +366,26 @@ int load_sort_columns(SolverModel *model) {
   return 0;
 }
 
+int load_lp_data(SolverModel *model, int m, int n, int sense, double constant, const double *costs,
+                 const double *rhs, const char *types, int nnz, const int *begins,
+                 const int *lengths, const double *values, const int *rows, const double *lower,
+                 const double *upper) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  if (model->num_rows > 0 || model->num_cols > 0) return ZKERR_MODEL_ALREADY_LOADED;
+  LpArgs args = {m, n, nnz, costs, rhs, types, begins, lengths, values, rows, lower, upper};
+  int rc = load_lp_steps(model, sense, constant, args);
+  if (rc != 0) model_clear(model, 1);
+  return rc;
+}
+
 extern "C" ZK_API int ZKloadLPData(SolverModel *model, int m, int n, int sense, double constant,
                                    const double *costs, const double *rhs, const char *types,
                                    int nnz, const int *begins, const int *lengths,
                                    const double *values, const int *rows, const double *lower,
                                    const double *upper) {
   return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    if (model->num_rows > 0 || model->num_cols > 0) return ZKERR_MODEL_ALREADY_LOADED;
-    LpArgs args = {m, n, nnz, costs, rhs, types, begins, lengths, values, rows, lower, upper};
-    int rc = load_lp_steps(model, sense, constant, args);
-    if (rc != 0) model_clear(model, 1);
-    return rc;
+    return load_lp_data(model, m, n, sense, constant, costs, rhs, types, nnz, begins, lengths,
+                        values, rows, lower, upper);
   });
 }
 
@@ -423,36 +431,43 @@ extern "C" ZK_API int ZKloadVarType(SolverModel *model, const char *types) {
   return zk_boundary([&]() -> int { return load_var_types(model, types); });
 }
 
+int load_name_data(SolverModel *model, const char *title, const char *obj_name,
+                   const char *rhs_name, const char *range_name, const char *bound_name,
+                   char **row_names, char **col_names, char **cone_names) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  const bool rows = row_names && model->num_rows != 0;
+  const bool cols = col_names && model->num_cols != 0;
+  const bool cones = cone_names && model->num_cones > 0;
+  if (rows) ZK_CALL(names_check(row_names, model->num_rows));
+  if (cols) ZK_CALL(names_check(col_names, model->num_cols));
+  if (cones) ZK_CALL(names_check(cone_names, model->num_cones));
+  const char *const singles[5] = {title, obj_name, rhs_name, range_name, bound_name};
+  ZK_CALL(load_single_names(model, singles));
+  // A lookup table built from the names replaced would answer for the old names.
+  if (rows) {
+    model_free_conhash(model);
+    NameStore store = {&model->conname_text, &model->conname_offsets, &model->conname_capacity};
+    ZK_CALL(store_names(store, row_names, model->num_rows, model->num_rows + 1, true));
+  }
+  if (cols) {
+    model_free_varhash(model);
+    NameStore store = {&model->varname_text, &model->varname_offsets, &model->varname_capacity};
+    ZK_CALL(store_names(store, col_names, model->num_cols, model->num_cols, false));
+  }
+  if (cones) {
+    model_free_conehash(model);
+    NameStore store = {&model->conename_text, &model->conename_offsets, nullptr};
+    ZK_CALL(store_names(store, cone_names, model->num_cones, model->num_cones + 1, true));
+  }
+  return 0;
+}
+
 extern "C" ZK_API int ZKloadNameData(SolverModel *model, const char *title, const char *obj_name,
                                      const char *rhs_name, const char *range_name,
                                      const char *bound_name, char **row_names, char **col_names,
                                      char **cone_names) {
   return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    const bool rows = row_names && model->num_rows != 0;
-    const bool cols = col_names && model->num_cols != 0;
-    const bool cones = cone_names && model->num_cones > 0;
-    if (rows) ZK_CALL(names_check(row_names, model->num_rows));
-    if (cols) ZK_CALL(names_check(col_names, model->num_cols));
-    if (cones) ZK_CALL(names_check(cone_names, model->num_cones));
-    const char *const singles[5] = {title, obj_name, rhs_name, range_name, bound_name};
-    ZK_CALL(load_single_names(model, singles));
-    // A lookup table built from the names replaced would answer for the old names.
-    if (rows) {
-      model_free_conhash(model);
-      NameStore store = {&model->conname_text, &model->conname_offsets, &model->conname_capacity};
-      ZK_CALL(store_names(store, row_names, model->num_rows, model->num_rows + 1, true));
-    }
-    if (cols) {
-      model_free_varhash(model);
-      NameStore store = {&model->varname_text, &model->varname_offsets, &model->varname_capacity};
-      ZK_CALL(store_names(store, col_names, model->num_cols, model->num_cols, false));
-    }
-    if (cones) {
-      model_free_conehash(model);
-      NameStore store = {&model->conename_text, &model->conename_offsets, nullptr};
-      ZK_CALL(store_names(store, cone_names, model->num_cones, model->num_cones + 1, true));
-    }
-    return 0;
+    return load_name_data(model, title, obj_name, rhs_name, range_name, bound_name, row_names,
+                          col_names, cone_names);
   });
 }

@@ -32,8 +32,16 @@ int load_lp_handing_over(SolverModel *model, int m, int n, int sense, double con
                          const double *costs, const double *rhs, const char *types, int nnz,
                          LpMatrixHandover matrix, const double *lower, const double *upper);
 
-// The work of ZKloadVarType without the exported boundary, for the library's own callers.
+// The work of ZKloadLPData, ZKloadVarType and ZKloadNameData without the exported boundary, for
+// the library's own callers.
+int load_lp_data(SolverModel *model, int m, int n, int sense, double constant, const double *costs,
+                 const double *rhs, const char *types, int nnz, const int *begins,
+                 const int *lengths, const double *values, const int *rows, const double *lower,
+                 const double *upper);
 int load_var_types(SolverModel *model, const char *types);
+int load_name_data(SolverModel *model, const char *title, const char *obj_name,
+                   const char *rhs_name, const char *range_name, const char *bound_name,
+                   char **row_names, char **col_names, char **cone_names);
 
 // Puts the entries of every column into increasing row order (values move along), in the same
 // slots, by one counting pass through a transposed copy; then sets cols_sorted to 1 and marks

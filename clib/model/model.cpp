@@ -248,53 +248,57 @@ int model_clear(SolverModel *model, int keep_params) {
   return 0;
 }
 
+SolverModel *model_create(SolverEnv *env, int *error) {
+  if (!error) return nullptr;
+  if (!env_is_valid(env)) {
+    *error = ZKERR_NULL_POINTER;
+    return nullptr;
+  }
+  *error = 0;
+  SolverModel *model = nullptr;
+  if (mem_calloc_record(&model) != 0) {
+    *error = ZKERR_OUT_OF_MEMORY;
+    return nullptr;
+  }
+  model_init(model);
+  ModelListNode *node = nullptr;
+  if (mem_calloc_record(&node) != 0) {
+    model_clear(model, 0);
+    std::free(model);
+    *error = ZKERR_OUT_OF_MEMORY;
+    return nullptr;
+  }
+  node->model = model;
+  env_link_model(env, node);
+  model->env = env;
+  if (fill_new_model(model, env) != 0) {
+    *error = ZKERR_OUT_OF_MEMORY;
+    ModelListNode *found = env_unlink_model(env, model);
+    if (!found) return nullptr;
+    model_clear(model, 0);
+    std::free(model);
+    std::free(found);
+    return nullptr;
+  }
+  return model;
+}
+
 extern "C" ZK_API SolverModel *ZKcreateModel(SolverEnv *env, int *error) {
-  return zk_boundary(error, [&]() -> SolverModel * {
-    if (!error) return nullptr;
-    if (!env_is_valid(env)) {
-      *error = ZKERR_NULL_POINTER;
-      return nullptr;
-    }
-    *error = 0;
-    SolverModel *model = nullptr;
-    if (mem_calloc_record(&model) != 0) {
-      *error = ZKERR_OUT_OF_MEMORY;
-      return nullptr;
-    }
-    model_init(model);
-    ModelListNode *node = nullptr;
-    if (mem_calloc_record(&node) != 0) {
-      model_clear(model, 0);
-      std::free(model);
-      *error = ZKERR_OUT_OF_MEMORY;
-      return nullptr;
-    }
-    node->model = model;
-    env_link_model(env, node);
-    model->env = env;
-    if (fill_new_model(model, env) != 0) {
-      *error = ZKERR_OUT_OF_MEMORY;
-      ModelListNode *found = env_unlink_model(env, model);
-      if (!found) return nullptr;
-      model_clear(model, 0);
-      std::free(model);
-      std::free(found);
-      return nullptr;
-    }
-    return model;
-  });
+  return zk_boundary(error, [&]() -> SolverModel * { return model_create(env, error); });
+}
+
+int model_delete(SolverModel **handle) {
+  if (!handle || !model_is_valid(*handle)) return 0;
+  SolverModel *model = *handle;
+  ModelListNode *node = model->env ? env_unlink_model(model->env, model) : nullptr;
+  if (!node) return ZKERR_INTERNAL_ERROR;
+  model_clear(model, 0);
+  std::free(model);
+  *handle = nullptr;
+  std::free(node);
+  return 0;
 }
 
 extern "C" ZK_API int ZKdeleteModel(SolverModel **handle) {
-  return zk_boundary([&]() -> int {
-    if (!handle || !model_is_valid(*handle)) return 0;
-    SolverModel *model = *handle;
-    ModelListNode *node = model->env ? env_unlink_model(model->env, model) : nullptr;
-    if (!node) return ZKERR_INTERNAL_ERROR;
-    model_clear(model, 0);
-    std::free(model);
-    *handle = nullptr;
-    std::free(node);
-    return 0;
-  });
+  return zk_boundary([&]() -> int { return model_delete(handle); });
 }

@@ -23,6 +23,8 @@
 #include "model/model_solver_work.h"
 #include "model/model_structures.h"
 
+struct SolverEnv;
+
 // ModelIdentity stays the first base, so that the words that identify a handle lead the record.
 struct SolverModel : ModelIdentity,
                      ModelLinearData,
@@ -50,6 +52,11 @@ struct ModelListNode {
 // tables, a new empty cut pool, time stamps of now). Leaves env, the parameter copies and the
 // result records alone.
 void model_init(SolverModel *model);
+// The work of ZKcreateModel and ZKdeleteModel without the exported boundary, for the library's
+// own working models; codes as the exports answer.
+SolverModel *model_create(SolverEnv *env, int *error);
+int model_delete(SolverModel **handle);
+
 // Releases everything the model holds. With `keep_params` 0 the parameter copies and the time
 // limit go too and the caller frees the record; with 1 they stay and the record is left as a
 // new, empty, usable model of the same environment (callbacks emptied). Returns 0.
