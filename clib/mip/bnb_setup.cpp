@@ -10,6 +10,7 @@
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
 #include "mip/column_classes.h"
+#include "mip/cut_row_ops.h"
 #include "mip/relax_method.h"
 #include "mip/row_classes.h"
 #include "mip/tree_bounds.h"
@@ -406,6 +407,7 @@ int bandb_setup(MipBnbContext *ctx, SolverModel *model, SolverModel *caller_mode
   ctx->incumbent.mip_callback_data = callback_owner->mip_cb_data;
   ctx->model = model;
   ctx->orig_model = caller_model;
+  bandb_install_cut_row_ops(ctx);
   ctx->stats.start_time = args.start_time;
   if (!model->mip_solution) {
     const int rc = model_alloc_mipsolution(model);

@@ -334,9 +334,3 @@ void cutpool_pin_cut(SolverModel *model, int i) {
   CutPool *pool = model->cut_pool;
   if (cutpool_holds(pool, i)) pool->flags[i] |= kCutFlagPinned;
 }
-
-int cutpool_attach_rows(SolverModel *) {
-  return 0;
-}
-
-void cutpool_detach_rows(SolverModel *) {}

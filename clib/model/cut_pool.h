@@ -136,10 +136,43 @@ void cutpool_update_slack_bounds(SolverModel *model, int first, const double *lo
 // attributes of the others, and frees the model's solver memory. 0.
 int cutpool_delete_cuts(SolverModel *model, int n, const int *index);
 
-// Attaching and detaching the pool's cuts as rows of the model around a solve. Stand-ins until
-// the relaxation side of the pool is built: the attach returns 0 and leaves the model's
-// cuts_appended at 0 (it took no effect), and the detach has nothing to hide.
+// ---- The cuts as rows of the model's relaxation ---------------------------------------------
+//
+// While attached, row m + k of the model is cut k (m the detached row count): of the cut's
+// sense when active, a free row 'N' when inactive; column j holds its cut entries after its own.
+// The operations below other than the attach are called while the pool is detached, and the
+// rows they name are those of the attached layout.
+
+// Lends the cuts to the model as rows when the model's cut_rows_flag is set, the pool holds cuts
+// and they are not lent already. Stale stored rows are rebuilt first (the solver memory is
+// freed); with current rows only the row count, column lengths and nonzero count rise, and the
+// simplex work survives. 0, or 2001 (or the model routine's error) with nothing attached.
 int cutpool_attach_rows(SolverModel *model);
+// Takes the cut rows out of the row count, column lengths and nonzero count again; the stored
+// rows stay in the room for the next attach.
 void cutpool_detach_rows(SolverModel *model);
+// The cut entries of column j of a detached model (rebuilding stale stored rows first, whatever
+// the cut_rows_flag): their count and pointers to their rows (m + k) and values. 0 or an error.
+int cutpool_get_column_entries(SolverModel *model, int j, int *count, int **rows, double **values);
+// Inactive listed cuts become active with age 0 and their rows take the cut's sense; a status
+// above 1 becomes 1. 0.
+int cutpool_activate_cuts(SolverModel *model, int n, const int *index);
+// Active listed cuts become inactive with age 0 and their rows free rows. 0.
+int cutpool_deactivate_cuts(SolverModel *model, int n, const int *index);
+// New senses; the rows of active cuts follow (an inactive cut's row stays free). 0.
+int cutpool_set_senses(SolverModel *model, int n, const int *index, const char *senses);
+// New right-hand sides (slack bound 1e30, age 0), carried into current stored rows. 0.
+int cutpool_set_rhs(SolverModel *model, int n, const int *index, const double *values);
+// After a node's basis is loaded, with `row_status` over the rows and cut rows of that basis
+// (>= 0 basic): an inactive cut whose row was binding becomes active; an active cut whose row is
+// basic becomes inactive when keep_active is 0, its age has reached `age_limit` and it has at
+// least `min_length` entries. Cuts flagged excluded are left alone. Returns the activations.
+int cutpool_update_active_cuts(SolverModel *model, const int *row_status, int age_limit,
+                               int keep_active, int min_length);
+// After a relaxation solve: an active cut whose row is binding (status < 0) gets age 0, any
+// other active cut one more. Without row statuses nothing changes.
+void cutpool_age_active_cuts(SolverModel *model, const int *row_status);
+// Every cut's age back to 0.
+void cutpool_reset_ages(SolverModel *model);
 
 #endif
