@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/language/model_scanner.h"
+#include "engine/language/op_codes.h"
 
 namespace {
 
@@ -227,49 +228,29 @@ int32_t functionArgumentCount(int32_t token) {
     auto set = [&c](int32_t n, std::initializer_list<const char *> names) {
       for (const char *t : names) c[static_cast<size_t>(compilerTokenNumber(t))] = n;
     };
-    set(-1, {"@SMAX(",    "@SMIN(",    "@USER(",        "@WRITE(",       "@SET(",
-             "@STOP(",    "@OKBOX(",   "@PAUSE(",       "@DIVERT(",      "@APISET(",
-             "@MULTINV(", "@SOLU(",    "@SPTABLERNDV(", "@SPTABLEOUTC(", "@SPDISTTABLE(",
-             "@IMPORT(",  "@WKX(",     "@OLE(",         "@ODBC(",        "@TEXT(",
-             "@TABLE(",   "@INDEX(",   "@QRAND(",       "@POINTER(",     "@SOLVE(",
-             "@DEBUG(",   "@GEN(",     "@PIC(",         "@SMPI(",        "@WHILE(",
-             "@RANK(",    "@GENDUAL(", "@GENXDET(",     "@SMPS(",        "@GENSCENE(",
-             "@WRITEFOR("});
-    set(0, {"@STATUS(", "@ITERS(", "@PI(", "@TIME(", "@OBJBND(", "@SPNUMSCENE(", "@STATS("});
-    set(2, {"@FPA(",        "@FPL(",        "@PEL(",        "@PEB(",         "@PPS(",
-            "@PPL(",        "@PTD(",        "@PCX(",        "@WRAP(",        "@IN(",
-            "@POW(",        "@MOD(",        "@FORMAT(",     "@ATAN2(",       "@EXPOINV(",
-            "@LOGB(",       "@PRIORITY(",   "@SOS1(",       "@SOS2(",        "@SOS3(",
+    // The @functions that compute a value take the operand count of their operation.
+    for (const OpCodeInfo &op : opCodeTable()) {
+      if (op.code < kOpAbs) continue;
+      c[static_cast<size_t>(op.code - kOpAbs + kFirstFunctionToken)] = op.arity;
+    }
+    set(-1,
+        {"@WRITE(",    "@SET(",     "@STOP(",        "@OKBOX(",       "@PAUSE(",       "@DIVERT(",
+         "@APISET(",   "@SOLU(",    "@SPTABLERNDV(", "@SPTABLEOUTC(", "@SPDISTTABLE(", "@IMPORT(",
+         "@WKX(",      "@OLE(",     "@ODBC(",        "@TEXT(",        "@TABLE(",       "@INDEX(",
+         "@QRAND(",    "@POINTER(", "@SOLVE(",       "@DEBUG(",       "@GEN(",         "@PIC(",
+         "@SMPI(",     "@WHILE(",   "@RANK(",        "@GENDUAL(",     "@GENXDET(",     "@SMPS(",
+         "@GENSCENE(", "@WRITEFOR("});
+    set(0, {"@STATS("});
+    set(2, {"@IN(",         "@PRIORITY(",   "@SOS1(",       "@SOS2(",        "@SOS3(",
             "@CARD(",       "@SPSTGVAR(",   "@SPSTGRNDV(",  "@SPTABLEINST(", "@SPSAMPSIZE(",
             "@SPSTGROW(",   "@SPDISTPOIS(", "@SPDISTCHIS(", "@SPDISTEXPO(",  "@SPDISTGEOM(",
             "@SPDISTSTUT(", "@SPDISTLOGR(", "@SPDISTSTPA(", "@SPDISTWLCX(",  "@WARN("});
-    set(3, {"@PBN(",
-            "@PFS(",
-            "@PFD(",
-            "@IF(",
-            "@NORMINV(",
-            "@UNIFINV(",
-            "@BND(",
-            "@SEMIC(",
-            "@SPTABLESHAPE(",
-            "@SPDISTNORM(",
-            "@SPCORRPEARSON(",
-            "@SPCORRKENDALL(",
-            "@SPCORRSPEARMAN(",
-            "@SPDISTUNIF(",
-            "@SPDISTBINO(",
-            "@SPDISTFDST(",
-            "@SPDISTNEGB(",
-            "@SPDISTBETA(",
-            "@SPDISTCACY(",
-            "@SPDISTGAMM(",
-            "@SPDISTGMBL(",
-            "@SPDISTLAPL(",
-            "@SPDISTLOGN(",
-            "@SPDISTLGST(",
-            "@SPDISTPRTO(",
-            "@SPDISTWEIB("});
-    set(4, {"@PHG(", "@TRIAINV(", "@SPDISTTRIA(", "@SPDISTHYPG("});
+    set(3,
+        {"@BND(",           "@SEMIC(",          "@SPTABLESHAPE(", "@SPDISTNORM(", "@SPCORRPEARSON(",
+         "@SPCORRKENDALL(", "@SPCORRSPEARMAN(", "@SPDISTUNIF(",   "@SPDISTBINO(", "@SPDISTFDST(",
+         "@SPDISTNEGB(",    "@SPDISTBETA(",     "@SPDISTCACY(",   "@SPDISTGAMM(", "@SPDISTGMBL(",
+         "@SPDISTLAPL(",    "@SPDISTLOGN(",     "@SPDISTLGST(",   "@SPDISTPRTO(", "@SPDISTWEIB("});
+    set(4, {"@SPDISTTRIA(", "@SPDISTHYPG("});
     return c;
   }();
   return token >= 0 && token < static_cast<int32_t>(counts.size())

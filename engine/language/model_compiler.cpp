@@ -27,6 +27,7 @@
 #include "engine/language/link_basics.h"
 #include "engine/language/literal_list.h"
 #include "engine/language/model_scanner.h"
+#include "engine/language/op_codes.h"
 #include "engine/language/section_compiler.h"
 #include "engine/language/set_store.h"
 #include "engine/language/text_snapshot.h"
@@ -107,6 +108,13 @@ constexpr int32_t kNoRelation = -16;
 // The status whose message says that a construct is not yet available (MSGTEXT names it).
 constexpr int32_t kNotYetAvailableStatus = kNotYetAvailableMessage - 10;
 constexpr int32_t kMinRowNames = 64;  // entries of the per-row-name blocks at least
+
+// The code of a data link: @OLE( to @POINTER( write OLE to POINTER in token order.
+constexpr int32_t linkCode(int32_t token) {
+  return token + kOpOle - kTOle;
+}
+static_assert(linkCode(kTOdbc) == kOpOdbc && linkCode(kTText) == kOpText &&
+              linkCode(kTPointer) == kOpPointer);
 
 // The functions whose closing parenthesis writes their argument count, with the counts allowed
 // and the status of any other count.
@@ -320,7 +328,11 @@ struct Compiler {
   }
 
   static bool isOperator(const Entry &e) { return e.kind == 0 && e.value < 35; }
-  static int32_t operatorCode(int32_t t) { return t >= 5 ? t + 26 : t + 18; }
+  // The operator tokens (unary minus and #NOT#, then + - * / ^, the relations, #AND# and #OR#)
+  // write NEGATE and NOT, then ADD to OR, in the same order.
+  static int32_t operatorCode(int32_t t) {
+    return t >= kTPlus ? kOpAdd + (t - kTPlus) : kOpNot + (t - kTNot);
+  }
   // Writes the operators on top of the stack down to the nearest barrier (or, when above, those
   // whose precedence is at least the given one).
   void popOperators(int32_t at_least) {
@@ -789,8 +801,8 @@ void Compiler::close() {
     --sp;
     return;
   }
-  if (t >= 42 && t <= 123) {
-    code(t + 9);
+  if (t >= kFirstFunctionToken && t <= kLastFunctionToken) {
+    code(functionTokenCode(t));
     if (t == kTSMax || t == kTSMin || t == kTUser || t == kTMultInv) {
       if (arguments < 1) {
         nerr = 1;
@@ -822,9 +834,16 @@ void Compiler::close() {
       return;
     }
     relcod = kRowDeclare;
-    static const std::array<int32_t, 19> codes = {-6,  -8,  -11, -61, -10, -18, -19, -20, -21, -22,
-                                                  -23, -24, -25, -26, -27, -28, -29, -30, -31};
-    code(t == kTWarn ? -12 : t < kTCorrPearson ? codes[static_cast<size_t>(t - kTGin)] : 111 - t);
+    // The declarations from @GIN to @SPSTGROW in token order; from @SPCORRPEARSON on, each
+    // token writes the code below the one before.
+    static const std::array<int32_t, 19> codes = {
+        kOpGin,         kOpBnd,        kOpBin,          kOpPriority,    kOpFree,
+        kOpSemic,       kOpSos1,       kOpSos2,         kOpSos3,        kOpCard,
+        kOpSpStgVar,    kOpSpStgRndv,  kOpSpTableShape, kOpSpTableRndv, kOpSpTableOutc,
+        kOpSpTableInst, kOpSpDistNorm, kOpSpSampSize,   kOpSpStgRow};
+    code(t == kTWarn         ? kOpWarn
+         : t < kTCorrPearson ? codes[static_cast<size_t>(t - kTGin)]
+                             : kOpCorrPearson - (t - kTCorrPearson));
     put(kOpNopParen);
     put(t);
     return;
@@ -877,7 +896,7 @@ void Compiler::refuseStochasticFunction(int32_t t) {
 // direction 0, the number of names and of arguments.
 void Compiler::closeLink(int32_t t, int32_t arguments) {
   if (assigned >= 1) {
-    code(t - 32);
+    code(linkCode(t));
     put(0);
     put(assigned);
     put(arguments);
@@ -893,7 +912,7 @@ void Compiler::closeLink(int32_t t, int32_t arguments) {
     nerr = 134;
     return;
   }
-  code(t - 32);
+  code(linkCode(t));
   put(1);
   put(arguments);
   next_state = 66;
