@@ -79,7 +79,8 @@ bool foldMultinv(const double *a, int32_t n, double *result) {
 
 // A folded constant stands in the generated row for good, so where the interpreter caps an
 // overflowing exponential, keeps a number too large to floor or computes an arcsine out of range,
-// the fold fails and the row with it.
+// the fold fails and the row with it. An exponential past the underflow limit folds to 0, where
+// the interpreter gives 1 over its infinity.
 bool foldUnary(TPOTYPE *tpo, int32_t code, double x, double *result) {
   switch (code) {
     case kOpExp:
