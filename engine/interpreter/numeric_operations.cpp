@@ -19,6 +19,11 @@ NumericOutcome ok(double v) {
 NumericOutcome domainError(double e) {
   return {0.0, true, e};
 }
+// An @function of the operation table without its case in the routine of its group has no value
+// (the operation table's test finds it).
+NumericOutcome noRoutine() {
+  return domainError(0.0);
+}
 
 // A statistical routine's result with its domain rule: below 0 (strict) or at or below -1e-30.
 NumericOutcome statistical(double r, bool strict, bool hypergeometric) {
@@ -135,9 +140,11 @@ NumericOutcome applyUnary(const TPOTYPE *tpo, int32_t code, double x, double *ac
     case kOpAcosh:
       if (x <= 1) return domainError(x - 1.1);
       return ok(std::acosh(x));
-    default:
+    case kOpAtanh:
       if (x <= -1 || x >= 1) return domainError(-std::fabs(x));
       return ok(std::atanh(x));
+    default:
+      return noRoutine();
   }
 }
 
@@ -252,7 +259,7 @@ NumericOutcome applyFixedArity(int32_t code, const double *a, double *accumulato
       int32_t status = 0;
       return ok(FUNIFINV(&a[0], &a[1], &a[2], &status));
     }
-    default: {
+    case kOpLogB: {
       const double x = a[0];
       const double base = a[1];
       if (x > 0 && base > 0 && base != 1) return ok(std::log(x) / std::log(base));
@@ -260,6 +267,8 @@ NumericOutcome applyFixedArity(int32_t code, const double *a, double *accumulato
       if (base == 1) error -= std::fabs(base - 2);
       return domainError(error);
     }
+    default:
+      return noRoutine();
   }
 }
 

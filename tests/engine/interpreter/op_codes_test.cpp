@@ -133,11 +133,13 @@ TEST_F(OpCodes, TheEvaluatorsAgreeOnEveryNumericCode) {
   int32_t checked = 0;
   for (const OpCodeInfo &op : opCodeTable()) {
     if (!isNumeric(op)) continue;
+    bool has_value = false;  // a routine for the code gives a value for one sample at least
     for (const std::vector<double> &a : samples(op.arity)) {
       const std::string what = describe(op, a);
       const auto [status, value] = evaluate(op.code, a);
       ASSERT_TRUE(status == kEvalOk || status == kEvalDomain) << what << " status " << status;
       const bool defined = status == kEvalOk && std::isfinite(value);
+      has_value = has_value || defined;
       const int32_t cls = symbolicClass(op.code, a);
       EXPECT_EQ(cls, defined ? kSymRowLinear : kSymRowUndefinedResult) << what << " = " << value;
       // The translator folds MAX and MIN only as the counted @SMAX and @SMIN that it gathers
@@ -151,6 +153,7 @@ TEST_F(OpCodes, TheEvaluatorsAgreeOnEveryNumericCode) {
       }
       ++checked;
     }
+    EXPECT_TRUE(has_value) << ilistOpName(op.code) << " has no value for any sample";
   }
   EXPECT_GT(checked, 200);
 }
