@@ -241,7 +241,7 @@ void Run::execute(int32_t start, int32_t end) {
     }
     code_pos_ = pos_;
     const int32_t code = word(pos_);
-    if (code >= 1) {
+    if (code > kOpEndRow) {
       step(code);
     } else if (code == kOpLineMark) {
       tpo_->STMTLINE = word(pos_ + 1);

@@ -156,7 +156,7 @@ int32_t Walk::run(const ScalarRowCode &row) {
           return kSymRowUndecided;
       }
     }
-    if (code < 0) {
+    if (code < kOpEndRow) {
       if (code == kOpNopParen) {
         pos_ += 2;
       } else if (code == kOpLineMark) {
