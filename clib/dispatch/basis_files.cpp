@@ -15,7 +15,7 @@
 
 #include "core/error_path.h"
 #include "io/basis_write.h"
-#include "model/basis.h"
+#include "dispatch/basis_install.h"
 #include "model/handle_check.h"
 #include "model/query_solution.h"
 #include "model/solver_model.h"

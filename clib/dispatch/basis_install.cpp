@@ -9,7 +9,6 @@
 
 #include "core/error_path.h"
 #include "core/param_blocks.h"
-#include "model/basis.h"
 #include "model/cut_pool.h"
 #include "model/external_solver.h"
 #include "model/handle_check.h"

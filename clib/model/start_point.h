@@ -6,5 +6,8 @@
 struct SolverModel;
 
 int load_start_point(SolverModel *model, double *x);
+// The start-point array, made zero-filled (for every column the model has room for) when
+// absent. Returns 0 or 2001.
+int ensure_start_point(SolverModel *model);
 
 #endif
