@@ -175,4 +175,64 @@ void cutpool_age_active_cuts(SolverModel *model, const int *row_status);
 // Every cut's age back to 0.
 void cutpool_reset_ages(SolverModel *model);
 
+// ---- Selection passes over the pool ------------------------------------------------------
+//
+// Each pass visits the cuts in index order against the point x (one value per column), writes at
+// most `max` entries to its list, stops when the list is full, stores the number found in
+// *count and returns 1 when it found any, else 0. The violation of cut k is (a x - rhs) / D for
+// an 'L' cut and (rhs - a x) / D otherwise (> 0 violated); D is max(1, largest |a| summed) for
+// the violated-cut pass and max(1, |rhs|, largest |a| summed) for the others. A cut's row is
+// "basic" or "binding" by the row status of row m + k in the model's stored basis.
+//
+// Folding: at node depth 0 the violated-cut and slack-cut passes move the terms of columns whose
+// bounds are equal into the cut's right-hand side (the coefficient becomes 0; the stored rows
+// become stale); the bounds given must then be the root's, which hold in the whole tree. At a
+// greater depth such a column counts at its bound for the violation and the cut is left as it
+// is. Pinned cuts are never folded.
+
+// A cut of the slack-cut pass with the magnitude of its (negative) violation.
+struct CutSlack {
+  int cut;
+  double slack;
+};
+
+// Inactive cuts (not excluded) violated by more than `tolerance` and shorter than
+// `length_limit` (negative: no limit), or violated by more than max(tolerance, 0.0055625).
+int cutpool_find_violated_cuts(SolverModel *model, const double *x, const double *lower,
+                               const double *upper, int node_depth, int *list, int *count, int max,
+                               double tolerance, int length_limit);
+// 1 when cut i is not binding: v < -min(tolerance_a, 1e-4), or v <= -tolerance_b with its row
+// basic. 0 for an inactive cut unless `include_inactive`, an excluded or pinned cut, an 'E' cut,
+// or a cut whose row is binding in the stored basis.
+int cutpool_cut_is_loose(SolverModel *model, const double *x, int i, int include_inactive,
+                         double tolerance_a, double tolerance_b);
+// Active slack cuts with the magnitude of their slack: v < -min(tolerance, 1e-4), or
+// (v < -tolerance or a clique cut) with a basic row. Cuts shorter than `min_length` are skipped
+// unless they are clique or implied-bound cuts; excluded, pinned, 'E' and binding cuts too.
+int cutpool_find_slack_cuts(SolverModel *model, const double *x, const double *lower,
+                            const double *upper, int node_depth, CutSlack *pairs, int *count,
+                            int max, double tolerance, int min_length);
+// Inactive counted cuts of at least `min_length` entries (not excluded, pinned or 'E') with
+// v < -tolerance.
+int cutpool_find_slack_counted_cuts(SolverModel *model, int *list, int *count, int max,
+                                    int min_length, const double *x, double tolerance);
+// Old or slack cuts. Cuts before max(first, 0), only when age_limit > 0: those older than the
+// limit, active ones outright and inactive ones when v <= -tolerance. Cuts from there on: active
+// ones longer than `long_length`, others when v < -tolerance. Active cuts count only with a
+// basic row; short, excluded, pinned and 'E' cuts are skipped.
+int cutpool_find_weak_cuts(SolverModel *model, int first, int *list, int *count, int max,
+                           int min_length, int long_length, int age_limit, const double *x,
+                           double tolerance);
+// Cuts of one type code: with mode above 0 every inactive one at once; otherwise those with
+// v <= -tolerance, or active with a basic row and v <= 1e-7. With mode at most 1 an active cut
+// without a basic row is skipped; excluded, pinned and 'E' cuts always.
+int cutpool_find_cuts_of_type(SolverModel *model, int *list, int *count, int max, int mode,
+                              const double *x, double tolerance, uint8_t type_code);
+// In the last `last_n` cuts except `keep_cut`: removes zero coefficients and folds the terms of
+// columns whose bounds are equal into the right-hand side (kept in an active cut when the column
+// is basic by `col_status`, >= 0 basic). The bounds must hold in the whole tree. Frees the
+// solver memory when entries went; returns 1 when any entry was removed.
+int cutpool_remove_fixed_columns(SolverModel *model, int last_n, const double *lower,
+                                 const double *upper, const int *col_status, int keep_cut);
+
 #endif
