@@ -10,6 +10,7 @@
 #include "core/timestamp.h"
 #include "dispatch/optimize.h"
 #include "mip/bnb_context.h"
+#include "model/cut_pool.h"
 #include "model/info_items.h"
 #include "model/log_callbacks.h"
 #include "model/model_free.h"
@@ -363,7 +364,33 @@ int bandb_check_relaxation_accuracy(MipBnbContext *ctx, int *status, int *error,
   return 0;
 }
 
-double bandb_relaxation_dual_bound(MipBnbContext *ctx, const RelaxSolution &sol, int *invalid) {
+namespace {
+
+// Whether a cut row of the last solve makes the reduced-cost bound local: an active branching
+// row (a cut the node code excluded from the pool's passes) with a dual, or, after a cut-off
+// verdict on a linear model, an inactive cut whose row sits at a bound in the basis. The cut
+// rows' values follow the model's rows in the continuous solution.
+bool cut_rows_make_bound_local(const MipBnbContext *ctx, int status) {
+  const SolverModel *model = ctx->model;
+  const CutPool *pool = model ? model->cut_pool : nullptr;
+  const LpSolution *lp = model ? model->lp_solution : nullptr;
+  if (!pool || !lp || !lp->y || !lp->row_basis) return false;
+  const bool cut_off = !ctx->lpdata.has_nonlinear && status == 10;
+  const int m = ctx->lpdata.row_count;
+  for (int k = 0; k < pool->count && m + k < lp->row_capacity; ++k) {
+    const int r = m + k;
+    if (pool->status[k] > 0 && (pool->flags[k] & kCutFlagExcluded) &&
+        std::fabs(lp->y[r]) > ctx->settings.zero_tol)
+      return true;
+    if (cut_off && pool->status[k] == 0 && lp->row_basis[r] < 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+double bandb_relaxation_dual_bound(MipBnbContext *ctx, const RelaxSolution &sol, int status,
+                                   int *invalid) {
   const BbLpData &lp = ctx->lpdata;
   const double *lower = current_lower(ctx), *upper = current_upper(ctx);
   const double s = lp.obj_sign;
@@ -376,6 +403,12 @@ double bandb_relaxation_dual_bound(MipBnbContext *ctx, const RelaxSolution &sol,
       b -= d * lower[j];
   }
   *invalid = 0;
+  const bool linear_cut_off = !lp.has_nonlinear && status == 10;
+  if (!ctx->node.branch_row_count && !ctx->node.node_local_rows && !linear_cut_off) return b;
+  if (cut_rows_make_bound_local(ctx, status)) {
+    *invalid = 1;
+    return b;
+  }
   if (ctx->node.node_local_rows) {
     const size_t rows = std::min(sol.dual.size(), lp.row_flags.size());
     for (size_t i = 0; i < rows; ++i) {

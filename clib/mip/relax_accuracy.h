@@ -56,10 +56,15 @@ int bandb_check_relaxation_accuracy(MipBnbContext *ctx, int *status, int *error,
                                     int *below_reference, int method, int model_status,
                                     int check_mode, int *dual_proven, double deadline);
 
-// The objective bound implied by the reduced costs of the solution at the current bounds;
-// *invalid 1 when a row whose coefficients a node change altered (node_local_rows set) carries
-// a dual beyond zero_tol: the bound then does not hold for the global rows.
-double bandb_relaxation_dual_bound(MipBnbContext *ctx, const RelaxSolution &sol, int *invalid);
+// The objective bound implied by the reduced costs of the solution at the current bounds, after
+// a solve with outcome `status`. *invalid 1 when the bound does not hold for the global rows,
+// looked at only while constraint branching added rows, node-local rows exist, or a linear
+// model's solve ended cut off (status 10): an active branching cut row (excluded from the pool's
+// passes) with a dual beyond zero_tol; after the cut-off, an inactive pool cut whose row is at a
+// bound in the basis; with node-local rows, a row whose coefficients a node change altered with
+// a dual beyond zero_tol.
+double bandb_relaxation_dual_bound(MipBnbContext *ctx, const RelaxSolution &sol, int status,
+                                   int *invalid);
 
 // One plain solve of the working model with method 1 to 4: the orientation (when
 // set_orientation), a blank line to the log (a model with a log routine and LP print level not

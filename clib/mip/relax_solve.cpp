@@ -679,7 +679,7 @@ int leave(RelaxCall &c, bool solved_in_loop) {
     RelaxSolution sol;
     if (relax_solution_read(ctx, &sol) == 0)
       ctx->relax.relax_dual_bound =
-          bandb_relaxation_dual_bound(ctx, sol, &ctx->relax.relax_dual_bound_invalid);
+          bandb_relaxation_dual_bound(ctx, sol, st, &ctx->relax.relax_dual_bound_invalid);
   }
   if (c.sw.first_relaxation && solved_in_loop && c.attempt_seconds >= 0) {
     ctx->relax.root_relax_time = PackedTimeStamp{};

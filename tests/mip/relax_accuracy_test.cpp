@@ -52,7 +52,7 @@ TEST_P(NodeSolveTest, BranchedNodesMatchColdSolvesAndPassTheChecks) {
   double dual_value = ctx.lpdata.obj_constant;
   for (int i = 0; i < ctx.lpdata.row_count; ++i) dual_value += sol.dual[i] * ctx.lpdata.rhs[i];
   int invalid = 1;
-  EXPECT_NEAR(bandb_relaxation_dual_bound(&ctx, sol, &invalid), dual_value,
+  EXPECT_NEAR(bandb_relaxation_dual_bound(&ctx, sol, 1, &invalid), dual_value,
               1e-6 * (std::fabs(dual_value) + 1));
   EXPECT_EQ(invalid, 0);
 
@@ -231,17 +231,17 @@ TEST_F(AccuracyTest, ReducedCostBoundAndAlteredRows) {
   RelaxSolution sol = optimal_solution();
   sol.redcost = {0.5, -0.25, 0};  // x at its lower 0, y at its upper 10
   int invalid = 1;
-  EXPECT_DOUBLE_EQ(bandb_relaxation_dual_bound(&ctx, sol, &invalid), 2 + 0.25 * 10);
+  EXPECT_DOUBLE_EQ(bandb_relaxation_dual_bound(&ctx, sol, 1, &invalid), 2 + 0.25 * 10);
   EXPECT_EQ(invalid, 0);
   ASSERT_FALSE(ctx.lpdata.row_flags.empty());
   ctx.lpdata.row_flags[0] |= kRowCoefChanged;
-  bandb_relaxation_dual_bound(&ctx, sol, &invalid);
+  bandb_relaxation_dual_bound(&ctx, sol, 1, &invalid);
   EXPECT_EQ(invalid, 0);  // altered rows count only while node-local rows exist
   ctx.node.node_local_rows = 1;
-  bandb_relaxation_dual_bound(&ctx, sol, &invalid);
+  bandb_relaxation_dual_bound(&ctx, sol, 1, &invalid);
   EXPECT_EQ(invalid, 1);
   sol.dual[0] = 0;
-  bandb_relaxation_dual_bound(&ctx, sol, &invalid);
+  bandb_relaxation_dual_bound(&ctx, sol, 1, &invalid);
   EXPECT_EQ(invalid, 0);
 }
 
