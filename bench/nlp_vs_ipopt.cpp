@@ -1,5 +1,5 @@
 // Models solved by the library's local nonlinear solver (loaded as instruction lists, first
-// derivatives by the gradient tape (ZK_IPARAM_NLP_AUTODERIV 1), exact second derivatives by the
+// derivatives by the gradient tape (ZK_IPARAM_NLP_AUTODERIV 2), exact second derivatives by the
 // library's Hessian routine (ZK_IPARAM_NLP_AUTOHESS 1), one start (ZK_IPARAM_NLP_MAXLOCALSEARCH
 // 1)) and by standalone Ipopt with hand-written exact derivatives of the same model, one after the
 // other in the same run. Reported per model: iterations to the optimum, total time and time per
@@ -196,7 +196,7 @@ class Rosenbrock : public Unconstrained {
   explicit Rosenbrock(int n) : n_(n) {}
   int vars() const override { return n_; }
   void start(double *x) const override {
-    for (int i = 0; i < n_; ++i) x[i] = (i + 1.0) / (n_ + 1.0);
+    std::fill(x, x + n_, -1.2);
   }
   void emit(Code *k) const override {
     k->open();
@@ -545,7 +545,7 @@ RunResult solve_with_library(const Model &m) {
                     nullptr, code.words.data(), static_cast<int>(code.words.size()), nullptr,
                     code.numbers.data(), start.data(), &code.begin[0], &code.len[0],
                     code.begin.data() + 1, code.len.data() + 1, lower.data(), upper.data());
-  if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTODERIV, 1);
+  if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTODERIV, 2);
   if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTOHESS, 1);
   if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_NLP_MAXLOCALSEARCH, 1);
   int status = 0;

@@ -22,6 +22,7 @@
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "nlp/eval_routines.h"
+#include "nlp/lagrangian_hessian.h"
 #include "nlp/nlp_eval.h"
 #include "nlp/point_linearize.h"
 #include "zunka.h"
@@ -129,9 +130,11 @@ int register_callbacks(int *cv, LocalNlpContext *ctx) {
   if (rc == 0) rc = COIDEF_SOLUTION(cv, local_nlp_solution);
   if (rc == 0) rc = COIDEF_READMATRIX(cv, local_nlp_readmatrix);
   if (rc == 0) rc = COIDEF_FDEVAL(cv, local_nlp_fdeval);
-  // The blocks give the Lagrangian Hessian whole; directions serve the Hessian routine.
-  if (rc == 0 && ctx->quadratic) rc = COIDEF_2DLAGR(cv, local_nlp_2dlagr);
-  if (rc == 0 && !ctx->quadratic && model->hessdc_cb) rc = COIDEF_2DDIR(cv, local_nlp_2ddir);
+  // The blocks and the instruction lists give the Lagrangian Hessian whole; directions serve
+  // any other Hessian routine.
+  const bool whole = ctx->quadratic || executenlp_serves_lagrangian(model);
+  if (rc == 0 && whole) rc = COIDEF_2DLAGR(cv, local_nlp_2dlagr);
+  if (rc == 0 && !whole && model->hessdc_cb) rc = COIDEF_2DDIR(cv, local_nlp_2ddir);
   if (rc == 0) rc = COIDEF_OPTION(cv, local_nlp_option);
   if (rc == 0) rc = COIDEF_PROGRESS(cv, local_nlp_progress);
   return rc;

@@ -19,6 +19,7 @@
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "nlp/eval_routines.h"
+#include "nlp/lagrangian_hessian.h"
 #include "nlp/nlp_eval.h"
 #include "nlp/point_linearize.h"
 #include "zunka.h"
@@ -519,13 +520,37 @@ int local_nlp_2ddir(const double *x, const double *dx, double *d2g, int rowno, c
   return 0;
 }
 
-int local_nlp_2dlagr(const double *, const double *u, int *hsrw, int *hscl, double *hsvl,
-                     int *nodrv, int, int, int *nhess, int mode, void *usrmem) {
-  const QuadraticRows *quadratic = context_of(usrmem)->quadratic;
-  if (!quadratic) {
-    *nodrv = 1;
-    return 0;
+namespace {
+
+// The instruction lists' Lagrangian: its structure once per solve, proved at the start point
+// (a row too wide for its second-order records answers no derivatives there).
+int instruction_2dlagr(SolverModel *model, const double *x, const double *u, int *hsrw, int *hscl,
+                       double *hsvl, int *nodrv, int m, int *nhess, int mode) {
+  *nodrv = 0;
+  if (mode == 1) {
+    int count = 0;
+    std::vector<double> probe;
+    const std::vector<double> ones(static_cast<size_t>(m) + 1, 1.0);
+    if (executenlp_lagrangian_pattern(model, &count) != 0) {
+      *nodrv = 1;
+      return 0;
+    }
+    probe.assign(static_cast<size_t>(count), 0.0);
+    if (executenlp_lagrangian_values(model, x, ones.data(), probe.data()) != 0) *nodrv = 1;
+    *nhess = count;
   }
+  if (mode == 2) executenlp_lagrangian_entries(model, hsrw, hscl);
+  if (mode == 3 && executenlp_lagrangian_values(model, x, u, hsvl) != 0) *nodrv = 1;
+  return 0;
+}
+
+}  // namespace
+
+int local_nlp_2dlagr(const double *x, const double *u, int *hsrw, int *hscl, double *hsvl,
+                     int *nodrv, int, int m, int *nhess, int mode, void *usrmem) {
+  const QuadraticRows *quadratic = context_of(usrmem)->quadratic;
+  if (!quadratic)
+    return instruction_2dlagr(model_of(usrmem), x, u, hsrw, hscl, hsvl, nodrv, m, nhess, mode);
   const int count = quadratic->hessian_size();
   if (mode == 1) *nhess = count;
   if (mode == 2) {

@@ -35,7 +35,8 @@ int local_nlp_message(int smsg, int dmsg, int nmsg, const int *llen, const char 
 int local_nlp_errmsg(int rowno, int colno, int posno, int msglen, const char *msg, void *usrmem);
 int local_nlp_option(double *rval, int *ival, int *lval, char *name, void *usrmem);
 int local_nlp_progress(const int *intv, const double *rl, const double *x, void *usrmem);
-// Hessian of the Lagrangian from the quadratic blocks (the layer clears hsvl before mode 3).
+// Hessian of the Lagrangian from the quadratic blocks or the instruction lists (the layer clears
+// hsvl before mode 3).
 int local_nlp_2dlagr(const double *x, const double *u, int *hsrw, int *hscl, double *hsvl,
                      int *nodrv, int n, int m, int *nhess, int mode, void *usrmem);
 int local_nlp_2ddir(const double *x, const double *dx, double *d2g, int rowno, const int *jcnm,

@@ -59,6 +59,16 @@ struct SecondOrderStack {
 
 // The row's result after a second-order pass, in the record layout with the value in entry 1,
 // and the dense gradient that the gradient routine gathers its entries from.
+// The Hessian pattern of the Lagrangian over the rows of a model (the objective at 0, constraint
+// r at r + 1): entries (rows, cols) with rows >= cols, and per row its pairs of variables
+// [pair_start[i], pair_start[i + 1]) with the entry each adds into.
+struct LagrangianPattern {
+  std::vector<int32_t> rows, cols;
+  std::vector<int32_t> pair_start;
+  std::vector<std::pair<int32_t, int32_t>> pairs;
+  std::vector<int32_t> entry;
+};
+
 // `writes` counts the writes of `data`; the Hessian routine keeps the row, point and count of
 // its last pass, so that its directions at the same point read that pass again.
 struct RowDerivBlock {
@@ -71,6 +81,7 @@ struct RowDerivBlock {
   std::vector<double> hessian_point;                          // per position of the row
   std::vector<int32_t> hessian_vars;                          // per position of the row
   std::vector<std::pair<int32_t, double>> hessian_direction;  // scratch: (position, d)
+  LagrangianPattern lagrangian;
 };
 
 // The records of `code`, made (empty) on first use; the release routine is registered with

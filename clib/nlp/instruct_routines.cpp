@@ -87,19 +87,9 @@ void remember_hessian(NlpCode *c, int program, int r, const double *x) {
   for (int32_t p = 0; p < lists.count; ++p) block.hessian_point[p] = x[lists.list[p]];
 }
 
-// The row's second-order pass at x, run once for all the directions asked at that point.
-int second_order_block(SolverModel *model, int program, int r, const double *x) {
-  NlpCode *c = model->nlp_code;
-  if (c->row_deriv && c->row_var_lists && holds_hessian(c, program, r, x)) return 0;
-  ZK_CALL(executenlp_run(model, 4, program, r, 2, 0, 0, x, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, nullptr));
-  remember_hessian(c, program, r, x);
-  return 0;
-}
-
 int hessian_times_direction(SolverModel *model, int program, int r, const double *x,
                             const double *d, int n, const int *idx, double *out) {
-  ZK_CALL(second_order_block(model, program, r, x));
+  ZK_CALL(executenlp_row_second_order(model, program, r, x));
   NlpCode *c = model->nlp_code;
   const RowVarLists &lists = *c->row_var_lists;
   const double *block = c->row_deriv->data.data();
@@ -177,6 +167,16 @@ int executenlp_hesscalc(SolverModel *model, void *, int row, const double *x, co
     return 0;
   }
   return hessian_times_direction(model, program, r, x, d, n, idx, out);
+}
+
+// Run once for all the directions asked at a point.
+int executenlp_row_second_order(SolverModel *model, int program, int r, const double *x) {
+  NlpCode *c = model->nlp_code;
+  if (c->row_deriv && c->row_var_lists && holds_hessian(c, program, r, x)) return 0;
+  ZK_CALL(executenlp_run(model, 4, program, r, 2, 0, 0, x, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr));
+  remember_hessian(c, program, r, x);
+  return 0;
 }
 
 int loadnlp_install_routines(SolverModel *model) {

@@ -31,6 +31,10 @@ int executenlp_hesscalc(SolverModel *model, void *user_data, int row, const doub
                         const double *d, const double *lower, const double *upper, int new_point,
                         int n, const int *idx, double *out);
 
+// Leaves the second-order pass of row `r` of `program` at x in the row's result block, running
+// it only when the block does not hold it already. Returns 0 or the pass's code.
+int executenlp_row_second_order(SolverModel *model, int program, int r, const double *x);
+
 // Installs the routines on a model just loaded as instruction lists: the function routine, and
 // the gradient and Hessian routines when the model's parameters ask for them; a later setting
 // of those parameters installs or removes them. Returns 0 or the setter's code.

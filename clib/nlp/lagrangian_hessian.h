@@ -1,0 +1,27 @@
+// The Hessian of the Lagrangian of a model loaded as instruction lists, for solvers that take it
+// whole: its structure from the instruction lists (the pairs each row's structure pass finds
+// coupled), its values from each row's second-order pass, one pass per row and point.
+#ifndef NLP_LAGRANGIAN_HESSIAN_H
+#define NLP_LAGRANGIAN_HESSIAN_H
+
+#include <cstdint>
+
+struct SolverModel;
+
+// Whether the model's Hessian routine is the instruction lists' own, whose Lagrangian these
+// routines give.
+bool executenlp_serves_lagrangian(const SolverModel *model);
+
+// Builds the pattern over the objective and the constraint rows and gives its size. Returns 0,
+// 2001, 2033 (no instruction lists) or the structure pass's code.
+int executenlp_lagrangian_pattern(SolverModel *model, int *count);
+
+// The entries of the pattern built last (count of them each): row >= column.
+void executenlp_lagrangian_entries(const SolverModel *model, int *rows, int *cols);
+
+// Adds sum_i u[i] H_i(x) into `values` (laid out as the entries), u[0] weighing the objective and
+// u[r + 1] constraint r. Rows with weight 0 are skipped. Returns 0 or the pass's code.
+int executenlp_lagrangian_values(SolverModel *model, const double *x, const double *u,
+                                 double *values);
+
+#endif
