@@ -110,15 +110,19 @@ void store_batch_cut(CutPool *pool, const int8_t *status, char sense, const doub
   rows->start[c + 1] = at;
 }
 
-// The continuous solution must hold a row per cut; the row of a new cut starts basic.
+// The continuous solution must hold a row per cut; the row of a new cut starts basic, so that
+// the stored basis stays one of a basic variable per row and the next solve can start from it.
 int give_cut_rows_to_solution(SolverModel *model, int first_new) {
   LpSolution *sol = model->lp_solution;
+  if (!sol) return 0;
   const int rows = model->num_rows + model->cut_pool->count;
-  if (!sol || sol->row_capacity >= rows) return 0;
-  const int32_t value_status = sol->primal_status;
-  ZK_CALL(model_resize_lpsolution(model));
-  sol = model->lp_solution;
-  sol->primal_status = value_status;
+  if (sol->row_capacity < rows) {
+    const int32_t value_status = sol->primal_status;
+    ZK_CALL(model_resize_lpsolution(model));
+    sol = model->lp_solution;
+    sol->primal_status = value_status;
+  }
+  if (!sol->row_basis) return 0;
   for (int r = model->num_rows + first_new; r < std::min(rows, sol->row_capacity); ++r)
     sol->row_basis[r] = r;
   return 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/alloc.h"
 #include "model/cut_pool.h"
 #include "model/solver_model.h"
 #include "simplex/simplex_work.h"
@@ -202,6 +203,36 @@ TEST_F(CutRowsTest, AnAddedCutRebuildsTheRows) {
   ASSERT_EQ(cutpool_delete_cuts(model, 1, gone), 0);
   EXPECT_EQ(model->simplex_work, nullptr);
   EXPECT_NEAR(solve(model).objective, -2.8, 1e-9);
+}
+
+void *refuse_bytes(size_t) {
+  return nullptr;
+}
+void *refuse_count(size_t, size_t) {
+  return nullptr;
+}
+void *refuse_resize(void *, size_t) {
+  return nullptr;
+}
+const MemHeap kRefusingHeap{refuse_bytes, refuse_count, refuse_resize};
+
+// Without room to queue the row change the pool still holds it, and the stored rows go stale:
+// the next solve rebuilds them and sees the change.
+TEST_F(CutRowsTest, AChangeThatCannotBeQueuedMakesTheRowsStale) {
+  ASSERT_EQ(add_cuts(model, {kBinding}), 0);
+  solve(model);
+  ASSERT_NE(model->simplex_work, nullptr);
+  ASSERT_EQ(model->cut_pool->change_list, nullptr);
+  const int cut = 0;
+  const MemHeap *heap = mem_set_heap(&kRefusingHeap);
+  const int rc = cutpool_deactivate_cuts(model, 1, &cut);
+  mem_set_heap(heap);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(model->cut_pool->status[0], 0);
+  EXPECT_EQ(model->cut_pool_in_sync, 0);
+  EXPECT_EQ(model->simplex_work, nullptr);
+  EXPECT_NEAR(solve(model).objective, -2.8, 1e-9);
+  EXPECT_EQ(model->con_types[2], 'N');  // the rebuilt row of the inactive cut
 }
 
 TEST_F(CutRowsTest, UpdatePassAndAgeing) {
