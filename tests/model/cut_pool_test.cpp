@@ -7,6 +7,8 @@
 
 #include "core/sparse_matrix.h"
 #include "model/cut_pool.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
 #include "tests/support/lp_fixture.h"
 #include "tests/support/model_fixture.h"
 
@@ -291,6 +293,27 @@ TEST_F(CutPoolTest, FreeingThePoolCompactsTheModel) {
     EXPECT_EQ(model->row_capacity, model->num_rows) << with_pool;
   }
   ZKfreeCutpool(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The row of a new cut starts basic in the stored basis, also when the continuous solution has
+// room for it already (a stale status of a deleted cut would leave two nonbasic rows too many).
+TEST_F(CutPoolTest, NewCutRowsStartBasic) {
+  model->lp_params->mip_active = 1;
+  ASSERT_EQ(model_alloc_lpsolution(model), 0);
+  const CutBatch two = CutBatch().add('L', {1, 0, 0, 0}, 1).add('G', {0, 1, 0, 0}, 0);
+  ASSERT_EQ(two.store(model), 0);  // the solution grows room for cut rows
+  LpSolution *sol = model->lp_solution;
+  const int m = model->num_rows;
+  ASSERT_GT(sol->row_capacity, m + 4);
+  sol->row_basis[m + 2] = sol->row_basis[m + 3] = -1;
+  ASSERT_EQ(two.store(model), 0);
+  EXPECT_EQ(model->lp_solution, sol);
+  EXPECT_GE(sol->row_basis[m + 2], 0);
+  EXPECT_GE(sol->row_basis[m + 3], 0);
 }
 
 }  // namespace
