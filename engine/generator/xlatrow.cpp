@@ -486,10 +486,10 @@ void Translator::step(int32_t code) {
     default:
       break;
   }
-  const int32_t opcode = plainOpcode(code);
-  if (opcode == 0) return badList("UNSUPPORTED FUNCTION");
+  const OpCodeInfo *op = opCodeInfo(code);
+  if (op == nullptr || op->ep_opcode == 0) return badList("UNSUPPORTED FUNCTION");
   ++pos_;
-  operation(code, opArity(code), opcode, 0, false);
+  operation(code, op->arity, op->ep_opcode, 0, false);
 }
 
 }  // namespace

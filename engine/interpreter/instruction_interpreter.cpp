@@ -416,13 +416,19 @@ void Run::step(int32_t code) {
   // The operators and the @functions of numbers, by their kind in the operation table. NOT goes
   // with the arithmetic of one operand, which refuses a text as NEGATE does, where AND and OR
   // compare two numbers.
-  if (isOpKind(code, OpKind::kArithmetic) || code == kOpNot) return arithmetic(code);
-  if (isOpKind(code, OpKind::kComparison) || isOpKind(code, OpKind::kLogical)) {
-    return compare(code);
+  const OpCodeInfo *op = opCodeInfo(code);
+  switch (op != nullptr ? op->kind : OpKind::kText) {
+    case OpKind::kArithmetic:
+      return arithmetic(code);
+    case OpKind::kLogical:
+      return code == kOpNot ? arithmetic(code) : compare(code);
+    case OpKind::kComparison:
+      return compare(code);
+    case OpKind::kFunction:
+      return isUnaryFunction(code) ? unary(code) : fixedArity(code);
+    default:
+      return illegal(code);
   }
-  if (isUnaryFunction(code)) return unary(code);
-  if (isFixedArityFunction(code)) return fixedArity(code);
-  illegal(code);
 }
 
 void Run::setUp(int32_t set) {
