@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/nlp_code.h"
+#include "nlp/lagrangian_hessian.h"
 #include "nlp/structure_pass.h"
 #include "tests/support/nlp_fixture.h"
 #include "zunka.h"
@@ -81,9 +82,9 @@ class HessianPatternTest : public NlpModelFixture {
     EXPECT_EQ(pass.run(1, row.data(), 0, static_cast<int>(row.size()), &out), 0);
     return Pairs(out.hessian_pairs.begin(), out.hessian_pairs.end());
   }
-  std::vector<double> gradient(const std::vector<double> &x) {
+  std::vector<double> gradient(const std::vector<double> &x, int program = 1) {
     std::vector<double> g(kVars, 0.0);
-    EXPECT_EQ(ZKexecuteInstruct(model, -2, 1, 0, 0, 0, 0, x.data(), nullptr, nullptr, nullptr,
+    EXPECT_EQ(ZKexecuteInstruct(model, -2, program, 0, 0, 0, 0, x.data(), nullptr, nullptr, nullptr,
                                 g.data(), nullptr, nullptr),
               0);
     return g;
@@ -114,6 +115,44 @@ TEST_F(HessianPatternTest, PatternIsExactlyThePairsTheRowCouples) {
     std::vector<double> x(kVars);
     for (double &v : x) v = value(rng);
     EXPECT_EQ(coupled_at(x), c.pairs) << c.name;
+  }
+}
+
+// The Lagrangian's entries are the union of the rows' pairs, and its values u0 H_objective +
+// u1 H_row agree with differences of the weighted gradients.
+TEST_F(HessianPatternTest, LagrangianIsTheWeightedSumOfTheRowsOverTheirPairs) {
+  CodeModel m;
+  m.num_vars = kVars;
+  m.numbers = kNumbers;
+  const std::vector<int> objective = {VAR, 0, VAR, 1, EP_MULTIPLY, VAR, 5, EP_SQR, EP_PLUS};
+  const std::vector<int> row = pattern_cases()[4].words;
+  m.objective(objective);
+  m.constraint('L', row);
+  ASSERT_EQ(m.load(model), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTOHESS, 1), 0);
+  ASSERT_TRUE(executenlp_serves_lagrangian(model));
+  int count = 0;
+  ASSERT_EQ(executenlp_lagrangian_pattern(model, &count), 0);
+  std::vector<int> rows(count), cols(count);
+  executenlp_lagrangian_entries(model, rows.data(), cols.data());
+  Pairs entries;
+  for (int k = 0; k < count; ++k) entries.insert({rows[k], cols[k]});
+  EXPECT_EQ(entries, (Pairs{{0, 0}, {1, 0}, {1, 1}, {3, 2}, {4, 4}, {5, 5}}));
+  EXPECT_EQ(static_cast<int>(entries.size()), count);  // each entry once
+
+  const std::vector<double> x = {0.4, 0.9, 1.1, 0.7, 0.3, 1.3};
+  const double u[2] = {0.5, -2.0};
+  std::vector<double> values(count, 0.0);
+  ASSERT_EQ(executenlp_lagrangian_values(model, x.data(), u, values.data()), 0);
+  const double h = 1e-5;
+  for (int k = 0; k < count; ++k) {
+    std::vector<double> up = x, down = x;
+    up[cols[k]] += h;
+    down[cols[k]] -= h;
+    const double fd = (u[0] * (gradient(up, 0)[rows[k]] - gradient(down, 0)[rows[k]]) +
+                       u[1] * (gradient(up, 1)[rows[k]] - gradient(down, 1)[rows[k]])) /
+                      (2 * h);
+    EXPECT_NEAR(values[k], fd, 1e-6) << rows[k] << "," << cols[k];
   }
 }
 
