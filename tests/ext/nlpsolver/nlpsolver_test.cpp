@@ -3,6 +3,7 @@
 // callbacks and their order, multipliers, control-vector errors and a silent stdout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -75,6 +76,58 @@ INSTANTIATE_TEST_SUITE_P(
                       HandOverCase{"G_row", COI_ROW_G, 1.0, false, {0.5, 1.5}, 0.5},
                       HandOverCase{"N_row_never_binds", COI_ROW_N, 1.0, true, {1.0, 2.0}, 0.0}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// sum_i 100 (x_{i+1} - x_i^2)^2 + (1 - x_i)^2 over four variables with x0 fixed at 1.5, by its
+// bounds or by the row x0 = 1.5: the fixing row costs the solve no more than a couple of
+// iterations.
+CoiTestProblem fixed_rosenbrock(bool by_row) {
+  CoiTestProblem p;
+  p.n = 4;
+  p.m = by_row ? 1 : 0;
+  p.type = by_row ? std::vector<int>{COI_ROW_N, COI_ROW_E} : std::vector<int>{COI_ROW_N};
+  p.rhs = by_row ? std::vector<double>{0.0, 1.5} : std::vector<double>{0.0};
+  p.lower = {by_row ? -COI_INFINITY : 1.5, -COI_INFINITY, -COI_INFINITY, -COI_INFINITY};
+  p.upper = {by_row ? COI_INFINITY : 1.5, COI_INFINITY, COI_INFINITY, COI_INFINITY};
+  p.start = {1.5, 0.0, 0.0, 0.0};
+  for (int j = 0; j < 4; ++j) p.entries.push_back({0, j, 0.0, true});
+  if (by_row) p.entries.push_back({1, 0, 1.0, false});
+  p.eval = [](int row, const double *x, double *value, double *grad) {
+    if (row != 0) return false;
+    *value = 0.0;
+    if (grad) std::fill(grad, grad + 4, 0.0);
+    for (int i = 0; i < 3; ++i) {
+      const double t = x[i + 1] - x[i] * x[i];
+      *value += 100 * t * t + (1 - x[i]) * (1 - x[i]);
+      if (grad) {
+        grad[i] += -400 * x[i] * t - 2 * (1 - x[i]);
+        grad[i + 1] += 200 * t;
+      }
+    }
+    return true;
+  };
+  p.hess_pattern = {{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {3, 2}, {3, 3}};
+  p.hess = [](const double *x, const double *u, double *v) {
+    std::fill(v, v + 7, 0.0);
+    for (int i = 0; i < 3; ++i) {
+      v[2 * i] += u[0] * (1200 * x[i] * x[i] - 400 * x[i + 1] + 2);
+      v[2 * i + 1] += u[0] * -400 * x[i];
+      v[2 * i + 2] += u[0] * 200;
+    }
+  };
+  p.with_hessian = true;
+  return p;
+}
+
+TEST(NlpSolverLayer, AVariableFixedByARowTakesTheIterationsOfItsBounds) {
+  CoiTestProblem by_bounds = fixed_rosenbrock(false), by_row = fixed_rosenbrock(true);
+  ASSERT_EQ(by_bounds.solve(), 0);
+  ASSERT_EQ(by_row.solve(), 0);
+  EXPECT_EQ(by_bounds.modsta, COI_MODSTA_LOCAL_OPTIMAL);
+  EXPECT_EQ(by_row.modsta, COI_MODSTA_LOCAL_OPTIMAL);
+  EXPECT_NEAR(by_row.x[0], 1.5, 1e-6);
+  EXPECT_NEAR(by_row.objval, by_bounds.objval, 1e-6);
+  EXPECT_LE(std::abs(by_row.iter - by_bounds.iter), 2) << by_row.iter << " " << by_bounds.iter;
+}
 
 TEST(NlpSolverLayer, BoundsAtTheInfinityAreNoBoundsAndFiniteOnesHold) {
   CoiTestProblem p = circle_problem();
