@@ -117,9 +117,9 @@ constexpr PublicFile kFiles[] = {
     infeasible("infeasible/forest6.mps"),
 };
 
-// The MIPs whose first node alone takes minutes under the sanitizers on a loaded machine: a
-// suite of their own (PublicSetsSlow), so that a run can leave them out by name
-// (ctest -E PublicSetsSlow).
+// The MIPs whose first node alone takes minutes under the sanitizers on a loaded machine (and
+// may pass the test timeout there): a suite of their own (PublicSetsSlow), run in builds without
+// the sanitizers, whose run of the table they do not change.
 constexpr PublicFile kSlowFiles[] = {
     mip("miplib3/air05.mps.gz", 1),
     mip("miplib3/air04.mps.gz", 1),
@@ -150,7 +150,9 @@ std::string name_of(std::string_view file) {
 }
 
 // The copies of the public test sets among the MPS fixtures.
-std::string public_file_text(const std::string &file) { return mpstest::fixture_text(file); }
+std::string public_file_text(const std::string &file) {
+  return mpstest::fixture_text(file);
+}
 
 // Shortest text that reads back as the same double.
 std::string number_text(double value) {
@@ -269,7 +271,20 @@ bool objectives_agree(const std::string &expected, const std::string &actual) {
 
 struct PublicSetsResults : ModelFixture, ::testing::WithParamInterface<PublicFile> {};
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+
+bool is_slow(const PublicFile &file) {
+  return std::any_of(std::begin(kSlowFiles), std::end(kSlowFiles),
+                     [&](const PublicFile &slow) { return slow.file == file.file; });
+}
+
 TEST_P(PublicSetsResults, MatchRecordedTable) {
+  if (kSanitizedBuild && is_slow(GetParam()))
+    GTEST_SKIP() << "minutes per node under the sanitizers; checked in builds without them";
   Row actual;
   ASSERT_NO_FATAL_FAILURE(result_row(model, GetParam(), &actual));
   if (const char *record = std::getenv("ZK_RECORD_PUBLIC_SETS")) {

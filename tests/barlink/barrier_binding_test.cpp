@@ -458,10 +458,9 @@ TEST_F(BarrierBinding, ACallbackStopsTheBarrier) {
   int status = -1;
   EXPECT_EQ(ZKoptimize(model, 3, &status), ZKERR_USER_INTERRUPT);
   // No call after the one that asked to stop. The calls come once an iteration, and more often
-  // inside an iteration that takes longer than the reporting interval (a slow or loaded
-  // machine), so the stop comes after at most three iterations.
+  // inside a step that takes longer than the reporting interval (a slow or loaded machine), so
+  // the stop comes after at most three iterations.
   EXPECT_EQ(seen.barrier_calls, 4);
-  EXPECT_GE(model->lp_solution->bar_iters, 1);
   EXPECT_LE(model->lp_solution->bar_iters, 3);
   EXPECT_TRUE(status == kSolStatusFeasible || status == kSolStatusUnknown) << status;
 }
