@@ -1798,8 +1798,10 @@ int32_t Compiler::statementEnd(int32_t state) {
   return 1;
 }
 
-// CALC: or "CALC name:". Every set is evaluated now, since the section runs as soon as it is
-// compiled and may read any of them. 0 or a status.
+// CALC: or "CALC name:". The sets are evaluated now, since the section runs as soon as it is
+// compiled and may read any of them; a set built through a membership condition waits until it is
+// first needed, since its condition may read what this or a later section computes. 0 or a
+// status.
 int32_t Compiler::openCalc(int32_t calc, int32_t submodel) {
   std::string heading = "CALC:";
   if (token == kTCalcBlank) {
@@ -1812,6 +1814,7 @@ int32_t Compiler::openCalc(int32_t calc, int32_t submodel) {
   if (depth != 0) return 2;
   if (sp != 0 || submodel != 0 || sections->inSection() || calc != 0) return 1;
   for (int32_t s = 1; s <= tpo->NSETS; ++s) {
+    if (awaitsCondition(work, tpo, s)) continue;
     if (tpo->TRACELVL >= 2) trace(tpo, 2, "START OF CALC: ALLOCATE SET: " + setName(work, tpo, s));
     int32_t status = 0;
     EVLATT(work, tpo, &s, &status);

@@ -405,6 +405,15 @@ void EVLATT(WORKAREA *work, TPOTYPE *tpo, const int32_t *set, int32_t *status) {
   }
 }
 
+bool awaitsCondition(const WORKAREA *work, const TPOTYPE *tpo, int32_t s) {
+  if (isEvaluated(work, tpo, s) || setWord(work, tpo, kNNTRYS, s) > 0) return false;
+  if (setWord(work, tpo, kSETCND, s + 1) > setWord(work, tpo, kSETCND, s)) return true;
+  for (int32_t p : directParents(work, tpo, s)) {
+    if (awaitsCondition(work, tpo, p)) return true;
+  }
+  return false;
+}
+
 void EVLPARS(WORKAREA *work, TPOTYPE *tpo, const int32_t *set, int32_t *status) {
   *status = 0;
   for (int32_t p : directParents(work, tpo, *set)) {

@@ -47,6 +47,10 @@ inline constexpr int32_t kSetStackMax = 256;
 // message when the condition failed otherwise; the records stay as far as they were built, with
 // SETEVL still 0.
 void EVLATT(WORKAREA *work, TPOTYPE *tpo, const int32_t *set, int32_t *status);
+// True when set s is not evaluated and its members are still to be computed through a membership
+// condition, its own or one of the sets it is derived from. Such a condition may read attributes
+// that a CALC section computes, so the set is built only when first needed.
+bool awaitsCondition(const WORKAREA *work, const TPOTYPE *tpo, int32_t s);
 // EVLATT on each direct parent of *set in declaration order; status 1 at the first failure.
 void EVLPARS(WORKAREA *work, TPOTYPE *tpo, const int32_t *set, int32_t *status);
 // Takes the block of set s's attribute variables (attributes x members) from the top of the
