@@ -852,13 +852,16 @@ void StatementRun::membership(int32_t code, int32_t set) {
   setNumber(e, (p - setTableInt(work_, tpo_, set, kINXNTR)) / d + 1);
 }
 
+// A CALC statement reads every variable at its current value, solved or not, so the condition
+// chooses by its value there; in the analysis of rows a condition on a variable not yet fixed
+// leaves the choice open.
 void StatementRun::conditional() {
   if (!need(3)) return;
   const int32_t c = top_ - 2;
   top_ = c;
   if (isText(c)) return endWith(kExecTextArithmetic);
   if (isSpoilt(c)) return;
-  if (!isDetermined(c)) return setKind(c, 0.0, XK_UNDEF);
+  if (!calc_ && !isDetermined(c)) return setKind(c, 0.0, XK_UNDEF);
   copyEntry(c, val_[c] != 0.0 ? c + 1 : c + 2);
 }
 
