@@ -432,7 +432,7 @@ const std::vector<int32_t> kCompleteAtSemicolon = {-2,  8,   0,   17,  105, 129,
                                                    130, 141, 142, 143, 154, 159};
 const std::vector<int32_t> kCompleteAtForClose = {0,   -2,  8,   14,  17,  94,  101, 102, 103,
                                                   105, 106, 129, 130, 141, 142, 143, 159};
-const std::vector<int32_t> kCommandOkAtSemicolon = {100, 106, 151, 152, 153, 165, -60};
+const std::vector<int32_t> kCommandOkAtSemicolon = {100, 104, 106, 151, 152, 153, 165, -60};
 const std::vector<int32_t> kCommandOkAtForClose = {100, 104, 151, 152, 153, 165, -60};
 
 // The driver's progress at trace level 2 and the tokens it reads at level 4.
