@@ -376,13 +376,14 @@ void StatementRun::solutionQuery(int32_t code) {
     }
     return setNumber(e, dual);
   }
-  // Range values belong to the generated model's columns and rows.
-  if (!GETRANGE(work_, tpo_, variable, code == 87, ref_[e], &value)) {
-    return endWith(kExecRangesUnavailable);
-  }
+  // Range values are computed only when range analysis is on, so without it there are none to
+  // look for; with it they belong to the generated model's columns and rows.
   if (tpo_->DUALCO != 2) {
     defer(e, kExecNoRanges);
     return;
+  }
+  if (!GETRANGE(work_, tpo_, variable, code == 87, ref_[e], &value)) {
+    return endWith(kExecRangesUnavailable);
   }
   setNumber(e, value);
 }
