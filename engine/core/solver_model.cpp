@@ -16,12 +16,13 @@ namespace {
 constexpr int32_t kTitleMax = 799;
 constexpr int32_t kNameBuffer = 1024;
 
-// A name for the solver library: the printable name without blanks and ")".
+// A name for the solver library: the printable name without its blanks, so that it is one word
+// in the files the library writes; its parentheses stay, so that it reads back as the same name.
 std::string solverName(const char *text, int32_t length) {
   std::string name;
   name.reserve(static_cast<size_t>(length));
   for (int32_t i = 0; i < length; ++i) {
-    if (text[i] != ' ' && text[i] != ')') name.push_back(text[i]);
+    if (text[i] != ' ') name.push_back(text[i]);
   }
   return name;
 }

@@ -14,6 +14,7 @@
 #include "engine/core/solver_calls.h"
 #include "engine/core/solver_model.h"
 #include "engine/generator/stochastic_records.h"
+#include "zunka.h"
 
 namespace {
 
@@ -93,6 +94,14 @@ void MODEXPORT(WORKAREA *work, TPOTYPE *tpo, const char *file, int32_t length,
   const int32_t free_format = 0;
   int32_t code = 0;
   if (mps) {
+    // A maximization is written with an active OBJSENSE section, so that the file reads back as
+    // the model it is.
+    const int32_t style = ZK_IPARAM_MPS_OBJ_WRITESTYLE, active_sense = 1;
+    code = ZKsetModelIntParameterZ(&tpo->SOLVMODEL, &style, &active_sense);
+    if (code != 0) {
+      libraryFailed(tpo, code, "ZKsetModelIntParameter");
+      return;
+    }
     code = stochastic ? ZKwriteSMPSFileZ(&tpo->SOLVMODEL, parts[1].c_str(), parts[2].c_str(),
                                          parts[3].c_str(), &free_format)
                       : ZKwriteMPSFileZ(&tpo->SOLVMODEL, name.c_str(), &free_format);

@@ -451,6 +451,21 @@ TEST_F(ModelFiles, ExportedMpsFileReadsBackAsTheSameModel) {
   EXPECT_NEAR(objective(), -4.6475314286e+02, 1e-6 * 464.75314286);
 }
 
+// A maximization over subscripted names, exported and read back: the sense stays a maximization
+// and every name keeps its closing parenthesis.
+TEST_F(ModelFiles, ExportedMaximizationKeepsItsSenseAndItsSubscriptedNames) {
+  run({"MODEL:", "SETS:", "S /1..2/: X;", "ENDSETS", "MAX = @SUM( S( I): (I + 1) * X( I));",
+       "[CAP] @SUM( S( I): X( I)) <= 4;", "@FOR( S( I): [LIM] X( I) <= 3);", "END", "GO",
+       "SMPS " + path("max.mps")});
+  const NamedModel exported = readNamed(tpo->SOLVENV, path("max.mps"), kMpsLayoutFree);
+  EXPECT_EQ(exported.sense, -1);
+  EXPECT_EQ(exported.costs, (std::map<std::string, double>{{"X(1)", 2}, {"X(2)", 3}}));
+  EXPECT_EQ(exported.rows, (std::map<std::string, std::pair<char, double>>{
+                               {"CAP", {'L', 4}}, {"LIM(1)", {'L', 3}}, {"LIM(2)", {'L', 3}}}));
+  run({"FRMPS " + path("max.mps"), "GO"});
+  EXPECT_NEAR(objective(), 11, 1e-9);
+}
+
 TEST_F(ModelFiles, ExportNeedsAModelAndKeepsTheNameAsGiven) {
   const int32_t kind = kExportMps;
   const std::string target = path("none.mps");

@@ -148,7 +148,7 @@ TEST_F(SolverModelNames, CreationReplacesTheHeldModel) {
   EXPECT_NE(m.e.tpo->SOLVMODEL, nullptr);
 }
 
-TEST_F(SolverModelNames, PrintableNamesLoseBlanksAndClosingParentheses) {
+TEST_F(SolverModelNames, PrintableNamesLoseTheirBlanksAndKeepTheirParentheses) {
   ASSERT_EQ(insertName(m.e.work, m.e.tpo, m.e.tpo->SCLNAMES, "X( 1, 2)", 8), 0);
   const char title[] = "A B C";
   m.e.tpo->TITLEBLK = m.e.alloc(kTypeChar, 8);
@@ -159,7 +159,7 @@ TEST_F(SolverModelNames, PrintableNamesLoseBlanksAndClosingParentheses) {
   load(2, 1);
   const int32_t printable = 0;
   ASSERT_EQ(LDNAMES(m.e.work, m.e.tpo, &printable), 0);
-  EXPECT_EQ(variableName(0), "X(1,2");
+  EXPECT_EQ(variableName(0), "X(1,2)");
   char got_title[256];
   char objective[256];
   char unused[3][256];
