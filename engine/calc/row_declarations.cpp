@@ -392,12 +392,16 @@ void StatementRun::applyBounds(int32_t j, double lower, double upper) {
   endWith(kExecNoMemory);
 }
 
+bool StatementRun::isBoundValue(int32_t e) const {
+  return kind_[e] != XK_VAR || variableState(ref_[e]) >= kFixedState;
+}
+
 void StatementRun::boundDeclaration(int32_t code) {
   const int32_t lo = top_ - 2;
   for (int32_t e = lo; e <= top_; ++e) {
     if (isText(e)) return endWith(kExecTextArithmetic);
   }
-  if (kind_[lo + 1] != XK_VAR || kind_[lo] == XK_VAR || kind_[top_] == XK_VAR) {
+  if (kind_[lo + 1] != XK_VAR || !isBoundValue(lo) || !isBoundValue(top_)) {
     return endWith(kExecBadDomainUse);
   }
   const int32_t j = ref_[lo + 1];
@@ -432,7 +436,7 @@ void StatementRun::variableDeclaration(int32_t code) {
 
 void StatementRun::oneSidedBound(int32_t code) {
   const int32_t v = top_ - 1;
-  if (kind_[v] != XK_VAR || kind_[top_] == XK_VAR || isText(top_)) {
+  if (kind_[v] != XK_VAR || !isBoundValue(top_) || isText(top_)) {
     return endWith(kExecBadDomainUse);
   }
   const int32_t j = ref_[v];

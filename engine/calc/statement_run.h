@@ -68,6 +68,9 @@ class StatementRun {
   int32_t mergeKinds(int32_t first, int32_t n) const;
   int32_t mergedMark(int32_t first, int32_t n) const;
   bool isDetermined(int32_t e) const;
+  // Whether entry e may stand as the bound of a variable-domain declaration: anything but a
+  // variable, or a variable whose value data or a CALC section fixed.
+  bool isBoundValue(int32_t e) const;
   // Deferred errors: entry e becomes the spoilt value of a new record of a deferrable status
   // (false: the run ended, with any other status or when the records cannot grow).
   bool defer(int32_t e, int32_t status);
