@@ -1468,10 +1468,13 @@ ZK_API int ZKbuildLRWModel(SolverModel *model);
  * location 0 (primal), 1 (dual) or 2 (barrier) and, forced, at the end (the same location,
  * then 11). Returns 0; 2010 for a NULL model; 2006 for a method outside 0 to 4 or a nonlinear
  * solver choice the route does not know; 2031 when no data is loaded; 2029, before anything is
- * changed, for a model whose route is not built yet (quadratic and conic models by the
- * barrier, the nonlinear solvers); 2016, 2017 or 2023 when the iteration limit, the time limit
- * or the user (callback or Ctrl-C, when ZK_IPARAM_ALLOW_CNTRLBREAK is 1) stopped the solve, the
- * point reached being stored; 2019 for numerical trouble; 2001. */
+ * changed, for a route whose solver is not built; 2025 for a cost of 1e25 or more in magnitude
+ * on a simplex route; 2016, 2017 or 2023 when the iteration limit, the time limit or the user
+ * (callback or Ctrl-C, when ZK_IPARAM_ALLOW_CNTRLBREAK is 1) stopped the solve, the point
+ * reached being stored; 2019 for numerical trouble, and for a verdict of
+ * infeasibility or unboundedness that no certificate checked on the model backs (status 11);
+ * 2001. A linear model's status 3 (infeasible) or 4 (unbounded) is reported only with its
+ * certificate checked on the model's own data. */
 ZK_API int ZKoptimize(SolverModel *model, int method, int *status);
 
 /* Solves the loaded model as a mixed-integer program and leaves the result in its MIP solution
@@ -1485,9 +1488,9 @@ ZK_API int ZKoptimize(SolverModel *model, int method, int *status);
  * or 2023 when the iteration limit, the time limit (ZK_DPARAM_MIP_TIMLIM) or the user stopped
  * the search, the best solution found being kept; 2018 and 2019 when the root relaxation is not
  * convex or failed numerically (status 12); 2006 when the root method cannot solve the model.
- * The branch-and-bound search is not built yet: after the set-up the call returns 2029
- * (ZKERR_NOT_SUPPORTED) with status 12, or 5 when a MIP solution already held or the start
- * point is feasible (it is then the first incumbent and the cutoff). Sets and semicontinuous
+ * A MIP solution already held, or a feasible start point, is the first incumbent and the
+ * cutoff; every incumbent is checked against the model (bounds, integrality, rows) before it is
+ * accepted. Sets and semicontinuous
  * variables are solved as rows and binary columns appended for the time of the call (SOS3
  * members stay 0/1 columns). With ZK_IPARAM_DECOMPOSITION_TYPE 2 a model made of independent
  * blocks is solved block by block, each block as a model of its own. */
@@ -2623,7 +2626,8 @@ ZK_API int ZKcomputeFunction(int opcode, double *args, double *result);
  * for a level outside 1 to 15; 2029 for ZK_IPARAM_IIS_METHOD 2, for an infeasibility norm the
  * method cannot use (2 for methods 3 and 4, 3 for method 3, 2 to 4 for method 6) and for models
  * that are not linear; 2016, 2017 or 2023 when the IIS iteration or time limit or the user
- * stopped the search, the set found so far being kept; 2019 when a test stayed undecided; 2015.
+ * stopped the search, the set found so far being kept; 2019 when a test stayed undecided or
+ * when the set found proved feasible on a fresh solve (the set is then taken back); 2015.
  * ZK_IPARAM_IIS_METHOD chooses the filter: 0 or 1 deletion (after the elastic pre-filter when
  * ZK_IPARAM_IIS_USE_EFILTER is set), 3 generalized and 4 depth-first binary search, 5 fast scan
  * (one solve of the model's alternative system), 6 elastic (its set is infeasible but need not
