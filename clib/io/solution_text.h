@@ -11,12 +11,23 @@
 
 namespace soltext {
 
+// True when the number text after its sign shows only zeros, as "-0.000000000" of a tiny
+// negative value does.
+inline bool shows_zero(const char *digits, const char *end) {
+  for (; digits != end && *digits != 'e'; ++digits)
+    if (*digits != '0' && *digits != '.') return false;
+  return true;
+}
+
 // The text of `value` in `format` with `digits`: after the point for "%.*f" (fixed) and "%.*e"
-// (scientific), significant for "%.*g" (general).
+// (scientific), significant for "%.*g" (general). A value that rounds to zero is written
+// without a minus sign: a reader takes "-0.000000000" for a negative value.
 inline std::string number(double value, std::chars_format format, int digits) {
   char buffer[400];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, digits);
-  return std::string(buffer, result.ptr);
+  const char *start = buffer;
+  if (*start == '-' && shows_zero(start + 1, result.ptr)) ++start;
+  return std::string(start, static_cast<const char *>(result.ptr));
 }
 inline std::string fixed(double value, int digits) {
   return number(value, std::chars_format::fixed, digits);
