@@ -560,7 +560,7 @@ int lpread_read_text(SolverModel *model, TextGrammar &grammar, int mode, const c
     rc = reader.hand_over(mode == 0 ? std::string(source) : std::string(title));
   }
   if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_NLP_LINEARITY, 1);
-  if (rc == 0) rc = mpsread_report_statistics(model);
+  if (rc == 0) rc = mpsread_report_counts(model);  // the load has reported the sizes
   if (rc != 0) {
     if (model->num_rows > 0 || model->num_cols > 0) model_clear(model, 1);
     char message[64];

@@ -114,6 +114,8 @@ void mpsread_set_file_error(SolverModel *model, int line, const char *text);
 void mpsread_clear_file_error(SolverModel *model);
 // The statistics reports that close a successful read; returns the last one's result.
 int mpsread_report_statistics(SolverModel *model);
+// The same reports without the model's sizes, for a reader whose load has reported them.
+int mpsread_report_counts(SolverModel *model);
 // Records the folder and file name of `path` as the model's source.
 void mpsread_note_source(SolverModel *model, const char *path);
 

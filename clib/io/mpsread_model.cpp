@@ -164,6 +164,10 @@ void mpsread_clear_file_error(SolverModel *model) {
 
 int mpsread_report_statistics(SolverModel *model) {
   model_report_sizes(model);
+  return mpsread_report_counts(model);
+}
+
+int mpsread_report_counts(SolverModel *model) {
   model_report_int_counts(model);
   model_report_quadratic_counts(model);
   model_report_sos_counts(model);

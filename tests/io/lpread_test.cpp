@@ -161,6 +161,34 @@ TEST_F(LpReadTest, LinesOverTheLimitAreRefusedWithTheirLine) {
   ASSERT_EQ(read_lp(model, "min\n " + too_long.substr(1) + "\nst\nend\n"), 0);
 }
 
+int append_log(void *, const char *text, void *user_data) {
+  static_cast<std::string *>(user_data)->append(text);
+  return 0;
+}
+
+size_t occurrences(const std::string &text, const std::string &part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// The model's sizes and ranges are reported once per read, by both text formats.
+TEST_F(LpReadTest, TheLogGetsTheModelSizesOnce) {
+  for (bool lp_format : {true, false}) {
+    SCOPED_TRACE(lp_format ? "LP" : ".ztx");
+    fresh();
+    std::string log;
+    ASSERT_EQ(ZKsetModelLogfunc(model, append_log, &log), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRINTLEVEL, 2), 0);
+    const std::string rows =
+        lp_format ? "c1: x + y <= 4\nc2: x + 3 y <= 6\n" : "c1) x + y <= 4\nc2) x + 3 y <= 6\n";
+    const std::string text = "max 2 x + 3 y\nst\n" + rows + "end\n";
+    ASSERT_EQ(lp_format ? read_lp(model, text) : texttest::read_ztx(model, text), 0);
+    EXPECT_EQ(occurrences(log, "Number of constraints"), 1u) << log;
+    EXPECT_EQ(occurrences(log, "BadScale Measure"), 1u) << log;
+  }
+}
+
 TEST_F(LpReadTest, KeywordsStandAtTheStartOfALine) {
   const struct {
     const char *text;
