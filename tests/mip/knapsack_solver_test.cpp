@@ -1,0 +1,225 @@
+// The single-row knapsack solver: its optimum against an exhaustive search and an independent
+// capacity programme on random rows of both senses and all signs, and the statuses and contracts
+// of the entry (the caller's weights unchanged, short work areas, a full state store, rows that
+// cannot be met).
+#include "mip/knapsack_solver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "core/timestamp.h"
+#include "tests/support/model_fixture.h"
+
+namespace {
+
+struct Row {
+  int sense = 1;
+  std::vector<double> weights, costs;
+  double capacity = 0;
+};
+
+struct Answer {
+  int rc = -1, status = -1;
+  double objective = 0;
+  std::vector<double> x;
+};
+
+struct KnapsackTest : ModelFixture {
+  Answer solve(Row row, int doubles = 200000, int ints = 200000, double time_limit = -2) {
+    const int n = static_cast<int>(row.weights.size());
+    Answer a;
+    a.x.assign(n, -1);
+    std::vector<double> dwork(doubles);
+    std::vector<int> iwork(ints);
+    const std::vector<double> before = row.weights;
+    a.rc =
+        knapsolve_knapsack(model, row.sense, n, row.weights.data(), row.capacity, row.costs.data(),
+                           nullptr, a.x.data(), dwork.data(), iwork.data(), doubles, ints,
+                           &a.objective, &a.status, time_limit, 1e-12, 1e-6, 1e-6, tstamp_now());
+    EXPECT_EQ(row.weights, before) << "the caller's weights come back unchanged";
+    return a;
+  }
+};
+
+bool fits(const Row &row, const std::vector<double> &x) {
+  double s = 0;
+  for (size_t j = 0; j < x.size(); ++j) s += row.weights[j] * x[j];
+  return row.sense < 0 ? s >= row.capacity - 1e-9 : s <= row.capacity + 1e-9;
+}
+
+// The least objective over every 0/1 point; +inf when none fits.
+double exhaustive(const Row &row) {
+  const int n = static_cast<int>(row.weights.size());
+  double best = INFINITY;
+  std::vector<double> x(n);
+  for (long mask = 0; mask < (1L << n); ++mask) {
+    double c = 0;
+    for (int j = 0; j < n; ++j) {
+      x[j] = (mask >> j) & 1;
+      c += row.costs[j] * x[j];
+    }
+    if (fits(row, x)) best = std::min(best, c);
+  }
+  return best;
+}
+
+// The same optimum by a programme over integral capacities: positive integer weights, a <= row.
+double by_capacity(const Row &row) {
+  const int cap = static_cast<int>(row.capacity);
+  std::vector<double> best(cap + 1, 0);
+  for (size_t j = 0; j < row.weights.size(); ++j) {
+    const int w = static_cast<int>(row.weights[j]);
+    const double gain = -row.costs[j];
+    if (gain <= 0) continue;
+    for (int c = cap; c >= w; --c) best[c] = std::max(best[c], best[c - w] + gain);
+  }
+  return -best[cap];
+}
+
+Row random_row(std::mt19937 &rng, int n, bool any_sign) {
+  std::uniform_int_distribution<int> weight(any_sign ? -40 : 1, 40), cost(-30, any_sign ? 30 : -1);
+  Row row;
+  double total = 0;
+  for (int j = 0; j < n; ++j) {
+    row.weights.push_back(weight(rng));
+    row.costs.push_back(cost(rng));
+    total += std::fabs(row.weights.back());
+  }
+  row.capacity = std::trunc(total * std::uniform_real_distribution<double>(0.1, 0.6)(rng));
+  return row;
+}
+
+TEST_F(KnapsackTest, OptimumEqualsExhaustiveSearchOnRandomRowsOfEitherSenseAndSign) {
+  std::mt19937 rng(17);
+  for (int trial = 0; trial < 300; ++trial) {
+    const int n = 1 + trial % 14;
+    Row row = random_row(rng, n, true);
+    row.sense = trial % 3 == 0 ? -1 : 1;
+    if (row.sense < 0) row.capacity = -row.capacity;
+    const double expect = exhaustive(row);
+    const Answer a = solve(row);
+    ASSERT_EQ(a.rc, 0);
+    if (std::isinf(expect)) {
+      EXPECT_EQ(a.status, kKnapsackViolated) << "trial " << trial;
+      continue;
+    }
+    ASSERT_EQ(a.status, kKnapsackSolved) << "trial " << trial;
+    EXPECT_NEAR(a.objective, expect, 1e-9) << "trial " << trial;
+    EXPECT_TRUE(fits(row, a.x)) << "trial " << trial;
+  }
+}
+
+TEST_F(KnapsackTest, OptimumEqualsCapacityProgrammeOnRandomRowsOfUpToFiftyItems) {
+  std::mt19937 rng(5);
+  for (int trial = 0; trial < 200; ++trial) {
+    const int n = 15 + trial % 36;
+    const Row row = random_row(rng, n, false);
+    const Answer a = solve(row);
+    ASSERT_EQ(a.rc, 0);
+    ASSERT_EQ(a.status, kKnapsackSolved) << "trial " << trial;
+    EXPECT_NEAR(a.objective, by_capacity(row), 1e-9) << "trial " << trial << " n " << n;
+    EXPECT_TRUE(fits(row, a.x));
+    double c = 0;
+    for (int j = 0; j < n; ++j) c += row.costs[j] * a.x[j];
+    EXPECT_NEAR(c, a.objective, 1e-9);
+  }
+}
+
+TEST_F(KnapsackTest, BoundedItemsReachTheExhaustiveOptimum) {
+  std::mt19937 rng(23);
+  for (int trial = 0; trial < 200; ++trial) {
+    const int n = 1 + trial % 6;
+    Row row = random_row(rng, n, true);
+    std::vector<int> upper(n);
+    for (int &u : upper) u = std::uniform_int_distribution<int>(0, 5)(rng);
+    double expect = INFINITY;
+    std::vector<double> x(n, 0);
+    for (;;) {
+      double c = 0;
+      for (int j = 0; j < n; ++j) c += row.costs[j] * x[j];
+      if (fits(row, x)) expect = std::min(expect, c);
+      int j = 0;
+      while (j < n && x[j] == upper[j]) x[j++] = 0;
+      if (j == n) break;
+      x[j] += 1;
+    }
+    std::vector<double> dwork(20000), got(n);
+    std::vector<int> iwork(20000);
+    double objective = 0;
+    int status = -1;
+    ASSERT_EQ(knapsolve_knapsack(model, 1, n, row.weights.data(), row.capacity, row.costs.data(),
+                                 upper.data(), got.data(), dwork.data(), iwork.data(), 20000, 20000,
+                                 &objective, &status, -2, 1e-12, 1e-6, 1e-6, tstamp_now()),
+              0);
+    if (std::isinf(expect)) {
+      EXPECT_EQ(status, kKnapsackViolated) << "trial " << trial;
+      continue;
+    }
+    ASSERT_EQ(status, kKnapsackSolved) << "trial " << trial;
+    EXPECT_NEAR(objective, expect, 1e-9) << "trial " << trial;
+    EXPECT_TRUE(fits(row, got));
+    for (int j = 0; j < n; ++j) EXPECT_TRUE(got[j] >= 0 && got[j] <= upper[j]);
+  }
+}
+
+TEST_F(KnapsackTest, RowsWithKnownAnswers) {
+  struct Case {
+    const char *what;
+    Row row;
+    int status;
+    double objective;
+    std::vector<double> x;
+  };
+  const std::vector<Case> cases = {
+      {"a negative weight forced in by a negative capacity", {1, {-3}, {2}, -3}, 0, 2, {1}},
+      {"a negative weight left out with room", {1, {-3}, {2}, 0}, 0, 0, {0}},
+      {"no items and room", {1, {}, {}, 0}, 0, 0, {}},
+      {"no items and a negative capacity", {1, {}, {}, -1}, kKnapsackViolated, 0, {}},
+      {"every item fits", {1, {1, 2, 3}, {-1, -1, -1}, 6}, 0, -3, {1, 1, 1}},
+      {"a zero cost stays out", {1, {1, 2}, {-1e-13, -1}, 10}, 0, -1, {0, 1}},
+      {"a >= row", {-1, {2, 3, 4}, {2, 3, 5}, 5}, 0, 5, {1, 1, 0}},
+  };
+  for (const Case &c : cases) {
+    const Answer a = solve(c.row);
+    EXPECT_EQ(a.rc, 0) << c.what;
+    EXPECT_EQ(a.status, c.status) << c.what;
+    if (c.status != 0) continue;
+    EXPECT_DOUBLE_EQ(a.objective, c.objective) << c.what;
+    EXPECT_EQ(a.x, c.x) << c.what;
+  }
+}
+
+TEST_F(KnapsackTest, ShortIntAreaIsTakenFromALongDoubleArea) {
+  std::mt19937 rng(3);
+  const Row row = random_row(rng, 30, false);
+  const Answer carved = solve(row, 4000, 10);
+  EXPECT_EQ(carved.status, kKnapsackSolved);
+  EXPECT_NEAR(carved.objective, by_capacity(row), 1e-9);
+  EXPECT_EQ(solve(row, 150, 10).status, kKnapsackShortWork);
+}
+
+TEST_F(KnapsackTest, FullStateStoreGivesUpWithoutError) {
+  // Weights of many sizes make far more states than the 50 that the smallest areas hold.
+  Row row;
+  for (int j = 0; j < 40; ++j) {
+    row.weights.push_back(101 + 7 * j + (j * j) % 13);
+    row.costs.push_back(-(100 + 7 * j + (j * j * 3) % 11));
+  }
+  row.capacity = 2000.5;
+  const Answer a = solve(row, 2 * 40 + 100, 2 * 40 + 100);
+  EXPECT_EQ(a.rc, 0);
+  EXPECT_EQ(a.status, kKnapsackGaveUp);
+}
+
+TEST_F(KnapsackTest, TimeLimitStopsAGreaterOrEqualRowWithTheWeightsRestored) {
+  std::mt19937 rng(9);
+  Row row = random_row(rng, 20, false);
+  row.sense = -1;
+  const Answer a = solve(row, 200000, 200000, 0.0);
+  EXPECT_EQ(a.rc, ZKERR_TIME_LIMIT);
+}
+
+}  // namespace
