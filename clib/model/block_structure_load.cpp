@@ -10,6 +10,7 @@
 #include "core/alloc.h"
 #include "core/error_path.h"
 #include "model/handle_check.h"
+#include "model/load_parts.h"
 #include "model/log_callbacks.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -128,14 +129,17 @@ int keep_stage_begins(BlockStructure *b, int stages, const int *row_begin, const
 
 }  // namespace
 
+int load_block_structure(SolverModel *model, int blocks, int *row_block, int *col_block, int type) {
+  if (!model_is_valid(model) || !row_block || !col_block) return ZKERR_NULL_POINTER;
+  int rc = build_block_structure(model, blocks, row_block, col_block, type);
+  report_load(model, rc);
+  return rc;
+}
+
 extern "C" ZK_API int ZKloadBlockStructure(SolverModel *model, int blocks, int *row_block,
                                            int *col_block, int type) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model) || !row_block || !col_block) return ZKERR_NULL_POINTER;
-    int rc = build_block_structure(model, blocks, row_block, col_block, type);
-    report_load(model, rc);
-    return rc;
-  });
+  return zk_boundary(
+      [&]() -> int { return load_block_structure(model, blocks, row_block, col_block, type); });
 }
 
 extern "C" ZK_API int ZKloadTemporalBlockStructure(SolverModel *model, int stages, int *row_begin,

@@ -4,15 +4,18 @@
 
 #include "core/error_path.h"
 #include "core/error_table.h"
+#include "model/error_messages.h"
 #include "model/handle_check.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 
+int model_error_message(SolverEnv *env, int code, char *message) {
+  if (!message) return ZKERR_NULL_POINTER;
+  return error_table_message(env_is_valid(env) ? env_error_table(env) : nullptr, code, message);
+}
+
 extern "C" ZK_API int ZKgetErrorMessage(SolverEnv *env, int code, char *message) {
-  return zk_boundary([&]() -> int {
-    if (!message) return ZKERR_NULL_POINTER;
-    return error_table_message(env_is_valid(env) ? env_error_table(env) : nullptr, code, message);
-  });
+  return zk_boundary([&]() -> int { return model_error_message(env, code, message); });
 }
 
 extern "C" ZK_API int ZKgetFileError(SolverModel *model, int *line, char *text) {

@@ -52,4 +52,15 @@ struct InfoDescriptor {
 constexpr int kNumInfoNames = 173;
 extern const InfoDescriptor kInfoNameTable[kNumInfoNames + 1];
 
+// The work of ZKgetCurrentMIPSolutionInfo without the exported boundary, with the handle check.
+int model_get_mip_solution_info(SolverModel *model, int *status, double *objective,
+                                double *best_bound, double *sim_iters, double *bar_iters,
+                                double *nlp_iters, int *lp_count, int *branch_count,
+                                int *active_nodes, int *presolved_rows, int *presolved_cols,
+                                int *presolved_nz, int *presolved_int, int *cuts_extra1,
+                                int *obj_cuts, int *gub_cover_cuts, int *lift_cuts,
+                                int *flow_cover_cuts, int *gomory_cuts, int *gcd_cuts,
+                                int *coef_reduction_cuts, int *disagg_cuts,
+                                int *plant_location_cuts, int *lattice_cuts, int *cuts_extra2);
+
 #endif

@@ -564,6 +564,40 @@ extern "C" ZK_API int ZKgetSolutionInfo(SolverModel *model, int *method, int *el
   });
 }
 
+int model_get_mip_solution_info(SolverModel *model, int *status, double *objective,
+                                double *best_bound, double *sim_iters, double *bar_iters,
+                                double *nlp_iters, int *lp_count, int *branch_count,
+                                int *active_nodes, int *presolved_rows, int *presolved_cols,
+                                int *presolved_nz, int *presolved_int, int *cuts_extra1,
+                                int *obj_cuts, int *gub_cover_cuts, int *lift_cuts,
+                                int *flow_cover_cuts, int *gomory_cuts, int *gcd_cuts,
+                                int *coef_reduction_cuts, int *disagg_cuts,
+                                int *plant_location_cuts, int *lattice_cuts, int *cuts_extra2) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  const MipSolution *mip = model->mip_solution;
+  if (model->status == kModelStatusNoData || !mip) return kNA;
+  put_if(status, mip_status(mip));
+  put_if(objective, mip_objective(mip));
+  put_if(best_bound, mip->best_bound);
+  put_if(sim_iters, mip->sim_iters);
+  put_if(bar_iters, mip->bar_iters);
+  put_if(nlp_iters, mip->nlp_iters);
+  put_if(lp_count, mip->lp_count);
+  put_if(branch_count, mip->branch_count);
+  put_if(active_nodes, mip->active_nodes);
+  put_if(presolved_rows, mip->presolved_rows);
+  put_if(presolved_cols, mip->presolved_cols);
+  put_if(presolved_nz, mip->presolved_nz);
+  put_if(presolved_int, mip->presolved_int);
+  int *const cut_outputs[] = {
+      cuts_extra1,  obj_cuts,   gub_cover_cuts,      lift_cuts,   flow_cover_cuts,
+      gomory_cuts,  gcd_cuts,   coef_reduction_cuts, disagg_cuts, plant_location_cuts,
+      lattice_cuts, cuts_extra2};
+  // The outputs follow the first kinds of the counter array in order.
+  for (int k = 0; k < 12; ++k) put_if(cut_outputs[k], mip->cut_counts[k]);
+  return 0;
+}
+
 extern "C" ZK_API int ZKgetCurrentMIPSolutionInfo(
     SolverModel *model, int *status, double *objective, double *best_bound, double *sim_iters,
     double *bar_iters, double *nlp_iters, int *lp_count, int *branch_count, int *active_nodes,
@@ -572,28 +606,10 @@ extern "C" ZK_API int ZKgetCurrentMIPSolutionInfo(
     int *gomory_cuts, int *gcd_cuts, int *coef_reduction_cuts, int *disagg_cuts,
     int *plant_location_cuts, int *lattice_cuts, int *cuts_extra2) {
   return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    const MipSolution *mip = model->mip_solution;
-    if (model->status == kModelStatusNoData || !mip) return kNA;
-    put_if(status, mip_status(mip));
-    put_if(objective, mip_objective(mip));
-    put_if(best_bound, mip->best_bound);
-    put_if(sim_iters, mip->sim_iters);
-    put_if(bar_iters, mip->bar_iters);
-    put_if(nlp_iters, mip->nlp_iters);
-    put_if(lp_count, mip->lp_count);
-    put_if(branch_count, mip->branch_count);
-    put_if(active_nodes, mip->active_nodes);
-    put_if(presolved_rows, mip->presolved_rows);
-    put_if(presolved_cols, mip->presolved_cols);
-    put_if(presolved_nz, mip->presolved_nz);
-    put_if(presolved_int, mip->presolved_int);
-    int *const cut_outputs[] = {
-        cuts_extra1,  obj_cuts,   gub_cover_cuts,      lift_cuts,   flow_cover_cuts,
-        gomory_cuts,  gcd_cuts,   coef_reduction_cuts, disagg_cuts, plant_location_cuts,
-        lattice_cuts, cuts_extra2};
-    // The outputs follow the first kinds of the counter array in order.
-    for (int k = 0; k < 12; ++k) put_if(cut_outputs[k], mip->cut_counts[k]);
-    return 0;
+    return model_get_mip_solution_info(
+        model, status, objective, best_bound, sim_iters, bar_iters, nlp_iters, lp_count,
+        branch_count, active_nodes, presolved_rows, presolved_cols, presolved_nz, presolved_int,
+        cuts_extra1, obj_cuts, gub_cover_cuts, lift_cuts, flow_cover_cuts, gomory_cuts, gcd_cuts,
+        coef_reduction_cuts, disagg_cuts, plant_location_cuts, lattice_cuts, cuts_extra2);
   });
 }

@@ -9,6 +9,7 @@
 #include "core/error_path.h"
 #include "core/work_array.h"
 #include "model/handle_check.h"
+#include "model/load_parts.h"
 #include "model/model_free.h"
 #include "model/model_stats.h"
 #include "model/solution_records.h"
@@ -115,14 +116,17 @@ int load_cones(SolverModel *model, const ConeInput &in) {
 
 }  // namespace
 
+int load_cone_data(SolverModel *model, int cones, const char *types, const int *begins,
+                   const int *cols) {
+  if (cones == 0) return 0;
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  if (model->nlp_nz + model->nlp_obj_nz + model->qc_nz != 0) return ZKERR_MODEL_ALREADY_LOADED;
+  if (!types || !begins || !cols) return ZKERR_NULL_POINTER;
+  if (cones < 0) return ZKERR_BAD_COLUMN_LENGTHS;
+  return load_cones(model, {cones, types, begins, cols});
+}
+
 extern "C" ZK_API int ZKloadConeData(SolverModel *model, int cones, const char *types,
                                      const int *begins, const int *cols) {
-  return zk_boundary([&]() -> int {
-    if (cones == 0) return 0;
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    if (model->nlp_nz + model->nlp_obj_nz + model->qc_nz != 0) return ZKERR_MODEL_ALREADY_LOADED;
-    if (!types || !begins || !cols) return ZKERR_NULL_POINTER;
-    if (cones < 0) return ZKERR_BAD_COLUMN_LENGTHS;
-    return load_cones(model, {cones, types, begins, cols});
-  });
+  return zk_boundary([&]() -> int { return load_cone_data(model, cones, types, begins, cols); });
 }

@@ -21,6 +21,7 @@
 #include "model/change_protocol.h"
 #include "model/handle_check.h"
 #include "model/load_linear.h"
+#include "model/load_parts.h"
 #include "model/model_free.h"
 #include "model/model_stats.h"
 #include "model/solution_records.h"
@@ -270,14 +271,19 @@ int load_structure(SolverModel *model, const NlpInput &in) {
 
 }  // namespace
 
+int load_nlp_data(SolverModel *model, const int *begins, const int *counts, const double *values,
+                  const int *rows, int nobj, const int *obj_cols, const double *obj_values) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  if (model->qc_nz + model->cone_nz != 0) return ZKERR_MODEL_ALREADY_LOADED;
+  if (!begins || !counts || !rows || (nobj > 0 && !obj_cols)) return ZKERR_NULL_POINTER;
+  if (nobj < 0) return ZKERR_BAD_COLUMN_LENGTHS;
+  return load_structure(model, {begins, counts, values, rows, nobj, obj_cols, obj_values});
+}
+
 extern "C" ZK_API int ZKloadNLPData(SolverModel *model, const int *begins, const int *counts,
                                     const double *values, const int *rows, int nobj,
                                     const int *obj_cols, const double *obj_values) {
   return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    if (model->qc_nz + model->cone_nz != 0) return ZKERR_MODEL_ALREADY_LOADED;
-    if (!begins || !counts || !rows || (nobj > 0 && !obj_cols)) return ZKERR_NULL_POINTER;
-    if (nobj < 0) return ZKERR_BAD_COLUMN_LENGTHS;
-    return load_structure(model, {begins, counts, values, rows, nobj, obj_cols, obj_values});
+    return load_nlp_data(model, begins, counts, values, rows, nobj, obj_cols, obj_values);
   });
 }

@@ -10,6 +10,7 @@
 #include "core/param_blocks.h"
 #include "core/work_array.h"
 #include "model/handle_check.h"
+#include "model/load_parts.h"
 #include "model/model_free.h"
 #include "model/model_stats.h"
 #include "model/quadratic_terms.h"
@@ -120,12 +121,16 @@ int load_terms(SolverModel *model, const QcInput &in) {
 
 }  // namespace
 
+int load_qc_data(SolverModel *model, int count, const int *rows, const int *cols1, const int *cols2,
+                 const double *values) {
+  if (count == 0) return 0;
+  const QcInput in{count, rows, cols1, cols2, values};
+  if (int rc = qc_check_call(model, in); rc != 0) return rc;
+  return load_terms(model, in);
+}
+
 extern "C" ZK_API int ZKloadQCData(SolverModel *model, int count, const int *rows, const int *cols1,
                                    const int *cols2, const double *values) {
-  return zk_boundary([&]() -> int {
-    if (count == 0) return 0;
-    const QcInput in{count, rows, cols1, cols2, values};
-    if (int rc = qc_check_call(model, in); rc != 0) return rc;
-    return load_terms(model, in);
-  });
+  return zk_boundary(
+      [&]() -> int { return load_qc_data(model, count, rows, cols1, cols2, values); });
 }

@@ -13,6 +13,7 @@
 #include "core/error_path.h"
 #include "core/work_array.h"
 #include "model/handle_check.h"
+#include "model/load_parts.h"
 #include "model/model_stats.h"
 #include "model/set_rules.h"
 #include "model/solution_records.h"
@@ -193,26 +194,33 @@ int load_semicont(SolverModel *model, const SemiContInput &in) {
 
 }  // namespace
 
+int load_sets_data(SolverModel *model, int sets, const char *types, const int *card,
+                   const int *begins, const int *cols) {
+  if (sets == 0) return 0;
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  if (model->num_sets > 0) return ZKERR_MODEL_ALREADY_LOADED;
+  if (!types || !begins || !cols) return ZKERR_NULL_POINTER;
+  if (sets < 0) return ZKERR_BAD_COLUMN_LENGTHS;
+  return load_sets(model, {sets, types, card, begins, cols});
+}
+
 extern "C" ZK_API int ZKloadSETSData(SolverModel *model, int sets, const char *types,
                                      const int *card, const int *begins, const int *cols) {
-  return zk_boundary([&]() -> int {
-    if (sets == 0) return 0;
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    if (model->num_sets > 0) return ZKERR_MODEL_ALREADY_LOADED;
-    if (!types || !begins || !cols) return ZKERR_NULL_POINTER;
-    if (sets < 0) return ZKERR_BAD_COLUMN_LENGTHS;
-    return load_sets(model, {sets, types, card, begins, cols});
-  });
+  return zk_boundary(
+      [&]() -> int { return load_sets_data(model, sets, types, card, begins, cols); });
+}
+
+int load_semicont_data(SolverModel *model, int count, const int *cols, const double *lower,
+                       const double *upper) {
+  if (count == 0) return 0;
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  if (model->num_semicont > 0) return ZKERR_MODEL_ALREADY_LOADED;
+  if (!cols || !lower || !upper) return ZKERR_NULL_POINTER;
+  if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
+  return load_semicont(model, {count, cols, lower, upper});
 }
 
 extern "C" ZK_API int ZKloadSemiContData(SolverModel *model, int count, const int *cols,
                                          const double *lower, const double *upper) {
-  return zk_boundary([&]() -> int {
-    if (count == 0) return 0;
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    if (model->num_semicont > 0) return ZKERR_MODEL_ALREADY_LOADED;
-    if (!cols || !lower || !upper) return ZKERR_NULL_POINTER;
-    if (count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
-    return load_semicont(model, {count, cols, lower, upper});
-  });
+  return zk_boundary([&]() -> int { return load_semicont_data(model, count, cols, lower, upper); });
 }

@@ -6,8 +6,9 @@
 #include "core/error_path.h"
 #include "model/handle_check.h"
 #include "model/model_free.h"
-#include "model/solver_work.h"
+#include "model/modify.h"
 #include "model/solver_model.h"
+#include "model/solver_work.h"
 #include "zunka.h"
 
 namespace {
@@ -46,11 +47,13 @@ void close_column_gaps(SolverModel *model) {
 
 }  // namespace
 
+int model_compress(SolverModel *model) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  close_column_gaps(model);
+  model_free_rowwise_matrices(model);
+  return ZKsetProbAllocSizes(model, -1, model->num_rows, -1, -1, -1, -1);
+}
+
 extern "C" ZK_API int ZKcompressModel(SolverModel *model) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    close_column_gaps(model);
-    model_free_rowwise_matrices(model);
-    return ZKsetProbAllocSizes(model, -1, model->num_rows, -1, -1, -1, -1);
-  });
+  return zk_boundary([&]() -> int { return model_compress(model); });
 }

@@ -230,38 +230,42 @@ extern "C" ZK_API void ZKfreeGOPSolutionMemory(SolverModel *model) {
   });
 }
 
+void model_free_hash_memory(SolverModel *model) {
+  if (!model_is_valid(model)) return;
+  model_free_varhash(model);
+  model_free_conhash(model);
+  model_free_conehash(model);
+  ZKfreeStocHashMemory(model);
+}
+
 extern "C" ZK_API void ZKfreeHashMemory(SolverModel *model) {
-  zk_boundary([&] {
-    if (!model_is_valid(model)) return;
-    model_free_varhash(model);
-    model_free_conhash(model);
-    model_free_conehash(model);
-    ZKfreeStocHashMemory(model);
-  });
+  zk_boundary([&] { model_free_hash_memory(model); });
+}
+
+int model_free_name_data(SolverModel *model) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  mem_free_and_null(&model->title);
+  mem_free_and_null(&model->obj_name);
+  mem_free_and_null(&model->rhs_name);
+  mem_free_and_null(&model->range_name);
+  mem_free_and_null(&model->bound_name);
+  mem_free_and_null(&model->conname_offsets);
+  mem_free_and_null(&model->conname_ptrs);
+  mem_free_and_null(&model->conname_text);
+  mem_free_and_null(&model->varname_offsets);
+  mem_free_and_null(&model->varname_ptrs);
+  mem_free_and_null(&model->varname_text);
+  mem_free_and_null(&model->conename_offsets);
+  mem_free_and_null(&model->conename_ptrs);
+  mem_free_and_null(&model->conename_text);
+  mem_free_and_null(&model->stagename_ptrs);
+  mem_free_and_null(&model->stagename_text);
+  mem_free_and_null(&model->stagename_offsets);
+  return 0;
 }
 
 extern "C" ZK_API int ZKfreeNameData(SolverModel *model) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    mem_free_and_null(&model->title);
-    mem_free_and_null(&model->obj_name);
-    mem_free_and_null(&model->rhs_name);
-    mem_free_and_null(&model->range_name);
-    mem_free_and_null(&model->bound_name);
-    mem_free_and_null(&model->conname_offsets);
-    mem_free_and_null(&model->conname_ptrs);
-    mem_free_and_null(&model->conname_text);
-    mem_free_and_null(&model->varname_offsets);
-    mem_free_and_null(&model->varname_ptrs);
-    mem_free_and_null(&model->varname_text);
-    mem_free_and_null(&model->conename_offsets);
-    mem_free_and_null(&model->conename_ptrs);
-    mem_free_and_null(&model->conename_text);
-    mem_free_and_null(&model->stagename_ptrs);
-    mem_free_and_null(&model->stagename_text);
-    mem_free_and_null(&model->stagename_offsets);
-    return 0;
-  });
+  return zk_boundary([&]() -> int { return model_free_name_data(model); });
 }
 
 void model_free_eval_scratch(SolverModel *model) {

@@ -41,4 +41,9 @@ void model_release_name_table(NameHashTable *table, int32_t *built);
 void model_free_eval_scratch(SolverModel *model);
 void model_free_gradcalc_rows(SolverModel *model);
 
+// The work of ZKfreeHashMemory and ZKfreeNameData without the exported boundary, with the handle
+// check.
+void model_free_hash_memory(SolverModel *model);
+int model_free_name_data(SolverModel *model);
+
 #endif

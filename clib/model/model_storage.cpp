@@ -14,9 +14,9 @@
 #include "model/change_protocol.h"
 #include "model/handle_check.h"
 #include "model/model_free.h"
-#include "model/solver_work.h"
 #include "model/modify.h"
 #include "model/solver_model.h"
+#include "model/solver_work.h"
 #include "zunka.h"
 
 namespace {
@@ -318,21 +318,27 @@ extern "C" ZK_API int ZKaddEmptySpacesAcolumns(SolverModel *model, const int *ex
   return zk_boundary([&]() -> int { return modify_reserve_column_space(model, extra); });
 }
 
+int model_set_alloc_sizes(SolverModel *model, int num_cols, int num_rows, int num_qc_blocks,
+                          int num_nz, int num_qc_nz, int num_nlp_nz) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  if (!mem_fits_machine(
+          bytes_to_grow(model, num_cols, num_rows, num_qc_blocks, num_nz, num_qc_nz, num_nlp_nz)))
+    return ZKERR_OUT_OF_MEMORY;
+  int rc = 0;
+  if (rc == 0 && num_cols >= 0) rc = set_column_room(model, num_cols);
+  if (rc == 0 && num_rows >= 0) rc = set_row_room(model, num_rows);
+  if (rc == 0 && num_nz >= 0) rc = set_nonzero_room(model, num_nz);
+  if (rc == 0 && num_qc_blocks >= 0) rc = set_block_room(model, num_qc_blocks);
+  if (rc == 0 && num_qc_nz >= 0) rc = set_term_room(model, num_qc_nz);
+  if (rc == 0 && num_nlp_nz >= 0) rc = set_nonlinear_room(model, num_nlp_nz);
+  return rc;
+}
+
 extern "C" ZK_API int ZKsetProbAllocSizes(SolverModel *model, int num_cols, int num_rows,
                                           int num_qc_blocks, int num_nz, int num_qc_nz,
                                           int num_nlp_nz) {
   return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    if (!mem_fits_machine(
-            bytes_to_grow(model, num_cols, num_rows, num_qc_blocks, num_nz, num_qc_nz, num_nlp_nz)))
-      return ZKERR_OUT_OF_MEMORY;
-    int rc = 0;
-    if (rc == 0 && num_cols >= 0) rc = set_column_room(model, num_cols);
-    if (rc == 0 && num_rows >= 0) rc = set_row_room(model, num_rows);
-    if (rc == 0 && num_nz >= 0) rc = set_nonzero_room(model, num_nz);
-    if (rc == 0 && num_qc_blocks >= 0) rc = set_block_room(model, num_qc_blocks);
-    if (rc == 0 && num_qc_nz >= 0) rc = set_term_room(model, num_qc_nz);
-    if (rc == 0 && num_nlp_nz >= 0) rc = set_nonlinear_room(model, num_nlp_nz);
-    return rc;
+    return model_set_alloc_sizes(model, num_cols, num_rows, num_qc_blocks, num_nz, num_qc_nz,
+                                 num_nlp_nz);
   });
 }

@@ -50,4 +50,12 @@ int modify_upper_bounds(SolverModel *model, int count, const int *cols, const do
 int modify_column_coefficients(SolverModel *model, int col, int count, const int *rows,
                                const double *values, int *task_rc);
 
+// The work of ZKmodifyAj, ZKmodifyVariableType, ZKsetProbAllocSizes and ZKcompressModel without
+// the exported boundary, with the handle check, for the library's own callers.
+int modify_column(SolverModel *model, int col, int count, const int *rows, const double *values);
+int modify_variable_types(SolverModel *model, int count, const int *cols, const char *types);
+int model_set_alloc_sizes(SolverModel *model, int num_cols, int num_rows, int num_qc_blocks,
+                          int num_nz, int num_qc_nz, int num_nlp_nz);
+int model_compress(SolverModel *model);
+
 #endif

@@ -202,13 +202,15 @@ int modify_column_coefficients(SolverModel *model, int col, int count, const int
   return set_coefficients(model, col, count, rows, values, task_rc);
 }
 
+int modify_column(SolverModel *model, int col, int count, const int *rows, const double *values) {
+  int task_rc = 0;
+  const int rc = modify_column_coefficients(model, col, count, rows, values, &task_rc);
+  return first_error(rc, task_rc);
+}
+
 extern "C" ZK_API int ZKmodifyAj(SolverModel *model, int col, int count, const int *rows,
                                  const double *values) {
-  return zk_boundary([&]() -> int {
-    int task_rc = 0;
-    const int rc = modify_column_coefficients(model, col, count, rows, values, &task_rc);
-    return first_error(rc, task_rc);
-  });
+  return zk_boundary([&]() -> int { return modify_column(model, col, count, rows, values); });
 }
 
 extern "C" ZK_API int ZKdeleteAj(SolverModel *model, int col, int count, const int *rows) {

@@ -124,28 +124,30 @@ extern "C" ZK_API int ZKmodifyObjConstant(SolverModel *model, double constant) {
   return zk_boundary([&]() -> int { return modify_objective_constant(model, constant); });
 }
 
+int modify_variable_types(SolverModel *model, int count, const int *cols, const char *types) {
+  if (count <= 0) return 0;
+  if (!model_is_valid(model) || !cols || !types) return ZKERR_NULL_POINTER;
+  if (modify_make_type_array(model) != 0) return ZKERR_OUT_OF_MEMORY;
+  int rc = check_type_entries(model, count, cols, types);
+  if (rc != 0) return rc;
+  bool changed = false;
+  int task_rc = 0;
+  for (int k = 0; k < count && rc == 0; ++k) {
+    const int j = cols[k];
+    if (types[k] == 'B' && forces_binary_bounds(model))
+      rc = force_binary_bounds(model, j, &task_rc);
+    if (rc != 0) break;
+    changed = changed || model->var_types[j] != types[k];
+    model->var_types[j] = types[k];
+  }
+  if (changed) {
+    change_drop_derived_models(model);
+    change_drop_mip_result(model);
+  }
+  return rc != 0 ? rc : task_rc;
+}
+
 extern "C" ZK_API int ZKmodifyVariableType(SolverModel *model, int count, const int *cols,
                                            const char *types) {
-  return zk_boundary([&]() -> int {
-    if (count <= 0) return 0;
-    if (!model_is_valid(model) || !cols || !types) return ZKERR_NULL_POINTER;
-    if (modify_make_type_array(model) != 0) return ZKERR_OUT_OF_MEMORY;
-    int rc = check_type_entries(model, count, cols, types);
-    if (rc != 0) return rc;
-    bool changed = false;
-    int task_rc = 0;
-    for (int k = 0; k < count && rc == 0; ++k) {
-      const int j = cols[k];
-      if (types[k] == 'B' && forces_binary_bounds(model))
-        rc = force_binary_bounds(model, j, &task_rc);
-      if (rc != 0) break;
-      changed = changed || model->var_types[j] != types[k];
-      model->var_types[j] = types[k];
-    }
-    if (changed) {
-      change_drop_derived_models(model);
-      change_drop_mip_result(model);
-    }
-    return rc != 0 ? rc : task_rc;
-  });
+  return zk_boundary([&]() -> int { return modify_variable_types(model, count, cols, types); });
 }

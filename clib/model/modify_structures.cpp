@@ -289,33 +289,35 @@ int structures_drop_cols_sets(SolverModel *model, const int32_t *new_col, int32_
   return rc;
 }
 
+int modify_delete_cones(SolverModel *model, int count, const int *cones) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  int32_t *marks = nullptr;
+  if (mem_calloc_ints(&marks, static_cast<uint64_t>(model->num_cones) + 1, __FILE__, __LINE__) != 0)
+    return ZKERR_OUT_OF_MEMORY;
+  int rc = 0;
+  if (count > 0 && cones && mark_listed(count, cones, model->num_cones, marks) > 0)
+    rc = delete_marked_cones(model, marks);
+  model_free_conehash(model);
+  std::free(marks);
+  if (rc != 0) return rc;
+  return model_report_quadratic_counts(model);
+}
+
 extern "C" ZK_API int ZKdeleteCones(SolverModel *model, int count, const int *cones) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    int32_t *marks = nullptr;
-    if (mem_calloc_ints(&marks, static_cast<uint64_t>(model->num_cones) + 1, __FILE__, __LINE__) !=
-        0)
-      return ZKERR_OUT_OF_MEMORY;
-    int rc = 0;
-    if (count > 0 && cones && mark_listed(count, cones, model->num_cones, marks) > 0)
-      rc = delete_marked_cones(model, marks);
-    model_free_conehash(model);
-    std::free(marks);
-    if (rc != 0) return rc;
-    return model_report_quadratic_counts(model);
-  });
+  return zk_boundary([&]() -> int { return modify_delete_cones(model, count, cones); });
+}
+
+int modify_delete_sets(SolverModel *model, int count, const int *sets) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  int32_t *marks = nullptr;
+  if (mem_calloc_ints(&marks, static_cast<uint64_t>(model->num_sets) + 1, __FILE__, __LINE__) != 0)
+    return ZKERR_OUT_OF_MEMORY;
+  if (count > 0 && sets && mark_listed(count, sets, model->num_sets, marks) > 0)
+    delete_marked_sets(model, marks);
+  std::free(marks);
+  return model_report_sos_counts(model);
 }
 
 extern "C" ZK_API int ZKdeleteSETS(SolverModel *model, int count, const int *sets) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    int32_t *marks = nullptr;
-    if (mem_calloc_ints(&marks, static_cast<uint64_t>(model->num_sets) + 1, __FILE__, __LINE__) !=
-        0)
-      return ZKERR_OUT_OF_MEMORY;
-    if (count > 0 && sets && mark_listed(count, sets, model->num_sets, marks) > 0)
-      delete_marked_sets(model, marks);
-    std::free(marks);
-    return model_report_sos_counts(model);
-  });
+  return zk_boundary([&]() -> int { return modify_delete_sets(model, count, sets); });
 }

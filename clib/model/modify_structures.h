@@ -26,4 +26,8 @@ void structures_drop_cols_semicont(SolverModel *model, const int32_t *new_col, i
 // of the set deletion.
 int structures_drop_cols_sets(SolverModel *model, const int32_t *new_col, int32_t *work);
 
+// The work of ZKdeleteCones and ZKdeleteSETS without the exported boundary, with the handle check.
+int modify_delete_cones(SolverModel *model, int count, const int *cones);
+int modify_delete_sets(SolverModel *model, int count, const int *sets);
+
 #endif

@@ -363,35 +363,39 @@ extern "C" ZK_API int ZKgetModelParameter(SolverModel *model, int id, void *valu
   });
 }
 
-extern "C" ZK_API int ZKsetEnvParameter(SolverEnv *env, int id, void *value) {
-  return zk_boundary([&]() -> int {
-    if (!env_is_valid(env) || value == nullptr) return ZKERR_NULL_POINTER;
-    const ParamEntry *p = param_find(id);
-    if (p == nullptr || p->level == ParamLevel::kModelOnly || !is_settable_rule(p->RuleAtEnv()))
-      return ZKERR_PARAMETER_NOT_SETTABLE;
+int env_set_param(SolverEnv *env, int id, void *value) {
+  if (!env_is_valid(env) || value == nullptr) return ZKERR_NULL_POINTER;
+  const ParamEntry *p = param_find(id);
+  if (p == nullptr || p->level == ParamLevel::kModelOnly || !is_settable_rule(p->RuleAtEnv()))
+    return ZKERR_PARAMETER_NOT_SETTABLE;
 
-    const double v = load_argument(*p, value);
-    if (!param_rule_accepts(p->RuleAtEnv(), v)) return refusal_code(p->RuleAtEnv());
-    if (p->store == StoreRule::kClearOnly && v != 0.0) return 0;
-    save_stored(env_place(env, p->slot), p->slot, normalised(p->store, v));
-    after_env_store(env, *p, normalised(p->store, v));
+  const double v = load_argument(*p, value);
+  if (!param_rule_accepts(p->RuleAtEnv(), v)) return refusal_code(p->RuleAtEnv());
+  if (p->store == StoreRule::kClearOnly && v != 0.0) return 0;
+  save_stored(env_place(env, p->slot), p->slot, normalised(p->store, v));
+  after_env_store(env, *p, normalised(p->store, v));
+  return 0;
+}
+
+extern "C" ZK_API int ZKsetEnvParameter(SolverEnv *env, int id, void *value) {
+  return zk_boundary([&]() -> int { return env_set_param(env, id, value); });
+}
+
+int env_get_param(SolverEnv *env, int id, void *value) {
+  if (!env_is_valid(env) || value == nullptr) return ZKERR_NULL_POINTER;
+  const ParamEntry *p = param_find(id);
+  if (p == nullptr || !is_readable_at_env(*p)) return ZKERR_INFO_NOT_AVAILABLE;
+  if (p->slot.holder == ParamHolder::kVersion) {
+    *static_cast<int32_t *>(value) = version_number(id);
     return 0;
-  });
+  }
+  if (has_no_value(*p, env->mip_params)) return ZKERR_INFO_NOT_AVAILABLE;
+  hand_back(*p, p->ReadAtEnv(), load_stored(env_place(env, p->slot), p->slot), value);
+  return 0;
 }
 
 extern "C" ZK_API int ZKgetEnvParameter(SolverEnv *env, int id, void *value) {
-  return zk_boundary([&]() -> int {
-    if (!env_is_valid(env) || value == nullptr) return ZKERR_NULL_POINTER;
-    const ParamEntry *p = param_find(id);
-    if (p == nullptr || !is_readable_at_env(*p)) return ZKERR_INFO_NOT_AVAILABLE;
-    if (p->slot.holder == ParamHolder::kVersion) {
-      *static_cast<int32_t *>(value) = version_number(id);
-      return 0;
-    }
-    if (has_no_value(*p, env->mip_params)) return ZKERR_INFO_NOT_AVAILABLE;
-    hand_back(*p, p->ReadAtEnv(), load_stored(env_place(env, p->slot), p->slot), value);
-    return 0;
-  });
+  return zk_boundary([&]() -> int { return env_get_param(env, id, value); });
 }
 
 /* ---- Typed operations ------------------------------------------------------------------- */
@@ -424,30 +428,38 @@ extern "C" ZK_API int ZKgetModelDouParameter(SolverModel *model, int id, double 
   });
 }
 
+int env_set_int_param(SolverEnv *env, int id, int value) {
+  if (!param_is_int_id(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
+  return env_set_param(env, id, &value);
+}
+
 extern "C" ZK_API int ZKsetEnvIntParameter(SolverEnv *env, int id, int value) {
-  return zk_boundary([&]() -> int {
-    if (!param_is_int_id(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
-    return ZKsetEnvParameter(env, id, &value);
-  });
+  return zk_boundary([&]() -> int { return env_set_int_param(env, id, value); });
+}
+
+int env_set_double_param(SolverEnv *env, int id, double value) {
+  if (!param_is_double_id(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
+  return env_set_param(env, id, &value);
 }
 
 extern "C" ZK_API int ZKsetEnvDouParameter(SolverEnv *env, int id, double value) {
-  return zk_boundary([&]() -> int {
-    if (!param_is_double_id(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
-    return ZKsetEnvParameter(env, id, &value);
-  });
+  return zk_boundary([&]() -> int { return env_set_double_param(env, id, value); });
+}
+
+int env_get_int_param(SolverEnv *env, int id, int *value) {
+  if (!param_is_int_id(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
+  return env_get_param(env, id, value);
 }
 
 extern "C" ZK_API int ZKgetEnvIntParameter(SolverEnv *env, int id, int *value) {
-  return zk_boundary([&]() -> int {
-    if (!param_is_int_id(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
-    return ZKgetEnvParameter(env, id, value);
-  });
+  return zk_boundary([&]() -> int { return env_get_int_param(env, id, value); });
+}
+
+int env_get_double_param(SolverEnv *env, int id, double *value) {
+  if (!param_is_double_id(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
+  return env_get_param(env, id, value);
 }
 
 extern "C" ZK_API int ZKgetEnvDouParameter(SolverEnv *env, int id, double *value) {
-  return zk_boundary([&]() -> int {
-    if (!param_is_double_id(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
-    return ZKgetEnvParameter(env, id, value);
-  });
+  return zk_boundary([&]() -> int { return env_get_double_param(env, id, value); });
 }

@@ -6,6 +6,7 @@
 #ifndef MODEL_PARAM_ACCESS_H
 #define MODEL_PARAM_ACCESS_H
 
+struct SolverEnv;
 struct SolverModel;
 
 int model_set_param(SolverModel *model, int id, const void *value);
@@ -14,5 +15,14 @@ int model_set_int_param(SolverModel *model, int id, int value);
 int model_set_double_param(SolverModel *model, int id, double value);
 int model_get_int_param(SolverModel *model, int id, int *value);
 int model_get_double_param(SolverModel *model, int id, double *value);
+
+// The same for an environment's parameters: the work of ZKsetEnvParameter, ZKgetEnvParameter and
+// their typed forms without the exported boundary; these check the handle as the exports do.
+int env_set_param(SolverEnv *env, int id, void *value);
+int env_get_param(SolverEnv *env, int id, void *value);
+int env_set_int_param(SolverEnv *env, int id, int value);
+int env_set_double_param(SolverEnv *env, int id, double value);
+int env_get_int_param(SolverEnv *env, int id, int *value);
+int env_get_double_param(SolverEnv *env, int id, double *value);
 
 #endif

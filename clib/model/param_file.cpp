@@ -336,14 +336,16 @@ extern "C" ZK_API int ZKloadEnvParameter(SolverEnv *env, const char *file_name, 
 extern "C" ZK_API int ZKreadModelParameter(SolverModel *model, const char *file_name) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model) || file_name == nullptr) return ZKERR_NULL_POINTER;
-    return ZKloadModelParameter(model, file_name, param_table_measure(nullptr), ParamTable.data());
+    return load_parameters(kModelTarget, model, file_name, param_table_measure(nullptr),
+                           ParamTable.data());
   });
 }
 
 extern "C" ZK_API int ZKreadEnvParameter(SolverEnv *env, const char *file_name) {
   return zk_boundary([&]() -> int {
     if (!env_is_valid(env) || file_name == nullptr) return ZKERR_NULL_POINTER;
-    return ZKloadEnvParameter(env, file_name, param_table_measure(nullptr), ParamTable.data());
+    return load_parameters(kEnvTarget, env, file_name, param_table_measure(nullptr),
+                           ParamTable.data());
   });
 }
 

@@ -236,46 +236,57 @@ extern "C" ZK_API int ZKgetConstraintDatai(SolverModel *model, int row, char *ty
   });
 }
 
+int query_lp_column(SolverModel *model, int col, char *type, double *cost, double *lower,
+                    double *upper, int *count, int *rows, double *values) {
+  ZK_CALL(check_col(model, col));
+  query_put(cost, model->obj_coef[col]);
+  query_put(lower, model->lower[col]);
+  query_put(upper, model->upper[col]);
+  query_put(type, type_of(model, col));
+  int32_t first = model->col_begin[col];
+  int32_t len = model->col_len[col];
+  query_put(count, len);
+  if (rows) std::copy(model->a_rows + first, model->a_rows + first + len, rows);
+  if (values) std::copy(model->a_values + first, model->a_values + first + len, values);
+  return 0;
+}
+
 extern "C" ZK_API int ZKgetLPVariableDataj(SolverModel *model, int col, char *type, double *cost,
                                            double *lower, double *upper, int *count, int *rows,
                                            double *values) {
   return zk_boundary([&]() -> int {
-    ZK_CALL(check_col(model, col));
-    query_put(cost, model->obj_coef[col]);
-    query_put(lower, model->lower[col]);
-    query_put(upper, model->upper[col]);
-    query_put(type, type_of(model, col));
-    int32_t first = model->col_begin[col];
-    int32_t len = model->col_len[col];
-    query_put(count, len);
-    if (rows) std::copy(model->a_rows + first, model->a_rows + first + len, rows);
-    if (values) std::copy(model->a_values + first, model->a_values + first + len, values);
-    return 0;
+    return query_lp_column(model, col, type, cost, lower, upper, count, rows, values);
   });
+}
+
+int query_lp_row(SolverModel *model, int row, char *type, double *rhs, int *count, int *cols,
+                 double *values) {
+  ZK_CALL(check_row(model, row));
+  query_put(rhs, model->rhs[row]);
+  query_put(type, model->con_types[row]);
+  if (count) {
+    ZK_CALL(query_build_row_lookup(model));
+    *count = model->col_cursor ? model->row_nz_count[row] : 0;
+  }
+  if (!cols && !values) return 0;
+  return copy_row_entries(model, row, cols, values);
 }
 
 extern "C" ZK_API int ZKgetLPConstraintDatai(SolverModel *model, int row, char *type, double *rhs,
                                              int *count, int *cols, double *values) {
-  return zk_boundary([&]() -> int {
-    ZK_CALL(check_row(model, row));
-    query_put(rhs, model->rhs[row]);
-    query_put(type, model->con_types[row]);
-    if (count) {
-      ZK_CALL(query_build_row_lookup(model));
-      *count = model->col_cursor ? model->row_nz_count[row] : 0;
-    }
-    if (!cols && !values) return 0;
-    return copy_row_entries(model, row, cols, values);
-  });
+  return zk_boundary(
+      [&]() -> int { return query_lp_row(model, row, type, rhs, count, cols, values); });
+}
+
+int query_var_types(SolverModel *model, char *types) {
+  int rc = query_model_readable(model);
+  if (rc != 0 || !types) return rc;
+  for (int32_t j = 0; j < model->num_cols; ++j) types[j] = type_of(model, j);
+  return 0;
 }
 
 extern "C" ZK_API int ZKgetVarType(SolverModel *model, char *types) {
-  return zk_boundary([&]() -> int {
-    int rc = query_model_readable(model);
-    if (rc != 0 || !types) return rc;
-    for (int32_t j = 0; j < model->num_cols; ++j) types[j] = type_of(model, j);
-    return 0;
-  });
+  return zk_boundary([&]() -> int { return query_var_types(model, types); });
 }
 
 int query_dimensions(SolverModel *model, int *n, int *m, int *num_cones, int *num_nz, int *qc_nz,
@@ -309,12 +320,14 @@ extern "C" ZK_API int ZKgetDimensions(SolverModel *model, int *n, int *m, int *n
   });
 }
 
+int query_model_env(SolverModel *model, SolverEnv **env) {
+  if (!model_is_valid(model)) return ZKERR_INFO_NOT_AVAILABLE;
+  query_put(env, model->env);
+  return 0;
+}
+
 extern "C" ZK_API int ZKgetModelEnv(SolverModel *model, SolverEnv **env) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_INFO_NOT_AVAILABLE;
-    query_put(env, model->env);
-    return 0;
-  });
+  return zk_boundary([&]() -> int { return query_model_env(model, env); });
 }
 
 extern "C" ZK_API int ZKgetEnvModelList(SolverEnv *env, SolverModel **models) {

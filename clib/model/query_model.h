@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+struct SolverEnv;
 struct SolverModel;
 
 // Stores `value` through an output the caller may have left NULL.
@@ -60,5 +61,35 @@ int query_count_int_rows(const SolverModel *model, int32_t *rows_cont, int32_t *
 int query_get_lower_bound(const SolverModel *model, int32_t col, double *value);
 int query_get_upper_bound(const SolverModel *model, int32_t col, double *value);
 int query_get_cost(const SolverModel *model, int32_t col, double *value);
+
+// The work of the other query exports without the exported boundary, for the library's own
+// callers; each checks the model and answers as its export does: ZKgetLPVariableDataj,
+// ZKgetLPConstraintDatai, ZKgetVarType, ZKgetModelEnv (2009 for no model), ZKgetNameData,
+// ZKgetVariableNamej, ZKgetConstraintNamei, ZKgetConeNamei, ZKgetVariableIndex,
+// ZKgetConstraintIndex, ZKgetNLPData, ZKgetNLPVariableDataj, ZKgetNLPObjectiveData, ZKgetQCData,
+// ZKgetConeDatai, ZKgetSETSData and ZKgetSemiContData.
+int query_lp_column(SolverModel *model, int col, char *type, double *cost, double *lower,
+                    double *upper, int *count, int *rows, double *values);
+int query_lp_row(SolverModel *model, int row, char *type, double *rhs, int *count, int *cols,
+                 double *values);
+int query_var_types(SolverModel *model, char *types);
+int query_model_env(SolverModel *model, SolverEnv **env);
+int query_name_data(SolverModel *model, char *title, char *obj_name, char *rhs_name,
+                    char *range_name, char *bound_name, char **row_names, char *row_text,
+                    char **col_names, char *col_text);
+int query_variable_name(SolverModel *model, int col, char *name);
+int query_constraint_name(SolverModel *model, int row, char *name);
+int query_cone_name(SolverModel *model, int cone, char *name);
+int query_variable_index(SolverModel *model, const char *name, int *index);
+int query_constraint_index(SolverModel *model, const char *name, int *index);
+int query_nlp_data(SolverModel *model, int *col_begin, int *col_count, double *values, int *rows,
+                   int *obj_count, int *obj_cols, double *obj_values, char *row_flags);
+int query_nlp_column(SolverModel *model, int col, int *count, int *rows, double *values);
+int query_nlp_objective(SolverModel *model, int *count, int *cols, double *values);
+int query_qc_data(SolverModel *model, int *rows, int *cols1, int *cols2, double *values);
+int query_cone_data(SolverModel *model, int cone, char *type, int *count, int *cols);
+int query_sets_data(SolverModel *model, int *num_sets, int *num_members, char *types, int *limits,
+                    int *counts, int *begins, int *members);
+int query_semicont_data(SolverModel *model, int *count, int *cols, double *lower, double *upper);
 
 #endif

@@ -111,47 +111,70 @@ int copy_name_text(const NameKind &kind, char **names, char *text) {
 
 }  // namespace
 
+int query_name_data(SolverModel *model, char *title, char *obj_name, char *rhs_name,
+                    char *range_name, char *bound_name, char **row_names, char *row_text,
+                    char **col_names, char *col_text) {
+  ZK_CALL(query_model_readable(model));
+  copy_single(title, model->title);
+  copy_single(obj_name, model->obj_name);
+  copy_single(rhs_name, model->rhs_name);
+  copy_single(range_name, model->range_name);
+  copy_single(bound_name, model->bound_name);
+  ZK_CALL(copy_name_text(constraint_names(model), row_names, row_text));
+  return copy_name_text(variable_names(model), col_names, col_text);
+}
+
 extern "C" ZK_API int ZKgetNameData(SolverModel *model, char *title, char *obj_name, char *rhs_name,
                                     char *range_name, char *bound_name, char **row_names,
                                     char *row_text, char **col_names, char *col_text) {
   return zk_boundary([&]() -> int {
-    ZK_CALL(query_model_readable(model));
-    copy_single(title, model->title);
-    copy_single(obj_name, model->obj_name);
-    copy_single(rhs_name, model->rhs_name);
-    copy_single(range_name, model->range_name);
-    copy_single(bound_name, model->bound_name);
-    ZK_CALL(copy_name_text(constraint_names(model), row_names, row_text));
-    return copy_name_text(variable_names(model), col_names, col_text);
+    return query_name_data(model, title, obj_name, rhs_name, range_name, bound_name, row_names,
+                           row_text, col_names, col_text);
   });
+}
+
+int query_variable_name(SolverModel *model, int col, char *name) {
+  return get_one_name(model, variable_names, col, name);
 }
 
 extern "C" ZK_API int ZKgetVariableNamej(SolverModel *model, int col, char *name) {
-  return zk_boundary([&]() -> int { return get_one_name(model, variable_names, col, name); });
+  return zk_boundary([&]() -> int { return query_variable_name(model, col, name); });
+}
+
+int query_constraint_name(SolverModel *model, int row, char *name) {
+  return get_one_name(model, constraint_names, row, name);
 }
 
 extern "C" ZK_API int ZKgetConstraintNamei(SolverModel *model, int row, char *name) {
-  return zk_boundary([&]() -> int { return get_one_name(model, constraint_names, row, name); });
+  return zk_boundary([&]() -> int { return query_constraint_name(model, row, name); });
+}
+
+int query_cone_name(SolverModel *model, int cone, char *name) {
+  return get_one_name(model, cone_names, cone, name);
 }
 
 extern "C" ZK_API int ZKgetConeNamei(SolverModel *model, int cone, char *name) {
-  return zk_boundary([&]() -> int { return get_one_name(model, cone_names, cone, name); });
+  return zk_boundary([&]() -> int { return query_cone_name(model, cone, name); });
+}
+
+int query_variable_index(SolverModel *model, const char *name, int *index) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  return find_index(model, variable_names, &model->var_hash, &model->var_hash_built, name, index,
+                    ZKERR_COLUMN_TOKEN_NOT_FOUND);
 }
 
 extern "C" ZK_API int ZKgetVariableIndex(SolverModel *model, const char *name, int *index) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    return find_index(model, variable_names, &model->var_hash, &model->var_hash_built, name, index,
-                      ZKERR_COLUMN_TOKEN_NOT_FOUND);
-  });
+  return zk_boundary([&]() -> int { return query_variable_index(model, name, index); });
+}
+
+int query_constraint_index(SolverModel *model, const char *name, int *index) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  return find_index(model, constraint_names, &model->con_hash, &model->con_hash_built, name, index,
+                    ZKERR_ROW_TOKEN_NOT_FOUND);
 }
 
 extern "C" ZK_API int ZKgetConstraintIndex(SolverModel *model, const char *name, int *index) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    return find_index(model, constraint_names, &model->con_hash, &model->con_hash_built, name,
-                      index, ZKERR_ROW_TOKEN_NOT_FOUND);
-  });
+  return zk_boundary([&]() -> int { return query_constraint_index(model, name, index); });
 }
 
 extern "C" ZK_API int ZKgetConeIndex(SolverModel *model, const char *name, int *index) {

@@ -85,35 +85,43 @@ int ready_pattern(SolverModel *model) {
 
 }  // namespace
 
+int query_nlp_data(SolverModel *model, int *col_begin, int *col_count, double *values, int *rows,
+                   int *obj_count, int *obj_cols, double *obj_values, char *row_flags) {
+  ZK_CALL(query_model_readable(model));
+  if (model->nlp_nz > 0 || col_begin) {
+    copy_structure(model, col_begin, col_count, values, rows);
+    copy_row_flags(model, row_flags);
+  } else {
+    if (col_count) std::fill(col_count, col_count + model->num_cols, 0);
+    if (row_flags) std::fill(row_flags, row_flags + model->num_rows, 0);
+  }
+  copy_objective(model, obj_count, obj_cols, obj_values);
+  return 0;
+}
+
 extern "C" ZK_API int ZKgetNLPData(SolverModel *model, int *col_begin, int *col_count,
                                    double *values, int *rows, int *obj_count, int *obj_cols,
                                    double *obj_values, char *row_flags) {
   return zk_boundary([&]() -> int {
-    ZK_CALL(query_model_readable(model));
-    if (model->nlp_nz > 0 || col_begin) {
-      copy_structure(model, col_begin, col_count, values, rows);
-      copy_row_flags(model, row_flags);
-    } else {
-      if (col_count) std::fill(col_count, col_count + model->num_cols, 0);
-      if (row_flags) std::fill(row_flags, row_flags + model->num_rows, 0);
-    }
-    copy_objective(model, obj_count, obj_cols, obj_values);
-    return 0;
+    return query_nlp_data(model, col_begin, col_count, values, rows, obj_count, obj_cols,
+                          obj_values, row_flags);
   });
+}
+
+int query_nlp_column(SolverModel *model, int col, int *count, int *rows, double *values) {
+  if (!model_is_valid(model) || !count) return ZKERR_NULL_POINTER;
+  ZK_CALL(query_data_readable(model));
+  if (col < 0 || col >= model->num_cols) return ZKERR_INDEX_OUT_OF_RANGE;
+  *count = 0;
+  if (!has_structure(model)) return 0;
+  *count = model->nlp_col_len[col];
+  copy_column(model, col, 0, rows, values);
+  return 0;
 }
 
 extern "C" ZK_API int ZKgetNLPVariableDataj(SolverModel *model, int col, int *count, int *rows,
                                             double *values) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model) || !count) return ZKERR_NULL_POINTER;
-    ZK_CALL(query_data_readable(model));
-    if (col < 0 || col >= model->num_cols) return ZKERR_INDEX_OUT_OF_RANGE;
-    *count = 0;
-    if (!has_structure(model)) return 0;
-    *count = model->nlp_col_len[col];
-    copy_column(model, col, 0, rows, values);
-    return 0;
-  });
+  return zk_boundary([&]() -> int { return query_nlp_column(model, col, count, rows, values); });
 }
 
 extern "C" ZK_API int ZKgetNLPConstraintDatai(SolverModel *model, int row, int *count, int *cols,
@@ -138,17 +146,19 @@ extern "C" ZK_API int ZKgetNLPConstraintDatai(SolverModel *model, int row, int *
   });
 }
 
+int query_nlp_objective(SolverModel *model, int *count, int *cols, double *values) {
+  if (!model_is_valid(model) || !count) return ZKERR_NULL_POINTER;
+  ZK_CALL(query_data_readable(model));
+  *count = model->nlp_obj_nz;
+  for (int32_t k = 0; k < model->nlp_obj_nz && model->nlp_obj_cols; ++k) {
+    int32_t col = model->nlp_obj_cols[k];
+    query_put(cols ? cols + k : nullptr, col);
+    query_put(values ? values + k : nullptr, model->obj_coef[col]);
+  }
+  return 0;
+}
+
 extern "C" ZK_API int ZKgetNLPObjectiveData(SolverModel *model, int *count, int *cols,
                                             double *values) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model) || !count) return ZKERR_NULL_POINTER;
-    ZK_CALL(query_data_readable(model));
-    *count = model->nlp_obj_nz;
-    for (int32_t k = 0; k < model->nlp_obj_nz && model->nlp_obj_cols; ++k) {
-      int32_t col = model->nlp_obj_cols[k];
-      query_put(cols ? cols + k : nullptr, col);
-      query_put(values ? values + k : nullptr, model->obj_coef[col]);
-    }
-    return 0;
-  });
+  return zk_boundary([&]() -> int { return query_nlp_objective(model, count, cols, values); });
 }

@@ -288,24 +288,28 @@ extern "C" ZK_API int ZKgetMIPSolutionStatus(SolverModel *model, int *status) {
   });
 }
 
+int query_mip_primal_solution(SolverModel *model, double *x) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  int rc = check_mip_primal(model);
+  if (rc == 0 && x)
+    copy_held(model->mip_solution->x, model->num_cols, model->mip_solution->cols_held, x);
+  return rc;
+}
+
 extern "C" ZK_API int ZKgetMIPPrimalSolution(SolverModel *model, double *x) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    int rc = check_mip_primal(model);
-    if (rc == 0 && x)
-      copy_held(model->mip_solution->x, model->num_cols, model->mip_solution->cols_held, x);
-    return rc;
-  });
+  return zk_boundary([&]() -> int { return query_mip_primal_solution(model, x); });
+}
+
+int query_mip_solution(SolverModel *model, double *objective, double *x) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  ZK_CALL(check_mip_primal(model));
+  if (objective) *objective = model->mip_solution->obj;
+  if (x) copy_held(model->mip_solution->x, model->num_cols, model->mip_solution->cols_held, x);
+  return 0;
 }
 
 extern "C" ZK_API int ZKgetMIPSolution(SolverModel *model, double *objective, double *x) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    ZK_CALL(check_mip_primal(model));
-    if (objective) *objective = model->mip_solution->obj;
-    if (x) copy_held(model->mip_solution->x, model->num_cols, model->mip_solution->cols_held, x);
-    return 0;
-  });
+  return zk_boundary([&]() -> int { return query_mip_solution(model, objective, x); });
 }
 
 extern "C" ZK_API int ZKgetIIS(SolverModel *model, int *suf_rows, int *nec_rows, int *rows,
@@ -337,17 +341,22 @@ extern "C" ZK_API int ZKgetIUS(SolverModel *model, int *suf_cols, int *nec_cols,
   });
 }
 
+int query_block_structure(SolverModel *model, int *num_blocks, int *row_block, int *col_block,
+                          int *type) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  const BlockStructure *block = model->block_structure;
+  if (model->status == kModelStatusNoData || model->query_state < 0 || !block) return kNA;
+  if (col_block) copy_held(block->col_block, model->num_cols, model->num_cols, col_block);
+  if (row_block) copy_held(block->row_block, model->num_rows, model->num_rows, row_block);
+  if (num_blocks) *num_blocks = block->num_blocks;
+  if (type) *type = block->type;
+  return 0;
+}
+
 extern "C" ZK_API int ZKgetBlockStructure(SolverModel *model, int *num_blocks, int *row_block,
                                           int *col_block, int *type) {
   return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    const BlockStructure *block = model->block_structure;
-    if (model->status == kModelStatusNoData || model->query_state < 0 || !block) return kNA;
-    if (col_block) copy_held(block->col_block, model->num_cols, model->num_cols, col_block);
-    if (row_block) copy_held(block->row_block, model->num_rows, model->num_rows, row_block);
-    if (num_blocks) *num_blocks = block->num_blocks;
-    if (type) *type = block->type;
-    return 0;
+    return query_block_structure(model, num_blocks, row_block, col_block, type);
   });
 }
 

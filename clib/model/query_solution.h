@@ -32,4 +32,11 @@ int query_mip_iterations(SolverModel *model, double *sim_iters, double *bar_iter
 int query_mip_branch_count(SolverModel *model, int *branch_count);
 int query_mip_lp_count(SolverModel *model, int *lp_count);
 
+// The work of ZKgetMIPPrimalSolution, ZKgetMIPSolution and ZKgetBlockStructure without the
+// exported boundary, with the handle check, for the library's own callers.
+int query_mip_primal_solution(SolverModel *model, double *x);
+int query_mip_solution(SolverModel *model, double *objective, double *x);
+int query_block_structure(SolverModel *model, int *num_blocks, int *row_block, int *col_block,
+                          int *type);
+
 #endif

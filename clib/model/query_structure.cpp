@@ -44,23 +44,25 @@ int32_t find_qc_block(SolverModel *model, int32_t row) {
 
 }  // namespace
 
+int query_qc_data(SolverModel *model, int *rows, int *cols1, int *cols2, double *values) {
+  int rc = query_model_readable(model);
+  if (rc != 0 || model->qc_nz == 0) return rc;
+  int64_t held = 0;
+  for (int32_t b = 0; b < model->qc_num_blocks; ++b) held += model->qc_block_len[b];
+  if (held != model->qc_nz) return ZKERR_INTERNAL_ERROR;
+  int32_t at = 0;
+  for (int32_t b = 0; b < model->qc_num_blocks; ++b) {
+    int32_t len = model->qc_block_len[b];
+    if (rows) std::fill(rows + at, rows + at + len, model->qc_block_row[b]);
+    copy_terms(model, model->qc_block_start[b], len, at, cols1, cols2, values);
+    at += len;
+  }
+  return 0;
+}
+
 extern "C" ZK_API int ZKgetQCData(SolverModel *model, int *rows, int *cols1, int *cols2,
                                   double *values) {
-  return zk_boundary([&]() -> int {
-    int rc = query_model_readable(model);
-    if (rc != 0 || model->qc_nz == 0) return rc;
-    int64_t held = 0;
-    for (int32_t b = 0; b < model->qc_num_blocks; ++b) held += model->qc_block_len[b];
-    if (held != model->qc_nz) return ZKERR_INTERNAL_ERROR;
-    int32_t at = 0;
-    for (int32_t b = 0; b < model->qc_num_blocks; ++b) {
-      int32_t len = model->qc_block_len[b];
-      if (rows) std::fill(rows + at, rows + at + len, model->qc_block_row[b]);
-      copy_terms(model, model->qc_block_start[b], len, at, cols1, cols2, values);
-      at += len;
-    }
-    return 0;
-  });
+  return zk_boundary([&]() -> int { return query_qc_data(model, rows, cols1, cols2, values); });
 }
 
 extern "C" ZK_API int ZKgetQCDatai(SolverModel *model, int row, int *count, int *cols1, int *cols2,
@@ -78,36 +80,43 @@ extern "C" ZK_API int ZKgetQCDatai(SolverModel *model, int row, int *count, int 
   });
 }
 
+int query_cone_data(SolverModel *model, int cone, char *type, int *count, int *cols) {
+  ZK_CALL(query_model_readable(model));
+  if (cone < 0 || cone >= model->num_cones) return ZKERR_INDEX_OUT_OF_RANGE;
+  query_put(type, model->cone_types[cone]);
+  query_put(count, model->cone_len[cone]);
+  copy_out(cols, model->cone_cols + model->cone_begin[cone], model->cone_len[cone]);
+  return 0;
+}
+
 extern "C" ZK_API int ZKgetConeDatai(SolverModel *model, int cone, char *type, int *count,
                                      int *cols) {
-  return zk_boundary([&]() -> int {
-    ZK_CALL(query_model_readable(model));
-    if (cone < 0 || cone >= model->num_cones) return ZKERR_INDEX_OUT_OF_RANGE;
-    query_put(type, model->cone_types[cone]);
-    query_put(count, model->cone_len[cone]);
-    copy_out(cols, model->cone_cols + model->cone_begin[cone], model->cone_len[cone]);
-    return 0;
-  });
+  return zk_boundary([&]() -> int { return query_cone_data(model, cone, type, count, cols); });
+}
+
+int query_sets_data(SolverModel *model, int *num_sets, int *num_members, char *types, int *limits,
+                    int *counts, int *begins, int *members) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  query_put(num_sets, model->num_sets);
+  query_put(num_members, model->set_nz);
+  int32_t at = 0;
+  for (int32_t i = 0; i < model->num_sets; ++i) {
+    query_put(types ? types + i : nullptr, model->set_types[i]);
+    query_put(limits ? limits + i : nullptr, set_limit(model, i));
+    query_put(counts ? counts + i : nullptr, model->set_len[i]);
+    query_put(begins ? begins + i : nullptr, at);
+    if (!members) continue;
+    copy_out(members + at, model->set_cols + model->set_begin[i], model->set_len[i]);
+    at += model->set_len[i];
+  }
+  return 0;
 }
 
 extern "C" ZK_API int ZKgetSETSData(SolverModel *model, int *num_sets, int *num_members,
                                     char *types, int *limits, int *counts, int *begins,
                                     int *members) {
   return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    query_put(num_sets, model->num_sets);
-    query_put(num_members, model->set_nz);
-    int32_t at = 0;
-    for (int32_t i = 0; i < model->num_sets; ++i) {
-      query_put(types ? types + i : nullptr, model->set_types[i]);
-      query_put(limits ? limits + i : nullptr, set_limit(model, i));
-      query_put(counts ? counts + i : nullptr, model->set_len[i]);
-      query_put(begins ? begins + i : nullptr, at);
-      if (!members) continue;
-      copy_out(members + at, model->set_cols + model->set_begin[i], model->set_len[i]);
-      at += model->set_len[i];
-    }
-    return 0;
+    return query_sets_data(model, num_sets, num_members, types, limits, counts, begins, members);
   });
 }
 
@@ -124,17 +133,20 @@ extern "C" ZK_API int ZKgetSETSDatai(SolverModel *model, int set, char *type, in
   });
 }
 
+int query_semicont_data(SolverModel *model, int *count, int *cols, double *lower, double *upper) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  query_put(count, model->num_semicont);
+  for (int32_t i = 0; i < model->num_semicont; ++i) {
+    int32_t col = model->semicont_cols[i];
+    query_put(cols ? cols + i : nullptr, col);
+    query_put(lower ? lower + i : nullptr, model->semicont_lower[i]);
+    query_put(upper ? upper + i : nullptr, model->upper[col]);
+  }
+  return 0;
+}
+
 extern "C" ZK_API int ZKgetSemiContData(SolverModel *model, int *count, int *cols, double *lower,
                                         double *upper) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    query_put(count, model->num_semicont);
-    for (int32_t i = 0; i < model->num_semicont; ++i) {
-      int32_t col = model->semicont_cols[i];
-      query_put(cols ? cols + i : nullptr, col);
-      query_put(lower ? lower + i : nullptr, model->semicont_lower[i]);
-      query_put(upper ? upper + i : nullptr, model->upper[col]);
-    }
-    return 0;
-  });
+  return zk_boundary(
+      [&]() -> int { return query_semicont_data(model, count, cols, lower, upper); });
 }

@@ -51,11 +51,13 @@ extern "C" ZK_API int ZKloadVarStartPoint(SolverModel *model, double *x) {
   return zk_boundary([&]() -> int { return load_start_point(model, x); });
 }
 
+int start_point_get(SolverModel *model, double *x) {
+  if (!model_is_valid(model) || !x) return ZKERR_NULL_POINTER;
+  if (!model->start_point) return ZKERR_INFO_NOT_AVAILABLE;
+  std::copy(model->start_point, model->start_point + model->num_cols, x);
+  return 0;
+}
+
 extern "C" ZK_API int ZKgetVarStartPoint(SolverModel *model, double *x) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model) || !x) return ZKERR_NULL_POINTER;
-    if (!model->start_point) return ZKERR_INFO_NOT_AVAILABLE;
-    std::copy(model->start_point, model->start_point + model->num_cols, x);
-    return 0;
-  });
+  return zk_boundary([&]() -> int { return start_point_get(model, x); });
 }

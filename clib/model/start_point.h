@@ -10,4 +10,7 @@ int load_start_point(SolverModel *model, double *x);
 // absent. Returns 0 or 2001.
 int ensure_start_point(SolverModel *model);
 
+// The work of ZKgetVarStartPoint without the exported boundary, with the handle check.
+int start_point_get(SolverModel *model, double *x);
+
 #endif

@@ -44,15 +44,17 @@ int spex_set_stoc_par_names(SolverModel *model, const char *names, int64_t lengt
   return ZKERR_NO_ERROR;
 }
 
+int stoc_par_name(SolverModel *model, int index, char *name) {
+  if (!model_is_valid(model) || !name) return ZKERR_NULL_POINTER;
+  if (index < 0) return ZKERR_INDEX_OUT_OF_RANGE;
+  const StocData *data = model->stoc_data;
+  if (data && index < data->num_par_names)
+    std::strcpy(name, data->par_names + data->par_name_offsets[index]);
+  else
+    std::sprintf(name, "SP%06d", index);
+  return ZKERR_NO_ERROR;
+}
+
 extern "C" ZK_API int ZKgetStocParName(SolverModel *model, int index, char *name) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model) || !name) return ZKERR_NULL_POINTER;
-    if (index < 0) return ZKERR_INDEX_OUT_OF_RANGE;
-    const StocData *data = model->stoc_data;
-    if (data && index < data->num_par_names)
-      std::strcpy(name, data->par_names + data->par_name_offsets[index]);
-    else
-      std::sprintf(name, "SP%06d", index);
-    return ZKERR_NO_ERROR;
-  });
+  return zk_boundary([&]() -> int { return stoc_par_name(model, index, name); });
 }

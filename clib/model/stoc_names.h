@@ -14,4 +14,7 @@ int spex_set_stoc_par_names(SolverModel *model, const char *names, int64_t lengt
 // Frees the names (nothing without stochastic data).
 void spex_free_stoc_par_names(SolverModel *model);
 
+// The work of ZKgetStocParName without the exported boundary, with the handle check.
+int stoc_par_name(SolverModel *model, int index, char *name);
+
 #endif

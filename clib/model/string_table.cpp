@@ -88,29 +88,33 @@ int loadnlp_load_string_values(SolverModel *model, int count, const double *valu
   return 0;
 }
 
+int string_table_load(SolverModel *model, int count, char **texts) {
+  if (!model_is_valid(model) || !texts) return ZKERR_NULL_POINTER;
+  if (count < 1) return ZKERR_INDEX_OUT_OF_RANGE;
+  for (int i = 0; i < count; ++i)
+    if (!texts[i]) return ZKERR_NULL_POINTER;
+  if (model->nlp_code && model->nlp_code->strings.count > 0) return ZKERR_STRINGS_ALREADY_LOADED;
+  if (model->num_rows > 0 || model->num_cols > 0 || model->instr_loaded)
+    return ZKERR_MODEL_ALREADY_LOADED;
+  if (ensure_code(model)) return ZKERR_OUT_OF_MEMORY;
+  return copy_texts(&model->nlp_code->strings, count, texts);
+}
+
 extern "C" ZK_API int ZKloadStringData(SolverModel *model, int count, char **texts) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model) || !texts) return ZKERR_NULL_POINTER;
-    if (count < 1) return ZKERR_INDEX_OUT_OF_RANGE;
-    for (int i = 0; i < count; ++i)
-      if (!texts[i]) return ZKERR_NULL_POINTER;
-    if (model->nlp_code && model->nlp_code->strings.count > 0) return ZKERR_STRINGS_ALREADY_LOADED;
-    if (model->num_rows > 0 || model->num_cols > 0 || model->instr_loaded)
-      return ZKERR_MODEL_ALREADY_LOADED;
-    if (ensure_code(model)) return ZKERR_OUT_OF_MEMORY;
-    return copy_texts(&model->nlp_code->strings, count, texts);
-  });
+  return zk_boundary([&]() -> int { return string_table_load(model, count, texts); });
+}
+
+int string_table_build(SolverModel *model) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  if (!model->nlp_code || !model->nlp_code->strings.text) return ZKERR_STRINGS_NOT_LOADED;
+  if (model->string_values_built) return ZKERR_STRINGS_ALREADY_LOADED;
+  if (rank_strings(&model->nlp_code->strings)) return ZKERR_OUT_OF_MEMORY;
+  model->string_values_built = 1;
+  return 0;
 }
 
 extern "C" ZK_API int ZKbuildStringData(SolverModel *model) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    if (!model->nlp_code || !model->nlp_code->strings.text) return ZKERR_STRINGS_NOT_LOADED;
-    if (model->string_values_built) return ZKERR_STRINGS_ALREADY_LOADED;
-    if (rank_strings(&model->nlp_code->strings)) return ZKERR_OUT_OF_MEMORY;
-    model->string_values_built = 1;
-    return 0;
-  });
+  return zk_boundary([&]() -> int { return string_table_build(model); });
 }
 
 extern "C" ZK_API int ZKdeleteStringData(SolverModel *model) {

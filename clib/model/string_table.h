@@ -10,4 +10,9 @@ struct SolverModel;
 // model, or NULL values with a count above 0) or 2001 (nothing changes).
 int loadnlp_load_string_values(SolverModel *model, int count, const double *values);
 
+// The work of ZKloadStringData and ZKbuildStringData without the exported boundary, with the
+// handle check.
+int string_table_load(SolverModel *model, int count, char **texts);
+int string_table_build(SolverModel *model);
+
 #endif

@@ -12,6 +12,7 @@
 #include "core/error_path.h"
 #include "core/str_tok.h"
 #include "model/handle_check.h"
+#include "model/load_parts.h"
 #include "model/model_free.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -56,20 +57,22 @@ int read_priority_lines(SolverModel *model, std::FILE *file) {
 
 }  // namespace
 
-extern "C" ZK_API int ZKloadVarPriorities(SolverModel *model, int *priorities) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    if (!priorities) {
-      mem_free_and_null(&model->var_priorities);
-      return 0;
-    }
-    // Every value is checked before the first is stored, so that a refused array changes nothing.
-    if (std::any_of(priorities, priorities + model->num_cols, [](int p) { return p < 0; }))
-      return ZKERR_INDEX_OUT_OF_RANGE;
-    if (ensure_priorities(model) != 0) return ZKERR_OUT_OF_MEMORY;
-    std::copy(priorities, priorities + model->num_cols, model->var_priorities);
+int load_var_priorities(SolverModel *model, int *priorities) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  if (!priorities) {
+    mem_free_and_null(&model->var_priorities);
     return 0;
-  });
+  }
+  // Every value is checked before the first is stored, so that a refused array changes nothing.
+  if (std::any_of(priorities, priorities + model->num_cols, [](int p) { return p < 0; }))
+    return ZKERR_INDEX_OUT_OF_RANGE;
+  if (ensure_priorities(model) != 0) return ZKERR_OUT_OF_MEMORY;
+  std::copy(priorities, priorities + model->num_cols, model->var_priorities);
+  return 0;
+}
+
+extern "C" ZK_API int ZKloadVarPriorities(SolverModel *model, int *priorities) {
+  return zk_boundary([&]() -> int { return load_var_priorities(model, priorities); });
 }
 
 extern "C" ZK_API int ZKreadVarPriorities(SolverModel *model, const char *file_name) {

@@ -355,6 +355,14 @@ int loadnlp_install_code(SolverModel *model, NlpCode **code, bool report) {
   return loadnlp_install_routines(model);
 }
 
+int loadnlp_load_code(SolverModel *model, const CodeArgs &args) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  const int rc = load_code(model, args);
+  model->instr_loading = 0;
+  // The statistics stay quiet while the load runs; the loaded model reports them once.
+  return rc ? rc : model_report_statistics(model);
+}
+
 extern "C" ZK_API int ZKloadNLPCode(SolverModel *model, int nCons, int nObjs, int nVars, int nNums,
                                     const int *objSense, const char *conTypes, const char *varTypes,
                                     const int *code, int codeLen, const int *varIndexMap,
@@ -362,14 +370,9 @@ extern "C" ZK_API int ZKloadNLPCode(SolverModel *model, int nCons, int nObjs, in
                                     const int *objLen, const int *conBeg, const int *conLen,
                                     const double *lower, const double *upper) {
   return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    const CodeArgs args{nCons,    nObjs,  nVars,   nNums,       objSense, conTypes,
-                        varTypes, code,   codeLen, varIndexMap, numbers,  start,
-                        objBeg,   objLen, conBeg,  conLen,      lower,    upper};
-    const int rc = load_code(model, args);
-    model->instr_loading = 0;
-    // The statistics stay quiet while the load runs; the loaded model reports them once.
-    return rc ? rc : model_report_statistics(model);
+    return loadnlp_load_code(
+        model, {nCons, nObjs, nVars, nNums, objSense, conTypes, varTypes, code, codeLen,
+                varIndexMap, numbers, start, objBeg, objLen, conBeg, conLen, lower, upper});
   });
 }
 
@@ -381,8 +384,8 @@ extern "C" ZK_API int ZKloadInstruct(SolverModel *model, int nCons, int nObjs, i
                                      const int *conBeg, const int *conLen, const double *lower,
                                      const double *upper) {
   return zk_boundary([&]() -> int {
-    return ZKloadNLPCode(model, nCons, nObjs, nVars, nNums, objSense, conTypes, varTypes, code,
-                         codeLen, varIndexMap, numbers, start, objBeg, objLen, conBeg, conLen,
-                         lower, upper);
+    return loadnlp_load_code(
+        model, {nCons, nObjs, nVars, nNums, objSense, conTypes, varTypes, code, codeLen,
+                varIndexMap, numbers, start, objBeg, objLen, conBeg, conLen, lower, upper});
   });
 }

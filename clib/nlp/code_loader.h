@@ -32,6 +32,11 @@ struct CodeArgs {
   const double *upper;
 };
 
+// The work of ZKloadNLPCode and ZKloadInstruct without the exported boundary, with the handle
+// check, for the library's own callers: loads the whole model from `args` and reports its
+// statistics. Codes as the exports answer.
+int loadnlp_load_code(SolverModel *model, const CodeArgs &args);
+
 // Checks the arguments before anything changes: 2010 for a missing array, 2064 for the counts
 // (`adding`: 0 or 1 objective and any number of rows and variables; else exactly one objective
 // and at least one constraint, variable and code word), 2065 for a row that is empty or reaches
