@@ -308,6 +308,21 @@ Verdict verdict_of(Ipopt::ApplicationReturnStatus rc, StopReason stop, bool nonl
   }
 }
 
+// Ipopt relaxes every bound by this factor times max(1, |bound|) and may end that far outside
+// the original one. Its default, 1e-8, lets a row with a right-hand side above 100 end outside
+// the feasibility tolerance the caller asked for, so the factor is held to a tenth of that
+// tolerance at the largest right-hand side and bound.
+double bound_relax_factor(const NlpProblem &p) {
+  double largest = 1.0;
+  for (int r = 1; r <= p.num_rows(); ++r)
+    if (p.type(r) != COI_ROW_N) largest = std::max(largest, std::fabs(p.rhs(r)));
+  for (int j = 0; j < p.num_vars(); ++j) {
+    if (p.lower()[j] > -COI_INFINITY) largest = std::max(largest, std::fabs(p.lower()[j]));
+    if (p.upper()[j] < COI_INFINITY) largest = std::max(largest, std::fabs(p.upper()[j]));
+  }
+  return std::min(1e-8, 0.1 * p.options().feas_tol / largest);
+}
+
 // Options of the run. Ipopt reads no option file: the empty stream stands in for "ipopt.opt".
 void set_options(Ipopt::IpoptApplication *app, const NlpProblem &p) {
   Ipopt::OptionsList *o = GetRawPtr(app->Options());
@@ -330,6 +345,7 @@ void set_options(Ipopt::IpoptApplication *app, const NlpProblem &p) {
   o->SetNumericValue("nlp_upper_bound_inf", COI_INFINITY);
   o->SetStringValue("nlp_scaling_method", opt.scaling ? "gradient-based" : "none");
   o->SetStringValue("honor_original_bounds", "yes");
+  o->SetNumericValue("bound_relax_factor", bound_relax_factor(p));
   if (p.hessian_source() == HessianSource::kNone)
     o->SetStringValue("hessian_approximation", "limited-memory");
   if (cb.debug_fv) o->SetStringValue("derivative_test", "first-order");
