@@ -247,11 +247,15 @@ void forgetModelBlocks(TPOTYPE *tpo) {
   kept_generator.VARNAMEW = tpo->VARNAMEW;
   kept_generator.ROWNAMEW = tpo->ROWNAMEW;
   for (int32_t k = 1; k <= kLpDatArrays; ++k) kept_generator.LPDATHEAP[k] = tpo->LPDATHEAP[k];
-  kept_generator.OUTLCUR = -1;
   kept_generator.STOCIND = -1;
   static_cast<TpoGenerator &>(*tpo) = kept_generator;
+  static_cast<TpoOutline &>(*tpo) = TpoOutline{};
+  tpo->OUTLCUR = -1;
 
-  static_cast<TpoExecutor &>(*tpo) = TpoExecutor{};
+  static_cast<TpoInterpreter &>(*tpo) = TpoInterpreter{};
+  static_cast<TpoCalc &>(*tpo) = TpoCalc{};
+  zeroAll(tpo->EXSOLBLK);
+  zeroAll(tpo->EXSOLCNT);
   tpo->IDXHIGH = -1;
   static_cast<TpoStochastic &>(*tpo) = TpoStochastic{};
   static_cast<TpoModelIO &>(*tpo) = TpoModelIO{};

@@ -2,7 +2,7 @@
 // host's list exports share it: the set table (members, attributes, index positions, member
 // names and tuples), the name tables, and elements of blocks that may be absent.
 //
-// Layout read here (tpo_model.h, tpo_compiler.h; the set store of engine/language/set_store.h):
+// Layout read here (tpo_model.h, engine/language/tpo_compiler.h; the set store of engine/language/set_store.h):
 // set g owns the attributes LASTUB(g) to LASTUB(g + 1) - 1 and the index positions LXSTUB(g) to
 // LXSTUB(g + 1) - 1 of NDXSTB (none for a primitive set); its variables start at INANTR(g),
 // member by member and, within a member, attribute by attribute. A primitive set's member m is

@@ -1,5 +1,7 @@
 // Basic types and constants shared by every engine routine: the export marker of the engine
-// builds, the work memory word, units, the engine's infinity and largest count.
+// builds, the work memory word, units, the engine's infinity and largest count, the sizes of the
+// state record and the hashed name table. The member records of the state record that the
+// layers above core declare (tpotype.h) stand on this header alone.
 //
 // Engine routines follow one calling habit: arguments by pointer, one-based arrays, texts
 // followed by their length. Numeric arrays inside the state record are declared with one spare
@@ -48,5 +50,17 @@ inline constexpr int32_t kDbTextMax = 127;       // longest database log-in text
 inline constexpr int32_t kNumParms = 120;        // engine parameters
 inline constexpr int32_t kNameLen = 64;          // longest name
 inline constexpr int32_t kProgEntries = 16;      // SOLVPROGI, SOLVPROGD
+// The longest password of a hidden model (HIDEPW).
+inline constexpr int32_t kHidePasswordCapacity = 56;
+
+// A hashed table of fixed-width 64-character names (name_hash.h): the names block (entry k holds
+// characters (k - 1) * 64 + 1 to k * 64, blank padded) and the slot block of entry numbers.
+struct NAMETAB {
+  int32_t NAMBLK;   // names block
+  int32_t COUNT;    // entries, numbered 1 to COUNT in the order of insertion
+  int32_t CAP;      // entries the names block can hold
+  int32_t SLOTBLK;  // slot block: 0 = empty slot, else an entry number
+  int32_t NSLOT;    // slots; 0 before the first insertion
+};
 
 #endif

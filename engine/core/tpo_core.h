@@ -1,8 +1,10 @@
 // The regions of the engine state record that belong to the engine core: model header and
 // clock, work memory and its block table, terminal and units, the data file table, the compile
 // text buffer, constants, solver handles, host exchange, database log-in texts, text areas,
-// message arguments and flags. Each later engine subsystem keeps its own fields in a record of
-// its own (tpo_compiler.h, tpo_generator.h, ...); TPOTYPE (tpotype.h) joins them all.
+// message arguments and flags, the model outline, the text reader and the run-time input lists.
+// Each layer above core keeps its own fields in a record of its own beside its code
+// (engine/language/tpo_compiler.h, engine/generator/tpo_generator.h, ...); TPOTYPE (tpotype.h)
+// joins them all.
 //
 // Every block-number field is 0 when it holds no block. Numeric arrays are one-based (entry 0
 // unused), character fields are plain C arrays (position p is [p - 1]); see tpo_api.h.
@@ -185,6 +187,59 @@ struct TpoFlags {
   int32_t SYNTAXONCE;  // ROWSYNTAX has been 1 once in the life of the record
   int32_t DISPSEL;     // selector that the model displays read (1)
   int32_t WRITEFAIL;   // 1 while the message on a failed file write is shown
+};
+
+// Region 16: the model outline and the object view (model_outline.h), which the compiler fills as
+// it reads the model and the release of a model empties.
+struct TpoOutline {
+  // The model outline: per object its kind, level, model line and text end, and the texts run
+  // together.
+  int32_t OUTLBLK[1 + 5];
+  int32_t NOUTLINE;
+  int32_t OUTLCAP;     // objects the four per-object blocks hold
+  int32_t OUTLTXTCAP;  // characters of the text block
+  int32_t OUTLCUR;     // kind of the last object added at level 1, -1 = none
+  // The object view: per object its kind, level and text end, and the texts.
+  int32_t OBJVBLK[1 + 4];
+  int32_t NOBJVIEW;
+  int32_t OBJVCAP;
+  int32_t OBJVTXTCAP;
+};
+
+// Region 17: the text reader (file_table.h, text_input.h).
+// Characters the text reader can queue: a line marker and the character after it.
+inline constexpr int32_t kSourceQueueCap = 5;
+
+struct TpoTextSource {
+  int32_t TXTLOOK[1 + 2];  // look-ahead words of the text reader
+  // The line buffer that the text reader shares among the files of FILETABLE, and the entry
+  // whose current line it holds (0 = none). The lines of the other entries wait in their
+  // saved-line blocks (file_table.h).
+  char FILELINE[kCmdWidth];
+  int32_t LINEOWNER;
+  // The character source of the compile text buffer (text_input.h): characters queued for
+  // delivery (SRCQUEUED of them, SRCQNEXT the next one), the quote character of an open quoted
+  // text of the model (NUL for none), the comment of an include file that continues on its next
+  // line, the model line being read, and whether the source has just come back from an include
+  // file.
+  char SRCQUEUE[kSourceQueueCap];
+  int32_t SRCQUEUED;
+  int32_t SRCQNEXT;
+  char SRCQUOTE;
+  int32_t SRCCOMMENT;
+  int32_t SRCLINE;
+  int32_t SRCBACK;
+};
+
+// Region 18: the run-time input lists (data_input.h).
+struct TpoRunInputs {
+  // The lists that the compiler fills: blocks of 32-bit variable numbers with their counts, 0
+  // when empty. The data-value list is asked before generation, the start-value list before a
+  // solve.
+  int32_t RTDATABLK;
+  int32_t NRTDATA;
+  int32_t RTSTARTBLK;
+  int32_t NRTSTART;
 };
 
 #endif

@@ -78,6 +78,7 @@ struct TpoModelFamilies {
   int32_t ROWIDXBLK[1 + kRowIdxBlocks];  // indexed integers 1 and 2
   int32_t ROWSLACK;                      // slacks (doubles)
   int32_t ROWDUAL;                       // dual prices (doubles)
+  int32_t IDXHIGH;  // highest index of the indexed per-variable and per-row data, -1 unused
 };
 
 #endif

@@ -1,13 +1,14 @@
-// The engine parameters' values in the state record: the arrays PARMIVAL and PARMDVAL (the
-// integer and real value of each of the 120 parameters of PARMTABLE, engine_params.h) and one
-// working value per parameter, named after it, which the rest of the engine reads. PARMAPPLY
-// copies the arrays into the working values, PARMGATHER copies them back.
+// The working values of the engine parameters in the state record: one per parameter of
+// PARMTABLE (engine/settings/engine_params.h), named after it, which the rest of the engine reads
+// as a member of the state record (the working value of LINLEN is tpo->LINLEN). PARMAPPLY copies
+// the parameter store's arrays PARMIVAL and PARMDVAL (engine/settings/tpo_settings.h) into them,
+// PARMGATHER copies them back. The record stays in core because many layers write working
+// values for the length of a run (core's line writer LINLEN, the CALC statements and the solve
+// road TIMLIM and TERSEO, the data links DUALCO, among others).
 #ifndef ENGINE_CORE_TPO_PARAMS_H
 #define ENGINE_CORE_TPO_PARAMS_H
 
 #include <cstdint>
-
-#include "engine/core/tpo_api.h"
 
 // Working values, in parameter number order.
 struct TpoParmWork {
@@ -132,13 +133,6 @@ struct TpoParmWork {
   int32_t PRECIS;
   int32_t LOOPOP;
   int32_t HEUCUT;
-};
-
-// The working values are members of the state record itself (the working value of LINLEN is
-// tpo->LINLEN).
-struct TpoParams : TpoParmWork {
-  int32_t PARMIVAL[1 + kNumParms];  // integer value of parameter k (HURDLE: its flag)
-  double PARMDVAL[1 + kNumParms];   // real value of parameter k (HURDLE: its value)
 };
 
 #endif

@@ -7,32 +7,42 @@
 // member records, so code reads them as plain members: tpo->OUTUNIT, tpo->LINLEN, tpo->BLK.
 // The record is plain data: no constructors, no pointers into itself; block numbers in it
 // refer to the block table BLK.
+//
+// Core's own records are the tpo_*.h headers beside this one; a layer above core declares its
+// records in a tpo_*.h header of its own folder. Those member-record headers are data only: they
+// include standard headers and engine/core/tpo_api.h and nothing else, and this header is the
+// only one that includes them, so the state record can hold them while core uses no routine of a
+// higher layer (the build lets core reach exactly these headers; scripts/check_includes.py keeps
+// them data only). Every other file reads the fields through this header.
 #ifndef ENGINE_CORE_TPOTYPE_H
 #define ENGINE_CORE_TPOTYPE_H
 
 #include <cstdint>
 #include <type_traits>
 
+#include "engine/calc/tpo_calc.h"
+#include "engine/commands/tpo_command.h"
 #include "engine/core/tpo_api.h"
-#include "engine/core/tpo_command.h"
-#include "engine/core/tpo_compiler.h"
 #include "engine/core/tpo_core.h"
-#include "engine/core/tpo_datalink.h"
-#include "engine/core/tpo_executor.h"
-#include "engine/core/tpo_generator.h"
 #include "engine/core/tpo_model.h"
-#include "engine/core/tpo_modelio.h"
 #include "engine/core/tpo_params.h"
 #include "engine/core/tpo_services.h"
 #include "engine/core/tpo_solver.h"
-#include "engine/core/tpo_stochastic.h"
+#include "engine/display/tpo_modelio.h"
+#include "engine/generator/tpo_generator.h"
+#include "engine/generator/tpo_stochastic.h"
+#include "engine/interpreter/tpo_interpreter.h"
+#include "engine/language/tpo_compiler.h"
+#include "engine/language/tpo_datalink.h"
+#include "engine/settings/tpo_settings.h"
+#include "engine/solve/tpo_solve.h"
 
 struct TPOTYPE : TpoModelHeader,
                  TpoWorkMem,
                  TpoTerminal,
                  TpoFiles,
                  TpoCompileBuffer,
-                 TpoParams,
+                 TpoParmWork,
                  TpoModelFamilies,
                  TpoConstants,
                  TpoHandles,
@@ -40,15 +50,21 @@ struct TPOTYPE : TpoModelHeader,
                  TpoDbLogin,
                  TpoText,
                  TpoFlags,
-                 TpoCompiler,
-                 TpoGenerator,
-                 TpoExecutor,
+                 TpoOutline,
+                 TpoTextSource,
+                 TpoRunInputs,
                  TpoSolver,
-                 TpoModelIO,
+                 TpoServices,
+                 TpoParmStore,
+                 TpoCompiler,
                  TpoDataLink,
-                 TpoCommand,
+                 TpoInterpreter,
+                 TpoGenerator,
                  TpoStochastic,
-                 TpoServices {};
+                 TpoModelIO,
+                 TpoSolveRoad,
+                 TpoCalc,
+                 TpoCommand {};
 
 // A host may allocate the record as raw bytes and hand it to INIT.
 static_assert(std::is_trivially_default_constructible_v<TPOTYPE>);

@@ -14,7 +14,7 @@
 #include "engine/core/numtext.h"
 #include "engine/core/solver_calls.h"
 #include "engine/core/solver_model.h"
-#include "engine/core/tpo_executor.h"
+#include "engine/core/tpotype.h"
 #include "engine/core/workmem.h"
 #include "engine/display/algebraic_text.h"
 #include "engine/display/expression_text.h"

@@ -17,7 +17,7 @@
 #include "engine/core/names.h"
 #include "engine/core/solver_calls.h"
 #include "engine/core/solver_model.h"
-#include "engine/core/tpo_executor.h"
+#include "engine/core/tpotype.h"
 #include "engine/core/workmem.h"
 #include "engine/generator/compile_driver.h"
 #include "engine/generator/generation_snapshot.h"

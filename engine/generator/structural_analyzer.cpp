@@ -23,7 +23,7 @@
 #include "engine/core/model_blocks.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/numtext.h"
-#include "engine/core/tpo_executor.h"
+#include "engine/core/tpotype.h"
 #include "engine/core/workmem.h"
 #include "engine/generator/compile_driver.h"
 #include "engine/generator/stop_requests.h"

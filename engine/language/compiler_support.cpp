@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/model_tables.h"
-#include "engine/core/tpo_compiler.h"
 #include "engine/core/tpo_model.h"
+#include "engine/core/tpotype.h"
 #include "engine/core/workmem.h"
 #include "engine/language/model_scanner.h"
 #include "engine/language/set_store.h"

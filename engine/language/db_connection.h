@@ -1,7 +1,7 @@
 // The engine's one database connection and the credentials it presents.
 //
 // The engine keeps at most one connection open per state record (DBLINK, DBNAME, DBNAMELEN in
-// core/tpo_datalink.h): a request for the data source it is connected to reuses it, a request
+// tpo_datalink.h): a request for the data source it is connected to reuses it, a request
 // for any other name (the comparison is exact, case and length included) ends it and connects
 // anew. The connection stays open until CLOSEODBC, which the end of the outermost model request
 // calls.

@@ -10,7 +10,7 @@
 #include "engine/core/list_form.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/solver_calls.h"
-#include "engine/core/tpo_executor.h"
+#include "engine/core/tpotype.h"
 #include "engine/core/workmem.h"
 
 namespace {

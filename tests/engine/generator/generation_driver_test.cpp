@@ -15,7 +15,7 @@
 #include "engine/core/names.h"
 #include "engine/core/solver_calls.h"
 #include "engine/core/solver_model.h"
-#include "engine/core/tpo_executor.h"
+#include "engine/core/tpotype.h"
 #include "engine/generator/compile_driver.h"
 #include "engine/generator/model_stats.h"
 #include "engine/generator/scalarize.h"

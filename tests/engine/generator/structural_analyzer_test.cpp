@@ -14,7 +14,7 @@
 #include "engine/core/model_tables.h"
 #include "engine/core/model_text.h"
 #include "engine/core/names.h"
-#include "engine/core/tpo_executor.h"
+#include "engine/core/tpotype.h"
 #include "engine/core/workmem.h"
 #include "engine/generator/compile_driver.h"
 #include "engine/generator/stop_requests.h"

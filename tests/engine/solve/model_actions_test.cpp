@@ -17,7 +17,7 @@
 #include "engine/core/model_tables.h"
 #include "engine/core/model_text.h"
 #include "engine/core/names.h"
-#include "engine/core/tpo_executor.h"
+#include "engine/core/tpotype.h"
 #include "engine/io/solution_values.h"
 #include "engine/solve/solver_env.h"
 #include "tests/engine/engine_fixture.h"

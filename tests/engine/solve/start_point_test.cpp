@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/model_tables.h"
-#include "engine/core/tpo_executor.h"
+#include "engine/core/tpotype.h"
 #include "tests/engine/solve/solver_model_fixture.h"
 
 namespace {

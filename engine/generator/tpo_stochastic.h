@@ -1,13 +1,17 @@
 // Fields of the state record that hold a stochastic program's declarations: its stages, the
 // stages of variables and rows, the outcome tables, the distributions, the correlations and the
-// sample sizes. The statement executor fills them when the model's stochastic declarations run;
-// the generator checks them (engine/generator/stochastic_checks.h) and hands them to the solver
-// model (engine/generator/stochastic_handover.h). RECOVR (model_release.h) releases the blocks
-// with the compiled model.
+// sample sizes, and the scenario solutions and expected-value results of its solve. The statement
+// executor fills the declarations when the model's stochastic declarations run; the generator
+// assigns the stages of variables and rows, checks the declarations (stochastic_checks.h) and
+// hands them to the solver model (stochastic_handover.h). RECOVR (model_release.h) releases the
+// blocks with the compiled model.
 //
 // A record that is all zero describes a model without stochastic declarations.
-#ifndef ENGINE_CORE_TPO_STOCHASTIC_H
-#define ENGINE_CORE_TPO_STOCHASTIC_H
+//
+// A member record of the state record (engine/core/tpotype.h): plain data that includes only
+// standard headers and engine/core/tpo_api.h, so that the state record in core can hold it.
+#ifndef ENGINE_GENERATOR_TPO_STOCHASTIC_H
+#define ENGINE_GENERATOR_TPO_STOCHASTIC_H
 
 #include <cstdint>
 

@@ -1,20 +1,16 @@
 // Fields of the state record that the model language compiler keeps: its name tables, set
-// data, instruction lists and scanner settings. The compiler owns their meaning; the engine
-// core reads the name tables (FNDSYM, VARNAME, ROWNAME) and releases the blocks (RECOVR).
-#ifndef ENGINE_CORE_TPO_COMPILER_H
-#define ENGINE_CORE_TPO_COMPILER_H
+// data, instruction lists and scanner settings. The compiler owns their meaning; the compile
+// driver and the structural analysis of the generator trim and extend its lists, the engine core
+// reads the name tables (FNDSYM, VARNAME, ROWNAME) and releases the blocks (RECOVR).
+//
+// A member record of the state record (engine/core/tpotype.h): plain data that includes only
+// standard headers and engine/core/tpo_api.h, so that the state record in core can hold it.
+#ifndef ENGINE_LANGUAGE_TPO_COMPILER_H
+#define ENGINE_LANGUAGE_TPO_COMPILER_H
 
 #include <cstdint>
 
-// A hashed table of fixed-width 64-character names (name_hash.h): the names block (entry k holds
-// characters (k - 1) * 64 + 1 to k * 64, blank padded) and the slot block of entry numbers.
-struct NAMETAB {
-  int32_t NAMBLK;   // names block
-  int32_t COUNT;    // entries, numbered 1 to COUNT in the order of insertion
-  int32_t CAP;      // entries the names block can hold
-  int32_t SLOTBLK;  // slot block: 0 = empty slot, else an entry number
-  int32_t NSLOT;    // slots; 0 before the first insertion
-};
+#include "engine/core/tpo_api.h"
 
 struct TpoCompiler {
   int32_t
@@ -65,22 +61,22 @@ struct TpoCompiler {
   int32_t DECLBLK;   // list of declared 64-character names (searched by LISTFIND)
   int32_t NDECL;
   // The compiled instruction list (engine/language/ilist.h).
-  int32_t INSBLK;   // the main list: the model's statements one after another
-  int32_t INSCAP;   // its capacity in words
-  int32_t NUMINS;   // words in use
-  int32_t EXPBLK;   // expression-start table: entry k starts expression k, entry NUMEXP + 1
-  int32_t EXPCAP;   // is NUMINS + 1
-  int32_t NUMEXP;   // expressions (compiled statements)
+  int32_t INSBLK;     // the main list: the model's statements one after another
+  int32_t INSCAP;     // its capacity in words
+  int32_t NUMINS;     // words in use
+  int32_t EXPBLK;     // expression-start table: entry k starts expression k, entry NUMEXP + 1
+  int32_t EXPCAP;     // is NUMINS + 1
+  int32_t NUMEXP;     // expressions (compiled statements)
   int32_t CMPTXTPOS;  // the compiler's text cursor: the last model-text character it consumed
   int32_t CMPMARKLN;  // the last model line given a LINEMARK
   int32_t NUSERCALL;  // @USER calls compiled
   int32_t NEXTINPUT;  // values the model takes from outside: run-time questions and data sources
-  int32_t CNDCOD;   // membership-condition code of the sets (starts: the set store's SETCND)
-  int32_t WRTBLK;   // the @WRITE lists
-  int32_t WRTPTR;   // their start table (NUMWRT + 1 entries)
-  int32_t NUMWRT;   // @WRITE lists
-  int32_t NUMSUBM;  // submodels
-  int32_t SUBMPTR;  // per submodel its first and last expression number
+  int32_t CNDCOD;     // membership-condition code of the sets (starts: the set store's SETCND)
+  int32_t WRTBLK;     // the @WRITE lists
+  int32_t WRTPTR;     // their start table (NUMWRT + 1 entries)
+  int32_t NUMWRT;     // @WRITE lists
+  int32_t NUMSUBM;    // submodels
+  int32_t SUBMPTR;    // per submodel its first and last expression number
   // Copies of the model text (engine/language/text_snapshot.h): 1 at the last compilation, 2 at
   // the last generation, 3 at the last solve; block and length, 0 = no copy.
   int32_t TXTSNAPBLK[1 + 3];

@@ -1,6 +1,10 @@
-// Fields of the state record that the model input/output and display routines keep.
-#ifndef ENGINE_CORE_TPO_MODELIO_H
-#define ENGINE_CORE_TPO_MODELIO_H
+// Fields of the state record that the model displays keep: the engine's copy of the model loaded
+// into the solver library, which the displays and the host's picture read.
+//
+// A member record of the state record (engine/core/tpotype.h): plain data that includes only
+// standard headers and engine/core/tpo_api.h, so that the state record in core can hold it.
+#ifndef ENGINE_DISPLAY_TPO_MODELIO_H
+#define ENGINE_DISPLAY_TPO_MODELIO_H
 
 #include <cstdint>
 

@@ -1,16 +1,18 @@
-// Fields of the state record that the command interpreter and its configuration keep.
-#ifndef ENGINE_CORE_TPO_COMMAND_H
-#define ENGINE_CORE_TPO_COMMAND_H
+// Fields of the state record that the command interpreter and its configuration keep. The
+// command reader of core and the routines that ask questions read INPUTEND, which the hosts set.
+//
+// A member record of the state record (engine/core/tpotype.h): plain data that includes only
+// standard headers and engine/core/tpo_api.h, so that the state record in core can hold it.
+#ifndef ENGINE_COMMANDS_TPO_COMMAND_H
+#define ENGINE_COMMANDS_TPO_COMMAND_H
 
 #include <cstdint>
 
+#include "engine/core/tpo_api.h"
+
 inline constexpr int32_t kCfgLocLen = 300;
-// The longest hide password.
-inline constexpr int32_t kHidePasswordCapacity = 56;
 
 struct TpoCommand {
-  int32_t APICOUNT;         // custom solver-library settings in APIBLK
-  int32_t APIBLK;           // their block
   char CFGLOC[kCfgLocLen];  // configuration file last found or written, NUL-terminated
   // 1 once the host has said that no more input will come (the caller's script has ended, or
   // the graphical host asked the engine to stop): the command loop ends as at QUIT, and

@@ -1,9 +1,15 @@
 // Fields of the state record that the model generator and structural analyzer keep: the counts
-// of the generated model, per-variable and per-row generation data, name widths, the model
-// outline and the arrays loaded into the solver library. RLSMOD and RECOVR (model_release.h)
-// release the blocks; a subsystem that adds a block here adds it to their lists too.
-#ifndef ENGINE_CORE_TPO_GENERATOR_H
-#define ENGINE_CORE_TPO_GENERATOR_H
+// of the generated model, per-variable and per-row generation data, name widths, the tables of the
+// structural analysis and the arrays loaded into the solver library. RLSMOD and RECOVR
+// (model_release.h) release the blocks; a subsystem that adds a block here adds it to their lists
+// too. The later layers that take the generated model further (the dispatcher's generation
+// counter and load type, the solve's statistics, the CALC statements' bounds and objective row)
+// write some fields too.
+//
+// A member record of the state record (engine/core/tpotype.h): plain data that includes only
+// standard headers and engine/core/tpo_api.h, so that the state record in core can hold it.
+#ifndef ENGINE_GENERATOR_TPO_GENERATOR_H
+#define ENGINE_GENERATOR_TPO_GENERATOR_H
 
 #include <cstdint>
 
@@ -21,6 +27,18 @@ enum AnalyzerOrder : int32_t {
   kRowPos = 4,    // ROWPOS: the position of each row
 };
 
+// Roles of the tables in EXTABBLK (EXTABCNT counts their records): the variable-domain
+// declarations that the statement executor records during the structural analysis.
+enum ExecTable : int32_t {
+  kSemicontinuousList = 1,  // per record 3 doubles: variable, lower bound, upper bound
+  kPriorityList = 2,        // per record 2 integers: variable, branching priority
+  kSosSetTable = 3,         // per SOSNAMES entry 2 integers: type (1-3 SOSn, 4 CARD), cardinality
+  kSosMemberList = 4,       // per record 2 integers: variable, set (SOSNAMES entry)
+};
+// The role of EXRUNBLK(1) (count EXRUNCNT(1)): the variables of every row found by the
+// structural analysis, row after row (each row's start in ROWIBLK(kRowInt6)).
+inline constexpr int32_t kRowVariableList = 1;
+
 struct TpoGenerator {
   // MODELCOUNTS and the other counts of the generated model.
   int32_t NMODROWS;     // model rows
@@ -31,7 +49,7 @@ struct TpoGenerator {
   int32_t GENOFFSET;    // the fixed count F: the structural analyzer's fixed variables and the
                         // rows that fix them hold positions 1..F of the orders in ANABLK, which
                         // have no generated row or column (the random variables at the back of
-                        // the others are NRANDOM, core/tpo_stochastic.h)
+                        // the others are NRANDOM, tpo_stochastic.h)
   int32_t NFIXNONUNIQ;  // fixed rows with non-unique roots
   int32_t NGENVARS;     // variables of the generated model
   int32_t NGENCONS;     // constraints of the generated model
@@ -67,18 +85,13 @@ struct TpoGenerator {
   // Tables of the structural analyzer.
   int32_t ANABLK[1 + 4];
   int32_t ANACNT[1 + 4];
-  // The model outline (engine/core/model_outline.h): per object its kind, level, model line and
-  // text end, and the texts run together.
-  int32_t OUTLBLK[1 + 5];
-  int32_t NOUTLINE;
-  int32_t OUTLCAP;     // objects the four per-object blocks hold
-  int32_t OUTLTXTCAP;  // characters of the text block
-  int32_t OUTLCUR;     // kind of the last object added at level 1, -1 = none
-  // The object view: per object its kind, level and text end, and the texts.
-  int32_t OBJVBLK[1 + 4];
-  int32_t NOBJVIEW;
-  int32_t OBJVCAP;
-  int32_t OBJVTXTCAP;
+  // The lists that the statement executor fills for the structural analysis while it runs the
+  // model's statements (roles above): further blocks released with the generated model, and the
+  // variable-domain tables released with the compiled model.
+  int32_t EXRUNBLK[1 + 3];
+  int32_t EXRUNCNT[1 + 3];
+  int32_t EXTABBLK[1 + 4];
+  int32_t EXTABCNT[1 + 4];
   // Arrays built for loading the model into the solver library: blocks, or heap arrays while
   // HEAPARRAYS has bit 0 set.
   int32_t LPDATBLK[1 + kLpDatArrays];
