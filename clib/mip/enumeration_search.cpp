@@ -393,6 +393,7 @@ int EnumSearch::run(const double *point, const double *weights, int *status, int
     rhs_ = ctx_->node.row_rhs;
   std::vector<int> list(ncols()), row_count(nrows());
   int count = 0;
+  *status = kEnumerationNotRun;
   if (!collect_listed(&count, list.data(), row_count.data())) return 0;
   listed_.assign(list.begin(), list.begin() + count);
 
@@ -430,6 +431,7 @@ int EnumSearch::run(const double *point, const double *weights, int *status, int
   std::stable_sort(candidates_.begin(), candidates_.end(),
                    [&](int a, int b) { return priority[a] > priority[b]; });
   limit_ = private_mode ? 1e30 : ctx_->incumbent.incumbent_obj;
+  *status = 0;
   if (check_all_rows() != 0) return 0;
 
   const int depth = static_cast<int>(candidates_.size());
@@ -506,7 +508,7 @@ int knapsolve_enumerate(MipBnbContext *ctx, const double *point, const double *w
                         int *iwork, double *dwork, int iwork_len, int dwork_len, int stop_at_first,
                         int private_mode, int *found, const double *rhs, double *best_objective,
                         double *best_x) {
-  *status = 0;
+  *status = kEnumerationNotRun;
   if (found) *found = 0;
   const int n = ctx->lpdata.col_count, m = ctx->lpdata.row_count;
   const int nint = ctx->ipdata.int_col_count;

@@ -15,6 +15,10 @@ struct MipBnbContext;
 // Where a leaf of the enumeration goes to bandb_new_incumbent from.
 constexpr int kFoundByEnumeration = 9;
 
+// Status of knapsolve_enumerate when no search ran: short work areas, a nonlinear model, a column
+// that no row determines, a listed column whose cheaper bound is infinite or no unit-range column.
+constexpr int kEnumerationNotRun = -1;
+
 // Lists the unfixed continuous columns and the unfixed integer columns of range 2 or more in
 // the order in which a leaf sets them: the columns in several rows (or none) first, as their
 // complement ~j, each determined by an equality row in which it is the only undetermined entry,
@@ -30,7 +34,8 @@ int knapsolve_collect_continuous_columns(MipBnbContext *ctx, int *count, int *li
 // after the first leaf offered. In private mode leaves are kept in best_x (ncols) and
 // *best_objective (model sense), with *found 1, instead of being offered; rhs (may be null) then
 // gives the rows' right-hand sides. *status: 1 when the search ran to its end and some leaf
-// passed every test (outside private mode: beat the incumbent), else 0.
+// passed every test (outside private mode: beat the incumbent), 0 when it ran without such a leaf
+// or was cut short, kEnumerationNotRun when the model's shape left no search to run.
 // Returns 0, 2017, 2023 or an error of bandb_new_incumbent.
 int knapsolve_enumerate(MipBnbContext *ctx, const double *point, const double *weights, int *status,
                         int *iwork, double *dwork, int iwork_len, int dwork_len, int stop_at_first,

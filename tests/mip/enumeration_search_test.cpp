@@ -93,7 +93,7 @@ TEST_F(EnumerationTest, ModelWithoutUnitRangeColumnEndsAtOnce) {
   build(DenseLp{{{1, 1}}, "G", {1}, {1, 1}, {0, 0}, {3, 3}, 1, "II"});
   const Outcome r = enumerate(1);
   EXPECT_EQ(r.rc, 0);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, kEnumerationNotRun);
   EXPECT_EQ(r.found, 0);
 }
 

@@ -1,0 +1,40 @@
+// The root solver for models with few rows per block: the model is split into independent blocks
+// of columns and rows, and each block is solved outright where a special method fits it (a
+// sub-model for tiny blocks, the one-row reduction for blocks of at most 4 rows, the small-rows
+// programme, and the enumeration as a last resort). Solved blocks are fixed at their optimum in
+// the working model; when every block is solved, the model is solved at the root. A model that
+// does not split goes whole to the one-row route (fewer than 5 rows) and the small-rows
+// programme. Every point goes through bandb_new_incumbent; the routes work in buffers of their
+// own, never in the relaxation snapshot or the reduced-cost data.
+#ifndef MIP_FEW_ROW_SOLVER_H
+#define MIP_FEW_ROW_SOLVER_H
+
+#include <vector>
+
+struct MipBnbContext;
+
+// Where a point of the few-row solver goes to bandb_new_incumbent from.
+constexpr int kFoundByFewRowSolver = 2;
+
+// Verdicts of knapsolve_solve_root besides the statuses of the whole-model routes.
+constexpr int kRootSettled = 0;   // solved, or a block proved infeasible
+constexpr int kRootContinue = 1;  // branch and bound goes on (solved blocks stay fixed)
+
+// Reads the costs and right-hand sides of the working model, sets lower and upper to its bounds
+// tightened by the global bounds of the search, and takes each column fixed at a value other
+// than 0 off its rows' right-hand sides. 1, or 0 when the model could not be read.
+int knapsolve_residual_rhs_merged_bounds(MipBnbContext *ctx, std::vector<double> *rhs,
+                                         std::vector<double> *lower, std::vector<double> *upper,
+                                         std::vector<double> *costs);
+
+// The same with the given bounds.
+int knapsolve_residual_rhs(MipBnbContext *ctx, std::vector<double> *rhs, const double *lower,
+                           const double *upper, std::vector<double> *costs);
+
+// The solver, once at the root of a linear model with integer columns. *verdict: kRootSettled
+// (the outcome is in the context: an incumbent, or none when infeasible), kRootContinue, or
+// another status of a whole-model route (branch and bound goes on). Returns 0, 2001, 2017, 2023
+// or the error of bandb_new_incumbent.
+int knapsolve_solve_root(MipBnbContext *ctx, int *verdict, double time_limit);
+
+#endif
