@@ -131,6 +131,9 @@ void NEWMOD(WORKAREA *work, TPOTYPE *tpo, int32_t *status) {
   tpo->NOUTLINE = 0;
   RLSBLK(tpo, &tpo->MODHDRBLK);
   tpo->MODHDRCNT = 0;
+  // A title belongs to the model text that gave it: a model without TITLE has none.
+  RLSBLK(tpo, &tpo->TITLEBLK);
+  tpo->TITLELEN = 0;
   tpo->CMPREADPOS = 1;
   tpo->CMPLEN = 0;
   tpo->SHOWLINE = 0;
