@@ -51,10 +51,10 @@ void change_drop_derived_models(SolverModel *model) {
 }
 
 void change_release_solver_memory(SolverModel *model) {
-  // A task that was told of the change survives; ZKfreeSolverMemory would delete it.
+  // A task that was told of the change survives; model_free_solver_memory would delete it.
   void *task = model->ext_solver_task;
   model->ext_solver_task = nullptr;
-  ZKfreeSolverMemory(model);
+  model_free_solver_memory(model);
   model->ext_solver_task = task;
 }
 

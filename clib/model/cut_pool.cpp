@@ -11,6 +11,7 @@
 #include "core/error_path.h"
 #include "core/sparse_matrix.h"
 #include "model/cut_pool_internal.h"
+#include "model/modify.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -180,7 +181,7 @@ void cutpool_free(CutPool **pool) {
 void ZKfreeCutpool(SolverModel *model) {
   if (!model) return;
   cutpool_free(&model->cut_pool);
-  ZKcompressModel(model);
+  model_compress(model);
 }
 
 int cutpool_reserve_cuts(SolverModel *model, int extra_cuts, int extra_nonzeros) {

@@ -39,7 +39,7 @@ void count_cut_entries(const CutPool *pool) {
 
 int reserve_cut_rows(SolverModel *model) {
   const int rows = model->num_rows + model->cut_pool->count;
-  if (rows > model->row_capacity) ZK_CALL(ZKsetProbAllocSizes(model, -1, rows, -1, -1, -1, -1));
+  if (rows > model->row_capacity) ZK_CALL(model_set_alloc_sizes(model, -1, rows, -1, -1, -1, -1));
   return 0;
 }
 

@@ -52,8 +52,9 @@ int dimension_item(SolverModel *model, int code, void *result) {
   if (at < 0) return kInfoNotMine;
   int *outputs[11] = {};
   outputs[at] = &values[at];
-  int rc = ZKgetDimensions(model, outputs[0], outputs[1], outputs[2], outputs[3], outputs[4],
-                           outputs[5], outputs[6], outputs[7], outputs[8], outputs[9], outputs[10]);
+  int rc =
+      query_dimensions(model, outputs[0], outputs[1], outputs[2], outputs[3], outputs[4],
+                       outputs[5], outputs[6], outputs[7], outputs[8], outputs[9], outputs[10]);
   if (rc == 0) info_put_int(result, values[at]);
   return rc;
 }
@@ -314,7 +315,7 @@ int model_class(SolverModel *model, int32_t *model_class_out) {
       ZK_IINFO_NUM_NLPOBJ_NONZ, ZK_IINFO_NUM_CONE_NONZ, ZK_IINFO_NUM_VARS,    ZK_IINFO_NUM_CONS};
   int32_t v[8] = {};
   for (int k = 0; k < 8; ++k) {
-    ZK_CALL(ZKgetInfo(model, kItems[k], &v[k]));
+    ZK_CALL(model_get_info(model, kItems[k], &v[k]));
   }
   int32_t integers = v[0] + v[1], quadratic = v[2], nonlinear = v[3] + v[4], conic = v[5];
   int32_t cls = kClassLp;

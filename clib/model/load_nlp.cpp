@@ -24,6 +24,7 @@
 #include "model/load_parts.h"
 #include "model/model_free.h"
 #include "model/model_stats.h"
+#include "model/modify.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "model/structure_change.h"
@@ -240,7 +241,7 @@ void after_structure_load(SolverModel *model) {
   model->status = kModelStatusLoaded;
   structure_mark_lp_solution(model);
   model_free_mipsolution(&model->mip_solution);
-  ZKfreeSolverMemory(model);
+  model_free_solver_memory(model);
   model_free_rowwise_data(model);
   change_statistics_stale(model);
 }
@@ -258,7 +259,7 @@ int load_structure(SolverModel *model, const NlpInput &in) {
   if (rc != 0) return rc;
   int32_t most_missing = 0;
   if (count_missing(model, in, &marks, missing.get()) > 0) {
-    ZK_CALL(ZKaddEmptySpacesAcolumns(model, missing.get()));
+    ZK_CALL(modify_reserve_column_space(model, missing.get()));
     most_missing = *std::max_element(missing.get(), missing.get() + model->num_cols);
   }
   NlpStorage storage;

@@ -15,6 +15,7 @@
 #include "model/handle_check.h"
 #include "model/load_parts.h"
 #include "model/model_stats.h"
+#include "model/modify.h"
 #include "model/set_rules.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -149,8 +150,8 @@ int set_semicont_bounds(SolverModel *model, const SemiContInput &in, int32_t *lo
     if (model->lower[in.cols[i]] != 0.0) lowered[num_lowered++] = in.cols[i];
   int32_t was_loading = model->sc_loading;
   model->sc_loading = 1;
-  int rc = ZKmodifyUpperBounds(model, in.count, in.cols, in.upper);
-  int lower_rc = ZKmodifyLowerBounds(model, num_lowered, lowered, zeros);
+  int rc = modify_upper_bounds(model, in.count, in.cols, in.upper);
+  int lower_rc = modify_lower_bounds(model, num_lowered, lowered, zeros);
   model->sc_loading = was_loading;
   return rc != 0 ? rc : lower_rc;
 }

@@ -51,7 +51,7 @@ int model_compress(SolverModel *model) {
   if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
   close_column_gaps(model);
   model_free_rowwise_matrices(model);
-  return ZKsetProbAllocSizes(model, -1, model->num_rows, -1, -1, -1, -1);
+  return model_set_alloc_sizes(model, -1, model->num_rows, -1, -1, -1, -1);
 }
 
 extern "C" ZK_API int ZKcompressModel(SolverModel *model) {

@@ -32,7 +32,7 @@ void free_barrier_task(SolverModel *model) {
 }
 
 void free_child_model(SolverModel *model) {
-  if (model->child_model) ZKdeleteModel(&model->child_model);
+  if (model->child_model) model_delete(&model->child_model);
 }
 
 void free_row_lookup(SolverModel *model) {

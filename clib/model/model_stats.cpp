@@ -171,8 +171,8 @@ int sizes_section(SolverModel *model) {
   if (rc != 0) return rc;
   count_vars_by_bounds(model, s);
   int nonzeros = 0;
-  ZK_CALL(ZKgetDimensions(model, nullptr, nullptr, nullptr, &nonzeros, nullptr, nullptr, nullptr,
-                          nullptr, nullptr, nullptr, nullptr));
+  ZK_CALL(query_dimensions(model, nullptr, nullptr, nullptr, &nonzeros, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr, nullptr));
   s->nonzeros = nonzeros;
   if (prints(model, 1)) print_counts(model, s);
   s->bad_scale = bad_scale_flags(s);
@@ -242,8 +242,8 @@ int semicont_section(SolverModel *model) {
 int quadratic_section(SolverModel *model) {
   ModelStats *s = model->model_stats;
   int qc_nz = 0, cone_nz = 0;
-  ZK_CALL(ZKgetDimensions(model, nullptr, nullptr, nullptr, nullptr, &qc_nz, &cone_nz, nullptr,
-                          nullptr, nullptr, nullptr, nullptr));
+  ZK_CALL(query_dimensions(model, nullptr, nullptr, nullptr, nullptr, &qc_nz, &cone_nz, nullptr,
+                           nullptr, nullptr, nullptr, nullptr));
   s->qc_vars = s->qc_rows = model->qc_num_blocks;
   s->qc_nonzeros = qc_nz;
   s->cone_nonzeros = cone_nz;
@@ -259,8 +259,8 @@ int quadratic_section(SolverModel *model) {
 int nlp_section(SolverModel *model) {
   ModelStats *s = model->model_stats;
   int nlp_nz = 0, nlp_obj_nz = 0;
-  ZK_CALL(ZKgetDimensions(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &nlp_nz,
-                          &nlp_obj_nz, nullptr, nullptr, nullptr));
+  ZK_CALL(query_dimensions(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &nlp_nz,
+                           &nlp_obj_nz, nullptr, nullptr, nullptr));
   s->nlp_rows = model->num_nlp_cons;
   s->nlp_vars = model->num_nlp_vars;
   s->nlp_nonzeros = nlp_nz;

@@ -87,8 +87,8 @@ int make_room(SolverModel *model, int32_t j, int32_t needed) {
   const int32_t shortfall = model->col_len[j] + needed - slots;
   if (shortfall <= 0) return 0;
   if (model->nz_storage - shortfall < model->col_begin[n]) {
-    ZK_CALL(ZKsetProbAllocSizes(model, -1, -1, -1, model->nz_storage + shortfall + kSpareSlots, -1,
-                                -1));
+    ZK_CALL(model_set_alloc_sizes(model, -1, -1, -1, model->nz_storage + shortfall + kSpareSlots,
+                                  -1, -1));
   }
   const int32_t from = model->col_begin[j + 1];
   const size_t moved = static_cast<size_t>(model->col_begin[n] - from);

@@ -18,6 +18,7 @@
 #include "core/work_array.h"
 #include "model/change_protocol.h"
 #include "model/handle_check.h"
+#include "model/model_free.h"
 #include "model/modify.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -39,7 +40,7 @@ bool excluded_kind(const SolverModel *model) {
 int make_structure(SolverModel *model, int64_t size) {
   if (size == model->nlp_nz_capacity) ++size;
   if (size > INT32_MAX) return ZKERR_OUT_OF_MEMORY;
-  int rc = ZKsetProbAllocSizes(model, -1, -1, -1, -1, -1, static_cast<int32_t>(size));
+  int rc = model_set_alloc_sizes(model, -1, -1, -1, -1, -1, static_cast<int32_t>(size));
   if (rc == 0 && !model->nlp_col_begin) rc = ZKERR_OUT_OF_MEMORY;
   return rc;
 }
@@ -79,8 +80,8 @@ int widen_nonlinear_range(SolverModel *model, int32_t col, int32_t more) {
   int32_t shortfall = model->nlp_col_len[col] + more - (begin[col + 1] - begin[col]);
   if (shortfall <= 0) return 0;
   if (begin[n] + shortfall > model->nlp_nz_capacity) {
-    ZK_CALL(ZKsetProbAllocSizes(model, -1, -1, -1, -1, -1,
-                                model->nlp_nz_capacity + shortfall + kSparePositions));
+    ZK_CALL(model_set_alloc_sizes(model, -1, -1, -1, -1, -1,
+                                  model->nlp_nz_capacity + shortfall + kSparePositions));
   }
   int32_t from = begin[col + 1];
   std::memmove(model->nlp_slot_pos + from + shortfall, model->nlp_slot_pos + from,
@@ -167,7 +168,7 @@ int reserve_nonlinear_room(SolverModel *model, const int *extra) {
   else if (size > INT32_MAX)
     rc = ZKERR_OUT_OF_MEMORY;
   else
-    rc = ZKsetProbAllocSizes(model, -1, -1, -1, -1, -1, static_cast<int32_t>(size));
+    rc = model_set_alloc_sizes(model, -1, -1, -1, -1, -1, static_cast<int32_t>(size));
   if (rc != 0) return rc;
   spread_ranges(model, growth.get(), total);
   return 0;
@@ -178,7 +179,7 @@ void after_objective_change(SolverModel *model) {
   change_cut_pool_out_of_sync(model, true);
   change_mark_data(model);
   if (model->child_model) change_drop_derived_models(model);
-  ZKfreeSolverMemory(model);
+  model_free_solver_memory(model);
   change_drop_rowwise_copies(model);
   change_reset_mip_status(model);
   change_drop_analysis_records(model);

@@ -8,6 +8,7 @@
 #include "core/error_path.h"
 #include "model/change_protocol.h"
 #include "model/handle_check.h"
+#include "model/model_free.h"
 #include "model/modify.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -114,7 +115,7 @@ int modify_objective_constant(SolverModel *model, double constant) {
   model->obj_const = constant;
   change_drop_derived_models(model);
   if (!model->ext_solver_task) {
-    ZKfreeSolverMemory(model);
+    model_free_solver_memory(model);
     return 0;
   }
   return change_inform_task(model, &ExternalSolverTable::modify_obj_constant, constant);

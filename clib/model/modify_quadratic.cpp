@@ -10,8 +10,10 @@
 #include "core/work_array.h"
 #include "model/change_protocol.h"
 #include "model/handle_check.h"
+#include "model/load_parts.h"
 #include "model/model_free.h"
 #include "model/model_stats.h"
+#include "model/modify.h"
 #include "model/quadratic_terms.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -28,10 +30,10 @@ constexpr int32_t kSpareTerms = 1000;
 int make_room(SolverModel *model, int32_t blocks, int32_t terms) {
   int rc = 0;
   if (model->qc_block_capacity < model->qc_num_blocks + blocks)
-    rc = ZKsetProbAllocSizes(model, -1, -1, model->qc_num_blocks + blocks + kSpareBlocks, -1, -1,
-                             -1);
+    rc = model_set_alloc_sizes(model, -1, -1, model->qc_num_blocks + blocks + kSpareBlocks, -1, -1,
+                               -1);
   if (rc == 0 && model->qc_nz_capacity < model->qc_nz + terms)
-    rc = ZKsetProbAllocSizes(model, -1, -1, -1, -1, model->qc_nz + terms + kSpareTerms, -1);
+    rc = model_set_alloc_sizes(model, -1, -1, -1, -1, model->qc_nz + terms + kSpareTerms, -1);
   return rc;
 }
 
@@ -103,7 +105,7 @@ extern "C" ZK_API int ZKaddQCterms(SolverModel *model, int count, const int *row
     if (count == 0) return 0;
     const QcInput in{count, rows, cols1, cols2, values};
     if (int rc = qc_check_call(model, in); rc != 0) return rc;
-    if (model->qc_nz == 0) return ZKloadQCData(model, count, rows, cols1, cols2, values);
+    if (model->qc_nz == 0) return load_qc_data(model, count, rows, cols1, cols2, values);
     return add_terms(model, in);
   });
 }

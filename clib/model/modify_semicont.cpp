@@ -13,6 +13,7 @@
 #include "model/change_protocol.h"
 #include "model/handle_check.h"
 #include "model/model_stats.h"
+#include "model/modify.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "model/structure_change.h"
@@ -60,11 +61,11 @@ void update_list(SolverModel *model, const SemiContChange &c) {
 int set_bounds(SolverModel *model, const SemiContChange &c) {
   int32_t was_loading = model->sc_loading;
   model->sc_loading = 1;
-  int rc = ZKmodifyUpperBounds(model, c.count, c.cols, c.upper);
+  int rc = modify_upper_bounds(model, c.count, c.cols, c.upper);
   const double zero = 0.0;
   for (int32_t i = 0; i < c.count; ++i) {
     if (model->lower[c.cols[i]] == 0.0) continue;
-    int lower_rc = ZKmodifyLowerBounds(model, 1, c.cols + i, &zero);
+    int lower_rc = modify_lower_bounds(model, 1, c.cols + i, &zero);
     if (rc == 0) rc = lower_rc;
   }
   model->sc_loading = was_loading;

@@ -243,7 +243,7 @@ int structures_drop_cols_cones(SolverModel *model, const int32_t *new_col, int32
   model->cone_nz = 0;
   for (int32_t k = 0; k < model->num_cones; ++k) model->cone_nz += model->cone_len[k];
   if (model->col_cone_mark) std::fill(model->col_cone_mark, model->col_cone_mark + old_cols, 0);
-  int rc = num_listed > 0 ? ZKdeleteCones(model, num_listed, listed) : 0;
+  int rc = num_listed > 0 ? modify_delete_cones(model, num_listed, listed) : 0;
   std::fill(work, work + num_listed, 0);
   if (model->col_cone_mark)
     for (int32_t k = 0; k < model->num_cones; ++k)
@@ -284,7 +284,7 @@ int structures_drop_cols_sets(SolverModel *model, const int32_t *new_col, int32_
   }
   model->set_begin[model->num_sets] = write;
   model->set_nz = members;
-  int rc = num_listed > 0 ? ZKdeleteSETS(model, num_listed, listed) : 0;
+  int rc = num_listed > 0 ? modify_delete_sets(model, num_listed, listed) : 0;
   std::fill(work, work + num_listed, 0);
   return rc;
 }

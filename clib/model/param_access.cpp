@@ -21,6 +21,7 @@
 #include "model/callback_dispatch.h"
 #include "model/external_solver.h"
 #include "model/handle_check.h"
+#include "model/model_free.h"
 #include "model/nlp_code.h"
 #include "model/param_access.h"
 #include "model/solver_env.h"
@@ -188,7 +189,7 @@ int refusal_code(const ValueRule &rule) {
  * stores the accepted value and leaves the caller's value as it was. */
 int before_model_store(SolverModel *model, const ParamEntry &p, double value) {
   if (p.hook == ParamHook::kObjSense && static_cast<int32_t>(value) != model->obj_sense)
-    ZKfreeSolverMemory(model);
+    model_free_solver_memory(model);
   /* The automatic derivatives of an instruction-list model change with the setting; the value
    * is not stored when its routine cannot be installed. */
   const NlpCode *code = model->nlp_code;

@@ -37,6 +37,7 @@
 #include "core/error_path.h"
 #include "core/param_table.h"
 #include "model/handle_check.h"
+#include "model/param_access.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "platform/atomic_file.h"
@@ -83,12 +84,12 @@ std::string double_log_text(double value) {
 int model_value_text(SolverModel *model, const ParamDescriptor &d, std::string *text) {
   if (d.size == 8) {
     double value = 0.0;
-    int rc = ZKgetModelDouParameter(model, d.id, &value);
+    int rc = model_get_double_param(model, d.id, &value);
     if (rc == 0) *text = double_text(value);
     return rc;
   }
   int value = 0;
-  int rc = ZKgetModelIntParameter(model, d.id, &value);
+  int rc = model_get_int_param(model, d.id, &value);
   if (rc == 0) *text = int_text(value);
   return rc;
 }
@@ -218,16 +219,16 @@ bool env_has_log(void *handle) {
 
 const ParamTarget kModelTarget = {
     [](void *h, int id, int v) {
-      return ZKsetModelIntParameter(static_cast<SolverModel *>(h), id, v);
+      return model_set_int_param(static_cast<SolverModel *>(h), id, v);
     },
     [](void *h, int id, double v) {
-      return ZKsetModelDouParameter(static_cast<SolverModel *>(h), id, v);
+      return model_set_double_param(static_cast<SolverModel *>(h), id, v);
     },
     [](void *h, int id, int *v) {
-      return ZKgetModelIntParameter(static_cast<SolverModel *>(h), id, v);
+      return model_get_int_param(static_cast<SolverModel *>(h), id, v);
     },
     [](void *h, int id, double *v) {
-      return ZKgetModelDouParameter(static_cast<SolverModel *>(h), id, v);
+      return model_get_double_param(static_cast<SolverModel *>(h), id, v);
     },
     log_model,
     model_has_log,
@@ -236,15 +237,13 @@ const ParamTarget kModelTarget = {
 };
 
 const ParamTarget kEnvTarget = {
-    [](void *h, int id, int v) { return ZKsetEnvIntParameter(static_cast<SolverEnv *>(h), id, v); },
+    [](void *h, int id, int v) { return env_set_int_param(static_cast<SolverEnv *>(h), id, v); },
     [](void *h, int id, double v) {
-      return ZKsetEnvDouParameter(static_cast<SolverEnv *>(h), id, v);
+      return env_set_double_param(static_cast<SolverEnv *>(h), id, v);
     },
-    [](void *h, int id, int *v) {
-      return ZKgetEnvIntParameter(static_cast<SolverEnv *>(h), id, v);
-    },
+    [](void *h, int id, int *v) { return env_get_int_param(static_cast<SolverEnv *>(h), id, v); },
     [](void *h, int id, double *v) {
-      return ZKgetEnvDouParameter(static_cast<SolverEnv *>(h), id, v);
+      return env_get_double_param(static_cast<SolverEnv *>(h), id, v);
     },
     log_env,
     env_has_log,

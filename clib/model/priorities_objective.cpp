@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "core/error_path.h"
+#include "model/load_parts.h"
+#include "model/param_access.h"
+#include "model/query_model.h"
 #include "zunka.h"
 
 namespace {
@@ -35,8 +38,7 @@ int collect_keys(SolverModel *model, int n, int sign, std::vector<ColumnKey> *ke
   for (int j = 0; j < n; ++j) {
     char type = 'C';
     double cost = 0, lower = 0, upper = 0;
-    ZK_CALL(
-        ZKgetLPVariableDataj(model, j, &type, &cost, &lower, &upper, nullptr, nullptr, nullptr));
+    ZK_CALL(query_lp_column(model, j, &type, &cost, &lower, &upper, nullptr, nullptr, nullptr));
     if (type != 'C') keys->push_back({j, column_key(cost, lower, upper, sign)});
   }
   return 0;
@@ -61,14 +63,14 @@ int grade(const std::vector<ColumnKey> &sorted, int levels, std::vector<int> *pr
 int priorities_from_objective(SolverModel *model, int levels) {
   if (!model) return ZKERR_NULL_POINTER;
   if (levels < 2) {
-    ZKloadVarPriorities(model, nullptr);
+    load_var_priorities(model, nullptr);
     return 0;
   }
   int sense = 1, n = 0;
-  int rc = ZKgetModelParameter(model, ZK_IPARAM_OBJSENSE, &sense);
+  int rc = model_get_param(model, ZK_IPARAM_OBJSENSE, &sense);
   if (rc == 0)
-    rc = ZKgetDimensions(model, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, nullptr, nullptr);
+    rc = query_dimensions(model, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr);
   if (rc != 0) return rc;
   const int sign = sense == -1 ? -1 : 1;
   std::vector<ColumnKey> keys;
@@ -84,5 +86,5 @@ int priorities_from_objective(SolverModel *model, int levels) {
   std::sort(keys.begin(), keys.end(),
             [](const ColumnKey &a, const ColumnKey &b) { return priority_compare(a, b) < 0; });
   if (grade(keys, levels, &priorities) == 0) return 0;
-  return ZKloadVarPriorities(model, priorities.data());
+  return load_var_priorities(model, priorities.data());
 }

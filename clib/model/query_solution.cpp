@@ -17,6 +17,7 @@
 #include "core/param_blocks.h"
 #include "model/cut_pool.h"
 #include "model/handle_check.h"
+#include "model/info_items.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -361,16 +362,16 @@ extern "C" ZK_API int ZKgetBlockStructure(SolverModel *model, int *num_blocks, i
 }
 
 int query_get_mip_objective(SolverModel *model, double *objective) {
-  return ZKgetMIPSolution(model, objective, nullptr);
+  return query_mip_solution(model, objective, nullptr);
 }
 
 int query_lp_iterations(SolverModel *model, int *sim_iters, int *bar_iters, int *nlp_iters) {
-  return ZKgetSolutionInfo(model, nullptr, nullptr, sim_iters, bar_iters, nlp_iters, nullptr,
-                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  return model_get_solution_info(model, nullptr, nullptr, sim_iters, bar_iters, nlp_iters, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 int query_mip_best_bound(SolverModel *model, double *best_bound) {
-  return ZKgetCurrentMIPSolutionInfo(model, nullptr, nullptr, best_bound, nullptr, nullptr, nullptr,
+  return model_get_mip_solution_info(model, nullptr, nullptr, best_bound, nullptr, nullptr, nullptr,
                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                      nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -378,21 +379,21 @@ int query_mip_best_bound(SolverModel *model, double *best_bound) {
 
 int query_mip_iterations(SolverModel *model, double *sim_iters, double *bar_iters,
                          double *nlp_iters) {
-  return ZKgetCurrentMIPSolutionInfo(model, nullptr, nullptr, nullptr, sim_iters, bar_iters,
+  return model_get_mip_solution_info(model, nullptr, nullptr, nullptr, sim_iters, bar_iters,
                                      nlp_iters, nullptr, nullptr, nullptr, nullptr, nullptr,
                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 int query_mip_branch_count(SolverModel *model, int *branch_count) {
-  return ZKgetCurrentMIPSolutionInfo(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+  return model_get_mip_solution_info(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                      nullptr, branch_count, nullptr, nullptr, nullptr, nullptr,
                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 int query_mip_lp_count(SolverModel *model, int *lp_count) {
-  return ZKgetCurrentMIPSolutionInfo(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+  return model_get_mip_solution_info(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                      lp_count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                      nullptr, nullptr, nullptr, nullptr, nullptr);

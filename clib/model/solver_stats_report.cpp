@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/param_blocks.h"
+#include "model/info_items.h"
 #include "model/model_stats.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -34,7 +35,7 @@ __attribute__((format(printf, 2, 3))) void log_line(SolverModel *model, const ch
 template <typename T>
 void read_item(SolverModel *model, int code, T *value, int *codes) {
   T read = *value;
-  int rc = ZKgetInfo(model, code, &read);
+  int rc = model_get_info(model, code, &read);
   if (rc == 0) *value = read;
   *codes += rc;
 }

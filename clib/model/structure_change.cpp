@@ -6,6 +6,7 @@
 
 #include "core/alloc.h"
 #include "model/change_protocol.h"
+#include "model/model_free.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -22,7 +23,7 @@ int structure_mark_lp_solution(SolverModel *model) {
 int structure_changed_tail(SolverModel *model, int (*report)(SolverModel *)) {
   int rc = structure_mark_lp_solution(model);
   change_drop_mip_result(model);
-  ZKfreeSolverMemory(model);
+  model_free_solver_memory(model);
   int report_rc = report(model);
   return rc != 0 ? rc : report_rc;
 }
@@ -30,7 +31,7 @@ int structure_changed_tail(SolverModel *model, int (*report)(SolverModel *)) {
 int structure_grown(SolverModel *model) {
   int rc = structure_mark_lp_solution(model);
   change_drop_mip_result(model);
-  ZKfreeSolverMemory(model);
+  model_free_solver_memory(model);
   change_statistics_stale(model);
   return rc;
 }

@@ -14,6 +14,7 @@
 #include "model/handle_check.h"
 #include "model/load_parts.h"
 #include "model/model_free.h"
+#include "model/query_model.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 
@@ -49,7 +50,7 @@ int read_priority_lines(SolverModel *model, std::FILE *file) {
     int priority = 0;
     if (!number || !leading_int(number, &priority)) continue;
     int col = -1;
-    ZK_CALL(ZKgetVariableIndex(model, name, &col));
+    ZK_CALL(query_variable_index(model, name, &col));
     if (priority > 0) model->var_priorities[col] = priority;
   }
   return 0;
