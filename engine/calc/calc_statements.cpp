@@ -352,22 +352,24 @@ void StatementRun::solutionReport(int32_t n) {
   PRINTB();
 }
 
-// @DUAL (85), @RANGEU (87) and @RANGED (88) of a variable or row reference.
+// @DUAL, @RANGEU and @RANGED of a variable or row reference.
 void StatementRun::solutionQuery(int32_t code) {
   if (!need(1)) return;
   const int32_t e = top_;
-  if (code == 85 && isText(e)) return endWith(kExecTextArithmetic);
+  if (code == kOpDual && isText(e)) return endWith(kExecTextArithmetic);
   if (isSpoilt(e)) return;
   const bool variable = kind_[e] == XK_VAR;
   if (!variable && kind_[e] != XK_ROW) {
-    tpo_->MSGINT[1] = code == 85 ? 1 : code - 85;
+    tpo_->MSGINT[1] = code == kOpDual     ? 1
+                      : code == kOpRangeU ? 2
+                                          : 3;  // the query, for the message
     defer(e, kExecNotReference);
     return;
   }
   const int32_t raw = 0;
   double value = 0.0;
   double dual = 0.0;
-  if (code == 85) {
+  if (code == kOpDual) {
     if (tpo_->DUALCO < 1) return endWith(kExecNoDuals);
     if (variable) {
       GETVSOL(work_, tpo_, &ref_[e], &value, &dual, &raw);
@@ -382,7 +384,7 @@ void StatementRun::solutionQuery(int32_t code) {
     defer(e, kExecNoRanges);
     return;
   }
-  if (!GETRANGE(work_, tpo_, variable, code == 87, ref_[e], &value)) {
+  if (!GETRANGE(work_, tpo_, variable, code == kOpRangeU, ref_[e], &value)) {
     return endWith(kExecRangesUnavailable);
   }
   setNumber(e, value);

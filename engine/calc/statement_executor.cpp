@@ -20,6 +20,7 @@
 #include "engine/interpreter/set_loops.h"
 #include "engine/io/solution_values.h"
 #include "engine/language/ilist.h"
+#include "engine/language/op_codes.h"
 #include "engine/language/set_store.h"
 
 namespace {
@@ -27,11 +28,13 @@ namespace {
 constexpr int32_t kSkippedCode = 1070;  // a code outside the table that carries two operands
 constexpr int32_t kFixedState = 4;
 
-// Codes that no construct puts into a list the executor runs.
+// Codes that no construct puts into a list the executor runs: the codes that nothing writes,
+// IMPORT, PUSH ATX (the index reference of the sets' membership conditions, which the interpreter
+// evaluates) and the listing's NONZ, TYPE, CLASS and IFC, the codes between @INDEX and @SET, which
+// have no name among the codes.
 bool isInvalidHere(int32_t code) {
-  return code == -9 || code == 12 || (code >= 18 && code <= 20) || (code >= 23 && code <= 30) ||
-         (code >= 46 && code <= 50) || (code >= 96 && code <= 99) || (code >= 133 && code <= 140) ||
-         (code >= 144 && code <= 149) || code == 157 || code == 158;
+  return isUnwrittenCode(code) || code == kOpImport || code == kOpPushAtx ||
+         (code > kOpIndex && code < kOpSet);
 }
 
 bool isDeferrable(int32_t status) {
@@ -353,7 +356,7 @@ void StatementRun::dispatch(int32_t code) {
     case kOpSMax:
     case kOpSMin:
     case kOpUser:
-    case 119:
+    case kOpMultInv:
       pos_ += 2;
       return counted(code, word(pos_ - 1));
     case kOpWrite:
@@ -397,76 +400,69 @@ void StatementRun::dispatch(int32_t code) {
     case kOpStats:
       return modelAction(code);
     case kOpPriority:
-    case -22:
-    case -21:
-    case -20:
-    case -19:
-    case -18:
-    case -14:
-    case -13:
-    case -12:
-    case -11:
-    case -10:
-    case -8:
-    case -6:
+    case kOpCard:
+    case kOpSos3:
+    case kOpSos2:
+    case kOpSos1:
+    case kOpSemic:
+    case kOpSubnd:
+    case kOpSlbnd:
+    case kOpWarn:
+    case kOpBin:
+    case kOpFree:
+    case kOpBnd:
+    case kOpGin:
       return declaration(code);
     default:
       break;
   }
   ++pos_;
   switch (code) {
-    case kOpNegate:
-    case kOpNot:
-    case kOpAdd:
-    case kOpSub:
-    case kOpMul:
-    case kOpDiv:
-    case kOpPow:
-    case kOpMax:
-    case kOpMin:
-    case 82:
-    case 83:
-    case 84:
-      return arithmetic(code);
-    case kOpCmpEq:
-    case kOpCmpNe:
-    case kOpCmpLe:
-    case kOpCmpGe:
-    case kOpCmpLt:
-    case kOpCmpGt:
-    case kOpAnd:
-    case kOpOr:
-      return comparison(code);
-    case 80:
+    case kOpIf:
       return conditional();
-    case 85:
-    case 87:
-    case 88:
+    case kOpDual:
+    case kOpRangeU:
+    case kOpRangeD:
       return solutionQuery(code);
-    case 86: {
+    case kOpStatus: {
       int32_t s = 0;
       GETSTAT(tpo_, &s);
       return setNumber(++top_, s);
     }
-    case 89:
+    case kOpFormat:
       return format();
-    case 90:
+    case kOpStrLen:
       return textLength();
-    case 91:
+    case kOpNewline:
       return newline();
-    case 92:
+    case kOpIters:
       return setNumber(++top_, tpo_->ITERS);
-    case 93:
+    case kOpName:
       return name();
-    case 109:
+    case kOpPi:
       return setNumber(++top_, 3.141592653589793);
-    case 127:
+    case kOpTime:
       return setNumber(++top_, ELAPSD(tpo_));
-    case 128:
+    case kOpObjBnd:
       return setNumber(++top_, tpo_->SOLOBJ[kSolBound]);
     default:
-      if (isUnaryFunction(code)) return unaryFunction(code);
-      if (isFixedArityFunction(code)) return fixedArity(code);
+      break;
+  }
+  // The operators and the @functions of numbers, by their kind in the operation table, as EVALIL
+  // takes them: NOT goes with the arithmetic of one operand, AND and OR with the comparisons. The
+  // executor runs no scenario query of the table (@SPNUMSCENE, @SPPRBSCENE): those stay illegal
+  // here.
+  const OpCodeInfo *op = opCodeInfo(code);
+  switch (op != nullptr ? op->kind : OpKind::kText) {
+    case OpKind::kArithmetic:
+      return arithmetic(code);
+    case OpKind::kLogical:
+      return code == kOpNot ? arithmetic(code) : comparison(code);
+    case OpKind::kComparison:
+      return comparison(code);
+    case OpKind::kFunction:
+      return isUnaryFunction(code) ? unaryFunction(code) : fixedArity(code);
+    default:
       return illegal(code);
   }
 }
@@ -689,7 +685,7 @@ void StatementRun::storeOutcome(int32_t e, int32_t kind, double value, bool doma
 }
 
 void StatementRun::arithmetic(int32_t code) {
-  const bool one = code == kOpNegate || code == kOpNot || code == 83;
+  const bool one = opArity(code) == 1;
   if (!need(one ? 1 : 2)) return;
   if (code == kOpSub) assignment();
   const int32_t x = top_;
@@ -790,7 +786,7 @@ void StatementRun::counted(int32_t code, int32_t k) {
   top_ = e;
   if (m > 0) return setSpoilt(e, m);
   if (code == kOpUser) return setKind(e, 1.0, kind);
-  if (code == 119) {
+  if (code == kOpMultInv) {
     const int32_t half = (k - 1) / 2;
     const double p = val_[e];
     int32_t chosen = half;
