@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QProcess>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -22,12 +23,15 @@
 #include <climits>
 #include <clocale>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <set>
 #include <vector>
 
+#include "engine/commands/command_loop.h"
 #include "engine/core/tpotype.h"
 #include "engine/settings/parm_exchange.h"
+#include "engine/solve/solver_env.h"
 #include "gui/child_frames.h"
 #include "gui/file_dialogs.h"
 #include "gui/gui_helpers.h"
@@ -72,6 +76,32 @@ struct ParameterTable {
            realDefaults == other.realDefaults;
   }
 };
+
+// A host whose input loop hands the engine the queued lines, then asks it to stop.
+std::deque<std::string> queuedLines;
+int32_t feedLine(char *buffer, int32_t capacity, int32_t *length, int32_t *stop) {
+  *stop = queuedLines.empty() ? 1 : 0;
+  *length = 0;
+  if (queuedLines.empty()) return 0;
+  const std::string line = queuedLines.front().substr(0, static_cast<size_t>(capacity));
+  queuedLines.pop_front();
+  std::memcpy(buffer, line.data(), line.size());
+  *length = static_cast<int32_t>(line.size());
+  return 0;
+}
+
+// Runs the engine's command loop on the lines.
+void runCommands(EngineState &engine, const std::vector<std::string> &lines) {
+  queuedLines.assign(lines.begin(), lines.end());
+  void *context = nullptr;
+  COMMND(engine.work(), engine.state(), &context);
+}
+
+QStringList comboItems(const QComboBox &combo) {
+  QStringList items;
+  for (int i = 0; i < combo.count(); ++i) items.append(combo.itemText(i));
+  return items;
+}
 
 }  // namespace
 
@@ -432,9 +462,31 @@ class ServicesTest : public QObject {
     state->OUTUNIT = state->SCRUNIT + 7;
     QVERIFY(IsOutputDiverted(nullptr, state));
     state->OUTUNIT = state->SCRUNIT;
-    QComboBox combo;
-    FillRowNameList(&combo, nullptr, state);
-    QCOMPARE(combo.count(), 0);
+  }
+
+  void nameListsOfTheCompiledModel() {
+    HOSTCALLBACKS host{};
+    host.EVENTLOOP = feedLine;
+    EngineState engine;
+    QVERIFY(engine.start(host));
+    std::vector<WORKAREA> memory(200000);
+    engine.attachWorkMemory(memory.data(), int64_t{4} * 200000);
+    CREATEZUNKA(engine.state());
+    runCommands(engine, {"MODEL:", "SETS:", "S /1..2/: A, B;", "ENDSETS", "[COST] MIN = X + 2 * Y;",
+                         "[BOTH] X + Y >= 2;", "[LIMIT] X <= 5;", "END", "GEN"});
+    QComboBox scalars;
+    FillScalarNameList(&scalars, engine.work(), engine.state(), false);
+    QCOMPARE(comboItems(scalars), QStringList({"X", "Y"}));
+    QComboBox attributes;
+    FillAttributeNameList(&attributes, engine.work(), engine.state());
+    QCOMPARE(comboItems(attributes), QStringList({"A", "B"}));
+    QComboBox rows;
+    rows.setMaxCount(2);  // the list stops where the box has no room
+    FillRowNameList(&rows, engine.work(), engine.state());
+    QCOMPARE(comboItems(rows), QStringList({"COST", "BOTH"}));
+    DELETEZUNKA(engine.state());
+    // The other tests' engines run without a host again.
+    SETHOSTCALLBACKS(nullptr);
   }
 
   void busyCountNeverBelowZero() {
@@ -680,6 +732,32 @@ class ServicesTest : public QObject {
     QCOMPARE(path, folder.filePath(QStringLiteral("run.log")));
     QVERIFY(app()->m_appendLog);
     QVERIFY(app()->m_echoToScreen);
+  }
+
+  void mpsImportDialogKeepsTheFormat() {
+    QTemporaryDir folder;
+    const QString model = folder.filePath(QStringLiteral("X.MPS"));
+    QFile(model).open(QIODevice::WriteOnly);
+    app()->m_mpsFixedFormat = 1;
+    auto result = whenModal<CFileDialog2>([&](CFileDialog2 *dialog) {
+      auto *fixed = dialog->findChild<QRadioButton *>(QStringLiteral("fixedFormat"));
+      auto *free = dialog->findChild<QRadioButton *>(QStringLiteral("freeFormat"));
+      if (!fixed || !free) return QStringLiteral("format buttons missing");
+      if (!fixed->isChecked()) return QStringLiteral("Fixed not preset");
+      if (dialog->windowTitle() != QStringLiteral("Import MPS File..."))
+        return dialog->windowTitle();
+      QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
+      if (!waitFor([&] { return free->isChecked(); })) return QStringLiteral("Alt+R did nothing");
+      auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+      name->setText(model);
+      QTest::keyClick(name, Qt::Key_Return);
+      return QString();
+    });
+    QString path;
+    QVERIFY(app()->AskMpsImportFile(&path));
+    QCOMPARE(*result, QString());
+    QCOMPARE(path, model);
+    QCOMPARE(app()->m_mpsFixedFormat, 0);
   }
 
   void activeChildView() {
