@@ -3,6 +3,7 @@
 // repair of a correlation matrix that cannot be factorized.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <numeric>
 #include <vector>
@@ -182,13 +183,12 @@ int induce_by_ranks(Sampler **samplers, int n, int nnz, const int *rows, const i
                     const double *values, double factor, double scale) {
   int size = 0;
   ZK_CALL(check_induction(samplers, n, nnz, rows, cols, values, &size));
-  int error = 0;
-  Sampler *normal = ZKsampCreate(samplers[0]->env, kDistrNormal, &error);
-  if (!normal) return error ? error : ZKERR_OUT_OF_MEMORY;
+  const std::unique_ptr<Sampler> normal(sampler_create(samplers[0]->env, kDistrNormal));
+  if (!normal) return ZKERR_OUT_OF_MEMORY;
   Samples scores;
   std::vector<double> converted;
-  error = ZKsampSetDistrParam(normal, 0, 0.0);
-  if (!error) error = ZKsampSetDistrParam(normal, 1, 1.0);
+  int error = sampler_set_param(normal.get(), 0, 0.0);
+  if (!error) error = sampler_set_param(normal.get(), 1, 1.0);
   try {
     scores.assign(static_cast<size_t>(n), std::vector<double>(static_cast<size_t>(size)));
     converted.resize(static_cast<size_t>(nnz));
@@ -198,8 +198,8 @@ int induce_by_ranks(Sampler **samplers, int n, int nnz, const int *rows, const i
   for (int k = 0; k < n && !error; ++k)
     for (int i = 0; i < size && !error; ++i) {
       double u = 0.0, z = 0.0;
-      error = ZKsampEvalDistr(samplers[k], 2, samplers[k]->points[i], &u);
-      if (!error) error = ZKsampEvalDistr(normal, 3, std::min(u, 1.0), &z);
+      error = sampler_eval(samplers[k], kDistrFunctionCdf, samplers[k]->points[i], &u);
+      if (!error) error = sampler_eval(normal.get(), kDistrFunctionInverse, std::min(u, 1.0), &z);
       if (error == ZKERR_DIST_VALUE_TRUNCATED) error = 0;
       scores[k][i] = z;
     }
@@ -207,7 +207,6 @@ int induce_by_ranks(Sampler **samplers, int n, int nnz, const int *rows, const i
     for (int t = 0; t < nnz; ++t) converted[t] = factor * std::sin(scale * values[t]);
     error = induce(samplers, n, nnz, rows, cols, converted.data(), &scores);
   }
-  ZKsampDelete(&normal);
   return error;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/error_path.h"
+#include "sampling/distr_calc.h"
 #include "sampling/distr_codes.h"
 #include "sampling/distr_family.h"
 #include "sampling/distr_incomplete_beta.h"
@@ -152,87 +153,99 @@ int binomial_cdf(int k, int n, double q, double *array, double *result) {
 
 }  // namespace
 
+int distr_calc_pdf_beta(double x, double alpha, double beta, double *result) {
+  if (!result) return ZKERR_NULL_POINTER;
+  if (!shapes_ok(alpha, beta)) return ZKERR_DIST_SHAPE_OUT_OF_RANGE;
+  if (!(x >= 0 && x <= 1)) return ZKERR_DIST_BAD_VALUE;
+  if (x == 0) {
+    *result = edge_density(alpha, beta);
+  } else if (x == 1) {
+    *result = edge_density(beta, alpha);
+  } else {
+    *result = std::exp((alpha - 1) * std::log(x) + (beta - 1) * std::log1p(-x) -
+                       distr_log_beta(alpha, beta));
+  }
+  return 0;
+}
+
 extern "C" ZK_API int ZKcalcPdfBeta(double x, double alpha, double beta, double *result) {
-  return zk_boundary([&] {
-    if (!result) return ZKERR_NULL_POINTER;
-    if (!shapes_ok(alpha, beta)) return ZKERR_DIST_SHAPE_OUT_OF_RANGE;
-    if (!(x >= 0 && x <= 1)) return ZKERR_DIST_BAD_VALUE;
-    if (x == 0) {
-      *result = edge_density(alpha, beta);
-    } else if (x == 1) {
-      *result = edge_density(beta, alpha);
-    } else {
-      *result = std::exp((alpha - 1) * std::log(x) + (beta - 1) * std::log1p(-x) -
-                         distr_log_beta(alpha, beta));
-    }
-    return 0;
-  });
+  return zk_boundary([&] { return distr_calc_pdf_beta(x, alpha, beta, result); });
+}
+
+int distr_calc_cdf_beta(double x, double alpha, double beta, double *result) {
+  if (!result) return ZKERR_NULL_POINTER;
+  if (!shapes_ok(alpha, beta)) return ZKERR_DIST_SHAPE_OUT_OF_RANGE;
+  if (!(x >= 0 && x <= 1)) return ZKERR_DIST_BAD_VALUE;
+  return distr_incomplete_beta(x, alpha, beta, distr_log_beta(alpha, beta), result);
 }
 
 extern "C" ZK_API int ZKcalcCdfBeta(double x, double alpha, double beta, double *result) {
-  return zk_boundary([&] {
-    if (!result) return ZKERR_NULL_POINTER;
-    if (!shapes_ok(alpha, beta)) return ZKERR_DIST_SHAPE_OUT_OF_RANGE;
-    if (!(x >= 0 && x <= 1)) return ZKERR_DIST_BAD_VALUE;
-    return distr_incomplete_beta(x, alpha, beta, distr_log_beta(alpha, beta), result);
-  });
+  return zk_boundary([&] { return distr_calc_cdf_beta(x, alpha, beta, result); });
+}
+
+int distr_calc_cdf_inverse_beta(double p, double alpha, double beta, double *result) {
+  if (!result) return ZKERR_NULL_POINTER;
+  if (!shapes_ok(alpha, beta)) return ZKERR_DIST_SHAPE_OUT_OF_RANGE;
+  if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
+  if (p == 0 || p == 1) {
+    *result = p;
+    return 0;
+  }
+  const bool upper_tail = p > 0.5;
+  double root = 0.0;
+  const int code = upper_tail ? newton(1 - p, beta, alpha, distr_log_beta(beta, alpha), &root)
+                              : newton(p, alpha, beta, distr_log_beta(alpha, beta), &root);
+  *result = upper_tail ? 1 - root : root;
+  return code;
 }
 
 extern "C" ZK_API int ZKcalcCdfInverseBeta(double p, double alpha, double beta, double *result) {
-  return zk_boundary([&] {
-    if (!result) return ZKERR_NULL_POINTER;
-    if (!shapes_ok(alpha, beta)) return ZKERR_DIST_SHAPE_OUT_OF_RANGE;
-    if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
-    if (p == 0 || p == 1) {
-      *result = p;
-      return 0;
-    }
-    const bool upper_tail = p > 0.5;
-    double root = 0.0;
-    const int code = upper_tail ? newton(1 - p, beta, alpha, distr_log_beta(beta, alpha), &root)
-                                : newton(p, alpha, beta, distr_log_beta(alpha, beta), &root);
-    *result = upper_tail ? 1 - root : root;
-    return code;
-  });
+  return zk_boundary([&] { return distr_calc_cdf_inverse_beta(p, alpha, beta, result); });
+}
+
+int distr_calc_pdf_binomial(int k, int n, double q, double *result) {
+  if (!result) return ZKERR_NULL_POINTER;
+  if (!binomial_ok(n, q)) return ZKERR_DIST_BAD_PARAMETERS;
+  std::vector<double> scratch = distr_scratch_table();
+  return binomial_pdf(k, n, q, scratch.data(), result);
 }
 
 extern "C" ZK_API int ZKcalcPdfBinomial(int k, int n, double q, double *result) {
-  return zk_boundary([&] {
-    if (!result) return ZKERR_NULL_POINTER;
-    if (!binomial_ok(n, q)) return ZKERR_DIST_BAD_PARAMETERS;
-    std::vector<double> scratch = distr_scratch_table();
-    return binomial_pdf(k, n, q, scratch.data(), result);
-  });
+  return zk_boundary([&] { return distr_calc_pdf_binomial(k, n, q, result); });
+}
+
+int distr_calc_cdf_binomial(int k, int n, double q, double *result) {
+  if (!result) return ZKERR_NULL_POINTER;
+  if (!binomial_ok(n, q)) return ZKERR_DIST_BAD_PARAMETERS;
+  std::vector<double> scratch = distr_scratch_table();
+  return binomial_cdf(k, n, q, scratch.data(), result);
 }
 
 extern "C" ZK_API int ZKcalcCdfBinomial(int k, int n, double q, double *result) {
-  return zk_boundary([&] {
-    if (!result) return ZKERR_NULL_POINTER;
-    if (!binomial_ok(n, q)) return ZKERR_DIST_BAD_PARAMETERS;
-    std::vector<double> scratch = distr_scratch_table();
-    return binomial_cdf(k, n, q, scratch.data(), result);
-  });
+  return zk_boundary([&] { return distr_calc_cdf_binomial(k, n, q, result); });
+}
+
+int distr_calc_cdf_inverse_binomial(double p, int n, double q, int *result) {
+  if (!result) return ZKERR_NULL_POINTER;
+  if (!binomial_ok(n, q)) return ZKERR_DIST_BAD_PARAMETERS;
+  if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
+  std::vector<double> scratch = distr_scratch_table();
+  ZK_CALL(prepare_binomial(scratch.data(), n, q));
+  const int lowest = static_cast<int>(scratch[kCdfSlotLowest]);
+  const int highest = static_cast<int>(scratch[kCdfSlotHighest]);
+  if (p == 1) {
+    *result = highest;
+    return highest < n ? ZKERR_DIST_VALUE_TRUNCATED : 0;
+  }
+  if (p == 0) {
+    *result = lowest;
+    return lowest >= 1 ? ZKERR_DIST_VALUE_TRUNCATED : 0;
+  }
+  return distr_table_inverse(scratch.data(), p, result);
 }
 
 extern "C" ZK_API int ZKcalcCdfInverseBinomial(double p, int n, double q, int *result) {
-  return zk_boundary([&] {
-    if (!result) return ZKERR_NULL_POINTER;
-    if (!binomial_ok(n, q)) return ZKERR_DIST_BAD_PARAMETERS;
-    if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
-    std::vector<double> scratch = distr_scratch_table();
-    ZK_CALL(prepare_binomial(scratch.data(), n, q));
-    const int lowest = static_cast<int>(scratch[kCdfSlotLowest]);
-    const int highest = static_cast<int>(scratch[kCdfSlotHighest]);
-    if (p == 1) {
-      *result = highest;
-      return highest < n ? ZKERR_DIST_VALUE_TRUNCATED : 0;
-    }
-    if (p == 0) {
-      *result = lowest;
-      return lowest >= 1 ? ZKERR_DIST_VALUE_TRUNCATED : 0;
-    }
-    return distr_table_inverse(scratch.data(), p, result);
-  });
+  return zk_boundary([&] { return distr_calc_cdf_inverse_binomial(p, n, q, result); });
 }
 
 extern "C" ZK_API int ZKcalcMultiplePdfBinomial(int k, int n, double q, double *array,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/error_path.h"
+#include "sampling/distr_calc.h"
 #include "sampling/distr_family.h"
 #include "sampling/distr_gamma.h"
 
@@ -17,29 +18,35 @@ bool is_positive(double v) {
 
 }  // namespace
 
+int distr_calc_pdf_chi_square(double x, double degrees, double *result) {
+  if (!result) return ZKERR_NULL_POINTER;
+  if (!is_positive(degrees)) return ZKERR_DIST_BAD_PARAMETERS;
+  return distr_gamma_pdf(x, kChiSquareScale, degrees / 2, result);
+}
+
 extern "C" ZK_API int ZKcalcPdfChiSquare(double x, double degrees, double *result) {
-  return zk_boundary([&] {
-    if (!result) return ZKERR_NULL_POINTER;
-    if (!is_positive(degrees)) return ZKERR_DIST_BAD_PARAMETERS;
-    return distr_gamma_pdf(x, kChiSquareScale, degrees / 2, result);
-  });
+  return zk_boundary([&] { return distr_calc_pdf_chi_square(x, degrees, result); });
+}
+
+int distr_calc_cdf_chi_square(double x, double degrees, double *result) {
+  if (!result) return ZKERR_NULL_POINTER;
+  if (!is_positive(degrees)) return ZKERR_DIST_BAD_PARAMETERS;
+  return distr_gamma_cdf(x, kChiSquareScale, degrees / 2, result);
 }
 
 extern "C" ZK_API int ZKcalcCdfChiSquare(double x, double degrees, double *result) {
-  return zk_boundary([&] {
-    if (!result) return ZKERR_NULL_POINTER;
-    if (!is_positive(degrees)) return ZKERR_DIST_BAD_PARAMETERS;
-    return distr_gamma_cdf(x, kChiSquareScale, degrees / 2, result);
-  });
+  return zk_boundary([&] { return distr_calc_cdf_chi_square(x, degrees, result); });
+}
+
+int distr_calc_cdf_inverse_chi_square(double p, double degrees, double *result) {
+  if (!result) return ZKERR_NULL_POINTER;
+  if (!is_positive(degrees)) return ZKERR_DIST_BAD_PARAMETERS;
+  if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
+  return distr_gamma_inverse(p, kChiSquareScale, degrees / 2, result);
 }
 
 extern "C" ZK_API int ZKcalcCdfInverseChiSquare(double p, double degrees, double *result) {
-  return zk_boundary([&] {
-    if (!result) return ZKERR_NULL_POINTER;
-    if (!is_positive(degrees)) return ZKERR_DIST_BAD_PARAMETERS;
-    if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
-    return distr_gamma_inverse(p, kChiSquareScale, degrees / 2, result);
-  });
+  return zk_boundary([&] { return distr_calc_cdf_inverse_chi_square(p, degrees, result); });
 }
 
 extern "C" ZK_API int ZKcalcLimitingXChiSquare(double degrees, double which, double *limit) {
@@ -57,29 +64,35 @@ extern "C" ZK_API int ZKcalcLimitingXChiSquare(double degrees, double which, dou
   });
 }
 
+int distr_calc_pdf_exponential(double x, double rate, double *result) {
+  if (!result) return ZKERR_NULL_POINTER;
+  if (!is_positive(rate)) return ZKERR_DIST_BAD_PARAMETERS;
+  return distr_gamma_pdf(x, 1 / rate, 1.0, result);
+}
+
 extern "C" ZK_API int ZKcalcPdfExponential(double x, double rate, double *result) {
-  return zk_boundary([&] {
-    if (!result) return ZKERR_NULL_POINTER;
-    if (!is_positive(rate)) return ZKERR_DIST_BAD_PARAMETERS;
-    return distr_gamma_pdf(x, 1 / rate, 1.0, result);
-  });
+  return zk_boundary([&] { return distr_calc_pdf_exponential(x, rate, result); });
+}
+
+int distr_calc_cdf_exponential(double x, double rate, double *result) {
+  if (!result) return ZKERR_NULL_POINTER;
+  if (!is_positive(rate)) return ZKERR_DIST_BAD_PARAMETERS;
+  return distr_gamma_cdf(x, 1 / rate, 1.0, result);
 }
 
 extern "C" ZK_API int ZKcalcCdfExponential(double x, double rate, double *result) {
-  return zk_boundary([&] {
-    if (!result) return ZKERR_NULL_POINTER;
-    if (!is_positive(rate)) return ZKERR_DIST_BAD_PARAMETERS;
-    return distr_gamma_cdf(x, 1 / rate, 1.0, result);
-  });
+  return zk_boundary([&] { return distr_calc_cdf_exponential(x, rate, result); });
+}
+
+int distr_calc_cdf_inverse_exponential(double p, double rate, double *result) {
+  if (!result) return ZKERR_NULL_POINTER;
+  if (!is_positive(rate)) return ZKERR_DIST_BAD_PARAMETERS;
+  if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
+  return distr_gamma_inverse(p, 1 / rate, 1.0, result);
 }
 
 extern "C" ZK_API int ZKcalcCdfInverseExponential(double p, double rate, double *result) {
-  return zk_boundary([&] {
-    if (!result) return ZKERR_NULL_POINTER;
-    if (!is_positive(rate)) return ZKERR_DIST_BAD_PARAMETERS;
-    if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
-    return distr_gamma_inverse(p, 1 / rate, 1.0, result);
-  });
+  return zk_boundary([&] { return distr_calc_cdf_inverse_exponential(p, rate, result); });
 }
 
 extern "C" ZK_API int ZKcalcLimitingXExponential(double rate, double *upper) {

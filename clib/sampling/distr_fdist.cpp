@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/error_path.h"
+#include "sampling/distr_calc.h"
 #include "sampling/distr_family.h"
 #include "sampling/distr_incomplete_beta.h"
 #include "sampling/distr_root_search.h"
@@ -110,70 +111,76 @@ int cdf_minus_p(const void *context, double x, double *value) {
 
 }  // namespace
 
+int distr_calc_pdf_f_dist(double x, double d1, double d2, double *result) {
+  if (!result) return ZKERR_NULL_POINTER;
+  if (!params_ok(d1, d2)) return ZKERR_DIST_BAD_PARAMETERS;
+  if (!(x > 0)) return ZKERR_DIST_BAD_VALUE;
+  const FDist d{d1, d2};
+  const double density = d.density(x);
+  if (density >= kDistrSmallDensity) {
+    *result = density;
+    return 0;
+  }
+  return truncate(d, x, density, false, result);
+}
+
 extern "C" ZK_API int ZKcalcPdfFDist(double x, double d1, double d2, double *result) {
-  return zk_boundary([&] {
-    if (!result) return ZKERR_NULL_POINTER;
-    if (!params_ok(d1, d2)) return ZKERR_DIST_BAD_PARAMETERS;
-    if (!(x > 0)) return ZKERR_DIST_BAD_VALUE;
-    const FDist d{d1, d2};
-    const double density = d.density(x);
-    if (density >= kDistrSmallDensity) {
-      *result = density;
-      return 0;
-    }
-    return truncate(d, x, density, false, result);
-  });
+  return zk_boundary([&] { return distr_calc_pdf_f_dist(x, d1, d2, result); });
+}
+
+int distr_calc_cdf_f_dist(double x, double d1, double d2, double *result) {
+  if (!result) return ZKERR_NULL_POINTER;
+  if (!params_ok(d1, d2)) return ZKERR_DIST_BAD_PARAMETERS;
+  if (!(x > 0)) return ZKERR_DIST_BAD_VALUE;
+  return cdf(FDist{d1, d2}, x, result);
 }
 
 extern "C" ZK_API int ZKcalcCdfFDist(double x, double d1, double d2, double *result) {
-  return zk_boundary([&] {
-    if (!result) return ZKERR_NULL_POINTER;
-    if (!params_ok(d1, d2)) return ZKERR_DIST_BAD_PARAMETERS;
-    if (!(x > 0)) return ZKERR_DIST_BAD_VALUE;
-    return cdf(FDist{d1, d2}, x, result);
-  });
+  return zk_boundary([&] { return distr_calc_cdf_f_dist(x, d1, d2, result); });
+}
+
+int distr_calc_cdf_inverse_f_dist(double p, double d1, double d2, double *result) {
+  if (!result) return ZKERR_NULL_POINTER;
+  if (!params_ok(d1, d2)) return ZKERR_DIST_BAD_PARAMETERS;
+  if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
+  const FDist d{d1, d2, p};
+  if (p == 0) {
+    if (!d.has_lower()) {
+      *result = 0.0;
+      return 0;
+    }
+    ZK_CALL(limit(d, false, result));
+    return ZKERR_DIST_VALUE_TRUNCATED;
+  }
+  double upper = 0.0;
+  ZK_CALL(limit(d, true, &upper));
+  if (p == 1) {
+    *result = upper;
+    return ZKERR_DIST_VALUE_TRUNCATED;
+  }
+  // A p beyond the distribution value at a limit has its quantile in a cut tail.
+  double at_limit = 0.0;
+  ZK_CALL(d.raw_cdf(upper, &at_limit));
+  if (p > at_limit) {
+    *result = upper;
+    return ZKERR_DIST_VALUE_TRUNCATED;
+  }
+  if (d.has_lower() && p < kLowCdf) {
+    double lower = 0.0;
+    ZK_CALL(limit(d, false, &lower));
+    ZK_CALL(d.raw_cdf(lower, &at_limit));
+    if (p < at_limit) {
+      *result = lower;
+      return ZKERR_DIST_VALUE_TRUNCATED;
+    }
+  }
+  const double start = d.has_lower() ? d.mode() : 1.0;
+  const double next = d.has_lower() ? start + 1e-10 : 1.00000001;
+  return distr_root_search(cdf_minus_p, &d, start, next, 0, upper, result);
 }
 
 extern "C" ZK_API int ZKcalcCdfInverseFDist(double p, double d1, double d2, double *result) {
-  return zk_boundary([&] {
-    if (!result) return ZKERR_NULL_POINTER;
-    if (!params_ok(d1, d2)) return ZKERR_DIST_BAD_PARAMETERS;
-    if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
-    const FDist d{d1, d2, p};
-    if (p == 0) {
-      if (!d.has_lower()) {
-        *result = 0.0;
-        return 0;
-      }
-      ZK_CALL(limit(d, false, result));
-      return ZKERR_DIST_VALUE_TRUNCATED;
-    }
-    double upper = 0.0;
-    ZK_CALL(limit(d, true, &upper));
-    if (p == 1) {
-      *result = upper;
-      return ZKERR_DIST_VALUE_TRUNCATED;
-    }
-    // A p beyond the distribution value at a limit has its quantile in a cut tail.
-    double at_limit = 0.0;
-    ZK_CALL(d.raw_cdf(upper, &at_limit));
-    if (p > at_limit) {
-      *result = upper;
-      return ZKERR_DIST_VALUE_TRUNCATED;
-    }
-    if (d.has_lower() && p < kLowCdf) {
-      double lower = 0.0;
-      ZK_CALL(limit(d, false, &lower));
-      ZK_CALL(d.raw_cdf(lower, &at_limit));
-      if (p < at_limit) {
-        *result = lower;
-        return ZKERR_DIST_VALUE_TRUNCATED;
-      }
-    }
-    const double start = d.has_lower() ? d.mode() : 1.0;
-    const double next = d.has_lower() ? start + 1e-10 : 1.00000001;
-    return distr_root_search(cdf_minus_p, &d, start, next, 0, upper, result);
-  });
+  return zk_boundary([&] { return distr_calc_cdf_inverse_f_dist(p, d1, d2, result); });
 }
 
 extern "C" ZK_API int ZKcalcLimitingXFDist(double d1, double d2, int which, double *limit_x) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/error_path.h"
+#include "sampling/distr_calc.h"
 #include "sampling/distr_codes.h"
 #include "sampling/distr_family.h"
 
@@ -79,35 +80,41 @@ int inverse(double p, const Hyper &h, double *array, bool plain, int *k) {
 
 }  // namespace
 
+int distr_calc_pdf_hyper_geometric(int k, int N, int K, int n, double *pmf) {
+  if (!pmf) return ZKERR_NULL_POINTER;
+  const Hyper h{N, K, n};
+  if (!params_ok(h)) return ZKERR_DIST_BAD_PARAMETERS;
+  std::vector<double> scratch = distr_scratch_table();
+  return pdf(k, h, scratch.data(), pmf);
+}
+
 extern "C" ZK_API int ZKcalcPdfHyperGeometric(int k, int N, int K, int n, double *pmf) {
-  return zk_boundary([&] {
-    if (!pmf) return ZKERR_NULL_POINTER;
-    const Hyper h{N, K, n};
-    if (!params_ok(h)) return ZKERR_DIST_BAD_PARAMETERS;
-    std::vector<double> scratch = distr_scratch_table();
-    return pdf(k, h, scratch.data(), pmf);
-  });
+  return zk_boundary([&] { return distr_calc_pdf_hyper_geometric(k, N, K, n, pmf); });
+}
+
+int distr_calc_cdf_hyper_geometric(int k, int N, int K, int n, double *cdf_out) {
+  if (!cdf_out) return ZKERR_NULL_POINTER;
+  const Hyper h{N, K, n};
+  if (!params_ok(h)) return ZKERR_DIST_BAD_PARAMETERS;
+  std::vector<double> scratch = distr_scratch_table();
+  return cdf(k, h, scratch.data(), cdf_out);
 }
 
 extern "C" ZK_API int ZKcalcCdfHyperGeometric(int k, int N, int K, int n, double *cdf_out) {
-  return zk_boundary([&] {
-    if (!cdf_out) return ZKERR_NULL_POINTER;
-    const Hyper h{N, K, n};
-    if (!params_ok(h)) return ZKERR_DIST_BAD_PARAMETERS;
-    std::vector<double> scratch = distr_scratch_table();
-    return cdf(k, h, scratch.data(), cdf_out);
-  });
+  return zk_boundary([&] { return distr_calc_cdf_hyper_geometric(k, N, K, n, cdf_out); });
+}
+
+int distr_calc_cdf_inverse_hyper_geometric(double p, int N, int K, int n, int *k) {
+  if (!k) return ZKERR_NULL_POINTER;
+  const Hyper h{N, K, n};
+  if (!params_ok(h)) return ZKERR_DIST_BAD_PARAMETERS;
+  if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
+  std::vector<double> scratch = distr_scratch_table();
+  return inverse(p, h, scratch.data(), true, k);
 }
 
 extern "C" ZK_API int ZKcalcCdfInverseHyperGeometric(double p, int N, int K, int n, int *k) {
-  return zk_boundary([&] {
-    if (!k) return ZKERR_NULL_POINTER;
-    const Hyper h{N, K, n};
-    if (!params_ok(h)) return ZKERR_DIST_BAD_PARAMETERS;
-    if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
-    std::vector<double> scratch = distr_scratch_table();
-    return inverse(p, h, scratch.data(), true, k);
-  });
+  return zk_boundary([&] { return distr_calc_cdf_inverse_hyper_geometric(p, N, K, n, k); });
 }
 
 extern "C" ZK_API int ZKcalcMultiplePdfHyperGeometric(int k, int N, int K, int n, double *array,

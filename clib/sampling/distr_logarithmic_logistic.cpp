@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/error_path.h"
+#include "sampling/distr_calc.h"
 #include "sampling/distr_codes.h"
 #include "sampling/distr_family.h"
 
@@ -156,46 +157,52 @@ int ensure_logarithmic_table(double *array, double q) {
 
 }  // namespace
 
+int distr_calc_pdf_logarithmic(int k, double q, double *pmf) {
+  if (!pmf) return ZKERR_NULL_POINTER;
+  if (!q_ok(q)) return ZKERR_DIST_BAD_PARAMETERS;
+  if (k <= 0) {
+    *pmf = 0.0;
+    return ZKERR_DIST_BAD_VALUE;
+  }
+  *pmf = log_mass(k, q);
+  return 0;
+}
+
 extern "C" ZK_API int ZKcalcPdfLogarithmic(int k, double q, double *pmf) {
-  return zk_boundary([&] {
-    if (!pmf) return ZKERR_NULL_POINTER;
-    if (!q_ok(q)) return ZKERR_DIST_BAD_PARAMETERS;
-    if (k <= 0) {
-      *pmf = 0.0;
-      return ZKERR_DIST_BAD_VALUE;
-    }
-    *pmf = log_mass(k, q);
-    return 0;
-  });
+  return zk_boundary([&] { return distr_calc_pdf_logarithmic(k, q, pmf); });
+}
+
+int distr_calc_cdf_logarithmic(int k, double q, double *cdf) {
+  if (!cdf) return ZKERR_NULL_POINTER;
+  if (!q_ok(q)) return ZKERR_DIST_BAD_PARAMETERS;
+  if (k < 1) {
+    *cdf = 0.0;
+    return ZKERR_DIST_BAD_VALUE;
+  }
+  return logarithmic_cdf(k, q, cdf);
 }
 
 extern "C" ZK_API int ZKcalcCdfLogarithmic(int k, double q, double *cdf) {
-  return zk_boundary([&] {
-    if (!cdf) return ZKERR_NULL_POINTER;
-    if (!q_ok(q)) return ZKERR_DIST_BAD_PARAMETERS;
-    if (k < 1) {
-      *cdf = 0.0;
-      return ZKERR_DIST_BAD_VALUE;
-    }
-    return logarithmic_cdf(k, q, cdf);
-  });
+  return zk_boundary([&] { return distr_calc_cdf_logarithmic(k, q, cdf); });
+}
+
+int distr_calc_cdf_inverse_logarithmic(double p, double q, int *k) {
+  if (!k) return ZKERR_NULL_POINTER;
+  if (!(q > 0 && q <= kLogarithmicLimitQ)) return ZKERR_DIST_BAD_PARAMETERS;
+  if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
+  if (p == 0) {
+    *k = 0;
+    return 0;
+  }
+  if (p >= kAlmostOne) {
+    ZK_CALL(logarithmic_limit(q, k));
+    return ZKERR_DIST_VALUE_TRUNCATED;
+  }
+  return logarithmic_inverse(p, q, k);
 }
 
 extern "C" ZK_API int ZKcalcCdfInverseLogarithmic(double p, double q, int *k) {
-  return zk_boundary([&] {
-    if (!k) return ZKERR_NULL_POINTER;
-    if (!(q > 0 && q <= kLogarithmicLimitQ)) return ZKERR_DIST_BAD_PARAMETERS;
-    if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
-    if (p == 0) {
-      *k = 0;
-      return 0;
-    }
-    if (p >= kAlmostOne) {
-      ZK_CALL(logarithmic_limit(q, k));
-      return ZKERR_DIST_VALUE_TRUNCATED;
-    }
-    return logarithmic_inverse(p, q, k);
-  });
+  return zk_boundary([&] { return distr_calc_cdf_inverse_logarithmic(p, q, k); });
 }
 
 extern "C" ZK_API int ZKcalcLimitingXLogarithmic(double q, int *upper) {
@@ -242,69 +249,77 @@ extern "C" ZK_API int ZKcalcMultipleCdfInverseLogarithmic(double p, double q, do
   });
 }
 
-extern "C" ZK_API int ZKcalcPdfLogistic(double x, double mu, double s, double *out) {
-  return zk_boundary([&] {
-    if (!out) return ZKERR_NULL_POINTER;
-    if (s < 0) return ZKERR_DIST_SCALE_OUT_OF_RANGE;
-    if (s == 0) {
-      *out = x == mu ? kDistrInfinity : 0.0;
-      return 0;
-    }
-    const double z = (x - mu) / s;
-    if (std::fabs(z) > kLogisticLimit) {
-      *out = 0.0;
-      return ZKERR_DIST_VALUE_TRUNCATED;
-    }
-    const double e = std::exp(-z);
-    *out = e / (s * (1 + e) * (1 + e));
+int distr_calc_pdf_logistic(double x, double mu, double s, double *out) {
+  if (!out) return ZKERR_NULL_POINTER;
+  if (s < 0) return ZKERR_DIST_SCALE_OUT_OF_RANGE;
+  if (s == 0) {
+    *out = x == mu ? kDistrInfinity : 0.0;
     return 0;
-  });
+  }
+  const double z = (x - mu) / s;
+  if (std::fabs(z) > kLogisticLimit) {
+    *out = 0.0;
+    return ZKERR_DIST_VALUE_TRUNCATED;
+  }
+  const double e = std::exp(-z);
+  *out = e / (s * (1 + e) * (1 + e));
+  return 0;
+}
+
+extern "C" ZK_API int ZKcalcPdfLogistic(double x, double mu, double s, double *out) {
+  return zk_boundary([&] { return distr_calc_pdf_logistic(x, mu, s, out); });
+}
+
+int distr_calc_cdf_logistic(double x, double mu, double s, double *out) {
+  if (!out) return ZKERR_NULL_POINTER;
+  if (s < 0) return ZKERR_DIST_SCALE_OUT_OF_RANGE;
+  if (s == 0) {
+    *out = x < mu ? 0.0 : 1.0;
+    return 0;
+  }
+  const double z = (x - mu) / s;
+  if (z < -kLogisticLimit || z > kLogisticLimit) {
+    *out = z < 0 ? 0.0 : 1.0;
+    return ZKERR_DIST_VALUE_TRUNCATED;
+  }
+  *out = 1 / (1 + std::exp(-z));
+  return 0;
 }
 
 extern "C" ZK_API int ZKcalcCdfLogistic(double x, double mu, double s, double *out) {
-  return zk_boundary([&] {
-    if (!out) return ZKERR_NULL_POINTER;
-    if (s < 0) return ZKERR_DIST_SCALE_OUT_OF_RANGE;
-    if (s == 0) {
-      *out = x < mu ? 0.0 : 1.0;
-      return 0;
-    }
-    const double z = (x - mu) / s;
-    if (z < -kLogisticLimit || z > kLogisticLimit) {
-      *out = z < 0 ? 0.0 : 1.0;
-      return ZKERR_DIST_VALUE_TRUNCATED;
-    }
-    *out = 1 / (1 + std::exp(-z));
+  return zk_boundary([&] { return distr_calc_cdf_logistic(x, mu, s, out); });
+}
+
+int distr_calc_cdf_inverse_logistic(double p, double mu, double s, double *x) {
+  if (!x) return ZKERR_NULL_POINTER;
+  if (s < 0) return ZKERR_DIST_SCALE_OUT_OF_RANGE;
+  if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
+  if (s == 0) {
+    *x = mu;
     return 0;
-  });
+  }
+  if (p == 0 || p == 1) {
+    *x = p == 0 ? mu - kLogisticLimit * s : mu + kLogisticLimit * s;
+    return ZKERR_DIST_VALUE_TRUNCATED;
+  }
+  *x = mu + s * std::log(p / (1 - p));
+  return 0;
 }
 
 extern "C" ZK_API int ZKcalcCdfInverseLogistic(double p, double mu, double s, double *x) {
-  return zk_boundary([&] {
-    if (!x) return ZKERR_NULL_POINTER;
-    if (s < 0) return ZKERR_DIST_SCALE_OUT_OF_RANGE;
-    if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
-    if (s == 0) {
-      *x = mu;
-      return 0;
-    }
-    if (p == 0 || p == 1) {
-      *x = p == 0 ? mu - kLogisticLimit * s : mu + kLogisticLimit * s;
-      return ZKERR_DIST_VALUE_TRUNCATED;
-    }
-    *x = mu + s * std::log(p / (1 - p));
-    return 0;
-  });
+  return zk_boundary([&] { return distr_calc_cdf_inverse_logistic(p, mu, s, x); });
+}
+
+int distr_calc_first_pdf_derivative_logistic(double x, double mu, double s, double *d) {
+  if (!d) return ZKERR_NULL_POINTER;
+  if (!(s > 0)) return ZKERR_DIST_SCALE_OUT_OF_RANGE;
+  const double v = std::exp((mu - x) / s);
+  *d = v * (v - 1) / (s * s * (1 + v) * (1 + v) * (1 + v));
+  return 0;
 }
 
 extern "C" ZK_API int ZKcalcFirstPdfDerivativeLogistic(double x, double mu, double s, double *d) {
-  return zk_boundary([&] {
-    if (!d) return ZKERR_NULL_POINTER;
-    if (!(s > 0)) return ZKERR_DIST_SCALE_OUT_OF_RANGE;
-    const double v = std::exp((mu - x) / s);
-    *d = v * (v - 1) / (s * s * (1 + v) * (1 + v) * (1 + v));
-    return 0;
-  });
+  return zk_boundary([&] { return distr_calc_first_pdf_derivative_logistic(x, mu, s, d); });
 }
 
 extern "C" ZK_API int ZKcalcLimitingXLogistic(double *lower, double *upper) {

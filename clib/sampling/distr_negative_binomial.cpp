@@ -7,6 +7,7 @@
 
 #include "core/error_path.h"
 #include "sampling/distr_auxiliary.h"
+#include "sampling/distr_calc.h"
 #include "sampling/distr_codes.h"
 #include "sampling/distr_family.h"
 #include "sampling/distr_incomplete_beta.h"
@@ -152,49 +153,54 @@ int prepare_table(double *array, double r, double q) {
 
 }  // namespace
 
+int distr_calc_pdf_negative_binomial(int k, double r, double q, double *pmf) {
+  if (!pmf) return ZKERR_NULL_POINTER;
+  if (!params_ok(r, q)) return ZKERR_DIST_BAD_PARAMETERS;
+  if (k < 0) {
+    *pmf = 0.0;
+    return ZKERR_DIST_BAD_VALUE;
+  }
+  *pmf = NegBinomial{r, q}.mass(k);
+  return 0;
+}
+
 extern "C" ZK_API int ZKcalcPdfNegativeBinomial(int k, double r, double q, double *pmf) {
-  return zk_boundary([&] {
-    if (!pmf) return ZKERR_NULL_POINTER;
-    if (!params_ok(r, q)) return ZKERR_DIST_BAD_PARAMETERS;
-    if (k < 0) {
-      *pmf = 0.0;
-      return ZKERR_DIST_BAD_VALUE;
-    }
-    *pmf = NegBinomial{r, q}.mass(k);
-    return 0;
-  });
+  return zk_boundary([&] { return distr_calc_pdf_negative_binomial(k, r, q, pmf); });
+}
+
+int distr_calc_cdf_negative_binomial(int k, double r, double q, double *cdf) {
+  if (!cdf) return ZKERR_NULL_POINTER;
+  if (!params_ok(r, q)) return ZKERR_DIST_BAD_PARAMETERS;
+  if (k < 0) {
+    *cdf = 0.0;
+    return ZKERR_DIST_BAD_VALUE;
+  }
+  return cdf_at(NegBinomial{r, q}, k, cdf);
 }
 
 extern "C" ZK_API int ZKcalcCdfNegativeBinomial(int k, double r, double q, double *cdf) {
-  return zk_boundary([&] {
-    if (!cdf) return ZKERR_NULL_POINTER;
-    if (!params_ok(r, q)) return ZKERR_DIST_BAD_PARAMETERS;
-    if (k < 0) {
-      *cdf = 0.0;
-      return ZKERR_DIST_BAD_VALUE;
-    }
-    return cdf_at(NegBinomial{r, q}, k, cdf);
-  });
+  return zk_boundary([&] { return distr_calc_cdf_negative_binomial(k, r, q, cdf); });
+}
+
+int distr_calc_cdf_inverse_negative_binomial(double p, double r, double q, int *k) {
+  if (!k) return ZKERR_NULL_POINTER;
+  if (!(r >= kInverseMinSuccesses && q > 0 && q <= kInverseMaxQ)) return ZKERR_DIST_BAD_PARAMETERS;
+  if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
+  const NegBinomial d{r, q};
+  if (p == 0) {
+    // 0 is the edge of the support, not a cut tail.
+    *k = lower_limit(d);
+    return *k > 0 ? ZKERR_DIST_VALUE_TRUNCATED : 0;
+  }
+  if (p == 1) {
+    *k = upper_limit(d);
+    return ZKERR_DIST_VALUE_TRUNCATED;
+  }
+  return inverse(d, p, k);
 }
 
 extern "C" ZK_API int ZKcalcCdfInverseNegativeBinomial(double p, double r, double q, int *k) {
-  return zk_boundary([&] {
-    if (!k) return ZKERR_NULL_POINTER;
-    if (!(r >= kInverseMinSuccesses && q > 0 && q <= kInverseMaxQ))
-      return ZKERR_DIST_BAD_PARAMETERS;
-    if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
-    const NegBinomial d{r, q};
-    if (p == 0) {
-      // 0 is the edge of the support, not a cut tail.
-      *k = lower_limit(d);
-      return *k > 0 ? ZKERR_DIST_VALUE_TRUNCATED : 0;
-    }
-    if (p == 1) {
-      *k = upper_limit(d);
-      return ZKERR_DIST_VALUE_TRUNCATED;
-    }
-    return inverse(d, p, k);
-  });
+  return zk_boundary([&] { return distr_calc_cdf_inverse_negative_binomial(p, r, q, k); });
 }
 
 extern "C" ZK_API int ZKcalcLimitingXNegativeBinomial(double r, double q, int which, int *limit) {

@@ -7,6 +7,7 @@
 
 #include "core/error_path.h"
 #include "nlp/opeval_erf.h"
+#include "sampling/distr_calc.h"
 #include "sampling/distr_family.h"
 
 namespace {
@@ -46,61 +47,67 @@ double distr_inverse_normal_approx(double p) {
          (((((kB[0] * r + kB[1]) * r + kB[2]) * r + kB[3]) * r + kB[4]) * r + 1);
 }
 
-extern "C" ZK_API int ZKcalcPdfNormal(double x, double mean, double sd, double *result) {
-  return zk_boundary([&] {
-    if (!result) return ZKERR_NULL_POINTER;
-    if (sd < 0) return ZKERR_DIST_BAD_STD_DEVIATION;
-    if (sd == 0) {
-      *result = x == mean ? kDistrInfinity : 0.0;
-      return 0;
-    }
-    const double z = (x - mean) / sd;
-    const double limit = distr_normal_limit();
-    if (z < -limit || z > limit) {
-      *result = 0.0;
-      return ZKERR_DIST_VALUE_TRUNCATED;
-    }
-    *result = std::exp(-z * z * 0.5) / (sd * kDistrSqrtTwoPi);
+int distr_calc_pdf_normal(double x, double mean, double sd, double *result) {
+  if (!result) return ZKERR_NULL_POINTER;
+  if (sd < 0) return ZKERR_DIST_BAD_STD_DEVIATION;
+  if (sd == 0) {
+    *result = x == mean ? kDistrInfinity : 0.0;
     return 0;
-  });
+  }
+  const double z = (x - mean) / sd;
+  const double limit = distr_normal_limit();
+  if (z < -limit || z > limit) {
+    *result = 0.0;
+    return ZKERR_DIST_VALUE_TRUNCATED;
+  }
+  *result = std::exp(-z * z * 0.5) / (sd * kDistrSqrtTwoPi);
+  return 0;
+}
+
+extern "C" ZK_API int ZKcalcPdfNormal(double x, double mean, double sd, double *result) {
+  return zk_boundary([&] { return distr_calc_pdf_normal(x, mean, sd, result); });
+}
+
+int distr_calc_cdf_normal(double x, double mean, double sd, double *result) {
+  if (!result) return ZKERR_NULL_POINTER;
+  if (sd < 0) return ZKERR_DIST_BAD_STD_DEVIATION;
+  if (sd == 0) {
+    *result = x < mean ? 0.0 : 1.0;
+    return 0;
+  }
+  const double z = (x - mean) / sd;
+  const double limit = distr_normal_limit();
+  if (z < -limit || z > limit) {
+    *result = z < 0 ? 0.0 : 1.0;
+    return ZKERR_DIST_VALUE_TRUNCATED;
+  }
+  *result = 0.5 * opeval_erf(z / kSqrtTwo) + 0.5;
+  return 0;
 }
 
 extern "C" ZK_API int ZKcalcCdfNormal(double x, double mean, double sd, double *result) {
-  return zk_boundary([&] {
-    if (!result) return ZKERR_NULL_POINTER;
-    if (sd < 0) return ZKERR_DIST_BAD_STD_DEVIATION;
-    if (sd == 0) {
-      *result = x < mean ? 0.0 : 1.0;
-      return 0;
-    }
-    const double z = (x - mean) / sd;
-    const double limit = distr_normal_limit();
-    if (z < -limit || z > limit) {
-      *result = z < 0 ? 0.0 : 1.0;
-      return ZKERR_DIST_VALUE_TRUNCATED;
-    }
-    *result = 0.5 * opeval_erf(z / kSqrtTwo) + 0.5;
+  return zk_boundary([&] { return distr_calc_cdf_normal(x, mean, sd, result); });
+}
+
+int distr_calc_cdf_inverse_normal(double p, double mean, double sd, double *result) {
+  if (!result) return ZKERR_NULL_POINTER;
+  if (sd < 0) return ZKERR_DIST_BAD_STD_DEVIATION;
+  if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
+  if (sd == 0) {
+    *result = mean;
     return 0;
-  });
+  }
+  if (p == 0 || p == 1) {
+    const double limit = distr_normal_limit();
+    *result = p == 0 ? mean - limit * sd : mean + limit * sd;
+    return ZKERR_DIST_VALUE_TRUNCATED;
+  }
+  *result = mean + sd * distr_inverse_normal_approx(p);
+  return 0;
 }
 
 extern "C" ZK_API int ZKcalcCdfInverseNormal(double p, double mean, double sd, double *result) {
-  return zk_boundary([&] {
-    if (!result) return ZKERR_NULL_POINTER;
-    if (sd < 0) return ZKERR_DIST_BAD_STD_DEVIATION;
-    if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
-    if (sd == 0) {
-      *result = mean;
-      return 0;
-    }
-    if (p == 0 || p == 1) {
-      const double limit = distr_normal_limit();
-      *result = p == 0 ? mean - limit * sd : mean + limit * sd;
-      return ZKERR_DIST_VALUE_TRUNCATED;
-    }
-    *result = mean + sd * distr_inverse_normal_approx(p);
-    return 0;
-  });
+  return zk_boundary([&] { return distr_calc_cdf_inverse_normal(p, mean, sd, result); });
 }
 
 extern "C" ZK_API int ZKcalcLimitingXNormal(double *lower, double *upper) {

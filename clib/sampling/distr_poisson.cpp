@@ -8,6 +8,7 @@
 
 #include "core/error_path.h"
 #include "sampling/distr_auxiliary.h"
+#include "sampling/distr_calc.h"
 #include "sampling/distr_codes.h"
 #include "sampling/distr_family.h"
 #include "sampling/distr_gamma.h"
@@ -180,60 +181,65 @@ double point_mass_pdf(int k) {
 
 }  // namespace
 
+int distr_calc_pdf_poisson(int k, double lambda, double *result) {
+  if (!result) return ZKERR_NULL_POINTER;
+  if (!mean_ok(lambda)) return ZKERR_DIST_BAD_PARAMETERS;
+  if (k < 0) {
+    *result = 0.0;
+    return ZKERR_DIST_BAD_VALUE;
+  }
+  if (lambda == 0) {
+    *result = point_mass_pdf(k);
+    return 0;
+  }
+  Sweep s;
+  sweep(lambda, k, &s);
+  *result = s.outside ? 0.0 : s.mass;
+  return s.outside ? ZKERR_DIST_VALUE_TRUNCATED : 0;
+}
+
 extern "C" ZK_API int ZKcalcPdfPoisson(int k, double lambda, double *result) {
-  return zk_boundary([&] {
-    if (!result) return ZKERR_NULL_POINTER;
-    if (!mean_ok(lambda)) return ZKERR_DIST_BAD_PARAMETERS;
-    if (k < 0) {
-      *result = 0.0;
-      return ZKERR_DIST_BAD_VALUE;
-    }
-    if (lambda == 0) {
-      *result = point_mass_pdf(k);
-      return 0;
-    }
-    Sweep s;
-    sweep(lambda, k, &s);
-    *result = s.outside ? 0.0 : s.mass;
-    return s.outside ? ZKERR_DIST_VALUE_TRUNCATED : 0;
-  });
+  return zk_boundary([&] { return distr_calc_pdf_poisson(k, lambda, result); });
+}
+
+int distr_calc_cdf_poisson(int k, double lambda, double *result) {
+  if (!result) return ZKERR_NULL_POINTER;
+  if (!mean_ok(lambda)) return ZKERR_DIST_BAD_PARAMETERS;
+  if (k < 0) {
+    *result = 0.0;
+    return ZKERR_DIST_BAD_VALUE;
+  }
+  if (lambda == 0) {
+    *result = 1.0;
+    return 0;
+  }
+  return poisson_cdf(k, lambda, result);
 }
 
 extern "C" ZK_API int ZKcalcCdfPoisson(int k, double lambda, double *result) {
-  return zk_boundary([&] {
-    if (!result) return ZKERR_NULL_POINTER;
-    if (!mean_ok(lambda)) return ZKERR_DIST_BAD_PARAMETERS;
-    if (k < 0) {
-      *result = 0.0;
-      return ZKERR_DIST_BAD_VALUE;
-    }
-    if (lambda == 0) {
-      *result = 1.0;
-      return 0;
-    }
-    return poisson_cdf(k, lambda, result);
-  });
+  return zk_boundary([&] { return distr_calc_cdf_poisson(k, lambda, result); });
+}
+
+int distr_calc_cdf_inverse_poisson(double p, double lambda, int *result) {
+  if (!result) return ZKERR_NULL_POINTER;
+  if (!(lambda >= kInverseSmallestMean && lambda <= kLargestMean)) return ZKERR_DIST_BAD_PARAMETERS;
+  if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
+  Sweep limits;
+  sweep_limits(lambda, &limits);
+  if (p == 0) {
+    // 0 is the edge of the support, not a cut tail.
+    *result = limits.lower;
+    return limits.lower > 0 ? ZKERR_DIST_VALUE_TRUNCATED : 0;
+  }
+  if (p == 1) {
+    *result = limits.upper;
+    return ZKERR_DIST_VALUE_TRUNCATED;
+  }
+  return poisson_inverse(p, lambda, limits, result);
 }
 
 extern "C" ZK_API int ZKcalcCdfInversePoisson(double p, double lambda, int *result) {
-  return zk_boundary([&] {
-    if (!result) return ZKERR_NULL_POINTER;
-    if (!(lambda >= kInverseSmallestMean && lambda <= kLargestMean))
-      return ZKERR_DIST_BAD_PARAMETERS;
-    if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
-    Sweep limits;
-    sweep_limits(lambda, &limits);
-    if (p == 0) {
-      // 0 is the edge of the support, not a cut tail.
-      *result = limits.lower;
-      return limits.lower > 0 ? ZKERR_DIST_VALUE_TRUNCATED : 0;
-    }
-    if (p == 1) {
-      *result = limits.upper;
-      return ZKERR_DIST_VALUE_TRUNCATED;
-    }
-    return poisson_inverse(p, lambda, limits, result);
-  });
+  return zk_boundary([&] { return distr_calc_cdf_inverse_poisson(p, lambda, result); });
 }
 
 extern "C" ZK_API int ZKcalcLimitingXPoisson(double lambda, int which, int *limit) {

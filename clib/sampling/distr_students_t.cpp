@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/error_path.h"
+#include "sampling/distr_calc.h"
 #include "sampling/distr_family.h"
 #include "sampling/distr_incomplete_beta.h"
 #include "sampling/distr_root_search.h"
@@ -73,53 +74,59 @@ int cdf_minus_p(const void *context, double x, double *value) {
 
 }  // namespace
 
+int distr_calc_pdf_students_t(double x, double nu, double *result) {
+  if (!result) return ZKERR_NULL_POINTER;
+  if (!(nu > 0)) return ZKERR_DIST_BAD_PARAMETERS;
+  if (std::isnan(x)) return ZKERR_DIST_BAD_VALUE;
+  const StudentsT t{nu};
+  const double d =
+      std::exp(-(1 + nu) * 0.5 * std::log1p(x * x / nu) - 0.5 * std::log(nu) - t.log_beta());
+  if (d < kDistrSmallDensity && std::fabs(x) > t.limit()) {
+    *result = 0.0;
+    return ZKERR_DIST_VALUE_TRUNCATED;
+  }
+  *result = d;
+  return 0;
+}
+
 extern "C" ZK_API int ZKcalcPdfStudentsT(double x, double nu, double *result) {
-  return zk_boundary([&] {
-    if (!result) return ZKERR_NULL_POINTER;
-    if (!(nu > 0)) return ZKERR_DIST_BAD_PARAMETERS;
-    if (std::isnan(x)) return ZKERR_DIST_BAD_VALUE;
-    const StudentsT t{nu};
-    const double d =
-        std::exp(-(1 + nu) * 0.5 * std::log1p(x * x / nu) - 0.5 * std::log(nu) - t.log_beta());
-    if (d < kDistrSmallDensity && std::fabs(x) > t.limit()) {
-      *result = 0.0;
-      return ZKERR_DIST_VALUE_TRUNCATED;
-    }
-    *result = d;
-    return 0;
-  });
+  return zk_boundary([&] { return distr_calc_pdf_students_t(x, nu, result); });
+}
+
+int distr_calc_cdf_students_t(double x, double nu, double *result) {
+  if (!result) return ZKERR_NULL_POINTER;
+  if (!(nu > 0)) return ZKERR_DIST_BAD_PARAMETERS;
+  if (std::isnan(x)) return ZKERR_DIST_BAD_VALUE;
+  return cdf(StudentsT{nu}, x, result);
 }
 
 extern "C" ZK_API int ZKcalcCdfStudentsT(double x, double nu, double *result) {
-  return zk_boundary([&] {
-    if (!result) return ZKERR_NULL_POINTER;
-    if (!(nu > 0)) return ZKERR_DIST_BAD_PARAMETERS;
-    if (std::isnan(x)) return ZKERR_DIST_BAD_VALUE;
-    return cdf(StudentsT{nu}, x, result);
-  });
+  return zk_boundary([&] { return distr_calc_cdf_students_t(x, nu, result); });
+}
+
+int distr_calc_cdf_inverse_students_t(double p, double nu, double *result) {
+  if (!result) return ZKERR_NULL_POINTER;
+  if (!(nu > 0)) return ZKERR_DIST_BAD_PARAMETERS;
+  if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
+  const StudentsT t{nu, p, -p};
+  const double limit = t.limit();
+  if (p == 0 || p == 1) {
+    *result = p == 0 ? -limit : limit;
+    return ZKERR_DIST_VALUE_TRUNCATED;
+  }
+  // A p beyond the distribution value at a limit has its quantile in a cut tail.
+  double at_limit = 0.0;
+  ZK_CALL(cdf(t, p < 0.5 ? -limit : limit, &at_limit));
+  if (p < 0.5 ? p < at_limit : p > at_limit) {
+    *result = p < 0.5 ? -limit : limit;
+    return ZKERR_DIST_VALUE_TRUNCATED;
+  }
+  const double end = std::max(kInverseRangeEnd, limit);
+  return distr_root_search(cdf_minus_p, &t, 0, 1, -end, end, result);
 }
 
 extern "C" ZK_API int ZKcalcCdfInverseStudentsT(double p, double nu, double *result) {
-  return zk_boundary([&] {
-    if (!result) return ZKERR_NULL_POINTER;
-    if (!(nu > 0)) return ZKERR_DIST_BAD_PARAMETERS;
-    if (!(p >= 0 && p <= 1)) return ZKERR_DIST_BAD_PROBABILITY;
-    const StudentsT t{nu, p, -p};
-    const double limit = t.limit();
-    if (p == 0 || p == 1) {
-      *result = p == 0 ? -limit : limit;
-      return ZKERR_DIST_VALUE_TRUNCATED;
-    }
-    // A p beyond the distribution value at a limit has its quantile in a cut tail.
-    double at_limit = 0.0;
-    ZK_CALL(cdf(t, p < 0.5 ? -limit : limit, &at_limit));
-    if (p < 0.5 ? p < at_limit : p > at_limit) {
-      *result = p < 0.5 ? -limit : limit;
-      return ZKERR_DIST_VALUE_TRUNCATED;
-    }
-    const double end = std::max(kInverseRangeEnd, limit);
-    return distr_root_search(cdf_minus_p, &t, 0, 1, -end, end, result);
-  });
+  return zk_boundary([&] { return distr_calc_cdf_inverse_students_t(p, nu, result); });
 }
 
 extern "C" ZK_API int ZKcalcLimitingXStudentsT(double nu, double *lower, double *upper) {

@@ -265,7 +265,7 @@ extern "C" ZK_API RandomGenerator *ZKcreateRG(SolverEnv *env, int kind) {
 extern "C" ZK_API void ZKdisposeRG(RandomGenerator **rg) {
   zk_boundary([&] {
     if (!rg || !*rg) return;
-    ZKsampDelete(&(*rg)->sampler);
+    sampler_delete(&(*rg)->sampler);
     delete *rg;
     *rg = nullptr;
   });

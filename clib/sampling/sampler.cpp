@@ -33,33 +33,45 @@ int point_array(Sampler *sampler, std::vector<double> &points, int *n, double **
 
 }  // namespace
 
+Sampler *sampler_create(SolverEnv *env, int code) {
+  auto *sampler = new (std::nothrow) Sampler{};
+  if (!sampler) return nullptr;
+  sampler->distribution = code;
+  std::fill(sampler->params, sampler->params + kSamplerParams, kSamplerUnset);
+  sampler->param_capacity = kSamplerParams;
+  sampler->mean = sampler->sd = sampler->skewness = sampler->kurtosis = kSamplerUnset;
+  sampler->sample_median = kSamplerUnset;
+  sampler->largest_magnitude = 1.0;
+  sampler->correlation_scale = 1.0;
+  sampler->distribution_median = kSamplerUnset;
+  sampler->default_table_size = kSamplerDefaultTableSize;
+  sampler->env = env;
+  return sampler;
+}
+
+void sampler_delete(Sampler **sampler) {
+  delete *sampler;
+  *sampler = nullptr;
+}
+
+int sampler_set_param(Sampler *sampler, int index, double value) {
+  if (index < 0 || index >= sampler->param_capacity) return ZKERR_INDEX_OUT_OF_RANGE;
+  sampler->params[index] = value;
+  sampler->params_set = std::max(sampler->params_set, index + 1);
+  return 0;
+}
+
 extern "C" ZK_API Sampler *ZKsampCreate(SolverEnv *env, int code, int *error) {
   return zk_boundary(error, [&]() -> Sampler * {
-    auto *sampler = new (std::nothrow) Sampler{};
-    if (!sampler) {
-      if (error) *error = ZKERR_OUT_OF_MEMORY;
-      return nullptr;
-    }
-    sampler->distribution = code;
-    std::fill(sampler->params, sampler->params + kSamplerParams, kSamplerUnset);
-    sampler->param_capacity = kSamplerParams;
-    sampler->mean = sampler->sd = sampler->skewness = sampler->kurtosis = kSamplerUnset;
-    sampler->sample_median = kSamplerUnset;
-    sampler->largest_magnitude = 1.0;
-    sampler->correlation_scale = 1.0;
-    sampler->distribution_median = kSamplerUnset;
-    sampler->default_table_size = kSamplerDefaultTableSize;
-    sampler->env = env;
-    if (error) *error = 0;
+    Sampler *sampler = sampler_create(env, code);
+    if (error) *error = sampler ? 0 : ZKERR_OUT_OF_MEMORY;
     return sampler;
   });
 }
 
 extern "C" ZK_API int ZKsampDelete(Sampler **sampler) {
   return zk_boundary([&] {
-    if (!sampler || !*sampler) return 0;
-    delete *sampler;
-    *sampler = nullptr;
+    if (sampler) sampler_delete(sampler);
     return 0;
   });
 }
@@ -70,10 +82,7 @@ extern "C" ZK_API int ZKsampDoTest(Sampler *sampler) {
 
 extern "C" ZK_API int ZKsampSetDistrParam(Sampler *sampler, int index, double value) {
   if (!sampler) return ZKERR_NULL_POINTER;
-  if (index < 0 || index >= sampler->param_capacity) return ZKERR_INDEX_OUT_OF_RANGE;
-  sampler->params[index] = value;
-  sampler->params_set = std::max(sampler->params_set, index + 1);
-  return 0;
+  return sampler_set_param(sampler, index, value);
 }
 
 extern "C" ZK_API int ZKsampGetDistrParam(Sampler *sampler, int index, double *value) {

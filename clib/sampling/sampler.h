@@ -45,4 +45,19 @@ struct Sampler {
   int cdf_length;
 };
 
+// The work behind the sampler exports, for the library's own callers; each takes a sampler the
+// caller has checked and answers as its export does in zunka.h.
+//
+// A new sampler of distribution `code` with no parameter set, or NULL when memory runs out.
+Sampler *sampler_create(SolverEnv *env, int code);
+// Frees *sampler (NULL allowed) and sets *sampler to NULL.
+void sampler_delete(Sampler **sampler);
+// Sets parameter `index`: 0, or 2012 outside the sampler's parameter slots.
+int sampler_set_param(Sampler *sampler, int index, double value);
+// Function `function` (1 density, 2 distribution value, 3 inverse, 4 density derivative) of the
+// sampler's distribution at x into *result (not NULL; 0 until a member writes it). Exceptions of
+// the members and of a user callback pass to the caller, which runs inside an export's
+// boundary.
+int sampler_eval(Sampler *sampler, int function, double x, double *result);
+
 #endif

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/error_path.h"
+#include "sampling/distr_calc.h"
 #include "sampling/distr_codes.h"
 #include "sampling/distr_family.h"
 #include "sampling/random_generator.h"
@@ -32,37 +33,51 @@ struct DiscreteRow {
 
 const DiscreteRow kDiscreteRows[] = {
     {kDistrBinomial,
-     [](int k, const double *p, double *r) { return ZKcalcPdfBinomial(k, to_int(p[0]), p[1], r); },
-     [](int k, const double *p, double *r) { return ZKcalcCdfBinomial(k, to_int(p[0]), p[1], r); },
+     [](int k, const double *p, double *r) {
+       return distr_calc_pdf_binomial(k, to_int(p[0]), p[1], r);
+     },
+     [](int k, const double *p, double *r) {
+       return distr_calc_cdf_binomial(k, to_int(p[0]), p[1], r);
+     },
      [](double u, const double *p, int *r) {
-       return ZKcalcCdfInverseBinomial(u, to_int(p[0]), p[1], r);
+       return distr_calc_cdf_inverse_binomial(u, to_int(p[0]), p[1], r);
      }},
     {kDistrNegativeBinomial,
-     [](int k, const double *p, double *r) { return ZKcalcPdfNegativeBinomial(k, p[0], p[1], r); },
-     [](int k, const double *p, double *r) { return ZKcalcCdfNegativeBinomial(k, p[0], p[1], r); },
+     [](int k, const double *p, double *r) {
+       return distr_calc_pdf_negative_binomial(k, p[0], p[1], r);
+     },
+     [](int k, const double *p, double *r) {
+       return distr_calc_cdf_negative_binomial(k, p[0], p[1], r);
+     },
      [](double u, const double *p, int *r) {
-       return ZKcalcCdfInverseNegativeBinomial(u, p[0], p[1], r);
+       return distr_calc_cdf_inverse_negative_binomial(u, p[0], p[1], r);
      }},
     {kDistrGeometric,
-     [](int k, const double *p, double *r) { return ZKcalcPdfGeometric(k, p[0], r); },
-     [](int k, const double *p, double *r) { return ZKcalcCdfGeometric(k, p[0], r); },
-     [](double u, const double *p, int *r) { return ZKcalcCdfInverseGeometric(u, p[0], r); }},
-    {kDistrPoisson, [](int k, const double *p, double *r) { return ZKcalcPdfPoisson(k, p[0], r); },
-     [](int k, const double *p, double *r) { return ZKcalcCdfPoisson(k, p[0], r); },
-     [](double u, const double *p, int *r) { return ZKcalcCdfInversePoisson(u, p[0], r); }},
+     [](int k, const double *p, double *r) { return distr_calc_pdf_geometric(k, p[0], r); },
+     [](int k, const double *p, double *r) { return distr_calc_cdf_geometric(k, p[0], r); },
+     [](double u, const double *p, int *r) {
+       return distr_calc_cdf_inverse_geometric(u, p[0], r);
+     }},
+    {kDistrPoisson,
+     [](int k, const double *p, double *r) { return distr_calc_pdf_poisson(k, p[0], r); },
+     [](int k, const double *p, double *r) { return distr_calc_cdf_poisson(k, p[0], r); },
+     [](double u, const double *p, int *r) { return distr_calc_cdf_inverse_poisson(u, p[0], r); }},
     {kDistrLogarithmic,
-     [](int k, const double *p, double *r) { return ZKcalcPdfLogarithmic(k, p[0], r); },
-     [](int k, const double *p, double *r) { return ZKcalcCdfLogarithmic(k, p[0], r); },
-     [](double u, const double *p, int *r) { return ZKcalcCdfInverseLogarithmic(u, p[0], r); }},
+     [](int k, const double *p, double *r) { return distr_calc_pdf_logarithmic(k, p[0], r); },
+     [](int k, const double *p, double *r) { return distr_calc_cdf_logarithmic(k, p[0], r); },
+     [](double u, const double *p, int *r) {
+       return distr_calc_cdf_inverse_logarithmic(u, p[0], r);
+     }},
     {kDistrHyperGeometric,
      [](int k, const double *p, double *r) {
-       return ZKcalcPdfHyperGeometric(k, to_int(p[0]), to_int(p[1]), to_int(p[2]), r);
+       return distr_calc_pdf_hyper_geometric(k, to_int(p[0]), to_int(p[1]), to_int(p[2]), r);
      },
      [](int k, const double *p, double *r) {
-       return ZKcalcCdfHyperGeometric(k, to_int(p[0]), to_int(p[1]), to_int(p[2]), r);
+       return distr_calc_cdf_hyper_geometric(k, to_int(p[0]), to_int(p[1]), to_int(p[2]), r);
      },
      [](double u, const double *p, int *r) {
-       return ZKcalcCdfInverseHyperGeometric(u, to_int(p[0]), to_int(p[1]), to_int(p[2]), r);
+       return distr_calc_cdf_inverse_hyper_geometric(u, to_int(p[0]), to_int(p[1]), to_int(p[2]),
+                                                     r);
      }},
 };
 
@@ -78,53 +93,65 @@ struct ContinuousRow {
 #define ZK_ONE(name) [](double x, const double *p, double *r) { return name(x, p[0], r); }
 
 const ContinuousRow kContinuousRows[] = {
-    {kDistrBeta, {ZK_TWO(ZKcalcPdfBeta), ZK_TWO(ZKcalcCdfBeta), ZK_TWO(ZKcalcCdfInverseBeta)}},
+    {kDistrBeta,
+     {ZK_TWO(distr_calc_pdf_beta), ZK_TWO(distr_calc_cdf_beta),
+      ZK_TWO(distr_calc_cdf_inverse_beta)}},
     {kDistrCauchy,
-     {ZK_TWO(ZKcalcPdfCauchy), ZK_TWO(ZKcalcCdfCauchy), ZK_TWO(ZKcalcCdfInverseCauchy),
-      ZK_TWO(ZKcalcFirstPdfDerivativeCauchy)}},
+     {ZK_TWO(distr_calc_pdf_cauchy), ZK_TWO(distr_calc_cdf_cauchy),
+      ZK_TWO(distr_calc_cdf_inverse_cauchy), ZK_TWO(distr_calc_first_pdf_derivative_cauchy)}},
     {kDistrChiSquare,
-     {ZK_ONE(ZKcalcPdfChiSquare), ZK_ONE(ZKcalcCdfChiSquare), ZK_ONE(ZKcalcCdfInverseChiSquare)}},
+     {ZK_ONE(distr_calc_pdf_chi_square), ZK_ONE(distr_calc_cdf_chi_square),
+      ZK_ONE(distr_calc_cdf_inverse_chi_square)}},
     {kDistrExponential,
-     {ZK_ONE(ZKcalcPdfExponential), ZK_ONE(ZKcalcCdfExponential),
-      ZK_ONE(ZKcalcCdfInverseExponential)}},
-    {kDistrFDist, {ZK_TWO(ZKcalcPdfFDist), ZK_TWO(ZKcalcCdfFDist), ZK_TWO(ZKcalcCdfInverseFDist)}},
-    {kDistrGamma, {ZK_TWO(ZKcalcPdfGamma), ZK_TWO(ZKcalcCdfGamma), ZK_TWO(ZKcalcCdfInverseGamma)}},
+     {ZK_ONE(distr_calc_pdf_exponential), ZK_ONE(distr_calc_cdf_exponential),
+      ZK_ONE(distr_calc_cdf_inverse_exponential)}},
+    {kDistrFDist,
+     {ZK_TWO(distr_calc_pdf_f_dist), ZK_TWO(distr_calc_cdf_f_dist),
+      ZK_TWO(distr_calc_cdf_inverse_f_dist)}},
+    {kDistrGamma,
+     {ZK_TWO(distr_calc_pdf_gamma), ZK_TWO(distr_calc_cdf_gamma),
+      ZK_TWO(distr_calc_cdf_inverse_gamma)}},
     {kDistrGumbel,
-     {ZK_TWO(ZKcalcPdfGumbel), ZK_TWO(ZKcalcCdfGumbel), ZK_TWO(ZKcalcCdfInverseGumbel),
-      ZK_TWO(ZKcalcFirstPdfDerivativeGumbel)}},
+     {ZK_TWO(distr_calc_pdf_gumbel), ZK_TWO(distr_calc_cdf_gumbel),
+      ZK_TWO(distr_calc_cdf_inverse_gumbel), ZK_TWO(distr_calc_first_pdf_derivative_gumbel)}},
     {kDistrLaplace,
-     {ZK_TWO(ZKcalcPdfLaplace), ZK_TWO(ZKcalcCdfLaplace), ZK_TWO(ZKcalcCdfInverseLaplace),
-      ZK_TWO(ZKcalcFirstPdfDerivativeLaplace)}},
+     {ZK_TWO(distr_calc_pdf_laplace), ZK_TWO(distr_calc_cdf_laplace),
+      ZK_TWO(distr_calc_cdf_inverse_laplace), ZK_TWO(distr_calc_first_pdf_derivative_laplace)}},
     {kDistrLogNormal,
-     {ZK_TWO(ZKcalcPdfLogNormal), ZK_TWO(ZKcalcCdfLogNormal), ZK_TWO(ZKcalcCdfInverseLogNormal),
-      ZK_TWO(ZKcalcFirstPdfDerivativeLogNormal)}},
+     {ZK_TWO(distr_calc_pdf_log_normal), ZK_TWO(distr_calc_cdf_log_normal),
+      ZK_TWO(distr_calc_cdf_inverse_log_normal),
+      ZK_TWO(distr_calc_first_pdf_derivative_log_normal)}},
     {kDistrLogistic,
-     {ZK_TWO(ZKcalcPdfLogistic), ZK_TWO(ZKcalcCdfLogistic), ZK_TWO(ZKcalcCdfInverseLogistic),
-      ZK_TWO(ZKcalcFirstPdfDerivativeLogistic)}},
+     {ZK_TWO(distr_calc_pdf_logistic), ZK_TWO(distr_calc_cdf_logistic),
+      ZK_TWO(distr_calc_cdf_inverse_logistic), ZK_TWO(distr_calc_first_pdf_derivative_logistic)}},
     {kDistrNormal,
-     {ZK_TWO(ZKcalcPdfNormal), ZK_TWO(ZKcalcCdfNormal), ZK_TWO(ZKcalcCdfInverseNormal)}},
+     {ZK_TWO(distr_calc_pdf_normal), ZK_TWO(distr_calc_cdf_normal),
+      ZK_TWO(distr_calc_cdf_inverse_normal)}},
     {kDistrPareto,
-     {ZK_TWO(ZKcalcPdfPareto), ZK_TWO(ZKcalcCdfPareto), ZK_TWO(ZKcalcCdfInversePareto)}},
+     {ZK_TWO(distr_calc_pdf_pareto), ZK_TWO(distr_calc_cdf_pareto),
+      ZK_TWO(distr_calc_cdf_inverse_pareto)}},
     {kDistrStudentsT,
-     {ZK_ONE(ZKcalcPdfStudentsT), ZK_ONE(ZKcalcCdfStudentsT), ZK_ONE(ZKcalcCdfInverseStudentsT)}},
+     {ZK_ONE(distr_calc_pdf_students_t), ZK_ONE(distr_calc_cdf_students_t),
+      ZK_ONE(distr_calc_cdf_inverse_students_t)}},
     {kDistrTriangular,
      {[](double x, const double *p, double *r) {
-        return ZKcalcPdfTriangular(x, p[0], p[1], p[2], r);
+        return distr_calc_pdf_triangular(x, p[0], p[1], p[2], r);
       },
       [](double x, const double *p, double *r) {
-        return ZKcalcCdfTriangular(x, p[0], p[1], p[2], r);
+        return distr_calc_cdf_triangular(x, p[0], p[1], p[2], r);
       },
       [](double x, const double *p, double *r) {
-        return ZKcalcCdfInverseTriangular(x, p[0], p[1], p[2], r);
+        return distr_calc_cdf_inverse_triangular(x, p[0], p[1], p[2], r);
       },
       [](double x, const double *p, double *r) {
-        return ZKcalcFirstPdfDerivativeTriangular(x, p[0], p[1], p[2], r);
+        return distr_calc_first_pdf_derivative_triangular(x, p[0], p[1], p[2], r);
       }}},
     {kDistrUniform,
-     {ZK_TWO(ZKcalcPdfUniform), ZK_TWO(ZKcalcCdfUniform), ZK_TWO(ZKcalcCdfInverseUniform)}},
+     {ZK_TWO(distr_calc_pdf_uniform), ZK_TWO(distr_calc_cdf_uniform),
+      ZK_TWO(distr_calc_cdf_inverse_uniform)}},
     {kDistrWeibull,
-     {ZK_TWO(ZKcalcPdfWeibull), ZK_TWO(ZKcalcCdfWeibull), ZK_TWO(ZKcalcCdfInverseWeibull),
-      ZK_TWO(ZKcalcFirstPdfDerivativeWeibull)}},
+     {ZK_TWO(distr_calc_pdf_weibull), ZK_TWO(distr_calc_cdf_weibull),
+      ZK_TWO(distr_calc_cdf_inverse_weibull), ZK_TWO(distr_calc_first_pdf_derivative_weibull)}},
 };
 
 #undef ZK_ONE
@@ -178,51 +205,56 @@ int eval_discrete(const DiscreteRow &row, const double *params, int function, do
 
 }  // namespace
 
+int sampler_eval(Sampler *sampler, int function, double x, double *result) {
+  *result = 0.0;
+  const int code = sampler->distribution;
+  if (code == kDistrUser) {
+    if (!sampler->user_distr) return ZKERR_USER_FUNCTION_MISSING;
+    return sampler->user_distr(sampler, function, x, result, sampler->user_data);
+  }
+  if (code == kDistrDiscreteTable || code == kDistrDiscreteBlock) {
+    if (!is_function(function)) return ZKERR_NOT_SUPPORTED;
+    return eval_table(sampler, function, x, result);
+  }
+  for (const DiscreteRow &row : kDiscreteRows) {
+    if (row.code != code) continue;
+    return is_function(function) ? eval_discrete(row, sampler->params, function, x, result)
+                                 : ZKERR_NOT_SUPPORTED;
+  }
+  for (const ContinuousRow &row : kContinuousRows) {
+    if (row.code != code) continue;
+    if (!is_function(function) || !row.functions[function - 1]) return ZKERR_NOT_SUPPORTED;
+    return row.functions[function - 1](x, sampler->params, result);
+  }
+  if (code < kDistrBinomial || code > kDistrWilcoxon) *result = x;
+  return ZKERR_NOT_SUPPORTED;
+}
+
 extern "C" ZK_API int ZKsampEvalDistr(Sampler *sampler, int function, double x, double *result) {
   return zk_boundary([&] {
     if (!sampler || !result) return ZKERR_NULL_POINTER;
-    *result = 0.0;
-    const int code = sampler->distribution;
-    if (code == kDistrUser) {
-      if (!sampler->user_distr) return ZKERR_USER_FUNCTION_MISSING;
-      return sampler->user_distr(sampler, function, x, result, sampler->user_data);
-    }
-    if (code == kDistrDiscreteTable || code == kDistrDiscreteBlock) {
-      if (!is_function(function)) return ZKERR_NOT_SUPPORTED;
-      return eval_table(sampler, function, x, result);
-    }
-    for (const DiscreteRow &row : kDiscreteRows) {
-      if (row.code != code) continue;
-      return is_function(function) ? eval_discrete(row, sampler->params, function, x, result)
-                                   : ZKERR_NOT_SUPPORTED;
-    }
-    for (const ContinuousRow &row : kContinuousRows) {
-      if (row.code != code) continue;
-      if (!is_function(function) || !row.functions[function - 1]) return ZKERR_NOT_SUPPORTED;
-      return row.functions[function - 1](x, sampler->params, result);
-    }
-    if (code < kDistrBinomial || code > kDistrWilcoxon) *result = x;
-    return ZKERR_NOT_SUPPORTED;
+    return sampler_eval(sampler, function, x, result);
   });
 }
 
 extern "C" ZK_API int ZKsetDistrRG(RandomGenerator *rg, int code) {
   return zk_boundary([&] {
     if (!rg) return ZKERR_NULL_POINTER;
-    ZKsampDelete(&rg->sampler);
-    int error = 0;
-    rg->sampler = ZKsampCreate(rg->env, code, &error);
-    return error;
+    sampler_delete(&rg->sampler);
+    rg->sampler = sampler_create(rg->env, code);
+    return rg->sampler ? 0 : ZKERR_OUT_OF_MEMORY;
   });
 }
 
 extern "C" ZK_API int ZKsetDistrParamRG(RandomGenerator *rg, int index, double value) {
-  if (!rg) return ZKERR_NULL_POINTER;
-  return ZKsampSetDistrParam(rg->sampler, index, value);
+  if (!rg || !rg->sampler) return ZKERR_NULL_POINTER;
+  return sampler_set_param(rg->sampler, index, value);
 }
 
 extern "C" ZK_API int ZKgetDistrRV(RandomGenerator *rg, double *x) {
-  if (!rg || !x) return ZKERR_NULL_POINTER;
-  if (!rg->sampler) return ZKERR_INFO_NOT_AVAILABLE;
-  return ZKsampEvalDistr(rg->sampler, kDistrFunctionInverse, rg_next_uniform(rg), x);
+  return zk_boundary([&] {
+    if (!rg || !x) return ZKERR_NULL_POINTER;
+    if (!rg->sampler) return ZKERR_INFO_NOT_AVAILABLE;
+    return sampler_eval(rg->sampler, kDistrFunctionInverse, rg_next_uniform(rg), x);
+  });
 }

@@ -29,7 +29,7 @@ bool uses_pairs(int method) {
 // Draws point i at uniform u and keeps the largest magnitude up to date.
 int draw_point(Sampler *sampler, int i, double u) {
   double x = 0.0;
-  const int rc = ZKsampEvalDistr(sampler, kDistrFunctionInverse, u, &x);
+  const int rc = sampler_eval(sampler, kDistrFunctionInverse, u, &x);
   if (rc != 0) return rc;
   sampler->points[i] = x;
   double magnitude = std::fabs(x);
@@ -48,7 +48,7 @@ extern "C" ZK_API int ZKsampGenerate(Sampler *sampler, int method, int n) {
   return zk_boundary([&] {
     if (!sampler) return ZKERR_NULL_POINTER;
     if (!sampler->rg) return ZKERR_RANDOM_GENERATOR_NOT_SET;
-    if (ZKgetInitSeed(sampler->rg) <= 0) return ZKERR_RANDOM_SEED_NOT_SET;
+    if (sampler->rg->last_seed <= 0) return ZKERR_RANDOM_SEED_NOT_SET;
     if (n < 0) return ZKERR_INDEX_OUT_OF_RANGE;
     sampler->points.resize(n);
     sampler->stat_flags = 0;

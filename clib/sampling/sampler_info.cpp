@@ -77,7 +77,7 @@ int distribution_median(Sampler *s, double *value) {
     *value =
         samp_stat_median(static_cast<int>(s->values.size()), s->values.data(), !s->values_sorted);
   } else {
-    const int rc = ZKsampEvalDistr(s, kDistrFunctionInverse, 0.5, value);
+    const int rc = sampler_eval(s, kDistrFunctionInverse, 0.5, value);
     s->distribution_median = *value;
     return rc;
   }
