@@ -1,43 +1,39 @@
 // The working state of one MIP presolve as far as the shared presolve layer reads and writes it:
 // the record stack pushers of presolve/mip_records.h and the matrix-layer routines of
 // presolve/presolve_matrix.h that need more than the BbLpData. The MIP presolve fills it; its
-// passes live above this layer and reach the conflict graph of the cut pool only through the
-// hook below, so that this layer needs nothing of the layers above it.
+// passes live above this layer, and the conflict graph they build (presolve/conflict_graph.h)
+// lives here, so that this layer needs nothing of the layers above it.
 #ifndef PRESOLVE_MIP_PRESOLVE_CONTEXT_H
 #define PRESOLVE_MIP_PRESOLVE_CONTEXT_H
 
 #include <cstdint>
 
 #include "presolve/bb_records.h"
+#include "presolve/conflict_graph.h"
 
 struct PresolveStack;
-
-// The conflict graph of binary literals (node j is column j at 1, node j + n its complement).
-// The presolve only ever removes every edge of a column's node and of its complement when it
-// takes the column out of the model or replaces it; a null routine means no graph.
-struct ConflictGraphHook {
-  void *graph;
-  void (*remove_node_edges)(void *graph, int node, int also_complement);
-};
 
 struct MipPresolveContext {
   int32_t changed;  // set by a shift or a transformation of a column
   double *lower;    // per column
   double *upper;
   double *costs;
-  double *rhs;              // per row
-  int32_t *col_status;      // active rows of the column; -1 once removed
-  uint8_t *binary_marks;    // per column: 1 while the column is binary and counted as such
-  BbLpData *lp;             // the working copy
-  BbIpData *ip;             // its integer side
-  ConflictGraphHook graph;  // may be empty
-  PresolveStack *stack;     // the presolve's own records
-  int32_t *int_row_pairs;   // per integer column two one-based row numbers, 0 meaning none
+  double *rhs;            // per row
+  int32_t *col_status;    // active rows of the column; -1 once removed
+  uint8_t *binary_marks;  // per column: 1 while the column is binary and counted as such
+  BbLpData *lp;           // the working copy
+  BbIpData *ip;           // its integer side
+  // The conflict graph over the model's columns (node j column j at 1, node j + n its
+  // complement), or null. This layer only ever removes every edge of a column's node and of its
+  // complement, when it takes the column out of the model or replaces it.
+  ConflictGraph *graph;
+  PresolveStack *stack;    // the presolve's own records
+  int32_t *int_row_pairs;  // per integer column two one-based row numbers, 0 meaning none
 };
 
 // Removes the graph's edges of column j and of its complement, when there is a graph.
 inline void mippresl_drop_graph_node(const MipPresolveContext *ctx, int j) {
-  if (ctx->graph.remove_node_edges) ctx->graph.remove_node_edges(ctx->graph.graph, j, 1);
+  if (ctx->graph) bnbgraph_remove_node_edges(ctx->graph, j, 1);
 }
 
 #endif

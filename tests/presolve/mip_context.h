@@ -1,6 +1,7 @@
 // A MIP presolve context over the working copy of a small loaded LP, for the tests of the MIP
 // record pushers and of the matrix-layer routines that read the MIP presolve's state: the integer
-// side is made by hand, and a recording stand-in takes the conflict graph's edge removals.
+// side is made by hand, and a conflict graph joins both nodes of every column to an anchor
+// variable of its own, so that the columns whose edges the presolve removed can be read back.
 #ifndef TESTS_PRESOLVE_MIP_CONTEXT_H
 #define TESTS_PRESOLVE_MIP_CONTEXT_H
 
@@ -15,7 +16,12 @@ struct MipWork {
   MipPresolveContext ctx{};
   std::vector<uint8_t> binary;
   std::vector<int32_t> marks;
-  std::vector<int> graph_calls;  // node, also-complement flag, ...
+  ConflictGraph *graph = nullptr;
+
+  MipWork() = default;
+  MipWork(const MipWork &) = delete;
+  MipWork &operator=(const MipWork &) = delete;
+  ~MipWork() { bnbgraph_free(&graph); }
 
   // Builds the copy of `model`; the columns in `integers` (with their integer bounds) are the
   // integer ones.
@@ -41,13 +47,31 @@ struct MipWork {
     ctx.binary_marks = binary.data();
     ctx.lp = &work.ctx.lp;
     ctx.ip = &ip;
-    ctx.graph = {&graph_calls, record_graph};
+    build_graph(n);
+    ctx.graph = graph;
     ctx.stack = &work.stack;
   }
-  static void record_graph(void *graph, int node, int also_complement) {
-    auto *calls = static_cast<std::vector<int> *>(graph);
-    calls->push_back(node);
-    calls->push_back(also_complement);
+  // Variables 0 .. n - 1 are the columns, n the anchor: nodes j and j + (n + 1) of column j each
+  // have one edge to the anchor's node n.
+  void build_graph(int n) {
+    bnbgraph_free(&graph);
+    graph = bnbgraph_create(n + 1, 2 * n);
+    ASSERT_NE(graph, nullptr);
+    for (int j = 0; j < n; ++j) {
+      ASSERT_EQ(bnbgraph_add_edge(graph, j, n, 1, 0), 1);
+      ASSERT_EQ(bnbgraph_add_edge(graph, bnbgraph_complement(graph, j), n, 1, 0), 1);
+    }
+  }
+  // The columns both of whose nodes have lost their edges, in order.
+  std::vector<int> dropped_columns() const {
+    std::vector<int> dropped;
+    for (int j = 0; j < graph->n - 1; ++j) {
+      const int ones = bnbgraph_neighbors(graph, j, nullptr, nullptr);
+      const int zeros = bnbgraph_neighbors(graph, bnbgraph_complement(graph, j), nullptr, nullptr);
+      EXPECT_EQ(ones, zeros) << "only one node of column " << j << " lost its edges";
+      if (ones == 0) dropped.push_back(j);
+    }
+    return dropped;
   }
 };
 

@@ -48,7 +48,7 @@ TEST_F(MipRecords, ShiftAndSubstitutionRecordsMarkTheirColumns) {
   EXPECT_EQ(r[1].ints, (Ints{0, 1, 0, 1, 5}));
   EXPECT_EQ(r[1].doubles, (Doubles{1.5, -3, 6, -1, 7}));
   EXPECT_EQ(mip.marks, (std::vector<int32_t>{kColRecorded, kColRecorded, kColRecorded}));
-  EXPECT_EQ(mip.graph_calls, (std::vector<int>{1, 1}));  // the substituted column's edges go
+  EXPECT_EQ(mip.dropped_columns(), (std::vector<int>{1}));  // the substituted column's edges go
 }
 
 TEST_F(MipRecords, ColumnRemovedAtItsValueLeavesItsRowsAndTheObjective) {
@@ -69,7 +69,7 @@ TEST_F(MipRecords, ColumnRemovedAtItsValueLeavesItsRowsAndTheObjective) {
   EXPECT_EQ(mip.work.status[0], -1);
   EXPECT_EQ(mip.work.counters.cols, 2);
   EXPECT_EQ(mip.work.counters.nnz, nnz - 2);
-  EXPECT_EQ(mip.graph_calls, (std::vector<int>{0, 1}));
+  EXPECT_EQ(mip.dropped_columns(), (std::vector<int>{0}));
 }
 
 TEST_F(MipRecords, AFixedColumnIsRecordedAsAnIntegerWhenItsValueFits) {
@@ -135,7 +135,7 @@ TEST_F(MipRecords, AColumnWrittenFromItsRowMovesItsCostOntoTheOthers) {
   EXPECT_EQ(mip.work.counters.nnz, nnz - 1);
   EXPECT_EQ(mip.marks[0], kColRecorded);
   EXPECT_EQ(mip.marks[2], kColRecorded);
-  EXPECT_EQ(mip.graph_calls, (std::vector<int>{2, 1}));
+  EXPECT_EQ(mip.dropped_columns(), (std::vector<int>{2}));
 }
 
 TEST_F(MipRecords, ATransformedColumnChangesItsRowsBoundsAndCost) {
@@ -220,7 +220,7 @@ TEST_F(MipRecords, AFailedPushChangesNothing) {
   EXPECT_EQ(mip.work.counters.cols, counters.cols);
   EXPECT_EQ(mip.work.counters.nnz, counters.nnz);
   EXPECT_EQ(mip.ctx.changed, 0);
-  EXPECT_TRUE(mip.graph_calls.empty());
+  EXPECT_TRUE(mip.dropped_columns().empty());
   EXPECT_EQ(mip.marks, (std::vector<int32_t>{0, 0, 0}));
 }
 
