@@ -57,7 +57,14 @@ RowRange stored_range(const BbLpData &lp, int i) {
 // and the listed columns, and the running objective values in the minimising sense.
 class EnumSearch {
  public:
-  explicit EnumSearch(MipBnbContext *ctx) : ctx_(ctx), lp_(ctx->lpdata), ip_(ctx->ipdata) {}
+  explicit EnumSearch(MipBnbContext *ctx)
+      : ctx_(ctx),
+        lp_(ctx->lpdata),
+        ip_(ctx->ipdata),
+        lower_(ctx->node.col_lower),
+        upper_(ctx->node.col_upper),
+        int_lower_(ctx->ipdata.int_lower),
+        int_upper_(ctx->ipdata.int_upper) {}
 
   int run(const double *point, const double *weights, int *status, int stop_at_first,
           int private_mode, int *found, const double *rhs, double *best_objective, double *best_x);
@@ -68,8 +75,9 @@ class EnumSearch {
   MipBnbContext *ctx_;
   BbLpData &lp_;
   const BbIpData &ip_;
-  std::vector<double> lower_, upper_, rhs_, x_;
+  std::vector<double> lower_, upper_;
   std::vector<int> int_lower_, int_upper_;
+  std::vector<double> rhs_, x_;
   std::vector<int> candidates_, listed_;
   double sign_ = 1, base_ = 0, bound_ = 0, limit_ = 1e30;
   double feas_ = 1e-6;
@@ -181,8 +189,12 @@ int EnumSearch::time_check() {
 int EnumSearch::collect_listed(int *count, int *list, int *row_count) {
   *count = 0;
   std::fill(row_count, row_count + nrows(), 0);
-  auto row_nonlinear = [&](int i) { return (lp_.row_flags[i] & kRowNonlinear) != 0; };
-  auto col_nonlinear = [&](int j) { return (lp_.col_flags[j] & kColNonlinear) != 0; };
+  auto row_nonlinear = [&](int i) {
+    return !lp_.row_flags.empty() && (lp_.row_flags[i] & kRowNonlinear) != 0;
+  };
+  auto col_nonlinear = [&](int j) {
+    return !lp_.col_flags.empty() && (lp_.col_flags[j] & kColNonlinear) != 0;
+  };
   auto wide = [&](int j) { return index(j) < 0 || up(j) - lo(j) >= 2; };
   std::vector<int> single, multi;
   for (int j = 0; j < ncols(); ++j) {
@@ -382,10 +394,6 @@ int EnumSearch::run(const double *point, const double *weights, int *status, int
                     double *best_x) {
   sign_ = lp_.obj_sign;
   feas_ = ctx_->settings.feas_tol;
-  lower_ = ctx_->node.col_lower;
-  upper_ = ctx_->node.col_upper;
-  int_lower_ = ip_.int_lower;
-  int_upper_ = ip_.int_upper;
   x_.assign(ncols(), 0);
   if (rhs)
     rhs_.assign(rhs, rhs + nrows());

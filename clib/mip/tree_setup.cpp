@@ -8,8 +8,10 @@
 
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
+#include "mip/enumeration_search.h"
 #include "mip/node_order.h"
 #include "mip/tree_bounds.h"
+#include "model/cut_pool.h"
 
 namespace {
 
@@ -100,6 +102,19 @@ int distance(MipBnbContext *ctx, bool block_only) {
   return static_cast<int>(std::min(total, 2147483647.0));
 }
 
+// Whether the enumeration could set every other column at a leaf, read on the 4-byte buffer.
+int scan_continuous_columns(MipBnbContext *ctx) {
+  ctx->tree.continuous_determined = 0;
+  const BbLpData &lp = ctx->lpdata;
+  if (!lp.row_matrix || lp.row_sense.size() < static_cast<size_t>(lp.row_count)) return 0;
+  const int64_t cols = ctx->lpdata.col_count, rows = ctx->lpdata.row_count;
+  if (grow_to(ctx->tree.int_work, cols + rows)) return 2001;
+  int count = 0;
+  ctx->tree.continuous_determined = knapsolve_collect_continuous_columns(
+      ctx, &count, ctx->tree.int_work.data(), ctx->tree.int_work.data() + cols);
+  return 0;
+}
+
 }  // namespace
 
 int bandb_incumbent_box_distance(MipBnbContext *ctx, int, const BnbNodePool &) {
@@ -157,5 +172,6 @@ int bandb_tree_setup(MipBnbContext *ctx, int publish_root_bound) {
       ctx->tree.pool.ref_bound = ctx->blocks.block_best_bound[0];
   }
   ctx->tree.cur_node = ctx->tree.last_node = -1;
-  return 0;
+  cutpool_reset_ages(ctx->model);
+  return scan_continuous_columns(ctx);
 }

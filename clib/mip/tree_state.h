@@ -38,6 +38,11 @@ struct BnbTreeState {
   // Work buffers lent to the node store: 4-byte (`int_work`) and 8-byte (`int_work2`).
   std::vector<int32_t> int_work;
   std::vector<double> int_work2;
+
+  // 1 when every unfixed continuous column (and integer column of range 2 or more) is determined
+  // by the rows once the unit-range integer columns are fixed, so that the enumeration can set
+  // it at a leaf; taken at set-up.
+  int continuous_determined = 0;
 };
 
 #endif
