@@ -3,11 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
+#include "mip/enumeration_search.h"
+#include "mip/few_row_solver.h"
 #include "mip/gap_test.h"
 #include "mip/incumbent.h"
+#include "mip/linking_columns.h"
 #include "mip/node_changes.h"
 #include "mip/progress_log.h"
 #include "mip/relax_solve.h"
@@ -20,12 +24,14 @@
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "presolve/bbipdata.h"
+#include "presolve/bblpdata.h"
 
 namespace {
 
 constexpr int kStatusOptimal = 1;
 constexpr int kStatusInfeasible = 3;
 constexpr int kStatusUnbounded = 4;
+constexpr int kSolverTypeBranchAndBound = 1;
 constexpr int kSolverTypeEnumeration = 2;
 
 const char *const kBeginRoot =
@@ -158,6 +164,71 @@ bool root_settled(MipBnbContext *ctx, int *rc) {
   return false;
 }
 
+// The outcome of a direct path that settled the solve: optimal with the incumbent it left, else
+// infeasible.
+void settle_direct(MipBnbContext *ctx) {
+  ctx->outcome.end_reason = kEndFinished;
+  if (ctx->outcome.mip_status == 3) {
+    settle_optimal(ctx);
+    ctx->bounds.best_bound = sign(ctx) * solution(ctx)->obj;
+    bandb_publish_best_bound(ctx, solution(ctx)->obj);
+    return;
+  }
+  settle_infeasible(ctx);
+  if (ctx->incumbent.usecutoffobj > 1) {
+    ctx->bounds.best_bound = sign(ctx) * solution(ctx)->obj;
+    bandb_publish_best_bound(ctx, solution(ctx)->obj);
+  }
+}
+
+double search_time_limit(const MipBnbContext *ctx) {
+  return ctx->settings.has_time_limit ? ctx->settings.timlim : -1;
+}
+
+// The few-row solve of a linear model, then the scan for linking columns when the search goes
+// on. True when the solve is settled (or failed, with *rc set).
+bool few_row_settled(MipBnbContext *ctx, int *rc) {
+  if (ctx->settings.solver_type == kSolverTypeBranchAndBound) return false;
+  if (!ctx->lpdata.has_nonlinear) {
+    if ((*rc = bandb_load_row_matrix(ctx)) != 0) return true;
+    int verdict = kRootContinue;
+    if ((*rc = knapsolve_solve_root(ctx, &verdict, search_time_limit(ctx))) != 0) return true;
+    if (verdict == kRootSettled) {
+      settle_direct(ctx);
+      return true;
+    }
+  }
+  std::vector<int> linking;
+  if (ctx->blocks.block_count == 0) knapsolve_detect_linking_columns(ctx, &linking);
+  return false;
+}
+
+// The enumeration solver over the unit-range integer columns. True when it settled the solve (or
+// failed, with *rc set); a model it cannot enumerate goes to branch and bound.
+bool enumeration_settled(MipBnbContext *ctx, int *rc) {
+  BbLpData &lp = ctx->lpdata;
+  BbIpData &ip = ctx->ipdata;
+  if ((*rc = bandb_load_row_matrix(ctx)) != 0) return true;
+  const int n = lp.col_count, m = lp.row_count;
+  std::vector<double> rhs_work(m + 1), dwork(n + std::max(m, 2 * ip.int_col_count));
+  std::vector<int> iwork(n + m);
+  if (bblpdata_reset_rows(&lp, ctx->model, rhs_work.data(), 0, ctx->node.col_lower.data(),
+                          ctx->node.col_upper.data(), ip.int_map.data(), ip.int_lower.data(),
+                          ip.int_upper.data()) != 1) {
+    *rc = ZKERR_INTERNAL_ERROR;
+    return true;
+  }
+  int status = kEnumerationNotRun;
+  double unused_objective = 0;
+  *rc = knapsolve_enumerate(ctx, nullptr, nullptr, &status, iwork.data(), dwork.data(),
+                            static_cast<int>(iwork.size()), static_cast<int>(dwork.size()), 0, 0,
+                            nullptr, nullptr, &unused_objective, nullptr);
+  if (*rc != 0) return true;
+  if (status == kEnumerationNotRun) return false;
+  settle_direct(ctx);
+  return true;
+}
+
 // After the root: the stops that need no tree, then the tree itself.
 int search_tree(MipBnbContext *ctx, int tree_flag) {
   if (ctx->settings.branch_limit == 0) return ZKERR_BRANCH_LIMIT;
@@ -257,10 +328,12 @@ int bandb_solve(MipBnbContext *ctx, int tree_flag) {
     bandb_relax_linked_bounds(ctx, 1);
   }
   ctx->outcome.end_reason = kEndUnfinished;
-  const bool direct_path = k > 0 && ctx->settings.solver_type == kSolverTypeEnumeration;
-  if (direct_path) {
-    // The enumeration solver is not built: it reports no result.
-    rc = ZKERR_NOT_SUPPORTED;
+  bool settled = k > 0 && few_row_settled(ctx, &rc);
+  if (!settled && k > 0 && ctx->settings.solver_type == kSolverTypeEnumeration)
+    settled = enumeration_settled(ctx, &rc);
+  if (settled) {
+    if (rc == 0 && !(ctx->settings.is_submip && ctx->settings.submip_mode <= 1))
+      rc = bandb_progress_log(ctx, kProgressPlain, -1, 0);
   } else {
     ctx->relax.relax_valid = 0;
     if (!root_settled(ctx, &rc)) rc = search_tree(ctx, tree_flag);

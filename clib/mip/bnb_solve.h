@@ -3,9 +3,11 @@
 // counters in the context and the working model's MIP solution, and the working model as
 // set-up found it.
 //
-// The direct solvers (few-row solver, enumeration solver), the root cut rounds, the primal
-// heuristics and the sub-MIP restart belong to later parts: the search runs without them, and
-// the enumeration solver type (ZK_IPARAM_MIP_SOLVERTYPE 2) answers ZKERR_NOT_SUPPORTED.
+// Before the root relaxation of a linear model with integer columns (unless
+// ZK_IPARAM_MIP_SOLVERTYPE is 1) the few-row solver tries to settle the model outright; under
+// solver type 2 the enumeration solver runs next, and a model it cannot enumerate goes on to
+// branch and bound. The root cut rounds, the primal heuristics and the sub-MIP restart belong to
+// later parts: the search runs without them.
 #ifndef MIP_BNB_SOLVE_H
 #define MIP_BNB_SOLVE_H
 

@@ -30,7 +30,7 @@ struct BlockSubmodelTest : SmallMipFixture {
   }
 };
 
-TEST_F(BlockSubmodelTest, KnapsackBlockIsSolvedAndItsWorkIsCounted) {
+TEST_F(BlockSubmodelTest, KnapsackBlockIsSolvedAndFreeRowsStayOut) {
   //   min -3 x0 - 2 x1 - x2 - x3  s.t.  2 x0 + 2 x1 + 2 x2 <= 4 (block),  x0 + x3 free row,
   //   x3 + x4 <= 1 (another block)
   build(DenseLp{{{2, 2, 2, 0, 0}, {1, 0, 0, 1, 0}, {0, 0, 0, 1, 1}},
@@ -41,13 +41,22 @@ TEST_F(BlockSubmodelTest, KnapsackBlockIsSolvedAndItsWorkIsCounted) {
                 {1, 1, 1, 1, 1},
                 1,
                 "IIIII"});
-  const int lp_before = ctx.stats.lp_count;
   EXPECT_EQ(solve(3), 0);
   EXPECT_EQ(result, kBlockSolved);
   EXPECT_EQ(std::vector<double>(x.begin(), x.begin() + 3), (std::vector<double>{1, 1, 0}));
   EXPECT_EQ(x[3], -1) << "columns outside the block are not written";
-  EXPECT_GT(ctx.stats.lp_count, lp_before);
   EXPECT_EQ(marks, (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(BlockSubmodelTest, SubSolveWorkShowsInTheSearchCounters) {
+  //   min -x0 - x1  s.t.  3 x0 + 5 x1 <= 37,  5 x0 + 3 x1 <= 37,  x integer in [0, 20]: a block
+  //   that the sub-solve must branch on
+  build(DenseLp{{{3, 5}, {5, 3}}, "LL", {37, 37}, {-1, -1}, {0, 0}, {20, 20}, 1, "II"});
+  EXPECT_EQ(solve(2), 0);
+  EXPECT_EQ(result, kBlockSolved);
+  EXPECT_DOUBLE_EQ(x[0] + x[1], 9);
+  EXPECT_GT(ctx.stats.lp_count, 0);
+  EXPECT_EQ(model->mip_solution->lp_count, ctx.stats.lp_count);
 }
 
 TEST_F(BlockSubmodelTest, InfeasibleBlockIsReported) {

@@ -92,6 +92,8 @@ TEST_P(SearchBacktrackTest, DeepSearchEndsAtTheOptimum) {
   const BacktrackCase &c = GetParam();
   const DenseLp lp = c.build();
   load_dense_lp(model, lp);
+  // Plain branch and bound: the few-row solver would settle these small models at the root.
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_SOLVERTYPE, 1), 0);
   int status = -1;
   ASSERT_EQ(ZKsolveMIP(model, &status), 0);
   EXPECT_EQ(status, 1);  // optimal
