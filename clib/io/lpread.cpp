@@ -10,7 +10,9 @@
 
 #include "core/error_path.h"
 #include "io/mpsread.h"
+#include "model/load_linear.h"
 #include "model/log_callbacks.h"
+#include "model/param_access.h"
 #include "model/solver_model.h"
 
 namespace {
@@ -445,17 +447,17 @@ int TextReader::hand_over(const std::string &default_title) {
       ++at;
     }
   }
-  ZK_CALL(ZKloadLPData(model_, m, n, sense_, objective_constant_, costs.data(), rhs_.data(),
+  ZK_CALL(load_lp_data(model_, m, n, sense_, objective_constant_, costs.data(), rhs_.data(),
                        row_types_.data(), static_cast<int>(rows.size()), begins.data(), nullptr,
                        values.data(), rows.data(), lower_.data(), upper_.data()));
   if (!types_.empty()) {
     types_.resize(un, 'C');
-    ZK_CALL(ZKloadVarType(model_, types_.data()));
+    ZK_CALL(load_var_types(model_, types_.data()));
   }
   std::vector<char *> row_names;
   for (std::string &name : row_names_) row_names.push_back(name.data());
   const std::string &title = title_.empty() ? default_title : title_;
-  return ZKloadNameData(model_, title.c_str(), nullptr, nullptr, nullptr, nullptr,
+  return load_name_data(model_, title.c_str(), nullptr, nullptr, nullptr, nullptr,
                         m > 0 ? row_names.data() : nullptr, n > 0 ? name_array_ : nullptr, nullptr);
 }
 
@@ -490,8 +492,8 @@ int read_source(int mode, const char *source, int64_t length, std::string *owned
 
 int print_level_of(SolverModel *model, int *level) {
   int lp = 0, mip = 0;
-  ZK_CALL(ZKgetModelIntParameter(model, ZK_IPARAM_LP_PRINTLEVEL, &lp));
-  ZK_CALL(ZKgetModelIntParameter(model, ZK_IPARAM_MIP_PRINTLEVEL, &mip));
+  ZK_CALL(model_get_int_param(model, ZK_IPARAM_LP_PRINTLEVEL, &lp));
+  ZK_CALL(model_get_int_param(model, ZK_IPARAM_MIP_PRINTLEVEL, &mip));
   *level = lp > mip ? lp : mip;
   return 0;
 }
@@ -559,7 +561,7 @@ int lpread_read_text(SolverModel *model, TextGrammar &grammar, int mode, const c
                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(source)));
     rc = reader.hand_over(mode == 0 ? std::string(source) : std::string(title));
   }
-  if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_NLP_LINEARITY, 1);
+  if (rc == 0) rc = model_set_int_param(model, ZK_IPARAM_NLP_LINEARITY, 1);
   if (rc == 0) rc = mpsread_report_counts(model);  // the load has reported the sizes
   if (rc != 0) {
     if (model->num_rows > 0 || model->num_cols > 0) model_clear(model, 1);

@@ -152,10 +152,12 @@ int lpwrite_ztx(SolverModel *model, const char *path) {
 
 }  // namespace
 
+int lpwrite_model_file(SolverModel *model, const char *path) {
+  if (!model_is_valid(model) || !path) return ZKERR_NULL_POINTER;
+  if (model->status == kModelStatusNoData) return ZKERR_MODEL_NOT_LOADED;
+  return lpwrite_ztx(model, path);
+}
+
 extern "C" ZK_API int ZKwriteZUNKAFile(SolverModel *model, const char *path) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model) || !path) return ZKERR_NULL_POINTER;
-    if (model->status == kModelStatusNoData) return ZKERR_MODEL_NOT_LOADED;
-    return lpwrite_ztx(model, path);
-  });
+  return zk_boundary([&]() -> int { return lpwrite_model_file(model, path); });
 }

@@ -11,9 +11,11 @@
 
 #include "core/error_path.h"
 #include "io/mpiread.h"
+#include "io/mpiwrite.h"
 #include "model/handle_check.h"
 #include "model/nlp_code.h"
 #include "model/solver_model.h"
+#include "model/stoc_names.h"
 #include "platform/atomic_file.h"
 #include "zunka.h"
 
@@ -82,7 +84,7 @@ class MpiWriter {
 
 std::string MpiWriter::stoc_name(int32_t k) const {
   char name[kLongestNameWidth + 16];
-  if (ZKgetStocParName(model_, k, name) != 0)
+  if (stoc_par_name(model_, k, name) != 0)
     std::snprintf(name, sizeof name, "SP%06d", static_cast<int>(k));
   return name;
 }
@@ -267,16 +269,18 @@ int MpiWriter::write(const char *path) {
 
 }  // namespace
 
+int mpiwrite_model_file(SolverModel *model, const char *path) {
+  if (!model_is_valid(model) || !path) return ZKERR_NULL_POINTER;
+  if (model->status == kModelStatusNoData || !model->instr_loaded || !model->nlp_code)
+    return ZKERR_INFO_NOT_AVAILABLE;
+  platform::AtomicFile file(path);
+  if (!file.file()) return ZKERR_CANNOT_OPEN_FILE;
+  int rc = MpiWriter(model, file.file()).write(path);
+  // A model the format cannot hold leaves the file written up to the item refused.
+  if (!file.commit() && rc == ZKERR_NO_ERROR) rc = ZKERR_CANNOT_OPEN_FILE;
+  return rc;
+}
+
 extern "C" ZK_API int ZKwriteMPIFile(SolverModel *model, const char *path) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model) || !path) return ZKERR_NULL_POINTER;
-    if (model->status == kModelStatusNoData || !model->instr_loaded || !model->nlp_code)
-      return ZKERR_INFO_NOT_AVAILABLE;
-    platform::AtomicFile file(path);
-    if (!file.file()) return ZKERR_CANNOT_OPEN_FILE;
-    int rc = MpiWriter(model, file.file()).write(path);
-    // A model the format cannot hold leaves the file written up to the item refused.
-    if (!file.commit() && rc == ZKERR_NO_ERROR) rc = ZKERR_CANNOT_OPEN_FILE;
-    return rc;
-  });
+  return zk_boundary([&]() -> int { return mpiwrite_model_file(model, path); });
 }

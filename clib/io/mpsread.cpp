@@ -59,6 +59,7 @@
 #include "core/timestamp.h"
 #include "io/mpsread_int.h"
 #include "io/mpsread_reader.h"
+#include "model/error_messages.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ void MpsReader::report_failure(int code) {
     }
   }
   char message[512] = "";
-  ZKgetErrorMessage(nullptr, code, message);
+  model_error_message(nullptr, code, message);
   char text[600];
   std::snprintf(text, sizeof text, "\nMPS Reader: %s", message);
   log(text);

@@ -118,6 +118,10 @@ int mpsread_report_statistics(SolverModel *model);
 int mpsread_report_counts(SolverModel *model);
 // Records the folder and file name of `path` as the model's source.
 void mpsread_note_source(SolverModel *model, const char *path);
+// The work of ZKreadMPSFileFR without the exported boundary, with its checks (2010, 2030 for a
+// model that holds data), for the library's own callers.
+int mpsread_load_model(SolverModel *model, const char *path, int format, int objective_row,
+                       int keep_n_rows);
 
 // Byte-wise comparison of two names as unsigned characters: -1, 0 or 1; -1 when either is null.
 int mpsread_compare_names(const char *a, const char *b);

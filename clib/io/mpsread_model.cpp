@@ -11,8 +11,10 @@
 #include "io/mpsread.h"
 #include "model/handle_check.h"
 #include "model/load_linear.h"
+#include "model/load_parts.h"
 #include "model/log_callbacks.h"
 #include "model/model_stats.h"
+#include "model/param_access.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -76,7 +78,7 @@ int load_semicontinuous(SolverModel *model, const MpsModel &staged) {
   if (rc != ZKERR_NO_ERROR) return rc;
   for (int32_t k = 0; k < staged.num_semicont; ++k)
     upper[k] = staged.upper[staged.semicont_cols[k]];
-  rc = ZKloadSemiContData(model, staged.num_semicont, staged.semicont_cols, staged.semicont_lower,
+  rc = load_semicont_data(model, staged.num_semicont, staged.semicont_cols, staged.semicont_lower,
                           upper);
   std::free(upper);
   return rc;
@@ -95,20 +97,20 @@ int load_staged(SolverModel *model, MpsModel *staged) {
                                    &staged->values};
   rc = load_lp_handing_over(model, s.num_rows, s.num_cols, s.sense, s.objective_constant, s.costs,
                             s.rhs, s.row_types, s.num_nonzeros, matrix, s.lower, s.upper);
-  if (rc == ZKERR_NO_ERROR && has_integer_columns(s)) rc = ZKloadVarType(model, s.col_types);
+  if (rc == ZKERR_NO_ERROR && has_integer_columns(s)) rc = load_var_types(model, s.col_types);
   // Cones before the names, which include the cones'.
   if (rc == ZKERR_NO_ERROR && s.num_cones > 0)
-    rc = ZKloadConeData(model, s.num_cones, s.cone_types, s.cone_begins, s.cone_cols);
+    rc = load_cone_data(model, s.num_cones, s.cone_types, s.cone_begins, s.cone_cols);
   if (rc == ZKERR_NO_ERROR)
-    rc = ZKloadNameData(model, name_or_null(s.title), name_or_null(s.objective_name),
+    rc = load_name_data(model, name_or_null(s.title), name_or_null(s.objective_name),
                         name_or_null(s.rhs_name), name_or_null(s.range_name),
                         name_or_null(s.bound_name), s.row_names, s.col_names, s.cone_names);
   if (rc == ZKERR_NO_ERROR && s.num_sets > 0)
-    rc = ZKloadSETSData(model, s.num_sets, s.set_types, nullptr, s.set_begins, s.set_cols);
+    rc = load_sets_data(model, s.num_sets, s.set_types, nullptr, s.set_begins, s.set_cols);
   if (rc == ZKERR_NO_ERROR) rc = load_semicontinuous(model, s);
   // Quadratic terms last: with cones loaded the model refuses them (2030).
   if (rc == ZKERR_NO_ERROR && s.num_quadratic > 0)
-    rc = ZKloadQCData(model, s.num_quadratic, s.quadratic_rows, s.quadratic_cols1,
+    rc = load_qc_data(model, s.num_quadratic, s.quadratic_rows, s.quadratic_cols1,
                       s.quadratic_cols2, s.quadratic_values);
   if (rc == ZKERR_NO_ERROR) rc = load_ranges(model, s);
   if (rc == ZKERR_NO_ERROR && model->model_stats) model->model_stats->rows_range = num_ranged;
@@ -122,7 +124,7 @@ int read_into(SolverModel *model, const char *path, int format, int objective_ro
   options.objective_row = objective_row;
   options.keep_n_rows = keep_n_rows;
   options.infinity = model->env ? model->env->infinity : kSolverInfinity;
-  int rc = ZKgetModelIntParameter(model, ZK_IPARAM_LP_PRINTLEVEL, &options.print_level);
+  int rc = model_get_int_param(model, ZK_IPARAM_LP_PRINTLEVEL, &options.print_level);
   if (rc != ZKERR_NO_ERROR) return rc;
   options.log = log_to_model;
   options.log_handle = model;
@@ -132,8 +134,8 @@ int read_into(SolverModel *model, const char *path, int format, int objective_ro
   rc = mpsread_read_file(path, &options, &staged);
   if (rc == ZKERR_NO_ERROR) rc = load_staged(model, &staged);
   if (rc == ZKERR_NO_ERROR)
-    rc = ZKsetModelIntParameter(model, ZK_IPARAM_NLP_LINEARITY,
-                                1);  // a read adds no nonlinear terms
+    rc = model_set_int_param(model, ZK_IPARAM_NLP_LINEARITY,
+                             1);  // a read adds no nonlinear terms
   if (rc == ZKERR_NO_ERROR) rc = mpsread_report_statistics(model);
   if (rc != ZKERR_NO_ERROR) {
     // Whatever a failed read had loaded goes again; the parameters and routines stay.
@@ -185,18 +187,22 @@ void mpsread_note_source(SolverModel *model, const char *path) {
   copy_cut(model->source_file, kSourcePathSize, file);
 }
 
+int mpsread_load_model(SolverModel *model, const char *path, int format, int objective_row,
+                       int keep_n_rows) {
+  if (!model_is_valid(model) || !path) return ZKERR_NULL_POINTER;
+  if (model->num_rows > 0 || model->num_cols > 0) return ZKERR_MODEL_ALREADY_LOADED;
+  mpsread_clear_file_error(model);
+  int rc = read_into(model, path, format, objective_row, keep_n_rows);
+  mpsread_note_source(model, path);
+  return rc;
+}
+
 extern "C" ZK_API int ZKreadMPSFileFR(SolverModel *model, const char *path, int format,
                                       int objective_row, int keep_n_rows) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model) || !path) return ZKERR_NULL_POINTER;
-    if (model->num_rows > 0 || model->num_cols > 0) return ZKERR_MODEL_ALREADY_LOADED;
-    mpsread_clear_file_error(model);
-    int rc = read_into(model, path, format, objective_row, keep_n_rows);
-    mpsread_note_source(model, path);
-    return rc;
-  });
+  return zk_boundary(
+      [&]() -> int { return mpsread_load_model(model, path, format, objective_row, keep_n_rows); });
 }
 
 extern "C" ZK_API int ZKreadMPSFile(SolverModel *model, const char *path, int format) {
-  return zk_boundary([&]() -> int { return ZKreadMPSFileFR(model, path, format, 0, 0); });
+  return zk_boundary([&]() -> int { return mpsread_load_model(model, path, format, 0, 0); });
 }

@@ -51,6 +51,7 @@
 #include "io/mpswrite_int.h"
 #include "model/handle_check.h"
 #include "model/log_callbacks.h"
+#include "model/param_access.h"
 #include "model/query_model.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
@@ -515,7 +516,7 @@ bool has_writable_row_types(const MpsWriteModel &m) {
 int write_file(SolverModel *model, const char *path, int format) {
   bool fixed = format != 0 && format != 2;
   int style = 0;
-  int rc = ZKgetModelIntParameter(model, ZK_IPARAM_MPS_OBJ_WRITESTYLE, &style);
+  int rc = model_get_int_param(model, ZK_IPARAM_MPS_OBJ_WRITESTYLE, &style);
   MpsWriteModel data;
   if (rc == 0) rc = mpswrite_take_model(model, fixed, &data);
   if (rc != 0) return rc;
@@ -541,13 +542,15 @@ int write_file(SolverModel *model, const char *path, int format) {
 
 }  // namespace
 
+int mpswrite_model_file(SolverModel *model, const char *path, int format) {
+  if (!model_is_valid(model) || !path) return ZKERR_NULL_POINTER;
+  if (model->status == kModelStatusNoData || query_data_readable(model) != 0)
+    return ZKERR_INFO_NOT_AVAILABLE;
+  return write_file(model, path, format);
+}
+
 extern "C" ZK_API int ZKwriteMPSFile(SolverModel *model, const char *path, int format) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model) || !path) return ZKERR_NULL_POINTER;
-    if (model->status == kModelStatusNoData || query_data_readable(model) != 0)
-      return ZKERR_INFO_NOT_AVAILABLE;
-    return write_file(model, path, format);
-  });
+  return zk_boundary([&]() -> int { return mpswrite_model_file(model, path, format); });
 }
 
 extern "C" ZK_API int ZKwriteReducedMPSFile(SolverModel *, const char *, int) {

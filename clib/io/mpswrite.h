@@ -1,9 +1,11 @@
 // The MPS writer's internal interface: the number texts of its two layouts, which other writers
-// of MPS-style files (basis files, the dual and stochastic writers) share. The writer itself is
-// the export ZKwriteMPSFile (zunka.h); the layout it writes is described at the top of
+// of MPS-style files (basis files, the dual and stochastic writers) share, and the writer itself
+// (the export ZKwriteMPSFile, zunka.h); the layout it writes is described at the top of
 // mpswrite.cpp.
 #ifndef IO_MPSWRITE_H
 #define IO_MPSWRITE_H
+
+struct SolverModel;
 
 // Room for one number text with its NUL.
 constexpr int kMpsNumberBytes = 32;
@@ -22,5 +24,9 @@ char *mpswrite_format_number(double value, char *buffer);
 // that gives the value back exactly when it fits in 12 columns, otherwise the most significant
 // digits that fit (exponent as a plain integer, "0." shortened to "."). Returns `buffer`.
 char *mpswrite_format_fixed_number(double value, char *buffer);
+
+// The work of ZKwriteMPSFile without the exported boundary, with its checks, for the library's own
+// callers: 0, 2010, 2009 for a model without readable data, or the writer's code.
+int mpswrite_model_file(SolverModel *model, const char *path, int format);
 
 #endif

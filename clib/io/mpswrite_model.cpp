@@ -22,6 +22,7 @@
 #include "core/error_path.h"
 #include "io/mpsread.h"
 #include "io/mpswrite_int.h"
+#include "model/query_model.h"
 #include "model/solver_model.h"
 
 namespace {
@@ -96,8 +97,8 @@ std::string writable_single(const char *name, bool fixed) {
 
 int take_linear_data(SolverModel *model, MpsWriteModel *out) {
   int n = 0, m = 0, cones = 0, nz = 0;
-  ZK_CALL(ZKgetDimensions(model, &n, &m, &cones, &nz, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          nullptr, nullptr));
+  ZK_CALL(query_dimensions(model, &n, &m, &cones, &nz, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, nullptr));
   out->num_cols = n;
   out->num_rows = m;
   out->num_nonzeros = nz;
@@ -112,11 +113,11 @@ int take_linear_data(SolverModel *model, MpsWriteModel *out) {
   out->lower.resize(un);
   out->upper.resize(un);
   out->col_types.resize(un);
-  int rc = ZKgetLPData(model, &out->sense, &out->objective_constant, out->costs.data(),
-                       out->rhs.data(), out->row_types.data(), out->col_begins.data(),
-                       out->col_lengths.data(), out->values.data(), out->row_indices.data(),
-                       out->lower.data(), out->upper.data());
-  if (rc == 0 && n > 0) rc = ZKgetVarType(model, out->col_types.data());
+  int rc = query_lp_data(model, &out->sense, &out->objective_constant, out->costs.data(),
+                         out->rhs.data(), out->row_types.data(), out->col_begins.data(),
+                         out->col_lengths.data(), out->values.data(), out->row_indices.data(),
+                         out->lower.data(), out->upper.data());
+  if (rc == 0 && n > 0) rc = query_var_types(model, out->col_types.data());
   return rc;
 }
 
@@ -124,16 +125,16 @@ int take_linear_data(SolverModel *model, MpsWriteModel *out) {
 int take_names(SolverModel *model, bool rows, int32_t count, std::vector<char> *text,
                std::vector<const char *> *names) {
   int varname_len = 0, conname_len = 0;
-  int rc = ZKgetDimensions(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           nullptr, &varname_len, &conname_len, nullptr);
+  int rc = query_dimensions(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, &varname_len, &conname_len, nullptr);
   int length = rows ? conname_len : varname_len;
   if (rc != 0 || length <= 0 || count <= 0) return rc;
   text->resize(static_cast<size_t>(length));
   std::vector<char *> pointers(static_cast<size_t>(count));
-  rc = rows ? ZKgetNameData(model, nullptr, nullptr, nullptr, nullptr, nullptr, pointers.data(),
-                            text->data(), nullptr, nullptr)
-            : ZKgetNameData(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                            pointers.data(), text->data());
+  rc = rows ? query_name_data(model, nullptr, nullptr, nullptr, nullptr, nullptr, pointers.data(),
+                              text->data(), nullptr, nullptr)
+            : query_name_data(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              pointers.data(), text->data());
   if (rc == 0) names->assign(pointers.begin(), pointers.end());
   return rc;
 }
@@ -148,8 +149,8 @@ int take_single_names(SolverModel *model, bool fixed, MpsWriteModel *out) {
       1 + std::max({length_of(model->title), length_of(model->obj_name), length_of(model->rhs_name),
                     length_of(model->range_name), length_of(model->bound_name)});
   std::vector<char> title(size), objective(size), rhs(size), range(size), bound(size);
-  ZK_CALL(ZKgetNameData(model, title.data(), objective.data(), rhs.data(), range.data(),
-                        bound.data(), nullptr, nullptr, nullptr, nullptr));
+  ZK_CALL(query_name_data(model, title.data(), objective.data(), rhs.data(), range.data(),
+                          bound.data(), nullptr, nullptr, nullptr, nullptr));
   out->title = title[0] && std::strlen(title.data()) <= kTitleWidth ? title.data() : "NO_TITLE";
   out->objective_name = writable_single(objective.data(), fixed);
   out->rhs_name = writable_single(rhs.data(), fixed);
@@ -160,15 +161,15 @@ int take_single_names(SolverModel *model, bool fixed, MpsWriteModel *out) {
 int take_sets(SolverModel *model, MpsWriteModel *out) {
   out->sets_rewritten = model->sets_rewritten != 0;
   int num_sets = 0, members = 0;
-  int rc = ZKgetSETSData(model, &num_sets, &members, nullptr, nullptr, nullptr, nullptr, nullptr);
+  int rc = query_sets_data(model, &num_sets, &members, nullptr, nullptr, nullptr, nullptr, nullptr);
   if (rc != 0 || num_sets == 0) return rc;
   size_t sets = static_cast<size_t>(num_sets);
   out->set_types.resize(sets);
   out->set_begins.resize(sets + 1);
   out->set_cols.resize(static_cast<size_t>(members));
   std::vector<int> counts(sets);
-  rc = ZKgetSETSData(model, &num_sets, &members, out->set_types.data(), nullptr, counts.data(),
-                     out->set_begins.data(), out->set_cols.data());
+  rc = query_sets_data(model, &num_sets, &members, out->set_types.data(), nullptr, counts.data(),
+                       out->set_begins.data(), out->set_cols.data());
   out->set_begins[sets] = members;
   return rc;
 }
@@ -177,47 +178,47 @@ int take_semicontinuous(SolverModel *model, MpsWriteModel *out) {
   // While rows and binaries express the semicontinuous variables, their bounds are ordinary ones.
   if (model->sc_loading) return 0;
   int count = 0;
-  int rc = ZKgetSemiContData(model, &count, nullptr, nullptr, nullptr);
+  int rc = query_semicont_data(model, &count, nullptr, nullptr, nullptr);
   if (rc != 0 || count == 0) return rc;
   out->semicont_cols.resize(static_cast<size_t>(count));
   out->semicont_lower.resize(static_cast<size_t>(count));
-  return ZKgetSemiContData(model, &count, out->semicont_cols.data(), out->semicont_lower.data(),
-                           nullptr);
+  return query_semicont_data(model, &count, out->semicont_cols.data(), out->semicont_lower.data(),
+                             nullptr);
 }
 
 int take_quadratic(SolverModel *model, MpsWriteModel *out) {
   int qc_nz = 0;
-  int rc = ZKgetDimensions(model, nullptr, nullptr, nullptr, nullptr, &qc_nz, nullptr, nullptr,
-                           nullptr, nullptr, nullptr, nullptr);
+  int rc = query_dimensions(model, nullptr, nullptr, nullptr, nullptr, &qc_nz, nullptr, nullptr,
+                            nullptr, nullptr, nullptr, nullptr);
   if (rc != 0 || qc_nz == 0) return rc;
   size_t count = static_cast<size_t>(qc_nz);
   out->quadratic_rows.resize(count);
   out->quadratic_cols1.resize(count);
   out->quadratic_cols2.resize(count);
   out->quadratic_values.resize(count);
-  return ZKgetQCData(model, out->quadratic_rows.data(), out->quadratic_cols1.data(),
-                     out->quadratic_cols2.data(), out->quadratic_values.data());
+  return query_qc_data(model, out->quadratic_rows.data(), out->quadratic_cols1.data(),
+                       out->quadratic_cols2.data(), out->quadratic_values.data());
 }
 
 // The cones and the names of the model's cones (empty when it has none).
 int take_cones(SolverModel *model, std::vector<std::string> *names, MpsWriteModel *out) {
   int cones = 0, cone_nz = 0, name_length = 0;
-  int rc = ZKgetDimensions(model, nullptr, nullptr, &cones, nullptr, nullptr, &cone_nz, nullptr,
-                           nullptr, nullptr, nullptr, &name_length);
+  int rc = query_dimensions(model, nullptr, nullptr, &cones, nullptr, nullptr, &cone_nz, nullptr,
+                            nullptr, nullptr, nullptr, &name_length);
   if (rc != 0 || cones == 0) return rc;
   out->cone_types.resize(static_cast<size_t>(cones));
   out->cone_begins.assign(1, 0);
   out->cone_cols.resize(static_cast<size_t>(cone_nz));
   for (int k = 0; k < cones && rc == 0; ++k) {
     int count = 0;
-    rc = ZKgetConeDatai(model, k, &out->cone_types[static_cast<size_t>(k)], &count,
-                        out->cone_cols.data() + out->cone_begins.back());
+    rc = query_cone_data(model, k, &out->cone_types[static_cast<size_t>(k)], &count,
+                         out->cone_cols.data() + out->cone_begins.back());
     out->cone_begins.push_back(out->cone_begins.back() + count);
   }
   if (rc != 0 || name_length <= 0) return rc;
   std::vector<char> name(static_cast<size_t>(name_length) + 1);
   for (int k = 0; k < cones && rc == 0; ++k) {
-    rc = ZKgetConeNamei(model, k, name.data());
+    rc = query_cone_name(model, k, name.data());
     names->emplace_back(name.data());
   }
   return rc;

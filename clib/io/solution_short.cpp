@@ -15,6 +15,8 @@
 #include "core/error_path.h"
 #include "io/solution_text.h"
 #include "model/handle_check.h"
+#include "model/param_access.h"
+#include "model/query_model.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 
@@ -46,7 +48,7 @@ int column_status(SolverModel *model, int j, double value, const double *lower, 
                   double tolerance, const char **status) {
   char type = 'C';
   double lo = 0.0, up = 0.0;
-  ZK_CALL(ZKgetLPVariableDataj(model, j, &type, nullptr, &lo, &up, nullptr, nullptr, nullptr));
+  ZK_CALL(query_lp_column(model, j, &type, nullptr, &lo, &up, nullptr, nullptr, nullptr));
   if (lower) lo = lower[j];
   if (upper) up = upper[j];
   if (type != 'C')
@@ -67,10 +69,10 @@ int soluio_write_short(SolverModel *model, const char *path, const double *value
                        int integer) {
   if (!model_is_valid(model) || !path || !values) return ZKERR_NULL_POINTER;
   int n = 0, m = 0;
-  ZK_CALL(ZKgetDimensions(model, &n, &m, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          nullptr, nullptr, nullptr));
+  ZK_CALL(query_dimensions(model, &n, &m, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr));
   double tolerance = 0.0;
-  ZK_CALL(ZKgetModelDouParameter(model, ZK_DPARAM_SOLVER_FEASTOL, &tolerance));
+  ZK_CALL(model_get_double_param(model, ZK_DPARAM_SOLVER_FEASTOL, &tolerance));
   soltext::TextFile out(path);
   if (!out.is_open()) return ZKERR_CANNOT_OPEN_FILE;
   out << status_line(status_kind, integer ? "MIP" : "LP");

@@ -1,0 +1,11 @@
+// The instruction-list model writer (ZKwriteMPIFile, zunka.h), for the library's own callers: the
+// export's work without the exported boundary, with its checks (2010, 2009 for a model without
+// instruction lists) and codes.
+#ifndef IO_MPIWRITE_H
+#define IO_MPIWRITE_H
+
+struct SolverModel;
+
+int mpiwrite_model_file(SolverModel *model, const char *path);
+
+#endif
