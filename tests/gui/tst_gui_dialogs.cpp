@@ -1,5 +1,6 @@
 // The small dialogs as a user meets them: each opened modally, driven from the keyboard (and a
 // button with the mouse), checked on its widget tree and compared with its reference screenshot.
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>

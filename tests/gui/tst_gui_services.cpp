@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <cerrno>
 #include <climits>
 #include <clocale>
 #include <cstring>
@@ -597,6 +598,35 @@ class ServicesTest : public QObject {
     });
     app()->ShowInitError(6);
     QCOMPARE(*box, QString());
+  }
+
+  void messageBoxesOfTheHelpers() {
+    auto yes = whenModal<QMessageBox>([](QMessageBox *m) {
+      if (m->text() != QStringLiteral("Save the log?")) return m->text();
+      QTest::keyClick(m, Qt::Key_Y, Qt::AltModifier);
+      return waitFor([m] { return !m->isVisible(); }) ? QString() : QStringLiteral("Alt+Y");
+    });
+    QVERIFY(AskYesNo(nullptr, QStringLiteral("Save the log?")));
+    QCOMPARE(*yes, QString());
+    auto no = whenModal<QMessageBox>([](QMessageBox *m) {
+      QTest::keyClick(m, Qt::Key_N, Qt::AltModifier);
+      return waitFor([m] { return !m->isVisible(); }) ? QString() : QStringLiteral("Alt+N");
+    });
+    QVERIFY(!AskYesNo(nullptr, QStringLiteral("Save the log?")));
+    QCOMPARE(*no, QString());
+    auto error = whenModal<QMessageBox>([](QMessageBox *m) {
+      if (m->windowTitle() != QStringLiteral("Error")) return m->windowTitle();
+      if (m->icon() != QMessageBox::Information) return QStringLiteral("not the information icon");
+      if (m->text() != QStringLiteral("No such file or directory")) return m->text();
+      QTest::keyClick(m, Qt::Key_Return);
+      return QString();
+    });
+    errno = ENOENT;
+    ShowLastSystemError(nullptr);
+    QCOMPARE(*error, QString());
+    QLineEdit field;
+    SetFixedFont(&field);
+    QVERIFY(QFontInfo(field.font()).fixedPitch());
   }
 
   void updateCheckAnswers() {
