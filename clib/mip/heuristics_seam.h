@@ -5,7 +5,31 @@
 //
 // Every point a heuristic finds goes to bandb_new_incumbent (incumbent.h), the one road to the
 // incumbent: it checks the point against the model's bounds, integrality and rows before it takes
-// it, so a heuristic never stores a solution itself.
+// it, so a heuristic never stores a solution itself. Whether an offer improved the incumbent is
+// read from the cutoff (BnbIncumbentState::incumbent_obj) before and after it; the counter
+// new_incumbent_pending counts offers the open nodes were not pruned against and never tells a
+// caller that its own offer succeeded.
+//
+// The names of the heuristics and the small solvers, one per routine, whatever a description of
+// a caller calls them (seams.md lists the other names and the arguments). The small solvers are
+// the driver's own paths, declared in their headers:
+//   knapsolve_solve_root              few_row_solver.h, before the root relaxation
+//   knapsolve_detect_linking_columns  linking_columns.h, when the search goes on
+//   knapsolve_enumerate               enumeration_search.h, solver type 2 and the tree
+//   knapsolve_knapsack                knapsack_solver.h, the cut generators
+//   knapsolve_solve_by_submip         the block solve over the linking columns after the root
+// Each heuristic keeps the argument list of its own description and is reached through a slot
+// here once its call place is built:
+//   bnbheu_root_reduced_cost_search   the root passes and the root cut heuristic pass
+//   bnbheu_bigm_heuristic             the first root heuristic of a linear model
+//   bnbheu_root_pump                  the root pump, when the big-M heuristic found nothing
+//   bnbheu_objective_pump             the objective pump after the root pump
+//   bnbheu_submip_resolve             the re-solve in place of the tree search
+//   bnbheu_objective_level_search     the tree search's objective levels
+//   bnbheu_switched_parameter_submip  the tree search's sub-MIP with switched settings
+//   bnbheu_fixing_driver              the root cut rounds' fixing heuristics
+//   bnbheu_shift_heuristic            the root cut rounds' repair heuristic
+//   bnbheu_enumerate_fractional       the slot enumerate_fractional below
 #ifndef MIP_HEURISTICS_SEAM_H
 #define MIP_HEURISTICS_SEAM_H
 
