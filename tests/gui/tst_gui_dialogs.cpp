@@ -63,6 +63,11 @@ class DialogsTest : public QObject {
       }
       if (dialog->windowTitle() != QStringLiteral("TARPO Error Message"))
         return dialog->windowTitle();
+      for (const char *name : {"errorCode", "errorText"}) {
+        auto *field = dialog->findChild<QWidget *>(QLatin1String(name));
+        if (!QFontInfo(field->font()).fixedPitch())
+          return QStringLiteral("%1 is not in the fixed font").arg(QLatin1String(name));
+      }
       if (QString problem = screenshotProblem(dialog, QStringLiteral("error-message"), {360, 200});
           !problem.isEmpty()) {
         return problem;
