@@ -147,25 +147,33 @@ CGoToDlg::CGoToDlg(QWidget *parent, int line, int lineCount, HelpService *help)
   edit_->installEventFilter(this);
   auto *prompt = new QLabel(QStringLiteral("Go to line number:"));
   prompt->setBuddy(edit_);
-  auto *buttons = new QDialogButtonBox(Qt::Vertical);
-  addButton(buttons, QStringLiteral("OK"), QDialogButtonBox::AcceptRole, "ok")->setDefault(true);
-  addButton(buttons, QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole, "cancel");
-  auto *top = addButton(buttons, QStringLiteral("&Top"), QDialogButtonBox::ActionRole, "top");
-  auto *bottom =
-      addButton(buttons, QStringLiteral("&Bottom"), QDialogButtonBox::ActionRole, "bottom");
-  connectHelp(addButton(buttons, QStringLiteral("&Help"), QDialogButtonBox::HelpRole, "help"), help,
-              kHelpTopic);
+  // The buttons in a column of their own, in this order (a button box would sort them by role).
+  auto *buttons = new QVBoxLayout;
+  auto button = [buttons](const QString &text, const char *name) {
+    auto *b = new QPushButton(text);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    buttons->addWidget(b);
+    return b;
+  };
+  QPushButton *ok = button(QStringLiteral("OK"), "ok");
+  ok->setDefault(true);
+  QPushButton *cancel = button(QStringLiteral("&Cancel"), "cancel");
+  QPushButton *top = button(QStringLiteral("&Top"), "top");
+  QPushButton *bottom = button(QStringLiteral("&Bottom"), "bottom");
+  connectHelp(button(QStringLiteral("&Help"), "help"), help, kHelpTopic);
+  buttons->addStretch();
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(top, &QPushButton::clicked, this, [this] { finishWith(1); });
   connect(bottom, &QPushButton::clicked, this, [this] { finishWith(lineCount_); });
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto *fields = new QVBoxLayout;
   fields->addWidget(prompt);
   fields->addWidget(edit_);
   fields->addStretch();
   auto *layout = new QHBoxLayout(this);
   layout->addLayout(fields);
-  layout->addWidget(buttons);
+  layout->addLayout(buttons);
   edit_->selectAll();
 }
 
