@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/sparse_matrix.h"
+#include "model/modify.h"
+#include "model/query_model.h"
 #include "model/solver_model.h"
 #include "presolve/bblpdata.h"
 #include "presolve/bblpdata_activity.h"
@@ -506,9 +508,9 @@ void apply_int(BbLpData *d, const BbIntTarget &t, bool model_follows, int j, int
   if (t.write_doubles) (is_lower ? lower : upper)[j] = v;
   if (model_follows && t.model) {
     if (is_lower)
-      ZKmodifyLowerBounds(t.model, 1, &j, &v);
+      modify_lower_bounds(t.model, 1, &j, &v);
     else
-      ZKmodifyUpperBounds(t.model, 1, &j, &v);
+      modify_upper_bounds(t.model, 1, &j, &v);
   }
 }
 
@@ -542,8 +544,8 @@ bool fill_from_model(const BbLpData *d, SolverModel *model, const double **rhs, 
   if (!model || !work) return false;
   const int m = d->row_count, n = d->col_count;
   const bool bounds = !*lower || !*upper;
-  if (ZKgetLPData(model, nullptr, nullptr, nullptr, work, nullptr, nullptr, nullptr, nullptr,
-                  nullptr, bounds ? work + m : nullptr, bounds ? work + m + n : nullptr) != 0)
+  if (query_lp_data(model, nullptr, nullptr, nullptr, work, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, bounds ? work + m : nullptr, bounds ? work + m + n : nullptr) != 0)
     return false;
   *rhs = work;
   if (bounds) *lower = work + m, *upper = work + m + n;
@@ -727,8 +729,8 @@ int bblpdata_continuous_part_integral(BbLpData *data, const BbIpData *ip, Solver
   std::vector<double> bounds;
   if (!lower || !upper) {
     bounds.resize(2 * static_cast<size_t>(n) + 1);
-    if (!model || ZKgetLPData(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                              nullptr, nullptr, bounds.data(), bounds.data() + n) != 0)
+    if (!model || query_lp_data(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, nullptr, nullptr, bounds.data(), bounds.data() + n) != 0)
       return 0;
     lower = bounds.data(), upper = bounds.data() + n;
   }

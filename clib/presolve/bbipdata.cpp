@@ -1,5 +1,6 @@
 // The integer side of a model for branch and bound: creation and the integrality tests.
 #include "presolve/bbipdata.h"
+#include "model/query_model.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,9 +77,9 @@ int create_record(SolverModel *model, const BbLpData *lp, int with_statistics, i
   std::vector<double> costs(n + 1), lower(n + 1), upper(n + 1);
   std::vector<char> types(n + 1, 'C');
   int sense = 1;
-  if (ZKgetVarType(model, types.data()) != 0 ||
-      ZKgetLPData(model, &sense, nullptr, costs.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
-                  nullptr, lower.data(), upper.data()) != 0)
+  if (query_var_types(model, types.data()) != 0 ||
+      query_lp_data(model, &sense, nullptr, costs.data(), nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr, lower.data(), upper.data()) != 0)
     return kInternal;
   for (int j = 0; j < n; ++j) {
     if (types[j] == 'C') continue;
@@ -166,12 +167,12 @@ void bbipdata_free(BbIpData *ip) {
 
 int bbipdata_count_integers(SolverModel *model) {
   int n = 0;
-  if (ZKgetDimensions(model, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                      nullptr, nullptr, nullptr) != 0)
+  if (query_dimensions(model, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, nullptr, nullptr) != 0)
     return -1;
   try {
     std::vector<char> types(n + 1, 'C');
-    if (ZKgetVarType(model, types.data()) != 0) return -1;
+    if (query_var_types(model, types.data()) != 0) return -1;
     return static_cast<int>(
         std::count_if(types.begin(), types.begin() + n, [](char t) { return t != 'C'; }));
   } catch (const std::bad_alloc &) {

@@ -7,6 +7,8 @@
 #include <new>
 
 #include "core/sparse_matrix.h"
+#include "model/param_access.h"
+#include "model/query_model.h"
 #include "model/solver_model.h"
 #include "model/sparse_matrix_model.h"
 #include "presolve/bblpdata_activity.h"
@@ -33,7 +35,7 @@ int mark_quadratic(SolverModel *model, BbLpData *data, int qc_nz) {
   ensure_nonlinear_marks(data);
   std::vector<int> rows(qc_nz), cols1(qc_nz), cols2(qc_nz);
   std::vector<double> values(qc_nz);
-  if (ZKgetQCData(model, rows.data(), cols1.data(), cols2.data(), values.data()) != 0)
+  if (query_qc_data(model, rows.data(), cols1.data(), cols2.data(), values.data()) != 0)
     return kInternal;
   data->quad_terms += qc_nz;
   for (int k = 0; k < qc_nz; ++k) {
@@ -57,7 +59,7 @@ void mark_cones(SolverModel *model, BbLpData *data, int cone_nz) {
   for (int c = 0; c < data->cone_count; ++c) {
     char type = 0;
     int count = 0;
-    if (ZKgetConeDatai(model, c, &type, &count, members.data()) != 0) continue;
+    if (query_cone_data(model, c, &type, &count, members.data()) != 0) continue;
     for (int p = 0; p < count; ++p) {
       bool head = (p == 0 && (type == 'Q' || type == 'R')) || (p == 1 && type == 'R');
       data->col_flags[members[p]] |= kColNonlinear | (head ? kColConeHead : kColConeMember);
@@ -74,13 +76,12 @@ int mark_nonlinear(SolverModel *model, BbLpData *data, int nlp_nz, int nlp_obj_n
   std::vector<double> values(rows.size());
   for (int j = 0; j < data->col_count; ++j) {
     int count = 0;
-    if (ZKgetNLPVariableDataj(model, j, &count, rows.data(), values.data()) != 0 || count == 0)
-      continue;
+    if (query_nlp_column(model, j, &count, rows.data(), values.data()) != 0 || count == 0) continue;
     data->col_flags[j] |= kColNonlinear;
     for (int k = 0; k < count; ++k) data->row_nonlinear[rows[k]] |= kRowNonlinear;
   }
   int count = 0;
-  if (nlp_obj_nz > 0 && ZKgetNLPObjectiveData(model, &count, rows.data(), values.data()) == 0)
+  if (nlp_obj_nz > 0 && query_nlp_objective(model, &count, rows.data(), values.data()) == 0)
     for (int k = 0; k < count; ++k) data->col_flags[rows[k]] |= kColNonlinear;
   data->nonlinear_rows += count_nonlinear_rows(data);
   data->obj_nonlinear_terms += nlp_obj_nz;
@@ -165,22 +166,22 @@ int create_record(SolverModel *model, int with_bounds, int with_activity, BbLpDa
                   int with_levels) {
   const double tol = std::max(data->coef_tol, 1e-10);
   int nz = 0, qc_nz = 0, cone_nz = 0, nlp_nz = 0, nlp_obj_nz = 0;
-  int rc = ZKgetDimensions(model, &data->col_count, &data->row_count, &data->cone_count, &nz,
-                           &qc_nz, &cone_nz, &nlp_nz, &nlp_obj_nz, nullptr, nullptr, nullptr);
+  int rc = query_dimensions(model, &data->col_count, &data->row_count, &data->cone_count, &nz,
+                            &qc_nz, &cone_nz, &nlp_nz, &nlp_obj_nz, nullptr, nullptr, nullptr);
   if (rc != 0) return rc;
   const int n = data->col_count, m = data->row_count;
   data->row_capacity = m + extra_rows;
   data->extra_col_capacity = extra_cols;
   if (qc_nz || nlp_nz || nlp_obj_nz)
-    ZKgetModelIntParameter(model, ZK_IPARAM_NLP_CONVEX, &data->convex);
+    model_get_int_param(model, ZK_IPARAM_NLP_CONVEX, &data->convex);
   if (qc_nz > 0 && (rc = mark_quadratic(model, data, qc_nz)) != 0) return rc;
   if (data->cone_count > 0) mark_cones(model, data, cone_nz);
 
   std::vector<double> costs(n), rhs(m), lower(n), upper(n);
   std::vector<char> types(m + 1, 0);
-  if (ZKgetLPData(model, &data->obj_sense, &data->obj_constant, costs.data(), rhs.data(),
-                  types.data(), nullptr, nullptr, nullptr, nullptr, lower.data(),
-                  upper.data()) != 0)
+  if (query_lp_data(model, &data->obj_sense, &data->obj_constant, costs.data(), rhs.data(),
+                    types.data(), nullptr, nullptr, nullptr, nullptr, lower.data(),
+                    upper.data()) != 0)
     return kInternal;
   if (data->obj_sense == -1) data->obj_sign = -1.0;
   if (with_bounds) {
@@ -320,8 +321,8 @@ int bblpdata_reset_rows_model(BbLpData *data, SolverModel *model, double *work, 
                               const int *int_map, const int *int_lower, const int *int_upper) {
   const int n = data->col_count;
   double *lower = work, *upper = work + n, *rhs = work + 2 * n;
-  if (ZKgetLPData(model, nullptr, nullptr, nullptr, rhs, nullptr, nullptr, nullptr, nullptr,
-                  nullptr, lower, upper) != 0)
+  if (query_lp_data(model, nullptr, nullptr, nullptr, rhs, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, lower, upper) != 0)
     return 0;
   reset_rows(data, rhs, rhs, first, true, lower, upper, int_map, int_lower, int_upper);
   bblpdata_objective_bounds(data, lower, upper, int_map, int_lower, int_upper, nullptr);
@@ -331,8 +332,8 @@ int bblpdata_reset_rows_model(BbLpData *data, SolverModel *model, double *work, 
 int bblpdata_reset_rows(BbLpData *data, SolverModel *model, double *rhs_work, int first,
                         const double *lower, const double *upper, const int *int_map,
                         const int *int_lower, const int *int_upper) {
-  if (ZKgetLPData(model, nullptr, nullptr, nullptr, rhs_work, nullptr, nullptr, nullptr, nullptr,
-                  nullptr, nullptr, nullptr) != 0)
+  if (query_lp_data(model, nullptr, nullptr, nullptr, rhs_work, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr, nullptr) != 0)
     return 0;
   reset_rows(data, rhs_work, rhs_work, first, false, lower, upper, int_map, int_lower, int_upper);
   if (first == 0)

@@ -32,7 +32,7 @@ int build_reduced(LpPresolveContext *ctx, PresolveCounters *, SolverModel **redu
   int outcome = kReducedNothingRemoved;
   const int rc = genpre_build_reduced_model(reduced, ctx->stack->model, ctx->stack, ctx, &outcome);
   if (rc == 0) return outcome;
-  if (*reduced) ZKdeleteModel(reduced);
+  if (*reduced) model_delete(reduced);
   return kPassNoMemory;
 }
 
@@ -544,7 +544,7 @@ int count_nonlinear_entries(SolverModel *model, ContextArrays *arrays, PresolveS
   if (rc != 0) return rc;
   for (int j = 0; j < n; ++j) {
     int count = 0;
-    rc = ZKgetNLPVariableDataj(model, j, &count, arrays->nl_rows, nullptr);
+    rc = query_nlp_column(model, j, &count, arrays->nl_rows, nullptr);
     if (rc != 0) return rc;
     for (int k = 0; k < count; ++k) ++arrays->nl_counts[arrays->nl_rows[k]];
   }

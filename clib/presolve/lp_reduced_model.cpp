@@ -9,6 +9,7 @@
 
 #include "core/alloc.h"
 #include "core/param_blocks.h"
+#include "model/load_linear.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "presolve/lp_pass_support.h"
@@ -148,10 +149,10 @@ int build(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
   stack->reduced_ncols = n;
 
   int error = 0;
-  *reduced = ZKcreateModel(original->env, &error);
+  *reduced = model_create(original->env, &error);
   if (!*reduced) return ZKERR_OUT_OF_MEMORY;
   inherit_settings(original, *reduced);
-  rc = ZKloadLPData(*reduced, m, n, lp.obj_sense, lp.obj_constant, costs.data(), rhs.data(),
+  rc = load_lp_data(*reduced, m, n, lp.obj_sense, lp.obj_constant, costs.data(), rhs.data(),
                     types.data(), static_cast<int>(rows.size()), begins.data(), nullptr,
                     values.data(), rows.data(), lower.data(), upper.data());
   if (rc == 0) rc = load_carried_basis(*reduced, ctx, col_orig, row_orig);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/alloc.h"
+#include "model/query_model.h"
 #include "presolve/lp_presolve_context.h"
 #include "zunka.h"
 
@@ -81,7 +82,7 @@ int drop_nonlinear_rows(const PresolveStack *stack, int j) {
   if (!stack || !stack->row_nl_counts || !stack->nl_rows || !stack->model || j >= stack->orig_ncols)
     return 0;
   int count = 0;
-  if (ZKgetNLPVariableDataj(stack->model, j, &count, stack->nl_rows, nullptr) != 0) return 0;
+  if (query_nlp_column(stack->model, j, &count, stack->nl_rows, nullptr) != 0) return 0;
   for (int k = 0; k < count; ++k) --stack->row_nl_counts[stack->nl_rows[k]];
   return count;
 }
