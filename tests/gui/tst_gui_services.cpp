@@ -740,6 +740,36 @@ class ServicesTest : public QObject {
     QCOMPARE(path, QString());
   }
 
+  void fileOpenListsTheNewDocumentKindFirst() {
+    QTemporaryDir folder;
+    const QString model = folder.filePath(QStringLiteral("transport.qx4"));
+    QFile(model).open(QIODevice::WriteOnly);
+    // FILFMT 0: new documents are text models, so their filter comes first.
+    CTARPOTolerances options(app()->engine().state());
+    const int format = options.integer(CTARPOTolerances::kFilfmt);
+    options.setInteger(CTARPOTolerances::kFilfmt, 0);
+    options.SendToEngine(app()->engine().state());
+    const QString expected = QStringLiteral("Tarpo Text Models (*.tpo)");
+    app()->m_lastFilterIndex = 1;
+    auto result = whenModal<CFileDialog2>([&](CFileDialog2 *dialog) {
+      if (dialog->windowTitle() != QStringLiteral("File Open...")) return dialog->windowTitle();
+      if (dialog->nameFilters().value(0) != expected) return dialog->nameFilters().value(0);
+      if (dialog->nameFilters().size() != 9) return QStringLiteral("not every filter listed");
+      if (app()->m_dialogHelpId != 65536 + 57601) return QStringLiteral("help id not set");
+      auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+      name->setText(model);
+      QTest::keyClick(name, Qt::Key_Return);
+      return QString();
+    });
+    QSignalSpy open(app(), &CTARPOApp::openDocumentRequested);
+    app()->OnFileOpen();
+    QCOMPARE(*result, QString());
+    QCOMPARE(open.count(), 1);
+    QCOMPARE(open.first().first().toString(), model);
+    options.setInteger(CTARPOTolerances::kFilfmt, format);
+    options.SendToEngine(app()->engine().state());
+  }
+
   void logDialogKeepsItsBoxes() {
     QTemporaryDir folder;
     app()->m_echoToScreen = true;
