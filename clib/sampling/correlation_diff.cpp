@@ -9,6 +9,8 @@
 #include "core/error_path.h"
 #include "core/linalg_containers.h"
 #include "model/handle_check.h"
+#include "model/info_items.h"
+#include "model/param_access.h"
 #include "model/solver_model.h"
 #include "model/stoc_correlation.h"
 #include "sampling/correlation.h"
@@ -30,7 +32,7 @@ struct Matrix {
 // The samplers of the model's stochastic parameters, in parameter order.
 int model_samplers(SolverModel *model, std::vector<Sampler *> &out) {
   int count = 0;
-  ZK_CALL(ZKgetInfo(model, ZK_IINFO_NUM_SPARS, &count));
+  ZK_CALL(model_get_info(model, ZK_IINFO_NUM_SPARS, &count));
   // Without parameters there is nothing to compare.
   if (count <= 0) return ZKERR_INFO_NOT_AVAILABLE;
   try {
@@ -69,7 +71,7 @@ extern "C" ZK_API int ZKsampGetCorrDiff(SolverModel *model, Sampler **samplers, 
     if (n <= 0) return ZKERR_PARAMETER_OUT_OF_RANGE;
     if (!samplers[0]) return ZKERR_NULL_POINTER;
     int storage = -1;
-    if (samplers[0]->env) ZK_CALL(ZKgetEnvIntParameter(samplers[0]->env, 703, &storage));
+    if (samplers[0]->env) ZK_CALL(env_get_int_param(samplers[0]->env, 703, &storage));
     if (!model->stoc_data) return ZKERR_STOC_NOT_LOADED;
     const TripletMatrix *target = spex_target_correlation(model);
     if (!target) return ZKERR_INFO_NOT_AVAILABLE;

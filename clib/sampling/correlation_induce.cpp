@@ -10,6 +10,11 @@
 
 #include "core/dense_linalg.h"
 #include "core/error_path.h"
+#include "dispatch/optimize.h"
+#include "model/param_access.h"
+#include "model/query_solution.h"
+#include "model/solver_model.h"
+#include "nlp/code_loader.h"
 #include "sampling/checkq.h"
 #include "sampling/correlation.h"
 #include "sampling/distr_codes.h"
@@ -36,12 +41,12 @@ struct Settings {
 // The settings of env; without an environment the defaults hold.
 int read_settings(SolverEnv *env, Settings &s) {
   if (!env) return 0;
-  ZK_CALL(ZKgetEnvIntParameter(env, 701, &s.repair));
-  ZK_CALL(ZKgetEnvIntParameter(env, 703, &s.storage));
-  ZK_CALL(ZKgetEnvDouParameter(env, 704, &s.shift));
-  ZK_CALL(ZKgetEnvIntParameter(env, 705, &s.scaled));
-  ZK_CALL(ZKgetEnvIntParameter(env, 706, &s.max_passes));
-  ZK_CALL(ZKgetEnvDouParameter(env, 707, &s.tolerance));
+  ZK_CALL(env_get_int_param(env, 701, &s.repair));
+  ZK_CALL(env_get_int_param(env, 703, &s.storage));
+  ZK_CALL(env_get_double_param(env, 704, &s.shift));
+  ZK_CALL(env_get_int_param(env, 705, &s.scaled));
+  ZK_CALL(env_get_int_param(env, 706, &s.max_passes));
+  ZK_CALL(env_get_double_param(env, 707, &s.tolerance));
   return 0;
 }
 
@@ -272,7 +277,7 @@ int triangle_position(int i, int k) {
 
 struct ModelGuard {
   SolverModel *model = nullptr;
-  ~ModelGuard() { ZKdeleteModel(&model); }
+  ~ModelGuard() { model_delete(&model); }
 };
 
 // The correlation matrix of the program's x values in m's form.
@@ -309,7 +314,7 @@ int samp_repair_nlp(SolverEnv *env, CholFactor *f, const SparseMatrix *m) {
   if (!env || !f || !m) return ZKERR_NULL_POINTER;
   int error = 0;
   ModelGuard guard;
-  guard.model = ZKcreateModel(env, &error);
+  guard.model = model_create(env, &error);
   if (!guard.model) return error ? error : ZKERR_OUT_OF_MEMORY;
   Settings settings;
   ZK_CALL(read_settings(env, settings));
@@ -355,18 +360,20 @@ int samp_repair_nlp(SolverEnv *env, CholFactor *f, const SparseMatrix *m) {
         row_lengths.push_back(static_cast<int>(code.size()) - row_starts.back());
       }
     const int sense = 1, objective_start = 0;
-    ZK_CALL(ZKsetModelIntParameter(guard.model, ZK_IPARAM_NLP_LINEARZ, 1));
-    ZK_CALL(ZKloadInstruct(guard.model, p, 1, 2 * p, p + 3, &sense, row_types.data(),
-                           var_types.data(), code.data(), static_cast<int>(code.size()), nullptr,
-                           numbers.data(), start.data(), &objective_start, &objective_length,
-                           row_starts.data(), row_lengths.data(), lower.data(), upper.data()));
+    ZK_CALL(model_set_int_param(guard.model, ZK_IPARAM_NLP_LINEARZ, 1));
+    ZK_CALL(loadnlp_load_code(
+        guard.model,
+        {p, 1, 2 * p, p + 3, &sense, row_types.data(), var_types.data(), code.data(),
+         static_cast<int>(code.size()), nullptr, numbers.data(), start.data(), &objective_start,
+         &objective_length, row_starts.data(), row_lengths.data(), lower.data(), upper.data()}));
   } catch (const std::bad_alloc &) {
     return ZKERR_OUT_OF_MEMORY;
   }
-  int status = 0;
-  ZK_CALL(ZKoptimize(guard.model, 0, &status));
+  SolveOutcome outcome;
+  ZK_CALL(dispatch_solve(guard.model, solve_request_of(guard.model, 0), &outcome));
+  const int status = outcome.status;
   if (status != 1 && status != 2 && status != 5 && status != 8) return ZKERR_NUMERIC_INSTABILITY;
-  ZK_CALL(ZKgetPrimalSolution(guard.model, x.data()));
+  ZK_CALL(query_primal_solution(guard.model, x.data()));
   Matrix repaired;
   ZK_CALL(store_repaired(m, x, settings.shift, repaired));
   linalg_chol_free(f);
