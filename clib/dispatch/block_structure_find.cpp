@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "core/error_path.h"
+#include "dispatch/block_structure_find.h"
 #include "model/handle_check.h"
+#include "model/load_parts.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 
@@ -204,18 +206,20 @@ int find_and_store(SolverModel *model, int requested, int type) {
   // Zero-length arrays still need an address for the loader.
   col_block.reserve(1);
   row_block.reserve(1);
-  return ZKloadBlockStructure(model, blocks + 1, row_block.data(), col_block.data(), type);
+  return load_block_structure(model, blocks + 1, row_block.data(), col_block.data(), type);
 }
 
 }  // namespace
 
+int block_structure_find(SolverModel *model, int blocks, int type) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  if (model->status == kModelStatusNoData) return ZKERR_INFO_NOT_AVAILABLE;
+  if (type != kTypeIndependent && type != kTypeLinkingColumns && type != kTypeLinkingRows &&
+      type != kTypeStages)
+    return ZKERR_BAD_DECOMPOSITION_TYPE;
+  return find_and_store(model, blocks, type);
+}
+
 extern "C" ZK_API int ZKfindBlockStructure(SolverModel *model, int blocks, int type) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    if (model->status == kModelStatusNoData) return ZKERR_INFO_NOT_AVAILABLE;
-    if (type != kTypeIndependent && type != kTypeLinkingColumns && type != kTypeLinkingRows &&
-        type != kTypeStages)
-      return ZKERR_BAD_DECOMPOSITION_TYPE;
-    return find_and_store(model, blocks, type);
-  });
+  return zk_boundary([&]() -> int { return block_structure_find(model, blocks, type); });
 }

@@ -6,7 +6,7 @@
 // simplex, barrier, nonlinear, integer and multistart loops and the evaluation routines) start
 // from the ZKgetInfo answer and adjust it: while a solver runs inside another, the inner
 // solver's running count is added to the outer solver's total. An added count is read through
-// ZKgetCallbackInfo itself at the same location, so a chain of nested solvers adds up.
+// the same query at the same location, so a chain of nested solvers adds up.
 #include "model/callback_info.h"
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "barlink/barrier_callback_info.h"
 #include "core/error_path.h"
 #include "core/param_blocks.h"
+#include "dispatch/callback_info.h"
 #include "model/external_solver.h"
 #include "model/handle_check.h"
 #include "model/info_items.h"
@@ -109,9 +110,9 @@ void put_int(void *result, int64_t value) {
 
 // Reads a count of another item at the same location, as a double.
 int read_count(SolverModel *model, int location, int item, bool is_double, double *value) {
-  if (is_double) return ZKgetCallbackInfo(model, location, item, value);
+  if (is_double) return callback_info_get(model, location, item, value);
   int32_t i = 0;
-  const int rc = ZKgetCallbackInfo(model, location, item, &i);
+  const int rc = callback_info_get(model, location, item, &i);
   *value = i;
   return rc;
 }
@@ -314,21 +315,23 @@ bool ius_in_progress(const SolverModel *model) {
          (parent && parent->ius_result && parent->ius_result->busy);
 }
 
+int callback_info_get(SolverModel *model, int location, int item, void *result) {
+  if (!model_is_valid(model) || !result) return ZKERR_NULL_POINTER;
+  if (location >= kLoadStart && location <= kLoadEnd) return loading_item(model, item, result);
+  if (location == kPresolve) return presolve_item(model, item, result);
+  const int rc = model_get_info(model, item, result);
+  if (rc != 0 || answers_as_get_info(location)) return rc;
+  return adjust(model, location, item, result);
+}
+
 extern "C" ZK_API int ZKgetCallbackInfo(SolverModel *model, int location, int item, void *result) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model) || !result) return ZKERR_NULL_POINTER;
-    if (location >= kLoadStart && location <= kLoadEnd) return loading_item(model, item, result);
-    if (location == kPresolve) return presolve_item(model, item, result);
-    const int rc = model_get_info(model, item, result);
-    if (rc != 0 || answers_as_get_info(location)) return rc;
-    return adjust(model, location, item, result);
-  });
+  return zk_boundary([&]() -> int { return callback_info_get(model, location, item, result); });
 }
 
 extern "C" ZK_API int ZKgetMIPCallbackInfo(SolverModel *model, int item, void *result) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
     if (!is_mip_callback_item(item)) return ZKERR_INFO_NOT_AVAILABLE;
-    return ZKgetCallbackInfo(model, kMip, item, result);
+    return callback_info_get(model, kMip, item, result);
   });
 }

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "core/error_path.h"
+#include "dispatch/dual_model.h"
+#include "io/lpwrite.h"
+#include "io/mpswrite.h"
 #include "model/handle_check.h"
 #include "model/model_solutions.h"
 #include "model/modify.h"
@@ -40,7 +43,7 @@ int write_dual(SolverModel *model, const char *path, int sense, Write write) {
   int rc = 0;
   SolverModel *dual = model_create(model->env, &rc);
   if (!dual) return rc;
-  rc = ZKgetDualModel(model, dual);
+  rc = model_build_dual(model, dual);
   if (rc == 0) rc = state_sense(dual, sense);
   if (rc == 0) rc = write(dual);
   int deleted = model_delete(&dual);
@@ -52,7 +55,7 @@ int write_dual(SolverModel *model, const char *path, int sense, Write write) {
 extern "C" ZK_API int ZKwriteDualZUNKAFile(SolverModel *model, const char *path, int sense) {
   return zk_boundary([&]() -> int {
     return write_dual(model, path, sense,
-                      [path](SolverModel *dual) { return ZKwriteZUNKAFile(dual, path); });
+                      [path](SolverModel *dual) { return lpwrite_model_file(dual, path); });
   });
 }
 
@@ -60,7 +63,7 @@ extern "C" ZK_API int ZKwriteDualMPSFile(SolverModel *model, const char *path, i
                                          int sense) {
   return zk_boundary([&]() -> int {
     return write_dual(model, path, sense, [path, format](SolverModel *dual) {
-      return ZKwriteMPSFile(dual, path, format != 0 ? 1 : 0);
+      return mpswrite_model_file(dual, path, format != 0 ? 1 : 0);
     });
   });
 }

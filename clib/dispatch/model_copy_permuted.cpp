@@ -21,6 +21,8 @@
 #include "model/handle_check.h"
 #include "model/info_items.h"
 #include "model/load_linear.h"
+#include "model/load_parts.h"
+#include "model/query_model.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -102,13 +104,13 @@ int load_permuted_terms(SolverModel *a, SolverModel *result, const std::vector<i
   if (count <= 0 || !a->qc_term_row) return 0;
   std::vector<int> rows(count), cols1(count), cols2(count);
   std::vector<double> values(count);
-  ZK_CALL(ZKgetQCData(a, rows.data(), cols1.data(), cols2.data(), values.data()));
+  ZK_CALL(query_qc_data(a, rows.data(), cols1.data(), cols2.data(), values.data()));
   for (int32_t t = 0; t < count; ++t) {
     if (rows[t] >= 0) rows[t] = row_new[rows[t]];
     cols1[t] = col_new[cols1[t]];
     cols2[t] = col_new[cols2[t]];
   }
-  return ZKloadQCData(result, count, rows.data(), cols1.data(), cols2.data(), values.data());
+  return load_qc_data(result, count, rows.data(), cols1.data(), cols2.data(), values.data());
 }
 
 int load_permuted_cones(const SolverModel *a, SolverModel *result,
@@ -122,7 +124,7 @@ int load_permuted_cones(const SolverModel *a, SolverModel *result,
       cols.push_back(col_new[a->cone_cols[k]]);
     begins[c + 1] = static_cast<int>(cols.size());
   }
-  return ZKloadConeData(result, cones, a->cone_types, begins.data(), cols.data());
+  return load_cone_data(result, cones, a->cone_types, begins.data(), cols.data());
 }
 
 // Gives `a` the type 'C' for every column when it has no types.

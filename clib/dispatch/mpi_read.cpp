@@ -8,12 +8,15 @@
 #include "core/error_path.h"
 #include "io/mpiread.h"
 #include "io/mpsread.h"
+#include "model/error_messages.h"
 #include "model/handle_check.h"
 #include "model/load_linear.h"
 #include "model/log_callbacks.h"
 #include "model/solver_model.h"
 #include "model/stoc_data.h"
 #include "model/stoc_names.h"
+#include "model/string_table.h"
+#include "nlp/code_loader.h"
 #include "zunka.h"
 
 namespace {
@@ -36,9 +39,9 @@ std::vector<int> lengths_of(const std::vector<int32_t> &begins, int32_t end) {
 int load_code(SolverModel *model, MpiFile &file) {
   if (!file.strings.empty()) {
     std::vector<char *> texts = pointers_to(file.strings);
-    ZK_CALL(ZKloadStringData(model, static_cast<int>(texts.size()), texts.data()));
+    ZK_CALL(string_table_load(model, static_cast<int>(texts.size()), texts.data()));
     // The loader takes strings only once their values are built.
-    ZK_CALL(ZKbuildStringData(model));
+    ZK_CALL(string_table_build(model));
   }
   const size_t n = file.variables.size();
   std::vector<double> lower(n), upper(n), start(n);
@@ -51,14 +54,14 @@ int load_code(SolverModel *model, MpiFile &file) {
   }
   std::vector<int> objective_lengths = lengths_of(file.objective_begins, file.objectives_end);
   std::vector<int> constraint_lengths = lengths_of(file.constraint_begins, file.constraints_end);
-  return ZKloadNLPCode(model, static_cast<int>(file.constraint_begins.size()),
-                       static_cast<int>(file.objective_begins.size()), static_cast<int>(n),
-                       static_cast<int>(file.numbers.size()), file.objective_senses.data(),
-                       file.constraint_types.data(), types.data(), file.code.data(),
-                       static_cast<int>(file.code.size()), nullptr, file.numbers.data(),
-                       start.data(), file.objective_begins.data(), objective_lengths.data(),
-                       file.constraint_begins.data(), constraint_lengths.data(), lower.data(),
-                       upper.data());
+  return loadnlp_load_code(
+      model, {static_cast<int>(file.constraint_begins.size()),
+              static_cast<int>(file.objective_begins.size()), static_cast<int>(n),
+              static_cast<int>(file.numbers.size()), file.objective_senses.data(),
+              file.constraint_types.data(), types.data(), file.code.data(),
+              static_cast<int>(file.code.size()), nullptr, file.numbers.data(), start.data(),
+              file.objective_begins.data(), objective_lengths.data(), file.constraint_begins.data(),
+              constraint_lengths.data(), lower.data(), upper.data()});
 }
 
 // The file's names, and "AUXC%04d" / "AUXR%04d" for columns and rows the load added.
@@ -103,7 +106,7 @@ void log_failure(SolverModel *model, int rc, const MpiFile &file) {
     std::snprintf(text, sizeof text, "\n\nError in line %d: %s\n",
                   static_cast<int>(file.error_line), file.error_text.c_str());
   } else {
-    ZKgetErrorMessage(model->env, rc, text);
+    model_error_message(model->env, rc, text);
   }
   model_forward_log_line(model, text);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/param_blocks.h"
+#include "dispatch/basis_install.h"
 #include "dispatch/optimize.h"
 #include "dispatch/optimize_routes.h"
 #include "model/callback_dispatch.h"
@@ -76,7 +77,7 @@ void share_basis(SolverModel *model, SolverModel *copy) {
   std::vector<int> columns(static_cast<size_t>(model->num_cols));
   std::vector<int> rows(static_cast<size_t>(model->num_rows));
   if (query_basis(model, columns.data(), rows.data()) == 0)
-    ZKloadBasis(copy, columns.data(), rows.data());
+    load_install_basis(copy, columns.data(), rows.data());
 }
 
 // A copy that solves by `method` alone, reporting only to the run, under the model's request
@@ -232,7 +233,7 @@ struct CopySet {
   CopySet &operator=(const CopySet &) = delete;
   ~CopySet() {
     // The export, whose boundary keeps any failure of a deletion from leaving a destructor.
-    for (Copy &copy : copies) ZKdeleteModel(&copy.model);
+    for (Copy &copy : copies) model_delete(&copy.model);
   }
 };
 

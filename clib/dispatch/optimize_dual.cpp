@@ -53,7 +53,7 @@ class WorkingModel {
     model_ = model_create(owner->env, &error);
   }
   // The export, whose boundary keeps any failure of the deletion from leaving a destructor.
-  ~WorkingModel() { ZKdeleteModel(&model_); }
+  ~WorkingModel() { model_delete(&model_); }
   WorkingModel(const WorkingModel &) = delete;
   WorkingModel &operator=(const WorkingModel &) = delete;
   SolverModel *get() const { return model_; }

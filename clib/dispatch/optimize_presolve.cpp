@@ -69,7 +69,7 @@ int lp_postsolve(SolverModel *model, SolverModel *reduced, PresolveStack *stack,
 void lp_release(SolverModel **reduced, PresolveStack **stack) {
   // The export: the release runs in a destructor, which its boundary keeps any failure from
   // leaving.
-  if (*reduced) ZKdeleteModel(reduced);
+  if (*reduced) model_delete(reduced);
   if (*stack) {
     mippresl_free_stack(*stack);
     delete *stack;

@@ -27,6 +27,7 @@
 #include "model/handle_check.h"
 #include "model/log_callbacks.h"
 #include "model/model_free.h"
+#include "model/query_model.h"
 #include "model/solver_model.h"
 #include "model/start_point.h"
 #include "zunka.h"
@@ -113,8 +114,8 @@ int take_line(SolverModel *model, StartPointRead *r, char *line) {
   if (count < 2) return 0;
   const bool variable_line = r->stored < model->num_cols;
   int index = -1;
-  r->last_lookup = variable_line ? ZKgetVariableIndex(model, fields[0], &index)
-                                 : ZKgetConstraintIndex(model, fields[0], &index);
+  r->last_lookup = variable_line ? query_variable_index(model, fields[0], &index)
+                                 : query_constraint_index(model, fields[0], &index);
   if (r->last_lookup != 0) {
     log_line(model, std::string("\nSkipping unknown token ") + fields[0]);
     return 0;
