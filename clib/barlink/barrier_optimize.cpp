@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,13 +81,15 @@ bool dispatch_stop(RunState &run) {
   return run.stop != 0;
 }
 
-// The check between two long steps: the time limit always, so that no step starts after it, the
-// dispatcher when it is due.
-bool step_stop(RunState &run) {
+// The check before a long step, which `step_seconds` tells how long it is expected to take: the
+// time limit always, so that no step starts that would end past it (a step cannot be broken
+// off), the dispatcher when it is due.
+bool step_stop(RunState &run, const std::function<double()> &step_seconds) {
   const double time_limit = time_limit_of(run.model);
   const PackedTimeStamp now = tstamp_now();
   if (time_limit >= 0 &&
-      tstamp_seconds(tstamp_diff(&now, &run.model->lp_solution->start)) >= time_limit) {
+      tstamp_seconds(tstamp_diff(&now, &run.model->lp_solution->start)) + step_seconds() >=
+          time_limit) {
     run.stop = kDispatchTimeLimit;
     return true;
   }
@@ -119,7 +122,9 @@ barrier::IpmOptions read_options(const SolverModel *model, RunState &run) {
   options.progress = [&run](const barrier::IpmProgress &p) { return report_progress(run, p); };
   // Between the long steps of an iteration as well: on a large model one factorization can take
   // seconds, and the callback is due every ZK_DPARAM_CALLBACKFREQ seconds, not per iteration.
-  options.interrupted = [&run] { return step_stop(run); };
+  options.interrupted = [&run](const std::function<double()> &step_seconds) {
+    return step_stop(run, step_seconds);
+  };
   return options;
 }
 

@@ -28,15 +28,16 @@ using CrossoverCleanup = int (*)(SolverModel *model, const int *col_status, cons
 // cones), the basis tolerances when crossover starts; progress goes to the dispatcher after every
 // iteration and between the long steps inside one (the analysis, each factorization, the solves
 // of each direction) at location 2 (location 3 while the crossover's simplex runs), counted
-// against the model's time limit. The interior point fills the barrier half of the LpSolution
-// (which must exist) and the main half; with ZK_IPARAM_SOLVER_IPMSOL 0 the optimum of a linear
-// model is then turned into an optimal basis (barrier_crossover.h) by `cleanup`. `print_level` at
-// least 1 sends one line per iteration to the model's log. `presolve_level` is accepted for the
-// callers; the solver works on the model as it is. A barrier that makes no more progress short of
-// its tolerances hands its point to the crossover all the same when a basis is wanted. Returns 0
-// (statuses 1 optimal, 2 basic optimal, 3 infeasible, 6 infeasible or unbounded), 2010 without a
-// model, 2016 iteration limit, 2017 time limit, 2023 stopped, 2021 no more progress (without
-// crossover), 2018 a quadratic block that is not convex, 2019 numerical failure, or 2001.
+// against the model's time limit: no long step starts that is expected to end past it (the run
+// stops with 2017 before the step instead). The interior point fills the barrier half of the
+// LpSolution (which must exist) and the main half; with ZK_IPARAM_SOLVER_IPMSOL 0 the optimum of a
+// linear model is then turned into an optimal basis (barrier_crossover.h) by `cleanup`.
+// `print_level` at least 1 sends one line per iteration to the model's log. `presolve_level` is
+// accepted for the callers; the solver works on the model as it is. A barrier that makes no more
+// progress short of its tolerances hands its point to the crossover all the same when a basis is
+// wanted. Returns 0 (statuses 1 optimal, 2 basic optimal, 3 infeasible, 6 infeasible or unbounded),
+// 2010 without a model, 2016 iteration limit, 2017 time limit, 2023 stopped, 2021 no more progress
+// (without crossover), 2018 a quadratic block that is not convex, 2019 numerical failure, or 2001.
 int barlink_optimize(SolverModel *model, int print_level, int presolve_level,
                      CrossoverCleanup cleanup);
 

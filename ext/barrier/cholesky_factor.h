@@ -21,6 +21,8 @@ class CholeskyFactor {
   virtual bool factor(const std::vector<double> &value, double beta) = 0;
   // Overwrites x with the solution of (factored matrix) x = x.
   virtual bool solve(std::vector<double> &x) const = 0;
+  // Floating-point operations of one factorization, as the analysis counts them.
+  virtual double factor_flops() const = 0;
 };
 
 // Whether the sparse Cholesky library is at hand: it is loaded by the first call (or the first
@@ -32,6 +34,11 @@ bool cholesky_library_loaded(std::string *why);
 // library is not at hand).
 std::unique_ptr<CholeskyFactor> make_cholesky_factor(const SparseColumns &b,
                                                      const std::vector<int> &cols);
+
+// Floating-point operations per second of a factorization on this machine as it is loaded now,
+// measured on a small dense problem of about `flops` operations (capped so that the measure
+// takes a few milliseconds); 0 when the library is not at hand.
+double measure_factor_rate(double flops);
 
 }  // namespace barrier
 

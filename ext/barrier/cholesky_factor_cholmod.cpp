@@ -7,10 +7,21 @@
 // library (by the SONAME of the one the build found) the first time a factor is made, so that a
 // process that never runs the barrier never loads CHOLMOD and what it stands on (METIS, the AMD
 // family, the OpenMP run time).
+//
+// CHOLMOD's supernodal factorization runs its assembly loops on a team of four OpenMP threads
+// whatever OpenMP's thread count says (the team size is written into the library), and joins
+// that team once per supernode. On a loaded machine each join waits for a member that is not
+// running: one factorization of netlib dfl001 took anywhere from 0.1 s to 5.8 s, and no step of
+// the barrier could be foreseen. With dynamic teams OpenMP bounds every team by its thread count
+// and by the cores the load leaves free, so the analysis and each factorization run with them
+// on (30-50 ms each for dfl001 at the same load).
 #include <cholmod.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <memory>
+#include <numeric>
 #include <string>
 
 #include "ext/barrier/cholesky_factor.h"
@@ -30,6 +41,9 @@ struct CholmodCalls {
   decltype(&cholmod_solve) solve = nullptr;
   decltype(&cholmod_free_factor) free_factor = nullptr;
   decltype(&cholmod_free_dense) free_dense = nullptr;
+  // OpenMP's switch of dynamic teams, from the run time CHOLMOD brings; null when there is none.
+  int (*omp_get_dynamic)() = nullptr;
+  void (*omp_set_dynamic)(int) = nullptr;
   // Empty when every routine was found; otherwise which library is missing and why.
   std::string error;
 
@@ -43,6 +57,10 @@ struct CholmodCalls {
     fetch(library, "cholmod_solve", &solve);
     fetch(library, "cholmod_free_factor", &free_factor);
     fetch(library, "cholmod_free_dense", &free_dense);
+    std::string reason;
+    omp_get_dynamic = library.function<int (*)()>("omp_get_dynamic", &reason);
+    omp_set_dynamic = library.function<void (*)(int)>("omp_set_dynamic", &reason);
+    if (!omp_get_dynamic || !omp_set_dynamic) omp_get_dynamic = nullptr;
   }
 
   // Fetches one routine; after a first failure the rest are not looked for.
@@ -62,6 +80,26 @@ const CholmodCalls &cholmod() {
   static const CholmodCalls calls(library);
   return calls;
 }
+
+// Dynamic OpenMP teams on the calling thread for as long as it lives; the thread's own setting
+// comes back after.
+class DynamicTeams {
+ public:
+  explicit DynamicTeams(const CholmodCalls &call) : call_(call) {
+    if (!call_.omp_get_dynamic) return;
+    before_ = call_.omp_get_dynamic();
+    if (!before_) call_.omp_set_dynamic(1);
+  }
+  ~DynamicTeams() {
+    if (call_.omp_get_dynamic && !before_) call_.omp_set_dynamic(0);
+  }
+  DynamicTeams(const DynamicTeams &) = delete;
+  DynamicTeams &operator=(const DynamicTeams &) = delete;
+
+ private:
+  const CholmodCalls &call_;
+  int before_ = 1;
+};
 
 class CholmodFactor final : public CholeskyFactor {
  public:
@@ -87,13 +125,16 @@ class CholmodFactor final : public CholeskyFactor {
     std::copy(b.start.begin(), b.start.end(), static_cast<int *>(matrix_->p));
     std::copy(b.index.begin(), b.index.end(), static_cast<int *>(matrix_->i));
     cols_ = cols;
+    const DynamicTeams teams(call_);
     factor_ = call_.analyze_p(matrix_, nullptr, cols_.data(), cols_.size(), &common_);
+    flops_ = common_.fl;
     return factor_ != nullptr;
   }
 
   bool factor(const std::vector<double> &value, double beta) override {
     std::copy(value.begin(), value.end(), static_cast<double *>(matrix_->x));
     double beta_pair[2] = {beta, 0.0};
+    const DynamicTeams teams(call_);
     const int ok =
         call_.factorize_p(matrix_, beta_pair, cols_.data(), cols_.size(), factor_, &common_);
     return ok && common_.status == CHOLMOD_OK && factor_->minor == factor_->n;
@@ -116,15 +157,59 @@ class CholmodFactor final : public CholeskyFactor {
     return true;
   }
 
+  double factor_flops() const override { return flops_; }
+
  private:
   const CholmodCalls &call_;
   mutable cholmod_common common_{};
   cholmod_sparse *matrix_ = nullptr;
   cholmod_factor *factor_ = nullptr;
   std::vector<int> cols_;
+  double flops_ = 0.0;
 };
 
+// The calibration measures at most this many rows (about 70 million operations, milliseconds).
+constexpr int kMaxCalibrationRows = 600;
+
+// Rows of the calibration problem: its factorization takes about k^3 / 3 operations.
+int calibration_rows(double flops) {
+  return std::clamp(static_cast<int>(std::cbrt(3.0 * flops)), 100, kMaxCalibrationRows);
+}
+
 }  // namespace
+
+double measure_factor_rate(double flops) {
+  if (!cholesky_library_loaded(nullptr)) return 0.0;
+  // B = [I e] with k rows: B B' + I = 2 I + e e' is dense, so its factor is one supernode, as the
+  // large supernodes that dominate a fill-heavy factorization are.
+  const int k = calibration_rows(flops);
+  SparseColumns b;
+  b.num_rows = k;
+  b.num_cols = k + 1;
+  for (int j = 0; j < k; ++j) {
+    b.start.push_back(j);
+    b.index.push_back(j);
+  }
+  b.start.push_back(k);
+  for (int i = 0; i < k; ++i) b.index.push_back(i);
+  b.start.push_back(2 * k);
+  std::vector<int> cols(b.num_cols);
+  std::iota(cols.begin(), cols.end(), 0);
+  CholmodFactor calibration;
+  if (!calibration.analyse(b, cols)) return 0.0;
+  const std::vector<double> ones(b.index.size(), 1.0);
+  // The faster of two runs: the first touches the factor's memory for the first time, and a
+  // small dense factor runs below the rate of the large supernodes it stands for, so the faster
+  // run is the nearer one.
+  double fastest = 0.0;
+  for (int run = 0; run < 2; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!calibration.factor(ones, 1.0)) return 0.0;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (run == 0 || took.count() < fastest) fastest = took.count();
+  }
+  return fastest > 0.0 ? calibration.factor_flops() / fastest : 0.0;
+}
 
 bool cholesky_library_loaded(std::string *why) {
   const CholmodCalls &calls = cholmod();

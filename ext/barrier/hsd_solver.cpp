@@ -9,6 +9,7 @@
 #include "ext/barrier/cholesky_factor.h"
 #include "ext/barrier/cone_algebra.h"
 #include "ext/barrier/normal_equations.h"
+#include "ext/barrier/step_times.h"
 
 namespace barrier {
 namespace {
@@ -136,7 +137,11 @@ class HsdSolver {
   IpmStatus certificate() const;
   void fill(HsdOutcome &out) const;
   bool upper(int j) const { return sf_.has_upper[j] != 0; }
-  bool interrupted() const { return opt_.interrupted && opt_.interrupted(); }
+  // Whether the caller stops the solve before `next` starts, told on request how long it is
+  // expected to take.
+  bool stops_before(LongStep next) {
+    return opt_.interrupted && opt_.interrupted([this, next] { return times_.expected(next); });
+  }
   // The barrier degree: one per column outside the cones, per upper bound and per cone, and
   // one for the pair tau, kappa.
   int degree() const {
@@ -163,6 +168,7 @@ class HsdSolver {
   double best_ratio_ = HUGE_VAL;
   Vec dinv_, p_, q_, chat_, ctilde_;
   double u_wv_u_ = 0.0;  // u' V^-1 W u
+  StepTimes times_{0.0};
 };
 
 void HsdSolver::start() {
@@ -647,8 +653,9 @@ HsdOutcome HsdSolver::run() {
     if (!cholesky_library_loaded(&out.message)) out.status = IpmStatus::kLibraryMissing;
     return out;
   }
-  // The analysis of the pattern may have taken long.
-  if (interrupted()) {
+  times_ = StepTimes(ne_->factor_flops());
+  // The analysis of the pattern may have taken long, and the first factorization may too.
+  if (stops_before(LongStep::kFactor)) {
     out.status = IpmStatus::kStopped;
     return out;
   }
@@ -703,23 +710,32 @@ HsdOutcome HsdSolver::run() {
       out.status = IpmStatus::kIterationLimit;
       break;
     }
+    if (stops_before(LongStep::kFactor)) {
+      out.status = IpmStatus::kStopped;
+      break;
+    }
     // Scaling of this iteration and the two solves that serve both directions.
+    times_.begin(LongStep::kFactor);
     if (!scale() || !factor()) {
       out.status = settle_on_best(IpmStatus::kNumericalFailure);
       break;
     }
-    if (interrupted()) {
+    times_.end();
+    if (stops_before(LongStep::kPredictor)) {
       out.status = IpmStatus::kStopped;
       break;
     }
+    times_.begin(LongStep::kPredictor);
     solve_augmented(chat_, sf_.b, p_, q_);
     // Predictor.
     set_predictor_targets(t);
     direction(r, 1.0, t, affine);
-    if (interrupted()) {
+    times_.end();
+    if (stops_before(LongStep::kCorrector)) {
       out.status = IpmStatus::kStopped;
       break;
     }
+    times_.begin(LongStep::kCorrector);
     const double alpha_aff = max_step(affine);
     double mu_aff = (pt_.tau + alpha_aff * affine.dtau) * (pt_.kappa + alpha_aff * affine.dkappa);
     for (int j = 0; j < n_; ++j) {
@@ -735,6 +751,7 @@ HsdOutcome HsdSolver::run() {
     const double alpha = central_step(full, std::min(1.0, 0.995 * max_step(full)));
     last_kappa = pt_.kappa;
     step(full, alpha);
+    times_.end();
     slow_steps = (alpha < 1e-3 || mu() > 0.99 * mu_now) ? slow_steps + 1 : 0;
     if (slow_steps >= 8) {
       residuals(r);
@@ -755,7 +772,7 @@ HsdOutcome HsdSolver::run() {
 
 HsdOutcome solve_hsd(const StandardForm &sf, const IpmOptions &options) {
   // No analysis of the pattern starts once a stop is asked.
-  if (options.interrupted && options.interrupted()) {
+  if (options.interrupted && options.interrupted([] { return 0.0; })) {
     HsdOutcome out;
     out.status = IpmStatus::kStopped;
     return out;

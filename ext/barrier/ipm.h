@@ -81,11 +81,14 @@ struct IpmOptions {
   double tol_infeas = 1e-8;   // certificates of infeasibility
   int max_iterations = 400;
   std::function<bool(const IpmProgress &)> progress;
-  // Asked before and after each long step (the analysis of the pattern, each factorization, the
-  // solves of each direction), besides `progress` once per iteration: true stops the solve
-  // (kStopped). A step itself cannot be broken off, so no step starts after a stop is asked
-  // and the solve ends when the step under way is done.
-  std::function<bool()> interrupted;
+  // Asked before each long step (the analysis of the pattern, each factorization, the solves of
+  // each direction), besides `progress` once per iteration: true stops the solve (kStopped). A
+  // step itself cannot be broken off, so no step starts after a stop is asked and the solve
+  // ends when the step under way is done. `step_seconds()` tells how long the step about to
+  // start is expected to take (step_times.h; 0 when nothing tells), so that a receiver with a
+  // deadline can stop before a step that would end past it; a receiver without one need not
+  // ask (the first estimate costs a small measured factorization).
+  std::function<bool(const std::function<double()> &step_seconds)> interrupted;
 };
 
 enum class IpmStatus {

@@ -87,6 +87,10 @@ bool NormalEquations::ready() const {
   return chol_ != nullptr;
 }
 
+double NormalEquations::factor_flops() const {
+  return chol_->factor_flops();
+}
+
 bool NormalEquations::factor(const std::vector<double> &d) {
   d_ = d;
   const int m = a_.num_rows;

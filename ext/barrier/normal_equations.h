@@ -38,6 +38,8 @@ class NormalEquations {
   // Solves M x = rhs with the last factor (x may alias nothing).
   void solve(const std::vector<double> &rhs, std::vector<double> &x) const;
   int num_dense_columns() const { return static_cast<int>(dense_.size()); }
+  // Floating-point operations of one sparse factorization (the analysis's count).
+  double factor_flops() const;
 
  private:
   void multiply(const std::vector<double> &x, std::vector<double> &out) const;

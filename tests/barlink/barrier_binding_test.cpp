@@ -480,6 +480,19 @@ TEST_F(BarrierBinding, TimeAndIterationLimitsStopTheRun) {
   EXPECT_TRUE(status == kSolStatusFeasible || status == kSolStatusUnknown) << status;
 }
 
+// The normal equations of a dense LP of 500 rows fill in completely: the analysis's operation
+// count tells how long a factorization takes before the first one runs, and a time limit too
+// short for it stops the run before it.
+TEST_F(BarrierBinding, ATinyTimeLimitStopsARunWhoseFactorizationIsForeseen) {
+  fresh();
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_LP_PRELEVEL, 0), 0);
+  ASSERT_EQ(load_tiny_lp(model, random_lp(500, 700, 20261219u)), 0);
+  ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_SOLVER_TIMLMT, 1e-3), 0);
+  int status = -1;
+  EXPECT_EQ(ZKoptimize(model, 3, &status), ZKERR_TIME_LIMIT);
+  EXPECT_TRUE(status == kSolStatusFeasible || status == kSolStatusUnknown) << status;
+}
+
 // Iterations and relative error of one barrier run of share1b without a basis.
 struct RunOutcome {
   double iterations;
