@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/param_blocks.h"
+#include "core/timestamp.h"
 #include "dispatch/local_nlp_quadratic.h"
 #include "ext/nlpsolver/nlpsolver.h"
 #include "model/callback_dispatch.h"
@@ -462,8 +463,22 @@ int local_nlp_option(double *rval, int *ival, int *lval, char *name, void *usrme
   return 0;
 }
 
+bool local_nlp_iteration_passes_limit(IterationTimes *times, double elapsed, const int *intv,
+                                      const double *rl, double limit, double dual_tol) {
+  // Iteration 0 opens an attempt: the time since the last report is not an iteration's.
+  if (intv[0] > 0 && times->last_report >= 0) {
+    const double took = elapsed - times->last_report;
+    times->shortest = times->shortest < 0 ? took : std::min(times->shortest, took);
+  }
+  times->last_report = elapsed;
+  if (limit < 0 || times->shortest < 0) return false;
+  const bool converging = intv[2] == 0 && rl[2] <= dual_tol;
+  return !converging && elapsed + times->shortest >= limit;
+}
+
 int local_nlp_progress(const int *intv, const double *rl, const double *, void *usrmem) {
-  SolverModel *model = model_of(usrmem);
+  auto *ctx = static_cast<LocalNlpContext *>(usrmem);
+  SolverModel *model = ctx->model;
   LpSolution *sol = model->lp_solution;
   if (logs(model, kShowLog)) {
     const double it = intv[0] + sol->nlp_base_iters;
@@ -484,7 +499,12 @@ int local_nlp_progress(const int *intv, const double *rl, const double *, void *
   sol->pobj = sol->dobj = rl[1];
   if (model->last_solve_error == ZKERR_USER_INTERRUPT) return 1;
   const double limit = model->time_limit ? *model->time_limit : -1.0;
-  const int answer = callback_dispatch(model, sol->start, limit, kLocLocalNlp, 1);
+  int answer = callback_dispatch(model, sol->start, limit, kLocLocalNlp, 1);
+  const PackedTimeStamp now = tstamp_now();
+  const double elapsed = tstamp_seconds(tstamp_diff(&now, &sol->start));
+  if (answer == 0 && local_nlp_iteration_passes_limit(&ctx->times, elapsed, intv, rl, limit,
+                                                      model->nlp_params->nlp_redgtol))
+    answer = kDispatchTimeLimit;
   if (answer > 0) {
     model->last_solve_error = ZKERR_TIME_LIMIT;
     sol->nlp_iters = -(sol->nlp_iters + 1);

@@ -7,10 +7,19 @@
 class QuadraticRows;
 struct SolverModel;
 
-// What the callbacks of one solve work on: the model, and its quadratic terms when it has some.
+// How long the library's iterations take, as PROGRESS sees them: when in the solve (seconds from
+// its start) the last iteration was reported, and the shortest iteration so far (-1: none yet).
+struct IterationTimes {
+  double last_report = -1.0;
+  double shortest = -1.0;
+};
+
+// What the callbacks of one solve work on: the model, its quadratic terms when it has some, and
+// the times of its iterations over all attempts (the attempts solve the same model).
 struct LocalNlpContext {
   SolverModel *model;
   const QuadraticRows *quadratic;
+  IterationTimes times{};
 };
 
 // Option table handed over position by position, from the last down to the first.
@@ -35,6 +44,18 @@ int local_nlp_message(int smsg, int dmsg, int nmsg, const int *llen, const char 
 int local_nlp_errmsg(int rowno, int colno, int posno, int msglen, const char *msg, void *usrmem);
 int local_nlp_option(double *rval, int *ival, int *lval, char *name, void *usrmem);
 int local_nlp_progress(const int *intv, const double *rl, const double *x, void *usrmem);
+// Whether the iteration about to start, reported to PROGRESS (intv, rl) at `elapsed` seconds into
+// the solve, would end past the time limit `limit` (-1 none), so that the solve stops before it
+// rather than one iteration late: PROGRESS comes once an iteration, before its long steps
+// (second derivatives, the factorization of the Newton system, the line search), none of which
+// can be broken off. Records the iteration's time in `times`. The estimate is the shortest
+// iteration so far: the iterations repeat the same work on the same structure, and the shortest
+// errs towards going on, so that an iteration that would have fitted is not given up for a slow
+// one seen earlier (a stop then comes late by at most what the next iteration takes beyond the
+// shortest). An iterate that violates no row and whose reduced gradient is within `dual_tol` may
+// be about to end the solve as converged: it is never stopped for a next iteration's time.
+bool local_nlp_iteration_passes_limit(IterationTimes *times, double elapsed, const int *intv,
+                                      const double *rl, double limit, double dual_tol);
 // Hessian of the Lagrangian from the quadratic blocks or the instruction lists (the layer clears
 // hsvl before mode 3).
 int local_nlp_2dlagr(const double *x, const double *u, int *hsrw, int *hscl, double *hsvl,
