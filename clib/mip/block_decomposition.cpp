@@ -8,11 +8,15 @@
 
 #include "core/error_path.h"
 #include "core/timestamp.h"
+#include "dispatch/block_structure_find.h"
 #include "mip/log_format.h"
 #include "mip/point_check.h"
+#include "model/error_messages.h"
 #include "model/load_linear.h"
+#include "model/load_parts.h"
 #include "model/log_callbacks.h"
 #include "model/param_access.h"
+#include "model/query_solution.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "model/start_point.h"
@@ -35,7 +39,7 @@ int read_blocks(SolverModel *model, Blocks *b) {
   b->row.resize(static_cast<size_t>(model->num_rows) + 1);
   b->col.resize(static_cast<size_t>(model->num_cols) + 1);
   int type = 0;
-  return ZKgetBlockStructure(model, &b->count, b->row.data(), b->col.data(), &type);
+  return query_block_structure(model, &b->count, b->row.data(), b->col.data(), &type);
 }
 
 bool has_nonlinear_parts(const SolverModel *model) {
@@ -95,7 +99,7 @@ int load_gathered(SolverModel *model, SolverModel *block_model, BlockData *d) {
                        d->lower.data(), d->upper.data()));
   if (model->var_types) ZK_CALL(load_var_types(block_model, d->col_types.c_str()));
   if (!d->start.empty()) ZK_CALL(load_start_point(block_model, d->start.data()));
-  if (!d->priorities.empty()) ZK_CALL(ZKloadVarPriorities(block_model, d->priorities.data()));
+  if (!d->priorities.empty()) ZK_CALL(load_var_priorities(block_model, d->priorities.data()));
   ZK_CALL(model_alloc_blockstruct(&block_model->block_structure, m, n));
   BlockStructure *s = block_model->block_structure;
   std::copy(d->col_map.begin(), d->col_map.end(), s->col_block);
@@ -305,13 +309,13 @@ int bnbdec_solve_total(SolverModel *model, int type, BlockMipSolve solve) {
           model->obj_sense < 0 ? -1.0 : 1.0};
   int rc = type == kTotalDecomposition ? 0 : ZKERR_BAD_DECOMPOSITION_TYPE;
   if (rc == 0 && has_nonlinear_parts(model)) return 0;
-  if (rc == 0) rc = ZKfindBlockStructure(model, 0, kTotalDecomposition);
+  if (rc == 0) rc = block_structure_find(model, 0, kTotalDecomposition);
   Blocks b;
   if (rc == 0) rc = read_blocks(model, &b);
   if (rc == 0 && b.count > 2) rc = split_and_solve(&r, b);
   if (rc != 0 && model->log_cb) {
     char text[256] = {};
-    ZKgetErrorMessage(nullptr, rc, text);
+    model_error_message(nullptr, rc, text);
     model_forward_log_line(model, text);
   }
   report(model, r.talk, rc);

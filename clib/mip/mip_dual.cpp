@@ -137,7 +137,7 @@ int solve_nonlinear(SolverModel *model, double *x, int *status) {
   model_free_solver_memory(model);
   const int n = model->num_cols;
   std::vector<double> kept(static_cast<size_t>(n));
-  const bool had_start = model->start_point && ZKgetVarStartPoint(model, kept.data()) == 0;
+  const bool had_start = model->start_point && start_point_get(model, kept.data()) == 0;
   ZK_CALL(load_start_point(model, x));
   SolveRequest request = solve_request_of(model, kMethodNonlinear);
   request.nlp_presolve = 0;
@@ -280,11 +280,16 @@ int dual_mip_solution(SolverModel *model, const Outputs &out) {
 
 }  // namespace
 
+int mip_dual_solution(SolverModel *model, double *primal, double *duals, double *reduced_costs,
+                      int *col_status, int *row_status) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  return dual_mip_solution(model, Outputs{primal, duals, reduced_costs, col_status, row_status});
+}
+
 extern "C" ZK_API int ZKgetDualMIPsolution(SolverModel *model, double *primal, double *duals,
                                            double *reduced_costs, int *col_status,
                                            int *row_status) {
   return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    return dual_mip_solution(model, Outputs{primal, duals, reduced_costs, col_status, row_status});
+    return mip_dual_solution(model, primal, duals, reduced_costs, col_status, row_status);
   });
 }

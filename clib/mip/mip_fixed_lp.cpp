@@ -33,7 +33,7 @@ int make_fixed_lp_arrays(SolverModel *model) {
       (!mip->y && mem_calloc_doubles(&mip->y, m, __FILE__, __LINE__) != 0) ||
       (!mip->dj && mem_calloc_doubles(&mip->dj, n, __FILE__, __LINE__) != 0))
     return ZKERR_OUT_OF_MEMORY;
-  int rc = ZKgetDualMIPsolution(model, nullptr, mip->y, mip->dj, mip->col_basis, mip->row_basis);
+  int rc = mip_dual_solution(model, nullptr, mip->y, mip->dj, mip->col_basis, mip->row_basis);
   if (rc != 0) drop_fixed_lp_arrays(mip);
   return rc;
 }
@@ -84,7 +84,7 @@ extern "C" ZK_API int ZKgetMIPSlacks(SolverModel *model, double *slacks) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model) || !slacks) return ZKERR_NULL_POINTER;
     std::vector<double> x(static_cast<size_t>(std::max(model->num_cols, 1)));
-    ZK_CALL(ZKgetMIPPrimalSolution(model, x.data()));
+    ZK_CALL(query_mip_primal_solution(model, x.data()));
     nlpeval_row_slacks(model, x.data(), slacks, nullptr, 0, 0);
     return 0;
   });

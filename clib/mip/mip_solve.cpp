@@ -38,6 +38,7 @@
 #include "mip/mip_solve.h"
 #include "mip/sets_rewrite.h"
 #include "model/callback_dispatch.h"
+#include "model/error_messages.h"
 #include "model/handle_check.h"
 #include "model/log_callbacks.h"
 #include "model/model_free.h"
@@ -397,7 +398,7 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
 void log_closing_lines(const SolveRun &run, const MipBnbContext *ctx, int rc) {
   if (rc != 0) {
     char text[256] = {};
-    ZKgetErrorMessage(nullptr, rc, text);
+    model_error_message(nullptr, rc, text);
     run.log("\nError " + log_int(rc) + ": " + text + "\n");
   }
   if (rc == ZKERR_TIME_LIMIT && ctx && ctx->outcome.stop_cause == kStopLastSolutionTime)

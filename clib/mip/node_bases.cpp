@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "dispatch/basis_install.h"
 #include "mip/bnb_context.h"
 #include "mip/node_changes.h"
 #include "model/log_callbacks.h"
@@ -106,7 +107,8 @@ int bandb_load_node_basis(MipBnbContext *ctx, int node, int flush, int *changed)
     else if (st == kLower && ctx->node.col_lower[j] <= -kInfinity)
       st = ctx->node.col_upper[j] >= kInfinity ? kFree : kUpper;
   }
-  if (ZKloadBasis(model, ctx->tree.basis_cols.data(), ctx->tree.basis_rows.data()) != 0) return 0;
+  if (load_install_basis(model, ctx->tree.basis_cols.data(), ctx->tree.basis_rows.data()) != 0)
+    return 0;
   ctx->relax.relax_valid = 2;
   return rows;
 }

@@ -155,7 +155,7 @@ double setup_coef(const MipBnbContext *ctx, int j, int r) {
 }
 
 int write_coef(MipBnbContext *ctx, int j, int r, double v) {
-  return ZKmodifyAj(ctx->model, j, 1, &r, &v) ? 2015 : 0;
+  return modify_column(ctx->model, j, 1, &r, &v) ? 2015 : 0;
 }
 
 // Kind 15 (raise, up = true) and 16 apply.

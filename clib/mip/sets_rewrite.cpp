@@ -132,7 +132,7 @@ int add_choice_set(SolverModel *model, const Group &g, Addition *a) {
     if (model->lower[j] != 0) ZK_CALL(modify_lower_bounds(model, 1, &j, &zero));
     if (model->upper[j] != 1) ZK_CALL(modify_upper_bounds(model, 1, &j, &one));
     const char type = model->var_types ? model->var_types[j] : 'C';
-    if (type != 'B' && type != 'I') ZK_CALL(ZKmodifyVariableType(model, 1, &j, &binary));
+    if (type != 'B' && type != 'I') ZK_CALL(modify_variable_types(model, 1, &j, &binary));
   }
   a->row_begin[r + 1] = static_cast<int>(a->row_cols.size());
   return 0;
@@ -197,7 +197,7 @@ int append(SolverModel *model, const Addition &a, const MipModelEdits &edits) {
   const int n = model->num_cols, m = model->num_rows;
   const int new_nz = static_cast<int>(a.row_cols.size() + a.col_rows.size());
   ZK_CALL(
-      ZKsetProbAllocSizes(model, n + a.cols(), m + a.rows(), -1, model->num_nz + new_nz, -1, -1));
+      model_set_alloc_sizes(model, n + a.cols(), m + a.rows(), -1, model->num_nz + new_nz, -1, -1));
   ZK_CALL(edits.add_rows(model, a.rows(), a.row_types.c_str(), nullptr, a.row_begin.data(),
                          a.row_vals.data(), a.row_cols.data(), a.rhs.data()));
   if (a.cols() == 0) return 0;

@@ -21,10 +21,12 @@
 
 #include "core/error_path.h"
 #include "core/timestamp.h"
+#include "dispatch/version_info.h"
 #include "io/basis_write.h"
 #include "io/solution_short.h"
 #include "io/solution_text.h"
 #include "mip/mip_dual.h"
+#include "model/error_messages.h"
 #include "model/handle_check.h"
 #include "model/info_items.h"
 #include "model/log_callbacks.h"
@@ -33,6 +35,7 @@
 #include "model/query_solution.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "simplex/simplex_ranges.h"
 #include "zunka.h"
 
 namespace {
@@ -126,7 +129,7 @@ size_t name_width(const SolverModel *model) {
 
 void write_header(const Report &r) {
   char version[256] = "", build[256] = "";
-  ZKgetVersionInfo(version, build);
+  version_info_get(version, build);
   std::string build_text;
   for (const char *c = build; *c; ++c)
     build_text += *c == '\n' ? std::string("\n* ") : std::string(1, *c);
@@ -161,7 +164,7 @@ int write_ranges(const Report &r) {
   const std::string blank_head = "* " + left("", r.width) + " " + right("CURRENT", 22) + "   " +
                                  right("ALLOWABLE", 22) + "   " + right("ALLOWABLE", 22) + "\n";
   double started = tstamp_cpu_seconds();
-  if (ZKgetObjectiveRanges(r.model, decrease.data(), increase.data()) == 0) {
+  if (simplex_get_ranges(r.model, RangeKind::kObjective, decrease.data(), increase.data()) == 0) {
     *r.out << "\n*\n* OBJECTIVE COEFFICIENT RANGES (" +
                   soltext::general(tstamp_cpu_seconds() - started) + " secs)\n*\n"
            << blank_head
@@ -174,7 +177,7 @@ int write_ranges(const Report &r) {
                     right(soltext::general(increase[j]), 22) + "\n";
   }
   started = tstamp_cpu_seconds();
-  ZK_CALL(ZKgetConstraintRanges(r.model, decrease.data(), increase.data()));
+  ZK_CALL(simplex_get_ranges(r.model, RangeKind::kRightHandSide, decrease.data(), increase.data()));
   *r.out << "\n*\n* RIGHTHAND SIDE RANGES (" + soltext::general(tstamp_cpu_seconds() - started) +
                 " secs)\n*\n"
          << blank_head
@@ -291,7 +294,7 @@ int write_integer(const Report &r) {
   double objective = 0.0, sim = 0.0, bar = 0.0, nlp = 0.0;
   int lps = 0, branches = 0, clique = 0, obj = 0, gub = 0, lift = 0, flow = 0, gomory = 0, gcd = 0,
       coef = 0, disagg = 0, plant = 0, lattice = 0, contra = 0;
-  ZK_CALL(ZKgetCurrentMIPSolutionInfo(r.model, nullptr, &objective, nullptr, &sim, &bar, &nlp, &lps,
+  ZK_CALL(model_get_mip_solution_info(r.model, nullptr, &objective, nullptr, &sim, &bar, &nlp, &lps,
                                       &branches, nullptr, nullptr, nullptr, nullptr, nullptr,
                                       &clique, &obj, &gub, &lift, &flow, &gomory, &gcd, &coef,
                                       &disagg, &plant, &lattice, &contra));
@@ -325,7 +328,7 @@ int write_integer(const Report &r) {
   ZK_CALL(model_get_int_param(r.model, ZK_IPARAM_MIP_DUAL_SOLUTION, &dual_setting));
   if (dual_setting == kDualComputationOn) {
     r.log("\nComputing dual solution.\n\n");
-    result = ZKgetDualMIPsolution(r.model, nullptr, duals.data(), dj.data(), nullptr, nullptr);
+    result = mip_dual_solution(r.model, nullptr, duals.data(), dj.data(), nullptr, nullptr);
     if (result != 0)
       *r.out
           << "\n*  Error " + std::to_string(result) +
@@ -357,9 +360,9 @@ int write_body(const Report &r) {
 
 std::string error_text(SolverModel *model, int code) {
   SolverEnv *env = nullptr;
-  ZKgetModelEnv(model, &env);
+  query_model_env(model, &env);
   char message[512] = "";
-  ZKgetErrorMessage(env, code, message);
+  model_error_message(env, code, message);
   return message;
 }
 

@@ -271,11 +271,6 @@ bool has_optimal_basis(SolverModel *model) {
          sol->basis_status == kSolStatusBasicOptimal && simplex_basis_size(model) > 0;
 }
 
-int ranges_export(SolverModel *model, RangeKind kind, double *decrease, double *increase) {
-  if (!model_is_valid(model) || !decrease || !increase) return ZKERR_NULL_POINTER;
-  return zk_boundary([&] { return simplex_ranges(model, kind, decrease, increase); });
-}
-
 }  // namespace
 
 int simplex_ranges(SolverModel *model, RangeKind kind, double *decrease, double *increase) {
@@ -292,17 +287,25 @@ int simplex_ranges(SolverModel *model, RangeKind kind, double *decrease, double 
   return ZKERR_INTERNAL_ERROR;
 }
 
+int simplex_get_ranges(SolverModel *model, RangeKind kind, double *decrease, double *increase) {
+  if (!model_is_valid(model) || !decrease || !increase) return ZKERR_NULL_POINTER;
+  return simplex_ranges(model, kind, decrease, increase);
+}
+
 extern "C" ZK_API int ZKgetObjectiveRanges(SolverModel *model, double *decrease, double *increase) {
-  return ranges_export(model, RangeKind::kObjective, decrease, increase);
+  return zk_boundary(
+      [&] { return simplex_get_ranges(model, RangeKind::kObjective, decrease, increase); });
 }
 
 extern "C" ZK_API int ZKgetConstraintRanges(SolverModel *model, double *decrease,
                                             double *increase) {
-  return ranges_export(model, RangeKind::kRightHandSide, decrease, increase);
+  return zk_boundary(
+      [&] { return simplex_get_ranges(model, RangeKind::kRightHandSide, decrease, increase); });
 }
 
 extern "C" ZK_API int ZKgetBoundRanges(SolverModel *model, double *decrease, double *increase) {
-  return ranges_export(model, RangeKind::kBound, decrease, increase);
+  return zk_boundary(
+      [&] { return simplex_get_ranges(model, RangeKind::kBound, decrease, increase); });
 }
 
 extern "C" ZK_API int ZKgetNLPRanges(SolverModel *model, void *reserved, double *objDecrease,

@@ -26,4 +26,9 @@ enum class RangeKind { kObjective, kRightHandSide, kBound };
 // continuous solution is basic optimal with its basis still factorized; 2001 or 2015.
 int simplex_ranges(SolverModel *model, RangeKind kind, double *decrease, double *increase);
 
+// The work of ZKgetObjectiveRanges, ZKgetConstraintRanges and ZKgetBoundRanges without the
+// exported boundary, with their checks (2010 for no model or a NULL output), for the library's
+// own callers.
+int simplex_get_ranges(SolverModel *model, RangeKind kind, double *decrease, double *increase);
+
 #endif

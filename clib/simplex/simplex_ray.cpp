@@ -15,6 +15,7 @@
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "simplex/simplex_ray.h"
 #include "simplex/simplex_work.h"
 #include "zunka.h"
 
@@ -71,8 +72,12 @@ int extreme_ray(SolverModel *model, double *row_ray, double *column_ray, double 
 
 }  // namespace
 
+int simplex_extreme_ray(SolverModel *model, double *row_ray, double *column_ray, double *slope) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  return extreme_ray(model, row_ray, column_ray, slope);
+}
+
 extern "C" ZK_API int ZKgetExtremeRay(SolverModel *model, double *rowRay, double *columnRay,
                                       double *objectiveSlope) {
-  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-  return zk_boundary([&] { return extreme_ray(model, rowRay, columnRay, objectiveSlope); });
+  return zk_boundary([&] { return simplex_extreme_ray(model, rowRay, columnRay, objectiveSlope); });
 }
