@@ -91,6 +91,11 @@ double start_value(const SolverModel *model, int j, double lo, double up) {
   return std::min(up, x);
 }
 
+double seconds_into_solve(const SolverModel *model) {
+  const PackedTimeStamp now = tstamp_now();
+  return tstamp_seconds(tstamp_diff(&now, &model->lp_solution->start));
+}
+
 int row_type_code(char letter) {
   const char *at = std::strchr(kRowTypeLetters, letter);
   return letter != '\0' && at ? static_cast<int>(at - kRowTypeLetters) : -1;
@@ -153,6 +158,7 @@ int local_nlp_readmatrix(double *lower, double *curr, double *upper, int *, int 
                          int *esta, int *colsta, int *rowno, double *value, int *nlflag, int n,
                          int m, int, void *usrmem) {
   SolverModel *model = model_of(usrmem);
+  static_cast<LocalNlpContext *>(usrmem)->times.run_start = -1.0;
   for (int j = 0; j < n; ++j) {
     if (model->lower[j] > -COI_INFINITY) lower[j] = model->lower[j];
     if (model->upper[j] < COI_INFINITY) upper[j] = model->upper[j];
@@ -189,6 +195,8 @@ int local_nlp_readmatrix(double *lower, double *curr, double *upper, int *, int 
 int local_nlp_fdeval(const double *x, double *g, double *jac, int rowno, const int *jcnm, int mode,
                      int, int *errcnt, int newpt, int, int nj, void *usrmem) {
   SolverModel *model = model_of(usrmem);
+  IterationTimes &times = static_cast<LocalNlpContext *>(usrmem)->times;
+  if (newpt && times.run_start < 0) times.run_start = seconds_into_solve(model);
   const QuadraticRows *quadratic = context_of(usrmem)->quadratic;
   if (quadratic && quadratic->has_block(rowno)) {
     const double value = quadratic->evaluate(model, rowno, x, jcnm, nj, mode & 2 ? jac : nullptr);
@@ -471,9 +479,11 @@ bool local_nlp_iteration_passes_limit(IterationTimes *times, double elapsed, con
     times->shortest = times->shortest < 0 ? took : std::min(times->shortest, took);
   }
   times->last_report = elapsed;
-  if (limit < 0 || times->shortest < 0) return false;
+  double expected = times->shortest;
+  if (expected < 0 && intv[0] == 0 && times->run_start >= 0) expected = elapsed - times->run_start;
+  if (limit < 0 || expected < 0) return false;
   const bool converging = intv[2] == 0 && rl[2] <= dual_tol;
-  return !converging && elapsed + times->shortest >= limit;
+  return !converging && elapsed + expected >= limit;
 }
 
 int local_nlp_progress(const int *intv, const double *rl, const double *, void *usrmem) {
@@ -500,10 +510,8 @@ int local_nlp_progress(const int *intv, const double *rl, const double *, void *
   if (model->last_solve_error == ZKERR_USER_INTERRUPT) return 1;
   const double limit = model->time_limit ? *model->time_limit : -1.0;
   int answer = callback_dispatch(model, sol->start, limit, kLocLocalNlp, 1);
-  const PackedTimeStamp now = tstamp_now();
-  const double elapsed = tstamp_seconds(tstamp_diff(&now, &sol->start));
-  if (answer == 0 && local_nlp_iteration_passes_limit(&ctx->times, elapsed, intv, rl, limit,
-                                                      model->nlp_params->nlp_redgtol))
+  if (answer == 0 && local_nlp_iteration_passes_limit(&ctx->times, seconds_into_solve(model), intv,
+                                                      rl, limit, model->nlp_params->nlp_redgtol))
     answer = kDispatchTimeLimit;
   if (answer > 0) {
     model->last_solve_error = ZKERR_TIME_LIMIT;

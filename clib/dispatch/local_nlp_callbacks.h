@@ -7,9 +7,11 @@
 class QuadraticRows;
 struct SolverModel;
 
-// How long the library's iterations take, as PROGRESS sees them: when in the solve (seconds from
-// its start) the last iteration was reported, and the shortest iteration so far (-1: none yet).
+// How long the library's iterations take, as PROGRESS sees them, in seconds from the solve's
+// start: when the library first evaluated a row in this run (READMATRIX opens a run; -1 before),
+// when the last iteration was reported, and the shortest iteration so far (-1: none yet).
 struct IterationTimes {
+  double run_start = -1.0;
   double last_report = -1.0;
   double shortest = -1.0;
 };
@@ -52,8 +54,12 @@ int local_nlp_progress(const int *intv, const double *rl, const double *x, void 
 // iteration so far: the iterations repeat the same work on the same structure, and the shortest
 // errs towards going on, so that an iteration that would have fitted is not given up for a slow
 // one seen earlier (a stop then comes late by at most what the next iteration takes beyond the
-// shortest). An iterate that violates no row and whose reduced gradient is within `dual_tol` may
-// be about to end the solve as converged: it is never stopped for a next iteration's time.
+// shortest). Before the first iteration the library's initialization stands for one: from its
+// first evaluation to iteration 0 it factors the system the iterations factor, once, for the
+// starting multipliers (besides ordering it once, where an iteration adds second derivatives and
+// a line search instead). An iterate that violates no row and whose reduced gradient is within
+// `dual_tol` may be about to end the solve as converged: it is never stopped for a next iteration's
+// time.
 bool local_nlp_iteration_passes_limit(IterationTimes *times, double elapsed, const int *intv,
                                       const double *rl, double limit, double dual_tol);
 // Hessian of the Lagrangian from the quadratic blocks or the instruction lists (the layer clears
