@@ -26,6 +26,7 @@ struct SparseMatrix;
 // Bits of CutPool::flags.
 enum CutFlagBits : uint8_t {
   kCutFlagDisaggregation = 0x02,  // disaggregation cut of the structure passes
+  kCutFlagLocal = 0x04,           // holds only in the subtree of the node that made it
   kCutFlagExcluded = 0x08,        // takes no part in the pool's passes (branching cuts)
   kCutFlagCounted = 0x10,         // counted in the cut statistics
   kCutFlagClique = 0x20,          // clique cut

@@ -1,0 +1,73 @@
+// The tiny-MIP fixture: model, branch-and-bound data and the context of the cut code.
+#include "tests/mip_aid/tiny_mip.h"
+
+#include "model/solver_model.h"
+#include "presolve/bbipdata.h"
+#include "presolve/bblpdata.h"
+
+TinyMip::~TinyMip() {
+  release();
+}
+
+void TinyMip::release() {
+  bblpdata_free(&ctx.lpdata);
+  bbipdata_free(&ctx.ipdata);
+  ctx = MipBnbContext{};
+  if (env_) ZKdeleteEnv(&env_);
+  model = nullptr;
+}
+
+int TinyMip::build(const DenseLp &lp) {
+  release();
+  lp_ = lp;
+  int error = 0;
+  env_ = ZKcreateEnv(&error, nullptr);
+  if (!env_) return error ? error : -1;
+  model = ZKcreateModel(env_, &error);
+  if (!model) return error ? error : -1;
+  // load_dense_lp reports a failed load through the test framework.
+  load_dense_lp(model, lp);
+  if (::testing::Test::HasFatalFailure()) return -1;
+  ctx.model = model;
+  ctx.settings.zero_tol = 1e-10;
+  if (int rc = bblpdata_create(model, 1, 1, &ctx.lpdata, 0, 0, 0, 1e-9, 0, 0)) return rc;
+  if (bblpdata_ensure_rowwise(&ctx.lpdata) != 1) return -1;
+  int not_integral = 0;
+  if (int rc =
+          bbipdata_create(model, &ctx.lpdata, 1, 0, 0, 1e-9, 1e-9, &ctx.ipdata, 1, &not_integral))
+    return rc;
+  ctx.node.col_lower = lp.lower;
+  ctx.node.col_upper = lp.upper;
+  ctx.node.row_rhs = lp.rhs;
+  ctx.node.pend_flags.assign(ctx.ipdata.int_col_count, 0);
+  ctx.tree.pool.int_index = ctx.ipdata.int_map.data();
+  std::vector<double> work(lp.rhs.size() + 1);
+  if (bblpdata_reset_rows(&ctx.lpdata, model, work.data(), 0, lp.lower.data(), lp.upper.data(),
+                          ctx.ipdata.int_map.data(), ctx.ipdata.int_lower.data(),
+                          ctx.ipdata.int_upper.data()) != 1)
+    return -1;
+  return 0;
+}
+
+void TinyMip::at_node(int depth, int node) {
+  ctx.cuts.cut_node_depth = depth;
+  ctx.tree.cur_node = depth > 0 ? node : -1;
+}
+
+std::vector<double> TinyMip::residual_rhs() const {
+  std::vector<double> r = lp_.rhs;
+  for (int j = 0; j < cols(); ++j) {
+    const double l = model->lower[j];
+    if (l != model->upper[j] || l == 0) continue;
+    for (int i = 0; i < rows(); ++i) r[i] -= lp_.a[i][j] * l;
+  }
+  return r;
+}
+
+std::vector<double> TinyMip::lower() const {
+  return std::vector<double>(model->lower, model->lower + cols());
+}
+
+std::vector<double> TinyMip::upper() const {
+  return std::vector<double>(model->upper, model->upper + cols());
+}
