@@ -319,7 +319,7 @@ int filter_search(SolverModel *model, IisWork *work, IisRowPass row_pass) {
   work->row_cands.resize(m);
   for (int i = 0; i < m; ++i) {
     int count = 0;
-    ZKgetLPConstraintDatai(model, i, nullptr, nullptr, &count, nullptr, nullptr);
+    query_lp_row(model, i, nullptr, nullptr, &count, nullptr, nullptr);
     work->row_cands[i] = {i, static_cast<double>(count), -1};
   }
   // Rows with many nonzeros are tested first; ties keep row order so that runs repeat.

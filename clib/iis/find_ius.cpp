@@ -18,7 +18,9 @@
 #include "model/load_linear.h"
 #include "model/modify.h"
 #include "model/param_access.h"
+#include "model/query_model.h"
 #include "model/solution_records.h"
+#include "simplex/simplex_ray.h"
 #include "zunka.h"
 
 namespace {
@@ -138,7 +140,7 @@ int ray_search(SolverModel *model, IisWork *work, std::vector<ColBounds> *fixed)
   IusResult *ius = model->ius_result;
   const int n = model->num_cols;
   std::vector<double> ray(n);
-  if (ZKgetExtremeRay(model, nullptr, ray.data(), nullptr) != 0) {
+  if (simplex_extreme_ray(model, nullptr, ray.data(), nullptr) != 0) {
     SolveRequest request = work->request;
     request.method = 1;
     SolveOutcome outcome;
@@ -148,7 +150,7 @@ int ray_search(SolverModel *model, IisWork *work, std::vector<ColBounds> *fixed)
     ++ius->num_lp_solves;
     ++work->num_solves;
     if (rc != 0) return rc;
-    if (status != 4 || ZKgetExtremeRay(model, nullptr, ray.data(), nullptr) != 0)
+    if (status != 4 || simplex_extreme_ray(model, nullptr, ray.data(), nullptr) != 0)
       return ZKERR_NUMERIC_INSTABILITY;
   }
   std::vector<int> on_ray, off_ray;
@@ -277,7 +279,7 @@ int last_status(SolverModel *model, bool is_mip, int *status) {
 int ius_mip(SolverModel *model, int print_level, const SolveRequest &request) {
   IusResult *ius = model->ius_result;
   std::vector<char> types(model->num_cols + 1);
-  ZK_CALL(ZKgetVarType(model, types.data()));
+  ZK_CALL(query_var_types(model, types.data()));
   ZK_CALL(load_var_types(model, nullptr));
   int rc = 0, status = 0;
   if (!model->lp_solution || model->lp_solution->model_status != kSolStatusUnbounded) {

@@ -12,10 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/version_info.h"
 #include "iis/iis_work.h"
+#include "io/mpiwrite.h"
+#include "io/mpswrite.h"
 #include "io/mpswrite_int.h"
 #include "model/nlp_code.h"
 #include "model/param_access.h"
+#include "model/query_model.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "platform/atomic_file.h"
@@ -51,7 +55,7 @@ std::string padded(const std::string &text, size_t width) {
 std::string model_name(SolverModel *model, bool row, int index) {
   char name[1024] = "";
   const int rc =
-      row ? ZKgetConstraintNamei(model, index, name) : ZKgetVariableNamej(model, index, name);
+      row ? query_constraint_name(model, index, name) : query_variable_name(model, index, name);
   if (rc != 0) return "";
   std::string text = name;
   text.erase(text.find_last_not_of(' ') + 1);
@@ -102,7 +106,7 @@ int param(SolverModel *model, int id) {
 
 std::string header(SolverModel *model, const IisResult &iis) {
   char version[256] = "", build[256] = "";
-  ZKgetVersionInfo(version, build);
+  version_info_get(version, build);
   std::string build_text;
   for (const char *c = build; *c; ++c) {
     build_text += *c;
@@ -253,8 +257,8 @@ int iis_model_report(SolverModel *model, const IisResult &iis, const char *path,
   }
   char *own = model->con_types;
   model->con_types = types.data();
-  const int rc = mpi ? ZKwriteMPIFile(model, with_extension(path, ".mpi").c_str())
-                     : ZKwriteMPSFile(model, with_extension(path, ".mps").c_str(), 0);
+  const int rc = mpi ? mpiwrite_model_file(model, with_extension(path, ".mpi").c_str())
+                     : mpswrite_model_file(model, with_extension(path, ".mps").c_str(), 0);
   model->con_types = own;
   if (constraints) std::copy(list_types.begin(), list_types.end(), constraints->row_type);
   return rc;

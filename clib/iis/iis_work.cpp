@@ -13,6 +13,7 @@
 #include "model/info_items.h"
 #include "model/modify.h"
 #include "model/param_access.h"
+#include "model/solution_records.h"
 #include "zunka.h"
 
 namespace {
@@ -432,9 +433,9 @@ int iisius_solve_submodel(SolverModel *model, IisWork *work, int *verdict) {
     if (status == 6 && method == 2) {
       method = 1;
     } else if (status == 6 && method == 1) {
-      ZKfreeSolutionMemory(model);
+      model_free_lpsolution(&model->lp_solution);
     } else if (status != 6) {
-      ZKfreeSolutionMemory(model);
+      model_free_lpsolution(&model->lp_solution);
       method = alt;
     }
     if (attempt < 5) request.feas_tol = work->request.feas_tol / (attempt + 1);
