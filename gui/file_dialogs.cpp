@@ -1,7 +1,10 @@
 #include "gui/file_dialogs.h"
 
+#include <QAction>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "gui/gui_helpers.h"
 
@@ -68,6 +71,19 @@ int CFileDialog2::chosenFilterIndex() const {
 void CFileDialog2::addExtraRow(QWidget *controls) {
   if (auto *grid = qobject_cast<QGridLayout *>(layout())) {
     grid->addWidget(controls, grid->rowCount(), 0, 1, grid->columnCount());
+  }
+}
+
+void CFileDialog2::addHelp(std::function<void()> showHelp) {
+  auto *shortcut = new QAction(this);
+  shortcut->setShortcut(QKeySequence::HelpContents);
+  connect(shortcut, &QAction::triggered, this, showHelp);
+  addAction(shortcut);
+  if (auto *buttons = findChild<QDialogButtonBox *>()) {
+    QPushButton *help = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
+    help->setObjectName(QStringLiteral("help"));
+    help->setAutoDefault(false);
+    connect(help, &QPushButton::clicked, this, showHelp);
   }
 }
 

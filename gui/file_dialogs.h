@@ -7,6 +7,7 @@
 
 #include <QFileDialog>
 #include <QStringList>
+#include <functional>
 
 class CFileDialog2 : public QFileDialog {
   Q_OBJECT
@@ -21,6 +22,8 @@ class CFileDialog2 : public QFileDialog {
   int chosenFilterIndex() const;
   // The dialog's grid, for the extra controls of the MPS and log dialogs.
   void addExtraRow(QWidget *controls);
+  // A "&Help" button beside OK and Cancel, and F1, both calling showHelp.
+  void addHelp(std::function<void()> showHelp);
 
  private:
   void followFileType(const QString &nameFilter);

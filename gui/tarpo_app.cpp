@@ -39,15 +39,6 @@ QString helpFolder(const QString &programFolder) {
                                       : QStringLiteral(TARPO_HELP_SOURCE_DIR);
 }
 
-// A dialog's help topic on F1, for the file dialogs, whose layout has no Help button.
-void helpOnF1(QDialog *dialog, HelpService *help, int topic) {
-  auto *shortcut = new QAction(dialog);
-  shortcut->setShortcut(QKeySequence::HelpContents);
-  QObject::connect(shortcut, &QAction::triggered, dialog,
-                   [help, topic] { help->showTopic(topic); });
-  dialog->addAction(shortcut);
-}
-
 }  // namespace
 
 CTARPOApp::CTARPOApp(int &argc, char **argv)
@@ -166,7 +157,10 @@ int CTARPOApp::RunFileDialog(bool open, QString *path, const QString &title, int
                              const QString &filter) {
   CFileDialog2 dialog(open, title, *path, defaultExtension, filter, filterIndex, dialogParent());
   m_dialogHelpId = helpId;
-  if (helpId != 0) helpOnF1(&dialog, help_, helpId);
+  // Help shows the topic of the dialog on screen, when it has one.
+  dialog.addHelp([this] {
+    if (m_dialogHelpId != 0) help_->showTopic(m_dialogHelpId);
+  });
   const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
   m_dialogHelpId = 0;
   if (!chosen) {
@@ -191,7 +185,7 @@ bool CTARPOApp::AskMpsImportFile(QString *path) {
   row->addWidget(fixed);
   row->addWidget(free);
   dialog.addExtraRow(format);
-  helpOnF1(&dialog, help_, kMpsImportHelp);
+  dialog.addHelp([this] { help_->showTopic(kMpsImportHelp); });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   m_mpsFixedFormat = fixed->isChecked() ? 1 : 0;
   *path = dialog.selectedFiles().constFirst();
@@ -213,7 +207,7 @@ bool CTARPOApp::AskLogFile(QString *path) {
   row->addWidget(echo);
   row->addWidget(append);
   dialog.addExtraRow(boxes);
-  helpOnF1(&dialog, help_, kLogFileHelp);
+  dialog.addHelp([this] { help_->showTopic(kLogFileHelp); });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   m_echoToScreen = echo->isChecked();
   m_appendLog = append->isChecked();

@@ -712,6 +712,12 @@ class ServicesTest : public QObject {
     auto result = whenModal<CFileDialog2>([&](CFileDialog2 *dialog) {
       auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
       if (!name) return QStringLiteral("no file name field");
+      // Help asks for the dialog's topic; Save As has no page yet, so nothing opens.
+      QSignalSpy missing(app()->help(), &HelpService::topicMissing);
+      QTest::keyClick(dialog, Qt::Key_H, Qt::AltModifier);
+      if (!waitFor([&] { return !missing.isEmpty(); }))
+        return QStringLiteral("Alt+H asked no help");
+      if (missing.first().first().toInt() != 65536 + 57604) return QStringLiteral("wrong topic");
       name->setText(folder.filePath(QStringLiteral("model.tpo")));
       dialog->selectNameFilter(QStringLiteral("Tarpo Data (*.tdt)"));
       emit dialog->filterSelected(QStringLiteral("Tarpo Data (*.tdt)"));
