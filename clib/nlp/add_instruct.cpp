@@ -18,6 +18,7 @@
 #include "core/alloc.h"
 #include "core/error_path.h"
 #include "model/handle_check.h"
+#include "model/load_linear.h"
 #include "model/model_stats.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
@@ -71,7 +72,7 @@ int restore_extras(SolverModel *model, KeptExtras *k) {
   model->string_values_built = k->strings_built;
   std::vector<char *> rows = name_pointers(&k->row_names, model->num_rows);
   std::vector<char *> cols = name_pointers(&k->col_names, model->num_cols);
-  ZK_CALL(ZKloadNameData(model, single(k->singles, 0), single(k->singles, 1), single(k->singles, 2),
+  ZK_CALL(load_name_data(model, single(k->singles, 0), single(k->singles, 1), single(k->singles, 2),
                          single(k->singles, 3), single(k->singles, 4),
                          rows.empty() ? nullptr : rows.data(), cols.empty() ? nullptr : cols.data(),
                          nullptr));

@@ -135,14 +135,16 @@ int row_value(SolverModel *model, int row, const double *x, double *value) {
 
 }  // namespace
 
+int nlpeval_calc_objective(SolverModel *model, const double *x, double *value) {
+  if (value) *value = 0.0;
+  if (!model_is_valid(model) || !x || !value) return ZKERR_NULL_POINTER;
+  int failures = 0;
+  *value = nlpeval_objective(model, x, &failures);
+  return failures > 0 ? ZKERR_NUMERIC_INSTABILITY : 0;
+}
+
 extern "C" ZK_API int ZKcalcObjFunc(SolverModel *model, const double *x, double *value) {
-  return zk_boundary([&]() -> int {
-    if (value) *value = 0.0;
-    if (!model_is_valid(model) || !x || !value) return ZKERR_NULL_POINTER;
-    int failures = 0;
-    *value = nlpeval_objective(model, x, &failures);
-    return failures > 0 ? ZKERR_NUMERIC_INSTABILITY : 0;
-  });
+  return zk_boundary([&]() -> int { return nlpeval_calc_objective(model, x, value); });
 }
 
 extern "C" ZK_API int ZKcalcConFunc(SolverModel *model, int row, const double *x, double *value) {

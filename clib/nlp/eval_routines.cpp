@@ -162,15 +162,17 @@ int funcalc_adaptor(SolverModel *model, void *data, int base, int row, int mode,
   return 0;
 }
 
+int eval_set_funcalc(SolverModel *model, FuncalcRoutine routine, void *user_data) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  model->user_funcalc_cb = reinterpret_cast<ModelRoutine>(routine);
+  model->user_funcalc_cb_data = user_data;
+  model->funcalc_cb = routine ? reinterpret_cast<ModelRoutine>(funcalc_adaptor) : nullptr;
+  model->funcalc_cb_data = routine ? user_data : nullptr;
+  return 0;
+}
+
 extern "C" ZK_API int ZKsetFuncalc(SolverModel *model, FuncalcRoutine routine, void *user_data) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    model->user_funcalc_cb = reinterpret_cast<ModelRoutine>(routine);
-    model->user_funcalc_cb_data = user_data;
-    model->funcalc_cb = routine ? reinterpret_cast<ModelRoutine>(funcalc_adaptor) : nullptr;
-    model->funcalc_cb_data = routine ? user_data : nullptr;
-    return 0;
-  });
+  return zk_boundary([&]() -> int { return eval_set_funcalc(model, routine, user_data); });
 }
 
 extern "C" ZK_API int ZKsetFDECallback(SolverModel *model, FdeRoutine routine, void *user_data) {
@@ -182,13 +184,17 @@ extern "C" ZK_API int ZKsetFDECallback(SolverModel *model, FdeRoutine routine, v
   });
 }
 
+int eval_set_gradcalc(SolverModel *model, GradcalcRoutine routine, void *user_data, int count,
+                      int *rows) {
+  const bool wants_list = count >= 0 && rows != nullptr;
+  return set_gradient_routine(model, model_is_valid(model) ? &model->gradcalc_cb : nullptr, routine,
+                              user_data, count, rows, wants_list);
+}
+
 extern "C" ZK_API int ZKsetGradcalc(SolverModel *model, GradcalcRoutine routine, void *user_data,
                                     int count, int *rows) {
-  return zk_boundary([&]() -> int {
-    const bool wants_list = count >= 0 && rows != nullptr;
-    return set_gradient_routine(model, model_is_valid(model) ? &model->gradcalc_cb : nullptr,
-                                routine, user_data, count, rows, wants_list);
-  });
+  return zk_boundary(
+      [&]() -> int { return eval_set_gradcalc(model, routine, user_data, count, rows); });
 }
 
 extern "C" ZK_API int ZKsetGradcalcFullPartial(SolverModel *model, GradcalcRoutine routine,
@@ -200,14 +206,16 @@ extern "C" ZK_API int ZKsetGradcalcFullPartial(SolverModel *model, GradcalcRouti
   });
 }
 
+int eval_set_hessdccalc(SolverModel *model, HessdccalcRoutine routine, void *user_data) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  model->hessdc_cb = reinterpret_cast<ModelRoutine>(routine);
+  model->hessdc_cb_data = routine ? user_data : nullptr;
+  return 0;
+}
+
 extern "C" ZK_API int ZKsetHessdccalc(SolverModel *model, HessdccalcRoutine routine,
                                       void *user_data) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    model->hessdc_cb = reinterpret_cast<ModelRoutine>(routine);
-    model->hessdc_cb_data = routine ? user_data : nullptr;
-    return 0;
-  });
+  return zk_boundary([&]() -> int { return eval_set_hessdccalc(model, routine, user_data); });
 }
 
 extern "C" ZK_API int ZKsetUsercalc(SolverModel *model, UsercalcRoutine routine, void *user_data) {

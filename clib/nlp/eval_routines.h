@@ -31,4 +31,11 @@ int funcalc_adaptor(SolverModel *model, void *data, int base, int row, int mode,
 // Frees the adaptor's scratch (it is made again on the next evaluation).
 // Frees the gradient routines' row list, so that they serve every row.
 
+// The work of ZKsetFuncalc, ZKsetGradcalc and ZKsetHessdccalc without the exported boundary, with
+// their handle checks and codes, for the library's own callers that install routines of theirs.
+int eval_set_funcalc(SolverModel *model, FuncalcRoutine routine, void *user_data);
+int eval_set_gradcalc(SolverModel *model, GradcalcRoutine routine, void *user_data, int count,
+                      int *rows);
+int eval_set_hessdccalc(SolverModel *model, HessdccalcRoutine routine, void *user_data);
+
 #endif

@@ -12,6 +12,7 @@
 #include "model/solver_model.h"
 #include "nlp/derivative_index.h"
 #include "nlp/derivative_records.h"
+#include "nlp/eval_routines.h"
 #include "nlp/execute_instruct.h"
 #include "zunka.h"
 
@@ -118,13 +119,13 @@ int hessian_times_direction(SolverModel *model, int program, int r, const double
 int set_auto_derivative(SolverModel *model, int id, int value) {
   const NlpParamBlock &params = *model->nlp_params;
   if (id == ZK_IPARAM_NLP_AUTODERIV) {
-    if (value > 0) return ZKsetGradcalc(model, loadnlp_gradcalc, nullptr, 0, nullptr);
+    if (value > 0) return eval_set_gradcalc(model, loadnlp_gradcalc, nullptr, 0, nullptr);
     if (params.nlp_autoderiv == 0 || !model->gradcalc_cb) return 0;
-    return ZKsetGradcalc(model, nullptr, nullptr, 0, nullptr);
+    return eval_set_gradcalc(model, nullptr, nullptr, 0, nullptr);
   }
-  if (value == 1) return ZKsetHessdccalc(model, executenlp_hesscalc, nullptr);
+  if (value == 1) return eval_set_hessdccalc(model, executenlp_hesscalc, nullptr);
   if (params.nlp_autohess == 0 || !model->hessdc_cb) return 0;
-  return ZKsetHessdccalc(model, nullptr, nullptr);
+  return eval_set_hessdccalc(model, nullptr, nullptr);
 }
 
 }  // namespace
@@ -180,7 +181,7 @@ int executenlp_row_second_order(SolverModel *model, int program, int r, const do
 }
 
 int loadnlp_install_routines(SolverModel *model) {
-  ZK_CALL(ZKsetFuncalc(model, loadnlp_funcalc, nullptr));
+  ZK_CALL(eval_set_funcalc(model, loadnlp_funcalc, nullptr));
   model->nlp_code->set_auto_derivative = set_auto_derivative;
   if (model->nlp_params->nlp_autoderiv > 0)
     ZK_CALL(set_auto_derivative(model, ZK_IPARAM_NLP_AUTODERIV, model->nlp_params->nlp_autoderiv));

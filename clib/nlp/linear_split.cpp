@@ -6,6 +6,7 @@
 
 #include "core/error_path.h"
 #include "core/param_blocks.h"
+#include "model/load_linear.h"
 #include "model/model_stats.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -129,11 +130,11 @@ int load_steps(SolverModel *model, const LinearRows &r, const ColumnMatrix &c, i
     if (lower) lo[j] = lower[j];
     if (upper) up[j] = upper[j];
   }
-  ZK_CALL(ZKloadLPData(model, r.num_rows(), r.num_cols, sense, r.obj_const, r.obj.data(),
+  ZK_CALL(load_lp_data(model, r.num_rows(), r.num_cols, sense, r.obj_const, r.obj.data(),
                        r.rhs.data(), r.types.data(), static_cast<int>(c.rows.size()),
                        c.begin.data(), nullptr, c.values.data(), c.rows.data(), lo.data(),
                        up.data()));
-  if (types) ZK_CALL(ZKloadVarType(model, types));
+  if (types) ZK_CALL(load_var_types(model, types));
   if (r.num_nonlinear > 0 || !r.obj_nonlinear.empty()) return store_nonlinear_entries(model, r, c);
   return 0;
 }

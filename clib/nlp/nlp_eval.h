@@ -20,6 +20,9 @@ void nlpeval_row_slacks(SolverModel *model, const double *x, double *slacks, int
 // The objective value at x: constant + c'x + 1/2 x'Qx, or constant + the evaluation routine's
 // value when the objective has nonlinear parts. *failures as above.
 double nlpeval_objective(SolverModel *model, const double *x, int *failures);
+// The work of ZKcalcObjFunc without the exported boundary, with its checks: the objective at x
+// into *value (0 first), 2010 for a missing argument, 2019 when an evaluation failed.
+int nlpeval_calc_objective(SolverModel *model, const double *x, double *value);
 // The largest violation of the rows' sides given their slacks (right-hand side minus activity):
 // |s| for an E row, -s for L, s for G; N rows are skipped. At least 0. *count (when given)
 // receives the number of rows violated by more than ZK_DPARAM_NLP_FEASTOL.

@@ -8,6 +8,7 @@
 #include "core/sparse_matrix.h"
 #include "model/log_callbacks.h"
 #include "model/model_free.h"
+#include "model/modify.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "model/sparse_matrix_model.h"
@@ -80,7 +81,7 @@ int linearize_objective(SolverModel *model, FdeRoutine routine, const double *x,
     // The update is not a change of the problem the stored solution answers.
     LpSolution *kept = model->lp_solution;
     model->lp_solution = nullptr;
-    rc = ZKmodifyObjective(model, k, index, deriv);
+    rc = modify_objective(model, k, index, deriv);
     model->lp_solution = kept;
   }
   std::fill(index, index + k, 0);

@@ -77,7 +77,7 @@ void store_primal_values(SolverModel *model, const double *objective, const doub
   if (objective)
     sol->pobj = *objective;
   else
-    ZKcalcObjFunc(model, x, &sol->pobj);
+    nlpeval_calc_objective(model, x, &sol->pobj);
   sol->pinfeas = infeasibility
                      ? *infeasibility
                      : primal_infeasibility(model, sol->slacks, model->nlp_params->nlp_feastol);
