@@ -1,0 +1,44 @@
+// A MIP presolve context over a small MIP written as dense rows: the integer columns ('I' and
+// 'B' in var_types) get integer bounds, the binaries their marks, and the activity sums are
+// those of the loaded bounds. The tests of the removal, row-test, singleton-column and
+// space-request routines work on it.
+#ifndef TESTS_PRESOLVE_MIP_DENSE_WORK_H
+#define TESTS_PRESOLVE_MIP_DENSE_WORK_H
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/presolve/lp_model.h"
+#include "tests/presolve/mip_context.h"
+
+struct DenseMipWork : ModelFixture {
+  // Loads `lp` and builds the context over it.
+  void load(const DenseLp &lp) {
+    lp_ = lp;
+    load_dense_lp(model, lp);
+    std::vector<int> integers;
+    for (int j = 0; j < static_cast<int>(lp.var_types.size()); ++j)
+      if (lp.var_types[j] != 'C') integers.push_back(j);
+    mip.build(model, integers);
+    for (int j : integers) {
+      if (lp.lower[j] == 0 && lp.upper[j] == 1) {
+        mip.binary[j] = 1;
+        ++mip.work.counters.bin_cols;
+      }
+    }
+    mip.work.counters.int_cols = static_cast<int>(integers.size());
+  }
+  MipPresolveContext &ctx() { return mip.ctx; }
+  BbLpData &lp() { return mip.work.ctx.lp; }
+  PresolveStack &stack() { return mip.work.stack; }
+  PresolveCounters &counters() { return mip.work.counters; }
+  const DenseLp &dense() const { return lp_; }
+
+  MipWork mip;
+
+ private:
+  DenseLp lp_;
+};
+
+#endif
