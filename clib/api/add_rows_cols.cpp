@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "api/model_edits.h"
 #include "core/alloc.h"
 #include "core/error_path.h"
 #include "model/change_protocol.h"
@@ -173,7 +174,7 @@ int append_rows(SolverModel *model, const RowArgs &a, int32_t touched) {
   const int32_t m = model->num_rows, m_new = m + a.count;
   int rc = 0;
   if (m_new > model->row_capacity)
-    rc = ZKsetProbAllocSizes(model, -1, m_new + kSpareRowsCols, -1, -1, -1, -1);
+    rc = model_set_alloc_sizes(model, -1, m_new + kSpareRowsCols, -1, -1, -1, -1);
   NameStore names{&model->conname_text, &model->conname_offsets, &model->conname_capacity};
   if (rc == 0) rc = names_append(names, m, a.count, a.names, model->row_capacity + 1);
   if (rc == 0 && a.begins) rc = make_row_room(model, touched);
@@ -270,7 +271,7 @@ int make_col_room(SolverModel *model, const ColArgs &a) {
   const int32_t n_new = model->num_cols + a.count;
   int rc = 0;
   if (n_new > model->col_capacity)
-    rc = ZKsetProbAllocSizes(model, n_new + kSpareRowsCols, -1, -1, -1, -1, -1);
+    rc = model_set_alloc_sizes(model, n_new + kSpareRowsCols, -1, -1, -1, -1, -1);
   if (rc == 0 && !model->var_types && a.types) rc = modify_make_type_array(model);
   const int64_t e = a.begins ? a.begins[a.count] - a.begins[0] : 0;
   const int64_t needed = modify_slots_in_use(model) + e;
@@ -278,7 +279,7 @@ int make_col_room(SolverModel *model, const ColArgs &a) {
     const int64_t size = std::max<int64_t>(kSpareSlotsMin, e) +
                          std::max<int64_t>(model->nz_storage, needed) + kSpareRowsCols;
     if (size >= INT32_MAX) return ZKERR_OUT_OF_MEMORY;
-    rc = ZKsetProbAllocSizes(model, -1, -1, -1, static_cast<int32_t>(size), -1, -1);
+    rc = model_set_alloc_sizes(model, -1, -1, -1, static_cast<int32_t>(size), -1, -1);
   }
   NameStore names{&model->varname_text, &model->varname_offsets, &model->varname_capacity};
   if (rc == 0) rc = names_append(names, model->num_cols, a.count, a.names, model->col_capacity);
@@ -361,32 +362,72 @@ int append_cols(SolverModel *model, const ColArgs &a) {
 
 }  // namespace
 
+int api_add_constraints(SolverModel *model, int count, const char *types, char **names,
+                        const int *row_begins, const double *values, const int *cols,
+                        const double *rhs) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  if (count <= 0) return 0;
+  if (exceeds_model_size(model->num_rows, count)) return ZKERR_OUT_OF_MEMORY;
+  const RowArgs args{count, types, names, row_begins, values, cols, rhs};
+  int32_t touched = 0;
+  int rc = check_rows(model, args, &touched);
+  if (rc == 0) rc = append_rows(model, args, touched);
+  if (rc != 0) {
+    drop_set_work(model);
+    return rc;
+  }
+  change_drop_mip_result(model);
+  change_drop_derived_models(model);
+  rc = change_inform_task(model, &ExternalSolverTable::add_constraints, count, types, row_begins,
+                          values, cols, rhs);
+  change_release_solver_memory(model);
+  model_free_blockstruct(&model->block_structure);
+  change_drop_idle_iis_ius(model);
+  change_cut_pool_out_of_sync(model, false);
+  change_statistics_stale(model);
+  return rc;
+}
+
 extern "C" ZK_API int ZKaddConstraints(SolverModel *model, int count, const char *types,
                                        char **names, const int *row_begins, const double *values,
                                        const int *cols, const double *rhs) {
   return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    if (count <= 0) return 0;
-    if (exceeds_model_size(model->num_rows, count)) return ZKERR_OUT_OF_MEMORY;
-    const RowArgs args{count, types, names, row_begins, values, cols, rhs};
-    int32_t touched = 0;
-    int rc = check_rows(model, args, &touched);
-    if (rc == 0) rc = append_rows(model, args, touched);
-    if (rc != 0) {
-      drop_set_work(model);
-      return rc;
-    }
-    change_drop_mip_result(model);
-    change_drop_derived_models(model);
-    rc = change_inform_task(model, &ExternalSolverTable::add_constraints, count, types, row_begins,
-                            values, cols, rhs);
-    change_release_solver_memory(model);
-    model_free_blockstruct(&model->block_structure);
-    change_drop_idle_iis_ius(model);
-    change_cut_pool_out_of_sync(model, false);
-    change_statistics_stale(model);
-    return rc;
+    return api_add_constraints(model, count, types, names, row_begins, values, cols, rhs);
   });
+}
+
+int api_add_variables(SolverModel *model, int count, const char *types, char **names,
+                      const int *col_begins, const int *col_lens, const double *values,
+                      const int *rows, const double *costs, const double *lower,
+                      const double *upper) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  if (count < 1) return 0;
+  if (exceeds_model_size(model->num_cols, count)) return ZKERR_OUT_OF_MEMORY;
+  const ColArgs args{count, types, names, col_begins, col_lens, values, rows, costs, lower, upper};
+  ColumnMirror mirror{};
+  int rc = check_cols(model, args);
+  if (rc == 0)
+    rc = code_mirror_prepare_columns(model, count, types != nullptr, col_begins, col_lens, rows,
+                                     costs, &mirror);
+  if (rc == 0) rc = append_cols(model, args);
+  if (rc != 0) {
+    code_mirror_release(&mirror);
+    return rc;
+  }
+  model->qc_cone_state = 0;
+  model_free_varhash(model);
+  model_free_rowwise_data(model);
+  change_drop_mip_result(model);
+  change_drop_derived_models(model);
+  rc = change_inform_task(model, &ExternalSolverTable::add_variables, count, col_begins, col_lens,
+                          values, rows, costs, lower, upper);
+  change_release_solver_memory(model);
+  model_free_blockstruct(&model->block_structure);
+  code_mirror_add_columns(model, &mirror, count, types, col_begins, col_lens, values, rows, costs,
+                          lower, upper);
+  change_cut_pool_out_of_sync(model, false);
+  change_statistics_stale(model);
+  return rc;
 }
 
 extern "C" ZK_API int ZKaddVariables(SolverModel *model, int count, const char *types, char **names,
@@ -394,34 +435,7 @@ extern "C" ZK_API int ZKaddVariables(SolverModel *model, int count, const char *
                                      const double *values, const int *rows, const double *costs,
                                      const double *lower, const double *upper) {
   return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    if (count < 1) return 0;
-    if (exceeds_model_size(model->num_cols, count)) return ZKERR_OUT_OF_MEMORY;
-    const ColArgs args{count,  types, names, col_begins, col_lens,
-                       values, rows,  costs, lower,      upper};
-    ColumnMirror mirror{};
-    int rc = check_cols(model, args);
-    if (rc == 0)
-      rc = code_mirror_prepare_columns(model, count, types != nullptr, col_begins, col_lens, rows,
-                                       costs, &mirror);
-    if (rc == 0) rc = append_cols(model, args);
-    if (rc != 0) {
-      code_mirror_release(&mirror);
-      return rc;
-    }
-    model->qc_cone_state = 0;
-    model_free_varhash(model);
-    model_free_rowwise_data(model);
-    change_drop_mip_result(model);
-    change_drop_derived_models(model);
-    rc = change_inform_task(model, &ExternalSolverTable::add_variables, count, col_begins, col_lens,
-                            values, rows, costs, lower, upper);
-    change_release_solver_memory(model);
-    model_free_blockstruct(&model->block_structure);
-    code_mirror_add_columns(model, &mirror, count, types, col_begins, col_lens, values, rows, costs,
-                            lower, upper);
-    change_cut_pool_out_of_sync(model, false);
-    change_statistics_stale(model);
-    return rc;
+    return api_add_variables(model, count, types, names, col_begins, col_lens, values, rows, costs,
+                             lower, upper);
   });
 }

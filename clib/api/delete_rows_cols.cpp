@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "api/model_edits.h"
 #include "core/alloc.h"
 #include "core/error_path.h"
 #include "model/change_protocol.h"
@@ -279,32 +280,36 @@ int delete_cols(SolverModel *model, int count, const int *cols, int32_t *map) {
 
 }  // namespace
 
+int api_delete_constraints(SolverModel *model, int count, const int *rows) {
+  if (count <= 0) return 0;
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  if (model->num_rows == 0) return 0;
+  if (!rows) return ZKERR_NULL_POINTER;
+  int32_t *map = nullptr;
+  if (mem_calloc_ints(&map, static_cast<uint64_t>(model->num_rows), __FILE__, __LINE__) != 0)
+    return ZKERR_OUT_OF_MEMORY;
+  int rc = delete_rows(model, count, rows, map);
+  std::free(map);
+  return rc;
+}
+
 extern "C" ZK_API int ZKdeleteConstraints(SolverModel *model, int count, const int *rows) {
-  return zk_boundary([&]() -> int {
-    if (count <= 0) return 0;
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    if (model->num_rows == 0) return 0;
-    if (!rows) return ZKERR_NULL_POINTER;
-    int32_t *map = nullptr;
-    if (mem_calloc_ints(&map, static_cast<uint64_t>(model->num_rows), __FILE__, __LINE__) != 0)
-      return ZKERR_OUT_OF_MEMORY;
-    int rc = delete_rows(model, count, rows, map);
-    std::free(map);
-    return rc;
-  });
+  return zk_boundary([&]() -> int { return api_delete_constraints(model, count, rows); });
+}
+
+int api_delete_variables(SolverModel *model, int count, const int *cols) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  if (count > 0 && !cols) return ZKERR_NULL_POINTER;
+  const int64_t room =
+      static_cast<int64_t>(model->num_cols) + std::max(model->num_cones, model->num_sets) + 1;
+  int32_t *map = nullptr;
+  if (mem_calloc_ints(&map, static_cast<uint64_t>(room), __FILE__, __LINE__) != 0)
+    return ZKERR_OUT_OF_MEMORY;
+  int rc = delete_cols(model, std::max(count, 0), cols, map);
+  std::free(map);
+  return rc;
 }
 
 extern "C" ZK_API int ZKdeleteVariables(SolverModel *model, int count, const int *cols) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    if (count > 0 && !cols) return ZKERR_NULL_POINTER;
-    const int64_t room =
-        static_cast<int64_t>(model->num_cols) + std::max(model->num_cones, model->num_sets) + 1;
-    int32_t *map = nullptr;
-    if (mem_calloc_ints(&map, static_cast<uint64_t>(room), __FILE__, __LINE__) != 0)
-      return ZKERR_OUT_OF_MEMORY;
-    int rc = delete_cols(model, std::max(count, 0), cols, map);
-    std::free(map);
-    return rc;
-  });
+  return zk_boundary([&]() -> int { return api_delete_variables(model, count, cols); });
 }

@@ -1,4 +1,5 @@
 // ZKfindIIS: the infeasible-set search, handed the model edits of this layer.
+#include "api/model_edits.h"
 #include "core/error_path.h"
 #include "iis/iis_work.h"
 #include "model/handle_check.h"
@@ -7,8 +8,9 @@
 extern "C" ZK_API int ZKfindIIS(SolverModel *model, int level) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    static const IisModelEdits kEdits = {ZKaddVariables, ZKaddConstraints, ZKdeleteVariables,
-                                         ZKdeleteConstraints, ZKgetQuickbackInfo};
+    static const IisModelEdits kEdits = {api_add_variables, api_add_constraints,
+                                         api_delete_variables, api_delete_constraints,
+                                         quickback_info_get};
     return iis_find(model, level, kEdits);
   });
 }

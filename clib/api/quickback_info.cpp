@@ -13,11 +13,14 @@
 #include <cstdint>
 #include <limits>
 
+#include "api/model_edits.h"
 #include "core/error_path.h"
 #include "core/param_blocks.h"
+#include "dispatch/callback_info.h"
 #include "model/callback_info.h"
 #include "model/handle_check.h"
 #include "model/info_items.h"
+#include "model/param_access.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "model/stoc_progress.h"
@@ -213,8 +216,8 @@ struct Reader {
   int read(int item, void *result) const {
     if (item == kObjectiveOfLocation)
       item = in_callback && location == kDualSimplexLocation ? ZK_DINFO_DOBJ : ZK_DINFO_POBJ;
-    return in_callback ? ZKgetCallbackInfo(model, location, item, result)
-                       : ZKgetInfo(model, item, result);
+    return in_callback ? callback_info_get(model, location, item, result)
+                       : model_get_info(model, item, result);
   }
   int read_as_double(const Part &part, double *value) const {
     if (part.is_double) return read(part.item, value);
@@ -255,7 +258,7 @@ int answer(const Answer &a, const Reader &r, int item, void *result) {
   const bool as_double = is_double_item(item);
   switch (a.kind) {
     case AnswerKind::kUnmapped:
-      return ZKgetInfo(r.model, item, result);
+      return model_get_info(r.model, item, result);
     case AnswerKind::kUnavailable:
       return ZKERR_INFO_NOT_AVAILABLE;
     case AnswerKind::kConstant:
@@ -267,7 +270,7 @@ int answer(const Answer &a, const Reader &r, int item, void *result) {
     case AnswerKind::kParamMinus: {
       int32_t limit = 0;
       double done = 0.0;
-      const int rc_param = ZKgetModelIntParameter(r.model, a.param, &limit);
+      const int rc_param = model_get_int_param(r.model, a.param, &limit);
       const int rc_part = r.read_as_double(a.parts[0], &done);
       put_number(result, as_double, limit - done);
       return std::min(rc_param, rc_part);
@@ -321,24 +324,26 @@ StocData *running_stochastic_solve(const SolverModel *model) {
 int query_best_solution_info(SolverModel *model, int item, void *result) {
   if (!model_is_valid(model) || !result) return ZKERR_NULL_POINTER;
   int32_t model_class = 0;
-  ZK_CALL(ZKgetInfo(model, kInfoModelClass, &model_class));
-  if (!is_progress_item(item)) return ZKgetInfo(model, item, result);
+  ZK_CALL(model_get_info(model, kInfoModelClass, &model_class));
+  if (!is_progress_item(item)) return model_get_info(model, item, result);
   const Answer &a = kStoredAnswers[item - kFirstItem][stored_result(model)];
   return answer(a, Reader{model, 0, false}, item, result);
 }
 
+int quickback_info_get(SolverModel *model, int location, int item, void *result) {
+  if (!model_is_valid(model) || !result) return ZKERR_NULL_POINTER;
+  if (StocData *derived = running_stochastic_solve(model))
+    return spex_progress_summary(derived, model, location, item, result);
+  if (!any_solver_runs(model)) return query_best_solution_info(model, item, result);
+  if (!is_progress_item(item)) return ZKERR_INFO_NOT_AVAILABLE;
+  const Answer &a = kRunningAnswers[item - kFirstItem][running_solver(model)];
+  return answer(a, Reader{model, location, true}, item, result);
+}
+
 extern "C" ZK_API int ZKgetQuickbackInfo(SolverModel *model, int location, int item, void *result) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model) || !result) return ZKERR_NULL_POINTER;
-    if (StocData *derived = running_stochastic_solve(model))
-      return spex_progress_summary(derived, model, location, item, result);
-    if (!any_solver_runs(model)) return query_best_solution_info(model, item, result);
-    if (!is_progress_item(item)) return ZKERR_INFO_NOT_AVAILABLE;
-    const Answer &a = kRunningAnswers[item - kFirstItem][running_solver(model)];
-    return answer(a, Reader{model, location, true}, item, result);
-  });
+  return zk_boundary([&]() -> int { return quickback_info_get(model, location, item, result); });
 }
 
 extern "C" ZK_API int ZKgetProgressInfo(SolverModel *model, int location, int item, void *result) {
-  return zk_boundary([&]() -> int { return ZKgetQuickbackInfo(model, location, item, result); });
+  return zk_boundary([&]() -> int { return quickback_info_get(model, location, item, result); });
 }

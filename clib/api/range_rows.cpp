@@ -2,12 +2,14 @@
 // convention of model/range_slacks.h. It adds columns through ZKaddVariables, so it stands with
 // the exports that change a model's shape.
 #include "api/range_rows.h"
+#include "api/model_edits.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 #include "core/alloc.h"
 #include "core/error_path.h"
+#include "model/modify.h"
 #include "model/range_slacks.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -102,7 +104,7 @@ int ranges_rows_to_slacks(SolverModel *model, const int *given) {
   if (slacks.count == 0) return 0;
   if (allocate(&slacks, name_bytes) != 0) return ZKERR_OUT_OF_MEMORY;
   fill(&slacks, model, given);
-  ZK_CALL(ZKaddVariables(model, slacks.count, nullptr, slacks.names, slacks.begin, slacks.length,
-                         slacks.coefficient, slacks.row, nullptr, slacks.lower, slacks.upper));
-  return ZKmodifyConstraintType(model, slacks.num_retyped, slacks.retyped, slacks.new_type);
+  ZK_CALL(api_add_variables(model, slacks.count, nullptr, slacks.names, slacks.begin, slacks.length,
+                            slacks.coefficient, slacks.row, nullptr, slacks.lower, slacks.upper));
+  return modify_constraint_types(model, slacks.num_retyped, slacks.retyped, slacks.new_type);
 }

@@ -1,7 +1,9 @@
 // ZKsolveMIP, ZKwriteWithSetsAndSC and ZKgetRoundMIPsolution: the integer solve, the writing of
 // the model as that solve sees it and the rounding of a point to a MIP solution, all handed the
 // row and column changes of this layer.
+#include "api/model_edits.h"
 #include "core/error_path.h"
+#include "io/mpswrite.h"
 #include "mip/fixed_resolve.h"
 #include "mip/mip_solve.h"
 #include "mip/sets_rewrite.h"
@@ -10,24 +12,26 @@
 
 namespace {
 
-const MipModelEdits kMipEdits = {ZKaddVariables, ZKaddConstraints, ZKdeleteVariables,
-                                 ZKdeleteConstraints, ZKsolveMIP};
+const MipModelEdits kMipEdits = {api_add_variables, api_add_constraints, api_delete_variables,
+                                 api_delete_constraints, api_solve_mip};
 
 // The rewriting is taken back whatever the insertion or the writer answered.
 int write_with_sets_and_sc(SolverModel *model, const char *path, int format) {
   int rc = bnbsolve_insert_sets_sc(model, nullptr, kMipEdits);
-  if (rc == 0) rc = ZKwriteMPSFile(model, path, format);
+  if (rc == 0) rc = mpswrite_model_file(model, path, format);
   const int removal_rc = bnbsolve_remove_added_rows_columns(model, kMipEdits);
   return rc != 0 ? rc : removal_rc;
 }
 
 }  // namespace
 
+int api_solve_mip(SolverModel *model, int *status) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  return bnbsolve_solve_mip(model, status, kMipEdits);
+}
+
 extern "C" ZK_API int ZKsolveMIP(SolverModel *model, int *status) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    return bnbsolve_solve_mip(model, status, kMipEdits);
-  });
+  return zk_boundary([&]() -> int { return api_solve_mip(model, status); });
 }
 
 extern "C" ZK_API int ZKwriteWithSetsAndSC(SolverModel *model, const char *path, int format) {
