@@ -13,6 +13,13 @@
 
 struct PresolveStack;
 
+// The three tolerances the shared MIP reductions read.
+struct MipPresolveTolerances {
+  double rounding_slack = 1e-6;  // moves a value away from zero before it is truncated
+  double zero_tol = 1e-10;       // coefficients and costs at or below count as zero
+  double feas_tol = 1e-7;        // by how much a row may be violated
+};
+
 struct MipPresolveContext {
   int32_t changed;  // set by a shift or a transformation of a column
   double *lower;    // per column
@@ -29,7 +36,19 @@ struct MipPresolveContext {
   ConflictGraph *graph;
   PresolveStack *stack;    // the presolve's own records
   int32_t *int_row_pairs;  // per integer column two one-based row numbers, 0 meaning none
+  uint8_t *implied_int;    // per column, nonzero for integer and implied-integer columns, or null
+  const MipPresolveTolerances *tolerances;  // null: the defaults
+  // Free slots wanted at the end of vectors by a pass that adds entries, granted or discarded
+  // all at once (presolve/mip_space_requests.h); the arrays may be null when nothing asks.
+  int32_t *col_requests;  // per column, in the column-wise copy
+  int32_t *row_requests;  // per row, in the row-wise copy
+  int32_t space_pending;  // positive while requests wait
 };
+
+// The context's tolerances, or the defaults.
+inline MipPresolveTolerances mippresl_tolerances(const MipPresolveContext *ctx) {
+  return ctx->tolerances ? *ctx->tolerances : MipPresolveTolerances{};
+}
 
 // Removes the graph's edges of column j and of its complement, when there is a graph.
 inline void mippresl_drop_graph_node(const MipPresolveContext *ctx, int j) {
