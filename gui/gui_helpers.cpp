@@ -18,6 +18,7 @@
 #include "engine/core/host_values.h"
 #include "engine/core/names.h"
 #include "engine/host/graphical_exports.h"
+#include "gui/shared_texts.h"
 
 namespace {
 
@@ -28,14 +29,6 @@ constexpr int32_t kRowCountCode = 33;
 constexpr int32_t kErrorDialogCode = 41;
 constexpr int32_t kOutputUnitCode = 42;
 constexpr int32_t kTerminalUnitCode = 43;
-
-constexpr std::array<const char *, 9> kFilters = {
-    "Tarpo Models (*.qx4)|*.qx4|", "Tarpo Text Models (*.tpo)|*.tpo|", "Tarpo Data (*.tdt)|*.tdt|",
-    "Tarpo Script (*.tsx)|*.tsx|", "Tarpo Report (*.qxr)|*.qxr|",      "MPS Models (*.mps)|*.mps|",
-    "Zunka Models (*.ztx)|*.ztx|", "MPI Models (*.mpi)|*.mpi|",        "All Files (*.*)|*.*|"};
-constexpr int kRichFilter = 0;
-constexpr int kTextFilter = 1;
-constexpr int kAllFilesFilter = 8;
 
 constexpr double kLargestOptionValue = 1e200;
 
@@ -206,31 +199,29 @@ int FilterIndexOfKind(int kind) {
   switch (kind) {
     case 1:
     case 14:
-      return kRichFilter;
+      return kFilterRichModel;
     case 11:
-      return kTextFilter;
+      return kFilterTextModel;
     case 9:
-      return 2;
+      return kFilterData;
     case 10:
-      return 3;
+      return kFilterScript;
     case 0:
     case 16:
-      return 6;
+      return kFilterZunka;
     default:
-      return 4;
+      return kFilterReport;
   }
 }
 
 QString FilterEntry(int index) {
-  return index >= 0 && index < static_cast<int>(kFilters.size())
-             ? QString::fromLatin1(kFilters[static_cast<size_t>(index)])
-             : QString();
+  return FileFilter(index);
 }
 
 QString BuildOpenFilter(int kind, int excluded) {
   const int own = FilterIndexOfKind(kind);
   QString filter = FilterEntry(own);
-  for (int i = 0; i < static_cast<int>(kFilters.size()); ++i) {
+  for (int i = 0; i < kFileFilterCount; ++i) {
     if (i != own && i != excluded) filter += FilterEntry(i);
   }
   return filter + u'|';
@@ -238,9 +229,9 @@ QString BuildOpenFilter(int kind, int excluded) {
 
 QString BuildSaveFilter(int kind) {
   QString filter = FilterEntry(FilterIndexOfKind(kind));
-  if (kind == 1) filter += FilterEntry(kTextFilter);
-  if (kind == 11) filter += FilterEntry(kRichFilter);
-  return filter + FilterEntry(kAllFilesFilter) + u'|';
+  if (kind == 1) filter += FilterEntry(kFilterTextModel);
+  if (kind == 11) filter += FilterEntry(kFilterRichModel);
+  return filter + FilterEntry(kFilterAllFiles) + u'|';
 }
 
 void FillScalarNameList(QComboBox *combo, WORKAREA *work, TPOTYPE *state, bool filtered) {
