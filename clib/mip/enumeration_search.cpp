@@ -123,10 +123,17 @@ class EnumSearch {
   int leaf(int private_mode, int *found, double *best_objective, double *best_x, bool *stop);
 };
 
+// An integer bound as the int the integer bounds keep: the sentinels beyond their range.
+int int_bound(double v) {
+  if (v <= kIntLowerInfinite) return kIntMinusInfinity;
+  if (v >= kIntUpperInfinite) return kIntPlusInfinity;
+  return static_cast<int>(v);
+}
+
 void EnumSearch::set_bounds(int j, double new_lo, double new_up) {
   const int p = index(j);
   if (p >= 0) {
-    const int l = static_cast<int>(new_lo), u = static_cast<int>(new_up);
+    const int l = int_bound(new_lo), u = int_bound(new_up);
     if (l != int_lower_[p]) bblpdata_int_lower_changed(&lp_, j, int_lower_[p], l);
     int_lower_[p] = l;
     if (u != int_upper_[p]) bblpdata_int_upper_changed(&lp_, j, int_upper_[p], u);

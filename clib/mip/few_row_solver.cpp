@@ -146,8 +146,8 @@ int BlockPath::enumerate_block(int b, const BlockShape &s, int *result) {
   for (int q = begin_[b]; q < begin_[b + 1]; ++q) {
     const int p = bnb_int_index(ctx, columns_[q]);
     if (p < 0) continue;
-    int_lower[p] = static_cast<int>(block_lower_[columns_[q]]);
-    int_upper[p] = static_cast<int>(block_upper_[columns_[q]]);
+    int_lower[p] = ip.int_lower[p];
+    int_upper[p] = ip.int_upper[p];
   }
   auto swap_in = [&] {
     std::swap(ctx->node.col_lower, block_lower_);

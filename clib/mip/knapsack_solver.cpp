@@ -297,6 +297,11 @@ int knapsolve_knapsack_core(SolverModel *model, int count, double capacity, cons
   *best = 0;
   *bound = 0;
   if (count < 1) return 0;
+  if (capacity < 0) {
+    // No item of positive weight fits: every count is 0 and the caller finds the row missed.
+    for (int p = 0; p < count; ++p) counts[list[p]] = 0;
+    return 0;
+  }
   int active = 0;
   for (int p = 0; p < count; ++p) {
     const int j = list[p];

@@ -165,6 +165,26 @@ TEST_F(KnapsackTest, BoundedItemsReachTheExhaustiveOptimum) {
   }
 }
 
+TEST_F(KnapsackTest, ItemFixedBeyondTheLevelLimitIsReported) {
+  // A weightless item with a gain is fixed at its bound, which is too large to be a level.
+  struct Case {
+    int bound, status;
+  };
+  for (const Case c : {Case{kKnapsackLevelLimit, kKnapsackSolved},
+                       Case{kKnapsackLevelLimit + 1, kKnapsackViolated}}) {
+    double weight = 0, x = -1, objective = 0;
+    const double cost = -1;
+    std::vector<double> dwork(1000);
+    std::vector<int> iwork(1000);
+    int status = -1;
+    EXPECT_EQ(
+        knapsolve_knapsack(model, 1, 1, &weight, 5, &cost, &c.bound, &x, dwork.data(), iwork.data(),
+                           1000, 1000, &objective, &status, -2, 1e-12, 1e-6, 1e-6, tstamp_now()),
+        0);
+    EXPECT_EQ(status, c.status) << c.bound;
+  }
+}
+
 TEST_F(KnapsackTest, RowsWithKnownAnswers) {
   struct Case {
     const char *what;
@@ -178,6 +198,11 @@ TEST_F(KnapsackTest, RowsWithKnownAnswers) {
       {"a negative weight left out with room", {1, {-3}, {2}, 0}, 0, 0, {0}},
       {"no items and room", {1, {}, {}, 0}, 0, 0, {}},
       {"no items and a negative capacity", {1, {}, {}, -1}, kKnapsackViolated, 0, {}},
+      {"items too heavy for a negative capacity",
+       {1, {3, 4}, {-1, -1}, -6},
+       kKnapsackViolated,
+       0,
+       {}},
       {"every item fits", {1, {1, 2, 3}, {-1, -1, -1}, 6}, 0, -3, {1, 1, 1}},
       {"a zero cost stays out", {1, {1, 2}, {-1e-13, -1}, 10}, 0, -1, {0, 1}},
       {"a >= row", {-1, {2, 3, 4}, {2, 3, 5}, 5}, 0, 5, {1, 1, 0}},

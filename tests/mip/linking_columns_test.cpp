@@ -49,6 +49,16 @@ TEST_F(LinkingTest, HeavyBinaryJoiningTwoBlocksIsFoundAndTheSplitIsEasy) {
   EXPECT_EQ(ctx.node.col_upper, upper);
 }
 
+TEST_F(LinkingTest, NonlinearModelIsLeftAlone) {
+  build(two_blocks_and_a_link());
+  ctx.lpdata.has_nonlinear = 1;
+  std::vector<int> columns;
+  EXPECT_EQ(knapsolve_detect_linking_columns(&ctx, &columns), 0);
+  EXPECT_TRUE(columns.empty());
+  EXPECT_EQ(ctx.relax.link_bin_split, 0);
+  ctx.lpdata.has_nonlinear = 0;
+}
+
 TEST_F(LinkingTest, NothingIsRecordedWithoutAHeavyBinary) {
   DenseLp lp = two_blocks_and_a_link();
   for (int i = 25; i < 60; ++i) lp.a[i].back() = 0;  // the link now has 25 entries
