@@ -189,8 +189,10 @@ double search_time_limit(const MipBnbContext *ctx) {
 // on. True when the solve is settled (or failed, with *rc set).
 bool few_row_settled(MipBnbContext *ctx, int *rc) {
   if (ctx->settings.solver_type == kSolverTypeBranchAndBound) return false;
+  // The root relaxation starts without the row-wise copy, as it would without these paths.
+  const bool had_rows = ctx->lpdata.row_matrix != nullptr;
+  if ((*rc = bandb_load_row_matrix(ctx)) != 0) return true;
   if (!ctx->lpdata.has_nonlinear) {
-    if ((*rc = bandb_load_row_matrix(ctx)) != 0) return true;
     int verdict = kRootContinue;
     if ((*rc = knapsolve_solve_root(ctx, &verdict, search_time_limit(ctx))) != 0) return true;
     if (verdict == kRootSettled) {
@@ -200,6 +202,7 @@ bool few_row_settled(MipBnbContext *ctx, int *rc) {
   }
   std::vector<int> linking;
   if (ctx->blocks.block_count == 0) knapsolve_detect_linking_columns(ctx, &linking);
+  if (!had_rows) bblpdata_free_rowwise(&ctx->lpdata);
   return false;
 }
 

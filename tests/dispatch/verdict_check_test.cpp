@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "model/solution_records.h"
@@ -51,7 +52,10 @@ TEST_F(ModelFixture, UnboundedEquationModelIsUnboundedOnEveryRoute) {
       } else {
         EXPECT_EQ(ZKoptimize(model, route.method, &status), 0);
       }
-      EXPECT_EQ(status, kSolStatusUnbounded);
+      // With x integer, 4x = 25 has no solution: the integer model is infeasible, whatever its
+      // relaxation does.
+      const bool integral_x = std::fmod(rhs, 4.0) == 0;
+      EXPECT_EQ(status, route.mip && !integral_x ? kSolStatusInfeasible : kSolStatusUnbounded);
     }
   }
 }
