@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "api/param_index.h"
 #include "barlink/barrier_env.h"
 #include "barlink/simplex_task.h"
 #include "core/error_path.h"
 #include "core/error_table.h"
 #include "core/param_defaults.h"
 #include "dispatch/nlp_start_point.h"
+#include "iis/iis_params.h"
 #include "model/external_solver.h"
 #include "model/handle_check.h"
 #include "model/solution_records.h"
@@ -31,6 +33,7 @@ int make_lock(SolverEnv *env) {
 }
 
 int make_param_blocks(SolverEnv *env) {
+  env->params = &kParamIndex;
   if (env_alloc_time_limit(nullptr, &env->time_limit) != 0 ||
       simplex_create_param_block(nullptr, &env->lp_params) != 0 ||
       bnbsolve_param_defaults(&env->mip_params) != 0 ||

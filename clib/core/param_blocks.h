@@ -259,22 +259,6 @@ struct GopParamBlock {
   int32_t relax_active;
 };
 
-/* Settings of the infeasibility and unboundedness analyses. */
-struct IisParamBlock {
-  int32_t iis_topopt;        /* 552 */
-  int32_t iis_reopt;         /* 553 */
-  int32_t iis_print_level;   /* 555 */
-  int32_t iis_use_sfilter;   /* 554 */
-  int32_t iis_use_efilter;   /* 561 */
-  int32_t iis_infeas_norm;   /* 556 */
-  double iis_iter_limit;     /* 557 / 558 */
-  int32_t iis_time_limit;    /* 559 */
-  int32_t iis_analyze_level; /* 550 */
-  int32_t ius_analyze_level; /* 551 */
-  int32_t iis_method;        /* 560 */
-  int32_t iis_use_gop;       /* 562 */
-};
-
 /* Environment-only settings (ids 701-707): no solver reads them, and models do not copy them. */
 struct EnvParamBlock {
   int32_t first_integer;  /* 701, default 5 */

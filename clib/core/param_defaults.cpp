@@ -17,11 +17,6 @@
 // factorizes with its own choices.
 #include "core/param_defaults.h"
 
-#include "core/alloc.h"
-#include "zunka.h"
-
-#include <cstring>
-
 const LpParamBlock kLpParamDefaults = {
     .lp_prelevel = 126,
     .solver_pre_elim_fill = 1000,
@@ -252,21 +247,6 @@ const GopParamBlock kGopParamDefaults = {
     .relax_active = 0,
 };
 
-const IisParamBlock kIisParamDefaults = {
-    .iis_topopt = 0,
-    .iis_reopt = 0,
-    .iis_print_level = 2,
-    .iis_use_sfilter = 1,
-    .iis_use_efilter = 0,
-    .iis_infeas_norm = 0,
-    .iis_iter_limit = -1.0,
-    .iis_time_limit = -1,
-    .iis_analyze_level = 1,
-    .ius_analyze_level = 2,
-    .iis_method = 0,
-    .iis_use_gop = 0,
-};
-
 const EnvParamBlock kEnvParamDefaults = {
     .first_integer = 5,
     .second_integer = -1,
@@ -277,34 +257,18 @@ const EnvParamBlock kEnvParamDefaults = {
     .third_double = 1e-7,
 };
 
-namespace {
-
-// A new block holding `defaults`; NULL is stored when it cannot be allocated.
-template <typename Block>
-int make_block(const Block &defaults, Block **block) {
-  if (mem_calloc_record(block) != 0) return ZKERR_OUT_OF_MEMORY;
-  std::memcpy(*block, &defaults, sizeof(Block));
-  return 0;
-}
-
-}  // namespace
-
 int simplex_create_param_block(void *, LpParamBlock **block) {
-  return make_block(kLpParamDefaults, block);
+  return param_block_make(kLpParamDefaults, block);
 }
 
 int bnbsolve_param_defaults(MipParamBlock **block) {
-  return make_block(kMipParamDefaults, block);
+  return param_block_make(kMipParamDefaults, block);
 }
 
 int nlpparam_init_defaults(void *, NlpParamBlock **block) {
-  return make_block(kNlpParamDefaults, block);
+  return param_block_make(kNlpParamDefaults, block);
 }
 
 int gopbbman_new_param_block(GopParamBlock **block) {
-  return make_block(kGopParamDefaults, block);
-}
-
-int iisius_create_param_block(IisParamBlock **block) {
-  return make_block(kIisParamDefaults, block);
+  return param_block_make(kGopParamDefaults, block);
 }

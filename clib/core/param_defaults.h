@@ -1,17 +1,28 @@
-// The default values of the parameter blocks, and the initialisers that make an environment's
-// blocks from them. Each initialiser allocates one block with every field at its default and
-// stores it through its last argument; it returns 0, or 2001 with NULL stored when the block
-// cannot be allocated. The caller owns the block and frees it with free().
+// The default values of the general parameter blocks, and the initialisers that make an
+// environment's blocks from them. Each initialiser allocates one block with every field at its
+// default and stores it through its last argument; it returns 0, or 2001 with NULL stored when the
+// block cannot be allocated. The caller owns the block and frees it with free().
 #ifndef CORE_PARAM_DEFAULTS_H
 #define CORE_PARAM_DEFAULTS_H
 
+#include <cstring>
+
+#include "core/alloc.h"
 #include "core/param_blocks.h"
+#include "zunka.h"
+
+// A new block holding `defaults`, for the initialisers here and beside the solvers.
+template <typename Block>
+int param_block_make(const Block &defaults, Block **block) {
+  if (mem_calloc_record(block) != 0) return ZKERR_OUT_OF_MEMORY;
+  std::memcpy(*block, &defaults, sizeof(Block));
+  return 0;
+}
 
 extern const LpParamBlock kLpParamDefaults;
 extern const NlpParamBlock kNlpParamDefaults;
 extern const MipParamBlock kMipParamDefaults;
 extern const GopParamBlock kGopParamDefaults;
-extern const IisParamBlock kIisParamDefaults;
 extern const EnvParamBlock kEnvParamDefaults;
 
 // The LP block. The interior-point tolerances (150-165), 166, 167 and 169 are left for the
@@ -23,7 +34,5 @@ int bnbsolve_param_defaults(MipParamBlock **block);
 int nlpparam_init_defaults(void *unused, NlpParamBlock **block);
 // The global optimizer's block.
 int gopbbman_new_param_block(GopParamBlock **block);
-// The block of the infeasibility and unboundedness analyses.
-int iisius_create_param_block(IisParamBlock **block);
 
 #endif

@@ -1,27 +1,20 @@
 /*
- * param_table.h: the one declaration of every solver parameter.
+ * param_table.h: what a row of the parameter table declares.
  *
- * Each parameter id that the get and set operations know is one row of a static table: its
- * name, kind, description, where its value lives, the check a new value must pass (at model
- * and at environment level), how the value is normalised before it is stored, its side effect,
- * how an integer view of a double value is read, and the range the range queries report. The
- * get and set operations, the range queries, the parameter files and the description query
- * are all driven by these rows, so the rules cannot drift apart.
- *
- * The first kParamTableCount rows, in their order, are the public parameters: the order is the
- * line order of a parameter file and the column order of its companion file. The rows after
- * them are ids that get and set accept but parameter files never carry.
+ * Each parameter id that the get and set operations know is one row: its name, kind,
+ * description, where its value lives, the check a new value must pass (at model and at
+ * environment level), how the value is normalised before it is stored, its side effect, how an
+ * integer view of a double value is read, and the range the range queries report. The get and
+ * set operations, the range queries, the parameter files and the description query are all
+ * driven by these rows, so the rules cannot drift apart. The rows themselves are declared beside
+ * the solvers that read them and joined into one index (param_index.h).
  */
 #ifndef CORE_PARAM_TABLE_H
 #define CORE_PARAM_TABLE_H
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-
-#include "core/param_blocks.h"
-#include "zunka.h"
 
 enum class ParamKind : uint8_t { kInt, kDouble };
 
@@ -184,28 +177,11 @@ struct ParamEntry {
   }
 };
 
-inline constexpr int kParamTableCount = 268;
 inline constexpr double kIntMax = std::numeric_limits<int32_t>::max();
 inline constexpr double kIntMin = std::numeric_limits<int32_t>::min();
-
-/* The public parameter list: kParamTableCount records in file order, then a record with id 0
- * and no name, description or size. */
-extern const std::array<ParamDescriptor, kParamTableCount + 1> ParamTable;
-
-/* The row of an id, or NULL when no operation knows the id. */
-const ParamEntry *param_find(int id);
-
-/* The kind lists of the typed operations: ids of that kind known to the get and set
- * operations of the library's own blocks (the stochastic ids are not among them). */
-bool param_is_int_id(int id);
-bool param_is_double_id(int id);
 
 /* True when `value` satisfies `rule` (kInterval and the special rules; the other kinds accept
  * nothing). */
 bool param_rule_accepts(const ValueRule &rule, double value);
-
-/* Counts the ParamTable records up to the first one without a name and sets *width (when not
- * NULL) to the sum over them of the larger of 12 and the name's length. */
-int param_table_measure(int *width);
 
 #endif /* CORE_PARAM_TABLE_H */

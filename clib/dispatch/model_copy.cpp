@@ -22,6 +22,7 @@
 #include "core/alloc.h"
 #include "core/error_path.h"
 #include "core/param_blocks.h"
+#include "core/param_index.h"
 #include "model/handle_check.h"
 #include "model/load_linear.h"
 #include "model/nlp_code.h"
@@ -203,7 +204,8 @@ void model_copy_parameter_blocks(const SolverModel *source, SolverModel *target)
   *target->mip_params = *source->mip_params;
   *target->nlp_params = *source->nlp_params;
   *target->gop_params = *source->gop_params;
-  *target->iis_params = *source->iis_params;
+  param_block_assign(*source->env->params, ParamHolder::kIis, target->iis_params,
+                     source->iis_params);
 }
 
 int model_copy_callbacks(const SolverModel *source, SolverModel *target) {

@@ -9,6 +9,7 @@
 #include "core/error_path.h"
 #include "core/timestamp.h"
 #include "dispatch/optimize.h"
+#include "iis/iis_params.h"
 #include "iis/iis_work.h"
 #include "model/callback_dispatch.h"
 #include "model/info_items.h"

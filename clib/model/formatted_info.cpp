@@ -23,11 +23,12 @@
 
 #include "core/alloc.h"
 #include "core/error_path.h"
-#include "core/param_table.h"
+#include "core/param_index.h"
 #include "core/str_tok.h"
 #include "model/handle_check.h"
 #include "model/info_items.h"
 #include "model/info_reports.h"
+#include "model/solver_env.h"
 #include "zunka.h"
 
 namespace {
@@ -274,9 +275,10 @@ int print_list(SolverModel *model, const InfoReportEntry *list, int count, Repor
 int print_parameters(SolverModel *model, ReportLines *lines) {
   int rc = 0;
   for (int id : kParamReportIds) {
+    const ParamIndex &index = *model->env->params;
     const ParamDescriptor *p = nullptr;
-    for (int k = 0; k < kParamTableCount && !p; ++k) {
-      if (ParamTable[k].id == id) p = &ParamTable[k];
+    for (int k = 0; k < index.list_count && !p; ++k) {
+      if (index.list[k].id == id) p = &index.list[k];
     }
     if (!p) continue;
     char value[kPieceSize];

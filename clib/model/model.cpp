@@ -7,6 +7,7 @@
 #include "core/error_path.h"
 #include "core/hashtabl.h"
 #include "core/param_blocks.h"
+#include "core/param_index.h"
 #include "core/timestamp.h"
 #include "model/cut_pool.h"
 #include "model/handle_check.h"
@@ -41,7 +42,8 @@ int fill_new_model(SolverModel *model, const SolverEnv *env) {
       copy_block(env->mip_params, &model->mip_params) != 0 ||
       copy_block(env->nlp_params, &model->nlp_params) != 0 ||
       copy_block(env->gop_params, &model->gop_params) != 0 ||
-      copy_block(env->iis_params, &model->iis_params) != 0 ||
+      param_block_clone(*env->params, ParamHolder::kIis, env->iis_params, &model->iis_params) !=
+          0 ||
       mem_calloc_record(&model->solve_totals) != 0 || mem_calloc_record(&model->model_stats) != 0 ||
       !model->cut_pool)
     return ZKERR_OUT_OF_MEMORY;

@@ -7,6 +7,9 @@
 
 #include "core/param_blocks.h"
 
+// Declared beside the analyses (iis/iis_params.h); only they and the index name its fields.
+struct IisParamBlock;
+
 struct ModelParams {
   double *time_limit;  // seconds, -1 for none
   LpParamBlock *lp_params;

@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "core/error_path.h"
-#include "core/param_table.h"
+#include "core/param_index.h"
 #include "core/version.h"
 #include "model/callback_dispatch.h"
 #include "model/external_solver.h"
@@ -263,20 +263,20 @@ ExternalSolverTable *external_solver_for(SolverModel *model, int id) {
 
 /* The external task hears of a value only when the model will accept it too, so that the two
  * never disagree. Its answer does not change the set. */
-bool model_will_accept(int id, double value) {
-  const ParamEntry *p = param_find(id);
+bool model_will_accept(const SolverModel *model, int id, double value) {
+  const ParamEntry *p = param_find(*model->env->params, id);
   return p != nullptr && param_rule_accepts(p->rule, value);
 }
 
 void forward_int(SolverModel *model, int id, int value) {
   ExternalSolverTable *table = external_solver_for(model, id);
-  if (table != nullptr && table->set_int_param != nullptr && model_will_accept(id, value))
+  if (table != nullptr && table->set_int_param != nullptr && model_will_accept(model, id, value))
     table->set_int_param(model, model->ext_solver_task, id, value);
 }
 
 void forward_double(SolverModel *model, int id, double value) {
   ExternalSolverTable *table = external_solver_for(model, id);
-  if (table != nullptr && table->set_dou_param != nullptr && model_will_accept(id, value))
+  if (table != nullptr && table->set_dou_param != nullptr && model_will_accept(model, id, value))
     table->set_dou_param(model, model->ext_solver_task, id, value);
 }
 
@@ -286,7 +286,7 @@ void forward_double(SolverModel *model, int id, double value) {
 
 int model_set_param(SolverModel *model, int id, const void *value) {
   if (value == nullptr) return ZKERR_NULL_POINTER;
-  const ParamEntry *p = param_find(id);
+  const ParamEntry *p = param_find(*model->env->params, id);
   if (p == nullptr || p->level == ParamLevel::kEnvOnly) return ZKERR_PARAMETER_NOT_SETTABLE;
   if (p->rule.kind == RuleKind::kNotSupported) return ZKERR_NOT_SUPPORTED;
   if (!is_settable_rule(p->rule)) return ZKERR_PARAMETER_NOT_SETTABLE;
@@ -308,7 +308,7 @@ int model_set_param(SolverModel *model, int id, const void *value) {
 
 int model_get_param(SolverModel *model, int id, void *value) {
   if (value == nullptr) return ZKERR_NULL_POINTER;
-  const ParamEntry *p = param_find(id);
+  const ParamEntry *p = param_find(*model->env->params, id);
   if (p == nullptr || !is_readable_at_model(*p)) return ZKERR_INFO_NOT_AVAILABLE;
   if (p->rule.kind == RuleKind::kNotSupported) return ZKERR_NOT_SUPPORTED;
   if (p->slot.holder == ParamHolder::kVersion) {
@@ -321,7 +321,7 @@ int model_get_param(SolverModel *model, int id, void *value) {
 }
 
 int model_set_int_param(SolverModel *model, int id, int value) {
-  if (param_is_int_id(id)) {
+  if (param_is_int_id(*model->env->params, id)) {
     forward_int(model, id, value);
     return model_set_param(model, id, &value);
   }
@@ -330,7 +330,7 @@ int model_set_int_param(SolverModel *model, int id, int value) {
 }
 
 int model_set_double_param(SolverModel *model, int id, double value) {
-  if (param_is_double_id(id)) {
+  if (param_is_double_id(*model->env->params, id)) {
     forward_double(model, id, value);
     return model_set_param(model, id, &value);
   }
@@ -339,13 +339,13 @@ int model_set_double_param(SolverModel *model, int id, double value) {
 }
 
 int model_get_int_param(SolverModel *model, int id, int *value) {
-  if (param_is_int_id(id)) return model_get_param(model, id, value);
+  if (param_is_int_id(*model->env->params, id)) return model_get_param(model, id, value);
   if (spex_is_stoc_int_param(id)) return ZKgetModelStocParameter(model, id, value);
   return ZKERR_PARAMETER_OUT_OF_RANGE;
 }
 
 int model_get_double_param(SolverModel *model, int id, double *value) {
-  if (param_is_double_id(id)) return model_get_param(model, id, value);
+  if (param_is_double_id(*model->env->params, id)) return model_get_param(model, id, value);
   if (spex_is_stoc_dou_param(id)) return ZKgetModelStocParameter(model, id, value);
   return ZKERR_PARAMETER_OUT_OF_RANGE;
 }
@@ -366,7 +366,7 @@ extern "C" ZK_API int ZKgetModelParameter(SolverModel *model, int id, void *valu
 
 int env_set_param(SolverEnv *env, int id, void *value) {
   if (!env_is_valid(env) || value == nullptr) return ZKERR_NULL_POINTER;
-  const ParamEntry *p = param_find(id);
+  const ParamEntry *p = param_find(*env->params, id);
   if (p == nullptr || p->level == ParamLevel::kModelOnly || !is_settable_rule(p->RuleAtEnv()))
     return ZKERR_PARAMETER_NOT_SETTABLE;
 
@@ -384,7 +384,7 @@ extern "C" ZK_API int ZKsetEnvParameter(SolverEnv *env, int id, void *value) {
 
 int env_get_param(SolverEnv *env, int id, void *value) {
   if (!env_is_valid(env) || value == nullptr) return ZKERR_NULL_POINTER;
-  const ParamEntry *p = param_find(id);
+  const ParamEntry *p = param_find(*env->params, id);
   if (p == nullptr || !is_readable_at_env(*p)) return ZKERR_INFO_NOT_AVAILABLE;
   if (p->slot.holder == ParamHolder::kVersion) {
     *static_cast<int32_t *>(value) = version_number(id);
@@ -430,37 +430,25 @@ extern "C" ZK_API int ZKgetModelDouParameter(SolverModel *model, int id, double 
 }
 
 int env_set_int_param(SolverEnv *env, int id, int value) {
-  if (!param_is_int_id(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
+  if (!env_is_valid(env)) return ZKERR_NULL_POINTER;
+  if (!param_is_int_id(*env->params, id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
   return env_set_param(env, id, &value);
-}
-
-extern "C" ZK_API int ZKsetEnvIntParameter(SolverEnv *env, int id, int value) {
-  return zk_boundary([&]() -> int { return env_set_int_param(env, id, value); });
 }
 
 int env_set_double_param(SolverEnv *env, int id, double value) {
-  if (!param_is_double_id(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
+  if (!env_is_valid(env)) return ZKERR_NULL_POINTER;
+  if (!param_is_double_id(*env->params, id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
   return env_set_param(env, id, &value);
 }
 
-extern "C" ZK_API int ZKsetEnvDouParameter(SolverEnv *env, int id, double value) {
-  return zk_boundary([&]() -> int { return env_set_double_param(env, id, value); });
-}
-
 int env_get_int_param(SolverEnv *env, int id, int *value) {
-  if (!param_is_int_id(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
+  if (!env_is_valid(env)) return ZKERR_NULL_POINTER;
+  if (!param_is_int_id(*env->params, id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
   return env_get_param(env, id, value);
-}
-
-extern "C" ZK_API int ZKgetEnvIntParameter(SolverEnv *env, int id, int *value) {
-  return zk_boundary([&]() -> int { return env_get_int_param(env, id, value); });
 }
 
 int env_get_double_param(SolverEnv *env, int id, double *value) {
-  if (!param_is_double_id(id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
+  if (!env_is_valid(env)) return ZKERR_NULL_POINTER;
+  if (!param_is_double_id(*env->params, id)) return ZKERR_PARAMETER_OUT_OF_RANGE;
   return env_get_param(env, id, value);
-}
-
-extern "C" ZK_API int ZKgetEnvDouParameter(SolverEnv *env, int id, double *value) {
-  return zk_boundary([&]() -> int { return env_get_double_param(env, id, value); });
 }

@@ -17,7 +17,9 @@ int model_get_int_param(SolverModel *model, int id, int *value);
 int model_get_double_param(SolverModel *model, int id, double *value);
 
 // The same for an environment's parameters: the work of ZKsetEnvParameter, ZKgetEnvParameter and
-// their typed forms without the exported boundary; these check the handle as the exports do.
+// their typed forms without the exported boundary. These check the handle first and then read
+// the id's kind from the environment's index; the typed exports (api/param_queries.cpp) refuse
+// an id of the other kind before they look at the handle.
 int env_set_param(SolverEnv *env, int id, void *value);
 int env_get_param(SolverEnv *env, int id, void *value);
 int env_set_int_param(SolverEnv *env, int id, int value);

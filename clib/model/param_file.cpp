@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "core/error_path.h"
-#include "core/param_table.h"
+#include "core/param_index.h"
 #include "model/handle_check.h"
 #include "model/param_access.h"
 #include "model/solver_env.h"
@@ -103,8 +103,9 @@ struct ParamFileText {
 void build_file_text(SolverModel *model, ParamFileText *out) {
   std::string names_row;
   std::string values_row;
-  for (int i = 0; i < kParamTableCount; ++i) {
-    const ParamDescriptor &d = ParamTable[i];
+  const ParamIndex &index = *model->env->params;
+  for (int i = 0; i < index.list_count; ++i) {
+    const ParamDescriptor &d = index.list[i];
     std::string value;
     out->last_rc = model_value_text(model, d, &value);
     if (out->last_rc != 0) continue;
@@ -335,16 +336,18 @@ extern "C" ZK_API int ZKloadEnvParameter(SolverEnv *env, const char *file_name, 
 extern "C" ZK_API int ZKreadModelParameter(SolverModel *model, const char *file_name) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model) || file_name == nullptr) return ZKERR_NULL_POINTER;
-    return load_parameters(kModelTarget, model, file_name, param_table_measure(nullptr),
-                           ParamTable.data());
+    const ParamIndex &index = *model->env->params;
+    return load_parameters(kModelTarget, model, file_name, param_table_measure(index, nullptr),
+                           index.list);
   });
 }
 
 extern "C" ZK_API int ZKreadEnvParameter(SolverEnv *env, const char *file_name) {
   return zk_boundary([&]() -> int {
     if (!env_is_valid(env) || file_name == nullptr) return ZKERR_NULL_POINTER;
-    return load_parameters(kEnvTarget, env, file_name, param_table_measure(nullptr),
-                           ParamTable.data());
+    const ParamIndex &index = *env->params;
+    return load_parameters(kEnvTarget, env, file_name, param_table_measure(index, nullptr),
+                           index.list);
   });
 }
 

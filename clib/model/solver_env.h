@@ -19,6 +19,7 @@ struct NlpParamBlock;
 struct GopParamBlock;
 struct IisParamBlock;
 struct EnvParamBlock;
+struct ParamIndex;
 struct ModelListNode;
 struct SolverModel;
 struct OsLock;
@@ -39,6 +40,9 @@ struct SolverEnv {
   uint64_t magic;
   ErrorTable errors;   // message texts of the error codes
   double *time_limit;  // default solver time limit in seconds, -1 for none
+  // Not owned: every parameter row and the size of each block (api/param_index.h). A block's
+  // fields are declared beside the solver that reads them.
+  const ParamIndex *params;
   LpParamBlock *lp_params;
   MipParamBlock *mip_params;
   NlpParamBlock *nlp_params;
@@ -51,7 +55,7 @@ struct SolverEnv {
   double infinity;
   LogCallback log_cb;
   void *log_cb_data;
-  BrtEnvironment *barrier_env;      // NULL when the barrier library could not make one
+  BrtEnvironment *barrier_env;  // NULL when the barrier library could not make one
   // Registered with barrier_env: releases a task of the barrier library that a model holds.
   void (*release_barrier_task)(BrtTask **task);
   ExitCallback exit_cb;             // not owned

@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "api/param_index.h"
 #include "core/param_defaults.h"
-#include "core/param_table.h"
+#include "iis/iis_params.h"
 #include "tests/support/test_heap.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/handle_magic.h"
-#include "core/param_table.h"
+#include "api/param_index.h"
 #include "zunka.h"
 
 namespace {

@@ -83,6 +83,22 @@ TEST_F(ParamAccess, RefusesMissingHandlesAndWrongKinds) {
   EXPECT_EQ(ZKgetEnvParameter(env_, 9999, &i), ZKERR_INFO_NOT_AVAILABLE);
 }
 
+// The typed environment operations refuse an id of the other kind before they look at the
+// handle, and a missing handle only for an id of their own kind.
+TEST_F(ParamAccess, TypedEnvironmentOperationsTellTheKindBeforeTheHandle) {
+  int i = 0;
+  double d = 0;
+  EXPECT_EQ(ZKsetEnvIntParameter(nullptr, 54, 1), ZKERR_PARAMETER_OUT_OF_RANGE);
+  EXPECT_EQ(ZKsetEnvDouParameter(nullptr, 41, 1.0), ZKERR_PARAMETER_OUT_OF_RANGE);
+  EXPECT_EQ(ZKgetEnvIntParameter(nullptr, 54, &i), ZKERR_PARAMETER_OUT_OF_RANGE);
+  EXPECT_EQ(ZKgetEnvDouParameter(nullptr, 41, &d), ZKERR_PARAMETER_OUT_OF_RANGE);
+  EXPECT_EQ(ZKsetEnvIntParameter(nullptr, 41, 1), ZKERR_NULL_POINTER);
+  EXPECT_EQ(ZKsetEnvDouParameter(nullptr, 54, 1e-7), ZKERR_NULL_POINTER);
+  EXPECT_EQ(ZKgetEnvIntParameter(nullptr, 41, &i), ZKERR_NULL_POINTER);
+  EXPECT_EQ(ZKgetEnvDouParameter(nullptr, 54, &d), ZKERR_NULL_POINTER);
+  EXPECT_EQ(ZKgetEnvIntParameter(env_, 41, nullptr), ZKERR_NULL_POINTER);
+}
+
 // One case per kind of value rule at model level: the value, the expected code and, when the
 // set succeeds, what the same id then reads (refused sets must leave the value unchanged).
 struct RuleCase {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/param_table.h"
+#include "api/param_index.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "zunka.h"
