@@ -12,6 +12,7 @@
 #include "iis/iis_params.h"
 #include "iis/iis_work.h"
 #include "model/callback_dispatch.h"
+#include "model/error_messages.h"
 #include "model/info_items.h"
 #include "model/modify.h"
 #include "model/param_access.h"
@@ -152,7 +153,7 @@ int iis_find(SolverModel *model, int level, const IisModelEdits &edits) {
   iis->elapsed = tstamp_diff(&now, &iis->start);
   if (rc != 0) {
     char message[1024] = "";
-    ZKgetErrorMessage(model->env, rc, message);
+    model_error_message(model->env, rc, message);
     iis_log_at(model, print_level, "\n%s\n", message);
   }
   if (rc == 0) model_get_int_param(model, ZK_IPARAM_IIS_ANALYZE_LEVEL, &iis->level);

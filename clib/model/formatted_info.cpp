@@ -28,6 +28,7 @@
 #include "model/handle_check.h"
 #include "model/info_items.h"
 #include "model/info_reports.h"
+#include "model/param_access.h"
 #include "model/solver_env.h"
 #include "zunka.h"
 
@@ -219,25 +220,25 @@ int print_value(SolverModel *model, const InfoReportEntry &e, ValueKind kind, in
   switch (kind) {
     case ValueKind::kTextInfo: {
       char text[kTextSize] = "";
-      rc = ZKgetInfo(model, id, text);
+      rc = model_get_info(model, id, text);
       int32_t alternative = 0;
-      ZKgetModelIntParameter(model, ZK_IPARAM_SINFO_ALTFMT, &alternative);
+      model_get_int_param(model, ZK_IPARAM_SINFO_ALTFMT, &alternative);
       const CheckedFormat quoted = checked_or_default(e.quoted, kind);
       const bool use_quoted = rc == 0 && alternative == 1 && e.quoted[0] != '\0';
       std::snprintf(piece, kPieceSize, use_quoted ? quoted.value : f.value, rc == 0 ? text : " ");
       return rc;
     }
     case ValueKind::kDoubleInfo:
-      rc = ZKgetInfo(model, id, &d);
+      rc = model_get_info(model, id, &d);
       break;
     case ValueKind::kIntInfo:
-      rc = ZKgetInfo(model, id, &i);
+      rc = model_get_info(model, id, &i);
       break;
     case ValueKind::kDoubleParam:
-      rc = ZKgetModelDouParameter(model, id, &d);
+      rc = model_get_double_param(model, id, &d);
       break;
     default:
-      rc = ZKgetModelIntParameter(model, id, &i);
+      rc = model_get_int_param(model, id, &i);
       break;
   }
   print_number(piece, f, kind, d, i);
@@ -285,11 +286,11 @@ int print_parameters(SolverModel *model, ReportLines *lines) {
     char label[kPieceSize];
     if (p->size == 8) {
       double d = 0.0;
-      rc = ZKgetModelDouParameter(model, id, &d);
+      rc = model_get_double_param(model, id, &d);
       std::snprintf(value, sizeof value, "%g, ", d);
     } else {
       int32_t i = 0;
-      rc = ZKgetModelIntParameter(model, id, &i);
+      rc = model_get_int_param(model, id, &i);
       std::snprintf(value, sizeof value, "%d, ", i);
     }
     if (rc != 0) continue;
