@@ -12,6 +12,16 @@
 #include "presolve/conflict_graph.h"
 
 struct PresolveStack;
+struct PresolveCounters;
+struct MipPresolveContext;
+struct MipPresolveTolerances;
+
+// Merges groups of single-row columns of one row (the `count` columns in `list`), as the MIP
+// presolve's duplicate-column pass does; the shared layer calls it through the context, as it
+// lives above this layer. The result codes are those of the singleton-column reduction.
+using MipSingletonGroupMerge = int (*)(MipPresolveContext *ctx, PresolveStack *stack,
+                                       const MipPresolveTolerances *settings,
+                                       PresolveCounters *counters, int count, int *list);
 
 // The three tolerances the shared MIP reductions read.
 struct MipPresolveTolerances {
@@ -43,6 +53,8 @@ struct MipPresolveContext {
   int32_t *col_requests;  // per column, in the column-wise copy
   int32_t *row_requests;  // per row, in the row-wise copy
   int32_t space_pending;  // positive while requests wait
+  // Null until the MIP presolve's duplicate-column pass provides it: no groups are merged.
+  MipSingletonGroupMerge merge_singleton_groups;
 };
 
 // The context's tolerances, or the defaults.
