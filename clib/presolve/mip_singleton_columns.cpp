@@ -24,14 +24,12 @@ int integer_index(const MipPresolveContext *ctx, int j) {
   return ip && j < static_cast<int>(ip->int_map.size()) ? ip->int_map[j] : -1;
 }
 
-// A bound as the activity sums count it: finite as a double and, for an integer column, as an int.
-bool lower_finite(const MipPresolveContext *ctx, int j) {
-  const int k = integer_index(ctx, j);
-  return ctx->lower[j] > -kActivityInfinity && (k < 0 || ctx->ip->int_lower[k] > kIntLowerInfinite);
-}
-bool upper_finite(const MipPresolveContext *ctx, int j) {
-  const int k = integer_index(ctx, j);
-  return ctx->upper[j] < kActivityInfinity && (k < 0 || ctx->ip->int_upper[k] < kIntUpperInfinite);
+// Column j's bounds as the activity sums count them (an integer column by its integer bounds).
+BbColumnBounds column_bounds(const MipPresolveContext *ctx, int j) {
+  const BbIpData *ip = ctx->ip;
+  return bblpdata_column_bounds(j, ctx->lower, ctx->upper, ip ? ip->int_map.data() : nullptr,
+                                ip ? ip->int_lower.data() : nullptr,
+                                ip ? ip->int_upper.data() : nullptr);
 }
 
 bool row_deleted(const BbLpData *lp, int i) {
@@ -63,15 +61,16 @@ FreeSides implied_free_sides(const MipPresolveContext *ctx, int i, int j, double
   int cmin = lp->min_finite[i], cmax = lp->max_finite[i];
   double smin = lp->min_residual[i], smax = lp->max_residual[i];
   const int rest = lp->term_count[i] - 1;
+  const BbColumnBounds b = column_bounds(ctx, j);
   FreeSides free;
-  if (lower_finite(ctx, j)) {
-    (r > 0 ? smin : smax) += r * l;
+  if (b.lo_finite) {
+    (r > 0 ? smin : smax) += r * b.lo;
     --(r > 0 ? cmin : cmax);
   } else {
     free.lower = l <= -kStoredInfinity;
   }
-  if (upper_finite(ctx, j)) {
-    (r < 0 ? smin : smax) += r * u;
+  if (b.up_finite) {
+    (r < 0 ? smin : smax) += r * b.up;
     --(r < 0 ? cmin : cmax);
   } else {
     free.upper = u >= kStoredInfinity;
@@ -124,7 +123,8 @@ int dual_step(MipPresolveContext *ctx, int i, int j, double r, double zero_tol) 
         up_relaxes ? ctx->upper[j] >= kActivityInfinity : ctx->lower[j] <= -kActivityInfinity;
     if (infinite) return std::fabs(cost) > zero_tol ? -2 : 0;
     // An integer column whose bound lies beyond the integer range has no value to be fixed at.
-    if (!(up_relaxes ? upper_finite(ctx, j) : lower_finite(ctx, j))) return 0;
+    const BbColumnBounds b = column_bounds(ctx, j);
+    if (!(up_relaxes ? b.up_finite : b.lo_finite)) return 0;
     fix_at_bound(ctx, j, up_relaxes);
     return 1;
   }
@@ -148,14 +148,17 @@ int remove_fixed(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounters
       bblpdata_upper_bound_changed(lp, j, old_upper, ctx->upper[j]);
     return mippresl_remove_column_at_value(ctx, stack, j, counters) ? 2 : 3;
   }
-  const int v = static_cast<int>(ctx->lower[j]);
   int &lo = ctx->ip->int_lower[k], &up = ctx->ip->int_upper[k];
-  if (lo != v) {
-    bblpdata_int_lower_changed(lp, j, lo, v);
-    lo = v;
-  } else if (up != v) {
-    bblpdata_int_upper_changed(lp, j, up, v);
-    up = v;
+  // A value beyond the integer range is recorded as a double and has no integer bound to move.
+  if (std::fabs(ctx->lower[j]) <= kIntUpperInfinite) {
+    const int v = static_cast<int>(ctx->lower[j]);
+    if (lo != v) {
+      bblpdata_int_lower_changed(lp, j, lo, v);
+      lo = v;
+    } else if (up != v) {
+      bblpdata_int_upper_changed(lp, j, up, v);
+      up = v;
+    }
   }
   return mippresl_remove_fixed_column(ctx, stack, j, counters, 1, kSingletonFixTag) ? 2 : 3;
 }
@@ -254,8 +257,9 @@ int equation_to_inequality(MipPresolveContext *ctx, PresolveStack *stack,
   lp->row_flags[i] &= ~kRowTight;
   // The bound that held becomes the slack's zero; the slack takes j's place on that side.
   const bool at_lower = (sense == kSenseLess) == (r > 0);
-  const double b = at_lower ? l : u, other = at_lower ? u : l;
-  const bool other_finite = at_lower ? upper_finite(ctx, j) : lower_finite(ctx, j);
+  const BbColumnBounds bounds = column_bounds(ctx, j);
+  const double b = at_lower ? bounds.lo : bounds.up, other = at_lower ? bounds.up : bounds.lo;
+  const bool other_finite = at_lower ? bounds.up_finite : bounds.lo_finite;
   ctx->rhs[i] -= r * b;
   // j's term on the side of b is its minimal contribution when it sits at l with r > 0 or at u
   // with r < 0.

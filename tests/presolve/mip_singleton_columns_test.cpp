@@ -179,6 +179,22 @@ TEST_F(Singleton, AnIntegerColumnIsFixedAtItsIntegerBound) {
   EXPECT_EQ(postsolved()[0], 4);
 }
 
+TEST_F(Singleton, IntegerColumnsBeyondTheIntegerRangeAreNeitherFixedAtNorConvertedToInts) {
+  // x0 integer in one <= row that raising it relaxes, with the integer bounds infinite: its upper
+  // bound 3e9 gives the dual step no whole value to fix it at, and a column fixed at 3e9 is
+  // recorded with the double.
+  load(DenseLp{{{-1, 1}}, "L", {4e9}, {-1, 0}, {0, 0}, {1, 1}, 1, "IC"});
+  ctx().upper[0] = 3e9;
+  mip.ip.int_upper[0] = kIntPlusInfinity;
+  EXPECT_EQ(run(0), 0);
+  EXPECT_EQ(ctx().lower[0], 0);
+  ctx().lower[0] = 3e9;
+  mip.ip.int_lower[0] = kIntMinusInfinity;
+  EXPECT_EQ(run(0), 2);
+  EXPECT_EQ(mip.work.top_ints(2), (std::vector<int32_t>{0, 3}));
+  EXPECT_EQ(mip.work.top_doubles(1), (std::vector<double>{3e9}));
+}
+
 TEST_F(Singleton, TheRowPassRemovesEverySingletonColumnOfARow) {
   // r0: x0 + x1 + x2 <= 6, r1: x2 + x3 >= 1; x0 costs 1, x1 costs -1 (both only in r0): x0
   // goes to 0, x1 would rise but the row can stop it.
