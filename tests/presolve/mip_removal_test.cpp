@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <random>
 #include <vector>
 
+#include "presolve/bblpdata_activity.h"
 #include "presolve/mip_records.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_replay.h"
@@ -280,6 +284,95 @@ TEST_F(Removal, AStackThatCannotGrowFailsTheRecordingRemovals) {
   EXPECT_EQ(mippresl_record_binary_link(&ctx(), &stack(), 1, 0), 0);
   EXPECT_EQ(mip.dropped_columns(), std::vector<int>{});
   EXPECT_EQ(stack().int_top, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A random binary MIP of set packing rows (with their conflicts in the graph) and one general
+// row; x0 is to be fixed at 1.
+DenseLp random_packing_mip(std::mt19937 &gen, std::vector<std::vector<int>> *packings) {
+  const int n = 8;
+  std::uniform_int_distribution<int> coef(-3, 3), cost(1, 4), sign(0, 1), size(2, 4), col(1, n - 1);
+  DenseLp lp{{},
+             "",
+             {},
+             {},
+             std::vector<double>(n, 0.0),
+             std::vector<double>(n, 1.0),
+             1,
+             std::string(n, 'B')};
+  for (int j = 0; j < n; ++j) lp.costs.push_back(sign(gen) ? cost(gen) : -cost(gen));
+  packings->clear();
+  for (int r = 0; r < 3; ++r) {
+    std::vector<int> members = {r == 0 ? 0 : col(gen)};
+    while (static_cast<int>(members.size()) < size(gen)) {
+      const int c = col(gen);
+      if (std::find(members.begin(), members.end(), c) == members.end()) members.push_back(c);
+    }
+    std::vector<double> row(n, 0.0);
+    for (int c : members) row[c] = 1;
+    lp.a.push_back(row);
+    lp.types += 'L';
+    lp.rhs.push_back(1);
+    packings->push_back(members);
+  }
+  std::vector<double> general(n);
+  for (double &a : general) a = coef(gen);
+  lp.a.push_back(general);
+  lp.types += 'L';
+  lp.rhs.push_back(2);
+  return lp;
+}
+
+TEST_F(Removal, RandomPackingMipsKeepEveryPointOfTheFixing) {
+  std::mt19937 gen(1219);
+  int propagated = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    std::vector<std::vector<int>> packings;
+    const DenseLp original = random_packing_mip(gen, &packings);
+    DenseLp fixed = original;
+    fixed.lower[0] = 1;
+    const double optimum = brute_force_minimum(fixed);
+    fresh();
+    load(original);
+    own_graph();
+    for (size_t r = 0; r < packings.size(); ++r) {
+      lp().row_class[r] = kRowSetPacking;
+      for (int a : packings[r])
+        for (int b : packings[r])
+          if (a < b) {
+            ASSERT_GE(bnbgraph_add_edge(mip.graph, a, b, 1, 0), 1);
+          }
+    }
+    bblpdata_int_lower_changed(&lp(), 0, 0, 1);
+    fix(0, 1);
+    ASSERT_EQ(mippresl_remove_fixed_column(&ctx(), &stack(), 0, &counters(), 1, 1), 1);
+    if (counters().cols < 7) ++propagated;
+    double constant = 0;
+    const DenseLp reduced = reduced_dense_model(ctx(), original, &constant);
+    std::vector<int> cols;
+    for (int j = 0; j < 8; ++j)
+      if (ctx().col_status[j] >= 0) cols.push_back(j);
+    double reduced_optimum = std::numeric_limits<double>::infinity();
+    std::vector<double> best;
+    enumerate_box(std::vector<double>(8, 0.0), cols, reduced.lower, reduced.upper,
+                  [&](const std::vector<double> &x) {
+                    if (!mip_point_violation(reduced, x).empty()) return;
+                    const double v = mip_objective(reduced, x) + constant;
+                    if (v < reduced_optimum) {
+                      reduced_optimum = v;
+                      best = x;
+                    }
+                  });
+    ASSERT_EQ(reduced_optimum, optimum) << "trial " << trial;
+    if (best.empty()) continue;
+    ASSERT_EQ(replay_mip_records(stack(), &best), "");
+    EXPECT_EQ(mip_point_violation(fixed, best), "") << "trial " << trial;
+    EXPECT_DOUBLE_EQ(mip_objective(original, best), optimum) << "trial " << trial;
+  }
+  EXPECT_EQ(propagated, 200);
 }
 
 }  // namespace
