@@ -15,6 +15,7 @@
 struct DenseMipWork : ModelFixture {
   // Loads `lp` and builds the context over it.
   void load(const DenseLp &lp) {
+    release();
     lp_ = lp;
     load_dense_lp(model, lp);
     std::vector<int> integers;
@@ -38,6 +39,13 @@ struct DenseMipWork : ModelFixture {
   MipWork mip;
 
  private:
+  // A test that loads again after fresh() starts from an empty context.
+  void release() {
+    bblpdata_free(&mip.work.ctx.lp);
+    mippresl_free_stack(&mip.work.stack);
+    mip.ip = BbIpData{};
+    mip.work.counters = PresolveCounters{};
+  }
   DenseLp lp_;
 };
 
