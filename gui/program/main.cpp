@@ -1,7 +1,8 @@
 // TARPO64_12, the graphical program: the application object, its switches, the check of the
-// libraries it was linked with, the engine state and its work memory. The main frame and the
-// engine's command loop join here as they are built.
+// libraries it was linked with, the windows the engine's callbacks reach, the engine state and
+// its work memory. The main frame and the engine's command loop join here as they are built.
 #include "gui/engine_state.h"
+#include "gui/engine_windows.h"
 #include "gui/tarpo_app.h"
 
 namespace {
@@ -18,7 +19,11 @@ int main(int argc, char **argv) {
   app.StartTrace();
   app.TraceStep(100);
   if (!app.PreloadLibraries()) return 1;
-  if (!app.engine().start(HOSTCALLBACKS{})) {
+  // The status window, the pause window and the chart's buffer live as long as the program.
+  EngineWindows windows(&app);
+  HOSTCALLBACKS callbacks{};
+  windows.fillCallbacks(&callbacks);
+  if (!app.engine().start(callbacks)) {
     app.ShowInitError(kStateFailed);
     return 1;
   }
