@@ -1,0 +1,49 @@
+// One pass of integer bound tightening over the integer columns, at the root or at a node: the
+// bounds each column's rows and the objective under the cutoff imply (column_implied_bounds.h),
+// rounded to integers with the margin max(10 inttol, 1e-4) so that a bound a hair above an
+// integer is not pushed past it, moved to the values the column's multiple rule allows, and
+// recorded where they hold (int_tightening_records.h); a 0-1 column that became fixed has its
+// implications walked. A column whose rows are all redundant is moved to the bound its objective
+// coefficient prefers. Columns of nonlinear rows are never touched.
+#ifndef MIP_INT_TIGHTENING_PASS_H
+#define MIP_INT_TIGHTENING_PASS_H
+
+#include "mip/bnb_context.h"
+#include "mip/int_multiple_rule.h"
+#include "mip/int_tightening_records.h"
+#include "presolve/conflict_graph.h"
+
+// What one pass works with besides the context. lower and upper are the double bounds of every
+// column the activity sums were built with (kept up to date for global changes); rhs null means
+// node.row_rhs. redundant_rows (optional): per row, above 0 for a row that can never be
+// violated; active_row_count (one int per column, needed with it) receives each treated
+// column's rows not so marked, -1 for the others. rules and graph may be null; queue (ncols
+// ints) is needed for the walk. lower_node_of and upper_node_of (per integer position, zeroed
+// by the caller) let non-binary columns be tightened below the root.
+struct IntPassInput {
+  int node = -1;
+  int strict = 0;
+  const double *rhs = nullptr;
+  const int *redundant_rows = nullptr;
+  int *active_row_count = nullptr;
+  double *lower = nullptr;
+  double *upper = nullptr;
+  const MultipleRules *rules = nullptr;
+  const ConflictGraph *graph = nullptr;
+  int *queue = nullptr;
+  int *lower_node_of = nullptr;
+  int *upper_node_of = nullptr;
+};
+
+// The pass (bit 0x2 of settings.prelevel_tree enables it, bit 0x80 the walk). Returns -1 when a
+// column's bounds cross (the node, or at the root the problem, is infeasible), else 0 when
+// nothing was recorded and a positive count when something was; *error receives 2001 or 2015
+// from the recording (the pass then stops with 0).
+int bandb_int_tightening_pass(MipBnbContext *ctx, const IntPassInput &in, int *error);
+
+// The integer bounds the rows and the cutoff imply for one integer column, rounded as in the
+// pass and not applied: 1 lower, 2 upper, 3 both found (with *lower and *upper set), 0 nothing,
+// -1 when they cross. The form the bound-change nodes ask for.
+int bandb_implied_int_bounds(MipBnbContext *ctx, int column, int *lower, int *upper);
+
+#endif
