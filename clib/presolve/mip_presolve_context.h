@@ -57,11 +57,6 @@ struct MipPresolveContext {
   MipSingletonGroupMerge merge_singleton_groups;
 };
 
-// The context's tolerances, or the defaults.
-inline MipPresolveTolerances mippresl_tolerances(const MipPresolveContext *ctx) {
-  return ctx->tolerances ? *ctx->tolerances : MipPresolveTolerances{};
-}
-
 // Removes the graph's edges of column j and of its complement, when there is a graph.
 inline void mippresl_drop_graph_node(const MipPresolveContext *ctx, int j) {
   if (ctx->graph) bnbgraph_remove_node_edges(ctx->graph, j, 1);

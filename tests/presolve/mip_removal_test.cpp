@@ -247,6 +247,14 @@ TEST_F(Removal, DeletingARowRunsTheSingletonReductionOnlyWhenAsked) {
   }
 }
 
+TEST_F(Removal, DeletingARowPassesOnAnUnboundedSingleton) {
+  // r0: x0 + x1 <= 3 (deleted), r1: -x0 + x1 <= 1; x0 costs -1 without an upper bound.
+  load(DenseLp{{{1, 1}, {-1, 1}}, "LL", {3, 1}, {-1, 0}, {0, 0}, {1e30, 1}});
+  std::vector<int> work(2);
+  EXPECT_EQ(mippresl_delete_row(0, &ctx(), &counters(), 1, 2, work.data(), nullptr, nullptr, 0),
+            -2);
+}
+
 TEST_F(Removal, TheQueueTakesAColumnOnceWithTheOnceFlag) {
   load_binaries(2, 1.0);
   lp().col_class.assign(3, 4);
