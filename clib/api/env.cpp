@@ -15,6 +15,7 @@
 #include "core/error_table.h"
 #include "core/param_defaults.h"
 #include "dispatch/nlp_start_point.h"
+#include "global/global_params.h"
 #include "iis/iis_params.h"
 #include "model/external_solver.h"
 #include "model/handle_check.h"

@@ -9,6 +9,7 @@
 
 #include "core/param_blocks.h"
 #include "core/param_general_rows.h"
+#include "global/global_params.h"
 #include "iis/iis_params.h"
 
 namespace {
@@ -16,7 +17,8 @@ namespace {
 using namespace param_rows;
 
 /* The public rows in parameter-file order. */
-constexpr ParamRows kListed[] = {kGeneralParamRows, kIisParamRows, kStochasticParamRows};
+constexpr ParamRows kListed[] = {kGeneralParamRows, kGopParamRows, kIisParamRows,
+                                 kStochasticParamRows};
 /* Rows that get and set accept but parameter files never carry. */
 constexpr ParamRows kUnlisted[] = {kGeneralUnlistedParamRows, kIisUnlistedParamRows};
 

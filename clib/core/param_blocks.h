@@ -105,6 +105,7 @@ struct LpParamBlock {
   int32_t nlp_active; /* 1 while a local nonlinear solve or the global optimizer works on it */
   int32_t dual_route_active; /* 1 while the explicit-dual route runs */
   int32_t cut_rows_flag;     /* 1: the solves of the model carry the cut pool's rows */
+  int32_t relax_active;      /* 1 on the relaxation models the global optimizer works on */
 };
 
 /* Settings of the local nonlinear solvers. */
@@ -137,6 +138,12 @@ struct NlpParamBlock {
   int32_t nlp_feaschk;         /* 227 */
   int32_t nlp_local_ver;       /* 223 */
   int32_t nlp_maxsup;          /* 229 */
+  /* Settings of the global optimizer that the instruction lists' interval arithmetic reads; their
+   * rows stand among the global optimizer's (global/global_params.h). */
+  double gop_flttol;    /* 401 */
+  double gop_widtol;    /* 403 */
+  double gop_deltatol;  /* 404 */
+  int32_t gop_opt_mode; /* 420 */
   /* Internal settings without parameter id, read by the local solver's driver and its crash
    * procedure. */
   int32_t nlp_eval_errors_per_row; /* the evaluation error limit is (rows + 1) times this */
@@ -224,39 +231,6 @@ struct MipParamBlock {
   double mip_switchfac_sim_ipm_time;  /* 382 */
   int32_t mip_anodes_switch_df;       /* 346 */
   int32_t mip_use_int_zero_tol;       /* 353 */
-};
-
-/* Settings of the global optimizer, followed by its working marker. */
-struct GopParamBlock {
-  double gop_opttol;        /* 400 */
-  double gop_flttol;        /* 401 */
-  double gop_boxtol;        /* 402 */
-  double gop_widtol;        /* 403 */
-  double gop_deltatol;      /* 404 */
-  double gop_bndlim;        /* 405 */
-  int32_t gop_bndlim_mode;  /* 417 */
-  double gop_timlim;        /* 406 / 426 */
-  double gop_branch_limit;  /* 418 / 427 */
-  int32_t gop_printlevel;   /* 416 */
-  int32_t gop_opt_mode;     /* 420 */
-  int32_t gop_optchkmd;     /* 407 */
-  int32_t gop_branchmd;     /* 408 */
-  int32_t gop_maxwidmd;     /* 409 */
-  int32_t gop_prelevel;     /* 410 */
-  int32_t gop_corelevel;    /* 419 */
-  int32_t gop_postlevel;    /* 411 */
-  int32_t gop_bbsrchmd;     /* 412 */
-  int32_t gop_decompptmd;   /* 413 */
-  int32_t gop_algreformmd;  /* 414 */
-  int32_t gop_relbrndmd;    /* 415 */
-  int32_t gop_lpsopt;       /* 425 */
-  int32_t gop_heu_mode;     /* 421 */
-  int32_t gop_subout_mode;  /* 422 */
-  int32_t gop_use_nlpsolve; /* 423 */
-  int32_t gop_lsolbranlim;  /* 424 */
-  int32_t gop_quadmd;       /* 428 */
-  /* Working marker, not a parameter: set on the relaxation models the global optimizer works on. */
-  int32_t relax_active;
 };
 
 /* Environment-only settings (ids 701-707): no solver reads them, and models do not copy them. */

@@ -100,6 +100,7 @@ const LpParamBlock kLpParamDefaults = {
     .nlp_active = 0,
     .dual_route_active = 0,
     .cut_rows_flag = 0,
+    .relax_active = 0,
 };
 
 const NlpParamBlock kNlpParamDefaults = {
@@ -131,6 +132,10 @@ const NlpParamBlock kNlpParamDefaults = {
     .nlp_feaschk = 1,
     .nlp_local_ver = 3,
     .nlp_maxsup = -1,
+    .gop_flttol = 1e-10,
+    .gop_widtol = 1e-4,
+    .gop_deltatol = 1e-7,
+    .gop_opt_mode = 1,
     .nlp_eval_errors_per_row = 5,
     .nlp_option_counter = 12,
     .nlp_option_count = 12,
@@ -216,37 +221,6 @@ const MipParamBlock kMipParamDefaults = {
     .mip_use_int_zero_tol = 0,
 };
 
-const GopParamBlock kGopParamDefaults = {
-    .gop_opttol = 1e-6,
-    .gop_flttol = 1e-10,
-    .gop_boxtol = 1e-6,
-    .gop_widtol = 1e-4,
-    .gop_deltatol = 1e-7,
-    .gop_bndlim = 1e10,
-    .gop_bndlim_mode = 2,
-    .gop_timlim = -1.0,
-    .gop_branch_limit = -1.0,
-    .gop_printlevel = 1,
-    .gop_opt_mode = 1,
-    .gop_optchkmd = 2,
-    .gop_branchmd = 5,
-    .gop_maxwidmd = 0,
-    .gop_prelevel = 1022,
-    .gop_corelevel = 30,
-    .gop_postlevel = 6,
-    .gop_bbsrchmd = 1,
-    .gop_decompptmd = 1,
-    .gop_algreformmd = 18,
-    .gop_relbrndmd = 0,
-    .gop_lpsopt = 2,
-    .gop_heu_mode = 0,
-    .gop_subout_mode = 1,
-    .gop_use_nlpsolve = 1,
-    .gop_lsolbranlim = -1,
-    .gop_quadmd = 0,
-    .relax_active = 0,
-};
-
 const EnvParamBlock kEnvParamDefaults = {
     .first_integer = 5,
     .second_integer = -1,
@@ -267,8 +241,4 @@ int bnbsolve_param_defaults(MipParamBlock **block) {
 
 int nlpparam_init_defaults(void *, NlpParamBlock **block) {
   return param_block_make(kNlpParamDefaults, block);
-}
-
-int gopbbman_new_param_block(GopParamBlock **block) {
-  return param_block_make(kGopParamDefaults, block);
 }

@@ -22,7 +22,6 @@ int param_block_make(const Block &defaults, Block **block) {
 extern const LpParamBlock kLpParamDefaults;
 extern const NlpParamBlock kNlpParamDefaults;
 extern const MipParamBlock kMipParamDefaults;
-extern const GopParamBlock kGopParamDefaults;
 extern const EnvParamBlock kEnvParamDefaults;
 
 // The LP block. The interior-point tolerances (150-165), 166, 167 and 169 are left for the
@@ -32,7 +31,5 @@ int simplex_create_param_block(void *unused, LpParamBlock **block);
 int bnbsolve_param_defaults(MipParamBlock **block);
 // The NLP block. The first argument is not used.
 int nlpparam_init_defaults(void *unused, NlpParamBlock **block);
-// The global optimizer's block.
-int gopbbman_new_param_block(GopParamBlock **block);
 
 #endif

@@ -203,9 +203,9 @@ void model_copy_parameter_blocks(const SolverModel *source, SolverModel *target)
   *target->lp_params = *source->lp_params;
   *target->mip_params = *source->mip_params;
   *target->nlp_params = *source->nlp_params;
-  *target->gop_params = *source->gop_params;
-  param_block_assign(*source->env->params, ParamHolder::kIis, target->iis_params,
-                     source->iis_params);
+  const ParamIndex &index = *source->env->params;
+  param_block_assign(index, ParamHolder::kGop, target->gop_params, source->gop_params);
+  param_block_assign(index, ParamHolder::kIis, target->iis_params, source->iis_params);
 }
 
 int model_copy_callbacks(const SolverModel *source, SolverModel *target) {

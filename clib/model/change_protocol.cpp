@@ -12,7 +12,7 @@ bool change_inside_mip_solve(const SolverModel *model) {
 }
 
 bool change_is_global_work_model(const SolverModel *model) {
-  return (model->gop_params && model->gop_params->relax_active) || model->global_work;
+  return (model->lp_params && model->lp_params->relax_active) || model->global_work;
 }
 
 bool change_mirrors_instruction_lists(const SolverModel *model) {

@@ -7,7 +7,9 @@
 
 #include "core/param_blocks.h"
 
-// Declared beside the analyses (iis/iis_params.h); only they and the index name its fields.
+// Declared beside their solvers (global/global_params.h, iis/iis_params.h); only those and the
+// index name their fields.
+struct GopParamBlock;
 struct IisParamBlock;
 
 struct ModelParams {

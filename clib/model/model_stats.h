@@ -15,7 +15,7 @@
 struct SolverModel;
 
 // True when a working-copy marker is set: the mip_active, nlp_active or dual_route_active flag
-// of the LP block, relax_active of the global block, global_work or instr_loading.
+// of the LP block (relax_active among them), global_work or instr_loading.
 bool model_is_working_copy(const SolverModel *model);
 
 // Every section below in order, stopping at the first error; sets the record's completion

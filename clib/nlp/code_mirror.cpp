@@ -297,13 +297,13 @@ int drop_trailing_zero_terms(InstructionList *list) {
 
 bool code_mirror_follows_added_columns(const SolverModel *model) {
   if (!model->instr_loaded || !model->nlp_code || !has_nonlinear_data(model)) return false;
-  if (model->gop_params && model->gop_params->relax_active) return false;
+  if (model->lp_params && model->lp_params->relax_active) return false;
   return !(model->lp_params && model->lp_params->mip_active);
 }
 
 bool code_mirror_follows_deleted_columns(const SolverModel *model) {
   if (!model->instr_loaded || !model->nlp_code || !has_nonlinear_data(model)) return false;
-  return !((model->gop_params && model->gop_params->relax_active) || model->global_work);
+  return !((model->lp_params && model->lp_params->relax_active) || model->global_work);
 }
 
 int code_mirror_prepare_columns(SolverModel *model, int count, bool types_given,

@@ -1037,10 +1037,9 @@ void tighten_power_bounds(Frame *f, int32_t a, int32_t b) {
   if (w[0] != EP_PUSH_VAR || w[2] != EP_PUSH_NUM || w[3] != kNumOne ||
       w[1] < constraints->relax_first_aux)
     return;
-  const GopParamBlock *gop = f->model->gop_params;
-  if (std::fabs(gopbbman_reldiff(2, f->up[a], f->lo[a], gop->gop_flttol)) <= gop->gop_widtol)
-    return;
   NlpParamBlock *nlp = f->model->nlp_params;
+  if (std::fabs(gopbbman_reldiff(2, f->up[a], f->lo[a], nlp->gop_flttol)) <= nlp->gop_widtol)
+    return;
   const int32_t convexrelax = nlp->nlp_convexrelax;
   nlp->nlp_convexrelax = 0;
   double lower = f->lo[a], upper = f->up[a];
@@ -2131,8 +2130,8 @@ int run_checked(SolverModel *model, int mode, int program, int row, int extra, i
   f.interval = mode != 0 && lower && upper && (lower_out || upper_out);
   f.begin = begin;
   f.tighten_power = mode == -3;
-  f.opt_mode = model->gop_params ? model->gop_params->gop_opt_mode : 0;
-  f.if_tolerance = model->gop_params ? model->gop_params->gop_deltatol : 1e-30;
+  f.opt_mode = model->nlp_params->gop_opt_mode;
+  f.if_tolerance = model->nlp_params->gop_deltatol;
   ZK_CALL(decode_kind(&f, mode, extra, point, grad_out, value_out));
   if (f.kind == kStructure && code->term_pool.capacity == 0)
     ZK_CALL(executenlp_reserve_term_pool(&code->term_pool, code->vars.count));

@@ -9,8 +9,10 @@
 
 #include "core/alloc.h"
 #include "core/param_blocks.h"
+#include "core/param_index.h"
 #include "model/load_linear.h"
 #include "model/solution_records.h"
+#include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "presolve/lp_pass_support.h"
 #include "presolve/presolve_stack.h"
@@ -40,7 +42,8 @@ void inherit_settings(SolverModel *original, SolverModel *reduced) {
   *reduced->lp_params = *original->lp_params;
   *reduced->mip_params = *original->mip_params;
   *reduced->nlp_params = *original->nlp_params;
-  *reduced->gop_params = *original->gop_params;
+  param_block_assign(*original->env->params, ParamHolder::kGop, reduced->gop_params,
+                     original->gop_params);
   reduced->parent_model = original;
   reduced->progress_cb = original->progress_cb;
   reduced->progress_cb_data = original->progress_cb_data;

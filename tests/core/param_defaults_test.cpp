@@ -7,6 +7,7 @@
 
 #include "api/param_index.h"
 #include "core/param_defaults.h"
+#include "global/global_params.h"
 #include "iis/iis_params.h"
 #include "tests/support/test_heap.h"
 
@@ -92,7 +93,7 @@ TEST(ParamDefaults, KnownDefaultsOfTheSolvers) {
   EXPECT_EQ(kNlpParamDefaults.nlp_rel_obj_tol, 1e-8);
   EXPECT_EQ(kGopParamDefaults.gop_optchkmd, 2);
   EXPECT_EQ(kGopParamDefaults.gop_algreformmd, 18);
-  EXPECT_EQ(kGopParamDefaults.relax_active, 0);
+  EXPECT_EQ(kLpParamDefaults.relax_active, 0);
   EXPECT_EQ(kIisParamDefaults.ius_analyze_level, 2);
   EXPECT_EQ(kIisParamDefaults.iis_iter_limit, -1.0);
 }

@@ -1,7 +1,7 @@
 // The parameter index joined from the solvers' own tables: it holds every row as the table of
 // all parameters declared it before the rows moved beside their solvers (the fixture lists
-// them, offsets aside), each id once; and each solver's table names exactly the fields of its
-// own block.
+// them, offsets aside; the interval settings of the global optimizer now live in the nonlinear
+// block), each id once; and the rows name exactly the fields of each block.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "api/param_index.h"
 #include "core/param_blocks.h"
 #include "core/param_general_rows.h"
+#include "global/global_params.h"
 #include "iis/iis_params.h"
 
 namespace {
@@ -94,47 +95,61 @@ constexpr size_t field_count() {
     return sizeof...(Fields);
 }
 
-struct SolverTable {
+struct BlockFields {
   const char *name;
   ParamHolder holder;
-  size_t block_size;
+  size_t size;
   size_t field_count;
-  std::vector<std::span<const ParamEntry>> tables;
   size_t fields_without_id;  // working markers and internal settings
 };
 
-// Each of a solver's rows points into its own block, at a field that no other field overlaps,
-// and the distinct fields its rows name, with the block's fields that no id reaches, are all
-// the fields of the block.
-TEST(ParamIndex, EachSolverTableNamesExactlyTheFieldsOfItsBlock) {
-  const SolverTable solvers[] = {
-      {"iis",
-       ParamHolder::kIis,
-       sizeof(IisParamBlock),
-       field_count<IisParamBlock>(),
-       {param_rows::kIisParamRows, param_rows::kIisUnlistedParamRows},
-       0},
+// The rows of the index that name a block point inside it, each at a field that no other field
+// overlaps, and the distinct fields they name, with the block's fields that no id reaches, are
+// all the fields of the block: a field without a row, or a row into padding, shows here.
+TEST(ParamIndex, RowsNameExactlyTheFieldsOfEachBlock) {
+  const BlockFields blocks[] = {
+      {"lp", ParamHolder::kLp, sizeof(LpParamBlock), field_count<LpParamBlock>(), 5},
+      {"nlp", ParamHolder::kNlp, sizeof(NlpParamBlock), field_count<NlpParamBlock>(), 8},
+      {"mip", ParamHolder::kMip, sizeof(MipParamBlock), field_count<MipParamBlock>(), 0},
+      {"gop", ParamHolder::kGop, sizeof(GopParamBlock), field_count<GopParamBlock>(), 0},
+      {"iis", ParamHolder::kIis, sizeof(IisParamBlock), field_count<IisParamBlock>(), 0},
+      {"env", ParamHolder::kEnvBlock, sizeof(EnvParamBlock), field_count<EnvParamBlock>(), 0},
   };
-  for (const SolverTable &s : solvers) {
+  for (const BlockFields &b : blocks) {
     std::set<size_t> fields;
-    std::vector<int> owner(s.block_size, -1);
-    for (std::span<const ParamEntry> table : s.tables) {
-      for (const ParamEntry &p : table) {
-        ASSERT_EQ(p.slot.holder, s.holder) << s.name << " " << p.id;
-        const size_t width = p.slot.holds_double ? sizeof(double) : sizeof(int32_t);
-        ASSERT_LE(p.slot.offset + width, s.block_size) << s.name << " " << p.id;
-        EXPECT_EQ(p.slot.offset % width, 0u) << s.name << " " << p.id;
-        fields.insert(p.slot.offset);
-        for (size_t b = p.slot.offset; b < p.slot.offset + width; ++b) {
-          EXPECT_TRUE(owner[b] < 0 || owner[b] == static_cast<int>(p.slot.offset))
-              << s.name << " " << p.id << " overlaps another field";
-          owner[b] = static_cast<int>(p.slot.offset);
-        }
+    std::vector<int> owner(b.size, -1);
+    for (const ParamEntry &p : kParamIndex.rows) {
+      if (p.slot.holder != b.holder) continue;
+      const size_t width = p.slot.holds_double ? sizeof(double) : sizeof(int32_t);
+      ASSERT_LE(p.slot.offset + width, b.size) << b.name << " " << p.id;
+      EXPECT_EQ(p.slot.offset % width, 0u) << b.name << " " << p.id;
+      fields.insert(p.slot.offset);
+      for (size_t at = p.slot.offset; at < p.slot.offset + width; ++at) {
+        EXPECT_TRUE(owner[at] < 0 || owner[at] == static_cast<int>(p.slot.offset))
+            << b.name << " " << p.id << " overlaps another field";
+        owner[at] = static_cast<int>(p.slot.offset);
       }
     }
-    EXPECT_EQ(fields.size() + s.fields_without_id, s.field_count) << s.name;
-    EXPECT_EQ(param_block_size(kParamIndex, s.holder), s.block_size) << s.name;
+    EXPECT_EQ(fields.size() + b.fields_without_id, b.field_count) << b.name;
+    EXPECT_EQ(param_block_size(kParamIndex, b.holder), b.size) << b.name;
   }
+}
+
+// A solver's table names its own block, or a block below its layer that a lower reader needs
+// (the global optimizer's interval settings, which the instruction lists read, live in the
+// nonlinear block).
+TEST(ParamIndex, SolverTablesNameTheirOwnBlocks) {
+  struct Table {
+    std::span<const ParamEntry> rows;
+    std::set<ParamHolder> holders;
+  };
+  const Table tables[] = {
+      {param_rows::kIisParamRows, {ParamHolder::kIis}},
+      {param_rows::kIisUnlistedParamRows, {ParamHolder::kIis}},
+      {param_rows::kGopParamRows, {ParamHolder::kGop, ParamHolder::kNlp}},
+  };
+  for (const Table &t : tables)
+    for (const ParamEntry &p : t.rows) EXPECT_TRUE(t.holders.count(p.slot.holder)) << p.id;
 }
 
 // The rows of a solver's table reach the index as they stand, so a new row there is all a new
@@ -142,7 +157,8 @@ TEST(ParamIndex, EachSolverTableNamesExactlyTheFieldsOfItsBlock) {
 TEST(ParamIndex, TakesTheSolverRowsAsTheyStand) {
   for (std::span<const ParamEntry> table :
        {std::span<const ParamEntry>(param_rows::kIisParamRows),
-        std::span<const ParamEntry>(param_rows::kIisUnlistedParamRows)}) {
+        std::span<const ParamEntry>(param_rows::kIisUnlistedParamRows),
+        std::span<const ParamEntry>(param_rows::kGopParamRows)}) {
     for (const ParamEntry &p : table) {
       const ParamEntry *found = param_find(p.id);
       ASSERT_NE(found, nullptr) << p.id;

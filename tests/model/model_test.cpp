@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/param_blocks.h"
+#include "global/global_params.h"
 #include "iis/iis_params.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"

@@ -326,7 +326,7 @@ TEST_F(IntervalModeTest, SaturationOfTheGlobalOptimizerModes) {
       {"ln reaching below its floor", -2, {VAR, 0, EP_LN}, 1e-40, 1, ln_floor, 0},
   };
   for (const Case &c : cases) {
-    model->gop_params->gop_opt_mode = c.opt_mode;
+    model->nlp_params->gop_opt_mode = c.opt_mode;
     set_row(c.words);
     double lo[kVars] = {c.lo}, up[kVars] = {c.up}, blo = 0, bup = 0;
     ASSERT_EQ(bounds(3, lo, up, &blo, &bup), 0) << c.name;
@@ -338,11 +338,11 @@ TEST_F(IntervalModeTest, SaturationOfTheGlobalOptimizerModes) {
 TEST_F(IntervalModeTest, ConditionWithinTheDeltaToleranceIsFalse) {
   set_row({VAR, 0, VAR, 1, VAR, 2, EP_IF});
   double lo[kVars] = {1e-8, 1, 5}, up[kVars] = {1e-8, 2, 6}, blo = 0, bup = 0;
-  model->gop_params->gop_deltatol = 1e-7;
+  model->nlp_params->gop_deltatol = 1e-7;
   ASSERT_EQ(bounds(1, lo, up, &blo, &bup), 0);
   EXPECT_EQ(blo, 5);
   EXPECT_EQ(bup, 6);
-  model->gop_params->gop_deltatol = 1e-9;
+  model->nlp_params->gop_deltatol = 1e-9;
   ASSERT_EQ(bounds(1, lo, up, &blo, &bup), 0);
   EXPECT_EQ(blo, 1);
   EXPECT_EQ(bup, 2);

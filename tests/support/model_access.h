@@ -54,7 +54,7 @@ inline void set_running_solve(SolverModel *model, RunningSolve kind, bool on) {
       model->lp_params->nlp_active = mark;
       break;
     case RunningSolve::kGlobalRelaxation:
-      model->gop_params->relax_active = mark;
+      model->lp_params->relax_active = mark;
       break;
     case RunningSolve::kGlobalWork:
       model->global_work = mark;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/param_blocks.h"
+#include "global/global_params.h"
 #include "iis/iis_params.h"
 #include "model/solver_model.h"
 
