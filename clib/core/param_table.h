@@ -24,8 +24,8 @@ enum class ParamHolder : uint8_t {
   kLp,         /* LpParamBlock */
   kNlp,        /* NlpParamBlock */
   kMip,        /* MipParamBlock */
-  kGop,        /* GopParamBlock */
-  kIis,        /* IisParamBlock */
+  kGop,        /* GopParamBlock (global/global_params.h) */
+  kIis,        /* IisParamBlock (iis/iis_params.h) */
   kEnvBlock,   /* EnvParamBlock of the environment */
   kModel,      /* a field of the model record itself (no environment value) */
   kTimeLimit,  /* the solver time limit of the environment or of the model */
