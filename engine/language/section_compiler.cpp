@@ -514,7 +514,7 @@ int32_t SectionCompiler::dataValue(const SectionStep &step, bool is_name) {
     }
   }
   if (status != 0) return status;
-  row.next += row.stride;
+  if (row.code != kSetCode) row.next += row.stride;
   ++values_;
   return 0;
 }

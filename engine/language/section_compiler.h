@@ -66,7 +66,7 @@ class SectionCompiler {
 
  private:
   struct Row {
-    int32_t next = 0;
+    int32_t next = 0;  // the next element's variable; the set itself in the rows of a set
     int32_t object = 0;
     int32_t code = 0;
     int32_t stride = 1;

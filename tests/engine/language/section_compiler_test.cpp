@@ -342,6 +342,32 @@ TEST(DataSections, SetsFilledThroughData) {
   EXPECT_EQ(later.values("X", 2), (std::vector<double>{1, 2}));
 }
 
+// The members of a derived set given in DATA once moved on through the set numbers, marking the
+// sets declared after it as started: M took C as its first member, and a long member list wrote
+// past the set table into the blocks beside it.
+TEST(DataSections, DerivedMembersLeaveTheOtherSetsAlone) {
+  Model m({"SETS:", "S / A B C /;", "L(S, S);", "M;", "ENDSETS", "DATA:", "L = A B, B C, C A;",
+           "M = X Y;", "ENDDATA"});
+  ASSERT_EQ(m.compile(), 0);
+  EXPECT_EQ(m.members("L"), (std::vector<std::string>{"A.B", "B.C", "C.A"}));
+  EXPECT_EQ(m.members("M"), (std::vector<std::string>{"X", "Y"}));
+  // Every arc of 17 cities, the tuple list of a travelling salesman model.
+  std::string arcs = "L =";
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 17; ++i) {
+    for (int j = 1; j <= 17; ++j) {
+      if (i == j) continue;
+      arcs += " " + std::to_string(i) + " " + std::to_string(j);
+      expected.push_back(std::to_string(i) + "." + std::to_string(j));
+    }
+  }
+  Model tour({"SETS:", "C / 1..17 /;", "L(C, C): X;", "ENDSETS", "DATA:", arcs + ";", "X = 1;",
+              "ENDDATA"});
+  ASSERT_EQ(tour.compile(), 0);
+  EXPECT_EQ(tour.members("L"), expected);
+  EXPECT_EQ(tour.value("X", 272), 1);
+}
+
 TEST(DataSections, ImplicitDerivedSetTakesItsSizeFromTheOtherParent) {
   Model m({"SETS:", "S / A B /;", "P;", "L(S, P): X;", "ENDSETS", "DATA:", "X = 1 2 3 4 5 6;",
            "ENDDATA"});
