@@ -2541,6 +2541,7 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
           };
           step.open_depth = &c.depth;
           step.lastcod = &c.lastcod;
+          step.index_slots = &c.slots;
           c.nerr = sections.act(state, step, &ends);
           break;
         }

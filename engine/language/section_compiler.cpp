@@ -303,6 +303,9 @@ int32_t SectionCompiler::act(int32_t *state, const SectionStep &step, bool *ends
       break;
     case 56:
       condition_ = true;
+      // The condition runs with the tuple's components as its first index values: the indices
+      // of the loops inside it come after them.
+      *step.index_slots = dims(set_);
       *level_ += 2;
       outlineObject(15, *level_, "<CONDITION>");
       break;

@@ -34,6 +34,7 @@ struct SectionStep {
   std::function<int32_t()> index_slot;         // the slot of the name read as an open index, or 0
   int32_t *open_depth = nullptr;               // the driver's parenthesis depth
   int32_t *lastcod = nullptr;
+  int32_t *index_slots = nullptr;  // the driver's count of index slots in use
 };
 
 class SectionCompiler {
