@@ -7,15 +7,15 @@ compile anywhere. The build runs this check before it compiles, and it fails whe
   - a file of the project includes a path with a '.' or '..' component, or
   - a file of the libraries and programs includes a header of Clp, CoinUtils or Osi outside
     the simplex's adapter files, or
-  - a member record of the engine's state record (a tpo_*.h header in an engine layer above
-    core) includes anything but the standard headers of plain types and core's basic types, or
-    declares a routine, or is included by any file but core's state record: the build lets core
-    reach these headers of the higher layers so that the one state record can hold them, and
-    this rule keeps that from becoming a way for core to use a higher layer.
+  - a header of engine/state, the member records of the engine's state record, includes anything
+    but the standard headers of plain types and the other headers of engine/state, or declares a
+    routine: the state layer is the lowest of the engine, below core, and holds data only, so
+    that core's state record can join the records of the higher layers without reaching their
+    code.
 
   check_includes.py ROOT         check the source tree at ROOT; exit 1 and list what breaks a rule
-  check_includes.py --self-test  show that a relative include, a stray Clp include and a member
-                                 record that is more than data are refused
+  check_includes.py --self-test  show that a relative include, a stray Clp include and a state
+                                 header that is more than data are refused
 """
 import os
 import re
@@ -31,12 +31,12 @@ CLP_ADAPTER = ('clib/simplex/lp_interface_clp.cpp', 'clib/simplex/clp_conversion
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 CLP_HEADER = re.compile(r'^(coin/)?(Clp|Coin|Osi)\w*\.(hpp|h)$')
-# The member records of the engine's state record that the layers above core declare, the one
-# file that joins them, and all that such a record may include.
-MEMBER_RECORD = re.compile(r'^engine/(?!core/)[a-z_]+/tpo_\w+\.h$')
-STATE_RECORD = 'engine/core/tpotype.h'
-MEMBER_RECORD_INCLUDES = {('<', 'cstdint'), ('<', 'cstddef'), ('"', 'engine/core/tpo_api.h')}
-# A declaration with a parameter list outside a comment: a routine, which a record holds none of.
+# The headers of the engine's state layer, and the standard headers they may include besides
+# each other.
+STATE_HEADER = re.compile(r'^engine/state/\w+\.h$')
+STATE_STANDARD_INCLUDES = {'cstdint', 'cstddef'}
+# A declaration with a parameter list outside a comment: a routine, which a state header holds
+# none of.
 ROUTINE = re.compile(r'\w\s*\(')
 
 
@@ -71,14 +71,20 @@ def routine_lines(path):
                 yield number
 
 
-def member_record_violations(rel, path):
+def is_state_include(quote, target):
+    if quote == '<':
+        return target in STATE_STANDARD_INCLUDES
+    return STATE_HEADER.match(target) is not None
+
+
+def state_header_violations(rel, path):
     found = []
     for number, quote, target in includes(path):
-        if (quote, target) not in MEMBER_RECORD_INCLUDES:
-            found.append(f'{rel}:{number}: member record includes {target}: only <cstdint>, '
-                         '<cstddef> and engine/core/tpo_api.h')
+        if not is_state_include(quote, target):
+            found.append(f'{rel}:{number}: state header includes {target}: only <cstdint>, '
+                         '<cstddef> and engine/state headers')
     for number in routine_lines(path):
-        found.append(f'{rel}:{number}: member record declares a routine: it holds data only')
+        found.append(f'{rel}:{number}: state header declares a routine: it holds data only')
     return found
 
 
@@ -86,16 +92,13 @@ def violations(root):
     found = []
     code = set(rel for rel, _ in source_files(root, CODE_FOLDERS))
     for rel, path in source_files(root, ALL_FOLDERS):
-        if MEMBER_RECORD.match(rel):
-            found.extend(member_record_violations(rel, path))
+        if STATE_HEADER.match(rel):
+            found.extend(state_header_violations(rel, path))
         for number, quote, target in includes(path):
             if quote == '"' and is_relative(target):
                 found.append(f'{rel}:{number}: relative include "{target}": name the folder')
             elif rel in code and rel not in CLP_ADAPTER and CLP_HEADER.match(target):
                 found.append(f'{rel}:{number}: {target} outside the simplex\'s Clp adapter')
-            elif quote == '"' and MEMBER_RECORD.match(target) and rel != STATE_RECORD:
-                found.append(f'{rel}:{number}: {target} is a member record: include '
-                             f'{STATE_RECORD}')
     return found
 
 
@@ -105,26 +108,27 @@ def self_test():
         'engine/core/beside.cpp': '#include "./names.h"\n',
         'clib/mip/stray_clp.cpp': '#include <coin/ClpSimplex.hpp>\n',
         'engine/solve/stray_coin.cpp': '#include "CoinPackedMatrix.hpp"\n',
-        'engine/generator/tpo_layer_header.h': '#include <cstdint>\n'
-                                               '#include "engine/generator/scalar_model.h"\n',
-        'engine/language/tpo_std_container.h': '#include <vector>\n',
-        'engine/calc/tpo_other_core_header.h': '#include "engine/core/workmem.h"\n',
-        'engine/solve/tpo_routine.h': 'struct TpoSolveRoad {\n  int32_t SOLVKIND;\n};\n'
-                                      'void RESETROAD(TpoSolveRoad *road);\n',
-        'engine/generator/reads_record.cpp': '#include "engine/generator/tpo_fine.h"\n',
-        'tests/engine/generator/reads_record_test.cpp':
-            '#include "engine/generator/tpo_fine.h"\n',
+        'engine/state/layer_header.h': '#include <cstdint>\n'
+                                       '#include "engine/generator/scalar_model.h"\n',
+        'engine/state/std_container.h': '#include <vector>\n',
+        'engine/state/core_types.h': '#include "engine/core/tpo_api.h"\n',
+        'engine/state/routine.h': 'struct TpoSolveRoad {\n  int32_t SOLVKIND;\n};\n'
+                                  'void RESETROAD(TpoSolveRoad *road);\n',
     }
     allowed = {
         'clib/simplex/lp_interface_clp.cpp': '#include "ClpSimplex.hpp"\n',
         'clib/mip/fine.cpp': '#include "mip/bnb_context.h"\n#include <vector>\n',
         'bench/peer.cpp': '#include <ClpSimplex.hpp>\n',
-        'engine/generator/tpo_fine.h': '// Fields (blocks) of the record.\n#include <cstdint>\n'
-                                       '#include "engine/core/tpo_api.h"\n'
-                                       'struct TpoFine {\n  int32_t BLK[1 + 2];  // (doubles)\n};\n',
+        'engine/state/fine_state.h': '// Fields (blocks) of the record.\n#include <cstdint>\n'
+                                     '#include <cstddef>\n#include "engine/state/name_table.h"\n'
+                                     'struct TpoFine {\n  int32_t BLK[1 + 2];  // (doubles)\n'
+                                     '  NAMETAB NAMES;\n};\n',
+        'engine/state/name_table.h': '#include <cstdint>\nstruct NAMETAB {\n  int32_t CAP;\n};\n',
         'engine/core/tpotype.h': '#include "engine/core/tpo_core.h"\n'
-                                 '#include "engine/generator/tpo_fine.h"\n',
+                                 '#include "engine/state/fine_state.h"\n',
         'engine/core/tpo_core.h': '#include <type_traits>\n#include "engine/core/workmem.h"\n',
+        'engine/generator/reads_record.cpp': '#include "engine/state/fine_state.h"\n',
+        'tests/engine/generator/reads_record_test.cpp': '#include "engine/state/fine_state.h"\n',
     }
     with tempfile.TemporaryDirectory() as root:
         for rel, text in {**cases, **allowed}.items():

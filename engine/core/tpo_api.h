@@ -1,7 +1,7 @@
 // Basic types and constants shared by every engine routine: the export marker of the engine
-// builds, the work memory word, units, the engine's infinity and largest count, the sizes of the
-// state record and the hashed name table. The member records of the state record that the
-// layers above core declare (tpotype.h) stand on this header alone.
+// builds, the work memory word, units, the engine's infinity and largest count, and the sizes of
+// core's records in the state record (the member records of engine/state, the layer below core,
+// hold their own sizes and the hashed name table).
 //
 // Engine routines follow one calling habit: arguments by pointer, one-based arrays, texts
 // followed by their length. Numeric arrays inside the state record are declared with one spare
@@ -34,7 +34,7 @@ inline constexpr int32_t MAXINT = 2147483640;
 // The engine's infinity.
 inline constexpr double kBigNum = 1e307;
 
-// Fixed sizes of the state record.
+// Fixed sizes of core's records in the state record.
 inline constexpr int32_t kSlotMax = 100000;      // block numbers in the block table
 inline constexpr int32_t kCmdWidth = 800;        // command line capacity
 inline constexpr int32_t kLineBufLen = 802;      // echo and blank-line buffer
@@ -47,20 +47,7 @@ inline constexpr int32_t kFilBufCap = 3200;      // compile text buffer
 inline constexpr int32_t kCaptMax = 4096;        // message capture of the callable build
 inline constexpr int32_t kDbTextField = 128;     // DBUSERID, DBPASSWD
 inline constexpr int32_t kDbTextMax = 127;       // longest database log-in text
-inline constexpr int32_t kNumParms = 120;        // engine parameters
 inline constexpr int32_t kNameLen = 64;          // longest name
 inline constexpr int32_t kProgEntries = 16;      // SOLVPROGI, SOLVPROGD
-// The longest password of a hidden model (HIDEPW).
-inline constexpr int32_t kHidePasswordCapacity = 56;
-
-// A hashed table of fixed-width 64-character names (name_hash.h): the names block (entry k holds
-// characters (k - 1) * 64 + 1 to k * 64, blank padded) and the slot block of entry numbers.
-struct NAMETAB {
-  int32_t NAMBLK;   // names block
-  int32_t COUNT;    // entries, numbered 1 to COUNT in the order of insertion
-  int32_t CAP;      // entries the names block can hold
-  int32_t SLOTBLK;  // slot block: 0 = empty slot, else an entry number
-  int32_t NSLOT;    // slots; 0 before the first insertion
-};
 
 #endif

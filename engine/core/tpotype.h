@@ -8,34 +8,31 @@
 // The record is plain data: no constructors, no pointers into itself; block numbers in it
 // refer to the block table BLK.
 //
-// Core's own records are the tpo_*.h headers beside this one; a layer above core declares its
-// records in a tpo_*.h header of its own folder. Those member-record headers are data only: they
-// include standard headers and engine/core/tpo_api.h and nothing else, and this header is the
-// only one that includes them, so the state record can hold them while core uses no routine of a
-// higher layer (the build lets core reach exactly these headers; scripts/check_includes.py keeps
-// them data only). Every other file reads the fields through this header.
+// Core's own records are the tpo_*.h headers beside this one; the records that a layer above core
+// owns are declared in engine/state, the lowest engine layer, one header per owning layer. Those
+// headers are data only: they include standard headers and each other and nothing else
+// (scripts/check_includes.py keeps them so), so the state record in core holds them by a downward
+// include. Code reads the fields through this header.
 #ifndef ENGINE_CORE_TPOTYPE_H
 #define ENGINE_CORE_TPOTYPE_H
 
 #include <cstdint>
 #include <type_traits>
 
-#include "engine/calc/tpo_calc.h"
-#include "engine/commands/tpo_command.h"
 #include "engine/core/tpo_api.h"
 #include "engine/core/tpo_core.h"
 #include "engine/core/tpo_model.h"
 #include "engine/core/tpo_params.h"
 #include "engine/core/tpo_services.h"
 #include "engine/core/tpo_solver.h"
-#include "engine/display/tpo_modelio.h"
-#include "engine/generator/tpo_generator.h"
-#include "engine/generator/tpo_stochastic.h"
-#include "engine/interpreter/tpo_interpreter.h"
-#include "engine/language/tpo_compiler.h"
-#include "engine/language/tpo_datalink.h"
-#include "engine/settings/tpo_settings.h"
-#include "engine/solve/tpo_solve.h"
+#include "engine/state/calc_state.h"
+#include "engine/state/commands_state.h"
+#include "engine/state/display_state.h"
+#include "engine/state/generator_state.h"
+#include "engine/state/interpreter_state.h"
+#include "engine/state/language_state.h"
+#include "engine/state/settings_state.h"
+#include "engine/state/solve_state.h"
 
 struct TPOTYPE : TpoModelHeader,
                  TpoWorkMem,

@@ -1,10 +1,8 @@
-// Fields of the state record that the model displays keep: the engine's copy of the model loaded
-// into the solver library, which the displays and the host's picture read.
-//
-// A member record of the state record (engine/core/tpotype.h): plain data that includes only
-// standard headers and engine/core/tpo_api.h, so that the state record in core can hold it.
-#ifndef ENGINE_DISPLAY_TPO_MODELIO_H
-#define ENGINE_DISPLAY_TPO_MODELIO_H
+// The display layer (engine/display) owns and writes the fields of this member record of the
+// state record (engine/core/tpotype.h): the engine's copy of the model loaded into the solver
+// library, which the displays and the host's picture read.
+#ifndef ENGINE_STATE_DISPLAY_STATE_H
+#define ENGINE_STATE_DISPLAY_STATE_H
 
 #include <cstdint>
 

@@ -1,11 +1,9 @@
-// Fields of the state record that the instruction interpreter keeps: the answer to @USER without
-// a user function, the row search cursor, and the items that WRITE and WRITEFOR hand to their
-// caller. RLSMOD and RECOVR (model_release.h) release the blocks.
-//
-// A member record of the state record (engine/core/tpotype.h): plain data that includes only
-// standard headers and engine/core/tpo_api.h, so that the state record in core can hold it.
-#ifndef ENGINE_INTERPRETER_TPO_INTERPRETER_H
-#define ENGINE_INTERPRETER_TPO_INTERPRETER_H
+// The interpreter layer (engine/interpreter) owns and writes the fields of this member record of
+// the state record (engine/core/tpotype.h): the answer to @USER without a user function, the row
+// search cursor, and the items that WRITE and WRITEFOR hand to their caller. RLSMOD and RECOVR
+// (engine/core/model_release.h) release the blocks.
+#ifndef ENGINE_STATE_INTERPRETER_STATE_H
+#define ENGINE_STATE_INTERPRETER_STATE_H
 
 #include <cstdint>
 

@@ -1,16 +1,14 @@
-// Fields of the state record that the command interpreter and its configuration keep. The
+// The commands layer (engine/commands), the command interpreter and its configuration, owns and
+// writes the fields of this member record of the state record (engine/core/tpotype.h). The
 // command reader of core and the routines that ask questions read INPUTEND, which the hosts set.
-//
-// A member record of the state record (engine/core/tpotype.h): plain data that includes only
-// standard headers and engine/core/tpo_api.h, so that the state record in core can hold it.
-#ifndef ENGINE_COMMANDS_TPO_COMMAND_H
-#define ENGINE_COMMANDS_TPO_COMMAND_H
+#ifndef ENGINE_STATE_COMMANDS_STATE_H
+#define ENGINE_STATE_COMMANDS_STATE_H
 
 #include <cstdint>
 
-#include "engine/core/tpo_api.h"
-
 inline constexpr int32_t kCfgLocLen = 300;
+// The longest password of a hidden model (HIDEPW).
+inline constexpr int32_t kHidePasswordCapacity = 56;
 
 struct TpoCommand {
   char CFGLOC[kCfgLocLen];  // configuration file last found or written, NUL-terminated

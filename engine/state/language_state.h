@@ -1,16 +1,20 @@
-// Fields of the state record that the model language compiler keeps: its name tables, set
-// data, instruction lists and scanner settings. The compiler owns their meaning; the compile
-// driver and the structural analysis of the generator trim and extend its lists, the engine core
-// reads the name tables (FNDSYM, VARNAME, ROWNAME) and releases the blocks (RECOVR).
+// The language layer (engine/language) owns and writes the fields of these member records of the
+// state record (engine/core/tpotype.h).
 //
-// A member record of the state record (engine/core/tpotype.h): plain data that includes only
-// standard headers and engine/core/tpo_api.h, so that the state record in core can hold it.
-#ifndef ENGINE_LANGUAGE_TPO_COMPILER_H
-#define ENGINE_LANGUAGE_TPO_COMPILER_H
+// TpoCompiler: the model language compiler's name tables, set data, instruction lists and
+// scanner settings. The compiler owns their meaning; the compile driver and the structural
+// analysis of the generator trim and extend its lists, the engine core reads the name tables
+// (FNDSYM, VARNAME, ROWNAME) and releases the blocks (RECOVR).
+//
+// TpoDataLink: the engine's links to workbooks and databases, the spreadsheet-link session and
+// the database connection (engine/language/db_connection.h). The compiler opens them to read a
+// model's data; the data links and the solve road use and close them.
+#ifndef ENGINE_STATE_LANGUAGE_STATE_H
+#define ENGINE_STATE_LANGUAGE_STATE_H
 
 #include <cstdint>
 
-#include "engine/core/tpo_api.h"
+#include "engine/state/name_table.h"
 
 struct TpoCompiler {
   int32_t
@@ -93,6 +97,20 @@ struct TpoCompiler {
   int32_t CMPCNT[1 + 4];     // their counts (two each)
   int32_t CMPTABBLK[1 + 8];  // the compiler's remaining tables, released with the model
   int32_t CMPTABCNT[1 + 8];
+};
+
+// Capacity of the connected data-source name, the NUL included.
+inline constexpr int32_t kDbNameCap = 800;
+
+struct TpoDataLink {
+  void *XLSESSION;  // spreadsheet-link session handle, null = none
+  // The database connection (engine/language/db_connection.h): the database link object (null
+  // until ODBCINIT), and the name of the data source it is connected to with its length, which
+  // is above 0 exactly while a connection is open. The error text of the link goes to MSGTEXT2,
+  // which message 38 shows.
+  void *DBLINK;
+  char DBNAME[kDbNameCap];
+  int32_t DBNAMELEN;
 };
 
 #endif

@@ -1,11 +1,9 @@
-// Fields of the state record that the solve road keeps: the model-action dispatcher, the solve
-// driver, the solver choice and parameter hand-over, and the progress lines. The solution itself
-// is the record of engine/core/tpo_solver.h.
-//
-// A member record of the state record (engine/core/tpotype.h): plain data that includes only
-// standard headers and engine/core/tpo_api.h, so that the state record in core can hold it.
-#ifndef ENGINE_SOLVE_TPO_SOLVE_H
-#define ENGINE_SOLVE_TPO_SOLVE_H
+// The solve layer (engine/solve) owns and writes the fields of this member record of the state
+// record (engine/core/tpotype.h): the model-action dispatcher, the solve driver, the solver choice
+// and parameter hand-over, and the progress lines. The solution itself is the record of
+// engine/core/tpo_solver.h.
+#ifndef ENGINE_STATE_SOLVE_STATE_H
+#define ENGINE_STATE_SOLVE_STATE_H
 
 #include <cstdint>
 
