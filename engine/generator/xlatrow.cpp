@@ -273,7 +273,9 @@ void Translator::pushVariable(int32_t j) {
   emit(EP_PUSH_SVAR, p - f - n + r - 1);
 }
 
-// An element lookup: its subscripts were computed on the constant stack.
+// An element lookup: its subscripts were computed on the constant stack. A subscript outside the
+// set selects no element and pushes 0, so that a guarded branch such as @IF(I #GT# 1, X(I - 1), 0)
+// may name an element that only its untaken branch would reach.
 void Translator::element(int32_t column, int32_t object) {
   const int32_t d = std::max(setDimension(work_, tpo_, object), 1);
   if (!need(d)) return;
@@ -282,7 +284,7 @@ void Translator::element(int32_t column, int32_t object) {
   ATTPOS(work_, tpo_, &column, &object, &strict, val_ + 1, mark_ + 1, &top_, &p);
   top_ -= d;
   if (p > 0) return pushVariable(p);
-  failAt(kXlatFoldFailed);
+  pushNumber(0.0);
 }
 
 void Translator::membership(int32_t code, int32_t set) {

@@ -130,12 +130,15 @@ TEST_F(Translation, MembershipPositionAndSizeAreAlwaysComputed) {
   }
 }
 
-TEST_F(Translation, ASubscriptOutsideItsSetFailsTheRow) {
+// The analysis refuses a row whose subscript leaves its set; the translator meets one only in
+// the branch of @IF that is not taken, and pushes 0 for it.
+TEST_F(Translation, ASubscriptOutsideItsSetPushesZero) {
   List row;
   row.op(kOpBegSubscr).num(4).op(kOpEndSubscr).op(kOpPushS, 1);
   row.w.push_back(kSetI);
-  EXPECT_EQ(translate(row), kXlatFoldFailed);
-  EXPECT_EQ(m.e.tpo->SCLERRPOS, 6);
+  ASSERT_EQ(translate(row), kXlatDone);
+  ASSERT_EQ(body().size(), 2u);
+  EXPECT_EQ(m.numbers().back(), 0);
 }
 
 TEST_F(Translation, AFalseConditionSkipsItsTerm) {
