@@ -1,0 +1,193 @@
+// Applying bound candidates at the root: the snaps of continuous bounds, candidates that change
+// nothing, crossing integer bounds, every change reaching the working model and the global
+// bounds, the residual right-hand sides after a fixing, the implications of a fixed binary, and
+// nothing applied below the root.
+#include "mip/bound_candidates.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "mip/cut_acceptance.h"
+#include "model/solver_model.h"
+#include "tests/mip_aid/tiny_mip.h"
+#include "tests/mip_aid/validity_oracle.h"
+
+namespace {
+
+// x0 integer in [3, 10], x1 binary, x2 continuous in [0, 3], x3 continuous in [0.4, 5], x4
+// integer in [0, 5]. r0: x0 + x1 + x2 + x3 + x4 <= 30; r1: 2 x1 + x4 <= 6.
+DenseLp candidate_mip() {
+  return DenseLp{{{1, 1, 1, 1, 1}, {0, 2, 0, 0, 1}},
+                 "LL",
+                 {30, 6},
+                 {1, 1, 1, 1, 1},
+                 {3, 0, 0, 0.4, 0},
+                 {10, 1, 3, 5, 5},
+                 1,
+                 "IBCCI"};
+}
+
+struct BoundCandidatesTest : ::testing::Test {
+  TinyMip mip;
+  CutCandidate rec;
+  std::vector<double> residual;
+  std::vector<int> probe = std::vector<int>(5);
+
+  void SetUp() override {
+    ASSERT_EQ(mip.build(candidate_mip()), 0);
+    // The set-up's slack caps: unbounded until a bound change shows one.
+    mip.ctx.structure.row_slack_cap.assign(2, 1e30);
+    residual = mip.residual_rhs();
+  }
+  void lower_bound(int j, double v) { add(~j, v); }
+  void upper_bound(int j, double v) { add(j, v); }
+  void add(int code, double v) {
+    rec.bound_cols[rec.bound_count] = code;
+    rec.bound_values[rec.bound_count++] = v;
+  }
+  int apply() {
+    return divbandb_apply_bound_candidates(&mip.ctx, &rec, residual.data(), probe.data());
+  }
+  double lower(int j) const { return mip.model->lower[j]; }
+  double upper(int j) const { return mip.model->upper[j]; }
+};
+
+TEST_F(BoundCandidatesTest, NearlyFixedContinuousColumnsSnapToTheMidpoint) {
+  lower_bound(2, 3.0000000002);
+  EXPECT_EQ(apply(), 2);  // one candidate, one fixing
+  EXPECT_EQ(lower(2), 3.0000000001);
+  EXPECT_EQ(upper(2), 3.0000000001);
+  EXPECT_EQ(mip.ctx.node.col_lower[2], 3.0000000001);
+  // Farther than (|o| + 1) 1e-10 from the upper bound: no snap.
+  rec.bound_count = 0;
+  upper_bound(3, 0.400000003);
+  EXPECT_EQ(apply(), 1);
+  EXPECT_EQ(lower(3), 0.4);
+  EXPECT_EQ(upper(3), 0.400000003);
+}
+
+// A continuous bound goes to the working model and the global bounds on every path, so that the
+// relaxation keeps the point inside the bounds the separators read; a change within the
+// tolerance h = 1e-5 is not made.
+TEST_F(BoundCandidatesTest, ContinuousBoundsReachTheWorkingModel) {
+  lower_bound(3, 0.5);
+  upper_bound(2, 2.999999);
+  lower_bound(2, 0);  // at the bound: nothing, still counted
+  EXPECT_EQ(apply(), 3);
+  EXPECT_EQ(lower(3), 0.5);
+  EXPECT_EQ(mip.ctx.node.col_lower[3], 0.5);
+  EXPECT_EQ(upper(2), 3);
+  EXPECT_EQ(lower(2), 0);
+  // A weaker candidate never loosens a bound.
+  rec.bound_count = 0;
+  lower_bound(3, 0.45);
+  upper_bound(3, 6);
+  EXPECT_EQ(apply(), 2);
+  EXPECT_EQ(lower(3), 0.5);
+  EXPECT_EQ(upper(3), 5);
+}
+
+TEST_F(BoundCandidatesTest, CrossingIntegerBoundsMakeTheNodeInfeasible) {
+  upper_bound(0, 2);
+  EXPECT_EQ(apply(), -1);
+}
+
+// Fixing x1 at 1 at the root follows its implications once and rebuilds the residual right-hand
+// sides; the second candidate on the fixed column changes nothing.
+TEST_F(BoundCandidatesTest, FixedBinaryFollowsItsImplicationsAndTheResidualFollows) {
+  static int calls = 0;
+  calls = 0;
+  mip.ctx.propagation.propagate_implications = [](MipBnbContext *, int column, int *, int node,
+                                                  double *, double *) {
+    EXPECT_EQ(column, 1);
+    EXPECT_EQ(node, -1);
+    ++calls;
+    return 1;
+  };
+  lower_bound(1, 1);
+  lower_bound(1, 1);
+  upper_bound(4, 4);
+  EXPECT_EQ(apply(), 3 + 1 + 1);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(lower(1), 1);
+  EXPECT_EQ(upper(4), 4);
+  EXPECT_EQ(mip.ctx.ipdata.int_lower[mip.ctx.ipdata.int_map[1]], 1);
+  EXPECT_EQ(residual, (std::vector<double>{29, 4}));
+  EXPECT_EQ(mip.ctx.cuts.fixings, 2);
+  // r1 = 2 x1 + x4 <= 6 with x1 = 1 and x4 at least 0 keeps at most 4 of slack.
+  EXPECT_EQ(mip.ctx.structure.row_slack_cap[1], 4);
+}
+
+TEST_F(BoundCandidatesTest, AContradictionOfTheImplicationsEndsTheRoutine) {
+  mip.ctx.propagation.propagate_implications = [](MipBnbContext *, int, int *, int, double *,
+                                                  double *) { return -1; };
+  upper_bound(1, 0);
+  lower_bound(0, 10);
+  EXPECT_EQ(apply(), -1);
+  EXPECT_EQ(upper(1), 0);
+  EXPECT_EQ(lower(0), 3);  // the candidate after the contradiction is not applied
+}
+
+TEST_F(BoundCandidatesTest, NothingIsAppliedBelowTheRoot) {
+  mip.at_node(2, 0);
+  upper_bound(0, 4);
+  lower_bound(3, 1);
+  EXPECT_EQ(apply(), 0);
+  EXPECT_EQ(upper(0), 10);
+  EXPECT_EQ(lower(3), 0.4);
+}
+
+// The bounds that the acceptance check derives from random rows, applied at the root, keep
+// every integer point of the MIP: the oracle finds each one within the new bounds whenever it
+// was feasible before.
+TEST(BoundCandidatesOracle, AppliedBoundsKeepEveryFeasiblePoint) {
+  int applied = 0;
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    const DenseLp lp = oracle_random_mip(seed, 4, 1, 3);
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0);
+    mip.ctx.structure.row_slack_cap.assign(lp.rhs.size(), 1e30);
+    const int n = mip.cols();
+    CutCandidate rec;
+    std::vector<int> rc(n);
+    std::vector<double> rv(n), x(n, 0.0);
+    rec.cols = rc.data();
+    rec.coefs = rv.data();
+    for (int i = 0; i < mip.rows(); ++i) {
+      // The row less the continuous column at its bound that helps it most: a one-column
+      // candidate per integer column whose other columns sit at their best bounds.
+      for (int j = 0; j < n - 1; ++j) {
+        if (lp.a[i][j] == 0) continue;
+        const bool le = lp.types[i] == 'L';
+        double rhs = lp.rhs[i];
+        for (int k = 0; k < n; ++k) {
+          if (k == j) continue;
+          const double a = le ? lp.a[i][k] : -lp.a[i][k];
+          rhs -= (le ? 1 : -1) * (a > 0 ? a * lp.lower[k] : a * lp.upper[k]);
+        }
+        std::vector<int> cols{j};
+        std::vector<double> coefs{lp.a[i][j]};
+        std::vector<double> lower = mip.lower(), upper = mip.upper();
+        cutgen_check_cut(&rec, le ? 1 : -1, 1, cols.data(), coefs.data(), rhs, "TEST", 1, 0, 1e-10,
+                         1e-6, lower.data(), upper.data(), x.data(), nullptr, n, 1, &mip.ctx);
+      }
+    }
+    std::vector<double> residual = mip.residual_rhs();
+    std::vector<int> probe(n);
+    const int rc_apply =
+        divbandb_apply_bound_candidates(&mip.ctx, &rec, residual.data(), probe.data());
+    ASSERT_GE(rc_apply, 0) << "seed " << seed;  // the MIP has a feasible point
+    applied += rec.bound_count;
+    for (int j = 0; j < n; ++j) {
+      OracleCut at_least{{j}, {1}, 'G', mip.lower()[j]};
+      OracleCut at_most{{j}, {1}, 'L', mip.upper()[j]};
+      EXPECT_TRUE(oracle_check_cut(lp, at_least, lp.lower, lp.upper).valid) << seed << " " << j;
+      EXPECT_TRUE(oracle_check_cut(lp, at_most, lp.lower, lp.upper).valid) << seed << " " << j;
+    }
+    EXPECT_EQ(residual, mip.residual_rhs());
+  }
+  EXPECT_GT(applied, 5);
+}
+
+}  // namespace
