@@ -589,6 +589,7 @@ void Generation::finish(bool done) {
   TSBREMV();
   WINDOZ();
   tpo_->STMTLINE = 0;
+  tpo_->SHOWLINE = 0;
   if (done && tpo_->LNRISE > 1 && tpo_->STOCIND >= 0) showMessage(tpo_, 308);
 }
 
@@ -649,6 +650,8 @@ int32_t routeMessage(int32_t status) {
 
 int32_t GENMODEL(WORKAREA *work, TPOTYPE *tpo, const int32_t *count, const int32_t *submodels) {
   Generation generation(work, tpo);
+  // While the model is generated, its messages show the model line they arose on.
+  tpo->SHOWLINE = 1;
   const bool done = generation.run(*count, submodels);
   generation.finish(done);
   return done ? kTrue : kFalse;
