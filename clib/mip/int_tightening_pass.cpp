@@ -5,11 +5,13 @@
 
 #include "core/sparse_matrix.h"
 #include "mip/column_implied_bounds.h"
+#include "mip/dual_fixing.h"
 #include "presolve/bblpdata_activity.h"
 
 namespace {
 
 constexpr int kPassEnabled = 0x2;
+constexpr int kDualEnabled = 0x20;
 constexpr int kWalkEnabled = 0x80;
 
 // The rounded bounds of one column; found_* tell which differ from the column's own.
@@ -139,13 +141,41 @@ bool in_current_block(const MipBnbContext *ctx, int j) {
   return bl.col_block[j] == bl.cur_block + 1;
 }
 
+// Column classes whose rows block only one direction: other rules treat them.
+bool is_one_sided_class(const MipBnbContext *ctx, int j) {
+  const std::vector<short> &cls = ctx->lpdata.col_class;
+  return j < static_cast<int>(cls.size()) && (cls[j] == 3 || cls[j] == 4);
+}
+
+// Dual fixing of every free integer column the pass treats: a request to the bound the
+// objective and the rows agree on, recorded like every tightening.
+int dual_fixing_section(MipBnbContext *ctx, const IntPassInput &in, const IntRecordTarget &t,
+                        int *result) {
+  for (int p = 0; p < ctx->ipdata.int_col_count; ++p) {
+    const int j = ctx->ipdata.int_col_list[p];
+    const int lo = ctx->ipdata.int_lower[p], up = ctx->ipdata.int_upper[p];
+    if (lo == up || is_nonlinear_column(ctx, j) || !in_current_block(ctx, j) ||
+        is_one_sided_class(ctx, j))
+      continue;
+    const int d = bandb_dual_fix_direction(ctx, j, in.redundant_rows, in.graph);
+    IntBoundRequest lower, upper;
+    if (d > 0 && lo > kIntLowerInfinite)
+      upper = IntBoundRequest{1, up < kIntUpperInfinite, double(up), double(up), up, lo};
+    else if (d < 0 && up < kIntUpperInfinite)
+      lower = IntBoundRequest{1, lo > kIntLowerInfinite, double(lo), double(lo), lo, up};
+    else
+      continue;
+    if (int rc = bandb_record_int_tightening(ctx, p, j, lower, upper, t, result)) return rc;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int bandb_int_tightening_pass(MipBnbContext *ctx, const IntPassInput &in, int *error) {
   *error = 0;
   if (in.active_row_count)
     std::fill(in.active_row_count, in.active_row_count + ctx->lpdata.col_count, -1);
-  if (!(ctx->settings.prelevel_tree & kPassEnabled)) return 0;
   IntRecordTarget t;
   t.node = in.node, t.strict = in.strict;
   t.lower_node_of = in.lower_node_of, t.upper_node_of = in.upper_node_of;
@@ -153,7 +183,8 @@ int bandb_int_tightening_pass(MipBnbContext *ctx, const IntPassInput &in, int *e
   if (in.node >= 0) t.branch_frac = ctx->tree.pool.nodes[in.node].branch_frac;
   const bool walk = (ctx->settings.prelevel_tree & kWalkEnabled) && in.graph && in.queue;
   int result = 0;
-  for (int p = 0; p < ctx->ipdata.int_col_count; ++p) {
+  for (int p = 0; (ctx->settings.prelevel_tree & kPassEnabled) && p < ctx->ipdata.int_col_count;
+       ++p) {
     const int j = ctx->ipdata.int_col_list[p];
     if (ctx->ipdata.int_lower[p] == ctx->ipdata.int_upper[p] || is_nonlinear_column(ctx, j) ||
         !in_current_block(ctx, j))
@@ -171,6 +202,8 @@ int bandb_int_tightening_pass(MipBnbContext *ctx, const IntPassInput &in, int *e
     if (count < 0) return -1;
     result += count;
   }
+  if (in.redundant_rows && (ctx->settings.prelevel_tree & kDualEnabled))
+    if ((*error = dual_fixing_section(ctx, in, t, &result))) return 0;
   return result;
 }
 

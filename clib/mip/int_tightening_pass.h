@@ -4,11 +4,13 @@
 // integer is not pushed past it, moved to the values the column's multiple rule allows, and
 // recorded where they hold (int_tightening_records.h); a 0-1 column that became fixed has its
 // implications walked. A column whose rows are all redundant is moved to the bound its objective
-// coefficient prefers. Columns of nonlinear rows are never touched.
+// coefficient prefers, and after the loop, on request, dual fixing (dual_fixing.h) moves every
+// column that the objective and its rows agree on. Columns of nonlinear rows are never touched.
 #ifndef MIP_INT_TIGHTENING_PASS_H
 #define MIP_INT_TIGHTENING_PASS_H
 
 #include "mip/bnb_context.h"
+#include "mip/implied_int_bounds.h"
 #include "mip/int_multiple_rule.h"
 #include "mip/int_tightening_records.h"
 #include "presolve/conflict_graph.h"
@@ -35,15 +37,10 @@ struct IntPassInput {
   int *upper_node_of = nullptr;
 };
 
-// The pass (bit 0x2 of settings.prelevel_tree enables it, bit 0x80 the walk). Returns -1 when a
-// column's bounds cross (the node, or at the root the problem, is infeasible), else 0 when
-// nothing was recorded and a positive count when something was; *error receives 2001 or 2015
-// from the recording (the pass then stops with 0).
+// The pass (bit 0x2 of settings.prelevel_tree enables the loop, bit 0x80 the walk, bit 0x20 with
+// redundant_rows the dual fixing). Returns -1 when a column's bounds cross (the node, or at the
+// root the problem, is infeasible), else 0 when nothing was recorded and a positive count when
+// something was; *error receives 2001 or 2015 from the recording (the pass then stops with 0).
 int bandb_int_tightening_pass(MipBnbContext *ctx, const IntPassInput &in, int *error);
-
-// The integer bounds the rows and the cutoff imply for one integer column, rounded as in the
-// pass and not applied: 1 lower, 2 upper, 3 both found (with *lower and *upper set), 0 nothing,
-// -1 when they cross. The form the bound-change nodes ask for.
-int bandb_implied_int_bounds(MipBnbContext *ctx, int column, int *lower, int *upper);
 
 #endif

@@ -6,11 +6,13 @@
 // at set-up and which bandb_free_context hands to `release`.
 //
 // Left as they are, the slots give the search's road of today: the three stand-ins of
-// driver_standins.h answer "nothing found", and a missing slot is skipped by its caller.
+// driver_standins.h answer "nothing found", the implied integer bounds come from the integer
+// bound tightening pass (implied_int_bounds.h), and a missing slot is skipped by its caller.
 #ifndef MIP_NODE_PROPAGATION_SEAM_H
 #define MIP_NODE_PROPAGATION_SEAM_H
 
 #include "mip/driver_standins.h"
+#include "mip/implied_int_bounds.h"
 
 struct MipBnbContext;
 
@@ -31,7 +33,8 @@ struct NodePropagationSeam {
   // The integer bounds the cutoff and the rows imply for `column`: 1 to 3 with *lower and
   // *upper set (1 lower, 2 upper, 3 both), 0 nothing, -1 the node is infeasible. Asked for each
   // candidate of a bound-change node.
-  int (*implied_int_bounds)(MipBnbContext *ctx, int column, int *lower, int *upper) = nullptr;
+  int (*implied_int_bounds)(MipBnbContext *ctx, int column, int *lower,
+                            int *upper) = bandb_implied_int_bounds;
   // Follows the implications of binary `column` now fixed, at `node` (-1: globally, on `lower`
   // and `upper`); returns the bounds it changed, negative when the node is infeasible.
   int (*propagate_implications)(MipBnbContext *ctx, int column, int *work, int node, double *lower,

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
+#include "mip/dual_fixing.h"
 #include "model/solver_model.h"
 #include "presolve/bblpdata.h"
 #include "tests/mip_aid/tiny_mip.h"
@@ -207,6 +209,103 @@ TEST(IntMultipleRule, RoundsToTheAllowedValues) {
   bandb_round_column_to_multiple(&mip.ctx, 0, 2, 4, &lo, &up);
   EXPECT_EQ(lo, 2);
   EXPECT_EQ(up, 6);
+}
+
+}  // namespace
+
+namespace {
+
+// The best objective over the integer points of a pure integer MIP within [lower, upper] (1e30
+// when there is none), by enumeration.
+double enumerated_optimum(const DenseLp &lp, const std::vector<double> &lower,
+                          const std::vector<double> &upper) {
+  const int n = static_cast<int>(lp.costs.size());
+  std::vector<double> x(lower);
+  double best = 1e30;
+  for (;;) {
+    bool feasible = true;
+    for (size_t i = 0; i < lp.a.size() && feasible; ++i) {
+      double act = 0;
+      for (int j = 0; j < n; ++j) act += lp.a[i][j] * x[j];
+      const char t = lp.types[i];
+      feasible = t == 'L'   ? act <= lp.rhs[i] + 1e-9
+                 : t == 'G' ? act >= lp.rhs[i] - 1e-9
+                            : std::fabs(act - lp.rhs[i]) < 1e-9;
+    }
+    if (feasible) {
+      double obj = 0;
+      for (int j = 0; j < n; ++j) obj += lp.costs[j] * x[j] * lp.sense;
+      best = std::min(best, obj);
+    }
+    int j = 0;
+    while (j < n && x[j] >= upper[j]) x[j] = lower[j], ++j;
+    if (j == n) return best;
+    x[j] += 1;
+  }
+}
+
+// Dual fixing keeps an optimum: the best value within the new bounds is the MIP's.
+TEST(IntTighteningPass, DualFixingKeepsAnOptimum) {
+  int fixed = 0;
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    DenseLp lp = oracle_random_mip(seed, 5, 0, 3);
+    for (size_t j = 0; j < lp.costs.size(); ++j) lp.costs[j] = double((seed * 7 + j * 3) % 5) - 2;
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0);
+    const std::vector<int> redundant(mip.rows(), 0);
+    std::vector<double> lower = mip.ctx.node.col_lower, upper = mip.ctx.node.col_upper;
+    std::vector<int> active(mip.cols(), 0);
+    IntPassInput in;
+    in.lower = lower.data(), in.upper = upper.data();
+    in.redundant_rows = redundant.data();
+    in.active_row_count = active.data();
+    mip.ctx.settings.prelevel_tree = 0x20;
+    int error = 0;
+    const int r = bandb_int_tightening_pass(&mip.ctx, in, &error);
+    ASSERT_EQ(error, 0);
+    ASSERT_GE(r, 0);
+    fixed += r > 0;
+    EXPECT_EQ(enumerated_optimum(lp, mip.lower(), mip.upper()),
+              enumerated_optimum(lp, lp.lower, lp.upper))
+        << "seed " << seed;
+  }
+  EXPECT_GT(fixed, 5);
+}
+
+// x0, x1 binary: r0: x0 + x1 <= 1 (an L row that lowering never violates), r1 (case 3 only):
+// x0 - x1 = 0.
+TEST(DualFixing, DirectionFromTheObjectiveAndTheRows) {
+  const struct {
+    const char *name;
+    double cost;
+    bool equality_row;
+    bool with_edge;
+    int direction;
+  } cases[] = {
+      {"non-negative pull, only L rows with positive coefficients: at the lower bound", 1, false,
+       false, 1},
+      {"negative pull against the L row: no fixing", -1, false, false, 0},
+      {"an equality row blocks it", 1, true, false, 0},
+      {"zero cost: the row gives the direction", 0, false, false, 1},
+      {"zero cost with a conflict edge on the literal: never fixed", 0, false, true, 0},
+      {"a cost with a conflict edge: the edge does not matter", 1, false, true, 1},
+  };
+  for (const auto &c : cases) {
+    DenseLp lp{{{1, 1}}, "L", {1}, {c.cost, 0}, {0, 0}, {1, 1}, 1, "BB"};
+    if (c.equality_row) {
+      lp.a.push_back({1, -1});
+      lp.types += "E";
+      lp.rhs.push_back(0);
+    }
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0) << c.name;
+    ConflictGraph *g = bnbgraph_create(2, 4);
+    if (c.with_edge) {
+      EXPECT_EQ(bnbgraph_add_edge(g, 0 + 2, 1, 1, 0), 1);
+    }
+    EXPECT_EQ(bandb_dual_fix_direction(&mip.ctx, 0, nullptr, g), c.direction) << c.name;
+    bnbgraph_free(&g);
+  }
 }
 
 }  // namespace
