@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "api/model_edits.h"
 #include "api/param_index.h"
 #include "barlink/barrier_env.h"
 #include "barlink/simplex_task.h"
@@ -19,6 +20,7 @@
 #include "iis/iis_params.h"
 #include "model/external_solver.h"
 #include "model/handle_check.h"
+#include "model/model_free.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
@@ -84,10 +86,10 @@ int release_env(SolverEnv *env) {
   // Releasing a model's work may delete its child model and unlink it; the walk reads each
   // node's successor only after its model was handled, so it never steps on a freed node.
   for (ModelListNode *node = env->model_list; node; node = node->next)
-    ZKfreeSolverMemory(node->model);
+    model_free_solver_memory(node->model);
   while (env->model_list) {
     SolverModel *model = env->model_list->model;
-    ZK_CALL(ZKdeleteModel(&model));
+    ZK_CALL(model_delete(&model));
   }
   barlink_delete_env(env);
   free_external_solver(env);
@@ -99,38 +101,40 @@ int release_env(SolverEnv *env) {
   return 0;
 }
 
+// A new environment, or NULL with the code in *error (NULL as well for a NULL `error`).
+SolverEnv *create_env(int *error) {
+  if (!error) return nullptr;
+  SolverEnv *env = nullptr;
+  if (mem_calloc_record(&env) != 0) {
+    *error = ZKERR_OUT_OF_MEMORY;
+    return nullptr;
+  }
+  env->magic = kEnvMagic;
+  // The nonlinear start-point procedure adds and deletes its elastic columns through the
+  // column changes of this layer.
+  static const NlpColumnEdits kNlpColumnEdits = {api_add_variables, api_delete_variables};
+  ctrylle_install_column_edits(&kNlpColumnEdits);
+  int rc = build_env(env);
+  if (rc != 0) {
+    release_env(env);
+    *error = rc;
+    return nullptr;
+  }
+  *error = 0;
+  barlink_make_env(env);
+  env_get_barrier_defaults(env, env->lp_params);
+  if (env->barrier_env) barlink_install_simplex_task(env);
+  return env;
+}
+
 }  // namespace
 
 extern "C" ZK_API SolverEnv *ZKcreateEnvProdCode(int *error, const char *, const char *, float *) {
-  return zk_boundary(error, [&]() -> SolverEnv * {
-    if (!error) return nullptr;
-    SolverEnv *env = nullptr;
-    if (mem_calloc_record(&env) != 0) {
-      *error = ZKERR_OUT_OF_MEMORY;
-      return nullptr;
-    }
-    env->magic = kEnvMagic;
-    // The nonlinear start-point procedure adds and deletes its elastic columns through the
-    // exports of this layer.
-    static const NlpColumnEdits kNlpColumnEdits = {ZKaddVariables, ZKdeleteVariables};
-    ctrylle_install_column_edits(&kNlpColumnEdits);
-    int rc = build_env(env);
-    if (rc != 0) {
-      release_env(env);
-      *error = rc;
-      return nullptr;
-    }
-    *error = 0;
-    barlink_make_env(env);
-    env_get_barrier_defaults(env, env->lp_params);
-    if (env->barrier_env) barlink_install_simplex_task(env);
-    return env;
-  });
+  return zk_boundary(error, [&]() -> SolverEnv * { return create_env(error); });
 }
 
-extern "C" ZK_API SolverEnv *ZKcreateEnv(int *error, const char *text) {
-  return zk_boundary(
-      error, [&]() -> SolverEnv * { return ZKcreateEnvProdCode(error, text, nullptr, nullptr); });
+extern "C" ZK_API SolverEnv *ZKcreateEnv(int *error, const char *) {
+  return zk_boundary(error, [&]() -> SolverEnv * { return create_env(error); });
 }
 
 extern "C" ZK_API int ZKdeleteEnv(SolverEnv **env) {

@@ -25,11 +25,14 @@
 #include "core/param_index.h"
 #include "model/handle_check.h"
 #include "model/load_linear.h"
+#include "model/load_parts.h"
 #include "model/nlp_code.h"
 #include "model/param_access.h"
+#include "model/query_model.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "model/start_point.h"
+#include "nlp/code_loader.h"
 #include "zunka.h"
 
 namespace {
@@ -63,8 +66,8 @@ int copy_quadratic_terms(SolverModel *source, SolverModel *copy) {
   if (count <= 0 || !source->qc_term_row) return 0;
   std::vector<int> rows(count), cols1(count), cols2(count);
   std::vector<double> values(count);
-  ZK_CALL(ZKgetQCData(source, rows.data(), cols1.data(), cols2.data(), values.data()));
-  return ZKloadQCData(copy, count, rows.data(), cols1.data(), cols2.data(), values.data());
+  ZK_CALL(query_qc_data(source, rows.data(), cols1.data(), cols2.data(), values.data()));
+  return load_qc_data(copy, count, rows.data(), cols1.data(), cols2.data(), values.data());
 }
 
 // The cones with their members packed one after another (a changed cone may leave free slots
@@ -79,11 +82,11 @@ int copy_cones(SolverModel *source, SolverModel *copy) {
                 source->cone_cols + first + source->cone_len[i]);
     begins[i + 1] = static_cast<int>(cols.size());
   }
-  return ZKloadConeData(copy, cones, source->cone_types, begins.data(), cols.data());
+  return load_cone_data(copy, cones, source->cone_types, begins.data(), cols.data());
 }
 
-// The instruction lists, rebuilt with ZKloadInstruct: the code of the first objective row
-// followed by the whole constraint code, the constraint begins moved up by the objective's
+// The instruction lists, rebuilt by the instruction-list loader: the code of the first objective
+// row followed by the whole constraint code, the constraint begins moved up by the objective's
 // length.
 int copy_instruction_lists(SolverModel *source, SolverModel *copy) {
   const NlpCode &c = *source->nlp_code;
@@ -98,10 +101,11 @@ int copy_instruction_lists(SolverModel *source, SolverModel *copy) {
   for (int32_t i = 0; i <= con.num_rows; ++i) con_begin[i] = con.row_begin[i] + obj_len;
   int sense = num_objs && obj.row_type[0] == 'G' ? -1 : 1;
   ZK_CALL(model_set_int_param(copy, ZK_IPARAM_INSTRUCT_LOADTYPE, 1));
-  return ZKloadInstruct(copy, con.num_rows, num_objs, c.vars.count, c.numbers.count, &sense,
-                        con.row_type, c.vars.types, code.data(), static_cast<int>(code.size()),
-                        c.vars.index_map, c.numbers.values, c.vars.start, &obj_begin, &obj_len,
-                        con_begin.data(), con.row_len, c.vars.lower, c.vars.upper);
+  return loadnlp_load_code(
+      copy,
+      {con.num_rows, num_objs, c.vars.count, c.numbers.count, &sense, con.row_type, c.vars.types,
+       code.data(), static_cast<int>(code.size()), c.vars.index_map, c.numbers.values, c.vars.start,
+       &obj_begin, &obj_len, con_begin.data(), con.row_len, c.vars.lower, c.vars.upper});
 }
 
 // The nonlinear structure: which matrix entries and objective columns are nonlinear. Their
@@ -113,9 +117,9 @@ int copy_nonlinear_structure(SolverModel *source, SolverModel *copy) {
   std::vector<int> begins(static_cast<size_t>(n) + 1, 0), counts(n, 0);
   std::vector<int> rows(std::max<int32_t>(source->nlp_nz, 0)), obj_cols(source->nlp_obj_nz);
   int obj_count = 0;
-  ZK_CALL(ZKgetNLPData(source, begins.data(), counts.data(), nullptr, rows.data(), &obj_count,
-                       obj_cols.data(), nullptr, nullptr));
-  return ZKloadNLPData(copy, begins.data(), counts.data(), nullptr, rows.data(), obj_count,
+  ZK_CALL(query_nlp_data(source, begins.data(), counts.data(), nullptr, rows.data(), &obj_count,
+                         obj_cols.data(), nullptr, nullptr));
+  return load_nlp_data(copy, begins.data(), counts.data(), nullptr, rows.data(), obj_count,
                        obj_cols.data(), nullptr);
 }
 
@@ -178,25 +182,25 @@ void renumber_columns(std::vector<int> *cols, const int32_t *col_new) {
 int model_copy_sets_and_semicontinuous(SolverModel *source, SolverModel *target,
                                        const int32_t *col_new) {
   int sets = 0, members = 0, count = 0;
-  int rc = ZKgetSETSData(source, &sets, &members, nullptr, nullptr, nullptr, nullptr, nullptr);
+  int rc = query_sets_data(source, &sets, &members, nullptr, nullptr, nullptr, nullptr, nullptr);
   if (rc == 0 && sets > 0) {
     std::vector<char> types(sets);
     std::vector<int> limits(sets), counts(sets), begins(static_cast<size_t>(sets) + 1),
         cols(members);
-    rc = ZKgetSETSData(source, &sets, &members, types.data(), limits.data(), counts.data(),
-                       begins.data(), cols.data());
+    rc = query_sets_data(source, &sets, &members, types.data(), limits.data(), counts.data(),
+                         begins.data(), cols.data());
     begins[sets] = members;
     renumber_columns(&cols, col_new);
     if (rc == 0)
-      rc = ZKloadSETSData(target, sets, types.data(), limits.data(), begins.data(), cols.data());
+      rc = load_sets_data(target, sets, types.data(), limits.data(), begins.data(), cols.data());
   }
-  if (rc == 0) rc = ZKgetSemiContData(source, &count, nullptr, nullptr, nullptr);
+  if (rc == 0) rc = query_semicont_data(source, &count, nullptr, nullptr, nullptr);
   if (rc != 0 || count <= 0) return rc;
   std::vector<int> cols(count);
   std::vector<double> lower(count), upper(count);
-  rc = ZKgetSemiContData(source, &count, cols.data(), lower.data(), upper.data());
+  rc = query_semicont_data(source, &count, cols.data(), lower.data(), upper.data());
   renumber_columns(&cols, col_new);
-  return rc != 0 ? rc : ZKloadSemiContData(target, count, cols.data(), lower.data(), upper.data());
+  return rc != 0 ? rc : load_semicont_data(target, count, cols.data(), lower.data(), upper.data());
 }
 
 void model_copy_parameter_blocks(const SolverModel *source, SolverModel *target) {
@@ -251,29 +255,31 @@ void model_copy_discard(SolverModel **model) {
   model_delete(model);
 }
 
+SolverModel *model_copy_whole(SolverModel *source, int *error) {
+  if (!error) return nullptr;
+  *error = 0;
+  if (!model_is_valid(source) || !source->env) {
+    *error = ZKERR_NULL_POINTER;
+    return nullptr;
+  }
+  SolverModel *copy = model_create(source->env, error);
+  if (!copy) return nullptr;
+  model_copy_parameter_blocks(source, copy);
+  int rc = 0;
+  try {
+    rc = copy_data(source, copy);
+    if (rc == 0) rc = copy_names(source, copy);
+    if (rc == 0) rc = model_copy_callbacks(source, copy);
+  } catch (...) {
+    rc = zk_exception_code();
+  }
+  if (rc != 0) {
+    *error = rc;
+    model_copy_discard(&copy);
+  }
+  return copy;
+}
+
 extern "C" ZK_API SolverModel *ZKcopyModel(SolverModel *source, int *error) {
-  return zk_boundary(error, [&]() -> SolverModel * {
-    if (!error) return nullptr;
-    *error = 0;
-    if (!model_is_valid(source) || !source->env) {
-      *error = ZKERR_NULL_POINTER;
-      return nullptr;
-    }
-    SolverModel *copy = model_create(source->env, error);
-    if (!copy) return nullptr;
-    model_copy_parameter_blocks(source, copy);
-    int rc = 0;
-    try {
-      rc = copy_data(source, copy);
-      if (rc == 0) rc = copy_names(source, copy);
-      if (rc == 0) rc = model_copy_callbacks(source, copy);
-    } catch (...) {
-      rc = zk_exception_code();
-    }
-    if (rc != 0) {
-      *error = rc;
-      model_copy_discard(&copy);
-    }
-    return copy;
-  });
+  return zk_boundary(error, [&]() -> SolverModel * { return model_copy_whole(source, error); });
 }

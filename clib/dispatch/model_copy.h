@@ -1,5 +1,5 @@
-// Copies of a model: ZKcopyModel (the same model, rebuilt through the library's own load
-// exports in the source's environment) and ZKcopyPermutedModel (rows and columns in a new
+// Copies of a model: ZKcopyModel (the same model, rebuilt through the model layer's load
+// routines in the source's environment) and ZKcopyPermutedModel (rows and columns in a new
 // order); both are declared in zunka.h. These are the steps the two share.
 #ifndef DISPATCH_MODEL_COPY_H
 #define DISPATCH_MODEL_COPY_H
@@ -23,5 +23,8 @@ int model_copy_sets_and_semicontinuous(SolverModel *source, SolverModel *target,
                                        const int32_t *col_new);
 // Unlinks a model the copy routines made from its environment and frees it; empties *model.
 void model_copy_discard(SolverModel **model);
+// The work of ZKcopyModel without the exported boundary, with its checks, for the library's own
+// callers: the copy, or NULL with the code in *error (NULL as well for a NULL `error`).
+SolverModel *model_copy_whole(SolverModel *source, int *error);
 
 #endif

@@ -185,7 +185,7 @@ extern "C" ZK_API SolverModel *ZKcopyPermutedModel(SolverModel *source, int stoc
     if (!result) return nullptr;
     model_copy_parameter_blocks(source, result);
     int rc = 0;
-    SolverModel *a = ZKcopyModel(source, &rc);
+    SolverModel *a = model_copy_whole(source, &rc);
     if (a && !row_perm && a->num_rows > 0) rc = ZKERR_NULL_POINTER;
     if (a && rc == 0 && !col_perm && a->num_cols > 0) rc = ZKERR_NULL_POINTER;
     // Applying a stochastic structure's deterministic changes belongs to the stochastic core.

@@ -14,6 +14,7 @@
 
 #include "core/param_blocks.h"
 #include "dispatch/basis_install.h"
+#include "dispatch/model_copy.h"
 #include "dispatch/optimize.h"
 #include "dispatch/optimize_routes.h"
 #include "model/callback_dispatch.h"
@@ -85,7 +86,7 @@ void share_basis(SolverModel *model, SolverModel *copy) {
 int make_copy(SolverModel *model, const SolveRequest &request, int method, ConcurrentRun *run,
               Copy *copy) {
   int error = 0;
-  copy->model = ZKcopyModel(model, &error);
+  copy->model = model_copy_whole(model, &error);
   copy->request = request;
   copy->request.method = method;
   copy->request.concurrent_mode = 0;

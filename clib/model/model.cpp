@@ -69,7 +69,7 @@ void free_result_records(SolverModel *model) {
 }
 
 void free_names(SolverModel *model) {
-  ZKfreeNameData(model);
+  model_free_name_data(model);
 }
 
 void free_linear_data(SolverModel *model) {
@@ -233,8 +233,8 @@ int model_clear(SolverModel *model, int keep_params) {
   mem_free_and_null(&model->var_priorities);
   mippresl_free_link(&model->presolve_link);
   if (!keep_params) mem_free_and_null(&model->mip_params);
-  ZKfreeSolverMemory(model);
-  ZKfreeHashMemory(model);
+  model_free_solver_memory(model);
+  model_free_hash_memory(model);
   cutpool_free(&model->cut_pool);
   ZKfreeStocMemory(model);
   // A stage-name table built without stochastic data is released here all the same.
