@@ -654,20 +654,33 @@ class ServicesTest : public QObject {
     QCOMPARE(engine.state()->TAKEDEPTH, depth + 1);
   }
 
+  // The program runs until its window closes: the trace, kept in a folder of its own, tells
+  // when its start-up has finished, and the program is then ended from outside.
   void startUpWritesNothing() {
     QTemporaryDir home;
     QTemporaryDir work;
+    QTemporaryDir trace;
+    QFile traceSwitch(trace.filePath(QStringLiteral("TARPO.TRC")));
+    QVERIFY(traceSwitch.open(QIODevice::WriteOnly));
+    traceSwitch.close();
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.remove(QStringLiteral("TARPO_TRACE_DIR"));
+    environment.insert(QStringLiteral("TARPO_TRACE_DIR"), trace.path());
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(work.path());
     program.start(QStringLiteral(TARPO_GUI_PROGRAM), {});
-    QVERIFY(program.waitForFinished(60000));
-    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(program.waitForStarted());
+    const auto startUpDone = [&] {
+      QFile log(trace.filePath(QStringLiteral("Tarpo.log")));
+      return log.open(QIODevice::ReadOnly) && log.readAll().endsWith("600\n");
+    };
+    QVERIFY(waitFor(startUpDone, 60000));
+    QCOMPARE(program.state(), QProcess::Running);
+    program.kill();
+    QVERIFY(program.waitForFinished());
     QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList());
     QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

@@ -1,0 +1,6 @@
+#include "gui/next_best_window.h"
+
+CNextBestDlg::CNextBestDlg(QWidget *parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("nextBestWindow"));
+  setModal(false);
+}
