@@ -41,6 +41,8 @@ ContinuousChange continuous_lower(double o, double l, double u, double c, double
     const double mid = (o + u) / 2;
     return {mid, mid};
   }
+  // Past the upper bound within the tolerance: the column is fixed at its upper bound.
+  if (o > u) return {u, u};
   if (integral_values ? o < kHugeCost : o > l + h) return {o, u};
   return {l, u};
 }
@@ -70,6 +72,11 @@ void apply_continuous(MipBnbContext *ctx, int j, bool is_lower, double o, ApplyT
   const double h = std::max(1e-5, rhs_tol), eps = std::min(1e-8, ctx->settings.zero_tol);
   const bool integral_values = j < static_cast<int>(ctx->lpdata.col_flags.size()) &&
                                (ctx->lpdata.col_flags[j] & kColIntegralValues);
+  // A candidate beyond the other bound by more than the tolerance leaves the node no point.
+  if (is_lower ? o > u + h : o < l - h) {
+    t->infeasible = true;
+    return;
+  }
   ContinuousChange ch;
   if (is_lower) {
     ch = continuous_lower(o, l, u, c, h, eps, rhs_tol, integral_values);

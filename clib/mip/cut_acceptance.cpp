@@ -11,6 +11,7 @@
 namespace {
 
 constexpr double kInfiniteBound = 1e28;
+constexpr double kHugeBound = 1e30;
 // A one-column bound becomes an integer bound only strictly inside the integer bound range.
 constexpr double kIntBoundLimit = 2147483644.0;
 // Room of the best cut's tag, its NUL included.
@@ -32,7 +33,23 @@ struct EntryScan {
   double last_coef = 0;
   double last_width = 0;
   double fixed_terms = 0;  // sum a_j l_j of the fixed column entries
+  // The least and the largest value the dropped entries can add (infinite for a dropped slack).
+  double dropped_min = 0;
+  double dropped_max = 0;
 };
+
+bool is_finite(double v) {
+  return v > -kInfiniteBound && v < kInfiniteBound;
+}
+
+// A dropped entry a x with x in [l, u] still moves the activity: a one-column bound counts the
+// least (for <=) or the largest (for >=) it can add.
+void add_dropped_range(EntryScan *s, double a, double l, double u) {
+  if (a == 0) return;
+  const double least_at = a > 0 ? l : u, largest_at = a > 0 ? u : l;
+  s->dropped_min += is_finite(least_at) ? a * least_at : -kHugeBound;
+  s->dropped_max += is_finite(largest_at) ? a * largest_at : kHugeBound;
+}
 
 bool is_fixed_entry(int k, int j, const double *lower, const double *upper, const double *widths) {
   return widths ? widths[k] == 0 : lower[j] == upper[j];
@@ -45,11 +62,15 @@ EntryScan scan_entries(int nnz, const int *cols, double *coefs, double drop_tol,
   const double nonzero_level = std::max(0.01, int_tol);
   for (int k = 0; k < nnz; ++k) {
     const int j = cols[k];
+    const bool is_column = j < n;
     if (!(std::fabs(coefs[k]) > drop_tol)) {
+      // With widths the entry's variable runs over [0, width]; a slack without one is unbounded.
+      const double l = widths ? 0 : (is_column ? lower[j] : -kHugeBound);
+      const double u = widths ? widths[k] : (is_column ? upper[j] : kHugeBound);
+      add_dropped_range(&s, coefs[k], l, u);
       coefs[k] = 0;
       continue;
     }
-    const bool is_column = j < n;
     if (is_column && is_fixed_entry(k, j, lower, upper, widths)) {
       // A caller without widths writes the cut in the columns themselves: the fixed column's
       // terms are part of the right-hand side of a one-column bound.
@@ -93,7 +114,9 @@ void offer_one_column_bound(CutCandidate *rec, int sense, double rhs, const Entr
                             const double *lower, const double *upper, const double *widths,
                             double margin) {
   const int j = s.last_index;
-  double v = s.last_coef, r = rhs - s.fixed_terms, lo = lower[j];
+  const double dropped = sense > 0 ? s.dropped_min : s.dropped_max;
+  if (!is_finite(dropped)) return;
+  double v = s.last_coef, r = rhs - s.fixed_terms - dropped, lo = lower[j];
   const double up = upper[j];
   if (widths) {
     const double w = s.last_width;
@@ -182,6 +205,7 @@ int cutgen_check_cut(CutCandidate *rec, int sense, int nnz, const int *cols, dou
                      const double *x, const double *widths, int n, int copy_cols,
                      MipBnbContext *ctx) {
   if (sense == 0) return 0;
+  if (!tag) tag = "";
   if (!(violation > min_violation) && nnz != 1) return 0;
   const EntryScan s =
       scan_entries(nnz, cols, coefs, drop_tol, int_tol, lower, upper, x, widths, n, ctx);

@@ -88,9 +88,27 @@ TEST_F(BoundCandidatesTest, ContinuousBoundsReachTheWorkingModel) {
   EXPECT_EQ(upper(3), 5);
 }
 
-TEST_F(BoundCandidatesTest, CrossingIntegerBoundsMakeTheNodeInfeasible) {
-  upper_bound(0, 2);
-  EXPECT_EQ(apply(), -1);
+// Just past the upper bound (1e-9, within h = 1e-5, beyond the snap's 4e-10) the column is
+// fixed at its upper bound: the working model never holds crossed bounds.
+TEST_F(BoundCandidatesTest, ACandidateJustPastTheOtherBoundFixesTheColumn) {
+  lower_bound(2, 3.000000001);
+  EXPECT_EQ(apply(), 2);
+  EXPECT_EQ(lower(2), 3);
+  EXPECT_EQ(upper(2), 3);
+}
+
+TEST_F(BoundCandidatesTest, CrossingBoundsMakeTheNodeInfeasible) {
+  const struct {
+    int code;
+    double value;
+  } table[] = {{0, 2}, {~4, 6}, {~2, 3.1}, {3, 0.3}};
+  for (const auto &c : table) {
+    rec.bound_count = 0;
+    add(c.code, c.value);
+    EXPECT_EQ(apply(), -1) << c.code << " " << c.value;
+  }
+  EXPECT_EQ(lower(2), 0);
+  EXPECT_EQ(upper(3), 5);
 }
 
 // Fixing x1 at 1 at the root follows its implications once and rebuilds the residual right-hand

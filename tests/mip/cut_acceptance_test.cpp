@@ -149,6 +149,22 @@ TEST_F(AcceptanceTest, WidthsGiveTheShiftedVariable) {
   EXPECT_EQ(bounds(), (Bounds{{0, 5}}));
 }
 
+// A dropped coefficient still moves the activity by what its column's range allows: with x2 down
+// to -1e11, 2 x0 + 1e-11 x2 <= 5 allows x0 = 3 (x2 = -1e11), so the bound is x0 <= 3, not 2; with
+// x2 unbounded below no bound follows.
+TEST_F(AcceptanceTest, DroppedEntriesKeepTheirRangeInTheBound) {
+  lower[2] = -1e11;
+  EXPECT_EQ(offer(1, {0, 2}, {2, 1e-11}, 5, 0.5), 0);
+  EXPECT_EQ(bounds(), (Bounds{{0, 3}}));
+  rec.bound_count = 0;
+  lower[2] = -1e30;
+  EXPECT_EQ(offer(1, {0, 2}, {2, 1e-11}, 5, 0.5), 0);
+  EXPECT_EQ(offer(-1, {0, 2}, {2, -1e-11}, 5, 0.5), 0);
+  EXPECT_EQ(rec.bound_count, 0);
+  EXPECT_EQ(offer(-1, {0, 2}, {2, 1e-11}, 5, 0.5), 0);  // x2 <= 4 adds at most 4e-11
+  EXPECT_EQ(bounds(), (Bounds{{~0, 3}}));
+}
+
 TEST_F(AcceptanceTest, RepeatedColumnsKeepTheTighterBoundAndAFullListDropsNewOnes) {
   offer(1, {0}, {1}, 4, 0.5);
   offer(1, {0}, {1}, 3, 0.5);
