@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <algorithm>
 #include <new>
 
@@ -43,6 +44,11 @@ bool StartUp::InitInstance(const QStringList &arguments) {
   app_.StartTrace();
   app_.TraceStep(100);
   app_.TraceStep(130);
+  if (!app_.FindProgramFolder()) {
+    QMessageBox::critical(nullptr, QStringLiteral("Tarpo"),
+                          QStringLiteral("Unable to load module path."));
+    return false;
+  }
   app_.TraceStep(140);
   const bool loaded = app_.PreloadLibraries();
   app_.TraceStep(142);
