@@ -470,9 +470,12 @@ void StatementRun::dispatch(int32_t code) {
 // ---- Control flow ----
 
 void StatementRun::setUp(int32_t set) {
-  if (!openSetLoop(work_, tpo_, set, frames_, &nframes_, kEvalLoopMax, idx_, &nidx_,
-                   kEvalIndexMax)) {
-    tooComplex();
+  const LoopOpening opening =
+      openSetLoop(work_, tpo_, set, frames_, &nframes_, kEvalLoopMax, idx_, &nidx_, kEvalIndexMax);
+  if (opening == LoopOpening::kTooDeep) return tooComplex();
+  if (opening == LoopOpening::kSetNotBuilt) {
+    tpo_->MSGINT[1] = set;
+    endWith(kExecSetNotAllocated);
   }
 }
 

@@ -311,10 +311,10 @@ void Translator::size(int32_t set) {
 
 void Translator::setUp(int32_t set) {
   if (nframes_ >= kXlatLoopMax) return end(kXlatTooManyLoops);
-  if (!openSetLoop(work_, tpo_, set, frames_, &nframes_, kXlatLoopMax, idx_, &nidx_,
-                   kXlatIndexMax)) {
-    return end(kXlatTooManyIndices);
-  }
+  const LoopOpening opening =
+      openSetLoop(work_, tpo_, set, frames_, &nframes_, kXlatLoopMax, idx_, &nidx_, kXlatIndexMax);
+  if (opening == LoopOpening::kTooDeep) return end(kXlatTooManyIndices);
+  if (opening == LoopOpening::kSetNotBuilt) return end(kXlatNoHeap);
   operands_[nframes_] = 0;
 }
 

@@ -432,9 +432,12 @@ void Run::step(int32_t code) {
 }
 
 void Run::setUp(int32_t set) {
-  if (!openSetLoop(work_, tpo_, set, frames_, &nframes_, kEvalLoopMax, idx_, &nidx_,
-                   kEvalIndexMax)) {
-    tooComplex();
+  const LoopOpening opening =
+      openSetLoop(work_, tpo_, set, frames_, &nframes_, kEvalLoopMax, idx_, &nidx_, kEvalIndexMax);
+  if (opening == LoopOpening::kTooDeep) return tooComplex();
+  if (opening == LoopOpening::kSetNotBuilt) {
+    tpo_->MSGDBL[1] = set;
+    endWith(kEvalSetNotReady);
   }
 }
 

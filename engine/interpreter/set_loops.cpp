@@ -7,12 +7,15 @@
 #include "engine/core/model_tables.h"
 #include "engine/language/set_store.h"
 
-bool openSetLoop(const WORKAREA *work, const TPOTYPE *tpo, int32_t set, SetLoopFrame *frames,
-                 int32_t *nframes, int32_t max_frames, int32_t *idx, int32_t *nidx,
-                 int32_t max_slots) {
+LoopOpening openSetLoop(WORKAREA *work, TPOTYPE *tpo, int32_t set, SetLoopFrame *frames,
+                        int32_t *nframes, int32_t max_frames, int32_t *idx, int32_t *nidx,
+                        int32_t max_slots) {
   const int32_t d = setDimension(work, tpo, set);
   const int32_t slots = std::max(d, 1);
-  if (*nframes >= max_frames || *nidx + slots > max_slots) return false;
+  if (*nframes >= max_frames || *nidx + slots > max_slots) return LoopOpening::kTooDeep;
+  int32_t failed = 0;
+  EVLATT(work, tpo, &set, &failed);
+  if (failed != 0) return LoopOpening::kSetNotBuilt;
   SetLoopFrame &f = frames[++*nframes];
   f.set = set;
   const int32_t members = setMembers(work, tpo, set);
@@ -27,7 +30,7 @@ bool openSetLoop(const WORKAREA *work, const TPOTYPE *tpo, int32_t set, SetLoopF
     f.last = first + (members - 1) * d;
   }
   for (int32_t i = 0; i < slots; ++i) idx[++*nidx] = kUnsetSlot;
-  return true;
+  return LoopOpening::kOpened;
 }
 
 bool advanceSetLoop(const WORKAREA *work, const TPOTYPE *tpo, SetLoopFrame *frame, int32_t *idx,

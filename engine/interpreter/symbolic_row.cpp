@@ -434,7 +434,8 @@ void Walk::membership(int32_t code, int32_t set) {
 }
 
 void Walk::setUp(int32_t set) {
-  if (!openSetLoop(work_, tpo_, set, frames_, &nframes_, kSymLoopMax, idx_, &nidx_, kSymIndexMax)) {
+  if (openSetLoop(work_, tpo_, set, frames_, &nframes_, kSymLoopMax, idx_, &nidx_, kSymIndexMax) !=
+      LoopOpening::kOpened) {
     end(kSymRowUndecided);
   }
 }
