@@ -226,7 +226,6 @@ bool ModelAction::prepareWholeModel(bool *finished) {
     RLSLPDAT(tpo_);
   }
   if (!prepared) {
-    if (request_ == kRequestSolve) runOutput();
     int32_t status = 0;
     NEWMOD(work_, tpo_, &status);
     RECOVR(work_, tpo_);
