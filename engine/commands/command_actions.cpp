@@ -19,10 +19,10 @@
 #include "engine/core/message_routine.h"
 #include "engine/core/output_diversion.h"
 #include "engine/core/standin_services.h"
-#include "engine/solve/model_actions.h"
-#include "engine/solve/model_file_load.h"
 #include "engine/core/workmem.h"
 #include "engine/io/model_entry.h"
+#include "engine/solve/model_actions.h"
+#include "engine/solve/model_file_load.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ LoopStep cmdCom(WORKAREA *, TPOTYPE *tpo, CommandRun &) {
 
 LoopStep cmdCat(WORKAREA *, TPOTYPE *tpo, CommandRun &) {
   listCommands(tpo, kListCategories);
-  return LoopStep::kNextTurn;
+  return tpo->CMDLEN > 0 ? LoopStep::kRunLineRead : LoopStep::kNextTurn;
 }
 
 LoopStep cmdGo(WORKAREA *work, TPOTYPE *tpo, CommandRun &run) {

@@ -15,8 +15,9 @@ struct CommandRun {
   int32_t row = kNoCommand;
 };
 
-// Whether the loop goes on after a command.
-enum class LoopStep { kNextTurn, kEndLoop };
+// Whether the loop goes on after a command. kRunLineRead: a question of the command read a line
+// that answers nothing, and that line is the next command, so that a script loses no line.
+enum class LoopStep { kNextTurn, kEndLoop, kRunLineRead };
 
 using CommandHandler = LoopStep (*)(WORKAREA *work, TPOTYPE *tpo, CommandRun &run);
 

@@ -62,7 +62,11 @@ int32_t askCategory(TPOTYPE *tpo, TPOUNIT unit) {
   int32_t status = 0;
   double answer = 0.0;
   SCANREAL(tpo, tpo->CMDLINE, &position, &tpo->CMDLEN, &status, &answer);
-  if (status != 0 || answer < 1.0 || answer >= kCategoryCount + 1.0) return 0;
+  if (status != 0) return 0;
+  if (answer < 1.0 || answer >= kCategoryCount + 1.0) {
+    tpo->CMDLEN = 0;
+    return 0;
+  }
   return static_cast<int32_t>(answer);
 }
 

@@ -14,7 +14,9 @@ enum ListingMode : int32_t {
 
 // Writes the listing to the unit. In CAT mode it then asks " Which category is of interest (1
 // to  9)?" and lists the commands of each category answered, until the answer is no number of
-// a category (or the input ends).
+// a category (or the input ends). An answer that is no number at all is left on the command line
+// (CMDLEN > 0, the cursor on its first word) for the command loop to run; any other end leaves
+// CMDLEN 0.
 void CMDLIST(TPOTYPE *tpo, const TPOUNIT *unit, const int32_t *mode);
 // Writes the keywords of one category (in table order) in cells of eight columns, as many a
 // line as the terminal width LINLEN leaves room for after six leading blanks.

@@ -39,10 +39,13 @@ void setStable(TPOTYPE *tpo, int32_t flag) {
 }
 
 // Steps 1 to 3 of a turn: forget the rest of the previous line, show the host that the engine
-// waits, and read the next command line at the main prompt.
-void readNextCommandLine(TPOTYPE *tpo) {
-  tpo->CMDLEN = 0;
-  tpo->CMDPOS = 0;
+// waits, and read the next command line at the main prompt, unless the line a command's question
+// read and left unanswered is to run as it stands.
+void readNextCommandLine(TPOTYPE *tpo, bool run_line_read) {
+  if (!run_line_read) {
+    tpo->CMDLEN = 0;
+    tpo->CMDPOS = 0;
+  }
   tpo->LINECOUNT = 0;
   setStable(tpo, kFalse);
   PRINTB();
@@ -50,7 +53,7 @@ void readNextCommandLine(TPOTYPE *tpo) {
   STSMEM(&free_words, &tpo->BLK.MEMTOTAL);
   std::memcpy(tpo->PROMPTCUR, tpo->PROMPTMAIN, sizeof tpo->PROMPTCUR);
   tpo->ASKUSERVAL = 0;
-  NEXTCMD(tpo);
+  if (!run_line_read) NEXTCMD(tpo);
 }
 
 void storeCommandWord(TPOTYPE *tpo) {
@@ -108,16 +111,17 @@ void COMMND(WORKAREA *work, TPOTYPE *tpo, void *const *host_context) {
   const int32_t modelling_language = 0;
   SETSYNTAX(tpo, &modelling_language);
   CommandRun run;
+  LoopStep step = LoopStep::kNextTurn;
   for (;;) {
-    readNextCommandLine(tpo);
+    readNextCommandLine(tpo, step == LoopStep::kRunLineRead);
     if (tpo->CMDLEN < 1) {
       // An empty line is skipped; the end of the host's input ends the run as QUIT would.
       if (tpo->INPUTEND != 0) break;
+      step = LoopStep::kNextTurn;
       continue;
     }
     std::memcpy(tpo->PROMPTCUR, tpo->PROMPTCONT, sizeof tpo->PROMPTCUR);
     const CommandMatch match = matchCommandWord(tpo->CMDLINE, tpo->CMDPOS, tpo->CMDLEN);
-    LoopStep step = LoopStep::kNextTurn;
     if (match.kind == CommandMatchKind::kSelected) {
       run.errors = 0;
       run.row = match.row;

@@ -85,40 +85,40 @@ void restoreDefaults(TPOTYPE *tpo) {
   blankLine(tpo);
 }
 
-// The parameter named or numbered at the cursor, 0 when the command ends there. Unknown names
-// and numbers that are no parameter's are refused and asked again.
+// The parameter named or numbered at the cursor, 0 when the command ends there. An unknown name
+// or a number that is no parameter's is refused and ends the command: asking again would take
+// the next line of a script, a command, as the answer.
 int32_t selectParameter(TPOTYPE *tpo) {
-  for (;;) {
-    if (!askFor(tpo, "Parameter?")) {
-      showMessage(tpo, kDisregardedMessage);
+  if (!askFor(tpo, "Parameter?")) {
+    showMessage(tpo, kDisregardedMessage);
+    return 0;
+  }
+  const int32_t mark = tpo->CMDPOS;
+  double r = 0.0;
+  const int32_t status = readNumber(tpo, &r);
+  if (status == 1) {
+    tpo->CMDPOS = mark;
+    const std::string name = takeSixCharacters(tpo);
+    if (name == kDefaultsWord) {
+      restoreDefaults(tpo);
       return 0;
     }
-    const int32_t mark = tpo->CMDPOS;
-    double r = 0.0;
-    const int32_t status = readNumber(tpo, &r);
-    if (status == 1) {
-      tpo->CMDPOS = mark;
-      const std::string name = takeSixCharacters(tpo);
-      if (name == kDefaultsWord) {
-        restoreDefaults(tpo);
-        return 0;
-      }
-      int32_t k = 0;
-      PARMFIND(tpo, name.c_str(), &k);
-      if (k > 0) {
-        tpo->MSGINT[1] = k;
-        return k;
-      }
-      showUnknownParameter(tpo, name);
-    } else {
-      const int32_t n = truncated(r);
-      tpo->MSGINT[1] = n;
-      if (status == 0 && n >= 1 && n <= kNumParms && r == n) return n;
-      tpo->MSGINT[2] = kNumParms;
-      showMessage(tpo, kBadNumberMessage);
+    int32_t k = 0;
+    PARMFIND(tpo, name.c_str(), &k);
+    if (k > 0) {
+      tpo->MSGINT[1] = k;
+      return k;
     }
-    tpo->CMDLEN = 0;
+    showUnknownParameter(tpo, name);
+  } else {
+    const int32_t n = truncated(r);
+    tpo->MSGINT[1] = n;
+    if (status == 0 && n >= 1 && n <= kNumParms && r == n) return n;
+    tpo->MSGINT[2] = kNumParms;
+    showMessage(tpo, kBadNumberMessage);
   }
+  tpo->CMDLEN = 0;
+  return 0;
 }
 
 // The command line from the cursor to its end.
@@ -261,15 +261,14 @@ void SETCMD(WORKAREA *, TPOTYPE *tpo) {
   PARMGATHER(tpo);
   const int32_t k = selectParameter(tpo);
   if (k == 0) return;
-  for (;;) {
-    if (!askFor(tpo, "New value?")) {
-      showParameter(tpo, k);
-      return;
-    }
-    if (tryValue(tpo, k)) return;
-    refuseParameterValue(tpo, k);
-    tpo->CMDLEN = 0;
+  if (!askFor(tpo, "New value?")) {
+    showParameter(tpo, k);
+    return;
   }
+  // A refused value ends the command too, for the same reason as a refused name.
+  if (tryValue(tpo, k)) return;
+  refuseParameterValue(tpo, k);
+  tpo->CMDLEN = 0;
 }
 
 void BIPCMD(TPOTYPE *tpo) {

@@ -227,6 +227,18 @@ TEST_F(CommandLoopTest, CatAsksForCategoriesUntilTheAnswerIsNoCategory) {
   }
 }
 
+// An answer that is no number is no answer: it runs as the next command, so that CAT in a script
+// takes no command away from it.
+TEST_F(CommandLoopTest, CatRunsAnAnswerThatIsNoNumberAsTheNextCommand) {
+  run({"CAT", "2", "TERS", "PAGE 30"});
+  EXPECT_EQ(std::count(host.screen.begin(), host.screen.end(),
+                       " Which category is of interest (1 to  9)?"),
+            2);
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(tpo->TERSEO, 1);
+  EXPECT_EQ(tpo->LENPAG, 30);
+}
+
 TEST_F(CommandLoopTest, CatEndsWhenTheInputEnds) {
   run({"CAT", "1"});
   EXPECT_TRUE(screenHas("      COM     CAT     HELP    MEM"));

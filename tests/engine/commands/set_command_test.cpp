@@ -2,6 +2,7 @@
 // change rows and the shown values, SET DEFAULT, the hurdle's special forms, BIP, and PARMSET.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -92,26 +93,31 @@ TEST_F(SetCommandTest, EveryWordStartingWithDefaulRestoresTheDefaults) {
   }
 }
 
-TEST_F(SetCommandTest, NumbersThatAreNoParameterAreRefusedAndAskedAgain) {
+// A refusal ends the command: the line after it, here a second SET, runs as the next command
+// instead of being taken as another answer.
+TEST_F(SetCommandTest, NumbersThatAreNoParameterAreRefusedAndEndTheCommand) {
   for (const char *number : {"121", "0", "2.5", "1E400"}) {
     SCOPED_TRACE(number);
-    const std::vector<std::string> screen = screenOf({std::string("SET ") + number, ""});
-    EXPECT_EQ(messages(), (std::vector<int32_t>{128, 61}));
-    EXPECT_EQ(screen, (std::vector<std::string>{"  The parameter index must be between 1 and120.",
-                                                "", "Parameter?", "  Command disregarded.", ""}));
+    PARMDEFAULTS(tpo);
+    const std::vector<std::string> screen =
+        screenOf({std::string("SET ") + number, "SET ITRSLW 10"});
+    EXPECT_EQ(messages(), (std::vector<int32_t>{128}));
+    ASSERT_GE(screen.size(), 2u);
+    EXPECT_EQ(screen[0], "  The parameter index must be between 1 and120.");
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), "Parameter?"), 0);
+    EXPECT_EQ(tpo->ITRSLW, 10);
   }
 }
 
-TEST_F(SetCommandTest, UnknownNameShowsItsSixCharactersAndAsksAgain) {
-  const std::vector<std::string> screen = screenOf({"SET ILF 1E-6", "ILFTOL", "2E-6"});
+TEST_F(SetCommandTest, UnknownNameShowsItsSixCharactersAndEndsTheCommand) {
+  const std::vector<std::string> screen = screenOf({"SET ILF 1E-6", "SET ILFTOL 2E-6"});
   EXPECT_EQ(messages(), (std::vector<int32_t>{130}));
   EXPECT_EQ(screen[0], "  The following parameter name was not recognized: ILF 1E");
-  EXPECT_EQ(screen[2], "Parameter?");
-  EXPECT_EQ(screen[3], "New value?");
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), "Parameter?"), 0);
   EXPECT_EQ(tpo->ILFTOL, 2e-6);
 }
 
-TEST_F(SetCommandTest, RefusedValuesNameTheRangeAndAskAgain) {
+TEST_F(SetCommandTest, RefusedValuesNameTheRangeAndEndTheCommand) {
   const struct {
     const char *line;
     const char *kind;
@@ -133,19 +139,21 @@ TEST_F(SetCommandTest, RefusedValuesNameTheRangeAndAskAgain) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.line);
     PARMDEFAULTS(tpo);
-    const std::vector<std::string> screen = screenOf({c.line, ""});
+    const std::vector<std::string> screen = screenOf({c.line, "SET SPMAXS 7"});
     EXPECT_EQ(messages(), (std::vector<int32_t>{129}));
-    // The message, its blank line, SET's blank line, then the question again.
+    // The message, its blank line, SET's blank line, then the next line's command.
     ASSERT_GE(screen.size(), 7u);
     EXPECT_EQ(screen[0], "  The parameter value is not valid.");
     EXPECT_EQ(screen[1], c.kind);
     EXPECT_EQ(screen[2], c.range);
     EXPECT_EQ(screen[3], "");
     EXPECT_EQ(screen[4], "");
-    EXPECT_EQ(screen[5], "New value?");
+    EXPECT_EQ(screen[6], kHeader);
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), "New value?"), 0);
     EXPECT_EQ(tpo->ILFTOL, 3e-6);
     EXPECT_EQ(tpo->ITRSLW, 5);
     EXPECT_EQ(tpo->LINLEN, 85);
+    EXPECT_EQ(tpo->SPMAXS, 7);
   }
 }
 
@@ -183,9 +191,10 @@ TEST_F(SetCommandTest, WorkingValueChangedDirectlyIsSeenBySet) {
 }
 
 TEST_F(SetCommandTest, InputThatEndsWhileAskingEndsTheCommand) {
-  // The host has no more lines after the refused value: SET shows the parameter and the loop ends.
-  run({"SET ILFTOL 1E-20"});
-  EXPECT_EQ(messages(), (std::vector<int32_t>{129}));
+  // The host has no more lines when SET asks for the value: SET shows the parameter and the loop
+  // ends.
+  run({"SET ILFTOL"});
+  EXPECT_TRUE(messages().empty());
   EXPECT_EQ(tpo->ILFTOL, 3e-6);
   EXPECT_TRUE(screenHas("  Current value for parameter ILFTOL is:    3.00000000000000E-006"));
 }
