@@ -47,8 +47,8 @@ void forgetSolution(TPOTYPE *tpo);
 // the host's interrupt request 0, steps and active count -1, the values minus BIGNUM and the
 // generation percent 0; the generator's counts stay).
 void CLRSOLSTAT(TPOTYPE *tpo);
-// Releases the blocks of the output list (engine/interpreter/tpo_interpreter.h, OUTITEMBLK ...) that a WRITE of an
-// instruction list fills, and empties it.
+// Releases the blocks of the output list (engine/state/interpreter_state.h, OUTITEMBLK ...) that a
+// WRITE of an instruction list fills, and empties it.
 void releaseOutputItems(TPOTYPE *tpo);
 
 #endif

@@ -2,13 +2,13 @@
 // host's list exports share it: the set table (members, attributes, index positions, member
 // names and tuples), the name tables, and elements of blocks that may be absent.
 //
-// Layout read here (tpo_model.h, engine/language/tpo_compiler.h; the set store of engine/language/set_store.h):
-// set g owns the attributes LASTUB(g) to LASTUB(g + 1) - 1 and the index positions LXSTUB(g) to
-// LXSTUB(g + 1) - 1 of NDXSTB (none for a primitive set); its variables start at INANTR(g),
-// member by member and, within a member, attribute by attribute. A primitive set's member m is
-// entry INXNTR(g) + m - 1 of the member names; a derived set's member m has, for index position
-// c, the component number at entry INXNTR(g) + (m - 1) * dimension + c - 1 of NDRVEL, counted
-// within the parent set of that position.
+// Layout read here (tpo_model.h, engine/state/language_state.h; the set store of
+// engine/language/set_store.h): set g owns the attributes LASTUB(g) to LASTUB(g + 1) - 1 and the
+// index positions LXSTUB(g) to LXSTUB(g + 1) - 1 of NDXSTB (none for a primitive set); its
+// variables start at INANTR(g), member by member and, within a member, attribute by attribute. A
+// primitive set's member m is entry INXNTR(g) + m - 1 of the member names; a derived set's member m
+// has, for index position c, the component number at entry INXNTR(g) + (m - 1) * dimension + c - 1
+// of NDRVEL, counted within the parent set of that position.
 //
 // Every reader returns 0 or an empty name for an absent block or an entry outside it, so a
 // model whose solution or generation data are missing reads as zeros, never out of bounds.

@@ -3,7 +3,7 @@
 // text buffer, constants, solver handles, host exchange, database log-in texts, text areas,
 // message arguments and flags, the model outline, the text reader and the run-time input lists.
 // Each layer above core keeps its own fields in a record of its own beside its code
-// (engine/language/tpo_compiler.h, engine/generator/tpo_generator.h, ...); TPOTYPE (tpotype.h)
+// (engine/state/language_state.h, engine/state/generator_state.h, ...); TPOTYPE (tpotype.h)
 // joins them all.
 //
 // Every block-number field is 0 when it holds no block. Numeric arrays are one-based (entry 0

@@ -1,7 +1,7 @@
 // The working values of the engine parameters in the state record: one per parameter of
 // PARMTABLE (engine/settings/engine_params.h), named after it, which the rest of the engine reads
 // as a member of the state record (the working value of LINLEN is tpo->LINLEN). PARMAPPLY copies
-// the parameter store's arrays PARMIVAL and PARMDVAL (engine/settings/tpo_settings.h) into them,
+// the parameter store's arrays PARMIVAL and PARMDVAL (engine/state/settings_state.h) into them,
 // PARMGATHER copies them back. The record stays in core because many layers write working
 // values for the length of a run (core's line writer LINLEN, the CALC statements and the solve
 // road TIMLIM and TERSEO, the data links DUALCO, among others).

@@ -4,7 +4,7 @@
 // solve road the solution, the model exchange of io a solution read back from a file, and the
 // generator the range blocks and the rows with non-unique roots; the interpreter's @functions and
 // the CALC statements read it. What the solve road alone keeps is its own record
-// (engine/solve/tpo_solve.h).
+// (engine/state/solve_state.h).
 #ifndef ENGINE_CORE_TPO_SOLVER_H
 #define ENGINE_CORE_TPO_SOLVER_H
 

@@ -1,11 +1,11 @@
 // The output operations after a solve: RUNOUTPUT runs, in model order, every output statement
 // that the compiler recorded from the model's DATA sections (the operation list of
-// core/tpo_compiler.h), so that each solve sends its results to text files or the screen, to
-// workbook ranges and to database tables.
+// engine/state/language_state.h), so that each solve sends its results to text files or the screen,
+// to workbook ranges and to database tables.
 //
 // A list-form operation (an output function such as @WRITE) is evaluated by the instruction
-// interpreter into the output items of core/tpo_executor.h and written here; a name-form
-// operation hands the named model objects to the text report writer or the workbook or
+// interpreter into the output items of engine/state/interpreter_state.h and written here; a
+// name-form operation hands the named model objects to the text report writer or the workbook or
 // database export. The first failure
 // ends the run: what was written stays, the later operations are not started, and the failure's
 // message is followed by message 134. Files the operations opened are closed at the end; the

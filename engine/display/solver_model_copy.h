@@ -1,6 +1,6 @@
 // The engine's own column-wise copy of the model loaded into the solver library: the arrays that
 // the statistics, the matrix picture and the host's picture window read (PULLBLK and PULLCNT,
-// roles in tpo_modelio.h). The copy follows the library's numbering: row 1 is the
+// roles in engine/state/display_state.h). The copy follows the library's numbering: row 1 is the
 // objective, row i + 2 the library's constraint i (zero-based), column j the library's variable
 // j - 1. Entries of a column are positive rows for linear entries and negative rows for
 // nonlinear (or quadratic) ones; a maximized objective is stored with the opposite sign.

@@ -1,13 +1,13 @@
 // The scalar model that the matrix generator builds for the solver library, and the ranges of
 // the solver model after a solve.
 //
-// The store is nine arrays of the state record (LPDAT arrays 1 to 9, tpo_generator.h): work
-// blocks, or heap arrays while HEAPARRAYS has bit 0 set; elements are one-based in both forms.
-// The number table and the code array grow through RSVCODE and PUTNUM; the row tables, the
-// variable arrays, the objective's code and the dummy flag are filled by the generation routes
-// (scalarize.h). Code refers to a number by its zero-based global index: the index base
-// (SCLNUMBASE, the numbers the solver library already holds from earlier rows of the linear
-// route) plus its place in the table, less one.
+// The store is nine arrays of the state record (LPDAT arrays 1 to 9,
+// engine/state/generator_state.h): work blocks, or heap arrays while HEAPARRAYS has bit 0 set;
+// elements are one-based in both forms. The number table and the code array grow through RSVCODE
+// and PUTNUM; the row tables, the variable arrays, the objective's code and the dummy flag are
+// filled by the generation routes (scalarize.h). Code refers to a number by its zero-based global
+// index: the index base (SCLNUMBASE, the numbers the solver library already holds from earlier rows
+// of the linear route) plus its place in the table, less one.
 #ifndef ENGINE_GENERATOR_SCALAR_MODEL_H
 #define ENGINE_GENERATOR_SCALAR_MODEL_H
 

@@ -1,7 +1,7 @@
 // BLDSOSDATA: turns the SOS and cardinality sets that the model declared (@SOS1, @SOS2, @SOS3,
 // @CARD; recorded by the statement executor in the tables kSosSetTable and kSosMemberList of
-// tpo_generator.h, labels in SOSNAMES) into the arrays that the solver library's ZKloadSETSData
-// takes, checking every member against the generated model.
+// engine/state/generator_state.h, labels in SOSNAMES) into the arrays that the solver library's
+// ZKloadSETSData takes, checking every member against the generated model.
 #ifndef ENGINE_GENERATOR_SOS_DATA_H
 #define ENGINE_GENERATOR_SOS_DATA_H
 

@@ -23,9 +23,9 @@ enum StochasticCheck : int32_t {
   kStocNonConstantAttribute = 9,  // 325: an outcome or probability element without value
 };
 
-// Checks the declarations of tpo_stochastic.h in the order of StochasticCheck's messages'
-// appearance: stage count, outcome tables, stages, correlations, random parameters (the last
-// NRANDOM explicit variables: positions GENOFFSET + NGENCOLS - NRANDOM + 1 to GENOFFSET +
+// Checks the declarations of engine/state/generator_state.h in the order of StochasticCheck's
+// messages' appearance: stage count, outcome tables, stages, correlations, random parameters (the
+// last NRANDOM explicit variables: positions GENOFFSET + NGENCOLS - NRANDOM + 1 to GENOFFSET +
 // NGENCOLS), distributions. *status 0 when all pass or the model is not stochastic. Called by
 // the stochastic hand-over once the model is generated.
 void CHKSTOC(WORKAREA *work, TPOTYPE *tpo, int32_t *status);

@@ -1,7 +1,8 @@
-// Reading the stochastic declarations of tpo_stochastic.h: the outcome tables and distribution
-// records in the distribution data, the elements of the attributes they name, the stage words,
-// and the engine's constant table of distribution numbers. Shared by the declaration checks and
-// the hand-over to the solver model; every reader returns 0 for an entry outside its block.
+// Reading the stochastic declarations of engine/state/generator_state.h: the outcome tables and
+// distribution records in the distribution data, the elements of the attributes they name, the
+// stage words, and the engine's constant table of distribution numbers. Shared by the declaration
+// checks and the hand-over to the solver model; every reader returns 0 for an entry outside its
+// block.
 #ifndef ENGINE_GENERATOR_STOCHASTIC_RECORDS_H
 #define ENGINE_GENERATOR_STOCHASTIC_RECORDS_H
 

@@ -77,9 +77,9 @@ int32_t EVALIL(WORKAREA *work, TPOTYPE *tpo, const int32_t *ilist, const int32_t
                const int32_t *aux, int32_t *stop_position, const int32_t *options, int32_t *status,
                double *accumulator, double *result);
 
-// Append one item to the output list of engine/interpreter/tpo_interpreter.h (OUTITEMBLK ...): a text (its
-// characters then a NUL, padded to a multiple of 4) or a number. False when the work memory ran
-// out (the list then holds the items before it). releaseOutputItems (core/model_release.h)
+// Append one item to the output list of engine/state/interpreter_state.h (OUTITEMBLK ...): a text
+// (its characters then a NUL, padded to a multiple of 4) or a number. False when the work memory
+// ran out (the list then holds the items before it). releaseOutputItems (core/model_release.h)
 // empties the list.
 bool appendOutputText(WORKAREA *work, TPOTYPE *tpo, const std::string &text);
 bool appendOutputNumber(WORKAREA *work, TPOTYPE *tpo, double value);

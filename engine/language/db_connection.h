@@ -1,10 +1,10 @@
 // The engine's one database connection and the credentials it presents.
 //
 // The engine keeps at most one connection open per state record (DBLINK, DBNAME, DBNAMELEN in
-// tpo_datalink.h): a request for the data source it is connected to reuses it, a request
-// for any other name (the comparison is exact, case and length included) ends it and connects
-// anew. The connection stays open until CLOSEODBC, which the end of the outermost model request
-// calls.
+// engine/state/language_state.h): a request for the data source it is connected to reuses it, a
+// request for any other name (the comparison is exact, case and length included) ends it and
+// connects anew. The connection stays open until CLOSEODBC, which the end of the outermost model
+// request calls.
 //
 // The user id and password (DBUSERID, DBPASSWD in core/tpo_core.h) are set by the commands DBUID
 // and DBPWD and by the graphical program through DBUSER; every new connection presents the

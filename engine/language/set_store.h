@@ -2,10 +2,10 @@
 // in dependency order, how a set's members are defined from a list of names, and how a tuple of
 // member indices is tested against a set's parents.
 //
-// Layout (fields of tpo_model.h and tpo_compiler.h). Sets are numbered 1..NSETS, attributes
-// 1..NATTR, both in declaration order; the attributes of one set are consecutive. Per set s, in
-// the nine integer blocks SETIBLK (the first four are running starts whose entry s + 1 closes
-// set s's range):
+// Layout (fields of tpo_model.h and engine/state/language_state.h). Sets are numbered 1..NSETS,
+// attributes 1..NATTR, both in declaration order; the attributes of one set are consecutive. Per
+// set s, in the nine integer blocks SETIBLK (the first four are running starts whose entry s + 1
+// closes set s's range):
 //   LXSTUB  start of s's primitive parents in NDXSTB; their count is s's dimension d (0 for a
 //           primitive set);
 //   LASTUB  s's first attribute; its attributes are LASTUB(s) .. LASTUB(s+1)-1;
