@@ -1,0 +1,48 @@
+// The options sheet "Tarpo Options": the modal sheet of nine pages through which the user reads
+// and changes the engine's parameter table. Every page reads the engine values afresh for each
+// load, comparison and store (RETTOLS) and sends the whole table back when it stores (RECTOLS);
+// Save also writes the configuration file (PUTCONFIG). OK and Apply store every page, Default
+// shows the defaults without storing them, Cancel closes without storing.
+#ifndef GUI_OPTIONS_SHEET_H
+#define GUI_OPTIONS_SHEET_H
+
+#include <QString>
+#include <functional>
+
+class CStatDlg;
+class CTARPOTolerances;
+class HelpService;
+class QMainWindow;
+class QWidget;
+struct TPOTYPE;
+
+// What the sheet needs of the program. Only `state` and `savedOptions` are required; a null or
+// empty service is one the sheet does without.
+struct OptionsSheetContext {
+  TPOTYPE *state = nullptr;                  // the engine state
+  CTARPOTolerances *savedOptions = nullptr;  // the configuration file's values; Save refills it
+  // The index of the page shown last (0 after start-up); the sheet opens on it and writes it
+  // when it closes. The caller keeps it for the program's life.
+  int *lastPage = nullptr;
+  // The memory limit (MXMEMB, megabytes) with which the work memory was allocated at start-up.
+  int memoryLimitInForce = 0;
+  // The two folders PUTCONFIG tries: the configuration folder GETCONFIG was given at start-up
+  // and the start-up working folder.
+  QString configFolder;
+  QString workingFolder;
+  // The main window: its status bar and tool bars follow "Status Bar" and "Toolbar" at store.
+  QMainWindow *frame = nullptr;
+  // The solver status window, hidden at store when "Status Window" is unchecked.
+  CStatDlg *statusWindow = nullptr;
+  // Asks the topmost model editor to colour its syntax again (after the colouring settings
+  // were stored).
+  std::function<void()> recolourTopEditor;
+  HelpService *help = nullptr;
+};
+
+// The Options command: runs the sheet modally over `parent` (may be null) and returns
+// QDialog::Accepted after OK, QDialog::Rejected after Cancel. Values stored by Apply or Save
+// stay in the engine either way.
+int RunOptionsSheet(QWidget *parent, const OptionsSheetContext &context);
+
+#endif
