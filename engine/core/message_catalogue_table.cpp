@@ -848,6 +848,9 @@ const MessageEntry kCatalogue[] = {
      R"(~ Unsupported MPI instruction code: {I1})"},
     {334, MessageEnding::kPlain, nullptr,
      R"(~ No recourse variables assigned to stage:{I1})"},
+    {335, MessageEnding::kPlain, nullptr,
+     R"(~ The input ended before the END of the model.  The lines after
+~ MODEL: were kept as model text, and no command among them was run.)"},
 };
 // clang-format on
 

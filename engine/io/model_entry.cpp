@@ -19,6 +19,7 @@ constexpr int32_t kPasswordsDifferMessage = 101;
 constexpr int32_t kVerificationFailedMessage = 114;
 constexpr int32_t kMalformedMessage = 137;
 constexpr int32_t kNoVirtualMemoryMessage = 175;
+constexpr int32_t kInputEndedInModelMessage = 335;
 constexpr int32_t kTextMode = 0;
 constexpr int32_t kOneUnit = 1;
 constexpr int32_t kRowSyntax = 1;
@@ -79,12 +80,17 @@ std::string_view storedPart(const TPOTYPE *tpo) {
 }
 
 // Step 6: lines up to END or the end of the input. Returns false when a line could not be
-// stored (the message is shown); *ended tells whether END was read, with its characters.
+// stored (the message is shown); *ended tells whether END was read, with its characters. An
+// input that ends before END is said so: a script whose model lacks its END has had all its
+// later commands taken as model text, and would otherwise end with no output at all.
 bool readModelLines(WORKAREA *work, TPOTYPE *tpo, bool *ended, char (&end_word)[3]) {
   *ended = false;
   for (;;) {
     if (showFailure(tpo, makeRoomForLine(work, tpo))) return false;
-    if (!readEntryLine(tpo)) return true;
+    if (!readEntryLine(tpo)) {
+      showMessage(tpo, kInputEndedInModelMessage);
+      return true;
+    }
     if (isEndLine(tpo, end_word)) {
       *ended = true;
       return true;

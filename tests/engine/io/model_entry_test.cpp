@@ -77,9 +77,11 @@ TEST_F(ModelTextTest, ExtendAppendsLinesAndANewModelReplacesThem) {
 }
 
 TEST_F(ModelTextTest, EntryStopsAtTheEndOfTheInput) {
-  // The host asks the engine to stop while lines are read: the stop's QUIT is no model line.
-  run({"MODEL:", "a;"});
-  EXPECT_EQ(modelLines(), std::vector<std::string>{"a;"});
+  // The host asks the engine to stop while lines are read: the stop's QUIT is no model line. The
+  // commands that a model without END swallowed are lost to the run, and the user is told.
+  run({"MODEL:", "a;", "GO"});
+  EXPECT_EQ(modelLines(), (std::vector<std::string>{"a;", "GO"}));
+  EXPECT_EQ(messages(), std::vector<int32_t>{335});
 }
 
 TEST_F(ModelTextTest, ManyLongLinesGrowTheStore) {
