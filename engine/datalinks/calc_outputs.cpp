@@ -585,8 +585,11 @@ void CTXTPUT(WORKAREA *work, TPOTYPE *tpo, const int32_t *arguments, const int32
     *status = kTxtPutNoFile;
     return;
   }
-  // Only a second argument of exactly "A" or "a" appends; "APPEND" replaces the file.
-  const char mode = texts.size() == 2 && texts[1].size() == 1 ? texts[1][0] : 'W';
+  // A second argument that starts with "A" or "a" ("a", "APPEND") appends; any other replaces
+  // the file. Taking only the one-letter form made "APPEND" wipe the file it meant to extend.
+  const bool append =
+      texts.size() == 2 && !texts[1].empty() && (texts[1][0] == 'A' || texts[1][0] == 'a');
+  const char mode = append ? 'A' : 'W';
   if (*m < 1) {
     CWRTLIST(work, tpo, file.c_str(), &mode, status);
     return;

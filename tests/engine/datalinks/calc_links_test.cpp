@@ -304,8 +304,8 @@ TEST_F(CalcLinks, FailuresEndTheSectionWithTheirMessage) {
   }
 }
 
-// @TEXT reads values row by row across its targets; a text file takes the output list: "a"
-// appends, "APPEND" replaces.
+// @TEXT reads values row by row across its targets; a text file takes the output list: "a" and
+// "APPEND" append, any other mode word replaces.
 TEST_F(CalcLinks, TextFilesInBothDirections) {
   file("pq.txt", "1 10\n2 20\n3 30\n");
   const std::string out = quoted(path("out.txt"));
@@ -317,7 +317,9 @@ TEST_F(CalcLinks, TextFilesInBothDirections) {
   expectNear(values("Q"), {10, 20, 30});
   // Numbers in the reports' form (seven significant digits by default).
   EXPECT_EQ(fileText("out.txt"), "first 1.500000\nA 11.00000\nB 22.00000\nC 33.00000\n");
-  calc({"@TEXT( " + out + ", 'APPEND') = @WRITE( 'only');"});
+  calc({"@TEXT( " + out + ", 'APPEND') = @WRITE( 'more');"});
+  EXPECT_EQ(fileText("out.txt"), "first 1.500000\nA 11.00000\nB 22.00000\nC 33.00000\nmore");
+  calc({"@TEXT( " + out + ", 'w') = @WRITE( 'only');"});
   EXPECT_EQ(fileText("out.txt"), "only");
 }
 
