@@ -436,14 +436,17 @@ void Solve::scatterColumns(const std::vector<double> &primal, const std::vector<
 
 // Each constraint's slack and dual price go to its engine row; the objective row holds the
 // objective value and the price of one unit of objective; rows the structural analyzer solved
-// have no price.
+// have no price. A solve that gave no objective (an integer model ended infeasible or
+// unbounded with no point) leaves the objective row at 0 like the rows it gave no slack for:
+// the marker of the unread value is no objective and printed as minus the engine's infinity.
 void Solve::scatterRows(const std::vector<double> &slacks, const std::vector<double> &duals) {
   if (tpo_->ROWSLACK == 0 || tpo_->ROWDUAL == 0) return;
   const bool flip = objective_type_ == kRowMinimize;
   const auto constraints = static_cast<int32_t>(slacks.size()) - 1;
+  const double objective = tpo_->SOLOBJ[kSolObjective];
   for (int32_t r = 1; r <= tpo_->NROWS; ++r) {
     if (r == tpo_->OBJROW) {
-      putBlkDbl(work_, tpo_, tpo_->ROWSLACK, r, tpo_->SOLOBJ[kSolObjective]);
+      putBlkDbl(work_, tpo_, tpo_->ROWSLACK, r, objective == -tpo_->BIGNUM ? 0.0 : objective);
       putBlkDbl(work_, tpo_, tpo_->ROWDUAL, r, objective_type_ == kRowMinimize ? -1.0 : 1.0);
       continue;
     }
