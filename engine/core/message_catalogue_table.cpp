@@ -14,7 +14,9 @@ namespace {
 // clang-format off
 const MessageEntry kCatalogue[] = {
     {0, MessageEnding::kPlain, nullptr,
-     R"(~ The model generator ran out of memory.)"},
+     R"(~ The model generator ran out of memory.
+~ For a larger work memory, SET MXMEMB to the megabytes wanted and
+~ FREEZE; the new size takes effect when TARPO next starts.)"},
     {1, MessageEnding::kPlain, nullptr,
      R"(~ Too many lines of text in model.)"},
     {2, MessageEnding::kPlain, nullptr,
