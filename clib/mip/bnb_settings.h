@@ -33,6 +33,9 @@ struct BnbSettings {
   int local_branch_limit = 0;
   int anodes_switch_df = -1;
   int prelevel_tree = 0;
+  // Bound propagation at tree nodes (the propagation seam's propagate_node); no parameter sets
+  // it.
+  int node_propagation = 0;
 
   // Limits.
   double timlim = -1;

@@ -7,12 +7,14 @@
 //
 // Left as they are, the slots give the search's road of today: the three stand-ins of
 // driver_standins.h answer "nothing found", the implied integer bounds come from the integer
-// bound tightening pass (implied_int_bounds.h), and a missing slot is skipped by its caller.
+// bound tightening pass (implied_int_bounds.h), node propagation from the row propagation
+// (node_bound_propagation.h), and a missing slot is skipped by its caller.
 #ifndef MIP_NODE_PROPAGATION_SEAM_H
 #define MIP_NODE_PROPAGATION_SEAM_H
 
 #include "mip/driver_standins.h"
 #include "mip/implied_int_bounds.h"
+#include "mip/node_bound_propagation_slot.h"
 
 struct MipBnbContext;
 
@@ -39,6 +41,11 @@ struct NodePropagationSeam {
   // and `upper`); returns the bounds it changed, negative when the node is infeasible.
   int (*propagate_implications)(MipBnbContext *ctx, int column, int *work, int node, double *lower,
                                 double *upper) = nullptr;
+  // Bound propagation at tree node `node`, after the search moved the working model there and
+  // before its relaxation: the bounds tightened (kept as change records of the node), -1 when
+  // the node is infeasible, 0 with *error set when it could not finish. The search calls it only
+  // while settings.node_propagation is on.
+  int (*propagate_node)(MipBnbContext *ctx, int node, int *error) = bandb_node_propagate;
   // Reduced-cost fixing against the cutoff from objective bound `bound` and reduced costs `dj`;
   // returns the columns fixed, negative when infeasible.
   int (*reduced_cost_fixing)(MipBnbContext *ctx, double bound, const double *dj) = nullptr;

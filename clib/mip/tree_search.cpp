@@ -193,6 +193,18 @@ void note_bound_progress(MipBnbContext *ctx, TreeSearchState *st) {
   }
 }
 
+constexpr int kNodeProvedInfeasible = -1;
+
+// Bound propagation at the node before its relaxation, while it is switched on: 0, -1 when it
+// proved the node infeasible, or an error.
+int propagate_at_node(MipBnbContext *ctx, int node) {
+  if (!ctx->settings.node_propagation || !ctx->propagation.propagate_node) return 0;
+  int error = 0;
+  const int r = ctx->propagation.propagate_node(ctx, node, &error);
+  if (error) return error;
+  return r < 0 ? kNodeProvedInfeasible : 0;
+}
+
 // One node from its selection to its outcome, diving into children the outcome asks to solve
 // again. Returns 0 or an error; *ended when the loop must end.
 int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int is_top_level,
@@ -255,7 +267,10 @@ int process_node(MipBnbContext *ctx, TreeSearchState *st, double time_limit, int
     ++ctx->stats.branch_count;
     const double dive_reference = s * at(ctx, node).bound;
     int status = kRelaxInfeasible;
-    if (conflict >= 0) {
+    if (conflict < 0 && (rc = propagate_at_node(ctx, node)) != 0) {
+      if (rc != kNodeProvedInfeasible) return rc;
+      solution(ctx)->last_branch_status = kRelaxInfeasible;
+    } else if (conflict >= 0) {
       solution(ctx)->last_branch_status = kRelaxInfeasible;
     } else {
       int below = 0;
