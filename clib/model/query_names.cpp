@@ -77,6 +77,21 @@ int build_name_table(NameHashTable *table, int32_t *built, const NameKind &kind)
   return 0;
 }
 
+// A fixed-format file keeps its names as their 8 columns, blanks included ("X01     "); callers
+// write the name as it reads ("X01"). A name shorter than the field that is not found as given
+// is looked up once more padded to the field: the stored names stay as the file has them.
+constexpr size_t kFixedNameWidth = 8;
+
+bool find_padded(NameHashTable *table, const char *name, int32_t *value) {
+  const size_t length = std::strlen(name);
+  if (length == 0 || length >= kFixedNameWidth) return false;
+  char padded[kFixedNameWidth + 1];
+  std::memcpy(padded, name, length);
+  std::memset(padded + length, ' ', kFixedNameWidth - length);
+  padded[kFixedNameWidth] = '\0';
+  return hashtabl_find(table, padded, value) >= 0;
+}
+
 // The common steps of the index look-ups; `not_found` is the code for an unknown name.
 int find_index(SolverModel *model, NameKind (*kind_of)(const SolverModel *), NameHashTable *table,
                int32_t *built, const char *name, int *index, int not_found) {
@@ -88,7 +103,7 @@ int find_index(SolverModel *model, NameKind (*kind_of)(const SolverModel *), Nam
     ZK_CALL(build_name_table(table, built, kind));
   }
   int32_t value = -1;
-  if (hashtabl_find(table, name, &value) < 0) return not_found;
+  if (hashtabl_find(table, name, &value) < 0 && !find_padded(table, name, &value)) return not_found;
   *index = value;
   return 0;
 }

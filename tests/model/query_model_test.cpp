@@ -225,6 +225,36 @@ TEST_F(QueryModelTest, LookUpByName) {
   EXPECT_EQ(ZKgetVariableIndex(model, "yy", &index), ZKERR_COLUMN_TOKEN_NOT_FOUND);
 }
 
+// Names of a fixed-format file fill their 8 columns with blanks; they are found as written
+// without the blanks too, and a name that differs in more than trailing blanks is not.
+TEST_F(QueryModelTest, FixedFieldNamesAreFoundWithoutTheirTrailingBlanks) {
+  char x01[] = "X01     ", x02[] = "X02", longer[] = "LONGNAME9", r[] = "R09     ";
+  char *cols[] = {x01, x02, longer, r};
+  ASSERT_EQ(
+      ZKloadNameData(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, cols, nullptr),
+      0);
+  const struct {
+    const char *name;
+    int rc;
+    int index;
+  } cases[] = {
+      {"X01", 0, 0},
+      {"X01     ", 0, 0},
+      {"X01 ", 0, 0},
+      {"X02", 0, 1},
+      {"X02     ", ZKERR_COLUMN_TOKEN_NOT_FOUND, -1},
+      {"LONGNAME9", 0, 2},
+      {"R09", 0, 3},
+      {"R0", ZKERR_COLUMN_TOKEN_NOT_FOUND, -1},
+      {"", ZKERR_COLUMN_TOKEN_NOT_FOUND, -1},
+  };
+  for (const auto &c : cases) {
+    int index = 7;
+    EXPECT_EQ(ZKgetVariableIndex(model, c.name, &index), c.rc) << '"' << c.name << '"';
+    EXPECT_EQ(index, c.index) << '"' << c.name << '"';
+  }
+}
+
 TEST_F(QueryModelTest, ANameGivenTwiceKeepsItsFirstIndexAndTheOthersStayFindable) {
   char a[] = "a", b[] = "b", c[] = "c";
   char *cols[] = {a, b, a, c};
