@@ -129,6 +129,10 @@ TEST_F(SettingCommandTest, DatabaseLoginTextsKeepAtMost127Characters) {
   run({"DBUID", ""});
   EXPECT_EQ(tpo->DBUSERLEN, 0);
   EXPECT_EQ(tpo->DBUSERID[0], '\0');
+  // On the command line itself the texts keep their case too: database roles are case-sensitive.
+  run({"DBUID dbUser_7", "dbpwd Se-cr3T"});
+  EXPECT_EQ(std::string(tpo->DBUSERID), "dbUser_7");
+  EXPECT_EQ(std::string(tpo->DBPASSWD), "Se-cr3T");
 }
 
 TEST_F(SettingCommandTest, ScenarioIndexMustBeWhole) {
