@@ -24,6 +24,7 @@
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "nlp/nlp_params.h"
 #include "platform/os_sync.h"
 #include "zunka.h"
 

@@ -11,16 +11,18 @@
 #include "core/param_general_rows.h"
 #include "global/global_params.h"
 #include "iis/iis_params.h"
+#include "nlp/nlp_params.h"
 
 namespace {
 
 using namespace param_rows;
 
 /* The public rows in parameter-file order. */
-constexpr ParamRows kListed[] = {kGeneralParamRows, kGopParamRows, kIisParamRows,
-                                 kStochasticParamRows};
+constexpr ParamRows kListed[] = {kGeneralParamRows, kNlpParamRows, kMipParamRows,
+                                 kGopParamRows,     kIisParamRows, kStochasticParamRows};
 /* Rows that get and set accept but parameter files never carry. */
-constexpr ParamRows kUnlisted[] = {kGeneralUnlistedParamRows, kIisUnlistedParamRows};
+constexpr ParamRows kUnlisted[] = {kGeneralUnlistedParamRows, kNlpUnlistedParamRows,
+                                   kIisUnlistedParamRows};
 
 constexpr ParamBlockKind kBlocks[] = {
     {ParamHolder::kLp, sizeof(LpParamBlock)},   {ParamHolder::kNlp, sizeof(NlpParamBlock)},

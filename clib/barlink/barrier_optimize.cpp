@@ -21,6 +21,7 @@
 #include "model/callback_dispatch.h"
 #include "model/handle_check.h"
 #include "model/log_callbacks.h"
+#include "model/param_access.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
@@ -65,6 +66,13 @@ void log_iteration(SolverModel *model, const barrier::IpmProgress &p) {
   append_number(line, p.dual_infeas, 2);
   append_number(line, p.mu, 2);
   model_forward_log_line(model, line.c_str());
+}
+
+// The nonlinear solvers' block is declared above this layer; the setting is read by id when a
+// run starts.
+bool solves_as_lp(SolverModel *model) {
+  int32_t as_lp = 0;
+  return model_get_int_param(model, ZK_IPARAM_NLP_SOLVE_AS_LP, &as_lp) == 0 && as_lp != 0;
 }
 
 double time_limit_of(const SolverModel *model) {
@@ -113,7 +121,7 @@ bool report_progress(RunState &run, const barrier::IpmProgress &p) {
 // tolerances.
 barrier::IpmOptions read_options(const SolverModel *model, RunState &run) {
   const LpParamBlock *lp = model->lp_params;
-  const bool conic = model->num_cones > 0 && model->nlp_params->nlp_solve_as_lp == 0;
+  const bool conic = model->num_cones > 0 && !solves_as_lp(run.model);
   barrier::IpmOptions options;
   options.tol_pfeas = conic ? lp->ipm_co_tol_pfeas : lp->ipm_tol_pfeas;
   options.tol_dfeas = conic ? lp->ipm_co_tol_dfeas : lp->ipm_tol_dfeas;
@@ -204,7 +212,7 @@ int run_barrier(SolverModel *model, int print_level, CrossoverCleanup cleanup) {
   const barrier::LpArrays arrays = barlink_lp_arrays(model);
   RunState run{model, print_level, 0, tstamp_now()};
   // A model solved as its linear part hands over its matrix and costs only.
-  const bool as_lp = model->nlp_params->nlp_solve_as_lp != 0;
+  const bool as_lp = solves_as_lp(model);
   const barrier::IpmResult r = barrier::solve(
       arrays.view(), as_lp ? barrier::QuadraticData{} : barlink_quadratic_data(model),
       as_lp ? barrier::ConeData{} : barlink_cone_data(model), read_options(model, run));

@@ -108,54 +108,6 @@ struct LpParamBlock {
   int32_t relax_active;      /* 1 on the relaxation models the global optimizer works on */
 };
 
-/* Settings of the local nonlinear solvers. */
-struct NlpParamBlock {
-  double nlp_itrlmt;           /* 213 / 228 */
-  int32_t nlp_solver;          /* 201 */
-  int32_t nlp_printlevel;      /* 203 */
-  int32_t nlp_solve_as_lp;     /* 200 */
-  int32_t nlp_prelevel;        /* 212 */
-  double nlp_pstep_finitediff; /* 204 */
-  int32_t nlp_deriv_difftype;  /* 205 */
-  int32_t nlp_subsolver;       /* 202 */
-  int32_t nlp_use_zunka_crash; /* 224 */
-  double nlp_feastol;          /* 206 */
-  double nlp_redgtol;          /* 207 */
-  int32_t nlp_stall_itrlmt;    /* 225 */
-  int32_t nlp_use_crash;       /* 208 */
-  int32_t nlp_use_steepedge;   /* 209 */
-  int32_t nlp_use_slp;         /* 210 */
-  int32_t nlp_use_selconeval;  /* 211 */
-  int32_t nlp_linearz;         /* 214 */
-  int32_t nlp_linearity;       /* 215 */
-  int32_t nlp_autoderiv;       /* 220 */
-  int32_t nlp_autohess;        /* 226 */
-  int32_t nlp_quadchk;         /* 219 */
-  int32_t nlp_startpoint;      /* 216 */
-  int32_t nlp_convexrelax;     /* 217 */
-  int32_t nlp_cr_alg_reform;   /* 218 */
-  int32_t nlp_maxlocalsearch;  /* 221 */
-  int32_t nlp_feaschk;         /* 227 */
-  int32_t nlp_local_ver;       /* 223 */
-  int32_t nlp_maxsup;          /* 229 */
-  /* Settings of the global optimizer that the instruction lists' interval arithmetic reads; their
-   * rows stand among the global optimizer's (global/global_params.h). */
-  double gop_flttol;    /* 401 */
-  double gop_widtol;    /* 403 */
-  double gop_deltatol;  /* 404 */
-  int32_t gop_opt_mode; /* 420 */
-  /* Internal settings without parameter id, read by the local solver's driver and its crash
-   * procedure. */
-  int32_t nlp_eval_errors_per_row; /* the evaluation error limit is (rows + 1) times this */
-  int32_t nlp_option_counter;      /* position of the next local-solver option to hand over */
-  int32_t nlp_option_count;        /* local-solver options handed over per solve */
-  double nlp_attempts;             /* local-solver attempts of one solve (at least 1) */
-  double nlp_elastic_penalty;      /* cost of the crash procedure's elastic variables */
-  double nlp_infinite_bound;       /* bound magnitude the crash procedure treats as infinite */
-  double nlp_coef_zero_tol;        /* cost magnitudes at or below it count as zero */
-  double nlp_rel_obj_tol;          /* relative objective tolerance of the local solver */
-};
-
 /* Settings of the MIP search (branch and bound, cuts, heuristics, presolve). The
  * nonlinear convexity flag lives here too, because the MIP search is its reader. */
 struct MipParamBlock {

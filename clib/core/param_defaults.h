@@ -20,7 +20,6 @@ int param_block_make(const Block &defaults, Block **block) {
 }
 
 extern const LpParamBlock kLpParamDefaults;
-extern const NlpParamBlock kNlpParamDefaults;
 extern const MipParamBlock kMipParamDefaults;
 extern const EnvParamBlock kEnvParamDefaults;
 
@@ -29,7 +28,5 @@ extern const EnvParamBlock kEnvParamDefaults;
 int simplex_create_param_block(void *unused, LpParamBlock **block);
 // The MIP block.
 int bnbsolve_param_defaults(MipParamBlock **block);
-// The NLP block. The first argument is not used.
-int nlpparam_init_defaults(void *unused, NlpParamBlock **block);
 
 #endif

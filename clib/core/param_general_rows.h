@@ -34,12 +34,11 @@ inline constexpr ParamSlot kStochastic = {ParamHolder::kStochastic, ModelParamFi
 inline constexpr ParamSlot kNoSlot = {ParamHolder::kNone, ModelParamField::kNone, 0, false};
 
 #define LP(f) ZK_PARAM_FIELD(ParamHolder::kLp, LpParamBlock, f)
-#define NLP(f) ZK_PARAM_FIELD(ParamHolder::kNlp, NlpParamBlock, f)
 #define MIP(f) ZK_PARAM_FIELD(ParamHolder::kMip, MipParamBlock, f)
 #define ENVB(f) ZK_PARAM_FIELD(ParamHolder::kEnvBlock, EnvParamBlock, f)
 
 // clang-format off
-/* The public rows before those of the global optimizer. */
+/* The public rows before those of the nonlinear solvers. */
 inline constexpr ParamEntry kGeneralParamRows[] = {
     Int(22, "ZK_IPARAM_OBJSENSE", nullptr,
         kModelObjSense, Sense(), Range(-1, 1)).Hook(ParamHook::kObjSense).ModelOnly(),
@@ -209,62 +208,10 @@ inline constexpr ParamEntry kGeneralParamRows[] = {
         LP(ipm_off_col_trh), AtLeast(0), Range(0, kIntMax)),
     Int(168, "ZK_IPARAM_IPM_NUM_THREADS", "Using number of barrier threads",
         LP(ipm_num_threads), AtLeast(0), Range(0, kIntMax)),
-    Int(200, "ZK_IPARAM_NLP_SOLVE_AS_LP", nullptr,
-        NLP(nlp_solve_as_lp), AtLeast(0), Range(0, kIntMax)),
-    Int(201, "ZK_IPARAM_NLP_SOLVER", nullptr,
-        NLP(nlp_solver), Between(4, 10), Range(4, 10)),
-    Int(202, "ZK_IPARAM_NLP_SUBSOLVER", nullptr,
-        NLP(nlp_subsolver), Between(0, 3), Range(0, 3)),
-    Int(203, "ZK_IPARAM_NLP_PRINTLEVEL", nullptr,
-        NLP(nlp_printlevel), AtLeast(0), Range(0, kIntMax)),
-    Dbl(204, "ZK_DPARAM_NLP_PSTEP_FINITEDIFF", nullptr,
-        NLP(nlp_pstep_finitediff), Above(0), Range(1e-32, 1e30)),
-    Int(205, "ZK_IPARAM_NLP_DERIV_DIFFTYPE", nullptr,
-        NLP(nlp_deriv_difftype), Between(0, 3), Range(0, 3)),
-    Dbl(206, "ZK_DPARAM_NLP_FEASTOL", nullptr,
-        NLP(nlp_feastol), Open(0, 1), Range(1e-32, 0.999999999)),
-    Dbl(207, "ZK_DPARAM_NLP_REDGTOL", nullptr,
-        NLP(nlp_redgtol), Open(0, 1), Range(1e-32, 0.999999999)),
-    Int(208, "ZK_IPARAM_NLP_USE_CRASH", nullptr,
-        NLP(nlp_use_crash), Between(0, 1), Range(0, 1)),
-    Int(209, "ZK_IPARAM_NLP_USE_STEEPEDGE", nullptr,
-        NLP(nlp_use_steepedge), Between(0, 1), Range(0, 1)),
-    Int(210, "ZK_IPARAM_NLP_USE_SLP", nullptr,
-        NLP(nlp_use_slp), Between(0, 1), Range(0, 1)),
-    Int(211, "ZK_IPARAM_NLP_USE_SELCONEVAL", nullptr,
-        NLP(nlp_use_selconeval), Between(0, 1), Range(0, 1)),
-    Int(212, "ZK_IPARAM_NLP_PRELEVEL", nullptr,
-        NLP(nlp_prelevel), AtLeast(0), Range(0, kIntMax)),
-    Int(213, "ZK_IPARAM_NLP_ITRLMT", nullptr,
-        NLP(nlp_itrlmt), AtLeast(-1), Range(-1, kIntMax)).Read(ReadRule::kTruncOrMax),
-    Int(214, "ZK_IPARAM_NLP_LINEARZ", nullptr,
-        NLP(nlp_linearz), Between(0, 3), Range(0, 3)),
-    Int(215, "ZK_IPARAM_NLP_LINEARITY", nullptr,
-        NLP(nlp_linearity), Between(0, 1), Range(0, 1)),
-    Int(216, "ZK_IPARAM_NLP_STARTPOINT", nullptr,
-        NLP(nlp_startpoint), Between(0, 1), Range(0, 1)),
-    Int(217, "ZK_IPARAM_NLP_CONVEXRELAX", nullptr,
-        NLP(nlp_convexrelax), Any(), Range(kIntMin, kIntMax)),
-    Int(218, "ZK_IPARAM_NLP_CR_ALG_REFORM", nullptr,
-        NLP(nlp_cr_alg_reform), AtLeast(0), Range(0, kIntMax)),
-    Int(219, "ZK_IPARAM_NLP_QUADCHK", nullptr,
-        NLP(nlp_quadchk), Between(0, 1), Range(0, 1)),
-    Int(220, "ZK_IPARAM_NLP_AUTODERIV", "Using automatic derivatives",
-        NLP(nlp_autoderiv), Between(0, 3), Range(0, 3)).Hook(ParamHook::kAutoDeriv),
-    Int(221, "ZK_IPARAM_NLP_MAXLOCALSEARCH", nullptr,
-        NLP(nlp_maxlocalsearch), AtLeast(0), Range(0, kIntMax)),
-    Int(222, "ZK_IPARAM_NLP_CONVEX", nullptr,
-        MIP(nlp_convex), AtLeast(0), Range(0, kIntMax)).ModelOnly(),
-    Int(223, "ZK_IPARAM_NLP_CONOPT_VER", nullptr,
-        NLP(nlp_local_ver), Between(2, 3), Range(2, 3)),
-    Int(224, "ZK_IPARAM_NLP_USE_ZUNKA_CRASH", nullptr,
-        NLP(nlp_use_zunka_crash), Between(0, 2), Range(0, 2)),
-    Int(225, "ZK_IPARAM_NLP_STALL_ITRLMT", nullptr,
-        NLP(nlp_stall_itrlmt), AtLeast(2), Range(2, kIntMax)),
-    Int(226, "ZK_IPARAM_NLP_AUTOHESS", "Using automatic second derivatives",
-        NLP(nlp_autohess), Between(0, 1), Range(0, 1)).Hook(ParamHook::kAutoHess),
-    Int(227, "ZK_IPARAM_NLP_FEASCHK", nullptr,
-        NLP(nlp_feaschk), Between(0, 2), Range(0, 2)),
+};
+
+/* The MIP search's rows, after the nonlinear solvers' (nlp/nlp_params.h). */
+inline constexpr ParamEntry kMipParamRows[] = {
     Int(300, "ZK_IPARAM_MIP_TIMLIM", "Using MIP time limit (secs)",
         MIP(mip_timlim), Any(), Range(-1, kIntMax)).Store(StoreRule::kNegativeToMinusOne)
             .Read(ReadRule::kTruncOrMinusOne),
@@ -526,11 +473,6 @@ inline constexpr ParamEntry kGeneralUnlistedParamRows[] = {
             .NotInFile(),
     Int(169, "ZK_IPARAM_IPM_CHECK_CONVEXITY", nullptr,
         LP(ipm_check_convexity), AtLeast(0), Range(0, kIntMax)).NotInFile(),
-    Dbl(228, "ZK_DPARAM_NLP_ITRLMT", nullptr,
-        NLP(nlp_itrlmt), AtLeast(-1), Range(-1, 1e30)).NotInFile(),
-    Int(229, "ZK_IPARAM_NLP_MAXSUP", nullptr,
-        NLP(nlp_maxsup), AtLeast(-1), Range(-1, kIntMax)).EnvRead(ReadRule::kNegativeAsMax)
-            .NotInFile(),
     Int(590, "ZK_IPARAM_SINFO_ALTFMT", nullptr,
         LP(sinfo_altfmt), Between(0, 1), Range(0, 1)).ModelOnly().NotInFile(),
     Int(701, nullptr, nullptr,
@@ -567,7 +509,6 @@ inline constexpr ParamEntry kGeneralUnlistedParamRows[] = {
 // clang-format on
 
 #undef LP
-#undef NLP
 #undef MIP
 #undef ENVB
 

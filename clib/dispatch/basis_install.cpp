@@ -17,6 +17,7 @@
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "nlp/nlp_params.h"
 #include "simplex/simplex_work.h"
 #include "zunka.h"
 

@@ -24,6 +24,7 @@
 #include "nlp/eval_routines.h"
 #include "nlp/lagrangian_hessian.h"
 #include "nlp/nlp_eval.h"
+#include "nlp/nlp_params.h"
 #include "nlp/point_linearize.h"
 #include "zunka.h"
 

@@ -13,6 +13,7 @@
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "nlp/eval_routines.h"
+#include "nlp/nlp_params.h"
 #include "nlp/point_linearize.h"
 
 namespace {

@@ -33,6 +33,7 @@
 #include "model/solver_model.h"
 #include "model/start_point.h"
 #include "nlp/code_loader.h"
+#include "nlp/nlp_params.h"
 #include "zunka.h"
 
 namespace {

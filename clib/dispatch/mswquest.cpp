@@ -14,6 +14,7 @@
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "nlp/nlp_eval.h"
+#include "nlp/nlp_params.h"
 
 namespace {
 

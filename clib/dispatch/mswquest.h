@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/solve_request.h"
+#include "dispatch/solve_request.h"
 #include "zunka.h"
 
 struct SolverModel;

@@ -16,6 +16,7 @@
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "model/sparse_matrix_model.h"
+#include "nlp/nlp_params.h"
 #include "presolve/bb_tighten.h"
 #include "presolve/bblpdata.h"
 #include "zunka.h"

@@ -26,6 +26,7 @@
 #include "model/sparse_matrix_model.h"
 #include "nlp/eval_routines.h"
 #include "nlp/nlp_eval.h"
+#include "nlp/nlp_params.h"
 #include "nlp/point_linearize.h"
 #include "zunka.h"
 

@@ -3,7 +3,7 @@
 #ifndef DISPATCH_OPTIMIZE_H
 #define DISPATCH_OPTIMIZE_H
 
-#include "model/solve_request.h"
+#include "dispatch/solve_request.h"
 
 struct SolverModel;
 

@@ -7,6 +7,7 @@
 #include "model/callback_dispatch.h"
 #include "model/nlp_code.h"
 #include "model/solver_model.h"
+#include "nlp/nlp_params.h"
 #include "simplex/simplex_run.h"
 #include "zunka.h"
 

@@ -7,6 +7,7 @@
 #include "dispatch/optimize_routes.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "nlp/nlp_params.h"
 #include "zunka.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "model/solve_request.h"
+#include "dispatch/solve_request.h"
 
 struct SolverModel;
 struct PresolveStack;

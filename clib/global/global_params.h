@@ -10,6 +10,7 @@
 
 #include "core/param_blocks.h"
 #include "core/param_rows.h"
+#include "nlp/nlp_params.h"
 
 /* Settings of the global optimizer. */
 struct GopParamBlock {

@@ -18,7 +18,7 @@
 
 #include "core/timestamp.h"
 #include "model/model_callbacks.h"
-#include "model/solve_request.h"
+#include "dispatch/solve_request.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 

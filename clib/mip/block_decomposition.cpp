@@ -20,6 +20,7 @@
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "model/start_point.h"
+#include "nlp/nlp_params.h"
 #include "zunka.h"
 
 namespace {

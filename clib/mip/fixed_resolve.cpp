@@ -22,6 +22,7 @@
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "nlp/nlp_eval.h"
+#include "nlp/nlp_params.h"
 #include "zunka.h"
 
 namespace {

@@ -47,6 +47,7 @@
 #include "model/query_model.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "nlp/nlp_params.h"
 #include "presolve/bbipdata.h"
 #include "zunka.h"
 

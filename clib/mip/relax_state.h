@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "mip/relaxation_snapshot.h"
-#include "model/solve_request.h"
+#include "dispatch/solve_request.h"
 #include "zunka.h"
 
 struct BnbRelaxState {

@@ -1,7 +1,7 @@
 // Reading and writing one parameter of a model by id, for the library's own callers: the work of
 // ZKsetModelParameter, ZKgetModelParameter and their typed forms without the exported boundary
 // and the handle check, on a model the caller knows to be valid. Codes as the exports answer.
-// Solves inside the library take their settings from a solve request (model/solve_request.h)
+// Solves inside the library take their settings from a solve request (dispatch/solve_request.h)
 // and do not write parameters.
 #ifndef MODEL_PARAM_ACCESS_H
 #define MODEL_PARAM_ACCESS_H

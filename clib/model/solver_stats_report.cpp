@@ -9,6 +9,7 @@
 #include "core/param_blocks.h"
 #include "model/info_items.h"
 #include "model/model_stats.h"
+#include "model/param_access.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "zunka.h"
@@ -206,7 +207,9 @@ void print_gop_stats(SolverModel *model, const GopStats &s) {
 }  // namespace
 
 int model_report_solver_stats(SolverModel *model) {
-  int32_t nlp_level = model->nlp_params ? model->nlp_params->nlp_printlevel : 0;
+  // The nonlinear solvers' block is declared above this layer; its print level is read by id.
+  int32_t nlp_level = 0;
+  if (model->nlp_params) model_get_int_param(model, ZK_IPARAM_NLP_PRINTLEVEL, &nlp_level);
   int32_t lp_level = model->lp_params ? model->lp_params->lp_printlevel : 0;
   if ((lp_level <= 0 && nlp_level <= 0) || !model->log_cb) return ZKERR_INFO_NOT_AVAILABLE;
   SolverStats stats;

@@ -25,6 +25,7 @@
 #include "nlp/gradient_tape.h"
 #include "nlp/interval_kernels.h"
 #include "nlp/interval_ops.h"
+#include "nlp/nlp_params.h"
 #include "nlp/opeval_special.h"
 #include "nlp/row_structure.h"
 #include "nlp/second_order.h"

@@ -14,6 +14,7 @@
 #include "nlp/derivative_records.h"
 #include "nlp/eval_routines.h"
 #include "nlp/execute_instruct.h"
+#include "nlp/nlp_params.h"
 #include "zunka.h"
 
 namespace {

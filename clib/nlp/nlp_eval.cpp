@@ -13,6 +13,7 @@
 #include "core/sparse_matrix.h"
 #include "model/solver_model.h"
 #include "model/sparse_matrix_model.h"
+#include "nlp/nlp_params.h"
 #include "zunka.h"
 
 namespace {

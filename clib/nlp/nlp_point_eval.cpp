@@ -10,6 +10,7 @@
 #include "model/solver_model.h"
 #include "nlp/eval_routines.h"
 #include "nlp/nlp_eval.h"
+#include "nlp/nlp_params.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "nlp/derivative_index.h"
 #include "nlp/derivative_records.h"
 #include "nlp/execute_instruct.h"
+#include "nlp/nlp_params.h"
 #include "nlp/term_chains.h"
 #include "zunka.h"
 

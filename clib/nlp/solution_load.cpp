@@ -11,6 +11,7 @@
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "nlp/nlp_eval.h"
+#include "nlp/nlp_params.h"
 #include "zunka.h"
 
 namespace {

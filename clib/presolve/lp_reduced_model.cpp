@@ -41,9 +41,9 @@ bool carries_nonlinear_data(const SolverModel *m) {
 void inherit_settings(SolverModel *original, SolverModel *reduced) {
   *reduced->lp_params = *original->lp_params;
   *reduced->mip_params = *original->mip_params;
-  *reduced->nlp_params = *original->nlp_params;
-  param_block_assign(*original->env->params, ParamHolder::kGop, reduced->gop_params,
-                     original->gop_params);
+  const ParamIndex &index = *original->env->params;
+  param_block_assign(index, ParamHolder::kNlp, reduced->nlp_params, original->nlp_params);
+  param_block_assign(index, ParamHolder::kGop, reduced->gop_params, original->gop_params);
   reduced->parent_model = original;
   reduced->progress_cb = original->progress_cb;
   reduced->progress_cb_data = original->progress_cb_data;

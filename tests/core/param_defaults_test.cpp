@@ -9,6 +9,7 @@
 #include "core/param_defaults.h"
 #include "global/global_params.h"
 #include "iis/iis_params.h"
+#include "nlp/nlp_params.h"
 #include "tests/support/test_heap.h"
 
 namespace {

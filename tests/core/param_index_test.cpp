@@ -16,6 +16,7 @@
 #include "core/param_general_rows.h"
 #include "global/global_params.h"
 #include "iis/iis_params.h"
+#include "nlp/nlp_params.h"
 
 namespace {
 
@@ -135,37 +136,54 @@ TEST(ParamIndex, RowsNameExactlyTheFieldsOfEachBlock) {
   }
 }
 
-// A solver's table names its own block, or a block below its layer that a lower reader needs
-// (the global optimizer's interval settings, which the instruction lists read, live in the
-// nonlinear block).
-TEST(ParamIndex, SolverTablesNameTheirOwnBlocks) {
-  struct Table {
-    std::span<const ParamEntry> rows;
-    std::set<ParamHolder> holders;
-  };
-  const Table tables[] = {
-      {param_rows::kIisParamRows, {ParamHolder::kIis}},
-      {param_rows::kIisUnlistedParamRows, {ParamHolder::kIis}},
-      {param_rows::kGopParamRows, {ParamHolder::kGop, ParamHolder::kNlp}},
-  };
-  for (const Table &t : tables)
-    for (const ParamEntry &p : t.rows) EXPECT_TRUE(t.holders.count(p.slot.holder)) << p.id;
+// Every table the index joins, with the holders its rows may name: a solver's table names its
+// own block, or a block below its layer that a lower reader needs (the global optimizer's
+// interval settings, which the instruction lists read, live in the nonlinear block; the
+// convexity flag, which the model loaders write, lives in the MIP block); the general tables
+// name no block of a solver that has its own.
+struct Table {
+  const char *name;
+  std::span<const ParamEntry> rows;
+  std::set<ParamHolder> holders;
+};
+
+const std::set<ParamHolder> kGeneralHolders = {
+    ParamHolder::kNone,  ParamHolder::kLp,        ParamHolder::kMip,     ParamHolder::kEnvBlock,
+    ParamHolder::kModel, ParamHolder::kTimeLimit, ParamHolder::kVersion, ParamHolder::kStochastic,
+};
+
+const Table kTables[] = {
+    {"general", param_rows::kGeneralParamRows, kGeneralHolders},
+    {"general unlisted", param_rows::kGeneralUnlistedParamRows, kGeneralHolders},
+    {"mip", param_rows::kMipParamRows, {ParamHolder::kMip}},
+    {"stochastic", param_rows::kStochasticParamRows, kGeneralHolders},
+    {"nlp", param_rows::kNlpParamRows, {ParamHolder::kNlp, ParamHolder::kMip}},
+    {"nlp unlisted", param_rows::kNlpUnlistedParamRows, {ParamHolder::kNlp}},
+    {"gop", param_rows::kGopParamRows, {ParamHolder::kGop, ParamHolder::kNlp}},
+    {"iis", param_rows::kIisParamRows, {ParamHolder::kIis}},
+    {"iis unlisted", param_rows::kIisUnlistedParamRows, {ParamHolder::kIis}},
+};
+
+TEST(ParamIndex, TablesNameOnlyTheirOwnBlocks) {
+  for (const Table &t : kTables)
+    for (const ParamEntry &p : t.rows)
+      EXPECT_TRUE(t.holders.count(p.slot.holder)) << t.name << " " << p.id;
 }
 
-// The rows of a solver's table reach the index as they stand, so a new row there is all a new
-// parameter needs.
-TEST(ParamIndex, TakesTheSolverRowsAsTheyStand) {
-  for (std::span<const ParamEntry> table :
-       {std::span<const ParamEntry>(param_rows::kIisParamRows),
-        std::span<const ParamEntry>(param_rows::kIisUnlistedParamRows),
-        std::span<const ParamEntry>(param_rows::kGopParamRows)}) {
-    for (const ParamEntry &p : table) {
+// The index is these tables and nothing else, and takes their rows as they stand, so a new row
+// in a solver's table is all a new parameter needs.
+TEST(ParamIndex, IsTheTablesRowsAsTheyStand) {
+  size_t rows = 0;
+  for (const Table &t : kTables) {
+    rows += t.rows.size();
+    for (const ParamEntry &p : t.rows) {
       const ParamEntry *found = param_find(p.id);
-      ASSERT_NE(found, nullptr) << p.id;
-      EXPECT_EQ(row_line(*found), row_line(p)) << p.id;
-      EXPECT_EQ(found->slot.offset, p.slot.offset) << p.id;
+      ASSERT_NE(found, nullptr) << t.name << " " << p.id;
+      EXPECT_EQ(row_line(*found), row_line(p)) << t.name << " " << p.id;
+      EXPECT_EQ(found->slot.offset, p.slot.offset) << t.name << " " << p.id;
     }
   }
+  EXPECT_EQ(rows, kParamIndex.rows.size());
 }
 
 }  // namespace

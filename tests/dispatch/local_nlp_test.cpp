@@ -14,6 +14,7 @@
 #include "dispatch/local_nlp_callbacks.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "nlp/nlp_params.h"
 #include "tests/support/nlp_expression.h"
 #include "tests/support/nlp_fixture.h"
 #include "tests/support/temp_folder.h"

@@ -15,6 +15,7 @@
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "nlp/nlp_params.h"
 #include "nlp/point_linearize.h"
 #include "tests/support/param_block_bytes.h"
 #include "zunka.h"

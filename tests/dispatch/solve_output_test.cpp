@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/solution_records.h"
+#include "nlp/nlp_params.h"
 #include "tests/support/test_heap.h"
 #include "tests/support/tiny_lp.h"
 

@@ -11,7 +11,7 @@
 
 #include "dispatch/optimize.h"
 #include "dispatch/optimize_routes.h"
-#include "model/solve_request.h"
+#include "dispatch/solve_request.h"
 #include "model/solver_model.h"
 #include "tests/support/nlp_expression.h"
 #include "tests/support/nlp_fixture.h"

@@ -14,6 +14,7 @@
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "nlp/nlp_params.h"
 #include "tests/support/model_access.h"
 #include "tests/support/test_heap.h"
 #include "zunka.h"

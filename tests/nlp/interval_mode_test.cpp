@@ -17,6 +17,7 @@
 #include "model/solver_model.h"
 #include "nlp/interval_kernels.h"
 #include "nlp/interval_ops.h"
+#include "nlp/nlp_params.h"
 #include "tests/support/nlp_fixture.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "global/global_params.h"
 #include "iis/iis_params.h"
 #include "model/solver_model.h"
+#include "nlp/nlp_params.h"
 
 struct ParamBlockBytes {
   std::vector<unsigned char> bytes;

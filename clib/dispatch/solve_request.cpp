@@ -1,6 +1,6 @@
 // The request of a solve read from the model's blocks, and written into solve-scoped copies of
 // them for the engines that read the blocks.
-#include "model/solve_request.h"
+#include "dispatch/solve_request.h"
 
 #include "model/solver_model.h"
 

@@ -7,13 +7,16 @@
 //
 // The engines below the dispatch (simplex, barrier, nonlinear solvers) read their settings from
 // the model's parameter blocks. SolveRequestScope gives them, for the time of one solve, blocks
-// in which the request's fields stand, and gives the caller's blocks back when it ends.
-#ifndef MODEL_SOLVE_REQUEST_H
-#define MODEL_SOLVE_REQUEST_H
+// in which the request's fields stand, and gives the caller's blocks back when it ends. The
+// request lives with the dispatch, the lowest layer that runs solves on request and sees the
+// blocks of every engine whose fields it carries.
+#ifndef DISPATCH_SOLVE_REQUEST_H
+#define DISPATCH_SOLVE_REQUEST_H
 
 #include <cstdint>
 
 #include "core/param_blocks.h"
+#include "nlp/nlp_params.h"
 
 struct SolverModel;
 
