@@ -97,7 +97,6 @@ class RowTriples {
   void unit_row(int e);
   int set_aside(int k, int sign, double *slack);
   bool in_packing_row(int r, int k, int sign) const;
-  bool is_clique(const TripleCut &cut, int r2, int r3) const;
   void offer_with_aside(TripleCut *cut, int aside_count, double rhs_raise);
 
   MipBnbContext *ctx_;
@@ -437,19 +436,6 @@ bool RowTriples::in_packing_row(int r, int k, int sign) const {
   return found;
 }
 
-// The cut of a unit row's triple is a clique only when its literals pairwise share a set-packing
-// row: the unit row is no packing row, so two literals met only in it and one partner each
-// could both hold. With every literal in R2 or R3 that means all in R2 or all in R3.
-bool RowTriples::is_clique(const TripleCut &cut, int r2, int r3) const {
-  bool all_r2 = true, all_r3 = true;
-  for (size_t p = 0; p < cut.cols.size(); ++p) {
-    const int sign = cut.coefs[p] > 0 ? 1 : -1;
-    all_r2 = all_r2 && in_packing_row(r2, cut.cols[p], sign);
-    all_r3 = all_r3 && in_packing_row(r3, cut.cols[p], sign);
-  }
-  return all_r2 || all_r3;
-}
-
 // Sets the literal of column k aside: its code goes to the buffer, its shortfall to *slack.
 int RowTriples::set_aside(int k, int sign, double *slack) {
   aside_[aside_count_++] = sign > 0 ? k + 1 : -(k + 1);
@@ -458,8 +444,10 @@ int RowTriples::set_aside(int k, int sign, double *slack) {
   return 1;
 }
 
-// The clique plus every literal set aside: the sum of the clique inequality, the inequality that
-// at most one literal of the seed's group holds and the bounds of the near-one literals.
+// The clique plus every literal set aside. When at most one literal of the clique met in the
+// unit row holds, the cut is the sum of the clique inequality, the inequality that at most one
+// literal of the seed's group holds and the bounds of the near-one literals; when two or more
+// hold, the unit row's room of two beyond the set-aside literals bounds it.
 void RowTriples::offer_with_aside(TripleCut *cut, int aside_count, double rhs_raise) {
   for (int p = 0; p < aside_count; ++p) {
     const int k = std::abs(aside_[p]) - 1;
@@ -541,7 +529,7 @@ void RowTriples::unit_row(int e) {
         rows_cut(r3, r2, e, false, &cut);
         clear_row(r2);
         clear_row(r3);
-        if (is_clique(cut, r2, r3) && cut.violation >= slack + min_violation_)
+        if (cut.violation >= slack + min_violation_)
           offer_with_aside(&cut, aside_count_, near_one + 1);
       }
       clear_row(r2);

@@ -16,6 +16,7 @@
 #include "mip/clique_growth.h"
 #include "mip/clique_row_triples.h"
 #include "mip/row_classes.h"
+#include "model/solver_model.h"
 #include "presolve/conflict_graph.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
@@ -215,6 +216,29 @@ TEST(CliqueRowTriples, ThreePairwiseRowsGiveTheTriangleCutWhenViolated) {
   // Row states behind the exclusion list and the literal state: a failed attempt gives its rows
   // back, so every row served once as first row and none is taken.
   EXPECT_EQ(std::vector<int>(f.work.begin() + 6, f.work.begin() + 9), (std::vector<int>{2, 2, 2}));
+}
+
+// A tight unit row x0 + ... + x4 = 3 with x4 at 1 set aside and the group {x0, x1} of the
+// set-packing row x0 + x1 <= 1 set aside; x2 and x3 meet through x2 + x5 <= 1 and
+// x3 + x5 <= 1. The cut adds the set-aside literals to the clique of the three sources.
+TEST(CliqueRowTriples, ATightUnitRowJoinsItsSetAsideLiteralsToTheClique) {
+  CliqueFixture f;
+  f.build(
+      binaries(6, {{1, 1, 1, 1, 1, 0}, {1, 1, 0, 0, 0, 0}, {0, 0, 1, 0, 0, 1}, {0, 0, 0, 1, 0, 1}},
+               "ELLL", {3, 1, 1, 1}),
+      {});
+  ASSERT_EQ(static_cast<unsigned char>(f.mip.ctx.lpdata.row_class[0]), kRowUnitBinary);
+  f.mip.ctx.branch.col_pack_row = {2, 2, 0, 0, 0, 0};
+  f.mip.ctx.branch.special_rows = {0};
+  // The unit row is an equation: its slack is 0 in any relaxation solution.
+  int status = 0;
+  ASSERT_EQ(ZKoptimize(f.mip.model, 0, &status), 0);
+  ASSERT_NE(f.mip.model->lp_solution, nullptr);
+  EXPECT_EQ(f.separate({0.5, 0.5, 0.5, 0.5, 1, 0.5}, 0, false), 1);
+  const auto cuts = f.pool();
+  ASSERT_EQ(cuts.size(), 1u);
+  expect_cut(cuts[0], {2, 3, 5, 4, 0, 1}, std::vector<double>(6, 1), 3);
+  f.expect_pool_valid();
 }
 
 // A refused add (the caller's limit reached) is no success: the search reports no cut.
