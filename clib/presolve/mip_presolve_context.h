@@ -23,6 +23,15 @@ using MipSingletonGroupMerge = int (*)(MipPresolveContext *ctx, PresolveStack *s
                                        const MipPresolveTolerances *settings,
                                        PresolveCounters *counters, int count, int *list);
 
+// Merges the two-entry rows that became alike once column d took an eliminated column's place,
+// as the MIP presolve's duplicate-row pass does (above this layer, like the group merge); the
+// bound outputs and the work list are those of the doubleton reduction that calls it. The result
+// codes are those of presolve/mip_removal.h.
+using MipDoubletonRowsMerge = int (*)(MipPresolveContext *ctx, PresolveStack *stack,
+                                      const MipPresolveTolerances *settings,
+                                      PresolveCounters *counters, int d, double *lower_out,
+                                      double *upper_out, int *work, int work_length);
+
 // The three tolerances the shared MIP reductions read.
 struct MipPresolveTolerances {
   double rounding_slack = 1e-6;  // moves a value away from zero before it is truncated
@@ -44,9 +53,10 @@ struct MipPresolveContext {
   // complement), or null. This layer only ever removes every edge of a column's node and of its
   // complement, when it takes the column out of the model or replaces it.
   ConflictGraph *graph;
-  PresolveStack *stack;    // the presolve's own records
-  int32_t *int_row_pairs;  // per integer column two one-based row numbers, 0 meaning none
-  uint8_t *implied_int;    // per column, nonzero for integer and implied-integer columns, or null
+  PresolveStack *stack;     // the presolve's own records
+  int32_t *int_row_pairs;   // per integer column two one-based row numbers, 0 meaning none
+  uint8_t *implied_int;     // per column, nonzero for integer and implied-integer columns, or null
+  int32_t implied_int_ran;  // set once the implied-integer detection has run over the model
   const MipPresolveTolerances *tolerances;  // null: the defaults
   // Free slots wanted at the end of vectors by a pass that adds entries, granted or discarded
   // all at once (presolve/mip_space_requests.h); the arrays may be null when nothing asks.
@@ -55,6 +65,8 @@ struct MipPresolveContext {
   int32_t space_pending;  // positive while requests wait
   // Null until the MIP presolve's duplicate-column pass provides it: no groups are merged.
   MipSingletonGroupMerge merge_singleton_groups;
+  // Null until the duplicate-row pass provides it: a doubleton reduction merges no rows.
+  MipDoubletonRowsMerge merge_doubleton_rows;
 };
 
 // Removes the graph's edges of column j and of its complement, when there is a graph.

@@ -1,0 +1,84 @@
+// Small read and write helpers that the row reductions of the MIP presolve (doubleton equations,
+// binary pair rows, row processing, implied integers) share: how a column's integer side is
+// found, how its bounds are read as the activity sums count them, and how a bound is moved with
+// the sums following it.
+#ifndef PRESOLVE_MIP_REDUCTION_SUPPORT_H
+#define PRESOLVE_MIP_REDUCTION_SUPPORT_H
+
+#include "core/sparse_matrix.h"
+#include "presolve/bblpdata_activity.h"
+#include "presolve/mip_presolve_context.h"
+
+// The integer index of column j, or -1 for a continuous column.
+inline int mippresl_integer_index(const MipPresolveContext *ctx, int j) {
+  const BbIpData *ip = ctx->ip;
+  return ip && j < static_cast<int>(ip->int_map.size()) ? ip->int_map[j] : -1;
+}
+
+// Column j's bounds as the activity sums count them (an integer column by its integer bounds).
+inline BbColumnBounds mippresl_column_bounds(const MipPresolveContext *ctx, int j) {
+  const BbIpData *ip = ctx->ip;
+  return bblpdata_column_bounds(j, ctx->lower, ctx->upper, ip ? ip->int_map.data() : nullptr,
+                                ip ? ip->int_lower.data() : nullptr,
+                                ip ? ip->int_upper.data() : nullptr);
+}
+
+inline bool mippresl_row_deleted(const BbLpData *lp, int i) {
+  return (lp->row_flags[i] & kRowIgnored) != 0;
+}
+
+inline bool mippresl_row_excluded(const BbLpData *lp, int i) {
+  return (lp->row_flags[i] & kRowNonlinear) != 0;
+}
+
+inline bool mippresl_column_nonlinear(const BbLpData *lp, int j) {
+  return j < static_cast<int>(lp->col_flags.size()) && (lp->col_flags[j] & kColNonlinear);
+}
+
+// An integer column whose integer bounds are exactly 0 and 1.
+inline bool mippresl_unit_binary(const MipPresolveContext *ctx, int j) {
+  const int k = mippresl_integer_index(ctx, j);
+  return k >= 0 && ctx->ip->int_lower[k] == 0 && ctx->ip->int_upper[k] == 1;
+}
+
+// Recomputes row i's sums when they are flagged stale.
+inline void mippresl_refresh_row(MipPresolveContext *ctx, int i) {
+  BbLpData *lp = ctx->lp;
+  if (!(lp->row_flags[i] & kRowStale)) return;
+  const BbIpData *ip = ctx->ip;
+  bblpdata_recompute_row(lp, ctx->rhs, ctx->lower, ctx->upper, ip ? ip->int_map.data() : nullptr,
+                         ip ? ip->int_lower.data() : nullptr, ip ? ip->int_upper.data() : nullptr,
+                         i, ctx->col_status);
+}
+
+// Moves the lower (upper) bound of continuous column j to v, the sums following.
+inline void mippresl_set_lower(MipPresolveContext *ctx, int j, double v) {
+  bblpdata_lower_bound_changed(ctx->lp, j, ctx->lower[j], v);
+  ctx->lower[j] = v;
+}
+inline void mippresl_set_upper(MipPresolveContext *ctx, int j, double v) {
+  bblpdata_upper_bound_changed(ctx->lp, j, ctx->upper[j], v);
+  ctx->upper[j] = v;
+}
+
+// Moves the integer lower (upper) bound of integer column j (integer index k) to v, with its
+// double bound and the sums.
+inline void mippresl_set_int_lower(MipPresolveContext *ctx, int j, int k, int v) {
+  bblpdata_int_lower_changed(ctx->lp, j, ctx->ip->int_lower[k], v);
+  ctx->ip->int_lower[k] = v;
+  ctx->lower[j] = v;
+}
+inline void mippresl_set_int_upper(MipPresolveContext *ctx, int j, int k, int v) {
+  bblpdata_int_upper_changed(ctx->lp, j, ctx->ip->int_upper[k], v);
+  ctx->ip->int_upper[k] = v;
+  ctx->upper[j] = v;
+}
+
+// Writes column j's bounds into the caller's outputs, when it gave them.
+inline void mippresl_write_bounds(const MipPresolveContext *ctx, int j, double *lower_out,
+                                  double *upper_out) {
+  if (lower_out) lower_out[j] = ctx->lower[j];
+  if (upper_out) upper_out[j] = ctx->upper[j];
+}
+
+#endif

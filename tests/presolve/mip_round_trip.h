@@ -1,0 +1,63 @@
+// The brute-force round trip of a MIP reduction on a small pure integer model: the reduced model
+// the context describes is enumerated, its optimum must equal the original one, and the
+// postsolved optimum of the reduced model must satisfy the original model with the original
+// objective value. A reduction that claims infeasibility must face an original without
+// feasible points.
+#ifndef TESTS_PRESOLVE_MIP_ROUND_TRIP_H
+#define TESTS_PRESOLVE_MIP_ROUND_TRIP_H
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tests/presolve/mip_replay.h"
+
+// The optimum of the reduced model over its live columns (all integer here) and a point that
+// attains it (empty when the reduced model has no feasible point).
+inline double reduced_minimum(const MipPresolveContext &ctx, const DenseLp &original,
+                              std::vector<double> *best) {
+  double constant = 0;
+  const DenseLp reduced = reduced_dense_model(ctx, original, &constant);
+  const int n = static_cast<int>(original.costs.size());
+  std::vector<int> cols;
+  for (int j = 0; j < n; ++j)
+    if (ctx.col_status[j] >= 0) cols.push_back(j);
+  double optimum = std::numeric_limits<double>::infinity();
+  best->clear();
+  enumerate_box(std::vector<double>(n, 0.0), cols, reduced.lower, reduced.upper,
+                [&](const std::vector<double> &x) {
+                  if (!mip_point_violation(reduced, x).empty()) return;
+                  const double v = reduced.sense * (mip_objective(reduced, x) + constant);
+                  if (v < optimum - 1e-9) {
+                    optimum = v;
+                    *best = x;
+                  }
+                });
+  return optimum;
+}
+
+// "" when the reduction (its result `result`, the records on `stack`) kept the optimum of
+// `original` and postsolves its reduced optimum feasibly; otherwise what went wrong.
+inline std::string mip_round_trip(const MipPresolveContext &ctx, const PresolveStack &stack,
+                                  const DenseLp &original, int result) {
+  const double optimum = brute_force_minimum(original);
+  if (result == -1)
+    return std::isinf(optimum) ? "" : "infeasible claimed for a model with an optimum";
+  std::vector<double> best;
+  const double reduced = reduced_minimum(ctx, original, &best);
+  if (std::fabs(reduced - optimum) > 1e-6 && !(std::isinf(reduced) && std::isinf(optimum)))
+    return "reduced optimum " + std::to_string(reduced) + " against " + std::to_string(optimum);
+  if (best.empty()) return "";
+  const std::string replay = replay_mip_records(stack, &best);
+  if (!replay.empty()) return replay;
+  const std::string violation = mip_point_violation(original, best);
+  if (!violation.empty()) return "postsolved point: " + violation;
+  if (std::fabs(original.sense * mip_objective(original, best) - optimum) > 1e-6)
+    return "postsolved objective differs";
+  return "";
+}
+
+#endif
