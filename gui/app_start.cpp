@@ -9,7 +9,11 @@
 
 #include "engine/commands/config_file.h"
 #include "gui/child_frames.h"
+#include "gui/command_ids.h"
+#include "gui/gui_helpers.h"
+#include "gui/options_sheet.h"
 #include "gui/plain_model_window.h"
+#include "gui/splash_window.h"
 #include "gui/tarpo_app.h"
 
 namespace {
@@ -63,6 +67,7 @@ bool StartUp::InitInstance(const QStringList &arguments) {
   readConfiguration();
   automationStarted_ = std::any_of(arguments.begin(), arguments.end(), IsAutomationSwitch);
   showSplash_ = !automationStarted_;
+  CSplashWnd::EnableSplash(showSplash_);
   app_.TraceStep(170);
   if (!attachWorkMemory()) return fail(kMemoryFailed);
   for (int step : {260, 270, 280, 290, 300, 310, 320, 330, 340, 350, 360, 370}) {
@@ -75,6 +80,7 @@ bool StartUp::InitInstance(const QStringList &arguments) {
   app_.TraceStep(420);
   app_.TraceStep(430);
   if (!createToolWindows()) return false;
+  connectOptionsCommand();
   if (automationStarted_) {
     startForAutomation();
     return true;
@@ -125,7 +131,8 @@ void StartUp::readConfiguration() {
 // The limit is in megabytes and has no upper bound of its own: the request is 64-bit, and the
 // allocator grants what the machine can really give.
 bool StartUp::attachWorkMemory() {
-  const int64_t request = int64_t{app_.options().integer(CTARPOTolerances::kMxmemb)} << 20;
+  memoryLimit_ = app_.options().integer(CTARPOTolerances::kMxmemb);
+  const int64_t request = int64_t{memoryLimit_} << 20;
   void *memory = nullptr;
   const int64_t granted = available(kMemoryFailed) ? app_.AllocateWorkMemory(request, &memory) : 0;
   app_.TraceStep(180);
@@ -140,6 +147,7 @@ bool StartUp::createFrame() {
   if (!frame_) return false;
   app_.TraceStep(380);
   app_.setMainWindow(frame_);
+  frame_->setEngineWindows(windows_.get());
   frame_->setAcceptDrops(true);
   QObject::connect(&app_, &CTARPOApp::openDocumentRequested, frame_,
                    [this](const QString &path) { openModelFile(path); });
@@ -156,6 +164,27 @@ bool StartUp::createToolWindows() {
   if (!nextBest_) return fail(kNextBestFailed);
   app_.TraceStep(442);
   return true;
+}
+
+// The options sheet compares a changed memory limit with the one the work memory was made with,
+// and writes the configuration file to the folders the configuration was looked for in. The last
+// page shown is kept for the program's life.
+void StartUp::connectOptionsCommand() {
+  OptionsSheetContext context;
+  context.state = app_.engine().state();
+  context.savedOptions = &app_.options();
+  context.memoryLimitInForce = memoryLimit_;
+  context.configFolder = app_.m_programFolder;
+  context.workingFolder = workingFolder_;
+  context.frame = frame_;
+  context.statusWindow = windows_->statusWindow();
+  context.help = app_.help();
+  auto lastPage = std::make_shared<int>(0);
+  CMainFrame *frame = frame_;
+  frame_->setCommandHandler(command::kOptions, [frame, context, lastPage]() mutable {
+    context.lastPage = lastPage.get();
+    RunOptionsSheet(frame, context);
+  });
 }
 
 void StartUp::startForAutomation() {
@@ -208,7 +237,8 @@ void StartUp::openNewModelWindow() {
   const int kind = NewModelKind(app_.options().integer(CTARPOTolerances::kFilfmt));
   QMdiSubWindow *window = OpenPlainModelWindow(frame_, kind);
   frame_->mdiArea()->setActiveSubWindow(window);
-  window->widget()->setFocus();
+  int viewKind = 0;
+  if (QWidget *view = GetActiveChildView(frame_->mdiArea(), &viewKind)) view->setFocus();
 }
 
 void StartUp::queueEngineLoop() {

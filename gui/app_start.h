@@ -67,6 +67,7 @@ class StartUp {
   bool attachWorkMemory();
   bool createFrame();
   bool createToolWindows();
+  void connectOptionsCommand();
   void startForAutomation();
   void openNamedFiles();
   void openModelFile(const QString &path);
@@ -83,6 +84,7 @@ class StartUp {
   std::unique_ptr<QFile> logFile_;
   QString workingFolder_;
   QString moduleFolder_;
+  int memoryLimit_ = 0;
   bool automationStarted_ = false;
   bool showSplash_ = true;
   bool largeFileWarning_ = false;

@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QTreeWidget>
 
 #include "gui/child_frames.h"
 #include "gui/main_frame.h"
+#include "gui/splitter_frame.h"
 
 namespace {
 
@@ -37,11 +39,14 @@ QString ModelTitleWord(int kind) {
 
 CChildFrame *OpenPlainModelWindow(CMainFrame *frame, int kind, const QString &text,
                                   const QString &titleBase) {
-  auto *child = new CChildFrame;
-  auto *editor = new QPlainTextEdit(child);
+  auto *child = new CSplitterFrame;
+  auto *editor = new QPlainTextEdit;
   editor->setObjectName(QStringLiteral("modelEditor"));
   editor->setPlainText(text);
-  child->setWidget(editor);
+  auto *browser = new QTreeWidget;
+  browser->setObjectName(QStringLiteral("modelBrowser"));
+  browser->setHeaderHidden(true);
+  child->CreateClient(editor, browser);
   child->setAttribute(Qt::WA_DeleteOnClose);
   child->setProperty("documentKind", kind);
   frame->mdiArea()->addSubWindow(child);

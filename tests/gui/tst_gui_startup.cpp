@@ -13,6 +13,7 @@
 #include "engine/core/tpotype.h"
 #include "gui/app_start.h"
 #include "gui/small_dialogs.h"
+#include "gui/splash_window.h"
 #include "tests/gui/harness/gui_test.h"
 
 namespace {
@@ -79,7 +80,11 @@ class StartUpTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { app()->setWorkMemoryAllocator(pool().allocator(int64_t{64} << 20)); }
+  // No splash: it would swallow the first key meant for an error box.
+  void initTestCase() {
+    app()->setWorkMemoryAllocator(pool().allocator(int64_t{64} << 20));
+    CSplashWnd::setPictureSource([] { return QPixmap(); });
+  }
 
   // Each start runs in an empty folder of its own, with the trace on.
   void init() {
