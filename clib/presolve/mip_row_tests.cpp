@@ -19,11 +19,9 @@ bool whole_within(double v, double t) {
   return v <= std::trunc(v + t / 2) + t;
 }
 
-// The largest common divisor of |a| and |b| that is a whole number over a power of ten up to
-// 10^4 (both values whole within the relative tolerance c at that scale); the larger value when
-// the two are equal within min(1e-10, c); 0 when none is found, a value is 0 or the larger value
-// passes 1e8 at the scale tried. The MIP cut arithmetic above this layer asks the same.
-double decimal_gcd(double a, double b, double c) {
+}  // namespace
+
+double mippresl_decimal_gcd(double a, double b, double c) {
   double big = std::max(std::fabs(a), std::fabs(b)), small = std::min(std::fabs(a), std::fabs(b));
   if (std::fabs(big - small) < std::min(1e-10, c)) return big;
   if (small == 0) return 0;
@@ -41,6 +39,8 @@ double decimal_gcd(double a, double b, double c) {
   }
   return 0;
 }
+
+namespace {
 
 // a rounded to a whole number toward zero after moving it by e away from zero.
 double rounded_coef(double a, double e) {
@@ -92,7 +92,7 @@ GcdOutcome scan_row_divisors(const BbLpData *lp, const BbIpData *ip, const int32
       *rg = std::fabs(a);
     } else {
       whole_gcd = std::gcd(whole_gcd, whole);
-      if (*rg != 0.0) *rg = decimal_gcd(*rg, std::fabs(a), kDecimalGcdTol);
+      if (*rg != 0.0) *rg = mippresl_decimal_gcd(*rg, std::fabs(a), kDecimalGcdTol);
     }
     if (integral_type(ip, implied_int, k)) {
       ++out.integral;

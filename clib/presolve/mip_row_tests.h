@@ -42,6 +42,12 @@ int mippresl_row_gcd_scaled(const BbLpData *lp, const BbIpData *ip, const int32_
 int mippresl_row_coef_multiples(const BbLpData *lp, const BbIpData *ip, const int32_t *col_status,
                                 double *smallest, int i, int s, double t, double e);
 
+// The largest common divisor of |a| and |b| that is a whole number over a power of ten up to
+// 10^4 (both values whole within the relative tolerance c at that scale); the larger value when
+// the two are equal within min(1e-10, c); 0 when none is found, a value is 0 or the larger value
+// passes 1e8 at the scale tried. The MIP cut arithmetic above this layer asks the same.
+double mippresl_decimal_gcd(double a, double b, double c);
+
 // A coefficient h that a substitution would write into a row whose largest coefficient is N and
 // which has n terms: 2 when it is negligible (below t min(sqrt(t) N, 1)), 0 when it is too small
 // to keep (below f min(N, 1)) or too large (at least max(N, 10) F, in a row of more than three

@@ -1,7 +1,8 @@
 // The test side of the MIP records of the shared presolve layer: a replay of the records
 // (fixings, columns written from a row, binary links) that gives the removed columns their
-// values, a feasibility check of a point against the original dense MIP, and brute-force optima
-// of the original and of the reduced model by enumeration of small integer boxes.
+// values and maps shifted or scaled columns back, a feasibility check of a point against the
+// original dense MIP, and brute-force optima of the original and of the reduced model by
+// enumeration of small integer boxes.
 #ifndef TESTS_PRESOLVE_MIP_REPLAY_H
 #define TESTS_PRESOLVE_MIP_REPLAY_H
 
@@ -16,7 +17,7 @@
 #include "tests/presolve/lp_model.h"
 
 // Fills the removed columns of x (the reduced model's values in the others) from the records,
-// newest first. An unknown kind leaves "" replaced by a message.
+// newest first, and maps transformed columns back. An unknown kind leaves "" replaced by a message.
 inline std::string replay_mip_records(const PresolveStack &stack, std::vector<double> *x) {
   int ti = stack.int_top, td = stack.double_top;
   const int32_t *ints = stack.int_items;
@@ -38,6 +39,12 @@ inline std::string replay_mip_records(const PresolveStack &stack, std::vector<do
       (*x)[j] = (d[td - 3] - rest) / d[td - 4];
       ti -= m + 4;
       td -= m + 4;
+    } else if (kind == 10) {
+      // x = a + b x' of the column's value in the reduced model.
+      const int j = ints[ti - 2];
+      (*x)[j] = d[td - 2] + d[td - 1] * (*x)[j];
+      ti -= 2;
+      td -= 2;
     } else if (kind == 13) {
       const int k = ints[ti - 3], c = ints[ti - 2];
       if (c >= 0)
