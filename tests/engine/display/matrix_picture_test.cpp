@@ -160,8 +160,9 @@ TEST_F(MatrixPicture, ShortWorkMemoryDrawsNothing) {
   const Lines lines = picture();
   EXPECT_EQ(e.tpo->BLK.MEMFREE, free_filled);
   RLSBLK(e.tpo, &filler);
-  EXPECT_EQ(lines,
-            (Lines{"", " [Error Code:    0]", "", "  The model generator ran out of memory.", ""}));
+  EXPECT_EQ(lines, (Lines{"", " [Error Code:    0]", "", "  The model generator ran out of memory.",
+                          "  For a larger work memory, SET MXMEMB to the megabytes wanted and",
+                          "  FREEZE; the new size takes effect when TARPO next starts.", ""}));
 }
 
 }  // namespace

@@ -361,7 +361,9 @@ TEST_F(ModelStatistics, TheStatisticsRoutineAnswersWithItsStatus) {
             kBlkGranted);
   const int64_t free_filled = e.tpo->BLK.MEMFREE;
   EXPECT_EQ(stats(),
-            (Lines{"", " [Error Code:    0]", "", "  The model generator ran out of memory.", ""}));
+            (Lines{"", " [Error Code:    0]", "", "  The model generator ran out of memory.",
+                   "  For a larger work memory, SET MXMEMB to the megabytes wanted and",
+                   "  FREEZE; the new size takes effect when TARPO next starts.", ""}));
   EXPECT_EQ(e.tpo->BLK.MEMFREE, free_filled);
   RLSBLK(e.tpo, &filler);
 }
