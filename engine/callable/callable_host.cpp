@@ -8,7 +8,7 @@
 #include "engine/core/host_callbacks.h"
 #include "engine/core/host_unit.h"
 #include "engine/core/progress_fields.h"
-#include "engine/core/standin_services.h"
+#include "engine/solve/solution_store.h"
 
 // ---- The incumbent callback ----
 

@@ -17,8 +17,6 @@ void DODEBUG(WORKAREA *work, TPOTYPE *tpo, const int32_t *, const int32_t *, con
   showNotYetAvailable(work, tpo, "DEBUG");
 }
 
-void STOREINCUMBENT(WORKAREA *, TPOTYPE *, const double *) {}
-
 void SETSYNTAX(TPOTYPE *tpo, const int32_t *syntax) {
   tpo->ROWSYNTAX = *syntax;
   if (*syntax == 1 && tpo->SYNTAXONCE == 0) {

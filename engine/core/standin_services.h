@@ -19,13 +19,6 @@ void showNotYetAvailable(WORKAREA *work, TPOTYPE *tpo, const char *keyword);
 void DODEBUG(WORKAREA *work, TPOTYPE *tpo, const int32_t *option1, const int32_t *option2,
              const int32_t *option3);
 
-// ---- Solver interface: incumbents of integer and global solves ----
-
-// Stores the values of a new incumbent, one per solver column, into the primal value array by
-// the solution store's column rule (reduced costs untouched). Stand-in: stores nothing (no solver
-// model is generated yet, so no solver column maps to a variable).
-void STOREINCUMBENT(WORKAREA *work, TPOTYPE *tpo, const double *primal);
-
 // ---- Model generator: the syntax switch ----
 
 // ROWSYNTAX := *syntax (0 the modelling language, 1 the solver library's row syntax). The first

@@ -23,6 +23,7 @@
 #include "engine/language/ilist.h"
 #include "engine/language/text_snapshot.h"
 #include "engine/solve/model_actions.h"
+#include "engine/solve/solution_store.h"
 #include "engine/solve/solve_progress.h"
 #include "engine/solve/solve_status.h"
 #include "engine/solve/solver_choice.h"
@@ -54,10 +55,6 @@ constexpr int32_t kRangeAnalysis = 2;  // DUALCO: prices and ranges
 
 // The new-solution routine of the integer and global solves: the engine follows their progress
 // through SOLVCBK alone.
-int noNewSolution(SolverModel *, void *, double, const double *) {
-  return 0;
-}
-
 class Solve {
  public:
   Solve(WORKAREA *work, TPOTYPE *tpo) : work_(work), tpo_(tpo) {}
@@ -210,16 +207,18 @@ bool Solve::prepare() {
   return true;
 }
 
+// The host's incumbent callback hears of every new integer or global solution: the callable
+// build keeps its values in the engine for the caller, the graphical build does nothing.
 bool Solve::installCallbacks() {
   int32_t code = setCallback(reinterpret_cast<void *>(&SOLVCBK), tpo_);
   const char *routine = "ZKsetCallback";
-  void *quiet = reinterpret_cast<void *>(&noNewSolution);
+  void *incumbent = reinterpret_cast<void *>(&INCUMBCBK);
   if (code == 0) {
-    code = ZKsetMIPCallbackZ(&tpo_->SOLVMODEL, &quiet, reinterpret_cast<void *const *>(&tpo_));
+    code = ZKsetMIPCallbackZ(&tpo_->SOLVMODEL, &incumbent, reinterpret_cast<void *const *>(&tpo_));
     routine = "ZKsetMIPCallback";
   }
   if (code == 0) {
-    code = ZKsetGOPCallbackZ(&tpo_->SOLVMODEL, &quiet, reinterpret_cast<void *const *>(&tpo_));
+    code = ZKsetGOPCallbackZ(&tpo_->SOLVMODEL, &incumbent, reinterpret_cast<void *const *>(&tpo_));
     routine = "ZKsetGOPCallback";
   }
   if (code != 0) libraryFailed(routine, code);
@@ -426,8 +425,8 @@ void Solve::scatterColumns(const std::vector<double> &primal, const std::vector<
   if (tpo_->VARPRIMAL == 0 || tpo_->VARREDCOST == 0) return;
   const auto columns = static_cast<int32_t>(primal.size()) - 1;
   for (int32_t j = 1; j <= tpo_->NVARS; ++j) {
-    const int32_t c = variablePosition(work_, tpo_, j) - tpo_->GENOFFSET;
-    if (c < 1 || c > tpo_->NGENCOLS || c > columns) continue;
+    const int32_t c = solverColumnOf(work_, tpo_, j);
+    if (c < 1 || c > columns) continue;
     putBlkDbl(work_, tpo_, tpo_->VARPRIMAL, j, primal[c - 1]);
     const double d = reduced[c - 1];
     putBlkDbl(work_, tpo_, tpo_->VARREDCOST, j, objective_type_ == kRowMaximize ? -d : d);

@@ -3,6 +3,7 @@
 // latched flag and the request word of the progress record), and the values the callback reads.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "callable_fixture.h"
@@ -136,6 +137,45 @@ TEST_F(ProgressTest, ProgressRecordsCarryValuesInAndTheInterruptRequestOut) {
   EXPECT_EQ(info(TPO_INFO_NUM_NL_VARS), 1);
   // The request word is rewritten at every report; it does not touch the latch.
   EXPECT_EQ(interrupt(), 0);
+}
+
+// Every incumbent the integer solve finds reaches the engine at once: the solver callback reads
+// the latest incumbent's values while the solve runs, before the engine takes the final solution.
+struct IncumbentReads {
+  std::vector<std::vector<double>> values;
+};
+
+int readIncumbent(TpoEnv *env, int, void *user_data) {
+  double x[2] = {-1.0, -1.0};
+  if (ZKgetCallbackVarPrimalTpo(env, "X", x) == TPO_OK) {
+    static_cast<IncumbentReads *>(user_data)->values.push_back({x[0], x[1]});
+  }
+  return 0;
+}
+
+class IncumbentTest : public CallableTest {};
+
+TEST_F(IncumbentTest, TheSolverCallbackReadsTheIncumbentDuringAnIntegerSolve) {
+  IncumbentReads reads;
+  ZKsetCallbackSolverTpo(env, readIncumbent, &reads);
+  EXPECT_EQ(run("MODEL:\n"
+                "SETS: S /1..2/: X; ENDSETS\n"
+                "MAX = 3 * X(1) + 2 * X(2);\n"
+                "X(1) + X(2) <= 4.5;\n"
+                "X(1) <= 2.5;\n"
+                "@FOR(S: @GIN(X));\n"
+                "END\n"
+                "GO\n"
+                "QUIT\n"),
+            TPO_OK);
+  ASSERT_FALSE(reads.values.empty()) << "no incumbent was readable during the solve";
+  // Every value read is an integer point of the model; the last is the optimum (2, 2).
+  for (const std::vector<double> &x : reads.values) {
+    EXPECT_EQ(x[0], std::round(x[0]));
+    EXPECT_EQ(x[1], std::round(x[1]));
+    EXPECT_LE(x[0] + x[1], 4.5);
+  }
+  EXPECT_EQ(reads.values.back(), (std::vector<double>{2.0, 2.0}));
 }
 
 }  // namespace
