@@ -253,7 +253,7 @@ CMainFrame::CMainFrame(QWidget *parent)
 // A progress display still running ends with the frame.
 CMainFrame::~CMainFrame() {
   EndProgress();
-  if (contextHelpMode_) leaveContextHelpMode();
+  if (contextHelpMode_) endContextHelpMode();
 }
 
 void CMainFrame::createCommands() {
@@ -360,30 +360,6 @@ QMdiSubWindow *CMainFrame::ActiveChildFrame() const {
 
 namespace {
 
-// The active document window as the rules see it: its kind, and for a model window (a splitter)
-// its editor.
-struct ActiveDocument {
-  bool exists = false;
-  bool modelWindow = false;
-  bool editorHasFocus = false;
-  int kind = 0;
-  EditorState editor;
-};
-
-ActiveDocument activeDocumentOf(const QMdiArea *area) {
-  ActiveDocument document;
-  const QMdiSubWindow *child = area->activeSubWindow();
-  if (!child) return document;
-  document.exists = true;
-  document.kind = child->property("documentKind").toInt();
-  int viewKind = 0;
-  QWidget *view = GetActiveChildView(area, &viewKind);
-  document.modelWindow = view && viewKind == 0;
-  if (document.modelWindow) document.editor = editorStateOf(view);
-  document.editorHasFocus = document.editor.exists && QApplication::focusWidget() == view;
-  return document;
-}
-
 bool isTopLevelTitled(const QString &title) {
   const QWidgetList windows = QApplication::topLevelWidgets();
   return std::any_of(windows.begin(), windows.end(), [&title](const QWidget *window) {
@@ -393,8 +369,31 @@ bool isTopLevelTitled(const QString &title) {
 
 }  // namespace
 
-bool CMainFrame::isEnabledByRule(int command) const {
-  const ActiveDocument document = activeDocumentOf(mdi_);
+// The active document window as the rules see it: its kind, and for a model window (a splitter)
+// its editor.
+struct CMainFrame::ActiveDocument {
+  bool exists = false;
+  bool modelWindow = false;
+  bool editorHasFocus = false;
+  int kind = 0;
+  EditorState editor;
+};
+
+CMainFrame::ActiveDocument CMainFrame::activeDocument() const {
+  ActiveDocument document;
+  const QMdiSubWindow *child = mdi_->activeSubWindow();
+  if (!child) return document;
+  document.exists = true;
+  document.kind = child->property("documentKind").toInt();
+  int viewKind = 0;
+  QWidget *view = GetActiveChildView(mdi_, &viewKind);
+  document.modelWindow = view && viewKind == 0;
+  if (document.modelWindow) document.editor = editorStateOf(view);
+  document.editorHasFocus = document.editor.exists && QApplication::focusWidget() == view;
+  return document;
+}
+
+bool CMainFrame::isEnabledByRule(int command, const ActiveDocument &document) const {
   const bool idle = app_->IsEngineIdle();
   const bool modelWithText = document.modelWindow && isModelKind(document.kind) &&
                              document.editor.exists && !document.editor.empty;
@@ -470,19 +469,19 @@ bool CMainFrame::isCheckedByRule(int command) const {
 
 // In context-help mode every command can be chosen, so that its help can be asked for.
 void CMainFrame::UpdateCommandUI() {
+  const ActiveDocument document = activeDocument();
   if (!contextHelpMode_) {
     for (auto entry = actions_.constBegin(); entry != actions_.constEnd(); ++entry) {
       QAction *action = entry.value();
-      action->setEnabled(handlers_.contains(entry.key()) && isEnabledByRule(entry.key()));
+      action->setEnabled(handlers_.contains(entry.key()) && isEnabledByRule(entry.key(), document));
       if (action->isCheckable()) action->setChecked(isCheckedByRule(entry.key()));
     }
   }
-  updateIndicators();
+  updateIndicators(document);
 }
 
 // CAP and NUM stay blank: the window system gives no portable reading of the lock keys.
-void CMainFrame::updateIndicators() {
-  const ActiveDocument document = activeDocumentOf(mdi_);
+void CMainFrame::updateIndicators(const ActiveDocument &document) {
   const EditorState &editor = document.editor;
   statusBar_->SetIndicator(CTARPOStatBar::kOverwritePane, editor.overwrite, QStringLiteral("OVR"));
   statusBar_->SetIndicator(CTARPOStatBar::kModifiedPane, editor.modified, QStringLiteral("MOD"));
@@ -628,10 +627,14 @@ void CMainFrame::enterContextHelpMode() {
   qApp->installEventFilter(this);
 }
 
-void CMainFrame::leaveContextHelpMode() {
+void CMainFrame::endContextHelpMode() {
   contextHelpMode_ = false;
   qApp->removeEventFilter(this);
   QApplication::restoreOverrideCursor();
+}
+
+void CMainFrame::leaveContextHelpMode() {
+  endContextHelpMode();
   UpdateCommandUI();
 }
 

@@ -126,9 +126,11 @@ class CMainFrame : public QMainWindow {
   void createMenus();
   void createToolBar();
   void registerOwnCommands();
-  bool isEnabledByRule(int command) const;
+  struct ActiveDocument;
+  ActiveDocument activeDocument() const;
+  bool isEnabledByRule(int command, const ActiveDocument &document) const;
   bool isCheckedByRule(int command) const;
-  void updateIndicators();
+  void updateIndicators(const ActiveDocument &document);
   void showIdlePrompt(const QString &tip);
   void OnCloseAll();
   void OnSendToBack();
@@ -136,6 +138,7 @@ class CMainFrame : public QMainWindow {
   void OnStatusWindow();
   void enterContextHelpMode();
   void leaveContextHelpMode();
+  void endContextHelpMode();
 
   CTARPOApp *app_;
   QMdiArea *mdi_;
