@@ -101,6 +101,7 @@ constexpr CommandEntry kCommands[] = {
      "Ctrl+E"},
     {command::kLook, "&Look...\tCtrl+L", "List the model's formulation", "Ctrl+L"},
     {command::kCommandWindow, "&Command Window\tCtrl+1", "Show the command window", "Ctrl+1"},
+    {command::kBrowser, "&Browser", "Show or hide the model browser beside the editor", ""},
     {command::kStatusWindow, "&Status Window\tCtrl+2", "Show or hide the solver status window",
      "Ctrl+2"},
     {command::kSendToBack, "Send to &Back\tCtrl+B", "Put the active window behind the others",
@@ -138,7 +139,7 @@ const std::vector<MenuLayout> &menuLayouts() {
         kGenerateMenu, kExportMenu, command::kPicture, command::kDebug, command::kModelStatistics,
         command::kLook}},
       {"&Window",
-       {command::kCommandWindow, command::kStatusWindow, 0, command::kSendToBack,
+       {command::kCommandWindow, command::kStatusWindow, command::kBrowser, 0, command::kSendToBack,
         command::kCloseAll, command::kTile}},
       {"&Help",
        {command::kHelpTopics, command::kContextHelp, 0, command::kAutoUpdate, command::kAbout}},
@@ -222,6 +223,11 @@ bool isModelKind(int kind) {
   return kind == 1 || kind == 11 || kind == 16;
 }
 
+// The models whose window has a browser: rich and plain text models.
+bool isBrowsableKind(int kind) {
+  return kind == 1 || kind == 11;
+}
+
 constexpr int kGraphicKind = 12;
 
 }  // namespace
@@ -274,6 +280,7 @@ void CMainFrame::createCommands() {
   solve->setChecked(true);
   solve->setEnabled(false);
   actions_.value(command::kStatusWindow)->setCheckable(true);
+  actions_.value(command::kBrowser)->setCheckable(true);
   actions_.value(command::kAutoUpdate)->setCheckable(true);
 }
 
@@ -375,6 +382,8 @@ struct CMainFrame::ActiveDocument {
   bool exists = false;
   bool modelWindow = false;
   bool editorHasFocus = false;
+  bool viewHasFocus = false;  // the editor or the browser
+  bool browserShown = false;
   int kind = 0;
   EditorState editor;
 };
@@ -389,7 +398,13 @@ CMainFrame::ActiveDocument CMainFrame::activeDocument() const {
   QWidget *view = GetActiveChildView(mdi_, &viewKind);
   document.modelWindow = view && viewKind == 0;
   if (document.modelWindow) document.editor = editorStateOf(view);
-  document.editorHasFocus = document.editor.exists && QApplication::focusWidget() == view;
+  QWidget *focus = QApplication::focusWidget();
+  document.editorHasFocus = document.editor.exists && focus == view;
+  if (const auto *frame = qobject_cast<const CSplitterFrame *>(child)) {
+    const CSplitterWndEx *splitter = frame->splitter();
+    document.viewHasFocus = focus && splitter->isAncestorOf(focus);
+    document.browserShown = splitter->hiddenColumn() != CSplitterFrame::kBrowserColumn;
+  }
   return document;
 }
 
@@ -439,6 +454,8 @@ bool CMainFrame::isEnabledByRule(int command, const ActiveDocument &document) co
       return document.editorHasFocus;
     case command::kPasteSpecial:
       return document.modelWindow && document.kind == 1;
+    case command::kBrowser:
+      return document.viewHasFocus && isBrowsableKind(document.kind);
     case command::kSendToBack:
     case command::kTile:
       return CountDocumentWindows() >= 2;
@@ -454,8 +471,10 @@ bool CMainFrame::isEnabledByRule(int command, const ActiveDocument &document) co
   }
 }
 
-bool CMainFrame::isCheckedByRule(int command) const {
+bool CMainFrame::isCheckedByRule(int command, const ActiveDocument &document) const {
   switch (command) {
+    case command::kBrowser:
+      return isBrowsableKind(document.kind) && document.browserShown;
     case command::kSolve:
       return solveRunning_;
     case command::kStatusWindow:
@@ -474,10 +493,15 @@ void CMainFrame::UpdateCommandUI() {
     for (auto entry = actions_.constBegin(); entry != actions_.constEnd(); ++entry) {
       QAction *action = entry.value();
       action->setEnabled(handlers_.contains(entry.key()) && isEnabledByRule(entry.key(), document));
-      if (action->isCheckable()) action->setChecked(isCheckedByRule(entry.key()));
+      if (action->isCheckable()) action->setChecked(isCheckedByRule(entry.key(), document));
     }
   }
   updateIndicators(document);
+}
+
+void CMainFrame::UpdateBrowserButton() {
+  actions_.value(command::kBrowser)
+      ->setChecked(isCheckedByRule(command::kBrowser, activeDocument()));
 }
 
 // CAP and NUM stay blank: the window system gives no portable reading of the lock keys.

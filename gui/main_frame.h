@@ -89,6 +89,8 @@ class CMainFrame : public QMainWindow {
   // Opens the help topic of a help context (65,536 + command, 131,072 + dialog).
   void WinHelp(int context);
   bool isContextHelpMode() const { return contextHelpMode_; }
+  // Browser is checked while the active model window shows its browser column.
+  void UpdateBrowserButton();
   // The enabling rules and the indicators, as they are refreshed when the program goes idle.
   void UpdateCommandUI();
 
@@ -129,7 +131,7 @@ class CMainFrame : public QMainWindow {
   struct ActiveDocument;
   ActiveDocument activeDocument() const;
   bool isEnabledByRule(int command, const ActiveDocument &document) const;
-  bool isCheckedByRule(int command) const;
+  bool isCheckedByRule(int command, const ActiveDocument &document) const;
   void updateIndicators(const ActiveDocument &document);
   void showIdlePrompt(const QString &tip);
   void OnCloseAll();

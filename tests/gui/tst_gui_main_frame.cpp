@@ -21,6 +21,7 @@
 #include "gui/plain_model_window.h"
 #include "gui/small_dialogs.h"
 #include "gui/splash_window.h"
+#include "gui/splitter_frame.h"
 #include "gui/update_check.h"
 #include "tests/gui/harness/gui_test.h"
 
@@ -256,6 +257,23 @@ class MainFrameTest : public QObject {
     editor->setOverwriteMode(true);
     frame()->UpdateCommandUI();
     QCOMPARE(paneText(frame(), CTARPOStatBar::kOverwritePane), QStringLiteral("OVR"));
+  }
+
+  // Browser needs the focus in a model window of a browsable kind; its check follows the browser
+  // column.
+  void browserFollowsTheModelWindowsColumn() {
+    frame()->setCommandHandler(command::kBrowser, [] {});
+    auto *window = qobject_cast<CSplitterFrame *>(frame()->ActiveChildFrame());
+    QVERIFY(window);
+    QVERIFY(isEnabled(frame(), command::kBrowser));
+    QVERIFY(!frame()->action(command::kBrowser)->isChecked());
+    window->splitter()->ShowColumn();
+    frame()->UpdateBrowserButton();
+    QVERIFY(frame()->action(command::kBrowser)->isChecked());
+    QMdiSubWindow *zunka = OpenPlainModelWindow(frame(), kZunkaModelKind);
+    editorOf(zunka)->setFocus();
+    QVERIFY(!isEnabled(frame(), command::kBrowser));
+    QVERIFY(!frame()->action(command::kBrowser)->isChecked());
   }
 
   // A minimised window is still a document window: Send To Back and Tile count it.
