@@ -11,6 +11,7 @@
 
 #include "mip/cut_contract.h"
 #include "mip/cut_separation_seam.h"
+#include "mip/variable_bound_store.h"
 
 struct BnbCutState {
   int cut_count = 0;       // cuts in the model's cut pool
@@ -32,6 +33,7 @@ struct BnbCutState {
 
   int remembered_cuts[kRememberedCutSlots] = {};
   std::vector<BnbLocalCut> local_cuts;  // cuts that hold only in a subtree
+  BnbVariableBoundStore var_bounds;     // variable-bound links kept for the whole solve
 };
 
 #endif

@@ -140,6 +140,9 @@ int divbandb_sepwork_init(SeparationWorkspace *ws, MipBnbContext *ctx, int extra
     ws->vub_coef_block.assign(s.n, 0);
     ws->mark_block.assign(s.m + s.n, 0);
     ws->double_block.assign(s.m + s.n, 0);
+    ws->row_scratch.assign(s.m, 0);
+    ws->row_pairs.assign(s.m, CutIntPair{});
+    ws->row_scores.assign(s.m, CutRowScore{});
   } catch (const std::bad_alloc &) {
     return 0;
   }
@@ -153,12 +156,14 @@ int divbandb_sepwork_init(SeparationWorkspace *ws, MipBnbContext *ctx, int extra
 
 void divbandb_sepwork_free(SeparationWorkspace *ws) {
   for (auto *block : {&ws->int_block, &ws->list_block, &ws->flow_path_rows, &ws->clique_cuts,
-                      &ws->pool_binary_marks})
+                      &ws->pool_binary_marks, &ws->row_scratch})
     std::vector<int>().swap(*block);
   for (auto *block :
        {&ws->value_block, &ws->vlb_coef_block, &ws->vub_coef_block, &ws->double_block})
     std::vector<double>().swap(*block);
   std::vector<uint8_t>().swap(ws->mark_block);
+  std::vector<CutIntPair>().swap(ws->row_pairs);
+  std::vector<CutRowScore>().swap(ws->row_scores);
   ws->row_marks = ws->col_marks = nullptr;
   ws->col_scratch = ws->vlb_link = ws->vub_link = ws->col_row_link = nullptr;
   ws->row_link_a = ws->row_link_b = ws->row_link_c = nullptr;

@@ -10,13 +10,21 @@
 #include <cstdint>
 #include <vector>
 
+#include "mip/cut_contract.h"
+#include "mip/cut_work_buffer.h"
+
 struct MipBnbContext;
 
 // Bit of SeparationWorkspace::row_marks: the row is one of flow_path_rows.
 constexpr uint8_t kRowMarkFlowPath = 0x10;
-// Bit of SeparationWorkspace::col_marks: the column's variable-bound coefficient is scaled by its
-// bound.
+// Bit of SeparationWorkspace::row_marks: the row gave a variable bound with an explicit
+// coefficient (the separators that need a binary link skip such rows).
+constexpr uint8_t kRowMarkExplicitBound = 0x40;
+// Bits of SeparationWorkspace::col_marks: the column's variable upper (lower) bound is by a
+// general-integer column z + 1 with the coefficient vub_coef (vlb_coef), x <= vub_coef x_z; a
+// separator that needs a binary link treats such a link as unusable.
 constexpr uint8_t kColMarkScaledBound = 0x2;
+constexpr uint8_t kColMarkScaledLowerBound = 0x4;
 
 // With m model rows, n columns, f pool cuts at the build. The views point into the owned blocks
 // (every block zero-filled at the build); the int block is laid out, from its start p, as
@@ -43,7 +51,10 @@ struct SeparationWorkspace {
   int cut_room = 0;                                 // extra + m + f + 1 at the build
   int int_capacity = 0;                             // entries of int_block
   int rows_plus_cols = 0;
-  int *bound_cand_count = nullptr;     // the caller's candidate count, set after the build
+  int *bound_cand_count = nullptr;  // the caller's candidate count, set after the build
+  // The round's record whose bound list the coefficient strengthening writes the bounds it
+  // proves to; set by the round with bound_cand_count (null: such bounds are dropped).
+  CutCandidate *bound_record = nullptr;
   int *col_list = nullptr;             // = list_block + m
   double *value_block_tail = nullptr;  // = value_block + m
   int *items = nullptr;                // = list_block + m + n
@@ -62,6 +73,11 @@ struct SeparationWorkspace {
   std::vector<double> vlb_coef_block, vub_coef_block;  // [n] each
   std::vector<uint8_t> mark_block;                     // [m + n]
   std::vector<double> double_block;                    // [m + n]: row_rhs and col_values
+  // Row scratch of the variable-bound code, [m] each: row marks of the link propagation and the
+  // sort records of the candidate row groups.
+  std::vector<int> row_scratch;
+  std::vector<CutIntPair> row_pairs;
+  std::vector<CutRowScore> row_scores;
 };
 
 // Builds the workspace of a cut phase with room for `extra` cuts beyond the pool's and the model
