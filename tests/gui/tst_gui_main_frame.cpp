@@ -72,6 +72,13 @@ void typeLines(QWidget *editor, const QStringList &lines) {
   }
 }
 
+// A model window as a start opens it: untouched, its browser hidden.
+bool isFresh(QMdiSubWindow *window) {
+  auto *frame = qobject_cast<CSplitterFrame *>(window);
+  return frame && frame->splitter()->hiddenColumn() == CSplitterFrame::kBrowserColumn &&
+         editorOf(window)->document()->isEmpty() && !editorOf(window)->overwriteMode();
+}
+
 QMenu *openMenu(CMainFrame *frame, Qt::Key mnemonic) {
   QTest::keyClick(frame, mnemonic, Qt::AltModifier);
   waitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; });
@@ -84,23 +91,35 @@ class MainFrameTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { app()->setClock(fixedClock(kNineOFive)); }
-
-  // Each test starts the program with no arguments in an empty folder of its own.
-  void init() {
-    folder_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(folder_->isValid());
-    QVERIFY(QDir::setCurrent(folder_->path()));
+  // The program starts once, with no arguments in an empty folder; the frame-closing test runs
+  // last.
+  void initTestCase() {
+    app()->setClock(fixedClock(kNineOFive));
+    QVERIFY(folder_.isValid());
+    QVERIFY(QDir::setCurrent(folder_.path()));
     start_ = std::make_unique<StartUp>(*app());
     QVERIFY(start_->InitInstance({}));
     if (CSplashWnd *splash = CSplashWnd::current()) splash->HideSplash();
     QVERIFY(waitFor([] { return CSplashWnd::current() == nullptr; }));
     frame()->setFixedSize(kFrameSize);
+  }
+  // Each test meets the frame with one new, empty model window (the first test: the one the
+  // start opened).
+  void init() {
+    if (frame()->CountDocumentWindows() != 1 || !isFresh(frame()->ActiveChildFrame())) {
+      frame()->mdiArea()->closeAllSubWindows();
+      QCoreApplication::processEvents();
+      QMdiSubWindow *window = OpenPlainModelWindow(frame(), kRichModelKind);
+      frame()->mdiArea()->setActiveSubWindow(window);
+    }
     QVERIFY(activate(frame()));
+    editorOf(frame()->ActiveChildFrame())->setFocus();
     frame()->UpdateCommandUI();
   }
   void cleanup() {
     while (app()->m_busyCount > 0) app()->ChangeBusyCount(false);
+  }
+  void cleanupTestCase() {
     start_.reset();
     QDir::setCurrent(QDir::tempPath());
   }
@@ -393,6 +412,20 @@ class MainFrameTest : public QObject {
     QCOMPARE(HelpTopicOfContext(context), topic);
   }
 
+  // The toolbar is greyed while the error window is open.
+  void errorWindowGreysTheToolbar() {
+    bool greyedWhileShown = false;
+    auto box = whenModal<CErrorDlg>([this, &greyedWhileShown](CErrorDlg *dialog) {
+      greyedWhileShown = !frame()->toolBar()->isEnabled();
+      QTest::keyClick(dialog, Qt::Key_Escape);
+      return QString();
+    });
+    app()->ShowErrorBox(1006, QStringLiteral("Could not open file: x.tpo"));
+    QCOMPARE(*box, QString());
+    QVERIFY(greyedWhileShown);
+    QVERIFY(frame()->toolBar()->isEnabled());
+  }
+
   // While the engine is busy the frame stays, with error 1003; once idle it closes and asks the
   // engine's wait for input to end.
   void closeIsRefusedWhileTheEngineIsBusy() {
@@ -418,24 +451,10 @@ class MainFrameTest : public QObject {
     QCOMPARE(frame()->CountDocumentWindows(), 0);
   }
 
-  // The toolbar is greyed while the error window is open.
-  void errorWindowGreysTheToolbar() {
-    bool greyedWhileShown = false;
-    auto box = whenModal<CErrorDlg>([this, &greyedWhileShown](CErrorDlg *dialog) {
-      greyedWhileShown = !frame()->toolBar()->isEnabled();
-      QTest::keyClick(dialog, Qt::Key_Escape);
-      return QString();
-    });
-    app()->ShowErrorBox(1006, QStringLiteral("Could not open file: x.tpo"));
-    QCOMPARE(*box, QString());
-    QVERIFY(greyedWhileShown);
-    QVERIFY(frame()->toolBar()->isEnabled());
-  }
-
  private:
   CMainFrame *frame() const { return start_->frame(); }
 
-  std::unique_ptr<QTemporaryDir> folder_;
+  QTemporaryDir folder_;
   std::unique_ptr<StartUp> start_;
 };
 
