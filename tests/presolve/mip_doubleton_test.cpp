@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr double kInf = 1e30;
-
 struct Doubleton : DenseMipWork {
   void load_lp(const DenseLp &model_lp) {
     load(model_lp);
