@@ -61,7 +61,6 @@ inline constexpr int kExit = 57665;
 inline constexpr int kHelpTopics = 57667;
 inline constexpr int kContextHelp = 57669;
 inline constexpr int kHelp = 57670;
-inline constexpr int kDefaultHelp = 57671;
 
 // Help contexts: commands and dialogs are told apart by these bases.
 inline constexpr int kCommandHelpBase = 65536;

@@ -94,6 +94,11 @@ constexpr CommandEntry kCommands[] = {
     {command::kScenario, "Scenario", "Show the model of one scenario", ""},
     {command::kMpsFormat, "MPS Format...", "Export the generated model as an MPS file", ""},
     {command::kMpiFormat, "MPI Format...", "Export the generated model as an MPI file", ""},
+    {command::kSpreadsheetFileExport, "Spreadsheet &File...",
+     "Write the model's export table to a spreadsheet file", ""},
+    {command::kSpreadsheetLinkExport, "&Spreadsheet Link",
+     "Send the solution to the linked spreadsheet", ""},
+    {command::kDatabaseExport, "&Database...", "Send the solution to the database", ""},
     {command::kPicture, "P&icture\tCtrl+K", "Show a picture of the model's matrix", "Ctrl+K"},
     {command::kDebug, "&Debug\tCtrl+D", "Find the cause of an infeasible or unbounded model",
      "Ctrl+D"},
@@ -146,7 +151,9 @@ const std::vector<MenuLayout> &menuLayouts() {
       {"&Generate",
        {command::kDisplayModel, command::kDontDisplayModel, command::kDisplayNonlinearRows,
         command::kDualModel, command::kExplicitDeteq, command::kScenario}},
-      {"E&xport", {command::kMpsFormat, command::kMpiFormat}},
+      {"E&xport",
+       {command::kMpsFormat, command::kMpiFormat, 0, command::kSpreadsheetFileExport,
+        command::kSpreadsheetLinkExport, command::kDatabaseExport}},
   };
   return layouts;
 }
@@ -336,6 +343,12 @@ void CMainFrame::registerOwnCommands() {
   setCommandHandler(command::kOpen, [this] { app_->OnFileOpen(); });
   setCommandHandler(command::kAbout, [this] { app_->OnAppAbout(); });
   setCommandHandler(command::kAutoUpdate, [this] { app_->OnAutoUpdate(); });
+}
+
+void CMainFrame::setEngineWindows(EngineWindows *windows) {
+  windows_ = windows;
+  connect(windows_->statusWindow(), &CStatDlg::solveButtonsUpdate, this,
+          &CMainFrame::UpdateCommandUI);
 }
 
 void CMainFrame::setCommandHandler(int command, std::function<void()> handler) {

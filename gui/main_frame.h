@@ -66,8 +66,9 @@ class CMainFrame : public QMainWindow {
   int lastCommand() const { return lastCommand_; }
 
   // The windows that report the engine's progress, which Close All and the Status Window
-  // command reach, and the engine's values the result rule reads.
-  void setEngineWindows(EngineWindows *windows) { windows_ = windows; }
+  // command reach, and the engine's values the result rule reads. The status window's request
+  // to redraw the solve buttons refreshes the commands.
+  void setEngineWindows(EngineWindows *windows);
   // A solve runs (the SOLVE indicator, the Solve button's check and the idle prompt follow it).
   void setSolveRunning(bool running) { solveRunning_ = running; }
   bool isSolveRunning() const { return solveRunning_; }

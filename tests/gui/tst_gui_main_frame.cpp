@@ -263,6 +263,18 @@ class MainFrameTest : public QObject {
     QCOMPARE(paneText(frame(), CTARPOStatBar::kSolvePane), QString());
   }
 
+  // The status window's request to redraw the solve buttons shows the run's state at once.
+  void statusWindowRedrawsTheSolveButton() {
+    frame()->setCommandHandler(command::kSolve, [] {});
+    frame()->setSolveRunning(true);
+    QVERIFY(!frame()->action(command::kSolve)->isChecked());
+    emit start_->windows()->statusWindow()->solveButtonsUpdate(+1);
+    QVERIFY(frame()->action(command::kSolve)->isChecked());
+    frame()->setSolveRunning(false);
+    emit start_->windows()->statusWindow()->solveButtonsUpdate(-1);
+    QVERIFY(!frame()->action(command::kSolve)->isChecked());
+  }
+
   // The editor's caret, selection, modified flag and overwrite mode reach their panes.
   void editorIndicatorsFollowTheActiveEditor() {
     QPlainTextEdit *editor = editorOf(frame()->ActiveChildFrame());
