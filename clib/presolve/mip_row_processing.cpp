@@ -357,6 +357,8 @@ int tighten_short_row(RowPass &P, int i, double coef) {
     const double a = rw->value[p];
     if (q == P.kept || ctx->col_status[q] <= 0 || std::fabs(a) <= kTinyEntry) continue;
     if (ctx->lower[q] == ctx->upper[q]) continue;
+    // A bound moved for an earlier column may have left the sums stale.
+    mippresl_refresh_row(ctx, i);
     const RowImplied r = implied_by_row(lp, i, a, mippresl_column_bounds(ctx, q));
     Tightened t = Tightened::kGoOn;
     if (r.has_lower && r.lower > ctx->lower[q] + P.tol.feas_tol)
