@@ -98,6 +98,42 @@ TEST(GubCoverCuts, TheOverlapFlagIsSetOnceAndLooseRowsArePassedOver) {
   EXPECT_TRUE(f.overlap(0));
 }
 
+// 2 y0 + 3 y1 + 5 y2 + 6 y3 + 6 y4 + y5 = 11 with the pairs (y0, y1), (y2, y3), (y4, y5) in
+// set-packing rows, both sides within 0.5 of the point's activity, padded with columns fixed at 0
+// to `length` entries. Below the root (size limit d = 100) a row of fewer than d entries is tried
+// on both sides, one of exactly d entries on its upper side only, a longer one not at all.
+TEST(GubCoverCuts, AnEquationIsTriedOnBothSidesUpToTheSizeLimit) {
+  const struct { int length, cuts; } cases[] = {{99, 2}, {100, 1}, {101, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.length);
+    const int n = c.length;
+    std::vector<double> knap(n, 1);
+    const double w[] = {2, 3, 5, 6, 6, 1};
+    std::copy(std::begin(w), std::end(w), knap.begin());
+    std::vector<std::vector<double>> a = {knap};
+    for (int g = 0; g < 3; ++g) {
+      std::vector<double> pair(n, 0);
+      pair[2 * g] = pair[2 * g + 1] = 1;
+      a.push_back(pair);
+    }
+    DenseLp lp{a,
+               "ELLL",
+               {11, 1, 1, 1},
+               std::vector<double>(n, 0),
+               std::vector<double>(n, 0),
+               std::vector<double>(n, 0),
+               1,
+               std::string(6, 'B') + std::string(n - 6, 'C')};
+    std::fill(lp.upper.begin(), lp.upper.begin() + 6, 1);
+    GubFixture f;
+    f.build(lp, {0});
+    std::vector<double> x(n, 0);
+    const double at[] = {0.552, 0.689, 0.848, 0.490, 0.105, 0.282};
+    std::copy(std::begin(at), std::end(at), x.begin());
+    EXPECT_EQ(f.separate(x, 1), c.cuts);
+  }
+}
+
 // Random knapsack rows (some coefficients negative) over 8 binaries with random GUB rows, some
 // with complemented members, at random points, at the root and below it.
 TEST(GubCoverCuts, EveryCutOnRandomKnapsacksWithGubsHoldsForEveryFeasiblePoint) {
