@@ -6,14 +6,19 @@
 #ifndef GUI_OPTIONS_SHEET_H
 #define GUI_OPTIONS_SHEET_H
 
+#include <QDialog>
 #include <QString>
 #include <functional>
+#include <vector>
 
+class COptionsPage;
 class CStatDlg;
 class CTARPOTolerances;
 class HelpService;
+class QLineEdit;
 class QMainWindow;
-class QWidget;
+class QPushButton;
+class QTabWidget;
 struct TPOTYPE;
 
 // What the sheet needs of the program. Only `state` and `savedOptions` are required; a null or
@@ -38,6 +43,56 @@ struct OptionsSheetContext {
   // were stored).
   std::function<void()> recolourTopEditor;
   HelpService *help = nullptr;
+};
+
+// The sheet. Its pages are built and loaded when it is made; it opens on the page shown last.
+class COptionsPropertySheet : public QDialog {
+  Q_OBJECT
+
+ public:
+  static constexpr char kInvalidFieldText[] = "The selected field contains an invalid value.";
+  static constexpr char kSaveForMemoryText[] =
+      "You will need to save your\noptions and restart Tarpo to\nhave the new memory limit "
+      "take\naffect.\n\nSave your options now?";
+  static constexpr char kRestartText[] =
+      "You must restart Tarpo to have\nthe new memory limit take affect.";
+  // The sheet's size: wide enough for the nine tabs in one row; the six buttons of its bottom
+  // row share the width.
+  static constexpr int kWidth = 980;
+  static constexpr int kHeight = 560;
+
+  COptionsPropertySheet(const OptionsSheetContext &context, QWidget *parent = nullptr);
+
+  // The pages in tab order.
+  const std::vector<COptionsPage *> &pages() const { return pages_; }
+
+  // Stores the pages in their storing order; at the first invalid field that page is shown with
+  // the field selected and the invalid-value message, the later pages stay unstored, and the
+  // result is false.
+  bool StoreAllPages();
+  void OnOK();
+  void OnApplyNow();
+  // Stores every page and writes the configuration file; false when either failed.
+  bool OnSave();
+  void OnDefault();
+  void done(int result) override;
+
+ private:
+  void buildButtons();
+  void addPageKeys();
+  void ShowInvalidField(COptionsPage *page, QLineEdit *field);
+  void UpdateButtons();
+  bool WriteConfiguration();
+  // The pages in the order in which OK, Apply and Save store them, and Default reloads them.
+  std::vector<COptionsPage *> inStoringOrder() const;
+  std::vector<COptionsPage *> inDefaultOrder() const;
+
+  OptionsSheetContext context_;
+  QTabWidget *tabs_;
+  std::vector<COptionsPage *> pages_;
+  QPushButton *apply_ = nullptr;
+  QPushButton *save_ = nullptr;
+  QPushButton *default_ = nullptr;
 };
 
 // The Options command: runs the sheet modally over `parent` (may be null) and returns
