@@ -251,7 +251,6 @@ int32_t pointerOutput(WORKAREA *work, TPOTYPE *tpo, const double *pointers, cons
 // ---- @TEXT ----
 
 constexpr int32_t kTxtPutNoFile = 1;
-constexpr int32_t kTxtPutNoMemory = 3;
 
 // The output list's items as text (writeTextItems cuts the stream into lines and pieces),
 // numbers in the report format.

@@ -31,7 +31,6 @@ constexpr std::array<std::string_view, 15> kOperatorText = {
 constexpr std::array<std::string_view, 4> kRelationText = {"", " <=", " =", " >="};
 
 constexpr int32_t kCountOperand = -1;  // the argument count follows the opcode
-constexpr int32_t kNoTextForm = -2;
 
 struct FunctionForm {
   int32_t opcode;
