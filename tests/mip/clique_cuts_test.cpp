@@ -332,7 +332,7 @@ DenseLp random_packing_mip(std::mt19937 &rng) {
 
 TEST(CliqueCutsFuzz, EveryCutOnRandomPackingModelsHoldsForEveryFeasiblePoint) {
   size_t stored = 0;
-  for (uint32_t seed = 1; seed <= 60; ++seed) {
+  for (uint32_t seed = 1; seed <= 400; ++seed) {
     std::mt19937 rng(seed);
     const DenseLp lp = random_packing_mip(rng);
     std::uniform_real_distribution<double> value(0, 1);
