@@ -93,21 +93,6 @@ EntryScan scan_entries(int nnz, const int *cols, double *coefs, double drop_tol,
   return s;
 }
 
-// Records the bound candidate `code` (j upper, ~j lower) with value v; a listed code keeps the
-// tighter value, a full list drops the change.
-void record_bound(CutCandidate *rec, int code, double v) {
-  for (int k = 0; k < rec->bound_count; ++k) {
-    if (rec->bound_cols[k] != code) continue;
-    rec->bound_values[k] =
-        code >= 0 ? std::min(rec->bound_values[k], v) : std::max(rec->bound_values[k], v);
-    return;
-  }
-  if (rec->bound_count >= kCutBoundCandidates) return;
-  rec->bound_cols[rec->bound_count] = code;
-  rec->bound_values[rec->bound_count] = v;
-  ++rec->bound_count;
-}
-
 // The one-column candidate v x_j (sense) r as a bound of integer column j, rounded with margin
 // `margin`; nothing when it does not tighten or lies beyond the integer range.
 void offer_one_column_bound(CutCandidate *rec, int sense, double rhs, const EntryScan &s,
@@ -134,10 +119,10 @@ void offer_one_column_bound(CutCandidate *rec, int sense, double rhs, const Entr
   if (!(std::fabs(q) < kIntBoundLimit)) return;
   if (sense * v > 0) {
     const double bound = std::floor(q + margin);
-    if (lo <= bound && bound < up) record_bound(rec, j, bound);
+    if (lo <= bound && bound < up) cutgen_list_bound(rec, j, bound);
   } else {
     const double bound = std::ceil(q - margin);
-    if (lo < bound && bound <= up) record_bound(rec, ~j, bound);
+    if (lo < bound && bound <= up) cutgen_list_bound(rec, ~j, bound);
   }
 }
 
@@ -198,6 +183,19 @@ void store_cut(CutCandidate *rec, const EntryScan &s, int sense, int nnz, const 
 }
 
 }  // namespace
+
+void cutgen_list_bound(CutCandidate *rec, int code, double v) {
+  for (int k = 0; k < rec->bound_count; ++k) {
+    if (rec->bound_cols[k] != code) continue;
+    rec->bound_values[k] =
+        code >= 0 ? std::min(rec->bound_values[k], v) : std::max(rec->bound_values[k], v);
+    return;
+  }
+  if (rec->bound_count >= kCutBoundCandidates) return;
+  rec->bound_cols[rec->bound_count] = code;
+  rec->bound_values[rec->bound_count] = v;
+  ++rec->bound_count;
+}
 
 int cutgen_check_cut(CutCandidate *rec, int sense, int nnz, const int *cols, double *coefs,
                      double rhs, const char *tag, double violation, double min_violation,

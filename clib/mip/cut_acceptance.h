@@ -30,6 +30,11 @@ int cutgen_check_cut(CutCandidate *rec, int sense, int nnz, const int *cols, dou
                      const double *x, const double *widths, int n, int copy_cols,
                      MipBnbContext *ctx);
 
+// Lists the bound candidate `code` (j a new upper bound on column j, ~j a new lower bound) with
+// value v in rec's bound list: a listed code keeps the tighter value, a full list drops the
+// change.
+void cutgen_list_bound(CutCandidate *rec, int code, double v);
+
 // sum coefs[k] x[cols[k]] - rhs, also stored in *out.
 double cutgen_cut_violation(int nnz, const double *coefs, double rhs, const double *x,
                             const int *cols, double *out);
