@@ -460,9 +460,11 @@ bool fix_other_literals(MipPresolveContext *ctx, PresolveStack *stack, PresolveC
   return true;
 }
 
-// Whether every other live column of row r is a unit binary with a unit coefficient, so that
-// the row reads as a sum of literals.
-bool literal_row(const MipPresolveContext *ctx, int r, double t) {
+// Whether row r, scaled by a, reads as a sum of literals bounded above: every live column a unit
+// binary with a unit coefficient, and the row's sense a <= (or an equation) once scaled.
+bool literal_row(const MipPresolveContext *ctx, int r, double a, double t) {
+  const int sense = ctx->lp->row_sense[r];
+  if (sense != kSenseEqual && sense != (a > 0 ? kSenseLess : kSenseGreater)) return false;
   const SparseMatrix *rw = ctx->lp->row_matrix;
   for (int p = rw->start[r]; p < rw->start[r + 1]; ++p) {
     const int k = rw->index[p];
@@ -489,8 +491,8 @@ int pair_in_packing_row(MipPresolveContext *ctx, PresolveStack *stack, PresolveC
                         int r, double w, double E, const BinaryPair &bp,
                         const MipPresolveTolerances &tol, double *lower_out, double *upper_out,
                         int *work, int work_length) {
-  if (!literal_row(ctx, r, tol.zero_tol)) return 0;
   const double a = ctx->lp->row_class[r] == kRowSetPackingReversed ? -1.0 : 1.0;
+  if (!literal_row(ctx, r, a, tol.zero_tol)) return 0;
   const double wp = w * a * bp.e, F = E * a * bp.f;
   if (wp == 0.0 || F == 0.0) return 0;
   if ((wp > 0) == (F > 0)) {

@@ -299,4 +299,77 @@ TEST_F(Doubleton, RandomSmallMipsKeepTheirOptimumAndPostsolveFeasibly) {
   EXPECT_GT(tightened, 5);
 }
 
+// A random binary MIP whose row 0 is a two-entry equation of literals summing to 1 and whose
+// other rows are set packing rows (literals summing to at most 1, or now and then 0, as <= rows
+// of class 3 or as >= rows of class 15) or rows of other coefficients that hold the pair's
+// columns. Its row
+// classes are returned beside it.
+DenseLp random_binary_pairs(std::mt19937 &gen, std::vector<char> *classes) {
+  std::uniform_int_distribution<int> sign(0, 1), cost(-3, 3), col(2, 4), kind(0, 3), coef(1, 3);
+  const int n = 5, m = 5;
+  DenseLp lp;
+  lp.a.assign(m, std::vector<double>(n, 0.0));
+  classes->assign(m, kRowMixed);
+  auto literal = [&](int i, int j, double scale) {
+    const double a = sign(gen) ? 1.0 : -1.0;
+    lp.a[i][j] = scale * a;
+    return a < 0 ? 1.0 : 0.0;  // a complemented literal moves 1 to the right-hand side
+  };
+  // Row 0: l0 + l1 = 1 over columns 0 and 1, read with B = 1 (class 3) or B = -1 (class 15).
+  const double b = sign(gen) ? 1.0 : -1.0;
+  double shift = literal(0, 0, b) + literal(0, 1, b);
+  lp.types += 'E';
+  lp.rhs.push_back(b * (1 - shift));
+  (*classes)[0] = b > 0 ? kRowSetPacking : kRowSetPackingReversed;
+  for (int i = 1; i < m; ++i) {
+    const int k = kind(gen);
+    if (k == 3) {
+      // A row of other coefficients: c (x0 + ...) built from the pair's row, plus noise.
+      // With equal multipliers the pair cancels out; the right-hand side keeps the row tight.
+      const double c = coef(gen), q = coef(gen), first = sign(gen) ? 1 : 2;
+      lp.a[i][0] = c * lp.a[0][0] * first;
+      lp.a[i][1] = c * lp.a[0][1] * (sign(gen) ? 1 : 2);
+      lp.a[i][col(gen)] = q;
+      lp.types += 'L';
+      lp.rhs.push_back(c * first * lp.rhs[0] + q * sign(gen));
+      continue;
+    }
+    // A packing row over both pair columns (or one of them) and one or two others.
+    const double s = k == 0 ? -1.0 : 1.0;  // -1: written as a >= row of class 15
+    double complemented = 0;
+    for (int j = 0; j < 2; ++j)
+      if (k != 2 || j == 0) complemented += literal(i, j, s);
+    complemented += literal(i, col(gen), s);
+    lp.types += s > 0 ? 'L' : 'G';
+    // Now and then no room at all, as a packing row has once a fixing used it up.
+    const double room = kind(gen) == 0 ? 0 : 1;
+    lp.rhs.push_back(s * (room - complemented));
+    (*classes)[i] = s > 0 ? kRowSetPacking : kRowSetPackingReversed;
+  }
+  for (int j = 0; j < n; ++j) {
+    lp.costs.push_back(cost(gen));
+    lp.lower.push_back(0);
+    lp.upper.push_back(1);
+  }
+  lp.var_types = std::string(n, 'B');
+  return lp;
+}
+
+TEST_F(Doubleton, RandomBinaryPairsKeepTheirOptimumAndPostsolveFeasibly) {
+  std::mt19937 gen(20261222);
+  int changed = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    std::vector<char> classes;
+    const DenseLp original = random_binary_pairs(gen, &classes);
+    fresh();
+    load_lp(original);
+    for (int i = 0; i < lp().row_count; ++i) lp().row_class[i] = classes[i];
+    const int result = pair(0);
+    ASSERT_NE(result, 3) << trial;
+    if (result == 1) ++changed;
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), original, result), "") << "trial " << trial;
+  }
+  EXPECT_GT(changed, 100);
+}
+
 }  // namespace
