@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/error_path.h"
+#include "mip/mip_params.h"
 #include "model/duplicate_columns.h"
 #include "model/handle_check.h"
 #include "model/load_linear.h"

@@ -70,9 +70,8 @@ void log_iteration(SolverModel *model, const barrier::IpmProgress &p) {
 
 // The nonlinear solvers' block is declared above this layer; the setting is read by id when a
 // run starts.
-bool solves_as_lp(SolverModel *model) {
-  int32_t as_lp = 0;
-  return model_get_int_param(model, ZK_IPARAM_NLP_SOLVE_AS_LP, &as_lp) == 0 && as_lp != 0;
+bool solves_as_lp(const SolverModel *model) {
+  return model_param_stored(model, ZK_IPARAM_NLP_SOLVE_AS_LP) != 0;
 }
 
 double time_limit_of(const SolverModel *model) {
@@ -121,7 +120,7 @@ bool report_progress(RunState &run, const barrier::IpmProgress &p) {
 // tolerances.
 barrier::IpmOptions read_options(const SolverModel *model, RunState &run) {
   const LpParamBlock *lp = model->lp_params;
-  const bool conic = model->num_cones > 0 && !solves_as_lp(run.model);
+  const bool conic = model->num_cones > 0 && !solves_as_lp(model);
   barrier::IpmOptions options;
   options.tol_pfeas = conic ? lp->ipm_co_tol_pfeas : lp->ipm_tol_pfeas;
   options.tol_dfeas = conic ? lp->ipm_co_tol_dfeas : lp->ipm_tol_dfeas;

@@ -122,7 +122,8 @@ constexpr std::array<ParamDescriptor, Listed + 1> param_rows_list(
 }
 
 /* Every id once; the first Listed rows, and only they, go into parameter files; every named
- * row's kind agrees with its name; a double id always reaches a double. */
+ * row's kind agrees with its name; a double id always reaches a double; a row whose hook raises
+ * a flag names an int32 flag of its own block. */
 template <size_t Ids, size_t Count>
 constexpr bool param_rows_well_formed(const std::array<ParamEntry, Count> &rows,
                                       const std::array<int16_t, Ids> &by_id, size_t listed) {
@@ -136,6 +137,7 @@ constexpr bool param_rows_well_formed(const std::array<ParamEntry, Count> &rows,
                           p.slot.holder != ParamHolder::kVersion &&
                           p.slot.holder != ParamHolder::kStochastic;
     if (p.kind == ParamKind::kDouble && is_block && !p.slot.holds_double) return false;
+    if (p.RaisesFlag() && (p.flag.holder != p.slot.holder || p.flag.holds_double)) return false;
     if (p.name == nullptr) continue;
     const bool int_name = p.name[3] == 'I'; /* "ZK_IPARAM_" or "ZK_DPARAM_" */
     if (int_name != (p.kind == ParamKind::kInt)) return false;

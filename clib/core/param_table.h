@@ -95,10 +95,11 @@ enum class ParamHook : uint8_t {
   kObjSense,    /* free the solver work when the sense changes */
   kCtrlBreak,   /* arm the console-break handler */
   kNameData,    /* also the stochastic data's name-data level */
-  kCutoffValue, /* raises the LP cut-off flag */
+  kCutoffValue, /* raises the row's flag (the LP cut-off flag) */
   kAutoDeriv,   /* installs or removes the library's gradient routine */
   kAutoHess,    /* installs or removes the library's second-derivative routine */
-  kMipCutoff,   /* raises the MIP cut-off flag; the value reads only while the flag is up */
+  kMipCutoff,   /* raises the row's flag (the MIP cut-off flag); the value reads only while the
+                   flag is up */
 };
 
 /* The levels at which the get and set operations know an id. */
@@ -126,6 +127,9 @@ struct ParamEntry {
   ValueRule env_rule = {};
   ParamLevel level = ParamLevel::kBoth;
   bool in_file = true;
+  /* The int32 field of the same block that the cut-off hooks raise, so that the layers below the
+   * block's solver raise it without naming the block. */
+  ParamSlot flag = {};
 
   constexpr ParamEntry Store(StoreRule s) const {
     ParamEntry p = *this;
@@ -136,6 +140,14 @@ struct ParamEntry {
     ParamEntry p = *this;
     p.hook = h;
     return p;
+  }
+  constexpr ParamEntry Hook(ParamHook h, ParamSlot raised) const {
+    ParamEntry p = Hook(h);
+    p.flag = raised;
+    return p;
+  }
+  constexpr bool RaisesFlag() const {
+    return hook == ParamHook::kCutoffValue || hook == ParamHook::kMipCutoff;
   }
   constexpr ParamEntry Read(ReadRule r) const {
     ParamEntry p = *this;

@@ -136,7 +136,7 @@ int copy_data(SolverModel *source, SolverModel *copy) {
   }
   if (rc == 0) rc = model_copy_sets_and_semicontinuous(source, copy, nullptr);
   // The loaders derive the convexity setting from the data; the copy keeps the source's.
-  copy->mip_params->nlp_convex = source->mip_params->nlp_convex;
+  copy->lp_params->nlp_convex = source->lp_params->nlp_convex;
   return rc;
 }
 
@@ -206,9 +206,9 @@ int model_copy_sets_and_semicontinuous(SolverModel *source, SolverModel *target,
 
 void model_copy_parameter_blocks(const SolverModel *source, SolverModel *target) {
   *target->lp_params = *source->lp_params;
-  *target->mip_params = *source->mip_params;
   *target->nlp_params = *source->nlp_params;
   const ParamIndex &index = *source->env->params;
+  param_block_assign(index, ParamHolder::kMip, target->mip_params, source->mip_params);
   param_block_assign(index, ParamHolder::kGop, target->gop_params, source->gop_params);
   param_block_assign(index, ParamHolder::kIis, target->iis_params, source->iis_params);
 }

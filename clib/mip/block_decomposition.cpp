@@ -10,6 +10,7 @@
 #include "core/timestamp.h"
 #include "dispatch/block_structure_find.h"
 #include "mip/log_format.h"
+#include "mip/mip_params.h"
 #include "mip/point_check.h"
 #include "model/error_messages.h"
 #include "model/load_linear.h"

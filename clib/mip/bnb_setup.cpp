@@ -11,6 +11,7 @@
 #include "mip/bnb_context.h"
 #include "mip/column_classes.h"
 #include "mip/cut_row_ops.h"
+#include "mip/mip_params.h"
 #include "mip/relax_method.h"
 #include "mip/row_classes.h"
 #include "mip/tree_bounds.h"

@@ -12,6 +12,7 @@
 #include "core/param_blocks.h"
 #include "dispatch/optimize.h"
 #include "mip/log_format.h"
+#include "mip/mip_params.h"
 #include "mip/point_check.h"
 #include "model/log_callbacks.h"
 #include "model/model_free.h"

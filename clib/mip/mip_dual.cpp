@@ -12,6 +12,7 @@
 #include "core/error_path.h"
 #include "dispatch/optimize.h"
 #include "mip/fixed_resolve.h"
+#include "mip/mip_params.h"
 #include "mip/sets_rewrite.h"
 #include "model/handle_check.h"
 #include "model/model_free.h"

@@ -34,6 +34,7 @@
 #include "mip/fixed_resolve.h"
 #include "mip/log_format.h"
 #include "mip/mip_dual.h"
+#include "mip/mip_params.h"
 #include "mip/mip_presolve_seam.h"
 #include "mip/mip_solve.h"
 #include "mip/sets_rewrite.h"

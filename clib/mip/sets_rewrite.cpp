@@ -9,6 +9,7 @@
 #include "core/error_path.h"
 #include "core/work_array.h"
 #include "mip/log_format.h"
+#include "mip/mip_params.h"
 #include "model/log_callbacks.h"
 #include "model/modify.h"
 #include "model/set_rules.h"

@@ -217,7 +217,7 @@ void install_structure(SolverModel *model, NlpStorage *s, int32_t total, int32_t
   model->nlp_obj_nz = nobj;
   model->num_nlp_vars = s->num_vars;
   model->num_nlp_cons = s->num_cons;
-  model->mip_params->nlp_convex = 0;
+  model->lp_params->nlp_convex = 0;
 }
 
 // Builds the structure into `s`: missing entries inserted, positions, counts and coefficients.

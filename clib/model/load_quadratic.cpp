@@ -102,7 +102,7 @@ int load_terms(SolverModel *model, const QcInput &in) {
     // Only zero values: the load replaces the old terms by none.
     if (!had_terms) return 0;
     drop_quadratic_data(model);
-    model->mip_params->nlp_convex = 1;
+    model->lp_params->nlp_convex = 1;
     return structure_changed_tail(model, model_report_quadratic_counts);
   }
   QcStorage storage;
@@ -114,7 +114,7 @@ int load_terms(SolverModel *model, const QcInput &in) {
   qc_append_blocks(model, in, census, 0, 0);
   if (normalise_blocks(model, &scratch)) shrink_term_arrays(model);
   if (model->qc_nz == 0) drop_quadratic_data(model);
-  model->mip_params->nlp_convex = census.in_equality_row ? 0 : 1;
+  model->lp_params->nlp_convex = census.in_equality_row ? 0 : 1;
   model->num_nlp_vars = qc_count_columns(model, scratch.col_mark.get());
   return structure_changed_tail(model, model_report_quadratic_counts);
 }

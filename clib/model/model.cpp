@@ -40,7 +40,7 @@ int fill_new_model(SolverModel *model, const SolverEnv *env) {
   *model->time_limit = *env->time_limit;
   const ParamIndex &index = *env->params;
   if (copy_block(env->lp_params, &model->lp_params) != 0 ||
-      copy_block(env->mip_params, &model->mip_params) != 0 ||
+      param_block_clone(index, ParamHolder::kMip, env->mip_params, &model->mip_params) != 0 ||
       param_block_clone(index, ParamHolder::kNlp, env->nlp_params, &model->nlp_params) != 0 ||
       param_block_clone(index, ParamHolder::kGop, env->gop_params, &model->gop_params) != 0 ||
       param_block_clone(index, ParamHolder::kIis, env->iis_params, &model->iis_params) != 0 ||

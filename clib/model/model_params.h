@@ -7,9 +7,10 @@
 
 #include "core/param_blocks.h"
 
-// Declared beside their solvers (nlp/nlp_params.h, global/global_params.h, iis/iis_params.h);
-// only those and the index name their fields.
+// Declared beside their solvers (nlp/nlp_params.h, mip/mip_params.h, global/global_params.h,
+// iis/iis_params.h); only those and the index name their fields.
 struct NlpParamBlock;
+struct MipParamBlock;
 struct GopParamBlock;
 struct IisParamBlock;
 

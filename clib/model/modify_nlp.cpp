@@ -114,7 +114,7 @@ int add_nlp_entries(SolverModel *model, int col, int count, const int *rows, con
   if (fresh.allocate(static_cast<uint64_t>(count)) != 0) return ZKERR_OUT_OF_MEMORY;
   if (!model->nlp_col_begin) {
     ZK_CALL(make_structure(model, static_cast<int64_t>(count) + kFirstSpare));
-    model->mip_params->nlp_convex = 0;
+    model->lp_params->nlp_convex = 0;
   }
   // The external solver's answer comes after the coefficients were set: the entries still
   // become nonlinear, so that the model is not left half changed, and the answer comes last.

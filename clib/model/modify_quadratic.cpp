@@ -60,7 +60,7 @@ int add_terms(SolverModel *model, const QcInput &in) {
     merged |= qc_normalise_block(model, b, &scratch);
   if (merged) qc_drop_zero_terms(model);
   model->num_nlp_vars = qc_count_columns(model, scratch.col_mark.get());
-  if (census.in_equality_row) model->mip_params->nlp_convex = 0;
+  if (census.in_equality_row) model->lp_params->nlp_convex = 0;
   return structure_grown(model);
 }
 

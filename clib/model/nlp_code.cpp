@@ -8,6 +8,7 @@
 
 #include "core/alloc.h"
 #include "core/param_blocks.h"
+#include "model/param_access.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 
@@ -247,9 +248,9 @@ int loadnlp_create_code(const SolverModel *model, NlpCode **code) {
     loadnlp_free_code(&c);
     return ZKERR_OUT_OF_MEMORY;
   }
-  const MipParamBlock *mip = model->mip_params;
-  c->constants[0] = mip ? mip->mip_lbigm : 0.0;
-  c->constants[1] = mip ? mip->mip_delta : 0.0;
+  // The linearization's big M and delta are the MIP search's settings, read by id here.
+  c->constants[0] = model_param_stored(model, ZK_DPARAM_MIP_LBIGM);
+  c->constants[1] = model_param_stored(model, ZK_DPARAM_MIP_DELTA);
   c->constants[2] = 1e30;
   c->constants[3] = 1e15;
   c->constants[4] = 5e-15;

@@ -35,22 +35,39 @@ namespace {
 
 /* The block of a model or environment that holds a row's value; NULL for the holders that
  * are not blocks. */
-void *block_of(LpParamBlock *lp, NlpParamBlock *nlp, MipParamBlock *mip, GopParamBlock *gop,
+char *block_of(LpParamBlock *lp, NlpParamBlock *nlp, MipParamBlock *mip, GopParamBlock *gop,
                IisParamBlock *iis, ParamHolder holder) {
+  void *block = nullptr;
   switch (holder) {
     case ParamHolder::kLp:
-      return lp;
+      block = lp;
+      break;
     case ParamHolder::kNlp:
-      return nlp;
+      block = nlp;
+      break;
     case ParamHolder::kMip:
-      return mip;
+      block = mip;
+      break;
     case ParamHolder::kGop:
-      return gop;
+      block = gop;
+      break;
     case ParamHolder::kIis:
-      return iis;
+      block = iis;
+      break;
     default:
-      return nullptr;
+      break;
   }
+  return static_cast<char *>(block);
+}
+
+char *model_block(const SolverModel *model, ParamHolder holder) {
+  return block_of(model->lp_params, model->nlp_params, model->mip_params, model->gop_params,
+                  model->iis_params, holder);
+}
+
+char *env_block(const SolverEnv *env, ParamHolder holder) {
+  return block_of(env->lp_params, env->nlp_params, env->mip_params, env->gop_params,
+                  env->iis_params, holder);
 }
 
 /* The model-record field of a row stored in the model itself. */
@@ -81,9 +98,7 @@ void *model_place(SolverModel *model, const ParamSlot &slot) {
     case ParamHolder::kTimeLimit:
       return model->time_limit;
     default: {
-      char *block =
-          static_cast<char *>(block_of(model->lp_params, model->nlp_params, model->mip_params,
-                                       model->gop_params, model->iis_params, slot.holder));
+      char *block = model_block(model, slot.holder);
       return block == nullptr ? nullptr : block + slot.offset;
     }
   }
@@ -96,11 +111,15 @@ void *env_place(SolverEnv *env, const ParamSlot &slot) {
     case ParamHolder::kEnvBlock:
       return reinterpret_cast<char *>(env->env_params) + slot.offset;
     default: {
-      char *block = static_cast<char *>(block_of(env->lp_params, env->nlp_params, env->mip_params,
-                                                 env->gop_params, env->iis_params, slot.holder));
+      char *block = env_block(env, slot.holder);
       return block == nullptr ? nullptr : block + slot.offset;
     }
   }
+}
+
+/* The flag a cut-off row's set raises, in the block that holds the row's value. */
+int32_t *flag_in(char *block, const ParamEntry &p) {
+  return reinterpret_cast<int32_t *>(block + p.flag.offset);
 }
 
 double load_stored(const void *place, const ParamSlot &slot) {
@@ -202,13 +221,11 @@ int before_model_store(SolverModel *model, const ParamEntry &p, double value) {
 void after_model_store(SolverModel *model, const ParamEntry &p, double value) {
   switch (p.hook) {
     case ParamHook::kCutoffValue:
-      model->lp_params->solver_usecutoffval = 1;
+    case ParamHook::kMipCutoff:
+      *flag_in(model_block(model, p.slot.holder), p) = 1;
       break;
     case ParamHook::kCtrlBreak:
       if (value == 1) callback_arm_break();
-      break;
-    case ParamHook::kMipCutoff:
-      model->mip_params->mip_usecutoffobj = 1;
       break;
     case ParamHook::kNameData:
       /* The stochastic data keep their own copy of the name-data level. */
@@ -225,15 +242,16 @@ bool is_readable_at_model(const ParamEntry &p) {
          (p.slot.holder != ParamHolder::kNone && p.slot.holder != ParamHolder::kStochastic);
 }
 
-/* The MIP cut-off objective has a value only while its flag is raised. */
-bool has_no_value(const ParamEntry &p, const MipParamBlock *mip) {
-  return p.hook == ParamHook::kMipCutoff && mip->mip_usecutoffobj == 0;
+/* The MIP cut-off objective has a value only while its flag is raised; `block` holds the
+ * row's value. */
+bool has_no_value(const ParamEntry &p, char *block) {
+  return p.hook == ParamHook::kMipCutoff && *flag_in(block, p) == 0;
 }
 
 /* ---- Environment level ------------------------------------------------------------------ */
 
 void after_env_store(SolverEnv *env, const ParamEntry &p, double value) {
-  if (p.hook == ParamHook::kMipCutoff) env->mip_params->mip_usecutoffobj = 1;
+  if (p.RaisesFlag()) *flag_in(env_block(env, p.slot.holder), p) = 1;
   if (p.hook == ParamHook::kCtrlBreak && value == 1) callback_arm_break();
 }
 
@@ -315,7 +333,7 @@ int model_get_param(SolverModel *model, int id, void *value) {
     *static_cast<int32_t *>(value) = version_number(id);
     return 0;
   }
-  if (has_no_value(*p, model->mip_params)) return ZKERR_INFO_NOT_AVAILABLE;
+  if (has_no_value(*p, model_block(model, p->slot.holder))) return ZKERR_INFO_NOT_AVAILABLE;
   hand_back(*p, p->read, load_stored(model_place(model, p->slot), p->slot), value);
   return 0;
 }
@@ -348,6 +366,12 @@ int model_get_double_param(SolverModel *model, int id, double *value) {
   if (param_is_double_id(*model->env->params, id)) return model_get_param(model, id, value);
   if (spex_is_stoc_dou_param(id)) return ZKgetModelStocParameter(model, id, value);
   return ZKERR_PARAMETER_OUT_OF_RANGE;
+}
+
+double model_param_stored(const SolverModel *model, int id) {
+  const ParamEntry *p = param_find(*model->env->params, id);
+  const char *block = p == nullptr ? nullptr : model_block(model, p->slot.holder);
+  return block == nullptr ? 0.0 : load_stored(block + p->slot.offset, p->slot);
 }
 
 extern "C" ZK_API int ZKsetModelParameter(SolverModel *model, int id, void *value) {
@@ -390,7 +414,7 @@ int env_get_param(SolverEnv *env, int id, void *value) {
     *static_cast<int32_t *>(value) = version_number(id);
     return 0;
   }
-  if (has_no_value(*p, env->mip_params)) return ZKERR_INFO_NOT_AVAILABLE;
+  if (has_no_value(*p, env_block(env, p->slot.holder))) return ZKERR_INFO_NOT_AVAILABLE;
   hand_back(*p, p->ReadAtEnv(), load_stored(env_place(env, p->slot), p->slot), value);
   return 0;
 }

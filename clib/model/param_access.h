@@ -16,6 +16,11 @@ int model_set_double_param(SolverModel *model, int id, double value);
 int model_get_int_param(SolverModel *model, int id, int *value);
 int model_get_double_param(SolverModel *model, int id, double *value);
 
+// The value stored for the block row `id` of `model` (0 when no row or block holds it), for a
+// layer below the block's solver that reads a setting once per run: such a layer reads by id
+// and never names the block's fields. No read rule applies.
+double model_param_stored(const SolverModel *model, int id);
+
 // The same for an environment's parameters: the work of ZKsetEnvParameter, ZKgetEnvParameter and
 // their typed forms without the exported boundary. These check the handle first and then read
 // the id's kind from the environment's index; the typed exports (api/param_queries.cpp) refuse

@@ -208,8 +208,7 @@ void print_gop_stats(SolverModel *model, const GopStats &s) {
 
 int model_report_solver_stats(SolverModel *model) {
   // The nonlinear solvers' block is declared above this layer; its print level is read by id.
-  int32_t nlp_level = 0;
-  if (model->nlp_params) model_get_int_param(model, ZK_IPARAM_NLP_PRINTLEVEL, &nlp_level);
+  const double nlp_level = model_param_stored(model, ZK_IPARAM_NLP_PRINTLEVEL);
   int32_t lp_level = model->lp_params ? model->lp_params->lp_printlevel : 0;
   if ((lp_level <= 0 && nlp_level <= 0) || !model->log_cb) return ZKERR_INFO_NOT_AVAILABLE;
   SolverStats stats;

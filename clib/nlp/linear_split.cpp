@@ -119,7 +119,7 @@ int store_nonlinear_entries(SolverModel *model, const LinearRows &r, const Colum
   if (nobj > 0) ++model->num_nlp_cons;
   model->nlp_nz = model->nlp_nz_capacity = t;
   model->nlp_obj_nz = nobj;
-  if (model->mip_params) model->mip_params->nlp_convex = 0;
+  if (model->lp_params) model->lp_params->nlp_convex = 0;
   return model_report_nlp_counts(model);
 }
 

@@ -2,8 +2,8 @@
 // parameter index (api/param_index.cpp) joins into the table of every id. The block also holds
 // the global optimizer's settings that the instruction lists' interval arithmetic reads (their
 // rows stand among the optimizer's, global/global_params.h). The convexity flag 222, which the
-// model loaders derive from the data, lives in the MIP block in core; its row stands here, in
-// its place in the public list. A new parameter of the nonlinear solvers is a field
+// model loaders derive from the data, lives in the LP block below this layer; its row stands
+// here, in its place in the public list. A new parameter of the nonlinear solvers is a field
 // here, its default in nlp_params.cpp and its row below.
 #ifndef NLP_NLP_PARAMS_H
 #define NLP_NLP_PARAMS_H
@@ -70,7 +70,7 @@ int nlpparam_init_defaults(void *unused, NlpParamBlock **block);
 namespace param_rows {
 
 #define NLP(f) ZK_PARAM_FIELD(ParamHolder::kNlp, NlpParamBlock, f)
-#define MIP(f) ZK_PARAM_FIELD(ParamHolder::kMip, MipParamBlock, f)
+#define LP(f) ZK_PARAM_FIELD(ParamHolder::kLp, LpParamBlock, f)
 
 // clang-format off
 inline constexpr ParamEntry kNlpParamRows[] = {
@@ -119,7 +119,7 @@ inline constexpr ParamEntry kNlpParamRows[] = {
     Int(221, "ZK_IPARAM_NLP_MAXLOCALSEARCH", nullptr,
         NLP(nlp_maxlocalsearch), AtLeast(0), Range(0, kIntMax)),
     Int(222, "ZK_IPARAM_NLP_CONVEX", nullptr,
-        MIP(nlp_convex), AtLeast(0), Range(0, kIntMax)).ModelOnly(),
+        LP(nlp_convex), AtLeast(0), Range(0, kIntMax)).ModelOnly(),
     Int(223, "ZK_IPARAM_NLP_CONOPT_VER", nullptr,
         NLP(nlp_local_ver), Between(2, 3), Range(2, 3)),
     Int(224, "ZK_IPARAM_NLP_USE_ZUNKA_CRASH", nullptr,
@@ -144,7 +144,7 @@ inline constexpr ParamEntry kNlpUnlistedParamRows[] = {
 // clang-format on
 
 #undef NLP
-#undef MIP
+#undef LP
 
 }  // namespace param_rows
 

@@ -40,8 +40,8 @@ bool carries_nonlinear_data(const SolverModel *m) {
 // The reduced model works like the original: same parameters, same callbacks.
 void inherit_settings(SolverModel *original, SolverModel *reduced) {
   *reduced->lp_params = *original->lp_params;
-  *reduced->mip_params = *original->mip_params;
   const ParamIndex &index = *original->env->params;
+  param_block_assign(index, ParamHolder::kMip, reduced->mip_params, original->mip_params);
   param_block_assign(index, ParamHolder::kNlp, reduced->nlp_params, original->nlp_params);
   param_block_assign(index, ParamHolder::kGop, reduced->gop_params, original->gop_params);
   reduced->parent_model = original;

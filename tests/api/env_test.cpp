@@ -11,6 +11,7 @@
 #include "barlink/barrier_env.h"
 #include "core/param_blocks.h"
 #include "ext/barrier/barrier_testing.h"
+#include "mip/mip_params.h"
 #include "model/external_solver.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"

@@ -9,6 +9,7 @@
 #include "core/param_defaults.h"
 #include "global/global_params.h"
 #include "iis/iis_params.h"
+#include "mip/mip_params.h"
 #include "nlp/nlp_params.h"
 #include "tests/support/test_heap.h"
 
@@ -81,7 +82,7 @@ TEST(ParamDefaults, KnownDefaultsOfTheSolvers) {
   EXPECT_EQ(kMipParamDefaults.mip_usecutoffobj, 0);
   EXPECT_EQ(kMipParamDefaults.mip_cutoffobj, 0.0);
   EXPECT_EQ(kMipParamDefaults.mip_obj_threshold, -1e30);
-  EXPECT_EQ(kMipParamDefaults.nlp_convex, 1);
+  EXPECT_EQ(kLpParamDefaults.nlp_convex, 1);
   EXPECT_EQ(kNlpParamDefaults.nlp_itrlmt, 20000.0);
   EXPECT_EQ(kNlpParamDefaults.nlp_feastol, 1e-6);
   EXPECT_EQ(kNlpParamDefaults.nlp_eval_errors_per_row, 5);

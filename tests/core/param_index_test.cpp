@@ -1,7 +1,8 @@
 // The parameter index joined from the solvers' own tables: it holds every row as the table of
 // all parameters declared it before the rows moved beside their solvers (the fixture lists
 // them, offsets aside; the interval settings of the global optimizer now live in the nonlinear
-// block), each id once; and the rows name exactly the fields of each block.
+// block, the convexity flag in the LP block), each id once; and the rows name exactly the fields
+// of each block.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "core/param_general_rows.h"
 #include "global/global_params.h"
 #include "iis/iis_params.h"
+#include "mip/mip_params.h"
 #include "nlp/nlp_params.h"
 
 namespace {
@@ -139,7 +141,7 @@ TEST(ParamIndex, RowsNameExactlyTheFieldsOfEachBlock) {
 // Every table the index joins, with the holders its rows may name: a solver's table names its
 // own block, or a block below its layer that a lower reader needs (the global optimizer's
 // interval settings, which the instruction lists read, live in the nonlinear block; the
-// convexity flag, which the model loaders write, lives in the MIP block); the general tables
+// convexity flag, which the model loaders write, lives in the LP block); the general tables
 // name no block of a solver that has its own.
 struct Table {
   const char *name;
@@ -148,8 +150,8 @@ struct Table {
 };
 
 const std::set<ParamHolder> kGeneralHolders = {
-    ParamHolder::kNone,  ParamHolder::kLp,        ParamHolder::kMip,     ParamHolder::kEnvBlock,
-    ParamHolder::kModel, ParamHolder::kTimeLimit, ParamHolder::kVersion, ParamHolder::kStochastic,
+    ParamHolder::kNone,      ParamHolder::kLp,      ParamHolder::kEnvBlock,   ParamHolder::kModel,
+    ParamHolder::kTimeLimit, ParamHolder::kVersion, ParamHolder::kStochastic,
 };
 
 const Table kTables[] = {
@@ -157,7 +159,7 @@ const Table kTables[] = {
     {"general unlisted", param_rows::kGeneralUnlistedParamRows, kGeneralHolders},
     {"mip", param_rows::kMipParamRows, {ParamHolder::kMip}},
     {"stochastic", param_rows::kStochasticParamRows, kGeneralHolders},
-    {"nlp", param_rows::kNlpParamRows, {ParamHolder::kNlp, ParamHolder::kMip}},
+    {"nlp", param_rows::kNlpParamRows, {ParamHolder::kNlp, ParamHolder::kLp}},
     {"nlp unlisted", param_rows::kNlpUnlistedParamRows, {ParamHolder::kNlp}},
     {"gop", param_rows::kGopParamRows, {ParamHolder::kGop, ParamHolder::kNlp}},
     {"iis", param_rows::kIisParamRows, {ParamHolder::kIis}},

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "mip/mip_params.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/presolve/lp_model.h"

@@ -14,6 +14,7 @@
 #include "mip/bnb_context.h"
 #include "mip/column_classes.h"
 #include "mip/context_release.h"
+#include "mip/mip_params.h"
 #include "model/solver_model.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/support/model_fixture.h"

@@ -48,7 +48,7 @@ TEST_F(LoadNlpTest, MissingEntriesAreAddedWithValueZeroInRowOrder) {
   EXPECT_EQ(model->num_nlp_vars, 4);
   EXPECT_EQ(model->nlp_col_order[0], 1);
   EXPECT_EQ(model->nlp_col_order[2], 2);
-  EXPECT_EQ(model->mip_params->nlp_convex, 0);
+  EXPECT_EQ(model->lp_params->nlp_convex, 0);
   EXPECT_EQ(model->model_stats->nlp_nonzeros, 4);
 }
 

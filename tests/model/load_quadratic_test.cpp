@@ -80,15 +80,15 @@ TEST_F(LoadQcTest, TermInEqualityRowMarksTheModelNonConvex) {
   };
   for (Case c :
        {Case{-1, 1.0, 1}, Case{1, 1.0, 1}, Case{2, 1.0, 1}, Case{0, 0.0, 1}, Case{0, 1.0, 0}}) {
-    model->mip_params->nlp_convex = 7;
+    model->lp_params->nlp_convex = 7;
     ASSERT_EQ(QcTerms().add(c.row, 0, 1, c.value).add(-1, 2, 2, 1.0).load(model), 0);
-    EXPECT_EQ(model->mip_params->nlp_convex, c.convex) << "row " << c.row;
+    EXPECT_EQ(model->lp_params->nlp_convex, c.convex) << "row " << c.row;
   }
 }
 
 TEST_F(LoadQcTest, RefusalsLeaveTheTermsLoadedBefore) {
   ASSERT_EQ(QcTerms().add(-1, 0, 1, 2.0).load(model), 0);
-  model->mip_params->nlp_convex = 1;
+  model->lp_params->nlp_convex = 1;
   struct Case {
     QcTerms terms;
     int code;
@@ -103,7 +103,7 @@ TEST_F(LoadQcTest, RefusalsLeaveTheTermsLoadedBefore) {
   for (const Case &c : cases) {
     EXPECT_EQ(c.terms.load(model), c.code);
     EXPECT_EQ(stored_terms(model), (std::vector<QcTerm>{{-1, 0, 1, 2.0}}));
-    EXPECT_EQ(model->mip_params->nlp_convex, 1);
+    EXPECT_EQ(model->lp_params->nlp_convex, 1);
   }
   int row = 0, col = 0;
   double value = 1.0;

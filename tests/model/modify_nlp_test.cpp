@@ -56,7 +56,7 @@ TEST_F(ModifyNlpTest, FirstEntriesMakeTheStructure) {
   EXPECT_EQ(model->nlp_row_count[3], 1);
   EXPECT_EQ(model->num_nlp_cons, 2);
   EXPECT_EQ(model->num_nlp_vars, 1);
-  EXPECT_EQ(model->mip_params->nlp_convex, 0);
+  EXPECT_EQ(model->lp_params->nlp_convex, 0);
   std::vector<double> values(2);
   int count = 0;
   ASSERT_EQ(ZKgetNLPVariableDataj(model, 0, &count, nullptr, values.data()), 0);

@@ -52,7 +52,7 @@ TEST_F(ModifyQcTest, NewBlocksFollowTheExistingOnesInRowOrder) {
   EXPECT_EQ(stored_row_terms(model, 0), (std::vector<QcTerm>{{0, 1, 1, 1.0}}));
   EXPECT_EQ(stored_row_terms(model, 1), (std::vector<QcTerm>{}));
   EXPECT_EQ(model->num_nlp_vars, 4);
-  EXPECT_EQ(model->mip_params->nlp_convex, 0);  // row 0 is an equality
+  EXPECT_EQ(model->lp_params->nlp_convex, 0);  // row 0 is an equality
 }
 
 TEST_F(ModifyQcTest, RefusalsLeaveTheTermsAsTheyWere) {
@@ -72,7 +72,7 @@ TEST_F(ModifyQcTest, RefusalsLeaveTheTermsAsTheyWere) {
   for (const Case &c : cases) {
     EXPECT_EQ(c.terms.add_to(model), c.code);
     EXPECT_EQ(stored_terms(model), before);
-    EXPECT_EQ(model->mip_params->nlp_convex, 1);
+    EXPECT_EQ(model->lp_params->nlp_convex, 1);
   }
   int row = 1, col = 0;
   double value = 1.0;
