@@ -6,6 +6,7 @@
 #include "core/sparse_matrix.h"
 #include "mip/column_implied_bounds.h"
 #include "mip/dual_fixing.h"
+#include "mip/int_equality_rows.h"
 #include "presolve/bblpdata_activity.h"
 
 namespace {
@@ -202,9 +203,35 @@ int bandb_int_tightening_pass(MipBnbContext *ctx, const IntPassInput &in, int *e
     if (count < 0) return -1;
     result += count;
   }
+  if (in.entry_codes && (ctx->settings.prelevel_tree & kPassEnabled)) {
+    bandb_equality_row_divisibility(ctx, in, t, &result, error);
+    if (*error) return 0;
+    if (result < 0) return -1;
+  }
   if (in.redundant_rows && (ctx->settings.prelevel_tree & kDualEnabled))
     if ((*error = dual_fixing_section(ctx, in, t, &result))) return 0;
   return result;
+}
+
+int bandb_retighten_row_columns(MipBnbContext *ctx, const IntPassInput &in,
+                                const IntRecordTarget &t, int count, const int *cols, int *result,
+                                int *error) {
+  *error = 0;
+  for (int q = 0; q < count; ++q) {
+    const int j = lmatrix_plain_index(cols[q]);
+    const int p = bnb_int_index(ctx, j);
+    if (p < 0 || ctx->ipdata.int_lower[p] == ctx->ipdata.int_upper[p] ||
+        is_nonlinear_column(ctx, j) || !in_current_block(ctx, j))
+      continue;
+    IntPassInput plain = in;
+    plain.redundant_rows = nullptr;
+    const RoundedBounds r = derive_column(ctx, plain, p, j);
+    if (crossed(r)) return -1;
+    const IntBoundRequest lower{r.found_lo, r.lo_finite, double(r.lo), r.L, r.lo, r.nl};
+    const IntBoundRequest upper{r.found_up, r.up_finite, double(r.up), r.U, r.up, r.nu};
+    if ((*error = bandb_record_int_tightening(ctx, p, j, lower, upper, t, result))) return 0;
+  }
+  return 0;
 }
 
 int bandb_implied_int_bounds(MipBnbContext *ctx, int column, int *lower, int *upper) {

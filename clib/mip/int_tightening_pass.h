@@ -21,7 +21,9 @@
 // violated; active_row_count (one int per column, needed with it) receives each treated
 // column's rows not so marked, -1 for the others. rules and graph may be null; queue (ncols
 // ints) is needed for the walk. lower_node_of and upper_node_of (per integer position, zeroed
-// by the caller) let non-binary columns be tightened below the root.
+// by the caller) let non-binary columns be tightened below the root. entry_codes (one int per
+// entry of the longest row) turns on the equality-row pass (int_equality_rows.h) after the
+// column loop; rules then receive the multiple rules it finds at the root.
 struct IntPassInput {
   int node = -1;
   int strict = 0;
@@ -30,11 +32,12 @@ struct IntPassInput {
   int *active_row_count = nullptr;
   double *lower = nullptr;
   double *upper = nullptr;
-  const MultipleRules *rules = nullptr;
+  MultipleRules *rules = nullptr;
   const ConflictGraph *graph = nullptr;
   int *queue = nullptr;
   int *lower_node_of = nullptr;
   int *upper_node_of = nullptr;
+  int *entry_codes = nullptr;
 };
 
 // The pass (bit 0x2 of settings.prelevel_tree enables the loop, bit 0x80 the walk, bit 0x20 with
@@ -42,5 +45,13 @@ struct IntPassInput {
 // root the problem, is infeasible), else 0 when nothing was recorded and a positive count when
 // something was; *error receives 2001 or 2015 from the recording (the pass then stops with 0).
 int bandb_int_tightening_pass(MipBnbContext *ctx, const IntPassInput &in, int *error);
+
+// The pass's per-column steps (implied bounds, link record, rounding, multiple rule, recording)
+// for the integer columns among cols[0..count-1] (stored row entries: plain indices are taken),
+// without the redundant-row rule and the walk. Returns 0, or -1 when a column's bounds cross;
+// *result rises as in the recording, *error receives 2001 or 2015 from it.
+int bandb_retighten_row_columns(MipBnbContext *ctx, const IntPassInput &in,
+                                const IntRecordTarget &t, int count, const int *cols, int *result,
+                                int *error);
 
 #endif

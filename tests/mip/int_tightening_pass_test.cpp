@@ -25,7 +25,7 @@ struct Pass {
   int result = 0, error = 0;
 };
 
-Pass run_pass(TinyMip &mip, const int *redundant = nullptr, const MultipleRules *rules = nullptr) {
+Pass run_pass(TinyMip &mip, const int *redundant = nullptr, MultipleRules *rules = nullptr) {
   Pass p;
   p.lower = mip.ctx.node.col_lower, p.upper = mip.ctx.node.col_upper;
   p.active.assign(mip.cols(), 0);
