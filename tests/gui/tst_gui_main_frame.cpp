@@ -275,6 +275,27 @@ class MainFrameTest : public QObject {
     QVERIFY(!frame()->action(command::kSolve)->isChecked());
   }
 
+  // Options opens the options sheet, from the toolbar and with Ctrl+I, while the engine is idle.
+  void optionsCommandOpensTheOptionsSheet() {
+    for (bool keyboard : {false, true}) {
+      auto sheet = whenModal<QDialog>([](QDialog *dialog) {
+        if (dialog->windowTitle() != QStringLiteral("Tarpo Options")) return dialog->windowTitle();
+        dialog->reject();
+        return QString();
+      });
+      QVERIFY(activate(frame()));
+      if (keyboard) {
+        QTest::keyClick(frame(), Qt::Key_I, Qt::ControlModifier);
+      } else {
+        QTest::mouseClick(frame()->toolBar()->widgetForAction(frame()->action(command::kOptions)),
+                          Qt::LeftButton);
+      }
+      QCOMPARE(*sheet, QString());
+    }
+    app()->ChangeBusyCount(true);
+    QVERIFY(!isEnabled(frame(), command::kOptions));
+  }
+
   // The editor's caret, selection, modified flag and overwrite mode reach their panes.
   void editorIndicatorsFollowTheActiveEditor() {
     QPlainTextEdit *editor = editorOf(frame()->ActiveChildFrame());
