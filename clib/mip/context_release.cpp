@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mip/bnb_context.h"
+#include "mip/cut_positions.h"
 #include "mip/tree_bounds.h"
 #include "presolve/bbipdata.h"
 #include "presolve/bblpdata.h"
@@ -48,6 +49,7 @@ int bandb_free_context(MipBnbContext *ctx) {
   release_component_data(ctx->propagation.data, ctx->propagation.release);
   release_component_data(ctx->heuristics.data, ctx->heuristics.release);
   release_component_data(ctx->cuts.separation.data, ctx->cuts.separation.release);
+  bandb_unwatch_cut_positions(ctx);
   *ctx = MipBnbContext{};
   return rc;
 }

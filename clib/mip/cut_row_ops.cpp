@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "mip/bnb_context.h"
+#include "mip/cut_positions.h"
 #include "model/cut_pool.h"
 #include "model/solver_model.h"
 
@@ -75,4 +76,5 @@ void bandb_install_cut_row_ops(MipBnbContext *ctx) {
   ops.set_flags = set_flags;
   ops.get_cut = get_cut;
   cutpool_reset_ages(ctx->model);
+  bandb_watch_cut_positions(ctx);
 }

@@ -41,6 +41,10 @@ constexpr double kCutNoSlackBound = 1e30;
 // Coefficients whose magnitude is not above this are left out of an added cut.
 constexpr double kCutZeroTolerance = 1e-10;
 
+// Told of every deletion of cuts, after the compaction: old cut i is now cut moved_to[i], or -1
+// when it was deleted (old_count entries). The owner keeps its remembered cut positions in step.
+using CutRenumberHook = void (*)(void *owner, const int32_t *moved_to, int32_t old_count);
+
 struct CutPool {
   SparseMatrix *rows;          // cut i is vector i; null until the first reservation
   int32_t *column_cut_counts;  // per model column, the cut entries the last attach rebuild counted
@@ -57,6 +61,8 @@ struct CutPool {
   int32_t column_cut_counts_size;
   int32_t *change_list;  // queue of (model row, row type) changes for the relaxation
   int32_t change_capacity;
+  CutRenumberHook renumber;  // null: nobody remembers cut positions
+  void *renumber_owner;
 };
 
 // A new zero-filled pool, or NULL when out of memory; a new model gets one.
@@ -134,8 +140,14 @@ int cutpool_extend_rows(SolverModel *model, const int *extra);
 void cutpool_update_slack_bounds(SolverModel *model, int first, const double *lower,
                                  const double *upper);
 // Removes the listed cuts (and every cut whose sense already was 'N'), keeping the order and the
-// attributes of the others, and frees the model's solver memory. 0.
+// attributes of the others and their rows' statuses in the stored basis, tells the renumbering hook
+// where every cut went and frees the model's solver memory. 0, or 2001 (nothing deleted) when the
+// hook's map cannot be allocated.
 int cutpool_delete_cuts(SolverModel *model, int n, const int *index);
+// Installs the hook that every deletion calls (null `hook`: none). Whoever remembers positions of
+// cuts between calls installs it, so that no deletion leaves a position naming another cut;
+// without a pool nothing happens.
+void cutpool_set_renumber_hook(SolverModel *model, CutRenumberHook hook, void *owner);
 
 // ---- The cuts as rows of the model's relaxation ---------------------------------------------
 //

@@ -1,11 +1,14 @@
 // Editing the coefficients of pool cuts, deleting cuts, and the slack bounds of the cuts.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
+#include "core/alloc.h"
 #include "core/sparse_matrix.h"
 #include "model/cut_pool.h"
 #include "model/cut_pool_internal.h"
 #include "model/model_free.h"
+#include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 
@@ -63,6 +66,28 @@ void compact_cuts(CutPool *pool) {
   rows->start[kept] = at;
   rows->num_vectors = kept;
   pool->count = kept;
+}
+
+// Where each cut goes in the compaction: the number of kept cuts before it, -1 when it goes.
+void number_kept_cuts(const CutPool *pool, int32_t *moved_to) {
+  int kept = 0;
+  for (int i = 0; i < pool->count; ++i)
+    moved_to[i] = pool->sense[i] == kCutSenseRemoved ? -1 : kept++;
+}
+
+// The stored basis keeps a status per cut row after the model's rows: the kept cuts' statuses
+// move down with their cuts, so the next solve starts from the basis the cuts left (a deleted
+// cut takes its row's status with it). Called before the compaction, while the senses still
+// mark the cuts that go.
+void compact_cut_statuses(SolverModel *model) {
+  LpSolution *sol = model->lp_solution;
+  const CutPool *pool = model->cut_pool;
+  if (!sol || !sol->row_basis) return;
+  const int m = model->num_rows;
+  const int held = std::min(pool->count, sol->row_capacity - m);
+  int kept = 0;
+  for (int i = 0; i < held; ++i)
+    if (pool->sense[i] != kCutSenseRemoved) sol->row_basis[m + kept++] = sol->row_basis[m + i];
 }
 
 // Slack bound of an 'L' (s = 1) or 'G' (s = -1) cut over the column bounds; 1e30 when none.
@@ -213,15 +238,32 @@ void cutpool_update_slack_bounds(SolverModel *model, int first, const double *lo
 int cutpool_delete_cuts(SolverModel *model, int n, const int *index) {
   CutPool *pool = model->cut_pool;
   if (!pool || !cutpool_is_editable(model)) return 0;
+  int32_t *moved_to = nullptr;
+  if (pool->renumber && pool->count > 0 &&
+      mem_calloc_ints(&moved_to, pool->count, __FILE__, __LINE__) != 0)
+    return ZKERR_OUT_OF_MEMORY;
   bool any = false;
   for (int k = 0; k < n; ++k) {
     if (!cutpool_holds(pool, index[k])) continue;
     pool->sense[index[k]] = kCutSenseRemoved;
     any = true;
   }
-  if (!any) return 0;
-  compact_cuts(pool);
-  model->cut_pool_in_sync = 0;
-  model_free_solver_memory(model);
+  if (any) {
+    const int old_count = pool->count;
+    if (moved_to) number_kept_cuts(pool, moved_to);
+    compact_cut_statuses(model);
+    compact_cuts(pool);
+    model->cut_pool_in_sync = 0;
+    model_free_solver_memory(model);
+    if (moved_to) pool->renumber(pool->renumber_owner, moved_to, old_count);
+  }
+  std::free(moved_to);
   return 0;
+}
+
+void cutpool_set_renumber_hook(SolverModel *model, CutRenumberHook hook, void *owner) {
+  CutPool *pool = model->cut_pool;
+  if (!pool) return;
+  pool->renumber = hook;
+  pool->renumber_owner = hook ? owner : nullptr;
 }
