@@ -379,7 +379,11 @@ void cutgen_find_variable_bounds_local(MipBnbContext *ctx, SeparationWorkspace *
   for (int r = 0; r < p.m; ++r) apply_row_rules(&p, r, true);
   vb_two_entry_rows(&p);
   cutgen_clear_binary_links(ctx, ws);
+  // The propagation reads the node's right-hand sides in place of the residual ones.
+  double *residual = ws->row_rhs;
+  ws->row_rhs = row_scratch;
   while (cutgen_propagate_variable_bounds(ctx, ws, x, ws->row_scratch.data()) > 0) {
   }
+  ws->row_rhs = residual;
   vb_clear_lower_bounded(&p);
 }

@@ -60,8 +60,8 @@ void cutgen_column_scores(MipBnbContext *ctx, SeparationWorkspace *ws, const dou
 void cutgen_update_variable_bounds(MipBnbContext *ctx, SeparationWorkspace *ws, const double *x);
 // The node variant: rebuilds vub_link and vlb_link (no coefficients, marks or groups) under the
 // workspace's bounds and the working model's right-hand sides; `row_scratch` (m doubles,
-// overwritten) receives the right-hand sides less the fixed columns. The links hold only in the
-// node's subtree.
+// overwritten) receives the right-hand sides less the fixed columns, which its rules and its
+// propagation read. The links hold only in the node's subtree.
 void cutgen_find_variable_bounds_local(MipBnbContext *ctx, SeparationWorkspace *ws, const double *x,
                                        double *row_scratch);
 

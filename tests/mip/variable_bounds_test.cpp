@@ -457,6 +457,30 @@ TEST(VariableBoundNodeVariant, RowScratchHoldsTheRightHandSideLessFixedColumns) 
   EXPECT_EQ(f.ws.vub_link[1], ~0);
 }
 
+// The node variant's propagation reads the node's right-hand sides: x2 fixed at 2 in
+// x0 - x1 + 2 x2 <= 4 leaves x0 <= x1, so x1's link x1 <= 10 y3 reaches x0, whatever the
+// workspace's residual right-hand sides of the root say.
+TEST(VariableBoundNodeVariant, PropagationReadsTheNodeRightHandSides) {
+  VbFixture f;
+  f.build(DenseLp{{{0, 1, 0, -10}, {1, -1, 2, 0}},
+                  "LL",
+                  {0, 4},
+                  {0, 0, 0, 0},
+                  {0, 0, 0, 0},
+                  {10, 10, 2, 1},
+                  1,
+                  "CCCB"});
+  f.mip.model->lower[2] = 2;
+  f.x = {1, 1, 2, 0.3};
+  std::vector<double> scratch(2);
+  cutgen_find_variable_bounds_local(&f.mip.ctx, &f.ws, f.x.data(), scratch.data());
+  EXPECT_DOUBLE_EQ(scratch[1], 0);
+  EXPECT_EQ(f.ws.vub_link[1], 3 + 1);
+  EXPECT_EQ(f.ws.vub_link[0], 3 + 1);
+  EXPECT_DOUBLE_EQ(f.ws.row_rhs[1], 4);
+  expect_links_valid(f, "node propagation");
+}
+
 // The root pass finds x <= 10 y, and the substitution of a row of the model then uses it.
 TEST(VariableBoundDetection, FoundUpperBoundIsSubstituted) {
   // x0 - 10 y1 <= 0; r1: -x0 + 3 y1 + 2 y2 <= 0 read as <=: x0 >= 3 y1 + 2 y2.
