@@ -533,7 +533,6 @@ void CMainFrame::updateIndicators(const ActiveDocument &document) {
 // The bar's range fits 16 bits: positions are divided by the divisor, and it moves at 40 marks.
 bool CMainFrame::StartProgress(int total, const QString &text) {
   if (progress_) return false;
-  total = std::max(total, 0);
   QLabel *pane = statusBar_->pane(CTARPOStatBar::kProgressPane);
   progress_ = new QProgressBar(pane);
   progress_->setObjectName(QStringLiteral("progressControl"));
