@@ -15,6 +15,7 @@
 #include "presolve/mip_records.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_replay.h"
+#include "tests/presolve/mip_round_trip.h"
 
 namespace {
 
@@ -208,34 +209,6 @@ DenseLp random_defined_mip(std::mt19937 &gen) {
   for (int j = 0; j < n; ++j) lp.costs.push_back(cost(gen));
   lp.var_types = "IIICC";
   return lp;
-}
-
-// The optimum of `lp` over its columns that are enumerated (the others, `defined[c]` >= 0, are
-// computed from their defining row c); the best point is returned.
-double defined_minimum(const DenseLp &lp, const std::vector<int> &defined_col,
-                       const std::vector<int> &enumerated, double constant,
-                       std::vector<double> *best) {
-  const int n = static_cast<int>(lp.costs.size());
-  double optimum = std::numeric_limits<double>::infinity();
-  best->clear();
-  enumerate_box(std::vector<double>(n, 0.0), enumerated, lp.lower, lp.upper,
-                [&](std::vector<double> x) {
-                  for (size_t c = 0; c < defined_col.size(); ++c) {
-                    const int j = defined_col[c];
-                    if (j < 0) continue;
-                    double rest = lp.rhs[c];
-                    for (int k = 0; k < n; ++k)
-                      if (k != j) rest -= lp.a[c][k] * x[k];
-                    x[j] = rest / lp.a[c][j];
-                  }
-                  if (!mip_point_violation(lp, x, 1e-7).empty()) return;
-                  const double v = mip_objective(lp, x) + constant;
-                  if (v < optimum - 1e-9) {
-                    optimum = v;
-                    *best = x;
-                  }
-                });
-  return optimum;
 }
 
 TEST_F(ImpliedIntegers, RandomDefinedColumnsKeepTheOptimumWhenMarked) {

@@ -60,4 +60,33 @@ inline std::string mip_round_trip(const MipPresolveContext &ctx, const PresolveS
   return "";
 }
 
+// The optimum of a small MIP whose continuous columns are each defined by one equation: the
+// `enumerated` columns run over their whole values, column defined_col[c] (when >= 0) is computed
+// from row c; the best point is returned (empty when none is feasible).
+inline double defined_minimum(const DenseLp &lp, const std::vector<int> &defined_col,
+                              const std::vector<int> &enumerated, double constant,
+                              std::vector<double> *best) {
+  const int n = static_cast<int>(lp.costs.size());
+  double optimum = std::numeric_limits<double>::infinity();
+  best->clear();
+  enumerate_box(std::vector<double>(n, 0.0), enumerated, lp.lower, lp.upper,
+                [&](std::vector<double> x) {
+                  for (size_t c = 0; c < defined_col.size(); ++c) {
+                    const int j = defined_col[c];
+                    if (j < 0) continue;
+                    double rest = lp.rhs[c];
+                    for (int k = 0; k < n; ++k)
+                      if (k != j) rest -= lp.a[c][k] * x[k];
+                    x[j] = rest / lp.a[c][j];
+                  }
+                  if (!mip_point_violation(lp, x, 1e-7).empty()) return;
+                  const double v = mip_objective(lp, x) + constant;
+                  if (v < optimum - 1e-9) {
+                    optimum = v;
+                    *best = x;
+                  }
+                });
+  return optimum;
+}
+
 #endif
