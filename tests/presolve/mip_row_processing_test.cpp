@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -203,6 +204,86 @@ TEST_F(RowProcessing, RandomSmallMipsProcessedFromTheQueueKeepTheirOptimum) {
     EXPECT_EQ(mip_round_trip(ctx(), stack(), original, result), "") << "trial " << trial;
   }
   EXPECT_GT(changed, 200);
+}
+
+// A random small MIP of short rows whose continuous columns 3 and 4 are each defined by an
+// equation with one or two integer columns (rows 0 and 1); the other rows are short
+// inequalities over all columns.
+DenseLp random_defined_short_rows(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> coef(-3, 3), cost(-3, 3), pick(0, 3), sign(0, 1), col(0, 2);
+  std::uniform_int_distribution<int> any(0, 4);
+  const std::vector<double> own = {1, -1, 2, 0.5};
+  const int n = 5, m = 5;
+  DenseLp lp;
+  lp.a.assign(m, std::vector<double>(n, 0.0));
+  std::vector<double> point(n);
+  for (int j = 0; j < 3; ++j) {
+    lp.lower.push_back(sign(gen) ? -1 : 0);
+    lp.upper.push_back(lp.lower.back() + 2);
+    point[j] = lp.lower[j] + sign(gen);
+  }
+  for (int c = 0; c < 2; ++c) {
+    lp.lower.push_back(sign(gen) ? 0 : -0.5);
+    lp.upper.push_back(sign(gen) ? 1.5 : 2);
+    point[3 + c] = 0.5 * pick(gen);
+    for (int t = 0; t < 1 + sign(gen); ++t) lp.a[c][col(gen)] = coef(gen);
+    lp.a[c][3 + c] = own[pick(gen)];
+  }
+  for (int i = 2; i < m; ++i)
+    for (int t = 0; t < 1 + sign(gen); ++t) lp.a[i][any(gen)] = coef(gen);
+  for (int i = 0; i < m; ++i) {
+    double act = 0;
+    for (int j = 0; j < n; ++j) act += lp.a[i][j] * point[j];
+    lp.types += i < 2 ? 'E' : "LG"[sign(gen)];
+    lp.rhs.push_back(i < 2 ? act : act + (lp.types.back() == 'L' ? 0.5 : -0.5) * sign(gen));
+  }
+  for (int j = 0; j < n; ++j) lp.costs.push_back(cost(gen));
+  lp.var_types = "IIICC";
+  return lp;
+}
+
+TEST_F(RowProcessing, RandomMipsWithDefinedContinuousColumnsKeepTheirOptimum) {
+  std::mt19937 gen(20261224);
+  int changed = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    const DenseLp original = random_defined_short_rows(gen);
+    std::vector<double> best;
+    const double optimum = defined_minimum(original, {3, 4}, {0, 1, 2}, 0, &best);
+    fresh();
+    load_lp(original);
+    const int result = process({0, 1, 2, 3, 4}, {}, trial % 2 == 1, 2 + trial % 3);
+    ASSERT_NE(result, 3) << trial;
+    if (result == 1) ++changed;
+    if (result == -1) {
+      EXPECT_TRUE(std::isinf(optimum)) << "trial " << trial;
+      continue;
+    }
+    double constant = 0;
+    const DenseLp reduced = reduced_dense_model(ctx(), original, &constant);
+    std::vector<int> defined, enumerated;
+    for (int i = 0; i < lp().row_count; ++i) {
+      if (lp().row_flags[i] & kRowIgnored) continue;
+      defined.push_back(i < 2 && ctx().col_status[3 + i] >= 0 ? 3 + i : -1);
+    }
+    for (int j = 0; j < 5; ++j) {
+      if (ctx().col_status[j] < 0) continue;
+      if (j < 3) {
+        enumerated.push_back(j);
+      } else {
+        ASSERT_FALSE(lp().row_flags[j - 3] & kRowIgnored) << "trial " << trial;
+      }
+    }
+    const double reduced_optimum = defined_minimum(reduced, defined, enumerated, constant, &best);
+    if (std::isinf(optimum)) {
+      EXPECT_TRUE(std::isinf(reduced_optimum)) << "trial " << trial;
+      continue;
+    }
+    ASSERT_NEAR(reduced_optimum, optimum, 1e-7) << "trial " << trial;
+    ASSERT_EQ(replay_mip_records(stack(), &best), "");
+    EXPECT_EQ(mip_point_violation(original, best, 1e-7), "") << "trial " << trial;
+    EXPECT_NEAR(mip_objective(original, best), optimum, 1e-7) << "trial " << trial;
+  }
+  EXPECT_GT(changed, 100);
 }
 
 }  // namespace
