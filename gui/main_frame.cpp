@@ -297,6 +297,7 @@ void CMainFrame::createMenus() {
   for (const MenuLayout &layout : layouts) {
     auto *menu = new QMenu(QString::fromLatin1(layout.title), this);
     connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+    menu->installEventFilter(this);
     menus.push_back(menu);
   }
   for (size_t m = 0; m < layouts.size(); ++m) {
@@ -674,27 +675,45 @@ void CMainFrame::leaveContextHelpMode() {
   UpdateCommandUI();
 }
 
+// F1 in an open menu asks for the help of its highlighted command.
+bool CMainFrame::isMenuHelpKey(QObject *watched, QEvent *event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const auto *key = static_cast<QKeyEvent *>(event);
+  auto *menu = qobject_cast<QMenu *>(watched);
+  if (!menu || key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier) return false;
+  const QAction *active = menu->activeAction();
+  const int command = active ? actions_.key(const_cast<QAction *>(active), 0) : 0;
+  if (command == 0) return false;
+  for (QWidget *popup = QApplication::activePopupWidget(); popup;
+       popup = QApplication::activePopupWidget()) {
+    popup->close();
+  }
+  WinHelp(command::kCommandHelpBase + command);
+  return true;
+}
+
 // In context-help mode Escape leaves the mode, and a click outside the menus and the toolbar
 // asks for the help of the frame; neither reaches its window.
-bool CMainFrame::eventFilter(QObject *watched, QEvent *event) {
-  if (!contextHelpMode_) return QMainWindow::eventFilter(watched, event);
+bool CMainFrame::isContextHelpInput(QObject *watched, QEvent *event) {
   if (event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
       !QApplication::activePopupWidget()) {
     leaveContextHelpMode();
     return true;
   }
-  if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
-    const auto *widget = static_cast<QWidget *>(watched);
-    const bool commandArea = qobject_cast<const QMenu *>(widget) ||
-                             qobject_cast<const QMenuBar *>(widget) ||
-                             toolBar_->isAncestorOf(widget);
-    if (!commandArea) {
-      leaveContextHelpMode();
-      WinHelp(kFrameHelpContext);
-      return true;
-    }
-  }
+  if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType()) return false;
+  const auto *widget = static_cast<QWidget *>(watched);
+  const bool commandArea = qobject_cast<const QMenu *>(widget) ||
+                           qobject_cast<const QMenuBar *>(widget) || toolBar_->isAncestorOf(widget);
+  if (commandArea) return false;
+  leaveContextHelpMode();
+  WinHelp(kFrameHelpContext);
+  return true;
+}
+
+bool CMainFrame::eventFilter(QObject *watched, QEvent *event) {
+  if (isMenuHelpKey(watched, event)) return true;
+  if (contextHelpMode_ && isContextHelpInput(watched, event)) return true;
   return QMainWindow::eventFilter(watched, event);
 }
 

@@ -142,6 +142,8 @@ class CMainFrame : public QMainWindow {
   void enterContextHelpMode();
   void leaveContextHelpMode();
   void endContextHelpMode();
+  bool isMenuHelpKey(QObject *watched, QEvent *event);
+  bool isContextHelpInput(QObject *watched, QEvent *event);
 
   CTARPOApp *app_;
   QMdiArea *mdi_;

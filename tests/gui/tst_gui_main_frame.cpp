@@ -116,8 +116,10 @@ class MainFrameTest : public QObject {
     editorOf(frame()->ActiveChildFrame())->setFocus();
     frame()->UpdateCommandUI();
   }
+  // A failed test may leave a menu open; it would take the next test's keys.
   void cleanup() {
     while (app()->m_busyCount > 0) app()->ChangeBusyCount(false);
+    while (QWidget *popup = QApplication::activePopupWidget()) popup->close();
   }
   void cleanupTestCase() {
     start_.reset();
@@ -418,6 +420,19 @@ class MainFrameTest : public QObject {
     QCOMPARE(missing.first().first().toInt(), 1272);
     QCOMPARE(frame()->CountDocumentWindows(), 1);
     QVERIFY(!frame()->isContextHelpMode());
+  }
+
+  // F1 on a highlighted menu item asks for that command's topic and closes the menu.
+  void f1InAMenuAsksForTheHighlightedCommandsTopic() {
+    QSignalSpy missing(app()->help(), &HelpService::topicMissing);
+    QMenu *menu = openMenu(frame(), Qt::Key_W);
+    QVERIFY(menu);
+    QVERIFY(highlightWithArrows(menu, frame()->action(command::kStatusWindow)));
+    QTest::keyClick(menu, Qt::Key_F1);
+    QCOMPARE(missing.count(), 1);
+    QCOMPARE(missing.first().first().toInt(), 1270);
+    QVERIFY(!start_->windows()->statusWindow()->isVisible());
+    QVERIFY(!QApplication::activePopupWidget());
   }
 
   void escapeLeavesContextHelpMode() {
