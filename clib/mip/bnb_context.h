@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mip/block_state.h"
+#include "mip/bnb_random.h"
 #include "mip/bnb_settings.h"
 #include "mip/bound_state.h"
 #include "mip/branch_state.h"
@@ -21,6 +22,7 @@
 #include "mip/model_structure.h"
 #include "mip/node_propagation_seam.h"
 #include "mip/node_state.h"
+#include "mip/objective_cut_state.h"
 #include "mip/progress_state.h"
 #include "mip/relax_state.h"
 #include "mip/search_outcome.h"
@@ -79,6 +81,8 @@ struct MipBnbContext {
   BnbSearchStats stats;
   BnbOutcome outcome;
   BnbWorkArrays work;
+  BnbObjectiveCuts objective_cuts;
+  BnbRandom random;  // the solve's own generator: seeded with 1 when the context is made
 
   // The seams of the components that take part in every node (the cut manager's is
   // cuts.separation).

@@ -6,10 +6,13 @@
 // which the separators run inside one call (the separation dispatcher and its cut-level bits)
 // stays with the cut manager.
 //
-// Left as they are, the separation slots are skipped by their callers, and a node change on a
-// cut row fails with 2015, so a node never believes a cut is active when it is not.
+// The objective cut's update is registered here; a separation slot left null is skipped by its
+// callers, and a node change on a cut row fails with 2015 until the cut-row operations are
+// installed, so a node never believes a cut is active when it is not.
 #ifndef MIP_CUT_SEPARATION_SEAM_H
 #define MIP_CUT_SEPARATION_SEAM_H
+
+#include "mip/objective_cuts.h"
 
 struct MipBnbContext;
 
@@ -18,8 +21,10 @@ struct CutSeparationSeam {
   void (*release)(void *data) = nullptr;  // frees `data`; null when there is nothing to free
 
   // Objective cuts from the incumbent, the best bound and the objective lattice; run when the
-  // best bound is published and at the end of the root passes.
-  void (*objective_cuts)(MipBnbContext *ctx, int mode, int cut_level) = nullptr;
+  // best bound is published and at the end of the root passes. The update raises the remembered
+  // objective cut to the new bound; nothing happens while no objective cut is remembered.
+  void (*objective_cuts)(MipBnbContext *ctx, int mode,
+                         int cut_level) = divbandb_objective_cuts_update;
   // Activates the pool cuts that the last relaxation solution violates by more than `tol`;
   // returns how many it activated (the relaxation is then solved again). `work` is the caller's
   // int work array.

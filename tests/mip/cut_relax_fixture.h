@@ -1,5 +1,5 @@
 // The tiny-MIP fixture made ready for cut routines that solve the relaxation again: the search's
-// relaxation request, the pool's cuts lent to the model as rows around every solve, the set-up's
+// relaxation request, the MIP solution record new incumbents go to, the pool's cuts lent to the model as rows around every solve, the set-up's
 // slack caps, the pool's row operations and renumbering, and a snapshot of the model's size.
 #ifndef TESTS_MIP_CUT_RELAX_FIXTURE_H
 #define TESTS_MIP_CUT_RELAX_FIXTURE_H
@@ -7,6 +7,7 @@
 #include "mip/cut_row_ops.h"
 #include "mip/relax_solve.h"
 #include "mip/relaxation_snapshot.h"
+#include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/mip_aid/tiny_mip.h"
 
@@ -19,6 +20,8 @@ inline int build_with_relaxation(TinyMip *mip, const DenseLp &lp) {
   mip->model->lp_params->mip_active = 1;
   ctx.structure.row_slack_cap.assign(lp.a.size(), 1e30);
   bandb_install_cut_row_ops(&ctx);
+  // The incumbent update publishes into the model's MIP solution.
+  if (int rc = model_alloc_mipsolution(mip->model)) return rc;
   return bnb_snapshot_create(&ctx.relax.snapshot, mip->cols(), mip->rows(), 0);
 }
 
