@@ -5,7 +5,7 @@
 
 #include "core/sparse_matrix.h"
 #include "mip/column_implied_bounds.h"
-#include "mip/dual_fixing.h"
+#include "mip/dual_reductions.h"
 #include "mip/int_equality_rows.h"
 #include "presolve/bblpdata_activity.h"
 
@@ -142,35 +142,6 @@ bool in_current_block(const MipBnbContext *ctx, int j) {
   return bl.col_block[j] == bl.cur_block + 1;
 }
 
-// Column classes whose rows block only one direction: other rules treat them.
-bool is_one_sided_class(const MipBnbContext *ctx, int j) {
-  const std::vector<short> &cls = ctx->lpdata.col_class;
-  return j < static_cast<int>(cls.size()) && (cls[j] == 3 || cls[j] == 4);
-}
-
-// Dual fixing of every free integer column the pass treats: a request to the bound the
-// objective and the rows agree on, recorded like every tightening.
-int dual_fixing_section(MipBnbContext *ctx, const IntPassInput &in, const IntRecordTarget &t,
-                        int *result) {
-  for (int p = 0; p < ctx->ipdata.int_col_count; ++p) {
-    const int j = ctx->ipdata.int_col_list[p];
-    const int lo = ctx->ipdata.int_lower[p], up = ctx->ipdata.int_upper[p];
-    if (lo == up || is_nonlinear_column(ctx, j) || !in_current_block(ctx, j) ||
-        is_one_sided_class(ctx, j))
-      continue;
-    const int d = bandb_dual_fix_direction(ctx, j, in.redundant_rows, in.graph);
-    IntBoundRequest lower, upper;
-    if (d > 0 && lo > kIntLowerInfinite)
-      upper = IntBoundRequest{1, up < kIntUpperInfinite, double(up), double(up), up, lo};
-    else if (d < 0 && up < kIntUpperInfinite)
-      lower = IntBoundRequest{1, lo > kIntLowerInfinite, double(lo), double(lo), lo, up};
-    else
-      continue;
-    if (int rc = bandb_record_int_tightening(ctx, p, j, lower, upper, t, result)) return rc;
-  }
-  return 0;
-}
-
 }  // namespace
 
 int bandb_int_tightening_pass(MipBnbContext *ctx, const IntPassInput &in, int *error) {
@@ -209,7 +180,7 @@ int bandb_int_tightening_pass(MipBnbContext *ctx, const IntPassInput &in, int *e
     if (result < 0) return -1;
   }
   if (in.redundant_rows && (ctx->settings.prelevel_tree & kDualEnabled))
-    if ((*error = dual_fixing_section(ctx, in, t, &result))) return 0;
+    if ((*error = bandb_dual_section(ctx, in, t, &result))) return 0;
   return result;
 }
 

@@ -13,6 +13,7 @@
 #include "mip/dual_fixing.h"
 #include "model/solver_model.h"
 #include "presolve/bblpdata.h"
+#include "tests/mip/enumerated_optimum.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
 
@@ -209,39 +210,6 @@ TEST(IntMultipleRule, RoundsToTheAllowedValues) {
   bandb_round_column_to_multiple(&mip.ctx, 0, 2, 4, &lo, &up);
   EXPECT_EQ(lo, 2);
   EXPECT_EQ(up, 6);
-}
-
-}  // namespace
-
-namespace {
-
-// The best objective over the integer points of a pure integer MIP within [lower, upper] (1e30
-// when there is none), by enumeration.
-double enumerated_optimum(const DenseLp &lp, const std::vector<double> &lower,
-                          const std::vector<double> &upper) {
-  const int n = static_cast<int>(lp.costs.size());
-  std::vector<double> x(lower);
-  double best = 1e30;
-  for (;;) {
-    bool feasible = true;
-    for (size_t i = 0; i < lp.a.size() && feasible; ++i) {
-      double act = 0;
-      for (int j = 0; j < n; ++j) act += lp.a[i][j] * x[j];
-      const char t = lp.types[i];
-      feasible = t == 'L'   ? act <= lp.rhs[i] + 1e-9
-                 : t == 'G' ? act >= lp.rhs[i] - 1e-9
-                            : std::fabs(act - lp.rhs[i]) < 1e-9;
-    }
-    if (feasible) {
-      double obj = 0;
-      for (int j = 0; j < n; ++j) obj += lp.costs[j] * x[j] * lp.sense;
-      best = std::min(best, obj);
-    }
-    int j = 0;
-    while (j < n && x[j] >= upper[j]) x[j] = lower[j], ++j;
-    if (j == n) return best;
-    x[j] += 1;
-  }
 }
 
 // Dual fixing keeps an optimum: the best value within the new bounds is the MIP's.

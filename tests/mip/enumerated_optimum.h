@@ -1,0 +1,41 @@
+// The optimum of a small pure integer MIP by enumeration, for the tests of reductions that must
+// keep some optimal solution rather than every feasible point.
+#ifndef TESTS_MIP_ENUMERATED_OPTIMUM_H
+#define TESTS_MIP_ENUMERATED_OPTIMUM_H
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "tests/presolve/lp_model.h"
+
+// The best objective over the integer points of a pure integer MIP within [lower, upper] (1e30
+// when there is none), by enumeration.
+inline double enumerated_optimum(const DenseLp &lp, const std::vector<double> &lower,
+                                 const std::vector<double> &upper) {
+  const int n = static_cast<int>(lp.costs.size());
+  std::vector<double> x(lower);
+  double best = 1e30;
+  for (;;) {
+    bool feasible = true;
+    for (size_t i = 0; i < lp.a.size() && feasible; ++i) {
+      double act = 0;
+      for (int j = 0; j < n; ++j) act += lp.a[i][j] * x[j];
+      const char t = lp.types[i];
+      feasible = t == 'L'   ? act <= lp.rhs[i] + 1e-9
+                 : t == 'G' ? act >= lp.rhs[i] - 1e-9
+                            : std::fabs(act - lp.rhs[i]) < 1e-9;
+    }
+    if (feasible) {
+      double obj = 0;
+      for (int j = 0; j < n; ++j) obj += lp.costs[j] * x[j] * lp.sense;
+      best = std::min(best, obj);
+    }
+    int j = 0;
+    while (j < n && x[j] >= upper[j]) x[j] = lower[j], ++j;
+    if (j == n) return best;
+    x[j] += 1;
+  }
+}
+
+#endif
