@@ -522,6 +522,80 @@ int bandb_apply_int_bounds(MipBnbContext *ctx, const int *new_lower, const int *
 
 namespace {
 
+constexpr int kColIntegralValues = 0x8;  // col_flags: a continuous column kept integral
+
+bool is_continuous(const MipBnbContext *ctx, int j) {
+  return bnb_int_index(ctx, j) < 0;
+}
+
+bool keeps_integral_values(const MipBnbContext *ctx, int j) {
+  const std::vector<int> &f = ctx->lpdata.col_flags;
+  return j < static_cast<int>(f.size()) && (f[j] & kColIntegralValues);
+}
+
+// The whole number a lower bound of an integral-valued column rounds up to.
+double rounded_lower(double l, double e_i, double e_f) {
+  const double k = l >= 0 ? std::floor(l) : std::floor(l + e_i);
+  return l < k + e_f ? k : k + 1;
+}
+
+double rounded_upper(double u, double e_i, double e_f) {
+  const double k = u >= 0 ? std::floor(u + e_f) : std::floor(u + e_i);
+  return u < k + 1 - e_f ? k : k + 1;
+}
+
+}  // namespace
+
+void bandb_sync_continuous_bounds(MipBnbContext *ctx, double *lower, double *upper) {
+  if (!lower) return;
+  for (int j = 0; j < ctx->lpdata.col_count; ++j) {
+    if (!is_continuous(ctx, j)) continue;
+    if (ctx->node.col_lower[j] < lower[j]) {
+      bblpdata_lower_bound_changed(&ctx->lpdata, j, lower[j], ctx->node.col_lower[j]);
+      lower[j] = ctx->node.col_lower[j];
+    }
+    if (ctx->node.col_upper[j] > upper[j]) {
+      bblpdata_upper_bound_changed(&ctx->lpdata, j, upper[j], ctx->node.col_upper[j]);
+      upper[j] = ctx->node.col_upper[j];
+    }
+  }
+}
+
+int bandb_round_integral_continuous_bounds(MipBnbContext *ctx, double *lower, double *upper,
+                                           double *ref_lower, double *ref_upper, int to_model) {
+  const double e_i = std::max(1e-6, ctx->settings.inttol);
+  const double e_f = std::max(1e-5, ctx->settings.feas_tol);
+  int changed = 0;
+  for (int j = 0; j < ctx->lpdata.col_count; ++j) {
+    if (!is_continuous(ctx, j) || !keeps_integral_values(ctx, j) || lower[j] == upper[j]) continue;
+    const double l = lower[j];
+    if (l != ref_lower[j] && l > kIntLowerInfinite && l < rounded_lower(l, e_i, e_f)) {
+      const double v = rounded_lower(l, e_i, e_f);
+      bblpdata_lower_bound_changed(&ctx->lpdata, j, l, v);
+      lower[j] = v;
+      changed = 1;
+      if (to_model) {
+        ref_lower[j] = v;
+        if (bandb_modify_lower_bounds(ctx, 1, &j, &v)) return kModelRefused;
+      }
+    }
+    const double u = upper[j];
+    if (u != ref_upper[j] && u < kIntUpperInfinite && u > rounded_upper(u, e_i, e_f)) {
+      const double v = rounded_upper(u, e_i, e_f);
+      bblpdata_upper_bound_changed(&ctx->lpdata, j, u, v);
+      upper[j] = v;
+      changed = 1;
+      if (to_model) {
+        ref_upper[j] = v;
+        if (bandb_modify_upper_bounds(ctx, 1, &j, &v)) return kModelRefused;
+      }
+    }
+  }
+  return changed;
+}
+
+namespace {
+
 // The node slot's working data, created at its first call and kept to the end of the solve, so
 // that no node allocates.
 struct NodePropagationData {

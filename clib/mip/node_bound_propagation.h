@@ -87,6 +87,19 @@ int bandb_fix_gub_partners(int j, MipBnbContext *ctx, int *work, int *new_lower,
 int bandb_apply_int_bounds(MipBnbContext *ctx, const int *new_lower, const int *new_upper,
                            int *int_buffer, double *double_buffer, int to_model);
 
+// Hands the continuous bounds back after a trial: every continuous column whose global bound is
+// looser than lower / upper (the bounds the BbLpData was last told of) gets it back there, the
+// row data told. Bounds are only loosened. Nothing happens when lower is null.
+void bandb_sync_continuous_bounds(MipBnbContext *ctx, double *lower, double *upper);
+
+// Rounds inward the bounds of the continuous columns whose values are integral (col_flags 0x8)
+// where lower / upper differ from the reference bounds ref_lower / ref_upper, to the next whole
+// number inside; a bound less than max(1e-5, feas_tol) past a whole number is left alone. The row
+// data are told; with to_model the reference bounds and the working model follow. Returns 1 when a
+// bound changed, else 0, or 2015 when the model refused a change.
+int bandb_round_integral_continuous_bounds(MipBnbContext *ctx, double *lower, double *upper,
+                                           double *ref_lower, double *ref_upper, int to_model);
+
 // bandb_node_propagate (node_bound_propagation_slot.h), the seam's node slot, propagates the
 // changes that made `node` (its own change and fixings, and those of the auxiliary nodes just
 // above it) and keeps what it finds as change records of the node. Returns the bounds tightened, -1

@@ -323,3 +323,83 @@ TEST_F(NodeSlotTest, AnInfeasibleNodeKeepsItsBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+// y continuous with integral values (col_flags 0x8), z plain continuous; x + y + z <= 10.
+struct ContinuousBoundsTest : TreeFixture {
+  // The activity sums equal a recompute from the given double bounds.
+  void expect_sums_fresh_with(const std::vector<double> &lower, const std::vector<double> &upper) {
+    BbLpData copy = ctx.lpdata;
+    std::vector<double> work(ctx.lpdata.row_count + 1);
+    ASSERT_EQ(bblpdata_reset_rows(&copy, model, work.data(), 0, lower.data(), upper.data(),
+                                  ctx.ipdata.int_map.data(), ctx.ipdata.int_lower.data(),
+                                  ctx.ipdata.int_upper.data()),
+              1);
+    for (int i = 0; i < ctx.lpdata.row_count; ++i) {
+      if (ctx.lpdata.row_flags[i] & kRowStale) continue;
+      EXPECT_NEAR(ctx.lpdata.min_residual[i], copy.min_residual[i], 1e-9) << i;
+      EXPECT_NEAR(ctx.lpdata.max_residual[i], copy.max_residual[i], 1e-9) << i;
+    }
+    copy.col_matrix = copy.row_matrix = copy.full_col_matrix = nullptr;
+  }
+  void make() {
+    build(DenseLp{{{1, 1, 1}}, "L", {10}, {0, 0, 0}, {0, -5, 0}, {4, 5, 5}, 1, "ICC"});
+    ctx.lpdata.col_flags[1] |= 0x8;
+  }
+};
+
+TEST_F(ContinuousBoundsTest, IntegralValuedBoundsRoundInwardPastTheirMargin) {
+  const struct {
+    double lo, up, want_lo, want_up;
+  } cases[] = {
+      {2.3, 4.7, 3, 4},                          // whole numbers inside
+      {2.000001, 3.999999, 2.000001, 3.999999},  // a hair past a whole number: left alone
+      {-2.3, -0.7, -2, -1},                      // negative bounds
+      {-2.0000001, -0.9999999, -2, -1},
+  };
+  for (const auto &c : cases) {
+    make();
+    std::vector<double> lower = ctx.node.col_lower, upper = ctx.node.col_upper;
+    std::vector<double> ref_lower = lower, ref_upper = upper;
+    lower[1] = c.lo, upper[1] = c.up;
+    lower[2] = 0.5, upper[2] = 2.5;
+    bblpdata_lower_bound_changed(&ctx.lpdata, 1, -5, c.lo);
+    bblpdata_upper_bound_changed(&ctx.lpdata, 1, 5, c.up);
+    bblpdata_lower_bound_changed(&ctx.lpdata, 2, 0, 0.5);
+    bblpdata_upper_bound_changed(&ctx.lpdata, 2, 5, 2.5);
+    const int r = bandb_round_integral_continuous_bounds(&ctx, lower.data(), upper.data(),
+                                                         ref_lower.data(), ref_upper.data(), 1);
+    EXPECT_EQ(r, c.want_lo != c.lo || c.want_up != c.up ? 1 : 0) << c.lo;
+    EXPECT_EQ(lower[1], c.want_lo) << c.lo;
+    EXPECT_EQ(upper[1], c.want_up) << c.up;
+    EXPECT_EQ(lower[2], 0.5) << "a plain continuous column keeps its bounds";
+    if (r) {
+      EXPECT_EQ(model->lower[1], c.want_lo) << c.lo;
+      EXPECT_EQ(ref_upper[1], c.want_up) << c.up;
+    }
+    expect_sums_fresh_with(lower, upper);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(ContinuousBoundsTest, TrialBoundsAreOnlyLoosenedBack) {
+  make();
+  std::vector<double> lower = ctx.node.col_lower, upper = ctx.node.col_upper;
+  lower[2] = 1, upper[2] = 3, upper[1] = 2;
+  bblpdata_lower_bound_changed(&ctx.lpdata, 2, 0, 1);
+  bblpdata_upper_bound_changed(&ctx.lpdata, 2, 5, 3);
+  bblpdata_upper_bound_changed(&ctx.lpdata, 1, 5, 2);
+  lower[0] = 3;  // an integer column is not the sync's business
+  bandb_sync_continuous_bounds(&ctx, lower.data(), upper.data());
+  EXPECT_EQ(lower[2], 0);
+  EXPECT_EQ(upper[2], 5);
+  EXPECT_EQ(upper[1], 5);
+  EXPECT_EQ(lower[0], 3);
+  lower[0] = 0;
+  expect_sums_fresh_with(lower, upper);
+  bandb_sync_continuous_bounds(&ctx, nullptr, nullptr);
+}
+
+}  // namespace
