@@ -2,26 +2,30 @@
 """The public MIPLIB files solved by our integer solve (zk_mipsolve: ZKreadMPSFile and ZKsolveMIP
 with default parameters and the time limit) and by the standalone Cbc program (`cbc`, Debian
 package coinor-cbc, one thread, the same time limit), each as a whole process timed by its
-processor time (user and system, so that other load on the machine does not count). An instance counts as solved when the program reports it optimal with the published
-optimum (relative difference below 1e-6). Prints one line per instance, then the instances each
-program solved and the geometric mean of the time ratios ours / Cbc's over the instances both
-solved.
+processor time (user and system, so that other load on the machine does not count), up to
+--jobs files at a time. An instance counts as solved when the program reports it optimal with the
+published optimum (relative difference below 1e-6). Prints one line per instance (status,
+objective, best bound, nodes and time of each program), then the instances each program solved
+and the geometric mean of the time ratios ours / Cbc's over the instances both solved. With
+--before, a second build of zk_mipsolve runs beside ours and its columns come first.
 
 Our solve runs without cuts, primal heuristics and MIP presolve, which come later; Cbc uses all
 of its own. The ratio is that of whole runs, so for the smallest files it is mostly start-up.
 
 Run: bench/mip_vs_cbc.py build/bench/zk_mipsolve [--time-limit SECONDS] [--data FOLDER]
+         [--jobs N] [--before OTHER_ZK_MIPSOLVE]
 """
 import argparse
+import concurrent.futures
 import gzip
 import math
 import os
 import re
-import resource
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 
 # Published optima (shared/data/README.md).
 OPTIMA = {
@@ -35,6 +39,21 @@ OPTIMA = {
     "mod008": 307,
     "vpm1": 20,
     "gt2": 21166,
+    "pk1": 11,
+    "mas74": 11801.1857,
+    "mas76": 40005.054142,
+    "stein45": 30,
+    "noswot": -43,
+    "harp2": -73899798,
+    "misc07": 2810,
+    "rout": 1077.56,
+    "danoint": 65.67,
+    "qiu": -132.873137,
+    "arki001": 7580813.0459,
+    "air05": 26374,
+    "air04": 56137,
+    "mod011": -54558535,
+    "nw04": 16862,
 }
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_DATA = os.path.join(HERE, "..", "tests", "fixtures", "mps", "miplib3")
@@ -48,37 +67,73 @@ def matches(value, optimum):
 SINGLE_THREAD = dict(os.environ, OPENBLAS_NUM_THREADS="1", OMP_NUM_THREADS="1")
 
 
-def child_seconds():
-    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return usage.ru_utime + usage.ru_stime
+class Run:
+    """One program on one file: processor seconds, whether it reported optimality, objective,
+    best bound and nodes (None when not reported)."""
+
+    def __init__(self, seconds, done=False, objective=None, bound=None, nodes=None):
+        self.seconds, self.done, self.objective = seconds, done, objective
+        self.bound, self.nodes = bound, nodes
+
+
+def timed(command, limit):
+    """Runs `command` and returns its processor seconds and output. Cbc's limit counts processor
+    time and ours the wall clock, so on a loaded machine a run may take several times its limit;
+    only a run far past it is killed."""
+    with tempfile.TemporaryFile("w+") as out:
+        process = subprocess.Popen(command, stdout=out, stderr=subprocess.DEVNULL,
+                                   env=SINGLE_THREAD)
+        timer = threading.Timer(5 * limit + 60, process.kill)
+        timer.start()
+        _, _, usage = os.wait4(process.pid, 0)
+        timer.cancel()
+        out.seek(0)
+        return usage.ru_utime + usage.ru_stime, out.read()
 
 
 def run_ours(program, path, limit):
-    start = child_seconds()
-    try:
-        out = subprocess.run([program, path, str(limit)], capture_output=True, text=True,
-                             timeout=limit + 30, env=SINGLE_THREAD).stdout.split()
-    except subprocess.TimeoutExpired:
-        return child_seconds() - start, False, None
-    seconds = child_seconds() - start
-    if len(out) < 3:
-        return seconds, False, None
-    status, error, objective = int(out[0]), int(out[1]), float(out[2])
-    return seconds, status == 1 and error == 0, objective
+    seconds, text = timed([program, path, str(limit)], limit)
+    out = text.split()
+    if len(out) < 5:
+        return Run(seconds)
+    status, error = int(out[0]), int(out[1])
+    return Run(seconds, status == 1 and error == 0, float(out[2]), float(out[3]), int(out[4]))
 
 
 def run_cbc(path, limit):
-    start = child_seconds()
-    try:
-        text = subprocess.run(["cbc", path, "sec", str(limit), "threads", "1", "solve", "quit"],
-                              capture_output=True, text=True, timeout=limit + 30,
-                              env=SINGLE_THREAD).stdout
-    except subprocess.TimeoutExpired:
-        return child_seconds() - start, False, None
-    seconds = child_seconds() - start
+    seconds, text = timed(["cbc", path, "-threads", "0", "-seconds", str(limit), "-solve"], limit)
     found = re.search(r"Objective value:\s+(\S+)", text)
-    objective = float(found.group(1)) if found else None
-    return seconds, "Result - Optimal solution found" in text, objective
+    bound = re.search(r"Lower bound:\s+(\S+)", text)
+    nodes = re.search(r"Enumerated nodes:\s+(\d+)", text)
+    return Run(seconds, "Result - Optimal solution found" in text,
+               float(found.group(1)) if found else None, float(bound.group(1)) if bound else None,
+               int(nodes.group(1)) if nodes else None)
+
+
+def solved(run, name):
+    return run.done and matches(run.objective, OPTIMA[name])
+
+
+def number(value, width, digits=6):
+    return f"{'-':>{width}}" if value is None else f"{value:>{width}.{digits}g}"
+
+
+def columns(run, name):
+    return (f"{'opt' if solved(run, name) else 'no':>4} {number(run.objective, 13)} "
+            f"{number(run.bound, 13)} {number(run.nodes, 8, 8)} {run.seconds:7.2f}")
+
+
+def solve_file(args, folder, name):
+    source = os.path.join(args.data, name + ".mps.gz")
+    path = os.path.join(folder, name + ".mps")
+    with gzip.open(source, "rb") as f_in, open(path, "wb") as f_out:
+        f_out.write(f_in.read())
+    before = run_ours(args.before, path, args.time_limit) if args.before else None
+    return before, run_ours(args.program, path, args.time_limit), run_cbc(path, args.time_limit)
+
+
+def geometric_mean(ratios):
+    return math.exp(sum(math.log(r) for r in ratios) / len(ratios))
 
 
 def main():
@@ -86,36 +141,43 @@ def main():
     parser.add_argument("program", help="path of zk_mipsolve")
     parser.add_argument("--time-limit", type=float, default=60.0)
     parser.add_argument("--data", default=DEFAULT_DATA)
+    parser.add_argument("--jobs", type=int, default=4, help="files solved at the same time")
+    parser.add_argument("--before", help="another build of zk_mipsolve to run beside ours")
     args = parser.parse_args()
     if shutil.which("cbc") is None:
         sys.exit("cbc not found (Debian package coinor-cbc)")
-    ratios = []
-    solved_ours = solved_cbc = 0
-    print(f"{'instance':<10} {'ours s':>8} {'ok':>3} {'cbc s':>8} {'ok':>3} {'ratio':>8}")
+    names = [n for n in sorted(OPTIMA) if os.path.exists(os.path.join(args.data, n + ".mps.gz"))]
+    head = f"{'st':>4} {'objective':>13} {'bound':>13} {'nodes':>8} {'s':>7}"
+    print(f"{'instance':<10} " + (f"before: {head}  " if args.before else "") +
+          f"ours: {head}  cbc: {head} {'ratio':>7}")
     with tempfile.TemporaryDirectory() as folder:
-        for name in sorted(OPTIMA):
-            source = os.path.join(args.data, name + ".mps.gz")
-            if not os.path.exists(source):
-                continue
-            path = os.path.join(folder, name + ".mps")
-            with gzip.open(source, "rb") as f_in, open(path, "wb") as f_out:
-                f_out.write(f_in.read())
-            ours_s, ours_done, ours_obj = run_ours(args.program, path, args.time_limit)
-            cbc_s, cbc_done, cbc_obj = run_cbc(path, args.time_limit)
-            ours_ok = ours_done and matches(ours_obj, OPTIMA[name])
-            cbc_ok = cbc_done and matches(cbc_obj, OPTIMA[name])
-            solved_ours += ours_ok
-            solved_cbc += cbc_ok
-            ratio = ""
-            if ours_ok and cbc_ok:
-                ratios.append(ours_s / cbc_s)
-                ratio = f"{ratios[-1]:8.2f}"
-            print(f"{name:<10} {ours_s:8.2f} {'yes' if ours_ok else 'no':>3} {cbc_s:8.2f} "
-                  f"{'yes' if cbc_ok else 'no':>3} {ratio:>8}", flush=True)
-    print(f"solved: ours {solved_ours}, cbc {solved_cbc} (time limit {args.time_limit:g} s)")
+        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+            runs = list(pool.map(lambda n: solve_file(args, folder, n), names))
+    ratios, before_ratios = [], []
+    counts = {"before": 0, "ours": 0, "cbc": 0}
+    for name, (before, ours, cbc) in zip(names, runs):
+        counts["ours"] += solved(ours, name)
+        counts["cbc"] += solved(cbc, name)
+        ratio = ""
+        if solved(ours, name) and solved(cbc, name):
+            ratios.append(ours.seconds / cbc.seconds)
+            ratio = f"{ratios[-1]:7.2f}"
+        line = f"{name:<10} "
+        if before:
+            counts["before"] += solved(before, name)
+            if solved(before, name) and solved(cbc, name):
+                before_ratios.append(before.seconds / cbc.seconds)
+            line += f"        {columns(before, name)}  "
+        print(line + f"      {columns(ours, name)}       {columns(cbc, name)} {ratio:>7}")
+    print(f"solved: ours {counts['ours']}, cbc {counts['cbc']}" +
+          (f", before {counts['before']}" if args.before else "") +
+          f" of {len(names)} (time limit {args.time_limit:g} s)")
     if ratios:
-        mean = math.exp(sum(math.log(r) for r in ratios) / len(ratios))
-        print(f"geometric mean of time ratios ours / cbc over {len(ratios)} instances: {mean:.2f}")
+        print(f"geometric mean of time ratios ours / cbc over {len(ratios)} instances: "
+              f"{geometric_mean(ratios):.2f}")
+    if before_ratios:
+        print(f"geometric mean of time ratios before / cbc over {len(before_ratios)} instances: "
+              f"{geometric_mean(before_ratios):.2f}")
 
 
 if __name__ == "__main__":
