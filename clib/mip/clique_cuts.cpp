@@ -225,6 +225,8 @@ void CliqueSeparator::visit(int c, int pass) {
 
 int CliqueSeparator::run() {
   const long long n = n_, m = m_;
+  const BbLpData &lp = ctx_->lpdata;
+  if (!lp.row_matrix || !lp.col_matrix || lp.row_class.empty()) return 0;
   if (buf_.work_capacity < 3 * n + m || buf_.used_capacity < n + 2 * m ||
       buf_.row_sum_capacity < m || !buf_.neighbours || !buf_.coefs || !buf_.cols)
     return 0;

@@ -564,7 +564,11 @@ int cutgen_clique_row_triples(MipBnbContext *ctx, const double *lower, const dou
                               int *cut_count, int cut_limit, double min_violation, const double *x,
                               const CliqueCutBuffers &buf) {
   const long long n = ctx->lpdata.col_count, m = ctx->lpdata.row_count;
-  if (buf.used_capacity < n + m || buf.work_capacity < 3 * n + m || !buf.neighbours) return 0;
+  const BbLpData &lp = ctx->lpdata;
+  if (!lp.row_matrix || !lp.col_matrix || lp.row_class.empty()) return 0;
+  if (buf.used_capacity < n + m || buf.work_capacity < 3 * n + m || !buf.neighbours ||
+      buf.neighbour_capacity < n)
+    return 0;
   RowTriples search(ctx, lower, upper, cut_count, cut_limit, min_violation, x, buf);
   return search.run();
 }

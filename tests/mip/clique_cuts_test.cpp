@@ -103,6 +103,11 @@ void expect_cut(const OracleCut &cut, std::vector<int> cols, std::vector<double>
   EXPECT_DOUBLE_EQ(cut.rhs, rhs);
 }
 
+// R1: x1 + x2 <= 1, R2: x2 + x3 <= 1, R3: x1 + x3 <= 1 (set packings).
+DenseLp triangle_rows() {
+  return binaries(3, {{1, 1, 0}, {0, 1, 1}, {1, 0, 1}}, "LLL", {1, 1, 1});
+}
+
 // 2 x0 + 2 x1 <= 3: the two binaries exclude each other, but no row reads as a set packing.
 TEST(CliqueGraphCuts, AJoinedPairAtPointSixGivesThePairCutAtEveryDepth) {
   for (int depth : {2, 1}) {
@@ -193,11 +198,6 @@ TEST(CliqueGrowth, ExtensionByRowsAddsTheRowsFurtherColumn) {
   EXPECT_EQ(stamps[0], 0);
 }
 
-// R1: x1 + x2 <= 1, R2: x2 + x3 <= 1, R3: x1 + x3 <= 1 (set packings).
-DenseLp triangle_rows() {
-  return binaries(3, {{1, 1, 0}, {0, 1, 1}, {1, 0, 1}}, "LLL", {1, 1, 1});
-}
-
 TEST(CliqueRowTriples, ThreePairwiseRowsGiveTheTriangleCutWhenViolated) {
   {
     CliqueFixture f;
@@ -255,7 +255,7 @@ TEST(CliqueRowTriples, AnAddThePoolRefusesCountsAsNoCut) {
 }
 
 // A node whose degree plus n exceeds the neighbour list is skipped, never written past.
-TEST(CliqueGraphCuts, ANeighbourListTooShortForTheDegreeSkipsTheCandidate) {
+TEST(CliqueGraphCuts, ANeighbourListTooShortIsNeverWrittenPast) {
   CliqueFixture f;
   f.build(binaries(2, {{2, 2}}, "L", {3}), {{0, 1}, {0, 1}});
   f.buf.neighbour_capacity = 3;
@@ -263,6 +263,12 @@ TEST(CliqueGraphCuts, ANeighbourListTooShortForTheDegreeSkipsTheCandidate) {
   EXPECT_TRUE(f.pool().empty());
   f.buf.neighbour_capacity = 4;
   EXPECT_EQ(f.separate({0.6, 0.6}, 2), 1);
+  // The row-triple search keeps the first cut's literals in the list: it needs room for n.
+  CliqueFixture t;
+  t.build(triangle_rows(), {});
+  t.buf.neighbour_capacity = 2;
+  EXPECT_EQ(t.separate({0.5, 0.5, 0.5}, 0, false), 0);
+  EXPECT_TRUE(t.pool().empty());
 }
 
 // A neighbour fixed at 1 forbids the candidate's literal: a bound candidate, no cut.
@@ -349,6 +355,58 @@ TEST(CliqueCutsFuzz, EveryCutOnRandomPackingModelsHoldsForEveryFeasiblePoint) {
   }
   // The fuzzer checks something only when the models give cuts.
   EXPECT_GT(stored, 60u);
+}
+
+// Random unit equations of literal sum 2 over five of seven binaries with a set-packing group of
+// their columns and random set-packing rows: the root's unit-row phase keeps every cut valid.
+TEST(CliqueCutsFuzz, UnitRowCutsOnRandomModelsHoldForEveryFeasiblePoint) {
+  size_t stored = 0;
+  for (uint32_t seed = 1; seed <= 150; ++seed) {
+    std::mt19937 rng(seed);
+    const int n = 7;
+    std::uniform_int_distribution<int> col(0, n - 1), coin(0, 3);
+    DenseLp lp = binaries(n, {}, "", {});
+    std::vector<double> unit(n, 0);
+    double rhs = 2;
+    for (int t = 0; t < 5;) {
+      const int j = col(rng);
+      if (unit[j] != 0) continue;
+      unit[j] = coin(rng) == 0 ? -1 : 1;
+      if (unit[j] < 0) rhs -= 1;
+      ++t;
+    }
+    lp.a.push_back(unit);
+    lp.types += 'E';
+    lp.rhs.push_back(rhs);
+    DenseLp packs = random_packing_mip(rng);
+    for (int r = 0; r < 4; ++r) {
+      lp.a.push_back(packs.a[r]);
+      lp.types += 'L';
+      lp.rhs.push_back(packs.rhs[r]);
+    }
+    std::uniform_real_distribution<double> value(0, 1);
+    std::vector<double> x(n);
+    for (double &v : x) v = coin(rng) == 0 ? 1 : value(rng);
+    CliqueFixture f;
+    f.build(lp, {});
+    // The group of each column: the first set-packing row holding it, signed by its polarity.
+    std::vector<int> pack(n, 0);
+    for (int r = 1; r < f.mip.rows(); ++r) {
+      const int cls = static_cast<unsigned char>(f.mip.ctx.lpdata.row_class[r]);
+      if (cls != kRowSetPacking) continue;
+      for (int j = 0; j < n; ++j)
+        if (lp.a[r][j] != 0 && pack[j] == 0) pack[j] = lp.a[r][j] > 0 ? r + 1 : -(r + 1);
+    }
+    f.mip.ctx.branch.col_pack_row = pack;
+    f.mip.ctx.branch.special_rows = {0};
+    // The relaxation's slacks: 0 on the unit equation whenever the relaxation is feasible.
+    int status = 0;
+    if (ZKoptimize(f.mip.model, 0, &status) != 0) continue;
+    f.separate(x, 0, false);
+    stored += f.pool().size();
+    EXPECT_EQ(oracle_check_pool(f.mip, f.mip.lower(), f.mip.upper()), "") << "seed " << seed;
+  }
+  EXPECT_GT(stored, 0u);
 }
 
 }  // namespace
