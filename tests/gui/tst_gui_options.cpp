@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -22,9 +23,13 @@
 #include <map>
 #include <memory>
 
+#include "gui/app_start.h"
+#include "gui/command_ids.h"
+#include "gui/help_service.h"
 #include "gui/options_fields.h"
 #include "gui/options_page.h"
 #include "gui/options_sheet.h"
+#include "gui/splash_window.h"
 #include "gui/status_window.h"
 #include "tests/gui/harness/gui_test.h"
 
@@ -51,6 +56,7 @@ constexpr int kDUALPR = 45;
 constexpr int kMULTIS = 70;
 constexpr int kSPMAXS = 117;
 constexpr int kKBESTS = 104;
+constexpr int kOptionsCommand = command::kOptions;
 
 const QStringList kPageCaptions = {"Interface",        "General Solver",     "Linear Solver",
                                    "Nonlinear Solver", "Integer Pre-Solver", "Integer Solver",
@@ -872,8 +878,14 @@ class OptionsTest : public QObject {
                           box->button(QMessageBox::Cancel)
                       ? "Yes No Cancel"
                       : "other";
-        const ImageComparison comparison = checkScreenshot(
-            box, QStringLiteral("options-memory-question"), kWidgetTolerance, QSize(320, 170));
+        // A message box sizes itself to its text once its layout runs: the shot waits for it.
+        waitFor([box] {
+          const QSize before = box->size();
+          QCoreApplication::processEvents();
+          return box->size() == before && box->layout() && !box->layout()->geometry().isEmpty();
+        });
+        const ImageComparison comparison =
+            checkScreenshot(box, QStringLiteral("options-memory-question"), kWidgetTolerance);
         if (!comparison.ok) shot = comparison.message;
         return QMessageBox::Cancel;
       });
@@ -1152,6 +1164,21 @@ class OptionsTest : public QObject {
     QVERIFY(!fixture.status.isVisible());
   }
 
+  // Help shows the topic of the page in front: 131,072 + the page's dialog number.
+  void helpShowsThePageInFront() {
+    SheetFixture fixture;
+    fixture.open();
+    for (const auto &[index, page] :
+         {std::pair{0, "131230.html"}, std::pair{5, "131234.html"}, std::pair{8, "132616.html"}}) {
+      fixture.show(index);
+      QTest::mouseClick(fixture.button("help"), Qt::LeftButton);
+      HelpService *help = app()->help();
+      QVERIFY(help->window() && help->window()->isVisible());
+      QCOMPARE(help->window()->source().fileName(), QLatin1String(page));
+    }
+    app()->help()->window()->close();
+  }
+
   // Save writes the file and refills the saved record: Save turns off, Default stays on.
   void saveUpdatesTheSavedValues() {
     SheetFixture fixture;
@@ -1162,6 +1189,44 @@ class OptionsTest : public QObject {
     QCOMPARE(fixture.buttonStates(), QStringLiteral("001"));
     QCOMPARE(app()->options().integer(36), 1);
     QCOMPARE(fixture.config()[QStringLiteral("NSTEEP")], QStringLiteral("1"));
+  }
+
+  // The frame's Options command, from the toolbar and then with Ctrl+I, opens the sheet: first
+  // on "Interface", then on the page it was closed on.
+  void optionsCommandOfTheFrame() {
+    CSplashWnd::setPictureSource([] { return QPixmap(); });
+    QTemporaryDir folder;
+    QVERIFY(QDir::setCurrent(folder.path()));
+    StartUp start(*app());
+    QVERIFY(start.InitInstance({}));
+    CMainFrame *frame = start.frame();
+    QAction *options = frame->action(kOptionsCommand);
+    QVERIFY(options);
+    frame->UpdateCommandUI();  // as when the program goes idle
+    QVERIFY(options->isEnabled());
+    auto opened = [](int page, int turns) {
+      return whenModal<COptionsPropertySheet>([page, turns](COptionsPropertySheet *sheet) {
+        auto *tabs = sheet->findChild<QTabWidget *>(QStringLiteral("pages"));
+        QStringList captions;
+        for (int i = 0; i < tabs->count(); ++i) captions << tabs->tabText(i);
+        if (captions != kPageCaptions) return captions.join(u',');
+        if (tabs->currentIndex() != page) return QStringLiteral("opened on ") + captions[page];
+        for (int i = 0; i < turns; ++i) {
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        }
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        return QString();
+      });
+    };
+    auto first = opened(0, 2);
+    QTest::mouseClick(frame->toolBar()->widgetForAction(options), Qt::LeftButton);
+    QCOMPARE(*first, QString());
+    activate(frame);
+    auto second = opened(2, 0);
+    QTest::keyClick(frame, Qt::Key_I, Qt::ControlModifier);
+    QVERIFY(waitFor([&second] { return !second->startsWith(QLatin1String("no modal")); }));
+    QCOMPARE(*second, QString());
+    QDir::setCurrent(QDir::tempPath());
   }
 };
 
