@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "presolve/mip_postsolve.h"
 #include "tests/presolve/mip_replay.h"
 
 // The optimum of the reduced model over its live columns (all integer here) and a point that
@@ -39,6 +40,22 @@ inline double reduced_minimum(const MipPresolveContext &ctx, const DenseLp &orig
   return optimum;
 }
 
+// The library's postsolve of the same reduced point, in place over the original columns, must
+// give a feasible point of the original with its optimum too.
+inline std::string library_postsolve_failure(const PresolveStack &stack, const DenseLp &original,
+                                             double optimum, std::vector<double> *x) {
+  PresolveStack columns = stack;
+  columns.orig_ncols = columns.reduced_ncols = static_cast<int32_t>(x->size());
+  columns.appended_count = 0;
+  if (mippre_postsolve(columns, nullptr, x->data(), x->data()) != 0)
+    return "library postsolve met an invalid record";
+  const std::string violation = mip_point_violation(original, *x);
+  if (!violation.empty()) return "library postsolved point: " + violation;
+  if (std::fabs(original.sense * mip_objective(original, *x) - optimum) > 1e-6)
+    return "library postsolved objective differs";
+  return "";
+}
+
 // "" when the reduction (its result `result`, the records on `stack`) kept the optimum of
 // `original` and postsolves its reduced optimum feasibly; otherwise what went wrong.
 inline std::string mip_round_trip(const MipPresolveContext &ctx, const PresolveStack &stack,
@@ -51,13 +68,14 @@ inline std::string mip_round_trip(const MipPresolveContext &ctx, const PresolveS
   if (std::fabs(reduced - optimum) > 1e-6 && !(std::isinf(reduced) && std::isinf(optimum)))
     return "reduced optimum " + std::to_string(reduced) + " against " + std::to_string(optimum);
   if (best.empty()) return "";
+  std::vector<double> library = best;
   const std::string replay = replay_mip_records(stack, &best);
   if (!replay.empty()) return replay;
   const std::string violation = mip_point_violation(original, best);
   if (!violation.empty()) return "postsolved point: " + violation;
   if (std::fabs(original.sense * mip_objective(original, best) - optimum) > 1e-6)
     return "postsolved objective differs";
-  return "";
+  return library_postsolve_failure(stack, original, optimum, &library);
 }
 
 // The optimum of a small MIP whose continuous columns are each defined by one equation: the
