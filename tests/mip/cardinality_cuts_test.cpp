@@ -138,6 +138,25 @@ TEST_F(CardinalityTest, NothingWithoutRoomBinariesOrCutRows) {
   EXPECT_TRUE(cuts().empty());
 }
 
+// Random MIPs: every cut the probing stores holds at every integer point (no incumbent, so only
+// infeasible probes count) and cuts off the point it was found for.
+TEST(CardinalityFuzz, StoredCutsHoldAtEveryIntegerPoint) {
+  int stored = 0;
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    const DenseLp lp = oracle_random_mip(seed, 7, 1, 4);
+    TinyMip mip;
+    ASSERT_EQ(build_with_relaxation(&mip, lp), 0);
+    if (!relaxation_solved(solve_relaxation(&mip))) continue;
+    int count = 0;
+    const int rc = cardgub2_cardinality_cuts(&mip.ctx, 3, 3, &count, 0);
+    EXPECT_TRUE(rc == 0 || rc == -1) << rc;
+    stored += count;
+    EXPECT_EQ(oracle_check_pool(mip, lp.lower, lp.upper), "");
+  }
+  EXPECT_GT(stored, 0);
+}
+
 TEST(CardinalityRecords, SortByValueThenColumn) {
   std::vector<CardRecord> r = {{3, 0.5}, {1, 0.5}, {2, 0.0}, {0, 1.0}};
   std::qsort(r.data(), r.size(), sizeof(CardRecord), cardgub2_cmp_value_asc);
