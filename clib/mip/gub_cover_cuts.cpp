@@ -16,6 +16,7 @@
 
 #include "mip/add_cut.h"
 #include "mip/clique_rows.h"
+#include "mip/cut_strengthen.h"
 #include "mip/row_classes.h"
 #include "mip/separation_workspace.h"
 #include "model/cut_pool.h"
@@ -570,6 +571,10 @@ int GubCovers::run(int room, int *cut_count) {
       std::vector<double> coefs;
       double rhs = 0;
       if (!lift.run(&cols, &coefs, &rhs)) continue;
+      // Strengthening may zero entries or tighten the rest; the cut is offered either way.
+      cutgen_strengthen_cut(static_cast<int>(cols.size()), coefs.data(), x_, nullptr, nullptr, &rhs,
+                            cols.data(), 1, ctx_->cuts.cut_small_tol, mode == 1 ? "GUB1" : "GUB2",
+                            ctx_, ws_, 1);
       const int result = divbandb_add_cut(ctx_, room, 1, ctx_->settings.zero_tol, rhs,
                                           static_cast<int>(cols.size()), cols.data(), coefs.data(),
                                           cut_count, 0, ws_->row_rhs, 0, "GUB");

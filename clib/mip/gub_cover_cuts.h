@@ -16,11 +16,12 @@ constexpr int kRowGubOverlap = 0x100000;
 // One pass over the candidate rows (kRowManyPackingColumns, not of class 10 or 18) at the point x
 // within the workspace's bounds and residual right-hand sides; the GUBs are the set-packing rows
 // (classes 3 and 15) and the workspace's listed clique cuts of the pool that hold in the whole
-// tree. Each violated cut goes to the add-cut routine with `room`, the cut counter, the context's
-// zero_tol and the workspace's residual right-hand sides. The lifting tables of a row are sized
-// by the parts it builds, at most 2d + 1 entries each (d = 1000 at the root, 100 in the tree or
-// when a GUB is longer than 5000). Returns the number of cuts added (a refusal of the pool ends
-// the pass), or -1 when working storage could not be obtained.
+// tree. Each violated cut is strengthened (tag "GUB1" from the row as written, "GUB2" from the
+// reversed side of an equation) and goes to the add-cut routine with `room`, the cut counter,
+// the context's zero_tol and the workspace's residual right-hand sides. The lifting tables of a row
+// are sized by the parts it builds, at most 2d + 1 entries each (d = 1000 at the root, 100 in the
+// tree or when a GUB is longer than 5000). Returns the number of cuts added (a refusal of the pool
+// ends the pass), or -1 when working storage could not be obtained.
 int cutgen_gub_cover_cuts(MipBnbContext *ctx, SeparationWorkspace *ws, const double *x, int room,
                           int *cut_count, double min_violation);
 
