@@ -103,6 +103,27 @@ void expect_cut(const OracleCut &cut, std::vector<int> cols, std::vector<double>
   EXPECT_DOUBLE_EQ(cut.rhs, rhs);
 }
 
+// Candidate x0 at 0.5 and partner x1 at 0.3 joined by an edge, no common neighbour, minimum
+// violation 0.05: the pair (0.8) is not violated, but both lie in x0 + x1 + x2 <= 1, so the pair
+// is extended by the row and the clique of three (violation 0.1) is added.
+TEST(CliqueGrowth, AWeakPairIsExtendedByItsRowIntoAViolatedClique) {
+  CliqueFixture f;
+  f.build(binaries(3, {{1, 1, 1}}, "L", {1}), {{0, 1}});
+  const std::vector<double> x = {0.5, 0.3, 0.3};
+  std::vector<int> neighbours = {1}, scratch(3, 0), state = {0, 2, 0}, used(4, 0);
+  EXPECT_EQ(cutgen_clique_grow(&f.mip.ctx, f.graph, 0, 0, 1, neighbours.data(), scratch.data(),
+                               state.data(), x.data(), 0.05, &f.cut_count, 100, used.data(),
+                               used.data() + 3, 0.01),
+            1);
+  const auto cuts = f.pool();
+  ASSERT_EQ(cuts.size(), 1u);
+  expect_cut(cuts[0], {0, 1, 2}, {1, 1, 1}, 1);
+  EXPECT_EQ(state, (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(scratch, (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(used, (std::vector<int>{1, 1, 1, 0}));
+  f.expect_pool_valid();
+}
+
 // R1: x1 + x2 <= 1, R2: x2 + x3 <= 1, R3: x1 + x3 <= 1 (set packings).
 DenseLp triangle_rows() {
   return binaries(3, {{1, 1, 0}, {0, 1, 1}, {1, 0, 1}}, "LLL", {1, 1, 1});
