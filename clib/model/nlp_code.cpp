@@ -7,7 +7,6 @@
 #include <initializer_list>
 
 #include "core/alloc.h"
-#include "core/param_blocks.h"
 #include "model/param_access.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
