@@ -11,8 +11,8 @@
 #include "gui/child_frames.h"
 #include "gui/command_ids.h"
 #include "gui/gui_helpers.h"
+#include "gui/model_window.h"
 #include "gui/options_sheet.h"
-#include "gui/plain_model_window.h"
 #include "gui/splash_window.h"
 #include "gui/tarpo_app.h"
 
@@ -81,6 +81,7 @@ bool StartUp::InitInstance(const QStringList &arguments) {
   app_.TraceStep(430);
   if (!createToolWindows()) return false;
   connectOptionsCommand();
+  RegisterModelWindowCommands(frame_);
   if (automationStarted_) {
     startForAutomation();
     return true;
@@ -235,7 +236,7 @@ void StartUp::openNewModelWindow() {
     return;
   }
   const int kind = NewModelKind(app_.options().integer(CTARPOTolerances::kFilfmt));
-  QMdiSubWindow *window = OpenPlainModelWindow(frame_, kind);
+  QMdiSubWindow *window = OpenModelWindow(frame_, kind);
   frame_->mdiArea()->setActiveSubWindow(window);
   int viewKind = 0;
   if (QWidget *view = GetActiveChildView(frame_->mdiArea(), &viewKind)) view->setFocus();

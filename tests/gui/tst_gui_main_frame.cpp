@@ -6,7 +6,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -18,7 +18,7 @@
 #include "gui/command_ids.h"
 #include "gui/help_service.h"
 #include "gui/help_topics.h"
-#include "gui/plain_model_window.h"
+#include "gui/model_window.h"
 #include "gui/small_dialogs.h"
 #include "gui/splash_window.h"
 #include "gui/splitter_frame.h"
@@ -38,8 +38,8 @@ QString paneText(CMainFrame *frame, CTARPOStatBar::Pane pane) {
   return frame->statusPanes()->paneText(pane);
 }
 
-QPlainTextEdit *editorOf(QMdiSubWindow *window) {
-  return window->findChild<QPlainTextEdit *>(QStringLiteral("modelEditor"));
+QTextEdit *editorOf(QMdiSubWindow *window) {
+  return window->findChild<QTextEdit *>(QStringLiteral("modelEditor"));
 }
 
 bool isEnabled(CMainFrame *frame, int command) {
@@ -69,6 +69,13 @@ void typeLines(QWidget *editor, const QStringList &lines) {
   for (qsizetype i = 0; i < lines.size(); ++i) {
     if (i > 0) QTest::keyClick(editor, Qt::Key_Return);
     QTest::keyClicks(editor, lines[i]);
+  }
+}
+
+// Closing a model window with changes would ask to save them; the tests' texts are thrown away.
+void discardChanges(CMainFrame *frame) {
+  for (QMdiSubWindow *window : frame->mdiArea()->subWindowList()) {
+    if (QTextEdit *editor = editorOf(window)) editor->document()->setModified(false);
   }
 }
 
@@ -107,9 +114,10 @@ class MainFrameTest : public QObject {
   // start opened).
   void init() {
     if (frame()->CountDocumentWindows() != 1 || !isFresh(frame()->ActiveChildFrame())) {
+      discardChanges(frame());
       frame()->mdiArea()->closeAllSubWindows();
       QCoreApplication::processEvents();
-      QMdiSubWindow *window = OpenPlainModelWindow(frame(), kRichModelKind);
+      QMdiSubWindow *window = OpenModelWindow(frame(), kRichModelKind);
       frame()->mdiArea()->setActiveSubWindow(window);
     }
     QVERIFY(activate(frame()));
@@ -300,7 +308,7 @@ class MainFrameTest : public QObject {
 
   // The editor's caret, selection, modified flag and overwrite mode reach their panes.
   void editorIndicatorsFollowTheActiveEditor() {
-    QPlainTextEdit *editor = editorOf(frame()->ActiveChildFrame());
+    QTextEdit *editor = editorOf(frame()->ActiveChildFrame());
     typeLines(editor, {QStringLiteral("SETS:"), QStringLiteral("ENDSETS"), QString()});
     frame()->UpdateCommandUI();
     QCOMPARE(paneText(frame(), CTARPOStatBar::kPositionPane), QStringLiteral("Ln 3, Col 1"));
@@ -324,7 +332,7 @@ class MainFrameTest : public QObject {
     window->splitter()->ShowColumn();
     frame()->UpdateBrowserButton();
     QVERIFY(frame()->action(command::kBrowser)->isChecked());
-    QMdiSubWindow *zunka = OpenPlainModelWindow(frame(), kZunkaModelKind);
+    QMdiSubWindow *zunka = OpenModelWindow(frame(), kZunkaModelKind);
     editorOf(zunka)->setFocus();
     QVERIFY(!isEnabled(frame(), command::kBrowser));
     QVERIFY(!frame()->action(command::kBrowser)->isChecked());
@@ -332,7 +340,7 @@ class MainFrameTest : public QObject {
 
   // A minimised window is still a document window: Send To Back and Tile count it.
   void minimisedWindowsAreCounted() {
-    QMdiSubWindow *second = OpenPlainModelWindow(frame(), kTextModelKind);
+    QMdiSubWindow *second = OpenModelWindow(frame(), kTextModelKind);
     QVERIFY(isEnabled(frame(), command::kSendToBack));
     second->showMinimized();
     QCOMPARE(frame()->CountDocumentWindows(), 2);
@@ -341,8 +349,8 @@ class MainFrameTest : public QObject {
 
   // Ctrl+B brings the window below the active one to the top and puts the active one last.
   void sendToBackActivatesTheWindowBelow() {
-    QMdiSubWindow *second = OpenPlainModelWindow(frame(), kTextModelKind);
-    QMdiSubWindow *third = OpenPlainModelWindow(frame(), kTextModelKind);
+    QMdiSubWindow *second = OpenModelWindow(frame(), kTextModelKind);
+    QMdiSubWindow *third = OpenModelWindow(frame(), kTextModelKind);
     frame()->mdiArea()->setActiveSubWindow(third);
     frame()->UpdateCommandUI();
     QTest::keyClick(frame(), Qt::Key_B, Qt::ControlModifier);
@@ -356,7 +364,7 @@ class MainFrameTest : public QObject {
   // until one stays (its save question cancelled).
   void closeAllStopsAtAWindowThatStays() {
     QMdiSubWindow *first = frame()->ActiveChildFrame();
-    OpenPlainModelWindow(frame(), kTextModelKind);
+    OpenModelWindow(frame(), kTextModelKind);
     struct RefuseClose : QObject {
       bool eventFilter(QObject *, QEvent *event) override {
         if (event->type() != QEvent::Close) return false;
@@ -492,6 +500,7 @@ class MainFrameTest : public QObject {
     QVERIFY(frame()->isVisible());
     QVERIFY(!frame()->stopRequested());
     app()->ChangeBusyCount(false);
+    discardChanges(frame());
     QSignalSpy quit(frame(), &CMainFrame::quitRequested);
     QVERIFY(frame()->close());
     QCOMPARE(quit.count(), 1);

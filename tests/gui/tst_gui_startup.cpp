@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QMdiSubWindow>
 #include <QMessageBox>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -217,7 +217,7 @@ class StartUpTest : public QObject {
     QVERIFY(start.InitInstance({QStringLiteral("-otransport.tpo")}));
     QCOMPARE(windowTitles(start.frame()),
              QStringList{QStringLiteral("Tarpo Model (Text Only) - transport")});
-    auto *editor = start.frame()->findChild<QPlainTextEdit *>(QStringLiteral("modelEditor"));
+    auto *editor = start.frame()->findChild<QTextEdit *>(QStringLiteral("modelEditor"));
     QVERIFY(editor);
     QCOMPARE(editor->toPlainText(), QStringLiteral("MODEL:\nEND\n"));
   }

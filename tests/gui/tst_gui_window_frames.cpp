@@ -3,7 +3,7 @@
 // column, and the status bar whose message pane can be locked.
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -13,7 +13,7 @@
 #include "gui/child_frames.h"
 #include "gui/command_ids.h"
 #include "gui/help_service.h"
-#include "gui/plain_model_window.h"
+#include "gui/model_window.h"
 #include "gui/splash_window.h"
 #include "gui/splitter_frame.h"
 #include "tests/gui/harness/gui_test.h"
@@ -81,7 +81,7 @@ class WindowFramesTest : public QObject {
 
   // A click closes it too, and the button clicked does not run its command.
   void splashClosesOnAClickThatRunsNothing() {
-    QMdiSubWindow *window = OpenPlainModelWindow(frame(), kTextModelKind);
+    QMdiSubWindow *window = OpenModelWindow(frame(), kTextModelKind);
     frame()->UpdateCommandUI();
     CSplashWnd::ShowSplash(frame());
     QWidget *button = frame()->toolBar()->widgetForAction(frame()->action(command::kCloseAll));
@@ -135,7 +135,7 @@ class WindowFramesTest : public QObject {
   // hidden column does nothing.
   void onlyOneColumnHidesAtATime() {
     CSplitterWndEx splitter;
-    auto *left = new QPlainTextEdit;
+    auto *left = new QTextEdit;
     auto *right = new QTreeWidget;
     splitter.addWidget(left);
     splitter.addWidget(right);

@@ -1,0 +1,165 @@
+#include "gui/model_window.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScopedValueRollback>
+#include <QTreeWidget>
+
+#include "engine/core/host_values.h"
+#include "gui/child_frames.h"
+#include "gui/command_ids.h"
+#include "gui/main_frame.h"
+#include "gui/small_dialogs.h"
+#include "gui/splitter_frame.h"
+#include "gui/tarpo_app.h"
+
+namespace {
+
+// LINKTOTARP codes of the colouring.
+constexpr int32_t kLineLimitCode = 60;
+constexpr int32_t kPauseCode = 62;
+constexpr int32_t kBraceMatchCode = 63;
+
+int32_t engineValue(int32_t code) {
+  CTARPOApp *app = CTARPOApp::instance();
+  if (!app || !app->engine().state()) return 0;
+  const int32_t get = 0;
+  double dvalue = 0.0;
+  int32_t ivalue = 0;
+  LINKTOTARP(app->engine().work(), app->engine().state(), &get, &code, &dvalue, &ivalue);
+  return ivalue;
+}
+
+CTextView *ActiveTextView(const CMainFrame *frame) {
+  CTextDoc *document = ActiveTextDocument(frame);
+  return document ? document->GetEditorView() : nullptr;
+}
+
+// A handler that runs `action` on the active window's editor, when there is one.
+template <class Action>
+std::function<void()> onActiveView(CMainFrame *frame, Action action) {
+  return [frame, action] {
+    if (CTextView *view = ActiveTextView(frame)) action(view);
+  };
+}
+
+void goToLine(CTextView *view) {
+  CGoToDlg dialog(view, view->textCursor().blockNumber() + 1, view->document()->blockCount(),
+                  CTARPOApp::instance()->help());
+  if (dialog.exec() == QDialog::Accepted) view->GoToLine(dialog.line());
+}
+
+// The document lives in its window.
+CTextDoc *newModelWindow(CMainFrame *frame) {
+  auto *child = new CSplitterFrame;
+  auto *editor = new CTextView;
+  editor->setObjectName(QStringLiteral("modelEditor"));
+  editor->setSettingsSource(EngineColouringSettings);
+  auto *browser = new QTreeWidget;
+  browser->setObjectName(QStringLiteral("modelBrowser"));
+  browser->setHeaderHidden(true);
+  child->CreateClient(editor, browser);
+  child->setAttribute(Qt::WA_DeleteOnClose);
+  auto *document = new CTextDoc(child, editor, frame);
+  frame->mdiArea()->addSubWindow(child);
+  return document;
+}
+
+}  // namespace
+
+int NewModelKind(int fileFormat) {
+  switch (fileFormat) {
+    case 0:
+      return kTextModelKind;
+    case 2:
+      return kZunkaModelKind;
+    default:
+      return kRichModelKind;
+  }
+}
+
+ColouringSettings EngineColouringSettings() {
+  return {engineValue(kLineLimitCode), engineValue(kBraceMatchCode) > 0};
+}
+
+int EngineColouringPause() {
+  return engineValue(kPauseCode);
+}
+
+CChildFrame *OpenModelWindow(CMainFrame *frame, int kind, const QString &text) {
+  CTextDoc *document = newModelWindow(frame);
+  document->OnNewDocument();
+  document->setKind(kind);
+  CTextView *view = document->GetEditorView();
+  if (!text.isEmpty()) {
+    view->setPlainText(text);
+    view->ResetTextFormat();
+  }
+  document->RefreshTitle();
+  auto *window = qobject_cast<CChildFrame *>(document->parent());
+  window->show();
+  return window;
+}
+
+bool OpenModelFile(CMainFrame *frame, const QString &path) {
+  CTextDoc *document = newModelWindow(frame);
+  auto *window = qobject_cast<CChildFrame *>(document->parent());
+  if (!document->LoadFile(path)) {
+    frame->mdiArea()->removeSubWindow(window);
+    delete window;
+    return false;
+  }
+  window->show();
+  return true;
+}
+
+CTextDoc *DocumentOfWindow(const QWidget *window) {
+  return window ? window->findChild<CTextDoc *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+CTextDoc *ActiveTextDocument(const CMainFrame *frame) {
+  return DocumentOfWindow(frame->mdiArea()->activeSubWindow());
+}
+
+// A question the recolouring asks runs the event loop, whose idle hook must not ask again.
+void RecolourPendingEditors(CMainFrame *frame) {
+  static bool running = false;
+  if (running) return;
+  const QScopedValueRollback<bool> guard(running, true);
+  const double lastEdit = editorSession().lastEditTime;
+  const double now = CTARPOApp::instance()->clock().now().toMSecsSinceEpoch() / 1000.0;
+  if (lastEdit >= 0 && now - lastEdit < EngineColouringPause()) return;
+  for (QMdiSubWindow *window : frame->mdiArea()->subWindowList()) {
+    CTextDoc *document = DocumentOfWindow(window);
+    if (document && document->GetEditorView()->isRecolourPending()) {
+      document->GetEditorView()->IdleRecolour();
+    }
+  }
+}
+
+void RegisterModelWindowCommands(CMainFrame *frame) {
+  using namespace command;
+  frame->setCommandHandler(kNew, [frame] {
+    const int format = CTARPOTolerances(CTARPOApp::instance()->engine().state())
+                           .integer(CTARPOTolerances::kFilfmt);
+    frame->mdiArea()->setActiveSubWindow(OpenModelWindow(frame, NewModelKind(format)));
+  });
+  frame->setCommandHandler(kSave, [frame] {
+    if (CTextDoc *document = ActiveTextDocument(frame)) document->SaveDocument();
+  });
+  frame->setCommandHandler(kSaveAs, [frame] {
+    if (CTextDoc *document = ActiveTextDocument(frame)) document->SaveDocumentAs();
+  });
+  frame->setCommandHandler(kUndo, onActiveView(frame, [](CTextView *view) { view->Undo(); }));
+  frame->setCommandHandler(kRedo, onActiveView(frame, [](CTextView *view) { view->Redo(); }));
+  frame->setCommandHandler(kCut, onActiveView(frame, [](CTextView *view) { view->Cut(); }));
+  frame->setCommandHandler(kCopy, onActiveView(frame, [](CTextView *view) { view->copy(); }));
+  frame->setCommandHandler(kPaste, onActiveView(frame, [](CTextView *view) { view->Paste(); }));
+  frame->setCommandHandler(kSelectAll,
+                           onActiveView(frame, [](CTextView *view) { view->selectAll(); }));
+  frame->setCommandHandler(kGoToLine, onActiveView(frame, goToLine));
+  frame->setCommandHandler(kMatchParenthesis,
+                           onActiveView(frame, [](CTextView *view) { view->MatchParenthesis(); }));
+  QObject::connect(CTARPOApp::instance(), &CTARPOApp::idle, frame,
+                   [frame] { RecolourPendingEditors(frame); });
+}

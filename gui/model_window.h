@@ -1,0 +1,43 @@
+// The model windows: a text document (text_document.h) and its editor (text_view.h) in a
+// model-window frame with the browser column, the commands of the frame that act on the active
+// one (New, Save, Save As, the edit commands, Go To Line, Match Parenthesis), and the idle sweep
+// that recolours the editors whose text changed once the user has paused typing.
+#ifndef GUI_MODEL_WINDOW_H
+#define GUI_MODEL_WINDOW_H
+
+#include <QString>
+
+#include "gui/text_document.h"
+#include "gui/text_view.h"
+
+class CChildFrame;
+class CMainFrame;
+
+// The kind of a new model window for the FILFMT option: 0 text, 1 rich, 2 solver-library text.
+int NewModelKind(int fileFormat);
+
+// Adds and shows a new model window of `kind` holding `text` in the frame's MDI area, titled by
+// its kind's title word, " - " and the application name with the number of document windows.
+CChildFrame *OpenModelWindow(CMainFrame *frame, int kind, const QString &text = QString());
+
+// Opens the file in a new model window (its kind by its extension, its title by its name). False,
+// with no window left open, when the file cannot be read.
+bool OpenModelFile(CMainFrame *frame, const QString &path);
+
+// The document of a model window, and that of the frame's active window; null for none.
+CTextDoc *DocumentOfWindow(const QWidget *window);
+CTextDoc *ActiveTextDocument(const CMainFrame *frame);
+
+// The engine's colouring settings (SCLRLM, PRNCLR) and pause (SCLRDL, seconds).
+ColouringSettings EngineColouringSettings();
+int EngineColouringPause();
+
+// Recolours every editor of the frame whose recolouring is pending, when no key was pressed in an
+// editor for the engine's pause.
+void RecolourPendingEditors(CMainFrame *frame);
+
+// Registers the frame's handlers of the document and edit commands and runs the recolouring
+// from the application's idle hook.
+void RegisterModelWindowCommands(CMainFrame *frame);
+
+#endif
