@@ -670,6 +670,58 @@ class OptionsTest : public QObject {
     QCOMPARE(fixture.buttonStates(), QStringLiteral("000"));
   }
 
+  // Engine values shown by the rules of their fields, values outside the limits included (the
+  // engine takes the sheet's values unchecked, so a page must show whatever it holds).
+  void engineValuesShownByTheirFields_data() {
+    QTest::addColumn<int>("parameter");
+    QTest::addColumn<int>("integer");
+    QTest::addColumn<double>("real");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("changed");  // the text stores another value
+    QTest::newRow("negative @SOLVE time") << 103 << -5 << 0.0 << 1 << "Time (sec):"
+                                          << "None" << true;
+    QTest::newRow("iterations") << 9 << 50 << 0.0 << 1 << "&Iterations:"
+                                << "50" << false;
+    QTest::newRow("memory 0") << kMXMEMB << 0 << 0.0 << 7 << "Generator &Memory Limit (MB):"
+                              << "None" << false;
+    QTest::newRow("cut-off 0") << 51 << 0 << 0.0 << 0 << "Show as 0:"
+                               << "None" << false;
+    QTest::newRow("absolute integrality 0") << 14 << 0 << 0.0 << 5 << "Absolute Integrality:"
+                                            << "None" << false;
+    QTest::newRow("hurdle set") << kHURDLE << 1 << 2.5 << 5 << "Hurdle:"
+                                << "2.5" << false;
+    QTest::newRow("hurdle flag off") << kHURDLE << 0 << 2.5 << 5 << "Hurdle:"
+                                     << "None" << false;
+    QTest::newRow("one attempt") << kMULTIS << 1 << 0.0 << 6 << "Attempts:"
+                                 << "Off" << false;
+    QTest::newRow("seven attempts") << kMULTIS << 7 << 0.0 << 6 << "Attempts:"
+                                    << "7" << false;
+    QTest::newRow("no scenario limit") << kSPMAXS << -1 << 0.0 << 8 << "Max Scenarios Limit:"
+                                       << "None" << false;
+    QTest::newRow("refactor every 7") << 111 << 7 << 0.0 << 2 << "&Basis Refactor Frequency:"
+                                      << "7" << false;
+  }
+  void engineValuesShownByTheirFields() {
+    QFETCH(int, parameter);
+    QFETCH(int, integer);
+    QFETCH(double, real);
+    QFETCH(int, index);
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+    QFETCH(bool, changed);
+    SheetFixture fixture;
+    CTARPOTolerances values(engine());
+    values.setInteger(parameter, integer);
+    values.setReal(parameter, real);
+    values.SendToEngine(engine());
+    fixture.open();
+    auto *page = static_cast<COptionsPage *>(fixture.show(index));
+    QCOMPARE(fieldText(controlNamed(page, label)), text);
+    QCOMPARE(page->isModified(), changed);
+  }
+
   // Special texts that are no change: "None" for a cut-off of 0, 0 against a tiny cut-off,
   // 1e-07 against 1e-7, the ztx file format.
   void equalValuesDoNotCountAsChanged_data() {
