@@ -236,13 +236,25 @@ TEST(VariableBoundDetection, ReleasedCoefficientArraysSwitchTheirRulesOff) {
   EXPECT_EQ(f.ws.vlb_coef, nullptr);
   expect_links_valid(f, "x <= 3 z");
 
+  // 2 y - x <= 0 gives x >= 2 y; with y fixed in the first pass nothing is stored and the
+  // lower-bound coefficients go, so the second pass, with y free again, keeps a row reference.
   VbFixture g;
-  g.build(one_row({1, -10}, 'L', 0, {10, 1}, "CB"));
+  g.build(one_row({-1, 2}, 'L', 0, {10, 1}, "CB"));
+  g.mip.model->upper[1] = 0;
   g.find();
   EXPECT_EQ(g.ws.vub_coef, nullptr);
   EXPECT_EQ(g.ws.vlb_coef, nullptr);
+  g.mip.model->upper[1] = 1;
   g.find();
-  EXPECT_EQ(g.ws.vub_link[0], 1 + 1);
+  EXPECT_EQ(g.ws.vlb_link[0], ~0);
+
+  VbFixture h;
+  h.build(one_row({-1, 2}, 'L', 0, {10, 1}, "CB"));
+  h.find();
+  ASSERT_NE(h.ws.vlb_coef, nullptr);
+  EXPECT_EQ(h.ws.vlb_link[0], 1 + 1);
+  EXPECT_DOUBLE_EQ(h.ws.vlb_coef[0], 2);
+  expect_links_valid(h, "x >= 2 y");
 }
 
 // x in [0, 1], y binary, -x - y <= -1 (x >= 1 - y): the lower bound through the complement
