@@ -11,7 +11,7 @@
 #include "dispatch/block_structure_find.h"
 #include "mip/log_format.h"
 #include "mip/mip_params.h"
-#include "mip/point_check.h"
+#include "mip/point_checks.h"
 #include "model/error_messages.h"
 #include "model/load_linear.h"
 #include "model/load_parts.h"
@@ -199,14 +199,15 @@ int solve_block(Route *r, int j, bool last) {
 void report(SolverModel *model, bool talk, int rc) {
   MipSolution *mip = model->mip_solution;
   const int status = mip ? mip->status : kStatusUnknown;
-  PointCheck c;
-  const bool checked = (status == kStatusOptimal || status == kStatusFeasible) &&
-                       mippre_check_point(model, mip->x, &c);
+  double infeasibility = 0, int_infeasibility = 0;
+  const bool checked =
+      (status == kStatusOptimal || status == kStatusFeasible) &&
+      mippre_check_point(model, &infeasibility, &int_infeasibility, nullptr, 0) != 0;
   const auto infeasibility_lines = [&](bool on) {
     if (!checked) return;
-    log_line(model, on, "\nInfeasibility of solution: " + log_short_e(c.infeasibility));
+    log_line(model, on, "\nInfeasibility of solution: " + log_short_e(infeasibility));
     log_line(model, on,
-             "\nInteger infeasibility of solution: " + log_short_e(c.int_infeasibility) + "\n\n");
+             "\nInteger infeasibility of solution: " + log_short_e(int_infeasibility) + "\n\n");
   };
   switch (status) {
     case kStatusOptimal:

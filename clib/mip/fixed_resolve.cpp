@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@
 #include "dispatch/optimize.h"
 #include "mip/log_format.h"
 #include "mip/mip_params.h"
-#include "mip/point_check.h"
+#include "mip/point_checks.h"
 #include "model/log_callbacks.h"
 #include "model/model_free.h"
 #include "model/modify.h"
@@ -89,8 +90,34 @@ int fix_and_solve(SolverModel *model, int n, double *work, int *status) {
   return rc != 0 ? rc : (lower_rc != 0 ? lower_rc : upper_rc);
 }
 
+// The measures of the MipSolution's point (point_checks.h); `checked` false when none were taken.
+struct HeldPointCheck {
+  bool checked = false;
+  double infeasibility = 0, int_infeasibility = 0;
+  int failures = 0;
+};
+
+HeldPointCheck check_held_point(SolverModel *model) {
+  HeldPointCheck c;
+  c.checked =
+      mippre_check_point(model, &c.infeasibility, &c.int_infeasibility, &c.failures, 0) != 0;
+  return c;
+}
+
+// The largest row violation at x, or -1 when memory ran out; *failures counts failed evaluations.
+double row_violation_at(SolverModel *model, const double *x, int *failures) {
+  std::vector<double> residuals;
+  try {
+    residuals.resize(static_cast<size_t>(model->num_rows));
+  } catch (const std::bad_alloc &) {
+    return -1;
+  }
+  nlpeval_row_slacks(model, x, residuals.data(), failures, 0, 0);
+  return mippre_max_row_violation_typed(residuals.data(), model);
+}
+
 void log_point(SolverModel *model, const std::string &head, const char *indent, double objective,
-               const PointCheck &c, const char *tag = "startpoint") {
+               const HeldPointCheck &c, const char *tag = "startpoint") {
   double mul = 1;
   model_get_double_param(model, ZK_DPARAM_OBJPRINTMUL, &mul);
   const std::string lines[] = {
@@ -112,7 +139,7 @@ int repair_point(SolverModel *model, MipSolution *mip, int n, const MipModelEdit
   const double feas = model->lp_params->solver_feastol;
   std::vector<double> q(static_cast<size_t>(n));
   double violation = 0, objective = 0;
-  const int rounded = mippre_round_point(model, mip->x, q.data(), &violation, &objective);
+  const int rounded = mippre_round_point(model, mip->x, q.data(), &violation, &objective, nullptr);
   if (rounded == 0) return ZKERR_NUMERIC_INSTABILITY;
   if (rounded < 0) return ZKERR_OUT_OF_MEMORY;
   if (violation > feas) {
@@ -121,7 +148,7 @@ int repair_point(SolverModel *model, MipSolution *mip, int n, const MipModelEdit
     if (rc == ZKERR_NOT_SUPPORTED) return 0;
     ZK_CALL(rc);
     int failures = 0;
-    if (!has_point(status) || mippre_row_violation_at(model, q.data(), &failures) > feas) return 0;
+    if (!has_point(status) || row_violation_at(model, q.data(), &failures) > feas) return 0;
     objective = nlpeval_objective(model, q.data(), &failures);
   }
   std::copy(q.begin(), q.end(), mip->x);
@@ -130,7 +157,7 @@ int repair_point(SolverModel *model, MipSolution *mip, int n, const MipModelEdit
   return 0;
 }
 
-bool acceptable(SolverModel *model, bool checked, const PointCheck &c, double objective,
+bool acceptable(SolverModel *model, const HeldPointCheck &c, double objective,
                 const double *kept_obj) {
   const double feas = model->lp_params->solver_feastol;
   const double s = model->obj_sense < 0 ? -1 : 1;
@@ -138,7 +165,7 @@ bool acceptable(SolverModel *model, bool checked, const PointCheck &c, double ob
   const bool rows_ok =
       c.infeasibility < feas ||
       (is_nonlinear(model) && c.infeasibility < std::min(model->nlp_params->nlp_feastol, 1e-3));
-  return checked && c.failures == 0 && rows_ok && c.int_infeasibility < p.mip_inttol &&
+  return c.checked && c.failures == 0 && rows_ok && c.int_infeasibility < p.mip_inttol &&
          (p.mip_usecutoffobj == 0 || s * p.mip_cutoffobj > s * objective) &&
          (!kept_obj || s * *kept_obj > s * objective);
 }
@@ -263,7 +290,7 @@ int bnbsolve_round_mip_solution(SolverModel *model, double *x, double *objective
     source = model->mip_solution->x;
   }
   double obj = 0, viol = 0;
-  const int rounded = mippre_round_point(model, source, point, &viol, &obj);
+  const int rounded = mippre_round_point(model, source, point, &viol, &obj, nullptr);
   if (rounded == 0) {
     if (status) *status = kStatusNumerical;
     return ZKERR_NUMERIC_INSTABILITY;
@@ -277,7 +304,7 @@ int bnbsolve_round_mip_solution(SolverModel *model, double *x, double *objective
   if (status) *status = lp_status;
   int failures = 0;
   if (objective) *objective = nlpeval_objective(model, point, &failures);
-  if (violation) *violation = mippre_row_violation_at(model, point, &failures);
+  if (violation) *violation = row_violation_at(model, point, &failures);
   return 0;
 }
 
@@ -293,20 +320,19 @@ int bnbsolve_check_startpoint(SolverModel *model, int *accepted, int print_level
   int failures = 0;
   std::copy(model->start_point, model->start_point + n, mip->x);
   mip->obj = nlpeval_objective(model, mip->x, &failures);
-  PointCheck c;
-  bool checked = mippre_check_point(model, mip->x, &c) != 0;
+  HeldPointCheck c = check_held_point(model);
   const double feas = model->lp_params->solver_feastol, tol = model->mip_params->mip_inttol;
   int rc = 0;
-  if (!kept && checked && c.failures == 0 &&
+  if (!kept && c.checked && c.failures == 0 &&
       (c.infeasibility > feas || c.int_infeasibility > tol) &&
       c.int_infeasibility < std::min(0.01, 1000 * tol) &&
       c.infeasibility < std::min(0.001, 1000 * feas)) {
     bool replaced = false;
     rc = repair_point(model, mip, n, edits, &replaced);
-    if (rc == 0 && replaced) checked = mippre_check_point(model, mip->x, &c) != 0;
+    if (rc == 0 && replaced) c = check_held_point(model);
   }
   const bool logging = print_level > 0 && model->log_cb;
-  if (rc == 0 && acceptable(model, checked, c, mip->obj, kept ? &kept_obj : nullptr)) {
+  if (rc == 0 && acceptable(model, c, mip->obj, kept ? &kept_obj : nullptr)) {
     install_incumbent(model, mip);
     *accepted = 1;
     if (logging) log_point(model, "", "", mip->obj, c);
@@ -338,8 +364,8 @@ int bnbsolve_check_current_solution(SolverModel *model, int *known, int print_le
   fresh.time_to_stop = -1;
   *mip = fresh;
   if (!examined || mip->cols_held < model->num_cols) return 0;
-  PointCheck c;
-  if (!mippre_check_point(model, mip->x, &c) || c.failures != 0) return 0;
+  const HeldPointCheck c = check_held_point(model);
+  if (!c.checked || c.failures != 0) return 0;
   const double feas = model->lp_params->solver_feastol;
   const double row_tol = is_nonlinear(model) ? std::min(1e4 * feas, 1e-3) : feas;
   const double s = model->obj_sense < 0 ? -1 : 1;

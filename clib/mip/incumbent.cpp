@@ -10,7 +10,7 @@
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
 #include "mip/gap_test.h"
-#include "mip/point_check.h"
+#include "mip/point_checks.h"
 #include "mip/progress_log.h"
 #include "mip/tree_bounds.h"
 #include "mip/tree_path.h"
@@ -18,6 +18,7 @@
 #include "model/callback_dispatch.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "nlp/nlp_eval.h"
 
 namespace {
 
@@ -98,6 +99,34 @@ bool reaches_cutoff(const MipBnbContext *ctx, double bound) {
          ctx->lpdata.obj_sign * ctx->incumbent.cutoffobj < bound;
 }
 
+bool is_integer(const SolverModel *model, int j) {
+  return model->var_types && model->var_types[j] != 'C';
+}
+
+// The measures of x; false when they were not taken (cones, whose violation the search does not
+// measure, or memory).
+bool measure_candidate(SolverModel *model, const double *x, PointCheck *check) {
+  *check = PointCheck{};
+  if (model->num_cones > 0) return false;
+  std::vector<double> residuals;
+  try {
+    residuals.resize(static_cast<size_t>(model->num_rows));
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  nlpeval_row_slacks(model, x, residuals.data(), &check->failures, 0, 0);
+  check->row_infeasibility = mippre_max_row_violation_typed(residuals.data(), model);
+  for (int j = 0; j < model->num_cols; ++j) {
+    check->bound_infeasibility =
+        std::max({check->bound_infeasibility, model->lower[j] - x[j], x[j] - model->upper[j]});
+    if (is_integer(model, j))
+      check->int_infeasibility =
+          std::max(check->int_infeasibility, std::fabs(x[j] - mippre_round_nearest(x[j])));
+  }
+  check->infeasibility = std::max(check->row_infeasibility, check->bound_infeasibility);
+  return true;
+}
+
 bool taken_by_check(CandidateVerdict verdict) {
   return verdict == CandidateVerdict::kFeasible || verdict == CandidateVerdict::kNotMeasured;
 }
@@ -106,7 +135,7 @@ bool taken_by_check(CandidateVerdict verdict) {
 
 CandidateVerdict bandb_check_candidate(SolverModel *model, const double *x,
                                        const CandidateTolerances &tol, PointCheck *check) {
-  if (!mippre_check_point(model, x, check)) return CandidateVerdict::kNotMeasured;
+  if (!measure_candidate(model, x, check)) return CandidateVerdict::kNotMeasured;
   if (check->failures != 0) return CandidateVerdict::kEvaluationFailed;
   if (!(check->bound_infeasibility <= tol.feasibility)) return CandidateVerdict::kBoundViolated;
   if (!(check->int_infeasibility <= tol.integrality)) return CandidateVerdict::kNotIntegral;

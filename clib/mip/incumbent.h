@@ -7,10 +7,17 @@
 #ifndef MIP_INCUMBENT_H
 #define MIP_INCUMBENT_H
 
-#include "mip/point_check.h"
-
 struct MipBnbContext;
 struct SolverModel;
+
+// The measures of a candidate point.
+struct PointCheck {
+  double infeasibility = 0;        // largest row or bound violation
+  double row_infeasibility = 0;    // largest row violation
+  double bound_infeasibility = 0;  // largest bound violation
+  double int_infeasibility = 0;    // largest distance of an integer column from an integer
+  int failures = 0;                // evaluations of nonlinear rows that failed
+};
 
 // Where a point came from: its code is published as the MIP solution's location word. A code
 // of 100 or more (or below -100) carries an offset that skips the independent-block check.
