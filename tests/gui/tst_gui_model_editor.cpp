@@ -444,6 +444,62 @@ class ModelEditorTest : public QObject {
     QCOMPARE(second->textDocument()->kind(), kTextModelKind);
   }
 
+  // A plain file opens with its listing prefixes removed (a line needs a digit before its "]")
+  // and its line ends made one (the editor shows a lone CR as a line end too); a compound file
+  // whose contents are too short for the tag opens as text.
+  void openedFilesAreCleanedUp() {
+    const QString data = folder_.filePath(QStringLiteral("listing.tdt"));
+    writeBytes(data, QByteArray("  12] X = 1;\r\r\n ] kept\nlast\rline"));
+    CTextView *view = openModel(data);
+    QVERIFY(view);
+    QCOMPARE(view->textDocument()->kind(), 9);
+    QCOMPARE(frame()->ActiveChildFrame()->windowTitle(), QStringLiteral("Tarpo Data - listing"));
+    QCOMPARE(view->toPlainText(), QStringLiteral(" X = 1;\n ] kept\nlast\nline"));
+    QVERIFY(!view->document()->isModified());
+
+    std::string file;
+    QVERIFY(richdoc::writeCompoundFile({{"Contents", " 3] A;"}}, &file).ok());
+    const QString shortContents = folder_.filePath(QStringLiteral("short.qx4"));
+    writeBytes(shortContents, QByteArray::fromStdString(file));
+    CTextView *rich = openModel(shortContents);
+    QVERIFY(rich);
+    QCOMPARE(rich->toPlainText(), QStringLiteral(" A;"));
+    QVERIFY(!OpenModelFile(frame(), folder_.filePath(QStringLiteral("missing.tpo"))));
+  }
+
+  // Two windows hold one file: closing the one that saved a shorter text leaves the file as the
+  // other saved it.
+  void closingAWindowLeavesItsFileAlone() {
+    const QString path = folder_.filePath(QStringLiteral("shared.tpo"));
+    CTextView *shorter = newModel(kTextModelKind);
+    QTest::keyClicks(shorter, QStringLiteral("A;"));
+    QVERIFY(shorter->textDocument()->OnSaveDocument(path));
+    QMdiSubWindow *first = frame()->ActiveChildFrame();
+    CTextView *longer = newModel(kTextModelKind);
+    QTest::keyClicks(longer, QStringLiteral("A; B; C;"));
+    QVERIFY(longer->textDocument()->OnSaveDocument(path));
+    QVERIFY(first->close());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("A; B; C;\0", 9));
+  }
+
+  // Insert switches the editor to overwriting, which the OVR pane shows.
+  void insertKeyTogglesOverwrite() {
+    CTextView *view = newModel();
+    QTest::keyClicks(view, QStringLiteral("ab"));
+    QTest::keyClick(view, Qt::Key_Home);
+    QTest::keyClick(view, Qt::Key_Insert);
+    frame()->UpdateCommandUI();
+    QCOMPARE(frame()->statusPanes()->paneText(CTARPOStatBar::kOverwritePane),
+             QStringLiteral("OVR"));
+    QTest::keyClick(view, Qt::Key_X);
+    QCOMPARE(view->toPlainText(), QStringLiteral("xb"));
+    QTest::keyClick(view, Qt::Key_Insert);
+    frame()->UpdateCommandUI();
+    QCOMPARE(frame()->statusPanes()->paneText(CTARPOStatBar::kOverwritePane), QString());
+  }
+
   // Closing a modified model asks; Cancel keeps the window. A report never asks.
   void closingAModifiedModelAsks() {
     CTextView *view = newModel();
@@ -529,6 +585,11 @@ class ModelEditorTest : public QObject {
   void pause() {
     now_ = now_.addSecs(60);
     app()->RunIdleHook();
+  }
+  static void writeBytes(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
   }
   // Save As through the file dialog, the name typed and Enter pressed.
   void saveAs(const QString &path) {
