@@ -15,7 +15,9 @@
 
 namespace {
 
-// LINKTOTARP codes of the colouring.
+// LINKTOTARP codes of the editor's settings.
+constexpr int32_t kWindowLinesCode = 36;
+constexpr int32_t kWindowTrimCode = 37;
 constexpr int32_t kLineLimitCode = 60;
 constexpr int32_t kPauseCode = 62;
 constexpr int32_t kBraceMatchCode = 63;
@@ -54,7 +56,7 @@ CTextDoc *newModelWindow(CMainFrame *frame) {
   auto *child = new CSplitterFrame;
   auto *editor = new CTextView;
   editor->setObjectName(QStringLiteral("modelEditor"));
-  editor->setSettingsSource(EngineColouringSettings);
+  editor->setSettingsSource(EngineEditorSettings);
   auto *browser = new QTreeWidget;
   browser->setObjectName(QStringLiteral("modelBrowser"));
   browser->setHeaderHidden(true);
@@ -78,8 +80,9 @@ int NewModelKind(int fileFormat) {
   }
 }
 
-ColouringSettings EngineColouringSettings() {
-  return {engineValue(kLineLimitCode), engineValue(kBraceMatchCode) > 0};
+EditorSettings EngineEditorSettings() {
+  return {engineValue(kLineLimitCode), engineValue(kBraceMatchCode) > 0,
+          engineValue(kWindowLinesCode), engineValue(kWindowTrimCode)};
 }
 
 int EngineColouringPause() {

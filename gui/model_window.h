@@ -28,8 +28,9 @@ bool OpenModelFile(CMainFrame *frame, const QString &path);
 CTextDoc *DocumentOfWindow(const QWidget *window);
 CTextDoc *ActiveTextDocument(const CMainFrame *frame);
 
-// The engine's colouring settings (SCLRLM, PRNCLR) and pause (SCLRDL, seconds).
-ColouringSettings EngineColouringSettings();
+// The engine's settings of the editor (SCLRLM, PRNCLR, WNLINE, WNTRIM) and the colouring's
+// pause (SCLRDL, seconds).
+EditorSettings EngineEditorSettings();
 int EngineColouringPause();
 
 // Recolours every editor of the frame whose recolouring is pending, when no key was pressed in an

@@ -144,14 +144,6 @@ void CTextDoc::loadPlainText(const std::string &text) {
   view_->ResetTextFormat();
 }
 
-std::string CTextDoc::GetDocumentText() const {
-  return richdoc::normaliseLineEnds(Cp1252OfText(view_->toPlainText()));
-}
-
-bool CTextDoc::IsEditorEmpty() const {
-  return view_->document()->isEmpty();
-}
-
 // The new file replaces the old one only once it is written whole.
 bool CTextDoc::writeFile(const QString &path, const std::string &bytes) {
   QSaveFile file(path);

@@ -12,7 +12,6 @@
 
 #include <QObject>
 #include <QString>
-#include <string>
 
 class CMainFrame;
 class CTextView;
@@ -88,10 +87,6 @@ class CTextDoc : public QObject {
   bool SaveModified();
   SaveOutcome SaveDocument();
   SaveOutcome SaveDocumentAs();
-
-  // The editor's text as plain text with CR LF line ends, whatever its length.
-  std::string GetDocumentText() const;
-  bool IsEditorEmpty() const;
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

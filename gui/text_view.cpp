@@ -364,6 +364,7 @@ void CTextView::keyPressEvent(QKeyEvent *event) {
     setOverwriteMode(!overwriteMode());
   } else if (typesCharacter(event)) {
     typeCharacter(event);
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) captureCommandLine();
   } else {
     QTextEdit::keyPressEvent(event);
   }
@@ -389,6 +390,53 @@ void CTextView::onContentsChange(int position, int /*removed*/, int added) {
   changedStart_ = std::min({changedStart_, position, cursor.selectionStart()});
   changedEnd_ = std::max({changedEnd_, position + added, cursor.selectionEnd()});
   if (!ownEdit_) ClearEditHistory();
+}
+
+// ---- Command window -----------------------------------------------------------------------
+
+QString LastLines(const QString &text, int count) {
+  const QStringList lines = text.split(u'\n');
+  QStringList kept;
+  for (qsizetype i = std::max<qsizetype>(0, lines.size() - count); i < lines.size(); ++i) {
+    kept.append(lines[i].section(u'\r', 0, 0).left(CTextView::kTrimmedLineLength));
+  }
+  return kept.join(u'\n');
+}
+
+void CTextView::AppendOutputText(const QString &text) {
+  QTextCursor end(document());
+  end.movePosition(QTextCursor::End);
+  end.insertText(text);
+  setTextCursor(end);
+  const EditorSettings settings = settings_();
+  if (document()->blockCount() > settings.windowLines) {
+    setPlainText(LastLines(toPlainText(), settings.windowTrim));
+    moveCursor(QTextCursor::End);
+  }
+}
+
+// The line Enter just ended is the engine's next command, whole: a line longer than the engine
+// reads is refused rather than cut, so no fragment of it runs.
+void CTextView::captureCommandLine() {
+  if (!document_ || document_->kind() != kCommandWindowKind || linePending_) return;
+  const QString line = textCursor().block().previous().text();
+  if (line.size() > kCommandLineWidth) {
+    QMessageBox::warning(this, QStringLiteral("Tarpo"),
+                         QStringLiteral("The command line is longer than %1 characters and was "
+                                        "not run.")
+                             .arg(kCommandLineWidth));
+    return;
+  }
+  pendingLine_ = line;
+  linePending_ = true;
+}
+
+bool CTextView::TakeCommandLine(QString *line) {
+  if (!linePending_) return false;
+  *line = pendingLine_;
+  pendingLine_.clear();
+  linePending_ = false;
+  return true;
 }
 
 // ---- Match Parenthesis ----------------------------------------------------------------------
@@ -573,7 +621,7 @@ void CTextView::IdleRecolour() {
     recolourPending_ = false;
     return;
   }
-  const ColouringSettings settings = settings_();
+  const EditorSettings settings = settings_();
   if (document()->blockCount() <= settings.lineLimit) {
     setUpdatesEnabled(false);
     if (colouredLength_ == 0) {

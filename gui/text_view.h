@@ -23,10 +23,12 @@ struct EditUndoRecord {
   int caret = 0;  // after the last character typed into this step
 };
 
-// The engine's colouring settings.
-struct ColouringSettings {
+// The engine's settings the editor follows.
+struct EditorSettings {
   int lineLimit = 0;        // SCLRLM: texts of more lines are not coloured
   bool braceMatch = false;  // PRNCLR above 0
+  int windowLines = 0;      // WNLINE: a command window of more lines is trimmed
+  int windowTrim = 0;       // WNTRIM: to this many last lines
 };
 
 class CTextView : public QTextEdit {
@@ -41,6 +43,9 @@ class CTextView : public QTextEdit {
   // Ranges longer than this show the colouring's progress.
   static constexpr int kProgressLength = 10000;
   static constexpr int kLineScanLimit = 8000;
+  // The longest command line the engine reads; a longer one is refused whole.
+  static constexpr int kCommandLineWidth = 800;
+  static constexpr int kTrimmedLineLength = 400;
   static inline const QColor kPlainColour{0, 0, 0};
   static inline const QColor kKeywordColour{0, 0, 255};
   static inline const QColor kCommentColour{0, 175, 0};
@@ -70,10 +75,15 @@ class CTextView : public QTextEdit {
   // quoted texts are skipped. Front-end error 1001 when there is none.
   void MatchParenthesis();
 
-  // Where the view reads the engine's colouring settings, each time it needs them.
-  void setSettingsSource(std::function<ColouringSettings()> source) {
-    settings_ = std::move(source);
-  }
+  // Command window: appends output at the end of the text and trims the text to its last
+  // WNTRIM lines when it holds more than WNLINE.
+  void AppendOutputText(const QString &text);
+  // Command window: the line that Enter ended, waiting for the engine. True and the line when
+  // one waits; the next Enter stores a line again.
+  bool TakeCommandLine(QString *line);
+
+  // Where the view reads the engine's settings, each time it needs them.
+  void setSettingsSource(std::function<EditorSettings()> source) { settings_ = std::move(source); }
   // Colouring. IdleRecolour is what the idle sweep calls for a view whose recolouring is pending.
   void IdleRecolour();
   void ColourRange(int start, int end);
@@ -103,6 +113,7 @@ class CTextView : public QTextEdit {
   void setColour(int start, int end, const QColor &colour, bool clearEffects);
   QColor colourAt(int position) const;
   void rehighlightAtCaret();
+  void captureCommandLine();
   int textLength() const;
 
   CTextDoc *document_ = nullptr;
@@ -116,11 +127,17 @@ class CTextView : public QTextEdit {
   int pasteReplacedLength_ = 0;
   int formatting_ = 0;
   int ownEdit_ = 0;
-  std::function<ColouringSettings()> settings_ = [] { return ColouringSettings{}; };
+  std::function<EditorSettings()> settings_ = [] { return EditorSettings{}; };
   bool braceShown_ = false;
   int braceOpen_ = -1;
   int braceClose_ = -1;
+  QString pendingLine_;
+  bool linePending_ = false;
 };
+
+// The last `count` lines of the text (all when it has fewer), each cut at 400 characters,
+// without a line end after the last.
+QString LastLines(const QString &text, int count);
 
 // The text with comments ("!" up to and with the next ";") and quoted texts (to the next quote
 // of the same kind) blanked out, positions unchanged.

@@ -35,6 +35,8 @@ const QSize kFrameSize(760, 520);
 const QDateTime kStart(QDate(2026, 3, 2), QTime(9, 5));
 
 // LINKTOTARP codes of the colouring settings.
+constexpr int32_t kWindowLinesCode = 36;
+constexpr int32_t kWindowTrimCode = 37;
 constexpr int32_t kLineLimitCode = 60;
 constexpr int32_t kPauseCode = 62;
 constexpr int32_t kBraceMatchCode = 63;
@@ -498,6 +500,42 @@ class ModelEditorTest : public QObject {
     QTest::keyClick(view, Qt::Key_Insert);
     frame()->UpdateCommandUI();
     QCOMPARE(frame()->statusPanes()->paneText(CTARPOStatBar::kOverwritePane), QString());
+  }
+
+  // The command window keeps its last WNTRIM lines once output makes it longer than WNLINE, and
+  // hands the engine the line that Enter ended, once.
+  void commandWindowTrimsAndTakesLines() {
+    setEngineValue(kWindowLinesCode, 20);
+    setEngineValue(kWindowTrimCode, 10);
+    CTextView *view = newModel(kCommandWindowKind);
+    QCOMPARE(frame()->ActiveChildFrame()->windowTitle(), QStringLiteral("Command Window"));
+    QStringList lines;
+    for (int i = 1; i <= 20; ++i) lines.append(QStringLiteral("line %1").arg(i));
+    view->AppendOutputText(lines.join(u'\n'));
+    QCOMPARE(view->document()->blockCount(), 20);
+    view->AppendOutputText(QStringLiteral("\nline 21"));
+    lines.append(QStringLiteral("line 21"));
+    QCOMPARE(view->toPlainText(), lines.mid(11).join(u'\n'));
+
+    view->AppendOutputText(QStringLiteral("\n: "));
+    QTest::keyClicks(view, QStringLiteral("GO"));
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("LOOK ALL"));
+    QTest::keyClick(view, Qt::Key_Return);
+    QString line;
+    QVERIFY(view->TakeCommandLine(&line));
+    QCOMPARE(line, QStringLiteral(": GO"));
+    QVERIFY(!view->TakeCommandLine(&line));
+
+    // A line longer than the engine reads is refused whole, never run in pieces.
+    auto refused = whenModal<QMessageBox>([](QMessageBox *box) {
+      QTest::keyClick(box, Qt::Key_Return);
+      return QString();
+    });
+    QTest::keyClicks(view, QString(CTextView::kCommandLineWidth + 1, u'X'));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(*refused, QString());
+    QVERIFY(!view->TakeCommandLine(&line));
   }
 
   // Closing a modified model asks; Cancel keeps the window. A report never asks.
