@@ -154,4 +154,58 @@ TEST_F(MipSolveTest, CallersSettingsAndSolutionStayAsTheyWere) {
   EXPECT_EQ(mip_status, 1);
 }
 
+int stop_at_first_solution(SolverModel *, void *, double, const double *) {
+  return 1;
+}
+
+// The integrality tolerances and the cutoff the caller set are what the solve finds and leaves,
+// whichever way it ends: the start point's incumbent and the search write the cutoff only into
+// the solve's own settings.
+TEST_F(MipSolveTest, ToleranceAndCutoffSettingsComeBackOnEveryPath) {
+  const struct {
+    const char *path;
+    bool start_point, interrupt;
+    int presolve_level, result;
+  } cases[] = {
+      {"search", false, false, 0, 0},
+      {"accepted start point", true, false, 0, 0},
+      {"interrupted by the callback", false, true, 0, ZKERR_USER_INTERRUPT},
+      {"presolve level 1", false, false, 1, 0},
+  };
+  const zktest::TempFolder folder;
+  const std::string p0033 =
+      folder.write("p0033.mps", mpstest::fixture_text("miplib3/p0033.mps.gz"));
+  for (const auto &c : cases) {
+    fresh();
+    // The small model's search may end without offering a point; p0033's does.
+    if (c.interrupt)
+      ASSERT_EQ(ZKreadMPSFile(model, p0033.c_str(), 1), 0);
+    else
+      load_dense_lp(model, small_mip());
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_INTTOL, 2e-6), 0);
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_RELINTTOL, 3e-5), 0);
+    ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_CUTOFFOBJ, 1e6), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_USECUTOFFOBJ, 1), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, c.presolve_level), 0);
+    if (c.start_point) {
+      double start[2] = {2, 0};
+      ASSERT_EQ(ZKloadVarStartPoint(model, start), 0);
+    }
+    if (c.interrupt) {
+      ASSERT_EQ(ZKsetMIPCallback(model, stop_at_first_solution, nullptr), 0);
+    }
+    EXPECT_EQ(ZKsolveMIP(model, nullptr), c.result) << c.path;
+    double inttol = 0, relinttol = 0, cutoff = 0;
+    int use_cutoff = -1;
+    ASSERT_EQ(ZKgetModelDouParameter(model, ZK_DPARAM_MIP_INTTOL, &inttol), 0);
+    ASSERT_EQ(ZKgetModelDouParameter(model, ZK_DPARAM_MIP_RELINTTOL, &relinttol), 0);
+    ASSERT_EQ(ZKgetModelDouParameter(model, ZK_DPARAM_MIP_CUTOFFOBJ, &cutoff), 0);
+    ASSERT_EQ(ZKgetModelIntParameter(model, ZK_IPARAM_MIP_USECUTOFFOBJ, &use_cutoff), 0);
+    EXPECT_EQ(inttol, 2e-6) << c.path;
+    EXPECT_EQ(relinttol, 3e-5) << c.path;
+    EXPECT_EQ(cutoff, 1e6) << c.path;
+    EXPECT_EQ(use_cutoff, 1) << c.path;
+  }
+}
+
 }  // namespace
