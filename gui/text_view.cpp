@@ -1,7 +1,9 @@
 #include "gui/text_view.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -360,6 +362,11 @@ void CTextView::keyPressEvent(QKeyEvent *event) {
     if (recorded) ++ownEdit_;
     QTextEdit::keyPressEvent(event);
     if (recorded) --ownEdit_;
+  } else if (key == Qt::Key_Menu ||
+             (key == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+    const QPoint at = cursorRect().bottomLeft();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at));
+    contextMenuEvent(&menu);
   } else if (key == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
     setOverwriteMode(!overwriteMode());
   } else if (typesCharacter(event)) {
@@ -375,6 +382,29 @@ void CTextView::keyPressEvent(QKeyEvent *event) {
 void CTextView::mousePressEvent(QMouseEvent *event) {
   QTextEdit::mousePressEvent(event);
   rehighlightAtCaret();
+}
+
+void CTextView::contextMenuEvent(QContextMenuEvent *event) {
+  auto *menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const bool selection = textCursor().hasSelection();
+  const auto add = [menu](const char *text, bool enabled, auto action) {
+    QAction *item = menu->addAction(QLatin1String(text), action);
+    item->setEnabled(enabled);
+  };
+  add("Cut", selection, [this] { Cut(); });
+  add("Copy", selection, [this] { copy(); });
+  add("Paste", !document_ || document_->kind() != kGraphKind, [this] { Paste(); });
+  menu->addSeparator();
+  add("Select All", !document()->isEmpty(), [this] { selectAll(); });
+  menu->addSeparator();
+  add("Undo", canUndo(), [this] { Undo(); });
+  menu->addSeparator();
+  CMainFrame *frame = frameOf(this);
+  if (frame) frame->UpdateCommandUI();
+  add("Solve", frame && frame->action(command::kSolve)->isEnabled(),
+      [frame] { frame->OnCommand(command::kSolve); });
+  menu->popup(event->globalPos());
 }
 
 void CTextView::rehighlightAtCaret() {

@@ -99,6 +99,9 @@ class CTextView : public QTextEdit {
   bool event(QEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
+  // The editor's own menu: Cut, Copy, Paste, Select All, Undo and Solve, each enabled by its
+  // rule.
+  void contextMenuEvent(QContextMenuEvent *event) override;
 
  private:
   void onContentsChange(int position, int removed, int added);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -536,6 +537,38 @@ class ModelEditorTest : public QObject {
     QTest::keyClick(view, Qt::Key_Return);
     QCOMPARE(*refused, QString());
     QVERIFY(!view->TakeCommandLine(&line));
+  }
+
+  // The context menu from the mouse and from the keyboard (Shift+F10): its items, enabled by their
+  // rules, and one chosen from the keyboard.
+  void contextMenuFollowsTheEditor() {
+    CTextView *view = newModel();
+    QTest::keyClicks(view, QStringLiteral("MODEL: END"));
+    const auto items = [](QMenu *menu) {
+      QStringList texts;
+      for (const QAction *action : menu->actions()) {
+        texts.append(action->isSeparator() ? QStringLiteral("-")
+                                           : action->text() + (action->isEnabled() ? "" : "/off"));
+      }
+      return texts;
+    };
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 20),
+                            view->mapToGlobal(QPoint(20, 20)));
+    QCoreApplication::sendEvent(view->viewport(), &click);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QCOMPARE(items(menu), QStringList({"Cut/off", "Copy/off", "Paste", "-", "Select All", "-",
+                                       "Undo", "-", "Solve/off"}));
+    menu->close();
+
+    QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+    menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QTest::keyClick(menu, Qt::Key_Down);  // the first enabled item: Paste
+    QTest::keyClick(menu, Qt::Key_Down);  // Select All
+    QTest::keyClick(menu, Qt::Key_Return);
+    QVERIFY(waitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    QCOMPARE(view->textCursor().selectedText(), QStringLiteral("MODEL: END"));
   }
 
   // Closing a modified model asks; Cancel keeps the window. A report never asks.
