@@ -161,6 +161,8 @@ void RegisterModelWindowCommands(CMainFrame *frame) {
   frame->setCommandHandler(kSelectAll,
                            onActiveView(frame, [](CTextView *view) { view->selectAll(); }));
   frame->setCommandHandler(kGoToLine, onActiveView(frame, goToLine));
+  frame->setCommandHandler(kSelectFont,
+                           onActiveView(frame, [](CTextView *view) { view->ApplyFontChoice(); }));
   frame->setCommandHandler(kMatchParenthesis,
                            onActiveView(frame, [](CTextView *view) { view->MatchParenthesis(); }));
   QObject::connect(CTARPOApp::instance(), &CTARPOApp::idle, frame,

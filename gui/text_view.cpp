@@ -1,7 +1,9 @@
 #include "gui/text_view.h"
 
 #include <QAction>
+#include <QColorDialog>
 #include <QContextMenuEvent>
+#include <QFontDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -467,6 +469,31 @@ bool CTextView::TakeCommandLine(QString *line) {
   pendingLine_.clear();
   linePending_ = false;
   return true;
+}
+
+// ---- Select Font ----------------------------------------------------------------------------
+
+void CTextView::ApplyFontChoice() {
+  QTextCursor selection = textCursor();
+  if (!selection.hasSelection()) return;
+  const QTextCharFormat current = selection.charFormat();
+  QFontDialog fonts(current.font(), this);
+  if (fonts.exec() != QDialog::Accepted) return;
+  const QColor startColour = current.hasProperty(QTextFormat::ForegroundBrush)
+                                 ? current.foreground().color()
+                                 : kPlainColour;
+  QColorDialog colours(startColour, this);
+  const QColor colour = colours.exec() == QDialog::Accepted ? colours.selectedColor() : startColour;
+  const QFont font = fonts.selectedFont();
+  QTextCharFormat chosen;
+  chosen.setFontFamilies({font.family()});
+  chosen.setFontPointSize(font.pointSizeF());
+  chosen.setForeground(colour);
+  chosen.setFontWeight(font.weight() == QFont::Bold ? QFont::Bold : QFont::Normal);
+  chosen.setFontItalic(font.italic());
+  chosen.setFontUnderline(font.underline());
+  chosen.setFontStrikeOut(font.strikeOut());
+  selection.mergeCharFormat(chosen);
 }
 
 // ---- Match Parenthesis ----------------------------------------------------------------------

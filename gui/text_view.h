@@ -71,6 +71,9 @@ class CTextView : public QTextEdit {
   const std::deque<EditUndoRecord> &undoRecords() const { return undo_; }
   void Cut();
   void Paste();
+  // Select Font: the font dialog, then the colour dialog, started from the selection's format;
+  // the choice applies to the selection. Nothing without a selection.
+  void ApplyFontChoice();
   // Selects the partner of the selected parenthesis, or the nearest parenthesis; comments and
   // quoted texts are skipped. Front-end error 1001 when there is none.
   void MatchParenthesis();

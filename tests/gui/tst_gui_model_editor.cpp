@@ -4,7 +4,9 @@
 // read back, the text-format warning, the question before closing, and a text that outgrows the
 // colouring's line limit.
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QFile>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -569,6 +571,49 @@ class ModelEditorTest : public QObject {
     QTest::keyClick(menu, Qt::Key_Return);
     QVERIFY(waitFor([] { return QApplication::activePopupWidget() == nullptr; }));
     QCOMPARE(view->textCursor().selectedText(), QStringLiteral("MODEL: END"));
+  }
+
+  // Select Font with its key: the font and the colour chosen apply to the selection only; bold
+  // is the weight 700.
+  void selectFontAppliesToTheSelection() {
+    CTextView *view = newModel();
+    QTest::keyClicks(view, QStringLiteral("MODEL: END"));
+    QTextCursor selection(view->document());
+    selection.setPosition(0);
+    selection.setPosition(5, QTextCursor::KeepAnchor);
+    view->setTextCursor(selection);
+    std::shared_ptr<QString> colour;
+    auto font = whenModal<QFontDialog>([&colour](QFontDialog *dialog) {
+      QFont chosen(QStringLiteral("DejaVu Sans"));
+      chosen.setPointSize(14);
+      chosen.setWeight(QFont::Bold);
+      chosen.setItalic(true);
+      dialog->setCurrentFont(chosen);
+      colour = whenModal<QColorDialog>([](QColorDialog *dialog) {
+        dialog->setCurrentColor(QColor(0, 128, 128));
+        QTest::keyClick(dialog, Qt::Key_Return);
+        return QString();
+      });
+      QTest::keyClick(dialog, Qt::Key_Return);
+      return QString();
+    });
+    frame()->UpdateCommandUI();
+    QVERIFY(activate(frame()));
+    QTest::keyClick(frame(), Qt::Key_J, Qt::ControlModifier);
+    QCOMPARE(*font, QString());
+    QVERIFY(colour);
+    QCOMPARE(*colour, QString());
+    QTextCursor at(view->document());
+    at.setPosition(3);
+    const QTextCharFormat format = at.charFormat();
+    QCOMPARE(format.fontFamilies().toStringList(), QStringList{"DejaVu Sans"});
+    QCOMPARE(format.fontPointSize(), 14.0);
+    QCOMPARE(format.fontWeight(), int(QFont::Bold));
+    QVERIFY(format.fontItalic());
+    QCOMPARE(format.foreground().color(), QColor(0, 128, 128));
+    at.setPosition(8);
+    QCOMPARE(at.charFormat().fontWeight(), int(QFont::Normal));
+    QVERIFY(!at.charFormat().hasProperty(QTextFormat::ForegroundBrush));
   }
 
   // Closing a modified model asks; Cancel keeps the window. A report never asks.
