@@ -126,6 +126,7 @@ barrier::IpmOptions read_options(const SolverModel *model, RunState &run) {
   options.tol_dfeas = conic ? lp->ipm_co_tol_dfeas : lp->ipm_tol_dfeas;
   options.tol_infeas = conic ? lp->ipm_co_tol_infeas : lp->ipm_tol_infeas;
   options.max_iterations = std::max(0, lp->ipm_max_iterations);
+  options.threads = std::max(1, lp->ipm_num_threads);
   options.progress = [&run](const barrier::IpmProgress &p) { return report_progress(run, p); };
   // Between the long steps of an iteration as well: on a large model one factorization can take
   // seconds, and the callback is due every ZK_DPARAM_CALLBACKFREQ seconds, not per iteration.

@@ -31,9 +31,10 @@ class CholeskyFactor {
 bool cholesky_library_loaded(std::string *why);
 
 // Analyses the pattern of `b` restricted to the columns `cols`; null on failure (also when the
-// library is not at hand).
+// library is not at hand). The analysis and each factorization run on at most `threads` OpenMP
+// threads when that is 1, whatever the caller's OpenMP settings (see the adapter).
 std::unique_ptr<CholeskyFactor> make_cholesky_factor(const SparseColumns &b,
-                                                     const std::vector<int> &cols);
+                                                     const std::vector<int> &cols, int threads);
 
 // Floating-point operations per second of a factorization on this machine as it is loaded now,
 // measured on a small dense problem of about `flops` operations (capped so that the measure

@@ -11,10 +11,15 @@
 // CHOLMOD's supernodal factorization runs its assembly loops on a team of four OpenMP threads
 // whatever OpenMP's thread count says (the team size is written into the library), and joins
 // that team once per supernode. On a loaded machine each join waits for a member that is not
-// running: one factorization of netlib dfl001 took anywhere from 0.1 s to 5.8 s, and no step of
-// the barrier could be foreseen. With dynamic teams OpenMP bounds every team by its thread count
-// and by the cores the load leaves free, so the analysis and each factorization run with them
-// on (30-50 ms each for dfl001 at the same load).
+// running, and between joins the members spin in the run time's wait loop: one factorization of
+// netlib dfl001 took anywhere from 0.1 s to 5.8 s. Neither the thread count nor OMP_NUM_THREADS
+// bounds a team whose size is written in, and the thread limit can only be set from the
+// environment; the nesting limit can be set from the program and belongs to the calling thread
+// alone. So a factorization asked to run on one thread runs with that limit at zero levels of
+// parallel teams, every team of the call has one member and no thread is started, and the
+// thread's own limit comes back after the call. With more threads asked, dynamic teams bound
+// every team by the cores the load leaves free (30-50 ms per factorization of dfl001 at the
+// same load).
 #include <cholmod.h>
 
 #include <algorithm>
@@ -41,9 +46,12 @@ struct CholmodCalls {
   decltype(&cholmod_solve) solve = nullptr;
   decltype(&cholmod_free_factor) free_factor = nullptr;
   decltype(&cholmod_free_dense) free_dense = nullptr;
-  // OpenMP's switch of dynamic teams, from the run time CHOLMOD brings; null when there is none.
+  // OpenMP's switch of dynamic teams and its nesting limit, from the run time CHOLMOD brings;
+  // null when there is none.
   int (*omp_get_dynamic)() = nullptr;
   void (*omp_set_dynamic)(int) = nullptr;
+  int (*omp_get_max_active_levels)() = nullptr;
+  void (*omp_set_max_active_levels)(int) = nullptr;
   // Empty when every routine was found; otherwise which library is missing and why.
   std::string error;
 
@@ -60,7 +68,12 @@ struct CholmodCalls {
     std::string reason;
     omp_get_dynamic = library.function<int (*)()>("omp_get_dynamic", &reason);
     omp_set_dynamic = library.function<void (*)(int)>("omp_set_dynamic", &reason);
-    if (!omp_get_dynamic || !omp_set_dynamic) omp_get_dynamic = nullptr;
+    omp_get_max_active_levels = library.function<int (*)()>("omp_get_max_active_levels", &reason);
+    omp_set_max_active_levels =
+        library.function<void (*)(int)>("omp_set_max_active_levels", &reason);
+    if (!omp_get_dynamic || !omp_set_dynamic || !omp_get_max_active_levels ||
+        !omp_set_max_active_levels)
+      omp_get_dynamic = nullptr;
   }
 
   // Fetches one routine; after a first failure the rest are not looked for.
@@ -81,29 +94,37 @@ const CholmodCalls &cholmod() {
   return calls;
 }
 
-// Dynamic OpenMP teams on the calling thread for as long as it lives; the thread's own setting
-// comes back after.
-class DynamicTeams {
+// The OpenMP teams of the calling thread for as long as it lives: one member each for a single
+// thread, dynamic teams for more; the thread's own settings come back after.
+class TeamScope {
  public:
-  explicit DynamicTeams(const CholmodCalls &call) : call_(call) {
+  TeamScope(const CholmodCalls &call, int threads) : call_(call) {
     if (!call_.omp_get_dynamic) return;
-    before_ = call_.omp_get_dynamic();
-    if (!before_) call_.omp_set_dynamic(1);
+    dynamic_before_ = call_.omp_get_dynamic();
+    levels_before_ = call_.omp_get_max_active_levels();
+    if (threads <= 1)
+      call_.omp_set_max_active_levels(0);
+    else if (!dynamic_before_)
+      call_.omp_set_dynamic(1);
   }
-  ~DynamicTeams() {
-    if (call_.omp_get_dynamic && !before_) call_.omp_set_dynamic(0);
+  ~TeamScope() {
+    if (!call_.omp_get_dynamic) return;
+    if (call_.omp_get_max_active_levels() != levels_before_)
+      call_.omp_set_max_active_levels(levels_before_);
+    if (call_.omp_get_dynamic() != dynamic_before_) call_.omp_set_dynamic(dynamic_before_);
   }
-  DynamicTeams(const DynamicTeams &) = delete;
-  DynamicTeams &operator=(const DynamicTeams &) = delete;
+  TeamScope(const TeamScope &) = delete;
+  TeamScope &operator=(const TeamScope &) = delete;
 
  private:
   const CholmodCalls &call_;
-  int before_ = 1;
+  int dynamic_before_ = 1;
+  int levels_before_ = 0;
 };
 
 class CholmodFactor final : public CholeskyFactor {
  public:
-  CholmodFactor() : call_(cholmod()) {
+  explicit CholmodFactor(int threads) : call_(cholmod()), threads_(threads) {
     call_.start(&common_);
     common_.print = 0;
     common_.error_handler = nullptr;
@@ -125,7 +146,7 @@ class CholmodFactor final : public CholeskyFactor {
     std::copy(b.start.begin(), b.start.end(), static_cast<int *>(matrix_->p));
     std::copy(b.index.begin(), b.index.end(), static_cast<int *>(matrix_->i));
     cols_ = cols;
-    const DynamicTeams teams(call_);
+    const TeamScope teams(call_, threads_);
     factor_ = call_.analyze_p(matrix_, nullptr, cols_.data(), cols_.size(), &common_);
     flops_ = common_.fl;
     return factor_ != nullptr;
@@ -134,7 +155,7 @@ class CholmodFactor final : public CholeskyFactor {
   bool factor(const std::vector<double> &value, double beta) override {
     std::copy(value.begin(), value.end(), static_cast<double *>(matrix_->x));
     double beta_pair[2] = {beta, 0.0};
-    const DynamicTeams teams(call_);
+    const TeamScope teams(call_, threads_);
     const int ok =
         call_.factorize_p(matrix_, beta_pair, cols_.data(), cols_.size(), factor_, &common_);
     return ok && common_.status == CHOLMOD_OK && factor_->minor == factor_->n;
@@ -161,6 +182,7 @@ class CholmodFactor final : public CholeskyFactor {
 
  private:
   const CholmodCalls &call_;
+  const int threads_;
   mutable cholmod_common common_{};
   cholmod_sparse *matrix_ = nullptr;
   cholmod_factor *factor_ = nullptr;
@@ -195,7 +217,7 @@ double measure_factor_rate(double flops) {
   b.start.push_back(2 * k);
   std::vector<int> cols(b.num_cols);
   std::iota(cols.begin(), cols.end(), 0);
-  CholmodFactor calibration;
+  CholmodFactor calibration(1);
   if (!calibration.analyse(b, cols)) return 0.0;
   const std::vector<double> ones(b.index.size(), 1.0);
   // The faster of two runs: the first touches the factor's memory for the first time, and a
@@ -218,9 +240,9 @@ bool cholesky_library_loaded(std::string *why) {
 }
 
 std::unique_ptr<CholeskyFactor> make_cholesky_factor(const SparseColumns &b,
-                                                     const std::vector<int> &cols) {
+                                                     const std::vector<int> &cols, int threads) {
   if (!cholesky_library_loaded(nullptr)) return nullptr;
-  auto made = std::make_unique<CholmodFactor>();
+  auto made = std::make_unique<CholmodFactor>(threads);
   if (!made->analyse(b, cols)) return nullptr;
   return made;
 }

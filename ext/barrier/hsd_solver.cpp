@@ -85,10 +85,10 @@ class HsdSolver {
     }
     nt_.resize(sf.cones.size());
     if (sf.cones.empty()) {
-      ne_ = std::make_unique<NormalEquations>(sf.a);
+      ne_ = std::make_unique<NormalEquations>(sf.a, options.threads);
     } else {
       build_scaled_pattern();
-      ne_ = std::make_unique<NormalEquations>(scaled_);
+      ne_ = std::make_unique<NormalEquations>(scaled_, options.threads);
       ones_.assign(n_, 1.0);
     }
     b_norm_ = norm_inf(sf.b);

@@ -80,6 +80,8 @@ struct IpmOptions {
   double tol_rel_gap = 1e-8;  // relative duality gap
   double tol_infeas = 1e-8;   // certificates of infeasibility
   int max_iterations = 400;
+  // Threads of each factorization (CHOLMOD's parallel loops); 1 keeps them on the calling thread.
+  int threads = 1;
   std::function<bool(const IpmProgress &)> progress;
   // Asked before each long step (the analysis of the pattern, each factorization, the solves of
   // each direction), besides `progress` once per iteration: true stops the solve (kStopped). A

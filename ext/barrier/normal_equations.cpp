@@ -76,9 +76,9 @@ double max_abs(const std::vector<double> &v) {
 
 }  // namespace
 
-NormalEquations::NormalEquations(const SparseColumns &a) : a_(a) {
+NormalEquations::NormalEquations(const SparseColumns &a, int threads) : a_(a) {
   dense_ = find_dense_columns(a);
-  chol_ = make_cholesky_factor(a, complement(dense_, a.num_cols));
+  chol_ = make_cholesky_factor(a, complement(dense_, a.num_cols), threads);
 }
 
 NormalEquations::~NormalEquations() = default;

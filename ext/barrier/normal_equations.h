@@ -24,8 +24,9 @@ class CholeskyFactor;  // the adapter around the sparse Cholesky library
 
 class NormalEquations {
  public:
-  // Analyses the pattern of `a` (kept by reference: it must outlive this object).
-  explicit NormalEquations(const SparseColumns &a);
+  // Analyses the pattern of `a` (kept by reference: it must outlive this object); the
+  // factorizations run on `threads` threads.
+  NormalEquations(const SparseColumns &a, int threads);
   ~NormalEquations();
   NormalEquations(const NormalEquations &) = delete;
   NormalEquations &operator=(const NormalEquations &) = delete;
