@@ -5,9 +5,10 @@
 
 struct MipBnbContext;
 
-// Points ctx->cuts.cut_ops at the working model's cut pool and gives every cut of the pool age 0
-// for the new search. The add-cut slot stays empty until the add-cut routine exists: its callers
-// then store no cut.
+// Points ctx->cuts.cut_ops at the working model's cut pool, gives every cut of the pool age 0
+// for the new search and hands the pool the renumbering of ctx's cut positions
+// (cut_positions.h), which bandb_free_context takes off again. The add-cut slot stays empty until
+// the add-cut routine exists: its callers then store no cut.
 void bandb_install_cut_row_ops(MipBnbContext *ctx);
 
 #endif
