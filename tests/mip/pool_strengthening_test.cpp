@@ -160,6 +160,19 @@ TEST_F(StrengthenTest, ConflictOfTheImplicationsEndsThePass) {
   EXPECT_EQ(run(), -1);
 }
 
+// The fractional part keeps the value's sign; a column whose status is nonbasic gives 0.
+TEST_F(StrengthenTest, FractionalitiesOfTheIntegerColumns) {
+  const std::vector<double> point = {-2.25, 3.5, 0.7, 0.4, 1.5};
+  const std::vector<int> status = {0, 0, 0, -1, 0};
+  std::vector<float> out(mip.ctx.ipdata.int_col_count, 9.0f);
+  divbandb_fractionalities(&mip.ctx, point.data(), out.data(), status.data());
+  for (int i = 0; i < mip.ctx.ipdata.int_col_count; ++i) {
+    const int c = mip.ctx.ipdata.int_col_list[i];
+    const float expected = c == 0 ? -0.25f : c == 1 ? 0.5f : 0.0f;  // y3 nonbasic
+    EXPECT_EQ(out[i], expected) << "column " << c;
+  }
+}
+
 // Random MIPs with their own rows (and sums of two rows) as cuts: after the pass every cut and
 // every column bound still holds at every feasible point.
 TEST(StrengthenFuzz, StrengthenedCutsAndBoundsStayValid) {
