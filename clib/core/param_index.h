@@ -80,14 +80,36 @@ constexpr size_t param_rows_total(const ParamRows (&tables)[N]) {
   return total;
 }
 
-/* The listed tables in order, then the unlisted ones. */
-template <size_t Count, size_t NL, size_t NU>
-constexpr std::array<ParamEntry, Count> param_rows_join(const ParamRows (&listed)[NL],
+/* The row of `id` among `tables`; a row with id 0 when none has it. */
+template <size_t N>
+constexpr ParamEntry param_rows_find(const ParamRows (&tables)[N], int id) {
+  for (const ParamRows &t : tables)
+    for (const ParamEntry &p : t)
+      if (p.id == id) return p;
+  return ParamEntry{};
+}
+
+/* True when `order` names every row of the listed tables once and nothing else. */
+template <size_t NO, size_t NL>
+constexpr bool param_order_covers(const int16_t (&order)[NO], const ParamRows (&listed)[NL]) {
+  if (NO != param_rows_total(listed)) return false;
+  for (size_t i = 0; i < NO; ++i) {
+    if (param_rows_find(listed, order[i]).id != order[i]) return false;
+    for (size_t j = 0; j < i; ++j)
+      if (order[j] == order[i]) return false;
+  }
+  return true;
+}
+
+/* The listed rows in the public order of their ids, then the unlisted tables' rows. The tables
+ * need not be runs of the public list: a solver's rows may stand anywhere in it. */
+template <size_t Count, size_t NO, size_t NL, size_t NU>
+constexpr std::array<ParamEntry, Count> param_rows_join(const int16_t (&order)[NO],
+                                                        const ParamRows (&listed)[NL],
                                                         const ParamRows (&unlisted)[NU]) {
   std::array<ParamEntry, Count> rows{};
   size_t n = 0;
-  for (const ParamRows &t : listed)
-    for (const ParamEntry &p : t) rows[n++] = p;
+  for (int16_t id : order) rows[n++] = param_rows_find(listed, id);
   for (const ParamRows &t : unlisted)
     for (const ParamEntry &p : t) rows[n++] = p;
   return rows;
