@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,15 +27,19 @@ struct CostSteps : ModelFixture {
   void load(const DenseLp &lp, const std::string &classes) {
     original = lp;
     load_dense_lp(model, lp);
+    work = std::make_unique<MipWork>();
     std::vector<int> integers;
     for (int j = 0; j < static_cast<int>(lp.costs.size()); ++j)
       if (lp.var_types.empty() || lp.var_types[j] != 'C') integers.push_back(j);
-    mip.build(model, integers);
-    for (size_t i = 0; i < classes.size(); ++i) mip.ctx.lp->row_class[i] = classes[i];
+    work->build(model, integers);
+    for (size_t i = 0; i < classes.size(); ++i) work->ctx.lp->row_class[i] = classes[i];
     row_marks.assign(lp.costs.size(), -1);
     pairs.assign(2 * lp.a.size(), 0);
   }
-  int shift() { return mippre_partition_objective_shift(&mip.ctx, row_marks.data(), pairs.data()); }
+  int shift() {
+    return mippre_partition_objective_shift(&work->ctx, row_marks.data(), pairs.data());
+  }
+  MipWork &mip() { return *work; }
   // At every feasible 0-1 point the working costs plus the constant give the original objective.
   void expect_objective_kept() {
     std::vector<int> cols(original.costs.size());
@@ -44,16 +49,16 @@ struct CostSteps : ModelFixture {
                   [&](const Values &x) {
                     if (!mip_point_violation(original, x).empty()) return;
                     ++feasible;
-                    double shifted = mip.ctx.lp->obj_constant;
-                    for (size_t j = 0; j < x.size(); ++j) shifted += mip.ctx.costs[j] * x[j];
+                    double shifted = mip().ctx.lp->obj_constant;
+                    for (size_t j = 0; j < x.size(); ++j) shifted += mip().ctx.costs[j] * x[j];
                     EXPECT_NEAR(shifted, mip_objective(original, x), 1e-12);
                   });
     EXPECT_GT(feasible, 0);
   }
-  Values costs() const { return Values(mip.ctx.costs, mip.ctx.costs + original.costs.size()); }
+  Values costs() const { return Values(work->ctx.costs, work->ctx.costs + original.costs.size()); }
 
   DenseLp original;
-  MipWork mip;
+  std::unique_ptr<MipWork> work;  // made again for each model a test loads
   std::vector<int32_t> row_marks, pairs;
 };
 
@@ -73,7 +78,7 @@ TEST_F(CostSteps, LongestPartitionRowTakesItsCommonCostAndMarksItsColumns) {
        {kPacking, kPacking});
   EXPECT_EQ(shift(), 1);
   EXPECT_EQ(costs(), (Values{0, 0, 0, 5}));
-  EXPECT_EQ(mip.ctx.lp->obj_constant, 5);
+  EXPECT_EQ(mip().ctx.lp->obj_constant, 5);
   EXPECT_EQ(row_marks, (std::vector<int32_t>{2, 2, 2, 0}));
   expect_objective_kept();
 }
@@ -95,7 +100,7 @@ TEST_F(CostSteps, LiteralsReadThroughTheirSignsShareOneCost) {
     load(c.lp, std::string(1, c.row_class));
     EXPECT_EQ(shift(), 1) << c.what;
     EXPECT_EQ(costs(), (Values{0, 0})) << c.what;
-    EXPECT_EQ(mip.ctx.lp->obj_constant, c.constant) << c.what;
+    EXPECT_EQ(mip().ctx.lp->obj_constant, c.constant) << c.what;
     expect_objective_kept();
   }
 }
@@ -115,7 +120,7 @@ TEST_F(CostSteps, RowsThatAreNoPartitionOrDisagreeOnCostsKeepThem) {
     load(c.lp, std::string(1, c.row_class));
     EXPECT_EQ(shift(), 0) << c.what;
     EXPECT_EQ(costs(), c.lp.costs) << c.what;
-    EXPECT_EQ(mip.ctx.lp->obj_constant, 0) << c.what;
+    EXPECT_EQ(mip().ctx.lp->obj_constant, 0) << c.what;
   }
 }
 
@@ -135,23 +140,23 @@ TEST_F(CostSteps, DominantContinuousCostsAreRescaledWithARecord) {
     fresh();
     load(DenseLp{{{1, c.coefficient}}, "L", {10}, c.costs, {0, 0}, {10, 10}, 1, "CC"}, "");
     const bool scales = c.scaled != c.costs;
-    EXPECT_EQ(mippre_scale_large_costs(&mip.ctx, &mip.work.stack), scales ? 1 : 0) << c.what;
+    EXPECT_EQ(mippre_scale_large_costs(&mip().ctx, &mip().work.stack), scales ? 1 : 0) << c.what;
     EXPECT_EQ(costs(), c.scaled) << c.what;
     if (!scales) continue;
     // The postsolve maps a point of the rescaled column back: x = x' / f.
     const double factor = c.costs[1] / c.scaled[1];
-    EXPECT_EQ(mip.ctx.upper[1], 10 * factor) << c.what;
-    mip.work.stack.orig_ncols = mip.work.stack.reduced_ncols = 2;
+    EXPECT_EQ(mip().ctx.upper[1], 10 * factor) << c.what;
+    mip().work.stack.orig_ncols = mip().work.stack.reduced_ncols = 2;
     Values x = {1, 10 * factor};
-    ASSERT_EQ(mippre_postsolve(mip.work.stack, nullptr, x.data(), x.data()), 0);
+    ASSERT_EQ(mippre_postsolve(mip().work.stack, nullptr, x.data(), x.data()), 0);
     EXPECT_DOUBLE_EQ(x[1], 10) << c.what;
   }
 }
 
 TEST_F(CostSteps, IntegerColumnsAndMarkedColumnsAreNotRescaled) {
   load(DenseLp{{{1, 1, 1}}, "L", {10}, {1, 2e8, 3e8}, {0, 0, 0}, {10, 10, 10}, 1, "CIC"}, "");
-  mip.marks[2] |= 0x10;
-  EXPECT_EQ(mippre_scale_large_costs(&mip.ctx, &mip.work.stack), 0);
+  mip().marks[2] |= 0x10;
+  EXPECT_EQ(mippre_scale_large_costs(&mip().ctx, &mip().work.stack), 0);
   EXPECT_EQ(costs(), (Values{1, 2e8, 3e8}));
 }
 
@@ -171,8 +176,8 @@ TEST_F(CostSteps, HeaderGoesToTheLogCallbackOnly) {
 
 TEST_F(CostSteps, LinearModelHasNoNonlinearRowEntries) {
   load(DenseLp{{{1, 1}, {1, 0}}, "LL", {1, 1}, {1, 1}, {0, 0}, {1, 1}, 1, "BB"}, "");
-  std::vector<int32_t> counts = {7, 7}, work(2);
-  mippre_count_nonlinear_row_entries(model, *mip.ctx.lp, counts.data(), work.data());
+  std::vector<int32_t> counts = {7, 7}, rows(2);
+  mippre_count_nonlinear_row_entries(model, *mip().ctx.lp, counts.data(), rows.data());
   EXPECT_EQ(counts, (std::vector<int32_t>{0, 0}));
 }
 
