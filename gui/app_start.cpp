@@ -180,6 +180,7 @@ void StartUp::connectOptionsCommand() {
   context.frame = frame_;
   context.statusWindow = windows_->statusWindow();
   context.help = app_.help();
+  context.recolourTopEditor = [frame = frame_] { RecolourTopEditor(frame); };
   auto lastPage = std::make_shared<int>(0);
   CMainFrame *frame = frame_;
   frame_->setCommandHandler(command::kOptions, [frame, context, lastPage]() mutable {

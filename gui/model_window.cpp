@@ -140,6 +140,12 @@ void RecolourPendingEditors(CMainFrame *frame) {
   }
 }
 
+void RecolourTopEditor(CMainFrame *frame) {
+  if (CTextDoc *document = DocumentOfWindow(frame->ActiveChildFrame())) {
+    document->GetEditorView()->RequestColouring();
+  }
+}
+
 void RegisterModelWindowCommands(CMainFrame *frame) {
   using namespace command;
   frame->setCommandHandler(kNew, [frame] {

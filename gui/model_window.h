@@ -38,6 +38,10 @@ int EngineColouringPause();
 // editor for the engine's pause.
 void RecolourPendingEditors(CMainFrame *frame);
 
+// The editor of the frame's topmost document window, when it shows one, colours its text again
+// at the next pause.
+void RecolourTopEditor(CMainFrame *frame);
+
 // Registers the frame's handlers of the document and edit commands and runs the recolouring
 // from the application's idle hook.
 void RegisterModelWindowCommands(CMainFrame *frame);

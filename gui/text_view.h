@@ -61,6 +61,8 @@ class CTextView : public QTextEdit {
   void ResetTextFormat();
   // A file was read into the view: the next idle colouring knows it.
   void MarkOpened();
+  // Colours the text at the next pause, as after a change at the caret.
+  void RequestColouring() { onContentsChange(textCursor().position(), 0, 0); }
   // The caret to the start of line n (1-based, kept within the lines).
   void GoToLine(int n);
 

@@ -223,6 +223,18 @@ class ModelEditorTest : public QObject {
     QCOMPARE(offColour(view, 38, 42, QColor(0, 0, 0)), QString());
   }
 
+  // The options sheet's request colours the topmost editor again at the next pause.
+  void topEditorIsColouredAgainOnRequest() {
+    CTextView *view = newModel();
+    view->setPlainText(QStringLiteral("SETS: A;"));
+    pause();
+    view->RemoveColouring();
+    RecolourTopEditor(frame());
+    QVERIFY(view->isRecolourPending());
+    pause();
+    QCOMPARE(offColour(view, 0, 4, CTextView::kKeywordColour), QString());
+  }
+
   // One run of typing is one step up to 1000 characters; five steps are kept; an edit the
   // view does not record empties the history.
   void undoSteps() {
