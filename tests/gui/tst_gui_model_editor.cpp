@@ -644,8 +644,53 @@ class ModelEditorTest : public QObject {
     QCOMPARE(*asked, QString());
     QVERIFY(frame()->mdiArea()->subWindowList().contains(window));
 
+    // Cancel refuses the end of the program too.
+    auto exitAsked = whenModal<QMessageBox>([](QMessageBox *box) {
+      box->button(QMessageBox::Cancel)->click();
+      return QString();
+    });
+    QVERIFY(!frame()->close());
+    QCOMPARE(*exitAsked, QString());
+    QVERIFY(frame()->isVisible());
+
     view->textDocument()->setKind(4);
     QVERIFY(window->close());
+  }
+
+  // A save that cannot write shows the system's reason and error 1016, keeps the document
+  // modified and leaves the file that was there.
+  void failedSaveReportsAndKeepsTheChanges() {
+    CTextView *view = newModel(kTextModelKind);
+    QTest::keyClicks(view, QStringLiteral("A;"));
+    const QString path = folder_.filePath(QStringLiteral("blocked.tpo"));
+    QVERIFY(view->textDocument()->OnSaveDocument(path));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir(folder_.path()).mkdir(QStringLiteral("blocked.tpo")));
+    QTest::keyClicks(view, QStringLiteral(" B;"));
+    std::shared_ptr<QString> error;
+    auto reason = whenModal<QMessageBox>([&error](QMessageBox *box) {
+      if (box->windowTitle() != QLatin1String("Error")) return box->windowTitle();
+      error = whenModal<CErrorDlg>([](CErrorDlg *dialog) {
+        const QString tree = widgetTree(dialog);
+        if (!tree.contains(QLatin1String("\"1016\"")) ||
+            !tree.contains(QLatin1String("Could not save file."))) {
+          return tree;
+        }
+        QTest::keyClick(dialog, Qt::Key_Return);
+        return QString();
+      });
+      QTest::keyClick(box, Qt::Key_Return);
+      return QString();
+    });
+    QVERIFY(activate(frame()));
+    QTest::keyClick(frame(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(*reason, QString());
+    QVERIFY(error);
+    QCOMPARE(*error, QString());
+    QVERIFY(view->document()->isModified());
+    QVERIFY(QFileInfo(path).isDir());
+    QVERIFY(QDir(folder_.path()).rmdir(QStringLiteral("blocked.tpo")));
+    view->document()->setModified(false);
   }
 
   // A coloured text that grows beyond SCLRLM lines asks at the pause; Cancel opens the options
