@@ -16,8 +16,11 @@ bool is_root_phase(int phase) {
   return phase == 0 || phase == 1 || phase == 5;
 }
 
-// The automatic root's test of when the barrier pays: many columns per row, a linking structure
-// the few-row solver splits, or shapes where the simplex is known to struggle.
+// The shapes once given to the barrier at an automatic root: many columns per row, a linking
+// structure the few-row solver splits, or many rows per column. Measured on the public MIPLIB
+// files, our barrier solved none of these roots faster than a cold dual simplex (nw04 1.5 s
+// against 0.5 s, air04 and air05 a tenth slower), and every re-solve of the root it took started
+// without a basis, so these shapes take the dual.
 bool barrier_shape(const MipBnbContext *ctx) {
   const int64_t n = ctx->lpdata.col_count, m = ctx->lpdata.row_count, nnz = ctx->relax.nnz_count;
   const int64_t g = n / (m + 1);
@@ -59,7 +62,7 @@ void bandb_choose_relaxation_method(MipBnbContext *ctx, int barrier_ok, RelaxMet
         candidate = 1;
       else if (prefer_dual)
         choice->use_dual = 1;
-      wanted = barrier_shape(ctx);
+      if (barrier_shape(ctx)) choice->use_dual = 1;
     } else if (o == 2) {
       choice->use_dual = 1;
     } else if (o != 1) {
