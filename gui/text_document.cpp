@@ -123,8 +123,7 @@ bool CTextDoc::loadCompoundFile(const QByteArray &bytes) {
     return false;
   }
   if (!contents.is_rich) {
-    view_->setPlainText(TextOfCp1252(contents.plain));
-    view_->ResetTextFormat();
+    loadPlainText(contents.plain);
     return true;
   }
   PutRichText(contents.rich, view_->document());

@@ -475,12 +475,12 @@ class ModelEditorTest : public QObject {
     QVERIFY(!view->document()->isModified());
 
     std::string file;
-    QVERIFY(richdoc::writeCompoundFile({{"Contents", " 3] A;"}}, &file).ok());
+    QVERIFY(richdoc::writeCompoundFile({{"Contents", " 3] A;\r\nB;"}}, &file).ok());
     const QString shortContents = folder_.filePath(QStringLiteral("short.qx4"));
     writeBytes(shortContents, QByteArray::fromStdString(file));
     CTextView *rich = openModel(shortContents);
     QVERIFY(rich);
-    QCOMPARE(rich->toPlainText(), QStringLiteral(" A;"));
+    QCOMPARE(rich->toPlainText(), QStringLiteral(" A;\nB;"));
     QVERIFY(!OpenModelFile(frame(), folder_.filePath(QStringLiteral("missing.tpo"))));
   }
 
