@@ -1,5 +1,6 @@
 #include "gui/model_window.h"
 
+#include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScopedValueRollback>
@@ -63,6 +64,13 @@ CTextDoc *newModelWindow(CMainFrame *frame) {
   child->CreateClient(editor, browser);
   child->setAttribute(Qt::WA_DeleteOnClose);
   auto *document = new CTextDoc(child, editor, frame);
+  // The Browser command's key, wherever the focus is in the window.
+  auto *browserKey = new QAction(child);
+  browserKey->setShortcut(QKeySequence(Qt::Key_F4));
+  browserKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  QObject::connect(browserKey, &QAction::triggered, frame,
+                   [frame] { frame->OnCommand(command::kBrowser); });
+  child->addAction(browserKey);
   frame->mdiArea()->addSubWindow(child);
   return document;
 }
@@ -140,6 +148,27 @@ void RecolourPendingEditors(CMainFrame *frame) {
   }
 }
 
+namespace {
+
+// Rich and plain text models show or hide the browser column of their window.
+void toggleBrowser(CMainFrame *frame) {
+  CTextDoc *document = ActiveTextDocument(frame);
+  auto *window = qobject_cast<CSplitterFrame *>(frame->ActiveChildFrame());
+  if (!document || !window ||
+      (document->kind() != kRichModelKind && document->kind() != kTextModelKind)) {
+    return;
+  }
+  CSplitterWndEx *splitter = window->splitter();
+  if (splitter->hiddenColumn() == CSplitterFrame::kBrowserColumn) {
+    splitter->ShowColumn();
+  } else {
+    splitter->HideColumn(CSplitterFrame::kBrowserColumn);
+  }
+  frame->UpdateBrowserButton();
+}
+
+}  // namespace
+
 void RecolourTopEditor(CMainFrame *frame) {
   if (CTextDoc *document = DocumentOfWindow(frame->ActiveChildFrame())) {
     document->GetEditorView()->RequestColouring();
@@ -167,6 +196,7 @@ void RegisterModelWindowCommands(CMainFrame *frame) {
   frame->setCommandHandler(kSelectAll,
                            onActiveView(frame, [](CTextView *view) { view->selectAll(); }));
   frame->setCommandHandler(kGoToLine, onActiveView(frame, goToLine));
+  frame->setCommandHandler(kBrowser, [frame] { toggleBrowser(frame); });
   frame->setCommandHandler(kSelectFont,
                            onActiveView(frame, [](CTextView *view) { view->ApplyFontChoice(); }));
   frame->setCommandHandler(kMatchParenthesis,

@@ -1,7 +1,7 @@
 // The model windows: a text document (text_document.h) and its editor (text_view.h) in a
 // model-window frame with the browser column, the commands of the frame that act on the active
-// one (New, Save, Save As, the edit commands, Go To Line, Select Font, Match Parenthesis), and the
-// idle sweep
+// one (New, Save, Save As, the edit commands, Go To Line, Select Font, Match Parenthesis, Browser
+// with its key F4), and the idle sweep
 // that recolours the editors whose text changed once the user has paused typing.
 #ifndef GUI_MODEL_WINDOW_H
 #define GUI_MODEL_WINDOW_H

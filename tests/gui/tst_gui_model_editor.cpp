@@ -26,6 +26,7 @@
 #include "gui/request_dialogs.h"
 #include "gui/small_dialogs.h"
 #include "gui/splash_window.h"
+#include "gui/splitter_frame.h"
 #include "tests/gui/harness/gui_test.h"
 
 namespace {
@@ -626,6 +627,32 @@ class ModelEditorTest : public QObject {
     at.setPosition(8);
     QCOMPARE(at.charFormat().fontWeight(), int(QFont::Normal));
     QVERIFY(!at.charFormat().hasProperty(QTextFormat::ForegroundBrush));
+  }
+
+  // F4 shows and hides the browser column of a rich or plain text model, from the editor and from
+  // the browser; a solver-library model has none.
+  void browserKeyTogglesTheColumn() {
+    CTextView *view = newModel(kTextModelKind);
+    auto *window = qobject_cast<CSplitterFrame *>(frame()->ActiveChildFrame());
+    QVERIFY(window);
+    QVERIFY(activate(frame()));
+    view->setFocus();
+    frame()->UpdateCommandUI();
+    QTest::keyClick(frame(), Qt::Key_F4);
+    QCOMPARE(window->splitter()->hiddenColumn(), -1);
+    QVERIFY(frame()->action(command::kBrowser)->isChecked());
+    window->splitter()->widget(CSplitterFrame::kBrowserColumn)->setFocus();
+    frame()->UpdateCommandUI();
+    QTest::keyClick(frame(), Qt::Key_F4);
+    QCOMPARE(window->splitter()->hiddenColumn(), int(CSplitterFrame::kBrowserColumn));
+    QVERIFY(!frame()->action(command::kBrowser)->isChecked());
+
+    CTextView *zunka = newModel(kZunkaModelKind);
+    auto *zunkaWindow = qobject_cast<CSplitterFrame *>(frame()->ActiveChildFrame());
+    zunka->setFocus();
+    frame()->UpdateCommandUI();
+    QTest::keyClick(frame(), Qt::Key_F4);
+    QCOMPARE(zunkaWindow->splitter()->hiddenColumn(), int(CSplitterFrame::kBrowserColumn));
   }
 
   // Closing a modified model asks; Cancel keeps the window. A report never asks.
