@@ -236,6 +236,21 @@ class ModelEditorTest : public QObject {
     QCOMPARE(offColour(view, 0, 4, CTextView::kKeywordColour), QString());
   }
 
+  // New (F2) opens an empty model window of the kind FILFMT names, titled by the number of
+  // document windows.
+  void newCommandOpensAnEmptyModel() {
+    newModel();
+    QVERIFY(activate(frame()));
+    QTest::keyClick(frame(), Qt::Key_F2);
+    QCOMPARE(frame()->CountDocumentWindows(), 2);
+    CTextDoc *document = ActiveTextDocument(frame());
+    QVERIFY(document);
+    QCOMPARE(frame()->ActiveChildFrame()->windowTitle(),
+             TitleWordOfKind(document->kind()) + QStringLiteral(" - Tarpo2"));
+    QVERIFY(document->GetEditorView()->document()->isEmpty());
+    QVERIFY(!document->GetEditorView()->document()->isModified());
+  }
+
   // One run of typing is one step up to 1000 characters; five steps are kept; an edit the
   // view does not record empties the history.
   void undoSteps() {
@@ -750,7 +765,7 @@ class ModelEditorTest : public QObject {
     QVERIFY(view->colouredLength() > 0);
 
     auto ok = whenModal<QMessageBox>([](QMessageBox *box) {
-      box->button(QMessageBox::Ok)->click();
+      QTest::keyClick(box, Qt::Key_Return);  // OK is the default button
       return QString();
     });
     pause();
