@@ -49,7 +49,6 @@ class CTextDoc : public QObject {
 
  public:
   static constexpr int kCouldNotSaveError = 1016;
-  static constexpr int kOpenFileError = 1006;
   static constexpr int kSaveAsHelpContext = 65536 + 57604;
 
   enum class SaveOutcome { kSaved, kCancelled, kFailed };
@@ -60,9 +59,6 @@ class CTextDoc : public QObject {
 
   int kind() const { return kind_; }
   void setKind(int kind) { kind_ = kind; }
-  const QString &pathName() const { return path_; }
-  const QString &titleBase() const { return titleBase_; }
-  void setTitleBase(const QString &base) { titleBase_ = base; }
   CTextView *GetEditorView() const { return view_; }
   // The engine does not hold this document's current text.
   bool isStale() const { return stale_; }

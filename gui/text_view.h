@@ -69,7 +69,6 @@ class CTextView : public QTextEdit {
   void Undo();
   void Redo();
   bool canUndo() const { return !undo_.empty(); }
-  bool canRedo() const { return !redo_.empty(); }
   const std::deque<EditUndoRecord> &undoRecords() const { return undo_; }
   void Cut();
   void Paste();

@@ -158,9 +158,11 @@ class ModelEditorTest : public QObject {
   // The colouring waits until no key was pressed for the engine's pause.
   void colouringWaitsForThePause() {
     CTextView *view = newModel();
+    view->textDocument()->setStale(false);
     QTest::keyClicks(view, QStringLiteral("MIN = @SUM(S: X);"));
     app()->RunIdleHook();
     QVERIFY(view->isRecolourPending());
+    QVERIFY(view->textDocument()->isStale());  // the engine no longer holds this text
     now_ = now_.addSecs(1);
     app()->RunIdleHook();
     QVERIFY(view->isRecolourPending());
