@@ -535,6 +535,30 @@ class ModelEditorTest : public QObject {
     QCOMPARE(frame()->statusPanes()->paneText(CTARPOStatBar::kOverwritePane), QString());
   }
 
+  // A file with more lines than SCLRLM is left plain; opening one asks once whether to warn
+  // again, and No keeps the question away for the session.
+  void fileTooLargeToColourWarnsWhenOpened() {
+    setEngineValue(kLineLimitCode, 5);
+    editorSession().largeFileWarning = true;
+    CTextView *view = openModel(fixture("transport.tpo"));
+    auto asked = whenModal<QMessageBox>([](QMessageBox *box) {
+      if (!box->text().startsWith(QLatin1String("The file you are opening is too large"))) {
+        return box->text();
+      }
+      QTest::keyClick(box, Qt::Key_Escape);  // No
+      return QString();
+    });
+    pause();
+    QCOMPARE(*asked, QString());
+    QVERIFY(waitFor([] { return !editorSession().largeFileWarning; }));
+    QCOMPARE(view->colouredLength(), 0);
+    QCOMPARE(offColour(view, 0, 5, QColor(0, 0, 0)), QString());
+    openModel(fixture("transport.tpo"));
+    pause();
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    editorSession().largeFileWarning = true;
+  }
+
   // The command window keeps its last WNTRIM lines once output makes it longer than WNLINE, and
   // hands the engine the line that Enter ended, once.
   void commandWindowTrimsAndTakesLines() {
