@@ -11,6 +11,7 @@
 #include "api/model_edits.h"
 #include "api/param_index.h"
 #include "barlink/barrier_env.h"
+#include "barlink/barrier_params.h"
 #include "barlink/simplex_task.h"
 #include "core/error_path.h"
 #include "core/error_table.h"
@@ -27,6 +28,7 @@
 #include "model/solver_model.h"
 #include "nlp/nlp_params.h"
 #include "platform/os_sync.h"
+#include "simplex/simplex_params.h"
 #include "zunka.h"
 
 namespace {
@@ -40,7 +42,9 @@ int make_lock(SolverEnv *env) {
 int make_param_blocks(SolverEnv *env) {
   env->params = &kParamIndex;
   if (env_alloc_time_limit(nullptr, &env->time_limit) != 0 ||
-      simplex_create_param_block(nullptr, &env->lp_params) != 0 ||
+      lp_create_param_block(&env->lp_params) != 0 ||
+      simplex_create_param_block(&env->simplex_params) != 0 ||
+      barrier_create_param_block(&env->barrier_params) != 0 ||
       bnbsolve_param_defaults(&env->mip_params) != 0 ||
       nlpparam_init_defaults(nullptr, &env->nlp_params) != 0 ||
       gopbbman_new_param_block(&env->gop_params) != 0 ||
@@ -73,6 +77,8 @@ void free_lock(SolverEnv *env) {
 
 void free_param_blocks(SolverEnv *env) {
   mem_free_and_null(&env->lp_params);
+  mem_free_and_null(&env->simplex_params);
+  mem_free_and_null(&env->barrier_params);
   mem_free_and_null(&env->mip_params);
   mem_free_and_null(&env->nlp_params);
   mem_free_and_null(&env->gop_params);
@@ -124,7 +130,7 @@ SolverEnv *create_env(int *error) {
   }
   *error = 0;
   barlink_make_env(env);
-  env_get_barrier_defaults(env, env->lp_params);
+  env_get_barrier_defaults(env, env->barrier_params);
   if (env->barrier_env) barlink_install_simplex_task(env);
   return env;
 }

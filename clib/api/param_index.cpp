@@ -9,12 +9,14 @@
 
 #include <array>
 
+#include "barlink/barrier_params.h"
 #include "core/param_blocks.h"
 #include "core/param_general_rows.h"
 #include "global/global_params.h"
 #include "iis/iis_params.h"
 #include "mip/mip_params.h"
 #include "nlp/nlp_params.h"
+#include "simplex/simplex_params.h"
 
 namespace {
 
@@ -43,16 +45,23 @@ constexpr int16_t kPublicOrder[] = {
     627,  628,  629,  632,  633,  634,  635,  636,  637,  640,  641,  642};
 
 /* The tables of the public rows, in any order. */
-constexpr ParamRows kListed[] = {kGeneralParamRows, kNlpParamRows, kMipParamRows,
-                                 kGopParamRows,     kIisParamRows, kStochasticParamRows};
+constexpr ParamRows kListed[] = {kGeneralParamRows, kSimplexParamRows,   kBarrierParamRows,
+                                 kNlpParamRows,     kMipParamRows,       kGopParamRows,
+                                 kIisParamRows,     kStochasticParamRows};
 /* Rows that get and set accept but parameter files never carry. */
-constexpr ParamRows kUnlisted[] = {kGeneralUnlistedParamRows, kNlpUnlistedParamRows,
+constexpr ParamRows kUnlisted[] = {kGeneralUnlistedParamRows, kSimplexUnlistedParamRows,
+                                   kBarrierUnlistedParamRows, kNlpUnlistedParamRows,
                                    kIisUnlistedParamRows};
 
 constexpr ParamBlockKind kBlocks[] = {
-    {ParamHolder::kLp, sizeof(LpParamBlock)},   {ParamHolder::kNlp, sizeof(NlpParamBlock)},
-    {ParamHolder::kMip, sizeof(MipParamBlock)}, {ParamHolder::kGop, sizeof(GopParamBlock)},
-    {ParamHolder::kIis, sizeof(IisParamBlock)}, {ParamHolder::kEnvBlock, sizeof(EnvParamBlock)},
+    {ParamHolder::kLp, sizeof(LpParamBlock)},
+    {ParamHolder::kSimplex, sizeof(SimplexParamBlock)},
+    {ParamHolder::kBarrier, sizeof(BarrierParamBlock)},
+    {ParamHolder::kNlp, sizeof(NlpParamBlock)},
+    {ParamHolder::kMip, sizeof(MipParamBlock)},
+    {ParamHolder::kGop, sizeof(GopParamBlock)},
+    {ParamHolder::kIis, sizeof(IisParamBlock)},
+    {ParamHolder::kEnvBlock, sizeof(EnvParamBlock)},
 };
 
 constexpr size_t kListedCount = param_rows_total(kListed);

@@ -6,33 +6,33 @@
 // the barrier library's defaults are.
 #include "barlink/barrier_env.h"
 
-#include "core/param_blocks.h"
+#include "barlink/barrier_params.h"
 #include "ext/barrier/barrier.h"
 #include "model/solver_env.h"
 
 namespace {
 
 struct BarrierDefault {
-  double LpParamBlock::*field;
+  double BarrierParamBlock::*field;
   const char *barrier_name;
   double fallback;
 };
 
 constexpr BarrierDefault kBarrierDefaults[] = {
-    {&LpParamBlock::ipm_tol_infeas, "BRT_DPAR_INTPNT_TOL_INFEAS", 1e-8},
-    {&LpParamBlock::ipm_co_tol_infeas, "BRT_DPAR_INTPNT_CO_TOL_INFEAS", 1e-8},
-    {&LpParamBlock::ipm_tol_path, "BRT_DPAR_INTPNT_TOL_PATH", 1e-8},
-    {&LpParamBlock::ipm_tol_pfeas, "BRT_DPAR_INTPNT_TOL_PFEAS", 1e-10},
-    {&LpParamBlock::ipm_co_tol_pfeas, "BRT_DPAR_INTPNT_CO_TOL_PFEAS", 1e-8},
-    {&LpParamBlock::ipm_tol_rel_step, "BRT_DPAR_INTPNT_TOL_REL_STEP", 0.995},
-    {&LpParamBlock::ipm_tol_psafe, "BRT_DPAR_INTPNT_TOL_PSAFE", 1.0},
-    {&LpParamBlock::ipm_tol_dfeas, "BRT_DPAR_INTPNT_TOL_DFEAS", 1e-10},
-    {&LpParamBlock::ipm_co_tol_dfeas, "BRT_DPAR_INTPNT_CO_TOL_DFEAS", 1e-10},
-    {&LpParamBlock::ipm_tol_dsafe, "BRT_DPAR_INTPNT_TOL_DSAFE", 1.0},
-    {&LpParamBlock::ipm_tol_mu_red, "BRT_DPAR_INTPNT_TOL_MU_RED", 1e-8},
-    {&LpParamBlock::ipm_co_tol_mu_red, "BRT_DPAR_INTPNT_CO_TOL_MU_RED", 1e-8},
-    {&LpParamBlock::ipm_basis_rel_tol_s, "BRT_DPAR_BASIS_REL_TOL_S", 1e-12},
-    {&LpParamBlock::ipm_bi_lu_tol_rel_piv, "BRT_DPAR_SIM_LU_TOL_REL_PIV", 0.9999},
+    {&BarrierParamBlock::ipm_tol_infeas, "BRT_DPAR_INTPNT_TOL_INFEAS", 1e-8},
+    {&BarrierParamBlock::ipm_co_tol_infeas, "BRT_DPAR_INTPNT_CO_TOL_INFEAS", 1e-8},
+    {&BarrierParamBlock::ipm_tol_path, "BRT_DPAR_INTPNT_TOL_PATH", 1e-8},
+    {&BarrierParamBlock::ipm_tol_pfeas, "BRT_DPAR_INTPNT_TOL_PFEAS", 1e-10},
+    {&BarrierParamBlock::ipm_co_tol_pfeas, "BRT_DPAR_INTPNT_CO_TOL_PFEAS", 1e-8},
+    {&BarrierParamBlock::ipm_tol_rel_step, "BRT_DPAR_INTPNT_TOL_REL_STEP", 0.995},
+    {&BarrierParamBlock::ipm_tol_psafe, "BRT_DPAR_INTPNT_TOL_PSAFE", 1.0},
+    {&BarrierParamBlock::ipm_tol_dfeas, "BRT_DPAR_INTPNT_TOL_DFEAS", 1e-10},
+    {&BarrierParamBlock::ipm_co_tol_dfeas, "BRT_DPAR_INTPNT_CO_TOL_DFEAS", 1e-10},
+    {&BarrierParamBlock::ipm_tol_dsafe, "BRT_DPAR_INTPNT_TOL_DSAFE", 1.0},
+    {&BarrierParamBlock::ipm_tol_mu_red, "BRT_DPAR_INTPNT_TOL_MU_RED", 1e-8},
+    {&BarrierParamBlock::ipm_co_tol_mu_red, "BRT_DPAR_INTPNT_CO_TOL_MU_RED", 1e-8},
+    {&BarrierParamBlock::ipm_basis_rel_tol_s, "BRT_DPAR_BASIS_REL_TOL_S", 1e-12},
+    {&BarrierParamBlock::ipm_bi_lu_tol_rel_piv, "BRT_DPAR_SIM_LU_TOL_REL_PIV", 0.9999},
 };
 
 constexpr double kBasisTolerance = 1e-7;
@@ -83,7 +83,7 @@ void barlink_version(int *major, int *minor, int *build, int *revision) {
   BRT_getversion(major, minor, build, revision);
 }
 
-int env_get_barrier_defaults(SolverEnv *env, LpParamBlock *block) {
+int env_get_barrier_defaults(SolverEnv *env, BarrierParamBlock *block) {
   BRTtask_t task = nullptr;
   if (env->barrier_env) BRT_maketask(env->barrier_env, 1, 1, &task);
   for (const BarrierDefault &d : kBarrierDefaults) {

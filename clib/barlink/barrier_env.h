@@ -5,7 +5,7 @@
 #define BARLINK_BARRIER_ENV_H
 
 struct SolverEnv;
-struct LpParamBlock;
+struct BarrierParamBlock;
 
 // Makes the barrier library's environment of `env` (env->barrier_env), or leaves it NULL when the
 // library cannot make one: the environment then works without the barrier library.
@@ -15,7 +15,7 @@ void barlink_delete_env(SolverEnv *env);
 // Fills the interior-point fields of `block` as environment creation does, reading the barrier
 // library's defaults through a task of env's barrier environment when there is one and taking
 // the fallback values otherwise. Returns 0.
-int env_get_barrier_defaults(SolverEnv *env, LpParamBlock *block);
+int env_get_barrier_defaults(SolverEnv *env, BarrierParamBlock *block);
 // The exit routine the environment registers with the barrier library, called with the
 // SolverEnv as handle on a fatal error of that library.
 void env_barrier_exit(void *handle, const char *file, int line, const char *message);

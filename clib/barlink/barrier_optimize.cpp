@@ -13,6 +13,7 @@
 
 #include "barlink/barrier_arrays.h"
 #include "barlink/barrier_crossover.h"
+#include "barlink/barrier_params.h"
 #include "barlink/cone_rows.h"
 #include "core/blas_threads.h"
 #include "core/param_blocks.h"
@@ -119,14 +120,14 @@ bool report_progress(RunState &run, const barrier::IpmProgress &p) {
 // The model's barrier parameters as the solver's options; a conic model takes the conic
 // tolerances.
 barrier::IpmOptions read_options(const SolverModel *model, RunState &run) {
-  const LpParamBlock *lp = model->lp_params;
+  const BarrierParamBlock *params = model->barrier_params;
   const bool conic = model->num_cones > 0 && !solves_as_lp(model);
   barrier::IpmOptions options;
-  options.tol_pfeas = conic ? lp->ipm_co_tol_pfeas : lp->ipm_tol_pfeas;
-  options.tol_dfeas = conic ? lp->ipm_co_tol_dfeas : lp->ipm_tol_dfeas;
-  options.tol_infeas = conic ? lp->ipm_co_tol_infeas : lp->ipm_tol_infeas;
-  options.max_iterations = std::max(0, lp->ipm_max_iterations);
-  options.threads = std::max(1, lp->ipm_num_threads);
+  options.tol_pfeas = conic ? params->ipm_co_tol_pfeas : params->ipm_tol_pfeas;
+  options.tol_dfeas = conic ? params->ipm_co_tol_dfeas : params->ipm_tol_dfeas;
+  options.tol_infeas = conic ? params->ipm_co_tol_infeas : params->ipm_tol_infeas;
+  options.max_iterations = std::max(0, params->ipm_max_iterations);
+  options.threads = std::max(1, params->ipm_num_threads);
   options.progress = [&run](const barrier::IpmProgress &p) { return report_progress(run, p); };
   // Between the long steps of an iteration as well: on a large model one factorization can take
   // seconds, and the callback is due every ZK_DPARAM_CALLBACKFREQ seconds, not per iteration.
@@ -137,8 +138,8 @@ barrier::IpmOptions read_options(const SolverModel *model, RunState &run) {
 }
 
 CrossoverTolerances read_crossover_tolerances(const SolverModel *model) {
-  const LpParamBlock *lp = model->lp_params;
-  return {lp->ipm_basis_tol_x, lp->ipm_basis_tol_s, lp->ipm_basis_rel_tol_s};
+  const BarrierParamBlock *params = model->barrier_params;
+  return {params->ipm_basis_tol_x, params->ipm_basis_tol_s, params->ipm_basis_rel_tol_s};
 }
 
 // Stores the interior point in both halves of the solution record, in the model's sense.
@@ -249,7 +250,7 @@ int barlink_optimize(SolverModel *model, int print_level, int /*presolve_level*/
   // factorization library is loaded first, so that the OpenMP run time it brings is held too;
   // when it cannot be loaded, the solve reports why.
   barrier::load_factor_library(nullptr);
-  BlasThreadScope blas(model->lp_params->ipm_num_threads);
+  BlasThreadScope blas(model->barrier_params->ipm_num_threads);
   if (model->qc_nz > 0) barlink_detect_cone_rows(model);
   const int rc = run_barrier(model, print_level, cleanup);
   sol->barrier_state = kBarrierDone;

@@ -2,7 +2,7 @@
  * param_blocks.h: the parameter blocks kept in core: the LP block and the environment's own.
  *
  * Every tunable setting is a numbered parameter whose value lives in a plain record: these, or
- * the blocks declared beside their solvers (nlp/nlp_params.h, mip/mip_params.h, ...).
+ * the blocks declared beside their solvers (simplex/simplex_params.h, mip/mip_params.h, ...).
  * The environment holds one set (the defaults for new models) and every model a private copy,
  * made by copying the records whole, so they hold no pointers. The comment after each field
  * names the parameter id(s) that reach it; where two ids are given (an integer and a double id),
@@ -18,35 +18,19 @@
  * stored), the largest int32, which is also what such a limit reads as through an integer id. */
 inline constexpr double kNoLimit = 2147483647.0;
 
-/* Settings of the simplex, the barrier route, the LU factorization and the general solver
- * options, followed by the working markers that tell other parts of the library that a solver
- * is using the model internally. */
+/* The general solver options and the settings that layers below or beside the simplex and the
+ * barrier read as fields (tolerances, cut-off, bound infinity, matrix zero tolerance, barrier
+ * solution type), followed by the working markers that tell other parts of the library that a
+ * solver is using the model internally. The simplex's own settings are in
+ * simplex/simplex_params.h, the barrier's in barlink/barrier_params.h. */
 struct LpParamBlock {
   int32_t lp_prelevel;               /* 41 */
   int32_t solver_pre_elim_fill;      /* 59 */
-  double lp_itrlmt;                  /* 30 / 45 */
-  int32_t lp_oprfree;                /* 4080 */
-  int32_t lp_palloc;                 /* 4078 */
-  int32_t splex_refacfrq;            /* 32 */
-  int32_t lp_scale;                  /* 29 */
-  int32_t splex_ppricing;            /* 31 */
-  int32_t splex_dpricing;            /* 37 */
-  int32_t lp_ppartial;               /* 4072 */
-  int32_t lp_dpswitch;               /* 4077 */
-  double lp_infinity;                /* 4071 */
   double lp_bndinf;                  /* 4070 */
   double solver_feastol;             /* 54 */
   double solver_opttol;              /* 57 */
-  double lp_min_feastol;             /* 4060 */
-  double lp_min_opttol;              /* 4062 */
-  double lp_max_feastol;             /* 4061 */
-  double lp_max_opttol;              /* 4063 */
-  double lp_piv_zerotol;             /* 4067 */
-  double lp_piv_bigtol;              /* 4068 */
   double lp_aij_zerotol;             /* 4066 */
-  int32_t lp_ratrange;               /* 4076 */
   double lp_bigm;                    /* 4069 */
-  int32_t lp_prtfg;                  /* 4079 */
   int32_t solver_iusol;              /* 51 */
   int32_t solver_restart;            /* 55 */
   int32_t solver_usecutoffval;       /* 58 */
@@ -56,46 +40,9 @@ struct LpParamBlock {
   int32_t allow_cntrlbreak;          /* 26 */
   int32_t solver_ipmsol;             /* 56 */
   int32_t check_for_errors;          /* 25 */
-  int32_t barrier_solver;            /* 33 */
   int32_t prob_to_solve;             /* 34 */
-  int32_t lp_dratio;                 /* 4074 */
   int32_t mps_obj_writestyle;        /* 36 */
-  int32_t splex_dual_phase;          /* 40 */
   int32_t solver_concurrent_optmode; /* 61 */
-  double ipm_tol_infeas;             /* 150 */
-  double ipm_co_tol_infeas;          /* 162 */
-  double ipm_tol_path;               /* 151 */
-  double ipm_co_tol_pfeas;           /* 163 */
-  double ipm_tol_pfeas;              /* 152 */
-  double ipm_tol_rel_step;           /* 153 */
-  double ipm_tol_psafe;              /* 154 */
-  double ipm_tol_dfeas;              /* 155 */
-  double ipm_co_tol_dfeas;           /* 164 */
-  double ipm_tol_dsafe;              /* 156 */
-  double ipm_tol_mu_red;             /* 157 */
-  double ipm_co_tol_mu_red;          /* 165 */
-  double ipm_basis_rel_tol_s;        /* 158 */
-  double ipm_basis_tol_s;            /* 159 */
-  double ipm_basis_tol_x;            /* 160 */
-  double ipm_bi_lu_tol_rel_piv;      /* 161 */
-  int32_t ipm_num_threads;           /* 168 */
-  int32_t ipm_max_iterations;        /* 166 */
-  int32_t ipm_off_col_trh;           /* 167 */
-  int32_t ipm_check_convexity;       /* 169 */
-  int32_t lu_num_candits;            /* 4800 */
-  int32_t lu_max_updates;            /* 4801 */
-  int32_t lu_print_level;            /* 4802 */
-  int32_t lu_update_type;            /* 4803 */
-  int32_t lu_use_pivcol;             /* 4804 */
-  int32_t lu_pivmod;                 /* 4806 */
-  double lu_eps_diag;                /* 4900 */
-  double lu_eps_nonz;                /* 4901 */
-  double lu_eps_pivabs;              /* 4902 */
-  double lu_eps_pivrel;              /* 4903 */
-  double lu_ini_rcond;               /* 4904 */
-  double lu_spvtol_update;           /* 4905 */
-  double lu_spvtol_ftran;            /* 4906 */
-  double lu_spvtol_btran;            /* 4907 */
   int32_t splex_use_external;        /* 44 */
   int32_t stoc_debug_mask;           /* 619 */
   int32_t decomposition_type;        /* 27 */

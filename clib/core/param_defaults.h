@@ -22,8 +22,7 @@ int param_block_make(const Block &defaults, Block **block) {
 extern const LpParamBlock kLpParamDefaults;
 extern const EnvParamBlock kEnvParamDefaults;
 
-// The LP block. The interior-point tolerances (150-165), 166, 167 and 169 are left for the
-// environment to fill from the barrier library. The first argument is not used.
-int simplex_create_param_block(void *unused, LpParamBlock **block);
+// The LP block.
+int lp_create_param_block(LpParamBlock **block);
 
 #endif

@@ -31,6 +31,8 @@ enum class ParamHolder : uint8_t {
   kTimeLimit,  /* the solver time limit of the environment or of the model */
   kVersion,    /* a read-only release number */
   kStochastic, /* the model's stochastic data */
+  kSimplex,    /* SimplexParamBlock (simplex/simplex_params.h) */
+  kBarrier,    /* BarrierParamBlock (barlink/barrier_params.h) */
 };
 
 /* The model-record fields that parameters reach. */

@@ -24,6 +24,7 @@
 #include "nlp/nlp_eval.h"
 #include "nlp/nlp_params.h"
 #include "nlp/point_linearize.h"
+#include "simplex/simplex_params.h"
 #include "zunka.h"
 
 namespace {
@@ -458,7 +459,7 @@ int local_nlp_option(double *rval, int *ival, int *lval, char *name, void *usrme
       {"LSESLP", 'l', static_cast<double>(nlp->nlp_use_slp)},
       {"RTREDG", 'r', nlp->nlp_redgtol},
       {"LSPOST", 'l', static_cast<double>(nlp->nlp_use_selconeval)},
-      {"LSSCAL", 'l', static_cast<double>(model->lp_params->lp_scale)},
+      {"LSSCAL", 'l', static_cast<double>(model->simplex_params->lp_scale)},
   };
   if (position >= kLocalNlpOptionCount) return 0;
   const Option &option = table[position];

@@ -19,6 +19,7 @@
 #include <new>
 #include <vector>
 
+#include "barlink/barrier_params.h"
 #include "core/alloc.h"
 #include "core/error_path.h"
 #include "core/param_blocks.h"
@@ -34,6 +35,7 @@
 #include "model/start_point.h"
 #include "nlp/code_loader.h"
 #include "nlp/nlp_params.h"
+#include "simplex/simplex_params.h"
 #include "zunka.h"
 
 namespace {
@@ -208,6 +210,8 @@ void model_copy_parameter_blocks(const SolverModel *source, SolverModel *target)
   *target->lp_params = *source->lp_params;
   *target->nlp_params = *source->nlp_params;
   const ParamIndex &index = *source->env->params;
+  param_block_assign(index, ParamHolder::kSimplex, target->simplex_params, source->simplex_params);
+  param_block_assign(index, ParamHolder::kBarrier, target->barrier_params, source->barrier_params);
   param_block_assign(index, ParamHolder::kMip, target->mip_params, source->mip_params);
   param_block_assign(index, ParamHolder::kGop, target->gop_params, source->gop_params);
   param_block_assign(index, ParamHolder::kIis, target->iis_params, source->iis_params);

@@ -11,6 +11,7 @@
 // square block of A).
 #include <vector>
 
+#include "barlink/barrier_params.h"
 #include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "dispatch/dual_model.h"
@@ -18,6 +19,7 @@
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "model/solver_work.h"
+#include "simplex/simplex_params.h"
 #include "simplex/simplex_run.h"
 #include "simplex/simplex_work.h"
 #include "zunka.h"
@@ -67,6 +69,8 @@ class WorkingModel {
 // cut-off: the cut-off value belongs to the model's objective.
 void share_settings(SolverModel *model, SolverModel *dual) {
   *dual->lp_params = *model->lp_params;
+  *dual->simplex_params = *model->simplex_params;
+  *dual->barrier_params = *model->barrier_params;
   LpParamBlock *lp = dual->lp_params;
   lp->prob_to_solve = 1;
   lp->solver_usecutoffval = 0;

@@ -6,11 +6,23 @@
 
 namespace {
 
-void write_request(const SolveRequest &r, LpParamBlock *lp, NlpParamBlock *nlp,
-                   double *time_limit) {
-  *time_limit = r.time_limit;
-  lp->lp_itrlmt = r.lp_iteration_limit;
-  lp->ipm_max_iterations = r.ipm_iteration_limit;
+// The blocks a request is read from and written into.
+struct RequestBlocks {
+  LpParamBlock *lp;
+  SimplexParamBlock *simplex;
+  BarrierParamBlock *barrier;
+  NlpParamBlock *nlp;
+  double *time_limit;
+};
+
+void write_request(const SolveRequest &r, const RequestBlocks &b) {
+  LpParamBlock *lp = b.lp;
+  SimplexParamBlock *simplex = b.simplex;
+  BarrierParamBlock *barrier = b.barrier;
+  NlpParamBlock *nlp = b.nlp;
+  *b.time_limit = r.time_limit;
+  simplex->lp_itrlmt = r.lp_iteration_limit;
+  barrier->ipm_max_iterations = r.ipm_iteration_limit;
   nlp->nlp_itrlmt = r.nlp_iteration_limit;
   lp->solver_usecutoffval = r.use_cutoff;
   lp->solver_cutoffval = r.cutoff;
@@ -22,9 +34,9 @@ void write_request(const SolveRequest &r, LpParamBlock *lp, NlpParamBlock *nlp,
   lp->solver_concurrent_optmode = r.concurrent_mode;
   lp->lp_printlevel = r.lp_print_level;
   nlp->nlp_printlevel = r.nlp_print_level;
-  lp->lp_scale = r.lp_scale;
-  lp->splex_ppricing = r.primal_pricing;
-  lp->splex_dpricing = r.dual_pricing;
+  simplex->lp_scale = r.lp_scale;
+  simplex->splex_ppricing = r.primal_pricing;
+  simplex->splex_dpricing = r.dual_pricing;
   lp->lp_prelevel = r.lp_presolve;
   nlp->nlp_prelevel = r.nlp_presolve;
   nlp->nlp_solver = r.nlp_solver;
@@ -32,7 +44,7 @@ void write_request(const SolveRequest &r, LpParamBlock *lp, NlpParamBlock *nlp,
   lp->solver_ipmsol = r.ipm_solution;
   lp->solver_iusol = r.ius_solution;
   nlp->nlp_feaschk = r.nlp_feas_check;
-  lp->ipm_check_convexity = r.ipm_check_convexity;
+  barrier->ipm_check_convexity = r.ipm_check_convexity;
   lp->callbackfreq = r.callback_freq;
   lp->allow_cntrlbreak = r.allow_break;
 }
@@ -41,12 +53,14 @@ void write_request(const SolveRequest &r, LpParamBlock *lp, NlpParamBlock *nlp,
 
 SolveRequest solve_request_of(const SolverModel *model, int method) {
   const LpParamBlock *lp = model->lp_params;
+  const SimplexParamBlock *simplex = model->simplex_params;
+  const BarrierParamBlock *barrier = model->barrier_params;
   const NlpParamBlock *nlp = model->nlp_params;
   SolveRequest r;
   r.method = method;
   r.time_limit = *model->time_limit;
-  r.lp_iteration_limit = lp->lp_itrlmt;
-  r.ipm_iteration_limit = lp->ipm_max_iterations;
+  r.lp_iteration_limit = simplex->lp_itrlmt;
+  r.ipm_iteration_limit = barrier->ipm_max_iterations;
   r.nlp_iteration_limit = nlp->nlp_itrlmt;
   r.use_cutoff = lp->solver_usecutoffval;
   r.cutoff = lp->solver_cutoffval;
@@ -58,9 +72,9 @@ SolveRequest solve_request_of(const SolverModel *model, int method) {
   r.concurrent_mode = lp->solver_concurrent_optmode;
   r.lp_print_level = lp->lp_printlevel;
   r.nlp_print_level = nlp->nlp_printlevel;
-  r.lp_scale = lp->lp_scale;
-  r.primal_pricing = lp->splex_ppricing;
-  r.dual_pricing = lp->splex_dpricing;
+  r.lp_scale = simplex->lp_scale;
+  r.primal_pricing = simplex->splex_ppricing;
+  r.dual_pricing = simplex->splex_dpricing;
   r.lp_presolve = lp->lp_prelevel;
   r.nlp_presolve = nlp->nlp_prelevel;
   r.nlp_solver = nlp->nlp_solver;
@@ -68,7 +82,7 @@ SolveRequest solve_request_of(const SolverModel *model, int method) {
   r.ipm_solution = lp->solver_ipmsol;
   r.ius_solution = lp->solver_iusol;
   r.nlp_feas_check = nlp->nlp_feaschk;
-  r.ipm_check_convexity = lp->ipm_check_convexity;
+  r.ipm_check_convexity = barrier->ipm_check_convexity;
   r.callback_freq = lp->callbackfreq;
   r.allow_break = lp->allow_cntrlbreak;
   return r;
@@ -78,12 +92,18 @@ SolveRequestScope::SolveRequestScope(SolverModel *model, const SolveRequest &req
     : model_(model) {
   if (solve_request_of(model, request.method) == request) return;
   caller_lp_ = model->lp_params;
+  caller_simplex_ = model->simplex_params;
+  caller_barrier_ = model->barrier_params;
   caller_nlp_ = model->nlp_params;
   caller_time_limit_ = model->time_limit;
   lp_ = *caller_lp_;
+  simplex_ = *caller_simplex_;
+  barrier_ = *caller_barrier_;
   nlp_ = *caller_nlp_;
-  write_request(request, &lp_, &nlp_, &time_limit_);
+  write_request(request, {&lp_, &simplex_, &barrier_, &nlp_, &time_limit_});
   model->lp_params = &lp_;
+  model->simplex_params = &simplex_;
+  model->barrier_params = &barrier_;
   model->nlp_params = &nlp_;
   model->time_limit = &time_limit_;
   installed_ = true;
@@ -92,6 +112,8 @@ SolveRequestScope::SolveRequestScope(SolverModel *model, const SolveRequest &req
 SolveRequestScope::~SolveRequestScope() {
   if (!installed_) return;
   model_->lp_params = caller_lp_;
+  model_->simplex_params = caller_simplex_;
+  model_->barrier_params = caller_barrier_;
   model_->nlp_params = caller_nlp_;
   model_->time_limit = caller_time_limit_;
 }

@@ -15,8 +15,10 @@
 
 #include <cstdint>
 
+#include "barlink/barrier_params.h"
 #include "core/param_blocks.h"
 #include "nlp/nlp_params.h"
+#include "simplex/simplex_params.h"
 
 struct SolverModel;
 
@@ -75,9 +77,13 @@ class SolveRequestScope {
   SolverModel *model_;
   bool installed_ = false;
   LpParamBlock *caller_lp_ = nullptr;
+  SimplexParamBlock *caller_simplex_ = nullptr;
+  BarrierParamBlock *caller_barrier_ = nullptr;
   NlpParamBlock *caller_nlp_ = nullptr;
   double *caller_time_limit_ = nullptr;
   LpParamBlock lp_{};
+  SimplexParamBlock simplex_{};
+  BarrierParamBlock barrier_{};
   NlpParamBlock nlp_{};
   double time_limit_ = -1.0;
 };

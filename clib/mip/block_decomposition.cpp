@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "barlink/barrier_params.h"
 #include "core/error_path.h"
 #include "core/timestamp.h"
 #include "dispatch/block_structure_find.h"
@@ -22,6 +23,7 @@
 #include "model/solver_model.h"
 #include "model/start_point.h"
 #include "nlp/nlp_params.h"
+#include "simplex/simplex_params.h"
 #include "zunka.h"
 
 namespace {
@@ -126,6 +128,8 @@ void hand_over(SolverModel *model, SolverModel *block_model, const PackedTimeSta
   block_model->mip_cb = model->mip_cb;
   block_model->mip_cb_data = model->mip_cb_data;
   *block_model->lp_params = *model->lp_params;
+  *block_model->simplex_params = *model->simplex_params;
+  *block_model->barrier_params = *model->barrier_params;
   *block_model->mip_params = *model->mip_params;
   *block_model->nlp_params = *model->nlp_params;
   block_model->lp_params->decomposition_type = 0;

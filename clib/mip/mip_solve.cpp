@@ -23,6 +23,7 @@
 #include <new>
 #include <string>
 
+#include "barlink/barrier_params.h"
 #include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "core/timestamp.h"
@@ -50,6 +51,7 @@
 #include "model/solver_model.h"
 #include "nlp/nlp_params.h"
 #include "presolve/bbipdata.h"
+#include "simplex/simplex_params.h"
 #include "zunka.h"
 
 namespace {
@@ -82,6 +84,8 @@ class CallerState {
 
   int take() {
     lp_ = *model_->lp_params;
+    simplex_ = *model_->simplex_params;
+    barrier_ = *model_->barrier_params;
     mip_ = *model_->mip_params;
     nlp_ = *model_->nlp_params;
     time_limit_ = *model_->time_limit;
@@ -95,6 +99,8 @@ class CallerState {
     if (!taken_) return;
     taken_ = false;
     *model_->lp_params = lp_;
+    *model_->simplex_params = simplex_;
+    *model_->barrier_params = barrier_;
     *model_->mip_params = mip_;
     *model_->nlp_params = nlp_;
     *model_->time_limit = time_limit_;
@@ -107,6 +113,8 @@ class CallerState {
   SolverModel *model_;
   bool taken_ = false;
   LpParamBlock lp_{};
+  SimplexParamBlock simplex_{};
+  BarrierParamBlock barrier_{};
   MipParamBlock mip_{};
   NlpParamBlock nlp_{};
   double time_limit_ = -1;

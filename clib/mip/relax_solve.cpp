@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "barlink/barrier_params.h"
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
 #include "mip/gap_test.h"
@@ -206,7 +207,7 @@ int processor_count() {
 int concurrent_mode(const RelaxCall &c) {
   const MipBnbContext *ctx = c.ctx;
   if (c.sw.attempt != 0 || has_nonlinear_part(ctx)) return 0;
-  if (c.model->lp_params->ipm_num_threads >= 2 && c.choice.use_barrier) return 0;
+  if (c.model->barrier_params->ipm_num_threads >= 2 && c.choice.use_barrier) return 0;
   int mode = ctx->settings.concurrent_re_opt_mode;
   if (c.sw.first_relaxation)
     mode = ctx->settings.concurrent_top_opt_mode;

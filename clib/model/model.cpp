@@ -40,6 +40,10 @@ int fill_new_model(SolverModel *model, const SolverEnv *env) {
   *model->time_limit = *env->time_limit;
   const ParamIndex &index = *env->params;
   if (copy_block(env->lp_params, &model->lp_params) != 0 ||
+      param_block_clone(index, ParamHolder::kSimplex, env->simplex_params,
+                        &model->simplex_params) != 0 ||
+      param_block_clone(index, ParamHolder::kBarrier, env->barrier_params,
+                        &model->barrier_params) != 0 ||
       param_block_clone(index, ParamHolder::kMip, env->mip_params, &model->mip_params) != 0 ||
       param_block_clone(index, ParamHolder::kNlp, env->nlp_params, &model->nlp_params) != 0 ||
       param_block_clone(index, ParamHolder::kGop, env->gop_params, &model->gop_params) != 0 ||
@@ -54,6 +58,8 @@ void free_param_copies(SolverModel *model) {
   mem_free_and_null(&model->gop_params);
   mem_free_and_null(&model->time_limit);
   mem_free_and_null(&model->lp_params);
+  mem_free_and_null(&model->simplex_params);
+  mem_free_and_null(&model->barrier_params);
   mem_free_and_null(&model->nlp_params);
   mem_free_and_null(&model->iis_params);
 }
@@ -139,6 +145,8 @@ void restore_state(SolverModel *m, const SolverModel &k) {
   m->env = k.env;
   m->time_limit = k.time_limit;
   m->lp_params = k.lp_params;
+  m->simplex_params = k.simplex_params;
+  m->barrier_params = k.barrier_params;
   m->mip_params = k.mip_params;
   m->nlp_params = k.nlp_params;
   m->gop_params = k.gop_params;

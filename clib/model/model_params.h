@@ -7,8 +7,11 @@
 
 #include "core/param_blocks.h"
 
-// Declared beside their solvers (nlp/nlp_params.h, mip/mip_params.h, global/global_params.h,
-// iis/iis_params.h); only those and the index name their fields.
+// Declared beside their solvers (simplex/simplex_params.h, barlink/barrier_params.h,
+// nlp/nlp_params.h, mip/mip_params.h, global/global_params.h, iis/iis_params.h); only those and
+// the index name their fields.
+struct SimplexParamBlock;
+struct BarrierParamBlock;
 struct NlpParamBlock;
 struct MipParamBlock;
 struct GopParamBlock;
@@ -17,6 +20,8 @@ struct IisParamBlock;
 struct ModelParams {
   double *time_limit;  // seconds, -1 for none
   LpParamBlock *lp_params;
+  SimplexParamBlock *simplex_params;
+  BarrierParamBlock *barrier_params;
   MipParamBlock *mip_params;
   NlpParamBlock *nlp_params;
   GopParamBlock *gop_params;

@@ -35,24 +35,30 @@ namespace {
 
 /* The block of a model or environment that holds a row's value; NULL for the holders that
  * are not blocks. */
-char *block_of(LpParamBlock *lp, NlpParamBlock *nlp, MipParamBlock *mip, GopParamBlock *gop,
-               IisParamBlock *iis, ParamHolder holder) {
+template <typename Holder>
+char *block_of(const Holder *h, ParamHolder holder) {
   void *block = nullptr;
   switch (holder) {
     case ParamHolder::kLp:
-      block = lp;
+      block = h->lp_params;
+      break;
+    case ParamHolder::kSimplex:
+      block = h->simplex_params;
+      break;
+    case ParamHolder::kBarrier:
+      block = h->barrier_params;
       break;
     case ParamHolder::kNlp:
-      block = nlp;
+      block = h->nlp_params;
       break;
     case ParamHolder::kMip:
-      block = mip;
+      block = h->mip_params;
       break;
     case ParamHolder::kGop:
-      block = gop;
+      block = h->gop_params;
       break;
     case ParamHolder::kIis:
-      block = iis;
+      block = h->iis_params;
       break;
     default:
       break;
@@ -61,13 +67,11 @@ char *block_of(LpParamBlock *lp, NlpParamBlock *nlp, MipParamBlock *mip, GopPara
 }
 
 char *model_block(const SolverModel *model, ParamHolder holder) {
-  return block_of(model->lp_params, model->nlp_params, model->mip_params, model->gop_params,
-                  model->iis_params, holder);
+  return block_of(model, holder);
 }
 
 char *env_block(const SolverEnv *env, ParamHolder holder) {
-  return block_of(env->lp_params, env->nlp_params, env->mip_params, env->gop_params,
-                  env->iis_params, holder);
+  return block_of(env, holder);
 }
 
 /* The model-record field of a row stored in the model itself. */

@@ -14,6 +14,8 @@
 #include "zunka.h"
 
 struct LpParamBlock;
+struct SimplexParamBlock;
+struct BarrierParamBlock;
 struct MipParamBlock;
 struct NlpParamBlock;
 struct GopParamBlock;
@@ -44,6 +46,8 @@ struct SolverEnv {
   // fields are declared beside the solver that reads them.
   const ParamIndex *params;
   LpParamBlock *lp_params;
+  SimplexParamBlock *simplex_params;
+  BarrierParamBlock *barrier_params;
   MipParamBlock *mip_params;
   NlpParamBlock *nlp_params;
   GopParamBlock *gop_params;

@@ -41,6 +41,10 @@ bool carries_nonlinear_data(const SolverModel *m) {
 void inherit_settings(SolverModel *original, SolverModel *reduced) {
   *reduced->lp_params = *original->lp_params;
   const ParamIndex &index = *original->env->params;
+  param_block_assign(index, ParamHolder::kSimplex, reduced->simplex_params,
+                     original->simplex_params);
+  param_block_assign(index, ParamHolder::kBarrier, reduced->barrier_params,
+                     original->barrier_params);
   param_block_assign(index, ParamHolder::kMip, reduced->mip_params, original->mip_params);
   param_block_assign(index, ParamHolder::kNlp, reduced->nlp_params, original->nlp_params);
   param_block_assign(index, ParamHolder::kGop, reduced->gop_params, original->gop_params);

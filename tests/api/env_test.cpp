@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "barlink/barrier_env.h"
+#include "barlink/barrier_params.h"
 #include "core/param_blocks.h"
 #include "ext/barrier/barrier_testing.h"
 #include "mip/mip_params.h"
@@ -99,18 +100,18 @@ TEST(EnvCreate, WithoutAnErrorWordNothingIsCreated) {
 TEST(EnvBarrier, LibraryValuesWithBasisTolerancesForcedTo1e7) {
   SolverEnv *env = new_env();
   ASSERT_NE(env->barrier_env, nullptr);
-  const LpParamBlock &lp = *env->lp_params;
+  const BarrierParamBlock &bar = *env->barrier_params;
   // Values the barrier layer answers (its own defaults), not the fallbacks.
-  EXPECT_EQ(lp.ipm_tol_pfeas, 1e-8);
-  EXPECT_EQ(lp.ipm_tol_rel_step, 0.9999);
-  EXPECT_EQ(lp.ipm_tol_mu_red, 1e-16);
-  EXPECT_EQ(lp.ipm_bi_lu_tol_rel_piv, 0.01);
+  EXPECT_EQ(bar.ipm_tol_pfeas, 1e-8);
+  EXPECT_EQ(bar.ipm_tol_rel_step, 0.9999);
+  EXPECT_EQ(bar.ipm_tol_mu_red, 1e-16);
+  EXPECT_EQ(bar.ipm_bi_lu_tol_rel_piv, 0.01);
   // The layer's own basis tolerances are 1e-6; the environment always takes 1e-7.
-  EXPECT_EQ(lp.ipm_basis_tol_s, 1e-7);
-  EXPECT_EQ(lp.ipm_basis_tol_x, 1e-7);
-  EXPECT_EQ(lp.ipm_max_iterations, 1000);
-  EXPECT_EQ(lp.ipm_off_col_trh, 40);
-  EXPECT_EQ(lp.ipm_check_convexity, 1);
+  EXPECT_EQ(bar.ipm_basis_tol_s, 1e-7);
+  EXPECT_EQ(bar.ipm_basis_tol_x, 1e-7);
+  EXPECT_EQ(bar.ipm_max_iterations, 1000);
+  EXPECT_EQ(bar.ipm_off_col_trh, 40);
+  EXPECT_EQ(bar.ipm_check_convexity, 1);
   // The layer offers no simplex task, so no external LP solver is installed.
   EXPECT_EQ(env->ext_solver, nullptr);
   ZKdeleteEnv(&env);
@@ -122,18 +123,18 @@ TEST(EnvBarrier, WithoutTheLibraryTheFallbacksApply) {
   ASSERT_NE(env, nullptr);
   EXPECT_EQ(env->barrier_env, nullptr);
   EXPECT_EQ(env->ext_solver, nullptr);
-  const LpParamBlock &lp = *env->lp_params;
+  const BarrierParamBlock &bar = *env->barrier_params;
   const struct {
     double value, fallback;
   } cases[] = {
-      {lp.ipm_tol_infeas, 1e-8},       {lp.ipm_co_tol_infeas, 1e-8},
-      {lp.ipm_tol_path, 1e-8},         {lp.ipm_tol_pfeas, 1e-10},
-      {lp.ipm_co_tol_pfeas, 1e-8},     {lp.ipm_tol_rel_step, 0.995},
-      {lp.ipm_tol_psafe, 1.0},         {lp.ipm_tol_dfeas, 1e-10},
-      {lp.ipm_co_tol_dfeas, 1e-10},    {lp.ipm_tol_dsafe, 1.0},
-      {lp.ipm_tol_mu_red, 1e-8},       {lp.ipm_co_tol_mu_red, 1e-8},
-      {lp.ipm_basis_rel_tol_s, 1e-12}, {lp.ipm_bi_lu_tol_rel_piv, 0.9999},
-      {lp.ipm_basis_tol_s, 1e-7},      {lp.ipm_basis_tol_x, 1e-7},
+      {bar.ipm_tol_infeas, 1e-8},       {bar.ipm_co_tol_infeas, 1e-8},
+      {bar.ipm_tol_path, 1e-8},         {bar.ipm_tol_pfeas, 1e-10},
+      {bar.ipm_co_tol_pfeas, 1e-8},     {bar.ipm_tol_rel_step, 0.995},
+      {bar.ipm_tol_psafe, 1.0},         {bar.ipm_tol_dfeas, 1e-10},
+      {bar.ipm_co_tol_dfeas, 1e-10},    {bar.ipm_tol_dsafe, 1.0},
+      {bar.ipm_tol_mu_red, 1e-8},       {bar.ipm_co_tol_mu_red, 1e-8},
+      {bar.ipm_basis_rel_tol_s, 1e-12}, {bar.ipm_bi_lu_tol_rel_piv, 0.9999},
+      {bar.ipm_basis_tol_s, 1e-7},      {bar.ipm_basis_tol_x, 1e-7},
   };
   for (size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(cases[i].value, cases[i].fallback) << "case " << i;
@@ -142,12 +143,12 @@ TEST(EnvBarrier, WithoutTheLibraryTheFallbacksApply) {
 
 TEST(EnvBarrier, DefaultsHelperFillsAnyBlockAsCreationDoes) {
   SolverEnv *env = new_env();
-  LpParamBlock block;
-  std::memcpy(&block, env->lp_params, sizeof block);
+  BarrierParamBlock block;
+  std::memcpy(&block, env->barrier_params, sizeof block);
   block.ipm_tol_infeas = block.ipm_tol_mu_red = block.ipm_basis_tol_x = 0;
   block.ipm_max_iterations = block.ipm_check_convexity = 0;
   EXPECT_EQ(env_get_barrier_defaults(env, &block), 0);
-  EXPECT_EQ(std::memcmp(&block, env->lp_params, sizeof block), 0);
+  EXPECT_EQ(std::memcmp(&block, env->barrier_params, sizeof block), 0);
   ZKdeleteEnv(&env);
 }
 

@@ -6,11 +6,13 @@
 #include <cstring>
 
 #include "api/param_index.h"
+#include "barlink/barrier_params.h"
 #include "core/param_defaults.h"
 #include "global/global_params.h"
 #include "iis/iis_params.h"
 #include "mip/mip_params.h"
 #include "nlp/nlp_params.h"
+#include "simplex/simplex_params.h"
 #include "tests/support/test_heap.h"
 
 namespace {
@@ -19,6 +21,10 @@ const void *defaults_of(ParamHolder holder) {
   switch (holder) {
     case ParamHolder::kLp:
       return &kLpParamDefaults;
+    case ParamHolder::kSimplex:
+      return &kSimplexParamDefaults;
+    case ParamHolder::kBarrier:
+      return &kBarrierParamDefaults;
     case ParamHolder::kNlp:
       return &kNlpParamDefaults;
     case ParamHolder::kMip:
@@ -102,11 +108,15 @@ TEST(ParamDefaults, KnownDefaultsOfTheSolvers) {
 
 TEST(ParamDefaults, InitialisersMakeBlocksOrReport2001) {
   LpParamBlock *lp = nullptr;
+  SimplexParamBlock *simplex = nullptr;
+  BarrierParamBlock *barrier = nullptr;
   MipParamBlock *mip = nullptr;
   NlpParamBlock *nlp = nullptr;
   GopParamBlock *gop = nullptr;
   IisParamBlock *iis = nullptr;
-  ASSERT_EQ(simplex_create_param_block(nullptr, &lp), 0);
+  ASSERT_EQ(lp_create_param_block(&lp), 0);
+  ASSERT_EQ(simplex_create_param_block(&simplex), 0);
+  ASSERT_EQ(barrier_create_param_block(&barrier), 0);
   ASSERT_EQ(bnbsolve_param_defaults(&mip), 0);
   ASSERT_EQ(nlpparam_init_defaults(nullptr, &nlp), 0);
   ASSERT_EQ(gopbbman_new_param_block(&gop), 0);
@@ -114,10 +124,13 @@ TEST(ParamDefaults, InitialisersMakeBlocksOrReport2001) {
   EXPECT_EQ(std::memcmp(mip, &kMipParamDefaults, sizeof *mip), 0);
   EXPECT_EQ(gop->gop_prelevel, 1022);
   EXPECT_EQ(iis->iis_print_level, 2);
-  EXPECT_EQ(lp->splex_refacfrq, 0);
+  EXPECT_EQ(std::memcmp(lp, &kLpParamDefaults, sizeof *lp), 0);
+  EXPECT_EQ(simplex->splex_refacfrq, 0);
+  EXPECT_EQ(barrier->barrier_solver, 4);
   EXPECT_EQ(nlp->nlp_solver, 7);
-  for (void *block : {static_cast<void *>(lp), static_cast<void *>(mip), static_cast<void *>(nlp),
-                      static_cast<void *>(gop), static_cast<void *>(iis)})
+  for (void *block : {static_cast<void *>(lp), static_cast<void *>(simplex),
+                      static_cast<void *>(barrier), static_cast<void *>(mip),
+                      static_cast<void *>(nlp), static_cast<void *>(gop), static_cast<void *>(iis)})
     std::free(block);
   RefusingHeap refuse(1, true);
   EXPECT_EQ(gopbbman_new_param_block(&gop), 2001);

@@ -1,8 +1,8 @@
 // The parameter index joined from the solvers' own tables: it holds every row as the table of
 // all parameters declared it before the rows moved beside their solvers (the fixture lists
 // them, offsets aside; the interval settings of the global optimizer now live in the nonlinear
-// block, the convexity flag in the LP block), each id once; and the rows name exactly the fields
-// of each block.
+// block, the convexity flag in the LP block, the simplex's and the barrier's settings in their
+// own blocks), each id once; and the rows name exactly the fields of each block.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "api/param_index.h"
+#include "barlink/barrier_params.h"
 #include "core/param_blocks.h"
 #include "core/param_general_rows.h"
 #include "global/global_params.h"
 #include "iis/iis_params.h"
 #include "mip/mip_params.h"
 #include "nlp/nlp_params.h"
+#include "simplex/simplex_params.h"
 
 namespace {
 
@@ -112,6 +114,10 @@ struct BlockFields {
 TEST(ParamIndex, RowsNameExactlyTheFieldsOfEachBlock) {
   const BlockFields blocks[] = {
       {"lp", ParamHolder::kLp, sizeof(LpParamBlock), field_count<LpParamBlock>(), 5},
+      {"simplex", ParamHolder::kSimplex, sizeof(SimplexParamBlock),
+       field_count<SimplexParamBlock>(), 0},
+      {"barrier", ParamHolder::kBarrier, sizeof(BarrierParamBlock),
+       field_count<BarrierParamBlock>(), 0},
       {"nlp", ParamHolder::kNlp, sizeof(NlpParamBlock), field_count<NlpParamBlock>(), 8},
       {"mip", ParamHolder::kMip, sizeof(MipParamBlock), field_count<MipParamBlock>(), 0},
       {"gop", ParamHolder::kGop, sizeof(GopParamBlock), field_count<GopParamBlock>(), 0},
@@ -157,6 +163,10 @@ const std::set<ParamHolder> kGeneralHolders = {
 const Table kTables[] = {
     {"general", param_rows::kGeneralParamRows, kGeneralHolders},
     {"general unlisted", param_rows::kGeneralUnlistedParamRows, kGeneralHolders},
+    {"simplex", param_rows::kSimplexParamRows, {ParamHolder::kSimplex}},
+    {"simplex unlisted", param_rows::kSimplexUnlistedParamRows, {ParamHolder::kSimplex}},
+    {"barrier", param_rows::kBarrierParamRows, {ParamHolder::kBarrier}},
+    {"barrier unlisted", param_rows::kBarrierUnlistedParamRows, {ParamHolder::kBarrier}},
     {"mip", param_rows::kMipParamRows, {ParamHolder::kMip}},
     {"stochastic", param_rows::kStochasticParamRows, kGeneralHolders},
     {"nlp", param_rows::kNlpParamRows, {ParamHolder::kNlp, ParamHolder::kLp}},

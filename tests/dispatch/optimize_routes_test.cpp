@@ -16,6 +16,7 @@
 #include "model/callback_dispatch.h"
 #include "model/cut_pool.h"
 #include "model/solution_records.h"
+#include "simplex/simplex_params.h"
 #include "tests/support/public_lps.h"
 #include "tests/support/tiny_lp.h"
 
@@ -76,7 +77,7 @@ int record_progress(SolverModel *model, int location, void *data) {
   auto *p = static_cast<Progress *>(data);
   p->locations.push_back(location);
   p->saw_pool = p->saw_pool || model->cut_pool != nullptr;
-  p->saw_unscaled = p->saw_unscaled || model->lp_params->lp_scale == 0;
+  p->saw_unscaled = p->saw_unscaled || model->simplex_params->lp_scale == 0;
   return ++p->calls == p->stop_at_call ? 1 : 0;
 }
 
@@ -395,7 +396,7 @@ TEST_F(RoutesTest, NumericalTroubleIsRetriedByAnotherMethodThenScaling) {
     // Only the retry after two failures runs without scaling.
     EXPECT_EQ(progress.saw_unscaled, c.failures == 2);
     const LpSolution *sol = model->lp_solution;
-    EXPECT_EQ(model->lp_params->lp_scale, 1);  // the scaling is put back
+    EXPECT_EQ(model->simplex_params->lp_scale, 1);  // the scaling is put back
     EXPECT_EQ(model->last_solve_error, 0);
     EXPECT_EQ(sol->route, static_cast<int32_t>(c.route));
     if (c.rc != 0) {

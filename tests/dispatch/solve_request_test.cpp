@@ -13,6 +13,7 @@
 #include "dispatch/optimize_routes.h"
 #include "dispatch/solve_request.h"
 #include "model/solver_model.h"
+#include "simplex/simplex_params.h"
 #include "tests/support/nlp_expression.h"
 #include "tests/support/nlp_fixture.h"
 #include "tests/support/param_block_bytes.h"
@@ -34,7 +35,7 @@ TEST_F(SolveRequestScopeTest, TheEnginesSeeTheRequestAndTheCallerGetsItsBlocksBa
   request.lp_scale = 0;
   {
     const SolveRequestScope scope(model, request);
-    EXPECT_EQ(model->lp_params->lp_itrlmt, 7);
+    EXPECT_EQ(model->simplex_params->lp_itrlmt, 7);
     EXPECT_EQ(*model->time_limit, 3);
     EXPECT_EQ(model->nlp_params->nlp_solver, 7);
     EXPECT_EQ(solve_request_of(model, 1), request);

@@ -11,6 +11,7 @@
 #include "model/solution_records.h"
 #include "simplex/lp_interface.h"
 #include "simplex/simplex_basis.h"
+#include "simplex/simplex_params.h"
 #include "simplex/simplex_work.h"
 #include "tests/support/public_lps.h"
 
@@ -23,7 +24,7 @@ const char *const kFiles[] = {"netlib/afiro.mps.gz",    "netlib/sc50a.mps.gz",
 struct BasisAlgebraTest : PublicLpFixture {
   void solve(const std::string &file, int scaling) {
     read(file);
-    model->lp_params->lp_scale = scaling;
+    model->simplex_params->lp_scale = scaling;
     int status = 0;
     ASSERT_EQ(ZKoptimize(model, 2, &status), 0);
     ASSERT_EQ(status, kSolStatusBasicOptimal);

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "model/solution_records.h"
+#include "simplex/simplex_params.h"
 #include "tests/support/public_lps.h"
 #include "tests/support/test_names.h"
 
@@ -47,7 +48,7 @@ struct NetlibSolve : PublicSetTest, ::testing::WithParamInterface<std::tuple<Net
 TEST_P(NetlibSolve, ReachesThePublishedOptimum) {
   const auto &[lp, s] = GetParam();
   read(lp.file);
-  model->lp_params->lp_scale = s.scaling;
+  model->simplex_params->lp_scale = s.scaling;
   int status = -1;
   ASSERT_EQ(ZKoptimize(model, s.method, &status), 0);
   EXPECT_EQ(status, kSolStatusBasicOptimal);
@@ -75,7 +76,7 @@ struct InfeasibleSolve : PublicSetTest,
 TEST_P(InfeasibleSolve, IsReportedInfeasible) {
   const auto &[file, s] = GetParam();
   read(file);
-  model->lp_params->lp_scale = s.scaling;
+  model->simplex_params->lp_scale = s.scaling;
   int status = -1;
   EXPECT_EQ(ZKoptimize(model, s.method, &status), 0);
   EXPECT_EQ(status, kSolStatusInfeasible);

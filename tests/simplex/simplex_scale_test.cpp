@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/solution_records.h"
+#include "simplex/simplex_params.h"
 #include "tests/support/tiny_lp.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST_F(ScaleTest, TheWideObjectiveFlagFollowsTheSpreadOfTheCosts) {
   for (Case c : {Case{1e-7, 10, 1}, Case{1, 2, 0}, Case{1e-7, 2000, 0}}) {
     fresh();
     ASSERT_EQ(load_tiny_lp(model, two_by_two(c.c0, c.c1, 1, 1)), 0);
-    model->lp_params->lp_scale = 0;
+    model->simplex_params->lp_scale = 0;
     ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
     EXPECT_EQ(model->wide_objective, c.wide) << c.c0 << " " << c.c1;
   }
@@ -42,7 +43,7 @@ TEST_F(ScaleTest, TheWideObjectiveFlagFollowsTheSpreadOfTheCosts) {
 TEST_F(ScaleTest, ScaledRangesAreThePlainOnesWithoutScalingAndNoWiderWithIt) {
   ASSERT_EQ(load_tiny_lp(model, two_by_two(1, 1, 1e-5, 1e5)), 0);
   ASSERT_NE(model->model_stats, nullptr);
-  model->lp_params->lp_scale = 0;
+  model->simplex_params->lp_scale = 0;
   ASSERT_EQ(ZKoptimize(model, 2, nullptr), 0);
   const ModelStats *stats = model->model_stats;
   EXPECT_EQ(stats->scaled_ranges[0], 1e5);   // a_max

@@ -6,12 +6,14 @@
 #include <cstring>
 #include <vector>
 
+#include "barlink/barrier_params.h"
 #include "core/param_blocks.h"
 #include "global/global_params.h"
 #include "iis/iis_params.h"
 #include "mip/mip_params.h"
 #include "model/solver_model.h"
 #include "nlp/nlp_params.h"
+#include "simplex/simplex_params.h"
 
 struct ParamBlockBytes {
   std::vector<unsigned char> bytes;
@@ -28,6 +30,8 @@ inline void append_bytes(std::vector<unsigned char> *out, const void *block, siz
 inline ParamBlockBytes param_block_bytes(const SolverModel *model) {
   ParamBlockBytes b;
   append_bytes(&b.bytes, model->lp_params, sizeof(LpParamBlock));
+  append_bytes(&b.bytes, model->simplex_params, sizeof(SimplexParamBlock));
+  append_bytes(&b.bytes, model->barrier_params, sizeof(BarrierParamBlock));
   append_bytes(&b.bytes, model->mip_params, sizeof(MipParamBlock));
   append_bytes(&b.bytes, model->nlp_params, sizeof(NlpParamBlock));
   append_bytes(&b.bytes, model->gop_params, sizeof(GopParamBlock));
@@ -38,13 +42,13 @@ inline ParamBlockBytes param_block_bytes(const SolverModel *model) {
 
 // The blocks themselves, not copies put in their place, are where the model points.
 struct ParamBlockPlaces {
-  const void *lp, *mip, *nlp, *gop, *iis, *time_limit;
+  const void *lp, *simplex, *barrier, *mip, *nlp, *gop, *iis, *time_limit;
   bool operator==(const ParamBlockPlaces &) const = default;
 };
 
 inline ParamBlockPlaces param_block_places(const SolverModel *model) {
-  return {model->lp_params,  model->mip_params, model->nlp_params,
-          model->gop_params, model->iis_params, model->time_limit};
+  return {model->lp_params,  model->simplex_params, model->barrier_params, model->mip_params,
+          model->nlp_params, model->gop_params,     model->iis_params,     model->time_limit};
 }
 
 #endif
