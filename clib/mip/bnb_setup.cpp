@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
@@ -18,6 +19,7 @@
 #include "model/duplicate_columns.h"
 #include "model/log_callbacks.h"
 #include "model/model_callbacks.h"
+#include "model/modify.h"
 #include "model/query_model.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -304,7 +306,73 @@ int link_duplicate_columns(MipBnbContext *ctx) {
   return 0;
 }
 
+// The rows of column j whose stored coefficient is exactly 0 and that are not among the
+// column's nonlinear rows (a nonlinear entry keeps its place whatever its linear part).
+int explicit_zero_rows(SolverModel *model, int j, std::vector<int> *rows,
+                       std::vector<double> *values, std::vector<int> *nonlinear,
+                       std::vector<int> *zeros) {
+  int count = 0, nl_count = 0;
+  ZK_CALL(query_lp_column(model, j, nullptr, nullptr, nullptr, nullptr, &count, rows->data(),
+                          values->data()));
+  ZK_CALL(query_nlp_column(model, j, &nl_count, nonlinear->data(), nullptr));
+  zeros->clear();
+  for (int k = 0; k < count; ++k) {
+    const int i = (*rows)[k];
+    if ((*values)[k] != 0.0) continue;
+    if (std::find(nonlinear->begin(), nonlinear->begin() + nl_count, i) !=
+        nonlinear->begin() + nl_count)
+      continue;
+    zeros->push_back(i);
+  }
+  return 0;
+}
+
+// The column copy left out the model's explicit zeros; they leave the model too for the solve
+// and are listed as (column, row) pairs so that the end of the solve can put them back.
+int take_out_explicit_zeros(MipBnbContext *ctx, int m) {
+  BbLpData &lp = ctx->lpdata;
+  if (lp.dropped_count == 0) return 0;
+  std::vector<int> rows, nonlinear, zeros;
+  std::vector<double> values;
+  try {
+    rows.resize(static_cast<size_t>(m) + 1);
+    values.resize(static_cast<size_t>(m) + 1);
+    nonlinear.resize(static_cast<size_t>(m) + 1);
+    lp.dropped_pairs.clear();
+    for (int j = 0; j < lp.col_count; ++j) {
+      ZK_CALL(explicit_zero_rows(ctx->model, j, &rows, &values, &nonlinear, &zeros));
+      if (zeros.empty()) continue;
+      for (const int i : zeros) {
+        lp.dropped_pairs.push_back(j);
+        lp.dropped_pairs.push_back(i);
+      }
+      lp.dropped_pair_count += static_cast<int>(zeros.size());
+      ZK_CALL(modify_delete_entries(ctx->model, j, static_cast<int>(zeros.size()), zeros.data()));
+    }
+  } catch (const std::bad_alloc &) {
+    return 2001;
+  }
+  return 0;
+}
+
 }  // namespace
+
+int bandb_put_back_explicit_zeros(MipBnbContext *ctx) {
+  BbLpData &lp = ctx->lpdata;
+  std::vector<int> pairs;
+  pairs.swap(lp.dropped_pairs);
+  lp.dropped_pair_count = 0;
+  int rc = 0;
+  for (size_t at = 0; at + 1 < pairs.size();) {
+    const int j = pairs[at];
+    std::vector<int> rows;
+    for (; at + 1 < pairs.size() && pairs[at] == j; at += 2) rows.push_back(pairs[at + 1]);
+    const int put =
+        modify_column(ctx->model, j, static_cast<int>(rows.size()), rows.data(), nullptr);
+    if (rc == 0) rc = put;
+  }
+  return rc;
+}
 
 int bandb_root_cut_limit(int m, int n, double p) {
   const int base = std::max(10, static_cast<int>(std::trunc(2.0 * m * p)) + 5);
@@ -455,6 +523,7 @@ int bandb_setup(MipBnbContext *ctx, SolverModel *model, SolverModel *caller_mode
     if (allocate(&ctx->relax.root_reduced_costs, n) || allocate(&ctx->lpdata.row_scale, m))
       rc = 2001;
   }
+  if (k > 0 && rc == 0) rc = take_out_explicit_zeros(ctx, m);
   if (k > 0 && rc == 0) rc = link_duplicate_columns(ctx);
   return rc;
 }

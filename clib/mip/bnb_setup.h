@@ -52,4 +52,9 @@ int bandb_extra_cut_room(MipBnbContext *ctx, SolverModel *model);
 // of rows that received a direction.
 int bandb_mark_singleton_slacks(MipBnbContext *ctx);
 
+// Puts the explicit zero coefficients that the set-up took out of the model back in, as entries
+// with coefficient 0, and forgets them (a second call does nothing). Returns 0 or the error of
+// the model change.
+int bandb_put_back_explicit_zeros(MipBnbContext *ctx);
+
 #endif

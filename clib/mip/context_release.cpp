@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mip/bnb_context.h"
+#include "mip/bnb_setup.h"
 #include "mip/cut_positions.h"
 #include "mip/tree_bounds.h"
 #include "presolve/bbipdata.h"
@@ -43,7 +44,11 @@ void release_component_data(void *data, void (*release)(void *)) {
 }  // namespace
 
 int bandb_free_context(MipBnbContext *ctx) {
-  const int rc = restore_bounds(ctx);
+  int rc = restore_bounds(ctx);
+  // A solve that ended before its restore (a failed set-up, a stop right after it) still hands
+  // the caller the matrix it gave.
+  const int zeros_rc = bandb_put_back_explicit_zeros(ctx);
+  if (rc == 0) rc = zeros_rc;
   bblpdata_free(&ctx->lpdata);
   bbipdata_free(&ctx->ipdata);
   release_component_data(ctx->propagation.data, ctx->propagation.release);

@@ -10,6 +10,7 @@
 #include "core/sparse_matrix.h"
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
+#include "mip/bnb_setup.h"
 #include "mip/driver_standins.h"
 #include "mip/gap_test.h"
 #include "mip/incumbent.h"
@@ -412,6 +413,8 @@ int bandb_relax_linked_bounds(MipBnbContext *ctx, int mode) {
 
 int bandb_restore_model(MipBnbContext *ctx) {
   int rc = restore_copies(ctx);
+  const int zeros_rc = bandb_put_back_explicit_zeros(ctx);
+  if (rc == 0) rc = zeros_rc;
   int changed = 0;
   const int rc2 = bandb_rows_from_equality(ctx, &changed);
   return rc ? rc : rc2;

@@ -53,6 +53,8 @@ int modify_column_coefficients(SolverModel *model, int col, int count, const int
 // The work of ZKmodifyAj, ZKmodifyVariableType, ZKsetProbAllocSizes and ZKcompressModel without
 // the exported boundary, with the handle check, for the library's own callers.
 int modify_column(SolverModel *model, int col, int count, const int *rows, const double *values);
+// The work of ZKdeleteAj, for the library's own callers.
+int modify_delete_entries(SolverModel *model, int col, int count, const int *rows);
 int modify_variable_types(SolverModel *model, int count, const int *cols, const char *types);
 int model_set_alloc_sizes(SolverModel *model, int num_cols, int num_rows, int num_qc_blocks,
                           int num_nz, int num_qc_nz, int num_nlp_nz);

@@ -213,36 +213,38 @@ extern "C" ZK_API int ZKmodifyAj(SolverModel *model, int col, int count, const i
   return zk_boundary([&]() -> int { return modify_column(model, col, count, rows, values); });
 }
 
+int modify_delete_entries(SolverModel *model, int col, int count, const int *rows) {
+  if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+  if (count > 0 && !rows) return ZKERR_NULL_POINTER;
+  int rc = check_indices(model, col, std::max(count, 0), rows);
+  if (rc == 0) rc = sort_columns_once(model);
+  if (rc != 0 || count <= 0) return rc;
+  const Column c{model, col};
+  char *removed = nullptr;
+  if (mem_calloc_bytes(&removed, static_cast<uint64_t>(c.length()) + 1, __FILE__, __LINE__) != 0)
+    return ZKERR_OUT_OF_MEMORY;
+  const int32_t marked = mark_entries(c, count, rows, removed);
+  if (marked > 0)
+    column_remove_entries(
+        model, col, [removed](int32_t k, int32_t) { return removed[k] != 0; },
+        [](int32_t row) { return row; },
+        [model](int32_t row) {
+          if (model->nlp_row_count && --model->nlp_row_count[row] == 0) --model->num_nlp_cons;
+        });
+  std::free(removed);
+  if (marked == 0) return 0;
+  change_cut_pool_out_of_sync(model, true);
+  change_statistics_stale(model);
+  change_mark_data(model);
+  change_drop_derived_models(model);
+  rc = change_inform_task(model, &ExternalSolverTable::delete_column_entries, col, count, rows);
+  change_release_solver_memory(model);
+  change_drop_rowwise_copies(model);
+  change_reset_mip_status(model);
+  change_drop_analysis_records(model);
+  return rc;
+}
+
 extern "C" ZK_API int ZKdeleteAj(SolverModel *model, int col, int count, const int *rows) {
-  return zk_boundary([&]() -> int {
-    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    if (count > 0 && !rows) return ZKERR_NULL_POINTER;
-    int rc = check_indices(model, col, std::max(count, 0), rows);
-    if (rc == 0) rc = sort_columns_once(model);
-    if (rc != 0 || count <= 0) return rc;
-    const Column c{model, col};
-    char *removed = nullptr;
-    if (mem_calloc_bytes(&removed, static_cast<uint64_t>(c.length()) + 1, __FILE__, __LINE__) != 0)
-      return ZKERR_OUT_OF_MEMORY;
-    const int32_t marked = mark_entries(c, count, rows, removed);
-    if (marked > 0)
-      column_remove_entries(
-          model, col, [removed](int32_t k, int32_t) { return removed[k] != 0; },
-          [](int32_t row) { return row; },
-          [model](int32_t row) {
-            if (model->nlp_row_count && --model->nlp_row_count[row] == 0) --model->num_nlp_cons;
-          });
-    std::free(removed);
-    if (marked == 0) return 0;
-    change_cut_pool_out_of_sync(model, true);
-    change_statistics_stale(model);
-    change_mark_data(model);
-    change_drop_derived_models(model);
-    rc = change_inform_task(model, &ExternalSolverTable::delete_column_entries, col, count, rows);
-    change_release_solver_memory(model);
-    change_drop_rowwise_copies(model);
-    change_reset_mip_status(model);
-    change_drop_analysis_records(model);
-    return rc;
-  });
+  return zk_boundary([&]() -> int { return modify_delete_entries(model, col, count, rows); });
 }
