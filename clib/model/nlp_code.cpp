@@ -255,6 +255,7 @@ int loadnlp_create_code(const SolverModel *model, NlpCode **code) {
   c->constants[4] = 5e-15;
   c->zero_threshold = kZeroThreshold;
   c->row_list_key = kRowListKeyNone;
+  c->fault_row = kErrorRowUnknown;
   *code = c;
   return 0;
 }

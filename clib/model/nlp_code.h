@@ -168,6 +168,7 @@ struct NlpCode {
   int32_t *con_entry_count;  // per constraint: its entries in con_entry_var
   int32_t *con_entry_var;    // in row order: the variables a row uses
   int32_t *con_entry_mark;   // and 1 for a nonlinear use
+  int32_t fault_row;         // after a load refused with 2019: the row at fault, -1 objective
 
   RowWiseBuilder *row_builder;  // the open row-wise builder; NULL otherwise
   void (*release_row_builder)(RowWiseBuilder **builder);  // registered by the builder

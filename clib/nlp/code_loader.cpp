@@ -186,6 +186,7 @@ int analyse_rows(SolverModel *model, NlpCode *c, StructurePass *pass, LinearRows
     InstructionList *list = c->lists[program];
     for (int32_t i = 0; i < list->num_rows; ++i) {
       int rc = pass->run(program, list->code, list->row_begin[i], list->row_end[i], &row);
+      if (rc == ZKERR_NUMERIC_INSTABILITY) c->fault_row = program == 0 ? kErrorRowObjective : i;
       if (rc) return rc;
       list->row_kind[i] = row.nonlinear ? kRowKindNonlinear : kRowKindLinear;
       list->row_nonlinear[i] = row.nonlinear && !row.nl_vars.empty();
@@ -260,7 +261,7 @@ int install_steps(SolverModel *model, NlpCode *c, bool report) {
   return store_used_opcodes(model, pass.used_opcodes());
 }
 
-int load_steps(SolverModel *model, const CodeArgs &a, NlpCode *strings) {
+int load_steps(SolverModel *model, const CodeArgs &a, NlpCode *strings, int32_t *fault_row) {
   loadnlp_set_progress(model, 0, a.num_cons + a.num_objs, 0, 0);
   int rc = loadnlp_report_progress(model, kLocationLoadStart, 1);
   NlpCode *c = nullptr;
@@ -271,12 +272,20 @@ int load_steps(SolverModel *model, const CodeArgs &a, NlpCode *strings) {
   if (!rc) rc = loadnlp_install_code(model, &c, true);
   if (!rc) rc = loadnlp_report_progress(model, kLocationLoadEnd, 1);
   if (rc) {
+    if (c) *fault_row = c->fault_row;
     // The string list goes back to where it was, whoever holds it now.
     NlpCode *holder = c ? c : model->nlp_code;
     if (strings && holder) loadnlp_move_strings(holder, strings);
     loadnlp_free_code(&c);
   }
   return rc;
+}
+
+// A load refused for a row without a value leaves that row for ZKgetErrorRowIndex.
+void record_fault_row(SolverModel *model, int32_t row) {
+  if (model_alloc_lpsolution(model) != 0) return;
+  model->lp_solution->model_status = kSolStatusNumericalError;
+  model->lp_solution->error_row = row;
 }
 
 // A model may hold a string list (in an NlpCode without rows) before its instruction lists are
@@ -291,9 +300,11 @@ int load_code(SolverModel *model, const CodeArgs &a) {
   NlpCode *strings = model->nlp_code;
   const int32_t built = model->string_values_built;
   model->nlp_code = nullptr;
-  int rc = load_steps(model, a, strings);
+  int32_t fault_row = kErrorRowUnknown;
+  int rc = load_steps(model, a, strings, &fault_row);
   if (rc) {
     model_clear(model, 1);
+    if (rc == ZKERR_NUMERIC_INSTABILITY) record_fault_row(model, fault_row);
     model->nlp_code = strings;
     model->string_values_built = built;
   } else {

@@ -30,10 +30,14 @@ int StructurePass::run(int program, const int32_t *words, int32_t begin, int32_t
   pattern_vars_.clear();
   uses_stoc_param_ = false;
   for (int32_t pc = begin; pc < end; ++pc) {
+    const int32_t before = faults_below(static_cast<int32_t>(slots_.size()));
+    fault_change_ = 0;
     ZK_CALL(step(program, words, end, &pc));
+    if (!slots_.empty()) slots_.back().faults_through = before + fault_change_;
   }
   if (slots_.size() != 1) return kSyntax;
   if (slots_[0].kind != 0) return ZKERR_BAD_STRING_OPERATION;
+  if (slots_[0].faults_through > 0) return ZKERR_NUMERIC_INSTABILITY;
   collect(out);
   collect_pattern(slots_[0], out);
   out->uses_stoc_param = uses_stoc_param_;
@@ -106,8 +110,19 @@ int StructurePass::push_operand_words(int32_t op, const int32_t *words, int32_t 
   return 0;
 }
 
+// The faults of the slots below position `index`.
+int32_t StructurePass::faults_below(int32_t index) const {
+  return index > 0 ? slots_[index - 1].faults_through : 0;
+}
+
+int32_t StructurePass::own_faults(int32_t index) const {
+  return slots_[index].faults_through - faults_below(index);
+}
+
 void StructurePass::push_constant(double value, int32_t kind) {
-  slots_.push_back(Slot{value, -1, -1, kind, false});
+  Slot slot{value, -1, -1, kind, false};
+  slot.faults_through = faults_below(static_cast<int32_t>(slots_.size()));
+  slots_.push_back(slot);
 }
 
 int StructurePass::push_number(int32_t operand) {
@@ -122,7 +137,9 @@ int StructurePass::push_variable(int32_t operand) {
   if (operand < 0 || operand >= code_->vars.count) return kSyntax;
   const int32_t t = static_cast<int32_t>(terms_.size());
   terms_.push_back(Term{operand, -1, 1.0, false});
-  slots_.push_back(Slot{0.0, t, t, 0, false});
+  Slot slot{0.0, t, t, 0, false};
+  slot.faults_through = faults_below(static_cast<int32_t>(slots_.size()));
+  slots_.push_back(slot);
   return 0;
 }
 
@@ -345,6 +362,11 @@ int StructurePass::apply_fixed(int32_t op, int operands) {
         if (op == EP_DIVIDE) scale(&a, 1.0 / b.value);
         break;
       }
+      if (op == EP_DIVIDE && is_constant(b) && std::abs(b.value) < 5e-15) {
+        ++fault_change_;
+        make_unknown(base, operands);
+        break;
+      }
       if (!all_constant) {
         make_nonlinear(op, base, operands);
         break;
@@ -360,6 +382,7 @@ int StructurePass::apply_fixed(int32_t op, int operands) {
       if (op == EP_IF && is_constant(a)) {
         // Any non-zero condition, NaN included, selects the first branch.
         const bool first = !(std::abs(a.value) == 0.0);
+        fault_change_ -= own_faults(base + (first ? 2 : 1));
         const int32_t kind = a.kind == 0 ? slots_[base + (first ? 1 : 2)].kind : -1;
         a = slots_[base + (first ? 1 : 2)];
         a.kind = kind;

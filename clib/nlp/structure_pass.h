@@ -14,6 +14,11 @@
 // domain fault) leaves an opaque constant, which makes the row nonlinear. So the row's
 // expression is exactly constant + sum(coef * x) + g(x), where g is the opaque part, and a row
 // without g is affine.
+//
+// A division by a constant below 5e-15 has no value at any point: it is counted as a fault of
+// its slot. Operators pass their operands' faults on, except that an EP_IF with a constant
+// condition keeps only those of the branch it takes, so a guarded division such as
+// @IF(A #GT# 0, X / A, 0) with A = 0 is no fault. A row whose result holds a fault is refused.
 #ifndef NLP_STRUCTURE_PASS_H
 #define NLP_STRUCTURE_PASS_H
 
@@ -47,7 +52,8 @@ class StructurePass {
   StructurePass(NlpCode *code, bool record_stoc_refs);
 
   // Analyses words [begin, end) of `words`; `program` (0 objective, 1 constraints) and the
-  // positions are what a stochastic reference records. Returns 0; 2067 (a word that is no
+  // positions are what a stochastic reference records. Returns 0; 2019 (the row divides by a
+  // constant zero); 2067 (a word that is no
   // opcode, a missing or bad operand, a stack underflow, not exactly one value left); 2058 (the
   // value is a string or a mixture); 2060 (a string pushed before the string values are built);
   // 2001. May throw std::bad_alloc.
@@ -78,6 +84,9 @@ class StructurePass {
     bool opaque;
     int32_t block_head = -1;  // the slot's Hessian blocks (recording the pattern only)
     int32_t block_tail = -1;
+    // The faults of this slot and of every slot below it: kept as a running sum, so that an
+    // operator over many operands settles its result's faults at once.
+    int32_t faults_through = 0;
   };
   // Pairs of a Hessian pattern: every pair of [first, first_end) of pattern_vars_ (a clique,
   // second < 0) or every pair of one of them and one of [second, second_end).
@@ -94,6 +103,8 @@ class StructurePass {
   int push_string(int32_t operand);
   int push_stoc_param(int program, int32_t position, int32_t operand);
   void push_constant(double value, int32_t kind);
+  int32_t faults_below(int32_t index) const;
+  int32_t own_faults(int32_t index) const;
   int apply_fixed(int32_t op, int operands);
   int apply_counted(int32_t op, int32_t n);
   int apply_sumprod(int32_t length, int32_t vectors);
@@ -123,6 +134,7 @@ class StructurePass {
   std::vector<int8_t> seen_;
   std::vector<int32_t> touched_;
   std::vector<int32_t> used_opcodes_;
+  int32_t fault_change_ = 0;  // faults the running operator added (or dropped, when negative)
   bool record_pattern_ = false;
   std::vector<Block> blocks_;
   std::vector<int32_t> pattern_vars_;

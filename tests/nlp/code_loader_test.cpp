@@ -267,6 +267,29 @@ TEST_F(CodeLoaderTest, RefusalsLeaveTheModelEmpty) {
             ZKERR_NULL_POINTER);
 }
 
+// A row that divides by a constant zero refuses the load with 2019 and is named by
+// ZKgetErrorRowIndex (-1 for the objective); the model stays without data.
+TEST_F(CodeLoaderTest, ARowDividingByAConstantZeroRefusesTheLoadAndIsNamed) {
+  for (const int at_fault : {1, -1}) {
+    SCOPED_TRACE(at_fault);
+    CodeModel m = small_model();
+    const int zero = static_cast<int>(m.numbers.size());
+    m.numbers.push_back(0.0);
+    const int begin = at_fault < 0 ? m.obj_begin[0] : m.con_begin[at_fault];
+    m.code.insert(m.code.begin() + begin + (at_fault < 0 ? m.obj_len[0] : m.con_len[at_fault]),
+                  {EP_PUSH_VAR, 0, EP_PUSH_NUM, zero, EP_DIVIDE, EP_PLUS});
+    (at_fault < 0 ? m.obj_len[0] : m.con_len[at_fault]) += 6;
+    for (std::vector<int> *begins : {&m.con_begin, &m.obj_begin})
+      for (int &b : *begins)
+        if (b > begin) b += 6;
+    EXPECT_EQ(m.load(model), ZKERR_NUMERIC_INSTABILITY);
+    EXPECT_EQ(model->status, kModelStatusNoData);
+    int row = -5;
+    EXPECT_EQ(ZKgetErrorRowIndex(model, &row), 0);
+    EXPECT_EQ(row, at_fault);
+  }
+}
+
 TEST_F(CodeLoaderTest, ASecondLoadIsRefusedAndChangesNothing) {
   ASSERT_EQ(small_model().load(model), 0);
   EXPECT_EQ(small_model().load(model), ZKERR_MODEL_ALREADY_LOADED);

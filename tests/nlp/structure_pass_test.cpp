@@ -84,7 +84,6 @@ TEST_F(StructurePassTest, SplitsRowsIntoConstantAffineAndNonlinearParts) {
        true},
       {"quotient by a constant", {VAR, 0, NUM, 0, EP_DIVIDE}, 0, {{0, 0.5}}, {}, false},
       {"quotient by a variable", {NUM, 0, VAR, 2, EP_DIVIDE}, 0, {}, {{2, 0}}, true},
-      {"quotient by zero", {VAR, 0, NUM, 3, EP_DIVIDE}, 0, {}, {{0, 0}}, true},
       {"zero factor drops the product",
        {NUM, -8, VAR, 0, VAR, 1, EP_MULTIPLY, EP_MULTIPLY},
        0,
@@ -156,6 +155,41 @@ TEST_F(StructurePassTest, SplitsRowsIntoConstantAffineAndNonlinearParts) {
     for (size_t k = 0; k < row.nl_vars.size(); ++k) nonlinear[row.nl_vars[k]] = row.nl_coefs[k];
     EXPECT_EQ(linear, c.linear);
     EXPECT_EQ(nonlinear, c.nonlinear);
+  }
+}
+
+// A division by a constant zero has no value: the row is refused with 2019, unless the division
+// sits in the branch that an @IF with a constant condition does not take.
+TEST_F(StructurePassTest, RefusesARowThatDividesByAConstantZero) {
+  const int NUM = EP_PUSH_NUM, VAR = EP_PUSH_VAR;
+  const struct {
+    const char *name;
+    std::vector<int> words;
+    int rc;
+  } cases[] = {
+      {"variable over zero", {VAR, 0, NUM, 3, EP_DIVIDE}, ZKERR_NUMERIC_INSTABILITY},
+      {"constant over zero", {NUM, 0, NUM, 3, EP_DIVIDE}, ZKERR_NUMERIC_INSTABILITY},
+      {"zero over zero", {NUM, 3, NUM, 3, EP_DIVIDE}, ZKERR_NUMERIC_INSTABILITY},
+      {"inside a sum",
+       {VAR, 1, NUM, 0, NUM, 3, EP_DIVIDE, VAR, 0, EP_SUM, 3},
+       ZKERR_NUMERIC_INSTABILITY},
+      {"inside a nonlinear term",
+       {VAR, 0, NUM, 3, EP_DIVIDE, EP_EXP, VAR, 1, EP_PLUS},
+       ZKERR_NUMERIC_INSTABILITY},
+      {"if takes the division",
+       {NUM, 0, VAR, 0, NUM, 3, EP_DIVIDE, NUM, 3, EP_IF},
+       ZKERR_NUMERIC_INSTABILITY},
+      {"if passes the division by", {NUM, 3, VAR, 0, NUM, 3, EP_DIVIDE, NUM, 3, EP_IF}, 0},
+      {"if with the division first", {NUM, 0, NUM, 3, VAR, 0, NUM, 3, EP_DIVIDE, EP_IF}, 0},
+      {"if with a variable condition",
+       {VAR, 1, VAR, 0, NUM, 3, EP_DIVIDE, NUM, 3, EP_IF},
+       ZKERR_NUMERIC_INSTABILITY},
+      {"variable divisor", {VAR, 0, VAR, 1, EP_DIVIDE}, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    RowAnalysis row;
+    EXPECT_EQ(run(c.words, &row), c.rc);
   }
 }
 
