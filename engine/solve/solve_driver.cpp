@@ -53,8 +53,12 @@ constexpr int32_t kStatusLocalOptimum = 8;
 constexpr int32_t kResolveRequest = -1;
 constexpr int32_t kRangeAnalysis = 2;  // DUALCO: prices and ranges
 
-// The new-solution routine of the integer and global solves: the engine follows their progress
-// through SOLVCBK alone.
+// The library calls its solution callbacks with its own model type; the host's routine takes
+// the model as an untyped handle, so it is called from a routine of the library's type.
+int newIncumbent(SolverModel *model, void *state, double objective, const double *primal) {
+  return INCUMBCBK(model, state, objective, primal);
+}
+
 class Solve {
  public:
   Solve(WORKAREA *work, TPOTYPE *tpo) : work_(work), tpo_(tpo) {}
@@ -212,7 +216,7 @@ bool Solve::prepare() {
 bool Solve::installCallbacks() {
   int32_t code = setCallback(reinterpret_cast<void *>(&SOLVCBK), tpo_);
   const char *routine = "ZKsetCallback";
-  void *incumbent = reinterpret_cast<void *>(&INCUMBCBK);
+  void *incumbent = reinterpret_cast<void *>(&newIncumbent);
   if (code == 0) {
     code = ZKsetMIPCallbackZ(&tpo_->SOLVMODEL, &incumbent, reinterpret_cast<void *const *>(&tpo_));
     routine = "ZKsetMIPCallback";
