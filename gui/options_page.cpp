@@ -20,29 +20,29 @@ namespace {
 constexpr int kColumnCount = 3;
 constexpr int kFieldWidth = 110;
 
-const OptionNamedValue *nameOfText(const OptionFieldSpec &spec, const QString &text) {
-  for (const OptionNamedValue &named : spec.names) {
+const OptionNamedValue *nameOfText(const OptionFieldInfo &info, const QString &text) {
+  for (const OptionNamedValue &named : info.names) {
     if (text.compare(QLatin1String(named.name), Qt::CaseInsensitive) == 0) return &named;
   }
   return nullptr;
 }
 
-const OptionNamedValue *nameOfValue(const OptionFieldSpec &spec, int value) {
-  for (const OptionNamedValue &named : spec.names) {
+const OptionNamedValue *nameOfValue(const OptionFieldInfo &info, int value) {
+  for (const OptionNamedValue &named : info.names) {
     if (named.value == value) return &named;
   }
   return nullptr;
 }
 
-int radioIndexOf(const OptionFieldSpec &spec, int value) {
-  for (size_t i = 0; i < spec.radioValues.size(); ++i) {
-    if (spec.radioValues[i] == value) return static_cast<int>(i);
+int radioIndexOf(const OptionFieldInfo &info, int value) {
+  for (size_t i = 0; i < info.radioValues.size(); ++i) {
+    if (info.radioValues[i] == value) return static_cast<int>(i);
   }
   return -1;
 }
 
-QString intText(const OptionFieldSpec &spec, int value) {
-  switch (spec.text) {
+QString intText(const OptionFieldInfo &info, int value) {
+  switch (info.text) {
     case OptionFieldText::kNoneAtZero:
       if (value == 0) return QString::fromLatin1(kNoneText);
       break;
@@ -50,7 +50,7 @@ QString intText(const OptionFieldSpec &spec, int value) {
       if (value <= 0) return QString::fromLatin1(kNoneText);
       break;
     case OptionFieldText::kNamed:
-      if (const OptionNamedValue *named = nameOfValue(spec, value)) {
+      if (const OptionNamedValue *named = nameOfValue(info, value)) {
         return QString::fromLatin1(named->name);
       }
       break;
@@ -60,8 +60,8 @@ QString intText(const OptionFieldSpec &spec, int value) {
   return QString::number(value);
 }
 
-QString realText(const OptionFieldSpec &spec, double value) {
-  if (spec.text == OptionFieldText::kNoneAtZero && value == 0.0) {
+QString realText(const OptionFieldInfo &info, double value) {
+  if (info.text == OptionFieldText::kNoneAtZero && value == 0.0) {
     return QString::fromLatin1(kNoneText);
   }
   return FormatRealField(value);
@@ -78,16 +78,16 @@ void COptionSpinField::stepBy(int steps) {
   emit stepRequested(steps);
 }
 
-COptionsPage::COptionsPage(const OptionPageSpec &spec, const OptionsSheetContext &context,
+COptionsPage::COptionsPage(const OptionPageInfo &info, const OptionsSheetContext &context,
                            QWidget *parent)
-    : QWidget(parent), spec_(spec), context_(context) {
-  setObjectName(QLatin1String(spec.objectName));
+    : QWidget(parent), info_(info), context_(context) {
+  setObjectName(QLatin1String(info.objectName));
   buildControls();
 }
 
 void COptionsPage::buildControls() {
-  for (const OptionGroupSpec &group : spec_.groups) {
-    for (const OptionFieldSpec &field : group.fields) fields_.push_back(Field{&field});
+  for (const OptionGroupInfo &group : info_.groups) {
+    for (const OptionFieldInfo &field : group.fields) fields_.push_back(Field{&field});
   }
   auto *page = new QVBoxLayout(this);
   auto *columns = new QHBoxLayout;
@@ -97,7 +97,7 @@ void COptionsPage::buildControls() {
   page->addLayout(columns);
   page->addLayout(column[2]);
   size_t next = 0;
-  for (const OptionGroupSpec &group : spec_.groups) {
+  for (const OptionGroupInfo &group : info_.groups) {
     QWidget *frame = group.title ? new QGroupBox(QLatin1String(group.title)) : new QWidget;
     auto *form = new QFormLayout(frame);
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
@@ -105,11 +105,11 @@ void COptionsPage::buildControls() {
     for (size_t i = 0; i < group.fields.size(); ++i) {
       Field &field = fields_[next++];
       QWidget *control = buildField(&field);
-      const OptionFieldSpec &fieldSpec = *field.spec;
-      if (fieldSpec.kind == OptionFieldKind::kCheck || !fieldSpec.label) {
+      const OptionFieldInfo &fieldInfo = *field.info;
+      if (fieldInfo.kind == OptionFieldKind::kCheck || !fieldInfo.label) {
         form->addRow(control);
       } else {
-        auto *label = new QLabel(QLatin1String(fieldSpec.label));
+        auto *label = new QLabel(QLatin1String(fieldInfo.label));
         label->setBuddy(field.spin ? static_cast<QWidget *>(field.spin) : control);
         form->addRow(label, control);
       }
@@ -123,16 +123,16 @@ void COptionsPage::buildControls() {
 }
 
 QWidget *COptionsPage::buildField(Field *field) {
-  const OptionFieldSpec &spec = *field->spec;
-  const QString name = QLatin1String(spec.objectName);
+  const OptionFieldInfo &info = *field->info;
+  const QString name = QLatin1String(info.objectName);
   QWidget *control = nullptr;
-  switch (spec.kind) {
+  switch (info.kind) {
     case OptionFieldKind::kCheck:
-      control = field->check = new QCheckBox(QLatin1String(spec.label));
+      control = field->check = new QCheckBox(QLatin1String(info.label));
       break;
     case OptionFieldKind::kCombo:
       field->combo = new QComboBox;
-      for (const char *item : spec.items) field->combo->addItem(QLatin1String(item));
+      for (const char *item : info.items) field->combo->addItem(QLatin1String(item));
       control = field->combo;
       break;
     case OptionFieldKind::kRadio: {
@@ -140,8 +140,8 @@ QWidget *COptionsPage::buildField(Field *field) {
       auto *buttons = new QVBoxLayout(control);
       buttons->setContentsMargins(0, 0, 0, 0);
       field->radios = new QButtonGroup(control);
-      for (size_t i = 0; i < spec.items.size(); ++i) {
-        auto *button = new QRadioButton(QLatin1String(spec.items[i]));
+      for (size_t i = 0; i < info.items.size(); ++i) {
+        auto *button = new QRadioButton(QLatin1String(info.items[i]));
         button->setObjectName(name + QString::number(i));
         field->radios->addButton(button, static_cast<int>(i));
         buttons->addWidget(button);
@@ -151,7 +151,7 @@ QWidget *COptionsPage::buildField(Field *field) {
     case OptionFieldKind::kInt:
     case OptionFieldKind::kReal:
     case OptionFieldKind::kHurdle:
-      if (spec.spin) {
+      if (info.spin) {
         field->spin = new COptionSpinField;
         field->edit = field->spin->edit();
         control = field->spin;
@@ -178,7 +178,7 @@ void COptionsPage::connectField(const Field &field) {
   if (field.edit) connect(field.edit, &QLineEdit::textChanged, this, &COptionsPage::OnFieldChange);
   // A named value replaces its number once the user leaves the field, not at each key: the
   // number 15 would otherwise turn into a name at its first digit and could not be typed.
-  if (field.edit && field.spec->renameTyped) {
+  if (field.edit && field.info->renameTyped) {
     connect(field.edit, &QLineEdit::editingFinished, this,
             [this, &field] { NormaliseNamedText(field); });
   }
@@ -207,19 +207,19 @@ void COptionsPage::LoadFrom(const CTARPOTolerances &record) {
 }
 
 void COptionsPage::showValue(const Field &field, const CTARPOTolerances &record) {
-  const OptionFieldSpec &spec = *field.spec;
-  const int value = record.integer(spec.parameter);
-  switch (spec.kind) {
+  const OptionFieldInfo &info = *field.info;
+  const int value = record.integer(info.parameter);
+  switch (info.kind) {
     case OptionFieldKind::kCheck:
       field.check->setChecked(value != 0);
       break;
     case OptionFieldKind::kCombo: {
-      const int index = value - spec.indexOffset;
+      const int index = value - info.indexOffset;
       field.combo->setCurrentIndex(index >= 0 && index < field.combo->count() ? index : -1);
       break;
     }
     case OptionFieldKind::kRadio: {
-      const int index = radioIndexOf(spec, value);
+      const int index = radioIndexOf(info, value);
       field.radios->setExclusive(index >= 0);
       for (QAbstractButton *button : field.radios->buttons()) {
         button->setChecked(field.radios->id(button) == index);
@@ -228,13 +228,13 @@ void COptionsPage::showValue(const Field &field, const CTARPOTolerances &record)
       break;
     }
     case OptionFieldKind::kInt:
-      field.edit->setText(intText(spec, value));
+      field.edit->setText(intText(info, value));
       break;
     case OptionFieldKind::kReal:
-      field.edit->setText(realText(spec, record.real(spec.parameter)));
+      field.edit->setText(realText(info, record.real(info.parameter)));
       break;
     case OptionFieldKind::kHurdle:
-      field.edit->setText(value != 0 ? FormatRealField(record.real(spec.parameter))
+      field.edit->setText(value != 0 ? FormatRealField(record.real(info.parameter))
                                      : QString::fromLatin1(kNoneText));
       break;
   }
@@ -242,21 +242,21 @@ void COptionsPage::showValue(const Field &field, const CTARPOTolerances &record)
 
 IntFieldValue COptionsPage::readInt(const Field &field) const {
   const QString text = field.edit->text();
-  if (const OptionNamedValue *named = nameOfText(*field.spec, text)) {
+  if (const OptionNamedValue *named = nameOfText(*field.info, text)) {
     return IntFieldValue{named->value, false, false};
   }
   return ParseIntField(text);
 }
 
 int COptionsPage::valueOf(const Field &field) const {
-  switch (field.spec->kind) {
+  switch (field.info->kind) {
     case OptionFieldKind::kCheck:
       return field.check->isChecked() ? 1 : 0;
     case OptionFieldKind::kCombo:
-      return field.combo->currentIndex() + field.spec->indexOffset;
+      return field.combo->currentIndex() + field.info->indexOffset;
     case OptionFieldKind::kRadio: {
       const int index = field.radios->checkedId();
-      return index >= 0 ? field.spec->radioValues[static_cast<size_t>(index)] : -1;
+      return index >= 0 ? field.info->radioValues[static_cast<size_t>(index)] : -1;
     }
     default:
       return readInt(field).value;
@@ -264,9 +264,9 @@ int COptionsPage::valueOf(const Field &field) const {
 }
 
 bool COptionsPage::fieldDiffers(const Field &field, const CTARPOTolerances &record) const {
-  const OptionFieldSpec &spec = *field.spec;
-  const int stored = record.integer(spec.parameter);
-  switch (spec.kind) {
+  const OptionFieldInfo &info = *field.info;
+  const int stored = record.integer(info.parameter);
+  switch (info.kind) {
     case OptionFieldKind::kCheck:
     case OptionFieldKind::kCombo:
     case OptionFieldKind::kRadio:
@@ -279,7 +279,7 @@ bool COptionsPage::fieldDiffers(const Field &field, const CTARPOTolerances &reco
     }
     case OptionFieldKind::kReal: {
       const RealFieldValue typed = ParseRealField(field.edit->text());
-      const double value = record.real(spec.parameter);
+      const double value = record.real(info.parameter);
       return typed.error || RealsDiffer(&value, &typed.value);
     }
     case OptionFieldKind::kHurdle: {
@@ -287,7 +287,7 @@ bool COptionsPage::fieldDiffers(const Field &field, const CTARPOTolerances &reco
       if (typed.none) return stored != 0;
       // A number sets the hurdle: it differs from a hurdle that is not set, whatever value
       // the unset hurdle keeps.
-      const double value = record.real(spec.parameter);
+      const double value = record.real(info.parameter);
       return typed.error || stored == 0 || RealsDiffer(&value, &typed.value);
     }
   }
@@ -303,23 +303,23 @@ bool COptionsPage::DiffersFrom(const CTARPOTolerances &record) const {
 
 bool COptionsPage::fieldValid(const Field &field, const CTARPOTolerances &record) const {
   const QString text = field.edit->text();
-  const int parameter = field.spec->parameter;
-  if (field.spec->kind == OptionFieldKind::kInt) {
-    return nameOfText(*field.spec, text) || IntFieldInLimits(text, record, parameter);
+  const int parameter = field.info->parameter;
+  if (field.info->kind == OptionFieldKind::kInt) {
+    return nameOfText(*field.info, text) || IntFieldInLimits(text, record, parameter);
   }
   return RealFieldInLimits(text, record, parameter);
 }
 
 const COptionsPage::Field *COptionsPage::fieldOf(int parameter) const {
   for (const Field &field : fields_) {
-    if (field.spec->parameter == parameter) return &field;
+    if (field.info->parameter == parameter) return &field;
   }
   return nullptr;
 }
 
 QLineEdit *COptionsPage::FindInvalidField() const {
   const CTARPOTolerances limits = engineValues();
-  for (int parameter : spec_.validationOrder) {
+  for (int parameter : info_.validationOrder) {
     const Field *field = fieldOf(parameter);
     if (field && field->edit && !fieldValid(*field, limits)) return field->edit;
   }
@@ -327,23 +327,23 @@ QLineEdit *COptionsPage::FindInvalidField() const {
 }
 
 void COptionsPage::storeField(const Field &field, CTARPOTolerances *record) const {
-  const OptionFieldSpec &spec = *field.spec;
-  switch (spec.kind) {
+  const OptionFieldInfo &info = *field.info;
+  switch (info.kind) {
     case OptionFieldKind::kCheck:
     case OptionFieldKind::kRadio:
     case OptionFieldKind::kInt:
-      record->setInteger(spec.parameter, valueOf(field));
+      record->setInteger(info.parameter, valueOf(field));
       break;
     case OptionFieldKind::kCombo:
-      if (field.combo->currentIndex() >= 0) record->setInteger(spec.parameter, valueOf(field));
+      if (field.combo->currentIndex() >= 0) record->setInteger(info.parameter, valueOf(field));
       break;
     case OptionFieldKind::kReal:
-      record->setReal(spec.parameter, ParseRealField(field.edit->text()).value);
+      record->setReal(info.parameter, ParseRealField(field.edit->text()).value);
       break;
     case OptionFieldKind::kHurdle: {
       const RealFieldValue typed = ParseRealField(field.edit->text());
-      record->setInteger(spec.parameter, typed.none ? 0 : 1);
-      record->setReal(spec.parameter, typed.none ? 0.0 : typed.value);
+      record->setInteger(info.parameter, typed.none ? 0 : 1);
+      record->setReal(info.parameter, typed.none ? 0.0 : typed.value);
       break;
     }
   }
@@ -388,18 +388,18 @@ void COptionsPage::OnFieldChange() {
 void COptionsPage::NormaliseNamedText(const Field &field) {
   const IntFieldValue typed = ParseIntField(field.edit->text());
   if (typed.error || typed.none || field.edit->text().isEmpty()) return;
-  if (const OptionNamedValue *named = nameOfValue(*field.spec, typed.value)) {
+  if (const OptionNamedValue *named = nameOfValue(*field.info, typed.value)) {
     field.edit->setText(QLatin1String(named->name));
   }
 }
 
 // A named value steps as its number; the result shows its name again when it has one.
 void COptionsPage::OnSpin(const Field &field, int steps) {
-  if (const OptionNamedValue *named = nameOfText(*field.spec, field.edit->text())) {
+  if (const OptionNamedValue *named = nameOfText(*field.info, field.edit->text())) {
     field.edit->setText(QString::number(named->value));
   }
   const std::optional<QString> stepped = StepSpinText(field.edit->text(), steps, engineValues(),
-                                                      field.spec->parameter, field.spec->noneValue);
+                                                      field.info->parameter, field.info->noneValue);
   if (stepped) field.edit->setText(*stepped);
   NormaliseNamedText(field);
   field.edit->selectAll();

@@ -47,7 +47,7 @@ struct OptionNamedValue {
   int value;
 };
 
-struct OptionFieldSpec {
+struct OptionFieldInfo {
   OptionFieldKind kind;
   int parameter;      // PARMTABLE number
   const char *label;  // check box text or label before the control; null when the
@@ -64,17 +64,17 @@ struct OptionFieldSpec {
   std::optional<int> noneValue = {};  // a spin step to this value shows "None"
 };
 
-struct OptionGroupSpec {
+struct OptionGroupInfo {
   const char *title;  // null: the fields stand without a frame
   int column;         // 0 left, 1 right, 2 across both below them
-  std::vector<OptionFieldSpec> fields;
+  std::vector<OptionFieldInfo> fields;
 };
 
-struct OptionPageSpec {
+struct OptionPageInfo {
   const char *caption;  // the tab's text
   const char *objectName;
   int helpTopic;
-  std::vector<OptionGroupSpec> groups;
+  std::vector<OptionGroupInfo> groups;
   std::vector<int> validationOrder;  // parameters of the edit fields, in checking order
 };
 
@@ -99,10 +99,10 @@ class COptionsPage : public QWidget {
   Q_OBJECT
 
  public:
-  COptionsPage(const OptionPageSpec &spec, const OptionsSheetContext &context,
+  COptionsPage(const OptionPageInfo &info, const OptionsSheetContext &context,
                QWidget *parent = nullptr);
 
-  const OptionPageSpec &spec() const { return spec_; }
+  const OptionPageInfo &info() const { return info_; }
 
   // Loads the controls from the engine values, then the three states.
   void OnInitDialog();
@@ -129,7 +129,7 @@ class COptionsPage : public QWidget {
 
  protected:
   struct Field {
-    const OptionFieldSpec *spec = nullptr;
+    const OptionFieldInfo *info = nullptr;
     QCheckBox *check = nullptr;
     QComboBox *combo = nullptr;
     QButtonGroup *radios = nullptr;
@@ -160,7 +160,7 @@ class COptionsPage : public QWidget {
   IntFieldValue readInt(const Field &field) const;
   CTARPOTolerances engineValues() const;
 
-  const OptionPageSpec &spec_;
+  const OptionPageInfo &info_;
   const OptionsSheetContext &context_;
   std::vector<Field> fields_;
   bool loading_ = false;

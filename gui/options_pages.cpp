@@ -21,11 +21,11 @@ const std::vector<const char *> kSolverChoices = {"Solver Decides", "Primal", "D
 const std::vector<const char *> kTarpoChoices = {"TARPO Decides", "Primal", "Dual", "Barrier"};
 const std::vector<const char *> kCoreChoices = {"Primal1", "Dual", "Barrier", "Primal2"};
 
-OptionFieldSpec check(int parameter, const char *label, const char *name) {
+OptionFieldInfo check(int parameter, const char *label, const char *name) {
   return {.kind = Kind::kCheck, .parameter = parameter, .label = label, .objectName = name};
 }
 
-OptionFieldSpec combo(int parameter, const char *label, const char *name,
+OptionFieldInfo combo(int parameter, const char *label, const char *name,
                       std::vector<const char *> items, int indexOffset = 0) {
   return {.kind = Kind::kCombo,
           .parameter = parameter,
@@ -35,13 +35,13 @@ OptionFieldSpec combo(int parameter, const char *label, const char *name,
           .indexOffset = indexOffset};
 }
 
-OptionFieldSpec intField(int parameter, const char *label, const char *name,
+OptionFieldInfo intField(int parameter, const char *label, const char *name,
                          Text text = Text::kPlain) {
   return {
       .kind = Kind::kInt, .parameter = parameter, .label = label, .objectName = name, .text = text};
 }
 
-OptionFieldSpec spinField(int parameter, const char *label, const char *name,
+OptionFieldInfo spinField(int parameter, const char *label, const char *name,
                           Text text = Text::kPlain, std::optional<int> noneValue = {}) {
   return {.kind = Kind::kInt,
           .parameter = parameter,
@@ -52,7 +52,7 @@ OptionFieldSpec spinField(int parameter, const char *label, const char *name,
           .noneValue = noneValue};
 }
 
-OptionFieldSpec namedSpinField(int parameter, const char *label, const char *name,
+OptionFieldInfo namedSpinField(int parameter, const char *label, const char *name,
                                std::vector<OptionNamedValue> names, bool renameTyped) {
   return {.kind = Kind::kInt,
           .parameter = parameter,
@@ -64,7 +64,7 @@ OptionFieldSpec namedSpinField(int parameter, const char *label, const char *nam
           .spin = true};
 }
 
-OptionFieldSpec realField(int parameter, const char *label, const char *name,
+OptionFieldInfo realField(int parameter, const char *label, const char *name,
                           Text text = Text::kPlain) {
   return {.kind = Kind::kReal,
           .parameter = parameter,
@@ -73,7 +73,7 @@ OptionFieldSpec realField(int parameter, const char *label, const char *name,
           .text = text};
 }
 
-const OptionPageSpec kInterfacePage = {
+const OptionPageInfo kInterfacePage = {
     "Interface",
     "interfacePage",
     kDialogHelpBase + 158,
@@ -119,7 +119,7 @@ const OptionPageSpec kInterfacePage = {
     {kLENPAG, kLINLEN, kPRECIS, kWNLINE, kWNTRIM, kSCLRLM, kCUTOFF, kSCLRDL},
 };
 
-const OptionPageSpec kGeneralPage = {
+const OptionPageInfo kGeneralPage = {
     "General Solver",
     "generalPage",
     kDialogHelpBase + 1542,
@@ -153,7 +153,7 @@ const OptionPageSpec kGeneralPage = {
     {kITRLIM, kTIMLIM, kTATSLV, kSCALEW},
 };
 
-const OptionPageSpec kLinearPage = {
+const OptionPageInfo kLinearPage = {
     "Linear Solver",
     "linearPage",
     kDialogHelpBase + 160,
@@ -196,7 +196,7 @@ const OptionPageSpec kLinearPage = {
     {kFLFTOL, kILFTOL, kLOPTOL, kREFRAQ},
 };
 
-const OptionPageSpec kNonlinearPage = {
+const OptionPageInfo kNonlinearPage = {
     "Nonlinear Solver",
     "nonlinearPage",
     kDialogHelpBase + 161,
@@ -229,7 +229,7 @@ const OptionPageSpec kNonlinearPage = {
     {kFNFTOL, kINFTOL, kNOPTOL, kITRSLW},
 };
 
-const OptionPageSpec kPresolvePage = {
+const OptionPageInfo kPresolvePage = {
     "Integer Pre-Solver",
     "presolvePage",
     kDialogHelpBase + 201,
@@ -267,7 +267,7 @@ const OptionPageSpec kPresolvePage = {
     {kMAXCTP, kMAXCTR, kHUMNTM, kHEURIS, kRCTLIM},
 };
 
-const OptionPageSpec kIntegerPage = {
+const OptionPageInfo kIntegerPage = {
     "Integer Solver",
     "integerPage",
     kDialogHelpBase + 162,
@@ -301,7 +301,7 @@ const OptionPageSpec kIntegerPage = {
     {kHURDLE, kIPTOLA, kIPTOLR, kRELINT, kABSINT, kBIGMVL, kTIM2RL, kSTRONG, kKBESTS},
 };
 
-const OptionPageSpec kGlobalPage = {
+const OptionPageInfo kGlobalPage = {
     "Global Solver",
     "globalPage",
     kDialogHelpBase + 205,
@@ -330,7 +330,7 @@ const OptionPageSpec kGlobalPage = {
     {kMULTIS, kGLBVBD, kGLBOPT, kGLBDLT},
 };
 
-const OptionPageSpec kGeneratePage = {
+const OptionPageInfo kGeneratePage = {
     "Model Generator",
     "generatorPage",
     kDialogHelpBase + 211,
@@ -374,7 +374,7 @@ const OptionPageSpec kGeneratePage = {
     {kMXMEMB, kLNBIGM, kLNDLTA},
 };
 
-const OptionPageSpec kSpPage = {
+const OptionPageInfo kSpPage = {
     "SP Solver",
     "spPage",
     kDialogHelpBase + 1544,

@@ -54,7 +54,7 @@ COptionsPropertySheet::COptionsPropertySheet(const OptionsSheetContext &context,
       new COptionsNlDlg(context_),    new COptPresolveDlg(context_), new COptIntegerDlg(context_),
       new COptGlobalDlg(context_),    new COptGenerateDlg(context_), new COptSpDlg(context_)};
   for (COptionsPage *page : pages_) {
-    tabs_->addTab(page, QLatin1String(page->spec().caption));
+    tabs_->addTab(page, QLatin1String(page->info().caption));
     connect(page, &COptionsPage::statesChanged, this, &COptionsPropertySheet::UpdateButtons);
   }
   auto *layout = new QVBoxLayout(this);
@@ -101,7 +101,7 @@ void COptionsPropertySheet::buildButtons() {
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(help, &QPushButton::clicked, this, [this] {
     auto *page = static_cast<COptionsPage *>(tabs_->currentWidget());
-    if (context_.help) context_.help->showTopic(page->spec().helpTopic);
+    if (context_.help) context_.help->showTopic(page->info().helpTopic);
   });
 }
 
