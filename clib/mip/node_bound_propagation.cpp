@@ -8,6 +8,7 @@
 #include "core/sparse_matrix.h"
 #include "mip/int_tightening_records.h"
 #include "mip/node_pool.h"
+#include "mip/row_checks.h"
 #include "mip/tree_bounds.h"
 #include "presolve/bb_tighten.h"
 #include "presolve/bblpdata_activity.h"
@@ -21,25 +22,6 @@ constexpr int kMostRounds = 11;
 constexpr int kEqualityCredits = 2;
 constexpr int kMarkOtherBlock = -1;
 constexpr int kMarkWalked = 1;
-
-// Rows whose infeasibility is decided at the plain tolerance: their coefficients are units or
-// their sums stay integral.
-bool is_exact_class(int c) {
-  switch (c) {
-    case kRowUnitBinary:
-    case kRowSetPacking:
-    case kRowSetCovering:
-    case kRowOddBinaryForcing:
-    case kRowSetPackingReversed:
-    case kRowSetCoveringReversed:
-    case kRowOddBinary:
-    case kRowOddBinaryForcingReversed:
-    case kRowUnitInteger:
-      return true;
-    default:
-      return false;
-  }
-}
 
 int row_class_of(const BbLpData *lp, int i) {
   return lp->row_class.empty() ? 0 : static_cast<unsigned char>(lp->row_class[i]);
@@ -348,12 +330,12 @@ int bandb_check_row_activities(MipBnbContext *ctx, BbLpData *lp, double tol, dou
       continue;
     }
     if (flags & kRowNonlinear) continue;
-    const bool trusted = is_exact_class(cls) || (flags & kRowIntegralCoefs);
+    const bool trusted = bandb_row_class_is_exact(cls) || (flags & kRowIntegralCoefs);
     if ((flags & kRowStale) || (!trusted && verdict_suggested(lp, i, tol, redundant != nullptr)))
       recompute_row(ctx, lp, i, lower, upper);
     const RowActivity a = activity_of(lp, i);
     if (row_violated(lp, i, a, tol)) {
-      if (is_exact_class(cls)) return -1;
+      if (bandb_row_class_is_exact(cls)) return -1;
       if (violated_at_scaled_tolerance(ctx, lp, i, a, tol)) return -1 - i;
       continue;
     }

@@ -13,24 +13,6 @@
 
 namespace {
 
-// Classes whose sums carry no rounding error, so a violation found in them is final.
-bool is_exact_class(int row_class) {
-  switch (row_class) {
-    case kRowUnitBinary:
-    case kRowSetPacking:
-    case kRowSetCovering:
-    case kRowOddBinaryForcing:
-    case kRowSetPackingReversed:
-    case kRowSetCoveringReversed:
-    case kRowOddBinary:
-    case kRowOddBinaryForcingReversed:
-    case kRowUnitInteger:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The cached activity data of a row and the finiteness tests they answer.
 struct RowData {
   int sense, nt, nmin, nmax;
@@ -78,7 +60,7 @@ bool is_redundant(const RowData &d, double zero_tol, double z) {
 // coefficients.
 bool is_doubtful(const BbLpData *lp, int r, const RowData &d, double a, bool want_inactive) {
   const int cls = static_cast<unsigned char>(lp->row_class[r]);
-  if (is_exact_class(cls) || (lp->row_flags[r] & kRowIntegralCoefs)) return false;
+  if (bandb_row_class_is_exact(cls) || (lp->row_flags[r] & kRowIntegralCoefs)) return false;
   switch (d.sense) {
     case kSenseEqual:
       return d.min_finite() && d.max_finite() && (d.dmin < d.dmax - a || d.dmin < -a || d.dmax > a);
@@ -138,7 +120,7 @@ Verdict check_row(BbRowCheckContext *ctx, BbLpData *lp, int r, double a, double 
   const bool tight = flags & kRowTight;
   if (is_violated(d, tight, a)) {
     const int cls = static_cast<unsigned char>(lp->row_class[r]);
-    if (is_exact_class(cls)) return Verdict::kExactViolation;
+    if (bandb_row_class_is_exact(cls)) return Verdict::kExactViolation;
     const double scale = lp->row_scale.empty() ? 0 : lp->row_scale[r];
     const double magnitude = std::max(std::fabs(ctx->rhs[r]), scale);
     if (d.sense == kSenseGreater && magnitude < 100) return Verdict::kViolation;
@@ -173,6 +155,23 @@ bool fold(Verdict v, int r, int *result) {
 }
 
 }  // namespace
+
+bool bandb_row_class_is_exact(int row_class) {
+  switch (row_class) {
+    case kRowUnitBinary:
+    case kRowSetPacking:
+    case kRowSetCovering:
+    case kRowOddBinaryForcing:
+    case kRowSetPackingReversed:
+    case kRowSetCoveringReversed:
+    case kRowOddBinary:
+    case kRowOddBinaryForcingReversed:
+    case kRowUnitInteger:
+      return true;
+    default:
+      return false;
+  }
+}
 
 int bandb_check_all_rows(BbRowCheckContext *ctx, BbLpData *lp, double feas_tol, double zero_tol,
                          int *inactive, const double *lower, const double *upper, int excluded,

@@ -14,6 +14,10 @@
 
 #include "presolve/bb_records.h"
 
+// True for a row of an exact class (set rows, unit rows over binaries or integers), whose sums
+// carry no rounding error, so that a violation found in it is final.
+bool bandb_row_class_is_exact(int row_class);
+
 // What the checks need of the branch-and-bound run besides the LP data.
 struct BbRowCheckContext {
   SolverModel *model = nullptr;  // the working model: a removed row becomes type N in it
