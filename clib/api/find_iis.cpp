@@ -8,9 +8,9 @@
 extern "C" ZK_API int ZKfindIIS(SolverModel *model, int level) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    static const IisModelEdits kEdits = {api_add_variables, api_add_constraints,
+    static const IisModelEdits kEdits = {api_add_variables,    api_add_constraints,
                                          api_delete_variables, api_delete_constraints,
-                                         quickback_info_get};
+                                         quickback_info_get,   api_solve_mip};
     return iis_find(model, level, kEdits);
   });
 }

@@ -1,4 +1,5 @@
 // ZKfindIUS, and the reports of the last infeasible or unbounded set: ZKwriteIIS and ZKwriteIUS.
+#include "api/model_edits.h"
 #include "core/error_path.h"
 #include "iis/iis_work.h"
 #include "model/handle_check.h"
@@ -7,7 +8,10 @@
 extern "C" ZK_API int ZKfindIUS(SolverModel *model, int level) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    return ius_find(model, level);
+    static const IisModelEdits kEdits = {api_add_variables,    api_add_constraints,
+                                         api_delete_variables, api_delete_constraints,
+                                         quickback_info_get,   api_solve_mip};
+    return ius_find(model, level, kEdits);
   });
 }
 

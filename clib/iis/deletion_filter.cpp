@@ -69,10 +69,10 @@ int set_bound(SolverModel *model, int col, bool lower, double value) {
 }  // namespace
 
 int iisius_sensitivity_drop_rows(SolverModel *model, IisWork *work, int start) {
-  // Only an elastic sub-model (norms 1 and 2) has an optimum whose dual proves infeasibility; an
-  // infeasible solve's prices prove nothing.
+  // Only a continuous elastic sub-model (norms 1 and 2) has an optimum whose dual proves
+  // infeasibility; an infeasible solve's prices prove nothing, and an integer one has none.
   const LpSolution *sol = model->lp_solution;
-  if (!sol || !sol->y || (work->norm != 1 && work->norm != 2)) return 0;
+  if (work->is_mip || !sol || !sol->y || (work->norm != 1 && work->norm != 2)) return 0;
   double tol = work->feas_tol;
   model_get_double_param(model, ZK_DPARAM_SOLVER_FEASTOL, &tol);
   IisResult *iis = model->iis_result;
@@ -143,7 +143,8 @@ int iisius_necessary_bounds(SolverModel *model, IisWork *work) {
   for (;;) {
     if ((rc = progress(model, work, 0)) != 0) return rc;
     const LpSolution *sol = model->lp_solution;
-    if (changed && work->use_sfilter && sol && sol->dj && (work->norm == 1 || work->norm == 2)) {
+    if (changed && work->use_sfilter && !work->is_mip && sol && sol->dj &&
+        (work->norm == 1 || work->norm == 2)) {
       // A bound whose reduced cost is 0 in the infeasible sub-model's optimum can go: the same
       // dual still proves infeasibility without it.
       int freed = 0;
@@ -420,14 +421,29 @@ int load_set_model(SolverModel *model, const IisWork &work, SolverModel *sub) {
     lower.swap(lo);
     upper.swap(up);
   }
-  return load_lp_data(sub, m, n, 1, 0.0, zeros.data(), rhs.data(), types.data(), nz, begins.data(),
-                      lens.data(), values.data(), rows.data(), lower.data(), upper.data()) == 0
-             ? 0
-             : ZKERR_INTERNAL_ERROR;
+  if (load_lp_data(sub, m, n, 1, 0.0, zeros.data(), rhs.data(), types.data(), nz, begins.data(),
+                   lens.data(), values.data(), rows.data(), lower.data(), upper.data()) != 0)
+    return ZKERR_INTERNAL_ERROR;
+  if (!work.is_mip) return 0;
+  std::vector<char> col_types(n + 1);
+  if (query_var_types(model, col_types.data()) != 0 || load_var_types(sub, col_types.data()) != 0)
+    return ZKERR_INTERNAL_ERROR;
+  return 0;
+}
+
+// The status of the set's own model, by the dual simplex (the primal simplex when the dual
+// fails), or by branch and bound for an integer model.
+int solve_set_model(SolverModel *sub, const IisWork &work, int *status) {
+  if (work.is_mip) return iisius_solve_mip(sub, *work.edits, solve_request_of(sub, 0), status);
+  SolveOutcome outcome;
+  int rc = dispatch_solve(sub, solve_request_of(sub, 2), &outcome);
+  if (rc != 0) rc = dispatch_solve(sub, solve_request_of(sub, 1), &outcome);
+  *status = outcome.status;
+  return rc;
 }
 
 // The check of a set before it is reported: its sub-model solved once more, afresh in a model of
-// its own, by the dual simplex (the primal simplex when the dual fails). The filters decide on
+// its own (solve_set_model). The filters decide on
 // many warm-started sub-solves, and one wrong verdict among them gives a set that has a
 // feasible point. Such a set is no infeasible set at all: it is taken back and the search ends
 // with 2019, as when a test stays undecided, rather than handing the caller a set that the
@@ -437,10 +453,8 @@ int confirm_infeasible_set(SolverModel *model, const IisWork &work) {
   SolverModel *sub = model_create(model->env, &error);
   if (!sub) return ZKERR_OUT_OF_MEMORY;
   int rc = load_set_model(model, work, sub);
-  SolveOutcome outcome;
-  if (rc == 0 && dispatch_solve(sub, solve_request_of(sub, 2), &outcome) != 0)
-    rc = dispatch_solve(sub, solve_request_of(sub, 1), &outcome);
-  const int status = outcome.status;
+  int status = 0;
+  if (rc == 0) rc = solve_set_model(sub, work, &status);
   const int deleted = model_delete(&sub);
   if (rc != 0) return rc;
   if (deleted != 0) return deleted;

@@ -36,10 +36,12 @@ int negate_costs(SolverModel *model) {
   return n == 0 ? 0 : modify_objective(model, n, cols.data(), costs.data());
 }
 
-int check_status(SolverModel *model) {
-  if (!model->lp_solution) return ZKERR_INFO_NOT_AVAILABLE;
+// Whether the last solve left the model without a feasible point: a MIP judged by its integer
+// solve, any other model by its continuous one.
+int check_status(SolverModel *model, bool is_mip) {
+  if (is_mip ? !model->mip_solution : !model->lp_solution) return ZKERR_INFO_NOT_AVAILABLE;
   int status = 0;
-  ZK_CALL(model_get_info(model, ZK_IINFO_MODEL_STATUS, &status));
+  ZK_CALL(model_get_info(model, is_mip ? ZK_IINFO_MIP_STATUS : ZK_IINFO_MODEL_STATUS, &status));
   const int feasible[] = {1, 2, 4, 5, 8};
   for (int s : feasible)
     if (status == s) return ZKERR_INFO_NOT_AVAILABLE;
@@ -104,8 +106,7 @@ int iis_find(SolverModel *model, int level, const IisModelEdits &edits) {
   const int is_mip = counts[0] + counts[1] > 0, is_nlp = counts[3] > 0, is_qcp = counts[2] > 0,
             is_socp = counts[5] > 0;
   const int is_lp = !is_mip && !is_nlp && !is_qcp && !is_socp;
-  if (is_mip ? !model->mip_solution : false) return ZKERR_INFO_NOT_AVAILABLE;
-  ZK_CALL(check_status(model));
+  ZK_CALL(check_status(model, is_mip));
   ZK_CALL(model_alloc_iis(model));
   IisResult *iis = model->iis_result;
   iis->is_lp = is_lp;
@@ -141,10 +142,14 @@ int iis_find(SolverModel *model, int level, const IisModelEdits &edits) {
   if (rc == 0) rc = model_set_int_param(model, ZK_IPARAM_IIS_ANALYZE_LEVEL, level);
   iis->busy = 1;
   iis->start = tstamp_now();
-  if (rc == 0 && !is_lp) rc = ZKERR_NOT_SUPPORTED;
+  // The sub-solves of a quadratic, cone or nonlinear model have no verdict here yet; the fast
+  // scan reads its set from a vertex of a linear system, which an integer model does not have.
+  const bool is_linear_mip = is_mip && !is_nlp && !is_qcp && !is_socp;
+  if (rc == 0 && (!(is_lp || is_linear_mip) || (method == 5 && !is_lp))) rc = ZKERR_NOT_SUPPORTED;
   if (rc == 0) {
     const IisStopRelay relay(model);
-    rc = secure_basis(model, print_level, request);
+    // Only a linear model's filter starts warm from a basis.
+    if (is_lp) rc = secure_basis(model, print_level, request);
     if (rc == 0) rc = run_filter(model, method, edits, request);
   }
 

@@ -67,10 +67,33 @@ void add_iterations(SolverModel *model, IusResult *ius) {
   ius->bar_iters += model->lp_solution->bar_iters;
 }
 
+// One branch-and-bound solve of the integer model as it now stands, within the search's budget.
+int ius_solve_mip_submodel(SolverModel *model, IisWork *work) {
+  IusResult *ius = model->ius_result;
+  work->first_solve = 0;
+  SolveRequest request = work->request;
+  request.use_cutoff = 0;
+  int status = 0;
+  int rc = iisius_apply_budget(model, ius->sim_iters + ius->bar_iters, ius->start, &request);
+  if (rc == 0) {
+    rc = iisius_solve_mip(model, *work->edits, request, &status);
+    if (const MipSolution *mip = model->mip_solution) {
+      ius->sim_iters += mip->sim_iters;
+      ius->bar_iters += mip->bar_iters;
+    }
+    ++ius->num_mip_solves;
+    ++work->num_solves;
+  }
+  if (rc == 0) rc = iisius_stop_code(model);
+  work->last_status = rc == 0 ? status : 0;
+  return rc;
+}
+
 // One solve of the model as it now stands, within the search's budget. The method is the top
 // one for the first solve and the leaf one after it; a dual simplex that cannot tell
 // infeasibility from unboundedness (status 6) is followed by a primal simplex, which can.
 int ius_solve_submodel(SolverModel *model, IisWork *work) {
+  if (work->is_mip) return ius_solve_mip_submodel(model, work);
   IusResult *ius = model->ius_result;
   int method = work->first_solve ? work->top_method : work->leaf_method;
   work->first_solve = 0;
@@ -228,9 +251,10 @@ int ius_search(SolverModel *model, IisWork *work, bool from_ray) {
 }
 
 // Chooses the method, runs it and writes the summary.
-int ius_run(SolverModel *model, const SolveRequest &request) {
+int ius_run(SolverModel *model, const IisModelEdits &edits, const SolveRequest &request) {
   IusResult *ius = model->ius_result;
   IisWork work;
+  work.edits = &edits;
   work.request = request;
   if (model_get_info(model, ZK_IINFO_NUM_VARS, &work.n) != 0 ||
       model_get_info(model, ZK_IINFO_NUM_CONS, &work.m) != 0 ||
@@ -275,8 +299,10 @@ int last_status(SolverModel *model, bool is_mip, int *status) {
   return model_get_info(model, ZK_IINFO_MODEL_STATUS, status);
 }
 
-// Searches a MIP through its LP relaxation: the column types go and come back on every path.
-int ius_mip(SolverModel *model, int print_level, const SolveRequest &request) {
+// Searches a MIP through its LP relaxation, and the MIP itself by branch and bound when the
+// relaxation gives no set: the column types go and come back on every path.
+int ius_mip(SolverModel *model, int print_level, const IisModelEdits &edits,
+            const SolveRequest &request) {
   IusResult *ius = model->ius_result;
   std::vector<char> types(model->num_cols + 1);
   ZK_CALL(query_var_types(model, types.data()));
@@ -295,21 +321,20 @@ int ius_mip(SolverModel *model, int print_level, const SolveRequest &request) {
     iis_log_at(model, print_level, "\nSearching for an IUS in the unbounded LP relaxation ...");
     ius->sim_iters = ius->bar_iters = ius->nlp_iters = 0.0;
     ius->is_mip = 0;
-    rc = ius_run(model, request);
+    rc = ius_run(model, edits, request);
     ius->is_mip = 1;
     searched = true;
   }
   const int reloaded = load_var_types(model, types.data());
   if (rc != 0) return rc;
   if (reloaded != 0) return reloaded;
-  // Searching the MIP itself needs branch and bound for each test.
-  if (!searched || ius->num_suf_cols + ius->num_ius_cols == 0) return ZKERR_NOT_SUPPORTED;
-  return 0;
+  if (searched && ius->num_suf_cols + ius->num_ius_cols > 0) return 0;
+  return ius_run(model, edits, request);
 }
 
 }  // namespace
 
-int ius_find(SolverModel *model, int level) {
+int ius_find(SolverModel *model, int level, const IisModelEdits &edits) {
   int counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   const int items[8] = {ZK_IINFO_NUM_BIN,      ZK_IINFO_NUM_INT,         ZK_IINFO_NUM_QC_NONZ,
                         ZK_IINFO_NUM_NLP_NONZ, ZK_IINFO_NUM_NLPOBJ_NONZ, ZK_IINFO_NUM_CONE_NONZ,
@@ -346,7 +371,7 @@ int ius_find(SolverModel *model, int level) {
   if (rc == 0 && (ius->is_qcp || ius->is_nlp || ius->is_socp)) rc = ZKERR_NOT_SUPPORTED;
   if (rc == 0) {
     const IisStopRelay relay(model);
-    rc = ius->is_mip ? ius_mip(model, print_level, request) : ius_run(model, request);
+    rc = ius->is_mip ? ius_mip(model, print_level, edits, request) : ius_run(model, edits, request);
   }
   ius->status = rc;
   ius->busy = 0;

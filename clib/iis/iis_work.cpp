@@ -6,7 +6,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/alloc.h"
 #include "core/error_path.h"
+#include "core/param_index.h"
 #include "core/timestamp.h"
 #include "dispatch/optimize.h"
 #include "model/callback_dispatch.h"
@@ -14,6 +16,7 @@
 #include "model/modify.h"
 #include "model/param_access.h"
 #include "model/solution_records.h"
+#include "model/solver_env.h"
 #include "zunka.h"
 
 namespace {
@@ -121,6 +124,15 @@ void iis_log_at(SolverModel *model, int print_level, const char *format, ...) {
   va_end(args);
 }
 
+namespace {
+
+// A model whose only departure from a linear one is its integer columns.
+bool is_linear_mip(const IisResult &iis) {
+  return iis.is_mip && !iis.is_qcp && !iis.is_nlp && !iis.is_socp;
+}
+
+}  // namespace
+
 int iisius_apply_model_defaults(SolverModel *model, IisWork *work) {
   IisResult *iis = model->iis_result;
   work->is_lp = iis->is_lp;
@@ -149,7 +161,7 @@ int iisius_apply_model_defaults(SolverModel *model, IisWork *work) {
   work->norm = norm;
   double tol = 1e-7;
   if (model_get_double_param(model, ZK_DPARAM_SOLVER_FEASTOL, &tol) == 0) work->feas_tol = tol;
-  if (!iis->is_lp) {
+  if (!iis->is_lp && !is_linear_mip(*iis)) {
     iis_log(model, *work, 2, "\nUnknown model type.\n");
     return ZKERR_INTERNAL_ERROR;
   }
@@ -402,7 +414,72 @@ int iisius_apply_budget(SolverModel *model, double iters_used, const PackedTimeS
   return 0;
 }
 
+namespace {
+
+// The verdict of an integer sub-solve: only branch and bound's proof counts as infeasible, and a
+// point found counts as feasible when the elastic objective is zero at it (every point, under
+// the norms that relax a row by freeing it); an incomplete search with an elastic point above
+// zero decides nothing.
+int classify_mip_solve(const IisWork &work, int status, double objective) {
+  if (status == 3) return 0;
+  const bool optimal = status == 1 || status == 2, found = optimal || status == 5 || status == 8;
+  if (!found) return -1;
+  if (work.norm == 3 || work.norm == 4 || std::fabs(objective) <= work.feas_tol) return 1;
+  return optimal ? 0 : -1;
+}
+
+// One integer solve of the sub-model within the search's budget; no retries: branch and bound
+// either proves its answer or ends with a limit.
+int solve_mip_submodel(SolverModel *model, IisWork *work, int *verdict) {
+  IisResult *iis = model->iis_result;
+  work->first_solve = 0;
+  *verdict = -1;
+  SolveRequest request = work->request;
+  int status = 0;
+  int rc = iisius_apply_budget(model, iis->sim_iters + iis->bar_iters, iis->start, &request);
+  if (rc == 0) {
+    rc = iisius_solve_mip(model, *work->edits, request, &status);
+    if (const MipSolution *mip = model->mip_solution) {
+      iis->sim_iters += mip->sim_iters;
+      iis->bar_iters += mip->bar_iters;
+    }
+    ++iis->num_mip_solves;
+    ++work->num_solves;
+  }
+  work->last_status = status;
+  if (rc == 0) rc = iisius_stop_code(model);
+  if (rc != 0) return rc;
+  const double objective = model->mip_solution ? model->mip_solution->obj : 0.0;
+  *verdict = classify_mip_solve(*work, status, objective);
+  return *verdict < 0 ? ZKERR_NUMERIC_INSTABILITY : 0;
+}
+
+}  // namespace
+
+int iisius_solve_mip(SolverModel *model, const IisModelEdits &edits, const SolveRequest &request,
+                     int *status) {
+  *status = 0;
+  if (!edits.solve_mip) return ZKERR_NOT_SUPPORTED;
+  MipParamBlock *caller = model->mip_params;
+  MipParamBlock *quiet = nullptr;
+  ZK_CALL(param_block_clone(*model->env->params, ParamHolder::kMip, caller, &quiet));
+  model->mip_params = quiet;
+  int rc = model_set_int_param(model, ZK_IPARAM_MIP_PRINTLEVEL, 0);
+  if (rc == 0) rc = model_set_int_param(model, ZK_IPARAM_MIP_PREPRINTLEVEL, 0);
+  if (rc == 0 && request.time_limit >= 0)
+    rc = model_set_int_param(model, ZK_IPARAM_MIP_TIMLIM,
+                             std::max(1, static_cast<int>(std::ceil(request.time_limit))));
+  if (rc == 0) {
+    const SolveRequestScope settings(model, request);
+    rc = edits.solve_mip(model, status);
+  }
+  model->mip_params = caller;
+  mem_free_and_null(&quiet);
+  return rc;
+}
+
 int iisius_solve_submodel(SolverModel *model, IisWork *work, int *verdict) {
+  if (work->is_mip) return solve_mip_submodel(model, work, verdict);
   IisResult *iis = model->iis_result;
   int method = work->first_solve ? work->top_method : work->leaf_method;
   const int alt = work->first_solve ? work->top_alt_method : work->leaf_alt_method;

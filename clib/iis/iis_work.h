@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "core/timestamp.h"
-#include "model/model_callbacks.h"
 #include "dispatch/solve_request.h"
+#include "model/model_callbacks.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 
@@ -31,6 +31,7 @@ struct IisModelEdits {
   decltype(&ZKdeleteVariables) delete_cols;
   decltype(&ZKdeleteConstraints) delete_rows;
   decltype(&ZKgetQuickbackInfo) quickback;
+  decltype(&ZKsolveMIP) solve_mip;  // the sub-solves of a model with integer columns
 };
 
 // A row or column under test: `state` -1 still to test, 0 dropped, 1 kept.
@@ -135,6 +136,11 @@ int iisius_apply_budget(SolverModel *model, double iters_used, const PackedTimeS
 // undecided. Returns 0 or the code that ended the solve (2016, 2017 when the budget is spent).
 int iisius_solve_submodel(SolverModel *model, IisWork *work, int *verdict);
 int iisius_classify_solve(SolverModel *model, IisWork *work);
+// One integer solve of `model` on `request` with the integer solver's own log off (the search
+// writes its own) and the time left in `request` as its time limit; *status gets the status of
+// its MipSolution. The caller's parameter blocks are not written. Returns the solve's code.
+int iisius_solve_mip(SolverModel *model, const IisModelEdits &edits, const SolveRequest &request,
+                     int *status);
 
 // --- Progress log ---
 void iisius_print_header(SolverModel *model, IisWork *work);
@@ -182,7 +188,7 @@ int iisius_run_filter(SolverModel *model, const IisModelEdits &edits, const Solv
 int iis_find(SolverModel *model, int level, const IisModelEdits &edits);
 
 // The search behind ZKfindIUS.
-int ius_find(SolverModel *model, int level);
+int ius_find(SolverModel *model, int level, const IisModelEdits &edits);
 
 // The reports behind ZKwriteIIS and ZKwriteIUS.
 int iis_write_report(SolverModel *model, const char *path);

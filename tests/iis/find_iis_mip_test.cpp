@@ -1,0 +1,164 @@
+// The infeasible-set and unbounded-set finders on small integer models whose continuous
+// relaxation is feasible (or bounded), so that only a search by branch and bound finds the set.
+// Every set is checked here on fresh copies of the model, solved as MIPs: the set alone has no
+// integer point, and dropping any one member gives one. The model must come back unchanged.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/iis/model_snapshot.h"
+#include "tests/support/model_fixture.h"
+#include "tests/support/tiny_lp.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr double kInf = 1e30;
+
+struct IntegerLp {
+  TinyLp lp;
+  std::string col_types;
+};
+
+struct Iis {
+  int suf_rows = 0, rows = 0, suf_bnds = 0, bnds = 0;
+  std::vector<int> row_list, cols, types;
+};
+
+Iis read_iis(SolverModel *model, const TinyLp &lp) {
+  Iis s;
+  s.row_list.resize(lp.m());
+  s.cols.resize(lp.n());
+  s.types.resize(lp.n());
+  EXPECT_EQ(ZKgetIIS(model, &s.suf_rows, &s.rows, s.row_list.data(), &s.suf_bnds, &s.bnds,
+                     s.cols.data(), s.types.data()),
+            0);
+  s.row_list.resize(s.rows);
+  s.cols.resize(s.bnds);
+  s.types.resize(s.bnds);
+  return s;
+}
+
+struct IntegerIisFixture : ModelFixture {
+  IntegerLp mip;
+
+  void load(const IntegerLp &m) {
+    mip = m;
+    ASSERT_EQ(load_tiny_lp(model, m.lp), 0);
+    ASSERT_EQ(ZKloadVarType(model, m.col_types.c_str()), 0);
+  }
+
+  int solve_mip(SolverModel *m) {
+    int status = 0;
+    EXPECT_EQ(ZKsolveMIP(m, &status), 0);
+    return status;
+  }
+
+  // The MIP status of a fresh copy holding only the given rows and bounds (the others dropped).
+  int status_with_only(const std::vector<int> &rows, const std::vector<int> &cols,
+                       const std::vector<int> &sides) {
+    int error = 0;
+    SolverEnv *env2 = ZKcreateEnv(&error, nullptr);
+    SolverModel *copy = ZKcreateModel(env2, &error);
+    TinyLp lp = mip.lp;
+    const std::set<int> keep(rows.begin(), rows.end());
+    for (int i = 0; i < lp.m(); ++i)
+      if (!keep.count(i)) lp.types[i] = 'N';
+    std::vector<double> lower(lp.n(), -kInf), upper(lp.n(), kInf);
+    for (size_t k = 0; k < cols.size(); ++k)
+      (sides[k] < 0 ? lower : upper)[cols[k]] = (sides[k] < 0 ? lp.lower : lp.upper)[cols[k]];
+    lp.lower = lower;
+    lp.upper = upper;
+    EXPECT_EQ(load_tiny_lp(copy, lp), 0);
+    EXPECT_EQ(ZKloadVarType(copy, mip.col_types.c_str()), 0);
+    const int status = solve_mip(copy);
+    EXPECT_EQ(ZKdeleteEnv(&env2), 0);
+    return status;
+  }
+
+  void expect_irreducible(const Iis &s) {
+    EXPECT_EQ(status_with_only(s.row_list, s.cols, s.types), 3);
+    for (size_t k = 0; k < s.row_list.size(); ++k) {
+      std::vector<int> less = s.row_list;
+      less.erase(less.begin() + static_cast<long>(k));
+      EXPECT_NE(status_with_only(less, s.cols, s.types), 3) << "row " << s.row_list[k];
+    }
+    for (size_t k = 0; k < s.cols.size(); ++k) {
+      std::vector<int> cols = s.cols, sides = s.types;
+      cols.erase(cols.begin() + static_cast<long>(k));
+      sides.erase(sides.begin() + static_cast<long>(k));
+      EXPECT_NE(status_with_only(s.row_list, cols, sides), 3) << "bound of " << s.cols[k];
+    }
+  }
+};
+
+// Rows 2x >= 1 and 2x <= 1 leave x = 1/2, which the relaxation takes and an integer x cannot;
+// the third row, y <= 4, has nothing to do with it.
+IntegerLp half_integer_mip() {
+  return {{1, 0.0, {1, 1}, {1, 1, 4}, "GLL", {0, 2, 3}, {0, 1, 2}, {2, 2, 1}, {0, 0}, {10, kInf}},
+          "IC"};
+}
+
+// 3x >= 1 with x <= 0.9: the relaxation has x in [1/3, 0.9], an integer x none; the set is the
+// row and x's upper bound.
+IntegerLp row_and_bound_mip() {
+  return {{1, 0.0, {1, 1}, {1, 4}, "GL", {0, 1, 2}, {0, 1}, {3, 1}, {0, 0}, {0.9, kInf}}, "IC"};
+}
+
+struct IntegerIisCases : IntegerIisFixture {};
+
+TEST_F(IntegerIisCases, AnInfeasibleMipGivesAnIrreducibleSet) {
+  struct Case {
+    const char *what;
+    IntegerLp mip;
+    int level;
+    std::vector<int> rows;
+    std::vector<int> cols;
+  };
+  const Case cases[] = {
+      {"rows", half_integer_mip(), 1, {0, 1}, {}},
+      {"rows, bounds analysed", half_integer_mip(), 3, {0, 1}, {}},
+      {"row and bound", row_and_bound_mip(), 3, {0}, {0}},
+      {"row and bound, sufficiency", row_and_bound_mip(), 15, {0}, {0}},
+  };
+  for (const Case &c : cases) {
+    fresh();
+    load(c.mip);
+    ASSERT_EQ(solve_mip(model), 3) << c.what;
+    const ModelData before = snapshot(model);
+    ASSERT_EQ(ZKfindIIS(model, c.level), 0) << c.what;
+    EXPECT_EQ(snapshot(model), before) << c.what;
+    Iis s = read_iis(model, c.mip.lp);
+    std::vector<int> rows = s.row_list;
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, c.rows) << c.what;
+    EXPECT_EQ(s.cols, c.cols) << c.what;
+    expect_irreducible(s);
+    int mips = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_IINFO_IIS_MIPCOUNT, &mips), 0);
+    EXPECT_GT(mips, 0) << c.what;
+  }
+}
+
+TEST_F(IntegerIisCases, AMipIsJudgedByItsIntegerSolve) {
+  load(half_integer_mip());
+  int status = 0;
+  ASSERT_EQ(ZKoptimize(model, 0, &status), 0);  // the relaxation: feasible
+  EXPECT_EQ(ZKfindIIS(model, 1), ZKERR_INFO_NOT_AVAILABLE);
+  ASSERT_EQ(solve_mip(model), 3);
+  EXPECT_EQ(ZKfindIIS(model, 1), 0);
+}
+
+TEST_F(IntegerIisCases, TheFastScanIsRefusedForAMip) {
+  load(half_integer_mip());
+  ASSERT_EQ(solve_mip(model), 3);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_METHOD, 5), 0);
+  const ModelData before = snapshot(model);
+  EXPECT_EQ(ZKfindIIS(model, 1), ZKERR_NOT_SUPPORTED);
+  EXPECT_EQ(snapshot(model), before);
+}
+
+}  // namespace
