@@ -1,0 +1,182 @@
+// The measures and the rounding steps of the rounding cut former, on rows worked out by hand:
+// the rounding tolerance, rounding up with a tolerance and the scaled violation; the divisor
+// choice's early returns and its tightening hint; the mixed-integer and pure-integer roundings
+// for a given divisor; the tightened copy of a row.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "mip/rounding_cut_divisor.h"
+#include "mip/rounding_cut_improve.h"
+#include "mip/rounding_cut_measures.h"
+#include "mip/rounding_cut_mixed.h"
+#include "mip/rounding_cut_pure.h"
+#include "tests/mip/rounding_row_fixture.h"
+
+namespace {
+
+TEST(RoundingMeasures, ToleranceAndRoundingUp) {
+  const struct {
+    int strict;
+    double a, b, c, expected;
+  } tolerances[] = {
+      {0, 1e-6, 50, 1, 5e-7},     // 50 * 1e-6 / 100
+      {1, 1e-6, 50, 1, 5e-5},     // strict: not divided by 100
+      {0, 1e-6, 2e6, 1, 0.0009},  // b / c >= 1e6 counts as strict, capped
+      {0, 1e-4, -50, 1, 5e-5},    // the magnitude of b scales, its sign decides the 1e6 test
+  };
+  for (const auto &t : tolerances) {
+    EXPECT_DOUBLE_EQ(divbandb_rounding_tolerance(t.strict, t.a, t.b, t.c), t.expected)
+        << t.strict << " " << t.b;
+  }
+  const struct {
+    double q, t, expected;
+  } ceilings[] = {
+      {2.0000005, 1e-6, 2},         {2.5, 1e-6, 3}, {-2.5, 1e-6, -2},
+      {-1.9999995, 1e-6, -2},       {3, 1e-6, 3},   {2.000002, 1e-6, 3},
+      {2e8 + 0.5, 1e-6, 2e8 + 0.5},
+  };
+  for (const auto &c : ceilings) EXPECT_EQ(rounding_ceil(c.q, c.t), c.expected) << c.q;
+  const struct {
+    double q, expected;
+  } coefficients[] = {{2.3, 3}, {2 + 1e-12, 2}, {-2.3, -2}, {0, 0}, {-3 + 1e-12, -3}};
+  for (const auto &c : coefficients) {
+    EXPECT_EQ(rounding_coefficient(c.q, 1e-10), c.expected) << c.q;
+  }
+}
+
+TEST(RoundingMeasures, ScaledViolationByTheEntriesThatCanMove) {
+  // y0 integer in [0, 4] at 1, y1 continuous in [0, 2] at 0.
+  RoundingRowFixture f("IC", {1, 1}, {4, 2}, {1, 0});
+  const RoundingRow row = f.row();
+  // 2 y0 + 3 y1 >= 5: violated by 3; both can move up, scaled by 3.
+  const double ge[] = {2, 3};
+  EXPECT_DOUBLE_EQ(divbandb_rounding_violation(row, -1, ge, 5), 1.0);
+  // The same as <= 5 is satisfied: -(2 - 5) / 2 (only y0 can move down).
+  EXPECT_DOUBLE_EQ(divbandb_rounding_violation(row, 1, ge, 5), -1.5);
+  // -3 y1 >= 1 with y1 at its lower end: no entry can move, unscaled violation 1.
+  const double stuck[] = {0, -3};
+  EXPECT_DOUBLE_EQ(divbandb_rounding_violation(row, -1, stuck, 1), 1.0);
+  // Complemented y0 (4 - 1 = 3): 2 * 3 >= 7 violated by 1; y1 at 0 can still move: scaled by 3.
+  // With y1 at its upper end only y0 moves: scaled by 2 (6 + 6 >= 13).
+  f.idx[0] = ~0;
+  EXPECT_DOUBLE_EQ(divbandb_rounding_violation(f.row(), -1, ge, 7), 1.0 / 3);
+  f.x[1] = 2;
+  EXPECT_DOUBLE_EQ(divbandb_rounding_violation(f.row(), -1, ge, 13), 0.5);
+}
+
+TEST(RoundingDivisor, EarlyReturnsAndTheTighteningHint) {
+  const struct {
+    const char *name;
+    std::vector<double> coefs, ranges, point;
+    double beta;
+    int hint, status;
+  } table[] = {
+      // beta + S = -7 + 12 = 5 is below 12: y1 could be tightened.
+      {"hint", {5, -12}, {3, 1}, {1.5, 0.5}, -7, 1, -1},
+      // beta + S = -7 + 4 = -3 <= rhs_tol: the row cannot be violated by a rounded cut.
+      {"no room", {5, -4}, {3, 1}, {1.5, 0.5}, -7, 0, 0},
+      // Every integer entry at shifted value 0: no divisor candidate.
+      {"no candidate", {2, 3}, {3, 3}, {0, 0}, 2.5, 0, 0},
+      {"right-hand side almost 0", {2, 3}, {3, 3}, {0.5, 0.5}, 5e-5, 0, 0},
+  };
+  for (const auto &c : table) {
+    RoundingRowFixture f("II", c.coefs, c.ranges, c.point);
+    std::vector<double> cut(2, -7), work(2);
+    DivisorRequest req;
+    req.beta = c.beta;
+    req.max_coef = 12;
+    req.work_len = 2;
+    req.work = work.data();
+    DivisorOutcome out;
+    divbandb_rounding_divisor(f.row(), req, cut.data(), 1, &out);
+    EXPECT_EQ(out.tightening_hint, c.hint) << c.name;
+    EXPECT_EQ(out.status, c.status) << c.name;
+    if (c.status == 0) {
+      EXPECT_EQ(cut, std::vector<double>(2, -7)) << c.name;
+    }
+  }
+}
+
+TEST(RoundingMixed, CutForAGivenDivisor) {
+  // 2 y1 + s >= 2.5, y1 integer, s continuous in [0, 4] at the point (1, 0.5), divisor 2:
+  // q = 1.25, C = 2, f = 0.25, s gets 1 / (2 * 0.25).
+  const struct {
+    const char *name;
+    double y1_range;
+    int status;
+    std::vector<double> cut;
+    double rhs;
+  } table[] = {
+      {"y1 in [0, 3]", 3, -1, {1, 2}, 2},
+      // U = 2.5 - 2 = 0.5 >= 0: the integer terms alone never reach beta.
+      {"y1 in [0, 1]", 1, 0, {}, 0},
+  };
+  for (const auto &c : table) {
+    RoundingRowFixture f("IC", {2, 1}, {c.y1_range, 4}, {1, 0.5});
+    MixedRoundingInput in;
+    in.delta = 2;
+    in.beta = 2.5;
+    in.t = 2.5;
+    in.h = 2.5;
+    in.w = 0.5;
+    in.side = 1;
+    std::vector<double> cut(2, 0);
+    RoundingResult out;
+    divbandb_rounding_mixed(f.row(), in, cut.data(), nullptr, &out);
+    EXPECT_EQ(out.status, c.status) << c.name;
+    if (c.status == 0) continue;
+    EXPECT_EQ(cut, c.cut) << c.name;
+    EXPECT_DOUBLE_EQ(out.cut_rhs, c.rhs) << c.name;
+  }
+}
+
+TEST(RoundingPure, CutForAGivenDivisorAndTheScaleLimit) {
+  // 3 y1 + 5 y2 >= 4 with divisor 3: q = 1.333..., C = 2: y1 + 2 y2 >= 2.
+  RoundingRowFixture f("II", {3, 5}, {3, 3}, {0.5, 0.5});
+  PureRoundingInput in;
+  in.delta = 3;
+  in.beta = 4;
+  in.t = 4;
+  in.h = 5;
+  std::vector<double> cut(2, 0);
+  double scale_limit = 1;
+  RoundingResult out;
+  divbandb_rounding_pure(f.row(), in, cut.data(), nullptr, &scale_limit, &out);
+  EXPECT_EQ(out.status, -1);
+  EXPECT_EQ(cut, (std::vector<double>{1, 2}));
+  EXPECT_DOUBLE_EQ(out.cut_rhs, 2);
+  in.start_scale = 16;
+  divbandb_rounding_pure(f.row(), in, cut.data(), nullptr, &scale_limit, &out);
+  EXPECT_EQ(out.status, 0);
+}
+
+TEST(RoundingTightened, NegativeIntegerCoefficientsReducedToTheSlack) {
+  const struct {
+    const char *name;
+    std::vector<double> coefs, ranges;
+    double beta;
+    std::vector<double> tightened;
+  } table[] = {
+      // S = 10 + 1 = 11, O = 8: -10 becomes -8 (beta' = -3 + 2 = -1), -1 stays.
+      {"tightened", {4, -10, -1}, {3, 1, 1}, -3, {4, -8, -1}},
+      // S = 10, O = 12: nothing to tighten.
+      {"nothing", {3, -10, 0}, {1, 1, 1}, 2, {3, -10, 0}},
+  };
+  for (const auto &c : table) {
+    RoundingRowFixture f("III", c.coefs, c.ranges, {0.5, 0.5, 0.5});
+    std::vector<double> work(9, 0);
+    double rhs = 0;
+    int32_t status = 7;
+    divbandb_rounding_divisor_tightened(f.row(), c.beta, 10, 1e-6, &rhs, &status, 9, work.data(),
+                                        0);
+    EXPECT_EQ(std::vector<double>(work.begin() + 3, work.begin() + 6), c.tightened) << c.name;
+    EXPECT_EQ(f.a, c.coefs) << c.name;
+    if (status == -1) {
+      EXPECT_GE(rhs, 0) << c.name;
+    }
+  }
+}
+
+}  // namespace
