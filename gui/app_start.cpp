@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/commands/command_loop.h"
 #include "engine/commands/config_file.h"
 #include "gui/child_frames.h"
 #include "gui/command_ids.h"
@@ -36,6 +37,8 @@ StartUp::StartUp(CTARPOApp &app) : app_(app) {}
 // The frame goes first: it parents the tool windows, whose owner then finds them gone.
 StartUp::~StartUp() {
   delete frame_;
+  automation_.reset();
+  host_.reset();
   windows_.reset();
 }
 
@@ -100,12 +103,16 @@ bool StartUp::InitInstance(const QStringList &arguments) {
   return true;
 }
 
-// The host's callbacks reach the status window, the request dialogs and the chart buffer; the
-// engine gets the table before INIT, so that no callback of it is ever missing.
+// The host's callbacks reach the status window, the request dialogs, the chart buffer and the
+// host binding (the terminal, the status bar, the buttons and the lent memory); the engine gets
+// the table before INIT, so that no callback of it is ever missing.
 bool StartUp::startEngine() {
   windows_ = std::make_unique<EngineWindows>(&app_);
+  host_ = std::make_unique<CEngineHost>(&app_, windows_.get(), outputLine_.get());
+  automation_ = std::make_unique<ScriptAutomation>(&app_, host_.get());
   HOSTCALLBACKS callbacks{};
   windows_->fillCallbacks(&callbacks);
+  host_->fillCallbacks(&callbacks);
   if (!available(kStateFailed) || !app_.engine().start(callbacks)) return false;
   app_.TraceStep(120);
   app_.TraceStep(175);
@@ -149,6 +156,7 @@ bool StartUp::createFrame() {
   app_.TraceStep(380);
   app_.setMainWindow(frame_);
   frame_->setEngineWindows(windows_.get());
+  host_->setFrame(frame_);
   frame_->setAcceptDrops(true);
   QObject::connect(&app_, &CTARPOApp::openDocumentRequested, frame_,
                    [this](const QString &path) { openModelFile(path); });
@@ -163,6 +171,7 @@ bool StartUp::createToolWindows() {
   app_.TraceStep(440);
   if (available(kNextBestFailed)) nextBest_ = new (std::nothrow) CNextBestDlg(frame_);
   if (!nextBest_) return fail(kNextBestFailed);
+  host_->setNextBestWindow(nextBest_);
   app_.TraceStep(442);
   return true;
 }
@@ -228,6 +237,7 @@ void StartUp::openLogFile(const QString &name) {
     return;
   }
   logFile_ = std::move(file);
+  host_->setLogFile(logFile_.get());
 }
 
 void StartUp::openNewModelWindow() {
@@ -241,6 +251,13 @@ void StartUp::openNewModelWindow() {
   frame_->mdiArea()->setActiveSubWindow(window);
   int viewKind = 0;
   if (QWidget *view = GetActiveChildView(frame_->mdiArea(), &viewKind)) view->setFocus();
+}
+
+// The model window on top shows its current title before the engine takes over.
+void StartUp::RunCommandLoop() {
+  if (CTextDoc *document = ActiveTextDocument(frame_)) document->RefreshTitle();
+  const auto context = reinterpret_cast<void *>(int64_t{888});
+  COMMND(app_.engine().work(), app_.engine().state(), &context);
 }
 
 void StartUp::queueEngineLoop() {

@@ -17,9 +17,11 @@
 #include <functional>
 #include <memory>
 
+#include "gui/engine_host.h"
 #include "gui/engine_windows.h"
 #include "gui/main_frame.h"
 #include "gui/next_best_window.h"
+#include "gui/script_automation.h"
 
 class CTARPOApp;
 
@@ -50,6 +52,11 @@ class StartUp {
 
   CMainFrame *frame() const { return frame_; }
   EngineWindows *windows() const { return windows_.get(); }
+  CEngineHost *host() const { return host_.get(); }
+  ScriptAutomation *automation() const { return automation_.get(); }
+  // The engine's command loop behind the command window (the main frame's engine loop): returns
+  // when the engine quits.
+  void RunCommandLoop();
   CNextBestDlg *nextBestWindow() const { return nextBest_; }
   QFile *logFile() const { return logFile_.get(); }
   char *outputLine() const { return outputLine_.get(); }
@@ -79,6 +86,8 @@ class StartUp {
   std::function<bool(int)> available_ = [](int) { return true; };
   std::unique_ptr<char[]> outputLine_;
   std::unique_ptr<EngineWindows> windows_;
+  std::unique_ptr<CEngineHost> host_;
+  std::unique_ptr<ScriptAutomation> automation_;
   QPointer<CMainFrame> frame_;
   QPointer<CNextBestDlg> nextBest_;
   std::unique_ptr<QFile> logFile_;

@@ -19,6 +19,8 @@ bool EngineState::start(const HOSTCALLBACKS &callbacks) {
   state_ = static_cast<TPOTYPE *>(std::calloc(1, static_cast<size_t>(SIZEOFTPOTYPE())));
   if (!state_) return false;
   INIT(state_);
+  // Model actions need the solver library's environment; without one they report its failure.
+  CREATEZUNKA(state_);
   WNDPARAM(state_);
   return true;
 }

@@ -18,8 +18,9 @@ class EngineState {
   EngineState(const EngineState &) = delete;
   EngineState &operator=(const EngineState &) = delete;
 
-  // Hands `callbacks` to the engine, allocates and starts a record (INIT, then WNDPARAM) and
-  // returns true; false when the record cannot be allocated. A second call replaces the record.
+  // Hands `callbacks` to the engine, allocates and starts a record (INIT, the solver library's
+  // environment, then WNDPARAM) and returns true; false when the record cannot be allocated. A
+  // second call replaces the record.
   bool start(const HOSTCALLBACKS &callbacks);
   // Attaches `bytes` of work memory at `memory` (owned by the caller, 8-byte aligned).
   void attachWorkMemory(WORKAREA *memory, int64_t bytes);

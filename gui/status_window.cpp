@@ -380,6 +380,10 @@ void CStatDlg::ClearName() {
   intervalEdit_->setText(QString::number(interval_));
 }
 
+void CStatDlg::setInterruptEnabled(bool enabled) {
+  interruptButton_->setEnabled(enabled);
+}
+
 void CStatDlg::askInterrupt() {
   if (AskYesNo(this, QStringLiteral("Interrupt the Solver?"))) interrupt_ = 1;
   emit solveButtonsUpdate(+1);

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QString>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -55,8 +56,11 @@ class CStatDlg : public QDialog {
   void ClearName();
   void setName(const QString &name) { name_ = name; }
 
+  // The interrupt request may be set from a solver's worker thread.
   bool interruptRequested() const { return interrupt_ != 0; }
   void setInterruptRequest(bool on) { interrupt_ = on ? 1 : 0; }
+  // The Interrupt Solver button is enabled while a model action runs.
+  void setInterruptEnabled(bool enabled);
   int updateInterval() const { return interval_; }
 
   // The texts by index; an index outside the table gives the first entry (". . .", "Unknown").
@@ -123,7 +127,7 @@ class CStatDlg : public QDialog {
   double objective_ = 0.0;
   double bestObjective_ = 0.0;
   double bound_ = 0.0;
-  int32_t interrupt_ = 0;
+  std::atomic<int32_t> interrupt_ = 0;
   int64_t lastRefresh_ = -2;
   int64_t clockStart_ = 0;
   int64_t current_ = 0;

@@ -8,6 +8,7 @@ int main(int argc, char **argv) {
   CTARPOApp app(argc, argv);
   StartUp startUp(app);
   if (!startUp.InitInstance(app.arguments().mid(1))) return 1;
+  startUp.frame()->setEngineLoop([&startUp] { startUp.RunCommandLoop(); });
   QObject::connect(startUp.frame(), &CMainFrame::engineLoopEnded, &app, &QApplication::quit);
   return app.exec();
 }

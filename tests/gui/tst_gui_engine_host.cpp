@@ -1,0 +1,449 @@
+// The program as the engine's host, as a user and an automation client meet it: output through
+// the line buffer into the command window or the log, error messages in the error window,
+// command lines typed into the command window or read from a script, the client memory that
+// @POINTER reaches, the refusals of RunScript and RunScriptRange, the pause window during a run,
+// the solve buttons, the caret moved to a model line, and the interrupt flag set from a solver's
+// worker thread.
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <atomic>
+#include <thread>
+
+#include "engine/core/host_callbacks.h"
+#include "engine/core/host_values.h"
+#include "engine/core/tpotype.h"
+#include "ext/sheetlink/sheetlink.h"
+#include "gui/app_start.h"
+#include "gui/child_frames.h"
+#include "gui/model_window.h"
+#include "gui/request_dialogs.h"
+#include "gui/small_dialogs.h"
+#include "gui/splash_window.h"
+#include "tests/gui/harness/gui_test.h"
+
+namespace {
+
+constexpr int32_t kErrorDialogCode = 41;
+
+CTARPOApp *app() {
+  return CTARPOApp::instance();
+}
+
+void setEngineValue(int32_t code, int32_t value) {
+  const int32_t set = 1;
+  double dvalue = 0.0;
+  LINKTOTARP(app()->engine().work(), app()->engine().state(), &set, &code, &dvalue, &value);
+}
+
+QByteArray readFile(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A model whose data come from pointers 1 and 2 and whose solution goes to pointer 3.
+const char kPointerScript[] =
+    "MODEL:\r\nDATA:\r\nA = @POINTER(1);\r\nB = @POINTER(2);\r\nENDDATA\r\nMAX = X;\r\n"
+    "X <= A + B;\r\nCALC:\r\n@SOLVE();\r\n@POINTER(3) = X;\r\nENDCALC\r\nEND\r\nGO\r\nQUIT\r\n";
+
+}  // namespace
+
+class EngineHostTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    CSplashWnd::setPictureSource([] { return QPixmap(); });
+    app()->setClock(fixedClock(QDateTime(QDate(2024, 3, 4), QTime(9, 5))));
+  }
+
+  void init() {
+    folder_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder_->isValid());
+    QVERIFY(QDir::setCurrent(folder_->path()));
+    start_ = std::make_unique<StartUp>(*app());
+    QVERIFY(start_->InitInstance({}));
+    app()->m_echoToScreen = false;
+    app()->m_busyCount = 0;
+    // Messages are printed, unless a test asks for the error window.
+    setEngineValue(kErrorDialogCode, 0);
+  }
+  void cleanup() {
+    start_.reset();
+    QDir::setCurrent(QDir::tempPath());
+  }
+
+  // 1,597 pending characters and one more make 1,601 with the line end's room: the buffer is
+  // flushed first, and only the new character waits.
+  void outputWaitsInTheLineBufferAndFlushesBeforeItOverflows() {
+    const QByteArray long_(1597, 'a');
+    host()->TextOut(long_.constData(), false, false);
+    QCOMPARE(host()->pendingLength(), 1597);
+    QVERIFY(!host()->commandWindow());
+    host()->TextOut("b", false, false);
+    QCOMPARE(host()->pendingLength(), 1);
+    QCOMPARE(commandText(), QString::fromLatin1(long_));
+    host()->TextOut("c", true, false);
+    host()->FlushOutput();
+    QCOMPARE(commandText(), QString::fromLatin1(long_) + QStringLiteral("bc\n"));
+  }
+
+  // With a log open and echo off, flushed output goes to the log only and makes no command
+  // window; direct text skips the log (and is dropped without a window); echo on shows it too.
+  void logFileTakesOutputAndDirectTextPassesIt() {
+    QFile log(folder_->filePath(QStringLiteral("run.log")));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    host()->setLogFile(&log);
+    host()->TextOut("logged", false, false);
+    host()->FlushOutput();
+    host()->TextOut("direct", false, true);
+    QVERIFY(!host()->commandWindow());
+    app()->m_echoToScreen = true;
+    host()->TextOut("echoed", false, false);
+    host()->FlushOutput();
+    host()->TextOut("straight", false, true);
+    log.flush();
+    QCOMPARE(readFile(log.fileName()), QByteArray("loggedechoed"));
+    QCOMPARE(commandText(), QStringLiteral("echoedstraight"));
+    host()->setLogFile(nullptr);
+  }
+
+  // Every line the engine is given goes into the log behind it, with CR LF.
+  void deliveredLinesAreLogged() {
+    QFile log(folder_->filePath(QStringLiteral("lines.log")));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    host()->setLogFile(&log);
+    QCOMPARE(runScript("SET LINEAR 1\r\nQUIT"), 0);
+    log.flush();
+    const QByteArray logged = readFile(log.fileName());
+    QVERIFY2(logged.startsWith("SET LINEAR 1\r\n") && logged.endsWith("QUIT\r\n"),
+             logged.constData());
+    host()->setLogFile(nullptr);
+  }
+
+  // A script's lines reach the engine one by one, line ends of either kind; after the last the
+  // script and its memory take are gone and the run ends, though the script has no QUIT.
+  void scriptLinesComeOneByOneThenTheTakeIsReleased() {
+    QSignalSpy delivered(host(), &CEngineHost::lineDelivered);
+    const int32_t depth = app()->engine().state()->TAKEDEPTH;
+    QCOMPARE(runScript("SET LINEAR 1\r\n\r\nSET LINEAR 0\n"), 0);
+    QCOMPARE(delivered.count(), 2);
+    QCOMPARE(delivered[0][0].toByteArray(), QByteArray("SET LINEAR 1"));
+    QCOMPARE(delivered[1][0].toByteArray(), QByteArray("SET LINEAR 0"));
+    QCOMPARE(app()->engine().state()->TAKEDEPTH, depth);
+    QVERIFY(!host()->scriptPending());
+    QVERIFY(commandText().contains(QStringLiteral("LINEAR             1             0")));
+  }
+
+  // With error dialogs on, an engine message shows in the error window only, ampersands as they
+  // are; with them off it goes to the command window.
+  void errorMessagesGoToTheErrorWindowWhileErrorDialogsAreOn() {
+    setEngineValue(kErrorDialogCode, 1);
+    auto shown = std::make_shared<QString>();
+    auto driven = whenModal<CErrorDlg>([shown](CErrorDlg *dialog) {
+      *shown = dialog->findChild<QPlainTextEdit *>(QStringLiteral("errorText"))->toPlainText();
+      dialog->accept();
+      return QString();
+    });
+    QCOMPARE(runScript("NO&SUCH\r\nQUIT"), 0);
+    QCOMPARE(*driven, QString());
+    QVERIFY2(shown->contains(QStringLiteral("NO&SUCH")), qPrintable(*shown));
+    QVERIFY(!commandText().contains(QStringLiteral("NO&SUCH")));
+    QCOMPARE(host()->captureDepth(), 0);
+
+    setEngineValue(kErrorDialogCode, 0);
+    QCOMPARE(runScript("OTHER&WORD\r\nQUIT"), 0);
+    QVERIFY(commandText().contains(QStringLiteral("OTHER&WORD")));
+  }
+
+  // The model reads pointers 1 and 2 and writes pointer 3 in the client's array (lower bound 1);
+  // while the script runs, pointers 0 and 4 and a transfer past the array's end are refused.
+  void pointersReachTheClientsArray() {
+    double values[4] = {10, 20, 0, 99};
+    int32_t indices[3] = {1, 2, 3};
+    QList<int32_t> refusals;
+    connect(host(), &CEngineHost::lineDelivered, this, [&refusals, this] {
+      double cell[3] = {};
+      refusals = {host()->GetPointerValues(0, 1, cell), host()->GetPointerValues(4, 1, cell),
+                  host()->GetPointerValues(3, 3, cell), host()->GetPointerValues(3, 2, cell)};
+    });
+    const int32_t result =
+        start_->automation()->RunScript(QString::fromLatin1(kPointerScript), QString(), 3,
+                                        realArray(values, 1, 4), intArray(indices, 1, 3));
+    disconnect(host(), &CEngineHost::lineDelivered, this, nullptr);
+    QCOMPARE(result, 0);
+    QVERIFY2(values[2] == 30.0, qPrintable(commandText()));
+    QCOMPARE(values[3], 99.0);
+    QCOMPARE(refusals, (QList<int32_t>{1, 1, 1, 0}));
+    double none[2] = {5, 5};
+    QCOMPARE(host()->GetPointerValues(1, 2, none), 0);
+    QCOMPARE(none[0], 0.0);
+    QCOMPARE(host()->PutPointerValues(1, 2, none), 0);
+  }
+
+  void runScriptRefusesBadArguments_data() {
+    QTest::addColumn<QVariant>("script");
+    QTest::addColumn<QVariant>("outputFile");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("valueKind");
+    QTest::addColumn<int>("indexCount");
+    QTest::addColumn<int>("result");
+    const QVariant quit = QStringLiteral("QUIT");
+    const QVariant none;
+    // valueKind: 0 reals, 1 a text in place of the reals, 2 two-dimensional reals, 3 indices
+    // given as reals, 4 an index outside the value array.
+    QTest::newRow("count 0 ignores the arrays") << quit << none << 0 << 1 << 0 << 0;
+    QTest::newRow("negative count") << quit << none << -1 << 0 << 3 << 1;
+    QTest::newRow("empty script") << QVariant(QString()) << none << 0 << 0 << 3 << 4;
+    QTest::newRow("values not reals") << quit << none << 3 << 1 << 3 << 5;
+    QTest::newRow("indices not integers") << quit << none << 3 << 3 << 3 << 6;
+    QTest::newRow("two dimensions") << quit << none << 3 << 2 << 3 << 6;
+    QTest::newRow("too few indices") << quit << none << 3 << 0 << 2 << 7;
+    QTest::newRow("index outside the values") << quit << none << 3 << 4 << 3 << 7;
+    QTest::newRow("output file cannot open")
+        << quit << QVariant(QStringLiteral("/no/such/folder/out.txt")) << 0 << 0 << 0 << 3;
+    QTest::newRow("script not convertible") << QVariant(QSize(1, 1)) << none << 0 << 0 << 0 << 12;
+  }
+  // Nothing runs, and no memory take is left behind on the engine's take stack.
+  void runScriptRefusesBadArguments() {
+    QFETCH(QVariant, script);
+    QFETCH(QVariant, outputFile);
+    QFETCH(int, count);
+    QFETCH(int, valueKind);
+    QFETCH(int, indexCount);
+    QFETCH(int, result);
+    double values[3] = {1, 2, 3};
+    int32_t indices[3] = {1, 2, valueKind == 4 ? 4 : 3};
+    QVariant valueArgument = realArray(values, 1, 3);
+    QVariant indexArgument = intArray(indices, 1, indexCount);
+    if (valueKind == 1) valueArgument = QStringLiteral("x");
+    if (valueKind == 2) valueArgument = realArray(values, 1, 3, 2);
+    if (valueKind == 3) indexArgument = realArray(values, 1, 3);
+    QSignalSpy delivered(host(), &CEngineHost::lineDelivered);
+    const int32_t depth = app()->engine().state()->TAKEDEPTH;
+    QCOMPARE(
+        start_->automation()->RunScript(script, outputFile, count, valueArgument, indexArgument),
+        result);
+    QCOMPARE(delivered.count(), result == 0 ? 1 : 0);
+    QCOMPARE(app()->engine().state()->TAKEDEPTH, depth);
+    QVERIFY(app()->IsEngineIdle());
+  }
+
+  // A running solve or script makes both methods answer 11.
+  void busyEngineRefusesScripts() {
+    start_->automation()->setWorkbook(scriptWorkbook());
+    app()->m_busyCount = 1;
+    QCOMPARE(runScript("QUIT"), 11);
+    QCOMPARE(start_->automation()->RunScriptRange(QStringLiteral("Members")), 11);
+    app()->m_busyCount = 0;
+    int32_t inner = -1;
+    connect(host(), &CEngineHost::lineDelivered, this,
+            [&inner, this] { inner = runScript("QUIT"); });
+    QCOMPARE(runScript("QUIT"), 0);
+    disconnect(host(), &CEngineHost::lineDelivered, this, nullptr);
+    QCOMPARE(inner, 11);
+  }
+
+  // The script comes from the workbook's named range, a cell a line; a name that is no range,
+  // an empty name, another type and a missing workbook are refused by their numbers.
+  void runScriptRangeTakesTheScriptFromTheWorkbook() {
+    ScriptAutomation *automation = start_->automation();
+    automation->setWorkbook(scriptWorkbook());
+    QSignalSpy delivered(host(), &CEngineHost::lineDelivered);
+    QCOMPARE(automation->RunScriptRange(QStringLiteral("Members")), 0);
+    QCOMPARE(delivered.count(), 3);
+    QCOMPARE(delivered[1][0].toByteArray(), QByteArray("SET LINEAR 0"));
+    QCOMPARE(automation->RunScriptRange(QStringLiteral("Rate")), 14);
+    QCOMPARE(automation->RunScriptRange(QString()), 1);
+    QCOMPARE(automation->RunScriptRange(7), 1);
+    automation->setWorkbook(folder_->filePath(QStringLiteral("missing.xlsx")));
+    QCOMPARE(automation->RunScriptRange(QStringLiteral("Members")), 13);
+  }
+
+  // @PAUSE shows the pause window while the engine waits; Interrupt halts the run, so what
+  // follows the pause is not written.
+  void pauseWindowShowsDuringTheRunAndInterruptHaltsIt() {
+    auto text = std::make_shared<QString>();
+    auto driven = whenModal<CPauseDlg>([text](CPauseDlg *dialog) {
+      *text = dialog->findChild<QLabel *>(QStringLiteral("pauseText"))->text();
+      QTest::keyClick(dialog, Qt::Key_I, Qt::AltModifier);
+      return waitFor([dialog] { return !dialog->isVisible(); })
+                 ? QString()
+                 : QStringLiteral("Interrupt did not close the pause window");
+    });
+    QCOMPARE(runScript("MODEL:\r\nX = 1;\r\nCALC:\r\n@PAUSE('Look now');\r\n"
+                       "@WRITE('AFTER PAUSE');\r\nENDCALC\r\nEND\r\nGO\r\nQUIT"),
+             0);
+    QCOMPARE(*driven, QString());
+    QCOMPARE(*text, QStringLiteral("Look now"));
+    QVERIFY2(!commandText().contains(QStringLiteral("AFTER PAUSE")), qPrintable(commandText()));
+  }
+
+  // The solve depth counts nested model actions, a step of 2 as 1 and -5 as -1, 0 resetting it;
+  // the Solve button is pressed and Interrupt enabled while it is above 0.
+  void solveButtonsFollowTheNestedActions() {
+    HOSTCALLBACKS table{};
+    host()->fillCallbacks(&table);
+    const auto step = [&table](int32_t state) { return table.UPDATESOLVEBUTTONS(&state); };
+    QList<int> depths;
+    for (int32_t state : {2, 1, -5, 1, 0, -1}) {
+      QCOMPARE(step(state), 0);
+      depths.append(host()->solveDepth());
+    }
+    QCOMPARE(depths, (QList<int>{1, 2, 1, 2, 0, 0}));
+    step(1);
+    auto *interrupt =
+        start_->windows()->statusWindow()->findChild<QPushButton *>(QStringLiteral("interrupt"));
+    QVERIFY(start_->frame()->isSolveRunning());
+    QVERIFY(interrupt && interrupt->isEnabled());
+    step(-1);
+    QVERIFY(!start_->frame()->isSolveRunning());
+  }
+
+  // The caret goes to the start of the model line, 0 meaning the first and a line past the end
+  // the last.
+  void goToLineMovesTheCaretOfTheModelWindow_data() {
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("block");
+    QTest::newRow("zero") << 0 << 0;
+    QTest::newRow("second") << 2 << 1;
+    QTest::newRow("past the end") << 40 << 2;
+  }
+  void goToLineMovesTheCaretOfTheModelWindow() {
+    QFETCH(int, line);
+    QFETCH(int, block);
+    CChildFrame *window =
+        OpenModelWindow(start_->frame(), kTextModelKind, QStringLiteral("MAX = X;\nX < 2;\nEND"));
+    start_->frame()->mdiArea()->setActiveSubWindow(window);
+    HOSTCALLBACKS table{};
+    host()->fillCallbacks(&table);
+    table.GOTOLF(&line);
+    const QTextCursor caret = DocumentOfWindow(window)->GetEditorView()->textCursor();
+    QCOMPARE(caret.blockNumber(), block);
+    QCOMPARE(caret.positionInBlock(), 0);
+  }
+
+  // A concurrent solve's worker sets the interrupt flag and asks for pending events: the flag
+  // is seen on the user-interface thread, and the worker ran none of that thread's events.
+  void interruptFlagAndEventsFromAWorkerThread() {
+    HOSTCALLBACKS table{};
+    start_->windows()->fillCallbacks(&table);
+    host()->fillCallbacks(&table);
+    std::atomic<bool> ranOnWorker = false;
+    bool ran = false;
+    const std::thread::id gui = std::this_thread::get_id();
+    QMetaObject::invokeMethod(
+        host(),
+        [&] {
+          ran = true;
+          if (std::this_thread::get_id() != gui) ranOnWorker = true;
+        },
+        Qt::QueuedConnection);
+    std::thread worker([&table] {
+      const int32_t on = 1;
+      for (int k = 0; k < 100; ++k) {
+        table.SETFEINTFLAG(&on);
+        table.WINDOZ();
+      }
+    });
+    worker.join();
+    QVERIFY(!ran);
+    int32_t flag = 0;
+    table.USERINTERRUPT(nullptr, &flag);
+    QCOMPARE(flag, 1);
+    QVERIFY(ran);
+    QVERIFY(!ranOnWorker);
+    const int32_t off = 0;
+    table.SETFEINTFLAG(&off);
+    QVERIFY(!start_->windows()->statusWindow()->interruptRequested());
+  }
+
+  // The user types TAKE into the command window behind the prompt; the case's output follows in
+  // the window. The screenshot shows the end of it.
+  void takeTypedIntoTheCommandWindowShowsTheOutput() {
+    host()->ShowCommandWindow();
+    CTextView *view = host()->commandWindow()->GetEditorView();
+    const QString script = QStringLiteral(TARPO_E2E_CASES_DIR "/go_transport.tsx");
+    QTimer::singleShot(0, view, [view, script] {
+      view->setFocus();
+      QTest::keyClicks(view, QStringLiteral("TAKE ") + script);
+      QTest::keyClick(view, Qt::Key_Return);
+    });
+    start_->RunCommandLoop();
+    const QString text = commandText();
+    QVERIFY2(text.startsWith(QStringLiteral(": TAKE ") + script + u'\n'), qPrintable(text));
+    QVERIFY(
+        text.contains(QStringLiteral("Objective value:                              161.0000")));
+    CMainFrame *frame = start_->frame();
+    frame->showNormal();
+    frame->mdiArea()->setActiveSubWindow(
+        qobject_cast<QMdiSubWindow *>(host()->commandWindow()->parent()));
+    frame->mdiArea()->activeSubWindow()->showMaximized();
+    view->moveCursor(QTextCursor::End);
+    const ImageComparison shot = checkScreenshot(frame, QStringLiteral("command-go_transport"),
+                                                 kWidgetTolerance, QSize(800, 600));
+    QVERIFY2(shot.ok, qPrintable(shot.message));
+  }
+
+ private:
+  CEngineHost *host() const { return start_->host(); }
+
+  QString commandText() const {
+    CTextDoc *window = host()->commandWindow();
+    return window ? window->GetEditorView()->toPlainText() : QString();
+  }
+
+  int32_t runScript(const char *script) {
+    return start_->automation()->RunScript(QString::fromLatin1(script), QString(), 0, QVariant(),
+                                           QVariant());
+  }
+
+  static QVariant realArray(double *data, int32_t lowerBound, int32_t count, int dimensions = 1) {
+    return QVariant::fromValue(ClientRealArray{data, lowerBound, count, dimensions});
+  }
+  static QVariant intArray(int32_t *data, int32_t lowerBound, int32_t count) {
+    return QVariant::fromValue(ClientIntArray{data, lowerBound, count, 1});
+  }
+
+  // A workbook whose range "Members" holds a script of three lines.
+  QString scriptWorkbook() const {
+    const QString book = folder_->filePath(QStringLiteral("script.xlsx"));
+    if (!QFile::exists(book)) {
+      QFile::copy(QStringLiteral(TARPO_GUI_FIXTURE_DIR "/script_range.xlsx"), book);
+      writeCells(book, "Members", {"SET LINEAR 1", "SET LINEAR 0", "QUIT"});
+    }
+    return book;
+  }
+
+  static void writeCells(const QString &book, const char *range, const QList<QByteArray> &lines) {
+    constexpr int kWidth = 32;
+    QByteArray cells(lines.size() * kWidth, '\0');
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+      std::memcpy(cells.data() + k * kWidth, lines[k].constData(),
+                  static_cast<size_t>(lines[k].size()));
+    }
+    void *link = nullptr;
+    QVERIFY(XLXINIT(&link));
+    QVERIFY(XLXOPENFILE(&link, book.toLocal8Bit().constData()));
+    const int count = static_cast<int>(lines.size());
+    int cellsOfRange = 0;
+    int result = -1;
+    const int fill = 1;
+    XLXPUTSETMEMBERS(&link, range, cells.constData(), &count, &kWidth, &cellsOfRange, &fill,
+                     &result);
+    XLXEXIT(&link);
+    QCOMPARE(result, XLX_OK);
+  }
+
+  std::unique_ptr<QTemporaryDir> folder_;
+  std::unique_ptr<StartUp> start_;
+};
+
+GUI_TEST_MAIN(EngineHostTest)
+#include "tst_gui_engine_host.moc"
