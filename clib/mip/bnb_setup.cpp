@@ -97,6 +97,7 @@ void copy_settings(MipBnbContext *ctx, const MipParamBlock &p) {
   ctx->settings.switch_fac_sim_ipm_time = p.mip_switchfac_sim_ipm_time;
   ctx->settings.anodes_switch_df = p.mip_anodes_switch_df;
   ctx->settings.use_int_zero_tol = p.mip_use_int_zero_tol;
+  ctx->settings.prelevel_tree = p.mip_prelevel_tree;
   ctx->settings.timlim = ctx->settings.time_limit_copy = p.mip_timlim;
   ctx->settings.has_time_limit = p.mip_timlim != -1 ? 1 : 0;
   // The constant fixes the total weight; the setting only splits it between the directions.

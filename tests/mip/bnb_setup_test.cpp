@@ -107,20 +107,23 @@ TEST_F(BnbSetupTest, SettingsAreCopiedWithTheirDerivedValues) {
   const struct {
     int node_rule, expected_rule, cost_rule;
     double weight, down, up;
+    int tree_level;
   } cases[] = {
-      {0, 4, 1, 1, 0, 6.25},
-      {2, 2, 2, 1, 6.25, 0},
-      {3, 3, 0, 4, 6.25 / 4, 6.25},
-      {3, 3, 0, 0.5, 6.25, 3.125},
+      {0, 4, 1, 1, 0, 6.25, 686},
+      {2, 2, 2, 1, 6.25, 0, 0},
+      {3, 3, 0, 4, 6.25 / 4, 6.25, 0x2},
+      {3, 3, 0, 0.5, 6.25, 3.125, 0x80},
   };
   for (const auto &c : cases) {
     settings.mip_nodeselrule = c.node_rule;
     settings.mip_pseudocost_rule = c.cost_rule;
     settings.mip_pseudocost_weigt = c.weight;
+    settings.mip_prelevel_tree = c.tree_level;
     ASSERT_EQ(run(0), 0);
     EXPECT_EQ(ctx.settings.nodeselrule, c.expected_rule);
     EXPECT_DOUBLE_EQ(ctx.settings.pseudo_cost_down, c.down);
     EXPECT_DOUBLE_EQ(ctx.settings.pseudo_cost_up, c.up);
+    EXPECT_EQ(ctx.settings.prelevel_tree, c.tree_level);
     ASSERT_EQ(bandb_free_context(&ctx), 0);
   }
 }
