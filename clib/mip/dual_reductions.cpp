@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <utility>
 
 #include "core/sparse_matrix.h"
 #include "mip/dual_fixing.h"
@@ -20,6 +22,7 @@ struct FixSink {
   const IntRecordTarget *target = nullptr;  // recording when set
   double *lower = nullptr, *upper = nullptr;
   int *result = nullptr;
+  RootDualWork *work = nullptr;  // the root's scratch: the knapsack rule runs only with it
   int error = 0;
   int changes = 0;
   int int_changed = 0;
@@ -198,6 +201,190 @@ void pair_rules(FixSink *s, int x, int r, const double *rhs, const int *redundan
   }
 }
 
+// The range of column j in the bounds the rules work in: the integer bounds of an integer
+// column, the node's bounds of a continuous one.
+void column_range(const MipBnbContext *ctx, int j, double *lo, double *up) {
+  const int p = bnb_int_index(ctx, j);
+  if (p < 0) {
+    *lo = ctx->node.col_lower[j], *up = ctx->node.col_upper[j];
+    return;
+  }
+  const BbIpData &ip = ctx->ipdata;
+  *lo = ip.int_lower[p] > kIntLowerInfinite ? ip.int_lower[p] : -kActivityInfinity;
+  *up = ip.int_upper[p] < kIntUpperInfinite ? ip.int_upper[p] : kActivityInfinity;
+}
+
+// The least and the largest value of a * x over column j's range (infinite beyond 1e28).
+double least_term(double a, double lo, double up) {
+  const double b = a > 0 ? lo : up;
+  return std::fabs(b) >= kActivityInfinity ? -kActivityInfinity : a * b;
+}
+
+double largest_term(double a, double lo, double up) {
+  return -least_term(-a, lo, up);
+}
+
+// Row r as a <= row (orient 1 for L, -1 for G): the least and the largest activity of its
+// columns other than x and y, and the right-hand side once the fixed columns are taken out.
+struct RestOfRow {
+  double least = 0, largest = 0, rhs = 0;
+};
+
+RestOfRow rest_of_row(const MipBnbContext *ctx, int r, double orient, const double *rhs, int x,
+                      int y) {
+  const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  RestOfRow rest;
+  rest.rhs = orient * rhs[r];
+  for (int e = rows->start[r]; e < rows->start[r + 1]; ++e) {
+    const int j = lmatrix_plain_index(rows->index[e]);
+    const double a = orient * rows->value[e];
+    if (j == x || j == y || a == 0) continue;
+    double lo = 0, up = 0;
+    column_range(ctx, j, &lo, &up);
+    if (lo == up) {
+      rest.rhs -= a * lo;
+      continue;
+    }
+    rest.least += least_term(a, lo, up);
+    rest.largest += largest_term(a, lo, up);
+  }
+  return rest;
+}
+
+// Whether setting 0-1 columns x and y (coefficients ax, ay in row r, their only active row) to
+// tx and ty keeps some optimal solution: from every pair of values that the rest of the row
+// allows, the move costs nothing and keeps the row, either because it lowers the pair's part of
+// the row or because the row holds at the target whatever the rest is. Other rows do not see x
+// and y, so this holds for the whole model.
+bool exchange_keeps_an_optimum(const MipBnbContext *ctx, int r, const double *rhs, int x, double ax,
+                               int y, double ay, int tx, int ty) {
+  const int sense = ctx->lpdata.row_sense[r];
+  if (sense != kSenseLess && sense != kSenseGreater) return false;
+  const double orient = sense == kSenseLess ? 1 : -1;
+  const RestOfRow rest = rest_of_row(ctx, r, orient, rhs, x, y);
+  const double tol = ctx->settings.feas_tol * (1 + std::fabs(rest.rhs));
+  const double cx = literal_cost(ctx, x, 1), cy = literal_cost(ctx, y, 1);
+  const double target = orient * (ax * tx + ay * ty);
+  const bool target_always_holds =
+      rest.largest < kActivityInfinity && target + rest.largest <= rest.rhs;
+  for (int x0 = 0; x0 <= 1; ++x0)
+    for (int y0 = 0; y0 <= 1; ++y0) {
+      const double act = orient * (ax * x0 + ay * y0);
+      if (rest.least > -kActivityInfinity && act + rest.least > rest.rhs + tol) continue;
+      if (cx * (tx - x0) + cy * (ty - y0) > 0) return false;
+      if (target > act && !target_always_holds) return false;
+    }
+  return true;
+}
+
+// A row of unit 0-1 columns and one 0-1 column of larger coefficient (the odd one), read from
+// the row itself once the fixed columns are taken out.
+bool is_odd_binary_row(const MipBnbContext *ctx, int r) {
+  const BbLpData &lp = ctx->lpdata;
+  if (!usable_row(lp, r) || !lp.row_matrix) return false;
+  const SparseMatrix *rows = lp.row_matrix;
+  int odd = 0;
+  for (int e = rows->start[r]; e < rows->start[r + 1]; ++e) {
+    const int j = lmatrix_plain_index(rows->index[e]);
+    const double a = rows->value[e];
+    double lo = 0, up = 0;
+    column_range(ctx, j, &lo, &up);
+    if (a == 0 || lo == up) continue;
+    if (!is_free_binary(ctx, bnb_int_index(ctx, j))) return false;
+    if (std::fabs(a) > 1.5) {
+      if (++odd > 1) return false;
+    } else if (std::fabs(std::fabs(a) - 1) > kUnitTol) {
+      return false;
+    }
+  }
+  return odd == 1;
+}
+
+// The pair rules of a row with an odd binary: 0-1 column x and another 0-1 column y whose only
+// active row it is are set to the first pair of values (one column at 0, the other at 1, or
+// both alike) that keeps some optimal solution.
+void odd_binary_pair_rules(FixSink *s, int x, int r, const double *rhs, const int *redundant_rows) {
+  MipBnbContext *ctx = s->ctx;
+  if (!is_odd_binary_row(ctx, r)) return;
+  const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  double ax = 0;
+  for (int e = rows->start[r]; e < rows->start[r + 1]; ++e)
+    if (lmatrix_plain_index(rows->index[e]) == x) ax = rows->value[e];
+  const int px = bnb_int_index(ctx, x);
+  for (int e = rows->start[r]; e < rows->start[r + 1] && !s->error; ++e) {
+    const int y = lmatrix_plain_index(rows->index[e]);
+    const int py = bnb_int_index(ctx, y);
+    if (y == x || rows->value[e] == 0 || !is_free_binary(ctx, py) ||
+        active_rows_of(ctx, y, redundant_rows).count != 1)
+      continue;
+    for (const auto &[tx, ty] :
+         {std::pair{0, 1}, std::pair{1, 0}, std::pair{0, 0}, std::pair{1, 1}})
+      if (exchange_keeps_an_optimum(ctx, r, rhs, x, ax, y, rows->value[e], tx, ty)) {
+        set_int_bound(s, px, x, tx == 1, tx);
+        set_int_bound(s, py, y, ty == 1, ty);
+        return;
+      }
+  }
+}
+
+// The knapsack rule of inequality row r at the root. Its free integer columns whose only active
+// row it is (the listed ones, finite upper bounds) are walked from the one that raising helps the
+// row least (largest coefficient in an L row, smallest in a G row); a 0-1 column y is set to 0
+// when every listed column after it costs no more than y and the listed columns after y at their
+// upper bounds, with the rest of the row at its least, over-fill an L row or still fill a G row.
+// Then some optimal solution has y at 0: with a listed column z after y below its bound, one unit
+// of z for y keeps the row and costs nothing more; with all of them at their bounds, y at 1
+// breaks the L row, and y at 0 keeps the G row (y costs nothing in a G row: the walk stops at a
+// column that pays). The walk stops at the first column it cannot set.
+void knapsack_rule(FixSink *s, int r, const double *rhs, const int *redundant_rows) {
+  MipBnbContext *ctx = s->ctx;
+  const BbLpData &lp = ctx->lpdata;
+  const BbIpData &ip = ctx->ipdata;
+  const int sense = lp.row_sense[r];
+  if ((sense != kSenseLess && sense != kSenseGreater) || s->work->row_used[r]) return;
+  s->work->row_used[r] = 1;
+  const SparseMatrix *rows = lp.row_matrix;
+  std::vector<std::pair<double, int>> &listed = s->work->entries;
+  listed.clear();
+  double b = rhs[r], least = 0, sum = 0;
+  for (int e = rows->start[r]; e < rows->start[r + 1]; ++e) {
+    const int j = lmatrix_plain_index(rows->index[e]);
+    const double a = rows->value[e];
+    double lo = 0, up = 0;
+    column_range(ctx, j, &lo, &up);
+    if (a == 0) continue;
+    if (lo == up) {
+      b -= a * lo;
+    } else if (bnb_int_index(ctx, j) >= 0 && up < kActivityInfinity &&
+               active_rows_of(ctx, j, redundant_rows).count == 1) {
+      listed.emplace_back(sense == kSenseLess ? -a : a, j);
+      sum += a * up;
+    } else {
+      least += least_term(a, lo, up);
+    }
+  }
+  if (listed.size() < 2 || std::fabs(least) >= kActivityInfinity) return;
+  std::sort(listed.begin(), listed.end());
+  const double t = std::max(1e-5, 10 * ctx->settings.feas_tol);
+  const double room = b - least;  // what the listed columns must stay within or reach
+  for (size_t k = 0; k < listed.size() && !s->error; ++k) {
+    const int y = listed[k].second, p = bnb_int_index(ctx, y);
+    const double a = sense == kSenseLess ? -listed[k].first : listed[k].first;
+    sum -= a * ip.int_upper[p];
+    const double cost = literal_cost(ctx, y, 1);
+    const bool settles = sense == kSenseLess ? a + sum > room + t : sum >= room + t;
+    if (!settles || !is_free_binary(ctx, p) || (sense == kSenseGreater && cost < 0)) return;
+    for (size_t q = k + 1; q < listed.size(); ++q)
+      if (literal_cost(ctx, listed[q].second, 1) > cost) return;
+    set_int_bound(s, p, y, false, 0);
+  }
+}
+
+// Whether row r is one the pair rules read: set packing or covering, or an odd binary row.
+bool is_pair_row(const MipBnbContext *ctx, int r, const double *rhs) {
+  return shape_of(ctx, r, rhs).kind != RowKind::kOther || is_odd_binary_row(ctx, r);
+}
+
 // The single-active-row rule of integer column x (position p); the pair rules when the column
 // stays free. False when the column has more than one active row.
 bool single_row_rules(FixSink *s, int p, int x, const double *rhs, const int *redundant_rows,
@@ -214,8 +401,11 @@ bool single_row_rules(FixSink *s, int p, int x, const double *rhs, const int *re
     fix_at_lower(s, p, x);
   } else if (direction < 0 && pull <= 0 && ip.int_upper[p] < kIntUpperInfinite) {
     fix_at_upper(s, p, x);
+  } else if (s->work && !is_pair_row(ctx, r, rhs)) {
+    knapsack_rule(s, r, rhs, redundant_rows);
   } else if (is_free_binary(ctx, p)) {
     pair_rules(s, x, r, rhs, redundant_rows);
+    odd_binary_pair_rules(s, x, r, rhs, redundant_rows);
   }
   return true;
 }
@@ -388,10 +578,22 @@ int bandb_dual_section(MipBnbContext *ctx, const IntPassInput &in, const IntReco
   return s.error;
 }
 
+int bandb_size_root_dual_work(const MipBnbContext *ctx, RootDualWork *work) {
+  try {
+    work->row_used.assign(static_cast<size_t>(ctx->lpdata.row_count), 0);
+    work->entries.reserve(static_cast<size_t>(ctx->lpdata.col_count));
+  } catch (const std::bad_alloc &) {
+    return 2001;
+  }
+  return 0;
+}
+
 int bandb_root_dual_reductions(MipBnbContext *ctx, const int *redundant_rows, int *active_row_count,
-                               double *lower, double *upper, int *int_changed) {
+                               RootDualWork *work, double *lower, double *upper, int *int_changed) {
   FixSink s{ctx};
   s.lower = lower, s.upper = upper;
+  s.work = work;
+  std::fill(work->row_used.begin(), work->row_used.end(), 0);
   const double *rhs = ctx->node.row_rhs.data();
   const BbIpData &ip = ctx->ipdata;
   for (int p = 0; p < ip.int_col_count; ++p) {

@@ -1,8 +1,9 @@
-// Dual reductions: on random integer MIPs with set-packing and set-covering rows the root's
-// reductions and the integer pass's dual section keep an optimum (enumeration) and the activity
-// sums equal a recompute; the pair rule drops the dearer literal (of two equal ones the other
-// column's), the single-row rule fixes a column at the bound its objective prefers in both
-// working bounds, and a dual bound caps a column where every row it could violate holds.
+// Dual reductions: on random integer MIPs with set-packing and set-covering rows, and on random
+// ones with a knapsack row and a row with an odd binary, the root's reductions and the integer
+// pass's dual section keep an optimum (enumeration) and the activity sums equal a recompute; the
+// pair rule drops the dearer literal (of two equal ones the other column's), the single-row rule
+// fixes a column at the bound its objective prefers in both working bounds, and a dual bound caps a
+// column where every row it could violate holds.
 #include "mip/dual_reductions.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,34 @@ DenseLp random_model(uint32_t seed) {
   for (int j = 0; j < n; ++j) lp.costs[j] = double((seed * 5 + j * 7) % 7) - 3;
   // Every row keeps a feasible point: the random rows were built around one, which the packing
   // and covering rows may exclude; then the test skips the model.
+  return lp;
+}
+
+// Columns 0-3 (0-1) and 6 (integer in [0, 2]) in a knapsack row of random coefficients of both
+// signs, L or G; columns 4, 5 (unit) and 7 (odd, coefficient -2 or -3) in a row with an odd
+// binary, L or G; columns 6 and 7 also in a third row. Costs of both signs.
+DenseLp random_knapsack_model(uint32_t seed) {
+  uint32_t state = seed * 2654435761u + 12345u;
+  const auto next = [&state](int range) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 16) % static_cast<uint32_t>(range));
+  };
+  std::vector<double> knap(8, 0), odd(8, 0), link(8, 0);
+  for (int j : {0, 1, 2, 3, 6}) knap[j] = (next(6) + 1) * (next(5) == 0 ? -1 : 1);
+  const bool odd_greater = next(2) == 1;
+  const double s = odd_greater ? -1 : 1;
+  odd[4] = odd[5] = s, odd[7] = -s * (2 + next(2));
+  link[6] = link[7] = 1;
+  const bool knap_less = next(2) == 0;
+  DenseLp lp;
+  lp.a = {knap, odd, link};
+  lp.types = std::string(knap_less ? "L" : "G") + (odd_greater ? "G" : "L") + "L";
+  lp.rhs = {double(next(9) + (knap_less ? 2 : 1)), s * next(2), double(1 + next(2))};
+  for (int j = 0; j < 8; ++j) lp.costs.push_back(double(next(9)) - 4);
+  lp.lower.assign(8, 0);
+  lp.upper = {1, 1, 1, 1, 1, 1, 2, 1};
+  lp.sense = next(2) == 0 ? 1 : -1;
+  lp.var_types = "IIIIIIII";
   return lp;
 }
 
@@ -80,8 +109,10 @@ TEST(DualReductions, RootReductionsKeepAnOptimum) {
     std::vector<int> active(mip.cols(), 0);
     std::vector<double> lower = lp.lower, upper = lp.upper;
     int int_changed = 0;
-    const int n = bandb_root_dual_reductions(&mip.ctx, marks.data(), active.data(), lower.data(),
-                                             upper.data(), &int_changed);
+    RootDualWork work;
+    ASSERT_EQ(bandb_size_root_dual_work(&mip.ctx, &work), 0);
+    const int n = bandb_root_dual_reductions(&mip.ctx, marks.data(), active.data(), &work,
+                                             lower.data(), upper.data(), &int_changed);
     ++checked;
     reduced += n > 0;
     EXPECT_EQ(int_changed, n > 0 ? 1 : 0);
@@ -95,10 +126,95 @@ TEST(DualReductions, RootReductionsKeepAnOptimum) {
   EXPECT_GT(reduced, 10);
 }
 
+TEST(DualReductions, KnapsackAndOddBinaryRulesKeepAnOptimum) {
+  int checked = 0, reduced = 0;
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    const DenseLp lp = random_knapsack_model(seed);
+    const double optimum = enumerated_optimum(lp, lp.lower, lp.upper);
+    if (optimum >= 1e30) continue;
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0);
+    const std::vector<int> marks = redundant_rows(mip);
+    std::vector<int> active(mip.cols(), 0);
+    std::vector<double> lower = lp.lower, upper = lp.upper;
+    int int_changed = 0;
+    RootDualWork work;
+    ASSERT_EQ(bandb_size_root_dual_work(&mip.ctx, &work), 0);
+    reduced += bandb_root_dual_reductions(&mip.ctx, marks.data(), active.data(), &work,
+                                          lower.data(), upper.data(), &int_changed);
+    ++checked;
+    EXPECT_EQ(enumerated_optimum(lp, lower, upper), optimum) << "seed " << seed;
+    expect_sums_fresh(mip, lp.lower, lp.upper);
+  }
+  EXPECT_GT(checked, 150);
+  EXPECT_GT(reduced, 300);
+}
+
+// Each column only in r0 (r1 never binds). An L row: the heaviest 0-1 column goes when the
+// lighter ones at no more cost over-fill the row without it; a heavy column that pays more than
+// the others stays. A G row: the lightest goes when the others, no dearer, still fill the row;
+// a cheap light column that the others would replace at a higher cost stays.
+TEST(DualReductions, KnapsackRuleDropsAColumnOthersStandInFor) {
+  const struct {
+    const char *what;
+    char type;
+    double a0, rhs, c0, c12;
+    double up0;
+  } cases[] = {
+      {"L: the heavy column pays less", 'L', 5, 6, -4, -5, 0},
+      {"L: the heavy column pays most", 'L', 5, 6, -100, -5, 1},
+      {"G: the light column costs more", 'G', 1, 3, 2, 1, 0},
+      {"G: the light column is cheapest", 'G', 1, 1, 1, 10, 1},
+  };
+  for (const auto &c : cases) {
+    const DenseLp lp{{{c.a0, 3, 3}, {1, 1, 1}},
+                     std::string(1, c.type) + "L",
+                     {c.rhs, 5},
+                     {c.c0, c.c12, c.c12},
+                     {0, 0, 0},
+                     {1, 1, 1},
+                     1,
+                     "BBB"};
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0);
+    const std::vector<int> marks = redundant_rows(mip);
+    ASSERT_EQ(marks[1], 1);
+    std::vector<int> active(3);
+    std::vector<double> lower = lp.lower, upper = lp.upper;
+    int int_changed = 0;
+    RootDualWork work;
+    ASSERT_EQ(bandb_size_root_dual_work(&mip.ctx, &work), 0);
+    bandb_root_dual_reductions(&mip.ctx, marks.data(), active.data(), &work, lower.data(),
+                               upper.data(), &int_changed);
+    EXPECT_EQ(upper[0], c.up0) << c.what;
+    EXPECT_EQ(enumerated_optimum(lp, lower, upper), enumerated_optimum(lp, lp.lower, lp.upper))
+        << c.what;
+  }
+}
+
+// x0 + x1 - 3 z <= 0, each column only there: x1 (cost 0) goes to 0 by the single-row rule;
+// x0 pays 2 and z costs 1, so x0 = z = 1 is an optimum, which the pair rule fixes.
+TEST(DualReductions, OddBinaryPairRuleSetsBothColumns) {
+  const DenseLp lp{
+      {{1, 1, -3}, {1, 1, 1}}, "LL", {0, 5}, {-2, 0, 1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"};
+  TinyMip mip;
+  ASSERT_EQ(mip.build(lp), 0);
+  const std::vector<int> marks = redundant_rows(mip);
+  std::vector<int> active(3);
+  std::vector<double> lower = lp.lower, upper = lp.upper;
+  int int_changed = 0;
+  RootDualWork work;
+  ASSERT_EQ(bandb_size_root_dual_work(&mip.ctx, &work), 0);
+  bandb_root_dual_reductions(&mip.ctx, marks.data(), active.data(), &work, lower.data(),
+                             upper.data(), &int_changed);
+  EXPECT_EQ(lower, (std::vector<double>{1, 0, 1}));
+  EXPECT_EQ(upper, (std::vector<double>{1, 0, 1}));
+}
+
 TEST(DualReductions, PassSectionKeepsAnOptimum) {
   int checked = 0, reduced = 0;
-  for (uint32_t seed = 1; seed <= 80; ++seed) {
-    const DenseLp lp = random_model(seed);
+  for (uint32_t seed = 1; seed <= 160; ++seed) {
+    const DenseLp lp = seed % 2 ? random_model(seed / 2 + 1) : random_knapsack_model(seed);
     const double optimum = enumerated_optimum(lp, lp.lower, lp.upper);
     if (optimum >= 1e30) continue;
     TinyMip mip;
@@ -117,8 +233,8 @@ TEST(DualReductions, PassSectionKeepsAnOptimum) {
     reduced += result > 0;
     EXPECT_EQ(enumerated_optimum(lp, mip.lower(), mip.upper()), optimum) << "seed " << seed;
   }
-  EXPECT_GT(checked, 30);
-  EXPECT_GT(reduced, 10);
+  EXPECT_GT(checked, 60);
+  EXPECT_GT(reduced, 20);
 }
 
 // x0 + x1 <= 1 (the only active row of both: r1 never binds), costs of a minimising model.
@@ -141,7 +257,9 @@ TEST(DualReductions, PairRuleDropsTheDearerLiteral) {
     std::vector<int> active(2);
     std::vector<double> lower = lp.lower, upper = lp.upper;
     int int_changed = 0;
-    EXPECT_EQ(bandb_root_dual_reductions(&mip.ctx, marks.data(), active.data(), lower.data(),
+    RootDualWork work;
+    ASSERT_EQ(bandb_size_root_dual_work(&mip.ctx, &work), 0);
+    EXPECT_EQ(bandb_root_dual_reductions(&mip.ctx, marks.data(), active.data(), &work, lower.data(),
                                          upper.data(), &int_changed),
               1)
         << c.what;
@@ -164,8 +282,10 @@ TEST(DualReductions, DominanceDropsADearerLiteralWhoseOtherRowsAllowIt) {
     std::vector<int> active(3);
     std::vector<double> lower = lp.lower, upper = lp.upper;
     int int_changed = 0;
-    bandb_root_dual_reductions(&mip.ctx, marks.data(), active.data(), lower.data(), upper.data(),
-                               &int_changed);
+    RootDualWork work;
+    ASSERT_EQ(bandb_size_root_dual_work(&mip.ctx, &work), 0);
+    bandb_root_dual_reductions(&mip.ctx, marks.data(), active.data(), &work, lower.data(),
+                               upper.data(), &int_changed);
     EXPECT_EQ(upper[1], c.up1) << c.c1;
     EXPECT_EQ(enumerated_optimum(lp, lower, upper), enumerated_optimum(lp, lp.lower, lp.upper));
   }
@@ -182,8 +302,10 @@ TEST(DualReductions, SingleRowRuleFixesAtThePreferredBound) {
   std::vector<int> active(2);
   std::vector<double> lower = lp.lower, upper = lp.upper;
   int int_changed = 0;
-  bandb_root_dual_reductions(&mip.ctx, marks.data(), active.data(), lower.data(), upper.data(),
-                             &int_changed);
+  RootDualWork work;
+  ASSERT_EQ(bandb_size_root_dual_work(&mip.ctx, &work), 0);
+  bandb_root_dual_reductions(&mip.ctx, marks.data(), active.data(), &work, lower.data(),
+                             upper.data(), &int_changed);
   EXPECT_EQ(lower[0], 5);
   EXPECT_EQ(upper[0], 5);
   EXPECT_EQ(active[0], 1);
@@ -200,8 +322,10 @@ TEST(DualReductions, DualBoundCapsAColumn) {
     std::vector<int> marks(2, 0), active(2);
     std::vector<double> lower = lp.lower, upper = lp.upper;
     int int_changed = 0;
-    bandb_root_dual_reductions(&mip.ctx, marks.data(), active.data(), lower.data(), upper.data(),
-                               &int_changed);
+    RootDualWork work;
+    ASSERT_EQ(bandb_size_root_dual_work(&mip.ctx, &work), 0);
+    bandb_root_dual_reductions(&mip.ctx, marks.data(), active.data(), &work, lower.data(),
+                               upper.data(), &int_changed);
     EXPECT_EQ(upper[0], types[1] == 'G' ? 3 : 10) << types;
     EXPECT_EQ(lower[0], 0) << types;
   }
