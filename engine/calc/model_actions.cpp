@@ -1,7 +1,7 @@
 // The model actions of CALC sections (@SOLVE, @GEN, @PIC, @SMPI, @SMPS, @GENXDET, @GENDUAL,
 // @GENSCENE, @STATS and @DEBUG): each hands its submodels to the model-action dispatcher SOLVER
 // (engine/solve/model_actions.h) and lets the section go on, unless the user interrupted or a
-// limit was reached. The model debugger is not built yet: @DEBUG says so.
+// limit was reached. @DEBUG hands its submodels to the model debugger, which solves them first.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -11,10 +11,10 @@
 #include "engine/core/engine_clock.h"
 #include "engine/core/host_unit.h"
 #include "engine/core/message_routine.h"
-#include "engine/core/standin_services.h"
 #include "engine/generator/stop_requests.h"
 #include "engine/language/ilist.h"
 #include "engine/solve/model_actions.h"
+#include "engine/solve/model_debugger.h"
 
 namespace {
 
@@ -82,7 +82,8 @@ void StatementRun::modelAction(int32_t code) {
   for (int32_t i = 0; i < n; ++i) submodels[i] = word(p + i);
   pos_ = p + n;
   if (code == kOpDebug) {
-    showNotYetAvailable(work_, tpo_, "@DEBUG");
+    const int32_t solve_first = -1;
+    DODEBUG(work_, tpo_, &solve_first, &n, submodels.data());
     return afterAction(false);
   }
   const int32_t request = requestOf(code);

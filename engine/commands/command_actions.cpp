@@ -22,6 +22,7 @@
 #include "engine/core/workmem.h"
 #include "engine/io/model_entry.h"
 #include "engine/solve/model_actions.h"
+#include "engine/solve/model_debugger.h"
 #include "engine/solve/model_file_load.h"
 
 namespace {
@@ -220,7 +221,8 @@ LoopStep cmdReadModelFile(WORKAREA *work, TPOTYPE *tpo, CommandRun &run) {
 
 LoopStep cmdDebug(WORKAREA *work, TPOTYPE *tpo, CommandRun &) {
   const int32_t zero = 0;
-  DODEBUG(work, tpo, &zero, &zero, &zero);
+  const int32_t whole_model[] = {0};
+  DODEBUG(work, tpo, &zero, &zero, whole_model);
   return LoopStep::kNextTurn;
 }
 

@@ -616,17 +616,15 @@ void *ZKgetScenarioModelZ(void *const *, const int32_t *, int32_t *error) {
 
 int32_t ZKfindIISZ(void *const *model, int32_t *suf_rows, int32_t *nec_rows, int32_t *rows,
                    int32_t *suf_cols, int32_t *nec_cols, int32_t *cols, int32_t *bound_types,
-                   const int32_t *) {
-  // The search itself (ZKfindIIS at the analysis level) is not in the library yet.
-  const int32_t found = notSupported();
+                   const int32_t *level) {
+  const int32_t found = ZKfindIIS(modelOf(model), *level);
   if (found != 0) return found;
   return ZKgetIIS(modelOf(model), suf_rows, nec_rows, rows, suf_cols, nec_cols, cols, bound_types);
 }
 
 int32_t ZKfindIUSZ(void *const *model, int32_t *suf_cols, int32_t *nec_cols, int32_t *cols,
-                   const int32_t *) {
-  // The search itself (ZKfindIUS at the analysis level) is not in the library yet.
-  const int32_t found = notSupported();
+                   const int32_t *level) {
+  const int32_t found = ZKfindIUS(modelOf(model), *level);
   if (found != 0) return found;
   return ZKgetIUS(modelOf(model), suf_cols, nec_cols, cols);
 }

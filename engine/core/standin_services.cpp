@@ -13,10 +13,6 @@ void showNotYetAvailable(WORKAREA *work, TPOTYPE *tpo, const char *keyword) {
   ERRMSH(work, tpo, &kNotYetAvailableMessage);
 }
 
-void DODEBUG(WORKAREA *work, TPOTYPE *tpo, const int32_t *, const int32_t *, const int32_t *) {
-  showNotYetAvailable(work, tpo, "DEBUG");
-}
-
 void SETSYNTAX(TPOTYPE *tpo, const int32_t *syntax) {
   tpo->ROWSYNTAX = *syntax;
   if (*syntax == 1 && tpo->SYNTAXONCE == 0) {

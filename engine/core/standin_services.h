@@ -13,12 +13,6 @@
 // Shows the not-yet-available message for the command keyword (NUL-terminated).
 void showNotYetAvailable(WORKAREA *work, TPOTYPE *tpo, const char *keyword);
 
-// ---- Solver interface: the model debugger ----
-
-// The model debugger. Stand-in: not yet available.
-void DODEBUG(WORKAREA *work, TPOTYPE *tpo, const int32_t *option1, const int32_t *option2,
-             const int32_t *option3);
-
 // ---- Model generator: the syntax switch ----
 
 // ROWSYNTAX := *syntax (0 the modelling language, 1 the solver library's row syntax). The first

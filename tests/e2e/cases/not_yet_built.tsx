@@ -1,6 +1,6 @@
 ! What the README lists as not yet built in the command language answers "Command not yet
 ! available" (message 9000) and the script goes on: the derived models as commands and as CALC
-! statements, the debugger, and the functions of stochastic programs. Keep it in step with the
+! statements, and the functions of stochastic programs. Keep it in step with the
 ! README's list.
 MODEL:
 [PROFIT]   MAX = 20 * TABLES + 30 * CHAIRS;
@@ -12,14 +12,12 @@ DUAL
 VECTOR
 XDETEQ
 SCENE 1
-DEBUG
 MODEL:
 [PROFIT]   MAX = 20 * TABLES + 30 * CHAIRS;
 [CUTTING]  TABLES + 2 * CHAIRS <= 120;
 CALC:
 @GENDUAL();
 @GENXDET();
-@DEBUG();
 ENDCALC
 END
 GO

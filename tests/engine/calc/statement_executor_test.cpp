@@ -643,11 +643,12 @@ TEST_F(StatementExecutor, ALimitReachedBySolveStopsTheSectionOnlyWhenAsked) {
   host.interrupt = 0;
 }
 
-TEST_F(StatementExecutor, TheModelDebuggerSaysItIsNotAvailable) {
+TEST_F(StatementExecutor, TheDebuggingStatementRunsTheDebuggerAndTheSectionGoesOn) {
   List l;
   l.op(kOpDebug, 0).str("after").op(kOpStop, 0);
   EXPECT_EQ(run(l).status, kExecStop);
-  EXPECT_TRUE(screenHas("@DEBUG"));
+  EXPECT_TRUE(screenHas("There is no current model."));
+  EXPECT_FALSE(screenHas("not yet available"));
 }
 
 TEST_F(StatementExecutor, TheInterpreterEvaluatesMembershipConditions) {
