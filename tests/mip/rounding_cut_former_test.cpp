@@ -1,0 +1,301 @@
+// The rounding cut former on rows worked out by hand (its sense handling, the first-pass and
+// single-entry acceptance, the repair of an almost-zero right-hand side, the finishing of a cut
+// and the bound shift back to the columns), and a fuzz: every cut it forms from random mixed
+// rows, with bounds shifted away from 0 and with binary-switched columns, holds for every
+// feasible point of the row, and the row comes back as it went in.
+#include "mip/rounding_cut_former.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "mip/separation_workspace.h"
+#include "mip/variable_bounds.h"
+#include "tests/mip/rounding_row_fixture.h"
+#include "tests/mip_aid/tiny_mip.h"
+#include "tests/mip_aid/validity_oracle.h"
+
+namespace {
+
+struct FormedCut {
+  int32_t status = 0;
+  std::vector<double> coefs;
+  double rhs = 0;
+};
+
+FormedCut form(RoundingRowFixture *f, double rhs, int32_t sense, double min_violation,
+               int32_t accept_first, SeparationWorkspace *ws = nullptr) {
+  const int32_t n = static_cast<int32_t>(f->idx.size());
+  FormedCut out;
+  out.coefs.assign(n, 0);
+  std::vector<double> work(3 * n + 1);
+  divbandb_form_rounding_cut(&f->ctx, ws, n, f->a.data(), f->x.data(), nullptr, f->lower.data(),
+                             rhs, sense, f->u.data(), out.coefs.data(), &out.rhs, f->idx.data(),
+                             &out.status, 1e-6, min_violation, work.data(),
+                             static_cast<int32_t>(work.size()), accept_first, 0);
+  return out;
+}
+
+// 2 y1 + s >= 2.5 with y1 integer in [0, 3], s continuous in [0, 4], at (1.25, 0).
+RoundingRowFixture mixed_row(double sign) {
+  return RoundingRowFixture("IC", {2 * sign, 1 * sign}, {3, 4}, {1.25, 0});
+}
+
+TEST(RoundingFormer, SenseOfTheRowAndOfTheCut) {
+  RoundingRowFixture ge = mixed_row(1);
+  const FormedCut g = form(&ge, 2.5, -1, 0, 0);
+  ASSERT_EQ(g.status, -1);
+  EXPECT_EQ(g.coefs, (std::vector<double>{1, 2}));
+  EXPECT_DOUBLE_EQ(g.rhs, 2);
+  const struct {
+    const char *name;
+    double sign;
+    int32_t sense, status;
+  } table[] = {
+      {"<= row: the cut in <= form", -1, 1, 1},
+      {"sense 0 reads as >=", 1, 0, -1},
+      {"any negative sense reads as >=", 1, -5, -1},
+  };
+  for (const auto &c : table) {
+    RoundingRowFixture f = mixed_row(c.sign);
+    const std::vector<double> coefs = f.a;
+    const std::vector<int32_t> idx = f.idx;
+    const FormedCut cut = form(&f, 2.5 * c.sign, c.sense, 0, 0);
+    EXPECT_EQ(cut.status, c.status) << c.name;
+    for (int k = 0; k < 2; ++k) EXPECT_DOUBLE_EQ(cut.coefs[k], c.sign * g.coefs[k]) << c.name;
+    EXPECT_DOUBLE_EQ(cut.rhs, c.sign * g.rhs) << c.name;
+    EXPECT_EQ(f.a, coefs) << c.name;
+    EXPECT_EQ(f.idx, idx) << c.name;
+  }
+}
+
+TEST(RoundingFormer, WhichCutsAreReturned) {
+  const struct {
+    const char *name;
+    std::string kinds;
+    std::vector<double> coefs, ranges, point;
+    double rhs, min_violation;
+    int32_t accept_first, status;
+  } table[] = {
+      {"violated enough", "IC", {2, 1}, {3, 4}, {1.25, 0}, 2.5, 0.1, 0, -1},
+      {"too weakly violated", "IC", {2, 1}, {3, 4}, {1.25, 0}, 2.5, 100, 0, 0},
+      {"first pass accepted", "IC", {2, 1}, {3, 4}, {1.25, 0}, 2.5, 100, 1, -1},
+      // 2 y >= 1 at 0.5: y >= 1, violated by 0.5; one entry keeps any positive violation.
+      {"single entry", "I", {2}, {3}, {0.5}, 1, 100, 0, -1},
+      {"single entry satisfied", "I", {2}, {3}, {1}, 1, 100, 0, 0},
+  };
+  for (const auto &c : table) {
+    RoundingRowFixture f(c.kinds, c.coefs, c.ranges, c.point);
+    EXPECT_EQ(form(&f, c.rhs, -1, c.min_violation, c.accept_first).status, c.status) << c.name;
+  }
+  RoundingRowFixture empty("", {}, {}, {});
+  EXPECT_EQ(form(&empty, 1, -1, 0, 1).status, 0);
+}
+
+TEST(RoundingFormer, AlmostZeroRightHandSideIsMovedByAFlip) {
+  // 20 y1 - 30 y2 >= 0.0005, both in [0, 2] at 0.5: the entry of the smaller score (y1) flips,
+  // the right-hand side becomes 0.0005 - 40.
+  RoundingRowFixture f("II", {20, -30}, {2, 2}, {0.5, 0.5});
+  RoundingRow row = f.row();
+  RoundingPassState st;
+  st.mu = 20;
+  std::vector<double> cut = {20, 0}, work(5);
+  double beta = 0.0005;
+  divbandb_rounding_repair_rhs(&row, 1, &beta, st, cut.data(), work.data(), 5);
+  EXPECT_DOUBLE_EQ(beta, 0.0005 - 40);
+  EXPECT_EQ(f.idx, (std::vector<int32_t>{~0, 1}));
+  EXPECT_EQ(f.a, (std::vector<double>{-20, -30}));
+  // A work area of only 2n doubles: no repair.
+  double beta2 = 0.0005;
+  RoundingRowFixture g("II", {20, -30}, {2, 2}, {0.5, 0.5});
+  RoundingRow row2 = g.row();
+  divbandb_rounding_repair_rhs(&row2, 1, &beta2, st, cut.data(), work.data(), 4);
+  EXPECT_EQ(beta2, 0.0005);
+}
+
+TEST(RoundingFormer, FinishingTheCut) {
+  const struct {
+    const char *name;
+    std::string kinds;
+    std::vector<double> cut;
+    double rhs;
+    std::vector<double> expected;
+    double expected_rhs;
+  } table[] = {
+      {"integral coefficients with gcd 2", "II", {4, 6}, 3, {2, 3}, 2},
+      // A coefficient a hair below 3 joins the gcd as 3, not as 2.
+      {"coefficient just below an integer", "II", {3 - 1e-11, 6}, 3, {(3 - 1e-11) / 3, 2}, 1},
+      {"fractional coefficient: no division", "II", {4, 6.5}, 3, {4, 6.5}, 3},
+      {"continuous entry: no division", "IC", {4, 6}, 3, {4, 6}, 3},
+      {"small positive right-hand side becomes 0", "C", {0.5}, 5e-7, {0.5}, 0},
+      {"small negative right-hand side kept", "C", {0.5}, -5e-7, {0.5}, -5e-7},
+  };
+  for (const auto &c : table) {
+    const size_t n = c.kinds.size();
+    RoundingRowFixture f(c.kinds, std::vector<double>(n, 1), std::vector<double>(n, 4),
+                         std::vector<double>(n, 0.5));
+    RoundingRow row = f.row();
+    std::vector<double> cut = c.cut;
+    double rhs = c.rhs;
+    int32_t status = -1;
+    divbandb_rounding_finish(&row, cut.data(), &rhs, &status, 1e-6);
+    EXPECT_EQ(status, -1) << c.name;
+    for (size_t k = 0; k < n; ++k) EXPECT_DOUBLE_EQ(cut[k], c.expected[k]) << c.name;
+    EXPECT_DOUBLE_EQ(rhs, c.expected_rhs) << c.name;
+  }
+  // A complemented entry is taken back: 2 (4 - y0) >= 3 reads -2 y0 >= -5.
+  RoundingRowFixture f("I", {-1}, {4}, {0.5});
+  f.idx[0] = ~0;
+  RoundingRow row = f.row();
+  std::vector<double> cut = {2};
+  double rhs = 3;
+  int32_t status = -1;
+  divbandb_rounding_finish(&row, cut.data(), &rhs, &status, 1e-6);
+  EXPECT_EQ(f.idx[0], 0);
+  EXPECT_EQ(f.a[0], 1);
+  EXPECT_EQ(cut[0], -1);  // -2 y0 >= -5 divided by 2, right-hand side rounded up
+  EXPECT_EQ(rhs, -2);
+}
+
+TEST(RoundingFormer, ShiftBackToTheColumns) {
+  // Column 0 shifted by 2, column 1 reflected (lower -1e30, upper 5), column 2 unshifted; the
+  // slack of row 0 (sense sign -1) and of row 1 (+1).
+  const double lower[] = {2, -1e30, 0}, upper[] = {6, 5, 3};
+  const int32_t idx[] = {0, 1, 2, 3, 4}, signs[] = {-1, 1};
+  double coefs[] = {1, 2, 3, 4, 5};
+  double rhs = 10;
+  EXPECT_EQ(divbandb_shift_row_bounds(3, 2, lower, upper, &rhs, 5, idx, coefs, signs, nullptr), 5);
+  EXPECT_DOUBLE_EQ(rhs, 10 + 2 * 1 - 5 * 2);
+  const double expected[] = {1, -2, 3, -4, 5};
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(coefs[k], expected[k]) << k;
+}
+
+// The fuzz: rows of random MIPs in shifted variables, every cut checked by enumeration.
+struct FuzzRow {
+  DenseLp lp;  // the row alone, with the MIP's columns and bounds
+  std::vector<int32_t> idx;
+  std::vector<double> coefs;
+};
+
+FuzzRow fuzz_row(const DenseLp &mip, const std::vector<double> &row, char type, double rhs) {
+  FuzzRow r;
+  r.lp = mip;
+  r.lp.a = {row};
+  r.lp.types = std::string(1, type);
+  r.lp.rhs = {rhs};
+  for (size_t j = 0; j < row.size(); ++j) {
+    if (row[j] == 0) continue;
+    r.idx.push_back(static_cast<int32_t>(j));
+    r.coefs.push_back(row[j]);
+  }
+  return r;
+}
+
+// The MIP with every column moved by a random offset, its rows kept in step.
+DenseLp shifted(DenseLp lp, std::mt19937 *gen) {
+  std::uniform_int_distribution<int> offset(-3, 3);
+  for (size_t j = 0; j < lp.costs.size(); ++j) {
+    const int o = offset(*gen);
+    if (o != 0 && lp.var_types[j] == 'B') lp.var_types[j] = 'I';  // a binary keeps [0, 1]
+    lp.lower[j] += o;
+    lp.upper[j] += o;
+    for (size_t i = 0; i < lp.a.size(); ++i) lp.rhs[i] += lp.a[i][j] * o;
+  }
+  return lp;
+}
+
+// The rows of the MIP and the sums of two rows of one sense.
+std::vector<FuzzRow> fuzz_rows(const DenseLp &lp) {
+  std::vector<FuzzRow> rows;
+  const size_t m = lp.a.size();
+  for (size_t i = 0; i < m; ++i) rows.push_back(fuzz_row(lp, lp.a[i], lp.types[i], lp.rhs[i]));
+  for (size_t i = 0; i + 1 < m; ++i) {
+    if (lp.types[i] != lp.types[i + 1]) continue;
+    std::vector<double> sum(lp.a[i]);
+    for (size_t j = 0; j < sum.size(); ++j) sum[j] += 2 * lp.a[i + 1][j];
+    rows.push_back(fuzz_row(lp, sum, lp.types[i], lp.rhs[i] + 2 * lp.rhs[i + 1]));
+  }
+  return rows;
+}
+
+int formed_cuts = 0;
+
+// Forms the cut of one row at a random point and checks it; "" when valid.
+std::string check_row(TinyMip *mip, SeparationWorkspace *ws, const FuzzRow &row,
+                      const std::vector<double> &x, double min_violation, int32_t accept_first) {
+  const DenseLp &lp = row.lp;
+  const int32_t n = static_cast<int32_t>(row.idx.size());
+  std::vector<int32_t> idx = row.idx;
+  std::vector<double> coefs = row.coefs, ranges, cut(n), work(3 * n + 1);
+  // The row in the shifted variables y = x - lower.
+  double shifted_rhs = lp.rhs[0];
+  for (int32_t k = 0; k < n; ++k) {
+    ranges.push_back(lp.upper[idx[k]] - lp.lower[idx[k]]);
+    shifted_rhs -= coefs[k] * lp.lower[idx[k]];
+  }
+  double rhs = 0;
+  int32_t status = 0;
+  divbandb_form_rounding_cut(&mip->ctx, ws, n, coefs.data(), x.data(), nullptr, lp.lower.data(),
+                             shifted_rhs, lp.types[0] == 'L' ? 1 : -1, ranges.data(), cut.data(),
+                             &rhs, idx.data(), &status, 1e-6, min_violation, work.data(),
+                             static_cast<int32_t>(work.size()), accept_first, 0);
+  if (coefs != row.coefs || idx != row.idx) return "the row was not restored";
+  if (status == 0) return "";
+  ++formed_cuts;
+  divbandb_shift_row_bounds(mip->cols(), -1, lp.lower.data(), lp.upper.data(), &rhs, n, idx.data(),
+                            cut.data(), nullptr, nullptr);
+  OracleCut oc{std::vector<int>(idx.begin(), idx.end()), cut, status < 0 ? 'G' : 'L', rhs};
+  const OracleVerdict v = oracle_check_cut(lp, oc, lp.lower, lp.upper, 1e-6);
+  if (!v.error.empty()) return v.error;
+  if (v.valid) return "";
+  std::string text = "cut";
+  for (int32_t k = 0; k < n; ++k)
+    text += " " + std::to_string(cut[k]) + "*x" + std::to_string(idx[k]);
+  text += (status < 0 ? " >= " : " <= ") + std::to_string(rhs) + " of the row";
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t j = row.idx[k];
+    text += " " + std::to_string(row.coefs[k]) + "*x" + std::to_string(j) + "[" +
+            std::to_string(lp.lower[j]) + "," + std::to_string(lp.upper[j]) + "]" + lp.var_types[j];
+  }
+  text += std::string(" ") + lp.types[0] + " " + std::to_string(lp.rhs[0]) + " cuts off";
+  for (double w : v.witness) text += " " + std::to_string(w);
+  return text;
+}
+
+std::vector<double> random_point(const DenseLp &lp, std::mt19937 *gen) {
+  std::vector<double> x;
+  for (size_t j = 0; j < lp.costs.size(); ++j) {
+    std::uniform_real_distribution<double> in(lp.lower[j], lp.upper[j]);
+    x.push_back(in(*gen));
+  }
+  return x;
+}
+
+TEST(RoundingFormerFuzz, CutsOfShiftedRowsHoldForEveryFeasiblePoint) {
+  int cuts_checked = 0;
+  formed_cuts = 0;
+  for (uint32_t seed = 1; seed <= 120; ++seed) {
+    std::mt19937 gen(seed);
+    const DenseLp lp = shifted(oracle_random_mip(seed, 4, 2, 3), &gen);
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0) << seed;
+    for (const FuzzRow &row : fuzz_rows(lp)) {
+      for (int trial = 0; trial < 3; ++trial) {
+        const std::vector<double> x = random_point(lp, &gen);
+        for (int accept_first = 0; accept_first < 2; ++accept_first) {
+          const std::string verdict =
+              check_row(&mip, nullptr, row, x, accept_first ? 0 : -1, accept_first);
+          EXPECT_EQ(verdict, "") << "seed " << seed << " trial " << trial;
+          ++cuts_checked;
+        }
+      }
+    }
+  }
+  // Most rows give a cut: the fuzz exercises the rounding, not only its early returns.
+  EXPECT_GT(formed_cuts, cuts_checked / 3);
+}
+
+}  // namespace
