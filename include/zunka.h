@@ -1513,6 +1513,43 @@ ZK_API int ZKwriteWithSetsAndSC(SolverModel *model, const char *path, int format
 ZK_API int ZKgetRoundMIPsolution(SolverModel *model, double *x, void *reserved, double *objective,
                                  double *violation, int *status, int resolve);
 
+/* Solves the model as ZKsolveMIP does (no status output) and, when that returns 0, writes its
+ * solution file to `path` as ZKwriteSolution does. Returns 2010 for a NULL model or path (before
+ * solving), the code of the solve, or the writer's. */
+ZK_API int ZKbnbSolve(SolverModel *model, const char *path);
+
+/* Routine of the K-best run: called with the model, the user data and the objective and primal
+ * values (one per variable) of each further solution found. A non-zero result stops the run. */
+typedef int (*KBestCallback)(SolverModel *model, void *user_data, double objective,
+                             const double *primal);
+
+/* Enumerates up to `k` further integer solutions after the model's MIP solution (status 1 or 5):
+ * the 0/1 assignment of the current solution (the columns of type I or B with bounds exactly 0
+ * and 1) is cut off by a row (type G, +1 on each such column at 0 and -1 on each at 1, right-hand
+ * side 1 minus the number at 1) and the MIP is solved again, until no such column exists, a solve
+ * finds no solution of status 1 or 5, or `k` were found; at least one further solve takes place.
+ * Solution k of the run is written as the integer solution report to "<base>_<k>.sol" when
+ * `file_base` is not NULL, <base> being `file_base` without the extension of its last path
+ * component (a file that cannot be written is passed over), and handed to `callback` when it is
+ * not NULL. The rows are deleted again on every path. The first solution is put back (status,
+ * objective and values) unless it had status 5 and the last solution found is at least as good;
+ * then that one stays. Returns 0; 2010 for a NULL model; 2031 when no data is loaded; 2009
+ * without a MIP solution of status 1 or 5; 2057 when a file name would exceed 254 characters
+ * (before anything is solved); 2023 when the callback stopped the run; 2001; or the code of a row
+ * change or of a solve, which ends the run. ZKsolveNextBestMIPsols is the same routine. */
+ZK_API int ZKgetKBestMIPSols(SolverModel *model, const char *file_base, KBestCallback callback,
+                             void *user_data, int k);
+ZK_API int ZKsolveNextBestMIPsols(SolverModel *model, const char *file_base,
+                                  KBestCallback callback, void *user_data, int k);
+
+/* One step of the same walk: appends the row that cuts off the 0/1 assignment of the model's MIP
+ * solution (status 1 or 5) and solves the MIP again; the row stays in the model, so that repeated
+ * calls give the solutions one by one. Without such a solution the MIP is solved as ZKsolveMIP
+ * does; a model without 0/1 columns is left alone (nothing added or solved, the status output
+ * 12). `status` (may be NULL) receives 12 first, then the MIP status. Returns 0; 2010 for a NULL
+ * model; 2031 when no data is loaded; 2001; or the code of the row change or of the solve. */
+ZK_API int ZKgetNextBestMIPSol(SolverModel *model, int *status);
+
 /* ---- Basis algebra, sensitivity ranges, rays and the explicit dual ---------------------- */
 
 /* With ZK_IPARAM_PROB_TO_SOLVE set to 2 ZKoptimize solves a linear model with rows and columns

@@ -1,10 +1,12 @@
 // ZKsolveMIP, ZKwriteWithSetsAndSC and ZKgetRoundMIPsolution: the integer solve, the writing of
-// the model as that solve sees it and the rounding of a point to a MIP solution, all handed the
+// the model as that solve sees it and the rounding of a point to a MIP solution; ZKbnbSolve, the
+// solve that writes its solution file, and the K-best and next-best solves. All are handed the
 // row and column changes of this layer.
 #include "api/model_edits.h"
 #include "core/error_path.h"
 #include "io/mpswrite.h"
 #include "mip/fixed_resolve.h"
+#include "mip/kbest_solutions.h"
 #include "mip/mip_solve.h"
 #include "mip/sets_rewrite.h"
 #include "model/handle_check.h"
@@ -21,6 +23,15 @@ int write_with_sets_and_sc(SolverModel *model, const char *path, int format) {
   if (rc == 0) rc = mpswrite_model_file(model, path, format);
   const int removal_rc = bnbsolve_remove_added_rows_columns(model, kMipEdits);
   return rc != 0 ? rc : removal_rc;
+}
+
+// The two K-best exports share one body.
+int kbest_solutions(SolverModel *model, const char *file_base, KBestCallback callback,
+                    void *user_data, int k) {
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return bnbsolve_kbest_solutions(model, file_base, callback, user_data, k, kMipEdits);
+  });
 }
 
 }  // namespace
@@ -48,5 +59,29 @@ extern "C" ZK_API int ZKgetRoundMIPsolution(SolverModel *model, double *x, void 
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
     return bnbsolve_round_mip_solution(model, x, objective, violation, status, resolve, kMipEdits);
+  });
+}
+
+extern "C" ZK_API int ZKbnbSolve(SolverModel *model, const char *path) {
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model) || !path) return ZKERR_NULL_POINTER;
+    return bnbsolve_solve_and_write(model, path, kMipEdits);
+  });
+}
+
+extern "C" ZK_API int ZKgetKBestMIPSols(SolverModel *model, const char *file_base,
+                                        KBestCallback callback, void *user_data, int k) {
+  return kbest_solutions(model, file_base, callback, user_data, k);
+}
+
+extern "C" ZK_API int ZKsolveNextBestMIPsols(SolverModel *model, const char *file_base,
+                                             KBestCallback callback, void *user_data, int k) {
+  return kbest_solutions(model, file_base, callback, user_data, k);
+}
+
+extern "C" ZK_API int ZKgetNextBestMIPSol(SolverModel *model, int *status) {
+  return zk_boundary([&]() -> int {
+    if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
+    return bnbsolve_next_best_solution(model, status, kMipEdits);
   });
 }

@@ -452,16 +452,20 @@ constexpr int kTypeShortInteger = 4;
 
 }  // namespace
 
+int soluio_write_solution(SolverModel *model, const char *path) {
+  int style = 0;
+  if (model_get_int_param(model, ZK_IPARAM_SOL_REPORT_STYLE, &style) != 0) style = 0;
+  const bool integer = model->mip_solution != nullptr;
+  if (style <= 0 || style == kStyleWithRanges)
+    return soluio_write_report(model, path, integer ? kReportInteger : kReportContinuous);
+  if (style == kStyleShort) return write_short_of(model, path, integer);
+  return ZKERR_INTERNAL_ERROR;
+}
+
 extern "C" ZK_API int ZKwriteSolution(SolverModel *model, const char *path) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model) || !path) return ZKERR_NULL_POINTER;
-    int style = 0;
-    if (model_get_int_param(model, ZK_IPARAM_SOL_REPORT_STYLE, &style) != 0) style = 0;
-    const bool integer = model->mip_solution != nullptr;
-    if (style <= 0 || style == kStyleWithRanges)
-      return soluio_write_report(model, path, integer ? kReportInteger : kReportContinuous);
-    if (style == kStyleShort) return write_short_of(model, path, integer);
-    return ZKERR_INTERNAL_ERROR;
+    return soluio_write_solution(model, path);
   });
 }
 

@@ -17,4 +17,8 @@ constexpr int kReportInteriorPoint = 2;
 // failure is written into it (the error block) before the closing line.
 int soluio_write_report(SolverModel *model, const char *path, int type);
 
+// The body of ZKwriteSolution for a valid handle and path: the report or the short file that
+// ZK_IPARAM_SOL_REPORT_STYLE chooses, of the integer solution when the model has one.
+int soluio_write_solution(SolverModel *model, const char *path);
+
 #endif
