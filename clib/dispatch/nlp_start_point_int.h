@@ -12,11 +12,11 @@
 
 // Visits the rows (from 0) in which column j is nonlinear.
 template <typename Visit>
-void for_nonlinear_rows(const SolverModel *model, int j, Visit visit) {
+void for_nonlinear_rows(const SolverModel *model, int j, Visit on_row) {
   if (!model->nlp_col_begin || !model->nlp_col_len || !model->nlp_slot_pos) return;
   const int first = model->nlp_col_begin[j];
   for (int k = 0; k < model->nlp_col_len[j]; ++k)
-    visit(model->a_rows[model->col_begin[j] + model->nlp_slot_pos[first + k]]);
+    on_row(model->a_rows[model->col_begin[j] + model->nlp_slot_pos[first + k]]);
 }
 
 inline bool row_is_nonlinear(const SolverModel *model, int i) {
