@@ -146,6 +146,19 @@ TEST(RoundingFormer, FinishingTheCut) {
     for (size_t k = 0; k < n; ++k) EXPECT_DOUBLE_EQ(cut[k], c.expected[k]) << c.name;
     EXPECT_DOUBLE_EQ(rhs, c.expected_rhs) << c.name;
   }
+  // 2 y0 + 4 y1 + 0.5 y2 + s >= 4.5 (integer coefficients with gcd 2, a fractional one, s
+  // continuous in [0, 4]) at y = 0, s = 4: the violation 0.5 lies below the rounded integer part
+  // ceil(0.5 / 2) = 1, so s leaves the cut with its bound: 2 y0 + 4 y1 + 0.5 y2 >= 0.5.
+  {
+    RoundingRowFixture g("IIIC", {1, 1, 1, 1}, {4, 4, 4, 4}, {0, 0, 0, 4});
+    RoundingRow row = g.row();
+    std::vector<double> cut = {2, 4, 0.5, 1};
+    double rhs = 4.5;
+    int32_t status = -1;
+    divbandb_rounding_finish(&row, cut.data(), &rhs, &status, 1e-6);
+    EXPECT_EQ(cut, (std::vector<double>{2, 4, 0.5, 0}));
+    EXPECT_DOUBLE_EQ(rhs, 0.5);
+  }
   // A complemented entry is taken back: 2 (4 - y0) >= 3 reads -2 y0 >= -5.
   RoundingRowFixture f("I", {-1}, {4}, {0.5});
   f.idx[0] = ~0;
@@ -207,7 +220,7 @@ DenseLp shifted(DenseLp lp, std::mt19937 *gen) {
   return lp;
 }
 
-// The rows of the MIP and the sums of two rows of one sense.
+// The rows of the MIP and the combinations of two rows of one sense (fractional coefficients).
 std::vector<FuzzRow> fuzz_rows(const DenseLp &lp) {
   std::vector<FuzzRow> rows;
   const size_t m = lp.a.size();
@@ -215,8 +228,8 @@ std::vector<FuzzRow> fuzz_rows(const DenseLp &lp) {
   for (size_t i = 0; i + 1 < m; ++i) {
     if (lp.types[i] != lp.types[i + 1]) continue;
     std::vector<double> sum(lp.a[i]);
-    for (size_t j = 0; j < sum.size(); ++j) sum[j] += 2 * lp.a[i + 1][j];
-    rows.push_back(fuzz_row(lp, sum, lp.types[i], lp.rhs[i] + 2 * lp.rhs[i + 1]));
+    for (size_t j = 0; j < sum.size(); ++j) sum[j] = 0.3 * sum[j] + 0.7 * lp.a[i + 1][j];
+    rows.push_back(fuzz_row(lp, sum, lp.types[i], 0.3 * lp.rhs[i] + 0.7 * lp.rhs[i + 1]));
   }
   return rows;
 }
@@ -296,6 +309,82 @@ TEST(RoundingFormerFuzz, CutsOfShiftedRowsHoldForEveryFeasiblePoint) {
   }
   // Most rows give a cut: the fuzz exercises the rounding, not only its early returns.
   EXPECT_GT(formed_cuts, cuts_checked / 3);
+}
+
+// A column that a new binary z switches: x = 0 or level <= x <= upper, written as the rows
+// x <= upper z and x >= level z; the former learns it from the workspace's links (both on z,
+// the lower link's coefficient the level) or, for an integer column, from the context's
+// semi-continuous level.
+struct Switch {
+  int col;
+  double level, upper;
+  bool semicontinuous;
+};
+
+// The random rows of a MIP with two continuous and two integer columns switched.
+DenseLp switched_mip(uint32_t seed, const std::vector<Switch> &switches) {
+  const int n_int = 3, n_cont = 2, n = n_int + n_cont, extra = static_cast<int>(switches.size());
+  DenseLp lp = oracle_random_mip(seed, n_int, n_cont, 3);
+  for (auto &row : lp.a) row.resize(n + extra, 0.0);
+  for (int c = 0; c < extra; ++c) {
+    const Switch &sw = switches[c];
+    const int x = sw.col, z = n + c;
+    lp.upper[x] = sw.upper;
+    if (lp.var_types[x] == 'B') lp.var_types[x] = 'I';
+    lp.lower.push_back(0), lp.upper.push_back(1), lp.costs.push_back(0);
+    lp.var_types.push_back('B');
+    std::vector<double> upper(n + extra, 0.0), lower(n + extra, 0.0);
+    upper[x] = 1, upper[z] = -sw.upper;
+    lower[x] = 1, lower[z] = -sw.level;
+    lp.a.push_back(upper), lp.types.push_back('L'), lp.rhs.push_back(0);
+    lp.a.push_back(lower), lp.types.push_back('G'), lp.rhs.push_back(0);
+  }
+  return lp;
+}
+
+TEST(RoundingFormerFuzz, CutsWithSwitchedColumnsHoldForEveryFeasiblePoint) {
+  const std::vector<Switch> switches = {
+      {3, 1.5, 4, false}, {4, 1.5, 4, false}, {0, 2, 3, false}, {1, 2, 3, true}};
+  int checked = 0;
+  formed_cuts = 0;
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    std::mt19937 gen(seed);
+    const DenseLp lp = switched_mip(seed, switches);
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0) << seed;
+    SeparationWorkspace ws;
+    ASSERT_EQ(divbandb_sepwork_init(&ws, &mip.ctx, 0), 1);
+    mip.ctx.ipdata.int_min_level.assign(mip.ctx.ipdata.int_col_count, 0);
+    for (size_t c = 0; c < switches.size(); ++c) {
+      const Switch &sw = switches[c];
+      if (sw.semicontinuous) {
+        mip.ctx.ipdata.int_min_level[bnb_int_index(&mip.ctx, sw.col)] = static_cast<int>(sw.level);
+        continue;
+      }
+      const int z = mip.cols() - static_cast<int>(switches.size()) + static_cast<int>(c);
+      ws.vub_link[sw.col] = ws.vlb_link[sw.col] = z + 1;
+      ws.vlb_coef[sw.col] = sw.level;
+    }
+    const int m = 3;  // the random rows; the switching rows follow
+    for (int i = 0; i < m; ++i) {
+      FuzzRow row = fuzz_row(lp, lp.a[i], lp.types[i], lp.rhs[i]);
+      for (size_t r = m; r < lp.a.size(); ++r) {
+        row.lp.a.push_back(lp.a[r]);
+        row.lp.types.push_back(lp.types[r]);
+        row.lp.rhs.push_back(lp.rhs[r]);
+      }
+      for (int trial = 0; trial < 4; ++trial) {
+        const std::vector<double> x = random_point(lp, &gen);
+        for (int accept_first = 0; accept_first < 2; ++accept_first) {
+          EXPECT_EQ(check_row(&mip, &ws, row, x, accept_first ? 0 : -1, accept_first), "")
+              << "seed " << seed << " row " << i << " trial " << trial;
+          ++checked;
+        }
+      }
+    }
+    divbandb_sepwork_free(&ws);
+  }
+  EXPECT_GT(formed_cuts, checked / 3);
 }
 
 }  // namespace
