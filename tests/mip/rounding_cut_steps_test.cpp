@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "mip/rounding_cut_divisor.h"
@@ -129,6 +130,69 @@ TEST(RoundingMixed, CutForAGivenDivisor) {
     if (c.status == 0) continue;
     EXPECT_EQ(cut, c.cut) << c.name;
     EXPECT_DOUBLE_EQ(out.cut_rhs, c.rhs) << c.name;
+  }
+}
+
+TEST(RoundingMixed, IntegralQuotientAndTheRestriction) {
+  // 2 y1 + s >= 6.0000002 with divisor 2: beta / delta = 3.0000001 counts as integral, so the
+  // divisor moves to beta / 2.99 before the cut is formed (fraction 0.99).
+  RoundingRowFixture f("IC", {2, 1}, {5, 4}, {2.5, 1});
+  MixedRoundingInput in;
+  in.delta = 2;
+  in.beta = 6.0000002;
+  in.t = in.beta;
+  in.h = in.beta;
+  in.w = 1;
+  in.side = 1;
+  std::vector<double> cut(2, 0);
+  RoundingResult out;
+  divbandb_rounding_mixed(f.row(), in, cut.data(), nullptr, &out);
+  ASSERT_EQ(out.status, -1);
+  EXPECT_DOUBLE_EQ(out.delta_used, 6.0000002 / 2.99);
+  EXPECT_DOUBLE_EQ(out.cut_rhs, 3);
+  // 2 y1 + s - y2 >= 2.5 with y2 integer in [0, 1] and s at 4: the continuous activity W = 4
+  // exceeds O = 2.5 + 1, which the restriction refuses; without it a cut is formed.
+  RoundingRowFixture g("ICI", {2, 1, -1}, {3, 4, 1}, {1.25, 4, 0.5});
+  for (int restrict_continuous = 0; restrict_continuous < 2; ++restrict_continuous) {
+    MixedRoundingInput r;
+    r.delta = 2;
+    r.beta = 2.5;
+    r.t = 3.5;
+    r.h = 2.5;
+    r.w = 4;
+    r.side = 1;
+    r.restrict_continuous = restrict_continuous;
+    std::vector<double> c(3, 0);
+    divbandb_rounding_mixed(g.row(), r, c.data(), nullptr, &out);
+    EXPECT_EQ(out.status, restrict_continuous ? 0 : -1) << restrict_continuous;
+  }
+}
+
+TEST(RoundingImprove, ConsidersOnlyEntriesInsideTheirRangesOfShortRows) {
+  const struct {
+    const char *name;
+    int n;
+    double value;
+  } table[] = {
+      {"100 candidates: the row is too long", 100, 0.1},
+      {"every entry at its lower end", 50, 0},
+      {"every entry at its upper end", 50, 2},
+  };
+  for (const auto &c : table) {
+    RoundingRowFixture f(std::string(c.n, 'I'), std::vector<double>(c.n, 1),
+                         std::vector<double>(c.n, 2), std::vector<double>(c.n, c.value));
+    RoundingRow row = f.row();
+    std::vector<double> cut(c.n, 1), work(2 * c.n);
+    ImproveRequest req;
+    req.delta = 1;
+    req.max_coef = 1;
+    req.work_len = 2 * c.n;
+    req.work = work.data();
+    double beta = c.n * c.value + 0.5, scale_limit = 1, rhs = std::ceil(beta) + 1;
+    EXPECT_EQ(divbandb_rounding_improve(&row, req, &beta, &scale_limit, &rhs, cut.data()), 0)
+        << c.name;
+    EXPECT_EQ(cut, std::vector<double>(c.n, 1)) << c.name;
+    EXPECT_EQ(f.idx[0], 0) << c.name;
   }
 }
 
