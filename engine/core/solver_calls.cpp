@@ -468,6 +468,10 @@ int32_t ZKsolveMIPZ(void *const *model, int32_t *status) {
   return ZKsolveMIP(modelOf(model), status);
 }
 
+int32_t ZKgetNextBestMIPSolZ(void *const *model, int32_t *status) {
+  return ZKgetNextBestMIPSol(modelOf(model), status);
+}
+
 int32_t ZKsolveGOPZ(void *const *, int32_t *) {
   return notSupported();
 }

@@ -190,6 +190,7 @@ int32_t ZKoptimizeZ(void *const *model, const int32_t *method, int32_t *status);
 int32_t ZKgetSolutionStatusZ(void *const *model, int32_t *status);
 // The integer, global and stochastic solves; status receives the library's solution status.
 int32_t ZKsolveMIPZ(void *const *model, int32_t *status);
+int32_t ZKgetNextBestMIPSolZ(void *const *model, int32_t *status);
 int32_t ZKsolveGOPZ(void *const *model, int32_t *status);
 int32_t ZKsolveSPZ(void *const *model, int32_t *status);
 int32_t ZKgetPrimalSolutionZ(void *const *model, double *x);

@@ -16,6 +16,7 @@
 #include "engine/language/db_connection.h"
 #include "engine/language/text_snapshot.h"
 #include "engine/solve/display_requests.h"
+#include "engine/solve/kbest_run.h"
 #include "engine/solve/request_settings.h"
 #include "engine/solve/result_summary.h"
 #include "engine/solve/solution_report.h"
@@ -250,6 +251,10 @@ bool ModelAction::generateSubmodels() {
 }
 
 void ModelAction::solveAndReport() {
+  if (request_ == kRequestSolve && wantsKBestRun(tpo_)) {
+    KBESTRUN(work_, tpo_);
+    return;
+  }
   SOLVEIT(work_, tpo_);
   RESULTSUMMARY(work_, tpo_);
   runOutput();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/data_input.h"
@@ -22,6 +23,7 @@
 #include "engine/generator/stop_requests.h"
 #include "engine/language/ilist.h"
 #include "engine/language/text_snapshot.h"
+#include "engine/solve/concurrent_solve.h"
 #include "engine/solve/model_actions.h"
 #include "engine/solve/solution_store.h"
 #include "engine/solve/solve_progress.h"
@@ -118,6 +120,8 @@ class Solve {
   bool suspended_ = false;
   int32_t saved_limit_ = 0;
   int32_t saved_latch_ = 0;
+  bool concurrent_refused_ = false;  // a concurrent solve that could not start (message 276)
+  std::string first_returning_;      // the winning method of a concurrent solve, when named
 };
 
 void Solve::run() {
@@ -132,12 +136,17 @@ void Solve::run() {
   tpo_->SOLVKIND = chooseSolverKind(tpo_);
   tpo_->SOLVPROGI[kProgSolverKind] = tpo_->SOLVKIND;
   const int32_t code = solve();
-  if (!afterSolve(code)) return;
+  if (concurrent_refused_ || !afterSolve(code)) return;
   if (!integer() && tpo_->SOLVSTAT == kStatusInfeasibleOrUnbounded &&
       !resolveInfeasibleOrUnbounded()) {
     return;
   }
-  if (!readObjective() || !readSolution()) return;
+  if (!readObjective()) return;
+  if (!first_returning_.empty()) {
+    outputLine(tpo_, tpo_->OUTUNIT, " First returning solver: " + first_returning_);
+    PRINTB();
+  }
+  if (!readSolution()) return;
   finalReports();
 }
 
@@ -239,7 +248,17 @@ int32_t Solve::solve() {
     return ZKsolveSPZ(&tpo_->SOLVMODEL, &status);
   }
   if (tpo_->SOLVKIND == kSolverGlobal) return ZKsolveGOPZ(&tpo_->SOLVMODEL, &status);
-  if (integer()) return ZKsolveMIPZ(&tpo_->SOLVMODEL, &status);
+  if (integer()) {
+    // Inside a K-best run the solution just saved is cut off and the next best one solved for.
+    return tpo_->KBESTCNT > 0 ? ZKgetNextBestMIPSolZ(&tpo_->SOLVMODEL, &status)
+                              : ZKsolveMIPZ(&tpo_->SOLVMODEL, &status);
+  }
+  if (wantsConcurrentSolve(tpo_)) {
+    ConcurrentOutcome outcome = solveConcurrently(tpo_);
+    concurrent_refused_ = outcome.refused;
+    first_returning_ = std::move(outcome.first_returning);
+    return outcome.code;
+  }
   const int32_t method = tpo_->NGENNLVARS > 0 ? 0 : tpo_->SOLVEL;
   return ZKoptimizeZ(&tpo_->SOLVMODEL, &method, &status);
 }
@@ -247,7 +266,8 @@ int32_t Solve::solve() {
 const char *solveRoutine(const TPOTYPE *tpo) {
   if (tpo->STOCIND != -1) return "ZKsolveSP";
   if (tpo->SOLVKIND == kSolverGlobal) return "ZKsolveGOP";
-  return tpo->NGENINT > 0 ? "ZKsolveMIP" : "ZKoptimize";
+  if (tpo->NGENINT > 0) return tpo->KBESTCNT > 0 ? "ZKgetNextBestMIPSol" : "ZKsolveMIP";
+  return "ZKoptimize";
 }
 
 // The status refresh and the library's code: a stop or a limit is reported and the solution

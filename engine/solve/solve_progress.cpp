@@ -2,6 +2,7 @@
 #include "engine/solve/solve_progress.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -222,7 +223,7 @@ int SOLVCBK(SolverModel *model, int location, void *state) {
   if (progress[kProgStatus] < 1 || progress[kProgStatus] > 14) progress[kProgStatus] = 12;
   tpo->SOLVSTAT = progress[kProgStatus];
   reportSolveProgress(tpo, 0);
-  return tpo->SOLVESTOP != 0 ? -1 : -progress[kProgInterrupt];
+  return concurrentStopRequested(tpo) ? -1 : -progress[kProgInterrupt];
 }
 
 int GENCBK(SolverModel *model, int location, void *state) {
@@ -261,7 +262,7 @@ int GENCBK(SolverModel *model, int location, void *state) {
 
 int COPYCBK(SolverModel *, int, void *state) {
   WINDOZ();
-  return -stateOf(state)->SOLVESTOP;
+  return concurrentStopRequested(stateOf(state)) ? -1 : 0;
 }
 
 int PUMPCBK(SolverModel *, int, void *) {
@@ -273,7 +274,17 @@ void CONCSTOP(TPOTYPE *tpo) {
   const int32_t stop = 1;
   SETFEINTFLAG(&stop);
   tpo->SOLVPROGI[kProgStatus] = 1;
-  tpo->SOLVESTOP = 1;
+  setConcurrentStop(tpo, true);
+}
+
+// The flag is written by the thread of the copy that wins and read by the callbacks of the
+// copies on every other thread.
+void setConcurrentStop(TPOTYPE *tpo, bool stop) {
+  std::atomic_ref<int32_t>(tpo->SOLVESTOP).store(stop ? 1 : 0);
+}
+
+bool concurrentStopRequested(TPOTYPE *tpo) {
+  return std::atomic_ref<int32_t>(tpo->SOLVESTOP).load() != 0;
 }
 
 void VALREFRESH(TPOTYPE *tpo) {

@@ -42,6 +42,10 @@ int PUMPCBK(SolverModel *model, int location, void *state);
 // Ends the other runs of a concurrent solve: tells the host (SETFEINTFLAG 1), sets the progress
 // status to 1 and the concurrent-stop flag SOLVESTOP.
 void CONCSTOP(TPOTYPE *tpo);
+// The concurrent-stop flag SOLVESTOP, set and read atomically: the copies of a concurrent solve
+// run on several threads.
+void setConcurrentStop(TPOTYPE *tpo, bool stop);
+bool concurrentStopRequested(TPOTYPE *tpo);
 
 // The refresh after a solve step: status (STATREFRESH), objective value, bound and infeasibility
 // into the state and the progress records (the best objective is shown for integer and global

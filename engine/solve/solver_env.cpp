@@ -2,6 +2,7 @@
 #include "engine/solve/solver_env.h"
 
 #include "engine/core/solver_calls.h"
+#include "engine/solve/kbest_run.h"
 
 int32_t CREATEZUNKA(TPOTYPE *tpo) {
   DELETEZUNKA(tpo);
@@ -12,6 +13,7 @@ int32_t CREATEZUNKA(TPOTYPE *tpo) {
 }
 
 int32_t DELETEZUNKA(TPOTYPE *tpo) {
+  releaseKBestSolutions(tpo);
   // The environment owns the model, which goes with it.
   tpo->SOLVMODEL = nullptr;
   if (tpo->SOLVENV == nullptr) return 0;

@@ -14,7 +14,8 @@
 TPO_EXPORT int32_t CREATEZUNKA(TPOTYPE *tpo);
 
 // Deletes the environment of SOLVENV, when there is one, with every model it still holds;
-// SOLVENV and SOLVMODEL are null afterwards. Hosts call it before they free the state record.
+// SOLVENV and SOLVMODEL are null afterwards, and the K-best run's saved solutions are forgotten.
+// Hosts call it before they free the state record.
 // 1 when the library deleted it; 0 when there was none or the library refused (the handle is
 // dropped all the same).
 TPO_EXPORT int32_t DELETEZUNKA(TPOTYPE *tpo);

@@ -28,6 +28,7 @@ struct TpoSolveRoad {
   // The model-action dispatcher and the solve driver.
   int32_t SOLVDEPTH;    // nesting of SOLVER calls (1 = the outermost request)
   int32_t KBESTCNT;     // solutions found by the running K-best run (0 at every SOLVER call)
+  void *KBESTSAVED;     // the solutions the K-best run saved (engine/solve/kbest_run.h), or null
   int32_t OUTOPSDONE;   // the model's output-operation count after the last CALC action
   int32_t PRIMALAVAIL;  // -1 when the last solve left primal values, 0 when not
   int32_t DUALAVAIL;    // -1 when it left reduced costs and dual prices, 0 when not

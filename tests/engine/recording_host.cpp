@@ -170,6 +170,11 @@ int32_t markAsRowSyntax(TPOTYPE *) {
   return g_host->row_syntax_answer;
 }
 
+int32_t selectMultiMipSolution() {
+  record("SELECTMULTIMIPSOLUTION");
+  return 1;
+}
+
 // Every callback it does not record answers as the null host does, so the table is complete.
 HOSTCALLBACKS recordingTable() {
   HOSTCALLBACKS table = nullHostCallbacks();
@@ -192,6 +197,7 @@ HOSTCALLBACKS recordingTable() {
   table.USERINTERRUPT = userinterrupt;
   table.MARKASZUNKAMODEL = markAsRowSyntax;
   table.RECVAR = recvar;
+  table.SELECTMULTIMIPSOLUTION = selectMultiMipSolution;
   return table;
 }
 
