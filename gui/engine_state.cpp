@@ -29,6 +29,8 @@ void EngineState::attachWorkMemory(WORKAREA *memory, int64_t bytes) {
   work_ = memory;
   TARPHEAPSZ(state_, &bytes);
   INTMEM(work_, state_);
+  // The engine's messages find the model's names and lines through the attached memory.
+  state_->WORKADDR = work_;
 }
 
 void EngineState::reset() {
