@@ -62,9 +62,10 @@ void drop_rows(IisResult *iis, const RowSet &rows, RowSet *from) {
 
 // Under norm 1 a test that stays infeasible ends at an optimum of the elastic model whose dual
 // proves the infeasibility: a row priced 0 there can go without losing it. Other norms leave
-// an infeasible sub-model, whose prices prove nothing.
+// an infeasible sub-model, whose prices prove nothing; an integer solve leaves none (the prices
+// the model holds then are those of an earlier continuous solve).
 int sensitivity_drop(SolverModel *model, IisWork *work, const std::vector<RowSet *> &sets) {
-  if (work->norm != 1 || !work->use_sfilter || work->m <= 0) return 0;
+  if (work->norm != 1 || work->is_mip || !work->use_sfilter || work->m <= 0) return 0;
   std::vector<double> y(static_cast<size_t>(work->aug_m));
   if (query_dual_solution(model, y.data()) != 0) return 0;
   bool any_priced = false;
@@ -144,7 +145,7 @@ namespace {
 // value), or, when none does, its first row.
 int violated_rows(SolverModel *model, IisWork *work, const RowSet &t1, RowSet *v) {
   std::vector<double> x(static_cast<size_t>(work->aug_n));
-  if (query_primal_solution(model, x.data()) != 0) return ZKERR_INTERNAL_ERROR;
+  if (iisius_query_point(model, *work, x.data()) != 0) return ZKERR_INTERNAL_ERROR;
   v->clear();
   for (int r : t1) {
     double value = std::fabs(x[work->elastic_cols[r]]);

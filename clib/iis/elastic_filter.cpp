@@ -51,7 +51,7 @@ int elastic_rounds(SolverModel *model, IisWork *work, std::vector<char> *in_set)
     int cols = 0;
     model_get_info(model, ZK_IINFO_NUM_VARS, &cols);
     x.assign(static_cast<size_t>(cols), 0.0);
-    if (query_primal_solution(model, x.data()) != 0) return ZKERR_INTERNAL_ERROR;
+    if (iisius_query_point(model, *work, x.data()) != 0) return ZKERR_INTERNAL_ERROR;
     int closed = 0;
     for (int i = 0; i < work->m; ++i) {
       bool used = false;

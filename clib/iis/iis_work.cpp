@@ -15,6 +15,7 @@
 #include "model/info_items.h"
 #include "model/modify.h"
 #include "model/param_access.h"
+#include "model/query_solution.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "zunka.h"
@@ -455,6 +456,10 @@ int solve_mip_submodel(SolverModel *model, IisWork *work, int *verdict) {
 }
 
 }  // namespace
+
+int iisius_query_point(SolverModel *model, const IisWork &work, double *x) {
+  return work.is_mip ? query_mip_primal_solution(model, x) : query_primal_solution(model, x);
+}
 
 int iisius_solve_mip(SolverModel *model, const IisModelEdits &edits, const SolveRequest &request,
                      int *status) {

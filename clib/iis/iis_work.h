@@ -136,6 +136,9 @@ int iisius_apply_budget(SolverModel *model, double iters_used, const PackedTimeS
 // undecided. Returns 0 or the code that ended the solve (2016, 2017 when the budget is spent).
 int iisius_solve_submodel(SolverModel *model, IisWork *work, int *verdict);
 int iisius_classify_solve(SolverModel *model, IisWork *work);
+// The point the last sub-solve found (the integer one for a MIP) into x (one value per column of
+// the sub-model); 0, or the query's code when the solve left none.
+int iisius_query_point(SolverModel *model, const IisWork &work, double *x);
 // One integer solve of `model` on `request` with the integer solver's own log off (the search
 // writes its own) and the time left in `request` as its time limit; *status gets the status of
 // its MipSolution. The caller's parameter blocks are not written. Returns the solve's code.

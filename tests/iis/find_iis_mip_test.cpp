@@ -143,6 +143,35 @@ TEST_F(IntegerIisCases, AnInfeasibleMipGivesAnIrreducibleSet) {
   }
 }
 
+// Every filter, on a MIP that holds the solution of an earlier continuous solve besides the
+// integer one: the filters must read the points of their integer sub-solves and never the prices
+// of that continuous solution, which say nothing about the sub-models.
+TEST_F(IntegerIisCases, EveryFilterFindsTheSetOfAMip) {
+  struct Case {
+    int method;
+    int norm;
+    int elastic_prefilter;
+  };
+  const Case cases[] = {{1, 0, 0}, {1, 1, 1}, {1, 2, 0}, {3, 1, 0},
+                        {3, 4, 0}, {4, 1, 0}, {4, 3, 0}, {6, 1, 0}};
+  for (const Case &c : cases) {
+    for (const IntegerLp &m : {half_integer_mip(), row_and_bound_mip()}) {
+      fresh();
+      load(m);
+      int status = 0;
+      ASSERT_EQ(ZKoptimize(model, 0, &status), 0);
+      ASSERT_EQ(solve_mip(model), 3);
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_METHOD, c.method), 0);
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_INFEAS_NORM, c.norm), 0);
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_IIS_USE_EFILTER, c.elastic_prefilter), 0);
+      const ModelData before = snapshot(model);
+      ASSERT_EQ(ZKfindIIS(model, 3), 0) << c.method << " " << c.norm;
+      EXPECT_EQ(snapshot(model), before) << c.method << " " << c.norm;
+      expect_irreducible(read_iis(model, m.lp));
+    }
+  }
+}
+
 TEST_F(IntegerIisCases, AMipIsJudgedByItsIntegerSolve) {
   load(half_integer_mip());
   int status = 0;
