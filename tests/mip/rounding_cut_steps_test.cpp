@@ -100,6 +100,34 @@ TEST(RoundingDivisor, EarlyReturnsAndTheTighteningHint) {
   }
 }
 
+TEST(RoundingDivisor, EqualCandidatesOfBothSigns) {
+  // 2 y1 - 2 y2 >= beta, both in [0, 1] at 0.5: the smallest magnitudes and their weighted sums
+  // are equal, so the fraction of beta / 2 decides whether the pure-integer rounding keeps 2.
+  const struct {
+    const char *name;
+    double beta, delta;
+    std::vector<double> cut;
+  } table[] = {
+      {"fraction 0.5 is good: divisor kept", 1, 2, {1, -1}},
+      // beta / 2 lies within T2 above 1: the divisor moves to beta / 0.001.
+      {"fraction almost 0: divisor adjusted", 2.0000001, 2.0000001 / 0.001, {1, 0}},
+  };
+  for (const auto &c : table) {
+    RoundingRowFixture f("II", {2, -2}, {1, 1}, {0.5, 0.5});
+    std::vector<double> cut(2, 0);
+    DivisorRequest req;
+    req.beta = c.beta;
+    req.max_coef = 2;
+    DivisorOutcome out;
+    divbandb_rounding_divisor(f.row(), req, cut.data(), 1, &out);
+    ASSERT_EQ(out.status, -1) << c.name;
+    EXPECT_EQ(out.pure, 1) << c.name;
+    EXPECT_DOUBLE_EQ(out.delta_used, c.delta) << c.name;
+    EXPECT_EQ(cut, c.cut) << c.name;
+    EXPECT_DOUBLE_EQ(out.cut_rhs, 1) << c.name;
+  }
+}
+
 TEST(RoundingMixed, CutForAGivenDivisor) {
   // 2 y1 + s >= 2.5, y1 integer, s continuous in [0, 4] at the point (1, 0.5), divisor 2:
   // q = 1.25, C = 2, f = 0.25, s gets 1 / (2 * 0.25).
