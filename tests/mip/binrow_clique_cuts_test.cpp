@@ -55,6 +55,19 @@ struct BinRowFixture {
                                        &cut_count, 100, list.data(), &cand, 0);
   }
   std::string pool_check() { return oracle_check_pool(mip, mip.lower(), mip.upper()); }
+  // Every proposed fixing as a one-column cut, checked against the feasible points.
+  bool fixings_are_valid() {
+    for (int i = 0; i < cand.bound_count; ++i) {
+      const int code = cand.bound_cols[i];
+      OracleCut c;
+      c.cols = {code >= 0 ? code : ~code};
+      c.coefs = {1};
+      c.sense = code >= 0 ? 'L' : 'G';
+      c.rhs = cand.bound_values[i];
+      if (!oracle_check_cut(mip.lp(), c, mip.lower(), mip.upper()).valid) return false;
+    }
+    return true;
+  }
 };
 
 // 5 y1 + 5 y2 + y3 <= 5 at (0.6, 0.3, 0.5): y1 and y2 are heavy, y3 the light literal; the
@@ -108,6 +121,7 @@ TEST(BinRowCliqueCuts, ALiteralThatOverflowsTheCapacityIsProposedFixed) {
     ASSERT_EQ(f.cand.bound_count, 1);
     EXPECT_EQ(f.cand.bound_cols[0], c.code);
     EXPECT_EQ(f.cand.bound_values[0], c.value);
+    EXPECT_TRUE(f.fixings_are_valid());
   }
 }
 
@@ -150,10 +164,11 @@ TEST(BinRowCliqueCuts, ALightLiteralTooLightToOverflowTheCapacityJoinsNoClique) 
   EXPECT_EQ(f.pool_check(), "");
 }
 
-// Random binary rows of 2 to 6 entries with weights that often nearly fill the capacity, either
-// sign and either reading, at random points; at the root and below it (local cuts).
+// Random binary rows of 2 to 6 entries with weights that often fill the capacity (or overflow it),
+// either sign and either reading, at random points; at the root and below it (local cuts). The
+// proposed fixings are checked too.
 TEST(BinRowCliqueCuts, RandomBinaryRowsGiveOnlyValidCuts) {
-  int stored = 0;
+  int stored = 0, fixings = 0;
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     std::mt19937 rng(seed);
     const int n = 2 + static_cast<int>(rng() % 5);
@@ -161,7 +176,8 @@ TEST(BinRowCliqueCuts, RandomBinaryRowsGiveOnlyValidCuts) {
     std::vector<double> row(n), x(n);
     double rhs = b;
     for (int j = 0; j < n; ++j) {
-      const double w = rng() % 2 ? b : 1 + static_cast<double>(rng() % static_cast<int>(b));
+      double w = rng() % 2 ? b : 1 + static_cast<double>(rng() % static_cast<int>(b));
+      if (rng() % 8 == 0) w = b + 1 + static_cast<double>(rng() % 3);
       row[j] = rng() % 4 == 0 ? -w : w;
       if (row[j] < 0) rhs += row[j];
       x[j] = (rng() % 11) / 10.0;
@@ -176,9 +192,12 @@ TEST(BinRowCliqueCuts, RandomBinaryRowsGiveOnlyValidCuts) {
     f.mip.at_node(static_cast<int>(seed % 2), 5);
     f.separate(x, direction);
     stored += f.cut_count;
+    fixings += f.cand.bound_count;
     ASSERT_EQ(f.pool_check(), "") << "seed " << seed;
+    ASSERT_TRUE(f.fixings_are_valid()) << "seed " << seed;
   }
   EXPECT_GT(stored, 30);
+  EXPECT_GT(fixings, 10);
 }
 
 }  // namespace
