@@ -36,6 +36,9 @@ struct BnbSettings {
   // Bound propagation at tree nodes (the propagation seam's propagate_node); no parameter sets
   // it.
   int node_propagation = 0;
+  // Bound tightening of the global bounds after the root relaxation (the propagation seam's
+  // root_tighten_bounds); no parameter sets it.
+  int root_tightening = 0;
 
   // Limits.
   double timlim = -1;

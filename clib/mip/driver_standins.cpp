@@ -25,10 +25,6 @@ double real_gcd(double a, double b) {
 
 }  // namespace
 
-int bandb_node_fixing(MipBnbContext *, int) {
-  return 0;
-}
-
 int bandb_root_probing(MipBnbContext *) {
   return 0;
 }

@@ -1,16 +1,11 @@
 // Stand-ins for the services of later parts of the integer solve that the search driver and the
-// tree search call: node fixing on reduced costs and implications, root probing and node
-// preprocessing, each giving the answer of a pass that found nothing, so that every caller takes
-// its ordinary road; and the least form of the objective analysis. The parts that build them
-// replace these definitions.
+// tree search call: root probing and node preprocessing, each giving the answer of a pass that
+// found nothing, so that every caller takes its ordinary road; and the least form of the objective
+// analysis. The parts that build them replace these definitions.
 #ifndef MIP_DRIVER_STANDINS_H
 #define MIP_DRIVER_STANDINS_H
 
 struct MipBnbContext;
-
-// Node fixing on the global bounds (mode 0 root, 1 tree): the fixings made, -1 when it proved
-// the remaining problem infeasible. Stand-in: 0.
-int bandb_node_fixing(MipBnbContext *ctx, int mode);
 
 // Probing at the root: non-zero when it changed bounds, -1 when it proved infeasibility.
 // Stand-in: 0.

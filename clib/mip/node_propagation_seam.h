@@ -5,8 +5,9 @@
 // initialisers are the registration) and keeps its working data behind `data`, which it creates
 // at set-up and which bandb_free_context hands to `release`.
 //
-// Left as they are, the slots give the search's road of today: the three stand-ins of
-// driver_standins.h answer "nothing found", the implied integer bounds come from the integer
+// Left as they are, the slots give the search's road of today: node fixing and reduced-cost
+// fixing from node_fixing.h, the two stand-ins of driver_standins.h answer "nothing found",
+// the implied integer bounds come from the integer
 // bound tightening pass (implied_int_bounds.h), node propagation from the row propagation
 // (node_bound_propagation.h), and a missing slot is skipped by its caller.
 #ifndef MIP_NODE_PROPAGATION_SEAM_H
@@ -15,6 +16,8 @@
 #include "mip/driver_standins.h"
 #include "mip/implied_int_bounds.h"
 #include "mip/node_bound_propagation_slot.h"
+#include "mip/node_fixing.h"
+#include "mip/root_tightening.h"
 
 struct MipBnbContext;
 
@@ -46,9 +49,14 @@ struct NodePropagationSeam {
   // the node is infeasible, 0 with *error set when it could not finish. The search calls it only
   // while settings.node_propagation is on.
   int (*propagate_node)(MipBnbContext *ctx, int node, int *error) = bandb_node_propagate;
+  // Bound tightening of the global bounds after the root relaxation: -1 when the root is
+  // infeasible, 1 when the relaxation must be solved again, 0 otherwise; *error 2001 or 2015.
+  // The root passes call it only while settings.root_tightening is on.
+  int (*root_tighten_bounds)(MipBnbContext *ctx, int *error) = bandb_root_tighten_bounds;
   // Reduced-cost fixing against the cutoff from objective bound `bound` and reduced costs `dj`;
   // returns the columns fixed, negative when infeasible.
-  int (*reduced_cost_fixing)(MipBnbContext *ctx, double bound, const double *dj) = nullptr;
+  int (*reduced_cost_fixing)(MipBnbContext *ctx, double bound,
+                             const double *dj) = bandb_reduced_cost_fixing;
 };
 
 #endif

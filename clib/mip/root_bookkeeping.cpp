@@ -438,6 +438,10 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
       for (int i = 0; i < m && first_tight == m; ++i)
         if (ctx->lpdata.row_flags[i] & kRowTight) first_tight = i;
       if (last == 0) last = ctx->propagation.root_probing(ctx);
+      if (last == 0 && ctx->settings.root_tightening) {
+        last = ctx->propagation.root_tighten_bounds(ctx, error);
+        if (*error) return 1;
+      }
     }
     if (ctx->settings.is_submip && ctx->settings.submip_mode <= 1) {
       last = -1;

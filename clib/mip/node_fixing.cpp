@@ -1,0 +1,112 @@
+// Reduced-cost fixing (see node_fixing.h).
+#include "mip/node_fixing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "mip/bnb_context.h"
+#include "mip/int_tightening_records.h"
+
+namespace {
+
+constexpr double kLeastReducedCost = 1e-6;  // a shortening needs at least this reduced cost
+
+// The cutoff in the internal sense: the incumbent's objective and the cutoff setting, whichever
+// is smaller; 1e30 without either.
+double cutoff_of(const MipBnbContext *ctx) {
+  double f = ctx->outcome.mip_status == 3 ? ctx->incumbent.incumbent_obj : 1e30;
+  if (ctx->incumbent.usecutoffobj > 0)
+    f = std::min(f, ctx->incumbent.cutoffobj * ctx->lpdata.obj_sign);
+  return f;
+}
+
+// The safety factor on the reduced costs: the setting (below 1), lowered further for small
+// relative gaps, where the cutoff is most likely to lie inside the reduced costs' error.
+double safety_factor(const MipBnbContext *ctx, double gap, double cutoff) {
+  double f = std::min(ctx->settings.redcost_fix_cutoff, 0.99999);
+  const double rel = gap / (std::fabs(cutoff) + 1);
+  const bool on_grid = ctx->bounds.obj_step > 0;
+  if (rel < 1e-4)
+    f = std::min(f, on_grid ? 0.99 : 0.9);
+  else if (rel < 1e-3)
+    f = std::min(f, on_grid ? 0.999 : 0.99);
+  else if (rel < 1e-2)
+    f = std::min(f, on_grid ? 0.9999 : 0.999);
+  return f;
+}
+
+// The margin added to the gap, growing with the objective's norm per column.
+double margin_scale(const MipBnbContext *ctx) {
+  const double per_column = ctx->relax.obj_norm / (ctx->lpdata.col_count + 1);
+  return std::min(0.1, 1e-5 * std::sqrt(std::max(1.0, per_column)));
+}
+
+// How many steps column j may move away from the bound its reduced cost r (> 0) points at
+// before the objective passes threshold t, at factor f: trunc(q) + 1 for q = t / (f r), or
+// trunc(q) when q lies clearly above it; never more than the range.
+long long allowed_steps(double t, double f, double r, long long range) {
+  const double q = t / (f * r);
+  if (q >= double(range)) return range;
+  long long m = static_cast<long long>(q) + 1;
+  if (double(m - 1) <= q - (std::fabs(q) + 1) * 1e-5) --m;
+  return std::min(m, range);
+}
+
+// Whether the working model stands at the root, where the root's reduced costs give fixings for
+// the whole solve. Between tree nodes it stands at the last node, whose record is no place for
+// them.
+bool at_root_state(const MipBnbContext *ctx) {
+  const int node = ctx->tree.cur_node;
+  return node < 0 || node == ctx->tree.root_node || ctx->tree.pool.nodes[node].parent == -1;
+}
+
+int fix_from_reduced_costs(MipBnbContext *ctx, double bound, const double *dj) {
+  if (!dj || ctx->settings.redcost_fix_cutoff <= 0 || ctx->lpdata.has_nonlinear) return 0;
+  const double cutoff = cutoff_of(ctx);
+  if (cutoff >= 1e30 || bound <= -1e30) return 0;
+  const double gap = std::max(0.0, cutoff - bound);
+  const double f = safety_factor(ctx, gap, cutoff);
+  if (f <= 0) return 0;
+  const double t = std::max(1.0, gap) * margin_scale(ctx) + gap;
+  IntRecordTarget target;
+  target.node = ctx->tree.cur_node;
+  target.lower = ctx->node.col_lower.data(), target.upper = ctx->node.col_upper.data();
+  BbIpData &ip = ctx->ipdata;
+  int changed = 0;
+  for (int p = 0; p < ip.int_col_count; ++p) {
+    const int j = ip.int_col_list[p];
+    const int lo = ip.int_lower[p], up = ip.int_upper[p];
+    const double r = dj[j] * ctx->lpdata.obj_sign;
+    if (r == 0 || lo == up || lo <= kIntLowerInfinite || up >= kIntUpperInfinite) continue;
+    const long long range = static_cast<long long>(up) - lo;
+    if (std::fabs(r) * double(range) * f <= t) continue;
+    const long long m = std::fabs(r) * f > t ? 0
+                        : std::fabs(r) > kLeastReducedCost
+                            ? allowed_steps(t, f, std::fabs(r), range)
+                            : range;
+    if (m >= range) continue;
+    const int v = static_cast<int>(r > 0 ? lo + m : up - m);
+    const IntBoundRequest req{1, true, double(r > 0 ? up : lo), double(v), r > 0 ? up : lo, v};
+    int result = 0;
+    const int rc = r > 0 ? bandb_record_int_tightening(ctx, p, j, {}, req, target, &result)
+                         : bandb_record_int_tightening(ctx, p, j, req, {}, target, &result);
+    if (rc) break;
+    if (result <= 0) continue;
+    ++changed;
+    if (m == 0 && p < static_cast<int>(ip.int_stat_flags.size()))
+      ip.int_stat_flags[p] |= kIntFixedByRedcost;
+  }
+  return changed;
+}
+
+}  // namespace
+
+int bandb_reduced_cost_fixing(MipBnbContext *ctx, double bound, const double *dj) {
+  return fix_from_reduced_costs(ctx, bound, dj);
+}
+
+int bandb_node_fixing(MipBnbContext *ctx, int) {
+  if (!ctx->relax.root_reduced_costs_valid || !at_root_state(ctx)) return 0;
+  return fix_from_reduced_costs(ctx, ctx->relax.root_objective_for_fixing,
+                                ctx->relax.root_reduced_costs.data());
+}

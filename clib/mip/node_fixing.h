@@ -1,0 +1,30 @@
+// Fixing integer columns from reduced costs against the cutoff. A relaxation with objective z
+// and reduced costs d (internal, minimising sense after the objective sign) bounds every point
+// of its box by z + sum d_j (x_j - bound_j), with bound_j the lower bound for d_j > 0 and the
+// upper bound for d_j < 0; a point that is to beat the cutoff F therefore moves column j at most
+// (F - z) / |d_j| away from that bound. A column that cannot move at all is fixed, one that can
+// move a few steps has its range shortened. A safety factor below 1, smaller for small gaps,
+// and a margin that grows with the objective's norm keep inexact reduced costs from cutting off
+// a point that beats the cutoff.
+//
+// The fixings hold wherever the relaxation's box holds: found at the root they change the
+// working model for the whole solve, found below the root they become change records of the
+// current node (int_tightening_records.h), which the search undoes when it leaves the subtree.
+#ifndef MIP_NODE_FIXING_H
+#define MIP_NODE_FIXING_H
+
+struct MipBnbContext;
+
+// Reduced-cost fixing at the current node (the root when no node is current) from objective
+// bound `bound` (internal sense) and reduced costs `dj` (one per column, the model's sense).
+// Does nothing without an incumbent or a cutoff setting. Returns the bounds changed; a change the
+// working model refuses ends the pass with the bounds changed before it (it proves nothing
+// about the model, so it is not reported as infeasibility).
+int bandb_reduced_cost_fixing(MipBnbContext *ctx, double bound, const double *dj);
+
+// Node fixing on the root's reduced costs (kept when the root relaxation was solved), as
+// bandb_reduced_cost_fixing, while the working model stands at the root; between tree nodes
+// (the model at the last node) it changes nothing. mode is the caller's (0 root passes, 1 tree).
+int bandb_node_fixing(MipBnbContext *ctx, int mode);
+
+#endif

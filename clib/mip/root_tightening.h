@@ -1,0 +1,25 @@
+// Bound tightening of the global bounds at the root, after root relaxation solves: the passes
+// run in a fixed order on working copies of the bounds and repeat while they make progress:
+// activity tightening of the continuous columns (the objective between the best bound and the
+// cutoff counts as a row), the row test with the redundant-row marks, the integer bound
+// tightening pass (which also runs its dual section), and, when the integer pass finds nothing,
+// the root's dual reductions. The result is then written back: integer bounds and fixed
+// continuous columns into the working model and the global bounds, a clear tightening of a
+// continuous bound into the global bounds only (the relaxation keeps its bound, which is only
+// weaker), a smaller one undone in the row data; then every inequality row's largest slack and
+// the cut pool's slack bounds.
+//
+// Bit 0x2 of settings.prelevel_tree enables it, bit 0x20 the dual reductions; the search runs it
+// only while settings.root_tightening is on.
+#ifndef MIP_ROOT_TIGHTENING_H
+#define MIP_ROOT_TIGHTENING_H
+
+struct MipBnbContext;
+
+// One run at the root (no node current); a model with nonlinear terms is left alone. Returns -1
+// when the root is proved infeasible (the write-back still runs), 1 when a bound changed that the
+// relaxation must take into account, 0 otherwise; *error receives 2001 when memory runs out and
+// 2015 when the working model refuses a change (the run then stops with 0), else 0.
+int bandb_root_tighten_bounds(MipBnbContext *ctx, int *error);
+
+#endif

@@ -1,0 +1,152 @@
+// Reduced-cost fixing: on random box models, whose relaxation bound and reduced costs are known
+// exactly (the bound is every column at its cheaper end, the reduced costs are the costs), no
+// integer point that beats the cutoff leaves the new bounds, and columns do get fixed or
+// shortened; a column fixed below the root is fixed in the node's record, not in the global
+// bounds; node fixing takes the root's reduced costs only at the root.
+#include "mip/node_fixing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "mip/node_propagation_seam.h"
+#include "tests/mip/tree_fixture.h"
+#include "tests/mip_aid/tiny_mip.h"
+
+namespace {
+
+// Integer columns in [0, 3] (0-1 for the first two), costs of both signs, one loose row.
+DenseLp random_box_model(uint32_t seed) {
+  uint32_t state = seed * 2654435761u + 7u;
+  const auto next = [&state](int range) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 16) % static_cast<uint32_t>(range));
+  };
+  DenseLp lp;
+  const int n = 5;
+  lp.a = {std::vector<double>(n, 1)};
+  lp.types = "L";
+  lp.rhs = {100};
+  for (int j = 0; j < n; ++j) lp.costs.push_back(double(next(21)) - 10);
+  lp.lower.assign(n, 0);
+  lp.upper = {1, 1, 3, 3, 3};
+  lp.sense = next(2) == 0 ? 1 : -1;
+  lp.var_types = "BBIII";
+  return lp;
+}
+
+// The relaxation bound of a box model in the internal sense.
+double box_bound(const DenseLp &lp) {
+  double z = 0;
+  for (size_t j = 0; j < lp.costs.size(); ++j) {
+    const double c = lp.costs[j] * lp.sense;
+    z += std::min(c * lp.lower[j], c * lp.upper[j]);
+  }
+  return z;
+}
+
+// Every integer point of the original box whose internal objective is below `cutoff` lies in
+// [lower, upper].
+bool keeps_every_better_point(const DenseLp &lp, double cutoff, const std::vector<double> &lower,
+                              const std::vector<double> &upper) {
+  const int n = static_cast<int>(lp.costs.size());
+  std::vector<double> x(lp.lower);
+  for (;;) {
+    double obj = 0;
+    bool inside = true;
+    for (int j = 0; j < n; ++j) {
+      obj += lp.costs[j] * lp.sense * x[j];
+      inside = inside && x[j] >= lower[j] && x[j] <= upper[j];
+    }
+    if (obj < cutoff - 1e-9 && !inside) return false;
+    int j = 0;
+    while (j < n && x[j] >= lp.upper[j]) x[j] = lp.lower[j], ++j;
+    if (j == n) return true;
+    x[j] += 1;
+  }
+}
+
+void set_cutoff(TinyMip &mip, double cutoff) {
+  mip.ctx.outcome.mip_status = 3;
+  mip.ctx.incumbent.incumbent_obj = cutoff;
+  mip.ctx.settings.redcost_fix_cutoff = 0.99;
+}
+
+TEST(ReducedCostFixing, KeepsEveryPointThatBeatsTheCutoff) {
+  int fixed = 0, shortened = 0;
+  for (uint32_t seed = 1; seed <= 120; ++seed) {
+    const DenseLp lp = random_box_model(seed);
+    const double z = box_bound(lp);
+    const double cutoff = z + 1 + seed % 12;
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0);
+    set_cutoff(mip, cutoff);
+    ASSERT_GE(bandb_reduced_cost_fixing(&mip.ctx, z, lp.costs.data()), 0);
+    const std::vector<double> lower = mip.lower(), upper = mip.upper();
+    EXPECT_TRUE(keeps_every_better_point(lp, cutoff, lower, upper)) << "seed " << seed;
+    EXPECT_EQ(lower, mip.ctx.node.col_lower) << "the root's fixings are global, seed " << seed;
+    for (int j = 0; j < mip.cols(); ++j) {
+      fixed += lower[j] == upper[j];
+      shortened += lower[j] < upper[j] && upper[j] - lower[j] < lp.upper[j] - lp.lower[j];
+    }
+  }
+  EXPECT_GT(fixed, 50);
+  EXPECT_GT(shortened, 10);
+}
+
+// Without an incumbent or a cutoff setting nothing is fixed, however large the reduced costs.
+TEST(ReducedCostFixing, NeedsACutoff) {
+  const DenseLp lp = random_box_model(3);
+  TinyMip mip;
+  ASSERT_EQ(mip.build(lp), 0);
+  mip.ctx.settings.redcost_fix_cutoff = 0.99;
+  const std::vector<double> big(lp.costs.size(), 1e6);
+  EXPECT_EQ(bandb_reduced_cost_fixing(&mip.ctx, 0, big.data()), 0);
+  EXPECT_EQ(mip.upper(), lp.upper);
+}
+
+// Below the root a 0-1 column is fixed through the node's record: the working model takes it,
+// the global bounds do not.
+struct BelowTheRootFixing : TreeFixture {};
+
+TEST_F(BelowTheRootFixing, FixesInTheNodesRecord) {
+  const DenseLp lp{{{1, 1}}, "L", {5}, {4, -4}, {0, 0}, {1, 1}, 1, "BB"};
+  build(lp);
+  const int root = add_node(-1), child = add_node(root);
+  ctx.tree.root_node = root;
+  ctx.tree.cur_node = ctx.tree.last_node = child;
+  ctx.outcome.mip_status = 3;
+  ctx.incumbent.incumbent_obj = -4 + 1;
+  ctx.settings.redcost_fix_cutoff = 0.99;
+  ctx.relax.root_reduced_costs = lp.costs;
+  ctx.relax.root_reduced_costs_valid = 1;
+  ctx.relax.root_objective_for_fixing = -4;
+  EXPECT_EQ(bandb_node_fixing(&ctx, 1), 0) << "the root's reduced costs only at the root";
+  EXPECT_EQ(model->upper[0], 1);
+  EXPECT_EQ(bandb_reduced_cost_fixing(&ctx, -4, lp.costs.data()), 2);
+  EXPECT_EQ(model->upper[0], 0);
+  EXPECT_EQ(model->lower[1], 1);
+  EXPECT_EQ(ctx.node.col_upper[0], 1);
+  EXPECT_EQ(ctx.node.col_lower[1], 0);
+  EXPECT_NE(ctx.tree.pool.nodes[child].fix_head, -1);
+}
+
+// Node fixing reads the root's reduced costs and is installed in the seam with the reduced-cost
+// fixing.
+TEST(ReducedCostFixing, NodeFixingTakesTheRootsReducedCosts) {
+  const DenseLp lp{{{1, 1}}, "L", {5}, {4, -4}, {0, 0}, {1, 1}, 1, "BB"};
+  TinyMip mip;
+  ASSERT_EQ(mip.build(lp), 0);
+  set_cutoff(mip, -4 + 1);
+  EXPECT_EQ(mip.ctx.propagation.node_fixing(&mip.ctx, 0), 0) << "no root reduced costs yet";
+  mip.ctx.relax.root_reduced_costs = lp.costs;
+  mip.ctx.relax.root_reduced_costs_valid = 1;
+  mip.ctx.relax.root_objective_for_fixing = -4;
+  EXPECT_EQ(mip.ctx.propagation.node_fixing(&mip.ctx, 0), 2);
+  EXPECT_EQ(mip.upper(), (std::vector<double>{0, 1}));
+  EXPECT_EQ(mip.lower(), (std::vector<double>{0, 1}));
+  EXPECT_EQ(mip.ctx.propagation.reduced_cost_fixing, &bandb_reduced_cost_fixing);
+}
+
+}  // namespace
