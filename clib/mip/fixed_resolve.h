@@ -7,7 +7,6 @@
 #ifndef MIP_FIXED_RESOLVE_H
 #define MIP_FIXED_RESOLVE_H
 
-#include "core/param_blocks.h"
 #include "mip/sets_rewrite.h"
 #include "model/solver_model.h"
 
