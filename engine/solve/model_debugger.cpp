@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "engine/core/host_unit.h"
@@ -91,6 +92,9 @@ class Debugger {
   int32_t saved_level_;
   bool infeasible_ = false;
   bool busy_ = false;  // the host was told the run is busy
+  // The solver kind of the re-solve, which the reports of its solution read after the run, once
+  // the search has set the callback's kind.
+  std::optional<int32_t> solved_kind_;
   int32_t num_vars_ = 0, num_rows_ = 0;
   FoundSet set_;
 };
@@ -230,6 +234,7 @@ bool Debugger::search() {
   const std::string bar = " Debugging ...";
   const auto bar_length = static_cast<int32_t>(bar.size());
   TSBPOST(tpo_, &running, bar.c_str(), &bar_length);
+  solved_kind_ = tpo_->SOLVKIND;
   tpo_->SOLVKIND = kDebugSolverKind;
   if (!findSet()) return false;
   if (set_.empty()) return true;
@@ -376,7 +381,7 @@ void Debugger::run(bool solve_first, int32_t count, const int32_t *submodels) {
 
 // The way out of every run: the blocks go, the progress display closes, the host hears that the
 // run is over (only after it heard that it was busy, so that its busy count stays balanced), the
-// callback is removed and the analysis level comes back.
+// callback is removed, and the analysis level and the solver kind of the re-solve come back.
 int32_t Debugger::finish() {
   const int32_t zero = 0, done = 1, idle = -1;
   STATUPD(&tpo_->HOSTCTX, &zero, &done);
@@ -387,6 +392,7 @@ int32_t Debugger::finish() {
     result = ZKsetCallbackZ(&tpo_->SOLVMODEL, &none, &none);
   }
   tpo_->DBGLVL = saved_level_;
+  if (solved_kind_) tpo_->SOLVKIND = *solved_kind_;
   return result;
 }
 
