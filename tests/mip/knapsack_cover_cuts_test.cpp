@@ -549,4 +549,79 @@ TEST(KnapsackCoverCuts, EveryLiftedCoverOnRandomRowsHoldsForEveryFeasiblePoint) 
   EXPECT_GT(lifted, 10);
 }
 
+// Rows whose binaries a second and a third binary knapsack row also hold, a little heavier and
+// with columns of their own, and capacities near that of the first: the improvement by those rows
+// keeps every cut valid.
+TEST(KnapsackCoverCuts, EveryCutImprovedByOtherRowsHoldsForEveryFeasiblePoint) {
+  int offered = 0;
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    std::mt19937 rng(seed);
+    const int n = 8, own = 5;
+    std::uniform_int_distribution<int> weight(1, 6), coin(0, 3);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<std::vector<double>> a(3, std::vector<double>(n, 0));
+    double total = 0;
+    for (int j = 0; j < own; ++j) total += a[0][j] = weight(rng);
+    std::vector<double> rhs(3, std::floor(total * (0.4 + 0.3 * unit(rng))));
+    for (int r = 1; r < 3; ++r) {
+      for (int j = 0; j < n; ++j) a[r][j] = j < own ? a[0][j] + coin(rng) % 2 : weight(rng);
+      rhs[r] = rhs[0] + coin(rng);
+    }
+    std::vector<double> x(n);
+    for (double &v : x) v = unit(rng) < 0.3 ? 1 : unit(rng);
+    CoverFixture f;
+    f.build(binary_rows(a, "LLL", rhs));
+    EXPECT_EQ(f.separate(0, x), 0);
+    EXPECT_EQ(f.check(), "") << "seed " << seed;
+    if (!f.has_cut()) continue;
+    ++offered;
+    EXPECT_GT(oracle_violation(f.cut(), x), kMinViolation) << "seed " << seed;
+  }
+  EXPECT_GT(offered, 20);
+}
+
+// A heavy item z (sometimes two, sometimes with an item at one) and four or five lighter ones
+// with a capacity that holds the four lightest but not z with any two of them, at points where no
+// cover is violated (z below 0.55, two light items with it below 2) but 3 y_z + four light ones is
+// above 4: the configuration inequalities hold for every feasible point.
+TEST(KnapsackCoverCuts, EveryConfigurationCutOnRandomRowsHoldsForEveryFeasiblePoint) {
+  int offered = 0;
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> light(2, 4), count(4, 5);
+    const int m = count(rng);
+    std::vector<int> lights(m);
+    for (int &w : lights) w = light(rng);
+    std::vector<int> sorted = lights;
+    std::sort(sorted.begin(), sorted.end());
+    const int room = sorted[0] + sorted[1] + sorted[2] + sorted[3];
+    std::uniform_int_distribution<int> heavy(std::max(room - 2 * sorted[0] + 1, sorted.back() + 1),
+                                             room - 1);
+    std::vector<double> row = {1.0 * heavy(rng)};
+    row.insert(row.end(), lights.begin(), lights.end());
+    std::uniform_real_distribution<double> zval(0.52, 0.55), val(0.68, 0.72);
+    std::vector<double> x = {zval(rng)};
+    for (int i = 0; i < m; ++i) x.push_back(val(rng));
+    // A second heavy item (z-like), and an item at one whose weight the capacity makes room for.
+    if (seed % 2) {
+      row.push_back(row[0] - seed % 3 % 2);
+      x.push_back(zval(rng) - 0.02);
+    }
+    double capacity = room;
+    if (seed % 3 == 0) {
+      row.push_back(light(rng) + 2);
+      x.push_back(1);
+      capacity += row.back();
+    }
+    CoverFixture f;
+    f.build(binary_rows({row}, "L", {capacity}));
+    EXPECT_EQ(f.separate(0, x), 0);
+    EXPECT_EQ(f.check(), "") << "seed " << seed;
+    if (!f.has_cut()) continue;
+    ++offered;
+    EXPECT_GT(oracle_violation(f.cut(), x), kMinViolation) << "seed " << seed;
+  }
+  EXPECT_GT(offered, 20);
+}
+
 }  // namespace
