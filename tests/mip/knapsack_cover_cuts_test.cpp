@@ -422,6 +422,34 @@ TEST(KnapsackCoverCuts, PackingRowsImproveTheCoverCut) {
   }
 }
 
+// Only the first 100 rows met through the cut's columns are candidates: with loose rows
+// 3 x0 + 3 x1 + 3 x2 + 5 x3 <= 12 ahead of the row 3 x0 + 3 x1 + 3 x2 + 4 x3 <= 8, the cut
+// x0 + x1 + x2 <= 2 takes x3 when that row is the 99th or the 100th candidate, not the 101st.
+TEST(KnapsackCoverCuts, OnlyTheFirstHundredRowsImproveACut) {
+  for (int loose : {98, 99, 100}) {
+    SCOPED_TRACE(loose);
+    std::vector<std::vector<double>> a = {{3, 3, 3, 0}};
+    a.insert(a.end(), loose, {3, 3, 3, 5});
+    a.push_back({3, 3, 3, 4});
+    std::vector<double> rhs = {7};
+    rhs.insert(rhs.end(), loose, 12);
+    rhs.push_back(8);
+    CoverFixture f;
+    f.build(binary_rows(a, std::string(a.size(), 'L'), rhs));
+    ASSERT_EQ(f.mip.ctx.lpdata.row_class[1], static_cast<char>(kRowBinaryKnapsack));
+    ASSERT_EQ(f.mip.ctx.lpdata.row_class[loose + 1], static_cast<char>(kRowBinaryKnapsack));
+    std::vector<int> idx = {0, 1, 2, 0};
+    std::vector<double> coef = {1, 1, 1, 0}, work(4);
+    double rhs_cut = 2;
+    int nnz = 3;
+    EXPECT_EQ(cutgen_improve_cover_with_rows(&f.mip.ctx, &f.ws, 0, &nnz, idx.data(), coef.data(),
+                                             &rhs_cut, work.data(), 1, f.row_use.data()),
+              loose < 100 ? 1 : 0);
+    EXPECT_EQ(nnz, loose < 100 ? 4 : 3);
+    EXPECT_EQ(rhs_cut, 2);
+  }
+}
+
 int failing_solve(SolverModel *, int, int, double *, double, const double *, const int *, double *,
                   double *, int *, int, int, double *, int *status, double, double, double, double,
                   PackedTimeStamp) {
