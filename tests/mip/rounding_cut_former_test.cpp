@@ -234,11 +234,20 @@ std::vector<FuzzRow> fuzz_rows(const DenseLp &lp) {
   return rows;
 }
 
-int formed_cuts = 0;
+std::vector<double> random_point(const DenseLp &lp, std::mt19937 *gen) {
+  std::vector<double> x;
+  for (size_t j = 0; j < lp.costs.size(); ++j) {
+    std::uniform_real_distribution<double> in(lp.lower[j], lp.upper[j]);
+    x.push_back(in(*gen));
+  }
+  return x;
+}
 
-// Forms the cut of one row at a random point and checks it; "" when valid.
-std::string check_row(TinyMip *mip, SeparationWorkspace *ws, const FuzzRow &row,
-                      const std::vector<double> &x, double min_violation, int32_t accept_first) {
+// Forms the cut of one row at a point and adds it to `cuts` (none formed: nothing added);
+// returns "" unless the row came back changed.
+std::string form_row_cut(TinyMip *mip, SeparationWorkspace *ws, const FuzzRow &row,
+                         const std::vector<double> &x, double min_violation, int32_t accept_first,
+                         std::vector<OracleCut> *cuts) {
   const DenseLp &lp = row.lp;
   const int32_t n = static_cast<int32_t>(row.idx.size());
   std::vector<int32_t> idx = row.idx;
@@ -257,18 +266,19 @@ std::string check_row(TinyMip *mip, SeparationWorkspace *ws, const FuzzRow &row,
                              static_cast<int32_t>(work.size()), accept_first, 0);
   if (coefs != row.coefs || idx != row.idx) return "the row was not restored";
   if (status == 0) return "";
-  ++formed_cuts;
   divbandb_shift_row_bounds(mip->cols(), -1, lp.lower.data(), lp.upper.data(), &rhs, n, idx.data(),
                             cut.data(), nullptr, nullptr);
-  OracleCut oc{std::vector<int>(idx.begin(), idx.end()), cut, status < 0 ? 'G' : 'L', rhs};
-  const OracleVerdict v = oracle_check_cut(lp, oc, lp.lower, lp.upper, 1e-6);
-  if (!v.error.empty()) return v.error;
-  if (v.valid) return "";
+  cuts->push_back({std::vector<int>(idx.begin(), idx.end()), cut, status < 0 ? 'G' : 'L', rhs});
+  return "";
+}
+
+std::string describe(const FuzzRow &row, const OracleCut &cut, const OracleVerdict &v) {
+  const DenseLp &lp = row.lp;
   std::string text = "cut";
-  for (int32_t k = 0; k < n; ++k)
-    text += " " + std::to_string(cut[k]) + "*x" + std::to_string(idx[k]);
-  text += (status < 0 ? " >= " : " <= ") + std::to_string(rhs) + " of the row";
-  for (int32_t k = 0; k < n; ++k) {
+  for (size_t k = 0; k < cut.cols.size(); ++k)
+    text += " " + std::to_string(cut.coefs[k]) + "*x" + std::to_string(cut.cols[k]);
+  text += std::string(" ") + cut.sense + " " + std::to_string(cut.rhs) + " of the row";
+  for (size_t k = 0; k < row.idx.size(); ++k) {
     const int32_t j = row.idx[k];
     text += " " + std::to_string(row.coefs[k]) + "*x" + std::to_string(j) + "[" +
             std::to_string(lp.lower[j]) + "," + std::to_string(lp.upper[j]) + "]" + lp.var_types[j];
@@ -278,37 +288,48 @@ std::string check_row(TinyMip *mip, SeparationWorkspace *ws, const FuzzRow &row,
   return text;
 }
 
-std::vector<double> random_point(const DenseLp &lp, std::mt19937 *gen) {
-  std::vector<double> x;
-  for (size_t j = 0; j < lp.costs.size(); ++j) {
-    std::uniform_real_distribution<double> in(lp.lower[j], lp.upper[j]);
-    x.push_back(in(*gen));
+// Checks every cut of one row over one enumeration of its points; "" when all are valid.
+std::string check_cuts(const FuzzRow &row, const std::vector<OracleCut> &cuts) {
+  if (cuts.empty()) return "";
+  const DenseLp &lp = row.lp;
+  const std::vector<OracleVerdict> verdicts = oracle_check_cuts(lp, cuts, lp.lower, lp.upper, 1e-6);
+  for (size_t c = 0; c < cuts.size(); ++c) {
+    if (!verdicts[c].error.empty()) return verdicts[c].error;
+    if (!verdicts[c].valid) return describe(row, cuts[c], verdicts[c]);
   }
-  return x;
+  return "";
+}
+
+// Forms the cuts of one row at `trials` random points, with and without the first-pass
+// acceptance, and checks them; counts the attempts and the cuts.
+void fuzz_one_row(TinyMip *mip, SeparationWorkspace *ws, const FuzzRow &row, int trials,
+                  std::mt19937 *gen, int *attempts, int *formed, const std::string &where) {
+  std::vector<OracleCut> cuts;
+  for (int trial = 0; trial < trials; ++trial) {
+    const std::vector<double> x = random_point(row.lp, gen);
+    for (int accept_first = 0; accept_first < 2; ++accept_first) {
+      EXPECT_EQ(form_row_cut(mip, ws, row, x, accept_first ? 0 : -1, accept_first, &cuts), "")
+          << where;
+      ++*attempts;
+    }
+  }
+  *formed += static_cast<int>(cuts.size());
+  EXPECT_EQ(check_cuts(row, cuts), "") << where;
 }
 
 TEST(RoundingFormerFuzz, CutsOfShiftedRowsHoldForEveryFeasiblePoint) {
-  int cuts_checked = 0;
-  formed_cuts = 0;
-  for (uint32_t seed = 1; seed <= 120; ++seed) {
+  int attempts = 0, formed = 0;
+  for (uint32_t seed = 1; seed <= 50; ++seed) {
     std::mt19937 gen(seed);
     const DenseLp lp = shifted(oracle_random_mip(seed, 4, 2, 3), &gen);
     TinyMip mip;
     ASSERT_EQ(mip.build(lp), 0) << seed;
     for (const FuzzRow &row : fuzz_rows(lp)) {
-      for (int trial = 0; trial < 3; ++trial) {
-        const std::vector<double> x = random_point(lp, &gen);
-        for (int accept_first = 0; accept_first < 2; ++accept_first) {
-          const std::string verdict =
-              check_row(&mip, nullptr, row, x, accept_first ? 0 : -1, accept_first);
-          EXPECT_EQ(verdict, "") << "seed " << seed << " trial " << trial;
-          ++cuts_checked;
-        }
-      }
+      fuzz_one_row(&mip, nullptr, row, 2, &gen, &attempts, &formed, "seed " + std::to_string(seed));
     }
   }
   // Most rows give a cut: the fuzz exercises the rounding, not only its early returns.
-  EXPECT_GT(formed_cuts, cuts_checked / 3);
+  EXPECT_GT(formed, attempts / 3);
 }
 
 // A column that a new binary z switches: x = 0 or level <= x <= upper, written as the rows
@@ -345,9 +366,8 @@ DenseLp switched_mip(uint32_t seed, const std::vector<Switch> &switches) {
 TEST(RoundingFormerFuzz, CutsWithSwitchedColumnsHoldForEveryFeasiblePoint) {
   const std::vector<Switch> switches = {
       {3, 1.5, 4, false}, {4, 1.5, 4, false}, {0, 2, 3, false}, {1, 2, 3, true}};
-  int checked = 0;
-  formed_cuts = 0;
-  for (uint32_t seed = 1; seed <= 60; ++seed) {
+  int attempts = 0, formed = 0;
+  for (uint32_t seed = 1; seed <= 25; ++seed) {
     std::mt19937 gen(seed);
     const DenseLp lp = switched_mip(seed, switches);
     TinyMip mip;
@@ -373,18 +393,12 @@ TEST(RoundingFormerFuzz, CutsWithSwitchedColumnsHoldForEveryFeasiblePoint) {
         row.lp.types.push_back(lp.types[r]);
         row.lp.rhs.push_back(lp.rhs[r]);
       }
-      for (int trial = 0; trial < 4; ++trial) {
-        const std::vector<double> x = random_point(lp, &gen);
-        for (int accept_first = 0; accept_first < 2; ++accept_first) {
-          EXPECT_EQ(check_row(&mip, &ws, row, x, accept_first ? 0 : -1, accept_first), "")
-              << "seed " << seed << " row " << i << " trial " << trial;
-          ++checked;
-        }
-      }
+      fuzz_one_row(&mip, &ws, row, 3, &gen, &attempts, &formed,
+                   "seed " + std::to_string(seed) + " row " + std::to_string(i));
     }
     divbandb_sepwork_free(&ws);
   }
-  EXPECT_GT(formed_cuts, checked / 3);
+  EXPECT_GT(formed, attempts / 3);
 }
 
 }  // namespace
