@@ -434,7 +434,8 @@ int load_set_model(SolverModel *model, const IisWork &work, SolverModel *sub) {
 // The status of the set's own model, by the dual simplex (the primal simplex when the dual
 // fails), or by branch and bound for an integer model.
 int solve_set_model(SolverModel *sub, const IisWork &work, int *status) {
-  if (work.is_mip) return iisius_solve_mip(sub, *work.edits, solve_request_of(sub, 0), status);
+  if (work.is_mip)
+    return iisius_solve_mip(sub, *work.edits, solve_request_of(sub, 0), true, status);
   SolveOutcome outcome;
   int rc = dispatch_solve(sub, solve_request_of(sub, 2), &outcome);
   if (rc != 0) rc = dispatch_solve(sub, solve_request_of(sub, 1), &outcome);

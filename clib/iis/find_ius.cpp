@@ -76,7 +76,7 @@ int ius_solve_mip_submodel(SolverModel *model, IisWork *work) {
   int status = 0;
   int rc = iisius_apply_budget(model, ius->sim_iters + ius->bar_iters, ius->start, &request);
   if (rc == 0) {
-    rc = iisius_solve_mip(model, *work->edits, request, &status);
+    rc = iisius_solve_mip(model, *work->edits, request, true, &status);
     if (const MipSolution *mip = model->mip_solution) {
       ius->sim_iters += mip->sim_iters;
       ius->bar_iters += mip->bar_iters;

@@ -429,23 +429,27 @@ int classify_mip_solve(const IisWork &work, int status, double objective) {
   return optimal ? 0 : -1;
 }
 
-// One integer solve of the sub-model within the search's budget; no retries: branch and bound
-// either proves its answer or ends with a limit.
+// One integer solve of the sub-model within the search's budget. Branch and bound either proves
+// its answer or ends with a limit; only an answer of unboundedness, which an elastic sub-model
+// cannot have, may come from the MIP presolve, so it is asked once more with the presolve off.
 int solve_mip_submodel(SolverModel *model, IisWork *work, int *verdict) {
   IisResult *iis = model->iis_result;
   work->first_solve = 0;
   *verdict = -1;
-  SolveRequest request = work->request;
-  int status = 0;
-  int rc = iisius_apply_budget(model, iis->sim_iters + iis->bar_iters, iis->start, &request);
-  if (rc == 0) {
-    rc = iisius_solve_mip(model, *work->edits, request, &status);
+  int presolve = 0, status = 0, rc = 0;
+  model_get_int_param(model, ZK_IPARAM_MIP_PRELEVEL, &presolve);
+  for (bool with_presolve = presolve != 0;; with_presolve = false) {
+    SolveRequest request = work->request;
+    rc = iisius_apply_budget(model, iis->sim_iters + iis->bar_iters, iis->start, &request);
+    if (rc != 0) break;
+    rc = iisius_solve_mip(model, *work->edits, request, with_presolve, &status);
     if (const MipSolution *mip = model->mip_solution) {
       iis->sim_iters += mip->sim_iters;
       iis->bar_iters += mip->bar_iters;
     }
     ++iis->num_mip_solves;
     ++work->num_solves;
+    if (rc != 0 || !with_presolve || (status != 4 && status != 6)) break;
   }
   work->last_status = status;
   if (rc == 0) rc = iisius_stop_code(model);
@@ -462,7 +466,7 @@ int iisius_query_point(SolverModel *model, const IisWork &work, double *x) {
 }
 
 int iisius_solve_mip(SolverModel *model, const IisModelEdits &edits, const SolveRequest &request,
-                     int *status) {
+                     bool with_presolve, int *status) {
   *status = 0;
   if (!edits.solve_mip) return ZKERR_NOT_SUPPORTED;
   MipParamBlock *caller = model->mip_params;
@@ -471,9 +475,12 @@ int iisius_solve_mip(SolverModel *model, const IisModelEdits &edits, const Solve
   model->mip_params = quiet;
   int rc = model_set_int_param(model, ZK_IPARAM_MIP_PRINTLEVEL, 0);
   if (rc == 0) rc = model_set_int_param(model, ZK_IPARAM_MIP_PREPRINTLEVEL, 0);
+  if (rc == 0 && !with_presolve) rc = model_set_int_param(model, ZK_IPARAM_MIP_PRELEVEL, 0);
   if (rc == 0 && request.time_limit >= 0)
     rc = model_set_int_param(model, ZK_IPARAM_MIP_TIMLIM,
                              std::max(1, static_cast<int>(std::ceil(request.time_limit))));
+  if (rc == 0 && request.lp_iteration_limit >= 0)
+    rc = model_set_double_param(model, ZK_DPARAM_MIP_ITRLIM, request.lp_iteration_limit);
   if (rc == 0) {
     const SolveRequestScope settings(model, request);
     rc = edits.solve_mip(model, status);

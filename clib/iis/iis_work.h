@@ -140,10 +140,11 @@ int iisius_classify_solve(SolverModel *model, IisWork *work);
 // the sub-model); 0, or the query's code when the solve left none.
 int iisius_query_point(SolverModel *model, const IisWork &work, double *x);
 // One integer solve of `model` on `request` with the integer solver's own log off (the search
-// writes its own) and the time left in `request` as its time limit; *status gets the status of
-// its MipSolution. The caller's parameter blocks are not written. Returns the solve's code.
+// writes its own), the time and iterations left in `request` as its limits and, unless
+// `with_presolve`, the MIP presolve off; *status gets the status of its MipSolution. The
+// caller's parameter blocks are not written. Returns the solve's code.
 int iisius_solve_mip(SolverModel *model, const IisModelEdits &edits, const SolveRequest &request,
-                     int *status);
+                     bool with_presolve, int *status);
 
 // --- Progress log ---
 void iisius_print_header(SolverModel *model, IisWork *work);

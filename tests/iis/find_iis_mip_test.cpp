@@ -172,6 +172,31 @@ TEST_F(IntegerIisCases, EveryFilterFindsTheSetOfAMip) {
   }
 }
 
+TEST_F(IntegerIisCases, FailedSearchesOfAMipGiveTheModelBack) {
+  struct Case {
+    const char *what;
+    int param;
+    int value;
+    int level;
+    int expected;
+  };
+  const Case cases[] = {
+      {"iteration limit", ZK_IPARAM_IIS_ITER_LIMIT, 0, 3, ZKERR_ITERATION_LIMIT},
+      {"time limit", ZK_IPARAM_IIS_TIME_LIMIT, 0, 3, ZKERR_TIME_LIMIT},
+      {"additive filter", ZK_IPARAM_IIS_METHOD, 2, 3, ZKERR_NOT_SUPPORTED},
+      {"level 16", ZK_IPARAM_IIS_METHOD, 0, 16, ZKERR_PARAMETER_OUT_OF_RANGE},
+  };
+  for (const Case &c : cases) {
+    fresh();
+    load(row_and_bound_mip());
+    ASSERT_EQ(solve_mip(model), 3);
+    ASSERT_EQ(ZKsetModelIntParameter(model, c.param, c.value), 0) << c.what;
+    const ModelData before = snapshot(model);
+    EXPECT_EQ(ZKfindIIS(model, c.level), c.expected) << c.what;
+    EXPECT_EQ(snapshot(model), before) << c.what;
+  }
+}
+
 TEST_F(IntegerIisCases, AMipIsJudgedByItsIntegerSolve) {
   load(half_integer_mip());
   int status = 0;
