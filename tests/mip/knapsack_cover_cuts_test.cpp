@@ -200,6 +200,46 @@ TEST(KnapsackCoverCuts, WorkedRows) {
   }
 }
 
+// A row handed over with the raw slack of another row: 3 x0 + 3 x1 + 3 x2 + x3 <= 7 less the
+// row x3 <= 2 (x3 + s = 2, s in [0, 2]) reads 3 x0 + 3 x1 + 3 x2 - s <= 5; less the row
+// -x3 >= -2 (-x3 + s = -2, s in [-2, 0]) it reads 3 x0 + 3 x1 + 3 x2 + s <= 5. Either way the
+// slack moves into the capacity at its width and the cover cut is that of capacity 7; without a
+// known width there is no cut.
+TEST(KnapsackCoverCuts, SlacksMoveIntoTheCapacityAtTheirWidth) {
+  const struct {
+    const char *name;
+    char sense;
+    double slack_coef, second_rhs, width;
+    bool cut;
+  } cases[] = {{"<= row", 'L', -1, 2, 2, true},
+               {">= row", 'G', 1, -2, 2, true},
+               {"unknown width", 'L', -1, 2, 1e30, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const double sign = c.sense == 'G' ? -1 : 1;
+    CoverFixture f;
+    f.build(DenseLp{{{3, 3, 3, 1}, {0, 0, 0, sign}},
+                    std::string("L") + c.sense,
+                    {7, c.second_rhs},
+                    {0, 0, 0, 0},
+                    {0, 0, 0, 0},
+                    {1, 1, 1, 2},
+                    1,
+                    "BBBC"});
+    f.mip.ctx.structure.row_slack_cap = {1e30, c.width};
+    const std::vector<int> idx = {0, 1, 2, 4 + 1};
+    const std::vector<double> coefs = {3, 3, 3, c.slack_coef};
+    const std::vector<double> x = {0.9, 0.9, 0.5, 0};
+    EXPECT_EQ(cutgen_knapsack_cover_cuts(&f.mip.ctx, &f.ws, x.data(), 4, 1, 5, idx.data(),
+                                         coefs.data(), &f.buf, kCutTol, kMinViolation, &f.rec, -1),
+              0);
+    ASSERT_EQ(f.has_cut(), c.cut);
+    EXPECT_EQ(f.check(), "");
+    if (!c.cut) continue;
+    EXPECT_EQ(entries(f.cut()), (Entries{{0, 1}, {1, 1}, {2, 1}}));
+  }
+}
+
 // Fifty-one items not at zero give no cut; fifty give the cover of all of them (150 > 148).
 TEST(KnapsackCoverCuts, RowsWithMoreThanFiftyItemsNotAtZeroGiveNoCut) {
   for (int n : {50, 51}) {
