@@ -332,6 +332,42 @@ TEST(RoundingFormerFuzz, CutsOfShiftedRowsHoldForEveryFeasiblePoint) {
   EXPECT_GT(formed, attempts / 3);
 }
 
+// A row of integer columns with larger coefficients (quarters of -80 to 80) over shifted
+// bounds, satisfied by one random integer point: the pure-integer rounding with its scales,
+// alternative divisor and improvement. No continuous column, so the oracle needs no LP.
+DenseLp integer_row_mip(std::mt19937 *gen) {
+  std::uniform_int_distribution<int> coef(-80, 80), width(1, 5), offset(-2, 2), slack(0, 6);
+  const int n = 4;
+  DenseLp lp;
+  std::vector<double> row(n);
+  double activity = 0;
+  for (int j = 0; j < n; ++j) {
+    const int l = offset(*gen), u = l + width(*gen);
+    lp.lower.push_back(l), lp.upper.push_back(u), lp.costs.push_back(0);
+    lp.var_types.push_back('I');
+    row[j] = coef(*gen) / 4.0;
+    activity += row[j] * std::uniform_int_distribution<int>(l, u)(*gen);
+  }
+  const bool less = slack(*gen) % 2 == 0;
+  lp.a = {row};
+  lp.types = less ? "L" : "G";
+  lp.rhs = {less ? activity + slack(*gen) / 2.0 : activity - slack(*gen) / 2.0};
+  return lp;
+}
+
+TEST(RoundingFormerFuzz, CutsOfIntegerRowsHoldForEveryFeasiblePoint) {
+  int attempts = 0, formed = 0;
+  for (uint32_t seed = 1; seed <= 1000; ++seed) {
+    std::mt19937 gen(seed);
+    const DenseLp lp = integer_row_mip(&gen);
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0) << seed;
+    fuzz_one_row(&mip, nullptr, fuzz_row(lp, lp.a[0], lp.types[0], lp.rhs[0]), 3, &gen, &attempts,
+                 &formed, "seed " + std::to_string(seed));
+  }
+  EXPECT_GT(formed, attempts / 3);
+}
+
 // A column that a new binary z switches: x = 0 or level <= x <= upper, written as the rows
 // x <= upper z and x >= level z; the former learns it from the workspace's links (both on z,
 // the lower link's coefficient the level) or, for an integer column, from the context's
