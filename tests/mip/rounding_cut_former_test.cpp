@@ -1,8 +1,9 @@
 // The rounding cut former on rows worked out by hand (its sense handling, the first-pass and
 // single-entry acceptance, the repair of an almost-zero right-hand side, the finishing of a cut
-// and the bound shift back to the columns), and a fuzz: every cut it forms from random mixed
-// rows, with bounds shifted away from 0 and with binary-switched columns, holds for every
-// feasible point of the row, and the row comes back as it went in.
+// and the bound shift back to the columns), and a fuzz: every cut it forms holds for every
+// feasible point of its row, and the row comes back as it went in, for random mixed rows with
+// bounds shifted away from 0 or reflected, integer rows with larger coefficients, and rows with
+// binary-switched and semi-continuous columns.
 #include "mip/rounding_cut_former.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,9 @@ struct FuzzRow {
   DenseLp lp;  // the row alone, with the MIP's columns and bounds
   std::vector<int32_t> idx;
   std::vector<double> coefs;
+  // Columns handed to the former reflected, as the distance u - x to their upper bound (a
+  // column with an infinite lower bound is handed so).
+  std::vector<bool> reflected;
 };
 
 FuzzRow fuzz_row(const DenseLp &mip, const std::vector<double> &row, char type, double rhs) {
@@ -252,22 +256,35 @@ std::string form_row_cut(TinyMip *mip, SeparationWorkspace *ws, const FuzzRow &r
   const int32_t n = static_cast<int32_t>(row.idx.size());
   std::vector<int32_t> idx = row.idx;
   std::vector<double> coefs = row.coefs, ranges, cut(n), work(3 * n + 1);
-  // The row in the shifted variables y = x - lower.
+  // The row in the shifted variables: y = x - lower, or y = upper - x for a reflected column,
+  // handed over as the point u - x over a lower bound 0. The bound shift back reads a reflected
+  // column by its infinite lower bound.
+  std::vector<double> point = x, shift = lp.lower, back_lower = lp.lower;
   double shifted_rhs = lp.rhs[0];
   for (int32_t k = 0; k < n; ++k) {
-    ranges.push_back(lp.upper[idx[k]] - lp.lower[idx[k]]);
-    shifted_rhs -= coefs[k] * lp.lower[idx[k]];
+    const int32_t j = idx[k];
+    ranges.push_back(lp.upper[j] - lp.lower[j]);
+    if (!row.reflected.empty() && row.reflected[j]) {
+      shifted_rhs -= coefs[k] * lp.upper[j];
+      coefs[k] = -coefs[k];
+      point[j] = lp.upper[j] - x[j];
+      shift[j] = 0;
+      back_lower[j] = -1e30;
+    } else {
+      shifted_rhs -= coefs[k] * lp.lower[j];
+    }
   }
+  const std::vector<double> handed = coefs;
   double rhs = 0;
   int32_t status = 0;
-  divbandb_form_rounding_cut(&mip->ctx, ws, n, coefs.data(), x.data(), nullptr, lp.lower.data(),
+  divbandb_form_rounding_cut(&mip->ctx, ws, n, coefs.data(), point.data(), nullptr, shift.data(),
                              shifted_rhs, lp.types[0] == 'L' ? 1 : -1, ranges.data(), cut.data(),
                              &rhs, idx.data(), &status, 1e-6, min_violation, work.data(),
                              static_cast<int32_t>(work.size()), accept_first, 0);
-  if (coefs != row.coefs || idx != row.idx) return "the row was not restored";
+  if (coefs != handed || idx != row.idx) return "the row was not restored";
   if (status == 0) return "";
-  divbandb_shift_row_bounds(mip->cols(), -1, lp.lower.data(), lp.upper.data(), &rhs, n, idx.data(),
-                            cut.data(), nullptr, nullptr);
+  divbandb_shift_row_bounds(mip->cols(), -1, back_lower.data(), lp.upper.data(), &rhs, n,
+                            idx.data(), cut.data(), nullptr, nullptr);
   cuts->push_back({std::vector<int>(idx.begin(), idx.end()), cut, status < 0 ? 'G' : 'L', rhs});
   return "";
 }
@@ -317,14 +334,17 @@ void fuzz_one_row(TinyMip *mip, SeparationWorkspace *ws, const FuzzRow &row, int
   EXPECT_EQ(check_cuts(row, cuts), "") << where;
 }
 
-TEST(RoundingFormerFuzz, CutsOfShiftedRowsHoldForEveryFeasiblePoint) {
+TEST(RoundingFormerFuzz, CutsOfShiftedAndReflectedRowsHoldForEveryFeasiblePoint) {
   int attempts = 0, formed = 0;
   for (uint32_t seed = 1; seed <= 50; ++seed) {
     std::mt19937 gen(seed);
     const DenseLp lp = shifted(oracle_random_mip(seed, 4, 2, 3), &gen);
     TinyMip mip;
     ASSERT_EQ(mip.build(lp), 0) << seed;
-    for (const FuzzRow &row : fuzz_rows(lp)) {
+    std::vector<bool> reflected;
+    for (size_t j = 0; j < lp.costs.size(); ++j) reflected.push_back(gen() % 2 == 0);
+    for (FuzzRow &row : fuzz_rows(lp)) {
+      row.reflected = reflected;
       fuzz_one_row(&mip, nullptr, row, 2, &gen, &attempts, &formed, "seed " + std::to_string(seed));
     }
   }
