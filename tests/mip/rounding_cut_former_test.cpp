@@ -2,8 +2,8 @@
 // single-entry acceptance, the repair of an almost-zero right-hand side, the finishing of a cut
 // and the bound shift back to the columns), and a fuzz: every cut it forms holds for every
 // feasible point of its row, and the row comes back as it went in, for random mixed rows with
-// bounds shifted away from 0 or reflected, integer rows with larger coefficients, and rows with
-// binary-switched and semi-continuous columns.
+// bounds shifted away from 0 or reflected, integer rows with larger coefficients, rows with a
+// slack entry, and rows with binary-switched and semi-continuous columns.
 #include "mip/rounding_cut_former.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +195,9 @@ struct FuzzRow {
   // Columns handed to the former reflected, as the distance u - x to their upper bound (a
   // column with an infinite lower bound is handed so).
   std::vector<bool> reflected;
+  // A slack entry (index ncols + i, i < slack_rows) is the last column of `lp` for the oracle:
+  // its range and its value at the point come from there.
+  int slack_rows = 0;
 };
 
 FuzzRow fuzz_row(const DenseLp &mip, const std::vector<double> &row, char type, double rhs) {
@@ -261,8 +264,16 @@ std::string form_row_cut(TinyMip *mip, SeparationWorkspace *ws, const FuzzRow &r
   // column by its infinite lower bound.
   std::vector<double> point = x, shift = lp.lower, back_lower = lp.lower;
   double shifted_rhs = lp.rhs[0];
+  const int32_t ncols = mip->cols();
+  std::vector<double> slack(row.slack_rows, 0.0);
   for (int32_t k = 0; k < n; ++k) {
     const int32_t j = idx[k];
+    if (j >= ncols) {
+      const int32_t s = static_cast<int32_t>(lp.costs.size()) - 1;  // the oracle's slack column
+      ranges.push_back(lp.upper[s]);
+      slack[j - ncols] = x[s];
+      continue;
+    }
     ranges.push_back(lp.upper[j] - lp.lower[j]);
     if (!row.reflected.empty() && row.reflected[j]) {
       shifted_rhs -= coefs[k] * lp.upper[j];
@@ -277,15 +288,22 @@ std::string form_row_cut(TinyMip *mip, SeparationWorkspace *ws, const FuzzRow &r
   const std::vector<double> handed = coefs;
   double rhs = 0;
   int32_t status = 0;
-  divbandb_form_rounding_cut(&mip->ctx, ws, n, coefs.data(), point.data(), nullptr, shift.data(),
-                             shifted_rhs, lp.types[0] == 'L' ? 1 : -1, ranges.data(), cut.data(),
-                             &rhs, idx.data(), &status, 1e-6, min_violation, work.data(),
+  divbandb_form_rounding_cut(&mip->ctx, ws, n, coefs.data(), point.data(),
+                             row.slack_rows ? slack.data() : nullptr, shift.data(), shifted_rhs,
+                             lp.types[0] == 'L' ? 1 : -1, ranges.data(), cut.data(), &rhs,
+                             idx.data(), &status, 1e-6, min_violation, work.data(),
                              static_cast<int32_t>(work.size()), accept_first, 0);
   if (coefs != handed || idx != row.idx) return "the row was not restored";
   if (status == 0) return "";
-  divbandb_shift_row_bounds(mip->cols(), -1, back_lower.data(), lp.upper.data(), &rhs, n,
-                            idx.data(), cut.data(), nullptr, nullptr);
-  cuts->push_back({std::vector<int>(idx.begin(), idx.end()), cut, status < 0 ? 'G' : 'L', rhs});
+  // The slacks are their own variables s >= 0 in the oracle: no row's sign flips them.
+  const std::vector<int32_t> signs(row.slack_rows, 1);
+  divbandb_shift_row_bounds(ncols, row.slack_rows, back_lower.data(), lp.upper.data(), &rhs, n,
+                            idx.data(), cut.data(), signs.data(), nullptr);
+  std::vector<int> cols(idx.begin(), idx.end());
+  for (int &j : cols) {
+    if (j >= ncols) j = static_cast<int>(lp.costs.size()) - 1;
+  }
+  cuts->push_back({cols, cut, status < 0 ? 'G' : 'L', rhs});
   return "";
 }
 
@@ -384,6 +402,60 @@ TEST(RoundingFormerFuzz, CutsOfIntegerRowsHoldForEveryFeasiblePoint) {
     ASSERT_EQ(mip.build(lp), 0) << seed;
     fuzz_one_row(&mip, nullptr, fuzz_row(lp, lp.a[0], lp.types[0], lp.rhs[0]), 3, &gen, &attempts,
                  &formed, "seed " + std::to_string(seed));
+  }
+  EXPECT_GT(formed, attempts / 3);
+}
+
+// Row r of an integer MIP plus lambda times row i written with its slack s >= 0 as an equation
+// (a_i x + s = b_i for a <= row, a_i x - s = b_i for a >= row): the former sees the slack as
+// entry ncols + i, the oracle as a last column bounded by the row's largest slack, integer when
+// the context marks the slack integral.
+FuzzRow slack_row(const DenseLp &mip, int r, int i, double lambda, bool integral) {
+  const int n = static_cast<int>(mip.costs.size());
+  const double sigma = mip.types[i] == 'L' ? 1 : -1;
+  double width = 0;  // the largest slack: b - min activity (<=), max activity - b (>=)
+  for (int j = 0; j < n; ++j) {
+    const double lo = mip.a[i][j] * mip.lower[j], hi = mip.a[i][j] * mip.upper[j];
+    width += sigma > 0 ? -std::min(lo, hi) : std::max(lo, hi);
+  }
+  width += sigma > 0 ? mip.rhs[i] : -mip.rhs[i];
+  FuzzRow row;
+  row.lp = mip;
+  row.lp.lower.push_back(0), row.lp.upper.push_back(width), row.lp.costs.push_back(0);
+  row.lp.var_types.push_back(integral ? 'I' : 'C');
+  std::vector<double> combined(n + 1, 0.0), definition(n + 1, 0.0);
+  for (int j = 0; j < n; ++j) {
+    combined[j] = mip.a[r][j] + lambda * mip.a[i][j];
+    definition[j] = mip.a[i][j];
+  }
+  combined[n] = lambda * sigma, definition[n] = sigma;
+  row.lp.a = {combined, definition};
+  row.lp.types = std::string(1, mip.types[r]) + "E";
+  row.lp.rhs = {mip.rhs[r] + lambda * mip.rhs[i], mip.rhs[i]};
+  for (int j = 0; j <= n; ++j) {
+    if (combined[j] == 0) continue;
+    row.idx.push_back(j < n ? j : n + i);
+    row.coefs.push_back(combined[j]);
+  }
+  row.slack_rows = static_cast<int>(mip.a.size());
+  return row;
+}
+
+TEST(RoundingFormerFuzz, CutsOfRowsWithSlackEntriesHoldForEveryFeasiblePoint) {
+  const double lambdas[] = {1, -1, 0.5, 2.5};
+  int attempts = 0, formed = 0;
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    std::mt19937 gen(seed);
+    const DenseLp lp = oracle_random_mip(seed, 4, 0, 3);
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0) << seed;
+    const int i = static_cast<int>(seed % 3), r = (i + 1) % 3;
+    // Every row of an integer MIP with integer coefficients has an integral slack; half the
+    // seeds tell the context so.
+    const bool integral = seed % 2 == 0;
+    mip.ctx.ipdata.int_map[mip.cols() + i] = integral ? 0 : -1;
+    const FuzzRow row = slack_row(lp, r, i, lambdas[seed % 4], integral);
+    fuzz_one_row(&mip, nullptr, row, 3, &gen, &attempts, &formed, "seed " + std::to_string(seed));
   }
   EXPECT_GT(formed, attempts / 3);
 }
