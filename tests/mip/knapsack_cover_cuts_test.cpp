@@ -1,9 +1,9 @@
 // Knapsack cover cuts on tiny MIPs: the separator's worked rows (the cover cut, rows that give
 // nothing, columns moved into the capacity, the margin of non-integral weights, the item limit),
-// extension and lifting (a lifted member and two heavy members that fit together), the weight
-// and configuration inequalities as written, the packing-row improvement, a failed knapsack
-// solve, and a seeded fuzzer over random rows. Every cut the separator offers, and every bound
-// candidate it leaves in the record, is checked by the validity oracle.
+// extension and lifting (a lifted member, a raised weight, two heavy members that fit together),
+// the weight and configuration inequalities as written, the packing-row improvement, a failed
+// knapsack solve, and seeded fuzzers over random rows. Every cut the separator offers, and every
+// bound candidate it leaves in the record, is checked by the validity oracle.
 #include "mip/knapsack_cover_cuts.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +262,7 @@ TEST(KnapsackCoverCuts, RowsWithMoreThanFiftyItemsNotAtZeroGiveNoCut) {
 // Four members of weight 5 and heavy members beyond them. With X = 19 a member of weight 10
 // takes coefficient 2 (with it, any two members exceed X). With X = 17 two members of weight 8
 // fit together, so neither may take 2: x4 = x5 = 1 would break x0 + ... + x3 + 2 x4 + 2 x5 <= 3.
+// A weight raised to the capacity lifts as the capacity.
 TEST(KnapsackCoverCuts, LiftedCoversHoldAndAreViolatedAtTheirPoints) {
   const struct {
     const char *name;
@@ -275,6 +276,13 @@ TEST(KnapsackCoverCuts, LiftedCoversHoldAndAreViolatedAtTheirPoints) {
        {0.8, 0.8, 0.8, 0.8, 0.3},
        {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 2}},
        3},
+      // 4 + 3 > 6: the item of weight 4 shares no knapsack point with another item, weighs 6
+      // for the cover search and the lifting, and takes coefficient 2.
+      {"a raised weight",
+       binary_rows({{4, 3, 3, 3}}, "L", {6}),
+       {0.3, 0.8, 0.8, 0.8},
+       {{0, 2}, {1, 1}, {2, 1}, {3, 1}},
+       2},
       {"two heavy members that fit together",
        binary_rows({{5, 5, 5, 5, 8, 8}}, "L", {17}),
        {0.8, 0.8, 0.8, 0.8, 0.3, 0.3},
