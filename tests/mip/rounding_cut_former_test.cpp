@@ -254,7 +254,7 @@ std::vector<double> random_point(const DenseLp &lp, std::mt19937 *gen) {
 // returns "" unless the row came back changed.
 std::string form_row_cut(TinyMip *mip, SeparationWorkspace *ws, const FuzzRow &row,
                          const std::vector<double> &x, double min_violation, int32_t accept_first,
-                         std::vector<OracleCut> *cuts) {
+                         int32_t restrict_continuous, std::vector<OracleCut> *cuts) {
   const DenseLp &lp = row.lp;
   const int32_t n = static_cast<int32_t>(row.idx.size());
   std::vector<int32_t> idx = row.idx;
@@ -292,7 +292,7 @@ std::string form_row_cut(TinyMip *mip, SeparationWorkspace *ws, const FuzzRow &r
                              row.slack_rows ? slack.data() : nullptr, shift.data(), shifted_rhs,
                              lp.types[0] == 'L' ? 1 : -1, ranges.data(), cut.data(), &rhs,
                              idx.data(), &status, 1e-6, min_violation, work.data(),
-                             static_cast<int32_t>(work.size()), accept_first, 0);
+                             static_cast<int32_t>(work.size()), accept_first, restrict_continuous);
   if (coefs != handed || idx != row.idx) return "the row was not restored";
   if (status == 0) return "";
   // The slacks are their own variables s >= 0 in the oracle: no row's sign flips them.
@@ -336,14 +336,16 @@ std::string check_cuts(const FuzzRow &row, const std::vector<OracleCut> &cuts) {
 }
 
 // Forms the cuts of one row at `trials` random points, with and without the first-pass
-// acceptance, and checks them; counts the attempts and the cuts.
+// acceptance, every second point with the restriction of the continuous activity, and checks
+// them; counts the attempts and the cuts.
 void fuzz_one_row(TinyMip *mip, SeparationWorkspace *ws, const FuzzRow &row, int trials,
                   std::mt19937 *gen, int *attempts, int *formed, const std::string &where) {
   std::vector<OracleCut> cuts;
   for (int trial = 0; trial < trials; ++trial) {
     const std::vector<double> x = random_point(row.lp, gen);
     for (int accept_first = 0; accept_first < 2; ++accept_first) {
-      EXPECT_EQ(form_row_cut(mip, ws, row, x, accept_first ? 0 : -1, accept_first, &cuts), "")
+      EXPECT_EQ(
+          form_row_cut(mip, ws, row, x, accept_first ? 0 : -1, accept_first, trial % 2, &cuts), "")
           << where;
       ++*attempts;
     }
