@@ -27,8 +27,8 @@ int column_of(int code) {
 
 // ---- weight inequality ----
 
-// Step 3: members leave the cover while every removed item stays heavier than the residual.
-// Returns the weight scale p of the last candidate.
+// Members of the cover leave T, the least valuable at the point first, while every removed item
+// stays too heavy for the residual. Returns the weight scale p of the last candidate.
 double remove_members(KnapsackScratch *s, const KnapsackTolerances &tol, double outside,
                       double *rho, double *value) {
   KnapsackItems &it = s->items;
@@ -53,7 +53,7 @@ double remove_members(KnapsackScratch *s, const KnapsackTolerances &tol, double 
   return count > 0 ? p : 0;
 }
 
-// Step 4: non-members join while they pay.
+// Non-members light enough for the residual join T while they pay at the point.
 void add_members(KnapsackItems *it, const KnapsackTolerances &tol, double p, const double *x,
                  const double *lower, double *rho, double *value) {
   for (int i = 0; i < it->count; ++i) {
@@ -69,7 +69,8 @@ void add_members(KnapsackItems *it, const KnapsackTolerances &tol, double p, con
 
 // ---- configuration inequality ----
 
-// Step 1: items that cannot take part next to z are set aside. Returns the items left.
+// The items that cannot take part next to z (not cheaper than z's value, too heavy with z, or as
+// heavy as z) and z itself are set aside. Returns the items left.
 int set_aside_unfit(KnapsackItems *it, const KnapsackRowMeasures &row,
                     const KnapsackTolerances &tol, int z, double wz, double *tprime) {
   const double az = it->weight[z], u = row.capacity_left;
@@ -87,7 +88,7 @@ int set_aside_unfit(KnapsackItems *it, const KnapsackRowMeasures &row,
   return left;
 }
 
-// Step 2: the lightest items are set aside until the two lightest left exceed U with z. Returns
+// The lightest items are set aside until the two lightest left exceed U with z. Returns
 // sigma, the weight of the two lightest left, or -1 when fewer than three items are left.
 double keep_heavy_pairs(KnapsackScratch *s, const KnapsackRowMeasures &row, double az,
                         double *tprime) {
@@ -119,7 +120,7 @@ double keep_heavy_pairs(KnapsackScratch *s, const KnapsackRowMeasures &row, doub
   return row.target <= az + least + second ? least + second : -1;
 }
 
-// Step 5: the items set aside that pair above U with z, with each other and with any two of S
+// The items set aside that pair above U with z, with each other and with any two of S
 // share z's coefficient. Returns d.
 int mark_z_like(KnapsackItems *it, const KnapsackRowMeasures &row, int z, double az, double sigma) {
   std::fill(it->marks, it->marks + it->count, 0);
