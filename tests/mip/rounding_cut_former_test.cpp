@@ -494,8 +494,9 @@ DenseLp switched_mip(uint32_t seed, const std::vector<Switch> &switches) {
 }
 
 TEST(RoundingFormerFuzz, CutsWithSwitchedColumnsHoldForEveryFeasiblePoint) {
+  // Column 4's lower link carries a negative coefficient, which names no minimum level.
   const std::vector<Switch> switches = {
-      {3, 1.5, 4, false}, {4, 1.5, 4, false}, {0, 2, 3, false}, {1, 2, 3, true}};
+      {3, 1.5, 4, false}, {4, -1.5, 4, false}, {0, 2, 3, false}, {1, 2, 3, true}};
   int attempts = 0, formed = 0;
   for (uint32_t seed = 1; seed <= 25; ++seed) {
     std::mt19937 gen(seed);
