@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "mip/separation_workspace.h"
-#include "mip/variable_bounds.h"
+#include "model/cut_pool.h"
 #include "tests/mip/rounding_row_fixture.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
@@ -185,6 +185,24 @@ TEST(RoundingFormer, ShiftBackToTheColumns) {
   EXPECT_DOUBLE_EQ(rhs, 10 + 2 * 1 - 5 * 2);
   const double expected[] = {1, -2, 3, -4, 5};
   for (int k = 0; k < 5; ++k) EXPECT_EQ(coefs[k], expected[k]) << k;
+}
+
+TEST(RoundingFormer, ShiftBackReadsTheSenseOfPoolCuts) {
+  // Two columns, one model row; pool cut 0 (x0 + x1 >= 1) and pool cut 1 (x0 <= 1): the slack
+  // entry of a cut of sense 'G' changes sign, of 'L' not.
+  TinyMip mip;
+  ASSERT_EQ(mip.build(DenseLp{{{1, 1}}, "L", {2}, {0, 0}, {0, 0}, {1, 1}, 1, "BB"}), 0);
+  const char senses[] = {'G', 'L'};
+  const int begin[] = {0, 2, 3}, cols[] = {0, 1, 0};
+  const double values[] = {1, 1, 1}, rhs[] = {1, 1};
+  ASSERT_EQ(cutpool_add_cuts(mip.model, 2, nullptr, senses, begin, values, cols, rhs, 0), 0);
+  const double lower[] = {0, 0}, upper[] = {1, 1};
+  const int32_t idx[] = {0, 2, 3, 4}, signs[] = {1};
+  double coefs[] = {1, 2, 3, 4}, shifted_rhs = 0;
+  divbandb_shift_row_bounds(2, 1, lower, upper, &shifted_rhs, 4, idx, coefs, signs, mip.model);
+  const double expected[] = {1, 2, -3, 4};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(coefs[k], expected[k]) << k;
+  EXPECT_EQ(shifted_rhs, 0);
 }
 
 // The fuzz: rows of random MIPs in shifted variables, every cut checked by enumeration.
