@@ -240,6 +240,22 @@ TEST(KnapsackCoverCuts, SlacksMoveIntoTheCapacityAtTheirWidth) {
   }
 }
 
+// x0 + 6 x1 + 6 x2 + 6 x3 + 5 x4 <= 12 at (0.64, 0.19, 0.27, 1, 0.13): with x3 at one, no
+// cover of the others costs less than 1 (the cheapest, x0 and x2, costs 1.09), and the weight
+// inequality the separator derives, strengthened to x0 + x1 + x2 + 2 x3 <= 3, is violated by 0.1.
+TEST(KnapsackCoverCuts, AWeightInequalityWhenNoCoverIsViolated) {
+  CoverFixture f;
+  f.build(binary_rows({{1, 6, 6, 6, 5}}, "L", {12}));
+  const std::vector<double> x = {0.64, 0.19, 0.27, 1, 0.13};
+  EXPECT_EQ(f.separate(0, x), 0);
+  ASSERT_TRUE(f.has_cut());
+  EXPECT_EQ(f.check(), "");
+  const OracleCut cut = f.cut();
+  EXPECT_EQ(entries(cut), (Entries{{0, 1}, {1, 1}, {2, 1}, {3, 2}}));
+  EXPECT_NEAR(cut.rhs, 3, 1e-9);
+  EXPECT_GT(oracle_violation(cut, x), kMinViolation);
+}
+
 // Fifty-one items not at zero give no cut; fifty give the cover of all of them (150 > 148).
 TEST(KnapsackCoverCuts, RowsWithMoreThanFiftyItemsNotAtZeroGiveNoCut) {
   for (int n : {50, 51}) {
