@@ -256,6 +256,25 @@ TEST(KnapsackCoverCuts, AWeightInequalityWhenNoCoverIsViolated) {
   EXPECT_GT(oracle_violation(cut, x), kMinViolation);
 }
 
+// 5 x0 + 3 x1 + 3 x2 + 3 x3 + 3 x4 <= 10 at (0.55, 0.7, 0.7, 0.7, 0.7): the cheapest cover, x0
+// with two others, costs 1.05, but three of x1 ... x4 fit and any two of them do not fit with
+// x0: the configuration inequality 2 x0 + (three of them) <= 3 is violated by 0.2.
+TEST(KnapsackCoverCuts, AConfigurationInequalityWhenNoCoverIsViolated) {
+  CoverFixture f;
+  f.build(binary_rows({{5, 3, 3, 3, 3}}, "L", {10}));
+  const std::vector<double> x = {0.55, 0.7, 0.7, 0.7, 0.7};
+  EXPECT_EQ(f.separate(0, x), 0);
+  ASSERT_TRUE(f.has_cut());
+  EXPECT_EQ(f.check(), "");
+  const OracleCut cut = f.cut();
+  const Entries e = entries(cut);
+  ASSERT_EQ(e.size(), 4u);
+  EXPECT_EQ(e[0], (std::pair<int, double>{0, 2}));
+  for (int k = 1; k < 4; ++k) EXPECT_EQ(e[k].second, 1);
+  EXPECT_NEAR(cut.rhs, 3, 1e-9);
+  EXPECT_NEAR(oracle_violation(cut, x), 0.2, 1e-9);
+}
+
 // Fifty-one items not at zero give no cut; fifty give the cover of all of them (150 > 148).
 TEST(KnapsackCoverCuts, RowsWithMoreThanFiftyItemsNotAtZeroGiveNoCut) {
   for (int n : {50, 51}) {
