@@ -274,7 +274,11 @@ class ColumnDetection {
   bool row_is_integral(int r) const;
   void reject_row(int r, bool *changed);
   void reject_rows_of(int j, bool *changed);
+  void start();
   bool sweep();
+  bool share_rows();
+  void reject_lone_columns();
+  int mark_columns();
   void check_single(int j, int r, double a, bool *changed);
   void check_several(int j, bool *changed);
 
@@ -354,7 +358,7 @@ bool ColumnDetection::sweep() {
   return changed;
 }
 
-int ColumnDetection::run() {
+void ColumnDetection::start() {
   for (int r = 0; r < m_; ++r) {
     row_state_[r] = kUndecided;
     second_[r] = 0;
@@ -367,10 +371,12 @@ int ColumnDetection::run() {
   }
   for (int r = 0; r < m_; ++r)
     if (row_is_integral(r)) row_state_[r] = kIntegral;
-  while (sweep()) {
-  }
-  // Of the columns of several entries, each row may hold one: a column with one entry in a
-  // crowded row gives way there (state 3), the others must find no crowded row at all (state 2).
+}
+
+// Of the columns of several entries, each row may hold one: a column with one entry in a crowded
+// row gives way there (state 3), the others must find no crowded row at all (state 2). Returns
+// true when a column was rejected (its rows with it).
+bool ColumnDetection::share_rows() {
   auto undecided = [&](int j) { return is_open(j) && col_state_[j] == kUndecided; };
   for (int j = 0; j < n_; ++j)
     if (undecided(j)) for_each_entry(j, [&](int r, double) { ++second_[r]; });
@@ -394,16 +400,23 @@ int ColumnDetection::run() {
       rejected = true;
     }
   }
-  if (rejected) {
-    for (int j = 0; j < n_; ++j) {
-      if (!is_open(j) || col_state_[j] != kIntegral) continue;
-      bool bad = false;
-      for_each_entry(j, [&](int r, double) { bad = bad || second_[r] > 1 || row_state_[r] < 0; });
-      if (!bad) continue;
-      col_state_[j] = kUnusable;
-      reject_rows_of(j, &unused);
-    }
+  return rejected;
+}
+
+// After a rejection, a column of one entry that lies in a crowded or rejected row goes too.
+void ColumnDetection::reject_lone_columns() {
+  bool unused = false;
+  for (int j = 0; j < n_; ++j) {
+    if (!is_open(j) || col_state_[j] != kIntegral) continue;
+    bool bad = false;
+    for_each_entry(j, [&](int r, double) { bad = bad || second_[r] > 1 || row_state_[r] < 0; });
+    if (!bad) continue;
+    col_state_[j] = kUnusable;
+    reject_rows_of(j, &unused);
   }
+}
+
+int ColumnDetection::mark_columns() {
   int marked = 0;
   for (int j = 0; j < n_; ++j) {
     if (!is_open(j) || col_state_[j] <= 0) continue;
@@ -414,6 +427,14 @@ int ColumnDetection::run() {
     ++marked;
   }
   return marked;
+}
+
+int ColumnDetection::run() {
+  start();
+  while (sweep()) {
+  }
+  if (share_rows()) reject_lone_columns();
+  return mark_columns();
 }
 
 }  // namespace
