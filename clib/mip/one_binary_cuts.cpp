@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <utility>
 
 #include "mip/add_cut.h"
@@ -344,7 +343,9 @@ bool cover_is_violated(const OneBinRow &r, const Binary &bin, const Cover &c) {
 // Joins the listed entries by ascending distance from their least-activity bound while they fit.
 void complete_cover(const OneBinRow &r, const Binary &bin, CutKeyRecord *records, int count,
                     Cover *c) {
-  qsort(records, count, sizeof(CutKeyRecord), divbandb_cmp_key_asc);
+  // Listed in row order, so a stable sort keeps equal keys in row order on every platform.
+  std::stable_sort(records, records + count,
+                   [](const CutKeyRecord &a, const CutKeyRecord &b) { return a.key < b.key; });
   for (int i = 0; i < count; ++i) {
     const int k = records[i].index;
     if (!(c->beta - size(r, k) * range(r, k) >= 0)) break;
