@@ -853,6 +853,10 @@ const MessageEntry kCatalogue[] = {
     {335, MessageEnding::kPlain, nullptr,
      R"(~ The input ended before the END of the model.  The lines after
 ~ MODEL: were kept as model text, and no command among them was run.)"},
+    {336, MessageEnding::kPosition, nullptr,
+     R"(~ Too many values for a name not declared in the SETS section: {TX2:64}
+~ A new name in a DATA/INIT/CALC statement is a scalar and takes one
+~ value.  Check the spelling of the attribute's name.)"},
 };
 // clang-format on
 

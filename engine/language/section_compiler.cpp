@@ -45,6 +45,8 @@ namespace {
 constexpr int32_t kUnknown = 2147483640;
 constexpr int32_t kMaxParents = 48;
 constexpr int32_t kNoMemory = 41;
+// More values than targets, where a target is a name the statement made a new scalar.
+constexpr int32_t kNewScalarGivenValues = 326;
 enum Code : int32_t { kScalarCode = 0, kAttributeCode = 4, kSetCode = 12 };
 enum RowState : int32_t { kGiven = 1, kAsked = 2, kNothing = 3, kMembers = 4, kDimension = 5 };
 
@@ -406,6 +408,7 @@ int32_t SectionCompiler::dataEquals() {
   signs_ = 0;
   implicit_ = false;
   required_ = 0;
+  new_scalar_.clear();
   for (const std::string &target : targets_) {
     int32_t kind = 0, k = 0;
     FNDSYM(work_, tpo_, target.c_str(), &kind, &k);
@@ -445,6 +448,7 @@ int32_t SectionCompiler::dataEquals() {
           }
           k = tpo_->SCLNAMES.COUNT;
           putBlkInt(work_, tpo_, tpo_->VARIBLK[kVarStatus], k, 0);
+          if (new_scalar_.empty()) new_scalar_ = target.substr(0, target.find_last_not_of(' ') + 1);
         }
         row.next = k;
         row.object = k;
@@ -492,7 +496,11 @@ int32_t SectionCompiler::dataEquals() {
 int32_t SectionCompiler::countCheck() const {
   if (values_ >= required_) {
     tpo_->MSGINT[2] = static_cast<int32_t>(required_);
-    return 19;
+    if (new_scalar_.empty()) return 19;
+    // Usually a misspelt attribute: say which name was taken as a new scalar rather than only
+    // that the count of values is wrong.
+    setMessageText2(tpo_, new_scalar_);
+    return kNewScalarGivenValues;
   }
   return mixed_ ? 6 : 0;
 }
@@ -1295,6 +1303,7 @@ void SectionCompiler::clearStatement() {
   rows_.clear();
   values_ = 0;
   required_ = 0;
+  new_scalar_.clear();
   elements_ = 1;
   defines_ = 0;
   implicit_ = false;

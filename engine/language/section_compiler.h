@@ -183,6 +183,7 @@ class SectionCompiler {
   std::vector<Row> rows_;
   int64_t values_ = 0;
   int64_t required_ = 0;
+  std::string new_scalar_;  // the first target this statement made a new scalar, trimmed
   int32_t elements_ = 1;
   int32_t defines_ = 0;
   bool implicit_ = false;

@@ -385,6 +385,10 @@ TEST(DataSections, Statuses) {
   expectStatuses({
       {in({"DATA:", "X = 5 6;", "ENDDATA"}), 19, d + 1, ""},
       {in({"DATA:", "X = 1 2 3 4 5;", "ENDDATA"}), 19, d + 1, ""},
+      // A misspelt attribute is a new scalar: the message names it.
+      {in({"DATA:", "XX = 1 2 3 4;", "ENDDATA"}), 326, d + 1, "XX "},
+      {in({"DATA:", "N = 3;", "M = 1 2;", "ENDDATA"}), 326, d + 2, "M "},
+      {in({"DATA:", "N = 3;", "N = 4;", "ENDDATA"}), 204, d + 2, ""},
       {in({"DATA:", "X = 1;", "X = 2;", "ENDDATA"}), 204, d + 2, ""},
       {in({"DATA:", "X = ?;", "X = 2 2 2 2;", "ENDDATA"}), 204, d + 2, ""},
       {in({"DATA:", "X, Z = 1 2;", "ENDDATA"}), 6, d + 1, ""},
