@@ -37,8 +37,9 @@ bool carries_nonlinear_data(const SolverModel *m) {
          m->instr_loaded != 0;
 }
 
-// The reduced model works like the original: same parameters, same callbacks.
-void inherit_settings(SolverModel *original, SolverModel *reduced) {
+}  // namespace
+
+void genpre_inherit_settings(SolverModel *original, SolverModel *reduced) {
   *reduced->lp_params = *original->lp_params;
   const ParamIndex &index = *original->env->params;
   param_block_assign(index, ParamHolder::kSimplex, reduced->simplex_params,
@@ -58,6 +59,8 @@ void inherit_settings(SolverModel *original, SolverModel *reduced) {
   reduced->log_cb_data = original->log_cb_data;
   reduced->obj_print_mul = original->obj_print_mul;
 }
+
+namespace {
 
 // Room for the values and statuses the postsolve gives the appended slack columns.
 int allocate_appended(PresolveStack *stack, int count) {
@@ -158,7 +161,7 @@ int build(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
   int error = 0;
   *reduced = model_create(original->env, &error);
   if (!*reduced) return ZKERR_OUT_OF_MEMORY;
-  inherit_settings(original, *reduced);
+  genpre_inherit_settings(original, *reduced);
   rc = load_lp_data(*reduced, m, n, lp.obj_sense, lp.obj_constant, costs.data(), rhs.data(),
                     types.data(), static_cast<int>(rows.size()), begins.data(), nullptr,
                     values.data(), rows.data(), lower.data(), upper.data());

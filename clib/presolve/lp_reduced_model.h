@@ -12,6 +12,10 @@ constexpr int kReducedNothingRemoved = 0;
 constexpr int kReducedBuilt = 1;
 constexpr int kReducedAllRemoved = 2;
 
+// The reduced model works like the original: same parameters, same callbacks; its parent link
+// is the original.
+void genpre_inherit_settings(SolverModel *original, SolverModel *reduced);
+
 // Turns the working copy of `ctx` after the passes into *reduced, a model in the original's
 // environment with the original's parameters and callbacks, and pushes the column map (kind 6)
 // under the row map (kind 11). The kept rows and columns keep their order; the column status

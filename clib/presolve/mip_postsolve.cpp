@@ -18,9 +18,9 @@ constexpr double kIntLowerSentinel = -2147483646.0;
 constexpr double kIntUpperSentinel = 2147483645.0;
 constexpr double kBinaryRoundingTol = 1e-6;
 
-// The ints and doubles of the record whose kind stands at ints[top - 1]; false for a kind
-// outside the vocabulary or a count that is negative.
-bool record_size(const int32_t *ints, int top, int *ni, int *nd) {
+}  // namespace
+
+bool mippre_record_size(const int32_t *ints, int top, int *ni, int *nd) {
   const int kind = ints[top - 1];
   const int count = top >= 2 ? ints[top - 2] : -1;
   switch (kind) {
@@ -59,6 +59,8 @@ bool record_size(const int32_t *ints, int top, int *ni, int *nd) {
   }
 }
 
+namespace {
+
 // Bounds of a merged column as the replay reads them: infinite beyond 1e28, and for integer
 // columns also at their int sentinels.
 bool lower_is_infinite(double v, bool integer) {
@@ -78,7 +80,8 @@ class Replay {
     int ti = stack_.int_top, td = stack_.double_top;
     while (ti > 0) {
       int ni = 0, nd = 0;
-      if (!record_size(ints, ti, &ni, &nd) || ni > ti || nd > td) return ZKERR_INTERNAL_ERROR;
+      if (!mippre_record_size(ints, ti, &ni, &nd) || ni > ti || nd > td)
+        return ZKERR_INTERNAL_ERROR;
       ints_ = ints + ti - ni;
       doubles_ = stack_.double_items + td - nd;
       if (!replay_record(ints[ti - 1], ni, reduced)) return ZKERR_INTERNAL_ERROR;

@@ -35,6 +35,10 @@ enum MipPostsolveKind : int32_t {
   kMipRecAggregate = 14,
 };
 
+// The ints (*ni) and doubles (*nd) of the record whose kind stands at ints[top - 1]; false for a
+// kind outside the vocabulary or a count that is negative.
+bool mippre_record_size(const int32_t *ints, int top, int *ni, int *nd);
+
 // Writes into `full` (orig_ncols values) the point of the caller's model that `reduced`
 // (reduced_ncols values; null only for a stack without a column map) stands for. `full` and
 // `reduced` may be the same array only for a stack without a column map, which clears `full`
