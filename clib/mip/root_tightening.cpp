@@ -8,6 +8,7 @@
 
 #include "core/error_path.h"
 #include "mip/bnb_context.h"
+#include "mip/coefficient_tightening.h"
 #include "mip/context_release.h"
 #include "mip/dual_reductions.h"
 #include "mip/int_tightening_pass.h"
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr int kPassEnabled = 0x2;
+constexpr int kCoefficientsEnabled = 0x8;
 constexpr int kDualEnabled = 0x20;
 constexpr int kMaxCalls = 11;
 constexpr int kModelRefused = 2015;
@@ -221,6 +223,13 @@ int bandb_root_tighten_bounds(MipBnbContext *ctx, int *error) {
   const int verdict = run_passes(ctx, &w, error);
   if (*error) return 0;
   int result = verdict > 0 ? 1 : 0;
+  // Rows change only in a working model of the solve's own, never in the caller's.
+  const BnbBlockState &b = ctx->blocks;
+  if ((ctx->settings.prelevel_tree & kCoefficientsEnabled) && ctx->orig_model &&
+      (b.block_count == 0 || b.cur_block < 0)) {
+    if (bandb_tighten_coefficients(ctx, error) > 0) result = 1;
+    if (*error) return 0;
+  }
   if ((*error = write_back(ctx, &w, &result))) return 0;
   bandb_update_row_slack_bounds(ctx, ctx->node.col_lower.data(), ctx->node.col_upper.data(), 1);
   return verdict < 0 ? -1 : result;

@@ -3,14 +3,15 @@
 // activity tightening of the continuous columns (the objective between the best bound and the
 // cutoff counts as a row), the row test with the redundant-row marks, the integer bound
 // tightening pass (which also runs its dual section), and, when the integer pass finds nothing,
-// the root's dual reductions. The result is then written back: integer bounds and fixed
-// continuous columns into the working model and the global bounds, a clear tightening of a
-// continuous bound into the global bounds only (the relaxation keeps its bound, which is only
-// weaker), a smaller one undone in the row data; then every inequality row's largest slack and
-// the cut pool's slack bounds.
+// the root's dual reductions; then, on a working model that is not the caller's own, the
+// coefficient tightening (coefficient_tightening.h). The result is then written back: integer
+// bounds and fixed continuous columns into the working model and the global bounds, a clear
+// tightening of a continuous bound into the global bounds only (the relaxation keeps its bound,
+// which is only weaker), a smaller one undone in the row data; then every inequality row's
+// largest slack and the cut pool's slack bounds.
 //
-// Bit 0x2 of settings.prelevel_tree enables it, bit 0x20 the dual reductions; the search runs it
-// only while settings.root_tightening is on.
+// Bit 0x2 of settings.prelevel_tree enables it, bit 0x8 the coefficient tightening, bit 0x20 the
+// dual reductions; the search runs it only while settings.root_tightening is on.
 #ifndef MIP_ROOT_TIGHTENING_H
 #define MIP_ROOT_TIGHTENING_H
 

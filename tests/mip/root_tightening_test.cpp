@@ -1,13 +1,15 @@
 // Root bound tightening: on random pure integer MIPs, with and without a cutoff, the new global
 // bounds keep an optimum (enumeration), the working model's bounds and the global bounds agree
 // for every integer column and the activity sums equal a recompute from the global bounds; a
-// model the rows prove infeasible gives -1; without its bit nothing runs.
+// model the rows prove infeasible gives -1; without its bit nothing runs; rows change only in a
+// working model of the solve's own.
 #include "mip/root_tightening.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "model/solver_model.h"
 #include "presolve/bblpdata.h"
 #include "tests/mip/enumerated_optimum.h"
 #include "tests/mip_aid/tiny_mip.h"
@@ -139,6 +141,23 @@ TEST(RootTightening, KeepsAnOptimumOfMixedModels) {
   }
   EXPECT_GT(checked, 10);
   EXPECT_GT(tightened, 10);
+}
+
+// 4 x0 + x1 + x2 <= 4 over 0-1 columns that the objective pulls up: the run tightens x0's
+// coefficient only when the working model is the solve's own (a caller's model is there).
+TEST(RootTightening, RowsChangeOnlyInTheSolvesOwnModel) {
+  const DenseLp lp{{{4, 1, 1}}, "L", {4}, {-1, -1, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"};
+  for (const bool own : {false, true}) {
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0);
+    prepare(mip);
+    mip.ctx.settings.prelevel_tree = kDefaultTreeLevel & ~0x20;
+    if (own) mip.ctx.orig_model = mip.model;
+    int error = 0;
+    EXPECT_EQ(bandb_root_tighten_bounds(&mip.ctx, &error), own ? 1 : 0);
+    EXPECT_NEAR(mip.ctx.node.row_rhs[0], own ? 2 : 4, 1e-5) << own;
+    EXPECT_NEAR(mip.model->rhs[0], own ? 2 : 4, 1e-5) << own;
+  }
 }
 
 // x0 + x1 >= 3 over two 0-1 columns.

@@ -1,0 +1,143 @@
+// Coefficient tightening: on random mixed MIPs the rewritten rows keep exactly the feasible
+// points of the model (the oracle checks each new row as a cut on the old model and each old
+// row as a cut on the new one), the row data, the model and the right-hand sides agree, and the
+// activity sums equal a recompute; the classic row 4 x0 + x1 + x2 <= 4 becomes
+// 2 x0 + x1 + x2 <= 2; set rows and rows the tree has touched are left alone.
+#include "mip/coefficient_tightening.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/sparse_matrix.h"
+#include "mip/row_classes.h"
+#include "model/solver_model.h"
+#include "presolve/bblpdata.h"
+#include "tests/mip_aid/tiny_mip.h"
+#include "tests/mip_aid/validity_oracle.h"
+
+namespace {
+
+// The classes the row rules read, as the root passes have them.
+void classify(TinyMip &mip) {
+  BbRowClassInput in;
+  in.model = mip.model;
+  in.int_map = mip.ctx.ipdata.int_map.data();
+  in.int_lower = mip.ctx.ipdata.int_lower.data();
+  in.int_upper = mip.ctx.ipdata.int_upper.data();
+  in.lower = mip.ctx.node.col_lower.data();
+  in.upper = mip.ctx.node.col_upper.data();
+  BbRowClassResult out;
+  ASSERT_EQ(bblpdata_classify_rows(&mip.ctx.lpdata, mip.ctx.lpdata.row_class.data(), in, &out), 0);
+}
+
+// The rows of the working model as dense rows, with its right-hand sides.
+DenseLp model_rows(const TinyMip &mip) {
+  DenseLp lp = mip.lp();
+  const SolverModel *m = mip.model;
+  for (auto &row : lp.a) std::fill(row.begin(), row.end(), 0.0);
+  for (int j = 0; j < mip.cols(); ++j)
+    for (int k = m->col_begin[j]; k < m->col_begin[j] + m->col_len[j]; ++k)
+      lp.a[m->a_rows[k]][j] = m->a_values[k];
+  for (int i = 0; i < mip.rows(); ++i) lp.rhs[i] = m->rhs[i];
+  return lp;
+}
+
+std::vector<OracleCut> rows_as_cuts(const DenseLp &lp) {
+  std::vector<OracleCut> cuts;
+  for (size_t i = 0; i < lp.a.size(); ++i) {
+    OracleCut c;
+    for (size_t j = 0; j < lp.a[i].size(); ++j)
+      if (lp.a[i][j] != 0) c.cols.push_back(static_cast<int>(j)), c.coefs.push_back(lp.a[i][j]);
+    c.sense = lp.types[i], c.rhs = lp.rhs[i];
+    cuts.push_back(c);
+  }
+  return cuts;
+}
+
+// Every row of `rows` holds at every feasible point of `of`.
+void expect_rows_hold(const DenseLp &of, const DenseLp &rows, uint32_t seed, const char *what) {
+  for (const OracleVerdict &v : oracle_check_cuts(of, rows_as_cuts(rows), of.lower, of.upper))
+    EXPECT_TRUE(v.valid && v.error.empty()) << what << ", seed " << seed << v.error;
+}
+
+TEST(CoefficientTightening, KeepsExactlyTheFeasiblePoints) {
+  int changed = 0;
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    const DenseLp lp = oracle_random_mip(seed, 4, 1, 3);
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0);
+    classify(mip);
+    int error = 0;
+    const int r = bandb_tighten_coefficients(&mip.ctx, &error);
+    ASSERT_EQ(error, 0);
+    changed += r;
+    const DenseLp rewritten = model_rows(mip);
+    expect_rows_hold(lp, rewritten, seed, "a new row on the old model");
+    expect_rows_hold(rewritten, lp, seed, "an old row on the new model");
+    const SparseMatrix *rows = mip.ctx.lpdata.row_matrix;
+    for (int i = 0; i < mip.rows(); ++i) {
+      EXPECT_EQ(mip.ctx.node.row_rhs[i], rewritten.rhs[i]) << seed;
+      for (int e = rows->start[i]; e < rows->start[i + 1]; ++e)
+        EXPECT_EQ(rows->value[e], rewritten.a[i][lmatrix_plain_index(rows->index[e])]) << seed;
+    }
+    BbLpData copy = mip.ctx.lpdata;
+    std::vector<double> work(mip.rows() + 1);
+    ASSERT_EQ(bblpdata_reset_rows(&copy, mip.model, work.data(), 0, mip.ctx.node.col_lower.data(),
+                                  mip.ctx.node.col_upper.data(), mip.ctx.ipdata.int_map.data(),
+                                  mip.ctx.ipdata.int_lower.data(), mip.ctx.ipdata.int_upper.data()),
+              1);
+    for (int i = 0; i < mip.rows(); ++i) {
+      EXPECT_NEAR(mip.ctx.lpdata.min_residual[i], copy.min_residual[i], 1e-9) << seed;
+      EXPECT_NEAR(mip.ctx.lpdata.max_residual[i], copy.max_residual[i], 1e-9) << seed;
+    }
+  }
+  EXPECT_GT(changed, 5);
+}
+
+// 4 x0 + x1 + x2 <= 4 over 0-1 columns: with x0 at 0 the row always holds, so x0's coefficient
+// and the right-hand side fall by 2 (less the tolerance kept for safety); x1 and x2 then
+// fill the row and stay. As a G row (negated) the same. A row a change record has touched and
+// a set-packing row keep their coefficients.
+TEST(CoefficientTightening, ClassicRowBecomesTightAtTheBound) {
+  const struct {
+    const char *what;
+    double s;
+    int flags;
+    double a0, rhs;
+  } cases[] = {
+      {"L row", 1, 0, 2, 2},
+      {"G row", -1, 0, -2, -2},
+      {"touched by the tree", 1, kRowCoefChanged, 4, 4},
+  };
+  for (const auto &c : cases) {
+    const DenseLp lp{{{4 * c.s, c.s, c.s}, {1, 1, 1}},
+                     c.s > 0 ? "LL" : "GL",
+                     {4 * c.s, 3},
+                     {-1, -1, -1},
+                     {0, 0, 0},
+                     {1, 1, 1},
+                     1,
+                     "BBB"};
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0);
+    classify(mip);
+    mip.ctx.lpdata.row_flags[0] |= c.flags;
+    int error = 0;
+    EXPECT_EQ(bandb_tighten_coefficients(&mip.ctx, &error), c.flags ? 0 : 1) << c.what;
+    const DenseLp rewritten = model_rows(mip);
+    EXPECT_NEAR(rewritten.a[0][0], c.a0, 1e-5) << c.what;
+    EXPECT_EQ(rewritten.a[0][1], c.s) << c.what;
+    EXPECT_NEAR(rewritten.rhs[0], c.rhs, 1e-5) << c.what;
+    EXPECT_EQ(rewritten.a[1], lp.a[1]) << "x0 + x1 + x2 <= 3 never binds and is left";
+  }
+  const DenseLp packing{{{1, 1, 1}}, "L", {1}, {-1, -1, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"};
+  TinyMip mip;
+  ASSERT_EQ(mip.build(packing), 0);
+  classify(mip);
+  int error = 0;
+  EXPECT_EQ(bandb_tighten_coefficients(&mip.ctx, &error), 0);
+}
+
+}  // namespace
