@@ -275,6 +275,28 @@ TEST(KnapsackCoverCuts, AConfigurationInequalityWhenNoCoverIsViolated) {
   EXPECT_NEAR(oracle_violation(cut, x), 0.2, 1e-9);
 }
 
+// 5 x0 + 6 x1 + 3 x2 + ... + 3 x5 + 4 x6 <= 14 at (0.53, 0.45, 0.72, ..., 0.72, 1): with x6 at
+// one, x1 takes the part of z and x0 (which pairs above the room 10 with x1 and with any two
+// light items) shares its coefficient; x0 and x1 fit together once x6 is at zero, so x6 takes
+// 2 (r - 1) = 4: 2 x0 + 2 x1 + (three light items) + 4 x6 <= 7.
+TEST(KnapsackCoverCuts, AConfigurationInequalityWithTwoHeavyItemsAndAnItemAtOne) {
+  CoverFixture f;
+  f.build(binary_rows({{5, 6, 3, 3, 3, 3, 4}}, "L", {14}));
+  const std::vector<double> x = {0.53, 0.45, 0.72, 0.72, 0.72, 0.72, 1};
+  EXPECT_EQ(f.separate(0, x), 0);
+  ASSERT_TRUE(f.has_cut());
+  EXPECT_EQ(f.check(), "");
+  const OracleCut cut = f.cut();
+  const Entries e = entries(cut);
+  ASSERT_EQ(e.size(), 6u);
+  EXPECT_EQ(e[0], (std::pair<int, double>{0, 2}));
+  EXPECT_EQ(e[1], (std::pair<int, double>{1, 2}));
+  for (int k = 2; k < 5; ++k) EXPECT_EQ(e[k].second, 1);
+  EXPECT_EQ(e[5], (std::pair<int, double>{6, 4}));
+  EXPECT_NEAR(cut.rhs, 7, 1e-9);
+  EXPECT_GT(oracle_violation(cut, x), kMinViolation);
+}
+
 // Fifty-one items not at zero give no cut; fifty give the cover of all of them (150 > 148).
 TEST(KnapsackCoverCuts, RowsWithMoreThanFiftyItemsNotAtZeroGiveNoCut) {
   for (int n : {50, 51}) {
