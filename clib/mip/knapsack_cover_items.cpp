@@ -25,7 +25,7 @@ constexpr int kKnapsackWorkReserve = 100;  // the least work the knapsack routin
 }  // namespace
 
 int knapsack_scratch_carve(KnapsackScratch *s, CutWorkBuffer *buf, int n) {
-  const long long cut = knapsack_cut_capacity(n);
+  const long long cut = static_cast<long long>(n) + 100;
   // Items 4n ints, 3n doubles; knapsack items 3n doubles; sort records 3n doubles; the cuts.
   const long long ints = 4LL * n + 2 * cut, doubles = 9LL * n + 3 * cut;
   const long long knap = 2LL * n + kKnapsackWorkReserve;

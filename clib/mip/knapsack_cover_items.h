@@ -68,7 +68,8 @@ using CoverKnapsackSolve = int (*)(SolverModel *model, int sense, int n, double 
                                    PackedTimeStamp start);
 
 // The separator's arrays, carved out of the round's CutWorkBuffer for one row of n entries: the
-// items, sort records, the cut being written and a saved copy of it (cut_capacity entries each),
+// items, sort records, the cut being written and a saved copy of it (cut_capacity = n + 100
+// entries each: the cover cut and the rows that improve it add at most 100),
 // with a work array of the same length, and the knapsack routine's work space (everything left).
 struct KnapsackScratch {
   KnapsackItems items;
@@ -83,12 +84,6 @@ struct KnapsackScratch {
   int dwork_len = 0, iwork_len = 0;
   CoverKnapsackSolve solve = nullptr;
 };
-
-// The cut room of a row of n entries: the cover cut and the rows that improve it add at most
-// this many entries.
-inline int knapsack_cut_capacity(int n) {
-  return n + 100;
-}
 
 // Carves the scratch of a row of n entries out of buf. Returns 0 when the buffer is too small
 // (the knapsack routine needs 100 entries of each kind behind its 2n), else 1.
