@@ -160,19 +160,6 @@ struct EngineHostCallbacks {
     if (g_host && *code == 0) g_host->SetRunFlag(*value == 0);
     return 1;
   }
-  static int32_t interruptFlag(const int32_t *flag) {
-    CEngineHost::PumpPendingEvents();
-    if (EngineWindows *windows = EngineWindows::current()) {
-      windows->statusWindow()->setInterruptRequest(*flag != 0);
-    }
-    return 1;
-  }
-  static int32_t userInterrupt(void **, int32_t *flag) {
-    CEngineHost::PumpPendingEvents();
-    EngineWindows *windows = EngineWindows::current();
-    *flag = windows && windows->statusWindow()->interruptRequested() ? 1 : 0;
-    return 1;
-  }
   static int32_t progressStart(TPOTYPE *, const int32_t *maximum, const char *text,
                                int32_t length) {
     if (g_host && g_host->frame_) g_host->frame_->StartProgress(*maximum, engineText(text, length));
@@ -260,8 +247,6 @@ void CEngineHost::fillCallbacks(HOSTCALLBACKS *table) {
   table->WINDOZ = C::pump;
   table->MARKASZUNKAMODEL = C::rowSyntax;
   table->STATUPD = C::statusUpdate;
-  table->SETFEINTFLAG = C::interruptFlag;
-  table->USERINTERRUPT = C::userInterrupt;
   table->TSBPOST = C::progressStart;
   table->TSBUPDT = C::progressStep;
   table->TSBREMV = C::progressEnd;

@@ -1,11 +1,11 @@
 #include "gui/engine_windows.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
 #include "engine/core/host_values.h"
+#include "gui/engine_host.h"
 #include "gui/request_dialogs.h"
 #include "gui/tarpo_app.h"
 
@@ -71,13 +71,13 @@ int32_t copyCounters(int32_t *counters) {
 }
 
 int32_t setInterruptFlag(const int32_t *flag) {
-  QCoreApplication::processEvents();
+  CEngineHost::PumpPendingEvents();
   if (CStatDlg *window = status()) window->setInterruptRequest(*flag != 0);
   return 1;
 }
 
 int32_t userInterrupt(void **, int32_t *flag) {
-  QCoreApplication::processEvents();
+  CEngineHost::PumpPendingEvents();
   CStatDlg *window = status();
   *flag = window && window->interruptRequested() ? 1 : 0;
   return *flag;
@@ -109,12 +109,12 @@ int32_t runtimeInput(const char *name, int32_t length, const int32_t *mode, doub
   return 1;
 }
 
-int32_t warn(const char *text, int32_t length, int32_t *halt) {
+int32_t warn(const char *text, int32_t, int32_t *halt) {
   *halt = 1;
   if (!g_windows) return 1;
   g_windows->flushOutput();
-  CWarnDlg dialog(engineText(text, length > 0 ? length : int32_t(std::strlen(text))),
-                  g_windows->dialogParent());
+  // The text is NUL-terminated: the length argument carries no meaning.
+  CWarnDlg dialog(engineText(text, int32_t(std::strlen(text))), g_windows->dialogParent());
   *halt = dialog.exec() == QDialog::Accepted ? 0 : 1;
   return *halt;
 }

@@ -116,7 +116,10 @@ bool CTARPOApp::FindProgramFolder() {
 
 int64_t CTARPOApp::AllocateWorkMemory(int64_t request, void **address) {
   const int64_t granted = ::AllocateWorkMemory(request, address, allocator_);
-  if (granted > 0) workMemory_ = *address;
+  if (granted <= 0) return granted;
+  // A later start-up's memory replaces the block kept before, which no engine record uses now.
+  if (workMemory_) allocator_.release(workMemory_);
+  workMemory_ = *address;
   return granted;
 }
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,10 +27,13 @@
 #include "gui/request_dialogs.h"
 #include "gui/small_dialogs.h"
 #include "gui/splash_window.h"
+#include "gui/tarpo_stat_bar.h"
 #include "tests/gui/harness/gui_test.h"
 
 namespace {
 
+constexpr int32_t kPageLengthCode = 24;
+constexpr int32_t kReportRouteCode = 34;
 constexpr int32_t kErrorDialogCode = 41;
 
 CTARPOApp *app() {
@@ -92,6 +96,31 @@ class EngineHostTest : public QObject {
     host()->TextOut("c", true, false);
     host()->FlushOutput();
     QCOMPARE(commandText(), QString::fromLatin1(long_) + QStringLiteral("bc\n"));
+  }
+
+  // A report capture takes the output unless reports are sent to the command window (OROUTE);
+  // a message capture takes it whatever OROUTE says. Popping hands over the text.
+  void capturesYieldToTheReportRouteButMessagesDoNot() {
+    setEngineValue(kReportRouteCode, 0);
+    host()->PushCapture();
+    host()->TextOut("captured", true, false);
+    QCOMPARE(host()->PopCapture(), std::string("captured\r\n"));
+    QCOMPARE(commandText(), QString());
+    setEngineValue(kReportRouteCode, 1);
+    host()->PushCapture();
+    host()->TextOut("routed", true, false);
+    QCOMPARE(host()->PopCapture(), std::string());
+    QCOMPARE(commandText(), QStringLiteral("routed\n"));
+    setEngineValue(kErrorDialogCode, 1);
+    HOSTCALLBACKS table{};
+    host()->fillCallbacks(&table);
+    const int32_t on = 1, off = 0;
+    table.RECORD(app()->engine().state(), &on);
+    host()->TextOut("message", true, false);
+    QVERIFY(host()->IsCapturing());
+    table.RECORD(app()->engine().state(), &off);
+    QCOMPARE(host()->captureDepth(), 0);
+    QCOMPARE(commandText(), QStringLiteral("routed\n"));
   }
 
   // With a log open and echo off, flushed output goes to the log only and makes no command
@@ -266,23 +295,144 @@ class EngineHostTest : public QObject {
     QCOMPARE(automation->RunScriptRange(QStringLiteral("Members")), 13);
   }
 
-  // @PAUSE shows the pause window while the engine waits; Interrupt halts the run, so what
-  // follows the pause is not written.
+  // @PAUSE shows its text in the pause window while the engine waits (the PAUSE command without
+  // a text the program's own); Interrupt halts the run, so what follows the pause is not
+  // written.
+  void pauseWindowShowsDuringTheRunAndInterruptHaltsIt_data() {
+    QTest::addColumn<QString>("pause");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("@PAUSE") << QStringLiteral(
+                                   "MODEL:\r\nX = 1;\r\nCALC:\r\n@PAUSE('Look now');\r\n"
+                                   "@WRITE('AFTER PAUSE');\r\nENDCALC\r\nEND\r\nGO")
+                            << QStringLiteral("Look now");
+    QTest::newRow("PAUSE") << QStringLiteral("PAUSE")
+                           << QString::fromLatin1(CPauseDlg::kDefaultText);
+  }
   void pauseWindowShowsDuringTheRunAndInterruptHaltsIt() {
-    auto text = std::make_shared<QString>();
-    auto driven = whenModal<CPauseDlg>([text](CPauseDlg *dialog) {
-      *text = dialog->findChild<QLabel *>(QStringLiteral("pauseText"))->text();
+    QFETCH(QString, pause);
+    QFETCH(QString, text);
+    auto shown = std::make_shared<QString>();
+    auto driven = whenModal<CPauseDlg>([shown](CPauseDlg *dialog) {
+      *shown = dialog->findChild<QLabel *>(QStringLiteral("pauseText"))->text();
       QTest::keyClick(dialog, Qt::Key_I, Qt::AltModifier);
       return waitFor([dialog] { return !dialog->isVisible(); })
                  ? QString()
                  : QStringLiteral("Interrupt did not close the pause window");
     });
-    QCOMPARE(runScript("MODEL:\r\nX = 1;\r\nCALC:\r\n@PAUSE('Look now');\r\n"
-                       "@WRITE('AFTER PAUSE');\r\nENDCALC\r\nEND\r\nGO\r\nQUIT"),
+    QCOMPARE(start_->automation()->RunScript(pause + QStringLiteral("\r\nQUIT"), QString(), 0,
+                                             QVariant(), QVariant()),
              0);
     QCOMPARE(*driven, QString());
-    QCOMPARE(*text, QStringLiteral("Look now"));
+    QCOMPARE(*shown, text);
     QVERIFY2(!commandText().contains(QStringLiteral("AFTER PAUSE")), qPrintable(commandText()));
+  }
+
+  // Solving the transport model: the status window follows the run and ends at its objective;
+  // the SOLVE pane is on while the run lasts.
+  void solveShowsTheStatusAndTheSolvePane() {
+    bool solvePaneOn = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&solvePaneOn, this] {
+      start_->frame()->UpdateCommandUI();
+      solvePaneOn =
+          solvePaneOn || start_->frame()->statusPanes()->pane(CTARPOStatBar::kSolvePane)->text() ==
+                             QLatin1String("SOLVE");
+    });
+    watch.start(0);
+    const QString take =
+        QStringLiteral("TAKE " TARPO_GUI_FIXTURE_DIR "/transport.tpo\r\nGO\r\nQUIT");
+    QCOMPARE(start_->automation()->RunScript(take, QString(), 0, QVariant(), QVariant()), 0);
+    watch.stop();
+    QVERIFY(solvePaneOn);
+    QVERIFY(!start_->frame()->isSolveRunning());
+    const CStatDlg *status = start_->windows()->statusWindow();
+    const auto field = [status](const char *name) {
+      return status->findChild<QLabel *>(QLatin1String(name))->text();
+    };
+    QCOMPARE(field("objective"), QStringLiteral("161"));
+    QCOMPARE(field("modelClass"), QStringLiteral("LP"));
+    QCOMPARE(field("state"), QStringLiteral("Global Opt"));
+  }
+
+  // @WARN during a run shows its text and is answered from the keyboard: Enter lets the run go
+  // on.
+  void warnDuringARunIsAnsweredFromTheKeyboard() {
+    auto text = std::make_shared<QString>();
+    auto driven = whenModal<CWarnDlg>([text](CWarnDlg *dialog) {
+      *text = dialog->findChild<QLabel *>(QStringLiteral("warnText"))->text();
+      QTest::keyClick(dialog, Qt::Key_Return);
+      return QString();
+    });
+    QCOMPARE(runScript("MODEL:\r\nX = 3;\r\n@WARN('too big', X #GT# 2);\r\nMAX = Y;\r\n"
+                       "Y <= 1;\r\nEND\r\nGO\r\nQUIT"),
+             0);
+    QCOMPARE(*driven, QString());
+    QCOMPARE(*text, QStringLiteral("too big"));
+    QVERIFY(commandText().contains(QStringLiteral("Objective value:")));
+  }
+
+  // A value the model leaves open is asked during the run and typed: Enter gives it to the
+  // model, Escape halts the run.
+  void runtimeInputIsTypedDuringTheRun_data() {
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("typed") << true;
+    QTest::newRow("cancelled") << false;
+  }
+  void runtimeInputIsTypedDuringTheRun() {
+    QFETCH(bool, typed);
+    auto driven = whenModal<CRuntimeDataDlg>([typed](CRuntimeDataDlg *dialog) {
+      if (typed) {
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("value")),
+                         QStringLiteral("7"));
+      }
+      QTest::keyClick(dialog, typed ? Qt::Key_Return : Qt::Key_Escape);
+      return QString();
+    });
+    QCOMPARE(runScript("MODEL:\r\nDATA:\r\nA = ?;\r\nENDDATA\r\nMAX = X;\r\nX <= A;\r\n"
+                       "END\r\nGO\r\nQUIT"),
+             0);
+    QCOMPARE(*driven, QString());
+    const QString objective =
+        QStringLiteral("Objective value:                              7.000000");
+    QVERIFY2(commandText().contains(objective) == typed, qPrintable(commandText()));
+  }
+
+  // With a page length, long output stops at each page for the page break, which Enter ends;
+  // nothing of the output is lost.
+  void pageBreakIsAnsweredFromTheKeyboard() {
+    setEngineValue(kPageLengthCode, 5);
+    int breaks = 0;
+    QTimer driver;
+    connect(&driver, &QTimer::timeout, this, [&breaks] {
+      QWidget *modal = QApplication::activeModalWidget();
+      if (!modal || modal->objectName() != QLatin1String("moreDialog")) return;
+      activate(modal);
+      QTest::keyClick(modal, Qt::Key_Return);
+      ++breaks;
+    });
+    driver.start(5);
+    const QString take = QStringLiteral("TAKE " TARPO_E2E_CASES_DIR "/go_transport.tsx\r\nQUIT");
+    QCOMPARE(start_->automation()->RunScript(take, QString(), 0, QVariant(), QVariant()), 0);
+    driver.stop();
+    QVERIFY2(breaks >= 10, qPrintable(QString::number(breaks)));
+    QVERIFY(commandText().contains(QStringLiteral("DEMANDROW( C4)")));
+  }
+
+  // The memory in use is shown once the engine waits for its first command line, and then at
+  // once when the engine forces it: 257,000 words with 1,000 free are 1,000 K.
+  void memoryIsShownOnceTheCommandLoopRuns() {
+    HOSTCALLBACKS table{};
+    start_->windows()->fillCallbacks(&table);
+    host()->fillCallbacks(&table);
+    const QLabel *memory =
+        start_->windows()->statusWindow()->findChild<QLabel *>(QStringLiteral("memory"));
+    const int64_t free = -1000, total = 257000;
+    const QString before = memory->text();
+    table.STSMEM(&free, &total);
+    QCOMPARE(memory->text(), before);
+    QCOMPARE(runScript("QUIT"), 0);
+    table.STSMEM(&free, &total);
+    QCOMPARE(memory->text(), QStringLiteral("1000"));
   }
 
   // The solve depth counts nested model actions, a step of 2 as 1 and -5 as -1, 0 resetting it;
