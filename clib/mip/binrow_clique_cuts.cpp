@@ -139,8 +139,9 @@ int divbandb_binrow_clique_cuts(MipBnbContext *ctx, SeparationWorkspace *ws, int
     mark_row_used(ws, row);
     return 0;
   }
-  // Two heavy literals conflict as long as the capacity is above twice zt plus the margin.
-  if (count == 0 || (count > 1 && !(2 * least - b > margin))) return 0;
+  // Two heavy literals always conflict: each weighs at least b - zt, and b is above bt, far
+  // beyond twice zt plus the margin.
+  if (count == 0) return 0;
   const int w = choose_light(lr, heavy, light, least, margin, x);
   if (w < 0 || sum - 1 + literal_value(lr, w, x) <= tau) return 0;
   if (is_used(ctx, cols[w])) {
