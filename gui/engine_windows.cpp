@@ -131,7 +131,6 @@ EngineWindows::EngineWindows(CTARPOApp *app) : app_(app) {
   CStatDlg::Services services;
   services.clock = &app_->clock();
   services.engineValue = [this](int32_t code) { return engineValue(code); };
-  services.setEngineBusy = [app](bool busy) { app->m_busyCount = busy ? 1 : 0; };
   status_ = new CStatDlg(std::move(services));
   pause_ = new CPauseDlg;
 }

@@ -268,11 +268,9 @@ void CStatDlg::UpdateCounter(int32_t code, int32_t value) {
   if (code == 0) {
     interrupt_ = 0;
     if (value == 0) {
-      if (services_.setEngineBusy) services_.setEngineBusy(true);
       interruptButton_->setEnabled(true);
     } else {
       RefreshAll();
-      if (services_.setEngineBusy) services_.setEngineBusy(false);
       interruptButton_->setEnabled(false);
     }
     return;

@@ -26,12 +26,11 @@ class CStatDlg : public QDialog {
   Q_OBJECT
 
  public:
-  // What the window needs of the program: its clock, the engine values by LINKTOTARP code (the
-  // memory in use), and the engine-busy flag.
+  // What the window needs of the program: its clock and the engine values by LINKTOTARP code
+  // (the memory in use). The run flag and the engine-busy count are the host binding's.
   struct Services {
     const AppClock *clock = nullptr;
     std::function<int32_t(int32_t code)> engineValue;
-    std::function<void(bool busy)> setEngineBusy;
   };
   static constexpr int kCounterCount = 7;
   static constexpr int32_t kMemoryUnit = 256;  // work-memory words per K shown

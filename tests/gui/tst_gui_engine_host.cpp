@@ -279,6 +279,37 @@ class EngineHostTest : public QObject {
     QCOMPARE(inner, 11);
   }
 
+  // A solve started from the command window keeps the engine busy until its command has ended:
+  // a script asked for while the model pauses after its solve is refused.
+  void scriptDuringASolveFromTheCommandWindowIsRefused() {
+    auto refused = std::make_shared<int32_t>(-1);
+    auto driven = whenModal<CPauseDlg>([refused, this](CPauseDlg *dialog) {
+      *refused = runScript("QUIT");
+      dialog->accept();
+      return QString();
+    });
+    CTextView *view = host()->ShowCommandWindow()->GetEditorView();
+    const QStringList lines = {QStringLiteral("MODEL:"),    QStringLiteral("MAX = X;"),
+                               QStringLiteral("X <= 2;"),   QStringLiteral("CALC:"),
+                               QStringLiteral("@SOLVE();"), QStringLiteral("@PAUSE('Solved');"),
+                               QStringLiteral("ENDCALC"),   QStringLiteral("END"),
+                               QStringLiteral("GO"),        QStringLiteral("QUIT")};
+    int typed = 0;
+    QTimer driver;
+    connect(&driver, &QTimer::timeout, view, [&] {
+      const QString last = view->document()->lastBlock().text();
+      if (typed == lines.size() || (last != QLatin1String(": ") && last != QLatin1String("? "))) {
+        return;
+      }
+      QTest::keyClicks(view, lines[typed++]);
+      QTest::keyClick(view, Qt::Key_Return);
+    });
+    driver.start(1);
+    start_->RunCommandLoop();
+    QCOMPARE(*driven, QString());
+    QCOMPARE(*refused, ScriptAutomation::kBusy);
+  }
+
   // The script comes from the workbook's named range, a cell a line; a name that is no range,
   // an empty name, another type and a missing workbook are refused by their numbers.
   void runScriptRangeTakesTheScriptFromTheWorkbook() {
