@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -211,6 +212,93 @@ TEST(RowStructureScan, ColumnsMarkedIntegralAreIntegralAtEveryFeasiblePoint) {
     strict += (f.marks[2] == kMarkImpliedIntegral) + (f.marks[3] == kMarkImpliedIntegral);
   }
   EXPECT_GT(strict, 40);
+}
+
+// With the integer column fixed, the relaxation over (z1, z2, z3) at the given costs: its
+// optimal objective, or +inf when it is infeasible.
+double relaxation_objective(const DenseLp &lp, double x0, const std::vector<double> &costs) {
+  DenseLp fixed = lp;
+  fixed.var_types = "CCCC";
+  fixed.lower[0] = fixed.upper[0] = x0;
+  fixed.costs = costs;
+  TinyMip relax;
+  if (relax.build(fixed) != 0) return NAN;
+  int status = 0;
+  // 1 optimal, 2 basic optimal; anything else here is infeasibility (the box is bounded).
+  if (ZKoptimize(relax.model, 0, &status) != 0 || (status != 1 && status != 2)) return INFINITY;
+  double obj = 0;
+  ZKgetObjective(relax.model, &obj);
+  return obj;
+}
+
+// The best objective over the whole points z in [0, 2]^3 with x fixed, +inf when none is
+// feasible.
+double best_whole_point(const DenseLp &lp, double x0, const std::vector<double> &costs) {
+  double best = INFINITY;
+  for (int p = 0; p < 27; ++p) {
+    const double v[4] = {x0, static_cast<double>(p % 3), static_cast<double>(p / 3 % 3),
+                         static_cast<double>(p / 9)};
+    bool feasible = true;
+    for (size_t r = 0; r < lp.a.size(); ++r) {
+      double act = 0;
+      for (int j = 0; j < 4; ++j) act += lp.a[r][j] * v[j];
+      const char t = lp.types[r];
+      const double b = lp.rhs[r];
+      feasible = feasible && (t == 'E' ? act == b : (t == 'L' ? act <= b : act >= b));
+    }
+    if (!feasible) continue;
+    double obj = 0;
+    for (int j = 0; j < 4; ++j) obj += costs[j] * v[j];
+    best = std::min(best, obj);
+  }
+  return best;
+}
+
+// Columns integral at an optimum may be fractional at feasible points, but with the integer
+// columns fixed some optimal point is integral in them. Random models of an integer x and three
+// continuous columns in unit-coefficient rows, kept when the scan marks all three so: for random
+// costs and each value of x the relaxation over the three reaches the objective of the best
+// whole point, which is enumerated.
+TEST(RowStructureScan, ColumnsIntegralAtAnOptimumHaveAnIntegralOptimum) {
+  int checked = 0;
+  for (uint32_t seed = 1; seed <= 300 && checked < 40; ++seed) {
+    std::mt19937 rng(seed);
+    const int m = 2 + static_cast<int>(rng() % 2);
+    const double point[4] = {static_cast<double>(rng() % 3), static_cast<double>(rng() % 3),
+                             static_cast<double>(rng() % 3), static_cast<double>(rng() % 3)};
+    std::vector<std::vector<double>> a;
+    std::string types;
+    std::vector<double> rhs;
+    for (int r = 0; r < m; ++r) {
+      std::vector<double> row = {static_cast<double>(rng() % 5) - 2};
+      for (int k = 0; k < 3; ++k) row.push_back(static_cast<double>(rng() % 3) - 1);
+      double act = 0;
+      for (int j = 0; j < 4; ++j) act += row[j] * point[j];
+      const char t = "ELG"[rng() % 3];
+      types += t;
+      rhs.push_back(t == 'E' ? act : (t == 'L' ? act + rng() % 2 : act - rng() % 2));
+      a.push_back(row);
+    }
+    const DenseLp lp = model(a, types, rhs, "ICCC", {0, 0, 0, 0}, {2, 2, 2, 2});
+    ScanFixture f;
+    f.build(lp);
+    f.scan();
+    if (f.marks[1] != kMarkIntegralAtOptimum || f.marks[2] != kMarkIntegralAtOptimum ||
+        f.marks[3] != kMarkIntegralAtOptimum)
+      continue;
+    ++checked;
+    for (int trial = 0; trial < 3; ++trial) {
+      std::vector<double> costs = {0};
+      for (int k = 0; k < 3; ++k) costs.push_back(static_cast<double>(rng() % 7) - 3);
+      for (int x0 = 0; x0 <= 2; ++x0) {
+        const double relaxed = relaxation_objective(lp, x0, costs);
+        const double whole = best_whole_point(lp, x0, costs);
+        if (std::isinf(relaxed) && std::isinf(whole)) continue;
+        EXPECT_NEAR(relaxed, whole, 1e-6) << "seed " << seed << " x " << x0;
+      }
+    }
+  }
+  EXPECT_GE(checked, 10);
 }
 
 }  // namespace
