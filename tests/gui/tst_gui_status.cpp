@@ -133,14 +133,18 @@ class StatusWindowTest : public QObject {
     QCOMPARE(shown(window(), "modelClass"), QStringLiteral("LP"));
   }
 
-  void runFlagSetsBusyAndInterrupt() {
+  // The run flag enables Interrupt for the run; the engine-busy count is the stability calls'
+  // alone, so neither end of a run changes it.
+  void runFlagEnablesInterruptAndLeavesTheBusyCount() {
     const int32_t run = 0, starts = 0, ends = 1;
+    app()->m_busyCount = 1;
     table_.STATUPD(nullptr, &run, &starts);
-    QVERIFY(!app()->IsEngineIdle());
+    QCOMPARE(app()->m_busyCount, 1);
     QVERIFY(interruptButton(window())->isEnabled());
     window()->setInterruptRequest(true);
     table_.STATUPD(nullptr, &run, &ends);
-    QVERIFY(app()->IsEngineIdle());
+    QCOMPARE(app()->m_busyCount, 1);
+    app()->m_busyCount = 0;
     QVERIFY(!interruptButton(window())->isEnabled());
     int32_t flag = 1;
     QCOMPARE(table_.USERINTERRUPT(nullptr, &flag), 0);  // the run flag cleared the request
