@@ -3,9 +3,9 @@
  *
  * A message number is the message's identity: the message routine (ERRMSH) shows it in the
  * header line, hands it to the host's error window and callback, and callers test for it. The
- * catalogue gives, for every number from 0 to 336 that has a text of its own, the lines of the
+ * catalogue gives, for every number from 0 to 337 that has a text of its own, the lines of the
  * text, the values from the message arguments that the lines show, and the ending that follows
- * the text. Numbers without an entry of their own, numbers from 337 to 9998 and numbers below 0
+ * the text. Numbers without an entry of their own, numbers from 338 to 9998 and numbers below 0
  * get the two-line default text; 9999 and above the two-line serious-error text.
  *
  * The catalogue does not print. `composeMessage` turns an entry into finished lines, reading the
@@ -69,7 +69,7 @@ struct MessageEntry {
 };
 
 /* Limits of the message numbers. */
-inline constexpr int32_t kLastCatalogueNumber = 336;
+inline constexpr int32_t kLastCatalogueNumber = 337;
 inline constexpr int32_t kFirstSeriousErrorNumber = 9999;
 
 /* Stand-in: commands whose work belongs to a subsystem that has not landed yet say so with this

@@ -857,6 +857,12 @@ const MessageEntry kCatalogue[] = {
      R"(~ Too many values for a name not declared in the SETS section: {TX2:64}
 ~ A new name in a DATA/INIT/CALC statement is a scalar and takes one
 ~ value.  Check the spelling of the attribute's name.)"},
+    {337, MessageEnding::kLine, nullptr,
+     R"(~ No feasible solution exists: the constraint
+    {ROW I1:196}
+  leaves the integer variable
+    {VAR I2:196}
+~ no integer value.)"},
 };
 // clang-format on
 

@@ -603,6 +603,8 @@ int32_t analysisMessage(int32_t status) {
       return 63;
     case kAnalysisSolveFailed:
       return 72;
+    case kAnalysisIntegerInfeasible:
+      return 337;
     case kAnalysisRoundAgain:
       return 268;
     case kAnalysisApproximate:

@@ -522,6 +522,10 @@ bool Analysis::solveFixed(int32_t pass) {
     if (loadScalarRow(work_, tpo_, pair.row, &tuple, &row)) {
       SECSLV(work_, tpo_, &row, code.data(), &pair.variable, &residual, &evaluations, &solved);
     }
+    if (solved == kSolveNotIntegral) {
+      fail(kAnalysisIntegerInfeasible, pair.row, pair.variable);
+      return false;
+    }
     if (solved != kSolveDone && solved != kSolveNotIsolated) {
       fail(kAnalysisSolveFailed, pair.row, pair.variable, evaluations);
       return false;

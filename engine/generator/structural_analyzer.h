@@ -33,6 +33,9 @@ enum AnalysisStatus : int32_t {
   kAnalysisSolveFailed = 39,  // MSGINT(1..3): row, variable, evaluations with a domain error
   kAnalysisRoundAgain = 40,   // an expression asked for another round in the final round
   kAnalysisApproximate = 41,  // done, but NNONUNIQ pairs were solved only approximately
+  // MSGINT(1..2): a row that leaves its fixed integer variable no integer value, so the model has
+  // no feasible point (negative: clear of the statuses that carry run errors).
+  kAnalysisIntegerInfeasible = -2,
 };
 // What ran out of memory (MSGINT(1) with kAnalysisNoMemory); 0 for the blocks of the start.
 enum AnalysisMemoryPart : int32_t {

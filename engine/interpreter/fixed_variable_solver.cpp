@@ -265,6 +265,7 @@ class Solve {
   }
   double clamp(double x) const { return std::min(std::max(x, lower_), upper_); }
   int32_t root();
+  bool linearAround(double x);
 
   WORKAREA *work_;
   TPOTYPE *tpo_;
@@ -289,6 +290,7 @@ int32_t Solve::run() {
     lower_ = -tpo_->BIGNUM;
     upper_ = tpo_->BIGNUM;
   }
+  const bool bounds_hold = lower_ <= upper_;
   if (integer_) {
     lower_ = RNDUP(&lower_);
     upper_ = RNDDOWN(&upper_);
@@ -296,7 +298,7 @@ int32_t Solve::run() {
   if (upper_ < lower_) {
     x_ = 0.0;
     putBlkDbl(work_, tpo_, tpo_->VARPRIMAL, v_, 0.0);
-    return kSolveFailed;
+    return bounds_hold ? kSolveNotIntegral : kSolveFailed;
   }
   double start = blockDblAt(work_, tpo_, tpo_->VARPRIMAL, v_);
   if (integer_) start = RNDNEAR(&start);
@@ -358,7 +360,12 @@ int32_t Solve::run() {
 int32_t Solve::root() {
   const double x = x_;
   const double fx = f_;
-  if (integer_ && std::fabs(x - RNDNEAR(&x)) > kRootTol) return kSolveFailed;
+  if (integer_ && std::fabs(x - RNDNEAR(&x)) > kRootTol) {
+    const int32_t result = linearAround(x) ? kSolveNotIntegral : kSolveFailed;
+    x_ = x;
+    f_ = fx;
+    return result;
+  }
   int32_t result = kSolveDone;
   const double jump = integer_ ? 1.0 : 0.1;
   double probes[4] = {};
@@ -380,6 +387,26 @@ int32_t Solve::root() {
   f_ = fx;
   putBlkDbl(work_, tpo_, tpo_->VARPRIMAL, v_, x);
   return result;
+}
+
+// Whether the row is linear in the variable around x: equal steps of the value at x - 1, x + 1
+// and x + 2 (a linear row's only root is then x).
+// The probes leave the variable at x and count no domain errors.
+bool Solve::linearAround(double x) {
+  const int32_t errors = count;
+  double f[3] = {};
+  const double points[3] = {x - 1, x + 1, x + 2};
+  bool evaluated = true;
+  for (int32_t k = 0; k < 3 && evaluated; ++k) {
+    evaluated = at(points[k]) == 0;
+    f[k] = f_;
+  }
+  count = errors;
+  putBlkDbl(work_, tpo_, tpo_->VARPRIMAL, v_, x);
+  if (!evaluated) return false;
+  const double slope = (f[1] - f[0]) / 2;
+  const double scale = std::max({std::fabs(f[0]), std::fabs(f[1]), std::fabs(f[2]), 1.0});
+  return std::fabs(slope) > kRootTol && std::fabs(f[2] - f[1] - slope) <= 1e-9 * scale;
 }
 
 }  // namespace

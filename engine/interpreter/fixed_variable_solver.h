@@ -21,6 +21,9 @@ void EVLROW(WORKAREA *work, TPOTYPE *tpo, const ScalarRowCode *row, const int32_
 inline constexpr int32_t kSolveNotIsolated = -1;  // solved, but the row holds nearby as well
 inline constexpr int32_t kSolveDone = 0;
 inline constexpr int32_t kSolveFailed = 1;  // crossed bounds, no convergence, or not integral
+// An integer variable that no integer value lets the row hold: its bounds hold no integer, or the
+// row is linear in it near a root that is not integral (a linear row has no other root).
+inline constexpr int32_t kSolveNotIntegral = 2;
 
 // Solves the row for variable *variable (one-based): the variable's value (VARPRIMAL) is left at
 // the root, or at the last trial value on failure (0 when its bounds cross), and *residual is

@@ -172,8 +172,9 @@ void RESULTSUMMARY(WORKAREA *, TPOTYPE *tpo) {
       solutionLines(tpo, "  Feasible solution found.", DualCheck::kFeasible);
       break;
     case kStatusInfeasible:
+      // The message's text is the summary's status line; it is written once, on the screen and
+      // in the divert file alike.
       showMessage(tpo, kNoFeasibleMessage);
-      outputLine(tpo, tpo->OUTUNIT, "  No feasible solution found.");
       scenarioLines(tpo);
       infeasibilityLine(tpo);
       iterationLines(tpo);

@@ -204,7 +204,7 @@ TEST(MessageCatalogue, NumbersWithoutAnEntryGetTheDefaultOrSeriousText) {
   const FakeValues values;
   const int32_t default_numbers[] = {9,   10,  25,  79,  94,  95,  96,  97,  98,   99,  100,
                                      108, 142, 170, 171, 185, 199, 202, 203, 204,  206, 264,
-                                     273, 275, 309, 318, 328, 333, 337, 400, 9998, -1,  -5000};
+                                     273, 275, 309, 318, 328, 333, 338, 400, 9998, -1,  -5000};
   for (const int32_t number : default_numbers) {
     SCOPED_TRACE(number);
     EXPECT_EQ(findMessageEntry(number), nullptr);

@@ -256,9 +256,15 @@ TEST_F(GenerationDriver, WithoutAModelThePreparationFails) {
 
 // A failed analysis shows its message, loads nothing and leaves no snapshot.
 TEST_F(GenerationDriver, AFailedAnalysisLeavesNoSnapshot) {
-  enter({"@GIN(X);", "2 * X = 3;", "END"});
+  enter({"@GIN(X);", "X * X = 2;", "END"});
   EXPECT_EQ(prepare(), kFalse);
   EXPECT_NE(screen().find("Unable to solve for fixed variable:"), std::string::npos) << screen();
+  EXPECT_EQ(NEEDTOGENERATE(e.work, e.tpo) & 1, 1);
+  // A linear row that no integer satisfies: the model is infeasible, and the message says so.
+  enter({"@GIN(X);", "2 * X = 3;", "END"});
+  EXPECT_EQ(prepare(), kFalse);
+  EXPECT_NE(screen().find("No feasible solution exists: the constraint"), std::string::npos)
+      << screen();
   EXPECT_EQ(NEEDTOGENERATE(e.work, e.tpo) & 1, 1);
 }
 
@@ -308,6 +314,7 @@ TEST(GenerationMessages, EachAnalysisStatusHasItsMessage) {
       {37, 267},
       {38, 268},
       {39, 72},
+      {-2, 337},
       {40, 268},
       {41, 66},
       {42, 33},

@@ -276,9 +276,16 @@ TEST_F(StructuralAnalyzer, SolvesThatFailOrStayApproximateAreReported) {
   EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->NONUNIQBLK, 1), 1);
   EXPECT_EQ(getBlkInt(e.work, e.tpo, e.tpo->NONUNIQBLK, 2), variable("X"));
   EXPECT_EQ(status("X"), 4);
-  // An integer variable that only 1.5 satisfies.
-  EXPECT_EQ(analyse({"@GIN(X);", "2 * X = 3;", "END"}), 39);
+  // A row linear in an integer variable that only 1.5 satisfies: the model has no feasible
+  // point, and the analysis says so rather than that the solve failed.
+  EXPECT_EQ(analyse({"@GIN(X);", "2 * X = 3;", "END"}), kAnalysisIntegerInfeasible);
   EXPECT_EQ(e.tpo->MSGINT[1], 1);
+  EXPECT_EQ(e.tpo->MSGINT[2], variable("X"));
+  // Bounds that hold no integer.
+  EXPECT_EQ(analyse({"@GIN(X);", "@BND(0.2, X, 0.8);", "X = 0.5;", "END"}),
+            kAnalysisIntegerInfeasible);
+  // A nonlinear row whose root found is not integral may have another root: still a failure.
+  EXPECT_EQ(analyse({"@GIN(X);", "X * X = 2;", "END"}), kAnalysisSolveFailed);
   EXPECT_EQ(e.tpo->MSGINT[2], variable("X"));
 }
 

@@ -92,11 +92,14 @@ TEST_F(FixedVariable, SolvesRowsForTheirVariable) {
       {"x - x holds everywhere", x().op(kOpPushV, kX).op(kOpSub), 0, 10, false, 0,
        kSolveNotIsolated, 0},
       {"2x - 3 has no integral root", List().num(2).op(kOpPushV, kX).op(kOpMul).num(3).op(kOpSub),
-       -1e307, 1e307, true, 0, kSolveFailed, 1.5},
+       -1e307, 1e307, true, 0, kSolveNotIntegral, 1.5},
+      {"x * x - 2 has no integral root, but is not linear",
+       x().op(kOpPushV, kX).op(kOpMul).num(2).op(kOpSub), 0, 1e307, true, 1, kSolveFailed, NAN},
       {"2x - 8 integral", List().num(2).op(kOpPushV, kX).op(kOpMul).num(8).op(kOpSub), -1e307,
        1e307, true, 0, kSolveDone, 4},
       {"crossed bounds", x().num(3).op(kOpSub), 5, 4, false, 7, kSolveFailed, 0},
-      {"crossed after rounding", x().num(3).op(kOpSub), 4.2, 4.8, true, 7, kSolveFailed, 0},
+      {"no integer between the bounds", x().num(3).op(kOpSub), 4.2, 4.8, true, 7,
+       kSolveNotIntegral, 0},
       {"x * x + 1 has no root", x().op(kOpPushV, kX).op(kOpMul).num(1).op(kOpAdd), -1e307, 1e307,
        false, 0, kSolveFailed, NAN},
       {"x + y - 10 with y known", x().op(kOpPushV, kY).op(kOpAdd).num(10).op(kOpSub), 0, 1e307,
@@ -110,7 +113,7 @@ TEST_F(FixedVariable, SolvesRowsForTheirVariable) {
     if (!std::isnan(c.x)) {
       EXPECT_NEAR(s.x, c.x, 1e-9) << c.name;
     }
-    if (s.status != kSolveFailed) {
+    if (s.status != kSolveFailed && s.status != kSolveNotIntegral) {
       EXPECT_NEAR(s.residual, 0.0, 1e-9) << c.name;
     }
   }

@@ -72,7 +72,8 @@ TEST_F(ResultSummary, EachStatusHasItsLines) {
        1,
        {"  Feasible solution found.", kObjective, bound, kInfeasibilities, steps, kIterations, ""},
        {}},
-      {3, 4, {"  No feasible solution found.", kInfeasibilities, kIterations, ""}, {81}},
+      // Message 81 is the status line: its text is not written a second time.
+      {3, 4, {kInfeasibilities, kIterations, ""}, {81}},
       {9, 4, {"  Solution is locally infeasible", kInfeasibilities, kIterations, ""}, {201}},
       {4, 4, {"  Model is unbounded", ""}, {82}},
       {6, 4, {""}, {193}},
@@ -166,11 +167,11 @@ TEST_F(ResultSummary, AnInfeasibleStochasticProgramNamesWhereItFailed) {
   tpo->SOLVSTAT = 3;
   tpo->SPNSCEN = 4;
   tpo->SPFAILSCEN = 3;
-  EXPECT_EQ(summary()[1], "  Infeasible scenario index:                           3");
+  EXPECT_EQ(summary()[0], "  Infeasible scenario index:                           3");
   tpo->SPFAILSCEN = 0;
-  EXPECT_EQ(summary()[1], "  Infeasibilities found in non-anticipativity constraints.");
+  EXPECT_EQ(summary()[0], "  Infeasibilities found in non-anticipativity constraints.");
   tpo->SPFAILSCEN = -1;
-  EXPECT_EQ(summary()[1], kInfeasibilities);
+  EXPECT_EQ(summary()[0], kInfeasibilities);
 }
 
 }  // namespace
