@@ -155,8 +155,10 @@ struct EngineHostCallbacks {
     return 1;
   }
   // The run flag of STATUPD code 0 is the host's own; the status window shows the rest.
-  static int32_t statusUpdate(void **context, const int32_t *code, const int32_t *value) {
-    statusWindowUpdate(context, code, value);
+  static int32_t statusUpdate(void **, const int32_t *code, const int32_t *value) {
+    if (EngineWindows *windows = EngineWindows::current()) {
+      windows->statusWindow()->UpdateCounter(*code, *value);
+    }
     if (g_host && *code == 0) g_host->SetRunFlag(*value == 0);
     return 1;
   }
@@ -212,8 +214,6 @@ struct EngineHostCallbacks {
                             const double *values) {
     return g_host ? g_host->PutPointerValues(*number, *count, values) : 1;
   }
-
-  static inline decltype(HOSTCALLBACKS::STATUPD) statusWindowUpdate = nullptr;
 };
 
 CEngineHost::CEngineHost(CTARPOApp *app, EngineWindows *windows, char *outputLine)
@@ -233,7 +233,6 @@ CEngineHost *CEngineHost::current() {
 void CEngineHost::fillCallbacks(HOSTCALLBACKS *table) {
   g_host = this;
   using C = EngineHostCallbacks;
-  C::statusWindowUpdate = table->STATUPD;
   table->TEXTOUTF = C::textOut;
   table->PRINTB = C::flush;
   table->MORE = C::more;

@@ -90,8 +90,12 @@ int32_t ScriptAutomation::lendArrays(int32_t count, const QVariant &values,
   if (indices.metaType() != QMetaType::fromType<ClientIntArray>()) return kIndicesNotIntegers;
   const auto reals = values.value<ClientRealArray>();
   const auto numbers = indices.value<ClientIntArray>();
-  if (reals.dimensions != 1 || numbers.dimensions != 1) return kIndicesNotIntegers;
-  if (reals.count < 0 || numbers.count < count) return kBadBounds;
+  if (reals.dimensions != 1) return kIndicesNotIntegers;
+  if (reals.count < 0) return kBadBounds;
+  if (!reals.data) return kValuesInaccessible;
+  if (numbers.dimensions != 1) return kIndicesNotIntegers;
+  if (numbers.count < count) return kBadBounds;
+  if (!numbers.data) return kIndicesNotIntegers;
   std::vector<CEngineHost::LentMemory> pointers;
   try {
     pointers.reserve(static_cast<size_t>(count));

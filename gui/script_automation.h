@@ -41,6 +41,7 @@ class ScriptAutomation {
     kValuesNotReals = 5,
     kIndicesNotIntegers = 6,  // also: an array that is not one-dimensional
     kBadBounds = 7,           // also: too few indices, or an index outside the value array
+    kValuesInaccessible = 8,
     kNoMemory = 9,
     kTakeRefused = 10,
     kBusy = 11,

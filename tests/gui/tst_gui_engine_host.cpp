@@ -226,7 +226,8 @@ class EngineHostTest : public QObject {
     const QVariant quit = QStringLiteral("QUIT");
     const QVariant none;
     // valueKind: 0 reals, 1 a text in place of the reals, 2 two-dimensional reals, 3 indices
-    // given as reals, 4 an index outside the value array.
+    // given as reals, 4 an index outside the value array, 5 values without data, 6 indices
+    // without data.
     QTest::newRow("count 0 ignores the arrays") << quit << none << 0 << 1 << 0 << 0;
     QTest::newRow("negative count") << quit << none << -1 << 0 << 3 << 1;
     QTest::newRow("empty script") << QVariant(QString()) << none << 0 << 0 << 3 << 4;
@@ -235,6 +236,8 @@ class EngineHostTest : public QObject {
     QTest::newRow("two dimensions") << quit << none << 3 << 2 << 3 << 6;
     QTest::newRow("too few indices") << quit << none << 3 << 0 << 2 << 7;
     QTest::newRow("index outside the values") << quit << none << 3 << 4 << 3 << 7;
+    QTest::newRow("values without data") << quit << none << 3 << 5 << 3 << 8;
+    QTest::newRow("indices without data") << quit << none << 3 << 6 << 3 << 6;
     QTest::newRow("output file cannot open")
         << quit << QVariant(QStringLiteral("/no/such/folder/out.txt")) << 0 << 0 << 0 << 3;
     QTest::newRow("script not convertible") << QVariant(QSize(1, 1)) << none << 0 << 0 << 0 << 12;
@@ -254,6 +257,8 @@ class EngineHostTest : public QObject {
     if (valueKind == 1) valueArgument = QStringLiteral("x");
     if (valueKind == 2) valueArgument = realArray(values, 1, 3, 2);
     if (valueKind == 3) indexArgument = realArray(values, 1, 3);
+    if (valueKind == 5) valueArgument = realArray(nullptr, 1, 3);
+    if (valueKind == 6) indexArgument = intArray(nullptr, 1, 3);
     QSignalSpy delivered(host(), &CEngineHost::lineDelivered);
     const int32_t depth = app()->engine().state()->TAKEDEPTH;
     QCOMPARE(
