@@ -203,17 +203,24 @@ TEST_F(KBestTest, RunEndsWhenNoFurtherSolutionExists) {
 }
 
 TEST_F(KBestTest, ModelWithoutZeroOneColumnsIsLeftAlone) {
-  //   min x0 + 2 x1  s.t. x0 + x1 >= 1, x0 integer in [0, 2], x1 integer in [0, 3].
-  solve_first(DenseLp{{{1, 1}}, "G", {1}, {1, 2}, {0, 0}, {2, 3}, 1, "II"});
-  count_solves_in_log();
-  Found found;
-  EXPECT_EQ(ZKgetKBestMIPSols(model, nullptr, record_solution, &found, 3), 0);
-  int status = -1;
-  EXPECT_EQ(ZKgetNextBestMIPSol(model, &status), 0);
-  EXPECT_EQ(status, 12);
-  EXPECT_EQ(g_log_solves, 0);
-  EXPECT_TRUE(found.objectives.empty());
-  EXPECT_EQ(rows(), 1);
+  //   min x0 + 2 x1  s.t. x0 + x1 >= 1: x0 and x1 general integers in [0, 2] and [0, 3]; then x0
+  //   a binary fixed to 0 by its bounds and x1 an integer in [0, 2].
+  const DenseLp cases[] = {{{{1, 1}}, "G", {1}, {1, 2}, {0, 0}, {2, 3}, 1, "II"},
+                           {{{1, 1}}, "G", {1}, {1, 2}, {0, 0}, {0, 2}, 1, "BI"}};
+  for (const DenseLp &lp : cases) {
+    SCOPED_TRACE(lp.var_types);
+    fresh();
+    solve_first(lp);
+    count_solves_in_log();
+    Found found;
+    EXPECT_EQ(ZKgetKBestMIPSols(model, nullptr, record_solution, &found, 3), 0);
+    int status = -1;
+    EXPECT_EQ(ZKgetNextBestMIPSol(model, &status), 0);
+    EXPECT_EQ(status, 12);
+    EXPECT_EQ(g_log_solves, 0);
+    EXPECT_TRUE(found.objectives.empty());
+    EXPECT_EQ(rows(), 1);
+  }
 }
 
 TEST_F(KBestTest, FilesAreNumberedFromTheBaseWithoutItsExtension) {
