@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -490,6 +492,102 @@ class EngineHostTest : public QObject {
     QVERIFY(interrupt && interrupt->isEnabled());
     step(-1);
     QVERIFY(!start_->frame()->isSolveRunning());
+  }
+
+  // The engine's progress goes to the bar of pane 1: 100,000 is divided by 2, the bar moves at
+  // marks of 2,500, a second start changes nothing, and the end removes it and frees pane 0.
+  void progressCallbacksDriveTheStatusBar() {
+    HOSTCALLBACKS table{};
+    host()->fillCallbacks(&table);
+    const int32_t maximum = 100000, other = 10;
+    const QByteArray text = " Compiling model ...";
+    table.TSBPOST(app()->engine().state(), &maximum, text.constData(), int32_t(text.size()));
+    table.TSBPOST(app()->engine().state(), &other, "other", 5);
+    CMainFrame *frame = start_->frame();
+    QProgressBar *bar = frame->progressControl();
+    QVERIFY(bar);
+    QCOMPARE(bar->maximum(), 50000);
+    QCOMPARE(frame->statusPanes()->pane(CTARPOStatBar::kMessagePane)->text(),
+             QString::fromLatin1(text));
+    QVERIFY(frame->statusPanes()->isPane0Locked());
+    QList<int> values;
+    for (const int32_t position : {2499, 2500, 4999}) {
+      table.TSBUPDT(&position);
+      values.append(bar->value());
+    }
+    QCOMPARE(values, (QList<int>{0, 1250, 1250}));
+    table.TSBREMV();
+    QVERIFY(!frame->progressControl());
+    QVERIFY(!frame->statusPanes()->isPane0Locked());
+  }
+
+  // The engine's free-text question: OK gives the typed answer with its length, Cancel an empty
+  // answer that leaves the buffer alone.
+  void responseQuestionIsAnsweredFromTheKeyboard_data() {
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("Enter") << true;
+    QTest::newRow("Escape") << false;
+  }
+  void responseQuestionIsAnsweredFromTheKeyboard() {
+    QFETCH(bool, answered);
+    HOSTCALLBACKS table{};
+    host()->fillCallbacks(&table);
+    auto driven = whenModal<CGetrspDlg>([answered](CGetrspDlg *dialog) {
+      QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("answer")),
+                       QStringLiteral("yes please"));
+      QTest::keyClick(dialog, answered ? Qt::Key_Return : Qt::Key_Escape);
+      return QString();
+    });
+    char answer[40] = "untouched";
+    int32_t length = -1;
+    table.GETRSPC("Continue?", 1, answer, int32_t(sizeof answer), &length);
+    QCOMPARE(*driven, QString());
+    QCOMPARE(length, answered ? 10 : 0);
+    QCOMPARE(QByteArray(answer), answered ? QByteArray("yes please") : QByteArray("untouched"));
+  }
+
+  // The row-syntax question: No keeps the model as it is; Yes makes the active model window a
+  // row-syntax model, with the title of that kind.
+  void rowSyntaxQuestionMarksTheActiveModel_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+  }
+  void rowSyntaxQuestionMarksTheActiveModel() {
+    QFETCH(bool, yes);
+    CChildFrame *window = OpenModelWindow(start_->frame(), kTextModelKind, QStringLiteral("MAX X"));
+    start_->frame()->mdiArea()->setActiveSubWindow(window);
+    HOSTCALLBACKS table{};
+    host()->fillCallbacks(&table);
+    auto driven = whenModal<QMessageBox>([yes](QMessageBox *box) {
+      QTest::keyClick(box, yes ? Qt::Key_Y : Qt::Key_N, Qt::AltModifier);
+      return waitFor([box] { return !box->isVisible(); }) ? QString()
+                                                          : QStringLiteral("still open");
+    });
+    QCOMPARE(table.MARKASZUNKAMODEL(app()->engine().state()), yes ? 1 : 0);
+    QCOMPARE(*driven, QString());
+    QCOMPARE(DocumentOfWindow(window)->kind(), yes ? kZunkaModelKind : kTextModelKind);
+    QCOMPARE(window->windowTitle().startsWith(TitleWordOfKind(kZunkaModelKind)), yes);
+  }
+
+  // A take file pushed by the program (the -t switch, Take Commands) ends the wait without a
+  // line, and the engine reads the file; the program's quit ends the engine's wait for good.
+  void takeFileAndQuitEndTheWait() {
+    QFile script(folder_->filePath(QStringLiteral("run.tsx")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("SET LINEAR 1\n");
+    script.close();
+    app()->TakeFile(script.fileName());
+    QString shown;
+    QTimer::singleShot(50, app(), [&shown, this] {
+      shown = commandText();
+      QEvent quit(QEvent::Quit);
+      QCoreApplication::sendEvent(app(), &quit);
+    });
+    start_->RunCommandLoop();
+    QVERIFY(!app()->m_takePending);
+    QVERIFY2(shown.contains(QStringLiteral("LINEAR             0             1")),
+             qPrintable(shown));
   }
 
   // The caret goes to the start of the model line, 0 meaning the first and a line past the end
