@@ -5,10 +5,11 @@
 // presolve runs before the branch-and-bound context exists, so its table is a constant of the
 // solve, not a part of the context.
 //
-// With nothing registered the presolve stage reports the model unchanged, as the solve does
-// today.
+// The MIP presolve (mip/mip_presolve.h) is registered.
 #ifndef MIP_MIP_PRESOLVE_SEAM_H
 #define MIP_MIP_PRESOLVE_SEAM_H
+
+#include "mip/mip_presolve.h"
 
 struct SolverModel;
 
@@ -28,7 +29,7 @@ enum class MipPresolveOutcome {
   kInfeasible = -1,
   kUnchanged = 0,
   kReduced = 1,       // *reduced holds the presolved model
-  kCallersModel = 2,  // go on with the caller's model
+  kCallersModel = 2,  // go on with the caller's model, whose bounds the presolve tightened
   kSolved = 3,        // solved in presolve: postsolve gives the solution
 };
 
@@ -41,11 +42,17 @@ struct MipPresolveSeam {
   // Turns x_reduced, a point of the reduced model, into x, the same point of the caller's model
   // (both may be the same array). Returns 0 or an error code.
   int (*postsolve)(void *data, const double *x_reduced, double *x) = nullptr;
-  // Frees `data` and the reduced model.
-  void (*release)(void *data) = nullptr;
+  // The other way: x, a point of the caller's model, as the point x_reduced of the reduced model.
+  // Returns 0 or an error code (the point has no image: it is not to be used).
+  int (*forward)(void *data, const double *x, double *x_reduced) = nullptr;
+  // Puts back the caller's bounds that the presolve tightened in place and frees `data` and the
+  // reduced model; called once on every path of the solve after a presolve. Returns 0 or the
+  // error of a bound that could not be put back.
+  int (*release)(void *data) = nullptr;
 };
 
 // The presolve the integer solve runs.
-inline constexpr MipPresolveSeam kMipPresolve{};
+inline constexpr MipPresolveSeam kMipPresolve{mippre_seam_presolve, mippre_seam_postsolve,
+                                              mippre_seam_forward, mippre_seam_release};
 
 #endif

@@ -12,8 +12,10 @@
 // With ZK_IPARAM_DECOMPOSITION_TYPE 2 a model that splits into independent blocks is solved
 // block by block (block_decomposition.h) and the search is skipped.
 //
-// Not built yet, and answered without touching the result: the MIP presolve (a presolve level
-// above 0 reports the model unchanged).
+// Above presolve level 0 the MIP presolve (mip_presolve_seam.h) runs first: the search then
+// works on the presolved model, its points (the incumbents the MIP callback sees, the solution
+// it ends with) are carried back to the caller's columns, and the presolve is released on every
+// path, which also puts back the caller's bounds it tightened in place.
 //
 // Unlike a run-time-global switch, nothing here changes process-wide state: the number texts
 // always carry two-digit exponents, and randomness belongs to the solve that uses it.
@@ -22,6 +24,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "barlink/barrier_params.h"
 #include "core/error_path.h"
@@ -38,6 +41,7 @@
 #include "mip/mip_params.h"
 #include "mip/mip_presolve_seam.h"
 #include "mip/mip_solve.h"
+#include "mip/point_checks.h"
 #include "mip/sets_rewrite.h"
 #include "model/callback_dispatch.h"
 #include "model/error_messages.h"
@@ -57,6 +61,7 @@
 namespace {
 
 constexpr int kStatusUnknown = 12;
+constexpr int kStatusNumericalTrouble = 11;
 constexpr int kStatusOptimal = 1;
 constexpr int kStatusFeasible = 5;
 constexpr int kStatusInfeasible = 3;
@@ -131,6 +136,10 @@ struct SearchStats {
 // What one call keeps besides the context.
 struct SolveRun {
   SolverModel *model = nullptr;
+  SolverModel *working = nullptr;  // the model the search solves: `model` or the presolved one
+  void *presolve_data = nullptr;   // the presolve's data while it lives
+  bool solved_in_presolve = false;
+  bool search_wanted = true;
   int sense = 1;  // +1 minimise, -1 maximise
   int print_level = 0;
   int int_count = 0;
@@ -188,28 +197,101 @@ void log_original_size(SolveRun *run, const Dimensions &d, int presolve_level) {
   }
 }
 
-// The presolve registered with the solve (mip_presolve_seam.h) on the run's model. Returns 0 or an
-// error: an outcome other than an unchanged model answers 2029, because the search does not run
-// on a presolved model yet.
-int run_presolve(const SolveRun &run, int level) {
-  if (!kMipPresolve.presolve) return 0;
+// The presolve's request: the presolve print level, half the MIP time limit when there is one,
+// the caller's cutoff.
+MipPresolveRequest presolve_request(const SolverModel *model, int level) {
+  const MipParamBlock &p = *model->mip_params;
   MipPresolveRequest request;
   request.level = level;
-  request.print_level = run.print_level;
-  MipPresolveOutcome outcome = MipPresolveOutcome::kUnchanged;
-  SolverModel *reduced = nullptr;
-  void *data = nullptr;
-  int rc = kMipPresolve.presolve(run.model, request, &outcome, &reduced, &data);
-  if (rc == 0 && outcome != MipPresolveOutcome::kUnchanged &&
-      outcome != MipPresolveOutcome::kCallersModel)
-    rc = ZKERR_NOT_SUPPORTED;
-  if (data && kMipPresolve.release) kMipPresolve.release(data);
-  return rc;
+  request.print_level = model->log_cb ? p.mip_preprintlevel : 0;
+  request.time_limit = p.mip_timlim > 0 ? p.mip_timlim / 2 : p.mip_timlim;
+  request.use_cutoff = p.mip_usecutoffobj;
+  request.cutoff = p.mip_cutoffobj;
+  return request;
 }
 
-// The presolve stage: with level 0 the size line and a blank line; above 0 the presolve, which
-// leaves the model unchanged. Returns 0 or the presolve's error.
-int presolve_stage(SolveRun *run, const Dimensions &d) {
+double seconds_since(const PackedTimeStamp &start) {
+  const PackedTimeStamp now = tstamp_now();
+  const PackedTimeStamp spent = tstamp_diff(&now, &start);
+  return tstamp_seconds(spent);
+}
+
+void log_reduced_size(const SolveRun &run, const SolverModel &reduced) {
+  const int nip = bbipdata_count_integers(const_cast<SolverModel *>(&reduced));
+  run.log("New  size (m, n, nz,  nip): " + log_int(reduced.num_rows, 6) + ", " +
+          log_int(reduced.num_cols, 6) + ", " + log_int(reduced.num_nz, 8) + ",  " +
+          log_int(nip, 6) + "\n");
+}
+
+// The model the presolve settled: every column has its value from the records; the solution
+// is optimal.
+int take_presolve_solution(SolveRun *run) {
+  SolverModel *model = run->model;
+  MipSolution *mip = model->mip_solution;
+  const int n = model->num_cols;
+  if (!mip->x || mip->cols_held < n) return ZKERR_INTERNAL_ERROR;
+  std::vector<double> x(static_cast<size_t>(n), 0.0);
+  const int rc = kMipPresolve.postsolve(run->presolve_data, nullptr, x.data());
+  if (rc != 0) return rc;
+  std::copy(x.begin(), x.end(), mip->x);
+  double objective = model->obj_const;
+  for (int j = 0; j < n; ++j) objective += model->obj_coef[j] * x[j];
+  mip->obj = objective;
+  mip->best_bound = objective;
+  mip->status = kStatusOptimal;
+  mip->presolved_rows = mip->presolved_cols = mip->presolved_nz = mip->presolved_int = 0;
+  double violation = 0, int_violation = 0;
+  if (mippre_check_point(model, &violation, &int_violation, nullptr, 0)) {
+    run->log("\nInfeasibility of solution: " + log_short_e(violation));
+    run->log("\nInteger infeasibility of solution: " + log_short_e(int_violation) + "\n\n");
+  }
+  if (model->mip_cb)
+    reinterpret_cast<MipCallback>(model->mip_cb)(model, model->mip_cb_data, mip->obj, mip->x);
+  run->log("Optimal obj value found in MIP presolve=" + log_fixed(mip->obj * run->print_mul) +
+           " \n\n");
+  return 0;
+}
+
+// What the presolve's outcome leaves to the solve; false when the search is not to run. The
+// text is the presolve's line of the log.
+bool take_outcome(SolveRun *run, MipPresolveOutcome outcome, SolverModel *reduced, bool known,
+                  std::string *text) {
+  MipSolution *mip = run->model->mip_solution;
+  switch (outcome) {
+    case MipPresolveOutcome::kReduced:
+      run->working = reduced;
+      return true;
+    case MipPresolveOutcome::kSolved:
+      *text = "Model solved to optimality in MIP presolve.\n";
+      run->solved_in_presolve = true;
+      return false;
+    case MipPresolveOutcome::kInfeasible:
+      if (known) {
+        *text = "Model solved to optimality in MIP presolve.\n";
+        mip->status = kStatusOptimal;
+        mip->best_bound = mip->obj;
+      } else {
+        *text = "Problem found infeasible in MIP presolving.\n";
+        mip->status = kStatusInfeasible;
+      }
+      return false;
+    case MipPresolveOutcome::kNumericalTrouble:
+      *text = "Problem found to have numerical errors.\n";
+      mip->status = kStatusNumericalTrouble;
+      return false;
+    default:
+      // An unbounded verdict rests on a dual argument about one column, which cannot tell an
+      // unbounded model from an infeasible one: the search on the caller's model decides.
+      *text = "Model not changed.\n";
+      return true;
+  }
+}
+
+// The presolve stage: with level 0 the size line and a blank line; above 0 the presolve, whose
+// outcome decides the model the search solves (run->working) and whether it runs at all.
+// Returns 0 or the presolve's error.
+int presolve_stage(SolveRun *run, const Dimensions &d, bool known) {
+  run->working = run->model;
   int level = 0;
   model_get_int_param(run->model, ZK_IPARAM_MIP_PRELEVEL, &level);
   log_original_size(run, d, level);
@@ -217,14 +299,60 @@ int presolve_stage(SolveRun *run, const Dimensions &d) {
     run->log("\n");
     return 0;
   }
-  if (const int rc = run_presolve(*run, level); rc != 0) return rc;
-  const PackedTimeStamp now = tstamp_now();
-  const PackedTimeStamp spent = tstamp_diff(&now, &run->start);
+  MipPresolveOutcome outcome = MipPresolveOutcome::kUnchanged;
+  SolverModel *reduced = nullptr;
+  const int rc = kMipPresolve.presolve(run->model, presolve_request(run->model, level), &outcome,
+                                       &reduced, &run->presolve_data);
+  if (rc != 0) return rc;
+  std::string text;
+  run->search_wanted = take_outcome(run, outcome, reduced, known, &text);
+  if (run->working != run->model) {
+    log_reduced_size(*run, *run->working);
+  } else {
+    run->log("\n");
+    run->log(text);
+  }
+  run->log("\nTime Consumed in probing: " + log_fixed(seconds_since(run->start), 2) + " (sec.)\n");
   run->log("\n");
-  run->log("Model not changed.\n");
-  run->log("\nTime Consumed in probing: " + log_fixed(tstamp_seconds(spent), 2) + " (sec.)\n");
-  run->log("\n");
+  if (run->solved_in_presolve) return take_presolve_solution(run);
   return 0;
+}
+
+// Releases the presolve at the end of the block that holds it, whichever way the block ends;
+// the error of a bound that could not be put back is kept for the solve's result.
+class PresolveRelease {
+ public:
+  explicit PresolveRelease(SolveRun *run) : run_(run) {}
+  PresolveRelease(const PresolveRelease &) = delete;
+  PresolveRelease &operator=(const PresolveRelease &) = delete;
+  ~PresolveRelease() {
+    if (run_->presolve_data) rc_ = kMipPresolve.release(run_->presolve_data);
+    run_->presolve_data = nullptr;
+    run_->working = run_->model;
+    if (result_) *result_ = rc_;
+  }
+  // Where the release's error goes once the block ends.
+  void report_to(int *result) { result_ = result; }
+
+ private:
+  SolveRun *run_;
+  int rc_ = 0;
+  int *result_ = nullptr;
+};
+
+// The caller's MIP callback, given the caller's model and each incumbent in the caller's columns
+// while the search works on the presolved model.
+struct CallerCallback {
+  SolverModel *model = nullptr;
+  void *presolve_data = nullptr;
+  std::vector<double> x;
+};
+
+int call_with_callers_point(SolverModel *, void *data, double objective, const double *x_reduced) {
+  auto *c = static_cast<CallerCallback *>(data);
+  if (kMipPresolve.postsolve(c->presolve_data, x_reduced, c->x.data()) != 0) return 0;
+  return reinterpret_cast<MipCallback>(c->model->mip_cb)(c->model, c->model->mip_cb_data, objective,
+                                                         c->x.data());
 }
 
 void publish_problem_size(const MipBnbContext &ctx, MipSolution *mip, int sense) {
@@ -365,19 +493,55 @@ void log_statistics(const SearchStats &ctx, const SolveRun &run) {
           log_fixed(tstamp_centiseconds(ctx.total_time) / 100.0, 2) + "\n");
 }
 
-// Set-up, the search and the reading of its outcome. Returns the result of the solve.
+// The search's outcome on the presolved model, in the caller's record: its status, bound and
+// counters, and, when the search found a solution, the solution in the caller's columns with its
+// measures there.
+int carry_back(const SolveRun &run, const MipBnbContext &ctx, bool found) {
+  const MipSolution *work = run.working->mip_solution;
+  MipSolution *mip = run.model->mip_solution;
+  publish_outcome(ctx, mip);
+  mip->best_bound = work->best_bound;
+  if (!found) return 0;
+  if (!mip->x || mip->cols_held < run.model->num_cols) return ZKERR_INTERNAL_ERROR;
+  const int rc = kMipPresolve.postsolve(run.presolve_data, work->x, mip->x);
+  if (rc != 0) return rc;
+  mip->obj = work->obj;
+  mip->ltype = work->ltype;
+  double violation = 0, int_violation = 0;
+  if (mippre_check_point(run.model, &violation, &int_violation, nullptr, 0)) {
+    mip->pfeas = violation;
+    mip->int_pfeas = int_violation;
+    run.log("\nInfeasibility of solution: " + log_short_e(violation));
+    run.log("\nInteger infeasibility of solution: " + log_short_e(int_violation) + "\n\n");
+  }
+  return 0;
+}
+
+// Set-up, the search and the reading of its outcome, on the run's working model. Returns the
+// result of the solve.
 int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_solution) {
-  SolverModel *model = run->model;
+  SolverModel *model = run->working;
+  SolverModel *caller = run->model;
+  const bool presolved = model != caller;
   BnbSetupArgs args;
   args.settings = model->mip_params;
   args.feas_tol = feas_tol;
   args.start_time = run->start;
   args.print_level = run->print_level;
   args.request = &run->request;
-  int rc = bandb_setup(ctx, model, nullptr, args);
+  int rc = bandb_setup(ctx, model, presolved ? caller : nullptr, args);
   if (rc) return rc;
   MipSolution *mip = model->mip_solution;
   publish_problem_size(*ctx, mip, run->sense);
+  if (presolved) publish_problem_size(*ctx, caller->mip_solution, run->sense);
+  CallerCallback callback;
+  if (presolved && caller->mip_cb) {
+    callback.model = caller;
+    callback.presolve_data = run->presolve_data;
+    callback.x.assign(static_cast<size_t>(caller->num_cols), 0.0);
+    ctx->incumbent.mip_callback = reinterpret_cast<void (*)()>(&call_with_callers_point);
+    ctx->incumbent.mip_callback_data = &callback;
+  }
   if (ctx->settings.has_time_limit) {
     const int answer = callback_dispatch(model, run->start, ctx->settings.timlim, kLocMip, 1);
     if (answer < 0) return ZKERR_USER_INTERRUPT;
@@ -385,10 +549,11 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
   }
   set_relaxation_print_levels(run, &ctx->relax.request);
   run->search_ran = true;
-  const double known_objective = mip->obj;
+  const double known_objective = caller->mip_solution->obj;
   rc = result_of_search(ctx, mip, bandb_solve(ctx, 1), run);
+  const bool found = ctx->outcome.mip_status >= 3 && ctx->outcome.mip_status <= 5;
   // A search that found nothing better than the solution known before it stands on that one.
-  if (known_solution && (ctx->outcome.mip_status < 3 || ctx->outcome.mip_status > 5)) {
+  if (known_solution && !found) {
     if (ctx->outcome.mip_status < 0) ctx->outcome.mip_status = 5;
     if (ctx->outcome.mip_status == 0) ctx->outcome.mip_status = 3;
     if (ctx->outcome.mip_status == 2) ctx->outcome.mip_status = 4;
@@ -402,6 +567,10 @@ int search(SolveRun *run, MipBnbContext *ctx, double feas_tol, bool known_soluti
                   ctx->stats.total_time};
   if (run->logging()) log_outcome(*ctx, *run, ctx->settings.solver_type);
   publish_outcome(*ctx, mip);
+  if (presolved) {
+    const int back = carry_back(*run, *ctx, found);
+    if (rc == 0) rc = back;
+  }
   return rc;
 }
 
@@ -452,6 +621,7 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
     rc = bnbsolve_insert_sets_sc(model, nullptr, edits);
   }
   if (rc == 0) rc = read_dimensions(model, &d);
+  int release_rc = 0;
   if (rc == 0) {
     // The model's blocks carry the run's request while the run works on the model; the caller's
     // blocks are not written.
@@ -473,11 +643,14 @@ int bnbsolve_solve_mip(SolverModel *model, int *status, const MipModelEdits &edi
     if (rc == 0 && edits.solve_mip)
       rc = bnbsolve_try_decomposition(model, edits.solve_mip, &decomposed);
     if (rc == 0 && !decomposed) {
-      rc = presolve_stage(&run, d);
-      if (rc == 0) rc = search(&run, ctx.get(), feas_tol, accepted != 0);
+      PresolveRelease presolve(&run);
+      presolve.report_to(&release_rc);
+      rc = presolve_stage(&run, d, accepted != 0);
+      if (rc == 0 && run.search_wanted) rc = search(&run, ctx.get(), feas_tol, accepted != 0);
       if (ctx->model) bandb_free_context(ctx.get());
     }
   }
+  if (rc == 0) rc = release_rc;
   const int removal_rc = bnbsolve_remove_added_rows_columns(model, edits);
   if (rc == 0) rc = removal_rc;
   MipSolution *mip = model->mip_solution;

@@ -52,6 +52,8 @@ TEST_F(BlockSubmodelTest, SubSolveWorkShowsInTheSearchCounters) {
   //   min -x0 - x1  s.t.  3 x0 + 5 x1 <= 37,  5 x0 + 3 x1 <= 37,  x integer in [0, 20]: a block
   //   that the sub-solve must branch on
   build(DenseLp{{{3, 5}, {5, 3}}, "LL", {37, 37}, {-1, -1}, {0, 0}, {20, 20}, 1, "II"});
+  // Without presolve: its bounds from the rows would leave a box the sub-solve enumerates.
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 0), 0);
   EXPECT_EQ(solve(2), 0);
   EXPECT_EQ(result, kBlockSolved);
   EXPECT_DOUBLE_EQ(x[0] + x[1], 9);

@@ -223,8 +223,10 @@ TEST_F(BnbSolveTest, StartPointStaysTheCallers) {
 
 TEST_F(BnbSolveTest, IntegerInfeasibleModelIsReportedInfeasible) {
   //   2 x0 + 2 x1 = 3 with integer x: the relaxation is feasible, no integer point is.
+  // The search's verdict, without the presolve that would find it first.
   load_dense_lp(model, DenseLp{{{2, 2}}, "E", {3}, {1, 1}, {0, 0}, {5, 5}, 1, "II"});
   logging(1);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 0), 0);
   int status = 0;
   ASSERT_EQ(ZKsolveMIP(model, &status), 0);
   EXPECT_EQ(status, 3);

@@ -111,6 +111,8 @@ TEST_F(ExplicitZerosTest, TheCallersMatrixIsTheSameAfterEveryEndOfTheSolve) {
 
 TEST_F(ExplicitZerosTest, TheSolveWorksWithoutTheZerosAndReachesTheOptimum) {
   load();
+  // The caller's model itself is what the search works on, without a presolve's reductions.
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 0), 0);
   int fewest = -1;
   ASSERT_EQ(ZKsetCallback(model, watch_nonzeros, &fewest), 0);
   int status = 0;

@@ -160,7 +160,7 @@ int stop_at_first_solution(SolverModel *, void *, double, const double *) {
 
 // The integrality tolerances and the cutoff the caller set are what the solve finds and leaves,
 // whichever way it ends: the start point's incumbent and the search write the cutoff only into
-// the solve's own settings.
+// the solve's own settings, and a search on the presolved model into that model's copy.
 TEST_F(MipSolveTest, ToleranceAndCutoffSettingsComeBackOnEveryPath) {
   const struct {
     const char *path;
@@ -171,6 +171,7 @@ TEST_F(MipSolveTest, ToleranceAndCutoffSettingsComeBackOnEveryPath) {
       {"accepted start point", true, false, 0, 0},
       {"interrupted by the callback", false, true, 0, ZKERR_USER_INTERRUPT},
       {"presolve level 1", false, false, 1, 0},
+      {"presolved and interrupted by the callback", false, true, 1022, ZKERR_USER_INTERRUPT},
   };
   const zktest::TempFolder folder;
   const std::string p0033 =

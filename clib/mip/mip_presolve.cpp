@@ -1,0 +1,497 @@
+// The MIP presolve driver and its registration with the integer solve.
+#include "mip/mip_presolve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "core/sparse_matrix.h"
+#include "core/timestamp.h"
+#include "mip/column_classes.h"
+#include "mip/mip_presolve_seam.h"
+#include "mip/row_classes.h"
+#include "model/model_free.h"
+#include "model/query_model.h"
+#include "model/solver_model.h"
+#include "presolve/bbipdata.h"
+#include "presolve/bblpdata.h"
+#include "presolve/lp_presolve.h"
+#include "presolve/lp_presolve_context.h"
+#include "presolve/mip_cost_steps.h"
+#include "presolve/mip_implied_integers.h"
+#include "presolve/mip_point_map.h"
+#include "presolve/mip_postsolve.h"
+#include "presolve/mip_reduced_model.h"
+#include "presolve/mip_row_processing.h"
+#include "presolve/mip_singleton_columns.h"
+#include "presolve/presolve_matrix.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr double kZeroTol = 1e-10;
+constexpr double kIntTol = 1e-6;
+constexpr double kFeasTol = 1e-7;
+// Rows of more column terms than this tighten no bounds in the row step.
+constexpr int kRowLengthLimit = 20;
+// A main solve keeps the presolve only when it took out at least this share of the rows, of the
+// columns or of the nonzeros: on the public MIPLIB files a model reduced by less searched no
+// faster than the caller's own, along other paths.
+constexpr double kWorthwhileShare = 0.1;
+
+bool final_result(int r) {
+  return r < 0 || r > 2;
+}
+
+bool carries_nonlinear_data(const SolverModel *m) {
+  return m->qc_nz > 0 || m->num_cones > 0 || m->nlp_nz > 0 || m->nlp_obj_nz > 0 ||
+         m->instr_loaded != 0;
+}
+
+// The working data of one call: the context and everything it points into.
+struct PresolveWork {
+  BbLpData lp;
+  BbIpData ip;
+  MipPresolveContext ctx{};
+  MipPresolveTolerances tolerances;
+  PresolveCounters counters{};
+  std::vector<double> lower, upper, costs, rhs;
+  std::vector<int32_t> col_status, col_marks, queue, work, partner;
+  std::vector<uint8_t> binary, implied;
+  std::vector<int32_t> term_counts, rating_work;
+  int queued = 0;
+
+  PresolveWork() = default;
+  PresolveWork(const PresolveWork &) = delete;
+  PresolveWork &operator=(const PresolveWork &) = delete;
+  ~PresolveWork() {
+    bblpdata_free(&lp);
+    bbipdata_free(&ip);
+  }
+};
+
+// Bounds, costs and right-hand sides of the model, with room for the extra columns and rows.
+void read_model(const SolverModel *model, const MipPresolveRoom &room, PresolveWork *w) {
+  const int n = model->num_cols, m = model->num_rows;
+  const size_t cols = static_cast<size_t>(n) + static_cast<size_t>(room.extra_cols);
+  w->lower.assign(model->lower, model->lower + n);
+  w->upper.assign(model->upper, model->upper + n);
+  w->costs.assign(model->obj_coef, model->obj_coef + n);
+  w->rhs.assign(model->rhs, model->rhs + m);
+  w->lower.resize(cols, 0.0);
+  w->upper.resize(cols, 0.0);
+  w->costs.resize(cols, 0.0);
+  w->rhs.resize(static_cast<size_t>(m) + static_cast<size_t>(room.extra_rows), 0.0);
+  w->col_status.assign(cols, 0);
+  w->col_marks.assign(cols, 0);
+  w->binary.assign(cols, 0);
+  w->queue.assign(cols, 0);
+  w->work.assign(std::max(cols, static_cast<size_t>(m)) + 1, 0);
+}
+
+// The live entries of each column; 0 when a column of explicit zeros could not be compacted.
+int count_columns(PresolveWork *w) {
+  const SparseMatrix *cw = w->lp.col_matrix;
+  bool zeros = false;
+  for (int j = 0; j < w->lp.col_count; ++j) {
+    int live = 0;
+    for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
+      if (cw->value[p] != 0.0)
+        ++live;
+      else
+        zeros = true;
+    }
+    w->col_status[j] = live;
+  }
+  return zeros ? mippresl_compact_columns(&w->lp, w->col_status.data(), 1) : 1;
+}
+
+// The integer bounds the integer data rounded to replace the double bounds they differ from.
+void take_integer_bounds(PresolveWork *w) {
+  const BbIpData &ip = w->ip;
+  for (int q = 0; q < ip.int_col_count; ++q) {
+    const int j = ip.int_col_list[q];
+    if (ip.int_lower[q] > -2147483647 && std::abs(ip.int_lower[q] - w->lower[j]) > kZeroTol)
+      w->lower[j] = ip.int_lower[q];
+    if (ip.int_upper[q] < 2147483646 && std::abs(ip.int_upper[q] - w->upper[j]) > kZeroTol)
+      w->upper[j] = ip.int_upper[q];
+  }
+}
+
+int classify(SolverModel *model, PresolveWork *w) {
+  BbRowClassInput rows;
+  rows.model = model;
+  rows.feas_tol = kFeasTol;
+  rows.int_map = w->ip.int_map.data();
+  rows.int_lower = w->ip.int_lower.data();
+  rows.int_upper = w->ip.int_upper.data();
+  rows.lower = w->lower.data();
+  rows.upper = w->upper.data();
+  rows.rhs = w->rhs.data();
+  BbRowClassResult out;
+  int rc = bblpdata_classify_rows(&w->lp, w->lp.row_class.data(), rows, &out);
+  if (rc != 0) return rc;
+  if (out.infeasible_row != 0) return kPassInfeasible;
+  BbColClassInput cols;
+  cols.model = model;
+  cols.row_classes = w->lp.row_class.data();
+  cols.int_map = w->ip.int_map.data();
+  cols.lower = w->lower.data();
+  cols.upper = w->upper.data();
+  cols.objective = w->costs.data();
+  cols.rhs = w->rhs.data();
+  w->partner.assign(2 * static_cast<size_t>(w->lp.col_count), -1);
+  return bblpdata_classify_columns(&w->lp, w->lp.col_class.data(), w->partner.data(), cols);
+}
+
+void fill_context(PresolveWork *w, PresolveStack *stack) {
+  MipPresolveContext &c = w->ctx;
+  c.lower = w->lower.data();
+  c.upper = w->upper.data();
+  c.costs = w->costs.data();
+  c.rhs = w->rhs.data();
+  c.col_status = w->col_status.data();
+  c.binary_marks = w->binary.data();
+  c.lp = &w->lp;
+  c.ip = &w->ip;
+  c.stack = stack;
+  c.tolerances = &w->tolerances;
+  w->tolerances.zero_tol = kZeroTol;
+  w->tolerances.feas_tol = kFeasTol;
+  for (int q = 0; q < w->ip.int_col_count; ++q) {
+    const int j = w->ip.int_col_list[q];
+    if (w->ip.int_lower[q] == 0 && w->ip.int_upper[q] == 1) {
+      w->binary[j] = 1;
+      ++w->counters.bin_cols;
+    }
+  }
+  w->counters.rows = w->lp.row_count;
+  w->counters.cols = w->lp.col_count;
+  w->counters.int_cols = w->ip.int_col_count;
+  w->counters.nnz = w->lp.col_matrix->start[w->lp.col_count];
+}
+
+// ---- The presolve log ---------------------------------------------------------------------
+
+void log_text(const SolverModel *model, int print_level, const char *text) {
+  if (print_level > 0 && model->log_cb)
+    model->log_cb(const_cast<SolverModel *>(model), text, model->log_cb_data);
+}
+
+void log_pass_line(SolverModel *model, int print_level, const char *tag,
+                   const PresolveCounters &c) {
+  char text[160];
+  std::snprintf(text, sizeof text, "\n %s      %6u     %6u     %8u    %6u   %6u ", tag,
+                static_cast<unsigned>(c.rows), static_cast<unsigned>(c.cols),
+                static_cast<unsigned>(c.nnz), static_cast<unsigned>(c.int_cols),
+                static_cast<unsigned>(c.bin_cols));
+  log_text(model, print_level, text);
+}
+
+// ---- Stand-ins of later work: nothing changes -----------------------------------------------
+
+// The search for an integer solution while presolving.
+int find_solution_standin(PresolveWork *) {
+  return kPassNoChange;
+}
+// Slack columns of rows, added and taken out again.
+int row_slacks_standin(PresolveWork *) {
+  return kPassNoChange;
+}
+// Bounds from cones and the substitution of quadratic objective terms (only linear models reach
+// the reductions).
+int cone_and_quadratic_standin(PresolveWork *) {
+  return kPassNoChange;
+}
+
+// ---- The pass loop: the reductions built so far, from their queues --------------------------
+
+// Rows of column j in the column-wise copy, with their coefficients.
+void column_rows(const BbLpData &lp, int j, std::vector<int> *rows, std::vector<double> *coefs) {
+  rows->clear();
+  coefs->clear();
+  const SparseMatrix *cw = lp.col_matrix;
+  for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
+    if (cw->value[p] == 0.0 || (lp.row_flags[cw->index[p]] & kRowIgnored)) continue;
+    rows->push_back(cw->index[p]);
+    coefs->push_back(cw->value[p]);
+  }
+}
+
+int process_rows(PresolveWork *w, const std::vector<int> &rows, const std::vector<double> &coefs) {
+  if (rows.empty()) return kPassNoChange;
+  const int work_length = static_cast<int>(w->work.size());
+  return mippresl_process_rows(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, -1,
+                               static_cast<int>(rows.size()), rows.data(), coefs.data(), nullptr,
+                               nullptr, &w->queued, w->queue.data(), w->work.data(), work_length, 1,
+                               kRowLengthLimit, 0);
+}
+
+// Takes the larger of two results; a final one stays.
+int combine(int outcome, int r) {
+  if (final_result(outcome)) return outcome;
+  if (final_result(r)) return r;
+  return std::max(outcome, r);
+}
+
+// The rows of every column the reductions removed, until the queue is empty.
+int drain_queue(PresolveWork *w, int *next) {
+  int outcome = kPassNoChange;
+  std::vector<int> rows;
+  std::vector<double> coefs;
+  while (*next < w->queued && !final_result(outcome)) {
+    column_rows(w->lp, w->queue[(*next)++], &rows, &coefs);
+    outcome = combine(outcome, process_rows(w, rows, coefs));
+  }
+  return outcome;
+}
+
+int singleton_columns(PresolveWork *w) {
+  int outcome = kPassNoChange;
+  const int work_length = static_cast<int>(w->work.size());
+  for (int j = 0; j < w->lp.col_count && !final_result(outcome); ++j) {
+    if (w->col_status[j] != 1) continue;
+    const int r = mippresl_singleton_column(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, 0,
+                                            j, 0, work_length, w->work.data(), nullptr, nullptr);
+    outcome = combine(outcome, r);
+  }
+  return outcome;
+}
+
+int implied_integers(PresolveWork *w) {
+  const size_t n = static_cast<size_t>(w->lp.col_count), m = static_cast<size_t>(w->lp.row_count);
+  w->implied.assign(n + m, 0);
+  w->term_counts.assign(m + 1, 0);
+  w->rating_work.assign(2 * (n + m) + 2, 0);
+  const int r =
+      mippresl_implied_integers(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters,
+                                w->implied.data(), w->term_counts.data(), w->rating_work.data(), 0);
+  w->ctx.implied_int = w->implied.data();
+  return r;
+}
+
+// Stands in for the full pass schedule: every row once, then the rows of each removed column,
+// the single-row columns (whose removals queue their columns in turn) and the implied integers.
+int pass_loop(PresolveWork *w) {
+  std::vector<int> rows;
+  for (int i = 0; i < w->lp.row_count; ++i)
+    if ((w->lp.row_flags[i] & kRowIgnored) == 0) rows.push_back(i);
+  int next = 0;
+  int outcome = process_rows(w, rows, std::vector<double>(rows.size(), 1.0));
+  outcome = combine(outcome, drain_queue(w, &next));
+  if (!final_result(outcome)) outcome = combine(outcome, singleton_columns(w));
+  if (!final_result(outcome)) outcome = combine(outcome, drain_queue(w, &next));
+  if (!final_result(outcome) && w->ip.int_col_count > 0)
+    outcome = combine(outcome, implied_integers(w));
+  return outcome;
+}
+
+// ---- The driver ------------------------------------------------------------------------------
+
+int set_up(SolverModel *model, PresolveStack *stack, const MipPresolveArgs &args, PresolveWork *w) {
+  int rc = query_data_readable(model);
+  if (rc != 0) return rc;
+  const int n = model->num_cols, m = model->num_rows, nnz = model->num_nz;
+  int inequalities = 0;
+  for (int i = 0; i < m; ++i) inequalities += model->con_types[i] != 'E';
+  const MipPresolveRoom room = mippre_presolve_room(m, inequalities);
+  const int64_t spare64 = nnz / (m + 1) < 501
+                              ? std::max(1000, m) + static_cast<int64_t>(n) + nnz / 2
+                              : std::max(1000, m) + static_cast<int64_t>(n) / 10 + nnz / 100;
+  const int spare = static_cast<int>(std::min<int64_t>(spare64, INT32_MAX / 4));
+  rc = bblpdata_create(model, 1, 1, &w->lp, 0, room.extra_cols, spare, kZeroTol / 100, 1, 0);
+  if (rc != 0) return rc;
+  w->lp.coef_tol = kZeroTol;
+  if (!mippresl_create_stack(stack, 3 * (n + m))) return ZKERR_OUT_OF_MEMORY;
+  stack->model = model;
+  stack->orig_ncols = stack->reduced_ncols = n;
+  stack->orig_nrows = m;
+  stack->obj_sense = w->lp.obj_sign;
+  stack->presolve_level = args.level;
+  stack->linear_only = 1;
+  read_model(model, room, w);
+  stack->col_marks = w->col_marks.data();
+  int rounded = 0;
+  rc = bbipdata_create(model, &w->lp, 0, 0, n / 10 + room.extra_cols, kZeroTol, kIntTol, &w->ip, 1,
+                       &rounded);
+  if (rc != 0) return rc;
+  if (rounded) take_integer_bounds(w);
+  if (!count_columns(w)) return ZKERR_OUT_OF_MEMORY;
+  std::vector<double> row_work(2 * static_cast<size_t>(n) + static_cast<size_t>(m) + 1);
+  if (bblpdata_reset_rows_model(&w->lp, model, row_work.data(), 0, w->ip.int_map.data(),
+                                w->ip.int_lower.data(), w->ip.int_upper.data()) != 1)
+    return ZKERR_INTERNAL_ERROR;
+  fill_context(w, stack);
+  return 0;
+}
+
+// The result of the rounds and the closing passes, as a pass result.
+int run_rounds(SolverModel *model, const MipPresolveArgs &args, PresolveWork *w) {
+  log_text(model, args.print_level, kMipPresolveLogHeader);
+  log_pass_line(model, args.print_level, "ini", w->counters);
+  int outcome = pass_loop(w);
+  if (!final_result(outcome)) outcome = combine(outcome, row_slacks_standin(w));
+  if ((outcome == 1 || outcome == 2) && (args.level & kMipLevelPartitionCosts)) {
+    std::vector<int32_t> marks(w->lp.col_count, 0), pairs(2 * static_cast<size_t>(w->lp.row_count));
+    mippre_partition_objective_shift(&w->ctx, marks.data(), pairs.data());
+  }
+  if (!final_result(outcome)) outcome = combine(outcome, cone_and_quadratic_standin(w));
+  log_text(model, args.print_level, "\n\n");
+  return outcome;
+}
+
+bool reduction_pays(const SolverModel *model, const PresolveWork &w) {
+  int rows = 0, cols = 0;
+  for (int i = 0; i < w.lp.row_count; ++i) rows += (w.lp.row_flags[i] & kRowIgnored) == 0;
+  for (int j = 0; j < w.lp.col_count; ++j) cols += w.col_status[j] >= 0;
+  auto pays = [](double before, double after) {
+    return before > 0 && before - after >= kWorthwhileShare * before;
+  };
+  return cols == 0 || pays(model->num_rows, rows) || pays(model->num_cols, cols) ||
+         pays(model->num_nz, w.counters.nnz);
+}
+
+int presolve(SolverModel *model, SolverModel **model_out, PresolveStack *stack,
+             const MipPresolveArgs &args, int *status) {
+  PresolveWork w;
+  int rc = set_up(model, stack, args, &w);
+  if (rc != 0) return rc;
+  const int r = classify(model, &w);
+  if (r == kPassInfeasible) {
+    *status = kMipPresolveInfeasible;
+    return 0;
+  }
+  if (r != 0) return r;
+  find_solution_standin(&w);
+  if (args.level == 0) return 0;
+  const int outcome = run_rounds(model, args, &w);
+  if (outcome == kPassNoMemory) return ZKERR_OUT_OF_MEMORY;
+  if (outcome == kPassUnbounded) *status = kMipPresolveUnbounded;
+  if (outcome < 0 && outcome != kPassUnbounded) *status = kMipPresolveInfeasible;
+  if (outcome < 0) return 0;
+  if (args.discard_small && !reduction_pays(model, w)) {
+    stack->int_top = stack->double_top = 0;
+    return 0;
+  }
+  if (outcome > 0 && mippre_scale_large_costs(&w.ctx, stack) == kPassNoMemory)
+    return ZKERR_OUT_OF_MEMORY;
+  int built = kMipReducedNothingRemoved;
+  // A recorded reduction needs the reduced model its records describe.
+  const int force = w.ctx.changed || stack->int_top > 0;
+  rc = mippre_build_reduced_model(model_out, model, stack, &w.ctx, force, &built);
+  if (rc != 0) return rc;
+  if (built == kMipReducedBuilt) *status = kMipPresolveReduced;
+  if (built == kMipReducedAllRemoved) {
+    *status = kMipPresolveSolved;
+    stack->solved_objective = w.lp.obj_constant;
+  }
+  return 0;
+}
+
+// What a seam call keeps from the presolve to the release.
+struct SeamData {
+  PresolveStack stack{};
+  SolverModel *model = nullptr;
+  SolverModel *reduced = nullptr;
+  bool bounds_in_place = false;  // the records are those of the caller's bounds tightened
+};
+
+}  // namespace
+
+MipPresolveRoom mippre_presolve_room(int rows, int inequality_rows) {
+  MipPresolveRoom room;
+  room.extra_cols = std::min(rows / 5, 200) + inequality_rows;
+  room.extra_rows = std::max(rows / 10, 100);
+  return room;
+}
+
+int mippre_presolve(SolverModel *model, SolverModel **model_out, PresolveStack *stack,
+                    const MipPresolveArgs &args, int *status) {
+  *model_out = nullptr;
+  *status = kMipPresolveNoModel;
+  if (carries_nonlinear_data(model)) return 0;
+  int rc = 0;
+  try {
+    rc = presolve(model, model_out, stack, args, status);
+  } catch (const std::bad_alloc &) {
+    rc = ZKERR_OUT_OF_MEMORY;
+  }
+  stack->col_marks = nullptr;  // the marks go with the call
+  if (rc != 0 || *status < 0) {
+    if (*model_out) model_delete(model_out);
+    return rc;
+  }
+  mippresl_stack_reserve_ints(stack, stack->int_top + 1);
+  mippresl_stack_reserve_doubles(stack, stack->double_top + 1);
+  return 0;
+}
+
+int mippre_seam_presolve(SolverModel *model, const MipPresolveRequest &request,
+                         MipPresolveOutcome *outcome, SolverModel **reduced, void **data) {
+  *outcome = MipPresolveOutcome::kUnchanged;
+  *reduced = nullptr;
+  *data = nullptr;
+  auto *d = new (std::nothrow) SeamData;
+  if (!d) return ZKERR_OUT_OF_MEMORY;
+  d->model = model;
+  MipPresolveArgs args;
+  args.level = request.level;
+  args.print_level = request.print_level;
+  args.time_limit = request.time_limit;
+  args.use_cutoff = request.use_cutoff;
+  args.cutoff = request.cutoff;
+  int status = kMipPresolveNoModel;
+  const int rc = mippre_presolve(model, &d->reduced, &d->stack, args, &status);
+  *data = d;
+  if (rc != 0) return rc;
+  switch (status) {
+    case kMipPresolveReduced:
+      *outcome = MipPresolveOutcome::kReduced;
+      *reduced = d->reduced;
+      break;
+    case kMipPresolveSolved:
+      *outcome = MipPresolveOutcome::kSolved;
+      break;
+    case kMipPresolveInfeasible:
+      *outcome = MipPresolveOutcome::kInfeasible;
+      break;
+    case kMipPresolveUnbounded:
+      *outcome = MipPresolveOutcome::kUnbounded;
+      break;
+    case kMipPresolveNotEvaluable:
+      *outcome = MipPresolveOutcome::kNumericalTrouble;
+      break;
+    default:
+      d->bounds_in_place = d->stack.int_top > 0;
+      *outcome =
+          d->bounds_in_place ? MipPresolveOutcome::kCallersModel : MipPresolveOutcome::kUnchanged;
+      break;
+  }
+  return 0;
+}
+
+int mippre_seam_postsolve(void *data, const double *x_reduced, double *x) {
+  const auto *d = static_cast<const SeamData *>(data);
+  return mippre_postsolve(d->stack, nullptr, x, x_reduced);
+}
+
+int mippre_seam_forward(void *data, const double *x, double *x_reduced) {
+  const auto *d = static_cast<const SeamData *>(data);
+  return mippre_map_point_forward(d->stack, x, x_reduced, d->model);
+}
+
+int mippre_seam_release(void *data) {
+  auto *d = static_cast<SeamData *>(data);
+  if (!d) return 0;
+  int rc = 0;
+  if (d->reduced) model_delete(&d->reduced);
+  if (d->bounds_in_place) {
+    std::vector<double> scratch(static_cast<size_t>(d->stack.orig_ncols) + 1);
+    rc = mippre_postsolve(d->stack, d->model, scratch.data(), nullptr);
+  }
+  mippresl_free_stack(&d->stack);
+  delete d;
+  return rc;
+}

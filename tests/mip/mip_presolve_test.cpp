@@ -1,0 +1,387 @@
+// The MIP presolve driver and the integer solve on its presolved model: the room it reserves,
+// random small MIPs whose presolved optimum and postsolved point are checked against
+// enumeration of the original, level 0 building nothing, and ZKsolveMIP at a presolve level
+// above 0 reaching the public optima with the reduced size in its log, the caller's MIP
+// callback seeing points of the caller's columns, and the caller's bounds as they were.
+#include "mip/mip_presolve.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "presolve/mip_postsolve.h"
+#include "tests/presolve/lp_model.h"
+#include "tests/presolve/mip_replay.h"
+#include "tests/support/model_fixture.h"
+#include "tests/support/mps_test_files.h"
+#include "tests/support/temp_folder.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEST(MipPresolveRoom, ExtraColumnsAndRowsFollowTheRowCounts) {
+  struct Case {
+    int rows, inequalities, extra_cols, extra_rows;
+  };
+  const std::vector<Case> cases = {
+      {1000, 400, 600, 100}, {0, 0, 0, 100}, {5000, 0, 200, 500}, {9, 9, 10, 100}};
+  for (const Case &c : cases) {
+    const MipPresolveRoom room = mippre_presolve_room(c.rows, c.inequalities);
+    EXPECT_EQ(room.extra_cols, c.extra_cols) << c.rows;
+    EXPECT_EQ(room.extra_rows, c.extra_rows) << c.rows;
+  }
+}
+
+// The loaded data of a linear model as dense rows, with its objective constant.
+DenseLp dense_of(SolverModel *model, double *constant) {
+  int m = 0, n = 0, nz = 0;
+  EXPECT_EQ(ZKgetDimensions(model, &n, &m, nullptr, &nz, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr),
+            0);
+  DenseLp lp;
+  lp.rhs.resize(m);
+  lp.costs.resize(n);
+  lp.lower.resize(n);
+  lp.upper.resize(n);
+  lp.types.assign(m, ' ');
+  lp.var_types.assign(n, ' ');
+  std::vector<int> begins(n + 1), lengths(n), rows(nz + 1);
+  std::vector<double> values(nz + 1);
+  EXPECT_EQ(ZKgetLPData(model, &lp.sense, constant, lp.costs.data(), lp.rhs.data(), lp.types.data(),
+                        begins.data(), lengths.data(), values.data(), rows.data(), lp.lower.data(),
+                        lp.upper.data()),
+            0);
+  EXPECT_EQ(ZKgetVarType(model, lp.var_types.data()), 0);
+  lp.a.assign(m, std::vector<double>(n, 0.0));
+  for (int j = 0; j < n; ++j)
+    for (int p = begins[j]; p < begins[j] + lengths[j]; ++p) lp.a[rows[p]][j] += values[p];
+  return lp;
+}
+
+// The optimum (in the minimising sense) of a pure integer dense MIP and a point that attains it.
+double best_point(const DenseLp &lp, double constant, std::vector<double> *best) {
+  const int n = static_cast<int>(lp.costs.size());
+  std::vector<int> cols(n);
+  for (int j = 0; j < n; ++j) cols[j] = j;
+  double optimum = kInf;
+  best->clear();
+  enumerate_box(std::vector<double>(n, 0.0), cols, lp.lower, lp.upper,
+                [&](const std::vector<double> &x) {
+                  if (!mip_point_violation(lp, x).empty()) return;
+                  const double v = lp.sense * (mip_objective(lp, x) + constant);
+                  if (v < optimum - 1e-9) {
+                    optimum = v;
+                    *best = x;
+                  }
+                });
+  return optimum;
+}
+
+// A random pure integer MIP of a few short rows (single entries, pairs, equations and longer
+// rows), general integers and binaries, either sense.
+DenseLp random_mip(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> coef(-3, 3), upper(1, 3), length(1, 4), type(0, 4),
+      count(2, 5);
+  const int n = 5, m = count(gen);
+  DenseLp lp;
+  lp.sense = gen() % 2 ? 1 : -1;
+  for (int j = 0; j < n; ++j) {
+    lp.costs.push_back(coef(gen));
+    lp.lower.push_back(gen() % 4 == 0 ? 1 : 0);
+    lp.upper.push_back(lp.lower.back() + upper(gen));
+    lp.var_types += lp.upper.back() - lp.lower.back() == 1 && lp.lower.back() == 0 ? 'B' : 'I';
+  }
+  for (int i = 0; i < m; ++i) {
+    std::vector<double> row(n, 0.0);
+    const int len = length(gen);
+    double act = 0;
+    for (int t = 0; t < len; ++t) {
+      const int j = static_cast<int>(gen() % n);
+      row[j] = coef(gen);
+      if (row[j] == 0) row[j] = 1;
+    }
+    // Right-hand sides around the activity of a random point, so that most models are feasible.
+    for (int j = 0; j < n; ++j)
+      act += row[j] *
+             (lp.lower[j] + static_cast<double>(gen() % (int(lp.upper[j] - lp.lower[j]) + 1)));
+    const int t = type(gen);
+    lp.types += t == 0 ? 'E' : (t % 2 ? 'L' : 'G');
+    lp.rhs.push_back(act + (t == 0 ? 0 : (t % 2 ? gen() % 2 : -double(gen() % 2))));
+    lp.a.push_back(row);
+  }
+  return lp;
+}
+
+struct MipPresolve : ModelFixture {
+  void TearDown() override {
+    if (reduced) ZKdeleteModel(&reduced);
+    mippresl_free_stack(&stack);
+    ModelFixture::TearDown();
+  }
+  // Every reduction is kept, however small, so that each one meets the oracle.
+  int presolve(int level, int *status) {
+    if (reduced) ZKdeleteModel(&reduced);
+    mippresl_free_stack(&stack);
+    stack = PresolveStack{};
+    MipPresolveArgs args;
+    args.level = level;
+    args.discard_small = 0;
+    return mippre_presolve(model, &reduced, &stack, args, status);
+  }
+  // "" when the presolve of `original` (loaded) kept its optimum and the postsolved optimum of
+  // what it left satisfies the original with that objective.
+  std::string check_round_trip(const DenseLp &original, int status) {
+    const double optimum = brute_force_minimum(original);
+    std::vector<double> x(original.costs.size(), 0.0), point;
+    if (status == kMipPresolveInfeasible)
+      return optimum == kInf ? "" : "infeasible claimed for a model with an optimum";
+    if (status == kMipPresolveNoModel) {
+      double constant = 0;
+      const DenseLp tightened_lp = dense_of(model, &constant);
+      const double tightened = best_point(tightened_lp, constant, &point);
+      if (tightened != optimum) return "optimum changed by the tightened bounds";
+      if (mippre_postsolve(stack, model, x.data(), nullptr) != 0) return "bounds not put back";
+      double back = 0;
+      const DenseLp again = dense_of(model, &back);
+      if (again.lower != original.lower || again.upper != original.upper)
+        return "bounds not put back";
+      return "";
+    }
+    if (status == kMipPresolveReduced) {
+      double constant = 0;
+      const DenseLp reduced_lp = dense_of(reduced, &constant);
+      const double reduced_optimum = best_point(reduced_lp, constant, &point);
+      if (std::fabs(reduced_optimum - optimum) > 1e-9 && reduced_optimum != optimum)
+        return "reduced optimum " + std::to_string(reduced_optimum) + " against " +
+               std::to_string(optimum);
+      if (point.empty()) return "";
+    }
+    if (mippre_postsolve(stack, nullptr, x.data(), point.empty() ? nullptr : point.data()) != 0)
+      return "postsolve met an invalid record";
+    const std::string violation = mip_point_violation(original, x);
+    if (!violation.empty()) return "postsolved point: " + violation;
+    if (std::fabs(original.sense * mip_objective(original, x) - optimum) > 1e-9)
+      return "postsolved objective differs";
+    return "";
+  }
+  SolverModel *reduced = nullptr;
+  PresolveStack stack{};
+};
+
+TEST_F(MipPresolve, RandomSmallMipsKeepTheirOptimumThroughPresolveAndPostsolve) {
+  std::mt19937 gen(20261219);
+  int statuses[5] = {};  // infeasible, no model, reduced, -, solved
+  for (int trial = 0; trial < 300; ++trial) {
+    fresh();
+    const DenseLp original = random_mip(gen);
+    load_dense_lp(model, original);
+    int status = -9;
+    ASSERT_EQ(presolve(1022, &status), 0) << trial;
+    ASSERT_GE(status, -1) << trial;
+    ASSERT_LE(status, 3) << trial;
+    ++statuses[status + 1];
+    EXPECT_EQ(check_round_trip(original, status), "") << "trial " << trial;
+  }
+  // The mix reaches every outcome.
+  EXPECT_GT(statuses[0], 0);
+  EXPECT_GT(statuses[1], 0);
+  EXPECT_GT(statuses[2], 0);
+  EXPECT_GT(statuses[4], 0);
+}
+
+TEST_F(MipPresolve, LevelZeroReducesNothing) {
+  //   x0 = 2 (a single-entry equation), x0 + x1 <= 3
+  load_dense_lp(model, DenseLp{{{1, 0}, {1, 1}}, "EL", {2, 3}, {1, 1}, {0, 0}, {5, 5}, 1, "II"});
+  int status = -9;
+  ASSERT_EQ(presolve(0, &status), 0);
+  EXPECT_EQ(status, kMipPresolveNoModel);
+  EXPECT_EQ(reduced, nullptr);
+  EXPECT_EQ(stack.int_top, 0);
+  ASSERT_EQ(presolve(1022, &status), 0);
+  EXPECT_NE(status, kMipPresolveNoModel);
+}
+
+// A main solve keeps no presolve that took out less than a tenth of the model: the caller's own
+// model is searched with its own bounds.
+TEST_F(MipPresolve, ASmallReductionIsDiscarded) {
+  //   x0 = 2 (a single-entry equation) and ten dense rows sum (1 + (i + j) % 3) x_j <= 40 over
+  //   eleven columns: one row, one column and 11 of 111 nonzeros go.
+  DenseLp lp;
+  const int n = 11;
+  lp.a.assign(11, std::vector<double>(n, 0.0));
+  lp.a[0][0] = 1;
+  lp.types = "E";
+  lp.rhs = {2};
+  for (int i = 1; i <= 10; ++i) {
+    for (int j = 0; j < n; ++j) lp.a[i][j] = 1 + (i + j) % 3;
+    lp.types += 'L';
+    lp.rhs.push_back(40);
+  }
+  lp.costs.assign(n, -1);
+  lp.lower.assign(n, 0);
+  lp.upper.assign(n, 5);
+  lp.var_types.assign(n, 'I');
+  load_dense_lp(model, lp);
+  MipPresolveArgs args;
+  args.level = 1022;
+  int status = -9;
+  ASSERT_EQ(mippre_presolve(model, &reduced, &stack, args, &status), 0);
+  EXPECT_EQ(status, kMipPresolveNoModel);
+  EXPECT_EQ(stack.int_top, 0);
+  double constant = 0;
+  EXPECT_EQ(dense_of(model, &constant).upper, lp.upper);
+  ASSERT_EQ(presolve(1022, &status), 0);
+  EXPECT_EQ(status, kMipPresolveReduced);
+}
+
+// The same random models through ZKsolveMIP with and without presolve: the same status and
+// optimum, and a solution that satisfies the caller's model.
+TEST_F(MipPresolve, SolveMipOnThePresolvedModelFindsTheEnumeratedOptimum) {
+  std::mt19937 gen(7);
+  for (int trial = 0; trial < 120; ++trial) {
+    fresh();
+    const DenseLp original = random_mip(gen);
+    load_dense_lp(model, original);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 1022), 0);
+    int status = 0;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0) << trial;
+    const double optimum = brute_force_minimum(original);
+    if (optimum == kInf) {
+      EXPECT_EQ(status, 3) << trial;
+      continue;
+    }
+    ASSERT_EQ(status, 1) << trial;
+    double objective = 0;
+    std::vector<double> x(original.costs.size());
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+    ASSERT_EQ(ZKgetMIPPrimalSolution(model, x.data()), 0);
+    EXPECT_NEAR(original.sense * objective, optimum, 1e-9) << trial;
+    EXPECT_EQ(mip_point_violation(original, x), "") << trial;
+    double lower = -1;
+    ASSERT_EQ(ZKgetLPData(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, &lower, nullptr),
+              0);
+    EXPECT_EQ(lower, original.lower[0]) << trial;
+  }
+}
+
+std::vector<std::string> g_lines;
+int collect_line(void *, const char *text, void *) {
+  g_lines.emplace_back(text);
+  return 0;
+}
+
+struct SeenPoints {
+  int count = 0;
+  std::string violation;
+  DenseLp lp;
+};
+
+int check_incumbent(SolverModel *model, void *data, double, const double *x) {
+  auto *seen = static_cast<SeenPoints *>(data);
+  ++seen->count;
+  int n = 0;
+  ZKgetDimensions(model, &n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr);
+  const std::vector<double> point(x, x + n);
+  if (seen->violation.empty()) seen->violation = mip_point_violation(seen->lp, point);
+  return 0;
+}
+
+// What the solve logs and reports for each outcome of the presolve.
+TEST_F(MipPresolve, SolveMipLogsThePresolveOutcome) {
+  struct Case {
+    const char *name;
+    DenseLp lp;
+    const char *line;  // a line of the log from the presolve stage
+    int status;
+    double objective;
+  };
+  const std::vector<Case> cases = {
+      // 2 x0 + 2 x1 = 3 has no integer point.
+      {"infeasible",
+       {{{2, 2}}, "E", {3}, {1, 1}, {0, 0}, {5, 5}, 1, "II"},
+       "Problem found infeasible in MIP presolving.\n",
+       3,
+       0},
+      // x0 = 2 and 2 x0 + x1 = 5 fix both columns.
+      {"solved",
+       {{{1, 0}, {2, 1}}, "EE", {2, 5}, {3, -1}, {0, 0}, {5, 5}, 1, "II"},
+       "Model solved to optimality in MIP presolve.\n",
+       1,
+       5},
+      // 3 x0 + 5 x1 + x2 <= 37, 5 x0 + 3 x1 <= 37: the single-row x2 goes.
+      {"reduced",
+       {{{3, 5, 1}, {5, 3, 0}}, "LL", {37, 37}, {-1, -1, 1}, {0, 0, 0}, {20, 20, 9}, 1, "III"},
+       "New  size (m, n, nz,  nip):      2,      2,        4,       2\n",
+       1,
+       -9},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    g_lines.clear();
+    load_dense_lp(model, c.lp);
+    ASSERT_EQ(ZKsetModelLogfunc(model, collect_line, nullptr), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRINTLEVEL, 1), 0);
+    int status = 0;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    EXPECT_EQ(status, c.status);
+    EXPECT_NE(std::find(g_lines.begin(), g_lines.end(), c.line), g_lines.end());
+    if (status != 1) continue;
+    double objective = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+    EXPECT_DOUBLE_EQ(objective, c.objective);
+  }
+}
+
+TEST_F(MipPresolve, PublicFilesReachTheirOptimaOnThePresolvedModel) {
+  struct Case {
+    const char *name;
+    double optimum;
+  };
+  const std::vector<Case> cases = {{"p0033", 3089}, {"flugpl", 1201500}, {"stein27", 18}};
+  const zktest::TempFolder folder;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    g_lines.clear();
+    const std::string file = std::string(c.name) + ".mps";
+    const std::string path = folder.write(file, mpstest::fixture_text("miplib3/" + file + ".gz"));
+    ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0);
+    double constant = 0;
+    SeenPoints seen;
+    seen.lp = dense_of(model, &constant);
+    ASSERT_EQ(ZKsetModelLogfunc(model, collect_line, nullptr), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRINTLEVEL, 1), 0);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 1022), 0);
+    ASSERT_EQ(ZKsetMIPCallback(model, check_incumbent, &seen), 0);
+    int status = 0;
+    ASSERT_EQ(ZKsolveMIP(model, &status), 0);
+    EXPECT_EQ(status, 1);
+    double objective = 0;
+    ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+    EXPECT_NEAR(objective, c.optimum, 1e-6 * c.optimum);
+    EXPECT_GT(seen.count, 0);
+    EXPECT_EQ(seen.violation, "");
+    std::vector<double> x(seen.lp.costs.size());
+    ASSERT_EQ(ZKgetMIPPrimalSolution(model, x.data()), 0);
+    EXPECT_EQ(mip_point_violation(seen.lp, x), "");
+    const DenseLp after = dense_of(model, &constant);
+    EXPECT_EQ(after.lower, seen.lp.lower);
+    EXPECT_EQ(after.upper, seen.lp.upper);
+    bool sizes = false;
+    for (const std::string &line : g_lines)
+      sizes = sizes || line.rfind("New  size (m, n, nz,  nip): ", 0) == 0 ||
+              line == "Model not changed.\n";
+    EXPECT_TRUE(sizes);
+  }
+}
+
+}  // namespace
