@@ -182,7 +182,6 @@ void KBSAVE(WORKAREA *work, TPOTYPE *tpo, int32_t *status) {
 }
 
 void KBESTRUN(WORKAREA *work, TPOTYPE *tpo) {
-  releaseKBestSolutions(tpo);
   const int32_t dualco = tpo->DUALCO;
   tpo->DUALCO = 0;
   SOLVEIT(work, tpo);

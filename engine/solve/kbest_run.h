@@ -6,7 +6,7 @@
 // saved solutions, make one current and print its reports.
 //
 // The saved solutions live outside the work memory (KBESTSAVED of the solve road's record), with
-// 64-bit sizes, from the run until the next model action starts or the solver environment ends.
+// 64-bit sizes, from the run until the next SOLVER call starts or the solver environment ends.
 // No dual values are computed during the run (DUALCO 0 for its solves), so the reduced costs and
 // dual prices saved are those left in the engine's arrays; the reports of a chosen solution show
 // none (NEXTBEST holds the number saved).
@@ -31,7 +31,7 @@ void KBESTRUN(WORKAREA *work, TPOTYPE *tpo);
 // store could not grow (nothing saved).
 void KBSAVE(WORKAREA *work, TPOTYPE *tpo, int32_t *status);
 
-// Forgets the saved solutions (KBESTCNT 0).
+// Forgets the saved solutions (KBESTCNT 0); every SOLVER call starts with it.
 void releaseKBestSolutions(TPOTYPE *tpo);
 
 // Makes saved solution *k current: its status, objective, bound, infeasibility, steps and

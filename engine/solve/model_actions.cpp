@@ -131,7 +131,7 @@ bool ModelAction::validSubmodels() const {
 // The set-up of every call, and of the outermost call of a nest.
 void ModelAction::enter() {
   ++tpo_->SOLVDEPTH;
-  tpo_->KBESTCNT = 0;
+  releaseKBestSolutions(tpo_);
   for (int32_t k : {kSolObjective, kSolInfeasibility, kSolBound}) tpo_->SOLOBJ[k] = -tpo_->BIGNUM;
   if (tpo_->SOLVDEPTH == 1) {
     MARKRUNSTART(tpo_);
