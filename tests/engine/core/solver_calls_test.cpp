@@ -192,14 +192,14 @@ TEST_F(SolverCallsTest, CountingHelpersPassTheLibrarysCodeAndZeroTheCount) {
 }
 
 TEST_F(SolverCallsTest, InfeasibleSetIsNotFetchedWhenTheSearchFails) {
-  loadLp();
+  loadLp();  // never solved: the searches have no solution to start from
   int32_t counts[4] = {-7, -7, -7, -7};
   int32_t lists[3] = {-7, -7, -7};
   const int32_t level = 1;
   EXPECT_EQ(ZKfindIISZ(&model, &counts[0], &counts[1], lists, &counts[2], &counts[3], lists, lists,
                        &level),
-            ZKERR_NOT_SUPPORTED);
-  EXPECT_EQ(ZKfindIUSZ(&model, &counts[0], &counts[1], lists, &level), ZKERR_NOT_SUPPORTED);
+            ZKERR_INFO_NOT_AVAILABLE);
+  EXPECT_EQ(ZKfindIUSZ(&model, &counts[0], &counts[1], lists, &level), ZKERR_INFO_NOT_AVAILABLE);
   for (int32_t v : counts) EXPECT_EQ(v, -7);
   for (int32_t v : lists) EXPECT_EQ(v, -7);
 }
