@@ -26,6 +26,7 @@
 #include "nlp/interval_kernels.h"
 #include "nlp/interval_ops.h"
 #include "nlp/nlp_params.h"
+#include "nlp/operator_curvature.h"
 #include "nlp/opeval_special.h"
 #include "nlp/row_structure.h"
 #include "nlp/second_order.h"
@@ -1541,6 +1542,32 @@ bool distribution_second_order(Frame *f, int32_t op, int32_t base) {
   }
 }
 
+bool distribution_partials_at(const double *x, double *partials, void *data) {
+  double r = 0.0;
+  int stop = 0;
+  const bool fault =
+      distribution_partials(*static_cast<const int32_t *>(data), x, &r, partials, &stop);
+  return !fault && stop == 0;
+}
+
+// The second-order record of an operator of n operand slots from its partials g at the operands
+// and its own curvature from `curvature` (false: not measurable there, the partials alone carry
+// the operands' derivatives).
+template <typename Curvature>
+void second_order_with_curvature(Frame *f, int32_t base, int32_t n, const double *g,
+                                 Curvature curvature) {
+  const bool third = f->code->second_order->order >= 3;
+  double hessian[kMaxCurvatureOperands * kMaxCurvatureOperands];
+  double third_partials[kMaxCurvatureOperands * kMaxCurvatureOperands * kMaxCurvatureOperands];
+  if (n > kMaxCurvatureOperands || !curvature(third, hessian, third_partials)) {
+    second_order_combination(f, base, n, [g](int32_t i) { return g[i]; });
+    return;
+  }
+  int32_t slots[kMaxCurvatureOperands];
+  for (int32_t i = 0; i < n; ++i) slots[i] = base + i;
+  devhescal_nary(f->code, n, slots, g, hessian, third ? third_partials : nullptr);
+}
+
 // The distribution opcodes of three operands (EP_NORMCDF, EP_NORMPDF, EP_NORMINV, EP_UNIFINV,
 // EP_PBN, EP_PFS, EP_PFD) and of four (EP_TRIAINV, EP_PHG).
 template <int K>
@@ -1561,8 +1588,16 @@ int apply_distribution(Frame *f, int32_t op) {
       std::fill(partials, partials + n, kBig);
     }
     if constexpr (K == kSecondOrder) {
-      if (fault || !distribution_second_order(f, op, base))
-        second_order_combination(f, base, n, [&](int32_t i) { return fault ? 0.0 : partials[i]; });
+      if (fault) {
+        second_order_combination(f, base, n, [](int32_t) { return 0.0; });
+      } else if (!distribution_second_order(f, op, base)) {
+        // The kernels give first partials only: their own curvature comes from differences.
+        int32_t opcode = op;
+        second_order_with_curvature(f, base, n, partials, [&](bool third, double *h, double *t) {
+          return curvature_from_partials(n, f->val + base, partials, third,
+                                         distribution_partials_at, &opcode, h, t);
+        });
+      }
     } else {
       ZK_CALL(selection_derivatives<K>(f, base, [&](int32_t s) { return partials[s - base]; }));
     }
@@ -1776,6 +1811,20 @@ int apply_vlookup(Frame *f, int32_t *pc) {
   return 0;
 }
 
+struct UserCall {
+  UsercalcRoutine fn;
+  SolverModel *model;
+  void *data;
+  int32_t n;
+};
+
+bool user_value_at(const double *x, double *value, void *data) {
+  const auto *call = static_cast<const UserCall *>(data);
+  double args[kMaxCurvatureOperands];
+  std::copy(x, x + call->n, args);
+  return call->fn(call->model, call->n, args, call->data, value) == 0;
+}
+
 // EP_USER: the model's user function of the n top slots; its derivatives by central differences
 // (one-sided where a neighbouring call fails). The structure pass never calls it.
 template <int K>
@@ -1828,10 +1877,12 @@ int apply_user(Frame *f, int32_t *pc) {
       if constexpr (K == kDerivative) f->der[base] = deriv;
       if constexpr (K == kTape) ZK_CALL(tape_close(f, base, n));
       if constexpr (K == kSecondOrder) {
-        // The function's own curvature is unknown: its first partials carry the operands'
-        // derivatives, so that the passes agree on the gradient.
-        const double *partials = f->der + base;
-        second_order_combination(f, base, n, [partials](int32_t i) { return partials[i]; });
+        // The function's own second partials from differences of its values (its third ones
+        // are taken as 0); the first partials are those of the gradient passes.
+        UserCall call{fn, f->model, data, n};
+        second_order_with_curvature(f, base, n, f->der + base, [&](bool, double *h, double *) {
+          return rc == 0 && curvature_from_values(n, args, f0, user_value_at, &call, h);
+        });
       }
     }
     combine_operands(f, EP_USER, base);

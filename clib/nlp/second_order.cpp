@@ -263,6 +263,46 @@ void devhescal_linear(NlpCode *code, int32_t count, const int32_t *slots, const 
   finish(s, slots[0]);
 }
 
+void devhescal_nary(NlpCode *code, int32_t count, const int32_t *slots, const double *g,
+                    const double *hessian, const double *third) {
+  SecondOrderStack &s = *code->second_order;
+  mark_supports(s, count, slots);
+  View v[kMaxLinearOperands];
+  for (int32_t k = 0; k < count; ++k) v[k] = view(s, slots[k], static_cast<uint8_t>(1u << k));
+  const auto h = [&](int32_t a, int32_t b) { return hessian[a * count + b]; };
+  over_union(
+      s, record(s, slots[0]),
+      [&](int64_t i, int64_t j, int64_t k) {
+        double z = 0.0;
+        for (int32_t a = 0; a < count; ++a) {
+          z += g[a] * v[a].third(i, j, k);
+          for (int32_t b = 0; b < count; ++b) {
+            z += h(a, b) * (v[a].second(i, j) * v[b].first(k) + v[a].second(i, k) * v[b].first(j) +
+                            v[a].second(j, k) * v[b].first(i));
+            if (!third) continue;
+            for (int32_t c = 0; c < count; ++c)
+              z += third[(a * count + b) * count + c] * v[a].first(i) * v[b].first(j) *
+                   v[c].first(k);
+          }
+        }
+        return z;
+      },
+      [&](int64_t i, int64_t j) {
+        double z = 0.0;
+        for (int32_t a = 0; a < count; ++a) {
+          z += g[a] * v[a].second(i, j);
+          for (int32_t b = 0; b < count; ++b) z += h(a, b) * v[a].first(i) * v[b].first(j);
+        }
+        return z;
+      },
+      [&](int64_t i) {
+        double z = 0.0;
+        for (int32_t a = 0; a < count; ++a) z += g[a] * v[a].first(i);
+        return z;
+      });
+  finish(s, slots[0]);
+}
+
 void devhescal_reset_slot(NlpCode *code, int32_t slot) {
   devhescal_unary(code, slot, 0.0, 0.0, 0.0);
 }

@@ -46,6 +46,11 @@ void devhescal_binary(NlpCode *code, int32_t a, int32_t b, const BinaryPartials 
 // the supports join. Cheaper than the general rule when w[0] is 1: entries of x[0] that no other
 // operand touches stay as they are.
 void devhescal_linear(NlpCode *code, int32_t count, const int32_t *slots, const double *w);
+// z = phi(x[0], ..., x[count-1]) into slot `slots[0]` (at most 7 distinct slots) from phi's
+// partials at the operands: g[a], hessian[a * count + b] and, for a pass of order 3, third[(a *
+// count + b) * count + c] (null: 0); the supports join.
+void devhescal_nary(NlpCode *code, int32_t count, const int32_t *slots, const double *g,
+                    const double *hessian, const double *third);
 // Marks the slot general with every derivative 0 (a domain fault of its operator).
 void devhescal_reset_slot(NlpCode *code, int32_t slot);
 

@@ -185,6 +185,37 @@ std::vector<OperatorCase> operator_cases() {
       {"peb", queue(EP_PEB), nullptr, 1e-6, true},
       {"pps", queue(EP_PPS), nullptr, 1e-6, true},
       {"ppl", queue(EP_PPL), nullptr, 1e-6, true},
+      // The distributions whose kernels give first partials only: their own curvature by
+      // differences. The counts stay between whole numbers and the triangular inverse on its
+      // upper branch, where the functions are smooth.
+      {"pbn(x2 + x0, 10 + x2, 3 + x1)",
+       {VAR, 2, VAR, 0, EP_PLUS, NUM, 3, VAR, 2, EP_PLUS, NUM, 1, VAR, 1, EP_PLUS, EP_PBN},
+       nullptr,
+       1e-6,
+       true},
+      {"pfs(2 + x0, 3 + x1, 6 + x2)",
+       {NUM, 0, VAR, 0, EP_PLUS, NUM, 1, VAR, 1, EP_PLUS, NUM, 8, VAR, 2, EP_PLUS, EP_PFS},
+       nullptr,
+       1e-6,
+       true},
+      {"pfd(3 + x2 + x0, 6 + x1, 0.5 + x0)",
+       {NUM, 1, VAR, 2, EP_PLUS, VAR, 0, EP_PLUS, NUM, 8, VAR, 1, EP_PLUS, NUM, 4, VAR, 0, EP_PLUS,
+        EP_PFD},
+       nullptr,
+       1e-6,
+       true},
+      {"phg(10 + x0, 6 + x1, 3 + x2, 2 + x0)",
+       {NUM, 3,   VAR, 0,       EP_PLUS, NUM, 8,   VAR, 1,       EP_PLUS, NUM,
+        1,   VAR, 2,   EP_PLUS, NUM,     0,   VAR, 0,   EP_PLUS, EP_PHG},
+       nullptr,
+       1e-6,
+       true},
+      {"triainv(0.5 + x2, x2, 0.5 + x2, 2 + x1)",
+       {NUM, 4, VAR, 2, EP_PLUS, VAR, 2, NUM, 4, VAR, 2, EP_PLUS, NUM, 0, VAR, 1, EP_PLUS,
+        EP_TRIAINV},
+       nullptr,
+       1e-6,
+       true},
       {"ptd", degrees(EP_PTD), nullptr, 1e-6, true},
       {"pcx", degrees(EP_PCX), nullptr, 1e-6, true},
       {"plus", binary(EP_PLUS), u([](const Point &x) { return x[0] * x[1] + x[2] + x[0]; })},
@@ -341,6 +372,30 @@ TEST_F(DerivativesTest, OperatorsMatchCentralDifferences) {
     }
     fresh_model();
   }
+}
+
+int exp_times_square(SolverModel *, int n, double *args, void *, double *result) {
+  if (n != 2) return 1;
+  *result = std::exp(args[0]) * args[1] * args[1];
+  return 0;
+}
+
+// The user function's own second partials from differences of its values: user(x0 x1, x2) with
+// exp(a) b^2 against its Hessian in closed form.
+TEST_F(DerivativesTest, UserFunctionHessianHasItsOwnCurvature) {
+  load({VAR, 0, VAR, 1, EP_MULTIPLY, VAR, 2, EP_USER, 2});
+  ASSERT_EQ(ZKsetUsercalc(model, exp_times_square, nullptr), 0);
+  const Point x = {0.3, 0.7, 0.4};
+  ASSERT_EQ(second_order(2, x), 0);
+  const double e = std::exp(x[0] * x[1]), b = x[2];
+  const double expected[kVars][kVars] = {
+      {e * b * b * x[1] * x[1], e * b * b * (x[0] * x[1] + 1), 2 * e * b * x[1]},
+      {e * b * b * (x[0] * x[1] + 1), e * b * b * x[0] * x[0], 2 * e * b * x[0]},
+      {2 * e * b * x[1], 2 * e * b * x[0], 2 * e}};
+  for (int i = 0; i < kVars; ++i)
+    for (int j = 0; j < kVars; ++j)
+      EXPECT_NEAR(hessian(i, j), expected[i][j], 1e-5 * (1 + std::fabs(expected[i][j])))
+          << "H" << i << j;
 }
 
 struct TapeCase {
