@@ -484,10 +484,10 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
       last = 1;
       if (status != kRelaxOptimal && status != kRelaxBasicOptimal) break;
       std::vector<int> &list = ctx->ipdata.int_fractional_list;
-      int fractional = 0;
+      int fractional = 0, fixed_fractional = 0;
       if (static_cast<int>(list.size()) >= ctx->ipdata.int_col_count)
         fractional = bbipdata_collect_fractional(&ctx->ipdata, ctx->relax.snapshot.x.data(),
-                                                 list.data(), nullptr, nullptr,
+                                                 list.data(), nullptr, &fixed_fractional,
                                                  ctx->settings.inttol, ctx->settings.rel_int_tol);
       if (fractional == 0 && ctx->incumbent.incumbent_obj > ctx->relax.snapshot.obj * sign(ctx)) {
         int offered_error = 0;
