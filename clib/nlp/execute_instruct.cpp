@@ -749,23 +749,29 @@ bool at_singular_point(int32_t op, double x) {
   }
 }
 
-// Second and third partials of a distribution operator from central differences of its exact
-// first partials, with a step relative to each operand.
-void kernel_higher_partials(int32_t op, double a, double b, BinaryPartials *p) {
-  const double ha = 1e-4 * std::max(1.0, std::fabs(a)), hb = 1e-4 * std::max(1.0, std::fabs(b));
-  double r = 0, ua[2], da[2], ub[2], db[2];
+bool binary_distribution_partials_at(const double *x, double *partials, void *data) {
+  double r = 0;
   int stop = 0;
-  distribution(op, a + ha, b, &r, &ua[0], &ua[1], &stop);
-  distribution(op, a - ha, b, &r, &da[0], &da[1], &stop);
-  distribution(op, a, b + hb, &r, &ub[0], &ub[1], &stop);
-  distribution(op, a, b - hb, &r, &db[0], &db[1], &stop);
-  p->aa = (ua[0] - da[0]) / (2 * ha);
-  p->ab = 0.5 * ((ua[1] - da[1]) / (2 * ha) + (ub[0] - db[0]) / (2 * hb));
-  p->bb = (ub[1] - db[1]) / (2 * hb);
-  p->aaa = (ua[0] - 2 * p->a + da[0]) / (ha * ha);
-  p->aab = (ua[1] - 2 * p->b + da[1]) / (ha * ha);
-  p->abb = (ub[0] - 2 * p->a + db[0]) / (hb * hb);
-  p->bbb = (ub[1] - 2 * p->b + db[1]) / (hb * hb);
+  const Fault fault = distribution(*static_cast<const int32_t *>(data), x[0], x[1], &r,
+                                   &partials[0], &partials[1], &stop);
+  return fault == Fault::kNone && stop == 0;
+}
+
+// Second and third partials of a distribution operator from differences of its exact first
+// partials; all 0 where a step leaves the operator's domain.
+void kernel_higher_partials(int32_t op, double a, double b, BinaryPartials *p) {
+  const double x[2] = {a, b}, g[2] = {p->a, p->b};
+  double h[4] = {}, t[8] = {};
+  int32_t opcode = op;
+  if (!curvature_from_partials(2, x, g, true, binary_distribution_partials_at, &opcode, h, t))
+    return;
+  p->aa = h[0];
+  p->ab = h[1];
+  p->bb = h[3];
+  p->aaa = t[0];
+  p->aab = t[1];
+  p->abb = t[3];
+  p->bbb = t[7];
 }
 
 // The tape and second-order passes of a one-operand (b = -1) or two-operand operator over the
