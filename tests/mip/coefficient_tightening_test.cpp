@@ -2,7 +2,8 @@
 // points of the model (the oracle checks each new row as a cut on the old model and each old
 // row as a cut on the new one), the row data, the model and the right-hand sides agree, and the
 // activity sums equal a recompute; the classic row 4 x0 + x1 + x2 <= 4 becomes
-// 2 x0 + x1 + x2 <= 2; set rows and rows the tree has touched are left alone.
+// 2 x0 + x1 + x2 <= 2; set rows and rows the tree has touched are left alone; a change the model
+// refuses is reported.
 #include "mip/coefficient_tightening.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,17 @@ TEST(CoefficientTightening, ClassicRowBecomesTightAtTheBound) {
   classify(mip);
   int error = 0;
   EXPECT_EQ(bandb_tighten_coefficients(&mip.ctx, &error), 0);
+}
+
+// A coefficient the working model refuses (a row it does not have) is reported as 2015, so no
+// caller goes on with row data the model does not share.
+TEST(CoefficientTightening, ARefusedChangeIsReported) {
+  const DenseLp lp{{{4, 1, 1}}, "L", {4}, {-1, -1, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"};
+  TinyMip mip;
+  ASSERT_EQ(mip.build(lp), 0);
+  const int missing_row = 7;
+  const double value = 2;
+  EXPECT_EQ(bandb_set_column_coefficients(&mip.ctx, 0, 1, &missing_row, &value, 0), 2015);
 }
 
 }  // namespace
