@@ -548,6 +548,8 @@ void StatementRun::warn() {
     const auto length = static_cast<int32_t>(val_[c - 1]);
     int32_t halt = 0;
     DOWARN(work_, tpo_, &ref_[c - 1], &start, &length, &halt);
+    // The user chose to halt at the warning: the run stops as at a halted @PAUSE.
+    if ((halt & 1) != 0) return endWith(kExecUserInterrupt);
   }
   top_ = 0;
 }

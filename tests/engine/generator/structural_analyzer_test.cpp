@@ -296,6 +296,13 @@ TEST_F(StructuralAnalyzer, AWarningWaitsForTheFinalRound) {
   EXPECT_EQ(analyse({"@WARN('too big', Y #GT# 2);", "Y <= 3;", "END"}), kAnalysisRoundAgain);
 }
 
+TEST_F(StructuralAnalyzer, HaltingAtAWarningStopsTheAnalysis) {
+  host.warn_halt = 1;
+  EXPECT_EQ(analyse({"@WARN('too big', X #GT# 2);", "X = 3;", "END"}), kAnalysisInterrupted)
+      << screen();
+  EXPECT_EQ(host.warn_text, "too big");
+}
+
 TEST_F(StructuralAnalyzer, AnInterruptStopsTheAnalysis) {
   ASSERT_EQ(analyse({"X = 3;", "Y >= X;", "END"}), kAnalysisDone);
   host.interrupt = 1;
