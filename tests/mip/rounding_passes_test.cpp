@@ -101,28 +101,30 @@ TEST_F(RoundingPassesTest, ImproveBinariesFlipsAndRepairs) {
 
 TEST_F(RoundingPassesTest, ShortColumnShift) {
   // min -x s.t. x + y <= 4 (tight at y = 4), x <= 8 (room), y >= 1: the zero-cost y can give up
-  // 3 units of the tight row, and x takes them. c has a cost but sits at its best bound; d1, d2
+  // 3 units of the tight row, and x takes them. In a case whose tight row is x + y <= 6, x starts
+  // at 2 to make it tight. c has a cost but sits at its best bound; d1, d2
   // have no cost and no rows, so fewer than half of the columns have a cost.
   struct Case {
     const char *name;
     std::vector<double> costs;
     char y_row_type;  // the sense of y's own row
-    double room;      // right-hand side of x's second row
+    double tight_rhs, start_x;
     double expected_x, expected_y;
   } cases[] = {
-      {"x moves into the room y frees", {-1, 0, 1, 0, 0}, 'G', 8, 3, 1},
-      {"more than half of the columns have a cost", {-1, 0, 1, 1, 0}, 'G', 8, 0, 4},
-      {"no tight row", {-1, 0, 1, 0, 0}, 'G', 8, 0, 4},
-      {"a partner in an equality row cannot move", {-1, 0, 1, 0, 0}, 'E', 8, 0, 4},
+      {"x moves into the room y frees", {-1, 0, 1, 0, 0}, 'G', 4, 0, 3, 1},
+      {"more than half of the columns have a cost", {-1, 0, 1, 1, 0}, 'G', 4, 0, 0, 4},
+      {"no tight row", {-1, 0, 1, 0, 0}, 'G', 6, 0, 0, 4},
+      {"a partner in an equality row cannot move", {-1, 0, 1, 0, 0}, 'E', 4, 0, 0, 4},
+      // x's cost pulls it down, where no row holds it: moving into the freed room would cost.
+      {"the tight row is not in the way of the cost", {1, 0, 1, 0, 0}, 'G', 6, 2, 2, 4},
   };
   for (const Case &c : cases) {
     for (int sense : {1, -1}) {
       SCOPED_TRACE(std::string(c.name) + (sense > 0 ? " (min)" : " (max)"));
-      const bool loose = std::string(c.name) == "no tight row";
       const double y_rhs = c.y_row_type == 'E' ? 4 : 1;
       DenseLp m{{{1, 1, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}},
                 std::string("LL") + c.y_row_type + "L",
-                {loose ? 6.0 : 4.0, c.room, y_rhs, 5},
+                {c.tight_rhs, 8, y_rhs, 5},
                 c.costs,
                 {0, 0, 0, 0, 0},
                 {10, 10, 10, 10, 10},
@@ -131,7 +133,7 @@ TEST_F(RoundingPassesTest, ShortColumnShift) {
       build_classified(sense > 0 ? m : maximisation_twin(m));
       ASSERT_FALSE(HasFatalFailure());
       ASSERT_EQ(col_class(0), kColLockedUp);
-      start_at({0, 4, 0, 0, 0});
+      start_at({c.start_x, 4, 0, 0, 0});
       bnbround_shift_short_columns(&ctx, w.data(), &z, s.data());
       expect_consistent();
       EXPECT_DOUBLE_EQ(w[0], c.expected_x);
