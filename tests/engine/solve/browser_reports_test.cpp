@@ -15,13 +15,15 @@ namespace {
 class BrowserReports : public CommandTest {
  protected:
   // Three sets (one of them two-dimensional) and three scalar variables: RATE free, COUNT
-  // integer, FLOW5 the longest name (5 characters, so the name column is 9 wide).
+  // integer with the one whole value 1 between its bounds, FLOW5 the longest name (5
+  // characters, so the name column is 9 wide). Every value of the solution is unique.
   void SetUp() override {
     CREATEZUNKA(tpo);
     run({"MODEL:", "SETS:", "CITY /A B/: SUPPLY, SHIP;", "LINK(CITY, CITY);", "PART /P1/;",
          "ENDSETS", "DATA:", "SUPPLY = 4 6;", "ENDDATA", "MIN = @SUM(CITY(I): SHIP(I)) + FLOW5;",
          "@FOR(CITY(I): [FILL] SHIP(I) >= SUPPLY(I));", "[BALANCE] FLOW5 + RATE = 3;",
-         "[MOST] COUNT <= 2.5;", "@FREE(RATE);", "@GIN(COUNT);", "END", "GO"});
+         "[MOST] COUNT <= 2.5;", "@FREE(RATE);", "@GIN(COUNT);", "@BND(1, COUNT, 1.5);", "END",
+         "GO"});
     host.calls.clear();
     host.screen.clear();
   }
@@ -68,14 +70,14 @@ TEST_F(BrowserReports, ListAllOnTheScalarsAlignsItsColumnsUnderTheTitles) {
       " VARIABLE           PRIMAL             DUAL            LOWER            UPPER TYPE CLASS",
       " FLOW5           0.0000000        1.0000000        0.0000000        +INFINITY C    L",
       " RATE            3.0000000        0.0000000        -INFINITY        +INFINITY C    L",
-      " COUNT           0.0000000        0.0000000        0.0000000        +INFINITY I    L",
+      " COUNT           1.0000000        0.0000000        1.0000000        1.5000000 I    L",
   };
   EXPECT_EQ(r.screen, expected);
   const Listed primal = list(kListAllScalarsPrimal, "", 10, -1);
   EXPECT_TRUE(primal.lines.empty()) << "a negative title flag stores no line number";
   EXPECT_EQ(primal.screen,
             (std::vector<std::string>{" VARIABLE           PRIMAL", " FLOW5           0.0000000",
-                                      " RATE            3.0000000", " COUNT           0.0000000"}));
+                                      " RATE            3.0000000", " COUNT           1.0000000"}));
 }
 
 TEST_F(BrowserReports, ListOnTheSetsFolderNumbersTheTitleOfEveryTable) {
