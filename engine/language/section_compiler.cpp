@@ -831,6 +831,9 @@ int32_t SectionCompiler::sourceStart(const SectionStep &step) {
   } else if (link_ == kTokPointer) {
     if (platform < 10 || platform > 14) return 141;
     if (mixed_ && sets_named_ > 0) return 6;
+    // The caller's memory carries no count from which a set without members could take its
+    // size: the same refusal as for a database source.
+    if (implicit_) return 114;
     source_ = "@POINTER()";
   }
   return 0;  // @IMPORT( reads no source: its targets stay without values

@@ -539,6 +539,7 @@ TEST(DataSources, Statuses) {
       {in({"DATA:", "X = @IMPORT( 'anything');", "ENDDATA"}), 19, d + 1, ""},
       {in({"DATA:", "X = @POINTER( 1, 2, 3);", "ENDDATA"}), 134, d + 1, ""},
       {in({"DATA:", "E, W = @POINTER( 1);", "ENDDATA"}), 274, d + 1, ""},
+      {in({"DATA:", "W = @POINTER( 1);", "ENDDATA"}), 114, d + 1, ""},  // E has no members yet
       {in({"DATA:", "X = @OLE( , 'R');", "ENDDATA"}), 216, d + 1, ""},  // no workbook open
       {in({"DATA:", "X = @OLE( '" + folder.file("none.xlsx") + "');", "ENDDATA"}), 38, d + 1, ""},
       {in({"DATA:", "X = @OLE( 'b', 'R1', 'R2');", "ENDDATA"}), 23, d + 1, ""},
