@@ -6,6 +6,8 @@
 
 #include "mip/bnb_context.h"
 #include "mip/int_tightening_records.h"
+#include "mip/tree_path.h"
+#include "presolve/bblpdata_activity.h"
 
 namespace {
 
@@ -53,8 +55,7 @@ long long allowed_steps(double t, double f, double r, long long range) {
 }
 
 // Whether the working model stands at the root, where the root's reduced costs give fixings for
-// the whole solve. Between tree nodes it stands at the last node, whose record is no place for
-// them.
+// the whole solve.
 bool at_root_state(const MipBnbContext *ctx) {
   const int node = ctx->tree.cur_node;
   return node < 0 || node == ctx->tree.root_node || ctx->tree.pool.nodes[node].parent == -1;
@@ -99,14 +100,77 @@ int fix_from_reduced_costs(MipBnbContext *ctx, double bound, const double *dj) {
   return changed;
 }
 
+int fix_with_root_costs(MipBnbContext *ctx) {
+  return fix_from_reduced_costs(ctx, ctx->relax.root_objective_for_fixing,
+                                ctx->relax.root_reduced_costs.data());
+}
+
+// The continuous factor: the setting capped by the relative gap, more for smaller gaps.
+double continuous_factor(const MipBnbContext *ctx, double gap, double cutoff) {
+  const double rel = gap / (std::fabs(cutoff) + 1);
+  const double m = rel < 1e-4 ? 0.85 : rel < 1e-3 ? 0.9 : rel < 1e-2 ? 0.95 : 0.99;
+  return std::min(ctx->settings.redcost_fix_cutoff, m);
+}
+
+// Moves continuous bound `bound` of column j to v, telling the row data.
+void move_continuous_bound(MipBnbContext *ctx, int j, bool is_lower, double v, double *bound) {
+  if (is_lower)
+    bblpdata_lower_bound_changed(&ctx->lpdata, j, *bound, v);
+  else
+    bblpdata_upper_bound_changed(&ctx->lpdata, j, *bound, v);
+  *bound = v;
+}
+
 }  // namespace
+
+int bandb_redcost_tighten_continuous(MipBnbContext *ctx, double *lower, double *upper) {
+  if (!ctx->relax.root_reduced_costs_valid || ctx->settings.redcost_fix_cutoff <= 0 ||
+      ctx->lpdata.has_nonlinear)
+    return 0;
+  const double cutoff = cutoff_of(ctx);
+  const double bound = ctx->relax.root_objective_for_fixing;
+  if (cutoff >= 1e30 || bound <= -1e30) return 0;
+  const double gap = std::max(0.0, cutoff - bound);
+  const double g = continuous_factor(ctx, gap, cutoff);
+  if (g <= 0) return 0;
+  const double reach = std::max(1.0, gap) * margin_scale(ctx) + gap;
+  const double least = std::max(ctx->settings.feas_tol, 1e-5);
+  const double *dj = ctx->relax.root_reduced_costs.data();
+  int changed = 0;
+  for (int j = 0; j < ctx->lpdata.col_count; ++j) {
+    const double lo = lower[j], up = upper[j];
+    if (bnb_int_index(ctx, j) >= 0 || lo >= up) continue;
+    const double d = dj[j] * ctx->lpdata.obj_sign;
+    const bool from_lower = d > 0;
+    if (std::fabs(d) <= least || std::fabs(from_lower ? lo : up) >= kActivityInfinity) continue;
+    const double range = up - lo;  // infinite ranges pass the tests below
+    if (gap >= std::fabs(d) * range || reach >= std::fabs(d) * g * range) continue;
+    const double c = reach / (0.99 * d);
+    const double v = from_lower ? lo + c : up + c;
+    if (std::fabs(v) >= 1e8) continue;
+    move_continuous_bound(ctx, j, !from_lower, v, from_lower ? &upper[j] : &lower[j]);
+    ++changed;
+  }
+  return changed;
+}
 
 int bandb_reduced_cost_fixing(MipBnbContext *ctx, double bound, const double *dj) {
   return fix_from_reduced_costs(ctx, bound, dj);
 }
 
 int bandb_node_fixing(MipBnbContext *ctx, int) {
-  if (!ctx->relax.root_reduced_costs_valid || !at_root_state(ctx)) return 0;
-  return fix_from_reduced_costs(ctx, ctx->relax.root_objective_for_fixing,
-                                ctx->relax.root_reduced_costs.data());
+  if (!ctx->relax.root_reduced_costs_valid || ctx->blocks.block_count > 0) return 0;
+  if (at_root_state(ctx)) return fix_with_root_costs(ctx);
+  // Between tree nodes the working model stands at the last node: it moves to the root, takes
+  // the fixings there for the whole tree and moves back (the nodes on the way keep the new
+  // bounds as their saved values); an open node whose path no longer fits is found so when the
+  // search moves to it.
+  const int here = ctx->tree.cur_node, root = ctx->tree.root_node;
+  if (root < 0 || node_switch_path(here, root, ctx, nullptr)) return 0;
+  ctx->tree.cur_node = root;
+  const int changed = fix_with_root_costs(ctx);
+  ctx->tree.cur_node = here;
+  // The way back repeats the changes the way there undid; the seam has no place for an error.
+  node_switch_path(root, here, ctx, nullptr);
+  return changed;
 }

@@ -23,8 +23,16 @@ struct MipBnbContext;
 int bandb_reduced_cost_fixing(MipBnbContext *ctx, double bound, const double *dj);
 
 // Node fixing on the root's reduced costs (kept when the root relaxation was solved), as
-// bandb_reduced_cost_fixing, while the working model stands at the root; between tree nodes
-// (the model at the last node) it changes nothing. mode is the caller's (0 root passes, 1 tree).
+// bandb_reduced_cost_fixing, for the whole solve: between tree nodes (the working model at the
+// last node) the model moves to the root for it and back. Not with independent blocks. mode is
+// the caller's (0 root passes, 1 tree).
 int bandb_node_fixing(MipBnbContext *ctx, int mode);
+
+// The same argument for the continuous columns at the root, on working bounds lower and upper
+// (the row data follows): from the root's reduced costs, a column that a point beating the
+// cutoff can move only part of its range away from its bound gets the bound at that distance,
+// with a wider margin (a factor of 0.85 to 0.99 by the gap) since no rounding absorbs errors.
+// Returns the bounds changed.
+int bandb_redcost_tighten_continuous(MipBnbContext *ctx, double *lower, double *upper);
 
 #endif

@@ -13,6 +13,7 @@
 #include "mip/dual_reductions.h"
 #include "mip/int_tightening_pass.h"
 #include "mip/node_bound_propagation.h"
+#include "mip/node_fixing.h"
 #include "mip/root_bookkeeping.h"
 #include "model/solver_model.h"
 #include "presolve/bb_tighten.h"
@@ -184,21 +185,21 @@ int write_back(MipBnbContext *ctx, RootWork *w, int *result) {
   return write_bounds(ctx, true, fixed, fixed_low);
 }
 
-// The loop of the passes on the working bounds. -1 infeasible, else 1 when a pass changed
-// something the relaxation must see.
+// The loop of the passes on the working bounds, at most 11 turns, each after one that changed
+// something. -1 infeasible, else 1 when a pass changed something the relaxation must see.
 int run_passes(MipBnbContext *ctx, RootWork *w, int *error) {
   const BbObjectiveLimits obj = objective_limits(ctx);
   int result = 0;
-  for (bool productive = true; productive;) {
+  bool productive = true;
+  for (int turn = 0; productive && turn < kMaxCalls; ++turn) {
     productive = false;
     const int c = tighten_continuous(ctx, w, obj);
     if (c < 0) return -1;
     const int found = integer_passes(ctx, w, error);
     if (*error) return 0;
     if (found < 0) return -1;
-    if (found > 0) result = 1;
-    if (found > 1) productive = true;
-    if (found == 0 && (ctx->settings.prelevel_tree & kDualEnabled)) {
+    if (found > 0) result = 1, productive = true;
+    if ((found == 0 || found == kMaxCalls) && (ctx->settings.prelevel_tree & kDualEnabled)) {
       int int_changed = 0;
       if (bandb_root_dual_reductions(ctx, w->redundant.data(), w->active.data(), &w->dual,
                                      w->lower.data(), w->upper.data(), &int_changed) > 0) {
@@ -220,6 +221,7 @@ int bandb_root_tighten_bounds(MipBnbContext *ctx, int *error) {
   if ((*error = bandb_load_row_matrix(ctx)) || (*error = bandb_refresh_row_data(ctx))) return 0;
   RootWork w;
   if ((*error = make_work(ctx, &w))) return 0;
+  bandb_redcost_tighten_continuous(ctx, w.lower.data(), w.upper.data());
   const int verdict = run_passes(ctx, &w, error);
   if (*error) return 0;
   int result = verdict > 0 ? 1 : 0;

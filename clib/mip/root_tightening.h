@@ -1,6 +1,7 @@
 // Bound tightening of the global bounds at the root, after root relaxation solves: the passes
-// run in a fixed order on working copies of the bounds and repeat while they make progress:
-// activity tightening of the continuous columns (the objective between the best bound and the
+// run in a fixed order on working copies of the bounds (first the continuous columns' bounds
+// from the root's reduced costs, node_fixing.h) and repeat while they make progress: activity
+// tightening of the continuous columns (the objective between the best bound and the
 // cutoff counts as a row), the row test with the redundant-row marks, the integer bound
 // tightening pass (which also runs its dual section), and, when the integer pass finds nothing,
 // the root's dual reductions; then, on a working model that is not the caller's own, the

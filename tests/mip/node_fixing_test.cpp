@@ -2,12 +2,13 @@
 // exactly (the bound is every column at its cheaper end, the reduced costs are the costs), no
 // integer point that beats the cutoff leaves the new bounds, and columns do get fixed or
 // shortened; a column fixed below the root is fixed in the node's record, not in the global
-// bounds; node fixing takes the root's reduced costs only at the root.
+// bounds, while node fixing on the root's reduced costs fixes for the whole tree.
 #include "mip/node_fixing.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "mip/node_propagation_seam.h"
@@ -95,6 +96,35 @@ TEST(ReducedCostFixing, KeepsEveryPointThatBeatsTheCutoff) {
   EXPECT_GT(shortened, 10);
 }
 
+// Continuous columns of a box model: a point that beats the cutoff F moves column j at most
+// (F - z) / |c_j| away from its cheaper bound, so every new bound lies at least that far out,
+// and bounds do move.
+TEST(ReducedCostFixing, ContinuousBoundsKeepEveryPointThatBeatsTheCutoff) {
+  int moved = 0;
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    DenseLp lp = random_box_model(seed);
+    lp.var_types = "CCCCC";
+    lp.upper.assign(5, 4);
+    const double z = box_bound(lp), cutoff = z + 1 + seed % 12;
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0);
+    set_cutoff(mip, cutoff);
+    mip.ctx.relax.root_reduced_costs = lp.costs;
+    mip.ctx.relax.root_reduced_costs_valid = 1;
+    mip.ctx.relax.root_objective_for_fixing = z;
+    std::vector<double> lower = lp.lower, upper = lp.upper;
+    moved += bandb_redcost_tighten_continuous(&mip.ctx, lower.data(), upper.data());
+    for (int j = 0; j < 5; ++j) {
+      const double d = lp.costs[j] * lp.sense;
+      const double reach = d > 0 ? upper[j] - lp.lower[j] : lp.upper[j] - lower[j];
+      const double needed = d == 0 ? 0 : (cutoff - z) / std::fabs(d);
+      EXPECT_GE(reach, std::min(needed, lp.upper[j] - lp.lower[j])) << "seed " << seed;
+      EXPECT_TRUE(d > 0 ? lower[j] == lp.lower[j] : upper[j] == lp.upper[j]) << seed;
+    }
+  }
+  EXPECT_GT(moved, 50);
+}
+
 // Without an incumbent or a cutoff setting nothing is fixed, however large the reduced costs.
 TEST(ReducedCostFixing, NeedsACutoff) {
   const DenseLp lp = random_box_model(3);
@@ -106,30 +136,47 @@ TEST(ReducedCostFixing, NeedsACutoff) {
   EXPECT_EQ(mip.upper(), lp.upper);
 }
 
-// Below the root a 0-1 column is fixed through the node's record: the working model takes it,
-// the global bounds do not.
-struct BelowTheRootFixing : TreeFixture {};
-
-TEST_F(BelowTheRootFixing, FixesInTheNodesRecord) {
+// A root and a child below it, the child current, with an incumbent one above the root's
+// bound; x0 (cost 4) and x1 (cost -4) cannot move off their cheaper bounds.
+struct BelowTheRootFixing : TreeFixture {
   const DenseLp lp{{{1, 1}}, "L", {5}, {4, -4}, {0, 0}, {1, 1}, 1, "BB"};
-  build(lp);
-  const int root = add_node(-1), child = add_node(root);
-  ctx.tree.root_node = root;
-  ctx.tree.cur_node = ctx.tree.last_node = child;
-  ctx.outcome.mip_status = 3;
-  ctx.incumbent.incumbent_obj = -4 + 1;
-  ctx.settings.redcost_fix_cutoff = 0.99;
-  ctx.relax.root_reduced_costs = lp.costs;
-  ctx.relax.root_reduced_costs_valid = 1;
-  ctx.relax.root_objective_for_fixing = -4;
-  EXPECT_EQ(bandb_node_fixing(&ctx, 1), 0) << "the root's reduced costs only at the root";
-  EXPECT_EQ(model->upper[0], 1);
+  int root = -1, child = -1;
+  void SetUp() override {
+    TreeFixture::SetUp();
+    build(lp);
+    root = add_node(-1), child = add_node(root);
+    ctx.tree.root_node = root;
+    ctx.tree.cur_node = ctx.tree.last_node = child;
+    ctx.outcome.mip_status = 3;
+    ctx.incumbent.incumbent_obj = -4 + 1;
+    ctx.settings.redcost_fix_cutoff = 0.99;
+  }
+};
+
+// A node's own reduced costs fix through the node's record: the working model takes it, the
+// global bounds do not.
+TEST_F(BelowTheRootFixing, ANodesReducedCostsFixInItsRecord) {
   EXPECT_EQ(bandb_reduced_cost_fixing(&ctx, -4, lp.costs.data()), 2);
   EXPECT_EQ(model->upper[0], 0);
   EXPECT_EQ(model->lower[1], 1);
   EXPECT_EQ(ctx.node.col_upper[0], 1);
   EXPECT_EQ(ctx.node.col_lower[1], 0);
   EXPECT_NE(ctx.tree.pool.nodes[child].fix_head, -1);
+}
+
+// The root's reduced costs fix for the whole tree: the global bounds take it, and the search
+// finds the model back at its node.
+TEST_F(BelowTheRootFixing, RootReducedCostsFixForTheWholeTree) {
+  ctx.relax.root_reduced_costs = lp.costs;
+  ctx.relax.root_reduced_costs_valid = 1;
+  ctx.relax.root_objective_for_fixing = -4;
+  EXPECT_EQ(bandb_node_fixing(&ctx, 1), 2);
+  EXPECT_EQ(ctx.node.col_upper[0], 0);
+  EXPECT_EQ(ctx.node.col_lower[1], 1);
+  EXPECT_EQ(model->upper[0], 0);
+  EXPECT_EQ(model->lower[1], 1);
+  EXPECT_EQ(ctx.tree.pool.nodes[child].fix_head, -1);
+  EXPECT_EQ(ctx.tree.cur_node, child);
 }
 
 // Node fixing reads the root's reduced costs and is installed in the seam with the reduced-cost
