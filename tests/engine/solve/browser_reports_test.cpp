@@ -150,6 +150,14 @@ TEST_F(BrowserReports, AnObjectThatDoesNotResolveGivesNoTable) {
   EXPECT_TRUE(messages().empty());
 }
 
+TEST_F(BrowserReports, AFailureOfTheTabularWriterIsShownAndAnswered) {
+  tpo->DUALCO = 0;  // no dual prices: "List All" on rows cannot be written
+  const Listed r = list(kListRowAll, "FILL");
+  EXPECT_EQ(r.result, 0);
+  EXPECT_TRUE(r.lines.empty());
+  EXPECT_EQ(messages(), std::vector<int32_t>{140});
+}
+
 TEST_F(BrowserReports, TableReportsTitleEachSetAndRefuseWhatIsNoSet) {
   std::vector<int32_t> lines(5, -7);
   int32_t count = 5;
