@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/host_unit.h"
 #include "engine/core/line_output.h"
@@ -187,15 +188,17 @@ bool Debugger::isDebuggable() {
   return false;
 }
 
+// The library writes the set into arrays of its own first: while it searches, the progress
+// callback lets the host handle its events, which may take work memory and move the blocks.
 bool Debugger::findSet() {
   const int32_t level = tpo_->DBGLVL;
-  int32_t *rows = reinterpret_cast<int32_t *>(blkBytes(work_, tpo_, set_.rows));
-  int32_t *cols = reinterpret_cast<int32_t *>(blkBytes(work_, tpo_, set_.cols));
-  int32_t *sides = reinterpret_cast<int32_t *>(blkBytes(work_, tpo_, set_.sides));
+  std::vector<int32_t> rows(static_cast<size_t>(num_rows_) + 1),
+      cols(static_cast<size_t>(num_vars_) + 1), sides(static_cast<size_t>(num_vars_) + 1);
   const int32_t code =
-      infeasible_ ? ZKfindIISZ(&tpo_->SOLVMODEL, &set_.suf_rows, &set_.all_rows, rows,
-                               &set_.suf_cols, &set_.all_cols, cols, sides, &level)
-                  : ZKfindIUSZ(&tpo_->SOLVMODEL, &set_.suf_cols, &set_.all_cols, cols, &level);
+      infeasible_
+          ? ZKfindIISZ(&tpo_->SOLVMODEL, &set_.suf_rows, &set_.all_rows, rows.data(),
+                       &set_.suf_cols, &set_.all_cols, cols.data(), sides.data(), &level)
+          : ZKfindIUSZ(&tpo_->SOLVMODEL, &set_.suf_cols, &set_.all_cols, cols.data(), &level);
   if (code == ZKERR_USER_INTERRUPT) {
     showMessage(tpo_, kInterruptMessage);
     return false;
@@ -203,6 +206,12 @@ bool Debugger::findSet() {
   if (code != 0) {
     libraryFailed(infeasible_ ? "ZKfindIIS" : "ZKfindIUS", code);
     return false;
+  }
+  for (int32_t k = 1; k <= set_.all_rows; ++k)
+    putBlkInt(work_, tpo_, set_.rows, k, rows[static_cast<size_t>(k - 1)]);
+  for (int32_t k = 1; k <= set_.all_cols; ++k) {
+    putBlkInt(work_, tpo_, set_.cols, k, cols[static_cast<size_t>(k - 1)]);
+    putBlkInt(work_, tpo_, set_.sides, k, sides[static_cast<size_t>(k - 1)]);
   }
   return true;
 }
