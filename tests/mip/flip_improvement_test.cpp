@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tests/mip/rounding_fixture.h"
+#include "tests/mip_aid/validity_oracle.h"
 
 namespace {
 
@@ -124,6 +126,23 @@ TEST_F(FlipImprovementTest, SecondPhaseNeedsEveryRowToHoldEveryInteger) {
   m.types += 'L';
   m.rhs.push_back(1);
   run_both(m, start_point(2), 1, [&](int) { EXPECT_DOUBLE_EQ(w[0], 0); });
+}
+
+TEST_F(FlipImprovementTest, RandomPointsStayFeasibleAndNeverWorsen) {
+  // Every feasible point of small random models, in both senses, with the second phase allowed
+  // wherever the rows hold every integer column.
+  int moved = 0;
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    const DenseLp base = oracle_random_mip(seed, 4, 0, 2 + seed % 3);
+    const std::vector<std::vector<double>> points = feasible_points(base);
+    const size_t step = std::max<size_t>(1, points.size() / 6);
+    for (size_t q = 0; q < points.size(); q += step) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + " point " + std::to_string(q));
+      run_both(base, points[q], 1, [&](int moves) { moved += moves; });
+      if (HasFatalFailure()) return;
+    }
+  }
+  EXPECT_GT(moved, 0);
 }
 
 }  // namespace

@@ -43,6 +43,20 @@ inline bool dense_feasible(const DenseLp &lp, const std::vector<double> &x, doub
   return true;
 }
 
+// The integer points of a pure integer model's bounds that satisfy its rows.
+inline std::vector<std::vector<double>> feasible_points(const DenseLp &lp) {
+  std::vector<std::vector<double>> points;
+  std::vector<double> x(lp.lower);
+  const int n = static_cast<int>(x.size());
+  for (;;) {
+    if (dense_feasible(lp, x)) points.push_back(x);
+    int j = 0;
+    while (j < n && x[j] >= lp.upper[j]) x[j] = lp.lower[j], ++j;
+    if (j == n) return points;
+    x[j] += 1;
+  }
+}
+
 struct RoundingFixture : SmallMipFixture {
   DenseLp lp;
 
