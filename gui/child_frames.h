@@ -1,10 +1,12 @@
 // The MDI child frames of report, model and picture windows, the export lists of a model
-// document and the chart object of this build.
+// document and the application's chart object (chart_graph.h).
 #ifndef GUI_CHILD_FRAMES_H
 #define GUI_CHILD_FRAMES_H
 
 #include <QMdiSubWindow>
 #include <QStringList>
+
+#include "gui/chart_graph.h"
 
 // The frame of table-report windows and the base of the model-window frame. The frame of the
 // command window closes without asking to save: its content's modified mark is cleared first.
@@ -41,13 +43,6 @@ struct CExportList {
   QStringList first;
   QStringList second;
   QString separator = QStringLiteral("->");
-};
-
-// The chart object of the application. This build draws no charts through it: its size query
-// answers -1 and it does nothing else.
-class CGraph {
- public:
-  int GetSize() const { return -1; }
 };
 
 #endif
