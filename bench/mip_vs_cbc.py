@@ -5,12 +5,15 @@ package coinor-cbc, one thread, the same time limit), each as a whole process ti
 processor time (user and system, so that other load on the machine does not count), up to
 --jobs files at a time. An instance counts as solved when the program reports it optimal with the
 published optimum (relative difference below 1e-6). Prints one line per instance (status,
-objective, best bound, nodes and time of each program), then the instances each program solved
-and the geometric mean of the time ratios ours / Cbc's over the instances both solved. With
---before, a second build of zk_mipsolve runs beside ours and its columns come first.
+objective, best bound, nodes and time of each program, and the size each search worked on: our
+presolved rows, columns and nonzeros with the presolve's seconds, Cbc's preprocessed model as its
+log reports it), then the instances each program solved and the geometric mean of the time ratios
+ours / Cbc's over the instances both solved. With --before, a second build of zk_mipsolve runs
+beside ours and its columns come first (without sizes when that build does not print them).
 
-Our solve runs without cuts, primal heuristics and MIP presolve, which come later; Cbc uses all
-of its own. The ratio is that of whole runs, so for the smallest files it is mostly start-up.
+Our solve runs with its MIP presolve but without cuts and primal heuristics, which come later;
+Cbc uses all of its own. The ratio is that of whole runs, so for the smallest files it is mostly
+start-up.
 
 Run: bench/mip_vs_cbc.py build/bench/zk_mipsolve [--time-limit SECONDS] [--data FOLDER]
          [--jobs N] [--before OTHER_ZK_MIPSOLVE]
@@ -71,9 +74,11 @@ class Run:
     """One program on one file: processor seconds, whether it reported optimality, objective,
     best bound and nodes (None when not reported)."""
 
-    def __init__(self, seconds, done=False, objective=None, bound=None, nodes=None):
+    def __init__(self, seconds, done=False, objective=None, bound=None, nodes=None, size=None,
+                 presolve=None):
         self.seconds, self.done, self.objective = seconds, done, objective
         self.bound, self.nodes = bound, nodes
+        self.size, self.presolve = size, presolve  # (rows, columns, nonzeros) searched, seconds
 
 
 def timed(command, limit):
@@ -97,7 +102,10 @@ def run_ours(program, path, limit):
     if len(out) < 5:
         return Run(seconds)
     status, error = int(out[0]), int(out[1])
-    return Run(seconds, status == 1 and error == 0, float(out[2]), float(out[3]), int(out[4]))
+    size = tuple(int(v) for v in out[6:9]) if len(out) >= 10 else None
+    presolve = float(out[9]) if len(out) >= 10 else None
+    return Run(seconds, status == 1 and error == 0, float(out[2]), float(out[3]), int(out[4]), size,
+               presolve)
 
 
 def run_cbc(path, limit):
@@ -105,9 +113,11 @@ def run_cbc(path, limit):
     found = re.search(r"Objective value:\s+(\S+)", text)
     bound = re.search(r"Lower bound:\s+(\S+)", text)
     nodes = re.search(r"Enumerated nodes:\s+(\d+)", text)
+    size = re.search(r"processed model has (\d+) rows, (\d+) columns .*? and (\d+) elements", text)
     return Run(seconds, "Result - Optimal solution found" in text,
                float(found.group(1)) if found else None, float(bound.group(1)) if bound else None,
-               int(nodes.group(1)) if nodes else None)
+               int(nodes.group(1)) if nodes else None,
+               tuple(int(v) for v in size.groups()) if size else None)
 
 
 def solved(run, name):
@@ -118,9 +128,16 @@ def number(value, width, digits=6):
     return f"{'-':>{width}}" if value is None else f"{value:>{width}.{digits}g}"
 
 
-def columns(run, name):
+def size_columns(run, with_presolve):
+    rows, cols, nz = run.size if run.size else (None, None, None)
+    text = f" {number(rows, 6, 6)} {number(cols, 6, 6)} {number(nz, 7, 7)}"
+    return text + (f" {number(run.presolve, 5, 3)}" if with_presolve else "")
+
+
+def columns(run, name, with_presolve=True):
     return (f"{'opt' if solved(run, name) else 'no':>4} {number(run.objective, 13)} "
-            f"{number(run.bound, 13)} {number(run.nodes, 8, 8)} {run.seconds:7.2f}")
+            f"{number(run.bound, 13)} {number(run.nodes, 8, 8)} {run.seconds:7.2f}"
+            + size_columns(run, with_presolve))
 
 
 def solve_file(args, folder, name):
@@ -147,9 +164,10 @@ def main():
     if shutil.which("cbc") is None:
         sys.exit("cbc not found (Debian package coinor-cbc)")
     names = [n for n in sorted(OPTIMA) if os.path.exists(os.path.join(args.data, n + ".mps.gz"))]
-    head = f"{'st':>4} {'objective':>13} {'bound':>13} {'nodes':>8} {'s':>7}"
-    print(f"{'instance':<10} " + (f"before: {head}  " if args.before else "") +
-          f"ours: {head}  cbc: {head} {'ratio':>7}")
+    head = (f"{'st':>4} {'objective':>13} {'bound':>13} {'nodes':>8} {'s':>7} {'rows':>6} "
+            f"{'cols':>6} {'nz':>7}")
+    print(f"{'instance':<10} " + (f"before: {head} {'pre':>5}  " if args.before else "") +
+          f"ours: {head} {'pre':>5}  cbc: {head} {'ratio':>7}")
     with tempfile.TemporaryDirectory() as folder:
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
             runs = list(pool.map(lambda n: solve_file(args, folder, n), names))
@@ -168,7 +186,7 @@ def main():
             if solved(before, name) and solved(cbc, name):
                 before_ratios.append(before.seconds / cbc.seconds)
             line += f"        {columns(before, name)}  "
-        print(line + f"      {columns(ours, name)}       {columns(cbc, name)} {ratio:>7}")
+        print(line + f"      {columns(ours, name)}       {columns(cbc, name, False)} {ratio:>7}")
     print(f"solved: ours {counts['ours']}, cbc {counts['cbc']}" +
           (f", before {counts['before']}" if args.before else "") +
           f" of {len(names)} (time limit {args.time_limit:g} s)")

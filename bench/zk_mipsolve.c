@@ -3,12 +3,22 @@
  * ZKsolveMIP.
  *
  * Usage: zk_mipsolve <file.mps> [time limit in seconds]
- * Prints "<status> <error> <objective> <bound> <branches> <relaxations>" and exits 0 when the
- * model solved to optimality (status 1), else 1. */
+ * Prints "<status> <error> <objective> <bound> <branches> <relaxations> <rows> <columns>
+ * <nonzeros> <presolve seconds>" (the size the search worked on and the presolve's time, which
+ * the solve's log reports) and exits 0 when the model solved to optimality (status 1), else 1. */
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "zunka.h"
+
+/* Keeps the presolve time of the log line "\nTime Consumed in probing: <seconds> (sec.)". */
+static int read_presolve_time(void *model, const char *text, void *seconds) {
+  static const char head[] = "\nTime Consumed in probing: ";
+  (void)model;
+  if (strncmp(text, head, sizeof head - 1) == 0) *(double *)seconds = atof(text + sizeof head - 1);
+  return 0;
+}
 
 int main(int argc, char **argv) {
   if (argc < 2) {
@@ -20,17 +30,23 @@ int main(int argc, char **argv) {
   SolverModel *model = env ? ZKcreateModel(env, &error) : NULL;
   int status = 0;
   int rc = model ? ZKreadMPSFile(model, argv[1], 1) : error;
+  double presolve_seconds = 0.0;
   if (rc == 0 && argc > 2) rc = ZKsetModelDouParameter(model, ZK_DPARAM_MIP_TIMLIM, atof(argv[2]));
+  if (rc == 0) rc = ZKsetModelLogfunc(model, read_presolve_time, &presolve_seconds);
   if (rc == 0) rc = ZKsolveMIP(model, &status);
   double objective = 0.0, bound = 0.0;
-  int branches = 0, relaxations = 0;
+  int branches = 0, relaxations = 0, rows = 0, columns = 0, nonzeros = 0;
   if (model) {
+    ZKgetInfo(model, ZK_IINFO_NUM_RDCONS, &rows);
+    ZKgetInfo(model, ZK_IINFO_NUM_RDVARS, &columns);
+    ZKgetInfo(model, ZK_IINFO_NUM_RDNONZ, &nonzeros);
     ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective);
     ZKgetInfo(model, ZK_DINFO_MIP_BESTBOUND, &bound);
     ZKgetInfo(model, ZK_IINFO_MIP_BRANCHCOUNT, &branches);
     ZKgetInfo(model, ZK_IINFO_MIP_LPCOUNT, &relaxations);
   }
-  printf("%d %d %.12g %.12g %d %d\n", status, rc, objective, bound, branches, relaxations);
+  printf("%d %d %.12g %.12g %d %d %d %d %d %.2f\n", status, rc, objective, bound, branches,
+         relaxations, rows, columns, nonzeros, presolve_seconds);
   if (env) ZKdeleteEnv(&env);
   return rc == 0 && status == 1 ? 0 : 1;
 }
