@@ -1,0 +1,140 @@
+// The single-binary row cut.
+//
+// Why each cut holds. Read the row as a_j x_j + b z + sum_k a_k x_k <= rhs. With the literal l
+// at 0 (z = 1 for b > 0, z = 0 else) the row leaves a_j x_j at most rhs - b z - the least
+// activity of the other entries; when that is not above 0, x_j <= 0 there, and x_j <= u_j
+// always, so x_j <= u_j l. The row is checked for each column before its cut is offered: a
+// row with room left at l = 0, or another entry without a finite bound of its least activity,
+// proves nothing for it.
+#include "mip/disagg_cuts.h"
+
+#include <cmath>
+#include <utility>
+
+#include "mip/add_cut.h"
+#include "mip/bnb_context.h"
+#include "model/cut_pool.h"
+
+namespace {
+
+constexpr double kLeastValue = 1e-6;  // a column at or below it is no candidate
+constexpr double kBoundLimit = 1e30;  // bounds at or beyond it are infinite
+
+struct DisaggRow {
+  MipBnbContext *ctx;
+  int nnz;
+  const int *cols;
+  const double *coefs;
+  double rhs;
+  const double *x, *lower, *upper;
+};
+
+bool is_binary(const DisaggRow &r, int k) {
+  const int j = r.cols[k];
+  return bnb_int_index(r.ctx, j) >= 0 && r.lower[j] == 0 && r.upper[j] == 1;
+}
+
+bool is_used(const MipBnbContext *ctx, int j) {
+  const auto &flags = ctx->lpdata.col_flags;
+  return static_cast<size_t>(j) < flags.size() && (flags[j] & kColDisaggUsed);
+}
+
+void mark_used(MipBnbContext *ctx, int j) {
+  auto &flags = ctx->lpdata.col_flags;
+  if (static_cast<size_t>(j) < flags.size()) flags[j] |= kColDisaggUsed;
+}
+
+// The least activity of entry k; -infinity when the bound it needs is infinite.
+double least_term(const DisaggRow &r, int k) {
+  const int j = r.cols[k];
+  const double a = r.coefs[k];
+  const double bound = a > 0 ? r.lower[j] : r.upper[j];
+  if (a == 0) return 0;
+  if (std::fabs(bound) >= kBoundLimit) return -INFINITY;
+  return a * bound;
+}
+
+// True when the row leaves entry k no room above 0 with the binary's literal at 0.
+bool row_proves_cut(const DisaggRow &r, int k, int kz) {
+  const double b = r.coefs[kz];
+  double room = r.rhs - (b > 0 ? b : 0);
+  for (int i = 0; i < r.nnz; ++i) {
+    if (i == k || i == kz) continue;
+    room -= least_term(r, i);
+  }
+  return room <= r.ctx->settings.zero_tol;
+}
+
+// The one binary of the row (-1 when it has none or several) and the candidate column: the
+// entry of positive coefficient above kLeastValue with the largest x / u, the first on ties.
+std::pair<int, int> binary_and_candidate(const DisaggRow &r) {
+  int kz = -1, binaries = 0, best = -1;
+  double best_ratio = 0;
+  for (int k = 0; k < r.nnz; ++k) {
+    const int j = r.cols[k];
+    if (is_binary(r, k)) {
+      kz = k;
+      ++binaries;
+      continue;
+    }
+    if (!(r.coefs[k] > 0) || !(r.x[j] > kLeastValue)) continue;
+    const double ratio = r.x[j] / r.upper[j];
+    if (best < 0 || ratio > best_ratio) {
+      best = k;
+      best_ratio = ratio;
+    }
+  }
+  return {binaries == 1 ? kz : -1, best};
+}
+
+// x_j <= u (1 - z) as x_j + u z <= u for a positive binary coefficient, x_j <= u z as
+// x_j - u z <= 0 else; the two columns ascending.
+int offer_cut(const DisaggRow &r, int max_cuts, int k, int kz, int *cut_count) {
+  const int j = r.cols[k], z = r.cols[kz];
+  const double u = r.upper[j];
+  const bool complemented = r.coefs[kz] > 0;
+  int cols[2] = {j, z};
+  double coefs[2] = {1, complemented ? u : -u};
+  if (cols[0] > cols[1]) {
+    std::swap(cols[0], cols[1]);
+    std::swap(coefs[0], coefs[1]);
+  }
+  return divbandb_add_cut(r.ctx, max_cuts, 1, r.ctx->settings.zero_tol, complemented ? u : 0, 2,
+                          cols, coefs, cut_count, 0, nullptr, 0, "DISAGG");
+}
+
+void flag_last_cut(MipBnbContext *ctx) {
+  int count = 0;
+  cutpool_get_status(ctx->model, &count, nullptr);
+  const int last = count - 1;
+  const uint8_t bits = kCutFlagDisaggregation;
+  if (last >= 0) cutpool_set_flags(ctx->model, 1, &last, &bits);
+}
+
+}  // namespace
+
+int divbandb_disagg_row_cut(MipBnbContext *ctx, int max_cuts, int nnz, const int *cols,
+                            const double *coefs, double rhs, const double *x, const double *lower,
+                            const double *upper, double *violation_sum, int *cut_count, double tol,
+                            int flag_cut) {
+  const DisaggRow r{ctx, nnz, cols, coefs, rhs, x, lower, upper};
+  const auto [kz, kc] = binary_and_candidate(r);
+  if (kz < 0 || kc < 0) return 0;
+  const double literal = coefs[kz] > 0 ? 1 - x[cols[kz]] : x[cols[kz]];
+  if (!(x[cols[kc]] > literal * upper[cols[kc]] + tol)) return 0;
+
+  int result = 0;
+  for (int k = 0; k < nnz; ++k) {
+    const int j = cols[k];
+    const double a = coefs[k];
+    if (k == kz || !(a > 0) || !(upper[j] < kBoundLimit) || is_used(ctx, j)) continue;
+    if (!(x[j] <= upper[j]) || !(x[j] > literal * upper[j] + tol / a)) continue;
+    if (!row_proves_cut(r, k, kz)) continue;
+    result = offer_cut(r, max_cuts, k, kz, cut_count);
+    if (result != 1) continue;
+    mark_used(ctx, j);
+    if (flag_cut) flag_last_cut(ctx);
+    if (violation_sum) *violation_sum += (x[j] - literal * upper[j]) / a;
+  }
+  return result;
+}

@@ -1,0 +1,36 @@
+// Disaggregation cuts: where one binary switches several columns of a row on and off, the row
+// bounds only their weighted sum by a multiple of the binary; each column's own bound times the
+// binary's literal is much tighter in the relaxation. For x1 + x2 + x3 - 10 y <= 0 on [0, 5]^3
+// the cuts are x_j - 5 y <= 0. Every cut carries the tag "DISAGG".
+#ifndef MIP_DISAGG_CUTS_H
+#define MIP_DISAGG_CUTS_H
+
+#include "mip/one_binary_cuts.h"
+
+struct MipBnbContext;
+
+// The used mark of the disaggregation cuts: the column is the subject of a disaggregation cut of
+// the current separation call (no second one is made on it). It is the one bit of
+// BbLpData::col_flags that the one-binary cuts mark their columns with; the dispatcher clears it.
+constexpr int kColDisaggUsed = kColOneBinaryUsed;
+
+// The single-binary row cut of the row sum coefs[k] x_cols[k] <= rhs, whose nnz entries are the
+// row's columns that are not fixed (rhs less the terms of the fixed ones), within lower / upper
+// (by column) at the point x. The row needs exactly one binary z and a column of positive
+// coefficient above its literal's share of its bound: with l the literal that z's coefficient
+// leaves the row its room at (1 - z for a positive coefficient, z else), the column of largest
+// x / u must satisfy x > l u + tol. Then every other entry j of positive coefficient, with a
+// finite bound, no used mark and x_j > l u_j + tol / a_j gets the cut x_j <= u_j l, offered
+// only when the row proves it: with the literal at 0 the rest of the row at its least activity
+// leaves x_j no room above 0. Each cut goes through divbandb_add_cut with the context's
+// zero_tol, max_cuts and *cut_count (below the root it holds in the node's subtree only); a
+// stored cut sets the used mark of j and, with flag_cut set, kCutFlagDisaggregation on the
+// cut. violation_sum, when given, gains each stored cut's violation divided by a_j. A refused
+// cut does not stop the others. Returns the last add-cut result (1 stored), 0 when no cut was
+// tried.
+int divbandb_disagg_row_cut(MipBnbContext *ctx, int max_cuts, int nnz, const int *cols,
+                            const double *coefs, double rhs, const double *x, const double *lower,
+                            const double *upper, double *violation_sum, int *cut_count, double tol,
+                            int flag_cut);
+
+#endif

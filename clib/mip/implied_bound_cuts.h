@@ -1,0 +1,67 @@
+// Implied-bound cuts of one row in shifted variables: the two-variable rounding cut of a row
+// that ties a bounded variable to an integer one. For -3 x_f + 2 x_g <= 1 with x_f integer and
+// x_g in [0, 10], x_g <= 0.5 + 1.5 x_f runs into the bound of x_g between x_f = 6 and x_f = 7,
+// and x_g - 0.5 x_f <= 6.5 cuts off the points that join the two pieces there. Every cut
+// carries the tag "IBOU". The disaggregation cuts of a row's switched entries state the
+// variable-bound link x <= u y of an entry explicitly, with the tag "DISAGG".
+#ifndef MIP_IMPLIED_BOUND_CUTS_H
+#define MIP_IMPLIED_BOUND_CUTS_H
+
+struct CutCandidate;
+struct CutStatistics;
+struct MipBnbContext;
+struct SeparationWorkspace;
+
+// The mode of a call, as the separation passes hand it: 1 and 0 the dispatcher's two calls, 2
+// and -2 the node pass's; in mode -2 the disaggregation cuts are formed without a violation test.
+constexpr int kImpliedBoundModeUnchecked = -2;
+
+// What every step of the implied-bound cuts shares: where a cut goes and the thresholds.
+//  - record: offer the cut to it through cutgen_check_cut, or null: add it to the pool through
+//    divbandb_add_cut with max_cuts - reserved as the limit on *cut_count.
+//  - stats: the round's counters, or null.
+//  - lower, upper, x: indexed by column (the bounds the row was normalized with, the point).
+//  - min_violation: a cut violated by no more is not formed.
+//  - margin: the caller's margin; max(0.01, margin) keeps the point off the rounding's breaks.
+// Below the root the add-cut routine keeps every stored cut local to the node's subtree: the
+// bounds the row was normalized with are the node's.
+struct ImpliedBoundCall {
+  MipBnbContext *ctx = nullptr;
+  CutCandidate *record = nullptr;
+  CutStatistics *stats = nullptr;
+  int *cut_count = nullptr;
+  int max_cuts = 0;
+  int reserved = 0;
+  const double *lower = nullptr, *upper = nullptr, *x = nullptr;
+  double min_violation = 0;
+  double margin = 0;
+};
+
+// A row sum coefs[k] x'_k <= rhs in shifted variables: entry k is x'_j = x_j - l_j for
+// cols[k] = j >= 0 and the complement x'_j = u_j - x_j for cols[k] = ~j.
+struct NormalizedRow {
+  int len = 0;
+  const int *cols = nullptr;
+  const double *coefs = nullptr;
+  double rhs = 0;
+};
+
+// The two-variable cut of a row of two uncomplemented entries: an integer-like f (integer index
+// map, or column flag 0x8) with a negative coefficient and a bounded g with a positive one,
+// in either order. Returns -1 when no cut is formed; else the number of cuts added to the pool
+// (0 when it went to the record or the pool refused it). A pool cut counts toward the round's
+// path-flow counter.
+int cutgen_two_var_mir_cut(const ImpliedBoundCall &call, const NormalizedRow &row);
+
+// The disaggregation cuts of the row's negative, uncomplemented entries on columns of lower
+// bound 0 whose upper link in ws (vub_link: a literal code, kColMarkScaledBound clear) names a
+// binary y: x - r y <= 0 (x + r y <= r for the link to 1 - y), r the column's range, the two
+// columns ascending, when x > min_violation + r (the literal's value), or always in mode -2.
+// A column with the used mark (kColDisaggUsed) gets none; the mark is set on the column of a
+// cut the pool was offered or the record took. Pool cuts count toward the round's
+// disaggregation counter. Returns the number of cuts added to the pool; *formed (may be null)
+// receives the number formed.
+int cutgen_link_disagg_cuts(const ImpliedBoundCall &call, const SeparationWorkspace &ws,
+                            const NormalizedRow &row, int mode, int *formed);
+
+#endif

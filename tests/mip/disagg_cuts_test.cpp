@@ -1,0 +1,173 @@
+// The single-binary disaggregation row cut on tiny MIPs: the worked row, the complemented
+// literal, rows that leave room with the literal off (a right-hand side above zero, a negative
+// entry), the used mark, rows without exactly one binary, the pool flag, the local mark below
+// the root and a seeded fuzzer over random one-binary rows. Every stored cut is checked by the
+// validity oracle.
+#include "mip/disagg_cuts.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model/cut_pool.h"
+#include "tests/mip_aid/tiny_mip.h"
+#include "tests/mip_aid/validity_oracle.h"
+
+namespace {
+
+constexpr double kTol = 1e-6;
+
+DenseLp one_row(std::vector<double> row, double rhs, std::string var_types,
+                std::vector<double> upper) {
+  const size_t n = row.size();
+  return DenseLp{{std::move(row)},
+                 "L",
+                 {rhs},
+                 std::vector<double>(n, 0),
+                 std::vector<double>(n, 0),
+                 std::move(upper),
+                 1,
+                 std::move(var_types)};
+}
+
+struct DisaggFixture {
+  TinyMip mip;
+  int cut_count = 0;
+  double violation_sum = 0;
+
+  void build(const DenseLp &lp) { ASSERT_EQ(mip.build(lp), 0); }
+  int separate(const std::vector<double> &x, int flag_cut = 0) {
+    const int n = mip.cols();
+    std::vector<int> cols(n);
+    for (int j = 0; j < n; ++j) cols[j] = j;
+    const auto lower = mip.lower(), upper = mip.upper();
+    return divbandb_disagg_row_cut(&mip.ctx, 100, n, cols.data(), mip.lp().a[0].data(),
+                                   mip.lp().rhs[0], x.data(), lower.data(), upper.data(),
+                                   &violation_sum, &cut_count, kTol, flag_cut);
+  }
+  std::vector<OracleCut> cuts() { return oracle_pool_cuts(mip.model); }
+  std::string pool_check() { return oracle_check_pool(mip, mip.lower(), mip.upper()); }
+};
+
+// The cut as "c0 x0 + ... <= rhs" over its entries.
+std::string describe(const OracleCut &c) {
+  std::string s;
+  for (size_t k = 0; k < c.cols.size(); ++k) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%+gx%d ", c.coefs[k], c.cols[k]);
+    s += buf;
+  }
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%c %g", c.sense, c.rhs);
+  return s + buf;
+}
+
+// Each row with its point, the result and the cuts it gives:
+//  - x1 + x2 + x3 - 10 y <= 0 on [0, 5]^3 at (4, 4, 0), y = 0.5: x1 (the first of equal ratios)
+//    qualifies, x1 - 5 y <= 0 and x2 - 5 y <= 0 (violations 1.5 each), not x3;
+//  - x1 + x2 + 10 y <= 10 at y = 0.5: the literal is 1 - y, x_j + 5 y <= 5;
+//  - the same row with right-hand side 2, or with a further entry -s (s in [0, 3]): with y at 0
+//    the row leaves x_j room above 0, so it proves no cut;
+//  - two binaries, or none: nothing;
+//  - the candidate itself within its literal's share (x1 = 2.5 at y = 0.5): nothing.
+TEST(DisaggCuts, RowCutOnWorkedRows) {
+  const struct {
+    const char *name;
+    DenseLp lp;
+    std::vector<double> x;
+    int result;
+    std::vector<std::string> cuts;
+  } cases[] = {
+      {"worked row",
+       one_row({1, 1, 1, -10}, 0, "CCCB", {5, 5, 5, 1}),
+       {4, 4, 0, 0.5},
+       1,
+       {"+1x0 -5x3 L 0", "+1x1 -5x3 L 0"}},
+      {"complemented literal",
+       one_row({1, 1, 10}, 10, "CCB", {5, 5, 1}),
+       {4, 4, 0.5},
+       1,
+       {"+1x0 +5x2 L 5", "+1x1 +5x2 L 5"}},
+      {"room at the literal's zero",
+       one_row({1, 1, 1, -10}, 2, "CCCB", {5, 5, 5, 1}),
+       {4, 4, 0, 0.5},
+       0,
+       {}},
+      {"negative entry leaves room",
+       one_row({1, 1, -1, -10}, 0, "CCCB", {5, 5, 3, 1}),
+       {4, 4, 0, 0.5},
+       0,
+       {}},
+      {"two binaries", one_row({1, 1, -10, -10}, 0, "CCBB", {5, 5, 1, 1}), {4, 4, 0.5, 0.5}, 0, {}},
+      {"no binary", one_row({1, 1, -10}, 0, "CCC", {5, 5, 1}), {4, 4, 0.5}, 0, {}},
+      {"candidate within its share",
+       one_row({1, 1, 1, -10}, 0, "CCCB", {5, 5, 5, 1}),
+       {2.5, 2, 0, 0.5},
+       0,
+       {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    DisaggFixture fx;
+    fx.build(c.lp);
+    EXPECT_EQ(fx.separate(c.x), c.result);
+    std::vector<std::string> got;
+    for (const auto &cut : fx.cuts()) got.push_back(describe(cut));
+    EXPECT_EQ(got, c.cuts);
+    EXPECT_NEAR(fx.violation_sum, 1.5 * static_cast<double>(c.cuts.size()), 1e-12);
+    EXPECT_EQ(fx.pool_check(), "");
+  }
+}
+
+// A column that got its cut is marked and gets none again in the same call; with the flag
+// switch on every cut carries the pool's disaggregation flag; below the root the cuts are local.
+TEST(DisaggCuts, RowCutMarksFlagsAndLocality) {
+  DisaggFixture fx;
+  fx.build(one_row({1, 1, 1, -10}, 0, "CCCB", {5, 5, 5, 1}));
+  fx.mip.at_node(1, 0);
+  EXPECT_EQ(fx.separate({4, 4, 0, 0.5}, 1), 1);
+  EXPECT_EQ(fx.separate({4, 4, 0, 0.5}, 1), 0);
+  const auto cuts = fx.cuts();
+  ASSERT_EQ(cuts.size(), 2u);
+  for (const auto &cut : cuts) {
+    EXPECT_TRUE(cut.flags & kCutFlagDisaggregation);
+    EXPECT_TRUE(cut.flags & kCutFlagLocal);
+  }
+  EXPECT_TRUE(fx.mip.ctx.lpdata.col_flags[0] & kColDisaggUsed);
+  EXPECT_FALSE(fx.mip.ctx.lpdata.col_flags[2] & kColDisaggUsed);
+  EXPECT_EQ(fx.pool_check(), "");
+}
+
+// Random rows of continuous entries (mixed signs) and one binary, with random right-hand
+// sides, separated at random points: every stored cut holds at every feasible point.
+TEST(DisaggCuts, RowCutFuzzer) {
+  std::mt19937 gen(2468);
+  std::uniform_int_distribution<int> coef(-2, 6), len(2, 4), width(1, 4), rhs(-1, 1);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int stored = 0;
+  for (int trial = 0; trial < 80; ++trial) {
+    const int n = len(gen);
+    std::vector<double> row, upper;
+    for (int j = 0; j < n; ++j) {
+      row.push_back(coef(gen));
+      upper.push_back(width(gen));
+    }
+    row.push_back(-(4 + coef(gen) + 2) * (trial % 3 ? 1 : -1));
+    upper.push_back(1);
+    DisaggFixture fx;
+    fx.build(one_row(row, rhs(gen) + (row.back() > 0 ? row.back() : 0), std::string(n, 'C') + "B",
+                     upper));
+    for (int p = 0; p < 6; ++p) {
+      std::vector<double> x;
+      for (int j = 0; j <= n; ++j) x.push_back(unit(gen) * upper[j]);
+      fx.separate(x);
+    }
+    stored += static_cast<int>(fx.cuts().size());
+    EXPECT_EQ(fx.pool_check(), "") << "trial " << trial;
+  }
+  EXPECT_GT(stored, 10);
+}
+
+}  // namespace

@@ -1,0 +1,290 @@
+// Implied-bound cuts on tiny MIPs. The two-variable cut: the worked row at a point far from the
+// break and at one between its pieces, the strict margin, a continuous column in the integer's
+// place, the entries in either order, shifted lower bounds, the offer to a record, the local
+// mark below the root and a seeded fuzzer over random two-entry rows. The disaggregation of
+// linked entries: the worked link, the used mark, the unchecked mode, the complemented link and
+// links that are not usable. Every stored cut is checked by the validity oracle.
+#include "mip/implied_bound_cuts.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "mip/cut_contract.h"
+#include "mip/cut_statistics.h"
+#include "mip/disagg_cuts.h"
+#include "mip/separation_workspace.h"
+#include "model/cut_pool.h"
+#include "tests/mip_aid/tiny_mip.h"
+#include "tests/mip_aid/validity_oracle.h"
+
+namespace {
+
+DenseLp one_row(std::vector<double> row, double rhs, std::string var_types,
+                std::vector<double> lower, std::vector<double> upper) {
+  const size_t n = row.size();
+  return DenseLp{{std::move(row)},
+                 "L",
+                 {rhs},
+                 std::vector<double>(n, 0),
+                 std::move(lower),
+                 std::move(upper),
+                 1,
+                 std::move(var_types)};
+}
+
+struct TwoVarFixture {
+  TinyMip mip;
+  int cut_count = 0;
+  CutStatistics stats;
+
+  void build(const DenseLp &lp) { ASSERT_EQ(mip.build(lp), 0); }
+  // The model's row in shifted variables over the model's bounds, the entries in the order
+  // `order` gives.
+  int separate(const std::vector<double> &x, CutCandidate *record = nullptr,
+               std::vector<int> order = {0, 1}) {
+    const auto lower = mip.lower(), upper = mip.upper();
+    const auto &a = mip.lp().a[0];
+    double c = mip.lp().rhs[0];
+    std::vector<double> coefs;
+    for (int j : order) {
+      c -= a[j] * lower[j];
+      coefs.push_back(a[j]);
+    }
+    ImpliedBoundCall call;
+    call.ctx = &mip.ctx;
+    call.record = record;
+    call.stats = &stats;
+    call.cut_count = &cut_count;
+    call.max_cuts = 100;
+    call.lower = lower.data();
+    call.upper = upper.data();
+    call.x = x.data();
+    call.min_violation = 1e-4;
+    call.margin = 1e-6;
+    NormalizedRow row{2, order.data(), coefs.data(), c};
+    return cutgen_two_var_mir_cut(call, row);
+  }
+  std::vector<OracleCut> cuts() { return oracle_pool_cuts(mip.model); }
+  std::string pool_check() { return oracle_check_pool(mip, mip.lower(), mip.upper()); }
+};
+
+// The cut's coefficient of column j (0 when it has none).
+double coef_of(const OracleCut &c, int j) {
+  for (size_t k = 0; k < c.cols.size(); ++k)
+    if (c.cols[k] == j) return c.coefs[k];
+  return 0;
+}
+
+// -3 x_f + 2 x_g <= 1 (x_f integer, x_g continuous, both in [0, 10]) and its shifted twin, with
+// the point and the cut x_g + a_f x_f <= rhs it gives (result 1) or none (result -1):
+//  - at (0.5, 2) the break w = 6 is far from x_f: nothing;
+//  - at (6.4, 9.9): x_g - 0.5 x_f <= 6.5, violated by 0.2;
+//  - x_f exactly w + 0.01 lies on the margin, which is strict: nothing;
+//  - x_f continuous: no rounding holds; nothing;
+//  - both columns moved up by 2 and 1 (the row -3 x_f + 2 x_g <= 1 - 6 + 2 on [2, 12] x [1, 11]):
+//    the same cut in the shifted columns, x_g - 0.5 x_f <= 6.5 + 1 - 1.
+TEST(ImpliedBoundCuts, TwoVariableCutOnTheWorkedRow) {
+  const struct {
+    const char *name;
+    DenseLp lp;
+    std::vector<double> x;
+    int result;
+    double coef_f, rhs;
+  } cases[] = {
+      {"far from the break", one_row({-3, 2}, 1, "IC", {0, 0}, {10, 10}), {0.5, 2}, -1, 0, 0},
+      {"between the pieces", one_row({-3, 2}, 1, "IC", {0, 0}, {10, 10}), {6.4, 9.9}, 1, -0.5, 6.5},
+      {"on the margin", one_row({-3, 2}, 1, "IC", {0, 0}, {10, 10}), {6.01, 10}, -1, 0, 0},
+      {"continuous f", one_row({-3, 2}, 1, "CC", {0, 0}, {10, 10}), {6.4, 9.9}, -1, 0, 0},
+      {"shifted", one_row({-3, 2}, -3, "IC", {2, 1}, {12, 11}), {8.4, 10.9}, 1, -0.5, 6.5},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    TwoVarFixture fx;
+    fx.build(c.lp);
+    EXPECT_EQ(fx.separate(c.x), c.result);
+    const auto cuts = fx.cuts();
+    if (c.result < 0) {
+      EXPECT_TRUE(cuts.empty());
+      continue;
+    }
+    ASSERT_EQ(cuts.size(), 1u);
+    EXPECT_NEAR(coef_of(cuts[0], 0), c.coef_f, 1e-12);
+    EXPECT_NEAR(coef_of(cuts[0], 1), 1, 1e-12);
+    EXPECT_NEAR(cuts[0].rhs, c.rhs, 1e-12);
+    EXPECT_NEAR(oracle_violation(cuts[0], c.x), 0.2, 1e-9);
+    EXPECT_EQ(fx.stats.pflow_cuts, 1u);
+    EXPECT_EQ(fx.pool_check(), "");
+  }
+}
+
+// The entries in the other order give the same cut; with a record the cut goes to the record
+// (not the pool) and counts nothing.
+TEST(ImpliedBoundCuts, TwoVariableCutTakesEitherOrderAndARecord) {
+  TwoVarFixture swapped;
+  swapped.build(one_row({-3, 2}, 1, "IC", {0, 0}, {10, 10}));
+  EXPECT_EQ(swapped.separate({6.4, 9.9}, nullptr, {1, 0}), 1);
+  ASSERT_EQ(swapped.cuts().size(), 1u);
+  EXPECT_NEAR(coef_of(swapped.cuts()[0], 0), -0.5, 1e-12);
+  EXPECT_NEAR(swapped.cuts()[0].rhs, 6.5, 1e-12);
+
+  TwoVarFixture fx;
+  fx.build(one_row({-3, 2}, 1, "IC", {0, 0}, {10, 10}));
+  int cols[2];
+  double coefs[2];
+  CutCandidate record;
+  record.cols = cols;
+  record.coefs = coefs;
+  record.capacity = 2;
+  EXPECT_EQ(fx.separate({6.4, 9.9}, &record), 0);
+  EXPECT_TRUE(fx.cuts().empty());
+  EXPECT_EQ(fx.stats.pflow_cuts, 0u);
+  ASSERT_GT(record.sense, 0);
+  EXPECT_STREQ(record.tag, "IBOU");
+  EXPECT_NEAR(record.rhs, 6.5, 1e-12);
+}
+
+// Below the root the cut is derived from the node's bounds and holds in its subtree only.
+TEST(ImpliedBoundCuts, TwoVariableCutBelowTheRootIsLocal) {
+  TwoVarFixture fx;
+  fx.build(one_row({-3, 2}, 1, "IC", {0, 0}, {10, 10}));
+  fx.mip.at_node(2, 0);
+  EXPECT_EQ(fx.separate({6.4, 9.9}), 1);
+  const auto cuts = fx.cuts();
+  ASSERT_EQ(cuts.size(), 1u);
+  EXPECT_TRUE(cuts[0].flags & kCutFlagLocal);
+  EXPECT_EQ(fx.pool_check(), "");
+}
+
+// Random rows a_f x_f + a_g x_g <= b over random boxes (some with a shifted lower bound), each
+// separated at random points; every cut the routine stores must hold at every integer point.
+TEST(ImpliedBoundCuts, TwoVariableCutFuzzer) {
+  std::mt19937 gen(1357);
+  std::uniform_int_distribution<int> coef(1, 7), lo(0, 3), width(1, 8);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int stored = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    const double lf = lo(gen), lg = lo(gen);
+    const double uf = lf + width(gen), ug = lg + width(gen);
+    const double af = -coef(gen), ag = coef(gen);
+    const double b = af * lf + ag * lg + coef(gen) - 1;
+    TwoVarFixture fx;
+    fx.build(one_row({af, ag}, b, trial % 5 ? "IC" : "II", {lf, lg}, {uf, ug}));
+    for (int p = 0; p < 8; ++p) {
+      const double xf = lf + unit(gen) * (uf - lf);
+      const double xg = std::fmin(ug, (b - af * xf) / ag);
+      if (xg < lg) continue;
+      fx.separate({xf, xg});
+    }
+    stored += static_cast<int>(fx.cuts().size());
+    EXPECT_EQ(fx.pool_check(), "") << "trial " << trial;
+  }
+  EXPECT_GT(stored, 10);
+}
+
+// The link row x - 8 y <= 0 (or x + 8 y <= 8 for the link to 1 - y) and the flow row s - x <= 0,
+// x and s in [0, 8], y binary; the workspace carries x's link as the variable-bound pass would
+// find it, and the flow row is handed in normalized.
+struct LinkFixture {
+  TinyMip mip;
+  SeparationWorkspace ws;
+  int cut_count = 0;
+  CutStatistics stats;
+
+  void build(bool complemented, double x_lower = 0) {
+    DenseLp lp{{{1, complemented ? 8.0 : -8.0, 0}, {-1, 0, 1}},
+               "LL",
+               {complemented ? 8.0 : 0.0, 0},
+               {0, 0, 0},
+               {x_lower, 0, 0},
+               {8, 1, 8},
+               1,
+               "CBC"};
+    ASSERT_EQ(mip.build(lp), 0);
+    ASSERT_EQ(divbandb_sepwork_init(&ws, &mip.ctx, 10), 1);
+    ws.vub_link[0] = complemented ? mip.cols() + 2 : 2;
+  }
+  ~LinkFixture() { divbandb_sepwork_free(&ws); }
+  int separate(const std::vector<double> &x, int mode, int *formed = nullptr) {
+    const auto lower = mip.lower(), upper = mip.upper();
+    ImpliedBoundCall call;
+    call.ctx = &mip.ctx;
+    call.stats = &stats;
+    call.cut_count = &cut_count;
+    call.max_cuts = 100;
+    call.lower = lower.data();
+    call.upper = upper.data();
+    call.x = x.data();
+    call.min_violation = 0.01;
+    const int cols[] = {2, 0};
+    const double coefs[] = {1, -1};
+    const NormalizedRow row{2, cols, coefs, lower[0]};
+    return cutgen_link_disagg_cuts(call, ws, row, mode, formed);
+  }
+  std::vector<OracleCut> cuts() { return oracle_pool_cuts(mip.model); }
+  std::string pool_check() { return oracle_check_pool(mip, mip.lower(), mip.upper()); }
+};
+
+// x <= 8 y at x = 4, y = 0.25: 4 > 0.01 + 2 gives x - 8 y <= 0 (lower index first), counted as a
+// disaggregation cut; the second call of the round finds x marked and forms nothing.
+TEST(ImpliedBoundCuts, LinkDisaggregationStatesTheLinkOnce) {
+  LinkFixture fx;
+  fx.build(false);
+  int formed = -1;
+  EXPECT_EQ(fx.separate({4, 0.25, 4}, 1, &formed), 1);
+  EXPECT_EQ(formed, 1);
+  auto cuts = fx.cuts();
+  ASSERT_EQ(cuts.size(), 1u);
+  EXPECT_EQ(cuts[0].cols, (std::vector<int>{0, 1}));
+  EXPECT_EQ(cuts[0].coefs, (std::vector<double>{1, -8}));
+  EXPECT_EQ(cuts[0].rhs, 0);
+  EXPECT_EQ(fx.stats.disagg_cuts, 1u);
+  EXPECT_TRUE(fx.mip.ctx.lpdata.col_flags[0] & kColDisaggUsed);
+  EXPECT_EQ(fx.separate({4, 0.25, 4}, 1, &formed), 0);
+  EXPECT_EQ(formed, 0);
+  EXPECT_EQ(fx.cuts().size(), 1u);
+  EXPECT_EQ(fx.pool_check(), "");
+}
+
+// Each fixture with the point and mode, and the cut it gives (or none):
+//  - a point that satisfies the link: nothing in mode 1, the cut in the unchecked mode;
+//  - the link to 1 - y: x + 8 y <= 8;
+//  - x with lower bound 1, or its link marked as by a general integer: nothing.
+TEST(ImpliedBoundCuts, LinkDisaggregationModesAndLinks) {
+  const struct {
+    const char *name;
+    bool complemented;
+    double x_lower;
+    bool scaled;
+    std::vector<double> x;
+    int mode;
+    std::vector<double> coefs;
+    double rhs;
+  } cases[] = {
+      {"satisfied", false, 0, false, {1, 0.25, 1}, 1, {}, 0},
+      {"unchecked mode", false, 0, false, {1, 0.25, 1}, kImpliedBoundModeUnchecked, {1, -8}, 0},
+      {"complemented link", true, 0, false, {4, 0.75, 4}, 0, {1, 8}, 8},
+      {"lower bound 1", false, 1, false, {4, 0.25, 4}, 1, {}, 0},
+      {"scaled link", false, 0, true, {4, 0.25, 4}, 1, {}, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    LinkFixture fx;
+    fx.build(c.complemented, c.x_lower);
+    if (c.scaled) fx.ws.col_marks[0] |= kColMarkScaledBound;
+    EXPECT_EQ(fx.separate(c.x, c.mode), c.coefs.empty() ? 0 : 1);
+    const auto cuts = fx.cuts();
+    ASSERT_EQ(cuts.size(), c.coefs.empty() ? 0u : 1u);
+    if (!cuts.empty()) {
+      EXPECT_EQ(cuts[0].coefs, c.coefs);
+      EXPECT_EQ(cuts[0].rhs, c.rhs);
+    }
+    EXPECT_EQ(fx.pool_check(), "");
+  }
+}
+
+}  // namespace
