@@ -170,7 +170,8 @@ void CGraph::Render(QPainter *painter, const QRectF &area) const {
       const bool legend = !m_seriesLabels.isEmpty();
       if (legend) rest.setBottom(rest.bottom() - metrics.height() - kMargin);
       QRectF plot = rest;
-      if (hasPointLabels()) plot.setBottom(plot.bottom() - metrics.height() - 2.0);
+      const double band = hasPointLabels() ? pointLabelBand(metrics, plot) : 0.0;
+      plot.setBottom(plot.bottom() - band - 2.0);
       if (legend) renderLegend(painter, area);
       painter->setPen(Qt::black);
       painter->drawRect(plot);
@@ -179,7 +180,7 @@ void CGraph::Render(QPainter *painter, const QRectF &area) const {
       } else {
         renderBars(painter, plot);
       }
-      if (hasPointLabels()) renderPointLabels(painter, plot);
+      if (hasPointLabels()) renderPointLabels(painter, plot, band);
     }
   }
   painter->restore();
@@ -245,7 +246,12 @@ void CGraph::renderPie(QPainter *painter, const QRectF &area) const {
   for (int p = 0; p < m_nPoints; ++p) total += std::fabs(value(0, p));
   if (total <= 0.0) return;
   const QFontMetricsF metrics(painter->font());
-  const double side = std::min(area.width(), area.height()) - 2.0 * metrics.height();
+  double labelWidth = 0.0;
+  for (const QString &label : m_pointLabels) {
+    labelWidth = std::max(labelWidth, metrics.horizontalAdvance(label));
+  }
+  const double room = hasPointLabels() ? std::max(labelWidth, metrics.height()) + 4.0 : 0.0;
+  const double side = std::min(area.width(), area.height()) - 2.0 * room;
   if (side <= 0.0) return;
   const QRectF disc(area.center().x() - side / 2.0, area.center().y() - side / 2.0, side, side);
   double start = 90.0;
@@ -256,10 +262,12 @@ void CGraph::renderPie(QPainter *painter, const QRectF &area) const {
     painter->drawPie(disc, int(std::lround(start * 16.0)), int(std::lround(sweep * 16.0)));
     if (hasPointLabels() && p < m_pointLabels.size() && sweep != 0.0) {
       const double middle = (start + sweep / 2.0) * M_PI / 180.0;
-      const double radius = side / 2.0 + metrics.height() / 2.0;
-      const QPointF at(disc.center().x() + radius * std::cos(middle),
-                       disc.center().y() - radius * std::sin(middle));
+      // The label lies beside the slice's middle, outside the disc.
       const double width = metrics.horizontalAdvance(m_pointLabels[p]);
+      const double dx = std::cos(middle), dy = -std::sin(middle);
+      const double radius = side / 2.0 + 4.0;
+      const QPointF edge(disc.center().x() + radius * dx, disc.center().y() + radius * dy);
+      const QPointF at(edge.x() + dx * width / 2.0, edge.y() + dy * metrics.height() / 2.0);
       painter->drawText(
           QRectF(at.x() - width / 2.0, at.y() - metrics.height() / 2.0, width, metrics.height()),
           Qt::AlignCenter, m_pointLabels[p]);
@@ -268,14 +276,35 @@ void CGraph::renderPie(QPainter *painter, const QRectF &area) const {
   }
 }
 
-void CGraph::renderPointLabels(QPainter *painter, const QRectF &plot) const {
+// The height under the plot the point labels take: one line when every label fits its slot,
+// else the longest label standing upright (at most a third of the plot).
+double CGraph::pointLabelBand(const QFontMetricsF &metrics, const QRectF &plot) const {
+  const double slot = plot.width() / std::max(m_nPoints, 1);
+  double longest = 0.0;
+  for (const QString &label : m_pointLabels) {
+    longest = std::max(longest, metrics.horizontalAdvance(label));
+  }
+  return longest <= slot ? metrics.height() : std::min(longest + 2.0, plot.height() / 3.0);
+}
+
+void CGraph::renderPointLabels(QPainter *painter, const QRectF &plot, double band) const {
   const double slot = plot.width() / m_nPoints;
   const QFontMetricsF metrics(painter->font());
+  const bool upright = band > metrics.height();
   painter->setPen(Qt::black);
   for (int p = 0; p < m_nPoints && p < m_pointLabels.size(); ++p) {
-    const QRectF box(plot.left() + p * slot, plot.bottom() + 2.0, slot, metrics.height());
-    painter->drawText(box, Qt::AlignHCenter | Qt::AlignTop,
-                      metrics.elidedText(m_pointLabels[p], Qt::ElideRight, slot));
+    if (!upright) {
+      const QRectF box(plot.left() + p * slot, plot.bottom() + 2.0, slot, metrics.height());
+      painter->drawText(box, Qt::AlignHCenter | Qt::AlignTop, m_pointLabels[p]);
+      continue;
+    }
+    painter->save();
+    painter->translate(plot.left() + (p + 0.5) * slot, plot.bottom() + 2.0 + band);
+    painter->rotate(-90.0);
+    painter->drawText(QRectF(0.0, -metrics.height() / 2.0, band, metrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      metrics.elidedText(m_pointLabels[p], Qt::ElideRight, band));
+    painter->restore();
   }
 }
 

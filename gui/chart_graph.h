@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <vector>
 
+class QFontMetricsF;
 class QPaintDevice;
 class QPainter;
 
@@ -76,7 +77,8 @@ class CGraph {
   void renderBars(QPainter *painter, const QRectF &plot) const;
   void renderLines(QPainter *painter, const QRectF &plot) const;
   void renderPie(QPainter *painter, const QRectF &area) const;
-  void renderPointLabels(QPainter *painter, const QRectF &plot) const;
+  double pointLabelBand(const QFontMetricsF &metrics, const QRectF &plot) const;
+  void renderPointLabels(QPainter *painter, const QRectF &plot, double band) const;
   void renderLegend(QPainter *painter, const QRectF &area) const;
   double value(int set, int point) const;
 
