@@ -7,12 +7,19 @@
 // integer x'_f above w leaves it at U or higher). So every point with integral x'_f satisfies
 // it; a point whose x'_f lies strictly between w and w + 1 may not.
 //
+// The link-binary cuts. Without negative entries every term of the row is at least 0, so the
+// group's sum is at most c; with y off each member is 0 by its link. A raising entry k takes at
+// least G_k of c while its literal z_k is on, so with y on the group's sum is at most
+// c - sum G_k z_k, and with y off the cut reads sum G_k z_k <= sum G_k.
+//
 // The disaggregation cuts say no more than the variable-bound link they state, within the
 // bounds the row was normalized with.
 #include "mip/implied_bound_cuts.h"
 
 #include <cmath>
+#include <new>
 #include <utility>
+#include <vector>
 
 #include "mip/add_cut.h"
 #include "mip/bnb_context.h"
@@ -62,6 +69,22 @@ int link_binary(const MipBnbContext *ctx, const SeparationWorkspace &ws, int j,
     return -1;
   *complemented = code > n;
   return *complemented ? code - 1 - n : code - 1;
+}
+
+// The binary of column j's lower link x_j >= vlb_coef z, -1 when there is none usable.
+int lower_link_binary(const MipBnbContext *ctx, const SeparationWorkspace &ws, int j,
+                      bool *complemented) {
+  const int n = ctx->lpdata.col_count;
+  const int code = ws.vlb_link[j];
+  if (!ws.vlb_coef || code < 1 || code > 2 * n ||
+      (ws.col_marks && (ws.col_marks[j] & kColMarkScaledLowerBound)))
+    return -1;
+  *complemented = code > n;
+  return *complemented ? code - 1 - n : code - 1;
+}
+
+double literal_value(const double *x, int y, bool complemented) {
+  return complemented ? 1 - x[y] : x[y];
 }
 
 bool is_used(const MipBnbContext *ctx, int j) {
@@ -139,5 +162,213 @@ int cutgen_link_disagg_cuts(const ImpliedBoundCall &call, const SeparationWorksp
     added += stored;
   }
   if (formed) *formed = made;
+  return added;
+}
+
+namespace {
+
+constexpr double kAggregationLeastRhs = 1e-5;
+constexpr int kRaiseCandidateLimit = 20;
+constexpr double kRaiseLeastGain = 0.001;
+constexpr int kModeAllGroups = 2;
+
+struct LinkGroup {
+  int y;
+  bool complemented;
+  std::vector<int> members;  // positions in the row
+  double sum = 0;            // sum a_j x_j at the point
+};
+
+// An entry k that raises the group cuts: its literal z (column, complemented) and G_k.
+struct RaiseCandidate {
+  int k;
+  int z;
+  bool complemented;
+  double gain;
+  double value;  // the literal's value at the point
+};
+
+std::vector<LinkGroup> link_groups(const ImpliedBoundCall &call, const SeparationWorkspace &ws,
+                                   const NormalizedRow &row) {
+  std::vector<LinkGroup> groups;
+  for (int k = 0; k < row.len; ++k) {
+    const int j = row.cols[k];
+    if (j < 0 || call.lower[j] != 0) continue;
+    bool complemented = false;
+    const int y = link_binary(call.ctx, ws, j, &complemented);
+    if (y < 0) continue;
+    LinkGroup *g = nullptr;
+    for (auto &group : groups)
+      if (group.y == y) g = &group;
+    if (!g) {
+      groups.push_back({y, complemented, {}, 0});
+      g = &groups.back();
+    }
+    if (g->complemented != complemented) continue;
+    g->members.push_back(k);
+    g->sum += row.coefs[k] * call.x[j];
+  }
+  return groups;
+}
+
+std::vector<RaiseCandidate> raise_candidates(const ImpliedBoundCall &call,
+                                             const SeparationWorkspace &ws,
+                                             const NormalizedRow &row, double mu) {
+  std::vector<RaiseCandidate> list;
+  for (int k = 0; k < row.len; ++k) {
+    const int j = row.cols[k];
+    if (j < 0 || call.lower[j] != 0) continue;
+    bool complemented = false;
+    const int z = lower_link_binary(call.ctx, ws, j, &complemented);
+    if (z < 0 || !(ws.vlb_coef[j] > 0)) continue;
+    const double value = literal_value(call.x, z, complemented);
+    if (!(value > mu)) continue;
+    const RaiseCandidate c{k, z, complemented, row.coefs[k] * ws.vlb_coef[j], value};
+    if (static_cast<int>(list.size()) < kRaiseCandidateLimit) {
+      list.push_back(c);
+      continue;
+    }
+    for (auto &held : list)
+      if (held.value < value) {
+        held = c;
+        break;
+      }
+  }
+  return list;
+}
+
+// The cut of a group with the raising entries `raise` (none: the basic cut), in the row's
+// columns; its violation at the point.
+struct GroupCut {
+  std::vector<int> cols;
+  std::vector<double> coefs;
+  double rhs = 0;
+  double violation = 0;
+  bool raised = false;
+};
+
+// A binary that is also a member, or the literal of two raising entries, becomes one entry.
+void merge_repeated_columns(GroupCut *cut) {
+  size_t kept = 0;
+  for (size_t i = 0; i < cut->cols.size(); ++i) {
+    size_t at = 0;
+    while (at < kept && cut->cols[at] != cut->cols[i]) ++at;
+    if (at < kept) {
+      cut->coefs[at] += cut->coefs[i];
+      continue;
+    }
+    cut->cols[kept] = cut->cols[i];
+    cut->coefs[kept++] = cut->coefs[i];
+  }
+  cut->cols.resize(kept);
+  cut->coefs.resize(kept);
+}
+
+GroupCut group_cut(const ImpliedBoundCall &call, const NormalizedRow &row, const LinkGroup &g,
+                   const std::vector<const RaiseCandidate *> &raise) {
+  GroupCut cut;
+  double gains = 0;
+  for (const RaiseCandidate *c : raise) gains += c->gain;
+  for (int k : g.members) {
+    cut.cols.push_back(row.cols[k]);
+    cut.coefs.push_back(row.coefs[k]);
+  }
+  const double share = row.rhs - gains;
+  cut.cols.push_back(g.y);
+  cut.coefs.push_back(g.complemented ? share : -share);
+  cut.rhs = gains + (g.complemented ? share : 0);
+  for (const RaiseCandidate *c : raise) {
+    cut.cols.push_back(c->z);
+    cut.coefs.push_back(c->complemented ? -c->gain : c->gain);
+    if (c->complemented) cut.rhs -= c->gain;
+  }
+  merge_repeated_columns(&cut);
+  cut.violation = -cut.rhs;
+  for (size_t i = 0; i < cut.cols.size(); ++i) cut.violation += cut.coefs[i] * call.x[cut.cols[i]];
+  cut.raised = !raise.empty();
+  return cut;
+}
+
+// The raised cut of several accumulated entries when it is violated enough, else that of the
+// single best entry, else the basic cut.
+GroupCut choose_group_cut(const ImpliedBoundCall &call, const NormalizedRow &row,
+                          const LinkGroup &g, const std::vector<RaiseCandidate> &list, double mu) {
+  const double a = literal_value(call.x, g.y, g.complemented);
+  std::vector<const RaiseCandidate *> accumulated;
+  const RaiseCandidate *best = nullptr;
+  double best_value = 0, gains = 0;
+  for (const auto &c : list) {
+    if (c.z == g.y || !(row.rhs - c.gain > mu)) continue;
+    bool member = false;
+    for (int k : g.members) member = member || k == c.k;
+    if (member) continue;
+    const double off = 1 - c.value;
+    if (a - off > kRaiseLeastGain && row.rhs - gains - c.gain > mu) {
+      accumulated.push_back(&c);
+      gains += c.gain;
+    }
+    const double v = g.sum - a * (row.rhs - c.gain) - off * c.gain;
+    if (v > call.min_violation && a > off && (!best || v > best_value)) {
+      best = &c;
+      best_value = v;
+    }
+  }
+  if (accumulated.size() >= 2) {
+    GroupCut cut = group_cut(call, row, g, accumulated);
+    if (cut.violation > call.min_violation) return cut;
+  }
+  if (best) return group_cut(call, row, g, {best});
+  return group_cut(call, row, g, {});
+}
+
+// The reasons a group's cut is not offered although it is violated or asked for.
+bool drop_group_cut(const ImpliedBoundCall &call, const NormalizedRow &row, const LinkGroup &g,
+                    const GroupCut &cut, int mode, double mu) {
+  bool member_used = false, reaches = false;
+  int moving = 0;
+  for (int k : g.members) {
+    const int j = row.cols[k];
+    member_used = member_used || is_used(call.ctx, j);
+    reaches = reaches || row.coefs[k] * call.upper[j] >= row.rhs;
+    if (call.x[j] > mu) ++moving;
+  }
+  const bool raised_violated = cut.raised && cut.violation > call.min_violation;
+  if (member_used && is_used(call.ctx, g.y) && !raised_violated &&
+      (mode == kModeAllGroups || (moving <= 1 && !reaches)))
+    return true;
+  return mode >= 1 && !reaches;
+}
+
+}  // namespace
+
+int cutgen_link_binary_cuts(const ImpliedBoundCall &call, const SeparationWorkspace &ws,
+                            const NormalizedRow &row, int mode, int candidates) {
+  bool negative = false;
+  for (int k = 0; k < row.len; ++k) negative = negative || row.coefs[k] < 0;
+  const bool runs = !negative && row.rhs > kAggregationLeastRhs && mode >= 0 &&
+                    (candidates >= 2 || mode == kModeAllGroups);
+  if (!runs) return negative && mode < 1 ? -1 : 0;
+  const double mu = std::fmax(kLeastMargin, call.margin);
+  int added = 0;
+  try {
+    const auto groups = link_groups(call, ws, row);
+    const auto list = raise_candidates(call, ws, row, mu);
+    for (const auto &g : groups) {
+      GroupCut cut = choose_group_cut(call, row, g, list, mu);
+      const bool asked =
+          cut.violation > call.min_violation || (mode == kModeAllGroups && g.members.size() > 1);
+      if (!asked || drop_group_cut(call, row, g, cut, mode, mu)) continue;
+      const int taken = hand_on(call, static_cast<int>(cut.cols.size()), cut.cols.data(),
+                                cut.coefs.data(), cut.rhs, cut.violation, "IBOU");
+      if (taken)
+        for (int j : cut.cols) mark_used(call.ctx, j);
+      const int stored = pool_added(call, taken);
+      if (stored && call.stats) ++call.stats->disagg_cuts;
+      added += stored;
+      if (!call.record && !stored) break;
+    }
+  } catch (const std::bad_alloc &) {
+    return added;
+  }
   return added;
 }

@@ -61,6 +61,21 @@ int cutgen_two_var_mir_cut(const ImpliedBoundCall &call, const NormalizedRow &ro
 // cut the pool was offered or the record took. Pool cuts count toward the round's
 // disaggregation counter. Returns the number of cuts added to the pool; *formed (may be null)
 // receives the number formed.
+// The link-binary aggregation of a row without negative entries (c > 1e-5, mode 0 or more, at
+// least two listed candidates, or mode 2): the uncomplemented entries on columns of lower bound
+// 0 whose upper link names one binary y (the first entry's direction fixes the group's) give
+// sum_group a_j x_j <= c y (c (1 - y) for the link to 1 - y). An entry k outside the group with
+// a lower link x_k >= m_k z (vlb_link, vlb_coef, m_k > 0; at most 20 of them, those of the
+// larger link values) raises it: the rest of the row takes at least G_k = a_k m_k when z is on,
+// so sum_group a_j x_j - (c - sum G_k) y + sum G_k z_k <= sum G_k. `candidates` is the number
+// of the caller's listed candidates. A cut of a group is offered when it is violated by more
+// than min_violation (in mode 2 also every group of several members); the pool or the record
+// taking it marks its columns used (kColDisaggUsed), a refused add ends the row. Returns the
+// number of cuts added to the pool; -1 without a try when the row keeps negative entries and
+// the mode is below 1 (the caller goes on with its other steps).
+int cutgen_link_binary_cuts(const ImpliedBoundCall &call, const SeparationWorkspace &ws,
+                            const NormalizedRow &row, int mode, int candidates);
+
 int cutgen_link_disagg_cuts(const ImpliedBoundCall &call, const SeparationWorkspace &ws,
                             const NormalizedRow &row, int mode, int *formed);
 

@@ -3,7 +3,9 @@
 // place, the entries in either order, shifted lower bounds, the offer to a record, the local
 // mark below the root and a seeded fuzzer over random two-entry rows. The disaggregation of
 // linked entries: the worked link, the used mark, the unchecked mode, the complemented link and
-// links that are not usable. Every stored cut is checked by the validity oracle.
+// links that are not usable. The link-binary aggregation: the basic and the raised cut, the
+// gates of the mode and the row's sign, and a seeded fuzzer over random linked rows. Every
+// stored cut is checked by the validity oracle.
 #include "mip/implied_bound_cuts.h"
 
 #include <gtest/gtest.h>
@@ -285,6 +287,167 @@ TEST(ImpliedBoundCuts, LinkDisaggregationModesAndLinks) {
     }
     EXPECT_EQ(fx.pool_check(), "");
   }
+}
+
+// Columns x1 in [0, 5], x2 in [0, 4], w in [0, 6], y and z binary; rows 2 x1 + 3 x2 + w <= 6,
+// x1 <= 5 y, x2 <= 4 y and w >= 2 z, the links in the workspace as the variable-bound pass
+// would give them (w's lower link only when asked). The main row is handed in normalized.
+struct AggregationFixture {
+  TinyMip mip;
+  SeparationWorkspace ws;
+  int cut_count = 0;
+  CutStatistics stats;
+
+  void build(bool lower_link) {
+    DenseLp lp{{{2, 3, 1, 0, 0}, {1, 0, 0, -5, 0}, {0, 1, 0, -4, 0}, {0, 0, 1, 0, -2}},
+               "LLLG",
+               {6, 0, 0, 0},
+               {0, 0, 0, 0, 0},
+               {0, 0, 0, 0, 0},
+               {5, 4, 6, 1, 1},
+               1,
+               "CCCBB"};
+    ASSERT_EQ(mip.build(lp), 0);
+    ASSERT_EQ(divbandb_sepwork_init(&ws, &mip.ctx, 10), 1);
+    ws.vub_link[0] = ws.vub_link[1] = 4;
+    if (lower_link) {
+      ws.vlb_link[2] = 5;
+      ws.vlb_coef[2] = 2;
+    }
+  }
+  ~AggregationFixture() { divbandb_sepwork_free(&ws); }
+  int separate(const std::vector<double> &x, int mode, int candidates,
+               std::vector<double> coefs = {2, 3, 1}) {
+    const auto lower = mip.lower(), upper = mip.upper();
+    ImpliedBoundCall call;
+    call.ctx = &mip.ctx;
+    call.stats = &stats;
+    call.cut_count = &cut_count;
+    call.max_cuts = 100;
+    call.lower = lower.data();
+    call.upper = upper.data();
+    call.x = x.data();
+    call.min_violation = 0.01;
+    const int cols[] = {0, 1, 2};
+    const NormalizedRow row{3, cols, coefs.data(), 6};
+    return cutgen_link_binary_cuts(call, ws, row, mode, candidates);
+  }
+  std::string pool_check() { return oracle_check_pool(mip, mip.lower(), mip.upper()); }
+};
+
+// Each case with the point, mode, listed candidates and the result and cut (coefficients of
+// x1, x2, w, y, z and the right-hand side), or no cut:
+//  - at x1 = 1.5, x2 = 1, y = 0.5: 2 x1 + 3 x2 - 6 y <= 0, violated by 3;
+//  - w's lower link at z = 1 raises it: 2 x1 + 3 x2 - 4 y + 2 z <= 2, violated by 4;
+//  - a point that satisfies the basic cut, with z off: nothing;
+//  - one listed candidate in mode 1: not tried; a negative entry in mode 0: -1.
+TEST(ImpliedBoundCuts, LinkBinaryCuts) {
+  const struct {
+    const char *name;
+    bool lower_link;
+    std::vector<double> x;
+    int mode, candidates;
+    std::vector<double> row;
+    int result;
+    std::vector<double> cut;
+  } cases[] = {
+      {"basic", false, {1.5, 1, 0, 0.5, 0}, 1, 2, {2, 3, 1}, 1, {2, 3, 0, -6, 0, 0}},
+      {"raised", true, {1.5, 1, 2, 0.5, 1}, 1, 2, {2, 3, 1}, 1, {2, 3, 0, -4, 2, 2}},
+      {"satisfied", true, {0.5, 0.5, 0, 0.5, 0}, 1, 2, {2, 3, 1}, 0, {}},
+      {"one candidate", false, {1.5, 1, 0, 0.5, 0}, 1, 1, {2, 3, 1}, 0, {}},
+      {"negative entry", false, {1.5, 1, 0, 0.5, 0}, 0, 2, {2, 3, -1}, -1, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    AggregationFixture fx;
+    fx.build(c.lower_link);
+    EXPECT_EQ(fx.separate(c.x, c.mode, c.candidates, c.row), c.result);
+    const auto cuts = oracle_pool_cuts(fx.mip.model);
+    ASSERT_EQ(cuts.size(), c.cut.empty() ? 0u : 1u);
+    if (cuts.empty()) continue;
+    for (int j = 0; j < 5; ++j) EXPECT_NEAR(coef_of(cuts[0], j), c.cut[j], 1e-12) << j;
+    EXPECT_NEAR(cuts[0].rhs, c.cut[5], 1e-12);
+    EXPECT_EQ(fx.stats.disagg_cuts, 1u);
+    EXPECT_TRUE(fx.mip.ctx.lpdata.col_flags[3] & kColDisaggUsed);
+    EXPECT_EQ(fx.pool_check(), "");
+  }
+}
+
+// Random rows sum a_i x_i + a_w w <= c over three switched columns (each linked to y0, y1 or
+// their complements by a row of the model) and one column w >= m z (or m (1 - z)); the links go
+// to the workspace as the model states them. Every cut stored at random points, in every mode,
+// holds at every feasible point.
+TEST(ImpliedBoundCuts, LinkBinaryCutFuzzer) {
+  std::mt19937 gen(97531);
+  std::uniform_int_distribution<int> coef(1, 5), pick(0, 3), width(1, 4), mode(0, 2);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int stored = 0;
+  for (int trial = 0; trial < 50; ++trial) {
+    // Columns x0..x2, w (3), y0 (4), y1 (5), z (6).
+    constexpr int n = 7;
+    std::vector<double> upper = {0, 0, 0, 0, 1, 1, 1};
+    std::vector<double> main(n, 0);
+    std::vector<std::vector<double>> rows;
+    std::vector<double> rhs;
+    std::string types;
+    std::vector<int> codes(4, 0);
+    for (int i = 0; i < 3; ++i) {
+      upper[i] = width(gen);
+      main[i] = coef(gen);
+      const int choice = pick(gen);
+      const int y = 4 + choice % 2;
+      const bool complemented = choice >= 2;
+      std::vector<double> link(n, 0);
+      link[i] = 1;
+      link[y] = complemented ? upper[i] : -upper[i];
+      rows.push_back(link);
+      rhs.push_back(complemented ? upper[i] : 0);
+      types += 'L';
+      codes[i] = complemented ? n + y + 1 : y + 1;
+    }
+    upper[3] = 6;
+    main[3] = coef(gen);
+    const double m = width(gen);
+    const bool z_complemented = pick(gen) >= 2;
+    std::vector<double> floor_row(n, 0);
+    floor_row[3] = 1;
+    floor_row[6] = z_complemented ? m : -m;
+    rows.push_back(floor_row);
+    rhs.push_back(z_complemented ? m : 0);
+    types += 'G';
+    const double c = coef(gen) + coef(gen) + main[3] * m;
+    rows.insert(rows.begin(), main);
+    rhs.insert(rhs.begin(), c);
+    types.insert(types.begin(), 'L');
+    DenseLp lp{rows,  types, rhs,      std::vector<double>(n, 0), std::vector<double>(n, 0),
+               upper, 1,     "CCCCBBB"};
+    AggregationFixture fx;
+    ASSERT_EQ(fx.mip.build(lp), 0);
+    ASSERT_EQ(divbandb_sepwork_init(&fx.ws, &fx.mip.ctx, 10), 1);
+    for (int i = 0; i < 3; ++i) fx.ws.vub_link[i] = codes[i];
+    fx.ws.vlb_link[3] = z_complemented ? n + 7 : 7;
+    fx.ws.vlb_coef[3] = m;
+    const auto lower = fx.mip.lower(), up = fx.mip.upper();
+    for (int p = 0; p < 6; ++p) {
+      std::vector<double> x(n);
+      for (int j = 0; j < n; ++j) x[j] = unit(gen) * upper[j];
+      ImpliedBoundCall call;
+      call.ctx = &fx.mip.ctx;
+      call.cut_count = &fx.cut_count;
+      call.max_cuts = 100;
+      call.lower = lower.data();
+      call.upper = up.data();
+      call.x = x.data();
+      call.min_violation = 0.01;
+      const int cols[] = {0, 1, 2, 3};
+      const NormalizedRow row{4, cols, main.data(), c};
+      cutgen_link_binary_cuts(call, fx.ws, row, mode(gen), 2);
+      for (auto &flag : fx.mip.ctx.lpdata.col_flags) flag &= ~kColDisaggUsed;
+    }
+    stored += fx.cut_count;
+    EXPECT_EQ(fx.pool_check(), "") << "trial " << trial;
+  }
+  EXPECT_GT(stored, 10);
 }
 
 }  // namespace
