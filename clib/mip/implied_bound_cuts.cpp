@@ -12,6 +12,11 @@
 // least G_k of c while its literal z_k is on, so with y on the group's sum is at most
 // c - sum G_k z_k, and with y off the cut reads sum G_k z_k <= sum G_k.
 //
+// The single-binary cuts. With the literal l at 0 every negative entry is 0 (by its link, or
+// as the binary itself), so the positive entries, each at least 0 in its shifted variable, sum
+// to at most c = 0 and are all 0: x' <= r l. A candidate on the binary itself whose shifted
+// value is not 0 at l = 0 shows that l = 0 admits no point.
+//
 // The disaggregation cuts say no more than the variable-bound link they state, within the
 // bounds the row was normalized with.
 #include "mip/implied_bound_cuts.h"
@@ -369,6 +374,107 @@ int cutgen_link_binary_cuts(const ImpliedBoundCall &call, const SeparationWorksp
     }
   } catch (const std::bad_alloc &) {
     return added;
+  }
+  return added;
+}
+
+namespace {
+
+// The one literal of a single-binary row: column y and whether it is 1 - y; y < 0 when the
+// negative entries do not all vanish with one literal.
+struct SingleLiteral {
+  int y = -1;
+  bool complemented = false;
+};
+
+bool is_binary_column(const ImpliedBoundCall &call, int j) {
+  return bnb_int_index(call.ctx, j) >= 0 && call.lower[j] == 0 && call.upper[j] == 1;
+}
+
+SingleLiteral single_literal(const ImpliedBoundCall &call, const SeparationWorkspace &ws,
+                             const NormalizedRow &row) {
+  SingleLiteral one;
+  bool met = false;
+  for (int k = 0; k < row.len; ++k) {
+    if (!(row.coefs[k] < 0)) continue;
+    const int code = row.cols[k];
+    const int j = code < 0 ? ~code : code;
+    bool complemented = false;
+    int y = -1;
+    if (code >= 0 && call.lower[j] == 0) y = link_binary(call.ctx, ws, j, &complemented);
+    if (y < 0 && is_binary_column(call, j)) {
+      y = j;
+      complemented = code < 0;
+    }
+    if (y < 0 || (met && (y != one.y || complemented != one.complemented))) return {};
+    one = {y, complemented};
+    met = true;
+  }
+  return met ? one : SingleLiteral{};
+}
+
+// The cut of candidate k: x' <= r l in the columns, or the one-entry cut on the binary.
+int single_binary_cut(const ImpliedBoundCall &call, const NormalizedRow &row, int k,
+                      const SingleLiteral &one, double literal) {
+  const int code = row.cols[k];
+  const bool flipped = code < 0;
+  const int j = flipped ? ~code : code;
+  const double lo = call.lower[j], r = call.upper[j] - lo;
+  const double shifted = flipped ? r - (call.x[j] - lo) : call.x[j] - lo;
+  const double violation = shifted - literal * r;
+  if (!(violation > call.min_violation)) return 0;
+  if (is_used(call.ctx, j) && is_used(call.ctx, one.y)) return 0;
+  int cols[2];
+  double coefs[2], rhs;
+  int nnz = 1;
+  if (j == one.y) {
+    // x' is 1 at l = 0 exactly when the entry's direction differs from the literal's.
+    if (flipped == one.complemented) return 0;
+    cols[0] = j;
+    coefs[0] = flipped ? -1 : 1;  // l = 1 - y: y <= 0; l = y: -y <= -1
+    rhs = flipped ? -1 : 0;
+  } else {
+    nnz = 2;
+    cols[0] = j;
+    coefs[0] = flipped ? -1 : 1;
+    rhs = flipped ? -lo - r : lo;
+    cols[1] = one.y;
+    coefs[1] = one.complemented ? r : -r;
+    if (one.complemented) rhs += r;
+    if (cols[0] > cols[1]) {
+      std::swap(cols[0], cols[1]);
+      std::swap(coefs[0], coefs[1]);
+    }
+  }
+  double cut_violation = -rhs;
+  for (int i = 0; i < nnz; ++i) cut_violation += coefs[i] * call.x[cols[i]];
+  if (!call.record)
+    for (int i = 0; i < nnz; ++i) mark_used(call.ctx, cols[i]);
+  const int taken = hand_on(call, nnz, cols, coefs, rhs, cut_violation, "DISAGG");
+  if (taken)
+    for (int i = 0; i < nnz; ++i) mark_used(call.ctx, cols[i]);
+  return taken ? 1 : -1;
+}
+
+}  // namespace
+
+int cutgen_single_binary_disagg_cuts(const ImpliedBoundCall &call, const SeparationWorkspace &ws,
+                                     const NormalizedRow &row, const int *cand, int cand_count,
+                                     int *ran) {
+  if (!(std::fabs(row.rhs) < call.ctx->settings.zero_tol)) return 0;
+  const SingleLiteral one = single_literal(call, ws, row);
+  if (one.y < 0) return 0;
+  if (ran) *ran = 1;
+  const double literal = literal_value(call.x, one.y, one.complemented);
+  int added = 0;
+  for (int i = 0; i < cand_count; ++i) {
+    const int k = cand[i];
+    if (k < 0 || k >= row.len || !(row.coefs[k] > 0)) continue;
+    const int result = single_binary_cut(call, row, k, one, literal);
+    if (result < 0 && !call.record) break;
+    const int stored = pool_added(call, result > 0);
+    if (stored && call.stats) ++call.stats->disagg_cuts;
+    added += stored;
   }
   return added;
 }

@@ -76,6 +76,20 @@ int cutgen_two_var_mir_cut(const ImpliedBoundCall &call, const NormalizedRow &ro
 int cutgen_link_binary_cuts(const ImpliedBoundCall &call, const SeparationWorkspace &ws,
                             const NormalizedRow &row, int mode, int candidates);
 
+// The single-binary disaggregation of a row whose right-hand side is 0 (within zero_tol) and
+// whose negative entries all vanish with one literal l: uncomplemented entries on columns of
+// lower bound 0 whose upper link names one binary y in one direction, and y itself (its
+// complement standing for 1 - y). With l at 0 the positive entries must be 0 as well, so each
+// listed candidate (positions cand[0 .. cand_count - 1], entries of positive coefficient) gets
+// x' <= r l, r its range and x' its shifted value, when x' > min_violation + r (l's value); a
+// candidate on y itself gives the bound that l = 0 is impossible. Skips a candidate whose
+// column and y both carry the used mark. Sets *ran to 1 when the row has that one literal (the
+// caller tries the row's other side then too). The pool or the record taking a cut marks its
+// columns; a refused add ends the call. Returns the number of cuts added to the pool.
+int cutgen_single_binary_disagg_cuts(const ImpliedBoundCall &call, const SeparationWorkspace &ws,
+                                     const NormalizedRow &row, const int *cand, int cand_count,
+                                     int *ran);
+
 int cutgen_link_disagg_cuts(const ImpliedBoundCall &call, const SeparationWorkspace &ws,
                             const NormalizedRow &row, int mode, int *formed);
 

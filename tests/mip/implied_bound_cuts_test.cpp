@@ -4,8 +4,10 @@
 // mark below the root and a seeded fuzzer over random two-entry rows. The disaggregation of
 // linked entries: the worked link, the used mark, the unchecked mode, the complemented link and
 // links that are not usable. The link-binary aggregation: the basic and the raised cut, the
-// gates of the mode and the row's sign, and a seeded fuzzer over random linked rows. Every
-// stored cut is checked by the validity oracle.
+// gates of the mode and the row's sign, and a seeded fuzzer over random linked rows. The
+// single-binary disaggregation: the worked row, both directions of the literal, the bound on the
+// binary itself, rows without one literal, and a seeded fuzzer. Every stored cut is checked by
+// the validity oracle.
 #include "mip/implied_bound_cuts.h"
 
 #include <gtest/gtest.h>
@@ -446,6 +448,166 @@ TEST(ImpliedBoundCuts, LinkBinaryCutFuzzer) {
     }
     stored += fx.cut_count;
     EXPECT_EQ(fx.pool_check(), "") << "trial " << trial;
+  }
+  EXPECT_GT(stored, 10);
+}
+
+// Runs the single-binary disaggregation on the fixture's first row, normalized as `cols`,
+// `coefs` with right-hand side `c`, the links given per column (0 none).
+struct SingleBinaryRun {
+  int result = 0;
+  int ran = 0;
+  std::vector<OracleCut> cuts;
+  std::string check;
+};
+
+SingleBinaryRun run_single_binary(const DenseLp &lp, const std::vector<int> &links,
+                                  const std::vector<int> &cols, const std::vector<double> &coefs,
+                                  double c, const std::vector<int> &cand,
+                                  const std::vector<double> &x) {
+  SingleBinaryRun out;
+  TinyMip mip;
+  EXPECT_EQ(mip.build(lp), 0);
+  SeparationWorkspace ws;
+  EXPECT_EQ(divbandb_sepwork_init(&ws, &mip.ctx, 10), 1);
+  for (size_t j = 0; j < links.size(); ++j) ws.vub_link[j] = links[j];
+  const auto lower = mip.lower(), upper = mip.upper();
+  int cut_count = 0;
+  ImpliedBoundCall call;
+  call.ctx = &mip.ctx;
+  call.cut_count = &cut_count;
+  call.max_cuts = 100;
+  call.lower = lower.data();
+  call.upper = upper.data();
+  call.x = x.data();
+  call.min_violation = 0.01;
+  const NormalizedRow row{static_cast<int>(cols.size()), cols.data(), coefs.data(), c};
+  out.result = cutgen_single_binary_disagg_cuts(call, ws, row, cand.data(),
+                                                static_cast<int>(cand.size()), &out.ran);
+  out.cuts = oracle_pool_cuts(mip.model);
+  out.check = oracle_check_pool(mip, lower, upper);
+  divbandb_sepwork_free(&ws);
+  return out;
+}
+
+// s1 + s2 - x1 - x2 <= 0 with x1 <= 4 y, x2 <= 3 y (or both to 1 - y), s1 in [0, 5], s2 in
+// [0, 2]; columns s1, s2, x1, x2, y, y2. Each case with its point and the cuts it gives:
+//  - at s = (3, 1), y = 0.5: s1 - 5 y <= 0 (3 > 0.01 + 2.5), not s2 (1 is not above 1.01);
+//  - the links to 1 - y: s1 + 5 y <= 5;
+//  - a right-hand side of 1, x2 linked to y2, or x2 without a link: no one literal, nothing.
+TEST(ImpliedBoundCuts, SingleBinaryDisaggregation) {
+  const DenseLp lp{{{1, 1, -1, -1, 0, 0}, {0, 0, 1, 0, -4, 0}, {0, 0, 0, 1, -3, 0}},
+                   "LLL",
+                   {0, 0, 0},
+                   std::vector<double>(6, 0),
+                   std::vector<double>(6, 0),
+                   {5, 2, 4, 3, 1, 1},
+                   1,
+                   "CCCCBB"};
+  const DenseLp flipped{{{1, 1, -1, -1, 0, 0}, {0, 0, 1, 0, 4, 0}, {0, 0, 0, 1, 3, 0}},
+                        "LLL",
+                        {0, 4, 3},
+                        std::vector<double>(6, 0),
+                        std::vector<double>(6, 0),
+                        {5, 2, 4, 3, 1, 1},
+                        1,
+                        "CCCCBB"};
+  const std::vector<int> cols = {0, 1, 2, 3};
+  const std::vector<double> coefs = {1, 1, -1, -1};
+  const std::vector<double> x = {3, 1, 2, 2, 0.5, 0};
+  const struct {
+    const char *name;
+    const DenseLp &lp;
+    std::vector<int> links;
+    double c;
+    int ran;
+    std::vector<double> cut;  // s1, y coefficients and the right-hand side
+  } cases[] = {
+      {"worked row", lp, {0, 0, 5, 5}, 0, 1, {1, -5, 0}},
+      {"links to 1 - y", flipped, {0, 0, 6 + 5, 6 + 5}, 0, 1, {1, 5, 5}},
+      {"right-hand side 1", lp, {0, 0, 5, 5}, 1, 0, {}},
+      {"two binaries", lp, {0, 0, 5, 6}, 0, 0, {}},
+      {"unlinked entry", lp, {0, 0, 5, 0}, 0, 0, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto out = run_single_binary(c.lp, c.links, cols, coefs, c.c, {0, 1}, x);
+    EXPECT_EQ(out.ran, c.ran);
+    EXPECT_EQ(out.result, c.cut.empty() ? 0 : 1);
+    ASSERT_EQ(out.cuts.size(), c.cut.empty() ? 0u : 1u);
+    if (!out.cuts.empty()) {
+      EXPECT_EQ(coef_of(out.cuts[0], 0), c.cut[0]);
+      EXPECT_EQ(coef_of(out.cuts[0], 4), c.cut[1]);
+      EXPECT_EQ(out.cuts[0].rhs, c.cut[2]);
+    }
+    EXPECT_EQ(out.check, "");
+  }
+}
+
+// -y - x1 <= -1 with x1 <= 4 y, read with y complemented: (1 - y) - x1 <= 0. With y at 0 the
+// row has no point, so the candidate on the binary itself gives -y <= -1.
+TEST(ImpliedBoundCuts, SingleBinaryBoundOnTheBinaryItself) {
+  const DenseLp lp{{{-1, -1}, {1, -4}}, "LL", {-1, 0}, {0, 0}, {0, 0}, {4, 1}, 1, "CB"};
+  const auto out = run_single_binary(lp, {2, 0}, {~1, 0}, {1, -1}, 0, {0}, {1, 0.3});
+  EXPECT_EQ(out.ran, 1);
+  EXPECT_EQ(out.result, 1);
+  ASSERT_EQ(out.cuts.size(), 1u);
+  EXPECT_EQ(out.cuts[0].cols, std::vector<int>{1});
+  EXPECT_EQ(out.cuts[0].coefs, std::vector<double>{-1});
+  EXPECT_EQ(out.cuts[0].rhs, -1);
+  EXPECT_EQ(out.check, "");
+}
+
+// Random rows sum a_i (p_i - l_i) - sum b_k x_k (- b_y y) <= 0 with the x_k linked to y or to
+// 1 - y by rows of the model, separated at random points; every stored cut holds.
+TEST(ImpliedBoundCuts, SingleBinaryFuzzer) {
+  std::mt19937 gen(8642);
+  std::uniform_int_distribution<int> coef(1, 4), pick(0, 1), width(1, 3);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int stored = 0;
+  for (int trial = 0; trial < 50; ++trial) {
+    // Columns p0, p1, x0, x1, y.
+    constexpr int n = 5;
+    const bool complemented = pick(gen);
+    const bool y_in_row = pick(gen);
+    std::vector<double> lower(n, 0), upper(n, 1), main(n, 0);
+    double rhs = 0;
+    for (int i = 0; i < 2; ++i) {
+      lower[i] = pick(gen);
+      upper[i] = lower[i] + width(gen);
+      main[i] = coef(gen);
+      rhs += main[i] * lower[i];
+    }
+    std::vector<std::vector<double>> rows = {main};
+    std::vector<double> rhs_list = {rhs};
+    for (int k = 2; k < 4; ++k) {
+      upper[k] = width(gen);
+      rows[0][k] = -coef(gen);
+      std::vector<double> link(n, 0);
+      link[k] = 1;
+      link[4] = complemented ? upper[k] : -upper[k];
+      rows.push_back(link);
+      rhs_list.push_back(complemented ? upper[k] : 0);
+    }
+    std::vector<int> cols = {0, 1, 2, 3};
+    std::vector<double> coefs = {rows[0][0], rows[0][1], rows[0][2], rows[0][3]};
+    if (y_in_row) {
+      // y (or 1 - y) itself among the negative entries, in the literal's direction.
+      const double b = coef(gen);
+      rows[0][4] = complemented ? b : -b;
+      rhs_list[0] += complemented ? b : 0;
+      cols.push_back(complemented ? ~4 : 4);
+      coefs.push_back(-b);
+    }
+    const DenseLp lp{rows, "LLL", rhs_list, std::vector<double>(n, 0), lower, upper, 1, "CCCCB"};
+    const int code = complemented ? n + 5 : 5;
+    for (int p = 0; p < 4; ++p) {
+      std::vector<double> x(n);
+      for (int j = 0; j < n; ++j) x[j] = lower[j] + unit(gen) * (upper[j] - lower[j]);
+      const auto out = run_single_binary(lp, {0, 0, code, code}, cols, coefs, 0, {0, 1}, x);
+      stored += static_cast<int>(out.cuts.size());
+      EXPECT_EQ(out.check, "") << "trial " << trial;
+    }
   }
   EXPECT_GT(stored, 10);
 }
