@@ -263,11 +263,10 @@ TEST_F(MipPresolve, SolveMipOnThePresolvedModelFindsTheEnumeratedOptimum) {
     ASSERT_EQ(ZKgetMIPPrimalSolution(model, x.data()), 0);
     EXPECT_NEAR(original.sense * objective, optimum, 1e-9) << trial;
     EXPECT_EQ(mip_point_violation(original, x), "") << trial;
-    double lower = -1;
-    ASSERT_EQ(ZKgetLPData(model, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          nullptr, nullptr, &lower, nullptr),
-              0);
-    EXPECT_EQ(lower, original.lower[0]) << trial;
+    double constant = 0;
+    const DenseLp after = dense_of(model, &constant);
+    EXPECT_EQ(after.lower, original.lower) << trial;
+    EXPECT_EQ(after.upper, original.upper) << trial;
   }
 }
 
