@@ -366,7 +366,8 @@ int bnbround_col_class(const BbLpData &lp, int j) {
 
 bool bnbround_in_selected_block(const MipBnbContext *ctx, int j) {
   const BnbBlockState &b = ctx->blocks;
-  return b.block_count == 0 || b.cur_block < 0 || b.col_block[j] == b.cur_block + 1;
+  if (b.block_count == 0 || b.cur_block < 0) return true;
+  return j < static_cast<int>(b.col_block.size()) && b.col_block[j] == b.cur_block + 1;
 }
 
 int bnbround_move_sense(const BbLpData &lp, int i) {

@@ -50,6 +50,21 @@ TEST_F(RoundingPassesTest, PushOneSidedColumns) {
   }
 }
 
+TEST_F(RoundingPassesTest, OnlyColumnsOfTheSelectedBlockMove) {
+  const DenseLp m{{{-1, 2}, {1, 0}}, "LL", {0, 100}, {-1, 0}, {0, 0}, {10, 1}, 1, "CB"};
+  for (int block : {0, 1}) {
+    SCOPED_TRACE(block);
+    build_classified(m);
+    ASSERT_FALSE(HasFatalFailure());
+    ctx.lpdata.col_class[0] = kColLockedDown;
+    ctx.blocks.block_count = 2;
+    ctx.blocks.cur_block = block;
+    ctx.blocks.col_block = {2, 1};  // column 0 is in the second block
+    push({2, 0}, {2, 0});
+    EXPECT_DOUBLE_EQ(w[0], block == 1 ? 10 : 2);
+  }
+}
+
 TEST_F(RoundingPassesTest, ImproveBinariesFlipsAndRepairs) {
   // Binary b (class 17, at 1) costs 5; each row b + y_i >= 1 breaks when b goes to 0, and the
   // continuous y_i (class 4) of cost `repair_cost` repairs it.
