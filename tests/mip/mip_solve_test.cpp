@@ -166,23 +166,27 @@ TEST_F(MipSolveTest, ToleranceAndCutoffSettingsComeBackOnEveryPath) {
     const char *path;
     bool start_point, interrupt;
     int presolve_level, result;
+    const char *file;  // the public file of an interrupted search
   } cases[] = {
-      {"search", false, false, 0, 0},
-      {"accepted start point", true, false, 0, 0},
-      {"interrupted by the callback", false, true, 0, ZKERR_USER_INTERRUPT},
-      {"presolve level 1", false, false, 1, 0},
-      {"presolved and interrupted by the callback", false, true, 1022, ZKERR_USER_INTERRUPT},
+      {"search", false, false, 0, 0, nullptr},
+      {"accepted start point", true, false, 0, 0, nullptr},
+      {"interrupted by the callback", false, true, 0, ZKERR_USER_INTERRUPT, "p0033"},
+      {"presolve level 1", false, false, 1, 0, nullptr},
+      // egout's presolved model is searched, and its first incumbent stops the solve.
+      {"presolved and interrupted by the callback", false, true, 1022, ZKERR_USER_INTERRUPT,
+       "egout"},
   };
   const zktest::TempFolder folder;
-  const std::string p0033 =
-      folder.write("p0033.mps", mpstest::fixture_text("miplib3/p0033.mps.gz"));
   for (const auto &c : cases) {
     fresh();
-    // The small model's search may end without offering a point; p0033's does.
-    if (c.interrupt)
-      ASSERT_EQ(ZKreadMPSFile(model, p0033.c_str(), 1), 0);
-    else
+    // The small model's search may end without offering a point; the public files' do.
+    if (c.interrupt) {
+      const std::string file = std::string(c.file) + ".mps";
+      const std::string path = folder.write(file, mpstest::fixture_text("miplib3/" + file + ".gz"));
+      ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0);
+    } else {
       load_dense_lp(model, small_mip());
+    }
     ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_INTTOL, 2e-6), 0);
     ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_RELINTTOL, 3e-5), 0);
     ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_MIP_CUTOFFOBJ, 1e6), 0);
