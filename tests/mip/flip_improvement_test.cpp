@@ -68,6 +68,38 @@ TEST_F(FlipImprovementTest, FirstPhaseFlipsAndBlocks) {
   }
 }
 
+TEST_F(FlipImprovementTest, ExchangeInASetPackingRow) {
+  // x0 + x1 + x2 <= 1 with x1 on: x0 (cost -5) comes on in exchange for x1 when the pair gains,
+  // and not when x1 is worth more. When x1 going off breaks its other row x1 - x3 >= 0, x3 goes
+  // off too if the three moves still gain.
+  struct Case {
+    const char *name;
+    double x1_cost, x3_cost;
+    bool x1_holds_x3;
+    std::vector<double> expected;
+  } cases[] = {
+      {"exchange", -1, 0, false, {1, 0, 0, 1}},
+      {"the partner is worth more", -6, 0, false, {0, 1, 0, 1}},
+      {"a third binary brings the other row back", -1, 0, true, {1, 0, 0, 0}},
+      {"the third binary is worth more", -1, -10, true, {0, 1, 0, 1}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    DenseLp m{{{1, 1, 1, 0}, {0, 1, 0, -1}},
+              "LG",
+              {1, c.x1_holds_x3 ? 0.0 : -1.0},
+              {-5, c.x1_cost, 0, c.x3_cost},
+              {0, 0, 0, 0},
+              {1, 1, 1, 1},
+              1,
+              "BBBB"};
+    run_both(m, {0, 1, 0, 1}, 0, [&](int) {
+      ASSERT_EQ(static_cast<unsigned char>(ctx.lpdata.row_class[0]), kRowSetPacking);
+      EXPECT_EQ(w, c.expected);
+    });
+  }
+}
+
 // x (cost -100) is in every row i: x + y_i + 0.01 sum_{k != i} y_k <= 1 + 0.01 (k - 1), with
 // every y (cost -1) at 1. Raising x breaks all k rows, so only the second phase can take it,
 // repairing row i by y_i; a 21st repair is one too many. Every row holds every integer column.
