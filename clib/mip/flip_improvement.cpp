@@ -14,7 +14,6 @@ constexpr int kMaxRecords = 20;        // partner records of one compensating mo
 constexpr int kMaxCompensations = 20;  // paying flips tried for one gaining flip
 constexpr int kMaxPending = 3;         // gaining flips pending at once
 constexpr double kMarginLimit = 0.1;   // partners together must clear the row by this much
-constexpr int kColRowBound = 2;        // the one-step move skips classes 2, 5 and 7
 
 double signed_cost(const MipBnbContext *ctx, int j) {
   return ctx->lpdata.obj_sign * bnbround_cost(ctx, j);
@@ -176,7 +175,7 @@ void apply_with_partners(int j, double target, int r, const PartnerRecord *rec, 
   }
 }
 
-// Moves that keep a point feasible while its objective improves, phase one (see the header).
+// The two phases of the flip improvement on one point (see the header).
 class FlipPass {
  public:
   FlipPass(MipBnbContext *ctx, double *x, double *s, double *z, double tol)
@@ -225,8 +224,8 @@ class FlipPass {
     const double lb = ctx_->node.col_lower[j], ub = ctx_->node.col_upper[j];
     if (!((sc > d_ && t > lb + tol_) || (sc < -d_ && t < ub))) return 0;
     const int cls = bnbround_col_class(ctx_->lpdata, j);
-    if (bnbround_column(ctx_, j).count <= 2 || cls == kColRowBound || cls == kColEqualityOnly ||
-        cls == kColLockedEquality)
+    if (bnbround_column(ctx_, j).count <= 2 || cls == kColNonlinearTerms ||
+        cls == kColEqualityOnly || cls == kColLockedEquality)
       return 0;
     double u = std::trunc(t);
     if (t > u + 0.5) u += 1;
