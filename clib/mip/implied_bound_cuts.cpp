@@ -17,6 +17,13 @@
 // to at most c = 0 and are all 0: x' <= r l. A candidate on the binary itself whose shifted
 // value is not 0 at l = 0 shows that l = 0 admits no point.
 //
+// The truncation cuts. a_k x'_k <= a_k r_k = c + P, and the row gives a_k x'_k <= c + T with T
+// the sum of the negative entries' terms X_j x'_j, so a_k x'_k <= c + min(P, T); every block of
+// terms may be replaced by anything that is at least min(P, the block) at every feasible point,
+// since min(P, A + B) <= min(P, A) + min(P, B): an integer entry by min(X_j, P) x'_j, entries
+// that vanish with y off by P y, an entry in {0} or [m, u] by P / m x_j. With k switched by y_k,
+// y_k off makes k's term 0, so c moves onto y_k.
+//
 // The disaggregation cuts say no more than the variable-bound link they state, within the
 // bounds the row was normalized with.
 #include "mip/implied_bound_cuts.h"
@@ -29,7 +36,9 @@
 #include "mip/add_cut.h"
 #include "mip/bnb_context.h"
 #include "mip/cut_acceptance.h"
+#include "mip/cut_state.h"
 #include "mip/cut_statistics.h"
+#include "mip/cut_strengthen.h"
 #include "mip/disagg_cuts.h"
 #include "mip/separation_workspace.h"
 
@@ -137,34 +146,48 @@ int cutgen_two_var_mir_cut(const ImpliedBoundCall &call, const NormalizedRow &ro
   return added;
 }
 
+namespace {
+
+// The disaggregation cut x_j - r y <= 0 (x_j + r y <= r for the link to 1 - y) of column j of
+// lower bound 0 and its usable upper link, when the point violates it (mode -2: always).
+// Returns -1 when no cut is formed, else whether the pool stored it (1) or not (0).
+int link_disagg_cut(const ImpliedBoundCall &call, const SeparationWorkspace &ws, int j, int mode) {
+  MipBnbContext *ctx = call.ctx;
+  if (call.lower[j] != 0 || is_used(ctx, j)) return -1;
+  bool complemented = false;
+  const int y = link_binary(ctx, ws, j, &complemented);
+  if (y < 0) return -1;
+  const double range = call.upper[j] - call.lower[j];
+  if (!(range < kFreeBound)) return -1;
+  const double literal = literal_value(call.x, y, complemented);
+  const double violation = call.x[j] - call.lower[j] - literal * range;
+  if (mode != kImpliedBoundModeUnchecked && !(violation > call.min_violation)) return -1;
+  int cols[2] = {j, y};
+  double coefs[2] = {1, complemented ? range : -range};
+  if (cols[0] > cols[1]) {
+    std::swap(cols[0], cols[1]);
+    std::swap(coefs[0], coefs[1]);
+  }
+  if (!call.record) mark_used(ctx, j);
+  const int taken = hand_on(call, 2, cols, coefs, complemented ? range : 0, violation, "DISAGG");
+  if (taken) mark_used(ctx, j);
+  const int stored = pool_added(call, taken);
+  if (stored && call.stats) ++call.stats->disagg_cuts;
+  return stored;
+}
+
+}  // namespace
+
 int cutgen_link_disagg_cuts(const ImpliedBoundCall &call, const SeparationWorkspace &ws,
                             const NormalizedRow &row, int mode, int *formed) {
-  MipBnbContext *ctx = call.ctx;
   int added = 0, made = 0;
   for (int k = 0; k < row.len; ++k) {
     const int j = row.cols[k];
-    if (j < 0 || !(row.coefs[k] < 0) || call.lower[j] != 0 || is_used(ctx, j)) continue;
-    bool complemented = false;
-    const int y = link_binary(ctx, ws, j, &complemented);
-    if (y < 0) continue;
-    const double range = call.upper[j] - call.lower[j];
-    if (!(range < kFreeBound)) continue;
-    const double literal = complemented ? 1 - call.x[y] : call.x[y];
-    const double violation = call.x[j] - call.lower[j] - literal * range;
-    if (mode != kImpliedBoundModeUnchecked && !(violation > call.min_violation)) continue;
-    int cols[2] = {j, y};
-    double coefs[2] = {1, complemented ? range : -range};
-    if (cols[0] > cols[1]) {
-      std::swap(cols[0], cols[1]);
-      std::swap(coefs[0], coefs[1]);
-    }
+    if (j < 0 || !(row.coefs[k] < 0)) continue;
+    const int result = link_disagg_cut(call, ws, j, mode);
+    if (result < 0) continue;
     ++made;
-    if (!call.record) mark_used(ctx, j);
-    const int taken = hand_on(call, 2, cols, coefs, complemented ? range : 0, violation, "DISAGG");
-    if (taken) mark_used(ctx, j);
-    const int stored = pool_added(call, taken);
-    if (stored && call.stats) ++call.stats->disagg_cuts;
-    added += stored;
+    added += result;
   }
   if (formed) *formed = made;
   return added;
@@ -475,6 +498,207 @@ int cutgen_single_binary_disagg_cuts(const ImpliedBoundCall &call, const Separat
     const int stored = pool_added(call, result > 0);
     if (stored && call.stats) ++call.stats->disagg_cuts;
     added += stored;
+  }
+  return added;
+}
+
+namespace {
+
+constexpr double kScaleLeastRange = 1;
+constexpr double kScaleMostRange = 10000;
+
+struct TruncationCut {
+  std::vector<int> cols;
+  std::vector<double> coefs;
+  double rhs = 0;
+  bool effect = false;
+};
+
+// Adds coef times the entry's shifted variable (x - l, or u - x for a complemented code).
+void add_shifted(TruncationCut *cut, const ImpliedBoundCall &call, int code, double coef) {
+  const int j = code < 0 ? ~code : code;
+  if (code < 0) {
+    cut->cols.push_back(j);
+    cut->coefs.push_back(-coef);
+    cut->rhs -= coef * call.upper[j];
+  } else {
+    cut->cols.push_back(j);
+    cut->coefs.push_back(coef);
+    cut->rhs += coef * call.lower[j];
+  }
+}
+
+// Adds coef times the literal (y, or 1 - y).
+void add_literal(TruncationCut *cut, int y, bool complemented, double coef) {
+  cut->cols.push_back(y);
+  cut->coefs.push_back(complemented ? -coef : coef);
+  if (complemented) cut->rhs -= coef;
+}
+
+double shifted_value(const ImpliedBoundCall &call, int code) {
+  const int j = code < 0 ? ~code : code;
+  return code < 0 ? call.upper[j] - call.x[j] : call.x[j] - call.lower[j];
+}
+
+// The switch of a negative entry: its link binary when the entry is uncomplemented on a column
+// of lower bound 0 with a finite range and a usable upper link to a binary that is not fixed.
+struct EntrySwitch {
+  int y = -1;
+  bool complemented = false;
+};
+
+EntrySwitch entry_switch(const ImpliedBoundCall &call, const SeparationWorkspace &ws, int code) {
+  EntrySwitch sw;
+  if (code < 0 || call.lower[code] != 0 || !(call.upper[code] < kFreeBound)) return sw;
+  const int y = link_binary(call.ctx, ws, code, &sw.complemented);
+  if (y >= 0 && call.lower[y] == 0 && call.upper[y] > call.lower[y]) sw.y = y;
+  return sw;
+}
+
+// Whether the entry's links x >= m l and x <= u l share one literal, with m > 1.
+double shared_link_floor(const ImpliedBoundCall &call, const SeparationWorkspace &ws, int code) {
+  if (code < 0 || !ws.vlb_coef || ws.vlb_link[code] != ws.vub_link[code]) return 0;
+  bool complemented = false;
+  if (lower_link_binary(call.ctx, ws, code, &complemented) < 0) return 0;
+  return ws.vlb_coef[code] > 1 ? ws.vlb_coef[code] : 0;
+}
+
+TruncationCut truncation_cut(const ImpliedBoundCall &call, const SeparationWorkspace &ws,
+                             const NormalizedRow &row, int k, double p, double mu) {
+  TruncationCut cut;
+  cut.rhs = row.rhs;
+  add_shifted(&cut, call, row.cols[k], row.coefs[k]);
+  const int len = row.len;
+  std::vector<EntrySwitch> sw(len);
+  std::vector<int> group_size(len, 0), group_first(len, -1);
+  std::vector<double> share(len, 0);
+  for (int i = 0; i < len; ++i) {
+    if (!(row.coefs[i] < 0)) continue;
+    sw[i] = entry_switch(call, ws, row.cols[i]);
+    if (sw[i].y < 0) continue;
+    for (int h = 0; h <= i; ++h)
+      if (sw[h].y == sw[i].y && sw[h].complemented == sw[i].complemented) {
+        const int first = h;
+        group_first[i] = first;
+        ++group_size[first];
+        share[first] += -row.coefs[i] * shifted_value(call, row.cols[i]);
+        break;
+      }
+  }
+  std::vector<bool> replaced(len, false);
+  for (int i = 0; i < len; ++i) {
+    if (!(row.coefs[i] < 0)) continue;
+    const int code = row.cols[i];
+    const int j = code < 0 ? ~code : code;
+    const double big_x = -row.coefs[i];
+    const double w = shifted_value(call, code);
+    const bool integer = is_integer_like(call.ctx, j);
+    const double truncated = integer ? std::fmin(big_x, p) : big_x;
+    const int first = group_first[i];
+    const bool grouped = first >= 0 && group_size[first] >= 2;
+    if (grouped && first != i && replaced[first]) continue;
+    const bool first_member = grouped && first == i;
+    if (!first_member && w <= mu) {
+      const double m = shared_link_floor(call, ws, code);
+      if (m > 0 && p < truncated * m) {
+        add_shifted(&cut, call, code, -p / m);
+        continue;
+      }
+    } else if (sw[i].y >= 0) {
+      const double b = p * literal_value(call.x, sw[i].y, sw[i].complemented);
+      const bool beats = p < (call.upper[j] - call.lower[j]) * truncated;
+      const bool replace = first_member ? share[i] > b || (beats && share[i] + mu >= b)
+                                        : beats && w * truncated + mu >= b;
+      if (replace) {
+        replaced[i] = first_member;
+        add_literal(&cut, sw[i].y, sw[i].complemented, -p);
+        cut.effect = true;
+        continue;
+      }
+    }
+    if (truncated < big_x - mu && w > 0) cut.effect = true;
+    add_shifted(&cut, call, code, -truncated);
+  }
+  const EntrySwitch own = entry_switch(call, ws, row.cols[k]);
+  if (own.y >= 0 && row.rhs > mu && call.lower[own.y] == 0 && call.upper[own.y] == 1) {
+    // a_k x'_k - (the rest) <= c l_k: c leaves the right-hand side for the literal.
+    add_literal(&cut, own.y, own.complemented, -row.rhs);
+    cut.rhs -= row.rhs;
+    if (literal_value(call.x, own.y, own.complemented) < 1 - mu) cut.effect = true;
+  }
+  return cut;
+}
+
+void merge_columns(TruncationCut *cut) {
+  size_t kept = 0;
+  for (size_t i = 0; i < cut->cols.size(); ++i) {
+    size_t at = 0;
+    while (at < kept && cut->cols[at] != cut->cols[i]) ++at;
+    if (at < kept) {
+      cut->coefs[at] += cut->coefs[i];
+      continue;
+    }
+    cut->cols[kept] = cut->cols[i];
+    cut->coefs[kept++] = cut->coefs[i];
+  }
+  cut->cols.resize(kept);
+  cut->coefs.resize(kept);
+}
+
+// Scales, strengthens and offers the cut of candidate k; -1 when the pool refused it.
+int offer_truncation_cut(const ImpliedBoundCall &call, SeparationWorkspace *ws, int j, double a,
+                         double range, TruncationCut *cut, int mode) {
+  MipBnbContext *ctx = call.ctx;
+  if (range >= kScaleLeastRange && range <= kScaleMostRange) {
+    for (double &c : cut->coefs) c /= a;
+    cut->rhs /= a;
+  }
+  const int nnz = static_cast<int>(cut->cols.size());
+  cutgen_strengthen_cut(nnz, cut->coefs.data(), call.x, nullptr, nullptr, &cut->rhs,
+                        cut->cols.data(), 1, ctx->cuts.cut_small_tol, "IBOU", ctx, ws, 0);
+  double violation = 0;
+  cutgen_scaled_violation(nnz, cut->coefs.data(), cut->rhs, call.x, call.lower, call.upper,
+                          cut->cols.data(), &violation, 0);
+  if (mode != kImpliedBoundModeUnchecked && !(violation > call.min_violation)) return 0;
+  const int taken =
+      hand_on(call, nnz, cut->cols.data(), cut->coefs.data(), cut->rhs, violation, "IBOU");
+  if (taken) mark_used(ctx, j);
+  const int stored = pool_added(call, taken);
+  if (stored && call.stats) ++call.stats->disagg_cuts;
+  if (!call.record && !stored) return -1;
+  return stored;
+}
+
+}  // namespace
+
+int cutgen_truncation_cuts(const ImpliedBoundCall &call, SeparationWorkspace *ws,
+                           const NormalizedRow &row, const int *cand, int cand_count, int mode) {
+  int added = 0;
+  try {
+    for (int i = 0; i < cand_count; ++i) {
+      const int k = cand[i];
+      if (k < 0 || k >= row.len || !(row.coefs[k] > 0)) continue;
+      const int code = row.cols[k];
+      const int j = code < 0 ? ~code : code;
+      if (code >= 0) {
+        const int disagg = link_disagg_cut(call, *ws, j, mode);
+        if (disagg >= 0) {
+          added += disagg;
+          continue;
+        }
+      }
+      const double range = call.upper[j] - call.lower[j];
+      const double p = row.coefs[k] * range - row.rhs;
+      if (!(p > call.margin) || !(range < kFreeBound)) continue;
+      TruncationCut cut = truncation_cut(call, *ws, row, k, p, call.margin);
+      if (!cut.effect) continue;
+      merge_columns(&cut);
+      const int result = offer_truncation_cut(call, ws, j, row.coefs[k], range, &cut, mode);
+      if (result < 0) break;
+      added += result;
+    }
+  } catch (const std::bad_alloc &) {
+    return added;
   }
   return added;
 }

@@ -90,6 +90,21 @@ int cutgen_single_binary_disagg_cuts(const ImpliedBoundCall &call, const Separat
                                      const NormalizedRow &row, const int *cand, int cand_count,
                                      int *ran);
 
+// The truncation cuts of a row, one per listed candidate k (positions cand[0 ..
+// cand_count - 1], entries of positive coefficient a_k): with P = a_k r_k - c above the margin,
+// k's term can exceed c by at most P, so a_k x'_k <= c + min(P, what the negative entries
+// give). The cut keeps k and every negative entry, truncating integer entries at P, replacing
+// switched entries (one alone, or a group on one binary y) by P y, scaling an entry whose
+// links x >= m l and x <= u l share one literal to P / m, and, when k itself is switched by
+// y_k, adding -c y_k. It is divided by a_k when k's range lies in [1, 10000], strengthened
+// (cutgen_strengthen_cut, over ws->lower and ws->upper, which must be the call's bounds) and
+// offered when a truncation or replacement took effect and its scaled violation exceeds
+// min_violation (mode -2: always). A switched candidate whose own link the point violates gets
+// its disaggregation cut instead. The pool or the record taking a cut marks k used; a refused
+// add ends the call. Returns the number of cuts added to the pool.
+int cutgen_truncation_cuts(const ImpliedBoundCall &call, SeparationWorkspace *ws,
+                           const NormalizedRow &row, const int *cand, int cand_count, int mode);
+
 int cutgen_link_disagg_cuts(const ImpliedBoundCall &call, const SeparationWorkspace &ws,
                             const NormalizedRow &row, int mode, int *formed);
 

@@ -7,7 +7,9 @@
 // gates of the mode and the row's sign, and a seeded fuzzer over random linked rows. The
 // single-binary disaggregation: the worked row, both directions of the literal, the bound on the
 // binary itself, rows without one literal, and a seeded fuzzer. Every stored cut is checked by
-// the validity oracle.
+// the validity oracle. The truncation cuts: integer truncation with and without the division
+// by the candidate's coefficient, the replacement of a switched entry by its binary, the
+// candidate's own binary, and a seeded fuzzer over random linked rows.
 #include "mip/implied_bound_cuts.h"
 
 #include <gtest/gtest.h>
@@ -605,6 +607,187 @@ TEST(ImpliedBoundCuts, SingleBinaryFuzzer) {
       std::vector<double> x(n);
       for (int j = 0; j < n; ++j) x[j] = lower[j] + unit(gen) * (upper[j] - lower[j]);
       const auto out = run_single_binary(lp, {0, 0, code, code}, cols, coefs, 0, {0, 1}, x);
+      stored += static_cast<int>(out.cuts.size());
+      EXPECT_EQ(out.check, "") << "trial " << trial;
+    }
+  }
+  EXPECT_GT(stored, 10);
+}
+
+// Runs the truncation cuts on a model whose first row is the normalized row itself (every
+// column at lower bound 0, uncomplemented), with upper links `links` and lower links
+// `floors` / `floor_coefs` per column.
+struct TruncationRun {
+  int result = 0;
+  std::vector<OracleCut> cuts;
+  std::string check;
+};
+
+TruncationRun run_truncation(const DenseLp &lp, const std::vector<int> &links,
+                             const std::vector<int> &floors, const std::vector<double> &floor_coefs,
+                             const std::vector<int> &cand, const std::vector<double> &x, int mode) {
+  TruncationRun out;
+  TinyMip mip;
+  EXPECT_EQ(mip.build(lp), 0);
+  SeparationWorkspace ws;
+  EXPECT_EQ(divbandb_sepwork_init(&ws, &mip.ctx, 10), 1);
+  for (size_t j = 0; j < links.size(); ++j) ws.vub_link[j] = links[j];
+  for (size_t j = 0; j < floors.size(); ++j) {
+    ws.vlb_link[j] = floors[j];
+    ws.vlb_coef[j] = floor_coefs[j];
+  }
+  const auto lower = mip.lower(), upper = mip.upper();
+  ws.lower = lower.data();
+  ws.upper = upper.data();
+  int cut_count = 0;
+  ImpliedBoundCall call;
+  call.ctx = &mip.ctx;
+  call.cut_count = &cut_count;
+  call.max_cuts = 100;
+  call.lower = lower.data();
+  call.upper = upper.data();
+  call.x = x.data();
+  call.min_violation = 0.01;
+  call.margin = 1e-5;
+  const int n = mip.cols();
+  std::vector<int> cols(n);
+  for (int j = 0; j < n; ++j) cols[j] = j;
+  const NormalizedRow row{n, cols.data(), lp.a[0].data(), lp.rhs[0]};
+  out.result =
+      cutgen_truncation_cuts(call, &ws, row, cand.data(), static_cast<int>(cand.size()), mode);
+  out.cuts = oracle_pool_cuts(mip.model);
+  out.check = oracle_check_pool(mip, lower, upper);
+  divbandb_sepwork_free(&ws);
+  return out;
+}
+
+DenseLp truncation_lp(std::vector<std::vector<double>> rows, std::string senses,
+                      std::vector<double> rhs, std::vector<double> upper, std::string types) {
+  const size_t n = upper.size();
+  return DenseLp{std::move(rows),
+                 std::move(senses),
+                 std::move(rhs),
+                 std::vector<double>(n, 0),
+                 std::vector<double>(n, 0),
+                 std::move(upper),
+                 1,
+                 std::move(types)};
+}
+
+// Each row with its candidate (column 0), point and the cut (coefficients by column and the
+// right-hand side):
+//  - 2 x - 10 z <= 4, x in [0, 5], z integer in [0, 3]: P = 6 truncates z's coefficient to 6,
+//    and the range 5 divides the cut by 2: x - 3 z <= 2;
+//  - 2 x - 50000 z <= 4, x in [0, 20000], z binary: P = 39996, the range keeps the cut as it is:
+//    2 x - 39996 z <= 4;
+//  - x - q <= 1, x in [0, 5], q <= 8 y: P = 4, q gives way to its binary: x - 4 y <= 1;
+//  - the same with x <= 5 y2 as well: x - 4 y - y2 <= 0;
+//  - x - q <= 1 with q continuous and unlinked: no truncation, nothing.
+TEST(ImpliedBoundCuts, TruncationCuts) {
+  const struct {
+    const char *name;
+    DenseLp lp;
+    std::vector<int> links;
+    std::vector<double> x;
+    std::vector<double> cut;
+  } cases[] = {
+      {"integer truncation, divided",
+       truncation_lp({{2, -10}}, "L", {4}, {5, 3}, "CI"),
+       {},
+       {4, 0.3},
+       {1, -3, 2}},
+      {"integer truncation, wide range",
+       truncation_lp({{2, -50000}}, "L", {4}, {20000, 1}, "CB"),
+       {},
+       {15000, 0.5},
+       {2, -39996, 4}},
+      {"replaced by the binary",
+       truncation_lp({{1, -1, 0}, {0, 1, -8}}, "LL", {1, 0}, {5, 8, 1}, "CCB"),
+       {0, 3},
+       {4, 3, 0.5},
+       {1, 0, -4, 1}},
+      {"with the candidate's binary",
+       truncation_lp({{1, -1, 0, 0}, {0, 1, -8, 0}, {1, 0, 0, -5}}, "LLL", {1, 0, 0}, {5, 8, 1, 1},
+                     "CCBB"),
+       {4, 3},
+       {4, 3, 0.5, 0.9},
+       {1, 0, -4, -1, 0}},
+      {"nothing to truncate", truncation_lp({{1, -1}}, "L", {1}, {5, 8}, "CC"), {}, {4, 3}, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto out = run_truncation(c.lp, c.links, {}, {}, {0}, c.x, 1);
+    EXPECT_EQ(out.result, c.cut.empty() ? 0 : 1);
+    ASSERT_EQ(out.cuts.size(), c.cut.empty() ? 0u : 1u);
+    if (!out.cuts.empty()) {
+      for (size_t j = 0; j + 1 < c.cut.size(); ++j)
+        EXPECT_NEAR(coef_of(out.cuts[0], static_cast<int>(j)), c.cut[j], 1e-9) << j;
+      EXPECT_NEAR(out.cuts[0].rhs, c.cut.back(), 1e-9);
+    }
+    EXPECT_EQ(out.check, "");
+  }
+}
+
+// Random rows a0 p0 + a1 p1 - sum b_i q_i <= c: p0 switched by y0 or not, the q_i integer,
+// continuous or switched by y0 / y1 (or their complements, some with a floor x >= m l on the
+// same literal), every link a row of the model; all candidates at random points in random
+// modes. Every stored cut holds at every feasible point.
+TEST(ImpliedBoundCuts, TruncationCutFuzzer) {
+  std::mt19937 gen(24680);
+  std::uniform_int_distribution<int> coef(1, 6), pick(0, 3), width(1, 4), mode(0, 3);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const int modes[] = {1, 0, 2, kImpliedBoundModeUnchecked};
+  int stored = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    // Columns p0, p1, q0, q1, q2, y0 (5), y1 (6).
+    constexpr int n = 7;
+    std::vector<double> upper = {0, 0, 0, 0, 0, 1, 1};
+    std::string types = "CC   BB";
+    std::vector<std::vector<double>> rows(1, std::vector<double>(n, 0));
+    std::vector<double> rhs = {0};
+    std::string senses = "L";
+    std::vector<int> links(n, 0), floors(n, 0);
+    std::vector<double> floor_coefs(n, 0);
+    auto link = [&](int j, int kind) {
+      const int y = 5 + kind % 2;
+      const bool complemented = kind >= 2;
+      std::vector<double> r(n, 0);
+      r[j] = 1;
+      r[y] = complemented ? upper[j] : -upper[j];
+      rows.push_back(r);
+      rhs.push_back(complemented ? upper[j] : 0);
+      senses += 'L';
+      links[j] = complemented ? n + y + 1 : y + 1;
+      if (pick(gen) == 0 && upper[j] > 2) {
+        const double m = 2;
+        std::vector<double> f(n, 0);
+        f[j] = 1;
+        f[y] = complemented ? m : -m;
+        rows.push_back(f);
+        rhs.push_back(complemented ? m : 0);
+        senses += 'G';
+        floors[j] = links[j];
+        floor_coefs[j] = m;
+      }
+    };
+    for (int j = 0; j < 2; ++j) {
+      upper[j] = width(gen) + (pick(gen) == 0 ? 10 : 0);
+      rows[0][j] = coef(gen);
+    }
+    if (pick(gen) < 2) link(0, pick(gen));
+    for (int j = 2; j < 5; ++j) {
+      upper[j] = width(gen);
+      rows[0][j] = -coef(gen) * (pick(gen) == 0 ? 3 : 1);
+      const int kind = pick(gen);
+      types[j] = kind == 0 ? 'I' : 'C';
+      if (kind >= 2) link(j, pick(gen));
+    }
+    rhs[0] = coef(gen) - 1;
+    const DenseLp lp = truncation_lp(rows, senses, rhs, upper, types);
+    for (int p = 0; p < 4; ++p) {
+      std::vector<double> x(n);
+      for (int j = 0; j < n; ++j) x[j] = unit(gen) * upper[j];
+      const auto out = run_truncation(lp, links, floors, floor_coefs, {0, 1}, x, modes[mode(gen)]);
       stored += static_cast<int>(out.cuts.size());
       EXPECT_EQ(out.check, "") << "trial " << trial;
     }
