@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "core/param_blocks.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "presolve/lp_quadratic_terms.h"
 #include "presolve/presolve_stack.h"
 #include "zunka.h"
 
@@ -33,7 +36,15 @@ struct Replay {
   int n, m;
   double sigma, w, tau;
   bool basis;
+  // Per original column, the quadratic terms' part of the objective's gradient at the mapped
+  // point (null for a model without quadratic terms): the stored costs of the records are
+  // linear, the duals they give need the whole gradient.
+  const double *cost_shift = nullptr;
   int32_t dummy_status = 0;
+
+  double cost_of(int j, double stored) const {
+    return cost_shift && j < n ? stored + cost_shift[j] : stored;
+  }
 
   double &x(int j) const { return j < n ? out.x[j] : stack->appended_values[j - n]; }
   double &d(int j) const {
@@ -170,7 +181,7 @@ void replay_column_at_value(Replay &r, const Cursor &c) {
   const double *coefs = c.doubles + c.dt - (k + 4);
   const double old_lower = c.d(4), old_upper = c.d(3), cost = c.d(2), value = c.d(1);
   r.x(j) = value;
-  double a_l = 0, a_u = 0, a_x = 0, p = cost;
+  double a_l = 0, a_u = 0, a_x = 0, p = r.cost_of(j, cost);
   for (int q = 0; q < k; ++q) {
     const int row = rows[q];
     if (row == row_l) a_l = coefs[q];
@@ -296,7 +307,7 @@ void replay_elimination(Replay &r, const Cursor &c) {
   const double xj = value_from_row(r, j, ib, db, a, rhs, low, up, &a_ij);
   r.x(j) = xj;
   r.d(j) = 0;
-  const double y1 = dual_from_column(r, cost, ib + a, db + a, nrow - 1, a_ij);
+  const double y1 = dual_from_column(r, r.cost_of(j, cost), ib + a, db + a, nrow - 1, a_ij);
   if (j2 < 0) {
     r.out.y[i] = y1;
     r.rb(i) = kBasisAtLower;
@@ -309,7 +320,7 @@ void replay_elimination(Replay &r, const Cursor &c) {
   const int g0 = a + nrow - 1;
   const double cost2 = db[g0 + n2 - 1], up2 = db[g0 + n2], low2 = db[g0 + n2 + 1];
   const double x2 = r.x(j2);
-  const double y2 = dual_from_column(r, cost2, ib + g0, db + g0, n2 - 1, a_ij2);
+  const double y2 = dual_from_column(r, r.cost_of(j2, cost2), ib + g0, db + g0, n2 - 1, a_ij2);
   const double dd = y2 - y1, s = r.sigma;
   auto choose_y1 = [&] {
     r.out.y[i] = y1;
@@ -426,7 +437,9 @@ void replay_quadratic_elimination(Replay &r, const Cursor &c) {
   double a_ij = 0;
   r.x(j) = value_from_row(r, j, ib, db, b, rhs, low, up, &a_ij);
   r.d(j) = 0;
-  r.out.y[i] = dual_from_column(r, cost + q * r.x(partner), ib + b, db + b, nrow - 1, a_ij);
+  // The shift holds q x_p, the column's one quadratic term.
+  const double gradient = r.cost_shift ? r.cost_of(j, cost) : cost + q * r.x(partner);
+  r.out.y[i] = dual_from_column(r, gradient, ib + b, db + b, nrow - 1, a_ij);
 }
 
 int32_t merged_status(double v, double lower, double upper, double w) {
@@ -531,6 +544,8 @@ void finish(Replay &r) {
     }
     o.d[j] = dj;
   }
+  genpre_subtract_quadratic_activity(model, o.x, o.s);
+  genpre_add_quadratic_dual_terms(model, o.x, o.y, o.d);
 }
 
 bool basis_wanted(const PresolveStack *stack, const OriginalVectors &out) {
@@ -540,11 +555,11 @@ bool basis_wanted(const PresolveStack *stack, const OriginalVectors &out) {
 double primal_objective(const SolverModel *model, const double *x) {
   double v = model->obj_const;
   for (int j = 0; j < model->num_cols; ++j) v += model->obj_coef[j] * x[j];
-  return v;
+  return v + genpre_quadratic_value(model, -1, x);
 }
 
 double dual_objective(const SolverModel *model, const OriginalVectors &v) {
-  double obj = model->obj_const;
+  double obj = model->obj_const + genpre_quadratic_dual_value(model, v.x, v.y);
   for (int i = 0; i < model->num_rows; ++i) obj += v.y[i] * model->rhs[i];
   for (int j = 0; j < model->num_cols; ++j) {
     const double l = model_lower(model, j), u = model_upper(model, j);
@@ -568,20 +583,11 @@ bool status_in(int32_t s, std::initializer_list<int32_t> set) {
   return std::find(set.begin(), set.end(), s) != set.end();
 }
 
-}  // namespace
-
-int genpre_replay_stack(const PresolveStack *stack, const SolverModel *model,
-                        const OriginalVectors &out, const ReducedVectors &in) {
-  const LpParamBlock *p = model->lp_params;
-  Replay r{stack,
-           model,
-           out,
-           stack->orig_ncols,
-           stack->orig_nrows,
-           stack->obj_sense,
-           p->solver_feastol,
-           p->solver_opttol,
-           basis_wanted(stack, out)};
+// Replays every record of the stack from the top down into r's vectors; 0 when a record of an
+// unknown size stopped it.
+int replay_records(Replay &r, const ReducedVectors &in) {
+  const PresolveStack *stack = r.stack;
+  const OriginalVectors &out = r.out;
   if (r.basis) {
     std::fill(out.col_basis, out.col_basis + r.n, kBasisAtLower);
     std::fill(out.row_basis, out.row_basis + r.m, kBasisAtLower);
@@ -644,6 +650,36 @@ int genpre_replay_stack(const PresolveStack *stack, const SolverModel *model,
     }
     c.it -= ni;
     c.dt -= nd;
+  }
+  return result;
+}
+
+}  // namespace
+
+int genpre_replay_stack(const PresolveStack *stack, const SolverModel *model,
+                        const OriginalVectors &out, const ReducedVectors &in) {
+  const LpParamBlock *p = model->lp_params;
+  Replay r{stack,
+           model,
+           out,
+           stack->orig_ncols,
+           stack->orig_nrows,
+           stack->obj_sense,
+           p->solver_feastol,
+           p->solver_opttol,
+           basis_wanted(stack, out)};
+  int result = replay_records(r, in);
+  if (model->qc_nz > 0) {
+    // The primal values do not depend on the duals: the first replay gives the point at which
+    // the quadratic terms' gradient is taken, a second one the duals with it.
+    std::unique_ptr<double[]> shift(new (std::nothrow) double[r.n]());
+    if (shift) {
+      genpre_add_quadratic_dual_terms(model, out.x, out.y, shift.get());
+      r.cost_shift = shift.get();
+      result = replay_records(r, in);
+    } else {
+      result = 0;
+    }
   }
   finish(r);
   return result;

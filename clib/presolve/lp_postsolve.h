@@ -30,9 +30,9 @@ struct OriginalVectors {
 };
 
 // Maps `in` to `out` through the records of `stack`, then sets nonbasic columns to their bounds
-// and recomputes every slack and reduced cost from the original model's data. Returns 1, or 0
-// when a record of a kind outside the LP vocabulary stopped the replay (the finishing steps
-// still run).
+// and recomputes every slack and reduced cost from the original model's data, quadratic terms
+// included. Returns 1, or 0 when a record of a kind outside the LP vocabulary stopped the replay
+// or the memory for a quadratic model's second replay ran out (the finishing steps still run).
 int genpre_replay_stack(const PresolveStack *stack, const SolverModel *model,
                         const OriginalVectors &out, const ReducedVectors &in);
 

@@ -11,10 +11,12 @@
 #include "core/param_blocks.h"
 #include "core/param_index.h"
 #include "model/load_linear.h"
+#include "model/load_parts.h"
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "presolve/lp_pass_support.h"
+#include "presolve/lp_quadratic_terms.h"
 #include "presolve/presolve_stack.h"
 
 namespace {
@@ -32,9 +34,35 @@ char row_type(int sense) {
   }
 }
 
-bool carries_nonlinear_data(const SolverModel *m) {
-  return m->qc_nz > 0 || m->num_cones > 0 || m->nlp_nz > 0 || m->nlp_obj_nz > 0 ||
-         m->instr_loaded != 0;
+// Cone and nonlinear data the reduced model cannot carry; quadratic terms it folds.
+bool carries_unfolded_data(const SolverModel *m) {
+  return m->num_cones > 0 || m->nlp_nz > 0 || m->nlp_obj_nz > 0 || m->instr_loaded != 0;
+}
+
+struct ColumnEntry {
+  int row;
+  double value;
+};
+
+// The entries of kept column j in the new row numbering, the folded linear entries of the
+// column (`folded` sorted by column, `next` its first unread entry) added in, by row order.
+std::vector<ColumnEntry> column_entries(const LpPresolveContext *ctx, int j,
+                                        const std::vector<int> &row_new,
+                                        const std::vector<FoldedEntry> &folded, size_t *next) {
+  std::vector<ColumnEntry> entries;
+  lp_pass::for_column(ctx, j, [&](int i, double v) { entries.push_back({row_new[i], v}); });
+  for (; *next < folded.size() && folded[*next].col == j; ++*next) {
+    const FoldedEntry &f = folded[*next];
+    const auto same = std::find_if(entries.begin(), entries.end(),
+                                   [&](const ColumnEntry &e) { return e.row == row_new[f.row]; });
+    if (same != entries.end())
+      same->value += f.value;
+    else
+      entries.push_back({row_new[f.row], f.value});
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const ColumnEntry &a, const ColumnEntry &b) { return a.row < b.row; });
+  return entries;
 }
 
 }  // namespace
@@ -108,7 +136,8 @@ int build(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
           LpPresolveContext *ctx, int *outcome) {
   const BbLpData &lp = ctx->lp;
   *outcome = kReducedNothingRemoved;
-  if (!stack->linear_only && carries_nonlinear_data(original)) return 0;
+  const bool quadratic = !stack->linear_only && original->qc_nz > 0;
+  if (!stack->linear_only && carries_unfolded_data(original)) return 0;
   std::vector<int> row_new(lp.row_count, -1), row_orig, col_orig;
   for (int i = 0; i < lp.row_count; ++i) {
     if (lp_pass::row_dead(ctx, i)) continue;
@@ -120,7 +149,16 @@ int build(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
   const int m = static_cast<int>(row_orig.size()), n = static_cast<int>(col_orig.size());
   if (m == lp.row_count && n == lp.col_count && lp.col_count == stack->orig_ncols) return 0;
   stack->reduced_ncols = lp.col_count;
-  int rc = allocate_appended(stack, lp.col_count - stack->orig_ncols);
+  std::vector<int> col_new(lp.col_count, -1);
+  for (size_t k = 0; k < col_orig.size(); ++k) col_new[col_orig[k]] = static_cast<int>(k);
+  QuadEntries kept;
+  std::vector<FoldedEntry> folded;
+  int rc =
+      quadratic ? genpre_fold_quadratic_terms(original, ctx, row_new, col_new, &kept, &folded) : 0;
+  if (rc != 0) return rc;
+  std::stable_sort(folded.begin(), folded.end(),
+                   [](const FoldedEntry &a, const FoldedEntry &b) { return a.col < b.col; });
+  rc = allocate_appended(stack, lp.col_count - stack->orig_ncols);
   if (rc != 0) return rc;
   if (n == 0) {
     for (int i : row_orig)
@@ -136,12 +174,14 @@ int build(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
     rhs.push_back(ctx->rhs[i]);
     types += row_type(lp.row_sense[i]);
   }
+  size_t next_folded = 0;
   for (int k = 0; k < n; ++k) {
     const int j = col_orig[k];
-    lp_pass::for_column(ctx, j, [&](int i, double v) {
-      rows.push_back(row_new[i]);
-      values.push_back(v);
-    });
+    while (next_folded < folded.size() && folded[next_folded].col < j) ++next_folded;
+    for (const ColumnEntry &e : column_entries(ctx, j, row_new, folded, &next_folded)) {
+      rows.push_back(e.row);
+      values.push_back(e.value);
+    }
     begins.push_back(static_cast<int>(rows.size()));
     costs.push_back(ctx->costs[j]);
     lower.push_back(ctx->lower[j]);
@@ -165,6 +205,9 @@ int build(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
   rc = load_lp_data(*reduced, m, n, lp.obj_sense, lp.obj_constant, costs.data(), rhs.data(),
                     types.data(), static_cast<int>(rows.size()), begins.data(), nullptr,
                     values.data(), rows.data(), lower.data(), upper.data());
+  if (rc == 0 && kept.count() > 0)
+    rc = load_qc_data(*reduced, kept.count(), kept.rows.data(), kept.cols1.data(),
+                      kept.cols2.data(), kept.values.data());
   if (rc == 0) rc = load_carried_basis(*reduced, ctx, col_orig, row_orig);
   if (rc == 0) *outcome = kReducedBuilt;
   return rc;

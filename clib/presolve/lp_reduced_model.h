@@ -21,9 +21,10 @@ void genpre_inherit_settings(SolverModel *original, SolverModel *reduced);
 // under the row map (kind 11). The kept rows and columns keep their order; the column status
 // of a kept column becomes its new number. *outcome: kReducedNothingRemoved (no model, nothing
 // pushed), kReducedBuilt, or kReducedAllRemoved (no model; every live row is then deleted on the
-// stack). Only linear data is carried: a model with quadratic, cone or nonlinear data that is
-// not read as linear is left whole (kReducedNothingRemoved). Returns 0, 2001, or the code of a
-// failed load; after a failure *reduced may hold the model, which the caller deletes.
+// stack). Quadratic terms are carried, those of removed columns folded into constants, costs,
+// right-hand sides and matrix entries; a model with cone or nonlinear data that is not read as
+// linear is left whole (kReducedNothingRemoved). Returns 0, 2001, or the code of a failed load;
+// after a failure *reduced may hold the model, which the caller deletes.
 int genpre_build_reduced_model(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
                                LpPresolveContext *ctx, int *outcome);
 
