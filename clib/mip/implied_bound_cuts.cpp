@@ -702,3 +702,209 @@ int cutgen_truncation_cuts(const ImpliedBoundCall &call, SeparationWorkspace *ws
   }
   return added;
 }
+
+namespace {
+
+constexpr double kNearBound = 0.01;  // an entry this close to its bound is complemented
+constexpr double kKeptRoom = 0.1;    // the room a complement must leave the right-hand side
+constexpr int kGreedyRounds = 10;
+
+// The row in shifted variables with its counts and candidate list (positions).
+struct ShiftedRow {
+  std::vector<int> cols;
+  std::vector<double> coefs;
+  double c = 0;
+  std::vector<int> cand;
+  int integers = 0, linked = 0;
+
+  NormalizedRow view() const {
+    return {static_cast<int>(cols.size()), cols.data(), coefs.data(), c};
+  }
+  int negatives() const {
+    int count = 0;
+    for (double a : coefs) count += a < 0;
+    return count;
+  }
+};
+
+int column_of(int code) {
+  return code < 0 ? ~code : code;
+}
+
+double entry_range(const ImpliedBoundCall &call, int code) {
+  const int j = column_of(code);
+  return call.upper[j] - call.lower[j];
+}
+
+// Turns entry i into its complement (or back): a x' = a r - a x''.
+void flip(ShiftedRow *row, const ImpliedBoundCall &call, int i) {
+  row->c -= row->coefs[i] * entry_range(call, row->cols[i]);
+  row->coefs[i] = -row->coefs[i];
+  row->cols[i] = ~row->cols[i];
+}
+
+void drop_candidate(ShiftedRow *row, int i) {
+  for (size_t at = 0; at < row->cand.size(); ++at)
+    if (row->cand[at] == i) {
+      row->cand.erase(row->cand.begin() + static_cast<long>(at));
+      return;
+    }
+}
+
+bool has_link(const ImpliedBoundCall &call, const SeparationWorkspace &ws, int code) {
+  bool complemented = false;
+  return code >= 0 && link_binary(call.ctx, ws, code, &complemented) >= 0;
+}
+
+// Step 2: false when a free column ends the row.
+bool shift_row(const ImpliedBoundCall &call, const SeparationWorkspace &ws, int sense, int len,
+               const int *cols, const double *coefs, double rhs, double mu, ShiftedRow *row) {
+  const double s = sense < 0 ? -1 : 1;
+  row->c = s * rhs;
+  for (int k = 0; k < len; ++k) {
+    const int j = cols[k];
+    const double lo = call.lower[j], hi = call.upper[j];
+    if (lo == hi) {
+      row->c -= s * coefs[k] * lo;
+      continue;
+    }
+    if (coefs[k] == 0) continue;
+    const double a = s * coefs[k];
+    if (lo <= -kFreeBound && hi > kFreeBound) return false;
+    const int at = static_cast<int>(row->cols.size());
+    if (lo > -kFreeBound) {
+      row->cols.push_back(j);
+      row->coefs.push_back(a);
+      row->c -= a * lo;
+      if (a > 0 && hi < kFreeBound && call.x[j] - lo > mu) row->cand.push_back(at);
+    } else {
+      row->cols.push_back(~j);
+      row->coefs.push_back(-a);
+      row->c -= a * hi;
+    }
+    if (is_integer_like(call.ctx, j)) ++row->integers;
+    if (row->cols[at] >= 0 && has_link(call, ws, j)) ++row->linked;
+  }
+  return true;
+}
+
+double plain_shifted(const ImpliedBoundCall &call, int code) {
+  const int j = column_of(code);
+  return call.x[j] - call.lower[j];
+}
+
+// Step 6: negative entries at their upper end, then positive candidates at theirs.
+void complement_near_bounds(ShiftedRow *row, const ImpliedBoundCall &call) {
+  for (size_t i = 0; i < row->cols.size(); ++i) {
+    const int code = row->cols[i];
+    if (!(row->coefs[i] < 0) || code < 0) continue;
+    const double r = entry_range(call, code);
+    if (!(r < kFreeBound) || plain_shifted(call, code) < r - kNearBound) continue;
+    flip(row, call, static_cast<int>(i));
+    row->cand.push_back(static_cast<int>(i));
+    if (row->negatives() == 1) break;
+  }
+  const std::vector<int> listed = row->cand;
+  for (int i : listed) {
+    const int code = row->cols[i];
+    if (!(row->coefs[i] > 0) || code < 0) continue;
+    const double r = entry_range(call, code);
+    if (plain_shifted(call, code) < r - kNearBound || !(row->c - row->coefs[i] * r > kKeptRoom))
+      continue;
+    flip(row, call, i);
+    drop_candidate(row, i);
+  }
+}
+
+// Step 7: with few candidates or in modes 1 and 2, negative entries become candidates.
+void complement_negatives(ShiftedRow *row, const ImpliedBoundCall &call, int mode, double mu) {
+  if (!(row->cand.size() < 2 || mode >= 1)) return;
+  const int negatives = row->negatives();
+  if (!((row->c < 0 && negatives > 1) || (negatives > 0 && mode >= 1))) return;
+  for (size_t i = 0; i < row->cols.size() && row->negatives() > 1; ++i) {
+    const int code = row->cols[i];
+    if (!(row->coefs[i] < 0) || code < 0 || !(call.upper[code] < kFreeBound)) continue;
+    const double r = entry_range(call, code);
+    if (mode < 1 && !(plain_shifted(call, code) < r / 2 && row->c - row->coefs[i] * r < mu))
+      continue;
+    flip(row, call, static_cast<int>(i));
+    row->cand.push_back(static_cast<int>(i));
+  }
+}
+
+// Step 9: positive candidates in the upper half of their range are complemented while no
+// linked candidate already shows a violated link.
+void complement_greedily(ShiftedRow *row, const ImpliedBoundCall &call,
+                         const SeparationWorkspace &ws) {
+  double largest = 0;
+  for (int i : row->cand) {
+    const int code = row->cols[i];
+    if (row->coefs[i] > 0 && code >= 0 && has_link(call, ws, code) &&
+        plain_shifted(call, code) > kNearBound)
+      largest = std::fmax(largest, row->coefs[i] * entry_range(call, code));
+  }
+  if (!(largest < row->c + kNearBound)) return;
+  double given_up = 0;
+  for (int round = 0; round < kGreedyRounds; ++round) {
+    int pick = -1;
+    double best = 0;
+    bool link_shows = false;
+    for (int i : row->cand) {
+      const int code = row->cols[i];
+      if (!(row->coefs[i] > 0) || code < 0) continue;
+      const double r = entry_range(call, code), w = plain_shifted(call, code);
+      bool complemented = false;
+      const int y = link_binary(call.ctx, ws, code, &complemented);
+      if (y >= 0 && call.upper[code] > row->c + kNearBound &&
+          w > call.min_violation + given_up + literal_value(call.x, y, complemented) * row->c)
+        link_shows = true;
+      if (r <= 2 * w && row->c - row->coefs[i] * r > kKeptRoom && (pick < 0 || w / r > best)) {
+        pick = i;
+        best = w / r;
+      }
+    }
+    if (pick < 0 || link_shows) return;
+    const double r = entry_range(call, row->cols[pick]);
+    given_up += (r - plain_shifted(call, row->cols[pick])) * row->coefs[pick];
+    flip(row, call, pick);
+    drop_candidate(row, pick);
+  }
+}
+
+}  // namespace
+
+int cutgen_implied_bound_cuts(const ImpliedBoundCall &call, SeparationWorkspace *ws, int sense,
+                              int len, const int *cols, const double *coefs, double rhs, int mode,
+                              int *ran) {
+  const double mu = std::fmax(kLeastMargin, call.margin);
+  try {
+    ShiftedRow row;
+    if (!shift_row(call, *ws, sense, len, cols, coefs, rhs, mu, &row)) return 0;
+    if (row.integers > 0) {
+      const int two_var = cutgen_two_var_mir_cut(call, row.view());
+      if (two_var >= 0) return two_var;
+    }
+    if (row.integers == 0 && row.linked == 0) return 0;
+    if (row.linked > 0) complement_near_bounds(&row, call);
+    complement_negatives(&row, call, mode, call.margin);
+    if (row.cand.empty()) return 0;
+    const int aggregated =
+        cutgen_link_binary_cuts(call, *ws, row.view(), mode, static_cast<int>(row.cand.size()));
+    if (aggregated >= 0) return aggregated;
+    complement_greedily(&row, call, *ws);
+    int one_literal = 0;
+    int added = cutgen_single_binary_disagg_cuts(call, *ws, row.view(), row.cand.data(),
+                                                 static_cast<int>(row.cand.size()), &one_literal);
+    if (one_literal) {
+      if (ran) *ran = 1;
+      return added;
+    }
+    int formed = 0;
+    added += cutgen_link_disagg_cuts(call, *ws, row.view(), mode, &formed);
+    if (formed > 0 || row.cand.empty()) return added;
+    return added + cutgen_truncation_cuts(call, ws, row.view(), row.cand.data(),
+                                          static_cast<int>(row.cand.size()), mode);
+  } catch (const std::bad_alloc &) {
+    return 0;
+  }
+}

@@ -46,6 +46,20 @@ struct NormalizedRow {
   double rhs = 0;
 };
 
+// The implied-bound cuts of one row sum coefs[k] x_cols[k] <= rhs (sense > 0; sense < 0 reads
+// the row negated) of len entries: the row is brought into shifted variables (fixed columns to
+// the right-hand side, a column without a finite lower bound complemented from its upper
+// bound, a free column ends the row), then tried in turn for the two-variable cut, the
+// complementing of entries near a bound, the link-binary aggregation, the greedy complementing
+// (modes below 1), the single-binary disaggregation, the disaggregation of linked entries and
+// the truncation cuts, each step as its entry below describes. The flow cuts of rows of a flow
+// structure are not tried: the context has no flow-structure data. *ran (may be null) is set to
+// 1 when the single-binary step found the row's one literal. Returns the number of cuts added
+// to the pool.
+int cutgen_implied_bound_cuts(const ImpliedBoundCall &call, SeparationWorkspace *ws, int sense,
+                              int len, const int *cols, const double *coefs, double rhs, int mode,
+                              int *ran);
+
 // The two-variable cut of a row of two uncomplemented entries: an integer-like f (integer index
 // map, or column flag 0x8) with a negative coefficient and a bounded g with a positive one,
 // in either order. Returns -1 when no cut is formed; else the number of cuts added to the pool

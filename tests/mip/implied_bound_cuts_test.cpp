@@ -9,7 +9,9 @@
 // binary itself, rows without one literal, and a seeded fuzzer. Every stored cut is checked by
 // the validity oracle. The truncation cuts: integer truncation with and without the division
 // by the candidate's coefficient, the replacement of a switched entry by its binary, the
-// candidate's own binary, and a seeded fuzzer over random linked rows.
+// candidate's own binary, and a seeded fuzzer over random linked rows. The row generator: the
+// modes on a flow row, a free column, the two-variable cut through the generator, and a seeded
+// fuzzer over random linked rows of both senses.
 #include "mip/implied_bound_cuts.h"
 
 #include <gtest/gtest.h>
@@ -788,6 +790,160 @@ TEST(ImpliedBoundCuts, TruncationCutFuzzer) {
       std::vector<double> x(n);
       for (int j = 0; j < n; ++j) x[j] = unit(gen) * upper[j];
       const auto out = run_truncation(lp, links, floors, floor_coefs, {0, 1}, x, modes[mode(gen)]);
+      stored += static_cast<int>(out.cuts.size());
+      EXPECT_EQ(out.check, "") << "trial " << trial;
+    }
+  }
+  EXPECT_GT(stored, 10);
+}
+
+// Runs the row generator on the model's first row, with upper links `links`.
+TruncationRun run_generator(const DenseLp &lp, const std::vector<int> &links,
+                            const std::vector<double> &x, int sense, int mode, int *ran = nullptr) {
+  TruncationRun out;
+  TinyMip mip;
+  EXPECT_EQ(mip.build(lp), 0);
+  SeparationWorkspace ws;
+  EXPECT_EQ(divbandb_sepwork_init(&ws, &mip.ctx, 10), 1);
+  for (size_t j = 0; j < links.size(); ++j) ws.vub_link[j] = links[j];
+  const auto lower = mip.lower(), upper = mip.upper();
+  ws.lower = lower.data();
+  ws.upper = upper.data();
+  int cut_count = 0;
+  ImpliedBoundCall call;
+  call.ctx = &mip.ctx;
+  call.cut_count = &cut_count;
+  call.max_cuts = 100;
+  call.lower = lower.data();
+  call.upper = upper.data();
+  call.x = x.data();
+  call.min_violation = 0.01;
+  call.margin = 1e-5;
+  const int n = mip.cols();
+  std::vector<int> cols(n);
+  for (int j = 0; j < n; ++j) cols[j] = j;
+  out.result = cutgen_implied_bound_cuts(call, &ws, sense, n, cols.data(), lp.a[0].data(),
+                                         lp.rhs[0], mode, ran);
+  out.cuts = oracle_pool_cuts(mip.model);
+  out.check = oracle_check_pool(mip, lower, upper);
+  divbandb_sepwork_free(&ws);
+  return out;
+}
+
+// s - x + w <= c with x <= 8 y (columns s in [0, 9], x in [0, 8], y, w >= 0):
+//  - c = 0 at s = x = 4, y = 0.25 in mode 1: the row keeps its negative entry, so neither the
+//    disaggregation nor the truncation steps run; in mode 0 the row's one literal y gives
+//    s - 9 y <= 0 (with y off x and so s vanish);
+//  - c = 1 at x = 1, y = 0.25 (the link holds): in the unchecked mode -2 the link is stated
+//    anyway, x - 8 y <= 0; in mode 0 nothing;
+//  - w free: nothing at all.
+TEST(ImpliedBoundCuts, GeneratorModesOnAFlowRow) {
+  auto flow = [](double c) {
+    return truncation_lp({{1, -1, 0, 1}, {0, 1, -8, 0}}, "LL", {c, 0}, {9, 8, 1, 1e30}, "CCBC");
+  };
+  DenseLp free_row = flow(0);
+  free_row.lower[3] = -1e30;
+  const struct {
+    const char *name;
+    DenseLp lp;
+    std::vector<double> x;
+    int mode;
+    int ran;
+    std::vector<double> cut;  // s, x, y coefficients and the right-hand side
+  } cases[] = {
+      {"mode 1 keeps the negative", flow(0), {4, 4, 0.25, 0}, 1, 0, {}},
+      {"mode 0, one literal", flow(0), {4, 4, 0.25, 0}, 0, 1, {1, 0, -9, 0}},
+      {"unchecked mode", flow(1), {1, 1, 0.25, 0}, kImpliedBoundModeUnchecked, 0, {0, 1, -8, 0}},
+      {"link holds in mode 0", flow(1), {1, 1, 0.25, 0}, 0, 0, {}},
+      {"free column", free_row, {4, 4, 0.25, 0}, 0, 0, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    int ran = 0;
+    const auto out = run_generator(c.lp, {0, 3}, c.x, 1, c.mode, &ran);
+    EXPECT_EQ(ran, c.ran);
+    EXPECT_EQ(out.result, c.cut.empty() ? 0 : 1);
+    ASSERT_EQ(out.cuts.size(), c.cut.empty() ? 0u : 1u);
+    if (!out.cuts.empty()) {
+      for (int j = 0; j < 3; ++j) EXPECT_NEAR(coef_of(out.cuts[0], j), c.cut[j], 1e-12) << j;
+      EXPECT_NEAR(out.cuts[0].rhs, c.cut[3], 1e-12);
+    }
+    EXPECT_EQ(out.check, "");
+  }
+}
+
+// The worked two-variable row read as 3 x_f - 2 x_g >= -1 (sense -1) gives its cut through the
+// generator.
+TEST(ImpliedBoundCuts, GeneratorReadsTheOtherSense) {
+  const DenseLp lp = truncation_lp({{3, -2}}, "G", {-1}, {10, 10}, "IC");
+  const auto out = run_generator(lp, {}, {6.4, 9.9}, -1, 1);
+  EXPECT_EQ(out.result, 1);
+  ASSERT_EQ(out.cuts.size(), 1u);
+  EXPECT_NEAR(coef_of(out.cuts[0], 0), -0.5, 1e-12);
+  EXPECT_NEAR(out.cuts[0].rhs, 6.5, 1e-12);
+  EXPECT_EQ(out.check, "");
+}
+
+// Random rows over p0, p1 (continuous or integer, some with shifted or missing lower bounds)
+// and q0..q2 (integer, continuous or switched by y0 / y1 or their complements, every link a
+// row of the model), read as 'L' or 'G', separated at random points in every mode.
+TEST(ImpliedBoundCuts, GeneratorFuzzer) {
+  std::mt19937 gen(11235);
+  std::uniform_int_distribution<int> coef(1, 6), pick(0, 3), width(1, 4);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const int modes[] = {1, 0, 2, -2};
+  int stored = 0;
+  for (int trial = 0; trial < 120; ++trial) {
+    constexpr int n = 7;  // p0, p1, q0, q1, q2, y0, y1
+    std::vector<double> lower(n, 0), upper = {0, 0, 0, 0, 0, 1, 1};
+    std::string types = "       ";
+    types[5] = types[6] = 'B';
+    std::vector<std::vector<double>> rows(1, std::vector<double>(n, 0));
+    std::vector<double> rhs = {0};
+    std::string senses = "L";
+    std::vector<int> links(n, 0);
+    for (int j = 0; j < 5; ++j) {
+      upper[j] = width(gen);
+      types[j] = pick(gen) == 0 ? 'I' : 'C';
+      const double a = coef(gen);
+      rows[0][j] = j < 2 ? a : -a;
+      if (j < 2 && pick(gen) == 0) {
+        lower[j] = 1;
+        upper[j] += 1;
+      }
+      if (j >= 2 && pick(gen) >= 1) {
+        const int kind = pick(gen);
+        const int y = 5 + kind % 2;
+        const bool complemented = kind >= 2;
+        std::vector<double> r(n, 0);
+        r[j] = 1;
+        r[y] = complemented ? upper[j] : -upper[j];
+        rows.push_back(r);
+        rhs.push_back(complemented ? upper[j] : 0);
+        senses += 'L';
+        links[j] = complemented ? n + y + 1 : y + 1;
+        types[j] = 'C';
+      }
+    }
+    rhs[0] = rows[0][0] * lower[0] + rows[0][1] * lower[1] + pick(gen) - 1;
+    const bool greater = trial % 2;
+    if (greater) {
+      for (double &a : rows[0]) a = -a;
+      rhs[0] = -rhs[0];
+      senses[0] = 'G';
+    }
+    const DenseLp lp = truncation_lp(rows, senses, rhs, upper, types);
+    DenseLp shifted = lp;
+    shifted.lower = lower;
+    for (int p = 0; p < 4; ++p) {
+      std::vector<double> x(n);
+      // Some entries at a bound or near it, where the generator complements them.
+      for (int j = 0; j < n; ++j) {
+        const int at = pick(gen);
+        const double share = at == 0 ? 1 : at == 1 ? 0.6 + 0.4 * unit(gen) : unit(gen);
+        x[j] = lower[j] + share * (upper[j] - lower[j]);
+      }
+      const auto out = run_generator(shifted, links, x, greater ? -1 : 1, modes[pick(gen)]);
       stored += static_cast<int>(out.cuts.size());
       EXPECT_EQ(out.check, "") << "trial " << trial;
     }
