@@ -110,6 +110,20 @@ inline RowImplied row_implied(const LpPresolveContext *ctx, int i, int j, double
   return {min_r / a, max_r / a, min_ok, max_ok};
 }
 
+// Whether the bounds of a column singleton are free given the bounds its row implies.
+struct FreeTest {
+  bool lower, upper;
+};
+inline FreeTest free_bounds(const LpPresolveContext *ctx, int r, int j, double a) {
+  const RowImplied im = row_implied(ctx, r, j, a);
+  const double l = ctx->lower[j], u = ctx->upper[j];
+  const bool lower =
+      l <= -kInf || (im.has_lower && l <= im.lower && (im.lower >= -1e8 || im.lower >= l / 1e8));
+  const bool upper =
+      u >= kInf || (im.has_upper && u >= im.upper && (im.upper <= 1e8 || im.upper <= u / 1e8));
+  return {lower, upper};
+}
+
 // A pass's scratch vectors may fail to grow: the pass then ends as a failed push does.
 template <typename F>
 int guarded(F f) {

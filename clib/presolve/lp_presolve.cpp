@@ -16,16 +16,12 @@
 #include "model/solver_model.h"
 #include "presolve/bblpdata_activity.h"
 #include "presolve/lp_passes.h"
+#include "presolve/lp_quadratic_terms.h"
 #include "presolve/lp_reduced_model.h"
 #include "presolve/presolve_matrix.h"
 
 namespace {
 
-// ---- Stand-ins of the passes not built yet: nothing changes ------------------------------------
-
-int no_pass(LpPresolveContext *, PresolveCounters *) {
-  return kPassNoChange;
-}
 // The builder as the pass table calls it; a failed load counts as running out of memory, and
 // the model half built goes again.
 int build_reduced(LpPresolveContext *ctx, PresolveCounters *, SolverModel **reduced) {
@@ -44,7 +40,7 @@ constexpr GenprePasses kDefaultPasses = {.row_pass = genpre_row_pass,
                                          .duplicate_rows = geneli_duplicate_rows,
                                          .duplicate_columns = geneli_duplicate_columns,
                                          .elimination = geneli_elimination_pass,
-                                         .quadratic_substitution = no_pass,
+                                         .quadratic_substitution = genpre_quadratic_substitution,
                                          .build_reduced_model = build_reduced};
 const GenprePasses *g_passes = &kDefaultPasses;
 
@@ -445,6 +441,7 @@ int remove_slacks(Run &r) {
 // Every array of the working context, allocated once per call.
 struct ContextArrays {
   LpPresolveContext ctx{};
+  QuadTermList new_terms;
   int32_t *nl_counts = nullptr;  // lent to the stack for the call
   int32_t *nl_rows = nullptr;
   ~ContextArrays() {
@@ -675,6 +672,7 @@ int genpre_presolve(SolverModel *model, SolverModel **reduced, PresolveStack *st
   ctx->basis_flag = (basis_mode == 0 || basis_mode == 2) ? 1 : 0;
   stack->basis_mapped = ctx->basis_flag;
   ctx->stack = stack;
+  ctx->new_quadratic_terms = &arrays.new_terms;
   ctx->params = model->lp_params;
   ctx->level = level;
   rc = read_model(model, ctx, n, m, k, basis_mode);

@@ -47,8 +47,8 @@ struct GenprePasses {
 };
 
 // The passes in use: the row, column, bound, dual, duplicate and elimination passes
-// (presolve/lp_passes.h) and the reduced-model builder (presolve/lp_reduced_model.h); the
-// quadratic pass is a stand-in that changes nothing.
+// (presolve/lp_passes.h), the quadratic substitution (presolve/lp_quadratic_terms.h) and the
+// reduced-model builder (presolve/lp_reduced_model.h).
 const GenprePasses &genpre_passes();
 // Installs other passes (tests); NULL puts the default table back.
 void genpre_set_passes(const GenprePasses *passes);

@@ -18,6 +18,7 @@ constexpr char kRowClassDeleted = 10;
 struct SolverModel;
 struct LpParamBlock;
 struct PresolveStack;
+struct QuadTermList;
 
 // Rows or columns whose data changed since a pass last looked at them: a pass drains the queue
 // instead of rescanning the whole matrix. Each index is queued at most once (its mark is set
@@ -76,6 +77,7 @@ struct LpPresolveContext {
   ChangeQueue changed_rows;
   ChangeQueue changed_cols;
   PresolveStack *stack;
+  QuadTermList *new_quadratic_terms;  // objective terms the quadratic substitution made
   const LpParamBlock *params;
   int32_t basis_flag;
   int32_t level;

@@ -48,13 +48,20 @@ struct FoldState {
 
 }  // namespace
 
+void genpre_read_quadratic_terms(const SolverModel *model, QuadEntries *out) {
+  for_each_term(model, [&](int row, int c1, int c2, double v) { out->add(row, c1, c2, v); });
+}
+
 int genpre_fold_quadratic_terms(SolverModel *original, LpPresolveContext *ctx,
                                 const std::vector<int> &row_new, const std::vector<int> &col_new,
                                 QuadEntries *kept, std::vector<FoldedEntry> *entries) {
   try {
     FoldState fold{ctx, entries, ctx->lp.coef_tol};
+    std::vector<char> substituted(col_new.size(), 0);
+    if (ctx->new_quadratic_terms)
+      for (int j : ctx->new_quadratic_terms->substituted) substituted[j] = 1;
     for_each_term(original, [&](int row, int c1, int c2, double v) {
-      if (row >= 0 && row_new[row] < 0) return;
+      if ((row >= 0 && row_new[row] < 0) || substituted[c1] || substituted[c2]) return;
       const bool keep1 = col_new[c1] >= 0, keep2 = col_new[c2] >= 0;
       const double x1 = ctx->lower[c1], x2 = ctx->lower[c2];
       if (keep1 && keep2)

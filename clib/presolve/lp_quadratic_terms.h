@@ -12,6 +12,7 @@
 
 struct SolverModel;
 struct LpPresolveContext;
+struct PresolveCounters;
 
 // Quadratic entries as the loader takes them, objective entries first, then the rows' entries
 // in row order.
@@ -35,17 +36,31 @@ struct FoldedEntry {
   double value;
 };
 
-// New objective terms between columns of the working copy (first <= second).
+// New objective terms between columns of the working copy (first <= second), and the columns
+// the substitution that made them removed.
 struct QuadTermList {
   std::vector<int> first, second;
   std::vector<double> value;
+  std::vector<int> substituted = {};
 };
+
+// Every quadratic term of the model, block after block. May throw std::bad_alloc.
+void genpre_read_quadratic_terms(const SolverModel *model, QuadEntries *out);
+
+// The quadratic substitution pass: a column with one live entry, in an equation that implies
+// its bounds, whose only objective term is an off-diagonal one with a column of the same row
+// (and no term of a constraint row), is expressed through the row and substituted into the
+// objective when the partner's new diagonal term is convex in the objective's sense. The new
+// terms go to ctx's new_quadratic_terms, summed by pair; each substitution pushes kind 16 and
+// deletes the row. Returns 0 (nothing substituted), 1, or 3 (out of memory).
+int genpre_quadratic_substitution(LpPresolveContext *ctx, PresolveCounters *counters);
 
 // Reads the original's quadratic terms and folds those that involve removed columns (their
 // value is their lower bound in `ctx`): into ctx's costs and objective constant for objective
 // terms, into the right-hand side of a kept row or a linear entry of it for row terms (an entry
 // of magnitude at most the working copy's coef_tol is dropped, and so is every term of a deleted
-// row). The kept terms go into `kept` with rows and columns renumbered through `row_new` and
+// row). Terms with a column the quadratic substitution removed are dropped (the new terms stand
+// for them). The kept terms go into `kept` with rows and columns renumbered through `row_new` and
 // `col_new` (-1 for a dropped one); the linear entries into `entries`. Returns 0, 2001 or the
 // query's code.
 int genpre_fold_quadratic_terms(SolverModel *original, LpPresolveContext *ctx,

@@ -132,6 +132,23 @@ int load_carried_basis(SolverModel *reduced, const LpPresolveContext *ctx,
   return 0;
 }
 
+// The quadratic substitution's new objective terms join the kept terms. False when a term
+// names a removed column: a reduced model without it would have another objective, so the
+// original is solved instead.
+bool merge_new_terms(const LpPresolveContext *ctx, const std::vector<int> &col_new,
+                     QuadEntries *kept) {
+  const QuadTermList *terms = ctx->new_quadratic_terms;
+  if (!terms || terms->value.empty()) return true;
+  std::vector<size_t> order(kept->count());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_partition(order.begin(), order.end(), [&](size_t k) { return kept->rows[k] < 0; });
+  QuadEntries sorted;
+  for (size_t k : order) sorted.add(kept->rows[k], kept->cols1[k], kept->cols2[k], kept->values[k]);
+  if (!genpre_merge_quadratic_terms(&sorted, *terms, col_new.data())) return false;
+  *kept = std::move(sorted);
+  return true;
+}
+
 int build(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
           LpPresolveContext *ctx, int *outcome) {
   const BbLpData &lp = ctx->lp;
@@ -156,6 +173,7 @@ int build(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
   int rc =
       quadratic ? genpre_fold_quadratic_terms(original, ctx, row_new, col_new, &kept, &folded) : 0;
   if (rc != 0) return rc;
+  if (!merge_new_terms(ctx, col_new, &kept)) return 0;
   std::stable_sort(folded.begin(), folded.end(),
                    [](const FoldedEntry &a, const FoldedEntry &b) { return a.col < b.col; });
   rc = allocate_appended(stack, lp.col_count - stack->orig_ncols);

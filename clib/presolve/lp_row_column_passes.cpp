@@ -102,20 +102,6 @@ void pass_position(LpPresolveContext *ctx, int row, int f, int e, double product
     ctx->col_basis[e] = product < 0 ? -2 : -1;
 }
 
-// Whether the bounds of a column singleton are free given the bounds its row implies.
-struct FreeTest {
-  bool lower, upper;
-};
-FreeTest free_bounds(const LpPresolveContext *ctx, int r, int j, double a) {
-  const RowImplied im = row_implied(ctx, r, j, a);
-  const double l = ctx->lower[j], u = ctx->upper[j];
-  const bool lower =
-      l <= -kInf || (im.has_lower && l <= im.lower && (im.lower >= -1e8 || im.lower >= l / 1e8));
-  const bool upper =
-      u >= kInf || (im.has_upper && u >= im.upper && (im.upper <= 1e8 || im.upper <= u / 1e8));
-  return {lower, upper};
-}
-
 // The implied free column singleton j of equation row r: its cost moves onto the row's other
 // columns and the objective constant, the row and the column go. Returns 2 or 3.
 int eliminate_free_singleton(LpPresolveContext *ctx, PresolveCounters *counters, int r, int j,

@@ -11,6 +11,7 @@
 #include "model/solver_model.h"
 #include "presolve/lp_postsolve.h"
 #include "presolve/lp_presolve.h"
+#include "presolve/lp_presolve_context.h"
 #include "presolve/lp_quadratic_terms.h"
 #include "presolve/presolve_stack.h"
 #include "tests/presolve/lp_model.h"
@@ -238,3 +239,149 @@ TEST(QuadraticTermMerge, NewTermsAddToTheirPairOrJoinTheObjectiveBlock) {
 }
 
 }  // namespace
+
+// ---- Substitution of a column through its equation -----------------------------------------
+
+struct SubstitutionCase {
+  const char *name;
+  DenseLp lp;
+  Terms terms;
+  int status;
+  int reduced_cols;
+  Terms reduced_terms;  // when reduced
+  std::vector<double> reduced_costs;
+};
+
+// min x0^2 / 2 + x0 x1 (x0 the partner p, x1 the column j), both free.
+DenseLp pair_lp(double partner_coef) {
+  return {{{partner_coef, 1}}, "E", {4}, {0, 0}, {-1e30, -1e30}, {1e30, 1e30}};
+}
+const Terms kPairTerms{{-1, -1}, {0, 0}, {0, 1}, {1, 1}};
+
+TEST_F(QuadraticPresolve, AColumnIsSubstitutedThroughItsEquationOnlyWhenThePartnerStaysConvex) {
+  // Three columns with x2 = 4 - ... in two rows, each giving the pair (x0, x0).
+  DenseLp twice{
+      {{-1, 1, 0, 0}, {-1, 0, 0, 1}}, "EE", {4, 2}, {0, 0, 0, 0}, {-1e30, -1e30, 0, -1e30},
+      {1e30, 1e30, 0, 1e30}};
+  const std::vector<SubstitutionCase> cases = {
+      // x1 + x0 = 4 would give x0 the diagonal -2 (with its own 1: concave): refused.
+      {"a concave partner", pair_lp(1), kPairTerms, kPresolveNoModel, 0, {}, {}},
+      // x1 - x0 = 4: x1 = 4 + x0, x0 x1 = 4 x0 + x0^2: cost 4, diagonal 1 + 2.
+      {"a convex partner",
+       pair_lp(-1),
+       kPairTerms,
+       kPresolveReduced,
+       1,
+       {{-1}, {0}, {0}, {3}},
+       {4}},
+      // x1 in two objective terms is left.
+      {"a column in two terms",
+       pair_lp(-1),
+       {{-1, -1, -1}, {0, 0, 1}, {0, 1, 1}, {1, 1, 1}},
+       kPresolveNoModel,
+       0,
+       {},
+       {}},
+      // x1 in the terms of a constraint row is left.
+      {"a column in a row's terms",
+       pair_lp(-1),
+       {{-1, -1, 0}, {0, 0, 1}, {0, 1, 1}, {1, 1, 1}},
+       kPresolveNoModel,
+       0,
+       {},
+       {}},
+      // Only x0 x1: both are candidates of the one row; the first, x0 = x1 - 4, is
+      // substituted and x1 kept: x1^2 - 4 x1.
+      {"partners of each other",
+       pair_lp(-1),
+       {{-1}, {0}, {1}, {1}},
+       kPresolveReduced,
+       1,
+       {{-1}, {0}, {0}, {2}},
+       {-4}},
+      // x1 = 4 + x0 and x3 = 2 + x0 (x2 a fixed column that keeps the model from being
+      // settled): the two new diagonal terms of x0 are summed.
+      {"two substitutions on one pair",
+       twice,
+       {{-1, -1}, {0, 0}, {1, 3}, {1, 1}},
+       kPresolveReduced,
+       1,
+       {{-1}, {0}, {0}, {4}},
+       {6}},
+      // A linear objective with quadratic rows: nothing to substitute.
+      {"a linear objective", pair_lp(-1), {{0}, {0}, {0}, {1}}, kPresolveNoModel, 0, {}, {}},
+  };
+  for (const SubstitutionCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    mippresl_free_stack(&stack);
+    stack = PresolveStack{};
+    load_dense_lp(model, c.lp);
+    load_terms(model, c.terms);
+    ASSERT_EQ(presolve(model), 0);
+    EXPECT_EQ(status, c.status);
+    if (c.status != kPresolveReduced) {
+      EXPECT_EQ(reduced, nullptr);
+      continue;
+    }
+    ASSERT_NE(reduced, nullptr);
+    ASSERT_EQ(reduced->num_cols, c.reduced_cols);
+    const Terms t = model_terms(reduced);
+    EXPECT_EQ(t.rows, c.reduced_terms.rows);
+    EXPECT_EQ(t.cols1, c.reduced_terms.cols1);
+    EXPECT_EQ(t.cols2, c.reduced_terms.cols2);
+    EXPECT_EQ(t.values, c.reduced_terms.values);
+    EXPECT_EQ(std::vector<double>(reduced->obj_coef, reduced->obj_coef + c.reduced_cols),
+              c.reduced_costs);
+    ZKdeleteModel(&reduced);
+  }
+}
+
+TEST_F(QuadraticPresolve, ASubstitutedColumnComesBackWithItsRowsDual) {
+  // min x0^2 / 2 + x0 x1 + x1 with x1 - x0 = 4: x1 = 4 + x0 gives 3 x0^2 / 2 + 5 x0 + 4,
+  // x0 = -5/3, x1 = 7/3; the dual of the row from x1's gradient 1 + x0 = -2/3.
+  DenseLp lp = pair_lp(-1);
+  lp.costs = {0, 1};
+  load_dense_lp(model, lp);
+  load_terms(model, kPairTerms);
+  ASSERT_EQ(presolve(model), 0);
+  ASSERT_EQ(status, kPresolveReduced);
+  ASSERT_NE(reduced, nullptr);
+  EXPECT_DOUBLE_EQ(reduced->obj_const, 4);
+  reduced->lp_params->lp_prelevel = 0;
+  const int rc = ZKoptimize(reduced, 3, nullptr);
+  ASSERT_EQ(rc, 0);
+  ASSERT_EQ(genpre_postsolve(reduced, model, &stack, rc), 0);
+  const LpSolution *o = model->lp_solution;
+  EXPECT_NEAR(o->x[0], -5.0 / 3, 1e-6);
+  EXPECT_NEAR(o->x[1], 7.0 / 3, 1e-6);
+  EXPECT_NEAR(o->y[0], -2.0 / 3, 1e-6);
+  EXPECT_NEAR(o->dj[0], 0, 1e-6);
+  EXPECT_NEAR(o->dj[1], 0, 1e-6);
+  EXPECT_NEAR(o->pobj, 4 - 25.0 / 6, 1e-6);
+}
+
+// A substitution that leaves a term naming a column the passes removed.
+int stale_substitution(LpPresolveContext *ctx, PresolveCounters *) {
+  QuadTermList *terms = ctx->new_quadratic_terms;
+  terms->first.push_back(0);
+  terms->second.push_back(1);
+  terms->value.push_back(1);
+  return 1;
+}
+
+TEST_F(QuadraticPresolve, ANewTermOnARemovedColumnMakesTheBuilderRefuse) {
+  // x0 fixed at 1 is removed; the reduced model would lose the term x0 x1 of the substitution.
+  DenseLp lp{{{1, 1, 1}}, "L", {4}, {1, 1, 1}, {1, 0, 0}, {1, 10, 10}};
+  load_dense_lp(model, lp);
+  load_terms(model, {{-1, -1}, {1, 2}, {1, 2}, {2, 2}});
+  GenprePasses passes = genpre_passes();
+  passes.quadratic_substitution = stale_substitution;
+  genpre_set_passes(&passes);
+  const int rc = presolve(model);
+  genpre_set_passes(nullptr);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(status, kPresolveNoModel);
+  EXPECT_EQ(reduced, nullptr);
+  EXPECT_EQ(stack.int_top, 0);
+}
