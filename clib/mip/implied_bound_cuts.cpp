@@ -28,11 +28,13 @@
 // bounds the row was normalized with.
 #include "mip/implied_bound_cuts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <utility>
 #include <vector>
 
+#include "core/sparse_matrix.h"
 #include "mip/add_cut.h"
 #include "mip/bnb_context.h"
 #include "mip/cut_acceptance.h"
@@ -41,6 +43,8 @@
 #include "mip/cut_strengthen.h"
 #include "mip/disagg_cuts.h"
 #include "mip/separation_workspace.h"
+#include "model/callback_dispatch.h"
+#include "presolve/bb_records.h"
 
 namespace {
 
@@ -907,4 +911,105 @@ int cutgen_implied_bound_cuts(const ImpliedBoundCall &call, SeparationWorkspace 
   } catch (const std::bad_alloc &) {
     return 0;
   }
+}
+
+namespace {
+
+constexpr int kPollEvery = 100;
+
+// Polls the callbacks and the time limit; 0 to go on, else the pass's status.
+int poll_callbacks(const MipBnbContext *ctx) {
+  const double limit = ctx->settings.has_time_limit ? ctx->settings.timlim : -1;
+  const int answer = callback_dispatch(ctx->model, ctx->stats.start_time, limit, kLocMip, 0);
+  if (answer > 0) return kImpliedBoundTimeLimit;
+  if (answer < 0) return kImpliedBoundInterrupted;
+  return 0;
+}
+
+int row_class_of(const MipBnbContext *ctx, int h) {
+  const auto &classes = ctx->lpdata.row_class;
+  return static_cast<size_t>(h) < classes.size() ? static_cast<unsigned char>(classes[h]) : 0;
+}
+
+bool class_taken(int cls, bool listed) {
+  if (cls == kRowSkipped || cls == kRowSingleColumn || cls == kRowVariableBound ||
+      cls == kRowNonlinearTerms)
+    return false;
+  if (listed) return true;
+  return cls == kRowBinaryKnapsack || cls == kRowMixed || cls == kRowContinuous ||
+         cls == kRowIntegerContinuous || cls == kRowContinuousUniform || cls == kRowInteger ||
+         cls == kRowIntegerManyContinuous;
+}
+
+bool slack_linked(const MipBnbContext *ctx, const SeparationWorkspace &ws, int h) {
+  const int at = ctx->lpdata.col_count + h;
+  return ws.vub_link[at] != 0 || ws.vlb_link[at] != 0;
+}
+
+// Row h's entries on columns that are not fixed.
+void free_entries(const ImpliedBoundCall &call, int h, std::vector<int> *cols,
+                  std::vector<double> *coefs) {
+  const SparseMatrix *rows = call.ctx->lpdata.row_matrix;
+  cols->clear();
+  coefs->clear();
+  for (int p = rows->start[h]; p < rows->start[h + 1]; ++p) {
+    const int j = lmatrix_plain_index(rows->index[p]);
+    if (call.lower[j] == call.upper[j]) continue;
+    cols->push_back(j);
+    coefs->push_back(rows->value[p]);
+  }
+}
+
+bool both_sides(const MipBnbContext *ctx, int h) {
+  const auto &flags = ctx->lpdata.row_flags;
+  const bool tight = static_cast<size_t>(h) < flags.size() && (flags[h] & kRowTight);
+  return ctx->lpdata.row_sense[h] == kSenseEqual || tight;
+}
+
+}  // namespace
+
+int cutgen_implied_bound_pass(const ImpliedBoundCall &call, SeparationWorkspace *ws, int start,
+                              int len, int mode, int *status) {
+  MipBnbContext *ctx = call.ctx;
+  if (!ctx->lpdata.row_matrix || !ws->row_rhs) return 0;
+  const bool listed = start >= 0;
+  int added = 0, visited = 0;
+  try {
+    std::vector<int> cols;
+    std::vector<double> coefs;
+    for (int pos = std::max(start, 0); pos < len; ++pos) {
+      const int h = listed ? ws->special_rows[pos] : pos;
+      if (ctx->lpdata.row_sense[h] == kSenseFree) continue;
+      ++visited;
+      if (visited > kPollEvery && visited % kPollEvery == 0) {
+        const int stop = poll_callbacks(ctx);
+        if (stop) {
+          if (status) *status = stop;
+          return 0;
+        }
+      }
+      const int cls = row_class_of(ctx, h);
+      if (!class_taken(cls, listed) || ws->row_used[h]) continue;
+      if ((cls == kRowContinuous || cls == kRowContinuousUniform) && !slack_linked(ctx, *ws, h))
+        continue;
+      if (call.max_cuts - *call.cut_count - call.reserved <= 0) return added;
+      free_entries(call, h, &cols, &coefs);
+      const int n = static_cast<int>(cols.size());
+      const int first = ctx->lpdata.row_sense[h] == kSenseGreater ? -1 : 1;
+      int ran = 0;
+      int cuts = cutgen_implied_bound_cuts(call, ws, first, n, cols.data(), coefs.data(),
+                                           ws->row_rhs[h], mode, &ran);
+      if (cuts > 0) ws->row_used[h] = 1;
+      if (both_sides(ctx, h) && (!ws->row_used[h] || ran)) {
+        const int other = cutgen_implied_bound_cuts(call, ws, -first, n, cols.data(), coefs.data(),
+                                                    ws->row_rhs[h], mode, nullptr);
+        if (other > 0) ws->row_used[h] = 1;
+        cuts += other;
+      }
+      added += cuts;
+    }
+  } catch (const std::bad_alloc &) {
+    return added;
+  }
+  return added;
 }

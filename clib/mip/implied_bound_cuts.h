@@ -46,6 +46,25 @@ struct NormalizedRow {
   double rhs = 0;
 };
 
+// Statuses of the pass: the time limit ran out, or the user stopped the solve.
+constexpr int kImpliedBoundTimeLimit = 2017;
+constexpr int kImpliedBoundInterrupted = 2023;
+
+// The implied-bound pass over the rows: with start < 0 rows 0 to len - 1, else positions start
+// to len - 1 of the workspace's candidate rows (special_rows). At each row whose count among
+// the visited rows is a multiple of 100 above 100 (the 200th, the 300th, ...) it polls the
+// solve's callbacks and time limit; a stop sets *status (kImpliedBoundTimeLimit or
+// kImpliedBoundInterrupted) and the pass returns 0, the cuts stored so far staying in the pool.
+// Rows of classes 10, 11, 12 and 18 are passed over, and with start < 0 every row outside classes
+// 2, 9, 16, 17, 24, 25 and 33; so are rows marked used (row_used) and rows of classes 16 and 24
+// whose slack has no link. Each row's non-fixed entries with its residual right-hand side (row_rhs)
+// go to cutgen_implied_bound_cuts, an equation or a row flagged kRowTight from both sides (the
+// other side while the first gave no cut or found the row's one literal); a row that gave a cut is
+// marked used. The pass ends when *call.cut_count reaches max_cuts - reserved. Returns the
+// number of cuts added to the pool.
+int cutgen_implied_bound_pass(const ImpliedBoundCall &call, SeparationWorkspace *ws, int start,
+                              int len, int mode, int *status);
+
 // The implied-bound cuts of one row sum coefs[k] x_cols[k] <= rhs (sense > 0; sense < 0 reads
 // the row negated) of len entries: the row is brought into shifted variables (fixed columns to
 // the right-hand side, a column without a finite lower bound complemented from its upper

@@ -11,11 +11,13 @@
 // by the candidate's coefficient, the replacement of a switched entry by its binary, the
 // candidate's own binary, and a seeded fuzzer over random linked rows. The row generator: the
 // modes on a flow row, a free column, the two-variable cut through the generator, and a seeded
-// fuzzer over random linked rows of both senses.
+// fuzzer over random linked rows of both senses. The pass: an equation from both sides, and the
+// poll of the time limit at the 200th row, not the 100th.
 #include "mip/implied_bound_cuts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -949,6 +951,67 @@ TEST(ImpliedBoundCuts, GeneratorFuzzer) {
     }
   }
   EXPECT_GT(stored, 10);
+}
+
+// The pass over the candidate row list: the equation s - x = 0 with x <= 8 y is read from both
+// sides; the row is marked used once it gave a cut.
+TEST(ImpliedBoundCuts, PassReadsAnEquationFromBothSides) {
+  TinyMip mip;
+  ASSERT_EQ(mip.build(truncation_lp({{1, -1, 0}, {0, 1, -8}}, "EL", {0, 0}, {9, 8, 1}, "CCB")), 0);
+  SeparationWorkspace ws;
+  ASSERT_EQ(divbandb_sepwork_init(&ws, &mip.ctx, 10), 1);
+  ws.vub_link[1] = 3;
+  const auto lower = mip.lower(), upper = mip.upper(), rhs = mip.residual_rhs();
+  ws.lower = lower.data();
+  ws.upper = upper.data();
+  std::copy(rhs.begin(), rhs.end(), ws.row_rhs);
+  ws.special_rows[0] = 0;
+  const std::vector<double> x = {4, 4, 0.25};
+  int cut_count = 0, status = 0;
+  ImpliedBoundCall call;
+  call.ctx = &mip.ctx;
+  call.cut_count = &cut_count;
+  call.max_cuts = 100;
+  call.lower = lower.data();
+  call.upper = upper.data();
+  call.x = x.data();
+  call.min_violation = 0.01;
+  call.margin = 1e-5;
+  EXPECT_GE(cutgen_implied_bound_pass(call, &ws, 0, 1, 0, &status), 1);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ws.row_used[0], 1);
+  EXPECT_EQ(oracle_check_pool(mip, lower, upper), "");
+  divbandb_sepwork_free(&ws);
+}
+
+// With the time limit run out, a pass over 199 rows never asks; over 200 rows the 200th row
+// asks, the pass stops with the time-limit status and reports no cuts.
+TEST(ImpliedBoundCuts, PassPollsAtThe200thRow) {
+  for (const int m : {199, 200}) {
+    SCOPED_TRACE(m);
+    std::vector<std::vector<double>> rows(m, std::vector<double>{1, 1});
+    TinyMip mip;
+    ASSERT_EQ(mip.build(truncation_lp(rows, std::string(m, 'L'), std::vector<double>(m, 2), {2, 2},
+                                      "CC")),
+              0);
+    mip.ctx.settings.has_time_limit = 1;
+    mip.ctx.settings.timlim = 0;
+    SeparationWorkspace ws;
+    ASSERT_EQ(divbandb_sepwork_init(&ws, &mip.ctx, 10), 1);
+    const auto lower = mip.lower(), upper = mip.upper();
+    const std::vector<double> x = {1, 1};
+    int cut_count = 0, status = 0;
+    ImpliedBoundCall call;
+    call.ctx = &mip.ctx;
+    call.cut_count = &cut_count;
+    call.max_cuts = 100;
+    call.lower = lower.data();
+    call.upper = upper.data();
+    call.x = x.data();
+    EXPECT_EQ(cutgen_implied_bound_pass(call, &ws, -1, m, 1, &status), 0);
+    EXPECT_EQ(status, m == 200 ? kImpliedBoundTimeLimit : 0);
+    divbandb_sepwork_free(&ws);
+  }
 }
 
 }  // namespace
