@@ -1360,7 +1360,11 @@ typedef enum InstructionOpcode {
  * nNums is 0); start nVars start values (NULL: 0); lower and upper the bounds (NULL: minus and
  * plus infinity). Each row is analysed: its affine part is loaded as the model's linear data
  * (coefficients, and minus its constant as right-hand side), the variables it uses in a
- * nonlinear way as its nonlinear entries. Returns 0; 2010 (NULL model or mandatory array), 2030
+ * nonlinear way as its nonlinear entries. With ZK_IPARAM_NLP_QUADCHK 1 on the model and every
+ * row exactly quadratic or affine (and no stochastic parameter), the model instead holds the
+ * rows' affine parts and their quadratic terms, as ZKloadLPData and ZKloadQCData would load them,
+ * and no instruction lists, so it is solved as a quadratic program. Returns 0; 2010 (NULL model
+ * or mandatory array), 2030
  * (the model holds data), 2064 (counts: not exactly one objective, no constraint, no variable,
  * no code), 2065 (a row that is empty or reaches past the code), 2066 (a lower bound above its
  * upper bound), 2067 (a word that is no opcode, a missing or bad operand, a row that does not

@@ -5,7 +5,9 @@
 // and status 13; the start report (location 7); the NlpCode is filled from the arguments; every
 // row goes through the structure pass (reports at location 8); the affine parts become the
 // model's linear data and the nonlinear variables its nonlinear entries; the NlpCode becomes the
-// model's, with its load time stamp; the end report (location 9). A failure after the checks
+// model's, with its load time stamp; the end report (location 9). With the quadratic check on, a
+// model whose nonlinear rows are all exactly quadratic gets linear data and quadratic terms in
+// place of the NlpCode, as if loaded by ZKloadLPData and ZKloadQCData. A failure after the checks
 // leaves the model empty, with its parameters, callbacks and string list.
 // Once installed, the code gets the row structure of its derivative passes and the model the
 // library's own evaluation routines (instruct_routines.h). The linearization and the convex
@@ -20,6 +22,7 @@
 #include "core/error_path.h"
 #include "core/timestamp.h"
 #include "model/handle_check.h"
+#include "model/load_parts.h"
 #include "model/model_stats.h"
 #include "model/nlp_code.h"
 #include "model/solution_records.h"
@@ -27,6 +30,7 @@
 #include "nlp/instruct_routines.h"
 #include "nlp/linear_split.h"
 #include "nlp/loader_progress.h"
+#include "nlp/nlp_params.h"
 #include "nlp/row_structure.h"
 #include "nlp/structure_pass.h"
 #include "zunka.h"
@@ -250,15 +254,174 @@ int store_used_opcodes(SolverModel *model, const std::vector<int32_t> &used) {
   return 0;
 }
 
-int install_steps(SolverModel *model, NlpCode *c, bool report) {
+bool has_nonlinear_row(const NlpCode *c) {
+  for (const InstructionList *list : c->lists)
+    for (int32_t i = 0; i < list->num_rows; ++i)
+      if (list->row_kind[i] != kRowKindLinear) return true;
+  return false;
+}
+
+// The quadratic data of a model whose every row is exactly quadratic (or affine), as
+// ZKloadQCData takes them: the terms' rows (-1 the objective), columns and values, where a
+// value is the row's second derivative by the pair of columns.
+struct QuadraticTerms {
+  std::vector<int32_t> rows, cols1, cols2;
+  std::vector<double> values;
+};
+
+// Splits row `row`'s quadratic form into its constant and linear part (`out`) and its
+// quadratic terms; a square and a product keep their second derivative as the data mean it.
+void split_form(const std::vector<QuadFormTerm> &form, int32_t num_vars, int32_t row,
+                RowAnalysis *out, QuadraticTerms *terms) {
+  *out = RowAnalysis{};
+  std::vector<double> linear(static_cast<size_t>(num_vars), 0.0);
+  std::vector<std::pair<std::pair<int32_t, int32_t>, double>> second;
+  for (const QuadFormTerm &t : form) {
+    if (t.first < 0 && t.second < 0) {
+      out->constant += t.coef;
+    } else if (t.first < 0 || t.second < 0) {
+      linear[std::max(t.first, t.second)] += t.coef;
+    } else {
+      const double value = t.first == t.second ? 2 * t.coef : t.coef;
+      second.push_back({{std::max(t.first, t.second), std::min(t.first, t.second)}, value});
+    }
+  }
+  for (int32_t j = 0; j < num_vars; ++j)
+    if (linear[j] != 0.0) {
+      out->lin_vars.push_back(j);
+      out->lin_coefs.push_back(linear[j]);
+    }
+  std::sort(second.begin(), second.end());
+  for (size_t k = 0; k < second.size(); ++k) {
+    if (k > 0 && second[k].first == second[k - 1].first) {
+      terms->values.back() += second[k].second;
+      continue;
+    }
+    terms->rows.push_back(row);
+    terms->cols1.push_back(second[k].first.first);
+    terms->cols2.push_back(second[k].first.second);
+    terms->values.push_back(second[k].second);
+  }
+}
+
+// The interpreter runs on the model's installed code: a code being loaded is lent to the model
+// for the time of a pass, and the model is given back as it was.
+class CodeLoan {
+ public:
+  CodeLoan(SolverModel *model, NlpCode *c)
+      : model_(model), held_(model->nlp_code), loaded_(model->instr_loaded) {
+    model->nlp_code = c;
+    model->instr_loaded = 1;
+  }
+  ~CodeLoan() {
+    model_->nlp_code = held_;
+    model_->instr_loaded = loaded_;
+  }
+  CodeLoan(const CodeLoan &) = delete;
+  CodeLoan &operator=(const CodeLoan &) = delete;
+
+ private:
+  SolverModel *model_;
+  NlpCode *held_;
+  int32_t loaded_;
+};
+
+// Reads every row of `c` as a quadratic form into `rows` and `terms`; *quadratic is false when
+// some row is not exactly quadratic.
+int read_quadratic_rows(SolverModel *model, NlpCode *c, LinearRows *rows, QuadraticTerms *terms,
+                        bool *quadratic) {
+  const CodeLoan loan(model, c);
+  StructurePass pass(c, false);
+  RowAnalysis row;
+  std::vector<QuadFormTerm> form;
+  int rc = 0, is_quadratic = 1;
+  for (int program = 0; program < 2 && !rc && is_quadratic; ++program) {
+    InstructionList *list = c->lists[program];
+    for (int32_t i = 0; i < list->num_rows; ++i) {
+      if (list->row_kind[i] == kRowKindLinear) {
+        rc = pass.run(program, list->code, list->row_begin[i], list->row_end[i], &row);
+      } else {
+        // A row the interpreter cannot read as a quadratic form stays in the code.
+        rc = devhescal_row_quadratic_form(model, i, program, &form, &is_quadratic);
+        if (rc != ZKERR_OUT_OF_MEMORY) rc = 0;
+        if (!rc && is_quadratic)
+          split_form(form, c->vars.count, program == 0 ? -1 : i, &row, terms);
+      }
+      if (rc || !is_quadratic) break;
+      if (program == 0) {
+        rows->add_objective(row);
+      } else {
+        rows->add_row(list->row_type[i], row);
+      }
+    }
+  }
+  *quadratic = !rc && is_quadratic;
+  return rc;
+}
+
+// With the quadratic check on, a model whose nonlinear rows are all exactly quadratic gets its
+// affine parts and quadratic terms as its data, and no instruction lists, so that it is solved
+// and reported as the quadratic program it is. *loaded says whether it was.
+int load_quadratic_model(SolverModel *model, NlpCode *c, bool *loaded) {
+  *loaded = false;
+  if (model->nlp_params->nlp_quadchk != 1 || !has_nonlinear_row(c)) return 0;
+  if (c->stoc_refs && c->stoc_refs->count > 0) return 0;
+  LinearRows rows(c->vars.count);
+  QuadraticTerms terms;
+  bool quadratic = false;
+  ZK_CALL(read_quadratic_rows(model, c, &rows, &terms, &quadratic));
+  if (!quadratic) return 0;
+  const int sense = c->lists[0]->row_type[0] == 'G' ? -1 : 1;
+  ZK_CALL(loadnlp_load_linear_rows(model, &rows, sense, c->vars.lower, c->vars.upper,
+                                   c->vars.n_intvar > 0 ? c->vars.types : nullptr));
+  ZK_CALL(load_qc_data(model, static_cast<int>(terms.values.size()), terms.rows.data(),
+                       terms.cols1.data(), terms.cols2.data(), terms.values.data()));
+  *loaded = true;
+  return 0;
+}
+
+int install_steps(SolverModel *model, NlpCode *c, bool report, bool *quadratic) {
   LinearRows rows(c->vars.count);
   StructurePass pass(c, true);
   ZK_CALL(analyse_rows(model, c, &pass, &rows, report));
+  if (quadratic) {
+    ZK_CALL(load_quadratic_model(model, c, quadratic));
+    if (*quadratic) return 0;
+  }
   ZK_CALL(record_entry_lists(c, rows));
   const int sense = c->lists[0]->row_type[0] == 'G' ? -1 : 1;
   ZK_CALL(loadnlp_load_linear_rows(model, &rows, sense, c->vars.lower, c->vars.upper,
                                    c->vars.n_intvar > 0 ? c->vars.types : nullptr));
   return store_used_opcodes(model, pass.used_opcodes());
+}
+
+// The work of loadnlp_install_code. With `quadratic` the model may instead be loaded as quadratic
+// data (see load_quadratic_model), which *quadratic tells; the code is then freed.
+int install_code(SolverModel *model, NlpCode **code, bool report, bool *quadratic) {
+  NlpCode *c = *code;
+  int rc = 0;
+  try {
+    rc = install_steps(model, c, report, quadratic);
+  } catch (const std::bad_alloc &) {
+    rc = ZKERR_OUT_OF_MEMORY;
+  }
+  if (rc) return rc;
+  if (quadratic && *quadratic) {
+    loadnlp_free_code(code);
+    return 0;
+  }
+  c->load_stamp = tstamp_now();
+  loadnlp_free_code(&model->nlp_code);
+  model->nlp_code = c;
+  model->instr_loaded = 1;
+  *code = nullptr;
+  try {
+    ZK_CALL(devhescal_build_row_varlists(model));
+    ZK_CALL(devhescal_build_linear_lists(model));
+  } catch (const std::bad_alloc &) {
+    return ZKERR_OUT_OF_MEMORY;
+  }
+  return loadnlp_install_routines(model);
 }
 
 int load_steps(SolverModel *model, const CodeArgs &a, NlpCode *strings, int32_t *fault_row) {
@@ -269,7 +432,8 @@ int load_steps(SolverModel *model, const CodeArgs &a, NlpCode *strings, int32_t 
   if (rc) return rc;
   if (strings) loadnlp_move_strings(strings, c);
   rc = loadnlp_append_args(c, a);
-  if (!rc) rc = loadnlp_install_code(model, &c, true);
+  bool quadratic = false;
+  if (!rc) rc = install_code(model, &c, true, &quadratic);
   if (!rc) rc = loadnlp_report_progress(model, kLocationLoadEnd, 1);
   if (rc) {
     if (c) *fault_row = c->fault_row;
@@ -344,26 +508,7 @@ void loadnlp_move_strings(NlpCode *from, NlpCode *to) {
 }
 
 int loadnlp_install_code(SolverModel *model, NlpCode **code, bool report) {
-  NlpCode *c = *code;
-  int rc = 0;
-  try {
-    rc = install_steps(model, c, report);
-  } catch (const std::bad_alloc &) {
-    rc = ZKERR_OUT_OF_MEMORY;
-  }
-  if (rc) return rc;
-  c->load_stamp = tstamp_now();
-  loadnlp_free_code(&model->nlp_code);
-  model->nlp_code = c;
-  model->instr_loaded = 1;
-  *code = nullptr;
-  try {
-    ZK_CALL(devhescal_build_row_varlists(model));
-    ZK_CALL(devhescal_build_linear_lists(model));
-  } catch (const std::bad_alloc &) {
-    return ZKERR_OUT_OF_MEMORY;
-  }
-  return loadnlp_install_routines(model);
+  return install_code(model, code, report, nullptr);
 }
 
 int loadnlp_load_code(SolverModel *model, const CodeArgs &args) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "core/error_path.h"
 #include "core/param_blocks.h"
@@ -93,6 +94,12 @@ int examine_row(SolverModel *model, int row, int program, int32_t *head) {
   c->quad_head.data[0] = -1;
   if (rc) executenlp_release_quad_chain(head, &c->term_pool);
   return rc == 11 ? 0 : rc;
+}
+
+void collect_form_terms(const DerivTermPool *pool, int32_t head, std::vector<QuadFormTerm> *terms) {
+  for (int32_t row = head; row >= 0; row = pool->next[row])
+    for (int32_t col = pool->inner[row]; col >= 0; col = pool->next[col])
+      terms->push_back({pool->var[row], pool->var[col], pool->coef[col]});
 }
 
 void fill_block(NlpCode *c, const std::vector<double> &cached, int64_t fill_len) {
@@ -213,5 +220,27 @@ int devhescal_row_quadratic(SolverModel *model, int row, int program, int64_t fi
   }
   *is_quadratic = 1;
   if (fill_len > 0) fill_block(c, block, fill_len);
+  return 0;
+}
+
+int devhescal_row_quadratic_form(SolverModel *model, int row, int program,
+                                 std::vector<QuadFormTerm> *terms, int *is_quadratic) {
+  *is_quadratic = 0;
+  terms->clear();
+  InstructionList *list = model->nlp_code->lists[program];
+  if (row < 0 || row >= list->num_rows) return ZKERR_INTERNAL_ERROR;
+  const int32_t kind = list->row_kind[row];
+  int32_t head = -1;
+  const int rc = examine_row(model, row, program, &head);
+  list->row_kind[row] = kind;
+  if (rc || head < 0) return rc;
+  try {
+    collect_form_terms(&model->nlp_code->term_pool, head, terms);
+  } catch (const std::bad_alloc &) {
+    executenlp_release_quad_chain(&head, &model->nlp_code->term_pool);
+    return ZKERR_OUT_OF_MEMORY;
+  }
+  executenlp_release_quad_chain(&head, &model->nlp_code->term_pool);
+  *is_quadratic = 1;
   return 0;
 }

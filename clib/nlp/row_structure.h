@@ -7,8 +7,18 @@
 #define NLP_ROW_STRUCTURE_H
 
 #include <cstdint>
+#include <vector>
 
 struct SolverModel;
+
+// One term coef * x[first] * x[second] of a row's quadratic form; index -1 stands for the
+// constant 1, so the terms with one -1 are the row's linear part and the term (-1, -1) its
+// constant.
+struct QuadFormTerm {
+  int32_t first;
+  int32_t second;
+  double coef;
+};
 
 // Builds the row variable lists from the entry lists the loader recorded: the objective's
 // nonlinear variables ascending, then per constraint row its nonlinear variables from its last
@@ -38,5 +48,12 @@ int devhescal_row_varlist(SolverModel *model, int row, int program, int start, i
 // zero-padded to fill_len doubles. Returns 0 with *is_quadratic, 2001, or the pass's code.
 int devhescal_row_quadratic(SolverModel *model, int row, int program, int64_t fill_len,
                             int *is_quadratic);
+
+// The whole value of one row of the model's code as a quadratic form, found by a structure pass
+// with the quadratic check on: *terms receives the terms and *is_quadratic is 1 when the row is
+// exactly quadratic, else *terms is empty and *is_quadratic 0. The row's kind stays as it was.
+// Returns 0, 2001, or the pass's code.
+int devhescal_row_quadratic_form(SolverModel *model, int row, int program,
+                                 std::vector<QuadFormTerm> *terms, int *is_quadratic);
 
 #endif

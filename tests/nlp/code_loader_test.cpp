@@ -2,7 +2,9 @@
 // the lists as ZKgetInstruct returns them, the refusals, and the progress reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model/nlp_code.h"
@@ -287,6 +289,106 @@ TEST_F(CodeLoaderTest, ARowDividingByAConstantZeroRefusesTheLoadAndIsNamed) {
     int row = -5;
     EXPECT_EQ(ZKgetErrorRowIndex(model, &row), 0);
     EXPECT_EQ(row, at_fault);
+  }
+}
+
+// minimize (x0 + 1)^2 + 2 x1 x1 + x0 x1 - 3 x1
+//   r0: x0^2 + x1^2 - 4 <= 0       r1: x0 + x1 >= 1
+// Every row is quadratic or affine and the model convex; `tail` is appended to r0.
+CodeModel quadratic_model(const std::vector<int> &tail = {}) {
+  CodeModel m;
+  m.num_vars = 2;
+  m.numbers = {1, 2, 3, 4};
+  m.objective({EP_PUSH_VAR, 0,           EP_PUSH_NUM, 0,           EP_PLUS,     EP_PUSH_VAR,
+               0,           EP_PUSH_NUM, 0,           EP_PLUS,     EP_MULTIPLY, EP_PUSH_NUM,
+               1,           EP_PUSH_VAR, 1,           EP_MULTIPLY, EP_PUSH_VAR, 1,
+               EP_MULTIPLY, EP_PLUS,     EP_PUSH_VAR, 0,           EP_PUSH_VAR, 1,
+               EP_MULTIPLY, EP_PLUS,     EP_PUSH_NUM, 2,           EP_PUSH_VAR, 1,
+               EP_MULTIPLY, EP_MINUS});
+  std::vector<int> r0 = {EP_PUSH_VAR, 0, EP_PUSH_VAR, 0,       EP_MULTIPLY, EP_PUSH_VAR, 1,
+                         EP_PUSH_VAR, 1, EP_MULTIPLY, EP_PLUS, EP_PUSH_NUM, 3,           EP_MINUS};
+  r0.insert(r0.end(), tail.begin(), tail.end());
+  m.constraint('L', r0);
+  m.constraint('G', m.affine({{1, 0}, {1, 1}}, 1));
+  m.lower = {0, 0};
+  m.upper = {10, 10};
+  return m;
+}
+
+struct QcTerm {
+  int row, col1, col2;
+  double value;
+  bool operator<(const QcTerm &o) const {
+    return std::tie(row, col1, col2) < std::tie(o.row, o.col1, o.col2);
+  }
+  bool operator==(const QcTerm &o) const {
+    return row == o.row && col1 == o.col1 && col2 == o.col2 && value == o.value;
+  }
+};
+
+// The quadratic terms of the model, each pair with its larger column first, sorted.
+std::vector<QcTerm> read_qc(SolverModel *model) {
+  const int count = model->qc_nz;
+  std::vector<int> rows(count), cols1(count), cols2(count);
+  std::vector<double> values(count);
+  EXPECT_EQ(ZKgetQCData(model, rows.data(), cols1.data(), cols2.data(), values.data()), 0);
+  std::vector<QcTerm> terms;
+  for (int k = 0; k < count; ++k)
+    terms.push_back(
+        {rows[k], std::max(cols1[k], cols2[k]), std::min(cols1[k], cols2[k]), values[k]});
+  std::sort(terms.begin(), terms.end());
+  return terms;
+}
+
+// With the quadratic check on, a model of quadratic and affine rows is loaded as linear data and
+// quadratic terms (values are second derivatives: 2 for x0^2, 1 for x0 x1), with no code left,
+// so that the optimizer takes it as a quadratic program and reaches the optimum of the nonlinear
+// route.
+TEST_F(CodeLoaderTest, QuadraticRowsBecomeQuadraticDataWithTheQuadraticCheck) {
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_QUADCHK, 1), 0);
+  ASSERT_EQ(quadratic_model().load(model), 0);
+  EXPECT_EQ(model->instr_loaded, 0);
+  EXPECT_EQ(model->nlp_code, nullptr);
+  EXPECT_EQ(model->nlp_nz + model->nlp_obj_nz, 0);
+  LpView v = read_lp(model);
+  EXPECT_EQ(v.constant, 1);
+  EXPECT_EQ(v.costs, (std::vector<double>{2, -3}));
+  EXPECT_EQ(v.rhs, (std::vector<double>{4, 1}));
+  EXPECT_EQ(v.types, "LG");
+  EXPECT_EQ(read_qc(model),
+            (std::vector<QcTerm>{
+                {-1, 0, 0, 2}, {-1, 1, 0, 1}, {-1, 1, 1, 4}, {0, 0, 0, 2}, {0, 1, 1, 2}}));
+  int status = 0;
+  ASSERT_EQ(ZKoptimize(model, 0, &status), 0);
+  double quadratic_route = 0;
+  ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_POBJ, &quadratic_route), 0);
+
+  SolverModel *nonlinear = ZKcreateModel(env, &status);
+  ASSERT_EQ(quadratic_model().load(nonlinear), 0);
+  EXPECT_EQ(nonlinear->instr_loaded, 1);
+  ASSERT_EQ(ZKoptimize(nonlinear, 0, &status), 0);
+  double nonlinear_route = 0;
+  ASSERT_EQ(ZKgetInfo(nonlinear, ZK_DINFO_POBJ, &nonlinear_route), 0);
+  EXPECT_NEAR(quadratic_route, nonlinear_route, 1e-6);
+}
+
+// A row that is not exactly quadratic keeps the model in instruction lists.
+TEST_F(CodeLoaderTest, ARowThatIsNotQuadraticKeepsTheCode) {
+  const std::vector<std::vector<int>> tails = {
+      {EP_PUSH_VAR, 0, EP_EXP, EP_PLUS},  // + exp(x0)
+      {EP_PUSH_VAR, 0, EP_PUSH_VAR, 0, EP_PUSH_VAR, 1, EP_MULTIPLY, EP_MULTIPLY,
+       EP_PLUS},                                             // x0^2 x1
+      {EP_PUSH_VAR, 0, EP_PUSH_VAR, 1, EP_DIVIDE, EP_PLUS},  // + x0 / x1
+  };
+  for (const std::vector<int> &tail : tails) {
+    SCOPED_TRACE(tail.size());
+    int error = 0;
+    SolverModel *m = ZKcreateModel(env, &error);
+    ASSERT_EQ(ZKsetModelIntParameter(m, ZK_IPARAM_NLP_QUADCHK, 1), 0);
+    ASSERT_EQ(quadratic_model(tail).load(m), 0);
+    EXPECT_EQ(m->instr_loaded, 1);
+    EXPECT_EQ(m->qc_nz, 0);
+    EXPECT_GT(m->nlp_nz, 0);
   }
 }
 
