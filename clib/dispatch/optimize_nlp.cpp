@@ -1,13 +1,20 @@
 // The nonlinear route of the optimization dispatch: the choice between the local solver and the
 // multistart solver by ZK_IPARAM_NLP_SOLVER, ZK_IPARAM_NLP_CONOPT_VER and
-// ZK_IPARAM_NLP_MAXLOCALSEARCH, the first as the request carries it.
+// ZK_IPARAM_NLP_MAXLOCALSEARCH, the first as the request carries it; a quadratic model goes
+// through the LP presolve first when ZK_IPARAM_LP_PRELEVEL is above 0.
+#include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "dispatch/local_nlp.h"
 #include "dispatch/mswquest.h"
+#include "dispatch/optimize.h"
 #include "dispatch/optimize_routes.h"
+#include "model/nlp_code.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "nlp/nlp_params.h"
+#include "presolve/lp_postsolve.h"
+#include "presolve/lp_presolve.h"
+#include "presolve/presolve_stack.h"
 #include "zunka.h"
 
 namespace {
@@ -44,7 +51,9 @@ int optimize_nlp_refusal(const SolverModel *model, const SolveRequest &request) 
   return ZKERR_UNKNOWN_SOLVER;
 }
 
-int optimize_nlp(SolverModel *model, const SolveRequest &request) {
+namespace {
+
+int solve_whole(SolverModel *model, const SolveRequest &request) {
   switch (choose_solver(model, request)) {
     case NlpChoice::kLocal: {
       int status = 0, done = 0, bad_row = 0;
@@ -61,4 +70,64 @@ int optimize_nlp(SolverModel *model, const SolveRequest &request) {
       break;
   }
   return ZKERR_UNKNOWN_SOLVER;
+}
+
+// The presolve carries quadratic terms; cones and nonlinear rows or objectives it leaves whole,
+// so such models are solved as they stand.
+bool presolvable(const SolverModel *model, const SolveRequest &request) {
+  return request.lp_presolve > 0 && model->qc_nz > 0 && model->num_cones == 0 &&
+         model->nlp_nz == 0 && model->nlp_obj_nz == 0 && !model_has_nonlinear_code(model);
+}
+
+void log_text(SolverModel *model, const char *text) {
+  if (model->log_cb && model->nlp_params->nlp_printlevel > 0)
+    model->log_cb(model, text, model->log_cb_data);
+}
+
+// The reduced model solves as a working model of the route: no presolve of its own.
+int solve_reduced(SolverModel *model, SolverModel *reduced, const SolveRequest &request) {
+  reduced->parent_model = model;
+  reduced->log_cb = nullptr;
+  SolveRequest unpresolved = request;
+  unpresolved.lp_presolve = 0;
+  return solve_whole(reduced, unpresolved);
+}
+
+// Presolve, solve of the reduced model, postsolve; the original is solved instead when the
+// presolve removes nothing, finds the model infeasible or unbounded (so that the solver's
+// statuses come with its measures), or the postsolve fails, and again after the postsolve when
+// ZK_IPARAM_SOLVER_IUSOL asks for a solution of the original.
+int solve_presolved(SolverModel *model, const SolveRequest &request) {
+  struct Held {
+    SolverModel *reduced = nullptr;
+    PresolveStack stack{};
+    ~Held() {
+      if (reduced) model_delete(&reduced);
+      mippresl_free_stack(&stack);
+    }
+  } held;
+  const LpParamBlock *p = model->lp_params;
+  int status = kPresolveNoModel;
+  const double time_limit = model->time_limit ? *model->time_limit : -1.0;
+  ZK_CALL(genpre_presolve(model, &held.reduced, &held.stack, request.lp_presolve,
+                          p->solver_pre_elim_fill, model->nlp_params->nlp_printlevel, time_limit,
+                          &status, 1, 0, 0));
+  if (status != kPresolveReduced && status != kPresolveSolved) return solve_whole(model, request);
+  int rc = held.reduced ? solve_reduced(model, held.reduced, request) : 0;
+  if (rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR) return rc;
+  const int post = genpre_postsolve(held.reduced, model, &held.stack, rc);
+  if (post == ZKERR_OUT_OF_MEMORY) return post;
+  if (post != 0) return solve_whole(model, request);
+  if (request.ius_solution != 0) {
+    log_text(model, "\nPost solve optimization:");
+    return solve_whole(model, request);
+  }
+  return rc;
+}
+
+}  // namespace
+
+int optimize_nlp(SolverModel *model, const SolveRequest &request) {
+  return presolvable(model, request) ? solve_presolved(model, request)
+                                     : solve_whole(model, request);
 }
