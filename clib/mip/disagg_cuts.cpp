@@ -1,4 +1,7 @@
-// The single-binary row cut.
+// The single-binary row cut and the disaggregation separator.
+//
+// The separator's two-term cuts say no more than the variable-bound link they state, within the
+// bounds of the call (below the root the add-cut routine keeps them local).
 //
 // Why each cut holds. Read the row as a_j x_j + b z + sum_k a_k x_k <= rhs. With the literal l
 // at 0 (z = 1 for b > 0, z = 0 else) the row leaves a_j x_j at most rhs - b z - the least
@@ -9,11 +12,18 @@
 #include "mip/disagg_cuts.h"
 
 #include <cmath>
+#include <new>
 #include <utility>
 
+#include <vector>
+
+#include "core/sparse_matrix.h"
 #include "mip/add_cut.h"
 #include "mip/bnb_context.h"
+#include "mip/cut_statistics.h"
+#include "mip/separation_workspace.h"
 #include "model/cut_pool.h"
+#include "presolve/bb_records.h"
 
 namespace {
 
@@ -135,6 +145,136 @@ int divbandb_disagg_row_cut(MipBnbContext *ctx, int max_cuts, int nnz, const int
     mark_used(ctx, j);
     if (flag_cut) flag_last_cut(ctx);
     if (violation_sum) *violation_sum += (x[j] - literal * upper[j]) / a;
+  }
+  return result;
+}
+
+namespace {
+
+struct ScanRow {
+  std::vector<int> cols;
+  std::vector<double> coefs;
+  bool walked = false;
+  int last_add = 0;
+  int two_term = 0;
+};
+
+// The literal of column j's upper link: column z and whether it is 1 - z; z < 0 when none.
+int link_literal(const MipBnbContext *ctx, const SeparationWorkspace &ws, int j,
+                 bool *complemented) {
+  const int n = ctx->lpdata.col_count;
+  const int code = ws.vub_link[j];
+  if (code < 1 || code > 2 * n || (ws.col_marks && (ws.col_marks[j] & kColMarkScaledBound)))
+    return -1;
+  *complemented = code > n;
+  return *complemented ? code - 1 - n : code - 1;
+}
+
+// The two-term cut of column j when the point violates its link; the add-cut result, or 0
+// when no cut was tried.
+int two_term_cut(MipBnbContext *ctx, const SeparationWorkspace &ws, int j, const double *x,
+                 double tol, int max_cuts, int *cut_count) {
+  if (ws.lower[j] != 0 || is_used(ctx, j)) return 0;
+  bool complemented = false;
+  const int z = link_literal(ctx, ws, j, &complemented);
+  if (z < 0) return 0;
+  const double u = ws.upper[j];
+  if (!(u < kBoundLimit)) return 0;
+  const double literal = complemented ? 1 - x[z] : x[z];
+  if (!(x[j] > u * literal + tol)) return 0;
+  int cols[2] = {j, z};
+  double coefs[2] = {1, complemented ? u : -u};
+  if (cols[0] > cols[1]) {
+    std::swap(cols[0], cols[1]);
+    std::swap(coefs[0], coefs[1]);
+  }
+  const int result =
+      divbandb_add_cut(ctx, max_cuts, 1, ctx->settings.zero_tol, complemented ? u : 0, 2, cols,
+                       coefs, cut_count, 0, nullptr, 0, "DISAGG");
+  if (result == 1) {
+    mark_used(ctx, j);
+    mark_used(ctx, z);
+  }
+  return result;
+}
+
+// Step through row r: its non-fixed entries in <= orientation and the two-term cuts.
+ScanRow scan_row(MipBnbContext *ctx, const SeparationWorkspace &ws, int r, double orient,
+                 const double *x, double tol, int max_cuts, int *cut_count) {
+  ScanRow row;
+  const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  for (int p = rows->start[r]; p < rows->start[r + 1]; ++p) {
+    const int j = lmatrix_plain_index(rows->index[p]);
+    if (ws.lower[j] == ws.upper[j]) continue;
+    if (ws.lower[j] != 0) return row;
+    row.cols.push_back(j);
+    row.coefs.push_back(orient * rows->value[p]);
+    if (bnb_int_index(ctx, j) >= 0 && ws.upper[j] == 1) continue;
+    const int result = two_term_cut(ctx, ws, j, x, tol, max_cuts, cut_count);
+    if (result == 0) continue;
+    row.last_add = result;
+    if (result != 1) return row;
+    ++row.two_term;
+  }
+  row.walked = true;
+  return row;
+}
+
+bool one_binary_class(int cls) {
+  return cls == kRowBinarySwitch || cls == kRowOneBinaryMixed || cls == kRowBinarySwitchTight ||
+         cls == kRowOneBinaryTight || cls == kRowBinarySwitchWeak;
+}
+
+}  // namespace
+
+int divbandb_disagg_cuts(MipBnbContext *ctx, SeparationWorkspace *ws, const int *order, int first,
+                         int m, int max_cuts, const double *x, double tol, CutStatistics *stats,
+                         int *cut_count, int *stop) {
+  int result = 0;
+  *stop = m;
+  if (!ctx->lpdata.row_matrix || !ws->row_rhs) return 0;
+  try {
+    for (int p = first; p < m; ++p) {
+      const int r = order ? order[p] : p;
+      const int sense = ctx->lpdata.row_sense[r];
+      if (sense == kSenseFree) continue;
+      const double orient = sense == kSenseLess ? 1 : -1;
+      const ScanRow row = scan_row(ctx, *ws, r, orient, x, tol, max_cuts, cut_count);
+      result += row.two_term;
+      if (stats) stats->disagg_cuts += row.two_term;
+      if (!row.walked) {
+        if (row.last_add == -1) {
+          *stop = p;
+          return result;
+        }
+        continue;
+      }
+      const int cls = static_cast<size_t>(r) < ctx->lpdata.row_class.size()
+                          ? static_cast<unsigned char>(ctx->lpdata.row_class[r])
+                          : 0;
+      if (!one_binary_class(cls)) {
+        *stop = p;
+        return result;
+      }
+      const double rhs = orient * ws->row_rhs[r];
+      if (cls == kRowOneBinaryMixed || ws->row_used[r] ||
+          (cls == kRowOneBinaryTight && !(std::fabs(ws->row_rhs[r]) < ctx->settings.zero_tol)))
+        continue;
+      const int before = *cut_count;
+      const int last = divbandb_disagg_row_cut(ctx, max_cuts, static_cast<int>(row.cols.size()),
+                                               row.cols.data(), row.coefs.data(), rhs, x, ws->lower,
+                                               ws->upper, nullptr, cut_count, tol, 0);
+      if (last == 1) {
+        ++result;
+        ws->row_used[r] = 1;
+        if (stats) stats->disagg_cuts += static_cast<uint32_t>(*cut_count - before);
+      } else if (last == -1) {
+        *stop = p;
+        return result;
+      }
+    }
+  } catch (const std::bad_alloc &) {
+    return result;
   }
   return result;
 }

@@ -7,7 +7,9 @@
 
 #include "mip/one_binary_cuts.h"
 
+struct CutStatistics;
 struct MipBnbContext;
+struct SeparationWorkspace;
 
 // The used mark of the disaggregation cuts: the column is the subject of a disaggregation cut of
 // the current separation call (no second one is made on it). It is the one bit of
@@ -32,5 +34,23 @@ int divbandb_disagg_row_cut(MipBnbContext *ctx, int max_cuts, int nnz, const int
                             const double *coefs, double rhs, const double *x, const double *lower,
                             const double *upper, double *violation_sum, int *cut_count, double tol,
                             int flag_cut);
+
+// The disaggregation separator over positions first to m - 1 of the row order `order` (null:
+// the positions are rows), within ws->lower / ws->upper at the point x, with the residual
+// right-hand sides ws->row_rhs and the used rows ws->row_used. Each row is read as a <= row
+// ('G' and 'E' rows negated); a non-fixed column whose lower bound is not 0 abandons it. Each
+// other non-binary column with a usable upper link (a literal code of vub_link,
+// kColMarkScaledBound clear), no used mark and x_j > u_j l + tol gets the cut x_j <= u_j l (u_j
+// its current upper bound; the used mark goes on j and the literal's column); a refused add
+// abandons the row. A walked row outside the classes of one-binary rows (7, 8, 19, 20, 27) ends
+// the scan there (the row order puts those rows first); rows of class 8, of class 20 with a
+// residual right-hand side
+// away from 0, and used rows are passed over; every other one goes to divbandb_disagg_row_cut,
+// and a row that gave a cut is marked used. Cuts count toward stats (may be null). A pool
+// refusal (-1) ends the scan. *stop receives the position the scan ended at (m when it ran
+// through). Returns the two-term cuts plus the rows that gave row cuts.
+int divbandb_disagg_cuts(MipBnbContext *ctx, SeparationWorkspace *ws, const int *order, int first,
+                         int m, int max_cuts, const double *x, double tol, CutStatistics *stats,
+                         int *cut_count, int *stop);
 
 #endif

@@ -1,8 +1,9 @@
 // The single-binary disaggregation row cut on tiny MIPs: the worked row, the complemented
 // literal, rows that leave room with the literal off (a right-hand side above zero, a negative
 // entry), the used mark, rows without exactly one binary, the pool flag, the local mark below
-// the root and a seeded fuzzer over random one-binary rows. Every stored cut is checked by the
-// validity oracle.
+// the root and a seeded fuzzer over random one-binary rows. The separator over the rows: the
+// worked row, a column of lower bound 1, the two-term cut of a linked column, and the class
+// gate that ends the scan. Every stored cut is checked by the validity oracle.
 #include "mip/disagg_cuts.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "mip/cut_statistics.h"
+#include "mip/separation_workspace.h"
 #include "model/cut_pool.h"
+#include "presolve/bb_records.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
 
@@ -168,6 +172,91 @@ TEST(DisaggCuts, RowCutFuzzer) {
     EXPECT_EQ(fx.pool_check(), "") << "trial " << trial;
   }
   EXPECT_GT(stored, 10);
+}
+
+// The separator on a fixture whose rows get the given classes, with the upper links `links`.
+struct ScanRun {
+  int result = 0;
+  int stop = -1;
+  std::vector<std::string> cuts;
+  std::string check;
+  uint32_t counted = 0;
+  std::vector<int> used;
+};
+
+ScanRun run_scan(const DenseLp &lp, const std::vector<char> &classes, const std::vector<int> &links,
+                 const std::vector<double> &x) {
+  ScanRun out;
+  TinyMip mip;
+  EXPECT_EQ(mip.build(lp), 0);
+  auto &row_class = mip.ctx.lpdata.row_class;
+  if (row_class.size() < classes.size()) row_class.resize(classes.size() + 1);
+  for (size_t r = 0; r < classes.size(); ++r) row_class[r] = classes[r];
+  SeparationWorkspace ws;
+  EXPECT_EQ(divbandb_sepwork_init(&ws, &mip.ctx, 10), 1);
+  for (size_t j = 0; j < links.size(); ++j) ws.vub_link[j] = links[j];
+  const auto lower = mip.lower(), upper = mip.upper(), rhs = mip.residual_rhs();
+  ws.lower = lower.data();
+  ws.upper = upper.data();
+  std::copy(rhs.begin(), rhs.end(), ws.row_rhs);
+  CutStatistics stats;
+  int cut_count = 0;
+  out.result = divbandb_disagg_cuts(&mip.ctx, &ws, nullptr, 0, mip.rows(), 100, x.data(), kTol,
+                                    &stats, &cut_count, &out.stop);
+  for (const auto &cut : oracle_pool_cuts(mip.model)) out.cuts.push_back(describe(cut));
+  out.check = oracle_check_pool(mip, lower, upper);
+  out.counted = stats.disagg_cuts;
+  for (int r = 0; r < mip.rows(); ++r) out.used.push_back(ws.row_used[r]);
+  divbandb_sepwork_free(&ws);
+  return out;
+}
+
+// x1 + x2 + x3 - 10 y <= 0 on [0, 5]^3 (a switch row, class 7) at (4, 4, 0), y = 0.5:
+//  - no links: the row cut gives x1 - 5 y <= 0 and x2 - 5 y <= 0, the row is used;
+//  - x3 with lower bound 1: the row is abandoned, no cut at all;
+//  - x1 linked to y: its two-term cut x1 - 5 y <= 0 first, then the row cut adds x2 - 5 y <= 0;
+//  - a class-11 row ahead of it, every column at lower bound 0: the scan ends at that row;
+//    with a column of lower bound 1 in it the row is abandoned and the scan goes on.
+TEST(DisaggCuts, SeparatorOverTheRows) {
+  const DenseLp worked = one_row({1, 1, 1, -10}, 0, "CCCB", {5, 5, 5, 1});
+  DenseLp lifted = worked;
+  lifted.lower[2] = 1;
+  const DenseLp two_rows{{{0, 0, 1, 0, 1}, {1, 1, 1, -10, 0}},
+                         "LL",
+                         {4, 0},
+                         std::vector<double>(5, 0),
+                         std::vector<double>(5, 0),
+                         {5, 5, 5, 1, 5},
+                         1,
+                         "CCCBC"};
+  DenseLp two_rows_lifted = two_rows;
+  two_rows_lifted.lower[4] = 1;
+  const std::vector<double> x = {4, 4, 0, 0.5, 2};
+  const std::vector<std::string> both = {"+1x0 -5x3 L 0", "+1x1 -5x3 L 0"};
+  const struct {
+    const char *name;
+    const DenseLp &lp;
+    std::vector<char> classes;
+    std::vector<int> links;
+    int result, stop;
+    std::vector<std::string> cuts;
+  } cases[] = {
+      {"worked row", worked, {kRowBinarySwitch}, {}, 1, 1, both},
+      {"lower bound 1", lifted, {kRowBinarySwitch}, {}, 0, 1, {}},
+      {"linked column", worked, {kRowBinarySwitch}, {4}, 2, 1, both},
+      {"class gate", two_rows, {kRowSingleColumn, kRowBinarySwitch}, {}, 0, 0, {}},
+      {"abandoned row", two_rows_lifted, {kRowSingleColumn, kRowBinarySwitch}, {}, 1, 2, both},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto out = run_scan(c.lp, c.classes, c.links, x);
+    EXPECT_EQ(out.result, c.result);
+    EXPECT_EQ(out.stop, c.stop);
+    EXPECT_EQ(out.cuts, c.cuts);
+    EXPECT_EQ(out.counted, c.cuts.size());
+    EXPECT_EQ(out.used.back(), c.cuts.empty() ? 0 : 1);
+    EXPECT_EQ(out.check, "");
+  }
 }
 
 }  // namespace
