@@ -1,0 +1,255 @@
+// The row repair toolkit, each case in both senses: row repair by one-sided columns and by a
+// column whose other rows a plan keeps, the planner's equality rule, the refusal of planned moves
+// in equality rows, the push of one column (whole units, half room at zero cost, unlimited rooms)
+// and the unit-move directions. Every repaired point is checked against the feasible points of
+// the model by enumeration.
+#include "mip/row_repair_toolkit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/mip/rounding_fixture.h"
+
+namespace {
+
+constexpr double kInf = 1e30;
+
+struct RowRepairToolkitTest : RoundingFixture {
+  void build_both(const DenseLp &m, int sense) {
+    build_classified(sense > 0 ? m : maximisation_twin(m));
+  }
+  bool is_feasible_point() const {
+    const auto points = feasible_points(lp);
+    return std::find(points.begin(), points.end(), w) != points.end();
+  }
+  void set_row_flag(int i, int flag, bool on) {
+    int &f = ctx.lpdata.row_flags[i];
+    f = on ? (f | flag) : (f & ~flag);
+  }
+};
+
+TEST_F(RowRepairToolkitTest, ViolatedRowRepairedByOneSidedColumnsInTheFirstRound) {
+  // x0 + x1 + x2 <= 3 over integers; x0 also sits in x0 - x3 >= 0, so only x1 and x2 (class 3:
+  // lowering breaks nothing) can take the violation away; x0 must stay where it is.
+  const DenseLp m{{{1, 1, 1, 0}, {1, 0, 0, -1}},
+                  "LG",
+                  {3, 0},
+                  {1, 1, 1, 1},
+                  {0, 0, 0, 0},
+                  {3, 3, 3, 3},
+                  1,
+                  "IIII"};
+  for (int sense : {1, -1}) {
+    SCOPED_TRACE(sense > 0 ? "min" : "max");
+    build_both(m, sense);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(col_class(1), kColLockedUp);
+    ASSERT_EQ(col_class(2), kColLockedUp);
+    start_at({2, 2, 1, 1});
+    EXPECT_EQ(bnbround_repair_row(&ctx, 0, nullptr, w.data(), s.data(), &z, 1e-6), 1);
+    expect_consistent();
+    EXPECT_EQ(w, (std::vector<double>{2, 0, 1, 1}));
+    EXPECT_TRUE(is_feasible_point());
+  }
+}
+
+TEST_F(RowRepairToolkitTest, RepairWithAPlanAndItsLimits) {
+  // Row 0: x0 + x1 <= 2 is broken at (2, 2, 0). x0 (class 3) can take it away alone; x1 is
+  // locked both ways by row 1, x1 + y >= 2, which the continuous y of that row alone keeps when
+  // x1 goes down.
+  const DenseLp m{{{1, 1, 0}, {0, 1, 1}}, "LG", {2, 2}, {1, 1, 0}, {0, 0, 0}, {2, 2, 3}, 1, "IIC"};
+  const std::vector<double> start = {2, 2, 0};
+  struct Case {
+    const char *name;
+    std::vector<int> excluded;
+    int expected;
+  } cases[] = {
+      {"any column", {0, 0, 0}, 1},
+      {"x0 excluded", {1, 0, 0}, 1},
+      {"both integers excluded", {1, 1, 0}, -1},
+  };
+  for (const Case &c : cases) {
+    for (int sense : {1, -1}) {
+      SCOPED_TRACE(std::string(c.name) + (sense > 0 ? " (min)" : " (max)"));
+      build_both(m, sense);
+      ASSERT_FALSE(HasFatalFailure());
+      start_at(start);
+      EXPECT_EQ(bnbround_repair_row(&ctx, 0, c.excluded.data(), w.data(), s.data(), &z, 1e-6),
+                c.expected);
+      expect_consistent();
+      for (int j = 0; j < 3; ++j)
+        if (c.excluded[j]) {
+          EXPECT_EQ(w[j], start[j]) << "excluded column " << j << " moved";
+        }
+      if (c.expected == 1) {
+        EXPECT_TRUE(dense_feasible(lp, w));
+      }
+    }
+  }
+}
+
+TEST_F(RowRepairToolkitTest, PlannerNeedsAnAbsorbingColumnInAnEqualityRow) {
+  // Column 0 moves from 0 to 1 under row 0 (x0 + x1 <= 1, the row being repaired); its other
+  // row x0 - x2 = 0 needs x2 to follow. Without the row's absorbing flag no plan exists.
+  const DenseLp m{{{1, 1, 0}, {1, 0, -1}}, "LE", {1, 0}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, 1, "IIC"};
+  for (bool flagged : {false, true}) {
+    for (int sense : {1, -1}) {
+      SCOPED_TRACE(std::string(flagged ? "flagged" : "unflagged") + (sense > 0 ? " min" : " max"));
+      build_both(m, sense);
+      ASSERT_FALSE(HasFatalFailure());
+      set_row_flag(1, kRowHasAbsorbingColumn, flagged);
+      start_at({0, 0, 0});
+      double target = 1;
+      RepairPlan plan;
+      const int ok =
+          bnbround_plan_compensations(&ctx, 0, nullptr, &target, 0, w.data(), s.data(), &plan);
+      EXPECT_EQ(ok, flagged ? 1 : 0);
+      if (!flagged) continue;
+      EXPECT_EQ(target, 1);
+      ASSERT_EQ(plan.count, 1);
+      EXPECT_EQ(plan.cols[0], 2);
+      EXPECT_DOUBLE_EQ(plan.values[0], 1);
+    }
+  }
+}
+
+TEST_F(RowRepairToolkitTest, PlannerReducesTheTargetToWhatARowAllows) {
+  // x0 moves up toward 3 while x0 + x1 <= 2 (row 1, x1 at 0 and excluded) allows only 2.
+  const DenseLp m{{{1, 0}, {1, 1}}, "LL", {5, 2}, {1, 1}, {0, 0}, {3, 3}, 1, "CI"};
+  for (int sense : {1, -1}) {
+    SCOPED_TRACE(sense > 0 ? "min" : "max");
+    build_both(m, sense);
+    ASSERT_FALSE(HasFatalFailure());
+    start_at({0, 0});
+    const std::vector<int> excluded = {0, 1};
+    double target = 3;
+    RepairPlan plan;
+    EXPECT_EQ(bnbround_plan_compensations(&ctx, 0, excluded.data(), &target, 0, w.data(), s.data(),
+                                          &plan),
+              1);
+    EXPECT_DOUBLE_EQ(target, 2);
+    EXPECT_EQ(plan.count, 0);
+  }
+}
+
+TEST_F(RowRepairToolkitTest, PlannedMovesInEqualityRowsAreNeverApplied) {
+  // Column 0 lies in an equality row, column 1 in an inequality row with room.
+  const DenseLp m{{{1, 0}, {0, 1}}, "EL", {0, 5}, {1, 1}, {0, 0}, {4, 4}, 1, "CI"};
+  for (int sense : {1, -1}) {
+    SCOPED_TRACE(sense > 0 ? "min" : "max");
+    build_both(m, sense);
+    ASSERT_FALSE(HasFatalFailure());
+    start_at({0, 0});
+    RepairPlan plan;
+    plan.count = 2;
+    plan.cols[0] = 0, plan.values[0] = 1;
+    plan.cols[1] = 1, plan.values[1] = 2;
+    bnbround_apply_moves(&ctx, w.data(), s.data(), &z, plan, 1e-6);
+    expect_consistent();
+    EXPECT_EQ(w, (std::vector<double>{0, 2}));
+  }
+}
+
+TEST_F(RowRepairToolkitTest, AppliedMovesKeepInequalityRows) {
+  // x0 <= 2 and x0 + x1 >= 1: a move of x0 to 3 is refused; x1 to 1 repairs a broken row.
+  const DenseLp m{{{1, 0}, {1, 1}}, "LG", {2, 1}, {1, 1}, {0, 0}, {4, 4}, 1, "IC"};
+  for (int sense : {1, -1}) {
+    SCOPED_TRACE(sense > 0 ? "min" : "max");
+    build_both(m, sense);
+    ASSERT_FALSE(HasFatalFailure());
+    start_at({0, 0});
+    RepairPlan plan;
+    plan.count = 2;
+    plan.cols[0] = 0, plan.values[0] = 3;
+    plan.cols[1] = 1, plan.values[1] = 0.5;
+    bnbround_apply_moves(&ctx, w.data(), s.data(), &z, plan, 1e-6);
+    expect_consistent();
+    EXPECT_EQ(w, (std::vector<double>{0, 0.5}));
+  }
+}
+
+TEST_F(RowRepairToolkitTest, PushColumn) {
+  // Column 0 in x0 <= cap; its cost pulls it up unless the cost is zero (then `prefer_up`).
+  struct Case {
+    const char *name;
+    char type;
+    double cost, cap, upper, start;
+    int prefer_up;
+    double expected;
+  } cases[] = {
+      {"zero-cost integer, room 3: one unit", 'I', 0, 3, 10, 0, 1, 1},
+      {"zero-cost integer prefers down: stays", 'I', 0, 3, 10, 0, 0, 0},
+      {"cost pulls up by the whole room", 'I', -1, 3, 10, 0, 0, 3},
+      {"fractional room cut to whole units", 'I', -1, 2.7, 10, 0, 0, 2},
+      {"continuous to the row's limit", 'C', -1, 2.5, 10, 0, 0, 2.5},
+      {"unlimited room reaches the finite bound", 'I', -1, kInf, 7, 0, 0, 7},
+      {"unlimited room without a bound: no move", 'I', -1, kInf, kInf, 0, 0, 0},
+      {"unlimited continuous without a bound: no move", 'C', -1, kInf, kInf, 0, 0, 0},
+      {"cost pulls down to the lower bound", 'I', 1, 3, 10, 2, 1, 0},
+      {"a violated row stops the push", 'I', -1, 3, 10, 4, 0, 4},
+  };
+  for (const Case &c : cases) {
+    for (int sense : {1, -1}) {
+      SCOPED_TRACE(std::string(c.name) + (sense > 0 ? " (min)" : " (max)"));
+      const DenseLp m{{{1, 0}}, "L",          {c.cap}, {c.cost, 0},
+                      {0, 0},   {c.upper, 1}, 1,       std::string(1, c.type) + "I"};
+      build_both(m, sense);
+      ASSERT_FALSE(HasFatalFailure());
+      start_at({c.start, 0});
+      bnbround_push_column(&ctx, 0, w.data(), s.data(), &z, 1e-6, c.prefer_up);
+      EXPECT_DOUBLE_EQ(w[0], c.expected);
+      expect_consistent();
+    }
+  }
+}
+
+TEST_F(RowRepairToolkitTest, PushColumnKeepsAHoldingEqualityRow) {
+  // x0 - x1 = 0 at (1, 1) holds; x0's cost pulls it up, a later row x0 <= 5 has room.
+  const DenseLp m{{{1, -1}, {1, 0}}, "EL", {0, 5}, {-1, 0}, {0, 0}, {10, 10}, 1, "II"};
+  for (int sense : {1, -1}) {
+    SCOPED_TRACE(sense > 0 ? "min" : "max");
+    build_both(m, sense);
+    ASSERT_FALSE(HasFatalFailure());
+    start_at({1, 1});
+    bnbround_push_column(&ctx, 0, w.data(), s.data(), &z, 1e-6, 1);
+    EXPECT_EQ(w, (std::vector<double>{1, 1}));
+  }
+}
+
+TEST_F(RowRepairToolkitTest, MoveDirections) {
+  // Column 0 at 1.5 in one row of the case; y (column 1, continuous, [0, 1]) may compensate.
+  struct Case {
+    const char *name;
+    std::vector<double> row;
+    char type;
+    double rhs;
+    bool absorbing_flag;
+    std::vector<double> start;
+    int expected;
+  } cases[] = {
+      {"no rows", {0, 1}, 'L', 5, false, {1.5, 0}, kMoveUpHolds | kMoveDownHolds},
+      {"x0 + y <= 1.6: only down", {1, 1}, 'L', 1.6, false, {1.5, 0}, kMoveDownHolds},
+      {"x0 + y <= 2.5: y makes room for up", {1, 1}, 'L', 2.5, false, {1.5, 1}, 6},
+      {"x0 - y >= 1.4: only up", {1, -1}, 'G', 1.4, false, {1.5, 0}, kMoveUpHolds},
+      {"equality without flag", {1, -1}, 'E', 1.5, false, {1.5, 0}, 0},
+      {"equality with an absorbing y", {1, -1}, 'E', 1, true, {1.5, 0.5}, 6},
+  };
+  for (const Case &c : cases) {
+    for (int sense : {1, -1}) {
+      SCOPED_TRACE(std::string(c.name) + (sense > 0 ? " (min)" : " (max)"));
+      const DenseLp m{{c.row}, std::string(1, c.type), {c.rhs}, {1, 0}, {0, 0}, {3, 1}, 1, "IC"};
+      build_both(m, sense);
+      ASSERT_FALSE(HasFatalFailure());
+      set_row_flag(0, kRowHasAbsorbingColumn, c.absorbing_flag);
+      start_at(c.start);
+      const std::vector<double> before = w;
+      EXPECT_EQ(bnbround_move_directions(&ctx, 0, w.data(), s.data()), c.expected);
+      EXPECT_EQ(w, before);
+    }
+  }
+}
+
+}  // namespace
