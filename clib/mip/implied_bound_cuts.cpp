@@ -966,6 +966,145 @@ bool both_sides(const MipBnbContext *ctx, int h) {
   return ctx->lpdata.row_sense[h] == kSenseEqual || tight;
 }
 
+constexpr int kPartnerMostEntries = 50;
+constexpr double kPartnerSlackFactor = 10;
+
+double orientation(const MipBnbContext *ctx, int r) {
+  return ctx->lpdata.row_sense[r] == kSenseGreater ? -1 : 1;
+}
+
+int row_length(const MipBnbContext *ctx, int r) {
+  const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  return rows->start[r + 1] - rows->start[r];
+}
+
+// Column j's coefficient in row r (0 when the row has none).
+double coefficient_in(const MipBnbContext *ctx, int r, int j) {
+  const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  for (int p = rows->start[r]; p < rows->start[r + 1]; ++p)
+    if (lmatrix_plain_index(rows->index[p]) == j) return rows->value[p];
+  return 0;
+}
+
+// The oriented slack of row r at the point, over its non-fixed entries and residual rhs.
+double oriented_slack(const ImpliedBoundCall &call, const SeparationWorkspace &ws, int r) {
+  const SparseMatrix *rows = call.ctx->lpdata.row_matrix;
+  double activity = 0;
+  for (int p = rows->start[r]; p < rows->start[r + 1]; ++p) {
+    const int j = lmatrix_plain_index(rows->index[p]);
+    if (call.lower[j] != call.upper[j]) activity += rows->value[p] * call.x[j];
+  }
+  return orientation(call.ctx, r) * (ws.row_rhs[r] - activity);
+}
+
+// The partner row of column j (coefficient a in row h, in its <= reading) for the pair step:
+// an unused row other than h and `other`, not of class 12, an equation or holding j with the
+// opposite sign in its <= reading, tight at the point, of fewer than 50 entries, the shortest
+// (the first on ties); -1 when none.
+int partner_row(const ImpliedBoundCall &call, const SeparationWorkspace &ws, int h, int j, double a,
+                int other) {
+  const MipBnbContext *ctx = call.ctx;
+  const SparseMatrix *cols = ctx->lpdata.col_matrix;
+  const double tight = kPartnerSlackFactor * ctx->cuts.bound_round_tol;
+  int best = -1;
+  for (int p = cols->start[j]; p < cols->start[j + 1]; ++p) {
+    const int r = lmatrix_plain_index(cols->index[p]);
+    if (r == h || r == other || ws.row_used[r] || row_class_of(ctx, r) == kRowVariableBound)
+      continue;
+    const int sense = ctx->lpdata.row_sense[r];
+    if (sense == kSenseFree) continue;
+    const double e = orientation(ctx, r) * coefficient_in(ctx, r, j);
+    if (e == 0 || (sense != kSenseEqual && !(a * e < 0))) continue;
+    if (!(std::fabs(oriented_slack(call, ws, r)) < tight)) continue;
+    const int length = row_length(ctx, r);
+    if (length < kPartnerMostEntries && (best < 0 || length < row_length(ctx, best))) best = r;
+  }
+  return best;
+}
+
+// Adds factor times row r's non-fixed entries other than column `skip` to the merged row.
+// New entries carry `mark` in *marks.
+void add_scaled_row(const ImpliedBoundCall &call, int r, int skip, double factor, bool mark,
+                    std::vector<int> *cols, std::vector<double> *coefs, std::vector<bool> *marks) {
+  const SparseMatrix *rows = call.ctx->lpdata.row_matrix;
+  const double orient = orientation(call.ctx, r);
+  const size_t before = cols->size();
+  for (int p = rows->start[r]; p < rows->start[r + 1]; ++p) {
+    const int j = lmatrix_plain_index(rows->index[p]);
+    if (j == skip || call.lower[j] == call.upper[j]) continue;
+    const double value = factor * orient * rows->value[p];
+    size_t at = 0;
+    while (at < before && (*cols)[at] != j) ++at;
+    if (at < before) {
+      (*coefs)[at] += value;
+      continue;
+    }
+    cols->push_back(j);
+    coefs->push_back(value);
+    marks->push_back(mark);
+  }
+}
+
+// The pair step of a variable-bound row h with entries G (a binary) and F: partner rows N of G
+// and P of F, tight at the point, cancel both, and the aggregated row goes to the generator.
+int pair_step(const ImpliedBoundCall &call, SeparationWorkspace *ws, int h, int mode) {
+  MipBnbContext *ctx = call.ctx;
+  if (!ctx->lpdata.col_matrix) return 0;
+  const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  const double oh = orientation(ctx, h);
+  int g = -1, f = -1;
+  double d = 0, gf = 0;
+  for (int p = rows->start[h]; p < rows->start[h + 1]; ++p) {
+    const int j = lmatrix_plain_index(rows->index[p]);
+    if (call.lower[j] == call.upper[j]) continue;
+    if (g < 0) {
+      g = j;
+      d = oh * rows->value[p];
+    } else if (f < 0) {
+      f = j;
+      gf = oh * rows->value[p];
+    } else {
+      return 0;
+    }
+  }
+  if (f < 0) return 0;
+  auto binary = [&](int j) {
+    return bnb_int_index(ctx, j) >= 0 && call.lower[j] == 0 && call.upper[j] == 1;
+  };
+  if (!binary(g)) {
+    if (!binary(f)) return 0;
+    std::swap(g, f);
+    std::swap(d, gf);
+  }
+  const double sign = ctx->lpdata.row_sense[h] == kSenseEqual ? 0 : 1;
+  if (!(sign * oriented_slack(call, *ws, h) < ctx->cuts.bound_round_tol)) return 0;
+  const int n_row = partner_row(call, *ws, h, g, d, -1);
+  if (n_row < 0) return 0;
+  const int p_row = partner_row(call, *ws, h, f, gf, n_row);
+  if (p_row < 0) return 0;
+  const double e = orientation(ctx, n_row) * coefficient_in(ctx, n_row, g);
+  const double fp = orientation(ctx, p_row) * coefficient_in(ctx, p_row, f);
+  std::vector<int> cols;
+  std::vector<double> coefs;
+  std::vector<bool> from_n;
+  add_scaled_row(call, n_row, g, -d / e, true, &cols, &coefs, &from_n);
+  add_scaled_row(call, p_row, f, -gf / fp, false, &cols, &coefs, &from_n);
+  size_t kept = 0;
+  for (size_t k = 0; k < cols.size(); ++k) {
+    if (from_n[k] && !(std::fabs(coefs[k]) > ctx->settings.zero_tol)) continue;
+    cols[kept] = cols[k];
+    coefs[kept++] = coefs[k];
+  }
+  cols.resize(kept);
+  coefs.resize(kept);
+  const double rhs = oh * ws->row_rhs[h] - d * orientation(ctx, n_row) * ws->row_rhs[n_row] / e -
+                     gf * orientation(ctx, p_row) * ws->row_rhs[p_row] / fp;
+  const int cuts = cutgen_implied_bound_cuts(call, ws, 1, static_cast<int>(kept), cols.data(),
+                                             coefs.data(), rhs, mode, nullptr);
+  if (cuts > 0) ws->row_used[n_row] = ws->row_used[p_row] = 1;
+  return cuts;
+}
+
 }  // namespace
 
 int cutgen_implied_bound_pass(const ImpliedBoundCall &call, SeparationWorkspace *ws, int start,
@@ -989,6 +1128,10 @@ int cutgen_implied_bound_pass(const ImpliedBoundCall &call, SeparationWorkspace 
         }
       }
       const int cls = row_class_of(ctx, h);
+      if (cls == kRowVariableBound && listed) {
+        added += pair_step(call, ws, h, mode);
+        continue;
+      }
       if (!class_taken(cls, listed) || ws->row_used[h]) continue;
       if ((cls == kRowContinuous || cls == kRowContinuousUniform) && !slack_linked(ctx, *ws, h))
         continue;

@@ -984,6 +984,48 @@ TEST(ImpliedBoundCuts, PassReadsAnEquationFromBothSides) {
   divbandb_sepwork_free(&ws);
 }
 
+// x - 10 y <= 0 (a variable-bound row, class 12), y - z <= 0 and s - x <= 0, all tight at the
+// point: the partners of y and x cancel both, s - 10 z <= 0 remains, and at z = 1.4, s = 14 its
+// two-variable cut is s - 5 z <= 5. The partner rows are then marked used.
+TEST(ImpliedBoundCuts, PassAggregatesAVariableBoundRowWithItsPartners) {
+  TinyMip mip;
+  ASSERT_EQ(mip.build(truncation_lp({{1, -10, 0, 0}, {0, 1, -1, 0}, {-1, 0, 0, 1}}, "LLL",
+                                    {0, 0, 0}, {15, 1, 10, 15}, "CBIC")),
+            0);
+  auto &classes = mip.ctx.lpdata.row_class;
+  if (classes.size() < 3) classes.resize(4);
+  classes[0] = kRowVariableBound;
+  classes[1] = classes[2] = kRowMixed;
+  SeparationWorkspace ws;
+  ASSERT_EQ(divbandb_sepwork_init(&ws, &mip.ctx, 10), 1);
+  const auto lower = mip.lower(), upper = mip.upper(), rhs = mip.residual_rhs();
+  ws.lower = lower.data();
+  ws.upper = upper.data();
+  std::copy(rhs.begin(), rhs.end(), ws.row_rhs);
+  ws.special_rows[0] = 0;
+  const std::vector<double> x = {14, 1.4, 1.4, 14};
+  int cut_count = 0, status = 0;
+  ImpliedBoundCall call;
+  call.ctx = &mip.ctx;
+  call.cut_count = &cut_count;
+  call.max_cuts = 100;
+  call.lower = lower.data();
+  call.upper = upper.data();
+  call.x = x.data();
+  call.min_violation = 0.01;
+  call.margin = 1e-5;
+  EXPECT_EQ(cutgen_implied_bound_pass(call, &ws, 0, 1, 1, &status), 1);
+  const auto cuts = oracle_pool_cuts(mip.model);
+  ASSERT_EQ(cuts.size(), 1u);
+  EXPECT_NEAR(coef_of(cuts[0], 3), 1, 1e-12);
+  EXPECT_NEAR(coef_of(cuts[0], 2), -5, 1e-12);
+  EXPECT_NEAR(cuts[0].rhs, 5, 1e-12);
+  EXPECT_EQ(ws.row_used[1], 1);
+  EXPECT_EQ(ws.row_used[2], 1);
+  EXPECT_EQ(oracle_check_pool(mip, lower, upper), "");
+  divbandb_sepwork_free(&ws);
+}
+
 // With the time limit run out, a pass over 199 rows never asks; over 200 rows the 200th row
 // asks, the pass stops with the time-limit status and reports no cuts.
 TEST(ImpliedBoundCuts, PassPollsAtThe200thRow) {
