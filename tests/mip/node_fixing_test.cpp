@@ -125,6 +125,34 @@ TEST(ReducedCostFixing, ContinuousBoundsKeepEveryPointThatBeatsTheCutoff) {
   EXPECT_GT(moved, 50);
 }
 
+// One 0-1 column at its lower bound with reduced cost r: it is fixed exactly when f r exceeds the
+// gap plus its margin (1e-5 times max(1, gap) here). The factor f is the setting 0.99, capped
+// at 0.9 below a relative gap of 1e-4 unless the objective lies on a grid.
+TEST(ReducedCostFixing, TheSafetyFactorFollowsTheRelativeGap) {
+  const struct {
+    const char *what;
+    double cutoff, bound, step, r;
+    bool fixed;
+  } cases[] = {
+      {"small gap: f 0.9, just above", 1000, 999.95, 0, 0.0556, true},
+      {"small gap: f 0.9, just below", 1000, 999.95, 0, 0.0555, false},
+      {"small gap on a grid: f 0.99", 1000, 999.95, 1, 0.0510, true},
+      {"small gap off a grid: f 0.9", 1000, 999.95, 0, 0.0510, false},
+      {"large gap: f 0.99, just above", 100, 90, 0, 10.11, true},
+      {"large gap: f 0.99, just below", 100, 90, 0, 10.1, false},
+  };
+  for (const auto &c : cases) {
+    const DenseLp lp{{{1}}, "L", {5}, {1}, {0}, {1}, 1, "B"};
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0);
+    set_cutoff(mip, c.cutoff);
+    mip.ctx.bounds.obj_step = c.step;
+    const double dj[] = {c.r};
+    EXPECT_EQ(bandb_reduced_cost_fixing(&mip.ctx, c.bound, dj), c.fixed ? 1 : 0) << c.what;
+    EXPECT_EQ(mip.upper()[0], c.fixed ? 0 : 1) << c.what;
+  }
+}
+
 // Without an incumbent or a cutoff setting nothing is fixed, however large the reduced costs.
 TEST(ReducedCostFixing, NeedsACutoff) {
   const DenseLp lp = random_box_model(3);
