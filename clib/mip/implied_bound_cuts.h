@@ -55,9 +55,13 @@ constexpr int kImpliedBoundInterrupted = 2023;
 // the visited rows is a multiple of 100 above 100 (the 200th, the 300th, ...) it polls the
 // solve's callbacks and time limit; a stop sets *status (kImpliedBoundTimeLimit or
 // kImpliedBoundInterrupted) and the pass returns 0, the cuts stored so far staying in the pool.
-// Rows of classes 10, 11, 12 and 18 are passed over, and with start < 0 every row outside classes
-// 2, 9, 16, 17, 24, 25 and 33; so are rows marked used (row_used) and rows of classes 16 and 24
-// whose slack has no link. Each row's non-fixed entries with its residual right-hand side (row_rhs)
+// Rows of classes 10, 11 and 18 are passed over, and with start < 0 every row outside classes 2,
+// 9, 16, 17, 24, 25 and 33; so are rows marked used (row_used) and rows of classes 16 and 24
+// whose slack has no link. A listed variable-bound row (class 12) of a binary G and a column F,
+// tight at the point, is aggregated with the shortest unused partner rows of G and of F (tight,
+// fewer than 50 entries, an equation or holding the column with the opposite sign, so that the
+// multipliers keep the rows' directions) so that G and F cancel; a cut of the aggregate marks
+// both partners used. Each row's non-fixed entries with its residual right-hand side (row_rhs)
 // go to cutgen_implied_bound_cuts, an equation or a row flagged kRowTight from both sides (the
 // other side while the first gave no cut or found the row's one literal); a row that gave a cut is
 // marked used. The pass ends when *call.cut_count reaches max_cuts - reserved. Returns the
