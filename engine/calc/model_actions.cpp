@@ -13,6 +13,7 @@
 #include "engine/core/message_routine.h"
 #include "engine/generator/stop_requests.h"
 #include "engine/language/ilist.h"
+#include "engine/language/set_store.h"
 #include "engine/solve/model_actions.h"
 #include "engine/solve/model_debugger.h"
 
@@ -40,6 +41,20 @@ int32_t requestOf(int32_t code) {
     default:
       return 21;
   }
+}
+
+// A model action generates the model, which needs every set: a set still waiting for its
+// membership condition is built now, and its attribute variables join the model's count.
+// 0, or the set that could not be built.
+int32_t buildWaitingSets(WORKAREA *work, TPOTYPE *tpo) {
+  for (int32_t s = 1; s <= tpo->NSETS; ++s) {
+    if (!awaitsCondition(work, tpo, s)) continue;
+    int32_t failed = 0;
+    EVLATT(work, tpo, &s, &failed);
+    if (failed != 0) return s;
+  }
+  tpo->NVARS = tpo->SCLNAMES.COUNT + tpo->NVARTOP;
+  return 0;
 }
 
 }  // namespace
@@ -81,6 +96,10 @@ void StatementRun::modelAction(int32_t code) {
   std::vector<int32_t> submodels(static_cast<size_t>(n) + 1, 0);
   for (int32_t i = 0; i < n; ++i) submodels[i] = word(p + i);
   pos_ = p + n;
+  if (const int32_t set = buildWaitingSets(work_, tpo_); set != 0) {
+    tpo_->MSGINT[1] = set;
+    return endWith(kExecSetAllocation);
+  }
   if (code == kOpDebug) {
     const int32_t solve_first = -1;
     DODEBUG(work_, tpo_, &solve_first, &n, submodels.data());
