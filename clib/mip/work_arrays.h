@@ -16,6 +16,10 @@ struct BnbWorkArrays {
   std::vector<int> gen_int_columns, gen_int_lower, gen_int_upper;
   std::vector<int> bin_work;
   std::vector<int> col_mark;  // per column scratch, zero between uses
+  std::vector<int> row_mark;  // per row scratch, zero between uses (sized by its first user)
+  // Per row, filled by bnbround_map_cone_rows (sized on first use): 0, or 1 + the cone member
+  // column that absorbs the row's change when its coefficient is positive, ~column otherwise.
+  std::vector<int> cone_row_map;
 };
 
 #endif

@@ -1,0 +1,128 @@
+// The repair-column map (largest room, ties by cost, rows skipped by their sense or flags, the
+// equality-row rules) and the cone-row map (largest |x| per row, coefficient sign, no cones),
+// each case in both senses.
+#include "mip/row_repair_maps.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mip/row_repair_toolkit.h"
+#include "tests/mip/rounding_fixture.h"
+
+namespace {
+
+struct RowRepairMapsTest : RoundingFixture {
+  std::vector<int> pick(const std::vector<double> &x) {
+    std::vector<int> rows;
+    for (int i = 0; i < ctx.lpdata.row_count; ++i) rows.push_back(i);
+    std::vector<int> map(ctx.lpdata.row_count, 99);
+    bnbround_pick_row_repair_columns(&ctx, rows.data(), static_cast<int>(rows.size()), x.data(),
+                                     map.data());
+    return map;
+  }
+  void set_row_flag(int i, int flag, bool on) {
+    int &f = ctx.lpdata.row_flags[i];
+    f = on ? (f | flag) : (f & ~flag);
+  }
+};
+
+TEST_F(RowRepairMapsTest, InequalityRowTakesTheColumnOfLargestRoom) {
+  // One row over three integers in [0, 3]: in a >= row they may rise (class 4), in a <= row
+  // fall (class 3); the room is |a| times the distance to that bound.
+  struct Case {
+    const char *name;
+    char type;
+    std::vector<double> coefs, costs, x;
+    bool nonlinear;
+    int expected;
+  } cases[] = {
+      {"largest room", 'G', {1, 2, 1}, {1, 1, 1}, {1, 1, 1}, false, 2},
+      {"all at their upper bounds", 'G', {1, 2, 1}, {1, 1, 1}, {3, 3, 3}, false, 0},
+      {"tie: the smaller |cost|", 'L', {1, 1, 1}, {3, -1, 2}, {2, 2, 2}, false, 2},
+      {"tie of costs: the earlier", 'L', {1, 1, 1}, {2, 2, 2}, {2, 2, 2}, false, 1},
+      {"room up to 1e-5 does not count", 'G', {1, 1, 1}, {1, 1, 1}, {3, 3 - 5e-6, 3}, false, 0},
+      {"a nonlinear row is skipped", 'G', {1, 2, 1}, {1, 1, 1}, {1, 1, 1}, true, 0},
+  };
+  for (const Case &c : cases) {
+    for (int sense : {1, -1}) {
+      SCOPED_TRACE(std::string(c.name) + (sense > 0 ? " (min)" : " (max)"));
+      const DenseLp m{{c.coefs},
+                      std::string(1, c.type),
+                      {c.type == 'G' ? 1.0 : 5.0},
+                      c.costs,
+                      {0, 0, 0},
+                      {3, 3, 3},
+                      1,
+                      "III"};
+      build_classified(sense > 0 ? m : maximisation_twin(m));
+      ASSERT_FALSE(HasFatalFailure());
+      set_row_flag(0, kRowNonlinear, c.nonlinear);
+      EXPECT_EQ(pick(c.x), std::vector<int>{c.expected});
+    }
+  }
+}
+
+TEST_F(RowRepairMapsTest, EqualityRowNeedsAFlagAndOneSidedOtherRows) {
+  // Row 0: x0 + x1 = 2; x0 also in x0 <= 2 (lowering it breaks nothing there), x1 only in row 0.
+  // At (1, 1) x0 may fall by 1, x1 rise by 4 (bound 5) or fall by 1. Row 1 is no repair row.
+  const DenseLp m{{{1, 1}, {1, 0}}, "EL", {2, 2}, {1, 1}, {0, 0}, {3, 5}, 1, "II"};
+  for (int flag : {0, kRowHasAbsorbingColumn, kRowPartnerCovered}) {
+    for (int sense : {1, -1}) {
+      SCOPED_TRACE(std::to_string(flag) + (sense > 0 ? " (min)" : " (max)"));
+      build_classified(sense > 0 ? m : maximisation_twin(m));
+      ASSERT_FALSE(HasFatalFailure());
+      ctx.lpdata.row_flags[0] &=
+          ~(kRowHasAbsorbingColumn | kRowPartnerCovered | kRowActsLess | kRowActsGreater);
+      set_row_flag(0, flag, flag != 0);
+      std::vector<int> map(2, 99);
+      const int rows[] = {0};
+      const double x[] = {1, 1};
+      bnbround_pick_row_repair_columns(&ctx, rows, 1, x, map.data());
+      EXPECT_EQ(map, (std::vector<int>{flag ? 2 : 0, 0}));
+    }
+  }
+}
+
+TEST_F(RowRepairMapsTest, NoRepairRowsLeaveTheMapAlone) {
+  const DenseLp m{{{1, 1}}, "L", {2}, {1, 1}, {0, 0}, {3, 3}, 1, "II"};
+  build_classified(m);
+  ASSERT_FALSE(HasFatalFailure());
+  std::vector<int> map = {7};
+  const double x[] = {1, 1};
+  bnbround_pick_row_repair_columns(&ctx, nullptr, 0, x, map.data());
+  EXPECT_EQ(map, std::vector<int>{7});
+}
+
+TEST_F(RowRepairMapsTest, ConeRowMapKeepsTheMemberOfLargestValue) {
+  // Row 0: y0 - y1 + x = 1 with the continuous cone members y0, y1 in that row only.
+  struct Case {
+    const char *name;
+    bool cones;
+    std::vector<double> point;
+    int found, entry;
+  } cases[] = {
+      {"y1 larger: negative coefficient", true, {0.5, 2, 1}, 2, ~1},
+      {"y0 larger: positive coefficient", true, {3, 2, 1}, 2, 1},
+      {"y1 too close to zero", true, {0.5, 5e-6, 1}, 1, 1},
+      {"no cone columns: map untouched", false, {0.5, 2, 1}, 0, 7},
+  };
+  const DenseLp m{{{1, -1, 1}}, "E", {1}, {1, 1, 1}, {0, 0, 0}, {5, 5, 1}, 1, "CCI"};
+  for (const Case &c : cases) {
+    for (int sense : {1, -1}) {
+      SCOPED_TRACE(std::string(c.name) + (sense > 0 ? " (min)" : " (max)"));
+      build_classified(sense > 0 ? m : maximisation_twin(m));
+      ASSERT_FALSE(HasFatalFailure());
+      ctx.lpdata.cone_count = c.cones ? 1 : 0;
+      ctx.lpdata.cone_members = c.cones ? 2 : 0;
+      if (c.cones)
+        ctx.lpdata.col_flags[0] |= kColConeMember, ctx.lpdata.col_flags[1] |= kColConeMember;
+      ctx.work.cone_row_map = {7};
+      EXPECT_EQ(bnbround_map_cone_rows(&ctx, c.point.data()), c.found);
+      EXPECT_EQ(ctx.work.cone_row_map, std::vector<int>{c.entry});
+    }
+  }
+}
+
+}  // namespace
