@@ -39,19 +39,11 @@ bool is_structural(const MirRow &r, int k) {
   return rounding_entry_var(r.row, k) < r.ncols;
 }
 
-// The multiplier of a linked column (0: not linked); only uncomplemented structural entries at a
-// lower bound of 0 can be.
+// The multiplier of a linked entry (0: not linked); only uncomplemented structural entries can
+// be.
 double link_of(const MirRow &r, int k) {
-  const SeparationWorkspace *ws = r.row.ws;
-  if (!ws || rounding_is_complemented(r.row, k) || !is_structural(r, k)) return 0;
-  const int j = r.row.idx[k];
-  if (!ws->lower || ws->lower[j] != 0 || !ws->vub_link || !ws->vlb_link || !ws->vub_coef ||
-      !ws->vlb_coef)
-    return 0;
-  if (ws->vub_link[j] < 1 || ws->vub_link[j] != ws->vlb_link[j]) return 0;
-  if (ws->col_marks && (ws->col_marks[j] & kColMarkScaledBound)) return 0;
-  const double w = ws->vub_coef[j];
-  return w > 0 && ws->vlb_coef[j] >= w ? w : 0;
+  if (rounding_is_complemented(r.row, k) || !is_structural(r, k)) return 0;
+  return divbandb_column_link(r.row.ws, r.row.idx[k]);
 }
 
 // The entry's distance from the end it is measured from.
@@ -313,6 +305,16 @@ int general_cut(MirRow *r, const Greedy &gr, double *cut, double *rhs) {
 }
 
 }  // namespace
+
+double divbandb_column_link(const SeparationWorkspace *ws, int j) {
+  if (!ws || !ws->lower || ws->lower[j] != 0 || !ws->vub_link || !ws->vlb_link || !ws->vub_coef ||
+      !ws->vlb_coef)
+    return 0;
+  if (ws->vub_link[j] < 1 || ws->vub_link[j] != ws->vlb_link[j]) return 0;
+  if (ws->col_marks && (ws->col_marks[j] & kColMarkScaledBound)) return 0;
+  const double w = ws->vub_coef[j];
+  return w > 0 && ws->vlb_coef[j] >= w ? w : 0;
+}
 
 void divbandb_mir_cut(int count, double beta, int *cols, double *coefs, double *cut,
                       const double *x, const double *slacks, const double *lower,

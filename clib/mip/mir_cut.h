@@ -32,4 +32,7 @@ void divbandb_mir_cut(int count, double beta, int *cols, double *coefs, double *
                       int work_room, int *marks, int int_room, int n, double e, double delta,
                       MipBnbContext *ctx, SeparationWorkspace *ws);
 
+// The link coefficient w of column j at lower bound 0 of the workspace (0: not linked).
+double divbandb_column_link(const SeparationWorkspace *ws, int j);
+
 #endif

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "mip/bnb_context.h"
+#include "mip/coefficient_cut.h"
 #include "mip/cut_acceptance.h"
 #include "mip/cut_strengthen.h"
 #include "mip/gcd_cut.h"
@@ -32,6 +33,8 @@ constexpr int kContinuousRowBits = kRowCutBitGomory | kRowCutBitCoefficient | kR
 // The rounding cut after the coefficient and divisor cuts runs when their last score is at
 // most this.
 constexpr double kWeakScore = 0.5;
+// How near a bound an entry counts as at it for the coefficient cut.
+constexpr double kCoefficientNearBound = 0.01;
 // The strengthening runs on cuts scoring above this share of the least score.
 constexpr double kStrengthenShare = 0.25;
 
@@ -200,6 +203,11 @@ MethodCut run_method(const FormerRow &row, RowCutBuffers *b, double tol, double 
                                  row.direction, b->ranges, b->cut, &m.rhs, row.cols, &m.sense,
                                  small_tol, tol, b->work, b->work_room, 0, 0);
       break;
+    case kRowCutCoefficient:
+      divbandb_coefficient_cut(ctx, n, row.coefs, row.x, row.slack_values, row.lower, row.rhs,
+                               row.direction, b->ranges, b->cut, &m.rhs, row.cols, &m.sense, ws,
+                               kCoefficientNearBound, b->ints, b->int_room, nullptr);
+      break;
     case kRowCutGcd:
       divbandb_gcd_cut(ctx, n, row.coefs, row.rhs, row.direction, b->ranges, b->cut, &m.rhs,
                        row.cols, &m.sense, row.x, row.slack_values, row.lower, b->ints,
@@ -219,7 +227,7 @@ MethodCut run_method(const FormerRow &row, RowCutBuffers *b, double tol, double 
     case kRowCutLattice:
       divbandb_lattice_cut(&m.sense);
       break;
-    default:  // the coefficient cut is not built yet
+    default:
       break;
   }
   return m;

@@ -19,7 +19,7 @@ struct SeparationWorkspace;
 enum RowCutMethod : int {
   kRowCutLiftedCover = 1,  // "LIFT", divbandb_lifted_cover_cut
   kRowCutGomory = 2,       // "GMRY", divbandb_form_rounding_cut
-  kRowCutCoefficient = 3,  // "COFR", the coefficient cut (not built yet: no cut)
+  kRowCutCoefficient = 3,  // "COFR", divbandb_coefficient_cut (no GUB groups yet)
   kRowCutGcd = 4,          // "GCDC", divbandb_gcd_cut
   kRowCutMir = 5,          // "MIGC", divbandb_mir_scaled_cut, then divbandb_mir_cut
   kRowCutLattice = 6,      // "LATC", divbandb_lattice_cut (never a cut)
