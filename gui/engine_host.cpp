@@ -23,6 +23,7 @@
 #include "gui/main_frame.h"
 #include "gui/model_window.h"
 #include "gui/next_best_window.h"
+#include "gui/outline_view.h"
 #include "gui/small_dialogs.h"
 #include "gui/tarpo_app.h"
 
@@ -202,7 +203,15 @@ struct EngineHostCallbacks {
     return 1;
   }
   // The outline view of the model browser is not built yet: there is no tree to rebuild.
-  static int32_t outlinesReady() { return 1; }
+  // The engine built a new outline: the active model window's browser takes it.
+  static int32_t outlinesReady() {
+    if (!g_host || !g_host->frame_) return 1;
+    EngineState &engine = g_host->app_->engine();
+    if (COutlineView *view = ActiveOutlineView(g_host->frame_); view && engine.state()) {
+      view->LoadOutline(engine.work(), engine.state());
+    }
+    return 1;
+  }
   static int32_t selectMultipleSolution() {
     if (g_host && g_host->nextBest_) g_host->nextBest_->show();
     return 1;

@@ -737,13 +737,17 @@ void CMainFrame::showIdlePrompt(const QString &tip) {
   }
 }
 
+void CMainFrame::ShowBusyError() {
+  CTARPOApp::instance()->ShowErrorBox(kBusyError, QLatin1String(kBusyText));
+}
+
 // Closing is refused while the engine is busy; otherwise every document window is closed (each
 // may ask to be saved, and a cancelled question keeps the frame), the clock stops and the
 // engine's wait for input is asked to end.
 void CMainFrame::closeEvent(QCloseEvent *event) {
   if (!app_->IsEngineIdle()) {
     event->ignore();
-    app_->ShowErrorBox(kBusyError, QLatin1String(kBusyText));
+    ShowBusyError();
     return;
   }
   mdi_->closeAllSubWindows();

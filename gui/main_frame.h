@@ -34,6 +34,8 @@ class CMainFrame : public QMainWindow {
  public:
   // Front-end error: a request while the engine is busy.
   static constexpr int kBusyError = 1003;
+  // Shows front-end error 1003 in the error window.
+  static void ShowBusyError();
   static constexpr int kClockPeriodMs = 4000;
   // The progress bar moves this many times over its whole range.
   static constexpr int kProgressMarks = 40;

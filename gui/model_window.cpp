@@ -4,12 +4,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScopedValueRollback>
-#include <QTreeWidget>
 
 #include "engine/core/host_values.h"
 #include "gui/child_frames.h"
 #include "gui/command_ids.h"
 #include "gui/main_frame.h"
+#include "gui/outline_view.h"
 #include "gui/small_dialogs.h"
 #include "gui/splitter_frame.h"
 #include "gui/tarpo_app.h"
@@ -58,9 +58,8 @@ CTextDoc *newModelWindow(CMainFrame *frame) {
   auto *editor = new CTextView;
   editor->setObjectName(QStringLiteral("modelEditor"));
   editor->setSettingsSource(EngineEditorSettings);
-  auto *browser = new QTreeWidget;
+  auto *browser = new COutlineView(frame, editor);
   browser->setObjectName(QStringLiteral("modelBrowser"));
-  browser->setHeaderHidden(true);
   child->CreateClient(editor, browser);
   child->setAttribute(Qt::WA_DeleteOnClose);
   auto *document = new CTextDoc(child, editor, frame);

@@ -39,9 +39,9 @@ inline constexpr int32_t kReportAll = 1;       // every variable and row
 // out the model-class block). *flags bit 0 allows the report's warnings and messages (196 no
 // dual solution, 92 solution may not fit the model, 66 non-unique roots, 88 no solution); a line
 // width too narrow for the names gives message 239 and no report.
-void OUTSOL(WORKAREA *work, TPOTYPE *tpo, const int32_t *mode, const char *header,
-            const int32_t *header_length, const char *pattern, const int32_t *pattern_length,
-            const int32_t *flags);
+TPO_EXPORT void OUTSOL(WORKAREA *work, TPOTYPE *tpo, const int32_t *mode, const char *header,
+                       const int32_t *header_length, const char *pattern,
+                       const int32_t *pattern_length, const int32_t *flags);
 
 // Writes the line of variable *j (and the variable title line before the first line of a
 // report) when its name matches the pattern. *duals is the report's dual setting (the second

@@ -15,7 +15,7 @@
 namespace {
 
 // The solution values of VOLUME in the transport model, with the route names.
-const double kVolumes[] = {2, 17, 1, 0, 13, 0, 0, 12, 0, 0, 6, 4};
+const double kVolumes[] = {2, 17, 1, 0, 13, 0, 0, 12, 0, 0, 21, 0};
 const char *const kRoutes[] = {"WH1 C1", "WH1 C2", "WH1 C3", "WH1 C4", "WH2 C1", "WH2 C2",
                                "WH2 C3", "WH2 C4", "WH3 C1", "WH3 C2", "WH3 C3", "WH3 C4"};
 constexpr int kRouteCount = 12;
@@ -122,15 +122,15 @@ class ChartsTest : public QObject {
     QCOMPARE(chart.SetData(0, 0, nullptr), 1);
   }
 
-  // The bar chart has one bar a non-zero value (7 of the 12); the line chart a marker on every point; the
-  // pie one slice a non-zero value, each in its own colour from its neighbours.
+  // The bar chart has one bar a non-zero value (6 of the 12); the pie one slice a non-zero value,
+  // each in a colour other than its neighbours'.
   void kindsDrawTheirMarks() {
     CGraph chart;
     fillChart(chart, CGraph::kBar);
     QImage image = rendered(chart);
     int most = 0;
     for (int y = 0; y < image.height(); ++y) most = std::max(most, colourRuns(image, y));
-    QCOMPARE(most, 7);
+    QCOMPARE(most, 6);
 
     chart.m_nKind = CGraph::kPie;
     image = rendered(chart, QSize(320, 320));
@@ -145,7 +145,7 @@ class ChartsTest : public QObject {
       }
     }
     if (colours.size() > 1 && colours.front() == colours.back()) colours.removeLast();
-    QCOMPARE(colours.size(), 7);
+    QCOMPARE(colours.size(), 6);
   }
 
   // A landscape page twice as wide as high and a square chart: the height limits, and the chart
