@@ -11,6 +11,7 @@
 // proves nothing for it.
 #include "mip/disagg_cuts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -220,6 +221,146 @@ ScanRow scan_row(MipBnbContext *ctx, const SeparationWorkspace &ws, int r, doubl
   return row;
 }
 
+constexpr double kLeastGroupValue = 1e-4;
+constexpr double kRoomMargin = 0.0001;
+
+// A group of a switch row's entries linked to one literal.
+struct LinkedGroup {
+  int literal_col;
+  bool complemented;
+  std::vector<int> members;  // positions in the row
+  double sum_upper = 0, sum_x = 0;
+};
+
+struct Candidate {
+  int pos;
+  float key;
+};
+
+void sort_by_column(std::vector<int> *cols, std::vector<double> *coefs) {
+  std::vector<std::pair<int, double>> entries;
+  for (size_t i = 0; i < cols->size(); ++i) entries.push_back({(*cols)[i], (*coefs)[i]});
+  std::sort(entries.begin(), entries.end());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    (*cols)[i] = entries[i].first;
+    (*coefs)[i] = entries[i].second;
+  }
+}
+
+// The aggregated cut of a switch row sum a_k x_k + b z <= R with R = max(b, 0) and every other
+// coefficient positive, so that it reads sum a_k x_k <= |b| l_b: for a group g of entries on
+// one literal l and entries C of other groups of bound sum A < |b|,
+// sum_g a x + sum_C a x <= (|b| - A) l + A l_b (with l_b off every entry is 0; with l off the
+// group is 0 and C gives at most A; with both on the row bounds the sum by |b|). Returns the
+// last add-cut result, 0 when no cut was tried.
+int aggregated_cuts(MipBnbContext *ctx, const SeparationWorkspace &ws, const ScanRow &row,
+                    double rhs, const double *x, double tol, int max_cuts, int *cut_count) {
+  const int len = static_cast<int>(row.cols.size());
+  int kz = -1, binaries = 0;
+  for (int k = 0; k < len; ++k) {
+    const int j = row.cols[k];
+    if (bnb_int_index(ctx, j) >= 0 && ws.upper[j] == 1) {
+      kz = k;
+      ++binaries;
+    } else if (!(row.coefs[k] > 0)) {
+      return 0;
+    }
+  }
+  if (binaries != 1) return 0;
+  const double b = row.coefs[kz];
+  if (!(std::fabs(rhs - std::max(b, 0.0)) < ctx->settings.zero_tol)) return 0;
+  const double size = std::fabs(b);
+  const int z = row.cols[kz];
+  const double lb = b > 0 ? 1 - x[z] : x[z];
+
+  std::vector<LinkedGroup> groups;
+  std::vector<int> group_of(len, -1);
+  for (int k = 0; k < len; ++k) {
+    const int j = row.cols[k];
+    if (k == kz || !(ws.upper[j] < kBoundLimit)) continue;
+    bool complemented = false;
+    const int y = link_literal(ctx, ws, j, &complemented);
+    if (y < 0) continue;
+    int at = 0;
+    while (at < static_cast<int>(groups.size()) &&
+           (groups[at].literal_col != y || groups[at].complemented != complemented))
+      ++at;
+    if (at == static_cast<int>(groups.size())) groups.push_back({y, complemented, {}, 0, 0});
+    group_of[k] = at;
+    groups[at].members.push_back(k);
+    groups[at].sum_upper += row.coefs[k] * ws.upper[j];
+    groups[at].sum_x += row.coefs[k] * x[j];
+  }
+  std::vector<int> qualifying;
+  for (int g = 0; g < static_cast<int>(groups.size()); ++g) {
+    const auto &grp = groups[g];
+    const double count = static_cast<double>(grp.members.size());
+    if (grp.members.size() >= 2 && grp.sum_x > count * kLeastGroupValue) qualifying.push_back(g);
+  }
+  std::vector<Candidate> cand;
+  for (int k = 0; k < len; ++k) {
+    const int j = row.cols[k];
+    if (group_of[k] < 0 || !(x[j] > kLeastGroupValue)) continue;
+    if (qualifying.size() == 1 && group_of[k] == qualifying[0]) continue;
+    cand.push_back({k, static_cast<float>(x[j] / ws.upper[j])});
+  }
+  std::stable_sort(cand.begin(), cand.end(),
+                   [](const Candidate &a, const Candidate &c) { return a.key < c.key; });
+
+  int last = 0;
+  for (int g : qualifying) {
+    const auto &grp = groups[g];
+    if (!(grp.sum_upper > size) || is_used(ctx, grp.literal_col)) continue;
+    const double y = grp.complemented ? 1 - x[grp.literal_col] : x[grp.literal_col];
+    double taken = 0, taken_x = 0, best = grp.sum_x - size * y;
+    std::vector<int> chosen;
+    for (auto it = cand.rbegin(); it != cand.rend(); ++it) {
+      const int k = it->pos;
+      if (group_of[k] == g) continue;
+      const double c = row.coefs[k] * ws.upper[row.cols[k]];
+      if (!(taken + c < size - kRoomMargin * (size + 1))) continue;
+      const double ax = row.coefs[k] * x[row.cols[k]];
+      const double v = grp.sum_x + taken_x + ax - (size - taken - c) * y - lb * (taken + c);
+      if (!(v > best)) continue;
+      taken += c;
+      taken_x += ax;
+      best = v;
+      chosen.push_back(k);
+    }
+    if (!(best > tol)) continue;
+    std::vector<int> cols;
+    std::vector<double> coefs;
+    double cut_rhs = 0;
+    auto add = [&](int j, double a) {
+      for (size_t i = 0; i < cols.size(); ++i)
+        if (cols[i] == j) {
+          coefs[i] += a;
+          return;
+        }
+      cols.push_back(j);
+      coefs.push_back(a);
+    };
+    std::vector<int> entries = grp.members;
+    entries.insert(entries.end(), chosen.begin(), chosen.end());
+    std::sort(entries.begin(), entries.end());
+    for (int k : entries) add(row.cols[k], row.coefs[k]);
+    const double share = size - taken;
+    add(grp.literal_col, grp.complemented ? share : -share);
+    if (grp.complemented) cut_rhs += share;
+    if (!chosen.empty()) {
+      add(z, b > 0 ? taken : -taken);
+      if (b > 0) cut_rhs += taken;
+    }
+    sort_by_column(&cols, &coefs);
+    last = divbandb_add_cut(ctx, max_cuts, 1, ctx->settings.zero_tol, cut_rhs,
+                            static_cast<int>(cols.size()), cols.data(), coefs.data(), cut_count, 0,
+                            nullptr, 0, "DISAGG");
+    if (last == 1) mark_used(ctx, grp.literal_col);
+    if (last == -1) return last;
+  }
+  return last;
+}
+
 bool one_binary_class(int cls) {
   return cls == kRowBinarySwitch || cls == kRowOneBinaryMixed || cls == kRowBinarySwitchTight ||
          cls == kRowOneBinaryTight || cls == kRowBinarySwitchWeak;
@@ -261,9 +402,13 @@ int divbandb_disagg_cuts(MipBnbContext *ctx, SeparationWorkspace *ws, const int 
           (cls == kRowOneBinaryTight && !(std::fabs(ws->row_rhs[r]) < ctx->settings.zero_tol)))
         continue;
       const int before = *cut_count;
-      const int last = divbandb_disagg_row_cut(ctx, max_cuts, static_cast<int>(row.cols.size()),
-                                               row.cols.data(), row.coefs.data(), rhs, x, ws->lower,
-                                               ws->upper, nullptr, cut_count, tol, 0);
+      int last = 0;
+      if (cls == kRowBinarySwitchWeak)
+        last = aggregated_cuts(ctx, *ws, row, rhs, x, tol, max_cuts, cut_count);
+      if (*cut_count == before && last != -1)
+        last = divbandb_disagg_row_cut(ctx, max_cuts, static_cast<int>(row.cols.size()),
+                                       row.cols.data(), row.coefs.data(), rhs, x, ws->lower,
+                                       ws->upper, nullptr, cut_count, tol, 0);
       if (last == 1) {
         ++result;
         ws->row_used[r] = 1;

@@ -44,11 +44,14 @@ int divbandb_disagg_row_cut(MipBnbContext *ctx, int max_cuts, int nnz, const int
 // its current upper bound; the used mark goes on j and the literal's column); a refused add
 // abandons the row. A walked row outside the classes of one-binary rows (7, 8, 19, 20, 27) ends
 // the scan there (the row order puts those rows first); rows of class 8, of class 20 with a
-// residual right-hand side
-// away from 0, and used rows are passed over; every other one goes to divbandb_disagg_row_cut,
-// and a row that gave a cut is marked used. Cuts count toward stats (may be null). A pool
-// refusal (-1) ends the scan. *stop receives the position the scan ended at (m when it ran
-// through). Returns the two-term cuts plus the rows that gave row cuts.
+// residual right-hand side away from 0, and used rows are passed over. A weak switch row (class
+// 27) sum a_k x_k <= |b| l_b of positive coefficients first gets the aggregated cuts of its
+// groups of entries linked to one literal l, each with entries of other groups of bound sum
+// A < |b| taken along while that raises the violation: sum a x <= (|b| - A) l + A l_b. A row
+// without such a cut goes to divbandb_disagg_row_cut; a row that gave a cut is marked used.
+// Cuts count toward stats (may be null). A pool refusal (-1) ends the scan. *stop receives the
+// position the scan ended at (m when it ran through). Returns the two-term cuts plus the rows
+// that gave aggregated or row cuts.
 int divbandb_disagg_cuts(MipBnbContext *ctx, SeparationWorkspace *ws, const int *order, int first,
                          int m, int max_cuts, const double *x, double tol, CutStatistics *stats,
                          int *cut_count, int *stop);

@@ -2,8 +2,9 @@
 // literal, rows that leave room with the literal off (a right-hand side above zero, a negative
 // entry), the used mark, rows without exactly one binary, the pool flag, the local mark below
 // the root and a seeded fuzzer over random one-binary rows. The separator over the rows: the
-// worked row, a column of lower bound 1, the two-term cut of a linked column, and the class
-// gate that ends the scan. Every stored cut is checked by the validity oracle.
+// worked row, a column of lower bound 1, the two-term cut of a linked column, the class gate
+// that ends the scan, and the aggregated cut of a weak switch row with its fuzzer. Every stored cut
+// is checked by the validity oracle.
 #include "mip/disagg_cuts.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +258,81 @@ TEST(DisaggCuts, SeparatorOverTheRows) {
     EXPECT_EQ(out.used.back(), c.cuts.empty() ? 0 : 1);
     EXPECT_EQ(out.check, "");
   }
+}
+
+// x1 + x2 + x3 - 10 y <= 0 (a weak switch row, class 27) with x1, x2 <= 6 w and x3 <= 6 v, at
+// x = (3, 3, 2), y = 0.6, w = 0.5, v = 1: the group of w with x3 taken along (bound 6 below 10)
+// gives x1 + x2 + x3 - 4 w - 6 y <= 0, violated by 2.4; the row cut is not tried then.
+TEST(DisaggCuts, SeparatorAggregatesAWeakSwitchRow) {
+  const DenseLp lp{
+      {{1, 1, 1, -10, 0, 0}, {1, 0, 0, 0, -6, 0}, {0, 1, 0, 0, -6, 0}, {0, 0, 1, 0, 0, -6}},
+      "LLLL",
+      {0, 0, 0, 0},
+      std::vector<double>(6, 0),
+      std::vector<double>(6, 0),
+      {6, 6, 6, 1, 1, 1},
+      1,
+      "CCCBBB"};
+  const auto out =
+      run_scan(lp, {kRowBinarySwitchWeak, kRowVariableBound, kRowVariableBound, kRowVariableBound},
+               {5, 5, 6}, {3, 3, 2, 0.6, 0.5, 1});
+  EXPECT_EQ(out.cuts, (std::vector<std::string>{"+1x0 +1x1 +1x2 -6x3 -4x4 L 0"}));
+  EXPECT_EQ(out.result, 1);
+  EXPECT_EQ(out.check, "");
+}
+
+// Random weak switch rows sum a_k x_k - B y <= 0 (or + B y <= B for the complement), the x_k
+// linked to w, v or their complements by rows of the model or unlinked: every cut the
+// separator stores at random points holds at every feasible point.
+TEST(DisaggCuts, SeparatorAggregationFuzzer) {
+  std::mt19937 gen(1212);
+  std::uniform_int_distribution<int> coef(1, 3), pick(0, 4), width(2, 6), big(5, 12);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int stored = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    constexpr int n = 7;  // x0..x3, y (4), w (5), v (6)
+    std::vector<double> upper = {0, 0, 0, 0, 1, 1, 1}, main(n, 0);
+    std::vector<std::vector<double>> rows;
+    std::vector<double> rhs;
+    std::vector<int> links(n, 0);
+    for (int k = 0; k < 4; ++k) {
+      upper[k] = width(gen);
+      main[k] = coef(gen);
+      const int kind = pick(gen);
+      if (kind == 4) continue;
+      const int lit = 5 + kind % 2;
+      const bool complemented = kind >= 2;
+      std::vector<double> r(n, 0);
+      r[k] = 1;
+      r[lit] = complemented ? upper[k] : -upper[k];
+      rows.push_back(r);
+      rhs.push_back(complemented ? upper[k] : 0);
+      links[k] = complemented ? n + lit + 1 : lit + 1;
+    }
+    const double b = big(gen);
+    const bool flipped = trial % 2;
+    main[4] = flipped ? b : -b;
+    rows.insert(rows.begin(), main);
+    rhs.insert(rhs.begin(), flipped ? b : 0);
+    std::vector<char> classes(rows.size(), kRowVariableBound);
+    classes[0] = kRowBinarySwitchWeak;
+    const DenseLp lp{rows,
+                     std::string(rows.size(), 'L'),
+                     rhs,
+                     std::vector<double>(n, 0),
+                     std::vector<double>(n, 0),
+                     upper,
+                     1,
+                     "CCCCBBB"};
+    for (int p = 0; p < 4; ++p) {
+      std::vector<double> x(n);
+      for (int j = 0; j < n; ++j) x[j] = unit(gen) * upper[j];
+      const auto out = run_scan(lp, classes, links, x);
+      stored += static_cast<int>(out.cuts.size());
+      EXPECT_EQ(out.check, "") << "trial " << trial;
+    }
+  }
+  EXPECT_GT(stored, 10);
 }
 
 }  // namespace
