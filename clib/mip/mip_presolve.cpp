@@ -19,13 +19,14 @@
 #include "presolve/bblpdata.h"
 #include "presolve/lp_presolve.h"
 #include "presolve/lp_presolve_context.h"
+#include "presolve/mip_column_pass.h"
 #include "presolve/mip_cost_steps.h"
 #include "presolve/mip_implied_integers.h"
+#include "presolve/mip_pass_loop.h"
 #include "presolve/mip_point_map.h"
 #include "presolve/mip_postsolve.h"
 #include "presolve/mip_reduced_model.h"
 #include "presolve/mip_row_processing.h"
-#include "presolve/mip_singleton_columns.h"
 #include "presolve/presolve_matrix.h"
 #include "zunka.h"
 
@@ -62,6 +63,8 @@ struct PresolveWork {
   std::vector<uint8_t> binary, implied;
   std::vector<int32_t> term_counts, rating_work;
   int queued = 0;
+  int queue_next = 0;      // the next queued column whose rows the row pass visits
+  bool rows_seen = false;  // the row pass has visited every row once
 
   PresolveWork() = default;
   PresolveWork(const PresolveWork &) = delete;
@@ -248,18 +251,6 @@ int drain_queue(PresolveWork *w, int *next) {
   return outcome;
 }
 
-int singleton_columns(PresolveWork *w) {
-  int outcome = kPassNoChange;
-  const int work_length = static_cast<int>(w->work.size());
-  for (int j = 0; j < w->lp.col_count && !final_result(outcome); ++j) {
-    if (w->col_status[j] != 1) continue;
-    const int r = mippresl_singleton_column(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, 0,
-                                            j, 0, work_length, w->work.data(), nullptr, nullptr);
-    outcome = combine(outcome, r);
-  }
-  return outcome;
-}
-
 int implied_integers(PresolveWork *w) {
   const size_t n = static_cast<size_t>(w->lp.col_count), m = static_cast<size_t>(w->lp.row_count);
   w->implied.assign(n + m, 0);
@@ -272,20 +263,49 @@ int implied_integers(PresolveWork *w) {
   return r;
 }
 
-// Stands in for the full pass schedule: every row once, then the rows of each removed column,
-// the single-row columns (whose removals queue their columns in turn) and the implied integers.
-int pass_loop(PresolveWork *w) {
-  std::vector<int> rows;
-  for (int i = 0; i < w->lp.row_count; ++i)
-    if ((w->lp.row_flags[i] & kRowIgnored) == 0) rows.push_back(i);
-  int next = 0;
-  int outcome = process_rows(w, rows, std::vector<double>(rows.size(), 1.0));
-  outcome = combine(outcome, drain_queue(w, &next));
-  if (!final_result(outcome)) outcome = combine(outcome, singleton_columns(w));
-  if (!final_result(outcome)) outcome = combine(outcome, drain_queue(w, &next));
-  if (!final_result(outcome) && w->ip.int_col_count > 0)
-    outcome = combine(outcome, implied_integers(w));
-  return outcome;
+// The row slot: every row on the first call, then the rows of each column the reductions
+// removed since, from the queue.
+int row_pass(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  int outcome = kPassNoChange;
+  if (!w->rows_seen) {
+    w->rows_seen = true;
+    std::vector<int> rows;
+    for (int i = 0; i < w->lp.row_count; ++i)
+      if ((w->lp.row_flags[i] & kRowIgnored) == 0) rows.push_back(i);
+    outcome = process_rows(w, rows, std::vector<double>(rows.size(), 1.0));
+  }
+  return combine(outcome, drain_queue(w, &w->queue_next));
+}
+
+int column_pass(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  return mippre_singleton_columns(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, 0,
+                                  static_cast<int>(w->work.size()), w->work.data());
+}
+
+// Once per presolve: the marks describe the whole model.
+int implied_integer_pass(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  if (w->ctx.implied_int_ran || w->ip.int_col_count == 0) return kPassNoChange;
+  return implied_integers(w);
+}
+
+int pass_loop(SolverModel *model, const MipPresolveArgs &args, PresolveWork *w) {
+  MipPassTable table = mippre_pass_table();
+  table.data = w;
+  table.slots[kStageRows].run = row_pass;
+  table.slots[kStageColumns].run = column_pass;
+  table.slots[kStageImpliedIntegers].run = implied_integer_pass;
+  w->counters.model = model;
+  MipPassLoopArgs loop;
+  loop.ctx = &w->ctx;
+  loop.counters = &w->counters;
+  loop.level = args.level;
+  loop.print = args.print_level > 0;
+  loop.time_limit = args.time_limit;
+  loop.t0 = tstamp_now();
+  return mippre_pass_loop(loop, table, nullptr);
 }
 
 // ---- The driver ------------------------------------------------------------------------------
@@ -331,7 +351,7 @@ int set_up(SolverModel *model, PresolveStack *stack, const MipPresolveArgs &args
 int run_rounds(SolverModel *model, const MipPresolveArgs &args, PresolveWork *w) {
   log_text(model, args.print_level, kMipPresolveLogHeader);
   log_pass_line(model, args.print_level, "ini", w->counters);
-  int outcome = pass_loop(w);
+  int outcome = pass_loop(model, args, w);
   if (!final_result(outcome)) outcome = combine(outcome, row_slacks_standin(w));
   if ((outcome == 1 || outcome == 2) && (args.level & kMipLevelPartitionCosts)) {
     std::vector<int32_t> marks(w->lp.col_count, 0), pairs(2 * static_cast<size_t>(w->lp.row_count));
@@ -353,6 +373,11 @@ bool reduction_pays(const SolverModel *model, const PresolveWork &w) {
          pays(model->num_nz, w.counters.nnz);
 }
 
+// The caller's model is searched as it is: the records of the working copy go.
+void discard(PresolveStack *stack) {
+  stack->int_top = stack->double_top = 0;
+}
+
 int presolve(SolverModel *model, SolverModel **model_out, PresolveStack *stack,
              const MipPresolveArgs &args, int *status) {
   PresolveWork w;
@@ -368,11 +393,17 @@ int presolve(SolverModel *model, SolverModel **model_out, PresolveStack *stack,
   if (args.level == 0) return 0;
   const int outcome = run_rounds(model, args, &w);
   if (outcome == kPassNoMemory) return ZKERR_OUT_OF_MEMORY;
+  if (outcome == kPassStopped) return ZKERR_USER_INTERRUPT;
+  if (outcome == kPassTimeLimit) {
+    if (!args.build_model) return ZKERR_TIME_LIMIT;
+    discard(stack);
+    return 0;
+  }
   if (outcome == kPassUnbounded) *status = kMipPresolveUnbounded;
   if (outcome < 0 && outcome != kPassUnbounded) *status = kMipPresolveInfeasible;
   if (outcome < 0) return 0;
   if (args.discard_small && !reduction_pays(model, w)) {
-    stack->int_top = stack->double_top = 0;
+    discard(stack);
     return 0;
   }
   if (outcome > 0 && mippre_scale_large_costs(&w.ctx, stack) == kPassNoMemory)

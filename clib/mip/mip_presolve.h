@@ -5,9 +5,10 @@
 // postsolve replays to carry points of the reduced model back.
 //
 // Services of later work are stand-ins that change nothing: the presolve-solution search, the
-// slack columns of rows, the cone and quadratic passes. The pass loop runs the reductions built
-// so far (rows after column changes with their doubletons and forcing rows, single-row columns,
-// implied integers), each from its queue.
+// slack columns of rows, the cone and quadratic passes. The rounds of presolve/mip_pass_loop.h
+// run the reductions built so far in their slots: the rows (every row once, then the rows of the
+// columns removed since, from the queue) with their doubletons and forcing rows, the column pass
+// of empty and single-row columns, and the implied integers; the other slots find nothing yet.
 //
 // The presolve registers itself with the integer solve through kMipPresolve
 // (mip/mip_presolve_seam.h) with the three mippre_seam_ routines below.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "model/solver_model.h"
 #include "presolve/mip_postsolve.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
@@ -238,6 +239,49 @@ TEST_F(MipPresolve, ASmallReductionIsDiscarded) {
   EXPECT_EQ(dense_of(model, &constant).upper, lp.upper);
   ASSERT_EQ(presolve(1022, &status), 0);
   EXPECT_EQ(status, kMipPresolveReduced);
+}
+
+int stop_progress(SolverModel *, int, void *) {
+  return 1;
+}
+
+// A time-out of the rounds discards the presolve in a main solve (the caller's model is searched)
+// and is reported otherwise; a stop asked by the progress callback is reported as an interrupt.
+TEST_F(MipPresolve, ATimeOutOrAStopEndsThePresolve) {
+  load_dense_lp(model, DenseLp{{{1, 0}, {1, 1}}, "EL", {2, 3}, {1, 1}, {0, 0}, {5, 5}, 1, "II"});
+  MipPresolveArgs args;
+  args.level = 1022;
+  args.discard_small = 0;
+  args.time_limit = 0;
+  int status = -9;
+  ASSERT_EQ(mippre_presolve(model, &reduced, &stack, args, &status), 0);
+  EXPECT_EQ(status, kMipPresolveNoModel);
+  EXPECT_EQ(reduced, nullptr);
+  EXPECT_EQ(stack.int_top, 0);
+  mippresl_free_stack(&stack);
+  stack = PresolveStack{};
+  args.build_model = 0;
+  EXPECT_EQ(mippre_presolve(model, &reduced, &stack, args, &status), ZKERR_TIME_LIMIT);
+  mippresl_free_stack(&stack);
+  stack = PresolveStack{};
+  args.time_limit = -1;
+  model->progress_cb = stop_progress;
+  model->lp_params->callbackfreq = 0;
+  EXPECT_EQ(mippre_presolve(model, &reduced, &stack, args, &status), ZKERR_USER_INTERRUPT);
+}
+
+// An empty column whose cost drives it to an infinite bound proves only "infeasible or
+// unbounded": with an integer equation that no integer meets the model is infeasible.
+TEST_F(MipPresolve, AnEmptyColumnDrivenToInfinityLeavesTheVerdictToTheWholeModel) {
+  //   min -x0 + x1, x0 >= 0 in no row, 2 x1 = 3 with x1 integer in [0, 5].
+  load_dense_lp(model, DenseLp{{{0, 2}}, "E", {3}, {-1, 1}, {0, 0}, {kInf, 5}, 1, "CI"});
+  int status = -9;
+  ASSERT_EQ(presolve(1022, &status), 0);
+  EXPECT_TRUE(status == kMipPresolveUnbounded || status == kMipPresolveInfeasible) << status;
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 1022), 0);
+  int solve_status = 0;
+  ASSERT_EQ(ZKsolveMIP(model, &solve_status), 0);
+  EXPECT_EQ(solve_status, 3);
 }
 
 // The same random models through ZKsolveMIP with and without presolve: the same status and

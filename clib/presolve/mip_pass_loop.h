@@ -1,0 +1,98 @@
+// The pass loop of the MIP presolve: the reductions run in rounds, in a fixed schedule, until a
+// round changes nothing, 21 rounds in a row leave the row and column counts as they were, a pass
+// proves the model infeasible or unbounded, a push fails, or the progress callback or the time
+// limit stops it. Each reduction sits in a slot of the pass table; an empty slot is a pass that
+// finds nothing, so a reduction that is not built yet leaves the schedule as it is.
+//
+// A round first runs the secondary loop (the row and column passes until they stop finding
+// anything, then the bound pass and, when that found nothing, the single-row knapsack), then the
+// main stages in schedule order, each only while nothing in the round has reduced yet, and, in a
+// round that reduced nothing, the implied-integer pass, whose success starts one more round.
+// Every pass that reduces writes one log line and makes one progress call (mippre_log_pass).
+#ifndef PRESOLVE_MIP_PASS_LOOP_H
+#define PRESOLVE_MIP_PASS_LOOP_H
+
+#include "presolve/lp_presolve_context.h"
+#include "presolve/mip_presolve_context.h"
+#include "zunka.h"
+
+// Level bits of the pass groups, as the pass codes of the log.
+constexpr int kMipLevelBasic = 0x2;
+constexpr int kMipLevelProbing = 0x4;
+constexpr int kMipLevelCoefficients = 0x8;
+constexpr int kMipLevelElimination = 0x10;
+constexpr int kMipLevelDuplicates = 0x20;
+constexpr int kMipLevelCliques = 0x80;
+constexpr int kMipLevelVariableBounds = 0x100;
+constexpr int kMipLevelNoRepeatLimits = 0x400;  // lifts the stall limit of the rounds
+
+// Rounds in a row that leave the row and column counts unchanged before the loop gives up.
+constexpr int kMipStallRounds = 20;
+
+// Results of mippre_log_pass and of the loop besides the pass results.
+constexpr int kPassStopped = 4;    // the progress callback asked to stop
+constexpr int kPassTimeLimit = 5;  // the time limit was reached
+
+// The slots, in schedule order: first the secondary loop's, then the main stages of a round.
+enum MipPassStage {
+  kStageRows,              // "sp1": rows after changes
+  kStageColumns,           // "sp1": empty and single-row columns
+  kStageBounds,            // "spb": bound propagation or tightening
+  kStageKnapsack,          // "spk": single-row knapsack fixing
+  kStageCliques,           // "spg"
+  kStageIntegerEquations,  // "spe"
+  kStageIntegerRows,       // "sp4"
+  kStageElimination,       // "eli"
+  kStageProbing,           // "pro"
+  kStageCoefficients,      // "coe"
+  kStageTwoRowIntegers,    // "sp5"
+  kStageVariableBounds,    // "sp3"
+  kStageImpliedIntegers,   // "spi": runs only in a round that reduced nothing
+  kStageCount
+};
+
+// A pass: returns 0 nothing found, 1 reduced, 2 reduced and wants its stage again at once, or a
+// final result (kPassNoMemory, kPassInfeasible, kPassUnbounded, kPassStopped, kPassTimeLimit).
+using MipPass = int (*)(void *data);
+
+struct MipPassSlot {
+  const char *tag;  // the log tag
+  int code;         // the level bit of its group, logged with it
+  MipPass run;      // null: the pass finds nothing
+};
+
+struct MipPassTable {
+  MipPassSlot slots[kStageCount];
+  void *data;  // handed to every pass
+};
+
+// Every slot empty, with the tags and codes of the schedule.
+MipPassTable mippre_pass_table();
+
+struct MipPassLoopArgs {
+  MipPresolveContext *ctx = nullptr;
+  PresolveCounters *counters = nullptr;  // counters->model receives the log and progress calls
+  int level = 0;
+  int print = 0;  // non-zero: write the log lines
+  double time_limit = -1;
+  PackedTimeStamp t0{};
+};
+
+// What a call did, besides its result.
+struct MipPassLoopStats {
+  int rounds = 0;
+  int logged = 0;  // passes that reduced and were logged
+};
+
+// Marks the live integer columns whose bounds became 0 and 1 as binary, writes the line of the
+// pass `tag` (with the row, column, nonzero, integer and binary counts) when `print` is set and
+// makes a progress call. Returns 0 (go on), kPassStopped or kPassTimeLimit.
+int mippre_log_pass(MipPresolveContext *ctx, PresolveCounters *counters, const char *tag,
+                    double time_limit, PackedTimeStamp t0, int print);
+
+// Runs the rounds. Returns 0 nothing changed, 1 something changed, or the final result that
+// ended the loop. `stats` may be null.
+int mippre_pass_loop(const MipPassLoopArgs &args, const MipPassTable &table,
+                     MipPassLoopStats *stats);
+
+#endif
