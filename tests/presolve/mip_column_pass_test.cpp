@@ -11,6 +11,7 @@
 #include "presolve/lp_presolve.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_replay.h"
+#include "tests/support/test_heap.h"
 
 namespace {
 
@@ -89,6 +90,21 @@ TEST_F(ColumnPass, AnEmptyColumnDrivenToAnInfiniteBoundIsReportedAndKept) {
     EXPECT_EQ(run(), kPassUnbounded);
     EXPECT_EQ(ctx().col_status[0], 0);
     EXPECT_EQ(stack().int_top, 0);
+  }
+}
+
+TEST_F(ColumnPass, AFixingWhoseRecordCannotBePushedIsOutOfMemory) {
+  for (char type : {'C', 'I'}) {
+    load_empty(2, 1, 5, type);
+    mippresl_free_stack(&stack());
+    ASSERT_EQ(mippresl_create_stack(&stack(), 0), 1);
+    stack().col_marks = mip.marks.data();
+    int rc;
+    {
+      RefusingHeap heap(1, true);
+      rc = run();
+    }
+    EXPECT_EQ(rc, kPassNoMemory) << type;
   }
 }
 
