@@ -95,7 +95,7 @@ double coef_of(const OracleCut &c, int j) {
 //  - at (0.5, 2) the break w = 6 is far from x_f: nothing;
 //  - at (6.4, 9.9): x_g - 0.5 x_f <= 6.5, violated by 0.2;
 //  - x_f exactly w + 0.01 lies on the margin, which is strict: nothing;
-//  - x_f continuous: no rounding holds; nothing;
+//  - x_f continuous, or the integer on the positive side: no rounding holds; nothing;
 //  - both columns moved up by 2 and 1 (the row -3 x_f + 2 x_g <= 1 - 6 + 2 on [2, 12] x [1, 11]):
 //    the same cut in the shifted columns, x_g - 0.5 x_f <= 6.5 + 1 - 1.
 TEST(ImpliedBoundCuts, TwoVariableCutOnTheWorkedRow) {
@@ -110,6 +110,12 @@ TEST(ImpliedBoundCuts, TwoVariableCutOnTheWorkedRow) {
       {"between the pieces", one_row({-3, 2}, 1, "IC", {0, 0}, {10, 10}), {6.4, 9.9}, 1, -0.5, 6.5},
       {"on the margin", one_row({-3, 2}, 1, "IC", {0, 0}, {10, 10}), {6.01, 10}, -1, 0, 0},
       {"continuous f", one_row({-3, 2}, 1, "CC", {0, 0}, {10, 10}), {6.4, 9.9}, -1, 0, 0},
+      {"integer on the positive side",
+       one_row({2, -3}, 1, "IC", {0, 0}, {10, 10}),
+       {6.4, 4},
+       -1,
+       0,
+       0},
       {"shifted", one_row({-3, 2}, -3, "IC", {2, 1}, {12, 11}), {8.4, 10.9}, 1, -0.5, 6.5},
   };
   for (const auto &c : cases) {
