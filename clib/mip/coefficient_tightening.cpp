@@ -6,6 +6,7 @@
 
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
+#include "model/modify.h"
 #include "presolve/bblpdata_activity.h"
 
 namespace {
@@ -87,7 +88,7 @@ bool tightened(double a, double lo, double up, double b, double rest, double tol
 int apply_change(MipBnbContext *ctx, int r, int e, int j, double a_new, double b_new) {
   BbLpData &lp = ctx->lpdata;
   lp.row_matrix->value[e] = a_new;
-  if (ZKmodifyRHS(ctx->model, 1, &r, &b_new)) return kModelRefused;
+  if (modify_rhs(ctx->model, 1, &r, &b_new)) return kModelRefused;
   ctx->node.row_rhs[r] = b_new;
   if (r < static_cast<int>(lp.rhs.size())) lp.rhs[r] = b_new;
   if (bandb_set_column_coefficients(ctx, j, 1, &r, &a_new, 1)) return kModelRefused;
@@ -139,7 +140,7 @@ int bandb_set_column_coefficients(MipBnbContext *ctx, int column, int count, con
           break;
         }
   }
-  return ZKmodifyAj(ctx->model, column, count, rows, values) ? kModelRefused : 0;
+  return modify_column(ctx->model, column, count, rows, values) ? kModelRefused : 0;
 }
 
 int bandb_tighten_coefficients(MipBnbContext *ctx, int *error) {

@@ -15,6 +15,7 @@
 #include "mip/node_bound_propagation.h"
 #include "mip/node_fixing.h"
 #include "mip/root_bookkeeping.h"
+#include "model/modify.h"
 #include "model/solver_model.h"
 #include "presolve/bb_tighten.h"
 #include "presolve/bblpdata_activity.h"
@@ -100,8 +101,8 @@ int write_bounds(MipBnbContext *ctx, bool is_lower, const std::vector<int> &cols
                  const std::vector<double> &values) {
   if (cols.empty()) return 0;
   const int n = static_cast<int>(cols.size());
-  const int rc = is_lower ? ZKmodifyLowerBounds(ctx->model, n, cols.data(), values.data())
-                          : ZKmodifyUpperBounds(ctx->model, n, cols.data(), values.data());
+  const int rc = is_lower ? modify_lower_bounds(ctx->model, n, cols.data(), values.data())
+                          : modify_upper_bounds(ctx->model, n, cols.data(), values.data());
   return rc ? kModelRefused : 0;
 }
 
