@@ -1363,7 +1363,8 @@ typedef enum InstructionOpcode {
  * nonlinear way as its nonlinear entries. With ZK_IPARAM_NLP_QUADCHK 1 on the model and every
  * row exactly quadratic or affine (and no stochastic parameter), the model instead holds the
  * rows' affine parts and their quadratic terms, as ZKloadLPData and ZKloadQCData would load them,
- * and no instruction lists, so it is solved as a quadratic program. Returns 0; 2010 (NULL model
+ * and does not count as loaded from instruction lists (ZKgetInstruct still gives them back),
+ * so it is solved as a quadratic program. Returns 0; 2010 (NULL model
  * or mandatory array), 2030
  * (the model holds data), 2064 (counts: not exactly one objective, no constraint, no variable,
  * no code), 2065 (a row that is empty or reaches past the code), 2066 (a lower bound above its
@@ -1404,7 +1405,7 @@ ZK_API int ZKaddInstruct(SolverModel *model, int nCons, int nObjs, int nVars, in
  * the code (the objective's program from word 0, then all constraint programs), the numbers,
  * the variables' start values, the objective's begin (0) and length, each constraint's begin
  * and length in the written code, and the bounds. Returns 0, 2010 (NULL model) or 2009 (the
- * model was not loaded from instruction lists). */
+ * model was not loaded from instruction lists, nor by ZKloadNLPCode as quadratic data). */
 ZK_API int ZKgetInstruct(SolverModel *model, int *objSense, char *conTypes, char *varTypes,
                          int *code, double *numbers, double *start, int *objBeg, int *objLen,
                          int *conBeg, int *conLen, double *lower, double *upper);

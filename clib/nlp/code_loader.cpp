@@ -7,7 +7,8 @@
 // model's linear data and the nonlinear variables its nonlinear entries; the NlpCode becomes the
 // model's, with its load time stamp; the end report (location 9). With the quadratic check on, a
 // model whose nonlinear rows are all exactly quadratic gets linear data and quadratic terms in
-// place of the NlpCode, as if loaded by ZKloadLPData and ZKloadQCData. A failure after the checks
+// the place of the code's nonlinear entries, as if loaded by ZKloadLPData and ZKloadQCData, and
+// keeps the NlpCode only for ZKgetInstruct. A failure after the checks
 // leaves the model empty, with its parameters, callbacks and string list.
 // Once installed, the code gets the row structure of its derivative passes and the model the
 // library's own evaluation routines (instruct_routines.h). The linearization and the convex
@@ -396,7 +397,8 @@ int install_steps(SolverModel *model, NlpCode *c, bool report, bool *quadratic) 
 }
 
 // The work of loadnlp_install_code. With `quadratic` the model may instead be loaded as quadratic
-// data (see load_quadratic_model), which *quadratic tells; the code is then freed.
+// data (see load_quadratic_model), which *quadratic tells; the code is then the model's, but the
+// model does not count as loaded from instruction lists.
 int install_code(SolverModel *model, NlpCode **code, bool report, bool *quadratic) {
   NlpCode *c = *code;
   int rc = 0;
@@ -406,15 +408,13 @@ int install_code(SolverModel *model, NlpCode **code, bool report, bool *quadrati
     rc = ZKERR_OUT_OF_MEMORY;
   }
   if (rc) return rc;
-  if (quadratic && *quadratic) {
-    loadnlp_free_code(code);
-    return 0;
-  }
   c->load_stamp = tstamp_now();
   loadnlp_free_code(&model->nlp_code);
   model->nlp_code = c;
-  model->instr_loaded = 1;
   *code = nullptr;
+  // A model loaded as quadratic data keeps its lists only to give them back to ZKgetInstruct.
+  if (quadratic && *quadratic) return 0;
+  model->instr_loaded = 1;
   try {
     ZK_CALL(devhescal_build_row_varlists(model));
     ZK_CALL(devhescal_build_linear_lists(model));

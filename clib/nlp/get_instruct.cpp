@@ -34,6 +34,13 @@ void write_code(const NlpCode &c, int *code, int *obj_begin, int *obj_len, int *
   }
 }
 
+// Loaded from instruction lists, or loaded as the quadratic data the lists describe.
+bool holds_lists(const SolverModel *model) {
+  const NlpCode *c = model->nlp_code;
+  if (!c) return false;
+  return model->instr_loaded || (c->lists[0] && c->lists[0]->num_rows > 0);
+}
+
 }  // namespace
 
 extern "C" ZK_API int ZKgetInstruct(SolverModel *model, int *objSense, char *conTypes,
@@ -42,7 +49,7 @@ extern "C" ZK_API int ZKgetInstruct(SolverModel *model, int *objSense, char *con
                                     double *lower, double *upper) {
   return zk_boundary([&]() -> int {
     if (!model_is_valid(model)) return ZKERR_NULL_POINTER;
-    if (!model->instr_loaded || !model->nlp_code) return ZKERR_INFO_NOT_AVAILABLE;
+    if (!holds_lists(model)) return ZKERR_INFO_NOT_AVAILABLE;
     const NlpCode &c = *model->nlp_code;
     const InstructionList &obj = *c.lists[0];
     if (objSense) *objSense = obj.num_rows > 0 && obj.row_type[0] == 'G' ? -1 : 1;

@@ -341,15 +341,19 @@ std::vector<QcTerm> read_qc(SolverModel *model) {
 }
 
 // With the quadratic check on, a model of quadratic and affine rows is loaded as linear data and
-// quadratic terms (values are second derivatives: 2 for x0^2, 1 for x0 x1), with no code left,
-// so that the optimizer takes it as a quadratic program and reaches the optimum of the nonlinear
-// route.
+// quadratic terms (values are second derivatives: 2 for x0^2, 1 for x0 x1), its lists kept only
+// for ZKgetInstruct, so that the optimizer takes it as a quadratic program and reaches the optimum
+// of the nonlinear route.
 TEST_F(CodeLoaderTest, QuadraticRowsBecomeQuadraticDataWithTheQuadraticCheck) {
   ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_QUADCHK, 1), 0);
   ASSERT_EQ(quadratic_model().load(model), 0);
   EXPECT_EQ(model->instr_loaded, 0);
-  EXPECT_EQ(model->nlp_code, nullptr);
   EXPECT_EQ(model->nlp_nz + model->nlp_obj_nz, 0);
+  std::vector<int> code(quadratic_model().code.size());
+  EXPECT_EQ(ZKgetInstruct(model, nullptr, nullptr, nullptr, code.data(), nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr, nullptr),
+            0);
+  EXPECT_EQ(code, quadratic_model().code);
   LpView v = read_lp(model);
   EXPECT_EQ(v.constant, 1);
   EXPECT_EQ(v.costs, (std::vector<double>{2, -3}));

@@ -1,7 +1,8 @@
 ! With SET USEQPR 1 a convex quadratic program is loaded as one and solved by the quadratic
 ! route: the report says Model Class QP and that the model is quadratic. The optimum is
 ! X = 8/7, Y = 5/7 with objective -22/7 (-3.142857), as the nonlinear route finds without the
-! setting. A model with a row that is not quadratic stays a nonlinear one under the setting.
+! setting; GEN still shows the rows as written. A model with a row that is not quadratic stays a
+! nonlinear one under the setting.
 MODEL:
 MIN = X*X + 2*Y*Y + X*Y - 3*X - 4*Y;
 X + Y <= 3;
@@ -9,6 +10,7 @@ END
 GO
 SET USEQPR 1
 GO
+GEN
 MODEL:
 MIN = X*X + 2*Y*Y + X*Y - 3*X - 4*Y;
 X + Y <= 3;
