@@ -15,8 +15,10 @@
 #include "model/solution_records.h"
 #include "model/solver_env.h"
 #include "model/solver_model.h"
+#include "model/start_point.h"
 #include "presolve/lp_pass_support.h"
 #include "presolve/lp_quadratic_terms.h"
+#include "presolve/lp_start_point.h"
 #include "presolve/presolve_stack.h"
 
 namespace {
@@ -149,6 +151,32 @@ bool merge_new_terms(const LpPresolveContext *ctx, const std::vector<int> &col_n
   return true;
 }
 
+// The original's start point carried through the records (the slacks of its rows at the point
+// give the appended slack columns their values), or, when the records cannot be walked, the
+// kept columns' start values in their new order. A failed load leaves the reduced model
+// without a start point, which the solver then makes itself.
+void load_start_point_forward(SolverModel *reduced, const SolverModel *original,
+                              const PresolveStack *stack, const std::vector<int> &col_orig) {
+  const double *x = original->start_point;
+  const int n = original->num_cols, m = original->num_rows;
+  std::vector<double> s(original->rhs, original->rhs + m);
+  for (int j = 0; j < n; ++j) {
+    const int begin = original->col_begin[j];
+    const int end = original->col_len ? begin + original->col_len[j] : original->col_begin[j + 1];
+    for (int p = begin; p < end; ++p) s[original->a_rows[p]] -= original->a_values[p] * x[j];
+  }
+  genpre_subtract_quadratic_activity(original, x, s.data());
+  const int capacity = stack->int_top;
+  std::vector<int32_t> positions(std::max(capacity, 1));
+  std::vector<double> full(n + stack->appended_count), mapped(col_orig.size());
+  int records = 0;
+  if (!genpre_map_start_point(stack, mapped.data(), x, s.data(), positions.data(), capacity,
+                              full.data(), &records)) {
+    for (size_t k = 0; k < col_orig.size(); ++k) mapped[k] = col_orig[k] < n ? x[col_orig[k]] : 0.0;
+  }
+  load_start_point(reduced, mapped.data());
+}
+
 int build(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
           LpPresolveContext *ctx, int *outcome) {
   const BbLpData &lp = ctx->lp;
@@ -226,6 +254,8 @@ int build(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
   if (rc == 0 && kept.count() > 0)
     rc = load_qc_data(*reduced, kept.count(), kept.rows.data(), kept.cols1.data(),
                       kept.cols2.data(), kept.values.data());
+  if (rc == 0 && quadratic && original->start_point)
+    load_start_point_forward(*reduced, original, stack, col_orig);
   if (rc == 0) rc = load_carried_basis(*reduced, ctx, col_orig, row_orig);
   if (rc == 0) *outcome = kReducedBuilt;
   return rc;

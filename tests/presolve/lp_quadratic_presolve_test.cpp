@@ -78,6 +78,8 @@ TEST_F(QuadraticPresolve, TermsOfFixedColumnsFoldIntoConstantCostsRightHandSides
                      {0, 1, 0, 2, 3, 1, 0},
                      {0, 2, 1, 3, 3, 3, 0},
                      {4, 1.5, 0.5, 1, 2, 2, 1}});
+  double start[] = {2, 3, 7, 8};
+  ASSERT_EQ(ZKloadVarStartPoint(model, start), 0);
   ASSERT_EQ(presolve(model), 0);
   ASSERT_EQ(status, kPresolveReduced);
   ASSERT_NE(reduced, nullptr);
@@ -96,6 +98,10 @@ TEST_F(QuadraticPresolve, TermsOfFixedColumnsFoldIntoConstantCostsRightHandSides
   EXPECT_EQ(t.cols1, (std::vector<int>{0, 1}));
   EXPECT_EQ(t.cols2, (std::vector<int>{1, 1}));
   EXPECT_EQ(t.values, (std::vector<double>{1, 2}));
+  // The start point is carried to the kept columns.
+  ASSERT_NE(reduced->start_point, nullptr);
+  EXPECT_EQ(reduced->start_point[0], 7);
+  EXPECT_EQ(reduced->start_point[1], 8);
 }
 
 TEST_F(QuadraticPresolve, AModelWhoseColumnsAreAllFixedIsSettledWithItsQuadraticObjective) {
