@@ -116,6 +116,43 @@ TEST_F(RowRepairToolkitTest, PlannerNeedsAnAbsorbingColumnInAnEqualityRow) {
   }
 }
 
+TEST_F(RowRepairToolkitTest, PlanHoldsAtMostTwentyMoves) {
+  // x0 moves from 0 to 1 under row 0 (x0 <= 1); its flagged equality row x0 - y1 - ... - y21 = 0
+  // needs the absorbing y's to follow, each by at most its upper bound.
+  const int n = 22;
+  DenseLp m;
+  m.a = {std::vector<double>(n, 0), std::vector<double>(n, -1)};
+  m.a[0][0] = 1, m.a[1][0] = 1;
+  m.types = "LE";
+  m.rhs = {1, 0};
+  m.costs.assign(n, 1);
+  m.lower.assign(n, 0);
+  m.var_types = "I" + std::string(n - 1, 'C');
+  struct Case {
+    double y_upper;
+    int ok, moves;
+  } cases[] = {{0.06, 1, 17}, {0.048, 0, 0}};
+  for (const Case &c : cases) {
+    for (int sense : {1, -1}) {
+      SCOPED_TRACE(std::to_string(c.y_upper) + (sense > 0 ? " (min)" : " (max)"));
+      m.upper.assign(n, c.y_upper);
+      m.upper[0] = 1;
+      build_both(m, sense);
+      ASSERT_FALSE(HasFatalFailure());
+      set_row_flag(1, kRowHasAbsorbingColumn, true);
+      start_at(std::vector<double>(n, 0));
+      double target = 1;
+      RepairPlan plan;
+      EXPECT_EQ(
+          bnbround_plan_compensations(&ctx, 0, nullptr, &target, 0, w.data(), s.data(), &plan),
+          c.ok);
+      if (c.ok) {
+        EXPECT_EQ(plan.count, c.moves);
+      }
+    }
+  }
+}
+
 TEST_F(RowRepairToolkitTest, PlannerReducesTheTargetToWhatARowAllows) {
   // x0 moves up toward 3 while x0 + x1 <= 2 (row 1, x1 at 0 and excluded) allows only 2.
   const DenseLp m{{{1, 0}, {1, 1}}, "LL", {5, 2}, {1, 1}, {0, 0}, {3, 3}, 1, "CI"};
