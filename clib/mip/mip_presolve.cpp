@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <new>
 #include <vector>
 
@@ -183,16 +182,6 @@ void log_text(const SolverModel *model, int print_level, const char *text) {
     model->log_cb(const_cast<SolverModel *>(model), text, model->log_cb_data);
 }
 
-void log_pass_line(SolverModel *model, int print_level, const char *tag,
-                   const PresolveCounters &c) {
-  char text[160];
-  std::snprintf(text, sizeof text, "\n %s      %6u     %6u     %8u    %6u   %6u ", tag,
-                static_cast<unsigned>(c.rows), static_cast<unsigned>(c.cols),
-                static_cast<unsigned>(c.nnz), static_cast<unsigned>(c.int_cols),
-                static_cast<unsigned>(c.bin_cols));
-  log_text(model, print_level, text);
-}
-
 // ---- Stand-ins of later work: nothing changes -----------------------------------------------
 
 // The search for an integer solution while presolving.
@@ -291,13 +280,12 @@ int implied_integer_pass(void *data) {
   return implied_integers(w);
 }
 
-int pass_loop(SolverModel *model, const MipPresolveArgs &args, PresolveWork *w) {
+int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   MipPassTable table = mippre_pass_table();
   table.data = w;
   table.slots[kStageRows].run = row_pass;
   table.slots[kStageColumns].run = column_pass;
   table.slots[kStageImpliedIntegers].run = implied_integer_pass;
-  w->counters.model = model;
   MipPassLoopArgs loop;
   loop.ctx = &w->ctx;
   loop.counters = &w->counters;
@@ -350,8 +338,9 @@ int set_up(SolverModel *model, PresolveStack *stack, const MipPresolveArgs &args
 // The result of the rounds and the closing passes, as a pass result.
 int run_rounds(SolverModel *model, const MipPresolveArgs &args, PresolveWork *w) {
   log_text(model, args.print_level, kMipPresolveLogHeader);
-  log_pass_line(model, args.print_level, "ini", w->counters);
-  int outcome = pass_loop(model, args, w);
+  w->counters.model = model;
+  if (args.print_level > 0) mippre_write_pass_line(w->counters, "ini");
+  int outcome = pass_loop(args, w);
   if (!final_result(outcome)) outcome = combine(outcome, row_slacks_standin(w));
   if ((outcome == 1 || outcome == 2) && (args.level & kMipLevelPartitionCosts)) {
     std::vector<int32_t> marks(w->lp.col_count, 0), pairs(2 * static_cast<size_t>(w->lp.row_count));

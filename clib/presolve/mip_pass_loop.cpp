@@ -142,6 +142,17 @@ MipPassTable mippre_pass_table() {
   return t;
 }
 
+void mippre_write_pass_line(const PresolveCounters &counters, const char *tag) {
+  SolverModel *model = counters.model;
+  if (!model->log_cb) return;
+  char text[160];
+  std::snprintf(text, sizeof text, "\n %s      %6u     %6u     %8u    %6u   %6u ", tag,
+                static_cast<unsigned>(counters.rows), static_cast<unsigned>(counters.cols),
+                static_cast<unsigned>(counters.nnz), static_cast<unsigned>(counters.int_cols),
+                static_cast<unsigned>(counters.bin_cols));
+  model->log_cb(model, text, model->log_cb_data);
+}
+
 int mippre_log_pass(MipPresolveContext *ctx, PresolveCounters *counters, const char *tag,
                     double time_limit, PackedTimeStamp t0, int print) {
   const BbIpData &ip = *ctx->ip;
@@ -153,15 +164,7 @@ int mippre_log_pass(MipPresolveContext *ctx, PresolveCounters *counters, const c
       ++counters->bin_cols;
     }
   }
-  SolverModel *model = counters->model;
-  if (print && model->log_cb) {
-    char text[160];
-    std::snprintf(text, sizeof text, "\n %s      %6u     %6u     %8u    %6u   %6u ", tag,
-                  static_cast<unsigned>(counters->rows), static_cast<unsigned>(counters->cols),
-                  static_cast<unsigned>(counters->nnz), static_cast<unsigned>(counters->int_cols),
-                  static_cast<unsigned>(counters->bin_cols));
-    model->log_cb(model, text, model->log_cb_data);
-  }
+  if (print) mippre_write_pass_line(*counters, tag);
   MipPassLoopArgs a;
   a.counters = counters;
   a.time_limit = time_limit;

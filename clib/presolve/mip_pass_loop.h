@@ -84,6 +84,10 @@ struct MipPassLoopStats {
   int logged = 0;  // passes that reduced and were logged
 };
 
+// Writes the line of the pass `tag` with the row, column, nonzero, integer and binary counts
+// through the log callback of counters.model, when it has one.
+void mippre_write_pass_line(const PresolveCounters &counters, const char *tag);
+
 // Marks the live integer columns whose bounds became 0 and 1 as binary, writes the line of the
 // pass `tag` (with the row, column, nonzero, integer and binary counts) when `print` is set and
 // makes a progress call. Returns 0 (go on), kPassStopped or kPassTimeLimit.
