@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/timestamp.h"
+#include "model/callback_dispatch.h"
 #include "presolve/lp_presolve.h"
 #include "tests/presolve/mip_dense_work.h"
 
@@ -53,6 +54,12 @@ int collect_line(SolverModel *, const char *text, void *data) {
 
 int stop_progress(SolverModel *, int, void *) {
   return 1;
+}
+
+int count_progress(SolverModel *, int location, void *data) {
+  EXPECT_EQ(location, kLocMip);
+  ++*static_cast<int *>(data);
+  return 0;
 }
 
 struct PassLoop : DenseMipWork {
@@ -180,6 +187,21 @@ TEST_F(PassLoop, AStopOfTheProgressCallbackEndsTheLoop) {
   const int r = run();
   EXPECT_EQ(r, kPassStopped);
   EXPECT_EQ(tags(), std::vector<std::string>{"sp1"});
+}
+
+TEST_F(PassLoop, EveryReducingPassMakesOneProgressCallBesideTheOneOfEachRound) {
+  int calls = 0;
+  model->progress_cb = count_progress;
+  model->progress_cb_data = &calls;
+  model->lp_params->callbackfreq = 0;
+  script.answers[kStageRows] = {1, 1};
+  script.answers[kStageBounds] = {1};
+  script.answers[kStageProbing] = {0, 1};
+  script.answers[kStageImpliedIntegers] = {1};
+  EXPECT_EQ(run(), kPassChanged);
+  EXPECT_EQ(tags(), (std::vector<std::string>{"sp1", "spb", "sp1", "pro", "spi"}));
+  EXPECT_EQ(stats.logged, 5);
+  EXPECT_EQ(calls, stats.logged + stats.rounds);
 }
 
 TEST_F(PassLoop, TheLevelBitsSwitchGroupsOff) {
