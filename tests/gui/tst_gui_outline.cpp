@@ -1,6 +1,7 @@
 // The model browser: the tree built from the engine's outline by levels, the menus of the node
 // kinds, the right click and Shift+F10 that open them, and, on the solved transport model, the
 // outline, the grid, list and graph reports its commands open, driven from the keyboard.
+#include <QHBoxLayout>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -226,6 +227,41 @@ class OutlineTest : public QObject {
     QVERIFY(waitFor([&] { return !shown->isEmpty(); }));
     QCOMPARE(shown->front(), QStringLiteral("Grid Primal"));
     QVERIFY(!set->isExpanded());
+  }
+
+  // In the outline presentation the first double click after the view gains the focus is
+  // ignored; the next one selects the node's whole model line in the editor, which gets the
+  // focus. The object presentation has no lines to go to.
+  void doubleClickGoesToTheModelLine() {
+    QWidget window;
+    auto *editor = new CTextView;
+    editor->setPlainText(QStringLiteral("MODEL:\nSETS:\n  S /1 2/;\nENDSETS\nEND"));
+    auto *view = new COutlineView(nullptr, editor);
+    auto *layout = new QHBoxLayout(&window);
+    layout->addWidget(editor);
+    layout->addWidget(view);
+    fillStore(view->outlineStore(), {{"MODEL:", 0, 0}, {"SETS:", 1, 1}, {"S", 6, 2}});
+    view->setPresentation(COutlineView::kOutlinePresentation);
+    view->expandAll();
+    window.resize(500, 300);
+    window.show();
+    QVERIFY(activate(&window));
+    QTreeWidgetItem *set = findNode(view, QStringLiteral("S"));
+    view->setCurrentItem(set);
+    const QPoint at = view->visualItemRect(set).center();
+    editor->setFocus();
+    view->setFocus();
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(!editor->textCursor().hasSelection());
+    QVERIFY(view->hasFocus());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(editor->hasFocus());
+    QCOMPARE(editor->textCursor().selectedText(), QStringLiteral("  S /1 2/;\u2029"));
+    view->setFocus();
+    view->setPresentation(COutlineView::kObjectPresentation);
+    editor->moveCursor(QTextCursor::Start);
+    view->OnCommand(COutlineView::kGoToLine);
+    QVERIFY(!editor->textCursor().hasSelection());
   }
 
   // The solved transport model: the browser shows its sets, attributes and rows; Grid Primal on
