@@ -351,6 +351,12 @@ class OutlineTest : public QObject {
       browser->OnCommand(40157);
       app()->ChangeBusyCount(false);
       QVERIFY2(busy->isEmpty(), qPrintable(*busy));
+
+      // Close Browser hides the model window's browser column.
+      frame->mdiArea()->setActiveSubWindow(window);
+      browser->OnCommand(COutlineView::kCloseBrowser);
+      QCOMPARE(qobject_cast<CSplitterFrame *>(window)->splitter()->hiddenColumn(),
+               CSplitterFrame::kBrowserColumn);
       frame->mdiArea()->closeAllSubWindows();
     }
     QDir::setCurrent(QDir::tempPath());
