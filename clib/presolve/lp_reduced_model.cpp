@@ -47,12 +47,14 @@ struct ColumnEntry {
 };
 
 // The entries of kept column j in the new row numbering, the folded linear entries of the
-// column (`folded` sorted by column, `next` its first unread entry) added in, by row order.
+// column (`folded` sorted by column, `next` its first unread entry) added in; a column with such
+// entries is put in row order, the others keep the working copy's order.
 std::vector<ColumnEntry> column_entries(const LpPresolveContext *ctx, int j,
                                         const std::vector<int> &row_new,
                                         const std::vector<FoldedEntry> &folded, size_t *next) {
   std::vector<ColumnEntry> entries;
   lp_pass::for_column(ctx, j, [&](int i, double v) { entries.push_back({row_new[i], v}); });
+  if (*next == folded.size() || folded[*next].col != j) return entries;
   for (; *next < folded.size() && folded[*next].col == j; ++*next) {
     const FoldedEntry &f = folded[*next];
     const auto same = std::find_if(entries.begin(), entries.end(),
