@@ -35,7 +35,6 @@ constexpr int kDefaultNodeSelRule = 4;
 constexpr int kIntLowerFinite = -2147483647;
 constexpr int kIntUpperFinite = 2147483646;
 // Row flag: one of the row's columns occurs in no other row.
-constexpr int kRowHasSingletonColumn = 0x40000;
 
 // Every value of the settings block the solve reads, copied once so that the search never
 // looks at the block again.
@@ -437,7 +436,7 @@ int bandb_mark_singleton_slacks(MipBnbContext *ctx) {
       const int flags = lp.col_flags[j];
       if (flags & kColNonlinear) continue;
       if (row_length(cols, j) != 1 && !(flags & kColPartnerEquality)) continue;
-      lp.row_flags[i] |= kRowHasSingletonColumn;
+      lp.row_flags[i] |= kRowHasAbsorbingColumn;
       const double a = rows->value[e];
       const double lower = ctx->node.col_lower[j], upper = ctx->node.col_upper[j];
       const bool lower_only = lower > -kInfinity && upper >= kInfinity;

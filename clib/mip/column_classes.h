@@ -52,6 +52,9 @@ constexpr int kRowActsLess = 0x100;
 constexpr int kRowRefineMark = 0x200;
 constexpr int kRowPartnerCovered = 0x1000;     // its columns are class 3/4, single, or partners
 constexpr int kRowAlwaysSatisfiable = 0x2000;  // its class 3/4 columns can always satisfy it
+// An equality row holding a column that can absorb its change: a column in no other row, or an
+// equality partner (set by the branch-and-bound set-up, read by the row repairs).
+constexpr int kRowHasAbsorbingColumn = 0x40000;
 
 // What the column classification reads besides the record.
 struct BbColClassInput {

@@ -13,10 +13,9 @@
 #ifndef MIP_ROW_REPAIR_TOOLKIT_H
 #define MIP_ROW_REPAIR_TOOLKIT_H
 
-struct MipBnbContext;
+#include "mip/column_classes.h"
 
-// Bit of BbLpData::row_flags: the row holds an absorbing column (the set-up marks it).
-constexpr int kRowHasAbsorbingColumn = 0x40000;
+struct MipBnbContext;
 
 // The most moves one compensation plan holds.
 constexpr int kRepairPlanCapacity = 20;
