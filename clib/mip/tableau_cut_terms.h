@@ -1,7 +1,8 @@
-// Two small measures of a cut read at the relaxation's point: its efficacy (the violation scaled
-// by the largest coefficient that can still move to ease it) and the removal of the terms whose
-// variables sit at a 0 or 1 bound. The tableau cut routines use them on the cuts they form
-// before a cut is scored or stored; both keep nothing between calls and allocate nothing.
+// The small row steps of the tableau cuts: a row written in variables shifted to their bounds
+// (the form the rounding cut former reads), and two measures of a formed cut at the
+// relaxation's point: its efficacy (the violation scaled by the largest coefficient that can
+// still move to ease it) and the removal of the terms whose variables sit at a 0 or 1 bound.
+// They keep nothing between calls and allocate nothing.
 #ifndef MIP_TABLEAU_CUT_TERMS_H
 #define MIP_TABLEAU_CUT_TERMS_H
 
@@ -13,6 +14,19 @@ struct MipBnbContext;
 // divided by the largest |coef| of a variable that can still move to ease the cut (for a <= cut
 // a positive coefficient above its lower bound, a negative one below its upper bound) when that
 // exceeds 1e-6. Positive when x violates the cut. idx are columns.
+// Writes the row sum coefs_k v_{idx_k} (rhs) in the shifted variables y = x - lower in
+// [0, ranges_k]: entries below n are columns, entry n + r the slack of row r (a model row below
+// the context's row count, else pool cut r - m). A column's lower-bound term leaves *rhs. A
+// column without a lower bound but with an upper bound u is reflected: lower_j becomes -u and
+// x_j and its coefficient are negated (the caller restores lower and x after use); a column
+// without any finite bound gets range 0 and makes the result 0, its term stays in the row. A
+// slack's range is its row's slack room (0 for an equation); with `negate`, the slack of a
+// greater-or-equal row has its coefficient negated. ranges may be null. Returns 1, or 0 when
+// some column has no finite bound.
+int32_t divbandb_shift_to_bounds(const MipBnbContext *ctx, double *lower, const double *upper,
+                                 double *x, double *ranges, double *rhs, int32_t count,
+                                 const int32_t *idx, double *coefs, int32_t negate, int32_t n);
+
 void divbandb_cut_efficacy(int32_t count, int32_t sense, const double *coefs, double rhs,
                            const double *x, const double *lower, const double *upper,
                            const int32_t *idx, double *result);

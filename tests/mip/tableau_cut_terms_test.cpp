@@ -1,4 +1,5 @@
-// The efficacy of a formed cut and the removal of its terms at 0 or 1 bounds: worked cases, and a
+// Rows shifted to their bounds (columns, reflected columns, slacks of model and cut rows), the
+// efficacy of a formed cut and the removal of its terms at 0 or 1 bounds: worked cases, and a
 // fuzz over random rows of tiny MIPs that the enumeration oracle checks after the removal.
 #include "mip/tableau_cut_terms.h"
 
@@ -7,10 +8,81 @@
 #include <random>
 #include <vector>
 
+#include "model/cut_pool.h"
+#include "tests/mip/cut_relax_fixture.h"
 #include "tests/mip/row_cut_fixture.h"
 #include "tests/mip_aid/validity_oracle.h"
 
 namespace {
+
+TEST(TableauCutTerms, ShiftedColumnsKeepTheRowsValueAtThePoint) {
+  RowCutContext f("IIIIC");
+  const double inf = 1e30;
+  // Plain, shifted, free above, reflected, and a column with a lower bound in (-1e30, -1e28].
+  const std::vector<double> lower0 = {0, 2, -3, -inf, 0}, upper = {3, 7, inf, 5, 4};
+  const std::vector<int32_t> idx = {0, 1, 2, 3, 4};
+  const std::vector<double> coefs0 = {1.5, -2, 3, 4, -1};
+  const double rhs0 = 6;
+  std::vector<double> lower = lower0, x = {1, 3, -1, -2, 2.5}, coefs = coefs0, ranges(5);
+  const std::vector<double> x0 = x;
+  double rhs = rhs0;
+  ASSERT_EQ(divbandb_shift_to_bounds(&f.ctx, lower.data(), upper.data(), x.data(), ranges.data(),
+                                     &rhs, 5, idx.data(), coefs.data(), 0, 5),
+            1);
+  EXPECT_EQ(ranges, (std::vector<double>{3, 5, inf, inf, 4}));
+  EXPECT_EQ(lower[3], -5);  // reflected: x3' = -x3 >= -5
+  EXPECT_EQ(x[3], 2);
+  EXPECT_EQ(coefs[3], -4);
+  // sum coefs (x - lower) - rhs is the row's own value at the point, before and after.
+  double shifted = -rhs, original = -rhs0;
+  for (int j = 0; j < 5; ++j) {
+    shifted += coefs[j] * (x[j] - lower[j]);
+    original += coefs0[j] * x0[j];
+  }
+  EXPECT_NEAR(shifted, original, 1e-12);
+  // No finite bound at all, or a lower bound too large to reflect from: range 0 and result 0.
+  for (double l : {-inf, -5e29}) {
+    std::vector<double> lo = {l}, up = {l == -inf ? inf : 5.0}, xs = {1}, c = {2}, r = {-1};
+    double h = 1;
+    EXPECT_EQ(divbandb_shift_to_bounds(&f.ctx, lo.data(), up.data(), xs.data(), r.data(), &h, 1,
+                                       idx.data(), c.data(), 0, 1),
+              0)
+        << l;
+    EXPECT_EQ(r[0], 0) << l;
+  }
+}
+
+TEST(TableauCutTerms, ShiftedSlacksTakeTheirRowsRoom) {
+  TinyMip mip;
+  // Rows: <= (room 4), >= (room 6), an equation, and a <= row marked tight.
+  const DenseLp lp{
+      {{1, 1}, {1, -1}, {1, 2}, {2, 1}}, "LGEL", {3, -1, 2, 3}, {1, 1}, {0, 0}, {3, 3}, 1, "II"};
+  ASSERT_EQ(build_with_relaxation(&mip, lp), 0);
+  MipBnbContext &ctx = mip.ctx;
+  ctx.structure.row_slack_cap = {4, 6, 0, 5};
+  ctx.lpdata.row_flags[3] |= kRowTight;
+  const char senses[] = {'G', 'L'};
+  const int begin[] = {0, 2, 3};
+  const int columns[] = {0, 1, 0};
+  const double values[] = {1, 1, 1}, cut_rhs[] = {1, 2};
+  ASSERT_EQ(cutpool_add_cuts(mip.model, 2, nullptr, senses, begin, values, columns, cut_rhs, 0), 0);
+  mip.model->cut_pool->slack_bound[0] = 2.5;
+  mip.model->cut_pool->slack_bound[1] = 1.5;
+  const int n = 2;
+  const std::vector<int32_t> idx = {n + 0, n + 1, n + 2, n + 3, n + 4, n + 5};
+  for (int negate : {0, 1}) {
+    std::vector<double> lower = {0, 0}, upper = {3, 3}, x = {1, 1}, ranges(6);
+    std::vector<double> coefs = {1, 1, 1, 1, 1, 1};
+    double rhs = 0;
+    ASSERT_EQ(divbandb_shift_to_bounds(&ctx, lower.data(), upper.data(), x.data(), ranges.data(),
+                                       &rhs, 6, idx.data(), coefs.data(), negate, n),
+              1);
+    EXPECT_EQ(ranges, (std::vector<double>{4, 6, 0, 0, 2.5, 1.5}));
+    const double g = negate ? -1 : 1;  // the >= model row and the 'G' cut
+    EXPECT_EQ(coefs, (std::vector<double>{1, g, 1, 1, g, 1})) << negate;
+    EXPECT_EQ(rhs, 0);
+  }
+}
 
 TEST(TableauCutTerms, EfficacyScalesByTheLargestCoefficientThatCanEaseTheCut) {
   // Columns 0..2 in [0, 1].
