@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "mip/bnb_context.h"
+#include "mip/separation_workspace.h"
 #include "model/cut_pool.h"
 
 namespace {
@@ -49,7 +50,105 @@ double slack_range(const MipBnbContext *ctx, int32_t r, bool *greater) {
   return ctx->structure.row_slack_cap[r];
 }
 
+// The column of the variable upper bound of column j usable for moving a term to it: its index,
+// or -1; *complemented for a bound by the complement of a binary, *level the bound's factor.
+int32_t usable_vub_column(const MipBnbContext *ctx, const SeparationWorkspace *ws, int32_t j,
+                          bool *complemented, double *level) {
+  const int32_t n = ctx->lpdata.col_count;
+  const int code = ws->vub_link[j];
+  const bool scaled = (ws->col_marks[j] & kColMarkScaledBound) != 0;
+  if (code <= 0 || ws->lower[j] != 0 || !(scaled || ws->upper[j] < 1e8)) return -1;
+  *complemented = code > n;
+  const int32_t g = *complemented ? code - n - 1 : code - 1;
+  if (g >= n || ws->lower[g] != 0 || !(ws->upper[g] == 1 || scaled)) return -1;
+  *level = scaled ? ws->vub_coef[j] : ws->upper[j];
+  return g;
+}
+
+// State of one substitution pass over a cut.
+struct SmallTerms {
+  const MipBnbContext *ctx;
+  SeparationWorkspace *ws;
+  int32_t *idx;
+  double *coefs, *rhs;
+  const double *x;
+  double sign, tau;
+};
+
+// Moves the term of entry k (column j, coefficient a) to column g: x_j <= level * y with y = x_g
+// or 1 - x_g.
+void move_to_vub_column(SmallTerms *t, int32_t k, int32_t g, bool complemented, double level) {
+  int *pos = t->ws->col_scratch;
+  const double moved = t->coefs[k] * level;
+  if (complemented) *t->rhs -= moved;
+  const double g_coef = complemented ? -moved : moved;
+  if (pos[g] == 0) {
+    pos[t->idx[k]] = 0;
+    t->idx[k] = g;
+    t->coefs[k] = g_coef;
+    pos[g] = k + 1;
+    return;
+  }
+  t->coefs[k] = 0;
+  t->coefs[pos[g] - 1] += g_coef;
+}
+
+// Handles the tiny coefficient of entry k; returns whether it changed.
+bool substitute_term(SmallTerms *t, int32_t k) {
+  const SeparationWorkspace *ws = t->ws;
+  const int32_t j = t->idx[k];
+  const double a = t->coefs[k], h = t->sign * a, xj = t->x[j];
+  const double lo = ws->lower[j], up = ws->upper[j];
+  if (h > 0) {
+    if (!(lo >= -1000 && (xj - lo) * h <= t->tau)) return false;
+    *t->rhs -= a * lo;
+    t->coefs[k] = 0;
+    return true;
+  }
+  bool complemented = false;
+  double level = 0;
+  const int32_t g = usable_vub_column(t->ctx, ws, j, &complemented, &level);
+  if (g >= 0) {
+    const double y = complemented ? 1 - t->x[g] : t->x[g];
+    const double loss = -(y * up - xj) * h;
+    if (loss <= t->tau || (std::fabs(a) < 1e-8 && loss <= 0.001)) {
+      move_to_vub_column(t, k, g, complemented, level);
+      return true;
+    }
+  }
+  if (!(up <= 1000 && -h * (up - xj) <= t->tau)) return false;
+  *t->rhs -= a * up;
+  t->coefs[k] = 0;
+  return true;
+}
+
 }  // namespace
+
+int32_t divbandb_substitute_small_terms(const MipBnbContext *ctx, SeparationWorkspace *ws,
+                                        int32_t sense, double *rhs, int32_t count, int32_t *idx,
+                                        double *coefs, const double *x, double violation) {
+  const int32_t n = ctx->lpdata.col_count;
+  double smallest = 1e300, largest = 0;
+  for (int32_t k = 0; k < count; ++k) {
+    if (coefs[k] == 0) continue;
+    smallest = std::min(smallest, std::fabs(coefs[k]));
+    largest = std::max(largest, std::fabs(coefs[k]));
+  }
+  const double tiny = std::min(9.999999999999999e-6, 1e-6 * largest);
+  if (!(smallest < tiny)) return 0;
+  int *pos = ws->col_scratch;
+  for (int32_t k = 0; k < count; ++k)
+    if (idx[k] < n) pos[idx[k]] = k + 1;
+  SmallTerms t{ctx, ws, idx, coefs, rhs, x, drop_sign(sense), std::min(1e-4, violation / 1000)};
+  int32_t changed = 0;
+  for (int32_t k = 0; k < count; ++k) {
+    const double magnitude = std::fabs(coefs[k]);
+    if (idx[k] < n && magnitude > 0 && magnitude < tiny && substitute_term(&t, k)) ++changed;
+  }
+  for (int32_t k = 0; k < count; ++k)
+    if (idx[k] < n) pos[idx[k]] = 0;
+  return changed;
+}
 
 int32_t divbandb_shift_to_bounds(const MipBnbContext *ctx, double *lower, const double *upper,
                                  double *x, double *ranges, double *rhs, int32_t count,

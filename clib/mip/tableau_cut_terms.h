@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct MipBnbContext;
+struct SeparationWorkspace;
 
 // The violation of the cut sum coefs_k x_{idx_k} <= rhs (sense > 0) or >= rhs (sense <= 0) at x,
 // divided by the largest |coef| of a variable that can still move to ease the cut (for a <= cut
@@ -41,5 +42,17 @@ void divbandb_drop_bound_terms(const MipBnbContext *ctx, int32_t sense, double *
                                const int32_t *idx, double *coefs, const double *x,
                                const double *lower, const double *upper,
                                const double *reduced_costs);
+
+// Removes the tiny coefficients of the cut sum coefs_k x_{idx_k} <= *rhs (sense > 0; >= for a
+// negative sense), those below min(1e-5, 1e-6 times the largest), when the cut loses at most
+// min(1e-4, violation / 1000) of its violation at x by it: a term that pushes against the cut is
+// dropped with its lower-bound part moved into *rhs; a term that eases it moves to the binary (or
+// general-integer) column of its variable upper bound when the workspace has a usable one, the
+// entry taking that column when the cut has none, or else leaves with its upper-bound part in
+// *rhs. Entries at or beyond the column count are slacks and stay. Uses the workspace's
+// col_scratch (zero on entry and on return). Returns the number of coefficients changed.
+int32_t divbandb_substitute_small_terms(const MipBnbContext *ctx, SeparationWorkspace *ws,
+                                        int32_t sense, double *rhs, int32_t count, int32_t *idx,
+                                        double *coefs, const double *x, double violation);
 
 #endif
