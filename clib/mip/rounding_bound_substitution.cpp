@@ -1,0 +1,285 @@
+// Bound substitution for the rounding cut methods: a check pass that decides whether the row can
+// be used, and a rewrite pass in place that merges the columns meeting twice. All arithmetic is
+// on the row as given (c x <= rhs read with the sign s); a = s c decides which side a column's
+// bound must lie on.
+#include "mip/rounding_bound_substitution.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/sparse_matrix.h"
+#include "mip/bnb_context.h"
+#include "mip/separation_workspace.h"
+
+namespace {
+
+constexpr double kFiniteBound = 1e8;     // a simple bound used as a substitute lies below this
+constexpr double kInfiniteBound = 1e28;  // a bound at or beyond this is infinite
+constexpr double kHugeCoefficient = 1e30;
+constexpr double kMinTightTol = 1e-5;
+constexpr double kNearOneTol = 1e-4;
+
+struct Policy {
+  double simple_limit;  // a simple bound of a magnitude below this may be used
+  bool tight_simple;    // simple bounds used only where x lies at them
+  bool force;           // simple bounds where x does not lie are used and counted
+  bool binary_at_one;   // round 1: a positive column's variable upper bound on a binary at 1
+  bool fixed_charge;    // type 2: fixed-charge columns dropped
+  bool need_forced;     // no new row unless something was forced
+};
+
+struct Literal {
+  int column = -1;
+  bool complement = false;
+};
+
+struct Substitution {
+  MipBnbContext *ctx;
+  SeparationWorkspace *ws;
+  const double *x;
+  int n;
+  double s;
+  double d;
+  Policy policy;
+  int *cols;
+  double *coefs;
+  double rhs;
+  int *positions;
+  int written = 0;
+  int forced = 0;
+
+  bool fixed(int j) const { return ws->lower[j] == ws->upper[j]; }
+  bool integer(int j) const { return bnb_int_index(ctx, j) >= 0; }
+  bool has_variable_bound(int j) const { return ws->vlb_link[j] != 0 || ws->vub_link[j] != 0; }
+  bool scaled_upper(int j) const { return ws->col_marks[j] & kColMarkScaledBound; }
+  bool scaled_lower(int j) const { return ws->col_marks[j] & kColMarkScaledLowerBound; }
+
+  // The column behind a link code; a complement only of a column inside [0, 1].
+  Literal literal(int code) const {
+    if (code <= 0 || code > 2 * n) return {};
+    const int k = code - 1;
+    const Literal lit{k < n ? k : k - n, k >= n};
+    if (!integer(lit.column) || fixed(lit.column)) return {};
+    if (lit.complement && (ws->lower[lit.column] < 0 || ws->upper[lit.column] > 1)) return {};
+    return lit;
+  }
+  double value(const Literal &lit) const {
+    return lit.complement ? 1 - x[lit.column] : x[lit.column];
+  }
+
+  void emit(int j, double c) {
+    if (j < n && ws->col_scratch[j]) {
+      coefs[positions[j]] += c;
+      return;
+    }
+    if (j < n) {
+      ws->col_scratch[j] = 1;
+      positions[j] = written;
+    }
+    cols[written] = j;
+    coefs[written++] = c;
+  }
+  // c (M lit) moved onto the literal's column.
+  void emit_on_literal(const Literal &lit, double cm) {
+    if (lit.complement) {
+      rhs -= cm;
+      emit(lit.column, -cm);
+    } else {
+      emit(lit.column, cm);
+    }
+  }
+
+  void simple_bound(int j, double c) {
+    const double a = s * c;
+    const double bound = a > 0 ? ws->lower[j] : ws->upper[j];
+    const bool tight = a > 0 ? x[j] <= bound + d : x[j] >= bound - d;
+    const bool finite = std::fabs(bound) < policy.simple_limit;
+    if (finite && (tight || !policy.tight_simple || policy.force)) {
+      if (!tight && policy.force) ++forced;
+      rhs -= c * bound;
+      return;
+    }
+    emit(j, c);
+  }
+
+  bool variable_lower_bound(int j, double c) {
+    const Literal lit = literal(ws->vlb_link[j]);
+    const double m = ws->vlb_coef[j];
+    if (lit.column < 0 || m == 0 || x[j] > m * value(lit) + d) return false;
+    emit_on_literal(lit, c * m);
+    return true;
+  }
+
+  double upper_multiplier(int j) const {
+    const double scaled = ws->vub_coef[j];
+    return scaled_upper(j) && scaled != 0 ? scaled : ws->upper[j];
+  }
+  bool variable_upper_bound(int j, double c) {
+    const Literal lit = literal(ws->vub_link[j]);
+    const double m = upper_multiplier(j);
+    if (lit.column < 0 || !(std::fabs(m) < kHugeCoefficient) || x[j] < m * value(lit) - d)
+      return false;
+    emit_on_literal(lit, c * m);
+    return true;
+  }
+
+  // x >= lower >= 0 >= -u (1 - y): a positive column keeps its binary when the binary is at 1.
+  bool binary_at_one(int j, double c) {
+    const Literal lit = literal(ws->vub_link[j]);
+    if (lit.column < 0 || scaled_upper(j)) return false;
+    const double u = ws->upper[j];
+    const double top = lit.complement ? 1 - ws->lower[lit.column] : ws->upper[lit.column];
+    const double tol = std::max(kNearOneTol, ctx->settings.inttol);
+    if (ws->lower[j] < 0 || !(u < kFiniteBound) || top > 1 || x[j] > u * value(lit) + d ||
+        value(lit) < top - tol)
+      return false;
+    if (!lit.complement) rhs += c * u;
+    emit(lit.column, lit.complement ? -c * u : c * u);
+    return true;
+  }
+
+  double cost(int j) const {
+    const BbLpData &lp = ctx->lpdata;
+    const auto end = lp.obj_index.begin() + lp.obj_count;
+    const auto it = std::lower_bound(lp.obj_index.begin(), end, j);
+    if (it == end || *it != j) return 0;
+    return lp.obj_value[it - lp.obj_index.begin()] * lp.obj_sign;
+  }
+  int column_entries(int j) const {
+    const SparseMatrix *cm = ctx->lpdata.col_matrix;
+    return cm ? cm->start[j + 1] - cm->start[j] : 0;
+  }
+  bool fixed_charge(int j, double c) const {
+    if (s * c <= 0 || ws->lower[j] < 0 || !scaled_upper(j)) return false;
+    const Literal lit = literal(ws->vub_link[j]);
+    if (lit.column < 0 || lit.complement || ws->lower[lit.column] != 0 ||
+        ws->upper[lit.column] != 1)
+      return false;
+    return cost(lit.column) > 0 && column_entries(lit.column) == 1;
+  }
+
+  void rewrite(int j, double c) {
+    const double a = s * c;
+    if (j >= n) return emit(j, c);
+    if (fixed(j)) return;
+    if (!has_variable_bound(j)) {
+      if (integer(j)) return emit(j, c);
+      return simple_bound(j, c);
+    }
+    if (policy.fixed_charge && fixed_charge(j, c)) return;
+    if (a > 0 && ws->vlb_link[j] != 0) {
+      if (!variable_lower_bound(j, c)) simple_bound(j, c);
+      return;
+    }
+    if (a < 0 && ws->vub_link[j] != 0) {
+      if (!variable_upper_bound(j, c)) simple_bound(j, c);
+      return;
+    }
+    if (a > 0 && ws->vub_link[j] != 0 && !scaled_upper(j) && policy.binary_at_one &&
+        binary_at_one(j, c))
+      return;
+    simple_bound(j, c);
+  }
+};
+
+struct CheckResult {
+  int code = kBoundsSubstituted;
+  int fixed_charges = 0;
+};
+
+CheckResult check_row(const Substitution &sub, int count, const int *cols, const double *coefs,
+                      double rhs) {
+  const SeparationWorkspace *ws = sub.ws;
+  const int unusable = sub.s < 0 ? kBoundsUnusableGreater : kBoundsUnusableLess;
+  int slacks = 0, fixed = 0, unfixed = 0, simple_continuous = 0, substitutable = 0;
+  CheckResult out;
+  double activity = 0;
+  for (int k = 0; k < count; ++k) {
+    const int j = cols[k];
+    const double c = coefs[k], a = sub.s * c;
+    if (j >= sub.n) {
+      ++slacks;
+      continue;
+    }
+    if (sub.fixed(j)) {
+      ++fixed;
+      continue;
+    }
+    ++unfixed;
+    activity += c * sub.x[j];
+    if (!sub.has_variable_bound(j)) {
+      if (sub.integer(j)) continue;
+      const bool finite = a > 0 ? ws->lower[j] > -kFiniteBound : ws->upper[j] < kFiniteBound;
+      if (!finite) return {unusable, 0};
+      ++simple_continuous;
+      continue;
+    }
+    ++substitutable;
+    if (a < 0 && ws->vub_link[j] > 0 && (ws->upper[j] >= kInfiniteBound || sub.scaled_upper(j)) &&
+        ws->vub_coef[j] == 0)
+      return {unusable, 0};
+    if (a > 0 && ws->vlb_link[j] > 0 && (ws->lower[j] <= -kInfiniteBound || sub.scaled_lower(j)) &&
+        ws->vlb_coef[j] == 0)
+      return {unusable, 0};
+    if (sub.policy.fixed_charge && sub.fixed_charge(j, c)) ++out.fixed_charges;
+  }
+  if (simple_continuous + substitutable == 0 && fixed == 0) return {kBoundsNoRow, 0};
+  if (slacks == 0 && sub.s * (activity - rhs) > sub.d) return {kBoundsNoRow, 0};
+  if (slacks == 0 && unfixed == simple_continuous) return {unusable, 0};
+  return out;
+}
+
+int substitute(MipBnbContext *ctx, SeparationWorkspace *ws, int *count, int direction, int *cols,
+               double *coefs, double *rhs, const double *x, int *positions, const Policy &policy) {
+  Substitution sub{ctx,
+                   ws,
+                   x,
+                   ctx->lpdata.col_count,
+                   direction == -1 ? -1.0 : 1.0,
+                   std::max(ctx->cuts.bound_round_tol, kMinTightTol),
+                   policy,
+                   cols,
+                   coefs,
+                   *rhs,
+                   positions};
+  const CheckResult check = check_row(sub, *count, cols, coefs, *rhs);
+  if (check.code != kBoundsSubstituted) return check.code;
+  if (policy.fixed_charge && check.fixed_charges == 0) {
+    *count = 0;
+    return kBoundsNoRow;
+  }
+  for (int k = 0; k < *count; ++k) sub.rewrite(cols[k], coefs[k]);
+  int kept = 0;
+  for (int k = 0; k < sub.written; ++k) {
+    if (cols[k] < sub.n) ws->col_scratch[cols[k]] = 0;
+    if (!(std::fabs(coefs[k]) > ctx->settings.zero_tol)) continue;
+    cols[kept] = cols[k];
+    coefs[kept++] = coefs[k];
+  }
+  *count = kept;
+  *rhs = sub.rhs;
+  if (policy.need_forced && sub.forced == 0) {
+    *count = 0;
+    return kBoundsNoRow;
+  }
+  return kBoundsSubstituted;
+}
+
+}  // namespace
+
+int divbandb_substitute_tight_bounds(MipBnbContext *ctx, SeparationWorkspace *ws, int *count,
+                                     int direction, int *cols, double *coefs, double *rhs,
+                                     const double *x, int *positions, int round, int retry) {
+  const bool forcing = round == 1;
+  const Policy policy{kFiniteBound, true, forcing, forcing, false, forcing && retry != 0};
+  return substitute(ctx, ws, count, direction, cols, coefs, rhs, x, positions, policy);
+}
+
+int divbandb_substitute_finite_bounds(MipBnbContext *ctx, SeparationWorkspace *ws, int *count,
+                                      int direction, int *cols, double *coefs, double *rhs,
+                                      const double *x, int *positions, int type) {
+  const bool forcing = type == 1;
+  const Policy policy{
+      forcing ? kFiniteBound : kInfiniteBound, forcing, forcing, false, type == 2, forcing};
+  return substitute(ctx, ws, count, direction, cols, coefs, rhs, x, positions, policy);
+}
