@@ -18,6 +18,7 @@ constexpr double kInfiniteBound = 1e28;  // a bound at or beyond this is infinit
 constexpr double kHugeCoefficient = 1e30;
 constexpr double kMinTightTol = 1e-5;
 constexpr double kNearOneTol = 1e-4;
+constexpr double kVlbTightTol = 1e-4;
 
 struct Policy {
   double simple_limit;  // a simple bound of a magnitude below this may be used
@@ -182,6 +183,20 @@ struct Substitution {
   }
 };
 
+// Clears the merge marks of the written entries and removes those not above zero_tol, in order;
+// returns the count kept.
+int compact_row(const MipBnbContext *ctx, SeparationWorkspace *ws, int n, int written, int *cols,
+                double *coefs) {
+  int kept = 0;
+  for (int k = 0; k < written; ++k) {
+    if (cols[k] < n) ws->col_scratch[cols[k]] = 0;
+    if (!(std::fabs(coefs[k]) > ctx->settings.zero_tol)) continue;
+    cols[kept] = cols[k];
+    coefs[kept++] = coefs[k];
+  }
+  return kept;
+}
+
 struct CheckResult {
   int code = kBoundsSubstituted;
   int fixed_charges = 0;
@@ -249,14 +264,7 @@ int substitute(MipBnbContext *ctx, SeparationWorkspace *ws, int *count, int dire
     return kBoundsNoRow;
   }
   for (int k = 0; k < *count; ++k) sub.rewrite(cols[k], coefs[k]);
-  int kept = 0;
-  for (int k = 0; k < sub.written; ++k) {
-    if (cols[k] < sub.n) ws->col_scratch[cols[k]] = 0;
-    if (!(std::fabs(coefs[k]) > ctx->settings.zero_tol)) continue;
-    cols[kept] = cols[k];
-    coefs[kept++] = coefs[k];
-  }
-  *count = kept;
+  *count = compact_row(ctx, ws, sub.n, sub.written, cols, coefs);
   *rhs = sub.rhs;
   if (policy.need_forced && sub.forced == 0) {
     *count = 0;
@@ -265,7 +273,54 @@ int substitute(MipBnbContext *ctx, SeparationWorkspace *ws, int *count, int dire
   return kBoundsSubstituted;
 }
 
+// The variable lower bound x >= f y of column j, where it lies at x within kVlbTightTol and its
+// coefficient a may be replaced by it (s a > 0); column -1 otherwise.
+Literal tight_vlb(const Substitution &sub, int j, double c) {
+  const double f = sub.ws->vlb_coef[j];
+  if (sub.s * c <= 0 || f == 0) return {};
+  const Literal lit = sub.literal(sub.ws->vlb_link[j]);
+  if (lit.column < 0 || std::fabs(sub.x[j] - f * sub.value(lit)) > kVlbTightTol) return {};
+  return lit;
+}
+
 }  // namespace
+
+int divbandb_substitute_tight_vlb(MipBnbContext *ctx, SeparationWorkspace *ws, int *count,
+                                  int direction, int *cols, double *coefs, double *rhs,
+                                  const double *x) {
+  Substitution sub{ctx,  ws,    x,    ctx->lpdata.col_count, direction == -1 ? -1.0 : 1.0, 0, {},
+                   cols, coefs, *rhs, ws->col_list};
+  int upper_linked = 0, lower_tight = 0;
+  for (int k = 0; k < *count; ++k) {
+    const int j = cols[k];
+    if (j >= sub.n || sub.fixed(j)) continue;
+    if (ws->vub_link[j] >= 1)
+      ++upper_linked;
+    else if (tight_vlb(sub, j, coefs[k]).column >= 0)
+      ++lower_tight;
+  }
+  if (upper_linked == 0 || lower_tight == 0) {
+    *count = 0;
+    return kBoundsNoRow;
+  }
+  for (int k = 0; k < *count; ++k) {
+    const int j = cols[k];
+    const double c = coefs[k];
+    if (j >= sub.n) {
+      sub.emit(j, c);
+      continue;
+    }
+    if (sub.fixed(j)) continue;
+    const Literal lit = tight_vlb(sub, j, c);
+    if (lit.column >= 0)
+      sub.emit_on_literal(lit, c * ws->vlb_coef[j]);
+    else
+      sub.emit(j, c);
+  }
+  *count = compact_row(ctx, ws, sub.n, sub.written, cols, coefs);
+  *rhs = sub.rhs;
+  return kBoundsSubstituted;
+}
 
 int divbandb_substitute_tight_bounds(MipBnbContext *ctx, SeparationWorkspace *ws, int *count,
                                      int direction, int *cols, double *coefs, double *rhs,

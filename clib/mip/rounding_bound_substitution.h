@@ -47,4 +47,14 @@ int divbandb_substitute_finite_bounds(MipBnbContext *ctx, SeparationWorkspace *w
                                       int direction, int *cols, double *coefs, double *rhs,
                                       const double *x, int *positions, int type);
 
+// The copy of a row the flow covers try once more: every structural column with a positive
+// coefficient (in the row read as <=, direction -1 as >=) whose variable lower bound x >= f y
+// lies at x within 1e-4 is replaced by it, onto its binary (merged through ws->col_list and
+// ws->col_scratch); fixed columns are dropped, slacks stay, entries not above zero_tol go.
+// Returns kBoundsSubstituted, or kBoundsNoRow with *count 0 when no column of the row has a
+// variable upper bound link or none has such a lower bound (the row is left otherwise).
+int divbandb_substitute_tight_vlb(MipBnbContext *ctx, SeparationWorkspace *ws, int *count,
+                                  int direction, int *cols, double *coefs, double *rhs,
+                                  const double *x);
+
 #endif

@@ -38,6 +38,9 @@ struct Row {
   double rhs;
 };
 
+constexpr int kRound0 = 0, kRound1 = 1, kRound1Retry = 2, kType0 = 3, kType1 = 4, kType2 = 5,
+              kTightVlb = 6;
+
 struct SubstitutionFixture {
   TinyMip mip;
   SeparationWorkspace ws;
@@ -51,8 +54,8 @@ struct SubstitutionFixture {
     ws.vlb_link[kX1] = kW + 1;
     ws.vlb_coef[kX1] = 2;
   }
-  // Runs one routine: round 0 / 1 of the tight one (routine 0, 1; 2 with retry), or type
-  // routine - 3 of the finite one.
+  // Runs one routine: round 0 / 1 of the tight one (routine 0, 1; 2 with retry), type
+  // routine - 3 of the finite one, or the tight variable lower bounds (kTightVlb).
   int run(int routine, int direction, Row *row, const std::vector<double> &x) {
     int count = static_cast<int>(row->cols.size());
     int rc;
@@ -60,6 +63,9 @@ struct SubstitutionFixture {
       rc = divbandb_substitute_tight_bounds(&mip.ctx, &ws, &count, direction, row->cols.data(),
                                             row->coefs.data(), &row->rhs, x.data(),
                                             positions.data(), routine > 0, routine == 2);
+    else if (routine == kTightVlb)
+      rc = divbandb_substitute_tight_vlb(&mip.ctx, &ws, &count, direction, row->cols.data(),
+                                         row->coefs.data(), &row->rhs, x.data());
     else
       rc = divbandb_substitute_finite_bounds(&mip.ctx, &ws, &count, direction, row->cols.data(),
                                              row->coefs.data(), &row->rhs, x.data(),
@@ -70,8 +76,6 @@ struct SubstitutionFixture {
     return rc;
   }
 };
-
-constexpr int kRound0 = 0, kRound1 = 1, kRound1Retry = 2, kType0 = 3, kType1 = 4, kType2 = 5;
 
 TEST(RoundingBoundSubstitution, WorkedCases) {
   //          x0   x1   y    w    z    x5   f
@@ -201,6 +205,35 @@ TEST(RoundingBoundSubstitution, WorkedCases) {
        {},
        kBoundsNoRow,
        {{}, {}, 10}},
+      // x1 = 1.2 lies at 2 w; x0 gives the row a variable upper bound link.
+      {"tight vlb",
+       kTightVlb,
+       1,
+       {{kX0, kX1, kFixed, kZ}, {-1, 1, 4, 1}, 4},
+       {},
+       0,
+       {{kX0, kW, kZ}, {-1, 2, 1}, 4}},
+      {"tight vlb read as >=",
+       kTightVlb,
+       -1,
+       {{kX0, kX1, kW}, {1, -1, 1}, -4},
+       {},
+       0,
+       {{kX0, kW}, {1, -1}, -4}},
+      {"tight vlb without an upper link",
+       kTightVlb,
+       1,
+       {{kX1, kZ}, {1, 1}, 4},
+       {},
+       kBoundsNoRow,
+       {{}, {}, 4}},
+      {"loose vlb",
+       kTightVlb,
+       1,
+       {{kX0, kX1, kZ}, {-1, 1, 1}, 4},
+       {3, 3, 0.4, 0.6, 1, 0.5, 1},
+       kBoundsNoRow,
+       {{}, {}, 4}},
       // Round 1, x0 <= 5 y with y = 0.99999 at its upper bound: x0 >= -5 (1 - y).
       {"binary at one keeps its link",
        kRound1,
@@ -239,7 +272,7 @@ TEST(RoundingBoundSubstitution, FixedChargeColumnIsDropped) {
 // Random rows over the model: every row a routine rewrites holds at every feasible point.
 TEST(RoundingBoundSubstitutionFuzz, RewrittenRowsHold) {
   std::mt19937 rng(7);
-  std::uniform_int_distribution<int> coef(-4, 4), routine(0, 5), pick(0, 1);
+  std::uniform_int_distribution<int> coef(-4, 4), routine(0, 6), pick(0, 1);
   std::uniform_real_distribution<double> unit(0, 1);
   int rewritten = 0;
   for (int trial = 0; trial < 300; ++trial) {
