@@ -8,13 +8,13 @@
 
 #include "model/solver_model.h"
 
-// Walks column j once: an entry for which drop(offset, row) is true goes, a kept one takes row
-// rename(row); the others close up in their order (the freed slots stay the column's room).
-// A dropped nonlinear entry is reported to dropped_nonlinear(row); nlp_col_len, nlp_nz and
-// num_nz follow, and a column left without nonlinear entries that is no nonlinear objective
-// column no longer counts in num_nlp_vars.
+// Walks column j once: an entry for which is_dropped(offset, row) is true goes, a kept one takes
+// row rename(row); the others close up in their order (the freed slots stay the column's room). A
+// dropped nonlinear entry is reported to dropped_nonlinear(row); nlp_col_len, nlp_nz and num_nz
+// follow, and a column left without nonlinear entries that is no nonlinear objective column no
+// longer counts in num_nlp_vars.
 template <typename Drop, typename Rename, typename DroppedNonlinear>
-void column_remove_entries(SolverModel *model, int32_t j, Drop drop, Rename rename,
+void column_remove_entries(SolverModel *model, int32_t j, Drop is_dropped, Rename rename,
                            DroppedNonlinear dropped_nonlinear) {
   const int32_t base = model->col_begin[j];
   const bool nonlinear = model->nlp_col_begin && model->nlp_col_len && model->nlp_slot_pos;
@@ -23,7 +23,7 @@ void column_remove_entries(SolverModel *model, int32_t j, Drop drop, Rename rena
   int32_t kept = 0, p = 0, kept_pos = 0;
   for (int32_t k = 0; k < model->col_len[j]; ++k) {
     const int32_t row = model->a_rows[base + k];
-    const bool removed = drop(k, row);
+    const bool removed = is_dropped(k, row);
     if (p < num_pos && pos[p] == k) {
       ++p;
       if (!removed)
