@@ -2,6 +2,7 @@
 
 #include "mip/bnb_context.h"
 #include "model/cut_pool.h"
+#include "simplex/simplex_basis.h"
 #include "zunka.h"
 
 namespace {
@@ -24,7 +25,8 @@ int divbandb_tableau_row_multipliers(MipBnbContext *ctx, int32_t position, int32
                                      int32_t *rows, double *values) {
   int in_count = 1, in_index = position;
   double in_value = 1.0;
-  if (int rc = ZKdoBTRAN(ctx->model, &in_count, &in_index, &in_value, count, rows, values))
+  if (int rc =
+          simplex_sparse_btran(ctx->model, &in_count, &in_index, &in_value, count, rows, values))
     return rc;
   if (ctx->cuts.cut_node_depth <= 0) return 0;
   for (int32_t k = 0; k < *count; ++k)

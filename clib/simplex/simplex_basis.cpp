@@ -171,11 +171,17 @@ int simplex_pivot_out(SolverModel *model, const int32_t *columns, int32_t count)
   return rc;
 }
 
+int simplex_sparse_btran(SolverModel *model, const int *in_count, const int *in_index,
+                         const double *in_value, int *out_count, int *out_index,
+                         double *out_value) {
+  return sparse_solve(model, in_count, in_index, in_value, out_count, out_index, out_value,
+                      advanced_dense_btran);
+}
+
 extern "C" ZK_API int ZKdoBTRAN(SolverModel *model, int *inCount, int *inIndex, double *inValue,
                                 int *outCount, int *outIndex, double *outValue) {
   return zk_boundary([&] {
-    return sparse_solve(model, inCount, inIndex, inValue, outCount, outIndex, outValue,
-                        advanced_dense_btran);
+    return simplex_sparse_btran(model, inCount, inIndex, inValue, outCount, outIndex, outValue);
   });
 }
 

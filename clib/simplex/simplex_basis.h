@@ -22,6 +22,12 @@ int32_t simplex_basis_size(SolverModel *model);
 // y with y'B = r': on entry `vector` holds r over the basis positions, on return y over the
 // rows (simplex_basis_size entries). Returns 0, 2009 without a factorized basis, 2001 or 2015.
 int advanced_dense_btran(SolverModel *model, double *vector);
+// The work of ZKdoBTRAN for the library's own callers: y with y'B = r' for r given by in_count
+// entries (in_index, in_value) over the basis positions, returned as *out_count entries
+// (out_index, out_value) over the rows. Returns 0, 2009 without a factorized basis, 2012 for a
+// count or position out of range, 2001 or 2015.
+int simplex_sparse_btran(SolverModel *model, const int *in_count, const int *in_index,
+                         const double *in_value, int *out_count, int *out_index, double *out_value);
 // x with B x = r: on entry `vector` holds r over the rows, on return x over the basis positions.
 // Returns as advanced_dense_btran.
 int simplex_dense_ftran(SolverModel *model, double *vector);
