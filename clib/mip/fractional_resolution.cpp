@@ -23,18 +23,8 @@ constexpr int kCutFillLimit = 19;   // (row entries - count) x count at most
 constexpr int kBlockedLimit = 10;   // more blocking rows, or remaining columns, end a sweep
 constexpr double kFracTol = 1e-5;
 
-int col_flags_of(const MipBnbContext *ctx, int k) {
-  const auto &f = ctx->lpdata.col_flags;
-  return f.empty() ? 0 : f[k];
-}
-
-int row_flags_of(const MipBnbContext *ctx, int i) {
-  const auto &f = ctx->lpdata.row_flags;
-  return f.empty() ? 0 : f[i];
-}
-
 bool is_nonlinear(const MipBnbContext *ctx, int k) {
-  return (col_flags_of(ctx, k) & kColNonlinear) != 0;
+  return (bnbround_col_flags(ctx, k) & kColNonlinear) != 0;
 }
 
 double lower(const MipBnbContext *ctx, int k) {
@@ -109,7 +99,7 @@ struct Walk {
   int *changed;
 
   bool flagged_equality(int i) const {
-    return (row_flags_of(ctx, i) & kRowHasAbsorbingColumn) || (map && map[i] != 0);
+    return (bnbround_row_flags(ctx, i) & kRowHasAbsorbingColumn) || (map && map[i] != 0);
   }
 
   double accept_tol() const { return std::max(ctx->settings.feas_tol, 1e-6); }

@@ -17,16 +17,6 @@ constexpr double kRoomUnlimited = 1e30;  // the room toward an infinite bound
 constexpr int kRepairEqualityFlags =
     kRowHasAbsorbingColumn | kRowPartnerCovered | kRowActsLess | kRowActsGreater;
 
-int row_flags_of(const MipBnbContext *ctx, int i) {
-  const auto &f = ctx->lpdata.row_flags;
-  return f.empty() ? 0 : f[i];
-}
-
-int col_flags_of(const MipBnbContext *ctx, int j) {
-  const auto &f = ctx->lpdata.col_flags;
-  return f.empty() ? 0 : f[j];
-}
-
 double room_up(const MipBnbContext *ctx, int k, double a, double x) {
   const double ub = ctx->node.col_upper[k];
   return ub >= kRoomUnlimited ? kRoomUnlimited : std::fabs(a) * (ub - x);
@@ -38,7 +28,7 @@ double room_down(const MipBnbContext *ctx, int k, double a, double x) {
 }
 
 bool row_is_skipped(const MipBnbContext *ctx, int i) {
-  const int flags = row_flags_of(ctx, i);
+  const int flags = bnbround_row_flags(ctx, i);
   const int sign = ctx->lpdata.row_sense[i];
   if ((flags & kRowNonlinear) || sign < -1) return true;
   return sign == kSenseEqual && !(flags & kRepairEqualityFlags);
@@ -58,8 +48,8 @@ struct Choice {
 int pick_column(const MipBnbContext *ctx, int i, const double *x) {
   const BbLpData &lp = ctx->lpdata;
   const SparseMatrix *rm = lp.row_matrix;
-  const bool as_inequality =
-      lp.row_sense[i] != kSenseEqual || (row_flags_of(ctx, i) & (kRowActsLess | kRowActsGreater));
+  const bool as_inequality = lp.row_sense[i] != kSenseEqual ||
+                             (bnbround_row_flags(ctx, i) & (kRowActsLess | kRowActsGreater));
   Choice best;
   for (int p = rm->start[i]; p < rm->start[i + 1]; ++p) {
     const int k = lmatrix_plain_index(rm->index[p]);
@@ -80,7 +70,7 @@ int pick_column(const MipBnbContext *ctx, int i, const double *x) {
 }
 
 bool is_cone_candidate(const MipBnbContext *ctx, int j, const double *x) {
-  const int flags = col_flags_of(ctx, j);
+  const int flags = bnbround_col_flags(ctx, j);
   return bnb_int_index(ctx, j) < 0 && ctx->node.col_lower[j] != ctx->node.col_upper[j] &&
          (flags & kColConeMember) && !(flags & kColConeHead) &&
          bnbround_column(ctx, j).count == 1 && std::fabs(x[j]) > 10 * ctx->settings.feas_tol;

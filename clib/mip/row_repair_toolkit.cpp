@@ -24,22 +24,12 @@ bool is_integer(const MipBnbContext *ctx, int k) {
   return bnb_int_index(ctx, k) >= 0;
 }
 
-int col_flags_of(const MipBnbContext *ctx, int k) {
-  const auto &f = ctx->lpdata.col_flags;
-  return f.empty() ? 0 : f[k];
-}
-
-int row_flags_of(const MipBnbContext *ctx, int i) {
-  const auto &f = ctx->lpdata.row_flags;
-  return f.empty() ? 0 : f[i];
-}
-
 bool is_nonlinear(const MipBnbContext *ctx, int k) {
-  return (col_flags_of(ctx, k) & kColNonlinear) != 0;
+  return (bnbround_col_flags(ctx, k) & kColNonlinear) != 0;
 }
 
 bool is_absorbing(const MipBnbContext *ctx, int k) {
-  return bnbround_column(ctx, k).count == 1 || (col_flags_of(ctx, k) & kColPartnerEquality);
+  return bnbround_column(ctx, k).count == 1 || (bnbround_col_flags(ctx, k) & kColPartnerEquality);
 }
 
 // The sense-adjusted cost of k (lower is better).
@@ -225,7 +215,7 @@ int repair_inequality(MipBnbContext *ctx, int r, const int *excluded, double *w,
 int repair_equality(MipBnbContext *ctx, int r, const int *excluded, double *w, double *s, double *z,
                     double t) {
   const SparseMatrix *rm = ctx->lpdata.row_matrix;
-  const bool unit_integers = (row_flags_of(ctx, r) & kRowIntegralCoefs) != 0;
+  const bool unit_integers = (bnbround_row_flags(ctx, r) & kRowIntegralCoefs) != 0;
   for (int p = rm->start[r]; p < rm->start[r + 1]; ++p) {
     if (std::fabs(s[r]) <= t) return 1;
     const int k = lmatrix_plain_index(rm->index[p]);
@@ -338,7 +328,7 @@ int bnbround_plan_compensations(MipBnbContext *ctx, int j, const int *excluded, 
     double l = s[q] - (h - v) * f;
     bool kept;
     if (g == kSenseEqual) {
-      if (std::fabs(l) > feas && !(row_flags_of(ctx, q) & kRowHasAbsorbingColumn)) return 0;
+      if (std::fabs(l) > feas && !(bnbround_row_flags(ctx, q) & kRowHasAbsorbingColumn)) return 0;
       if (std::fabs(l) > feas && !plan_row(ctx, j, q, excluded, w, plan, &l)) return 0;
       kept = std::fabs(l) <= feas;
     } else {
@@ -427,9 +417,19 @@ int bnbround_move_directions(const MipBnbContext *ctx, int j, const double *w, c
     const int g = lp.row_sense[q];
     const double a = col.values[e];
     if (g == kSenseFree) continue;
-    if (g == kSenseEqual && !(row_flags_of(ctx, q) & kRowHasAbsorbingColumn)) return 0;
+    if (g == kSenseEqual && !(bnbround_row_flags(ctx, q) & kRowHasAbsorbingColumn)) return 0;
     double trial[2] = {s[q] - a * (up_target - v), s[q] - a * (down_target - v)};
     compensate_trial(ctx, j, q, all_inequalities, w, trial, possible);
   }
   return (possible[0] ? kMoveUpHolds : 0) | (possible[1] ? kMoveDownHolds : 0);
+}
+
+int bnbround_col_flags(const MipBnbContext *ctx, int k) {
+  const auto &f = ctx->lpdata.col_flags;
+  return f.empty() ? 0 : f[k];
+}
+
+int bnbround_row_flags(const MipBnbContext *ctx, int i) {
+  const auto &f = ctx->lpdata.row_flags;
+  return f.empty() ? 0 : f[i];
 }

@@ -20,6 +20,10 @@ struct MipBnbContext;
 // The most moves one compensation plan holds.
 constexpr int kRepairPlanCapacity = 20;
 
+// The branch-and-bound data's flags of column k and of row i (0 while the data holds none).
+int bnbround_col_flags(const MipBnbContext *ctx, int k);
+int bnbround_row_flags(const MipBnbContext *ctx, int i);
+
 // Column j's entries in non-free rows, and how many of them raising, respectively lowering,
 // cannot break (inequality rows only).
 struct RepairColumnCounts {
