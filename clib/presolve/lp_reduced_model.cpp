@@ -23,19 +23,6 @@
 
 namespace {
 
-char row_type(int sense) {
-  switch (sense) {
-    case kSenseEqual:
-      return 'E';
-    case kSenseLess:
-      return 'L';
-    case kSenseFree:
-      return 'N';
-    default:
-      return 'G';
-  }
-}
-
 // Cone and nonlinear data the reduced model cannot carry; quadratic terms it folds.
 bool carries_unfolded_data(const SolverModel *m) {
   return m->num_cones > 0 || m->nlp_nz > 0 || m->nlp_obj_nz > 0 || m->instr_loaded != 0;
@@ -70,6 +57,19 @@ std::vector<ColumnEntry> column_entries(const LpPresolveContext *ctx, int j,
 }
 
 }  // namespace
+
+char genpre_row_type(int sense) {
+  switch (sense) {
+    case kSenseEqual:
+      return 'E';
+    case kSenseLess:
+      return 'L';
+    case kSenseFree:
+      return 'N';
+    default:
+      return 'G';
+  }
+}
 
 void genpre_inherit_settings(SolverModel *original, SolverModel *reduced) {
   *reduced->lp_params = *original->lp_params;
@@ -220,7 +220,7 @@ int build(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
   std::string types;
   for (int i : row_orig) {
     rhs.push_back(ctx->rhs[i]);
-    types += row_type(lp.row_sense[i]);
+    types += genpre_row_type(lp.row_sense[i]);
   }
   size_t next_folded = 0;
   for (int k = 0; k < n; ++k) {

@@ -12,6 +12,9 @@ constexpr int kReducedNothingRemoved = 0;
 constexpr int kReducedBuilt = 1;
 constexpr int kReducedAllRemoved = 2;
 
+// The model's row type letter of a presolve row sense: 'E', 'L', 'N' or 'G'.
+char genpre_row_type(int sense);
+
 // The reduced model works like the original: same parameters, same callbacks; its parent link
 // is the original.
 void genpre_inherit_settings(SolverModel *original, SolverModel *reduced);

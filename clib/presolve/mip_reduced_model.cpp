@@ -19,19 +19,6 @@
 
 namespace {
 
-char row_type(int sense) {
-  switch (sense) {
-    case kSenseEqual:
-      return 'E';
-    case kSenseLess:
-      return 'L';
-    case kSenseFree:
-      return 'N';
-    default:
-      return 'G';
-  }
-}
-
 bool row_live(const BbLpData &lp, int i) {
   return (lp.row_flags[i] & kRowIgnored) == 0;
 }
@@ -202,7 +189,7 @@ int build(SolverModel **reduced, SolverModel *model, PresolveStack *stack, MipPr
   for (int j : d.col_orig) column_bounds(*ctx, j, &d.lower[j], &d.upper[j]);
   for (int i : d.row_orig) {
     d.rhs.push_back(ctx->rhs[i]);
-    d.types += row_type(lp.row_sense[i]);
+    d.types += genpre_row_type(lp.row_sense[i]);
   }
   gather_columns(*ctx, &d);
   d.constant = lp.obj_constant;
