@@ -28,23 +28,24 @@ double slope(double down, double at, double up, double h) {
   return std::fabs(forward) < std::fabs(backward) ? forward : backward;
 }
 
-// The partials at x moved by s_b h_b along b and s_c h_c along c (c = -1: along b only).
-bool partials_moved(int32_t n, const double *x, const double *h, int32_t b, double sb, int32_t c,
-                    double sc, OperatorPartials partials, void *data, double *out) {
+// x moved by s_b h_b along b and s_c h_c along c (c = -1: along b only).
+Point moved_point(int32_t n, const double *x, const double *h, int32_t b, double sb, int32_t c,
+                  double sc) {
   Point moved{};
   std::copy(x, x + n, moved.begin());
   moved[b] += sb * h[b];
   if (c >= 0) moved[c] += sc * h[c];
-  return partials(moved.data(), out, data);
+  return moved;
+}
+
+bool partials_moved(int32_t n, const double *x, const double *h, int32_t b, double sb, int32_t c,
+                    double sc, OperatorPartials partials, void *data, double *out) {
+  return partials(moved_point(n, x, h, b, sb, c, sc).data(), out, data);
 }
 
 bool value_moved(int32_t n, const double *x, const double *h, int32_t b, double sb, int32_t c,
                  double sc, OperatorValue value, void *data, double *out) {
-  Point moved{};
-  std::copy(x, x + n, moved.begin());
-  moved[b] += sb * h[b];
-  if (c >= 0) moved[c] += sc * h[c];
-  return value(moved.data(), out, data);
+  return value(moved_point(n, x, h, b, sb, c, sc).data(), out, data);
 }
 
 // Third partials from second differences of the partials, averaged over the orders of their
