@@ -243,7 +243,10 @@ int search_tree(MipBnbContext *ctx, int tree_flag) {
   bool stop = false;
   if (const int rc = bandb_settle_gap_stop(ctx, &stop); rc != 0 || stop) return rc;
   if (ctx->outcome.mip_status == 3 || ctx->incumbent.usecutoffobj != 0) {
-    if (ctx->propagation.node_fixing(ctx, 0) < 0) {
+    int error = 0;
+    const int fixed = ctx->propagation.node_fixing(ctx, 0, &error);
+    if (error) return error;
+    if (fixed < 0) {
       int rc = 0;
       if (ctx->outcome.mip_status == 3)
         rc = bandb_update_best_bound(ctx, ctx->incumbent.incumbent_user_obj * sign(ctx), nullptr,

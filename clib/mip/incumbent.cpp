@@ -251,6 +251,9 @@ int bandb_new_incumbent(MipBnbContext *ctx, const double *x, double objective, i
   }
   ctx->incumbent.lp_at_incumbent = ctx->stats.lp_count;
   ctx->incumbent.heap_at_incumbent = held_node_count(ctx);
-  if (fix_after && ctx->ipdata.int_col_count > 0) return ctx->propagation.node_fixing(ctx, fix_arg);
-  return 0;
+  if (!fix_after || ctx->ipdata.int_col_count <= 0) return 0;
+  int fix_error = 0;
+  const int fixed = ctx->propagation.node_fixing(ctx, fix_arg, &fix_error);
+  if (*error == 0) *error = fix_error;
+  return fix_error ? 0 : fixed;
 }

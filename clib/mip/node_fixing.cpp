@@ -61,7 +61,9 @@ bool at_root_state(const MipBnbContext *ctx) {
   return node < 0 || node == ctx->tree.root_node || ctx->tree.pool.nodes[node].parent == -1;
 }
 
-int fix_from_reduced_costs(MipBnbContext *ctx, double bound, const double *dj) {
+// The fixings of reduced costs dj at objective bound `bound`; *error receives 2015 when the
+// working model refuses one (the pass stops there).
+int fix_from_reduced_costs(MipBnbContext *ctx, double bound, const double *dj, int *error) {
   if (!dj || ctx->settings.redcost_fix_cutoff <= 0 || ctx->lpdata.has_nonlinear) return 0;
   const double cutoff = cutoff_of(ctx);
   if (cutoff >= 1e30 || bound <= -1e30) return 0;
@@ -89,9 +91,9 @@ int fix_from_reduced_costs(MipBnbContext *ctx, double bound, const double *dj) {
     const int v = static_cast<int>(r > 0 ? lo + m : up - m);
     const IntBoundRequest req{1, true, double(r > 0 ? up : lo), double(v), r > 0 ? up : lo, v};
     int result = 0;
-    const int rc = r > 0 ? bandb_record_int_tightening(ctx, p, j, {}, req, target, &result)
-                         : bandb_record_int_tightening(ctx, p, j, req, {}, target, &result);
-    if (rc) break;
+    *error = r > 0 ? bandb_record_int_tightening(ctx, p, j, {}, req, target, &result)
+                   : bandb_record_int_tightening(ctx, p, j, req, {}, target, &result);
+    if (*error) break;
     if (result <= 0) continue;
     ++changed;
     if (m == 0 && p < static_cast<int>(ip.int_stat_flags.size()))
@@ -100,9 +102,18 @@ int fix_from_reduced_costs(MipBnbContext *ctx, double bound, const double *dj) {
   return changed;
 }
 
-int fix_with_root_costs(MipBnbContext *ctx) {
-  return fix_from_reduced_costs(ctx, ctx->relax.root_objective_for_fixing,
-                                ctx->relax.root_reduced_costs.data());
+// The root's fixings and, in the tree's mode with the root tightening on, the root bound
+// tightening on the new global bounds, with the model at the root. -1 when the tightening
+// proves the remaining problem infeasible, else the bounds the fixings changed plus one for a
+// tightening that changed bounds.
+int fix_at_root(MipBnbContext *ctx, int mode, int *error) {
+  int changed = fix_from_reduced_costs(ctx, ctx->relax.root_objective_for_fixing,
+                                       ctx->relax.root_reduced_costs.data(), error);
+  if (*error || mode != 1 || !ctx->settings.root_tightening ||
+      !ctx->propagation.root_tighten_bounds)
+    return changed;
+  const int tightened = ctx->propagation.root_tighten_bounds(ctx, error);
+  return tightened < 0 ? -1 : changed + tightened;
 }
 
 // The continuous factor: the setting capped by the relative gap, more for smaller gaps.
@@ -155,22 +166,29 @@ int bandb_redcost_tighten_continuous(MipBnbContext *ctx, double *lower, double *
 }
 
 int bandb_reduced_cost_fixing(MipBnbContext *ctx, double bound, const double *dj) {
-  return fix_from_reduced_costs(ctx, bound, dj);
+  int error = 0;
+  return fix_from_reduced_costs(ctx, bound, dj, &error);
 }
 
-int bandb_node_fixing(MipBnbContext *ctx, int) {
+int bandb_node_fixing(MipBnbContext *ctx, int mode, int *error) {
+  *error = 0;
   if (!ctx->relax.root_reduced_costs_valid || ctx->blocks.block_count > 0) return 0;
-  if (at_root_state(ctx)) return fix_with_root_costs(ctx);
+  if (at_root_state(ctx)) {
+    const int changed = fix_at_root(ctx, mode, error);
+    return *error ? 0 : changed;
+  }
   // Between tree nodes the working model stands at the last node: it moves to the root, takes
   // the fixings there for the whole tree and moves back (the nodes on the way keep the new
   // bounds as their saved values); an open node whose path no longer fits is found so when the
-  // search moves to it.
+  // search moves to it. A failed move leaves the model in neither state, so it ends the pass
+  // with its error.
   const int here = ctx->tree.cur_node, root = ctx->tree.root_node;
-  if (root < 0 || node_switch_path(here, root, ctx, nullptr)) return 0;
+  if (root < 0) return 0;
+  if ((*error = node_switch_path(here, root, ctx, nullptr))) return 0;
   ctx->tree.cur_node = root;
-  const int changed = fix_with_root_costs(ctx);
+  const int changed = fix_at_root(ctx, mode, error);
   ctx->tree.cur_node = here;
-  // The way back repeats the changes the way there undid; the seam has no place for an error.
-  node_switch_path(root, here, ctx, nullptr);
-  return changed;
+  const int back = node_switch_path(root, here, ctx, nullptr);
+  if (*error == 0) *error = back;
+  return *error ? 0 : changed;
 }

@@ -25,8 +25,13 @@ int bandb_reduced_cost_fixing(MipBnbContext *ctx, double bound, const double *dj
 // Node fixing on the root's reduced costs (kept when the root relaxation was solved), as
 // bandb_reduced_cost_fixing, for the whole solve: between tree nodes (the working model at the
 // last node) the model moves to the root for it and back. Not with independent blocks. mode is
-// the caller's (0 root passes, 1 tree).
-int bandb_node_fixing(MipBnbContext *ctx, int mode);
+// the caller's (0 root passes, 1 tree); in mode 1, while settings.root_tightening is on, the
+// root bound tightening follows the fixings on the new global bounds. Returns the bounds
+// changed (one more for a tightening that changed bounds), -1 when the tightening proves the
+// remaining problem infeasible; *error receives 2001 or 2015 when the move between the node and
+// the root, a fixing or the tightening fails (the result is then 0 and the working model may
+// stand at neither node), else 0.
+int bandb_node_fixing(MipBnbContext *ctx, int mode, int *error);
 
 // The same argument for the continuous columns at the root, on working bounds lower and upper
 // (the row data follows): from the root's reduced costs, a column that a point beating the

@@ -269,9 +269,14 @@ int branch_node(MipBnbContext *ctx, int *status, NodeWorkResult *w, const NodeFi
     }
     ctx->incumbent.new_incumbent_pending = 0;
     if (const int rc = bandb_prune_open_nodes(ctx)) return rc;
-    if (!ctx->structure.nonlinear && ctx->propagation.node_fixing(ctx, 1) < 0) {
-      state->tree_done = 1;
-      return 0;
+    if (!ctx->structure.nonlinear) {
+      int error = 0;
+      const int fixed = ctx->propagation.node_fixing(ctx, 1, &error);
+      if (error) return error;
+      if (fixed < 0) {
+        state->tree_done = 1;
+        return 0;
+      }
     }
     resolve = 0;
   } else if (resolve) {

@@ -26,9 +26,10 @@ struct NodePropagationSeam {
   void (*release)(void *data) = nullptr;  // frees `data`; null when there is nothing to free
 
   // Node fixing on the global bounds (mode 0 root, 1 tree): the fixings made, -1 when it proved
-  // the remaining problem infeasible. Runs in the root passes, at tree nodes and after an
-  // accepted incumbent when its finder asks for it.
-  int (*node_fixing)(MipBnbContext *ctx, int mode) = bandb_node_fixing;
+  // the remaining problem infeasible; *error 2001 or 2015 when it could not finish (the search
+  // ends with it). Runs in the root passes, at tree nodes and after an accepted incumbent when
+  // its finder asks for it.
+  int (*node_fixing)(MipBnbContext *ctx, int mode, int *error) = bandb_node_fixing;
   // Probing at the root passes: non-zero when it changed bounds, -1 when it proved infeasibility.
   int (*root_probing)(MipBnbContext *ctx) = bandb_root_probing;
   // One preprocessing pass at the current node (the root passes). Returns 0 or an error.

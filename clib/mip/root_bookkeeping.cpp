@@ -430,7 +430,8 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
   for (int pass = 0;; ++pass) {
     int fresh = 0, changes = 0, first_tight = m;
     if (pass == 0 && first_time) {
-      if (fixing) last = ctx->propagation.node_fixing(ctx, 0);
+      if (fixing) last = ctx->propagation.node_fixing(ctx, 0, error);
+      if (*error) return 1;
       if (last < 0) {
         settle_root(ctx);
         return 1;
@@ -501,7 +502,8 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
       const PackedTimeStamp took = tstamp_diff(&t1, &t0);
       if (2 * tstamp_centiseconds(took) > tstamp_centiseconds(ctx->relax.root_relax_time)) return 0;
       if (fixing && pass <= 10 && !no_more_fixing) {
-        const int fixed = ctx->propagation.node_fixing(ctx, 0);
+        const int fixed = ctx->propagation.node_fixing(ctx, 0, error);
+        if (*error) return 1;
         if (fixed < 0) {
           ctx->outcome.end_reason = kEndFinished;
           return 1;

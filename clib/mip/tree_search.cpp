@@ -436,7 +436,8 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
     if (lists_empty(ctx)) switch_order(ctx, &st);
     if (ctx->outcome.mip_status == 3 && ctx->incumbent.incumbent_obj != st.last_fixing_cutoff) {
       st.last_fixing_cutoff = ctx->incumbent.incumbent_obj;
-      if (ctx->propagation.node_fixing(ctx, 1) < 0) {
+      if (ctx->propagation.node_fixing(ctx, 1, &rc) < 0 || rc) {
+        if (rc) break;
         settle_proven(ctx);
         st.tree_done = 1;
         break;
@@ -449,7 +450,8 @@ int bandb_tree_search(MipBnbContext *ctx, double time_limit, int is_top_level) {
       bandb_refresh_best_bound(ctx);
       if (st.iteration_thousands == 9000) {
         st.iteration_thousands = 0;
-        if (ctx->propagation.node_fixing(ctx, 1) < 0) {
+        if (ctx->propagation.node_fixing(ctx, 1, &rc) < 0 || rc) {
+          if (rc) break;
           settle_proven(ctx);
           st.tree_done = 1;
           break;

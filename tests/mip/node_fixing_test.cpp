@@ -198,13 +198,69 @@ TEST_F(BelowTheRootFixing, RootReducedCostsFixForTheWholeTree) {
   ctx.relax.root_reduced_costs = lp.costs;
   ctx.relax.root_reduced_costs_valid = 1;
   ctx.relax.root_objective_for_fixing = -4;
-  EXPECT_EQ(bandb_node_fixing(&ctx, 1), 2);
+  int error = -1;
+  EXPECT_EQ(bandb_node_fixing(&ctx, 1, &error), 2);
+  EXPECT_EQ(error, 0);
   EXPECT_EQ(ctx.node.col_upper[0], 0);
   EXPECT_EQ(ctx.node.col_lower[1], 1);
   EXPECT_EQ(model->upper[0], 0);
   EXPECT_EQ(model->lower[1], 1);
   EXPECT_EQ(ctx.tree.pool.nodes[child].fix_head, -1);
   EXPECT_EQ(ctx.tree.cur_node, child);
+}
+
+// A root the current node cannot reach (a corrupt tree) makes the move to it fail: the pass
+// reports the failure instead of fixing on a model in neither node's state.
+TEST_F(BelowTheRootFixing, AFailedMoveToTheRootIsReported) {
+  ctx.relax.root_reduced_costs = lp.costs;
+  ctx.relax.root_reduced_costs_valid = 1;
+  ctx.relax.root_objective_for_fixing = -4;
+  ctx.tree.root_node = add_node(-1);
+  int error = 0;
+  EXPECT_EQ(bandb_node_fixing(&ctx, 1, &error), 0);
+  EXPECT_EQ(error, 2015);
+  EXPECT_EQ(ctx.node.col_upper[0], 1) << "nothing fixed";
+  EXPECT_EQ(ctx.tree.cur_node, child);
+}
+
+int g_tightening_node = -2;
+int g_tightening_verdict = 0;
+
+int tightening_spy(MipBnbContext *ctx, int *error) {
+  *error = 0;
+  g_tightening_node = ctx->tree.cur_node;
+  return g_tightening_verdict;
+}
+
+// In the tree's mode, with the root tightening on, the root bound tightening runs after the
+// fixings with the model at the root; its verdict counts (a tightening one more, an infeasible
+// root -1). The root passes' mode and a switched-off tightening do not run it.
+TEST_F(BelowTheRootFixing, TheTreesModeTightensAtTheRoot) {
+  const struct {
+    const char *what;
+    int mode, on, verdict, result, node;
+  } cases[] = {
+      {"tree mode, tightening on", 1, 1, 1, 3, 0},
+      {"an infeasible root", 1, 1, -1, -1, 0},
+      {"root passes' mode", 0, 1, 1, 2, -2},
+      {"tightening off", 1, 0, 1, 2, -2},
+  };
+  bool first = true;
+  for (const auto &c : cases) {
+    if (!first) TearDown(), SetUp();  // a fresh tree for every case
+    first = false;
+    ctx.relax.root_reduced_costs = lp.costs;
+    ctx.relax.root_reduced_costs_valid = 1;
+    ctx.relax.root_objective_for_fixing = -4;
+    ctx.settings.root_tightening = c.on;
+    ctx.propagation.root_tighten_bounds = tightening_spy;
+    g_tightening_node = -2, g_tightening_verdict = c.verdict;
+    int error = -1;
+    EXPECT_EQ(bandb_node_fixing(&ctx, c.mode, &error), c.result) << c.what;
+    EXPECT_EQ(error, 0) << c.what;
+    EXPECT_EQ(g_tightening_node, c.node == 0 ? root : c.node) << c.what;
+    EXPECT_EQ(ctx.tree.cur_node, child) << c.what;
+  }
 }
 
 // Node fixing reads the root's reduced costs and is installed in the seam with the reduced-cost
@@ -214,11 +270,14 @@ TEST(ReducedCostFixing, NodeFixingTakesTheRootsReducedCosts) {
   TinyMip mip;
   ASSERT_EQ(mip.build(lp), 0);
   set_cutoff(mip, -4 + 1);
-  EXPECT_EQ(mip.ctx.propagation.node_fixing(&mip.ctx, 0), 0) << "no root reduced costs yet";
+  int error = -1;
+  EXPECT_EQ(mip.ctx.propagation.node_fixing(&mip.ctx, 0, &error), 0) << "no root reduced costs";
+  EXPECT_EQ(error, 0);
   mip.ctx.relax.root_reduced_costs = lp.costs;
   mip.ctx.relax.root_reduced_costs_valid = 1;
   mip.ctx.relax.root_objective_for_fixing = -4;
-  EXPECT_EQ(mip.ctx.propagation.node_fixing(&mip.ctx, 0), 2);
+  EXPECT_EQ(mip.ctx.propagation.node_fixing(&mip.ctx, 0, &error), 2);
+  EXPECT_EQ(error, 0);
   EXPECT_EQ(mip.upper(), (std::vector<double>{0, 1}));
   EXPECT_EQ(mip.lower(), (std::vector<double>{0, 1}));
   EXPECT_EQ(mip.ctx.propagation.reduced_cost_fixing, &bandb_reduced_cost_fixing);

@@ -38,7 +38,8 @@ struct SeamsTest : ModelFixture {
 int g_fixing_calls = 0;
 int g_fixing_mode = -1;
 
-int fixing_spy(MipBnbContext *, int mode) {
+int fixing_spy(MipBnbContext *, int mode, int *error) {
+  *error = 0;
   ++g_fixing_calls;
   g_fixing_mode = mode;
   return 0;
