@@ -22,6 +22,7 @@
 #include "mip/add_cut.h"
 #include "mip/bnb_context.h"
 #include "mip/cut_statistics.h"
+#include "mip/link_cut_terms.h"
 #include "mip/separation_workspace.h"
 #include "model/cut_pool.h"
 #include "presolve/bb_records.h"
@@ -43,16 +44,6 @@ struct DisaggRow {
 bool is_binary(const DisaggRow &r, int k) {
   const int j = r.cols[k];
   return bnb_int_index(r.ctx, j) >= 0 && r.lower[j] == 0 && r.upper[j] == 1;
-}
-
-bool is_used(const MipBnbContext *ctx, int j) {
-  const auto &flags = ctx->lpdata.col_flags;
-  return static_cast<size_t>(j) < flags.size() && (flags[j] & kColDisaggUsed);
-}
-
-void mark_used(MipBnbContext *ctx, int j) {
-  auto &flags = ctx->lpdata.col_flags;
-  if (static_cast<size_t>(j) < flags.size()) flags[j] |= kColDisaggUsed;
 }
 
 // The least activity of entry k; -infinity when the bound it needs is infinite.
@@ -98,20 +89,12 @@ std::pair<int, int> binary_and_candidate(const DisaggRow &r) {
   return {binaries == 1 ? kz : -1, best};
 }
 
-// x_j <= u (1 - z) as x_j + u z <= u for a positive binary coefficient, x_j <= u z as
-// x_j - u z <= 0 else; the two columns ascending.
-int offer_cut(const DisaggRow &r, int max_cuts, int k, int kz, int *cut_count) {
-  const int j = r.cols[k], z = r.cols[kz];
-  const double u = r.upper[j];
-  const bool complemented = r.coefs[kz] > 0;
-  int cols[2] = {j, z};
-  double coefs[2] = {1, complemented ? u : -u};
-  if (cols[0] > cols[1]) {
-    std::swap(cols[0], cols[1]);
-    std::swap(coefs[0], coefs[1]);
-  }
-  return divbandb_add_cut(r.ctx, max_cuts, 1, r.ctx->settings.zero_tol, complemented ? u : 0, 2,
-                          cols, coefs, cut_count, 0, nullptr, 0, "DISAGG");
+// The two-term cut x_j <= u l of the link literal l (y, or 1 - y); the add-cut result.
+int add_link_cut(MipBnbContext *ctx, int max_cuts, int j, int y, bool complemented, double u,
+                 int *cut_count) {
+  const LinkCut cut = link_cut(j, y, complemented, u);
+  return divbandb_add_cut(ctx, max_cuts, 1, ctx->settings.zero_tol, cut.rhs, 2, cut.cols, cut.coefs,
+                          cut_count, 0, nullptr, 0, "DISAGG");
 }
 
 void flag_last_cut(MipBnbContext *ctx) {
@@ -138,12 +121,12 @@ int divbandb_disagg_row_cut(MipBnbContext *ctx, int max_cuts, int nnz, const int
   for (int k = 0; k < nnz; ++k) {
     const int j = cols[k];
     const double a = coefs[k];
-    if (k == kz || !(a > 0) || !(upper[j] < kBoundLimit) || is_used(ctx, j)) continue;
+    if (k == kz || !(a > 0) || !(upper[j] < kBoundLimit) || link_cut_used(ctx, j)) continue;
     if (!(x[j] <= upper[j]) || !(x[j] > literal * upper[j] + tol / a)) continue;
     if (!row_proves_cut(r, k, kz)) continue;
-    result = offer_cut(r, max_cuts, k, kz, cut_count);
+    result = add_link_cut(ctx, max_cuts, j, cols[kz], coefs[kz] > 0, upper[j], cut_count);
     if (result != 1) continue;
-    mark_used(ctx, j);
+    link_cut_mark(ctx, j);
     if (flag_cut) flag_last_cut(ctx);
     if (violation_sum) *violation_sum += (x[j] - literal * upper[j]) / a;
   }
@@ -160,41 +143,22 @@ struct ScanRow {
   int two_term = 0;
 };
 
-// The literal of column j's upper link: column z and whether it is 1 - z; z < 0 when none.
-int link_literal(const MipBnbContext *ctx, const SeparationWorkspace &ws, int j,
-                 bool *complemented) {
-  const int n = ctx->lpdata.col_count;
-  const int code = ws.vub_link[j];
-  if (code < 1 || code > 2 * n || (ws.col_marks && (ws.col_marks[j] & kColMarkScaledBound)))
-    return -1;
-  *complemented = code > n;
-  return *complemented ? code - 1 - n : code - 1;
-}
-
 // The two-term cut of column j when the point violates its link; the add-cut result, or 0
 // when no cut was tried.
 int two_term_cut(MipBnbContext *ctx, const SeparationWorkspace &ws, int j, const double *x,
                  double tol, int max_cuts, int *cut_count) {
-  if (ws.lower[j] != 0 || is_used(ctx, j)) return 0;
+  if (ws.lower[j] != 0 || link_cut_used(ctx, j)) return 0;
   bool complemented = false;
-  const int z = link_literal(ctx, ws, j, &complemented);
+  const int z = link_upper_binary(ctx, ws, j, &complemented);
   if (z < 0) return 0;
   const double u = ws.upper[j];
   if (!(u < kBoundLimit)) return 0;
   const double literal = complemented ? 1 - x[z] : x[z];
   if (!(x[j] > u * literal + tol)) return 0;
-  int cols[2] = {j, z};
-  double coefs[2] = {1, complemented ? u : -u};
-  if (cols[0] > cols[1]) {
-    std::swap(cols[0], cols[1]);
-    std::swap(coefs[0], coefs[1]);
-  }
-  const int result =
-      divbandb_add_cut(ctx, max_cuts, 1, ctx->settings.zero_tol, complemented ? u : 0, 2, cols,
-                       coefs, cut_count, 0, nullptr, 0, "DISAGG");
+  const int result = add_link_cut(ctx, max_cuts, j, z, complemented, u, cut_count);
   if (result == 1) {
-    mark_used(ctx, j);
-    mark_used(ctx, z);
+    link_cut_mark(ctx, j);
+    link_cut_mark(ctx, z);
   }
   return result;
 }
@@ -279,7 +243,7 @@ int aggregated_cuts(MipBnbContext *ctx, const SeparationWorkspace &ws, const Sca
     const int j = row.cols[k];
     if (k == kz || !(ws.upper[j] < kBoundLimit)) continue;
     bool complemented = false;
-    const int y = link_literal(ctx, ws, j, &complemented);
+    const int y = link_upper_binary(ctx, ws, j, &complemented);
     if (y < 0) continue;
     int at = 0;
     while (at < static_cast<int>(groups.size()) &&
@@ -310,7 +274,7 @@ int aggregated_cuts(MipBnbContext *ctx, const SeparationWorkspace &ws, const Sca
   int last = 0;
   for (int g : qualifying) {
     const auto &grp = groups[g];
-    if (!(grp.sum_upper > size) || is_used(ctx, grp.literal_col)) continue;
+    if (!(grp.sum_upper > size) || link_cut_used(ctx, grp.literal_col)) continue;
     const double y = grp.complemented ? 1 - x[grp.literal_col] : x[grp.literal_col];
     double taken = 0, taken_x = 0, best = grp.sum_x - size * y;
     std::vector<int> chosen;
@@ -332,11 +296,6 @@ int aggregated_cuts(MipBnbContext *ctx, const SeparationWorkspace &ws, const Sca
     std::vector<double> coefs;
     double cut_rhs = 0;
     auto add = [&](int j, double a) {
-      for (size_t i = 0; i < cols.size(); ++i)
-        if (cols[i] == j) {
-          coefs[i] += a;
-          return;
-        }
       cols.push_back(j);
       coefs.push_back(a);
     };
@@ -351,11 +310,12 @@ int aggregated_cuts(MipBnbContext *ctx, const SeparationWorkspace &ws, const Sca
       add(z, b > 0 ? taken : -taken);
       if (b > 0) cut_rhs += taken;
     }
+    merge_repeated_columns(&cols, &coefs);
     sort_by_column(&cols, &coefs);
     last = divbandb_add_cut(ctx, max_cuts, 1, ctx->settings.zero_tol, cut_rhs,
                             static_cast<int>(cols.size()), cols.data(), coefs.data(), cut_count, 0,
                             nullptr, 0, "DISAGG");
-    if (last == 1) mark_used(ctx, grp.literal_col);
+    if (last == 1) link_cut_mark(ctx, grp.literal_col);
     if (last == -1) return last;
   }
   return last;

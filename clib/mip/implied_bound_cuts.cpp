@@ -42,6 +42,7 @@
 #include "mip/cut_statistics.h"
 #include "mip/cut_strengthen.h"
 #include "mip/disagg_cuts.h"
+#include "mip/link_cut_terms.h"
 #include "mip/separation_workspace.h"
 #include "model/callback_dispatch.h"
 #include "presolve/bb_records.h"
@@ -75,44 +76,6 @@ int hand_on(const ImpliedBoundCall &call, int nnz, int *cols, double *coefs, dou
 // 1 when a cut that hand_on took went to the pool.
 int pool_added(const ImpliedBoundCall &call, int taken) {
   return taken && !call.record ? 1 : 0;
-}
-
-// The binary of column j's upper link and whether the link is to its complement; -1 when the
-// link is no usable literal code.
-int link_binary(const MipBnbContext *ctx, const SeparationWorkspace &ws, int j,
-                bool *complemented) {
-  const int n = ctx->lpdata.col_count;
-  const int code = ws.vub_link[j];
-  if (code < 1 || code > 2 * n || (ws.col_marks && (ws.col_marks[j] & kColMarkScaledBound)))
-    return -1;
-  *complemented = code > n;
-  return *complemented ? code - 1 - n : code - 1;
-}
-
-// The binary of column j's lower link x_j >= vlb_coef z, -1 when there is none usable.
-int lower_link_binary(const MipBnbContext *ctx, const SeparationWorkspace &ws, int j,
-                      bool *complemented) {
-  const int n = ctx->lpdata.col_count;
-  const int code = ws.vlb_link[j];
-  if (!ws.vlb_coef || code < 1 || code > 2 * n ||
-      (ws.col_marks && (ws.col_marks[j] & kColMarkScaledLowerBound)))
-    return -1;
-  *complemented = code > n;
-  return *complemented ? code - 1 - n : code - 1;
-}
-
-double literal_value(const double *x, int y, bool complemented) {
-  return complemented ? 1 - x[y] : x[y];
-}
-
-bool is_used(const MipBnbContext *ctx, int j) {
-  const auto &flags = ctx->lpdata.col_flags;
-  return static_cast<size_t>(j) < flags.size() && (flags[j] & kColDisaggUsed);
-}
-
-void mark_used(MipBnbContext *ctx, int j) {
-  auto &flags = ctx->lpdata.col_flags;
-  if (static_cast<size_t>(j) < flags.size()) flags[j] |= kColDisaggUsed;
 }
 
 }  // namespace
@@ -157,24 +120,19 @@ namespace {
 // Returns -1 when no cut is formed, else whether the pool stored it (1) or not (0).
 int link_disagg_cut(const ImpliedBoundCall &call, const SeparationWorkspace &ws, int j, int mode) {
   MipBnbContext *ctx = call.ctx;
-  if (call.lower[j] != 0 || is_used(ctx, j)) return -1;
+  if (call.lower[j] != 0 || link_cut_used(ctx, j)) return -1;
   bool complemented = false;
-  const int y = link_binary(ctx, ws, j, &complemented);
+  const int y = link_upper_binary(ctx, ws, j, &complemented);
   if (y < 0) return -1;
   const double range = call.upper[j] - call.lower[j];
   if (!(range < kFreeBound)) return -1;
   const double literal = literal_value(call.x, y, complemented);
   const double violation = call.x[j] - call.lower[j] - literal * range;
   if (mode != kImpliedBoundModeUnchecked && !(violation > call.min_violation)) return -1;
-  int cols[2] = {j, y};
-  double coefs[2] = {1, complemented ? range : -range};
-  if (cols[0] > cols[1]) {
-    std::swap(cols[0], cols[1]);
-    std::swap(coefs[0], coefs[1]);
-  }
-  if (!call.record) mark_used(ctx, j);
-  const int taken = hand_on(call, 2, cols, coefs, complemented ? range : 0, violation, "DISAGG");
-  if (taken) mark_used(ctx, j);
+  LinkCut cut = link_cut(j, y, complemented, range);
+  if (!call.record) link_cut_mark(ctx, j);
+  const int taken = hand_on(call, 2, cut.cols, cut.coefs, cut.rhs, violation, "DISAGG");
+  if (taken) link_cut_mark(ctx, j);
   const int stored = pool_added(call, taken);
   if (stored && call.stats) ++call.stats->disagg_cuts;
   return stored;
@@ -227,7 +185,7 @@ std::vector<LinkGroup> link_groups(const ImpliedBoundCall &call, const Separatio
     const int j = row.cols[k];
     if (j < 0 || call.lower[j] != 0) continue;
     bool complemented = false;
-    const int y = link_binary(call.ctx, ws, j, &complemented);
+    const int y = link_upper_binary(call.ctx, ws, j, &complemented);
     if (y < 0) continue;
     LinkGroup *g = nullptr;
     for (auto &group : groups)
@@ -251,7 +209,7 @@ std::vector<RaiseCandidate> raise_candidates(const ImpliedBoundCall &call,
     const int j = row.cols[k];
     if (j < 0 || call.lower[j] != 0) continue;
     bool complemented = false;
-    const int z = lower_link_binary(call.ctx, ws, j, &complemented);
+    const int z = link_lower_binary(call.ctx, ws, j, &complemented);
     if (z < 0 || !(ws.vlb_coef[j] > 0)) continue;
     const double value = literal_value(call.x, z, complemented);
     if (!(value > mu)) continue;
@@ -279,23 +237,6 @@ struct GroupCut {
   bool raised = false;
 };
 
-// A binary that is also a member, or the literal of two raising entries, becomes one entry.
-void merge_repeated_columns(GroupCut *cut) {
-  size_t kept = 0;
-  for (size_t i = 0; i < cut->cols.size(); ++i) {
-    size_t at = 0;
-    while (at < kept && cut->cols[at] != cut->cols[i]) ++at;
-    if (at < kept) {
-      cut->coefs[at] += cut->coefs[i];
-      continue;
-    }
-    cut->cols[kept] = cut->cols[i];
-    cut->coefs[kept++] = cut->coefs[i];
-  }
-  cut->cols.resize(kept);
-  cut->coefs.resize(kept);
-}
-
 GroupCut group_cut(const ImpliedBoundCall &call, const NormalizedRow &row, const LinkGroup &g,
                    const std::vector<const RaiseCandidate *> &raise) {
   GroupCut cut;
@@ -314,7 +255,8 @@ GroupCut group_cut(const ImpliedBoundCall &call, const NormalizedRow &row, const
     cut.coefs.push_back(c->complemented ? -c->gain : c->gain);
     if (c->complemented) cut.rhs -= c->gain;
   }
-  merge_repeated_columns(&cut);
+  // A binary that is also a member, or the literal of two raising entries, becomes one entry.
+  merge_repeated_columns(&cut.cols, &cut.coefs);
   cut.violation = -cut.rhs;
   for (size_t i = 0; i < cut.cols.size(); ++i) cut.violation += cut.coefs[i] * call.x[cut.cols[i]];
   cut.raised = !raise.empty();
@@ -360,12 +302,12 @@ bool drop_group_cut(const ImpliedBoundCall &call, const NormalizedRow &row, cons
   int moving = 0;
   for (int k : g.members) {
     const int j = row.cols[k];
-    member_used = member_used || is_used(call.ctx, j);
+    member_used = member_used || link_cut_used(call.ctx, j);
     reaches = reaches || row.coefs[k] * call.upper[j] >= row.rhs;
     if (call.x[j] > mu) ++moving;
   }
   const bool raised_violated = cut.raised && cut.violation > call.min_violation;
-  if (member_used && is_used(call.ctx, g.y) && !raised_violated &&
+  if (member_used && link_cut_used(call.ctx, g.y) && !raised_violated &&
       (mode == kModeAllGroups || (moving <= 1 && !reaches)))
     return true;
   return mode >= 1 && !reaches;
@@ -393,7 +335,7 @@ int cutgen_link_binary_cuts(const ImpliedBoundCall &call, const SeparationWorksp
       const int taken = hand_on(call, static_cast<int>(cut.cols.size()), cut.cols.data(),
                                 cut.coefs.data(), cut.rhs, cut.violation, "IBOU");
       if (taken)
-        for (int j : cut.cols) mark_used(call.ctx, j);
+        for (int j : cut.cols) link_cut_mark(call.ctx, j);
       const int stored = pool_added(call, taken);
       if (stored && call.stats) ++call.stats->disagg_cuts;
       added += stored;
@@ -428,7 +370,7 @@ SingleLiteral single_literal(const ImpliedBoundCall &call, const SeparationWorks
     const int j = code < 0 ? ~code : code;
     bool complemented = false;
     int y = -1;
-    if (code >= 0 && call.lower[j] == 0) y = link_binary(call.ctx, ws, j, &complemented);
+    if (code >= 0 && call.lower[j] == 0) y = link_upper_binary(call.ctx, ws, j, &complemented);
     if (y < 0 && is_binary_column(call, j)) {
       y = j;
       complemented = code < 0;
@@ -450,7 +392,7 @@ int single_binary_cut(const ImpliedBoundCall &call, const NormalizedRow &row, in
   const double shifted = flipped ? r - (call.x[j] - lo) : call.x[j] - lo;
   const double violation = shifted - literal * r;
   if (!(violation > call.min_violation)) return 0;
-  if (is_used(call.ctx, j) && is_used(call.ctx, one.y)) return 0;
+  if (link_cut_used(call.ctx, j) && link_cut_used(call.ctx, one.y)) return 0;
   int cols[2];
   double coefs[2], rhs;
   int nnz = 1;
@@ -476,10 +418,10 @@ int single_binary_cut(const ImpliedBoundCall &call, const NormalizedRow &row, in
   double cut_violation = -rhs;
   for (int i = 0; i < nnz; ++i) cut_violation += coefs[i] * call.x[cols[i]];
   if (!call.record)
-    for (int i = 0; i < nnz; ++i) mark_used(call.ctx, cols[i]);
+    for (int i = 0; i < nnz; ++i) link_cut_mark(call.ctx, cols[i]);
   const int taken = hand_on(call, nnz, cols, coefs, rhs, cut_violation, "DISAGG");
   if (taken)
-    for (int i = 0; i < nnz; ++i) mark_used(call.ctx, cols[i]);
+    for (int i = 0; i < nnz; ++i) link_cut_mark(call.ctx, cols[i]);
   return taken ? 1 : -1;
 }
 
@@ -554,7 +496,7 @@ struct EntrySwitch {
 EntrySwitch entry_switch(const ImpliedBoundCall &call, const SeparationWorkspace &ws, int code) {
   EntrySwitch sw;
   if (code < 0 || call.lower[code] != 0 || !(call.upper[code] < kFreeBound)) return sw;
-  const int y = link_binary(call.ctx, ws, code, &sw.complemented);
+  const int y = link_upper_binary(call.ctx, ws, code, &sw.complemented);
   if (y >= 0 && call.lower[y] == 0 && call.upper[y] > call.lower[y]) sw.y = y;
   return sw;
 }
@@ -563,7 +505,7 @@ EntrySwitch entry_switch(const ImpliedBoundCall &call, const SeparationWorkspace
 double shared_link_floor(const ImpliedBoundCall &call, const SeparationWorkspace &ws, int code) {
   if (code < 0 || !ws.vlb_coef || ws.vlb_link[code] != ws.vub_link[code]) return 0;
   bool complemented = false;
-  if (lower_link_binary(call.ctx, ws, code, &complemented) < 0) return 0;
+  if (link_lower_binary(call.ctx, ws, code, &complemented) < 0) return 0;
   return ws.vlb_coef[code] > 1 ? ws.vlb_coef[code] : 0;
 }
 
@@ -633,22 +575,6 @@ TruncationCut truncation_cut(const ImpliedBoundCall &call, const SeparationWorks
   return cut;
 }
 
-void merge_columns(TruncationCut *cut) {
-  size_t kept = 0;
-  for (size_t i = 0; i < cut->cols.size(); ++i) {
-    size_t at = 0;
-    while (at < kept && cut->cols[at] != cut->cols[i]) ++at;
-    if (at < kept) {
-      cut->coefs[at] += cut->coefs[i];
-      continue;
-    }
-    cut->cols[kept] = cut->cols[i];
-    cut->coefs[kept++] = cut->coefs[i];
-  }
-  cut->cols.resize(kept);
-  cut->coefs.resize(kept);
-}
-
 // Scales, strengthens and offers the cut of candidate k; -1 when the pool refused it.
 int offer_truncation_cut(const ImpliedBoundCall &call, SeparationWorkspace *ws, int j, double a,
                          double range, TruncationCut *cut, int mode) {
@@ -666,7 +592,7 @@ int offer_truncation_cut(const ImpliedBoundCall &call, SeparationWorkspace *ws, 
   if (mode != kImpliedBoundModeUnchecked && !(violation > call.min_violation)) return 0;
   const int taken =
       hand_on(call, nnz, cut->cols.data(), cut->coefs.data(), cut->rhs, violation, "IBOU");
-  if (taken) mark_used(ctx, j);
+  if (taken) link_cut_mark(ctx, j);
   const int stored = pool_added(call, taken);
   if (stored && call.stats) ++call.stats->disagg_cuts;
   if (!call.record && !stored) return -1;
@@ -696,7 +622,7 @@ int cutgen_truncation_cuts(const ImpliedBoundCall &call, SeparationWorkspace *ws
       if (!(p > call.margin) || !(range < kFreeBound)) continue;
       TruncationCut cut = truncation_cut(call, *ws, row, k, p, call.margin);
       if (!cut.effect) continue;
-      merge_columns(&cut);
+      merge_repeated_columns(&cut.cols, &cut.coefs);
       const int result = offer_truncation_cut(call, ws, j, row.coefs[k], range, &cut, mode);
       if (result < 0) break;
       added += result;
@@ -757,7 +683,7 @@ void drop_candidate(ShiftedRow *row, int i) {
 
 bool has_link(const ImpliedBoundCall &call, const SeparationWorkspace &ws, int code) {
   bool complemented = false;
-  return code >= 0 && link_binary(call.ctx, ws, code, &complemented) >= 0;
+  return code >= 0 && link_upper_binary(call.ctx, ws, code, &complemented) >= 0;
 }
 
 // Step 2: false when a free column ends the row.
@@ -858,7 +784,7 @@ void complement_greedily(ShiftedRow *row, const ImpliedBoundCall &call,
       if (!(row->coefs[i] > 0) || code < 0) continue;
       const double r = entry_range(call, code), w = plain_shifted(call, code);
       bool complemented = false;
-      const int y = link_binary(call.ctx, ws, code, &complemented);
+      const int y = link_upper_binary(call.ctx, ws, code, &complemented);
       if (y >= 0 && call.upper[code] > row->c + kNearBound &&
           w > call.min_violation + given_up + literal_value(call.x, y, complemented) * row->c)
         link_shows = true;

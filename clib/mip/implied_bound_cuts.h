@@ -98,6 +98,9 @@ int cutgen_two_var_mir_cut(const ImpliedBoundCall &call, const NormalizedRow &ro
 // cut the pool was offered or the record took. Pool cuts count toward the round's
 // disaggregation counter. Returns the number of cuts added to the pool; *formed (may be null)
 // receives the number formed.
+int cutgen_link_disagg_cuts(const ImpliedBoundCall &call, const SeparationWorkspace &ws,
+                            const NormalizedRow &row, int mode, int *formed);
+
 // The link-binary aggregation of a row without negative entries (c > 1e-5, mode 0 or more, at
 // least two listed candidates, or mode 2): the uncomplemented entries on columns of lower bound
 // 0 whose upper link names one binary y (the first entry's direction fixes the group's) give
@@ -141,8 +144,5 @@ int cutgen_single_binary_disagg_cuts(const ImpliedBoundCall &call, const Separat
 // add ends the call. Returns the number of cuts added to the pool.
 int cutgen_truncation_cuts(const ImpliedBoundCall &call, SeparationWorkspace *ws,
                            const NormalizedRow &row, const int *cand, int cand_count, int mode);
-
-int cutgen_link_disagg_cuts(const ImpliedBoundCall &call, const SeparationWorkspace &ws,
-                            const NormalizedRow &row, int mode, int *formed);
 
 #endif
