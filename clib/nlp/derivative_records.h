@@ -59,11 +59,16 @@ struct SecondOrderStack {
 
 // The row's result after a second-order pass, in the record layout with the value in entry 1,
 // and the dense gradient that the gradient routine gathers its entries from.
-// The Hessian pattern of the Lagrangian over the rows of a model (the objective at 0, constraint
-// r at r + 1): entries (rows, cols) with rows >= cols, and per row its pairs of variables
-// [pair_start[i], pair_start[i + 1]) with the entry each adds into.
+// The Hessian pattern of the Lagrangian over the rows of a model (pattern row i: the objective
+// at 0, then the constraints): entries (rows, cols) with rows >= cols, and the curved pieces of
+// the rows. Piece k belongs to pattern row piece_row[k], computes the words [piece_begin[k],
+// piece_end[k]) of its program (piece_begin -1: the whole row), enters the row with factor
+// piece_weight[k] and has its pairs of variables [pair_start[k], pair_start[k + 1]) with the
+// entry each adds into.
 struct LagrangianPattern {
   std::vector<int32_t> rows, cols;
+  std::vector<int32_t> piece_row, piece_begin, piece_end;
+  std::vector<double> piece_weight;
   std::vector<int32_t> pair_start;
   std::vector<std::pair<int32_t, int32_t>> pairs;
   std::vector<int32_t> entry;

@@ -11,6 +11,7 @@
 #include "model/solver_model.h"
 #include "nlp/derivative_index.h"
 #include "nlp/derivative_records.h"
+#include "nlp/execute_instruct.h"
 #include "nlp/instruct_routines.h"
 #include "nlp/structure_pass.h"
 #include "zunka.h"
@@ -28,23 +29,55 @@ void program_row(const NlpCode *c, int32_t i, int *program, int *r) {
   *r = i < objectives ? i : i - objectives;
 }
 
+// The pieces a row's second derivatives are computed by. A row of one piece is computed whole
+// (its pass keeps the row's caches); the pieces of a split row must give back exactly the row's
+// pairs, or the row is computed whole after all.
+struct RowPieces {
+  std::vector<HessianPiece> ranges;  // begin -1: the whole row
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> pairs;
+};
+
+int split_row(StructurePass *pass, int program, const InstructionList *list, RowAnalysis &row,
+              RowAnalysis *piece, RowPieces *out) {
+  out->ranges.clear();
+  out->pairs.clear();
+  if (row.hessian_pieces.size() > 1) {
+    std::vector<std::pair<int32_t, int32_t>> joined;
+    for (const HessianPiece &range : row.hessian_pieces) {
+      ZK_CALL(pass->run(program, list->code, range.begin, range.end, piece));
+      joined.insert(joined.end(), piece->hessian_pairs.begin(), piece->hessian_pairs.end());
+      out->ranges.push_back(range);
+      out->pairs.push_back(piece->hessian_pairs);
+    }
+    std::sort(joined.begin(), joined.end());
+    joined.erase(std::unique(joined.begin(), joined.end()), joined.end());
+    if (joined == row.hessian_pairs) return 0;
+    out->ranges.clear();
+    out->pairs.clear();
+  }
+  out->ranges.push_back(HessianPiece{-1, -1, 1.0});
+  out->pairs.push_back(row.hessian_pairs);
+  return 0;
+}
+
 int build_pattern(NlpCode *c, LagrangianPattern *p) {
   StructurePass pass(c, false);
   pass.record_hessian_pattern();
-  RowAnalysis row;
+  RowAnalysis row, piece;
+  RowPieces pieces;
   std::map<std::pair<int32_t, int32_t>, int32_t> entry_of;
-  p->rows.clear();
-  p->cols.clear();
-  p->pairs.clear();
-  p->entry.clear();
+  *p = LagrangianPattern{};
   p->pair_start.assign(1, 0);
   for (int32_t i = 0; i < pattern_rows(c); ++i) {
     int program = 0, r = 0;
     program_row(c, i, &program, &r);
     const InstructionList *list = c->lists[program];
-    if (list->row_nonlinear[r]) {
-      ZK_CALL(pass.run(program, list->code, list->row_begin[r], list->row_end[r], &row));
-      for (const std::pair<int32_t, int32_t> &pair : row.hessian_pairs) {
+    if (!list->row_nonlinear[r]) continue;
+    ZK_CALL(pass.run(program, list->code, list->row_begin[r], list->row_end[r], &row));
+    if (row.hessian_pairs.empty()) continue;
+    ZK_CALL(split_row(&pass, program, list, row, &piece, &pieces));
+    for (size_t k = 0; k < pieces.ranges.size(); ++k) {
+      for (const std::pair<int32_t, int32_t> &pair : pieces.pairs[k]) {
         const auto [it, added] = entry_of.emplace(pair, static_cast<int32_t>(p->rows.size()));
         if (added) {
           p->rows.push_back(pair.first);
@@ -53,10 +86,23 @@ int build_pattern(NlpCode *c, LagrangianPattern *p) {
         p->pairs.push_back(pair);
         p->entry.push_back(it->second);
       }
+      p->piece_row.push_back(i);
+      p->piece_begin.push_back(pieces.ranges[k].begin);
+      p->piece_end.push_back(pieces.ranges[k].end);
+      p->piece_weight.push_back(pieces.ranges[k].weight);
+      p->pair_start.push_back(static_cast<int32_t>(p->pairs.size()));
     }
-    p->pair_start.push_back(static_cast<int32_t>(p->pairs.size()));
   }
   return 0;
+}
+
+// One second-order pass over piece k at x: its result block and row variable list are current.
+int piece_second_order(SolverModel *model, const LagrangianPattern &p, size_t k, const double *x) {
+  int program = 0, r = 0;
+  program_row(model->nlp_code, p.piece_row[k], &program, &r);
+  if (p.piece_begin[k] < 0) return executenlp_row_second_order(model, program, r, x);
+  return executenlp_run(model, 4, program, -1, 2, p.piece_begin[k], p.piece_end[k], x, nullptr,
+                        nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace
@@ -90,18 +136,17 @@ int executenlp_lagrangian_values(SolverModel *model, const double *x, const doub
   NlpCode *c = model->nlp_code;
   const LagrangianPattern &p = c->row_deriv->lagrangian;
   const int32_t objectives = c->lists[0]->num_rows;
-  for (int32_t i = 0; i + 1 < static_cast<int32_t>(p.pair_start.size()); ++i) {
-    const double w = u[i < objectives ? 0 : i - objectives + 1];
-    if (p.pair_start[i] == p.pair_start[i + 1] || w == 0.0) continue;
-    int program = 0, r = 0;
-    program_row(c, i, &program, &r);
-    ZK_CALL(executenlp_row_second_order(model, program, r, x));
+  for (size_t k = 0; k < p.piece_row.size(); ++k) {
+    const int32_t i = p.piece_row[k];
+    const double w = u[i < objectives ? 0 : i - objectives + 1] * p.piece_weight[k];
+    if (p.pair_start[k] == p.pair_start[k + 1] || w == 0.0) continue;
+    ZK_CALL(piece_second_order(model, p, k, x));
     const RowVarLists &lists = *c->row_var_lists;
     const double *block = c->row_deriv->data.data();
-    for (int32_t k = p.pair_start[i]; k < p.pair_start[i + 1]; ++k) {
-      const int32_t a = lists.map[p.pairs[k].first], b = lists.map[p.pairs[k].second];
+    for (int32_t e = p.pair_start[k]; e < p.pair_start[k + 1]; ++e) {
+      const int32_t a = lists.map[p.pairs[e].first], b = lists.map[p.pairs[e].second];
       if (a < 0 || b < 0) continue;
-      values[p.entry[k]] += w * block[deriv_second(lists.count, std::max(a, b), std::min(a, b))];
+      values[p.entry[e]] += w * block[deriv_second(lists.count, std::max(a, b), std::min(a, b))];
     }
   }
   return 0;

@@ -1,6 +1,7 @@
 // The Hessian of the Lagrangian of a model loaded as instruction lists, for solvers that take it
 // whole: its structure from the instruction lists (the pairs each row's structure pass finds
-// coupled), its values from each row's second-order pass, one pass per row and point.
+// coupled), its values from second-order passes at each point: one per curved piece of a row
+// that splits into pieces (a wide sum of narrow terms), one over the whole row otherwise.
 #ifndef NLP_LAGRANGIAN_HESSIAN_H
 #define NLP_LAGRANGIAN_HESSIAN_H
 

@@ -28,18 +28,28 @@ int StructurePass::run(int program, const int32_t *words, int32_t begin, int32_t
   slots_.clear();
   blocks_.clear();
   pattern_vars_.clear();
+  pieces_.clear();
+  slot_begin_.clear();
+  pieces_split_ = true;
   uses_stoc_param_ = false;
   for (int32_t pc = begin; pc < end; ++pc) {
     const int32_t before = faults_below(static_cast<int32_t>(slots_.size()));
+    const size_t slots_before = slots_.size();
+    const int32_t pc_begin = pc;
     fault_change_ = 0;
     ZK_CALL(step(program, words, end, &pc));
     if (!slots_.empty()) slots_.back().faults_through = before + fault_change_;
+    if (record_pattern_) {
+      note_slot_begins(slots_before, pc_begin);
+      close_pending_piece(pc + 1);
+    }
   }
   if (slots_.size() != 1) return kSyntax;
   if (slots_[0].kind != 0) return ZKERR_BAD_STRING_OPERATION;
   if (slots_[0].faults_through > 0) return ZKERR_NUMERIC_INSTABILITY;
   collect(out);
   collect_pattern(slots_[0], out);
+  collect_pieces(slots_[0], begin, end, out);
   out->uses_stoc_param = uses_stoc_param_;
   return 0;
 }
@@ -197,6 +207,7 @@ void StructurePass::add_into(Slot *a, Slot *b, double sign) {
     }
     a->block_tail = b->block_tail;
   }
+  join_pieces(a, *b);
 }
 
 void StructurePass::scale(Slot *s, double factor) {
@@ -204,11 +215,14 @@ void StructurePass::scale(Slot *s, double factor) {
     s->value = 0.0;
     s->head = s->tail = -1;
     s->block_head = s->block_tail = -1;
+    clear_pieces(s);
     s->opaque = false;
     return;
   }
   s->value *= factor;
   for (int32_t t = s->head; t >= 0; t = terms_[t].next) terms_[t].coef *= factor;
+  if (s->piece_head == kPiecePending) return;
+  for (int32_t p = s->piece_head; p >= 0; p = pieces_[p].next) pieces_[p].range.weight *= factor;
 }
 
 // a *= b: affine when one factor is a constant.
@@ -226,6 +240,7 @@ void StructurePass::multiply_into(Slot *a, Slot *b) {
     add_into(a, b, 1.0);
     mark_inner(a, EP_MULTIPLY);
     if (record_pattern_) add_block(a, first, second);
+    make_one_piece(a);
   }
   a->kind = kind;
 }
@@ -249,6 +264,11 @@ void StructurePass::mark_nonlinear(Slot *r, int32_t op) {
     r->block_head = r->block_tail = -1;
     add_block(r, vars, -1);
   }
+  if (r->head >= 0) {
+    make_one_piece(r);
+  } else {
+    clear_pieces(r);
+  }
   mark_inner(r, op);
 }
 
@@ -271,6 +291,7 @@ void StructurePass::make_unknown(int32_t base, int32_t count) {
   r.value = 0.0;
   r.head = r.tail = -1;
   r.block_head = r.block_tail = -1;
+  clear_pieces(&r);
   r.opaque = true;
 }
 
@@ -323,6 +344,49 @@ void StructurePass::collect_pattern(const Slot &s, RowAnalysis *out) {
   }
   std::sort(pairs.begin(), pairs.end());
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+}
+
+// The slots the step pushed begin at its first word; a vector push's later slots begin inside
+// its words, where no range of their own starts.
+void StructurePass::note_slot_begins(size_t before, int32_t pc) {
+  slot_begin_.resize(slots_.size(), -1);
+  if (slots_.size() > before) slot_begin_[before] = pc;
+  for (size_t k = before + 1; k < slots_.size(); ++k) slot_begin_[k] = -1;
+}
+
+// A non-affine operator's result, now that its last word is known, is the piece from the first
+// word of its first operand up to `end`.
+void StructurePass::close_pending_piece(int32_t end) {
+  if (slots_.empty() || slots_.back().piece_head != kPiecePending) return;
+  Slot &s = slots_.back();
+  const int32_t begin = slot_begin_.back();
+  if (begin < 0) pieces_split_ = false;
+  const int32_t at = static_cast<int32_t>(pieces_.size());
+  pieces_.push_back(Piece{{begin, end, 1.0}, -1});
+  s.piece_head = s.piece_tail = at;
+}
+
+// a's pieces followed by b's; a slot that becomes one piece takes in the other's.
+void StructurePass::join_pieces(Slot *a, const Slot &b) {
+  if (a->piece_head == kPiecePending || b.piece_head < 0) {
+    if (b.piece_head == kPiecePending) make_one_piece(a);
+    return;
+  }
+  if (a->piece_head < 0) {
+    a->piece_head = b.piece_head;
+  } else {
+    pieces_[a->piece_tail].next = b.piece_head;
+  }
+  a->piece_tail = b.piece_tail;
+}
+
+void StructurePass::collect_pieces(const Slot &s, int32_t begin, int32_t end, RowAnalysis *out) {
+  std::vector<HessianPiece> &pieces = out->hessian_pieces;
+  pieces.clear();
+  if (!record_pattern_ || out->hessian_pairs.empty()) return;
+  for (int32_t p = s.piece_head; p >= 0 && pieces_split_; p = pieces_[p].next)
+    pieces.push_back(pieces_[p].range);
+  if (!pieces_split_ || pieces.empty()) pieces.assign(1, HessianPiece{begin, end, 1.0});
 }
 
 void StructurePass::note_opcode(int32_t op) {

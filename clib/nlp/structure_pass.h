@@ -22,11 +22,19 @@
 #ifndef NLP_STRUCTURE_PASS_H
 #define NLP_STRUCTURE_PASS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 struct NlpCode;
+
+// A curved term of a row: the words [begin, end) and the factor the row applies to it.
+struct HessianPiece {
+  int32_t begin;
+  int32_t end;
+  double weight;
+};
 
 // What the pass found in one row. Each variable appears once, either among the linear terms
 // (non-zero coefficient) or among the nonlinear ones (with its coefficient in the affine part,
@@ -42,6 +50,12 @@ struct RowAnalysis {
   // With the Hessian pattern recorded: the pairs of variables (first >= second) that the row's
   // second derivatives may couple, each once, ascending.
   std::vector<std::pair<int32_t, int32_t>> hessian_pairs;
+  // With the Hessian pattern recorded: the row's second derivatives are the sum of weight times
+  // those of each piece, a range [begin, end) of the row's words that computes one curved term
+  // on its own (the operands of a non-affine operator with the operator), so that a wide sum of
+  // narrow terms costs its terms, not its width squared. A row whose terms cannot be told apart
+  // is one piece over all its words; an affine row has none.
+  std::vector<HessianPiece> hessian_pieces;
 };
 
 class StructurePass {
@@ -67,6 +81,7 @@ class StructurePass {
   // that is not affine couples every pair of its operands' variables, and affine operators pass
   // the pairs of their operands on. So a sum of one-variable terms is diagonal, x y is the pair
   // (x, y), and exp(x y) + z^2 couples x and y with each other and themselves, and z with itself.
+  // The runs also split the row into its curved pieces.
   void record_hessian_pattern() { record_pattern_ = true; }
 
  private:
@@ -84,6 +99,10 @@ class StructurePass {
     bool opaque;
     int32_t block_head = -1;  // the slot's Hessian blocks (recording the pattern only)
     int32_t block_tail = -1;
+    // The slot's curved pieces (recording the pattern only), or kPiecePending: the operator
+    // being run makes the whole slot one piece.
+    int32_t piece_head = -1;
+    int32_t piece_tail = -1;
     // The faults of this slot and of every slot below it: kept as a running sum, so that an
     // operator over many operands settles its result's faults at once.
     int32_t faults_through = 0;
@@ -95,6 +114,11 @@ class StructurePass {
     int32_t second, second_end;
     int32_t next;
   };
+  struct Piece {
+    HessianPiece range;
+    int32_t next;
+  };
+  static constexpr int32_t kPiecePending = -2;
 
   int step(int program, const int32_t *words, int32_t end, int32_t *pc);
   int push_operand_words(int32_t op, const int32_t *words, int32_t end, int32_t *pc);
@@ -120,6 +144,12 @@ class StructurePass {
   int32_t copy_variables(const Slot &s);
   void add_block(Slot *s, int32_t first, int32_t second);
   void collect_pattern(const Slot &s, RowAnalysis *out);
+  void note_slot_begins(size_t before, int32_t pc);
+  void close_pending_piece(int32_t end);
+  void join_pieces(Slot *a, const Slot &b);
+  void clear_pieces(Slot *s) { s->piece_head = s->piece_tail = -1; }
+  void make_one_piece(Slot *s) { s->piece_head = s->piece_tail = kPiecePending; }
+  void collect_pieces(const Slot &s, int32_t begin, int32_t end, RowAnalysis *out);
   void make_unknown(int32_t base, int32_t count);
   void note_opcode(int32_t op);
   void collect(RowAnalysis *out);
@@ -139,6 +169,11 @@ class StructurePass {
   std::vector<Block> blocks_;
   std::vector<int32_t> pattern_vars_;
   std::vector<int8_t> in_block_;
+  std::vector<Piece> pieces_;
+  // Per slot, the word its value's computation begins at (-1 for the later slots of a vector
+  // push, which begin inside another push's words).
+  std::vector<int32_t> slot_begin_;
+  bool pieces_split_ = true;  // every piece so far is a range of its own
 };
 
 #endif

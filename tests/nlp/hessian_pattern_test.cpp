@@ -156,4 +156,66 @@ TEST_F(HessianPatternTest, LagrangianIsTheWeightedSumOfTheRowsOverTheirPairs) {
   }
 }
 
+// Each case as the constraint of a model: the Lagrangian's entries are the case's pairs, and its
+// values, summed over the row's curved pieces with their factors (2 x_j, products by 0.5,
+// quotients by 2), agree with differences of the row's gradient.
+TEST_F(HessianPatternTest, RowsSplitIntoPiecesGiveTheirSecondDerivatives) {
+  const std::vector<double> x = {0.4, 0.9, 1.1, 0.7, 0.3, 1.3};
+  const double u[2] = {0.0, -1.7};
+  for (const PatternCase &c : pattern_cases()) {
+    fresh_model();
+    load(c.words);
+    ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTOHESS, 1), 0);
+    int count = 0;
+    ASSERT_EQ(executenlp_lagrangian_pattern(model, &count), 0) << c.name;
+    std::vector<int> rows(count), cols(count);
+    executenlp_lagrangian_entries(model, rows.data(), cols.data());
+    Pairs entries;
+    for (int k = 0; k < count; ++k) entries.insert({rows[k], cols[k]});
+    EXPECT_EQ(entries, c.pairs) << c.name;
+    std::vector<double> values(count, 0.0);
+    ASSERT_EQ(executenlp_lagrangian_values(model, x.data(), u, values.data()), 0) << c.name;
+    const double h = 1e-5;
+    for (int k = 0; k < count; ++k) {
+      std::vector<double> up = x, down = x;
+      up[cols[k]] += h;
+      down[cols[k]] -= h;
+      const double fd = u[1] * (gradient(up)[rows[k]] - gradient(down)[rows[k]]) / (2 * h);
+      EXPECT_NEAR(values[k], fd, 1e-6) << c.name << ": " << rows[k] << "," << cols[k];
+    }
+  }
+}
+
+// An objective sum_j x_j^4 + x_j over more variables than a second-order pass can hold the
+// dense Hessian of: its Hessian comes term by term, diagonal.
+TEST_F(HessianPatternTest, WideSeparableSumHasItsDiagonalHessian) {
+  constexpr int kWide = 20000;
+  CodeModel m;
+  m.num_vars = kWide;
+  m.numbers = {4};
+  std::vector<int> objective;
+  for (int j = 0; j < kWide; ++j) {
+    objective.insert(objective.end(), {VAR, j, NUM, 0, EP_POWER, VAR, j, EP_PLUS});
+    if (j > 0) objective.push_back(EP_PLUS);
+  }
+  m.objective(objective);
+  m.constraint('L', {VAR, 0});
+  ASSERT_EQ(m.load(model), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTOHESS, 1), 0);
+  int count = 0;
+  ASSERT_EQ(executenlp_lagrangian_pattern(model, &count), 0);
+  ASSERT_EQ(count, kWide);
+  std::vector<int> rows(count), cols(count);
+  executenlp_lagrangian_entries(model, rows.data(), cols.data());
+  std::vector<double> x(kWide), values(count, 0.0);
+  for (int j = 0; j < kWide; ++j) x[j] = 0.5 + (j % 5) * 0.25;
+  const double u[2] = {2.0, 1.0};
+  ASSERT_EQ(executenlp_lagrangian_values(model, x.data(), u, values.data()), 0);
+  for (int k = 0; k < count; ++k) {
+    ASSERT_EQ(rows[k], cols[k]);
+    const double xj = x[rows[k]];
+    ASSERT_NEAR(values[k], 2.0 * 12 * xj * xj, 1e-9) << rows[k];
+  }
+}
+
 }  // namespace
