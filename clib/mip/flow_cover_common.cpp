@@ -77,7 +77,7 @@ int flow_lifting_breakpoints(FlowLifting *lift, double g, double h, double sigma
   return kFlowLiftingReady;
 }
 
-double flow_lifting_value(const FlowLifting &lift, double u) {
+double divbandb_flow_lift_value(const FlowLifting &lift, double u) {
   const int k = lift.count();
   const double total = lift.big[k - 1], lambda = lift.lambda;
   if (u > lift.beta) return lift.beta + k * lambda - total;

@@ -56,7 +56,8 @@ constexpr int kFlowLiftingFailed = -1;  // the breakpoints cannot be placed: no 
 // fails.
 int flow_lifting_breakpoints(FlowLifting *lift, double g, double h, double sigma);
 
-// The lifting function at capacity u (lift ready, at least one big capacity).
-double flow_lifting_value(const FlowLifting &lift, double u);
+// The lifting function f at capacity u (lift ready, at least one big capacity): f(u) for a flow
+// of capacity u outside the cover is what switching it on takes from the inequality's room.
+double divbandb_flow_lift_value(const FlowLifting &lift, double u);
 
 #endif

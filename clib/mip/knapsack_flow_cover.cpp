@@ -304,7 +304,7 @@ double write_own_binary(const FlowLifting &lift, double eps, double c, double a,
     *constant -= a >= 0 ? v : c;
     return a >= 0 ? c - v : v - c;
   }
-  const double f = flow_lifting_value(lift, c);
+  const double f = divbandb_flow_lift_value(lift, c);
   if (f < eps) return 0;
   if (a >= 0) return f;
   *constant -= f;
@@ -433,7 +433,7 @@ int divbandb_flos_coefficients(MipBnbContext *ctx, SeparationWorkspace *ws, cons
       rhs -= c;
       if (!in_cover[i]) {
         constant += c;
-        const double f = flow_lifting_value(fc.lift, c);
+        const double f = divbandb_flow_lift_value(fc.lift, c);
         if (f > eps) {
           cut.add(y, -f);
           constant -= f;

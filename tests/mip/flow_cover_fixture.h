@@ -147,7 +147,8 @@ struct FlowCutCall {
 namespace flow_fuzz {
 
 // A random flow row: 2 to 5 terms, mostly linked flows of both signs, with whole or fractional
-// capacities; the right-hand side leaves room for some but not all flows.
+// capacities; the right-hand side leaves room for some but not all flows. Every third row is
+// written as the same row negated, of type 'G'.
 inline FlowRowModel random_row(std::mt19937 *gen) {
   FlowRowModel m;
   const int k = 2 + static_cast<int>((*gen)() % 4);
@@ -171,6 +172,11 @@ inline FlowRowModel random_row(std::mt19937 *gen) {
     m.terms.push_back(t);
   }
   m.rhs = whole ? std::floor(positive * 0.5) : positive * 0.45;
+  if ((*gen)() % 3 == 0) {
+    m.type = 'G';
+    m.rhs = -m.rhs;
+    for (FlowTerm &t : m.terms) t.coef = -t.coef;
+  }
   return m;
 }
 

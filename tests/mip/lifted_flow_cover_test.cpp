@@ -1,0 +1,198 @@
+// The lifted flow cover cut "FLOW": inequalities worked out by hand (a two-flow cover, two cover
+// flows on one binary merged into one, a lower bound that is not shifted), the rows that give
+// no cut, the lifting function and pairs, and a fuzz in which every cut of random flow rows at
+// random points, offered to a candidate or stored in the pool, holds at every feasible point
+// (the enumeration oracle).
+#include "mip/lifted_flow_cover.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "mip/flow_cover_lifting.h"
+#include "model/cut_pool.h"
+#include "tests/mip/flow_cover_fixture.h"
+
+namespace {
+
+FlosPoint point_of(const std::vector<double> &x, double min_score = 1e-3) {
+  FlosPoint pt;
+  pt.x = x.data();
+  pt.min_score = min_score;
+  pt.eps = 1e-6;
+  return pt;
+}
+
+int run_flow(FlowCutCall *call, const std::vector<double> &x, int direction, bool candidate,
+             int *cut_count = nullptr, double min_score = 1e-3) {
+  const std::vector<int> cols = call->row_cols();
+  const std::vector<double> coefs = call->row_coefs();
+  call->clear_candidate();
+  int count = 0;
+  return divbandb_flow_cut(&call->mip.ctx, &call->ws, point_of(x, min_score), direction,
+                           static_cast<int>(cols.size()), cols.data(), coefs.data(),
+                           call->model.rhs, 100, cut_count ? cut_count : &count,
+                           candidate ? &call->cand : nullptr, 1);
+}
+
+TEST(LiftedFlowCover, TwoFlowsOverTheirRow) {
+  // x0 + x1 <= 4, x_i <= 3 y_i at x = (2, 2), y = (2/3, 2/3): x0 + x1 - y0 - y1 <= 2.
+  FlowCutCall call;
+  call.load({{{'F', 1, 3}, {'F', 1, 3}}, 'L', 4});
+  const std::vector<double> x = {2, 2, 2.0 / 3, 2.0 / 3};
+  std::vector<int> cols;
+  std::vector<double> coefs;
+  double rhs = 0;
+  const std::vector<int> row = call.row_cols();
+  const std::vector<double> a = call.row_coefs();
+  ASSERT_EQ(divbandb_lifted_flow_cover(&call.mip.ctx, &call.ws, point_of(x), 2, row.data(),
+                                       a.data(), 4, &cols, &coefs, &rhs),
+            4);
+  EXPECT_EQ(cols, (std::vector<int>{0, 2, 1, 3}));
+  EXPECT_EQ(coefs, (std::vector<double>{1, -1, 1, -1}));
+  EXPECT_DOUBLE_EQ(rhs, 2);
+  ASSERT_EQ(run_flow(&call, x, 1, true), 1);
+  EXPECT_STREQ(call.cand.tag, "FLOW");
+  EXPECT_TRUE(
+      oracle_check_cut(call.model.lp(), call.candidate_cut(), call.lower, call.upper).valid);
+}
+
+TEST(LiftedFlowCover, CoverFlowsOfOneBinaryBecomeOneFlow) {
+  // x0 + x1 + x2 <= 5 with x0 <= 3 y, x1 <= 3 y, x2 <= 3 z at x = (1.8, 1.8, 1.4), y = 0.6,
+  // z = 1.4 / 3: the cover {x0, x1} (excess 1) merges into one flow of capacity 6, whose binary
+  // gets min(1 - 3 - 3, 0) = -5: x0 + x1 - 5 y <= 0.
+  DenseLp lp{{{1, 1, 1, 0, 0}, {1, 0, 0, -3, 0}, {0, 1, 0, -3, 0}, {0, 0, 1, 0, -3}},
+             "LLLL",
+             {5, 0, 0, 0},
+             {0, 0, 0, 0, 0},
+             {0, 0, 0, 0, 0},
+             {3, 3, 3, 1, 1},
+             1,
+             "CCCBB"};
+  TinyMip mip;
+  ASSERT_EQ(mip.build(lp), 0);
+  SeparationWorkspace ws;
+  ASSERT_EQ(divbandb_sepwork_init(&ws, &mip.ctx, 0), 1);
+  const std::vector<double> lower = lp.lower, upper = lp.upper;
+  ws.lower = lower.data();
+  ws.upper = upper.data();
+  ws.vub_link[0] = ws.vub_link[1] = 4;
+  ws.vub_link[2] = 5;
+  const std::vector<double> x = {1.8, 1.8, 1.4, 0.6, 1.4 / 3};
+  const std::vector<int> row = {0, 1, 2};
+  const std::vector<double> a = {1, 1, 1};
+  std::vector<int> cols;
+  std::vector<double> coefs;
+  double rhs = -1;
+  ASSERT_GT(divbandb_lifted_flow_cover(&mip.ctx, &ws, point_of(x), 3, row.data(), a.data(), 5,
+                                       &cols, &coefs, &rhs),
+            0);
+  OracleCut cut{cols, coefs, 'L', rhs};
+  double y_coef = 0;
+  for (size_t k = 0; k < cols.size(); ++k)
+    if (cols[k] == 3) y_coef = coefs[k];
+  EXPECT_DOUBLE_EQ(y_coef, -5);
+  EXPECT_DOUBLE_EQ(rhs, 0);
+  EXPECT_GT(oracle_violation(cut, x), 0.5);
+  EXPECT_TRUE(oracle_check_cut(lp, cut, lower, upper).valid);
+  divbandb_sepwork_free(&ws);
+}
+
+TEST(LiftedFlowCover, FlowSetReading) {
+  // A continuous column with lower bound 2 is not shifted: capacity |q| u, value |q| x; a
+  // negative lower bound is shifted.
+  FlowCutCall call;
+  call.load({{{'F', 1, 3}, {'U', 2, 4, 2}, {'U', -1, 2, -1}}, 'L', 9});
+  const std::vector<double> x = {2, 3, 0.5, 2.0 / 3};
+  FlowSet set;
+  const std::vector<int> row = call.row_cols();
+  const std::vector<double> a = call.row_coefs();
+  divbandb_flow_cover_set(&call.mip.ctx, &call.ws, point_of(x), 3, row.data(), a.data(), 9, &set);
+  ASSERT_EQ(set.items.size(), 3u);
+  EXPECT_DOUBLE_EQ(set.items[1].u, 8);
+  EXPECT_DOUBLE_EQ(set.items[1].v, 6);
+  EXPECT_DOUBLE_EQ(set.items[2].u, 3);
+  EXPECT_DOUBLE_EQ(set.items[2].v, 1.5);
+  EXPECT_DOUBLE_EQ(set.beta, 8);
+  EXPECT_EQ(set.items[0].binary, 3);
+  EXPECT_DOUBLE_EQ(set.items[0].y, 2.0 / 3);
+}
+
+TEST(LiftedFlowCover, RowsWithoutCut) {
+  const struct {
+    const char *name;
+    FlowRowModel row;
+    std::vector<double> x;
+  } cases[] = {
+      {"binaries only", {{{'B', 3, 1}, {'B', 3, 1}}, 'L', 4}, {0.7, 0.7}},
+      {"binaries at 0 and 1", {{{'F', 1, 3}, {'F', 1, 3}}, 'L', 4}, {3, 0, 1, 0}},
+      {"no lower bound", {{{'F', 1, 3}, {'U', 1, 3, -1e30}}, 'L', 4}, {2, 1, 2.0 / 3}},
+      {"satisfied", {{{'F', 1, 3}, {'F', 1, 3}}, 'L', 4}, {1, 1, 0.9, 0.9}},
+  };
+  for (const auto &c : cases) {
+    FlowCutCall call;
+    call.load(c.row);
+    EXPECT_EQ(run_flow(&call, c.x, 1, true), 0) << c.name;
+    EXPECT_EQ(call.cand.sense, 0) << c.name;
+  }
+}
+
+TEST(LiftedFlowCover, LiftingFunctionAndPairs) {
+  // One big capacity 5, lambda 1, beta 10: f is 0 up to 5 - lambda, then rises with slope 1 up
+  // to beta, beyond which it stays at beta + lambda - 5 = 6.
+  FlowLifting lift;
+  lift.big = {5};
+  lift.lambda = 1;
+  lift.beta = 10;
+  lift.eps = 1e-6;
+  ASSERT_EQ(flow_lifting_breakpoints(&lift, 5, 1e8, 0), kFlowLiftingReady);
+  const struct { double u, f; } values[] = {{2, 0}, {4, 0}, {4.5, 0.5}, {5, 1}, {7, 3}, {11, 6}};
+  for (const auto &v : values) EXPECT_DOUBLE_EQ(divbandb_flow_lift_value(lift, v.u), v.f) << v.u;
+  double m = 0, d = 0;
+  // u 3 below the breakpoint 4: the pair x - 3 y where the flow is at its binary's share.
+  divbandb_flow_lift_pair(lift, 3, 0.5, 1.5, &m, &d);
+  EXPECT_EQ(m, 0);
+  divbandb_flow_lift_pair(lift, 4.5, 0.5, 2.25, &m, &d);
+  EXPECT_DOUBLE_EQ(m, 1);
+  EXPECT_DOUBLE_EQ(d, -4);
+  FlowLifting none;
+  none.lambda = 1;
+  EXPECT_EQ(flow_lifting_breakpoints(&none, 1e8, 1e8, 0), kFlowLiftingNone);
+  EXPECT_EQ(flow_lifting_breakpoints(&none, 5, 1, 0.5), kFlowLiftingFailed);
+}
+
+TEST(LiftedFlowCover, EveryCutHoldsAtEveryFeasiblePoint) {
+  int offered = 0, stored = 0;
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    std::mt19937 gen(seed);
+    const FlowRowModel row = flow_fuzz::random_row(&gen);
+    const int own = row.type == 'L' ? 1 : -1;
+    FlowCutCall call;
+    call.load(row);
+    for (int trial = 0; trial < 6; ++trial) {
+      const std::vector<double> x = flow_fuzz::random_point(row, &gen);
+      for (int direction : {1, -1}) {
+        FlowRowModel as_read = row;
+        as_read.type = direction > 0 ? 'L' : 'G';
+        call.relink();
+        if (run_flow(&call, x, direction, true, nullptr, 1e-4) == 1) {
+          ++offered;
+          const OracleVerdict v =
+              oracle_check_cut(as_read.lp(), call.candidate_cut(), call.lower, call.upper);
+          EXPECT_EQ(v.error, "");
+          EXPECT_TRUE(v.valid) << "seed " << seed << ": "
+                               << flow_fuzz::describe(as_read, call.candidate_cut(), v);
+        }
+      }
+      call.relink();
+      int count = 0;
+      if (run_flow(&call, x, own, false, &count, 1e-4) == 1) ++stored;
+    }
+    EXPECT_EQ(oracle_check_pool(call.mip, call.lower, call.upper), "") << "seed " << seed;
+  }
+  EXPECT_GT(offered, 50);
+  EXPECT_GT(stored, 50);
+}
+
+}  // namespace
