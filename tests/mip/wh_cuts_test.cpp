@@ -1,0 +1,243 @@
+// The objective-based cuts on tiny pure-integer MIPs: the binary and general-integer forms from
+// a supply row, the demand-row form, columns that equations or tight rows stop, the row cut of
+// a binary knapsack row and the pair cuts, and the switch that turns them off when further
+// solutions are wanted; a seeded fuzzer over random MIPs with random costs. These cuts hold at
+// the optima only: every cut is checked against every optimal point of the fixture, found by
+// enumeration.
+#include "mip/wh_cuts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "mip/separation_workspace.h"
+#include "presolve/bb_records.h"
+#include "tests/mip_aid/tiny_mip.h"
+#include "tests/mip_aid/validity_oracle.h"
+
+namespace {
+
+// Every optimal point of a pure-integer MIP, by enumeration of its box.
+std::vector<std::vector<double>> optimal_points(const DenseLp &lp) {
+  const int n = static_cast<int>(lp.costs.size());
+  std::vector<std::vector<double>> best;
+  double best_obj = INFINITY;
+  std::vector<double> x(lp.lower);
+  while (true) {
+    bool feasible = true;
+    for (size_t i = 0; i < lp.a.size() && feasible; ++i) {
+      double s = 0;
+      for (int j = 0; j < n; ++j) s += lp.a[i][j] * x[j];
+      const char t = lp.types[i];
+      feasible = t == 'L'   ? s <= lp.rhs[i] + 1e-9
+                 : t == 'G' ? s >= lp.rhs[i] - 1e-9
+                            : std::fabs(s - lp.rhs[i]) < 1e-9;
+    }
+    if (feasible) {
+      double obj = 0;
+      for (int j = 0; j < n; ++j) obj += lp.costs[j] * x[j];
+      if (obj < best_obj - 1e-9) {
+        best_obj = obj;
+        best.clear();
+      }
+      if (obj < best_obj + 1e-9) best.push_back(x);
+    }
+    int j = 0;
+    while (j < n && x[j] >= lp.upper[j]) {
+      x[j] = lp.lower[j];
+      ++j;
+    }
+    if (j == n) break;
+    x[j] += 1;
+  }
+  return best;
+}
+
+// "" when every pool cut holds at every optimal point, else the first that cuts one off.
+std::string check_optima(const TinyMip &mip) {
+  const auto optima = optimal_points(mip.lp());
+  for (const auto &cut : oracle_pool_cuts(mip.model))
+    for (const auto &x : optima)
+      if (oracle_violation(cut, x) > 1e-6) {
+        std::string s = "cut with rhs " + std::to_string(cut.rhs) + " cuts off the optimum";
+        for (double v : x) s += " " + std::to_string(v);
+        return s;
+      }
+  return "";
+}
+
+struct WhFixture {
+  TinyMip mip;
+  SeparationWorkspace ws;
+  std::vector<double> lower, upper, rhs;
+  int cut_count = 0;
+
+  void build(const DenseLp &lp) {
+    ASSERT_EQ(mip.build(lp), 0);
+    auto &lpd = mip.ctx.lpdata;
+    if (lpd.row_class.size() < static_cast<size_t>(mip.rows()))
+      lpd.row_class.resize(mip.rows() + 1);
+    for (int r = 0; r < mip.rows(); ++r) {
+      bool binary = true;
+      for (int j = 0; j < mip.cols(); ++j) binary = binary && (lp.a[r][j] == 0 || lp.upper[j] == 1);
+      lpd.row_class[r] = binary ? kRowBinaryKnapsack : kRowInteger;
+    }
+    for (int j = 0; j < mip.cols(); ++j) lpd.col_flags[j] |= kColWhCandidate;
+    ASSERT_EQ(divbandb_sepwork_init(&ws, &mip.ctx, 20), 1);
+    lower = mip.lower();
+    upper = mip.upper();
+    rhs = mip.residual_rhs();
+    ws.lower = lower.data();
+    ws.upper = upper.data();
+    std::copy(rhs.begin(), rhs.end(), ws.row_rhs);
+  }
+  ~WhFixture() { divbandb_sepwork_free(&ws); }
+  int separate(const std::vector<double> &x) {
+    return cutgen_wh_cuts(&mip.ctx, &cut_count, 100, x.data(), &ws, 1e-4);
+  }
+  size_t cuts() { return oracle_pool_cuts(mip.model).size(); }
+};
+
+DenseLp int_lp(std::vector<std::vector<double>> a, std::string senses, std::vector<double> rhs,
+               std::vector<double> costs, std::vector<double> upper) {
+  const size_t n = costs.size();
+  return DenseLp{std::move(a),
+                 std::move(senses),
+                 std::move(rhs),
+                 std::move(costs),
+                 std::vector<double>(n, 0),
+                 std::move(upper),
+                 1,
+                 std::string(n, 'I')};
+}
+
+// Each MIP with the point and whether a cut is stored; every cut must keep every optimum:
+//  - y binary of cost 1 in its one supply row x1 + x2 - 2 y <= 1 (x1, x2 of cost -1): at
+//    y = 1, x = (0.5, 0.5) y is larger than the row needs;
+//  - the same row without costs: nothing (these cuts need a cost);
+//  - y in [0, 4] of cost 1 in x1 + x2 + x3 - y <= 0 (x in [0, 3] of cost -1) at y = 3.5,
+//    x = (0.5, 0.5, 0): the general-integer form;
+//  - y binary of cost -1 in its one demand row x1 + x2 + y <= 2 at y = 0, x = (0.5, 0.5): y
+//    fits and is profitable;
+//  - the supply row an equation, or flagged tight: the column is stopped, nothing.
+TEST(WhCuts, SingleRowCuts) {
+  const struct {
+    const char *name;
+    DenseLp lp;
+    std::vector<double> x;
+    int tight;
+    bool cut;
+  } cases[] = {
+      {"binary form",
+       int_lp({{1, 1, -2}}, "L", {1}, {-1, -1, 1}, {1, 1, 1}),
+       {0.5, 0.5, 1},
+       0,
+       true},
+      {"no cost", int_lp({{1, 1, -2}}, "L", {1}, {0, 0, 0}, {1, 1, 1}), {0.5, 0.5, 1}, 0, false},
+      {"general-integer form",
+       int_lp({{1, 1, 1, -1}}, "L", {0}, {-1, -1, -1, 1}, {3, 3, 3, 4}),
+       {0.5, 0.5, 0, 3.5},
+       0,
+       true},
+      {"demand row", int_lp({{1, 1, 1}}, "L", {2}, {1, 1, -1}, {1, 1, 1}), {0.5, 0.5, 0}, 0, true},
+      {"equation",
+       int_lp({{1, 1, -2}}, "E", {0}, {-1, -1, 1}, {1, 1, 1}),
+       {0.5, 0.5, 0.5},
+       0,
+       false},
+      {"tight row",
+       int_lp({{1, 1, -2}}, "L", {1}, {-1, -1, 1}, {1, 1, 1}),
+       {0.5, 0.5, 1},
+       1,
+       false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    WhFixture fx;
+    fx.build(c.lp);
+    if (c.tight) fx.mip.ctx.lpdata.row_flags[0] |= kRowTight;
+    fx.separate(c.x);
+    EXPECT_EQ(fx.cuts() > 0, c.cut);
+    EXPECT_EQ(check_optima(fx.mip), "");
+  }
+}
+
+// With further solutions wanted the optimality cuts stay off: nothing is offered.
+TEST(WhCuts, OffWhenFurtherSolutionsAreWanted) {
+  WhFixture fx;
+  fx.build(int_lp({{1, 1, -2}}, "L", {1}, {-1, -1, 1}, {1, 1, 1}));
+  fx.mip.ctx.objective_cuts.optimality_cuts_off = 1;
+  EXPECT_EQ(fx.separate({0.5, 0.5, 1}), 0);
+  int count = 0;
+  EXPECT_EQ(
+      cutgen_pair_cuts(&fx.mip.ctx, &count, 100, std::vector<double>{0.5, 0.5, 1}.data(), 1e-4, -1),
+      0);
+  EXPECT_EQ(fx.cuts(), 0u);
+}
+
+// The row cut of 3 y1 + 2 y2 + 2 y3 >= 3 (y2 >= 1 by a row of its own) with y1 costly (the
+// candidate, at 0.9) and y2, y3 at 0.9 and 0.8: y2 and y3 cover the row, so y1 + y2 + y3 <= 2.
+// With a continuous s in the row (s <= 0 by a row, s in [0, 1]) the cover cannot count on s:
+// the optimum takes y1 and y2, so no cut y1 + y2 <= 1 may be made; the row gives none.
+TEST(WhCuts, RowCutOfACostlyBinary) {
+  for (const bool continuous : {false, true}) {
+    SCOPED_TRACE(continuous);
+    WhFixture fx;
+    DenseLp lp = int_lp({{3, 2, 2, continuous ? 1.0 : 0.0}, {0, 1, 0, 0}, {0, 0, 0, 1}}, "GGL",
+                        {3, 1, 0}, {1, 10, 10, 0}, {1, 1, 1, 1});
+    if (continuous) lp.var_types[3] = 'C';
+    fx.build(lp);
+    std::vector<int> marks(4, 0);
+    marks[0] = -1;
+    const std::vector<double> x = {0.9, 0.9, 0.8, 0};
+    EXPECT_EQ(
+        cutgen_wh_row_cut(0, &fx.mip.ctx, &fx.cut_count, 100, x.data(), &fx.ws, marks.data(), 1e-4),
+        continuous ? 0 : 1);
+    EXPECT_EQ(check_optima(fx.mip), "");
+    if (continuous) continue;
+    const auto cuts = oracle_pool_cuts(fx.mip.model);
+    ASSERT_EQ(cuts.size(), 1u);
+    EXPECT_NEAR(oracle_violation(cuts[0], x), 0.6, 1e-9);
+  }
+}
+
+// Random pure-integer MIPs with random nonzero costs, separated at random points in the box:
+// every single-row, row and pair cut keeps every optimum.
+TEST(WhCuts, Fuzzer) {
+  std::mt19937 gen(132);
+  std::uniform_int_distribution<int> cost(1, 5), sign(0, 1);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int stored = 0;
+  for (uint32_t trial = 0; trial < 120; ++trial) {
+    DenseLp lp = oracle_random_mip(trial + 1, 5, 0, 2 + static_cast<int>(trial % 3));
+    for (double &c : lp.costs) c = sign(gen) ? cost(gen) : -cost(gen);
+    if (optimal_points(lp).empty()) continue;
+    WhFixture fx;
+    fx.build(lp);
+    for (int p = 0; p < 3; ++p) {
+      std::vector<double> x(lp.costs.size());
+      for (size_t j = 0; j < x.size(); ++j) x[j] = unit(gen) * lp.upper[j];
+      fx.ws.col_scratch[0] = 0;
+      std::fill(fx.ws.row_used, fx.ws.row_used + fx.mip.rows(), 0);
+      fx.separate(x);
+      fx.mip.ctx.node.col_lower = fx.lower;
+      fx.mip.ctx.node.col_upper = fx.upper;
+      for (int j = 0; j < fx.mip.cols(); ++j) {
+        const int q = bnb_int_index(&fx.mip.ctx, j);
+        if (q >= 0)
+          fx.mip.ctx.ipdata.int_lower[q] = fx.mip.ctx.ipdata.int_upper[q] = lp.costs[j] > 0;
+      }
+      int count = 0;
+      cutgen_pair_cuts(&fx.mip.ctx, &count, 100, x.data(), 1e-4, -1);
+      ASSERT_EQ(check_optima(fx.mip), "") << "trial " << trial;
+    }
+    stored += static_cast<int>(fx.cuts());
+  }
+  EXPECT_GT(stored, 10);
+}
+
+}  // namespace
