@@ -7,6 +7,7 @@
 #include "mip/bnb_context.h"
 #include "mip/int_tightening_records.h"
 #include "mip/tree_path.h"
+#include "model/solver_model.h"
 #include "presolve/bblpdata_activity.h"
 
 namespace {
@@ -102,6 +103,21 @@ int fix_from_reduced_costs(MipBnbContext *ctx, double bound, const double *dj, i
   return changed;
 }
 
+// Whether the working model holds the global bounds. A root node that took over the change of
+// its single child holds that change too, and the root tightening, which writes the global
+// bounds into the model, would lose it.
+bool model_holds_global_bounds(const MipBnbContext *ctx) {
+  const auto same = [](double a, double b) {
+    return a == b ||
+           (std::fabs(a) >= kActivityInfinity && std::fabs(b) >= kActivityInfinity && a * b > 0);
+  };
+  const SolverModel *m = ctx->model;
+  for (int j = 0; j < ctx->lpdata.col_count; ++j)
+    if (!same(m->lower[j], ctx->node.col_lower[j]) || !same(m->upper[j], ctx->node.col_upper[j]))
+      return false;
+  return true;
+}
+
 // The root's fixings and, in the tree's mode with the root tightening on, the root bound
 // tightening on the new global bounds, with the model at the root. -1 when the tightening
 // proves the remaining problem infeasible, else the bounds the fixings changed plus one for a
@@ -110,7 +126,7 @@ int fix_at_root(MipBnbContext *ctx, int mode, int *error) {
   int changed = fix_from_reduced_costs(ctx, ctx->relax.root_objective_for_fixing,
                                        ctx->relax.root_reduced_costs.data(), error);
   if (*error || mode != 1 || !ctx->settings.root_tightening ||
-      !ctx->propagation.root_tighten_bounds)
+      !ctx->propagation.root_tighten_bounds || !model_holds_global_bounds(ctx))
     return changed;
   const int tightened = ctx->propagation.root_tighten_bounds(ctx, error);
   return tightened < 0 ? -1 : changed + tightened;

@@ -165,9 +165,9 @@ TEST(ReducedCostFixing, NeedsACutoff) {
 }
 
 // A root and a child below it, the child current, with an incumbent one above the root's
-// bound; x0 (cost 4) and x1 (cost -4) cannot move off their cheaper bounds.
+// bound; x0 (cost 4) and x1 (cost -4) cannot move off their cheaper bounds, x2 (cost 0) can.
 struct BelowTheRootFixing : TreeFixture {
-  const DenseLp lp{{{1, 1}}, "L", {5}, {4, -4}, {0, 0}, {1, 1}, 1, "BB"};
+  const DenseLp lp{{{1, 1, 1}}, "L", {5}, {4, -4, 0}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"};
   int root = -1, child = -1;
   void SetUp() override {
     TreeFixture::SetUp();
@@ -234,16 +234,20 @@ int tightening_spy(MipBnbContext *ctx, int *error) {
 
 // In the tree's mode, with the root tightening on, the root bound tightening runs after the
 // fixings with the model at the root; its verdict counts (a tightening one more, an infeasible
-// root -1). The root passes' mode and a switched-off tightening do not run it.
+// root -1). The root passes' mode and a switched-off tightening do not run it, nor does a root
+// node that holds a change of its own (it took over its single child's), which the tightening's
+// write-back of the global bounds would drop from the model.
 TEST_F(BelowTheRootFixing, TheTreesModeTightensAtTheRoot) {
   const struct {
     const char *what;
     int mode, on, verdict, result, node;
+    bool root_change;
   } cases[] = {
-      {"tree mode, tightening on", 1, 1, 1, 3, 0},
-      {"an infeasible root", 1, 1, -1, -1, 0},
-      {"root passes' mode", 0, 1, 1, 2, -2},
-      {"tightening off", 1, 0, 1, 2, -2},
+      {"tree mode, tightening on", 1, 1, 1, 3, 0, false},
+      {"an infeasible root", 1, 1, -1, -1, 0, false},
+      {"root passes' mode", 0, 1, 1, 2, -2, false},
+      {"tightening off", 1, 0, 1, 2, -2, false},
+      {"a root node with a change of its own", 1, 1, 1, 2, -2, true},
   };
   bool first = true;
   for (const auto &c : cases) {
@@ -255,11 +259,16 @@ TEST_F(BelowTheRootFixing, TheTreesModeTightensAtTheRoot) {
     ctx.settings.root_tightening = c.on;
     ctx.propagation.root_tighten_bounds = tightening_spy;
     g_tightening_node = -2, g_tightening_verdict = c.verdict;
+    if (c.root_change) {
+      // The third column, outside the fixings, narrowed in the model only.
+      ctx.tree.cur_node = ctx.tree.last_node = root;
+      model->upper[2] = 0;
+    }
     int error = -1;
     EXPECT_EQ(bandb_node_fixing(&ctx, c.mode, &error), c.result) << c.what;
     EXPECT_EQ(error, 0) << c.what;
     EXPECT_EQ(g_tightening_node, c.node == 0 ? root : c.node) << c.what;
-    EXPECT_EQ(ctx.tree.cur_node, child) << c.what;
+    EXPECT_EQ(ctx.tree.cur_node, c.root_change ? root : child) << c.what;
   }
 }
 
