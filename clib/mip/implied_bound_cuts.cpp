@@ -42,6 +42,7 @@
 #include "mip/cut_statistics.h"
 #include "mip/cut_strengthen.h"
 #include "mip/disagg_cuts.h"
+#include "mip/flow_cuts.h"
 #include "mip/link_cut_terms.h"
 #include "mip/separation_workspace.h"
 #include "model/callback_dispatch.h"
@@ -59,10 +60,17 @@ bool is_integer_like(const MipBnbContext *ctx, int j) {
   return static_cast<size_t>(j) < flags.size() && (flags[j] & kColIntegerLike);
 }
 
+// 1 when a cut that cutgen_hand_on_cut took went to the pool.
+int pool_added(const ImpliedBoundCall &call, int taken) {
+  return taken && !call.record ? 1 : 0;
+}
+
+}  // namespace
+
 // Hands a formed cut sum coefs[k] x_cols[k] <= rhs to the record or the pool. Returns 1 when
 // the record took it or the pool stored it, else 0.
-int hand_on(const ImpliedBoundCall &call, int nnz, int *cols, double *coefs, double rhs,
-            double violation, const char *tag) {
+int cutgen_hand_on_cut(const ImpliedBoundCall &call, int nnz, int *cols, double *coefs, double rhs,
+                       double violation, const char *tag) {
   MipBnbContext *ctx = call.ctx;
   if (call.record)
     return cutgen_check_cut(call.record, 1, nnz, cols, coefs, rhs, tag, violation,
@@ -72,13 +80,6 @@ int hand_on(const ImpliedBoundCall &call, int nnz, int *cols, double *coefs, dou
                                       rhs, nnz, cols, coefs, call.cut_count, 0, nullptr, 0, tag);
   return stored == 1 ? 1 : 0;
 }
-
-// 1 when a cut that hand_on took went to the pool.
-int pool_added(const ImpliedBoundCall &call, int taken) {
-  return taken && !call.record ? 1 : 0;
-}
-
-}  // namespace
 
 int cutgen_two_var_mir_cut(const ImpliedBoundCall &call, const NormalizedRow &row) {
   if (row.len != 2 || row.cols[0] < 0 || row.cols[1] < 0) return -1;
@@ -108,7 +109,8 @@ int cutgen_two_var_mir_cut(const ImpliedBoundCall &call, const NormalizedRow &ro
   int cols[2] = {f, g};
   double coefs[2] = {-tr, 1};
   const double rhs = u + w * (v - tr) - tr * lo[f] + lo[g];
-  const int added = pool_added(call, hand_on(call, 2, cols, coefs, rhs, violation, "IBOU"));
+  const int added =
+      pool_added(call, cutgen_hand_on_cut(call, 2, cols, coefs, rhs, violation, "IBOU"));
   if (added && call.stats) ++call.stats->pflow_cuts;
   return added;
 }
@@ -131,7 +133,7 @@ int link_disagg_cut(const ImpliedBoundCall &call, const SeparationWorkspace &ws,
   if (mode != kImpliedBoundModeUnchecked && !(violation > call.min_violation)) return -1;
   LinkCut cut = link_cut(j, y, complemented, range);
   if (!call.record) link_cut_mark(ctx, j);
-  const int taken = hand_on(call, 2, cut.cols, cut.coefs, cut.rhs, violation, "DISAGG");
+  const int taken = cutgen_hand_on_cut(call, 2, cut.cols, cut.coefs, cut.rhs, violation, "DISAGG");
   if (taken) link_cut_mark(ctx, j);
   const int stored = pool_added(call, taken);
   if (stored && call.stats) ++call.stats->disagg_cuts;
@@ -332,8 +334,8 @@ int cutgen_link_binary_cuts(const ImpliedBoundCall &call, const SeparationWorksp
       const bool asked =
           cut.violation > call.min_violation || (mode == kModeAllGroups && g.members.size() > 1);
       if (!asked || drop_group_cut(call, row, g, cut, mode, mu)) continue;
-      const int taken = hand_on(call, static_cast<int>(cut.cols.size()), cut.cols.data(),
-                                cut.coefs.data(), cut.rhs, cut.violation, "IBOU");
+      const int taken = cutgen_hand_on_cut(call, static_cast<int>(cut.cols.size()), cut.cols.data(),
+                                           cut.coefs.data(), cut.rhs, cut.violation, "IBOU");
       if (taken)
         for (int j : cut.cols) link_cut_mark(call.ctx, j);
       const int stored = pool_added(call, taken);
@@ -419,7 +421,7 @@ int single_binary_cut(const ImpliedBoundCall &call, const NormalizedRow &row, in
   for (int i = 0; i < nnz; ++i) cut_violation += coefs[i] * call.x[cols[i]];
   if (!call.record)
     for (int i = 0; i < nnz; ++i) link_cut_mark(call.ctx, cols[i]);
-  const int taken = hand_on(call, nnz, cols, coefs, rhs, cut_violation, "DISAGG");
+  const int taken = cutgen_hand_on_cut(call, nnz, cols, coefs, rhs, cut_violation, "DISAGG");
   if (taken)
     for (int i = 0; i < nnz; ++i) link_cut_mark(call.ctx, cols[i]);
   return taken ? 1 : -1;
@@ -590,8 +592,8 @@ int offer_truncation_cut(const ImpliedBoundCall &call, SeparationWorkspace *ws, 
   cutgen_scaled_violation(nnz, cut->coefs.data(), cut->rhs, call.x, call.lower, call.upper,
                           cut->cols.data(), &violation, 0);
   if (mode != kImpliedBoundModeUnchecked && !(violation > call.min_violation)) return 0;
-  const int taken =
-      hand_on(call, nnz, cut->cols.data(), cut->coefs.data(), cut->rhs, violation, "IBOU");
+  const int taken = cutgen_hand_on_cut(call, nnz, cut->cols.data(), cut->coefs.data(), cut->rhs,
+                                       violation, "IBOU");
   if (taken) link_cut_mark(ctx, j);
   const int stored = pool_added(call, taken);
   if (stored && call.stats) ++call.stats->disagg_cuts;
@@ -803,6 +805,35 @@ void complement_greedily(ShiftedRow *row, const ImpliedBoundCall &call,
 
 }  // namespace
 
+namespace {
+
+// Whether the generator hands the row to the flow cuts.
+bool flow_structure_row(const ImpliedBoundCall &call, const SeparationWorkspace &ws,
+                        const ShiftedRow &row, int sense) {
+  const MipBnbContext *ctx = call.ctx;
+  const auto &flags = ctx->lpdata.row_flags;
+  if (!(call.cut_level & kCutLevelFlowCuts) || ctx->branch.col_pack_row.empty() || call.row < 0 ||
+      static_cast<size_t>(call.row) >= flags.size() || !(flags[call.row] & kRowFlowStructure) ||
+      (sense < 0 && call.two_sided))
+    return false;
+  int positive = 0, negative = 0, positive_linked = 0, negative_linked = 0;
+  for (size_t i = 0; i < row.cols.size(); ++i) {
+    if (row.cols[i] < 0) return false;
+    const bool linked = has_link(call, ws, row.cols[i]);
+    if (row.coefs[i] > 0) {
+      ++positive;
+      positive_linked += linked;
+    } else {
+      ++negative;
+      negative_linked += linked;
+    }
+  }
+  return (positive > 0 && positive_linked == positive) ||
+         (negative > 0 && negative_linked == negative);
+}
+
+}  // namespace
+
 int cutgen_implied_bound_cuts(const ImpliedBoundCall &call, SeparationWorkspace *ws, int sense,
                               int len, const int *cols, const double *coefs, double rhs, int mode,
                               int *ran) {
@@ -815,6 +846,11 @@ int cutgen_implied_bound_cuts(const ImpliedBoundCall &call, SeparationWorkspace 
       if (two_var >= 0) return two_var;
     }
     if (row.integers == 0 && row.linked == 0) return 0;
+    if (flow_structure_row(call, *ws, row, sense)) {
+      const int held = call.record ? call.record->nnz : 0;
+      const int flow = cutgen_flow_cuts(call, *ws, row.view(), call.two_sided);
+      if (flow > 0 || (call.record && call.record->nnz > held)) return flow;
+    }
     if (row.linked > 0) complement_near_bounds(&row, call);
     complement_negatives(&row, call, mode, call.margin);
     if (row.cand.empty()) return 0;
@@ -1065,13 +1101,16 @@ int cutgen_implied_bound_pass(const ImpliedBoundCall &call, SeparationWorkspace 
       free_entries(call, h, &cols, &coefs);
       const int n = static_cast<int>(cols.size());
       const int first = ctx->lpdata.row_sense[h] == kSenseGreater ? -1 : 1;
+      ImpliedBoundCall row_call = call;
+      row_call.row = h;
+      row_call.two_sided = both_sides(ctx, h);
       int ran = 0;
-      int cuts = cutgen_implied_bound_cuts(call, ws, first, n, cols.data(), coefs.data(),
+      int cuts = cutgen_implied_bound_cuts(row_call, ws, first, n, cols.data(), coefs.data(),
                                            ws->row_rhs[h], mode, &ran);
       if (cuts > 0) ws->row_used[h] = 1;
-      if (both_sides(ctx, h) && (!ws->row_used[h] || ran)) {
-        const int other = cutgen_implied_bound_cuts(call, ws, -first, n, cols.data(), coefs.data(),
-                                                    ws->row_rhs[h], mode, nullptr);
+      if (row_call.two_sided && (!ws->row_used[h] || ran)) {
+        const int other = cutgen_implied_bound_cuts(row_call, ws, -first, n, cols.data(),
+                                                    coefs.data(), ws->row_rhs[h], mode, nullptr);
         if (other > 0) ws->row_used[h] = 1;
         cuts += other;
       }

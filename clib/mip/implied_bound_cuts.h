@@ -35,6 +35,12 @@ struct ImpliedBoundCall {
   const double *lower = nullptr, *upper = nullptr, *x = nullptr;
   double min_violation = 0;
   double margin = 0;
+  // The row the entries come from (-1: an aggregated row), whether it also holds as >= (an
+  // equation or kRowTight), and the caller's cut-level bits (kCutLevelFlowCuts hands rows of a
+  // flow structure to the flow cuts); the pass sets the first two for each row.
+  int row = -1;
+  bool two_sided = false;
+  int cut_level = 0;
 };
 
 // A row sum coefs[k] x'_k <= rhs in shifted variables: entry k is x'_j = x_j - l_j for
@@ -45,6 +51,12 @@ struct NormalizedRow {
   const double *coefs = nullptr;
   double rhs = 0;
 };
+
+// Hands a formed cut sum coefs[k] x_cols[k] <= rhs, violated by `violation` at the point, to
+// call.record (cutgen_check_cut) or the pool (divbandb_add_cut). Returns 1 when the record took
+// it or the pool stored it, else 0.
+int cutgen_hand_on_cut(const ImpliedBoundCall &call, int nnz, int *cols, double *coefs, double rhs,
+                       double violation, const char *tag);
 
 // Statuses of the pass: the time limit ran out, or the user stopped the solve.
 constexpr int kImpliedBoundTimeLimit = 2017;
@@ -75,8 +87,10 @@ int cutgen_implied_bound_pass(const ImpliedBoundCall &call, SeparationWorkspace 
 // bound, a free column ends the row), then tried in turn for the two-variable cut, the
 // complementing of entries near a bound, the link-binary aggregation, the greedy complementing
 // (modes below 1), the single-binary disaggregation, the disaggregation of linked entries and
-// the truncation cuts, each step as its entry below describes. The flow cuts of rows of a flow
-// structure are not tried: the context has no flow-structure data. *ran (may be null) is set to
+// the truncation cuts, each step as its entry below describes. A row of a flow structure
+// (kRowFlowStructure, with kCutLevelFlowCuts in call.cut_level, flow paths in the context, no
+// complemented entry, every entry of one side linked, read in its own direction or one-sided)
+// goes to the flow cuts first (flow_cuts.h); their cuts end the row. *ran (may be null) is set to
 // 1 when the single-binary step found the row's one literal. Returns the number of cuts added
 // to the pool.
 int cutgen_implied_bound_cuts(const ImpliedBoundCall &call, SeparationWorkspace *ws, int sense,
