@@ -136,6 +136,32 @@ TEST(FlowCuts, FlowCutOfTheInflowThatIsOn) {
   }
 }
 
+// The row of the FLOW cut without the structure the cut needs: the outflow's key w in the
+// inflows' packing row (both sides on one path), or both inflows switched by z1 (one key for
+// two inflows): nothing.
+TEST(FlowCuts, NoCutWithoutDistinctPaths) {
+  const struct {
+    const char *name;
+    std::vector<int> links, pack;
+  } cases[] = {
+      {"sides on one path", {4, 5, 6, 0, 0, 0}, {0, 0, 0, 5, 5, 5}},
+      {"two inflows on one key", {4, 4, 6, 0, 0, 0}, {0, 0, 0, 5, 5, 0}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    FlowFixture fx;
+    fx.build(flow_lp({{1, 1, -1, 0, 0, 0},
+                      {1, 0, 0, -4, 0, 0},
+                      {0, 1, 0, 0, -6, 0},
+                      {0, 0, 1, 0, 0, -10},
+                      {0, 0, 0, 1, 1, 1}},
+                     "ELLLL", {0, 0, 0, 0, 1}, {4, 6, 10, 1, 1, 1}, "CCCBBB"),
+             c.links, c.pack);
+    EXPECT_EQ(fx.separate({3.6, 0.6, 4.2, 0.9, 0.1, 0.42}, true), 0);
+    EXPECT_TRUE(oracle_pool_cuts(fx.mip.model).empty());
+  }
+}
+
 // s1 + s2 - x - x2 = -2 with s1 <= 4 z1, s2 <= 6 z2, z1 + z2 <= 1, x <= 5 w, x2 <= 10 w2: with s1
 // on the outflow x may carry (4 + 2) / 1 = 6, more than its bound 5, so no bound through s1's
 // key holds (the cut x <= 6 w - (1 - z1) would cut off x = 0 with w and z1 off, x2 = 2).

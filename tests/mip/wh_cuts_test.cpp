@@ -166,6 +166,84 @@ TEST(WhCuts, SingleRowCuts) {
   }
 }
 
+// More rows and points: y in two supply rows (x1 + x2 - 2 y <= 1 and x3 - y <= 0) has no unique
+// one, nothing; y in [0, 4] at 0.9, within 1 of its lower bound, gets no general-integer cut
+// (x1 + x2 + x3 - y >= 0 would be violated), and the weak binary form is satisfied; a row
+// whose other column is unbounded on its least side, x1 - x2 - 2 y <= 1, proves nothing.
+TEST(WhCuts, NoCutWithoutAUniqueRowOrRoom) {
+  const struct {
+    const char *name;
+    DenseLp lp;
+    std::vector<double> x;
+  } cases[] = {
+      {"two supply rows",
+       int_lp({{1, 1, 0, -2}, {0, 0, 1, -1}}, "LL", {1, 0}, {0, 0, 0, 1}, {1, 1, 1, 1}),
+       {0.2, 0.2, 0, 1}},
+      {"near the lower bound",
+       int_lp({{1, 1, 1, -1}}, "L", {0}, {0, 0, 0, 1}, {3, 3, 3, 4}),
+       {0, 0, 0, 0.9}},
+      {"an unbounded column",
+       int_lp({{1, -1, -2}}, "L", {1}, {0, 0, 1}, {1, 1e30, 1}),
+       {0.2, 0, 1}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    WhFixture fx;
+    fx.build(c.lp);
+    fx.separate(c.x);
+    EXPECT_EQ(fx.cuts(), 0u);
+  }
+}
+
+// The coefficient of y and the right-hand side of each form, without and with the row's flag
+// of integral coefficients (every column integer):
+//  - binary form of x1 + x2 - 2 y <= 1 (y of cost 1): x1 + x2 - y >= 0, strengthened
+//    x1 + x2 - 2 y >= 0;
+//  - general-integer form of x1 + x2 + x3 - y <= 0 at y = 3.5: x1 + x2 + x3 - y >= -1, with the
+//    flag >= 0;
+//  - demand form of x1 + x2 + y <= 2 (y of cost -1): x1 + x2 + y >= 1, with the flag
+//    x1 + x2 + 2 y >= 2.
+TEST(WhCuts, IntegralRowsStrengthenByOneUnit) {
+  const struct {
+    const char *name;
+    DenseLp lp;
+    std::vector<double> x;
+    double coef[2], rhs[2];
+  } cases[] = {
+      {"binary form",
+       int_lp({{1, 1, -2}}, "L", {1}, {0, 0, 1}, {1, 1, 1}),
+       {0.2, 0.2, 1},
+       {-1, -2},
+       {0, 0}},
+      {"general-integer form",
+       int_lp({{1, 1, 1, -1}}, "L", {0}, {0, 0, 0, 1}, {3, 3, 3, 4}),
+       {0.5, 0.5, 0, 3.5},
+       {-1, -1},
+       {-1, 0}},
+      {"demand form",
+       int_lp({{1, 1, 1}}, "L", {2}, {0, 0, -1}, {1, 1, 1}),
+       {0.2, 0.2, 0},
+       {1, 2},
+       {1, 2}},
+  };
+  for (const auto &c : cases)
+    for (const int integral : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (integral ? " integral" : ""));
+      WhFixture fx;
+      fx.build(c.lp);
+      auto &flags = fx.mip.ctx.lpdata.row_flags[0];
+      flags = integral ? flags | kRowIntegralCoefs : flags & ~kRowIntegralCoefs;
+      fx.separate(c.x);
+      const auto cuts = oracle_pool_cuts(fx.mip.model);
+      ASSERT_EQ(cuts.size(), 1u);
+      EXPECT_EQ(cuts[0].sense, 'G');
+      EXPECT_EQ(cuts[0].cols.back(), fx.mip.cols() - 1);
+      EXPECT_NEAR(cuts[0].coefs.back(), c.coef[integral], 1e-12);
+      EXPECT_NEAR(cuts[0].rhs, c.rhs[integral], 1e-12);
+      EXPECT_EQ(check_optima(fx.mip), "");
+    }
+}
+
 // With further solutions wanted the optimality cuts stay off: nothing is offered.
 TEST(WhCuts, OffWhenFurtherSolutionsAreWanted) {
   WhFixture fx;
@@ -202,6 +280,30 @@ TEST(WhCuts, RowCutOfACostlyBinary) {
     const auto cuts = oracle_pool_cuts(fx.mip.model);
     ASSERT_EQ(cuts.size(), 1u);
     EXPECT_NEAR(oracle_violation(cuts[0], x), 0.6, 1e-9);
+  }
+}
+
+// The pair of the costly y1 (integer bounds both 1) in 3 y1 + 2 y2 + 2 y3 >= 3 (y2 >= 1 by a
+// row of its own) is that row while y1 is above 0.01; the pair cuts then make its row cut.
+TEST(WhCuts, PairCutsSelectTheRowOfACostlyBinary) {
+  for (const double y1 : {0.9, 0.005}) {
+    SCOPED_TRACE(y1);
+    WhFixture fx;
+    fx.build(int_lp({{3, 2, 2}, {0, 1, 0}}, "GG", {3, 1}, {1, 10, 10}, {1, 1, 1}));
+    auto &ip = fx.mip.ctx.ipdata;
+    const int p = bnb_int_index(&fx.mip.ctx, 0);
+    ip.int_lower[p] = ip.int_upper[p] = 1;
+    const std::vector<double> x = {y1, 0.9, 0.8};
+    CutIntPair pair{-1, -1};
+    EXPECT_EQ(cutgen_pair_candidate(&fx.mip.ctx, 0, x.data(), &pair), y1 > 0.01 ? 1 : 0);
+    int count = 0;
+    EXPECT_EQ(cutgen_pair_cuts(&fx.mip.ctx, &count, 100, x.data(), 1e-4, -1), y1 > 0.01 ? 1 : 0);
+    if (y1 > 0.01) {
+      EXPECT_EQ(pair.first, 0);
+      EXPECT_EQ(pair.second, 0);
+      EXPECT_EQ(count, 1);
+    }
+    EXPECT_EQ(check_optima(fx.mip), "");
   }
 }
 
