@@ -10,6 +10,7 @@
 #include "mip/bnb_context.h"
 #include "mip/coefficient_tightening.h"
 #include "mip/context_release.h"
+#include "mip/cutoff_pair_tightening.h"
 #include "mip/dual_reductions.h"
 #include "mip/int_tightening_pass.h"
 #include "mip/node_bound_propagation.h"
@@ -207,6 +208,20 @@ int run_passes(MipBnbContext *ctx, RootWork *w, int *error) {
         productive = true;
         result = 1;
       }
+    }
+    const int rounded = bandb_round_integral_continuous_bounds(
+        ctx, w->lower.data(), w->upper.data(), ctx->node.col_lower.data(),
+        ctx->node.col_upper.data(), 1);
+    if (rounded > 1) {
+      *error = rounded;
+      return 0;
+    }
+    if (rounded) result = 1, productive = true;
+    if (turn == 0 && obj.use_obj) {
+      const double cutoff = ctx->lpdata.obj_sign * obj.second_limit;
+      if (bandb_cutoff_pair_tightening(ctx, w->lower.data(), w->upper.data(), cutoff, error))
+        productive = true;
+      if (*error) return 0;
     }
   }
   return result;

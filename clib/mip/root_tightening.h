@@ -3,9 +3,12 @@
 // from the root's reduced costs, node_fixing.h) and repeat while they make progress: activity
 // tightening of the continuous columns (the objective between the best bound and the
 // cutoff counts as a row), the row test with the redundant-row marks, the integer bound
-// tightening pass (which also runs its dual section), and, when the integer pass finds nothing,
-// the root's dual reductions; then, on a working model that is not the caller's own, the
-// coefficient tightening (coefficient_tightening.h). The result is then written back: integer
+// tightening pass (which also runs its dual section), when the integer pass finds nothing the
+// root's dual reductions, the rounding of the bounds of continuous columns that keep integral
+// values (into the working model at once), and in the first turn, with an incumbent, the
+// cutoff bounds on columns that drive several objective columns (cutoff_pair_tightening.h);
+// then, on a working model that is not the caller's own, the coefficient tightening
+// (coefficient_tightening.h). The result is then written back: integer
 // bounds and fixed continuous columns into the working model and the global bounds, a clear
 // tightening of a continuous bound into the global bounds only (the relaxation keeps its bound,
 // which is only weaker), a smaller one undone in the row data; then every inequality row's

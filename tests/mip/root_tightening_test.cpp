@@ -160,6 +160,30 @@ TEST(RootTightening, RowsChangeOnlyInTheSolvesOwnModel) {
   }
 }
 
+// x0 + x1 <= 4.5 with x0 continuous in [0, 10] and x1 integer in [1, 3]: the rows give x0 at
+// most 3.5. When x0 keeps integral values the bound is rounded to 3 and reaches the working
+// model; otherwise 3.5 is a clear tightening that goes into the global bounds only. (The dual
+// reductions, which would fix both columns, are off.)
+TEST(RootTightening, IntegralContinuousBoundsAreRoundedIntoTheModel) {
+  const DenseLp lp{{{1, 1}}, "L", {4.5}, {-1, 0}, {0, 1}, {10, 3}, 1, "CI"};
+  const struct {
+    bool integral;
+    double global_upper, model_upper;
+  } cases[] = {{true, 3, 3}, {false, 3.5, 10}};
+  for (const auto &c : cases) {
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0);
+    prepare(mip);
+    mip.ctx.settings.prelevel_tree = kDefaultTreeLevel & ~0x20;
+    if (c.integral) mip.ctx.lpdata.col_flags[0] |= 0x8;
+    int error = 0;
+    EXPECT_EQ(bandb_root_tighten_bounds(&mip.ctx, &error), c.integral ? 1 : 0) << c.integral;
+    EXPECT_EQ(error, 0);
+    EXPECT_NEAR(mip.ctx.node.col_upper[0], c.global_upper, 1e-9) << c.integral;
+    EXPECT_EQ(mip.upper()[0], c.model_upper) << c.integral;
+  }
+}
+
 // x0 + x1 >= 3 over two 0-1 columns.
 TEST(RootTightening, RowsThatCannotHoldMakeTheRootInfeasible) {
   const DenseLp lp{{{1, 1}}, "G", {3}, {1, 1}, {0, 0}, {1, 1}, 1, "BB"};
