@@ -130,7 +130,7 @@ void lift_flows(FlowSet *set, const FlowLifting &lift, double eps, double *rhs) 
   }
 }
 
-// The inequality's entries, merged by column through ws->col_list (position + 1).
+// The inequality's entries, merged by column through ws->col_scratch (position + 1).
 struct CutWriter {
   SeparationWorkspace *ws;
   int n;
@@ -138,13 +138,13 @@ struct CutWriter {
   std::vector<double> *coefs;
 
   void add(int j, double value) {
-    if (j < n && ws->col_list[j] > 0) {
-      (*coefs)[ws->col_list[j] - 1] += value;
+    if (j < n && ws->col_scratch[j] > 0) {
+      (*coefs)[ws->col_scratch[j] - 1] += value;
       return;
     }
     cols->push_back(j);
     coefs->push_back(value);
-    if (j < n) ws->col_list[j] = static_cast<int>(cols->size());
+    if (j < n) ws->col_scratch[j] = static_cast<int>(cols->size());
   }
 };
 
@@ -173,7 +173,7 @@ int write_cut(MipBnbContext *ctx, SeparationWorkspace *ws, const FlowSet &set, d
   for (size_t p = 0; p < cut_cols->size(); ++p) {
     const int j = (*cut_cols)[p];
     if (j >= n) continue;
-    ws->col_list[j] = 0;
+    ws->col_scratch[j] = 0;
     if (ws->lower[j] < 0) rhs += (*cut_coefs)[p] * ws->lower[j];
     if (flow_is_binary(ctx, ws, j)) ws->vub_link[j] = 0;
   }

@@ -37,7 +37,7 @@ int divbandb_flow_merge_plus(FlowSet *set, double *sigma, double *rhs);
 
 // Classifies and lifts the covered flow set with cut tolerance eps, and writes the inequality
 // (structural columns, slack entries n + r in the signed reading, binaries; merged by column
-// through ws->col_list, which is left zeroed) into cut_cols, cut_coefs and *cut_rhs. Every
+// through ws->col_scratch, zero on entry and left so) into cut_cols, cut_coefs and *cut_rhs. Every
 // binary column of the cut gets vub_link 0 in the workspace. Returns the number of entries, 0
 // when the lifting's breakpoints give no cut.
 int divbandb_flow_lift_cover(MipBnbContext *ctx, SeparationWorkspace *ws, FlowSet *set, double eps,

@@ -228,7 +228,7 @@ bool choose_cover(MipBnbContext *ctx, const FlosPoint &pt, const FlosFlowSet &se
   return t <= kMaxKnapsackFlows && knapsack_cover(ctx, set, cw, target, in_cover);
 }
 
-// The cut of the coefficient routine, merged by column through ws->col_list (position + 1).
+// The cut of the coefficient routine, merged by column through ws->col_scratch (position + 1).
 struct FlosCut {
   SeparationWorkspace *ws;
   int n;
@@ -236,17 +236,17 @@ struct FlosCut {
   std::vector<double> *coefs;
 
   void add(int j, double value) {
-    if (j < n && ws->col_list[j] > 0) {
-      (*coefs)[ws->col_list[j] - 1] += value;
+    if (j < n && ws->col_scratch[j] > 0) {
+      (*coefs)[ws->col_scratch[j] - 1] += value;
       return;
     }
     cols->push_back(j);
     coefs->push_back(value);
-    if (j < n) ws->col_list[j] = static_cast<int>(cols->size());
+    if (j < n) ws->col_scratch[j] = static_cast<int>(cols->size());
   }
   void clear_marks() {
     for (int j : *cols)
-      if (j < n) ws->col_list[j] = 0;
+      if (j < n) ws->col_scratch[j] = 0;
   }
 };
 

@@ -350,7 +350,7 @@ int divbandb_flow_cover_exchange(FlowSet *set, double eps) {
 
 void divbandb_flow_cover_shared_swap(SeparationWorkspace *ws, FlowSet *set) {
   const double e = set->e_tol;
-  // The binaries of the cover's flows in order of first meeting (ws->col_list: position + 1),
+  // The binaries of the cover's flows in order of first meeting (ws->col_scratch: position + 1),
   // with the number of cover flows each carries, their capacity and the first of them.
   std::vector<int> binaries, first, counts;
   std::vector<double> sums;
@@ -359,12 +359,12 @@ void divbandb_flow_cover_shared_swap(SeparationWorkspace *ws, FlowSet *set) {
     const FlowItem &it = set->items[k];
     const int b = own_binary(it);
     if (it.type != 1 || !it.z || b < 0) continue;
-    if (ws->col_list[b] == 0) {
+    if (ws->col_scratch[b] == 0) {
       binaries.push_back(b), first.push_back(k), counts.push_back(0), sums.push_back(0);
-      ws->col_list[b] = static_cast<int>(binaries.size());
+      ws->col_scratch[b] = static_cast<int>(binaries.size());
     }
-    ++counts[ws->col_list[b] - 1];
-    sums[ws->col_list[b] - 1] += it.u;
+    ++counts[ws->col_scratch[b] - 1];
+    sums[ws->col_scratch[b] - 1] += it.u;
   }
   double f = set->lambda;
   bool swapped = false;
@@ -379,8 +379,8 @@ void divbandb_flow_cover_shared_swap(SeparationWorkspace *ws, FlowSet *set) {
     for (int k = 0; k < static_cast<int>(set->items.size()) && in < 0; ++k) {
       const FlowItem &m = set->items[k];
       const int b = own_binary(m);
-      if (m.type != 1 || m.z || b < 0 || ws->col_list[b] == 0) continue;
-      const double o = sums[ws->col_list[b] - 1];
+      if (m.type != 1 || m.z || b < 0 || ws->col_scratch[b] == 0) continue;
+      const double o = sums[ws->col_scratch[b] - 1];
       const double room = f <= o ? m.u : m.u - f + o;
       if (f <= m.u + o && f - a.u + m.u > e && a.u >= m.u &&
           std::max(a.u - f, 0.0) * (1 - a.y) + a.v < (1 - m.y) * room + m.v)
@@ -393,7 +393,7 @@ void divbandb_flow_cover_shared_swap(SeparationWorkspace *ws, FlowSet *set) {
     f += set->items[in].u - set->items[ia].u;
     swapped = true;
   }
-  for (int b : binaries) ws->col_list[b] = 0;
+  for (int b : binaries) ws->col_scratch[b] = 0;
   if (swapped) set->lambda = f;
 }
 

@@ -64,7 +64,7 @@ int divbandb_lifted_flow_cover(MipBnbContext *ctx, SeparationWorkspace *ws, cons
 int divbandb_flow_cover_exchange(FlowSet *set, double eps);
 
 // The swap of a cover flow that alone carries its binary for a flow outside the cover on a
-// binary that already carries cover flows. ws->col_list is scratch (left zeroed).
+// binary that already carries cover flows. ws->col_scratch is scratch (zero on entry, left so).
 void divbandb_flow_cover_shared_swap(SeparationWorkspace *ws, FlowSet *set);
 
 // The entry: the row sum coefs[k] v_cols[k] <= rhs (direction -1: >= rhs) over columns and raw

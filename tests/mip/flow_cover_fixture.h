@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -99,6 +100,8 @@ struct FlowCutCall {
     upper = lp.upper;
     ws.lower = lower.data();
     ws.upper = upper.data();
+    const std::vector<double> residual = mip.residual_rhs();
+    std::copy(residual.begin(), residual.end(), ws.row_rhs);
     relink();
     cand.cols = cand_cols.data();
     cand.coefs = cand_coefs.data();
