@@ -48,6 +48,7 @@ struct Substitution {
   int *positions;
   int written = 0;
   int forced = 0;
+  bool row_link_failed = false;  // a column defined by a row could not be substituted
 
   bool fixed(int j) const { return ws->lower[j] == ws->upper[j]; }
   bool integer(int j) const { return bnb_int_index(ctx, j) >= 0; }
@@ -159,6 +160,41 @@ struct Substitution {
     return cost(lit.column) > 0 && column_entries(lit.column) == 1;
   }
 
+  // Column j's bound on its coefficient's side given by row r, N x_j + h x_k (sense) R with R
+  // the residual right-hand side: c x_j is replaced by c (R - h x_k) / N where the row implies
+  // that side (an equation, or the inequality that bounds x_j from that side). A row in which j
+  // is the only unfixed column leaves j in the cut row; any other row fails the substitution.
+  void row_link(int j, double c, int r) {
+    const SparseMatrix *rm = ctx->lpdata.row_matrix;
+    if (!rm || r < 0 || r >= ctx->lpdata.row_count) {
+      row_link_failed = true;
+      return;
+    }
+    double own = 0, other_coef = 0;
+    int other = -1, others = 0;
+    for (int p = rm->start[r]; p < rm->start[r + 1]; ++p) {
+      const int k = lmatrix_plain_index(rm->index[p]);
+      if (fixed(k)) continue;
+      if (k == j) {
+        own = rm->value[p];
+      } else {
+        other = k, other_coef = rm->value[p];
+        ++others;
+      }
+    }
+    if (own != 0 && others == 0) return emit(j, c);
+    const int sense = ctx->lpdata.row_sense[r];
+    const double side = own != 0 ? s * c / own : 0;
+    const bool implied = sense == kSenseEqual || (sense == kSenseGreater && side > 0) ||
+                         (sense == kSenseLess && side < 0);
+    if (own == 0 || others != 1 || !implied) {
+      row_link_failed = true;
+      return;
+    }
+    rhs -= c * ws->row_rhs[r] / own;
+    emit(other, -c * other_coef / own);
+  }
+
   void rewrite(int j, double c) {
     const double a = s * c;
     if (j >= n) return emit(j, c);
@@ -168,6 +204,8 @@ struct Substitution {
       return simple_bound(j, c);
     }
     if (policy.fixed_charge && fixed_charge(j, c)) return;
+    if (a > 0 && ws->vlb_link[j] < 0) return row_link(j, c, ~ws->vlb_link[j]);
+    if (a < 0 && ws->vub_link[j] < 0) return row_link(j, c, ~ws->vub_link[j]);
     if (a > 0 && ws->vlb_link[j] != 0) {
       if (!variable_lower_bound(j, c)) simple_bound(j, c);
       return;
@@ -265,6 +303,11 @@ int substitute(MipBnbContext *ctx, SeparationWorkspace *ws, int *count, int dire
   }
   for (int k = 0; k < *count; ++k) sub.rewrite(cols[k], coefs[k]);
   *count = compact_row(ctx, ws, sub.n, sub.written, cols, coefs);
+  if (sub.row_link_failed) {
+    *count = 0;
+    *rhs = 0;
+    return kBoundsUnusableLess;
+  }
   *rhs = sub.rhs;
   if (policy.need_forced && sub.forced == 0) {
     *count = 0;

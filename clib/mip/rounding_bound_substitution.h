@@ -19,8 +19,11 @@ constexpr int kBoundsUnusableGreater = 3;  // ... read as >=
 // Both rewrite the row sum coefs[k] x_cols[k] <= *rhs (direction -1: >= *rhs) in place. Entries
 // with cols[k] >= n are slacks and stay. Fixed columns are dropped (the caller's right-hand side
 // holds their terms). Variable bounds come from ws->vlb_link and ws->vub_link (a 1-based binary
-// column, or n + k + 1 for the complement of column k; row links are not followed): x >=
-// vlb_coef y, and x <= u y (u the column's upper bound, or vub_coef with kColMarkScaledBound).
+// column, or n + k + 1 for the complement of column k): x >= vlb_coef y, and x <= u y (u the
+// column's upper bound, or vub_coef with kColMarkScaledBound). A link ~r on the coefficient's
+// side names the row r, N x + h x_k (sense) R over its unfixed columns (R from ws->row_rhs), that
+// bounds x from that side: c x becomes c (R - h x_k) / N where the row implies that bound; a row
+// with x its only unfixed column leaves x in the row.
 // A bound, simple or variable, is used where x lies at it within d = max(bound_round_tol,
 // 1e-5) (at M y for a variable bound, y the binary's value at x). `positions` is one int per
 // column (written); ws->col_scratch is zero on entry and left so. Columns that meet twice are
@@ -28,6 +31,8 @@ constexpr int kBoundsUnusableGreater = 3;  // ... read as >=
 //  - kBoundsUnusableLess / Greater, row untouched: a continuous column without variable bounds
 //    has no finite bound (below 1e8 in magnitude) on its coefficient's side, a variable bound
 //    on that side lacks its coefficient, or only such simple continuous columns are unfixed;
+//  - kBoundsUnusableLess with the row emptied (*count 0, *rhs 0): a row link names a row that
+//    is not of two unfixed columns or does not bound the column from the needed side;
 //  - kBoundsNoRow: the row has no continuous and no fixed column, or (without slack entries) x
 //    violates it by more than d, or the routine's forcing round forced nothing (then *count is
 //    0).

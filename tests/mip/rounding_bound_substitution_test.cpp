@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -267,6 +268,71 @@ TEST(RoundingBoundSubstitution, FixedChargeColumnIsDropped) {
   EXPECT_EQ(f.run(kType2, 1, &row, x), 0);
   EXPECT_EQ(row.cols, std::vector<int>({kZ}));
   EXPECT_DOUBLE_EQ(row.rhs, 4);
+}
+
+// Row links: x0 C [0, 10], z I [0, 5], w C [0, 10], f C fixed at 1; rows x0 - 2 z >= 1
+// (x0 >= 2 z + 1), x0 + w <= 8 (x0 <= 8 - w), x0 + f >= 2 (x0 alone), x0 + z + w <= 20 (three
+// unfixed columns). A link on the coefficient's side substitutes the row where it bounds x0 from
+// that side; every rewritten row holds at every feasible point.
+TEST(RoundingBoundSubstitution, RowLinksSubstituteTheirRow) {
+  enum { kRx, kRz, kRw, kRf, kRowCols };
+  const DenseLp lp{{{1, -2, 0, 0}, {1, 0, 1, 0}, {1, 0, 0, 1}, {1, 1, 1, 0}},
+                   "GLGL",
+                   {1, 8, 2, 20},
+                   {0, 0, 0, 0},
+                   {0, 0, 0, 1},
+                   {10, 5, 10, 1},
+                   1,
+                   "CICC"};
+  const struct {
+    const char *name;
+    int lower_row, upper_row;  // the rows of x0's links, -1 none
+    Row row;
+    int want_rc;
+    Row want;
+  } cases[] = {
+      // 3 x0 + z <= 20 with x0 >= 2 z + 1: 7 z <= 17.
+      {"lower bound by its row", 0, -1, {{kRx, kRz}, {3, 1}, 20}, 0, {{kRz}, {7}, 17}},
+      // -x0 + z <= 3 with x0 <= 8 - w: z + w <= 11.
+      {"upper bound by its row", -1, 1, {{kRx, kRz}, {-1, 1}, 3}, 0, {{kRw, kRz}, {1, 1}, 11}},
+      {"row on the other side", 1, -1, {{kRx, kRz}, {3, 1}, 20}, kBoundsUnusableLess, {{}, {}, 0}},
+      {"row of three columns", 3, -1, {{kRx, kRz}, {3, 1}, 20}, kBoundsUnusableLess, {{}, {}, 0}},
+      {"column alone in its row", 2, -1, {{kRx, kRz}, {3, 1}, 20}, 0, {{kRx, kRz}, {3, 1}, 20}},
+  };
+  for (const auto &c : cases) {
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0);
+    SeparationWorkspace ws;
+    ASSERT_EQ(divbandb_sepwork_init(&ws, &mip.ctx, 0), 1);
+    const std::vector<double> residual = mip.residual_rhs();
+    std::copy(residual.begin(), residual.end(), ws.row_rhs);
+    if (c.lower_row >= 0) ws.vlb_link[kRx] = ~c.lower_row;
+    if (c.upper_row >= 0) ws.vub_link[kRx] = ~c.upper_row;
+    Row row = c.row;
+    int count = static_cast<int>(row.cols.size());
+    std::vector<int> positions(kRowCols);
+    const std::vector<double> x = {4, 1.5, 2, 1};
+    const int rc = divbandb_substitute_finite_bounds(&mip.ctx, &ws, &count, 1, row.cols.data(),
+                                                     row.coefs.data(), &row.rhs, x.data(),
+                                                     positions.data(), 0);
+    row.cols.resize(count);
+    row.coefs.resize(count);
+    EXPECT_EQ(rc, c.want_rc) << c.name;
+    EXPECT_EQ(row.cols, c.want.cols) << c.name;
+    EXPECT_EQ(row.coefs, c.want.coefs) << c.name;
+    EXPECT_DOUBLE_EQ(row.rhs, c.want.rhs) << c.name;
+    if (rc == 0) {
+      DenseLp with_row = lp;
+      std::vector<double> given(kRowCols, 0);
+      for (size_t k = 0; k < c.row.cols.size(); ++k) given[c.row.cols[k]] = c.row.coefs[k];
+      with_row.a.push_back(given);
+      with_row.types += "L";
+      with_row.rhs.push_back(c.row.rhs);
+      const OracleCut rewritten{row.cols, row.coefs, 'L', row.rhs};
+      EXPECT_TRUE(oracle_check_cut(with_row, rewritten, lp.lower, lp.upper).valid) << c.name;
+    }
+    divbandb_sepwork_free(&ws);
+  }
 }
 
 // Random rows over the model: every row a routine rewrites holds at every feasible point.
