@@ -22,6 +22,9 @@ struct RowVarLists {
   std::vector<int32_t> map;        // per variable: its position in the current row, or -1
   std::vector<int32_t> list;       // per position of the current row: its variable
   int32_t count = 0;               // positions of the current row
+  // The code range a caller gave the current list for (range_begin -1: none), which a pass over
+  // that range takes as it is.
+  int32_t range_program = -1, range_begin = -1, range_end = -1;
 };
 
 // Per row, its linear coefficients in the model's data: nodes 1..N stand for the objective
@@ -63,12 +66,13 @@ struct SecondOrderStack {
 // at 0, then the constraints): entries (rows, cols) with rows >= cols, and the curved pieces of
 // the rows. Piece k belongs to pattern row piece_row[k], computes the words [piece_begin[k],
 // piece_end[k]) of its program (piece_begin -1: the whole row), enters the row with factor
-// piece_weight[k] and has its pairs of variables [pair_start[k], pair_start[k + 1]) with the
-// entry each adds into.
+// piece_weight[k], uses the variables [var_start[k], var_start[k + 1]) of vars (ascending) and
+// has its pairs of variables [pair_start[k], pair_start[k + 1]) with the entry each adds into.
 struct LagrangianPattern {
   std::vector<int32_t> rows, cols;
   std::vector<int32_t> piece_row, piece_begin, piece_end;
   std::vector<double> piece_weight;
+  std::vector<int32_t> var_start, vars;
   std::vector<int32_t> pair_start;
   std::vector<std::pair<int32_t, int32_t>> pairs;
   std::vector<int32_t> entry;
@@ -79,6 +83,10 @@ struct LagrangianPattern {
 struct RowDerivBlock {
   std::vector<double> data;
   std::vector<double> gradient;
+  // The tape gradient's scratch over all variables, zero between calls, and the variables the
+  // last sweep reached.
+  std::vector<double> tape_gradient;
+  std::vector<int32_t> tape_touched;
   int64_t writes = 0;
   int32_t hessian_program = -1;
   int32_t hessian_row = -1;

@@ -2112,12 +2112,16 @@ int decode_kind(Frame *f, int mode, int extra, const double *point, const double
 }
 
 // The row variable list of a second-order call, rebuilt when the call names another row than
-// the list held. A code range is never taken as held: its key would be the objective's.
+// the list held. A code range is taken as held only when its list was given for it
+// (devhescal_set_range_varlist); its key would be the objective's.
 int select_row_variables(Frame *f, int row, int start, int end, int32_t *n) {
   NlpCode *c = f->code;
   RowVarLists &lists = devhescal_row_lists(c);
   const int32_t key = row < 0 ? kRowListKeyNone : (f->program == 0 ? 0 : row + 1);
-  if (key != kRowListKeyNone && key == c->row_list_key) {
+  const bool given = row < 0 && c->row_list_key == kRowListKeyNone && lists.range_begin >= 0 &&
+                     lists.range_program == f->program && lists.range_begin == start &&
+                     lists.range_end == end;
+  if (given || (key != kRowListKeyNone && key == c->row_list_key)) {
     *n = lists.count;
     return 0;
   }
@@ -2150,17 +2154,25 @@ int second_order_setup(Frame *f, int row, int start, int end, bool *done) {
   return 0;
 }
 
-// The dense gradient of a tape pass. A row whose result is a lone variable recorded nothing.
-int tape_result(Frame *f, double *grad_out) {
+// The dense gradient of a tape pass, or with `touched` the gradient added into grad_out (see
+// executenlp_row_gradient_add). A row whose result is a lone variable recorded nothing.
+int tape_result(Frame *f, double *grad_out, std::vector<int32_t> *touched) {
   NlpCode *c = f->code;
   const int32_t root = f->quad[0];
   if (root >= 0) {
-    std::fill(grad_out, grad_out + c->vars.count, 0.0);
-    grad_out[root] = 1.0;
+    if (touched) {
+      touched->push_back(root);
+      grad_out[root] += 1.0;
+    } else {
+      std::fill(grad_out, grad_out + c->vars.count, 0.0);
+      grad_out[root] = 1.0;
+    }
     return 0;
   }
   const double value = f->val[0];
-  const int rc = devhescal_tape_gradient(c, root == kTapeComputed ? f->tape_pos : -1, grad_out);
+  const int32_t end = root == kTapeComputed ? f->tape_pos : -1;
+  const int rc = touched ? devhescal_tape_gradient_add(c, end, grad_out, touched)
+                         : devhescal_tape_gradient(c, end, grad_out);
   f->bind();
   f->val[0] = value;
   return rc;
@@ -2168,7 +2180,8 @@ int tape_result(Frame *f, double *grad_out) {
 
 int run_checked(SolverModel *model, int mode, int program, int row, int extra, int start, int end,
                 const double *point, const double *lower, const double *upper, double *value_out,
-                double *grad_out, double *lower_out, double *upper_out) {
+                double *grad_out, double *lower_out, double *upper_out,
+                std::vector<int32_t> *touched = nullptr) {
   const InstructionList *list = nullptr;
   int32_t begin = 0, stop = 0;
   ZK_CALL(select_range(model, program, row, start, end, &list, &begin, &stop));
@@ -2211,7 +2224,7 @@ int run_checked(SolverModel *model, int mode, int program, int row, int extra, i
                      : (f.nonlinear_seen || f.quadratic_ok ? kRowKindNonlinear : kRowKindLinear);
   }
   if (f.kind == kTape) {
-    const int sweep = tape_result(&f, grad_out);
+    const int sweep = tape_result(&f, grad_out, touched);
     if (sweep && sweep != 11) return sweep;
     if (sweep) rc = sweep;
   }
@@ -2248,6 +2261,16 @@ int executenlp_run(SolverModel *model, int mode, int program, int row, int extra
   try {
     return run_checked(model, mode, program, row, extra, start, end, point, lower, upper, value_out,
                        grad_out, lower_out, upper_out);
+  } catch (const std::bad_alloc &) {
+    return ZKERR_OUT_OF_MEMORY;
+  }
+}
+
+int executenlp_row_gradient_add(SolverModel *model, int program, int row, const double *point,
+                                double *grad, std::vector<int32_t> *touched) {
+  try {
+    return run_checked(model, -2, program, row, 0, 0, 0, point, nullptr, nullptr, nullptr, grad,
+                       nullptr, nullptr, touched);
   } catch (const std::bad_alloc &) {
     return ZKERR_OUT_OF_MEMORY;
   }

@@ -7,6 +7,7 @@
 #define NLP_EXECUTE_INSTRUCT_H
 
 #include <cstdint>
+#include <vector>
 
 struct SolverModel;
 
@@ -17,5 +18,11 @@ void executenlp_note_opcode(SolverModel *model, int32_t opcode);
 int executenlp_run(SolverModel *model, int mode, int program, int row, int extra, int start,
                    int end, const double *point, const double *lower, const double *upper,
                    double *value_out, double *grad_out, double *lower_out, double *upper_out);
+
+// The tape's gradient of one row (mode -2) added into `grad`, which the caller keeps zero: only
+// the entries of the variables the row reaches are written, each appended to `touched`, and the
+// caller clears them again. Codes as executenlp_run.
+int executenlp_row_gradient_add(SolverModel *model, int program, int row, const double *point,
+                                double *grad, std::vector<int32_t> *touched);
 
 #endif

@@ -65,6 +65,11 @@ int devhescal_tape_record_many(NlpCode *code, int32_t slot, int32_t count, const
 // stack of operands still to visit with their multipliers.
 int devhescal_tape_gradient(NlpCode *code, int32_t end, double *grad) {
   std::fill(grad, grad + code->vars.count, 0.0);
+  return devhescal_tape_gradient_add(code, end, grad, nullptr);
+}
+
+int devhescal_tape_gradient_add(NlpCode *code, int32_t end, double *grad,
+                                std::vector<int32_t> *touched) {
   if (end < 0) return 0;
   int rc = 0;
   int32_t cursor = end, pending = 0, node = kTapeComputed;
@@ -85,7 +90,10 @@ int devhescal_tape_gradient(NlpCode *code, int32_t end, double *grad) {
       cursor = base;
       continue;
     }
-    if (node >= 0) grad[node] += w;
+    if (node >= 0) {
+      grad[node] += w;
+      if (touched) touched->push_back(node);
+    }
     if (pending == 0) break;
     --pending;
     w = code->value_stack.data[pending];

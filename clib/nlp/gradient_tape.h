@@ -11,6 +11,7 @@
 #define NLP_GRADIENT_TAPE_H
 
 #include <cstdint>
+#include <vector>
 
 struct NlpCode;
 struct DoubleStack;
@@ -40,5 +41,11 @@ int devhescal_tape_record_many(NlpCode *code, int32_t slot, int32_t count, const
 // Uses value_stack and quad_head as its pending stack: slot values and nodes are lost. Returns
 // 0, 11 when a multiplier became infinite or NaN (the gradient is still complete), or 2001.
 int devhescal_tape_gradient(NlpCode *code, int32_t end, double *grad);
+
+// The same sweep added into grad without clearing it: only the entries of the variables the
+// tape reaches change, and each is appended to `touched` (once per time it is reached), so that
+// a caller that keeps grad zero pays for the row, not for every variable of the code.
+int devhescal_tape_gradient_add(NlpCode *code, int32_t end, double *grad,
+                                std::vector<int32_t> *touched);
 
 #endif

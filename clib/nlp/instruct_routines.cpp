@@ -36,6 +36,24 @@ int dense_gradient(SolverModel *model, int mode, int program, int r, const doubl
                         nullptr, dense->data(), nullptr, nullptr);
 }
 
+// The tape's gradient at vars: the sweep adds into the block's zero scratch only the entries of
+// the variables the row reaches, which are gathered and cleared again, so a row costs its own
+// size whatever the number of variables. Returns 1 when the evaluation failed.
+int tape_gradient(SolverModel *model, int program, int r, const double *x, int count,
+                  const int *vars, double *values) {
+  RowDerivBlock &block = devhescal_row_block(model->nlp_code);
+  std::vector<double> &scratch = block.tape_gradient;
+  if (scratch.size() < static_cast<size_t>(model->nlp_code->vars.count))
+    scratch.resize(static_cast<size_t>(model->nlp_code->vars.count), 0.0);
+  block.tape_touched.clear();
+  const int rc =
+      executenlp_row_gradient_add(model, program, r, x, scratch.data(), &block.tape_touched);
+  for (int k = 0; k < count; ++k) values[k] = scratch[vars[k]];
+  for (int32_t j : block.tape_touched) scratch[j] = 0.0;
+  if (rc && rc != 11) return 1;
+  return rc != 0;
+}
+
 // Returns the number of evaluations that failed.
 int gradient(SolverModel *model, int row, const double *x, int count, const int *vars,
              double *values) {
@@ -49,8 +67,9 @@ int gradient(SolverModel *model, int row, const double *x, int count, const int 
                                &values[k], nullptr, nullptr) != 0;
     return failed;
   }
+  if (level == 2) return tape_gradient(model, program, r, x, count, vars, values);
   std::vector<double> &dense = devhescal_row_block(model->nlp_code).gradient;
-  const int rc = dense_gradient(model, level == 2 ? -2 : 4, program, r, x, &dense);
+  const int rc = dense_gradient(model, 4, program, r, x, &dense);
   if (rc && rc != 11) return 1;
   for (int k = 0; k < count; ++k) values[k] = dense[vars[k]];
   return rc != 0;

@@ -13,6 +13,7 @@
 #include "nlp/derivative_records.h"
 #include "nlp/execute_instruct.h"
 #include "nlp/instruct_routines.h"
+#include "nlp/row_structure.h"
 #include "nlp/structure_pass.h"
 #include "zunka.h"
 
@@ -60,6 +61,18 @@ int split_row(StructurePass *pass, int program, const InstructionList *list, Row
   return 0;
 }
 
+// The variables of a piece's pairs, each once and ascending: every variable the piece uses
+// nonlinearly, as each is coupled with itself or another.
+void add_piece_vars(const std::vector<std::pair<int32_t, int32_t>> &pairs, LagrangianPattern *p) {
+  const size_t begin = p->vars.size();
+  for (const std::pair<int32_t, int32_t> &pair : pairs)
+    p->vars.insert(p->vars.end(), {pair.first, pair.second});
+  std::sort(p->vars.begin() + static_cast<std::ptrdiff_t>(begin), p->vars.end());
+  p->vars.erase(std::unique(p->vars.begin() + static_cast<std::ptrdiff_t>(begin), p->vars.end()),
+                p->vars.end());
+  p->var_start.push_back(static_cast<int32_t>(p->vars.size()));
+}
+
 int build_pattern(NlpCode *c, LagrangianPattern *p) {
   StructurePass pass(c, false);
   pass.record_hessian_pattern();
@@ -68,6 +81,7 @@ int build_pattern(NlpCode *c, LagrangianPattern *p) {
   std::map<std::pair<int32_t, int32_t>, int32_t> entry_of;
   *p = LagrangianPattern{};
   p->pair_start.assign(1, 0);
+  p->var_start.assign(1, 0);
   for (int32_t i = 0; i < pattern_rows(c); ++i) {
     int program = 0, r = 0;
     program_row(c, i, &program, &r);
@@ -91,6 +105,7 @@ int build_pattern(NlpCode *c, LagrangianPattern *p) {
       p->piece_end.push_back(pieces.ranges[k].end);
       p->piece_weight.push_back(pieces.ranges[k].weight);
       p->pair_start.push_back(static_cast<int32_t>(p->pairs.size()));
+      add_piece_vars(pieces.pairs[k], p);
     }
   }
   return 0;
@@ -101,8 +116,30 @@ int piece_second_order(SolverModel *model, const LagrangianPattern &p, size_t k,
   int program = 0, r = 0;
   program_row(model->nlp_code, p.piece_row[k], &program, &r);
   if (p.piece_begin[k] < 0) return executenlp_row_second_order(model, program, r, x);
+  devhescal_set_range_varlist(model->nlp_code, program, p.piece_begin[k], p.piece_end[k],
+                              p.vars.data() + p.var_start[k], p.var_start[k + 1] - p.var_start[k]);
   return executenlp_run(model, 4, program, -1, 2, p.piece_begin[k], p.piece_end[k], x, nullptr,
                         nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+int add_lagrangian_values(SolverModel *model, const double *x, const double *u, double *values) {
+  NlpCode *c = model->nlp_code;
+  const LagrangianPattern &p = c->row_deriv->lagrangian;
+  const int32_t objectives = c->lists[0]->num_rows;
+  for (size_t k = 0; k < p.piece_row.size(); ++k) {
+    const int32_t i = p.piece_row[k];
+    const double w = u[i < objectives ? 0 : i - objectives + 1] * p.piece_weight[k];
+    if (p.pair_start[k] == p.pair_start[k + 1] || w == 0.0) continue;
+    ZK_CALL(piece_second_order(model, p, k, x));
+    const RowVarLists &lists = *c->row_var_lists;
+    const double *block = c->row_deriv->data.data();
+    for (int32_t e = p.pair_start[k]; e < p.pair_start[k + 1]; ++e) {
+      const int32_t a = lists.map[p.pairs[e].first], b = lists.map[p.pairs[e].second];
+      if (a < 0 || b < 0) continue;
+      values[p.entry[e]] += w * block[deriv_second(lists.count, std::max(a, b), std::min(a, b))];
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -133,21 +170,9 @@ void executenlp_lagrangian_entries(const SolverModel *model, int *rows, int *col
 
 int executenlp_lagrangian_values(SolverModel *model, const double *x, const double *u,
                                  double *values) {
-  NlpCode *c = model->nlp_code;
-  const LagrangianPattern &p = c->row_deriv->lagrangian;
-  const int32_t objectives = c->lists[0]->num_rows;
-  for (size_t k = 0; k < p.piece_row.size(); ++k) {
-    const int32_t i = p.piece_row[k];
-    const double w = u[i < objectives ? 0 : i - objectives + 1] * p.piece_weight[k];
-    if (p.pair_start[k] == p.pair_start[k + 1] || w == 0.0) continue;
-    ZK_CALL(piece_second_order(model, p, k, x));
-    const RowVarLists &lists = *c->row_var_lists;
-    const double *block = c->row_deriv->data.data();
-    for (int32_t e = p.pair_start[k]; e < p.pair_start[k + 1]; ++e) {
-      const int32_t a = lists.map[p.pairs[e].first], b = lists.map[p.pairs[e].second];
-      if (a < 0 || b < 0) continue;
-      values[p.entry[e]] += w * block[deriv_second(lists.count, std::max(a, b), std::min(a, b))];
-    }
+  try {
+    return add_lagrangian_values(model, x, u, values);
+  } catch (const std::bad_alloc &) {
+    return ZKERR_OUT_OF_MEMORY;
   }
-  return 0;
 }

@@ -123,6 +123,7 @@ int devhescal_build_row_varlists(SolverModel *model) {
   lists.map.assign(static_cast<size_t>(n), -1);
   lists.list.assign(static_cast<size_t>(n), 0);
   lists.count = 0;
+  lists.range_begin = -1;
   c->row_list_key = kRowListKeyNone;
   for (int32_t v = 0; v < n && c->obj_nl_mark; ++v)
     if (c->obj_nl_mark[v] == 1) lists.vars.push_back(v);
@@ -172,6 +173,7 @@ int devhescal_row_varlist(SolverModel *model, int row, int program, int start, i
   NlpCode *c = model->nlp_code;
   RowVarLists &lists = devhescal_row_lists(c);
   lists.map.resize(static_cast<size_t>(c->vars.count), -1);
+  lists.range_begin = -1;
   if (row == -1) {
     ZK_CALL(range_varlist(model, program, start, end, point, &lists));
   } else {
@@ -187,6 +189,20 @@ int devhescal_row_varlist(SolverModel *model, int row, int program, int start, i
   for (int32_t p = 0; p < lists.count; ++p) lists.map[lists.list[p]] = p;
   *n = lists.count;
   return 0;
+}
+
+void devhescal_set_range_varlist(NlpCode *code, int program, int start, int end,
+                                 const int32_t *vars, int32_t count) {
+  RowVarLists &lists = devhescal_row_lists(code);
+  lists.map.resize(static_cast<size_t>(code->vars.count), -1);
+  for (int32_t p = 0; p < lists.count; ++p) lists.map[lists.list[p]] = -1;
+  code->row_list_key = kRowListKeyNone;
+  lists.list.assign(vars, vars + count);
+  lists.count = count;
+  for (int32_t p = 0; p < count; ++p) lists.map[vars[p]] = p;
+  lists.range_program = program;
+  lists.range_begin = start;
+  lists.range_end = end;
 }
 
 int devhescal_row_quadratic(SolverModel *model, int row, int program, int64_t fill_len,

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+struct NlpCode;
 struct SolverModel;
 
 // One term coef * x[first] * x[second] of a row's quadratic form; index -1 stands for the
@@ -40,6 +41,13 @@ int devhescal_build_linear_lists(SolverModel *model);
 // 0, 2001, 2015 (a row outside the constraint rows) or the structure pass's code.
 int devhescal_row_varlist(SolverModel *model, int row, int program, int start, int end,
                           const double *point, int *n);
+
+// Makes `vars` (count of them, each once) the current row variable list for the code words
+// [start, end) of the program, which the caller knows to be every variable the range uses
+// nonlinearly: a second-order pass over that range then takes the list without a structure
+// pass of its own. May throw std::bad_alloc.
+void devhescal_set_range_varlist(NlpCode *code, int program, int start, int end,
+                                 const int32_t *vars, int32_t count);
 
 // Tests whether a row is exactly quadratic and caches its constant Hessian over the current row
 // variable list (built for this row by the caller). A row of kind 1 is examined once by a

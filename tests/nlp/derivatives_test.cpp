@@ -825,6 +825,27 @@ TEST_F(DerivativesTest, GradientsOfThePassAgreeWithTheTapeAfterAnAppend) {
   }
 }
 
+// The gradient routine at the tape's level, asked for every variable of one row after another:
+// each row gets its own derivatives and 0 for the variables it does not use, whatever the rows
+// asked before reached.
+TEST_F(DerivativesTest, TapeGradientRoutineGivesEachRowOnlyItsOwnEntries) {
+  // Objective: x0 x1 + 3 x2; row 0: exp(x0).
+  load({VAR, 0, EP_EXP}, {VAR, 0, VAR, 1, EP_MULTIPLY, NUM, 1, VAR, 2, EP_MULTIPLY, EP_PLUS});
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTODERIV, 2), 0);
+  const Point x = {0.5, 2, 3};
+  const int vars[kVars] = {0, 1, 2};
+  const std::vector<std::pair<int, std::vector<double>>> turns = {
+      {-1, {2, 0.5, 3}}, {0, {std::exp(0.5), 0, 0}}, {-1, {2, 0.5, 3}}, {0, {std::exp(0.5), 0, 0}}};
+  for (const auto &[row, expected] : turns) {
+    SCOPED_TRACE(row);
+    std::vector<double> g(kVars, -1.0);
+    ASSERT_EQ(
+        loadnlp_gradcalc(model, nullptr, row, x.data(), nullptr, nullptr, 0, kVars, vars, g.data()),
+        0);
+    for (int j = 0; j < kVars; ++j) EXPECT_DOUBLE_EQ(g[j], expected[j]) << j;
+  }
+}
+
 // Third derivatives over 600 row variables would take 36 million doubles per record: the pass
 // refuses them instead of overflowing its sizes; the gradient of the same row is fine.
 TEST_F(DerivativesTest, RecordsTooLargeForOnePassAreRefused) {
