@@ -1,15 +1,19 @@
 // Models solved by the library's local nonlinear solver (loaded as instruction lists, first
 // derivatives by the gradient tape (ZK_IPARAM_NLP_AUTODERIV 2), exact second derivatives by the
 // library's Hessian routine (ZK_IPARAM_NLP_AUTOHESS 1), one start (ZK_IPARAM_NLP_MAXLOCALSEARCH
-// 1)) and by standalone Ipopt with hand-written exact derivatives of the same model, one after the
-// other in the same run. Reported per model: iterations to the optimum, total time and time per
-// iteration of each, and the ratio of the times per iteration (goal: at most 1.2, with iteration
-// counts within 10 %).
+// 1), without the start-point procedure (ZK_IPARAM_NLP_USE_ZUNKA_CRASH 0), which would move the
+// start Ipopt gets and whose coordinate search evaluates every row per try) and by standalone Ipopt
+// with hand-written exact derivatives of the same model, one after the other in the same run.
+// Reported per model: iterations to the optimum, total time and time per iteration of each, and the
+// ratio of the times per iteration (goal: at most 1.2, with iteration counts within 10 %).
 //
 // The models (n variables):
 //   sum       min sum_i x_i^4 + x_i^2 - c_i x_i, c_i = 1 + i mod 7: one wide row, diagonal Hessian
 //   products  min sum_i x_i^2  s.t.  x_i x_{i+1} = 1: a pair per row
-//   rosen     min sum_i 100 (x_{i+1} - x_i^2)^2 + (1 - x_i)^2: one wide row, tridiagonal Hessian
+//   rosen     min sum_{i even} 100 (x_{i+1} - x_i^2)^2 + (1 - x_i)^2 from (-1.2, 1, -1.2, ...):
+//             one wide row, a 2 x 2 Hessian block per pair (the chained form, with every i, takes
+//             Newton's method about 1.5 n iterations from any of the customary starts: 1480 on
+//             both sides at 10^3 variables)
 //   control   N = (n - 2) / 3 steps of h = 1 / N, states x_0..x_N, costs y_0..y_N, controls u_i:
 //             min y_N  s.t.  x_{i+1} - x_i - h (u_i - x_i^3) = 0,
 //                            y_{i+1} - y_i - h (x_i^2 + u_i^2) / 2 = 0,
@@ -17,8 +21,9 @@
 //   hs71, hs100  the Hock-Schittkowski problems of those numbers
 //
 // Run: build/bench/nlp_vs_ipopt [model ...] [size ...] (default every model at 10^3, 10^4 and
-// 10^5 variables). The library's solve runs first and leaves OpenBLAS single-threaded for the
-// process, so both sides factorize under the same BLAS settings.
+// 10^5 variables; `control 30002` is the control model of 10^4 steps). The library's solve runs
+// first and leaves OpenBLAS single-threaded for the process, so both sides factorize under the same
+// BLAS settings.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -193,14 +198,14 @@ class ProductChain : public Model {
 // sum_i 100 (x_{i+1} - x_i^2)^2 + (1 - x_i)^2
 class Rosenbrock : public Unconstrained {
  public:
-  explicit Rosenbrock(int n) : n_(n) {}
+  explicit Rosenbrock(int n) : n_(n - n % 2) {}
   int vars() const override { return n_; }
   void start(double *x) const override {
-    std::fill(x, x + n_, -1.2);
+    for (int i = 0; i < n_; ++i) x[i] = i % 2 == 0 ? -1.2 : 1.0;
   }
   void emit(Code *k) const override {
     k->open();
-    for (int i = 0; i + 1 < n_; ++i) {
+    for (int i = 0; i < n_; i += 2) {
       k->num(100.0), k->var(i + 1), k->var(i), k->var(i), k->op(EP_MULTIPLY), k->op(EP_MINUS);
       k->op(EP_SQR), k->op(EP_MULTIPLY);
       k->num(1.0), k->var(i), k->op(EP_MINUS), k->op(EP_SQR), k->op(EP_PLUS);
@@ -211,30 +216,29 @@ class Rosenbrock : public Unconstrained {
   }
   double f(const double *x) const override {
     double s = 0;
-    for (int i = 0; i + 1 < n_; ++i)
+    for (int i = 0; i < n_; i += 2)
       s += 100 * std::pow(x[i + 1] - x[i] * x[i], 2) + std::pow(1 - x[i], 2);
     return s;
   }
   void grad(const double *x, double *g) const override {
-    std::fill(g, g + n_, 0.0);
-    for (int i = 0; i + 1 < n_; ++i) {
+    for (int i = 0; i < n_; i += 2) {
       const double t = x[i + 1] - x[i] * x[i];
-      g[i] += -400 * x[i] * t - 2 * (1 - x[i]);
-      g[i + 1] += 200 * t;
+      g[i] = -400 * x[i] * t - 2 * (1 - x[i]);
+      g[i + 1] = 200 * t;
     }
   }
+  // Per pair: (x_i, x_i), (x_{i+1}, x_i), (x_{i+1}, x_{i+1}).
   std::vector<Entry> hess_structure() const override {
     std::vector<Entry> e;
-    for (int i = 0; i < n_; ++i) e.push_back({i, i});
-    for (int i = 0; i + 1 < n_; ++i) e.push_back({i + 1, i});
+    for (int i = 0; i < n_; i += 2)
+      e.push_back({i, i}), e.push_back({i + 1, i}), e.push_back({i + 1, i + 1});
     return e;
   }
   void hess(const double *x, double sigma, const double *, double *v) const override {
-    std::fill(v, v + 2 * n_ - 1, 0.0);
-    for (int i = 0; i + 1 < n_; ++i) {
-      v[i] += sigma * (1200 * x[i] * x[i] - 400 * x[i + 1] + 2);
-      v[i + 1] += sigma * 200;
-      v[n_ + i] = sigma * -400 * x[i];
+    for (int i = 0; i < n_; i += 2) {
+      v[3 * (i / 2)] = sigma * (1200 * x[i] * x[i] - 400 * x[i + 1] + 2);
+      v[3 * (i / 2) + 1] = sigma * -400 * x[i];
+      v[3 * (i / 2) + 2] = sigma * 200;
     }
   }
 
@@ -548,6 +552,7 @@ RunResult solve_with_library(const Model &m) {
   if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTODERIV, 2);
   if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTOHESS, 1);
   if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_NLP_MAXLOCALSEARCH, 1);
+  if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_NLP_USE_ZUNKA_CRASH, 0);
   int status = 0;
   if (rc == 0) rc = ZKoptimize(model, 0, &status);
   r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -704,6 +709,9 @@ int main(int argc, char **argv) {
   }
   if (names.empty()) names = {"sum", "products", "rosen", "control", "hs71", "hs100"};
   if (sizes.empty()) sizes = {1000, 10000, 100000};
+  // The library opens its solver module (Ipopt, MUMPS and their dependencies) on its first
+  // solve; a solve before the table keeps that out of the first row's time.
+  solve_with_library(*make_model("hs71", 4));
   std::printf("%-9s %7s | %6s %8s %10s | %6s %8s %10s | %7s %s\n", "model", "vars", "iters",
               "time(s)", "s/iter", "iters", "time(s)", "s/iter", "ratio", "objectives");
   for (const std::string &name : names) {
