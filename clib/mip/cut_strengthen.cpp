@@ -43,13 +43,6 @@ bool is_column(const Cut &c, int k) {
   return c.idx[k] < c.nc;
 }
 
-double row_slack_width(const Cut &c, int r) {
-  const BbLpData &lp = c.ctx->lpdata;
-  if (lp.row_sense[r] == kSenseEqual || (lp.row_flags[r] & kRowTight)) return 0;
-  const std::vector<double> &cap = c.ctx->structure.row_slack_cap;
-  return r < static_cast<int>(cap.size()) ? cap[r] : kInfiniteBound;
-}
-
 // The lower bound and the width of entry k's variable (a slack lies in [0, its width]).
 double entry_lower(const Cut &c, int k) {
   return c.widths || !is_column(c, k) ? 0 : c.ws->lower[c.idx[k]];
@@ -62,7 +55,7 @@ double entry_width(const Cut &c, int k) {
     const double u = c.ws->upper[i];
     return u >= kInfiniteBound ? kInfiniteBound : u - c.ws->lower[i];
   }
-  if (i < c.nc + c.nr) return row_slack_width(c, i - c.nc);
+  if (i < c.nc + c.nr) return cutgen_row_slack_width(c.ctx, i - c.nc);
   return cutpool_get_slack_bound(c.ctx->model, i - c.nc - c.nr);
 }
 
@@ -592,4 +585,11 @@ int cutgen_strengthen_cut(int n, double *coefs, const double *x, const double *r
   if (flip) flip_greater_slacks(&c);
   if (sense > 0) negate_cut(&c);
   return result;
+}
+
+double cutgen_row_slack_width(const MipBnbContext *ctx, int r) {
+  const BbLpData &lp = ctx->lpdata;
+  if (lp.row_sense[r] == kSenseEqual || (lp.row_flags[r] & kRowTight)) return 0;
+  const std::vector<double> &cap = ctx->structure.row_slack_cap;
+  return r < static_cast<int>(cap.size()) ? cap[r] : kInfiniteBound;
 }

@@ -52,4 +52,8 @@ int cutgen_reduce_cover(int n, double *coefs, const double *x, const double *row
                         SeparationWorkspace *ws, double t, double big_limit, double small_total,
                         double activity_total, double threshold);
 
+// The room of model row r's slack: 0 for an equation or a row flagged kRowTight, else the row's
+// slack cap (1e30 when the set-up gave it none).
+double cutgen_row_slack_width(const MipBnbContext *ctx, int r);
+
 #endif

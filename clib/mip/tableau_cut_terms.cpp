@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "mip/bnb_context.h"
+#include "mip/cut_strengthen.h"
 #include "mip/separation_workspace.h"
 #include "model/cut_pool.h"
 
@@ -46,8 +47,7 @@ double slack_range(const MipBnbContext *ctx, int32_t r, bool *greater) {
     return cutpool_get_slack_bound(ctx->model, cut);
   }
   *greater = lp.row_sense[r] < 0;
-  if (lp.row_sense[r] == kSenseEqual || (lp.row_flags[r] & kRowTight)) return 0;
-  return ctx->structure.row_slack_cap[r];
+  return cutgen_row_slack_width(ctx, r);
 }
 
 // The column of the variable upper bound of column j usable for moving a term to it: its index,

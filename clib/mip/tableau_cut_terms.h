@@ -11,10 +11,6 @@
 struct MipBnbContext;
 struct SeparationWorkspace;
 
-// The violation of the cut sum coefs_k x_{idx_k} <= rhs (sense > 0) or >= rhs (sense <= 0) at x,
-// divided by the largest |coef| of a variable that can still move to ease the cut (for a <= cut
-// a positive coefficient above its lower bound, a negative one below its upper bound) when that
-// exceeds 1e-6. Positive when x violates the cut. idx are columns.
 // Writes the row sum coefs_k v_{idx_k} (rhs) in the shifted variables y = x - lower in
 // [0, ranges_k]: entries below n are columns, entry n + r the slack of row r (a model row below
 // the context's row count, else pool cut r - m). A column's lower-bound term leaves *rhs. A
@@ -28,6 +24,10 @@ int32_t divbandb_shift_to_bounds(const MipBnbContext *ctx, double *lower, const 
                                  double *x, double *ranges, double *rhs, int32_t count,
                                  const int32_t *idx, double *coefs, int32_t negate, int32_t n);
 
+// The violation of the cut sum coefs_k x_{idx_k} <= rhs (sense > 0) or >= rhs (sense <= 0) at x,
+// divided by the largest |coef| of a variable that can still move to ease the cut (for a <= cut
+// a positive coefficient above its lower bound, a negative one below its upper bound) when that
+// exceeds 1e-6. Positive when x violates the cut. idx are columns.
 void divbandb_cut_efficacy(int32_t count, int32_t sense, const double *coefs, double rhs,
                            const double *x, const double *lower, const double *upper,
                            const int32_t *idx, double *result);
