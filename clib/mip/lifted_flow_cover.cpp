@@ -165,7 +165,8 @@ bool choose_cover(FlowSet *set, double eps) {
     if (it.z && it.status == 1 && it.ratio < eps && total - it.u > set->d + set->e_tol)
       cheap.push_back({k, static_cast<float>(it.u)});
   }
-  std::qsort(cheap.data(), cheap.size(), sizeof(CutFkeyRecord), divbandb_cmp_fkey_asc);
+  if (cheap.size() > 1)
+    std::qsort(cheap.data(), cheap.size(), sizeof(CutFkeyRecord), divbandb_cmp_fkey_asc);
   for (const CutFkeyRecord &r : cheap) {
     FlowItem &it = set->items[r.index];
     if (total - it.u > set->d + set->e_tol) it.z = 0, total -= it.u;

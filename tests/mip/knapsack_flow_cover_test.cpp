@@ -113,19 +113,26 @@ TEST(KnapsackFlowCover, EveryCutHoldsAtEveryFeasiblePoint) {
     const FlowRowModel row = flow_fuzz::random_row(&gen);
     FlowCutCall call;
     call.load(row);
+    std::vector<OracleCut> found[2];  // read as <= and as >=
     for (int trial = 0; trial < 6; ++trial) {
       const std::vector<double> x = flow_fuzz::random_point(row, &gen);
       for (int direction : {1, -1}) {
         call.relink();
-        if (run_flos(&call, x, direction, 1e-4) != 1) continue;
-        ++cuts;
-        FlowRowModel as_read = row;
-        as_read.type = direction > 0 ? 'L' : 'G';
-        const OracleVerdict v =
-            oracle_check_cut(as_read.lp(), call.candidate_cut(), call.lower, call.upper);
-        EXPECT_EQ(v.error, "");
-        EXPECT_TRUE(v.valid) << "seed " << seed << ": "
-                             << flow_fuzz::describe(as_read, call.candidate_cut(), v);
+        if (run_flos(&call, x, direction, 1e-4) == 1)
+          found[direction < 0].push_back(call.candidate_cut());
+      }
+    }
+    for (int side = 0; side < 2; ++side) {
+      if (found[side].empty()) continue;
+      cuts += static_cast<int>(found[side].size());
+      FlowRowModel as_read = row;
+      as_read.type = side == 0 ? 'L' : 'G';
+      const std::vector<OracleVerdict> v =
+          oracle_check_cuts(as_read.lp(), found[side], call.lower, call.upper);
+      for (size_t c = 0; c < v.size(); ++c) {
+        EXPECT_EQ(v[c].error, "");
+        EXPECT_TRUE(v[c].valid) << "seed " << seed << ": "
+                                << flow_fuzz::describe(as_read, found[side][c], v[c]);
       }
     }
   }

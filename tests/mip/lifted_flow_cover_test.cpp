@@ -170,24 +170,30 @@ TEST(LiftedFlowCover, EveryCutHoldsAtEveryFeasiblePoint) {
     const int own = row.type == 'L' ? 1 : -1;
     FlowCutCall call;
     call.load(row);
+    std::vector<OracleCut> cuts[2];  // read as <= and as >=
     for (int trial = 0; trial < 6; ++trial) {
       const std::vector<double> x = flow_fuzz::random_point(row, &gen);
       for (int direction : {1, -1}) {
-        FlowRowModel as_read = row;
-        as_read.type = direction > 0 ? 'L' : 'G';
         call.relink();
-        if (run_flow(&call, x, direction, true, nullptr, 1e-4) == 1) {
-          ++offered;
-          const OracleVerdict v =
-              oracle_check_cut(as_read.lp(), call.candidate_cut(), call.lower, call.upper);
-          EXPECT_EQ(v.error, "");
-          EXPECT_TRUE(v.valid) << "seed " << seed << ": "
-                               << flow_fuzz::describe(as_read, call.candidate_cut(), v);
-        }
+        if (run_flow(&call, x, direction, true, nullptr, 1e-4) == 1)
+          cuts[direction < 0].push_back(call.candidate_cut());
       }
       call.relink();
       int count = 0;
       if (run_flow(&call, x, own, false, &count, 1e-4) == 1) ++stored;
+    }
+    for (int side = 0; side < 2; ++side) {
+      if (cuts[side].empty()) continue;
+      offered += static_cast<int>(cuts[side].size());
+      FlowRowModel as_read = row;
+      as_read.type = side == 0 ? 'L' : 'G';
+      const std::vector<OracleVerdict> v =
+          oracle_check_cuts(as_read.lp(), cuts[side], call.lower, call.upper);
+      for (size_t c = 0; c < v.size(); ++c) {
+        EXPECT_EQ(v[c].error, "");
+        EXPECT_TRUE(v[c].valid) << "seed " << seed << ": "
+                                << flow_fuzz::describe(as_read, cuts[side][c], v[c]);
+      }
     }
     EXPECT_EQ(oracle_check_pool(call.mip, call.lower, call.upper), "") << "seed " << seed;
   }
