@@ -12,6 +12,7 @@
 #include "gui/child_frames.h"
 #include "gui/command_ids.h"
 #include "gui/gui_helpers.h"
+#include "gui/model_commands.h"
 #include "gui/model_window.h"
 #include "gui/options_sheet.h"
 #include "gui/splash_window.h"
@@ -21,8 +22,6 @@ namespace {
 
 // Both folders handed to the configuration reader are scanned up to this length.
 constexpr int32_t kFolderLength = 260;
-constexpr int kOpenFileError = 1006;
-constexpr int kLogFileError = 1005;
 constexpr char kStartUpScript[] = "AUTOQX.DAT";
 
 bool IsAutomationSwitch(const QString &argument) {
@@ -85,6 +84,9 @@ bool StartUp::InitInstance(const QStringList &arguments) {
   if (!createToolWindows()) return false;
   connectOptionsCommand();
   RegisterModelWindowCommands(frame_);
+  RegisterModelCommands(frame_);
+  commands_ = new ApplicationCommands(&app_, frame_, host_.get());
+  commands_->Register();
   if (automationStarted_) {
     startForAutomation();
     return true;
@@ -158,8 +160,6 @@ bool StartUp::createFrame() {
   frame_->setEngineWindows(windows_.get());
   host_->setFrame(frame_);
   frame_->setAcceptDrops(true);
-  QObject::connect(&app_, &CTARPOApp::openDocumentRequested, frame_,
-                   [this](const QString &path) { openModelFile(path); });
   app_.TraceStep(390);
   return true;
 }
@@ -210,34 +210,16 @@ void StartUp::startForAutomation() {
 // first, so the start-up script pushed last runs before the named take file.
 void StartUp::openNamedFiles() {
   const CXCommandLineInfo &line = app_.commandLine();
-  if (!line.modelFile().isEmpty()) {
-    openModelFile(line.modelFile());
-  }
+  if (!line.modelFile().isEmpty()) commands_->OpenDocumentFile(line.modelFile());
   app_.TraceStep(500);
-  if (!line.logFile().isEmpty()) openLogFile(line.logFile());
+  // An existing log keeps its content and grows at its end; it is never written over from its
+  // start, which would leave a stale tail behind the new lines.
+  if (!line.logFile().isEmpty()) commands_->OpenLogFile(line.logFile(), true);
   app_.TraceStep(520);
   if (!line.takeFile().isEmpty()) app_.TakeFile(line.takeFile());
   if (QFileInfo(QLatin1String(kStartUpScript)).isFile()) {
     app_.TakeFile(QLatin1String(kStartUpScript));
   }
-}
-
-void StartUp::openModelFile(const QString &path) {
-  if (!QFileInfo(path).isFile() || !OpenModelFile(frame_, path)) {
-    app_.ShowErrorBox(kOpenFileError, QStringLiteral("Could not open file: ") + path);
-  }
-}
-
-// An existing log keeps its content and grows at its end; it is never written over from its
-// start, which would leave a stale tail behind the new lines.
-void StartUp::openLogFile(const QString &name) {
-  auto file = std::make_unique<QFile>(name);
-  if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
-    app_.ShowErrorBox(kLogFileError, QStringLiteral("Unable to open the LOG file."));
-    return;
-  }
-  logFile_ = std::move(file);
-  host_->setLogFile(logFile_.get());
 }
 
 void StartUp::openNewModelWindow() {

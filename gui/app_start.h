@@ -11,12 +11,12 @@
 #ifndef GUI_APP_START_H
 #define GUI_APP_START_H
 
-#include <QFile>
 #include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 
+#include "gui/app_commands.h"
 #include "gui/engine_host.h"
 #include "gui/engine_windows.h"
 #include "gui/main_frame.h"
@@ -58,7 +58,8 @@ class StartUp {
   // when the engine quits.
   void RunCommandLoop();
   CNextBestDlg *nextBestWindow() const { return nextBest_; }
-  QFile *logFile() const { return logFile_.get(); }
+  QFile *logFile() const { return commands_ ? commands_->logFile() : nullptr; }
+  ApplicationCommands *commands() const { return commands_; }
   char *outputLine() const { return outputLine_.get(); }
   bool automationStarted() const { return automationStarted_; }
   bool showSplash() const { return showSplash_; }
@@ -77,8 +78,6 @@ class StartUp {
   void connectOptionsCommand();
   void startForAutomation();
   void openNamedFiles();
-  void openModelFile(const QString &path);
-  void openLogFile(const QString &name);
   void openNewModelWindow();
   void queueEngineLoop();
 
@@ -90,7 +89,7 @@ class StartUp {
   std::unique_ptr<ScriptAutomation> automation_;
   QPointer<CMainFrame> frame_;
   QPointer<CNextBestDlg> nextBest_;
-  std::unique_ptr<QFile> logFile_;
+  QPointer<ApplicationCommands> commands_;
   QString workingFolder_;
   QString moduleFolder_;
   int memoryLimit_ = 0;

@@ -9,6 +9,7 @@ namespace command {
 inline constexpr int kGoToLine = 32773;
 inline constexpr int kCommandWindow = 32775;
 inline constexpr int kTakeCommands = 32776;
+inline constexpr int kImportScript = 32777;
 inline constexpr int kSelectFont = 32779;
 inline constexpr int kLogOutput = 32832;
 inline constexpr int kSolve = 32833;
@@ -24,6 +25,7 @@ inline constexpr int kLook = 32845;
 inline constexpr int kOptions = 32846;
 inline constexpr int kFileNewDialog = 32879;
 inline constexpr int kPicture = 40002;
+inline constexpr int kImportMps = 40011;
 inline constexpr int kModelStatistics = 40016;
 inline constexpr int kDontDisplayModel = 40018;
 inline constexpr int kDatabaseUserInfo = 40021;

@@ -6,10 +6,8 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QTextBlock>
 #include <QThread>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -17,8 +15,10 @@
 
 #include "engine/core/host_values.h"
 #include "engine/host/graphical_exports.h"
+#include "gui/app_dialogs.h"
 #include "gui/child_frames.h"
 #include "gui/engine_windows.h"
+#include "gui/front_end_errors.h"
 #include "gui/gui_helpers.h"
 #include "gui/main_frame.h"
 #include "gui/model_window.h"
@@ -36,39 +36,25 @@ constexpr int32_t kCommandWidthCode = 76;
 
 CEngineHost *g_host = nullptr;
 
-// The engine's texts are Latin-1, with CR LF line ends; the editor keeps one "\n" per line end.
-QString editorText(std::string_view bytes) {
-  QString text = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  return text;
-}
-
 // A text argument up to its length or its NUL, whichever comes first.
 QString engineText(const char *text, int32_t length) {
   if (!text) return QString();
   const size_t limit = length > 0 ? static_cast<size_t>(length) : std::strlen(text);
   const std::string_view bytes(text, limit);
-  return editorText(bytes.substr(0, bytes.find('\0')));
+  return EditorTextOfEngine(bytes.substr(0, bytes.find('\0')));
 }
 
 QWidget *dialogParent() {
   return QApplication::activeWindow();
 }
 
-// The page break of long output: one button that lets the output go on.
-void showPageBreak() {
-  QDialog dialog(dialogParent());
-  dialog.setObjectName(QStringLiteral("moreDialog"));
-  dialog.setWindowTitle(QStringLiteral("Tarpo"));
-  auto *more = new QPushButton(QStringLiteral("...&More..."), &dialog);
-  more->setDefault(true);
-  QObject::connect(more, &QPushButton::clicked, &dialog, &QDialog::accept);
-  auto *layout = new QVBoxLayout(&dialog);
-  layout->addWidget(more);
-  dialog.exec();
-}
-
 }  // namespace
+
+QString EditorTextOfEngine(std::string_view bytes) {
+  QString text = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  return text;
+}
 
 // The table's routines: each finds the host that filled the table last.
 struct EngineHostCallbacks {
@@ -81,7 +67,7 @@ struct EngineHostCallbacks {
     return 1;
   }
   static int32_t more() {
-    if (g_host && !g_host->IsCapturing()) showPageBreak();
+    if (g_host && !g_host->IsCapturing()) g_host->moreWindow()->Pause();
     return 1;
   }
   static int32_t readLine(char *buffer, int32_t capacity) {
@@ -121,7 +107,7 @@ struct EngineHostCallbacks {
   static int32_t errorBox(const int32_t *number) {
     if (!g_host || g_host->engineValue(kErrorDialogCode) == 0) return 1;
     const QString text =
-        g_host->captures_.empty() ? QString() : editorText(g_host->captures_.back().text);
+        g_host->captures_.empty() ? QString() : EditorTextOfEngine(g_host->captures_.back().text);
     CTARPOApp::instance()->ShowErrorBox(*number, text);
     return 1;
   }
@@ -278,6 +264,15 @@ void CEngineHost::setNextBestWindow(CNextBestDlg *window) {
   nextBest_ = window;
 }
 
+CNextBestDlg *CEngineHost::nextBestWindow() const {
+  return nextBest_.data();
+}
+
+CMoreDlg *CEngineHost::moreWindow() {
+  if (!more_) more_ = std::make_unique<CMoreDlg>();
+  return more_.get();
+}
+
 int32_t CEngineHost::engineValue(int32_t code) const {
   return windows_->engineValue(code);
 }
@@ -320,7 +315,7 @@ void CEngineHost::TextOut(const char *text, bool newline, bool direct) {
   if (outputLength_ + static_cast<int64_t>(length) + 3 >= kOutputCapacity || direct) FlushOutput();
   if (direct) {
     if (CTextDoc *window = commandWindow()) {
-      window->GetEditorView()->AppendOutputText(editorText(text) +
+      window->GetEditorView()->AppendOutputText(EditorTextOfEngine(text) +
                                                 (newline ? QStringLiteral("\n") : QString()));
     }
     return;
@@ -347,20 +342,18 @@ void CEngineHost::FlushOutput() {
       }
       text.append(pending);
     } catch (const std::bad_alloc &) {
-      app_->ShowErrorBox(kCaptureMemoryError,
-                         QStringLiteral("Unable to allocate enough memory for solution report"));
+      ReportFrontEndError(frontend_error::kReportMemory);
       return;
     }
   } else {
     if (logFile_ && logFile_->write(pending.data(), static_cast<qint64>(pending.size())) !=
                         static_cast<qint64>(pending.size())) {
-      app_->ShowErrorBox(kLogWriteError,
-                         QStringLiteral("Error writing to LOG file.  Perhaps the disk is full?"));
+      ReportFrontEndError(frontend_error::kLogWrite);
     }
     if (!logFile_ || app_->m_echoToScreen) {
       CTextDoc *window = ShowCommandWindow();
       if (!window) return;
-      window->GetEditorView()->AppendOutputText(editorText(pending));
+      window->GetEditorView()->AppendOutputText(EditorTextOfEngine(pending));
       window->GetEditorView()->document()->setModified(false);
     }
   }

@@ -14,19 +14,26 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/host_callbacks.h"
 
 class CMainFrame;
+class CMoreDlg;
 class CNextBestDlg;
 class CTARPOApp;
 class CTextDoc;
 class CTextView;
 class EngineWindows;
 class QFile;
+
+// The engine's texts are Latin-1 with CR LF line ends; the editor keeps one "\n" per line end.
+QString EditorTextOfEngine(std::string_view bytes);
 
 class CEngineHost : public QObject {
   Q_OBJECT
@@ -36,8 +43,6 @@ class CEngineHost : public QObject {
   static constexpr int kOutputCapacity = 1600;
   static constexpr int kCaptureStartBytes = 1024;
   static constexpr int kCaptureGrowth = 8000;
-  static constexpr int kCaptureMemoryError = 1009;
-  static constexpr int kLogWriteError = 1004;
 
   // One memory cell lent by an automation client: the address of a real and how many reals
   // from it on belong to the client's array.
@@ -59,6 +64,9 @@ class CEngineHost : public QObject {
 
   void setFrame(CMainFrame *frame);
   void setNextBestWindow(CNextBestDlg *window);
+  CNextBestDlg *nextBestWindow() const;
+  // The page break of MORE, kept for the program's life so it opens where it was last closed.
+  CMoreDlg *moreWindow();
   // The log file of the -l switch or the Log Output command (owned by the caller); null: none.
   void setLogFile(QFile *file) { logFile_ = file; }
   QFile *logFile() const { return logFile_; }
@@ -138,6 +146,7 @@ class CEngineHost : public QObject {
   bool recordActive_ = false;
   QPointer<CMainFrame> frame_;
   QPointer<CNextBestDlg> nextBest_;
+  std::unique_ptr<CMoreDlg> more_;
   QPointer<CTextDoc> commandWindow_;
   QFile *logFile_ = nullptr;
   bool quitSeen_ = false;

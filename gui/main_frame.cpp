@@ -20,6 +20,7 @@
 
 #include "gui/command_ids.h"
 #include "gui/engine_windows.h"
+#include "gui/front_end_errors.h"
 #include "gui/gui_helpers.h"
 #include "gui/help_topics.h"
 #include "gui/small_dialogs.h"
@@ -37,9 +38,6 @@ constexpr int kToolbarOption = 31;
 // LINKTOTARP codes: variables and rows of the engine's generated model.
 constexpr int32_t kVariableCountCode = 6;
 constexpr int32_t kRowCountCode = 7;
-constexpr char kBusyText[] =
-    "Tarpo is busy and can't complete your request right now.\n\nTo stop the solver, click on: "
-    "Window | Status Window | Interrupt.";
 constexpr char kIdlePrompt[] = "Ready";
 
 // A command of the menus or the toolbar: its menu text (a tab before the key it shows), the
@@ -59,6 +57,8 @@ constexpr CommandEntry kCommands[] = {
     {command::kSave, "&Save\tCtrl+S", "Save the active document", "Ctrl+S"},
     {command::kSaveAs, "Save &As...\tF5", "Save the active document with a new name", "F5"},
     {command::kTakeCommands, "&Take Commands...\tF11", "Run the commands of a script file", "F11"},
+    {command::kImportScript, "Import Zunka File", "Import a Zunka file in 'TAKE' format", "F12"},
+    {command::kImportMps, "Import MPS file", "Import a model in MPS format", ""},
     {command::kLogOutput, "&Log Output...\tF9", "Send the output to a log file", "F9"},
     {command::kPrint, "&Print...\tCtrl+P", "Print the active document", "Ctrl+P"},
     {command::kPrintSetup, "P&rint Setup...\tF8", "Change the printer and its options", "F8"},
@@ -479,6 +479,7 @@ bool CMainFrame::isEnabledByRule(int command, const ActiveDocument &document) co
              isTopLevelTitled(QStringLiteral("Replace"));
     case command::kOptions:
     case command::kTakeCommands:
+    case command::kImportScript:
       return idle;
     default:
       return true;
@@ -738,7 +739,7 @@ void CMainFrame::showIdlePrompt(const QString &tip) {
 }
 
 void CMainFrame::ShowBusyError() {
-  CTARPOApp::instance()->ShowErrorBox(kBusyError, QLatin1String(kBusyText));
+  ReportFrontEndError(frontend_error::kBusy);
 }
 
 // Closing is refused while the engine is busy; otherwise every document window is closed (each

@@ -32,9 +32,7 @@ class CMainFrame : public QMainWindow {
   Q_OBJECT
 
  public:
-  // Front-end error: a request while the engine is busy.
-  static constexpr int kBusyError = 1003;
-  // Shows front-end error 1003 in the error window.
+  // Shows front-end error 1003 (a request while the engine is busy) in the error window.
   static void ShowBusyError();
   static constexpr int kClockPeriodMs = 4000;
   // The progress bar moves this many times over its whole range.

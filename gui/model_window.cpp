@@ -111,16 +111,16 @@ CChildFrame *OpenModelWindow(CMainFrame *frame, int kind, const QString &text) {
   return window;
 }
 
-bool OpenModelFile(CMainFrame *frame, const QString &path) {
+CTextDoc *OpenModelFile(CMainFrame *frame, const QString &path) {
   CTextDoc *document = newModelWindow(frame);
   auto *window = qobject_cast<CChildFrame *>(document->parent());
   if (!document->LoadFile(path)) {
     frame->mdiArea()->removeSubWindow(window);
     delete window;
-    return false;
+    return nullptr;
   }
   window->show();
-  return true;
+  return document;
 }
 
 CTextDoc *DocumentOfWindow(const QWidget *window) {

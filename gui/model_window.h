@@ -21,9 +21,9 @@ int NewModelKind(int fileFormat);
 // its kind's title word, " - " and the application name with the number of document windows.
 CChildFrame *OpenModelWindow(CMainFrame *frame, int kind, const QString &text = QString());
 
-// Opens the file in a new model window (its kind by its extension, its title by its name). False,
-// with no window left open, when the file cannot be read.
-bool OpenModelFile(CMainFrame *frame, const QString &path);
+// Opens the file in a new model window (its kind by its extension, its title by its name) and
+// gives its document; null, with no window left open, when the file cannot be read.
+CTextDoc *OpenModelFile(CMainFrame *frame, const QString &path);
 
 // The document of a model window, and that of the frame's active window; null for none.
 CTextDoc *DocumentOfWindow(const QWidget *window);

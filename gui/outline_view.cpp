@@ -25,6 +25,7 @@
 #include "gui/graph_window.h"
 #include "gui/grid_report.h"
 #include "gui/main_frame.h"
+#include "gui/model_commands.h"
 #include "gui/model_window.h"
 #include "gui/shared_texts.h"
 #include "gui/splitter_frame.h"
@@ -513,6 +514,11 @@ void COutlineView::OnCommand(int command) {
   }
 }
 
+// The reports read the model of this window: its text goes to the engine first.
+void COutlineView::loadModelText() const {
+  if (editor_ && editor_->textDocument()) LoadTextIntoEngine(editor_->textDocument());
+}
+
 bool COutlineView::refuseWhenBusy() const {
   if (CTARPOApp::instance()->IsEngineIdle() && Engine::current().ready()) return false;
   if (!CTARPOApp::instance()->IsEngineIdle()) CMainFrame::ShowBusyError();
@@ -534,6 +540,7 @@ void COutlineView::showCapturedReport(const QString &text, int kind) {
 
 void COutlineView::ListReport(int mode) {
   if (!isReportKind(selectedKind()) || refuseWhenBusy()) return;
+  loadModelText();
   const Engine engine = Engine::current();
   const QByteArray name = selectedText().toLatin1();
   QString output;
@@ -562,6 +569,7 @@ void COutlineView::ListReport(int mode) {
 
 void COutlineView::GridReport(int mode) {
   if (!isReportKind(selectedKind()) || refuseWhenBusy()) return;
+  loadModelText();
   const Engine engine = Engine::current();
   const QString node = selectedText();
   const QByteArray name = node.toLatin1();
@@ -601,6 +609,7 @@ void COutlineView::GraphReport(bool row) {
   }
   const Engine engine = Engine::current();
   if (!engine.ready() || selectedKind() != (row ? kRowNode : kAttributeNode)) return;
+  loadModelText();
   const QByteArray name = selectedText().toLatin1();
   const auto length = static_cast<int32_t>(name.size());
   int32_t object = 0;
@@ -658,6 +667,7 @@ void COutlineView::SolutionReport() {
   }
   const Engine engine = Engine::current();
   if (!engine.ready() || (editor_ && editor_->toPlainText().isEmpty())) return;
+  loadModelText();
   QString output;
   {
     CTARPOApp::instance()->ChangeBusyCount(true);
@@ -737,6 +747,7 @@ void COutlineView::RegenerateOutline() {
       editor_->toPlainText().isEmpty()) {
     return;
   }
+  loadModelText();
   const int32_t savedRegeneration = engine.get(kRegenerationCode),
                 savedStatusWindow = engine.get(kStatusWindowCode),
                 savedOutputOff = engine.get(kOutputOffCode);

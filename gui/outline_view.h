@@ -124,6 +124,7 @@ class COutlineView : public QTreeWidget {
   void GoToLine();
   void RegenerateOutline();
   bool refuseWhenBusy() const;
+  void loadModelText() const;
   void showCapturedReport(const QString &text, int kind);
 
   CMainFrame *frame_;

@@ -63,6 +63,12 @@ class CTextDoc : public QObject {
   // The engine does not hold this document's current text.
   bool isStale() const { return stale_; }
   void setStale(bool stale) { stale_ = stale; }
+  // The name the title shows after the kind's title word; a file's base name once it has one.
+  const QString &titleBase() const { return titleBase_; }
+  void setTitleBase(const QString &base) { titleBase_ = base; }
+  // The document's file (absolute); empty while it has none.
+  const QString &pathName() const { return path_; }
+  void setPathName(const QString &path);
 
   // A new document: the editor's formatting reset, the title base the application name and the
   // number of document windows then open, kind 1, the title refreshed.
@@ -91,7 +97,6 @@ class CTextDoc : public QObject {
   bool loadCompoundFile(const QByteArray &bytes);
   void loadPlainText(const std::string &text);
   bool writeFile(const QString &path, const std::string &bytes);
-  void setPathName(const QString &path);
 
   QMdiSubWindow *window_;
   CTextView *view_;

@@ -614,7 +614,7 @@ class ModelEditorTest : public QObject {
     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     QVERIFY(menu);
     QCOMPARE(items(menu), QStringList({"Cut/off", "Copy/off", "Paste", "-", "Select All", "-",
-                                       "Undo", "-", "Solve/off"}));
+                                       "Undo", "-", "Solve"}));
     menu->close();
 
     QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
