@@ -12,6 +12,9 @@
 namespace {
 
 constexpr int kSyntax = ZKERR_INSTRUCT_SYNTAX_ERROR;
+// A sum of pieces over at most this many terms is one piece: one second-order pass over a few
+// variables costs less than a pass per piece.
+constexpr int32_t kSmallPieceTerms = 8;
 
 }  // namespace
 
@@ -148,6 +151,7 @@ int StructurePass::push_variable(int32_t operand) {
   const int32_t t = static_cast<int32_t>(terms_.size());
   terms_.push_back(Term{operand, -1, 1.0, false});
   Slot slot{0.0, t, t, 0, false};
+  slot.chain_length = 1;
   slot.faults_through = faults_below(static_cast<int32_t>(slots_.size()));
   slots_.push_back(slot);
   return 0;
@@ -191,6 +195,7 @@ void StructurePass::add_into(Slot *a, Slot *b, double sign) {
   if (sign != 1.0) scale(b, sign);
   a->value += b->value;
   a->opaque = a->opaque || b->opaque;
+  a->chain_length += b->chain_length;
   if (b->head >= 0) {
     if (a->head < 0) {
       a->head = b->head;
@@ -216,6 +221,7 @@ void StructurePass::scale(Slot *s, double factor) {
     s->head = s->tail = -1;
     s->block_head = s->block_tail = -1;
     clear_pieces(s);
+    s->chain_length = 0;
     s->opaque = false;
     return;
   }
@@ -292,6 +298,7 @@ void StructurePass::make_unknown(int32_t base, int32_t count) {
   r.head = r.tail = -1;
   r.block_head = r.block_tail = -1;
   clear_pieces(&r);
+  r.chain_length = 0;
   r.opaque = true;
 }
 
@@ -380,6 +387,12 @@ void StructurePass::join_pieces(Slot *a, const Slot &b) {
   a->piece_tail = b.piece_tail;
 }
 
+// The sum is the step's result, so a slot made one piece here ends with this operator.
+void StructurePass::join_small_pieces(Slot *s) {
+  if (s->piece_head >= 0 && s->piece_head != s->piece_tail && s->chain_length <= kSmallPieceTerms)
+    make_one_piece(s);
+}
+
 void StructurePass::collect_pieces(const Slot &s, int32_t begin, int32_t end, RowAnalysis *out) {
   std::vector<HessianPiece> &pieces = out->hessian_pieces;
   pieces.clear();
@@ -411,6 +424,7 @@ int StructurePass::apply_fixed(int32_t op, int operands) {
     case EP_MINUS:
       a.kind = loadnlp_combine_kinds(a.kind, slots_[base + 1].kind, op);
       add_into(&a, &slots_[base + 1], op == EP_MINUS ? -1.0 : 1.0);
+      join_small_pieces(&a);
       break;
     case EP_MULTIPLY:
       multiply_into(&a, &slots_[base + 1]);

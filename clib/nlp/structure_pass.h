@@ -103,6 +103,7 @@ class StructurePass {
     // being run makes the whole slot one piece.
     int32_t piece_head = -1;
     int32_t piece_tail = -1;
+    int32_t chain_length = 0;  // terms in the chain, a variable counted once per term
     // The faults of this slot and of every slot below it: kept as a running sum, so that an
     // operator over many operands settles its result's faults at once.
     int32_t faults_through = 0;
@@ -149,6 +150,7 @@ class StructurePass {
   void join_pieces(Slot *a, const Slot &b);
   void clear_pieces(Slot *s) { s->piece_head = s->piece_tail = -1; }
   void make_one_piece(Slot *s) { s->piece_head = s->piece_tail = kPiecePending; }
+  void join_small_pieces(Slot *s);
   void collect_pieces(const Slot &s, int32_t begin, int32_t end, RowAnalysis *out);
   void make_unknown(int32_t base, int32_t count);
   void note_opcode(int32_t op);

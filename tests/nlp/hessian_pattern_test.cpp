@@ -186,8 +186,8 @@ TEST_F(HessianPatternTest, RowsSplitIntoPiecesGiveTheirSecondDerivatives) {
   }
 }
 
-// An objective sum_j x_j^4 + x_j over more variables than a second-order pass can hold the
-// dense Hessian of: its Hessian comes term by term, diagonal.
+// An objective sum_j x_j^4 + x_j x_j + x_j over more variables than a second-order pass can
+// hold the dense Hessian of: its Hessian comes term by term, diagonal.
 TEST_F(HessianPatternTest, WideSeparableSumHasItsDiagonalHessian) {
   constexpr int kWide = 20000;
   CodeModel m;
@@ -195,7 +195,8 @@ TEST_F(HessianPatternTest, WideSeparableSumHasItsDiagonalHessian) {
   m.numbers = {4};
   std::vector<int> objective;
   for (int j = 0; j < kWide; ++j) {
-    objective.insert(objective.end(), {VAR, j, NUM, 0, EP_POWER, VAR, j, EP_PLUS});
+    objective.insert(objective.end(), {VAR, j, NUM, 0, EP_POWER, VAR, j, VAR, j, EP_MULTIPLY,
+                                       EP_PLUS, VAR, j, EP_PLUS});
     if (j > 0) objective.push_back(EP_PLUS);
   }
   m.objective(objective);
@@ -214,7 +215,7 @@ TEST_F(HessianPatternTest, WideSeparableSumHasItsDiagonalHessian) {
   for (int k = 0; k < count; ++k) {
     ASSERT_EQ(rows[k], cols[k]);
     const double xj = x[rows[k]];
-    ASSERT_NEAR(values[k], 2.0 * 12 * xj * xj, 1e-9) << rows[k];
+    ASSERT_NEAR(values[k], 2.0 * (12 * xj * xj + 2), 1e-9) << rows[k];
   }
 }
 
