@@ -3,9 +3,10 @@
 // library's Hessian routine (ZK_IPARAM_NLP_AUTOHESS 1), one start (ZK_IPARAM_NLP_MAXLOCALSEARCH
 // 1), without the start-point procedure (ZK_IPARAM_NLP_USE_ZUNKA_CRASH 0), which would move the
 // start Ipopt gets and whose coordinate search evaluates every row per try) and by standalone Ipopt
-// with hand-written exact derivatives of the same model, one after the other in the same run.
-// Reported per model: iterations to the optimum, total time and time per iteration of each, and the
-// ratio of the times per iteration (goal: at most 1.2, with iteration counts within 10 %).
+// with hand-written exact derivatives of the same model, one after the other in the same run, three
+// times in turn. Reported per model: iterations to the optimum, total time (of the fastest run)
+// and time per iteration of each, and the ratio of the times per iteration (goal: at most 1.2,
+// with iteration counts within 10 %).
 //
 // The models (n variables):
 //   sum       min sum_i x_i^4 + x_i^2 - c_i x_i, c_i = 1 + i mod 7: one wide row, diagonal Hessian
@@ -683,9 +684,21 @@ std::unique_ptr<Model> make_model(const std::string &name, int n) {
   return nullptr;
 }
 
+// Each side solves a model this many times, in turn, and keeps its fastest run: on a shared
+// machine a single run's time varies by a factor of two.
+constexpr int kRuns = 3;
+
+RunResult fastest(const RunResult &a, const RunResult &b) {
+  return b.seconds < a.seconds ? b : a;
+}
+
 void run(const std::string &name, const Model &m) {
-  const RunResult ours = solve_with_library(m);
-  const RunResult ipopt = solve_with_ipopt(m);
+  RunResult ours = solve_with_library(m);
+  RunResult ipopt = solve_with_ipopt(m);
+  for (int k = 1; k < kRuns; ++k) {
+    ours = fastest(ours, solve_with_library(m));
+    ipopt = fastest(ipopt, solve_with_ipopt(m));
+  }
   const double ours_per = ours.seconds / std::max(1, ours.iterations);
   const double ipopt_per = ipopt.seconds / std::max(1, ipopt.iterations);
   std::printf("%-9s %7d | %6d %8.3f %10.5f | %6d %8.3f %10.5f | %7.2f %.8g %.8g%s\n", name.c_str(),
