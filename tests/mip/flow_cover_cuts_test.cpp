@@ -268,6 +268,21 @@ TEST(FlowCoverCuts, InsertionAndRecordOnly) {
   }
 }
 
+TEST(FlowCoverCuts, StoredFlosCutCountsAsFlos) {
+  // 3 x0 + x1 <= 4 with x0 <= y0, x1 <= 5 y1, at a point where the lifted flow cover finds
+  // nothing and the knapsack flow cover gives 3 x0 + x1 - y1 <= 3.
+  FlowCutCall call;
+  call.load({{{'F', 3, 1}, {'F', 1, 5}}, 'L', 4});
+  DriverCall d;
+  d.attach(&call.mip, &call.ws, &call.lower, 1);
+  const std::vector<double> x = {0.73244347014887823, 3.3416878573675546, 0.78927018714770303, 1};
+  EXPECT_EQ(d.run(x, &call.cand, 1, kCutBitFlowCovers), 1);
+  EXPECT_STREQ(call.cand.tag, "FLOS");
+  EXPECT_EQ(d.stats.flos_cuts, 1u);
+  EXPECT_EQ(d.stats.flow_cuts, 0u);
+  EXPECT_EQ(oracle_check_pool(call.mip, call.lower, call.upper), "");
+}
+
 TEST(FlowCoverCuts, OddBinaryRowsGetNoFlowCovers) {
   const std::vector<double> x = {2, 2, 2.0 / 3, 2.0 / 3};
   for (char cls : {char(0), char(kRowOddBinary), char(kRowBinaryKnapsack)}) {
