@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kModelRefused = 2015;
 constexpr double kLargestCoefficient = 1e8;
+constexpr double kLargestCut = 1e6;
 
 // Rows whose coefficients the pass leaves alone: set, unit and forcing rows (their
 // coefficients are what the other rules read), rows held as equalities, ignored or nonlinear
@@ -76,7 +77,11 @@ bool tightened(double a, double lo, double up, double b, double rest, double tol
   const double step = positive ? bound - 1 : bound + 1;
   const double room = b - rest - a * step;  // slack with j one step inside its bound
   if (room <= tol || rest + a * bound <= b + tol) return false;
-  const double d = room - tol;  // a smaller cut of the coefficient stays valid
+  // A smaller cut of the coefficient stays valid. A large coefficient that would become a small
+  // one is cut by at most kLargestCut at a time: the rest of the row, measured in the large
+  // coefficient's magnitude, is not exact enough to place a small one.
+  double d = room - tol;
+  if (d > kLargestCut && std::fabs(a) - d < 1000) d = kLargestCut;
   *a_new = positive ? a - d : a + d;
   *b_new = positive ? b - d * bound : b + d * bound;
   const double change = std::fabs(*a_new - a);

@@ -141,6 +141,24 @@ TEST(CoefficientTightening, ClassicRowBecomesTightAtTheBound) {
   EXPECT_EQ(bandb_tighten_coefficients(&mip.ctx, &error), 0);
 }
 
+// 1e7 x0 + x1 + x2 <= 1e7 over 0-1 columns would become 2 x0 + x1 + x2 <= 2; a cut of more
+// than 1e6 to a coefficient below 1000 is held at 1e6, so the row becomes
+// (1e7 - 1e6) x0 + x1 + x2 <= 1e7 - 1e6. A smaller coefficient takes the whole cut.
+TEST(CoefficientTightening, ABigCoefficientIsCutByAtMostAMillion) {
+  const struct { double a0, new_a0; } cases[] = {{1e7, 9e6}, {1e5, 2}};
+  for (const auto &c : cases) {
+    const DenseLp lp{{{c.a0, 1, 1}}, "L", {c.a0}, {-1, -1, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"};
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0);
+    classify(mip);
+    int error = 0;
+    EXPECT_EQ(bandb_tighten_coefficients(&mip.ctx, &error), 1) << c.a0;
+    const DenseLp rewritten = model_rows(mip);
+    EXPECT_NEAR(rewritten.a[0][0], c.new_a0, 1e-5) << c.a0;
+    EXPECT_NEAR(rewritten.rhs[0], c.new_a0, 1e-5) << c.a0;
+  }
+}
+
 // A coefficient the working model refuses (a row it does not have) is reported as 2015, so no
 // caller goes on with row data the model does not share.
 TEST(CoefficientTightening, ARefusedChangeIsReported) {
