@@ -297,6 +297,26 @@ TEST(FlowCoverCuts, OddBinaryRowsGetNoFlowCovers) {
   }
 }
 
+// Below the root the workspace holds the node's bounds (one column's range cut down) and the
+// residual right-hand sides under them; the cuts then hold in the node's subtree.
+void go_to_node(FlowCutCall *call, std::mt19937 *gen) {
+  const int j = static_cast<int>((*gen)() % call->lower.size());
+  if (call->upper[j] - call->lower[j] == 1 && bnb_int_index(&call->mip.ctx, j) >= 0) {
+    const double v = (*gen)() % 2 == 0 ? call->lower[j] : call->upper[j];
+    call->lower[j] = call->upper[j] = v;
+  } else {
+    call->upper[j] = call->lower[j] + std::floor(0.5 * (call->upper[j] - call->lower[j]));
+  }
+  const DenseLp &lp = call->mip.lp();
+  for (int i = 0; i < call->mip.rows(); ++i) {
+    double r = lp.rhs[i];
+    for (int c = 0; c < call->mip.cols(); ++c)
+      if (call->lower[c] == call->upper[c]) r -= lp.a[i][c] * call->lower[c];
+    call->ws.row_rhs[i] = r;
+  }
+  call->mip.at_node(2, 5);
+}
+
 TEST(FlowCoverCuts, EveryStoredCutHoldsAtEveryFeasiblePoint) {
   int stored = 0;
   for (uint32_t seed = 1; seed <= 200; ++seed) {
@@ -304,8 +324,10 @@ TEST(FlowCoverCuts, EveryStoredCutHoldsAtEveryFeasiblePoint) {
     const FlowRowModel row = flow_fuzz::random_row(&gen);
     FlowCutCall call;
     call.load(row);
+    if (seed % 2 == 0) go_to_node(&call, &gen);
     for (int trial = 0; trial < 4; ++trial) {
-      const std::vector<double> x = flow_fuzz::random_point(row, &gen);
+      std::vector<double> x = flow_fuzz::random_point(row, &gen);
+      for (size_t j = 0; j < x.size(); ++j) x[j] = std::clamp(x[j], call.lower[j], call.upper[j]);
       DriverCall d;
       d.attach(&call.mip, &call.ws, &call.lower, trial % 2 == 0 ? 0.0 : 1.0);
       call.relink();

@@ -150,8 +150,8 @@ struct FlowCutCall {
 namespace flow_fuzz {
 
 // A random flow row: 2 to 5 terms, mostly linked flows of both signs, with whole or fractional
-// capacities; the right-hand side leaves room for some but not all flows. Every third row is
-// written as the same row negated, of type 'G'.
+// capacities, some columns with lower bounds other than 0; the right-hand side leaves room for
+// some but not all flows. Every third row is written as the same row negated, of type 'G'.
 inline FlowRowModel random_row(std::mt19937 *gen) {
   FlowRowModel m;
   const int k = 2 + static_cast<int>((*gen)() % 4);
@@ -171,6 +171,11 @@ inline FlowRowModel random_row(std::mt19937 *gen) {
               : t.kind == 'I' ? 2
               : whole         ? 1 + static_cast<double>((*gen)() % 6)
                               : std::uniform_real_distribution<double>(1, 6)(*gen);
+    // Some continuous and integer columns (and now and then a flow) measured from a lower
+    // bound other than 0.
+    const int shift = static_cast<int>((*gen)() % 12);
+    if ((t.kind == 'U' || t.kind == 'I') && shift < 4) t.lower = shift < 2 ? -1 : 1;
+    if (t.kind == 'F' && shift == 0) t.lower = -1;
     if (t.coef > 0) positive += t.coef * t.upper;
     m.terms.push_back(t);
   }
