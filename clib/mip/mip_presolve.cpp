@@ -26,6 +26,7 @@
 #include "presolve/mip_postsolve.h"
 #include "presolve/mip_reduced_model.h"
 #include "presolve/mip_row_processing.h"
+#include "presolve/mip_row_reductions.h"
 #include "presolve/presolve_matrix.h"
 #include "zunka.h"
 
@@ -61,6 +62,10 @@ struct PresolveWork {
   std::vector<int32_t> col_status, col_marks, queue, work, partner;
   std::vector<uint8_t> binary, implied;
   std::vector<int32_t> term_counts, rating_work;
+  std::vector<MipRowMemo> row_memo;
+  int level = 0;
+  int reverse_rows = 0;  // the row pass alternates its direction
+  MipSlackSwitch slack;  // the column pass's slack elimination and its candidates
   int queued = 0;
   int queue_next = 0;      // the next queued column whose rows the row pass visits
   bool rows_seen = false;  // the row pass has visited every row once
@@ -90,7 +95,9 @@ void read_model(const SolverModel *model, const MipPresolveRoom &room, PresolveW
   w->col_marks.assign(cols, 0);
   w->binary.assign(cols, 0);
   w->queue.assign(cols, 0);
-  w->work.assign(std::max(cols, static_cast<size_t>(m)) + 1, 0);
+  // Room for the integer columns and twice the columns, which the row pass's bulk substitution
+  // asks, and for the row count, which the doubleton reduction's row maps take.
+  w->work.assign(std::max(3 * cols, static_cast<size_t>(m)) + 1, 0);
 }
 
 // The live entries of each column; 0 when a column of explicit zeros could not be compacted.
@@ -252,9 +259,40 @@ int implied_integers(PresolveWork *w) {
   return r;
 }
 
-// The row slot: every row on the first call, then the rows of each column the reductions
-// removed since, from the queue.
+MipRowPassRequest row_request(PresolveWork *w) {
+  MipRowPassRequest request;
+  request.level = w->level;
+  request.iwork = w->work.data();
+  request.iwork_size = static_cast<int>(w->work.size());
+  request.fill_room = w->counters.nnz;
+  return request;
+}
+
+// The row pass over every row (skipping the rows unchanged since it left them undecided), in
+// alternating directions, every two-entry equation going to the doubleton reduction.
 int row_pass(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  MipRowPassRequest request = row_request(w);
+  request.all_doubletons = 1;
+  request.reverse = w->reverse_rows;
+  request.memo = &w->row_memo;
+  w->reverse_rows = !w->reverse_rows;
+  return mippre_row_reductions(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, request);
+}
+
+int pair_equations(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  return mippre_pair_equations(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, row_request(w));
+}
+
+int first_round_cleanup(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  return mippre_first_round_cleanup(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters);
+}
+
+// The bound slot until the bound passes fill it: every row once, then the rows of each column
+// the row step removed since, from its queue; short rows tighten the bounds of their columns.
+int row_bound_step(void *data) {
   auto *w = static_cast<PresolveWork *>(data);
   int outcome = kPassNoChange;
   if (!w->rows_seen) {
@@ -269,7 +307,8 @@ int row_pass(void *data) {
 
 int column_pass(void *data) {
   auto *w = static_cast<PresolveWork *>(data);
-  return mippre_singleton_columns(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, 0,
+  return mippre_singleton_columns(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters,
+                                  w->slack.allow, &w->slack.candidate,
                                   static_cast<int>(w->work.size()), w->work.data());
 }
 
@@ -285,7 +324,11 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   table.data = w;
   table.slots[kStageRows].run = row_pass;
   table.slots[kStageColumns].run = column_pass;
+  table.slots[kStageBounds].run = row_bound_step;
+  table.slots[kStageFirstRound].run = first_round_cleanup;
+  table.slots[kStagePairEquations].run = pair_equations;
   table.slots[kStageImpliedIntegers].run = implied_integer_pass;
+  w->level = args.level;
   MipPassLoopArgs loop;
   loop.ctx = &w->ctx;
   loop.counters = &w->counters;
@@ -293,6 +336,9 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   loop.print = args.print_level > 0;
   loop.time_limit = args.time_limit;
   loop.t0 = tstamp_now();
+  loop.first_call = 1;
+  loop.main_call = args.build_model;
+  loop.slack = &w->slack;
   return mippre_pass_loop(loop, table, nullptr);
 }
 
@@ -441,6 +487,8 @@ int mippre_presolve(SolverModel *model, SolverModel **model_out, PresolveStack *
   stack->col_marks = nullptr;  // the marks go with the call
   if (rc != 0 || *status < 0) {
     if (*model_out) model_delete(model_out);
+    // A reduction whose push failed may be half made: no record of this call may be replayed.
+    if (rc != 0) mippresl_free_stack(stack);
     return rc;
   }
   mippresl_stack_reserve_ints(stack, stack->int_top + 1);

@@ -6,9 +6,12 @@
 //
 // Services of later work are stand-ins that change nothing: the presolve-solution search, the
 // slack columns of rows, the cone and quadratic passes. The rounds of presolve/mip_pass_loop.h
-// run the reductions built so far in their slots: the rows (every row once, then the rows of the
-// columns removed since, from the queue) with their doubletons and forcing rows, the column pass
-// of empty and single-row columns, and the implied integers; the other slots find nothing yet.
+// run the reductions built so far in their slots: the first call's clean-up of fixed columns and
+// free rows, the row pass (presolve/mip_row_reductions.h), the column pass of empty and
+// single-row columns, the two-entry set partitioning equations of the secondary loop, and the
+// implied integers; until the bound passes fill the bound slot, it holds the row step after
+// column changes (every row once, then the rows of the columns it removed, from its queue), whose
+// short rows tighten the bounds of their columns. The other slots find nothing yet.
 //
 // The presolve registers itself with the integer solve through kMipPresolve
 // (mip/mip_presolve_seam.h) with the three mippre_seam_ routines below.
@@ -58,7 +61,7 @@ struct MipPresolveArgs {
 // reduced model (owned by the caller, who keeps `stack` while it lives), *status one of the values
 // above. `stack` is empty on entry. Models with quadratic, cone or nonlinear data are left whole
 // (status 0). Returns 0, 2001, 2017 (time limit, build_model 0), 2023 (interrupt), or the code of a
-// failed query or load.
+// failed query or load; with any of these errors `stack` is freed.
 int mippre_presolve(SolverModel *model, SolverModel **model_out, PresolveStack *stack,
                     const MipPresolveArgs &args, int *status);
 

@@ -14,6 +14,25 @@ bool final_result(int r) {
   return r < 0 || r > 2;
 }
 
+// The last stage that reduced, as far as the duplicate passes ask: they do not run right after
+// themselves.
+enum LastStage {
+  kLastNone,
+  kLastRowsColumns,
+  kLastBounds,
+  kLastDuplicateColumns,
+  kLastDuplicateRows,
+  kLastMainStage
+};
+
+// Runs and limits of the duplicate passes over one call.
+struct DuplicateRuns {
+  int col_runs = 0, col_limit = kDuplicateRunLimit;
+  int row_runs = 0, row_limit = kDuplicateRunLimit;
+  int cols_pending = 1, rows_pending = 1;  // the first round runs each once
+  int done = 0;                            // the duplicate-column pass has run
+};
+
 // The state of one call of the loop.
 struct LoopState {
   const MipPassLoopArgs &args;
@@ -22,6 +41,9 @@ struct LoopState {
   int again = 0;          // a main stage of this round reduced
   int round_reduced = 0;  // the secondary loop of this round reduced
   int any_change = 0;
+  LastStage last = kLastNone;
+  DuplicateRuns dup;
+  bool duplicates_ran = false;  // in this round
 };
 
 int log_stage(LoopState *s, MipPassStage stage) {
@@ -64,23 +86,95 @@ int bounds_or_knapsack(LoopState *s) {
   return logged != 0 ? logged : kPassChanged;
 }
 
-// The cheap reductions, in cycles until a cycle ends with the bound and knapsack passes quiet.
+// With the clique bit, once the bound and knapsack passes are quiet: the two-entry set
+// partitioning equations and the set packing pass, logged together. 0 when neither reduced, 1
+// when one did, or a final result.
+int pairs_and_set_packing(LoopState *s) {
+  if ((s->args.level & kMipLevelCliques) == 0) return kPassNoChange;
+  const int pairs = run_stage(*s, kStagePairEquations);
+  if (final_result(pairs)) return pairs;
+  const int packing = run_stage(*s, kStageSetPacking);
+  if (final_result(packing)) return packing;
+  if (pairs == kPassNoChange && packing == kPassNoChange) return kPassNoChange;
+  const int logged = log_stage(s, kStageSetPacking);
+  return logged != 0 ? logged : kPassChanged;
+}
+
+// Rows and columns until neither asks to go on, logged as one pass when they reduced.
+int rows_and_columns_logged(LoopState *s) {
+  bool reduced = false;
+  int r = rows_and_columns(*s, &reduced);
+  if (final_result(r) || !reduced) return r;
+  s->round_reduced = 1;
+  s->last = kLastRowsColumns;
+  r = log_stage(s, kStageRows);
+  return r != 0 ? r : kPassNoChange;
+}
+
+// The cheap reductions, in cycles until a cycle ends with the bound and knapsack passes (and,
+// with the clique bit, the pair and set packing step) quiet.
 int secondary_passes(LoopState *s) {
   if ((s->args.level & kMipLevelBasic) == 0) return kPassNoChange;
   for (;;) {
-    bool reduced = false;
-    int r = rows_and_columns(*s, &reduced);
-    if (final_result(r)) return r;
-    if (reduced) {
-      s->round_reduced = 1;
-      r = log_stage(s, kStageRows);
-      if (r != 0) return r;
-    }
+    int r = rows_and_columns_logged(s);
+    if (r != 0) return r;
     r = bounds_or_knapsack(s);
+    if (final_result(r)) return r;
+    if (r == kPassNoChange) r = pairs_and_set_packing(s);
     if (final_result(r)) return r;
     if (r == kPassNoChange) return kPassNoChange;
     s->round_reduced = 1;
+    s->last = kLastBounds;
   }
+}
+
+// One duplicate pass: `runs` below `limit` (or the level lifts the limits); a success raises the
+// limit while it is below 4 or when the count fell by more than `for_more`. Returns 0, 1 when it
+// reduced, or a final result.
+int duplicate_pass(LoopState *s, MipPassStage stage, int *runs, int *limit, const int *count,
+                   int for_more) {
+  if (*runs >= *limit && (s->args.level & kMipLevelNoRepeatLimits) == 0) return kPassNoChange;
+  const int before = *count;
+  const int r = run_stage(*s, stage);
+  ++*runs;
+  if (final_result(r)) return r;
+  if (r == kPassNoChange) return kPassNoChange;
+  s->again = 1;
+  if (*limit < 4 || before - *count > for_more) ++*limit;
+  const int logged = log_stage(s, stage);
+  return logged != 0 ? logged : kPassChanged;
+}
+
+// The duplicate-column pass, then, when it did not reduce, the duplicate-row pass; `pending`:
+// only the passes the first round still owes. Neither runs right after its own success.
+int duplicate_passes(LoopState *s, bool pending) {
+  if ((s->args.level & kMipLevelDuplicates) == 0) return kPassNoChange;
+  s->duplicates_ran = true;
+  DuplicateRuns &d = s->dup;
+  PresolveCounters *c = s->args.counters;
+  if ((!pending || d.cols_pending) && s->last != kLastDuplicateColumns &&
+      s->last != kLastDuplicateRows) {
+    d.cols_pending = 0;
+    d.done = 1;
+    const int r = duplicate_pass(s, kStageDuplicateColumns, &d.col_runs, &d.col_limit, &c->cols,
+                                 kDuplicateColumnsForMore);
+    if (final_result(r)) return r;
+    if (r != kPassNoChange) s->last = kLastDuplicateColumns;
+  }
+  if (s->again || (pending && !d.rows_pending) || !d.done || s->last == kLastDuplicateRows)
+    return kPassNoChange;
+  d.rows_pending = 0;
+  const int r = duplicate_pass(s, kStageDuplicateRows, &d.row_runs, &d.row_limit, &c->rows,
+                               kDuplicateRowsForMore);
+  if (final_result(r)) return r;
+  if (r != kPassNoChange) s->last = kLastDuplicateRows;
+  return kPassNoChange;
+}
+
+// An elimination or clique success grants one more run to a duplicate pass at its limit.
+void grant_duplicate_run(DuplicateRuns *d) {
+  if (d->col_runs >= d->col_limit) d->col_runs = d->col_limit - 1;
+  if (d->row_runs >= d->row_limit) d->row_runs = d->row_limit - 1;
 }
 
 // The main stages in schedule order, each while nothing of the round's stages has reduced.
@@ -91,10 +185,41 @@ int main_stages(LoopState *s) {
     if (final_result(r)) return r;
     if (r == kPassNoChange) continue;
     s->again = 1;
+    s->last = kLastMainStage;
+    if (stage == kStageElimination || stage == kStageCliques) grant_duplicate_run(&s->dup);
     const int logged = log_stage(s, stage);
     if (logged != 0) return logged;
   }
   return kPassNoChange;
+}
+
+// The first call's steps before the rounds: the clean-up of fixed columns and free rows, then,
+// with the basic bit, the row and column passes with slack elimination allowed, the bound pass
+// and the row and column passes once more. 0 or a final result.
+int first_round_steps(LoopState *s) {
+  int r = run_stage(*s, kStageFirstRound);
+  if (final_result(r)) return r;
+  if (r != kPassNoChange) {
+    s->any_change = 1;
+    r = log_stage(s, kStageFirstRound);
+    if (r != 0) return r;
+  }
+  if ((s->args.level & kMipLevelBasic) == 0) return kPassNoChange;
+  MipSlackSwitch *slack = s->args.slack;
+  const int allow = slack ? slack->allow : 0;
+  if (slack) slack->allow = 1;
+  r = rows_and_columns_logged(s);
+  if (r == 0) {
+    r = run_stage(*s, kStageBounds);
+    if (r != kPassNoChange && !final_result(r)) {
+      s->round_reduced = 1;
+      r = log_stage(s, kStageBounds);
+    }
+  }
+  if (r == 0) r = rows_and_columns_logged(s);
+  if (slack) slack->allow = allow;
+  if (s->round_reduced) s->any_change = 1;
+  return r;
 }
 
 // The progress call every round makes, reducing or not.
@@ -104,17 +229,41 @@ int progress(const MipPassLoopArgs &a) {
   return answer > 0 ? kPassTimeLimit : 0;
 }
 
+// The secondary loop's slack elimination, turned on once in the main call when the column pass
+// met a candidate: true when it was, which starts one more round.
+bool switch_slacks_on(const LoopState &s) {
+  MipSlackSwitch *slack = s.args.slack;
+  if (!slack || slack->allow || !slack->candidate || !s.args.main_call ||
+      (s.args.level & kMipLevelBasic) == 0)
+    return false;
+  slack->allow = 1;
+  return true;
+}
+
 // One round; returns 0 or a final result.
-int run_round(LoopState *s) {
+int run_round(LoopState *s, bool first) {
   s->again = s->round_reduced = 0;
+  s->duplicates_ran = false;
   int r = secondary_passes(s);
   if (final_result(r)) return r;
+  if (first && s->args.first_call) {
+    r = duplicate_passes(s, true);
+    if (final_result(r)) return r;
+  }
   r = progress(s->args);
   if (r != 0) return r;
   r = main_stages(s);
   if (final_result(r)) return r;
+  if (!s->again && !s->round_reduced && !s->duplicates_ran) {
+    r = duplicate_passes(s, false);
+    if (final_result(r)) return r;
+  }
   if (s->again || s->round_reduced) {
     s->any_change = 1;
+    s->again = 1;
+    return kPassNoChange;
+  }
+  if (switch_slacks_on(*s)) {
     s->again = 1;
     return kPassNoChange;
   }
@@ -136,7 +285,9 @@ MipPassTable mippre_pass_table() {
       {"sp4", kMipLevelBasic, nullptr},       {"eli", kMipLevelElimination, nullptr},
       {"pro", kMipLevelProbing, nullptr},     {"coe", kMipLevelCoefficients, nullptr},
       {"sp5", kMipLevelElimination, nullptr}, {"sp3", kMipLevelVariableBounds, nullptr},
-      {"spi", kMipLevelBasic, nullptr},
+      {"spi", kMipLevelBasic, nullptr},       {"sp0", kMipLevelBasic, nullptr},
+      {"sgs", kMipLevelCliques, nullptr},     {"sgs", kMipLevelCliques, nullptr},
+      {"dcp", kMipLevelDuplicates, nullptr},  {"drp", kMipLevelDuplicates, nullptr},
   };
   for (int k = 0; k < kStageCount; ++k) t.slots[k] = slots[k];
   return t;
@@ -174,17 +325,21 @@ int mippre_log_pass(MipPresolveContext *ctx, PresolveCounters *counters, const c
 
 int mippre_pass_loop(const MipPassLoopArgs &args, const MipPassTable &table,
                      MipPassLoopStats *stats) {
-  LoopState s{args, table, {}};
+  LoopState s{args, table, {}, 0, 0, 0, kLastNone, {}, false};
   int stall = 0, r = kPassNoChange;
-  do {
+  if (args.first_call) r = first_round_steps(&s);
+  bool first = true;
+  while (!final_result(r)) {
     const int rows = args.counters->rows, cols = args.counters->cols;
-    r = run_round(&s);
+    r = run_round(&s, first);
+    first = false;
     ++s.stats.rounds;
     if (final_result(r)) break;
     const bool same = rows == args.counters->rows && cols == args.counters->cols;
     stall = same ? stall + 1 : 0;
     if (stall > kMipStallRounds && (args.level & kMipLevelNoRepeatLimits) == 0) break;
-  } while (s.again);
+    if (!s.again) break;
+  }
   if (stats) *stats = s.stats;
   if (final_result(r)) return r;
   return s.any_change ? kPassChanged : kPassNoChange;

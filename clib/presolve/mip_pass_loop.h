@@ -4,11 +4,18 @@
 // limit stops it. Each reduction sits in a slot of the pass table; an empty slot is a pass that
 // finds nothing, so a reduction that is not built yet leaves the schedule as it is.
 //
+// The first call starts with the first-round clean-up ("sp0") and one run of the row and column
+// passes with slack elimination allowed, the bound pass, and the row and column passes again.
 // A round first runs the secondary loop (the row and column passes until they stop finding
-// anything, then the bound pass and, when that found nothing, the single-row knapsack), then the
-// main stages in schedule order, each only while nothing in the round has reduced yet, and, in a
-// round that reduced nothing, the implied-integer pass, whose success starts one more round.
-// Every pass that reduces writes one log line and makes one progress call (mippre_log_pass).
+// anything, then the bound pass and, when that found nothing, the single-row knapsack; with the
+// clique bit, once those are quiet, the two-entry set partitioning equations and the set packing
+// pass "sgs"), on the first round of the first call the duplicate-column and duplicate-row
+// passes, then the main stages in schedule order, each only while nothing in the round has
+// reduced yet. A round that reduced nothing runs the duplicate passes (within their run limits)
+// unless they ran in it already, then turns on the secondary loop's slack elimination once when
+// the column pass met a candidate (in the main call), and otherwise the implied-integer pass,
+// whose success starts one more round. Every pass that reduces writes one log line and makes one
+// progress call (mippre_log_pass).
 #ifndef PRESOLVE_MIP_PASS_LOOP_H
 #define PRESOLVE_MIP_PASS_LOOP_H
 
@@ -48,8 +55,20 @@ enum MipPassStage {
   kStageTwoRowIntegers,    // "sp5"
   kStageVariableBounds,    // "sp3"
   kStageImpliedIntegers,   // "spi": runs only in a round that reduced nothing
+  kStageFirstRound,        // "sp0": the first call's clean-up of fixed columns and free rows
+  kStagePairEquations,     // "sgs": two-entry set partitioning equations (secondary loop)
+  kStageSetPacking,        // "sgs": set packing rows (secondary loop)
+  kStageDuplicateColumns,  // "dcp"
+  kStageDuplicateRows,     // "drp"
   kStageCount
 };
+
+// Runs of the duplicate passes before a success must earn more: a success raises the limit
+// while it is below 4, and after that only when it removed more than the columns (rows) below;
+// an elimination or clique success grants one more run to a pass that reached its limit.
+constexpr int kDuplicateRunLimit = 3;
+constexpr int kDuplicateColumnsForMore = 10;
+constexpr int kDuplicateRowsForMore = 50;
 
 // A pass: returns 0 nothing found, 1 reduced, 2 reduced and wants its stage again at once, or a
 // final result (kPassNoMemory, kPassInfeasible, kPassUnbounded, kPassStopped, kPassTimeLimit).
@@ -69,6 +88,13 @@ struct MipPassTable {
 // Every slot empty, with the tags and codes of the schedule.
 MipPassTable mippre_pass_table();
 
+// The column pass's slack elimination: `allow` is what the loop lets the column slot do,
+// `candidate` what the column slot met (an equation that could take a singleton as its slack).
+struct MipSlackSwitch {
+  int allow = 0;
+  int candidate = 0;
+};
+
 struct MipPassLoopArgs {
   MipPresolveContext *ctx = nullptr;
   PresolveCounters *counters = nullptr;  // counters->model receives the log and progress calls
@@ -76,6 +102,9 @@ struct MipPassLoopArgs {
   int print = 0;  // non-zero: write the log lines
   double time_limit = -1;
   PackedTimeStamp t0{};
+  int first_call = 0;               // the presolve's first call: the first-round steps run
+  int main_call = 1;                // the main solve's presolve (not a sub-MIP's)
+  MipSlackSwitch *slack = nullptr;  // null: the column slot never eliminates slacks
 };
 
 // What a call did, besides its result.

@@ -20,6 +20,7 @@
 #include "tests/support/model_fixture.h"
 #include "tests/support/mps_test_files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_heap.h"
 #include "zunka.h"
 
 namespace {
@@ -282,6 +283,66 @@ TEST_F(MipPresolve, AnEmptyColumnDrivenToInfinityLeavesTheVerdictToTheWholeModel
   int solve_status = 0;
   ASSERT_EQ(ZKsolveMIP(model, &solve_status), 0);
   EXPECT_EQ(solve_status, 3);
+}
+
+// A reduction whose allocation failed may be half made: the presolve ends with out of memory and
+// leaves no record to replay.
+TEST_F(MipPresolve, AFailedAllocationEndsThePresolveWithoutRecords) {
+  //   x0 = 2, x0 + x1 <= 3, x1 + x2 + x3 = 1, x2 - x3 >= 0, 2 x3 + x4 <= 2 over small integers.
+  const DenseLp lp{
+      {{1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {0, 1, 1, 1, 0}, {0, 0, 1, -1, 0}, {0, 0, 0, 2, 1}},
+      "ELEGL",
+      {2, 3, 1, 0, 2},
+      {1, -1, 2, 1, -1},
+      {0, 0, 0, 0, 0},
+      {5, 1, 1, 1, 2},
+      1,
+      "IBBBI"};
+  load_dense_lp(model, lp);
+  int refused = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_LT(n, 2000);
+    mippresl_free_stack(&stack);
+    stack = PresolveStack{};
+    MipPresolveArgs args;
+    args.level = 1022;
+    args.discard_small = 0;
+    int status = -9, rc;
+    {
+      RefusingHeap heap(n, true);
+      rc = mippre_presolve(model, &reduced, &stack, args, &status);
+    }
+    if (rc == 0) break;
+    ++refused;
+    EXPECT_EQ(rc, ZKERR_OUT_OF_MEMORY);
+    EXPECT_EQ(stack.int_items, nullptr);
+    EXPECT_EQ(stack.int_top, 0);
+    EXPECT_EQ(reduced, nullptr);
+  }
+  EXPECT_GT(refused, 0);
+}
+
+// A huge cost does not fix a column the rows keep away from its cheap bound, and an integer
+// column with huge bounds stays integer.
+TEST_F(MipPresolve, HugeCostsAndHugeIntegerBoundsKeepTheOptimum) {
+  //   min 1e38 x0 + x1, x0 + x1 >= 1, x0 integer in [0, 5], x1 in [0, 0].
+  const DenseLp huge_cost{{{1, 1}}, "G", {1}, {1e38, 1}, {0, 0}, {5, 0}, 1, "II"};
+  load_dense_lp(model, huge_cost);
+  int status = -9;
+  ASSERT_EQ(presolve(1022, &status), 0);
+  EXPECT_NE(status, kMipPresolveInfeasible);
+  EXPECT_EQ(check_round_trip(huge_cost, status), "");
+  //   min x, 2 x >= 2e8 + 1, x integer in [1e8, 1e9]: 100000001, not 1e8 + 0.5.
+  fresh();
+  load_dense_lp(model, DenseLp{{{2}}, "G", {2e8 + 1}, {1}, {1e8}, {1e9}, 1, "I"});
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 1022), 0);
+  int solve_status = 0;
+  ASSERT_EQ(ZKsolveMIP(model, &solve_status), 0);
+  ASSERT_EQ(solve_status, 1);
+  double objective = 0;
+  ASSERT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &objective), 0);
+  EXPECT_EQ(objective, 100000001);
 }
 
 // The same random models through ZKsolveMIP with and without presolve: the same status and

@@ -20,7 +20,7 @@ constexpr double kInf = 1e30;
 struct ColumnPass : DenseMipWork {
   int run() {
     work.assign(lp().col_count, 0);
-    return mippre_singleton_columns(&ctx(), &stack(), nullptr, &counters(), 0,
+    return mippre_singleton_columns(&ctx(), &stack(), nullptr, &counters(), 0, &candidate,
                                     static_cast<int>(work.size()), work.data());
   }
   // Column 0 occurs in no row; column 1 in two rows, which the pass leaves alone.
@@ -36,6 +36,7 @@ struct ColumnPass : DenseMipWork {
                  std::string(1, type) + "C"});
   }
   std::vector<int> work;
+  int candidate = -1;
 };
 
 TEST_F(ColumnPass, AnEmptyColumnGoesToTheBoundItsCostFavours) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -26,13 +27,22 @@ struct Script {
   std::vector<int> calls;
   PresolveCounters *counters = nullptr;
   bool shrink = true;  // a reducing answer takes out one row
+  MipSlackSwitch *slack = nullptr;
+  std::vector<int> allow_seen;  // the slack switch at each call of the column slot
+  int candidate = 0;            // what the column slot reports as its slack candidate
+  int removed_columns = 0;      // what a reducing duplicate-column pass takes out
 
   int answer(int stage) {
     calls.push_back(stage);
+    if (stage == kStageColumns && slack) {
+      allow_seen.push_back(slack->allow);
+      slack->candidate = candidate;
+    }
     const std::vector<int> &a = answers[stage];
     size_t &k = used[stage];
     const int r = k < a.size() ? a[k++] : 0;
     if ((r == 1 || r == 2) && shrink) --counters->rows;
+    if (r == 1 && stage == kStageDuplicateColumns) counters->cols -= removed_columns;
     return r;
   }
 };
@@ -76,14 +86,20 @@ struct PassLoop : DenseMipWork {
     model->log_cb = collect_line;
     model->log_cb_data = &log;
   }
-  int run(int level = 0x1fe) {
+  int run(int level = 0x1fe, int first_call = 0, int main_call = 1) {
     MipPassLoopArgs a;
     a.ctx = &ctx();
     a.counters = &counters();
     a.level = level;
     a.print = 1;
     a.t0 = tstamp_now();
+    a.first_call = first_call;
+    a.main_call = main_call;
+    a.slack = script.slack;
     return mippre_pass_loop(a, table, &stats);
+  }
+  int count(int stage) const {
+    return static_cast<int>(std::count(script.calls.begin(), script.calls.end(), stage));
   }
   // The tags of the log lines, in order.
   std::vector<std::string> tags() const {
@@ -98,10 +114,13 @@ struct PassLoop : DenseMipWork {
   std::string log;
 };
 
+// With the clique bit the quiet secondary loop ends with the pair and set packing step; with the
+// duplicate bit a quiet round runs the duplicate passes before the implied integers.
 const std::vector<int> kQuietRound = {
-    kStageRows,           kStageColumns,          kStageBounds,         kStageKnapsack,
-    kStageCliques,        kStageIntegerEquations, kStageIntegerRows,    kStageElimination,
-    kStageProbing,        kStageCoefficients,     kStageTwoRowIntegers, kStageVariableBounds,
+    kStageRows,           kStageColumns,        kStageBounds,           kStageKnapsack,
+    kStagePairEquations,  kStageSetPacking,     kStageCliques,          kStageIntegerEquations,
+    kStageIntegerRows,    kStageElimination,    kStageProbing,          kStageCoefficients,
+    kStageTwoRowIntegers, kStageVariableBounds, kStageDuplicateColumns, kStageDuplicateRows,
     kStageImpliedIntegers};
 
 TEST_F(PassLoop, AQuietRoundRunsEveryStageOnceInScheduleOrder) {
@@ -114,7 +133,7 @@ TEST_F(PassLoop, AQuietRoundRunsEveryStageOnceInScheduleOrder) {
 TEST_F(PassLoop, AReducingMainStageEndsTheRoundAndStartsAnother) {
   script.answers[kStageElimination] = {1};
   EXPECT_EQ(run(), kPassChanged);
-  std::vector<int> first(kQuietRound.begin(), kQuietRound.begin() + 8);  // up to "eli"
+  std::vector<int> first(kQuietRound.begin(), kQuietRound.begin() + 10);  // up to "eli"
   std::vector<int> expected = first;
   expected.insert(expected.end(), kQuietRound.begin(), kQuietRound.end());
   EXPECT_EQ(script.calls, expected);
@@ -220,6 +239,87 @@ TEST_F(PassLoop, TheLogStepCountsColumnsThatBecameBinary) {
   EXPECT_EQ(ctx().binary_marks[1], 1);
   EXPECT_EQ(ctx().binary_marks[0], 0);
   EXPECT_NE(log.find("\n sp1 "), std::string::npos);
+}
+
+// The first call cleans up ("sp0"), then runs rows and columns with slack elimination allowed,
+// the bound pass and rows and columns again, before the first round with the switch as it was.
+TEST_F(PassLoop, TheFirstCallRunsTheFirstRoundStepsBeforeTheRounds) {
+  MipSlackSwitch slack;
+  script.slack = &slack;
+  script.answers[kStageFirstRound] = {1};
+  script.answers[kStageRows] = {1};
+  script.answers[kStageBounds] = {1};
+  EXPECT_EQ(run(0x1fe, 1), kPassChanged);
+  const std::vector<int> steps = {kStageFirstRound, kStageRows,    kStageColumns, kStageBounds,
+                                  kStageRows,       kStageColumns, kStageRows,    kStageColumns};
+  ASSERT_GE(script.calls.size(), steps.size());
+  EXPECT_EQ(std::vector<int>(script.calls.begin(), script.calls.begin() + 8), steps);
+  ASSERT_GE(script.allow_seen.size(), 3u);
+  EXPECT_EQ(script.allow_seen[0], 1);
+  EXPECT_EQ(script.allow_seen[1], 1);
+  EXPECT_EQ(script.allow_seen[2], 0) << "the rounds start with the switch off";
+  EXPECT_EQ(slack.allow, 0);
+  const std::vector<std::string> t = tags();
+  ASSERT_GE(t.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(t.begin(), t.begin() + 3),
+            (std::vector<std::string>{"sp0", "sp1", "spb"}));
+  // The first round owes one run of each duplicate pass; without the first call they run in the
+  // quiet round only.
+  EXPECT_EQ(count(kStageDuplicateColumns), 1);
+}
+
+// A round that reduced nothing turns the slack elimination on once, in the main call, when the
+// column pass met a candidate: one more round runs with it.
+TEST_F(PassLoop, ASlackCandidateTurnsTheSlackEliminationOnOnce) {
+  for (int main_call : {1, 0}) {
+    SCOPED_TRACE(main_call);
+    MipSlackSwitch slack;
+    script = Script{};
+    script.counters = &counters();
+    script.slack = &slack;
+    script.candidate = 1;
+    EXPECT_EQ(run(0x1fe, 0, main_call), kPassNoChange);
+    EXPECT_EQ(stats.rounds, main_call ? 2 : 1);
+    EXPECT_EQ(slack.allow, main_call);
+    EXPECT_EQ(script.allow_seen.back(), main_call);
+  }
+}
+
+// The duplicate-column pass runs three times before a success must earn more: a success raises
+// the limit while it is below 4, later only when it removed more than 10 columns; an elimination
+// success grants a pass at its limit one more run. It runs in rounds that reduced nothing, and
+// not right after its own success, so the coefficient pass reduces every other round here.
+TEST_F(PassLoop, TheDuplicatePassesRunWithinTheirLimits) {
+  struct Case {
+    std::vector<int> answers;
+    int removed;
+    std::vector<int> elimination;
+    int quiet_rounds;  // the implied-integer pass starts this many more quiet rounds
+    int runs;
+  };
+  const std::vector<int> nine_zeros_then_one = {0, 0, 0, 0, 0, 0, 0, 0, 1};
+  const std::vector<Case> cases = {
+      {{}, 0, {}, 5, 3},                       // finding nothing: three runs
+      {std::vector<int>(8, 1), 10, {}, 0, 4},  // the first success raises the limit to 4
+      {{1, 1, 1, 1, 1, 0}, 11, {}, 0, 6},      // each removal of 11 raises it again
+      {std::vector<int>(8, 1), 1, nine_zeros_then_one, 0, 5},  // the elimination grants one
+  };
+  std::vector<int> alternating;
+  for (int k = 0; k < 8; ++k) alternating.insert(alternating.end(), {0, 1});
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.removed << " columns a run");
+    script = Script{};
+    script.counters = &counters();
+    script.shrink = false;
+    script.removed_columns = c.removed;
+    script.answers[kStageDuplicateColumns] = c.answers;
+    script.answers[kStageCoefficients] = c.quiet_rounds > 0 ? std::vector<int>{} : alternating;
+    script.answers[kStageElimination] = c.elimination;
+    script.answers[kStageImpliedIntegers] = std::vector<int>(c.quiet_rounds, 1);
+    counters().cols = 1000;
+    run();
+    EXPECT_EQ(count(kStageDuplicateColumns), c.runs);
+  }
 }
 
 TEST_F(PassLoop, TheTimeLimitEndsTheLoopAtTheNextLogLine) {
