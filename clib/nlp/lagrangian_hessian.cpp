@@ -19,6 +19,11 @@
 
 namespace {
 
+// The pairs of the rows' Hessians together, each counted in every row that couples it: a
+// pattern past this (a row dense over some 2,800 variables) would take hundreds of megabytes
+// before the solver's own copies and factors, and is refused.
+constexpr int64_t kMaxPatternPairs = 4000000;
+
 // Rows of the pattern: the objective, then the constraints.
 int32_t pattern_rows(const NlpCode *c) {
   return c->lists[0]->num_rows + c->lists[1]->num_rows;
@@ -75,7 +80,6 @@ void add_piece_vars(const std::vector<std::pair<int32_t, int32_t>> &pairs, Lagra
 
 int build_pattern(NlpCode *c, LagrangianPattern *p) {
   StructurePass pass(c, false);
-  pass.record_hessian_pattern();
   RowAnalysis row, piece;
   RowPieces pieces;
   std::map<std::pair<int32_t, int32_t>, int32_t> entry_of;
@@ -87,6 +91,7 @@ int build_pattern(NlpCode *c, LagrangianPattern *p) {
     program_row(c, i, &program, &r);
     const InstructionList *list = c->lists[program];
     if (!list->row_nonlinear[r]) continue;
+    pass.record_hessian_pattern(kMaxPatternPairs - static_cast<int64_t>(p->pairs.size()));
     ZK_CALL(pass.run(program, list->code, list->row_begin[r], list->row_end[r], &row));
     if (row.hessian_pairs.empty()) continue;
     ZK_CALL(split_row(&pass, program, list, row, &piece, &pieces));

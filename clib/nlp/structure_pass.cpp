@@ -51,7 +51,7 @@ int StructurePass::run(int program, const int32_t *words, int32_t begin, int32_t
   if (slots_[0].kind != 0) return ZKERR_BAD_STRING_OPERATION;
   if (slots_[0].faults_through > 0) return ZKERR_NUMERIC_INSTABILITY;
   collect(out);
-  collect_pattern(slots_[0], out);
+  ZK_CALL(collect_pattern(slots_[0], out));
   collect_pieces(slots_[0], begin, end, out);
   out->uses_stoc_param = uses_stoc_param_;
   return 0;
@@ -332,10 +332,17 @@ void StructurePass::add_block(Slot *s, int32_t first, int32_t second) {
   s->block_tail = at;
 }
 
-void StructurePass::collect_pattern(const Slot &s, RowAnalysis *out) {
+int StructurePass::collect_pattern(const Slot &s, RowAnalysis *out) {
   std::vector<std::pair<int32_t, int32_t>> &pairs = out->hessian_pairs;
   pairs.clear();
-  if (!record_pattern_) return;
+  if (!record_pattern_) return 0;
+  int64_t count = 0;
+  for (int32_t b = s.block_head; b >= 0; b = blocks_[b].next) {
+    const Block &k = blocks_[b];
+    const int64_t first = k.first_end - k.first;
+    count += k.second < 0 ? first * (first + 1) / 2 : first * (k.second_end - k.second);
+    if (count > max_pattern_pairs_) return ZKERR_OUT_OF_MEMORY;
+  }
   const auto add = [&](int32_t u, int32_t v) {
     pairs.emplace_back(std::max(u, v), std::min(u, v));
   };
@@ -351,6 +358,7 @@ void StructurePass::collect_pattern(const Slot &s, RowAnalysis *out) {
   }
   std::sort(pairs.begin(), pairs.end());
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  return 0;
 }
 
 // The slots the step pushed begin at its first word; a vector push's later slots begin inside

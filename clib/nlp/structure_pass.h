@@ -66,9 +66,9 @@ class StructurePass {
   StructurePass(NlpCode *code, bool record_stoc_refs);
 
   // Analyses words [begin, end) of `words`; `program` (0 objective, 1 constraints) and the
-  // positions are what a stochastic reference records. Returns 0; 2019 (the row divides by a
-  // constant zero); 2067 (a word that is no
-  // opcode, a missing or bad operand, a stack underflow, not exactly one value left); 2058 (the
+  // positions are what a stochastic reference records. Returns 0; 2001 (the Hessian pattern
+  // recorded would pass its limit); 2019 (the row divides by a constant zero); 2067 (a word that is
+  // no opcode, a missing or bad operand, a stack underflow, not exactly one value left); 2058 (the
   // value is a string or a mixture); 2060 (a string pushed before the string values are built);
   // 2001. May throw std::bad_alloc.
   int run(int program, const int32_t *words, int32_t begin, int32_t end, RowAnalysis *out);
@@ -81,8 +81,13 @@ class StructurePass {
   // that is not affine couples every pair of its operands' variables, and affine operators pass
   // the pairs of their operands on. So a sum of one-variable terms is diagonal, x y is the pair
   // (x, y), and exp(x y) + z^2 couples x and y with each other and themselves, and z with itself.
-  // The runs also split the row into its curved pieces.
-  void record_hessian_pattern() { record_pattern_ = true; }
+  // The runs also split the row into its curved pieces. A row that couples more than
+  // `max_pairs` pairs (before a pair met twice is counted once) is refused with 2001 before its
+  // pairs are listed: a dense row over thousands of variables would take gigabytes.
+  void record_hessian_pattern(int64_t max_pairs = INT64_MAX) {
+    record_pattern_ = true;
+    max_pattern_pairs_ = max_pairs;
+  }
 
  private:
   struct Term {
@@ -144,7 +149,7 @@ class StructurePass {
   void mark_inner(Slot *r, int32_t op);
   int32_t copy_variables(const Slot &s);
   void add_block(Slot *s, int32_t first, int32_t second);
-  void collect_pattern(const Slot &s, RowAnalysis *out);
+  int collect_pattern(const Slot &s, RowAnalysis *out);
   void note_slot_begins(size_t before, int32_t pc);
   void close_pending_piece(int32_t end);
   void join_pieces(Slot *a, const Slot &b);
@@ -168,6 +173,7 @@ class StructurePass {
   std::vector<int32_t> used_opcodes_;
   int32_t fault_change_ = 0;  // faults the running operator added (or dropped, when negative)
   bool record_pattern_ = false;
+  int64_t max_pattern_pairs_ = INT64_MAX;
   std::vector<Block> blocks_;
   std::vector<int32_t> pattern_vars_;
   std::vector<int8_t> in_block_;

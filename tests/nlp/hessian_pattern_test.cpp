@@ -219,4 +219,24 @@ TEST_F(HessianPatternTest, WideSeparableSumHasItsDiagonalHessian) {
   }
 }
 
+// exp(x_0 + ... + x_2999) couples 4.5 million pairs: the pattern is refused with 2001 before its
+// pairs are listed (the solve then approximates the Hessian) instead of taking gigabytes.
+TEST_F(HessianPatternTest, DenseRowBeyondThePatternLimitIsRefused) {
+  constexpr int kDense = 3000;
+  CodeModel m;
+  m.num_vars = kDense;
+  std::vector<int> objective;
+  for (int j = 0; j < kDense; ++j) {
+    objective.insert(objective.end(), {VAR, j});
+    if (j > 0) objective.push_back(EP_PLUS);
+  }
+  objective.push_back(EP_EXP);
+  m.objective(objective);
+  m.constraint('L', {VAR, 0});
+  ASSERT_EQ(m.load(model), 0);
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_NLP_AUTOHESS, 1), 0);
+  int count = -1;
+  EXPECT_EQ(executenlp_lagrangian_pattern(model, &count), ZKERR_OUT_OF_MEMORY);
+}
+
 }  // namespace
