@@ -14,6 +14,7 @@
 #include "mip/add_cut.h"
 #include "mip/tableau_row_multipliers.h"
 #include "model/cut_pool.h"
+#include "model/query_solution.h"
 #include "simplex/simplex_params.h"
 #include "tests/mip/tableau_fixture.h"
 
@@ -68,6 +69,12 @@ TEST(TableauRowCuts, CombinedRowIsTheTableauRowOfItsBasicColumn) {
   f.solve_again();
   f.read_basis();
   const int n = f.mip.cols(), rows = f.mip.rows() + f.pool_size();
+  // The positions are those of the basis query (which leaves the detached cut rows out).
+  std::vector<int> query_cols(n), query_rows(f.mip.rows());
+  ASSERT_EQ(query_basis(f.mip.model, query_cols.data(), query_rows.data()), 0);
+  for (int j = 0; j < n; ++j) EXPECT_EQ(std::max(query_cols[j], -1), std::max(f.col_status[j], -1));
+  for (int i = 0; i < f.mip.rows(); ++i)
+    EXPECT_EQ(std::max(query_rows[i], -1), std::max(f.row_status[i], -1));
   std::mt19937 gen(7);
   std::uniform_real_distribution<double> value(-2, 5);
   int checked = 0;
@@ -190,6 +197,53 @@ TEST(TableauRowCuts, GomoryCutsHoldAndCutOffTheVertex) {
       EXPECT_GT(added, 5) << "the fuzz reaches the pool";
     }
   }
+}
+
+// A column bounded only above (lower bound -1e30, the row x0 >= l0 in its place) is reflected
+// for the rounding of the variant rows: the model's bound and the point hold their values again
+// afterwards, and the cuts hold for every integer point (x0 enumerated from l0).
+TEST(TableauRowCuts, ReflectedColumnsAreRestored) {
+  int tried = 0, reflected = 0;
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    DenseLp box = oracle_random_mip(seed, 4, 0, 3);
+    for (size_t j = 0; j < box.costs.size(); ++j) box.costs[j] = j == 0 ? 1.0 : -1.0 - double(j);
+    box.a.push_back({1, 0, 0, 0});
+    box.types += 'G';
+    box.rhs.push_back(box.lower[0]);
+    DenseLp lp = box;
+    lp.lower[0] = -1e30;
+    TableauFixture f;
+    f.build(lp);
+    f.read_basis();
+    const std::vector<double> lower = f.mip.lower();
+    reflected += lower[0] <= -1e30;
+    const std::vector<double> vertex = f.mip.ctx.relax.snapshot.x;
+    const int rows = f.mip.rows();
+    for (int g = 0; g < f.mip.cols(); ++g) {
+      const double frac = vertex[g] - std::floor(vertex[g]);
+      if (f.col_status[g] < 0 || frac < 1e-3 || frac > 1 - 1e-3) continue;
+      std::vector<int32_t> mrows(rows);
+      std::vector<double> mult(rows);
+      int32_t count = 0;
+      ASSERT_EQ(divbandb_tableau_row_multipliers(&f.mip.ctx, f.col_status[g], &count, mrows.data(),
+                                                 mult.data()),
+                0);
+      TableauRowCall call = f.row_call(0x100 | 0x200 | 0x400);
+      call.column = g;
+      divbandb_gomory_cuts(&call, count, mrows.data(), mult.data());
+      ++tried;
+      EXPECT_EQ(f.mip.lower(), lower);
+      EXPECT_EQ(f.mip.ctx.relax.snapshot.x, vertex);
+    }
+    for (const OracleVerdict &v :
+         oracle_check_cuts(box, oracle_pool_cuts(f.mip.model), box.lower, box.upper)) {
+      EXPECT_TRUE(v.error.empty()) << v.error;
+      EXPECT_TRUE(v.valid);
+    }
+  }
+  EXPECT_GT(tried, 5);
+  EXPECT_GT(reflected, 3) << "columns without a lower bound met";
 }
 
 }  // namespace
