@@ -184,6 +184,67 @@ TEST(RootTightening, IntegralContinuousBoundsAreRoundedIntoTheModel) {
   }
 }
 
+// The write-back of a continuous column x0 in [0, 10] (beside a 0-1 column x1 the rows leave
+// alone) whose rows give it new bounds: bounds that come within (|upper| + 1) 1e-10 of each
+// other fix it at their midpoint in the working model; a clear tightening reaches the global
+// bounds only; one below max(1e-5, feas_tol) is undone, in the row data too.
+TEST(RootTightening, ContinuousBoundsAreWrittenBackByTheirSize) {
+  const double eps = 1e-11;
+  const struct {
+    const char *what;
+    double low_rhs, up_rhs;
+    double global_lower, global_upper, model_lower, model_upper;
+  } cases[] = {
+      {"near-equal bounds", 2, 2 + eps, 2 + eps / 2, 2 + eps / 2, 2 + eps / 2, 2 + eps / 2},
+      {"a clear tightening", 2, 7, 2, 7, 0, 10},
+      {"a tightening within the tolerance", 0, 10 - 5e-6, 0, 10, 0, 10},
+  };
+  for (const auto &c : cases) {
+    const DenseLp lp{{{1, 0}, {1, 0}, {0, 1}},
+                     "GLL",
+                     {c.low_rhs, c.up_rhs, 1},
+                     {1, -1},
+                     {0, 0},
+                     {10, 1},
+                     1,
+                     "CB"};
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0);
+    prepare(mip);
+    mip.ctx.settings.prelevel_tree = kDefaultTreeLevel & ~0x20;
+    int error = 0;
+    ASSERT_GE(bandb_root_tighten_bounds(&mip.ctx, &error), 0) << c.what;
+    EXPECT_EQ(error, 0);
+    EXPECT_NEAR(mip.ctx.node.col_lower[0], c.global_lower, 1e-13) << c.what;
+    EXPECT_NEAR(mip.ctx.node.col_upper[0], c.global_upper, 1e-13) << c.what;
+    EXPECT_NEAR(mip.lower()[0], c.model_lower, 1e-13) << c.what;
+    EXPECT_NEAR(mip.upper()[0], c.model_upper, 1e-13) << c.what;
+    expect_sums_fresh(mip);
+  }
+}
+
+// Rows that cannot hold beside a row whose coefficient tightens: the run still reports the
+// root infeasible after the coefficient tightening changed the row.
+TEST(RootTightening, AnInfeasibleRootStaysInfeasibleAfterCoefficientChanges) {
+  const DenseLp lp{{{1, 1, 0, 0, 0}, {0, 0, 4, 1, 1}},
+                   "GL",
+                   {3, 4},
+                   {1, 1, -1, -1, -1},
+                   {0, 0, 0, 0, 0},
+                   {1, 1, 1, 1, 1},
+                   1,
+                   "BBBBB"};
+  TinyMip mip;
+  ASSERT_EQ(mip.build(lp), 0);
+  prepare(mip);
+  mip.ctx.settings.prelevel_tree = kDefaultTreeLevel & ~0x20;
+  mip.ctx.orig_model = mip.model;
+  int error = 0;
+  EXPECT_EQ(bandb_root_tighten_bounds(&mip.ctx, &error), -1);
+  EXPECT_EQ(error, 0);
+  EXPECT_NEAR(mip.ctx.node.row_rhs[1], 2, 1e-5) << "the coefficient tightening ran";
+}
+
 // x0 + x1 >= 3 over two 0-1 columns.
 TEST(RootTightening, RowsThatCannotHoldMakeTheRootInfeasible) {
   const DenseLp lp{{{1, 1}}, "G", {3}, {1, 1}, {0, 0}, {1, 1}, 1, "BB"};
