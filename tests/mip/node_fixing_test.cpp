@@ -153,6 +153,37 @@ TEST(ReducedCostFixing, TheSafetyFactorFollowsTheRelativeGap) {
   }
 }
 
+// The factor table with the largest setting (0.99999), one 0-1 column at its lower bound: per
+// band of the relative gap, a reduced cost just above T / f fixes the column and one just below
+// does not (T = max(1, gap) 1e-5 + gap); the factors of the neighbouring bands would answer the
+// other way.
+TEST(ReducedCostFixing, TheFactorTableByRelativeGap) {
+  const struct {
+    double bound, step, f;
+  } cases[] = {
+      {999.95, 1, 0.99}, {999.95, 0, 0.9},   // rel 5e-5
+      {999.5, 1, 0.999}, {999.5, 0, 0.99},   // rel 5e-4
+      {995, 1, 0.9999},  {995, 0, 0.999},    // rel 5e-3
+      {900, 1, 0.99999}, {900, 0, 0.99999},  // rel 0.1
+  };
+  const double cutoff = 1000;
+  for (const auto &c : cases) {
+    const double gap = cutoff - c.bound, t = std::max(1.0, gap) * 1e-5 + gap;
+    for (const double side : {1 + 1e-6, 1 - 1e-6}) {
+      const DenseLp lp{{{1}}, "L", {5}, {1}, {0}, {1}, 1, "B"};
+      TinyMip mip;
+      ASSERT_EQ(mip.build(lp), 0);
+      set_cutoff(mip, cutoff);
+      mip.ctx.settings.redcost_fix_cutoff = 0.99999;
+      mip.ctx.bounds.obj_step = c.step;
+      const double dj[] = {t / c.f * side};
+      const int fixed = side > 1 ? 1 : 0;
+      EXPECT_EQ(bandb_reduced_cost_fixing(&mip.ctx, c.bound, dj), fixed)
+          << "bound " << c.bound << " step " << c.step << " side " << side;
+    }
+  }
+}
+
 // Without an incumbent or a cutoff setting nothing is fixed, however large the reduced costs.
 TEST(ReducedCostFixing, NeedsACutoff) {
   const DenseLp lp = random_box_model(3);
