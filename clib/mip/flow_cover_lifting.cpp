@@ -130,6 +130,81 @@ void lift_flows(FlowSet *set, const FlowLifting &lift, double eps, double *rhs) 
   }
 }
 
+constexpr double kGubKeepTol = 1e-7;
+constexpr double kGubGain = 1e-4;
+
+// The set-packing group of the flow's binary literal, -1 for none.
+int gub_group(const FlowItem &it, const int *col_gub) {
+  if (it.binary < 0) return -1;
+  const int g = col_gub[it.binary];
+  if (g > 0 && !it.complemented) return g - 1;
+  if (g < 0 && it.complemented) return -g - 1;
+  return -1;
+}
+
+// The largest flow of each group among the items of one part (first on ties), by group.
+std::vector<std::pair<int, int>> group_representatives(const FlowSet &set, const int *col_gub,
+                                                       bool (*in_part)(const FlowItem &)) {
+  std::vector<std::pair<int, int>> reps;  // (group, item)
+  for (int k = 0; k < static_cast<int>(set.items.size()); ++k) {
+    const FlowItem &it = set.items[k];
+    const int g = in_part(it) ? gub_group(it, col_gub) : -1;
+    if (g < 0) continue;
+    auto at = std::find_if(reps.begin(), reps.end(), [g](const auto &r) { return r.first == g; });
+    if (at == reps.end())
+      reps.push_back({g, k});
+    else if (it.u > set.items[at->second].u)
+      at->second = k;
+  }
+  return reps;
+}
+
+// The capacity already joined per binary column.
+struct JoinedCapacity {
+  std::vector<std::pair<int, double>> by_binary;
+
+  double *of(int binary) {
+    for (auto &b : by_binary)
+      if (b.first == binary) return &b.second;
+    return nullptr;
+  }
+};
+
+// The strengthening of one part: `joins` decides whether the candidate flow joins, first on
+// its binary or not, and sets its multiplier and binary coefficient.
+template <class Joins>
+int gub_strengthen(FlowSet *set, const int *col_gub, bool (*in_part)(const FlowItem &),
+                   bool (*candidate)(const FlowItem &), Joins joins) {
+  if (!col_gub) return 0;
+  const auto reps = group_representatives(*set, col_gub, in_part);
+  JoinedCapacity joined;
+  int count = 0;
+  for (FlowItem &it : set->items) {
+    const int g = candidate(it) ? gub_group(it, col_gub) : -1;
+    if (g < 0) continue;
+    auto at = std::find_if(reps.begin(), reps.end(), [g](const auto &r) { return r.first == g; });
+    if (at == reps.end()) continue;
+    const FlowItem &rep = set->items[at->second];
+    if (rep.binary == it.binary) continue;
+    double *sum = joined.of(it.binary);
+    if (rep.u < it.u + (sum ? *sum : 0.0)) continue;
+    if (!joins(&it, rep, sum == nullptr)) continue;
+    if (sum)
+      *sum += it.u;
+    else
+      joined.by_binary.push_back({it.binary, it.u});
+    ++count;
+  }
+  return count;
+}
+
+bool in_cover_or_binary_item(const FlowItem &it) {
+  return it.z && it.type > 0 && it.cls != -1;
+}
+bool positive_outside(const FlowItem &it) {
+  return !it.z && it.type == 1 && it.cls != -1;
+}
+
 // The inequality's entries, merged by column through ws->col_scratch (position + 1).
 struct CutWriter {
   SeparationWorkspace *ws;
@@ -206,6 +281,32 @@ void divbandb_flow_lift_pair(const FlowLifting &lift, double u, double y, double
   if (u <= -*d && !(y * *d + v * *m > std::max(kPairGain, eps * std::max(*m, *d)))) *m = 0, *d = 0;
 }
 
+int divbandb_flow_gub_minus(FlowSet *set, const int *col_gub) {
+  return gub_strengthen(
+      set, col_gub, in_minus,
+      [](const FlowItem &it) { return negative_outside(it) && (it.a != 0 || it.k != 0); },
+      [](FlowItem *it, const FlowItem &rep, bool first) {
+        const double term = it->k * it->y + it->a * it->v;
+        if (first ? term - it->y * rep.k > kGubKeepTol : term > kGubKeepTol) return false;
+        if (first) it->k = rep.k;
+        it->a = 0;
+        return true;
+      });
+}
+
+int divbandb_flow_gub_plus(FlowSet *set, const int *col_gub) {
+  return gub_strengthen(set, col_gub, in_cover_or_binary_item, positive_outside,
+                        [](FlowItem *it, const FlowItem &rep, bool first) {
+                          double gain = it->k * it->y + it->a * it->v - it->v;
+                          if (first) gain -= it->y * rep.k;
+                          if (!(gain < -kGubGain || (gain <= kGubKeepTol && rep.k == 0)))
+                            return false;
+                          it->a = 1;
+                          it->k = first ? rep.k : 0;
+                          return true;
+                        });
+}
+
 int divbandb_flow_merge_minus(FlowSet *set) {
   return merge_runs(literal_groups(*set, in_minus), [set](int first, int other) {
     set->items[first].u += set->items[other].u;
@@ -267,8 +368,8 @@ int divbandb_flow_merge_plus(FlowSet *set, double *sigma, double *rhs) {
 }
 
 int divbandb_flow_lift_cover(MipBnbContext *ctx, SeparationWorkspace *ws, FlowSet *set, double eps,
-                             std::vector<int> *cut_cols, std::vector<double> *cut_coefs,
-                             double *cut_rhs) {
+                             const int *col_gub, std::vector<int> *cut_cols,
+                             std::vector<double> *cut_coefs, double *cut_rhs) {
   cut_cols->clear();
   cut_coefs->clear();
   double rhs = set->beta;
@@ -290,5 +391,7 @@ int divbandb_flow_lift_cover(MipBnbContext *ctx, SeparationWorkspace *ws, FlowSe
   const int ready = flow_lifting_breakpoints(&lift, c.g, c.h, c.sigma);
   if (ready == kFlowLiftingFailed) return 0;
   if (ready == kFlowLiftingReady) lift_flows(set, lift, eps, &rhs);
+  divbandb_flow_gub_minus(set, col_gub);
+  divbandb_flow_gub_plus(set, col_gub);
   return write_cut(ctx, ws, *set, eps, rhs, cut_cols, cut_coefs, cut_rhs);
 }

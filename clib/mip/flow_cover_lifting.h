@@ -35,13 +35,23 @@ int divbandb_flow_merge_minus(FlowSet *set);
 int divbandb_flow_merge_lminus(FlowSet *set, double *sigma);
 int divbandb_flow_merge_plus(FlowSet *set, double *sigma, double *rhs);
 
+// The set-packing strengthening: the flows outside the subtracted part (minus) or the cover
+// (plus) whose binary shares a set-packing group (col_gub, as in FlosPoint) with the part's
+// largest flow, the representative, on another binary join the representative's flow: at most
+// one binary of the group is 1, so together they stay within its capacity (checked per binary)
+// and take its binary coefficient. A flow joins only where that does not lower the inequality's
+// violation at the point. Returns the number of flows that joined.
+int divbandb_flow_gub_minus(FlowSet *set, const int *col_gub);
+int divbandb_flow_gub_plus(FlowSet *set, const int *col_gub);
+
 // Classifies and lifts the covered flow set with cut tolerance eps, and writes the inequality
 // (structural columns, slack entries n + r in the signed reading, binaries; merged by column
 // through ws->col_scratch, zero on entry and left so) into cut_cols, cut_coefs and *cut_rhs. Every
 // binary column of the cut gets vub_link 0 in the workspace. Returns the number of entries, 0
 // when the lifting's breakpoints give no cut.
+// With col_gub the set-packing strengthening runs after the lifting.
 int divbandb_flow_lift_cover(MipBnbContext *ctx, SeparationWorkspace *ws, FlowSet *set, double eps,
-                             std::vector<int> *cut_cols, std::vector<double> *cut_coefs,
-                             double *cut_rhs);
+                             const int *col_gub, std::vector<int> *cut_cols,
+                             std::vector<double> *cut_coefs, double *cut_rhs);
 
 #endif

@@ -43,6 +43,10 @@ struct FlosPoint {
   const double *slacks = nullptr;
   double min_score = 0;
   double eps = 0;  // cut_small_tol
+  // Per column 0, or g + 1 (-(g + 1) complemented) for a member of set-packing group g, whose
+  // members' literals sum to at most 1; null when there are none. Only the lifted flow cover
+  // reads it.
+  const int *col_gub = nullptr;
 };
 
 // Reads the row sum coefs[k] v_cols[k] <= rhs (direction -1: >= rhs, negated first) as a flow

@@ -406,7 +406,7 @@ int divbandb_lifted_flow_cover(MipBnbContext *ctx, SeparationWorkspace *ws, cons
   cut_coefs->clear();
   FlowSet set;
   if (!divbandb_flow_cover_set(ctx, ws, pt, nnz, cols, coefs, rhs, &set)) return 0;
-  return divbandb_flow_lift_cover(ctx, ws, &set, pt.eps, cut_cols, cut_coefs, cut_rhs);
+  return divbandb_flow_lift_cover(ctx, ws, &set, pt.eps, pt.col_gub, cut_cols, cut_coefs, cut_rhs);
 }
 
 int divbandb_flow_cut(MipBnbContext *ctx, SeparationWorkspace *ws, const FlosPoint &pt,

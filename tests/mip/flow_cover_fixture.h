@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mip/separation_workspace.h"
@@ -29,9 +30,15 @@ struct FlowTerm {
 // The model: the flow row first (type 'L', 'G' or 'E'), then one link row per 'F' term. Columns
 // in term order, then the binaries of the 'F' terms in the same order.
 struct FlowRowModel {
+  FlowRowModel() = default;
+  FlowRowModel(std::vector<FlowTerm> t, char row_type, double b, std::vector<int> gub = {})
+      : terms(std::move(t)), type(row_type), rhs(b), packing(std::move(gub)) {}
+
   std::vector<FlowTerm> terms;
   char type = 'L';
   double rhs = 0;
+  // 'F' terms whose binaries form one set-packing row (their sum at most 1), last in the model.
+  std::vector<int> packing;
 
   int flows() const {
     int f = 0;
@@ -68,6 +75,13 @@ struct FlowRowModel {
       d.lower.push_back(0);
       d.upper.push_back(1);
       d.var_types.push_back('B');
+    }
+    if (!packing.empty()) {
+      std::vector<double> row_gub(n, 0);
+      for (int j : packing) row_gub[binary_of(j)] = 1;
+      d.a.push_back(row_gub);
+      d.types.push_back('L');
+      d.rhs.push_back(1);
     }
     return d;
   }

@@ -201,4 +201,102 @@ TEST(LiftedFlowCover, EveryCutHoldsAtEveryFeasiblePoint) {
   EXPECT_GT(stored, 50);
 }
 
+TEST(LiftedFlowCover, SetPackingFlowsJoinTheirRepresentative) {
+  // x0 + x1 + x2 <= 4 with x_i <= 3 y_i and y1 + y2 <= 1, at x = (2, 1.2, 1.2), y = (2/3, 0.4,
+  // 0.4): the cover {x0, x1} (excess 2); x2 outside it shares the group of x1 and joins it with
+  // x1's binary coefficient -1.
+  FlowCutCall call;
+  FlowRowModel m{{{'F', 1, 3}, {'F', 1, 3}, {'F', 1, 3}}, 'L', 4, {1, 2}};
+  call.load(m);
+  std::vector<int> gub(call.mip.cols(), 0);
+  gub[4] = gub[5] = 1;
+  FlosPoint pt = point_of({});
+  const std::vector<double> x = {2, 1.2, 1.2, 2.0 / 3, 0.4, 0.4};
+  pt.x = x.data();
+  const std::vector<int> row = call.row_cols();
+  const std::vector<double> a = call.row_coefs();
+  const int *options[] = {nullptr, gub.data()};
+  for (const int *groups : options) {
+    pt.col_gub = groups;
+    call.relink();
+    std::vector<int> cols;
+    std::vector<double> coefs;
+    double rhs = 0;
+    ASSERT_GT(divbandb_lifted_flow_cover(&call.mip.ctx, &call.ws, pt, 3, row.data(), a.data(), 4,
+                                         &cols, &coefs, &rhs),
+              0);
+    const OracleCut cut{cols, coefs, 'L', rhs};
+    EXPECT_TRUE(oracle_check_cut(m.lp(), cut, call.lower, call.upper).valid);
+    double x2 = 0, y2 = 0;
+    for (size_t k = 0; k < cols.size(); ++k) {
+      if (cols[k] == 2) x2 = coefs[k];
+      if (cols[k] == 5) y2 = coefs[k];
+    }
+    if (groups) {
+      EXPECT_DOUBLE_EQ(x2, 1);
+      EXPECT_DOUBLE_EQ(y2, -1);
+    }
+  }
+}
+
+TEST(LiftedFlowCover, SetPackingStrengtheningHoldsAtEveryFeasiblePoint) {
+  int cuts = 0, changed = 0;
+  for (uint32_t seed = 1; seed <= 400; ++seed) {
+    std::mt19937 gen(seed);
+    FlowRowModel row = flow_fuzz::random_row(&gen);
+    for (FlowTerm &t : row.terms)
+      if (t.kind != 'F' && gen() % 2 == 0) t.kind = 'F', t.lower = 0;
+    for (int j = 0; j < static_cast<int>(row.terms.size()); ++j)
+      if (row.terms[j].kind == 'F' && gen() % 4 != 0) row.packing.push_back(j);
+    if (row.packing.size() < 2) continue;
+    FlowCutCall call;
+    call.load(row);
+    std::vector<int> gub(call.mip.cols(), 0);
+    for (int j : row.packing) gub[row.binary_of(j)] = 1;
+    const int own = row.type == 'L' ? 1 : -1;
+    std::vector<OracleCut> found;
+    for (int trial = 0; trial < 8; ++trial) {
+      // A point whose binaries of the group sum to at most 1, their flows scaled with them.
+      std::vector<double> x = flow_fuzz::random_point(row, &gen);
+      double sum = 0;
+      for (int j : row.packing) sum += x[row.binary_of(j)];
+      for (int j : row.packing)
+        if (sum > 1) x[row.binary_of(j)] /= sum, x[j] /= sum;
+      FlosPoint pt = point_of(x, 1e-4);
+      const std::vector<int> cols = call.row_cols();
+      std::vector<double> coefs = call.row_coefs();
+      double rhs = call.model.rhs;
+      if (own < 0) {
+        for (double &c : coefs) c = -c;
+        rhs = -rhs;
+      }
+      std::vector<int> plain_cols, cut_cols;
+      std::vector<double> plain_coefs, cut_coefs;
+      double plain_rhs = 0, cut_rhs = 0;
+      call.relink();
+      divbandb_lifted_flow_cover(&call.mip.ctx, &call.ws, pt, static_cast<int>(cols.size()),
+                                 cols.data(), coefs.data(), rhs, &plain_cols, &plain_coefs,
+                                 &plain_rhs);
+      pt.col_gub = gub.data();
+      call.relink();
+      if (divbandb_lifted_flow_cover(&call.mip.ctx, &call.ws, pt, static_cast<int>(cols.size()),
+                                     cols.data(), coefs.data(), rhs, &cut_cols, &cut_coefs,
+                                     &cut_rhs) == 0)
+        continue;
+      found.push_back({cut_cols, cut_coefs, 'L', cut_rhs});
+      if (cut_coefs != plain_coefs || cut_cols != plain_cols) ++changed;
+    }
+    if (found.empty()) continue;
+    cuts += static_cast<int>(found.size());
+    const std::vector<OracleVerdict> v = oracle_check_cuts(row.lp(), found, call.lower, call.upper);
+    for (size_t c = 0; c < v.size(); ++c) {
+      EXPECT_EQ(v[c].error, "");
+      EXPECT_TRUE(v[c].valid) << "seed " << seed << ": "
+                              << flow_fuzz::describe(row, found[c], v[c]);
+    }
+  }
+  EXPECT_GT(cuts, 50);
+  EXPECT_GT(changed, 10);
+}
+
 }  // namespace
