@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include "engine/core/host_values.h"
+#include "engine/core/output_diversion.h"
+#include "engine/generator/compile_driver.h"
 #include "gui/app_commands.h"
 #include "gui/app_dialogs.h"
 #include "gui/app_start.h"
@@ -507,12 +509,227 @@ class AppCommandsTest : public QObject {
              qPrintable(commandText()));
   }
 
+  // Each Generate command, Statistics, Debug and Range show their output in a report window of
+  // their kind, titled after the model; Don't display model shows what the generation wrote (the
+  // transport model's calculation section) in a window of kind 0, and opens none when it wrote
+  // nothing. Statistics puts STAWIN back. With the output diverted to a file, no window opens.
+  void modelCommandsOpenTheirReportKinds() {
+    CTextDoc *document = openTransport();
+    QVERIFY(document);
+    QMdiSubWindow *model = qobject_cast<QMdiSubWindow *>(document->parent());
+    const std::pair<int, const char *> commands[] = {
+        {command::kDisplayModel, "Generated Model Report - transport"},
+        {command::kSolve, "Solution Report - transport"},
+        {command::kModelStatistics, "Tarpo Model Stats - transport"},
+        {command::kDualModel, "Generated Dual Model Report - transport"},
+        {command::kDisplayNonlinearRows, "Nonlinear Row Report - transport"},
+        {command::kDontDisplayModel, "transport"},
+        {command::kRange, "Range Report - transport"},
+        {command::kDebug, "Tarpo Debug Report - transport"},
+    };
+    CStatDlg *status = start_->windows()->statusWindow();
+    const int32_t stawin = 35;
+    const int32_t shownBefore = engineValue(stawin);
+    for (const auto &[command, title] : commands) {
+      frame()->mdiArea()->setActiveSubWindow(model);
+      status->hide();
+      const int before = reportCount();
+      frame()->OnCommand(command);
+      if (command == command::kModelStatistics) {
+        QCOMPARE(engineValue(stawin), shownBefore);
+      }
+      if (title[0] == '\0') {
+        QCOMPARE(reportCount(), before);
+      } else {
+        QCOMPARE(reportCount(), before + 1);
+        QCOMPARE(activeTitle(), QLatin1String(title));
+      }
+    }
+
+    CChildFrame *quiet =
+        OpenModelWindow(frame(), kTextModelKind, QStringLiteral("MODEL:\nMIN = X;\nX >= 1;\nEND"));
+    frame()->mdiArea()->setActiveSubWindow(quiet);
+    const int beforeQuiet = reportCount();
+    frame()->OnCommand(command::kDontDisplayModel);
+    QCOMPARE(reportCount(), beforeQuiet);
+
+    frame()->mdiArea()->setActiveSubWindow(model);
+    const QByteArray diverted = folder_.filePath(QStringLiteral("diverted.txt")).toLocal8Bit();
+    const auto length = static_cast<int32_t>(diverted.size());
+    int32_t divertStatus = -1;
+    DODIVE(app()->engine().state(), &length, diverted.constData(), "wt", &divertStatus);
+    QCOMPARE(divertStatus, 0);
+    const int before = reportCount();
+    frame()->OnCommand(command::kDisplayModel);
+    DORVRT(app()->engine().state());
+    QCOMPARE(reportCount(), before);
+    QFile file(QString::fromLocal8Bit(diverted));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QVERIFY2(written.contains("Objective value:"), written.constData());
+  }
+
+  // Picture opens the matrix picture of the model's window; a model that does not generate
+  // opens none; either way the working LNRISE is the user's again.
+  void pictureKeepsTheLineRise() {
+    const int32_t lineRise = 73;
+    setEngineValue(lineRise, 0);
+    openTransport();
+    frame()->OnCommand(command::kPicture);
+    QCOMPARE(activeTitle(), QStringLiteral("Tarpo Matrix Picture - transport"));
+    QCOMPARE(engineValue(lineRise), 0);
+    CChildFrame *broken =
+        OpenModelWindow(frame(), kTextModelKind, QStringLiteral("MODEL:\nMIN = X + ;\nEND"));
+    frame()->mdiArea()->setActiveSubWindow(broken);
+    const int windows = frame()->CountDocumentWindows();
+    frame()->OnCommand(command::kPicture);
+    QCOMPARE(engineValue(lineRise), 0);
+    QVERIFY(frame()->CountDocumentWindows() <= windows + 1);  // the command window may open
+    QVERIFY(activeTitle() != QLatin1String("Tarpo Matrix Picture - Tarpo1"));
+  }
+
+  // A graph asked for in the Solution dialog with values to show gives the message that this
+  // program draws no solution graphs, then error 1011; no report window opens.
+  void solutionGraphIsRefused() {
+    CTextDoc *document = openTransport();
+    frame()->OnCommand(command::kSolve);
+    frame()->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(document->parent()));
+    const int before = reportCount();
+    auto dialog = whenModal<CSolutionDlg>([](CSolutionDlg *solution) {
+      auto *graph = solution->findChild<QRadioButton *>(QStringLiteral("graph"));
+      QTest::keyClick(solution, Qt::Key_G, Qt::AltModifier);
+      if (!waitFor([graph] { return graph->isChecked(); })) return QStringLiteral("Alt+G");
+      solution->findChild<QComboBox *>(QStringLiteral("names"))
+          ->setEditText(QStringLiteral("VOLUME"));
+      for (const char *bound : {"lower", "upper"}) {
+        solution->findChild<QLineEdit *>(QLatin1String(bound))->setText(QStringLiteral("None"));
+      }
+      QTest::keyClick(solution, Qt::Key_Return);
+      return QString();
+    });
+    auto message = std::make_shared<QString>();
+    auto box = whenModal<QMessageBox>([message](QMessageBox *information) {
+      *message = information->text();
+      information->accept();
+      return QString();
+    });
+    auto shown = std::make_shared<QString>();
+    auto error = whenErrorBox(shown);
+    frame()->OnCommand(command::kSolution);
+    QCOMPARE(*dialog, QString());
+    QVERIFY2(box->isEmpty(), qPrintable(*box + commandText() + activeTitle()));
+    QVERIFY2(
+        message->startsWith(QLatin1String("The 64-bit version of Tarpo is currently not able")),
+        qPrintable(*message));
+    QCOMPARE(*error, QString());
+    QVERIFY2(shown->contains(QLatin1String("1011")), qPrintable(*shown));
+    QCOMPARE(reportCount(), before);
+  }
+
+  // Without kept solutions the K-best window's list is empty and View and Select are disabled;
+  // once its model window is closed, View reports it and cancels the window.
+  void kBestWindowWithoutSolutionsOrDocument() {
+    CTextDoc *document = openTransport();
+    frame()->OnCommand(command::kSolve);
+    CNextBestDlg *kbest = start_->nextBestWindow();
+    kbest->setDocument(document);
+    kbest->show();
+    QCOMPARE(kbest->solutionList()->count(), 0);
+    QVERIFY(!kbest->viewButton()->isEnabled() && !kbest->selectButton()->isEnabled());
+    closeAll();
+    QVERIFY(!kbest->document());
+    kbest->OnView();
+    QVERIFY(!kbest->isVisible());
+    QCOMPARE(kbest->result(), int(QDialog::Rejected));
+    QVERIFY2(commandText().contains(QLatin1String("There is no current model.")),
+             qPrintable(commandText()));
+  }
+
+  // The command window from its key: made with the engine's prompt when there is none, brought
+  // to the top when there is one. Take Commands pushes the chosen script for the engine.
+  void commandWindowAndTakeCommands() {
+    closeAll();
+    QVERIFY(activate(frame()));
+    frame()->UpdateCommandUI();
+    QTest::keyClick(frame(), Qt::Key_1, Qt::ControlModifier);
+    QCOMPARE(activeTitle(), QStringLiteral("Command Window"));
+    QCOMPARE(commandText(), QStringLiteral(": "));
+    frame()->OnCommand(command::kNew);
+    frame()->OnCommand(command::kCommandWindow);
+    QCOMPARE(activeTitle(), QStringLiteral("Command Window"));
+    QCOMPARE(frame()->CountDocumentWindows(), 2);
+
+    const QString script = QStringLiteral(TARPO_GUI_FIXTURE_DIR "/two_lines.tsx");
+    auto chosen = whenModal<CFileDialog2>([&script](CFileDialog2 *dialog) {
+      if (dialog->windowTitle() != QLatin1String("Take Commands...")) return dialog->windowTitle();
+      auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+      name->setText(script);
+      QTest::keyClick(name, Qt::Key_Return);
+      return QString();
+    });
+    app()->m_takePending = false;
+    QTest::keyClick(frame(), Qt::Key_F11);
+    QCOMPARE(*chosen, QString());
+    QVERIFY(app()->m_takePending);
+    QCOMPARE(start_->commands()->lastFileName(), script);
+    app()->m_takePending = false;
+  }
+
+  // Exit asks every modified document; Cancel keeps the program. Answered No, the frame closes
+  // and the engine's wait for input is asked to end. (Last: the frame is closed afterwards.)
+  void exitAsksAndCloses() {
+    closeAll();
+    CChildFrame *window = OpenModelWindow(frame(), kTextModelKind, QStringLiteral("MODEL: END"));
+    DocumentOfWindow(window)->GetEditorView()->document()->setModified(true);
+    auto cancel = whenModal<QMessageBox>([](QMessageBox *question) {
+      question->button(QMessageBox::Cancel)->click();
+      return QString();
+    });
+    frame()->OnCommand(command::kExit);
+    QCOMPARE(*cancel, QString());
+    QVERIFY(frame()->isVisible() && !frame()->stopRequested());
+    auto no = whenModal<QMessageBox>([](QMessageBox *question) {
+      question->button(QMessageBox::No)->click();
+      return QString();
+    });
+    QVERIFY(activate(frame()));
+    QTest::keyClick(frame(), Qt::Key_F10);
+    QCOMPARE(*no, QString());
+    QVERIFY(frame()->stopRequested());
+    QVERIFY(!frame()->isVisible());
+  }
+
  private:
   CMainFrame *frame() const { return start_->frame(); }
 
   QString activeTitle() const {
     QMdiSubWindow *active = frame()->mdiArea()->activeSubWindow();
     return active ? active->windowTitle() : QString();
+  }
+
+  int reportCount() const {
+    int count = 0;
+    for (QMdiSubWindow *window : frame()->mdiArea()->subWindowList()) {
+      if (!start_->host()->commandWindow() ||
+          DocumentOfWindow(window) != start_->host()->commandWindow()) {
+        ++count;
+      }
+    }
+    return count;
+  }
+
+  static int32_t engineValue(int32_t code) {
+    const int32_t get = 0;
+    double unused = 0.0;
+    int32_t value = 0;
+    LINKTOTARP(app()->engine().work(), app()->engine().state(), &get, &code, &unused, &value);
+    return value;
+  }
+
+  static void setEngineValue(int32_t code, int32_t value) {
+    const int32_t set = 1;
+    double real = value;
+    LINKTOTARP(app()->engine().work(), app()->engine().state(), &set, &code, &real, &value);
   }
 
   QString commandText() const {
