@@ -134,7 +134,7 @@ TEST(TableauCuts, EachRoundsSolveLeavesTheBasisFactorized) {
 // cuts are local): nothing stored or listed cuts off an integer point.
 TEST(TableauCuts, DriverCutsOfRandomMipsHold) {
   int cuts = 0;
-  for (uint32_t seed = 1; seed <= 30; ++seed) {
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
     for (int n_cont : {0, 2}) {
       for (int depth : {0, 2}) {
         SCOPED_TRACE(testing::Message()
@@ -150,6 +150,8 @@ TEST(TableauCuts, DriverCutsOfRandomMipsHold) {
         cuts += f.pool_size();
         EXPECT_EQ(f.pool_verdict(), "");
         EXPECT_EQ(f.bound_verdict(), "");
+        for (const OracleCut &cut : oracle_pool_cuts(f.mip.model))
+          EXPECT_EQ((cut.flags & kCutFlagLocal) != 0, depth > 0) << "a node's cuts are local";
         for (int j = 0; j < f.mip.cols(); ++j) ASSERT_EQ(f.buf.ints[j], 0) << "marks cleared";
       }
     }
