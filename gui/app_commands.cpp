@@ -1,9 +1,11 @@
 #include "gui/app_commands.h"
 
+#include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <cstring>
 #include <new>
 #include <string>
@@ -31,6 +33,14 @@ constexpr char kTakeFilter[] =
     "Tarpo Models (*.qx4)|*.qx4|Tarpo Text Models (*.tpo)|*.tpo|Tarpo Data (*.tdt)|*.tdt|Tarpo "
     "Script (*.tsx)|*.tsx|Tarpo Report (*.qxr)|*.qxr|All Files (*.*)|*.*||";
 constexpr char kEnginePrompt[] = ": ";
+
+// The menu that holds the action.
+QMenu *menuOf(QAction *action) {
+  for (QObject *holder : action->associatedObjects()) {
+    if (auto *menu = qobject_cast<QMenu *>(holder)) return menu;
+  }
+  return nullptr;
+}
 
 void putText(CTextDoc *document, const QString &text) {
   CTextView *view = document->GetEditorView();
@@ -65,8 +75,34 @@ void ApplicationCommands::Register() {
   });
   frame_->setCommandHandler(kExit, [this] { OnExit(); });
   connect(app_, &CTARPOApp::exitRequested, this, &ApplicationCommands::OnExit);
+  if (QMenu *file = menuOf(frame_->action(kExit))) {
+    connect(file, &QMenu::aboutToShow, this, &ApplicationCommands::UpdateRecentFileMenu);
+  }
   connect(app_, &CTARPOApp::openDocumentRequested, this,
           [this](const QString &path) { OpenDocumentFile(path); });
+}
+
+// The entries and a separator of their own go just above Exit.
+void ApplicationCommands::UpdateRecentFileMenu() {
+  QAction *exit = frame_->action(command::kExit);
+  QMenu *file = menuOf(exit);
+  if (!file) return;
+  qDeleteAll(recentActions_);
+  recentActions_.clear();
+  const QStringList &files = recent_.files();
+  for (qsizetype i = 0; i < files.size(); ++i) {
+    const QString path = files[i];
+    auto *entry = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(path), file);
+    entry->setObjectName(QStringLiteral("recentFile%1").arg(i + 1));
+    connect(entry, &QAction::triggered, this, [this, path] { OpenDocumentFile(path); });
+    file->insertAction(exit, entry);
+    recentActions_.append(entry);
+  }
+  if (files.isEmpty()) return;
+  auto *separator = new QAction(file);
+  separator->setSeparator(true);
+  file->insertAction(exit, separator);
+  recentActions_.append(separator);
 }
 
 CTextDoc *ApplicationCommands::CreateDocumentOfKind(int kind) {

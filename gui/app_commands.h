@@ -15,6 +15,7 @@ class CEngineHost;
 class CMainFrame;
 class CTARPOApp;
 class CTextDoc;
+class QAction;
 class QFile;
 class QMdiSubWindow;
 
@@ -76,6 +77,8 @@ class ApplicationCommands : public QObject {
   void OnImportMps();
 
   RecentFileList &recentFiles() { return recent_; }
+  // The File menu lists the recent files above Exit ("&1 <path>", ...); choosing one opens it.
+  void UpdateRecentFileMenu();
   // The name the Take, Import and MPS import dialogs chose last.
   const QString &lastFileName() const { return lastFileName_; }
 
@@ -90,6 +93,7 @@ class ApplicationCommands : public QObject {
   CEngineHost *host_;
   std::unique_ptr<QFile> logFile_;
   RecentFileList recent_;
+  QList<QAction *> recentActions_;
   QString lastFileName_;
 };
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gui/command_ids.h"
+#include "gui/engine_host.h"
 #include "gui/engine_windows.h"
 #include "gui/front_end_errors.h"
 #include "gui/gui_helpers.h"
@@ -289,6 +290,7 @@ void CMainFrame::createCommands() {
   actions_.value(command::kStatusWindow)->setCheckable(true);
   actions_.value(command::kBrowser)->setCheckable(true);
   actions_.value(command::kAutoUpdate)->setCheckable(true);
+  actions_.value(command::kLogOutput)->setCheckable(true);
 }
 
 void CMainFrame::createMenus() {
@@ -496,6 +498,8 @@ bool CMainFrame::isCheckedByRule(int command, const ActiveDocument &document) co
       return windows_ && windows_->statusWindow()->isVisible();
     case command::kAutoUpdate:
       return app_->m_updateState == 1;
+    case command::kLogOutput:
+      return CEngineHost::current() && CEngineHost::current()->logFile();
     default:
       return false;
   }

@@ -517,6 +517,8 @@ void RegisterModelCommands(CMainFrame *frame) {
   frame->setCommandHandler(kDebug, dispatching(kDebugRequest));
   frame->setCommandHandler(kSolution, onActiveModel(OnSolution));
   frame->setCommandHandler(kRange, onActiveModel(OnRange));
-  frame->setCommandHandler(kLook, onActiveModel(OnLook));
+  frame->setCommandHandler(kLook, [] {
+    if (CTextDoc *document = g_frame ? ActiveTextDocument(g_frame) : nullptr) OnLook(document);
+  });
   frame->setCommandHandler(kPicture, onActiveModel(OnPicture));
 }

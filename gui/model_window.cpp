@@ -1,6 +1,8 @@
 #include "gui/model_window.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScopedValueRollback>
@@ -10,6 +12,7 @@
 #include "gui/command_ids.h"
 #include "gui/main_frame.h"
 #include "gui/outline_view.h"
+#include "gui/picture_window.h"
 #include "gui/small_dialogs.h"
 #include "gui/splitter_frame.h"
 #include "gui/tarpo_app.h"
@@ -166,6 +169,19 @@ void toggleBrowser(CMainFrame *frame) {
   frame->UpdateBrowserButton();
 }
 
+// A model window copies its selection; a matrix picture copies what its window shows, as a
+// bitmap.
+void copyFromActiveWindow(CMainFrame *frame) {
+  if (CTextView *view = ActiveTextView(frame)) {
+    view->copy();
+    return;
+  }
+  QMdiSubWindow *window = frame->mdiArea()->activeSubWindow();
+  if (auto *picture = window ? qobject_cast<CGraphicView *>(window->widget()) : nullptr) {
+    QGuiApplication::clipboard()->setPixmap(picture->grab());
+  }
+}
+
 }  // namespace
 
 void RecolourTopEditor(CMainFrame *frame) {
@@ -190,7 +206,7 @@ void RegisterModelWindowCommands(CMainFrame *frame) {
   frame->setCommandHandler(kUndo, onActiveView(frame, [](CTextView *view) { view->Undo(); }));
   frame->setCommandHandler(kRedo, onActiveView(frame, [](CTextView *view) { view->Redo(); }));
   frame->setCommandHandler(kCut, onActiveView(frame, [](CTextView *view) { view->Cut(); }));
-  frame->setCommandHandler(kCopy, onActiveView(frame, [](CTextView *view) { view->copy(); }));
+  frame->setCommandHandler(kCopy, [frame] { copyFromActiveWindow(frame); });
   frame->setCommandHandler(kPaste, onActiveView(frame, [](CTextView *view) { view->Paste(); }));
   frame->setCommandHandler(kSelectAll,
                            onActiveView(frame, [](CTextView *view) { view->selectAll(); }));

@@ -3,6 +3,7 @@
 // window replaced), Log Output, Exit while the engine is busy, the File New, View Formulation and
 // page-break dialogs, the K-best selection window, and solving the transport model from its
 // window with the keyboard, whose report matches the command-line runner's.
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -310,6 +312,33 @@ class AppCommandsTest : public QObject {
     QVERIFY(!frame()->stopRequested());
   }
 
+  // Solve while a run is in progress asks whether to interrupt it instead, through the status
+  // window's Interrupt Solver button; Yes sets the request the solvers read.
+  void solveDuringARunAsksToInterrupt() {
+    openTransport();
+    CStatDlg *status = start_->windows()->statusWindow();
+    status->setInterruptRequest(false);
+    status->setInterruptEnabled(true);
+    start_->host()->SetRunFlag(true);
+    frame()->UpdateCommandUI();
+    QVERIFY(frame()->action(command::kSolve)->isChecked());
+    auto question = std::make_shared<QString>();
+    auto asked = whenModal<QMessageBox>([question](QMessageBox *box) {
+      *question = box->text();
+      box->button(QMessageBox::Yes)->click();
+      return QString();
+    });
+    const int before = reportCount();
+    frame()->OnCommand(command::kSolve);
+    start_->host()->SetRunFlag(false);
+    status->setInterruptEnabled(false);
+    QCOMPARE(*asked, QString());
+    QCOMPARE(*question, QStringLiteral("Interrupt the Solver?"));
+    QVERIFY(status->interruptRequested());
+    status->setInterruptRequest(false);
+    QCOMPARE(reportCount(), before);
+  }
+
   // Opening X.MPS imports it: titled by its base name, its file X.qx4, modified, and X.MPS in
   // the recent-file list; the lone empty untitled window it found is replaced (the engine's
   // messages about the file may open the command window beside it).
@@ -334,6 +363,21 @@ class AppCommandsTest : public QObject {
     frame()->UpdateCommandUI();
     QCOMPARE(frame()->statusPanes()->pane(CTARPOStatBar::kModifiedPane)->text(),
              QStringLiteral("MOD"));
+
+    // The File menu lists it above Exit; its number chooses it from the keyboard.
+    QVERIFY(activate(frame()));
+    QTest::keyClick(frame(), Qt::Key_F, Qt::AltModifier);
+    auto *file = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(file);
+    const QList<QAction *> items = file->actions();
+    const auto *first = file->findChild<QAction *>(QStringLiteral("recentFile1"));
+    QVERIFY(first);
+    QCOMPARE(first->text(), QStringLiteral("&1 ") + path);
+    QVERIFY(items.indexOf(first) < items.indexOf(frame()->action(command::kExit)));
+    const int windows = frame()->CountDocumentWindows();
+    QTest::keyClick(file, Qt::Key_1);
+    QVERIFY(waitFor([&] { return frame()->CountDocumentWindows() == windows + 1; }));
+    QCOMPARE(activeTitle(), QStringLiteral("Tarpo Model - X"));
   }
 
   // A listing opens without its line-number prefixes (the blanks after the bracket stay); a
@@ -376,11 +420,15 @@ class AppCommandsTest : public QObject {
     QCOMPARE(*asked, QString());
     QVERIFY(start_->logFile());
     QCOMPARE(start_->host()->logFile(), start_->logFile());
+    frame()->UpdateCommandUI();
+    QVERIFY(frame()->action(command::kLogOutput)->isChecked());
     start_->host()->TextOut("logged line", true, false);
     start_->host()->FlushOutput();
     frame()->OnCommand(command::kLogOutput);
     QVERIFY(!start_->logFile());
     QVERIFY(!start_->host()->logFile());
+    frame()->UpdateCommandUI();
+    QVERIFY(!frame()->action(command::kLogOutput)->isChecked());
     QFile file(log);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("logged line\r\n"));
@@ -436,6 +484,13 @@ class AppCommandsTest : public QObject {
     QCOMPARE(*look, QString());
     QCOMPARE(activeTitle(), QStringLiteral("Model Formulation Report - transport"));
     const QString listed = ActiveTextDocument(frame())->GetEditorView()->toPlainText();
+    auto refused = whenModal<QMessageBox>([](QMessageBox *box) {
+      const QString text = box->text();
+      box->accept();
+      return text == QLatin1String("Command available only for model windows.") ? QString() : text;
+    });
+    frame()->OnCommand(command::kLook);
+    QCOMPARE(*refused, QString());
     QVERIFY2(listed.startsWith(QLatin1String("2]! Ship a product")) &&
                  listed.contains(QLatin1String("\n3]! cost: each")) &&
                  !listed.contains(QLatin1String("4]")),
@@ -578,6 +633,12 @@ class AppCommandsTest : public QObject {
     frame()->OnCommand(command::kPicture);
     QCOMPARE(activeTitle(), QStringLiteral("Tarpo Matrix Picture - transport"));
     QCOMPARE(engineValue(lineRise), 0);
+    // Copy puts what the picture window shows on the clipboard as a bitmap.
+    QApplication::clipboard()->clear();
+    frame()->mdiArea()->activeSubWindow()->resize(400, 300);
+    frame()->OnCommand(command::kCopy);
+    const QWidget *picture = frame()->mdiArea()->activeSubWindow()->widget();
+    QCOMPARE(QApplication::clipboard()->image().size(), picture->size());
     CChildFrame *broken =
         OpenModelWindow(frame(), kTextModelKind, QStringLiteral("MODEL:\nMIN = X + ;\nEND"));
     frame()->mdiArea()->setActiveSubWindow(broken);
