@@ -333,12 +333,12 @@ bool SpecialRowSeparator::separate_row(int r, int *added) {
     else
       t -= least;
   }
-  mark_unsuitable(r, true);
+  // A walked row keeps its marks only while it is no candidate.
+  if (ws_->row_marks) mark_unsuitable(r, !(bounded && candidate));
   if (!bounded || !candidate) {
     clear_groups();
     return true;
   }
-  mark_unsuitable(r, false);
   bool go_on = true;
   int best = -1;
   double best_violation = tol_;
