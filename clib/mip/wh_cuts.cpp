@@ -433,7 +433,10 @@ bool plan_row_cut(MipBnbContext *ctx, const std::vector<RowBinary> &bins, double
 
 int cutgen_wh_row_cut(int row, MipBnbContext *ctx, int *cut_count, int room, const double *x,
                       SeparationWorkspace *ws, const int *marks, double min_violation) {
-  if (!ctx->lpdata.row_matrix) return 0;
+  const size_t n = static_cast<size_t>(ctx->lpdata.col_count);
+  if (!ctx->lpdata.row_matrix ||
+      (!ws && (ctx->node.col_lower.size() < n || ctx->node.col_upper.size() < n)))
+    return 0;
   try {
     const WhView v = make_view(ctx, x, ws);
     const SparseMatrix *rows = ctx->lpdata.row_matrix;
@@ -497,7 +500,9 @@ int cutgen_wh_row_cut(int row, MipBnbContext *ctx, int *cut_count, int room, con
 int cutgen_pair_candidate(const MipBnbContext *ctx, int e, const double *x, CutIntPair *pair) {
   const int p = bnb_int_index(ctx, e);
   const auto &lo = ctx->node.col_lower, &hi = ctx->node.col_upper;
-  if (p < 0 || lo[e] != 0 || hi[e] != 1) return 0;
+  if (p < 0 || static_cast<size_t>(e) >= lo.size() || static_cast<size_t>(e) >= hi.size() ||
+      lo[e] != 0 || hi[e] != 1)
+    return 0;
   const auto &il = ctx->ipdata.int_lower, &iu = ctx->ipdata.int_upper;
   if (static_cast<size_t>(p) >= il.size() || il[p] != iu[p]) return 0;
   const double f = cost_of(ctx, e);
@@ -542,7 +547,10 @@ void cutgen_pair_candidates(const MipBnbContext *ctx, const double *x,
 int cutgen_pair_cuts(MipBnbContext *ctx, int *cut_count, int room, const double *x,
                      double min_violation, int column) {
   *cut_count = 0;
-  if (!divbandb_optimality_cuts_allowed(ctx) || !ctx->lpdata.row_matrix) return 0;
+  const size_t n = static_cast<size_t>(ctx->lpdata.col_count);
+  if (!divbandb_optimality_cuts_allowed(ctx) || !ctx->lpdata.row_matrix ||
+      ctx->node.col_lower.size() < n || ctx->node.col_upper.size() < n)
+    return 0;
   int rows_cut = 0;
   try {
     std::vector<CutIntPair> pairs;

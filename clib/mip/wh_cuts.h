@@ -34,15 +34,16 @@ constexpr int kColWhCandidate = 0x40;
 int cutgen_wh_cuts(MipBnbContext *ctx, int *cut_count, int room, const double *x,
                    SeparationWorkspace *ws, double min_violation);
 
-// The row cut of row R (its binaries; a row with another free column gives none) in its >=
-// reading: the candidate binaries are those marked -1 in `marks` (per column); the candidate of
-// the largest literal value at x is needed only when the binaries at 1 and a cheapest cover of
-// the rest of the row (knapsack) leave R unsatisfied, so its literal, the literals of the cover
-// S and of the other candidates of weight at least the cover's largest sum to at most |S|.
-// With a workspace, bounds, residual right-hand sides and used marks are its own; without one
-// the context's node bounds and the row's right-hand side less its fixed columns. Returns 1
-// when a cut was added, 0 when none, -1 when add-cut did not store it or the knapsack solver
-// failed.
+// The row cut of row R in its >= reading, over its binaries (a row with another free column
+// gives none). The candidates are the binaries marked -1 in `marks` (per column), costly with R
+// as their one supply row. The binaries at 1 and a cheapest cover of the rest of the row
+// (knapsack) form S; with S on, the candidate of the largest literal value at x is not needed,
+// so its literal, the literals of S and those of the other candidates of weight at least the
+// largest of S sum to at most |S|. A failed candidate above 0.5 gives way to the next. With a
+// workspace, bounds, residual right-hand sides and used marks are its own; without one the
+// context's node bounds (none: no cut) and the row's right-hand side less its fixed columns.
+// Returns 1 when a cut was added, 0 when none, -1 when add-cut did not store it or the knapsack
+// solver failed.
 int cutgen_wh_row_cut(int row, MipBnbContext *ctx, int *cut_count, int room, const double *x,
                       SeparationWorkspace *ws, const int *marks, double min_violation);
 
