@@ -257,6 +257,18 @@ class AppCommandsTest : public QObject {
     QCOMPARE(dialog.rowsChoice, 1);
     QCOMPARE(dialog.beginRow, 2);
     QCOMPARE(dialog.endRow, 3);
+
+    // Rows step past 32,767 in a long model.
+    dialog.beginRow = 32767;
+    QTimer::singleShot(0, &dialog, [&dialog] {
+      activate(&dialog);
+      auto *begin = dialog.findChild<QLineEdit *>(QStringLiteral("beginRow"));
+      begin->setFocus();
+      QTest::keyClick(begin, Qt::Key_Up);
+      QTest::keyClick(&dialog, Qt::Key_Return);
+    });
+    QCOMPARE(dialog.Run(40000), int(QDialog::Accepted));
+    QCOMPARE(dialog.beginRow, 32768);
   }
 
   // The page break keeps the place it was closed at for the next break.
@@ -310,6 +322,84 @@ class AppCommandsTest : public QObject {
     app()->ChangeBusyCount(false);
     QVERIFY(frame()->isVisible());
     QVERIFY(!frame()->stopRequested());
+  }
+
+  // The window's text reaches the engine whole, however long: a model of 7,000 lines is not cut
+  // to a buffer size. Every other model window becomes stale, so its text is handed over again
+  // by its next command.
+  void longTextReachesTheEngineWhole() {
+    CTextDoc *other = openTransport();
+    QString text = QStringLiteral("MODEL:\n");
+    for (int i = 0; i < 7000; ++i) text += QStringLiteral("! line %1 of a long model;\n").arg(i);
+    text += QStringLiteral("END");
+    CChildFrame *window = OpenModelWindow(frame(), kTextModelKind, text);
+    CTextDoc *document = DocumentOfWindow(window);
+    other->setStale(false);
+    LoadTextIntoEngine(document);
+    QCOMPARE(engineValue(5), 7002);
+    QVERIFY(!document->isStale());
+    QVERIFY(other->isStale());
+  }
+
+  // The MPS export asks for its file in a save dialog, which asks before an existing file is
+  // replaced: No keeps the file and the dialog; the engine then writes the whole name it was
+  // given, past 200 characters.
+  void mpsExportAsksBeforeReplacing() {
+    CChildFrame *model = OpenModelWindow(
+        frame(), kTextModelKind, QStringLiteral("MODEL:\nMIN = X + Y;\nX + 2 * Y >= 2;\nEND"));
+    frame()->mdiArea()->setActiveSubWindow(model);
+    QDir folder(folder_.path());
+    const QString deep = QString(120, u'd') + u'/' + QString(90, u'e');
+    QVERIFY(folder.mkpath(deep));
+    const QString path = folder.filePath(deep + QStringLiteral("/transport.mps"));
+    QVERIFY(path.size() > 200);
+    writeFile(path, "kept\n");
+    auto keep = whenModal<CFileDialog2>([&path](CFileDialog2 *dialog) {
+      auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+      name->setText(path);
+      auto no = whenModal<QMessageBox>([](QMessageBox *question) {
+        question->button(QMessageBox::No)->click();
+        return QString();
+      });
+      QTest::keyClick(name, Qt::Key_Return);
+      if (!no->isEmpty()) return *no;
+      if (!dialog->isVisible()) return QStringLiteral("the dialog closed after No");
+      dialog->reject();
+      return QString();
+    });
+    frame()->OnCommand(command::kMpsFormat);
+    QCOMPARE(*keep, QString());
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("kept\n"));
+    kept.close();
+
+    frame()->mdiArea()->setActiveSubWindow(model);
+    auto replace = whenModal<CFileDialog2>([&path](CFileDialog2 *dialog) {
+      auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+      name->setText(path);
+      auto yes = whenModal<QMessageBox>([](QMessageBox *question) {
+        question->button(QMessageBox::Yes)->click();
+        return QString();
+      });
+      QTest::keyClick(name, Qt::Key_Return);
+      return *yes;
+    });
+    frame()->OnCommand(command::kMpsFormat);
+    QCOMPARE(*replace, QString());
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    const QByteArray written = kept.readAll();
+    QVERIFY2(written.contains("ROWS") && written.contains("COLUMNS"), written.constData());
+  }
+
+  // A model command never touches a file of the user's that happens to be named STATUS.CON.
+  void solveLeavesStatusConAlone() {
+    writeFile(QStringLiteral("STATUS.CON"), "mine\n");
+    openTransport();
+    frame()->OnCommand(command::kSolve);
+    QFile file(QStringLiteral("STATUS.CON"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("mine\n"));
   }
 
   // Solve while a run is in progress asks whether to interrupt it instead, through the status
