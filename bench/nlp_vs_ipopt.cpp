@@ -4,9 +4,9 @@
 // 1), without the start-point procedure (ZK_IPARAM_NLP_USE_ZUNKA_CRASH 0), which would move the
 // start Ipopt gets and whose coordinate search evaluates every row per try) and by standalone Ipopt
 // with hand-written exact derivatives of the same model, one after the other in the same run, three
-// times in turn. Reported per model: iterations to the optimum, total time (of the fastest run)
-// and time per iteration of each, and the ratio of the times per iteration (goal: at most 1.2,
-// with iteration counts within 10 %).
+// times in turn. Reported per model: iterations to the optimum, total processor time (of the
+// fastest run) and time per iteration of each, and the ratio of the times per iteration (goal: at
+// most 1.2, with iteration counts within 10 %).
 //
 // The models (n variables):
 //   sum       min sum_i x_i^4 + x_i^2 - c_i x_i, c_i = 1 + i mod 7: one wide row, diagonal Hessian
@@ -26,10 +26,10 @@
 // first and leaves OpenBLAS single-threaded for the process, so both sides factorize under the same
 // BLAS settings.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -43,7 +43,14 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Times are the processor time of the calling thread, which runs every evaluation, the
+// sequential MUMPS and the single-threaded BLAS of both sides: on a loaded machine the wall clock
+// of the same solve varies by a factor of three, this clock by a few per cent.
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 constexpr double kInf = 1e30;
 
 // Instruction lists of a model: the objective first, then one list per row.
@@ -544,7 +551,7 @@ RunResult solve_with_library(const Model &m) {
   SolverModel *model = ZKcreateModel(env, &error);
   int sense = 1;
   RunResult r;
-  const Clock::time_point t0 = Clock::now();
+  const double t0 = thread_seconds();
   int rc =
       ZKloadNLPCode(model, rows, 1, n, static_cast<int>(code.numbers.size()), &sense, types.data(),
                     nullptr, code.words.data(), static_cast<int>(code.words.size()), nullptr,
@@ -556,7 +563,7 @@ RunResult solve_with_library(const Model &m) {
   if (rc == 0) rc = ZKsetModelIntParameter(model, ZK_IPARAM_NLP_USE_ZUNKA_CRASH, 0);
   int status = 0;
   if (rc == 0) rc = ZKoptimize(model, 0, &status);
-  r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  r.seconds = thread_seconds() - t0;
   r.ok = rc == 0 && (status == 8 || status == 1);
   if (model->lp_solution) {
     r.objective = model->lp_solution->pobj;
@@ -663,11 +670,11 @@ RunResult solve_with_ipopt(const Model &m) {
   app->Options()->SetNumericValue("dual_inf_tol", 1e-7);
   std::istringstream no_file;
   RunResult r;
-  const Clock::time_point t0 = Clock::now();
+  const double t0 = thread_seconds();
   if (app->Initialize(no_file) != Ipopt::Solve_Succeeded) return r;
   Ipopt::SmartPtr<ModelTnlp> tnlp = new ModelTnlp(m);
   const Ipopt::ApplicationReturnStatus status = app->OptimizeTNLP(GetRawPtr(tnlp));
-  r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  r.seconds = thread_seconds() - t0;
   r.ok = status == Ipopt::Solve_Succeeded;
   r.objective = tnlp->objective;
   r.iterations = tnlp->iterations;
