@@ -470,6 +470,28 @@ class AppCommandsTest : public QObject {
     QCOMPARE(activeTitle(), QStringLiteral("Tarpo Model - X"));
   }
 
+  // The MPS import command asks for the file and its layout; Free is kept for the next import.
+  void mpsImportCommandAsksForTheLayout() {
+    const QString path = folder_.filePath(QStringLiteral("Y.mps"));
+    writeFile(path, kSmallMps);
+    app()->m_mpsFixedFormat = 1;
+    auto chosen = whenModal<CFileDialog2>([&path](CFileDialog2 *dialog) {
+      if (dialog->windowTitle() != QLatin1String("Import MPS File..."))
+        return dialog->windowTitle();
+      dialog->findChild<QRadioButton *>(QStringLiteral("freeFormat"))->setChecked(true);
+      auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+      name->setText(path);
+      QTest::keyClick(name, Qt::Key_Return);
+      return QString();
+    });
+    frame()->OnCommand(command::kImportMps);
+    QCOMPARE(*chosen, QString());
+    QCOMPARE(app()->m_mpsFixedFormat, 0);
+    QCOMPARE(activeTitle(), QStringLiteral("Tarpo Model - Y"));
+    QCOMPARE(start_->commands()->lastFileName(), path);
+    app()->m_mpsFixedFormat = 1;
+  }
+
   // A listing opens without its line-number prefixes (the blanks after the bracket stay); a
   // file that cannot be read gives 1006 naming it and opens nothing.
   void listingOpensWithoutPrefixesAndAMissingFileIsReported() {
@@ -824,6 +846,20 @@ class AppCommandsTest : public QObject {
     QVERIFY(app()->m_takePending);
     QCOMPARE(start_->commands()->lastFileName(), script);
     app()->m_takePending = false;
+  }
+
+  // An update check that ends the program runs Exit, which the busy engine refuses.
+  void updateCheckEndingTheProgramRunsExit() {
+    app()->setUpdateCheck([](const char *, const char *, int, int) { return -1; });
+    app()->ChangeBusyCount(true);
+    auto shown = std::make_shared<QString>();
+    auto busy = whenErrorBox(shown);
+    frame()->OnCommand(command::kAutoUpdate);
+    app()->ChangeBusyCount(false);
+    app()->setUpdateCheck([](const char *, const char *, int, int) { return 0; });
+    QCOMPARE(*busy, QString());
+    QVERIFY2(shown->contains(QLatin1String("1003")), qPrintable(*shown));
+    QVERIFY(frame()->isVisible());
   }
 
   // Exit asks every modified document; Cancel keeps the program. Answered No, the frame closes
