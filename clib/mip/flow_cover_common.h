@@ -7,8 +7,15 @@
 
 #include <vector>
 
+#include "mip/one_binary_cuts.h"
+
 struct MipBnbContext;
 struct SeparationWorkspace;
+
+// Bit of BbLpData::col_flags: a cut on the column's variable bound was made in this separation
+// call (the used mark of the one-binary and disaggregation cuts). A point beyond such a bound
+// gives no flow cover.
+constexpr int kColBoundCutMade = kColOneBinaryUsed;
 
 // Whether column j is a binary under the workspace's bounds: integer with bounds exactly [0, 1].
 bool flow_is_binary(const MipBnbContext *ctx, const SeparationWorkspace *ws, int j);

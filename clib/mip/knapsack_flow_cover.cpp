@@ -28,8 +28,6 @@ constexpr double kTargetTol = 1e-5;
 constexpr double kImprovedBy = 1e-6;
 constexpr int kMaxFlows = 100;
 constexpr int kMaxKnapsackFlows = 50;
-// Bit of BbLpData::col_flags: a variable bound cut was derived for the column in this call.
-constexpr int kColBoundCutDerived = 0x1000;
 // How far a linked flow must stay below its binary's share of its bound to add to its weight.
 constexpr double kFillShare = 0.9;
 
@@ -110,7 +108,7 @@ struct FlowSetReader {
         !flow_is_binary(ctx, ws, k - 1))
       return true;
     const double y = pt.x[k - 1];
-    if ((ctx->lpdata.col_flags[j] & kColBoundCutDerived) && pt.x[j] - (u + 1) * pt.eps > y * u)
+    if ((ctx->lpdata.col_flags[j] & kColBoundCutMade) && pt.x[j] - (u + 1) * pt.eps > y * u)
       return false;
     *link = k;
     ++links;

@@ -27,8 +27,6 @@ constexpr double kUnboundedCap = 1e30;
 constexpr double kNoRatio = 1e8;
 constexpr double kExchangeGain = 1e-4;
 constexpr double kFilledShare = 1.01;
-// Bit of BbLpData::col_flags: a variable bound cut was derived for the column in this call.
-constexpr int kColBoundCutDerived = 0x1000;
 
 // Steps 1 to 5 of the flow set for one entry; false when the row gives no cut.
 struct ItemReader {
@@ -97,7 +95,7 @@ struct ItemReader {
     it->complemented = complemented;
     it->y = complemented ? 1 - pt.x[b] : pt.x[b];
     linked = true;
-    if ((ctx->lpdata.col_flags[j] & kColBoundCutDerived) && it->type < 0 &&
+    if ((ctx->lpdata.col_flags[j] & kColBoundCutMade) && it->type < 0 &&
         pt.x[j] - (u + 1) * pt.eps > it->y * u)
       return false;
     return true;
