@@ -6,6 +6,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <cstring>
 #include <new>
 #include <string>
@@ -74,6 +76,7 @@ void ApplicationCommands::Register() {
     if (!ShowCommandWindow(true)) ReportFrontEndError(frontend_error::kNoWindow);
   });
   frame_->setCommandHandler(kExit, [this] { OnExit(); });
+  frame_->setCommandHandler(kPrintSetup, [this] { OnPrintSetup(); });
   connect(app_, &CTARPOApp::exitRequested, this, &ApplicationCommands::OnExit);
   if (QMenu *file = menuOf(frame_->action(kExit))) {
     connect(file, &QMenu::aboutToShow, this, &ApplicationCommands::UpdateRecentFileMenu);
@@ -284,6 +287,12 @@ void ApplicationCommands::OnTakeCommands() {
 void ApplicationCommands::OnImportScript() {
   takeChosenFile(QStringLiteral("Import ZUNKA File..."),
                  command::kCommandHelpBase + command::kImportScript, kAllFilesFilter);
+}
+
+void ApplicationCommands::OnPrintSetup() {
+  if (!printer_) printer_ = std::make_unique<QPrinter>();
+  QPageSetupDialog dialog(printer_.get(), frame_);
+  dialog.exec();
 }
 
 void ApplicationCommands::OnImportMps() {

@@ -1,7 +1,7 @@
 // The commands the application handles whatever window is active: new documents (F2 and the
 // File New dialog), opening a file by name (models, plain text, and MPS and MPI files, which are
 // imported), Take Commands and the import of a script in take format, Log Output, the command
-// window, Auto Update and Exit; and the recent-file list the opened files go into.
+// window, Print Setup, Auto Update and Exit; and the recent-file list the opened files go into.
 #ifndef GUI_APP_COMMANDS_H
 #define GUI_APP_COMMANDS_H
 
@@ -18,6 +18,7 @@ class CTextDoc;
 class QAction;
 class QFile;
 class QMdiSubWindow;
+class QPrinter;
 
 // The files opened last, the newest first, each once (names compared as given, since file names
 // are case-sensitive here).
@@ -75,6 +76,8 @@ class ApplicationCommands : public QObject {
   void OnTakeCommands();
   void OnImportScript();
   void OnImportMps();
+  // The printer's page setup, kept for the program's run.
+  void OnPrintSetup();
 
   RecentFileList &recentFiles() { return recent_; }
   // The File menu lists the recent files above Exit ("&1 <path>", ...); choosing one opens it.
@@ -94,6 +97,7 @@ class ApplicationCommands : public QObject {
   std::unique_ptr<QFile> logFile_;
   RecentFileList recent_;
   QList<QAction *> recentActions_;
+  std::unique_ptr<QPrinter> printer_;
   QString lastFileName_;
 };
 

@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPageSetupDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -633,11 +634,14 @@ class AppCommandsTest : public QObject {
     };
     for (int i = 0; i < 3; ++i) QCOMPARE(list->item(i)->text(), lines[i]);
     QVERIFY(kbest->viewButton()->isEnabled() && kbest->selectButton()->isEnabled());
-    kbest->tradeoffBox()->setEditText(QStringLiteral("nope"));
+    QLineEdit *typed = kbest->tradeoffBox()->lineEdit();
+    typed->selectAll();
+    QTest::keyClicks(typed, QStringLiteral("nope"));
     QCOMPARE(list->count(), 3);
     QCOMPARE(list->item(1)->text(), QStringLiteral(" 2                 2           N/A"));
     QVERIFY(!kbest->viewButton()->isEnabled());
-    kbest->tradeoffBox()->setEditText(QStringLiteral("y"));
+    typed->selectAll();
+    QTest::keyClicks(typed, QStringLiteral("y"));
     QCOMPARE(list->item(1)->text(), QStringLiteral(" 2                 2             1"));
 
     QVERIFY(activate(kbest));
@@ -846,6 +850,20 @@ class AppCommandsTest : public QObject {
     QVERIFY(app()->m_takePending);
     QCOMPARE(start_->commands()->lastFileName(), script);
     app()->m_takePending = false;
+  }
+
+  // Print Setup, from its key while an editor has the focus, opens the printer's page setup.
+  void printSetupOpensThePageSetup() {
+    CTextDoc *document = openTransport();
+    document->GetEditorView()->setFocus();
+    frame()->UpdateCommandUI();
+    QVERIFY(frame()->action(command::kPrintSetup)->isEnabled());
+    auto shown = whenModal<QPageSetupDialog>([](QPageSetupDialog *dialog) {
+      dialog->reject();
+      return QString();
+    });
+    QTest::keyClick(frame(), Qt::Key_F8);
+    QCOMPARE(*shown, QString());
   }
 
   // An update check that ends the program runs Exit, which the busy engine refuses.
