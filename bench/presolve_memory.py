@@ -6,8 +6,9 @@ solved by zk_lpsolve (the dual simplex) as a whole process with the presolve at 
 with it off; each run's peak resident memory comes from the kernel's account of the child.
 
 Prints per size the rows, the peak memory of both runs and the presolve's share (the difference),
-then the growth exponent of the presolve's share between successive sizes (log of the memory ratio
-over log of the size ratio): 1 is linear, 2 quadratic.
+then the growth exponents between successive sizes (log of the memory ratio over log of the size
+ratio; 1 is linear, 2 quadratic) of the presolve's share and of the whole run with the presolve on
+(the share is noise once the reduced model's solve needs less than the original's).
 
 Run: bench/presolve_memory.py build/bench/zk_lpsolve [--exponents 11 12 13 14]
          [--time-limit SECONDS]
@@ -73,13 +74,15 @@ def main():
             on, code_on = peak_kb([program, path, "2"], args.time_limit)
             off, code_off = peak_kb([program, path, "2", "0"], args.time_limit)
             share = max(on - off, 1)
-            shares.append((rows, share))
+            shares.append((rows, share, on))
             print("%8d %12d %12d %12d %6s" % (rows, on, off, share, "%s/%s" % (code_on, code_off)))
             sys.stdout.flush()
             os.remove(path)
-    print("growth exponent of the presolve's memory:")
-    for (r0, m0), (r1, m1) in zip(shares, shares[1:]):
-        print("  %d -> %d rows: %.2f" % (r0, r1, math.log(m1 / m0) / math.log(r1 / r0)))
+    print("growth exponents:            share   whole run")
+    for (r0, m0, w0), (r1, m1, w1) in zip(shares, shares[1:]):
+        size = math.log(r1 / r0)
+        print("  %8d -> %8d rows: %6.2f %10.2f" % (r0, r1, math.log(m1 / m0) / size,
+                                                   math.log(w1 / w0) / size))
 
 
 if __name__ == "__main__":

@@ -503,7 +503,11 @@ Attempt try_substitution(Elimination &el, int j, int p, const std::vector<Entry>
   for (const Entry &e : prow)
     if (e.index == j) pivot = e.value;
   if (pivot == 0.0) return Attempt::kNone;
-  const Check ck = check_substitution(el, j, pivot, p, col, prow, implied);
+  const bool long_partner =
+      prow.size() == 2 && !implied &&
+      !geneli_partner_affordable(
+          el.ctx->stack, el.ctx->col_status[prow[0].index == j ? prow[1].index : prow[0].index]);
+  const Check ck = long_partner ? Check{} : check_substitution(el, j, pivot, p, col, prow, implied);
   if (!ck.accepted) {
     el.state[j] |= kRefused;
     return Attempt::kNone;

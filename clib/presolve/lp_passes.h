@@ -37,6 +37,11 @@ int geneli_record_elimination_vectors(const LpPresolveContext *ctx, PresolveStac
                                       const SparseVectorView &column,
                                       const SparseVectorView &partner);
 
+// Whether an elimination may copy a partner column of `length` live entries into its record: short
+// ones always may, long ones while the stack's partner budget lasts, so that the records stay
+// linear in the model's size.
+bool geneli_partner_affordable(const PresolveStack *stack, int length);
+
 // Eliminates one column of the two-column equation row p; 2 when it did, 0 when refused.
 int geneli_doubleton_equation(LpPresolveContext *ctx, PresolveCounters *counters,
                               PresolveStack *stack, int p);

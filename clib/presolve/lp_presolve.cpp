@@ -669,6 +669,7 @@ int genpre_presolve(SolverModel *model, SolverModel **reduced, PresolveStack *st
   stack->model = model;
   stack->orig_ncols = n;
   stack->orig_nrows = m;
+  stack->partner_budget = 2 * (static_cast<int64_t>(nnz) + n + m);
   ctx->basis_flag = (basis_mode == 0 || basis_mode == 2) ? 1 : 0;
   stack->basis_mapped = ctx->basis_flag;
   ctx->stack = stack;

@@ -376,6 +376,11 @@ int geneli_record_elimination(LpPresolveContext *ctx, PresolveStack *stack, int 
                                            view(j_rows, j_coefs), view(m_rows, m_coefs));
 }
 
+bool geneli_partner_affordable(const PresolveStack *stack, int length) {
+  constexpr int kShortPartner = 32;
+  return length <= kShortPartner || length <= stack->partner_budget;
+}
+
 int geneli_record_elimination_vectors(const LpPresolveContext *ctx, PresolveStack *stack, int p,
                                       int j, int m, const SparseVectorView &row,
                                       const SparseVectorView &column,
@@ -399,6 +404,7 @@ int geneli_record_elimination_vectors(const LpPresolveContext *ctx, PresolveStac
   int32_t *ints;
   double *doubles;
   if (!presolve_push_record(stack, ni, nd, &ints, &doubles)) return 0;
+  stack->partner_budget -= c;
   auto put = [&](const SparseVectorView &v, auto keep) {
     for (int e = 0; e < v.count; ++e)
       if (keep(e)) *ints++ = v.index[e], *doubles++ = v.value[e];
@@ -437,6 +443,7 @@ int geneli_doubleton_equation(LpPresolveContext *ctx, PresolveCounters *counters
       if (!is_quadratic(ctx, cols[q]) && ctx->col_status[cols[q]] == want) fi = q;
   if (fi < 0) return kPassNoChange;
   const int f = cols[fi], e = cols[1 - fi];
+  if (!geneli_partner_affordable(stack, ctx->col_status[e])) return kPassNoChange;
   const double h = coefs[fi], g = coefs[1 - fi];
   if (std::fabs(g) > 5 * std::fabs(h) + 1 || std::fabs(g) <= 1e-8) return kPassNoChange;
 
@@ -571,7 +578,8 @@ int geneli_column_reductions(int j, LpPresolveContext *ctx, PresolveStack *stack
       for_row(ctx, r, [&](int k, double v) {
         if (k != j) partner = k, coef = v, ++others;
       });
-      if (column_terms(ctx, r) == 2 && others == 1 && !is_quadratic(ctx, partner)) {
+      if (column_terms(ctx, r) == 2 && others == 1 && !is_quadratic(ctx, partner) &&
+          geneli_partner_affordable(stack, ctx->col_status[partner])) {
         const double rhs = ctx->rhs[r], lj = ctx->lower[j], uj = ctx->upper[j];
         const double lm = ctx->lower[partner], um = ctx->upper[partner];
         double new_l = lm, new_u = um;

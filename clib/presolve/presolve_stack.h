@@ -84,6 +84,9 @@ struct PresolveStack {
   int32_t linear_only;
   int32_t nonlinear_route;
   int32_t *col_marks;  // not owned; MIP presolve: 0x40 = a record refers to the column
+  // Entries of partner columns that eliminations may still copy into their records. Without a
+  // cap, a column meeting every row makes the stack grow with the square of the model.
+  int64_t partner_budget;
 };
 
 // Sets up a zeroed record with n zero-filled ints and doubles (none for n <= 0). Returns 1, or

@@ -200,4 +200,55 @@ TEST(PresolveProof, APresolveThatProvesInfeasibilityOrUnboundednessSaysSo) {
   }
 }
 
+// The mean of 1..n as an LP: one row sums the error columns E, and each row z reads
+// Mean + E_z = z, so the free column Mean meets every row. Each doubleton row eliminated through
+// Mean would copy Mean's column into its record; the undo log must stay linear in the model's
+// size, and the mapped solution must still be the mean.
+TEST(PresolveRecords, AColumnMeetingEveryRowKeepsTheUndoLogLinear) {
+  const int n = 3000, rows = n + 1, cols = n + 1;
+  std::vector<int> begins, lengths, index;
+  std::vector<double> values, costs(cols, 0.0), lower(cols, -1e30), upper(cols, 1e30), rhs(rows);
+  std::string types(rows, 'E');
+  begins.push_back(0);
+  for (int z = 1; z <= n; ++z) index.push_back(z), values.push_back(1.0);
+  lengths.push_back(n);
+  for (int z = 1; z <= n; ++z) {
+    begins.push_back(static_cast<int>(index.size()));
+    index.insert(index.end(), {0, z});
+    values.insert(values.end(), {1.0, 1.0});
+    lengths.push_back(2);
+    rhs[z] = z;
+  }
+  begins.push_back(static_cast<int>(index.size()));
+  int error = 0;
+  SolverEnv *env = ZKcreateEnv(&error, nullptr);
+  ASSERT_NE(env, nullptr);
+  SolverModel *model = ZKcreateModel(env, &error);
+  const int nnz = static_cast<int>(index.size());
+  ASSERT_EQ(ZKloadLPData(model, rows, cols, 1, 0.0, costs.data(), rhs.data(), types.data(), nnz,
+                         begins.data(), lengths.data(), values.data(), index.data(), lower.data(),
+                         upper.data()),
+            0);
+  PresolveStack stack{};
+  SolverModel *reduced = nullptr;
+  int status = -9;
+  const int level = kPassSingletons | kPassBounds | kPassDualBounds | kPassElimination;
+  ASSERT_EQ(genpre_presolve(model, &reduced, &stack, level, 1000, 0, -1, &status, 2, 0, 1), 0);
+  const int64_t size = 8 * (static_cast<int64_t>(nnz) + rows + cols);
+  EXPECT_LE(stack.int_top, size);
+  EXPECT_LE(stack.double_top, size);
+  mippresl_free_stack(&stack);
+  if (reduced) ZKdeleteModel(&reduced);
+
+  int solved = -1;
+  ASSERT_EQ(ZKoptimize(model, 2, &solved), 0);
+  EXPECT_EQ(solved, kSolStatusBasicOptimal);
+  EXPECT_NEAR(model->lp_solution->x[0], (n + 1) / 2.0, 1e-6 * n);
+  const Violations v = measure(model, model->lp_solution);
+  EXPECT_LT(v.primal, kTol);
+  EXPECT_LT(v.dual, kTol);
+  ZKdeleteModel(&model);
+  ZKdeleteEnv(&env);
+}
+
 }  // namespace
