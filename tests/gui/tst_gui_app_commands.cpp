@@ -740,6 +740,31 @@ class AppCommandsTest : public QObject {
     QVERIFY2(written.contains("Objective value:"), written.constData());
   }
 
+  // Scenario asks for the scenario index, which the window keeps for its next generation; the
+  // deterministic equivalent's messages open its report window.
+  void scenarioIndexIsKeptByTheWindow() {
+    CChildFrame *window = OpenModelWindow(
+        frame(), kTextModelKind, QStringLiteral("MODEL:\nMIN = X + Y;\nX + 2 * Y >= 2;\nEND"));
+    CTextDoc *document = DocumentOfWindow(window);
+    document->setTitleBase(QStringLiteral("small"));
+    document->RefreshTitle();
+    frame()->mdiArea()->setActiveSubWindow(window);
+    QCOMPARE(ScenarioIndexOf(document), 1);
+    auto asked = whenModal<CScenarioDlg>([](CScenarioDlg *dialog) {
+      auto *index = dialog->findChild<QLineEdit *>(QStringLiteral("scenarioIndex"));
+      index->selectAll();
+      QTest::keyClicks(index, QStringLiteral("3"));
+      QTest::keyClick(index, Qt::Key_Return);
+      return QString();
+    });
+    frame()->OnCommand(command::kScenario);
+    QCOMPARE(*asked, QString());
+    QCOMPARE(ScenarioIndexOf(document), 3);
+    frame()->mdiArea()->setActiveSubWindow(window);
+    frame()->OnCommand(command::kExplicitDeteq);
+    QCOMPARE(activeTitle(), QStringLiteral("Generated Deteq Model Report - small"));
+  }
+
   // Picture opens the matrix picture of the model's window; a model that does not generate
   // opens none; either way the working LNRISE is the user's again.
   void pictureKeepsTheLineRise() {
