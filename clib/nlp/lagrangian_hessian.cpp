@@ -43,7 +43,7 @@ struct RowPieces {
   std::vector<std::vector<std::pair<int32_t, int32_t>>> pairs;
 };
 
-int split_row(StructurePass *pass, int program, const InstructionList *list, RowAnalysis &row,
+int split_row(StructurePass *pass, int program, const InstructionList *list, const RowAnalysis &row,
               RowAnalysis *piece, RowPieces *out) {
   out->ranges.clear();
   out->pairs.clear();
