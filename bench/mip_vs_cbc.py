@@ -7,12 +7,15 @@ processor time (user and system, so that other load on the machine does not coun
 published optimum (relative difference below 1e-6). Prints one line per instance (status,
 objective, best bound, nodes and time of each program, and the size each search worked on: our
 presolved rows, columns and nonzeros with the presolve's seconds, Cbc's preprocessed model as its
-log reports it), then the instances each program solved and the geometric mean of the time ratios
+log reports it), the processor seconds at which each program found its first incumbent and that
+incumbent's gap to the published optimum (ours from the MIP callback, Cbc's from its first log
+line "Integer solution of X found by ... (Y seconds)"), our share of the search's time spent in
+primal heuristics, then the instances each program solved and the geometric mean of the time ratios
 ours / Cbc's over the instances both solved. With --before, a second build of zk_mipsolve runs
 beside ours and its columns come first (without sizes when that build does not print them).
 
-Our solve runs with its MIP presolve but without cuts and primal heuristics, which come later;
-Cbc uses all of its own. The ratio is that of whole runs, so for the smallest files it is mostly
+Our solve runs with its MIP presolve and the rounding of relaxations, without cuts and the other
+primal heuristics, which come later; Cbc uses all of its own. The ratio is that of whole runs, so for the smallest files it is mostly
 start-up.
 
 Run: bench/mip_vs_cbc.py build/bench/zk_mipsolve [--time-limit SECONDS] [--data FOLDER]
@@ -75,10 +78,12 @@ class Run:
     best bound and nodes (None when not reported)."""
 
     def __init__(self, seconds, done=False, objective=None, bound=None, nodes=None, size=None,
-                 presolve=None):
+                 presolve=None, first=None, heuristic=None):
         self.seconds, self.done, self.objective = seconds, done, objective
         self.bound, self.nodes = bound, nodes
         self.size, self.presolve = size, presolve  # (rows, columns, nonzeros) searched, seconds
+        self.first = first  # (objective, processor seconds) of the first incumbent, or None
+        self.heuristic = heuristic  # seconds of the search spent in primal heuristics
 
 
 def timed(command, limit):
@@ -104,8 +109,10 @@ def run_ours(program, path, limit):
     status, error = int(out[0]), int(out[1])
     size = tuple(int(v) for v in out[6:9]) if len(out) >= 10 else None
     presolve = float(out[9]) if len(out) >= 10 else None
+    first = (float(out[10]), float(out[11])) if len(out) >= 12 and float(out[11]) >= 0 else None
+    heuristic = float(out[12]) if len(out) >= 13 else None
     return Run(seconds, status == 1 and error == 0, float(out[2]), float(out[3]), int(out[4]), size,
-               presolve)
+               presolve, first, heuristic)
 
 
 def run_cbc(path, limit):
@@ -114,10 +121,12 @@ def run_cbc(path, limit):
     bound = re.search(r"Lower bound:\s+(\S+)", text)
     nodes = re.search(r"Enumerated nodes:\s+(\d+)", text)
     size = re.search(r"processed model has (\d+) rows, (\d+) columns .*? and (\d+) elements", text)
+    first = re.search(r"Integer solution of (\S+) found .*?\(([\d.]+) seconds\)", text)
     return Run(seconds, "Result - Optimal solution found" in text,
                float(found.group(1)) if found else None, float(bound.group(1)) if bound else None,
                int(nodes.group(1)) if nodes else None,
-               tuple(int(v) for v in size.groups()) if size else None)
+               tuple(int(v) for v in size.groups()) if size else None,
+               first=(float(first.group(1)), float(first.group(2))) if first else None)
 
 
 def solved(run, name):
@@ -134,10 +143,23 @@ def size_columns(run, with_presolve):
     return text + (f" {number(run.presolve, 5, 3)}" if with_presolve else "")
 
 
+def first_columns(run, name):
+    """Seconds to the first incumbent and its gap to the published optimum in per cent."""
+    if run.first is None:
+        return f" {'-':>6} {'-':>7}"
+    optimum = OPTIMA[name]
+    gap = 100 * abs(run.first[0] - optimum) / max(1.0, abs(optimum))
+    return f" {run.first[1]:6.2f} {gap:7.3g}"
+
+
 def columns(run, name, with_presolve=True):
+    heuristic = ""
+    if with_presolve:
+        share = None if run.heuristic is None else 100 * run.heuristic / max(run.seconds, 0.01)
+        heuristic = f" {number(share, 5, 3)}"
     return (f"{'opt' if solved(run, name) else 'no':>4} {number(run.objective, 13)} "
             f"{number(run.bound, 13)} {number(run.nodes, 8, 8)} {run.seconds:7.2f}"
-            + size_columns(run, with_presolve))
+            + size_columns(run, with_presolve) + first_columns(run, name) + heuristic)
 
 
 def solve_file(args, folder, name):
@@ -166,8 +188,10 @@ def main():
     names = [n for n in sorted(OPTIMA) if os.path.exists(os.path.join(args.data, n + ".mps.gz"))]
     head = (f"{'st':>4} {'objective':>13} {'bound':>13} {'nodes':>8} {'s':>7} {'rows':>6} "
             f"{'cols':>6} {'nz':>7}")
-    print(f"{'instance':<10} " + (f"before: {head} {'pre':>5}  " if args.before else "") +
-          f"ours: {head} {'pre':>5}  cbc: {head} {'ratio':>7}")
+    first = f"{'first':>6} {'gap%':>7}"
+    ours = f"{head} {'pre':>5} {first} {'heu%':>5}"
+    print(f"{'instance':<10} " + (f"before: {ours}  " if args.before else "") +
+          f"ours: {ours}  cbc: {head} {first} {'ratio':>7}")
     with tempfile.TemporaryDirectory() as folder:
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
             runs = list(pool.map(lambda n: solve_file(args, folder, n), names))

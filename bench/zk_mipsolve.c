@@ -4,11 +4,15 @@
  *
  * Usage: zk_mipsolve <file.mps> [time limit in seconds]
  * Prints "<status> <error> <objective> <bound> <branches> <relaxations> <rows> <columns>
- * <nonzeros> <presolve seconds>" (the size the search worked on and the presolve's time, which
- * the solve's log reports) and exits 0 when the model solved to optimality (status 1), else 1. */
+ * <nonzeros> <presolve seconds> <first objective> <first seconds> <heuristic seconds>" (the size
+ * the search worked on and the presolve's time, which the solve's log reports, then the
+ * objective of the first incumbent and the processor seconds since the start at which the MIP
+ * callback saw it, -1 when none was found, and the search's time in primal heuristics) and exits 0
+ * when the model solved to optimality (status 1), else 1. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include "zunka.h"
 
@@ -17,6 +21,25 @@ static int read_presolve_time(void *model, const char *text, void *seconds) {
   static const char head[] = "\nTime Consumed in probing: ";
   (void)model;
   if (strncmp(text, head, sizeof head - 1) == 0) *(double *)seconds = atof(text + sizeof head - 1);
+  return 0;
+}
+
+/* The objective and processor seconds of the first incumbent. */
+struct FirstIncumbent {
+  int seen;
+  double objective, seconds;
+};
+
+static int note_first_incumbent(SolverModel *model, void *data, double objective,
+                                const double *primal) {
+  struct FirstIncumbent *first = data;
+  (void)model;
+  (void)primal;
+  if (!first->seen) {
+    first->seen = 1;
+    first->objective = objective;
+    first->seconds = (double)clock() / CLOCKS_PER_SEC;
+  }
   return 0;
 }
 
@@ -33,8 +56,10 @@ int main(int argc, char **argv) {
   double presolve_seconds = 0.0;
   if (rc == 0 && argc > 2) rc = ZKsetModelDouParameter(model, ZK_DPARAM_MIP_TIMLIM, atof(argv[2]));
   if (rc == 0) rc = ZKsetModelLogfunc(model, read_presolve_time, &presolve_seconds);
+  struct FirstIncumbent first = {0, 0.0, -1.0};
+  if (rc == 0) rc = ZKsetMIPCallback(model, note_first_incumbent, &first);
   if (rc == 0) rc = ZKsolveMIP(model, &status);
-  double objective = 0.0, bound = 0.0;
+  double objective = 0.0, bound = 0.0, heuristic_seconds = 0.0;
   int branches = 0, relaxations = 0, rows = 0, columns = 0, nonzeros = 0;
   if (model) {
     ZKgetInfo(model, ZK_IINFO_NUM_RDCONS, &rows);
@@ -44,9 +69,11 @@ int main(int argc, char **argv) {
     ZKgetInfo(model, ZK_DINFO_MIP_BESTBOUND, &bound);
     ZKgetInfo(model, ZK_IINFO_MIP_BRANCHCOUNT, &branches);
     ZKgetInfo(model, ZK_IINFO_MIP_LPCOUNT, &relaxations);
+    ZKgetInfo(model, ZK_DINFO_MIP_HEU_TIME, &heuristic_seconds);
   }
-  printf("%d %d %.12g %.12g %d %d %d %d %d %.2f\n", status, rc, objective, bound, branches,
-         relaxations, rows, columns, nonzeros, presolve_seconds);
+  printf("%d %d %.12g %.12g %d %d %d %d %d %.2f %.12g %.2f %.2f\n", status, rc, objective, bound,
+         branches, relaxations, rows, columns, nonzeros, presolve_seconds, first.objective,
+         first.seconds, heuristic_seconds);
   if (env) ZKdeleteEnv(&env);
   return rc == 0 && status == 1 ? 0 : 1;
 }

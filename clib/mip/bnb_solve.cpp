@@ -113,6 +113,26 @@ bool gap_closed(MipBnbContext *ctx, int min_cutoff_mode) {
          b1 > ctx->incumbent.incumbent_user_obj * s;
 }
 
+// The rounding of the root relaxation: true when its incumbent meets the user's tolerance, or when
+// the incumbent update reported an error (*rc set).
+bool rounding_settled(MipBnbContext *ctx, int status, int *rc) {
+  if (ctx->settings.heu_level <= 0 || !ctx->heuristics.round_relaxation) return false;
+  if (status != kRelaxOptimal && status != kRelaxBasicOptimal) return false;
+  BbIpData &ip = ctx->ipdata;
+  if (static_cast<int>(ip.int_fractional_list.size()) < ip.int_col_count) return false;
+  int fixed_fractional = 0;
+  const int fractional = bbipdata_collect_fractional(
+      &ip, ctx->relax.snapshot.x.data(), ip.int_fractional_list.data(), nullptr, &fixed_fractional,
+      ctx->settings.inttol, ctx->settings.rel_int_tol);
+  if (fractional == 0) return false;
+  int found = 0;
+  *rc = ctx->heuristics.round_relaxation(ctx, fractional, kRoundingEffortRoot, &found);
+  if (*rc) return true;
+  if (!found || !bandb_user_tolerance_met(ctx)) return false;
+  settle_optimal(ctx);
+  return true;
+}
+
 // The root after its relaxation; returns true when the solve is settled there (or failed, with
 // *rc set).
 bool root_settled(MipBnbContext *ctx, int *rc) {
@@ -129,6 +149,7 @@ bool root_settled(MipBnbContext *ctx, int *rc) {
     *rc = take_relaxation_point(ctx);
     return true;
   }
+  if (rounding_settled(ctx, status, rc)) return true;
   const PackedTimeStamp root_time = ctx->relax.root_relax_time;
   const int root_sim = ctx->relax.root_simplex_iterations,
             root_bar = ctx->relax.root_barrier_iterations;
@@ -331,6 +352,8 @@ int bandb_solve(MipBnbContext *ctx, int tree_flag) {
   int rc = 0;
   if (k > 0) {
     if ((rc = bandb_refresh_row_data(ctx)) != 0) return rc;
+    if (ctx->heuristics.prepare_rounding && (rc = ctx->heuristics.prepare_rounding(ctx)) != 0)
+      return rc;
     bandb_relax_linked_bounds(ctx, 1);
   }
   ctx->outcome.end_reason = kEndUnfinished;

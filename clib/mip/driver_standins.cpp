@@ -34,6 +34,12 @@ int bandb_node_preprocess(MipBnbContext *, int, int, NodePreprocessOutcome *out)
   return 0;
 }
 
+int bandb_offer_block_solution(MipBnbContext *, const double *, int, int, int, int *error, double,
+                               int) {
+  *error = 0;
+  return 0;
+}
+
 int bandb_objective_analysis(MipBnbContext *ctx) {
   ctx->bounds.obj_step = ctx->bounds.obj_grid = 0;
   const BbLpData &lp = ctx->lpdata;

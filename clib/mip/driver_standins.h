@@ -1,7 +1,8 @@
 // Stand-ins for the services of later parts of the integer solve that the search driver and the
 // tree search call: root probing and node preprocessing, each giving the answer of a pass that
-// found nothing, so that every caller takes its ordinary road; and the least form of the objective
-// analysis. The parts that build them replace these definitions.
+// found nothing, so that every caller takes its ordinary road; the offer of a point to one
+// independent block, which takes nothing; and the least form of the objective analysis. The parts
+// that build them replace these definitions.
 #ifndef MIP_DRIVER_STANDINS_H
 #define MIP_DRIVER_STANDINS_H
 
@@ -20,6 +21,13 @@ struct NodePreprocessOutcome {
 
 // One preprocessing pass at the current node. Returns 0 or an error. Stand-in: no change.
 int bandb_node_preprocess(MipBnbContext *ctx, int pass, int first_pass, NodePreprocessOutcome *out);
+
+// Offers x, a point of the working model, to the incumbent of the selected independent block
+// (`location` as bandb_new_incumbent's; `check`: test the block's rows first). Returns the fixing
+// result, *error 0 or an error. Stand-in, until the block-by-block search exists: the point is
+// not taken, *error 0, and nothing is stored.
+int bandb_offer_block_solution(MipBnbContext *ctx, const double *x, int node, int location,
+                               int log_progress, int *error, double time_limit, int check);
 
 // The objective step of a linear model whose costs all sit on integer columns: the attainable
 // objective values are the constant plus whole multiples of g, the greatest common divisor of

@@ -20,6 +20,7 @@
 //   knapsolve_solve_by_submip         the block solve over the linking columns after the root
 // Each heuristic keeps the argument list of its own description and is reached through a slot
 // here once its call place is built:
+//   bnbround_round_relaxation         the slot round_relaxation below (rounding_driver.h)
 //   bnbheu_root_reduced_cost_search   the root passes and the root cut heuristic pass
 //   bnbheu_bigm_heuristic             the first root heuristic of a linear model
 //   bnbheu_root_pump                  the root pump, when the big-M heuristic found nothing
@@ -33,6 +34,8 @@
 #ifndef MIP_HEURISTICS_SEAM_H
 #define MIP_HEURISTICS_SEAM_H
 
+#include "mip/rounding_driver.h"
+
 struct MipBnbContext;
 
 struct HeuristicsSeam {
@@ -44,6 +47,18 @@ struct HeuristicsSeam {
   // or an error, *outcome 1 when it settled the node, -1 when it left it unsolved.
   int (*enumerate_fractional)(MipBnbContext *ctx, int *error, int *outcome, int mode,
                               int arg) = nullptr;
+
+  // Called once by the driver when the row data is refreshed before the root: gives the column
+  // data what the rounding reads (its column classes). Returns 0 or an error.
+  int (*prepare_rounding)(MipBnbContext *ctx) = bnbround_classify_columns;
+
+  // Rounding of the relaxation point in the snapshot, whose fractional integer columns are the
+  // first num_candidates of ipdata.int_fractional_list: after the root relaxation (max_hard
+  // kRoundingEffortRoot), in the root node loop and at tree nodes (kRoundingEffortNodes).
+  // *found is 1 when its point became the incumbent (offered without a node: the open nodes
+  // are pruned by the caller's ordinary road). Returns 0 or the incumbent update's error.
+  int (*round_relaxation)(MipBnbContext *ctx, int num_candidates, int max_hard,
+                          int *found) = bnbround_round_snapshot;
 };
 
 #endif

@@ -477,6 +477,7 @@ void publish_outcome(const MipBnbContext &ctx, MipSolution *mip) {
   mip->bar_iters = ctx.stats.bar_iters;
   mip->nlp_iters = ctx.stats.nlp_iters;
   mip->branch_count = ctx.stats.branch_count;
+  mip->heu_time = ctx.stats.heuristic_time;
 }
 
 void log_statistics(const SearchStats &ctx, const SolveRun &run) {

@@ -6,7 +6,21 @@
 
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
+#include "mip/rounding_driver.h"
 #include "presolve/bbipdata.h"
+
+namespace {
+
+// The rounding heuristic on the node's relaxation point. Returns 0 or the incumbent update's
+// error; a point it finds is offered without a node, so the node outcome prunes against it.
+int round_node_relaxation(MipBnbContext *ctx, int frac_count) {
+  if (frac_count == 0 || ctx->settings.heu_level <= 0 || !ctx->heuristics.round_relaxation)
+    return 0;
+  int found = 0;
+  return ctx->heuristics.round_relaxation(ctx, frac_count, kRoundingEffortNodes, &found);
+}
+
+}  // namespace
 
 int bandb_node_work(MipBnbContext *ctx, NodeWorkResult *out) {
   *out = NodeWorkResult{};
@@ -36,5 +50,5 @@ int bandb_node_work(MipBnbContext *ctx, NodeWorkResult *out) {
     const long long range = static_cast<long long>(ip.int_upper[p]) - ip.int_lower[p];
     if (range > 1 && cols && cols->start[j + 1] - cols->start[j] > 1) ++out->fractional_general;
   }
-  return 0;
+  return round_node_relaxation(ctx, out->frac_count);
 }

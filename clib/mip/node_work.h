@@ -1,8 +1,9 @@
 // The work on a node between its relaxation solve and its outcome: the relaxation kept in the
-// snapshot, and the branching candidates in the integer data's fractional list.
+// snapshot, the branching candidates in the integer data's fractional list, and the rounding of
+// the relaxation point (the heuristics' round_relaxation slot, effort kRoundingEffortNodes).
 //
-// This is the plain form of the node work: the node cut rounds, node heuristics and fixings
-// that belong here are not built yet, so their stages find nothing to do.
+// The node cut rounds, the other node heuristics and the fixings that belong here are not built
+// yet, so their stages find nothing to do.
 #ifndef MIP_NODE_WORK_H
 #define MIP_NODE_WORK_H
 
@@ -19,8 +20,9 @@ struct NodeWorkResult {
   int stop = 0;                // the dive ends here
 };
 
-// Fills the snapshot from the working model's solution and lists the candidates. Returns 0 or
-// the error of the snapshot (2001, 2015).
+// Fills the snapshot from the working model's solution, lists the candidates and rounds the point
+// when some are fractional. Returns 0, the error of the snapshot (2001, 2015) or the incumbent
+// update's error (2017, 2023).
 int bandb_node_work(MipBnbContext *ctx, NodeWorkResult *out);
 
 #endif

@@ -4,14 +4,12 @@
 // better objective side as far as the rows allow, nearly integral integer columns are rounded
 // where no row breaks, and a point that is strictly better than the one passed and holds every
 // row after a fresh check goes to the incumbent update (bandb_new_incumbent), which checks it
-// against the model once more.
+// against the model once more. Its points carry the location code kFoundByRounding
+// (rounding_offer.h).
 #ifndef MIP_POINT_ROUNDING_H
 #define MIP_POINT_ROUNDING_H
 
 struct MipBnbContext;
-
-// The location code of the points this polish offers.
-constexpr int kFoundByPointRounding = 4;
 
 // Tries to improve `point` (num_cols values, read only) of objective `objective` (model sense).
 // `work` (work_size doubles, at least num_cols + num_rows) receives the working point and its

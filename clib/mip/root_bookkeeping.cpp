@@ -499,6 +499,11 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
         ctx->outcome.end_reason = kEndFinished;
         return 1;
       }
+      if (fractional > 0 && ctx->settings.heu_level > 0 && ctx->heuristics.round_relaxation) {
+        int found = 0;
+        *error = ctx->heuristics.round_relaxation(ctx, fractional, kRoundingEffortNodes, &found);
+        if (*error) return 1;
+      }
       const PackedTimeStamp took = tstamp_diff(&t1, &t0);
       if (2 * tstamp_centiseconds(took) > tstamp_centiseconds(ctx->relax.root_relax_time)) return 0;
       if (fixing && pass <= 10 && !no_more_fixing) {

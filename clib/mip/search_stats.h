@@ -13,6 +13,7 @@ struct BnbSearchStats {
   double sim_iters = 0, bar_iters = 0, nlp_iters = 0;
   PackedTimeStamp start_time = {};
   PackedTimeStamp relax_time_total = {};  // time spent in relaxation solves
+  PackedTimeStamp heuristic_time = {};    // time spent in primal heuristics
   PackedTimeStamp presolve_time = {};
   PackedTimeStamp total_time = {};
 };

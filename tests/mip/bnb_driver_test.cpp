@@ -78,6 +78,9 @@ struct DriverTest : ModelFixture {
     ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
     ctx.incumbent.mip_callback = model->mip_cb;
     ctx.incumbent.mip_callback_data = model->mip_cb_data;
+    // The node mechanics without the rounding heuristic, whose incumbents would prune the nodes
+    // these cases look at.
+    ctx.heuristics.round_relaxation = nullptr;
   }
   // The root relaxation solved and stored as the tree's root.
   void solve_root() {

@@ -1,0 +1,434 @@
+// The rounding heuristic driver and its class passes, each case in both senses: the single
+// equality row, the class-12 and one-sided passes, the work-size and effort limits, the tail pass,
+// success read from the call's own offer, the block loop, and random small MIPs whose every
+// rounded incumbent is checked against the dense model and never beats the enumerated optimum.
+#include "mip/rounding_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "mip/class_rounding.h"
+#include "mip/incumbent.h"
+#include "mip/partition_rounding.h"
+#include "mip/single_row_rounding.h"
+#include "tests/mip/enumerated_optimum.h"
+#include "tests/mip/rounding_fixture.h"
+
+namespace {
+
+struct RoundingDriverTest : RoundingFixture {
+  void build_model(const DenseLp &m, int sense) {
+    build_classified(sense > 0 ? m : maximisation_twin(m));
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(bnbround_classify_columns(&ctx), 0);
+  }
+  // Runs the driver on x over the fractional integer columns of x (or `candidates`).
+  int round(const std::vector<double> &x, std::vector<int> candidates = {}, int max_hard = 20,
+            int num_tail = 0, int int_room = -1, int dbl_room = -1) {
+    if (candidates.empty())
+      for (size_t j = 0; j < x.size(); ++j)
+        if (lp.var_types[j] != 'C' && std::fabs(x[j] - std::round(x[j])) > 1e-9)
+          candidates.push_back(static_cast<int>(j));
+    int_work.assign(4 * x.size() + 4 * lp.a.size() + 16, -7);
+    dbl_work.assign(4 * x.size() + 4 * lp.a.size() + 16, 7.0);
+    improved = -1;
+    return bnbround_round_relaxation(
+        &ctx, x.data(), nullptr, dense_objective(lp, x), static_cast<int>(candidates.size()),
+        num_tail, 0, candidates.data(), &improved, int_work.data(), dbl_work.data(),
+        int_room < 0 ? static_cast<int>(int_work.size()) : int_room,
+        dbl_room < 0 ? static_cast<int>(dbl_work.size()) : dbl_room, max_hard);
+  }
+  std::vector<int> int_work;
+  std::vector<double> dbl_work;
+  int improved = -1;
+};
+
+TEST_F(RoundingDriverTest, SingleEqualityRow) {
+  struct Case {
+    const char *name;
+    DenseLp m;
+    std::vector<double> point, expected;
+  } cases[] = {
+      {"largest value takes the row",
+       {{{1, 1, 1}}, "E", {1}, {1, 2, 3}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"},
+       {0.5, 0.3, 0.2},
+       {1, 0, 0}},
+      {"a -1 entry enters as its complement",
+       {{{1, -1}}, "E", {0}, {1, 1}, {0, 0}, {1, 1}, 1, "BB"},
+       {0.6, 0.6},
+       {1, 1}},
+  };
+  for (const Case &c : cases) {
+    for (int sense : {1, -1}) {
+      SCOPED_TRACE(std::string(c.name) + (sense > 0 ? " (min)" : " (max)"));
+      build_model(c.m, sense);
+      ASSERT_FALSE(HasFatalFailure());
+      std::vector<double> w = c.point;
+      std::vector<PricedColumn> scratch(4);
+      EXPECT_EQ(
+          bnbround_round_single_equality_row(&ctx, c.point.data(), w.data(),
+                                             static_cast<int>(c.point.size()), scratch.data(), 4),
+          1);
+      EXPECT_EQ(w, c.expected);
+      // Too little scratch: nothing written.
+      w = c.point;
+      EXPECT_EQ(
+          bnbround_round_single_equality_row(&ctx, c.point.data(), w.data(),
+                                             static_cast<int>(c.point.size()), scratch.data(), 1),
+          0);
+      EXPECT_EQ(w, c.point);
+      // Through the driver: the one-row model takes the path and offers the point.
+      EXPECT_EQ(round(c.point), 0);
+      EXPECT_EQ(improved, 1);
+      EXPECT_EQ(ctx.incumbent.incumbent_x, c.expected);
+    }
+  }
+}
+
+TEST_F(RoundingDriverTest, OneSidedColumnTakesItsFirstValueThenItsSecond) {
+  // x in [0, 5] of class 14 at 2.4; row 0 x <= cap; y keeps the model from being one row.
+  struct Case {
+    const char *name;
+    double cap, lower_need;
+    int result;
+    double expected;
+  } cases[] = {
+      {"3 holds", 3.5, 0, 1, 3},
+      {"3 breaks a row, 2 holds", 2.5, 0, 1, 2},
+      {"both break: no list ends the pass", 2.5, 2.5, 0, 2.4},
+  };
+  for (const Case &c : cases) {
+    for (int sense : {1, -1}) {
+      SCOPED_TRACE(std::string(c.name) + (sense > 0 ? " (min)" : " (max)"));
+      const DenseLp m{
+          {{1, 0}, {1, 1}}, "LG", {c.cap, c.lower_need}, {1, 1}, {0, 0}, {5, 0}, 1, "IC"};
+      build_classified(sense > 0 ? m : maximisation_twin(m));
+      ASSERT_FALSE(HasFatalFailure());
+      ctx.lpdata.col_class[0] = kColVbDownLock;
+      start_at({2.4, 0});
+      const int candidates[] = {0};
+      int listed = 0;
+      EXPECT_EQ(bnbround_round_one_sided_columns(&ctx, 1, 0, candidates, w.data(), s.data(), &z,
+                                                 1e-6, &listed, nullptr),
+                c.result);
+      EXPECT_EQ(w[0], c.expected);
+      expect_consistent();
+    }
+  }
+}
+
+TEST_F(RoundingDriverTest, ClassTwelvePass) {
+  // x (class 12) supports row 0: y - x <= 0 with y class 3 (or an integer without a safe side);
+  // three columns outside the rows give the pass room for records below (n - 1) / 2.
+  for (int sense : {1, -1}) {
+    SCOPED_TRACE(sense > 0 ? "min" : "max");
+    const DenseLp m{{{-1, 1, 0, 0, 0}, {1, 0, 0, 0, 0}},
+                    "LL",
+                    {0, 10},
+                    {1, -1, 0, 0, 0},
+                    {0, 0, 0, 0, 0},
+                    {5, 5, 1, 1, 1},
+                    1,
+                    "IIBBB"};
+    build_classified(sense > 0 ? m : maximisation_twin(m));
+    ASSERT_FALSE(HasFatalFailure());
+    ctx.lpdata.col_class[0] = kColDominatedDown;
+    ctx.lpdata.col_class[1] = kColLockedUp;
+    std::vector<PricedColumn> records(4);
+    const int candidates[] = {0};
+    // Within feas_tol / 1000 of an integer: left as it is.
+    start_at({2 + ctx.settings.feas_tol / 2000, 1, 0, 0, 0});
+    const std::vector<double> near = w;
+    EXPECT_EQ(bnbround_round_class12_columns(&ctx, 1, candidates, records.data(), 4, w.data(),
+                                             s.data(), &z),
+              1);
+    EXPECT_EQ(w, near);
+    // The only record: up keeps every row, so x goes up.
+    start_at({2.4, 1, 0, 0, 0});
+    EXPECT_EQ(bnbround_round_class12_columns(&ctx, 1, candidates, records.data(), 4, w.data(),
+                                             s.data(), &z),
+              1);
+    EXPECT_EQ(w[0], 3);
+    expect_consistent();
+    // Rounding down forces y to its lower bound.
+    start_at({2.4, 2.4, 0, 0, 0});
+    bnbround_class12_move(&ctx, w.data(), s.data(), &z, 0, 2);
+    EXPECT_EQ(w, (std::vector<double>{2, 0, 0, 0, 0}));
+    expect_consistent();
+    // A value just above the model's upper bound rounds down below it: down = 5 - 1, up = 5.
+    start_at({5.0000001, 1, 0, 0, 0});
+    EXPECT_EQ(bnbround_round_class12_columns(&ctx, 1, candidates, records.data(), 4, w.data(),
+                                             s.data(), &z),
+              1);
+    EXPECT_EQ(w[0], 5);
+    // A partner without a safe side (a general integer of class 6) makes the pass fail.
+    ctx.lpdata.col_class[1] = kColLockedBoth;
+    start_at({2.4, 1, 0, 0, 0});
+    EXPECT_EQ(bnbround_round_class12_columns(&ctx, 1, candidates, records.data(), 4, w.data(),
+                                             s.data(), &z),
+              0);
+  }
+}
+
+TEST_F(RoundingDriverTest, LimitsEndTheCallWithNothingOffered) {
+  // Two rows over three general integers: every candidate is of no cheap class.
+  const DenseLp m{{{1, 1, 1}, {1, -1, 1}}, "EE", {3, 1}, {1, 1, 1}, {0, 0, 0}, {3, 3, 3}, 1, "III"};
+  const std::vector<double> point{1.5, 1, 0.5};
+  for (int sense : {1, -1}) {
+    SCOPED_TRACE(sense > 0 ? "min" : "max");
+    build_model(m, sense);
+    ASSERT_FALSE(HasFatalFailure());
+    const int n = 3, rows = 2;
+    for (int j = 0; j < n; ++j) ctx.lpdata.col_class[j] = kColEqualityOnly;
+    EXPECT_EQ(round(point, {}, 20, 0, -1, n + rows - 1), 0);
+    EXPECT_EQ(improved, 0);
+    EXPECT_EQ(round(point, {}, 20, 0, 2 * ctx.ipdata.int_col_count - 1), 0);
+    EXPECT_EQ(improved, 0);
+    // More hard general candidates than max_hard: the point is left.
+    EXPECT_EQ(round(point, {}, 0), 0);
+    EXPECT_EQ(improved, 0);
+    EXPECT_EQ(ctx.outcome.mip_status, 0);
+  }
+}
+
+TEST_F(RoundingDriverTest, TailCandidateThatWorsensARowEndsTheCall) {
+  // Two integers at 0.6 / 0.4 of class 5 (no cheap rule), both tail candidates, rounded last
+  // first to their nearest integer: x0 + x1 <= 1 lets both go, x0 + x1 = 1 is worsened by x1 = 0.
+  struct Case {
+    const char *name;
+    const char *types;
+    int improved;
+  } cases[] = {{"a <= row holds", "LL", 1}, {"the equality worsens", "EL", 0}};
+  for (const Case &c : cases) {
+    for (int sense : {1, -1}) {
+      SCOPED_TRACE(std::string(c.name) + (sense > 0 ? " (min)" : " (max)"));
+      const DenseLp m{{{1, 1}, {1, 0}}, c.types, {1, 1}, {1, 2}, {0, 0}, {1, 1}, 1, "II"};
+      build_model(m, sense);
+      ASSERT_FALSE(HasFatalFailure());
+      ctx.lpdata.col_class[0] = ctx.lpdata.col_class[1] = kColEqualityOnly;
+      EXPECT_EQ(round({0.6, 0.4}, {0, 1}, 20, 2), 0);
+      EXPECT_EQ(improved, c.improved);
+      if (c.improved) {
+        EXPECT_EQ(ctx.incumbent.incumbent_x, (std::vector<double>{1, 0}));
+      }
+      EXPECT_EQ(ctx.outcome.mip_status != 0, c.improved == 1);
+    }
+  }
+}
+
+TEST_F(RoundingDriverTest, SuccessIsThisCallsOwnOffer) {
+  // A first point becomes the incumbent; a second one, rounded within a selected block, goes to
+  // the block's offer, which takes nothing: it reports no success, although the count of offers
+  // not yet pruned against stays above zero.
+  const DenseLp m{
+      {{1, 1, 1}, {1, 0, 1}}, "LL", {2, 1}, {-1, -1, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"};
+  for (int sense : {1, -1}) {
+    SCOPED_TRACE(sense > 0 ? "min" : "max");
+    build_model(m, sense);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<double> point{0.5, 1, 0.5};
+    EXPECT_EQ(round(point), 0);
+    EXPECT_EQ(improved, 1);
+    EXPECT_TRUE(dense_feasible(lp, ctx.incumbent.incumbent_x));
+    ASSERT_GT(ctx.incumbent.new_incumbent_pending, 0);
+    ctx.blocks.block_count = 1;
+    ctx.blocks.cur_block = 0;
+    ctx.blocks.col_block = {1, 1, 1};
+    EXPECT_EQ(round(point), 0);
+    EXPECT_EQ(improved, 0);
+  }
+}
+
+TEST_F(RoundingDriverTest, BlockLoopLeavesNoBlockSelected) {
+  const DenseLp m{{{1, 1, 0, 0}, {0, 0, 1, 1}},
+                  "LL",
+                  {1, 1},
+                  {-1, -2, -1, -2},
+                  {0, 0, 0, 0},
+                  {1, 1, 1, 1},
+                  1,
+                  "BBBB"};
+  for (int sense : {1, -1}) {
+    SCOPED_TRACE(sense > 0 ? "min" : "max");
+    build_model(m, sense);
+    ASSERT_FALSE(HasFatalFailure());
+    ctx.blocks.block_count = 2;
+    ctx.blocks.col_block = {1, 1, 2, 2};
+    ctx.blocks.block_status = {0, 0};
+    const std::vector<double> point{0.5, 0.5, 0.5, 0.5};
+    const std::vector<int> candidates{0, 1, 2, 3};
+    int_work.assign(64, 0);
+    dbl_work.assign(64, 0);
+    // The block's own offer is not part of the search yet: each block is tried, none is taken.
+    EXPECT_EQ(bnbround_round_by_block(&ctx, point.data(), nullptr, dense_objective(lp, point), 4, 0,
+                                      0, candidates.data(), &improved, int_work.data(),
+                                      dbl_work.data(), 64, 64, 20),
+              0);
+    EXPECT_EQ(improved, 0);
+    EXPECT_EQ(ctx.blocks.cur_block, -1);
+    EXPECT_EQ(ctx.outcome.mip_status, 0);
+  }
+}
+
+TEST_F(RoundingDriverTest, RandomModelsGiveFeasiblePointsNoBetterThanTheOptimum) {
+  std::mt19937 gen(7);
+  std::uniform_int_distribution<int> coef(-3, 4), cost(-5, 5), pick(0, 2);
+  std::uniform_real_distribution<double> value(0, 1);
+  int offered = 0;
+  for (int trial = 0; trial < 120; ++trial) {
+    DenseLp m;
+    const int n = 4, rows = 1 + trial % 3;
+    m.sense = trial % 2 ? -1 : 1;
+    for (int i = 0; i < rows; ++i) {
+      std::vector<double> a(n);
+      for (double &v : a) v = coef(gen);
+      m.a.push_back(a);
+      m.types.push_back("LGE"[pick(gen)]);
+      m.rhs.push_back(coef(gen) + 2);
+    }
+    for (int j = 0; j < n; ++j) {
+      m.costs.push_back(cost(gen));
+      m.lower.push_back(0);
+      m.upper.push_back(j < 2 ? 1 : 2);
+    }
+    m.var_types = "BBII";
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    build_model(m, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<double> point(n);
+    for (int j = 0; j < n; ++j) point[j] = value(gen) * m.upper[j];
+    EXPECT_EQ(round(point, {}, 100), 0);
+    ASSERT_NE(improved, -1);
+    if (!improved) continue;
+    ++offered;
+    const std::vector<double> &x = ctx.incumbent.incumbent_x;
+    EXPECT_TRUE(dense_feasible(lp, x));
+    EXPECT_GE(lp.sense * dense_objective(lp, x), enumerated_optimum(lp, lp.lower, lp.upper) - 1e-9);
+  }
+  EXPECT_GT(offered, 10);
+}
+
+}  // namespace
+
+namespace {
+
+struct PartitionPassTest : RoundingDriverTest {
+  int pass(const std::vector<double> &x) {
+    int_work.assign(4 * x.size() + 4 * lp.a.size() + 16, -7);
+    dbl_work.assign(4 * x.size() + 4 * lp.a.size() + 16, 7.0);
+    status = -1;
+    return bnbround_candidate_list_pass(&ctx, x.data(), static_cast<int>(int_work.size()),
+                                        static_cast<int>(dbl_work.size()), int_work.data(),
+                                        dbl_work.data(), &status);
+  }
+  int status = -1;
+};
+
+TEST_F(PartitionPassTest, GreedySwitchingCoversEachRowOnce) {
+  // Rows {x0, x1} and {x1, x2, x3} partitioned; x1 ranks first and covers both rows, the others
+  // stay off.
+  const DenseLp m{{{1, 1, 0, 0}, {0, 1, 1, 1}},
+                  "EE",
+                  {1, 1},
+                  {1, 1, 1, 1},
+                  {0, 0, 0, 0},
+                  {1, 1, 1, 1},
+                  1,
+                  "BBBB"};
+  for (int sense : {1, -1}) {
+    SCOPED_TRACE(sense > 0 ? "min" : "max");
+    build_model(m, sense);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(static_cast<unsigned char>(ctx.lpdata.row_class[0]), kRowSetPacking);
+    EXPECT_EQ(pass({0.4, 0.6, 0.3, 0.1}), 1);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ctx.incumbent.incumbent_x, (std::vector<double>{0, 1, 0, 0}));
+    EXPECT_TRUE(std::all_of(ctx.work.row_mark.begin(), ctx.work.row_mark.end(),
+                            [](int v) { return v == 0; }));
+  }
+}
+
+TEST_F(PartitionPassTest, GreedyStepCoversEveryRow) {
+  // x0 covers rows 0 and 1, x1 rows 0 and 2, x2 row 1, x3 row 2. x0 and x3 rank first and cover
+  // every row in the greedy step.
+  const DenseLp m{{{1, 1, 0, 0}, {1, 0, 1, 0}, {0, 1, 0, 1}},
+                  "EEE",
+                  {1, 1, 1},
+                  {2, 2, 1, 1},
+                  {0, 0, 0, 0},
+                  {1, 1, 1, 1},
+                  1,
+                  "BBBB"};
+  for (int sense : {1, -1}) {
+    SCOPED_TRACE(sense > 0 ? "min" : "max");
+    build_model(m, sense);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(pass({0.6, 0.4, 0.4, 0.6}), 1);
+    EXPECT_TRUE(dense_feasible(lp, ctx.incumbent.incumbent_x));
+  }
+}
+
+TEST_F(PartitionPassTest, ColumnFailingTheCandidateTestEndsThePass) {
+  // x2, a general integer in [0, 2] locked both ways, is a candidate but no 0/1 column: the pass
+  // gives up before it writes anything.
+  const DenseLp m{{{1, 1, 0}, {0, 1, -1}, {0, 0, 1}},
+                  "ELL",
+                  {1, 0, 1.5},
+                  {1, 1, 1},
+                  {0, 0, 0},
+                  {1, 1, 2},
+                  1,
+                  "BBI"};
+  for (int sense : {1, -1}) {
+    SCOPED_TRACE(sense > 0 ? "min" : "max");
+    build_model(m, sense);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(ctx.lpdata.col_class[2], kColLockedUp);
+    ASSERT_NE(ctx.lpdata.col_class[2], kColLockedDown);
+    EXPECT_EQ(pass({0.5, 0.5, 1.5}), 0);
+    EXPECT_EQ(ctx.outcome.mip_status, 0);
+    EXPECT_TRUE(std::all_of(dbl_work.begin(), dbl_work.end(), [](double v) { return v == 7.0; }));
+  }
+}
+
+TEST_F(PartitionPassTest, RandomPartitionModelsGiveFeasiblePointsNoBetterThanTheOptimum) {
+  std::mt19937 gen(11);
+  std::uniform_int_distribution<int> cost(1, 9), member(0, 2);
+  std::uniform_real_distribution<double> value(0, 1);
+  int offered = 0;
+  for (int trial = 0; trial < 80; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const int n = 6, rows = 3;
+    DenseLp m;
+    m.sense = trial % 2 ? -1 : 1;
+    m.a.assign(rows, std::vector<double>(n, 0));
+    for (int j = 0; j < n; ++j) {
+      m.a[member(gen)][j] = 1;
+      if (j % 2) m.a[member(gen)][j] = 1;
+      m.costs.push_back(cost(gen));
+      m.lower.push_back(0);
+      m.upper.push_back(1);
+    }
+    m.types = "EEE";
+    m.rhs = {1, 1, 1};
+    m.var_types = std::string(n, 'B');
+    build_model(m, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<double> point(n);
+    for (double &v : point) v = value(gen);
+    const int found = pass(point);
+    EXPECT_EQ(status, 0);
+    if (!found) continue;
+    ++offered;
+    const std::vector<double> &x = ctx.incumbent.incumbent_x;
+    EXPECT_TRUE(dense_feasible(lp, x));
+    EXPECT_GE(lp.sense * dense_objective(lp, x), enumerated_optimum(lp, lp.lower, lp.upper) - 1e-9);
+  }
+  EXPECT_GT(offered, 10);
+}
+
+}  // namespace
