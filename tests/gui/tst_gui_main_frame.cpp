@@ -412,7 +412,7 @@ class MainFrameTest : public QObject {
         waitFor([] { return app()->help()->window() && app()->help()->window()->isVisible(); }));
     QCOMPARE(app()->help()->window()->source().fileName(), QStringLiteral("1002.html"));
     QVERIFY(!frame()->isContextHelpMode());
-    QVERIFY(!frame()->action(command::kPrintSetup)->isEnabled());
+    QVERIFY(!frame()->action(command::kFind)->isEnabled());
     app()->help()->window()->close();
   }
 
@@ -448,7 +448,7 @@ class MainFrameTest : public QObject {
     QVERIFY(frame()->isContextHelpMode());
     QTest::keyClick(frame(), Qt::Key_Escape);
     QVERIFY(!frame()->isContextHelpMode());
-    QVERIFY(!frame()->action(command::kPrintSetup)->isEnabled());
+    QVERIFY(!frame()->action(command::kFind)->isEnabled());
   }
 
   void helpContextsMapToTopics_data() {
