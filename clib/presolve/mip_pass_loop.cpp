@@ -44,6 +44,9 @@ struct LoopState {
   LastStage last = kLastNone;
   DuplicateRuns dup;
   bool duplicates_ran = false;  // in this round
+  // An elimination or probing success asks the duplicate passes to run in the next round, before
+  // the integer rows.
+  bool duplicate_trigger = false;
 };
 
 int log_stage(LoopState *s, MipPassStage stage) {
@@ -177,16 +180,24 @@ void grant_duplicate_run(DuplicateRuns *d) {
   if (d->row_runs >= d->row_limit) d->row_runs = d->row_limit - 1;
 }
 
-// The main stages in schedule order, each while nothing of the round's stages has reduced.
+// The main stages in schedule order, each while nothing of the round's stages has reduced; the
+// duplicate passes a trigger asks for run before the integer rows.
 int main_stages(LoopState *s) {
   for (int k = kStageCliques; k <= kStageVariableBounds && !s->again; ++k) {
     const auto stage = static_cast<MipPassStage>(k);
+    if (stage == kStageIntegerRows && s->duplicate_trigger && !s->duplicates_ran) {
+      s->duplicate_trigger = false;
+      const int r = duplicate_passes(s, false);
+      if (final_result(r)) return r;
+      if (s->again) break;
+    }
     const int r = run_stage(*s, stage);
     if (final_result(r)) return r;
     if (r == kPassNoChange) continue;
     s->again = 1;
     s->last = kLastMainStage;
     if (stage == kStageElimination || stage == kStageCliques) grant_duplicate_run(&s->dup);
+    if (stage == kStageElimination || stage == kStageProbing) s->duplicate_trigger = true;
     const int logged = log_stage(s, stage);
     if (logged != 0) return logged;
   }
@@ -325,7 +336,7 @@ int mippre_log_pass(MipPresolveContext *ctx, PresolveCounters *counters, const c
 
 int mippre_pass_loop(const MipPassLoopArgs &args, const MipPassTable &table,
                      MipPassLoopStats *stats) {
-  LoopState s{args, table, {}, 0, 0, 0, kLastNone, {}, false};
+  LoopState s{args, table, {}, 0, 0, 0, kLastNone, {}, false, false};
   int stall = 0, r = kPassNoChange;
   if (args.first_call) r = first_round_steps(&s);
   bool first = true;

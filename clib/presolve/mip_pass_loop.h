@@ -11,7 +11,9 @@
 // clique bit, once those are quiet, the two-entry set partitioning equations and the set packing
 // pass "sgs"), on the first round of the first call the duplicate-column and duplicate-row
 // passes, then the main stages in schedule order, each only while nothing in the round has
-// reduced yet. A round that reduced nothing runs the duplicate passes (within their run limits)
+// reduced yet (after an elimination or probing success the next round runs the duplicate passes
+// before the integer rows). A round that reduced nothing runs the duplicate passes (within their
+// run limits)
 // unless they ran in it already, then turns on the secondary loop's slack elimination once when
 // the column pass met a candidate (in the main call), and otherwise the implied-integer pass,
 // whose success starts one more round. Every pass that reduces writes one log line and makes one

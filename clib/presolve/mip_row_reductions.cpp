@@ -456,7 +456,9 @@ int mippre_row_reductions(MipPresolveContext *ctx, PresolveStack *stack,
   const MipPresolveTolerances tol = settings ? *settings : MipPresolveTolerances{};
   Sweep P{ctx, stack, settings, counters, request, RowTolerances(tol)};
   const int rows = ctx->lp->row_count;
-  if (request.memo) request.memo->resize(rows);
+  // Rows renumbered by a purge change the row count: the memo starts afresh.
+  if (request.memo && static_cast<int>(request.memo->size()) != rows)
+    request.memo->assign(rows, MipRowMemo{});
   for (int t = 0; t < rows; ++t) {
     const int i = request.reverse ? rows - 1 - t : t;
     int r;

@@ -130,14 +130,16 @@ TEST_F(PassLoop, AQuietRoundRunsEveryStageOnceInScheduleOrder) {
   EXPECT_TRUE(log.empty());
 }
 
+// (An elimination or probing success also brings the duplicate passes forward in the next round:
+// AnEliminationSuccessBringsTheDuplicatePassesForward.)
 TEST_F(PassLoop, AReducingMainStageEndsTheRoundAndStartsAnother) {
-  script.answers[kStageElimination] = {1};
+  script.answers[kStageCoefficients] = {1};
   EXPECT_EQ(run(), kPassChanged);
-  std::vector<int> first(kQuietRound.begin(), kQuietRound.begin() + 10);  // up to "eli"
+  std::vector<int> first(kQuietRound.begin(), kQuietRound.begin() + 12);  // up to "coe"
   std::vector<int> expected = first;
   expected.insert(expected.end(), kQuietRound.begin(), kQuietRound.end());
   EXPECT_EQ(script.calls, expected);
-  EXPECT_EQ(tags(), std::vector<std::string>{"eli"});
+  EXPECT_EQ(tags(), std::vector<std::string>{"coe"});
   EXPECT_EQ(stats.logged, 1);
   EXPECT_EQ(stats.rounds, 2);
 }
@@ -320,6 +322,22 @@ TEST_F(PassLoop, TheDuplicatePassesRunWithinTheirLimits) {
     run();
     EXPECT_EQ(count(kStageDuplicateColumns), c.runs);
   }
+}
+
+// After an elimination success the next round runs the duplicate passes before the integer rows,
+// and not again at its end.
+TEST_F(PassLoop, AnEliminationSuccessBringsTheDuplicatePassesForward) {
+  script.answers[kStageElimination] = {1};
+  EXPECT_EQ(run(), kPassChanged);
+  std::vector<int> second(script.calls.begin() + 10, script.calls.end());
+  const std::vector<int> expected = {
+      kStageRows,           kStageColumns,          kStageBounds,
+      kStageKnapsack,       kStagePairEquations,    kStageSetPacking,
+      kStageCliques,        kStageIntegerEquations, kStageDuplicateColumns,
+      kStageDuplicateRows,  kStageIntegerRows,      kStageElimination,
+      kStageProbing,        kStageCoefficients,     kStageTwoRowIntegers,
+      kStageVariableBounds, kStageImpliedIntegers};
+  EXPECT_EQ(second, expected);
 }
 
 TEST_F(PassLoop, TheTimeLimitEndsTheLoopAtTheNextLogLine) {
