@@ -310,6 +310,8 @@ void DispatchModelCommand(CTextDoc *document, int request) {
   setMessagePane(request == kRequestSolve ? QStringLiteral("Initiating solver...")
                                           : QStringLiteral("Initiating model generator..."));
   LoadTextIntoEngine(document);
+  // The engine pumps the program's events while it runs, so the window may be closed meanwhile.
+  const QPointer<CTextDoc> source(document);
   {
     BusySection busy;
     if (host && host->nextBestWindow()) host->nextBestWindow()->setDocument(document);
@@ -318,7 +320,7 @@ void DispatchModelCommand(CTextDoc *document, int request) {
     prepareStatusWindow(document, true);
     setMessagePane(QString());
     callEngine(document, request, file);
-    if (!diverted) ShowCapturedOutput(document, ReportKindOfRequest(request), true);
+    if (!diverted) ShowCapturedOutput(source, ReportKindOfRequest(request), true);
   }
   setMessagePane(QString());
   if (host) host->UpdateSolveButtons(0);
@@ -331,6 +333,7 @@ namespace {
 bool writeSolutionReport(CTextDoc *document, CSolutionDlg &dialog, int number) {
   CVStream &chart = EngineWindows::current()->chartData();
   const bool graph = dialog.outputType == CSolutionDlg::kGraph;
+  const QPointer<CTextDoc> source(document);
   {
     BusySection busy;
     pushCapture();
@@ -348,7 +351,7 @@ bool writeSolutionReport(CTextDoc *document, CSolutionDlg &dialog, int number) {
     OUTSOL(engine().work(), engine().state(), &all, header.constData(), &headerLength,
            name.constData(), &nameLength, &message);
     if (graph) chart.StopCapture();
-    CTextDoc *report = ShowCapturedOutput(document, kSolutionReportKind, !graph);
+    CTextDoc *report = ShowCapturedOutput(source, kSolutionReportKind, !graph);
     if (report && number >= 0) {
       auto *window = qobject_cast<QWidget *>(report->parent());
       window->setWindowTitle(
@@ -357,7 +360,7 @@ bool writeSolutionReport(CTextDoc *document, CSolutionDlg &dialog, int number) {
   }
   if (graph && chart.count() > 0) {
     QMessageBox::information(
-        windowOf(document), QStringLiteral("Tarpo"),
+        source ? windowOf(source) : g_frame.data(), QStringLiteral("Tarpo"),
         QStringLiteral("The 64-bit version of Tarpo is currently not able to generate graphic "
                        "images of solutions.\nCheck with Zunka Systems regarding future "
                        "availability of this feature."));
@@ -381,7 +384,10 @@ void ShowSolutions(CTextDoc *document, const std::vector<int> &numbers) {
     writeSolutionReport(document, dialog, -1);
     return;
   }
+  // The dialog lives in the document, which a report's page break could let the user close.
+  const QPointer<CTextDoc> source(document);
   for (const int k : numbers) {
+    if (!source) return;
     const int32_t number = k + 1;
     int32_t status = 0;
     RESTOREMULTISOL(engine().work(), engine().state(), &number, &status);
@@ -420,10 +426,11 @@ void OnScenario(CTextDoc *document) {
 void OnRange(CTextDoc *document) {
   if (refuseWhenBusy()) return;
   LoadTextIntoEngine(document);
+  const QPointer<CTextDoc> source(document);
   BusySection busy;
   pushCapture();
   DORANGE(engine().work(), engine().state());
-  ShowCapturedOutput(document, kRangeReportKind, true);
+  ShowCapturedOutput(source, kRangeReportKind, true);
 }
 
 void OnLook(CTextDoc *document) {
@@ -438,6 +445,7 @@ void OnLook(CTextDoc *document) {
   if (lines == 0) return;
   CLOOKDlg &dialog = ModelCommandState::of(document)->look(windowOf(document));
   if (dialog.Run(lines) != QDialog::Accepted) return;
+  const QPointer<CTextDoc> source(document);
   BusySection busy;
   pushCapture();
   const int32_t first = dialog.rowsChoice == 1 ? dialog.beginRow : 1;
@@ -445,7 +453,7 @@ void OnLook(CTextDoc *document) {
   const int32_t zero = 0, number = 1;
   LOOK2(engine().work(), engine().state(), &first, &last, &zero, "        ", 8, &zero, &zero,
         &number, &zero);
-  ShowCapturedOutput(document, kFormulationReportKind, true);
+  ShowCapturedOutput(source, kFormulationReportKind, true);
 }
 
 void OnSolution(CTextDoc *document) {
@@ -480,10 +488,11 @@ bool GenerateForPicture(CTextDoc *document) {
 void OnPicture(CTextDoc *document) {
   const int32_t savedLineRise = engineValue(kLineRiseCode);
   if (engineValue(kTraceLevelCode) < 1) setEngineValue(kLineRiseCode, 1);
+  const QPointer<CTextDoc> source(document);
   const bool generated = GenerateForPicture(document);
   setEngineValue(kLineRiseCode, savedLineRise);
   if (!generated || !g_frame) return;
-  OpenPictureWindow(g_frame, document->titleBase());
+  OpenPictureWindow(g_frame, source ? source->titleBase() : QString());
   if (CStatDlg *status = statusWindow()) status->UpdateCounter(0, 1);
 }
 
