@@ -232,12 +232,16 @@ int run_barrier(SolverModel *model, int print_level, CrossoverCleanup cleanup) {
   // A basis means something for a linear program only.
   const bool linear = as_lp || (model->qc_nz == 0 && model->num_cones == 0);
   if (model->lp_params->solver_ipmsol != 0 || !linear || !cleanup) return rc;
-  rc = barrier_crossover(model, read_crossover_tolerances(model), cleanup);
-  sol->method = kBarrierMethodWord;
-  return rc;
+  return barlink_crossover(model, cleanup);
 }
 
 }  // namespace
+
+int barlink_crossover(SolverModel *model, CrossoverCleanup cleanup) {
+  const int rc = barrier_crossover(model, read_crossover_tolerances(model), cleanup);
+  model->lp_solution->method = kBarrierMethodWord;
+  return rc;
+}
 
 int barlink_optimize(SolverModel *model, int print_level, int /*presolve_level*/,
                      CrossoverCleanup cleanup) {

@@ -41,4 +41,8 @@ using CrossoverCleanup = int (*)(SolverModel *model, const int *col_status, cons
 int barlink_optimize(SolverModel *model, int print_level, int presolve_level,
                      CrossoverCleanup cleanup);
 
+// The crossover alone, from the point in the barrier half of the model's LpSolution (which must
+// exist), with the model's basis tolerances. Returns as barrier_crossover does.
+int barlink_crossover(SolverModel *model, CrossoverCleanup cleanup);
+
 #endif

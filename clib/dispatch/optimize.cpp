@@ -106,18 +106,26 @@ int measure_once(SolverModel *model, int rc, bool may_retry) {
   return ZKERR_NUMERIC_INSTABILITY;
 }
 
+// A point the barrier left without a basis (no crossover ran, or it stalled short of one).
+bool holds_interior_point(const LpSolution *sol) {
+  return sol->bar_iters > 0 && sol->basis_status == kSolStatusNone;
+}
+
 // The primal simplex without scaling, from the basis reached: the usual cure when the scaled
-// problem was solved but the model itself is left slightly infeasible. The iterations of the
-// run it cleans up still count.
+// problem was solved but the model itself is left slightly infeasible. An interior point has no
+// basis to start from: it is crossed over under the request's own scaling, as after a barrier
+// run. The iterations of the run it cleans up still count.
 int cleanup_run(SolverModel *model, const SolveRequest &request) {
   const double iterations = model->lp_solution->sim_iters;
   const double barrier_iterations = model->lp_solution->bar_iters;
-  SolveRequest unscaled = request;
-  unscaled.lp_scale = 0;
+  const bool interior = holds_interior_point(model->lp_solution);
+  SolveRequest cleanup = request;
+  if (!interior) cleanup.lp_scale = 0;
   int rc = 0;
   {
-    const SolveRequestScope scope(model, unscaled);
-    rc = simplex_solve(model, SimplexMethod::kPrimal);
+    const SolveRequestScope scope(model, cleanup);
+    rc = interior ? optimize_crossover_from_point(model)
+                  : simplex_solve(model, SimplexMethod::kPrimal);
   }
   model->lp_solution->sim_iters += iterations;
   model->lp_solution->bar_iters = barrier_iterations;
@@ -127,7 +135,11 @@ int cleanup_run(SolverModel *model, const SolveRequest &request) {
 // Measures the solution; a claimed optimum of the simplex that fails gets one cleanup run.
 int measure_solution(SolverModel *model, const SolveRequest &request, int rc) {
   const bool by_simplex = model->num_rows > 0 && model->num_cols > 0;
-  rc = measure_once(model, rc, by_simplex);
+  // A barrier that stalled short of its tolerances without crossover left a point worth
+  // finishing from rather than a failure.
+  const bool stalled =
+      rc == ZKERR_STEP_TOO_SMALL && by_simplex && holds_interior_point(model->lp_solution);
+  rc = stalled ? kNeedsCleanup : measure_once(model, rc, by_simplex);
   if (rc != kNeedsCleanup) return rc;
   rc = cleanup_run(model, request);
   if (rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR) return rc;

@@ -27,6 +27,12 @@ int optimize_bound_rule(SolverModel *model);
 // ZK_IPARAM_SOLVER_IPMSOL 0 crossover turns the interior optimum into a basic one. Fills the
 // model's LpSolution (which must exist) and returns 0 or the run's error code.
 int optimize_barrier(SolverModel *model, const SolveRequest &request);
+// The clean-up of an interior point that fails the optimality check, or of one where the barrier
+// stopped making progress: the crossover from it to an optimal basis, which takes a few pivots
+// where a simplex from nothing takes thousands. The point is the main half of the model's
+// LpSolution (a postsolved one included), copied into the barrier half; the log says that the
+// crossover runs. Returns as the crossover does.
+int optimize_crossover_from_point(SolverModel *model);
 // 0 when the barrier route solves the model's class (linear, convex quadratic and second-order
 // cone models, and models solved as their linear part through ZK_IPARAM_NLP_SOLVE_AS_LP), else
 // the error it answers: 2029 for a model with general nonlinear parts.

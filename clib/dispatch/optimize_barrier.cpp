@@ -1,11 +1,15 @@
 // The barrier route of ZKoptimize (method 3): the binding of the interior-point solver, under
 // the request's print and presolve levels.
+#include <algorithm>
+
 #include "barlink/barrier_optimize.h"
 #include "core/param_blocks.h"
 #include "dispatch/basis_install.h"
 #include "dispatch/optimize.h"
 #include "model/callback_dispatch.h"
+#include "model/log_callbacks.h"
 #include "model/nlp_code.h"
+#include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "nlp/nlp_params.h"
 #include "simplex/simplex_run.h"
@@ -26,7 +30,23 @@ int crossover_cleanup(SolverModel *model, const int *col_status, const int *row_
   return simplex_solve_from_point(model, col_value, row_activity, kLocBarrierOther);
 }
 
+void copy_point_to_barrier_half(SolverModel *model) {
+  LpSolution *sol = model->lp_solution;
+  const int n = model->num_cols, m = model->num_rows;
+  std::copy(sol->x, sol->x + n, sol->ipm_x);
+  std::copy(sol->dj, sol->dj + n, sol->ipm_dj);
+  std::copy(sol->slacks, sol->slacks + m, sol->ipm_slacks);
+  std::copy(sol->y, sol->y + m, sol->ipm_y);
+}
+
 }  // namespace
+
+int optimize_crossover_from_point(SolverModel *model) {
+  if (model_alloc_lpsolution_extra(model) != 0) return ZKERR_OUT_OF_MEMORY;
+  model_forward_log_line(model, "\nCrossover from the interior point to an optimal basis.");
+  copy_point_to_barrier_half(model);
+  return barlink_crossover(model, crossover_cleanup);
+}
 
 int optimize_barrier(SolverModel *model, const SolveRequest &request) {
   const int refusal = optimize_barrier_refusal(model);

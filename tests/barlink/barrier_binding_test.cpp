@@ -36,6 +36,11 @@ const NetlibLp kCrossoverSet[] = {
     {"netlib/lotfi.mps.gz", -2.5264706062e+01},
 };
 
+int collect_log(void *, const char *text, void *data) {
+  *static_cast<std::string *>(data) += text;
+  return 0;
+}
+
 struct BarrierBinding : PublicLpFixture {
   void SetUp() override {
     PublicLpFixture::SetUp();
@@ -84,6 +89,72 @@ TEST_P(BarrierCrossover, StartsFromTheInteriorPointAndNeedsFewerIterationsThanAC
 }
 
 INSTANTIATE_TEST_SUITE_P(Netlib, BarrierCrossover, ::testing::ValuesIn(kCrossoverSet),
+                         zktest::ParamName());
+
+// Every public netlib LP by the barrier as a user runs it (the presolve at its default), with and
+// without crossover, ends at its optimum: an interior point that falls short of the optimality
+// check is crossed over from where it stands (the log says so), never solved again from nothing.
+struct BarrierOnNetlib : PublicLpFixture, ::testing::WithParamInterface<NetlibLp> {
+  void solve_with_and_without_crossover(const NetlibLp &lp) {
+    for (const int interior_only : {0, 1}) {
+      SCOPED_TRACE(interior_only);
+      read(lp.file);
+      std::string log;
+      ASSERT_EQ(ZKsetModelLogfunc(model, collect_log, &log), 0);
+      ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_IPMSOL, interior_only), 0);
+      int status = -1;
+      ASSERT_EQ(ZKoptimize(model, 3, &status), 0);
+      EXPECT_TRUE(status == kSolStatusOptimal || status == kSolStatusBasicOptimal) << status;
+      EXPECT_LE(std::fabs(model->lp_solution->pobj - lp.optimum), 1e-6 * std::fabs(lp.optimum));
+      EXPECT_EQ(log.find("reoptimization"), std::string::npos) << log;
+      const bool crossed_over = log.find("Crossover from the interior point") != std::string::npos;
+      if (interior_only == 1 && status == kSolStatusBasicOptimal) EXPECT_TRUE(crossed_over) << log;
+      if (interior_only == 0) EXPECT_FALSE(crossed_over) << log;
+    }
+  }
+};
+
+TEST_P(BarrierOnNetlib, ReachesTheOptimumAndCleansUpFromTheInteriorPoint) {
+  solve_with_and_without_crossover(GetParam());
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+
+// The larger public files take minutes each under the sanitizers: they are checked in builds
+// without them.
+struct BarrierOnLargerNetlib : BarrierOnNetlib {
+  void SetUp() override {
+    if (kSanitizedBuild) GTEST_SKIP() << "minutes under the sanitizers";
+    BarrierOnNetlib::SetUp();
+  }
+};
+
+TEST_P(BarrierOnLargerNetlib, ReachesTheOptimumAndCleansUpFromTheInteriorPoint) {
+  solve_with_and_without_crossover(GetParam());
+}
+
+// The larger public files, with their published optima; ganges and degen3 are quick enough for
+// the sanitizers.
+const NetlibLp kMidNetlib[] = {
+    {"netlib/ganges.mps.gz", -1.0958573613e+05},
+    {"netlib/degen3.mps.gz", -9.8729400000e+02},
+};
+const NetlibLp kLargerNetlib[] = {
+    {"netlib/pilot.mps.gz", -5.5748972928e+02},    {"netlib/pilot87.mps.gz", 3.0171034733e+02},
+    {"netlib/d2q06c.mps.gz", 1.2278421081e+05},    {"netlib/80bau3b.mps.gz", 9.8722419241e+05},
+    {"netlib/greenbea.mps.gz", -7.2555248130e+07}, {"netlib/greenbeb.mps.gz", -4.3022602612e+06},
+    {"netlib/fit2p.mps.gz", 6.8464293294e+04},     {"netlib/dfl001.mps.gz", 1.1266396047e+07},
+};
+
+INSTANTIATE_TEST_SUITE_P(Netlib, BarrierOnNetlib, ::testing::ValuesIn(kNetlib),
+                         zktest::ParamName());
+INSTANTIATE_TEST_SUITE_P(MidNetlib, BarrierOnNetlib, ::testing::ValuesIn(kMidNetlib),
+                         zktest::ParamName());
+INSTANTIATE_TEST_SUITE_P(LargerNetlib, BarrierOnLargerNetlib, ::testing::ValuesIn(kLargerNetlib),
                          zktest::ParamName());
 
 // A transport problem whose every feasible point is optimal (all costs 1) and whose supplies
@@ -369,24 +440,28 @@ TEST_F(BarrierBinding, ADegenerateFlowLpCompletesItsBasisByTheSmallestReducedCos
   }
 }
 
-TEST_F(BarrierBinding, ABarrierThatStallsIsFinishedByTheCrossoverWhenABasisIsWanted) {
+// A stalled barrier's point is finished by the crossover from it, also when no basis was asked
+// for: the user gets the optimum, not a failure, and the log says which clean-up ran.
+TEST_F(BarrierBinding, ABarrierThatStallsIsFinishedByTheCrossover) {
   // Tolerances no point can meet make the barrier stall (no more progress).
   for (const int interior_only : {0, 1}) {
+    SCOPED_TRACE(interior_only);
     read("netlib/sc105.mps.gz");
+    std::string log;
+    ASSERT_EQ(ZKsetModelLogfunc(model, collect_log, &log), 0);
     ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_IPM_TOL_PFEAS, 1e-30), 0);
     ASSERT_EQ(ZKsetModelDouParameter(model, ZK_DPARAM_IPM_TOL_DFEAS, 1e-30), 0);
     ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_SOLVER_IPMSOL, interior_only), 0);
     int status = -1;
     const int rc = ZKoptimize(model, 3, &status);
     EXPECT_NE(model->lp_solution->ipm_status, kSolStatusOptimal);
-    if (interior_only) {
-      EXPECT_EQ(rc, ZKERR_STEP_TOO_SMALL);
-      continue;
-    }
     ASSERT_EQ(rc, 0);
     EXPECT_EQ(status, kSolStatusBasicOptimal);
     EXPECT_LE(relative_error(-5.2202061212e+01), 1e-9);
     EXPECT_GT(model->lp_solution->bar_iters, 0);
+    EXPECT_EQ(log.find("Crossover from the interior point") != std::string::npos,
+              interior_only == 1)
+        << log;
   }
 }
 
@@ -517,11 +592,6 @@ TEST_F(BarrierBinding, FeasibilityTolerancesSetThePrecisionReached) {
   EXPECT_GT(loose.primal_infeas, 10 * tight.primal_infeas);
   EXPECT_GT(loose.error, 10 * tight.error);
   EXPECT_LT(tight.error, 1e-8);
-}
-
-int collect_log(void *, const char *text, void *data) {
-  *static_cast<std::string *>(data) += text;
-  return 0;
 }
 
 TEST_F(BarrierBinding, PrintLevelOneLogsOneLinePerIteration) {
