@@ -430,9 +430,9 @@ class AppCommandsTest : public QObject {
     QCOMPARE(reportCount(), before);
   }
 
-  // Opening X.MPS imports it: titled by its base name, its file X.qx4, modified, and X.MPS in
-  // the recent-file list; the lone empty untitled window it found is replaced (the engine's
-  // messages about the file may open the command window beside it).
+  // File Open (Ctrl+O) on X.MPS imports it: titled by its base name, its file X.qx4, modified, and
+  // X.MPS in the recent-file list; the lone empty untitled window it found is replaced (the
+  // engine's messages about the file may open the command window beside it).
   void openingAnMpsFileImportsIt() {
     closeAll();
     frame()->OnCommand(command::kNew);
@@ -440,7 +440,15 @@ class AppCommandsTest : public QObject {
     QPointer<QMdiSubWindow> empty = frame()->mdiArea()->subWindowList().front();
     const QString path = folder_.filePath(QStringLiteral("X.MPS"));
     writeFile(path, kSmallMps);
-    emit app()->openDocumentRequested(path);
+    auto opened = whenModal<CFileDialog2>([&path](CFileDialog2 *dialog) {
+      auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+      name->setText(path);
+      QTest::keyClick(name, Qt::Key_Return);
+      return QString();
+    });
+    QVERIFY(activate(frame()));
+    QTest::keyClick(frame(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(*opened, QString());
     QVERIFY2(!empty, qPrintable(commandText()));
     CTextDoc *document = ActiveTextDocument(frame());
     QVERIFY(document);
