@@ -11,6 +11,7 @@
 #include "mip/bnb_context.h"
 #include "mip/class_rounding.h"
 #include "mip/column_classes.h"
+#include "mip/covering_rounding.h"
 #include "mip/fractional_resolution.h"
 #include "mip/paired_rounding.h"
 #include "mip/partition_rounding.h"
@@ -391,6 +392,13 @@ int bnbround_round_relaxation(MipBnbContext *ctx, const double *point, const dou
   wk.z = point_objective;
   wk.spare = dbl_work + n + m;
   wk.spare_len = dbl_work_size - n - m;
+  if (bnbround_covering_structure(ctx)) {
+    const int status = bnbround_round_covering_model(
+        ctx, point, point_slacks, point_objective, num_candidates, num_tail, tail_count2,
+        candidates, improved, int_work, dbl_work, int_work_size, dbl_work_size,
+        bnbround_acceptance_tolerance(ctx));
+    if (*improved || status) return status;
+  }
   bnbround_map_cone_rows(ctx, point);
   const CandidateCounts counts =
       classify_candidates(ctx, num_candidates, num_tail, candidates, int_work, int_work_size);

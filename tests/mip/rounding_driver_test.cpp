@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mip/class_rounding.h"
+#include "mip/covering_rounding.h"
 #include "mip/incumbent.h"
 #include "mip/partition_rounding.h"
 #include "mip/single_row_rounding.h"
@@ -423,6 +424,80 @@ TEST_F(PartitionPassTest, RandomPartitionModelsGiveFeasiblePointsNoBetterThanThe
     const int found = pass(point);
     EXPECT_EQ(status, 0);
     if (!found) continue;
+    ++offered;
+    const std::vector<double> &x = ctx.incumbent.incumbent_x;
+    EXPECT_TRUE(dense_feasible(lp, x));
+    EXPECT_GE(lp.sense * dense_objective(lp, x), enumerated_optimum(lp, lp.lower, lp.upper) - 1e-9);
+  }
+  EXPECT_GT(offered, 10);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoundingDriverTest, CoveringModelTakesTheColumnInMostRows) {
+  // x0, x1, x2 at 0.5 with equal costs in the packing rows {x0, x1} and {x1, x2}: x1 scores
+  // lowest (it sits in both rows), takes 1, and x0 and x2 take 0.
+  const DenseLp m{{{1, 1, 0}, {0, 1, 1}}, "LL", {1, 1}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"};
+  for (int sense : {1, -1}) {
+    SCOPED_TRACE(sense > 0 ? "min" : "max");
+    build_model(m, sense);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(bnbround_covering_structure(&ctx));
+    const std::vector<double> point{0.5, 0.5, 0.5};
+    const std::vector<int> candidates{0, 1, 2};
+    // Too little room: the point is left.
+    int_work.assign(16, 0);
+    dbl_work.assign(16, 0);
+    EXPECT_EQ(bnbround_round_covering_model(&ctx, point.data(), nullptr, dense_objective(lp, point),
+                                            3, 0, 0, candidates.data(), &improved, int_work.data(),
+                                            dbl_work.data(), 16, 3 + 3 + 2 * 2 - 1, 1e-6),
+              0);
+    EXPECT_EQ(improved, 0);
+    EXPECT_EQ(ctx.outcome.mip_status, 0);
+    EXPECT_EQ(round(point), 0);
+    EXPECT_EQ(improved, 1);
+    EXPECT_EQ(ctx.incumbent.incumbent_x, (std::vector<double>{0, 1, 0}));
+    EXPECT_TRUE(std::all_of(ctx.work.col_mark.begin(), ctx.work.col_mark.end(),
+                            [](int v) { return v == 0; }));
+    EXPECT_TRUE(std::all_of(ctx.work.row_mark.begin(), ctx.work.row_mark.end(),
+                            [](int v) { return v == 0; }));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoundingDriverTest, RandomCoveringModelsGiveFeasiblePointsNoBetterThanTheOptimum) {
+  std::mt19937 gen(5);
+  std::uniform_int_distribution<int> cost(-6, 6), member(0, 2);
+  std::uniform_real_distribution<double> value(0, 1);
+  int offered = 0;
+  for (int trial = 0; trial < 80; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const int n = 5, rows = 3;
+    DenseLp m;
+    m.sense = trial % 2 ? -1 : 1;
+    m.a.assign(rows, std::vector<double>(n, 0));
+    for (int j = 0; j < n; ++j) {
+      m.a[member(gen)][j] = 1;
+      m.a[member(gen)][j] = 1;
+      m.costs.push_back(cost(gen));
+      m.lower.push_back(0);
+      m.upper.push_back(1);
+    }
+    m.types = "LLL";
+    m.rhs = {1, 1, 1};
+    m.var_types = std::string(n, 'B');
+    build_model(m, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    if (!bnbround_covering_structure(&ctx)) continue;
+    std::vector<double> point(n);
+    for (double &v : point) v = value(gen);
+    EXPECT_EQ(round(point, {0, 1, 2, 3, 4}), 0);
+    if (!improved) continue;
     ++offered;
     const std::vector<double> &x = ctx.incumbent.incumbent_x;
     EXPECT_TRUE(dense_feasible(lp, x));
