@@ -1,9 +1,12 @@
 #!/usr/bin/python3
-"""Generation time and peak memory of a transport model as it grows, beside glpsol on the same
-model in MathProg. The model has m sources and n = m sinks, a supply row per source and a demand
+"""Generation time and peak memory of a model as it grows, beside glpsol on the same model in
+MathProg. The transport model has m sources and n = m sinks, a supply row per source and a demand
 row per sink, so its constraint matrix holds 2 m n nonzeros; costs and bounds are computed in the
-model (a CALC section here, computed parameters in MathProg). Our runner generates the model with
-STATS; glpsol generates it with --check. Neither solves it.
+model (a CALC section here, computed parameters in MathProg). The mean model (--model mean) is
+the arithmetic mean of 1..n of GLPK's examples at 2^e rows: n rows Mean + E(z) = z and one row
+summing the E, so that one free column meets every row. Our runner generates the model with
+STATS; glpsol generates it with --check. Neither solves it, unless --solve is given: then ours
+solves it with GO and glpsol with its default method.
 
 Each run is one whole process; its time is the wall clock and its peak resident memory the
 kernel's account of the child. The engine's work memory is raised first (SET MXMEMB and FREEZE in
@@ -13,6 +16,7 @@ and memory, then the growth exponent of each between successive sizes (log of th
 of the size ratio): 1 is linear, 2 quadratic.
 
 Run: bench/transport_generation.py build/runner/runtarpo [--nonzeros 1e4 1e5 1e6]
+         [--model transport|mean] [--exponents 13 16 20] [--solve]
          [--glpsol glpsol] [--work-memory MB] [--time-limit SECONDS]
 """
 import argparse
@@ -40,8 +44,31 @@ MIN = @SUM(ROUTES: COST * VOLUME);
 @FOR(SOURCES(I): @SUM(SINKS(J): VOLUME(I, J)) <= CAPACITY(I));
 @FOR(SINKS(J): @SUM(SOURCES(I): VOLUME(I, J)) >= DEMAND(J));
 END
-STATS
+{command}
 QUIT
+"""
+
+MEAN_TARPO_MODEL = """SET TERSEO 2
+MODEL:
+SETS:
+Z / 1..{n} /: E;
+ENDSETS
+[ZUM] @SUM(Z(I): E(I)) = 0;
+@FOR(Z(I): MEAN + E(I) = I);
+@FREE(MEAN);
+@FOR(Z(I): @FREE(E(I)));
+END
+{command}
+QUIT
+"""
+
+MEAN_MATHPROG_MODEL = """param n := {n};
+set Z := 1..n;
+var Mean;
+var E{{z in Z}};
+s.t. V{{z in Z}}: Mean + E[z] = z;
+s.t. ZUM: sum{{z in Z}} E[z] = 0;
+end;
 """
 
 MATHPROG_MODEL = """set I := 1..{m};
@@ -80,10 +107,29 @@ def exponent(a, b, size_a, size_b):
     return math.log(b / a) / math.log(size_b / size_a)
 
 
+def sizes_of(args):
+    """Per size the model texts of both sides and the matrix's nonzeros."""
+    command = "GO" if args.solve else "STATS"
+    if args.model == "mean":
+        for e in args.exponents:
+            n = 2**e - 1
+            yield {"tarpo": MEAN_TARPO_MODEL.format(n=n, command=command),
+                   "mathprog": MEAN_MATHPROG_MODEL.format(n=n), "nonzeros": 3 * n}
+        return
+    for target in args.nonzeros:
+        m = n = max(2, round(math.sqrt(target / 2)))
+        sizes = {"m": m, "n": n, "supply": 10 * n, "demand": 10 * m, "command": command}
+        yield {"tarpo": TARPO_MODEL.format(**sizes), "mathprog": MATHPROG_MODEL.format(**sizes),
+               "nonzeros": 2 * m * n}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("runner")
     parser.add_argument("--nonzeros", type=float, nargs="+", default=[1e4, 1e5, 1e6])
+    parser.add_argument("--model", choices=["transport", "mean"], default="transport")
+    parser.add_argument("--exponents", type=int, nargs="+", default=[13, 16, 20])
+    parser.add_argument("--solve", action="store_true")
     parser.add_argument("--glpsol", default="glpsol")
     parser.add_argument("--work-memory", type=int, default=2048)
     parser.add_argument("--time-limit", type=float, default=600)
@@ -95,18 +141,17 @@ def main():
         with open(freeze, "w") as f:
             f.write("SET MXMEMB %d\nFREEZE\nQUIT\n" % args.work_memory)
         run([runner, freeze], folder, args.time_limit)
-        for target in args.nonzeros:
-            m = n = max(2, round(math.sqrt(target / 2)))
-            sizes = {"m": m, "n": n, "supply": 10 * n, "demand": 10 * m}
-            script = os.path.join(folder, "transport.tsx")
+        for size in sizes_of(args):
+            script = os.path.join(folder, "model.tsx")
             with open(script, "w") as f:
-                f.write(TARPO_MODEL.format(**sizes))
-            mathprog = os.path.join(folder, "transport.mod")
+                f.write(size["tarpo"])
+            mathprog = os.path.join(folder, "model.mod")
             with open(mathprog, "w") as f:
-                f.write(MATHPROG_MODEL.format(**sizes))
+                f.write(size["mathprog"])
             ours = run([runner, script], folder, args.time_limit)
-            theirs = run([args.glpsol, "-m", mathprog, "--check"], folder, args.time_limit)
-            rows.append((2 * m * n, ours, theirs))
+            glpsol = [args.glpsol, "-m", mathprog] + ([] if args.solve else ["--check"])
+            theirs = run(glpsol, folder, args.time_limit)
+            rows.append((size["nonzeros"], ours, theirs))
     print("%10s %10s %10s %6s %10s %10s %6s" %
           ("nonzeros", "ours s", "ours MB", "rc", "glpsol s", "glpsol MB", "rc"))
     for nz, (s, kb, rc), (gs, gkb, grc) in rows:
