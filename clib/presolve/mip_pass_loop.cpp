@@ -62,15 +62,28 @@ int run_stage(const LoopState &s, MipPassStage stage) {
   return slot.run(s.table.data);
 }
 
-// The row and column passes until neither asks to go on; *reduced tells whether either reduced.
+// The row, column and nonzero counts, which every removal lowers.
+struct Counts {
+  int rows, cols, nnz;
+  bool operator==(const Counts &) const = default;
+};
+
+Counts counts_of(const PresolveCounters &c) {
+  return {c.rows, c.cols, c.nnz};
+}
+
+// The row and column passes until neither asks to go on (a request that took nothing out of the
+// model does not repeat them); *reduced tells whether either reduced.
 int rows_and_columns(const LoopState &s, bool *reduced) {
   for (;;) {
+    const Counts before = counts_of(*s.args.counters);
     const int rows = run_stage(s, kStageRows);
     if (final_result(rows)) return rows;
     const int cols = run_stage(s, kStageColumns);
     if (final_result(cols)) return cols;
     *reduced = *reduced || rows > 0 || cols > 0;
     if (rows != kPassRepeat && cols != kPassRepeat) return kPassNoChange;
+    if (counts_of(*s.args.counters) == before) return kPassNoChange;
   }
 }
 
@@ -123,11 +136,18 @@ int secondary_passes(LoopState *s) {
     if (r != 0) return r;
     r = bounds_or_knapsack(s);
     if (final_result(r)) return r;
-    if (r == kPassNoChange) r = pairs_and_set_packing(s);
+    bool from_pairs = false;
+    const Counts before = counts_of(*s->args.counters);
+    if (r == kPassNoChange) {
+      r = pairs_and_set_packing(s);
+      from_pairs = true;
+    }
     if (final_result(r)) return r;
     if (r == kPassNoChange) return kPassNoChange;
     s->round_reduced = 1;
     s->last = kLastBounds;
+    // A pair or set packing step that took nothing out of the model ends the cycles.
+    if (from_pairs && counts_of(*s->args.counters) == before) return kPassNoChange;
   }
 }
 
@@ -204,17 +224,19 @@ int main_stages(LoopState *s) {
   return kPassNoChange;
 }
 
-// The first call's steps before the rounds: the clean-up of fixed columns and free rows, then,
-// with the basic bit, the row and column passes with slack elimination allowed, the bound pass
-// and the row and column passes once more. 0 or a final result.
+// The first call's steps before the rounds: the clean-up of fixed columns and free rows and the
+// rescaling, then, with the basic bit, the row and column passes with slack elimination allowed,
+// the bound pass and the row and column passes once more. 0 or a final result.
 int first_round_steps(LoopState *s) {
-  int r = run_stage(*s, kStageFirstRound);
-  if (final_result(r)) return r;
-  if (r != kPassNoChange) {
+  for (MipPassStage stage : {kStageFirstRound, kStageScaling}) {
+    int r = run_stage(*s, stage);
+    if (final_result(r)) return r;
+    if (r == kPassNoChange) continue;
     s->any_change = 1;
-    r = log_stage(s, kStageFirstRound);
+    r = log_stage(s, stage);
     if (r != 0) return r;
   }
+  int r = kPassNoChange;
   if ((s->args.level & kMipLevelBasic) == 0) return kPassNoChange;
   MipSlackSwitch *slack = s->args.slack;
   const int allow = slack ? slack->allow : 0;
@@ -299,6 +321,7 @@ MipPassTable mippre_pass_table() {
       {"spi", kMipLevelBasic, nullptr},       {"sp0", kMipLevelBasic, nullptr},
       {"sgs", kMipLevelCliques, nullptr},     {"sgs", kMipLevelCliques, nullptr},
       {"dcp", kMipLevelDuplicates, nullptr},  {"drp", kMipLevelDuplicates, nullptr},
+      {"sca", kMipLevelBasic, nullptr},
   };
   for (int k = 0; k < kStageCount; ++k) t.slots[k] = slots[k];
   return t;

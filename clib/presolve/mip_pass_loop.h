@@ -4,8 +4,9 @@
 // limit stops it. Each reduction sits in a slot of the pass table; an empty slot is a pass that
 // finds nothing, so a reduction that is not built yet leaves the schedule as it is.
 //
-// The first call starts with the first-round clean-up ("sp0") and one run of the row and column
-// passes with slack elimination allowed, the bound pass, and the row and column passes again.
+// The first call starts with the first-round clean-up ("sp0"), the rescaling ("sca") and one run
+// of the row and column passes with slack elimination allowed, the bound pass, and the row and
+// column passes again.
 // A round first runs the secondary loop (the row and column passes until they stop finding
 // anything, then the bound pass and, when that found nothing, the single-row knapsack; with the
 // clique bit, once those are quiet, the two-entry set partitioning equations and the set packing
@@ -62,6 +63,7 @@ enum MipPassStage {
   kStageSetPacking,        // "sgs": set packing rows (secondary loop)
   kStageDuplicateColumns,  // "dcp"
   kStageDuplicateRows,     // "drp"
+  kStageScaling,           // "sca": the first call's rescaling of rows and columns
   kStageCount
 };
 

@@ -243,28 +243,31 @@ TEST_F(PassLoop, TheLogStepCountsColumnsThatBecameBinary) {
   EXPECT_NE(log.find("\n sp1 "), std::string::npos);
 }
 
-// The first call cleans up ("sp0"), then runs rows and columns with slack elimination allowed,
-// the bound pass and rows and columns again, before the first round with the switch as it was.
+// The first call cleans up ("sp0") and rescales ("sca"), then runs rows and columns with slack
+// elimination allowed, the bound pass and rows and columns again, before the first round with
+// the switch as it was.
 TEST_F(PassLoop, TheFirstCallRunsTheFirstRoundStepsBeforeTheRounds) {
   MipSlackSwitch slack;
   script.slack = &slack;
   script.answers[kStageFirstRound] = {1};
+  script.answers[kStageScaling] = {1};
   script.answers[kStageRows] = {1};
   script.answers[kStageBounds] = {1};
   EXPECT_EQ(run(0x1fe, 1), kPassChanged);
-  const std::vector<int> steps = {kStageFirstRound, kStageRows,    kStageColumns, kStageBounds,
-                                  kStageRows,       kStageColumns, kStageRows,    kStageColumns};
+  const std::vector<int> steps = {kStageFirstRound, kStageScaling, kStageRows,
+                                  kStageColumns,    kStageBounds,  kStageRows,
+                                  kStageColumns,    kStageRows,    kStageColumns};
   ASSERT_GE(script.calls.size(), steps.size());
-  EXPECT_EQ(std::vector<int>(script.calls.begin(), script.calls.begin() + 8), steps);
+  EXPECT_EQ(std::vector<int>(script.calls.begin(), script.calls.begin() + 9), steps);
   ASSERT_GE(script.allow_seen.size(), 3u);
   EXPECT_EQ(script.allow_seen[0], 1);
   EXPECT_EQ(script.allow_seen[1], 1);
   EXPECT_EQ(script.allow_seen[2], 0) << "the rounds start with the switch off";
   EXPECT_EQ(slack.allow, 0);
   const std::vector<std::string> t = tags();
-  ASSERT_GE(t.size(), 3u);
-  EXPECT_EQ(std::vector<std::string>(t.begin(), t.begin() + 3),
-            (std::vector<std::string>{"sp0", "sp1", "spb"}));
+  ASSERT_GE(t.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(t.begin(), t.begin() + 4),
+            (std::vector<std::string>{"sp0", "sca", "sp1", "spb"}));
   // The first round owes one run of each duplicate pass; without the first call they run in the
   // quiet round only.
   EXPECT_EQ(count(kStageDuplicateColumns), 1);
@@ -338,6 +341,16 @@ TEST_F(PassLoop, AnEliminationSuccessBringsTheDuplicatePassesForward) {
       kStageProbing,        kStageCoefficients,     kStageTwoRowIntegers,
       kStageVariableBounds, kStageImpliedIntegers};
   EXPECT_EQ(second, expected);
+}
+
+// A pair or set packing step that reports a change but takes nothing out of the model ends the
+// secondary loop's cycles, so that the stall limit of the rounds still ends the loop.
+TEST_F(PassLoop, APairStepThatTakesNothingOutEndsTheSecondaryCycles) {
+  script.shrink = false;
+  script.answers[kStagePairEquations] = std::vector<int>(1000, 1);
+  EXPECT_EQ(run(), kPassChanged);
+  EXPECT_EQ(stats.rounds, kMipStallRounds + 1);
+  EXPECT_EQ(count(kStagePairEquations), kMipStallRounds + 1);
 }
 
 TEST_F(PassLoop, TheTimeLimitEndsTheLoopAtTheNextLogLine) {
