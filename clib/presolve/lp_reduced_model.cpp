@@ -18,14 +18,21 @@
 #include "model/start_point.h"
 #include "presolve/lp_pass_support.h"
 #include "presolve/lp_quadratic_terms.h"
+#include "presolve/lp_reduced_eval.h"
 #include "presolve/lp_start_point.h"
 #include "presolve/presolve_stack.h"
 
 namespace {
 
-// Cone and nonlinear data the reduced model cannot carry; quadratic terms it folds.
+bool has_nonlinear_part(const SolverModel *m) {
+  return m->nlp_nz > 0 || m->nlp_obj_nz > 0 || m->instr_loaded != 0;
+}
+
+// Data the reduced model cannot carry: cones, and a nonlinear part without a routine that
+// evaluates it. Quadratic terms it folds; nonlinear rows and objectives it evaluates through the
+// original's routine.
 bool carries_unfolded_data(const SolverModel *m) {
-  return m->num_cones > 0 || m->nlp_nz > 0 || m->nlp_obj_nz > 0 || m->instr_loaded != 0;
+  return m->num_cones > 0 || (has_nonlinear_part(m) && !genpre_can_evaluate(m));
 }
 
 struct ColumnEntry {
@@ -184,6 +191,7 @@ int build(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
   const BbLpData &lp = ctx->lp;
   *outcome = kReducedNothingRemoved;
   const bool quadratic = !stack->linear_only && original->qc_nz > 0;
+  const bool nonlinear = !stack->linear_only && has_nonlinear_part(original);
   if (!stack->linear_only && carries_unfolded_data(original)) return 0;
   std::vector<int> row_new(lp.row_count, -1), row_orig, col_orig;
   for (int i = 0; i < lp.row_count; ++i) {
@@ -256,7 +264,9 @@ int build(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
   if (rc == 0 && kept.count() > 0)
     rc = load_qc_data(*reduced, kept.count(), kept.rows.data(), kept.cols1.data(),
                       kept.cols2.data(), kept.values.data());
-  if (rc == 0 && quadratic && original->start_point)
+  if (rc == 0 && nonlinear)
+    rc = genpre_install_evaluation(*reduced, original, stack, row_new, row_orig, col_orig);
+  if (rc == 0 && (quadratic || nonlinear) && original->start_point)
     load_start_point_forward(*reduced, original, stack, col_orig);
   if (rc == 0) rc = load_carried_basis(*reduced, ctx, col_orig, row_orig);
   if (rc == 0) *outcome = kReducedBuilt;

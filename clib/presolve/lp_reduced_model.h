@@ -25,8 +25,10 @@ void genpre_inherit_settings(SolverModel *original, SolverModel *reduced);
 // of a kept column becomes its new number. *outcome: kReducedNothingRemoved (no model, nothing
 // pushed), kReducedBuilt, or kReducedAllRemoved (no model; every live row is then deleted on the
 // stack). Quadratic terms are carried, those of removed columns folded into constants, costs,
-// right-hand sides and matrix entries; a model with cone or nonlinear data that is not read as
-// linear is left whole (kReducedNothingRemoved). Returns 0, 2001, or the code of a failed load;
+// right-hand sides and matrix entries; the nonlinear entries of kept rows and columns are
+// carried and evaluated through the original's routine (presolve/lp_reduced_eval.h). A model
+// with cones, or with a nonlinear part and no evaluation routine, that is not read as linear is
+// left whole (kReducedNothingRemoved). Returns 0, 2001, or the code of a failed load;
 // after a failure *reduced may hold the model, which the caller deletes.
 int genpre_build_reduced_model(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
                                LpPresolveContext *ctx, int *outcome);

@@ -1,0 +1,55 @@
+// The evaluation routines of a reduced model whose original has nonlinear rows or a nonlinear
+// objective: the reduced model's functions are the original's, over the original's columns, so
+// each call expands the reduced point through the presolve's records, asks the original's
+// routine and maps the answer back. Rows and an objective without nonlinear entries are
+// evaluated from the reduced model's own linear data.
+//
+// The routines' state lives in the stack (installed as their user data): the row and column
+// back-maps, the translated index list, the expanded point with the replay's work, and the point
+// caches that let repeated calls at one point skip the replay. They run on the thread of the
+// solver of the reduced model and must not share a stack with another solve.
+#ifndef PRESOLVE_LP_REDUCED_EVAL_H
+#define PRESOLVE_LP_REDUCED_EVAL_H
+
+#include <vector>
+
+struct SolverModel;
+struct PresolveStack;
+
+// Gives the reduced model the nonlinear structure of its kept rows and columns (rows and
+// columns numbered by `row_new` and `col_orig`, `row_orig` the reverse of `row_new`) and installs
+// the routines below with `stack` as their user data; the second-derivative routine only when
+// the original has one. Returns 0, 2001, or the code of a failed load.
+int genpre_install_evaluation(SolverModel *reduced, SolverModel *original, PresolveStack *stack,
+                              const std::vector<int> &row_new, const std::vector<int> &row_orig,
+                              const std::vector<int> &col_orig);
+
+// Whether the original's nonlinear part can be evaluated for a reduced model: it has an
+// evaluation routine.
+bool genpre_can_evaluate(const SolverModel *original);
+
+// Writes into `x` (orig_ncols values) the original point of the reduced point `reduced_x`, whose
+// rows have the slacks `reduced_s`, by replaying the stack's records from the top down. Returns
+// 1 when the whole stack was replayed, 0 when a record it cannot read stopped the replay (the
+// values written so far stay).
+int genpre_expand_point(const PresolveStack *stack, const SolverModel *original, double *x,
+                        const double *reduced_x, const double *reduced_s);
+
+// The function-evaluation routine of the reduced model (the FdeRoutine shape of zunka.h; `data`
+// is the stack). The objective's value carries the difference of the two objective constants,
+// a nonlinear row's value the difference of the two right-hand sides, so that the reduced
+// model's values add up as its own data say. Gradient entries land at gradient[v - base] for a
+// listed variable v. A point that cannot be expanded counts as a failed evaluation.
+int genpre_eval_callback(SolverModel *model, void *data, int base, int row, int mode,
+                         const double *x, int new_point, const int *vars, int count, double *value,
+                         double *gradient, int *failed);
+
+// The second-derivative routine of the reduced model (the HessdccalcRoutine shape; `data` is
+// the stack; the bounds are not used): the original's routine along the direction expanded by
+// the column back-map, zero in every removed column. Returns the original routine's result, or
+// 1 when the point cannot be expanded.
+int genpre_hessian_callback(SolverModel *model, void *data, int row, const double *x,
+                            const double *direction, const double *lower, const double *upper,
+                            int new_point, int count, const int *index, double *values);
+
+#endif
