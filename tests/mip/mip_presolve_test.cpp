@@ -197,6 +197,23 @@ TEST_F(MipPresolve, RandomSmallMipsKeepTheirOptimumThroughPresolveAndPostsolve) 
   EXPECT_GT(statuses[4], 0);
 }
 
+// The same oracle with groups of passes switched off: the basic passes alone, with the
+// two-entry eliminations, with the set partitioning pair step, with the duplicate passes.
+TEST_F(MipPresolve, RandomSmallMipsKeepTheirOptimumAtEachLevel) {
+  std::mt19937 gen(20261220);
+  for (int level : {0x2, 0x12, 0x92, 0xa2, 0x3fe}) {
+    SCOPED_TRACE(level);
+    for (int trial = 0; trial < 120; ++trial) {
+      fresh();
+      const DenseLp original = random_mip(gen);
+      load_dense_lp(model, original);
+      int status = -9;
+      ASSERT_EQ(presolve(level, &status), 0) << trial;
+      EXPECT_EQ(check_round_trip(original, status), "") << "trial " << trial;
+    }
+  }
+}
+
 TEST_F(MipPresolve, LevelZeroReducesNothing) {
   //   x0 = 2 (a single-entry equation), x0 + x1 <= 3
   load_dense_lp(model, DenseLp{{{1, 0}, {1, 1}}, "EL", {2, 3}, {1, 1}, {0, 0}, {5, 5}, 1, "II"});
