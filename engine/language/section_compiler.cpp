@@ -919,7 +919,7 @@ int32_t SectionCompiler::sheetValues(const std::string &range, std::vector<doubl
 // written in the statement take: across the targets first, then down. Every column must be as
 // long as the others, and a target of known size gets a value for each element (one value does
 // not fill it, as one written in the statement would): else status 153 naming the target, or 19
-// for a database.
+// for a database. Targets on different sets each take their own column (targetColumns).
 int32_t SectionCompiler::sourceColumns(std::vector<std::vector<std::string>> names,
                                        std::vector<std::vector<double>> values, bool database) {
   const size_t rows = rows_.size();
@@ -928,12 +928,9 @@ int32_t SectionCompiler::sourceColumns(std::vector<std::vector<std::string>> nam
       tpo_->MSGINT[2] = static_cast<int32_t>(required_);
       return 19;
     }
-    const std::string &name = targets_[target];
-    setMessageText2(tpo_, name.substr(0, name.find_last_not_of(' ') + 1));
-    tpo_->MSGINT[2] = static_cast<int32_t>(found);
-    tpo_->MSGINT[3] = static_cast<int32_t>(expected);
-    return 153;
+    return wrongTargetCount(target, found, expected);
   };
+  if (mixed_) return targetColumns(values);
   size_t target = 0, length = 0;
   for (size_t k = 0; k < rows; ++k) {
     // The columns of a derived set belong to one target.
@@ -967,6 +964,36 @@ int32_t SectionCompiler::sourceColumns(std::vector<std::vector<std::string>> nam
     }
   }
   return result;
+}
+
+int32_t SectionCompiler::wrongTargetCount(size_t target, size_t found, int64_t expected) {
+  const std::string &name = targets_[target];
+  setMessageText2(tpo_, name.substr(0, name.find_last_not_of(' ') + 1));
+  tpo_->MSGINT[2] = static_cast<int32_t>(found);
+  tpo_->MSGINT[3] = static_cast<int32_t>(expected);
+  return 153;
+}
+
+// The columns read for targets on different sets: each target takes the values of its own
+// column, one for each of its elements, as it would in a statement of its own. Such a statement
+// defines no set: a set target, or a set still without members, has no size to share.
+int32_t SectionCompiler::targetColumns(const std::vector<std::vector<double>> &values) {
+  if (defines_ > 0) return 6;
+  for (size_t k = 0; k < rows_.size(); ++k) {
+    Row &row = rows_[k];
+    const int64_t elements =
+        row.code == kAttributeCode ? word(kNNTRYS, attributeSet(work_, tpo_, row.object)) : 1;
+    if (static_cast<int64_t>(values[k].size()) != elements) {
+      return wrongTargetCount(k, values[k].size(), elements);
+    }
+    for (const double value : values[k]) {
+      if (const int32_t st = storeValue(row, value); st != 0) return st;
+      row.next += row.stride;
+      ++values_;
+    }
+  }
+  sourced_ = true;
+  return 0;
 }
 
 // @OLE( in a data statement: one range per target row, per target (a derived set's columns in

@@ -106,6 +106,8 @@ class SectionCompiler {
   int32_t databaseSource();
   int32_t sourceColumns(std::vector<std::vector<std::string>> names,
                         std::vector<std::vector<double>> values, bool database);
+  int32_t targetColumns(const std::vector<std::vector<double>> &values);
+  int32_t wrongTargetCount(size_t target, size_t found, int64_t expected);
   int32_t openWorkbook();
   int32_t sheetNames(const std::string &range, std::vector<std::string> *names);
   int32_t sheetValues(const std::string &range, std::vector<double> *values);

@@ -99,7 +99,8 @@ class CompiledSources : public ::testing::Test {
         std::string(ZK_TEST_PYTHON) + " " + ZK_TEST_SOURCE_DIR + "/export_workbook.py make " +
             book_ +
             " 'NAMES=Out!$A$1:$A$3' 'NUMS=Out!$B$1:$B$2' 'XY=Out!$B$1:$C$2' 'PAIRS=Out!$D$1:$E$2'"
-            " 'ONE=Out!$F$1' 'BIG=Out!$G$1:$G$150' 'GAP=Out!$A$1,Out!$C$1' 'TWO=Out!$D$1:$D$2'",
+            " 'ONE=Out!$F$1' 'BIG=Out!$G$1:$G$150' 'GAP=Out!$A$1,Out!$C$1' 'TWO=Out!$D$1:$D$2'"
+            " 'TRIO=Out!$H$1:$H$3' 'SOLO=Out!$I$1'",
         &ok);
     ASSERT_TRUE(ok) << output;
     ASSERT_NE(XLXINIT(&e.tpo->XLSESSION), 0);
@@ -111,6 +112,8 @@ class CompiledSources : public ::testing::Test {
     std::vector<double> big(150);
     for (size_t k = 0; k < big.size(); ++k) big[k] = static_cast<double>(k + 1);
     putNumbers("BIG", big);
+    putNumbers("TRIO", {7, 8, 9});
+    putNumbers("SOLO", {5});
     XLXEXIT(&e.tpo->XLSESSION);
   }
   void putNames(const char *range, const std::vector<std::string> &names) {
@@ -203,6 +206,30 @@ TEST_F(CompiledSources, WorkbookValuesForEveryElement) {
                      "DATA:", "X = @OLE( '" + book_ + "', 'NUMS');", "ENDDATA"}),
             153);
   EXPECT_EQ(std::string(e.tpo->MSGTEXT2, 2), "X ");
+  EXPECT_EQ(e.tpo->MSGINT[2], 2) << "found";
+  EXPECT_EQ(e.tpo->MSGINT[3], 3) << "expected";
+}
+
+// Targets on sets of different sizes: each takes its own range, as in a statement of its own.
+TEST_F(CompiledSources, WorkbookTargetsOfDifferentSizes) {
+  makeBook();
+  const std::string book = "'" + book_ + "'";
+  ASSERT_EQ(compile({"SETS:", "S / A B /: X;", "T / P Q R /: Y;", "ENDSETS",
+                     "DATA:", "Y, X, C = @OLE( " + book + ", 'TRIO', 'NUMS', 'SOLO');", "ENDDATA"}),
+            0);
+  EXPECT_EQ(values("Y"), (std::vector<double>{7, 8, 9}));
+  EXPECT_EQ(values("X"), (std::vector<double>{1, 2}));
+  int32_t kind = 0;
+  EXPECT_EQ(getBlkDbl(e.work, e.tpo, e.tpo->VARPRIMAL, symbol("C", &kind)), 5);
+}
+
+// Each target's range is checked against that target's own size, and the message names it.
+TEST_F(CompiledSources, WorkbookTargetOfDifferentSizeShortOfValues) {
+  makeBook();
+  EXPECT_EQ(compile({"SETS:", "S / A B /: X;", "T / P Q R /: Y;", "ENDSETS",
+                     "DATA:", "X, Y = @OLE( '" + book_ + "', 'NUMS', 'NUMS');", "ENDDATA"}),
+            153);
+  EXPECT_EQ(std::string(e.tpo->MSGTEXT2, 2), "Y ");
   EXPECT_EQ(e.tpo->MSGINT[2], 2) << "found";
   EXPECT_EQ(e.tpo->MSGINT[3], 3) << "expected";
 }
