@@ -20,6 +20,7 @@ struct CutStatistics;
 // what lets the opposite direction be read from it.
 struct AggregatedRow {
   int nnz = 0;
+  int capacity = 0;  // entries cols and coefs have room for (the trials append behind nnz)
   int *cols = nullptr;
   double *coefs = nullptr;  // changed during a call, its input again on return
   double rhs = 0;
@@ -67,5 +68,41 @@ constexpr int kFinalCutNone = -1;
 // scratch cannot hold the rewrite.
 int divbandb_aggregated_row_final_cut(const AggregatedRowCall &call, const AggregatedRow &row,
                                       int add, int skip_first);
+
+// The aggregation's rows as the trials read them: the row list (the start row first) and, in
+// slack mode, the multiplier of each model row with which it entered the combination.
+struct AggregationRows {
+  const int *rows = nullptr;
+  int count = 0;
+  const double *lam = nullptr;  // [m], read only in slack mode
+};
+
+// Position map value of a column that is not part of the combined row. A column of the row has
+// its position k >= 0; a column eliminated by an aggregation step has ~k.
+constexpr int kAggregationAbsent = -0x7fffffff - 1;
+
+// The trials after an aggregation step, offering to the call's candidate, on the row with the
+// slack columns n + r (coefficient lam[r]) of the inequality rows of the list appended in slack
+// mode (behind nnz, not kept): from attempt 1 on the row cut methods in the row's direction and
+// under cut-level bit 0x4, with `trial` set, the lifted flow cover, which stores and counts its
+// cuts itself; with slack columns appended the same in the opposite direction; with `trial`
+// set, the row cut methods on the row with its tight bounds substituted (rounds 0 and 1), unless
+// the point violates the substituted row by more than 100 bound_round_tol (|rhs| + 1). The
+// row's tiny coefficients become 0. Returns 1 after the substitution trials, 0 when it stopped
+// before them (the scratch gates: 2 entries per entry for the trials, 4 for the substitution).
+int divbandb_try_aggregated_row_cuts(const AggregatedRowCall &call, AggregatedRow *row,
+                                     const AggregationRows &rows, int attempt, int trial);
+
+// Moves the variable bounds that hold at the point into the combined row (read as <= with the
+// sign `sign`): a present, unfixed, continuous column with a positive signed coefficient and a
+// variable lower bound, or a negative one and a variable upper bound on an unfixed column of
+// lower bound 0 (the upper bound's binary, or a general integer with a scaled bound), at that
+// bound within bound_round_tol, is replaced by the bound's term on the bounding column (appended
+// when new, while the row has room); a bound by a row of the column and one other column, which
+// bounds it from the needed side, by that row. With need_integral the bounding column's value
+// must lie within cut_small_tol of a whole number. A replaced column's coefficient becomes 0 and
+// its position is complemented. Returns the number of columns replaced.
+int divbandb_substitute_valid_vbounds(const AggregatedRowCall &call, AggregatedRow *row,
+                                      double sign, int *posmap, int need_integral);
 
 #endif

@@ -138,6 +138,14 @@ struct AggregationFixture {
     std::memset(cand.tag, 0, sizeof cand.tag);
     std::memcpy(cand.tag, tag, std::min(std::strlen(tag), sizeof cand.tag - 1));
   }
+  OracleCut candidate_cut() const {
+    OracleCut c;
+    c.cols.assign(cand.cols, cand.cols + cand.nnz);
+    c.coefs.assign(cand.coefs, cand.coefs + cand.nnz);
+    c.sense = cand.sense < 0 ? 'G' : 'L';
+    c.rhs = cand.rhs;
+    return c;
+  }
   int pool_cuts() const { return static_cast<int>(oracle_pool_cuts(mip.model).size()); }
   // "" when every pool cut holds at every feasible point.
   std::string pool_verdict() const { return oracle_check_pool(mip, lp.lower, lp.upper); }
