@@ -2,6 +2,7 @@
 #include "engine/solve/display_requests.h"
 
 #include "engine/core/standin_services.h"
+#include "engine/display/derived_models.h"
 #include "engine/display/formulation_report.h"
 #include "engine/display/matrix_picture.h"
 #include "engine/display/model_export.h"
@@ -10,24 +11,17 @@
 
 namespace {
 
-constexpr int32_t kFalse = 0;
 constexpr int32_t kTrue = -1;
 
 // The command or CALC statement that makes the request, for the stand-in's message.
 const char *requestKeyword(int32_t request) {
   switch (request) {
-    case kRequestDual:
-      return "DUAL";
-    case kRequestVector:
-      return "VECTOR";
     case kRequestDeterministic:
       return "XDETEQ";
     case kRequestScenario:
       return "SCENE";
     case kRequestCalcDeterministic:
       return "@GENXDET";
-    case kRequestCalcDual:
-      return "@GENDUAL";
     case kRequestCalcScenario:
       return "@GENSCENE";
     default:
@@ -71,17 +65,18 @@ int32_t carryOutDisplayRequest(WORKAREA *work, TPOTYPE *tpo, int32_t request, in
       MODEXPORT(work, tpo, file, length, &kind);
       return kTrue;
     }
-    case kRequestDual:               // DUALMODEL
-    case kRequestCalcDual:           // DUALMODEL
+    case kRequestDual:
+    case kRequestCalcDual:
+      MKDUAL(work, tpo);
+      return kTrue;
     case kRequestDeterministic:      // XDETEQMODEL
     case kRequestCalcDeterministic:  // XDETEQMODEL
     case kRequestScenario:           // SCENEMODEL for the scenario
     case kRequestCalcScenario:       // SCENEMODEL for the scenario
       showNotYetAvailable(work, tpo, requestKeyword(request));
       return kTrue;
-    case kRequestVector:  // VECTORMODEL, whose result is the request's
-      showNotYetAvailable(work, tpo, requestKeyword(request));
-      return kFalse;
+    case kRequestVector:
+      return VECMODEL(work, tpo);
     default:
       return kTrue;
   }

@@ -1,6 +1,6 @@
 ! What the README lists as not yet built in the command language answers "Command not yet
-! available" (message 9000) and the script goes on: the derived models as commands and as CALC
-! statements, and the functions of stochastic programs. Keep it in step with the
+! available" (message 9000) and the script goes on: the stochastic derived models as commands
+! and as CALC statements, and the functions of stochastic programs. Keep it in step with the
 ! README's list.
 MODEL:
 [PROFIT]   MAX = 20 * TABLES + 30 * CHAIRS;
@@ -8,15 +8,12 @@ MODEL:
 [ASSEMBLY] TABLES <= 60;
 [PAINTING] CHAIRS <= 50;
 END
-DUAL
-VECTOR
 XDETEQ
 SCENE 1
 MODEL:
 [PROFIT]   MAX = 20 * TABLES + 30 * CHAIRS;
 [CUTTING]  TABLES + 2 * CHAIRS <= 120;
 CALC:
-@GENDUAL();
 @GENXDET();
 ENDCALC
 END
