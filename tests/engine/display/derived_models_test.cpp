@@ -1,0 +1,192 @@
+// The derived models listed as model text: the dual leaves the user's text and the engine's
+// solver model as they were and refuses what has no linear dual, the vector form is written only
+// for linear and integer models, and the status window gets the derived model's sizes and class.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/host_callbacks.h"
+#include "engine/core/model_text.h"
+#include "engine/display/derived_models.h"
+#include "engine/solve/model_actions.h"
+#include "tests/engine/command_fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::vector<std::pair<int32_t, int32_t>> g_status;
+
+int32_t recordStatus(void **, const int32_t *code, const int32_t *value) {
+  g_status.emplace_back(*code, *value);
+  return 0;
+}
+
+class DerivedModels : public CommandTest {
+ protected:
+  DerivedModels() {
+    CREATEZUNKA(tpo);
+    HOSTCALLBACKS table = hostCallbacks();
+    table.STATUPD = recordStatus;
+    SETHOSTCALLBACKS(&table);
+    g_status.clear();
+  }
+
+  void enter(Lines lines) {
+    lines.insert(lines.begin(), "MODEL:");
+    lines.push_back("END");
+    run(lines);
+    host.calls.clear();
+    host.screen.clear();
+  }
+
+  // Brings the model up to date through the dispatcher; true when it was generated.
+  bool generate() {
+    const int32_t request = kRequestGenerate, none = 0;
+    return (SOLVER(engine.work, tpo, &request, &none, &none, &none, &none, "", &none) & 1) != 0;
+  }
+
+  Lines modelText() const {
+    Lines lines;
+    for (int32_t k = 1; k <= tpo->NLINES; ++k) lines.push_back(modelLine(engine.work, tpo, k));
+    return lines;
+  }
+
+  // The value last posted for a status-window code (either sign), or -1.
+  static int32_t posted(int32_t code) {
+    int32_t value = -1;
+    for (const auto &[c, v] : g_status) {
+      if (c == code || c == -code) value = v;
+    }
+    return value;
+  }
+};
+
+const Lines kLinearProgram = {"[COST] MIN = 2 * X + 3 * Y + Z;", "[DEMAND] X + Y >= 10;",
+                              "[MIX] X - Y + Z = 2;", "[CAP] X + 2 * Z <= 14;",
+                              "@BND( 0, Y, 6.5); @FREE( Z);"};
+
+TEST_F(DerivedModels, DualIsListedAndTheTextAndSolverModelStayTheUsers) {
+  enter(kLinearProgram);
+  ASSERT_TRUE(generate());
+  const Lines text = modelText();
+  void *const base = tpo->SOLVMODEL;
+  g_status.clear();
+  MKDUAL(engine.work, tpo);
+  EXPECT_TRUE(messages().empty());
+  EXPECT_TRUE(screenHas(" [X] DEMAND + MIX + CAP + X_LB = 2;"));
+  EXPECT_TRUE(screenHas(" @FREE( MIX); @BND( -1e+30, CAP, 0); @BND( -1e+30, Y_UB, 0);"));
+  EXPECT_EQ(modelText(), text);
+  EXPECT_EQ(tpo->SOLVMODEL, base);
+  EXPECT_EQ(tpo->HIDDEN, 0);
+  // The status window shows the dual: a column per row and per finite bound (the lower bounds
+  // of X and Y, the upper bound of Y), a row per column.
+  EXPECT_EQ(posted(1), 6);
+  EXPECT_EQ(posted(2), 3);
+  EXPECT_EQ(posted(8), 1);
+  // The listing released the generated model: the next action generates it again.
+  EXPECT_EQ(tpo->SOLVSTAT, 12);
+  EXPECT_EQ(tpo->NGENCOLS, 0);
+  ASSERT_TRUE(generate());
+  EXPECT_EQ(tpo->NGENCOLS, 3);
+}
+
+TEST_F(DerivedModels, DualIsRefusedForModelsWithoutALinearDual) {
+  struct Case {
+    const char *what;
+    Lines model;
+    bool stochastic;
+    int32_t message;
+  };
+  const std::vector<Case> cases = {
+      {"general integer", {"MAX = 3 * A + 2 * B;", "A + B <= 4.5;", "@GIN( A);"}, false, 272},
+      {"binary", {"MAX = 3 * A + 2 * B;", "A + B <= 4.5;", "@BIN( A);"}, false, 272},
+      {"nonlinear", {"MIN = @EXP( A) + B;", "A + B >= 1;"}, false, 272},
+      {"stochastic", kLinearProgram, true, 272},
+  };
+  for (const Case &c : cases) {
+    enter(c.model);
+    ASSERT_TRUE(generate()) << c.what;
+    const Lines text = modelText();
+    void *const base = tpo->SOLVMODEL;
+    if (c.stochastic) tpo->STOCIND = 0;
+    host.calls.clear();
+    MKDUAL(engine.work, tpo);
+    EXPECT_EQ(messages(), std::vector<int32_t>{c.message}) << c.what;
+    EXPECT_EQ(modelText(), text) << c.what;
+    EXPECT_EQ(tpo->SOLVMODEL, base) << c.what;
+    tpo->STOCIND = -1;
+  }
+}
+
+TEST_F(DerivedModels, HiddenModelRefusesTheDual) {
+  enter(kLinearProgram);
+  run({"HIDE Tiger 7", "Tiger 7"});
+  host.calls.clear();
+  run({"DUAL"});
+  EXPECT_EQ(messages(), std::vector<int32_t>{111});
+}
+
+TEST_F(DerivedModels, SizesGiveTheModelClass) {
+  struct Case {
+    Lines model;
+    int32_t model_class;
+  };
+  const std::vector<Case> cases = {
+      {{"MIN = X + Y;", "X + Y >= 1;"}, 1},
+      {{"MIN = X + Y;", "X + Y >= 1;", "@GIN( X); @BIN( Y);"}, 2},
+      {{"MIN = X + Y;", "X + Y >= 1;", "@GIN( X);"}, 3},
+      // Quadratic terms are recognised as such (USEQPR) in the next three.
+      {{"MIN = X * X + Y * Y;", "X + Y >= 1;"}, 4},
+      {{"MIN = X * X + Y * Y;", "X + Y >= 1;", "@GIN( X); @GIN( Y);"}, 5},
+      {{"MIN = X * X + Y;", "X + Y >= 1;", "@GIN( X);"}, 6},
+      {{"MIN = @EXP( X) + Y;", "X + Y >= 1;"}, 7},
+      {{"MIN = @EXP( X) + Y;", "X + Y >= 1;", "@GIN( X); @GIN( Y);"}, 8},
+      {{"MIN = @EXP( X) + Y;", "X + Y >= 1;", "@GIN( X);"}, 9},
+  };
+  for (const Case &c : cases) {
+    run({c.model_class >= 4 && c.model_class <= 6 ? "SET USEQPR 1" : "SET USEQPR 0"});
+    enter(c.model);
+    ASSERT_TRUE(generate()) << c.model_class;
+    g_status.clear();
+    int32_t status = -1;
+    SHOWSIZES(tpo, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(posted(8), c.model_class) << c.model.front() << " " << c.model.back();
+    EXPECT_EQ(posted(1), 2) << c.model_class;
+    // Every code but the first forces its update.
+    ASSERT_EQ(g_status.size(), 8u);
+    EXPECT_EQ(g_status.front().first, 1);
+    for (size_t k = 1; k < g_status.size(); ++k) {
+      EXPECT_EQ(g_status[k].first, -static_cast<int32_t>(k + 1));
+    }
+  }
+}
+
+TEST_F(DerivedModels, VectorFormOnlyForLinearAndIntegerModels) {
+  EXPECT_EQ(VECMODEL(engine.work, tpo), 0);
+  enter({"MIN = X * X + Y;", "X + Y >= 2;"});
+  ASSERT_TRUE(generate());
+  host.screen.clear();
+  host.calls.clear();
+  EXPECT_EQ(VECMODEL(engine.work, tpo), 0);
+  EXPECT_TRUE(host.screen.empty());
+  EXPECT_TRUE(messages().empty());
+}
+
+// A model without constraints gets the generator's placeholder row; every section is written.
+TEST_F(DerivedModels, VectorFormOfAModelWithoutConstraints) {
+  enter({"MAX = 2 * X + Y;", "@BND( 0, X, 4); @BND( 1, Y, 2);"});
+  ASSERT_TRUE(generate());
+  host.screen.clear();
+  EXPECT_EQ(VECMODEL(engine.work, tpo), -1);
+  for (const char *line : {"     ROW, RHS, TYPER =", "     NONZ, COEF =", "        X, 2, 0, 4, 3",
+                           "        Y, 1, 1, 2, 3", "  MAX = @SUM( COL( J): OBJ( J) * X( J));"}) {
+    EXPECT_TRUE(screenHas(line)) << line;
+  }
+  EXPECT_EQ(host.screen.back(), " END");
+}
+
+}  // namespace
