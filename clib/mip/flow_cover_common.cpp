@@ -88,3 +88,18 @@ double divbandb_flow_lift_value(const FlowLifting &lift, double u) {
   if (u > lift.big[q] - lambda) return u - lift.big[q] + (q + 1) * lambda;
   return q * lambda;
 }
+
+void FlowCutWriter::add(int j, double value) {
+  if (j < n && ws->col_scratch[j] > 0) {
+    (*coefs)[ws->col_scratch[j] - 1] += value;
+    return;
+  }
+  cols->push_back(j);
+  coefs->push_back(value);
+  if (j < n) ws->col_scratch[j] = static_cast<int>(cols->size());
+}
+
+void FlowCutWriter::clear_marks() {
+  for (int j : *cols)
+    if (j < n) ws->col_scratch[j] = 0;
+}

@@ -12,6 +12,26 @@
 struct MipBnbContext;
 struct SeparationWorkspace;
 
+// The bounds the flow covers read alike: a lower bound at or below kFlowNoLowerBound is none, a
+// bound at or above kFlowHugeBound is too large to serve as a capacity, and kFlowUnboundedCap
+// stands for an unbounded one.
+constexpr double kFlowNoLowerBound = -1e28;
+constexpr double kFlowHugeBound = 1e8;
+constexpr double kFlowUnboundedCap = 1e30;
+
+// The entries of a flow cover cut as they are written, merged by column through
+// ws->col_scratch (position + 1) for the n structural columns.
+struct FlowCutWriter {
+  SeparationWorkspace *ws;
+  int n;
+  std::vector<int> *cols;
+  std::vector<double> *coefs;
+
+  void add(int j, double value);
+  // Resets the scratch marks of the columns written.
+  void clear_marks();
+};
+
 // Bit of BbLpData::col_flags: a cut on the column's variable bound was made in this separation
 // call (the used mark of the one-binary and disaggregation cuts). A point beyond such a bound
 // gives no flow cover.

@@ -205,30 +205,12 @@ bool positive_outside(const FlowItem &it) {
   return !it.z && it.type == 1 && it.cls != -1;
 }
 
-// The inequality's entries, merged by column through ws->col_scratch (position + 1).
-struct CutWriter {
-  SeparationWorkspace *ws;
-  int n;
-  std::vector<int> *cols;
-  std::vector<double> *coefs;
-
-  void add(int j, double value) {
-    if (j < n && ws->col_scratch[j] > 0) {
-      (*coefs)[ws->col_scratch[j] - 1] += value;
-      return;
-    }
-    cols->push_back(j);
-    coefs->push_back(value);
-    if (j < n) ws->col_scratch[j] = static_cast<int>(cols->size());
-  }
-};
-
 // Step 13.
 int write_cut(MipBnbContext *ctx, SeparationWorkspace *ws, const FlowSet &set, double eps,
               double rhs, std::vector<int> *cut_cols, std::vector<double> *cut_coefs,
               double *cut_rhs) {
   const int n = ctx->lpdata.col_count;
-  CutWriter w{ws, n, cut_cols, cut_coefs};
+  FlowCutWriter w{ws, n, cut_cols, cut_coefs};
   for (const FlowItem &it : set.items) {
     if (it.type == 2 || it.type == -2) {
       if (std::fabs(it.a) > eps || std::fabs(it.k) > eps) w.add(it.col, it.k + it.q * it.a);

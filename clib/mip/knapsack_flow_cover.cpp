@@ -20,10 +20,7 @@
 
 namespace {
 
-constexpr double kNoLowerBound = -1e28;
-constexpr double kHugeBound = 1e8;
 constexpr double kInfiniteBound = 1e28;
-constexpr double kUnboundedCap = 1e30;
 constexpr double kTargetTol = 1e-5;
 constexpr double kImprovedBy = 1e-6;
 constexpr int kMaxFlows = 100;
@@ -63,23 +60,23 @@ struct FlowSetReader {
     if (a == 0) return true;
     const bool shifted = l != 0;
     if (shifted) {
-      if (l <= kNoLowerBound || linkable_column(ws, j)) return false;
+      if (l <= kFlowNoLowerBound || linkable_column(ws, j)) return false;
       set->beta -= a * l;
       if (l == u) return true;
     }
-    if (u >= kHugeBound) {
+    if (u >= kFlowHugeBound) {
       if (!slack && ctx->cuts.cut_node_depth == 0) {
         double il = l, iu = u;
         if (divbandb_implied_column_bounds(ctx, ws->lower, ws->upper, j, &il, &iu) &
             kImpliedUpperBetter)
           u = iu;
       }
-      if (u >= kHugeBound && a > 0) return true;
+      if (u >= kFlowHugeBound && a > 0) return true;
     }
     const bool flow_kind = !slack && (ws->vub_link[j] > 0 || bnb_int_index(ctx, j) >= 0);
     if (!flow_kind) {
       if (a > 0) return true;
-      if (u < kHugeBound) {
+      if (u < kFlowHugeBound) {
         set->beta -= a * (u - l);
         return true;
       }
@@ -88,7 +85,7 @@ struct FlowSetReader {
     double cap;
     if (u >= kInfiniteBound) {
       if (a < 0) return false;
-      cap = kUnboundedCap;
+      cap = kFlowUnboundedCap;
     } else {
       cap = a * (u - l);
     }
@@ -205,7 +202,7 @@ bool choose_cover(MipBnbContext *ctx, const FlosPoint &pt, const FlosFlowSet &se
   std::vector<CutFkeyKeyRecord> records(t);
   for (int i = 0; i < t; ++i) {
     const double cap = set.caps[i];
-    records[i] = {i, static_cast<float>(cap > 0 ? cw.w[i] / cap : kUnboundedCap), -cap};
+    records[i] = {i, static_cast<float>(cap > 0 ? cw.w[i] / cap : kFlowUnboundedCap), -cap};
   }
   std::qsort(records.data(), t, sizeof(CutFkeyKeyRecord), divbandb_cmp_fkey_asc_key_desc);
   const double tol = ctx->cuts.bound_round_tol;
@@ -226,33 +223,11 @@ bool choose_cover(MipBnbContext *ctx, const FlosPoint &pt, const FlosFlowSet &se
   return t <= kMaxKnapsackFlows && knapsack_cover(ctx, set, cw, target, in_cover);
 }
 
-// The cut of the coefficient routine, merged by column through ws->col_scratch (position + 1).
-struct FlosCut {
-  SeparationWorkspace *ws;
-  int n;
-  std::vector<int> *cols;
-  std::vector<double> *coefs;
-
-  void add(int j, double value) {
-    if (j < n && ws->col_scratch[j] > 0) {
-      (*coefs)[ws->col_scratch[j] - 1] += value;
-      return;
-    }
-    cols->push_back(j);
-    coefs->push_back(value);
-    if (j < n) ws->col_scratch[j] = static_cast<int>(cols->size());
-  }
-  void clear_marks() {
-    for (int j : *cols)
-      if (j < n) ws->col_scratch[j] = 0;
-  }
-};
-
 // What step 1 of the coefficient routine finds: the lifting's big capacities and thresholds.
 struct FlosClasses {
   std::vector<char> marked;  // linked negative flows in the cover that a binary term replaces
   FlowLifting lift;
-  double g = kUnboundedCap, o = kUnboundedCap, sigma = 0;
+  double g = kFlowUnboundedCap, o = kFlowUnboundedCap, sigma = 0;
 };
 
 FlosClasses classify_flows(MipBnbContext *ctx, const FlosPoint &pt, const FlosFlowSet &set,
@@ -312,7 +287,7 @@ double write_own_binary(const FlowLifting &lift, double eps, double c, double a,
 }  // namespace
 
 double divbandb_flos_cover_target(double beta, bool integral_caps, double zero_tol) {
-  const bool integral = integral_caps && std::fabs(beta) < kHugeBound &&
+  const bool integral = integral_caps && std::fabs(beta) < kFlowHugeBound &&
                         std::fabs(beta - std::round(beta)) <= zero_tol;
   return integral ? 1 + beta : beta + kTargetTol * (std::fabs(beta) + 1);
 }
@@ -406,7 +381,7 @@ int divbandb_flos_coefficients(MipBnbContext *ctx, SeparationWorkspace *ws, cons
   if (flow_lifting_breakpoints(&fc.lift, fc.g, fc.o, fc.sigma) != kFlowLiftingReady) return 0;
   cut_cols->clear();
   cut_coefs->clear();
-  FlosCut cut{ws, n, cut_cols, cut_coefs};
+  FlowCutWriter cut{ws, n, cut_cols, cut_coefs};
   double rhs = set.beta, constant = 0;
   const double tol = ctx->cuts.bound_round_tol, eps = pt.eps;
   for (int i = 0; i < t; ++i) {

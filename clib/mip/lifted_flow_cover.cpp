@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr double kNoLowerBound = -1e28;
-constexpr double kHugeBound = 1e8;
-constexpr double kUnboundedCap = 1e30;
 constexpr double kNoRatio = 1e8;
 constexpr double kExchangeGain = 1e-4;
 constexpr double kFilledShare = 1.01;
@@ -44,17 +41,17 @@ struct ItemReader {
     double u = slack ? flow_slack_upper(ctx, j - n) : ws->upper[j];
     const bool shifted = l < 0;
     if (shifted) {
-      if (l <= kNoLowerBound || linked_column(j)) return false;
+      if (l <= kFlowNoLowerBound || linked_column(j)) return false;
       set->beta -= q * l;
     }
-    if (u >= kHugeBound) {
+    if (u >= kFlowHugeBound) {
       if (!slack && ctx->cuts.cut_node_depth == 0) {
         double il = l, iu = u;
         if (divbandb_implied_column_bounds(ctx, ws->lower, ws->upper, j, &il, &iu) &
             kImpliedUpperBetter)
           u = iu;
       }
-      if (u >= kHugeBound && q > 0 && l > kNoLowerBound) {
+      if (u >= kFlowHugeBound && q > 0 && l > kFlowNoLowerBound) {
         if (l > 0) set->beta -= q * l;
         return true;
       }
@@ -65,7 +62,7 @@ struct ItemReader {
     const bool binary = !slack && flow_is_binary(ctx, ws, j);
     it.type = (q > 0 ? 1 : -1) * (binary ? 2 : 1);
     if (binary && ws->vub_link[j] != 0) ws->vub_link[j] = 0;
-    it.u = u >= kHugeBound ? kUnboundedCap : it.q * (shifted ? u - l : u);
+    it.u = u >= kFlowHugeBound ? kFlowUnboundedCap : it.q * (shifted ? u - l : u);
     const double value = slack ? flow_slack_value(pt.slacks, j - n) : pt.x[j];
     it.v = it.q * (shifted ? value - l : value);
     if (binary) {
@@ -122,14 +119,14 @@ bool choose_cover(FlowSet *set, double eps) {
   for (FlowItem &it : set->items) {
     it.status = 0, it.z = 0, it.ratio = kNoRatio;
     if (it.type < 0) {
-      if (it.u >= (1 - eps) * kHugeBound) {
+      if (it.u >= (1 - eps) * kFlowHugeBound) {
         it.z = 1;
         continue;
       }
       set->d += it.u;
       if (it.u > it.v) it.status = 1, it.ratio = it.y / it.u, s += it.u;
     } else if (it.v > eps) {
-      if (it.u >= kUnboundedCap) return false;
+      if (it.u >= kFlowUnboundedCap) return false;
       it.ratio = (1 - it.y) / it.u;
       it.status = it.v > it.u * it.y - eps ? 1 : 2;
       if (it.status == 1) s += it.u;
@@ -137,11 +134,11 @@ bool choose_cover(FlowSet *set, double eps) {
   }
   while (set->d + eps > s) {
     const int k = arg_min(
-        *set, [](const FlowItem &it) { return it.status == 2 && it.u < kUnboundedCap; },
+        *set, [](const FlowItem &it) { return it.status == 2 && it.u < kFlowUnboundedCap; },
         [](const FlowItem &it) { return it.u * it.y - it.v; });
     if (k < 0) return false;
     FlowItem &it = set->items[k];
-    if (it.u * it.y - it.v >= (1 - eps) * kHugeBound) return false;
+    if (it.u * it.y - it.v >= (1 - eps) * kFlowHugeBound) return false;
     it.status = 1;
     s += it.u;
   }
