@@ -31,7 +31,7 @@ constexpr std::array<int16_t, 19> kOleGet = {0,   33, 143, 226, 33,  30,  48,  5
                                              164, 34, 36,  27,  163, 177, 154, 40, 159};
 constexpr std::array<int16_t, 11> kOdbcPut = {126, 149, 0, 38, 140, 141, 142, 166, 184, 105, 45};
 constexpr std::array<int16_t, 8> kOdbcGet = {0, 45, 38, 163, 16, 159, 177, 124};
-constexpr std::array<int16_t, 8> kTextPut = {7, 126, 0, 140, 141, 142, 166, 184};
+constexpr std::array<int16_t, 10> kTextPut = {7, 126, 0, 140, 141, 142, 166, 184, 238, 239};
 constexpr std::array<int16_t, 12> kTextGet = {0, 55, 56, 142, 16, 159, 177, 124, 57, 29, 156, 59};
 constexpr std::array<int16_t, 9> kPointerPut = {144, 283, 0, 107, 142, 140, 141, 166, 184};
 constexpr std::array<int16_t, 4> kPointerGet = {144, 0, 143, 107};

@@ -185,3 +185,28 @@ void PRTATTRTAB(WORKAREA *work, TPOTYPE *tpo, const int32_t *set, const int32_t 
     left -= band;
   }
 }
+
+TableLayout readTableLayout(const WORKAREA *work, const TPOTYPE *tpo,
+                            const std::function<int32_t()> &next) {
+  TableLayout layout;
+  layout.set = next();
+  layout.attribute = next();
+  const int32_t form = next();
+  const int32_t n = std::max(setDimension(work, tpo, layout.set), 1);
+  layout.order.resize(static_cast<size_t>(n));
+  for (int32_t g = 0; g < n; ++g) layout.order[static_cast<size_t>(g)] = g + 1;
+  if (n > kTableMaxDims) return layout;
+  if (form == 3 || form == 4) {
+    for (int32_t &g : layout.order) g = next();
+  }
+  layout.columns = n > 1 ? 1 : 0;
+  if (form == 2 || form == 4) layout.columns = next();
+  return layout;
+}
+
+int32_t printTable(WORKAREA *work, TPOTYPE *tpo, const TableLayout &layout, const TPOUNIT *unit) {
+  int32_t lines = 0, status = 0;
+  PRTATTRTAB(work, tpo, &layout.set, &layout.attribute, layout.order.data(), &layout.columns, unit,
+             &lines, &status);
+  return status;
+}

@@ -6,6 +6,8 @@
 #define ENGINE_DATALINKS_ATTRIBUTE_TABLE_H
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "engine/core/tpotype.h"
 
@@ -26,6 +28,24 @@ inline constexpr int32_t kTableMaxDims = 16;
 void PRTATTRTAB(WORKAREA *work, TPOTYPE *tpo, const int32_t *set, const int32_t *attribute,
                 const int32_t *order, const int32_t *columns, const TPOUNIT *unit, int32_t *lines,
                 int32_t *status);
+
+// What a @TABLE output asks for: the set, the attribute (as for PRTATTRTAB), the set's dimension
+// shown in each display place and the count of display dimensions across.
+struct TableLayout {
+  int32_t set = 0;
+  int32_t attribute = 0;
+  std::vector<int32_t> order;
+  int32_t columns = 0;
+};
+
+// Reads a @TABLE descriptor word by word from next(): the set, the attribute, the form (1 as
+// declared, 2 with the count across, 3 in the order given, 4 both), then the order (forms 3 and
+// 4: one word per dimension) and the count across (forms 2 and 4). A set of more than
+// kTableMaxDims dimensions is read no further than its form.
+TableLayout readTableLayout(const WORKAREA *work, const TPOTYPE *tpo,
+                            const std::function<int32_t()> &next);
+// Prints the table to *unit; a status of PRTATTRTAB.
+int32_t printTable(WORKAREA *work, TPOTYPE *tpo, const TableLayout &layout, const TPOUNIT *unit);
 
 // Adds 1 to the n-digit odometer of one-based counters, the last digit fastest: a digit that
 // passes its limit goes back to 1 and carries into the one before it.

@@ -41,9 +41,11 @@ void CPTRPUT(WORKAREA *work, TPOTYPE *tpo, const double *pointers, const int32_t
 void CPTRGET(WORKAREA *work, TPOTYPE *tpo, const double *numbers, const int32_t *indices,
              const int32_t *tags, const int32_t *n, const int32_t *m, int32_t *status);
 
-// @TEXT output of the output list (m = 0) or of objects. Statuses: 1 file not opened (MSGTEXT),
-// 2 an unknown name, 3 out of work memory, 4 dual values not available, 5 range on a
-// substituted row, 6 internal failure, 7 objects of different lengths, 8 ranges not available.
+// @TEXT output of the output list (m = 0), of objects, or of a table (the first pair
+// kLinkTableMark). Statuses: 1 file not opened (MSGTEXT), 2 an unknown name, 3 out of work
+// memory, 4 dual values not available, 5 range on a substituted row, 6 internal failure, 7
+// objects of different lengths, 8 ranges not available, 9 a table of more dimensions than
+// kTableMaxDims (MSGINT(1)), 10 not one table column fits the line width.
 void CTXTPUT(WORKAREA *work, TPOTYPE *tpo, const int32_t *arguments, const int32_t *pairs,
              const int32_t *n, const int32_t *m, const int32_t *index_values, int32_t *status);
 

@@ -12,6 +12,7 @@
 #include "engine/core/line_output.h"
 #include "engine/core/model_tables.h"
 #include "engine/core/workmem.h"
+#include "engine/datalinks/attribute_table.h"
 #include "engine/datalinks/block_transpose.h"
 #include "engine/datalinks/calc_link_support.h"
 #include "engine/datalinks/calc_links.h"
@@ -251,6 +252,8 @@ int32_t pointerOutput(WORKAREA *work, TPOTYPE *tpo, const double *pointers, cons
 // ---- @TEXT ----
 
 constexpr int32_t kTxtPutNoFile = 1;
+constexpr int32_t kTxtPutTableDims = 9;
+constexpr int32_t kTxtPutTableWide = 10;
 
 // The output list's items as text (writeTextItems cuts the stream into lines and pieces),
 // numbers in the report format.
@@ -547,6 +550,46 @@ int32_t databaseObjects(WORKAREA *work, TPOTYPE *tpo, const std::vector<std::str
   return status;
 }
 
+// The file a text output writes, opened for that output alone (the files open in the file table
+// while a calculation section runs are files being read, the model's includes); no name: the
+// output unit. False, the name in MSGTEXT, when it does not open.
+bool openOutputFile(TPOTYPE *tpo, const char *name, char mode, TPOUNIT *unit, std::FILE **opened) {
+  *unit = tpo->OUTUNIT;
+  *opened = nullptr;
+  if (name[0] == '\0') return true;
+  *opened = CFOPEN(name, mode == 'A' || mode == 'a' ? "at" : "wt");
+  if (*opened == nullptr) {
+    setMessageText(tpo, name);
+    return false;
+  }
+  *unit = fileUnit(*opened);
+  return true;
+}
+
+// The last lines reach the file when it closes; a failure then keeps the old file.
+void closeOutputFile(TPOTYPE *tpo, std::FILE **opened) {
+  if (*opened != nullptr && CFCLOSE(opened) != 0) reportWriteFailure(tpo);
+}
+
+// @TABLE to a file: the descriptor words after the mark pair.
+int32_t textTable(WORKAREA *work, TPOTYPE *tpo, const char *name, char mode, const int32_t *pairs) {
+  const int32_t count = pairs[1];
+  int32_t read = 0;
+  const TableLayout layout =
+      readTableLayout(work, tpo, [&] { return read < count ? pairs[2 + read++] : 0; });
+  if (layout.order.size() > static_cast<size_t>(kTableMaxDims)) {
+    tpo->MSGINT[1] = kTableMaxDims;
+    return kTxtPutTableDims;
+  }
+  TPOUNIT unit = 0;
+  std::FILE *opened = nullptr;
+  if (!openOutputFile(tpo, name, mode, &unit, &opened)) return kTxtPutNoFile;
+  const int32_t status = printTable(work, tpo, layout, &unit);
+  closeOutputFile(tpo, &opened);
+  if (status == kTableTooManyDims) return kTxtPutTableDims;
+  return status == kTableTooWide ? kTxtPutTableWide : 0;
+}
+
 }  // namespace
 
 void CPTRPUT(WORKAREA *work, TPOTYPE *tpo, const double *pointers, const int32_t *pairs,
@@ -556,22 +599,14 @@ void CPTRPUT(WORKAREA *work, TPOTYPE *tpo, const double *pointers, const int32_t
 
 void CWRTLIST(WORKAREA *work, TPOTYPE *tpo, const char *name, const char *mode, int32_t *status) {
   *status = 0;
-  TPOUNIT unit = tpo->OUTUNIT;
+  TPOUNIT unit = 0;
   std::FILE *opened = nullptr;
-  // The files open in the file table while a calculation section runs are files being read (the
-  // model's includes): a named file is always opened for this list alone.
-  if (name[0] != '\0') {
-    opened = CFOPEN(name, *mode == 'A' || *mode == 'a' ? "at" : "wt");
-    if (opened == nullptr) {
-      setMessageText(tpo, name);
-      *status = kTxtPutNoFile;
-      return;
-    }
-    unit = fileUnit(opened);
+  if (!openOutputFile(tpo, name, *mode, &unit, &opened)) {
+    *status = kTxtPutNoFile;
+    return;
   }
   writeList(work, tpo, unit);
-  // The last lines reach the file when it closes; a failure then keeps the old file.
-  if (opened != nullptr && CFCLOSE(&opened) != 0) reportWriteFailure(tpo);
+  closeOutputFile(tpo, &opened);
 }
 
 void CTXTPUT(WORKAREA *work, TPOTYPE *tpo, const int32_t *arguments, const int32_t *pairs,
@@ -591,6 +626,10 @@ void CTXTPUT(WORKAREA *work, TPOTYPE *tpo, const int32_t *arguments, const int32
   const char mode = append ? 'A' : 'W';
   if (*m < 1) {
     CWRTLIST(work, tpo, file.c_str(), &mode, status);
+    return;
+  }
+  if (pairs[0] == kLinkTableMark) {
+    *status = textTable(work, tpo, file.c_str(), mode, pairs);
     return;
   }
   const ObjectList list = objectList(work, tpo, readObjects(pairs, *m), index_values);

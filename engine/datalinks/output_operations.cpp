@@ -385,21 +385,11 @@ int32_t OutputRun::writeText(Words *w, const std::string &target, const std::vec
 // 4 both), the order, the count, the file name and its mode.
 int32_t OutputRun::table(Words *w) {
   w->seek(3);
-  const int32_t set = w->next();
-  const int32_t attribute = w->next();
-  const int32_t layout = w->next();
-  const int32_t n = std::max(setDimension(work_, tpo_, set), 1);
-  if (n > kTableMaxDims) {
+  const TableLayout layout = readTableLayout(work_, tpo_, [w] { return w->next(); });
+  if (layout.order.size() > static_cast<size_t>(kTableMaxDims)) {
     tpo_->MSGINT[1] = kTableMaxDims;
     return kOutputTableDims;
   }
-  std::vector<int32_t> order(static_cast<size_t>(n));
-  for (int32_t g = 0; g < n; ++g) order[static_cast<size_t>(g)] = g + 1;
-  if (layout == 3 || layout == 4) {
-    for (int32_t &g : order) g = w->next();
-  }
-  int32_t columns = n > 1 ? 1 : 0;
-  if (layout == 2 || layout == 4) columns = w->next();
   const std::string file = w->text();
   const int32_t mode = w->next();
   TPOUNIT unit = tpo_->OUTUNIT;
@@ -409,8 +399,7 @@ int32_t OutputRun::table(Words *w) {
       return status;
     }
   }
-  int32_t lines = 0, status = 0;
-  PRTATTRTAB(work_, tpo_, &set, &attribute, order.data(), &columns, &unit, &lines, &status);
+  const int32_t status = printTable(work_, tpo_, layout, &unit);
   if (status == kTableTooManyDims) return kOutputTableDims;
   if (status == kTableTooWide) return kOutputTableWide;
   return kOutputDone;

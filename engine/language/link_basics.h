@@ -20,6 +20,12 @@ enum LinkKind : int32_t {
   kLinkIndex = 26,     // the index variable of an enclosing loop: its current value
 };
 
+// The first object word of a calculation section's text-file output that prints a table
+// (@TABLE): the pair is the mark and the count of descriptor words that follow it, two to a pair
+// (the last pair filled with 0): the set, the attribute (0 its membership), the form and the form's
+// further words.
+inline constexpr int32_t kLinkTableMark = -5;
+
 // The text (cut to fit) into MSGTEXT, the file-name text, or MSGTEXT2, the message text and
 // link error text; both blank padded.
 void setMessageText(TPOTYPE *tpo, std::string_view text);

@@ -1309,14 +1309,22 @@ int32_t Compiler::tableNumber() {
 }
 
 // The ");" of @TABLE(: its form by the arguments read (1 the object alone, 2 one further
-// argument, 3 every dimension in the order wanted, 4 and the count shown across).
+// argument, 3 every dimension in the order wanted, 4 and the count shown across). A DATA section
+// records it as an output operation, a calculation section writes it as its link's objects.
 int32_t Compiler::tableEnd() {
   const int32_t a = table_arguments;
   const int32_t d = static_cast<int32_t>(table_sets.size());
   table_arguments = 0;
   table[5] = a == 1 ? 1 : a == 2 ? 2 : a == d + 1 ? 3 : a == d + 2 ? 4 : 0;
   if (table[5] == 0) return 230;
-  return appendOperation(table, {}, false);
+  if (!calc) return appendOperation(table, {}, false);
+  // In a calculation section the descriptor, from the set on, becomes the statement's objects.
+  std::vector<int32_t> words = {kLinkTableMark, static_cast<int32_t>(table.size()) - 3};
+  words.insert(words.end(), table.begin() + 3, table.end());
+  if (words.size() % 2 != 0) words.push_back(0);
+  for (const int32_t w : words) put(w);
+  objects = static_cast<int32_t>(words.size() / 2);
+  return nerr != 0 ? nerr : outputEnd();
 }
 
 // A status of the last solve as an output statement's whole value (state 79): its ")" and ";"
@@ -2458,8 +2466,8 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
         c.nerr = c.textLiteral();
         break;
       case 101:
-        if (*calcflag != 0 || c.writing_link != kTText) {
-          c.nerr = *calcflag != 0 ? kCompilerNotBuilt : 230;
+        if (c.writing_link != kTText) {
+          c.nerr = 230;
         } else {
           c.table_arguments = 0;
         }
@@ -2500,7 +2508,7 @@ void COMPILER(WORKAREA *work, TPOTYPE *tpo, int32_t *state, int32_t *errpos, int
           } else {
             c.modifier_open = false;
           }
-        } else if ((c.nerr = c.outputEnd()) == 0) {
+        } else if ((c.nerr = c.table_arguments > 0 ? c.tableEnd() : c.outputEnd()) == 0) {
           // As any statement's ";": before the ")" of its construct the construct ends it.
           *state = 1;
           if (c.peek() != ')') {

@@ -287,6 +287,8 @@ TEST_F(CalcLinks, FailuresEndTheSectionWithTheirMessage) {
       {{"P = @TEXT( " + quoted(path("four.txt")) + ");"}, 59},
       {{"P = @TEXT( " + quoted(path("bad.txt")) + ");"}, 57},
       {{"@OLE( '', 'XR') = @WRITE( 1);"}, 226},  // no workbook is open to stand for the name
+      {{"@POINTER( 1) = @TABLE( P);"}, 240},     // a table goes to a text file only
+      {{"@TEXT() = @TABLE( L, 3);"}, 240},       // L has two dimensions
   };
   host.pointer_memory[1] = {1, 2, 3, 4, 5};
   file("data.txt", "1 2 3\n");
@@ -340,6 +342,20 @@ TEST_F(CalcLinks, NamedObjectsGoToATextFileAsATable) {
   const std::vector<int32_t> numbers = shown();
   ASSERT_FALSE(numbers.empty());
   EXPECT_EQ(numbers.front(), 7);
+}
+
+// @TABLE( writes its table to the file the link names, as a DATA section's output does: a set's
+// membership across its last dimension, in the order of dimensions asked, an attribute by member.
+TEST_F(CalcLinks, TablesGoToATextFile) {
+  file("p.txt", "1 2 3\n");
+  const std::string out = quoted(path("tables.txt"));
+  calc({"P = @TEXT( " + quoted(path("p.txt")) + ");", "@TEXT( " + out + ") = @TABLE( L);",
+        "@TEXT( " + out + ", 'a') = @TABLE( L, T, S);", "@TEXT( " + out + ", 'a') = @TABLE( P);"});
+  EXPECT_EQ(shown(), std::vector<int32_t>{});
+  EXPECT_EQ(fileText("tables.txt"),
+            "      U  V\n   A  X\n   B\n   C     X\n"
+            "      A  B  C\n   U  X\n   V        X\n"
+            "   A  1.000000\n   B  2.000000\n   C  3.000000\n");
 }
 
 // Text without a line feed goes out in pieces of at most 798 characters; a line feed ends a
