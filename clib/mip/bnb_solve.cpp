@@ -16,6 +16,7 @@
 #include "mip/progress_log.h"
 #include "mip/relax_solve.h"
 #include "mip/root_bookkeeping.h"
+#include "mip/rounding_driver.h"
 #include "mip/tree_bounds.h"
 #include "mip/tree_search.h"
 #include "mip/tree_search_support.h"
@@ -116,7 +117,7 @@ bool gap_closed(MipBnbContext *ctx, int min_cutoff_mode) {
 // The rounding of the root relaxation: true when its incumbent meets the user's tolerance, or when
 // the incumbent update reported an error (*rc set).
 bool rounding_settled(MipBnbContext *ctx, int status, int *rc) {
-  if (ctx->settings.heu_level <= 0 || !ctx->heuristics.round_relaxation) return false;
+  if (!bnbround_wanted(ctx)) return false;
   if (status != kRelaxOptimal && status != kRelaxBasicOptimal) return false;
   BbIpData &ip = ctx->ipdata;
   if (static_cast<int>(ip.int_fractional_list.size()) < ip.int_col_count) return false;
@@ -352,7 +353,8 @@ int bandb_solve(MipBnbContext *ctx, int tree_flag) {
   int rc = 0;
   if (k > 0) {
     if ((rc = bandb_refresh_row_data(ctx)) != 0) return rc;
-    if (ctx->heuristics.prepare_rounding && (rc = ctx->heuristics.prepare_rounding(ctx)) != 0)
+    if (ctx->settings.relaxation_rounding && ctx->heuristics.prepare_rounding &&
+        (rc = ctx->heuristics.prepare_rounding(ctx)) != 0)
       return rc;
     bandb_relax_linked_bounds(ctx, 1);
   }

@@ -48,13 +48,15 @@ struct HeuristicsSeam {
   int (*enumerate_fractional)(MipBnbContext *ctx, int *error, int *outcome, int mode,
                               int arg) = nullptr;
 
-  // Called once by the driver when the row data is refreshed before the root: gives the column
-  // data what the rounding reads (its column classes). Returns 0 or an error.
+  // Called once by the driver when the row data is refreshed before the root, while
+  // BnbSettings::relaxation_rounding is on: gives the column data what the rounding reads (its
+  // column classes). Returns 0 or an error.
   int (*prepare_rounding)(MipBnbContext *ctx) = bnbround_classify_columns;
 
   // Rounding of the relaxation point in the snapshot, whose fractional integer columns are the
   // first num_candidates of ipdata.int_fractional_list: after the root relaxation (max_hard
-  // kRoundingEffortRoot), in the root node loop and at tree nodes (kRoundingEffortNodes).
+  // kRoundingEffortRoot), in the root node loop and at tree nodes (kRoundingEffortNodes), while
+  // bnbround_wanted holds (BnbSettings::relaxation_rounding, off by default).
   // *found is 1 when its point became the incumbent (offered without a node: the open nodes
   // are pruned by the caller's ordinary road). Returns 0 or the incumbent update's error.
   int (*round_relaxation)(MipBnbContext *ctx, int num_candidates, int max_hard,

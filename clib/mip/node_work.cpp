@@ -14,8 +14,7 @@ namespace {
 // The rounding heuristic on the node's relaxation point. Returns 0 or the incumbent update's
 // error; a point it finds is offered without a node, so the node outcome prunes against it.
 int round_node_relaxation(MipBnbContext *ctx, int frac_count) {
-  if (frac_count == 0 || ctx->settings.heu_level <= 0 || !ctx->heuristics.round_relaxation)
-    return 0;
+  if (frac_count == 0 || !bnbround_wanted(ctx)) return 0;
   int found = 0;
   return ctx->heuristics.round_relaxation(ctx, frac_count, kRoundingEffortNodes, &found);
 }

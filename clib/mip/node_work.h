@@ -1,6 +1,7 @@
 // The work on a node between its relaxation solve and its outcome: the relaxation kept in the
 // snapshot, the branching candidates in the integer data's fractional list, and the rounding of
-// the relaxation point (the heuristics' round_relaxation slot, effort kRoundingEffortNodes).
+// the relaxation point (the heuristics' round_relaxation slot, effort kRoundingEffortNodes) while
+// bnbround_wanted holds.
 //
 // The node cut rounds, the other node heuristics and the fixings that belong here are not built
 // yet, so their stages find nothing to do.

@@ -17,6 +17,7 @@
 #include "mip/log_format.h"
 #include "mip/progress_log.h"
 #include "mip/relax_solve.h"
+#include "mip/rounding_driver.h"
 #include "mip/row_classes.h"
 #include "mip/tree_bounds.h"
 #include "mip/tree_search_support.h"
@@ -499,7 +500,7 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
         ctx->outcome.end_reason = kEndFinished;
         return 1;
       }
-      if (fractional > 0 && ctx->settings.heu_level > 0 && ctx->heuristics.round_relaxation) {
+      if (fractional > 0 && bnbround_wanted(ctx)) {
         int found = 0;
         *error = ctx->heuristics.round_relaxation(ctx, fractional, kRoundingEffortNodes, &found);
         if (*error) return 1;

@@ -486,6 +486,11 @@ int bnbround_classify_columns(MipBnbContext *ctx) {
   return 0;
 }
 
+bool bnbround_wanted(const MipBnbContext *ctx) {
+  return ctx->settings.relaxation_rounding && ctx->settings.heu_level > 0 &&
+         ctx->heuristics.round_relaxation;
+}
+
 int bnbround_round_snapshot(MipBnbContext *ctx, int num_candidates, int max_hard, int *found) {
   *found = 0;
   BnbWorkArrays &work = ctx->work;

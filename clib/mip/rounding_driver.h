@@ -43,6 +43,10 @@ int bnbround_round_by_block(MipBnbContext *ctx, const double *point, const doubl
 // Returns 0.
 int bnbround_classify_columns(MipBnbContext *ctx);
 
+// Whether the search rounds its relaxations: the switch BnbSettings::relaxation_rounding is on,
+// the heuristic level is above 0 and the heuristics seam holds the rounding.
+bool bnbround_wanted(const MipBnbContext *ctx);
+
 // Rounds the relaxation point of the snapshot over the first num_candidates columns of
 // ipdata.int_fractional_list with the search's work arrays, and adds its time to the search's
 // heuristic time. Returns as bnbround_round_by_block; *found is its *improved.
