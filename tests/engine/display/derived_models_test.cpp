@@ -121,12 +121,17 @@ TEST_F(DerivedModels, DualIsRefusedForModelsWithoutALinearDual) {
   }
 }
 
+// The command is refused by the command loop; the builder itself refuses too, for the CALC form.
 TEST_F(DerivedModels, HiddenModelRefusesTheDual) {
   enter(kLinearProgram);
+  ASSERT_TRUE(generate());
   run({"HIDE Tiger 7", "Tiger 7"});
   host.calls.clear();
+  host.screen.clear();
   run({"DUAL"});
-  EXPECT_EQ(messages(), std::vector<int32_t>{111});
+  MKDUAL(engine.work, tpo);
+  EXPECT_EQ(messages(), (std::vector<int32_t>{111, 111}));
+  EXPECT_FALSE(screenHas(" [X] DEMAND + MIX + CAP + X_LB = 2;"));
 }
 
 TEST_F(DerivedModels, SizesGiveTheModelClass) {
