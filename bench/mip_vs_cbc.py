@@ -14,8 +14,8 @@ primal heuristics, then the instances each program solved and the geometric mean
 ours / Cbc's over the instances both solved. With --before, a second build of zk_mipsolve runs
 beside ours and its columns come first (without sizes when that build does not print them).
 
-Our solve runs with its MIP presolve and the rounding of relaxations, without cuts and the other
-primal heuristics, which come later; Cbc uses all of its own. The ratio is that of whole runs, so for the smallest files it is mostly
+Our solve runs with its MIP presolve but without cuts and primal heuristics (the rounding of
+relaxations is built but switched off by default), which come later; Cbc uses all of its own. The ratio is that of whole runs, so for the smallest files it is mostly
 start-up.
 
 Run: bench/mip_vs_cbc.py build/bench/zk_mipsolve [--time-limit SECONDS] [--data FOLDER]
