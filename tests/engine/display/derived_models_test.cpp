@@ -181,6 +181,68 @@ TEST_F(DerivedModels, VectorFormOnlyForLinearAndIntegerModels) {
   EXPECT_TRUE(messages().empty());
 }
 
+// The whole text for a small integer model: a binary (type code 1, bounds 0 and 1), a general
+// integer with an infinite upper bound, a row of each of two types.
+TEST_F(DerivedModels, VectorFormOfASmallIntegerModel) {
+  enter({"[C0] MAX = 5 * X + 4 * Y;", "[C1] 6 * X + 4 * Y <= 24;", "[C2] X + 2 * Y = 1;",
+         "@BIN( X); @GIN( Y);"});
+  ASSERT_TRUE(generate());
+  host.screen.clear();
+  EXPECT_EQ(VECMODEL(engine.work, tpo), -1);
+  const Lines expected = {"",
+                          " MODEL:",
+                          "",
+                          "  SETS:",
+                          "     COL: OBJ, SLB, SUB, TYPEC, X;",
+                          "     ROW: RHS, TYPER;",
+                          "     NONZ( ROW, COL): COEF;",
+                          "  ENDSETS",
+                          "",
+                          "  DATA:",
+                          "     COL, OBJ, SLB, SUB, TYPEC =",
+                          "        X, 5, 0, 1, 1",
+                          "        Y, 4, 0, 1e+30, 2",
+                          "     ;",
+                          "",
+                          "     ROW, RHS, TYPER =",
+                          "        C1, 24, 1",
+                          "        C2, 1, 0",
+                          "     ;",
+                          "",
+                          "     NONZ, COEF =",
+                          "        C1, X, 6",
+                          "        C2, X, 1",
+                          "        C1, Y, 4",
+                          "        C2, Y, 2",
+                          "     ;",
+                          "  ENDDATA",
+                          "",
+                          "  MAX = @SUM( COL( J): OBJ( J) * X( J));",
+                          "",
+                          "  @FOR( ROW( I) | TYPER( I) #GT# 0:",
+                          "     @SUM( NONZ( I, J): COEF( I, J) * X( J)) <= RHS( I)",
+                          "  );",
+                          "",
+                          "  @FOR( ROW( I) | TYPER( I) #EQ# 0:",
+                          "     @SUM( NONZ( I, J): COEF( I, J) * X( J)) = RHS( I)",
+                          "  );",
+                          "",
+                          "  @FOR( ROW( I) | TYPER( I) #LT# 0:",
+                          "     @SUM( NONZ( I, J): COEF( I, J) * X( J)) >= RHS( I)",
+                          "  );",
+                          "",
+                          "  @FOR( COL( J) | TYPEC( J) #LT# 3:",
+                          "     @GIN( X( J))",
+                          "  );",
+                          "",
+                          "  @FOR( COL( J):",
+                          "     @BND( SLB( J), X( J), SUB( J))",
+                          "  );",
+                          "",
+                          " END"};
+  EXPECT_EQ(host.screen, expected);
+}
+
 // A model without constraints gets the generator's placeholder row; every section is written.
 TEST_F(DerivedModels, VectorFormOfAModelWithoutConstraints) {
   enter({"MAX = 2 * X + Y;", "@BND( 0, X, 4); @BND( 1, Y, 2);"});
