@@ -108,8 +108,10 @@ struct BarrierOnNetlib : PublicLpFixture, ::testing::WithParamInterface<NetlibLp
       EXPECT_LE(std::fabs(model->lp_solution->pobj - lp.optimum), 1e-6 * std::fabs(lp.optimum));
       EXPECT_EQ(log.find("reoptimization"), std::string::npos) << log;
       const bool crossed_over = log.find("Crossover from the interior point") != std::string::npos;
-      if (interior_only == 1 && status == kSolStatusBasicOptimal) EXPECT_TRUE(crossed_over) << log;
-      if (interior_only == 0) EXPECT_FALSE(crossed_over) << log;
+      // With crossover asked for, the barrier run crosses over itself; without it, a basic answer
+      // comes only from the clean-up's crossover.
+      const bool cleaned_up = interior_only == 1 && status == kSolStatusBasicOptimal;
+      EXPECT_EQ(crossed_over, cleaned_up) << log;
     }
   }
 };
