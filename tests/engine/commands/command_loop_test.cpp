@@ -312,10 +312,13 @@ TEST_F(CommandLoopTest, EditAndTheRowSyntaxLinesOutsideARowSyntaxModelAreRefused
   EXPECT_TRUE(screenHas("  Command not supported on this platform."));
 }
 
+// The vector form has no place for a nonlinear model: the builder fails quietly.
 TEST_F(CommandLoopTest, VectorThatFailsIsDisregarded) {
-  enterModel();
+  CREATEZUNKA(tpo);
+  run({"MODEL:", "MIN = @EXP( X);", "X >= 1;", "END"});
+  host.calls.clear();
   run({"VECTOR"});
-  EXPECT_EQ(messages(), (std::vector<int32_t>{kNotYetAvailableMessage, 61}));
+  EXPECT_EQ(messages(), (std::vector<int32_t>{61}));
 }
 
 TEST_F(CommandLoopTest, ClearMemoryForgetsEveryBlockAndKeepsTheWorkMemory) {
