@@ -1,0 +1,680 @@
+// The row aggregation worker (see row_aggregation.h).
+#include "mip/row_aggregation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "core/sparse_matrix.h"
+#include "mip/bnb_context.h"
+#include "mip/separation_workspace.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "presolve/bb_records.h"
+
+namespace {
+
+constexpr double kAggregationBig = 1e8;
+constexpr int kRowUsedByAggregation = 2;
+constexpr int kColImpliedInteger = 0x8;
+constexpr int kMaxRatings = 100;
+constexpr int kRatedRowLength = 100;
+constexpr int kLongColumn = 100;
+
+const double *relaxation_slacks(const MipBnbContext *ctx) {
+  const LpSolution *sol = ctx->model ? ctx->model->lp_solution : nullptr;
+  return sol ? sol->slacks : nullptr;
+}
+
+int row_class_of(const MipBnbContext *ctx, int r) {
+  const auto &c = ctx->lpdata.row_class;
+  return r < static_cast<int>(c.size()) ? static_cast<unsigned char>(c[r]) : 0;
+}
+
+int row_flags_of(const MipBnbContext *ctx, int r) {
+  const auto &f = ctx->lpdata.row_flags;
+  return r < static_cast<int>(f.size()) ? f[r] : 0;
+}
+
+bool is_integer_like(const MipBnbContext *ctx, int j) {
+  if (bnb_int_index(ctx, j) >= 0) return true;
+  const auto &f = ctx->lpdata.col_flags;
+  return j < static_cast<int>(f.size()) && (f[j] & kColImpliedInteger);
+}
+
+bool has_variable_bound(const SeparationWorkspace *ws, int j) {
+  return ws->vlb_link[j] != 0 || ws->vub_link[j] != 0;
+}
+
+// A bound of column j on the side a signed coefficient needs (lower when positive).
+bool usable_bound(const SeparationWorkspace *ws, int j, double signed_coef) {
+  if (signed_coef > 0) return ws->vlb_link[j] != 0 || ws->lower[j] > -kActivityInfinity;
+  return ws->vub_link[j] != 0 || ws->upper[j] < kActivityInfinity;
+}
+
+bool finite_side(const SeparationWorkspace *ws, int j, double signed_coef) {
+  return signed_coef > 0 ? ws->lower[j] > -kActivityInfinity : ws->upper[j] < kActivityInfinity;
+}
+
+double side_distance(const SeparationWorkspace *ws, const double *x, int j, double signed_coef) {
+  return signed_coef > 0 ? x[j] - ws->lower[j] : ws->upper[j] - x[j];
+}
+
+struct Tolerances {
+  double eps, itol, zero;
+};
+
+Tolerances tolerances_of(const MipBnbContext *ctx) {
+  return {std::max(ctx->cuts.bound_round_tol, 1e-5),
+          std::max(1e-6, std::min(ctx->settings.inttol, 1e-4)), ctx->settings.zero_tol};
+}
+
+// List entries: j may stay, ~j must be eliminated; kNotListed neither.
+constexpr int kNotListed = kAggregationAbsent;
+
+int column_length(const MipBnbContext *ctx, int j) {
+  const SparseMatrix *cm = ctx->lpdata.col_matrix;
+  return cm && j < cm->num_vectors ? cm->start[j + 1] - cm->start[j] : 0;
+}
+
+}  // namespace
+
+double divbandb_row_violation(const MipBnbContext *ctx, int row, const double *slacks) {
+  if (!slacks || row < 0 || row >= static_cast<int>(ctx->lpdata.row_sense.size())) return 0;
+  const double s = slacks[row];
+  switch (ctx->lpdata.row_sense[row]) {
+    case kSenseEqual:
+      return std::fabs(s);
+    case kSenseLess:
+      return -std::min(s, 0.0);
+    case kSenseGreater:
+      return std::max(s, 0.0);
+    default:
+      return 0;
+  }
+}
+
+int divbandb_pick_aggregation_column(const MipBnbContext *ctx, const SeparationWorkspace *ws,
+                                     const double *x, int *list, const AggregationState &st) {
+  int best = -1;
+  bool best_eliminate = false;
+  double best_rate = -1;
+  int best_len = -1;
+  for (int p = st.from; p < st.to; ++p) {
+    const bool eliminate = list[p] < 0;
+    const int j = eliminate ? ~list[p] : list[p];
+    const double a = st.sign * st.row->coefs[st.posmap[j]];
+    double rate = ws->col_values[j] * std::fabs(a);
+    if (eliminate && st.mode <= 3) {
+      if (a > 0 && ws->vlb_link[j] == 0)
+        rate = x[j] - ws->lower[j];
+      else if (a < 0 && ws->vub_link[j] == 0)
+        rate = ws->upper[j] - x[j];
+      else
+        rate = ws->col_values[j];
+    }
+    if (best >= 0 && st.mode <= 3 && best_eliminate != eliminate) {
+      if (!eliminate) continue;
+    } else if (best >= 0) {
+      const bool ties_by_length = eliminate ? st.mode <= 3 || st.mode >= 5 : st.mode >= 5;
+      const int len = column_length(ctx, j);
+      if (rate < best_rate || (rate == best_rate && (!ties_by_length || len <= best_len))) continue;
+    }
+    best = p;
+    best_eliminate = eliminate;
+    best_rate = rate;
+    best_len = column_length(ctx, j);
+  }
+  if (best < 0) return -1;
+  std::swap(list[best], list[st.from]);
+  return st.from;
+}
+
+namespace {
+
+int list_entry_of(const AggregationState &st, int j) {
+  for (int p = 0; p < st.to; ++p)
+    if (st.list[p] == j || st.list[p] == ~j) return st.list[p];
+  return kNotListed;
+}
+
+// Whether a continuous column with the coefficient g, not yet in the row or changing sign, can
+// stay in the row.
+bool stays_usable(const SeparationWorkspace *ws, int j, double g, double eps) {
+  if (!has_variable_bound(ws, j)) return finite_side(ws, j, g);
+  return ws->col_values[j] > eps && usable_bound(ws, j, g);
+}
+
+}  // namespace
+
+int divbandb_rate_aggregation_row(const MipBnbContext *ctx, const SeparationWorkspace *ws,
+                                  const AggregationState &st, double mu, int count, const int *cols,
+                                  const double *coefs, int partner, int col,
+                                  AggregationRating *out) {
+  const Tolerances tol = tolerances_of(ctx);
+  *out = AggregationRating{};
+  for (int k = 0; k < count; ++k) {
+    const int j = cols[k];
+    if (j == col || ws->lower[j] == ws->upper[j]) continue;
+    const int pos = st.posmap[j];
+    if (pos < 0 && pos != kAggregationAbsent) return 0;
+    const bool present = pos >= 0;
+    const double old = present ? st.row->coefs[pos] : 0;
+    const double g = old - mu * coefs[k];
+    if (std::fabs(g) > kAggregationBig) return 0;
+    if (!present) ++out->fresh;
+    const bool integer = is_integer_like(ctx, j);
+    if (std::fabs(g) < tol.zero) {
+      if (present && !integer) {
+        --out->n;
+        if (list_entry_of(st, j) < 0 && list_entry_of(st, j) != kNotListed) --out->r;
+      }
+      continue;
+    }
+    if (integer) {
+      ++out->ints;
+      if (ws->col_values[j] > tol.itol) ++out->frac, out->s += ws->col_values[j];
+      continue;
+    }
+    if (st.mode > 1) out->s += ws->col_values[j];
+    const bool sign_change = present && (old > 0) != (g > 0);
+    if (present && !sign_change) continue;
+    const bool usable = stays_usable(ws, j, st.sign * g, tol.eps);
+    const int entry = present ? list_entry_of(st, j) : kNotListed;
+    if (!present) {
+      ++out->n;
+      if (usable)
+        out->s += ws->col_values[j];
+      else
+        ++out->r;
+    } else if (usable) {
+      if (entry < 0 && entry != kNotListed) --out->r;
+    } else if (entry >= 0) {
+      ++out->r;
+    }
+  }
+  if (partner < static_cast<int>(ctx->lpdata.row_sense.size()) &&
+      ctx->lpdata.row_sense[partner] == kSenseEqual)
+    out->s *= 2;
+  return 1;
+}
+
+namespace {
+
+// The worker's state over one call.
+struct Aggregator {
+  const RowAggregationCall &call;
+  AggregatedRow *row;
+  MipBnbContext *ctx;
+  SeparationWorkspace *ws;
+  const double *x;
+  Tolerances tol;
+  int n, m;
+  double sign;
+  int slack_mode;
+  int *list, *posmap;
+  int processed = 0, listed = 0;
+  int steps = 0, paid_steps = 0, partners = 0, touched_total = 0, attempt = 0;
+  bool set_aside_met = false;
+
+  AggregationState state() const {
+    AggregationState st;
+    st.row = row;
+    st.posmap = posmap;
+    st.list = list;
+    st.from = processed;
+    st.to = listed;
+    st.sign = sign;
+    st.mode = call.mode;
+    return st;
+  }
+
+  int row_count() const { return *call.n_rows; }
+  void add_row(int r) {
+    call.rows[(*call.n_rows)++] = r;
+    ws->row_used[r] = kRowUsedByAggregation;
+  }
+  void clear_rows() const {
+    for (int t = 0; t < *call.n_rows; ++t) ws->row_used[call.rows[t]] = 0;
+  }
+  void restore_posmap() const {
+    for (int k = 0; k < row->nnz; ++k)
+      if (row->cols[k] < n) posmap[row->cols[k]] = kAggregationAbsent;
+  }
+  bool is_inequality(int r) const {
+    const int s = ctx->lpdata.row_sense[r];
+    return (s == kSenseLess || s == kSenseGreater) && !(row_flags_of(ctx, r) & kRowTight);
+  }
+  bool tight(int r) const {
+    const double *sl = relaxation_slacks(ctx);
+    return sl && std::fabs(sl[r]) < ctx->cuts.bound_round_tol;
+  }
+
+  void list_add(int entry) { list[listed++] = entry; }
+  void list_remove(int j) {
+    for (int p = 0; p < listed; ++p) {
+      if (list[p] != j && list[p] != ~j) continue;
+      if (p < processed) {
+        list[p] = list[processed - 1];
+        list[processed - 1] = list[listed - 1];
+        --processed;
+      } else {
+        list[p] = list[listed - 1];
+      }
+      --listed;
+      return;
+    }
+  }
+
+  // Step 3's classification of a start-row column; kNotListed when it stays out of the list.
+  int classify_start(int j, double coef) const {
+    if (ws->lower[j] == ws->upper[j]) return kNotListed;
+    const double a = sign * coef;
+    if (is_integer_like(ctx, j))
+      return call.mode >= 4 && ws->col_values[j] < ctx->settings.inttol ? j : kNotListed;
+    if (has_variable_bound(ws, j))
+      return (ws->col_values[j] <= tol.eps || call.mode >= 2) && usable_bound(ws, j, a) ? j : ~j;
+    if (!finite_side(ws, j, a)) return ~j;
+    const double d = side_distance(ws, x, j, a);
+    if (d >= tol.eps) return ~j;
+    return d < -tol.eps ? j : kNotListed;
+  }
+
+  // The classification of a column an aggregation step brought or changed; counted as touched
+  // unless a variable-bounded column at its bound stays out in mode 2 and above.
+  int classify_step(int j, double coef, int *touched) const {
+    const double a = sign * coef;
+    if (has_variable_bound(ws, j)) {
+      if (ws->col_values[j] <= tol.eps && call.mode >= 2) return kNotListed;
+      ++*touched;
+      if ((ws->col_values[j] <= tol.eps && call.mode < 2) || !usable_bound(ws, j, a)) return ~j;
+      return j;
+    }
+    ++*touched;
+    if (!finite_side(ws, j, a)) return ~j;
+    return side_distance(ws, x, j, a) < tol.eps ? j : ~j;
+  }
+
+  bool classify_start_row() {
+    for (int k = 0; k < row->nnz; ++k) {
+      const int j = row->cols[k];
+      if (j >= n) continue;
+      posmap[j] = k;
+      const int entry = classify_start(j, row->coefs[k]);
+      if (entry != kNotListed) list_add(entry);
+    }
+    return listed > 0;
+  }
+
+  struct Partner {
+    int row = -1;
+    double a = 0;
+    AggregationRating rating;
+    int length = 0;
+  };
+
+  // Whether the class of row r lets it be a partner for column j (second: the scan that takes
+  // the set-aside classes).
+  bool class_allows(int r, int j, double c, double a, bool second) {
+    const int cls = row_class_of(ctx, r);
+    const bool vub = ws->vub_link[j] != 0, vlb = ws->vlb_link[j] != 0;
+    const bool bound_side = (vub && c * a < 0) || (vlb && c * a > 0);
+    const int length = ctx->lpdata.row_matrix->start[r + 1] - ctx->lpdata.row_matrix->start[r];
+    if (cls == kRowNonlinearTerms) return false;
+    if (second)
+      return (cls == kRowBinarySwitch || cls == kRowBinarySwitchTight ||
+              cls == kRowBinarySwitchWeak || cls == kRowContinuous ||
+              cls == kRowContinuousUniform) &&
+             ((cls != kRowContinuous && cls != kRowContinuousUniform) || bound_side);
+    if (cls == kRowBinarySwitch || cls == kRowBinarySwitchTight) {
+      set_aside_met = true;
+      return false;
+    }
+    if (cls == kRowVariableBound && has_variable_bound(ws, j)) return false;
+    if ((cls == kRowContinuous || cls == kRowContinuousUniform) && !bound_side) return false;
+    if ((cls == kRowOneBinaryTight || cls == kRowBinarySwitchWeak ||
+         cls == kRowOneBinaryTight + 1 || cls == kRowOneBinaryMixed) &&
+        length >= 50)
+      return false;
+    if (is_integer_like(ctx, j)) {
+      if (cls == kRowOneBinaryTight || cls == kRowOneBinaryTight + 1 ||
+          cls == kRowBinarySwitchWeak || cls == kRowMixed || cls == kRowIntegerManyContinuous ||
+          cls == kRowVariableBound)
+        return false;
+      if (cls == kRowIntegerContinuous && ws->vub_coef[j] == 0) return false;
+    }
+    return true;
+  }
+
+  // Whether row r may be a partner at all, with its multiplier's sign.
+  bool qualifies(int r, double c, double a) const {
+    if (r == call.start || r >= m || ws->row_used[r] != 0) return false;
+    const int sense = ctx->lpdata.row_sense[r];
+    if (sense == kSenseFree) return false;
+    const SparseMatrix *rm = ctx->lpdata.row_matrix;
+    const int length = rm->start[r + 1] - rm->start[r];
+    if (length > call.agg_row_limit || !(std::fabs(a) > tol.eps) || std::fabs(a) > kAggregationBig)
+      return false;
+    if (std::fabs(ws->row_rhs[r]) >= kAggregationBig) return false;
+    if (!ctx->lpdata.has_nonlinear &&
+        divbandb_row_violation(ctx, r, relaxation_slacks(ctx)) >= 1e-6)
+      return false;
+    if (!is_inequality(r)) return row_count() < kAggregationMaxRows;
+    const double slack_bound = r < static_cast<int>(ctx->structure.row_slack_cap.size())
+                                   ? ctx->structure.row_slack_cap[r]
+                                   : kStoredInfinity;
+    const bool wrong_sign = (-sign * c) / (sense * a) <= 0;
+    if (wrong_sign)
+      return slack_mode && tight(r) && slack_bound < kActivityInfinity &&
+             row_count() < kAggregationMaxRows;
+    if (slack_mode) return row_count() < kAggregationMaxRows;
+    return tight(r) || call.mode >= 2;
+  }
+
+  // The choice rule between a rated row and the one held.
+  static bool beats(const AggregationRating &nw, const AggregationRating &held, double factor,
+                    bool bands) {
+    if (bands) {
+      if (nw.n < 10 && held.n > 10) return true;
+      if ((nw.n < 10) != (held.n < 10) || nw.n == 10 || held.n == 10) return false;
+    }
+    return (nw.n < held.n && nw.s < held.s) ||
+           (nw.n <= held.n && nw.r < held.r && nw.s <= held.s) ||
+           (nw.r <= held.r && nw.n < held.n + 4 && factor * nw.s < held.s);
+  }
+
+  Partner scan(int j, double c, bool second) {
+    Partner best;
+    const SparseMatrix *cm = ctx->lpdata.col_matrix;
+    const SparseMatrix *rm = ctx->lpdata.row_matrix;
+    if (!cm || !rm || j >= cm->num_vectors) return best;
+    int ratings = 0;
+    bool equations_only = false;
+    const AggregationState st = state();
+    for (int p = cm->start[j]; p < cm->start[j + 1] && ratings <= kMaxRatings; ++p) {
+      const int r = lmatrix_plain_index(cm->index[p]);
+      const double a = cm->value[p];
+      if (!qualifies(r, c, a) || !class_allows(r, j, c, a, second)) continue;
+      const int length = rm->start[r + 1] - rm->start[r];
+      if (length >= kRatedRowLength) continue;
+      const bool equation = !is_inequality(r);
+      if (equations_only && !equation) continue;
+      if (best.row >= 0 && (second || call.mode <= 2) && length > best.length) continue;
+      if (second && best.row >= 0 && length >= best.length) continue;
+      Partner cand{r, a, {}, length};
+      ++ratings;
+      if (!divbandb_rate_aggregation_row(ctx, ws, st, c / a, length, rm->index + rm->start[r],
+                                         rm->value + rm->start[r], r, j, &cand.rating) ||
+          cand.rating.ints < 1 || row->nnz + cand.rating.fresh > row->capacity)
+        continue;
+      if (call.mode >= 3 && equation && !equations_only) {
+        equations_only = true;
+        best = cand;
+        continue;
+      }
+      if (best.row < 0 || beats(cand.rating, best.rating, second ? 2 : 4, !second)) best = cand;
+    }
+    return best;
+  }
+
+  // Step e: adds -mu times the partner to the row; returns the columns touched.
+  int aggregate(int j, const Partner &pt) {
+    const double mu = row->coefs[posmap[j]] / pt.a;
+    add_row(pt.row);
+    if (slack_mode && is_inequality(pt.row)) call.lam[pt.row] = -mu;
+    row->rhs -= mu * ws->row_rhs[pt.row];
+    row->coefs[posmap[j]] = 0;
+    posmap[j] = ~posmap[j];
+    list_remove(j);
+    const SparseMatrix *rm = ctx->lpdata.row_matrix;
+    int touched = 0;
+    for (int p = rm->start[pt.row]; p < rm->start[pt.row + 1]; ++p) {
+      const int k = lmatrix_plain_index(rm->index[p]);
+      if (k == j || ws->lower[k] == ws->upper[k]) continue;
+      const double delta = -mu * rm->value[p];
+      const bool continuous = !is_integer_like(ctx, k);
+      if (posmap[k] >= 0) {
+        double &w = row->coefs[posmap[k]];
+        const double old = w;
+        w += delta;
+        if (continuous && ((old > 0) != (w > 0) || std::fabs(w) < tol.zero)) {
+          list_remove(k);
+          const int entry = classify_step(k, w, &touched);
+          if (entry != kNotListed && std::fabs(w) >= tol.zero) list_add(entry);
+        }
+        continue;
+      }
+      posmap[k] = row->nnz;
+      row->cols[row->nnz] = k;
+      row->coefs[row->nnz++] = delta;
+      if (!continuous) continue;
+      const int entry = classify_step(k, delta, &touched);
+      if (entry != kNotListed) list_add(entry);
+    }
+    ++partners;
+    if (length_of(pt.row) == 2) ++budget;
+    return touched;
+  }
+
+  int length_of(int r) const {
+    const SparseMatrix *rm = ctx->lpdata.row_matrix;
+    return rm->start[r + 1] - rm->start[r];
+  }
+
+  int budget = 0;
+  int start_nnz = 0;
+
+  AggregatedRowCall trials_call() const {
+    AggregatedRowCall t = call.trials;
+    t.slack_mode = slack_mode;
+    return t;
+  }
+
+  AggregationRows rows_view() const { return {call.rows, *call.n_rows, call.lam}; }
+
+  // Step g; true when the held cut ends the loop.
+  bool ask_for_cuts() {
+    for (int k = 0; k < row->nnz; ++k)
+      if (std::fabs(row->coefs[k]) <= tol.zero) row->coefs[k] = 0;
+    const AggregatedRowCall t = trials_call();
+    divbandb_try_aggregated_row_cuts(t, row, rows_view(), attempt, 1);
+    const CutCandidate &cut = *call.trials.cut;
+    if (cut.sense == 0) return false;
+    const double hi = std::max(call.trials.sep_tol, 0.25);
+    const double lo = std::max(call.trials.sep_tol, 0.1);
+    if (steps - paid_steps <= 5 && cut.score > hi) return true;
+    if (steps - paid_steps > 5 && cut.score > lo) return true;
+    return cut.score > lo && std::string_view(cut.tag).substr(0, 4) == "FLOW";
+  }
+
+  // Step f: whether to ask for cuts after a step.
+  enum class After { Ask, Skip, End };
+  After after_step(bool found, int touched) const {
+    if (touched == 0) return partners % 10 == 0 ? After::Ask : After::Skip;
+    if (attempt >= 2 && 2 * touched > std::max(5, start_nnz)) {
+      if (!found) return After::Skip;
+      if (touched > 3 && touched + touched_total > 50 && call.agg_limit < 6 &&
+          call.trials.cut->sense == 0)
+        return After::End;
+    }
+    return After::Ask;
+  }
+
+  bool stalled(int touched) const {
+    if (touched <= 0) return false;
+    return (steps > 2 && 10 * steps < touched_total + touched) ||
+           (steps > 5 && 5 * steps < touched_total + touched) || touched > 20;
+  }
+
+  void loop() {
+    bool ended_by_long_column = false;
+    while (steps < budget) {
+      int touched = 0;
+      bool found = false;
+      if (attempt > 0) {
+        if (call.start >= 0 && (ws->row_marks[call.start] & kRowMarkLongAggregation)) break;
+        const int p = divbandb_pick_aggregation_column(ctx, ws, x, list, state());
+        if (p < 0) break;
+        const bool eliminate = list[p] < 0;
+        const int j = eliminate ? ~list[p] : list[p];
+        if (column_length(ctx, j) >= kLongColumn) {
+          ended_by_long_column = true;
+          if (ctx->cuts.cut_node_depth > 0 || call.retry > 0) break;
+        }
+        ++processed;
+        const double c = row->coefs[posmap[j]];
+        if (std::fabs(c) > tol.eps && std::fabs(c) < kAggregationBig) {
+          Partner pt = scan(j, c, false);
+          const bool continuous = !is_integer_like(ctx, j);
+          if (pt.row < 0 && set_aside_met) {
+            *call.class_rows_seen = 1;
+            if (continuous && ((eliminate && call.mode > 0) || (!eliminate && call.mode >= 2)))
+              pt = scan(j, c, true);
+          }
+          if (pt.row >= 0) {
+            found = true;
+            const int before = budget;
+            touched = aggregate(j, pt);
+            paid_steps += budget - before;
+          }
+        }
+        if (!found) {
+          ++attempt;
+          if (processed >= listed) break;
+          continue;
+        }
+        const After next = after_step(found, touched);
+        if (next == After::End) break;
+        if (next == After::Ask && ask_for_cuts()) {
+          ++steps;
+          break;
+        }
+      } else if (ask_for_cuts()) {
+        ++steps;
+        break;
+      }
+      if (found && stalled(touched)) {
+        const int start_flags = call.start >= 0 ? row_flags_of(ctx, call.start) : 0;
+        const bool start_equation =
+            call.start >= 0 && ctx->lpdata.row_sense[call.start] == kSenseEqual;
+        if (slack_mode || start_equation || (start_flags & kRowTight)) break;
+        divbandb_substitute_valid_vbounds(trials_call(), row, sign, posmap, 0);
+        if (call.agg_limit < 50) break;
+      }
+      if (found) {
+        ++steps;
+        touched_total += touched;
+      }
+      ++attempt;
+      if (processed >= listed) break;
+    }
+    if (ended_by_long_column && processed >= listed && call.start >= 0)
+      ws->row_marks[call.start] |= kRowMarkLongAggregation;
+  }
+
+  // Appends the slack columns of the list's inequality rows; false when the row has no room for
+  // all of them (a row without them does not hold).
+  bool append_final_slacks() {
+    for (int t = 0; t < *call.n_rows; ++t) {
+      const int r = call.rows[t];
+      if (!is_inequality(r) || !(std::fabs(call.lam[r]) > tol.zero)) continue;
+      if (row->nnz >= row->capacity) return false;
+      row->cols[row->nnz] = n + r;
+      row->coefs[row->nnz++] = call.lam[r];
+    }
+    return true;
+  }
+
+  int finish() {
+    const CutCandidate &cut = *call.trials.cut;
+    const bool held = cut.sense != 0 && cut.score > call.trials.sep_tol;
+    if (*call.n_rows >= 1 && (slack_mode || held)) {
+      const int before = row->nnz;
+      if (slack_mode && !append_final_slacks()) {
+        restore_posmap_upto(before);
+        clear_rows();
+        return kAggregationFinalNone;
+      }
+      if (row->nnz > before || held) {
+        restore_posmap_upto(before);
+        const int rc = divbandb_aggregated_row_final_cut(trials_call(), *row, 1, 0);
+        clear_rows();
+        return rc == kFinalCutStored ? kAggregationCutStored : kAggregationFinalNone;
+      }
+    }
+    restore_posmap();
+    clear_rows();
+    if (steps == 0) return kAggregationNothing;
+    int kept = 0;
+    for (int k = 0; k < row->nnz; ++k) {
+      if (!(std::fabs(row->coefs[k]) > tol.zero)) continue;
+      row->cols[kept] = row->cols[k];
+      row->coefs[kept++] = row->coefs[k];
+    }
+    row->nnz = kept;
+    return kAggregationRowReturned;
+  }
+
+  void restore_posmap_upto(int count) const {
+    for (int k = 0; k < count; ++k)
+      if (row->cols[k] < n) posmap[row->cols[k]] = kAggregationAbsent;
+  }
+};
+
+}  // namespace
+
+int divbandb_aggregate_rows(const RowAggregationCall &call, AggregatedRow *row) {
+  MipBnbContext *ctx = call.trials.ctx;
+  SeparationWorkspace *ws = call.trials.ws;
+  const int n = ctx->lpdata.col_count, m = ctx->lpdata.row_count;
+  const int start = call.start;
+  if (start >= m || call.work_ints_size < 2 * n || !ctx->lpdata.col_matrix ||
+      !ctx->lpdata.row_matrix)
+    return kAggregationNothing;
+  if (start >= 0 && call.retry > 0 && (ws->row_marks[start] & kRowMarkLongAggregation))
+    return kAggregationNothing;
+  if (std::fabs(row->rhs) >= kAggregationBig) return kAggregationNothing;
+  const double *slacks = relaxation_slacks(ctx);
+  if (start >= 0 && !ctx->lpdata.has_nonlinear &&
+      divbandb_row_violation(ctx, start, slacks) > call.feas_tol)
+    return kAggregationNothing;
+  CutCandidate *cut = call.trials.cut;
+  cut->sense = 0, cut->score = 0, cut->nnz = 0;
+  *call.n_rows = 0;
+  if (call.agg_limit == 0) return kAggregationNothing;
+  *call.class_rows_seen = 0;
+  Aggregator ag{call,
+                row,
+                ctx,
+                ws,
+                call.trials.x,
+                tolerances_of(ctx),
+                n,
+                m,
+                row->direction < 0 ? -1.0 : 1.0,
+                call.trials.slack_mode && call.lam_cap > m,
+                call.work_ints,
+                call.work_ints + n};
+  if (start >= 0) {
+    const bool inequality = ag.is_inequality(start);
+    const bool tight = inequality && ag.tight(start);
+    if (ag.slack_mode) call.lam[start] = tight ? 1 : 0;
+    if (inequality && !tight) ag.slack_mode = 0;
+    // Read against its sense the row holds only with its slack in it.
+    const int sense = ctx->lpdata.row_sense[start];
+    if (inequality && !ag.slack_mode && sense != static_cast<int>(ag.sign))
+      return kAggregationNothing;
+    ag.add_row(start);
+  }
+  if (!ag.classify_start_row()) {
+    ag.restore_posmap();
+    ag.clear_rows();
+    *call.n_rows = 0;
+    return kAggregationNothing;
+  }
+  ag.start_nnz = row->nnz;
+  ag.budget = call.agg_limit < 0 ? 6 : call.agg_limit;
+  if (call.mode >= 2) ag.budget *= 2;
+  ag.loop();
+  return ag.finish();
+}

@@ -1,0 +1,91 @@
+// The row aggregation worker: from one row it adds multiples of partner rows, one continuous
+// column at a time, so that the continuous columns strictly inside their bounds at the point
+// leave the combined row, and asks for cuts on the combined row after each step. It ends in the
+// final cut of the combined row (which stores a cut) or hands the combined row back.
+#ifndef MIP_ROW_AGGREGATION_H
+#define MIP_ROW_AGGREGATION_H
+
+#include "mip/aggregated_row_cuts.h"
+
+struct MipBnbContext;
+struct SeparationWorkspace;
+
+// Bit of SeparationWorkspace::row_marks: aggregations from the row were cut short by a long
+// column; a retry does not start from it again.
+constexpr unsigned char kRowMarkLongAggregation = 0x2;
+
+// The largest row list of one aggregation (the start row and its partners).
+constexpr int kAggregationMaxRows = 1000;
+
+// Results of divbandb_aggregate_rows.
+constexpr int kAggregationCutStored = 2;
+constexpr int kAggregationRowReturned = 1;
+constexpr int kAggregationNothing = 0;
+constexpr int kAggregationFinalNone = -1;
+
+// The worker's settings and scratch beyond the trials' call record.
+struct RowAggregationCall {
+  AggregatedRowCall trials;  // slack_mode is the caller's wish; the worker may switch it off
+  int start = -1;            // model row the combined row starts from (< 0: none)
+  // Candidate list at [0, n) and the position map at [n, 2n): every column kAggregationAbsent
+  // on entry, and again on return.
+  int *work_ints = nullptr;
+  int work_ints_size = 0;
+  double *lam = nullptr;  // [m] multipliers of the list's inequality rows (slack mode)
+  int lam_cap = 0;
+  int *rows = nullptr;  // the row list, room for kAggregationMaxRows
+  int *n_rows = nullptr;
+  int *class_rows_seen = nullptr;
+  int mode = 0;
+  int agg_limit = -1;  // the step budget (< 0: 6), 0 none
+  int agg_row_limit = 0;
+  int retry = 0;
+  double feas_tol = 1e-6;
+};
+
+// Aggregates from the row `row` (its entries, read at call.start's model row in direction
+// row->direction: the model row as stored, or the caller's combination of rows). Returns
+// kAggregationCutStored when the final cut stored a cut, kAggregationFinalNone when it stored
+// none, kAggregationRowReturned with the combined row (its non-zero entries) in `row` when no
+// cut was taken, kAggregationNothing when nothing was done (the row then as it came). The row
+// list is in call.rows / n_rows on return; row_used of every row of the list is 0 again.
+int divbandb_aggregate_rows(const RowAggregationCall &call, AggregatedRow *row);
+
+// The row's violation at the raw slacks (rhs less activity): |s| for an equation, -min(s, 0)
+// for a less-or-equal row, max(s, 0) for a greater-or-equal row, 0 otherwise.
+double divbandb_row_violation(const MipBnbContext *ctx, int row, const double *slacks);
+
+// What a partner row would do to the combined row, by divbandb_rate_aggregation_row.
+struct AggregationRating {
+  int frac = 0;   // fractional integer columns
+  int ints = 0;   // integer columns
+  int n = 0;      // change of the continuous columns
+  int r = 0;      // change of the continuous columns that must be eliminated
+  double s = 0;   // distance sum
+  int fresh = 0;  // columns the partner would append
+};
+
+// The working row and its list as the column choice and the rating read them.
+struct AggregationState {
+  const AggregatedRow *row = nullptr;
+  const int *posmap = nullptr;  // [n] position, ~position when eliminated, kAggregationAbsent
+  const int *list = nullptr;    // entries j (may stay) or ~j (must be eliminated)
+  int from = 0, to = 0;         // the open part of the list
+  double sign = 1;
+  int mode = 0;
+};
+
+// Picks the next column from the open part of the list and swaps it to its front; returns its
+// list position, or -1 when none is left.
+int divbandb_pick_aggregation_column(const MipBnbContext *ctx, const SeparationWorkspace *ws,
+                                     const double *x, int *list, const AggregationState &st);
+
+// Rates the model row `partner` (entries count/cols/coefs) as partner eliminating column `col`
+// with multiplier mu; 1 when acceptable, 0 when it would bring back an eliminated column or make
+// a coefficient of 1e8 or more.
+int divbandb_rate_aggregation_row(const MipBnbContext *ctx, const SeparationWorkspace *ws,
+                                  const AggregationState &st, double mu, int count, const int *cols,
+                                  const double *coefs, int partner, int col,
+                                  AggregationRating *out);
+
+#endif

@@ -1,0 +1,331 @@
+// The row aggregation worker: the row violation by sense, a start row that lists nothing or is
+// violated, the step budget (agg_limit -1: 6 steps, 12 in mode 2, one more per two-entry
+// partner), a partner that would bring back an eliminated column, the equation partner's
+// doubled distance sum, a combined row whose integer rounding is stored, the start row read
+// against its sense, and a fuzz in which every cut stored and every combined row returned holds
+// at every feasible point (the enumeration oracle).
+#include "mip/row_aggregation.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/mip/aggregation_fixture.h"
+
+namespace {
+
+// The worker's scratch beside an aggregation fixture, the row in buffers with room.
+struct Worker {
+  AggregationFixture &f;
+  std::vector<int> work_ints, rows = std::vector<int>(kAggregationMaxRows, 0), cols;
+  std::vector<double> lam, coefs;
+  int n_rows = 0, class_rows_seen = 0;
+  AggregatedRow row;
+  RowAggregationCall call;
+
+  explicit Worker(AggregationFixture &fx) : f(fx) {
+    const int n = f.mip.cols(), m = f.mip.rows();
+    work_ints.assign(2 * n, kAggregationAbsent);
+    lam.assign(m, 0);
+    call.trials = f.call;
+    call.work_ints = work_ints.data();
+    call.work_ints_size = 2 * n;
+    call.lam = lam.data();
+    call.lam_cap = m;
+    call.rows = rows.data();
+    call.n_rows = &n_rows;
+    call.class_rows_seen = &class_rows_seen;
+    call.agg_row_limit = 100;
+  }
+  // Starts from model row r read in direction d.
+  int run(int r, int d = 1, int room = 60) {
+    cols.assign(room, 0);
+    coefs.assign(room, 0);
+    int k = 0;
+    for (int j = 0; j < f.mip.cols(); ++j)
+      if (f.lp.a[r][j] != 0) cols[k] = j, coefs[k++] = f.lp.a[r][j];
+    row.nnz = k;
+    row.capacity = room;
+    row.cols = cols.data();
+    row.coefs = coefs.data();
+    row.rhs = f.lp.rhs[r];
+    row.direction = d;
+    call.start = r;
+    const int rc = divbandb_aggregate_rows(call, &row);
+    for (int j = 0; j < f.mip.cols(); ++j)
+      EXPECT_EQ(work_ints[f.mip.cols() + j], kAggregationAbsent);
+    for (int t = 0; t < f.mip.rows(); ++t) EXPECT_EQ(f.ws.row_used[t], 0);
+    return rc;
+  }
+  OracleCut returned_row() const {
+    OracleCut c;
+    for (int k = 0; k < row.nnz; ++k) c.cols.push_back(cols[k]), c.coefs.push_back(coefs[k]);
+    c.sense = row.direction < 0 ? 'G' : 'L';
+    c.rhs = row.rhs;
+    return c;
+  }
+};
+
+DenseLp empty_model(std::string var_types, std::vector<double> upper) {
+  DenseLp d;
+  d.costs.assign(var_types.size(), 0);
+  d.sense = 1;
+  d.lower.assign(var_types.size(), 0);
+  d.upper = std::move(upper);
+  d.var_types = std::move(var_types);
+  return d;
+}
+
+void add_row(DenseLp *d, std::vector<double> a, char type, double rhs) {
+  a.resize(d->var_types.size(), 0);
+  d->a.push_back(std::move(a));
+  d->types.push_back(type);
+  d->rhs.push_back(rhs);
+}
+
+TEST(RowAggregation, RowViolationBySense) {
+  AggregationFixture f;
+  DenseLp d = empty_model("C", {4});
+  add_row(&d, {1}, 'E', 1);
+  add_row(&d, {1}, 'L', 1);
+  add_row(&d, {1}, 'G', 1);
+  f.load(d);
+  const struct {
+    int row;
+    double s, want;
+  } cases[] = {{0, -0.5, 0.5}, {0, 0.5, 0.5}, {1, -0.5, 0.5}, {1, 0.5, 0},
+               {2, 0.5, 0.5},  {2, -0.5, 0},  {7, 1, 0}};
+  for (const auto &c : cases) {
+    std::vector<double> slacks(8, c.s);
+    EXPECT_EQ(divbandb_row_violation(&f.mip.ctx, c.row, slacks.data()), c.want) << c.row << c.s;
+  }
+}
+
+// z0 - x <= 0.5 with x = z1 + 0.3 + y (y continuous, at 0 in the point when present): the
+// combined row z0 - z1 - y <= 0.8.
+DenseLp rounding_pair(bool with_y) {
+  DenseLp d = empty_model(with_y ? "IICC" : "IIC", {3, 3, 2, 2});
+  d.upper.resize(d.var_types.size());
+  add_row(&d, {1, 0, -1}, 'L', 0.5);
+  add_row(&d, {0, -1, 1, -1}, 'E', 0.3);
+  return d;
+}
+
+TEST(RowAggregation, StartRowsThatGiveNothing) {
+  const struct {
+    const char *name;
+    std::vector<double> point;
+    int direction;
+  } cases[] = {
+      {"x at its bound lists nothing", {2.5, 1.7, 2}, 1},
+      {"violated start row", {1.9, 1, 1.3}, 1},
+      {"less-or-equal row read as at least, no slack mode", {1.8, 1, 1.3}, -1},
+  };
+  for (const auto &c : cases) {
+    AggregationFixture f;
+    f.load(rounding_pair(false));
+    f.at(c.point);
+    Worker w(f);
+    EXPECT_EQ(w.run(0, c.direction), kAggregationNothing) << c.name;
+    EXPECT_EQ(w.row.nnz, 2) << c.name;
+    EXPECT_EQ(f.pool_cuts(), 0) << c.name;
+  }
+}
+
+TEST(RowAggregation, CombinedRowReturnedOrItsCutStored) {
+  // Without y the step touches no continuous column and asks for no cut: the combined row
+  // z0 - z1 <= 0.8 goes back to the caller.
+  {
+    AggregationFixture f;
+    f.load(rounding_pair(false));
+    f.at({1.8, 1, 1.3});
+    Worker w(f);
+    EXPECT_EQ(w.run(0), kAggregationRowReturned);
+    EXPECT_EQ(w.n_rows, 2);
+    EXPECT_EQ(w.rows[1], 1);
+    ASSERT_EQ(w.row.nnz, 2);
+    EXPECT_EQ(std::vector<int>(w.cols.begin(), w.cols.begin() + 2), (std::vector<int>{0, 1}));
+    EXPECT_EQ(std::vector<double>(w.coefs.begin(), w.coefs.begin() + 2),
+              (std::vector<double>{1, -1}));
+    EXPECT_NEAR(w.row.rhs, 0.8, 1e-12);
+    EXPECT_TRUE(oracle_check_cut(f.lp, w.returned_row(), f.lp.lower, f.lp.upper).valid);
+    EXPECT_EQ(f.pool_cuts(), 0);
+  }
+  // With y it asks, and the rounding of the combined row is stored.
+  AggregationFixture f;
+  f.load(rounding_pair(true));
+  f.at({1.8, 1, 1.3, 0});
+  Worker w(f);
+  EXPECT_EQ(w.run(0), kAggregationCutStored);
+  EXPECT_EQ(f.pool_cuts(), 1);
+  EXPECT_EQ(f.pool_verdict(), "");
+}
+
+// z0 + x1 <= 3 and `length` partners that each eliminate x_i: with `two_entry` x_i - z_i = 0,
+// else x_i - x_{i+1} - z_i = 0 (a chain). Every column sits inside its bounds.
+DenseLp partner_chain(int length, bool two_entry) {
+  const int n = 1 + 2 * length + 1;
+  std::string types(n, 'C');
+  std::vector<double> upper(n, 5);
+  types[0] = 'I';
+  DenseLp d = empty_model(types, upper);
+  // Columns: z0 = 0, x_i = 1 + 2(i - 1), z_i = 2 + 2(i - 1).
+  std::vector<double> start(n, 0);
+  start[0] = 1;
+  for (int i = 0; i < length; ++i) {
+    const int xi = 1 + 2 * i, zi = 2 + 2 * i;
+    d.var_types[zi] = 'I';
+    if (two_entry) start[xi] = 1;
+    if (!two_entry && i == 0) start[xi] = 1;
+    std::vector<double> a(n, 0);
+    a[xi] = 1, a[zi] = -1;
+    if (!two_entry) a[xi + 2] = -1;
+    add_row(&d, a, 'E', 0);
+  }
+  d.a.insert(d.a.begin(), start);
+  d.types.insert(d.types.begin(), 1, 'L');
+  d.rhs.insert(d.rhs.begin(), two_entry ? 100 : 3);
+  return d;
+}
+
+std::vector<double> chain_point(const DenseLp &d, bool two_entry) {
+  const int n = static_cast<int>(d.var_types.size());
+  std::vector<double> x(n, 0);
+  // x_i = 2.5 everywhere and z_i = 0 on the chain (x_i - x_{i+1} - z_i = 0); x_i = z_i = 2 for
+  // two-entry partners.
+  for (int j = 1; j < n; ++j) x[j] = 2.5;
+  for (int j = 2; j < n; j += 2) x[j] = two_entry ? 2.5 : 0;
+  x[0] = two_entry ? 0 : 0.5;
+  if (!two_entry) x[n - 1] = 2.5;
+  return x;
+}
+
+TEST(RowAggregation, StepBudget) {
+  const struct {
+    int length;
+    bool two_entry;
+    int agg_limit, mode;
+    int want_partners;
+  } cases[] = {
+      {20, false, -1, 0, 6}, {20, false, -1, 2, 12}, {20, false, 3, 0, 3},
+      {7, true, 3, 0, 7},    {7, true, -1, 0, 7},
+  };
+  for (const auto &c : cases) {
+    AggregationFixture f;
+    const DenseLp d = partner_chain(c.length, c.two_entry);
+    f.load(d);
+    f.at(chain_point(d, c.two_entry));
+    f.call.cut_bits = 0;
+    Worker w(f);
+    w.call.agg_limit = c.agg_limit;
+    w.call.mode = c.mode;
+    EXPECT_EQ(w.run(0), kAggregationRowReturned) << c.length << " " << c.agg_limit << " " << c.mode;
+    EXPECT_EQ(w.n_rows - 1, c.want_partners) << c.length << " " << c.agg_limit << " " << c.mode;
+    EXPECT_TRUE(oracle_check_cut(f.lp, w.returned_row(), f.lp.lower, f.lp.upper).valid);
+  }
+}
+
+TEST(RowAggregation, EliminatedColumnNeverBroughtBack) {
+  // z0 + x1 <= 3; x1 - x2 - z1 = 0 eliminates x1; the only row of x2 brings x1 back.
+  AggregationFixture f;
+  DenseLp d = empty_model("ICCII", {5, 5, 5, 5, 5});
+  add_row(&d, {1, 1, 0, 0, 0}, 'L', 3);
+  add_row(&d, {0, 1, -1, -1, 0}, 'E', 0);
+  add_row(&d, {0, 1, 1, 0, -1}, 'E', 0);
+  f.load(d);
+  f.at({0.5, 2.5, 2.5, 0, 5});
+  f.call.cut_bits = 0;
+  Worker w(f);
+  EXPECT_EQ(w.run(0), kAggregationRowReturned);
+  EXPECT_EQ(w.n_rows, 2);
+  EXPECT_EQ(w.rows[1], 1);
+  EXPECT_TRUE(oracle_check_cut(f.lp, w.returned_row(), f.lp.lower, f.lp.upper).valid);
+  // Rated directly, the row that holds an eliminated column is refused.
+  const int n = f.mip.cols();
+  std::vector<int> posmap(n, kAggregationAbsent);
+  posmap[1] = ~1, posmap[2] = 2;
+  std::vector<int> cols = {0, 1, 2};
+  std::vector<double> coefs = {1, 0, 1};
+  AggregatedRow row;
+  row.nnz = 3, row.cols = cols.data(), row.coefs = coefs.data();
+  AggregationState st;
+  st.row = &row, st.posmap = posmap.data();
+  const int pcols[] = {1, 2, 4};
+  const double pcoefs[] = {1, 1, -1};
+  AggregationRating rating;
+  EXPECT_EQ(
+      divbandb_rate_aggregation_row(&f.mip.ctx, &f.ws, st, 1, 3, pcols, pcoefs, 2, 2, &rating), 0);
+}
+
+TEST(RowAggregation, EquationPartnerDoublesTheDistanceSum) {
+  AggregationFixture f;
+  DenseLp d = empty_model("CIC", {5, 5, 5});
+  add_row(&d, {1, -1, 0}, 'E', 0);
+  add_row(&d, {1, -1, 0}, 'L', 0);
+  f.load(d);
+  f.ws.col_values[1] = 0.5;
+  std::vector<int> posmap(3, kAggregationAbsent), cols = {0};
+  posmap[0] = 0;
+  std::vector<double> coefs = {1};
+  AggregatedRow row;
+  row.nnz = 1, row.cols = cols.data(), row.coefs = coefs.data();
+  AggregationState st;
+  st.row = &row, st.posmap = posmap.data();
+  const int pcols[] = {0, 1};
+  const double pcoefs[] = {1, -1};
+  AggregationRating eq, le;
+  ASSERT_EQ(divbandb_rate_aggregation_row(&f.mip.ctx, &f.ws, st, 1, 2, pcols, pcoefs, 0, 0, &eq),
+            1);
+  ASSERT_EQ(divbandb_rate_aggregation_row(&f.mip.ctx, &f.ws, st, 1, 2, pcols, pcoefs, 1, 0, &le),
+            1);
+  EXPECT_EQ(eq.ints, 1);
+  EXPECT_EQ(eq.frac, 1);
+  EXPECT_EQ(le.s, 0.5);
+  EXPECT_EQ(eq.s, 1.0);
+}
+
+// Random models tight at a random point: every cut the worker stores and every combined row it
+// returns holds at every feasible point.
+TEST(RowAggregation, EveryCutAndRowHoldsAtEveryFeasiblePoint) {
+  std::mt19937 gen(11);
+  std::uniform_int_distribution<int> coef(-3, 3);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int stored = 0, returned = 0;
+  for (int trial = 0; trial < 120; ++trial) {
+    DenseLp d = empty_model("IICCC", {3, 3, 4, 4, 4});
+    std::vector<double> x = {3 * unit(gen), 3 * unit(gen), 4 * unit(gen), 4 * unit(gen),
+                             4 * unit(gen)};
+    for (int i = 0; i < 4; ++i) {
+      std::vector<double> a(5);
+      double act = 0;
+      for (int j = 0; j < 5; ++j) a[j] = coef(gen), act += a[j] * x[j];
+      const int t = static_cast<int>(gen() % 3);
+      const char type = "LGE"[t];
+      const double slack = t == 2 || gen() % 2 ? 0 : unit(gen);
+      add_row(&d, a, type, type == 'G' ? act - slack : act + slack);
+    }
+    AggregationFixture f;
+    f.load(d);
+    f.at(x);
+    for (int j = 0; j < 2; ++j) f.ws.col_values[j] = std::fabs(x[j] - std::round(x[j]));
+    Worker w(f);
+    w.call.mode = static_cast<int>(trial % 3) * 2;
+    w.call.trials.slack_mode = trial % 2;
+    w.call.lam_cap = trial % 2 ? f.mip.rows() + 1 : 0;
+    const int r = static_cast<int>(gen() % 4);
+    const int dir = gen() % 2 ? -1 : 1;
+    const int rc = w.run(r, dir);
+    ASSERT_EQ(f.pool_verdict(), "") << "trial " << trial;
+    stored += rc == kAggregationCutStored;
+    if (rc != kAggregationRowReturned) continue;
+    ++returned;
+    EXPECT_TRUE(oracle_check_cut(f.lp, w.returned_row(), f.lp.lower, f.lp.upper).valid)
+        << "trial " << trial;
+  }
+  EXPECT_GT(stored, 0);
+  EXPECT_GT(returned, 0);
+}
+
+}  // namespace
