@@ -20,6 +20,8 @@ constexpr int kColImpliedInteger = 0x8;
 constexpr int kMaxRatings = 100;
 constexpr int kRatedRowLength = 100;
 constexpr int kLongColumn = 100;
+// A row class code the classification does not give yet; the partner rules already know it.
+constexpr int kRowClassReserved21 = 21;
 
 const double *relaxation_slacks(const MipBnbContext *ctx) {
   const LpSolution *sol = ctx->model ? ctx->model->lp_solution : nullptr;
@@ -332,14 +334,13 @@ struct Aggregator {
     }
     if (cls == kRowVariableBound && has_variable_bound(ws, j)) return false;
     if ((cls == kRowContinuous || cls == kRowContinuousUniform) && !bound_side) return false;
-    if ((cls == kRowOneBinaryTight || cls == kRowBinarySwitchWeak ||
-         cls == kRowOneBinaryTight + 1 || cls == kRowOneBinaryMixed) &&
+    if ((cls == kRowOneBinaryTight || cls == kRowBinarySwitchWeak || cls == kRowClassReserved21 ||
+         cls == kRowOneBinaryMixed) &&
         length >= 50)
       return false;
     if (is_integer_like(ctx, j)) {
-      if (cls == kRowOneBinaryTight || cls == kRowOneBinaryTight + 1 ||
-          cls == kRowBinarySwitchWeak || cls == kRowMixed || cls == kRowIntegerManyContinuous ||
-          cls == kRowVariableBound)
+      if (cls == kRowOneBinaryTight || cls == kRowClassReserved21 || cls == kRowBinarySwitchWeak ||
+          cls == kRowMixed || cls == kRowIntegerManyContinuous || cls == kRowVariableBound)
         return false;
       if (cls == kRowIntegerContinuous && ws->vub_coef[j] == 0) return false;
     }
