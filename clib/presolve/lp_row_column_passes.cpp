@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "presolve/lp_nonlinear_rows.h"
 #include "presolve/lp_pass_support.h"
 #include "presolve/lp_passes.h"
 #include "presolve/presolve_matrix.h"
@@ -220,7 +221,12 @@ int row_pass(LpPresolveContext *ctx, PresolveCounters *counters, int first_round
   bool rows = false, columns = false;
   std::vector<int32_t> candidates;
   for (int i = 0; i < lp.row_count; ++i) {
-    if (row_dead(ctx, i) || row_excluded(ctx, i)) continue;
+    if (row_dead(ctx, i)) continue;
+    if (genpre_linearise_row(ctx, i)) {
+      recompute_row(ctx, i);
+      rows = true;
+    }
+    if (row_excluded(ctx, i)) continue;
     const RowDecision d = settle_row(ctx, i);
     if (d == RowDecision::kInfeasible) return kPassInfeasible;
     if (d == RowDecision::kDelete) {

@@ -204,3 +204,47 @@ TEST_F(ReducedEvaluation, SecondDerivativesTakeTheDirectionInTheOriginalColumns)
 }
 
 }  // namespace
+
+namespace {
+
+// x0 fixed at 3 is the only nonlinear column of row 0: x0^2 + x1 + 2 x2 <= 20, x1, x2 in
+// [0, 10], minimise -x1 - x2.
+int row_of_fixed_column(SolverModel *, void *, int base, int row, int mode, const double *x, int,
+                        const int *, int, double *value, double *, int *failed) {
+  if (row - base != 0) ++*failed;
+  if (mode & 1) *value = x[0] * x[0] + x[1] + 2 * x[2];
+  return 0;
+}
+
+struct LinearisedRow : ModelFixture {
+  void TearDown() override {
+    mippresl_free_stack(&stack);
+    if (reduced) ZKdeleteModel(&reduced);
+    ModelFixture::TearDown();
+  }
+  PresolveStack stack{};
+  SolverModel *reduced = nullptr;
+};
+
+TEST_F(LinearisedRow, ARowWhoseNonlinearColumnsAreGoneTakesTheirFunctionIntoItsRightHandSide) {
+  const double costs[3] = {0, -1, -1}, rhs[1] = {20};
+  const double lower[3] = {3, 0, 0}, upper[3] = {3, 10, 10};
+  const int begins[4] = {0, 1, 2, 3}, rows[3] = {0, 0, 0};
+  const double values[3] = {1, 1, 2};
+  ASSERT_EQ(ZKloadLPData(model, 1, 3, 1, 0.0, costs, rhs, "L", 3, begins, nullptr, values, rows,
+                         lower, upper),
+            0);
+  const int nl_begins[3] = {0, 1, 1}, nl_counts[3] = {1, 0, 0}, nl_rows[1] = {0};
+  ASSERT_EQ(ZKloadNLPData(model, nl_begins, nl_counts, nullptr, nl_rows, 0, nullptr, nullptr), 0);
+  ASSERT_EQ(ZKsetFDECallback(model, row_of_fixed_column, nullptr), 0);
+  int status = -9;
+  ASSERT_EQ(genpre_presolve(model, &reduced, &stack, 126, 1000, 0, -1, &status, 2, 0, 0), 0);
+  ASSERT_EQ(status, kPresolveReduced);
+  ASSERT_EQ(reduced->num_rows, 1);
+  ASSERT_EQ(reduced->num_cols, 2);
+  // x0^2 = 9 leaves the right-hand side; the row is linear in x1 and x2 now.
+  EXPECT_DOUBLE_EQ(reduced->rhs[0], 11);
+  EXPECT_EQ(reduced->nlp_nz, 0);
+}
+
+}  // namespace
