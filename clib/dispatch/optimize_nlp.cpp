@@ -1,7 +1,7 @@
 // The nonlinear route of the optimization dispatch: the choice between the local solver and the
 // multistart solver by ZK_IPARAM_NLP_SOLVER, ZK_IPARAM_NLP_CONOPT_VER and
-// ZK_IPARAM_NLP_MAXLOCALSEARCH, the first as the request carries it; a quadratic model goes
-// through the LP presolve first when ZK_IPARAM_LP_PRELEVEL is above 0.
+// ZK_IPARAM_NLP_MAXLOCALSEARCH, the first as the request carries it; a quadratic or nonlinear
+// model goes through the LP presolve first when ZK_IPARAM_LP_PRELEVEL is above 0.
 #include "core/error_path.h"
 #include "core/param_blocks.h"
 #include "dispatch/local_nlp.h"
@@ -12,8 +12,10 @@
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "nlp/nlp_params.h"
+#include "presolve/lp_nonlinear_solution.h"
 #include "presolve/lp_postsolve.h"
 #include "presolve/lp_presolve.h"
+#include "presolve/lp_reduced_eval.h"
 #include "presolve/presolve_stack.h"
 #include "zunka.h"
 
@@ -72,11 +74,15 @@ int solve_whole(SolverModel *model, const SolveRequest &request) {
   return ZKERR_UNKNOWN_SOLVER;
 }
 
-// The presolve carries quadratic terms; cones and nonlinear rows or objectives it leaves whole,
-// so such models are solved as they stand.
+// The presolve carries quadratic terms, and nonlinear rows and objectives that the caller's
+// evaluation routine computes. Models with cones or instruction lists are solved as they stand:
+// the local solver reads the lists themselves (their linear parts, their second derivatives and
+// their start), which a reduced model evaluated through the original's routine lacks.
 bool presolvable(const SolverModel *model, const SolveRequest &request) {
-  return request.lp_presolve > 0 && model->qc_nz > 0 && model->num_cones == 0 &&
-         model->nlp_nz == 0 && model->nlp_obj_nz == 0 && !model_has_nonlinear_code(model);
+  if (request.lp_presolve <= 0 || model->num_cones != 0 || model_has_nonlinear_code(model))
+    return false;
+  if (model->qc_nz > 0) return true;
+  return model->instr_loaded == 0 && genpre_has_nonlinear_part(model) && genpre_can_evaluate(model);
 }
 
 void log_text(SolverModel *model, const char *text) {

@@ -11,6 +11,7 @@
 #include "core/param_blocks.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
+#include "presolve/lp_nonlinear_solution.h"
 #include "presolve/lp_quadratic_terms.h"
 #include "presolve/presolve_stack.h"
 #include "zunka.h"
@@ -795,20 +796,41 @@ ReducedVectors reduced_first(const LpSolution *r, bool basis) {
       r->x, r->slacks, r->y, r->dj, basis ? r->col_basis : nullptr, basis ? r->row_basis : nullptr};
 }
 
+// The replay of `in` into `out`; a nonlinear model's slacks and reduced costs then come from its
+// routine, whose failure goes to *nonlinear_rc when none is there yet. False when the replay
+// stopped.
+bool replay(const PresolveStack *stack, SolverModel *original, const OriginalVectors &out,
+            const ReducedVectors &in, int *nonlinear_rc) {
+  const bool ok = genpre_replay_stack(stack, original, out, in) != 0;
+  if (!genpre_has_nonlinear_part(original)) return ok;
+  const int rc = genpre_nonlinear_solution(original, out);
+  if (*nonlinear_rc == 0) *nonlinear_rc = rc;
+  return ok;
+}
+
+double objective_at(SolverModel *original, const double *x, int *nonlinear_rc) {
+  if (!genpre_has_nonlinear_part(original) || original->nlp_obj_nz == 0)
+    return primal_objective(original, x);
+  double value = 0.0;
+  const int rc = genpre_nonlinear_objective(original, x, &value);
+  if (*nonlinear_rc == 0) *nonlinear_rc = rc;
+  return value;
+}
+
 // The first set, mapped with or without the basis; false when the replay stopped.
 bool map_first_set(const PresolveStack *stack, SolverModel *original, const LpSolution *rs,
-                   const ReducedVectors &in) {
+                   const ReducedVectors &in, int *nonlinear_rc) {
   LpSolution *o = original->lp_solution;
   const bool with_basis = stack->basis_mapped && (!rs || rs->basis_status != kSolStatusNone);
   bool ok;
   if (with_basis) {
     o->basis_status = rs ? rs->primal_status : kSolStatusBasicOptimal;
-    ok = genpre_replay_stack(stack, original, first_set(o), in) != 0;
+    ok = replay(stack, original, first_set(o), in, nonlinear_rc);
     if (genpre_check_solution(original) != 0) o->basis_status = kSolStatusNone;
   } else {
     OriginalVectors out = first_set(o);
     out.col_basis = out.row_basis = nullptr;
-    ok = genpre_replay_stack(stack, original, out, in) != 0;
+    ok = replay(stack, original, out, in, nonlinear_rc);
     const bool read_basis = !rs || rs->basis_status != kSolStatusNone;
     OriginalVectors measured = first_set(o);
     if (!read_basis) measured.col_basis = measured.row_basis = nullptr;
@@ -816,7 +838,7 @@ bool map_first_set(const PresolveStack *stack, SolverModel *original, const LpSo
     o->basis_status = read_basis && rs ? kSolStatusDataChanged : kSolStatusNone;
     o->dobj = dual_objective(original, out);
   }
-  o->pobj = primal_objective(original, o->x);
+  o->pobj = objective_at(original, o->x, nonlinear_rc);
   return ok;
 }
 
@@ -850,13 +872,15 @@ int genpre_postsolve(SolverModel *reduced, SolverModel *original, const Presolve
     return 0;
   }
   const double w = original->lp_params->solver_feastol, tau = original->lp_params->solver_opttol;
+  int nonlinear_rc = 0;
   if (!reduced) {
-    const bool ok = map_first_set(stack, original, nullptr, ReducedVectors{});
+    const bool ok = map_first_set(stack, original, nullptr, ReducedVectors{}, &nonlinear_rc);
+    if (nonlinear_rc == ZKERR_OUT_OF_MEMORY) return nonlinear_rc;
     const int32_t g =
         o->basis_status == kSolStatusBasicOptimal ? kSolStatusBasicOptimal : kSolStatusOptimal;
     o->model_status = o->primal_status = o->dual_status = g;
     if (w < o->pinfeas) o->primal_status = kSolStatusUnknown;
-    if (tau < o->dinfeas) o->dual_status = kSolStatusUnknown;
+    if (tau < o->dinfeas || nonlinear_rc != 0) o->dual_status = kSolStatusUnknown;
     return ok ? 0 : ZKERR_INTERNAL_ERROR;
   }
   bool ok = true;
@@ -864,16 +888,19 @@ int genpre_postsolve(SolverModel *reduced, SolverModel *original, const Presolve
       status_in(rs->primal_status, {1, 2, 5, 7, 8, 12}) ||
       (status_in(rs->primal_status, {3, 4, 6, 9}) && reduced->lp_params->solver_iusol);
   if (usable) {
-    ok = map_first_set(stack, original, rs, reduced_first(rs, stack->basis_mapped != 0));
+    ok = map_first_set(stack, original, rs, reduced_first(rs, stack->basis_mapped != 0),
+                       &nonlinear_rc);
+    if (nonlinear_rc == ZKERR_OUT_OF_MEMORY) return nonlinear_rc;
     o->primal_status = rs->primal_status;
-    o->dual_status = rs->dual_status;
+    // Reduced costs that an evaluation could not give are not the solution's.
+    o->dual_status = nonlinear_rc != 0 ? kSolStatusUnknown : rs->dual_status;
   } else {
     o->primal_status = rs->primal_status;
     if (rs->primal_status != kSolStatusNone && rs->primal_status != kSolStatusDataChanged) {
       OriginalVectors out = first_set(o);
       out.col_basis = out.row_basis = nullptr;
-      ok = genpre_replay_stack(stack, original, out, reduced_first(rs, false)) != 0;
-      o->pobj = primal_objective(original, o->x);
+      ok = replay(stack, original, out, reduced_first(rs, false), &nonlinear_rc);
+      o->pobj = objective_at(original, o->x, &nonlinear_rc);
       double unused = 0;
       genpre_measure_solution(original, out, 0, 0, &o->pinfeas, &unused);
     }
@@ -888,10 +915,11 @@ int genpre_postsolve(SolverModel *reduced, SolverModel *original, const Presolve
     o->ipm_status = rs->ipm_status;
     const OriginalVectors out = second_set(o);
     const ReducedVectors in{rs->ipm_x, rs->ipm_slacks, rs->ipm_y, rs->ipm_dj, nullptr, nullptr};
-    ok = genpre_replay_stack(stack, original, out, in) != 0 && ok;
+    ok = replay(stack, original, out, in, &nonlinear_rc) && ok;
     genpre_measure_solution(original, out, 1, 0, &o->ipm_pinfeas, &o->ipm_dinfeas);
     o->ipm_dobj = dual_objective(original, out);
-    o->ipm_pobj = primal_objective(original, out.x);
+    o->ipm_pobj = objective_at(original, out.x, &nonlinear_rc);
   }
+  if (nonlinear_rc == ZKERR_OUT_OF_MEMORY) return nonlinear_rc;
   return ok ? result : ZKERR_INTERNAL_ERROR;
 }

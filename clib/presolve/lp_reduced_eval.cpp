@@ -28,13 +28,14 @@ constexpr int kHeaderInts = 3;
 // The routines' arrays inside the stack's blocks. Ints: the header, the row back-map, the column
 // back-map, the translated index list. Doubles: the expanded point, the replay's row slacks, row
 // duals and reduced costs, the original's gradient, the point and direction caches, the
-// expanded direction, the reduced rows' residuals and the shifts of their right-hand sides.
+// expanded direction, the reduced rows' residuals and the shifts of their right-hand sides, and
+// the shifts of the reduced columns' costs.
 struct EvalArrays {
   int32_t *header;
   int32_t *row_back, *col_back, *index;
   double *x, *s, *y, *d, *gradient;
   double *point_cache, *vector_cache, *vector;
-  double *residual, *row_shift;
+  double *residual, *row_shift, *cost_shift;
 };
 
 int64_t int_count(int m, int n) {
@@ -42,7 +43,7 @@ int64_t int_count(int m, int n) {
 }
 
 int64_t double_count(int orig_m, int orig_n, int m, int n) {
-  return 5 * int64_t{orig_n} + 2 * int64_t{orig_m} + 2 * int64_t{n} + 2 * int64_t{m};
+  return 5 * int64_t{orig_n} + 2 * int64_t{orig_m} + 3 * int64_t{n} + 2 * int64_t{m};
 }
 
 EvalArrays eval_arrays(const PresolveStack *stack) {
@@ -70,6 +71,7 @@ EvalArrays eval_arrays(const PresolveStack *stack) {
   a.vector = take(orig_n);
   a.residual = take(m);
   a.row_shift = take(m);
+  a.cost_shift = take(n);
   return a;
 }
 
@@ -190,9 +192,7 @@ int genpre_eval_callback(SolverModel *model, void *data, int base, int row, int 
   for (int k = 0; k < count; ++k) {
     const int j = vars[k] - base, orig = a.col_back[j];
     if (orig >= stack->orig_ncols) continue;
-    // An elimination moves the cost of an eliminated column onto the columns of its equation.
-    const double moved = r < 0 ? model->obj_coef[j] - original->obj_coef[orig] : 0.0;
-    gradient[j] = a.gradient[orig] + moved;
+    gradient[j] = a.gradient[orig] + (r < 0 ? a.cost_shift[j] : 0.0);
   }
   if (mode == kModeValue || mode == kModeBoth)
     *value += r < 0 ? original->obj_const - model->obj_const : -a.row_shift[r];
@@ -292,6 +292,11 @@ int genpre_install_evaluation(SolverModel *reduced, SolverModel *original, Preso
   std::copy(row_orig.begin(), row_orig.end(), a.row_back);
   std::copy(col_orig.begin(), col_orig.end(), a.col_back);
   for (int k = 0; k < m; ++k) a.row_shift[k] = original->rhs[row_orig[k]] - reduced->rhs[k];
+  // An elimination moves the cost of an eliminated column onto the columns of its equation. The
+  // shifts are taken now: the solvers store derivatives in the costs of nonlinear columns.
+  for (int k = 0; k < n; ++k)
+    if (col_orig[k] < stack->orig_ncols)
+      a.cost_shift[k] = reduced->obj_coef[k] - original->obj_coef[col_orig[k]];
   // No point is cached yet: a NaN equals nothing.
   std::fill(a.point_cache, a.point_cache + n, std::numeric_limits<double>::quiet_NaN());
   std::fill(a.vector_cache, a.vector_cache + n, std::numeric_limits<double>::quiet_NaN());

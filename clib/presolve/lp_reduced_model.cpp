@@ -16,6 +16,7 @@
 #include "model/solver_env.h"
 #include "model/solver_model.h"
 #include "model/start_point.h"
+#include "presolve/lp_nonlinear_solution.h"
 #include "presolve/lp_pass_support.h"
 #include "presolve/lp_quadratic_terms.h"
 #include "presolve/lp_reduced_eval.h"
@@ -24,15 +25,12 @@
 
 namespace {
 
-bool has_nonlinear_part(const SolverModel *m) {
-  return m->nlp_nz > 0 || m->nlp_obj_nz > 0 || m->instr_loaded != 0;
-}
-
-// Data the reduced model cannot carry: cones, and a nonlinear part without a routine that
-// evaluates it. Quadratic terms it folds; nonlinear rows and objectives it evaluates through the
-// original's routine.
+// Data the reduced model cannot carry: cones, instruction lists, and a nonlinear part without a
+// routine that evaluates it. Quadratic terms it folds; nonlinear rows and objectives it evaluates
+// through the original's routine.
 bool carries_unfolded_data(const SolverModel *m) {
-  return m->num_cones > 0 || (has_nonlinear_part(m) && !genpre_can_evaluate(m));
+  return m->num_cones > 0 || m->instr_loaded != 0 ||
+         (genpre_has_nonlinear_part(m) && !genpre_can_evaluate(m));
 }
 
 struct ColumnEntry {
@@ -191,7 +189,7 @@ int build(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
   const BbLpData &lp = ctx->lp;
   *outcome = kReducedNothingRemoved;
   const bool quadratic = !stack->linear_only && original->qc_nz > 0;
-  const bool nonlinear = !stack->linear_only && has_nonlinear_part(original);
+  const bool nonlinear = !stack->linear_only && genpre_has_nonlinear_part(original);
   if (!stack->linear_only && carries_unfolded_data(original)) return 0;
   std::vector<int> row_new(lp.row_count, -1), row_orig, col_orig;
   for (int i = 0; i < lp.row_count; ++i) {

@@ -27,9 +27,9 @@ void genpre_inherit_settings(SolverModel *original, SolverModel *reduced);
 // stack). Quadratic terms are carried, those of removed columns folded into constants, costs,
 // right-hand sides and matrix entries; the nonlinear entries of kept rows and columns are
 // carried and evaluated through the original's routine (presolve/lp_reduced_eval.h). A model
-// with cones, or with a nonlinear part and no evaluation routine, that is not read as linear is
-// left whole (kReducedNothingRemoved). Returns 0, 2001, or the code of a failed load;
-// after a failure *reduced may hold the model, which the caller deletes.
+// with cones or instruction lists, or with a nonlinear part and no evaluation routine, that is
+// not read as linear is left whole (kReducedNothingRemoved). Returns 0, 2001, or the code of a
+// failed load; after a failure *reduced may hold the model, which the caller deletes.
 int genpre_build_reduced_model(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
                                LpPresolveContext *ctx, int *outcome);
 
