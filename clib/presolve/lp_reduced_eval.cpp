@@ -148,6 +148,24 @@ bool genpre_can_evaluate(const SolverModel *original) {
   return original->funcalc_cb != nullptr;
 }
 
+bool genpre_fold_nonlinear_objective(SolverModel *original, const double *removed_values,
+                                     const std::vector<int> &col_new, double *constant) {
+  const int32_t *cols = original->nlp_obj_cols;
+  const int count = original->nlp_obj_nz;
+  if (count == 0 || std::any_of(cols, cols + count, [&](int j) { return col_new[j] >= 0; }))
+    return true;
+  std::vector<double> x(original->num_cols, 0.0);
+  for (int k = 0; k < count; ++k) x[cols[k]] = removed_values[cols[k]];
+  const auto routine = routine_of<FdeRoutine>(original->funcalc_cb);
+  double value = 0.0;
+  int failed = 0;
+  routine(original, original->funcalc_cb_data, 0, -1, kModeValue, x.data(), 1, nullptr, 0, &value,
+          nullptr, &failed);
+  if (failed != 0) return false;
+  *constant += value;
+  return true;
+}
+
 int genpre_expand_point(const PresolveStack *stack, const SolverModel *original, double *x,
                         const double *reduced_x, const double *reduced_s) {
   const EvalArrays a = eval_arrays(stack);

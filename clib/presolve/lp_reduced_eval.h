@@ -28,6 +28,13 @@ int genpre_install_evaluation(SolverModel *reduced, SolverModel *original, Preso
 // evaluation routine.
 bool genpre_can_evaluate(const SolverModel *original);
 
+// When the original's objective is nonlinear and none of its nonlinear columns is kept
+// (`col_new` -1 for each), its function of the removed columns is a constant: the original's
+// routine gives it at the point where those columns take their `removed_values` and every other
+// column 0, and *constant grows by it. False when that evaluation failed.
+bool genpre_fold_nonlinear_objective(SolverModel *original, const double *removed_values,
+                                     const std::vector<int> &col_new, double *constant);
+
 // Writes into `x` (orig_ncols values) the original point of the reduced point `reduced_x`, whose
 // rows have the slacks `reduced_s`, by replaying the stack's records from the top down. Returns
 // 1 when the whole stack was replayed, 0 when a record it cannot read stopped the replay (the

@@ -220,6 +220,11 @@ int build(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
     *outcome = kReducedAllRemoved;
     return 0;
   }
+  double constant = lp.obj_constant;
+  if (nonlinear && !genpre_fold_nonlinear_objective(original, ctx->lower, col_new, &constant)) {
+    *outcome = kReducedNotEvaluable;
+    return 0;
+  }
   // Matrix, costs and bounds of the kept columns, in their order.
   std::vector<int> begins{0}, rows;
   std::vector<double> values, costs, lower, upper, rhs;
@@ -256,9 +261,9 @@ int build(SolverModel **reduced, SolverModel *original, PresolveStack *stack,
   *reduced = model_create(original->env, &error);
   if (!*reduced) return ZKERR_OUT_OF_MEMORY;
   genpre_inherit_settings(original, *reduced);
-  rc = load_lp_data(*reduced, m, n, lp.obj_sense, lp.obj_constant, costs.data(), rhs.data(),
-                    types.data(), static_cast<int>(rows.size()), begins.data(), nullptr,
-                    values.data(), rows.data(), lower.data(), upper.data());
+  rc = load_lp_data(*reduced, m, n, lp.obj_sense, constant, costs.data(), rhs.data(), types.data(),
+                    static_cast<int>(rows.size()), begins.data(), nullptr, values.data(),
+                    rows.data(), lower.data(), upper.data());
   if (rc == 0 && kept.count() > 0)
     rc = load_qc_data(*reduced, kept.count(), kept.rows.data(), kept.cols1.data(),
                       kept.cols2.data(), kept.values.data());

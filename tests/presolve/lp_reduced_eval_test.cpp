@@ -248,3 +248,47 @@ TEST_F(LinearisedRow, ARowWhoseNonlinearColumnsAreGoneTakesTheirFunctionIntoItsR
 }
 
 }  // namespace
+
+namespace {
+
+// min (x0 - 1)^2 + x1 + x2 with x0 fixed at 3, x0 + x1 + x2 >= 5, x1 - x2 <= 1: the objective's
+// only nonlinear column is removed. The user data holds whether the evaluation fails.
+int objective_of_fixed_column(SolverModel *, void *data, int, int, int mode, const double *x, int,
+                              const int *, int, double *value, double *, int *failed) {
+  if (*static_cast<bool *>(data)) ++*failed;
+  if (mode & 1) *value = (x[0] - 1) * (x[0] - 1) + x[1] + x[2];
+  return 0;
+}
+
+struct FoldedObjective : LinearisedRow {};
+
+TEST_F(FoldedObjective, ANonlinearObjectiveOfRemovedColumnsBecomesAConstantOrRefusesTheBuild) {
+  for (bool fails : {false, true}) {
+    fresh();
+    const double costs[3] = {0, 1, 1}, rhs[2] = {5, 1};
+    const double lower[3] = {3, 0, 0}, upper[3] = {3, 10, 10};
+    const int begins[4] = {0, 1, 3, 5}, rows[5] = {0, 0, 1, 0, 1};
+    const double values[5] = {1, 1, 1, 1, -1};
+    ASSERT_EQ(ZKloadLPData(model, 2, 3, 1, 0.5, costs, rhs, "GL", 5, begins, nullptr, values, rows,
+                           lower, upper),
+              0);
+    const int nl_begins[3] = {0, 0, 0}, nl_counts[3] = {0, 0, 0}, obj_cols[1] = {0};
+    ASSERT_EQ(ZKloadNLPData(model, nl_begins, nl_counts, nullptr, obj_cols, 1, obj_cols, nullptr),
+              0);
+    ASSERT_EQ(ZKsetFDECallback(model, objective_of_fixed_column, &fails), 0);
+    int status = -9;
+    ASSERT_EQ(genpre_presolve(model, &reduced, &stack, 126, 1000, 0, -1, &status, 2, 0, 0), 0);
+    if (fails) {
+      EXPECT_EQ(status, kPresolveNotEvaluable);
+      EXPECT_EQ(reduced, nullptr);
+    } else {
+      ASSERT_EQ(status, kPresolveReduced);
+      EXPECT_DOUBLE_EQ(reduced->obj_const, 0.5 + 4);
+    }
+    mippresl_free_stack(&stack);
+    stack = PresolveStack{};
+    if (reduced) ZKdeleteModel(&reduced);
+  }
+}
+
+}  // namespace
