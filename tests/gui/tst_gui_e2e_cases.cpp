@@ -34,6 +34,8 @@ const QHash<QString, QString> kCallableOnly = {
     // The prompts of questions answered by the script's own lines: the program prompts only
     // for lines typed into the command window.
     {QStringLiteral("apiset"), QStringLiteral("prompts of questions answered by the script")},
+    {QStringLiteral("derived_dual_model"),
+     QStringLiteral("prompts of questions answered by the script")},
     {QStringLiteral("hidden_model"), QStringLiteral("prompts of questions answered by the script")},
     {QStringLiteral("set_command"), QStringLiteral("prompts of questions answered by the script")},
     // The cases list the settings, among them the error dialogs that this test turns off.
