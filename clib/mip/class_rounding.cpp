@@ -69,11 +69,11 @@ bool supports(const BbLpData &lp, int i, double a) {
   return !is_free_row(lp, i) && bnbround_move_sense(lp, i) * a < 0;
 }
 
-// What rounding class-12 column j down from v costs with the forced moves of its partners; false
-// when a partner cannot be forced to a finite bound of its safe side.
-bool price_down(const MipBnbContext *ctx, int j, double v, const double *w, double *price) {
+// Calls visit(k) for every other column k of the rows that column j's rounding down presses
+// (the rows that support it); stops and answers false when a visit answers false.
+template <typename Visit>
+bool each_forced_partner(const MipBnbContext *ctx, int j, Visit visit) {
   const BbLpData &lp = ctx->lpdata;
-  *price = -bnbround_cost(ctx, j) * (v - std::trunc(v));
   const RoundColumn col = bnbround_column(ctx, j);
   for (int e = 0; e < col.count; ++e) {
     const int i = col.row(e);
@@ -81,18 +81,28 @@ bool price_down(const MipBnbContext *ctx, int j, double v, const double *w, doub
     const RoundRow row = row_entries(ctx, i);
     for (int q = 0; q < row.count; ++q) {
       const int k = row.col(q);
-      if (k == j) continue;
-      const int cls = bnbround_col_class(lp, k);
-      const double c = bnbround_cost(ctx, k);
-      if (cls == kColLockedUp && model_lower(ctx, k) > -kInfinity)
-        *price += c * (model_lower(ctx, k) - w[k]);
-      else if (cls == kColLockedDown && model_upper(ctx, k) < kInfinity)
-        *price += c * (model_upper(ctx, k) - w[k]);
-      else
-        return false;
+      if (k != j && !visit(k)) return false;
     }
   }
   return true;
+}
+
+// What rounding class-12 column j down from v costs with the forced moves of its partners; false
+// when a partner cannot be forced to a finite bound of its safe side.
+bool price_down(const MipBnbContext *ctx, int j, double v, const double *w, double *price) {
+  const BbLpData &lp = ctx->lpdata;
+  *price = -bnbround_cost(ctx, j) * (v - std::trunc(v));
+  return each_forced_partner(ctx, j, [&](int k) {
+    const int cls = bnbround_col_class(lp, k);
+    const double c = bnbround_cost(ctx, k);
+    if (cls == kColLockedUp && model_lower(ctx, k) > -kInfinity)
+      *price += c * (model_lower(ctx, k) - w[k]);
+    else if (cls == kColLockedDown && model_upper(ctx, k) < kInfinity)
+      *price += c * (model_upper(ctx, k) - w[k]);
+    else
+      return false;
+    return true;
+  });
 }
 
 // The integer below v that class-12 column j rounds down to.
@@ -261,19 +271,12 @@ double bnbround_class12_move(MipBnbContext *ctx, double *w, double *s, double *z
                              double target) {
   const BbLpData &lp = ctx->lpdata;
   if (target < w[j]) {
-    const RoundColumn col = bnbround_column(ctx, j);
-    for (int e = 0; e < col.count; ++e) {
-      const int i = col.row(e);
-      if (!supports(lp, i, col.values[e])) continue;
-      const RoundRow row = row_entries(ctx, i);
-      for (int q = 0; q < row.count; ++q) {
-        const int k = row.col(q);
-        if (k == j) continue;
-        const double bound =
-            bnbround_col_class(lp, k) == kColLockedUp ? model_lower(ctx, k) : model_upper(ctx, k);
-        if (std::fabs(bound) < kInfinity) bnbround_shift_column(k, bound, ctx, w, s, z);
-      }
-    }
+    each_forced_partner(ctx, j, [&](int k) {
+      const double bound =
+          bnbround_col_class(lp, k) == kColLockedUp ? model_lower(ctx, k) : model_upper(ctx, k);
+      if (std::fabs(bound) < kInfinity) bnbround_shift_column(k, bound, ctx, w, s, z);
+      return true;
+    });
   }
   bnbround_shift_column(j, target, ctx, w, s, z);
   return *z;
