@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "mip/bnb_context.h"
+#include "mip/implied_int_bounds.h"
 #include "mip/int_tightening_records.h"
 #include "mip/tree_path.h"
 #include "model/solver_model.h"
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr double kLeastReducedCost = 1e-6;  // a shortening needs at least this reduced cost
+constexpr int kImpliedRangeEnabled = 0x2;   // bit of settings.prelevel_tree
 
 // The cutoff in the internal sense: the incumbent's objective and the cutoff setting, whichever
 // is smaller; 1e30 without either.
@@ -62,9 +64,48 @@ bool at_root_state(const MipBnbContext *ctx) {
   return node < 0 || node == ctx->tree.root_node || ctx->tree.pool.nodes[node].parent == -1;
 }
 
+// Records the integer bounds [lo, up] of column j (position p) where they tighten the current
+// ones; *changed rises when one was recorded, and a column left fixed is flagged as fixed by the
+// reduced costs. Returns 0 or 2015 as the recording.
+int record_range(MipBnbContext *ctx, int p, int j, int lo, int up, const IntRecordTarget &target,
+                 int *changed) {
+  const BbIpData &ip = ctx->ipdata;
+  const int old_lo = ip.int_lower[p], old_up = ip.int_upper[p];
+  IntBoundRequest lower, upper;
+  if (lo > old_lo) lower = {1, true, double(old_lo), double(lo), old_lo, lo};
+  if (up < old_up) upper = {1, true, double(old_up), double(up), old_up, up};
+  int result = 0;
+  if (int rc = bandb_record_int_tightening(ctx, p, j, lower, upper, target, &result)) return rc;
+  if (result <= 0) return 0;
+  ++*changed;
+  if (lo == up && p < static_cast<int>(ctx->ipdata.int_stat_flags.size()))
+    ctx->ipdata.int_stat_flags[p] |= kIntFixedByRedcost;
+  return 0;
+}
+
+// The implied-range step after a column's reduced-cost fixing: the range the column's rows and
+// the objective under the cutoff imply for it, recorded where it is narrower. An empty implied
+// range is left alone. Returns 0 or 2015 as the recording.
+int tighten_to_implied_range(MipBnbContext *ctx, int p, int j, const IntRecordTarget &target,
+                             int *changed) {
+  const int lo = ctx->ipdata.int_lower[p], up = ctx->ipdata.int_upper[p];
+  int new_lo = lo, new_up = up;
+  const int found = bandb_implied_int_bounds(ctx, j, &new_lo, &new_up);
+  if (found <= 0) return 0;
+  new_lo = found & 1 ? std::max(lo, new_lo) : lo;
+  new_up = found & 2 ? std::min(up, new_up) : up;
+  if (new_up < new_lo || (new_lo == lo && new_up == up)) return 0;
+  return record_range(ctx, p, j, new_lo, new_up, target, changed);
+}
+
 // The fixings of reduced costs dj at objective bound `bound`; *error receives 2015 when the
-// working model refuses one (the pass stops there).
-int fix_from_reduced_costs(MipBnbContext *ctx, double bound, const double *dj, int *error) {
+// working model refuses one (the pass stops there). With implied_range, each column the reduced
+// costs let move but do not fix then takes the implied-range step (the working model must hold
+// the bounds the changes are recorded for: the activity sums the step reads are the model's).
+// The reduced costs go first: their reach counts from the column's current bound, so a bound the
+// rows moved first would widen it.
+int fix_from_reduced_costs(MipBnbContext *ctx, double bound, const double *dj, bool implied_range,
+                           int *error) {
   if (!dj || ctx->settings.redcost_fix_cutoff <= 0 || ctx->lpdata.has_nonlinear) return 0;
   const double cutoff = cutoff_of(ctx);
   if (cutoff >= 1e30 || bound <= -1e30) return 0;
@@ -83,29 +124,28 @@ int fix_from_reduced_costs(MipBnbContext *ctx, double bound, const double *dj, i
     const double r = dj[j] * ctx->lpdata.obj_sign;
     if (r == 0 || lo == up || lo <= kIntLowerInfinite || up >= kIntUpperInfinite) continue;
     const long long range = static_cast<long long>(up) - lo;
-    if (std::fabs(r) * double(range) * f <= t) continue;
-    const long long m = std::fabs(r) * f > t ? 0
-                        : std::fabs(r) > kLeastReducedCost
-                            ? allowed_steps(t, f, std::fabs(r), range)
-                            : range;
-    if (m >= range) continue;
-    const int v = static_cast<int>(r > 0 ? lo + m : up - m);
-    const IntBoundRequest req{1, true, double(r > 0 ? up : lo), double(v), r > 0 ? up : lo, v};
-    int result = 0;
-    *error = r > 0 ? bandb_record_int_tightening(ctx, p, j, {}, req, target, &result)
-                   : bandb_record_int_tightening(ctx, p, j, req, {}, target, &result);
-    if (*error) break;
-    if (result <= 0) continue;
-    ++changed;
-    if (m == 0 && p < static_cast<int>(ip.int_stat_flags.size()))
-      ip.int_stat_flags[p] |= kIntFixedByRedcost;
+    if (gap >= std::fabs(r) * double(range)) continue;
+    if (std::fabs(r) * double(range) * f > t) {
+      const long long m = std::fabs(r) * f > t ? 0
+                          : std::fabs(r) > kLeastReducedCost
+                              ? allowed_steps(t, f, std::fabs(r), range)
+                              : range;
+      const int v = static_cast<int>(r > 0 ? lo + m : up - m);
+      if (m < range &&
+          (*error = record_range(ctx, p, j, r > 0 ? lo : v, r > 0 ? v : up, target, &changed)))
+        break;
+    }
+    if (implied_range && ip.int_lower[p] < ip.int_upper[p] &&
+        (*error = tighten_to_implied_range(ctx, p, j, target, &changed)))
+      break;
   }
   return changed;
 }
 
 // Whether the working model holds the global bounds. A root node that took over the change of
-// its single child holds that change too, and the root tightening, which writes the global
-// bounds into the model, would lose it.
+// its single child holds that change too: the root tightening, which writes the global bounds
+// into the model, would lose it, and the implied ranges, read from the model's activity sums,
+// would hold only below that change.
 bool model_holds_global_bounds(const MipBnbContext *ctx) {
   const auto same = [](double a, double b) {
     return a == b ||
@@ -123,8 +163,11 @@ bool model_holds_global_bounds(const MipBnbContext *ctx) {
 // proves the remaining problem infeasible, else the bounds the fixings changed plus one for a
 // tightening that changed bounds.
 int fix_at_root(MipBnbContext *ctx, int mode, int *error) {
+  const bool implied_range = ctx->settings.root_tightening &&
+                             (ctx->settings.prelevel_tree & kImpliedRangeEnabled) &&
+                             model_holds_global_bounds(ctx);
   int changed = fix_from_reduced_costs(ctx, ctx->relax.root_objective_for_fixing,
-                                       ctx->relax.root_reduced_costs.data(), error);
+                                       ctx->relax.root_reduced_costs.data(), implied_range, error);
   if (*error || mode != 1 || !ctx->settings.root_tightening ||
       !ctx->propagation.root_tighten_bounds || !model_holds_global_bounds(ctx))
     return changed;
@@ -183,7 +226,7 @@ int bandb_redcost_tighten_continuous(MipBnbContext *ctx, double *lower, double *
 
 int bandb_reduced_cost_fixing(MipBnbContext *ctx, double bound, const double *dj) {
   int error = 0;
-  return fix_from_reduced_costs(ctx, bound, dj, &error);
+  return fix_from_reduced_costs(ctx, bound, dj, false, &error);
 }
 
 int bandb_node_fixing(MipBnbContext *ctx, int mode, int *error) {

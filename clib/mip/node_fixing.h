@@ -7,6 +7,11 @@
 // and a margin that grows with the objective's norm keep inexact reduced costs from cutting off
 // a point that beats the cutoff.
 //
+// Node fixing at the root state adds the implied-range step (bit 0x2 of settings.prelevel_tree,
+// while settings.root_tightening is on, off by default like the root tightening it belongs
+// with): a column the reduced costs let move but do not fix gets the range its rows and the
+// objective under the cutoff imply (implied_int_bounds.h), for the whole solve.
+//
 // The fixings hold wherever the relaxation's box holds: found at the root they change the
 // working model for the whole solve, found below the root they become change records of the
 // current node (int_tightening_records.h), which the search undoes when it leaves the subtree.
@@ -23,10 +28,11 @@ struct MipBnbContext;
 int bandb_reduced_cost_fixing(MipBnbContext *ctx, double bound, const double *dj);
 
 // Node fixing on the root's reduced costs (kept when the root relaxation was solved), as
-// bandb_reduced_cost_fixing, for the whole solve: between tree nodes (the working model at the
-// last node) the model moves to the root for it and back. Not with independent blocks. mode is
-// the caller's (0 root passes, 1 tree); in mode 1, while settings.root_tightening is on, the
-// root bound tightening follows the fixings on the new global bounds. Returns the bounds
+// bandb_reduced_cost_fixing, with the implied-range step while the working model holds the
+// global bounds, for the whole solve: between tree nodes (the working model at the last node)
+// the model moves to the root for it and back. Not with independent blocks. mode is the
+// caller's (0 root passes, 1 tree). In mode 1 the root bound tightening follows the fixings on
+// the new global bounds while settings.root_tightening is on. Returns the bounds
 // changed (one more for a tightening that changed bounds), -1 when the tightening proves the
 // remaining problem infeasible; *error receives 2001 or 2015 when the move between the node and
 // the root, a fixing or the tightening fails (the result is then 0 and the working model may

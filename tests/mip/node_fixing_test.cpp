@@ -14,6 +14,7 @@
 #include "mip/node_propagation_seam.h"
 #include "tests/mip/tree_fixture.h"
 #include "tests/mip_aid/tiny_mip.h"
+#include "tests/mip_aid/validity_oracle.h"
 
 namespace {
 
@@ -300,6 +301,123 @@ TEST_F(BelowTheRootFixing, TheTreesModeTightensAtTheRoot) {
     EXPECT_EQ(error, 0) << c.what;
     EXPECT_EQ(g_tightening_node, c.node == 0 ? root : c.node) << c.what;
     EXPECT_EQ(ctx.tree.cur_node, c.root_change ? root : child) << c.what;
+  }
+}
+
+// A random MIP at the root with its box bound and costs as the root's reduced costs, an
+// incumbent `above` the bound, and the implied-range step on or off.
+struct RootFixingRun {
+  DenseLp lp;
+  double cutoff = 0;
+  std::vector<double> lower, upper;
+  int result = 0, error = 0;
+};
+
+RootFixingRun run_root_fixing(uint32_t seed, double above, int prelevel_tree) {
+  RootFixingRun run;
+  run.lp = oracle_random_mip(seed, 4, 1, 3);
+  DenseLp &lp = run.lp;
+  for (size_t j = 0; j < lp.costs.size(); ++j) lp.costs[j] = double((seed + 3 * j) % 7) - 3;
+  const double z = box_bound(lp);
+  run.cutoff = z + above;
+  TinyMip mip;
+  EXPECT_EQ(mip.build(lp), 0);
+  set_cutoff(mip, run.cutoff);
+  mip.ctx.settings.prelevel_tree = prelevel_tree;
+  mip.ctx.settings.root_tightening = 1;
+  mip.ctx.relax.root_reduced_costs = lp.costs;
+  mip.ctx.relax.root_reduced_costs_valid = 1;
+  mip.ctx.relax.root_objective_for_fixing = z;
+  run.result = bandb_node_fixing(&mip.ctx, 0, &run.error);
+  run.lower = mip.lower(), run.upper = mip.upper();
+  EXPECT_EQ(run.lower, mip.ctx.node.col_lower) << "the root's changes are global, seed " << seed;
+  EXPECT_EQ(run.upper, mip.ctx.node.col_upper) << "the root's changes are global, seed " << seed;
+  return run;
+}
+
+// The new bounds as one-column cuts.
+std::vector<OracleCut> bound_cuts(const RootFixingRun &run) {
+  std::vector<OracleCut> cuts;
+  for (size_t j = 0; j < run.lower.size(); ++j) {
+    cuts.push_back({{int(j)}, {1}, 'G', run.lower[j]});
+    cuts.push_back({{int(j)}, {1}, 'L', run.upper[j]});
+  }
+  return cuts;
+}
+
+// With the implied-range step, the rows and the objective under the cutoff narrow the columns
+// the reduced costs leave movable: every bound still keeps every feasible point that beats the
+// cutoff (the oracle, with the objective as a row), never loses a bound of the reduced costs
+// alone, and is narrower on some models.
+TEST(NodeFixing, ImpliedRangesKeepEveryPointThatBeatsTheCutoff) {
+  int narrower = 0;
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    const double above = 1 + seed % 9;
+    const RootFixingRun with = run_root_fixing(seed, above, 0x2);
+    const RootFixingRun without = run_root_fixing(seed, above, 0);
+    ASSERT_EQ(with.error, 0);
+    ASSERT_GE(with.result, without.result) << "seed " << seed;
+    DenseLp better = with.lp;
+    std::vector<double> objective_row = better.costs;
+    for (double &c : objective_row) c *= better.sense;
+    better.a.push_back(objective_row);
+    better.types.push_back('L');
+    better.rhs.push_back(with.cutoff - 1e-7);
+    for (const OracleVerdict &v :
+         oracle_check_cuts(better, bound_cuts(with), with.lp.lower, with.lp.upper)) {
+      EXPECT_TRUE(v.error.empty()) << v.error;
+      EXPECT_TRUE(v.valid) << "seed " << seed;
+    }
+    bool tighter = false;
+    for (size_t j = 0; j < with.lower.size(); ++j) {
+      EXPECT_GE(with.lower[j], without.lower[j]) << "seed " << seed << " column " << j;
+      EXPECT_LE(with.upper[j], without.upper[j]) << "seed " << seed << " column " << j;
+      tighter = tighter || with.lower[j] > without.lower[j] || with.upper[j] < without.upper[j];
+    }
+    narrower += tighter;
+  }
+  EXPECT_GT(narrower, 5);
+}
+
+// x0, x1 integer in [0, 3] under 2 x0 + x1 <= 4, cost -1 on x0, the bound -3 and the incumbent
+// at -0.02: the reduced cost (reach 2.98 of the range 3) leaves x0 its range, the objective under
+// the cutoff gives x0 >= 1 and the row x0 <= 2; with x1 >= 2 the row gives x0 <= 1, so the step
+// fixes x0 and counts the fixing. A pass without the step (its bit, or the root tightening,
+// off), or one with a model that holds a change of the root node's own, leaves x0 alone.
+TEST(NodeFixing, TheImpliedRangeStep) {
+  const struct {
+    const char *what;
+    double x1_lower;
+    int prelevel_tree, root_tightening;
+    bool root_change;
+    double x0_lower, x0_upper;
+  } cases[] = {
+      {"the row and the cutoff narrow x0", 0, 0x2, 1, false, 1, 2},
+      {"the row and the cutoff fix x0", 2, 0x2, 1, false, 1, 1},
+      {"the step's bit off", 0, 0, 1, false, 0, 3},
+      {"the root tightening off", 0, 0x2, 0, false, 0, 3},
+      {"a root change in the model", 0, 0x2, 1, true, 0, 3},
+  };
+  for (const auto &c : cases) {
+    const DenseLp lp{{{2, 1}}, "L", {4}, {-1, 0}, {0, c.x1_lower}, {3, 3}, 1, "II"};
+    TinyMip mip;
+    ASSERT_EQ(mip.build(lp), 0);
+    set_cutoff(mip, -0.02);
+    mip.ctx.settings.prelevel_tree = c.prelevel_tree;
+    mip.ctx.settings.root_tightening = c.root_tightening;
+    mip.ctx.relax.root_reduced_costs = {-1, 0};
+    mip.ctx.relax.root_reduced_costs_valid = 1;
+    mip.ctx.relax.root_objective_for_fixing = -3;
+    if (c.root_change) mip.model->upper[1] = 2;
+    int error = -1;
+    const bool moved = c.x0_lower > 0;
+    EXPECT_EQ(bandb_node_fixing(&mip.ctx, 0, &error), moved ? 1 : 0) << c.what;
+    EXPECT_EQ(error, 0) << c.what;
+    EXPECT_EQ(mip.ctx.node.col_lower[0], c.x0_lower) << c.what;
+    EXPECT_EQ(mip.ctx.node.col_upper[0], c.x0_upper) << c.what;
+    EXPECT_EQ(mip.upper()[0], c.x0_upper) << c.what;
+    const bool fixed = c.x0_lower == c.x0_upper;
+    EXPECT_EQ((mip.ctx.ipdata.int_stat_flags[0] & kIntFixedByRedcost) != 0, fixed) << c.what;
   }
 }
 
