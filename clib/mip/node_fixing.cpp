@@ -7,6 +7,7 @@
 #include "mip/bnb_context.h"
 #include "mip/implied_int_bounds.h"
 #include "mip/int_tightening_records.h"
+#include "mip/node_changes.h"
 #include "mip/tree_path.h"
 #include "model/solver_model.h"
 #include "presolve/bblpdata_activity.h"
@@ -175,6 +176,15 @@ int fix_at_root(MipBnbContext *ctx, int mode, int *error) {
   return tightened < 0 ? -1 : changed + tightened;
 }
 
+// In the tree's mode the path back from the root may no longer fit the new bounds from node
+// `cut_off` down: that node's subtree, which holds the current node, is deleted at once rather
+// than each of its open nodes when the search reaches it. The working model ends at the node's
+// parent. Returns 0, 2001 or 2015.
+int delete_cut_off_path(MipBnbContext *ctx, int cut_off) {
+  if (const int rc = node_delete_subtree(cut_off, ctx)) return rc;
+  return node_flush_int_bounds(ctx);
+}
+
 // The continuous factor: the setting capped by the relative gap, more for smaller gaps.
 double continuous_factor(const MipBnbContext *ctx, double gap, double cutoff) {
   const double rel = gap / (std::fabs(cutoff) + 1);
@@ -238,16 +248,17 @@ int bandb_node_fixing(MipBnbContext *ctx, int mode, int *error) {
   }
   // Between tree nodes the working model stands at the last node: it moves to the root, takes
   // the fixings there for the whole tree and moves back (the nodes on the way keep the new
-  // bounds as their saved values); an open node whose path no longer fits is found so when the
-  // search moves to it. A failed move leaves the model in neither state, so it ends the pass
-  // with its error.
+  // bounds as their saved values). A failed move leaves the model in neither state, so it ends
+  // the pass with its error.
   const int here = ctx->tree.cur_node, root = ctx->tree.root_node;
   if (root < 0) return 0;
   if ((*error = node_switch_path(here, root, ctx, nullptr))) return 0;
   ctx->tree.cur_node = root;
   const int changed = fix_at_root(ctx, mode, error);
   ctx->tree.cur_node = here;
-  const int back = node_switch_path(root, here, ctx, nullptr);
+  int cut_off = -1;
+  const int back = node_switch_path(root, here, ctx, mode != 0 ? &cut_off : nullptr);
   if (*error == 0) *error = back;
+  if (*error == 0 && cut_off >= 0) *error = delete_cut_off_path(ctx, cut_off);
   return *error ? 0 : changed;
 }

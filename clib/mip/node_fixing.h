@@ -32,7 +32,9 @@ int bandb_reduced_cost_fixing(MipBnbContext *ctx, double bound, const double *dj
 // global bounds, for the whole solve: between tree nodes (the working model at the last node)
 // the model moves to the root for it and back. Not with independent blocks. mode is the
 // caller's (0 root passes, 1 tree). In mode 1 the root bound tightening follows the fixings on
-// the new global bounds while settings.root_tightening is on. Returns the bounds
+// the new global bounds while settings.root_tightening is on, and when the way back no longer
+// fits the new bounds from some node down, that node's subtree (which holds the last node) is
+// deleted and the model stands at the node's parent, the current node then. Returns the bounds
 // changed (one more for a tightening that changed bounds), -1 when the tightening proves the
 // remaining problem infeasible; *error receives 2001 or 2015 when the move between the node and
 // the root, a fixing or the tightening fails (the result is then 0 and the working model may

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mip/node_propagation_seam.h"
+#include "mip/tree_path.h"
 #include "tests/mip/tree_fixture.h"
 #include "tests/mip_aid/tiny_mip.h"
 #include "tests/mip_aid/validity_oracle.h"
@@ -253,6 +254,46 @@ TEST_F(BelowTheRootFixing, AFailedMoveToTheRootIsReported) {
   EXPECT_EQ(error, 2015);
   EXPECT_EQ(ctx.node.col_upper[0], 1) << "nothing fixed";
   EXPECT_EQ(ctx.tree.cur_node, child);
+}
+
+// Below the child a node raises x0 to 1, which the root's fixing (x0 at 0) cuts off: in the
+// tree's mode that node and its subtree, which holds the current node, are deleted and the model
+// stands at the child, in the global bounds; the root passes' mode leaves the tree alone.
+TEST_F(BelowTheRootFixing, APathTheFixingsCutOffIsDeletedInTheTreesMode) {
+  const struct {
+    const char *what;
+    int mode;
+    bool current_below;  // the current node lies one below the node cut off
+  } cases[] = {
+      {"tree mode, the node cut off current", 1, false},
+      {"tree mode, a node below it current", 1, true},
+      {"root passes' mode", 0, false},
+  };
+  bool first = true;
+  for (const auto &c : cases) {
+    if (!first) TearDown(), SetUp();  // a fresh tree for every case
+    first = false;
+    ctx.relax.root_reduced_costs = lp.costs;
+    ctx.relax.root_reduced_costs_valid = 1;
+    ctx.relax.root_objective_for_fixing = -4;
+    const int raised = add_node(child, int_lower(0, 1, 0));
+    const int current = c.current_below ? add_node(raised) : raised;
+    ASSERT_EQ(node_switch_path(child, current, &ctx, nullptr), 0);
+    ASSERT_EQ(model->lower[0], 1);
+    ctx.tree.cur_node = ctx.tree.last_node = current;
+    int error = -1;
+    EXPECT_EQ(bandb_node_fixing(&ctx, c.mode, &error), 2) << c.what;
+    EXPECT_EQ(error, 0) << c.what;
+    EXPECT_EQ(ctx.node.col_upper[0], 0) << c.what;
+    const bool deleted = c.mode == 1;
+    EXPECT_EQ(ctx.tree.cur_node, deleted ? child : current) << c.what;
+    EXPECT_EQ((ctx.tree.pool.nodes[child].flags & kNodeChild0) != 0, !deleted) << c.what;
+    if (deleted) {
+      EXPECT_EQ(model->lower[0], 0) << c.what;
+      EXPECT_EQ(model->upper[0], 0) << c.what;
+      EXPECT_EQ(model->lower[1], 1) << c.what;
+    }
+  }
 }
 
 int g_tightening_node = -2;
