@@ -188,7 +188,8 @@ int node_tighten_implied_bounds(MipBnbContext *ctx, int a, int skip, int count, 
 
 int node_sb_fix_root(MipBnbContext *ctx, int col, int k, int count0, int *count, int *eliminated,
                      int *cand_col, int *node, int rc_valid, double rc_bound, const double *rc,
-                     int *work, int cut_off) {
+                     int *work, int cut_off, int *error) {
+  *error = 0;
   int infeasible = 0;
   apply_node(ctx, *node, true, &infeasible);
   const int p = bnb_int_index(ctx, col);
@@ -203,8 +204,8 @@ int node_sb_fix_root(MipBnbContext *ctx, int col, int k, int count0, int *count,
     n = r == -2 ? n + 1 : r < 0 ? -1 : n + r;
   }
   const auto rc_fixing = [&](double bound, const double *dj) {
-    if (n < 0 || !ctx->propagation.reduced_cost_fixing) return;
-    const int r = ctx->propagation.reduced_cost_fixing(ctx, bound, dj);
+    if (n < 0 || *error || !ctx->propagation.reduced_cost_fixing) return;
+    const int r = ctx->propagation.reduced_cost_fixing(ctx, bound, dj, error);
     n = r < 0 ? -1 : n + r;
   };
   if (rc_valid) rc_fixing(rc_bound, rc);

@@ -32,10 +32,11 @@ int node_tighten_implied_bounds(MipBnbContext *ctx, int a, int skip, int count, 
 // tightens the candidates (but position k) and fixes by reduced costs (rc_bound with rc, or the
 // snapshot's when cut_off), drops fixed candidates from cand_col (as -1 - column, *count down,
 // *eliminated up), folds col's bounds into the global ones and releases the node (*node -1).
-// Returns the changes made, -1 when the problem became infeasible.
+// Returns the changes made, -1 when the problem became infeasible; *error receives 2015 when
+// the working model refused a reduced-cost fixing (the caller ends with it), else 0.
 int node_sb_fix_root(MipBnbContext *ctx, int col, int k, int count0, int *count, int *eliminated,
                      int *cand_col, int *node, int rc_valid, double rc_bound, const double *rc,
-                     int *work, int cut_off);
+                     int *work, int cut_off, int *error);
 
 // Applies the bounds (list_bounds[2e], list_bounds[2e + 1]) that both children of candidates
 // implied on integer positions list_pos[e], at node a (-1: globally). Returns the tightenings,

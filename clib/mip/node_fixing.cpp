@@ -234,9 +234,10 @@ int bandb_redcost_tighten_continuous(MipBnbContext *ctx, double *lower, double *
   return changed;
 }
 
-int bandb_reduced_cost_fixing(MipBnbContext *ctx, double bound, const double *dj) {
-  int error = 0;
-  return fix_from_reduced_costs(ctx, bound, dj, false, &error);
+int bandb_reduced_cost_fixing(MipBnbContext *ctx, double bound, const double *dj, int *error) {
+  *error = 0;
+  const int changed = fix_from_reduced_costs(ctx, bound, dj, false, error);
+  return *error ? 0 : changed;
 }
 
 int bandb_node_fixing(MipBnbContext *ctx, int mode, int *error) {

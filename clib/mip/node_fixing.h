@@ -23,9 +23,10 @@ struct MipBnbContext;
 // Reduced-cost fixing at the current node (the root when no node is current) from objective
 // bound `bound` (internal sense) and reduced costs `dj` (one per column, the model's sense).
 // Does nothing without an incumbent or a cutoff setting. Returns the bounds changed; a change the
-// working model refuses ends the pass with the bounds changed before it (it proves nothing
-// about the model, so it is not reported as infeasibility).
-int bandb_reduced_cost_fixing(MipBnbContext *ctx, double bound, const double *dj);
+// working model refuses ends the pass: *error receives 2015 and the result is 0 (the row data
+// and the model may then disagree on that bound, so the caller ends with the error), else
+// *error is 0.
+int bandb_reduced_cost_fixing(MipBnbContext *ctx, double bound, const double *dj, int *error);
 
 // Node fixing on the root's reduced costs (kept when the root relaxation was solved), as
 // bandb_reduced_cost_fixing, with the implied-range step while the working model holds the

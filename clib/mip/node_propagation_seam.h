@@ -54,10 +54,11 @@ struct NodePropagationSeam {
   // infeasible, 1 when the relaxation must be solved again, 0 otherwise; *error 2001 or 2015.
   // The root passes call it only while settings.root_tightening is on.
   int (*root_tighten_bounds)(MipBnbContext *ctx, int *error) = bandb_root_tighten_bounds;
-  // Reduced-cost fixing against the cutoff from objective bound `bound` and reduced costs `dj`;
-  // returns the columns fixed, negative when infeasible.
-  int (*reduced_cost_fixing)(MipBnbContext *ctx, double bound,
-                             const double *dj) = bandb_reduced_cost_fixing;
+  // Reduced-cost fixing against the cutoff from objective bound `bound` and reduced costs `dj`:
+  // the columns fixed, negative when infeasible; *error 2015 when the working model refused a
+  // change (the result is then 0 and the caller ends with the error).
+  int (*reduced_cost_fixing)(MipBnbContext *ctx, double bound, const double *dj,
+                             int *error) = bandb_reduced_cost_fixing;
 };
 
 #endif

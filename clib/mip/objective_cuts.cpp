@@ -129,8 +129,11 @@ int divbandb_objective_resolve(MipBnbContext *ctx, const ObjectiveResolve &a, in
     bandb_new_incumbent(ctx, snap.x.data(), snap.obj, -1, 1, 0, 0, -1, &error,
                         kLocationObjectiveCut);
   }
-  if (a.fix_after && ctx->propagation.reduced_cost_fixing && !snap.dj.empty())
-    ctx->propagation.reduced_cost_fixing(ctx, s * snap.obj, snap.dj.data());
+  if (a.fix_after && ctx->propagation.reduced_cost_fixing && !snap.dj.empty()) {
+    int fix_error = 0;
+    ctx->propagation.reduced_cost_fixing(ctx, s * snap.obj, snap.dj.data(), &fix_error);
+    if (error == 0) error = fix_error;
+  }
   return error;
 }
 

@@ -46,8 +46,8 @@ int divbandb_objective_cuts(MipBnbContext *ctx, int force_new, int fix_after, in
 // *lp_status), with offer_bound its bound offered to the driver (global_bound: the re-solved
 // objective with its point, else candidate_bound), an integral point (*node_done 1) handed to
 // the incumbent update, and with fix_after reduced-cost fixing. Returns 2017 or 2023 from the
-// solve, grow_result when it solved nothing, else the error of the snapshot, the bound offer or
-// the incumbent update.
+// solve, grow_result when it solved nothing, else the error of the snapshot, the bound offer,
+// the incumbent update or the fixing.
 struct ObjectiveResolve {
   int fix_after, offer_bound, global_bound;
   double candidate_bound;

@@ -442,13 +442,35 @@ TEST_F(BranchingTest, RootFixingFromStrongBranching) {
   ASSERT_EQ(node_new_bound_change(&ctx, -1, 1, 3, 0, &fixing, 0, 0, 0, 0, -1e30), 0);
   int cand[] = {1, 3};
   int count = 2, eliminated = 0;
+  int error = -1;
   EXPECT_EQ(node_sb_fix_root(&ctx, 3, 1, 2, &count, &eliminated, cand, &fixing, 0, 0, nullptr,
-                             nullptr, 0),
+                             nullptr, 0, &error),
             0);
+  EXPECT_EQ(error, 0);
   EXPECT_EQ(fixing, -1);
   EXPECT_EQ(ctx.node.col_upper[3], 0);
   EXPECT_EQ(ctx.branch.fix_events, 1);
   EXPECT_EQ(count, 2);
+}
+
+int refusing_fixing(MipBnbContext *, double, const double *, int *error) {
+  *error = 2015;
+  return 0;
+}
+
+// A reduced-cost fixing the working model refused is the strong-branching fixing's error; the
+// fixing node is released all the same.
+TEST_F(BranchingTest, RootFixingReportsARefusedReducedCostFixing) {
+  int fixing = -1;
+  ASSERT_EQ(node_new_bound_change(&ctx, -1, 1, 3, 0, &fixing, 0, 0, 0, 0, -1e30), 0);
+  int cand[] = {1, 3};
+  int count = 2, eliminated = 0, error = 0;
+  const std::vector<double> rc(ctx.lpdata.col_count, 1);
+  ctx.propagation.reduced_cost_fixing = refusing_fixing;
+  node_sb_fix_root(&ctx, 3, 1, 2, &count, &eliminated, cand, &fixing, 1, 0, rc.data(), nullptr, 0,
+                   &error);
+  EXPECT_EQ(error, 2015);
+  EXPECT_EQ(fixing, -1);
 }
 
 TEST_F(BranchingTest, PseudoCostLearning) {

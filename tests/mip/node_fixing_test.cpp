@@ -70,6 +70,14 @@ bool keeps_every_better_point(const DenseLp &lp, double cutoff, const std::vecto
   }
 }
 
+// Reduced-cost fixing on a model that takes every change.
+int fix_by_reduced_costs(MipBnbContext *ctx, double bound, const double *dj) {
+  int error = -1;
+  const int changed = bandb_reduced_cost_fixing(ctx, bound, dj, &error);
+  EXPECT_EQ(error, 0);
+  return changed;
+}
+
 void set_cutoff(TinyMip &mip, double cutoff) {
   mip.ctx.outcome.mip_status = 3;
   mip.ctx.incumbent.incumbent_obj = cutoff;
@@ -85,7 +93,7 @@ TEST(ReducedCostFixing, KeepsEveryPointThatBeatsTheCutoff) {
     TinyMip mip;
     ASSERT_EQ(mip.build(lp), 0);
     set_cutoff(mip, cutoff);
-    ASSERT_GE(bandb_reduced_cost_fixing(&mip.ctx, z, lp.costs.data()), 0);
+    ASSERT_GE(fix_by_reduced_costs(&mip.ctx, z, lp.costs.data()), 0);
     const std::vector<double> lower = mip.lower(), upper = mip.upper();
     EXPECT_TRUE(keeps_every_better_point(lp, cutoff, lower, upper)) << "seed " << seed;
     EXPECT_EQ(lower, mip.ctx.node.col_lower) << "the root's fixings are global, seed " << seed;
@@ -150,7 +158,7 @@ TEST(ReducedCostFixing, TheSafetyFactorFollowsTheRelativeGap) {
     set_cutoff(mip, c.cutoff);
     mip.ctx.bounds.obj_step = c.step;
     const double dj[] = {c.r};
-    EXPECT_EQ(bandb_reduced_cost_fixing(&mip.ctx, c.bound, dj), c.fixed ? 1 : 0) << c.what;
+    EXPECT_EQ(fix_by_reduced_costs(&mip.ctx, c.bound, dj), c.fixed ? 1 : 0) << c.what;
     EXPECT_EQ(mip.upper()[0], c.fixed ? 0 : 1) << c.what;
   }
 }
@@ -180,7 +188,7 @@ TEST(ReducedCostFixing, TheFactorTableByRelativeGap) {
       mip.ctx.bounds.obj_step = c.step;
       const double dj[] = {t / c.f * side};
       const int fixed = side > 1 ? 1 : 0;
-      EXPECT_EQ(bandb_reduced_cost_fixing(&mip.ctx, c.bound, dj), fixed)
+      EXPECT_EQ(fix_by_reduced_costs(&mip.ctx, c.bound, dj), fixed)
           << "bound " << c.bound << " step " << c.step << " side " << side;
     }
   }
@@ -193,8 +201,24 @@ TEST(ReducedCostFixing, NeedsACutoff) {
   ASSERT_EQ(mip.build(lp), 0);
   mip.ctx.settings.redcost_fix_cutoff = 0.99;
   const std::vector<double> big(lp.costs.size(), 1e6);
-  EXPECT_EQ(bandb_reduced_cost_fixing(&mip.ctx, 0, big.data()), 0);
+  EXPECT_EQ(fix_by_reduced_costs(&mip.ctx, 0, big.data()), 0);
   EXPECT_EQ(mip.upper(), lp.upper);
+}
+
+// A change the working model refuses (here: a column the model does not have) ends the fixing
+// with 2015 instead of leaving the row data and the model apart unnoticed.
+TEST(ReducedCostFixing, ARefusedChangeIsReported) {
+  const DenseLp lp{{{1, 1}}, "L", {5}, {4, -4}, {0, 0}, {1, 1}, 1, "BB"};
+  TinyMip mip, narrow;
+  ASSERT_EQ(mip.build(lp), 0);
+  ASSERT_EQ(narrow.build(DenseLp{{{1}}, "L", {5}, {4}, {0}, {1}, 1, "B"}), 0);
+  set_cutoff(mip, -4 + 1);
+  SolverModel *own = mip.ctx.model;
+  mip.ctx.model = narrow.model;  // column 1, to be fixed at 1, is missing there
+  int error = 0;
+  EXPECT_EQ(bandb_reduced_cost_fixing(&mip.ctx, -4, lp.costs.data(), &error), 0);
+  EXPECT_EQ(error, 2015);
+  mip.ctx.model = own;
 }
 
 // A root and a child below it, the child current, with an incumbent one above the root's
@@ -217,7 +241,7 @@ struct BelowTheRootFixing : TreeFixture {
 // A node's own reduced costs fix through the node's record: the working model takes it, the
 // global bounds do not.
 TEST_F(BelowTheRootFixing, ANodesReducedCostsFixInItsRecord) {
-  EXPECT_EQ(bandb_reduced_cost_fixing(&ctx, -4, lp.costs.data()), 2);
+  EXPECT_EQ(fix_by_reduced_costs(&ctx, -4, lp.costs.data()), 2);
   EXPECT_EQ(model->upper[0], 0);
   EXPECT_EQ(model->lower[1], 1);
   EXPECT_EQ(ctx.node.col_upper[0], 1);
