@@ -130,8 +130,8 @@ constexpr bool kSanitizedBuild = false;
 // without them.
 struct BarrierOnLargerNetlib : BarrierOnNetlib {
   void SetUp() override {
-    if (kSanitizedBuild) GTEST_SKIP() << "minutes under the sanitizers";
     BarrierOnNetlib::SetUp();
+    if (kSanitizedBuild) GTEST_SKIP() << "minutes under the sanitizers";
   }
 };
 
