@@ -1,0 +1,262 @@
+// The aggregation cut separator (see aggregation_cuts.h).
+#include "mip/aggregation_cuts.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/sparse_matrix.h"
+#include "mip/add_cut.h"
+#include "mip/bnb_context.h"
+#include "mip/cut_slack_elimination.h"
+#include "mip/cut_statistics.h"
+#include "mip/rounding_bound_substitution.h"
+#include "mip/row_cut_methods.h"
+#include "mip/separation_workspace.h"
+#include "model/callback_dispatch.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
+#include "presolve/bb_records.h"
+
+namespace {
+
+constexpr int kPollEvery = 100;
+constexpr double kNegativeDual = -1e-5;
+
+const double *relaxation_slacks(const MipBnbContext *ctx) {
+  const LpSolution *sol = ctx->model ? ctx->model->lp_solution : nullptr;
+  return sol ? sol->slacks : nullptr;
+}
+
+int row_class_of(const MipBnbContext *ctx, int r) {
+  const auto &c = ctx->lpdata.row_class;
+  return r < static_cast<int>(c.size()) ? static_cast<unsigned char>(c[r]) : 0;
+}
+
+int row_flags_of(const MipBnbContext *ctx, int r) {
+  const auto &f = ctx->lpdata.row_flags;
+  return r < static_cast<int>(f.size()) ? f[r] : 0;
+}
+
+bool skipped_row(const MipBnbContext *ctx, const SeparationWorkspace *ws, int r) {
+  if (ws->row_used[r] != 0 || ctx->lpdata.row_sense[r] == kSenseFree) return true;
+  const int cls = row_class_of(ctx, r);
+  if (cls == kRowBinarySwitch || cls == kRowVariableBound || cls == kRowBinarySwitchTight)
+    return true;
+  return cls == kRowIntegerContinuous && (ws->row_marks[r] & kRowMarkExplicitBound);
+}
+
+bool two_directions(const MipBnbContext *ctx, int r) {
+  return ctx->lpdata.row_sense[r] == kSenseEqual || (row_flags_of(ctx, r) & kRowTight);
+}
+
+double row_dual(const MipBnbContext *ctx, int r) {
+  const auto &dual = ctx->relax.snapshot.dual;
+  return r < static_cast<int>(dual.size()) ? dual[r] : 0;
+}
+
+bool unfixed(const SeparationWorkspace *ws, int j) {
+  return ws->lower[j] != ws->upper[j];
+}
+
+// True when an unfixed column of the row lies outside the block being searched.
+bool outside_current_block(const MipBnbContext *ctx, const SeparationWorkspace *ws, int r) {
+  const BnbBlockState &b = ctx->blocks;
+  if (b.block_count == 0 || b.cur_block < 0) return false;
+  const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  for (int e = rows->start[r]; e < rows->start[r + 1]; ++e) {
+    const int j = lmatrix_plain_index(rows->index[e]);
+    if (unfixed(ws, j) && b.col_block[j] != b.cur_block + 1) return true;
+  }
+  return false;
+}
+
+// Puts the row's unfixed entries, as stored, into the pass's buffers; returns the number of
+// continuous ones, or -1 when the buffers are too small.
+int load_row(const AggregationCutPass &pass, int r, AggregatedRow *row) {
+  const MipBnbContext *ctx = pass.worker.trials.ctx;
+  const SeparationWorkspace *ws = pass.worker.trials.ws;
+  const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  int count = 0, continuous = 0;
+  for (int e = rows->start[r]; e < rows->start[r + 1]; ++e) {
+    const int j = lmatrix_plain_index(rows->index[e]);
+    if (!unfixed(ws, j)) continue;
+    if (count >= pass.row_room) return -1;
+    pass.cols[count] = j;
+    pass.coefs[count++] = rows->value[e];
+    if (bnb_int_index(ctx, j) < 0) ++continuous;
+  }
+  row->nnz = count;
+  row->capacity = pass.row_room;
+  row->cols = pass.cols;
+  row->coefs = pass.coefs;
+  row->rhs = ws->row_rhs[r];
+  return continuous;
+}
+
+int poll_callbacks(const MipBnbContext *ctx) {
+  const double limit = ctx->settings.has_time_limit ? ctx->settings.timlim : -1;
+  const int answer = callback_dispatch(ctx->model, ctx->stats.start_time, limit, kLocMip, 0);
+  if (answer > 0) return kAggregationTimeLimit;
+  if (answer < 0) return kAggregationInterrupted;
+  return 0;
+}
+
+int cut_room(const AggregationCutPass &pass) {
+  return pass.worker.trials.room - pass.reserve - *pass.worker.trials.round_cuts;
+}
+
+void mark_list_used(const AggregationCutPass &pass, int n_rows) {
+  for (int t = 1; t < n_rows; ++t) pass.worker.trials.ws->row_used[pass.worker.rows[t]] = 1;
+}
+
+// Substitution round t on the combined row in the buffers, then the row cut methods on it;
+// true when the candidate then holds a cut worth storing.
+bool fallback_round(const AggregationCutPass &pass, AggregatedRow *row, int t) {
+  const AggregatedRowCall &call = pass.worker.trials;
+  MipBnbContext *ctx = call.ctx;
+  const int n = ctx->lpdata.col_count;
+  if (row->nnz + n > row->capacity || call.int_room < n) return false;
+  int *positions = call.int_scratch;
+  if (pass.finite_variant)
+    divbandb_substitute_finite_bounds(ctx, call.ws, &row->nnz, row->direction, row->cols,
+                                      row->coefs, &row->rhs, call.x, positions, t);
+  else
+    divbandb_substitute_tight_bounds(ctx, call.ws, &row->nnz, row->direction, row->cols, row->coefs,
+                                     &row->rhs, call.x, positions, t, t);
+  if (row->nnz == 0 || pass.worker.retry != 0) return false;
+  call.cut->sense = 0;
+  call.cut->score = 0;
+  divbandb_row_cut_methods(row->direction, row->coefs, call.x, relaxation_slacks(ctx), row->rhs,
+                           row->nnz, row->cols, call.lower, call.ws->upper, call.buffers,
+                           call.cut_bits, call.sep_tol, ctx->cuts.cut_small_tol, n, ctx, call.cut,
+                           0, 0, -1, call.ws);
+  return call.cut->sense != 0 && call.cut->score > call.sep_tol;
+}
+
+// The fallback on the combined row the worker handed back: kAggregationStoreStored,
+// kAggregationStoreNone (also when no round held a cut) or kAggregationStoreEnd.
+int fallback(const AggregationCutPass &pass, AggregatedRow *row, int r, bool *took_cut) {
+  const int e = row->nnz;
+  const int saved = pass.save_dbl_cap > e && pass.save_int_cap > e ? e : 0;
+  const double saved_rhs = row->rhs;
+  std::copy(row->cols, row->cols + saved, pass.save_cols);
+  std::copy(row->coefs, row->coefs + saved, pass.save_coefs);
+  *took_cut = false;
+  for (int t = 0; t < (saved > 0 ? 2 : 1); ++t) {
+    if (t > 0) {
+      std::copy(pass.save_cols, pass.save_cols + saved, row->cols);
+      std::copy(pass.save_coefs, pass.save_coefs + saved, row->coefs);
+      row->nnz = saved;
+      row->rhs = saved_rhs;
+    }
+    if (!fallback_round(pass, row, t)) continue;
+    *took_cut = true;
+    return divbandb_store_aggregation_cut(pass, r);
+  }
+  return kAggregationStoreNone;
+}
+
+enum class RowOutcome { kNextDirection, kNextRow, kEndPass };
+
+RowOutcome aggregate_direction(const AggregationCutPass &pass, int r, int direction) {
+  AggregatedRow row;
+  if (load_row(pass, r, &row) < 0) return RowOutcome::kNextRow;
+  row.direction = direction;
+  if (*pass.agg_tried == 0) *pass.agg_tried = -1;
+  RowAggregationCall worker = pass.worker;
+  int class_rows_seen = 0;
+  worker.start = r;
+  worker.class_rows_seen = &class_rows_seen;
+  const int rc = divbandb_aggregate_rows(worker, &row);
+  if (rc == kAggregationCutStored || rc < 0) return RowOutcome::kNextRow;
+  if (class_rows_seen) *pass.class_rows_seen = 1;
+  if (rc != kAggregationRowReturned) return RowOutcome::kNextDirection;
+  bool took_cut = false;
+  const int stored = fallback(pass, &row, r, &took_cut);
+  if (stored == kAggregationStoreEnd) return RowOutcome::kEndPass;
+  return took_cut ? RowOutcome::kNextRow : RowOutcome::kNextDirection;
+}
+
+// True when the row is worth aggregating: room for cuts and few continuous columns.
+bool worth_aggregating(const AggregationCutPass &pass, int r) {
+  const MipBnbContext *ctx = pass.worker.trials.ctx;
+  AggregatedRow row;
+  const int continuous = load_row(pass, r, &row);
+  return continuous >= 0 && cut_room(pass) > 0 && continuous < pass.worker.agg_row_limit &&
+         20 * continuous < ctx->lpdata.col_count;
+}
+
+RowOutcome aggregate_row(const AggregationCutPass &pass, int r) {
+  const MipBnbContext *ctx = pass.worker.trials.ctx;
+  if (outside_current_block(ctx, pass.worker.trials.ws, r)) return RowOutcome::kNextRow;
+  if (!worth_aggregating(pass, r)) return RowOutcome::kNextRow;
+  const int directions = two_directions(ctx, r) ? 2 : 1;
+  for (int k = 0; k < directions; ++k) {
+    const RowOutcome out = aggregate_direction(pass, r, divbandb_aggregation_direction(ctx, r, k));
+    if (out != RowOutcome::kNextDirection) return out;
+  }
+  return RowOutcome::kNextRow;
+}
+
+}  // namespace
+
+int divbandb_aggregation_direction(const MipBnbContext *ctx, int r, int k) {
+  int s = ctx->lpdata.row_sense[r] == kSenseGreater ? -1 : 1;
+  if (two_directions(ctx, r)) s = row_dual(ctx, r) < kNegativeDual ? -1 : 1;
+  return k == 0 ? s : -s;
+}
+
+int divbandb_store_aggregation_cut(const AggregationCutPass &pass, int r) {
+  const AggregatedRowCall &call = pass.worker.trials;
+  MipBnbContext *ctx = call.ctx;
+  SeparationWorkspace *ws = call.ws;
+  const CutCandidate &cut = *call.cut;
+  const int n = ctx->lpdata.col_count;
+  const int n_rows = *pass.worker.n_rows;
+  ws->row_used[r] = 1;
+  if (call.room <= *call.round_cuts) return kAggregationStoreEnd;
+  const int room = std::max(n, cut.nnz);
+  if (call.int_room < room + n || call.dbl_room < room + n) return kAggregationStoreNone;
+  int *cols = call.int_scratch;
+  double *coefs = call.dbl_scratch;
+  std::copy(cut.cols, cut.cols + cut.nnz, cols);
+  std::copy(cut.coefs, cut.coefs + cut.nnz, coefs);
+  int nnz = cut.nnz;
+  double rhs = cut.rhs;
+  const int sense = cut.sense < 0 ? kSenseGreater : kSenseLess;
+  if (!divbandb_cut_eliminate_slacks(ctx, ws, &rhs, &nnz, cols, coefs, cols + room, coefs + room,
+                                     sense, call.x) ||
+      nnz == 0)
+    return kAggregationStoreNone;
+  const int rc = divbandb_add_cut(ctx, call.room, sense, ctx->settings.zero_tol, rhs, nnz, cols,
+                                  coefs, call.round_cuts, 0, ws->row_rhs, 0, cut.tag);
+  if (rc == 2) return kAggregationStoreNone;
+  if (rc != 1) return kAggregationStoreEnd;
+  divbandb_count_row_cut(call.stats, cut.tag);
+  mark_list_used(pass, n_rows);
+  return kAggregationStoreStored;
+}
+
+int divbandb_aggregation_cuts(const AggregationCutPass &pass) {
+  *pass.class_rows_seen = 0;
+  const AggregatedRowCall &call = pass.worker.trials;
+  if (!(call.cut_bits & (kCutBitAggregation | kCutBitAggregationRounding)) ||
+      pass.worker.mode < 0 || pass.first >= pass.end)
+    return 0;
+  MipBnbContext *ctx = call.ctx;
+  const SeparationWorkspace *ws = call.ws;
+  int visits = 0;
+  for (int p = pass.first; p < pass.end; ++p) {
+    const int r = ws->special_rows[p];
+    if (skipped_row(ctx, ws, r)) continue;
+    if (aggregate_row(pass, r) == RowOutcome::kEndPass) return 0;
+    if (++visits > kPollEvery && visits % kPollEvery == 0) {
+      const int stop = poll_callbacks(ctx);
+      if (stop) {
+        *pass.err = stop;
+        return 0;
+      }
+    }
+  }
+  return 0;
+}
