@@ -111,6 +111,28 @@ TEST(AggregationCuts, RunsOnlyUnderItsBits) {
   }
 }
 
+// The start row of rounding_pair written as z0 - x <= 0.5 and as -z0 + x >= -0.5: the worker
+// gets the row as stored with its direction, so both give the rounding of the combined row.
+TEST(AggregationCuts, GreaterRowIsHandedOnInItsDirection) {
+  for (const double s : {1.0, -1.0}) {
+    AggregationFixture f;
+    DenseLp d = rounding_pair();
+    for (double &a : d.a[0]) a *= s;
+    d.rhs[0] *= s;
+    d.types[0] = s < 0 ? 'G' : 'L';
+    f.load(d);
+    std::vector<double> x(f.mip.cols(), 0);
+    x[0] = 1.8, x[1] = 1, x[2] = 1.3;
+    f.at(x);
+    Pass p(f);
+    p.pass.end = 1;
+    EXPECT_EQ(p.run(), 0);
+    EXPECT_EQ(f.pool_cuts(), 1) << d.types[0];
+    EXPECT_EQ(f.round_cuts, 1) << d.types[0];
+    EXPECT_EQ(f.pool_verdict(), "");
+  }
+}
+
 TEST(AggregationCuts, ReadingOrderBySenseAndDual) {
   AggregationFixture f;
   DenseLp d = padded_model("IC", {3, 3});
@@ -217,6 +239,42 @@ TEST(AggregationCuts, StoredCutCountedByTagAndRowsMarked) {
     EXPECT_EQ(f.pool_cuts(), 1);
     EXPECT_EQ(f.pool_verdict(), "");
   }
+}
+
+// A cut held over the slack of a model row (as the row cut methods leave one on a combined row
+// of slack mode) goes to the pool over structural columns: s0 >= 0 is z0 + z1 - x <= 1.5.
+TEST(AggregationCuts, CutOverASlackStoredOverStructuralColumns) {
+  AggregationFixture f;
+  f.load(three_rows());
+  f.at(std::vector<double>(f.mip.cols(), 0));
+  Pass p(f);
+  p.n_rows = 1;
+  f.hold({f.mip.cols()}, {-1}, 1, 0, 1, "GMRY");
+  EXPECT_EQ(divbandb_store_aggregation_cut(p.pass, 0), kAggregationStoreStored);
+  const std::vector<OracleCut> cuts = oracle_pool_cuts(f.mip.model);
+  ASSERT_EQ(cuts.size(), 1u);
+  for (int j : cuts[0].cols) EXPECT_LT(j, f.mip.cols());
+  EXPECT_EQ(f.stats.mir_cuts, 1u);
+  EXPECT_EQ(f.pool_verdict(), "");
+}
+
+// At the root a held cut z0 <= 2.4 tightens z0's upper bound to 2 instead: nothing stored,
+// nothing counted, the start row marked used and the pass going on.
+TEST(AggregationCuts, OneVariableCutAtTheRootIsABoundChange) {
+  AggregationFixture f;
+  f.load(three_rows());
+  f.at(std::vector<double>(f.mip.cols(), 0));
+  Pass p(f);
+  p.rows[1] = 1;
+  p.n_rows = 2;
+  f.hold({0}, {1}, 1, 2.4, 1, "GMRY");
+  EXPECT_EQ(divbandb_store_aggregation_cut(p.pass, 0), kAggregationStoreNone);
+  EXPECT_EQ(f.mip.model->upper[0], 2);
+  EXPECT_EQ(f.round_cuts, 0);
+  EXPECT_EQ(f.stats.mir_cuts, 0u);
+  EXPECT_EQ(f.pool_cuts(), 0);
+  EXPECT_EQ(f.ws.row_used[0], 1);
+  EXPECT_EQ(f.ws.row_used[1], 0);
 }
 
 TEST(AggregationCuts, CutLimitReachedEndsThePassAndMarksTheRow) {
