@@ -8,6 +8,8 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/core/cfile.h"
@@ -204,21 +206,33 @@ class VectorWriter {
 
   bool readNames() {
     char buffer[kNameRoom] = {};
+    std::unordered_set<std::string> taken;
     for (int32_t j = 0; j < n_; ++j) {
       if (const int32_t code = ZKgetVariableNamejZ(model(), &j, buffer); code != 0) {
         failed(code, "ZKgetVariableNameJ");
         return false;
       }
-      var_names_.push_back(cleanName(buffer));
+      var_names_.push_back(uniqueName(cleanName(buffer), &taken));
     }
+    taken.clear();
     for (int32_t i = 0; i < m_; ++i) {
       if (const int32_t code = ZKgetConstraintNameiZ(model(), &i, buffer); code != 0) {
         failed(code, "ZKgetConstraintNameI");
         return false;
       }
-      row_names_.push_back(cleanName(buffer));
+      row_names_.push_back(uniqueName(cleanName(buffer), &taken));
     }
     return true;
+  }
+
+  // Two names can clean to one identifier (X( 1) and X_1 both give X_1), and a set cannot hold
+  // a member twice: a later one gets the first free suffix _2, _3, ... so the text compiles.
+  static std::string uniqueName(std::string name, std::unordered_set<std::string> *taken) {
+    if (!taken->count(name)) return *taken->insert(std::move(name)).first;
+    for (int suffix = 2;; ++suffix) {
+      std::string candidate = name + "_" + std::to_string(suffix);
+      if (!taken->count(candidate)) return *taken->insert(std::move(candidate)).first;
+    }
   }
 
   static std::string cleanName(const char *name) {

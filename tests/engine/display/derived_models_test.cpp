@@ -183,6 +183,18 @@ TEST_F(DerivedModels, VectorFormOnlyForLinearAndIntegerModels) {
 
 // The whole text for a small integer model: a binary (type code 1, bounds 0 and 1), a general
 // integer with an infinite upper bound, a row of each of two types.
+TEST_F(DerivedModels, VectorFormKeepsNamesThatCleanAlikeApart) {
+  enter({"SETS:", "S /1..1/: X;", "ENDSETS", "MAX = X( 1) + 2 * X_1;", "X( 1) + X_1 <= 3;",
+         "X_1 <= 1;"});
+  ASSERT_TRUE(generate());
+  host.screen.clear();
+  EXPECT_EQ(VECMODEL(engine.work, tpo), -1);
+  // The scalar X_1 comes first; the attribute X( 1), which cleans to the same name, follows.
+  EXPECT_TRUE(screenHas("        X_1, 2, 0, 1e+30, 3"));
+  EXPECT_TRUE(screenHas("        X_1_2, 1, 0, 1e+30, 3"));
+  EXPECT_TRUE(screenHas("        _2, X_1_2, 1"));
+}
+
 TEST_F(DerivedModels, VectorFormOfASmallIntegerModel) {
   enter({"[C0] MAX = 5 * X + 4 * Y;", "[C1] 6 * X + 4 * Y <= 24;", "[C2] X + 2 * Y = 1;",
          "@BIN( X); @GIN( Y);"});
