@@ -27,6 +27,10 @@ constexpr size_t kLongestNameWidth = 256;
 // and this many characters more (indent, three numbers of 20 and the type).
 constexpr size_t kLongestReadLine = 255;
 constexpr size_t kVariableLineRest = 3 + 1 + 3 * 21 + 8;
+// A constraint line holds its name, then its type after four blanks and padded to ten; a name
+// too long for that goes with one blank and the bare type.
+constexpr size_t kRowLineRest = 2 + 4 + 10;
+constexpr size_t kShortestRowLineRest = 2 + 1 + 1;
 
 // printf's "%.<precision>g" as the "C" locale writes it.
 std::string general_text(double value, int precision) {
@@ -126,11 +130,13 @@ int MpiWriter::write_variables() {
     size_t widest = kFixedNameWidth;
     for (int32_t j = 0; j < model_->num_cols; ++j)
       widest = std::max(widest, std::strlen(column_name(j)));
-    for (int32_t i = 0; i < model_->num_rows; ++i)
-      if (row_name(i)) widest = std::max(widest, std::strlen(row_name(i)));
-    // A name too wide for a variable line that reads back is refused, not written unreadable.
+    // A name too wide for a line that reads back is refused, not written unreadable: a column
+    // name pads every variable line, a row name stands on its own line beside its type.
     if (widest > kLongestNameWidth || widest + kVariableLineRest > kLongestReadLine)
       return ZKERR_NAME_TOO_LONG;
+    for (int32_t i = 0; i < model_->num_rows; ++i)
+      if (row_name(i) && std::strlen(row_name(i)) + kShortestRowLineRest > kLongestReadLine)
+        return ZKERR_NAME_TOO_LONG;
     width_ = static_cast<int>(widest);
     std::fprintf(file_, "!  %-*s %20s %20s %20s %8s\n", width_, "Name", "Lower Bound",
                  "Initial Point", "Upper Bound", "Type");
@@ -248,7 +254,9 @@ void MpiWriter::write_lists() {
   for (int32_t i = 0; constraints && i < constraints->num_rows; ++i) {
     const char type[2] = {constraints->row_type[i], '\0'};
     const char *name = row_name(i);
-    if (name) {
+    if (name && std::strlen(name) + kRowLineRest > kLongestReadLine) {
+      std::fprintf(file_, "  %s %s\n", name, type);
+    } else if (name) {
       std::fprintf(file_, "  %s    %-10s\n", name, type);
     } else {
       char generated[16];

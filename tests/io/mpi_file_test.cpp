@@ -314,15 +314,17 @@ TEST_F(MpiFileTest, TitleFromThePathAndOverlongNames) {
   EXPECT_EQ(partial.substr(partial.size() - 10), "VARIABLES\n");
 }
 
-// The names pad every variable line to the widest name; the reader keeps lines of 255
-// characters, so the writer refuses a width whose lines would not read back.
+// The column names pad every variable line to the widest of them; a row name stands on its own
+// line. The reader keeps lines of 255 characters, so the writer refuses a name whose line would
+// not read back, and writes every row name the reader can take.
 TEST_F(MpiFileTest, NamesAsWideAsAReadableLineWriteAndReadBack) {
   struct Case {
     size_t column_width, row_width;
     int written;
   };
-  const Case cases[] = {
-      {180, 1, 0}, {1, 180, 0}, {181, 1, ZKERR_NAME_TOO_LONG}, {1, 200, ZKERR_NAME_TOO_LONG}};
+  const Case cases[] = {{180, 1, 0},  {1, 180, 0}, {181, 1, ZKERR_NAME_TOO_LONG},
+                        {1, 200, 0},  {1, 251, 0}, {1, 252, ZKERR_NAME_TOO_LONG},
+                        {180, 240, 0}};
   const std::string source = dir.write("small.mpi", kSmallModel);
   for (const Case &c : cases) {
     int error = 0;
