@@ -112,13 +112,12 @@ bool holds_interior_point(const LpSolution *sol) {
 }
 
 // The primal simplex without scaling, from the basis reached: the usual cure when the scaled
-// problem was solved but the model itself is left slightly infeasible. An interior point has no
-// basis to start from: it is crossed over under the request's own scaling, as after a barrier
-// run. The iterations of the run it cleans up still count.
-int cleanup_run(SolverModel *model, const SolveRequest &request) {
+// problem was solved but the model itself is left slightly infeasible. A measured interior
+// point (`interior`) has no basis to start from: it is crossed over under the request's own
+// scaling, as after a barrier run. The iterations of the run it cleans up still count.
+int cleanup_run(SolverModel *model, const SolveRequest &request, bool interior) {
   const double iterations = model->lp_solution->sim_iters;
   const double barrier_iterations = model->lp_solution->bar_iters;
-  const bool interior = holds_interior_point(model->lp_solution);
   SolveRequest cleanup = request;
   if (!interior) cleanup.lp_scale = 0;
   int rc = 0;
@@ -141,7 +140,7 @@ int measure_solution(SolverModel *model, const SolveRequest &request, int rc) {
       rc == ZKERR_STEP_TOO_SMALL && by_simplex && holds_interior_point(model->lp_solution);
   rc = stalled ? kNeedsCleanup : measure_once(model, rc, by_simplex);
   if (rc != kNeedsCleanup) return rc;
-  rc = cleanup_run(model, request);
+  rc = cleanup_run(model, request, holds_interior_point(model->lp_solution));
   if (rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR) return rc;
   return measure_once(model, rc, false);
 }
@@ -274,7 +273,7 @@ int checked_verdict(SolverModel *model, const SolveRequest &request) {
   ZK_CALL(verdict_check(model, &holds));
   if (holds) return 0;
   forget_start(model);
-  int rc = cleanup_run(model, request);
+  int rc = cleanup_run(model, request, false);
   if (rc == ZKERR_OUT_OF_MEMORY || rc == ZKERR_INTERNAL_ERROR) return rc;
   rc = measure_once(model, rc, false);
   if (rc != 0 || !verdict_is_claimed(model)) return rc;
