@@ -106,30 +106,30 @@ bool holds_cut(const AggregatedRowCall &call) {
   return call.cut->sense != 0 && call.cut->score > call.sep_tol;
 }
 
-// Rewrites the held cut over structural columns in the call's scratch and offers it to the pool.
-int store_held_cut(const AggregatedRowCall &call, int n) {
+}  // namespace
+
+int divbandb_offer_held_cut(const AggregatedRowCall &call) {
+  MipBnbContext *ctx = call.ctx;
   const CutCandidate &cut = *call.cut;
+  const int n = ctx->lpdata.col_count;
   const int room = std::max(n, cut.nnz);
-  if (call.int_room < room + n || call.dbl_room < room + n) return kFinalCutNone;
+  if (call.int_room < room + n || call.dbl_room < room + n) return 0;
   int *cols = call.int_scratch;
   double *coefs = call.dbl_scratch;
   std::copy(cut.cols, cut.cols + cut.nnz, cols);
   std::copy(cut.coefs, cut.coefs + cut.nnz, coefs);
   int nnz = cut.nnz;
   double rhs = cut.rhs;
-  MipBnbContext *ctx = call.ctx;
+  const int sense = cut.sense < 0 ? kSenseGreater : kSenseLess;
   if (!divbandb_cut_eliminate_slacks(ctx, call.ws, &rhs, &nnz, cols, coefs, cols + room,
-                                     coefs + room, cut.sense, call.x) ||
+                                     coefs + room, sense, call.x) ||
       nnz == 0)
-    return kFinalCutNone;
-  if (divbandb_add_cut(ctx, call.room, cut.sense, ctx->settings.zero_tol, rhs, nnz, cols, coefs,
-                       call.round_cuts, 0, call.ws->row_rhs, 0, cut.tag) != 1)
-    return kFinalCutNone;
-  divbandb_count_row_cut(call.stats, cut.tag);
-  return kFinalCutStored;
+    return 0;
+  const int rc = divbandb_add_cut(ctx, call.room, sense, ctx->settings.zero_tol, rhs, nnz, cols,
+                                  coefs, call.round_cuts, 0, call.ws->row_rhs, 0, cut.tag);
+  if (rc == 1) divbandb_count_row_cut(call.stats, cut.tag);
+  return rc;
 }
-
-}  // namespace
 
 int divbandb_aggregated_row_final_cut(const AggregatedRowCall &call, const AggregatedRow &row,
                                       int add, int skip_first) {
@@ -141,7 +141,7 @@ int divbandb_aggregated_row_final_cut(const AggregatedRowCall &call, const Aggre
   }
   if (!holds_cut(call)) return kFinalCutNone;
   if (!add) return kFinalCutHeld;
-  return store_held_cut(call, n);
+  return divbandb_offer_held_cut(call) == 1 ? kFinalCutStored : kFinalCutNone;
 }
 
 namespace {

@@ -55,16 +55,21 @@ constexpr int kFinalCutStored = 2;
 constexpr int kFinalCutHeld = 1;
 constexpr int kFinalCutNone = -1;
 
+// Rewrites the candidate's held cut over structural columns in the call's scratch
+// (divbandb_cut_eliminate_slacks) and offers it to divbandb_add_cut (limit room, not counted
+// toward the solve's cut counters, the workspace's residual right-hand sides); a stored cut is
+// counted by its tag in stats. Returns what divbandb_add_cut returns (1 stored, 2 nothing to
+// store, -1 refused), or 0 when the scratch cannot hold the rewrite or no coefficient is left.
+int divbandb_offer_held_cut(const AggregatedRowCall &call);
+
 // The last round on the row: unless skip_first, the row cut methods in the row's direction;
 // under cut-level bit 0x4 the lifted flow cover and, when that found nothing, the knapsack flow
 // cover; the row cut methods on the row with its tight bounds substituted; in slack mode the row
 // cut methods, the lifted flow cover and the substituted row in the opposite direction. Returns
 // kFinalCutNone unless the candidate then holds a cut with a score above sep_tol, and
-// kFinalCutHeld when add is 0. Else the cut is rewritten over structural columns
-// (divbandb_cut_eliminate_slacks) and offered to divbandb_add_cut (limit room, not counted
-// toward the solve's cut counters, the workspace's residual right-hand sides): kFinalCutStored
-// when it went to the pool, counted by its tag in stats; kFinalCutNone when it was refused, had
-// no coefficient left or became a bound change (a one-variable cut at the root), or when the
+// kFinalCutHeld when add is 0. Else the cut is offered by divbandb_offer_held_cut:
+// kFinalCutStored when it went to the pool; kFinalCutNone when it was refused, had no
+// coefficient left or became a bound change (a one-variable cut at the root), or when the
 // scratch cannot hold the rewrite.
 int divbandb_aggregated_row_final_cut(const AggregatedRowCall &call, const AggregatedRow &row,
                                       int add, int skip_first);

@@ -208,31 +208,12 @@ int divbandb_aggregation_direction(const MipBnbContext *ctx, int r, int k) {
 
 int divbandb_store_aggregation_cut(const AggregationCutPass &pass, int r) {
   const AggregatedRowCall &call = pass.worker.trials;
-  MipBnbContext *ctx = call.ctx;
-  SeparationWorkspace *ws = call.ws;
-  const CutCandidate &cut = *call.cut;
-  const int n = ctx->lpdata.col_count;
   const int n_rows = *pass.worker.n_rows;
-  ws->row_used[r] = 1;
+  call.ws->row_used[r] = 1;
   if (call.room <= *call.round_cuts) return kAggregationStoreEnd;
-  const int room = std::max(n, cut.nnz);
-  if (call.int_room < room + n || call.dbl_room < room + n) return kAggregationStoreNone;
-  int *cols = call.int_scratch;
-  double *coefs = call.dbl_scratch;
-  std::copy(cut.cols, cut.cols + cut.nnz, cols);
-  std::copy(cut.coefs, cut.coefs + cut.nnz, coefs);
-  int nnz = cut.nnz;
-  double rhs = cut.rhs;
-  const int sense = cut.sense < 0 ? kSenseGreater : kSenseLess;
-  if (!divbandb_cut_eliminate_slacks(ctx, ws, &rhs, &nnz, cols, coefs, cols + room, coefs + room,
-                                     sense, call.x) ||
-      nnz == 0)
-    return kAggregationStoreNone;
-  const int rc = divbandb_add_cut(ctx, call.room, sense, ctx->settings.zero_tol, rhs, nnz, cols,
-                                  coefs, call.round_cuts, 0, ws->row_rhs, 0, cut.tag);
-  if (rc == 2) return kAggregationStoreNone;
+  const int rc = divbandb_offer_held_cut(call);
+  if (rc == 0 || rc == 2) return kAggregationStoreNone;
   if (rc != 1) return kAggregationStoreEnd;
-  divbandb_count_row_cut(call.stats, cut.tag);
   mark_list_used(pass, n_rows);
   return kAggregationStoreStored;
 }
