@@ -7,6 +7,7 @@
 #include "core/sparse_matrix.h"
 #include "mip/add_cut.h"
 #include "mip/bnb_context.h"
+#include "mip/context_rows.h"
 #include "mip/cut_slack_elimination.h"
 #include "mip/cut_statistics.h"
 #include "mip/flow_cover_cuts.h"
@@ -26,11 +27,6 @@ namespace {
 constexpr int kRowKindOrdinary = 0;
 constexpr int kRowKindWithSlacks = 1;
 
-const double *relaxation_slacks(const MipBnbContext *ctx) {
-  const LpSolution *sol = ctx->model ? ctx->model->lp_solution : nullptr;
-  return sol ? sol->slacks : nullptr;
-}
-
 // The trials of one direction of the row, all offering to the call's candidate.
 struct RowTrials {
   const AggregatedRowCall &call;
@@ -42,7 +38,7 @@ struct RowTrials {
   void row_methods(int direction, int count, const int *cols, double *coefs, double rhs,
                    int kind) const {
     MipBnbContext *ctx = call.ctx;
-    divbandb_row_cut_methods(direction, coefs, call.x, relaxation_slacks(ctx), rhs, count, cols,
+    divbandb_row_cut_methods(direction, coefs, call.x, mip_relaxation_slacks(ctx), rhs, count, cols,
                              call.lower, call.ws->upper, call.buffers, call.cut_bits, call.sep_tol,
                              ctx->cuts.cut_small_tol, n, ctx, call.cut, kind, 0, -1, call.ws);
   }
@@ -50,7 +46,7 @@ struct RowTrials {
   FlosPoint point() const {
     FlosPoint pt;
     pt.x = call.x;
-    pt.slacks = relaxation_slacks(call.ctx);
+    pt.slacks = mip_relaxation_slacks(call.ctx);
     pt.min_score = call.sep_tol;
     pt.eps = call.ctx->cuts.cut_small_tol;
     return pt;

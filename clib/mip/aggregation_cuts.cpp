@@ -7,6 +7,7 @@
 #include "core/sparse_matrix.h"
 #include "mip/add_cut.h"
 #include "mip/bnb_context.h"
+#include "mip/context_rows.h"
 #include "mip/cut_slack_elimination.h"
 #include "mip/cut_statistics.h"
 #include "mip/rounding_bound_substitution.h"
@@ -22,31 +23,16 @@ namespace {
 constexpr int kPollEvery = 100;
 constexpr double kNegativeDual = -1e-5;
 
-const double *relaxation_slacks(const MipBnbContext *ctx) {
-  const LpSolution *sol = ctx->model ? ctx->model->lp_solution : nullptr;
-  return sol ? sol->slacks : nullptr;
-}
-
-int row_class_of(const MipBnbContext *ctx, int r) {
-  const auto &c = ctx->lpdata.row_class;
-  return r < static_cast<int>(c.size()) ? static_cast<unsigned char>(c[r]) : 0;
-}
-
-int row_flags_of(const MipBnbContext *ctx, int r) {
-  const auto &f = ctx->lpdata.row_flags;
-  return r < static_cast<int>(f.size()) ? f[r] : 0;
-}
-
 bool skipped_row(const MipBnbContext *ctx, const SeparationWorkspace *ws, int r) {
   if (ws->row_used[r] != 0 || ctx->lpdata.row_sense[r] == kSenseFree) return true;
-  const int cls = row_class_of(ctx, r);
+  const int cls = mip_row_class(ctx, r);
   if (cls == kRowBinarySwitch || cls == kRowVariableBound || cls == kRowBinarySwitchTight)
     return true;
   return cls == kRowIntegerContinuous && (ws->row_marks[r] & kRowMarkExplicitBound);
 }
 
 bool two_directions(const MipBnbContext *ctx, int r) {
-  return ctx->lpdata.row_sense[r] == kSenseEqual || (row_flags_of(ctx, r) & kRowTight);
+  return ctx->lpdata.row_sense[r] == kSenseEqual || (mip_row_flags(ctx, r) & kRowTight);
 }
 
 double row_dual(const MipBnbContext *ctx, int r) {
@@ -126,7 +112,7 @@ bool fallback_round(const AggregationCutPass &pass, AggregatedRow *row, int t) {
   if (row->nnz == 0 || pass.worker.retry != 0) return false;
   call.cut->sense = 0;
   call.cut->score = 0;
-  divbandb_row_cut_methods(row->direction, row->coefs, call.x, relaxation_slacks(ctx), row->rhs,
+  divbandb_row_cut_methods(row->direction, row->coefs, call.x, mip_relaxation_slacks(ctx), row->rhs,
                            row->nnz, row->cols, call.lower, call.ws->upper, call.buffers,
                            call.cut_bits, call.sep_tol, ctx->cuts.cut_small_tol, n, ctx, call.cut,
                            0, 0, -1, call.ws);

@@ -37,6 +37,7 @@
 #include "core/sparse_matrix.h"
 #include "mip/add_cut.h"
 #include "mip/bnb_context.h"
+#include "mip/context_rows.h"
 #include "mip/cut_acceptance.h"
 #include "mip/cut_state.h"
 #include "mip/cut_statistics.h"
@@ -888,11 +889,6 @@ int poll_callbacks(const MipBnbContext *ctx) {
   return 0;
 }
 
-int row_class_of(const MipBnbContext *ctx, int h) {
-  const auto &classes = ctx->lpdata.row_class;
-  return static_cast<size_t>(h) < classes.size() ? static_cast<unsigned char>(classes[h]) : 0;
-}
-
 bool class_taken(int cls, bool listed) {
   if (cls == kRowSkipped || cls == kRowSingleColumn || cls == kRowVariableBound ||
       cls == kRowNonlinearTerms)
@@ -971,7 +967,7 @@ int partner_row(const ImpliedBoundCall &call, const SeparationWorkspace &ws, int
   int best = -1;
   for (int p = cols->start[j]; p < cols->start[j + 1]; ++p) {
     const int r = lmatrix_plain_index(cols->index[p]);
-    if (r == h || r == other || ws.row_used[r] || row_class_of(ctx, r) == kRowVariableBound)
+    if (r == h || r == other || ws.row_used[r] || mip_row_class(ctx, r) == kRowVariableBound)
       continue;
     const int sense = ctx->lpdata.row_sense[r];
     if (sense == kSenseFree) continue;
@@ -1089,7 +1085,7 @@ int cutgen_implied_bound_pass(const ImpliedBoundCall &call, SeparationWorkspace 
           return 0;
         }
       }
-      const int cls = row_class_of(ctx, h);
+      const int cls = mip_row_class(ctx, h);
       if (cls == kRowVariableBound && listed) {
         added += pair_step(call, ws, h, mode);
         continue;

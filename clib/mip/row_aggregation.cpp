@@ -7,6 +7,7 @@
 
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
+#include "mip/context_rows.h"
 #include "mip/separation_workspace.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
@@ -22,21 +23,6 @@ constexpr int kRatedRowLength = 100;
 constexpr int kLongColumn = 100;
 // A row class code the classification does not give yet; the partner rules already know it.
 constexpr int kRowClassReserved21 = 21;
-
-const double *relaxation_slacks(const MipBnbContext *ctx) {
-  const LpSolution *sol = ctx->model ? ctx->model->lp_solution : nullptr;
-  return sol ? sol->slacks : nullptr;
-}
-
-int row_class_of(const MipBnbContext *ctx, int r) {
-  const auto &c = ctx->lpdata.row_class;
-  return r < static_cast<int>(c.size()) ? static_cast<unsigned char>(c[r]) : 0;
-}
-
-int row_flags_of(const MipBnbContext *ctx, int r) {
-  const auto &f = ctx->lpdata.row_flags;
-  return r < static_cast<int>(f.size()) ? f[r] : 0;
-}
 
 bool is_integer_like(const MipBnbContext *ctx, int j) {
   if (bnb_int_index(ctx, j) >= 0) return true;
@@ -245,10 +231,10 @@ struct Aggregator {
   }
   bool is_inequality(int r) const {
     const int s = ctx->lpdata.row_sense[r];
-    return (s == kSenseLess || s == kSenseGreater) && !(row_flags_of(ctx, r) & kRowTight);
+    return (s == kSenseLess || s == kSenseGreater) && !(mip_row_flags(ctx, r) & kRowTight);
   }
   bool tight(int r) const {
-    const double *sl = relaxation_slacks(ctx);
+    const double *sl = mip_relaxation_slacks(ctx);
     return sl && std::fabs(sl[r]) < ctx->cuts.bound_round_tol;
   }
 
@@ -318,7 +304,7 @@ struct Aggregator {
   // Whether the class of row r lets it be a partner for column j (second: the scan that takes
   // the set-aside classes).
   bool class_allows(int r, int j, double c, double a, bool second) {
-    const int cls = row_class_of(ctx, r);
+    const int cls = mip_row_class(ctx, r);
     const bool vub = ws->vub_link[j] != 0, vlb = ws->vlb_link[j] != 0;
     const bool bound_side = (vub && c * a < 0) || (vlb && c * a > 0);
     const int length = ctx->lpdata.row_matrix->start[r + 1] - ctx->lpdata.row_matrix->start[r];
@@ -358,7 +344,7 @@ struct Aggregator {
       return false;
     if (std::fabs(ws->row_rhs[r]) >= kAggregationBig) return false;
     if (!ctx->lpdata.has_nonlinear &&
-        divbandb_row_violation(ctx, r, relaxation_slacks(ctx)) >= 1e-6)
+        divbandb_row_violation(ctx, r, mip_relaxation_slacks(ctx)) >= 1e-6)
       return false;
     if (!is_inequality(r)) return row_count() < kAggregationMaxRows;
     const double slack_bound = r < static_cast<int>(ctx->structure.row_slack_cap.size())
@@ -555,7 +541,7 @@ struct Aggregator {
         break;
       }
       if (found && stalled(touched)) {
-        const int start_flags = call.start >= 0 ? row_flags_of(ctx, call.start) : 0;
+        const int start_flags = call.start >= 0 ? mip_row_flags(ctx, call.start) : 0;
         const bool start_equation =
             call.start >= 0 && ctx->lpdata.row_sense[call.start] == kSenseEqual;
         if (slack_mode || start_equation || (start_flags & kRowTight)) break;
@@ -635,7 +621,7 @@ int divbandb_aggregate_rows(const RowAggregationCall &call, AggregatedRow *row) 
   if (start >= 0 && call.retry > 0 && (ws->row_marks[start] & kRowMarkLongAggregation))
     return kAggregationNothing;
   if (std::fabs(row->rhs) >= kAggregationBig) return kAggregationNothing;
-  const double *slacks = relaxation_slacks(ctx);
+  const double *slacks = mip_relaxation_slacks(ctx);
   if (start >= 0 && !ctx->lpdata.has_nonlinear &&
       divbandb_row_violation(ctx, start, slacks) > call.feas_tol)
     return kAggregationNothing;

@@ -34,6 +34,7 @@
 #include "mip/add_cut.h"
 #include "mip/bnb_context.h"
 #include "mip/column_classes.h"
+#include "mip/context_rows.h"
 #include "mip/knapsack_solver.h"
 #include "mip/objective_cuts.h"
 #include "mip/separation_workspace.h"
@@ -49,16 +50,6 @@ constexpr int kDeepRowLimit = 100;
 constexpr double kLeastRoom = 1e-7;
 constexpr double kAtOne = 0.9999;
 constexpr int kClassNoPairs1 = 5, kClassNoPairs2 = 7;
-
-int class_of(const MipBnbContext *ctx, int r) {
-  const auto &classes = ctx->lpdata.row_class;
-  return static_cast<size_t>(r) < classes.size() ? static_cast<unsigned char>(classes[r]) : 0;
-}
-
-int row_flags_of(const MipBnbContext *ctx, int r) {
-  const auto &flags = ctx->lpdata.row_flags;
-  return static_cast<size_t>(r) < flags.size() ? flags[r] : 0;
-}
 
 int col_flags_of(const MipBnbContext *ctx, int j) {
   const auto &flags = ctx->lpdata.col_flags;
@@ -164,7 +155,7 @@ bool too_deep(const WhView &v, const ReadRow &row) {
 }
 
 bool strengthened(const WhView &v, const ReadRow &row, int r) {
-  return row.all_integer && (row_flags_of(v.ctx, r) & kRowIntegralCoefs);
+  return row.all_integer && (mip_row_flags(v.ctx, r) & kRowIntegralCoefs);
 }
 
 double sense_sign(const MipBnbContext *ctx, int r) {
@@ -248,8 +239,8 @@ bool column_rows(const WhView &v, int y, ColumnRows *out) {
     const double a = col.values[k];
     const int sense = v.ctx->lpdata.row_sense[r];
     if (a == 0 || sense == kSenseFree) continue;
-    if (sense == kSenseEqual || (row_flags_of(v.ctx, r) & kRowTight)) return false;
-    const int flags = row_flags_of(v.ctx, r);
+    if (sense == kSenseEqual || (mip_row_flags(v.ctx, r) & kRowTight)) return false;
+    const int flags = mip_row_flags(v.ctx, r);
     const int s = (flags & kRowActsGreater) ? -1 : (flags & kRowActsLess) ? 1 : sense;
     if (s != sense) return false;
     int &slot = a * s <= 0 ? out->supply : out->demand;
@@ -310,7 +301,7 @@ int cutgen_wh_cuts(MipBnbContext *ctx, int *cut_count, int room, const double *x
       if (!column_rows(v, y, &rows)) continue;
       const double gamma = cost_of(ctx, y);
       if (rows.supply >= 0 && gamma >= 0) {
-        const int cls = class_of(ctx, rows.supply);
+        const int cls = mip_row_class(ctx, rows.supply);
         if (cls != kRowBinarySwitch && cls != kRowBinarySwitchTight &&
             cls != kRowBinarySwitchWeak) {
           if (gamma > ctx->settings.zero_tol) pairs.push_back({rows.supply, y});
@@ -327,7 +318,7 @@ int cutgen_wh_cuts(MipBnbContext *ctx, int *cut_count, int room, const double *x
     }
     std::vector<CutIntPair> kept;
     for (const auto &pair : pairs)
-      if (!ws->row_used[pair.first] && class_of(ctx, pair.first) == kRowBinaryKnapsack)
+      if (!ws->row_used[pair.first] && mip_row_class(ctx, pair.first) == kRowBinaryKnapsack)
         kept.push_back(pair);
     int rows_cut = 0;
     offered += row_cuts_of_pairs(ctx, &kept, cut_count, room, x, ws, ws->col_scratch, min_violation,
@@ -528,7 +519,7 @@ int cutgen_pair_candidate(const MipBnbContext *ctx, int e, const double *x, CutI
     }
   }
   const int r = f > zero ? (minus == 1 ? last_minus : -1) : (plus == 1 ? last_plus : -1);
-  if (r < 0 || class_of(ctx, r) != kRowBinaryKnapsack) return 0;
+  if (r < 0 || mip_row_class(ctx, r) != kRowBinaryKnapsack) return 0;
   const int sense = ctx->lpdata.row_sense[r];
   if (!((sense == kSenseGreater && x[e] > 0.01) || (sense == kSenseLess && x[e] < 0.99))) return 0;
   *pair = {r, e};
