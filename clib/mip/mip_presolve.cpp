@@ -21,6 +21,7 @@
 #include "presolve/mip_column_pass.h"
 #include "presolve/mip_cost_steps.h"
 #include "presolve/mip_implied_integers.h"
+#include "presolve/mip_integer_equations.h"
 #include "presolve/mip_pass_loop.h"
 #include "presolve/mip_point_map.h"
 #include "presolve/mip_postsolve.h"
@@ -63,6 +64,7 @@ struct PresolveWork {
   std::vector<uint8_t> binary, implied;
   std::vector<int32_t> term_counts, rating_work;
   std::vector<MipRowMemo> row_memo;
+  std::vector<MipEquationTerm> equation_terms;
   int level = 0;
   int reverse_rows = 0;  // the row pass alternates its direction
   MipSlackSwitch slack;  // the column pass's slack elimination and its candidates
@@ -312,6 +314,13 @@ int column_pass(void *data) {
                                   static_cast<int>(w->work.size()), w->work.data());
 }
 
+// The equations as written and, when they gave nothing, negated.
+int integer_equations(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  if (mippre_integer_equation_bounds(&w->ctx, &w->equation_terms, 1.0)) return kPassChanged;
+  return mippre_integer_equation_bounds(&w->ctx, &w->equation_terms, -1.0);
+}
+
 // Once per presolve: the marks describe the whole model.
 int implied_integer_pass(void *data) {
   auto *w = static_cast<PresolveWork *>(data);
@@ -328,6 +337,7 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   table.slots[kStageFirstRound].run = first_round_cleanup;
   table.slots[kStagePairEquations].run = pair_equations;
   table.slots[kStageImpliedIntegers].run = implied_integer_pass;
+  table.slots[kStageIntegerEquations].run = integer_equations;
   w->level = args.level;
   MipPassLoopArgs loop;
   loop.ctx = &w->ctx;
