@@ -1,0 +1,298 @@
+// The substitution step of the elimination pass: column j is written through pivot row r in
+// every other row that holds it (in the matrix or as new entries of the fill store), the rows'
+// right-hand sides and activity sums follow, the costs move onto r's other columns and the
+// objective constant, r is deleted and j removed. A two-entry pivot row hands j's bounds to its
+// other column, and the rows left with one entry become bounds.
+#include <algorithm>
+#include <cmath>
+
+#include "presolve/mip_elimination_work.h"
+#include "presolve/presolve_matrix.h"
+
+namespace {
+
+// Combined coefficients below this multiple of the zero tolerance cancel.
+constexpr double kCancelFactor = 10;
+// Rows collected per substitution to become bounds.
+constexpr int kSingletonRowLimit = 100;
+constexpr double kHugeBound = 1e8;
+constexpr double kIntUpperLimit = 2147483645.0;
+constexpr double kIntLowerLimit = -2147483646.0;
+
+struct Combination {
+  int r, j, r2;
+  double d;
+};
+
+void take_out(EliminationWork *w, int i, double v, const BbColumnBounds &b) {
+  mippresl_activity_add_bounds(w->ctx->lp, i, v, b.lo, b.up, b.lo_finite, b.up_finite);
+}
+void put_in(EliminationWork *w, int i, double v, const BbColumnBounds &b) {
+  mippresl_activity_remove_bounds(w->ctx->lp, i, v, b.lo, b.up, b.lo_finite, b.up_finite);
+}
+
+// Entry v of a column in row i (a row of j with coefficient aij) becomes v - aij wk. Returns the
+// new value (0 when it cancelled); *count follows the column's live entries.
+double combine_entry(EliminationWork *w, int i, double v, double aij, double wk,
+                     const BbColumnBounds &b, int *count) {
+  if (v == 0.0) ++*count;
+  double nv = v - aij * wk;
+  if (std::fabs(nv) < kCancelFactor * w->ztol) {
+    w->fill.row_state[i] |= kRowCancelled;
+    --*count;
+    if (v != 0.0) take_out(w, i, v, b);
+    return 0.0;
+  }
+  w->rowmax[i] = std::max(w->rowmax[i], std::fabs(nv));
+  if (v == 0.0)
+    put_in(w, i, nv, b);
+  else
+    mippresl_activity_change_coef(w->ctx->lp, i, v, nv, b.lo, b.up, b.lo_finite, b.up_finite);
+  return nv;
+}
+
+// Column k's slice: entries of r and of deleted rows go, the rows of j are combined.
+void combine_slice(EliminationWork *w, const Combination &c, int k, double wk,
+                   const BbColumnBounds &b, int *count) {
+  SparseMatrix *cw = w->ctx->lp->col_matrix;
+  const ColumnBuffer &a = w->column;
+  bool zeros = false;
+  for (int p = cw->start[k]; p < cw->start[k + 1] && cw->index[p] >= 0;) {
+    const int i = cw->index[p];
+    if (i == c.r || !row_live(*w, i)) {
+      mipeli_remove_slot(w, k, p);
+      continue;
+    }
+    const int e = a.where[i];
+    if (e >= 0) {
+      cw->value[p] = combine_entry(w, i, cw->value[p], a.values[e], wk, b, count);
+      zeros = zeros || cw->value[p] == 0.0;
+      if (c.r2 >= 0) break;
+      w->visited[i] = 1;
+    }
+    ++p;
+  }
+  if (!zeros) return;
+  for (int p = cw->start[k]; p < cw->start[k + 1] && cw->index[p] >= 0;) {
+    if (cw->value[p] == 0.0 && cw->index[p] != c.r && row_live(*w, cw->index[p])) {
+      mipeli_remove_slot(w, k, p);
+      continue;
+    }
+    ++p;
+  }
+}
+
+// Column k's fill entries: those of r or deleted rows are unlinked, those of j's rows combined.
+void combine_fill(EliminationWork *w, const Combination &c, int k, double wk,
+                  const BbColumnBounds &b, int *count) {
+  FillStore &f = w->fill;
+  const ColumnBuffer &a = w->column;
+  int *link = &f.col_head[k];
+  while (*link >= 0) {
+    const int q = *link;
+    const int i = f.row[q];
+    if (i < 0 || i == c.r || !row_live(*w, i)) {
+      *link = f.next_in_col[q];
+      f.value[q] = 0.0;
+      continue;
+    }
+    link = &f.next_in_col[q];
+    const int e = a.where[i];
+    if (e < 0) continue;
+    f.value[q] = combine_entry(w, i, f.value[q], a.values[e], wk, b, count);
+    if (c.r2 >= 0) break;
+    w->visited[i] = 1;
+  }
+}
+
+// New entries of k in the rows of j that k did not hold.
+void add_new_entries(EliminationWork *w, const Combination &c, int k, double wk,
+                     const BbColumnBounds &b, int *count) {
+  const ColumnBuffer &a = w->column;
+  for (int e = 0; e < a.size(); ++e) {
+    const int i = a.rows[e];
+    if (i == c.r) continue;
+    if (w->visited[i]) {
+      w->visited[i] = 0;
+      continue;
+    }
+    const double v = -wk * a.values[e];
+    if (std::fabs(v) <= kCancelFactor * w->ztol) continue;
+    put_in(w, i, v, b);
+    mipeli_add_fill(w, i, k, v);
+    w->rowmax[i] = std::max(w->rowmax[i], std::fabs(v));
+    ++*count;
+  }
+}
+
+// Step 3 for column k of the pivot row (coefficient ark).
+void combine_column(EliminationWork *w, const Combination &c, int k, double ark) {
+  MipPresolveContext *ctx = w->ctx;
+  const double wk = ark / c.d;
+  mipeli_reset_candidate(w, k);
+  ctx->costs[k] -= ctx->costs[c.j] * wk;
+  const int cj = ctx->col_status[c.j];
+  if (cj <= 1) {
+    if (cj == 1) --ctx->col_status[k];
+    return;
+  }
+  const BbColumnBounds b = mippresl_column_bounds(ctx, k);
+  int count = ctx->col_status[k] - 1;
+  const int mark = w->col_mark[k];
+  if (c.r2 < 0 || mark == -1) {
+    combine_slice(w, c, k, wk, b, &count);
+    combine_fill(w, c, k, wk, b, &count);
+  }
+  if (c.r2 < 0 || mark > 0) add_new_entries(w, c, k, wk, b, &count);
+  ctx->col_status[k] = count;
+}
+
+// Step 2: the columns of r that also lie in r2 are marked -1, the others by position.
+void mark_shared_columns(EliminationWork *w, const Combination &c) {
+  const RowBuffer &b = w->pivot_row;
+  for (int e = 0; e < b.size(); ++e)
+    if (b.cols[e] != c.j) w->col_mark[b.cols[e]] = e + 1;
+  if (c.r2 < 0) return;
+  w->fill.row_mark[c.r2] = 0;
+  for (int k : w->other_row.cols)
+    if (w->col_mark[k] > 0) w->col_mark[k] = -1;
+}
+
+bool doubleton_candidate(const EliminationWork &w, int i) {
+  return row_entries(w, i) == 2 && row_sense(w, i) == kSenseEqual &&
+         (w.fill.row_state[i] & kRowInDoubletonList) == 0 && !mippresl_row_excluded(w.ctx->lp, i);
+}
+
+// Step 5: j leaves its other rows, whose right-hand sides shift.
+void shift_rows(EliminationWork *w, const Combination &c) {
+  MipPresolveContext *ctx = w->ctx;
+  BbLpData &lp = *ctx->lp;
+  const double rho = ctx->rhs[c.r] / c.d;
+  const BbColumnBounds bj = mippresl_column_bounds(ctx, c.j);
+  const bool huge = (bj.lo_finite && std::fabs(bj.lo) > kHugeBound) ||
+                    (bj.up_finite && std::fabs(bj.up) > kHugeBound);
+  const ColumnBuffer &a = w->column;
+  for (int e = 0; e < a.size(); ++e) {
+    const int i = a.rows[e];
+    if (i == c.r) continue;
+    const double shift = rho * a.values[e];
+    ctx->rhs[i] -= shift;
+    lp.min_residual[i] -= shift;
+    lp.max_residual[i] -= shift;
+    take_out(w, i, a.values[e], bj);
+    lp.row_class[i] = kRowMixed;
+    if (huge) bblpdata_mark_stale(&lp, i);
+    if (doubleton_candidate(*w, i)) {
+      w->fill.row_state[i] |= kRowInDoubletonList;
+      w->doubletons.push_back(i);
+    } else if (row_entries(*w, i) - sense_magnitude(row_sense(*w, i)) == 1 &&
+               static_cast<int>(w->singleton_rows.size()) < kSingletonRowLimit) {
+      w->singleton_rows.push_back(i);
+    }
+  }
+}
+
+// ---- Bound transfer of a two-entry pivot row ------------------------------------------------
+
+double widened_lower(double v, double lambda) {
+  v *= v > 0 ? 1 - lambda / 10 : 1 + lambda / 10;
+  if (std::fabs(v) < 1 && v != 0) v -= lambda;
+  return v;
+}
+double widened_upper(double v, double lambda) {
+  v *= v > 0 ? 1 + lambda / 10 : 1 - lambda / 10;
+  if (std::fabs(v) < 1) v += lambda;
+  return v;
+}
+
+// j's bounds l_j <= (rhs - g x_h) / d <= u_j carried over to h. false when they cross.
+bool transfer_bounds(EliminationWork *w, const Combination &c, int h, double g) {
+  MipPresolveContext *ctx = w->ctx;
+  const BbColumnBounds bj = mippresl_column_bounds(ctx, c.j);
+  const double rhs = ctx->rhs[c.r];
+  const bool rising = c.d * g <= 0;
+  const bool lo_known = rising ? bj.lo_finite : bj.up_finite;
+  const bool up_known = rising ? bj.up_finite : bj.lo_finite;
+  double lo = lo_known ? (rhs - c.d * (rising ? bj.lo : bj.up)) / g : -kStoredInfinity;
+  double hi = up_known ? (rhs - c.d * (rising ? bj.up : bj.lo)) / g : kStoredInfinity;
+  const BbColumnBounds from = mippresl_column_bounds(ctx, h);
+  double &lh = ctx->lower[h], &uh = ctx->upper[h];
+  const bool tighter_lo = lo_known && lo > lh, tighter_up = up_known && hi < uh;
+  const int k = mippresl_integer_index(ctx, h);
+  if (k < 0) {
+    const double lambda = std::min(w->ftol, 1e-8);
+    const bool nonlinear = mippresl_column_nonlinear(ctx->lp, h);
+    if (tighter_lo) lh = nonlinear ? widened_lower(lo, lambda) : lo;
+    if (tighter_up) uh = nonlinear ? widened_upper(hi, lambda) : hi;
+  } else {
+    if (tighter_up && hi < kIntUpperLimit) {
+      double f = std::floor(hi);
+      if (f + 1 < w->itol + hi) f += 1;
+      ctx->ip->int_upper[k] = static_cast<int>(f);
+      uh = f;
+    }
+    if (tighter_lo && lo > kIntLowerLimit) {
+      double f = std::floor(lo);
+      if (f < lo - w->itol) f += 1;
+      ctx->ip->int_lower[k] = static_cast<int>(f);
+      lh = f;
+    }
+    if (ctx->binary_marks && !ctx->binary_marks[h] && ctx->ip->int_lower[k] == 0 &&
+        ctx->ip->int_upper[k] == 1) {
+      ctx->binary_marks[h] = 1;
+      if (w->counters) ++w->counters->bin_cols;
+    }
+  }
+  const BbColumnBounds to = mippresl_column_bounds(ctx, h);
+  if (from.lo != to.lo || from.up != to.up || from.lo_finite != to.lo_finite ||
+      from.up_finite != to.up_finite)
+    mipeli_move_contributions(w, h, from, to, c.r);
+  if (lh > uh + std::min(std::max(w->ftol, 1e-6), 1e-5) * (1 + std::fabs(uh))) return false;
+  const bool met =
+      k >= 0 ? ctx->ip->int_lower[k] == ctx->ip->int_upper[k] : std::fabs(lh - uh) < w->ztol;
+  if (met) w->bounds_met.push_back(h);
+  return true;
+}
+
+// The collected rows of one entry become bounds. -1 infeasible, 3 out of memory, else 0 or 1.
+int bound_singleton_rows(EliminationWork *w) {
+  int any = 0;
+  for (int i : w->singleton_rows) {
+    if (!row_live(*w, i) || row_entries(*w, i) - sense_magnitude(row_sense(*w, i)) != 1) continue;
+    const int r = mipeli_singleton_row_bound(w, i);
+    if (r < 0) return -1;
+    if (r > 2) return r;
+    any = std::max(any, r);
+  }
+  return any;
+}
+
+}  // namespace
+
+int mipeli_substitute_column(EliminationWork *w, int r, int j, double d, int r2) {
+  MipPresolveContext *ctx = w->ctx;
+  BbLpData &lp = *ctx->lp;
+  const Combination c{r, j, r2, d};
+  lp.obj_constant += ctx->costs[j] * ctx->rhs[r] / d;
+  lp.obj_flags |= kRowStale;
+  mark_shared_columns(w, c);
+  const RowBuffer &b = w->pivot_row;
+  for (int e = 0; e < b.size(); ++e)
+    if (b.cols[e] != j) combine_column(w, c, b.cols[e], b.values[e]);
+  for (int k : b.cols) w->col_mark[k] = 0;
+  w->singleton_rows.clear();
+  shift_rows(w, c);
+  ctx->col_status[j] = -1;
+  mippresl_drop_graph_node(ctx, j);
+  lp.row_flags[r] |= kRowIgnored;
+  lp.row_class[r] = kRowSkipped;
+  int result = 1;
+  if (b.size() == 2) {
+    const int e = b.cols[0] == j ? 1 : 0;
+    if (!transfer_bounds(w, c, b.cols[e], b.values[e])) return -1;
+  }
+  const int rows = bound_singleton_rows(w);
+  if (rows < 0 || rows > 2) return rows;
+  mipeli_release_column(w);
+  return result;
+}

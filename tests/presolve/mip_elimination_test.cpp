@@ -1,0 +1,246 @@
+// The elimination pass of the MIP presolve: the column test, the integrality conditions of a
+// pivot, the acceptance test's numerical guard, the substitution with its bound transfer, and
+// the whole pass against enumeration of small MIPs (every postsolved optimum must satisfy the
+// original and keep its objective).
+#include "presolve/mip_elimination.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "presolve/mip_elimination_work.h"
+#include "tests/presolve/mip_dense_work.h"
+#include "tests/presolve/mip_round_trip.h"
+
+namespace {
+
+struct Eliminate : DenseMipWork {
+  void load_model(const DenseLp &model) {
+    fresh();
+    load(model);
+  }
+  int run(MipEliminationArgs args = {}) {
+    infeasible = -1;
+    return mipeli_eliminate(&ctx(), &stack(), &counters(), args, &infeasible);
+  }
+  // A prepared work record for the tests of single routines.
+  EliminationWork &prepared(int mode = 1) {
+    args.mode = mode;
+    work.reset(new EliminationWork(&ctx(), &stack(), &counters(), args));
+    EXPECT_TRUE(mipeli_prepare(work.get()));
+    return *work;
+  }
+  MipEliminationArgs args;
+  std::unique_ptr<EliminationWork> work;
+  int infeasible = -1;
+};
+
+// The value of column j's entry in row i of the column-wise copy (0 when none).
+double entry(const BbLpData &lp, int i, int j) {
+  const SparseMatrix *cw = lp.col_matrix;
+  for (int p = cw->start[j]; p < cw->start[j + 1]; ++p)
+    if (cw->index[p] == i) return cw->value[p];
+  return 0;
+}
+
+// x + y = 3 with y in [0, 1] and x in [0, 10]: the row implies x in [2, 3], inside its bounds,
+// so x is implied free with the row as its pivot.
+TEST_F(Eliminate, AColumnWhoseBoundsTheRowImpliesIsFreeWithThatPivot) {
+  const DenseLp model{{{1, 1}, {1, 0}}, "EL", {3, 8}, {1, 2}, {0, 0}, {10, 1}, 1, "CC"};
+  load_model(model);
+  EliminationWork &w = prepared();
+  mipeli_gather_column(&w, 0);
+  int code = -1, pivot = -1, length = 0;
+  EXPECT_EQ(mipeli_test_column(&w, 0, w.n, 20, &code, &pivot, &length), kTestPivot);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(pivot, 0);
+  EXPECT_EQ(length, 2);
+}
+
+// The integrality conditions of a pivot for an integer x in the equation of each case (y
+// integer): a fractional right-hand side, or coefficients that do not keep x = rhs / D - sum
+// (a / D) y integral, refuse it.
+TEST_F(Eliminate, IntegralityConditionsOfAPivot) {
+  struct Case {
+    double ax, ay, rhs;
+    bool passes;
+  };
+  for (const Case &c : {Case{2, 2, 5, false}, Case{3, 6, 9, false}, Case{3, 3, 9, false},
+                        Case{1, 1, 3, true}, Case{1, -1, 0, true}, Case{1, 2, 4, true}}) {
+    SCOPED_TRACE(std::to_string(c.ax) + " x + " + std::to_string(c.ay) +
+                 " y = " + std::to_string(c.rhs));
+    const DenseLp model{{{c.ax, c.ay}}, "E", {c.rhs}, {1, 1}, {0, 0}, {5, 5}, 1, "II"};
+    load_model(model);
+    EliminationWork &w = prepared();
+    mipeli_gather_row(&w, 0, &w.pivot_row);
+    EXPECT_EQ(mipeli_pivot_keeps_integrality(w, 0, 0, c.ax, false), c.passes);
+  }
+}
+
+// The numerical guard: a coefficient of 1.5e-7 in a row whose largest is 1 is acceptable, one of
+// 5e-8 (too small to keep, too large to drop) refuses the pivot, and so does 2e4 in a row of
+// five entries whose largest is 10. A refused pivot leaves both copies bit for bit as they were.
+TEST_F(Eliminate, UnsafeCoefficientsRefuseThePivotAndChangeNothing) {
+  struct Case {
+    double a, b;  // x + a y = 1 (pivot row) and x + b z + w + v + u <= 5; y's new entry is -a
+    bool accepted;
+  };
+  for (const Case &c :
+       {Case{1.5e-7, 1, true}, Case{5e-8, 1, false}, Case{2e4, 10, false}, Case{2, 10, true}}) {
+    SCOPED_TRACE(c.a);
+    const DenseLp model{{{1, c.a, 0, 0, 0, 0}, {1, 0, c.b, 1, 1, 1}},
+                        "EL",
+                        {1, 5},
+                        {1, 1, 1, 1, 1, 1},
+                        {-1e30, 0, 0, 0, 0, 0},
+                        {1e30, 1, 1, 1, 1, 1},
+                        1,
+                        "CCCCCC"};
+    load_model(model);
+    EliminationWork &w = prepared();
+    const BbLpData &lp = DenseMipWork::lp();
+    const int used = lp.col_matrix->start[6];
+    const std::vector<double> cvals(lp.col_matrix->value, lp.col_matrix->value + used);
+    const std::vector<int> crows(lp.col_matrix->index, lp.col_matrix->index + used);
+    const std::vector<int> status(ctx().col_status, ctx().col_status + 6);
+    const std::vector<double> maxres = lp.max_residual, minres = lp.min_residual;
+    mipeli_gather_column(&w, 0);
+    mipeli_gather_row(&w, 0, &w.pivot_row);
+    const PivotVerdict v = mipeli_accept_pivot(&w, 0, 0, 1.0, false);
+    EXPECT_EQ(v.accepted, c.accepted);
+    if (c.accepted) continue;
+    EXPECT_EQ(std::memcmp(cvals.data(), lp.col_matrix->value, used * sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(crows.data(), lp.col_matrix->index, used * sizeof(int)), 0);
+    EXPECT_EQ(std::vector<int>(ctx().col_status, ctx().col_status + 6), status);
+    EXPECT_EQ(lp.max_residual, maxres);
+    EXPECT_EQ(lp.min_residual, minres);
+    for (int i = 0; i < w.m; ++i) EXPECT_EQ(w.visited[i], 0);
+    for (int k = 0; k < w.n; ++k) EXPECT_EQ(w.col_mark[k], 0);
+  }
+}
+
+// x + y = 10 with x in [2, 5] substituted: y gets [5, 8]; an integer y whose transferred bounds
+// arrive as 5.0000001 and 7.9999999 gets 5 and 8. The other row, left with y alone, becomes a
+// bound.
+TEST_F(Eliminate, ATwoEntryPivotRowHandsItsBoundsOn) {
+  for (const std::string types : {"CC", "II"}) {
+    SCOPED_TRACE(types);
+    const double rhs = types == "CC" ? 10 : 10.0000001;
+    const double up = types == "CC" ? 5 : 5.0000002;
+    const DenseLp model{{{1, 1}, {1, 2}}, "EL", {rhs, 30}, {1, 1}, {2, 0}, {up, 100}, 1, types};
+    load_model(model);
+    EliminationWork &w = prepared();
+    mipeli_gather_column(&w, 0);
+    mipeli_gather_row(&w, 0, &w.pivot_row);
+    const PivotVerdict v = mipeli_accept_pivot(&w, 0, 0, 1.0, false);
+    ASSERT_TRUE(v.accepted);
+    ASSERT_EQ(mipeli_substitute_column(&w, 0, 0, 1.0, v.other_row), 1);
+    if (types == "CC") {
+      EXPECT_DOUBLE_EQ(ctx().lower[1], 5);
+      EXPECT_DOUBLE_EQ(ctx().upper[1], 8);
+    } else {
+      EXPECT_EQ(ctx().ip->int_lower[1], 5);
+      EXPECT_EQ(ctx().ip->int_upper[1], 8);
+    }
+    ASSERT_EQ(mipeli_finish(&w, kEliminateChanged), kEliminateChanged);
+    EXPECT_NE(lp().row_flags[1] & kRowIgnored, 0) << "x + 2y <= 30 became the bound y <= 20";
+  }
+}
+
+// A combination that cancels below ten times the zero tolerance drops the entry: the row's
+// count and the column's active rows follow.
+TEST_F(Eliminate, ACancelledCoefficientLeavesTheRow) {
+  //   x0 + x1 + x2 = 4 (pivot of x0), x0 + x1 + x3 <= 6: x1 cancels in the second row.
+  const DenseLp model{{{1, 1, 1, 0}, {1, 1, 0, 1}},
+                      "EL",
+                      {4, 6},
+                      {1, 1, 1, 1},
+                      {-1e30, 0, 0, 0},
+                      {1e30, 3, 3, 3},
+                      1,
+                      "CCCC"};
+  load_model(model);
+  EliminationWork &w = prepared(0);
+  mipeli_gather_column(&w, 0);
+  mipeli_gather_row(&w, 0, &w.pivot_row);
+  const PivotVerdict v = mipeli_accept_pivot(&w, 0, 0, 1.0, false);
+  ASSERT_TRUE(v.accepted);
+  EXPECT_EQ(v.fill, 1 - 2 - 3 + 1 - 1) << "x2 is new in row 1, x1 cancels";
+  ASSERT_EQ(mipeli_substitute_column(&w, 0, 0, 1.0, v.other_row), 1);
+  EXPECT_EQ(ctx().col_status[1], 0);
+  EXPECT_EQ(ctx().col_status[2], 1);
+  EXPECT_NE(w.fill.row_state[1] & kRowCancelled, 0);
+  ASSERT_EQ(mipeli_finish(&w, kEliminateChanged), kEliminateChanged);
+  EXPECT_EQ(entry(lp(), 1, 1), 0);
+  EXPECT_DOUBLE_EQ(entry(lp(), 1, 2), -1);
+  EXPECT_DOUBLE_EQ(ctx().rhs[1], 2);
+}
+
+// A column-wise copy with no free room: the pass returns 0 and tests nothing.
+TEST_F(Eliminate, NoFreeRoomMeansNothingIsTried) {
+  const DenseLp model{{{1, 1}, {1, 2}}, "EL", {3, 8}, {1, 2}, {0, 0}, {10, 1}, 1, "IB"};
+  load_model(model);
+  SparseMatrix *cw = lp().col_matrix;
+  cw->nz_capacity = cw->start[2];
+  EXPECT_EQ(run(), kEliminateNothing);
+  EXPECT_EQ(infeasible, 0);
+  EXPECT_EQ(stack().int_top, 0);
+}
+
+// A random small MIP of equations and inequalities over integer columns (some wide, some
+// binaries), a few entries per row.
+DenseLp random_model(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> coef(-3, 3), upper(1, 4), type(0, 3), count(2, 5);
+  const int n = 5, m = count(gen);
+  DenseLp lp;
+  lp.sense = gen() % 2 ? 1 : -1;
+  for (int j = 0; j < n; ++j) {
+    lp.costs.push_back(coef(gen));
+    lp.lower.push_back(gen() % 3 == 0 ? -1 : 0);
+    lp.upper.push_back(lp.lower.back() + upper(gen));
+    lp.var_types += lp.lower.back() == 0 && lp.upper.back() == 1 ? 'B' : 'I';
+  }
+  for (int i = 0; i < m; ++i) {
+    std::vector<double> row(n, 0.0);
+    const int len = 2 + static_cast<int>(gen() % 3);
+    for (int t = 0; t < len; ++t) {
+      const int j = static_cast<int>(gen() % n);
+      const int v = gen() % 3 == 0 ? coef(gen) : (gen() % 2 ? 1 : -1);
+      row[j] = v == 0 ? 1 : v;
+    }
+    double act = 0;
+    for (int j = 0; j < n; ++j)
+      act += row[j] * (lp.lower[j] + double(gen() % (int(lp.upper[j] - lp.lower[j]) + 1)));
+    const int t = type(gen);
+    lp.types += t <= 1 ? 'E' : (t == 2 ? 'L' : 'G');
+    lp.rhs.push_back(act + (t <= 1 ? 0 : (t == 2 ? gen() % 2 : -double(gen() % 2))));
+    lp.a.push_back(row);
+  }
+  return lp;
+}
+
+// The whole pass in each mode keeps the optimum of random integer models, and every postsolved
+// optimum satisfies the original model with its objective (replay of kinds 3, 4 and 5).
+TEST_F(Eliminate, RandomModelsKeepTheirOptimumInEveryMode) {
+  std::mt19937 gen(20261220);
+  int changed = 0;
+  for (int mode : {0, 1, 2}) {
+    for (int trial = 0; trial < 200; ++trial) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + " trial " + std::to_string(trial));
+      const DenseLp model = random_model(gen);
+      load_model(model);
+      MipEliminationArgs a;
+      a.mode = mode;
+      const int r = run(a);
+      ASSERT_TRUE(r == kEliminateNothing || r == kEliminateChanged) << r;
+      changed += r == kEliminateChanged;
+      EXPECT_EQ(mip_round_trip(ctx(), stack(), model, infeasible ? -1 : r), "");
+    }
+  }
+  EXPECT_GT(changed, 100);
+}
+
+}  // namespace
