@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string_view>
 
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
 #include "mip/context_rows.h"
 #include "mip/separation_workspace.h"
+#include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "presolve/bb_records.h"
@@ -65,20 +67,95 @@ int column_length(const MipBnbContext *ctx, int j) {
   return cm && j < cm->num_vectors ? cm->start[j + 1] - cm->start[j] : 0;
 }
 
+double violation_by_sense(int sense, double slack) {
+  switch (sense) {
+    case kSenseEqual:
+      return std::fabs(slack);
+    case kSenseLess:
+      return -std::min(slack, 0.0);
+    case kSenseGreater:
+      return std::max(slack, 0.0);
+    default:
+      return 0;
+  }
+}
+
+int sense_of_cut(char sense) {
+  switch (sense) {
+    case 'L':
+      return kSenseLess;
+    case 'G':
+      return kSenseGreater;
+    case 'E':
+      return kSenseEqual;
+    default:
+      return kSenseFree;
+  }
+}
+
+// Pool cut k as the scan reads it, through pointers into the pool valid until it next changes.
+struct PoolCut {
+  int8_t status = 0;
+  char sense = kCutSenseRemoved;
+  uint8_t flags = 0;
+  int length = 0;
+  int *cols = nullptr;
+  double *coefs = nullptr;
+  double rhs = 0;
+};
+
+PoolCut read_pool_cut(MipBnbContext *ctx, int k) {
+  PoolCut c;
+  cutpool_get_cut(ctx->model, k, &c.status, &c.sense, nullptr, &c.length, &c.cols, &c.coefs,
+                  &c.rhs);
+  cutpool_get_flags(ctx->model, 1, &k, &c.flags);
+  return c;
+}
+
+// Whether pool cut k may be a partner at any node: see PoolPartnerIndex.
+bool pool_cut_may_partner(const MipBnbContext *ctx, const SeparationWorkspace *ws, int k,
+                          const PoolCut &c) {
+  const int n = ctx->lpdata.col_count;
+  if (c.status == 0 || sense_of_cut(c.sense) == kSenseFree ||
+      (c.flags & (kCutFlagLocal | kCutFlagExcluded)) || ctx->lpdata.row_count + k >= ws->cut_room)
+    return false;
+  return std::all_of(c.cols, c.cols + c.length, [n](int j) { return j >= 0 && j < n; });
+}
+
 }  // namespace
 
 double divbandb_row_violation(const MipBnbContext *ctx, int row, const double *slacks) {
   if (!slacks || row < 0 || row >= static_cast<int>(ctx->lpdata.row_sense.size())) return 0;
-  const double s = slacks[row];
-  switch (ctx->lpdata.row_sense[row]) {
-    case kSenseEqual:
-      return std::fabs(s);
-    case kSenseLess:
-      return -std::min(s, 0.0);
-    case kSenseGreater:
-      return std::max(s, 0.0);
-    default:
-      return 0;
+  return violation_by_sense(ctx->lpdata.row_sense[row], slacks[row]);
+}
+
+void divbandb_index_pool_partners(MipBnbContext *ctx, const SeparationWorkspace *ws,
+                                  PoolPartnerIndex *index) {
+  const int n = ctx->lpdata.col_count;
+  int count = 0;
+  cutpool_get_status(ctx->model, &count, nullptr);
+  index->start.clear();
+  index->cuts.clear();
+  try {
+    std::vector<int> start(n + 1, 0);
+    for (int k = 0; k < count; ++k) {
+      const PoolCut c = read_pool_cut(ctx, k);
+      if (!pool_cut_may_partner(ctx, ws, k, c)) continue;
+      for (int t = 0; t < c.length; ++t) ++start[c.cols[t] + 1];
+    }
+    for (int j = 0; j < n; ++j) start[j + 1] += start[j];
+    if (start[n] == 0) return;
+    std::vector<int> cuts(start[n]);
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (int k = 0; k < count; ++k) {
+      const PoolCut c = read_pool_cut(ctx, k);
+      if (!pool_cut_may_partner(ctx, ws, k, c)) continue;
+      for (int t = 0; t < c.length; ++t) cuts[fill[c.cols[t]]++] = k;
+    }
+    index->start = std::move(start);
+    index->cuts = std::move(cuts);
+  } catch (const std::bad_alloc &) {
+    // The index stays empty: the aggregation takes model rows only.
   }
 }
 
@@ -142,7 +219,7 @@ int divbandb_rate_aggregation_row(const MipBnbContext *ctx, const SeparationWork
   const Tolerances tol = tolerances_of(ctx);
   *out = AggregationRating{};
   for (int k = 0; k < count; ++k) {
-    const int j = cols[k];
+    const int j = lmatrix_plain_index(cols[k]);
     if (j == col || ws->lower[j] == ws->upper[j]) continue;
     const int pos = st.posmap[j];
     if (pos < 0 && pos != kAggregationAbsent) return 0;
@@ -181,7 +258,7 @@ int divbandb_rate_aggregation_row(const MipBnbContext *ctx, const SeparationWork
       ++out->r;
     }
   }
-  if (partner < static_cast<int>(ctx->lpdata.row_sense.size()) &&
+  if (partner >= 0 && partner < ctx->lpdata.row_count &&
       ctx->lpdata.row_sense[partner] == kSenseEqual)
     out->s *= 2;
   return 1;
@@ -294,20 +371,87 @@ struct Aggregator {
     return listed > 0;
   }
 
-  struct Partner {
+  // A partner candidate: model row r, or pool cut k as row m + k.
+  struct PartnerRow {
     int row = -1;
-    double a = 0;
-    AggregationRating rating;
+    int sense = kSenseFree;
+    bool inequality = false;  // 'L' or 'G', and no kRowTight flag
     int length = 0;
+    const int *cols = nullptr;  // stored indices: lmatrix_plain_index gives the column
+    const double *coefs = nullptr;
+    double rhs = 0;          // less the fixed columns
+    double violation = 0;    // at the relaxation's slacks, or at the point for a pool cut
+    bool tight = false;      // |slack| below bound_round_tol
+    double slack_bound = 0;  // 0 for an equation
+    int cls = 0;
+    bool pool = false;
   };
 
-  // Whether the class of row r lets it be a partner for column j (second: the scan that takes
+  PartnerRow model_partner(int r) const {
+    PartnerRow p;
+    const SparseMatrix *rm = ctx->lpdata.row_matrix;
+    p.row = r;
+    p.sense = ctx->lpdata.row_sense[r];
+    p.inequality = is_inequality(r);
+    p.length = rm->start[r + 1] - rm->start[r];
+    p.cols = rm->index + rm->start[r];
+    p.coefs = rm->value + rm->start[r];
+    p.rhs = ws->row_rhs[r];
+    p.violation = divbandb_row_violation(ctx, r, mip_relaxation_slacks(ctx));
+    p.tight = tight(r);
+    const auto &cap = ctx->structure.row_slack_cap;
+    p.slack_bound = !p.inequality ? 0 : r < static_cast<int>(cap.size()) ? cap[r] : kStoredInfinity;
+    p.cls = mip_row_class(ctx, r);
+    return p;
+  }
+
+  // Pool cut k as a partner, when it may be one (PoolPartnerIndex): its fixed columns leave the
+  // right-hand side, its slack is measured at the point.
+  bool pool_partner(int k, PartnerRow *p) const {
+    const PoolCut c = read_pool_cut(ctx, k);
+    if (!pool_cut_may_partner(ctx, ws, k, c)) return false;
+    p->row = m + k;
+    p->sense = sense_of_cut(c.sense);
+    p->inequality = p->sense != kSenseEqual;
+    p->length = c.length;
+    p->cols = c.cols;
+    p->coefs = c.coefs;
+    p->rhs = c.rhs;
+    double activity = 0;
+    for (int t = 0; t < c.length; ++t) {
+      const int j = c.cols[t];
+      activity += c.coefs[t] * x[j];
+      if (ws->lower[j] == ws->upper[j]) p->rhs -= c.coefs[t] * ws->lower[j];
+    }
+    const double slack = c.rhs - activity;
+    p->violation = violation_by_sense(p->sense, slack);
+    p->tight = std::fabs(slack) < ctx->cuts.bound_round_tol;
+    p->slack_bound = p->inequality ? cutpool_get_slack_bound(ctx->model, k) : 0;
+    p->pool = true;
+    return true;
+  }
+
+  // The coefficient of column j in the partner, 0 when it has none.
+  static double coefficient_of(const PartnerRow &p, int j) {
+    for (int t = 0; t < p.length; ++t)
+      if (lmatrix_plain_index(p.cols[t]) == j) return p.coefs[t];
+    return 0;
+  }
+
+  struct Partner {
+    PartnerRow row;
+    double a = 0;
+    AggregationRating rating;
+    bool found() const { return row.row >= 0; }
+  };
+
+  // Whether the class of the partner lets it be one for column j (second: the scan that takes
   // the set-aside classes).
-  bool class_allows(int r, int j, double c, double a, bool second) {
-    const int cls = mip_row_class(ctx, r);
+  bool class_allows(const PartnerRow &p, int j, double c, double a, bool second) {
+    const int cls = p.cls;
     const bool vub = ws->vub_link[j] != 0, vlb = ws->vlb_link[j] != 0;
     const bool bound_side = (vub && c * a < 0) || (vlb && c * a > 0);
-    const int length = ctx->lpdata.row_matrix->start[r + 1] - ctx->lpdata.row_matrix->start[r];
+    const int length = p.length;
     if (cls == kRowNonlinearTerms) return false;
     if (second)
       return (cls == kRowBinarySwitch || cls == kRowBinarySwitchTight ||
@@ -333,29 +477,30 @@ struct Aggregator {
     return true;
   }
 
-  // Whether row r may be a partner at all, with its multiplier's sign.
-  bool qualifies(int r, double c, double a) const {
-    if (r == call.start || r >= m || ws->row_used[r] != 0) return false;
-    const int sense = ctx->lpdata.row_sense[r];
-    if (sense == kSenseFree) return false;
-    const SparseMatrix *rm = ctx->lpdata.row_matrix;
-    const int length = rm->start[r + 1] - rm->start[r];
-    if (length > call.agg_row_limit || !(std::fabs(a) > tol.eps) || std::fabs(a) > kAggregationBig)
-      return false;
-    if (std::fabs(ws->row_rhs[r]) >= kAggregationBig) return false;
-    if (!ctx->lpdata.has_nonlinear &&
-        divbandb_row_violation(ctx, r, mip_relaxation_slacks(ctx)) >= 1e-6)
-      return false;
-    if (!is_inequality(r)) return row_count() < kAggregationMaxRows;
-    const double slack_bound = r < static_cast<int>(ctx->structure.row_slack_cap.size())
-                                   ? ctx->structure.row_slack_cap[r]
-                                   : kStoredInfinity;
-    const bool wrong_sign = (-sign * c) / (sense * a) <= 0;
-    if (wrong_sign)
-      return slack_mode && tight(r) && slack_bound < kActivityInfinity &&
+  // Whether the partner's multiplier for eliminating a column of coefficient c by its
+  // coefficient a reads the inequality against its sense.
+  bool wrong_sign(const PartnerRow &p, double c, double a) const {
+    return p.inequality && (-sign * c) / (p.sense * a) <= 0;
+  }
+
+  // The checks of every partner: not yet in the list, not free, its size and right-hand side.
+  bool usable(const PartnerRow &p, double a) const {
+    if (p.row == call.start || ws->row_used[p.row] != 0 || p.sense == kSenseFree) return false;
+    if (p.pool && slack_mode) return false;
+    if (!(std::fabs(a) > tol.eps) || std::fabs(a) > kAggregationBig) return false;
+    return std::fabs(p.rhs) < kAggregationBig;
+  }
+
+  // Whether the partner may be one of the scan, with its multiplier's sign.
+  bool qualifies(const PartnerRow &p, double c, double a) const {
+    if (!usable(p, a) || p.length > call.agg_row_limit) return false;
+    if (!ctx->lpdata.has_nonlinear && p.violation >= 1e-6) return false;
+    if (!p.inequality) return row_count() < kAggregationMaxRows;
+    if (wrong_sign(p, c, a))
+      return slack_mode && p.tight && p.slack_bound < kActivityInfinity &&
              row_count() < kAggregationMaxRows;
     if (slack_mode) return row_count() < kAggregationMaxRows;
-    return tight(r) || call.mode >= 2;
+    return p.tight || call.mode >= 2;
   }
 
   // The choice rule between a rated row and the one held.
@@ -370,55 +515,89 @@ struct Aggregator {
            (nw.r <= held.r && nw.n < held.n + 4 && factor * nw.s < held.s);
   }
 
-  Partner scan(int j, double c, bool second) {
+  // Rates the partner as one for column j; true when it is acceptable and fits the row.
+  bool rate(int j, double c, Partner *cand) const {
+    const PartnerRow &p = cand->row;
+    return divbandb_rate_aggregation_row(ctx, ws, state(), c / cand->a, p.length, p.cols, p.coefs,
+                                         p.row, j, &cand->rating) &&
+           row->nnz + cand->rating.fresh <= row->capacity;
+  }
+
+  // One partner scan for column j, the candidates offered one at a time.
+  struct Scan {
     Partner best;
-    const SparseMatrix *cm = ctx->lpdata.col_matrix;
-    const SparseMatrix *rm = ctx->lpdata.row_matrix;
-    if (!cm || !rm || j >= cm->num_vectors) return best;
     int ratings = 0;
     bool equations_only = false;
-    const AggregationState st = state();
-    for (int p = cm->start[j]; p < cm->start[j + 1] && ratings <= kMaxRatings; ++p) {
-      const int r = lmatrix_plain_index(cm->index[p]);
-      const double a = cm->value[p];
-      if (!qualifies(r, c, a) || !class_allows(r, j, c, a, second)) continue;
-      const int length = rm->start[r + 1] - rm->start[r];
-      if (length >= kRatedRowLength) continue;
-      const bool equation = !is_inequality(r);
-      if (equations_only && !equation) continue;
-      if (best.row >= 0 && (second || call.mode <= 2) && length > best.length) continue;
-      if (second && best.row >= 0 && length >= best.length) continue;
-      Partner cand{r, a, {}, length};
-      ++ratings;
-      if (!divbandb_rate_aggregation_row(ctx, ws, st, c / a, length, rm->index + rm->start[r],
-                                         rm->value + rm->start[r], r, j, &cand.rating) ||
-          cand.rating.ints < 1 || row->nnz + cand.rating.fresh > row->capacity)
-        continue;
-      if (call.mode >= 3 && equation && !equations_only) {
-        equations_only = true;
-        best = cand;
-        continue;
-      }
-      if (best.row < 0 || beats(cand.rating, best.rating, second ? 2 : 4, !second)) best = cand;
+    bool second = false;
+  };
+
+  void offer(int j, double c, const PartnerRow &p, double a, Scan *sc) {
+    if (!qualifies(p, c, a) || !class_allows(p, j, c, a, sc->second)) return;
+    if (p.length >= kRatedRowLength) return;
+    if (sc->equations_only && p.inequality) return;
+    const Partner &best = sc->best;
+    if (best.found() && (sc->second || call.mode <= 2) && p.length > best.row.length) return;
+    if (sc->second && best.found() && p.length >= best.row.length) return;
+    Partner cand{p, a, {}};
+    ++sc->ratings;
+    if (!rate(j, c, &cand) || cand.rating.ints < 1) return;
+    if (call.mode >= 3 && !p.inequality && !sc->equations_only) {
+      sc->equations_only = true;
+      sc->best = cand;
+      return;
     }
-    return best;
+    if (!best.found() || beats(cand.rating, best.rating, sc->second ? 2 : 4, !sc->second))
+      sc->best = cand;
+  }
+
+  // The model rows of column j, then (first scan only) its pool cuts of the index.
+  Partner scan(int j, double c, bool second) {
+    Scan sc;
+    sc.second = second;
+    const SparseMatrix *cm = ctx->lpdata.col_matrix;
+    if (!cm || j >= cm->num_vectors) return sc.best;
+    for (int p = cm->start[j]; p < cm->start[j + 1] && sc.ratings <= kMaxRatings; ++p)
+      offer(j, c, model_partner(lmatrix_plain_index(cm->index[p])), cm->value[p], &sc);
+    const PoolPartnerIndex *index = call.pool_partners;
+    if (second || slack_mode || !index || index->start.size() != static_cast<size_t>(n) + 1)
+      return sc.best;
+    for (int t = index->start[j]; t < index->start[j + 1] && sc.ratings <= kMaxRatings; ++t) {
+      PartnerRow p;
+      if (pool_partner(index->cuts[t], &p)) offer(j, c, p, coefficient_of(p, j), &sc);
+    }
+    return sc.best;
+  }
+
+  // The last resort for column j: the binding pool cut linked to it, taken when it adds at most
+  // 4 continuous columns and its multiplier has the right sign for its sense.
+  Partner linked_pool_cut(int j, double c) const {
+    Partner none;
+    const std::vector<int> &marks = ws->pool_binary_marks;
+    if (slack_mode || j >= static_cast<int>(marks.size()) || marks[j] == 0) return none;
+    Partner cand;
+    if (!pool_partner(std::abs(marks[j]) - 1, &cand.row)) return none;
+    cand.a = coefficient_of(cand.row, j);
+    if (!usable(cand.row, cand.a) || wrong_sign(cand.row, c, cand.a) ||
+        row_count() >= kAggregationMaxRows || !rate(j, c, &cand) || cand.rating.n > 4)
+      return none;
+    return cand;
   }
 
   // Step e: adds -mu times the partner to the row; returns the columns touched.
   int aggregate(int j, const Partner &pt) {
+    const PartnerRow &p = pt.row;
     const double mu = row->coefs[posmap[j]] / pt.a;
-    add_row(pt.row);
-    if (slack_mode && is_inequality(pt.row)) call.lam[pt.row] = -mu;
-    row->rhs -= mu * ws->row_rhs[pt.row];
+    add_row(p.row);
+    if (slack_mode && p.inequality) call.lam[p.row] = -mu;
+    row->rhs -= mu * p.rhs;
     row->coefs[posmap[j]] = 0;
     posmap[j] = ~posmap[j];
     list_remove(j);
-    const SparseMatrix *rm = ctx->lpdata.row_matrix;
     int touched = 0;
-    for (int p = rm->start[pt.row]; p < rm->start[pt.row + 1]; ++p) {
-      const int k = lmatrix_plain_index(rm->index[p]);
+    for (int t = 0; t < p.length; ++t) {
+      const int k = lmatrix_plain_index(p.cols[t]);
       if (k == j || ws->lower[k] == ws->upper[k]) continue;
-      const double delta = -mu * rm->value[p];
+      const double delta = -mu * p.coefs[t];
       const bool continuous = !is_integer_like(ctx, k);
       if (posmap[k] >= 0) {
         double &w = row->coefs[posmap[k]];
@@ -439,13 +618,8 @@ struct Aggregator {
       if (entry != kNotListed) list_add(entry);
     }
     ++partners;
-    if (length_of(pt.row) == 2) ++budget;
+    if (p.length == 2) ++budget;
     return touched;
-  }
-
-  int length_of(int r) const {
-    const SparseMatrix *rm = ctx->lpdata.row_matrix;
-    return rm->start[r + 1] - rm->start[r];
   }
 
   int budget = 0;
@@ -513,12 +687,13 @@ struct Aggregator {
         if (std::fabs(c) > tol.eps && std::fabs(c) < kAggregationBig) {
           Partner pt = scan(j, c, false);
           const bool continuous = !is_integer_like(ctx, j);
-          if (pt.row < 0 && set_aside_met) {
+          if (!pt.found() && set_aside_met) {
             *call.class_rows_seen = 1;
             if (continuous && ((eliminate && call.mode > 0) || (!eliminate && call.mode >= 2)))
               pt = scan(j, c, true);
           }
-          if (pt.row >= 0) {
+          if (!pt.found()) pt = linked_pool_cut(j, c);
+          if (pt.found()) {
             found = true;
             const int before = budget;
             touched = aggregate(j, pt);

@@ -2,8 +2,17 @@
 // column at a time, so that the continuous columns strictly inside their bounds at the point
 // leave the combined row, and asks for cuts on the combined row after each step. It ends in the
 // final cut of the combined row (which stores a cut) or hands the combined row back.
+//
+// Partners are model rows and, with slack mode off, pool cuts (row m + k for cut k, a <= or >=
+// row over structural columns, its right-hand side less its fixed columns). A pool cut is a
+// partner only when it holds in the whole tree: a local cut names its node by a slot that a
+// later node may take over, so it never proves that it holds at the node being separated. In
+// slack mode the trials read the combined row as an equation over the slack columns of its model
+// rows, which a pool cut's slack would not join, so no pool cut is taken then.
 #ifndef MIP_ROW_AGGREGATION_H
 #define MIP_ROW_AGGREGATION_H
+
+#include <vector>
 
 #include "mip/aggregated_row_cuts.h"
 
@@ -23,6 +32,21 @@ constexpr int kAggregationRowReturned = 1;
 constexpr int kAggregationNothing = 0;
 constexpr int kAggregationFinalNone = -1;
 
+// The pool cuts that may be partners, by column: those that hold in the whole tree (neither
+// kCutFlagLocal nor kCutFlagExcluded), are active (an inactive cut is a free row of the
+// relaxation), lie over structural columns and whose rows m + k the workspace's row_used covers.
+// Column j's cuts are cuts[start[j]] .. cuts[start[j + 1] - 1] in pool order; cuts stored after
+// the build are not listed.
+struct PoolPartnerIndex {
+  std::vector<int> start;
+  std::vector<int> cuts;
+};
+
+// Indexes the pool as it stands; an empty index (no pool partners) without a qualifying cut or
+// when memory runs out.
+void divbandb_index_pool_partners(MipBnbContext *ctx, const SeparationWorkspace *ws,
+                                  PoolPartnerIndex *index);
+
 // The worker's settings and scratch beyond the trials' call record.
 struct RowAggregationCall {
   AggregatedRowCall trials;  // slack_mode is the caller's wish; the worker may switch it off
@@ -41,6 +65,7 @@ struct RowAggregationCall {
   int agg_row_limit = 0;
   int retry = 0;
   double feas_tol = 1e-6;
+  const PoolPartnerIndex *pool_partners = nullptr;  // null: no pool cut in the partner scan
 };
 
 // Aggregates from the row `row` (its entries, read at call.start's model row in direction
@@ -48,7 +73,10 @@ struct RowAggregationCall {
 // kAggregationCutStored when the final cut stored a cut, kAggregationFinalNone when it stored
 // none, kAggregationRowReturned with the combined row (its non-zero entries) in `row` when no
 // cut was taken, kAggregationNothing when nothing was done (the row then as it came). The row
-// list is in call.rows / n_rows on return; row_used of every row of the list is 0 again.
+// list is in call.rows / n_rows on return; row_used of every row of the list is 0 again. A
+// column no partner of the scan eliminates, with slack mode off, may take the binding pool cut
+// that ws->pool_binary_marks links to it (when it qualifies as above, with the right sign for
+// its sense and at most 4 more continuous columns).
 int divbandb_aggregate_rows(const RowAggregationCall &call, AggregatedRow *row);
 
 // The row's violation at the raw slacks (rhs less activity): |s| for an equation, -min(s, 0)
@@ -80,9 +108,10 @@ struct AggregationState {
 int divbandb_pick_aggregation_column(const MipBnbContext *ctx, const SeparationWorkspace *ws,
                                      const double *x, int *list, const AggregationState &st);
 
-// Rates the model row `partner` (entries count/cols/coefs) as partner eliminating column `col`
-// with multiplier mu; 1 when acceptable, 0 when it would bring back an eliminated column or make
-// a coefficient of 1e8 or more.
+// Rates the row `partner` (a model row, or m + k for pool cut k; entries count/cols/coefs) as
+// partner eliminating column `col` with multiplier mu; 1 when acceptable, 0 when it would bring
+// back an eliminated column or make a coefficient of 1e8 or more. An equation model row counts
+// its distance sum twice.
 int divbandb_rate_aggregation_row(const MipBnbContext *ctx, const SeparationWorkspace *ws,
                                   const AggregationState &st, double mu, int count, const int *cols,
                                   const double *coefs, int partner, int col,

@@ -18,6 +18,7 @@
 #include "mip/cut_work_buffer.h"
 #include "mip/row_cut_methods.h"
 #include "mip/separation_workspace.h"
+#include "model/cut_pool.h"
 #include "model/solution_records.h"
 #include "model/solver_model.h"
 #include "tests/mip_aid/tiny_mip.h"
@@ -145,6 +146,22 @@ struct AggregationFixture {
     c.sense = cand.sense < 0 ? 'G' : 'L';
     c.rhs = cand.rhs;
     return c;
+  }
+  // Appends the dense row a (one entry per column, zeros left out) to the pool with the given
+  // status and flags; returns its index.
+  int add_pool_cut(const std::vector<double> &a, char sense, double rhs, uint8_t flags = 0,
+                   int8_t status = 1) {
+    std::vector<int> cols;
+    std::vector<double> coefs;
+    for (int j = 0; j < static_cast<int>(a.size()); ++j)
+      if (a[j] != 0) cols.push_back(j), coefs.push_back(a[j]);
+    const int k = pool_cuts();
+    const int begin[] = {0, static_cast<int>(cols.size())};
+    EXPECT_EQ(
+        cutpool_add_cuts(mip.model, 1, &status, &sense, begin, coefs.data(), cols.data(), &rhs, 0),
+        0);
+    if (flags) cutpool_set_flags(mip.model, 1, &k, &flags);
+    return k;
   }
   int pool_cuts() const { return static_cast<int>(oracle_pool_cuts(mip.model).size()); }
   // "" when every pool cut holds at every feasible point.

@@ -2,8 +2,9 @@
 // violated, the step budget (agg_limit -1: 6 steps, 12 in mode 2, one more per two-entry
 // partner), a partner that would bring back an eliminated column, the equation partner's
 // doubled distance sum, a combined row whose integer rounding is stored, the start row read
-// against its sense, and a fuzz in which every cut stored and every combined row returned holds
-// at every feasible point (the enumeration oracle).
+// against its sense, pool cuts as partners (by the index and through the binding marks; never a
+// local cut, nor in slack mode), and fuzzes, without and with pool cuts, in which every cut
+// stored and every combined row returned holds at every feasible point (the enumeration oracle).
 #include "mip/row_aggregation.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +287,171 @@ TEST(RowAggregation, EquationPartnerDoublesTheDistanceSum) {
   EXPECT_EQ(eq.s, 1.0);
 }
 
+// z0 - x <= 0.5 with x - y <= 0 and y - z1 <= 0.3 (z integer in [0, 3], x and y in [0, 2], w
+// fixed at 1, v1..v5 in [0, 2] in no row). The model row x - y brings no integer column, so x
+// leaves the row only through a pool cut such as x - z1 + 2w <= 2.3, which gives z0 - z1 <= 0.8.
+DenseLp pool_partner_model() {
+  DenseLp d = empty_model("IICCCCCCCC", {3, 3, 2, 2, 1, 2, 2, 2, 2, 2});
+  d.lower[4] = 1;
+  add_row(&d, {1, 0, -1}, 'L', 0.5);
+  add_row(&d, {0, 0, 1, -1}, 'L', 0);
+  add_row(&d, {0, -1, 0, 1}, 'L', 0.3);
+  return d;
+}
+
+const std::vector<double> kPoolPartnerPoint = {1.8, 1, 1.3, 1.3, 1, 0, 0, 0, 0, 0};
+
+bool pool_row_in_list(const Worker &w) {
+  for (int t = 0; t < w.n_rows; ++t)
+    if (w.rows[t] >= w.f.mip.rows()) return true;
+  return false;
+}
+
+// The worker started from z0 - x <= 0.5 at the point, with the slack mode asked for or not.
+int run_from_start_row(Worker *w, bool slack_mode) {
+  w->call.trials.slack_mode = slack_mode;
+  w->call.lam_cap = slack_mode ? w->f.mip.rows() + 1 : 0;
+  return w->run(0);
+}
+
+TEST(RowAggregation, PoolCutAsPartner) {
+  const struct {
+    const char *name;
+    uint8_t flags;
+    int8_t status;
+    double rhs;  // of x - z1 + 2w <= rhs
+    bool indexed, slack_mode;
+    int mode;
+    bool want_taken;
+    double want_rhs;
+  } cases[] = {
+      {"a global cut tight at the point", 0, 1, 2.3, true, false, 0, true, 0.8},
+      {"a global cut not tight, mode 2", 0, 1, 2.5, true, false, 2, true, 1.0},
+      {"a global cut not tight, mode 0", 0, 1, 2.5, true, false, 0, false, 0},
+      {"without the index", 0, 1, 2.3, false, false, 0, false, 0},
+      {"a local cut", kCutFlagLocal | kCutFlagExcluded, 1, 2.3, true, false, 0, false, 0},
+      {"an excluded cut", kCutFlagExcluded, 1, 2.3, true, false, 0, false, 0},
+      {"an inactive cut", 0, 0, 2.3, true, false, 0, false, 0},
+      {"slack mode", 0, 1, 2.3, true, true, 0, false, 0},
+  };
+  for (const auto &c : cases) {
+    AggregationFixture f;
+    f.load(pool_partner_model());
+    f.add_pool_cut({0, -1, 1, 0, 2}, 'L', c.rhs, c.flags, c.status);
+    f.at(kPoolPartnerPoint);
+    f.call.cut_bits = 0;
+    Worker w(f);
+    PoolPartnerIndex index;
+    divbandb_index_pool_partners(&f.mip.ctx, &f.ws, &index);
+    if (c.indexed) w.call.pool_partners = &index;
+    w.call.mode = c.mode;
+    const int rc = run_from_start_row(&w, c.slack_mode);
+    EXPECT_EQ(pool_row_in_list(w), c.want_taken) << c.name;
+    if (!c.slack_mode) {
+      EXPECT_EQ(rc, c.want_taken ? kAggregationRowReturned : kAggregationNothing) << c.name;
+    }
+    if (rc == kAggregationRowReturned) {
+      EXPECT_NEAR(w.row.rhs, c.want_rhs, 1e-12) << c.name;
+      EXPECT_TRUE(oracle_check_cut(f.lp, w.returned_row(), f.lp.lower, f.lp.upper).valid) << c.name;
+    }
+    EXPECT_EQ(f.pool_verdict(), "") << c.name;
+  }
+}
+
+// A column no partner of the scan eliminates takes the pool cut its binding mark names, without
+// the index and without the tightness the scan asks for, when the cut holds everywhere, its
+// multiplier has the right sign and it brings at most four continuous columns.
+TEST(RowAggregation, LinkedPoolCutAsLastPartner) {
+  const struct {
+    const char *name;
+    std::vector<double> a;
+    char sense;
+    double rhs;
+    int mark_sign;
+    uint8_t flags;
+    bool slack_mode, want_taken;
+    double want_rhs;
+  } cases[] = {
+      {"tight, marked tight", {0, -1, 1, 0, 2}, 'L', 2.3, -1, 0, false, true, 0.8},
+      {"not tight, marked loose", {0, -1, 1, 0, 2}, 'L', 2.5, 1, 0, false, true, 1.0},
+      {"a greater-or-equal cut", {0, 1, -1, 0, -2}, 'G', -2.3, -1, 0, false, true, 0.8},
+      {"four more continuous columns",
+       {0, -1, 1, 0, 2, -1, -1, -1, -1},
+       'L',
+       2.3,
+       -1,
+       0,
+       false,
+       true,
+       0.8},
+      {"five more continuous columns",
+       {0, -1, 1, 0, 2, -1, -1, -1, -1, -1},
+       'L',
+       2.3,
+       -1,
+       0,
+       false,
+       false,
+       0},
+      {"the multiplier against the sense", {0, -1, 1}, 'G', -3, -1, 0, false, false, 0},
+      {"a local cut",
+       {0, -1, 1, 0, 2},
+       'L',
+       2.3,
+       -1,
+       kCutFlagLocal | kCutFlagExcluded,
+       false,
+       false,
+       0},
+      {"slack mode", {0, -1, 1, 0, 2}, 'L', 2.3, -1, 0, true, false, 0},
+  };
+  for (const auto &c : cases) {
+    AggregationFixture f;
+    f.load(pool_partner_model());
+    const int k = f.add_pool_cut(c.a, c.sense, c.rhs, c.flags);
+    f.at(kPoolPartnerPoint);
+    f.call.cut_bits = 0;
+    f.ws.pool_binary_marks.assign(f.mip.cols(), 0);
+    f.ws.pool_binary_marks[2] = c.mark_sign * (k + 1);
+    Worker w(f);
+    const int rc = run_from_start_row(&w, c.slack_mode);
+    EXPECT_EQ(pool_row_in_list(w), c.want_taken) << c.name;
+    if (!c.slack_mode) {
+      EXPECT_EQ(rc, c.want_taken ? kAggregationRowReturned : kAggregationNothing) << c.name;
+    }
+    if (rc == kAggregationRowReturned) {
+      EXPECT_NEAR(w.row.rhs, c.want_rhs, 1e-12) << c.name;
+      EXPECT_TRUE(oracle_check_cut(f.lp, w.returned_row(), f.lp.lower, f.lp.upper).valid) << c.name;
+    }
+    EXPECT_EQ(f.pool_verdict(), "") << c.name;
+  }
+}
+
+TEST(RowAggregation, PoolPartnerIndexListsCutsThatHoldEverywhere) {
+  AggregationFixture f;
+  f.load(pool_partner_model());
+  f.add_pool_cut({0, -1, 1, 0, 2}, 'L', 2.3);
+  f.add_pool_cut({0, -1, 1, 0, 2}, 'L', 2.3, kCutFlagLocal | kCutFlagExcluded);
+  f.add_pool_cut({0, -1, 1, 0, 2}, 'L', 2.3, 0, 0);
+  f.add_pool_cut({0, -1, 1, 0, 2}, 'L', 2.3, kCutFlagExcluded);
+  f.add_pool_cut({1, 0, -1}, 'G', -2);
+  // The rows of cuts from the workspace's room on lie beyond its row marks.
+  while (f.mip.rows() + f.pool_cuts() < f.ws.cut_room) f.add_pool_cut({0, 1}, 'L', 3);
+  f.add_pool_cut({0, 0, 0, 1}, 'L', 2);
+  PoolPartnerIndex index;
+  divbandb_index_pool_partners(&f.mip.ctx, &f.ws, &index);
+  ASSERT_EQ(index.start.size(), static_cast<size_t>(f.mip.cols()) + 1);
+  auto cuts_of = [&](int j) {
+    return std::vector<int>(index.cuts.begin() + index.start[j],
+                            index.cuts.begin() + index.start[j + 1]);
+  };
+  EXPECT_EQ(cuts_of(0), (std::vector<int>{4}));
+  EXPECT_EQ(cuts_of(2), (std::vector<int>{0, 4}));
+  EXPECT_EQ(cuts_of(4), (std::vector<int>{0}));
+  EXPECT_EQ(cuts_of(1).size(), static_cast<size_t>(f.ws.cut_room - f.mip.rows() - 5 + 1));
+  EXPECT_EQ(cuts_of(3), std::vector<int>{});
+}
+
 // Random models tight at a random point: every cut the worker stores and every combined row it
 // returns holds at every feasible point.
 TEST(RowAggregation, EveryCutAndRowHoldsAtEveryFeasiblePoint) {
@@ -324,6 +490,85 @@ TEST(RowAggregation, EveryCutAndRowHoldsAtEveryFeasiblePoint) {
     EXPECT_TRUE(oracle_check_cut(f.lp, w.returned_row(), f.lp.lower, f.lp.upper).valid)
         << "trial " << trial;
   }
+  EXPECT_GT(stored, 0);
+  EXPECT_GT(returned, 0);
+}
+
+// The same with pool cuts present: sums of two model rows (which hold everywhere), one cut tight
+// at the point that holds nowhere but is flagged local, all of them indexed and linked to the
+// continuous columns by random binding marks. Every cut the worker stores and every combined row
+// it returns holds at every feasible point, so no local cut was ever a partner.
+TEST(RowAggregation, WithPoolCutsEveryCutAndRowHoldsAtEveryFeasiblePoint) {
+  std::mt19937 gen(23);
+  std::uniform_int_distribution<int> coef(-3, 3);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int stored = 0, returned = 0, pool_partners = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    DenseLp d = empty_model("IICCC", {3, 3, 4, 4, 4});
+    std::vector<double> x = {3 * unit(gen), 3 * unit(gen), 4 * unit(gen), 4 * unit(gen),
+                             4 * unit(gen)};
+    for (int i = 0; i < 4; ++i) {
+      std::vector<double> a(5);
+      double act = 0;
+      for (int j = 0; j < 5; ++j) a[j] = coef(gen), act += a[j] * x[j];
+      const int t = static_cast<int>(gen() % 3);
+      const char type = "LGE"[t];
+      const double slack = t == 2 || gen() % 2 ? 0 : unit(gen);
+      add_row(&d, a, type, type == 'G' ? act - slack : act + slack);
+    }
+    AggregationFixture f;
+    f.load(d);
+    // Row i read as <=: its 'G' form negated, an equation either way.
+    auto as_less = [&](int i, double s, std::vector<double> *a, double *rhs) {
+      const double g = d.types[i] == 'G' ? -1 : (d.types[i] == 'E' ? s : 1);
+      for (int j = 0; j < 5; ++j) (*a)[j] += g * d.a[i][j];
+      *rhs += g * d.rhs[i];
+    };
+    for (int c = 0; c < 3; ++c) {
+      std::vector<double> a(5, 0);
+      double rhs = 0;
+      as_less(static_cast<int>(gen() % 4), gen() % 2 ? 1 : -1, &a, &rhs);
+      as_less(static_cast<int>(gen() % 4), gen() % 2 ? 1 : -1, &a, &rhs);
+      if (gen() % 2) {
+        for (double &v : a) v = -v;
+        f.add_pool_cut(a, 'G', -rhs);
+      } else {
+        f.add_pool_cut(a, 'L', rhs);
+      }
+    }
+    std::vector<double> local(5);
+    double act = 0;
+    for (int j = 0; j < 5; ++j) local[j] = coef(gen), act += local[j] * x[j];
+    f.add_pool_cut(local, 'L', act, kCutFlagLocal | kCutFlagExcluded);
+    const int given = f.pool_cuts();
+    f.at(x);
+    for (int j = 0; j < 2; ++j) f.ws.col_values[j] = std::fabs(x[j] - std::round(x[j]));
+    f.ws.pool_binary_marks.assign(5, 0);
+    for (int j = 2; j < 5; ++j)
+      f.ws.pool_binary_marks[j] = static_cast<int>(gen() % (given + 1)) * (gen() % 2 ? 1 : -1);
+    Worker w(f);
+    PoolPartnerIndex index;
+    divbandb_index_pool_partners(&f.mip.ctx, &f.ws, &index);
+    w.call.pool_partners = &index;
+    w.call.mode = static_cast<int>(trial % 3) * 2;
+    w.call.trials.slack_mode = trial % 2;
+    w.call.lam_cap = trial % 2 ? f.mip.rows() + 1 : 0;
+    const int r = static_cast<int>(gen() % 4);
+    const int dir = gen() % 2 ? -1 : 1;
+    const int rc = w.run(r, dir);
+    pool_partners += pool_row_in_list(w);
+    const std::vector<OracleCut> pool = oracle_pool_cuts(f.mip.model);
+    for (size_t k = given; k < pool.size(); ++k) {
+      ++stored;
+      EXPECT_TRUE(oracle_check_cut(f.lp, pool[k], f.lp.lower, f.lp.upper).valid)
+          << "trial " << trial << " cut " << k;
+    }
+    if (rc != kAggregationRowReturned) continue;
+    ++returned;
+    EXPECT_TRUE(oracle_check_cut(f.lp, w.returned_row(), f.lp.lower, f.lp.upper).valid)
+        << "trial " << trial;
+  }
+  EXPECT_GT(pool_partners, 0);
   EXPECT_GT(stored, 0);
   EXPECT_GT(returned, 0);
 }
