@@ -212,11 +212,15 @@ int divbandb_aggregation_cuts(const AggregationCutPass &pass) {
     return 0;
   MipBnbContext *ctx = call.ctx;
   const SeparationWorkspace *ws = call.ws;
+  PoolPartnerIndex pool_partners;
+  divbandb_index_pool_partners(ctx, ws, &pool_partners);
+  AggregationCutPass with_pool = pass;
+  with_pool.worker.pool_partners = &pool_partners;
   int visits = 0;
   for (int p = pass.first; p < pass.end; ++p) {
     const int r = ws->special_rows[p];
     if (skipped_row(ctx, ws, r)) continue;
-    if (aggregate_row(pass, r) == RowOutcome::kEndPass) return 0;
+    if (aggregate_row(with_pool, r) == RowOutcome::kEndPass) return 0;
     if (++visits > kPollEvery && visits % kPollEvery == 0) {
       const int stop = poll_callbacks(ctx);
       if (stop) {

@@ -44,8 +44,9 @@ struct AggregationCutPass {
 // agg_row_limit or more continuous columns or continuous columns in 5 % of the columns or more.
 // Direction 0 of a two-direction row (an equation or a kRowTight inequality) is -1 when its
 // dual is below -1e-5, else +1; of a one-direction row its sense; direction 1 the opposite. The
-// worker takes the row as stored with that direction. A stored cut marks its start row and
-// every row of the worker's list used. Always returns 0.
+// worker takes the row as stored with that direction, and as partners the model rows and the
+// pool cuts that qualify when the pass starts (divbandb_index_pool_partners). A stored cut marks
+// its start row and every row of the worker's list used. Always returns 0.
 int divbandb_aggregation_cuts(const AggregationCutPass &pass);
 
 // The direction (+1 or -1) of reading k (0 or 1) of row r, as the pass hands it to the worker.
