@@ -295,7 +295,10 @@ struct Aggregator {
   }
 
   int row_count() const { return *call.n_rows; }
+  // The list holds at most kAggregationMaxRows rows; a partner beyond them joins the row
+  // unlisted (slack mode takes none, as its final step needs every inequality of the row).
   void add_row(int r) {
+    if (*call.n_rows >= kAggregationMaxRows) return;
     call.rows[(*call.n_rows)++] = r;
     ws->row_used[r] = kRowUsedByAggregation;
   }

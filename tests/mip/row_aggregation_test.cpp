@@ -228,6 +228,43 @@ TEST(RowAggregation, StepBudget) {
   }
 }
 
+// z0 + x1 <= 3 and `length` partners -x_i + x_{i+1} - z_i <= 0, each tight at the point and
+// of the right sign for its sense, so that every step takes one more inequality.
+DenseLp inequality_chain(int length) {
+  const int n = 2 * length + 2;
+  DenseLp d = empty_model(std::string(n, 'C'), std::vector<double>(n, 5));
+  d.var_types[0] = 'I';
+  std::vector<double> start(n, 0);
+  start[0] = start[1] = 1;
+  add_row(&d, start, 'L', 3);
+  for (int i = 0; i < length; ++i) {
+    const int xi = 1 + 2 * i, zi = 2 + 2 * i;
+    d.var_types[zi] = 'I';
+    std::vector<double> a(n, 0);
+    a[xi] = -1, a[xi + 2] = 1, a[zi] = -1;
+    add_row(&d, a, 'L', 0);
+  }
+  return d;
+}
+
+TEST(RowAggregation, RowListEndsAtItsLimit) {
+  AggregationFixture f;
+  const int length = kAggregationMaxRows + 5;
+  f.load(inequality_chain(length));
+  std::vector<double> x(f.mip.cols(), 2.5);
+  x[0] = 0.5;
+  for (int j = 2; j < f.mip.cols(); j += 2) x[j] = 0;
+  f.at(x);
+  f.call.cut_bits = 0;
+  f.buffers.work_room = 0;  // no trials: the steps alone
+  Worker w(f);
+  w.call.agg_limit = length;
+  EXPECT_EQ(w.run(0, 1, 2 * f.mip.cols()), kAggregationRowReturned);
+  EXPECT_EQ(w.n_rows, kAggregationMaxRows);
+  // Every step was taken all the same: the last column stands in the combined row.
+  EXPECT_EQ(w.cols[w.row.nnz - 1], f.mip.cols() - 1);
+}
+
 TEST(RowAggregation, EliminatedColumnNeverBroughtBack) {
   // z0 + x1 <= 3; x1 - x2 - z1 = 0 eliminates x1; the only row of x2 brings x1 back.
   AggregationFixture f;
