@@ -434,11 +434,14 @@ struct Aggregator {
     return true;
   }
 
-  // The coefficient of column j in the partner, 0 when it has none.
+  // The coefficient of column j in the partner, summed over its entries (nothing keeps a pool
+  // cut from listing a column twice, and the step drops every entry of the column it
+  // eliminates); 0 when it has none.
   static double coefficient_of(const PartnerRow &p, int j) {
+    double a = 0;
     for (int t = 0; t < p.length; ++t)
-      if (lmatrix_plain_index(p.cols[t]) == j) return p.coefs[t];
-    return 0;
+      if (lmatrix_plain_index(p.cols[t]) == j) a += p.coefs[t];
+    return a;
   }
 
   struct Partner {

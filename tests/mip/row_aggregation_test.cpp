@@ -395,6 +395,29 @@ TEST(RowAggregation, PoolCutAsPartner) {
   }
 }
 
+// x - z1 + 2w <= 2.3 stored with x's coefficient in two entries, 2 and -1: the multiplier and the
+// eliminated column read the sum, so the combined row is z0 - z1 <= 0.8 (the first entry alone
+// would give z0 - 0.5 z1 <= 0.65, which cuts off z0 = z1 = 2).
+TEST(RowAggregation, PoolCutListingAColumnTwice) {
+  AggregationFixture f;
+  f.load(pool_partner_model());
+  const int cols[] = {2, 1, 4, 2};
+  const double coefs[] = {2, -1, 2, -1};
+  const int begin[] = {0, 4};
+  const char sense = 'L';
+  const double rhs = 2.3;
+  ASSERT_EQ(cutpool_add_cuts(f.mip.model, 1, nullptr, &sense, begin, coefs, cols, &rhs, 0), 0);
+  f.at(kPoolPartnerPoint);
+  f.call.cut_bits = 0;
+  Worker w(f);
+  PoolPartnerIndex index;
+  divbandb_index_pool_partners(&f.mip.ctx, &f.ws, &index);
+  w.call.pool_partners = &index;
+  ASSERT_EQ(w.run(0), kAggregationRowReturned);
+  EXPECT_NEAR(w.row.rhs, 0.8, 1e-12);
+  EXPECT_TRUE(oracle_check_cut(f.lp, w.returned_row(), f.lp.lower, f.lp.upper).valid);
+}
+
 // A column no partner of the scan eliminates takes the pool cut its binding mark names, without
 // the index and without the tightness the scan asks for, when the cut holds everywhere, its
 // multiplier has the right sign and it brings at most four continuous columns.
