@@ -1,0 +1,574 @@
+// The probing pass of the MIP presolve: the chain keys and row reserves of its set-up, the
+// outcomes of single probes (an infeasible side, both sides infeasible, a column equal to the
+// probed binary, bounds both sides agree on, bounds too large to apply), the objective step, the
+// feasibility margin of a row test, the checked implied bounds, the driver's stop, its growing
+// steps on a general integer and its equation cap, and random small MIPs probed at several
+// levels, whose reduced optimum and postsolved point the enumeration oracle checks and whose
+// activity sums equal a recompute after every call. A removal that runs out of memory leaves every
+// bound and sum at the snapshot.
+#include "presolve/mip_probing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/timestamp.h"
+#include "mip/column_classes.h"
+#include "mip/row_classes.h"
+#include "model/solver_model.h"
+#include "presolve/bb_tighten.h"
+#include "presolve/bblpdata_activity.h"
+#include "presolve/mip_probe_column.h"
+#include "presolve/mip_probe_setup.h"
+#include "presolve/mip_probe_steps.h"
+#include "tests/presolve/mip_dense_work.h"
+#include "tests/presolve/mip_round_trip.h"
+#include "tests/support/test_heap.h"
+
+namespace {
+
+constexpr double kInf = 1e30;
+
+// The arrays of one probe, laid out as the driver lays them out.
+struct ProbeArrays {
+  std::vector<double> lower, upper, reserves, saved_bounds;
+  std::vector<int> col_marks, col_list, row_marks, row_list, saved, implied;
+  std::vector<uint8_t> bits;
+  std::vector<ProbeEquation> equations = std::vector<ProbeEquation>(kProbeEquationCapacity);
+  MipProbeWork w;
+  void build(const MipPresolveContext &ctx) {
+    const int n = ctx.lp->col_count, m = ctx.lp->row_count;
+    lower.assign(ctx.lower, ctx.lower + n);
+    upper.assign(ctx.upper, ctx.upper + n);
+    reserves.assign(2 * m, kInf);
+    saved_bounds.assign(2 * n, 0);
+    col_marks.assign(n, 0);
+    col_list.assign(n + 1, 0);
+    row_marks.assign(m, 0);
+    row_list.assign(m + 1, 0);
+    saved.assign(n + 1, 0);
+    implied.assign(n + 1, 0);
+    bits.assign(n, 0);
+    w = MipProbeWork{};
+    w.lower_work = lower.data();
+    w.upper_work = upper.data();
+    w.max_reserve = reserves.data();
+    w.min_reserve = reserves.data() + m;
+    w.col_marks = col_marks.data();
+    w.col_list = col_list.data();
+    w.row_marks = row_marks.data();
+    w.row_list = row_list.data();
+    w.saved_cols = saved.data();
+    w.saved_bounds = saved_bounds.data();
+    w.implied_cols = implied.data();
+    w.implication_bits = bits.data();
+    w.equations = equations.data();
+  }
+};
+
+struct Probing : DenseMipWork {
+  void load_model(const DenseLp &lp) {
+    fresh();
+    load(lp);
+    classify();
+    counters().model = model;
+    counters().start = tstamp_now();
+    ASSERT_TRUE(state.reset(lp_().col_count, lp_().row_count));
+    state.row_max_coef.assign(lp_().row_count + 1, 0);
+    bblpdata_row_max_coefficients(&lp_(), state.row_max_coef.data(), ctx().col_status);
+  }
+  BbLpData &lp_() { return lp(); }
+  void classify() {
+    mip.ip.int_map.resize(lp().col_count + lp().row_count + 1, -1);
+    BbRowClassInput rows;
+    rows.model = model;
+    rows.int_map = mip.ip.int_map.data();
+    rows.int_lower = mip.ip.int_lower.data();
+    rows.int_upper = mip.ip.int_upper.data();
+    rows.lower = ctx().lower;
+    rows.upper = ctx().upper;
+    rows.rhs = ctx().rhs;
+    BbRowClassResult out;
+    ASSERT_EQ(bblpdata_classify_rows(&lp(), lp().row_class.data(), rows, &out), 0);
+    BbColClassInput cols;
+    cols.model = model;
+    cols.row_classes = lp().row_class.data();
+    cols.int_map = mip.ip.int_map.data();
+    cols.lower = ctx().lower;
+    cols.upper = ctx().upper;
+    cols.objective = ctx().costs;
+    cols.rhs = ctx().rhs;
+    partner.assign(2 * lp().col_count, -1);
+    lp().col_class.resize(lp().col_count + 1, 0);
+    ASSERT_EQ(bblpdata_classify_columns(&lp(), lp().col_class.data(), partner.data(), cols), 0);
+  }
+  int run(const MipProbeRequest &request = {}) {
+    return mipprobe_probe_integers(&ctx(), &state, nullptr, &counters(), request, &outcome);
+  }
+  // One probe of integer column j at the split below `down`.
+  int probe(int j, int down, int *matrix_changed) {
+    arrays.build(ctx());
+    mipprobe_row_slack_bounds(&ctx(), arrays.reserves.data(),
+                              arrays.reserves.data() + lp().row_count);
+    MipProbeCall call;
+    call.j = j;
+    const int q = mip.ip.int_map[j];
+    call.lo = mip.ip.int_lower[q];
+    call.hi = mip.ip.int_upper[q];
+    call.down = down;
+    call.up = down + 1;
+    return mipprobe_probe_column(&ctx(), &state, MipPresolveTolerances{}, &counters(), call,
+                                 &arrays.w, matrix_changed);
+  }
+  // "" when every live row's sums equal a recompute from the current bounds.
+  std::string sums_match_recompute() {
+    BbLpData copy = lp();
+    for (int r = 0; r < lp().row_count; ++r) {
+      if (lp().row_flags[r] & (kRowIgnored | kRowStale)) continue;
+      bblpdata_recompute_row(&copy, ctx().rhs, ctx().lower, ctx().upper, mip.ip.int_map.data(),
+                             mip.ip.int_lower.data(), mip.ip.int_upper.data(), r, ctx().col_status);
+      const bool same = copy.min_finite[r] == lp().min_finite[r] &&
+                        copy.max_finite[r] == lp().max_finite[r] &&
+                        copy.term_count[r] == lp().term_count[r] &&
+                        std::fabs(copy.min_residual[r] - lp().min_residual[r]) < 1e-9 &&
+                        std::fabs(copy.max_residual[r] - lp().max_residual[r]) < 1e-9;
+      if (!same) return "row " + std::to_string(r) + " sums drifted";
+    }
+    copy.col_matrix = copy.row_matrix = nullptr;
+    copy.full_col_matrix = nullptr;
+    return "";
+  }
+  // "" when the context's bounds (doubles and integers) are those of the snapshot arrays.
+  std::string at_snapshot() {
+    for (int j = 0; j < lp().col_count; ++j) {
+      if (ctx().col_status[j] < 0) continue;
+      if (ctx().lower[j] != arrays.lower[j] || ctx().upper[j] != arrays.upper[j])
+        return "column " + std::to_string(j) + " off its snapshot";
+      const int q = mip.ip.int_map[j];
+      if (q >= 0 &&
+          (mip.ip.int_lower[q] != arrays.lower[j] || mip.ip.int_upper[q] != arrays.upper[j]))
+        return "integer bounds of column " + std::to_string(j) + " off the snapshot";
+    }
+    return "";
+  }
+  MipProbeState state;
+  MipProbeOutcome outcome;
+  ProbeArrays arrays;
+  std::vector<int> partner;
+};
+
+int stop_progress(SolverModel *, int, void *) {
+  return 1;
+}
+
+// ---- Set-up steps ---------------------------------------------------------------------------
+
+TEST_F(Probing, ChainKeysFollowImplicationsThroughTwoTermPackingRows) {
+  struct Case {
+    std::string name;
+    std::vector<double> second;  // coefficients of x1 and x2 in the rows over (x1, x2), (x2, x3)
+    std::vector<int> results;    // per integer column
+    int count;
+  };
+  const std::vector<Case> cases = {
+      {"x1 - x2 and x2 - x3 chain three literals", {1, -1}, {3, -1, 3}, 2},
+      {"x1 + x2 and x2 + x3 give chains of two", {1, 1}, {2, 0, 0}, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const double a = c.second[0], b = c.second[1];
+    load_model({{{a, b, 0}, {0, a, b}},
+                "LL",
+                {a + b > 0 ? 1.0 : 0.0, a + b > 0 ? 1.0 : 0.0},
+                {0, 0, 0},
+                {0, 0, 0},
+                {1, 1, 1},
+                1,
+                "BBB"});
+    for (int r = 0; r < 2; ++r) lp().row_class[r] = kRowSetPacking;
+    std::vector<int> link(6), marks(2), result(6);
+    EXPECT_EQ(mipprobe_chain_keys(&ctx(), link.data(), marks.data(), result.data()), c.count);
+    for (int i = 0; i < 3; ++i) {
+      if (c.count > 0 || i == 0) {
+        EXPECT_EQ(result[i], c.results[i]) << "column " << i;
+      }
+    }
+  }
+}
+
+TEST_F(Probing, RowReservesAreTheRoomLeftAfterOneColumnCrossesItsRange) {
+  // 2x + 3y <= 10 over [0, 2]: 10 - 3 * 2 = 4 below; x + z <= 5 with z continuous and unbounded
+  // above: z can take all of the room.
+  load_model({{{2, 3, 0}, {1, 0, 1}}, "LL", {10, 5}, {0, 0, 0}, {0, 0, 0}, {2, 2, kInf}, 1, "IIC"});
+  std::vector<double> max_reserve(2), min_reserve(2);
+  mipprobe_row_slack_bounds(&ctx(), max_reserve.data(), min_reserve.data());
+  EXPECT_DOUBLE_EQ(min_reserve[0], 4);
+  EXPECT_DOUBLE_EQ(max_reserve[0], kInf);
+  EXPECT_DOUBLE_EQ(min_reserve[1], 0);
+}
+
+// ---- Probes of one column ------------------------------------------------------------------
+
+TEST_F(Probing, AnUpSideThatBreaksARowFixesTheBinaryAtZero) {
+  // 3 x0 + x1 <= 2: x0 = 1 leaves no point.
+  const DenseLp lp{
+      {{3, 1, 0}, {0, 1, 1}}, "LL", {2, 1}, {-1, -1, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"};
+  load_model(lp);
+  int m = 0;
+  EXPECT_EQ(probe(0, 0, &m), kProbeUpInfeasible);
+  EXPECT_EQ(at_snapshot(), "");
+  load_model(lp);
+  const int result = run();
+  EXPECT_EQ(result, 1);
+  EXPECT_LT(ctx().col_status[0], 0);
+  EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, result), "");
+}
+
+TEST_F(Probing, AnInfeasibleUpSideEndsTheProbe) {
+  // x1 = x0 and x0 + x1 = 1: x0 = 1 fails in the propagation, so the down side is not tried and
+  // the column is fixed at 0, which the row pass then finds infeasible.
+  const DenseLp lp{{{1, -1}, {1, 1}}, "EE", {0, 1}, {1, 1}, {0, 0}, {1, 1}, 1, "BB"};
+  load_model(lp);
+  int m = 0;
+  EXPECT_EQ(probe(0, 0, &m), kProbeUpInfeasible);
+  EXPECT_EQ(at_snapshot(), "");
+  load_model(lp);
+  const int result = run();
+  EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, result), "");
+}
+
+TEST_F(Probing, BothSidesInfeasibleMakeThePassInfeasible) {
+  // x0 + x2 <= 1 and x0 - x2 <= 0 give the graph edges x0 -> x2 = 0 and x0 -> x2 = 1, which
+  // contradict each other at the start of the up side; x0 + x1 >= 1 and x0 - x1 >= 0 fail x0 = 0.
+  const DenseLp lp{{{1, 0, 1}, {1, 0, -1}, {1, 1, 0}, {1, -1, 0}},
+                   "LLGG",
+                   {1, 0, 1, 0},
+                   {1, 1, 1},
+                   {0, 0, 0},
+                   {1, 1, 1},
+                   1,
+                   "BBB"};
+  for (int driver : {0, 1}) {
+    load_model(lp);
+    ConflictGraph *graph = bnbgraph_create(3, 8);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(bnbgraph_add_edge(graph, 0, 2, 1, 0), 1);
+    EXPECT_EQ(bnbgraph_add_edge(graph, 0, 2 + 3, 1, 0), 1);
+    ctx().graph = graph;
+    if (driver) {
+      EXPECT_EQ(run(), -1);
+      EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, -1), "");
+    } else {
+      int m = 0;
+      EXPECT_EQ(probe(0, 0, &m), kProbeBothInfeasible);
+      EXPECT_EQ(at_snapshot(), "");
+    }
+    ctx().graph = nullptr;
+    bnbgraph_free(&graph);
+  }
+}
+
+TEST_F(Probing, AColumnEqualToTheProbedBinaryIsWrittenThroughIt) {
+  // x0 - x1 <= 0 and x1 - x0 <= 0: x1 = x0; x2 keeps the model from being trivial.
+  const DenseLp lp{{{1, -1, 0}, {-1, 1, 0}, {1, 1, 1}},
+                   "LLL",
+                   {0, 0, 2},
+                   {-1, 2, 0},
+                   {0, 0, 0},
+                   {1, 1, 1},
+                   1,
+                   "BBB"};
+  load_model(lp);
+  int m = 0;
+  EXPECT_EQ(probe(0, 0, &m), 0);
+  ASSERT_EQ(arrays.w.equation_count, 1);
+  const ProbeEquation &eq = arrays.equations[0];
+  EXPECT_EQ(eq.a, 0);
+  EXPECT_EQ(eq.b, 1);
+  EXPECT_DOUBLE_EQ(eq.p, 1);
+  EXPECT_DOUBLE_EQ(eq.q, -1);
+  EXPECT_DOUBLE_EQ(eq.c, 0);
+  EXPECT_TRUE(state.info[1].flags & kProbeExpressed);
+  EXPECT_EQ(arrays.w.implied_count, 0);
+  EXPECT_EQ(at_snapshot(), "");
+  load_model(lp);
+  const int result = run();
+  EXPECT_EQ(result, 1);
+  EXPECT_LT(ctx().col_status[1], 0);
+  EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, result), "");
+}
+
+TEST_F(Probing, BoundsBothSidesAgreeOnAreKept) {
+  // y + 6 x0 <= 10, y - 4 x0 <= 6, y + x0 >= 1: x0 = 1 gives y in [0, 4], x0 = 0 y in [1, 6];
+  // y - w >= -20 holds y down where its cost would push it, so no dual fixing takes y.
+  load_model({{{6, 1, 0}, {-4, 1, 0}, {1, 1, 0}, {0, 1, -1}},
+              "LLGG",
+              {10, 6, 1, -20},
+              {1, 1, -1},
+              {0, 0, 0},
+              {1, 10, 30},
+              1,
+              "BCC"});
+  int m = 0;
+  EXPECT_EQ(probe(0, 0, &m), 1);
+  EXPECT_DOUBLE_EQ(arrays.lower[1], 0);
+  EXPECT_DOUBLE_EQ(arrays.upper[1], 6);
+  EXPECT_DOUBLE_EQ(ctx().upper[1], 6);
+  EXPECT_EQ(at_snapshot(), "");
+  EXPECT_EQ(sums_match_recompute(), "");
+}
+
+TEST_F(Probing, ContinuousBoundsOfAThousandOrMoreAreNotApplied) {
+  // y + 100 x0 <= 1600: y <= 1500 on the up side, 1600 on the down side; neither is applied.
+  load_model({{{100, 1}, {1, 1}}, "LG", {1600, 0}, {1, -1}, {0, 0}, {1, kInf}, 1, "BC"});
+  int m = 0;
+  EXPECT_EQ(probe(0, 0, &m), 0);
+  EXPECT_GE(arrays.upper[1], 1e28);
+  EXPECT_EQ(at_snapshot(), "");
+}
+
+TEST_F(Probing, ARemovalThatRunsOutOfMemoryLeavesEveryBoundAtTheSnapshot) {
+  // k + x0 <= 1 and k - x0 <= 0: both sides fix k at 0, whose removal needs a record.
+  load_model({{{1, 1, 0}, {-1, 1, 0}, {1, 0, 1}},
+              "LLL",
+              {1, 0, 1},
+              {-1, -1, -1},
+              {0, 0, 0},
+              {1, 1, 1},
+              1,
+              "BBB"});
+  stack().int_top = stack().int_capacity;
+  stack().double_top = stack().double_capacity;
+  int m = 0, result = 0;
+  {
+    RefusingHeap refuse(1, true);
+    result = probe(0, 0, &m);
+  }
+  EXPECT_EQ(result, 3);
+  EXPECT_GE(ctx().col_status[1], 0);
+  EXPECT_EQ(at_snapshot(), "");
+  EXPECT_EQ(sums_match_recompute(), "");
+}
+
+// ---- Steps of a side ------------------------------------------------------------------------
+
+TEST_F(Probing, TheObjectiveStepBoundsTheOtherColumnOfTheOnlyRowThatHoldsJ) {
+  struct Case {
+    std::string name;
+    double snapshot_upper;  // j's upper bound outside the probe; the side cut it to 2
+    int result;
+    double k_lower;
+  };
+  const std::vector<Case> cases = {
+      {"cut from 4 to 2: x_k > 5 - 3", 4, 1, 3},
+      {"cut by less than a half", 2.4, 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    // min -x_j: x_j + x_k <= 5, x_j + x_m >= 0; k in [0, 10].
+    load_model(
+        {{{1, 1, 0}, {1, 0, 1}}, "LG", {5, 0}, {-1, 0, 0}, {0, 0, 0}, {4, 10, 10}, 1, "III"});
+    arrays.build(ctx());
+    arrays.upper[0] = c.snapshot_upper;
+    mipprobe_set_upper(&ctx(), 0, 2);
+    int infeasible[2] = {0, 0};
+    EXPECT_EQ(mipprobe_objective_step(&ctx(), MipPresolveTolerances{}, 0, kProbeDownSide, 0, 100,
+                                      &arrays.w, infeasible),
+              c.result);
+    EXPECT_DOUBLE_EQ(ctx().lower[1], c.k_lower);
+    EXPECT_EQ(infeasible[0], 0);
+  }
+}
+
+TEST_F(Probing, ARowFailsOnlyBeyondItsMargin) {
+  struct Case {
+    double feas_tol, excess;
+    bool fails;
+  };
+  // x <= 1 with x's lower bound 1 + excess; the margin is 2 max(feas_tol, min(10 feas_tol, 1e-4)).
+  const std::vector<Case> cases = {
+      {1e-7, 5e-7, false}, {1e-7, 5e-6, true}, {1e-3, 5e-6, false}, {1e-3, 5e-3, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.excess);
+    load_model({{{1, 1}, {1, 0}}, "LL", {3, 1}, {1, 1}, {0, 0}, {2, 2}, 1, "CC"});
+    mipprobe_set_lower(&ctx(), 0, 1 + c.excess);
+    MipPresolveTolerances tol;
+    tol.feas_tol = c.feas_tol;
+    EXPECT_EQ(mipprobe_check_column_rows(&ctx(), state.row_max_coef.data(), tol, 0) < 0, c.fails);
+  }
+}
+
+TEST_F(Probing, ImpliedBoundsAreCheckedAgainstExactSums) {
+  struct Case {
+    std::string name;
+    double drift;
+    bool exact_after, stale_after;
+  };
+  const std::vector<Case> cases = {
+      {"sums within 1e-14 of exact lose the inexact mark", 1e-15, true, false},
+      {"sums off by more than 1e-9 turn stale", 1e-7, false, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    // 2x + 3y <= 10 with y in [1, 2], x continuous in [0, 10]: x <= 3.5.
+    // x's cost pulls it up, so no dual fixing takes its bounds.
+    load_model({{{2, 3}, {1, 1}}, "LG", {10, 0}, {-1, 1}, {0, 1}, {10, 2}, 1, "CC"});
+    lp().row_flags[0] |= kRowInexact;
+    lp().min_residual[0] -= c.drift;
+    std::vector<int> marks = {1, 0};     // the row is queued: it gives bounds
+    lp().row_class[0] = kRowContinuous;  // both columns continuous: sums that may drift
+    lp().row_flags[0] &= ~kRowIntegralCoefs;
+    ProbeImpliedBounds b =
+        mipprobe_implied_bounds(&ctx(), marks.data(), 0, MipPresolveTolerances{});
+    ASSERT_TRUE(b.has_upper);
+    mipprobe_verify_implied_bounds(&ctx(), 0, &b);
+    EXPECT_NEAR(b.new_upper, 3.5, 1e-12);
+    EXPECT_EQ((lp().row_flags[0] & kRowInexact) == 0, c.exact_after);
+    EXPECT_EQ((lp().row_flags[0] & kRowStale) != 0, c.stale_after);
+  }
+}
+
+TEST_F(Probing, AnImpliedBoundBarelyTighterThanTheColumnsIsNone) {
+  // x + y <= 10 - 5e-7 with y in [0, 0]: x <= 10 - 5e-7 against its own 10.
+  load_model({{{1, 1}}, "L", {10 - 5e-7}, {-1, 0}, {0, 0}, {10, 0}, 1, "CC"});
+  const ProbeImpliedBounds b = mipprobe_implied_bounds(&ctx(), nullptr, 0, MipPresolveTolerances{});
+  EXPECT_FALSE(b.has_upper);
+}
+
+// ---- The driver ------------------------------------------------------------------------------
+
+TEST_F(Probing, AStopAtTheFirstCandidateProbesNothing) {
+  struct Case {
+    std::string name;
+    bool callback;
+    int stop;
+  };
+  const std::vector<Case> cases = {{"the callback asks to stop", true, 4},
+                                   {"the time limit has run out", false, 5}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    load_model(
+        {{{3, 1, 0}, {0, 1, 1}}, "LL", {2, 1}, {-1, -1, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"});
+    model->lp_params->callbackfreq = 0;
+    MipProbeRequest request;
+    if (c.callback)
+      model->progress_cb = stop_progress;
+    else
+      request.time_limit = 0;
+    EXPECT_EQ(run(request), 0);
+    EXPECT_EQ(outcome.stop, c.stop);
+    EXPECT_EQ(outcome.probes, 0);
+    EXPECT_GE(ctx().col_status[0], 0);
+  }
+}
+
+TEST_F(Probing, AGeneralIntegerWhoseLowSideKeepsFailingRisesInGrowingSteps) {
+  // x + 100 z >= 50 and x - 100 z >= -50 with z binary leave no z below x = 50, which neither
+  // row shows alone. Probing x alone at level 1, the down side fails at x <= 0, 1, 3, 7, 15, 31,
+  // 47, so the lower bound rises by 1, 1, 2, 4, 8, 16, 16; at 48 both sides of x <= 63 and of
+  // the opposite split x <= 84 hold: nine probes in one sweep.
+  load_model({{{1, 100}, {1, -100}}, "GG", {50, -50}, {1, 0}, {0, 0}, {100, 1}, 1, "IB"});
+  MipProbeRequest request;
+  request.level = 1;
+  request.exhaustive = 1;
+  request.restricted = 1;
+  EXPECT_EQ(run(request), 1);
+  EXPECT_DOUBLE_EQ(ctx().lower[0], 48);
+  EXPECT_EQ(outcome.probes, 9);
+  EXPECT_EQ(sums_match_recompute(), "");
+}
+
+TEST_F(Probing, AtMost250EquationsAreSubstitutedInOneCall) {
+  // 300 pairs x_{2i+1} = x_{2i} written as two inequalities each.
+  const int pairs = 300, n = 2 * pairs;
+  DenseLp lp;
+  lp.sense = 1;
+  for (int j = 0; j < n; ++j) {
+    lp.costs.push_back(j % 2 ? 1 : -2);
+    lp.lower.push_back(0);
+    lp.upper.push_back(1);
+    lp.var_types += 'B';
+  }
+  for (int i = 0; i < pairs; ++i) {
+    std::vector<double> row(n, 0.0);
+    row[2 * i] = 1;
+    row[2 * i + 1] = -1;
+    lp.a.push_back(row);
+    row[2 * i] = -1;
+    row[2 * i + 1] = 1;
+    lp.a.push_back(row);
+    lp.types += "LL";
+    lp.rhs.push_back(0);
+    lp.rhs.push_back(0);
+  }
+  load_model(lp);
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(counters().cols, n - kProbeEquationCapacity);
+}
+
+// Random pure integer MIPs of a few short rows, binaries and general integers, either sense.
+DenseLp random_mip(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> coef(-3, 3), upper(1, 3), length(2, 4), type(0, 4),
+      count(2, 5);
+  const int n = 5, m = count(gen);
+  DenseLp lp;
+  lp.sense = gen() % 2 ? 1 : -1;
+  for (int j = 0; j < n; ++j) {
+    lp.costs.push_back(coef(gen));
+    lp.lower.push_back(gen() % 4 == 0 ? 1 : 0);
+    lp.upper.push_back(lp.lower.back() + (gen() % 2 ? 1 : upper(gen)));
+    lp.var_types += lp.upper.back() - lp.lower.back() == 1 && lp.lower.back() == 0 ? 'B' : 'I';
+  }
+  for (int i = 0; i < m; ++i) {
+    std::vector<double> row(n, 0.0);
+    const int len = length(gen);
+    for (int t = 0; t < len; ++t) {
+      const int j = static_cast<int>(gen() % n);
+      row[j] = coef(gen);
+      if (row[j] == 0) row[j] = 1;
+    }
+    double act = 0;
+    for (int j = 0; j < n; ++j)
+      act += row[j] *
+             (lp.lower[j] + static_cast<double>(gen() % (int(lp.upper[j] - lp.lower[j]) + 1)));
+    const int t = type(gen);
+    lp.types += t == 0 ? 'E' : (t % 2 ? 'L' : 'G');
+    lp.rhs.push_back(act + (t == 0 ? 0 : (t % 2 ? gen() % 2 : -double(gen() % 2))));
+    lp.a.push_back(row);
+  }
+  return lp;
+}
+
+TEST_F(Probing, RandomSmallMipsKeepTheirOptimumThroughProbing) {
+  std::mt19937 gen(20261220);
+  struct Setting {
+    int level, exhaustive;
+  };
+  const std::vector<Setting> settings = {{0, 0}, {1, 0}, {2, 0}, {0, 1}};
+  int changed = 0, infeasible = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    const DenseLp lp = random_mip(gen);
+    const Setting &s = settings[trial % settings.size()];
+    load_model(lp);
+    MipProbeRequest request;
+    request.level = s.level;
+    request.exhaustive = s.exhaustive;
+    const int result = run(request);
+    ASSERT_GE(result, -1) << trial;
+    ASSERT_LE(result, 1) << trial;
+    changed += result == 1;
+    infeasible += result == -1;
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, result), "") << "trial " << trial;
+    if (result >= 0) {
+      EXPECT_EQ(sums_match_recompute(), "") << "trial " << trial;
+    }
+  }
+  // The mix reaches both outcomes that change the model.
+  EXPECT_GT(changed, 20);
+  EXPECT_GT(infeasible, 0);
+}
+
+}  // namespace
