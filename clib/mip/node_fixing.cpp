@@ -66,8 +66,10 @@ bool at_root_state(const MipBnbContext *ctx) {
 }
 
 // Records the integer bounds [lo, up] of column j (position p) where they tighten the current
-// ones; *changed rises when one was recorded, and a column left fixed is flagged as fixed by the
-// reduced costs. Returns 0 or 2015 as the recording.
+// ones; *changed rises when one was recorded. A column left fixed in the global bounds is flagged
+// as fixed by the reduced costs, which takes it out of the node store's tracking; one fixed in a
+// node's record only is not, so the search still undoes its fixing outside the node's subtree.
+// Returns 0 or 2015 as the recording.
 int record_range(MipBnbContext *ctx, int p, int j, int lo, int up, const IntRecordTarget &target,
                  int *changed) {
   const BbIpData &ip = ctx->ipdata;
@@ -79,7 +81,8 @@ int record_range(MipBnbContext *ctx, int p, int j, int lo, int up, const IntReco
   if (int rc = bandb_record_int_tightening(ctx, p, j, lower, upper, target, &result)) return rc;
   if (result <= 0) return 0;
   ++*changed;
-  if (lo == up && p < static_cast<int>(ctx->ipdata.int_stat_flags.size()))
+  if (lo == up && ctx->node.col_lower[j] == ctx->node.col_upper[j] &&
+      p < static_cast<int>(ctx->ipdata.int_stat_flags.size()))
     ctx->ipdata.int_stat_flags[p] |= kIntFixedByRedcost;
   return 0;
 }
