@@ -39,6 +39,9 @@ struct BnbSettings {
   // Bound tightening of the global bounds after the root relaxation (the propagation seam's
   // root_tighten_bounds); no parameter sets it.
   int root_tightening = 0;
+  // The compaction of the integer positions after node fixing in the tree (int_compaction.h);
+  // no parameter sets it.
+  int compact_int_columns = 0;
   // The rounding heuristic on relaxations with the column classification it reads (the
   // heuristics seam's prepare_rounding and round_relaxation); no parameter sets it.
   int relaxation_rounding = 0;

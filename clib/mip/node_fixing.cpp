@@ -6,6 +6,7 @@
 
 #include "mip/bnb_context.h"
 #include "mip/implied_int_bounds.h"
+#include "mip/int_compaction.h"
 #include "mip/int_tightening_records.h"
 #include "mip/node_changes.h"
 #include "mip/tree_path.h"
@@ -188,6 +189,24 @@ int delete_cut_off_path(MipBnbContext *ctx, int cut_off) {
   return node_flush_int_bounds(ctx);
 }
 
+// Between tree nodes the working model stands at the last node: it moves to the root, takes the
+// fixings there for the whole tree and moves back (the nodes on the way keep the new bounds as
+// their saved values). A failed move leaves the model in neither state, so it ends the pass with
+// its error.
+int fix_between_nodes(MipBnbContext *ctx, int mode, int *error) {
+  const int here = ctx->tree.cur_node, root = ctx->tree.root_node;
+  if (root < 0) return 0;
+  if ((*error = node_switch_path(here, root, ctx, nullptr))) return 0;
+  ctx->tree.cur_node = root;
+  const int changed = fix_at_root(ctx, mode, error);
+  ctx->tree.cur_node = here;
+  int cut_off = -1;
+  const int back = node_switch_path(root, here, ctx, mode != 0 ? &cut_off : nullptr);
+  if (*error == 0) *error = back;
+  if (*error == 0 && cut_off >= 0) *error = delete_cut_off_path(ctx, cut_off);
+  return changed;
+}
+
 // The continuous factor: the setting capped by the relative gap, more for smaller gaps.
 double continuous_factor(const MipBnbContext *ctx, double gap, double cutoff) {
   const double rel = gap / (std::fabs(cutoff) + 1);
@@ -246,23 +265,9 @@ int bandb_reduced_cost_fixing(MipBnbContext *ctx, double bound, const double *dj
 int bandb_node_fixing(MipBnbContext *ctx, int mode, int *error) {
   *error = 0;
   if (!ctx->relax.root_reduced_costs_valid || ctx->blocks.block_count > 0) return 0;
-  if (at_root_state(ctx)) {
-    const int changed = fix_at_root(ctx, mode, error);
-    return *error ? 0 : changed;
-  }
-  // Between tree nodes the working model stands at the last node: it moves to the root, takes
-  // the fixings there for the whole tree and moves back (the nodes on the way keep the new
-  // bounds as their saved values). A failed move leaves the model in neither state, so it ends
-  // the pass with its error.
-  const int here = ctx->tree.cur_node, root = ctx->tree.root_node;
-  if (root < 0) return 0;
-  if ((*error = node_switch_path(here, root, ctx, nullptr))) return 0;
-  ctx->tree.cur_node = root;
-  const int changed = fix_at_root(ctx, mode, error);
-  ctx->tree.cur_node = here;
-  int cut_off = -1;
-  const int back = node_switch_path(root, here, ctx, mode != 0 ? &cut_off : nullptr);
-  if (*error == 0) *error = back;
-  if (*error == 0 && cut_off >= 0) *error = delete_cut_off_path(ctx, cut_off);
+  const int changed =
+      at_root_state(ctx) ? fix_at_root(ctx, mode, error) : fix_between_nodes(ctx, mode, error);
+  if (*error == 0 && changed >= 0 && mode != 0 && ctx->settings.compact_int_columns)
+    *error = bandb_compact_int_columns(ctx, nullptr);
   return *error ? 0 : changed;
 }

@@ -39,7 +39,9 @@ int bandb_reduced_cost_fixing(MipBnbContext *ctx, double bound, const double *dj
 // changed (one more for a tightening that changed bounds), -1 when the tightening proves the
 // remaining problem infeasible; *error receives 2001 or 2015 when the move between the node and
 // the root, a fixing or the tightening fails (the result is then 0 and the working model may
-// stand at neither node), else 0.
+// stand at neither node), else 0. With settings.compact_int_columns on (off by default), a pass
+// outside the root passes' mode then compacts the integer positions (int_compaction.h); its 2001
+// is the pass's error.
 int bandb_node_fixing(MipBnbContext *ctx, int mode, int *error);
 
 // The same argument for the continuous columns at the root, on working bounds lower and upper
