@@ -15,6 +15,7 @@
 #include "mip/mip_params.h"
 #include "mip/relax_method.h"
 #include "mip/row_classes.h"
+#include "mip/semicont_levels.h"
 #include "mip/tree_bounds.h"
 #include "model/duplicate_columns.h"
 #include "model/log_callbacks.h"
@@ -507,6 +508,7 @@ int bandb_setup(MipBnbContext *ctx, SolverModel *model, SolverModel *caller_mode
                        ctx->settings.zero_tol, ctx->settings.inttol, &ctx->ipdata, 0,
                        &bounds_rounded);
   if (rc) return rc;
+  if ((rc = bandb_fill_semicont_levels(ctx))) return rc;
   set_sparse_int_mode(ctx, m, n);
   const int k = ctx->ipdata.int_col_count;
   if (k > 0) {

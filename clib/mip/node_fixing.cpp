@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "mip/bnb_context.h"
 #include "mip/implied_int_bounds.h"
@@ -88,9 +89,17 @@ int record_range(MipBnbContext *ctx, int p, int j, int lo, int up, const IntReco
   return 0;
 }
 
+// The semi-continuous level of position p while its column stands at lower bound 0 (a point
+// that moves it off 0 takes at least the level), 0 when there is none.
+int semicont_level(const MipBnbContext *ctx, int p) {
+  const std::vector<int> &level = ctx->ipdata.int_min_level;
+  return p < static_cast<int>(level.size()) && ctx->ipdata.int_lower[p] == 0 ? level[p] : 0;
+}
+
 // The implied-range step after a column's reduced-cost fixing: the range the column's rows and
-// the objective under the cutoff imply for it, recorded where it is narrower. An empty implied
-// range is left alone. Returns 0 or 2015 as the recording.
+// the objective under the cutoff imply for it, recorded where it is narrower. A semicontinuous
+// column (level s) that must leave 0 takes at least s, and one that cannot reach s stays at 0.
+// An empty implied range is left alone. Returns 0 or 2015 as the recording.
 int tighten_to_implied_range(MipBnbContext *ctx, int p, int j, const IntRecordTarget &target,
                              int *changed) {
   const int lo = ctx->ipdata.int_lower[p], up = ctx->ipdata.int_upper[p];
@@ -99,6 +108,10 @@ int tighten_to_implied_range(MipBnbContext *ctx, int p, int j, const IntRecordTa
   if (found <= 0) return 0;
   new_lo = found & 1 ? std::max(lo, new_lo) : lo;
   new_up = found & 2 ? std::min(up, new_up) : up;
+  if (const int s = semicont_level(ctx, p)) {
+    if (found & 1 && new_lo > 0 && new_lo < s) new_lo = s;
+    if (found & 2 && new_up > 0 && new_up < s) new_up = 0;
+  }
   if (new_up < new_lo || (new_lo == lo && new_up == up)) return 0;
   return record_range(ctx, p, j, new_lo, new_up, target, changed);
 }

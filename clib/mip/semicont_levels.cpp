@@ -1,0 +1,44 @@
+// The semi-continuous levels of the integer positions (see semicont_levels.h).
+#include "mip/semicont_levels.h"
+
+#include <cmath>
+#include <new>
+
+#include "mip/bnb_context.h"
+#include "model/solver_model.h"
+
+namespace {
+
+constexpr int kOutOfMemory = 2001;
+constexpr double kLevelTop = 2147483645.0;  // a threshold beyond it leaves the column at 0
+
+// The least integer at or above threshold s, within tolerance tol; 0 when it restricts nothing.
+int level_of(double s, double tol) {
+  if (!(s > 0)) return 0;
+  const double level = std::ceil(s - tol);
+  if (level <= 1) return 0;
+  return level >= kLevelTop ? static_cast<int>(kLevelTop) : static_cast<int>(level);
+}
+
+}  // namespace
+
+int bandb_fill_semicont_levels(MipBnbContext *ctx) {
+  BbIpData &ip = ctx->ipdata;
+  const SolverModel *model = ctx->model;
+  ip.int_min_level.clear();
+  if (!model || model->num_semicont <= 0 || ip.int_col_count <= 0) return 0;
+  const double tol = ctx->settings.inttol;
+  for (int k = 0; k < model->num_semicont; ++k) {
+    const int j = model->semicont_cols[k];
+    const int p = j >= 0 && j < ctx->lpdata.col_count ? bnb_int_index(ctx, j) : -1;
+    const int level = level_of(model->semicont_lower[k], tol);
+    if (p < 0 || level == 0) continue;
+    try {
+      if (ip.int_min_level.empty()) ip.int_min_level.assign(ip.int_lower.size(), 0);
+    } catch (const std::bad_alloc &) {
+      return kOutOfMemory;
+    }
+    ip.int_min_level[p] = level;
+  }
+  return 0;
+}
