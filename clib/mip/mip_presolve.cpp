@@ -22,6 +22,7 @@
 #include "presolve/mip_cost_steps.h"
 #include "presolve/mip_implied_integers.h"
 #include "presolve/mip_integer_equations.h"
+#include "presolve/mip_knapsack_fixing.h"
 #include "presolve/mip_pass_loop.h"
 #include "presolve/mip_point_map.h"
 #include "presolve/mip_postsolve.h"
@@ -65,6 +66,7 @@ struct PresolveWork {
   std::vector<int32_t> term_counts, rating_work;
   std::vector<MipRowMemo> row_memo;
   std::vector<MipEquationTerm> equation_terms;
+  std::vector<MipKnapsackItem> knapsack_items;
   int level = 0;
   int reverse_rows = 0;  // the row pass alternates its direction
   MipSlackSwitch slack;  // the column pass's slack elimination and its candidates
@@ -321,6 +323,11 @@ int integer_equations(void *data) {
   return mippre_integer_equation_bounds(&w->ctx, &w->equation_terms, -1.0);
 }
 
+int single_row_knapsack(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  return mippre_single_row_knapsack(&w->ctx, w->ctx.stack, &w->counters, &w->knapsack_items);
+}
+
 // Once per presolve: the marks describe the whole model.
 int implied_integer_pass(void *data) {
   auto *w = static_cast<PresolveWork *>(data);
@@ -338,6 +345,7 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   table.slots[kStagePairEquations].run = pair_equations;
   table.slots[kStageImpliedIntegers].run = implied_integer_pass;
   table.slots[kStageIntegerEquations].run = integer_equations;
+  table.slots[kStageKnapsack].run = single_row_knapsack;
   w->level = args.level;
   MipPassLoopArgs loop;
   loop.ctx = &w->ctx;
