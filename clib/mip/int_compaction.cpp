@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mip/bnb_context.h"
+#include "mip/column_classes.h"
 
 namespace {
 
@@ -91,6 +92,16 @@ void permute_position_arrays(MipBnbContext *ctx, CompactionScratch *s) {
     permute(a, s->order, 1, &s->bytes);
 }
 
+// A removed column is a fixed column for the column classes too: the class of the fixed ones,
+// which no rounding pass moves.
+void mark_removed_excluded(MipBnbContext *ctx, int kept, int count) {
+  std::vector<short> &classes = ctx->lpdata.col_class;
+  for (int q = kept; q < count; ++q) {
+    const int j = ctx->ipdata.int_col_list[q];
+    if (j < static_cast<int>(classes.size())) classes[j] = kColExcluded;
+  }
+}
+
 }  // namespace
 
 int bandb_removable_int_count(const MipBnbContext *ctx) {
@@ -112,6 +123,7 @@ int bandb_compact_int_columns(MipBnbContext *ctx, int *removed) {
   for (int q = 0; q < kept; ++q) binaries += scratch.order[q] < ip.bin_count;
   permute_position_arrays(ctx, &scratch);
   for (int q = 0; q < count; ++q) ip.int_map[ip.int_col_list[q]] = q < kept ? q : -1;
+  mark_removed_excluded(ctx, kept, count);
   ip.int_col_count = kept;
   ip.bin_count = binaries;
   ctx->tree.pool.bin_count = binaries;

@@ -9,10 +9,13 @@
 // the free integers as before; the removed columns follow them in the list, beyond the count.
 // Every array the context keeps by integer position moves with them: the integer bounds, the
 // minimum levels, the pseudo-costs and their statistics and flags of BbIpData, the branching's
-// last pseudo-cost observations and the pending flags of the node changes. The integer index
-// map gives a removed column -1: from then on the node store, the cuts and the heuristics see
-// it as a fixed continuous column, which the node store already makes of every column with the
-// flag (node_changes.h). The map keeps its storage, so the node store's alias of it stays valid.
+// last pseudo-cost observations and the pending flags of the node changes; a removed column
+// takes the column class of a fixed column (kColExcluded). The integer index map gives a
+// removed column -1: from then on the node store, the cuts and the heuristics see it as a fixed
+// continuous column, which the node store already makes of every column with the flag
+// (node_changes.h). The map keeps its storage, so the node store's alias of it stays valid.
+// The fractional-column work list (int_fractional_list) holds columns, not positions, and is
+// filled anew at every node before it is read; the context keeps no integer solution vectors.
 //
 // Safe only between nodes: a node's fractional list and branching candidates name positions of
 // the moment they were made.

@@ -12,6 +12,7 @@
 #include "mip/bnb_context.h"
 #include "mip/bnb_setup.h"
 #include "mip/bnb_solve.h"
+#include "mip/column_classes.h"
 #include "mip/context_release.h"
 #include "mip/node_changes.h"
 #include "tests/mip/enumerated_optimum.h"
@@ -89,6 +90,7 @@ TEST_F(Compaction, EveryPerPositionArrayFollowsTheColumns) {
   ctx.ipdata.int_lower[int_pos(5)] = 1;  // a bound of the current node, to be carried along
   ctx.node.pend_flags[int_pos(3)] = kPendLower;
   tag_positions();
+  ctx.lpdata.col_class.assign(7, kColRefinedUp);
   std::vector<int> old_position(6);
   for (int j = 0; j < 6; ++j) old_position[j] = int_pos(j);
   const int fixed_before = ctx.node.fixed_count;
@@ -112,6 +114,7 @@ TEST_F(Compaction, EveryPerPositionArrayFollowsTheColumns) {
     EXPECT_EQ(ip.int_lower[q], j == 5 ? 1 : j == 1 ? 1 : j == 4 ? 2 : 0) << "column " << j;
     EXPECT_EQ(ip.int_upper[q], j < 3 ? 1 : j == 4 ? 2 : 3) << "column " << j;
     EXPECT_EQ(ctx.node.pend_flags[q], j == 3 ? kPendLower : 0) << "column " << j;
+    EXPECT_EQ(ctx.lpdata.col_class[j], q < 4 ? kColRefinedUp : kColExcluded) << "column " << j;
     expect_tagged(q, old_position[j]);
   }
   EXPECT_EQ(ctx.tree.pool.int_index, ip.int_map.data()) << "the node store's alias holds";
