@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/timestamp.h"
@@ -192,8 +193,9 @@ struct CompactionSearch : ModelFixture {
     int removed = 0;
   };
 
-  // Solves the loaded model by branch and bound, with the compaction on or off.
-  Result solve(int compact) {
+  // Solves the loaded model by branch and bound, with the compaction and the rounding of
+  // relaxations (which reads the column classes) on or off.
+  Result solve(int compact, int rounding) {
     MipBnbContext ctx;
     BnbSetupArgs args;
     args.settings = model->mip_params;
@@ -201,6 +203,7 @@ struct CompactionSearch : ModelFixture {
     EXPECT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
     ctx.settings.solver_type = 1;  // branch and bound only: no few-row or enumeration paths
     ctx.settings.compact_int_columns = compact;
+    ctx.settings.relaxation_rounding = rounding;
     EXPECT_EQ(bandb_solve(&ctx, 1), 0);
     Result r;
     if (ctx.outcome.mip_status >= 3 && ctx.outcome.mip_status <= 5)
@@ -214,25 +217,30 @@ struct CompactionSearch : ModelFixture {
 };
 
 TEST_F(CompactionSearch, RandomMipsEndAtTheOptimumWithTheSameNodes) {
-  int compacted = 0;
-  for (uint32_t seed = 1; seed <= 40; ++seed) {
-    DenseLp lp = oracle_random_mip(seed, 10, 0, 4);
-    for (size_t j = 0; j < lp.costs.size(); ++j) lp.costs[j] = double((seed * 7 + j * 3) % 11) - 5;
-    const double optimum = enumerated_optimum(lp, lp.lower, lp.upper);
-    fresh();
-    load_dense_lp(model, lp);
-    const Result off = solve(0);
-    fresh();
-    load_dense_lp(model, lp);
-    const Result on = solve(1);
-    EXPECT_NEAR(on.objective, optimum, 1e-6) << "seed " << seed;
-    EXPECT_NEAR(off.objective, optimum, 1e-6) << "seed " << seed;
-    EXPECT_EQ(on.relaxations, off.relaxations) << "seed " << seed;
-    EXPECT_EQ(on.branchings, off.branchings) << "seed " << seed;
-    EXPECT_EQ(off.removed, 0) << "seed " << seed;
-    compacted += on.removed > 0;
+  for (const int rounding : {0, 1}) {
+    int compacted = 0;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+      DenseLp lp = oracle_random_mip(seed, 10, 0, 4);
+      for (size_t j = 0; j < lp.costs.size(); ++j)
+        lp.costs[j] = double((seed * 7 + j * 3) % 11) - 5;
+      const double optimum = enumerated_optimum(lp, lp.lower, lp.upper);
+      fresh();
+      load_dense_lp(model, lp);
+      const Result off = solve(0, rounding);
+      fresh();
+      load_dense_lp(model, lp);
+      const Result on = solve(1, rounding);
+      const std::string what =
+          "seed " + std::to_string(seed) + " rounding " + std::to_string(rounding);
+      EXPECT_NEAR(on.objective, optimum, 1e-6) << what;
+      EXPECT_NEAR(off.objective, optimum, 1e-6) << what;
+      EXPECT_EQ(on.relaxations, off.relaxations) << what;
+      EXPECT_EQ(on.branchings, off.branchings) << what;
+      EXPECT_EQ(off.removed, 0) << what;
+      compacted += on.removed > 0;
+    }
+    EXPECT_GT(compacted, 3) << "the compaction ran, rounding " << rounding;
   }
-  EXPECT_GT(compacted, 3) << "the compaction ran";
 }
 
 }  // namespace
