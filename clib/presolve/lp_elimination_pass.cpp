@@ -8,8 +8,15 @@
 // side store sized once to the free room of the column-wise copy, so the merge at the end always
 // fits and fill-in never moves a column. Growth is kept in check by two allowances, fill P and
 // column length Q, that start small and grow by four, so cheap eliminations come first.
+//
+// A column longer than kLongColumn (one free column can meet every row) is never scanned by a
+// substitution that meets it: a position index finds its entries in the rows of the short
+// column being substituted, so each step costs the short column's length and the pass stays
+// linear in the model's size.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "presolve/lp_pass_support.h"
@@ -61,6 +68,37 @@ struct FillStore {
   int capacity = 0;
 };
 
+// Where each entry of a long column lies: the position in the column-wise copy, or a fill item.
+// A column once indexed stays so for the call; its entries move only through
+// Elimination::drop_row and fill pushes, which keep the index.
+class LongColumnIndex {
+ public:
+  struct Slot {
+    enum Kind : uint8_t { kAbsent, kColwise, kFill } kind = kAbsent;
+    int32_t at = -1;
+  };
+  bool holds(int col) const { return !indexed_.empty() && indexed_[col]; }
+  void mark(int col_count, int col) {
+    if (indexed_.empty()) indexed_.assign(col_count, 0);
+    indexed_[col] = 1;
+  }
+  Slot find(int col, int row) const {
+    const auto it = slots_.find(key(col, row));
+    return it == slots_.end() ? Slot{} : it->second;
+  }
+  void set(int col, int row, Slot s) { slots_[key(col, row)] = s; }
+  void erase(int col, int row) { slots_.erase(key(col, row)); }
+
+ private:
+  static uint64_t key(int col, int row) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(col)) << 32) | static_cast<uint32_t>(row);
+  }
+  std::vector<uint8_t> indexed_;
+  std::unordered_map<uint64_t, Slot> slots_;
+};
+
+constexpr int kLongColumn = 64;
+
 struct Elimination {
   LpPresolveContext *ctx;
   PresolveCounters *counters;
@@ -75,6 +113,8 @@ struct Elimination {
   std::vector<uint8_t> queued;
   std::vector<int> col_pos;  // row -> position in the column list + 1
   std::vector<int> visited;  // row -> stamp of the last column that visited it
+  std::vector<int> end;      // column -> end of its live range in the column-wise copy
+  LongColumnIndex long_cols;
   int stamp = 0;
   int eliminated = 0;
   int fill_allow = 10, length_allow = 2;
@@ -84,13 +124,36 @@ struct Elimination {
   SparseMatrix *cw() { return ctx->lp.col_matrix; }
   bool dead(int r) const { return row_dead(ctx, r); }
   bool nonlinear(int j) const { return is_quadratic(ctx, j); }
-  // Column j's live range in the column-wise copy ends at its first negative row index.
-  int live_end(int j) {
+  // Column j's live range in the column-wise copy ends at its first negative row index; the
+  // ends are found once per call and kept by the entry drops.
+  void find_live_ends() {
     const SparseMatrix *m = cw();
-    int p = m->start[j];
-    while (p < m->start[j + 1] && m->index[p] >= 0) ++p;
-    return p;
+    const int n = lp().col_count;
+    end.assign(n, 0);
+    for (int j = 0; j < n; ++j) {
+      int p = m->start[j];
+      while (p < m->start[j + 1] && m->index[p] >= 0) ++p;
+      end[j] = p;
+    }
   }
+  // Puts column j under the index: its live column-wise entries and its fill items (a fill item
+  // at 0 still holds the column's place in its row).
+  void index_column(int j) {
+    const SparseMatrix *m = cw();
+    long_cols.mark(lp().col_count, j);
+    for (int p = m->start[j]; p < end[j]; ++p)
+      long_cols.set(j, m->index[p], {LongColumnIndex::Slot::kColwise, p});
+    for (int e = fill.col_head[j]; e >= 0; e = fill.items[e].next_col) {
+      const int r = fill.items[e].row;
+      if (r >= 0 && !dead(r)) long_cols.set(j, r, {LongColumnIndex::Slot::kFill, e});
+    }
+  }
+  void index_long_columns() {
+    const SparseMatrix *m = cw();
+    for (int j = 0; j < lp().col_count; ++j)
+      if (end[j] - m->start[j] > kLongColumn) index_column(j);
+  }
+  int live_end(int j) const { return end[j]; }
   template <typename F>
   void for_column_entries(int j, F f) {
     const SparseMatrix *m = cw();
@@ -116,10 +179,47 @@ struct Elimination {
   // Coefficient of column k in row r from the column-wise copy, or 0.
   double colwise_coef(int k, int r) {
     const SparseMatrix *m = cw();
+    if (long_cols.holds(k)) {
+      const LongColumnIndex::Slot s = long_cols.find(k, r);
+      return s.kind == LongColumnIndex::Slot::kColwise ? m->value[s.at] : 0.0;
+    }
     const int end = live_end(k);
     for (int p = m->start[k]; p < end; ++p)
       if (m->index[p] == r) return m->value[p];
     return 0.0;
+  }
+  // Coefficient of long column k in row r, from either store, or 0.
+  double long_coef(int k, int r) {
+    const LongColumnIndex::Slot s = long_cols.find(k, r);
+    if (s.kind == LongColumnIndex::Slot::kColwise) return cw()->value[s.at];
+    return s.kind == LongColumnIndex::Slot::kFill ? fill.items[s.at].value : 0.0;
+  }
+  // Takes long column k's entry in row r out of it: the last live entry fills a column-wise
+  // slot; a fill item keeps its place in the lists with the value 0, which every reader skips.
+  void drop_row(int k, int r) {
+    const LongColumnIndex::Slot s = long_cols.find(k, r);
+    if (s.kind == LongColumnIndex::Slot::kAbsent) return;
+    long_cols.erase(k, r);
+    if (s.kind == LongColumnIndex::Slot::kFill) {
+      fill.items[s.at].value = 0.0;
+      return;
+    }
+    SparseMatrix *m = cw();
+    const int last = --end[k];
+    if (last != s.at) {
+      m->index[s.at] = m->index[last];
+      m->value[s.at] = m->value[last];
+      long_cols.set(k, m->index[s.at], {LongColumnIndex::Slot::kColwise, s.at});
+    }
+    m->index[last] = -1;
+    m->value[last] = 0.0;
+  }
+  void push_fill(int k, int r, double w) {
+    const int e = static_cast<int>(fill.items.size());
+    fill.items.push_back({r, k, w, fill.col_head[k], fill.row_head[r]});
+    fill.col_head[k] = e;
+    fill.row_head[r] = e;
+    if (long_cols.holds(k)) long_cols.set(k, r, {LongColumnIndex::Slot::kFill, e});
   }
   // The live entries (column, coefficient) of row r; refreshes its largest magnitude.
   std::vector<Entry> row_list(int r) {
@@ -254,7 +354,7 @@ Check check_substitution(Elimination &el, int j, double pivot, int p, const std:
     const double m = g.value / pivot;
     ++el.stamp;
     bool bad = false;
-    el.for_column_entries(g.index, [&](int r, double v) {
+    auto meet = [&](int r, double v) {
       if (r == p || bad) return;
       el.visited[r] = el.stamp;
       const int pos = el.col_pos[r];
@@ -264,7 +364,15 @@ Check check_substitution(Elimination &el, int j, double pivot, int p, const std:
       if (k == Change::kBad) bad = true;
       if (k == Change::kCancel && v != 0) --ck.net;
       if (k == Change::kNormal && v == 0) ++ck.net;
-    });
+    };
+    if (el.long_cols.holds(g.index)) {
+      for (const Entry &a : col) {
+        const double v = a.index == p ? 0.0 : el.long_coef(g.index, a.index);
+        if (v != 0.0) meet(a.index, v);
+      }
+    } else {
+      el.for_column_entries(g.index, meet);
+    }
     if (bad) return ck;
     for (const Entry &a : col) {
       if (a.index == p || el.visited[a.index] == el.stamp) continue;
@@ -325,6 +433,7 @@ void drop_entries(Elimination &el, int g, Drop drop) {
     m->index[end] = -1;
     m->value[end] = 0.0;
   }
+  el.end[g] = end;
 }
 
 // The new coefficient w of g in row r (old value v): cancelled terms leave the row's sums.
@@ -347,13 +456,10 @@ void change_entry(Elimination &el, int g, int r, double v, double w, double *slo
   el.visited[r] = el.stamp;
 }
 
-void update_column(Elimination &el, int j, int g, double m, int p, const std::vector<Entry> &col) {
-  LpPresolveContext *ctx = el.ctx;
-  BbLpData &lp = ctx->lp;
-  el.state[g] &= static_cast<uint8_t>(~(kImpliedFree | kTested | kFillDeferred | kRefused));
-  ctx->costs[g] -= ctx->costs[j] * m;
-  int count = ctx->col_status[g] - 1;
-  ++el.stamp;
+// Column g's entries in the rows of column j's list `col` become v - m a (column g minus m times
+// column j); the entry in pivot row p and those of dead rows leave the column.
+void update_short_column(Elimination &el, int g, double m, int p, const std::vector<Entry> &col,
+                         int *count) {
   drop_entries(el, g, [&](int r, double) { return r == p || el.dead(r); });
   SparseMatrix *cw = el.cw();
   const int end = el.live_end(g);
@@ -362,7 +468,7 @@ void update_column(Elimination &el, int j, int g, double m, int p, const std::ve
     const int r = cw->index[q], pos = el.col_pos[r];
     if (pos == 0) continue;
     const double v = cw->value[q];
-    change_entry(el, g, r, v, v - m * col[pos - 1].value, &cw->value[q], &count, &any_zero);
+    change_entry(el, g, r, v, v - m * col[pos - 1].value, &cw->value[q], count, &any_zero);
   }
   if (any_zero)
     drop_entries(el, g, [&](int r, double v) { return v == 0.0 && r != p && !el.dead(r); });
@@ -376,23 +482,55 @@ void update_column(Elimination &el, int j, int g, double m, int p, const std::ve
     link = &it.next_col;
     const int pos = el.col_pos[it.row];
     if (pos == 0) continue;
-    change_entry(el, g, it.row, it.value, it.value - m * col[pos - 1].value, &it.value, &count,
+    change_entry(el, g, it.row, it.value, it.value - m * col[pos - 1].value, &it.value, count,
                  nullptr);
   }
+}
+
+// The same for a long column, reached through its index from the rows of `col` only (entries
+// of dead rows stay behind, unread).
+void update_long_column(Elimination &el, int g, double m, int p, const std::vector<Entry> &col,
+                        int *count) {
+  el.drop_row(g, p);
+  SparseMatrix *cw = el.cw();
+  for (const Entry &a : col) {
+    const int r = a.index;
+    if (r == p) continue;
+    const LongColumnIndex::Slot s = el.long_cols.find(g, r);
+    if (s.kind == LongColumnIndex::Slot::kAbsent) continue;
+    double *slot =
+        s.kind == LongColumnIndex::Slot::kColwise ? &cw->value[s.at] : &el.fill.items[s.at].value;
+    const double v = *slot;
+    bool zero = false;
+    change_entry(el, g, r, v, v - m * a.value, slot, count,
+                 s.kind == LongColumnIndex::Slot::kColwise ? &zero : nullptr);
+    if (zero) el.drop_row(g, r);
+  }
+}
+
+void update_column(Elimination &el, int j, int g, double m, int p, const std::vector<Entry> &col) {
+  LpPresolveContext *ctx = el.ctx;
+  BbLpData &lp = ctx->lp;
+  el.state[g] &= static_cast<uint8_t>(~(kImpliedFree | kTested | kFillDeferred | kRefused));
+  ctx->costs[g] -= ctx->costs[j] * m;
+  int count = ctx->col_status[g] - 1;
+  ++el.stamp;
+  if (el.long_cols.holds(g))
+    update_long_column(el, g, m, p, col, &count);
+  else
+    update_short_column(el, g, m, p, col, &count);
   const BbColumnBounds b = bounds_of(ctx, g);
   for (const Entry &a : col) {
     if (a.index == p || el.visited[a.index] == el.stamp) continue;
     const double w = -m * a.value;
     if (std::fabs(w) <= 10 * el.tol.ztol) continue;
     mippresl_activity_remove_bounds(&lp, a.index, w, b.lo, b.up, b.lo_finite, b.up_finite);
-    const int e = static_cast<int>(el.fill.items.size());
-    el.fill.items.push_back({a.index, g, w, el.fill.col_head[g], el.fill.row_head[a.index]});
-    el.fill.col_head[g] = e;
-    el.fill.row_head[a.index] = e;
+    el.push_fill(g, a.index, w);
     el.raise_row_max(a.index, w);
     ++count;
   }
   ctx->col_status[g] = count;
+  if (count > kLongColumn && !el.long_cols.holds(g)) el.index_column(g);
 }
 
 // New bounds of column o: every live entry (fill entries included, row `skip` left out) moves its
@@ -800,7 +938,8 @@ int elimination_pass(LpPresolveContext *ctx, PresolveCounters *counters, int res
   if (free_room <= 0) return kPassNoChange;
   const int n = lp.col_count, m = lp.row_count;
   Elimination el{
-      ctx, counters, restricted != 0, fill_limit, tolerances(ctx), {}, {}, {}, {}, {}, {}, {}, {}};
+      ctx, counters, restricted != 0, fill_limit, tolerances(ctx), {}, {}, {}, {}, {}, {}, {}, {},
+      {},  {}};
   el.fill.capacity = free_room;
   el.fill.items.reserve(static_cast<size_t>(free_room));
   el.fill.row_head.assign(m, -1);
@@ -811,6 +950,8 @@ int elimination_pass(LpPresolveContext *ctx, PresolveCounters *counters, int res
   el.queued.assign(m, 0);
   el.col_pos.assign(m, 0);
   el.visited.assign(m, 0);
+  el.find_live_ends();
+  el.index_long_columns();
   for (int r = 0; r < m; ++r) {
     if (el.dead(r) || row_excluded(ctx, r)) continue;
     int count = 0;
