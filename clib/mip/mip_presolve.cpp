@@ -12,6 +12,7 @@
 #include "mip/mip_presolve_seam.h"
 #include "mip/row_classes.h"
 #include "model/model_free.h"
+#include "model/param_access.h"
 #include "model/query_model.h"
 #include "model/solver_model.h"
 #include "presolve/bbipdata.h"
@@ -20,6 +21,7 @@
 #include "presolve/lp_presolve_context.h"
 #include "presolve/mip_column_pass.h"
 #include "presolve/mip_cost_steps.h"
+#include "presolve/mip_elimination.h"
 #include "presolve/mip_implied_integers.h"
 #include "presolve/mip_integer_equations.h"
 #include "presolve/mip_knapsack_fixing.h"
@@ -67,6 +69,9 @@ struct PresolveWork {
   std::vector<MipRowMemo> row_memo;
   std::vector<MipEquationTerm> equation_terms;
   std::vector<MipKnapsackItem> knapsack_items;
+  std::vector<uint8_t> elimination_info;  // per column, kept across the elimination's runs
+  int elimination_runs = 0;
+  int elimination_fill = kEliminationFillCeiling;
   int level = 0;
   int reverse_rows = 0;  // the row pass alternates its direction
   MipSlackSwitch slack;  // the column pass's slack elimination and its candidates
@@ -335,6 +340,26 @@ int implied_integer_pass(void *data) {
   return implied_integers(w);
 }
 
+// The elimination pass, at most five times per presolve and only with integer columns.
+int elimination_pass(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  constexpr int kEliminationRuns = 5;
+  if (w->ip.int_col_count < 1 || w->elimination_runs >= kEliminationRuns) return kPassNoChange;
+  ++w->elimination_runs;
+  w->elimination_info.resize(w->lp.col_count, 0);
+  MipEliminationArgs args;
+  args.settings = &w->tolerances;
+  args.int_tol = kIntTol;
+  args.fill_ceiling = w->elimination_fill;
+  args.few_integers = 10 * w->counters.int_cols < w->counters.cols;
+  args.col_info = w->elimination_info.data();
+  int infeasible = 0;
+  const int r = mipeli_eliminate(&w->ctx, w->ctx.stack, &w->counters, args, &infeasible);
+  if (infeasible) return kPassInfeasible;
+  if (r == kEliminateNoMemory) return kPassNoMemory;
+  return r == kEliminateChanged ? kPassChanged : kPassNoChange;
+}
+
 int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   MipPassTable table = mippre_pass_table();
   table.data = w;
@@ -346,6 +371,7 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   table.slots[kStageImpliedIntegers].run = implied_integer_pass;
   table.slots[kStageIntegerEquations].run = integer_equations;
   table.slots[kStageKnapsack].run = single_row_knapsack;
+  table.slots[kStageElimination].run = elimination_pass;
   w->level = args.level;
   MipPassLoopArgs loop;
   loop.ctx = &w->ctx;
@@ -384,6 +410,7 @@ int set_up(SolverModel *model, PresolveStack *stack, const MipPresolveArgs &args
   stack->presolve_level = args.level;
   stack->linear_only = 1;
   read_model(model, room, w);
+  model_get_int_param(model, ZK_IPARAM_MIP_PRE_ELIM_FILL, &w->elimination_fill);
   stack->col_marks = w->col_marks.data();
   int rounded = 0;
   rc = bbipdata_create(model, &w->lp, 0, 0, n / 10 + room.extra_cols, kZeroTol, kIntTol, &w->ip, 1,
