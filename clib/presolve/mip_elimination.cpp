@@ -454,6 +454,12 @@ std::vector<int> mipeli_order_candidates(EliminationWork *w, int limit_rows, int
   return list;
 }
 
+int mipeli_next_fill_limit(int limit, int ceiling) {
+  limit *= 4;
+  if (limit > 99) limit = 100;
+  return std::min(limit, ceiling);
+}
+
 namespace {
 
 // ---- Schedule -------------------------------------------------------------------------------
@@ -467,9 +473,7 @@ struct Schedule {
 };
 
 void grow_fill(Schedule *s) {
-  s->V *= 4;
-  if (s->V > 99) s->V = 100;
-  if (s->V >= s->E) s->V = s->E;
+  s->V = mipeli_next_fill_limit(s->V, s->E);
 }
 
 // "continue": the next round unless ten rounds of rules M and O have passed.

@@ -403,15 +403,6 @@ void count_substitution(EliminationWork *w, int j) {
   if (binary) --c->bin_cols;
 }
 
-// Whether an accepted fill may exceed the limit: an integer column of range at least 2 gets a
-// third more once the limit has passed 50.
-bool fill_allowed(const EliminationWork &w, int j, int fill, int limit) {
-  if (fill <= limit) return true;
-  const int k = mippresl_integer_index(w.ctx, j);
-  if (k < 0 || limit < 51 || 3 * int64_t{fill} > 4 * int64_t{limit}) return false;
-  return int64_t{w.ctx->ip->int_upper[k]} - w.ctx->ip->int_lower[k] >= 2;
-}
-
 // Substitutes j through r after the acceptance: room check, record, step, fixed columns.
 // kDriverChanged, kDriverFull(AfterChanges), kDriverNoMemory(AfterChanges); sets the
 // infeasibility flag (then kDriverChanged).
@@ -443,6 +434,17 @@ double gather_pivot(EliminationWork *w, int r, int j) {
   const int e = w->pivot_row.find(j);
   return e < 0 ? 0.0 : w->pivot_row.values[e];
 }
+
+}  // namespace
+
+bool mipeli_fill_allowed(const EliminationWork &w, int j, int fill, int limit) {
+  if (fill <= limit) return true;
+  const int k = mippresl_integer_index(w.ctx, j);
+  if (k < 0 || limit < 51 || 3 * int64_t{fill} > 4 * int64_t{limit}) return false;
+  return int64_t{w.ctx->ip->int_upper[k]} - w.ctx->ip->int_lower[k] >= 2;
+}
+
+namespace {
 
 // The result of a negative test: the change note when infeasible, else out of memory.
 int failed_test(const EliminationWork &w, bool changed) {
@@ -476,7 +478,7 @@ int mipeli_column_driver(EliminationWork *w, const std::vector<int> &candidates,
       w->fill.cand[j] |= kCandFillBlocked | kCandRejected;
       continue;
     }
-    if (!fill_allowed(*w, j, v.fill, limit_fill)) {
+    if (!mipeli_fill_allowed(*w, j, v.fill, limit_fill)) {
       w->fill.cand[j] |= kCandFillBlocked;
       w->fill.saved_fill[j] = v.fill;
       continue;

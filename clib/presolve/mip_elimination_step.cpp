@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "presolve/mip_elimination_work.h"
+#include "presolve/mip_records.h"
 #include "presolve/presolve_matrix.h"
 
 namespace {
@@ -267,6 +268,98 @@ int bound_singleton_rows(EliminationWork *w) {
   return any;
 }
 
+// ---- Follow-up: free column singletons of the pivot row ---------------------------------------
+
+// The single live entry of column k (row and coefficient); false unless exactly one.
+bool single_entry(EliminationWork *w, int k, int *row, double *coef) {
+  mipeli_gather_column(w, k);
+  if (w->column.size() != 1) return false;
+  *row = w->column.rows[0];
+  *coef = w->column.values[0];
+  return true;
+}
+
+// Whether equation s (coefficient d of continuous column k, the only entry of k) implies both of
+// k's bounds, or leaves them free.
+bool singleton_bounds_implied(const EliminationWork &w, int s, int k, double d) {
+  const BbLpData &lp = lp_of(w);
+  const BbColumnBounds b = mippresl_column_bounds(w.ctx, k);
+  int kmin = lp.min_finite[s], kmax = lp.max_finite[s];
+  double rmin = lp.min_residual[s], rmax = lp.max_residual[s];
+  if (d > 0) {
+    if (b.lo_finite) --kmin, rmin += d * b.lo;
+    if (b.up_finite) --kmax, rmax += d * b.up;
+  } else {
+    if (b.lo_finite) --kmax, rmax += d * b.lo;
+    if (b.up_finite) --kmin, rmin += d * b.up;
+  }
+  const int others = row_entries(w, s) - 1;
+  const double l = w.ctx->lower[k], u = w.ctx->upper[k];
+  bool lower_ok = l <= -kStoredInfinity, upper_ok = u >= kStoredInfinity;
+  const bool max_finite = others == kmax, min_finite = others == kmin;
+  if (!lower_ok && ((d > 0 && max_finite) || (d < 0 && min_finite))) {
+    const double x = (d > 0 ? rmax : rmin) / d;
+    lower_ok = x >= l && (x >= -kHugeBound || x >= l / kHugeBound);
+  }
+  if (!upper_ok && ((d < 0 && max_finite) || (d > 0 && min_finite))) {
+    const double x = (d < 0 ? rmax : rmin) / d;
+    upper_ok = x <= u && (x <= kHugeBound || x <= u / kHugeBound);
+  }
+  return lower_ok && upper_ok;
+}
+
+// Continuous column k, free or implied free and alone in equation s, written through s.
+// 1 substituted, 0 not (a failed push is noted and ends these substitutions for the call).
+int substitute_free_singleton(EliminationWork *w, int k) {
+  MipPresolveContext *ctx = w->ctx;
+  int s = -1;
+  double d = 0;
+  if (!single_entry(w, k, &s, &d) || row_sense(*w, s) != kSenseEqual || row_stale(*w, s) ||
+      mippresl_row_excluded(ctx->lp, s) || !singleton_bounds_implied(*w, s, k, d))
+    return 0;
+  RowBuffer &row = w->other_row;
+  mipeli_gather_row(w, s, &row);
+  const SparseVectorView equation{row.size(), row.cols.data(), row.values.data()};
+  if (!mippresl_record_substitution(ctx, w->stack, ctx->lower[k], ctx->upper[k], ctx->rhs[s],
+                                    equation, k, d)) {
+    w->push_failed = true;
+    return 0;
+  }
+  BbLpData &lp = *ctx->lp;
+  lp.obj_constant += ctx->costs[k] * ctx->rhs[s] / d;
+  lp.obj_flags |= kRowStale;
+  for (int e = 0; e < row.size(); ++e) {
+    const int p = row.cols[e];
+    if (p == k) continue;
+    mipeli_reset_candidate(w, p);
+    ctx->costs[p] -= ctx->costs[k] * row.values[e] / d;
+    --ctx->col_status[p];
+  }
+  if (w->counters) --w->counters->cols;
+  ctx->col_status[k] = -1;
+  mippresl_drop_graph_node(ctx, k);
+  lp.row_flags[s] |= kRowIgnored;
+  lp.row_class[s] = kRowSkipped;
+  if (w->counters) --w->counters->rows;
+  ++w->substitutions;
+  return 1;
+}
+
+// The free column singletons the substitution left among the pivot row's columns.
+int after_substitution(EliminationWork *w, int j) {
+  int result = 0;
+  const std::vector<int> cols = w->pivot_row.cols;
+  for (int k : cols) {
+    if (w->push_failed) break;
+    if (k == j || w->ctx->col_status[k] != 1 || column_integer(*w, k) ||
+        mippresl_column_nonlinear(w->ctx->lp, k))
+      continue;
+    result = std::max(result, substitute_free_singleton(w, k));
+  }
+  mipeli_release_column(w);
+  return result;
+}
+
 }  // namespace
 
 int mipeli_substitute_column(EliminationWork *w, int r, int j, double d, int r2) {
@@ -294,5 +387,5 @@ int mipeli_substitute_column(EliminationWork *w, int r, int j, double d, int r2)
   const int rows = bound_singleton_rows(w);
   if (rows < 0 || rows > 2) return rows;
   mipeli_release_column(w);
-  return result;
+  return std::max(result, after_substitution(w, j));
 }

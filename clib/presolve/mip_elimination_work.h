@@ -216,6 +216,13 @@ void mipeli_mark_rows(EliminationWork *w);
 std::vector<int> mipeli_order_candidates(EliminationWork *w, int limit_rows, int limit_continuous,
                                          int limit_fill);
 
+// The next fill limit of the schedule: four times the last, at most 100 and the ceiling.
+int mipeli_next_fill_limit(int limit, int ceiling);
+
+// Whether an accepted pivot of net fill `fill` may go ahead under the limit: an integer column
+// of range at least 2 is allowed a third more once the limit has passed 50.
+bool mipeli_fill_allowed(const EliminationWork &w, int j, int fill, int limit);
+
 // The two drivers; results kDriver*; the infeasibility flag is w->infeasible.
 int mipeli_column_driver(EliminationWork *w, const std::vector<int> &candidates, int limit_fill,
                          int limit_rows, int limit_continuous);

@@ -14,6 +14,7 @@
 #include "presolve/mip_elimination_work.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"
+#include "tests/support/test_heap.h"
 
 namespace {
 
@@ -188,6 +189,116 @@ TEST_F(Eliminate, NoFreeRoomMeansNothingIsTried) {
   EXPECT_EQ(run(), kEliminateNothing);
   EXPECT_EQ(infeasible, 0);
   EXPECT_EQ(stack().int_top, 0);
+}
+
+// The fill limit grows fourfold up to 100 and the ceiling: with the ceiling 100 it goes 10, 40,
+// 100 and stays; with 50 it stops at 50.
+TEST(EliminationSchedule, TheFillLimitGrowsToItsCeiling) {
+  struct Case {
+    int ceiling;
+    std::vector<int> limits;
+  };
+  for (const Case &c :
+       {Case{100, {10, 40, 100, 100}}, Case{50, {10, 40, 50, 50}}, Case{300, {10, 40, 100, 100}}}) {
+    int v = c.limits[0];
+    for (size_t k = 1; k < c.limits.size(); ++k) {
+      v = mipeli_next_fill_limit(v, c.ceiling);
+      EXPECT_EQ(v, c.limits[k]) << "ceiling " << c.ceiling << " step " << k;
+    }
+  }
+}
+
+// An integer column of range at least 2 may exceed a fill limit above 50 by a third; a binary
+// may not (fill 70 at the limit 50 is blocked either way), nor a continuous column.
+TEST_F(Eliminate, OnlyWideIntegerColumnsMayExceedTheFillLimit) {
+  const DenseLp model{{{1, 1, 1}}, "E", {2}, {1, 1, 1}, {0, 0, 0}, {1, 5, 5}, 1, "BIC"};
+  load_model(model);
+  EliminationWork &w = prepared();
+  struct Case {
+    int j, fill, limit;
+    bool allowed;
+  };
+  for (const Case &c : {Case{0, 70, 50, false}, Case{1, 70, 50, false}, Case{1, 66, 51, true},
+                        Case{1, 70, 51, false}, Case{0, 52, 51, false}, Case{2, 52, 51, false},
+                        Case{2, 51, 51, true}}) {
+    EXPECT_EQ(mipeli_fill_allowed(w, c.j, c.fill, c.limit), c.allowed)
+        << "column " << c.j << " fill " << c.fill << " limit " << c.limit;
+  }
+}
+
+// Candidates with equal fill estimates come in increasing column order, the smaller estimates
+// first.
+TEST_F(Eliminate, CandidatesWithEqualEstimatesComeInColumnOrder) {
+  //   column 0 and 3 in two rows, 1 and 2 in one.
+  const DenseLp model{{{1, 1, 0, 1}, {1, 0, 1, 1}, {0, 0, 0, 0}},
+                      "ELL",
+                      {2, 3, 0},
+                      {1, 1, 1, 1},
+                      {0, 0, 0, 0},
+                      {4, 4, 4, 4},
+                      1,
+                      "CCCC"};
+  load_model(model);
+  EliminationWork &w = prepared(0);
+  EXPECT_EQ(mipeli_order_candidates(&w, 2, 2, 10), (std::vector<int>{1, 2, 0, 3}));
+  EXPECT_EQ(mipeli_order_candidates(&w, 1, 1, 10), (std::vector<int>{1, 2}));
+}
+
+// Implied bounds that meet fix the column, and the row it leaves with one entry becomes a bound
+// that fixes the other: x + y = 2 over binaries.
+TEST_F(Eliminate, MeetingImpliedBoundsFixTheColumnAndItsRowsFollow) {
+  const DenseLp model{
+      {{1, 1, 0}, {1, 0, 1}}, "EL", {2, 2}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"};
+  load_model(model);
+  EliminationWork &w = prepared();
+  mipeli_gather_column(&w, 0);
+  int code = -1, pivot = -1, length = 0;
+  ASSERT_EQ(mipeli_test_column(&w, 0, w.n, 20, &code, &pivot, &length), kTestFixed);
+  EXPECT_EQ(ctx().col_status[0], -1);
+  EXPECT_EQ(ctx().col_status[1], -1) << "x + y = 2 left y = 1";
+  EXPECT_NE(lp().row_flags[0] & kRowIgnored, 0);
+  ASSERT_EQ(mipeli_finish(&w, kEliminateChanged), kEliminateChanged);
+  EXPECT_EQ(mip_round_trip(ctx(), stack(), model, kEliminateChanged), "");
+}
+
+// A record push that fails ends the pass with out of memory, the matrices merged all the same:
+// each copy is the other's transpose and every live column's count is its entries.
+TEST_F(Eliminate, AFailedPushEndsThePassWithTheMatricesMerged) {
+  const DenseLp model{{{1, 1, 0, 1}, {1, 0, 1, 0}, {0, 1, 1, 1}},
+                      "EEL",
+                      {2, 1, 3},
+                      {1, 2, -1, 1},
+                      {0, 0, 0, 0},
+                      {2, 2, 2, 2},
+                      1,
+                      "IIII"};
+  bool refused = false;
+  for (int n = 1;; ++n) {
+    ASSERT_LT(n, 50);
+    load_model(model);
+    mippresl_free_stack(&stack());
+    ASSERT_EQ(mippresl_create_stack(&stack(), 0), 1);
+    stack().col_marks = mip.marks.data();
+    int rc;
+    {
+      RefusingHeap heap(n, true);
+      rc = run();
+    }
+    if (rc == kEliminateChanged) break;
+    ASSERT_EQ(rc, kEliminateNoMemory);
+    refused = true;
+    const SparseMatrix *cw = lp().col_matrix, *rw = lp().row_matrix;
+    int live = 0;
+    for (int j = 0; j < 4; ++j) {
+      if (ctx().col_status[j] < 0) continue;
+      EXPECT_EQ(cw->start[j + 1] - cw->start[j], ctx().col_status[j]) << j;
+      for (int p = cw->start[j]; p < cw->start[j + 1]; ++p, ++live)
+        EXPECT_DOUBLE_EQ(entry(lp(), cw->index[p], j), cw->value[p]);
+    }
+    EXPECT_EQ(rw->start[rw->num_vectors], cw->start[cw->num_vectors]);
+    EXPECT_EQ(counters().nnz, cw->start[cw->num_vectors]);
+  }
+  EXPECT_TRUE(refused);
 }
 
 // A random small MIP of equations and inequalities over integer columns (some wide, some
