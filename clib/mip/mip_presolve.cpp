@@ -29,6 +29,7 @@
 #include "presolve/mip_point_map.h"
 #include "presolve/mip_postsolve.h"
 #include "presolve/mip_reduced_model.h"
+#include "presolve/mip_row_divisors.h"
 #include "presolve/mip_row_processing.h"
 #include "presolve/mip_row_reductions.h"
 #include "presolve/presolve_matrix.h"
@@ -76,8 +77,9 @@ struct PresolveWork {
   int reverse_rows = 0;  // the row pass alternates its direction
   MipSlackSwitch slack;  // the column pass's slack elimination and its candidates
   int queued = 0;
-  int queue_next = 0;      // the next queued column whose rows the row pass visits
-  bool rows_seen = false;  // the row pass has visited every row once
+  int queue_next = 0;          // the next queued column whose rows the row pass visits
+  bool rows_seen = false;      // the row pass has visited every row once
+  bool divisors_seen = false;  // the row divisor pass has visited every row once
 
   PresolveWork() = default;
   PresolveWork(const PresolveWork &) = delete;
@@ -277,6 +279,17 @@ MipRowPassRequest row_request(PresolveWork *w) {
   return request;
 }
 
+// Integral rows after the row pass changed the model (and once at the start): right-hand sides
+// rounded to the divisor of their coefficients, rows divided by it, equations that cannot hold;
+// only with its level bit.
+int row_divisors(PresolveWork *w, int row_result) {
+  if ((w->level & kMipLevelRowDivisors) == 0) return kPassNoChange;
+  if (row_result == kPassNoChange && w->divisors_seen) return kPassNoChange;
+  w->divisors_seen = true;
+  const int r = mippre_row_divisor_pass(&w->ctx, nullptr, -1);
+  return r < 0 ? kPassInfeasible : r;
+}
+
 // The row pass over every row (skipping the rows unchanged since it left them undecided), in
 // alternating directions, every two-entry equation going to the doubleton reduction.
 int row_pass(void *data) {
@@ -286,7 +299,8 @@ int row_pass(void *data) {
   request.reverse = w->reverse_rows;
   request.memo = &w->row_memo;
   w->reverse_rows = !w->reverse_rows;
-  return mippre_row_reductions(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, request);
+  const int r = mippre_row_reductions(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, request);
+  return final_result(r) ? r : combine(r, row_divisors(w, r));
 }
 
 int pair_equations(void *data) {

@@ -198,10 +198,11 @@ TEST_F(MipPresolve, RandomSmallMipsKeepTheirOptimumThroughPresolveAndPostsolve) 
 }
 
 // The same oracle with groups of passes switched off: the basic passes alone, with the
-// two-entry eliminations, with the set partitioning pair step, with the duplicate passes.
+// two-entry eliminations, with the set partitioning pair step, with the duplicate passes, and
+// everything with the row divisors.
 TEST_F(MipPresolve, RandomSmallMipsKeepTheirOptimumAtEachLevel) {
   std::mt19937 gen(20261220);
-  for (int level : {0x2, 0x12, 0x92, 0xa2, 0x3fe}) {
+  for (int level : {0x2, 0x12, 0x92, 0xa2, 0x3fe, 0xbfe}) {
     SCOPED_TRACE(level);
     for (int trial = 0; trial < 120; ++trial) {
       fresh();

@@ -1,0 +1,167 @@
+// The row divisor pass: right-hand sides of integral rows rounded to the divisor of their
+// coefficients, equations that no multiple meets, rows divided by their divisor, the rows it
+// leaves alone, and random integral rows whose every feasible point stays feasible.
+#include "presolve/mip_row_divisors.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/presolve/mip_dense_work.h"
+#include "tests/presolve/mip_round_trip.h"
+
+namespace {
+
+struct RowDivisors : DenseMipWork {
+  void load_model(const DenseLp &model) {
+    fresh();
+    load(model);
+    divisors.assign(model.a.size(), -7);
+  }
+  int run(int rescale) { return mippre_row_divisor_pass(&ctx(), divisors.data(), rescale); }
+  std::vector<double> row_of(int i) {
+    double constant = 0;
+    const DenseLp reduced = reduced_dense_model(ctx(), dense(), &constant);
+    std::vector<double> row = reduced.a[i];
+    row.push_back(reduced.rhs[i]);
+    return row;
+  }
+  std::vector<int32_t> divisors;
+};
+
+TEST_F(RowDivisors, IntegralRowsAreRoundedThenDivided) {
+  struct Case {
+    std::string name;
+    DenseLp lp;
+    int first, second;        // results without and then with rescaling
+    std::vector<double> row;  // row 0 afterwards, right-hand side last
+    int divisor;              // of row 0
+  };
+  const std::vector<Case> cases = {
+      {"2x + 4y <= 7 becomes 2x + 4y <= 6, then x + 2y <= 3",
+       {{{2, 4}}, "L", {7}, {-1, -1}, {0, 0}, {3, 3}, 1, "II"},
+       1,
+       1,
+       {1, 2, 3},
+       2},
+      {"2x + 4y >= 3 becomes 2x + 4y >= 4, then x + 2y >= 2",
+       {{{2, 4}}, "G", {3}, {1, 1}, {0, 0}, {3, 3}, 1, "II"},
+       1,
+       1,
+       {1, 2, 2},
+       2},
+      {"-2x - 4y >= -7 becomes -x - 2y >= -3",
+       {{{-2, -4}}, "G", {-7}, {-1, -1}, {0, 0}, {3, 3}, 1, "II"},
+       1,
+       1,
+       {-1, -2, -3},
+       2},
+      {"3x + 6y = 9 is divided only",
+       {{{3, 6}}, "E", {9}, {1, 1}, {0, 0}, {3, 3}, 1, "II"},
+       0,
+       1,
+       {1, 2, 3},
+       3},
+      {"2x + 3y <= 7 has divisor 1: nothing",
+       {{{2, 3}}, "L", {7}, {-1, -1}, {0, 0}, {3, 3}, 1, "II"},
+       0,
+       0,
+       {2, 3, 7},
+       1},
+      {"a continuous column: nothing",
+       {{{2, 4}}, "L", {7}, {-1, -1}, {0, 0}, {3, 3}, 1, "IC"},
+       0,
+       0,
+       {2, 4, 7},
+       0},
+      {"a fractional coefficient: nothing",
+       {{{2, 4.5}}, "L", {7}, {-1, -1}, {0, 0}, {3, 3}, 1, "II"},
+       0,
+       0,
+       {2, 4.5, 7},
+       0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    load_model(c.lp);
+    EXPECT_EQ(run(0), c.first);
+    EXPECT_EQ(divisors[0], c.divisor);
+    EXPECT_EQ(run(1), c.second);
+    EXPECT_EQ(row_of(0), c.row);
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), c.lp, 0), "");
+  }
+}
+
+TEST_F(RowDivisors, AnEquationNoMultipleMeetsCannotHold) {
+  const DenseLp model{{{1, 1}, {2, 4}}, "LE", {5, 7}, {1, 1}, {0, 0}, {3, 3}, 1, "II"};
+  load_model(model);
+  EXPECT_EQ(run(1), -2);
+  EXPECT_EQ(mip_round_trip(ctx(), stack(), model, -1), "");
+}
+
+TEST_F(RowDivisors, ImpliedIntegerMarksAreNotReadAsInteger) {
+  load_model({{{2, 4}}, "L", {7}, {-1, -1}, {0, 0}, {3, 3}, 1, "IC"});
+  std::vector<uint8_t> marks = {1, 1};
+  ctx().implied_int = marks.data();
+  EXPECT_EQ(run(1), 0);
+  EXPECT_EQ(ctx().rhs[0], 7);
+}
+
+// Rows of even or multiple-of-three coefficients over small integer boxes, every sense.
+DenseLp random_rows(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> cols(2, 4), rows(1, 3), coef(-3, 3), mult(1, 3), upper(1, 4),
+      rhs(-12, 12);
+  const int n = cols(gen), m = rows(gen);
+  DenseLp lp;
+  lp.var_types = std::string(n, 'I');
+  for (int j = 0; j < n; ++j) {
+    lp.lower.push_back(coef(gen) < 0 ? -1 : 0);
+    lp.upper.push_back(lp.lower[j] + upper(gen));
+    lp.costs.push_back(coef(gen));
+  }
+  for (int i = 0; i < m; ++i) {
+    const int g = mult(gen);
+    std::vector<double> row(n);
+    for (double &a : row) a = g * coef(gen);
+    lp.a.push_back(row);
+    lp.rhs.push_back(rhs(gen));
+    lp.types += "LGE"[gen() % 3];
+  }
+  return lp;
+}
+
+TEST_F(RowDivisors, RandomIntegralRowsKeepEveryFeasiblePoint) {
+  std::mt19937 gen(20261220);
+  int changed = 0, infeasible = 0;
+  for (int trial = 0; trial < 2000; ++trial) {
+    SCOPED_TRACE(trial);
+    const DenseLp model = random_rows(gen);
+    load_model(model);
+    int result = run(0);
+    if (result == 0) result = run(1);
+    changed += result == 1;
+    infeasible += result < 0;
+    if (result < 0) {
+      EXPECT_EQ(mip_round_trip(ctx(), stack(), model, -1), "");
+      continue;
+    }
+    double constant = 0;
+    const DenseLp reduced = reduced_dense_model(ctx(), model, &constant);
+    std::vector<int> all(model.costs.size());
+    for (size_t j = 0; j < all.size(); ++j) all[j] = static_cast<int>(j);
+    std::string cut;
+    enumerate_box(std::vector<double>(all.size()), all, model.lower, model.upper,
+                  [&](const std::vector<double> &x) {
+                    if (cut.empty() && mip_point_violation(model, x).empty() &&
+                        !mip_point_violation(reduced, x).empty())
+                      cut = "a feasible point is cut off";
+                  });
+    ASSERT_EQ(cut, "");
+  }
+  EXPECT_GT(changed, 300);
+  EXPECT_GT(infeasible, 20);
+}
+
+}  // namespace
