@@ -19,6 +19,7 @@
 #include "presolve/bblpdata.h"
 #include "presolve/lp_presolve.h"
 #include "presolve/lp_presolve_context.h"
+#include "presolve/mip_bound_tightening.h"
 #include "presolve/mip_column_pass.h"
 #include "presolve/mip_cost_steps.h"
 #include "presolve/mip_elimination.h"
@@ -40,8 +41,6 @@ namespace {
 constexpr double kZeroTol = 1e-10;
 constexpr double kIntTol = 1e-6;
 constexpr double kFeasTol = 1e-7;
-// Rows of more column terms than this tighten no bounds in the row step.
-constexpr int kRowLengthLimit = 20;
 // A main solve keeps the presolve only when it took out at least this share of the rows, of the
 // columns or of the nonzeros: on the public MIPLIB files a model reduced by less searched no
 // faster than the caller's own, along other paths.
@@ -64,7 +63,7 @@ struct PresolveWork {
   MipPresolveTolerances tolerances;
   PresolveCounters counters{};
   std::vector<double> lower, upper, costs, rhs;
-  std::vector<int32_t> col_status, col_marks, queue, work, partner;
+  std::vector<int32_t> col_status, col_marks, work, partner;
   std::vector<uint8_t> binary, implied;
   std::vector<int32_t> term_counts, rating_work;
   std::vector<MipRowMemo> row_memo;
@@ -74,12 +73,12 @@ struct PresolveWork {
   int elimination_runs = 0;
   int elimination_fill = kEliminationFillCeiling;
   int level = 0;
-  int reverse_rows = 0;  // the row pass alternates its direction
-  MipSlackSwitch slack;  // the column pass's slack elimination and its candidates
-  int queued = 0;
-  int queue_next = 0;          // the next queued column whose rows the row pass visits
-  bool rows_seen = false;      // the row pass has visited every row once
+  int reverse_rows = 0;        // the row pass alternates its direction
+  MipSlackSwitch slack;        // the column pass's slack elimination and its candidates
   bool divisors_seen = false;  // the row divisor pass has visited every row once
+  // The row, column and nonzero counts when the bound pass last ran: the dual bound pass runs
+  // again once other passes took something out.
+  int32_t bound_counts[3] = {-1, -1, -1};
 
   PresolveWork() = default;
   PresolveWork(const PresolveWork &) = delete;
@@ -105,7 +104,6 @@ void read_model(const SolverModel *model, const MipPresolveRoom &room, PresolveW
   w->col_status.assign(cols, 0);
   w->col_marks.assign(cols, 0);
   w->binary.assign(cols, 0);
-  w->queue.assign(cols, 0);
   // Room for the integer columns and twice the columns, which the row pass's bulk substitution
   // asks, and for the row count, which the doubleton reduction's row maps take.
   w->work.assign(std::max(3 * cols, static_cast<size_t>(m)) + 1, 0);
@@ -218,44 +216,11 @@ int cone_and_quadratic_standin(PresolveWork *) {
 
 // ---- The pass loop: the reductions built so far, from their queues --------------------------
 
-// Rows of column j in the column-wise copy, with their coefficients.
-void column_rows(const BbLpData &lp, int j, std::vector<int> *rows, std::vector<double> *coefs) {
-  rows->clear();
-  coefs->clear();
-  const SparseMatrix *cw = lp.col_matrix;
-  for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
-    if (cw->value[p] == 0.0 || (lp.row_flags[cw->index[p]] & kRowIgnored)) continue;
-    rows->push_back(cw->index[p]);
-    coefs->push_back(cw->value[p]);
-  }
-}
-
-int process_rows(PresolveWork *w, const std::vector<int> &rows, const std::vector<double> &coefs) {
-  if (rows.empty()) return kPassNoChange;
-  const int work_length = static_cast<int>(w->work.size());
-  return mippresl_process_rows(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, -1,
-                               static_cast<int>(rows.size()), rows.data(), coefs.data(), nullptr,
-                               nullptr, &w->queued, w->queue.data(), w->work.data(), work_length, 1,
-                               kRowLengthLimit, 0);
-}
-
 // Takes the larger of two results; a final one stays.
 int combine(int outcome, int r) {
   if (final_result(outcome)) return outcome;
   if (final_result(r)) return r;
   return std::max(outcome, r);
-}
-
-// The rows of every column the reductions removed, until the queue is empty.
-int drain_queue(PresolveWork *w, int *next) {
-  int outcome = kPassNoChange;
-  std::vector<int> rows;
-  std::vector<double> coefs;
-  while (*next < w->queued && !final_result(outcome)) {
-    column_rows(w->lp, w->queue[(*next)++], &rows, &coefs);
-    outcome = combine(outcome, process_rows(w, rows, coefs));
-  }
-  return outcome;
 }
 
 int implied_integers(PresolveWork *w) {
@@ -313,19 +278,21 @@ int first_round_cleanup(void *data) {
   return mippre_first_round_cleanup(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters);
 }
 
-// The bound slot until the bound passes fill it: every row once, then the rows of each column
-// the row step removed since, from its queue; short rows tighten the bounds of their columns.
-int row_bound_step(void *data) {
+// The bound tightening pass, with the dual bound pass after it when it or another pass changed
+// the model since its last call.
+int bound_pass(void *data) {
   auto *w = static_cast<PresolveWork *>(data);
-  int outcome = kPassNoChange;
-  if (!w->rows_seen) {
-    w->rows_seen = true;
-    std::vector<int> rows;
-    for (int i = 0; i < w->lp.row_count; ++i)
-      if ((w->lp.row_flags[i] & kRowIgnored) == 0) rows.push_back(i);
-    outcome = process_rows(w, rows, std::vector<double>(rows.size(), 1.0));
-  }
-  return combine(outcome, drain_queue(w, &w->queue_next));
+  const PresolveCounters &c = w->counters;
+  MipBoundTighteningRequest request;
+  request.work = w->work.data();
+  request.work_length = static_cast<int>(w->work.size());
+  request.cleanup_pending =
+      c.rows != w->bound_counts[0] || c.cols != w->bound_counts[1] || c.nnz != w->bound_counts[2];
+  const int r = mippre_tighten_bounds(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, request);
+  w->bound_counts[0] = c.rows;
+  w->bound_counts[1] = c.cols;
+  w->bound_counts[2] = c.nnz;
+  return r;
 }
 
 int column_pass(void *data) {
@@ -379,7 +346,7 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   table.data = w;
   table.slots[kStageRows].run = row_pass;
   table.slots[kStageColumns].run = column_pass;
-  table.slots[kStageBounds].run = row_bound_step;
+  table.slots[kStageBounds].run = bound_pass;
   table.slots[kStageFirstRound].run = first_round_cleanup;
   table.slots[kStagePairEquations].run = pair_equations;
   table.slots[kStageImpliedIntegers].run = implied_integer_pass;

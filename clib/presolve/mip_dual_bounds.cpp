@@ -1,0 +1,384 @@
+// The dual bound pass (presolve/mip_dual_bounds.h). Thresholds are read from the rows'
+// incremental sums with the column's own contribution taken out: a row holds whatever the other
+// columns do from the threshold on exactly when every other term has a finite contribution on
+// the side that makes the row worst.
+#include "presolve/mip_dual_bounds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "presolve/mip_reduction_support.h"
+#include "presolve/mip_removal.h"
+#include "presolve/mip_row_tests.h"
+#include "presolve/mip_singleton_columns.h"
+#include "presolve/presolve_matrix.h"
+
+namespace {
+
+// Bounds beyond these are never imposed: the thresholds come from sums that lose digits there.
+constexpr double kOneSidedLimit = 1e5;
+constexpr double kTwoSidedBelow = -1000;  // the upper bound drops only to values above this
+constexpr double kTwoSidedAbove = 1000;   // the lower bound rises only to values below this
+constexpr double kUpperDropLimit = 1e6;
+constexpr double kIntThresholdLimit = 1e8;
+constexpr double kNoThreshold = 1e30;
+
+bool final_result(int r) {
+  return r < 0 || r > 2;
+}
+
+struct DualPass {
+  MipPresolveContext *ctx;
+  PresolveStack *stack;
+  PresolveCounters *counters;
+  MipPresolveTolerances tol;
+  const MipDualBoundsRequest &request;
+  double eps, delta;
+  bool bounds_changed = false, rows_deleted = false;
+  std::vector<int> listed;  // rows a one-sided column satisfies over its whole range
+};
+
+// A column's active rows as they lock it.
+struct Locks {
+  int up = 0, down = 0, equations = 0;
+  bool excluded = false;  // a nonlinear row: no dual argument holds
+};
+
+Locks locks_of(const MipPresolveContext *ctx, int j) {
+  const BbLpData *lp = ctx->lp;
+  const SparseMatrix *cw = lp->col_matrix;
+  Locks l;
+  for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
+    const int i = cw->index[p];
+    if (cw->value[p] == 0.0 || mippresl_row_deleted(lp, i)) continue;
+    if (mippresl_row_excluded(lp, i)) l.excluded = true;
+    const int sense = lp->row_sense[i];
+    if (sense == kSenseEqual)
+      ++l.equations;
+    else if (sense != kSenseFree)
+      (cw->value[p] * sense > 0 ? l.up : l.down) += 1;
+  }
+  return l;
+}
+
+// The sums of row i without column j's term (bounds b): the other terms' count, finite counts and
+// residuals, the slack counted as a term.
+struct Without {
+  int others, min_finite, max_finite;
+  double min_residual, max_residual;
+};
+
+Without without_column(const BbLpData *lp, int i, double a, const BbColumnBounds &b) {
+  Without w{lp->term_count[i] - 1, lp->min_finite[i], lp->max_finite[i], lp->min_residual[i],
+            lp->max_residual[i]};
+  const bool min_at_lower = a > 0;
+  const bool min_finite = min_at_lower ? b.lo_finite : b.up_finite;
+  const bool max_finite = min_at_lower ? b.up_finite : b.lo_finite;
+  if (min_finite) {
+    --w.min_finite;
+    w.min_residual += a * (min_at_lower ? b.lo : b.up);
+  }
+  if (max_finite) {
+    --w.max_finite;
+    w.max_residual += a * (min_at_lower ? b.up : b.lo);
+  }
+  return w;
+}
+
+// The threshold of row i for column j (coefficient a): raising j up to it (an up-locking row) or
+// from it on (a down-locking row) the row holds whatever the others do. False when some other
+// term is infinite on the row's worst side. The slack of an inequality is infinite on exactly
+// that side, so it is left out of the count.
+bool row_threshold(const BbLpData *lp, int i, double a, const BbColumnBounds &b, double *t) {
+  const Without w = without_column(lp, i, a, b);
+  const int others = w.others - 1;  // the slack is one of the terms
+  if (lp->row_sense[i] == kSenseLess) {
+    if (w.max_finite != others) return false;
+    *t = w.max_residual / a;
+  } else {
+    if (w.min_finite != others) return false;
+    *t = w.min_residual / a;
+  }
+  return true;
+}
+
+// Every live term of row i has a finite bound on the side that makes the row's activity worst.
+bool worst_side_finite(const MipPresolveContext *ctx, int i) {
+  const SparseMatrix *rw = ctx->lp->row_matrix;
+  const int sense = ctx->lp->row_sense[i];
+  for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
+    const int k = rw->index[p];
+    if (rw->value[p] == 0.0 || ctx->col_status[k] < 0) continue;
+    const BbColumnBounds b = mippresl_column_bounds(ctx, k);
+    if (!(rw->value[p] * sense > 0 ? b.up_finite : b.lo_finite)) return false;
+  }
+  return true;
+}
+
+// Raises the kept bounds to the worst-side bounds of row i's columns, which its deletion relies
+// on.
+void keep_row_bounds(DualPass &P, int i) {
+  const MipDualBoundsRequest &rq = P.request;
+  if (!rq.kept_lower || !rq.kept_upper) return;
+  const MipPresolveContext *ctx = P.ctx;
+  const SparseMatrix *rw = ctx->lp->row_matrix;
+  const int sense = ctx->lp->row_sense[i];
+  for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
+    const int k = rw->index[p];
+    if (rw->value[p] == 0.0 || ctx->col_status[k] < 0) continue;
+    if (rw->value[p] * sense > 0)
+      rq.kept_upper[k] = std::min(rq.kept_upper[k], ctx->upper[k]);
+    else
+      rq.kept_lower[k] = std::max(rq.kept_lower[k], ctx->lower[k]);
+  }
+}
+
+// Deletes the satisfied inequality row i when every worst-side bound it relies on is finite.
+void delete_satisfied_row(DualPass &P, int i) {
+  const BbLpData *lp = P.ctx->lp;
+  if (mippresl_row_deleted(lp, i) || lp->row_sense[i] == kSenseEqual) return;
+  if (!worst_side_finite(P.ctx, i)) return;
+  keep_row_bounds(P, i);
+  mippresl_delete_row(i, P.ctx, P.counters, 0, 0, nullptr, nullptr, nullptr, 0);
+  P.bounds_changed = P.rows_deleted = true;
+}
+
+// Removes column j once its bounds met. False when the stack cannot grow.
+bool remove_if_fixed(DualPass &P, int j) {
+  MipPresolveContext *ctx = P.ctx;
+  const int k = mippresl_integer_index(ctx, j);
+  if (k >= 0) {
+    if (ctx->ip->int_lower[k] != ctx->ip->int_upper[k]) return true;
+    mippresl_touch_row_columns(ctx, j);
+    return mippresl_remove_fixed_column(ctx, P.stack, j, P.counters, 1, 19) != 0;
+  }
+  if (std::fabs(ctx->lower[j] - ctx->upper[j]) > P.tol.zero_tol) return true;
+  mippresl_set_upper(ctx, j, ctx->lower[j]);
+  mippresl_touch_row_columns(ctx, j);
+  return mippresl_remove_column_at_value(ctx, P.stack, j, P.counters) != 0;
+}
+
+// Moves column j's lower (upper) bound to v, an integer column's integer bound with it.
+void raise_lower(DualPass &P, int j, double v) {
+  const int k = mippresl_integer_index(P.ctx, j);
+  if (k >= 0)
+    mippresl_set_int_lower(P.ctx, j, k, static_cast<int>(v));
+  else
+    mippresl_set_lower(P.ctx, j, v);
+  P.bounds_changed = true;
+}
+void drop_upper(DualPass &P, int j, double v) {
+  const int k = mippresl_integer_index(P.ctx, j);
+  if (k >= 0)
+    mippresl_set_int_upper(P.ctx, j, k, static_cast<int>(v));
+  else
+    mippresl_set_upper(P.ctx, j, v);
+  P.bounds_changed = true;
+}
+
+// A column locked one way only (up: only raising it can violate its rows) whose objective does
+// not penalise that move: it moves as far as every row holds whatever the others do. When it
+// cannot move, the rows its whole range satisfies go. False when the stack cannot grow.
+bool one_sided(DualPass &P, int j, bool up) {
+  MipPresolveContext *ctx = P.ctx;
+  BbLpData *lp = ctx->lp;
+  const SparseMatrix *cw = lp->col_matrix;
+  const BbColumnBounds b = mippresl_column_bounds(ctx, j);
+  const bool integer = mippresl_integer_index(ctx, j) >= 0;
+  double y = up ? kNoThreshold : -kNoThreshold;
+  bool complete = true;
+  P.listed.clear();
+  for (int p = cw->start[j]; p < cw->start[j + 1] && complete; ++p) {
+    const int i = cw->index[p];
+    if (cw->value[p] == 0.0 || mippresl_row_deleted(lp, i)) continue;
+    mippresl_refresh_row(ctx, i);
+    double t = 0;
+    complete = row_threshold(lp, i, cw->value[p], b, &t);
+    if (!complete) break;
+    y = up ? std::min(y, t) : std::max(y, t);
+    if (up ? (b.up_finite && t >= b.up) : (b.lo_finite && t <= b.lo)) P.listed.push_back(i);
+  }
+  if (integer && std::fabs(y) < kOneSidedLimit) y = up ? std::floor(y) : std::ceil(y);
+  const bool moves = up ? y > b.lo + P.eps : y < b.up - P.eps;
+  if (complete && moves && std::fabs(y) < kOneSidedLimit) {
+    if (up)
+      raise_lower(P, j, std::min(b.up, y));
+    else
+      drop_upper(P, j, std::max(b.lo, y));
+    return remove_if_fixed(P, j);
+  }
+  for (int i : P.listed) delete_satisfied_row(P, i);
+  return true;
+}
+
+// The thresholds of a column locked both ways: from `down` on every down-locking row holds,
+// up to `up` every up-locking row; kNoThreshold where some row has no finite threshold.
+struct Thresholds {
+  double down, up;
+};
+
+Thresholds two_sided_thresholds(DualPass &P, int j, const BbColumnBounds &b) {
+  MipPresolveContext *ctx = P.ctx;
+  BbLpData *lp = ctx->lp;
+  const SparseMatrix *cw = lp->col_matrix;
+  Thresholds th{b.lo_finite ? b.lo : -kNoThreshold, b.up_finite ? b.up : kNoThreshold};
+  bool down_open = true, up_open = true;
+  for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
+    const int i = cw->index[p];
+    const double a = cw->value[p];
+    if (a == 0.0 || mippresl_row_deleted(lp, i)) continue;
+    mippresl_refresh_row(ctx, i);
+    const bool up_lock = a * lp->row_sense[i] > 0;
+    double t = 0;
+    const bool found = row_threshold(lp, i, a, b, &t);
+    if (up_lock) {
+      up_open = up_open && found;
+      if (found) th.up = std::min(th.up, t);
+    } else {
+      down_open = down_open && found;
+      if (found) th.down = std::max(th.down, t);
+    }
+  }
+  if (!down_open) th.down = kNoThreshold;
+  if (!up_open) th.up = -kNoThreshold;
+  return th;
+}
+
+// An integer threshold rounded up (down), noise within the zero tolerance past a whole number not
+// costing a unit.
+double round_up(const DualPass &P, double t) {
+  return std::ceil(t - P.tol.zero_tol);
+}
+double round_down(const DualPass &P, double t) {
+  return std::floor(t + P.tol.zero_tol);
+}
+
+// The objective prefers column j low (s >= 0): the upper bound drops to the down threshold.
+void upper_down(DualPass &P, int j, double t) {
+  const MipPresolveContext *ctx = P.ctx;
+  const bool integer = mippresl_integer_index(ctx, j) >= 0;
+  const double l = ctx->lower[j], u = ctx->upper[j];
+  if (!(t > kTwoSidedBelow && t < u - P.eps)) return;
+  if (integer) {
+    if (t >= kIntThresholdLimit) return;
+    t = round_up(P, t);
+  } else if (t < u - P.delta && std::fabs(l - t) <= (std::fabs(t) + 1) * P.delta &&
+             std::fabs(l - t) > P.tol.zero_tol) {
+    // Not left almost fixed: a column fixed within a tolerance invites a wrong fixing later.
+    t += t < kTwoSidedAbove ? 1 : t / 1000;
+  }
+  if (t < u - P.eps && t < kUpperDropLimit) drop_upper(P, j, t);
+}
+
+// The objective prefers column j high (s <= 0): the lower bound rises to the up threshold.
+bool lower_up(DualPass &P, int j, double t) {
+  const MipPresolveContext *ctx = P.ctx;
+  const bool integer = mippresl_integer_index(ctx, j) >= 0;
+  const double l = ctx->lower[j], u = ctx->upper[j];
+  if (!integer && t < kTwoSidedAbove && t > l + P.delta &&
+      std::fabs(u - t) <= (std::fabs(t) + 1) * P.delta && std::fabs(u - t) > P.tol.zero_tol) {
+    t -= t > kTwoSidedBelow ? 1 : std::fabs(t) / 1000;
+    t = std::min(u, t);
+  }
+  if (!(t < kTwoSidedAbove && t > l + P.eps && t > -kUpperDropLimit)) return true;
+  if (integer) t = round_down(P, t);
+  if (t <= l) return true;
+  raise_lower(P, j, std::min(t, u));
+  return remove_if_fixed(P, j);
+}
+
+// A column locked both ways without an equation among its rows. False when the stack cannot
+// grow.
+bool two_sided(DualPass &P, int j, double s) {
+  const BbColumnBounds b = mippresl_column_bounds(P.ctx, j);
+  const Thresholds th = two_sided_thresholds(P, j, b);
+  if (s >= 0) upper_down(P, j, th.down);
+  if (s <= 0 && P.ctx->col_status[j] >= 0) return lower_up(P, j, th.up);
+  return true;
+}
+
+// The class step of column j. 0, or a final result.
+int visit_column(DualPass &P, int j) {
+  MipPresolveContext *ctx = P.ctx;
+  const BbLpData *lp = ctx->lp;
+  if (ctx->col_status[j] < 1 || ctx->lower[j] == ctx->upper[j]) return 0;
+  if (mippresl_column_nonlinear(lp, j)) return 0;
+  const Locks l = locks_of(ctx, j);
+  if (l.excluded || l.equations > 0) return 0;
+  // The sign of the cost decides exactly: a move within a tolerance of zero cost may still cost
+  // more than the optimum allows.
+  const double s = lp->obj_sense * ctx->costs[j];
+  bool ok = true;
+  if (l.up > 0 && l.down == 0 && s <= 0) ok = one_sided(P, j, true);
+  if (l.down > 0 && l.up == 0 && s >= 0) ok = one_sided(P, j, false);
+  if (l.up > 0 && l.down > 0 && ctx->col_status[j] >= 2) {
+    const int k = mippresl_integer_index(ctx, j);
+    if (k < 0 || static_cast<double>(ctx->ip->int_upper[k]) - ctx->ip->int_lower[k] > 1)
+      ok = two_sided(P, j, s);
+  }
+  return ok ? 0 : 3;
+}
+
+// The singleton-column reduction for column j when it is left with one active row.
+int single_row(DualPass &P, int j) {
+  MipPresolveContext *ctx = P.ctx;
+  if (ctx->col_status[j] != 1 || ctx->lower[j] == ctx->upper[j]) return 0;
+  const MipDualBoundsRequest &rq = P.request;
+  const int r = mippresl_singleton_column(ctx, P.stack, &P.tol, P.counters, 0, j, 0, rq.work_length,
+                                          rq.work, nullptr, nullptr);
+  if (final_result(r)) return r;
+  if (r > 0) P.bounds_changed = true;
+  return 0;
+}
+
+// Every row: one that cannot hold is reported, a redundant inequality goes. The test reads only the
+// rows' sums, so the sweep costs the row count plus the rows it recomputes. 0, or -1 when a row
+// cannot hold even on fresh sums.
+int sweep_rows(DualPass &P) {
+  MipPresolveContext *ctx = P.ctx;
+  BbLpData *lp = ctx->lp;
+  for (int i = 0; i < lp->row_count; ++i) {
+    if (mippresl_row_deleted(lp, i) || mippresl_row_excluded(lp, i) ||
+        lp->row_sense[i] == kSenseFree)
+      continue;
+    mippresl_refresh_row(ctx, i);
+    int verdict = mippresl_row_redundancy_test(lp, i, P.tol.feas_tol, P.tol.zero_tol);
+    if (verdict != 0) {
+      bblpdata_mark_stale(lp, i);
+      mippresl_refresh_row(ctx, i);
+      verdict = mippresl_row_redundancy_test(lp, i, P.tol.feas_tol, P.tol.zero_tol);
+    }
+    if (verdict < 0) return -1;
+    if (verdict > 0) delete_satisfied_row(P, i);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int mippre_dual_bounds(MipPresolveContext *ctx, PresolveStack *stack,
+                       const MipPresolveTolerances *settings, PresolveCounters *counters,
+                       const MipDualBoundsRequest &request) {
+  const MipPresolveTolerances tol = settings ? *settings : MipPresolveTolerances{};
+  DualPass P{ctx,
+             stack,
+             counters,
+             tol,
+             request,
+             std::max(tol.feas_tol, 1e-7),
+             std::max(1e-5, 10 * tol.feas_tol),
+             false,
+             false,
+             {}};
+  const int n = ctx->lp->col_count;
+  for (int step = 0; step < n; ++step) {
+    const int j = request.backward ? n - 1 - step : step;
+    int r = visit_column(P, j);
+    if (r == 0) r = single_row(P, j);
+    if (r != 0) return r;
+  }
+  const int swept = sweep_rows(P);
+  if (swept != 0) return swept;
+  return (P.bounds_changed ? 1 : 0) + (P.rows_deleted ? 1 : 0);
+}

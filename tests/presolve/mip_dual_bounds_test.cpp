@@ -1,0 +1,237 @@
+// The dual bound pass and the bound tightening pass of the MIP presolve: columns locked one way
+// moved as far as their rows allow, columns locked both ways bounded by the objective's side,
+// equations blocking both, satisfied rows deleted with the bounds they rely on kept, integer
+// columns tightened and fixed from their rows; random small MIPs reduced by the passes (forward
+// and backward) keep their optimum and postsolve feasibly.
+#include "presolve/mip_dual_bounds.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "presolve/mip_bound_tightening.h"
+#include "tests/presolve/mip_dense_work.h"
+#include "tests/presolve/mip_round_trip.h"
+
+namespace {
+
+constexpr double kInf = 1e30;
+
+struct DualBounds : DenseMipWork {
+  void load_model(const DenseLp &dense_lp) {
+    fresh();
+    load(dense_lp);
+    lp().col_class.assign(dense_lp.costs.size() + 1, 1);
+    work.assign(3 * dense_lp.costs.size() + dense_lp.a.size() + 1, 0);
+  }
+  int dual(int backward = 0, double *kept_lower = nullptr, double *kept_upper = nullptr) {
+    MipDualBoundsRequest request;
+    request.backward = backward;
+    request.kept_lower = kept_lower;
+    request.kept_upper = kept_upper;
+    request.work = work.data();
+    request.work_length = static_cast<int>(work.size());
+    return mippre_dual_bounds(&ctx(), &stack(), nullptr, &counters(), request);
+  }
+  int tighten() {
+    MipBoundTighteningRequest request;
+    request.work = work.data();
+    request.work_length = static_cast<int>(work.size());
+    return mippre_tighten_bounds(&ctx(), &stack(), nullptr, &counters(), request);
+  }
+  bool row_live(int i) { return (lp().row_flags[i] & kRowIgnored) == 0; }
+  std::vector<int> work;
+};
+
+// Column 0 is x; the others have no cost so that only x's bounds are read.
+TEST_F(DualBounds, OneSidedColumnsMoveAsFarAsTheirRowsHoldWhateverTheOthersDo) {
+  struct Case {
+    std::string name;
+    DenseLp lp;
+    double lower0, upper0;
+    bool row0_live;
+  };
+  const std::vector<Case> cases = {
+      {"continuous x + y <= 4, y in [0, 1], cost -1: lower bound 3",
+       {{{1, 1}, {0, 1}}, "LL", {4, 5}, {-1, 0}, {0, 0}, {10, 1}, 1, "CC"},
+       3,
+       10,
+       true},
+      {"integer x + y <= 4.5: lower bound 3",
+       {{{1, 1}, {0, 1}}, "LL", {4.5, 5}, {-1, 0}, {0, 0}, {10, 1}, 1, "IC"},
+       3,
+       10,
+       true},
+      {"y without an upper bound: nothing",
+       {{{1, 1}, {0, 1}}, "LL", {4, 1e30}, {-1, 0}, {0, 0}, {10, kInf}, 1, "CC"},
+       0,
+       10,
+       true},
+      {"x - y >= 1 locks x down only, cost 1: upper bound 2",
+       {{{1, -1}, {0, 1}}, "GL", {1, 5}, {1, 0}, {0, 0}, {10, 1}, 1, "CC"},
+       0,
+       2,
+       true},
+      {"x + y <= 20 holds over x's whole range but x + z <= 1 has z unbounded: the first row goes",
+       {{{1, 1, 0}, {1, 0, 1}}, "LL", {20, 1}, {-1, 0, 0}, {0, 0, 0}, {10, 1, kInf}, 1, "CCC"},
+       0,
+       10,
+       false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    load_model(c.lp);
+    const int result = dual();
+    EXPECT_GE(result, 0);
+    EXPECT_DOUBLE_EQ(ctx().lower[0], c.lower0);
+    EXPECT_DOUBLE_EQ(ctx().upper[0], c.upper0);
+    EXPECT_EQ(row_live(0), c.row0_live);
+  }
+}
+
+// x in [0, 10] in x + y <= 10 (y in [0, 2]) and x + z >= 4 (z in [0, 3]); y and z cost nothing.
+TEST_F(DualBounds, TwoSidedColumnsTakeTheThresholdOnTheObjectivesSide) {
+  struct Case {
+    std::string name;
+    double cost;
+    std::string types, e_row;
+    std::vector<double> rhs;
+    double lower0, upper0;
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {"cost 1: the G row holds from 4 on", 1, "CCCC", "", {10, 4}, 0, 4, false},
+      {"cost -1: the L row holds up to 8", -1, "CCCC", "", {10, 4}, 8, 10, false},
+      {"the L row holds up to 8, an integer threshold: lower bound 8",
+       -1,
+       "ICCC",
+       "",
+       {10, 4},
+       8,
+       10,
+       false},
+      {"cost 0: both, x goes at 4", 0, "CCCC", "", {10, 4}, 4, 4, true},
+      {"integer, threshold 3.2: upper bound 4", 1, "ICCC", "", {10, 3.2}, 0, 4, false},
+      {"integer, threshold 6.9: lower bound 6", -1, "ICCC", "", {8.9, 4}, 6, 10, false},
+      {"an equation among x's rows blocks both", 1, "CCCC", "E", {10, 4}, 0, 10, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    DenseLp lp{{{1, 1, 0, 0}, {1, 0, 1, 0}},
+               "LG",
+               c.rhs,
+               {c.cost, 0, 0, 0},
+               {0, 0, 0, 0},
+               {10, 2, 3, 20},
+               1,
+               c.types};
+    if (!c.e_row.empty()) {
+      lp.a.push_back({1, 0, 0, 1});
+      lp.types += "E";
+      lp.rhs.push_back(12);
+    }
+    load_model(lp);
+    // Only x is visited first; the others' later moves do not touch its bounds.
+    EXPECT_GE(dual(), 0);
+    EXPECT_EQ(ctx().col_status[0] < 0, c.removed);
+    EXPECT_DOUBLE_EQ(ctx().lower[0], c.lower0);
+    EXPECT_DOUBLE_EQ(ctx().upper[0], c.upper0);
+  }
+}
+
+// The deleted row relies on the upper bounds of its columns: the kept bounds take them.
+TEST_F(DualBounds, ADeletedRowKeepsTheBoundsItReliesOn) {
+  // x + y <= 20 with x in [0, 10], y in [0, 5] can never be violated; x + z <= 1 keeps x from
+  // moving (z has no upper bound).
+  const DenseLp lp{{{1, 1, 0}, {1, 0, 1}}, "LL", {20, 1}, {-1, 0, 0}, {0, 0, 0},
+                   {10, 5, kInf},          1,    "CCC"};
+  load_model(lp);
+  std::vector<double> kept_lower = {-kInf, -kInf, -kInf}, kept_upper = {kInf, kInf, kInf};
+  EXPECT_EQ(dual(0, kept_lower.data(), kept_upper.data()), 2);
+  EXPECT_FALSE(row_live(0));
+  EXPECT_DOUBLE_EQ(kept_upper[0], 10);
+  EXPECT_DOUBLE_EQ(kept_upper[1], 5);
+  EXPECT_DOUBLE_EQ(kept_upper[2], kInf);
+}
+
+TEST_F(DualBounds, TighteningFixesIntegerColumnsAndRemovesThem) {
+  // 2x + y <= 1 over integers in [0, 3]: x goes to 0 and is removed, y's upper bound drops to 1.
+  const DenseLp lp{{{2, 1}, {1, 1}}, "LG", {1, 0}, {1, 1}, {0, 0}, {3, 3}, 1, "II"};
+  load_model(lp);
+  const int result = tighten();
+  EXPECT_EQ(result, 1);
+  EXPECT_LT(ctx().col_status[0], 0);
+  EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, result), "");
+}
+
+// x >= 3 and x <= 3 + 1e-11 imply bounds within the zero tolerance of each other.
+TEST_F(DualBounds, ImpliedBoundsThatMeetFixAContinuousColumnAtTheirMidpoint) {
+  const DenseLp lp{{{1, 1}, {1, 0}}, "GL", {3, 3 + 1e-11}, {1, 0}, {0, 0}, {10, 0}, 1, "CC"};
+  load_model(lp);
+  EXPECT_EQ(tighten(), 1);
+  EXPECT_LT(ctx().col_status[0], 0);
+  EXPECT_NEAR(ctx().lower[0], 3 + 5e-12, 1e-13);
+}
+
+TEST_F(DualBounds, AnInfeasibleRowIsReportedWhenTheImpliedBoundsCross) {
+  const DenseLp lp{{{1, 1}, {1, 1}}, "GL", {5, 2}, {0, 0}, {0, 0}, {10, 1}, 1, "CC"};
+  load_model(lp);
+  EXPECT_EQ(tighten(), -1);
+}
+
+// A random pure integer MIP of a few short rows, general integers and binaries, either sense.
+DenseLp random_mip(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> coef(-3, 3), width(1, 4), length(1, 4), type(0, 4),
+      count(2, 5);
+  const int n = 5, m = count(gen);
+  DenseLp lp;
+  lp.sense = gen() % 2 ? 1 : -1;
+  for (int j = 0; j < n; ++j) {
+    lp.costs.push_back(gen() % 3 == 0 ? 0 : coef(gen));
+    lp.lower.push_back(gen() % 4 == 0 ? -1 : 0);
+    lp.upper.push_back(lp.lower.back() + width(gen));
+    lp.var_types += 'I';
+  }
+  for (int i = 0; i < m; ++i) {
+    std::vector<double> row(n, 0.0);
+    const int len = length(gen);
+    for (int t = 0; t < len; ++t) {
+      const int j = static_cast<int>(gen() % n);
+      const int c = coef(gen);
+      row[j] = c == 0 ? 1 : c;
+    }
+    double act = 0;
+    for (int j = 0; j < n; ++j)
+      act += row[j] *
+             (lp.lower[j] + static_cast<double>(gen() % (int(lp.upper[j] - lp.lower[j]) + 1)));
+    const int t = type(gen);
+    lp.types += t == 0 ? 'E' : (t % 2 ? 'L' : 'G');
+    lp.rhs.push_back(act + (t == 0 ? 0 : (t % 2 ? gen() % 3 : -double(gen() % 3))));
+    lp.a.push_back(row);
+  }
+  return lp;
+}
+
+TEST_F(DualBounds, RandomSmallMipsKeepTheirOptimumForwardAndBackward) {
+  std::mt19937 gen(20261221);
+  int moved = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    SCOPED_TRACE(trial);
+    const DenseLp model = random_mip(gen);
+    load_model(model);
+    int result = 0;
+    for (int run = 0; run < 3 && result >= 0 && result <= 2; ++run) {
+      const int r = trial % 2 ? tighten() : dual(run % 2 != trial % 4 / 2);
+      result = r < 0 || r > 2 ? r : std::max(result, r);
+      if (r == 0) break;
+    }
+    ASSERT_TRUE(result >= -1 && result <= 2) << result;
+    moved += result > 0;
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), model, result), "");
+  }
+  EXPECT_GT(moved, 100);
+}
+
+}  // namespace
