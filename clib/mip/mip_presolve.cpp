@@ -251,7 +251,7 @@ int row_divisors(PresolveWork *w, int row_result) {
   if ((w->level & kMipLevelRowDivisors) == 0) return kPassNoChange;
   if (row_result == kPassNoChange && w->divisors_seen) return kPassNoChange;
   w->divisors_seen = true;
-  const int r = mippre_row_divisor_pass(&w->ctx, nullptr, -1);
+  const int r = mippre_row_divisor_pass(&w->ctx, w->ctx.stack, &w->counters, nullptr, 1, -1);
   return r < 0 ? kPassInfeasible : r;
 }
 

@@ -20,7 +20,10 @@ struct RowDivisors : DenseMipWork {
     load(model);
     divisors.assign(model.a.size(), -7);
   }
-  int run(int rescale) { return mippre_row_divisor_pass(&ctx(), divisors.data(), rescale); }
+  int run(int rescale, int integral_only = 1) {
+    return mippre_row_divisor_pass(&ctx(), &stack(), &counters(), divisors.data(), integral_only,
+                                   rescale);
+  }
   std::vector<double> row_of(int i) {
     double constant = 0;
     const DenseLp reduced = reduced_dense_model(ctx(), dense(), &constant);
@@ -94,6 +97,80 @@ TEST_F(RowDivisors, IntegralRowsAreRoundedThenDivided) {
   }
 }
 
+TEST_F(RowDivisors, UnitColumnsAndDecimalDivisorsRescaleRows) {
+  struct Case {
+    std::string name;
+    DenseLp lp;
+    int rescale, integral_only, result;
+    std::vector<double> row;  // row 0 afterwards, right-hand side last
+    double upper2;            // column 2's upper bound afterwards (when it stays)
+    bool removed2;
+  };
+  const std::vector<Case> cases = {
+      {"2x + 4y + z = 6, z continuous: z = 2 z' and x + 2y + z' = 3",
+       {{{2, 4, 1}}, "E", {6}, {1, 1, 1}, {0, 0, 0}, {3, 3, 4}, 1, "IIC"},
+       -1,
+       1,
+       0,
+       {1, 2, 1, 3},
+       2,
+       false},
+      {"the same with an integer z in [0, 1]: z' is fixed at 0 and removed",
+       {{{2, 4, 1}}, "E", {6}, {1, 1, 1}, {0, 0, 0}, {3, 3, 1}, 1, "III"},
+       -1,
+       1,
+       1,
+       {1, 2, 0, 3},
+       0,
+       true},
+      {"two unit columns: nothing",
+       {{{2, 1, 1}}, "E", {6}, {1, 1, 1}, {0, 0, 0}, {3, 3, 4}, 1, "IIC"},
+       -1,
+       1,
+       0,
+       {2, 1, 1, 6},
+       4,
+       false},
+      {"0.5 x + 1.5 y <= 2 becomes x + 3 y <= 4",
+       {{{0.5, 1.5, 0}}, "L", {2}, {1, 1, 1}, {0, 0, 0}, {3, 3, 4}, 1, "III"},
+       1,
+       0,
+       1,
+       {1, 3, 0, 4},
+       4,
+       false},
+      {"the same when only integral rows may change: nothing",
+       {{{0.5, 1.5, 0}}, "L", {2}, {1, 1, 1}, {0, 0, 0}, {3, 3, 4}, 1, "III"},
+       1,
+       1,
+       0,
+       {0.5, 1.5, 0, 2},
+       4,
+       false},
+      {"an equation with a continuous column and no multiple of the divisor: nothing",
+       {{{0.5, 0, 0.5}}, "E", {0.75}, {1, 1, 1}, {0, 0, 0}, {3, 3, 4}, 1, "IIC"},
+       1,
+       0,
+       0,
+       {0.5, 0, 0.5, 0.75},
+       4,
+       false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    load_model(c.lp);
+    EXPECT_EQ(run(c.rescale, c.integral_only), c.result);
+    EXPECT_EQ(row_of(0), c.row);
+    EXPECT_EQ(ctx().col_status[2] < 0, c.removed2);
+    if (!c.removed2) {
+      EXPECT_EQ(ctx().upper[2], c.upper2);
+    }
+    if (c.lp.var_types == "III") {
+      EXPECT_EQ(mip_round_trip(ctx(), stack(), c.lp, c.result), "");
+    }
+  }
+}
+
 TEST_F(RowDivisors, AnEquationNoMultipleMeetsCannotHold) {
   const DenseLp model{{{1, 1}, {2, 4}}, "LE", {5, 7}, {1, 1}, {0, 0}, {3, 3}, 1, "II"};
   load_model(model);
@@ -122,7 +199,8 @@ DenseLp random_rows(std::mt19937 &gen) {
     lp.costs.push_back(coef(gen));
   }
   for (int i = 0; i < m; ++i) {
-    const int g = mult(gen);
+    // Multiples of 1, 2 or 3, sometimes halved, so that rows meet the decimal divisors too.
+    const double g = mult(gen) * (gen() % 4 == 0 ? 0.5 : 1.0);
     std::vector<double> row(n);
     for (double &a : row) a = g * coef(gen);
     lp.a.push_back(row);
@@ -140,13 +218,17 @@ TEST_F(RowDivisors, RandomIntegralRowsKeepEveryFeasiblePoint) {
     const DenseLp model = random_rows(gen);
     load_model(model);
     int result = run(0);
-    if (result == 0) result = run(1);
+    if (result == 0) result = run(1, trial % 2);
     changed += result == 1;
     infeasible += result < 0;
     if (result < 0) {
       EXPECT_EQ(mip_round_trip(ctx(), stack(), model, -1), "");
       continue;
     }
+    ASSERT_EQ(mip_round_trip(ctx(), stack(), model, 0), "");
+    // A column written d u' by the unit rule changes the space; the other rows must keep every
+    // feasible point of the original.
+    if (stack().int_top > 0) continue;
     double constant = 0;
     const DenseLp reduced = reduced_dense_model(ctx(), model, &constant);
     std::vector<int> all(model.costs.size());
