@@ -186,7 +186,8 @@ bool has_edges(const PairPass &s, int x) {
          bnbgraph_neighbors(g, x + g->n, &count, nullptr) > 0;
 }
 
-// What the flags alone say, in the order of the rules.
+// What the flags alone say, in the order of the rules. The edges read the same from y's side, so
+// a relation is taken from the column of the lower index only: it is substituted once.
 void rule_from_flags(const PairPass &s, int y, Step *step) {
   const int f = s.flags[y];
   auto both = [f](int a, int b) { return (f & a) && (f & b); };
@@ -195,9 +196,9 @@ void rule_from_flags(const PairPass &s, int y, Step *step) {
   else if (both(kPairEdgeBoth, kPairEdgeImplied))
     step->pending = fix_at(y, 0);
   else if (both(kPairEdgeBoth, kPairEdgeEither))
-    step->relation = kComplement;
+    step->relation = y > s.x ? kComplement : kNoRelation;
   else if (both(kPairEdgeImplies, kPairEdgeImplied))
-    step->relation = kSameValue;
+    step->relation = y > s.x ? kSameValue : kNoRelation;
   else if (both(kPairEdgeImplies, kPairEdgeEither))
     step->pending = fix_at(y, 1);
   else if (both(kPairEdgeImplied, kPairEdgeEither))

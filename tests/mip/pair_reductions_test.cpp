@@ -319,6 +319,31 @@ TEST_F(PairPassFixture, ImpliedZerosRaiseAKnapsackCoefficient) {
   EXPECT_EQ(consistency(), "");
 }
 
+TEST_F(PairPassFixture, RelationsBeyondTheLimitOfACallAreNotSubstituted) {
+  // 260 pairs x_k + y_k = 1, each with the edges that say y_k = 1 - x_k; a row over every column
+  // keeps the columns out of the single-row reductions.
+  const int pairs = kPairRelationLimit + 10;
+  DenseLp model = binaries({std::vector<double>(2 * pairs, 1.0)}, "L", {pairs},
+                           std::vector<double>(2 * pairs, 1.0));
+  for (int k = 0; k < pairs; ++k) {
+    std::vector<double> a(2 * pairs, 0.0);
+    a[2 * k] = a[2 * k + 1] = 1;
+    model.a.push_back(a);
+    model.rhs.push_back(1);
+    model.types += 'E';
+  }
+  load_model(model);
+  for (int k = 0; k < pairs; ++k) {
+    edge(2 * k, 2 * k + 1);
+    edge(~(2 * k), ~(2 * k + 1));
+  }
+  EXPECT_EQ(run(), kPassChanged);
+  int removed = 0;
+  for (int j = 0; j < 2 * pairs; ++j) removed += ctx().col_status[j] < 0;
+  EXPECT_EQ(removed, kPairRelationLimit);
+  EXPECT_EQ(consistency(), "");
+}
+
 // ---- Random binary models against brute force ------------------------------------------------
 
 DenseLp random_model(std::mt19937 *rng) {
@@ -338,18 +363,19 @@ DenseLp random_model(std::mt19937 *rng) {
         a[j] = (*rng)() % 4 == 0 ? -1 : 1;
         negatives += a[j] < 0;
       }
-      rhs = k == 0 ? 1 - negatives : 1 - negatives;
+      rhs = 1 - negatives;
       type = k == 0 ? ((*rng)() % 4 == 0 ? 'E' : 'L') : 'G';
-    } else {  // a general row
+    } else {  // a general row, with halves in every other one so that slacks fall between
+      const double unit = (*rng)() % 2 ? 0.5 : 1.0;
       double lo = 0, hi = 0;
       for (int j = 0; j < n; ++j) {
         if ((*rng)() % 3 == 0) continue;
-        a[j] = coef(*rng);
+        a[j] = coef(*rng) * ((*rng)() % 3 == 0 ? unit : 1.0);
         (a[j] < 0 ? lo : hi) += a[j];
       }
-      const int span = static_cast<int>(hi - lo);
-      rhs = lo + (span > 0 ? static_cast<int>((*rng)() % (span + 1)) : 0);
-      type = "LGLGE"[k - 1 < 5 ? k - 1 : 0];
+      const int steps = static_cast<int>((hi - lo) / unit);
+      rhs = lo + unit * (steps > 0 ? static_cast<int>((*rng)() % (steps + 1)) : 0);
+      type = "LGGE"[k - 2];
     }
     lp.a.push_back(a);
     lp.rhs.push_back(rhs);
@@ -361,10 +387,13 @@ DenseLp random_model(std::mt19937 *rng) {
 TEST_F(PairPassFixture, RandomBinaryModelsKeepTheirOptimum) {
   std::mt19937 rng(20261220);
   int changed = 0;
-  for (int t = 0; t < 400; ++t) {
+  // A graph with every conflict settles most pairs from its edges alone; sparser graphs leave
+  // the rows to the row rules.
+  const double shares[] = {1.0, 0.6, 0.3};
+  for (int t = 0; t < 1500; ++t) {
     const DenseLp model = random_model(&rng);
     load_model(model);
-    add_all_conflicts(t % 2 ? 1.0 : 0.5, t);
+    add_all_conflicts(shares[t % 3], t);
     const int r = run();
     ASSERT_TRUE(r == kPassNoChange || r == kPassChanged || r == kPassInfeasible)
         << "model " << t << " result " << r;
@@ -374,7 +403,7 @@ TEST_F(PairPassFixture, RandomBinaryModelsKeepTheirOptimum) {
       EXPECT_EQ(consistency(), "") << "model " << t;
     }
   }
-  EXPECT_GT(changed, 100);
+  EXPECT_GT(changed, 300);
 }
 
 }  // namespace
