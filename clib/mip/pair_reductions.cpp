@@ -127,6 +127,16 @@ void mark_rows_of_x(PairPass *s) {
   }
 }
 
+// An extension may have moved x's column: the marked rows take their new positions.
+void refresh_marks(PairPass *s) {
+  const SparseMatrix *cw = lp_of(*s).col_matrix;
+  const int begin = cw->start[s->x];
+  for (int p = begin; p < cw->start[s->x + 1]; ++p) {
+    int &mark = s->row_mark[cw->index[p]];
+    if (cw->value[p] != 0.0 && mark > 0) mark = p - begin + 1;
+  }
+}
+
 void unmark_rows(PairPass *s) {
   for (int i : s->marked) s->row_mark[i] = 0;
   s->marked.clear();
@@ -495,9 +505,9 @@ void walk_neighbour_rows(PairPass *s, int y, Step *step) {
   }
 }
 
-// Runs the singleton-column reduction on column j when it was left in one row.
-int singleton_check(PairPass *s, int j, int before) {
-  if (s->ctx->col_status[j] == before || s->ctx->col_status[j] != 1) return kPassNoChange;
+// Runs the singleton-column reduction on column j when it is left in one row.
+int single_row_column(PairPass *s, int j) {
+  if (s->ctx->col_status[j] != 1) return kPassNoChange;
   const int r =
       mippresl_singleton_column(s->ctx, s->stack, &s->tol, s->counters, 0, j, 0,
                                 static_cast<int>(s->work.size()), s->work.data(), nullptr, nullptr);
@@ -519,9 +529,9 @@ int neighbour_step(PairPass *s, int y, bool *x_fixed) {
   Step step;
   rule_from_flags(*s, y, &step);
   if (step.pending == 0) walk_neighbour_rows(s, y, &step);
-  int r = singleton_check(s, x, before_x);
+  int r = s->ctx->col_status[x] != before_x ? single_row_column(s, x) : kPassNoChange;
   if (r < 0 || r > 2) return r;
-  r = singleton_check(s, y, before_y);
+  r = s->ctx->col_status[y] != before_y ? single_row_column(s, y) : kPassNoChange;
   if (r < 0 || r > 2) return r;
   if (step.pending != 0) {
     const int k = step.pending > 0 ? step.pending - 1 : ~step.pending;
@@ -653,22 +663,7 @@ int clique_rows_without_x(PairPass *s) {
                                        static_cast<int>(s->extension.size()),
                                        s->extension.data()) == 1) {
     s->changed = true;
-    // The extension may have moved x's column: its rows are marked anew.
-    std::vector<int> c1(s->marked.size()), c0(s->marked.size());
-    for (size_t k = 0; k < s->marked.size(); ++k) {
-      c1[k] = s->count1[s->marked[k]];
-      c0[k] = s->count0[s->marked[k]];
-    }
-    const std::vector<int> old = s->marked;
-    std::vector<char> was_marked(old.size());
-    for (size_t k = 0; k < old.size(); ++k) was_marked[k] = s->row_mark[old[k]] > 0;
-    unmark_rows(s);
-    mark_rows_of_x(s);
-    for (size_t k = 0; k < old.size(); ++k) {
-      if (!was_marked[k]) s->row_mark[old[k]] = 0;
-      s->count1[old[k]] = c1[k];
-      s->count0[old[k]] = c0[k];
-    }
+    refresh_marks(s);
   }
   s->extension.clear();
   return kPassNoChange;
@@ -830,8 +825,7 @@ int rows_with_implied_columns(PairPass *s) {
     if (s->count1[i] > 0) done = x_one_part(s, i, q, r, a);
     if (done < 0 || done > 2) return done;
     if (done == 0 && s->count0[i] > 0) {
-      const PairRow r0 = pair_row(*s, i, a, 0.0);
-      done = x_zero_part(s, i, q, r0, a);
+      done = x_zero_part(s, i, q, r, a);
       if (done < 0 || done > 2) return done;
     }
     if (done) s->row_mark[i] = 0;
@@ -865,11 +859,8 @@ int column_step(PairPass *s, int x) {
   s->extension.clear();
   for (int y : s->neighbours) s->flags[y] = 0;
   if (r != kPassNoChange) return r;
-  if (s->ctx->col_status[x] == 1) {
-    r = singleton_check(s, x, -2);
-    if (r < 0 || r > 2) return r;
-  }
-  return kPassNoChange;
+  r = single_row_column(s, x);
+  return r < 0 || r > 2 ? r : kPassNoChange;
 }
 
 int substitute_relations(PairPass *s) {
