@@ -10,6 +10,7 @@
 #include "core/timestamp.h"
 #include "mip/column_classes.h"
 #include "mip/mip_presolve_seam.h"
+#include "mip/presolve_linked_shift.h"
 #include "mip/row_classes.h"
 #include "model/model_free.h"
 #include "model/param_access.h"
@@ -30,6 +31,7 @@
 #include "presolve/mip_point_map.h"
 #include "presolve/mip_postsolve.h"
 #include "presolve/mip_reduced_model.h"
+#include "presolve/mip_rescale_pass.h"
 #include "presolve/mip_row_divisors.h"
 #include "presolve/mip_row_processing.h"
 #include "presolve/mip_row_reductions.h"
@@ -160,6 +162,7 @@ int classify(SolverModel *model, PresolveWork *w) {
   cols.upper = w->upper.data();
   cols.objective = w->costs.data();
   cols.rhs = w->rhs.data();
+  cols.mark_offset_switch = 1;
   w->partner.assign(2 * static_cast<size_t>(w->lp.col_count), -1);
   return bblpdata_classify_columns(&w->lp, w->lp.col_class.data(), w->partner.data(), cols);
 }
@@ -295,6 +298,16 @@ int bound_pass(void *data) {
   return r;
 }
 
+// The first call's column transformations: the rescaling, then the lower-bound shift of the
+// columns the classification found switched by a binary (their flags are set once, there).
+int rescale_pass(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  const int rescaled = mippre_rescale_pass(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters);
+  if (final_result(rescaled)) return rescaled;
+  const int shifted = mippre_shift_linked_lower_bounds(&w->ctx, w->ctx.stack);
+  return combine(rescaled, shifted);
+}
+
 int column_pass(void *data) {
   auto *w = static_cast<PresolveWork *>(data);
   return mippre_singleton_columns(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters,
@@ -348,6 +361,7 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   table.slots[kStageColumns].run = column_pass;
   table.slots[kStageBounds].run = bound_pass;
   table.slots[kStageFirstRound].run = first_round_cleanup;
+  table.slots[kStageScaling].run = rescale_pass;
   table.slots[kStagePairEquations].run = pair_equations;
   table.slots[kStageImpliedIntegers].run = implied_integer_pass;
   table.slots[kStageIntegerEquations].run = integer_equations;
