@@ -10,6 +10,7 @@
 #include "core/timestamp.h"
 #include "mip/column_classes.h"
 #include "mip/mip_presolve_seam.h"
+#include "mip/pair_reductions.h"
 #include "mip/presolve_linked_shift.h"
 #include "mip/row_classes.h"
 #include "model/model_free.h"
@@ -354,6 +355,12 @@ int elimination_pass(void *data) {
   return r == kEliminateChanged ? kPassChanged : kPassNoChange;
 }
 
+// The pairs of the conflict graph, over a freshly classified copy.
+int pair_reductions(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  return mipgub_pair_reductions(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, 1);
+}
+
 int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   MipPassTable table = mippre_pass_table();
   table.data = w;
@@ -367,6 +374,7 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   table.slots[kStageIntegerEquations].run = integer_equations;
   table.slots[kStageKnapsack].run = single_row_knapsack;
   table.slots[kStageElimination].run = elimination_pass;
+  table.slots[kStagePairReductions].run = pair_reductions;
   w->level = args.level;
   MipPassLoopArgs loop;
   loop.ctx = &w->ctx;

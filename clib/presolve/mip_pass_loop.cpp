@@ -47,6 +47,9 @@ struct LoopState {
   // An elimination or probing success asks the duplicate passes to run in the next round, before
   // the integer rows.
   bool duplicate_trigger = false;
+  // The late rounds, which open after the first round that reduced nothing: the conflict graph's
+  // pair pass runs in them, before the two-row integers.
+  bool late_window = false;
 };
 
 int log_stage(LoopState *s, MipPassStage stage) {
@@ -200,10 +203,35 @@ void grant_duplicate_run(DuplicateRuns *d) {
   if (d->row_runs >= d->row_limit) d->row_runs = d->row_limit - 1;
 }
 
+// The pass over the pairs of the conflict graph, when there is a graph; a reduction ends the
+// round's stages like a main stage's. 0 or a final result.
+int pair_reductions(LoopState *s) {
+  if (!s->args.ctx->graph) return kPassNoChange;
+  const int r = run_stage(*s, kStagePairReductions);
+  if (final_result(r) || r == kPassNoChange) return r;
+  s->again = 1;
+  s->last = kLastMainStage;
+  return log_stage(s, kStagePairReductions);
+}
+
+// The late rounds open once, after the first round that reduced nothing, when the pair pass can
+// run in them; true when they did, which starts one more round.
+bool open_late_window(LoopState *s) {
+  const MipPassSlot &slot = s->table.slots[kStagePairReductions];
+  if (s->late_window || !s->args.ctx->graph || !slot.run || (s->args.level & slot.code) == 0)
+    return false;
+  s->late_window = true;
+  return true;
+}
+
 // The main stages in schedule order, each while nothing of the round's stages has reduced; the
 // duplicate passes a trigger asks for run before the integer rows.
 int main_stages(LoopState *s) {
   for (int k = kStageCliques; k <= kStageVariableBounds && !s->again; ++k) {
+    if (k == kStageTwoRowIntegers && s->late_window) {
+      const int r = pair_reductions(s);
+      if (r != 0 || s->again) return r;
+    }
     const auto stage = static_cast<MipPassStage>(k);
     if (stage == kStageIntegerRows && s->duplicate_trigger && !s->duplicates_ran) {
       s->duplicate_trigger = false;
@@ -248,6 +276,11 @@ int first_round_steps(LoopState *s) {
       s->round_reduced = 1;
       r = log_stage(s, kStageBounds);
     }
+  }
+  if (r == 0) {
+    r = pair_reductions(s);
+    if (s->again) s->round_reduced = 1;
+    s->again = 0;
   }
   if (r == 0) r = rows_and_columns_logged(s);
   if (slack) slack->allow = allow;
@@ -296,7 +329,7 @@ int run_round(LoopState *s, bool first) {
     s->again = 1;
     return kPassNoChange;
   }
-  if (switch_slacks_on(*s)) {
+  if (switch_slacks_on(*s) || open_late_window(s)) {
     s->again = 1;
     return kPassNoChange;
   }
@@ -321,7 +354,7 @@ MipPassTable mippre_pass_table() {
       {"spi", kMipLevelBasic, nullptr},       {"sp0", kMipLevelBasic, nullptr},
       {"sgs", kMipLevelCliques, nullptr},     {"sgs", kMipLevelCliques, nullptr},
       {"dcp", kMipLevelDuplicates, nullptr},  {"drp", kMipLevelDuplicates, nullptr},
-      {"sca", kMipLevelBasic, nullptr},
+      {"sca", kMipLevelBasic, nullptr},       {"sgc", kMipLevelCliques, nullptr},
   };
   for (int k = 0; k < kStageCount; ++k) t.slots[k] = slots[k];
   return t;

@@ -5,8 +5,10 @@
 // finds nothing, so a reduction that is not built yet leaves the schedule as it is.
 //
 // The first call starts with the first-round clean-up ("sp0"), the rescaling ("sca") and one run
-// of the row and column passes with slack elimination allowed, the bound pass, and the row and
-// column passes again.
+// of the row and column passes with slack elimination allowed, the bound pass, with a conflict
+// graph the pair pass ("sgc", clique bit), and the row and column passes again. With a graph the
+// late rounds open after the first round that reduced nothing; in them the pair pass runs after
+// the coefficient stage.
 // A round first runs the secondary loop (the row and column passes until they stop finding
 // anything, then the bound pass and, when that found nothing, the single-row knapsack; with the
 // clique bit, once those are quiet, the two-entry set partitioning equations and the set packing
@@ -64,6 +66,7 @@ enum MipPassStage {
   kStageDuplicateColumns,  // "dcp"
   kStageDuplicateRows,     // "drp"
   kStageScaling,           // "sca": the first call's rescaling of rows and columns
+  kStagePairReductions,    // "sgc": pairs of the conflict graph (first call, then late rounds)
   kStageCount
 };
 

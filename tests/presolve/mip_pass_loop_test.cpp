@@ -83,6 +83,8 @@ struct PassLoop : DenseMipWork {
     table = mippre_pass_table();
     table.data = &script;
     fill(&table, std::make_integer_sequence<int, kStageCount>{});
+    // The graph's pair pass opens the late rounds; its own test switches it on.
+    table.slots[kStagePairReductions].run = nullptr;
     model->log_cb = collect_line;
     model->log_cb_data = &log;
   }
@@ -275,6 +277,31 @@ TEST_F(PassLoop, TheFirstCallRunsTheFirstRoundStepsBeforeTheRounds) {
 
 // A round that reduced nothing turns the slack elimination on once, in the main call, when the
 // column pass met a candidate: one more round runs with it.
+TEST_F(PassLoop, TheGraphsPairPassRunsAfterTheFirstBoundPassAndInTheLateRounds) {
+  table.slots[kStagePairReductions].run = scripted<kStagePairReductions>;
+  script.answers[kStagePairReductions] = {0, 1};
+  EXPECT_EQ(run(0x1fe, 1), kPassChanged);
+  // Once in the first steps, right after the bound pass; then the first quiet round opens the
+  // late rounds, in which it runs before the two-row integers: it reduces once, and the round
+  // after is quiet.
+  const auto first = std::find(script.calls.begin(), script.calls.end(), kStagePairReductions);
+  ASSERT_NE(first, script.calls.end());
+  EXPECT_EQ(*(first - 1), kStageBounds);
+  EXPECT_EQ(count(kStagePairReductions), 3);
+  EXPECT_EQ(count(kStageImpliedIntegers), 1);
+  EXPECT_EQ(tags(), std::vector<std::string>{"sgc"});
+  EXPECT_EQ(stats.rounds, 3);
+  // Without a graph, or without the clique bit, it never runs and no round is added.
+  for (const bool graph : {false, true}) {
+    script = Script{};
+    script.counters = &counters();
+    ctx().graph = graph ? mip.graph : nullptr;
+    EXPECT_EQ(run(graph ? 0x17e : 0x1fe, 1), kPassNoChange);
+    EXPECT_EQ(count(kStagePairReductions), 0);
+    EXPECT_EQ(stats.rounds, 1);
+  }
+}
+
 TEST_F(PassLoop, ASlackCandidateTurnsTheSlackEliminationOnOnce) {
   for (int main_call : {1, 0}) {
     SCOPED_TRACE(main_call);
