@@ -354,4 +354,114 @@ TEST_F(Eliminate, RandomModelsKeepTheirOptimumInEveryMode) {
   EXPECT_GT(changed, 100);
 }
 
+// A random small MIP of three integer columns and two continuous ones, each continuous column
+// defined by an equation over integer columns; inequalities mix both kinds.
+DenseLp random_mixed_model(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> coef(-3, 3), upper(1, 3);
+  DenseLp lp;
+  lp.sense = gen() % 2 ? 1 : -1;
+  for (int j = 0; j < 5; ++j) {
+    lp.costs.push_back(coef(gen));
+    const bool integer = j < 3;
+    const bool wide = gen() % 2;
+    lp.lower.push_back(integer ? 0 : (wide ? -50 : -2));
+    lp.upper.push_back(integer ? upper(gen) : (wide ? 50 : 3));
+    lp.var_types += integer ? 'I' : 'C';
+  }
+  for (int c = 3; c < 5; ++c) {
+    std::vector<double> row(5, 0.0);
+    for (int j = 0; j < 3; ++j)
+      if (gen() % 2) row[j] = coef(gen);
+    row[c] = gen() % 3 == 0 ? 2 : (gen() % 2 ? 1 : -1);
+    lp.a.push_back(row);
+    lp.types += 'E';
+    lp.rhs.push_back(coef(gen));
+  }
+  const int inequalities = 1 + static_cast<int>(gen() % 3);
+  for (int i = 0; i < inequalities; ++i) {
+    std::vector<double> row(5, 0.0);
+    for (int j = 0; j < 5; ++j)
+      if (gen() % 2) row[j] = coef(gen);
+    lp.a.push_back(row);
+    lp.types += gen() % 2 ? 'L' : 'G';
+    lp.rhs.push_back(coef(gen) + (lp.types.back() == 'L' ? 4 : -4));
+  }
+  return lp;
+}
+
+// Per row of `lp`, the continuous column it defines (an equation whose only continuous column
+// it is, each column once), or -1; false when a continuous column with a range has no row.
+bool defining_rows(const DenseLp &lp, const std::vector<int> &live, std::vector<int> *defined) {
+  const int n = static_cast<int>(lp.costs.size());
+  defined->assign(lp.a.size(), -1);
+  std::vector<bool> has(n, false);
+  for (size_t i = 0; i < lp.a.size(); ++i) {
+    if (lp.types[i] != 'E') continue;
+    int only = -1, count = 0;
+    for (int j : live)
+      if (lp.var_types[j] == 'C' && lp.a[i][j] != 0) only = j, ++count;
+    if (count == 1 && !has[only]) (*defined)[i] = only, has[only] = true;
+  }
+  for (int j : live)
+    if (lp.var_types[j] == 'C' && !has[j]) return false;
+  return true;
+}
+
+// The same model minimising sense times its objective.
+DenseLp minimising(DenseLp lp) {
+  for (double &c : lp.costs) c *= lp.sense;
+  lp.sense = 1;
+  return lp;
+}
+
+// Continuous columns substituted out, or written through their equations, keep the optimum of
+// mixed models: the reduced model is solved by enumerating its integer columns (each continuous
+// column it keeps follows from an equation), and its optimum, postsolved, satisfies the
+// original with the original's optimal objective.
+TEST_F(Eliminate, RandomMixedModelsKeepTheirOptimum) {
+  std::mt19937 gen(20261221);
+  int checked = 0, changed = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const DenseLp model = random_mixed_model(gen);
+    std::vector<int> defined, integers = {0, 1, 2}, all = {0, 1, 2, 3, 4};
+    ASSERT_TRUE(defining_rows(model, all, &defined));
+    std::vector<double> best;
+    const double optimum = defined_minimum(minimising(model), defined, integers, 0, &best);
+    load_model(model);
+    MipEliminationArgs a;
+    a.mode = static_cast<int>(trial % 3);
+    const int r = run(a);
+    ASSERT_TRUE(r == kEliminateNothing || r == kEliminateChanged) << r;
+    if (infeasible) {
+      EXPECT_TRUE(std::isinf(optimum)) << "infeasible claimed";
+      continue;
+    }
+    changed += r == kEliminateChanged;
+    double constant = 0;
+    const DenseLp reduced = reduced_dense_model(ctx(), model, &constant);
+    std::vector<int> live, live_integers;
+    for (int j = 0; j < 5; ++j) {
+      if (ctx().col_status[j] < 0) continue;
+      live.push_back(j);
+      if (j < 3) live_integers.push_back(j);
+    }
+    if (!defining_rows(reduced, live, &defined)) continue;
+    ++checked;
+    std::vector<double> point;
+    const double found = defined_minimum(minimising(reduced), defined, live_integers,
+                                         reduced.sense * constant, &point);
+    if (std::isinf(optimum)) {
+      EXPECT_TRUE(std::isinf(found));
+      continue;
+    }
+    ASSERT_NEAR(found, optimum, 1e-6);
+    ASSERT_EQ(replay_mip_records(stack(), &point), "");
+    EXPECT_EQ(mip_point_violation(model, point, 1e-6), "");
+    EXPECT_NEAR(model.sense * mip_objective(model, point), optimum, 1e-6);
+  }
+  EXPECT_GT(checked, 200) << checked;
+  EXPECT_GT(changed, 100);
+}
+
 }  // namespace
