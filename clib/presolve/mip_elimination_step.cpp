@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "presolve/mip_elimination_work.h"
+#include "presolve/mip_postsolve.h"
 #include "presolve/mip_records.h"
 #include "presolve/presolve_matrix.h"
 
@@ -14,6 +15,8 @@ namespace {
 
 // Combined coefficients below this multiple of the zero tolerance cancel.
 constexpr double kCancelFactor = 10;
+// Parallel singleton columns are merged only among this many candidates.
+constexpr int kMergeCandidateLimit = 100;
 // Rows collected per substitution to become bounds.
 constexpr int kSingletonRowLimit = 100;
 constexpr double kHugeBound = 1e8;
@@ -345,8 +348,126 @@ int substitute_free_singleton(EliminationWork *w, int k) {
   return 1;
 }
 
-// The free column singletons the substitution left among the pivot row's columns.
-int after_substitution(EliminationWork *w, int j) {
+// ---- Follow-up: parallel singleton columns of the other row ---------------------------------
+
+struct MergeCandidate {
+  int col;
+  double coef, ratio;
+};
+
+bool merge_column(const EliminationWork &w, int k) {
+  return w.ctx->col_status[k] == 1 && !mippresl_column_nonlinear(w.ctx->lp, k);
+}
+
+// The merged-column record (kind 8): x_f stands for x_f + h x_d from here on; the postsolve
+// splits it within both columns' bounds. false when the push failed.
+bool push_merged(EliminationWork *w, int d, int f, double h) {
+  int32_t *ints;
+  double *doubles;
+  if (!presolve_push_record(w->stack, 4, 5, &ints, &doubles)) return false;
+  const MipPresolveContext *ctx = w->ctx;
+  ints[0] = d;
+  ints[1] = f;
+  ints[2] = f;
+  ints[3] = kMipRecMerged;
+  doubles[0] = ctx->lower[d];
+  doubles[1] = ctx->upper[d];
+  doubles[2] = ctx->lower[f];
+  doubles[3] = ctx->upper[f];
+  doubles[4] = h;
+  if (w->stack->col_marks) {
+    w->stack->col_marks[d] |= kColRecorded;
+    w->stack->col_marks[f] |= kColRecorded;
+  }
+  return true;
+}
+
+// The bounds of x_f + h x_d.
+void merged_bounds(const MipPresolveContext *ctx, int d, int f, double h, double *lo, double *hi) {
+  const double ld = ctx->lower[d], ud = ctx->upper[d], lf = ctx->lower[f], uf = ctx->upper[f];
+  const bool ldf = ld > -kActivityInfinity, udf = ud < kActivityInfinity;
+  const bool lff = lf > -kActivityInfinity, uff = uf < kActivityInfinity;
+  if (h < 0) {
+    *lo = lff && udf ? lf + h * ud : -kStoredInfinity;
+    *hi = ldf && uff ? uf + h * ld : kStoredInfinity;
+  } else {
+    *lo = lff && ldf ? lf + h * ld : -kStoredInfinity;
+    *hi = uff && udf ? uf + h * ud : kStoredInfinity;
+  }
+}
+
+// Merges d into f in row r2 (coefficients ad, af). false when the push failed.
+bool merge_into(EliminationWork *w, int r2, const MergeCandidate &d, const MergeCandidate &f) {
+  MipPresolveContext *ctx = w->ctx;
+  const double h = d.coef / f.coef;
+  double lo, hi;
+  merged_bounds(ctx, d.col, f.col, h, &lo, &hi);
+  if (!push_merged(w, d.col, f.col, h)) return false;
+  const BbColumnBounds bd = mippresl_column_bounds(ctx, d.col);
+  const BbColumnBounds bf = mippresl_column_bounds(ctx, f.col);
+  take_out(w, r2, d.coef, bd);
+  take_out(w, r2, f.coef, bf);
+  ctx->lower[f.col] = lo;
+  ctx->upper[f.col] = hi;
+  put_in(w, r2, f.coef, mippresl_column_bounds(ctx, f.col));
+  ctx->col_status[d.col] = -1;
+  mippresl_drop_graph_node(ctx, d.col);
+  mipeli_reset_candidate(w, f.col);
+  if (w->counters) --w->counters->cols;
+  return true;
+}
+
+// Continuous single-row columns of row r2 whose cost and coefficient are in the same ratio are
+// merged into one column; one that ends free in an equation is written through it. 0 nothing,
+// 1 merged or substituted, 3 out of memory.
+int merge_parallel_singletons(EliminationWork *w, int r2, std::vector<MergeCandidate> *list) {
+  if (list->size() > static_cast<size_t>(kMergeCandidateLimit)) return 0;
+  // Sorted by the exact ratios: a comparison with a tolerance is no ordering; the scan below
+  // takes ratios within the zero tolerance as equal.
+  std::stable_sort(
+      list->begin(), list->end(),
+      [](const MergeCandidate &a, const MergeCandidate &b) { return a.ratio < b.ratio; });
+  bool merged = false;
+  for (size_t p = 0; p < list->size(); ++p) {
+    const MergeCandidate &d = (*list)[p];
+    if (!merge_column(*w, d.col)) continue;
+    for (size_t q = p + 1; q < list->size(); ++q) {
+      const MergeCandidate &f = (*list)[q];
+      if (!merge_column(*w, f.col)) continue;
+      if (std::fabs(f.ratio - d.ratio) > w->ztol) break;
+      if (!merge_into(w, r2, d, f)) return kEliminateNoMemory;
+      merged = true;
+      const MipPresolveContext *ctx = w->ctx;
+      if (ctx->lower[f.col] <= -kStoredInfinity && ctx->upper[f.col] >= kStoredInfinity &&
+          row_sense(*w, r2) == kSenseEqual && substitute_free_singleton(w, f.col))
+        return 1;
+      if (w->push_failed) return kEliminateNoMemory;
+      break;
+    }
+  }
+  return merged ? 1 : 0;
+}
+
+// Step 4 of the follow-up: the candidates of the other row r2.
+int merge_in_other_row(EliminationWork *w, int r2) {
+  if (r2 < 0 || !row_live(*w, r2)) return 0;
+  RowBuffer &c = w->other_row;
+  mipeli_gather_row(w, r2, &c);
+  const double sign = row_sense(*w, r2) < 0 ? -1.0 : 1.0;
+  const double sigma = lp_of(*w).obj_sign;
+  std::vector<MergeCandidate> list;
+  for (int e = 0; e < c.size(); ++e) {
+    const int k = c.cols[e];
+    if (!merge_column(*w, k) || column_integral(*w, k)) continue;
+    list.push_back({k, c.values[e], w->ctx->costs[k] * sigma / (c.values[e] * sign)});
+  }
+  if (list.size() < 2) return 0;
+  return merge_parallel_singletons(w, r2, &list);
+}
+
+// The free column singletons the substitution left among the pivot row's columns, then the
+// parallel singleton columns of j's other row.
+int after_substitution(EliminationWork *w, int j, int r2) {
   int result = 0;
   const std::vector<int> cols = w->pivot_row.cols;
   for (int k : cols) {
@@ -357,7 +478,10 @@ int after_substitution(EliminationWork *w, int j) {
     result = std::max(result, substitute_free_singleton(w, k));
   }
   mipeli_release_column(w);
-  return result;
+  const int merged = merge_in_other_row(w, r2);
+  mipeli_release_column(w);
+  if (merged > 2) return merged;
+  return std::max(result, merged);
 }
 
 }  // namespace
@@ -387,5 +511,5 @@ int mipeli_substitute_column(EliminationWork *w, int r, int j, double d, int r2)
   const int rows = bound_singleton_rows(w);
   if (rows < 0 || rows > 2) return rows;
   mipeli_release_column(w);
-  return std::max(result, after_substitution(w, j));
+  return std::max(result, after_substitution(w, j, r2));
 }

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "presolve/mip_elimination_work.h"
+#include "presolve/mip_postsolve.h"
+#include "presolve/mip_records.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"
 #include "tests/support/test_heap.h"
@@ -299,6 +301,63 @@ TEST_F(Eliminate, AFailedPushEndsThePassWithTheMatricesMerged) {
     EXPECT_EQ(counters().nnz, cw->start[cw->num_vectors]);
   }
   EXPECT_TRUE(refused);
+}
+
+// The record kinds on the stack, newest first.
+std::vector<int> record_kinds(const PresolveStack &stack) {
+  std::vector<int> kinds;
+  for (int ti = stack.int_top, td = stack.double_top; ti > 0;) {
+    int ni = 0, nd = 0;
+    if (!mippre_record_size(stack.int_items, ti, &ni, &nd)) break;
+    kinds.push_back(stack.int_items[ti - 1]);
+    ti -= ni;
+    td -= nd;
+  }
+  return kinds;
+}
+
+// x0 in two rows written through x0 + y = 4 leaves x1 + 2 x2 + 3 x3 - y = 6 with three
+// single-row columns whose costs are their coefficients (x1, x2 >= 0, x3 <= 5): they merge into
+// one column (two merged-column records), which ends free in the equation and is written
+// through it. Every
+// value of y postsolves to a point of the original with the reduced objective.
+TEST_F(Eliminate, ParallelSingletonsMergeAndTheFreeResultIsWrittenThroughItsRow) {
+  const DenseLp model{{{1, 1, 0, 0, 0}, {1, 0, 1, 2, 3}},
+                      "EE",
+                      {4, 10},
+                      {1, 0, 1, 2, 3},
+                      {0, 0, 0, 0, -1e30},
+                      {10, 4, 1e30, 1e30, 5},
+                      1,
+                      "CCCCC"};
+  load_model(model);
+  EliminationWork &w = prepared(0);
+  mipeli_gather_column(&w, 0);
+  mipeli_gather_row(&w, 0, &w.pivot_row);
+  const PivotVerdict v = mipeli_accept_pivot(&w, 0, 0, 1.0, false);
+  ASSERT_TRUE(v.accepted);
+  ASSERT_EQ(v.other_row, 1);
+  const RowBuffer &b = w.pivot_row;
+  ASSERT_EQ(mippresl_record_substitution(&ctx(), &stack(), 0, 10, 4,
+                                         SparseVectorView{b.size(), b.cols.data(), b.values.data()},
+                                         0, 1.0),
+            1);
+  ASSERT_EQ(mipeli_substitute_column(&w, 0, 0, 1.0, v.other_row), 1);
+  ASSERT_EQ(mipeli_finish(&w, kEliminateChanged), kEliminateChanged);
+  for (int j : {2, 3, 4}) EXPECT_EQ(ctx().col_status[j], -1) << j;
+  EXPECT_NE(lp().row_flags[1] & kRowIgnored, 0);
+  EXPECT_EQ(record_kinds(stack()), (std::vector<int>{5, 8, 8, 5}));
+  for (double y = 0; y <= 4; ++y) {
+    SCOPED_TRACE(y);
+    std::vector<double> x(5, 0.0);
+    x[1] = y;
+    PresolveStack columns = stack();
+    columns.orig_ncols = columns.reduced_ncols = 5;
+    columns.appended_count = 0;
+    ASSERT_EQ(mippre_postsolve(columns, nullptr, x.data(), x.data()), 0);
+    EXPECT_EQ(mip_point_violation(model, x), "");
+    EXPECT_NEAR(mip_objective(model, x), ctx().costs[1] * y + lp().obj_constant, 1e-9);
+  }
 }
 
 // A random small MIP of equations and inequalities over integer columns (some wide, some
