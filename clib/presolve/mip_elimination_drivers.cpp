@@ -186,6 +186,81 @@ int implied_free_code(const EliminationWork &w, int j, const ColumnSurvey &s) {
   return l <= -kActivityInfinity && u >= kActivityInfinity ? 1 : 0;
 }
 
+// The coefficient of a set row entry read as a literal (negated in a complemented set row).
+double oriented(const EliminationWork &w, int i, double a) {
+  return row_class(w, i) == kRowSetPackingReversed ? -a : a;
+}
+
+// Marks p's live columns by the sign of their literal (2 for j, 1 for the others); the count.
+int mark_pair_row(EliminationWork *w, int p, int j, bool *has_j) {
+  RowBuffer &row = w->scratch_row;
+  mipeli_gather_row(w, p, &row);
+  int count = 0;
+  for (int e = 0; e < row.size(); ++e) {
+    const int k = row.cols[e];
+    const int sign = oriented(*w, p, row.values[e]) > 0 ? 1 : -1;
+    w->col_mark[k] = sign * (k == j ? 2 : 1);
+    *has_j = *has_j || k == j;
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+int mipeli_paired_row_test(EliminationWork *w, int j) {
+  const MipPresolveContext *ctx = w->ctx;
+  const int k = mippresl_integer_index(ctx, j);
+  if (k < 0 || !ctx->int_row_pairs) return -1;
+  const int p = ctx->int_row_pairs[2 * k] - 1, q = ctx->int_row_pairs[2 * k + 1] - 1;
+  if (p < 0 || q < 0 || p >= w->m || q >= w->m) return -1;
+  if (w->fill.row_head[p] >= 0 || w->fill.row_head[q] >= 0) return -1;
+  if (!row_live(*w, p) || !row_live(*w, q) || row_sense(*w, p) != kSenseEqual) return -1;
+  auto set_row = [&](int i) {
+    const int c = row_class(*w, i);
+    return c == kRowSetPacking || c == kRowSetPackingReversed;
+  };
+  if (!set_row(p) || !set_row(q)) return -1;
+  bool has_j = false;
+  const int marked = mark_pair_row(w, p, j, &has_j);
+  std::vector<int> cols = w->scratch_row.cols;
+  int shared = 0;
+  if (has_j && marked >= 2) {
+    RowBuffer &row = w->scratch_row;
+    mipeli_gather_row(w, q, &row);
+    for (int e = 0; e < row.size(); ++e) {
+      const int mark = w->col_mark[row.cols[e]];
+      const double a = oriented(*w, q, row.values[e]);
+      if (mark == 0 || a == 0.0) continue;
+      if (mark == 2 || mark == -2 || (a > 0) != (mark > 0)) break;
+      ++shared;
+    }
+  }
+  for (int c : cols) w->col_mark[c] = 0;
+  return has_j && marked >= 2 && marked == shared + 1 ? p : -1;
+}
+
+namespace {
+
+// Step 7 of the column test: a set partitioning row p paired with a set row that holds all of
+// its other columns implies j's bounds; p becomes the pivot unless it is long and a shorter one
+// was found.
+void take_paired_row(EliminationWork *w, int j, int max_length, ColumnSurvey *s, int *code) {
+  const int p = mipeli_paired_row_test(w, j);
+  if (p < 0) return;
+  const int L2 = row_entries(*w, p);
+  if (L2 > std::min(max_length, 5) && L2 > s->length && w->ctx->col_status[j] > 2) {
+    *code = 1;
+    return;
+  }
+  const int e = w->column.where[p];
+  if (e < 0) return;
+  *code = 2;
+  s->pivot = p;
+  s->length = L2;
+  s->pivot_coef = w->column.values[e];
+}
+
 }  // namespace
 
 int mipeli_test_column(EliminationWork *w, int j, int max_length, int fill_threshold,
@@ -193,13 +268,14 @@ int mipeli_test_column(EliminationWork *w, int j, int max_length, int fill_thres
   *pivot = -1;
   *length = 0;
   *implied_free = 0;
-  const ColumnSurvey s = survey_column(*w, j, max_length, fill_threshold);
+  ColumnSurvey s = survey_column(*w, j, max_length, fill_threshold);
   if (std::fabs(s.w - s.t) < w->ztol) {
     const int r = fix_column(w, j, s.w);
     if (r != kTestNothing) return r;
   }
   int code = implied_free_code(*w, j, s);
   if (s.block12 && s.length > 2) return kTestNothing;
+  if (code == 0) take_paired_row(w, j, max_length, &s, &code);
   uint8_t &flags = w->fill.cand[j];
   if (code == 0) {
     flags |= kCandTested;

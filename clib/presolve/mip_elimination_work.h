@@ -190,6 +190,11 @@ int mipeli_finish(EliminationWork *w, int result);
 int mipeli_test_column(EliminationWork *w, int j, int max_length, int fill_threshold,
                        int *implied_free, int *pivot, int *length);
 
+// For an integer column whose recorded row pair (p, q) are set rows, p an equation: p when q
+// holds every other column of p with the same literal sign and not j, which bounds j through p;
+// else -1.
+int mipeli_paired_row_test(EliminationWork *w, int j);
+
 // Turns row i with one live entry into a bound: 1 done, 0 not exactly one live entry, 3 out of
 // memory, -1 - i infeasible.
 int mipeli_singleton_row_bound(EliminationWork *w, int i);

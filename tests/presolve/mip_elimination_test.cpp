@@ -360,6 +360,49 @@ TEST_F(Eliminate, ParallelSingletonsMergeAndTheFreeResultIsWrittenThroughItsRow)
   }
 }
 
+// A set partitioning row p paired with a set packing row q that holds every other column of p
+// bounds x0 through p: p answers and the pass may write x0 through it; a q that misses a column
+// of p, or holds x0 itself, gives no answer.
+TEST_F(Eliminate, APairedSetRowBoundsTheColumnThroughItsPartition) {
+  struct Case {
+    std::vector<double> q;
+    bool answers;
+  };
+  for (const Case &c :
+       {Case{{0, 1, 1, 1}, true}, Case{{0, 1, 0, 1}, false}, Case{{1, 1, 1, 0}, false}}) {
+    SCOPED_TRACE(c.answers);
+    //   p: x0 + x1 + x2 = 1, q, and x0 + x3 <= 1, over binaries.
+    const DenseLp model{{{1, 1, 1, 0}, c.q, {1, 0, 0, 1}},
+                        "ELL",
+                        {1, 1, 1},
+                        {-1, 2, 1, -2},
+                        {0, 0, 0, 0},
+                        {1, 1, 1, 1},
+                        1,
+                        "BBBB"};
+    load_model(model);
+    std::vector<int32_t> pairs(8, 0);
+    pairs[0] = 1;
+    pairs[1] = 2;
+    ctx().int_row_pairs = pairs.data();
+    lp().row_class[0] = lp().row_class[1] = kRowSetPacking;
+    {
+      EliminationWork &w = prepared(0);
+      EXPECT_EQ(mipeli_paired_row_test(&w, 0), c.answers ? 0 : -1);
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(w.col_mark[k], 0);
+      work.reset();
+    }
+    load_model(model);
+    ctx().int_row_pairs = pairs.data();
+    lp().row_class[0] = lp().row_class[1] = kRowSetPacking;
+    MipEliminationArgs a;
+    a.mode = 0;
+    const int r = run(a);
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), model, infeasible ? -1 : r), "");
+    ctx().int_row_pairs = nullptr;
+  }
+}
+
 // A random small MIP of equations and inequalities over integer columns (some wide, some
 // binaries), a few entries per row.
 DenseLp random_model(std::mt19937 &gen) {
