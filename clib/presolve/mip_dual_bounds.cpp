@@ -12,6 +12,7 @@
 #include "presolve/mip_removal.h"
 #include "presolve/mip_row_tests.h"
 #include "presolve/mip_singleton_columns.h"
+#include "presolve/mip_two_row_integers.h"
 #include "presolve/presolve_matrix.h"
 
 namespace {
@@ -37,6 +38,7 @@ struct DualPass {
   double eps, delta;
   bool bounds_changed = false, rows_deleted = false;
   std::vector<int> listed;  // rows a one-sided column satisfies over its whole range
+  std::vector<int> marks;   // per column, zero between uses (the two-row reduction)
 };
 
 // A column's active rows as they lock it.
@@ -288,14 +290,29 @@ bool lower_up(DualPass &P, int j, double t) {
   return remove_if_fixed(P, j);
 }
 
+// An integer column with one row of each lock kind and finite bounds, through the two-row
+// reduction.
+bool two_row_integer(DualPass &P, int j, const Locks &l, double s) {
+  MipPresolveContext *ctx = P.ctx;
+  const int k = mippresl_integer_index(ctx, j);
+  if (k < 0 || l.up != 1 || l.down != 1 || ctx->col_status[j] != 2) return true;
+  const BbColumnBounds b = mippresl_column_bounds(ctx, j);
+  if (!b.lo_finite || !b.up_finite || b.up - b.lo <= 1) return true;
+  if (P.marks.empty()) P.marks.assign(static_cast<size_t>(ctx->lp->col_count), 0);
+  if (!mippre_two_row_integer_bounds(ctx, j, s, &P.marks)) return true;
+  P.bounds_changed = true;
+  return remove_if_fixed(P, j);
+}
+
 // A column locked both ways without an equation among its rows. False when the stack cannot
 // grow.
-bool two_sided(DualPass &P, int j, double s) {
+bool two_sided(DualPass &P, int j, const Locks &l, double s) {
   const BbColumnBounds b = mippresl_column_bounds(P.ctx, j);
   const Thresholds th = two_sided_thresholds(P, j, b);
   if (s >= 0) upper_down(P, j, th.down);
-  if (s <= 0 && P.ctx->col_status[j] >= 0) return lower_up(P, j, th.up);
-  return true;
+  if (s <= 0 && P.ctx->col_status[j] >= 0 && !lower_up(P, j, th.up)) return false;
+  if (P.ctx->col_status[j] < 0) return true;
+  return two_row_integer(P, j, l, s);
 }
 
 // The class step of column j. 0, or a final result.
@@ -315,7 +332,7 @@ int visit_column(DualPass &P, int j) {
   if (l.up > 0 && l.down > 0 && ctx->col_status[j] >= 2) {
     const int k = mippresl_integer_index(ctx, j);
     if (k < 0 || static_cast<double>(ctx->ip->int_upper[k]) - ctx->ip->int_lower[k] > 1)
-      ok = two_sided(P, j, s);
+      ok = two_sided(P, j, l, s);
   }
   return ok ? 0 : 3;
 }
@@ -370,6 +387,7 @@ int mippre_dual_bounds(MipPresolveContext *ctx, PresolveStack *stack,
              std::max(1e-5, 10 * tol.feas_tol),
              false,
              false,
+             {},
              {}};
   const int n = ctx->lp->col_count;
   for (int step = 0; step < n; ++step) {

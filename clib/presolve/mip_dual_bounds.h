@@ -10,7 +10,8 @@
 // - A column locked both ways (no equation among its rows): when the objective prefers it low,
 //   its upper bound drops to where every down-locking row holds whatever the others do; when it
 //   prefers it high, its lower bound rises to where every up-locking row still holds. An integer
-//   column gets the rounded value; a continuous one is not left almost fixed.
+//   column gets the rounded value; a continuous one is not left almost fixed. An integer column
+//   of exactly two such rows goes on to the two-row reduction (presolve/mip_two_row_integers.h).
 // - A column left with one active row goes to the singleton-column reduction.
 // - Every row is tested against its activity bounds: one that cannot hold makes the model
 //   infeasible, an inequality that every point within the bounds satisfies is deleted.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "presolve/mip_bound_tightening.h"
+#include "presolve/mip_two_row_integers.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"
 
@@ -156,6 +157,45 @@ TEST_F(DualBounds, ADeletedRowKeepsTheBoundsItReliesOn) {
   EXPECT_DOUBLE_EQ(kept_upper[2], kInf);
 }
 
+// Integer x in [0, 5], cost 1, with y1, y2 in [0, 3] and z in [0, 1]:
+//   T: x - y1 - y2 <= 0.5   (x at 1 needs y1 or y2 raised by a unit)
+//   B: x + 2 y1 + 2 y2 + z >= b
+// A unit of y1 or y2 relaxes B by 2, so x needs to cover b - 2 at most: x <= ceil(b - 2).
+TEST_F(DualBounds, TwoRowIntegerColumnsAreBoundedThroughTheirSharedColumns) {
+  struct Case {
+    std::string name;
+    std::vector<double> b_row;
+    double b, upper0;
+  };
+  const std::vector<Case> cases = {
+      {"b = 4: upper bound 2", {1, 2, 2, 1}, 4, 2},
+      {"b = 4.5: upper bound 3", {1, 2, 2, 1}, 4.5, 3},
+      {"one shared column only: left", {1, 2, 0, 1}, 4, 5},
+      {"m covers b = 2 at x = 0: left (the bound stays)", {1, 2, 2, 1}, 2, 5},
+      {"a column relaxing T tightens B: left", {1, 2, -1, 1}, 4, 5},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const DenseLp lp{{{1, -1, -1, 0}, c.b_row},
+                     "LG",
+                     {0.5, c.b},
+                     {1, 1, 1, 0},
+                     {0, 0, 0, 0},
+                     {5, 3, 3, 1},
+                     1,
+                     "IIII"};
+    load_model(lp);
+    std::vector<int> marks(4, 0);
+    const bool moved = mippre_two_row_integer_bounds(&ctx(), 0, 1, &marks);
+    EXPECT_EQ(moved, c.upper0 < 5);
+    EXPECT_DOUBLE_EQ(ctx().upper[0], c.upper0);
+    EXPECT_EQ(marks, std::vector<int>(4, 0));
+    load_model(lp);
+    const int result = dual();
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, result), "");
+  }
+}
+
 TEST_F(DualBounds, TighteningFixesIntegerColumnsAndRemovesThem) {
   // 2x + y <= 1 over integers in [0, 3]: x goes to 0 and is removed, y's upper bound drops to 1.
   const DenseLp lp{{{2, 1}, {1, 1}}, "LG", {1, 0}, {1, 1}, {0, 0}, {3, 3}, 1, "II"};
@@ -232,6 +272,53 @@ TEST_F(DualBounds, RandomSmallMipsKeepTheirOptimumForwardAndBackward) {
     EXPECT_EQ(mip_round_trip(ctx(), stack(), model, result), "");
   }
   EXPECT_GT(moved, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// Column 0 in exactly two rows, one of each lock kind, both holding columns 1 to 3 with random
+// coefficients; a third row over columns 1 to 4 only.
+DenseLp random_two_row_mip(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> coef(-3, 3), width(1, 4);
+  DenseLp lp;
+  lp.sense = gen() % 2 ? 1 : -1;
+  for (int j = 0; j < 5; ++j) {
+    lp.costs.push_back(coef(gen));
+    lp.lower.push_back(0);
+    lp.upper.push_back(j == 0 ? 5 : width(gen));
+    lp.var_types += 'I';
+  }
+  lp.types = gen() % 2 ? "LG" : "GL";
+  const double sign = lp.types[0] == 'L' ? 1 : -1;
+  lp.a = {{sign, 0, 0, 0, 0}, {sign, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
+  for (int j = 1; j < 5; ++j) {
+    for (int i = 0; i < 3; ++i)
+      if (j < 4 || i == 2) lp.a[i][j] = coef(gen);
+  }
+  lp.types += gen() % 2 ? 'L' : 'G';
+  for (int i = 0; i < 3; ++i) {
+    double act = 0;
+    for (int j = 0; j < 5; ++j) act += lp.a[i][j] * static_cast<double>(gen() % 3);
+    lp.rhs.push_back(act + (gen() % 2 ? 0.5 : 0));
+  }
+  return lp;
+}
+
+TEST_F(DualBounds, RandomTwoRowIntegerColumnsKeepTheirOptimum) {
+  std::mt19937 gen(20261222);
+  int moved = 0;
+  for (int trial = 0; trial < 1000; ++trial) {
+    SCOPED_TRACE(trial);
+    const DenseLp model = random_two_row_mip(gen);
+    load_model(model);
+    std::vector<int> marks(5, 0);
+    const double s = model.sense * model.costs[0];
+    moved += mippre_two_row_integer_bounds(&ctx(), 0, s, &marks);
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), model, 0), "");
+  }
+  EXPECT_GT(moved, 10);
 }
 
 }  // namespace
