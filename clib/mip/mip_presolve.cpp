@@ -27,6 +27,7 @@
 #include "presolve/mip_elimination.h"
 #include "presolve/mip_implied_integers.h"
 #include "presolve/mip_integer_equations.h"
+#include "presolve/mip_integer_rows.h"
 #include "presolve/mip_knapsack_fixing.h"
 #include "presolve/mip_pass_loop.h"
 #include "presolve/mip_point_map.h"
@@ -72,6 +73,7 @@ struct PresolveWork {
   std::vector<MipRowMemo> row_memo;
   std::vector<MipEquationTerm> equation_terms;
   std::vector<MipKnapsackItem> knapsack_items;
+  MipCombineWork combine_work;
   std::vector<uint8_t> elimination_info;  // per column, kept across the elimination's runs
   int elimination_runs = 0;
   int elimination_fill = kEliminationFillCeiling;
@@ -328,6 +330,12 @@ int single_row_knapsack(void *data) {
   return mippre_single_row_knapsack(&w->ctx, w->ctx.stack, &w->counters, &w->knapsack_items);
 }
 
+int integer_rows(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  return mippre_pass_integer_rows(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters,
+                                  &w->combine_work, w->slack.allow);
+}
+
 // Once per presolve: the marks describe the whole model.
 int implied_integer_pass(void *data) {
   auto *w = static_cast<PresolveWork *>(data);
@@ -373,6 +381,7 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   table.slots[kStageImpliedIntegers].run = implied_integer_pass;
   table.slots[kStageIntegerEquations].run = integer_equations;
   table.slots[kStageKnapsack].run = single_row_knapsack;
+  table.slots[kStageIntegerRows].run = integer_rows;
   table.slots[kStageElimination].run = elimination_pass;
   table.slots[kStagePairReductions].run = pair_reductions;
   w->level = args.level;
