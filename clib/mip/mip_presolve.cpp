@@ -24,6 +24,7 @@
 #include "presolve/mip_bound_tightening.h"
 #include "presolve/mip_column_pass.h"
 #include "presolve/mip_cost_steps.h"
+#include "presolve/mip_duplicate_columns.h"
 #include "presolve/mip_elimination.h"
 #include "presolve/mip_implied_integers.h"
 #include "presolve/mip_integer_equations.h"
@@ -84,6 +85,7 @@ struct PresolveWork {
   // The row, column and nonzero counts when the bound pass last ran: the dual bound pass runs
   // again once other passes took something out.
   int32_t bound_counts[3] = {-1, -1, -1};
+  int duplicate_column_calls = 0;
 
   PresolveWork() = default;
   PresolveWork(const PresolveWork &) = delete;
@@ -336,6 +338,12 @@ int integer_rows(void *data) {
                                   &w->combine_work, w->slack.allow);
 }
 
+int duplicate_column_pass(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  return mipdup_pass_duplicate_columns(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters,
+                                       w->duplicate_column_calls++);
+}
+
 // Once per presolve: the marks describe the whole model.
 int implied_integer_pass(void *data) {
   auto *w = static_cast<PresolveWork *>(data);
@@ -379,6 +387,7 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   table.slots[kStageScaling].run = rescale_pass;
   table.slots[kStagePairEquations].run = pair_equations;
   table.slots[kStageImpliedIntegers].run = implied_integer_pass;
+  table.slots[kStageDuplicateColumns].run = duplicate_column_pass;
   table.slots[kStageIntegerEquations].run = integer_equations;
   table.slots[kStageKnapsack].run = single_row_knapsack;
   table.slots[kStageIntegerRows].run = integer_rows;

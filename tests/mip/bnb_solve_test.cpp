@@ -253,8 +253,9 @@ TEST_F(BnbSolveTest, IntegralRootRelaxationEndsAtTheRoot) {
   EXPECT_EQ(int_info(ZK_IINFO_MIP_BRANCHCOUNT), 0);
 }
 
+// The second row keeps the presolve from solving the model: the two columns are not parallel.
 TEST_F(BnbSolveTest, ContinuousModelIsFramedByTheRootLines) {
-  load_dense_lp(model, DenseLp{{{1, 1}}, "G", {1.5}, {1, 1}, {0, 0}, {3, 10}, 1});
+  load_dense_lp(model, DenseLp{{{1, 1}, {1, -1}}, "GL", {1.5, 1}, {1, 1}, {0, 0}, {3, 10}, 1});
   logging(3);
   int status = 0;
   ASSERT_EQ(ZKsolveMIP(model, &status), 0);

@@ -115,8 +115,9 @@ TEST_F(MipSolveTest, PublicInstanceSizeLine) {
   EXPECT_EQ(g_lines[0], "\nOri. size (m, n, nz,  nip):     16,     33,       98,      33\n");
 }
 
+// The second row keeps the presolve from solving the model: the two columns are not parallel.
 TEST_F(MipSolveTest, ContinuousModelLogsItsClass) {
-  load_dense_lp(model, DenseLp{{{1, 1}}, "G", {1.5}, {1, 1}, {0, 0}, {3, 10}, 1});
+  load_dense_lp(model, DenseLp{{{1, 1}, {1, -1}}, "GL", {1.5, 1}, {1, 1}, {0, 0}, {3, 10}, 1});
   logging(1);
   int status = 0;
   EXPECT_EQ(ZKsolveMIP(model, &status), 0);
