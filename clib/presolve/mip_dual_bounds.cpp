@@ -304,6 +304,49 @@ bool two_row_integer(DualPass &P, int j, const Locks &l, double s) {
   return remove_if_fixed(P, j);
 }
 
+// Whether inequality row i alone keeps continuous column j within its bounds (within tau) for
+// every value of the row's other columns, were the row an equation: then j can always make it
+// tight.
+bool row_implies_bounds(DualPass &P, int j, int i, double a) {
+  MipPresolveContext *ctx = P.ctx;
+  const BbLpData *lp = ctx->lp;
+  if (mippresl_row_deleted(lp, i) || mippresl_row_excluded(lp, i)) return false;
+  mippresl_refresh_row(ctx, i);
+  const BbColumnBounds b = mippresl_column_bounds(ctx, j);
+  const Without w = without_column(lp, i, a, b);
+  // The slack is finite on one side only: every other column must be finite on both.
+  const int slack_side = lp->row_sense[i] == kSenseLess ? w.min_finite : w.max_finite;
+  const int other_side = lp->row_sense[i] == kSenseLess ? w.max_finite : w.min_finite;
+  if (slack_side != w.others || other_side != w.others - 1) return false;
+  const double lambda = (a > 0 ? w.max_residual : w.min_residual) / a;
+  const double mu = (a > 0 ? w.min_residual : w.max_residual) / a;
+  const double tau = std::max(P.tol.zero_tol, std::min(P.tol.feas_tol, 1e-8));
+  return b.lo_finite && b.up_finite && b.lo <= lambda + tau && b.up >= mu - tau;
+}
+
+// A continuous column of one up-locking and one down-locking row: when the objective prefers it
+// towards the limit of one of them and that row keeps it within its bounds, some optimum has the
+// row tight, and the row becomes an equation.
+void row_to_equation(DualPass &P, int j, const Locks &l, double s) {
+  MipPresolveContext *ctx = P.ctx;
+  BbLpData *lp = ctx->lp;
+  if (mippresl_integer_index(ctx, j) >= 0 || l.up != 1 || l.down != 1 || ctx->col_status[j] != 2)
+    return;
+  const SparseMatrix *cw = lp->col_matrix;
+  for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
+    const int i = cw->index[p];
+    const double a = cw->value[p];
+    if (a == 0.0 || mippresl_row_deleted(lp, i)) continue;
+    const bool up_lock = a * lp->row_sense[i] > 0;
+    if (!(up_lock ? s <= 0 : s >= 0) || !row_implies_bounds(P, j, i, a)) continue;
+    lp->row_sense[i] = kSenseEqual;
+    bblpdata_mark_stale(lp, i);
+    mippresl_refresh_row(ctx, i);
+    P.bounds_changed = true;
+    return;
+  }
+}
+
 // A column locked both ways without an equation among its rows. False when the stack cannot
 // grow.
 bool two_sided(DualPass &P, int j, const Locks &l, double s) {
@@ -312,6 +355,7 @@ bool two_sided(DualPass &P, int j, const Locks &l, double s) {
   if (s >= 0) upper_down(P, j, th.down);
   if (s <= 0 && P.ctx->col_status[j] >= 0 && !lower_up(P, j, th.up)) return false;
   if (P.ctx->col_status[j] < 0) return true;
+  row_to_equation(P, j, l, s);
   return two_row_integer(P, j, l, s);
 }
 

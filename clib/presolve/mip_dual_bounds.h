@@ -11,7 +11,10 @@
 //   its upper bound drops to where every down-locking row holds whatever the others do; when it
 //   prefers it high, its lower bound rises to where every up-locking row still holds. An integer
 //   column gets the rounded value; a continuous one is not left almost fixed. An integer column
-//   of exactly two such rows goes on to the two-row reduction (presolve/mip_two_row_integers.h).
+//   of exactly two such rows goes on to the two-row reduction (presolve/mip_two_row_integers.h);
+//   of a continuous one, the row on the objective's side becomes an equation when it alone keeps
+//   the column within its bounds whatever the row's other columns do (the column can always
+//   make it tight).
 // - A column left with one active row goes to the singleton-column reduction.
 // - Every row is tested against its activity bounds: one that cannot hold makes the model
 //   infeasible, an inequality that every point within the bounds satisfies is deleted.

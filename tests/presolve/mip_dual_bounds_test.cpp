@@ -142,6 +142,37 @@ TEST_F(DualBounds, TwoSidedColumnsTakeTheThresholdOnTheObjectivesSide) {
   }
 }
 
+// x in [0, u], cost -1, in x + y <= 6 (y in [0, 2]) and x - z >= 1 (z in [0, 3]): x rises to 4
+// and, when the first row keeps it within [4, 6] whatever y does and u reaches 6, some optimum
+// has that row tight.
+TEST_F(DualBounds, ARowThatKeepsAContinuousColumnInItsBoundsBecomesAnEquation) {
+  struct Case {
+    std::string name;
+    double upper0;
+    std::string types;
+    int sense0;
+  };
+  const std::vector<Case> cases = {
+      {"u 10: an equation", 10, "CCC", kSenseEqual},
+      {"u 5: the row cannot always be made tight", 5, "CCC", kSenseLess},
+      {"an integer x: left", 10, "ICC", kSenseLess},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    load_model(DenseLp{{{1, 1, 0}, {1, 0, -1}},
+                       "LG",
+                       {6, 1},
+                       {-1, 0, 0},
+                       {0, 0, 0},
+                       {c.upper0, 2, 3},
+                       1,
+                       c.types});
+    EXPECT_GE(dual(), 1);
+    EXPECT_DOUBLE_EQ(ctx().lower[0], 4);
+    EXPECT_EQ(lp().row_sense[0], c.sense0);
+  }
+}
+
 // The deleted row relies on the upper bounds of its columns: the kept bounds take them.
 TEST_F(DualBounds, ADeletedRowKeepsTheBoundsItReliesOn) {
   // x + y <= 20 with x in [0, 10], y in [0, 5] can never be violated; x + z <= 1 keeps x from
