@@ -21,6 +21,7 @@ constexpr double kIntLowerLimit = -2147483646.0;
 // What the walk over a column's rows found.
 struct ColumnSurvey {
   int equations = 0, up_rows = 0, down_rows = 0, set_rows = 0;
+  int up_row = -1, down_row = -1;  // the last inequality blocking j's rise (fall)
   bool block12 = false;
   double amax = 0, amin = HUGE_VAL;
   int pivot = -1, length = 0;
@@ -124,7 +125,13 @@ ColumnSurvey survey_column(const EliminationWork &w, int j, int max_length, int 
       ++s.equations;
     } else {
       if (cls == kRowVariableBound && w.args.class12_switch == 0 && !integral) s.block12 = true;
-      (row_sense(w, r) * a >= 0 ? s.up_rows : s.down_rows) += 1;
+      if (row_sense(w, r) * a >= 0) {
+        ++s.up_rows;
+        s.up_row = r;
+      } else {
+        ++s.down_rows;
+        s.down_row = r;
+      }
     }
     s.amax = std::max(s.amax, std::fabs(a));
     if (std::fabs(a) > 1e-10) s.amin = std::min(s.amin, std::fabs(a));
@@ -261,7 +268,89 @@ void take_paired_row(EliminationWork *w, int j, int max_length, ColumnSurvey *s,
   s->pivot_coef = w->column.values[e];
 }
 
+// Step 8 of the column test: a column in inequalities only whose cost pushes it against a
+// single blocking row. At an optimum that row can be taken tight (the column moves until it is,
+// loosening its other rows and not worsening the objective), so the row may be the pivot once
+// the column driver makes it an equation; it stands only when the tight row implies both of
+// the column's bounds (answer 2) or they were implied already.
+void take_dual_row(EliminationWork *w, int j, int max_length, int fill_threshold, ColumnSurvey *s,
+                   int *code) {
+  if ((s->pivot >= 0 && *code != 0) || s->equations != 0 || w->ctx->col_status[j] > 4) return;
+  const double sc = lp_of(*w).obj_sign * w->ctx->costs[j];
+  const bool rise = s->up_rows == 1 && sc <= 0, fall = s->down_rows == 1 && sc >= 0;
+  if (!rise && !fall) return;
+  s->pivot = -1;
+  int answer = 0, row = -1;
+  double coef = 0;
+  if (rise) {
+    row = s->up_row;
+    answer = mipeli_dual_row_test(w, j, row, &coef);
+  }
+  if (answer <= 0 && fall) {
+    row = s->down_row;
+    answer = mipeli_dual_row_test(w, j, row, &coef);
+  }
+  if (answer <= 0 || (answer < 2 && *code == 0)) return;
+  const int L = row_entries(*w, row) - 1, nj = w->column.size();
+  const double mag = std::fabs(coef);
+  if (L > max_length || (w->fill.row_mark[row] != 0 && w->ctx->col_status[j] != 2) ||
+      !(std::fabs(w->ctx->rhs[row]) < kLargeValue) ||
+      int64_t{nj - 2} * L - 2 * int64_t{nj - 1} >= std::min(fill_threshold, 10) ||
+      !(mag * 1e-8 < s->amin && s->amax < mag * 1e8))
+    return;
+  *code = 1;
+  s->pivot = row;
+  s->length = L;
+  s->pivot_coef = coef;
+}
+
 }  // namespace
+
+int mipeli_dual_row_test(EliminationWork *w, int j, int r, double *coef) {
+  *coef = 0;
+  if (!row_live(*w, r) || mippresl_row_excluded(w->ctx->lp, r) || row_sense(*w, r) == kSenseEqual ||
+      row_stale(*w, r))
+    return 0;
+  const int e = w->column.where[r];
+  if (e < 0) return 0;
+  const double a = w->column.values[e];
+  *coef = a;
+  if (std::fabs(a) < 1e-4) return 0;
+  const BbLpData &lp = lp_of(*w);
+  const BbColumnBounds b = mippresl_column_bounds(w->ctx, j);
+  int kmin = lp.min_finite[r], kmax = lp.max_finite[r];
+  double rmin = lp.min_residual[r], rmax = lp.max_residual[r];
+  if (a >= 0) {
+    if (b.lo_finite) --kmin, rmin += a * b.lo;
+    if (b.up_finite) --kmax, rmax += a * b.up;
+  } else {
+    if (b.lo_finite) --kmax, rmax += a * b.lo;
+    if (b.up_finite) --kmin, rmin += a * b.up;
+  }
+  const double tol = std::max(w->ztol, std::min(1e-8, w->ftol));
+  const double l = b.lo_finite ? b.lo : -kStoredInfinity, u = b.up_finite ? b.up : kStoredInfinity;
+  const int E = row_entries(*w, r);
+  const double x1 = (a > 0 ? rmax : rmin) / a + tol, x2 = (a > 0 ? rmin : rmax) / a - tol;
+  if (row_sense(*w, r) == kSenseGreater) {
+    if (kmin == E - 2 && kmax == E - 1) {
+      if (x1 >= l && x2 <= u) return 2;
+      if (a < 0 && x2 <= u) return 1;
+      if (a > 0 && l <= x1) return 1;
+      return 0;
+    }
+    if (kmax == E - 1) return a >= 0 ? l <= tol + rmax / a : rmax / a - tol <= u;
+    return 0;
+  }
+  if (kmax == E - 2) {
+    if (kmin != E - 1) return 0;
+    if (x1 >= l && x2 <= u) return 2;
+    if (a > 0 && x2 <= u) return 1;
+    if (a < 0 && l <= x1) return 1;
+    return 0;
+  }
+  if (kmin == E - 1) return a <= 0 ? l <= tol + rmin / a : rmin / a - tol <= u;
+  return 0;
+}
 
 int mipeli_test_column(EliminationWork *w, int j, int max_length, int fill_threshold,
                        int *implied_free, int *pivot, int *length) {
@@ -276,6 +365,7 @@ int mipeli_test_column(EliminationWork *w, int j, int max_length, int fill_thres
   int code = implied_free_code(*w, j, s);
   if (s.block12 && s.length > 2) return kTestNothing;
   if (code == 0) take_paired_row(w, j, max_length, &s, &code);
+  take_dual_row(w, j, max_length, fill_threshold, &s, &code);
   uint8_t &flags = w->fill.cand[j];
   if (code == 0) {
     flags |= kCandTested;
@@ -504,6 +594,21 @@ int carry_out(EliminationWork *w, int r, int j, double d, const PivotVerdict &v,
   return kDriverChanged;
 }
 
+// An inequality pivot row (from the dual route) becomes the equation it is at some optimum: its
+// slack goes, with its finite side.
+void make_equation(EliminationWork *w, int r) {
+  BbLpData &lp = lp_of(*w);
+  const int sense = lp.row_sense[r];
+  if (sense == kSenseEqual) return;
+  --lp.term_count[r];
+  if (sense == kSenseLess)
+    --lp.min_finite[r];
+  else
+    --lp.max_finite[r];
+  lp.row_sense[r] = kSenseEqual;
+  lp.row_class[r] = kRowMixed;
+}
+
 // Gathers the pivot row and finds j's coefficient there (0 when absent).
 double gather_pivot(EliminationWork *w, int r, int j) {
   mipeli_gather_row(w, r, &w->pivot_row);
@@ -559,6 +664,7 @@ int mipeli_column_driver(EliminationWork *w, const std::vector<int> &candidates,
       w->fill.saved_fill[j] = v.fill;
       continue;
     }
+    make_equation(w, r);
     const int result = carry_out(w, r, j, d, v, changed);
     if (result != kDriverChanged || w->infeasible) return result;
     changed = true;
@@ -622,6 +728,7 @@ PairStep try_pair_column(EliminationWork *w, size_t h, int t, int pos, int limit
     w->fill.saved_fill[pos] = v.fill;
     return PairStep::kAgain;
   }
+  make_equation(w, off);
   *result = carry_out(w, off, pos, d, v, *changed);
   if (*result != kDriverChanged || w->infeasible) return PairStep::kReturn;
   *changed = true;

@@ -190,6 +190,10 @@ int mipeli_finish(EliminationWork *w, int result);
 int mipeli_test_column(EliminationWork *w, int j, int max_length, int fill_threshold,
                        int *implied_free, int *pivot, int *length);
 
+// Whether inequality r, taken tight, bounds column j (A gathered): 2 both bounds, 1 the bound
+// on the side the row blocks, 0 neither; *coef receives j's coefficient there.
+int mipeli_dual_row_test(EliminationWork *w, int j, int r, double *coef);
+
 // For an integer column whose recorded row pair (p, q) are set rows, p an equation: p when q
 // holds every other column of p with the same literal sign and not j, which bounds j through p;
 // else -1.

@@ -403,6 +403,41 @@ TEST_F(Eliminate, APairedSetRowBoundsTheColumnThroughItsPartition) {
   }
 }
 
+// Minimising x0 + 2 x1 with x0 only in x0 + x1 >= 3: at an optimum the row is tight, and tight
+// it implies both of x0's bounds when x0 lies in [0, 10]; the row becomes the equation x0 is
+// written through. With x0 in [0, 2] the tight row would pass x0's upper bound: no pivot.
+TEST_F(Eliminate, ACostPushingAColumnAgainstItsOnlyRowMakesThatRowItsPivot) {
+  struct Case {
+    double upper;
+    int test, answer;
+  };
+  for (const Case &c : {Case{10, kTestPivot, 2}, Case{2, kTestNothing, 1}}) {
+    SCOPED_TRACE(c.upper);
+    const DenseLp model{{{1, 1}, {0, 1}}, "GL", {3, 2}, {1, 2}, {0, 0}, {c.upper, 2}, 1, "CI"};
+    load_model(model);
+    EliminationWork &w = prepared(0);
+    mipeli_gather_column(&w, 0);
+    double coef = 0;
+    EXPECT_EQ(mipeli_dual_row_test(&w, 0, 0, &coef), c.answer);
+    EXPECT_EQ(coef, 1);
+    int code = -1, pivot = -1, length = 0;
+    EXPECT_EQ(mipeli_test_column(&w, 0, w.n, 20, &code, &pivot, &length), c.test);
+    if (c.test == kTestPivot) {
+      EXPECT_EQ(pivot, 0);
+      EXPECT_EQ(code, 1);
+    }
+    work.reset();
+    load_model(model);
+    MipEliminationArgs a;
+    a.mode = 0;
+    const int r = run(a);
+    if (c.test == kTestPivot) {
+      EXPECT_EQ(ctx().col_status[0], -1);
+    }
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), model, infeasible ? -1 : r), "");
+  }
+}
+
 // A random small MIP of equations and inequalities over integer columns (some wide, some
 // binaries), a few entries per row.
 DenseLp random_model(std::mt19937 &gen) {
