@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "presolve/mip_divisibility_step.h"
 #include "presolve/mip_reduction_support.h"
 #include "presolve/mip_removal.h"
 #include "presolve/mip_row_tests.h"
@@ -356,7 +357,11 @@ bool two_sided(DualPass &P, int j, const Locks &l, double s) {
   if (s <= 0 && P.ctx->col_status[j] >= 0 && !lower_up(P, j, th.up)) return false;
   if (P.ctx->col_status[j] < 0) return true;
   row_to_equation(P, j, l, s);
-  return two_row_integer(P, j, l, s);
+  if (!two_row_integer(P, j, l, s)) return false;
+  if (P.ctx->col_status[j] < 0) return true;
+  const int divided = mippre_divisibility_step(P.ctx, P.stack, P.tol, j, s);
+  if (divided == 1) P.bounds_changed = true;
+  return divided != 3;
 }
 
 // The class step of column j. 0, or a final result.

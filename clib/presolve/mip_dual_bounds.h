@@ -14,7 +14,8 @@
 //   of exactly two such rows goes on to the two-row reduction (presolve/mip_two_row_integers.h);
 //   of a continuous one, the row on the objective's side becomes an equation when it alone keeps
 //   the column within its bounds whatever the row's other columns do (the column can always
-//   make it tight).
+//   make it tight). An integer column held to whole steps by its up-locking rows, whose range is
+//   one step, becomes a 0-1 column (presolve/mip_divisibility_step.h).
 // - A column left with one active row goes to the singleton-column reduction.
 // - Every row is tested against its activity bounds: one that cannot hold makes the model
 //   infeasible, an inequality that every point within the bounds satisfies is deleted.

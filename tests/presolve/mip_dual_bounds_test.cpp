@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "presolve/mip_bound_tightening.h"
+#include "presolve/mip_divisibility_step.h"
 #include "presolve/mip_two_row_integers.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"
@@ -224,6 +225,46 @@ TEST_F(DualBounds, TwoRowIntegerColumnsAreBoundedThroughTheirSharedColumns) {
     load_model(lp);
     const int result = dual();
     EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, result), "");
+  }
+}
+
+// Integer x in [0, 3] with cost c, y1, y2, y3 integer in [0, 2]:
+//   (2/3) x + 2 y1 + 2 y2 <= 4,  (2/3) x + k y1 + 2k y3 <= 6,  x + y2 >= 1,  x + y3 >= 1.
+// The rows that raising x can violate hold it to steps of 3 below its upper bound (k = 2: both
+// rows give the divisor 2); so x takes only 0 and 3 and becomes 3 x' with x' a 0-1 column.
+TEST_F(DualBounds, AColumnHeldToWholeStepsBecomesAZeroOneColumn) {
+  struct Case {
+    std::string name;
+    double k, cost;
+    bool replaced;
+  };
+  const std::vector<Case> cases = {
+      {"both rows give step 3", 2, -1, true},
+      {"the second row gives step 6: left", 4, -1, false},
+      {"the objective prefers x low: left", 2, 1, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const DenseLp model{
+        {{2.0 / 3, 2, 2, 0}, {2.0 / 3, c.k, 0, 2 * c.k}, {1, 0, 1, 0}, {1, 0, 0, 1}},
+        "LLGG",
+        {4, 6, 1, 1},
+        {c.cost, 1, 1, 1},
+        {0, 0, 0, 0},
+        {3, 2, 2, 2},
+        1,
+        "IIII"};
+    load_model(model);
+    EXPECT_EQ(mippre_divisibility_step(&ctx(), &stack(), MipPresolveTolerances{}, 0, c.cost),
+              c.replaced ? 1 : 0);
+    EXPECT_DOUBLE_EQ(ctx().upper[0], c.replaced ? 1 : 3);
+    if (c.replaced) {
+      EXPECT_DOUBLE_EQ(lp().row_matrix->value[lp().row_matrix->start[0]], 2);
+    }
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), model, 0), "");
+    load_model(model);
+    const int result = dual();
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), model, result), "");
   }
 }
 
