@@ -29,6 +29,8 @@ struct Probe {
   int start_failed_up = 0;
   int equation_flag = 0;
   int code = 0;
+  int matrix_changed = 0;
+  int failure = 0;  // a strengthening step's code of 3 or more
 };
 
 bool live(const MipPresolveContext *ctx, int k) {
@@ -41,6 +43,32 @@ int plain(int code) {
 
 bool is_integer(const MipPresolveContext *ctx, int k) {
   return mipprobe_int_index(ctx, k) >= 0;
+}
+
+// ---- Stand-ins of the strengthening steps later work builds: they change nothing -------------
+
+// Coefficients of j (and of a linked partner) tightened once a side proved tight.
+int mipprobe_tighten_coefficients(Probe *, int) {
+  return 0;
+}
+// Rows of j's queue strengthened by what a tight side proved (implication rows, set packing
+// rewrites).
+int mipprobe_strengthen_rows(Probe *, int) {
+  return 0;
+}
+// The consequences of a binary's side through the set packing rows.
+int mipprobe_clique_consequences(Probe *, int) {
+  return 0;
+}
+// Rows strengthened from the bounds one side gave column k.
+int mipprobe_apply_side_bounds(Probe *, int, int) {
+  return 0;
+}
+
+// Keeps the largest result of a strengthening step; a failure code ends the probe.
+void strengthening_result(Probe *p, int r) {
+  if (r > 2 && p->failure == 0) p->failure = r;
+  if (r > 0 && r <= 2) p->matrix_changed = std::max(p->matrix_changed, r);
 }
 
 // ---- The bound rule -------------------------------------------------------------------------
@@ -311,6 +339,11 @@ void run_side(Probe *p, int side) {
       if (t > 0) p->changed[side] = 1;
     }
     if (!p->infeasible[side]) propagate_conflicts(p, side);
+    if (!p->infeasible[side]) {
+      strengthening_result(p, mipprobe_tighten_coefficients(p, side));
+      strengthening_result(p, mipprobe_strengthen_rows(p, side));
+      strengthening_result(p, mipprobe_clique_consequences(p, side));
+    }
     if (p->changed[side] && !p->infeasible[side]) {
       // j's own bound on this side, together with the other side's bound, holds for good.
       const int q = mipprobe_int_index(ctx, j);
@@ -402,6 +435,10 @@ bool reconcile_column(Probe *p, int k, double ul, double uu, int *removed) {
     w->saved_cols[(*removed)++] = k;
     return true;
   }
+  if (!any_infeasible && !p->equation_flag) {
+    for (int side : {kProbeUpSide, kProbeDownSide})
+      strengthening_result(p, mipprobe_apply_side_bounds(p, k, side));
+  }
   if (!p->equation_flag && zero_one(*w, j) && integer && sl == 0 && su == 1 && !any_infeasible &&
       !two_valued) {
     if (fixed_up)
@@ -468,7 +505,9 @@ int mipprobe_probe_column(MipPresolveContext *ctx, MipProbeState *state,
   if (!p.infeasible[kProbeUpSide] || p.start_failed_up) run_side(&p, kProbeDownSide);
   const bool ok = reconcile(&p);
   clear_probe_bits(&p);
+  *matrix_changed = p.matrix_changed;
   if (!ok) return 3;
+  if (p.failure) return p.failure;
   const int code = side_code(p);
   if (code < 0) return code;
   return p.code;

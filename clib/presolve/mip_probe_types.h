@@ -46,6 +46,9 @@ struct MipProbeState {
   // Sizes the per-column and per-row vectors (zeroed) for a model of `cols` columns and `rows`
   // rows. False when memory runs out.
   bool reset(int cols, int rows);
+  // Grows the vectors (new entries zeroed) to a model that gained columns or rows. False when
+  // memory runs out.
+  bool fit(int cols, int rows);
 };
 
 // p x_a + q x_b = c, x_a the probed column.

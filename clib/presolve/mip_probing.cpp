@@ -642,6 +642,19 @@ bool MipProbeState::reset(int cols, int rows) {
   return true;
 }
 
+bool MipProbeState::fit(int cols, int rows) {
+  try {
+    if (static_cast<int>(info.size()) < cols) info.resize(static_cast<size_t>(cols));
+    if (static_cast<int>(row_probe_bits.size()) < rows) {
+      row_probe_bits.resize(static_cast<size_t>(rows), 0);
+      row_growth.resize(static_cast<size_t>(rows), 0);
+    }
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  return true;
+}
+
 int mipprobe_compare_candidates(const void *a, const void *b) {
   const int *x = static_cast<const int *>(a), *y = static_cast<const int *>(b);
   if (x[1] != y[1]) return x[1] < y[1] ? -1 : 1;
@@ -670,9 +683,7 @@ int mipprobe_probe_integers(MipPresolveContext *ctx, MipProbeState *state,
   const MipPresolveTolerances defaults;
   const MipPresolveTolerances &tol = settings ? *settings : defaults;
   if (!state->probing_enabled || ctx->ip->int_col_count == 0) return 0;
-  if (static_cast<int>(state->info.size()) < ctx->lp->col_count ||
-      static_cast<int>(state->row_probe_bits.size()) < ctx->lp->row_count)
-    return 0;
+  if (!state->fit(ctx->lp->col_count, ctx->lp->row_count)) return 3;
   try {
     auto d = std::make_unique<Driver>(ctx, state, tol, counters, request, outcome);
     return run(d.get());

@@ -42,8 +42,9 @@ struct MipProbeOutcome {
 
 // Runs the probing pass over the model of `ctx`; `state` carries the per-column records from one
 // pass to the next (sized by MipProbeState::reset). Returns 0 nothing changed, 1 the model
-// changed, -1 it is infeasible, 3 out of memory. After a stop the result is that of the work
-// done; every bound and sum the probes changed is back at the snapshot on every exit.
+// changed, -1 it is infeasible, 3 out of memory, or the final result of a reduction it called
+// as that reduction gave it (-2 unbounded stays unbounded). After a stop the result is that of
+// the work done; every bound and sum the probes changed is back at the snapshot on every exit.
 int mipprobe_probe_integers(MipPresolveContext *ctx, MipProbeState *state,
                             const MipPresolveTolerances *settings, PresolveCounters *counters,
                             const MipProbeRequest &request, MipProbeOutcome *outcome);

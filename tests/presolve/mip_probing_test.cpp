@@ -164,6 +164,11 @@ int stop_progress(SolverModel *, int, void *) {
   return 1;
 }
 
+int collect_log(SolverModel *, const char *text, void *data) {
+  *static_cast<std::string *>(data) += text;
+  return 0;
+}
+
 // ---- Set-up steps ---------------------------------------------------------------------------
 
 TEST_F(Probing, ChainKeysFollowImplicationsThroughTwoTermPackingRows) {
@@ -259,7 +264,15 @@ TEST_F(Probing, BothSidesInfeasibleMakeThePassInfeasible) {
     EXPECT_EQ(bnbgraph_add_edge(graph, 0, 2 + 3, 1, 0), 1);
     ctx().graph = graph;
     if (driver) {
+      // Only x0 is probed; the finding goes to the model's log, never to standard output.
+      state.info[1].flags = state.info[2].flags = kProbeExpressed;
+      std::string log;
+      model->log_cb = collect_log;
+      model->log_cb_data = &log;
+      testing::internal::CaptureStdout();
       EXPECT_EQ(run(), -1);
+      EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+      EXPECT_NE(log.find("infeas on both bounds j=0"), std::string::npos);
       EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, -1), "");
     } else {
       int m = 0;
@@ -540,6 +553,33 @@ DenseLp random_mip(std::mt19937 &gen) {
     lp.a.push_back(row);
   }
   return lp;
+}
+
+TEST_F(Probing, EveryProbeLeavesTheBoundsAndSumsAtTheSnapshot) {
+  std::mt19937 gen(20261221);
+  int probes = 0, kept = 0;
+  for (int trial = 0; trial < 150; ++trial) {
+    const DenseLp lp = random_mip(gen);
+    load_model(lp);
+    for (int j = 0; j < lp_().col_count; ++j) {
+      const int q = mip.ip.int_map[j];
+      if (ctx().col_status[j] < 0 || mip.ip.int_lower[q] == mip.ip.int_upper[q]) continue;
+      int m = 0;
+      const int r = probe(j, (mip.ip.int_lower[q] + mip.ip.int_upper[q]) / 2, &m);
+      ++probes;
+      kept += r == 1;
+      ASSERT_LE(r, 2) << "trial " << trial;
+      EXPECT_EQ(at_snapshot(), "") << "trial " << trial << " column " << j;
+      EXPECT_EQ(sums_match_recompute(), "") << "trial " << trial << " column " << j;
+      for (int r2 = 0; r2 < lp_().row_count; ++r2)
+        EXPECT_EQ(arrays.row_marks[r2], 0) << "trial " << trial;
+      for (int k = 0; k < lp_().col_count; ++k) EXPECT_EQ(arrays.col_marks[k], 0);
+      for (int r2 = 0; r2 < lp_().row_count; ++r2) EXPECT_EQ(state.row_probe_bits[r2], 0);
+      if (r < 0) break;  // the model of this trial is one side short now
+    }
+  }
+  EXPECT_GT(probes, 300);
+  EXPECT_GT(kept, 10);
 }
 
 TEST_F(Probing, RandomSmallMipsKeepTheirOptimumThroughProbing) {
