@@ -33,6 +33,7 @@
 #include "presolve/mip_pass_loop.h"
 #include "presolve/mip_point_map.h"
 #include "presolve/mip_postsolve.h"
+#include "presolve/mip_probing.h"
 #include "presolve/mip_reduced_model.h"
 #include "presolve/mip_rescale_pass.h"
 #include "presolve/mip_row_divisors.h"
@@ -72,6 +73,8 @@ struct PresolveWork {
   std::vector<uint8_t> binary, implied;
   std::vector<int32_t> term_counts, rating_work;
   std::vector<MipRowMemo> row_memo;
+  MipProbeState probe_state;  // what probing keeps of each column from one pass to the next
+  double time_limit = -1;
   std::vector<MipEquationTerm> equation_terms;
   std::vector<MipKnapsackItem> knapsack_items;
   MipCombineWork combine_work;
@@ -377,6 +380,20 @@ int pair_reductions(void *data) {
   return mipgub_pair_reductions(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, 1);
 }
 
+// The probing pass over the integer columns; a stop of the progress callback or the time limit
+// ends the rounds.
+int probing_pass(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  MipProbeRequest request;
+  request.time_limit = w->time_limit;
+  MipProbeOutcome outcome;
+  const int r = mipprobe_probe_integers(&w->ctx, &w->probe_state, &w->tolerances, &w->counters,
+                                        request, &outcome);
+  if (final_result(r)) return r;
+  if (outcome.stop == kPassStopped || outcome.stop == kPassTimeLimit) return outcome.stop;
+  return r;
+}
+
 int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   MipPassTable table = mippre_pass_table();
   table.data = w;
@@ -393,7 +410,9 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   table.slots[kStageIntegerRows].run = integer_rows;
   table.slots[kStageElimination].run = elimination_pass;
   table.slots[kStagePairReductions].run = pair_reductions;
+  table.slots[kStageProbing].run = probing_pass;
   w->level = args.level;
+  w->time_limit = args.time_limit;
   MipPassLoopArgs loop;
   loop.ctx = &w->ctx;
   loop.counters = &w->counters;
@@ -401,6 +420,7 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   loop.print = args.print_level > 0;
   loop.time_limit = args.time_limit;
   loop.t0 = tstamp_now();
+  w->counters.start = loop.t0;
   loop.first_call = 1;
   loop.main_call = args.build_model;
   loop.slack = &w->slack;

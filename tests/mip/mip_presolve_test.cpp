@@ -184,7 +184,9 @@ TEST_F(MipPresolve, RandomSmallMipsKeepTheirOptimumThroughPresolveAndPostsolve) 
     const DenseLp original = random_mip(gen);
     load_dense_lp(model, original);
     int status = -9;
-    ASSERT_EQ(presolve(1022, &status), 0) << trial;
+    // Every other trial without probing: with it hardly any of these models comes through with
+    // its bounds tightened and nothing removed.
+    ASSERT_EQ(presolve(trial % 2 ? 1022 : 1022 & ~0x4, &status), 0) << trial;
     ASSERT_GE(status, -1) << trial;
     ASSERT_LE(status, 3) << trial;
     ++statuses[status + 1];
@@ -197,12 +199,12 @@ TEST_F(MipPresolve, RandomSmallMipsKeepTheirOptimumThroughPresolveAndPostsolve) 
   EXPECT_GT(statuses[4], 0);
 }
 
-// The same oracle with groups of passes switched off: the basic passes alone, with the
-// two-entry eliminations, with the set partitioning pair step, with the duplicate passes, and
+// The same oracle with groups of passes switched off: the basic passes alone, with probing, with
+// the two-entry eliminations, with the set partitioning pair step, with the duplicate passes, and
 // everything with the row divisors.
 TEST_F(MipPresolve, RandomSmallMipsKeepTheirOptimumAtEachLevel) {
   std::mt19937 gen(20261220);
-  for (int level : {0x2, 0x12, 0x92, 0xa2, 0x3fe, 0xbfe}) {
+  for (int level : {0x2, 0x6, 0x12, 0x92, 0xa2, 0x3fe, 0xbfe}) {
     SCOPED_TRACE(level);
     for (int trial = 0; trial < 120; ++trial) {
       fresh();
