@@ -253,9 +253,10 @@ TEST_F(BnbSolveTest, IntegralRootRelaxationEndsAtTheRoot) {
   EXPECT_EQ(int_info(ZK_IINFO_MIP_BRANCHCOUNT), 0);
 }
 
-// The second row keeps the presolve from solving the model: the two columns are not parallel.
+// The presolve would settle the model by its dual bounds, so the search runs on the model itself.
 TEST_F(BnbSolveTest, ContinuousModelIsFramedByTheRootLines) {
   load_dense_lp(model, DenseLp{{{1, 1}, {1, -1}}, "GL", {1.5, 1}, {1, 1}, {0, 0}, {3, 10}, 1});
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 0), 0);
   logging(3);
   int status = 0;
   ASSERT_EQ(ZKsolveMIP(model, &status), 0);

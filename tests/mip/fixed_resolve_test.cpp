@@ -251,9 +251,11 @@ TEST_F(FixedResolveTest, IntegerSolveStartsFromAFeasibleStartPoint) {
 }
 
 // A solution held from before is checked again: kept as the incumbent while it is feasible,
-// dropped once it is not; one the search cannot improve on is proven optimal as it stands.
+// dropped once it is not; one the search cannot improve on is proven optimal as it stands. The
+// presolve would settle the model by its dual bounds, so the search runs on the model itself.
 TEST_F(FixedResolveTest, IntegerSolveChecksTheSolutionItHolds) {
   load_dense_lp(model, DenseLp{{{1, 1}}, "G", {2}, {1, 1}, {0, 0}, {5, 5}, 1, "IC"});
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 0), 0);
   ASSERT_EQ(model_alloc_mipsolution(model), 0);
   MipSolution *mip = model->mip_solution;
   mip->status = 1;

@@ -115,9 +115,10 @@ TEST_F(MipSolveTest, PublicInstanceSizeLine) {
   EXPECT_EQ(g_lines[0], "\nOri. size (m, n, nz,  nip):     16,     33,       98,      33\n");
 }
 
-// The second row keeps the presolve from solving the model: the two columns are not parallel.
+// The presolve would settle the model by its dual bounds, so the search runs on the model itself.
 TEST_F(MipSolveTest, ContinuousModelLogsItsClass) {
   load_dense_lp(model, DenseLp{{{1, 1}, {1, -1}}, "GL", {1.5, 1}, {1, 1}, {0, 0}, {3, 10}, 1});
+  ASSERT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, 0), 0);
   logging(1);
   int status = 0;
   EXPECT_EQ(ZKsolveMIP(model, &status), 0);
