@@ -295,6 +295,54 @@ TEST_F(PairPassFixture, APackingRowOfNeighboursTakesTheirCommonConflict) {
   }
 }
 
+TEST_F(PairPassFixture, APackingRowOfNeighboursFixesWhatTheValuesOfXForce) {
+  // Row 0 is y1 + y2 + y3 <= 1 over columns 1 to 3 (in the last case y1 + y2 + z <= 1); the
+  // other rows give x (column 0) its implications, and the graph holds their edges.
+  const struct {
+    const char *what;
+    std::vector<std::vector<double>> a;
+    std::string types;
+    std::vector<double> rhs;
+    std::vector<std::pair<int, int>> edges;
+    int fixed_column, fixed_value;  // -1: row 0 is left as it was
+  } cases[] = {
+      {"x = 1 forces y1 and y2 true",
+       {{0, 1, 1, 1}, {1, -1, 0, 0}, {1, 0, -1, 0}, {1, 0, 0, 1}},
+       "LLLL",
+       {1, 0, 0, 1},
+       {{0, ~1}, {0, ~2}, {0, 3}},
+       0,
+       0},
+      {"x = 1 forces y1, x = 0 forces y2: y3 goes",
+       {{0, 1, 1, 1}, {1, -1, 0, 0}, {1, 0, 0, 1}, {1, 0, 1, 0}},
+       "LLLG",
+       {1, 0, 1, 1},
+       {{0, ~1}, {0, 3}, {~0, ~2}},
+       3,
+       0},
+      {"z is no neighbour of x",
+       {{0, 1, 1, 1}, {1, 1, 0, 0}, {1, 0, 1, 0}},
+       "LLL",
+       {1, 1, 1},
+       {{0, 1}, {0, 2}},
+       -1,
+       0},
+  };
+  for (const auto &c : cases) {
+    load_model(binaries(c.a, c.types, c.rhs, {-1, -2, -2, -3}));
+    for (auto [u, v] : c.edges) edge(u, v);
+    run();
+    if (c.fixed_column >= 0) {
+      EXPECT_LT(ctx().col_status[c.fixed_column], 0) << c.what;
+      EXPECT_EQ(ctx().lower[c.fixed_column], c.fixed_value) << c.what;
+    } else {
+      EXPECT_EQ(row(0), (std::map<int, double>{{1, 1}, {2, 1}, {3, 1}})) << c.what;
+    }
+    EXPECT_EQ(round_trip(kPassChanged), "") << c.what;
+    EXPECT_EQ(consistency(), "") << c.what;
+  }
+}
+
 TEST_F(PairPassFixture, AColumnWhoseValueForcesTooMuchIsFixed) {
   // x <= y as a row and an edge; with x = 1 the knapsack 2x + 2y + z <= 3 cannot hold.
   load_model(binaries({{1, -1, 0}, {2, 2, 1}}, "LL", {0, 3}, {-3, -2, -1}));
