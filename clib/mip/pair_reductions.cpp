@@ -522,8 +522,8 @@ int edge_nodes_removed(PairPass *s, int y, int mark) {
   return bnbgraph_remove_edge(s->graph, u, v);
 }
 
-// One neighbour y. Returns 0, or a final result; *x_fixed when x left the model.
-int neighbour_step(PairPass *s, int y, bool *x_fixed) {
+// One neighbour y. Returns 0, or a final result.
+int neighbour_step(PairPass *s, int y) {
   const int x = s->x;
   const int before_x = s->ctx->col_status[x], before_y = s->ctx->col_status[y];
   Step step;
@@ -544,9 +544,7 @@ int neighbour_step(PairPass *s, int y, bool *x_fixed) {
       edge_nodes_removed(s, y, step.edge_mark);
     return kPassNoChange;
   }
-  if (!apply_fixing(s, step.pending, 0, kPairFixingTag)) return kPassNoMemory;
-  *x_fixed = s->ctx->col_status[x] < 0;
-  return kPassNoChange;
+  return apply_fixing(s, step.pending, 0, kPairFixingTag) ? kPassNoChange : kPassNoMemory;
 }
 
 void note_relations(PairPass *s) {
@@ -839,12 +837,11 @@ int column_step(PairPass *s, int x) {
   s->x = x;
   mark_rows_of_x(s);
   collect_neighbours(s);
-  bool x_fixed = false;
   int r = kPassNoChange;
-  for (size_t k = 0; k < s->neighbours.size() && !x_fixed; ++k) {
+  for (size_t k = 0; k < s->neighbours.size() && s->ctx->col_status[x] >= 0; ++k) {
     const int y = s->neighbours[k];
     if (!is_binary(*s, y)) continue;
-    r = neighbour_step(s, y, &x_fixed);
+    r = neighbour_step(s, y);
     if (r != kPassNoChange) break;
   }
   if (r == kPassNoChange) {
