@@ -23,9 +23,17 @@ int make_room(Stack *stack, int32_t position) {
   return 0;
 }
 
-int put_entry(NlpCode *code, int32_t position, double partial, int32_t link) {
-  ZK_CALL(devhescal_tape_put_double(&code->deriv_stack, position, partial));
-  return devhescal_tape_put_int(&code->linear_head, position, link);
+// Room for the tape entries up to `last` in both arrays of the tape, so that a record's entries
+// are written without a check each.
+int reserve_entries(NlpCode *code, int32_t last) {
+  ZK_CALL(make_room(&code->deriv_stack, last));
+  return make_room(&code->linear_head, last);
+}
+
+// Room for the sweep's pending operands up to `last`.
+int reserve_pending(NlpCode *code, int32_t last) {
+  ZK_CALL(make_room(&code->value_stack, last));
+  return make_room(&code->quad_head, last);
 }
 
 }  // namespace
@@ -51,10 +59,18 @@ int devhescal_tape_record(NlpCode *code, int arity, int32_t slot, int32_t *tape_
 
 int devhescal_tape_record_many(NlpCode *code, int32_t slot, int32_t count, const double *partials,
                                int32_t *tape_pos) {
-  for (int32_t m = 0; m < count; ++m)
-    ZK_CALL(
-        put_entry(code, ++*tape_pos, partials ? partials[m] : 1.0, code->quad_head.data[slot + m]));
-  ZK_CALL(put_entry(code, ++*tape_pos, 0.0, count));
+  const int32_t first = *tape_pos + 1;
+  ZK_CALL(reserve_entries(code, first + count));
+  double *partial = code->deriv_stack.data + first;
+  int32_t *link = code->linear_head.data + first;
+  const int32_t *node = code->quad_head.data + slot;
+  for (int32_t m = 0; m < count; ++m) {
+    partial[m] = partials ? partials[m] : 1.0;
+    link[m] = node[m];
+  }
+  partial[count] = 0.0;
+  link[count] = count;
+  *tape_pos = first + count;
   code->quad_head.data[slot] = kTapeComputed;
   return 0;
 }
@@ -81,9 +97,12 @@ int devhescal_tape_gradient_add(NlpCode *code, int32_t end, double *grad,
       const int32_t *links = code->linear_head.data;
       const int32_t arity = links[cursor], base = cursor - arity - 1;
       if (arity < 1 || base < -1) return ZKERR_INTERNAL_ERROR;
-      for (int32_t m = 1; m < arity; ++m) {
-        ZK_CALL(devhescal_tape_put_double(&code->value_stack, pending, w * partials[base + m]));
-        ZK_CALL(devhescal_tape_put_int(&code->quad_head, pending++, links[base + m]));
+      if (arity > 1) {
+        ZK_CALL(reserve_pending(code, pending + arity - 2));
+        for (int32_t m = 1; m < arity; ++m, ++pending) {
+          code->value_stack.data[pending] = w * partials[base + m];
+          code->quad_head.data[pending] = links[base + m];
+        }
       }
       w *= partials[base + arity];
       node = links[base + arity];
