@@ -594,9 +594,16 @@ int carry_out(EliminationWork *w, int r, int j, double d, const PivotVerdict &v,
   return kDriverChanged;
 }
 
-// An inequality pivot row (from the dual route) becomes the equation it is at some optimum: its
-// slack goes, with its finite side.
-void make_equation(EliminationWork *w, int r) {
+// Gathers the pivot row and finds j's coefficient there (0 when absent).
+double gather_pivot(EliminationWork *w, int r, int j) {
+  mipeli_gather_row(w, r, &w->pivot_row);
+  const int e = w->pivot_row.find(j);
+  return e < 0 ? 0.0 : w->pivot_row.values[e];
+}
+
+}  // namespace
+
+void mipeli_make_equation(EliminationWork *w, int r) {
   BbLpData &lp = lp_of(*w);
   const int sense = lp.row_sense[r];
   if (sense == kSenseEqual) return;
@@ -607,16 +614,14 @@ void make_equation(EliminationWork *w, int r) {
     --lp.max_finite[r];
   lp.row_sense[r] = kSenseEqual;
   lp.row_class[r] = kRowMixed;
+  RowBuffer &row = w->scratch_row;
+  mipeli_gather_row(w, r, &row);
+  for (int k : row.cols) {
+    if (k >= static_cast<int>(lp.col_class.size())) continue;
+    short &cls = lp.col_class[k];
+    cls = cls < 0 ? -kColClassLockedByEquation : kColClassLockedByEquation;
+  }
 }
-
-// Gathers the pivot row and finds j's coefficient there (0 when absent).
-double gather_pivot(EliminationWork *w, int r, int j) {
-  mipeli_gather_row(w, r, &w->pivot_row);
-  const int e = w->pivot_row.find(j);
-  return e < 0 ? 0.0 : w->pivot_row.values[e];
-}
-
-}  // namespace
 
 bool mipeli_fill_allowed(const EliminationWork &w, int j, int fill, int limit) {
   if (fill <= limit) return true;
@@ -664,7 +669,7 @@ int mipeli_column_driver(EliminationWork *w, const std::vector<int> &candidates,
       w->fill.saved_fill[j] = v.fill;
       continue;
     }
-    make_equation(w, r);
+    mipeli_make_equation(w, r);
     const int result = carry_out(w, r, j, d, v, changed);
     if (result != kDriverChanged || w->infeasible) return result;
     changed = true;
@@ -728,7 +733,7 @@ PairStep try_pair_column(EliminationWork *w, size_t h, int t, int pos, int limit
     w->fill.saved_fill[pos] = v.fill;
     return PairStep::kAgain;
   }
-  make_equation(w, off);
+  mipeli_make_equation(w, off);
   *result = carry_out(w, off, pos, d, v, *changed);
   if (*result != kDriverChanged || w->infeasible) return PairStep::kReturn;
   *changed = true;

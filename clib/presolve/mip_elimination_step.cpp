@@ -311,14 +311,13 @@ bool singleton_bounds_implied(const EliminationWork &w, int s, int k, double d) 
   return lower_ok && upper_ok;
 }
 
-// Continuous column k, free or implied free and alone in equation s, written through s.
-// 1 substituted, 0 not (a failed push is noted and ends these substitutions for the call).
-int substitute_free_singleton(EliminationWork *w, int k) {
+// Continuous column k, free or implied free and alone in equation s (coefficient d), written
+// through s. 1 substituted, 0 not (a failed push is noted and ends these substitutions for the
+// call).
+int substitute_singleton_at(EliminationWork *w, int k, int s, double d) {
   MipPresolveContext *ctx = w->ctx;
-  int s = -1;
-  double d = 0;
-  if (!single_entry(w, k, &s, &d) || row_sense(*w, s) != kSenseEqual || row_stale(*w, s) ||
-      mippresl_row_excluded(ctx->lp, s) || !singleton_bounds_implied(*w, s, k, d))
+  if (row_sense(*w, s) != kSenseEqual || row_stale(*w, s) || mippresl_row_excluded(ctx->lp, s) ||
+      !singleton_bounds_implied(*w, s, k, d))
     return 0;
   RowBuffer &row = w->other_row;
   mipeli_gather_row(w, s, &row);
@@ -346,6 +345,62 @@ int substitute_free_singleton(EliminationWork *w, int k) {
   if (w->counters) --w->counters->rows;
   ++w->substitutions;
   return 1;
+}
+
+int substitute_free_singleton(EliminationWork *w, int k) {
+  int s = -1;
+  double d = 0;
+  return single_entry(w, k, &s, &d) ? substitute_singleton_at(w, k, s, d) : 0;
+}
+
+// ---- Follow-up: inequalities made tight by a slack-like singleton ----------------------------
+
+// Inequality s in which continuous single-row column k (coefficient d) acts as a slack that its
+// cost drives down: k falls until s is tight, and s, tight, keeps k above its lower bound
+// whatever its other columns do, so s is an equation at some optimum. true when s became one.
+bool tighten_with_singleton(EliminationWork *w, int s, int k, double d) {
+  MipPresolveContext *ctx = w->ctx;
+  BbLpData &lp = *ctx->lp;
+  const int sense = row_sense(*w, s);
+  if (sense == kSenseEqual || d * sense >= 0 || column_integral(*w, k) ||
+      mippresl_column_nonlinear(ctx->lp, k) || row_stale(*w, s) ||
+      mippresl_row_excluded(ctx->lp, s))
+    return false;
+  const double l = ctx->lower[k], u = ctx->upper[k], cost = lp.obj_sign * ctx->costs[k];
+  if (!(l > -kActivityInfinity)) return false;
+  if (!(cost > w->ztol || (std::fabs(cost) < w->ztol && u >= kActivityInfinity))) return false;
+  const bool up_finite = u < kActivityInfinity;
+  if (d < 0) {
+    const int kmin = lp.min_finite[s] - (up_finite ? 1 : 0);
+    const double rmin = lp.min_residual[s] + (up_finite ? d * u : 0);
+    if (row_entries(*w, s) != kmin + 1 || !(rmin / d >= l)) return false;
+  } else {
+    const int kmax = lp.max_finite[s] - (up_finite ? 1 : 0);
+    const double rmax = lp.max_residual[s] + (up_finite ? d * u : 0);
+    if (row_entries(*w, s) != kmax + 1 || !(rmax / d >= l)) return false;
+  }
+  mipeli_make_equation(w, s);
+  return true;
+}
+
+// Step 2 of the follow-up: j's other inequalities of 3 to 10 entries with such a singleton.
+int tighten_rows_of_column(EliminationWork *w, const std::vector<int> &rows, int r) {
+  int result = 0;
+  RowBuffer row;
+  for (int e : rows) {
+    if (e == r || !row_live(*w, e) || row_sense(*w, e) == kSenseEqual || row_entries(*w, e) < 3 ||
+        row_entries(*w, e) > 10)
+      continue;
+    mipeli_gather_row(w, e, &row);
+    for (int q = 0; q < row.size(); ++q) {
+      if (w->ctx->col_status[row.cols[q]] != 1) continue;
+      if (tighten_with_singleton(w, e, row.cols[q], row.values[q])) {
+        result = 1;
+        break;
+      }
+    }
+  }
+  return result;
 }
 
 // ---- Follow-up: parallel singleton columns of the other row ---------------------------------
@@ -465,19 +520,28 @@ int merge_in_other_row(EliminationWork *w, int r2) {
   return merge_parallel_singletons(w, r2, &list);
 }
 
-// The free column singletons the substitution left among the pivot row's columns, then the
-// parallel singleton columns of j's other row.
-int after_substitution(EliminationWork *w, int j, int r2) {
+// The cheap reductions a substitution opened: the single-row columns of the pivot row (free in
+// an equation: written through it; a slack-like singleton of an inequality: the row becomes an
+// equation), j's other inequalities made tight by such a singleton, then the parallel
+// single-row columns of j's other row.
+int after_substitution(EliminationWork *w, int j, int r, int r2, const std::vector<int> &rows) {
   int result = 0;
   const std::vector<int> cols = w->pivot_row.cols;
   for (int k : cols) {
-    if (w->push_failed) break;
-    if (k == j || w->ctx->col_status[k] != 1 || column_integer(*w, k) ||
-        mippresl_column_nonlinear(w->ctx->lp, k))
-      continue;
-    result = std::max(result, substitute_free_singleton(w, k));
+    if (k == j || w->ctx->col_status[k] != 1 || mippresl_column_nonlinear(w->ctx->lp, k)) continue;
+    int s = -1;
+    double d = 0;
+    if (!single_entry(w, k, &s, &d) || row_stale(*w, s)) continue;
+    if (row_sense(*w, s) != kSenseEqual) {
+      if (!tighten_with_singleton(w, s, k, d)) continue;
+      result = 1;
+      break;
+    }
+    if (!w->push_failed && !column_integer(*w, k))
+      result = std::max(result, substitute_singleton_at(w, k, s, d));
   }
   mipeli_release_column(w);
+  result = std::max(result, tighten_rows_of_column(w, rows, r));
   const int merged = merge_in_other_row(w, r2);
   mipeli_release_column(w);
   if (merged > 2) return merged;
@@ -490,6 +554,7 @@ int mipeli_substitute_column(EliminationWork *w, int r, int j, double d, int r2)
   MipPresolveContext *ctx = w->ctx;
   BbLpData &lp = *ctx->lp;
   const Combination c{r, j, r2, d};
+  const std::vector<int> rows_of_j = w->column.rows;
   lp.obj_constant += ctx->costs[j] * ctx->rhs[r] / d;
   lp.obj_flags |= kRowStale;
   mark_shared_columns(w, c);
@@ -511,5 +576,5 @@ int mipeli_substitute_column(EliminationWork *w, int r, int j, double d, int r2)
   const int rows = bound_singleton_rows(w);
   if (rows < 0 || rows > 2) return rows;
   mipeli_release_column(w);
-  return std::max(result, after_substitution(w, j, r2));
+  return std::max(result, after_substitution(w, j, r, r2, rows_of_j));
 }

@@ -32,6 +32,10 @@ constexpr uint8_t kCandAllFlags = kCandEligible | kCandTested | kCandFillBlocked
 constexpr uint8_t kRowInDoubletonList = 0x1;
 constexpr uint8_t kRowCancelled = 0x2;  // a coefficient of the row cancelled
 
+// The column class of a column locked by an equation (the MIP layer's column classification):
+// the dual fixings that read classes leave such a column alone.
+constexpr short kColClassLockedByEquation = 7;
+
 // Results of the drivers.
 constexpr int kDriverNothing = 0;
 constexpr int kDriverChanged = 1;
@@ -227,6 +231,10 @@ std::vector<int> mipeli_order_candidates(EliminationWork *w, int limit_rows, int
 
 // The next fill limit of the schedule: four times the last, at most 100 and the ceiling.
 int mipeli_next_fill_limit(int limit, int ceiling);
+
+// Inequality r becomes the equation it is at some optimum: its slack goes with its finite side;
+// its columns take the class of columns locked by an equation (their locks changed).
+void mipeli_make_equation(EliminationWork *w, int r);
 
 // Whether an accepted pivot of net fill `fill` may go ahead under the limit: an integer column
 // of range at least 2 is allowed a third more once the limit has passed 50.

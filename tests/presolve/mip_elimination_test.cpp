@@ -438,6 +438,32 @@ TEST_F(Eliminate, ACostPushingAColumnAgainstItsOnlyRowMakesThatRowItsPivot) {
   }
 }
 
+// x0 written through x0 + x1 = 3 leaves x1 alone in x0 + 2 x2 <= 1, now -x1 + 2 x2 <= -2, where
+// x1 acts as a slack its cost drives down and the row, tight, keeps x1 >= 2 > 0 whatever x2 is:
+// the row becomes an equation. With the cost of x1 negative it stays an inequality.
+TEST_F(Eliminate, ASlackLikeSingletonMakesItsRowAnEquation) {
+  for (double cost : {1.0, -1.0}) {
+    SCOPED_TRACE(cost);
+    const DenseLp model{
+        {{1, 1, 0}, {1, 0, 2}}, "EL", {3, 1}, {0, cost, 1}, {0, 0, 0}, {10, 3, 2}, 1, "CCI"};
+    load_model(model);
+    EliminationWork &w = prepared(0);
+    mipeli_gather_column(&w, 0);
+    mipeli_gather_row(&w, 0, &w.pivot_row);
+    const PivotVerdict v = mipeli_accept_pivot(&w, 0, 0, 1.0, false);
+    ASSERT_TRUE(v.accepted);
+    const RowBuffer &b = w.pivot_row;
+    ASSERT_EQ(mippresl_record_substitution(
+                  &ctx(), &stack(), 0, 10, 3,
+                  SparseVectorView{b.size(), b.cols.data(), b.values.data()}, 0, 1.0),
+              1);
+    ASSERT_EQ(mipeli_substitute_column(&w, 0, 0, 1.0, v.other_row), 1);
+    EXPECT_EQ(lp().row_sense[1], cost > 0 ? kSenseEqual : kSenseLess);
+    ASSERT_EQ(mipeli_finish(&w, kEliminateChanged), kEliminateChanged);
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), model, kEliminateChanged), "");
+  }
+}
+
 // A random small MIP of equations and inequalities over integer columns (some wide, some
 // binaries), a few entries per row.
 DenseLp random_model(std::mt19937 &gen) {
