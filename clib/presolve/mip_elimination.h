@@ -35,6 +35,11 @@ struct MipEliminationArgs {
   int fill_ceiling = kEliminationFillCeiling;
   int few_integers = 0;  // set when the integer columns are fewer than a tenth of all
   const int *row_preference = nullptr;  // per row, may be null (all zeros)
+  // 1: the column test's dual route (a column in inequalities only, pushed by its cost against
+  // the one row that blocks the move, gets that row as its pivot, made an equation). Off in the
+  // presolve for now: it lets the presolve settle models whose held optimum the integer solve
+  // then replaces by an equally good one.
+  int dual_route = 0;
   // Per column, kept by the caller across calls: bit kEliminationNoRetry marks a column whose
   // fill stayed above the ceiling; such a column in more than two rows is not tried again.
   uint8_t *col_info = nullptr;

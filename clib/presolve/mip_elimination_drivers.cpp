@@ -275,7 +275,9 @@ void take_paired_row(EliminationWork *w, int j, int max_length, ColumnSurvey *s,
 // the column's bounds (answer 2) or they were implied already.
 void take_dual_row(EliminationWork *w, int j, int max_length, int fill_threshold, ColumnSurvey *s,
                    int *code) {
-  if ((s->pivot >= 0 && *code != 0) || s->equations != 0 || w->ctx->col_status[j] > 4) return;
+  if (!w->args.dual_route || (s->pivot >= 0 && *code != 0) || s->equations != 0 ||
+      w->ctx->col_status[j] > 4)
+    return;
   const double sc = lp_of(*w).obj_sign * w->ctx->costs[j];
   const bool rise = s->up_rows == 1 && sc <= 0, fall = s->down_rows == 1 && sc >= 0;
   if (!rise && !fall) return;

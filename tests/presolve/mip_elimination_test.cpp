@@ -27,11 +27,13 @@ struct Eliminate : DenseMipWork {
   }
   int run(MipEliminationArgs args = {}) {
     infeasible = -1;
+    args.dual_route = 1;
     return mipeli_eliminate(&ctx(), &stack(), &counters(), args, &infeasible);
   }
   // A prepared work record for the tests of single routines.
   EliminationWork &prepared(int mode = 1) {
     args.mode = mode;
+    args.dual_route = 1;
     work.reset(new EliminationWork(&ctx(), &stack(), &counters(), args));
     EXPECT_TRUE(mipeli_prepare(work.get()));
     return *work;
