@@ -57,6 +57,7 @@ struct SecondOrderStack {
   std::vector<std::vector<int32_t>> support;
   std::vector<uint8_t> in_a, in_b;  // per position: in the first (second) operand's support
   std::vector<int32_t> merged;      // scratch of the union of two supports
+  std::vector<int32_t> joined;      // scratch of one step of that union
   std::vector<int32_t> touched;     // scratch of the positions an added operand touches
 };
 

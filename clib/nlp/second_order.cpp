@@ -54,17 +54,21 @@ View view(SecondOrderStack &s, int32_t slot, uint8_t bit) {
 }
 
 // Marks the supports of the operands (bit k for operand k) and leaves their union, ascending,
-// in s.merged.
+// in s.merged. Supports are ascending without repeats, so each step is a set union through a
+// scratch the stack keeps (an in-place merge would allocate a buffer per call).
 void mark_supports(SecondOrderStack &s, int32_t count, const int32_t *slots) {
   s.merged.clear();
   for (int32_t k = 0; k < count; ++k) {
     const std::vector<int32_t> &sup = s.support[slots[k]];
     for (int32_t p : sup) s.in_a[p] |= static_cast<uint8_t>(1u << k);
-    const size_t mid = s.merged.size();
-    s.merged.insert(s.merged.end(), sup.begin(), sup.end());
-    std::inplace_merge(s.merged.begin(), s.merged.begin() + static_cast<std::ptrdiff_t>(mid),
-                       s.merged.end());
-    s.merged.erase(std::unique(s.merged.begin(), s.merged.end()), s.merged.end());
+    if (k == 0) {
+      s.merged.assign(sup.begin(), sup.end());
+      continue;
+    }
+    s.joined.clear();
+    std::set_union(s.merged.begin(), s.merged.end(), sup.begin(), sup.end(),
+                   std::back_inserter(s.joined));
+    s.merged.swap(s.joined);
   }
 }
 
