@@ -23,6 +23,7 @@
 #include "presolve/lp_presolve_context.h"
 #include "presolve/mip_bound_tightening.h"
 #include "presolve/mip_column_pass.h"
+#include "presolve/mip_continuous_merge.h"
 #include "presolve/mip_cost_steps.h"
 #include "presolve/mip_duplicate_columns.h"
 #include "presolve/mip_elimination.h"
@@ -338,7 +339,8 @@ int single_row_knapsack(void *data) {
 int integer_rows(void *data) {
   auto *w = static_cast<PresolveWork *>(data);
   return mippre_pass_integer_rows(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters,
-                                  &w->combine_work, w->slack.allow);
+                                  &w->combine_work, w->slack.allow,
+                                  (w->level & kMipLevelContinuousMerge) != 0);
 }
 
 int duplicate_column_pass(void *data) {

@@ -6,6 +6,7 @@
 
 #include "core/sparse_matrix.h"
 #include "presolve/lp_presolve.h"
+#include "presolve/mip_continuous_merge.h"
 #include "presolve/mip_reduction_support.h"
 #include "presolve/mip_row_tests.h"
 
@@ -146,7 +147,7 @@ void tighten_pair(MipPresolveContext *ctx, int i, const RowTolerances &tol) {
 
 int mippre_pass_integer_rows(MipPresolveContext *ctx, PresolveStack *stack,
                              const MipPresolveTolerances *settings, PresolveCounters *counters,
-                             MipCombineWork *work, int allow_slack) {
+                             MipCombineWork *work, int allow_slack, int merge_pairs) {
   BbLpData *lp = ctx->lp;
   const MipPresolveTolerances base = settings ? *settings : MipPresolveTolerances{};
   const RowTolerances tol{base.zero_tol, base.rounding_slack, std::min(1e-8, base.feas_tol),
@@ -169,11 +170,17 @@ int mippre_pass_integer_rows(MipPresolveContext *ctx, PresolveStack *stack,
         r = mippre_combine_doubleton_column(ctx, stack, settings, counters, i, work,
                                             kCombineSmallCoef, allow_slack);
     } else {
-      // The pair of an integral-looking equation is left to the merge of opposite columns.
+      // The pair of an integral-looking equation is the merge's (when it may run).
       const double b = std::fabs(ctx->rhs[i]);
       const bool merge_pair = ncont == 2 && rc == 0 && std::fabs(b - std::round(b)) < tol.tmin;
-      if ((ncont == 1 || ncont == 2) && equation && ncont < lp->term_count[i] && !merge_pair)
+      if (merge_pair && equation) {
+        const int merged =
+            merge_pairs ? mippre_merge_continuous_pair(ctx, stack, settings, counters, i) : 0;
+        if (merged == kPassNoMemory) return merged;
+        changed |= merged;
+      } else if ((ncont == 1 || ncont == 2) && equation && ncont < lp->term_count[i]) {
         tighten_pair(ctx, i, tol);
+      }
       if (equation)
         r = mippre_combine_doubleton_column(ctx, stack, settings, counters, i, work,
                                             kCombineSmallCoef, allow_slack);

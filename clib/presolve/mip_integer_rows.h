@@ -4,7 +4,9 @@
 // with a fractional coefficient on an integer column, and every equation, offer their column of
 // two active rows to the row combination (presolve/mip_doubleton_combination.h); an equation
 // with one or two continuous columns and other terms tightens the bounds of its two continuous
-// columns from the range the other terms leave them. Columns marked implied integer count as
+// columns from the range the other terms leave them, and, when the caller asks, an equation of
+// two continuous columns and a whole right-hand side offers them to the merge of opposite
+// columns (presolve/mip_continuous_merge.h). Columns marked implied integer count as
 // integer in the classification; the bound step reads every column without an integer index.
 // Rows changed in the sweep are not visited again in it.
 #ifndef PRESOLVE_MIP_INTEGER_ROWS_H
@@ -16,10 +18,10 @@
 constexpr double kIntegerRowBoundLimit = 10000;
 
 // Returns 0 nothing changed, 1 a combination changed a row (bound changes alone report nothing),
-// or a final result of the combination (below 0, or 3 out of memory). `allow_slack` goes to the
-// single-row column reduction.
+// or a final result of the combination or the merge (below 0, or 3 out of memory). `allow_slack`
+// goes to the single-row column reduction; `merge_pairs` lets the merge run.
 int mippre_pass_integer_rows(MipPresolveContext *ctx, PresolveStack *stack,
                              const MipPresolveTolerances *settings, PresolveCounters *counters,
-                             MipCombineWork *work, int allow_slack);
+                             MipCombineWork *work, int allow_slack, int merge_pairs);
 
 #endif

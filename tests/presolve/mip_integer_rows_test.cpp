@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "presolve/mip_postsolve.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"
 
@@ -27,7 +28,9 @@ struct IntegerRows : DenseMipWork {
     return mippre_combine_doubleton_column(&ctx(), &stack(), nullptr, &counters(), r0, &work, small,
                                            0);
   }
-  int pass() { return mippre_pass_integer_rows(&ctx(), &stack(), nullptr, &counters(), &work, 0); }
+  int pass(int merge = 1) {
+    return mippre_pass_integer_rows(&ctx(), &stack(), nullptr, &counters(), &work, 0, merge);
+  }
   // Row i of the working copy over the original columns, right-hand side last.
   std::vector<double> row_of(int i) {
     double constant = 0;
@@ -239,6 +242,122 @@ TEST_F(IntegerRows, RandomMipsKeepTheirOptimum) {
     ASSERT_EQ(mip_round_trip(ctx(), stack(), model, result), "");
   }
   EXPECT_GT(made, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// The merge of two opposite continuous columns of an equation, on x1 + a y - a z = 4 (x1 integer
+// in [0, 5], y and z continuous in [0, inf)) and the rows that block it.
+struct ContinuousMerge : IntegerRows {
+  void load_merge(const DenseLp &model) {
+    load_model(model, kRowIntegerManyContinuous);
+    implied.assign(model.costs.size() + model.a.size(), 0);
+    ctx().implied_int = implied.data();
+  }
+  // The postsolved point of the reduced point x (removed columns ignored).
+  std::vector<double> postsolved(std::vector<double> x) {
+    PresolveStack columns = stack();
+    columns.orig_ncols = columns.reduced_ncols = static_cast<int32_t>(x.size());
+    columns.appended_count = 0;
+    EXPECT_EQ(mippre_postsolve(columns, nullptr, x.data(), x.data()), 0);
+    return x;
+  }
+  std::vector<uint8_t> implied;
+};
+
+TEST_F(ContinuousMerge, OppositeColumnsMergeIntoTheirDifference) {
+  const double inf = 1e30;
+  struct Case {
+    std::string name;
+    DenseLp lp;
+    bool merged, marked;
+  };
+  const std::vector<Case> cases = {
+      {"costs 2 and -2: z goes, y stands for y - z and is whole",
+       {{{1, 1, -1}}, "E", {4}, {1, 2, -2}, {0, 0, 0}, {5, inf, inf}, 1, "ICC"},
+       true,
+       true},
+      {"x1 + 3y - 3z = 4: merged, but y - z = (4 - x1) / 3 is not whole",
+       {{{1, 3, -3}}, "E", {4}, {1, 2, -2}, {0, 0, 0}, {5, inf, inf}, 1, "ICC"},
+       true,
+       false},
+      {"costs 2 and -1.5: no merge",
+       {{{1, 1, -1}}, "E", {4}, {1, 2, -1.5}, {0, 0, 0}, {5, inf, inf}, 1, "ICC"},
+       false,
+       false},
+      {"a lower bound of 2.5 on y: no merge",
+       {{{1, 1, -1}}, "E", {4}, {1, 2, -2}, {0, 2.5, 0}, {5, inf, inf}, 1, "ICC"},
+       false,
+       false},
+      {"y bounded on both sides: no merge",
+       {{{1, 1, -1}}, "E", {4}, {1, 2, -2}, {0, 0, 0}, {5, 9, inf}, 1, "ICC"},
+       false,
+       false},
+      {"an other row of y holding z: no merge",
+       {{{1, 1, -1, 0}, {0, 1, 1, 1}},
+        "EL",
+        {4, 10},
+        {1, 2, -2, 0},
+        {0, 0, 0, 0},
+        {5, inf, inf, 5},
+        1,
+        "ICCC"},
+       false,
+       false},
+      {"an other row of y that is an equation: no merge",
+       {{{1, 1, -1, 0}, {0, 1, 0, 1}},
+        "EE",
+        {4, 10},
+        {1, 2, -2, 0},
+        {0, 0, 0, 0},
+        {5, inf, inf, 5},
+        1,
+        "ICCC"},
+       false,
+       false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    load_merge(c.lp);
+    EXPECT_EQ(pass(), c.merged ? 1 : 0);
+    EXPECT_EQ(ctx().col_status[2] < 0, c.merged);
+    EXPECT_EQ(implied[1], c.marked ? 1 : 0);
+    if (c.merged) {
+      EXPECT_EQ(ctx().lower[1], -1e30);
+    }
+  }
+}
+
+TEST_F(ContinuousMerge, NothingMergesUnlessTheCallerAsks) {
+  const DenseLp model{{{1, 1, -1}}, "E", {4}, {1, 2, -2}, {0, 0, 0}, {5, 1e30, 1e30}, 1, "ICC"};
+  load_merge(model);
+  EXPECT_EQ(pass(0), 0);
+  EXPECT_EQ(ctx().col_status[2], 1);
+}
+
+// z's other row moves onto y with the sign that reads the difference's negative part, and the
+// postsolve splits the difference back into a feasible point of the original.
+TEST_F(ContinuousMerge, TheRemovedColumnsRowsMoveAndTheSplitIsFeasible) {
+  //   x1 + y - z = 4, z + w <= 3 (w in [0, 1]): min x1 + 2y - 2z
+  const double inf = 1e30;
+  const DenseLp model{{{1, 1, -1, 0}, {0, 0, 1, 1}},
+                      "EL",
+                      {4, 3},
+                      {1, 2, -2, 0},
+                      {0, 0, 0, 0},
+                      {5, inf, inf, 1},
+                      1,
+                      "ICCC"};
+  load_merge(model);
+  ASSERT_EQ(pass(), 1);
+  ASSERT_LT(ctx().col_status[2], 0);
+  EXPECT_EQ(row_of(1), (std::vector<double>{0, -1, 0, 1, 3}));
+  // The reduced optimum: x1 = 5, y = -1 (z = 1 in the original), w = 0.
+  const std::vector<double> x = postsolved({5, -1, 0, 0});
+  EXPECT_EQ(mip_point_violation(model, x), "");
+  EXPECT_DOUBLE_EQ(mip_objective(model, x), 3);
 }
 
 }  // namespace
