@@ -226,8 +226,9 @@ bool sensible_transfer(const EliminationWork &w, int r, int j, double d) {
     if (column_integer(w, h) && ((up_known && hi > 1e8) || (lo_known && lo < -1e8))) return false;
     const double range = hi - lo;
     if (range <= 1000) return true;
-    return (!bh.lo_finite || std::max(bh.lo, 10 * bj.lo) <= lo) &&
-           (!bh.up_finite || hi <= std::min(bh.up, 10 * bj.up)) && range <= 1e6;
+    const double lh = w.ctx->lower[h], uh = w.ctx->upper[h];
+    const double lj = w.ctx->lower[j], uj = w.ctx->upper[j];
+    return std::max(lh, 10 * lj) <= lo && hi <= std::min(uh, 10 * uj) && range <= 1e6;
   }
   if (!bh.lo_finite && lo_known) return low >= -1000;
   if (!bh.up_finite && up_known) return up <= 1000;

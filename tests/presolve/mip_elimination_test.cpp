@@ -466,6 +466,39 @@ TEST_F(Eliminate, ASlackLikeSingletonMakesItsRowAnEquation) {
   }
 }
 
+// The range check of a two-entry pivot row and the marked rows: x + 2y = 4 with x in [0, 10]
+// gives a free y the range [-3, 2] and is accepted; with x free there is no range to check; x
+// in [0, 1e4] gives y a range of 5000 beyond ten times x's own. A pivot whose other column lies
+// in a row marked 2 (a variable-bound row of a binary) is refused whether or not x lies in that
+// row.
+TEST_F(Eliminate, TwoEntryPivotRowsNeedASensibleRangeAndNoMarkedRow) {
+  struct Case {
+    double x_upper;
+    int marked_row;  // -1: none
+    bool accepted;
+  };
+  for (const Case &c : {Case{10, -1, true}, Case{1e30, -1, true}, Case{1e4, -1, false},
+                        Case{10, 1, false}, Case{10, 2, false}}) {
+    SCOPED_TRACE(std::to_string(c.x_upper) + " mark " + std::to_string(c.marked_row));
+    const double x_lower = c.x_upper >= 1e30 ? -1e30 : 0;
+    //   x + 2y = 4, y + z <= 3, x + y + z <= 20, x + z <= 15; y is the integer column.
+    const DenseLp model{{{1, 2, 0}, {0, 1, 1}, {1, 1, 1}, {1, 0, 1}},
+                        "ELLL",
+                        {4, 3, 20, 15},
+                        {1, 1, 1},
+                        {x_lower, -1e30, 0},
+                        {c.x_upper, 1e30, 1},
+                        1,
+                        "CIC"};
+    load_model(model);
+    EliminationWork &w = prepared(0);
+    if (c.marked_row >= 0) w.fill.row_mark[c.marked_row] = 2;
+    mipeli_gather_column(&w, 0);
+    mipeli_gather_row(&w, 0, &w.pivot_row);
+    EXPECT_EQ(mipeli_accept_pivot(&w, 0, 0, 1.0, false).accepted, c.accepted);
+  }
+}
+
 // A random small MIP of equations and inequalities over integer columns (some wide, some
 // binaries), a few entries per row.
 DenseLp random_model(std::mt19937 &gen) {
