@@ -238,15 +238,33 @@ void apply(MipPresolveContext *ctx, PresolveCounters *counters, const Combinatio
 
 }  // namespace
 
+void mippre_size_combine_work(const BbLpData *lp, MipCombineWork *work) {
+  const size_t n = static_cast<size_t>(lp->col_count);
+  if (work->marks.size() < n) work->marks.assign(n, 0);
+  if (work->coefs.size() < n) work->coefs.assign(n, 0.0);
+  if (work->singleton.size() < n + 1) work->singleton.assign(n + 1, 0);
+}
+
+int mippre_combine_rows(MipPresolveContext *ctx, const MipPresolveTolerances *settings,
+                        PresolveCounters *counters, int pivot, int target, double m,
+                        MipCombineWork *work, double small) {
+  mippre_size_combine_work(ctx->lp, work);
+  const double zero_tol = settings ? settings->zero_tol : 1e-10;
+  Combination c;
+  c.pivot = pivot;
+  c.target = target;
+  c.m = m;
+  if (!rows_admit(ctx->lp, c) || !trial(ctx, c, small, zero_tol, work)) return 0;
+  apply(ctx, counters, c, *work);
+  return 1;
+}
+
 int mippre_combine_doubleton_column(MipPresolveContext *ctx, PresolveStack *stack,
                                     const MipPresolveTolerances *settings,
                                     PresolveCounters *counters, int r0, MipCombineWork *work,
                                     double small, int allow_slack) {
   const BbLpData *lp = ctx->lp;
-  const size_t n = static_cast<size_t>(lp->col_count);
-  if (work->marks.size() < n) work->marks.assign(n, 0);
-  if (work->coefs.size() < n) work->coefs.assign(n, 0.0);
-  if (work->singleton.size() < n + 1) work->singleton.assign(n + 1, 0);
+  mippre_size_combine_work(lp, work);
   const double zero_tol = settings ? settings->zero_tol : 1e-10;
   Combination c;
   if (!choose(ctx, r0, &c) || !rows_admit(lp, c) || !trial(ctx, c, small, zero_tol, work))

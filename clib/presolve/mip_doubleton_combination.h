@@ -38,4 +38,15 @@ int mippre_combine_doubleton_column(MipPresolveContext *ctx, PresolveStack *stac
                                     PresolveCounters *counters, int r0, MipCombineWork *work,
                                     double small, int allow_slack);
 
+// Sizes the scratch for the model's columns.
+void mippre_size_combine_work(const BbLpData *lp, MipCombineWork *work);
+
+// Adds m times the equation `pivot` to row `target` under the same acceptance rules (shorter,
+// no new continuous column, no second integer column for a row of at most one, no tiny or huge
+// coefficient, room in both copies, size and class limits). 1 when made, 0 when refused (nothing
+// changed then).
+int mippre_combine_rows(MipPresolveContext *ctx, const MipPresolveTolerances *settings,
+                        PresolveCounters *counters, int pivot, int target, double m,
+                        MipCombineWork *work, double small);
+
 #endif

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/sparse_matrix.h"
 #include "presolve/lp_presolve.h"
@@ -143,6 +145,51 @@ void tighten_pair(MipPresolveContext *ctx, int i, const RowTolerances &tol) {
   }
 }
 
+// The entry of column j in row i, 0 when none.
+double coefficient_in(const SparseMatrix *cw, int j, int i) {
+  for (int q = cw->start[j]; q < cw->start[j + 1]; ++q)
+    if (cw->index[q] == i) return cw->value[q];
+  return 0.0;
+}
+
+// The three-term equation i of one integer column and two continuous columns h and k takes the
+// pair out of every other row that holds it in the same ratio, leaving a multiple of the integer
+// column in its place. 1 when a row changed.
+int sparsify(MipPresolveContext *ctx, const MipPresolveTolerances *settings,
+             PresolveCounters *counters, int i, MipCombineWork *work, double zero_tol) {
+  const BbLpData *lp = ctx->lp;
+  const SparseMatrix *rw = lp->row_matrix;
+  int cont[2] = {-1, -1}, found = 0, integers = 0;
+  double a[2] = {0, 0};
+  for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
+    const int j = rw->index[p];
+    if (rw->value[p] == 0.0 || ctx->col_status[j] < 0) continue;
+    if (mippresl_integer_index(ctx, j) >= 0) {
+      ++integers;
+    } else if (found < 2 && !mippresl_column_nonlinear(lp, j)) {
+      cont[found] = j;
+      a[found++] = rw->value[p];
+    } else {
+      return 0;
+    }
+  }
+  if (found != 2 || integers != 1) return 0;
+  const double rho = a[0] / a[1];
+  const SparseMatrix *cw = lp->col_matrix;
+  std::vector<std::pair<int, double>> rows;
+  for (int q = cw->start[cont[0]]; q < cw->start[cont[0] + 1]; ++q)
+    if (cw->index[q] != i && cw->value[q] != 0.0 && !mippresl_row_deleted(lp, cw->index[q]))
+      rows.emplace_back(cw->index[q], cw->value[q]);
+  int changed = 0;
+  for (const auto &[y, yh] : rows) {
+    const double yk = coefficient_in(lp->col_matrix, cont[1], y);
+    if (yk == 0.0 || std::fabs(yh / yk - rho) >= zero_tol) continue;
+    changed |=
+        mippre_combine_rows(ctx, settings, counters, i, y, -yk / a[1], work, kCombineSmallCoef);
+  }
+  return changed;
+}
+
 }  // namespace
 
 int mippre_pass_integer_rows(MipPresolveContext *ctx, PresolveStack *stack,
@@ -178,6 +225,8 @@ int mippre_pass_integer_rows(MipPresolveContext *ctx, PresolveStack *stack,
             merge_pairs ? mippre_merge_continuous_pair(ctx, stack, settings, counters, i) : 0;
         if (merged == kPassNoMemory) return merged;
         changed |= merged;
+        if (merged == 0 && rg > 0 && lp->term_count[i] - ncont == 1)
+          changed |= sparsify(ctx, settings, counters, i, work, tol.zero_tol);
       } else if ((ncont == 1 || ncont == 2) && equation && ncont < lp->term_count[i]) {
         tighten_pair(ctx, i, tol);
       }

@@ -6,7 +6,9 @@
 // with one or two continuous columns and other terms tightens the bounds of its two continuous
 // columns from the range the other terms leave them, and, when the caller asks, an equation of
 // two continuous columns and a whole right-hand side offers them to the merge of opposite
-// columns (presolve/mip_continuous_merge.h). Columns marked implied integer count as
+// columns (presolve/mip_continuous_merge.h); when they do not merge and the equation has one
+// integer column besides them, every other row that holds the pair in the same ratio loses it
+// through a combination with the equation. Columns marked implied integer count as
 // integer in the classification; the bound step reads every column without an integer index.
 // Rows changed in the sweep are not visited again in it.
 #ifndef PRESOLVE_MIP_INTEGER_ROWS_H

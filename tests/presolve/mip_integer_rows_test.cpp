@@ -184,6 +184,40 @@ TEST_F(IntegerRows, AnEquationBoundsItsTwoContinuousColumns) {
   EXPECT_EQ(ctx().lower[1], 0);
 }
 
+// 2x + 3y - 3z = 7 (x integer; y, z continuous whose costs do not cancel) takes y and z out of a
+// row that holds them in the same ratio, leaving a multiple of x: 4y - 4z + w <= 5 becomes
+// w - 8/3 x <= -13/3; in another ratio the row stays.
+TEST_F(IntegerRows, AThreeTermEquationTakesItsContinuousPairOutOfOtherRows) {
+  struct Case {
+    std::string name;
+    double z_coef;
+    int result;
+    std::vector<double> row;
+  };
+  const std::vector<Case> cases = {
+      {"the same ratio", -4, 1, {-8.0 / 3, 0, 0, 1, -13.0 / 3}},
+      {"another ratio", -5, 0, {0, 4, -5, 1, 5}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const DenseLp model{{{2, 3, -3, 0}, {0, 4, c.z_coef, 1}},
+                        "EL",
+                        {7, 5},
+                        {1, 1, 1, 1},
+                        {0, 0, 0, 0},
+                        {3, 10, 10, 10},
+                        1,
+                        "ICCC"};
+    for (int merge : {0, 1}) {
+      load_model(model, kRowMixed);
+      EXPECT_EQ(pass(merge), c.result);
+      const std::vector<double> row = row_of(1);
+      ASSERT_EQ(row.size(), c.row.size());
+      for (size_t k = 0; k < row.size(); ++k) EXPECT_NEAR(row[k], c.row[k], 1e-12) << k;
+    }
+  }
+}
+
 // Rows of a fractional coefficient on an integer column and a column of two rows are offered
 // to the combination only when they hold more than two entries.
 TEST_F(IntegerRows, AFractionalRowOffersItsTwoRowColumn) {
