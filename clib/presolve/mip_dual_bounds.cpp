@@ -348,12 +348,76 @@ void row_to_equation(DualPass &P, int j, const Locks &l, double s) {
   }
 }
 
+// Whether column k (normalised coefficient d in the <= form of j's single up-locking row r1,
+// where j has a1 > 0) can take over r1's room from j: moving k the way that uses room (up for
+// d > 0, down for d < 0) violates none of its other rows, and per unit of room it is at least as
+// profitable as j. An integer k stands in unit for unit, so only for an integer j, using no more
+// room per unit and gaining no less.
+bool takes_over(const DualPass &P, int k, double d, double a1, double s, bool j_integer) {
+  const MipPresolveContext *ctx = P.ctx;
+  if (mippresl_column_nonlinear(ctx->lp, k)) return false;
+  const Locks lk = locks_of(ctx, k);
+  if (lk.excluded || lk.equations > 0 || (d > 0 ? lk.up : lk.down) != 1) return false;
+  const double sk = ctx->lp->obj_sense * ctx->costs[k];
+  if (mippresl_integer_index(ctx, k) < 0) return s >= sk * a1 / d;
+  if (!j_integer) return false;
+  return d > 0 ? s >= sk && a1 >= d : s >= -sk && a1 >= -d;
+}
+
+// The objective prefers column j high (s < 0) but its single up-locking row r1 holds it: above
+// the down threshold t, j only takes room in r1 that the columns taking over from it leave, so
+// its upper bound drops to where their whole ranges would leave r1 full, or to t when they can
+// take everything.
+void dominated_upper(DualPass &P, int j, const Locks &l, double s, double t) {
+  MipPresolveContext *ctx = P.ctx;
+  BbLpData *lp = ctx->lp;
+  const bool integer = mippresl_integer_index(ctx, j) >= 0;
+  const double u = ctx->upper[j];
+  if (s >= 0 || l.up != 1 || !(t > kTwoSidedBelow && t < u - P.eps && t < kUpperDropLimit)) return;
+  const SparseMatrix *cw = lp->col_matrix;
+  int r1 = -1;
+  double a = 0;
+  for (int p = cw->start[j]; p < cw->start[j + 1] && r1 < 0; ++p)
+    if (cw->value[p] != 0.0 && !mippresl_row_deleted(lp, cw->index[p]) &&
+        cw->value[p] * lp->row_sense[cw->index[p]] > 0)
+      r1 = cw->index[p], a = cw->value[p];
+  if (r1 < 0) return;
+  mippresl_refresh_row(ctx, r1);
+  const double g = lp->row_sense[r1], a1 = g * a;
+  const Without w = without_column(lp, r1, a, mippresl_column_bounds(ctx, j));
+  if ((g > 0 ? w.min_finite : w.max_finite) != w.others) return;
+  double room = (g > 0 ? w.min_residual : -w.max_residual) - t * a1;
+  bool early = false;
+  const SparseMatrix *rw = lp->row_matrix;
+  for (int p = rw->start[r1]; p < rw->start[r1 + 1] && !early; ++p) {
+    const int k = rw->index[p];
+    const double d = g * rw->value[p];
+    if (k == j || d == 0.0 || ctx->col_status[k] < 0) continue;
+    if (!takes_over(P, k, d, a1, s, integer)) continue;
+    const BbColumnBounds kb = mippresl_column_bounds(ctx, k);
+    if (d > 0 ? !kb.up_finite : !kb.lo_finite) {
+      early = true;
+      break;
+    }
+    room -= std::fabs(d) * (kb.up - kb.lo);
+    early = room <= P.tol.zero_tol;
+  }
+  double v = early ? t : t + room / a1;
+  if (integer) {
+    v = round_up(P, v);
+    if (v < ctx->ip->int_upper[mippresl_integer_index(ctx, j)]) drop_upper(P, j, v);
+  } else if (v < u - P.tol.feas_tol) {
+    drop_upper(P, j, v);
+  }
+}
+
 // A column locked both ways without an equation among its rows. False when the stack cannot
 // grow.
 bool two_sided(DualPass &P, int j, const Locks &l, double s) {
   const BbColumnBounds b = mippresl_column_bounds(P.ctx, j);
   const Thresholds th = two_sided_thresholds(P, j, b);
   if (s >= 0) upper_down(P, j, th.down);
+  if (s < 0) dominated_upper(P, j, l, s, th.down);
   if (s <= 0 && P.ctx->col_status[j] >= 0 && !lower_up(P, j, th.up)) return false;
   if (P.ctx->col_status[j] < 0) return true;
   row_to_equation(P, j, l, s);

@@ -9,7 +9,10 @@
 //   satisfies go.
 // - A column locked both ways (no equation among its rows): when the objective prefers it low,
 //   its upper bound drops to where every down-locking row holds whatever the others do; when it
-//   prefers it high, its lower bound rises to where every up-locking row still holds. An integer
+//   prefers it high, its lower bound rises to where every up-locking row still holds. When it
+//   prefers it high but a single up-locking row holds it, its upper bound drops to where the
+//   columns that can take that row's room over from it (free to move in their other rows and
+//   paying at least as much per unit of room) would leave the row full. An integer
 //   column gets the rounded value; a continuous one is not left almost fixed. An integer column
 //   of exactly two such rows goes on to the two-row reduction (presolve/mip_two_row_integers.h);
 //   of a continuous one, the row on the objective's side becomes an equation when it alone keeps

@@ -116,7 +116,14 @@ TEST_F(DualBounds, TwoSidedColumnsTakeTheThresholdOnTheObjectivesSide) {
        false},
       {"cost 0: both, x goes at 4", 0, "CCCC", "", {10, 4}, 4, 4, true},
       {"integer, threshold 3.2: upper bound 4", 1, "ICCC", "", {10, 3.2}, 0, 4, false},
-      {"integer, threshold 6.9: lower bound 6", -1, "ICCC", "", {8.9, 4}, 6, 10, false},
+      {"integer, threshold 6.9: lower bound 6 (and the L row's room, 8.9, up to 9)",
+       -1,
+       "ICCC",
+       "",
+       {8.9, 4},
+       6,
+       9,
+       false},
       {"an equation among x's rows blocks both", 1, "CCCC", "E", {10, 4}, 0, 10, false},
   };
   for (const Case &c : cases) {
@@ -171,6 +178,37 @@ TEST_F(DualBounds, ARowThatKeepsAContinuousColumnInItsBoundsBecomesAnEquation) {
     EXPECT_GE(dual(), 1);
     EXPECT_DOUBLE_EQ(ctx().lower[0], 4);
     EXPECT_EQ(lp().row_sense[0], c.sense0);
+  }
+}
+
+// x in [0, 10] with cost -1 in x + y <= 8 (its only up-locking row; y in [0, uy], cost cy, in
+// no other row) and x - z >= 1 (z in [0, 2]): from 3 on the second row always holds, and above
+// 3 x only takes room in the first that y, when it pays at least as much per unit, would take.
+TEST_F(DualBounds, AColumnTakingOverTheRoomOfTheSingleUpLockingRowLowersTheUpperBound) {
+  struct Case {
+    std::string name;
+    double uy, cy;
+    std::string types;
+    double upper0;
+  };
+  const std::vector<Case> cases = {
+      {"y takes all the room above 3", 5, -2, "CCC", 3},
+      {"y takes 3 of the 5 units", 3, -2, "CCC", 5},
+      {"y pays less than x: only the row's own bound", 5, -0.5, "CCC", 8},
+      {"integer columns, unit for unit", 3, -2, "III", 5},
+      {"an integer y does not stand in for a continuous x", 3, -2, "CIC", 8},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const DenseLp model{{{1, 1, 0}, {1, 0, -1}}, "LG", {8, 1}, {-1, c.cy, 0}, {0, 0, 0},
+                        {10, c.uy, 2},           1,    c.types};
+    load_model(model);
+    const int result = dual();
+    EXPECT_GE(result, 1);
+    EXPECT_DOUBLE_EQ(ctx().upper[0], c.upper0);
+    if (c.types == "III") {
+      EXPECT_EQ(mip_round_trip(ctx(), stack(), model, result), "");
+    }
   }
 }
 
