@@ -109,7 +109,7 @@ struct Probing : DenseMipWork {
     return mipprobe_probe_integers(&ctx(), &state, nullptr, &counters(), request, &outcome);
   }
   // One probe of integer column j at the split below `down`.
-  int probe(int j, int down, int *matrix_changed) {
+  int probe(int j, int down, int *matrix_changed, int level = 0) {
     arrays.build(ctx());
     mipprobe_row_slack_bounds(&ctx(), arrays.reserves.data(),
                               arrays.reserves.data() + lp().row_count);
@@ -120,6 +120,7 @@ struct Probing : DenseMipWork {
     call.hi = mip.ip.int_upper[q];
     call.down = down;
     call.up = down + 1;
+    call.level = level;
     return mipprobe_probe_column(&ctx(), &state, MipPresolveTolerances{}, &counters(), call,
                                  &arrays.w, matrix_changed);
   }
@@ -332,6 +333,23 @@ TEST_F(Probing, BoundsBothSidesAgreeOnAreKept) {
   EXPECT_DOUBLE_EQ(ctx().upper[1], 6);
   EXPECT_EQ(at_snapshot(), "");
   EXPECT_EQ(sums_match_recompute(), "");
+}
+
+TEST_F(Probing, AtLevelTwoAContinuousBoundMovesOnlyByMoreThanAHalf) {
+  // y + 0.3 x0 <= 10 and y - 0.3 x0 <= 9.7: y <= 9.7 on both sides, a move of 0.3 that level 0
+  // keeps and level 2 (moves above 0.5, then 1, ...) does not make.
+  struct Case {
+    int level;
+    double upper;
+  };
+  for (const Case &c : {Case{0, 9.7}, Case{2, 10}}) {
+    SCOPED_TRACE(c.level);
+    load_model({{{0.3, 1}, {-0.3, 1}}, "LL", {10, 9.7}, {0, -1}, {0, 0}, {1, 10}, 1, "BC"});
+    int m = 0;
+    probe(0, 0, &m, c.level);
+    EXPECT_NEAR(arrays.upper[1], c.upper, 1e-12);
+    EXPECT_EQ(at_snapshot(), "");
+  }
 }
 
 TEST_F(Probing, ContinuousBoundsOfAThousandOrMoreAreNotApplied) {
