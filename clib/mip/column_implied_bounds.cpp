@@ -137,22 +137,6 @@ int row_length(const BbLpData &ld, int r) {
   return ld.term_count[r];
 }
 
-bool is_exact_class(int cls) {
-  switch (cls) {
-    case 1:
-    case 3:
-    case 4:
-    case 6:
-    case 15:
-    case 22:
-    case 26:
-    case 28:
-      return true;
-    default:
-      return false;
-  }
-}
-
 int &flags_of(BbLpData &ld, int source) {
   return source == kImpliedByObjective ? ld.obj_flags : ld.row_flags[source];
 }
@@ -169,10 +153,9 @@ bool never_rederived(const MipBnbContext *ctx, int source, const ColumnImpliedBo
   const bool crossed = b.implied_upper < b.implied_lower;
   if (source == kImpliedByObjective)
     return !(ctx->bounds.obj_step == 0 && ((ld.obj_flags & kRowInexact) || crossed));
-  const int cls = class_of(ld, source);
   const int flags = ld.row_flags[source];
   return (!(flags & kRowInexact) && row_length(ld, source) > 49 && !crossed) ||
-         is_exact_class(cls) || ((cls == 2 || cls == 25) && (flags & kRowIntegralCoefs));
+         bblpdata_row_sums_exact(ld, source);
 }
 
 // The column's coefficient in a source: its first non-zero entry in that row.

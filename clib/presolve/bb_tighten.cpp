@@ -25,24 +25,6 @@ bool masked(const int *mask, int j) {
   return mask && mask[j] < 0;
 }
 
-// Row classes whose rows are exact by construction (set rows, knapsacks and the like): their
-// derived bounds are never verified.
-bool is_exact_class(int c) {
-  switch (c) {
-    case 1:
-    case 3:
-    case 4:
-    case 6:
-    case 15:
-    case 22:
-    case 26:
-    case 28:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The objective limits of the record's sense.
 struct Limits {
   double lo, up;
@@ -203,9 +185,7 @@ bool source_checked(const Ctx &c, const Derivation &dv, int src) {
   const BbLpData *d = c.data;
   const bool crossed = dv.found_lo && dv.found_up && dv.L > dv.U;
   if (src == kObjectiveSource) return (d->obj_flags & kRowInexact) || crossed;
-  const int cls = static_cast<unsigned char>(d->row_class[src]);
-  if (is_exact_class(cls) || ((cls == 2 || cls == 25) && (d->row_flags[src] & kRowIntegralCoefs)))
-    return false;
+  if (bblpdata_row_sums_exact(*d, src)) return false;
   const double lo = dv.b.lo, up = dv.b.up;
   return (d->row_flags[src] & kRowInexact) || row_length(d, src) <= 49 || crossed ||
          (up > 1e8 && up < kLimitInfinity) || (lo < -1e8 && lo > -kLimitInfinity) ||
@@ -743,7 +723,8 @@ int bblpdata_continuous_part_integral(BbLpData *data, const BbIpData *ip, Solver
   const SparseMatrix *rows = data->row_matrix;
   for (int i = 0; i < data->row_count; ++i) {
     if (data->row_sense[i] == kSenseFree ||
-        is_exact_class(static_cast<unsigned char>(data->row_class[i])) || int_index(n + i) >= 0)
+        bblpdata_is_exact_class(static_cast<unsigned char>(data->row_class[i])) ||
+        int_index(n + i) >= 0)
       continue;
     if (!(data->row_flags[i] & kRowIntegralCoefs)) return 0;
     for (int e = rows->start[i]; e < rows->start[i + 1]; ++e) {

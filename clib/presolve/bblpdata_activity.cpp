@@ -210,6 +210,28 @@ bool bblpdata_is_integral_update_class(int row_class) {
   }
 }
 
+bool bblpdata_is_exact_class(int row_class) {
+  switch (row_class) {
+    case 1:
+    case 3:
+    case 4:
+    case 6:
+    case 15:
+    case 22:
+    case 26:
+    case 28:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool bblpdata_row_sums_exact(const BbLpData &data, int r) {
+  const int cls = static_cast<unsigned char>(data.row_class[r]);
+  return bblpdata_is_exact_class(cls) ||
+         ((cls == 2 || cls == 25) && (data.row_flags[r] & kRowIntegralCoefs));
+}
+
 BbColumnBounds bblpdata_column_bounds(int j, const double *lower, const double *upper,
                                       const int *int_map, const int *int_lower,
                                       const int *int_upper) {

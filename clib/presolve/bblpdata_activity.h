@@ -28,6 +28,12 @@ struct BbActivity {
 // their sums.
 bool bblpdata_is_integral_update_class(int row_class);
 
+// Row classes whose rows are exact by construction (set rows, knapsacks and the like), and
+// whether row r's sums are exact: its class is, or it is a class-2 or class-25 row with integral
+// coefficients over integer columns. Bounds derived from an exact row need no verification.
+bool bblpdata_is_exact_class(int row_class);
+bool bblpdata_row_sums_exact(const BbLpData &data, int r);
+
 // A column's bounds as the activity code reads them.
 struct BbColumnBounds {
   double lo, up;

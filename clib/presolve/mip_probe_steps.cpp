@@ -25,26 +25,6 @@ int row_class(const BbLpData &lp, int r) {
   return static_cast<unsigned char>(lp.row_class[r]);
 }
 
-// Rows whose classes keep their sums exact (integral coefficients over integer columns).
-bool trusted_class(const BbLpData &lp, int r) {
-  switch (row_class(lp, r)) {
-    case 1:
-    case 3:
-    case 4:
-    case 6:
-    case 15:
-    case 22:
-    case 26:
-    case 28:
-      return true;
-    case 2:
-    case 25:
-      return (lp.row_flags[r] & kRowIntegralCoefs) != 0;
-    default:
-      return false;
-  }
-}
-
 bool skipped_row(const BbLpData &lp, int r) {
   return (lp.row_flags[r] & (kRowIgnored | kRowNonlinear)) != 0;
 }
@@ -548,7 +528,7 @@ void mipprobe_queue_rows(MipPresolveContext *ctx, int k, int j, int limit, int b
     mipprobe_refresh_row(ctx, r);
     int priority = 0;
     if (settled_for_queue(lp, r)) {
-      priority = ((lp.row_flags[r] & kRowInexact) == 0 || trusted_class(lp, r)) ? 3 : 0;
+      priority = ((lp.row_flags[r] & kRowInexact) == 0 || bblpdata_row_sums_exact(lp, r)) ? 3 : 0;
     }
     if (priority == 0) {
       if ((cls == 4 && ctx->lower[k] == w->upper_work[k]) ||
@@ -585,7 +565,7 @@ int mipprobe_check_column_rows(MipPresolveContext *ctx, const double *row_max_co
     const bool stale = (lp.row_flags[r] & kRowStale) != 0;
     mipprobe_refresh_row(ctx, r);
     if (!row_fails(lp, r, c)) continue;
-    if (stale || trusted_class(lp, r)) return -1 - r;
+    if (stale || bblpdata_row_sums_exact(lp, r)) return -1 - r;
     bblpdata_mark_stale(&lp, r);
     mipprobe_refresh_row(ctx, r);
     if (row_fails(lp, r, c)) return -1 - r;
