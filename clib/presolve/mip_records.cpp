@@ -1,7 +1,9 @@
 // The MIP record pushers of the shared presolve layer.
 #include "presolve/mip_records.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "core/sparse_matrix.h"
@@ -57,6 +59,19 @@ void transform_bounds(double *lower, double *upper, double a, double b) {
   }
 }
 
+// (v - a) / b for whole a and b != 0, rounded inward: up for a lower bound, down for an upper
+// one (integer division alone rounds toward zero, which loosens a bound that is no multiple).
+int inward_quotient(int v, int a, int b, bool is_lower) {
+  const int64_t n = int64_t{v} - a;
+  int64_t q = n / b;
+  if (q * b != n) {
+    const bool positive = (n < 0) == (b < 0);
+    if (is_lower && positive) ++q;
+    if (!is_lower && !positive) --q;
+  }
+  return static_cast<int>(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX));
+}
+
 // The integer bounds of x' likewise; infinite ones are left alone (negated when they swap).
 // That rounding needs a whole multiplier: for |b| < 1 the bounds are rounded inward from
 // the new double bounds instead, so that no division by zero can arise.
@@ -65,7 +80,7 @@ void transform_int_bounds(int *lo, int *up, double a, double b, double new_lower
   const bool lf = *lo > kIntLowerInfinite, uf = *up < kIntUpperInfinite;
   const int ia = whole_part(a), ib = whole_part(b);
   auto scaled = [&](int v, double bound, bool is_lower) {
-    if (ib != 0) return (v - ia) / ib;
+    if (ib != 0) return inward_quotient(v, ia, ib, is_lower);
     return static_cast<int>(is_lower ? std::ceil(bound - 1e-6) : std::floor(bound + 1e-6));
   };
   if (b > 0) {

@@ -149,6 +149,9 @@ TEST_F(MipRecords, ATransformedColumnChangesItsRowsBoundsAndCost) {
   const Case cases[] = {
       {"x2 = 1 + 2 x'", 1, 2, 10, {4, 2, -3}, {-2, 6}, {0, 4}, 0, 4},
       {"x2 = -x'", 0, -1, 10, {4, 1, 0}, {1, -3}, {-10, 0}, -10, 0},
+      // x' in [1/3, 11/3]: the integer bounds round inward, and they replace the double ones.
+      {"x2 = -1 + 3 x'", -1, 3, 10, {4, 0, 3}, {-3, 9}, {1, 3}, 1, 3},
+      {"x2 = 1 - 3 x'", 1, -3, 10, {4, 2, -3}, {3, -9}, {-3, 0}, -3, 0},
       {"x2 = -x', no upper bound",
        0,
        -1,
