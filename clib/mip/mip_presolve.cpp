@@ -29,6 +29,7 @@
 #include "presolve/mip_elimination.h"
 #include "presolve/mip_implied_integers.h"
 #include "presolve/mip_integer_equations.h"
+#include "presolve/mip_integer_reformulations.h"
 #include "presolve/mip_integer_rows.h"
 #include "presolve/mip_knapsack_fixing.h"
 #include "presolve/mip_pass_loop.h"
@@ -349,11 +350,15 @@ int duplicate_column_pass(void *data) {
                                        w->duplicate_column_calls++);
 }
 
-// Once per presolve: the marks describe the whole model.
+// Once per presolve: the marks describe the whole model. The columns they show whole follow at
+// once, rounded and, where an equation forces them whole, made integer.
 int implied_integer_pass(void *data) {
   auto *w = static_cast<PresolveWork *>(data);
   if (w->ctx.implied_int_ran || w->ip.int_col_count == 0) return kPassNoChange;
-  return implied_integers(w);
+  const int r = implied_integers(w);
+  if (final_result(r)) return r;
+  return combine(r,
+                 mippre_implied_integer_pass(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters));
 }
 
 // The elimination pass, at most five times per presolve and only with integer columns.
