@@ -109,6 +109,7 @@ class HsdSolver {
   void set_predictor_targets(Targets &t) const;
   void set_corrector_targets(const Direction &affine, double target, Targets &t) const;
   void start();
+  bool start_near_least_squares();
   void residuals(Residuals &r) const;
   double mu() const;
   void multiply(const Vec &x, Vec &out) const;            // A x
@@ -171,7 +172,13 @@ class HsdSolver {
   StepTimes times_{0.0};
 };
 
+// A linear program starts at Mehrotra's point: the least-squares solutions of A x = b and
+// A'y + s = c, shifted into the positive orthant by a margin that balances x's against the
+// sizes of x and s. From x = s = 1 a program whose solution is far from the unit sizes (most
+// of the larger netlib ones) spends many iterations walking there with tau and kappa out of
+// balance. Conic programs keep the unit start, which lies on their central path.
 void HsdSolver::start() {
+  if (sf_.cones.empty() && start_near_least_squares()) return;
   pt_.x.assign(n_, 1.0);
   pt_.s.assign(n_, 1.0);
   pt_.y.assign(m_, 0.0);
@@ -182,6 +189,69 @@ void HsdSolver::start() {
   for (const ConeRange &cone : sf_.cones)
     for (int j = cone.first + 1; j < cone.first + cone.size; ++j) pt_.x[j] = pt_.s[j] = 0.0;
   pt_.tau = pt_.kappa = 1.0;
+}
+
+// False, with the point untouched, when the factor with unit weights fails or the point is
+// not finite.
+bool HsdSolver::start_near_least_squares() {
+  dinv_.assign(n_, 1.0);
+  if (!ne_->factor(dinv_)) return false;
+  const Vec zero_n(n_, 0.0), zero_m(m_, 0.0);
+  Vec x, y, dx, z;
+  // With unit weights the augmented system reads -dx + A'dy = f, A dx = g: f = 0, g = b gives
+  // x = A'(AA')^-1 b; f = c, g = 0 gives y = (AA')^-1 A c and dx = A'y - c = -s.
+  solve_augmented(zero_n, sf_.b, x, dx);
+  solve_augmented(sf_.c, zero_m, z, y);
+  Vec v(n_, 0.0), s(n_, 0.0), w(n_, 0.0);
+  double low_primal = HUGE_VAL, low_dual = HUGE_VAL;
+  for (int j = 0; j < n_; ++j) {
+    const double reduced = -z[j];
+    s[j] = reduced;
+    low_primal = std::min(low_primal, x[j]);
+    if (upper(j)) {
+      v[j] = sf_.u[j] - x[j];
+      low_primal = std::min(low_primal, v[j]);
+      s[j] = std::max(reduced, 0.0);
+      w[j] = std::max(-reduced, 0.0);
+      low_dual = std::min(low_dual, w[j]);
+    }
+    low_dual = std::min(low_dual, s[j]);
+  }
+  const double shift_primal = std::max(-1.5 * low_primal, 0.0);
+  const double shift_dual = std::max(-1.5 * low_dual, 0.0);
+  double product = 0.0, sum_primal = 0.0, sum_dual = 0.0;
+  for (int j = 0; j < n_; ++j) {
+    const double xj = x[j] + shift_primal, sj = s[j] + shift_dual;
+    product += xj * sj;
+    sum_primal += xj;
+    sum_dual += sj;
+    if (upper(j)) {
+      const double vj = v[j] + shift_primal, wj = w[j] + shift_dual;
+      product += vj * wj;
+      sum_primal += vj;
+      sum_dual += wj;
+    }
+  }
+  const double margin_primal = shift_primal + 0.5 * product / sum_dual;
+  const double margin_dual = shift_dual + 0.5 * product / sum_primal;
+  if (!(margin_primal > 0.0 && margin_dual > 0.0) || !std::isfinite(margin_primal + margin_dual))
+    return false;
+  for (int j = 0; j < n_; ++j) {
+    x[j] += margin_primal;
+    s[j] += margin_dual;
+    if (upper(j)) {
+      v[j] += margin_primal;
+      w[j] += margin_dual;
+    }
+    if (!std::isfinite(x[j] + s[j] + v[j] + w[j])) return false;
+  }
+  pt_.x = std::move(x);
+  pt_.y = std::move(y);
+  pt_.s = std::move(s);
+  pt_.v = std::move(v);
+  pt_.w = std::move(w);
+  pt_.tau = pt_.kappa = 1.0;
+  return true;
 }
 
 void HsdSolver::build_scaled_pattern() {
