@@ -60,16 +60,28 @@ constexpr int kCentringSteps = 4;
 // half of its value at the last gain for kStallIterations. At a floor of the residuals (where
 // the Newton directions have lost their accuracy) mu keeps falling by large steps, so the
 // step-length test does not see the stall, until mu underflows and the point turns to NaN.
+// Exact directions shrink the residuals at the rate of mu, so once a point within
+// kSettleRatio of the tolerances sees mu fall a thousand times below its value at the last
+// gain without the ratio following, the floor is reached and the iterations stop after
+// kFloorIterations rather than waiting out the full count. (Far from the tolerances a fall of
+// mu alone is the picture of an infeasible program, whose certificate is still to come.)
+constexpr double kSettleRatio = 1e3;
 constexpr int kStallIterations = 20;
+constexpr int kFloorIterations = 5;
+constexpr double kFloorMuFall = 1e-3;
 struct StallWatch {
   double ratio_at_gain = HUGE_VAL;
+  double mu_at_gain = HUGE_VAL;
   int gain_iteration = 0;
-  bool stalled(int iteration, double ratio) {
+  bool stalled(int iteration, double ratio, double mu) {
     if (ratio < 0.5 * ratio_at_gain) {
       ratio_at_gain = ratio;
+      mu_at_gain = mu;
       gain_iteration = iteration;
     }
-    return iteration - gain_iteration >= kStallIterations;
+    const int since = iteration - gain_iteration;
+    const bool at_floor = ratio_at_gain <= kSettleRatio && mu < kFloorMuFall * mu_at_gain;
+    return since >= kStallIterations || (since >= kFloorIterations && at_floor);
   }
 };
 
@@ -662,7 +674,7 @@ double HsdSolver::optimality_ratio(const Residuals &r, IpmProgress &progress) co
 // came within a thousand times the tolerances: near the end the last digits of the residuals
 // are noise, and the last point need not be the best.
 IpmStatus HsdSolver::settle_on_best(IpmStatus failure) {
-  if (!(best_ratio_ <= 1e3)) return failure;
+  if (!(best_ratio_ <= kSettleRatio)) return failure;
   pt_ = best_;
   return IpmStatus::kOptimal;
 }
@@ -753,7 +765,7 @@ HsdOutcome HsdSolver::run() {
       best_ratio_ = ratio;
       best_ = pt_;
     }
-    if (gains.stalled(iter, ratio)) {
+    if (gains.stalled(iter, ratio, mu_now)) {
       out.status = settle_on_best(IpmStatus::kStalled);
       break;
     }
