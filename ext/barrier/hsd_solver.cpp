@@ -96,11 +96,13 @@ class HsdSolver {
       num_cone_members_ += cone.size;
     }
     nt_.resize(sf.cones.size());
+    // Conic programs keep the regularisation sized to the largest entry: with rows scaled,
+    // quadratic programs rewritten into cones lost accuracy (see interior_point.md).
     if (sf.cones.empty()) {
-      ne_ = std::make_unique<NormalEquations>(sf.a, options.threads);
+      ne_ = std::make_unique<NormalEquations>(sf.a, options.threads, true);
     } else {
       build_scaled_pattern();
-      ne_ = std::make_unique<NormalEquations>(scaled_, options.threads);
+      ne_ = std::make_unique<NormalEquations>(scaled_, options.threads, false);
       ones_.assign(n_, 1.0);
     }
     b_norm_ = norm_inf(sf.b);

@@ -74,9 +74,15 @@ double max_abs(const std::vector<double> &v) {
   return m;
 }
 
+// The first regularisation tried: of the row-scaled matrix, whose diagonal is 1, or as a share
+// of the largest diagonal entry of the unscaled one.
+constexpr double kRowShareRegularisation = 1e-14;
+constexpr double kLargestShareRegularisation = 1e-15;
+
 }  // namespace
 
-NormalEquations::NormalEquations(const SparseColumns &a, int threads) : a_(a) {
+NormalEquations::NormalEquations(const SparseColumns &a, int threads, bool scale_rows)
+    : a_(a), scale_rows_(scale_rows) {
   dense_ = find_dense_columns(a);
   chol_ = make_cholesky_factor(a, complement(dense_, a.num_cols), threads);
 }
@@ -103,12 +109,30 @@ bool NormalEquations::factor(const std::vector<double> &d) {
       diag[a_.index[p]] += scaled[p] * scaled[p];
     }
   }
-  beta_ = 1e-15 * std::max(1.0, max_abs(diag));
+  set_row_scale(diag);
+  for (size_t p = 0; p < scaled.size(); ++p) scaled[p] *= row_scale_[a_.index[p]];
   for (int attempt = 0; attempt < 8; ++attempt, beta_ *= 100.0) {
     if (!chol_->factor(scaled, beta_)) continue;
     if (factor_dense_correction()) return true;
   }
   return false;
+}
+
+// With rows scaled, the factor is of S M S with S = diag(M)^-1/2, so that the regularisation
+// is the same share of every row: near the optimum the diagonal of M spans twenty orders of
+// magnitude, and one beta sized to its largest entry swamps the small rows, where the
+// refinement then cannot bring the residual down. Without, S = I and beta is sized to the
+// largest entry.
+void NormalEquations::set_row_scale(const std::vector<double> &diag) {
+  const int m = a_.num_rows;
+  row_scale_.assign(m, 1.0);
+  if (!scale_rows_) {
+    beta_ = kLargestShareRegularisation * std::max(1.0, max_abs(diag));
+    return;
+  }
+  for (int i = 0; i < m; ++i)
+    if (diag[i] > 0.0) row_scale_[i] = 1.0 / std::sqrt(diag[i]);
+  beta_ = kRowShareRegularisation;
 }
 
 bool NormalEquations::factor_dense_correction() {
@@ -121,7 +145,7 @@ bool NormalEquations::factor_dense_correction() {
     std::fill(u.begin(), u.end(), 0.0);
     const double root = std::sqrt(d_[j]);
     for (int p = a_.start[j]; p < a_.start[j + 1]; ++p) u[a_.index[p]] = a_.value[p] * root;
-    if (!chol_->solve(u)) return false;
+    if (!solve_sparse(u)) return false;
     std::copy(u.begin(), u.end(), z_.begin() + static_cast<size_t>(l) * m);
   }
   for (int l = 0; l < k; ++l) {
@@ -147,9 +171,16 @@ void NormalEquations::multiply(const std::vector<double> &x, std::vector<double>
   }
 }
 
+bool NormalEquations::solve_sparse(std::vector<double> &x) const {
+  for (size_t i = 0; i < x.size(); ++i) x[i] *= row_scale_[i];
+  const bool solved = chol_->solve(x);
+  for (size_t i = 0; i < x.size(); ++i) x[i] *= row_scale_[i];
+  return solved;
+}
+
 void NormalEquations::solve_once(const std::vector<double> &rhs, std::vector<double> &x) const {
   x = rhs;
-  chol_->solve(x);
+  solve_sparse(x);
   const int m = a_.num_rows, k = num_dense_columns();
   if (k == 0) return;
   std::vector<double> t(k, 0.0);

@@ -25,8 +25,10 @@ class CholeskyFactor;  // the adapter around the sparse Cholesky library
 class NormalEquations {
  public:
   // Analyses the pattern of `a` (kept by reference: it must outlive this object); the
-  // factorizations run on `threads` threads.
-  NormalEquations(const SparseColumns &a, int threads);
+  // factorizations run on `threads` threads. With `scale_rows` the factor is of the matrix
+  // scaled to a unit diagonal, regularised by the same share in every row; without, the
+  // regularisation is a share of the largest diagonal entry.
+  NormalEquations(const SparseColumns &a, int threads, bool scale_rows);
   ~NormalEquations();
   NormalEquations(const NormalEquations &) = delete;
   NormalEquations &operator=(const NormalEquations &) = delete;
@@ -45,12 +47,17 @@ class NormalEquations {
  private:
   void multiply(const std::vector<double> &x, std::vector<double> &out) const;
   void solve_once(const std::vector<double> &rhs, std::vector<double> &x) const;
+  // Solves with the sparse factor alone, undoing the row scaling it was made with.
+  bool solve_sparse(std::vector<double> &x) const;
+  void set_row_scale(const std::vector<double> &diag);
   bool factor_dense_correction();
 
   const SparseColumns &a_;
   std::unique_ptr<CholeskyFactor> chol_;
   std::vector<int> dense_;  // columns kept out of the sparse factor
   std::vector<double> d_;
+  const bool scale_rows_;
+  std::vector<double> row_scale_;  // S of the factor of S M S
   double beta_ = 0.0;
   // Low-rank correction: Z = S^-1 U (m x k by columns), K = I + U'Z factored as L L'.
   std::vector<double> z_;
