@@ -132,6 +132,9 @@ class HsdSolver {
   void solve_normal(const Vec &f, const Vec &g, Vec &dx, Vec &dy) const;
   void direction(const Residuals &r, double eta, const Targets &t, Direction &d) const;
   double max_step(const Direction &d) const;
+  void add_centrality_targets(const Direction &d, double reach, double target, Targets &t) const;
+  void correct_centrality(const Residuals &r, double eta, double target, Targets &t,
+                          Direction &d) const;
   double central_step(const Direction &d, double alpha) const;
   bool centre(const Residuals &r);
   // With cones, tau below kappa does not yet tell an infeasible program from one whose optimum
@@ -573,6 +576,51 @@ double HsdSolver::max_step(const Direction &d) const {
   return alpha;
 }
 
+// Gondzio's centrality correctors: the complementarity products of the point a longer step
+// along d would reach are brought into [kCentralLow, kCentralHigh] times the target by a
+// further direction of the same system with those corrections added to the targets; the
+// corrected direction is kept while it allows a longer step. Outliers among the products are
+// what shortens the steps of the Mehrotra direction on the larger programs.
+constexpr int kCentralityCorrectors = 2;
+constexpr double kCentralLow = 0.1;
+constexpr double kCentralHigh = 10.0;
+constexpr double kCorrectorReach = 0.2;  // the trial step is alpha + kCorrectorReach
+constexpr double kCorrectorGain = 0.1;   // kept when alpha grows by this share of the reach
+
+void HsdSolver::add_centrality_targets(const Direction &d, double reach, double target,
+                                       Targets &t) const {
+  auto correction = [&](double value, double change, double dual, double dual_change) {
+    const double product = (value + reach * change) * (dual + reach * dual_change);
+    if (product < kCentralLow * target) return kCentralLow * target - product;
+    if (product > kCentralHigh * target)
+      return std::max(kCentralHigh * target - product, -kCentralHigh * target);
+    return 0.0;
+  };
+  for (int j = 0; j < n_; ++j) {
+    t.xs[j] += correction(pt_.x[j], d.dx[j], pt_.s[j], d.ds[j]);
+    if (upper(j)) t.vw[j] += correction(pt_.v[j], d.dv[j], pt_.w[j], d.dw[j]);
+  }
+  t.tk += correction(pt_.tau, d.dtau, pt_.kappa, d.dkappa);
+}
+
+void HsdSolver::correct_centrality(const Residuals &r, double eta, double target, Targets &t,
+                                   Direction &d) const {
+  double alpha = max_step(d);
+  Targets corrected;
+  Direction trial;
+  for (int k = 0; k < kCentralityCorrectors && alpha < 1.0; ++k) {
+    const double reach = std::min(1.0, alpha + kCorrectorReach);
+    corrected = t;
+    add_centrality_targets(d, reach, target, corrected);
+    direction(r, eta, corrected, trial);
+    const double alpha_trial = max_step(trial);
+    if (!(alpha_trial >= alpha + kCorrectorGain * (reach - alpha))) break;
+    std::swap(d, trial);
+    std::swap(t, corrected);
+    alpha = alpha_trial;
+  }
+}
+
 // Shortens a step until every cone keeps its pair near the central path: the smaller
 // eigenvalue of lambda, squared, at least a tenth of mu. Without this, long steps leave pairs
 // badly centred, and the points then approach the optimum only as the square root of mu.
@@ -832,6 +880,7 @@ HsdOutcome HsdSolver::run() {
     // Corrector.
     set_corrector_targets(affine, sigma * mu_now, t);
     direction(r, 1.0 - sigma, t, full);
+    if (sf_.cones.empty()) correct_centrality(r, 1.0 - sigma, sigma * mu_now, t, full);
     const double alpha = central_step(full, std::min(1.0, 0.995 * max_step(full)));
     last_kappa = pt_.kappa;
     step(full, alpha);
