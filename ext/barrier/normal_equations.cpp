@@ -1,5 +1,5 @@
-// Normal equations of the interior-point solver: sparse factor, dense-column correction and
-// iterative refinement (see normal_equations.h).
+// Normal equations of the interior-point solver: sparse factor and dense-column correction
+// (see normal_equations.h).
 #include "ext/barrier/normal_equations.h"
 
 #include <algorithm>
@@ -161,16 +161,6 @@ bool NormalEquations::factor_dense_correction() {
   return dense_cholesky(k_chol_, k);
 }
 
-void NormalEquations::multiply(const std::vector<double> &x, std::vector<double> &out) const {
-  out.assign(a_.num_rows, 0.0);
-  for (int j = 0; j < a_.num_cols; ++j) {
-    double dot = 0.0;
-    for (int p = a_.start[j]; p < a_.start[j + 1]; ++p) dot += a_.value[p] * x[a_.index[p]];
-    dot *= d_[j];
-    for (int p = a_.start[j]; p < a_.start[j + 1]; ++p) out[a_.index[p]] += a_.value[p] * dot;
-  }
-}
-
 bool NormalEquations::solve_sparse(std::vector<double> &x) const {
   for (size_t i = 0; i < x.size(); ++i) x[i] *= row_scale_[i];
   const bool solved = chol_->solve(x);
@@ -178,7 +168,7 @@ bool NormalEquations::solve_sparse(std::vector<double> &x) const {
   return solved;
 }
 
-void NormalEquations::solve_once(const std::vector<double> &rhs, std::vector<double> &x) const {
+void NormalEquations::solve(const std::vector<double> &rhs, std::vector<double> &x) const {
   x = rhs;
   solve_sparse(x);
   const int m = a_.num_rows, k = num_dense_columns();
@@ -192,21 +182,6 @@ void NormalEquations::solve_once(const std::vector<double> &rhs, std::vector<dou
   dense_solve(k_chol_, k, t);
   for (int l = 0; l < k; ++l)
     for (int i = 0; i < m; ++i) x[i] -= z_[static_cast<size_t>(l) * m + i] * t[l];
-}
-
-void NormalEquations::solve(const std::vector<double> &rhs, std::vector<double> &x) const {
-  solve_once(rhs, x);
-  std::vector<double> product, residual(rhs.size()), correction;
-  double last = -1.0;
-  for (int step = 0; step < 4; ++step) {
-    multiply(x, product);
-    for (size_t i = 0; i < rhs.size(); ++i) residual[i] = rhs[i] - product[i];
-    const double size = max_abs(residual);
-    if (size <= 1e-15 * std::max(1.0, max_abs(rhs)) || (last >= 0.0 && size >= 0.5 * last)) break;
-    last = size;
-    solve_once(residual, correction);
-    for (size_t i = 0; i < x.size(); ++i) x[i] += correction[i];
-  }
 }
 
 }  // namespace barrier

@@ -2,7 +2,8 @@
 // fixed sparse pattern of A and a diagonal d that changes every iteration. The sparse part is
 // factored by a sparse Cholesky; columns with many entries (dense columns) are left out of the
 // factor and brought back by a low-rank correction, so that one dense column does not fill the
-// whole factor. Solutions are polished by iterative refinement against the exact product.
+// whole factor. The solutions are not refined here: the caller refines them against the
+// system the normal equations stand for, whose residual is the one that matters.
 #ifndef EXT_BARRIER_NORMAL_EQUATIONS_H
 #define EXT_BARRIER_NORMAL_EQUATIONS_H
 
@@ -45,8 +46,6 @@ class NormalEquations {
   double factor_flops() const;
 
  private:
-  void multiply(const std::vector<double> &x, std::vector<double> &out) const;
-  void solve_once(const std::vector<double> &rhs, std::vector<double> &x) const;
   // Solves with the sparse factor alone, undoing the row scaling it was made with.
   bool solve_sparse(std::vector<double> &x) const;
   void set_row_scale(const std::vector<double> &diag);
