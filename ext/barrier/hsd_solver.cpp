@@ -475,10 +475,17 @@ double HsdSolver::mu() const {
 
 // Solves -D dx + A'dy = f, A dx = g through the normal equations, then refines the pair
 // against both equations: the normal equations lose accuracy when D spans many magnitudes,
-// and the primal residual would stall at that accuracy.
+// and the primal residual would stall at that accuracy. The refinement stops once both
+// residuals are within kDirectionAccuracy of their right-hand sides (or of 1): the
+// directions need no more than the tolerances the iterations aim at, and each refinement
+// costs a solve with the factor.
+constexpr double kDirectionAccuracy = 1e-8;
+
 void HsdSolver::solve_augmented(const Vec &f, const Vec &g, Vec &dx, Vec &dy) const {
   solve_normal(f, g, dx, dy);
   Vec rf(n_), rg, cx, cy, product;
+  const double enough_f = kDirectionAccuracy * std::max(1.0, norm_inf(f));
+  const double enough_g = kDirectionAccuracy * std::max(1.0, norm_inf(g));
   double last = HUGE_VAL;
   for (int step = 0; step < 3; ++step) {
     multiply_transpose(dy, rf);
@@ -486,7 +493,9 @@ void HsdSolver::solve_augmented(const Vec &f, const Vec &g, Vec &dx, Vec &dy) co
     for (int j = 0; j < n_; ++j) rf[j] = f[j] + product[j] - rf[j];
     multiply(dx, rg);
     for (int i = 0; i < m_; ++i) rg[i] = g[i] - rg[i];
-    const double size = std::max(norm_inf(rg), norm_inf(rf) * 1e-8);
+    const double size_f = norm_inf(rf), size_g = norm_inf(rg);
+    if (size_f <= enough_f && size_g <= enough_g) break;
+    const double size = std::max(size_g, size_f * 1e-8);
     if (!(size < 0.5 * last)) break;
     last = size;
     solve_normal(rf, rg, cx, cy);
