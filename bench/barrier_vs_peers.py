@@ -9,8 +9,12 @@ CPU time of the linprog call in a child python (the MPS file is read by the smal
 before the clock starts). The machine may be loaded: compare iterations first, time second.
 No OpenMP variable is set, as a user's environment has none.
 
+With --before OTHER_ZK_BARSOLVE an earlier build of ours runs beside, in the same pass, for a
+table before and after a change; --presolve 0 turns our presolve off (the peers keep theirs).
+
 Run (the system python, where Debian installs python3-scipy):
-  bench/barrier_vs_peers.py build/bench/zk_barsolve [--data ../shared/data/netlib] [--only a,b]
+  bench/barrier_vs_peers.py build/bench/zk_barsolve [--before OLD] [--presolve 0]
+                            [--data ../shared/data/netlib] [--only a,b]
 """
 import argparse
 import gzip
@@ -160,8 +164,9 @@ def child_cpu(command, timeout):
     return out, (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
 
 
-def run_ours(solver, path, timeout):
-    out, cpu = child_cpu([solver, path, "0"], timeout)
+def run_ours(solver, path, timeout, presolve):
+    command = [solver, path, "0"] + ([presolve] if presolve is not None else [])
+    out, cpu = child_cpu(command, timeout)
     fields = out.split() if out else []
     if len(fields) != 5:
         return None
@@ -213,10 +218,10 @@ def unpack(folder, into, only):
 
 def cell(result):
     if result is None:
-        return f"{'-':>5} {'-':>8} {'-':>8}"
+        return f"{'-':>11} {'-':>8} {'-':>8}"
     iterations, cpu = result[0], result[1]
     per = 1000.0 * cpu / max(iterations, 1)
-    return f"{iterations:>5} {cpu:>8.3f} {per:>8.2f}"
+    return f"{iterations:>11} {cpu:>8.3f} {per:>8.2f}"
 
 
 def main():
@@ -229,21 +234,25 @@ def main():
     parser.add_argument("--data", default=os.path.join(here, "..", "..", "shared", "data", "netlib"))
     parser.add_argument("--only", default="", help="comma-separated model names")
     parser.add_argument("--timeout", type=float, default=600.0, help="seconds per solve")
+    parser.add_argument("--before", help="an earlier zk_barsolve to run beside ours")
+    parser.add_argument("--presolve", help="our presolve level (default: the library's)")
     args = parser.parse_args()
     for variable in ("OMP_NUM_THREADS", "OMP_THREAD_LIMIT", "OMP_WAIT_POLICY"):
         os.environ.pop(variable, None)
     only = set(filter(None, args.only.split(",")))
-    header = "iter    cpu s  ms/iter"
-    print(f"{'model':<10} | ours {header} | clp  {header} | highs {header} | ours/highs iter")
-    totals = {"ours": [0, 0.0], "clp": [0, 0.0], "highs": [0, 0.0]}
+    keys = (["before"] if args.before else []) + ["ours", "clp", "highs"]
+    headers = " | ".join(f"{key + ' iter':>11} {'cpu s':>8} {'ms/iter':>8}" for key in keys)
+    print(f"{'model':<10} | {headers} | ours/highs iter")
+    totals = {key: [0, 0.0] for key in keys}
     worst = 0.0
     with tempfile.TemporaryDirectory() as scratch:
         for name, path in unpack(args.data, scratch, only).items():
-            results = {
-                "ours": run_ours(args.solver, path, args.timeout),
-                "clp": run_clp(path, args.timeout),
-                "highs": run_highs(path, args.timeout),
-            }
+            results = {}
+            if args.before:
+                results["before"] = run_ours(args.before, path, args.timeout, args.presolve)
+            results["ours"] = run_ours(args.solver, path, args.timeout, args.presolve)
+            results["clp"] = run_clp(path, args.timeout)
+            results["highs"] = run_highs(path, args.timeout)
             for key, result in results.items():
                 if result is not None:
                     totals[key][0] += result[0]
@@ -253,15 +262,10 @@ def main():
                 value = results["ours"][0] / results["highs"][0]
                 worst = max(worst, value)
                 ratio = f"{value:.2f}"
-            print(
-                f"{name:<10} | {cell(results['ours'])} | {cell(results['clp'])} | "
-                f"{cell(results['highs'])} | {ratio:>6}",
-                flush=True,
-            )
-    print(
-        f"{'total':<10} | {cell(totals['ours'])} | {cell(totals['clp'])} | {cell(totals['highs'])}"
-        f" | worst {worst:.2f}"
-    )
+            cells = " | ".join(cell(results[key]) for key in keys)
+            print(f"{name:<10} | {cells} | {ratio:>6}", flush=True)
+    cells = " | ".join(cell(totals[key]) for key in keys)
+    print(f"{'total':<10} | {cells} | worst {worst:.2f}")
     return 0
 
 

@@ -34,6 +34,46 @@ TEST_P(IpmNetlib, ReachesThePublishedOptimum) {
 
 INSTANTIATE_TEST_SUITE_P(Netlib, IpmNetlib, ::testing::ValuesIn(kNetlib), zktest::ParamName());
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+
+// The larger netlib programs within a budget of iterations near the peers' interior points
+// (which take 16-21 on ganges, 30-33 on d2q06c, 41-43 on 80bau3b and pilot87, 35-40 on pilot):
+// from x = s = 1, with the normal equations regularised by a share of their largest entry and
+// without centrality correctors, these took 48, 56, 62, 87 and more than 80, and ganges,
+// d2q06c and pilot87 then sat twenty iterations at a floor of their residuals. The runs are
+// deterministic (one thread); the budgets leave a margin of about a fifth.
+struct IterationBudget {
+  const char *file;
+  int budget;
+  bool quick;  // quick enough for the sanitizer builds
+};
+inline void PrintTo(const IterationBudget &c, std::ostream *out) {
+  *out << c.file;
+}
+struct IpmIterations : PublicLpFixture, ::testing::WithParamInterface<IterationBudget> {};
+
+TEST_P(IpmIterations, StayWithinTheBudget) {
+  const IterationBudget &c = GetParam();
+  if (kSanitizedBuild && !c.quick) GTEST_SKIP() << "minutes under the sanitizers";
+  read(c.file);
+  const barrier::IpmResult r = barrier::solve_lp(barlink_lp_arrays(model).view(), {});
+  EXPECT_EQ(r.status, barrier::IpmStatus::kOptimal);
+  EXPECT_LE(r.iterations, c.budget);
+}
+
+const IterationBudget kIterationBudgets[] = {
+    {"netlib/ganges.mps.gz", 26, true},   {"netlib/degen3.mps.gz", 14, true},
+    {"netlib/d2q06c.mps.gz", 25, false},  {"netlib/80bau3b.mps.gz", 36, false},
+    {"netlib/pilot87.mps.gz", 42, false}, {"netlib/pilot.mps.gz", 66, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Netlib, IpmIterations, ::testing::ValuesIn(kIterationBudgets),
+                         zktest::ParamName());
+
 TEST_P(IpmInfeasible, IsReportedInfeasible) {
   read(GetParam());
   const barrier::LpArrays arrays = barlink_lp_arrays(model);
