@@ -53,6 +53,11 @@ struct Targets {
   double tk = 0.0;
 };
 
+// The share of a column's distance to its bounds that the final projection may use, and the
+// share of the primal tolerance, relative to a row's own sizes, it leaves in each row.
+constexpr double kProjectionReach = 0.9;
+constexpr double kRowPrecision = 1e-2;
+
 // Centring steps taken once a conic program meets the tolerances.
 constexpr int kCentringSteps = 4;
 
@@ -154,6 +159,7 @@ class HsdSolver {
   IpmStatus settle_on_best(IpmStatus failure);
   IpmStatus certificate() const;
   void fill(HsdOutcome &out) const;
+  void project_onto_rows(HsdOutcome &out) const;
   bool upper(int j) const { return sf_.has_upper[j] != 0; }
   // Whether the caller stops the solve before `next` starts, told on request how long it is
   // expected to take.
@@ -478,7 +484,8 @@ double HsdSolver::mu() const {
 // and the primal residual would stall at that accuracy. The refinement stops once both
 // residuals are within kDirectionAccuracy of their right-hand sides (or of 1): the
 // directions need no more than the tolerances the iterations aim at, and each refinement
-// costs a solve with the factor.
+// costs a solve with the factor. Conic programs refine to the end, as their iterations were
+// tuned with (not measured without).
 constexpr double kDirectionAccuracy = 1e-8;
 
 void HsdSolver::solve_augmented(const Vec &f, const Vec &g, Vec &dx, Vec &dy) const {
@@ -494,7 +501,7 @@ void HsdSolver::solve_augmented(const Vec &f, const Vec &g, Vec &dx, Vec &dy) co
     multiply(dx, rg);
     for (int i = 0; i < m_; ++i) rg[i] = g[i] - rg[i];
     const double size_f = norm_inf(rf), size_g = norm_inf(rg);
-    if (size_f <= enough_f && size_g <= enough_g) break;
+    if (sf_.cones.empty() && size_f <= enough_f && size_g <= enough_g) break;
     const double size = std::max(size_g, size_f * 1e-8);
     if (!(size < 0.5 * last)) break;
     last = size;
@@ -788,6 +795,39 @@ void HsdSolver::fill(HsdOutcome &out) const {
   for (int i = 0; i < m_; ++i) out.y[i] = pt_.y[i] / tau;
 }
 
+// Moves the optimum's columns towards A x = b by the smallest change in the norm of the last
+// scaling, dx = D^-1 A'(A D^-1 A')^-1 r, as far as the bounds allow, where r is what each
+// row's residual exceeds of kRowPrecision times the tolerance relative to the row's own sizes.
+// The iterations stop with a primal residual at the tolerance relative to the largest
+// right-hand side, and a caller that undoes a presolve can turn that into a violation of a
+// small row of more than its size. A column near a bound has a small weight and barely moves.
+void HsdSolver::project_onto_rows(HsdOutcome &out) const {
+  if (!sf_.cones.empty() || dinv_.empty()) return;
+  Vec rows, terms(m_, 0.0), dx, dy;
+  multiply(out.x, rows);
+  for (int j = 0; j < n_; ++j)
+    for (int p = a_.start[j]; p < a_.start[j + 1]; ++p)
+      terms[a_.index[p]] += std::fabs(a_.value[p] * out.x[j]);
+  bool beyond = false;
+  for (int i = 0; i < m_; ++i) {
+    const double limit =
+        kRowPrecision * opt_.tol_pfeas * (1.0 + std::max(std::fabs(sf_.b[i]), terms[i]));
+    const double residual = sf_.b[i] - rows[i];
+    rows[i] = residual - std::clamp(residual, -limit, limit);
+    beyond = beyond || rows[i] != 0.0;
+  }
+  if (!beyond) return;
+  solve_augmented(Vec(n_, 0.0), rows, dx, dy);
+  double alpha = 1.0;
+  for (int j = 0; j < n_; ++j) {
+    if (dx[j] < 0.0) alpha = std::min(alpha, -kProjectionReach * out.x[j] / dx[j]);
+    if (upper(j) && dx[j] > 0.0)
+      alpha = std::min(alpha, std::max(kProjectionReach * (sf_.u[j] - out.x[j]) / dx[j], 0.0));
+  }
+  if (!(alpha > 0.0)) return;
+  for (int j = 0; j < n_; ++j) out.x[j] += alpha * dx[j];
+}
+
 HsdOutcome HsdSolver::run() {
   HsdOutcome out;
   if (!ne_->ready()) {
@@ -907,6 +947,7 @@ HsdOutcome HsdSolver::run() {
     }
   }
   fill(out);
+  if (out.status == IpmStatus::kOptimal) project_onto_rows(out);
   return out;
 }
 
