@@ -84,9 +84,8 @@ struct PresolveWork {
   int elimination_runs = 0;
   int elimination_fill = kEliminationFillCeiling;
   int level = 0;
-  int reverse_rows = 0;        // the row pass alternates its direction
-  MipSlackSwitch slack;        // the column pass's slack elimination and its candidates
-  bool divisors_seen = false;  // the row divisor pass has visited every row once
+  int reverse_rows = 0;  // the row pass alternates its direction
+  MipSlackSwitch slack;  // the column pass's slack elimination and its candidates
   // The row, column and nonzero counts when the bound pass last ran: the dual bound pass runs
   // again once other passes took something out.
   int32_t bound_counts[3] = {-1, -1, -1};
@@ -257,14 +256,14 @@ MipRowPassRequest row_request(PresolveWork *w) {
   return request;
 }
 
-// Integral rows after the row pass changed the model (and once at the start): right-hand sides
-// rounded to the divisor of their coefficients, rows divided by it, equations that cannot hold;
-// only with its level bit.
-int row_divisors(PresolveWork *w, int row_result) {
+// The row divisor pass at the pass loop's points: right-hand sides of integral rows rounded to
+// the divisor of their coefficients, rows divided, equations that cannot hold; only with its
+// level bit.
+int divide_rows(void *data, int integral_only, int rescale) {
+  auto *w = static_cast<PresolveWork *>(data);
   if ((w->level & kMipLevelRowDivisors) == 0) return kPassNoChange;
-  if (row_result == kPassNoChange && w->divisors_seen) return kPassNoChange;
-  w->divisors_seen = true;
-  const int r = mippre_row_divisor_pass(&w->ctx, w->ctx.stack, &w->counters, nullptr, 1, -1);
+  const int r =
+      mippre_row_divisor_pass(&w->ctx, w->ctx.stack, &w->counters, nullptr, integral_only, rescale);
   return r < 0 ? kPassInfeasible : r;
 }
 
@@ -277,8 +276,7 @@ int row_pass(void *data) {
   request.reverse = w->reverse_rows;
   request.memo = &w->row_memo;
   w->reverse_rows = !w->reverse_rows;
-  const int r = mippre_row_reductions(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, request);
-  return final_result(r) ? r : combine(r, row_divisors(w, r));
+  return mippre_row_reductions(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, request);
 }
 
 int pair_equations(void *data) {
@@ -418,6 +416,7 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   table.slots[kStageElimination].run = elimination_pass;
   table.slots[kStagePairReductions].run = pair_reductions;
   table.slots[kStageProbing].run = probing_pass;
+  table.divide_rows = divide_rows;
   w->level = args.level;
   w->time_limit = args.time_limit;
   MipPassLoopArgs loop;

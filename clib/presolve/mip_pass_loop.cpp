@@ -65,6 +65,22 @@ int run_stage(const LoopState &s, MipPassStage stage) {
   return slot.run(s.table.data);
 }
 
+// The row divisor pass at one of the loop's points: 0 or a final result; *changed tells whether
+// it changed a row.
+int divide_rows(const LoopState &s, int integral_only, int rescale, bool *changed) {
+  *changed = false;
+  if (!s.table.divide_rows) return kPassNoChange;
+  const int r = s.table.divide_rows(s.table.data, integral_only, rescale);
+  if (final_result(r)) return r;
+  *changed = r != kPassNoChange;
+  return kPassNoChange;
+}
+
+// The rescale option of the points that follow the coefficient bit: 8 with it, 0 without.
+int coefficient_rescale(const LoopState &s) {
+  return s.args.level & kMipLevelCoefficients;
+}
+
 // The row, column and nonzero counts, which every removal lowers.
 struct Counts {
   int rows, cols, nnz;
@@ -101,6 +117,9 @@ int bounds_or_knapsack(LoopState *s) {
   }
   if (final_result(r)) return r;
   if (r == kPassNoChange) return kPassNoChange;
+  bool divided = false;
+  r = divide_rows(*s, 1, -1, &divided);
+  if (r != 0) return r;
   const int logged = log_stage(s, stage);
   return logged != 0 ? logged : kPassChanged;
 }
@@ -126,6 +145,9 @@ int rows_and_columns_logged(LoopState *s) {
   if (final_result(r) || !reduced) return r;
   s->round_reduced = 1;
   s->last = kLastRowsColumns;
+  bool divided = false;
+  r = divide_rows(*s, 1, -1, &divided);
+  if (r != 0) return r;
   r = log_stage(s, kStageRows);
   return r != 0 ? r : kPassNoChange;
 }
@@ -232,6 +254,17 @@ int main_stages(LoopState *s) {
       const int r = pair_reductions(s);
       if (r != 0 || s->again) return r;
     }
+    if (k == kStageTwoRowIntegers &&
+        (s->args.level & (kMipLevelCoefficients | kMipLevelElimination)) != 0) {
+      bool divided = false;
+      const int r = divide_rows(*s, 0, coefficient_rescale(*s), &divided);
+      if (r != 0) return r;
+      if (divided) {
+        s->again = 1;
+        s->last = kLastMainStage;
+        return kPassNoChange;
+      }
+    }
     const auto stage = static_cast<MipPassStage>(k);
     if (stage == kStageIntegerRows && s->duplicate_trigger && !s->duplicates_ran) {
       s->duplicate_trigger = false;
@@ -285,6 +318,10 @@ int first_round_steps(LoopState *s) {
   if (r == 0) r = rows_and_columns_logged(s);
   if (slack) slack->allow = allow;
   if (s->round_reduced) s->any_change = 1;
+  if (r != 0) return r;
+  bool divided = false;
+  r = divide_rows(*s, 1, -1, &divided);
+  if (divided) s->any_change = 1;
   return r;
 }
 
@@ -325,6 +362,9 @@ int run_round(LoopState *s, bool first) {
     if (final_result(r)) return r;
   }
   if (s->again || s->round_reduced) {
+    bool divided = false;
+    if (s->again) r = divide_rows(*s, 1, 0, &divided);
+    if (r != 0) return r;
     s->any_change = 1;
     s->again = 1;
     return kPassNoChange;
@@ -335,6 +375,11 @@ int run_round(LoopState *s, bool first) {
   }
   r = run_stage(*s, kStageImpliedIntegers);
   if (final_result(r)) return r;
+  if ((s->args.level & kMipLevelBasic) != 0) {
+    bool divided = false;
+    const int d = divide_rows(*s, 1, coefficient_rescale(*s), &divided);
+    if (d != 0) return d;
+  }
   if (r == kPassNoChange) return kPassNoChange;
   s->again = s->any_change = 1;
   return log_stage(s, kStageImpliedIntegers);

@@ -87,9 +87,20 @@ struct MipPassSlot {
   MipPass run;      // null: the pass finds nothing
 };
 
+// The row divisor pass, with its integral-only flag and rescale option as the loop's point asks:
+// results as a pass's (a change it made is no reduction that starts a round by itself).
+using MipRowDivisorPass = int (*)(void *data, int integral_only, int rescale);
+
 struct MipPassTable {
   MipPassSlot slots[kStageCount];
   void *data;  // handed to every pass
+  // Null: no rows are divided. Runs integral rows only without rescaling after the first call's
+  // steps and after the secondary loop's row, column, bound or knapsack passes reduced; with
+  // rescaling set to 0 after a round whose main stages reduced; over every row, rescaling with
+  // the coefficient bit (8 or 0), once the main stages up to "coe" are quiet and the coefficient
+  // or elimination bit is set, where a change counts as a reduction of the round; integral rows
+  // only, rescaling with the coefficient bit, after the implied-integer pass of a quiet round.
+  MipRowDivisorPass divide_rows = nullptr;
 };
 
 // Every slot empty, with the tags and codes of the schedule.
