@@ -89,6 +89,8 @@ struct PresolveWork {
   // The row, column and nonzero counts when the bound pass last ran: the dual bound pass runs
   // again once other passes took something out.
   int32_t bound_counts[3] = {-1, -1, -1};
+  int use_cutoff = 0;  // the caller's cutoff, which the bound tightening reads
+  double cutoff = 0;
   int duplicate_column_calls = 0;
 
   PresolveWork() = default;
@@ -297,6 +299,8 @@ int bound_pass(void *data) {
   MipBoundTighteningRequest request;
   request.work = w->work.data();
   request.work_length = static_cast<int>(w->work.size());
+  request.use_cutoff = w->use_cutoff;
+  request.cutoff = w->cutoff;
   request.cleanup_pending =
       c.rows != w->bound_counts[0] || c.cols != w->bound_counts[1] || c.nnz != w->bound_counts[2];
   const int r = mippre_tighten_bounds(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, request);
@@ -419,6 +423,8 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   table.divide_rows = divide_rows;
   w->level = args.level;
   w->time_limit = args.time_limit;
+  w->use_cutoff = args.use_cutoff;
+  w->cutoff = args.cutoff;
   MipPassLoopArgs loop;
   loop.ctx = &w->ctx;
   loop.counters = &w->counters;

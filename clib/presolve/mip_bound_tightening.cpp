@@ -22,6 +22,7 @@ constexpr int kFixedTag = 101;       // names the removal of a column the intege
 constexpr double kImpliedUpperLimit = 1e5;
 constexpr double kImpliedLowerLimit = -1e8;
 constexpr double kMinRelativeGain = 1e-5;
+constexpr double kNoObjectiveLimit = 1e30;
 
 bool final_result(int r) {
   return r < 0 || r > 2;
@@ -69,19 +70,40 @@ int follow_removed(TighteningPass &P, size_t from) {
   return 0;
 }
 
-// The integer columns' bounds from their rows; the columns fixed go. Returns 0 nothing moved, 1
-// bounds moved, or a final result.
+// The B&B data's integer tightening over the integer list. Under a cutoff the objective row takes
+// part: the B&B data reads the model's costs, which the presolve's transformations leave behind,
+// so the context's costs stand in for them during the call and the objective's sums, kept over
+// them, are recomputed before and after.
+int tighten_integers(TighteningPass &P) {
+  MipPresolveContext *ctx = P.ctx;
+  BbLpData *lp = ctx->lp;
+  BbIpData *ip = ctx->ip;
+  const BbIntTarget target{nullptr, 1, 0};
+  const int use_cutoff = P.request.use_cutoff != 0;
+  const BbObjectiveLimits limits{use_cutoff, -lp->obj_sign * kNoObjectiveLimit, P.request.cutoff};
+  if (use_cutoff) {
+    lp->obj_dense.assign(ctx->costs, ctx->costs + lp->col_count);
+    lp->obj_flags |= kRowStale;
+  }
+  int fixed = 0;
+  const int r = bblpdata_tighten_int_bounds(
+      lp, target, ip->int_col_count, P.tol.rounding_slack, limits, ip->int_col_list.data(),
+      ip->int_map.data(), ip->int_lower.data(), ip->int_upper.data(), ctx->rhs, ctx->lower,
+      ctx->upper, nullptr, ctx->col_status, nullptr, &fixed);
+  if (use_cutoff) {
+    lp->obj_dense.clear();
+    lp->obj_flags |= kRowStale;
+  }
+  return r;
+}
+
+// The integer columns' bounds from their rows (and the cutoff); the columns fixed go. Returns 0
+// nothing moved, 1 bounds moved, or a final result.
 int integer_round(TighteningPass &P) {
   MipPresolveContext *ctx = P.ctx;
   BbIpData *ip = ctx->ip;
   if (!ip || ip->int_col_count == 0) return 0;
-  const BbIntTarget target{nullptr, 1, 0};
-  const BbObjectiveLimits no_objective{0, 0, 0};
-  int fixed = 0;
-  const int r = bblpdata_tighten_int_bounds(
-      ctx->lp, target, ip->int_col_count, P.tol.rounding_slack, no_objective,
-      ip->int_col_list.data(), ip->int_map.data(), ip->int_lower.data(), ip->int_upper.data(),
-      ctx->rhs, ctx->lower, ctx->upper, nullptr, ctx->col_status, nullptr, &fixed);
+  const int r = tighten_integers(P);
   if (r < 0) return -1;
   if (r == 0) return 0;
   const size_t from = P.removed.size();

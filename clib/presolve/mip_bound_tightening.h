@@ -6,7 +6,9 @@
 // through the row step after a column change. The rounds repeat while the integer bounds or a
 // continuous upper bound move, at most 11 times; then, when they changed something or other
 // passes did since the last call, the dual bound pass (presolve/mip_dual_bounds.h) runs up to
-// three times, in alternating column order, while it finds something.
+// three times, in alternating column order, while it finds something. Under a cutoff the integer
+// bounds also come from the objective row c.x + constant <= cutoff (>= when maximising), read over
+// the presolve's current costs.
 //
 // Result codes follow presolve/mip_removal.h.
 #ifndef PRESOLVE_MIP_BOUND_TIGHTENING_H
@@ -26,6 +28,10 @@ struct MipBoundTighteningRequest {
   // Set when, in the last round, a continuous column without a tie to an integer had an implied
   // bound tighter than its own by more than the feasibility tolerance (not applied). May be null.
   int *tightening_left = nullptr;
+  // Non-zero: only solutions whose objective (the model's sense) is no worse than `cutoff` are
+  // wanted, and the integer bounds may cut off the others.
+  int use_cutoff = 0;
+  double cutoff = 0;
 };
 
 // Returns 0 nothing changed, 1 bounds moved, columns went or the dual bound pass changed
