@@ -226,7 +226,9 @@ TEST_F(ReportTest, InteriorPointReport) {
   EXPECT_NE(text.find("*    1)                16.000000000\n"), std::string::npos);
   EXPECT_EQ(text.find("BASIS STATUS"), std::string::npos);
   // The interior point is met within the barrier's tolerance (1e-8), not exactly.
-  EXPECT_NE(text.find("  C0000000                 5.00000000"), std::string::npos);
+  const size_t at = text.find("  C0000000 ");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NEAR(std::stod(text.substr(at + 11)), 5.0, 1e-8);
 }
 
 // Values from 1e11 on (in magnitude) are written in exponent form.
