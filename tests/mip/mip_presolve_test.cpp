@@ -17,6 +17,7 @@
 #include "presolve/mip_postsolve.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
+#include "tests/presolve/random_small_mip.h"
 #include "tests/support/model_fixture.h"
 #include "tests/support/mps_test_files.h"
 #include "tests/support/temp_folder.h"
@@ -88,36 +89,7 @@ double best_point(const DenseLp &lp, double constant, std::vector<double> *best)
 // A random pure integer MIP of a few short rows (single entries, pairs, equations and longer
 // rows), general integers and binaries, either sense.
 DenseLp random_mip(std::mt19937 &gen) {
-  std::uniform_int_distribution<int> coef(-3, 3), upper(1, 3), length(1, 4), type(0, 4),
-      count(2, 5);
-  const int n = 5, m = count(gen);
-  DenseLp lp;
-  lp.sense = gen() % 2 ? 1 : -1;
-  for (int j = 0; j < n; ++j) {
-    lp.costs.push_back(coef(gen));
-    lp.lower.push_back(gen() % 4 == 0 ? 1 : 0);
-    lp.upper.push_back(lp.lower.back() + upper(gen));
-    lp.var_types += lp.upper.back() - lp.lower.back() == 1 && lp.lower.back() == 0 ? 'B' : 'I';
-  }
-  for (int i = 0; i < m; ++i) {
-    std::vector<double> row(n, 0.0);
-    const int len = length(gen);
-    double act = 0;
-    for (int t = 0; t < len; ++t) {
-      const int j = static_cast<int>(gen() % n);
-      row[j] = coef(gen);
-      if (row[j] == 0) row[j] = 1;
-    }
-    // Right-hand sides around the activity of a random point, so that most models are feasible.
-    for (int j = 0; j < n; ++j)
-      act += row[j] *
-             (lp.lower[j] + static_cast<double>(gen() % (int(lp.upper[j] - lp.lower[j]) + 1)));
-    const int t = type(gen);
-    lp.types += t == 0 ? 'E' : (t % 2 ? 'L' : 'G');
-    lp.rhs.push_back(act + (t == 0 ? 0 : (t % 2 ? gen() % 2 : -double(gen() % 2))));
-    lp.a.push_back(row);
-  }
-  return lp;
+  return random_small_mip(gen, {});
 }
 
 struct MipPresolve : ModelFixture {

@@ -16,6 +16,7 @@
 #include "presolve/mip_two_row_integers.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"
+#include "tests/presolve/random_small_mip.h"
 
 namespace {
 
@@ -333,35 +334,11 @@ TEST_F(DualBounds, AnInfeasibleRowIsReportedWhenTheImpliedBoundsCross) {
 
 // A random pure integer MIP of a few short rows, general integers and binaries, either sense.
 DenseLp random_mip(std::mt19937 &gen) {
-  std::uniform_int_distribution<int> coef(-3, 3), width(1, 4), length(1, 4), type(0, 4),
-      count(2, 5);
-  const int n = 5, m = count(gen);
-  DenseLp lp;
-  lp.sense = gen() % 2 ? 1 : -1;
-  for (int j = 0; j < n; ++j) {
-    lp.costs.push_back(gen() % 3 == 0 ? 0 : coef(gen));
-    lp.lower.push_back(gen() % 4 == 0 ? -1 : 0);
-    lp.upper.push_back(lp.lower.back() + width(gen));
-    lp.var_types += 'I';
-  }
-  for (int i = 0; i < m; ++i) {
-    std::vector<double> row(n, 0.0);
-    const int len = length(gen);
-    for (int t = 0; t < len; ++t) {
-      const int j = static_cast<int>(gen() % n);
-      const int c = coef(gen);
-      row[j] = c == 0 ? 1 : c;
-    }
-    double act = 0;
-    for (int j = 0; j < n; ++j)
-      act += row[j] *
-             (lp.lower[j] + static_cast<double>(gen() % (int(lp.upper[j] - lp.lower[j]) + 1)));
-    const int t = type(gen);
-    lp.types += t == 0 ? 'E' : (t % 2 ? 'L' : 'G');
-    lp.rhs.push_back(act + (t == 0 ? 0 : (t % 2 ? gen() % 3 : -double(gen() % 3))));
-    lp.a.push_back(row);
-  }
-  return lp;
+  return random_small_mip(gen, {.zero_cost_one_in = 3,
+                                .low_lower = -1,
+                                .max_width = 4,
+                                .binaries = false,
+                                .slack_range = 3});
 }
 
 TEST_F(DualBounds, RandomSmallMipsKeepTheirOptimumForwardAndBackward) {

@@ -26,6 +26,7 @@
 #include "presolve/mip_probe_steps.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"
+#include "tests/presolve/random_small_mip.h"
 #include "tests/support/test_heap.h"
 
 namespace {
@@ -542,35 +543,7 @@ TEST_F(Probing, AtMost250EquationsAreSubstitutedInOneCall) {
 
 // Random pure integer MIPs of a few short rows, binaries and general integers, either sense.
 DenseLp random_mip(std::mt19937 &gen) {
-  std::uniform_int_distribution<int> coef(-3, 3), upper(1, 3), length(2, 4), type(0, 4),
-      count(2, 5);
-  const int n = 5, m = count(gen);
-  DenseLp lp;
-  lp.sense = gen() % 2 ? 1 : -1;
-  for (int j = 0; j < n; ++j) {
-    lp.costs.push_back(coef(gen));
-    lp.lower.push_back(gen() % 4 == 0 ? 1 : 0);
-    lp.upper.push_back(lp.lower.back() + (gen() % 2 ? 1 : upper(gen)));
-    lp.var_types += lp.upper.back() - lp.lower.back() == 1 && lp.lower.back() == 0 ? 'B' : 'I';
-  }
-  for (int i = 0; i < m; ++i) {
-    std::vector<double> row(n, 0.0);
-    const int len = length(gen);
-    for (int t = 0; t < len; ++t) {
-      const int j = static_cast<int>(gen() % n);
-      row[j] = coef(gen);
-      if (row[j] == 0) row[j] = 1;
-    }
-    double act = 0;
-    for (int j = 0; j < n; ++j)
-      act += row[j] *
-             (lp.lower[j] + static_cast<double>(gen() % (int(lp.upper[j] - lp.lower[j]) + 1)));
-    const int t = type(gen);
-    lp.types += t == 0 ? 'E' : (t % 2 ? 'L' : 'G');
-    lp.rhs.push_back(act + (t == 0 ? 0 : (t % 2 ? gen() % 2 : -double(gen() % 2))));
-    lp.a.push_back(row);
-  }
-  return lp;
+  return random_small_mip(gen, {.half_unit_width = true, .min_length = 2});
 }
 
 TEST_F(Probing, EveryProbeLeavesTheBoundsAndSumsAtTheSnapshot) {
