@@ -43,7 +43,9 @@ void copy_point_to_barrier_half(SolverModel *model) {
 
 int optimize_crossover_from_point(SolverModel *model) {
   if (model_alloc_lpsolution_extra(model) != 0) return ZKERR_OUT_OF_MEMORY;
-  model_forward_log_line(model, "\nCrossover from the interior point to an optimal basis.");
+  // A reduced model's solve has no log of its own: the line belongs to the caller's model.
+  SolverModel *logged = model->parent_model ? model->parent_model : model;
+  model_forward_log_line(logged, "\nCrossover from the interior point to an optimal basis.");
   copy_point_to_barrier_half(model);
   return barlink_crossover(model, crossover_cleanup);
 }

@@ -153,13 +153,13 @@ bool is_stop(int rc) {
 
 // The method that restarts the original model from a mapped basis: a basis the barrier's
 // crossover reached on the reduced model is restarted by the primal simplex, as the crossover
-// ends, not by a second barrier solve that would ignore it. A model the presolve settled alone
-// (no reduced model) gets its interior point from the barrier, and so does one whose solve
-// wants no basis (ZK_IPARAM_SOLVER_IPMSOL 1).
+// ends, not by a second barrier solve that would ignore it. That holds also for a solve that
+// wants no basis (ZK_IPARAM_SOLVER_IPMSOL 1) whose interior point the clean-up crossed over: its
+// answer is the basic optimum. A model the presolve settled alone (no reduced model) gets its
+// interior point from the barrier.
 SolveRequest restart_request(const SolveRequest &request, bool reduced_solved) {
-  const bool crossed_over = reduced_solved && request.ipm_solution == 0;
-  return request.method == kMethodBarrier && crossed_over ? by_method(request, kMethodPrimal)
-                                                          : request;
+  return request.method == kMethodBarrier && reduced_solved ? by_method(request, kMethodPrimal)
+                                                            : request;
 }
 
 // The mapped optimal basis is restarted on the original model, quietly: the restart takes no

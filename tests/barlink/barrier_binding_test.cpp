@@ -96,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Netlib, BarrierCrossover, ::testing::ValuesIn(kCrossove
 // check is crossed over from where it stands (the log says so), never solved again from nothing.
 struct BarrierOnNetlib : PublicLpFixture, ::testing::WithParamInterface<NetlibLp> {
   void solve_with_and_without_crossover(const NetlibLp &lp) {
+    double with_basis_iterations = 0;
     for (const int interior_only : {0, 1}) {
       SCOPED_TRACE(interior_only);
       read(lp.file);
@@ -112,6 +113,13 @@ struct BarrierOnNetlib : PublicLpFixture, ::testing::WithParamInterface<NetlibLp
       // comes only from the clean-up's crossover.
       const bool cleaned_up = interior_only == 1 && status == kSolStatusBasicOptimal;
       EXPECT_EQ(crossed_over, cleaned_up) << log;
+      // Asking for no basis never runs the barrier more than asking for one: a clean-up's basis
+      // is restarted by the simplex, not by a second barrier solve of the original.
+      const double barrier_iterations = model->lp_solution->bar_iters;
+      if (interior_only == 0) with_basis_iterations = barrier_iterations;
+      if (interior_only == 1) {
+        EXPECT_LE(barrier_iterations, with_basis_iterations);
+      }
     }
   }
 };
