@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "core/sparse_matrix.h"
 #include "presolve/bblpdata_activity.h"
@@ -178,7 +179,8 @@ void list_saved_fixings(Probe *p) {
 
 bool stop_iterations(const Probe &p, int r, int e, int g) {
   const MipProbeWork &w = *p.w;
-  const int L = w.col_count, range = p.hi - p.lo;
+  const int L = w.col_count;
+  const int64_t range = int64_t{p.hi} - p.lo;
   if (range != 1 && std::max(e, g) < 1 && L > 19 && (range > 9 || L > 99) &&
       (p.call.pass_flags & 0x400) == 0)
     return true;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "core/sparse_matrix.h"
@@ -95,7 +96,7 @@ int mipprobe_chain_keys(const MipPresolveContext *ctx, int *link, int *row_marks
   std::fill(row_marks, row_marks + lp.row_count, 0);
   for (int i = 0; i < n; ++i) {
     const int c = ip.int_col_list[i];
-    if (ctx->col_status[c] <= 0 || ip.int_upper[i] - ip.int_lower[i] != 1) continue;
+    if (ctx->col_status[c] <= 0 || int64_t{ip.int_upper[i]} - ip.int_lower[i] != 1) continue;
     const BbColumnEntries col = bblpdata_column_entries(&lp, c);
     for (int p = 0; p < col.count; ++p) {
       const int r = lmatrix_plain_index(col.rows[p]);

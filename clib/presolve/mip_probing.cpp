@@ -284,11 +284,11 @@ int split_down(Driver *d, int i, bool opposite) {
   const BbIpData &ip = *d->ctx->ip;
   const int lo = ip.int_lower[i], hi = ip.int_upper[i];
   const bool lo_inf = lo <= kIntLowerInfinite, hi_inf = hi >= kIntUpperInfinite;
-  if (!lo_inf && !hi_inf && hi - lo == 1) return lo;
+  if (!lo_inf && !hi_inf && int_range(*d, i) == 1) return lo;
   if (lo_inf) return hi_inf ? 0 : hi - d->step;
   if (hi_inf) return lo + d->step - 1;
   const bool odd = d->req.level % 2 == 1;
-  if (d->req.level == 0 && !opposite) return lo + std::max((hi - lo) / 2, 1) - 1;
+  if (d->req.level == 0 && !opposite) return lo + std::max(int_range(*d, i) / 2, 1) - 1;
   // From below (the up side at lo + step) or from above (the down side at hi - step).
   const bool from_below = opposite ? (d->req.level != 0 && !odd) : odd;
   if (from_below) {
@@ -321,7 +321,7 @@ int probe_once(Driver *d, int c, int i, int down, int *matrix_changed) {
   call.pass_flags = d->req.pass_flags;
   call.tightening_mode = d->tightening;
   call.level = d->req.level;
-  call.probe_limit = probe_limit(*d, call.hi - call.lo);
+  call.probe_limit = probe_limit(*d, int_range(*d, i));
   d->w.request_flags = 0;
   const int r =
       mipprobe_probe_column(d->ctx, d->state, d->tol, d->counters, call, &d->w, matrix_changed);
@@ -429,12 +429,12 @@ int visit(Driver *d, int i, bool *progress) {
   const bool probed = (4 * rc < std::max(nrows(*d), 400) && rc < std::max(2 * d->mean, 50)) ||
                       d->probe_all || d->req.exhaustive;
   if (probed) {
-    const int lo = ctx->ip->int_lower[i], hi = ctx->ip->int_upper[i];
+    const bool general = int_range(*d, i) > 1;
     int m = 0;
     int down = split_down(d, i, false);
     int r = probe_once(d, c, i, down, &m);
     if (r > 2) return r;
-    if (r == 0 && m == 0 && ctx->col_status[c] >= 0 && hi - lo > 1) {
+    if (r == 0 && m == 0 && ctx->col_status[c] >= 0 && general) {
       const int nlo = ctx->ip->int_lower[i], nhi = ctx->ip->int_upper[i];
       if (nlo < nhi && nlo > kIntLowerInfinite && nhi < kIntUpperInfinite) {
         down = split_down(d, i, true);
@@ -448,7 +448,7 @@ int visit(Driver *d, int i, bool *progress) {
       had_result = true;
       if (r == 2 && m) d->post_changed = 1;
     }
-    if (hi - lo > 1 && (d->req.pass_flags & kProbeNoWorkLimits) == 0) {
+    if (general && (d->req.pass_flags & kProbeNoWorkLimits) == 0) {
       ++d->gi_probes;
       if (r != 0 || ctx->col_status[c] < 0) {
         ++d->gi_successes;
