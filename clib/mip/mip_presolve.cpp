@@ -269,6 +269,12 @@ int divide_rows(void *data, int integral_only, int rescale) {
   return r < 0 ? kPassInfeasible : r;
 }
 
+// Integer columns of range one away from 0 become binaries (3 when a record failed).
+int shift_unit_ranges(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  return mippre_shift_unit_range_integers(&w->ctx, w->ctx.stack, &w->counters);
+}
+
 // The row pass over every row (skipping the rows unchanged since it left them undecided), in
 // alternating directions, every two-entry equation going to the doubleton reduction.
 int row_pass(void *data) {
@@ -421,6 +427,7 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   table.slots[kStagePairReductions].run = pair_reductions;
   table.slots[kStageProbing].run = probing_pass;
   table.divide_rows = divide_rows;
+  table.shift_unit_ranges = shift_unit_ranges;
   w->level = args.level;
   w->time_limit = args.time_limit;
   w->use_cutoff = args.use_cutoff;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "presolve/mip_records.h"
@@ -211,7 +212,53 @@ int convert_column(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounte
   return 1;
 }
 
+// Integer column j (list position q) of bounds [k, k + 1] becomes the binary x' = x - k: a shift
+// record, the rows' right-hand sides and the objective constant take k's share, and its graph
+// edges go. The rows' activity residuals stay valid: the right-hand side and the column's
+// contribution move by the same amount. 0 shifted, 3 the record could not be pushed.
+int shift_to_binary(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounters *counters,
+                    int q) {
+  BbLpData *lp = ctx->lp;
+  BbIpData &ip = *ctx->ip;
+  const int j = ip.int_col_list[q];
+  const int k = ip.int_lower[q];
+  if (!mippresl_record_shift(ctx, stack, j, k)) return 3;
+  if (!ctx->binary_marks[j]) {
+    ctx->binary_marks[j] = 1;
+    ++counters->bin_cols;
+  }
+  const SparseMatrix *cw = lp->col_matrix;
+  for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
+    const int r = cw->index[p];
+    if (r >= 0 && cw->value[p] != 0.0 && !mippresl_row_deleted(lp, r))
+      ctx->rhs[r] -= cw->value[p] * k;
+  }
+  mippresl_drop_graph_node(ctx, j);
+  lp->obj_constant += ctx->costs[j] * k;
+  lp->obj_flags |= kRowStale;
+  ctx->lower[j] = ip.int_lower[q] = 0;
+  ctx->upper[j] = ip.int_upper[q] = 1;
+  return 0;
+}
+
 }  // namespace
+
+int mippre_shift_unit_range_integers(MipPresolveContext *ctx, PresolveStack *stack,
+                                     PresolveCounters *counters) {
+  if (!ctx->ip) return 0;
+  const BbIpData &ip = *ctx->ip;
+  int shifted = 0;
+  for (int q = 0; q < ip.int_col_count; ++q) {
+    const int j = ip.int_col_list[q];
+    const int64_t lo = ip.int_lower[q], up = ip.int_upper[q];
+    if (ctx->col_status[j] < 0 || lo == 0 || up - lo != 1 || lo <= kIntLowerInfinite ||
+        (ctx->lp->col_flags[j] & kColNonlinear) != 0)
+      continue;
+    if (shift_to_binary(ctx, stack, counters, q) != 0) return 3;
+    shifted = 1;
+  }
+  return shifted;
+}
 
 int mippre_implied_integer_pass(MipPresolveContext *ctx, PresolveStack *stack,
                                 const MipPresolveTolerances *settings, PresolveCounters *counters) {

@@ -23,4 +23,11 @@
 int mippre_implied_integer_pass(MipPresolveContext *ctx, PresolveStack *stack,
                                 const MipPresolveTolerances *settings, PresolveCounters *counters);
 
+// Every live integer column of integer bounds [k, k + 1] with k not 0 (and no nonlinear term)
+// becomes a binary column by the shift x = x' + k (kind 9): its rows' right-hand sides and the
+// objective constant take k's share, it gets its binary mark and loses its conflict graph edges.
+// Returns 1 when a column was shifted, 0 when none, 3 when a record could not be pushed.
+int mippre_shift_unit_range_integers(MipPresolveContext *ctx, PresolveStack *stack,
+                                     PresolveCounters *counters);
+
 #endif

@@ -76,6 +76,14 @@ int divide_rows(const LoopState &s, int integral_only, int rescale, bool *change
   return kPassNoChange;
 }
 
+// The shift of unit-range integers to binaries at the end of a reducing round: 0 or a final
+// result.
+int shift_unit_ranges(const LoopState &s) {
+  if (!s.table.shift_unit_ranges || (s.args.level & kMipLevelBasic) == 0) return kPassNoChange;
+  const int r = s.table.shift_unit_ranges(s.table.data);
+  return final_result(r) ? r : kPassNoChange;
+}
+
 // The rescale option of the points that follow the coefficient bit: 8 with it, 0 without.
 int coefficient_rescale(const LoopState &s) {
   return s.args.level & kMipLevelCoefficients;
@@ -362,6 +370,8 @@ int run_round(LoopState *s, bool first) {
     if (final_result(r)) return r;
   }
   if (s->again || s->round_reduced) {
+    r = shift_unit_ranges(*s);
+    if (r != 0) return r;
     bool divided = false;
     if (s->again) r = divide_rows(*s, 1, 0, &divided);
     if (r != 0) return r;

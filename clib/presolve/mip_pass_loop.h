@@ -101,6 +101,9 @@ struct MipPassTable {
   // or elimination bit is set, where a change counts as a reduction of the round; integral rows
   // only, rescaling with the coefficient bit, after the implied-integer pass of a quiet round.
   MipRowDivisorPass divide_rows = nullptr;
+  // Null: nothing is shifted. At the end of a round that reduced, with the basic level bit: the
+  // integer columns of range one away from 0 become binaries; only a failed record is final.
+  MipPass shift_unit_ranges = nullptr;
 };
 
 // Every slot empty, with the tags and codes of the schedule.

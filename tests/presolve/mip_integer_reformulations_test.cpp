@@ -13,6 +13,7 @@
 #include "presolve/mip_reduction_support.h"
 #include "tests/presolve/mip_dense_work.h"
 #include "tests/presolve/mip_round_trip.h"
+#include "tests/presolve/stack_records.h"
 
 namespace {
 
@@ -178,6 +179,47 @@ TEST_F(ImpliedIntegerPass, ConvertedColumnsAreWholeAtEveryFeasiblePoint) {
     EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, r), "") << "trial " << trial;
   }
   EXPECT_GT(converted, 30);
+}
+
+}  // namespace
+
+namespace {
+
+// The shift of unit-range integers: [3, 4] becomes [0, 1] with its rows' right-hand sides moved
+// by 3 times its coefficients, the objective constant by 3 times its cost and a shift record
+// pushed; [0, 1] and [3, 5] stay.
+TEST_F(DenseMipWork, UnitRangeIntegersAwayFromZeroBecomeBinaries) {
+  struct Case {
+    const char *name;
+    double lower, upper;
+    bool shifted;
+  };
+  const Case cases[] = {
+      {"[3, 4] is shifted", 3, 4, true},
+      {"[-2, -1] is shifted", -2, -1, true},
+      {"[0, 1] stays", 0, 1, false},
+      {"[3, 5] stays", 3, 5, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    // x0 binary, x1 the case's integer: 2 x0 + 5 x1 <= 40, x0 - x1 >= -9; costs 1 and 7.
+    const DenseLp lp{{{2, 5}, {1, -1}}, "LG",         {40, -9}, {1, 7},
+                     {0, c.lower},      {1, c.upper}, 1,        "II"};
+    load(lp);
+    const double constant = ctx().lp->obj_constant;
+    const int binaries = counters().bin_cols;
+    ASSERT_EQ(mippre_shift_unit_range_integers(&ctx(), &stack(), &counters()), c.shifted ? 1 : 0);
+    const double k = c.shifted ? c.lower : 0;
+    EXPECT_EQ(ctx().rhs[0], 40 - 5 * k);
+    EXPECT_EQ(ctx().rhs[1], -9 + k);
+    EXPECT_EQ(ctx().lp->obj_constant, constant + 7 * k);
+    EXPECT_EQ(counters().bin_cols, binaries + (c.shifted ? 1 : 0));
+    const int q = mippresl_integer_index(&ctx(), 1);
+    EXPECT_EQ(ctx().ip->int_lower[q], c.shifted ? 0 : c.lower);
+    EXPECT_EQ(ctx().ip->int_upper[q], c.shifted ? 1 : c.upper);
+    EXPECT_EQ(mip_stack_records(stack()).size(), c.shifted ? 1u : 0u);
+  }
 }
 
 }  // namespace
