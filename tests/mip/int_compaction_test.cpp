@@ -9,14 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "core/timestamp.h"
 #include "mip/bnb_context.h"
-#include "mip/bnb_setup.h"
-#include "mip/bnb_solve.h"
 #include "mip/column_classes.h"
-#include "mip/context_release.h"
 #include "mip/node_changes.h"
 #include "tests/mip/enumerated_optimum.h"
+#include "tests/mip/search_run.h"
 #include "tests/mip/tree_fixture.h"
 #include "tests/mip_aid/validity_oracle.h"
 #include "tests/support/model_fixture.h"
@@ -196,23 +193,16 @@ struct CompactionSearch : ModelFixture {
   // Solves the loaded model by branch and bound, with the compaction and the rounding of
   // relaxations (which reads the column classes) on or off.
   Result solve(int compact, int rounding) {
-    MipBnbContext ctx;
-    BnbSetupArgs args;
-    args.settings = model->mip_params;
-    args.start_time = tstamp_now();
-    EXPECT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
-    ctx.settings.solver_type = 1;  // branch and bound only: no few-row or enumeration paths
-    ctx.settings.compact_int_columns = compact;
-    ctx.settings.relaxation_rounding = rounding;
-    EXPECT_EQ(bandb_solve(&ctx, 1), 0);
-    Result r;
-    if (ctx.outcome.mip_status >= 3 && ctx.outcome.mip_status <= 5)
-      r.objective = ctx.incumbent.incumbent_user_obj;
-    r.relaxations = ctx.stats.lp_count;
-    r.branchings = ctx.stats.branch_count;
-    r.removed = ctx.structure.removed_int_count;
-    bandb_free_context(&ctx);
-    return r;
+    return run_search(
+        model,
+        [&](MipBnbContext &ctx) {
+          ctx.settings.compact_int_columns = compact;
+          ctx.settings.relaxation_rounding = rounding;
+        },
+        [](const MipBnbContext &ctx) {
+          return Result{incumbent_objective(ctx), ctx.stats.lp_count, ctx.stats.branch_count,
+                        ctx.structure.removed_int_count};
+        });
   }
 };
 
@@ -220,9 +210,7 @@ TEST_F(CompactionSearch, RandomMipsEndAtTheOptimumWithTheSameNodes) {
   for (const int rounding : {0, 1}) {
     int compacted = 0;
     for (uint32_t seed = 1; seed <= 40; ++seed) {
-      DenseLp lp = oracle_random_mip(seed, 10, 0, 4);
-      for (size_t j = 0; j < lp.costs.size(); ++j)
-        lp.costs[j] = double((seed * 7 + j * 3) % 11) - 5;
+      const DenseLp lp = search_test_mip(seed, 10, 4, 7, 3, 11);
       const double optimum = enumerated_optimum(lp, lp.lower, lp.upper);
       fresh();
       load_dense_lp(model, lp);

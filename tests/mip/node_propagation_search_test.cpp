@@ -6,16 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "core/timestamp.h"
 #include "mip/bnb_context.h"
-#include "mip/bnb_setup.h"
-#include "mip/bnb_solve.h"
-#include "mip/context_release.h"
 #include "model/solver_model.h"
 #include "tests/mip/enumerated_optimum.h"
+#include "tests/mip/search_run.h"
 #include "tests/mip_aid/validity_oracle.h"
 #include "tests/support/model_fixture.h"
-#include "tests/support/mps_test_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -34,27 +30,20 @@ struct PropagatingSearch : ModelFixture {
   // Solves the loaded model by branch and bound, with node propagation when `propagate`; the
   // objective of the incumbent (1e30 when none) in the model's sense.
   double solve(bool propagate) {
-    MipBnbContext ctx;
-    BnbSetupArgs args;
-    args.settings = model->mip_params;
-    args.start_time = tstamp_now();
-    EXPECT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
-    ctx.settings.node_propagation = propagate ? 1 : 0;
-    ctx.settings.solver_type = 1;  // branch and bound only: no few-row or enumeration paths
-    ctx.propagation.propagate_node = counted_propagation;
-    EXPECT_EQ(bandb_solve(&ctx, 1), 0);
-    const bool found = ctx.outcome.mip_status >= 3 && ctx.outcome.mip_status <= 5;
-    const double objective = found ? ctx.incumbent.incumbent_user_obj : 1e30;
-    bandb_free_context(&ctx);
-    return objective;
+    return run_search(
+        model,
+        [propagate](MipBnbContext &ctx) {
+          ctx.settings.node_propagation = propagate ? 1 : 0;
+          ctx.propagation.propagate_node = counted_propagation;
+        },
+        incumbent_objective);
   }
 };
 
 TEST_F(PropagatingSearch, RandomMipsEndAtTheEnumeratedOptimum) {
   g_propagations = 0;
   for (uint32_t seed = 1; seed <= 25; ++seed) {
-    DenseLp lp = oracle_random_mip(seed, 8, 0, 5);
-    for (size_t j = 0; j < lp.costs.size(); ++j) lp.costs[j] = double((seed * 3 + j * 5) % 9) - 4;
+    const DenseLp lp = search_test_mip(seed, 8, 5, 3, 5, 9);
     const double optimum = enumerated_optimum(lp, lp.lower, lp.upper);
     fresh();
     load_dense_lp(model, lp);
@@ -70,10 +59,7 @@ TEST_F(PropagatingSearch, PublicInstancesReachTheirOptimum) {
   } cases[] = {{"p0033", 3089}, {"stein27", 18}, {"flugpl", 1201500}};
   for (const auto &c : cases) {
     fresh();
-    const std::string path =
-        folder.write(std::string(c.name) + ".mps",
-                     mpstest::fixture_text(std::string("miplib3/") + c.name + ".mps.gz"));
-    ASSERT_EQ(ZKreadMPSFile(model, path.c_str(), 1), 0);
+    ASSERT_NO_FATAL_FAILURE(read_public_mip(model, folder, c.name));
     g_propagations = 0;
     EXPECT_NEAR(solve(true), c.optimum, 1e-6 * c.optimum) << c.name;
     EXPECT_GT(g_propagations, 0) << c.name;
