@@ -71,21 +71,31 @@ void consider_pivot(const EliminationWork &w, int j, int r, double a, int max_le
   s->pivot_coef = a;
 }
 
+// Row r's finite counts and residual sums without the term a x_j of bounds b, from its running
+// sums.
+struct SumsWithout {
+  int kmin, kmax;
+  double rmin, rmax;
+};
+SumsWithout sums_without(const BbLpData &lp, int r, double a, const BbColumnBounds &b) {
+  SumsWithout s{lp.min_finite[r], lp.max_finite[r], lp.min_residual[r], lp.max_residual[r]};
+  if (a >= 0) {
+    if (b.lo_finite) --s.kmin, s.rmin += a * b.lo;
+    if (b.up_finite) --s.kmax, s.rmax += a * b.up;
+  } else {
+    if (b.lo_finite) --s.kmax, s.rmax += a * b.lo;
+    if (b.up_finite) --s.kmin, s.rmin += a * b.up;
+  }
+  return s;
+}
+
 // The bounds of j that row r implies (its sums without j's own term).
 void implied_from_row(const EliminationWork &w, int r, double a, const BbColumnBounds &b,
                       ColumnSurvey *s, double tau_lo) {
   if (row_stale(w, r) || std::fabs(a) <= 1e-4) return;
   const BbLpData &lp = lp_of(w);
   const int L = row_entries(w, r);
-  int kmin = lp.min_finite[r], kmax = lp.max_finite[r];
-  double rmin = lp.min_residual[r], rmax = lp.max_residual[r];
-  if (a >= 0) {
-    if (b.lo_finite) --kmin, rmin += a * b.lo;
-    if (b.up_finite) --kmax, rmax += a * b.up;
-  } else {
-    if (b.lo_finite) --kmax, rmax += a * b.lo;
-    if (b.up_finite) --kmin, rmin += a * b.up;
-  }
+  const auto [kmin, kmax, rmin, rmax] = sums_without(lp, r, a, b);
   const bool up_valid = a > 0 ? kmin == L - 1 : kmax == L - 1;
   const bool lo_valid = a > 0 ? kmax == L - 1 : kmin == L - 1;
   const double up = (a > 0 ? rmin : rmax) / a, lo = (a > 0 ? rmax : rmin) / a;
@@ -320,15 +330,7 @@ int mipeli_dual_row_test(EliminationWork *w, int j, int r, double *coef) {
   if (std::fabs(a) < 1e-4) return 0;
   const BbLpData &lp = lp_of(*w);
   const BbColumnBounds b = mippresl_column_bounds(w->ctx, j);
-  int kmin = lp.min_finite[r], kmax = lp.max_finite[r];
-  double rmin = lp.min_residual[r], rmax = lp.max_residual[r];
-  if (a >= 0) {
-    if (b.lo_finite) --kmin, rmin += a * b.lo;
-    if (b.up_finite) --kmax, rmax += a * b.up;
-  } else {
-    if (b.lo_finite) --kmax, rmax += a * b.lo;
-    if (b.up_finite) --kmin, rmin += a * b.up;
-  }
+  const auto [kmin, kmax, rmin, rmax] = sums_without(lp, r, a, b);
   const double tol = std::max(w->ztol, std::min(1e-8, w->ftol));
   const double l = b.lo_finite ? b.lo : -kStoredInfinity, u = b.up_finite ? b.up : kStoredInfinity;
   const int E = row_entries(*w, r);

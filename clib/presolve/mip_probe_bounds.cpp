@@ -16,13 +16,6 @@ bool class_in(int cls, std::initializer_list<int> set) {
   return std::find(set.begin(), set.end(), cls) != set.end();
 }
 
-// Rows whose sums stay exact: their running sums are trusted.
-bool exact_class(const BbLpData &lp, int r) {
-  const int cls = row_class(lp, r);
-  return class_in(cls, {1, 3, 4, 6, 15, 22, 26, 28}) ||
-         (class_in(cls, {2, 25}) && (lp.row_flags[r] & kRowIntegralCoefs));
-}
-
 // The sums of a row without column j (bounds lo, up), from the running sums.
 struct Without {
   int t, nmin, nmax;
@@ -201,7 +194,7 @@ void judge_sums(BbLpData *lp, int r, double exact, double running) {
 }
 
 bool verified_row(const BbLpData &lp, int r, const ProbeImpliedBounds &b) {
-  if (r < 0 || exact_class(lp, r)) return false;
+  if (r < 0 || bblpdata_row_sums_exact(lp, r)) return false;
   const int entries = lp.row_matrix->start[r + 1] - lp.row_matrix->start[r];
   return (lp.row_flags[r] & kRowInexact) || entries < 50 || b.new_lower > b.new_upper;
 }
@@ -239,7 +232,7 @@ ProbeImpliedBounds mipprobe_implied_bounds(MipPresolveContext *ctx, const int *r
     }
     mipprobe_refresh_row(ctx, r);
     if (inequality && redundant(lp, r)) {
-      if ((lp.row_flags[r] & kRowInexact) == 0 || exact_class(lp, r))
+      if ((lp.row_flags[r] & kRowInexact) == 0 || bblpdata_row_sums_exact(lp, r))
         ++redundant_rows;
       else
         count_side();
