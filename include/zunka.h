@@ -884,7 +884,7 @@ ZK_API int ZKgetRangeData(SolverModel *model, double *ranges);
  * loaded before. ZK_IPARAM_NLP_CONVEX becomes 0 when a term lies in an equality row, else 1.
  * count 0 returns 0 at once. Returns 0; 2010; 2030 (cones or a nonlinear structure loaded);
  * 2052 (a row outside -1..m-1, whatever the value); 2049 (a column outside 0..n-1); 2047 (a NaN
- * value); 2001. */
+ * or infinite value); 2001. */
 ZK_API int ZKloadQCData(SolverModel *model, int count, const int *rows, const int *cols1,
                         const int *cols2, const double *values);
 /* Cones: cone i has type types[i] ('Q' quadratic, at least one member; 'R' rotated, at least
@@ -974,8 +974,8 @@ ZK_API int ZKgetNLPObjectiveData(SolverModel *model, int *count, int *cols, doub
 /* Terms for rows that have none yet (the arguments of ZKloadQCData); on a model without terms
  * this is ZKloadQCData. The new rows' blocks follow the existing ones. A term in an equality row
  * sets ZK_IPARAM_NLP_CONVEX to 0. Returns 0; 2010; 2030; 2052; 2062 (the row, or the objective,
- * has terms already); 2049; 2047 (a NaN value); 2001; or the error of resizing the continuous
- * solution. */
+ * has terms already); 2049; 2047 (a NaN or infinite value); 2001; or the error of resizing the
+ * continuous solution. */
 ZK_API int ZKaddQCterms(SolverModel *model, int count, const int *rows, const int *cols1,
                         const int *cols2, const double *values);
 /* Removes all terms of the listed rows (-1 the objective); rows without terms and repeats are

@@ -2,10 +2,10 @@
 #include "model/quadratic_terms.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "model/handle_check.h"
 #include "model/model_free.h"
-#include "model/number_check.h"
 #include "model/solver_model.h"
 #include "zunka.h"
 
@@ -74,7 +74,11 @@ int qc_check_call(const SolverModel *model, const QcInput &in) {
   if (model->nlp_nz + model->nlp_obj_nz + model->cone_nz != 0) return ZKERR_MODEL_ALREADY_LOADED;
   if (!in.rows || !in.cols1 || !in.cols2 || !in.values) return ZKERR_NULL_POINTER;
   if (in.count < 0) return ZKERR_BAD_COLUMN_LENGTHS;
-  return check_no_nan(in.values, 0, in.count);
+  // An infinite value is refused too: repeated terms take the mean of their values, and the mean
+  // of opposite infinities would store a NaN that no file or solver can take.
+  for (int32_t k = 0; k < in.count; ++k)
+    if (!std::isfinite(in.values[k])) return ZKERR_INPUT_OUT_OF_RANGE;
+  return 0;
 }
 
 int qc_take_census(const SolverModel *model, const QcInput &in, const int32_t *row_block,

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include <limits>
 #include <vector>
 
 #include "core/param_blocks.h"
@@ -99,6 +100,11 @@ TEST_F(LoadQcTest, RefusalsLeaveTheTermsLoadedBefore) {
       {QcTerms().add(0, 0, 6, 1.0), ZKERR_COLUMN_INDEX_OUT_OF_RANGE},
       {QcTerms().add(0, -1, 2, 1.0), ZKERR_COLUMN_INDEX_OUT_OF_RANGE},
       {QcTerms().add(0, 0, 1, 1.0).add(1, 1, 2, std::nan("")), ZKERR_INPUT_OUT_OF_RANGE},
+      // Opposite infinities on one pair would have stored their mean, a NaN.
+      {QcTerms()
+           .add(0, 1, 2, std::numeric_limits<double>::infinity())
+           .add(0, 2, 1, -std::numeric_limits<double>::infinity()),
+       ZKERR_INPUT_OUT_OF_RANGE},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(c.terms.load(model), c.code);
