@@ -8,6 +8,7 @@
 
 #include "core/sparse_matrix.h"
 #include "presolve/bblpdata_activity.h"
+#include "presolve/mip_probe_coefficients.h"
 #include "presolve/mip_probe_steps.h"
 #include "presolve/mip_records.h"
 #include "presolve/mip_removal.h"
@@ -48,10 +49,6 @@ bool is_integer(const MipPresolveContext *ctx, int k) {
 
 // ---- Stand-ins of the strengthening steps later work builds: they change nothing -------------
 
-// Coefficients of j (and of a linked partner) tightened once a side proved tight.
-int mipprobe_tighten_coefficients(Probe *, int) {
-  return 0;
-}
 // Rows of j's queue strengthened by what a tight side proved (implication rows, set packing
 // rewrites).
 int mipprobe_strengthen_rows(Probe *, int) {
@@ -64,6 +61,24 @@ int mipprobe_clique_consequences(Probe *, int) {
 // Rows strengthened from the bounds one side gave column k.
 int mipprobe_apply_side_bounds(Probe *, int, int) {
   return 0;
+}
+
+// Coefficients of j tightened in the rows the side left slack; the down side's only while the
+// up side is feasible. A tightening already pending waits for an aggressive pass.
+int mipprobe_tighten_coefficients(Probe *p, int side) {
+  const int j = p->call.j;
+  if (p->call.aggressiveness == 0 && (p->state->info[j].flags & kProbeTightenLater)) return 0;
+  if (side == kProbeDownSide && p->infeasible[kProbeUpSide]) return 0;
+  ProbeTightening t;
+  t.j = j;
+  t.lo = p->lo;
+  t.hi = p->hi;
+  t.split = side == kProbeUpSide ? p->call.up : p->call.down;
+  t.aggressiveness = p->call.aggressiveness;
+  int *flags = &p->w->request_flags;
+  return side == kProbeUpSide
+             ? mipprobe_tighten_coefficients_up(p->ctx, p->state, p->tol, p->counters, t, flags)
+             : mipprobe_tighten_coefficients_down(p->ctx, p->state, p->tol, p->counters, t, flags);
 }
 
 // Keeps the largest result of a strengthening step; a failure code ends the probe.

@@ -1,0 +1,262 @@
+// Coefficient tightening after a probe side: the candidate coefficient of each inequality row of
+// j, its significance and its application to both copies.
+#include "presolve/mip_probe_coefficients.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/sparse_matrix.h"
+#include "presolve/bblpdata_activity.h"
+#include "presolve/mip_reduction_support.h"
+
+namespace {
+
+// Rows of fewer terms are recomputed before they are read; longer ones are read from their
+// running sums with a margin and recomputed only before a change.
+constexpr int kShortRow = 20;
+
+// Row r's sums with j's term (coefficient q, at j's current bounds) taken out.
+struct SumsWithout {
+  int t, nmin, nmax;
+  double smin, smax;
+};
+
+SumsWithout sums_without(const MipPresolveContext *ctx, int r, int j, double q) {
+  const BbLpData &lp = *ctx->lp;
+  SumsWithout s{lp.term_count[r], lp.min_finite[r], lp.max_finite[r], lp.min_residual[r],
+                lp.max_residual[r]};
+  const BbColumnBounds b = mippresl_column_bounds(ctx, j);
+  const bool min_finite = q > 0 ? b.lo_finite : b.up_finite;
+  const bool max_finite = q > 0 ? b.up_finite : b.lo_finite;
+  if (min_finite) {
+    --s.nmin;
+    s.smin += q * (q > 0 ? b.lo : b.up);
+  }
+  if (max_finite) {
+    --s.nmax;
+    s.smax += q * (q > 0 ? b.up : b.lo);
+  }
+  return s;
+}
+
+struct Tightening {
+  MipPresolveContext *ctx;
+  MipProbeState *state;
+  const MipPresolveTolerances &tol;
+  PresolveCounters *counters;
+  const ProbeTightening &call;
+  int *request_flags;
+  bool up;
+  double o;  // the significance unit
+};
+
+// The candidate coefficient of j in row r of sense `sense` after the down side (j in
+// [lo, hi - 1]): the row keeps its slack there. False when the row offers none.
+bool down_candidate(const SumsWithout &s, int sense, double q, int hi, double eps, double *p) {
+  if (sense == kSenseLess && q > 0) {
+    const double g = q * hi - s.smax - eps;
+    if (s.nmax == s.t - 2 && (s.nmin != s.t - 1 || s.smin >= 0 || s.smax <= s.smin) && g < q) {
+      *p = std::max(g, 0.0);
+      return true;
+    }
+  } else if (sense == kSenseGreater && q < 0) {
+    const double g = q * hi - s.smin - eps;
+    if (s.nmin == s.t - 2 && (s.nmax != s.t - 1 || s.smax <= 0 || s.smax <= s.smin) && g > q) {
+      *p = std::min(g, 0.0);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The same after the up side (j in [lo + 1, hi]). A coefficient grows in magnitude only for a
+// two-valued j and over exact sums.
+bool up_candidate(const SumsWithout &s, int sense, double q, int lo, int hi, double eps, bool exact,
+                  double *p) {
+  const bool two_valued = int64_t{hi} - lo == 1;
+  if (sense == kSenseLess) {
+    const double sigma = s.smax - eps;
+    if (s.nmax != s.t - 2 || !(q * lo - sigma < -q)) return false;
+    if (q >= 0) {
+      if (!two_valued || !exact) return false;
+      *p = std::max(q, sigma - q * lo);
+    } else {
+      *p = std::min(sigma - q * lo, 0.0);
+    }
+    return true;
+  }
+  if (sense == kSenseGreater) {
+    const double sigma = s.smin + eps;
+    if (s.nmin != s.t - 2 || !(sigma - q * lo < q)) return false;
+    if (q <= 0) {
+      if (!two_valued || !exact) return false;
+      *p = std::min(sigma - q * lo, q);
+    } else {
+      *p = std::max(sigma - q * lo, 0.0);
+    }
+    return true;
+  }
+  return false;
+}
+
+// The candidate for row r as it reads now.
+bool candidate(const Tightening &t, int r, double q, bool exact, double *p) {
+  const SumsWithout s = sums_without(t.ctx, r, t.call.j, q);
+  const int sense = t.ctx->lp->row_sense[r];
+  const double eps = exact ? 0.0 : std::max(1.0, std::fabs(q)) * 1e-8;
+  return t.up ? up_candidate(s, sense, q, t.call.lo, t.call.hi, eps, exact, p)
+              : down_candidate(s, sense, q, t.call.hi, eps, p);
+}
+
+// P after the significance rules, or false when the change is not worth making.
+bool significant(const Tightening &t, double q, double *p) {
+  double v = *p;
+  if (!(std::fabs(std::fabs(v) - std::fabs(q)) > (std::fabs(q) + 1) * 100 * t.o)) return false;
+  // A huge coefficient is brought down in one bounded step, which keeps the row well scaled.
+  if (q * v >= 0 && std::fabs(v - q) > 1e6 && std::fabs(v) < 1000 && std::fabs(v) < std::fabs(q))
+    v = q <= 0 ? std::max(q + 1e6, 50 * std::min(v, -1.0))
+               : std::min(q - 1e6, 50 * std::max(v, 1.0));
+  if (std::fabs(v) < t.tol.zero_tol) v = 0;
+  const double smallest = t.up ? 10 * t.o : 1000 * t.tol.zero_tol;
+  if (v != 0 && std::fabs(v) < smallest) return false;
+  *p = v;
+  return true;
+}
+
+int row_class(const BbLpData &lp, int r) {
+  return static_cast<unsigned char>(lp.row_class[r]);
+}
+
+// The class of row r once j's coefficient q became p: classes that promise unit coefficients,
+// set rows or a switch whose coefficient matches its group no longer hold.
+int class_after(const BbLpData &lp, int r, double q, double p, bool rhs_moved) {
+  const int cls = row_class(lp, r);
+  switch (cls) {
+    case kRowSetPacking:
+    case kRowOddBinaryForcing:
+    case kRowSetPackingReversed: {
+      if (p != 0) return kRowBinaryKnapsack;
+      const int m = cls == kRowSetPackingReversed || lp.row_sense[r] < 0 ? -1 : 1;
+      return (q * m > 0) == rhs_moved ? kRowUnitBinary : cls;
+    }
+    case kRowUnitBinary:
+    case kRowUnitInteger:
+      return p == 0 ? cls : (cls == kRowUnitBinary ? kRowBinaryKnapsack : kRowInteger);
+    case kRowSetCovering:
+    case kRowImplication:
+    case kRowSetCoveringReversed:
+    case kRowOddBinary:
+    case kRowOddBinaryForcingReversed:
+      return kRowBinaryKnapsack;
+    case kRowBinarySwitchTight:
+    case kRowOneBinaryTight:
+    case kRowBinarySwitchWeak:
+      return kRowMixed;
+    default:
+      return cls;
+  }
+}
+
+// The position of j's entry in row r of the row-wise copy, or -1.
+int row_entry(const SparseMatrix *rw, int r, int j) {
+  for (int p = rw->start[r]; p < rw->start[r + 1]; ++p)
+    if (lmatrix_plain_index(rw->index[p]) == j && rw->value[p] != 0) return p;
+  return -1;
+}
+
+// Writes coefficient p of j into row r (column entry at position e of j's column).
+void apply(Tightening *t, int r, int e, double q, double p) {
+  MipPresolveContext *ctx = t->ctx;
+  BbLpData *lp = ctx->lp;
+  const double b = t->up ? t->call.lo : t->call.hi;
+  const double shift = (p - q) * b;
+  ctx->rhs[r] += shift;
+  const int pr = row_entry(lp->row_matrix, r, t->call.j);
+  if (pr >= 0) lp->row_matrix->value[pr] = p;
+  lp->col_matrix->value[e] = p;
+  lp->row_class[r] = static_cast<char>(class_after(*lp, r, q, p, shift != 0));
+  if (p != std::round(p)) lp->row_flags[r] &= ~kRowIntegralCoefs;
+  if (p == 0) {
+    --t->counters->nnz;
+    if (ctx->col_status[t->call.j] < 3) *t->request_flags |= kProbeWantsSingletons;
+    --ctx->col_status[t->call.j];
+  }
+  std::vector<double> &max_coef = t->state->row_max_coef;
+  if (r < static_cast<int>(max_coef.size())) max_coef[r] = std::max(max_coef[r], std::fabs(p));
+  bblpdata_mark_stale(lp, r);
+  mippresl_refresh_row(ctx, r);
+  if (lp->term_count[r] - std::abs(lp->row_sense[r]) <= 1) *t->request_flags |= kProbeWantsRowPass;
+}
+
+void recompute(MipPresolveContext *ctx, int r) {
+  bblpdata_mark_stale(ctx->lp, r);
+  mippresl_refresh_row(ctx, r);
+}
+
+// 0 nothing, 2 changed, -1 a change was found with aggressiveness 0 (j flagged).
+int tighten_row(Tightening *t, int r, int e, double q) {
+  MipPresolveContext *ctx = t->ctx;
+  const BbLpData &lp = *ctx->lp;
+  bool exact = false;
+  if ((lp.row_flags[r] & kRowStale) ||
+      (lp.term_count[r] < kShortRow && !bblpdata_row_sums_exact(lp, r))) {
+    recompute(ctx, r);
+    exact = true;
+  }
+  exact = exact || (lp.row_flags[r] & kRowIntegralCoefs);
+  double p = 0;
+  if (!candidate(*t, r, q, exact, &p) || !significant(*t, q, &p)) return 0;
+  if (t->call.aggressiveness == 0) {
+    t->state->info[t->call.j].flags |= kProbeTightenLater;
+    return -1;
+  }
+  if (!exact) {
+    // Running sums may have drifted: the change is made only on what a recompute confirms.
+    recompute(ctx, r);
+    if (!candidate(*t, r, q, true, &p) || !significant(*t, q, &p)) return 0;
+  }
+  apply(t, r, e, q, p);
+  return 2;
+}
+
+int tighten(Tightening *t) {
+  MipPresolveContext *ctx = t->ctx;
+  BbLpData *lp = ctx->lp;
+  const int j = t->call.j;
+  const bool split_adjacent =
+      t->up ? t->call.split == t->call.lo + 1 : t->call.split == t->call.hi - 1;
+  if (!split_adjacent || ctx->col_status[j] <= 0 || t->call.lo >= t->call.hi) return 0;
+  const SparseMatrix *cw = lp->col_matrix;
+  int result = 0;
+  for (int e = cw->start[j]; e < cw->start[j + 1]; ++e) {
+    const double q = cw->value[e];
+    const int r = lmatrix_plain_index(cw->index[e]);
+    if (q == 0 || (lp->row_flags[r] & (kRowIgnored | kRowNonlinear))) continue;
+    const int s = lp->row_sense[r];
+    if (s != kSenseLess && s != kSenseGreater) continue;
+    const int o = tighten_row(t, r, e, q);
+    if (o < 0) return 0;
+    result = std::max(result, o);
+  }
+  return result;
+}
+
+int run(MipPresolveContext *ctx, MipProbeState *state, const MipPresolveTolerances &tol,
+        PresolveCounters *counters, const ProbeTightening &call, int *request_flags, bool up) {
+  Tightening t{ctx, state, tol, counters, call, request_flags, up, std::max(1e-7, tol.feas_tol)};
+  return tighten(&t);
+}
+
+}  // namespace
+
+int mipprobe_tighten_coefficients_up(MipPresolveContext *ctx, MipProbeState *state,
+                                     const MipPresolveTolerances &tol, PresolveCounters *counters,
+                                     const ProbeTightening &call, int *request_flags) {
+  return run(ctx, state, tol, counters, call, request_flags, true);
+}
+
+int mipprobe_tighten_coefficients_down(MipPresolveContext *ctx, MipProbeState *state,
+                                       const MipPresolveTolerances &tol, PresolveCounters *counters,
+                                       const ProbeTightening &call, int *request_flags) {
+  return run(ctx, state, tol, counters, call, request_flags, false);
+}
