@@ -42,11 +42,16 @@ bool column_has_slot(const BbLpData *lp, int j) {
   return live < cw->start[j + 1] - cw->start[j];
 }
 
-bool row_has_slot(const MipPresolveContext *ctx, int i) {
+// Row i has room for `count` more live entries once it is compacted.
+bool row_has_slot_for(const MipPresolveContext *ctx, int i, int count) {
   const SparseMatrix *rw = ctx->lp->row_matrix;
   int live = 0;
   for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) live += live_row_entry(ctx, rw, p);
-  return live < rw->start[i + 1] - rw->start[i];
+  return live + count <= rw->start[i + 1] - rw->start[i];
+}
+
+bool row_has_slot(const MipPresolveContext *ctx, int i) {
+  return row_has_slot_for(ctx, i, 1);
 }
 
 // Moves the entries of [begin, end) that `keep` accepts to the front in order and clears the
@@ -93,6 +98,14 @@ void insert_column_entry(const BbLpData *lp, int j, int i, double value) {
   const int used = compact_vector(cw, begin, cw->start[j + 1],
                                   [&](int p) { return live_column_entry(lp, cw, p); });
   insert_sorted(cw, begin, used, i, value);
+}
+
+// The entry joins both copies and the counts; the row is recomputed by the caller.
+void write_entry(MipPresolveContext *ctx, PresolveCounters *counters, int i, int j, double value) {
+  insert_row_entry(ctx, i, j, value);
+  insert_column_entry(ctx->lp, j, i, value);
+  ++ctx->col_status[j];
+  if (counters) ++counters->nnz;
 }
 
 // True when column j has a live entry in row i.
@@ -193,10 +206,7 @@ int mipgub_extend_clique_row(MipPresolveContext *ctx, int r, int *marks, int *li
     const int j = decoded(literals[k]);
     const double coef = literals[k] < 0 ? -orient : orient;
     if (literals[k] < 0) ctx->rhs[r] -= orient;
-    insert_row_entry(ctx, r, j, coef);
-    insert_column_entry(lp, j, r, coef);
-    ++ctx->col_status[j];
-    if (counters) ++counters->nnz;
+    write_entry(ctx, counters, r, j, coef);
   }
   recompute_row(ctx, r);
   if (marks) mark_row_columns(ctx, r, marks);
@@ -229,11 +239,28 @@ int mipgub_add_column_to_clique_rows(MipPresolveContext *ctx, PresolveCounters *
     const int orient = mipgub_row_orientation(lp, i);
     const double coef = list[e] < 0 ? -orient : orient;
     if (list[e] < 0) ctx->rhs[i] -= orient;
-    insert_row_entry(ctx, i, x, coef);
-    insert_column_entry(lp, x, i, coef);
-    ++ctx->col_status[x];
-    if (counters) ++counters->nnz;
+    write_entry(ctx, counters, i, x, coef);
     recompute_row(ctx, i);
   }
+  return 1;
+}
+
+int mipgub_insert_row_entries(MipPresolveContext *ctx, PresolveCounters *counters, int i, int count,
+                              const int *cols, const double *values) {
+  BbLpData *lp = ctx->lp;
+  if (count <= 0 || free_room(lp->col_matrix) < count || free_room(lp->row_matrix) < count)
+    return 0;
+  for (int k = 0; k < count; ++k)
+    if (ctx->col_status[cols[k]] < 0 || column_in_row(ctx, cols[k], i)) return 0;
+  if (!mippresl_row_reserve(lp, ctx->col_status, i, count)) return 0;
+  for (int k = 0; k < count; ++k)
+    if (!column_has_slot(lp, cols[k]) &&
+        !mippresl_column_reserve(lp, ctx->col_status, cols[k], 1, kSpareSlots))
+      return 0;
+  for (int k = 0; k < count; ++k)
+    if (!column_has_slot(lp, cols[k])) return 0;
+  if (!row_has_slot_for(ctx, i, count)) return 0;
+  for (int k = 0; k < count; ++k) write_entry(ctx, counters, i, cols[k], values[k]);
+  recompute_row(ctx, i);
   return 1;
 }

@@ -32,4 +32,11 @@ int mipgub_extend_clique_row(MipPresolveContext *ctx, int r, int *marks, int *li
 int mipgub_add_column_to_clique_rows(MipPresolveContext *ctx, PresolveCounters *counters, int x,
                                      int count, int *list);
 
+// Writes the entries (cols[k], values[k]) of `count` distinct live columns that row i does not
+// hold yet into row i of both copies, each copy kept in order; the row's activity data are
+// recomputed. The slots are reserved first: 1 when written, 0 with nothing changed (the copies
+// may be rearranged) when a slot could not be found or a column is removed or already in row i.
+int mipgub_insert_row_entries(MipPresolveContext *ctx, PresolveCounters *counters, int i, int count,
+                              const int *cols, const double *values);
+
 #endif
