@@ -132,7 +132,8 @@ double range(const Term &t) {
   return t.u - t.l;
 }
 
-// Where the complementing stages expect their columns: in the upper half of the range.
+// Where the complementing stages expect their columns: in the upper half of their range. Both
+// passes over the kept columns take a column by this test, as the outflow stage of step 5 does.
 bool in_upper_half(const Term &t) {
   return 2 * (t.v - t.l) >= range(t);
 }

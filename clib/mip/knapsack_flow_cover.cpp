@@ -419,6 +419,9 @@ int divbandb_flos_coefficients(MipBnbContext *ctx, SeparationWorkspace *ws, cons
       }
       continue;
     }
+    // A flow of positive coefficient outside the cover gets no term, nor does its binary: the
+    // inequality holds without them, and they are not lifted as the lifted flow cover lifts its
+    // flows outside the cover.
     if (!in_cover[i]) continue;
     cut.add(j, a);
     rhs += a * l;
