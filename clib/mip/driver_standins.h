@@ -1,8 +1,7 @@
 // Stand-ins for the services of later parts of the integer solve that the search driver and the
 // tree search call: root probing and node preprocessing, each giving the answer of a pass that
-// found nothing, so that every caller takes its ordinary road; the offer of a point to one
-// independent block, which takes nothing; and the least form of the objective analysis. The parts
-// that build them replace these definitions.
+// found nothing, so that every caller takes its ordinary road, and the offer of a point to one
+// independent block, which takes nothing. The parts that build them replace these definitions.
 #ifndef MIP_DRIVER_STANDINS_H
 #define MIP_DRIVER_STANDINS_H
 
@@ -28,12 +27,5 @@ int bandb_node_preprocess(MipBnbContext *ctx, int pass, int first_pass, NodePrep
 // not taken, *error 0, and nothing is stored.
 int bandb_offer_block_solution(MipBnbContext *ctx, const double *x, int node, int location,
                                int log_progress, int *error, double time_limit, int check);
-
-// The objective step of a linear model whose costs all sit on integer columns: the attainable
-// objective values are the constant plus whole multiples of g, the greatest common divisor of
-// the costs (tolerance 1e-7), so obj_grid = g and obj_step, the least improvement that counts,
-// is g less max(inttol, 0.001) (times g from g = 100 on). Anything else leaves both 0. The
-// two-step lattice is not detected. Returns 0.
-int bandb_objective_analysis(MipBnbContext *ctx);
 
 #endif

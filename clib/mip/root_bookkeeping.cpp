@@ -15,6 +15,7 @@
 #include "mip/gap_test.h"
 #include "mip/incumbent.h"
 #include "mip/log_format.h"
+#include "mip/objective_step.h"
 #include "mip/progress_log.h"
 #include "mip/relax_solve.h"
 #include "mip/rounding_driver.h"

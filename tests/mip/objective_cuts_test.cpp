@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "mip/driver_standins.h"
+#include "mip/objective_step.h"
 #include "model/cut_pool.h"
 #include "tests/mip/cut_relax_fixture.h"
 #include "tests/mip_aid/validity_oracle.h"
