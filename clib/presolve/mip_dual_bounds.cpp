@@ -423,8 +423,9 @@ bool two_sided(DualPass &P, int j, const Locks &l, double s) {
   row_to_equation(P, j, l, s);
   if (!two_row_integer(P, j, l, s)) return false;
   if (P.ctx->col_status[j] < 0) return true;
-  const int divided = mippre_divisibility_step(P.ctx, P.stack, P.tol, j, s);
-  if (divided == 1) P.bounds_changed = true;
+  const int divided = mippre_divisibility_step(P.ctx, P.stack, P.counters, P.tol, j, s);
+  if (divided == 1 || divided == 2) P.bounds_changed = true;
+  if (divided == 2) P.rows_deleted = true;
   return divided != 3;
 }
 

@@ -294,8 +294,9 @@ TEST_F(DualBounds, AColumnHeldToWholeStepsBecomesAZeroOneColumn) {
         1,
         "IIII"};
     load_model(model);
-    EXPECT_EQ(mippre_divisibility_step(&ctx(), &stack(), MipPresolveTolerances{}, 0, c.cost),
-              c.replaced ? 1 : 0);
+    EXPECT_EQ(
+        mippre_divisibility_step(&ctx(), &stack(), &counters(), MipPresolveTolerances{}, 0, c.cost),
+        c.replaced ? 1 : 0);
     EXPECT_DOUBLE_EQ(ctx().upper[0], c.replaced ? 1 : 3);
     if (c.replaced) {
       EXPECT_DOUBLE_EQ(lp().row_matrix->value[lp().row_matrix->start[0]], 2);
