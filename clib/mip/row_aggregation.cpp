@@ -124,6 +124,20 @@ bool pool_cut_may_partner(const MipBnbContext *ctx, const SeparationWorkspace *w
 
 }  // namespace
 
+bool divbandb_read_pool_partner(MipBnbContext *ctx, const SeparationWorkspace *ws, int k,
+                                PoolPartnerRow *out) {
+  const PoolCut c = read_pool_cut(ctx, k);
+  if (!pool_cut_may_partner(ctx, ws, k, c)) return false;
+  out->sense = sense_of_cut(c.sense);
+  out->length = c.length;
+  out->cols = c.cols;
+  out->coefs = c.coefs;
+  out->rhs = c.rhs;
+  for (int t = 0; t < c.length; ++t)
+    if (ws->lower[c.cols[t]] == ws->upper[c.cols[t]]) out->rhs -= c.coefs[t] * ws->lower[c.cols[t]];
+  return true;
+}
+
 double divbandb_row_violation(const MipBnbContext *ctx, int row, const double *slacks) {
   if (!slacks || row < 0 || row >= static_cast<int>(ctx->lpdata.row_sense.size())) return 0;
   return violation_by_sense(ctx->lpdata.row_sense[row], slacks[row]);
@@ -210,6 +224,77 @@ bool stays_usable(const SeparationWorkspace *ws, int j, double g, double eps) {
   return ws->col_values[j] > eps && usable_bound(ws, j, g);
 }
 
+// The value of the literal of a variable-bound code (k + 1 column k, n + k + 1 its complement)
+// and its column; -1 for a row reference.
+int literal_column(int n, int code, const double *x, double *value) {
+  if (code <= 0) return -1;
+  const bool complemented = code > n;
+  const int b = complemented ? code - n - 1 : code - 1;
+  *value = complemented ? 1 - x[b] : x[b];
+  return b;
+}
+
+// A flow that a partner brings: its literal's room at the point.
+void rate_flow(const MipBnbContext *ctx, const SeparationWorkspace *ws, const AggregationState &st,
+               int j, AggregationRating *out) {
+  ++out->ints;
+  if (!(st.x[j] > st.link_eps)) return;
+  double z = 0;
+  const bool scaled = ws->col_marks[j] & kColMarkScaledBound;
+  if (literal_column(ctx->lpdata.col_count, ws->vub_link[j], st.x, &z) < 0) return;
+  const double K = scaled ? ws->vub_coef[j] : ws->upper[j];
+  ++out->flows;
+  ++out->frac;
+  out->flow_gap += z * K - st.x[j];
+}
+
+// A column whose link works in the direction w: it counts as integer, fractional with its
+// literal.
+void rate_linked_bound(const MipBnbContext *ctx, const SeparationWorkspace *ws,
+                       const AggregationState &st, int code, unsigned char scaled_bit, int j,
+                       AggregationRating *out) {
+  ++out->ints;
+  double v = 0;
+  const int b = literal_column(ctx->lpdata.col_count, code, st.x, &v);
+  if (b < 0) return;
+  if (ws->col_marks[j] & scaled_bit) {
+    const double y = st.x[b] - std::floor(st.x[b]);
+    ++out->frac;
+    out->s += std::min(y, 1 - y);
+  } else if (v > st.link_eps && v < 1 - st.link_eps) {
+    ++out->frac;
+    out->s += std::min(v, 1 - v);
+  }
+}
+
+void rate_linked_column(const MipBnbContext *ctx, const SeparationWorkspace *ws,
+                        const AggregationState &st, int j, bool present, double old, double g,
+                        AggregationRating *out) {
+  const double w = st.sign * g;
+  const int up = ws->vub_link[j], lo = ws->vlb_link[j];
+  const bool up_side = up != 0 && w < 0, lo_side = lo != 0 && w > 0;
+  const bool flow = st.flow_flag && up != 0 && w > 0;
+  const bool sign_change = present && (old > 0) != (g > 0);
+  const bool fresh = !present || (flow && st.x[j] > st.link_eps) || up_side || lo_side;
+  if (!fresh && !sign_change) return;
+  if (fresh && flow && up > 0) return rate_flow(ctx, ws, st, j, out);
+  if (fresh && up_side) return rate_linked_bound(ctx, ws, st, up, kColMarkScaledBound, j, out);
+  if (fresh && lo_side) return rate_linked_bound(ctx, ws, st, lo, kColMarkScaledLowerBound, j, out);
+  const bool usable = ws->col_values[j] > st.link_eps && usable_bound(ws, j, w);
+  const int entry = present ? list_entry_of(st, j) : kNotListed;
+  if (fresh) {
+    ++out->n;
+    if (usable)
+      out->s += ws->col_values[j];
+    else
+      ++out->r;
+  } else if (usable) {
+    if (entry < 0 && entry != kNotListed) --out->r;
+  } else if (entry >= 0) {
+    ++out->r;
+  }
+}
+
 }  // namespace
 
 int divbandb_rate_aggregation_row(const MipBnbContext *ctx, const SeparationWorkspace *ws,
@@ -239,6 +324,10 @@ int divbandb_rate_aggregation_row(const MipBnbContext *ctx, const SeparationWork
     if (integer) {
       ++out->ints;
       if (ws->col_values[j] > tol.itol) ++out->frac, out->s += ws->col_values[j];
+      continue;
+    }
+    if (st.link_flag && has_variable_bound(ws, j)) {
+      rate_linked_column(ctx, ws, st, j, present, old, g, out);
       continue;
     }
     if (st.mode > 1) out->s += ws->col_values[j];

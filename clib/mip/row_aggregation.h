@@ -47,6 +47,19 @@ struct PoolPartnerIndex {
 void divbandb_index_pool_partners(MipBnbContext *ctx, const SeparationWorkspace *ws,
                                   PoolPartnerIndex *index);
 
+// Pool cut k read as a partner row (row m + k): its sense (kSense...), its entries as the pool
+// holds them (valid until the pool changes) and its right-hand side less its fixed columns.
+// False when the cut may not be a partner (see PoolPartnerIndex).
+struct PoolPartnerRow {
+  int sense = 0;
+  int length = 0;
+  const int *cols = nullptr;
+  const double *coefs = nullptr;
+  double rhs = 0;
+};
+bool divbandb_read_pool_partner(MipBnbContext *ctx, const SeparationWorkspace *ws, int k,
+                                PoolPartnerRow *out);
+
 // The worker's settings and scratch beyond the trials' call record.
 struct RowAggregationCall {
   AggregatedRowCall trials;  // slack_mode is the caller's wish; the worker may switch it off
@@ -91,6 +104,10 @@ struct AggregationRating {
   int r = 0;      // change of the continuous columns that must be eliminated
   double s = 0;   // distance sum
   int fresh = 0;  // columns the partner would append
+  // With AggregationState::flow_flag: new flows above the tolerance and the room their literals
+  // leave them at the point.
+  int flows = 0;
+  double flow_gap = 0;
 };
 
 // The working row and its list as the column choice and the rating read them.
@@ -101,6 +118,14 @@ struct AggregationState {
   int from = 0, to = 0;         // the open part of the list
   double sign = 1;
   int mode = 0;
+  // The path aggregation worker's reading of continuous columns with a variable bound: with
+  // link_flag a column whose link works in the new coefficient's direction counts as an integer
+  // column (its literal's fractionality in frac and s), with flow_flag also a flow (upper link,
+  // positive signed coefficient); link_eps is the tolerance of that reading and x the point.
+  int link_flag = 0;
+  int flow_flag = 0;
+  double link_eps = 0;
+  const double *x = nullptr;
 };
 
 // Picks the next column from the open part of the list and swaps it to its front; returns its
