@@ -9,6 +9,7 @@
 #include "core/sparse_matrix.h"
 #include "presolve/bblpdata_activity.h"
 #include "presolve/mip_probe_coefficients.h"
+#include "presolve/mip_probe_rows.h"
 #include "presolve/mip_probe_steps.h"
 #include "presolve/mip_records.h"
 #include "presolve/mip_removal.h"
@@ -49,11 +50,6 @@ bool is_integer(const MipPresolveContext *ctx, int k) {
 
 // ---- Stand-ins of the strengthening steps later work builds: they change nothing -------------
 
-// Rows of j's queue strengthened by what a tight side proved (implication rows, set packing
-// rewrites).
-int mipprobe_strengthen_rows(Probe *, int) {
-  return 0;
-}
 // The consequences of a binary's side through the set packing rows.
 int mipprobe_clique_consequences(Probe *, int) {
   return 0;
@@ -79,6 +75,33 @@ int mipprobe_tighten_coefficients(Probe *p, int side) {
   return side == kProbeUpSide
              ? mipprobe_tighten_coefficients_up(p->ctx, p->state, p->tol, p->counters, t, flags)
              : mipprobe_tighten_coefficients_down(p->ctx, p->state, p->tol, p->counters, t, flags);
+}
+
+// The rows the side touched, strengthened with respect to j when the side is j's neighbouring
+// value (a tight side) and moved something; a column whose tightening waits for a later pass is
+// looked at only while it has not been counted.
+int mipprobe_strengthen_rows(Probe *p, int side) {
+  MipPresolveContext *ctx = p->ctx;
+  const int j = p->call.j, q = mipprobe_int_index(ctx, j);
+  const ColumnProbeInfo &info = p->state->info[j];
+  const bool tight = side == kProbeUpSide
+                         ? p->lo + 1 == p->call.up && ctx->ip->int_lower[q] == p->call.up
+                         : p->hi - 1 == p->call.down && ctx->ip->int_upper[q] == p->call.down;
+  if (!tight || !p->changed[side] || p->lo <= kIntLowerInfinite || p->hi >= kIntUpperInfinite ||
+      !(p->call.tightening_mode != 0 || (info.flags & kProbeTightenLater) == 0 ||
+        info.pending_count == 0))
+    return 0;
+  ProbeSideRows rows;
+  rows.k = j;
+  rows.side = side;
+  rows.lo = p->lo;
+  rows.hi = p->hi;
+  rows.lower_work = p->w->lower_work;
+  rows.upper_work = p->w->upper_work;
+  rows.row_probe_bits = p->state->row_probe_bits.data();
+  rows.tightening_mode = p->call.tightening_mode;
+  return mipprobe_strengthen_rows(ctx, p->state, p->tol, p->counters, rows, p->w->row_list,
+                                  p->w->row_count, p->call.reserve_cap, &p->w->request_flags);
 }
 
 // Keeps the largest result of a strengthening step; a failure code ends the probe.

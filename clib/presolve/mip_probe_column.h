@@ -34,6 +34,7 @@ struct MipProbeCall {
   int tightening_mode = 0;
   int level = 0;          // probing level: non-zero raises the iterations' move threshold
   int probe_limit = 100;  // the row-queue limit of a side
+  int reserve_cap = 100;  // the new entries a column may take per probe
 };
 
 // Probes column j. The snapshot arrays of `work` hold every column's bounds outside the probe

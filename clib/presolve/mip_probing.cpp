@@ -322,6 +322,7 @@ int probe_once(Driver *d, int c, int i, int down, int *matrix_changed) {
   call.tightening_mode = d->tightening;
   call.level = d->req.level;
   call.probe_limit = probe_limit(*d, int_range(*d, i));
+  call.reserve_cap = d->reserve_cap;
   d->w.request_flags = 0;
   const int r =
       mipprobe_probe_column(d->ctx, d->state, d->tol, d->counters, call, &d->w, matrix_changed);

@@ -1,5 +1,6 @@
 // The steps that strengthen the model after a probe side: coefficient tightening of the probed
-// column in the rows the side leaves slack. Fixtures show the rewritten rows; random small MIPs
+// column in the rows the side leaves slack, and the implication rows that replace the rows a
+// side makes redundant. Fixtures show the rewritten rows; random small MIPs
 // probed with the steps on keep their optimum (the enumeration oracle decides) and every
 // postsolved point is feasible in the original.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include "core/sparse_matrix.h"
 #include "presolve/mip_probe_coefficients.h"
+#include "presolve/mip_probe_implication_rows.h"
 #include "presolve/mip_probe_steps.h"
 #include "tests/presolve/mip_probe_fixture.h"
 #include "tests/presolve/mip_round_trip.h"
@@ -128,16 +130,143 @@ TEST_F(Strengthening, ACoefficientDrivenToZeroLeavesTheRow) {
   EXPECT_EQ(sums_match_recompute(), "");
 }
 
-// Random pure integer MIPs with binaries and general integers; every probe may tighten.
-TEST_F(Strengthening, RandomSmallMipsKeepTheirOptimumWithTightening) {
+// ---- Implication rows ------------------------------------------------------------------------
+
+TEST_F(Strengthening, ARowTheSideMakesRedundantBecomesItsImplication) {
+  struct Case {
+    std::string name;
+    DenseLp lp;  // column 0 is k, column 1 the column the side pushes, column 2 stays
+    int side;
+    bool rewritten;
+    std::vector<double> row;  // row 0 afterwards, over the three columns
+    double rhs;
+    int row_class;
+  };
+  const std::string b3 = "BBB";
+  const std::vector<Case> cases = {
+      // k + 2y + w <= 3 holds at k = 0; k = 1 pushes y to 0 (k + y <= 1) and leaves w: y + k <= 1.
+      {"up side",
+       {{{1, 2, 1}, {1, 1, 0}}, "LL", {3, 1}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, 1, b3},
+       kProbeUpSide,
+       true,
+       {1, 1, 0},
+       1,
+       kRowSetPacking},
+      // 2y - k + w <= 2 holds at k = 1; k = 0 pushes y to 0 (y - k <= 0): y - k <= 0.
+      {"down side",
+       {{{-1, 2, 1}, {-1, 1, 0}}, "LL", {2, 0}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, 1, b3},
+       kProbeDownSide,
+       true,
+       {-1, 1, 0},
+       0,
+       kRowSetPacking},
+      // The up side's row negated: -y - k >= -1, set packing written as a greater-or-equal row.
+      {"greater-or-equal",
+       {{{-1, -2, -1}, {1, 1, 0}}, "GL", {-3, 1}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, 1, b3},
+       kProbeUpSide,
+       true,
+       {-1, -1, 0},
+       -1,
+       kRowSetPackingReversed},
+      // A continuous y in [0, 1.5] keeps its coefficient; k takes 1.01 * 2 * 1.5.
+      {"continuous",
+       {{{1, 2, 1}, {1, 1, 0}}, "LL", {4, 1}, {1, 1, 1}, {0, 0, 0}, {1, 1.5, 1}, 1, "BCB"},
+       kProbeUpSide,
+       true,
+       {3.03, 2, 0},
+       3.03,
+       kRowMixed},
+      // A pushed column of range 1e6 would make the big-M meaningless.
+      {"huge range",
+       {{{1, 2, 1}, {1, 1e-6, 0}}, "LL", {2e6 + 1, 1}, {1, 1, 1}, {0, 0, 0}, {1, 1e6, 1}, 1, "BCB"},
+       kProbeUpSide,
+       false,
+       {1, 2, 1},
+       2e6 + 1,
+       -1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    load_model(c.lp);
+    arrays.build(ctx());
+    const int cls = static_cast<unsigned char>(lp_().row_class[0]);
+    const int nnz = counters().nnz;
+    // The side's bounds: k at its side's value, y pushed to its lower bound.
+    const bool up = c.side == kProbeUpSide;
+    if (up)
+      mipprobe_set_lower(&ctx(), 0, 1);
+    else
+      mipprobe_set_upper(&ctx(), 0, 0);
+    mipprobe_set_upper(&ctx(), 1, 0);
+    state.row_probe_bits[0] = up ? kRowRedundantAtLower : kRowRedundantAtUpper;
+    ProbeSideRows side;
+    side.k = 0;
+    side.side = c.side;
+    side.lo = 0;
+    side.hi = 1;
+    side.lower_work = arrays.lower.data();
+    side.upper_work = arrays.upper.data();
+    side.row_probe_bits = state.row_probe_bits.data();
+    const bool less = c.lp.types[0] == 'L';
+    const int r = less ? mipprobe_implication_row_le(&ctx(), &state, {}, &counters(), side, 0)
+                       : mipprobe_implication_row_ge(&ctx(), &state, {}, &counters(), side, 0);
+    EXPECT_EQ(r, c.rewritten ? 1 : 0);
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_NEAR(coef(0, j), c.row[j], 1e-12) << "column " << j;
+      EXPECT_NEAR(column_coef(0, j), c.row[j], 1e-12) << "column " << j;
+    }
+    EXPECT_NEAR(ctx().rhs[0], c.rhs, 1e-12);
+    EXPECT_EQ(static_cast<unsigned char>(lp_().row_class[0]), c.rewritten ? c.row_class : cls);
+    EXPECT_EQ(counters().nnz, nnz - (c.rewritten ? 1 : 0));
+    mipprobe_set_upper(&ctx(), 1, arrays.upper[1]);
+    if (up)
+      mipprobe_set_lower(&ctx(), 0, 0);
+    else
+      mipprobe_set_upper(&ctx(), 0, 1);
+    EXPECT_EQ(sums_match_recompute(), "");
+  }
+}
+
+TEST_F(Strengthening, ARowWhoseColumnsAllMovedStays) {
+  // k + 2y + w <= 3 with both y and w pushed to 0 by the side: nothing would leave the row.
+  load_model({{{1, 2, 1}}, "L", {3}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"});
+  arrays.build(ctx());
+  mipprobe_set_lower(&ctx(), 0, 1);
+  mipprobe_set_upper(&ctx(), 1, 0);
+  mipprobe_set_upper(&ctx(), 2, 0);
+  state.row_probe_bits[0] = kRowRedundantAtLower;
+  ProbeSideRows side;
+  side.k = 0;
+  side.side = kProbeUpSide;
+  side.lo = 0;
+  side.hi = 1;
+  side.lower_work = arrays.lower.data();
+  side.upper_work = arrays.upper.data();
+  side.row_probe_bits = state.row_probe_bits.data();
+  EXPECT_EQ(mipprobe_implication_row_le(&ctx(), &state, {}, &counters(), side, 0), 0);
+  EXPECT_DOUBLE_EQ(coef(0, 2), 1);
+}
+
+// Random pure integer MIPs with binaries and general integers: every other run tightens the
+// coefficients, the others move the slack of loose rows onto the probed column and give it new
+// entries.
+TEST_F(Strengthening, RandomSmallMipsKeepTheirOptimumWithTheStrengtheningSteps) {
   std::mt19937 gen(20261230);
   int changed = 0;
-  for (int trial = 0; trial < 600; ++trial) {
+  for (int trial = 0; trial < 2000; ++trial) {
     const DenseLp lp = random_small_mip(gen, {.half_unit_width = true, .min_length = 2});
     load_model(lp);
     MipProbeRequest request;
-    request.aggressiveness = 1;
+    request.aggressiveness = trial % 2 ? 0 : 1;
     request.exhaustive = trial % 3 == 0;
+    if (trial % 2) {
+      // The row step then finds the slack the coefficient tightening leaves to it; a column
+      // counted by an earlier pass queues and inserts its new entries at once.
+      request.pass_flags = kProbeCoefficientTightening;
+      request.tightening_mode = 2;
+      if (trial % 4 == 3)
+        for (ColumnProbeInfo &info : state.info) info.pending_count = 1;
+    }
     const int result = run(request);
     ASSERT_GE(result, -1) << trial;
     ASSERT_LE(result, 1) << trial;

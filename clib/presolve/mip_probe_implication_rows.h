@@ -1,0 +1,38 @@
+// Implication rows from the rows a probe side makes redundant. When the probed column k has a
+// range of one, a row that holds whatever happens at k's other value, and in which the side
+// pushed every column it moved to the bound where it contributes least, says no more than "k at
+// the side's value forces the moved columns to those bounds". The row is rewritten as that
+// implication in aggregated form: the columns the side left alone leave the row, the moved ones
+// keep a unit coefficient (integer columns) or their own (when one is continuous), and k takes a
+// big-M coefficient equal to the moved columns' total range (1.01 times the weighted range in the
+// continuous case). Both rows admit the same points with k at either value.
+#ifndef PRESOLVE_MIP_PROBE_IMPLICATION_ROWS_H
+#define PRESOLVE_MIP_PROBE_IMPLICATION_ROWS_H
+
+#include "presolve/lp_presolve_context.h"
+#include "presolve/mip_presolve_context.h"
+#include "presolve/mip_probe_types.h"
+
+// The side being strengthened: column k with integer bounds lo < hi outside the probe, its
+// snapshot (every column's bounds outside the probe) and the row redundancy bits the start of
+// the up side set.
+struct ProbeSideRows {
+  int k = -1;
+  int side = 0;  // kProbeUpSide or kProbeDownSide
+  int lo = 0, hi = 0;
+  const double *lower_work = nullptr;
+  const double *upper_work = nullptr;
+  uint16_t *row_probe_bits = nullptr;
+  int tightening_mode = 0;
+};
+
+// Rewrites less-or-equal row i (greater-or-equal row i) as the implication of the side, with the
+// side's bounds in place. 1 when the row was rewritten, 0 otherwise (nothing written).
+int mipprobe_implication_row_le(MipPresolveContext *ctx, MipProbeState *state,
+                                const MipPresolveTolerances &tol, PresolveCounters *counters,
+                                const ProbeSideRows &side, int i);
+int mipprobe_implication_row_ge(MipPresolveContext *ctx, MipProbeState *state,
+                                const MipPresolveTolerances &tol, PresolveCounters *counters,
+                                const ProbeSideRows &side, int i);
+
+#endif
