@@ -8,6 +8,7 @@
 
 #include "core/sparse_matrix.h"
 #include "presolve/bblpdata_activity.h"
+#include "presolve/mip_probe_cliques.h"
 #include "presolve/mip_probe_coefficients.h"
 #include "presolve/mip_probe_rows.h"
 #include "presolve/mip_probe_steps.h"
@@ -50,13 +51,23 @@ bool is_integer(const MipPresolveContext *ctx, int k) {
 
 // ---- Stand-ins of the strengthening steps later work builds: they change nothing -------------
 
-// The consequences of a binary's side through the set packing rows.
-int mipprobe_clique_consequences(Probe *, int) {
-  return 0;
-}
 // Rows strengthened from the bounds one side gave column k.
 int mipprobe_apply_side_bounds(Probe *, int, int) {
   return 0;
+}
+
+// The side of j for the row steps.
+ProbeSideRows side_rows(const Probe &p, int side) {
+  ProbeSideRows rows;
+  rows.k = p.call.j;
+  rows.side = side;
+  rows.lo = p.lo;
+  rows.hi = p.hi;
+  rows.lower_work = p.w->lower_work;
+  rows.upper_work = p.w->upper_work;
+  rows.row_probe_bits = p.state->row_probe_bits.data();
+  rows.tightening_mode = p.call.tightening_mode;
+  return rows;
 }
 
 // Coefficients of j tightened in the rows the side left slack; the down side's only while the
@@ -91,17 +102,19 @@ int mipprobe_strengthen_rows(Probe *p, int side) {
       !(p->call.tightening_mode != 0 || (info.flags & kProbeTightenLater) == 0 ||
         info.pending_count == 0))
     return 0;
-  ProbeSideRows rows;
-  rows.k = j;
-  rows.side = side;
-  rows.lo = p->lo;
-  rows.hi = p->hi;
-  rows.lower_work = p->w->lower_work;
-  rows.upper_work = p->w->upper_work;
-  rows.row_probe_bits = p->state->row_probe_bits.data();
-  rows.tightening_mode = p->call.tightening_mode;
-  return mipprobe_strengthen_rows(ctx, p->state, p->tol, p->counters, rows, p->w->row_list,
-                                  p->w->row_count, p->call.reserve_cap, &p->w->request_flags);
+  return mipprobe_strengthen_rows(ctx, p->state, p->tol, p->counters, side_rows(*p, side),
+                                  p->w->row_list, p->w->row_count, p->call.reserve_cap,
+                                  &p->w->request_flags);
+}
+
+// The columns a binary's side fixed for good through the set packing rows (with the marks
+// cleared, the row marks serve as its scratch); a fixing counts as a bound tightened for good.
+int mipprobe_clique_consequences(Probe *p, int side) {
+  if (p->lo != 0 || p->hi != 1 || !p->changed[side]) return 0;
+  const int r = mipprobe_clique_consequences(p->ctx, p->counters, side_rows(*p, side),
+                                             p->w->col_list, p->w->col_count, p->w->row_marks);
+  if (r == 1) p->code = std::max(p->code, 1);
+  return r > 2 ? r : 0;
 }
 
 // Keeps the largest result of a strengthening step; a failure code ends the probe.
@@ -253,6 +266,7 @@ void propagate_side(Probe *p, int side, int limit, int e, int g) {
         inf[side] = 1;
         return;
       }
+      if (pos > 0) p->changed[side] = 1;  // a seed moved a bound
       e = 0;
       if (side == kProbeDownSide) list_saved_fixings(p);
       if (w->col_count > kFirstIterationColumns && p->call.exhaustive == 0) return;
@@ -382,7 +396,6 @@ void run_side(Probe *p, int side) {
     if (!p->infeasible[side]) {
       strengthening_result(p, mipprobe_tighten_coefficients(p, side));
       strengthening_result(p, mipprobe_strengthen_rows(p, side));
-      strengthening_result(p, mipprobe_clique_consequences(p, side));
     }
     if (p->changed[side] && !p->infeasible[side]) {
       // j's own bound on this side, together with the other side's bound, holds for good.
@@ -397,6 +410,7 @@ void run_side(Probe *p, int side) {
     }
   }
   clear_marks(p);
+  if (s > 0 && !p->infeasible[side]) strengthening_result(p, mipprobe_clique_consequences(p, side));
   restore_side(p, side);
 }
 

@@ -20,8 +20,8 @@ struct ProbeSideRows {
   int k = -1;
   int side = 0;  // kProbeUpSide or kProbeDownSide
   int lo = 0, hi = 0;
-  const double *lower_work = nullptr;
-  const double *upper_work = nullptr;
+  double *lower_work = nullptr;  // written only by fixings for good
+  double *upper_work = nullptr;
   uint16_t *row_probe_bits = nullptr;
   int tightening_mode = 0;
 };

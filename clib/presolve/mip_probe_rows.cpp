@@ -12,6 +12,7 @@
 #include "core/sparse_matrix.h"
 #include "presolve/bblpdata_activity.h"
 #include "presolve/mip_probe_insert.h"
+#include "presolve/mip_probe_packing_rows.h"
 #include "presolve/mip_probe_steps.h"
 #include "presolve/mip_reduction_support.h"
 
@@ -173,9 +174,11 @@ bool refresh_first(const Rows &w, int i) {
          !one_of(c, {2, 4, 6, 14, 22, 28});
 }
 
-// One row: the implication row first, then the shift of its slack.
+// One row: the implication row first, then the shift of its slack, then the rewrites through
+// set packing rows.
 int strengthen_row(Rows *w, int i) {
   MipPresolveContext *ctx = w->ctx;
+  const int q0 = w->queued;
   const BbLpData &lp = *ctx->lp;
   const int s = lp.row_sense[i];
   if ((lp.row_flags[i] & (kRowIgnored | kRowNonlinear)) || (s != kSenseLess && s != kSenseGreater))
@@ -198,16 +201,26 @@ int strengthen_row(Rows *w, int i) {
   const int rewritten =
       less ? mipprobe_implication_row_le(ctx, w->state, w->tol, w->counters, w->side, i)
            : mipprobe_implication_row_ge(ctx, w->state, w->tol, w->counters, w->side, i);
-  const int result = rewritten ? 2 : 0;
+  int result = rewritten ? 2 : 0;
   const double sigma = loose_by(*w, i);
-  if (sigma == 0) return result;
   const bool narrow =
       less ? (lp.min_finite[i] != t || lp.max_residual[i] < lp.min_residual[i] + w->tol.zero_tol)
            : (lp.max_finite[i] != t || lp.min_residual[i] <= lp.max_residual[i] + w->tol.zero_tol);
-  if (!narrow) return result;
-  const int r = shift_slack(w, i, sigma);
-  if (r < 0) return r;
-  return std::max(result, r);
+  const bool tried = sigma != 0 && narrow;
+  if (tried) {
+    const int r = shift_slack(w, i, sigma);
+    if (r < 0) return r;
+    result = std::max(result, r);
+  }
+  if (result != 0 || !binary_side(w->side)) return result;
+  const int c = row_class(lp, i);
+  if (w->queued == q0 && (c == kRowMixed || c == kRowInteger || c == kRowIntegerManyContinuous))
+    return mipprobe_knapsack_rewrite(ctx, w->counters, w->side, i);
+  if (tried && mipprobe_dominated_by_packing_row(ctx, w->counters, w->side, i)) {
+    w->queued = q0;  // the entry queued for the row goes with it
+    return 1;
+  }
+  return 0;
 }
 
 int8_t pending(int v) {

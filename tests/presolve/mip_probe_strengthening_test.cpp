@@ -1,8 +1,9 @@
 // The steps that strengthen the model after a probe side: coefficient tightening of the probed
-// column in the rows the side leaves slack, and the implication rows that replace the rows a
-// side makes redundant. Fixtures show the rewritten rows; random small MIPs
-// probed with the steps on keep their optimum (the enumeration oracle decides) and every
-// postsolved point is feasible in the original.
+// column in the rows the side leaves slack, the implication rows that replace the rows a side
+// makes redundant, the rewrites of rows through set packing rows and the fixings for good that
+// set packing rows through the probed column give. Fixtures show the rewritten
+// rows; random small MIPs probed with the steps on keep their optimum (the enumeration oracle
+// decides) and every postsolved point is feasible in the original.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -10,8 +11,10 @@
 #include <vector>
 
 #include "core/sparse_matrix.h"
+#include "presolve/mip_probe_cliques.h"
 #include "presolve/mip_probe_coefficients.h"
 #include "presolve/mip_probe_implication_rows.h"
+#include "presolve/mip_probe_packing_rows.h"
 #include "presolve/mip_probe_steps.h"
 #include "tests/presolve/mip_probe_fixture.h"
 #include "tests/presolve/mip_round_trip.h"
@@ -58,6 +61,33 @@ class Strengthening : public Probing {
     return r;
   }
   int request_flags = 0;
+  // Probes binary j with the given aggressiveness.
+  int probe_binary(int j, int aggressiveness, int *matrix_changed) {
+    arrays.build(ctx());
+    mipprobe_row_slack_bounds(&ctx(), arrays.reserves.data(),
+                              arrays.reserves.data() + lp().row_count);
+    MipProbeCall call;
+    call.j = j;
+    call.lo = 0;
+    call.hi = 1;
+    call.down = 0;
+    call.up = 1;
+    call.aggressiveness = aggressiveness;
+    return mipprobe_probe_column(&ctx(), &state, MipPresolveTolerances{}, &counters(), call,
+                                 &arrays.w, matrix_changed);
+  }
+  // The side of binary column k over the snapshot of `arrays`.
+  ProbeSideRows side_of(int k, int side) {
+    ProbeSideRows s;
+    s.k = k;
+    s.side = side;
+    s.lo = 0;
+    s.hi = 1;
+    s.lower_work = arrays.lower.data();
+    s.upper_work = arrays.upper.data();
+    s.row_probe_bits = state.row_probe_bits.data();
+    return s;
+  }
 };
 
 // ---- Coefficient tightening ----------------------------------------------------------------
@@ -245,6 +275,134 @@ TEST_F(Strengthening, ARowWhoseColumnsAllMovedStays) {
   side.row_probe_bits = state.row_probe_bits.data();
   EXPECT_EQ(mipprobe_implication_row_le(&ctx(), &state, {}, &counters(), side, 0), 0);
   EXPECT_DOUBLE_EQ(coef(0, 2), 1);
+}
+
+// ---- Rewrites through set packing rows -------------------------------------------------------
+
+TEST_F(Strengthening, AKnapsackWhoseFreeColumnsShareAPackingRowWithKBecomesARowInK) {
+  struct Case {
+    std::string name;
+    double rhs;  // of 3y + 2w + z <= rhs
+    bool rewritten;
+  };
+  // Columns k, y, w, z; (1 - k) + y + w <= 1 is the packing row, the up side fixes z at 0.
+  const std::vector<Case> cases = {
+      // M = 3, S = 0, largest free coefficient 3: z + 3k <= 3.
+      {"capacity equal to the largest coefficient", 3, true},
+      // The capacity exceeds the largest coefficient by more than 1e-8.
+      {"capacity above", 3.1, false},
+      // y = 1 with k = 1 breaks 3y + 2w + z <= 2, which z + 2k <= 2 would let through.
+      {"capacity below", 2, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    load_model({{{0, 3, 2, 1}, {-1, 1, 1, 0}},
+                "LL",
+                {c.rhs, 0},
+                {1, 1, 1, 1},
+                {0, 0, 0, 0},
+                {1, 1, 1, 1},
+                1,
+                "BBBB"});
+    lp_().row_class[0] = kRowMixed;
+    arrays.build(ctx());
+    const int nnz = counters().nnz;
+    mipprobe_set_lower(&ctx(), 0, 1);
+    mipprobe_set_upper(&ctx(), 3, 0);
+    EXPECT_EQ(mipprobe_knapsack_rewrite(&ctx(), &counters(), side_of(0, kProbeUpSide), 0),
+              c.rewritten ? 1 : 0);
+    const std::vector<double> row =
+        c.rewritten ? std::vector<double>{3, 0, 0, 1} : std::vector<double>{0, 3, 2, 1};
+    for (int j = 0; j < 4; ++j) {
+      EXPECT_DOUBLE_EQ(coef(0, j), row[j]) << "column " << j;
+      EXPECT_DOUBLE_EQ(column_coef(0, j), row[j]) << "column " << j;
+    }
+    EXPECT_DOUBLE_EQ(ctx().rhs[0], c.rhs);
+    EXPECT_EQ(counters().nnz, nnz - (c.rewritten ? 1 : 0));
+    mipprobe_set_upper(&ctx(), 3, 1);
+    mipprobe_set_lower(&ctx(), 0, 0);
+    EXPECT_EQ(sums_match_recompute(), "");
+  }
+}
+
+TEST_F(Strengthening, APackingRowInsideAPackingRowThroughKGoes) {
+  struct Case {
+    std::string name;
+    std::vector<double> through_k;  // over x1, x2, k
+    double rhs;
+    bool deleted;
+  };
+  const std::vector<Case> cases = {
+      {"x1 + x2 + k <= 1 holds x1 + x2 <= 1", {1, 1, 1}, 1, true},
+      // (1 - x1) + x2 + k <= 1 holds x1 the other way.
+      {"opposite literal", {-1, 1, 1}, 0, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    load_model(
+        {{{1, 1, 0}, c.through_k}, "LL", {1, c.rhs}, {-1, -1, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"});
+    arrays.build(ctx());
+    // The up side of k: both literals of row 0 false.
+    mipprobe_set_lower(&ctx(), 2, 1);
+    mipprobe_set_upper(&ctx(), 0, 0);
+    mipprobe_set_upper(&ctx(), 1, 0);
+    EXPECT_EQ(mipprobe_dominated_by_packing_row(&ctx(), &counters(), side_of(2, kProbeUpSide), 0),
+              c.deleted ? 1 : 0);
+    EXPECT_EQ((lp_().row_flags[0] & kRowIgnored) != 0, c.deleted);
+  }
+}
+
+TEST_F(Strengthening, AProbeDeletesTheRowItsPackingRowDominates) {
+  // x1 + x2 <= 1 and x1 + x2 + k <= 1: the up side of k fixes x1 and x2 at 0, row 0 is loose and
+  // goes; its optimum stays.
+  const DenseLp lp{
+      {{1, 1, 0}, {1, 1, 1}}, "LL", {1, 1}, {-1, -2, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"};
+  load_model(lp);
+  state.info[2].pending_count = 1;  // counted by an earlier probe
+  int m = 0;
+  EXPECT_GE(probe_binary(2, 0, &m), 0);
+  EXPECT_TRUE(lp_().row_flags[0] & kRowIgnored);
+  EXPECT_FALSE(lp_().row_flags[1] & kRowIgnored);
+  EXPECT_EQ(sums_match_recompute(), "");
+  EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, 0), "");
+}
+
+// ---- Fixings for good through set packing rows ----------------------------------------------
+
+TEST_F(Strengthening, AColumnFixedWithItsLiteralFalseBesideKsFalseLiteralIsFixedForGood) {
+  // x_e + (1 - x_k) <= 1: off the up side x_e = 0 too, so the up side's x_e = 0 holds for good.
+  load_model({{{-1, 1}, {0, 1}}, "LL", {0, 1}, {1, -1}, {0, 0}, {1, 1}, 1, "BB"});
+  arrays.build(ctx());
+  const int records = stack().int_top;
+  mipprobe_set_lower(&ctx(), 0, 1);
+  mipprobe_set_upper(&ctx(), 1, 0);
+  const int cols[] = {1};
+  EXPECT_EQ(mipprobe_clique_consequences(&ctx(), &counters(), side_of(0, kProbeUpSide), cols, 1,
+                                         arrays.row_marks.data()),
+            1);
+  EXPECT_LT(ctx().col_status[1], 0);
+  EXPECT_EQ(arrays.upper[1], 0);
+  EXPECT_GT(stack().int_top, records);
+  for (int r = 0; r < 2; ++r) EXPECT_EQ(arrays.row_marks[r], 0);
+  mipprobe_set_lower(&ctx(), 0, 0);
+  EXPECT_EQ(sums_match_recompute(), "");
+}
+
+TEST_F(Strengthening, AColumnFixedForGoodAtOneFixesItsPackingPartners) {
+  // (1 - x_k) + (1 - x_e) <= 1 fixes x_e = 1 for good after the up side; x_e + x_m <= 1 then
+  // fixes x_m, which the side put at 0, for good as well, and the row loses its packing class.
+  load_model({{{-1, -1, 0}, {0, 1, 1}}, "LL", {-1, 1}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"});
+  arrays.build(ctx());
+  mipprobe_set_lower(&ctx(), 0, 1);
+  mipprobe_set_lower(&ctx(), 1, 1);
+  mipprobe_set_upper(&ctx(), 2, 0);
+  const int cols[] = {1, 2};
+  EXPECT_EQ(mipprobe_clique_consequences(&ctx(), &counters(), side_of(0, kProbeUpSide), cols, 2,
+                                         arrays.row_marks.data()),
+            1);
+  EXPECT_LT(ctx().col_status[1], 0);
+  EXPECT_LT(ctx().col_status[2], 0);
+  EXPECT_NE(static_cast<unsigned char>(lp_().row_class[1]), kRowSetPacking);
 }
 
 // Random pure integer MIPs with binaries and general integers: every other run tightens the

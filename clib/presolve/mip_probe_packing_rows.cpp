@@ -1,0 +1,204 @@
+// The knapsack rewrite and the domination of set packing rows after a probe side.
+#include "presolve/mip_probe_packing_rows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/sparse_matrix.h"
+#include "presolve/bblpdata_activity.h"
+#include "presolve/mip_probe_insert.h"
+#include "presolve/mip_probe_steps.h"
+#include "presolve/mip_reduction_support.h"
+#include "presolve/mip_removal.h"
+
+namespace {
+
+// Candidate set packing rows of this many terms or more are not read.
+constexpr int kLongCandidate = 100;
+// A dominated row has fewer terms than this.
+constexpr int kLongDominated = 50;
+
+struct Literal {
+  int column;
+  bool positive;  // x, else 1 - x
+};
+
+int row_class(const BbLpData &lp, int r) {
+  return static_cast<unsigned char>(lp.row_class[r]);
+}
+
+bool packing_class(int c) {
+  return c == kRowSetPacking || c == kRowSetPackingReversed;
+}
+
+bool live_entry(const MipPresolveContext *ctx, const SparseMatrix *rw, int p) {
+  return rw->value[p] != 0 && ctx->col_status[lmatrix_plain_index(rw->index[p])] >= 0;
+}
+
+bool has_entry(const MipPresolveContext *ctx, int i, int k) {
+  const SparseMatrix *rw = ctx->lp->row_matrix;
+  for (int p = rw->start[i]; p < rw->start[i + 1]; ++p)
+    if (live_entry(ctx, rw, p) && lmatrix_plain_index(rw->index[p]) == k) return true;
+  return false;
+}
+
+// Whether a coefficient c of a set packing row of class `cls` stands for the literal x.
+bool positive_in(int cls, double c) {
+  return cls == kRowSetPacking ? c > 0 : c < 0;
+}
+
+// Counts the literals of `lits` (sorted by column) that set packing row r holds with the same
+// polarity; *opposite is set when r holds one of their columns the other way.
+int shared_literals(const MipPresolveContext *ctx, int r, const std::vector<Literal> &lits,
+                    bool *opposite) {
+  const SparseMatrix *rw = ctx->lp->row_matrix;
+  const int cls = row_class(*ctx->lp, r);
+  int h = 0;
+  size_t q = 0;
+  *opposite = false;
+  for (int p = rw->start[r]; p < rw->start[r + 1] && q < lits.size(); ++p) {
+    if (!live_entry(ctx, rw, p)) continue;
+    const int c = lmatrix_plain_index(rw->index[p]);
+    while (q < lits.size() && lits[q].column < c) ++q;
+    if (q == lits.size() || lits[q].column != c) continue;
+    if (positive_in(cls, rw->value[p]) == lits[q].positive)
+      ++h;
+    else
+      *opposite = true;
+  }
+  return h;
+}
+
+// Whether set packing row r (coefficient c of k) holds the literal of k that the side makes 0.
+bool holds_false_literal(const ProbeSideRows &side, int cls, double c) {
+  const bool positive = positive_in(cls, c);
+  return side.side == kProbeUpSide ? !positive : positive;
+}
+
+// A set packing row through k holding k's false literal and every literal of `free_lits`.
+bool witness_exists(const MipPresolveContext *ctx, const ProbeSideRows &side,
+                    const std::vector<Literal> &free_lits) {
+  const BbLpData &lp = *ctx->lp;
+  const SparseMatrix *cw = lp.col_matrix;
+  for (int e = cw->start[side.k]; e < cw->start[side.k + 1]; ++e) {
+    const int r = lmatrix_plain_index(cw->index[e]);
+    const double c = cw->value[e];
+    const int cls = row_class(lp, r);
+    if (c == 0 || mippresl_row_deleted(&lp, r) || !packing_class(cls) ||
+        !holds_false_literal(side, cls, c))
+      continue;
+    bool opposite = false;
+    if (shared_literals(ctx, r, free_lits, &opposite) == static_cast<int>(free_lits.size()))
+      return true;
+  }
+  return false;
+}
+
+// The reading of the knapsack row: the free 0/1 columns' literals, the capacity M with every
+// free column at its literal's 0, the fixed columns' sum S and the largest free coefficient A.
+struct Knapsack {
+  std::vector<Literal> free_lits;
+  std::vector<int> free_pos;
+  double M = 0, S = 0, A = 0;
+  int fixed = 0;
+};
+
+bool read_knapsack(const MipPresolveContext *ctx, const ProbeSideRows &side, int i, double o,
+                   Knapsack *kn) {
+  const SparseMatrix *rw = ctx->lp->row_matrix;
+  kn->M = ctx->rhs[i];
+  for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
+    if (!live_entry(ctx, rw, p)) continue;
+    const int j = lmatrix_plain_index(rw->index[p]);
+    const double a = rw->value[p];
+    const double L = side.lower_work[j], U = side.upper_work[j];
+    if (ctx->lower[j] != ctx->upper[j]) {
+      if (mippresl_integer_index(ctx, j) < 0 || L != 0 || U != 1) return false;
+      kn->A = std::max(kn->A, std::fabs(a));
+      if (o * a < 0) kn->M -= a;
+      kn->free_lits.push_back({j, o * a > 0});
+      kn->free_pos.push_back(p);
+    } else if (o * a > 0) {
+      if (ctx->upper[j] != L) return false;
+      kn->S += a * L;
+      ++kn->fixed;
+    } else {
+      if (ctx->lower[j] != U) return false;
+      kn->S += a * U;
+      ++kn->fixed;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int mipprobe_knapsack_rewrite(MipPresolveContext *ctx, PresolveCounters *counters,
+                              const ProbeSideRows &side, int i) {
+  BbLpData *lp = ctx->lp;
+  const double o = lp->row_sense[i] == kSenseGreater ? -1 : 1;
+  if (has_entry(ctx, i, side.k)) return 0;
+  Knapsack kn;
+  if (!read_knapsack(ctx, side, i, o, &kn) || kn.fixed == 0 || kn.free_lits.empty()) return 0;
+  // On the side one free literal at most is true: each free coefficient must fit what the fixed
+  // columns leave, or the rewrite would drop a limit the row sets there.
+  if (std::fabs(o * (kn.M - kn.S) - kn.A) > 1e-8) return 0;
+  if (mipprobe_free_slots(lp->col_matrix) < 1 || !witness_exists(ctx, side, kn.free_lits)) return 0;
+  if (!mipprobe_reserve_entries(ctx, side.k, &i, 1)) return 0;
+  SparseMatrix *rw = lp->row_matrix, *cw = lp->col_matrix;
+  for (size_t q = 0; q < kn.free_lits.size(); ++q) {
+    const int j = kn.free_lits[q].column;
+    for (int p = rw->start[i]; p < rw->start[i + 1]; ++p)
+      if (lmatrix_plain_index(rw->index[p]) == j) rw->value[p] = 0;
+    for (int e = cw->start[j]; e < cw->start[j + 1]; ++e)
+      if (lmatrix_plain_index(cw->index[e]) == i) cw->value[e] = 0;
+    --ctx->col_status[j];
+    --counters->nnz;
+  }
+  const bool up = side.side == kProbeUpSide;
+  const double u = up ? kn.M - kn.S : -(kn.M - kn.S);
+  mipprobe_insert_entry(ctx, side.k, i, u);
+  ++ctx->col_status[side.k];
+  ++counters->nnz;
+  ctx->rhs[i] = up ? kn.M : kn.S;
+  lp->row_class[i] = kRowMixed;
+  if (u != std::round(u)) lp->row_flags[i] &= ~kRowIntegralCoefs;
+  bblpdata_mark_stale(lp, i);
+  mippresl_refresh_row(ctx, i);
+  return 1;
+}
+
+int mipprobe_dominated_by_packing_row(MipPresolveContext *ctx, PresolveCounters *counters,
+                                      const ProbeSideRows &side, int i) {
+  const BbLpData &lp = *ctx->lp;
+  const int s = lp.row_sense[i];
+  if (s == kSenseEqual || lp.term_count[i] >= kLongDominated || !packing_class(row_class(lp, i)) ||
+      has_entry(ctx, i, side.k))
+    return 0;
+  const double o = s == kSenseGreater ? -1 : 1;
+  std::vector<Literal> lits;
+  const SparseMatrix *rw = lp.row_matrix;
+  for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
+    if (!live_entry(ctx, rw, p)) continue;
+    const int j = lmatrix_plain_index(rw->index[p]);
+    const bool positive = rw->value[p] * o > 0;
+    if (ctx->lower[j] != ctx->upper[j]) return 0;
+    if ((ctx->lower[j] == 1) == positive) return 0;  // a true literal
+    lits.push_back({j, positive});
+  }
+  if (lits.empty()) return 0;
+  const SparseMatrix *cw = lp.col_matrix;
+  for (int e = cw->start[side.k]; e < cw->start[side.k + 1]; ++e) {
+    const int r = lmatrix_plain_index(cw->index[e]);
+    if (cw->value[e] == 0 || r == i || mippresl_row_deleted(&lp, r) ||
+        !packing_class(row_class(lp, r)) || lp.row_sense[r] == kSenseEqual ||
+        lp.term_count[r] < lp.term_count[i] || lp.term_count[r] >= kLongCandidate)
+      continue;
+    bool opposite = false;
+    if (shared_literals(ctx, r, lits, &opposite) != static_cast<int>(lits.size())) continue;
+    mippresl_delete_row(i, ctx, counters, 0, 0, nullptr, nullptr, nullptr, 0);
+    return 1;
+  }
+  return 0;
+}
