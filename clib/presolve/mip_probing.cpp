@@ -15,6 +15,7 @@
 #include "presolve/bb_tighten.h"
 #include "presolve/bblpdata_activity.h"
 #include "presolve/mip_probe_column.h"
+#include "presolve/mip_probe_domination.h"
 #include "presolve/mip_probe_setup.h"
 #include "presolve/mip_probe_steps.h"
 #include "presolve/mip_removal.h"
@@ -37,10 +38,6 @@ bool final_result(int r) {
 
 // ---- Stand-ins of the steps after a probe that later work builds: they find nothing -----------
 
-// Set packing rows of the probed column that the rows its probe marked dominate.
-int mipprobe_dominated_packing_rows(MipPresolveContext *, int) {
-  return 0;
-}
 // The implications of a binary's probe as fixings, conflict-graph edges and lifted rows.
 int mipprobe_apply_implications(MipPresolveContext *, int, const MipProbeWork &) {
   return 0;
@@ -485,9 +482,14 @@ int visit(Driver *d, int i, bool *progress) {
       }
     }
   }
-  // The steps after a probe that later work builds.
-  const int dominated = mipprobe_dominated_packing_rows(ctx, c);
+  // The set packing rows of c compared where the probe changed them.
+  const int dominated = mipprobe_dominated_packing_rows(ctx, d->counters, c, d->col_marks.data(),
+                                                        d->row_marks.data());
   if (dominated > 2) return dominated;
+  if (dominated == 1) {
+    d->changed = d->post_changed = 1;
+    sync_snapshot(d);
+  }
   if (d->w.implied_count > 0) {
     if (ctx->col_status[c] > 0 && ctx->lower[c] != ctx->upper[c]) {
       const int r = mipprobe_apply_implications(ctx, c, d->w);

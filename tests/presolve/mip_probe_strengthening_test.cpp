@@ -1,7 +1,8 @@
 // The steps that strengthen the model after a probe side: coefficient tightening of the probed
 // column in the rows the side leaves slack, the implication rows that replace the rows a side
 // makes redundant, the rewrites of rows through set packing rows and the fixings for good that
-// set packing rows through the probed column give. Fixtures show the rewritten
+// set packing rows through the probed column give, and the set packing rows compared after a
+// probe changed them. Fixtures show the rewritten
 // rows; random small MIPs probed with the steps on keep their optimum (the enumeration oracle
 // decides) and every postsolved point is feasible in the original.
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "core/sparse_matrix.h"
 #include "presolve/mip_probe_cliques.h"
 #include "presolve/mip_probe_coefficients.h"
+#include "presolve/mip_probe_domination.h"
 #include "presolve/mip_probe_implication_rows.h"
 #include "presolve/mip_probe_packing_rows.h"
 #include "presolve/mip_probe_steps.h"
@@ -405,6 +407,53 @@ TEST_F(Strengthening, AColumnFixedForGoodAtOneFixesItsPackingPartners) {
   EXPECT_NE(static_cast<unsigned char>(lp_().row_class[1]), kRowSetPacking);
 }
 
+// ---- Set packing rows compared after a probe --------------------------------------------------
+
+TEST_F(Strengthening, AMarkedRowInsideAPackingRowOfTheProbedColumnGoes) {
+  struct Case {
+    std::string name;
+    std::vector<double> smaller;  // over x, y, z
+    char type;
+    double rhs;
+    int marked;  // row given the probe's mark
+    int result;
+    bool smaller_deleted, larger_deleted, z_removed;
+  };
+  const std::vector<Case> cases = {
+      {"x + y <= 1 inside x + y + z <= 1", {1, 1, 0}, 'L', 1, 0, 1, true, false, false},
+      {"x + y = 1 fixes z at 0", {1, 1, 0}, 'E', 1, 0, 1, false, true, true},
+      {"the larger row marked", {1, 1, 0}, 'L', 1, 1, 1, true, false, false},
+      {"no marked row", {1, 1, 0}, 'L', 1, -1, 0, false, false, false},
+      // x + y <= 0 says more than the packing row: it stays.
+      {"a tighter smaller row", {1, 1, 0}, 'L', 0, 0, 0, false, false, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    load_model({{c.smaller, {1, 1, 1}},
+                std::string{c.type} + "L",
+                {c.rhs, 1},
+                {-1, -1, 1},
+                {0, 0, 0},
+                {1, 1, 1},
+                1,
+                "BBB"});
+    lp_().row_class[1] = kRowSetPacking;
+    if (c.marked >= 0) lp_().row_flags[c.marked] |= kRowClassMark;
+    arrays.build(ctx());
+    EXPECT_EQ(mipprobe_dominated_packing_rows(&ctx(), &counters(), 0, arrays.col_marks.data(),
+                                              arrays.row_marks.data()),
+              c.result);
+    EXPECT_EQ((lp_().row_flags[0] & kRowIgnored) != 0, c.smaller_deleted);
+    EXPECT_EQ((lp_().row_flags[1] & kRowIgnored) != 0, c.larger_deleted);
+    EXPECT_EQ(ctx().col_status[2] < 0, c.z_removed);
+    for (int r = 0; r < 2; ++r) {
+      EXPECT_EQ(arrays.row_marks[r], 0);
+      EXPECT_EQ(lp_().row_flags[r] & kRowClassMark, 0);
+    }
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(arrays.col_marks[j], 0);
+  }
+}
+
 // Random pure integer MIPs with binaries and general integers: every other run tightens the
 // coefficients, the others move the slack of loose rows onto the probed column and give it new
 // entries.
@@ -435,6 +484,70 @@ TEST_F(Strengthening, RandomSmallMipsKeepTheirOptimumWithTheStrengtheningSteps) 
     }
   }
   EXPECT_GT(changed, 30);
+}
+
+// Random 0/1 MIPs of set packing rows over literals (coefficients +-1, right-hand side one less
+// the complemented literals, some of them equalities) and a knapsack row or two, so that the
+// rewrites through set packing rows, the fixings for good and the comparison of packing rows
+// find work.
+DenseLp random_packing_mip(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> cost(-4, 4), rows(3, 6), length(2, 4), knap(1, 5);
+  const int n = 6;
+  DenseLp lp;
+  lp.sense = gen() % 2 ? 1 : -1;
+  for (int j = 0; j < n; ++j) {
+    lp.costs.push_back(cost(gen));
+    lp.lower.push_back(0);
+    lp.upper.push_back(1);
+    lp.var_types += 'B';
+  }
+  const int m = rows(gen);
+  for (int i = 0; i < m; ++i) {
+    std::vector<double> row(n, 0.0);
+    const bool knapsack = i == 0 || gen() % 4 == 0;
+    double rhs = knapsack ? 0 : 1;
+    for (int t = 0, len = length(gen); t < len; ++t) {
+      const int j = static_cast<int>(gen() % n);
+      if (row[j] != 0) continue;
+      if (knapsack) {
+        row[j] = knap(gen);
+        rhs += row[j] * (gen() % 2);
+      } else {
+        row[j] = gen() % 4 == 0 ? -1 : 1;
+        if (row[j] < 0) rhs -= 1;
+      }
+    }
+    lp.types += !knapsack && gen() % 5 == 0 ? 'E' : 'L';
+    lp.rhs.push_back(rhs);
+    lp.a.push_back(row);
+  }
+  return lp;
+}
+
+TEST_F(Strengthening, RandomPackingMipsKeepTheirOptimumWithTheStrengtheningSteps) {
+  std::mt19937 gen(20261231);
+  int changed = 0;
+  for (int trial = 0; trial < 2000; ++trial) {
+    const DenseLp lp = random_packing_mip(gen);
+    load_model(lp);
+    MipProbeRequest request;
+    request.aggressiveness = trial % 2;
+    if (trial % 3 != 0) {
+      request.pass_flags = kProbeCoefficientTightening;
+      request.tightening_mode = 2;
+      if (trial % 3 == 2)
+        for (ColumnProbeInfo &info : state.info) info.pending_count = 1;
+    }
+    const int result = run(request);
+    ASSERT_GE(result, -1) << trial;
+    ASSERT_LE(result, 1) << trial;
+    changed += result == 1;
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, result), "") << "trial " << trial;
+    if (result >= 0) {
+      EXPECT_EQ(sums_match_recompute(), "") << "trial " << trial;
+    }
+  }
+  EXPECT_GT(changed, 100);
 }
 
 }  // namespace
