@@ -204,14 +204,56 @@ int take_out_small_columns(MipPresolveContext *ctx, PresolveCounters *counters,
   return taken;
 }
 
+// The single other live entry of r besides j (its position in the row-wise copy), or -1 when
+// r holds none or more.
+int single_other_entry(const MipPresolveContext *ctx, const OppositeRow &o) {
+  const SparseMatrix *rw = ctx->lp->row_matrix;
+  int found = -1;
+  for (int q = rw->start[o.r]; q < rw->start[o.r + 1]; ++q) {
+    const int k = rw->index[q];
+    if (k == o.j || rw->value[q] == 0.0 || ctx->col_status[k] < 0) continue;
+    if (found >= 0) return -1;
+    found = q;
+  }
+  return found;
+}
+
+// r left with j and one 0-1 column k, tight at j's loose value with k at its worst: at most one
+// of j at its far value and k at its worst fits, so k's coefficient past D is cut to D (the
+// right-hand side following at k's worst bound). When j costs nothing (s = 0), a point with
+// neither can move j to its far value for free, violating no row (r was its only row locking
+// that way), so r becomes the equation "exactly one".
+void exactly_one_of_two(MipPresolveContext *ctx, const MipPresolveTolerances &tol,
+                        const OppositeRow &o, double s) {
+  BbLpData *lp = ctx->lp;
+  const int q = single_other_entry(ctx, o);
+  if (s != 0 || q < 0 || std::fabs(o.slack) >= tol.zero_tol) return;
+  const int k = lp->row_matrix->index[q];
+  if (!mippresl_unit_binary(ctx, k)) return;
+  const double a = lp->row_matrix->value[q], p = lp->row_sense[o.r];
+  double cut = a;
+  if (std::fabs(a) > o.D + tol.zero_tol) {
+    cut = std::copysign(o.D, a);
+    const double worst = p * a > 0 ? 1 : 0;
+    ctx->rhs[o.r] -= (a - cut) * worst;
+    set_entry(lp, o.r, q, k, cut);
+  }
+  if (std::fabs(o.slack - (o.D - std::fabs(cut))) > tol.zero_tol) return;
+  lp->row_sense[o.r] = kSenseEqual;
+  bblpdata_mark_stale(lp, o.r);
+  mippresl_refresh_row(ctx, o.r);
+}
+
 // The coefficient tightening of j's single opposite row r with j's range one step (two values
 // in some optimum). Returns whether columns went.
 bool tighten_opposite_row(MipPresolveContext *ctx, PresolveCounters *counters,
-                          const MipPresolveTolerances &tol, OppositeRow o) {
+                          const MipPresolveTolerances &tol, OppositeRow o, double s) {
   if (!read_opposite_row(ctx, &o)) return false;
   const double delta = std::max(1e-5, 10 * tol.feas_tol);
   if (!small_columns_go(ctx, o, tol, delta)) return false;
-  return take_out_small_columns(ctx, counters, o, tol) > 0;
+  if (take_out_small_columns(ctx, counters, o, tol) == 0) return false;
+  exactly_one_of_two(ctx, tol, o, s);
+  return true;
 }
 
 }  // namespace
@@ -236,7 +278,7 @@ int mippre_divisibility_step(MipPresolveContext *ctx, PresolveStack *stack,
   if (rows.opposite == 1) {
     const double a = rows.opposite_coef;
     const OppositeRow o{rows.opposite_row, j, a, down ? l : u, step * std::fabs(a), 0};
-    if (tighten_opposite_row(ctx, counters, tol, o)) return 2;
+    if (tighten_opposite_row(ctx, counters, tol, o, s)) return 2;
   }
   if (down) return 0;
   return mippresl_transform_column(ctx, stack, j, l, step) != 0 ? 3 : 1;

@@ -12,8 +12,11 @@
 // at the far value j's term takes D = d |a_rj| more, and the columns whose unit takes less than
 // D less the slack, all together too little to matter, leave r at their worst bounds. The
 // columns left must be integer with integral bounds: r at the far value then needs one of them
-// a unit off its worst bound, which frees what the small columns could take. The down-lock case
-// never replaces j; in the other a tightened row leaves j's replacement to the next visit.
+// a unit off its worst bound, which frees what the small columns could take. When r is then
+// left with j and one 0-1 column, tight at j's loose value, and j costs nothing, r allows
+// exactly one of the two at its far (worst) value: the column's coefficient is cut to D and r
+// becomes an equation. The down-lock case never replaces j; in the other a tightened row leaves
+// j's replacement to the next visit.
 #ifndef PRESOLVE_MIP_DIVISIBILITY_STEP_H
 #define PRESOLVE_MIP_DIVISIBILITY_STEP_H
 

@@ -116,6 +116,43 @@ TEST_F(DivisibilityStep, TheSingleUpLockingRowLosesItsSmallColumnsWhenTheRowAllo
   }
 }
 
+// The same rows with x free of cost: once w is gone, 2 x + a_v v <= b - 1 holds at most one of
+// x = 2 and v = 1, and a point with neither can raise x for free; so the row, v's coefficient
+// cut to D = 4 when larger, becomes 2 x + 4 v = 4.
+TEST_F(DivisibilityStep, ARowLeftWithTheColumnAndOneBinaryBecomesAnEquation) {
+  struct Case {
+    std::string name;
+    double a_v, v_upper, b, cost_x;
+    char sense;
+    double a_v_after, b_after;
+  };
+  const std::vector<Case> cases = {
+      {"v coefficient 4: equation", 4, 1, 5, 0, 'E', 4, 4},
+      {"v coefficient 6: cut to 4, equation", 6, 1, 7, 0, 'E', 4, 4},
+      {"x costs 1: left an inequality", 4, 1, 5, 1, 'L', 4, 4},
+      {"slack 1: left an inequality", 4, 1, 6, 0, 'L', 4, 5},
+      {"v over [0, 2]: left an inequality", 4, 2, 9, 0, 'L', 4, 8},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const DenseLp model{{{1, -2, 0, 0, 0}, {1, 0, -2, 0, 0}, {2, 0, 0, 1, c.a_v}},
+                        "GGL",
+                        {0, 0, c.b},
+                        {c.cost_x, -3, 0, -1, -3},
+                        {0, 0, 0, 0, 0},
+                        {2, 1, 1, 1, c.v_upper},
+                        1,
+                        "IIIII"};
+    load_model(model);
+    EXPECT_EQ(step(0), 2);
+    EXPECT_EQ(lp().row_sense[2], c.sense == 'E' ? kSenseEqual : kSenseLess);
+    EXPECT_EQ(entry(2, 4), std::make_pair(c.a_v_after, c.a_v_after));
+    EXPECT_DOUBLE_EQ(ctx().rhs[2], c.b_after);
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), model, 0), "");
+    EXPECT_EQ(reduced_points_outside(ctx(), stack(), model), "");
+  }
+}
+
 // The mirror: x in [0, 3] preferred high, held by its up-locking rows to steps of 3 below 3,
 // and its single down-locking row x - w - 3 v >= -1 (read at x = 3: slack 0). w leaves that row
 // at its worst bound 1 and x waits for its next visit to become a 0-1 column.
