@@ -72,6 +72,7 @@ int exact_choice(Walk *s, int a, double e, int p, double o, int w) {
   MipPresolveContext *ctx = s->ctx;
   BbLpData *lp = ctx->lp;
   const bool forcing_row = lp->row_class[a] == kRowOddBinaryForcing;
+  s->result = kPassChanged;
   if (!forcing_row) {
     if (mipgub_live_count(lp, a) > 2 && fix_others(s, a, e, w, kGubChoiceRowTag) != 0)
       return kPassNoMemory;

@@ -37,9 +37,9 @@ struct MipGubImplicationArgs {
   int record_edges = 0;
 };
 
-// Returns 1 when a column was fixed, 0 otherwise, -1 when a row proves the model infeasible, 3
-// when a fixing cannot be recorded (the columns fixed before stay fixed and listed). Fixed
-// columns are appended to `fixed`.
+// Returns 1 when a column was fixed or rows changed, 0 otherwise, -1 when a row proves the model
+// infeasible, 3 when a fixing cannot be recorded (the columns fixed before stay fixed and listed).
+// Fixed columns are appended to `fixed`.
 int mipgub_gub_implications(MipPresolveContext *ctx, PresolveStack *stack,
                             const MipPresolveTolerances *settings, PresolveCounters *counters,
                             const MipGubImplicationArgs &args, MipFixedColumns *fixed);

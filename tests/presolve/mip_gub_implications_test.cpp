@@ -102,8 +102,8 @@ TEST_F(GubImplications, AnExactChoiceMakesAnEquationAndDeletesThePartner) {
     int result;
   };
   const std::vector<Case> cases = {
-      // a: x + y <= 1, p: (1 - x) + (1 - y) <= 1: nothing to fix.
-      {"two literals", binary_model({{1, 1}, {-1, -1}}, "LL", {1, -1}, {1, 2}), {}, 0},
+      // a: x + y <= 1, p: (1 - x) + (1 - y) <= 1: nothing to fix, but the rows change.
+      {"two literals", binary_model({{1, 1}, {-1, -1}}, "LL", {1, -1}, {1, 2}), {}, 1},
       // a: x + y + z <= 1, p: (1 - x) + (1 - y) + w <= 1: z and w go.
       {"with a literal beside in each row",
        binary_model({{1, 1, 1, 0}, {-1, -1, 0, 1}}, "LL", {1, -1}, {1, 2, -3, -1}),
