@@ -22,6 +22,8 @@ namespace {
 constexpr int kProgressInterval = 200;
 // A class-2 row is tightened again while it changes, at most this many times.
 constexpr int kTighteningRepeats = 20;
+// The neighbours of a centre that its greedy clique looks at.
+constexpr size_t kCandidateLimit = 200;
 
 bool final_result(int r) {
   return r < 0 || r > 2;
@@ -200,6 +202,7 @@ bool centre_neighbours(const PairPass &s, int j, int *centre, std::vector<int> *
 
 using Adjacency = std::map<std::pair<int, int>, std::vector<int>>;  // node pair -> pair rows
 
+// Built once a call: a pair row that is no longer one is passed over where it is read.
 Adjacency adjacency_of(const PairPass &s) {
   Adjacency adj;
   for (const PairRow &p : s.rows) {
@@ -209,13 +212,29 @@ Adjacency adjacency_of(const PairPass &s) {
   return adj;
 }
 
-bool adjacent(const Adjacency &adj, int u, int v) {
-  return adj.count({std::min(u, v), std::max(u, v)}) > 0;
+bool still_pair_row(const PairPass &s, int i) {
+  return mipgub_is_gub_row(s.ctx->lp, i) && mipgub_live_count(s.ctx->lp, i) == 2;
+}
+
+// The live pair rows of two literals.
+std::vector<int> rows_between(const PairPass &s, const Adjacency &adj, int u, int v) {
+  std::vector<int> out;
+  auto it = adj.find({std::min(u, v), std::max(u, v)});
+  if (it == adj.end()) return out;
+  for (int i : it->second)
+    if (still_pair_row(s, i)) out.push_back(i);
+  return out;
+}
+
+bool adjacent(const PairPass &s, const Adjacency &adj, int u, int v) {
+  return !rows_between(s, adj, u, v).empty();
 }
 
 // A greedy clique of the neighbours: the candidate adjacent to most other candidates first, the
 // candidates not adjacent to it dropped.
-std::vector<int> greedy_clique(const Adjacency &adj, std::vector<int> candidates) {
+std::vector<int> greedy_clique(const PairPass &s, const Adjacency &adj,
+                               std::vector<int> candidates) {
+  if (candidates.size() > kCandidateLimit) candidates.resize(kCandidateLimit);
   std::vector<int> clique;
   while (!candidates.empty()) {
     size_t best = 0;
@@ -223,26 +242,27 @@ std::vector<int> greedy_clique(const Adjacency &adj, std::vector<int> candidates
     for (size_t a = 0; a < candidates.size(); ++a) {
       int degree = 0;
       for (size_t b = 0; b < candidates.size(); ++b)
-        degree += a != b && adjacent(adj, candidates[a], candidates[b]);
+        degree += a != b && adjacent(s, adj, candidates[a], candidates[b]);
       if (degree > best_degree) best_degree = degree, best = a;
     }
     const int taken = candidates[best];
     clique.push_back(taken);
     std::vector<int> rest;
     for (int c : candidates)
-      if (c != taken && adjacent(adj, c, taken)) rest.push_back(c);
+      if (c != taken && adjacent(s, adj, c, taken)) rest.push_back(c);
     candidates.swap(rest);
   }
   return clique;
 }
 
 // The pair rows between members of the clique.
-std::vector<int> rows_inside(const Adjacency &adj, const std::vector<int> &members) {
+std::vector<int> rows_inside(const PairPass &s, const Adjacency &adj,
+                             const std::vector<int> &members) {
   std::vector<int> out;
   for (size_t a = 0; a < members.size(); ++a) {
     for (size_t b = a + 1; b < members.size(); ++b) {
-      auto it = adj.find({std::min(members[a], members[b]), std::max(members[a], members[b])});
-      if (it != adj.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+      const std::vector<int> rows = rows_between(s, adj, members[a], members[b]);
+      out.insert(out.end(), rows.begin(), rows.end());
     }
   }
   return out;
@@ -311,17 +331,16 @@ int write_clique(PairPass *s, int host, const std::vector<int> &members,
 
 // Centre j until it gives no more cliques; then it is not tried again. Returns 0, 1 when a clique
 // was found, or a final result.
-int merge_centre(PairPass *s, int j) {
+int merge_centre(PairPass *s, const Adjacency &adj, int j) {
   int found = kPassNoChange;
   for (;;) {
     int centre = -1;
     std::vector<int> nodes, rows;
     if (!mipgub_column_live(s->ctx, j) || !centre_neighbours(*s, j, &centre, &nodes, &rows)) break;
-    const Adjacency adj = adjacency_of(*s);
-    std::vector<int> members = greedy_clique(adj, nodes);
+    std::vector<int> members = greedy_clique(*s, adj, nodes);
     if (members.size() < 2) break;
     members.insert(members.begin(), centre);
-    const std::vector<int> inside = rows_inside(adj, members);
+    const std::vector<int> inside = rows_inside(*s, adj, members);
     std::vector<int> equations;
     for (int i : inside)
       if (s->ctx->lp->row_sense[i] == kSenseEqual) equations.push_back(i);
@@ -331,8 +350,8 @@ int merge_centre(PairPass *s, int j) {
       found = kPassChanged;
       continue;
     }
-    const auto host = adj.find({std::min(centre, members[1]), std::max(centre, members[1])});
-    const int r = write_clique(s, host->second.front(), members, inside);
+    const int host = rows_between(*s, adj, centre, members[1]).front();
+    const int r = write_clique(s, host, members, inside);
     if (final_result(r)) return r;
     if (r == kPassNoChange) break;
     found = kPassChanged;
@@ -368,6 +387,7 @@ int pair_cliques(PairPass *s) {
     if (final_result(r)) return r;
   }
   order = centre_order(*s);
+  const Adjacency adj = adjacency_of(*s);
   bool any_clique = false;
   for (size_t k = 0; k < order.size(); ++k) {
     if (k % kProgressInterval == 0) {
@@ -376,7 +396,7 @@ int pair_cliques(PairPass *s) {
       if (answer < 0) return kPassStopped;
       if (answer > 0) break;
     }
-    const int r = merge_centre(s, order[k]);
+    const int r = merge_centre(s, adj, order[k]);
     if (final_result(r)) return r;
     any_clique = any_clique || r == kPassChanged;
   }
