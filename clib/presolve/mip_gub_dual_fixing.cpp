@@ -150,6 +150,10 @@ int dominate_row(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounters
   int outcome = kPassNoChange;
   for (const Literal &e : d.l1) {
     if (!mipgub_column_live(ctx, e.j) || e.cost > max2 + tol) continue;
+    // The row step after earlier fixings may have given e's column other rows.
+    int unused = 0;
+    const Code now = code_of(ctx, e.j, &unused);
+    if ((now.code != 1 && now.code != 2) || now.row != i) continue;
     for (const Literal &f : d.l2) {
       if (f.j == e.j || !mipgub_column_live(ctx, f.j) || !locked_one_way(lp, f.j) ||
           f.cost < e.cost - tol)
@@ -234,7 +238,7 @@ RowCounts counts_of(const MipPresolveContext *ctx, int j) {
       if (sense != kSenseEqual) ++c.covering;
       if ((cls == kRowSetCoveringReversed && a > 0) || (cls == kRowSetCovering && a < 0))
         ++c.against;
-    } else if (cls == kRowImplication) {
+    } else if (cls == kRowImplication && sense != kSenseEqual) {
       (a * sense < 0 ? c.q14 : c.pq) += 1;
     } else if (cls == kRowOddBinaryForcing && sense != kSenseEqual) {
       ++c.pq;

@@ -126,6 +126,12 @@ TEST_F(GubDualFixing, BinariesWhoseRowsAllBindOneWayAreFixed) {
        {kRowSetPacking, kRowSetPacking, kRowImplication},
        0,
        0},
+      // x + y <= 1 and x - w = 0: the equation binds both ways, so x stays.
+      {"an implication equation",
+       binary_model({{1, 1, 0}, {1, 0, -1}}, "LE", {1, 0}, {0, -1, -5}),
+       {kRowSetPacking, kRowImplication},
+       0,
+       -1},
       {"complemented packing literals, negative cost",
        binary_model({{-1, 1, 0}, {-1, 0, 1}}, "LL", {0, 0}, {-1, -1, -1}),
        {kRowSetPacking, kRowSetPacking},
