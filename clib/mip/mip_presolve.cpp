@@ -9,6 +9,7 @@
 #include "core/sparse_matrix.h"
 #include "core/timestamp.h"
 #include "mip/column_classes.h"
+#include "mip/gub_refresh.h"
 #include "mip/mip_presolve_seam.h"
 #include "mip/pair_reductions.h"
 #include "mip/presolve_linked_shift.h"
@@ -27,6 +28,7 @@
 #include "presolve/mip_cost_steps.h"
 #include "presolve/mip_duplicate_columns.h"
 #include "presolve/mip_elimination.h"
+#include "presolve/mip_gub_list_pass.h"
 #include "presolve/mip_implied_integers.h"
 #include "presolve/mip_integer_equations.h"
 #include "presolve/mip_integer_reformulations.h"
@@ -92,6 +94,7 @@ struct PresolveWork {
   int use_cutoff = 0;  // the caller's cutoff, which the bound tightening reads
   double cutoff = 0;
   int duplicate_column_calls = 0;
+  MipGubListState gub_state;  // the GUB list pass's switches and tried centres
 
   PresolveWork() = default;
   PresolveWork(const PresolveWork &) = delete;
@@ -292,6 +295,19 @@ int pair_equations(void *data) {
   return mippre_pair_equations(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, row_request(w));
 }
 
+// The GUB list pass over a freshly classified copy, with its own level bit beside the clique bit.
+int set_packing_pass(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  if ((w->level & kMipLevelGubList) == 0) return kPassNoChange;
+  std::vector<int> col_work(w->lp.col_count);
+  int status = 0;
+  if (mipgub_refresh_lp_data(&w->ctx, &w->tolerances, col_work.data(), &status) != 0)
+    return kPassNoMemory;
+  if (status < 0) return kPassInfeasible;
+  return mipgub_gub_list_pass(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, &w->gub_state,
+                              w->time_limit);
+}
+
 int first_round_cleanup(void *data) {
   auto *w = static_cast<PresolveWork *>(data);
   return mippre_first_round_cleanup(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters);
@@ -418,6 +434,7 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   table.slots[kStageFirstRound].run = first_round_cleanup;
   table.slots[kStageScaling].run = rescale_pass;
   table.slots[kStagePairEquations].run = pair_equations;
+  table.slots[kStageSetPacking].run = set_packing_pass;
   table.slots[kStageImpliedIntegers].run = implied_integer_pass;
   table.slots[kStageDuplicateColumns].run = duplicate_column_pass;
   table.slots[kStageIntegerEquations].run = integer_equations;

@@ -32,6 +32,11 @@
 #include "presolve/mip_presolve_context.h"
 #include "presolve/presolve_stack.h"
 
+// The level bit the pass needs besides the clique bit. It is off by default: on the public
+// MIPLIB files its reductions left the optima as they were but made the searches of bell5,
+// harp2 and mod011 take more simplex iterations for the same nodes.
+constexpr int kMipLevelGubList = 0x4000;
+
 // The tag of the pair-row fixings on the stack's call-site trail.
 constexpr int kPairRowFixingTag = 425;
 constexpr int kPairCliqueFixingTag = 4255;
