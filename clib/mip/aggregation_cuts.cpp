@@ -44,18 +44,6 @@ bool unfixed(const SeparationWorkspace *ws, int j) {
   return ws->lower[j] != ws->upper[j];
 }
 
-// True when an unfixed column of the row lies outside the block being searched.
-bool outside_current_block(const MipBnbContext *ctx, const SeparationWorkspace *ws, int r) {
-  const BnbBlockState &b = ctx->blocks;
-  if (b.block_count == 0 || b.cur_block < 0) return false;
-  const SparseMatrix *rows = ctx->lpdata.row_matrix;
-  for (int e = rows->start[r]; e < rows->start[r + 1]; ++e) {
-    const int j = lmatrix_plain_index(rows->index[e]);
-    if (unfixed(ws, j) && b.col_block[j] != b.cur_block + 1) return true;
-  }
-  return false;
-}
-
 // Puts the row's unfixed entries, as stored, into the pass's buffers; returns the number of
 // continuous ones, or -1 when the buffers are too small.
 int load_row(const AggregationCutPass &pass, int r, AggregatedRow *row) {
@@ -77,14 +65,6 @@ int load_row(const AggregationCutPass &pass, int r, AggregatedRow *row) {
   row->coefs = pass.coefs;
   row->rhs = ws->row_rhs[r];
   return continuous;
-}
-
-int poll_callbacks(const MipBnbContext *ctx) {
-  const double limit = ctx->settings.has_time_limit ? ctx->settings.timlim : -1;
-  const int answer = callback_dispatch(ctx->model, ctx->stats.start_time, limit, kLocMip, 0);
-  if (answer > 0) return kAggregationTimeLimit;
-  if (answer < 0) return kAggregationInterrupted;
-  return 0;
 }
 
 int cut_room(const AggregationCutPass &pass) {
@@ -174,7 +154,7 @@ bool worth_aggregating(const AggregationCutPass &pass, int r) {
 
 RowOutcome aggregate_row(const AggregationCutPass &pass, int r) {
   const MipBnbContext *ctx = pass.worker.trials.ctx;
-  if (outside_current_block(ctx, pass.worker.trials.ws, r)) return RowOutcome::kNextRow;
+  if (divbandb_row_outside_block(ctx, pass.worker.trials.ws, r)) return RowOutcome::kNextRow;
   if (!worth_aggregating(pass, r)) return RowOutcome::kNextRow;
   const int directions = two_directions(ctx, r) ? 2 : 1;
   for (int k = 0; k < directions; ++k) {
@@ -185,6 +165,25 @@ RowOutcome aggregate_row(const AggregationCutPass &pass, int r) {
 }
 
 }  // namespace
+
+bool divbandb_row_outside_block(const MipBnbContext *ctx, const SeparationWorkspace *ws, int r) {
+  const BnbBlockState &b = ctx->blocks;
+  if (b.block_count == 0 || b.cur_block < 0) return false;
+  const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  for (int e = rows->start[r]; e < rows->start[r + 1]; ++e) {
+    const int j = lmatrix_plain_index(rows->index[e]);
+    if (unfixed(ws, j) && b.col_block[j] != b.cur_block + 1) return true;
+  }
+  return false;
+}
+
+int divbandb_poll_cut_callbacks(const MipBnbContext *ctx) {
+  const double limit = ctx->settings.has_time_limit ? ctx->settings.timlim : -1;
+  const int answer = callback_dispatch(ctx->model, ctx->stats.start_time, limit, kLocMip, 0);
+  if (answer > 0) return kAggregationTimeLimit;
+  if (answer < 0) return kAggregationInterrupted;
+  return 0;
+}
 
 int divbandb_aggregation_direction(const MipBnbContext *ctx, int r, int k) {
   int s = ctx->lpdata.row_sense[r] == kSenseGreater ? -1 : 1;
@@ -222,7 +221,7 @@ int divbandb_aggregation_cuts(const AggregationCutPass &pass) {
     if (skipped_row(ctx, ws, r)) continue;
     if (aggregate_row(with_pool, r) == RowOutcome::kEndPass) return 0;
     if (++visits > kPollEvery && visits % kPollEvery == 0) {
-      const int stop = poll_callbacks(ctx);
+      const int stop = divbandb_poll_cut_callbacks(ctx);
       if (stop) {
         *pass.err = stop;
         return 0;

@@ -49,6 +49,14 @@ struct AggregationCutPass {
 // its start row and every row of the worker's list used. Always returns 0.
 int divbandb_aggregation_cuts(const AggregationCutPass &pass);
 
+// True when an unfixed column of row r lies outside the block being searched (independent
+// blocks, a current block).
+bool divbandb_row_outside_block(const MipBnbContext *ctx, const SeparationWorkspace *ws, int r);
+
+// The progress callback of a row separator: kAggregationTimeLimit or kAggregationInterrupted
+// when it asks to stop, else 0.
+int divbandb_poll_cut_callbacks(const MipBnbContext *ctx);
+
 // The direction (+1 or -1) of reading k (0 or 1) of row r, as the pass hands it to the worker.
 int divbandb_aggregation_direction(const MipBnbContext *ctx, int r, int k);
 
