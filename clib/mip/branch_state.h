@@ -37,7 +37,8 @@ struct BnbBranchState {
   std::vector<int> col_priority;  // branching priority per column (empty: none)
   std::vector<ImpliedLowerRecord> implied_lower_list;
   std::vector<int> implied_lower_of;  // per column: 1 + its record, 0 none
-  int use_partner_filter = 0;
+  int use_partner_filter = 0;  // the model is a network with switched arcs (root_structure.h)
+  int mixed_rows_ok = 0;       // the 0-1 columns meet the rows in the mixed-row patterns
 
   std::vector<int> special_rows;  // rows of the structure analysis
   int special_rows_pack_first = 0, special_rows_pack_count = 0, special_rows_pack_count2 = 0;

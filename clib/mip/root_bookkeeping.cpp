@@ -15,9 +15,9 @@
 #include "mip/gap_test.h"
 #include "mip/incumbent.h"
 #include "mip/log_format.h"
-#include "mip/objective_step.h"
 #include "mip/progress_log.h"
 #include "mip/relax_solve.h"
+#include "mip/root_structure.h"
 #include "mip/rounding_driver.h"
 #include "mip/row_classes.h"
 #include "mip/tree_bounds.h"
@@ -61,7 +61,7 @@ double print_multiplier(const MipBnbContext *ctx) {
   return mul;
 }
 
-// The relaxation point of a solved root: bound and, at the root, the objective analysis.
+// The relaxation point of a solved root: bound and, at the root, the structure analysis.
 int take_solved(MipBnbContext *ctx, int root, int *error) {
   *error = bnb_snapshot_fill(&ctx->relax.snapshot, ctx, 1, nullptr);
   if (*error) {
@@ -75,8 +75,8 @@ int take_solved(MipBnbContext *ctx, int root, int *error) {
   *error = bandb_update_best_bound(ctx, ctx->relax.snapshot.obj * sign(ctx),
                                    ctx->relax.snapshot.x.data(), ctx->settings.timlim, 1, 0);
   if (root) {
-    *error = bandb_objective_analysis(ctx);
-    return kOutcomeUsable;
+    *error = bandb_analyze_root_structure(ctx);
+    return *error ? kOutcomeSettled : kOutcomeUsable;
   }
   return *error ? kOutcomeSettled : kOutcomeUsable;
 }

@@ -1,0 +1,150 @@
+// The root structure analysis: the network test, the mixed-row test and the continuous columns
+// it proves integral, each on small models that show one rule.
+#include "mip/root_structure.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "mip/bnb_context.h"
+#include "mip/objective_step.h"
+#include "model/solver_model.h"
+#include "tests/mip/root_structure_fixture.h"
+#include "tests/presolve/lp_model.h"
+
+namespace {
+
+using RootStructure = RootStructureFixture;
+
+// Arcs f1: A -> B, f2: B -> C, f3: B -> D, each switched by its binary y (columns f1 f2 f3 y1
+// y2 y3): supply A f1 <= 2, B f1 - f2 - f3 = 0, demands C f2 = 1 and D f3 = 1, and the
+// switching rows f - u y <= 0.
+DenseLp switched_network() {
+  return DenseLp{{{1, 0, 0, 0, 0, 0},
+                  {1, -1, -1, 0, 0, 0},
+                  {0, 1, 0, 0, 0, 0},
+                  {0, 0, 1, 0, 0, 0},
+                  {1, 0, 0, -3, 0, 0},
+                  {0, 1, 0, 0, -2, 0},
+                  {0, 0, 1, 0, 0, -2}},
+                 "LEEELLL",
+                 {2, 0, 1, 1, 0, 0, 0},
+                 {1, 1, 1, 5, 5, 5},
+                 {0, 0, 0, 0, 0, 0},
+                 {1e30, 1e30, 10, 1, 1, 1},
+                 1,
+                 "CCCIII"};
+}
+
+TEST_F(RootStructure, NetworkDetection) {
+  const struct {
+    const char *what;
+    std::function<void(DenseLp &)> change;
+    int network;
+  } cases[] = {
+      {"a switched network", [](DenseLp &) {}, 1},
+      {"a flow coefficient of 2", [](DenseLp &lp) { lp.a[2][1] = 2; }, 0},
+      {"a fractional demand", [](DenseLp &lp) { lp.rhs[2] = 1.5; }, 0},
+      {"a negative supply", [](DenseLp &lp) { lp.rhs[0] = -2; }, 0},
+      {"a fractional switch below the arc's bound", [](DenseLp &lp) { lp.a[6][5] = -2.5; }, 0},
+      {"a fractional switch at the arc's bound", [](DenseLp &lp) { lp.a[6][5] = -10.5; }, 1},
+      {"a binary outside its switching row", [](DenseLp &lp) { lp.a[0][3] = 1; }, 0},
+      {"an arc in three rows", [](DenseLp &lp) { lp.a[0][1] = 1; }, 0},
+      {"the complement switches off",
+       [](DenseLp &lp) {
+         lp.a[6] = {0, 0, 1, 0, 0, 2};
+         lp.rhs[6] = 2;
+       },
+       1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    DenseLp lp = switched_network();
+    c.change(lp);
+    ASSERT_NO_FATAL_FAILURE(load(lp));
+    EXPECT_EQ(bandb_detect_network_structure(&ctx), c.network);
+  }
+}
+
+// Columns x0 x1 x2 x3 over a partition row x0 + x1 + x2 = 1 and more rows; the first column with
+// a verdict decides, binaries first.
+TEST_F(RootStructure, MixedRows) {
+  const struct {
+    const char *what;
+    DenseLp lp;
+    int verdict;
+  } cases[] = {
+      {"a partition and a covering row",
+       DenseLp{{{1, 1, 1, 0}, {1, 0, 0, 1}},
+               "EG",
+               {1, 1},
+               {1, 1, 1, 1},
+               {0, 0, 0, 0},
+               {1, 1, 1, 1},
+               1,
+               "IIII"},
+       1},
+      {"no partition row",
+       DenseLp{{{1, 1, 1, 0}, {1, 0, 0, 1}},
+               "LG",
+               {1, 1},
+               {1, 1, 1, 1},
+               {0, 0, 0, 0},
+               {1, 1, 1, 1},
+               1,
+               "IIII"},
+       0},
+      {"a column both ways in inequalities before its last row",
+       DenseLp{{{1, 0, 0, 1}, {-1, 0, 0, 1}, {1, 1, 1, 0}},
+               "LLE",
+               {1, 0, 1},
+               {1, 1, 1, 1},
+               {0, 0, 0, 0},
+               {1, 1, 1, 1},
+               1,
+               "IIII"},
+       0},
+      {"a general integer column reached",
+       DenseLp{{{1, 1, 1, 0}, {0, 1, 0, 1}},
+               "EL",
+               {1, 2},
+               {1, 1, 1, 1},
+               {0, 0, 0, 0},
+               {1, 1, 1, 3},
+               1,
+               "IIII"},
+       0},
+      {"every column without a verdict",
+       DenseLp{{{1, 1, 1, 0}, {0, 1, 0, 1}},
+               "EL",
+               {1, 2},
+               {1, 1, 1, 1},
+               {0, 0, 0, 0},
+               {1, 1, 1, 1},
+               1,
+               "IIII"},
+       1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(load(c.lp));
+    EXPECT_EQ(bandb_mark_mixed_rows(&ctx), c.verdict);
+  }
+}
+
+// x = y0 + 2 y1 makes the continuous x integral at every feasible point: it is flagged, its
+// bounds [0.3, 2.5] become [1, 2] in the context and the model, and its cost no longer keeps
+// the objective from a step.
+TEST_F(RootStructure, ProvenIntegralColumnsGetWholeBounds) {
+  ASSERT_NO_FATAL_FAILURE(
+      load(DenseLp{{{1, -1, -2}}, "E", {0}, {3, 0, 6}, {0.3, 0, 0}, {2.5, 1, 1}, 1, "CII"}));
+  ASSERT_EQ(bandb_analyze_root_structure(&ctx), 0);
+  EXPECT_TRUE(ctx.lpdata.col_flags[0] & kColIntegralValued);
+  EXPECT_EQ(ctx.node.col_lower[0], 1);
+  EXPECT_EQ(ctx.node.col_upper[0], 2);
+  EXPECT_EQ(model->lower[0], 1);
+  EXPECT_EQ(model->upper[0], 2);
+  EXPECT_EQ(ctx.bounds.obj_grid, 3);
+}
+
+}  // namespace
