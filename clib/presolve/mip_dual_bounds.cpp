@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "presolve/mip_divisibility_step.h"
@@ -25,6 +26,11 @@ constexpr double kTwoSidedAbove = 1000;   // the lower bound rises only to value
 constexpr double kUpperDropLimit = 1e6;
 constexpr double kIntThresholdLimit = 1e8;
 constexpr double kNoThreshold = 1e30;
+// Kept bounds of an implied-free candidate's neighbours: moderate bounds only, for a column of
+// few rows whose equation is short enough to be worth eliminating.
+constexpr double kKeptBoundLimit = 1e4;
+constexpr int kImpliedFreeRows = 4;
+constexpr int kImpliedFreeFill = 100;
 
 bool final_result(int r) {
   return r < 0 || r > 2;
@@ -38,8 +44,9 @@ struct DualPass {
   const MipDualBoundsRequest &request;
   double eps, delta;
   bool bounds_changed = false, rows_deleted = false;
-  std::vector<int> listed;  // rows a one-sided column satisfies over its whole range
-  std::vector<int> marks;   // per column, zero between uses (the two-row reduction)
+  std::vector<int> listed;         // rows a one-sided column satisfies over its whole range
+  std::vector<int> marks;          // per column, zero between uses (the two-row reduction)
+  std::vector<uint8_t> kept_rows;  // per row: its columns' bounds are kept (implied-free step)
 };
 
 // A column's active rows as they lock it.
@@ -451,13 +458,128 @@ int visit_column(DualPass &P, int j) {
   return ok ? 0 : 3;
 }
 
+// What the rows of continuous column j imply for it: the shortest equation of well-scaled
+// coefficients (g), the rows giving the implied lower (C) and upper (B) bounds, and whether j is
+// a cheap implied-free candidate (its finite bounds implied, some room between them).
+struct ImpliedFree {
+  bool candidate = false, variable_bound_row = false;
+  int g = -1, C = -1, B = -1;
+  double lower = -kNoThreshold, upper = kNoThreshold;
+};
+
+// Takes row i's bound on j (coefficient a) when it is at least as tight as the one held, of a
+// magnitude the sums keep digits for, and for the first one within the zero tolerance of j's own.
+void take_implied_bounds(const DualPass &P, int j, int i, double a, ImpliedFree *f) {
+  const MipPresolveContext *ctx = P.ctx;
+  const BbLpData *lp = ctx->lp;
+  const BbColumnBounds b = mippresl_column_bounds(ctx, j);
+  const Without w = without_column(lp, i, a, b);
+  const double ztol = P.tol.zero_tol;
+  // j's term is a (rhs - rest); its upper bound comes from the rest's minimum when a > 0.
+  const bool min_side_finite = w.min_finite == w.others, max_side_finite = w.max_finite == w.others;
+  const bool upper_found = a > 0 ? min_side_finite : max_side_finite;
+  const bool lower_found = a > 0 ? max_side_finite : min_side_finite;
+  if (upper_found) {
+    const double v = (a > 0 ? w.min_residual : w.max_residual) / a;
+    const bool first = f->B < 0;
+    if (std::fabs(v) <= kIntThresholdLimit && v <= f->upper &&
+        (!first || v <= ctx->upper[j] + ztol))
+      f->upper = v, f->B = i;
+  }
+  if (lower_found) {
+    const double v = (a > 0 ? w.max_residual : w.min_residual) / a;
+    const bool first = f->C < 0;
+    if (std::fabs(v) <= kIntThresholdLimit && v >= f->lower &&
+        (!first || v >= ctx->lower[j] - ztol))
+      f->lower = v, f->C = i;
+  }
+}
+
+// Scans the rows of continuous column j. A nonlinear row ends the scan with no candidate.
+ImpliedFree implied_free_candidate(DualPass &P, int j) {
+  MipPresolveContext *ctx = P.ctx;
+  BbLpData *lp = ctx->lp;
+  const SparseMatrix *cw = lp->col_matrix;
+  ImpliedFree f;
+  double smallest = kNoThreshold, largest = 0;
+  for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
+    const int i = cw->index[p];
+    const double a = cw->value[p], size = std::fabs(a);
+    if (a == 0.0 || mippresl_row_deleted(lp, i)) continue;
+    if (mippresl_row_excluded(lp, i)) return ImpliedFree{};
+    if (size > 1e-10) smallest = std::min(smallest, size);
+    largest = std::max(largest, size);
+    if (lp->row_sense[i] == kSenseEqual && std::fabs(ctx->rhs[i]) < 1e8 && smallest > 1e-8 * size &&
+        largest < 1e8 * size && (f.g < 0 || lp->term_count[i] < lp->term_count[f.g]))
+      f.g = i;
+    if (static_cast<unsigned char>(lp->row_class[i]) == kRowVariableBound)
+      f.variable_bound_row = true;
+    if ((lp->row_flags[i] & kRowStale) || size <= 1e-4) continue;
+    take_implied_bounds(P, j, i, a, &f);
+  }
+  const double l = ctx->lower[j], u = ctx->upper[j];
+  const double room = std::max(1e-5, P.tol.feas_tol);
+  if (std::fabs(f.lower - f.upper) <= P.tol.zero_tol) return f;
+  const bool lower_free = l <= -kNoThreshold || f.lower >= l - P.tol.zero_tol;
+  const bool upper_free = u >= kNoThreshold || f.upper <= u + P.tol.zero_tol;
+  const bool both_finite = l > -kNoThreshold && u < kNoThreshold;
+  f.candidate =
+      (l <= -kNoThreshold && u >= kNoThreshold) ||
+      (lower_free && upper_free && f.upper > f.lower + room && (!both_finite || u - l > room));
+  return f;
+}
+
+// Raises column k's kept bounds to its current ones where those are moderate and tighter by more
+// than delta. Returns whether a kept bound moved.
+bool keep_bounds_of(DualPass &P, int k) {
+  const MipDualBoundsRequest &rq = P.request;
+  const double l = P.ctx->lower[k], u = P.ctx->upper[k];
+  bool kept = false;
+  if (l > -kKeptBoundLimit && l > rq.kept_lower[k] + P.delta) rq.kept_lower[k] = l, kept = true;
+  if (u < kKeptBoundLimit && rq.kept_upper[k] > u + P.delta) rq.kept_upper[k] = u, kept = true;
+  return kept;
+}
+
+// A continuous column whose bounds its rows imply, defined by a short equation, may later be
+// eliminated as free: the bounds of the continuous columns of the rows that imply its bounds
+// are kept, so that the caller's relaxation of tightened bounds leaves it implied free.
+void keep_implied_free_bounds(DualPass &P, int j) {
+  MipPresolveContext *ctx = P.ctx;
+  BbLpData *lp = ctx->lp;
+  const MipDualBoundsRequest &rq = P.request;
+  const int rows = ctx->col_status[j];
+  if (!rq.kept_lower || !rq.kept_upper || !rq.build_model || mippresl_integer_index(ctx, j) >= 0 ||
+      ctx->lower[j] == ctx->upper[j] || rows < 2 || rows > kImpliedFreeRows)
+    return;
+  const ImpliedFree f = implied_free_candidate(P, j);
+  if (!f.candidate || f.g < 0 || (f.B < 0 && f.C < 0)) return;
+  if (P.kept_rows.empty()) P.kept_rows.assign(static_cast<size_t>(lp->row_count), 0);
+  if (rows != 2 && P.kept_rows[f.g]) return;
+  const bool cheap = rows <= 2 ? !f.variable_bound_row
+                               : (rows - 1) * (lp->term_count[f.g] - 1) <= kImpliedFreeFill;
+  if (!cheap) return;
+  const SparseMatrix *cw = lp->col_matrix, *rw = lp->row_matrix;
+  for (int p = cw->start[j]; p < cw->start[j + 1]; ++p) {
+    const int i = cw->index[p];
+    if (cw->value[p] == 0.0 || mippresl_row_deleted(lp, i) || P.kept_rows[i]) continue;
+    if (rows != 2 && i != f.B && i != f.C) continue;
+    P.kept_rows[i] = 1;
+    for (int q = rw->start[i]; q < rw->start[i + 1]; ++q) {
+      const int k = rw->index[q];
+      if (rw->value[q] == 0.0 || ctx->col_status[k] < 0 || (k == j && rows <= 2)) continue;
+      if (mippresl_integer_index(ctx, k) >= 0 || mippresl_column_nonlinear(lp, k)) continue;
+      if (keep_bounds_of(P, k)) P.bounds_changed = true;
+    }
+  }
+}
+
 // The singleton-column reduction for column j when it is left with one active row.
 int single_row(DualPass &P, int j) {
   MipPresolveContext *ctx = P.ctx;
   if (ctx->col_status[j] != 1 || ctx->lower[j] == ctx->upper[j]) return 0;
   const MipDualBoundsRequest &rq = P.request;
   const int r = mippresl_singleton_column(ctx, P.stack, &P.tol, P.counters, 0, j, 0, rq.work_length,
-                                          rq.work, nullptr, nullptr);
+                                          rq.work, rq.kept_lower, rq.kept_upper);
   if (final_result(r)) return r;
   if (r > 0) P.bounds_changed = true;
   return 0;
@@ -502,6 +624,7 @@ int mippre_dual_bounds(MipPresolveContext *ctx, PresolveStack *stack,
              false,
              false,
              {},
+             {},
              {}};
   const int n = ctx->lp->col_count;
   for (int step = 0; step < n; ++step) {
@@ -509,6 +632,7 @@ int mippre_dual_bounds(MipPresolveContext *ctx, PresolveStack *stack,
     int r = visit_column(P, j);
     if (r == 0) r = single_row(P, j);
     if (r != 0) return r;
+    keep_implied_free_bounds(P, j);
   }
   const int swept = sweep_rows(P);
   if (swept != 0) return swept;

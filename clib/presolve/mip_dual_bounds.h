@@ -20,6 +20,9 @@
 //   make it tight). An integer column held to whole steps by its up-locking rows, whose range is
 //   one step, becomes a 0-1 column (presolve/mip_divisibility_step.h).
 // - A column left with one active row goes to the singleton-column reduction.
+// - With kept bounds, a continuous column of at most four rows whose rows imply its finite
+//   bounds and that a short equation defines (a cheap implied-free candidate) has the bounds of
+//   the continuous columns in the rows implying them kept.
 // - Every row is tested against its activity bounds: one that cannot hold makes the model
 //   infeasible, an inequality that every point within the bounds satisfies is deleted.
 //
@@ -39,9 +42,15 @@
 struct MipDualBoundsRequest {
   int backward = 0;  // visit the columns from the last to the first
   // Per column, or null: a pass that later relaxes tightened bounds back to these keeps every
-  // bound that a deleted row's redundancy relied on (raised into them here).
+  // bound that a reduction here relied on (raised into them here): those of a deleted row's
+  // columns, those the singleton-column reduction read, and those of the neighbours of an
+  // implied-free candidate (below).
   double *kept_lower = nullptr;
   double *kept_upper = nullptr;
+  // With kept bounds: the presolve builds a reduced model, so a continuous column its rows leave
+  // implied free may later be eliminated; the continuous columns of the rows implying its bounds
+  // keep their bounds too.
+  int build_model = 0;
   // The scratch of the singleton-column reduction (at least the column count, or 0).
   int *work = nullptr;
   int work_length = 0;

@@ -29,11 +29,13 @@ struct DualBounds : DenseMipWork {
     lp().col_class.assign(dense_lp.costs.size() + 1, 1);
     work.assign(3 * dense_lp.costs.size() + dense_lp.a.size() + 1, 0);
   }
-  int dual(int backward = 0, double *kept_lower = nullptr, double *kept_upper = nullptr) {
+  int dual(int backward = 0, double *kept_lower = nullptr, double *kept_upper = nullptr,
+           int build_model = 0) {
     MipDualBoundsRequest request;
     request.backward = backward;
     request.kept_lower = kept_lower;
     request.kept_upper = kept_upper;
+    request.build_model = build_model;
     request.work = work.data();
     request.work_length = static_cast<int>(work.size());
     return mippre_dual_bounds(&ctx(), &stack(), nullptr, &counters(), request);
@@ -226,6 +228,66 @@ TEST_F(DualBounds, ADeletedRowKeepsTheBoundsItReliesOn) {
   EXPECT_DOUBLE_EQ(kept_upper[0], 10);
   EXPECT_DOUBLE_EQ(kept_upper[1], 5);
   EXPECT_DOUBLE_EQ(kept_upper[2], kInf);
+}
+
+// Continuous x0 in x0 + x1 + x2 = 5 and x0 + x1 - x2 <= 6, x1 in [0, 3], x2 in [0, 4]: the
+// equation implies x0 in [-2, 5], so x0 (free, or within looser bounds) is a cheap implied-free
+// candidate, and the continuous columns of its two rows keep their bounds (the kept arrays start
+// at the looser bounds a propagation would relax back to). Nothing else in the model moves.
+TEST_F(DualBounds, TheNeighboursOfAnImpliedFreeCandidateKeepTheirBounds) {
+  struct Case {
+    std::string name;
+    double lower0, upper0;
+    std::string types;
+    int build_model;
+    double kept;  // the kept arrays' start: -kept and +kept
+    int result;
+    std::vector<double> kept_lower, kept_upper;
+  };
+  const std::vector<Case> cases = {
+      {"x0 free: x1 and x2 kept", -kInf, kInf, "CCC", 1, kInf, 1, {-kInf, 0, 0}, {kInf, 3, 4}},
+      {"x0 in [-2, 5], implied: kept", -2, 5, "CCC", 1, kInf, 1, {-kInf, 0, 0}, {kInf, 3, 4}},
+      {"x0 in [-1, 1], not implied: only the bounds of the second row, deleted as redundant",
+       -1,
+       1,
+       "CCC",
+       1,
+       kInf,
+       2,
+       {-kInf, -kInf, 0},
+       {1, 3, kInf}},
+      {"x1 integer: x2 only", -kInf, kInf, "CIC", 1, kInf, 1, {-kInf, -kInf, 0}, {kInf, kInf, 4}},
+      {"no reduced model built: nothing kept",
+       -kInf,
+       kInf,
+       "CCC",
+       0,
+       kInf,
+       0,
+       {-kInf, -kInf, -kInf},
+       {kInf, kInf, kInf}},
+      {"kept bounds as tight already: no change",
+       -kInf,
+       kInf,
+       "CCC",
+       1,
+       0,
+       0,
+       {0, 0, 0},
+       {0, 0, 0}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const DenseLp model{{{1, 1, 1}, {1, 1, -1}}, "EL", {5, 6}, {0, 0, 0}, {c.lower0, 0, 0},
+                        {c.upper0, 3, 4},        1,    c.types};
+    load_model(model);
+    std::vector<double> kept_lower(3, -c.kept), kept_upper(3, c.kept);
+    EXPECT_EQ(dual(0, kept_lower.data(), kept_upper.data(), c.build_model), c.result);
+    EXPECT_EQ(kept_lower, c.kept_lower);
+    EXPECT_EQ(kept_upper, c.kept_upper);
+    EXPECT_EQ(ctx().lower[0], c.lower0);
+    EXPECT_EQ(ctx().upper[0], c.upper0);
+  }
 }
 
 // Integer x in [0, 5], cost 1, with y1, y2 in [0, 3] and z in [0, 1]:
