@@ -89,6 +89,20 @@ TEST_F(GubListPass, ThreePairRowsBecomeOneCliqueRow) {
   EXPECT_EQ(checked(d, 1), "");
 }
 
+TEST_F(GubListPass, ACliqueWithoutRoomInTheCopiesIsNotWritten) {
+  // The same three pair rows, with no free slot left in either copy: the new entry of the third
+  // member finds no slot, so the rows stay as they are (no live entry is overwritten).
+  const DenseLp d = binaries({{1, 1, 0}, {1, 0, 1}, {0, 1, 1}}, "LLL", {1, 1, 1}, unit_costs(3));
+  ASSERT_TRUE(load_model(d));
+  lp().col_matrix->nz_capacity = lp().col_matrix->start[3];
+  lp().row_matrix->nz_capacity = lp().row_matrix->start[3];
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(live_rows(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(row(i).size(), 2u);
+  EXPECT_EQ(state.pair_merge_enabled, 0);
+  EXPECT_EQ(checked(d, 0), "");
+}
+
 TEST_F(GubListPass, ComplementedPairRowsGiveMinusOnesAndTheirShareOfTheRightHandSide) {
   // x1 + (1 - x2) <= 1, x1 + x3 <= 1, (1 - x2) + x3 <= 1.
   const DenseLp d = binaries({{1, -1, 0}, {1, 0, 1}, {0, -1, 1}}, "LLL", {0, 1, 0}, {-1, 1, -1});
