@@ -9,6 +9,7 @@
 #include "core/sparse_matrix.h"
 #include "model/duplicate_columns.h"
 #include "presolve/lp_presolve.h"
+#include "presolve/mip_integer_dominance.h"
 #include "presolve/mip_merged_columns.h"
 #include "presolve/mip_parallel_integers.h"
 #include "presolve/mip_reduction_support.h"
@@ -57,8 +58,26 @@ bool finite_upper(double v) {
 
 // ---- Merge of g into t -------------------------------------------------------------------------
 
-// The bounds of y = x_t + f x_g.
-void merged_bounds(const MipPresolveContext *ctx, int g, int t, double f, double *lo, double *up) {
+// Column t's coefficient in row r, looked for at stored position p first: columns of one
+// pattern hold their entries alike, columns that share only their single live row may not.
+double partner_coef(const BbLpData *lp, int t, int p, int r) {
+  const SparseMatrix *cw = lp->col_matrix;
+  if (p < cw->start[t + 1] && cw->index[p] == r) return cw->value[p];
+  for (int q = cw->start[t]; q < cw->start[t + 1]; ++q)
+    if (cw->index[q] == r) return cw->value[q];
+  return 0.0;
+}
+
+bool any_large_bound(const MipPresolveContext *ctx, int g, int t) {
+  for (double v : {ctx->lower[g], ctx->upper[g], ctx->lower[t], ctx->upper[t]})
+    if (std::fabs(v) < kActivityInfinity && std::fabs(v) > kLargeBound) return true;
+  return false;
+}
+
+}  // namespace
+
+void mipdup_merged_bounds(const MipPresolveContext *ctx, int g, int t, double f, double *lo,
+                          double *up) {
   const double lg = ctx->lower[g], ug = ctx->upper[g], lt = ctx->lower[t], ut = ctx->upper[t];
   const double g_for_lo = f >= 0 ? lg : ug, g_for_up = f >= 0 ? ug : lg;
   const bool lo_finite =
@@ -69,19 +88,11 @@ void merged_bounds(const MipPresolveContext *ctx, int g, int t, double f, double
   *up = up_finite ? ut + f * g_for_up : kStoredInfinity;
 }
 
-bool any_large_bound(const MipPresolveContext *ctx, int g, int t) {
-  for (double v : {ctx->lower[g], ctx->upper[g], ctx->lower[t], ctx->upper[t]})
-    if (std::fabs(v) < kActivityInfinity && std::fabs(v) > kLargeBound) return true;
-  return false;
-}
-
-// Column g (coefficients f times t's, cost f times t's) merged into t, which carries
-// y = x_t + f x_g from now on. 1, or 0 when the record could not be pushed (nothing changed).
-int merge_columns(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounters *counters, int g,
-                  int t, double f) {
+int mipdup_merge_continuous_pair(MipPresolveContext *ctx, PresolveStack *stack,
+                                 PresolveCounters *counters, int g, int t, double f) {
   BbLpData *lp = ctx->lp;
   double lo, up;
-  merged_bounds(ctx, g, t, f, &lo, &up);
+  mipdup_merged_bounds(ctx, g, t, f, &lo, &up);
   if (!mipdup_record_merged_columns(g, t, t, 0, f, ctx->lower, ctx->upper, stack)) return 0;
   const bool stale = any_large_bound(ctx, g, t);
   const double lg = ctx->lower[g], ug = ctx->upper[g], lt = ctx->lower[t], ut = ctx->upper[t];
@@ -96,7 +107,7 @@ int merge_columns(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounter
   for (int p = cw->start[g]; p < cw->start[g + 1]; ++p) {
     const int r = cw->index[p];
     if (cw->value[p] == 0.0 || mippresl_row_deleted(lp, r)) continue;
-    const double at = cw->value[p + offset];
+    const double at = partner_coef(lp, t, p + offset, r);
     mippresl_activity_add_bounds(lp, r, cw->value[p], lg, ug, finite_lower(lg), finite_upper(ug));
     mippresl_activity_add_bounds(lp, r, at, lt, ut, finite_lower(lt), finite_upper(ut));
     mippresl_activity_remove_bounds(lp, r, at, lo, up, finite_lower(lo), finite_upper(up));
@@ -110,6 +121,8 @@ int merge_columns(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounter
   ctx->col_status[g] = -1;
   return 1;
 }
+
+namespace {
 
 // ---- Proportional subgroups --------------------------------------------------------------------
 
@@ -161,7 +174,7 @@ int merge_equal_costs(MipPresolveContext *ctx, PresolveStack *stack, PresolveCou
     const int t = work.keys[next].column;
     const double f = first_coef(ctx->lp, g) / first_coef(ctx->lp, t);
     if (std::fabs((ctx->costs[g] - ctx->costs[t] * f) * ctx->lp->obj_sense) > tol) continue;
-    if (!merge_columns(ctx, stack, counters, g, t, f)) return kPassNoMemory;
+    if (!mipdup_merge_continuous_pair(ctx, stack, counters, g, t, f)) return kPassNoMemory;
     *changed = true;
   }
   return kPassNoChange;
@@ -182,9 +195,15 @@ bool dominated_target(const MipPresolveContext *ctx, int o, double w, double e, 
   return *at_lower ? finite_lower(*target) : finite_upper(*target);
 }
 
-// Fixes o at its lower (upper) bound and removes it. 1, or 0 when the stack cannot grow.
+// Fixes o at its lower (upper) bound and removes it. 1, or 0 when the stack cannot grow (an
+// integer column with an infinite bound there is left: 1 then too).
 int fix_at_bound(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounters *counters, int o,
-                 bool at_lower) {
+                 bool at_lower, bool integer) {
+  if (integer) {
+    bool no_memory = false;
+    mipdup_fix_integer_column(ctx, stack, counters, o, at_lower, &no_memory);
+    return no_memory ? 0 : 1;
+  }
   if (at_lower)
     mippresl_set_upper(ctx, o, ctx->lower[o]);
   else
@@ -192,45 +211,38 @@ int fix_at_bound(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounters
   return mippresl_remove_column_at_value(ctx, stack, o, counters);
 }
 
-// Fixes the members at position range [from, to) that g at position p dominates.
+// The records of a dominance scan: columns in key order with their coefficients.
+struct DominanceScan {
+  const ColumnKey *keys;
+  const double *coefs;
+  bool integer;  // only partners of ratio +-1 trade whole units
+};
+
+// Fixes the members at position range [from, to) that the member at position p dominates.
 int fix_dominated_range(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounters *counters,
-                        double tol, int g, const MipBoundRedundancy &g_free, int from, int to,
-                        const MipDuplicateWork &work, bool *changed) {
-  const double d = first_coef(ctx->lp, g);
+                        double tol, int p, const MipBoundRedundancy &g_free, int from, int to,
+                        const DominanceScan &scan, bool *changed) {
+  const int g = scan.keys[p].column;
+  const double d = scan.coefs[p];
   for (int q = from; q < to; ++q) {
-    const int o = work.keys[q].column;
+    const int o = scan.keys[q].column;
     if (!live(ctx, o)) continue;
-    const double w = d / first_coef(ctx->lp, o);
+    const double w = d / scan.coefs[q];
+    if (scan.integer && std::fabs(std::fabs(w) - 1) > kParallelTolFactor * tol) continue;
     const double e = (ctx->costs[g] - w * ctx->costs[o]) * ctx->lp->obj_sense;
     double target;
     bool at_lower;
     // A target at an infinite bound would prove only "unbounded if feasible": o is left alone.
     if (!dominated_target(ctx, o, w, e, tol, g_free, &target, &at_lower)) continue;
-    if (!fix_at_bound(ctx, stack, counters, o, at_lower)) return kPassNoMemory;
+    if (!fix_at_bound(ctx, stack, counters, o, at_lower, scan.integer)) return kPassNoMemory;
     *changed = true;
   }
   return kPassNoChange;
 }
 
-// Every live member g fixes the members it dominates: those before it in key order (but the one
-// just before) when E < 0 is possible there, those after it likewise.
-int fix_dominated(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounters *counters,
-                  double tol, int count, const MipDuplicateWork &work, bool *changed) {
-  for (int p = 0; p < count; ++p) {
-    const int g = work.keys[p].column;
-    if (!live(ctx, g)) continue;
-    const MipBoundRedundancy red = mipdup_bound_redundancy(ctx, g);
-    const bool upper_free = !red.upper_needed, lower_free = !red.lower_needed;
-    const double d = first_coef(ctx->lp, g);
-    int r = kPassNoChange;
-    if (((upper_free && d < 0) || (lower_free && d > 0)) && p > 1)
-      r = fix_dominated_range(ctx, stack, counters, tol, g, red, 0, p - 1, work, changed);
-    if (r != kPassNoChange) return r;
-    if ((upper_free && d > 0) || (lower_free && d < 0))
-      r = fix_dominated_range(ctx, stack, counters, tol, g, red, p + 1, count, work, changed);
-    if (r != kPassNoChange) return r;
-  }
-  return kPassNoChange;
+// Each proportional member's coefficient as the dominance scan reads it: its first one.
+void first_coefs(const MipPresolveContext *ctx, int count, const MipDuplicateWork &work) {
+  for (int k = 0; k < count; ++k) work.factors[k] = first_coef(ctx->lp, work.keys[k].column);
 }
 
 // One proportional subgroup of `count` members (`group`, its first `units` of ratio +-1).
@@ -254,7 +266,9 @@ int treat_subgroup(MipPresolveContext *ctx, PresolveStack *stack,
   sort_members(ctx, count, group, work);
   const int r = merge_equal_costs(ctx, stack, counters, tol, count, work, changed);
   if (r != kPassNoChange) return r;
-  return fix_dominated(ctx, stack, counters, tol, count, work, changed);
+  first_coefs(ctx, count, work);
+  return mipdup_fix_dominated_members(ctx, stack, settings, counters, count, work.keys,
+                                      work.factors, false, changed);
 }
 
 // ---- The pass ----------------------------------------------------------------------------------
@@ -382,6 +396,31 @@ int mipdup_merge_continuous_columns(MipPresolveContext *ctx, PresolveStack *stac
     from = end;
   }
   return changed ? kPassChanged : kPassNoChange;
+}
+
+int mipdup_fix_dominated_members(MipPresolveContext *ctx, PresolveStack *stack,
+                                 const MipPresolveTolerances *settings, PresolveCounters *counters,
+                                 int count, const ColumnKey *keys, const double *coefs,
+                                 bool integer, bool *changed) {
+  const double tol = coef_tol(settings);
+  const DominanceScan scan{keys, coefs, integer};
+  for (int p = 0; p < count; ++p) {
+    const int g = keys[p].column;
+    if (!live(ctx, g)) continue;
+    const MipBoundRedundancy red = mipdup_bound_redundancy(ctx, g);
+    const bool upper_free = !red.upper_needed, lower_free = !red.lower_needed;
+    const double d = coefs[p];
+    int r = kPassNoChange;
+    // Those before g in key order (but the one just before) when E < 0 is possible there,
+    // those after it likewise.
+    if (((upper_free && d < 0) || (lower_free && d > 0)) && p > 1)
+      r = fix_dominated_range(ctx, stack, counters, tol, p, red, 0, p - 1, scan, changed);
+    if (r != kPassNoChange) return r;
+    if ((upper_free && d > 0) || (lower_free && d < 0))
+      r = fix_dominated_range(ctx, stack, counters, tol, p, red, p + 1, count, scan, changed);
+    if (r != kPassNoChange) return r;
+  }
+  return kPassNoChange;
 }
 
 int mipdup_pass_duplicate_columns(MipPresolveContext *ctx, PresolveStack *stack,

@@ -33,6 +33,26 @@ int mipdup_merge_continuous_columns(MipPresolveContext *ctx, PresolveStack *stac
                                     PresolveCounters *counters, int n, int *list, int *room,
                                     const MipDuplicateWork &work);
 
+// The bounds of y = x_t + f x_g (-1e30 and 1e30 for an infinite side) into *lo and *up.
+void mipdup_merged_bounds(const MipPresolveContext *ctx, int g, int t, double f, double *lo,
+                          double *up);
+
+// Continuous column g (coefficients and cost f times t's) merged into t, which carries
+// y = x_t + f x_g from now on (a kind-8 record). 1, or 0 when the record could not be pushed
+// (nothing changed).
+int mipdup_merge_continuous_pair(MipPresolveContext *ctx, PresolveStack *stack,
+                                 PresolveCounters *counters, int g, int t, double f);
+
+// The dominance fixings among `count` parallel columns sorted by cost per unit (keys, with
+// coefs[k] the coefficient record k's key divides its cost by): a member whose rows imply one of
+// its bounds takes over a partner's share where that is cheaper, and the partner goes to its
+// bound (integer members: through their integer bounds, partners of ratio +-1 only; a target at
+// an infinite bound is left). Returns 0, or 3 out of memory; *changed is set by a fixing.
+int mipdup_fix_dominated_members(MipPresolveContext *ctx, PresolveStack *stack,
+                                 const MipPresolveTolerances *settings, PresolveCounters *counters,
+                                 int count, const ColumnKey *keys, const double *coefs,
+                                 bool integer, bool *changed);
+
 // Whether column j's coefficients are a multiple of the head h's, both of the same pattern: each
 // coefficient within 10 coef_tol of the multiple, relative to the largest coefficient of its
 // column (tiny coefficients are not taken as parallel whatever their ratio). *ratio receives

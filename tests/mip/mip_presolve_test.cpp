@@ -204,8 +204,9 @@ TEST_F(MipPresolve, LevelZeroReducesNothing) {
 // A main solve keeps no presolve that took out less than a tenth of the model: the caller's own
 // model is searched with its own bounds.
 TEST_F(MipPresolve, ASmallReductionIsDiscarded) {
-  //   x0 = 2 (a single-entry equation) and ten dense rows sum (1 + (i + j) % 3) x_j <= 40 over
-  //   eleven columns: one row, one column and 11 of 111 nonzeros go.
+  //   x0 = 2 (a single-entry equation) and ten dense rows sum (1 + (i j + j^2 + i) % 11 % 3) x_j
+  //   <= 40 over eleven columns, no two of them parallel: one row, one column and 11 of 111
+  //   nonzeros go.
   DenseLp lp;
   const int n = 11;
   lp.a.assign(11, std::vector<double>(n, 0.0));
@@ -213,7 +214,7 @@ TEST_F(MipPresolve, ASmallReductionIsDiscarded) {
   lp.types = "E";
   lp.rhs = {2};
   for (int i = 1; i <= 10; ++i) {
-    for (int j = 0; j < n; ++j) lp.a[i][j] = 1 + (i + j) % 3;
+    for (int j = 0; j < n; ++j) lp.a[i][j] = 1 + (i * j + j * j + i) % 11 % 3;
     lp.types += 'L';
     lp.rhs.push_back(40);
   }

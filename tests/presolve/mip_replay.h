@@ -139,6 +139,9 @@ inline DenseLp reduced_dense_model(const MipPresolveContext &ctx, const DenseLp 
     r.costs.push_back(live ? ctx.costs[j] : 0.0);
     r.lower.push_back(live ? ctx.lower[j] : 0.0);
     r.upper.push_back(live ? ctx.upper[j] : 0.0);
+    // A binary merged with another is a general integer of the reduced model.
+    if (!r.var_types.empty() && r.var_types[j] == 'B' && (r.lower[j] != 0 || r.upper[j] != 1))
+      r.var_types[j] = 'I';
   }
   const SparseMatrix *rw = lp.row_matrix;
   for (int i = 0; i < lp.row_count; ++i) {
