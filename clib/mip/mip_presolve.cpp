@@ -43,6 +43,7 @@
 #include "presolve/mip_row_divisors.h"
 #include "presolve/mip_row_processing.h"
 #include "presolve/mip_row_reductions.h"
+#include "presolve/mip_singleton_groups.h"
 #include "presolve/presolve_matrix.h"
 #include "zunka.h"
 
@@ -446,6 +447,8 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   table.divide_rows = divide_rows;
   table.shift_unit_ranges = shift_unit_ranges;
   w->level = args.level;
+  if (args.level & kMipLevelDuplicates)
+    w->ctx.merge_singleton_groups = mipdup_merge_singleton_groups;
   w->time_limit = args.time_limit;
   w->use_cutoff = args.use_cutoff;
   w->cutoff = args.cutoff;

@@ -207,11 +207,11 @@ void copy_row_bounds(const MipPresolveContext *ctx, int i, int j, double r, doub
   }
 }
 
-// Column j of both sides free eliminated through row i, which goes with it. 2, 3 when the stack
-// is full, -2 when j's cost drives the row without limit.
-int eliminate_free_singleton(MipPresolveContext *ctx, PresolveStack *stack,
-                             PresolveCounters *counters, int i, int j, double r, double *lower_out,
-                             double *upper_out) {
+}  // namespace
+
+int mippresl_eliminate_free_singleton(MipPresolveContext *ctx, PresolveStack *stack,
+                                      PresolveCounters *counters, int i, int j, double r,
+                                      double *lower_out, double *upper_out) {
   BbLpData *lp = ctx->lp;
   if (lower_out) copy_row_bounds(ctx, i, j, r, lower_out, upper_out);
   const double y = -ctx->costs[j] / r;
@@ -229,6 +229,8 @@ int eliminate_free_singleton(MipPresolveContext *ctx, PresolveStack *stack,
   lp->obj_constant -= ctx->rhs[i] * y;
   return 2;
 }
+
+namespace {
 
 // Equation row i takes column j (one side free) as its slack and becomes an inequality. 1 when
 // it did, 0 when the column's free side does not allow it, 3 when the stack is full.
@@ -335,7 +337,7 @@ int mippresl_singleton_column(MipPresolveContext *ctx, PresolveStack *stack,
   const bool integer = integer_index(ctx, j) >= 0;
   const bool qualifies = !integer || integer_elimination_allowed(ctx, i, r, tol);
   if (free.lower && free.upper && qualifies)
-    return eliminate_free_singleton(ctx, stack, counters, i, j, r, lower_out, upper_out);
+    return mippresl_eliminate_free_singleton(ctx, stack, counters, i, j, r, lower_out, upper_out);
   if (lp->row_sense[i] == kSenseEqual && free.lower != free.upper && allow_slack && qualifies &&
       (ctx->lower[j] > -kActivityInfinity || ctx->upper[j] < kActivityInfinity) &&
       std::fabs(ctx->costs[j]) < kSlackCostLimit) {

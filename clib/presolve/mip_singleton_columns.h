@@ -24,6 +24,14 @@ int mippresl_singleton_column(MipPresolveContext *ctx, PresolveStack *stack,
                               int allow_slack, int j, int allow_groups, int work_length, int *work,
                               double *lower_out, double *upper_out);
 
+// Column j, whose bounds row i (coefficient r, its only active row) implies on both sides,
+// eliminated through the row, which goes with it; the bound outputs (or null) receive the bounds
+// of the row's other columns. 2, 3 when the stack is full, -2 when j's cost drives an inequality
+// row without limit.
+int mippresl_eliminate_free_singleton(MipPresolveContext *ctx, PresolveStack *stack,
+                                      PresolveCounters *counters, int i, int j, double r,
+                                      double *lower_out, double *upper_out);
+
 // The singleton-column reduction on every single-row column of row i below col_limit. Rows
 // other than i deleted on the way are appended to deleted_rows (when given; *count is its
 // count). 1 when a column changed, 0 when none did, or the first final result.
