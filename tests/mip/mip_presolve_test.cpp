@@ -15,6 +15,7 @@
 
 #include "model/solver_model.h"
 #include "presolve/mip_postsolve.h"
+#include "tests/mip/parallel_integer_models.h"
 #include "tests/presolve/lp_model.h"
 #include "tests/presolve/mip_replay.h"
 #include "tests/presolve/random_small_mip.h"
@@ -181,6 +182,23 @@ TEST_F(MipPresolve, RandomSmallMipsKeepTheirOptimumAtEachLevel) {
     for (int trial = 0; trial < 120; ++trial) {
       fresh();
       const DenseLp original = random_mip(gen);
+      load_dense_lp(model, original);
+      int status = -9;
+      ASSERT_EQ(presolve(level, &status), 0) << trial;
+      EXPECT_EQ(check_round_trip(original, status), "") << "trial " << trial;
+    }
+  }
+}
+
+// Models with parallel integer columns (copies scaled by -1, 1 or 2, packing rows over the
+// binaries), at the default level and with the duplicate passes alone.
+TEST_F(MipPresolve, RandomMipsWithParallelIntegersKeepTheirOptimum) {
+  std::mt19937 gen(20261224);
+  for (int level : {0x22, 0x3fe}) {
+    SCOPED_TRACE(level);
+    for (int trial = 0; trial < 100; ++trial) {
+      fresh();
+      const DenseLp original = random_parallel_integers(gen);
       load_dense_lp(model, original);
       int status = -9;
       ASSERT_EQ(presolve(level, &status), 0) << trial;
