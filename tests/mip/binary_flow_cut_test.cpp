@@ -136,6 +136,17 @@ TEST(BinaryFlowCut, RowStaysAsItCame) {
   }
 }
 
+// The slack of a free row takes any sign, which no bound of the cut can hold: no cut.
+TEST(BinaryFlowCut, SlackOfAFreeRowGivesNoCut) {
+  AggregationFixture f;
+  f.load(two_flows(), {{0, 2}, {1, 3}});
+  f.at({5, 5, 0.45, 0.45});
+  f.mip.ctx.lpdata.row_sense[1] = kSenseFree;
+  PathRow r(4, {0, 1, 4 + 1}, {1, 1, -1}, 10, 1);
+  EXPECT_EQ(rewrite(&f, &r, 0.5), 0);
+  EXPECT_TRUE(marks_clear(f));
+}
+
 // Random single-node flow models: flows x_j in [l_j, u_j] switched by binaries (some through
 // complements, some flows with a positive lower bound), negative outflows over continuous and
 // integer columns, the balance with a random right-hand side, at random points.

@@ -168,6 +168,17 @@ TEST(FlowCoverRowCut, OutflowComplementedBeforeTheKeptColumn) {
   expect_valid(f, r);
 }
 
+// The slack of a free row takes any sign, which no bound of the flow set can hold: no cut.
+TEST(FlowCoverRowCut, SlackOfAFreeRowGivesNoCut) {
+  AggregationFixture f;
+  f.load(two_flows({1, 1, 0, 0}, 'G', 3), {{0, 2}, {1, 3}});
+  f.at({1.5, 1.5, 0.375, 0.375});
+  f.mip.ctx.lpdata.row_sense[1] = kSenseFree;
+  PathRow r(4, {0, 1, 4 + 1}, {1, 1, -1}, 3, -1);
+  EXPECT_EQ(cover(&f, &r), 0);
+  EXPECT_TRUE(marks_clear(f));
+}
+
 // Random single-node flow rows: flows x_j switched by binaries (some through complements, some
 // with a lower bound other than 0), kept columns without links, outflows over continuous and
 // integer columns, the balance read in either direction at random points.
