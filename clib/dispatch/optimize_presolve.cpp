@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/param_blocks.h"
+#include "dispatch/dual_implied_box.h"
 #include "dispatch/optimize.h"
 #include "dispatch/optimize_routes.h"
 #include "model/lp_solution_check.h"
@@ -93,12 +94,14 @@ void log_excess(SolverModel *model, const char *kind, double value) {
 }
 
 // The reduced model solves as a working model of the route: no presolve of its own and no
-// closing lines.
+// closing lines; the dual simplex runs in the box the reduced rows imply.
 int solve_reduced(SolverModel *model, SolverModel *reduced, const SolveRequest &request) {
   reduced->parent_model = model;
   reduced->log_cb = nullptr;
   SolveRequest unpresolved = request;
   unpresolved.lp_presolve = 0;
+  if (optimize_choose_route(reduced, unpresolved) == OptimizeRoute::kDualSimplex)
+    return dual_solve_in_implied_box(reduced, unpresolved);
   return dispatch_solve(reduced, unpresolved, nullptr);
 }
 

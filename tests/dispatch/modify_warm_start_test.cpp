@@ -98,11 +98,13 @@ struct WarmStartTest : ModelFixture, ::testing::WithParamInterface<const char *>
 
   // Solves `file`, applies `change` to the solved model and to a fresh read of the file, solves
   // both with the dual simplex and compares: the warm solve takes at most 1 / `fraction` of the
-  // cold solve's iterations.
+  // cold solve's iterations. A model that holds a basis resolves without presolve, so the cold
+  // solve runs without it too: the same simplex, from the slack basis.
   void check(const std::string &file, const Change &change, int fraction = 4) {
     SCOPED_TRACE(file);
     read(model, file);
     read(cold, file);
+    ASSERT_EQ(ZKsetModelIntParameter(cold, ZK_IPARAM_LP_PRELEVEL, 0), 0);
     int status = 0;
     ASSERT_EQ(ZKoptimize(model, kDual, &status), 0);
     ASSERT_EQ(status, kSolStatusBasicOptimal);
