@@ -16,6 +16,7 @@
 #include "presolve/bblpdata_activity.h"
 #include "presolve/mip_probe_column.h"
 #include "presolve/mip_probe_domination.h"
+#include "presolve/mip_probe_implications.h"
 #include "presolve/mip_probe_setup.h"
 #include "presolve/mip_probe_steps.h"
 #include "presolve/mip_removal.h"
@@ -37,11 +38,6 @@ bool final_result(int r) {
 }
 
 // ---- Stand-ins of the steps after a probe that later work builds: they find nothing -----------
-
-// The implications of a binary's probe as fixings, conflict-graph edges and lifted rows.
-int mipprobe_apply_implications(MipPresolveContext *, int, const MipProbeWork &) {
-  return 0;
-}
 
 struct Driver {
   Driver(MipPresolveContext *c, MipProbeState *s, const MipPresolveTolerances &t,
@@ -492,9 +488,12 @@ int visit(Driver *d, int i, bool *progress) {
   }
   if (d->w.implied_count > 0) {
     if (ctx->col_status[c] > 0 && ctx->lower[c] != ctx->upper[c]) {
-      const int r = mipprobe_apply_implications(ctx, c, d->w);
+      const int r = mipprobe_apply_implications(ctx, d->counters, d->tol, c, &d->w);
       if (final_result(r)) return r;
-      if (r > 0) d->changed = d->post_changed = 1;
+      if (r > 0) {
+        d->changed = d->post_changed = 1;
+        sync_snapshot(d);
+      }
     }
     for (int q = 0; q < d->w.implied_count; ++q) d->bits[d->w.implied_cols[q]] = 0;
     d->w.implied_count = 0;

@@ -1,10 +1,10 @@
 // The steps that strengthen the model after a probe side: coefficient tightening of the probed
 // column in the rows the side leaves slack, the implication rows that replace the rows a side
 // makes redundant, the rewrites of rows through set packing rows and the fixings for good that
-// set packing rows through the probed column give, and the set packing rows compared after a
-// probe changed them. Fixtures show the rewritten
-// rows; random small MIPs probed with the steps on keep their optimum (the enumeration oracle
-// decides) and every postsolved point is feasible in the original.
+// set packing rows through the probed column give, the set packing rows compared after a probe
+// changed them, and the implications of a binary's probe turned into fixings and graph edges.
+// Fixtures show the rewritten rows; random small MIPs probed with the steps on keep their optimum
+// (the enumeration oracle decides) and every postsolved point is feasible in the original.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -16,6 +16,7 @@
 #include "presolve/mip_probe_coefficients.h"
 #include "presolve/mip_probe_domination.h"
 #include "presolve/mip_probe_implication_rows.h"
+#include "presolve/mip_probe_implications.h"
 #include "presolve/mip_probe_packing_rows.h"
 #include "presolve/mip_probe_steps.h"
 #include "tests/presolve/mip_probe_fixture.h"
@@ -454,6 +455,73 @@ TEST_F(Strengthening, AMarkedRowInsideAPackingRowOfTheProbedColumnGoes) {
   }
 }
 
+// ---- Implications of a binary probe ----------------------------------------------------------
+
+TEST_F(Strengthening, APackingRowAtItsExtremeFixesItsColumnsAndGoes) {
+  // x - y <= -1 as a set packing row (x + (1 - y) <= 0 + 1 - 1): x = 0 and y = 1.
+  load_model({{{1, -1, 0}, {0, 1, 1}}, "LL", {-1, 1}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"});
+  lp_().row_class[0] = kRowSetPacking;
+  EXPECT_EQ(mipprobe_forcing_packing_row(&ctx(), &counters(), {}, 0), 1);
+  EXPECT_LT(ctx().col_status[0], 0);
+  EXPECT_LT(ctx().col_status[1], 0);
+  EXPECT_DOUBLE_EQ(ctx().lower[0], 0);
+  EXPECT_DOUBLE_EQ(ctx().lower[1], 1);
+  EXPECT_TRUE(lp_().row_flags[0] & kRowIgnored);
+}
+
+TEST_F(Strengthening, OnlyImplicationsNoSharedPackingRowExpressesBecomeEdges) {
+  // x + y <= 1 expresses "x = 1 gives y = 0"; "x = 1 gives z = 1" comes from 2x - 2z <= 0, no
+  // packing row: it alone becomes an edge, between x at 1 and z at 0.
+  load_model({{{1, 1, 0}, {2, 0, -2}}, "LL", {1, 0}, {-1, -1, 1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"});
+  lp_().row_class[0] = kRowSetPacking;
+  lp_().row_class[1] = kRowBinaryKnapsack;
+  arrays.build(ctx());
+  ConflictGraph *graph = bnbgraph_create(3, 8);
+  ASSERT_NE(graph, nullptr);
+  ctx().graph = graph;
+  arrays.w.implied_cols[0] = 1;
+  arrays.w.implied_cols[1] = 2;
+  arrays.w.implied_count = 2;
+  arrays.bits[1] = kImplUpAtZero;
+  arrays.bits[2] = kImplUpAtOne;
+  EXPECT_EQ(mipprobe_apply_implications(&ctx(), &counters(), {}, 0, &arrays.w), 0);
+  int count = 0, out[6];
+  EXPECT_EQ(bnbgraph_neighbors(graph, 0, &count, out), 1);
+  EXPECT_EQ(out[0], 3 + 2);
+  EXPECT_EQ(bnbgraph_neighbors(graph, 1, &count, nullptr), 0);
+  for (int r = 0; r < 2; ++r) EXPECT_EQ(arrays.row_marks[r], 0);
+  ctx().graph = nullptr;
+  bnbgraph_free(&graph);
+}
+
+TEST_F(Strengthening, AColumnBothSidesForceThroughALongPackingRowIsFixed) {
+  // x + y + w_1 + ... + w_50 <= 1: x = 1 gives y = 0 through the long row the probe does not
+  // walk, and the probe found x = 0 gives y = 0: y = 0 for good.
+  const int n = 52;
+  DenseLp lp;
+  lp.a.assign(2, std::vector<double>(n, 0.0));
+  for (int j = 0; j < n; ++j) {
+    lp.a[0][j] = 1;
+    lp.costs.push_back(-1);
+    lp.lower.push_back(0);
+    lp.upper.push_back(1);
+    lp.var_types += 'B';
+  }
+  lp.a[1][0] = lp.a[1][1] = 1;
+  lp.types = "LL";
+  lp.rhs = {1, 2};
+  load_model(lp);
+  arrays.build(ctx());
+  arrays.w.implied_cols[0] = 1;
+  arrays.w.implied_count = 1;
+  arrays.bits[1] = kImplDownAtZero;
+  EXPECT_EQ(mipprobe_apply_implications(&ctx(), &counters(), {}, 0, &arrays.w), 1);
+  EXPECT_LT(ctx().col_status[1], 0);
+  EXPECT_DOUBLE_EQ(ctx().upper[1], 0);
+  EXPECT_EQ(arrays.w.implied_count, 0);
+  EXPECT_EQ(arrays.bits[1], 0);
+}
+
 // Random pure integer MIPs with binaries and general integers: every other run tightens the
 // coefficients, the others move the slack of loose rows onto the probed column and give it new
 // entries.
@@ -538,7 +606,12 @@ TEST_F(Strengthening, RandomPackingMipsKeepTheirOptimumWithTheStrengtheningSteps
       if (trial % 3 == 2)
         for (ColumnProbeInfo &info : state.info) info.pending_count = 1;
     }
+    // Half the runs keep the implications as graph edges, which later probes and fixings use.
+    ConflictGraph *graph = trial % 2 ? bnbgraph_create(lp_().col_count, 64) : nullptr;
+    ctx().graph = graph;
     const int result = run(request);
+    ctx().graph = nullptr;
+    bnbgraph_free(&graph);
     ASSERT_GE(result, -1) << trial;
     ASSERT_LE(result, 1) << trial;
     changed += result == 1;
