@@ -11,6 +11,7 @@
 #include "presolve/mip_probe_cliques.h"
 #include "presolve/mip_probe_coefficients.h"
 #include "presolve/mip_probe_rows.h"
+#include "presolve/mip_probe_side_bounds.h"
 #include "presolve/mip_probe_steps.h"
 #include "presolve/mip_records.h"
 #include "presolve/mip_removal.h"
@@ -49,12 +50,7 @@ bool is_integer(const MipPresolveContext *ctx, int k) {
   return mipprobe_int_index(ctx, k) >= 0;
 }
 
-// ---- Stand-ins of the strengthening steps later work builds: they change nothing -------------
-
-// Rows strengthened from the bounds one side gave column k.
-int mipprobe_apply_side_bounds(Probe *, int, int) {
-  return 0;
-}
+// ---- The strengthening steps ------------------------------------------------------------
 
 // The side of j for the row steps.
 ProbeSideRows side_rows(const Probe &p, int side) {
@@ -115,6 +111,13 @@ int mipprobe_clique_consequences(Probe *p, int side) {
                                              p->w->col_list, p->w->col_count, p->w->row_marks);
   if (r == 1) p->code = std::max(p->code, 1);
   return r > 2 ? r : 0;
+}
+
+// The bounds one side gave column k (fixed there), read against k's rows over the snapshot; 1
+// when k was removed.
+int mipprobe_apply_side_bounds(Probe *p, int k, int side, double side_lower, double side_upper) {
+  return mipprobe_apply_side_bounds(p->ctx, p->counters, p->tol, side_rows(*p, side), k, side_lower,
+                                    side_upper, p->call.pass_flags);
 }
 
 // Keeps the largest result of a strengthening step; a failure code ends the probe.
@@ -490,8 +493,16 @@ bool reconcile_column(Probe *p, int k, double ul, double uu, int *removed) {
     return true;
   }
   if (!any_infeasible && !p->equation_flag) {
-    for (int side : {kProbeUpSide, kProbeDownSide})
-      strengthening_result(p, mipprobe_apply_side_bounds(p, k, side));
+    const double bounds[2][2] = {{dl, du}, {ul, uu}};  // indexed by side
+    for (int side : {kProbeUpSide, kProbeDownSide}) {
+      const int r = mipprobe_apply_side_bounds(p, k, side, bounds[side][0], bounds[side][1]);
+      if (r == 1) {
+        w->saved_cols[(*removed)++] = k;
+        p->code = 1;
+        return true;
+      }
+      strengthening_result(p, r);
+    }
   }
   if (!p->equation_flag && zero_one(*w, j) && integer && sl == 0 && su == 1 && !any_infeasible &&
       !two_valued) {

@@ -7,10 +7,10 @@
 // probes, and the whole pass switched off (MipProbeState::probing_enabled) when probes cost much
 // and find nothing. The progress callback and the time limit are asked about once per 100 probes.
 //
-// The steps that strengthen rows and coefficients after a probe, turn its implications into
-// conflict-graph edges and rows, and compare set packing rows after it are stand-ins that find
-// nothing until their work lands: the pass then only changes bounds, fixes and removes columns and
-// substitutes the affine relations it found.
+// After each probe its strengthening steps rewrite rows and coefficients (presolve/mip_probe_
+// coefficients.h, mip_probe_rows.h, mip_probe_cliques.h), the set packing rows a probe changed
+// are compared (mip_probe_domination.h) and a binary's implications become fixings, forcing rows
+// and conflict-graph edges (mip_probe_implications.h).
 #ifndef PRESOLVE_MIP_PROBING_H
 #define PRESOLVE_MIP_PROBING_H
 

@@ -2,7 +2,8 @@
 // column in the rows the side leaves slack, the implication rows that replace the rows a side
 // makes redundant, the rewrites of rows through set packing rows and the fixings for good that
 // set packing rows through the probed column give, the set packing rows compared after a probe
-// changed them, and the implications of a binary's probe turned into fixings and graph edges.
+// changed them, the implications of a binary's probe turned into fixings and graph edges, and
+// the bounds one side gives another column.
 // Fixtures show the rewritten rows; random small MIPs probed with the steps on keep their optimum
 // (the enumeration oracle decides) and every postsolved point is feasible in the original.
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "presolve/mip_probe_implication_rows.h"
 #include "presolve/mip_probe_implications.h"
 #include "presolve/mip_probe_packing_rows.h"
+#include "presolve/mip_probe_side_bounds.h"
 #include "presolve/mip_probe_steps.h"
 #include "tests/presolve/mip_probe_fixture.h"
 #include "tests/presolve/mip_round_trip.h"
@@ -522,6 +524,63 @@ TEST_F(Strengthening, AColumnBothSidesForceThroughALongPackingRowIsFixed) {
   EXPECT_EQ(arrays.bits[1], 0);
 }
 
+// ---- Bounds one side gives another column -----------------------------------------------------
+
+TEST_F(Strengthening, AColumnTheDownSideFixesAtZeroJoinsAVariableBoundRow) {
+  // Columns j, q in [0, 1], k in [0, 8]; 4 x_q - 4 x_j <= 0 is x_q <= x_j scaled by 4, and the
+  // down side of j fixes k at 0 (k - 8 x_j <= 0): the row becomes x_q + x_k - 9 x_j <= 0.
+  for (int side : {kProbeDownSide, kProbeUpSide}) {
+    SCOPED_TRACE(side == kProbeDownSide ? "down side" : "up side");
+    load_model(
+        {{{-4, 4, 0}, {-8, 0, 1}}, "LL", {0, 0}, {1, -1, -1}, {0, 0, 0}, {1, 1, 8}, 1, "BBI"});
+    lp_().row_class[0] = kRowVariableBound;
+    arrays.build(ctx());
+    ProbeSideRows rows = side_of(0, side);
+    rows.tightening_mode = 2;
+    const int nnz = counters().nnz;
+    const int r =
+        mipprobe_apply_side_bounds(&ctx(), &counters(), {}, rows, 2, 0, 0, kProbeMergeBounds);
+    const bool merged = side == kProbeDownSide;
+    EXPECT_EQ(r, merged ? 2 : 0);
+    const std::vector<double> row =
+        merged ? std::vector<double>{-9, 1, 1} : std::vector<double>{-4, 4, 0};
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_DOUBLE_EQ(coef(0, j), row[j]) << "column " << j;
+      EXPECT_DOUBLE_EQ(column_coef(0, j), row[j]) << "column " << j;
+    }
+    EXPECT_EQ(counters().nnz, nnz + (merged ? 1 : 0));
+    EXPECT_EQ(sums_match_recompute(), "");
+  }
+}
+
+TEST_F(Strengthening, ASnapshotThatPinsAColumnRemovesIt) {
+  struct Case {
+    std::string name;
+    DenseLp lp;  // column 0 is j, column 1 is k
+    int result;
+  };
+  const std::vector<Case> cases = {
+      // k <= 2 and k >= 2 over the snapshot: k = 2 for good.
+      {"bounds meet",
+       {{{0, 1}, {0, 1}, {1, 0}}, "LGL", {2, 2, 1}, {1, 1}, {0, 0}, {1, 4}, 1, "BI"},
+       1},
+      // k's one row does not hold j: nothing.
+      {"one row without j", {{{0, 1}, {1, 0}}, "LL", {2, 1}, {1, 1}, {0, 0}, {1, 4}, 1, "BI"}, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    load_model(c.lp);
+    arrays.build(ctx());
+    EXPECT_EQ(
+        mipprobe_apply_side_bounds(&ctx(), &counters(), {}, side_of(0, kProbeUpSide), 1, 2, 2, 0),
+        c.result);
+    EXPECT_EQ(ctx().col_status[1] < 0, c.result == 1);
+    if (c.result == 0) {
+      EXPECT_DOUBLE_EQ(arrays.upper[1], 4);
+    }
+  }
+}
+
 // Random pure integer MIPs with binaries and general integers: every other run tightens the
 // coefficients, the others move the slack of loose rows onto the probed column and give it new
 // entries.
@@ -537,7 +596,7 @@ TEST_F(Strengthening, RandomSmallMipsKeepTheirOptimumWithTheStrengtheningSteps) 
     if (trial % 2) {
       // The row step then finds the slack the coefficient tightening leaves to it; a column
       // counted by an earlier pass queues and inserts its new entries at once.
-      request.pass_flags = kProbeCoefficientTightening;
+      request.pass_flags = kProbeCoefficientTightening | kProbeMergeBounds;
       request.tightening_mode = 2;
       if (trial % 4 == 3)
         for (ColumnProbeInfo &info : state.info) info.pending_count = 1;
