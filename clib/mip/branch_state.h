@@ -33,8 +33,10 @@ struct BnbBranchState {
   double dive_obj_limit = 1e30;  // children of nodes bounded below it may dive
   int branch_row_nodes = 0;      // nodes made by row branching
 
-  std::vector<int> col_partner;   // per column signed link code, 0 none (empty: no links)
-  std::vector<int> col_priority;  // branching priority per column (empty: none)
+  std::vector<int> col_partner;          // per column signed link code, 0 none (empty: no links)
+  std::vector<double> col_partner_coef;  // per column ratio of a link to an integer (bound_links.h)
+  int col_links_single = 0;              // every linked column had one candidate
+  std::vector<int> col_priority;         // branching priority per column (empty: none)
   std::vector<ImpliedLowerRecord> implied_lower_list;
   std::vector<int> implied_lower_of;  // per column: 1 + its record, 0 none
   int use_partner_filter = 0;  // the model is a network with switched arcs (root_structure.h)

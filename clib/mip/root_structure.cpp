@@ -8,6 +8,7 @@
 
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
+#include "mip/bound_links.h"
 #include "mip/column_classes.h"
 #include "mip/knapsack_root_heuristic.h"
 #include "mip/objective_step.h"
@@ -105,31 +106,6 @@ int scan_rows(MipBnbContext *ctx) {
   return 0;
 }
 
-// The binary and the other column of a two-column row of class 12, and the right-hand side
-// less the fixed columns' terms. False when the row has no such pair.
-bool switch_pair(const MipBnbContext *ctx, int i, int *y, int *x, double *a_y, double *a_x,
-                 double *rest) {
-  const SparseMatrix *rows = ctx->lpdata.row_matrix;
-  *y = *x = -1;
-  *rest = row_rhs(ctx, i);
-  for (int e = rows->start[i]; e < rows->start[i + 1]; ++e) {
-    const int j = lmatrix_plain_index(rows->index[e]);
-    const double a = rows->value[e];
-    if (fixed(ctx, j)) {
-      *rest -= a * ctx->node.col_lower[j];
-    } else if (*y < 0 && is_binary(ctx, j)) {
-      *y = j;
-      *a_y = a;
-    } else if (*x < 0) {
-      *x = j;
-      *a_x = a;
-    } else {
-      return false;
-    }
-  }
-  return *x >= 0 && *y >= 0;
-}
-
 // The network test of one row: 1 a switching row (marked), 0 an ordinary row that passes, -1 a
 // row that rules the network out.
 int network_row(MipBnbContext *ctx, int i, std::vector<int> *switched) {
@@ -138,7 +114,7 @@ int network_row(MipBnbContext *ctx, int i, std::vector<int> *switched) {
   int y = -1, x = -1;
   double a_y = 0, a_x = 0, rest = 0;
   if (row_class(ctx, i) == kRowVariableBound && std::abs(sense) == 1 &&
-      switch_pair(ctx, i, &y, &x, &a_y, &a_x, &rest)) {
+      bandb_link_row_columns(ctx, i, &y, &x, &a_y, &a_x, &rest)) {
     const double sy = sense * a_y, sx = sense * a_x, sr = sense * rest;
     const bool off = (sy < 0 && std::fabs(sr) < z) || (sy > 0 && std::fabs(sr - sy) < z);
     if (sx > 0 && ctx->node.col_lower[x] == 0 && off) {
@@ -290,6 +266,7 @@ int bandb_mark_mixed_rows(MipBnbContext *ctx) {
 int bandb_analyze_root_structure(MipBnbContext *ctx) {
   if (ctx->ipdata.int_col_count > 0) {
     if (const int rc = scan_rows(ctx)) return rc;
+    if (const int rc = bandb_build_bound_links(ctx)) return rc;
     if (bandb_detect_network_structure(ctx)) ctx->branch.use_partner_filter = 1;
   }
   bandb_objective_analysis(ctx);

@@ -8,6 +8,7 @@
 //  - a continuous column the scan proves integral at every feasible point gets column flag
 //    kColIntegralValued and its bounds rounded inward to whole values (a bound at most
 //    min(0.01, max(inttol, 1e-8)) off a whole value takes that value);
+//  - the variable-bound links (bound_links.h);
 //  - the network test (bandb_detect_network_structure) sets ctx->branch.use_partner_filter;
 //  - the objective's step, grid and lattice (objective_step.h);
 //  - with a positive grid, the knapsack root heuristic (knapsack_root_heuristic.h);
@@ -18,8 +19,8 @@
 
 struct MipBnbContext;
 
-// Runs the analysis. Returns 0, 2001 when the scan's arrays cannot be had, 2015 when a bound
-// change of an implied integral column fails, or the knapsack root heuristic's result.
+// Runs the analysis. Returns 0, 2001 when the scan's or the links' arrays cannot be had, 2015 when
+// a bound change of an implied integral column fails, or the knapsack root heuristic's result.
 int bandb_analyze_root_structure(MipBnbContext *ctx);
 
 // 1 when the linear model has the form of a network with switched arcs: every row of class 12

@@ -1,0 +1,331 @@
+// The variable-bound links of the root (see bound_links.h).
+#include "mip/bound_links.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "core/sparse_matrix.h"
+#include "mip/bnb_context.h"
+#include "mip/disagg_special_rows.h"
+
+namespace {
+
+constexpr double kLargeBound = 1e28;
+constexpr double kLinkedUpperLimit = 1e8;
+constexpr double kRatioLimit = 1e8;
+constexpr int kSingleArrayMulti = 11;
+
+bool fixed(const MipBnbContext *ctx, int j) {
+  return ctx->node.col_lower[j] == ctx->node.col_upper[j];
+}
+
+bool is_binary(const MipBnbContext *ctx, int j) {
+  return bnb_int_index(ctx, j) >= 0 && ctx->node.col_lower[j] == 0 && ctx->node.col_upper[j] == 1;
+}
+
+int row_class(const MipBnbContext *ctx, int i) {
+  return static_cast<unsigned char>(ctx->lpdata.row_class[i]);
+}
+
+double row_rhs(const MipBnbContext *ctx, int i) {
+  return ctx->node.row_rhs.empty() ? ctx->lpdata.rhs[i] : ctx->node.row_rhs[i];
+}
+
+// The candidates of every column while the rows are read.
+class LinkCandidates {
+ public:
+  LinkCandidates(const MipBnbContext *ctx, int n)
+      : ctx_(ctx), n_(n), count_(n, 0), primary_(n, 0), secondary_(n, 0), ratio_(n, 0.0) {}
+
+  // Offers stored literal `code` (literal + 1) to column x.
+  void offer(int x, int code) {
+    if (code == primary_[x] || code == secondary_[x]) return;
+    ++count_[x];
+    if (primary_[x] == 0 || ratio_[x] != 0) {
+      ratio_[x] = 0;
+      primary_[x] = code;
+    } else if (weight(primary_[x]) <= weight(code)) {
+      if (secondary_[x] == 0) secondary_[x] = code;
+    } else {
+      secondary_[x] = primary_[x];
+      primary_[x] = code;
+    }
+  }
+
+  void offer_ratio(int x, int z, double d) {
+    if (primary_[x] != 0 && !(ratio_[x] != 0 && d < ratio_[x])) return;
+    ratio_[x] = d;
+    primary_[x] = z + 1;
+  }
+
+  // z inherits the literals of x, whose being 0 switches z off.
+  void inherit(int z, int x) {
+    if (ratio_[z] != 0) return;
+    if (primary_[z] == 0) {
+      primary_[z] = primary_[x];
+      secondary_[z] = secondary_[x];
+      count_[z] += secondary_[x] ? 2 : 1;
+      return;
+    }
+    for (const int code : {primary_[x], secondary_[x]}) {
+      if (code == 0 || code == primary_[z]) continue;
+      if (secondary_[z] == 0) secondary_[z] = code;
+      ++count_[z];
+    }
+  }
+
+  bool on_off(int x) const { return primary_[x] != 0 && ratio_[x] == 0; }
+  int count(int x) const { return count_[x]; }
+  int primary(int x) const { return primary_[x]; }
+  int secondary(int x) const { return secondary_[x]; }
+  double ratio(int x) const { return ratio_[x]; }
+
+ private:
+  double weight(int code) const {
+    const std::vector<double> &x = ctx_->relax.snapshot.x;
+    const int literal = code - 1;
+    const int j = literal < n_ ? literal : literal - n_;
+    const double v = j < static_cast<int>(x.size()) ? x[j] : 0.5;
+    return literal < n_ ? v : 1 - v;
+  }
+
+  const MipBnbContext *ctx_;
+  int n_;
+  std::vector<int> count_, primary_, secondary_;
+  std::vector<double> ratio_;
+};
+
+// The literal (+1) that switches the row's other columns off, from its binary y: y when the row
+// reads s a_y y + ... <= 0, 1 - y when it reads s a_y y + ... <= s a_y with s a_y > 0; 0 none.
+int off_literal(const MipBnbContext *ctx, int sense, int y, double a_y, double rest) {
+  const double z = ctx->settings.zero_tol, sy = sense * a_y, sr = sense * rest;
+  if (sy <= 0 && std::fabs(sr) < z) return y + 1;
+  if (sy > 0 && std::fabs(sr - sy) < z) return ctx->lpdata.col_count + y + 1;
+  return 0;
+}
+
+void switch_row(const MipBnbContext *ctx, int i, LinkCandidates *c) {
+  const int sense = ctx->lpdata.row_sense[i];
+  int y = -1, x = -1;
+  double a_y = 0, a_x = 0, rest = 0;
+  if (std::abs(sense) != 1 || !bandb_link_row_columns(ctx, i, &y, &x, &a_y, &a_x, &rest)) return;
+  const int code = off_literal(ctx, sense, y, a_y, rest);
+  if (code == 0 || sense * a_x <= 0 || ctx->node.col_lower[x] != 0 ||
+      ctx->node.col_upper[x] >= kLargeBound)
+    return;
+  c->offer(x, code);
+}
+
+void ratio_row(const MipBnbContext *ctx, int i, LinkCandidates *c) {
+  const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  const int e0 = rows->start[i], sense = ctx->lpdata.row_sense[i];
+  if (rows->start[i + 1] - e0 != 2 || std::abs(sense) != 1 || row_rhs(ctx, i) != 0) return;
+  int x = lmatrix_plain_index(rows->index[e0]), z = lmatrix_plain_index(rows->index[e0 + 1]);
+  double a_x = rows->value[e0], a_z = rows->value[e0 + 1];
+  if (bnb_int_index(ctx, x) >= 0) {
+    std::swap(x, z);
+    std::swap(a_x, a_z);
+  }
+  if (fixed(ctx, x) || fixed(ctx, z) || bnb_int_index(ctx, x) >= 0 || bnb_int_index(ctx, z) < 0)
+    return;
+  const double d = std::fabs(a_z / a_x);
+  if (sense * a_z < 0 && sense * a_x > 0 && d < kRatioLimit) c->offer_ratio(x, z, d);
+}
+
+// The least of s a x over [lower, upper], or -inf.
+double least_term(const MipBnbContext *ctx, int j, double sa) {
+  const double b = sa > 0 ? ctx->node.col_lower[j] : ctx->node.col_upper[j];
+  return std::fabs(b) >= kLargeBound ? -HUGE_VAL : sa * b;
+}
+
+void group_row(const MipBnbContext *ctx, int i, LinkCandidates *c) {
+  const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  const int sense = ctx->lpdata.row_sense[i];
+  if (std::abs(sense) != 1) return;
+  int y = -1;
+  double a_y = 0, rest = row_rhs(ctx, i);
+  for (int e = rows->start[i]; e < rows->start[i + 1]; ++e) {
+    const int j = lmatrix_plain_index(rows->index[e]);
+    if (fixed(ctx, j))
+      rest -= rows->value[e] * ctx->node.col_lower[j];
+    else if (y < 0 && is_binary(ctx, j))
+      y = j, a_y = rows->value[e];
+  }
+  const int code = y < 0 ? 0 : off_literal(ctx, sense, y, a_y, rest);
+  if (code == 0) return;
+  // With the literal at 0 the row reads sum s a_k x_k <= room over the other open columns.
+  const double room = sense * (code == y + 1 ? rest : rest - a_y);
+  double least = 0;
+  for (int e = rows->start[i]; e < rows->start[i + 1]; ++e) {
+    const int j = lmatrix_plain_index(rows->index[e]);
+    if (j != y && !fixed(ctx, j)) least += least_term(ctx, j, sense * rows->value[e]);
+  }
+  for (int e = rows->start[i]; e < rows->start[i + 1]; ++e) {
+    const int j = lmatrix_plain_index(rows->index[e]);
+    const double sa = sense * rows->value[e];
+    if (j == y || fixed(ctx, j) || sa <= 0 || ctx->node.col_lower[j] != 0 ||
+        ctx->node.col_upper[j] >= kLinkedUpperLimit)
+      continue;
+    if (room - (least - least_term(ctx, j, sa)) <= ctx->settings.zero_tol) c->offer(j, code);
+  }
+}
+
+bool inherits(const MipBnbContext *ctx, int z) {
+  return !fixed(ctx, z) &&
+         (bnb_int_index(ctx, z) < 0 || ctx->node.col_upper[z] - ctx->node.col_lower[z] > 1.5);
+}
+
+// A row s a_x x + sum s a_z z <= 0 with s a_x < 0 hands x's literals to its other columns.
+void propagate(const MipBnbContext *ctx, LinkCandidates *c, std::vector<char> *visited) {
+  const BbLpData &lp = ctx->lpdata;
+  const SparseMatrix *rows = lp.row_matrix, *cols = lp.col_matrix;
+  for (int x = 0; x < lp.col_count; ++x) {
+    if (!c->on_off(x)) continue;
+    for (int e = cols->start[x]; e < cols->start[x + 1]; ++e) {
+      const int i = lmatrix_plain_index(cols->index[e]);
+      if (i >= lp.row_count || (*visited)[i]) continue;
+      const int s = lp.row_sense[i];
+      if (std::abs(s) != 1 || s * cols->value[e] >= 0 ||
+          std::fabs(row_rhs(ctx, i)) >= ctx->settings.zero_tol)
+        continue;
+      (*visited)[i] = 1;
+      bool shape = true;
+      for (int f = rows->start[i]; f < rows->start[i + 1] && shape; ++f) {
+        const int z = lmatrix_plain_index(rows->index[f]);
+        shape = z == x || (ctx->node.col_lower[z] == 0 &&
+                           (s * rows->value[f] >= 0 || ctx->node.col_upper[z] == 0));
+      }
+      if (!shape) continue;
+      for (int f = rows->start[i]; f < rows->start[i + 1]; ++f) {
+        const int z = lmatrix_plain_index(rows->index[f]);
+        if (z != x && inherits(ctx, z)) c->inherit(z, x);
+      }
+    }
+  }
+}
+
+bool forcing_class(int c) {
+  return c == kRowOneBinaryMixed || c == kRowMixed || c == kRowContinuous ||
+         c == kRowContinuousUniform || c == kRowInteger || c == kRowUnitInteger ||
+         c == kRowIntegerManyContinuous;
+}
+
+void mark_forcing_rows(MipBnbContext *ctx) {
+  BbLpData &lp = ctx->lpdata;
+  const SparseMatrix *rows = lp.row_matrix;
+  const std::vector<int> &partner = ctx->branch.col_partner;
+  const std::vector<double> &coef = ctx->branch.col_partner_coef;
+  for (int i = 0; i < lp.row_count; ++i) {
+    if (!forcing_class(row_class(ctx, i)) || std::fabs(row_rhs(ctx, i)) <= ctx->settings.feas_tol)
+      continue;
+    bool positive = true, non_positive = true;
+    for (int e = rows->start[i]; e < rows->start[i + 1]; ++e) {
+      const int j = lmatrix_plain_index(rows->index[e]);
+      if (fixed(ctx, j)) continue;
+      const bool pure = partner[j] != 0 && (coef.empty() || coef[j] == 0);
+      positive = positive && pure && rows->value[e] > 0;
+      non_positive = non_positive && pure && rows->value[e] <= 0;
+    }
+    const int s = lp.row_sense[i];
+    if ((positive && s <= 0) || (non_positive && s >= 0)) lp.row_flags[i] |= kRowForcingLinks;
+  }
+}
+
+bool open_columns_all_binary(const MipBnbContext *ctx) {
+  for (int j = 0; j < ctx->lpdata.col_count; ++j)
+    if (!fixed(ctx, j) && !is_binary(ctx, j)) return false;
+  return true;
+}
+
+void store(MipBnbContext *ctx, const LinkCandidates &c) {
+  const int n = ctx->lpdata.col_count;
+  int k = 0, k1 = 0, k2 = 0, kv = 0;
+  for (int j = 0; j < n; ++j) {
+    if (c.primary(j) == 0) continue;
+    ++k;
+    k1 += c.count(j) == 1;
+    k2 += c.count(j) > 1;
+    kv += c.ratio(j) != 0;
+  }
+  BnbBranchState &br = ctx->branch;
+  if (k == 0) return;
+  const bool single = k2 < kSingleArrayMulti && 2 * k2 <= k;
+  br.col_partner.assign(single ? n : 2 * static_cast<size_t>(n), 0);
+  if (kv > 0) br.col_partner_coef.assign(n, 0.0);
+  for (int j = 0; j < n; ++j) {
+    if (c.primary(j) == 0) continue;
+    br.col_partner[j] = c.count(j) > 1 ? -c.primary(j) : c.primary(j);
+    if (kv > 0) br.col_partner_coef[j] = c.ratio(j);
+    if (!single && c.secondary(j) != 0)
+      br.col_partner[n + j] = c.count(j) > 2 ? -c.secondary(j) : c.secondary(j);
+  }
+  br.col_links_single = k == k1 ? 1 : 0;
+}
+
+}  // namespace
+
+bool bandb_link_row_columns(const MipBnbContext *ctx, int i, int *y, int *x, double *a_y,
+                            double *a_x, double *rest) {
+  const SparseMatrix *rows = ctx->lpdata.row_matrix;
+  *y = *x = -1;
+  *rest = row_rhs(ctx, i);
+  for (int e = rows->start[i]; e < rows->start[i + 1]; ++e) {
+    const int j = lmatrix_plain_index(rows->index[e]);
+    const double a = rows->value[e];
+    if (fixed(ctx, j)) {
+      *rest -= a * ctx->node.col_lower[j];
+    } else if (*y < 0 && is_binary(ctx, j)) {
+      *y = j;
+      *a_y = a;
+    } else if (*x < 0) {
+      *x = j;
+      *a_x = a;
+    } else {
+      return false;
+    }
+  }
+  return *x >= 0 && *y >= 0;
+}
+
+int bandb_build_bound_links(MipBnbContext *ctx) {
+  BbLpData &lp = ctx->lpdata;
+  BnbBranchState &br = ctx->branch;
+  br.col_partner.clear();
+  br.col_partner_coef.clear();
+  br.col_links_single = 0;
+  if (!lp.row_matrix || !lp.col_matrix || lp.row_class.empty() || open_columns_all_binary(ctx))
+    return 0;
+  try {
+    LinkCandidates c(ctx, lp.col_count);
+    std::vector<char> visited(lp.row_count, 0);
+    for (int i = 0; i < lp.row_count; ++i) {
+      switch (row_class(ctx, i)) {
+        case kRowVariableBound:
+          switch_row(ctx, i, &c);
+          break;
+        case kRowIntegerContinuous:
+          ratio_row(ctx, i, &c);
+          break;
+        case kRowBinarySwitch:
+        case kRowBinarySwitchTight:
+        case kRowOneBinaryTight:
+        case kRowBinarySwitchWeak:
+          group_row(ctx, i, &c);
+          break;
+        default:
+          break;
+      }
+    }
+    propagate(ctx, &c, &visited);
+    store(ctx, c);
+  } catch (const std::bad_alloc &) {
+    br.col_partner.clear();
+    br.col_partner_coef.clear();
+    return ZKERR_OUT_OF_MEMORY;
+  }
+  if (!br.col_partner.empty()) mark_forcing_rows(ctx);
+  return 0;
+}
