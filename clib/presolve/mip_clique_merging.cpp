@@ -400,25 +400,30 @@ void prune(MergePass *s) {
 }
 
 // Grows the set around pivot p: 1 when a containment acted, 0 when the settling ended, or a
-// final result.
+// final result. A listed row is read once, when it is first scanned, and checked for containment
+// then; rows of more than kMergeRowEntries literals take no further part.
 int grow_set(MergePass *s, int p, const std::vector<GubLiteral> &pivot, int least_lists) {
-  std::vector<GubLiteral> lits;
+  std::vector<std::vector<GubLiteral>> read(kMergeRowList + 1);
+  std::vector<char> seen(kMergeRowList + 1, 0);
   for (int u = 1;;) {
     int best = -1;
     Scan best_scan;
     for (size_t k = 0; k < s->rows.size(); ++k) {
       const int h = s->rows[k];
       if (s->row_mark[h] != kListed) continue;
-      if (!clique_literals(*s, h, &lits)) {
+      std::vector<GubLiteral> &lits = read[k];
+      const bool first = !seen[k];
+      seen[k] = 1;
+      if (first && !clique_literals(*s, h, &lits)) {
         s->row_mark[h] = kRejected;
         continue;
       }
       const Scan c = scan_row(*s, lits, u);
-      if (!c.pivot_clash) {
+      if (first && !c.pivot_clash) {
         const int r = contain(s, p, pivot, h, lits, c.pivot);
         if (r != 0) return r;
       }
-      if (c.clash) {
+      if (c.clash || static_cast<int>(lits.size()) > kMergeRowEntries) {
         s->row_mark[h] = kRejected;
         continue;
       }
