@@ -118,10 +118,42 @@ int resolve(CoverPass *s, int p, const std::vector<GubLiteral> &pivot, const Rel
   return 1;
 }
 
-// The rows R + l_k >= 1 of the same-size group go into p: 2 done, 0 none absorbed, or a final
+// The near row that joins an absorption best: it holds all of R (the columns every group row
+// holds, count g) and b >= 1 literals new to the group, the most such (the first on ties); -1
+// when none does. *fresh_out receives its new literals.
+int near_partner(const CoverPass &s, const std::vector<int> &near_rows, int g, int common,
+                 std::vector<GubLiteral> *fresh_out) {
+  int best = -1;
+  std::vector<GubLiteral> lits, fresh;
+  for (int q : near_rows) {
+    if (mippresl_row_deleted(s.ctx->lp, q) || !cover_literals(s, q, &lits)) continue;
+    int shared = 0;
+    bool fits = true;
+    fresh.clear();
+    for (const GubLiteral &l : lits) {
+      if (s.group[l.col] == g) {
+        ++shared;
+      } else if (s.group[l.col] == 0 && s.col_mark[l.col] == 0) {
+        fresh.push_back(l);
+      } else {
+        fits = false;
+      }
+    }
+    if (!fits || shared != common || fresh.empty()) continue;
+    if (best < 0 || fresh.size() > fresh_out->size()) {
+      best = q;
+      *fresh_out = fresh;
+    }
+  }
+  return best;
+}
+
+// The rows R + l_k >= 1 of the same-size group go into p, with the near row R + B >= 1 that
+// holds the most literals b new to the group when there is one: u R + v (d + l_1 + ...) + B >= u
+// with u = g b + 1 and v = b (u = g and v = 1 without it). 2 done, 0 none absorbed, or a final
 // result.
 int absorb(CoverPass *s, int p, const std::vector<GubLiteral> &pivot,
-           const std::vector<int> &group_rows) {
+           const std::vector<int> &group_rows, const std::vector<int> &near_rows) {
   for (const GubLiteral &l : pivot) s->group[l.col] = 1;
   int g = 1;
   std::vector<GubLiteral> lits, added;
@@ -165,10 +197,16 @@ int absorb(CoverPass *s, int p, const std::vector<GubLiteral> &pivot,
     ++g;
   }
   if (g == 1) return 0;
+  std::vector<GubLiteral> fresh;
+  const int q = near_partner(*s, near_rows, g, static_cast<int>(pivot.size()) - 1, &fresh);
+  const int b = static_cast<int>(fresh.size());
+  const int u = q >= 0 ? g * b + 1 : g, v = q >= 0 ? b : 1;
   std::vector<std::pair<GubLiteral, int>> terms;
-  for (const GubLiteral &l : pivot) terms.push_back({l, s->group[l.col] == g ? g : 1});
-  for (const GubLiteral &l : added) terms.push_back({l, 1});
-  if (!write_cover(s, p, terms, g, absorbed, kRowBinaryKnapsack)) return 0;
+  for (const GubLiteral &l : pivot) terms.push_back({l, s->group[l.col] == g ? u : v});
+  for (const GubLiteral &l : added) terms.push_back({l, v});
+  for (const GubLiteral &l : fresh) terms.push_back({l, 1});
+  if (q >= 0) absorbed.push_back(q);
+  if (!write_cover(s, p, terms, u, absorbed, kRowBinaryKnapsack)) return 0;
   for (int o : absorbed) {
     const int r = delete_row(s, o);
     if (final_result(r)) return r;
@@ -223,7 +261,7 @@ int reduce_row(CoverPass *s, int p, bool second_sweep) {
       s->rows.push_back(o);
     }
   }
-  std::vector<int> same_size;
+  std::vector<int> same_size, near_rows;
   Relation near;
   int near_key = -1;
   int result = 0;
@@ -242,6 +280,7 @@ int reduce_row(CoverPass *s, int p, bool second_sweep) {
     } else if (ps == w + 1 && rel.size == w + 1) {
       same_size.push_back(o);
     } else if ((ps == w + 1) != (rel.size == w + 1)) {
+      near_rows.push_back(o);
       const int key = std::max(ps, rel.size) - 1;
       if (key > near_key) {
         near_key = key;
@@ -249,7 +288,7 @@ int reduce_row(CoverPass *s, int p, bool second_sweep) {
       }
     }
   }
-  if (result == 0 && !same_size.empty()) result = absorb(s, p, pivot, same_size);
+  if (result == 0 && !same_size.empty()) result = absorb(s, p, pivot, same_size, near_rows);
   if (result == 0 && second_sweep && near_key >= 0) result = aggregate_near(s, p, pivot, near);
   for (int j : s->cols) s->col_mark[j] = s->group[j] = 0;
   for (int o : s->rows) s->listed[o] = 0;

@@ -8,7 +8,8 @@
 // - a row that holds all of another's literals is implied by it and goes;
 // - rows R + l_k >= 1 (k = 1..g-1) that share all of p's literals but one, d, go into p as
 //   g R + d + l_1 + ... + l_(g-1) >= g (g times each literal of R), which holds for binaries
-//   exactly when all those rows do;
+//   exactly when all those rows do; a row R + B >= 1 with b >= 2 literals new to them joins as
+//   (g b + 1) R + b (d + l_1 + ...) + B >= g b + 1;
 // - in the second sweep, when nothing else applied, a row R + l >= 1 and a row R + N >= 1 with
 //   t >= 2 literals in N become the one row (t + 1) R + N + t l >= t + 1, which holds exactly
 //   when both do.

@@ -91,6 +91,19 @@ TEST_F(CoverRowsFixture, RowsSharingAllButOneLiteralAreAbsorbed) {
   expect_sound(r);
 }
 
+TEST_F(CoverRowsFixture, ANearRowJoinsTheAbsorption) {
+  // p = x1 + x2 + x3 >= 1, x1 + x2 + x4 >= 1 and x1 + x2 + x5 + x6 >= 1:
+  // 5 x1 + 5 x2 + 2 x3 + 2 x4 + x5 + x6 >= 5.
+  load_model(binaries({{1, 1, 1, 0, 0, 0}, {1, 1, 0, 1, 0, 0}, {1, 1, 0, 0, 1, 1}}, "GGG",
+                      {1, 1, 1}, {4, 4, 1, 1, 1, 2}));
+  const int r = run();
+  ASSERT_EQ(r, kPassRepeat);
+  EXPECT_TRUE(deleted(1) && deleted(2));
+  EXPECT_EQ(row(0), (std::map<int, double>{{0, 5}, {1, 5}, {2, 2}, {3, 2}, {4, 1}, {5, 1}}));
+  EXPECT_EQ(ctx().rhs[0], 5);
+  expect_sound(r);
+}
+
 TEST_F(CoverRowsFixture, NearRowsAggregateOnlyInTheSecondSweep) {
   // x1 + x2 >= 1 and x1 + x3 + x4 >= 1 share x1; the first holds one literal outside the
   // second: 3 x1 + x3 + x4 + 2 x2 >= 3. With a third row that the first sweep resolves, the
