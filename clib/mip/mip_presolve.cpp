@@ -23,9 +23,11 @@
 #include "presolve/lp_presolve.h"
 #include "presolve/lp_presolve_context.h"
 #include "presolve/mip_bound_tightening.h"
+#include "presolve/mip_clique_merging.h"
 #include "presolve/mip_column_pass.h"
 #include "presolve/mip_continuous_merge.h"
 #include "presolve/mip_cost_steps.h"
+#include "presolve/mip_cover_rows.h"
 #include "presolve/mip_duplicate_columns.h"
 #include "presolve/mip_elimination.h"
 #include "presolve/mip_gub_list_pass.h"
@@ -412,6 +414,22 @@ int pair_reductions(void *data) {
   return mipgub_pair_reductions(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, 1);
 }
 
+// The clique merging and the cover rows, with their level bit: they read each row again before
+// they use it, so classes left behind by other passes only hide rows from them, and they run
+// without a refresh of their own. The stars of pair rows need the star bit as well.
+int clique_merging(void *data, int level) {
+  auto *w = static_cast<PresolveWork *>(data);
+  const int stars = (w->level & kMipLevelCliqueStars) != 0;
+  const int r = mipgub_clique_merging_pass(&w->ctx, w->ctx.stack, &w->counters, stars, level, 0);
+  return r == kPassRepeat ? kPassChanged : r;
+}
+
+int cover_rows(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  const int r = mipgub_cover_row_pass(&w->ctx, w->ctx.stack, &w->counters);
+  return r == kPassRepeat ? kPassChanged : r;
+}
+
 // The probing pass over the integer columns; a stop of the progress callback or the time limit
 // ends the rounds.
 int probing_pass(void *data) {
@@ -443,6 +461,10 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
   table.slots[kStageIntegerRows].run = integer_rows;
   table.slots[kStageElimination].run = elimination_pass;
   table.slots[kStagePairReductions].run = pair_reductions;
+  if (args.level & kMipLevelCliqueMerging) {
+    table.slots[kStageCliqueMerging].run_at_level = clique_merging;
+    table.slots[kStageCoverRows].run = cover_rows;
+  }
   table.slots[kStageProbing].run = probing_pass;
   table.divide_rows = divide_rows;
   table.shift_unit_ranges = shift_unit_ranges;

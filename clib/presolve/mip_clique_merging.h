@@ -23,8 +23,11 @@
 #include "presolve/mip_presolve_context.h"
 #include "presolve/presolve_stack.h"
 
-// The presolve level bit of the star phase (the pass runs under the clique bit); it is the bit of
-// the variable-bound group as well.
+// The presolve level bit that puts this pass and the cover rows into the clique block (beside
+// the clique bit; off by default: on the public files it reduced only bell5, by four rows, which
+// then took more nodes).
+constexpr int kMipLevelCliqueMerging = 0x8000;
+// The level bit of the star phase; it is the bit of the variable-bound group as well.
 constexpr int kMipLevelCliqueStars = 0x100;
 
 // The tag of the fixings of the containment step on the stack's call-site trail.

@@ -47,13 +47,18 @@ struct LoopState {
   // An elimination or probing success asks the duplicate passes to run in the next round, before
   // the integer rows.
   bool duplicate_trigger = false;
-  // The late rounds, which open after the first round that reduced nothing: the conflict graph's
-  // pair pass runs in them, before the two-row integers.
+  // The late rounds, which open after the first round that reduced nothing: the clique block
+  // runs in them, before the two-row integers.
   bool late_window = false;
+  // The model changed since the clique block last found nothing; calls of the block since.
+  bool clique_pending = true;
+  int clique_calls = 0;
+  int merging_successes = 0;
 };
 
 int log_stage(LoopState *s, MipPassStage stage) {
   ++s->stats.logged;
+  s->clique_pending = true;
   const MipPassLoopArgs &a = s->args;
   return mippre_log_pass(a.ctx, a.counters, s->table.slots[stage].tag, a.time_limit, a.t0, a.print);
 }
@@ -233,22 +238,54 @@ void grant_duplicate_run(DuplicateRuns *d) {
   if (d->row_runs >= d->row_limit) d->row_runs = d->row_limit - 1;
 }
 
-// The pass over the pairs of the conflict graph, when there is a graph; a reduction ends the
-// round's stages like a main stage's. 0 or a final result.
-int pair_reductions(LoopState *s) {
-  if (!s->args.ctx->graph) return kPassNoChange;
-  const int r = run_stage(*s, kStagePairReductions);
+// A pass of the clique block: its result, with a reduction ending the round's stages like a main
+// stage's and logged.
+int clique_stage(LoopState *s, MipPassStage stage, int level) {
+  const MipPassSlot &slot = s->table.slots[stage];
+  int r = kPassNoChange;
+  if (slot.run_at_level && (s->args.level & slot.code) != 0)
+    r = slot.run_at_level(s->table.data, level);
+  else
+    r = run_stage(*s, stage);
   if (final_result(r) || r == kPassNoChange) return r;
   s->again = 1;
   s->last = kLastMainStage;
-  return log_stage(s, kStagePairReductions);
+  const int logged = log_stage(s, stage);
+  return logged != 0 ? logged : kPassChanged;
 }
 
-// The late rounds open once, after the first round that reduced nothing, when the pair pass can
-// run in them; true when they did, which starts one more round.
+// The clique block: the pass over the pairs of the conflict graph, when there is a graph; when it
+// finds nothing the clique merging (while it has succeeded fewer than kCliqueMergingRuns times),
+// and when that finds nothing the cover rows, whose finding nothing makes the model the one the
+// block found nothing in. 0 or a final result.
+int clique_block(LoopState *s) {
+  int r = s->args.ctx->graph ? clique_stage(s, kStagePairReductions, 0) : kPassNoChange;
+  if (r != kPassNoChange) return final_result(r) ? r : kPassNoChange;
+  const int level = s->clique_pending ? (s->clique_calls++ == 0 ? 1 : 2) : 0;
+  if (s->merging_successes < kCliqueMergingRuns) {
+    r = clique_stage(s, kStageCliqueMerging, level);
+    if (r != kPassNoChange) {
+      ++s->merging_successes;
+      return final_result(r) ? r : kPassNoChange;
+    }
+  }
+  r = clique_stage(s, kStageCoverRows, level);
+  if (r != kPassNoChange) return final_result(r) ? r : kPassNoChange;
+  s->clique_pending = false;
+  return kPassNoChange;
+}
+
+bool stage_can_run(const LoopState &s, MipPassStage stage) {
+  const MipPassSlot &slot = s.table.slots[stage];
+  return (slot.run || slot.run_at_level) && (s.args.level & slot.code) != 0;
+}
+
+// The late rounds open once, after the first round that reduced nothing, when a pass of the
+// clique block can run in them; true when they did, which starts one more round.
 bool open_late_window(LoopState *s) {
-  const MipPassSlot &slot = s->table.slots[kStagePairReductions];
-  if (s->late_window || !s->args.ctx->graph || !slot.run || (s->args.level & slot.code) == 0)
+  const bool pairs = s->args.ctx->graph && stage_can_run(*s, kStagePairReductions);
+  if (s->late_window ||
+      !(pairs || stage_can_run(*s, kStageCliqueMerging) || stage_can_run(*s, kStageCoverRows)))
     return false;
   s->late_window = true;
   return true;
@@ -259,7 +296,7 @@ bool open_late_window(LoopState *s) {
 int main_stages(LoopState *s) {
   for (int k = kStageCliques; k <= kStageVariableBounds && !s->again; ++k) {
     if (k == kStageTwoRowIntegers && s->late_window) {
-      const int r = pair_reductions(s);
+      const int r = clique_block(s);
       if (r != 0 || s->again) return r;
     }
     if (k == kStageTwoRowIntegers &&
@@ -319,7 +356,7 @@ int first_round_steps(LoopState *s) {
     }
   }
   if (r == 0) {
-    r = pair_reductions(s);
+    r = clique_block(s);
     if (s->again) s->round_reduced = 1;
     s->again = 0;
   }
@@ -410,6 +447,7 @@ MipPassTable mippre_pass_table() {
       {"sgs", kMipLevelCliques, nullptr},     {"sgs", kMipLevelCliques, nullptr},
       {"dcp", kMipLevelDuplicates, nullptr},  {"drp", kMipLevelDuplicates, nullptr},
       {"sca", kMipLevelBasic, nullptr},       {"sgc", kMipLevelCliques, nullptr},
+      {"sg2", kMipLevelCliques, nullptr},     {"sg3", kMipLevelCliques, nullptr},
   };
   for (int k = 0; k < kStageCount; ++k) t.slots[k] = slots[k];
   return t;

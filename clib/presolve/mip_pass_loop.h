@@ -8,7 +8,9 @@
 // of the row and column passes with slack elimination allowed, the bound pass, with a conflict
 // graph the pair pass ("sgc", clique bit), and the row and column passes again. With a graph the
 // late rounds open after the first round that reduced nothing; in them the pair pass runs after
-// the coefficient stage.
+// the coefficient stage. The pair pass heads the clique block: when it finds nothing (or there is
+// no graph) the clique merging ("sg2", at most kCliqueMergingRuns successes) runs, and when that
+// finds nothing the cover rows ("sg3"); the block opens the late rounds when one of them can run.
 // A round first runs the secondary loop (the row and column passes until they stop finding
 // anything, then the bound pass and, when that found nothing, the single-row knapsack; with the
 // clique bit, once those are quiet, the two-entry set partitioning equations and the set packing
@@ -67,6 +69,8 @@ enum MipPassStage {
   kStageDuplicateRows,     // "drp"
   kStageScaling,           // "sca": the first call's rescaling of rows and columns
   kStagePairReductions,    // "sgc": pairs of the conflict graph (first call, then late rounds)
+  kStageCliqueMerging,     // "sg2": clique merging, in the clique block after "sgc"
+  kStageCoverRows,         // "sg3": cover rows, in the clique block after "sg2"
   kStageCount
 };
 
@@ -80,12 +84,20 @@ constexpr int kDuplicateRowsForMore = 50;
 // A pass: returns 0 nothing found, 1 reduced, 2 reduced and wants its stage again at once, or a
 // final result (kPassNoMemory, kPassInfeasible, kPassUnbounded, kPassStopped, kPassTimeLimit).
 using MipPass = int (*)(void *data);
+// A pass of the clique block that takes the block's level: 0 while the model is the one the
+// block last found nothing in, 1 for the block's first call after a change in a presolve, 2 for
+// the later ones.
+using MipLevelPass = int (*)(void *data, int level);
 
 struct MipPassSlot {
-  const char *tag;  // the log tag
-  int code;         // the level bit of its group, logged with it
-  MipPass run;      // null: the pass finds nothing
+  const char *tag;                      // the log tag
+  int code;                             // the level bit of its group, logged with it
+  MipPass run;                          // null: the pass finds nothing
+  MipLevelPass run_at_level = nullptr;  // used instead of run when set
 };
+
+// The clique merging pass stops running in a presolve after this many successes.
+constexpr int kCliqueMergingRuns = 5;
 
 // The row divisor pass, with its integral-only flag and rescale option as the loop's point asks:
 // results as a pass's (a change it made is no reduction that starts a round by itself).

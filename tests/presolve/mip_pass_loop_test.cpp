@@ -31,6 +31,7 @@ struct Script {
   std::vector<int> allow_seen;  // the slack switch at each call of the column slot
   int candidate = 0;            // what the column slot reports as its slack candidate
   int removed_columns = 0;      // what a reducing duplicate-column pass takes out
+  std::vector<int> levels;      // the level of each call of the clique merging
 
   int answer(int stage) {
     calls.push_back(stage);
@@ -50,6 +51,12 @@ struct Script {
 template <int kStage>
 int scripted(void *data) {
   return static_cast<Script *>(data)->answer(kStage);
+}
+
+int scripted_merging(void *data, int level) {
+  auto *script = static_cast<Script *>(data);
+  script->levels.push_back(level);
+  return script->answer(kStageCliqueMerging);
 }
 
 template <int... kStages>
@@ -83,8 +90,10 @@ struct PassLoop : DenseMipWork {
     table = mippre_pass_table();
     table.data = &script;
     fill(&table, std::make_integer_sequence<int, kStageCount>{});
-    // The graph's pair pass opens the late rounds; its own test switches it on.
+    // The clique block's passes open the late rounds; their own tests switch them on.
     table.slots[kStagePairReductions].run = nullptr;
+    table.slots[kStageCliqueMerging].run = nullptr;
+    table.slots[kStageCoverRows].run = nullptr;
     model->log_cb = collect_line;
     model->log_cb_data = &log;
   }
@@ -300,6 +309,44 @@ TEST_F(PassLoop, TheGraphsPairPassRunsAfterTheFirstBoundPassAndInTheLateRounds) 
     EXPECT_EQ(count(kStagePairReductions), 0);
     EXPECT_EQ(stats.rounds, 1);
   }
+}
+
+// Without a graph the clique block is the clique merging, then, when it found nothing, the cover
+// rows; the merging gets level 1 at its first call, 2 after a change, 0 when nothing changed
+// since the block last found nothing, and stops after kCliqueMergingRuns successes.
+TEST_F(PassLoop, TheCliqueBlockMergesCliquesThenReducesCoverRows) {
+  const struct {
+    const char *name;
+    std::vector<int> merging, cover;
+    std::vector<int> levels;
+    int cover_calls;
+  } cases[] = {
+      {"merging succeeds whenever asked", {1, 1, 1, 1, 1, 1, 1}, {}, {1, 2, 2, 2, 2}, 1},
+      {"the cover rows reduce once", {}, {1}, {1, 2}, 2},
+      {"nothing reduces", {}, {}, {1, 0}, 2},
+  };
+  for (const auto &c : cases) {
+    script = Script{};
+    script.counters = &counters();
+    ctx().graph = nullptr;
+    table.slots[kStageCliqueMerging].run_at_level = scripted_merging;
+    table.slots[kStageCoverRows].run = scripted<kStageCoverRows>;
+    script.answers[kStageCliqueMerging] = c.merging;
+    script.answers[kStageCoverRows] = c.cover;
+    run(0x1fe, 1);
+    EXPECT_EQ(script.levels, c.levels) << c.name;
+    EXPECT_EQ(count(kStageCoverRows), c.cover_calls) << c.name;
+    // The first call runs right after the bound pass.
+    const auto first = std::find(script.calls.begin(), script.calls.end(), kStageCliqueMerging);
+    ASSERT_NE(first, script.calls.end()) << c.name;
+    EXPECT_EQ(*(first - 1), kStageBounds) << c.name;
+  }
+  // Without the clique bit neither runs.
+  script = Script{};
+  script.counters = &counters();
+  run(0x17e, 1);
+  EXPECT_TRUE(script.levels.empty());
+  EXPECT_EQ(count(kStageCoverRows), 0);
 }
 
 TEST_F(PassLoop, ASlackCandidateTurnsTheSlackEliminationOnOnce) {

@@ -68,6 +68,8 @@ struct RowDivisorSites : DenseMipWork {
     table.data = sites;
     fill(&table, std::make_integer_sequence<int, kStageCount>{});
     table.slots[kStagePairReductions].run = nullptr;
+    table.slots[kStageCliqueMerging].run = nullptr;
+    table.slots[kStageCoverRows].run = nullptr;
     table.divide_rows = scripted_divider;
     MipPassLoopArgs a;
     a.ctx = &ctx();
