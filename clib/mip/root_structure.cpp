@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <vector>
 
@@ -14,6 +15,9 @@
 #include "mip/objective_step.h"
 #include "mip/row_structure_scan.h"
 #include "mip/tree_bounds.h"
+#include "model/log_callbacks.h"
+#include "model/solution_records.h"
+#include "model/solver_model.h"
 
 namespace {
 
@@ -224,6 +228,68 @@ int mixed_column(const MipBnbContext *ctx, int j) {
   return gn == 0 || ip > 0 ? 1 : -1;
 }
 
+// The report's counters, in its order, with the row classes each counts.
+struct ClassCounter {
+  const char *text;
+  int classes[6];
+  int info;  // position among the MIP solution's counters, -1 none
+};
+
+const ClassCounter kClassCounters[] = {
+    {"\n GUB constraints           :%u", {kRowSetPacking, kRowSetPackingReversed}, 0},
+    {"\n GLB constraints           :%u", {kRowSetCovering, kRowSetCoveringReversed}, 1},
+    {"\n PLANTLOC constraints      :%u", {kRowOddBinaryForcing, kRowOddBinaryForcingReversed}, 2},
+    {"\n IKNAP constraints         :%u", {kRowUnitBinary}, 5},
+    {"\n KNAP constraints          :%u", {kRowBinaryKnapsack, kRowOddBinary}, 6},
+    {"\n DISAGG constraints        :%u",
+     {kRowBinarySwitch, kRowBinarySwitchTight, kRowBinarySwitchWeak},
+     3},
+    {"\n SB  constraints           :%u", {kRowVariableBound}, 4},
+    {"\n GKNAP constraints         :%u", {kRowInteger}, -1},
+    {"\n GINVAR constraints        :%u", {kRowUnitInteger}, -1},
+    {"\n MIXED  constraints        :%u",
+     {kRowOneBinaryMixed, kRowMixed, kRowIntegerContinuous, kRowOneBinaryTight,
+      kRowIntegerManyContinuous},
+     -1},
+    {"\n CONT constraints          :%u", {kRowContinuous, kRowContinuousUniform}, 8},
+    {"\n NLP constraints           :%u\n", {kRowNonlinearTerms}, 7},
+};
+constexpr int kCounterCount = sizeof(kClassCounters) / sizeof(kClassCounters[0]);
+
+int counter_of(int c) {
+  for (int k = 0; k < kCounterCount; ++k)
+    for (const int member : kClassCounters[k].classes)
+      if (member != 0 && member == c) return k;
+  return -1;
+}
+
+void log_text(const MipBnbContext *ctx, const char *format, unsigned value) {
+  char line[128];
+  std::snprintf(line, sizeof line, format, value);
+  model_forward_log_line(ctx->model, line);
+}
+
+// Counts the rows by class into the MIP solutions of the working and the caller's model, and
+// reports them at print level 3 and above. A sub-MIP leaves the counters and prints nothing.
+void report_row_classes(MipBnbContext *ctx) {
+  MipSolution *mip = ctx->model->mip_solution;
+  if (ctx->settings.is_submip || !mip) return;
+  unsigned counts[kCounterCount] = {};
+  for (int i = 0; i < ctx->lpdata.row_count; ++i)
+    if (const int k = counter_of(row_class(ctx, i)); k >= 0) ++counts[k];
+  MipSolution *caller = ctx->orig_model ? ctx->orig_model->mip_solution : nullptr;
+  for (int k = 0; k < kCounterCount; ++k) {
+    if (kClassCounters[k].info < 0) continue;
+    mip->row_class_counts[kClassCounters[k].info] = static_cast<int32_t>(counts[k]);
+    if (caller) caller->row_class_counts[kClassCounters[k].info] = static_cast<int32_t>(counts[k]);
+  }
+  if (ctx->settings.print_level <= 2 || !ctx->model->log_cb) return;
+  model_forward_log_line(ctx->model, "\nConstraints stat:");
+  log_text(ctx, "\n Num constraints           :%u\n --------------------------:---",
+           static_cast<unsigned>(ctx->lpdata.row_count));
+  for (int k = 0; k < kCounterCount; ++k) log_text(ctx, kClassCounters[k].text, counts[k]);
+}
+
 }  // namespace
 
 int bandb_detect_network_structure(MipBnbContext *ctx) {
@@ -265,6 +331,7 @@ int bandb_mark_mixed_rows(MipBnbContext *ctx) {
 
 int bandb_analyze_root_structure(MipBnbContext *ctx) {
   if (ctx->ipdata.int_col_count > 0) {
+    report_row_classes(ctx);
     if (const int rc = scan_rows(ctx)) return rc;
     if (const int rc = bandb_build_bound_links(ctx)) return rc;
     if (bandb_detect_network_structure(ctx)) ctx->branch.use_partner_filter = 1;

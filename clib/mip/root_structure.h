@@ -2,6 +2,11 @@
 // whole once the root relaxation is solved, before any cut round.
 //
 // In this order, for a model with integer columns:
+//  - the rows are counted by class into the MIP solution's row-class counters (GUB, GLB, plant
+//    location, disaggregation, SB, integer knapsack, knapsack, nonlinear, continuous; also in the
+//    caller's model) and, at print level 3 and above with a log callback, reported as
+//    "Constraints stat:" with the general knapsack, integer invariant and mixed rows besides; a
+//    sub-MIP counts and prints nothing;
 //  - the row-structure scan (row_structure_scan.h) lists the rows by class; its full-integer
 //    rows (each holding every integer column) become the front of ctx->branch.special_rows,
 //    special_rows_pack_first their number;

@@ -4,17 +4,33 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "mip/bnb_context.h"
 #include "mip/objective_step.h"
 #include "model/solver_model.h"
 #include "tests/mip/root_structure_fixture.h"
+#include "tests/mip/search_run.h"
 #include "tests/presolve/lp_model.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 using RootStructure = RootStructureFixture;
+
+std::vector<std::string> g_lines;
+
+int collect_line(void *, const char *text, void *) {
+  g_lines.emplace_back(text);
+  return 0;
+}
+
+bool logged(const char *text) {
+  return std::find(g_lines.begin(), g_lines.end(), text) != g_lines.end();
+}
 
 // Arcs f1: A -> B, f2: B -> C, f3: B -> D, each switched by its binary y (columns f1 f2 f3 y1
 // y2 y3): supply A f1 <= 2, B f1 - f2 - f3 = 0, demands C f2 = 1 and D f3 = 1, and the
@@ -145,6 +161,38 @@ TEST_F(RootStructure, ProvenIntegralColumnsGetWholeBounds) {
   EXPECT_EQ(model->lower[0], 1);
   EXPECT_EQ(model->upper[0], 2);
   EXPECT_EQ(ctx.bounds.obj_grid, 3);
+}
+
+// stein27 read as it is: 117 covering rows x_i + x_j + x_k >= 1 and the one row sum x >= 13
+// over all 27 binaries. The report comes at print level 3 only; a sub-MIP neither prints nor
+// counts.
+TEST_F(RootStructure, ReportOfRowClasses) {
+  zktest::TempFolder folder;
+  const struct {
+    int print_level, submip;
+    bool printed;
+    int glb;
+  } cases[] = {{3, 0, true, 117}, {2, 0, false, 117}, {3, 1, false, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.print_level * 10 + c.submip);
+    fresh();
+    ASSERT_NO_FATAL_FAILURE(read_public_mip(model, folder, "stein27"));
+    ASSERT_EQ(ZKsetModelLogfunc(model, collect_line, nullptr), 0);
+    g_lines.clear();
+    ASSERT_NO_FATAL_FAILURE(set_up_context());
+    ctx.settings.print_level = c.print_level;
+    ctx.settings.is_submip = c.submip;
+    ASSERT_EQ(bandb_analyze_root_structure(&ctx), 0);
+    EXPECT_EQ(logged("\nConstraints stat:"), c.printed);
+    EXPECT_EQ(logged("\n Num constraints           :118\n --------------------------:---"),
+              c.printed);
+    EXPECT_EQ(logged("\n GLB constraints           :117"), c.printed);
+    EXPECT_EQ(logged("\n IKNAP constraints         :1"), c.printed);
+    EXPECT_EQ(logged("\n NLP constraints           :0\n"), c.printed);
+    int glb = -1;
+    ASSERT_EQ(ZKgetInfo(model, ZK_IINFO_MIP_GLB_CONS, &glb), 0);
+    EXPECT_EQ(glb, c.glb);
+  }
 }
 
 }  // namespace
