@@ -255,6 +255,10 @@ TEST_F(CliqueMergingFixture, LevelZeroAndShortOrLongRowsLeaveTheModelAlone) {
   load_model(binaries(triangle_rows(), "LLLL", {1, 1, 1, 1}, {-1, -2, -3, -2, -4, -1}));
   EXPECT_EQ(run(1, 0), kPassNoChange);
   EXPECT_EQ(live_rows(), 4);
+  // Without the star bit at level 0 a star stays too.
+  load_model(star(5, "LLLLL"));
+  EXPECT_EQ(run(0, 0), kPassNoChange);
+  EXPECT_EQ(live_rows(), 5);
   // Two-entry rows only: x0 + x1, x1 + x2, x0 + x2 is a clique, but no row stores more than two
   // entries, so none is handed to the overlap merge.
   load_model(binaries({{1, 1, 0}, {0, 1, 1}, {1, 0, 1}}, "LLL", {1, 1, 1}, {-1, -1, -1}));
