@@ -54,50 +54,20 @@ bool row_has_slot(const MipPresolveContext *ctx, int i) {
   return row_has_slot_for(ctx, i, 1);
 }
 
-// Moves the entries of [begin, end) that `keep` accepts to the front in order and clears the
-// rest; returns the position after the kept ones.
-template <typename Keep>
-int compact_vector(SparseMatrix *m, int begin, int end, Keep keep) {
-  int t = begin;
-  for (int p = begin; p < end; ++p) {
-    if (!keep(p)) continue;
-    m->index[t] = m->index[p];
-    m->value[t++] = m->value[p];
-  }
-  for (int p = t; p < end; ++p) {
-    m->index[p] = 0;
-    m->value[p] = 0.0;
-  }
-  return t;
-}
-
-// Writes (index, value) into the compacted vector [begin, used) at the first position whose
-// index is at least `index`, moving the rest one place on; the vector has a free slot at used.
-void insert_sorted(SparseMatrix *m, int begin, int used, int index, double value) {
-  int p = begin;
-  while (p < used && m->index[p] < index) ++p;
-  for (int q = used; q > p; --q) {
-    m->index[q] = m->index[q - 1];
-    m->value[q] = m->value[q - 1];
-  }
-  m->index[p] = index;
-  m->value[p] = value;
-}
-
 void insert_row_entry(const MipPresolveContext *ctx, int i, int j, double value) {
   SparseMatrix *rw = ctx->lp->row_matrix;
   const int begin = rw->start[i];
-  const int used = compact_vector(rw, begin, rw->start[i + 1],
-                                  [&](int p) { return live_row_entry(ctx, rw, p); });
-  insert_sorted(rw, begin, used, j, value);
+  const int used = mippresl_compact_vector(rw, begin, rw->start[i + 1],
+                                           [&](int p) { return live_row_entry(ctx, rw, p); });
+  mippresl_insert_sorted(rw, begin, used, j, value);
 }
 
 void insert_column_entry(const BbLpData *lp, int j, int i, double value) {
   SparseMatrix *cw = lp->col_matrix;
   const int begin = cw->start[j];
-  const int used = compact_vector(cw, begin, cw->start[j + 1],
-                                  [&](int p) { return live_column_entry(lp, cw, p); });
-  insert_sorted(cw, begin, used, i, value);
+  const int used = mippresl_compact_vector(cw, begin, cw->start[j + 1],
+                                           [&](int p) { return live_column_entry(lp, cw, p); });
+  mippresl_insert_sorted(cw, begin, used, i, value);
 }
 
 // The entry joins both copies and the counts; the row is recomputed by the caller.

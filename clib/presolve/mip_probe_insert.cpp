@@ -5,40 +5,6 @@
 #include "presolve/mip_reduction_support.h"
 #include "presolve/presolve_matrix.h"
 
-namespace {
-
-// Keeps the entries of [begin, end) that `keep` accepts at the front in order, clears the rest
-// and returns the position after the kept ones.
-template <typename Keep>
-int compact_vector(SparseMatrix *m, int begin, int end, Keep keep) {
-  int t = begin;
-  for (int p = begin; p < end; ++p) {
-    if (!keep(p)) continue;
-    m->index[t] = m->index[p];
-    m->value[t++] = m->value[p];
-  }
-  for (int p = t; p < end; ++p) {
-    m->index[p] = 0;
-    m->value[p] = 0.0;
-  }
-  return t;
-}
-
-// Writes (index, value) at its place among the compacted entries [begin, used); slot `used` is
-// free.
-void insert_sorted(SparseMatrix *m, int begin, int used, int index, double value) {
-  int p = begin;
-  while (p < used && lmatrix_plain_index(m->index[p]) < index) ++p;
-  for (int q = used; q > p; --q) {
-    m->index[q] = m->index[q - 1];
-    m->value[q] = m->value[q - 1];
-  }
-  m->index[p] = index;
-  m->value[p] = value;
-}
-
-}  // namespace
-
 int mipprobe_free_slots(const SparseMatrix *m) {
   return m->nz_capacity - m->start[m->num_vectors];
 }
@@ -55,13 +21,13 @@ void mipprobe_insert_entry(MipPresolveContext *ctx, int k, int r, double a) {
   BbLpData *lp = ctx->lp;
   SparseMatrix *rw = lp->row_matrix, *cw = lp->col_matrix;
   const int rb = rw->start[r];
-  const int rused = compact_vector(rw, rb, rw->start[r + 1], [&](int p) {
+  const int rused = mippresl_compact_vector(rw, rb, rw->start[r + 1], [&](int p) {
     return rw->value[p] != 0.0 && ctx->col_status[lmatrix_plain_index(rw->index[p])] >= 0;
   });
-  insert_sorted(rw, rb, rused, k, a);
+  mippresl_insert_sorted(rw, rb, rused, k, a);
   const int cb = cw->start[k];
-  const int cused = compact_vector(cw, cb, cw->start[k + 1], [&](int p) {
+  const int cused = mippresl_compact_vector(cw, cb, cw->start[k + 1], [&](int p) {
     return cw->value[p] != 0.0 && !mippresl_row_deleted(lp, lmatrix_plain_index(cw->index[p]));
   });
-  insert_sorted(cw, cb, cused, r, a);
+  mippresl_insert_sorted(cw, cb, cused, r, a);
 }

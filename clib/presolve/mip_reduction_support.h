@@ -81,4 +81,34 @@ inline void mippresl_write_bounds(const MipPresolveContext *ctx, int j, double *
   if (upper_out) upper_out[j] = ctx->upper[j];
 }
 
+// Moves the entries of [begin, end) of one vector of `m` that `keep` accepts to the front in
+// order and clears the rest; returns the position after the kept ones.
+template <typename Keep>
+int mippresl_compact_vector(SparseMatrix *m, int begin, int end, Keep keep) {
+  int t = begin;
+  for (int p = begin; p < end; ++p) {
+    if (!keep(p)) continue;
+    m->index[t] = m->index[p];
+    m->value[t++] = m->value[p];
+  }
+  for (int p = t; p < end; ++p) {
+    m->index[p] = 0;
+    m->value[p] = 0.0;
+  }
+  return t;
+}
+
+// Writes (index, value) into the compacted vector [begin, used) before the first entry of a
+// larger index, moving the rest one place on; the vector has a free slot at `used`.
+inline void mippresl_insert_sorted(SparseMatrix *m, int begin, int used, int index, double value) {
+  int p = begin;
+  while (p < used && lmatrix_plain_index(m->index[p]) < index) ++p;
+  for (int q = used; q > p; --q) {
+    m->index[q] = m->index[q - 1];
+    m->value[q] = m->value[q - 1];
+  }
+  m->index[p] = index;
+  m->value[p] = value;
+}
+
 #endif

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/model_fixture.h"
@@ -42,6 +43,21 @@ inline void load_dense_lp(SolverModel *model, const DenseLp &lp) {
   if (!lp.var_types.empty()) {
     ASSERT_EQ(ZKloadVarType(model, lp.var_types.c_str()), 0);
   }
+}
+
+// A model over binaries (bounds 0 and 1, type 'B') of the dense rows `a` with their row types,
+// right-hand sides and costs.
+inline DenseLp binary_dense_lp(std::vector<std::vector<double>> a, std::string types,
+                               std::vector<double> rhs, std::vector<double> costs) {
+  DenseLp d;
+  d.a = std::move(a);
+  d.types = std::move(types);
+  d.rhs = std::move(rhs);
+  d.costs = std::move(costs);
+  d.lower.assign(d.costs.size(), 0.0);
+  d.upper.assign(d.costs.size(), 1.0);
+  d.var_types.assign(d.costs.size(), 'B');
+  return d;
 }
 
 #endif

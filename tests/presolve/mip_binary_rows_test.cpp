@@ -18,19 +18,6 @@
 
 namespace {
 
-DenseLp binary_model(std::vector<std::vector<double>> a, std::string types, std::vector<double> rhs,
-                     std::vector<double> costs) {
-  DenseLp d;
-  d.a = std::move(a);
-  d.types = std::move(types);
-  d.rhs = std::move(rhs);
-  d.costs = std::move(costs);
-  d.lower.assign(d.costs.size(), 0.0);
-  d.upper.assign(d.costs.size(), 1.0);
-  d.var_types.assign(d.costs.size(), 'B');
-  return d;
-}
-
 struct BinaryRows : DenseMipWork {
   void load_model(const DenseLp &d) {
     fresh();
@@ -111,8 +98,8 @@ TEST_F(BinaryRows, WorkedRowsBecomeTheirTightenedForm) {
   };
   for (const RowCase &c : cases) {
     SCOPED_TRACE(c.name);
-    const DenseLp d =
-        binary_model({c.a}, std::string(1, c.type), {c.rhs}, std::vector<double>(c.a.size(), 1.0));
+    const DenseLp d = binary_dense_lp({c.a}, std::string(1, c.type), {c.rhs},
+                                      std::vector<double>(c.a.size(), 1.0));
     load_model(d);
     const int cls = lp().row_class[0];
     ASSERT_EQ(c.big_coefficient ? big(0) : tighten(0), c.result);
@@ -126,7 +113,7 @@ TEST_F(BinaryRows, WorkedRowsBecomeTheirTightenedForm) {
 
 TEST_F(BinaryRows, AColumnBeyondTheRoomIsFixedAtTheValueTheRowNeeds) {
   // x1 + x2 + 3x3 >= 3: without x3 the row reaches 2 at most.
-  const DenseLp d = binary_model({{1, 1, 3}, {1, 0, 1}}, "GL", {3, 1}, {1, 1, 1});
+  const DenseLp d = binary_dense_lp({{1, 1, 3}, {1, 0, 1}}, "GL", {3, 1}, {1, 1, 1});
   load_model(d);
   ASSERT_EQ(tighten(0), 1);
   EXPECT_LT(ctx().col_status[2], 0);
@@ -139,7 +126,7 @@ TEST_F(BinaryRows, AColumnBeyondTheRoomIsFixedAtTheValueTheRowNeeds) {
 }
 
 TEST_F(BinaryRows, ARowWithAGeneralIntegerIsLeftAlone) {
-  DenseLp d = binary_model({{5, 1, 1}}, "G", {2}, {1, 1, 1});
+  DenseLp d = binary_dense_lp({{5, 1, 1}}, "G", {2}, {1, 1, 1});
   d.upper[2] = 3;
   d.var_types[2] = 'I';
   load_model(d);
@@ -154,7 +141,7 @@ TEST_F(BinaryRows, RandomBinaryRowsKeepTheirOptimum) {
   std::uniform_int_distribution<int> coef(-6, 6), rows(1, 4), n_cols(3, 6);
   for (int trial = 0; trial < 400; ++trial) {
     const int n = n_cols(gen), m = rows(gen);
-    DenseLp d = binary_model({}, "", {}, {});
+    DenseLp d = binary_dense_lp({}, "", {}, {});
     for (int j = 0; j < n; ++j) d.costs.push_back(coef(gen));
     d.lower.assign(n, 0.0);
     d.upper.assign(n, 1.0);

@@ -17,19 +17,6 @@
 
 namespace {
 
-DenseLp binary_model(std::vector<std::vector<double>> a, std::string types, std::vector<double> rhs,
-                     std::vector<double> costs) {
-  DenseLp d;
-  d.a = std::move(a);
-  d.types = std::move(types);
-  d.rhs = std::move(rhs);
-  d.costs = std::move(costs);
-  d.lower.assign(d.costs.size(), 0.0);
-  d.upper.assign(d.costs.size(), 1.0);
-  d.var_types.assign(d.costs.size(), 'B');
-  return d;
-}
-
 // The lock class of each column from its rows: 3 (4) when every row is an inequality that
 // raising (lowering) it tightens, else 6.
 std::vector<short> lock_classes(const DenseLp &d) {
@@ -80,8 +67,8 @@ TEST_F(GubDualFixing, ACheaperLiteralFreeToRiseDominatesALockedOne) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const DenseLp d = binary_model({{1, 1, 0, 0}, {-1, 0, 1, 0}, {0, 1, 1, 0}, {0, 0, 1, 1}},
-                                   "LLLL", {1, 0, 1, 1}, c.costs);
+    const DenseLp d = binary_dense_lp({{1, 1, 0, 0}, {-1, 0, 1, 0}, {0, 1, 1, 0}, {0, 0, 1, 1}},
+                                      "LLLL", {1, 0, 1, 1}, c.costs);
     load_model(d, {kRowSetPacking, kRowImplication, kRowSetPacking, kRowSetPacking});
     ASSERT_EQ(dominated(), c.result);
     EXPECT_EQ(removed_at(1, 0.0), c.result == 1);
@@ -93,8 +80,8 @@ TEST_F(GubDualFixing, ACheaperLiteralFreeToRiseDominatesALockedOne) {
 TEST_F(GubDualFixing, ALockedLiteralThatFailsItsRecheckGetsClassSeven) {
   // As above, but x2 also sits in the equation x2 + x4 = 1 while its class still says 3.
   const DenseLp d =
-      binary_model({{1, 1, 0, 0, 0}, {-1, 0, 1, 0, 0}, {0, 1, 1, 0, 0}, {0, 1, 0, 0, 1}}, "LLLE",
-                   {1, 0, 1, 1}, {-2, -1, 1, 0, 0});
+      binary_dense_lp({{1, 1, 0, 0, 0}, {-1, 0, 1, 0, 0}, {0, 1, 1, 0, 0}, {0, 1, 0, 0, 1}}, "LLLE",
+                      {1, 0, 1, 1}, {-2, -1, 1, 0, 0});
   load_model(d, {kRowSetPacking, kRowImplication, kRowSetPacking, kRowSetPacking});
   lp().col_class[1] = 3;
   EXPECT_EQ(dominated(), 0);
@@ -112,28 +99,29 @@ TEST_F(GubDualFixing, BinariesWhoseRowsAllBindOneWayAreFixed) {
   };
   const std::vector<Case> cases = {
       {"covering rows, cost 0",
-       binary_model({{1, 1, 0}, {1, 0, 1}}, "GG", {1, 1}, {0, 1, 1}),
+       binary_dense_lp({{1, 1, 0}, {1, 0, 1}}, "GG", {1, 1}, {0, 1, 1}),
        {kRowSetCovering, kRowSetCovering},
        0,
        1},
       {"covering rows, positive cost",
-       binary_model({{1, 1, 0}, {1, 0, 1}}, "GG", {1, 1}, {1, 2, 2}),
+       binary_dense_lp({{1, 1, 0}, {1, 0, 1}}, "GG", {1, 1}, {1, 2, 2}),
        {kRowSetCovering, kRowSetCovering},
        0,
        -1},
       {"packing rows and a raising implication, cost 0",
-       binary_model({{1, 1, 0, 0}, {1, 0, 1, 0}, {1, 0, 0, -1}}, "LLL", {1, 1, 0}, {0, -1, -1, 1}),
+       binary_dense_lp({{1, 1, 0, 0}, {1, 0, 1, 0}, {1, 0, 0, -1}}, "LLL", {1, 1, 0},
+                       {0, -1, -1, 1}),
        {kRowSetPacking, kRowSetPacking, kRowImplication},
        0,
        0},
       // x + y <= 1 and x - w = 0: the equation binds both ways, so x stays.
       {"an implication equation",
-       binary_model({{1, 1, 0}, {1, 0, -1}}, "LE", {1, 0}, {0, -1, -5}),
+       binary_dense_lp({{1, 1, 0}, {1, 0, -1}}, "LE", {1, 0}, {0, -1, -5}),
        {kRowSetPacking, kRowImplication},
        0,
        -1},
       {"complemented packing literals, negative cost",
-       binary_model({{-1, 1, 0}, {-1, 0, 1}}, "LL", {0, 0}, {-1, -1, -1}),
+       binary_dense_lp({{-1, 1, 0}, {-1, 0, 1}}, "LL", {0, 0}, {-1, -1, -1}),
        {kRowSetPacking, kRowSetPacking},
        0,
        1},
@@ -158,7 +146,7 @@ TEST_F(GubDualFixing, BinariesWhoseRowsAllBindOneWayAreFixed) {
 // implications and knapsacks, each row given the class it has.
 DenseLp random_model(std::mt19937 &gen, std::vector<int> *classes) {
   const int n = 5, m = 2 + static_cast<int>(gen() % 4);
-  DenseLp d = binary_model({}, "", {}, {});
+  DenseLp d = binary_dense_lp({}, "", {}, {});
   std::uniform_int_distribution<int> cost(-2, 2), coef(1, 4);
   for (int j = 0; j < n; ++j) d.costs.push_back(gen() % 4 == 0 ? 0 : cost(gen));
   d.lower.assign(n, 0.0);

@@ -19,19 +19,6 @@
 
 namespace {
 
-DenseLp binary_model(std::vector<std::vector<double>> a, std::string types, std::vector<double> rhs,
-                     std::vector<double> costs) {
-  DenseLp d;
-  d.a = std::move(a);
-  d.types = std::move(types);
-  d.rhs = std::move(rhs);
-  d.costs = std::move(costs);
-  d.lower.assign(d.costs.size(), 0.0);
-  d.upper.assign(d.costs.size(), 1.0);
-  d.var_types.assign(d.costs.size(), 'B');
-  return d;
-}
-
 int node(const ConflictGraph *g, int literal) {
   return literal >= 0 ? literal : ~literal + g->n;
 }
@@ -83,7 +70,7 @@ struct GubImplications : DenseMipWork {
 
 TEST_F(GubImplications, ASharedLiteralIsFixed) {
   // a: x + y + z <= 1, p: (1 - x) + y <= 1.
-  const DenseLp d = binary_model({{1, 1, 1}, {-1, 1, 0}}, "LL", {1, 0}, {-1, -2, -1});
+  const DenseLp d = binary_dense_lp({{1, 1, 1}, {-1, 1, 0}}, "LL", {1, 0}, {-1, -2, -1});
   load_model(d, {kRowSetPacking, kRowSetPacking});
   EXPECT_EQ(run(0, {0}), 1);
   EXPECT_LT(ctx().col_status[1], 0);
@@ -103,10 +90,10 @@ TEST_F(GubImplications, AnExactChoiceMakesAnEquationAndDeletesThePartner) {
   };
   const std::vector<Case> cases = {
       // a: x + y <= 1, p: (1 - x) + (1 - y) <= 1: nothing to fix, but the rows change.
-      {"two literals", binary_model({{1, 1}, {-1, -1}}, "LL", {1, -1}, {1, 2}), {}, 1},
+      {"two literals", binary_dense_lp({{1, 1}, {-1, -1}}, "LL", {1, -1}, {1, 2}), {}, 1},
       // a: x + y + z <= 1, p: (1 - x) + (1 - y) + w <= 1: z and w go.
       {"with a literal beside in each row",
-       binary_model({{1, 1, 1, 0}, {-1, -1, 0, 1}}, "LL", {1, -1}, {1, 2, -3, -1}),
+       binary_dense_lp({{1, 1, 1, 0}, {-1, -1, 0, 1}}, "LL", {1, -1}, {1, 2, -3, -1}),
        {2, 3},
        1},
   };
@@ -126,12 +113,12 @@ TEST_F(GubImplications, AnExactChoiceMakesAnEquationAndDeletesThePartner) {
 TEST_F(GubImplications, MarkedRowsAndForcingRowsOfAUnitColumnArePassedOver) {
   // a: x + y <= 1 is marked; b: x1 + x2 - 2y <= 0 (class 6) read through x1, where x2 = 1 with
   // x1 = 1 is allowed: x2 must stay.
-  const DenseLp d = binary_model({{1, 1, 0}, {1, -1, 0}}, "LL", {1, 0}, {1, 1, 1});
+  const DenseLp d = binary_dense_lp({{1, 1, 0}, {1, -1, 0}}, "LL", {1, 0}, {1, 1, 1});
   load_model(d, {kRowSetPacking, kRowSetPacking});
   row_marks[0] = 1;
   EXPECT_EQ(run(0, {0}), 0);
   EXPECT_EQ(ctx().col_status[1], 2);
-  const DenseLp f = binary_model({{1, 1, -2}, {-1, 1, 0}}, "LL", {0, 0}, {-1, -1, 1});
+  const DenseLp f = binary_dense_lp({{1, 1, -2}, {-1, 1, 0}}, "LL", {0, 0}, {-1, -1, 1});
   load_model(f, {kRowOddBinaryForcing, kRowSetPacking});
   EXPECT_EQ(run(0, {0}), 0);
   EXPECT_GE(ctx().col_status[1], 0);
@@ -140,7 +127,7 @@ TEST_F(GubImplications, MarkedRowsAndForcingRowsOfAUnitColumnArePassedOver) {
 
 TEST_F(GubImplications, AForcingRowThroughItsOddBinaryFixesTheSharedLiteral) {
   // a: x1 + x2 - 2y <= 0 (y = 0 forbids both), p: y + x1 <= 1: x1 = 0.
-  const DenseLp d = binary_model({{1, 1, -2}, {1, 0, 1}}, "LL", {0, 1}, {-1, -1, -1});
+  const DenseLp d = binary_dense_lp({{1, 1, -2}, {1, 0, 1}}, "LL", {0, 1}, {-1, -1, -1});
   load_model(d, {kRowOddBinaryForcing, kRowSetPacking});
   EXPECT_EQ(run(2, {0}), 1);
   EXPECT_EQ(ctx().upper[0], 0.0);
@@ -149,7 +136,7 @@ TEST_F(GubImplications, AForcingRowThroughItsOddBinaryFixesTheSharedLiteral) {
 
 TEST_F(GubImplications, EdgesJoinTheOtherLiteralsOfBothRowsWhileAsked) {
   // a: x + y <= 1, p: (1 - x) + v <= 1: y and v cannot both be 1.
-  const DenseLp d = binary_model({{1, 1, 0}, {-1, 0, 1}}, "LL", {1, 0}, {1, 1, 1});
+  const DenseLp d = binary_dense_lp({{1, 1, 0}, {-1, 0, 1}}, "LL", {1, 0}, {1, 1, 1});
   load_model(d, {kRowSetPacking, kRowSetPacking});
   EXPECT_EQ(run(0, {0}), 0);
   EXPECT_EQ(edges(), 0);
@@ -166,7 +153,7 @@ TEST_F(GubImplications, NoEdgesBeyondTheProductLimit) {
   a[0] = a[1] = 1;
   p[0] = -1;
   p[1] = 0;
-  load_model(binary_model({a, p}, "LL", {1, 0}, std::vector<double>(n, 1.0)),
+  load_model(binary_dense_lp({a, p}, "LL", {1, 0}, std::vector<double>(n, 1.0)),
              {kRowSetPacking, kRowSetPacking});
   EXPECT_EQ(run(0, {0}, true), 0);
   EXPECT_EQ(edges(), 0);
@@ -175,7 +162,7 @@ TEST_F(GubImplications, NoEdgesBeyondTheProductLimit) {
 // Random set packing rows over five binaries, each entry a literal or its complement.
 DenseLp random_packing_model(std::mt19937 &gen) {
   const int n = 5, m = 2 + static_cast<int>(gen() % 4);
-  DenseLp d = binary_model({}, "", {}, {});
+  DenseLp d = binary_dense_lp({}, "", {}, {});
   std::uniform_int_distribution<int> cost(-3, 3);
   for (int j = 0; j < n; ++j) d.costs.push_back(cost(gen));
   d.lower.assign(n, 0.0);

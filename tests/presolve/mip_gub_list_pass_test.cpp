@@ -20,19 +20,6 @@
 
 namespace {
 
-DenseLp binaries(std::vector<std::vector<double>> a, std::string types, std::vector<double> rhs,
-                 std::vector<double> costs) {
-  DenseLp d;
-  d.a = std::move(a);
-  d.types = std::move(types);
-  d.rhs = std::move(rhs);
-  d.costs = std::move(costs);
-  d.lower.assign(d.costs.size(), 0.0);
-  d.upper.assign(d.costs.size(), 1.0);
-  d.var_types.assign(d.costs.size(), 'B');
-  return d;
-}
-
 struct GubListPass : DenseMipWork {
   // Loads the model and classifies its rows; false when the refresh finds a row infeasible.
   bool load_model(const DenseLp &d) {
@@ -74,7 +61,8 @@ std::vector<double> unit_costs(size_t n) {
 }
 
 TEST_F(GubListPass, ThreePairRowsBecomeOneCliqueRow) {
-  const DenseLp d = binaries({{1, 1, 0}, {1, 0, 1}, {0, 1, 1}}, "LLL", {1, 1, 1}, unit_costs(3));
+  const DenseLp d =
+      binary_dense_lp({{1, 1, 0}, {1, 0, 1}, {0, 1, 1}}, "LLL", {1, 1, 1}, unit_costs(3));
   ASSERT_TRUE(load_model(d));
   ASSERT_EQ(run(), 1);
   ASSERT_EQ(live_rows(), 1);
@@ -92,7 +80,8 @@ TEST_F(GubListPass, ThreePairRowsBecomeOneCliqueRow) {
 TEST_F(GubListPass, ACliqueWithoutRoomInTheCopiesIsNotWritten) {
   // The same three pair rows, with no free slot left in either copy: the new entry of the third
   // member finds no slot, so the rows stay as they are (no live entry is overwritten).
-  const DenseLp d = binaries({{1, 1, 0}, {1, 0, 1}, {0, 1, 1}}, "LLL", {1, 1, 1}, unit_costs(3));
+  const DenseLp d =
+      binary_dense_lp({{1, 1, 0}, {1, 0, 1}, {0, 1, 1}}, "LLL", {1, 1, 1}, unit_costs(3));
   ASSERT_TRUE(load_model(d));
   lp().col_matrix->nz_capacity = lp().col_matrix->start[3];
   lp().row_matrix->nz_capacity = lp().row_matrix->start[3];
@@ -105,7 +94,8 @@ TEST_F(GubListPass, ACliqueWithoutRoomInTheCopiesIsNotWritten) {
 
 TEST_F(GubListPass, ComplementedPairRowsGiveMinusOnesAndTheirShareOfTheRightHandSide) {
   // x1 + (1 - x2) <= 1, x1 + x3 <= 1, (1 - x2) + x3 <= 1.
-  const DenseLp d = binaries({{1, -1, 0}, {1, 0, 1}, {0, -1, 1}}, "LLL", {0, 1, 0}, {-1, 1, -1});
+  const DenseLp d =
+      binary_dense_lp({{1, -1, 0}, {1, 0, 1}, {0, -1, 1}}, "LLL", {0, 1, 0}, {-1, 1, -1});
   ASSERT_TRUE(load_model(d));
   ASSERT_EQ(run(), 1);
   ASSERT_EQ(live_rows(), 1);
@@ -127,16 +117,18 @@ TEST_F(GubListPass, PairRowsOverTheSameColumnsAreComparedFirst) {
   const std::vector<Case> cases = {
       // x1 + x2 <= 1 and x1 + (1 - x2) <= 1: x1 = 0 (x3 + x4 <= 1 makes the third pair row).
       {"a literal beside both of x2's",
-       binaries({{1, 1, 0, 0}, {1, -1, 0, 0}, {0, 0, 1, 1}}, "LLL", {1, 0, 1}, unit_costs(4)), 0,
-       0},
+       binary_dense_lp({{1, 1, 0, 0}, {1, -1, 0, 0}, {0, 0, 1, 1}}, "LLL", {1, 0, 1},
+                       unit_costs(4)),
+       0, 0},
       // x1 + x2 <= 1 and (1 - x1) + (1 - x2) <= 1: x1 + x2 = 1.
       {"complementary rows",
-       binaries({{1, 1, 0, 0}, {-1, -1, 0, 0}, {0, 0, 1, 1}}, "LLL", {1, -1, 1}, unit_costs(4)), -1,
-       1},
+       binary_dense_lp({{1, 1, 0, 0}, {-1, -1, 0, 0}, {0, 0, 1, 1}}, "LLL", {1, -1, 1},
+                       unit_costs(4)),
+       -1, 1},
       // x1 + x2 <= 1 twice, once as an equation: one equation is left.
       {"duplicate rows",
-       binaries({{1, 1, 0, 0}, {1, 1, 0, 0}, {0, 0, 1, 1}}, "LEL", {1, 1, 1}, unit_costs(4)), -1,
-       1},
+       binary_dense_lp({{1, 1, 0, 0}, {1, 1, 0, 0}, {0, 0, 1, 1}}, "LEL", {1, 1, 1}, unit_costs(4)),
+       -1, 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,9 +154,9 @@ TEST_F(GubListPass, PairRowsOverTheSameColumnsAreComparedFirst) {
 
 TEST_F(GubListPass, TwoDisjointEquationsInOneCliqueAreInfeasible) {
   // All pairs of x1..x4 at most 1, with x1 + x2 = 1 and x3 + x4 = 1.
-  const DenseLp d =
-      binaries({{1, 1, 0, 0}, {0, 0, 1, 1}, {1, 0, 1, 0}, {1, 0, 0, 1}, {0, 1, 1, 0}, {0, 1, 0, 1}},
-               "EELLLL", {1, 1, 1, 1, 1, 1}, unit_costs(4));
+  const DenseLp d = binary_dense_lp(
+      {{1, 1, 0, 0}, {0, 0, 1, 1}, {1, 0, 1, 0}, {1, 0, 0, 1}, {0, 1, 1, 0}, {0, 1, 0, 1}},
+      "EELLLL", {1, 1, 1, 1, 1, 1}, unit_costs(4));
   ASSERT_TRUE(load_model(d));
   EXPECT_EQ(run(), kPassInfeasible);
   EXPECT_EQ(checked(d, kPassInfeasible), "");
@@ -172,7 +164,8 @@ TEST_F(GubListPass, TwoDisjointEquationsInOneCliqueAreInfeasible) {
 
 TEST_F(GubListPass, AnEquationInsideACliqueFixesTheOtherMembers) {
   // x1 + x2 = 1 and x3 at most 1 with each: x3 = 0.
-  const DenseLp d = binaries({{1, 1, 0}, {1, 0, 1}, {0, 1, 1}}, "ELL", {1, 1, 1}, unit_costs(3));
+  const DenseLp d =
+      binary_dense_lp({{1, 1, 0}, {1, 0, 1}, {0, 1, 1}}, "ELL", {1, 1, 1}, unit_costs(3));
   ASSERT_TRUE(load_model(d));
   ASSERT_EQ(run(), 1);
   EXPECT_LT(ctx().col_status[2], 0);
@@ -182,12 +175,12 @@ TEST_F(GubListPass, AnEquationInsideACliqueFixesTheOtherMembers) {
 
 TEST_F(GubListPass, TheSwitchStaysWithFewPairRowsAndGoesWithoutAClique) {
   // Two pair rows: nothing to merge, the step stays on.
-  DenseLp d = binaries({{1, 1, 0}, {0, 1, 1}}, "LL", {1, 1}, unit_costs(3));
+  DenseLp d = binary_dense_lp({{1, 1, 0}, {0, 1, 1}}, "LL", {1, 1}, unit_costs(3));
   ASSERT_TRUE(load_model(d));
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(state.pair_merge_enabled, 1);
   // A path of three pair rows holds no clique of three: the step goes off.
-  d = binaries({{1, 1, 0, 0}, {0, 1, 1, 0}, {0, 0, 1, 1}}, "LLL", {1, 1, 1}, unit_costs(4));
+  d = binary_dense_lp({{1, 1, 0, 0}, {0, 1, 1, 0}, {0, 0, 1, 1}}, "LLL", {1, 1, 1}, unit_costs(4));
   ASSERT_TRUE(load_model(d));
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(state.pair_merge_enabled, 0);
@@ -196,7 +189,7 @@ TEST_F(GubListPass, TheSwitchStaysWithFewPairRowsAndGoesWithoutAClique) {
 
 TEST_F(GubListPass, RowsOverBinariesAreTightenedByThePass) {
   // 5x1 + x2 + x3 >= 2 with costs that keep every column: 2x1 + x2 + x3 >= 2.
-  const DenseLp d = binaries({{5, 1, 1}, {1, 1, 1}}, "GL", {2, 2}, {1, 1, 1});
+  const DenseLp d = binary_dense_lp({{5, 1, 1}, {1, 1, 1}}, "GL", {2, 2}, {1, 1, 1});
   ASSERT_TRUE(load_model(d));
   ASSERT_EQ(run(), 1);
   EXPECT_EQ(row(0), (std::map<int, double>{{0, 2}, {1, 1}, {2, 1}}));
@@ -207,7 +200,7 @@ TEST_F(GubListPass, RowsOverBinariesAreTightenedByThePass) {
 // rows, minimised or maximised.
 DenseLp random_model(std::mt19937 &gen) {
   const int n = 5, m = 3 + static_cast<int>(gen() % 5);
-  DenseLp d = binaries({}, "", {}, {});
+  DenseLp d = binary_dense_lp({}, "", {}, {});
   std::uniform_int_distribution<int> cost(-3, 3), coef(1, 5);
   for (int j = 0; j < n; ++j) d.costs.push_back(gen() % 4 == 0 ? 0 : cost(gen));
   d.lower.assign(n, 0.0);

@@ -18,19 +18,6 @@
 
 namespace {
 
-DenseLp binary_model(std::vector<std::vector<double>> a, std::string types, std::vector<double> rhs,
-                     std::vector<double> costs) {
-  DenseLp d;
-  d.a = std::move(a);
-  d.types = std::move(types);
-  d.rhs = std::move(rhs);
-  d.costs = std::move(costs);
-  d.lower.assign(d.costs.size(), 0.0);
-  d.upper.assign(d.costs.size(), 1.0);
-  d.var_types.assign(d.costs.size(), 'B');
-  return d;
-}
-
 struct TwoRows : DenseMipWork {
   void load_model(const DenseLp &d, std::vector<int> classes) {
     fresh();
@@ -60,28 +47,28 @@ TEST_F(TwoRows, TheRowThatBlocksTheFavouredMoveBecomesAnEquation) {
   const std::vector<EqualityCase> cases = {
       // x + y <= 1 and (1 - x) + w <= 1, x costs more at 1: the second row.
       {"both GUB rows, positive cost",
-       binary_model({{1, 1, 0}, {-1, 0, 1}}, "LL", {1, 0}, {2, -1, -1}),
+       binary_dense_lp({{1, 1, 0}, {-1, 0, 1}}, "LL", {1, 0}, {2, -1, -1}),
        {gub, gub},
        1,
        1},
       {"both GUB rows, cost 0",
-       binary_model({{1, 1, 0}, {-1, 0, 1}}, "LL", {1, 0}, {0, -1, -1}),
+       binary_dense_lp({{1, 1, 0}, {-1, 0, 1}}, "LL", {1, 0}, {0, -1, -1}),
        {gub, gub},
        1,
        0},
       // x + y + z <= 1 and -x + 2w + v <= 2 (a knapsack of three columns): x + y + z = 1.
       {"GUB raising row beside a short knapsack",
-       binary_model({{1, 1, 1, 0, 0}, {-1, 0, 0, 2, 1}}, "LL", {1, 2}, {-1, 1, 2, -1, -1}),
+       binary_dense_lp({{1, 1, 1, 0, 0}, {-1, 0, 0, 2, 1}}, "LL", {1, 2}, {-1, 1, 2, -1, -1}),
        {gub, kRowBinaryKnapsack},
        1,
        0},
       {"GUB raising row, positive cost",
-       binary_model({{1, 1, 1, 0, 0}, {-1, 0, 0, 2, 1}}, "LL", {1, 2}, {1, 1, 2, -1, -1}),
+       binary_dense_lp({{1, 1, 1, 0, 0}, {-1, 0, 0, 2, 1}}, "LL", {1, 2}, {1, 1, 2, -1, -1}),
        {gub, kRowBinaryKnapsack},
        0,
        -1},
       {"an equation row is never used",
-       binary_model({{1, 1, 0}, {-1, 0, 1}}, "EL", {1, 0}, {2, -1, -1}),
+       binary_dense_lp({{1, 1, 0}, {-1, 0, 1}}, "EL", {1, 0}, {2, -1, -1}),
        {gub, gub},
        0,
        -1},
@@ -103,7 +90,7 @@ TEST_F(TwoRows, TheRowThatBlocksTheFavouredMoveBecomesAnEquation) {
 
 TEST_F(TwoRows, ATwoColumnGubRowGoesToTheTwoEntryReduction) {
   // x + y <= 1 and z - x <= 0 with cost(x) <= 0: x + y = 1, and one of x, y leaves.
-  const DenseLp d = binary_model({{1, 1, 0}, {-1, 0, 1}}, "LL", {1, 0}, {-1, 2, -3});
+  const DenseLp d = binary_dense_lp({{1, 1, 0}, {-1, 0, 1}}, "LL", {1, 0}, {-1, 2, -3});
   load_model(d, {kRowSetPacking, kRowImplication});
   const int cols = counters().cols;
   ASSERT_GE(equalities(), 1);
@@ -115,13 +102,13 @@ TEST_F(TwoRows, ATwoColumnGubRowGoesToTheTwoEntryReduction) {
 TEST_F(TwoRows, AGubEquationIsSubstitutedIntoTheOtherRowOfEachCandidate) {
   // Candidates x0 and x3: x0 + x1 + x2 = 1 with x0 + 2x5 <= 2; x3 + x1 + x4 = 1 with
   // 2x3 + x1 + x5 <= 2; x1, x2, x4 lie in more rows.
-  const DenseLp d = binary_model({{1, 1, 1, 0, 0, 0},
-                                  {0, 1, 0, 1, 1, 0},
-                                  {1, 0, 0, 0, 0, 2},
-                                  {0, 1, 0, 2, 0, 1},
-                                  {0, 1, 1, 0, 1, 1},
-                                  {0, 1, 1, 0, 1, 0}},
-                                 "EELLLL", {1, 1, 2, 2, 2, 2}, {0, -1, -2, 0, 1, -1});
+  const DenseLp d = binary_dense_lp({{1, 1, 1, 0, 0, 0},
+                                     {0, 1, 0, 1, 1, 0},
+                                     {1, 0, 0, 0, 0, 2},
+                                     {0, 1, 0, 2, 0, 1},
+                                     {0, 1, 1, 0, 1, 1},
+                                     {0, 1, 1, 0, 1, 0}},
+                                    "EELLLL", {1, 1, 2, 2, 2, 2}, {0, -1, -2, 0, 1, -1});
   load_model(d, {kRowSetPacking, kRowSetPacking, kRowBinaryKnapsack, kRowBinaryKnapsack,
                  kRowBinaryKnapsack, kRowBinaryKnapsack});
   std::vector<int> list = {0};
@@ -142,8 +129,8 @@ TEST_F(TwoRows, AGubEquationIsSubstitutedIntoTheOtherRowOfEachCandidate) {
 
 TEST_F(TwoRows, APartnerInTwoRowsRejectsTheCandidate) {
   // x0 + x1 + x2 = 1 with x0 + x3 <= 1, but x2 lies in this equation and one more row only.
-  const DenseLp d = binary_model({{1, 1, 1, 0}, {1, 0, 0, 1}, {0, 1, 1, 1}, {0, 1, 0, 1}}, "ELLL",
-                                 {1, 1, 2, 1}, {0, 1, 1, 1});
+  const DenseLp d = binary_dense_lp({{1, 1, 1, 0}, {1, 0, 0, 1}, {0, 1, 1, 1}, {0, 1, 0, 1}},
+                                    "ELLL", {1, 1, 2, 1}, {0, 1, 1, 1});
   load_model(d, {kRowSetPacking, kRowSetPacking, kRowUnitBinary, kRowSetPacking});
   std::vector<int> list = {0, 0};
   EXPECT_EQ(mipgub_substitute_by_gub_equality(&ctx(), &counters(), 2, list.data()), 0);
