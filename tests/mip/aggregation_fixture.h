@@ -168,4 +168,60 @@ struct AggregationFixture {
   std::string pool_verdict() const { return oracle_check_pool(mip, lp.lower, lp.upper); }
 };
 
+// A random fixed-charge network on four nodes: 3 or 4 arcs whose flows (columns 0..arcs-1, up to
+// capacities of 2 to 5) are switched by binaries (columns arcs..2 arcs-1) through rows
+// flow - u y <= 0 (some arcs have no switch row), then one balance row per node that holds at a
+// random point `x`, tight or with a slack of 0.5, in a random sense.
+struct RandomSwitchedNetwork {
+  DenseLp lp;
+  std::vector<std::pair<int, int>> links;  // (flow, binary) of each switch row
+  std::vector<int> switch_rows;
+  int first_balance = 0;
+  std::vector<double> x;
+
+  template <typename Rng>
+  explicit RandomSwitchedNetwork(Rng &rng) {
+    const int arcs = 3 + static_cast<int>(rng() % 2);
+    const int n = 2 * arcs;
+    lp.costs.assign(n, 0);
+    lp.lower.assign(n, 0);
+    lp.upper.assign(n, 1);
+    lp.var_types.assign(n, 'B');
+    x.assign(n, 0);
+    std::vector<int> tail(arcs), head(arcs);
+    for (int i = 0; i < arcs; ++i) {
+      tail[i] = static_cast<int>(rng() % 4);
+      head[i] = (tail[i] + 1 + static_cast<int>(rng() % 3)) % 4;
+      const double u = 2 + static_cast<int>(rng() % 4);
+      lp.var_types[i] = 'C';
+      lp.upper[i] = u;
+      x[arcs + i] = 0.1 + 0.8 * (rng() % 1001) / 1000.0;
+      x[i] = u * x[arcs + i] * (rng() % 2 ? 1.0 : (rng() % 1001) / 1000.0);
+      if (rng() % 4 == 0) continue;
+      std::vector<double> link(n, 0);
+      link[i] = 1;
+      link[arcs + i] = -u;
+      switch_rows.push_back(static_cast<int>(lp.a.size()));
+      lp.a.push_back(link);
+      lp.types.push_back('L');
+      lp.rhs.push_back(0);
+      links.push_back({i, arcs + i});
+    }
+    first_balance = static_cast<int>(lp.a.size());
+    for (int v = 0; v < 4; ++v) {
+      std::vector<double> bal(n, 0);
+      double net = 0;
+      for (int i = 0; i < arcs; ++i) {
+        if (head[i] == v) bal[i] += 1, net += x[i];
+        if (tail[i] == v) bal[i] -= 1, net -= x[i];
+      }
+      const int type = static_cast<int>(rng() % 3);
+      const double slack = rng() % 2 ? 0 : 0.5;
+      lp.a.push_back(bal);
+      lp.types.push_back("GLE"[type]);
+      lp.rhs.push_back(type == 0 ? net - slack : type == 1 ? net + slack : net);
+    }
+  }
+};
+
 #endif

@@ -180,50 +180,12 @@ TEST(PathAggregation, FuzzEveryStoredCutHolds) {
   std::mt19937 rng(131);
   int stored = 0, walked = 0;
   for (int trial = 0; trial < 400; ++trial) {
-    const int arcs = 3 + static_cast<int>(rng() % 2);
-    const int n = 2 * arcs;
-    DenseLp d;
-    d.costs.assign(n, 0);
-    d.lower.assign(n, 0);
-    d.upper.assign(n, 1);
-    d.var_types.assign(n, 'B');
-    std::vector<std::pair<int, int>> links;
-    std::vector<double> x(n, 0);
-    std::vector<int> tail(arcs), head(arcs);
-    for (int i = 0; i < arcs; ++i) {
-      tail[i] = static_cast<int>(rng() % 4);
-      head[i] = (tail[i] + 1 + static_cast<int>(rng() % 3)) % 4;
-      const double u = 2 + static_cast<int>(rng() % 4);
-      d.var_types[i] = 'C';
-      d.upper[i] = u;
-      x[arcs + i] = 0.1 + 0.8 * (rng() % 1001) / 1000.0;
-      x[i] = u * x[arcs + i] * (rng() % 2 ? 1.0 : (rng() % 1001) / 1000.0);
-      if (rng() % 4 == 0) continue;
-      std::vector<double> link(n, 0);
-      link[i] = 1;
-      link[arcs + i] = -u;
-      d.a.push_back(link);
-      d.types.push_back('L');
-      d.rhs.push_back(0);
-      links.push_back({i, arcs + i});
-    }
-    const int first_balance = static_cast<int>(d.a.size());
-    for (int v = 0; v < 4; ++v) {
-      std::vector<double> bal(n, 0);
-      double net = 0;
-      for (int i = 0; i < arcs; ++i) {
-        if (head[i] == v) bal[i] += 1, net += x[i];
-        if (tail[i] == v) bal[i] -= 1, net -= x[i];
-      }
-      const int type = static_cast<int>(rng() % 3);
-      const double slack = rng() % 2 ? 0 : 0.5;
-      d.a.push_back(bal);
-      d.types.push_back("GLE"[type]);
-      d.rhs.push_back(type == 0 ? net - slack : type == 1 ? net + slack : net);
-    }
+    const RandomSwitchedNetwork net(rng);
+    const DenseLp &d = net.lp;
+    const int first_balance = net.first_balance;
     AggregationFixture f;
-    f.load(d, links);
-    f.at(x);
+    f.load(d, net.links);
+    f.at(net.x);
     PathWalk walk(f);
     walk.call.may_substitute = static_cast<int>(rng() % 2);
     walk.call.binary_flows = static_cast<int>(rng() % 2);

@@ -242,57 +242,22 @@ TEST(PathCuts, FuzzEveryStoredCutHolds) {
   std::mt19937 rng(130);
   int stored = 0;
   for (int trial = 0; trial < 200; ++trial) {
-    const int arcs = 3 + static_cast<int>(rng() % 2);
-    const int n = 2 * arcs;
-    DenseLp d;
-    d.costs.assign(n, 0);
-    d.lower.assign(n, 0);
-    d.upper.assign(n, 1);
-    d.var_types.assign(n, 'B');
-    std::vector<std::pair<int, int>> links;
-    std::vector<double> x(n, 0);
-    std::vector<int> tail(arcs), head(arcs), switch_rows;
-    for (int i = 0; i < arcs; ++i) {
-      tail[i] = static_cast<int>(rng() % 4);
-      head[i] = (tail[i] + 1 + static_cast<int>(rng() % 3)) % 4;
-      const double u = 2 + static_cast<int>(rng() % 4);
-      d.var_types[i] = 'C';
-      d.upper[i] = u;
-      x[arcs + i] = 0.1 + 0.8 * (rng() % 1001) / 1000.0;
-      x[i] = u * x[arcs + i] * (rng() % 2 ? 1.0 : (rng() % 1001) / 1000.0);
-      if (rng() % 4 == 0) continue;
-      std::vector<double> link(n, 0);
-      link[i] = 1;
-      link[arcs + i] = -u;
-      switch_rows.push_back(static_cast<int>(d.a.size()));
-      d.a.push_back(link);
-      d.types.push_back('L');
-      d.rhs.push_back(0);
-      links.push_back({i, arcs + i});
-    }
-    const int first_balance = static_cast<int>(d.a.size());
+    const RandomSwitchedNetwork net(rng);
+    const DenseLp &d = net.lp;
+    const int first_balance = net.first_balance;
+    // Each balance row's switched flows that enter it (>=) and leave it (<=).
     std::vector<std::pair<int, int>> counts;
     for (int v = 0; v < 4; ++v) {
-      std::vector<double> bal(n, 0);
-      double net = 0;
+      const std::vector<double> &bal = d.a[first_balance + v];
       int ge = 0, le = 0;
-      for (int i = 0; i < arcs; ++i) {
-        if (head[i] == v) bal[i] += 1, net += x[i];
-        if (tail[i] == v) bal[i] -= 1, net -= x[i];
-      }
-      for (const auto &[j, y] : links) (bal[j] > 0 ? le : ge) += bal[j] != 0;
+      for (const auto &[j, y] : net.links) (bal[j] > 0 ? le : ge) += bal[j] != 0;
       counts.push_back({ge, le});
-      const int type = static_cast<int>(rng() % 3);
-      const double slack = rng() % 2 ? 0 : 0.5;
-      d.a.push_back(bal);
-      d.types.push_back("GLE"[type]);
-      d.rhs.push_back(type == 0 ? net - slack : type == 1 ? net + slack : net);
     }
     AggregationFixture f;
-    f.load(padded(d), links);
-    f.at(padded(x));
+    f.load(padded(d), net.links);
+    f.at(padded(net.x));
     PathPass p(f);
-    for (int r : switch_rows) p.set_class(r, kRowVariableBound);
+    for (int r : net.switch_rows) p.set_class(r, kRowVariableBound);
     for (int v = 0; v < 4; ++v) p.set_counts(first_balance + v, counts[v].first, counts[v].second);
     p.pass.walk.agg_limit = static_cast<int>(rng() % 3) - 1;
     stored += p.run();
