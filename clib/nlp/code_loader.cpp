@@ -83,9 +83,11 @@ int check_rows(const CodeArgs &a) {
 
 int check_values(const CodeArgs &a) {
   for (int j = 0; j < a.num_vars; ++j) {
+    // Values beyond 1e30 are infinite, as the writers put them: a lower bound at +infinity (or
+    // an upper one at -infinity) leaves the variable no value whatever the other bound says.
     const double lo = a.lower ? a.lower[j] : -kInfinity;
     const double up = a.upper ? a.upper[j] : kInfinity;
-    if (lo > up) return ZKERR_INSTRUCT_BOUND_CONFLICT;
+    if (!(lo <= up) || lo >= kInfinity || up <= -kInfinity) return ZKERR_INSTRUCT_BOUND_CONFLICT;
   }
   for (int k = 0; k < a.num_objs; ++k)
     if (a.obj_sense[k] != 1 && a.obj_sense[k] != -1) return ZKERR_BAD_OBJECTIVE_SENSE;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -241,6 +242,11 @@ TEST_F(CodeLoaderTest, RefusalsLeaveTheModelEmpty) {
       {"row past the code", [](CodeModel *m) { m->con_len[2] = 100; }, 2065},
       {"negative begin", [](CodeModel *m) { m->con_begin[0] = -1; }, 2065},
       {"lower above upper", [](CodeModel *m) { m->lower[0] = 11; }, 2066},
+      // Values beyond 1e30 are infinite: no value of the variable lies at or above +infinity.
+      {"lower beyond infinity below a larger upper",
+       [](CodeModel *m) { m->lower[0] = 9.1e31, m->upper[0] = 1e60; }, 2066},
+      {"upper below minus infinity", [](CodeModel *m) { m->upper[0] = -1e31; }, 2066},
+      {"lower not a number", [](CodeModel *m) { m->lower[0] = std::nan(""); }, 2066},
       {"bad word", [](CodeModel *m) { m->code[m->con_begin[1]] = 7; }, 2067},
       {"variable out of range",
        [](CodeModel *m) {
