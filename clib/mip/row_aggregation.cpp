@@ -267,6 +267,25 @@ void rate_linked_bound(const MipBnbContext *ctx, const SeparationWorkspace *ws,
   }
 }
 
+// Counts continuous column j's term in the rating: a new term adds to the terms and, when its
+// bound stays usable, its value to the sum, else to the columns that must go; a term already in
+// the row moves between those that must go and those that may stay as its usability changes.
+void count_continuous_term(const SeparationWorkspace *ws, const AggregationState &st, int j,
+                           bool present, bool fresh, bool usable, AggregationRating *out) {
+  const int entry = present ? list_entry_of(st, j) : kNotListed;
+  if (fresh) {
+    ++out->n;
+    if (usable)
+      out->s += ws->col_values[j];
+    else
+      ++out->r;
+  } else if (usable) {
+    if (entry < 0 && entry != kNotListed) --out->r;
+  } else if (entry >= 0) {
+    ++out->r;
+  }
+}
+
 void rate_linked_column(const MipBnbContext *ctx, const SeparationWorkspace *ws,
                         const AggregationState &st, int j, bool present, double old, double g,
                         AggregationRating *out) {
@@ -281,18 +300,7 @@ void rate_linked_column(const MipBnbContext *ctx, const SeparationWorkspace *ws,
   if (fresh && up_side) return rate_linked_bound(ctx, ws, st, up, kColMarkScaledBound, j, out);
   if (fresh && lo_side) return rate_linked_bound(ctx, ws, st, lo, kColMarkScaledLowerBound, j, out);
   const bool usable = ws->col_values[j] > st.link_eps && usable_bound(ws, j, w);
-  const int entry = present ? list_entry_of(st, j) : kNotListed;
-  if (fresh) {
-    ++out->n;
-    if (usable)
-      out->s += ws->col_values[j];
-    else
-      ++out->r;
-  } else if (usable) {
-    if (entry < 0 && entry != kNotListed) --out->r;
-  } else if (entry >= 0) {
-    ++out->r;
-  }
+  count_continuous_term(ws, st, j, present, fresh, usable, out);
 }
 
 }  // namespace
@@ -334,18 +342,7 @@ int divbandb_rate_aggregation_row(const MipBnbContext *ctx, const SeparationWork
     const bool sign_change = present && (old > 0) != (g > 0);
     if (present && !sign_change) continue;
     const bool usable = stays_usable(ws, j, st.sign * g, tol.eps);
-    const int entry = present ? list_entry_of(st, j) : kNotListed;
-    if (!present) {
-      ++out->n;
-      if (usable)
-        out->s += ws->col_values[j];
-      else
-        ++out->r;
-    } else if (usable) {
-      if (entry < 0 && entry != kNotListed) --out->r;
-    } else if (entry >= 0) {
-      ++out->r;
-    }
+    count_continuous_term(ws, st, j, present, !present, usable, out);
   }
   if (partner >= 0 && partner < ctx->lpdata.row_count &&
       ctx->lpdata.row_sense[partner] == kSenseEqual)

@@ -152,11 +152,6 @@ void open_slot(T *values, size_t size, int q, int count, int stride) {
                      values + static_cast<size_t>(count) * stride, values + end);
 }
 
-template <typename T>
-void open_slot(std::vector<T> &values, int q, int count, int stride = 1) {
-  open_slot(values.data(), values.size(), q, count, stride);
-}
-
 // Where column j goes in the integer list: by column among the binaries (the first bin_count
 // entries) or among the general integers after them.
 int integer_slot(const BbIpData &ip, int j, bool binary) {
@@ -170,17 +165,9 @@ void insert_integer(MipPresolveContext *ctx, int j, int lo, int up) {
   BbIpData &ip = *ctx->ip;
   const bool binary = up - lo == 1;
   const int q = integer_slot(ip, j, binary), count = ip.int_col_count;
-  open_slot(ip.int_col_list, q, count);
-  open_slot(ip.int_lower, q, count);
-  open_slot(ip.int_upper, q, count);
-  open_slot(ip.int_min_level, q, count);
-  open_slot(ip.int_obj_cost, q, count);
-  open_slot(ip.int_obj_cost_copy, q, count);
-  for (auto &a : ip.int_pair_stats) open_slot(a, q, count, 2);
-  for (auto &a : ip.int_stats) open_slot(a, q, count);
-  open_slot(ip.int_stat_flags, q, count);
-  // The row pairs hold one pair per slot of the list.
-  open_slot(ctx->int_row_pairs, ip.int_col_list.size() * 2, q, count, 2);
+  mippresl_for_each_integer_array(ctx, [&](auto *values, size_t size, int stride) {
+    open_slot(values, size, q, count, stride);
+  });
   if (ctx->int_row_pairs) ctx->int_row_pairs[2 * q] = ctx->int_row_pairs[2 * q + 1] = 0;
   ip.int_col_list[q] = j;
   ip.int_lower[q] = lo;

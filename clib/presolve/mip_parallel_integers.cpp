@@ -72,7 +72,7 @@ int as_int_upper(double v) {
 // Rotates slot `from` of a per-integer array (stride values a slot) to slot `to`, the slots
 // between moving one place toward `from`.
 template <typename T>
-void move_slot(T *values, size_t size, int from, int to, int stride = 1) {
+void move_slot(T *values, size_t size, int from, int to, int stride) {
   const size_t lo = static_cast<size_t>(std::min(from, to)) * stride;
   const size_t hi = static_cast<size_t>(std::max(from, to) + 1) * stride;
   if (!values || size < hi || from == to) return;
@@ -82,24 +82,12 @@ void move_slot(T *values, size_t size, int from, int to, int stride = 1) {
     std::rotate(values + lo, values + hi - stride, values + hi);
 }
 
-template <typename T>
-void move_slot(std::vector<T> &values, int from, int to, int stride = 1) {
-  move_slot(values.data(), values.size(), from, to, stride);
-}
-
 // Moves integer slot `from` to `to` in every per-integer array and renumbers the map.
 void move_integer_slot(MipPresolveContext *ctx, int from, int to) {
   BbIpData &ip = *ctx->ip;
-  move_slot(ip.int_col_list, from, to);
-  move_slot(ip.int_lower, from, to);
-  move_slot(ip.int_upper, from, to);
-  move_slot(ip.int_min_level, from, to);
-  move_slot(ip.int_obj_cost, from, to);
-  move_slot(ip.int_obj_cost_copy, from, to);
-  for (auto &a : ip.int_pair_stats) move_slot(a, from, to, 2);
-  for (auto &a : ip.int_stats) move_slot(a, from, to);
-  move_slot(ip.int_stat_flags, from, to);
-  move_slot(ctx->int_row_pairs, ip.int_col_list.size() * 2, from, to, 2);
+  mippresl_for_each_integer_array(ctx, [&](auto *values, size_t size, int stride) {
+    move_slot(values, size, from, to, stride);
+  });
   for (int q = std::min(from, to); q <= std::max(from, to); ++q) ip.int_map[ip.int_col_list[q]] = q;
 }
 

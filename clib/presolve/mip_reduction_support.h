@@ -111,4 +111,23 @@ inline void mippresl_insert_sorted(SparseMatrix *m, int begin, int used, int ind
   m->value[p] = value;
 }
 
+// Calls `f(data, size, stride)` for every array the presolve keeps by integer position (the
+// integer list, its bounds, minimum levels, costs, statistics and row pairs; `size` in elements,
+// `stride` elements per position), so that a change of the positions reaches all of them.
+template <typename F>
+void mippresl_for_each_integer_array(MipPresolveContext *ctx, F f) {
+  BbIpData &ip = *ctx->ip;
+  const auto visit = [&f](auto &values, int stride) { f(values.data(), values.size(), stride); };
+  visit(ip.int_col_list, 1);
+  visit(ip.int_lower, 1);
+  visit(ip.int_upper, 1);
+  visit(ip.int_min_level, 1);
+  visit(ip.int_obj_cost, 1);
+  visit(ip.int_obj_cost_copy, 1);
+  for (auto &a : ip.int_pair_stats) visit(a, 2);
+  for (auto &a : ip.int_stats) visit(a, 1);
+  visit(ip.int_stat_flags, 1);
+  f(ctx->int_row_pairs, ip.int_col_list.size() * 2, 2);
+}
+
 #endif
