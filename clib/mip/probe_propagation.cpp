@@ -6,12 +6,14 @@
 
 #include "core/sparse_matrix.h"
 #include "mip/bnb_context.h"
+#include "mip/probe_dual_rule.h"
 #include "model/solver_model.h"
 #include "presolve/bblpdata_activity.h"
 
 namespace {
 
 constexpr int kWalkEnabled = 0x80;
+constexpr int kDualRuleEnabled = 0x20;
 constexpr double kUnitLimit = 1.5;
 constexpr double kSideLimit = 1e8;  // a row side whose sum reaches it is not used
 constexpr double kTinyCoef = 1e-8;
@@ -393,6 +395,11 @@ int bandb_propagate_column(int j, MipBnbContext *ctx, const ColumnPropagationInp
   } else {
     p.count = p.apply_multiple_rule(j);
   }
+  // A crossing the dual rule finds is not passed on: the trial goes on from the rows alone.
+  if (in.dual_moves && (ctx->settings.prelevel_tree & kDualRuleEnabled) &&
+      bandb_dual_single_row_bound(j, in.side, ctx, in.tentative_lower, in.tentative_upper) ==
+          kDualRuleMoved)
+    ++p.count, ++*in.dual_moves;
   const int rc = p.rows_of(j);
   return rc < 0 ? rc : p.count;
 }

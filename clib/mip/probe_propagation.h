@@ -4,12 +4,14 @@
 // switches off set to 0, the binaries of a binary knapsack row settled, and the single-row bounds
 // of a general row for integer columns (rounded) and, when the caller hands over its tentative
 // bounds, continuous columns. Before the rows it follows the conflict graph's implications of j
-// (bit 0x80 of prelevel_tree) and the multiple rule of a column that is not fixed.
+// (bit 0x80 of prelevel_tree), the multiple rule of a column that is not fixed and, for a caller
+// that asks for it, the dual rule (bit 0x20, probe_dual_rule.h).
 //
 // Everything goes into the integer arrays of the context, the activity sums and the caller's
 // tentative bounds; the working model is not touched, and the caller restores the state after
-// the trial. Every change follows from the rows and bounds alone, so the fixings of a trial
-// that started from the global bounds may become conflict edges (probe_conflict_edges.h).
+// the trial. Every change but the dual rule's follows from the rows and bounds alone, so the
+// fixings of a trial that started from the global bounds and that the dual rule did not touch
+// may become conflict edges (probe_conflict_edges.h).
 #ifndef MIP_PROBE_PROPAGATION_H
 #define MIP_PROBE_PROPAGATION_H
 
@@ -28,6 +30,11 @@ struct ColumnPropagationInput {
   double *tentative_lower = nullptr;
   double *tentative_upper = nullptr;
   int length_limit = 0;  // continuous columns with at least this many entries are left alone
+  // The dual rule runs only when dual_moves is given (and bit 0x20 is set); each of its moves
+  // raises *dual_moves, and a trial it moved gives no conflict edges. side: non-zero for the
+  // trial at 0, zero for the trial at 1.
+  int *dual_moves = nullptr;
+  int side = 0;
 };
 
 // The propagation of column j (fixed in the integer arrays by the trial). Returns the bound changes
