@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/sparse_matrix.h"
+#include "presolve/mip_probe_clique_strengthening.h"
 #include "presolve/mip_probe_steps.h"
 #include "presolve/mip_reduction_support.h"
 #include "presolve/mip_removal.h"
@@ -20,6 +21,8 @@ constexpr int kTagForcingPartner = 302;
 // has a unit coefficient (only entries above 1.5 in magnitude count there).
 constexpr int kMarkedRow = 1;
 constexpr int kMarkedUnitRow = 2;
+// Set packing rows of this many terms do not lead to a strengthening.
+constexpr int kLongRow = 100;
 
 int row_class(const BbLpData &lp, int r) {
   return static_cast<unsigned char>(lp.row_class[r]);
@@ -94,6 +97,13 @@ bool fix_with_partners(MipPresolveContext *ctx, PresolveCounters *counters,
   return true;
 }
 
+// Column j's coefficient in row r, 0 when absent.
+double entry_value(const SparseMatrix *rw, int r, int j) {
+  for (int p = rw->start[r]; p < rw->start[r + 1]; ++p)
+    if (lmatrix_plain_index(rw->index[p]) == j) return rw->value[p];
+  return 0;
+}
+
 // Whether column e's entry a in marked row r is a literal the side made false.
 bool false_literal(const BbLpData &lp, int r, int mark, double a, double v) {
   if (mark == kMarkedUnitRow && std::fabs(a) <= 1.5) return false;
@@ -101,14 +111,66 @@ bool false_literal(const BbLpData &lp, int r, int mark, double a, double v) {
   return a * o > 0 ? v == 0 : v == 1;
 }
 
+// The free columns of the marked rows strengthen their other rows by implication, each column
+// once. Returns the largest result of the strengthening (0, 1 or 2).
+int strengthen_marked_rows(MipPresolveContext *ctx, MipProbeState *state,
+                           const MipPresolveTolerances &tol, PresolveCounters *counters,
+                           const ProbeSideRows &side, ProbeCliqueCall *call,
+                           const std::vector<int> &marked) {
+  BbLpData *lp = ctx->lp;
+  const int k = side.k;
+  const int &k_flags = state->info[k].flags;
+  const bool pending_only = side.tightening_mode == 0;
+  const ProbeImplicationShift shift{
+      ctx, state, tol, counters, side, call->request_flags, &call->entries_moved};
+  std::vector<int> listed;
+  int result = 0;
+  for (int r : marked) {
+    if (call->row_marks[r] == 0 || mippresl_row_deleted(lp, r) ||
+        !clique_class(row_class(*lp, r)) || lp->term_count[r] >= kLongRow)
+      continue;
+    const double h = entry_value(lp->row_matrix, r, k);
+    if (h == 0) continue;
+    const double u = orientation(*lp, r);
+    const bool unit_k = row_class(*lp, r) == kRowOddBinaryForcing && std::fabs(h) == 1;
+    // The row's entries are read first: a shift elsewhere may move its storage.
+    std::vector<std::pair<int, double>> entries;
+    const SparseMatrix *rw = lp->row_matrix;
+    for (int p = rw->start[r]; p < rw->start[r + 1]; ++p)
+      entries.emplace_back(lmatrix_plain_index(rw->index[p]), rw->value[p]);
+    for (const auto &[w, b] : entries) {
+      if (b == 0 || w == k || call->col_marks[w] != 0 || ctx->col_status[w] < 0 ||
+          ctx->lower[w] == ctx->upper[w] || !zero_one_snapshot(side, w) ||
+          (unit_k && std::fabs(b) <= 1.5))
+        continue;
+      if (static_cast<int>(listed.size()) >= call->list_capacity) {
+        for (int c : listed) call->col_marks[c] = 0;
+        return result;
+      }
+      listed.push_back(w);
+      call->col_marks[w] = 1;
+      const int o = mipprobe_strengthen_by_implication(shift, w, r, b * u < 0);
+      if (o == 0) continue;
+      state->info[w].flags &= ~kProbeQuiet;
+      result = 2;
+    }
+    call->row_marks[r] = 0;
+    if (pending_only && (k_flags & kProbeTightenLater)) break;
+  }
+  for (int c : listed) call->col_marks[c] = 0;
+  return result;
+}
+
 }  // namespace
 
-int mipprobe_clique_consequences(MipPresolveContext *ctx, PresolveCounters *counters,
-                                 const ProbeSideRows &side, const int *cols, int col_count,
-                                 int *row_marks) {
+int mipprobe_clique_consequences(MipPresolveContext *ctx, MipProbeState *state,
+                                 const MipPresolveTolerances &tol, PresolveCounters *counters,
+                                 const ProbeSideRows &side, ProbeCliqueCall *call) {
   BbLpData *lp = ctx->lp;
   const int k = side.k;
   const SparseMatrix *cw = lp->col_matrix;
+  int *row_marks = call->row_marks;
+  call->fixed = call->entries_moved = 0;
   std::vector<int> marked;
   for (int q = cw->start[k]; q < cw->start[k + 1]; ++q) {
     const int r = lmatrix_plain_index(cw->index[q]);
@@ -120,10 +182,9 @@ int mipprobe_clique_consequences(MipPresolveContext *ctx, PresolveCounters *coun
                                                                                   : kMarkedRow;
     marked.push_back(r);
   }
-  int result = 0;
   bool ok = true;
-  for (int t = 0; t < col_count && ok; ++t) {
-    const int e = cols[t] < 0 ? ~cols[t] : cols[t];
+  for (int t = 0; t < call->col_count && ok; ++t) {
+    const int e = call->cols[t] < 0 ? ~call->cols[t] : call->cols[t];
     if (e == k || ctx->col_status[e] < 0 || !zero_one_snapshot(side, e) ||
         ctx->lower[e] != ctx->upper[e] || mippresl_integer_index(ctx, e) < 0)
       continue;
@@ -135,10 +196,15 @@ int mipprobe_clique_consequences(MipPresolveContext *ctx, PresolveCounters *coun
           !clique_class(row_class(*lp, r)) || !false_literal(*lp, r, row_marks[r], a, v))
         continue;
       ok = fix_with_partners(ctx, counters, side, e, kTagListed);
-      result = 1;
+      call->fixed = 1;
       break;
     }
   }
+  int result = call->fixed;
+  const bool pending = side.tightening_mode == 0 && (state->info[k].flags & kProbeTightenLater);
+  if (ok && !pending && ctx->col_status[k] >= 0)
+    result =
+        std::max(result, strengthen_marked_rows(ctx, state, tol, counters, side, call, marked));
   for (int r : marked) row_marks[r] = 0;
   return ok ? result : 3;
 }

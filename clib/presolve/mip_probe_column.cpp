@@ -103,14 +103,24 @@ int mipprobe_strengthen_rows(Probe *p, int side) {
                                   &p->w->request_flags);
 }
 
-// The columns a binary's side fixed for good through the set packing rows (with the marks
-// cleared, the row marks serve as its scratch); a fixing counts as a bound tightened for good.
+// The columns a binary's side fixed for good through the set packing rows and the rows their
+// free columns strengthen by implication (with the marks cleared, the row and column marks serve
+// as its scratch); a fixing counts as a bound tightened for good, a strengthening as a changed
+// matrix.
 int mipprobe_clique_consequences(Probe *p, int side) {
   if (p->lo != 0 || p->hi != 1 || !p->changed[side]) return 0;
-  const int r = mipprobe_clique_consequences(p->ctx, p->counters, side_rows(*p, side),
-                                             p->w->col_list, p->w->col_count, p->w->row_marks);
-  if (r == 1) p->code = std::max(p->code, 1);
-  return r > 2 ? r : 0;
+  MipProbeWork *w = p->w;
+  ProbeCliqueCall call;
+  call.cols = w->col_list;
+  call.col_count = w->col_count;
+  call.row_marks = w->row_marks;
+  call.col_marks = w->col_marks;
+  call.list_capacity = p->ctx->lp->col_count - w->implied_count;
+  call.request_flags = &w->request_flags;
+  const int r = mipprobe_clique_consequences(p->ctx, p->state, p->tol, p->counters,
+                                             side_rows(*p, side), &call);
+  if (call.fixed) p->code = std::max(p->code, 1);
+  return r == 1 ? 0 : r;
 }
 
 // The bounds one side gave column k (fixed there), read against k's rows over the snapshot; 1

@@ -66,6 +66,18 @@ class Strengthening : public Probing {
     return r;
   }
   int request_flags = 0;
+  // The consequences of a side through set packing rows, with the probe's marks as scratch.
+  int clique_consequences(const ProbeSideRows &side, const int *cols, int count) {
+    ProbeCliqueCall call;
+    call.cols = cols;
+    call.col_count = count;
+    call.row_marks = arrays.row_marks.data();
+    call.col_marks = arrays.col_marks.data();
+    call.list_capacity = lp_().col_count;
+    request_flags = 0;
+    call.request_flags = &request_flags;
+    return mipprobe_clique_consequences(&ctx(), &state, {}, &counters(), side, &call);
+  }
   // Probes binary j with the given aggressiveness.
   int probe_binary(int j, int aggressiveness, int *matrix_changed) {
     arrays.build(ctx());
@@ -382,9 +394,7 @@ TEST_F(Strengthening, AColumnFixedWithItsLiteralFalseBesideKsFalseLiteralIsFixed
   mipprobe_set_lower(&ctx(), 0, 1);
   mipprobe_set_upper(&ctx(), 1, 0);
   const int cols[] = {1};
-  EXPECT_EQ(mipprobe_clique_consequences(&ctx(), &counters(), side_of(0, kProbeUpSide), cols, 1,
-                                         arrays.row_marks.data()),
-            1);
+  EXPECT_EQ(clique_consequences(side_of(0, kProbeUpSide), cols, 1), 1);
   EXPECT_LT(ctx().col_status[1], 0);
   EXPECT_EQ(arrays.upper[1], 0);
   EXPECT_GT(stack().int_top, records);
@@ -402,12 +412,120 @@ TEST_F(Strengthening, AColumnFixedForGoodAtOneFixesItsPackingPartners) {
   mipprobe_set_lower(&ctx(), 1, 1);
   mipprobe_set_upper(&ctx(), 2, 0);
   const int cols[] = {1, 2};
-  EXPECT_EQ(mipprobe_clique_consequences(&ctx(), &counters(), side_of(0, kProbeUpSide), cols, 2,
-                                         arrays.row_marks.data()),
-            1);
+  EXPECT_EQ(clique_consequences(side_of(0, kProbeUpSide), cols, 2), 1);
   EXPECT_LT(ctx().col_status[1], 0);
   EXPECT_LT(ctx().col_status[2], 0);
   EXPECT_NE(static_cast<unsigned char>(lp_().row_class[1]), kRowSetPacking);
+}
+
+TEST_F(Strengthening, ARowALiteralTightensGivesItsSlackToTheProbedColumn) {
+  struct Case {
+    std::string name;
+    DenseLp model;  // column 0 is k, probed on `side`; row 1 is strengthened
+    int side;
+    std::vector<double> row;  // row 1 afterwards, over the columns
+    double rhs;
+  };
+  const std::vector<Case> cases = {
+      // (1 - x_k) + x_w <= 1: x_w = 1 forces x_k = 1, and 2 x_w + y <= 2 becomes
+      // x_w + y + x_k <= 2.
+      {"up side",
+       {{{-1, 1, 0}, {0, 2, 1}}, "LL", {0, 2}, {1, -1, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"},
+       kProbeUpSide,
+       {1, 1, 1},
+       2},
+      // x_k + x_w <= 1 on the down side: x_w + y - x_k <= 1.
+      {"down side",
+       {{{1, 1, 0}, {0, 2, 1}}, "LL", {1, 2}, {1, -1, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"},
+       kProbeDownSide,
+       {-1, 1, 1},
+       1},
+      // The literal 1 - x_w stands in the packing row and in -2 x_w + y <= 0:
+      // -x_w + y + x_k <= 1.
+      {"complemented literal",
+       {{{-1, -1, 0}, {0, -2, 1}}, "LL", {-1, 0}, {1, 1, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"},
+       kProbeUpSide,
+       {1, -1, 1},
+       1},
+      // The same row written as a greater-or-equal row: x_w - y - x_k >= -1.
+      {"greater-or-equal row",
+       {{{-1, -1, 0}, {0, 2, -1}}, "LG", {-1, 0}, {1, 1, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"},
+       kProbeUpSide,
+       {-1, 1, -1},
+       -1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    load_model(c.model);
+    arrays.build(ctx());
+    ProbeSideRows side = side_of(0, c.side);
+    side.tightening_mode = 2;
+    const int nnz = counters().nnz;
+    state.probe_nnz = nnz;
+    if (c.side == kProbeUpSide)
+      mipprobe_set_lower(&ctx(), 0, 1);
+    else
+      mipprobe_set_upper(&ctx(), 0, 0);
+    EXPECT_EQ(clique_consequences(side, nullptr, 0), 2);
+    if (c.side == kProbeUpSide)
+      mipprobe_set_lower(&ctx(), 0, 0);
+    else
+      mipprobe_set_upper(&ctx(), 0, 1);
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_EQ(coef(1, j), c.row[j]) << "column " << j;
+      EXPECT_EQ(column_coef(1, j), c.row[j]) << "column " << j;
+    }
+    EXPECT_EQ(ctx().rhs[1], c.rhs);
+    EXPECT_EQ(counters().nnz, nnz + 1);
+    EXPECT_EQ(ctx().col_status[0], 2);
+    for (int r = 0; r < 2; ++r) EXPECT_EQ(arrays.row_marks[r], 0);
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(arrays.col_marks[j], 0);
+    EXPECT_EQ(sums_match_recompute(), "");
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), c.model, 0), "");
+  }
+}
+
+TEST_F(Strengthening, WithoutTighteningModeTheImplicationOnlyFlagsTheProbedColumn) {
+  const DenseLp model{
+      {{-1, 1, 0}, {0, 2, 1}}, "LL", {0, 2}, {1, -1, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"};
+  load_model(model);
+  arrays.build(ctx());
+  mipprobe_set_lower(&ctx(), 0, 1);
+  EXPECT_EQ(clique_consequences(side_of(0, kProbeUpSide), nullptr, 0), 0);
+  mipprobe_set_lower(&ctx(), 0, 0);
+  EXPECT_TRUE(state.info[0].flags & kProbeTightenLater);
+  EXPECT_EQ(coef(1, 1), 2);
+  EXPECT_EQ(coef(1, 0), 0);
+  EXPECT_EQ(ctx().rhs[1], 2);
+}
+
+TEST_F(Strengthening, ALooseRowOrAnEqualityIsNotStrengthenedByImplication) {
+  struct Case {
+    std::string name;
+    DenseLp model;
+  };
+  const std::vector<Case> cases = {
+      // 2 x_w + y <= 4 holds whatever x_w: nothing to move.
+      {"loose",
+       {{{-1, 1, 0}, {0, 2, 1}}, "LL", {0, 4}, {1, -1, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"}},
+      {"equality",
+       {{{-1, 1, 0}, {0, 2, 1}}, "LE", {0, 2}, {1, -1, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"}},
+      // x_w's literal in the row frees room instead of using it up.
+      {"opposite literal",
+       {{{-1, 1, 0}, {0, -2, 1}}, "LL", {0, 0}, {1, -1, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    load_model(c.model);
+    arrays.build(ctx());
+    ProbeSideRows side = side_of(0, kProbeUpSide);
+    side.tightening_mode = 2;
+    mipprobe_set_lower(&ctx(), 0, 1);
+    EXPECT_EQ(clique_consequences(side, nullptr, 0), 0);
+    mipprobe_set_lower(&ctx(), 0, 0);
+    EXPECT_EQ(coef(1, 0), 0);
+    EXPECT_EQ(coef(1, 1), c.model.a[1][1]);
+  }
 }
 
 // ---- Set packing rows compared after a probe --------------------------------------------------
