@@ -7,6 +7,14 @@
 // hi - 1 for the down version), as a value of j between the two sides would otherwise lose
 // points.
 //
+// After the up side, a partner column p of j (x_p held at 0 while x_j = 0, at least the up side's
+// lower bound w > 0 while x_j = 1) has its coefficients in the other rows brought toward zero
+// where w already gives the room: at x_j = 0 those rows do not see p, at x_j = 1 they hold for
+// every x_p >= w. And with aggressiveness non-zero, a row of integer columns whose other free
+// columns share a divisor G takes the side's right-hand side, with the columns the side fixed
+// counted in, rounded to a multiple of G, the change carried by j's coefficient so that the row
+// is unchanged at j's other value.
+//
 // With aggressiveness 0 nothing changes: the first row that would change sets kProbeTightenLater
 // on j instead, for a later, more aggressive pass.
 #ifndef PRESOLVE_MIP_PROBE_COEFFICIENTS_H
@@ -23,7 +31,12 @@ struct ProbeTightening {
   int lo = 0, hi = 0;
   int split = 0;
   int aggressiveness = 0;
+  int partner = -1;  // up side only: from mipprobe_linked_partner, or -1
 };
+
+// A column p of j that a two-column row of j holds at 0 while x_j = 0 (x_p <= c x_j with p's
+// lower bound 0), or -1. Read with the bounds outside the probe.
+int mipprobe_linked_partner(const MipPresolveContext *ctx, int j);
 
 // After the up side (j in [lo + 1, hi]) or the down side (j in [lo, hi - 1]). Returns 0 nothing
 // changed (also when only kProbeTightenLater was set), 1 a coefficient changed only by the

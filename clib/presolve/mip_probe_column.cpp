@@ -35,7 +35,8 @@ struct Probe {
   int equation_flag = 0;
   int code = 0;
   int matrix_changed = 0;
-  int failure = 0;  // a strengthening step's code of 3 or more
+  int failure = 0;   // a strengthening step's code of 3 or more
+  int partner = -1;  // a column a row of j holds at 0 while x_j = 0, for the up side's tightening
 };
 
 bool live(const MipPresolveContext *ctx, int k) {
@@ -78,6 +79,7 @@ int mipprobe_tighten_coefficients(Probe *p, int side) {
   t.hi = p->hi;
   t.split = side == kProbeUpSide ? p->call.up : p->call.down;
   t.aggressiveness = p->call.aggressiveness;
+  if (side == kProbeUpSide) t.partner = p->partner;
   int *flags = &p->w->request_flags;
   return side == kProbeUpSide
              ? mipprobe_tighten_coefficients_up(p->ctx, p->state, p->tol, p->counters, t, flags)
@@ -576,6 +578,7 @@ int mipprobe_probe_column(MipPresolveContext *ctx, MipProbeState *state,
   work->implied_count = 0;
   work->saved_count = 0;
   Probe p{ctx, state, tol, counters, call, work, call.lo, call.hi};
+  if (call.lo == 0 && call.hi == 1) p.partner = mipprobe_linked_partner(ctx, call.j);
   run_side(&p, kProbeUpSide);
   if (!p.infeasible[kProbeUpSide] || p.start_failed_up) run_side(&p, kProbeDownSide);
   const bool ok = reconcile(&p);

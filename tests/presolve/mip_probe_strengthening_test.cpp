@@ -28,7 +28,7 @@
 namespace {
 
 class Strengthening : public Probing {
- protected:
+ public:
   // Coefficient of column j in row r of the row-wise copy (0 when absent).
   double coef(int r, int j) {
     const SparseMatrix *rw = lp().row_matrix;
@@ -156,6 +156,156 @@ TEST_F(Strengthening, RowsThatMustNotChangeKeepTheirCoefficients) {
     EXPECT_DOUBLE_EQ(ctx().rhs[0], rhs);
     EXPECT_EQ((state.info[0].flags & kProbeTightenLater) != 0, c.flagged);
   }
+}
+
+// Bounds a side gives a column, set while a step runs.
+struct SideBound {
+  int col;
+  double lower, upper;
+};
+
+// Tightens the coefficients of column j (integer bounds lo, lo + 1) after one side with the
+// side's bounds of j and of `fixed` in place, then puts every bound back. Returns the step's
+// result.
+int tighten_with(Strengthening *t, int j, int lo, int side, const std::vector<SideBound> &fixed,
+                 int partner = -1) {
+  MipPresolveContext &ctx = t->ctx();
+  std::vector<SideBound> before;
+  auto set = [&](int c, double l, double u) {
+    before.push_back({c, ctx.lower[c], ctx.upper[c]});
+    if (u < ctx.upper[c]) mipprobe_set_upper(&ctx, c, u);
+    if (l > ctx.lower[c]) mipprobe_set_lower(&ctx, c, l);
+  };
+  set(j, side == kProbeUpSide ? lo + 1 : lo, side == kProbeUpSide ? lo + 1 : lo);
+  for (const SideBound &b : fixed) set(b.col, b.lower, b.upper);
+  ProbeTightening call;
+  call.j = j;
+  call.lo = lo;
+  call.hi = lo + 1;
+  call.split = side == kProbeUpSide ? lo + 1 : lo;
+  call.aggressiveness = 1;
+  call.partner = partner;
+  int flags = 0;
+  const int r =
+      side == kProbeUpSide
+          ? mipprobe_tighten_coefficients_up(&ctx, &t->state, {}, &t->counters(), call, &flags)
+          : mipprobe_tighten_coefficients_down(&ctx, &t->state, {}, &t->counters(), call, &flags);
+  for (auto b = before.rbegin(); b != before.rend(); ++b) {
+    if (ctx.lower[b->col] != b->lower) mipprobe_set_lower(&ctx, b->col, b->lower);
+    if (ctx.upper[b->col] != b->upper) mipprobe_set_upper(&ctx, b->col, b->upper);
+  }
+  return r;
+}
+
+TEST_F(Strengthening, ARowOfEvenColumnsRoundsTheSideOntoTheProbedCoefficient) {
+  struct Case {
+    std::string name;
+    DenseLp lp;  // column 0 is j, row 0 is rounded; row 1 fixes x3 on the side
+    int lo, side;
+    std::vector<SideBound> fixed;
+    int result;
+    std::vector<double> row;
+    double rhs;
+  };
+  const std::vector<Case> cases = {
+      // x3 <= xj: at xj = 0, 2 x1 + 2 x2 <= 3 rounds to 2, and xj's coefficient goes with the
+      // slack it gave: 2 x1 + 2 x2 + 2 x3 <= 2, the same row at xj = 1.
+      {"down side",
+       {{{1, 2, 2, 2}, {-1, 0, 0, 1}},
+        "LL",
+        {3, 0},
+        {-1, -1, -1, -1},
+        {0, 0, 0, 0},
+        {1, 1, 1, 1},
+        1,
+        "BBBB"},
+       0,
+       kProbeDownSide,
+       {{3, 0, 0}},
+       2,
+       {0, 2, 2, 2},
+       2},
+      // x3 + xj <= 1: at xj = 1, 2 x1 + 2 x2 <= 3 rounds to 2: 2 xj + 2 x1 + 2 x2 + 2 x3 <= 4.
+      {"up side",
+       {{{1, 2, 2, 2}, {1, 0, 0, 1}},
+        "LL",
+        {4, 1},
+        {-1, -1, -1, -1},
+        {0, 0, 0, 0},
+        {1, 1, 1, 1},
+        1,
+        "BBBB"},
+       0,
+       kProbeUpSide,
+       {{3, 0, 0}},
+       1,
+       {2, 2, 2, 2},
+       4},
+      // xj in [2, 3] and x3 <= xj - 2: at xj = 2, 2 x1 + 2 x2 <= 3 rounds to 2; the right-hand
+      // side falls by the rounding times 3, so that the row still reads 2 x1 + 2 x2 + 2 x3 <= 2
+      // at xj = 3.
+      {"range above zero",
+       {{{1, 2, 2, 2}, {-1, 0, 0, 1}},
+        "LL",
+        {5, -2},
+        {-1, -1, -1, -1},
+        {2, 0, 0, 0},
+        {3, 1, 1, 1},
+        1,
+        "IBBB"},
+       2,
+       kProbeDownSide,
+       {{3, 0, 0}},
+       2,
+       {0, 2, 2, 2},
+       2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    load_model(c.lp);
+    EXPECT_EQ(tighten_with(this, 0, c.lo, c.side, c.fixed), c.result);
+    for (int j = 0; j < 4; ++j) {
+      EXPECT_EQ(coef(0, j), c.row[j]) << "column " << j;
+      EXPECT_EQ(column_coef(0, j), c.row[j]) << "column " << j;
+    }
+    EXPECT_DOUBLE_EQ(ctx().rhs[0], c.rhs);
+    EXPECT_EQ(sums_match_recompute(), "");
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), c.lp, 0), "");
+  }
+}
+
+TEST_F(Strengthening, APartnerHeldAtZeroOffTheUpSideLosesTheCoefficientItsLowerBoundCovers) {
+  // x_p <= 5 xj and x_p >= 2 xj: x_p is 0 at xj = 0 and at least 2 at xj = 1, so
+  // y1 + y2 - 3 x_p <= 0 reads y1 + y2 - x_p <= 0, the same at xj = 0 and never binding at 1.
+  const DenseLp lp{{{-5, 1, 0, 0}, {2, -1, 0, 0}, {0, -3, 1, 1}},
+                   "LLL",
+                   {0, 0, 0},
+                   {1, 1, -1, -1},
+                   {0, 0, 0, 0},
+                   {1, 5, 1, 1},
+                   1,
+                   "BIBB"};
+  load_model(lp);
+  const int partner = mipprobe_linked_partner(&ctx(), 0);
+  EXPECT_EQ(partner, 1);
+  EXPECT_EQ(tighten_with(this, 0, 0, kProbeUpSide, {{1, 2, 5}}, partner), 2);
+  EXPECT_EQ(coef(2, 1), -1);
+  EXPECT_EQ(column_coef(2, 1), -1);
+  EXPECT_EQ(coef(0, 1), 1);
+  EXPECT_EQ(coef(1, 1), -1);
+  EXPECT_DOUBLE_EQ(ctx().rhs[2], 0);
+  EXPECT_EQ(sums_match_recompute(), "");
+  EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, 0), "");
+  // Without a row that holds it at 0 a column is no partner.
+  load_model({{{2, -1, 0, 0}, {0, -3, 1, 1}},
+              "LL",
+              {0, 0},
+              {1, 1, -1, -1},
+              {0, 0, 0, 0},
+              {1, 5, 1, 1},
+              1,
+              "BIBB"});
+  EXPECT_EQ(mipprobe_linked_partner(&ctx(), 0), -1);
 }
 
 TEST_F(Strengthening, ACoefficientDrivenToZeroLeavesTheRow) {
@@ -729,6 +879,79 @@ TEST_F(Strengthening, RandomSmallMipsKeepTheirOptimumWithTheStrengtheningSteps) 
     }
   }
   EXPECT_GT(changed, 30);
+}
+
+// Random MIPs around a binary column 0 with a partner column 1 in [0, U] (x_1 <= U x_0 and
+// x_1 >= l x_0), rows through the partner, rows whose other columns share a divisor, and rows
+// that tie the other columns to column 0, so that the partner's coefficients and the rounding
+// over a row's divisor find work.
+DenseLp random_divisor_mip(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> cost(-3, 3), coef(-3, 3), big(2, 4), rows(2, 4);
+  const int n = 5, u = big(gen);
+  DenseLp lp;
+  lp.sense = gen() % 2 ? 1 : -1;
+  for (int j = 0; j < n; ++j) {
+    const bool binary = j == 0 || (j > 1 && gen() % 3 != 0);
+    lp.costs.push_back(cost(gen));
+    lp.lower.push_back(0);
+    lp.upper.push_back(j == 1 ? u : (binary ? 1 : 2));
+    lp.var_types += binary ? 'B' : 'I';
+  }
+  auto add = [&](std::vector<double> row, char type, double rhs) {
+    lp.a.push_back(std::move(row));
+    lp.types += type;
+    lp.rhs.push_back(rhs);
+  };
+  add({-double(u), 1, 0, 0, 0}, 'L', 0);
+  add({double(1 + gen() % u), -1, 0, 0, 0}, 'L', 0);
+  for (int i = 0, m = rows(gen); i < m; ++i) {
+    std::vector<double> row(n, 0.0);
+    const int kind = static_cast<int>(gen() % 3);
+    const double d = gen() % 2 ? 2 : 3;
+    for (int j = 0; j < n; ++j) {
+      if (j == 1 && kind != 0) continue;
+      if (gen() % 3 == 0) continue;
+      const int c = coef(gen);
+      row[j] = c == 0 ? 1 : c;
+      if (kind == 1 && j > 1) row[j] *= d;
+    }
+    if (kind == 0) row[1] = coef(gen) < 0 ? -big(gen) : big(gen);
+    if (kind == 2) {
+      // x_c <= x_0 or x_c + x_0 <= 1: one side of column 0 fixes x_c.
+      row.assign(n, 0.0);
+      const int c = 2 + static_cast<int>(gen() % 3);
+      row[c] = 1;
+      row[0] = gen() % 2 ? -1 : 1;
+      add(row, 'L', row[0] > 0 ? lp.upper[c] : 0);
+      continue;
+    }
+    double act = 0;
+    for (int j = 0; j < n; ++j)
+      act += row[j] * static_cast<double>(gen() % (static_cast<int>(lp.upper[j]) + 1));
+    const bool less = gen() % 2;
+    add(row, less ? 'L' : 'G', act + (less ? 1 : -1) * static_cast<double>(gen() % 3));
+  }
+  return lp;
+}
+
+TEST_F(Strengthening, RandomDivisorAndPartnerMipsKeepTheirOptimum) {
+  std::mt19937 gen(20261220);
+  int changed = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    const DenseLp lp = random_divisor_mip(gen);
+    load_model(lp);
+    MipProbeRequest request;
+    request.aggressiveness = 1;
+    const int result = run(request);
+    ASSERT_GE(result, -1) << trial;
+    ASSERT_LE(result, 1) << trial;
+    changed += outcome.changes == 1;
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, result), "") << "trial " << trial;
+    if (result >= 0) {
+      EXPECT_EQ(sums_match_recompute(), "") << "trial " << trial;
+    }
+  }
+  EXPECT_GT(changed, 100);
 }
 
 // Random 0/1 MIPs of set packing rows over literals (coefficients +-1, right-hand side one less
