@@ -307,6 +307,7 @@ int set_packing_pass(void *data) {
   if (mipgub_refresh_lp_data(&w->ctx, &w->tolerances, col_work.data(), &status) != 0)
     return kPassNoMemory;
   if (status < 0) return kPassInfeasible;
+  w->gub_state.no_average_stop = (w->level & kMipLevelNoRepeatLimits) != 0;
   return mipgub_gub_list_pass(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, &w->gub_state,
                               w->time_limit);
 }

@@ -323,8 +323,7 @@ int implications(Rounds *s, MipFixedColumns *fixed, int j, int count, const int 
 }
 
 // The rules for binary j, the first that applies. 0 or a final result.
-int apply_rules(Rounds *s, MipFixedColumns *fixed, int j) {
-  const RowCounts c = counts_of(s->ctx, j);
+int apply_rules(Rounds *s, MipFixedColumns *fixed, int j, const RowCounts &c) {
   const int rc = s->ctx->col_status[j];
   const double cost = s->ctx->lp->obj_sense * s->ctx->costs[j], tol = zero_tol(s->settings);
   const int gub_all = c.gub_ineq + c.gub_eq + c.big;
@@ -385,8 +384,12 @@ int scan(Rounds *s) {
         mippresl_column_nonlinear(s->ctx->lp, j) || !mippresl_unit_binary(s->ctx, j))
       continue;
     MipFixedColumns fixed{s->fixed_list.data(), 0};
-    const int r = apply_rules(s, &fixed, j);
+    const RowCounts c = counts_of(s->ctx, j);
+    int &flags = s->ctx->lp->col_flags[j];
+    flags &= ~kColGubBothLiterals;
+    const int r = apply_rules(s, &fixed, j, c);
     if (final_result(r)) return r;
+    if (c.comp > 0 && c.comp < c.gub_ineq + c.gub_eq + c.pq) flags |= kColGubBothLiterals;
     const int f = follow_up(s, &fixed);
     if (final_result(f)) return f;
   }

@@ -18,6 +18,8 @@
 // implications between GUB rows (presolve/mip_gub_implications.h); a cost-free binary in a GUB
 // equation of three columns and one other row is listed for the substitution of
 // presolve/mip_gub_two_rows.h, and the two-row equations of that file close a quiet round.
+// Each binary the rounds read gets kColGubBothLiterals (presolve/mip_gub_support.h) when it
+// holds a complemented literal in some but not all of its GUB and implication rows.
 #ifndef PRESOLVE_MIP_GUB_DUAL_FIXING_H
 #define PRESOLVE_MIP_GUB_DUAL_FIXING_H
 

@@ -13,6 +13,7 @@
 #include "presolve/mip_binary_rows.h"
 #include "presolve/mip_clique_rows.h"
 #include "presolve/mip_gub_dual_fixing.h"
+#include "presolve/mip_gub_strengthening.h"
 #include "presolve/mip_gub_support.h"
 #include "presolve/mip_pass_loop.h"
 #include "presolve/mip_removal.h"
@@ -74,7 +75,7 @@ struct PairPass {
   int n;
   std::vector<PairRow> rows;
   std::vector<std::vector<int>> of_column;  // per column: its pair rows (indices into rows)
-  std::vector<int> fixed_list;
+  std::vector<int> centres;  // the columns of two or more pair rows, once they were counted
   bool changed = false;
 };
 
@@ -378,6 +379,7 @@ int pair_cliques(PairPass *s) {
   collect_pairs(s);
   if (s->rows.size() < 3) return kPassNoChange;
   std::vector<int> order = centre_order(*s);
+  s->centres = order;
   if (order.size() < 2) {
     s->state->pair_merge_enabled = 0;
     return kPassNoChange;
@@ -404,12 +406,138 @@ int pair_cliques(PairPass *s) {
   return kPassNoChange;
 }
 
+// ---- Steps 4 and 5: the GUB implication sub-step ------------------------------------------
+
+// GUB rows of at most this many literals are short: step 5 runs when there are enough of them.
+constexpr int kShortGubRow = 10;
+constexpr int kShortGubRowsWanted = 10;
+// The binaries of many rows that step 5 also walks, without a limit on the rows' length.
+constexpr int kManyRows = 50;
+constexpr int kManyGubRows = 24;
+constexpr int kLongGubRow = 3;
+constexpr int kOldRowSize = 100;
+constexpr int kWorkPerNonzero = 10;
+
+// The columns by descending weight, ties by ascending column, so that the sub-step, which takes
+// its list from the end, starts from the lightest.
+std::vector<int> heaviest_first(std::vector<std::pair<int, int>> weighted) {
+  std::stable_sort(weighted.begin(), weighted.end(),
+                   [](const auto &a, const auto &b) { return a.second > b.second; });
+  std::vector<int> out;
+  for (const auto &[j, weight] : weighted) out.push_back(j);
+  return out;
+}
+
+// The live GUB rows of column j, each counted by `weigh`.
+template <typename Weigh>
+int gub_row_weight(const MipPresolveContext *ctx, int j, Weigh weigh) {
+  const BbLpData *lp = ctx->lp;
+  const SparseMatrix *cw = lp->col_matrix;
+  int weight = 0;
+  for (int p = cw->start[j]; p < cw->start[j + 1]; ++p)
+    if (cw->value[p] != 0.0 && mipgub_is_gub_row(lp, cw->index[p])) weight += weigh(cw->index[p]);
+  return weight;
+}
+
+int strengthen(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounters *counters,
+               const MipGubListState &state, double time_limit, const std::vector<int> &columns,
+               int max_old_row_size, long long work_limit) {
+  if (columns.size() < 2) return kPassNoChange;
+  MipGubStrengtheningArgs args;
+  args.count = static_cast<int>(columns.size());
+  args.columns = columns.data();
+  args.max_old_row_size = max_old_row_size;
+  args.first_new_row = ctx->lp->row_count;
+  args.work_limit = work_limit;
+  args.no_average_stop = state.no_average_stop;
+  args.time_limit = time_limit;
+  return mipgub_strengthen_by_implications(ctx, stack, counters, args);
+}
+
+// The centres of step 4 weighed by the live literals of their GUB rows.
+int strengthen_centres(PairPass *s) {
+  std::vector<std::pair<int, int>> weighted;
+  for (int j : s->centres) {
+    if (!mipgub_column_live(s->ctx, j)) continue;
+    const BbLpData *lp = s->ctx->lp;
+    weighted.push_back(
+        {j, gub_row_weight(s->ctx, j, [&](int i) { return mipgub_live_count(lp, i); })});
+  }
+  const int r = strengthen(s->ctx, s->stack, s->counters, *s->state, s->time_limit,
+                           heaviest_first(weighted), kOldRowSize, -1);
+  if (r == kPassChanged) s->changed = true;
+  return r;
+}
+
+// Step 4; *collected tells whether it met three pair rows or more.
 int merge_pair_rows(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounters *counters,
-                    MipGubListState *state, double time_limit, bool *changed) {
+                    MipGubListState *state, double time_limit, bool *changed, bool *collected) {
   PairPass s{ctx, stack, counters, state, time_limit, ctx->lp->col_count, {}, {}, {}};
-  const int r = pair_cliques(&s);
+  int r = pair_cliques(&s);
+  *collected = s.rows.size() >= 3;
+  if (!final_result(r) && s.centres.size() >= 2) r = strengthen_centres(&s);
   *changed = s.changed;
   return r;
+}
+
+// The columns of the live GUB rows of 2 to 10 literals, by their number of such rows.
+std::vector<int> short_row_columns(const MipPresolveContext *ctx) {
+  const BbLpData *lp = ctx->lp;
+  std::vector<int> count(lp->col_count, 0), order;
+  const SparseMatrix *rw = lp->row_matrix;
+  for (int i = 0; i < lp->row_count; ++i) {
+    const int len = mipgub_live_count(lp, i);
+    if (!mipgub_is_gub_row(lp, i) || len < 2 || len > kShortGubRow) continue;
+    for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
+      const int j = rw->index[p];
+      if (rw->value[p] == 0.0 || !mipgub_column_live(ctx, j)) continue;
+      if (count[j]++ == 0) order.push_back(j);
+    }
+  }
+  std::sort(order.begin(), order.end());
+  std::vector<std::pair<int, int>> weighted;
+  for (int j : order) weighted.push_back({j, count[j]});
+  return heaviest_first(weighted);
+}
+
+// The binaries of more than 50 rows in more than 24 GUB rows of more than three literals.
+std::vector<int> crowded_binaries(const MipPresolveContext *ctx) {
+  const BbLpData *lp = ctx->lp;
+  std::vector<std::pair<int, int>> weighted;
+  for (int j = 0; j < lp->col_count; ++j) {
+    if (ctx->col_status[j] <= kManyRows || !mippresl_unit_binary(ctx, j)) continue;
+    const int gubs =
+        gub_row_weight(ctx, j, [&](int i) { return mipgub_live_count(lp, i) > kLongGubRow; });
+    if (gubs > kManyGubRows) weighted.push_back({j, gubs});
+  }
+  return heaviest_first(weighted);
+}
+
+int count_short_gub_rows(const BbLpData *lp) {
+  int count = 0;
+  for (int i = 0; i < lp->row_count; ++i)
+    count += mipgub_is_gub_row(lp, i) && mipgub_live_count(lp, i) <= kShortGubRow;
+  return count;
+}
+
+// Step 5. Returns 0, 1, or a final result.
+int extension_lists(MipPresolveContext *ctx, PresolveStack *stack, PresolveCounters *counters,
+                    MipGubListState *state, double time_limit) {
+  state->extension_state = 0;
+  const long long limit = static_cast<long long>(kWorkPerNonzero) * counters->nnz;
+  int outcome = kPassNoChange;
+  if (count_short_gub_rows(ctx->lp) >= kShortGubRowsWanted) {
+    const int r = strengthen(ctx, stack, counters, *state, time_limit, short_row_columns(ctx),
+                             kOldRowSize, limit);
+    if (final_result(r)) return r;
+    if (r != kPassNoChange) outcome = kPassChanged;
+  }
+  const int r = strengthen(ctx, stack, counters, *state, time_limit, crowded_binaries(ctx),
+                           ctx->lp->row_count, limit);
+  if (final_result(r)) return r;
+  if (r != kPassNoChange) outcome = kPassChanged;
+  if (outcome != kPassNoChange) state->extension_state = -1;
+  return outcome;
 }
 
 }  // namespace
@@ -431,11 +559,18 @@ int mipgub_gub_list_pass(MipPresolveContext *ctx, PresolveStack *stack,
                                 row_marks.data());
   if (final_result(r)) return r;
   changed = changed || r != kPassNoChange;
+  bool collected = false;
   if (state->pair_merge_enabled) {
     bool merged = false;
-    r = merge_pair_rows(ctx, stack, counters, state, time_limit, &merged);
+    r = merge_pair_rows(ctx, stack, counters, state, time_limit, &merged, &collected);
     if (final_result(r)) return r;
     changed = changed || merged;
+  }
+  if (state->extension_state < 0) state->extension_state = 1;
+  if (!collected && state->extension_state >= 1) {
+    r = extension_lists(ctx, stack, counters, state, time_limit);
+    if (final_result(r)) return r;
+    changed = changed || r != kPassNoChange;
   }
   state->gub_implication_edges = 0;
   return changed ? kPassChanged : kPassNoChange;

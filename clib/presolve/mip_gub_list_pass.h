@@ -4,7 +4,13 @@
 // 2. tightening of the rows over binaries: class 23 rows once by their odd coefficient, class 2
 //    rows by the general rule while it changes them (presolve/mip_binary_rows.h);
 // 3. the dual fixing rounds, with the implications between GUB rows and the binaries in two rows;
-// 4. while the state allows it, the merge of pair rows (GUB rows of two literals) into cliques.
+// 4. while the state allows it, the merge of pair rows (GUB rows of two literals) into cliques,
+//    after which the centre columns, lightest GUB rows first, go through the GUB implication
+//    sub-step (presolve/mip_gub_strengthening.h);
+// 5. when step 4 met fewer than three pair rows and the state allows it, the same sub-step over
+//    the columns of the short GUB rows (2 to 10 literals, at least ten such rows), and then over
+//    the binaries of more than 50 rows that lie in more than 24 GUB rows of more than three
+//    literals, each walk under a work limit of ten times the nonzeros.
 //
 // Pair rows: two rows over the same two columns are compared first (a duplicate goes, keeping an
 // equation; a literal that one row forbids with x's literal and the other with its complement is
@@ -47,6 +53,10 @@ struct MipGubListState {
   int gub_implication_edges =
       1;  // the implications add conflict edges while set; each call clears it
   std::vector<uint8_t> centre_tried;  // per column: tried as a centre without a clique
+  // Step 5 runs while this is 1; its start sets 0, and a change it made -1, which the next call
+  // turns back to 1 (a step that found nothing is not run again).
+  int extension_state = 1;
+  int no_average_stop = 0;  // the sub-step's average-work stop is lifted (level bit 0x400)
 };
 
 // The pass. `time_limit` (seconds, negative none) is handed to the progress call, made every 200

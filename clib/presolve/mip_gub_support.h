@@ -17,6 +17,11 @@
 #include "presolve/mip_reduction_support.h"
 #include "presolve/presolve_stack.h"
 
+// The flag of a binary whose literals lie in GUB rows of both signs (BbLpData::col_flags),
+// written by the dual fixing rounds (presolve/mip_gub_dual_fixing.h) and read by the GUB
+// implication sub-step; the bit the column classification of the search gives such columns.
+constexpr int kColGubBothLiterals = 0x10000;
+
 inline bool mipgub_is_gub_class(int row_class) {
   return row_class == kRowSetPacking || row_class == kRowSetPackingReversed;
 }

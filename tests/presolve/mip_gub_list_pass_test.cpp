@@ -12,46 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "mip/gub_refresh.h"
-#include "presolve/lp_presolve.h"
-#include "tests/presolve/mip_copy_consistency.h"
-#include "tests/presolve/mip_dense_work.h"
-#include "tests/presolve/mip_round_trip.h"
+#include "tests/presolve/gub_pass_fixture.h"
 
 namespace {
 
-struct GubListPass : DenseMipWork {
-  // Loads the model and classifies its rows; false when the refresh finds a row infeasible.
+struct GubListPass : GubPassFixture {
   bool load_model(const DenseLp &d) {
-    fresh();
-    load(d);
-    const int n = static_cast<int>(d.costs.size()), m = static_cast<int>(d.a.size());
-    lp().col_class.assign(n + 1, 1);
-    mip.ip.int_map.resize(static_cast<size_t>(n + m + 1), -1);
-    bnbgraph_free(&mip.graph);
-    ctx().graph = nullptr;
     state = MipGubListState{};
-    counters().model = model;
-    std::vector<int> work(n);
-    int status = 0;
-    EXPECT_EQ(mipgub_refresh_lp_data(&ctx(), nullptr, work.data(), &status), 0);
-    return status >= 0;
+    return GubPassFixture::load_model(d);
   }
   int run() { return mipgub_gub_list_pass(&ctx(), &stack(), nullptr, &counters(), &state, -1); }
-  bool live(int i) { return !(lp().row_flags[i] & kRowIgnored); }
-  int live_rows() {
-    int k = 0;
-    for (int i = 0; i < lp().row_count; ++i) k += live(i);
-    return k;
-  }
-  std::map<int, double> row(int i) { return live_row(ctx(), i); }
-  std::string checked(const DenseLp &d, int result) {
-    if (result != kPassInfeasible) {
-      const std::string c = copy_consistency(ctx(), counters());
-      if (!c.empty()) return c;
-    }
-    return mip_round_trip(ctx(), stack(), d, result == kPassInfeasible ? -1 : result);
-  }
   MipGubListState state;
 };
 
@@ -246,10 +216,7 @@ TEST_F(GubListPass, RandomBinaryModelsKeepTheirOptimum) {
     if (!load_model(d)) continue;
     int r = run();
     if (r >= 0 && r <= 2) {
-      std::vector<int> work(d.costs.size());
-      int status = 0;
-      ASSERT_EQ(mipgub_refresh_lp_data(&ctx(), nullptr, work.data(), &status), 0);
-      if (status < 0) continue;
+      if (!refresh()) continue;
       const int again = run();
       ASSERT_TRUE(again == 0 || again == 1 || again == kPassInfeasible) << again;
       if (again == kPassInfeasible) r = again;
@@ -257,6 +224,51 @@ TEST_F(GubListPass, RandomBinaryModelsKeepTheirOptimum) {
     ASSERT_TRUE(r == 0 || r == 1 || r == kPassInfeasible) << r;
     ASSERT_EQ(checked(d, r), "");
   }
+}
+
+// Binary models of ten or more GUB rows of three or four literals (complements and equations
+// included) and a few unit or cover rows, so that the pass reaches the implication sub-step over
+// the short GUB rows.
+DenseLp gub_row_model(std::mt19937 &gen) {
+  const int n = 7, m = 10 + static_cast<int>(gen() % 4);
+  DenseLp d = binary_dense_lp({}, "", {}, {});
+  // Every column wants to be 1, so that the dual steps leave the GUB rows binding.
+  std::uniform_int_distribution<int> cost(-3, -1);
+  for (int j = 0; j < n; ++j) d.costs.push_back(cost(gen));
+  d.lower.assign(n, 0.0);
+  d.upper.assign(n, 1.0);
+  d.var_types.assign(n, 'B');
+  for (int i = 0; i < m; ++i) {
+    std::vector<double> r(n, 0.0);
+    const bool gub = i < 10 || gen() % 2;
+    double rhs = gub ? 1 : 2;
+    for (int placed = 0; placed < 3 + static_cast<int>(gen() % 2);) {
+      const int j = static_cast<int>(gen() % n);
+      if (r[j] != 0) continue;
+      r[j] = gub && gen() % 5 == 0 ? -1 : 1;
+      if (r[j] < 0) rhs -= 1;
+      ++placed;
+    }
+    d.a.push_back(r);
+    d.rhs.push_back(rhs);
+    d.types += gub ? (gen() % 8 == 0 ? 'E' : 'L') : (gen() % 2 ? 'G' : 'L');
+  }
+  return d;
+}
+
+TEST_F(GubListPass, ModelsOfShortGubRowsKeepTheirOptimumThroughTheImplicationStep) {
+  std::mt19937 gen(31107);
+  int changed = 0;
+  for (int trial = 0; trial < 1500; ++trial) {
+    const DenseLp d = gub_row_model(gen);
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    if (!load_model(d)) continue;
+    const int r = run();
+    ASSERT_TRUE(r == 0 || r == 1 || r == kPassInfeasible) << r;
+    changed += state.extension_state < 0;
+    ASSERT_EQ(checked(d, r), "");
+  }
+  EXPECT_GT(changed, 40);
 }
 
 }  // namespace
