@@ -1,0 +1,271 @@
+// The variable-bound pass (presolve/mip_variable_bounds.h).
+#include "presolve/mip_variable_bounds.h"
+
+#include <cmath>
+
+#include "presolve/mip_records.h"
+#include "presolve/mip_reduction_support.h"
+#include "presolve/mip_removal.h"
+#include "presolve/presolve_matrix.h"
+
+namespace {
+
+constexpr double kIntTol = 1e-6;       // how close to the next whole number a bound rounds up
+constexpr double kLargestValue = 2e9;  // a value beyond cannot be a bound of an integer column
+constexpr int kFixedLinkTag = 102;     // names the removal of a link's fixed integer
+
+// A row with exactly two live entries: P's coefficient t and its partner x with coefficient q.
+struct TwoColumnRow {
+  int row = -1;
+  int partner = -1;
+  double t = 0, q = 0;
+};
+
+struct Pass {
+  MipPresolveContext *ctx;
+  PresolveStack *stack;
+  PresolveCounters *counters;
+  double zero_tol, feas_tol;
+  std::vector<uint8_t> &done;
+  MipForcingPairWork *pairs;  // null: no forcing pairs
+};
+
+bool usable_row(const Pass &s, int i) {
+  const BbLpData *lp = s.ctx->lp;
+  return !mippresl_row_deleted(lp, i) && !mippresl_row_excluded(lp, i) && !s.done[i];
+}
+
+// Fills *out when row i holds column P and exactly one other live column.
+bool two_column_row(const MipPresolveContext *ctx, int i, int P, TwoColumnRow *out) {
+  const SparseMatrix *rw = ctx->lp->row_matrix;
+  int live = 0;
+  TwoColumnRow r;
+  r.row = i;
+  for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
+    const int k = rw->index[p];
+    if (rw->value[p] == 0.0 || ctx->col_status[k] < 0) continue;
+    if (++live > 2) return false;
+    if (k == P) {
+      r.t = rw->value[p];
+    } else {
+      r.partner = k;
+      r.q = rw->value[p];
+    }
+  }
+  if (live != 2 || r.partner < 0 || r.t == 0.0) return false;
+  *out = r;
+  return true;
+}
+
+double row_coefficient(const MipPresolveContext *ctx, int i, int j) {
+  const SparseMatrix *rw = ctx->lp->row_matrix;
+  for (int p = rw->start[i]; p < rw->start[i + 1]; ++p)
+    if (rw->index[p] == j) return rw->value[p];
+  return 0;
+}
+
+// The least and greatest activity of row i over its live columns other than a and b; a side
+// with an infinite contribution is not finite.
+struct Activity {
+  double lo = 0, up = 0;
+  bool lo_finite = true, up_finite = true;
+};
+
+Activity activity_without(const MipPresolveContext *ctx, int i, int a, int b) {
+  const SparseMatrix *rw = ctx->lp->row_matrix;
+  Activity act;
+  for (int p = rw->start[i]; p < rw->start[i + 1]; ++p) {
+    const int k = rw->index[p];
+    const double v = rw->value[p];
+    if (k == a || k == b || v == 0.0 || ctx->col_status[k] < 0) continue;
+    const BbColumnBounds cb = mippresl_column_bounds(ctx, k);
+    const bool low_finite = v > 0 ? cb.lo_finite : cb.up_finite;
+    const bool high_finite = v > 0 ? cb.up_finite : cb.lo_finite;
+    act.lo_finite = act.lo_finite && low_finite;
+    act.up_finite = act.up_finite && high_finite;
+    if (low_finite) act.lo += v * (v > 0 ? cb.lo : cb.up);
+    if (high_finite) act.up += v * (v > 0 ? cb.up : cb.lo);
+  }
+  return act;
+}
+
+// The whole number within the feasibility tolerance of v that lies in [lo, up], if any.
+bool attainable(double v, int64_t lo, int64_t up, double feas_tol, int64_t *w) {
+  if (std::fabs(v) > kLargestValue) return false;
+  const double r = std::round(v);
+  if (std::fabs(v - r) > feas_tol) return false;
+  *w = static_cast<int64_t>(r);
+  return *w >= lo && *w <= up;
+}
+
+// Fixes integer column z (integer index kz) at w and removes it.
+int fix_and_remove(const Pass &s, int z, int kz, int w) {
+  MipPresolveContext *ctx = s.ctx;
+  if (ctx->ip->int_lower[kz] != w) mippresl_set_int_lower(ctx, z, kz, w);
+  if (ctx->ip->int_upper[kz] != w) mippresl_set_int_upper(ctx, z, kz, w);
+  return mippresl_remove_fixed_column(ctx, s.stack, z, s.counters, 0, kFixedLinkTag) ? 1 : 3;
+}
+
+// The binary–integer link of the equation t P + q z = b: z is b / q at P = 0 and (b - t) / q
+// at P = 1, so it keeps only those of the two values that are whole and within its bounds.
+int link_binary_integer(const Pass &s, const TwoColumnRow &r) {
+  MipPresolveContext *ctx = s.ctx;
+  const int z = r.partner, kz = mippresl_integer_index(ctx, z);
+  if (kz < 0 || mippresl_column_nonlinear(ctx->lp, z)) return 0;
+  const int64_t L = ctx->ip->int_lower[kz], U = ctx->ip->int_upper[kz];
+  if (U - L < 2) return 0;
+  const double b = ctx->rhs[r.row];
+  int64_t w0 = 0, w1 = 0;
+  const bool at0 = attainable(b / r.q, L, U, s.feas_tol, &w0);
+  const bool at1 = attainable((b - r.t) / r.q, L, U, s.feas_tol, &w1);
+  if (!at0 && !at1) return -1;
+  s.done[r.row] = 1;
+  bblpdata_mark_stale(ctx->lp, r.row);
+  if (!at0 || !at1) return fix_and_remove(s, z, kz, static_cast<int>(at0 ? w0 : w1));
+  const int lo = static_cast<int>(std::min(w0, w1)), hi = static_cast<int>(std::max(w0, w1));
+  const bool moved = lo > L || hi < U;
+  if (lo > L) mippresl_set_int_lower(ctx, z, kz, lo);
+  if (hi < U) mippresl_set_int_upper(ctx, z, kz, hi);
+  if (hi - lo < 2) return moved ? 1 : 0;
+  return mippresl_transform_column(ctx, s.stack, z, lo, hi - lo) == 0 ? 1 : 3;
+}
+
+// A binary in a single two-column inequality whose right-hand side is its coefficient there is
+// complemented, which leaves the row with a right-hand side of 0. Returns 0, 1 or 3.
+int complement_binary(const Pass &s, int P, const TwoColumnRow &r) {
+  MipPresolveContext *ctx = s.ctx;
+  const double b = ctx->rhs[r.row];
+  if (ctx->lp->row_sense[r.row] == kSenseEqual || mippresl_column_nonlinear(ctx->lp, P) ||
+      std::fabs(b) <= s.feas_tol || std::fabs(b - r.t) >= s.zero_tol)
+    return 0;
+  return mippresl_transform_column(ctx, s.stack, P, 1, -1) == 0 ? 1 : 3;
+}
+
+// Row r reads x <= ub(x) P with lb(x) = 0: P = 0 forces x = 0. Only a right-hand side of exactly
+// 0 says so; a row of 1e-12 leaves x that much room.
+bool variable_upper_bound(const Pass &s, const TwoColumnRow &r) {
+  const MipPresolveContext *ctx = s.ctx;
+  const int sense = ctx->lp->row_sense[r.row];
+  if (sense == kSenseEqual || sense == kSenseFree) return false;
+  if (ctx->rhs[r.row] != 0.0 || r.t * sense >= 0 || r.q * sense <= 0) return false;
+  const BbColumnBounds xb = mippresl_column_bounds(ctx, r.partner);
+  return xb.lo == 0.0 && xb.up_finite && std::fabs(r.t / r.q + xb.up) < s.zero_tol;
+}
+
+// The most x can be in row r2 with P = 1, when P and x push r2 the same way and the rest of r2
+// has a finite activity on the side that matters; never below 0, the value x takes at P = 0.
+bool bound_at_one(const Pass &s, int r2, int P, int x, double *value) {
+  const MipPresolveContext *ctx = s.ctx;
+  const int sense = ctx->lp->row_sense[r2];
+  if (sense != kSenseLess && sense != kSenseGreater) return false;
+  const double aP = row_coefficient(ctx, r2, P), ax = row_coefficient(ctx, r2, x);
+  if (aP * sense <= 0 || ax * sense <= 0) return false;
+  const Activity rest = activity_without(ctx, r2, P, x);
+  if (sense == kSenseLess ? !rest.lo_finite : !rest.up_finite) return false;
+  const double other = sense == kSenseLess ? rest.lo : rest.up;
+  *value = std::max(0.0, (ctx->rhs[r2] - other - aP) / ax);
+  return true;
+}
+
+// Lowers ub(x) to `value` when that gains at least one unit or fixes x at 0. True when it did.
+bool lower_upper_bound(const Pass &s, int x, double value) {
+  MipPresolveContext *ctx = s.ctx;
+  const BbColumnBounds xb = mippresl_column_bounds(ctx, x);
+  if (!(value < xb.up) || (value > xb.up - 1 && value != 0.0)) return false;
+  const int kx = mippresl_integer_index(ctx, x);
+  if (kx < 0) {
+    mippresl_set_upper(ctx, x, value);
+    return true;
+  }
+  const double w = std::floor(value + kIntTol);
+  if (!(w < xb.up)) return false;
+  mippresl_set_int_upper(ctx, x, kx, static_cast<int>(w));
+  return true;
+}
+
+// The variable upper bound x <= ub(x) P of row r lowers ub(x) through P's other rows.
+bool tighten_through_rows(const Pass &s, int P, const TwoColumnRow &r) {
+  if (!variable_upper_bound(s, r)) return false;
+  const SparseMatrix *cw = s.ctx->lp->col_matrix;
+  bool moved = false;
+  TwoColumnRow other;
+  for (int p = cw->start[P]; p < cw->start[P + 1]; ++p) {
+    const int r2 = cw->index[p];
+    if (r2 == r.row || cw->value[p] == 0.0 || !usable_row(s, r2)) continue;
+    if (two_column_row(s.ctx, r2, P, &other)) continue;
+    double value = 0;
+    if (bound_at_one(s, r2, P, r.partner, &value))
+      moved = lower_upper_bound(s, r.partner, value) || moved;
+  }
+  return moved;
+}
+
+// The two-column rows of binary P, in column order (rows the link used up are left out).
+void two_column_rows(const Pass &s, int P, std::vector<TwoColumnRow> *rows) {
+  const SparseMatrix *cw = s.ctx->lp->col_matrix;
+  rows->clear();
+  TwoColumnRow r;
+  for (int p = cw->start[P]; p < cw->start[P + 1]; ++p) {
+    const int i = cw->index[p];
+    if (cw->value[p] != 0.0 && usable_row(s, i) && two_column_row(s.ctx, i, P, &r))
+      rows->push_back(r);
+  }
+}
+
+int combine(int outcome, int r) {
+  if (outcome < 0 || outcome > 2) return outcome;
+  if (r < 0 || r > 2) return r;
+  return std::max(outcome, r);
+}
+
+// The steps for binary P: the links of its two-column equations, then the complement of a
+// single two-column inequality and the bounds its variable upper bounds give.
+int visit_binary(const Pass &s, int P, std::vector<TwoColumnRow> *rows) {
+  two_column_rows(s, P, rows);
+  int result = 0;
+  for (const TwoColumnRow &r : *rows) {
+    if (s.ctx->lp->row_sense[r.row] != kSenseEqual || s.done[r.row]) continue;
+    result = combine(result, link_binary_integer(s, r));
+    if (result < 0 || result > 2) return result;
+  }
+  if (s.ctx->col_status[P] < 2) return result;
+  if (s.pairs && mippre_forcing_row_pairs(s.ctx, s.counters, P, &s.done, s.pairs))
+    return combine(result, 1);
+  two_column_rows(s, P, rows);
+  if (rows->size() == 1) {
+    result = combine(result, complement_binary(s, P, rows->front()));
+    if (result > 2) return result;
+    two_column_rows(s, P, rows);
+  }
+  for (const TwoColumnRow &r : *rows)
+    if (tighten_through_rows(s, P, r)) result = combine(result, 1);
+  return result;
+}
+
+}  // namespace
+
+int mippre_variable_bound_pass(MipPresolveContext *ctx, PresolveStack *stack,
+                               const MipPresolveTolerances *settings, PresolveCounters *counters,
+                               int forcing_pairs, MipVariableBoundWork *work) {
+  const MipPresolveTolerances defaults;
+  const MipPresolveTolerances &tol = settings ? *settings : defaults;
+  BbLpData *lp = ctx->lp;
+  work->row_done.assign(static_cast<size_t>(lp->row_count), 0);
+  mippre_forcing_pairs_begin(ctx, &work->pairs);
+  Pass s{ctx,
+         stack,
+         counters,
+         tol.zero_tol,
+         tol.feas_tol,
+         work->row_done,
+         forcing_pairs ? &work->pairs : nullptr};
+  std::vector<TwoColumnRow> rows;
+  int result = 0;
+  for (int P = 0; P < lp->col_count; ++P) {
+    if (ctx->col_status[P] < 2 || !mippresl_unit_binary(ctx, P)) continue;
+    result = combine(result, visit_binary(s, P, &rows));
+    if (result < 0 || result > 2) return result;
+  }
+  if (work->pairs.dropped > 0 && !mippresl_compact_columns(lp, ctx->col_status, 1)) return 3;
+  return result;
+}

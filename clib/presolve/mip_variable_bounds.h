@@ -1,0 +1,43 @@
+// The variable-bound pass of the MIP presolve ("sp3"): it visits the binary columns and reads
+// their two-column rows (rows with exactly two live entries).
+//
+// - A two-column equation t P + q z = b of a binary P and an integer z of range at least 2 lets
+//   z take only the two values b / q and (b - t) / q. A value that is not whole or lies outside
+//   z's bounds is dropped: with neither left the model is infeasible, with one left z is fixed
+//   there and removed, with both z's bounds become the two values and, when they lie two or more
+//   apart, z is written as lo + (hi - lo) z' with z' a 0-1 column.
+// - A binary P in exactly one two-column inequality whose right-hand side equals P's coefficient
+//   there (x + 5 P <= 5) is complemented, P = 1 - P', so that the row reads as a variable upper
+//   bound x - 5 P' <= 0.
+// - A variable upper bound x <= ub(x) P with lb(x) = 0 (so P = 0 forces x = 0) lowers ub(x)
+//   through P's other rows: in a row that P and x both push the same way, x can reach no more
+//   than what the row leaves at P = 1 (never below 0, as P = 0 stays open to x = 0).
+// - With the forcing-pair switch, the pairs of forcing rows of P tighten one another first
+//   (presolve/mip_forcing_row_pairs.h); when they change nothing the two steps above follow.
+//
+// Only the fixings and transformations leave records; a tightened bound needs no undo. Rows are
+// read from their live entries, not from their class, which other passes may have left behind.
+#ifndef PRESOLVE_MIP_VARIABLE_BOUNDS_H
+#define PRESOLVE_MIP_VARIABLE_BOUNDS_H
+
+#include <cstdint>
+#include <vector>
+
+#include "presolve/lp_presolve_context.h"
+#include "presolve/mip_forcing_row_pairs.h"
+#include "presolve/mip_presolve_context.h"
+
+// Kept by the caller between calls, so that a call allocates only when the model grew.
+struct MipVariableBoundWork {
+  std::vector<uint8_t> row_done;  // rows a step of this call has used up
+  MipForcingPairWork pairs;
+};
+
+// One sweep over the columns. Returns 0 nothing changed, 1 something changed, -1 the model is
+// infeasible (a binary–integer link leaves its integer no value), 3 a record push failed or the
+// matrices found no room when they were compacted after entries were dropped.
+int mippre_variable_bound_pass(MipPresolveContext *ctx, PresolveStack *stack,
+                               const MipPresolveTolerances *settings, PresolveCounters *counters,
+                               int forcing_pairs, MipVariableBoundWork *work);
+
+#endif

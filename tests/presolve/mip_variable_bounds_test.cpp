@@ -1,0 +1,221 @@
+// The variable-bound pass: the binary–integer links of two-column equations, the complement of a
+// binary in a single two-column inequality, the upper bounds a variable upper bound gives through
+// the binary's other rows, and random small MIPs of these shapes through the round trip.
+#include "presolve/mip_variable_bounds.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/presolve/mip_dense_work.h"
+#include "tests/presolve/mip_round_trip.h"
+
+namespace {
+
+struct VariableBounds : DenseMipWork {
+  int run(const DenseLp &model) {
+    fresh();
+    load(model);
+    return mippre_variable_bound_pass(&ctx(), &stack(), nullptr, &counters(), pairs, &work);
+  }
+  MipVariableBoundWork work;
+  int pairs = 0;  // the forcing-pair switch
+};
+
+// Column 0 is the binary P, column 1 its partner z; a third row holds P so that P stays in more
+// than one row.
+DenseLp link_model(double t, double q, double b, double z_upper, double z_lower = 0) {
+  return {{{t, q}, {1, 0}}, "EL", {b, 1}, {1, 1}, {0, z_lower}, {1, z_upper}, 1, "BI"};
+}
+
+TEST_F(VariableBounds, ABinaryIntegerLinkKeepsOnlyTheValuesTheIntegerCanTake) {
+  struct Case {
+    std::string name;
+    DenseLp lp;
+    int result;
+    bool z_removed;
+    double z_lower, z_upper;  // z's bounds after the pass (its value when removed)
+    bool transformed;         // z replaced by z_lower + (z_upper - z_lower) z'
+  };
+  const std::vector<Case> cases = {
+      {"P + 2z = 3, z in [0, 5]: 1.5 is no value, z = 1", link_model(1, 2, 3, 5), 1, true, 1, 1,
+       false},
+      {"P + z = 4, z in [0, 10]: z in [3, 4]", link_model(1, 1, 4, 10), 1, false, 3, 4, false},
+      {"4P + z = 8, z in [0, 20]: z in [4, 8], then 4 + 4z'", link_model(4, 1, 8, 20), 1, false, 4,
+       8, true},
+      {"2P + 2z = 3, z in [0, 5]: neither 1.5 nor 0.5", link_model(2, 2, 3, 5), -1, false, 0, 5,
+       false},
+      {"P + z = 8, z in [0, 5]: both 8 and 7 lie above z's range", link_model(1, 1, 8, 5), -1,
+       false, 0, 5, false},
+      {"P + z = 6, z in [0, 5]: only 5 is in range", link_model(1, 1, 6, 5), 1, true, 5, 5, false},
+      {"P + z = 1, z in [0, 1]: a range below 2 is left", link_model(1, 1, 1, 1), 0, false, 0, 1,
+       false},
+      {"P + z = 4, z in [3, 4] already: nothing", link_model(1, 1, 4, 4, 3), 0, false, 3, 4, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const DenseLp &lp = c.lp;
+    const int result = run(lp);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, result), "");
+    if (result < 0) continue;
+    EXPECT_EQ(ctx().col_status[1] < 0, c.z_removed);
+    if (c.transformed) {
+      EXPECT_EQ(ctx().lower[1], 0);
+      EXPECT_EQ(ctx().upper[1], 1);
+    } else {
+      EXPECT_EQ(ctx().lower[1], c.z_lower);
+      EXPECT_EQ(ctx().upper[1], c.z_upper);
+    }
+  }
+}
+
+TEST_F(VariableBounds, ABinaryInOneTwoColumnInequalityIsComplemented) {
+  // x + 5P <= 5 with x in [0, 5] (column 0 x, column 1 P) and P in a second row.
+  const DenseLp lp{{{1, 5}, {0, 1}}, "LL", {5, 1}, {-1, -2}, {0, 0}, {5, 1}, 1, "IB"};
+  ASSERT_EQ(run(lp), 1);
+  const SparseMatrix *rw = this->lp().row_matrix;
+  EXPECT_EQ(rw->value[rw->start[0] + 1], -5) << "the row reads x - 5P' <= 0";
+  EXPECT_EQ(ctx().rhs[0], 0);
+  EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, 1), "");
+  // With a second two-column row on P nothing is complemented.
+  const DenseLp two{
+      {{1, 5, 0}, {0, 1, 1}}, "LL", {5, 2}, {-1, -2, 0}, {0, 0, 0}, {5, 1, 1}, 1, "IBB"};
+  EXPECT_EQ(run(two), 0);
+  EXPECT_EQ(ctx().rhs[0], 5);
+}
+
+// x in [0, 8] (column 0), P (column 1), y in [0, 3] (column 2): x - 8P <= 0 and a second row
+// (coefficients of x, P, y in that order).
+DenseLp bound_model(std::vector<double> row, char type, double rhs, double x_upper = 8) {
+  return {{{1, -x_upper, 0}, row},
+          std::string("L") + type,
+          {0, rhs},
+          {-1, 1, -1},
+          {0, 0, 0},
+          {x_upper, 1, 3},
+          1,
+          "IBI"};
+}
+
+TEST_F(VariableBounds, AVariableUpperBoundLowersItsColumnsBoundThroughTheBinarysRows) {
+  struct Case {
+    std::string name;
+    DenseLp lp;
+    int result;
+    double x_upper;
+  };
+  const std::vector<Case> cases = {
+      {"2P + x + y <= 6: x <= (6 - 2) / 1 = 4", bound_model({1, 2, 1}, 'L', 6), 1, 4},
+      {"-2P - x - y >= -6 reads the same", bound_model({-1, -2, -1}, 'G', -6), 1, 4},
+      {"2P + 2x + y <= 8: x <= 3", bound_model({2, 2, 1}, 'L', 8), 1, 3},
+      {"2P + x + y <= 9.5: 7.5 is within 1 of 8", bound_model({1, 2, 1}, 'L', 9.5), 0, 8},
+      {"2P + x + y <= 1: P = 1 cannot hold, x is fixed at 0", bound_model({1, 2, 1}, 'L', 1), 1, 0},
+      {"-2P - x - y >= -1: the same from a >= row, x at 0 and not below",
+       bound_model({-1, -2, -1}, 'G', -1), 1, 0},
+      {"P and x pushing the row apart: nothing", bound_model({-1, 2, 1}, 'L', 6), 0, 8},
+      {"the row misses x: nothing", bound_model({0, 2, 1}, 'L', 3), 0, 8},
+      {"a free side in the rest: nothing", bound_model({1, 2, -1}, 'L', 6), 0, 8},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    DenseLp lp = c.lp;
+    if (c.name.find("free side") != std::string::npos) lp.upper[2] = 1e30;
+    const int result = run(lp);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(ctx().upper[0], c.x_upper);
+    if (lp.upper[2] < 1e30) {
+      EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, result), "");
+    }
+  }
+}
+
+TEST_F(VariableBounds, OnlyARowWithARightHandSideOfZeroIsAVariableUpperBound) {
+  DenseLp lp = bound_model({1, 2, 1}, 'L', 6);
+  lp.rhs[0] = 1e-12;
+  // The row then reads x <= 8P + 1e-12: it is not taken, and no value moves.
+  EXPECT_EQ(run(lp), 0);
+  EXPECT_EQ(ctx().upper[0], 8);
+}
+
+// Random small MIPs around binaries: column 0 and 1 binaries, 2 to 4 integers of range up to 5;
+// each binary gets a two-column row of a drawn kind with a drawn partner, then one to three
+// short random rows are added.
+DenseLp random_binary_model(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> coef(-3, 3), width(2, 5), extra(1, 3), kind(0, 3);
+  DenseLp lp;
+  lp.sense = gen() % 2 ? 1 : -1;
+  for (int j = 0; j < 5; ++j) {
+    lp.costs.push_back(coef(gen));
+    lp.lower.push_back(0);
+    lp.upper.push_back(j < 2 ? 1 : width(gen));
+    lp.var_types += j < 2 ? 'B' : 'I';
+  }
+  for (int P = 0; P < 2; ++P) {
+    const int x = 2 + static_cast<int>(gen() % 3);
+    const double u = lp.upper[x];
+    std::vector<double> row(5, 0.0);
+    switch (kind(gen)) {
+      case 0:  // t P + q z = b
+        row[P] = 1 + static_cast<double>(gen() % 4);
+        row[x] = 1 + static_cast<double>(gen() % 2);
+        lp.types += 'E';
+        lp.rhs.push_back(row[P] * static_cast<double>(gen() % 2) +
+                         row[x] * static_cast<double>(gen() % 3) + (gen() % 4 == 0 ? 0.5 : 0));
+        break;
+      case 1:  // x <= u P
+        row[x] = 1;
+        row[P] = -u;
+        lp.types += 'L';
+        lp.rhs.push_back(0);
+        break;
+      case 2:  // x + u P <= u
+        row[x] = 1;
+        row[P] = u;
+        lp.types += 'L';
+        lp.rhs.push_back(u);
+        break;
+      default:  // -x + u P >= 0
+        row[x] = -1;
+        row[P] = u;
+        lp.types += 'G';
+        lp.rhs.push_back(0);
+    }
+    lp.a.push_back(row);
+  }
+  const int rows = extra(gen);
+  for (int i = 0; i < rows; ++i) {
+    std::vector<double> row(5, 0.0);
+    row[gen() % 2] = 1 + static_cast<double>(gen() % 3);
+    for (int t = 0; t < 2; ++t) row[gen() % 5] = coef(gen);
+    double act = 0;
+    for (int j = 0; j < 5; ++j) act += row[j] * static_cast<double>(gen() % 2);
+    const bool less = gen() % 2;
+    if (!less)
+      for (double &v : row) v = -v;
+    lp.types += less ? 'L' : 'G';
+    lp.rhs.push_back((less ? act : -act) + (less ? 1.0 : -1.0) * static_cast<double>(gen() % 4));
+    lp.a.push_back(row);
+  }
+  return lp;
+}
+
+TEST_F(VariableBounds, RandomSmallMipsOfBinaryRowsKeepTheirOptimum) {
+  std::mt19937 gen(20261220);
+  int changed = 0, infeasible = 0;
+  for (int trial = 0; trial < 1500; ++trial) {
+    SCOPED_TRACE(trial);
+    const DenseLp model = random_binary_model(gen);
+    const int result = run(model);
+    ASSERT_TRUE(result >= -1 && result <= 1) << result;
+    changed += result == 1;
+    infeasible += result == -1;
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), model, result), "");
+  }
+  EXPECT_GT(changed, 300);
+  EXPECT_GT(infeasible, 10);
+}
+
+}  // namespace
