@@ -46,6 +46,7 @@
 #include "presolve/mip_row_processing.h"
 #include "presolve/mip_row_reductions.h"
 #include "presolve/mip_singleton_groups.h"
+#include "presolve/mip_variable_bounds.h"
 #include "presolve/presolve_matrix.h"
 #include "zunka.h"
 
@@ -98,6 +99,7 @@ struct PresolveWork {
   double cutoff = 0;
   int duplicate_column_calls = 0;
   MipGubListState gub_state;  // the GUB list pass's switches and tried centres
+  MipVariableBoundWork variable_bound_work;
 
   PresolveWork() = default;
   PresolveWork(const PresolveWork &) = delete;
@@ -431,6 +433,15 @@ int cover_rows(void *data) {
   return r == kPassRepeat ? kPassChanged : r;
 }
 
+// The variable-bound pass over the binary columns and their two-column rows; the pairs of
+// forcing rows with the clique bit.
+int variable_bound_pass(void *data) {
+  auto *w = static_cast<PresolveWork *>(data);
+  const int pairs = (w->level & kMipLevelCliques) != 0;
+  return mippre_variable_bound_pass(&w->ctx, w->ctx.stack, &w->tolerances, &w->counters, pairs,
+                                    &w->variable_bound_work);
+}
+
 // The probing pass over the integer columns; a stop of the progress callback or the time limit
 // ends the rounds.
 int probing_pass(void *data) {
@@ -467,6 +478,7 @@ int pass_loop(const MipPresolveArgs &args, PresolveWork *w) {
     table.slots[kStageCoverRows].run = cover_rows;
   }
   table.slots[kStageProbing].run = probing_pass;
+  table.slots[kStageVariableBounds].run = variable_bound_pass;
   table.divide_rows = divide_rows;
   table.shift_unit_ranges = shift_unit_ranges;
   w->level = args.level;
