@@ -126,10 +126,16 @@ int mipprobe_clique_consequences(Probe *p, int side) {
 }
 
 // The bounds one side gave column k (fixed there), read against k's rows over the snapshot; 1
-// when k was removed.
-int mipprobe_apply_side_bounds(Probe *p, int k, int side, double side_lower, double side_upper) {
-  return mipprobe_apply_side_bounds(p->ctx, p->counters, p->tol, side_rows(*p, side), k, side_lower,
-                                    side_upper, p->call.pass_flags);
+// when k was removed. The scan of k's rows marks and lists rows in the probe's row arrays.
+int mipprobe_apply_side_bounds(Probe *p, int k, int side, double side_lower, double side_upper,
+                               bool *complemented) {
+  ProbeSideRows rows = side_rows(*p, side);
+  rows.row_marks = p->w->row_marks;
+  rows.row_list = p->w->row_list;
+  rows.row_count = &p->w->row_count;
+  rows.implication_bits = p->w->implication_bits;
+  return mipprobe_apply_side_bounds(p->ctx, p->counters, p->tol, rows, k, side_lower, side_upper,
+                                    p->call.pass_flags, complemented);
 }
 
 // Keeps the largest result of a strengthening step; a failure code ends the probe.
@@ -507,13 +513,17 @@ bool reconcile_column(Probe *p, int k, double ul, double uu, int *removed) {
   if (!any_infeasible && !p->equation_flag) {
     const double bounds[2][2] = {{dl, du}, {ul, uu}};  // indexed by side
     for (int side : {kProbeUpSide, kProbeDownSide}) {
-      const int r = mipprobe_apply_side_bounds(p, k, side, bounds[side][0], bounds[side][1]);
+      bool complemented = false;
+      const int r =
+          mipprobe_apply_side_bounds(p, k, side, bounds[side][0], bounds[side][1], &complemented);
       if (r == 1) {
         w->saved_cols[(*removed)++] = k;
         p->code = 1;
         return true;
       }
       strengthening_result(p, r);
+      // The sides' bounds of k are in its old terms.
+      if (complemented) return true;
     }
   }
   if (!p->equation_flag && zero_one(*w, j) && integer && sl == 0 && su == 1 && !any_infeasible &&
@@ -552,6 +562,8 @@ bool reconcile(Probe *p) {
       record_implication(p, k, du >= p->tol.zero_tol ? kImplDownAtOne : kImplDownAtZero, 0, false);
   }
   w->saved_count = removed;
+  for (int q = 0; q < w->row_count; ++q) w->row_marks[w->row_list[q]] = 0;
+  w->row_count = 0;
   return ok;
 }
 

@@ -24,6 +24,12 @@ struct ProbeSideRows {
   double *upper_work = nullptr;
   uint16_t *row_probe_bits = nullptr;
   int tightening_mode = 0;
+  // The reconciliation's scan of a column's rows (presolve/mip_probe_side_bounds.h): the probe's
+  // row marks and row list, and the implication bits recorded so far; null outside it.
+  int *row_marks = nullptr;
+  int *row_list = nullptr;
+  int *row_count = nullptr;
+  const uint8_t *implication_bits = nullptr;
 };
 
 // Rewrites less-or-equal row i (greater-or-equal row i) as the implication of the side, with the

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "core/sparse_matrix.h"
 #include "presolve/mip_probe_insert.h"
 #include "presolve/mip_probe_steps.h"
+#include "presolve/mip_records.h"
 #include "presolve/mip_reduction_support.h"
 #include "presolve/mip_removal.h"
 
@@ -200,11 +202,73 @@ int merge_into_row(MipPresolveContext *ctx, PresolveCounters *counters,
   return 0;
 }
 
+bool one_of(int c, std::initializer_list<int> list) {
+  return std::find(list.begin(), list.end(), c) != list.end();
+}
+
+// Whether binary q's implication recorded for the side bears on a row in which sense times its
+// coefficient is sigma.
+bool bears_on(uint8_t bits, double sigma, bool up) {
+  if (up) return ((bits & kImplUpAtZero) && sigma < 0) || ((bits & kImplUpAtOne) && sigma > 0);
+  return ((bits & kImplDownAtZero) && sigma < 0) || ((bits & kImplDownAtOne) && sigma > 0);
+}
+
+// Whether switch row r of k holds another binary whose implication for the side bears on it.
+bool implied_binary(const MipPresolveContext *ctx, const ProbeSideRows &side, int k, int r) {
+  const BbLpData &lp = *ctx->lp;
+  const SparseMatrix *rw = lp.row_matrix;
+  const bool up = side.side == kProbeUpSide;
+  for (int p = rw->start[r]; p < rw->start[r + 1]; ++p) {
+    const int q = lmatrix_plain_index(rw->index[p]);
+    if (q == side.k || q == k || !live_entry(ctx, rw, p) || !mippresl_unit_binary(ctx, q)) continue;
+    if (bears_on(side.implication_bits[q], lp.row_sense[r] * rw->value[p], up)) return true;
+  }
+  return false;
+}
+
+// Step 2: the scan of k's rows. False when a row stops it: a row that holds j, a row already
+// marked for the side, or a switch row that another binary's implication bears on (marked for
+// the side and listed).
+bool rows_leave_merge(const MipPresolveContext *ctx, const ProbeSideRows &side, int k) {
+  const BbLpData &lp = *ctx->lp;
+  const SparseMatrix *cw = lp.col_matrix;
+  const int bit = side.side == kProbeUpSide ? kProbeUpSideMark : kProbeDownSideMark;
+  for (int e = cw->start[k]; e < cw->start[k + 1]; ++e) {
+    const int r = lmatrix_plain_index(cw->index[e]);
+    if (cw->value[e] == 0 || mippresl_row_deleted(&lp, r)) continue;
+    const int cls = row_class(lp, r);
+    if (!one_of(cls, {1, 2, 3, 6, 7, 12, 14, 15, 19, 20, 21, 23, 26, 27})) continue;
+    if (row_entry_position(lp, r, side.k) >= 0) return false;
+    if (side.row_marks && (side.row_marks[r] & bit)) return false;
+    if (!one_of(cls, {7, 12, 19, 20, 21, 27}) || !side.implication_bits ||
+        !implied_binary(ctx, side, k, r))
+      continue;
+    if (side.row_marks) {
+      if (side.row_marks[r] == 0) side.row_list[(*side.row_count)++] = r;
+      side.row_marks[r] |= bit;
+    }
+    return false;
+  }
+  return true;
+}
+
+// Step 4: k, which the side fixes at its snapshot upper bound u in (1, 1e5), becomes u - x', which
+// the side fixes at 0. False when the record could not be pushed.
+bool complement_at_upper(MipPresolveContext *ctx, const ProbeSideRows &side, int k) {
+  const double u = side.upper_work[k];
+  if (mippresl_transform_column(ctx, ctx->stack, k, u, -1) != 0) return false;
+  side.lower_work[k] = ctx->lower[k];
+  side.upper_work[k] = ctx->upper[k];
+  return true;
+}
+
 }  // namespace
 
 int mipprobe_apply_side_bounds(MipPresolveContext *ctx, PresolveCounters *counters,
                                const MipPresolveTolerances &tol, const ProbeSideRows &side, int k,
-                               double side_lower, double side_upper, int pass_flags) {
+                               double side_lower, double side_upper, int pass_flags,
+                               bool *complemented) {
+  *complemented = false;
   const double lw = side.lower_work[k], uw = side.upper_work[k];
   const double t = std::max(1e-8, tol.feas_tol);
   if (ctx->col_status[k] < 0 || side.lo != 0 || side.hi != 1 || lw == uw ||
@@ -225,12 +289,21 @@ int mipprobe_apply_side_bounds(MipPresolveContext *ctx, PresolveCounters *counte
     const int r = tighten_snapshot(ctx, counters, tol, side, k);
     if (r != 0) return r;
   }
+  if ((pass_flags & kProbeMergeBounds) == 0 || !rows_leave_merge(ctx, side, k)) return 0;
+  // The complement serves only the merge, so it is made only when a merge may follow.
+  const double lk = side.lower_work[k], uk = side.upper_work[k];
+  if (v > t && lk > -1e5 && 1 < uk && uk < 1e5 && std::fabs(uk - v) < t &&
+      !mippresl_column_nonlinear(&lp, k)) {
+    if (!complement_at_upper(ctx, side, k)) return 3;
+    *complemented = true;
+    side_upper = side.lower_work[k];
+  }
   const bool integer = mippresl_integer_index(ctx, k) >= 0;
   const double h = side.upper_work[k];
-  if ((pass_flags & kProbeMergeBounds) == 0 || ctx->col_status[side.k] == 1 ||
-      std::fabs(side.lower_work[k]) > tol.zero_tol || h >= kStoredInfinity ||
-      (integer && h - side.lower_work[k] <= 1.1) || std::fabs(side_upper) >= t ||
-      mipprobe_free_slots(lp.col_matrix) < 1 || mipprobe_free_slots(lp.row_matrix) < 1)
+  if (ctx->col_status[side.k] == 1 || std::fabs(side.lower_work[k]) > tol.zero_tol ||
+      h >= kStoredInfinity || (integer && h - side.lower_work[k] <= 1.1) ||
+      std::fabs(side_upper) >= t || mipprobe_free_slots(lp.col_matrix) < 1 ||
+      mipprobe_free_slots(lp.row_matrix) < 1)
     return 0;
   return merge_into_row(ctx, counters, tol, side, k);
 }

@@ -795,21 +795,30 @@ TEST_F(Strengthening, AColumnBothSidesForceThroughALongPackingRowIsFixed) {
 // ---- Bounds one side gives another column -----------------------------------------------------
 
 TEST_F(Strengthening, AColumnTheDownSideFixesAtZeroJoinsAVariableBoundRow) {
-  // Columns j, q in [0, 1], k in [0, 8]; 4 x_q - 4 x_j <= 0 is x_q <= x_j scaled by 4, and the
-  // down side of j fixes k at 0 (k - 8 x_j <= 0): the row becomes x_q + x_k - 9 x_j <= 0.
+  // Columns j, q, y in [0, 1], k in [0, 8]; 4 x_q - 4 x_j <= 0 is x_q <= x_j scaled by 4, and the
+  // down side of j fixes k at 0 through y (k - 8 y <= 0, y - x_j <= 0; k also in k + y <= 9):
+  // the row becomes x_q + x_k - 9 x_j <= 0. The up side merges nothing.
   for (int side : {kProbeDownSide, kProbeUpSide}) {
     SCOPED_TRACE(side == kProbeDownSide ? "down side" : "up side");
-    load_model(
-        {{{-4, 4, 0}, {-8, 0, 1}}, "LL", {0, 0}, {1, -1, -1}, {0, 0, 0}, {1, 1, 8}, 1, "BBI"});
+    load_model({{{-4, 4, 0, 0}, {0, 0, 1, -8}, {-1, 0, 0, 1}, {0, 0, 1, 1}},
+                "LLLL",
+                {0, 0, 0, 9},
+                {1, -1, -1, 0},
+                {0, 0, 0, 0},
+                {1, 1, 8, 1},
+                1,
+                "BBIB"});
     lp_().row_class[0] = kRowVariableBound;
     arrays.build(ctx());
     ProbeSideRows rows = side_of(0, side);
     rows.tightening_mode = 2;
     const int nnz = counters().nnz;
-    const int r =
-        mipprobe_apply_side_bounds(&ctx(), &counters(), {}, rows, 2, 0, 0, kProbeMergeBounds);
+    bool complemented = false;
+    const int r = mipprobe_apply_side_bounds(&ctx(), &counters(), {}, rows, 2, 0, 0,
+                                             kProbeMergeBounds, &complemented);
     const bool merged = side == kProbeDownSide;
     EXPECT_EQ(r, merged ? 2 : 0);
+    EXPECT_FALSE(complemented);
     const std::vector<double> row =
         merged ? std::vector<double>{-9, 1, 1} : std::vector<double>{-4, 4, 0};
     for (int j = 0; j < 3; ++j) {
@@ -819,6 +828,100 @@ TEST_F(Strengthening, AColumnTheDownSideFixesAtZeroJoinsAVariableBoundRow) {
     EXPECT_EQ(counters().nnz, nnz + (merged ? 1 : 0));
     EXPECT_EQ(sums_match_recompute(), "");
   }
+}
+
+TEST_F(Strengthening, ARowOfTheColumnThatStopsTheMergeIsMarkedOrKeepsItAlone) {
+  struct Case {
+    std::string name;
+    DenseLp lp;  // columns j, q, k in [0, 8], y; row 0 is j's variable-bound row
+    uint8_t y_bits;
+    bool marked;  // row 1 gets the down side's mark
+  };
+  const std::vector<Case> cases = {
+      // k - 8 x_j <= 0 already says what the merge would.
+      {"a row of k holds j",
+       {{{-4, 4, 0, 0}, {-8, 0, 1, 0}, {0, 0, 1, 1}},
+        "LLL",
+        {0, 0, 9},
+        {1, -1, -1, 0},
+        {0, 0, 0, 0},
+        {1, 1, 8, 1},
+        1,
+        "BBIB"},
+       0,
+       false},
+      // The down side fixes y at 0, which bears on k - 8 y <= 0: the row is marked and listed.
+      {"a binary's implication bears on a switch row",
+       {{{-4, 4, 0, 0}, {0, 0, 1, -8}, {0, 0, 1, 1}},
+        "LLL",
+        {0, 0, 9},
+        {1, -1, -1, 0},
+        {0, 0, 0, 0},
+        {1, 1, 8, 1},
+        1,
+        "BBIB"},
+       kImplDownAtZero,
+       true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    load_model(c.lp);
+    lp_().row_class[0] = kRowVariableBound;
+    lp_().row_class[1] = kRowVariableBound;
+    arrays.build(ctx());
+    arrays.bits[3] = c.y_bits;
+    ProbeSideRows rows = side_of(0, kProbeDownSide);
+    rows.tightening_mode = 2;
+    rows.row_marks = arrays.row_marks.data();
+    rows.row_list = arrays.row_list.data();
+    rows.row_count = &arrays.w.row_count;
+    rows.implication_bits = arrays.bits.data();
+    bool complemented = false;
+    EXPECT_EQ(mipprobe_apply_side_bounds(&ctx(), &counters(), {}, rows, 2, 0, 0, kProbeMergeBounds,
+                                         &complemented),
+              0);
+    EXPECT_DOUBLE_EQ(coef(0, 2), 0);
+    EXPECT_EQ(arrays.row_marks[1], c.marked ? kProbeDownSideMark : 0);
+    EXPECT_EQ(arrays.w.row_count, c.marked ? 1 : 0);
+  }
+}
+
+TEST_F(Strengthening, AColumnTheSideFixesAtItsUpperBoundIsComplementedBeforeTheMerge) {
+  // k in [0, 8] with 8 - x_k <= 8 y and y <= x_j (and k + y <= 9): the down side fixes k at 8.
+  // x_k = 8 - x' with x' fixed at 0 there joins x_q <= x_j: x_q + x' - 9 x_j <= 0.
+  const DenseLp lp{{{-4, 4, 0, 0}, {0, 0, -1, -8}, {-1, 0, 0, 1}, {0, 0, 1, 1}},
+                   "LLLL",
+                   {0, -8, 0, 9},
+                   {1, -1, 1, 0},
+                   {0, 0, 0, 0},
+                   {1, 1, 8, 1},
+                   1,
+                   "BBIB"};
+  load_model(lp);
+  lp_().row_class[0] = kRowVariableBound;
+  arrays.build(ctx());
+  ProbeSideRows rows = side_of(0, kProbeDownSide);
+  rows.tightening_mode = 2;
+  bool complemented = false;
+  EXPECT_EQ(mipprobe_apply_side_bounds(&ctx(), &counters(), {}, rows, 2, 8, 8, kProbeMergeBounds,
+                                       &complemented),
+            2);
+  EXPECT_TRUE(complemented);
+  EXPECT_DOUBLE_EQ(arrays.lower[2], 0);
+  EXPECT_DOUBLE_EQ(arrays.upper[2], 8);
+  EXPECT_DOUBLE_EQ(coef(0, 0), -9);
+  EXPECT_DOUBLE_EQ(coef(0, 2), 1);
+  EXPECT_DOUBLE_EQ(coef(1, 2), 1);
+  EXPECT_EQ(sums_match_recompute(), "");
+  EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, 0), "");
+  // Without the merge flag nothing is complemented.
+  load_model(lp);
+  arrays.build(ctx());
+  EXPECT_EQ(mipprobe_apply_side_bounds(&ctx(), &counters(), {}, side_of(0, kProbeDownSide), 2, 8, 8,
+                                       0, &complemented),
+            0);
+  EXPECT_FALSE(complemented);
+  EXPECT_DOUBLE_EQ(coef(1, 2), -1);
 }
 
 TEST_F(Strengthening, ASnapshotThatPinsAColumnRemovesIt) {
@@ -839,9 +942,10 @@ TEST_F(Strengthening, ASnapshotThatPinsAColumnRemovesIt) {
     SCOPED_TRACE(c.name);
     load_model(c.lp);
     arrays.build(ctx());
-    EXPECT_EQ(
-        mipprobe_apply_side_bounds(&ctx(), &counters(), {}, side_of(0, kProbeUpSide), 1, 2, 2, 0),
-        c.result);
+    bool complemented = false;
+    EXPECT_EQ(mipprobe_apply_side_bounds(&ctx(), &counters(), {}, side_of(0, kProbeUpSide), 1, 2, 2,
+                                         0, &complemented),
+              c.result);
     EXPECT_EQ(ctx().col_status[1] < 0, c.result == 1);
     if (c.result == 0) {
       EXPECT_DOUBLE_EQ(arrays.upper[1], 4);
