@@ -1,0 +1,116 @@
+// The variable-bound pass end to end: random small models of binaries that switch continuous and
+// integer columns (variable upper bounds, complemented bounds, binary-integer equations, forcing
+// rows over the binaries) are solved by ZKsolveMIP at the default presolve level and with the
+// presolve off; both solves must agree on the status and the optimum, and the solution must
+// satisfy the original model.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "tests/presolve/lp_model.h"
+#include "tests/presolve/mip_replay.h"
+#include "tests/support/model_fixture.h"
+#include "zunka.h"
+
+namespace {
+
+constexpr int kDefaultLevel = 1022;
+
+// Columns 0 to 2 binaries, 3 and 4 continuous in [0, 6], 5 integer in [0, 8]. Each binary gets a
+// two-column row of a drawn kind with one of columns 3 to 5, a forcing row joins two binaries to
+// the third, and a budget row holds everything.
+DenseLp random_switch_model(std::mt19937 &gen) {
+  std::uniform_int_distribution<int> cost(-4, 4), kind(0, 3), small(1, 3);
+  DenseLp lp;
+  lp.var_types = "BBBCCI";
+  lp.lower.assign(6, 0);
+  lp.upper = {1, 1, 1, 6, 6, 8};
+  for (int j = 0; j < 6; ++j) lp.costs.push_back(cost(gen));
+  for (int P = 0; P < 3; ++P) {
+    const int x = 3 + static_cast<int>(gen() % 3);
+    std::vector<double> row(6, 0.0);
+    switch (kind(gen)) {
+      case 0:  // x <= ub(x) P
+        row[x] = 1;
+        row[P] = -lp.upper[x];
+        lp.types += 'L';
+        lp.rhs.push_back(0);
+        break;
+      case 1:  // x + ub(x) P <= ub(x)
+        row[x] = 1;
+        row[P] = lp.upper[x];
+        lp.types += 'L';
+        lp.rhs.push_back(lp.upper[x]);
+        break;
+      case 2:  // t P + x = b over the integer column
+        row[P] = small(gen);
+        row[5] = 1;
+        lp.types += 'E';
+        lp.rhs.push_back(row[P] * static_cast<double>(gen() % 2) + static_cast<double>(gen() % 6));
+        break;
+      default:  // -x + ub(x) P >= 0
+        row[x] = -1;
+        row[P] = lp.upper[x];
+        lp.types += 'G';
+        lp.rhs.push_back(0);
+    }
+    lp.a.push_back(row);
+  }
+  for (int f = 0; f < 2; ++f) {
+    std::vector<double> row(6, 0.0);
+    const int large = static_cast<int>(gen() % 3);
+    for (int j = 0; j < 3; ++j) row[j] = j == large ? -2 : 1;
+    lp.a.push_back(row);
+    lp.types += 'L';
+    lp.rhs.push_back(0);
+  }
+  std::vector<double> budget(6, 0.0);
+  for (int j = 0; j < 6; ++j) budget[j] = small(gen);
+  lp.a.push_back(budget);
+  lp.types += 'L';
+  lp.rhs.push_back(4.0 + static_cast<double>(gen() % 10));
+  lp.sense = gen() % 2 == 0 ? 1 : -1;
+  return lp;
+}
+
+struct Solved {
+  int status = 0;
+  double objective = 0;
+  std::vector<double> x;
+};
+
+struct VariableBoundSolve : ModelFixture {
+  Solved solve(const DenseLp &lp, int level) {
+    Solved out;
+    fresh();
+    load_dense_lp(model, lp);
+    EXPECT_EQ(ZKsetModelIntParameter(model, ZK_IPARAM_MIP_PRELEVEL, level), 0);
+    EXPECT_EQ(ZKsolveMIP(model, &out.status), 0);
+    if (out.status != 1) return out;
+    out.x.resize(lp.costs.size());
+    EXPECT_EQ(ZKgetInfo(model, ZK_DINFO_MIP_OBJ, &out.objective), 0);
+    EXPECT_EQ(ZKgetMIPPrimalSolution(model, out.x.data()), 0);
+    return out;
+  }
+};
+
+TEST_F(VariableBoundSolve, RandomSwitchedModelsSolveAlikeWithAndWithoutThePresolve) {
+  std::mt19937 gen(20261224);
+  int optimal = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    SCOPED_TRACE(trial);
+    const DenseLp lp = random_switch_model(gen);
+    const Solved plain = solve(lp, 0);
+    const Solved presolved = solve(lp, kDefaultLevel);
+    ASSERT_EQ(presolved.status, plain.status);
+    if (plain.status != 1) continue;
+    ++optimal;
+    EXPECT_NEAR(presolved.objective, plain.objective, 1e-6 * (1 + std::fabs(plain.objective)));
+    EXPECT_EQ(mip_point_violation(lp, presolved.x), "");
+  }
+  EXPECT_GT(optimal, 100);
+}
+
+}  // namespace
