@@ -170,7 +170,9 @@ struct Search {
   void list_slack(int q) {
     h = q + 1;
     had_slack = true;
-    if (slacks && std::fabs(slacks[R.cols[q] - n]) > rhs_tol && c <= n) list[c++] = R.cols[q];
+    // Only the slack of a model row can be taken out, through its own row.
+    const int r = R.cols[q] - n;
+    if (r < m && slacks && std::fabs(slacks[r]) > rhs_tol && c <= n) list[c++] = R.cols[q];
   }
 
   double violation() const {
@@ -391,19 +393,13 @@ struct Search {
   }
 
   int finish() {
-    bool added = false;
-    if (cut->sense != 0 && cut->score > min_violation()) {
-      release();
-      if (had_slack) {
-        added = divbandb_add_cut_with_slacks(call.trials) == 1;
-      } else {
-        added = divbandb_add_column_cut(ctx, call.trials.room, cut->sense, cut->rhs, cut->nnz,
-                                        cut->cols, cut->coefs, call.trials.round_cuts, cut->tag,
-                                        call.trials.stats, ws->row_rhs) == 1;
-      }
-    } else {
-      release();
-    }
+    release();
+    if (cut->sense == 0 || !(cut->score > min_violation())) return kFlowPathNoCut;
+    const bool added =
+        had_slack ? divbandb_add_cut_with_slacks(call.trials) == 1
+                  : divbandb_add_column_cut(ctx, call.trials.room, cut->sense, cut->rhs, cut->nnz,
+                                            cut->cols, cut->coefs, call.trials.round_cuts, cut->tag,
+                                            call.trials.stats, ws->row_rhs) == 1;
     return added ? kFlowPathCutAdded : kFlowPathNoCut;
   }
 

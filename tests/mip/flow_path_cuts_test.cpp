@@ -172,6 +172,32 @@ TEST(FlowPathCuts, TightInequalityIsNoEquation) {
   EXPECT_EQ(f.pool_verdict(), "");
 }
 
+// The sink as x2 + x3 - x6 >= 3, handed as an equation with its raw slack s (x2 + x3 - x6 + s
+// = 3, read as -x2 - x3 + x6 - s <= -3): the cut is stored over structural columns through the
+// slack adder, and the path is the same as through the equation.
+TEST(FlowPathCuts, StartRowWithItsOwnSlack) {
+  AggregationFixture f;
+  DenseLp d = network();
+  d.types[2] = 'G';
+  f.load(d, {{0, 4}, {3, 5}});
+  f.at(kPoint);
+  FlowPathPass p(f, {2, 3, 4});
+  const int n = f.mip.cols();
+  const std::vector<int> cols = {2, 3, 6, n + 2};
+  const std::vector<double> coefs = {-1, -1, 1, -1};
+  std::copy(cols.begin(), cols.end(), p.cols.begin());
+  std::copy(coefs.begin(), coefs.end(), p.coefs.begin());
+  EXPECT_EQ(divbandb_flow_path_aggregate(p.call, 4, 1, 2, -3), kFlowPathCutAdded);
+  const std::vector<OracleCut> cuts = oracle_pool_cuts(f.mip.model);
+  ASSERT_EQ(cuts.size(), 1u);
+  for (int j : cuts[0].cols) EXPECT_LT(j, n);
+  EXPECT_NEAR(oracle_violation(cuts[0], f.x), 0.75, 1e-9);
+  EXPECT_EQ(p.call.n_rows, 2);
+  EXPECT_EQ(f.ws.row_used[2], 0);
+  EXPECT_EQ(f.pool_verdict(), "");
+  EXPECT_TRUE(p.marks_restored());
+}
+
 // Two copies of the network side by side, the second's sink arc at `second_y5`; room for one
 // cut: the sink whose switched arc has the smaller literal value is tried first and takes it.
 TEST(FlowPathCuts, EqualCountsAreTriedByAscendingLiteralSums) {
