@@ -11,6 +11,7 @@
 #include "presolve/mip_probe_steps.h"
 #include "presolve/mip_reduction_support.h"
 #include "presolve/mip_removal.h"
+#include "presolve/presolve_matrix.h"
 
 namespace {
 
@@ -74,6 +75,98 @@ int shared_literals(const MipPresolveContext *ctx, int r, const std::vector<Lite
 bool holds_false_literal(const ProbeSideRows &side, int cls, double c) {
   const bool positive = positive_in(cls, c);
   return side.side == kProbeUpSide ? !positive : positive;
+}
+
+// A set packing row of fewer than kLongCandidate terms that is no equality.
+bool packing_candidate(const BbLpData &lp, int r) {
+  return !mippresl_row_deleted(&lp, r) && packing_class(row_class(lp, r)) &&
+         lp.row_sense[r] != kSenseEqual && lp.term_count[r] < kLongCandidate;
+}
+
+// The literals of set packing row r, sorted by column.
+std::vector<Literal> row_literals(const MipPresolveContext *ctx, int r) {
+  const SparseMatrix *rw = ctx->lp->row_matrix;
+  const int cls = row_class(*ctx->lp, r);
+  std::vector<Literal> lits;
+  for (int p = rw->start[r]; p < rw->start[r + 1]; ++p)
+    if (live_entry(ctx, rw, p))
+      lits.push_back({lmatrix_plain_index(rw->index[p]), positive_in(cls, rw->value[p])});
+  return lits;
+}
+
+// Where literal l stands in `lits` (sorted by column): 1 the same literal, -1 its complement, 0
+// absent.
+int find_literal(const std::vector<Literal> &lits, const Literal &l) {
+  const auto at = std::lower_bound(lits.begin(), lits.end(), l.column,
+                                   [](const Literal &a, int c) { return a.column < c; });
+  if (at == lits.end() || at->column != l.column) return 0;
+  return at->positive == l.positive ? 1 : -1;
+}
+
+// Adds the literals `add` (absent from it) to set packing row x; false when the copies lack room
+// (nothing changed).
+bool extend_packing_row(MipPresolveContext *ctx, PresolveCounters *counters, int x,
+                        const std::vector<Literal> &add) {
+  BbLpData *lp = ctx->lp;
+  const int q = static_cast<int>(add.size());
+  if (mipprobe_free_slots(lp->row_matrix) < q || mipprobe_free_slots(lp->col_matrix) < q ||
+      !mippresl_row_reserve(lp, ctx->col_status, x, q))
+    return false;
+  for (const Literal &l : add)
+    if (!mippresl_column_reserve(lp, ctx->col_status, l.column, 1, 1)) return false;
+  const double sx = row_class(*lp, x) == kRowSetPackingReversed ? -1 : 1;
+  for (const Literal &l : add) {
+    // 1 - x_c enters as -s x_c with the right-hand side lowered by s.
+    mipprobe_insert_entry(ctx, l.column, x, l.positive ? sx : -sx);
+    if (!l.positive) ctx->rhs[x] -= sx;
+    ++ctx->col_status[l.column];
+  }
+  counters->nnz += q;
+  lp->row_flags[x] |= kRowClassMark;
+  bblpdata_mark_stale(lp, x);
+  mippresl_refresh_row(ctx, x);
+  return true;
+}
+
+// Row i's literals `lits` (all false on the side) merged into B, the set packing row through k
+// that shares most of them, or into a third such row r, when every literal of i lies in B or r
+// and the row taking them has no literal outside i, B and r: any two literals of the union then
+// share row i, B or r, so the union is a set packing row, and it holds row i.
+bool merge_through_third_row(MipPresolveContext *ctx, PresolveCounters *counters,
+                             const ProbeSideRows &side, int i, const std::vector<Literal> &lits,
+                             int b) {
+  const BbLpData &lp = *ctx->lp;
+  const std::vector<Literal> in_b = row_literals(ctx, b);
+  const SparseMatrix *cw = lp.col_matrix;
+  for (int e = cw->start[side.k]; e < cw->start[side.k + 1]; ++e) {
+    const int r = lmatrix_plain_index(cw->index[e]);
+    if (cw->value[e] == 0 || r == i || r == b || !packing_candidate(lp, r)) continue;
+    const std::vector<Literal> in_r = row_literals(ctx, r);
+    bool rejected = false, r_inside = true;
+    for (const Literal &l : in_r) {
+      const int at_i = find_literal(lits, l), at_b = find_literal(in_b, l);
+      rejected = rejected || at_i < 0 || at_b < 0;
+      r_inside = r_inside && (at_i > 0 || at_b > 0);
+    }
+    if (rejected) continue;
+    std::vector<Literal> not_in_r, not_in_b;
+    bool covered = true;
+    for (const Literal &l : lits) {
+      const bool at_r = find_literal(in_r, l) > 0, at_b = find_literal(in_b, l) > 0;
+      covered = covered && (at_r || at_b);
+      if (!at_r) not_in_r.push_back(l);
+      if (!at_b) not_in_b.push_back(l);
+    }
+    if (!covered) continue;
+    bool b_inside = true;
+    for (const Literal &l : in_b)
+      b_inside = b_inside && (find_literal(lits, l) > 0 || find_literal(in_r, l) > 0);
+    const int x = r_inside ? r : (b_inside ? b : -1);
+    if (x < 0 || !extend_packing_row(ctx, counters, x, x == r ? not_in_r : not_in_b)) continue;
+    mippresl_delete_row(i, ctx, counters, 0, 0, nullptr, nullptr, nullptr, 0);
+    return true;
+  }
+  return false;
 }
 
 // A set packing row through k holding k's false literal and every literal of `free_lits`.
@@ -189,16 +282,24 @@ int mipprobe_dominated_by_packing_row(MipPresolveContext *ctx, PresolveCounters 
   }
   if (lits.empty()) return 0;
   const SparseMatrix *cw = lp.col_matrix;
+  const int n = static_cast<int>(lits.size());
+  int best = -1, best_shared = 0;
   for (int e = cw->start[side.k]; e < cw->start[side.k + 1]; ++e) {
     const int r = lmatrix_plain_index(cw->index[e]);
-    if (cw->value[e] == 0 || r == i || mippresl_row_deleted(&lp, r) ||
-        !packing_class(row_class(lp, r)) || lp.row_sense[r] == kSenseEqual ||
-        lp.term_count[r] < lp.term_count[i] || lp.term_count[r] >= kLongCandidate)
+    if (cw->value[e] == 0 || r == i || !packing_candidate(lp, r) ||
+        lp.term_count[r] < lp.term_count[i])
       continue;
     bool opposite = false;
-    if (shared_literals(ctx, r, lits, &opposite) != static_cast<int>(lits.size())) continue;
-    mippresl_delete_row(i, ctx, counters, 0, 0, nullptr, nullptr, nullptr, 0);
-    return 1;
+    const int h = shared_literals(ctx, r, lits, &opposite);
+    if (h == n) {
+      mippresl_delete_row(i, ctx, counters, 0, 0, nullptr, nullptr, nullptr, 0);
+      return 1;
+    }
+    if (!opposite && h > best_shared) {
+      best = r;
+      best_shared = h;
+    }
   }
-  return 0;
+  if (best < 0 || 2 * best_shared < n + 1) return 0;
+  return merge_through_third_row(ctx, counters, side, i, lits, best) ? 1 : 0;
 }

@@ -9,7 +9,10 @@
 //   most one free literal is true, off the side none is, so when every free coefficient fits the
 //   capacity the fixed columns leave, row i says no more than a row over k and the fixed columns.
 // - Domination: a set packing row i without k whose literals the side all made false is implied
-//   by a set packing row through k that holds every literal of i; row i goes.
+//   by a set packing row through k that holds every literal of i; row i goes. Otherwise, when a
+//   set packing row B through k holds more than half of them and a third one r through k the
+//   rest, row i is merged into r when r has no literal outside i and B, or into B when B has none
+//   outside i and r, and goes.
 // Rows change only; no record is pushed.
 #ifndef PRESOLVE_MIP_PROBE_PACKING_ROWS_H
 #define PRESOLVE_MIP_PROBE_PACKING_ROWS_H

@@ -519,6 +519,151 @@ TEST_F(Strengthening, APackingRowInsideAPackingRowThroughKGoes) {
   }
 }
 
+TEST_F(Strengthening, APackingRowSplitOverTwoPackingRowsThroughKMergesIntoOne) {
+  struct Case {
+    std::string name;
+    std::vector<std::vector<double>> rows;  // row 0 is merged, over x1, x2, x3, k, x4
+    std::vector<double> rhs;
+    int target;  // the row that takes row 0, -1 none
+    std::vector<double> merged;
+    double merged_rhs;
+  };
+  const std::vector<Case> cases = {
+      // x1 + x2 + k <= 1 and x3 + k <= 1: every pair of x1, x2, x3, k shares a row.
+      {"into the third row",
+       {{1, 1, 1, 0, 0}, {1, 1, 0, 1, 0}, {0, 0, 1, 1, 0}},
+       {1, 1, 1},
+       2,
+       {1, 1, 1, 1, 0},
+       1},
+      // The third row also holds x4, but x1 + x2 + k <= 1 takes x3.
+      {"into the larger row",
+       {{1, 1, 1, 0, 0}, {1, 1, 0, 1, 0}, {0, 0, 1, 1, 1}},
+       {1, 1, 1},
+       1,
+       {1, 1, 1, 1, 0},
+       1},
+      // With 1 - x2: (1 - x2) + x3 + x1 + k <= 1.
+      {"complemented literal",
+       {{1, -1, 1, 0, 0}, {1, -1, 0, 1, 0}, {0, 0, 1, 1, 0}},
+       {0, 0, 1},
+       2,
+       {1, -1, 1, 1, 0},
+       0},
+      // x4 in one row through k, 1 - x4 in the other: no union is known to be a clique.
+      {"opposite literals outside",
+       {{1, 1, 1, 0, 0}, {1, 1, 0, 1, -1}, {0, 0, 1, 1, 1}},
+       {1, 0, 1},
+       -1,
+       {},
+       0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const DenseLp lp{c.rows,          "LLL",           c.rhs, {-1, -2, -1, -1, -1},
+                     {0, 0, 0, 0, 0}, {1, 1, 1, 1, 1}, 1,     "BBBBB"};
+    load_model(lp);
+    arrays.build(ctx());
+    const int nnz = counters().nnz;
+    // The up side of k: every literal of row 0 false.
+    mipprobe_set_lower(&ctx(), 3, 1);
+    for (int j = 0; j < 3; ++j) {
+      if (c.rows[0][j] > 0)
+        mipprobe_set_upper(&ctx(), j, 0);
+      else
+        mipprobe_set_lower(&ctx(), j, 1);
+    }
+    EXPECT_EQ(mipprobe_dominated_by_packing_row(&ctx(), &counters(), side_of(3, kProbeUpSide), 0),
+              c.target >= 0 ? 1 : 0);
+    EXPECT_EQ((lp_().row_flags[0] & kRowIgnored) != 0, c.target >= 0);
+    for (int j = 0; j < 3; ++j) {
+      if (c.rows[0][j] > 0)
+        mipprobe_set_upper(&ctx(), j, 1);
+      else
+        mipprobe_set_lower(&ctx(), j, 0);
+    }
+    mipprobe_set_lower(&ctx(), 3, 0);
+    if (c.target >= 0) {
+      for (int j = 0; j < 5; ++j) {
+        EXPECT_EQ(coef(c.target, j), c.merged[j]) << "column " << j;
+        EXPECT_EQ(column_coef(c.target, j), c.merged[j]) << "column " << j;
+      }
+      EXPECT_DOUBLE_EQ(ctx().rhs[c.target], c.merged_rhs);
+      EXPECT_TRUE(lp_().row_flags[c.target] & kRowClassMark);
+      const int added = c.target == 2 ? 2 : 1;
+      EXPECT_EQ(counters().nnz, nnz - 3 + added);
+    }
+    EXPECT_EQ(sums_match_recompute(), "");
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, 0), "");
+  }
+}
+
+// Random models of short set packing rows over six binaries: each row without a chosen column
+// k, its literals made false as a side of k would, is compared with the packing rows through k.
+// Whatever rows it is merged into or deleted for, the model keeps its optimum.
+TEST_F(Strengthening, RandomPackingRowsComparedThroughKKeepTheirOptimum) {
+  std::mt19937 gen(20261221);
+  std::uniform_int_distribution<int> cost(-4, 4), rows(4, 8), length(2, 4);
+  int changed = 0;
+  for (int trial = 0; trial < 1500; ++trial) {
+    const int n = 6, k = static_cast<int>(gen() % n);
+    DenseLp lp;
+    lp.sense = gen() % 2 ? 1 : -1;
+    for (int j = 0; j < n; ++j) {
+      lp.costs.push_back(cost(gen));
+      lp.lower.push_back(0);
+      lp.upper.push_back(1);
+      lp.var_types += 'B';
+    }
+    for (int i = 0, m = rows(gen); i < m; ++i) {
+      std::vector<double> row(n, 0.0);
+      double rhs = 1;
+      for (int t = 0, len = length(gen); t < len; ++t) {
+        const int j =
+            i % 2 ? static_cast<int>(gen() % n) : (t == 0 ? k : static_cast<int>(gen() % n));
+        if (row[j] != 0) continue;
+        row[j] = gen() % 5 == 0 ? -1 : 1;
+        if (row[j] < 0) rhs -= 1;
+      }
+      lp.types += 'L';
+      lp.rhs.push_back(rhs);
+      lp.a.push_back(row);
+    }
+    load_model(lp);
+    arrays.build(ctx());
+    const int side = gen() % 2 ? kProbeUpSide : kProbeDownSide;
+    for (int i = 0; i < lp_().row_count; ++i) {
+      if (lp.a[i][k] != 0 || (lp_().row_flags[i] & kRowIgnored)) continue;
+      // The side of k with every literal of row i false.
+      std::vector<int> moved;
+      if (side == kProbeUpSide)
+        mipprobe_set_lower(&ctx(), k, 1);
+      else
+        mipprobe_set_upper(&ctx(), k, 0);
+      for (int j = 0; j < n; ++j) {
+        if (lp.a[i][j] == 0 || ctx().col_status[j] < 0) continue;
+        if (lp.a[i][j] > 0)
+          mipprobe_set_upper(&ctx(), j, 0);
+        else
+          mipprobe_set_lower(&ctx(), j, 1);
+        moved.push_back(j);
+      }
+      changed += mipprobe_dominated_by_packing_row(&ctx(), &counters(), side_of(k, side), i);
+      for (int j : moved) {
+        if (ctx().lower[j] != 0) mipprobe_set_lower(&ctx(), j, 0);
+        if (ctx().upper[j] != 1) mipprobe_set_upper(&ctx(), j, 1);
+      }
+      if (side == kProbeUpSide)
+        mipprobe_set_lower(&ctx(), k, 0);
+      else
+        mipprobe_set_upper(&ctx(), k, 1);
+    }
+    EXPECT_EQ(mip_round_trip(ctx(), stack(), lp, 0), "") << "trial " << trial;
+    EXPECT_EQ(sums_match_recompute(), "") << "trial " << trial;
+  }
+  EXPECT_GT(changed, 100);
+}
+
 TEST_F(Strengthening, AProbeDeletesTheRowItsPackingRowDominates) {
   // x1 + x2 <= 1 and x1 + x2 + k <= 1: the up side of k fixes x1 and x2 at 0, row 0 is loose and
   // goes; its optimum stays.
