@@ -1,17 +1,23 @@
 // Stand-ins (see driver_standins.h).
 #include "mip/driver_standins.h"
 
-int bandb_root_probing(MipBnbContext *) {
-  return 0;
-}
-
-int bandb_node_preprocess(MipBnbContext *, int, int, NodePreprocessOutcome *out) {
-  *out = NodePreprocessOutcome{};
-  return 0;
-}
-
 int bandb_offer_block_solution(MipBnbContext *, const double *, int, int, int, int *error, double,
                                int) {
+  *error = 0;
+  return 0;
+}
+
+int divbandb_node_cut_rounds(MipBnbContext *, int *, int *error) {
+  *error = 0;
+  return 0;
+}
+
+int divbandb_node_cut_pass(MipBnbContext *, int *, int *error) {
+  *error = 0;
+  return 0;
+}
+
+int divbandb_node_quick_cuts(MipBnbContext *, int *, int *error) {
   *error = 0;
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "core/sparse_matrix.h"
 #include "mip/int_tightening_records.h"
 #include "mip/node_pool.h"
+#include "mip/node_propagation_data.h"
 #include "mip/row_checks.h"
 #include "mip/tree_bounds.h"
 #include "presolve/bb_tighten.h"
@@ -578,21 +579,13 @@ int bandb_round_integral_continuous_bounds(MipBnbContext *ctx, double *lower, do
 
 namespace {
 
-// The node slot's working data, created at its first call and kept to the end of the solve, so
-// that no node allocates.
-struct NodePropagationData {
-  BoundPropagationWork work;
-  std::vector<int> seeds;  // per column at most one seed
-  std::vector<int> prev_lower, prev_upper, found_lower, found_upper;
-  std::vector<int> lower_node_of, upper_node_of;
-  MultipleRules rules;
-};
-
 void release_node_data(void *data) {
   delete static_cast<NodePropagationData *>(data);
 }
 
-NodePropagationData *node_data(MipBnbContext *ctx, int *error) {
+}  // namespace
+
+NodePropagationData *bandb_node_propagation_data(MipBnbContext *ctx, int *error) {
   NodePropagationSeam &seam = ctx->propagation;
   if (seam.data && seam.release == release_node_data)
     return static_cast<NodePropagationData *>(seam.data);
@@ -611,6 +604,8 @@ NodePropagationData *node_data(MipBnbContext *ctx, int *error) {
   seam.release = release_node_data;
   return d;
 }
+
+namespace {
 
 void add_seed(const MipBnbContext *ctx, int j, NodePropagationData *d, int *count) {
   if (j < 0 || j >= ctx->lpdata.col_count || *count >= static_cast<int>(d->seeds.size())) return;
@@ -674,7 +669,7 @@ int bandb_node_propagate(MipBnbContext *ctx, int node, int *error) {
   if (node < 0 || node == ctx->tree.root_node || ctx->ipdata.int_col_count == 0 || !lp.row_matrix ||
       lp.min_finite.empty() || lp.has_nonlinear)
     return 0;
-  NodePropagationData *d = node_data(ctx, error);
+  NodePropagationData *d = bandb_node_propagation_data(ctx, error);
   if (!d) return 0;
   BoundPropagationInput in;
   in.seed_cols = d->seeds.data();

@@ -6,17 +6,17 @@
 // at set-up and which bandb_free_context hands to `release`.
 //
 // Left as they are, the slots give the search's road of today: node fixing and reduced-cost
-// fixing from node_fixing.h, the two stand-ins of driver_standins.h answer "nothing found",
-// the implied integer bounds come from the integer
-// bound tightening pass (implied_int_bounds.h), node propagation from the row propagation
-// (node_bound_propagation.h), and a missing slot is skipped by its caller.
+// fixing from node_fixing.h, root probing and node preprocessing from node_preprocess.h, the
+// implied integer bounds come from the integer bound tightening pass (implied_int_bounds.h),
+// node propagation from the row propagation (node_bound_propagation.h), and a missing slot is
+// skipped by its caller.
 #ifndef MIP_NODE_PROPAGATION_SEAM_H
 #define MIP_NODE_PROPAGATION_SEAM_H
 
-#include "mip/driver_standins.h"
 #include "mip/implied_int_bounds.h"
 #include "mip/node_bound_propagation_slot.h"
 #include "mip/node_fixing.h"
+#include "mip/node_preprocess.h"
 #include "mip/root_tightening.h"
 
 struct MipBnbContext;
@@ -30,9 +30,11 @@ struct NodePropagationSeam {
   // ends with it). Runs in the root passes, at tree nodes and after an accepted incumbent when
   // its finder asks for it.
   int (*node_fixing)(MipBnbContext *ctx, int mode, int *error) = bandb_node_fixing;
-  // Probing at the root passes: non-zero when it changed bounds, -1 when it proved infeasibility.
-  int (*root_probing)(MipBnbContext *ctx) = bandb_root_probing;
-  // One preprocessing pass at the current node (the root passes). Returns 0 or an error.
+  // Probing at the root passes: non-zero when it changed bounds or rows, -1 when it proved
+  // infeasibility; *error 2001 or 2015 when it could not finish (the root passes end with it).
+  int (*root_probing)(MipBnbContext *ctx, int *error) = bandb_root_probing;
+  // One preprocessing pass at the current node (the root passes, the node work at the root
+  // node). Returns 0 or an error.
   int (*node_preprocess)(MipBnbContext *ctx, int pass, int first_pass,
                          NodePreprocessOutcome *out) = bandb_node_preprocess;
 

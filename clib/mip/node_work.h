@@ -1,10 +1,12 @@
-// The work on a node between its relaxation solve and its outcome: the relaxation kept in the
-// snapshot, the branching candidates in the integer data's fractional list, and the rounding of
-// the relaxation point (the heuristics' round_relaxation slot, effort kRoundingEffortNodes) while
-// bnbround_wanted holds.
-//
-// The node cut rounds, the other node heuristics and the fixings that belong here are not built
-// yet, so their stages find nothing to do.
+// The work on a node between its relaxation solve and its outcome, in the order the node needs
+// it: at the root node of the tree, node preprocessing (node_preprocess.h, through the
+// propagation seam, while bit 0x4 of settings.prelevel_tree is set) with the relaxation solved
+// again after a change; the cutoff test, before any heuristic or cut runs; the snapshot of the
+// relaxation, the branching candidates in the integer data's fractional list; the rounding of the
+// relaxation point (the heuristics' round_relaxation slot, effort kRoundingEffortNodes) while
+// bnbround_wanted holds; the reactivation of violated pool cuts (the cut seam's slot, when one
+// is registered); and the cut passes at the node (driver_standins.h until the cut rounds exist),
+// with the relaxation solved again after every change.
 #ifndef MIP_NODE_WORK_H
 #define MIP_NODE_WORK_H
 
@@ -21,9 +23,11 @@ struct NodeWorkResult {
   int stop = 0;                // the dive ends here
 };
 
-// Fills the snapshot from the working model's solution, lists the candidates and rounds the point
-// when some are fractional. Returns 0, the error of the snapshot (2001, 2015) or the incumbent
-// update's error (2017, 2023).
-int bandb_node_work(MipBnbContext *ctx, NodeWorkResult *out);
+// The node's work on its solved relaxation (*status 1, 2 or 50). *status is the relaxation's
+// status at the end: kRelaxCutOff when the node cannot beat the cutoff, or the status of the
+// last solve the work made (`deadline` as the relaxation solve's). Returns 0, the error of the
+// snapshot (2001, 2015), of node preprocessing (2001, 2015) or the incumbent update's error
+// (2017, 2023).
+int bandb_node_work(MipBnbContext *ctx, double deadline, int *status, NodeWorkResult *out);
 
 #endif

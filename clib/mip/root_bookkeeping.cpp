@@ -11,10 +11,10 @@
 #include "core/timestamp.h"
 #include "mip/bnb_context.h"
 #include "mip/bnb_setup.h"
-#include "mip/driver_standins.h"
 #include "mip/gap_test.h"
 #include "mip/incumbent.h"
 #include "mip/log_format.h"
+#include "mip/node_preprocess.h"
 #include "mip/progress_log.h"
 #include "mip/relax_solve.h"
 #include "mip/root_structure.h"
@@ -440,7 +440,8 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
       }
       for (int i = 0; i < m && first_tight == m; ++i)
         if (ctx->lpdata.row_flags[i] & kRowTight) first_tight = i;
-      if (last == 0) last = ctx->propagation.root_probing(ctx);
+      if (last == 0) last = ctx->propagation.root_probing(ctx, error);
+      if (*error) return 1;
       if (last == 0 && ctx->settings.root_tightening) {
         last = ctx->propagation.root_tighten_bounds(ctx, error);
         if (*error) return 1;
@@ -455,7 +456,8 @@ int bandb_root_node_loop(MipBnbContext *ctx, int extra_passes, int first_time, i
       changes = pre.changes;
       if (pre.status != -1) fresh = 1;
       if (changes != 0 && (pre.processed > 10 || pass == 0)) {
-        last = ctx->propagation.root_probing(ctx);
+        last = ctx->propagation.root_probing(ctx, error);
+        if (*error) return 1;
         if (last != 0) fresh = 0;
       }
     }

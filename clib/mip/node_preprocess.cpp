@@ -1,0 +1,533 @@
+// Node preprocessing: set-row probing and column probing (see node_preprocess.h).
+#include "mip/node_preprocess.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <new>
+
+#include "core/sparse_matrix.h"
+#include "mip/bnb_context.h"
+#include "mip/int_tightening_records.h"
+#include "mip/node_bound_propagation.h"
+#include "mip/node_changes.h"
+#include "mip/node_pool.h"
+#include "mip/node_propagation_data.h"
+#include "mip/probe_merge.h"
+#include "model/modify.h"
+#include "presolve/bbipdata.h"
+#include "presolve/bblpdata_activity.h"
+
+namespace {
+
+constexpr int kOutOfMemory = 2001;
+constexpr int kModelRefused = 2015;
+constexpr int kProbingBit = 0x4;
+constexpr int kNoLimitsBit = 0x400;
+constexpr int kStallSpan = 100;
+constexpr int kSubMipLimit = 200;
+constexpr float kClearlyFractional = 0.01f;
+constexpr double kFractionalSlack = 0.001;
+
+template <typename T>
+int resize(std::vector<T> *v, int n) {
+  try {
+    v->assign(static_cast<size_t>(std::max(n, 0)), T{});
+  } catch (const std::bad_alloc &) {
+    return kOutOfMemory;
+  }
+  return 0;
+}
+
+int size_scratch(const MipBnbContext *ctx, NodeProbeScratch *s) {
+  if (s->sized) return 0;
+  const int n = ctx->lpdata.col_count, m = ctx->lpdata.row_count, k = ctx->ipdata.int_col_count;
+  const int items = std::max(n, m);
+  for (std::vector<int> *v :
+       {&s->saved_lower, &s->saved_upper, &s->lower_node_of, &s->upper_node_of})
+    if (resize(v, k)) return kOutOfMemory;
+  for (std::vector<int> *v : {&s->candidates, &s->seeds, &s->trial_cols})
+    if (resize(v, items)) return kOutOfMemory;
+  if (resize(&s->scores, items) || resize(&s->fractions, items) || resize(&s->trial_pairs, 2 * n) ||
+      resize(&s->copy_lower, n) || resize(&s->copy_upper, n) || resize(&s->probed_epoch, n) ||
+      resize(&s->row_count, m) || resize(&s->row_epoch, m))
+    return kOutOfMemory;
+  s->sized = 1;
+  return 0;
+}
+
+bool at_root(const MipBnbContext *ctx, int node) {
+  return node < 0 || node == ctx->tree.root_node || ctx->tree.pool.nodes[node].parent == -1;
+}
+
+bool wanted(const MipBnbContext *ctx) {
+  const BbLpData &lp = ctx->lpdata;
+  return (ctx->settings.prelevel_tree & kProbingBit) && !lp.has_nonlinear && lp.row_matrix &&
+         lp.col_matrix && !lp.min_finite.empty() && ctx->ipdata.int_col_count > 0 &&
+         static_cast<int>(lp.row_class.size()) >= lp.row_count &&
+         static_cast<int>(lp.row_flags.size()) >= lp.row_count && ctx->blocks.block_count <= 1 &&
+         static_cast<int>(ctx->relax.snapshot.x.size()) >= lp.col_count;
+}
+
+bool limits_lifted(const MipBnbContext *ctx) {
+  return (ctx->settings.prelevel_tree & kNoLimitsBit) != 0;
+}
+
+// The most candidates (columns or set rows) one pass probes, out of `count` items.
+int probe_budget(const MipBnbContext *ctx, int count) {
+  int limit = std::max(50, std::min(1000, count / 10));
+  if (ctx->settings.is_submip && ctx->settings.submip_mode < 2)
+    limit = std::min(limit, kSubMipLimit);
+  return limit;
+}
+
+// One pass: the node it keeps its changes at, its scratch and what it found.
+struct Pass {
+  MipBnbContext *ctx;
+  NodePropagationData *d;
+  NodeProbeScratch *s;
+  int node;
+  int fixings = 0;
+  int rows_made_equal = 0;
+  int probed = 0;
+  bool infeasible = false;
+};
+
+void set_int_bounds(MipBnbContext *ctx, int p, int lo, int up) {
+  BbIpData &ip = ctx->ipdata;
+  const int j = ip.int_col_list[p];
+  bblpdata_int_lower_changed(&ctx->lpdata, j, ip.int_lower[p], lo);
+  ip.int_lower[p] = lo;
+  bblpdata_int_upper_changed(&ctx->lpdata, j, ip.int_upper[p], up);
+  ip.int_upper[p] = up;
+}
+
+// The integer arrays (and the sums) back at the bounds that hold outside a trial; continuous
+// bounds a trial moved in the copies go back to the node's.
+void restore(Pass &P, int trial_result) {
+  bandb_apply_int_bounds(P.ctx, P.s->saved_lower.data(), P.s->saved_upper.data(), nullptr, nullptr,
+                         0);
+  if (trial_result != 0)
+    bandb_sync_continuous_bounds(P.ctx, P.s->copy_lower.data(), P.s->copy_upper.data());
+}
+
+// Propagates the bounds the trial set on the `count` seed columns: negative when the trial is
+// infeasible, 1 when it moved other bounds, else 0. The caller restores.
+int propagate_trial(Pass &P, int count) {
+  MipBnbContext *ctx = P.ctx;
+  BoundPropagationInput in;
+  in.seed_cols = P.s->seeds.data();
+  in.seed_count = count;
+  in.lower = P.s->copy_lower.data();
+  in.upper = P.s->copy_upper.data();
+  in.rules = &P.d->rules;
+  int changes = 0;
+  const int r = bandb_propagate_bounds(ctx, in, &P.d->work, &changes);
+  if (r < 0) return -1;
+  const int check = bandb_check_row_activities(ctx, &ctx->lpdata, ctx->settings.feas_tol,
+                                               ctx->settings.zero_tol, nullptr, in.lower, in.upper);
+  return check < 0 ? -1 : r;
+}
+
+// The trial of integer position p on [lo, up].
+int trial(Pass &P, int p, int lo, int up) {
+  set_int_bounds(P.ctx, p, lo, up);
+  P.s->seeds[0] = P.ctx->ipdata.int_col_list[p];
+  return propagate_trial(P, 1);
+}
+
+int trial_and_restore(Pass &P, int p, int lo, int up) {
+  const int r = trial(P, p, lo, up);
+  restore(P, r);
+  return r;
+}
+
+// Keeps a bound of position p that a trial proved (the integer arrays at the saved bounds): at
+// the root for the whole solve, below it as a change record of the node.
+int keep_bound(Pass &P, int p, bool is_lower, int value) {
+  MipBnbContext *ctx = P.ctx;
+  NodeProbeScratch &s = *P.s;
+  const int old = is_lower ? s.saved_lower[p] : s.saved_upper[p];
+  IntBoundRequest req;
+  req.found = 1;
+  req.old_finite = is_lower ? old > kIntLowerInfinite : old < kIntUpperInfinite;
+  req.old_value = req.reference = old;
+  req.old_int = old;
+  req.new_int = value;
+  IntRecordTarget t;
+  t.node = P.node;
+  t.lower_node_of = s.lower_node_of.data();
+  t.upper_node_of = s.upper_node_of.data();
+  t.lower = ctx->node.col_lower.data();
+  t.upper = ctx->node.col_upper.data();
+  if (!at_root(ctx, P.node)) t.branch_frac = ctx->tree.pool.nodes[P.node].branch_frac;
+  int result = 0;
+  const IntBoundRequest none;
+  const int j = ctx->ipdata.int_col_list[p];
+  const int rc = bandb_record_int_tightening(ctx, p, j, is_lower ? req : none,
+                                             is_lower ? none : req, t, &result);
+  if (rc) return rc;
+  BbIpData &ip = ctx->ipdata;
+  s.copy_lower[j] = ctx->node.col_lower[j];
+  s.copy_upper[j] = ctx->node.col_upper[j];
+  // A record that could not be made (no memory for a node) leaves the bound as it was, which
+  // only loses the tightening.
+  s.saved_lower[p] = ip.int_lower[p];
+  s.saved_upper[p] = ip.int_upper[p];
+  if (result > 0) ++P.fixings;
+  if (ip.int_lower[p] > ip.int_upper[p]) P.infeasible = true;
+  return 0;
+}
+
+// A binary: the trial at 1 (unless the point has it at 1), the trial at 0 (unless at 0); an
+// infeasible side fixes the column at the other value, two feasible sides keep the bounds valid
+// on both.
+int probe_binary(Pass &P, int p, double x) {
+  MipBnbContext *ctx = P.ctx;
+  NodeProbeScratch &s = *P.s;
+  int merged = 0, implications = 0;
+  ProbeTrialList list{0, s.trial_cols.data(), s.trial_pairs.data()};
+  ProbeMergeCall call;
+  call.list = &list;
+  call.snapshot_lower = s.saved_lower.data();
+  call.snapshot_upper = s.saved_upper.data();
+  call.lower_node_of = s.lower_node_of.data();
+  call.upper_node_of = s.upper_node_of.data();
+  call.changes = &merged;
+  call.probed = ctx->ipdata.int_col_list[p];
+  call.x = ctx->relax.snapshot.x.data();
+  call.implication_count = &implications;
+  const bool try_up = x<1, try_down = x> 0;
+  int up = 0;
+  if (try_up) {
+    up = trial(P, p, 1, 1);
+    int rc = 0;
+    if (up >= 0) {
+      call.record_mode = 1;
+      rc = bandb_merge_probing_bounds(ctx, call);
+    }
+    restore(P, up);
+    if (rc) return rc;
+    if (up < 0) {
+      if (int rc2 = keep_bound(P, p, false, 0)) return rc2;
+    }
+  }
+  if (!try_down || P.infeasible || s.saved_lower[p] == s.saved_upper[p]) return 0;
+  const int down = trial(P, p, 0, 0);
+  int rc = 0;
+  if (down >= 0 && try_up && up >= 0) {
+    call.record_mode = 0;
+    rc = bandb_merge_probing_bounds(ctx, call);
+    P.fixings += merged;
+  }
+  restore(P, down);
+  if (rc) return rc;
+  return down < 0 ? keep_bound(P, p, true, 1) : 0;
+}
+
+// After a side of general integer p proved infeasible: the bound pushed on in doubling steps
+// while the trials of the slice next to it stay infeasible.
+int push_bound(Pass &P, int p, bool is_lower) {
+  NodeProbeScratch &s = *P.s;
+  for (long long step = 1; !P.infeasible;) {
+    const long long lo = s.saved_lower[p], up = s.saved_upper[p];
+    if (up - step < lo) return 0;
+    const int r =
+        is_lower ? trial_and_restore(P, p, static_cast<int>(lo), static_cast<int>(lo + step - 1))
+                 : trial_and_restore(P, p, static_cast<int>(up - step + 1), static_cast<int>(up));
+    if (r >= 0) return 0;
+    const long long moved = is_lower ? lo + step : up - step;
+    if (int rc = keep_bound(P, p, is_lower, static_cast<int>(moved))) return rc;
+    const long long room = is_lower ? up - moved : moved - lo;
+    if (2 * step < room) step *= 2;
+  }
+  return 0;
+}
+
+// A general integer: the trial above its value and the trial below it; an infeasible side
+// tightens the column and starts the doubling search from there.
+int probe_general(Pass &P, int p, double x) {
+  const NodeProbeScratch &s = *P.s;
+  if (!(std::fabs(x) < 1e9)) return 0;
+  const long long lo = s.saved_lower[p], up = s.saved_upper[p];
+  const long long c =
+      std::min(up, std::max(lo, static_cast<long long>(std::trunc(x + P.ctx->settings.inttol))));
+  bool up_failed = false, down_failed = false;
+  if (c + 1 <= up && trial_and_restore(P, p, static_cast<int>(c + 1), static_cast<int>(up)) < 0) {
+    up_failed = true;
+    if (int rc = keep_bound(P, p, false, static_cast<int>(c))) return rc;
+  }
+  if (!P.infeasible && c >= s.saved_lower[p] && c <= s.saved_upper[p] &&
+      trial_and_restore(P, p, s.saved_lower[p], static_cast<int>(c)) < 0) {
+    down_failed = true;
+    if (int rc = keep_bound(P, p, true, static_cast<int>(c + 1))) return rc;
+  }
+  if (up_failed && !down_failed)
+    if (int rc = push_bound(P, p, false)) return rc;
+  if (down_failed && !up_failed)
+    if (int rc = push_bound(P, p, true)) return rc;
+  return 0;
+}
+
+// ---- set rows
+
+bool is_set_row(const BbLpData &lp, int i) {
+  const int cls = static_cast<unsigned char>(lp.row_class[i]);
+  const int sense = lp.row_sense[i];
+  return (cls == kRowSetPacking || cls == kRowSetPackingReversed) &&
+         (sense == kSenseLess || sense == kSenseGreater) && !(lp.row_flags[i] & kRowTight);
+}
+
+// The row made an equality: at the root for the whole solve (flagged kRowTight, which the end
+// of the solve turns back), below it as a fixing entry of the node.
+int make_equality(Pass &P, int row) {
+  MipBnbContext *ctx = P.ctx;
+  if (at_root(ctx, P.node)) {
+    ctx->lpdata.row_flags[row] |= kRowTight;
+    const char type = 'E';
+    return modify_constraint_types(ctx->model, 1, &row, &type) ? kModelRefused : 0;
+  }
+  BnbNodePool &pool = ctx->tree.pool;
+  int e = -1;
+  if (node_pool_alloc_bin(&pool, &e)) return 0;  // no room: the row stays as it is
+  pool.bins[e] = BnbBinNode{ctx->lpdata.col_count + row, pool.nodes[P.node].fix_head};
+  pool.nodes[P.node].fix_head = e;
+  if (P.node != ctx->tree.cur_node) return 0;
+  int infeasible = 0, redundant = 0;
+  return node_apply_bin_entry(e, ctx, 0, 0, &infeasible, &redundant);
+}
+
+// Every free member of row i on its off side (as seeds); the count of seeds.
+int members_off(Pass &P, int i) {
+  MipBnbContext *ctx = P.ctx;
+  const BbLpData &lp = ctx->lpdata;
+  const SparseMatrix *rows = lp.row_matrix;
+  const BbIpData &ip = ctx->ipdata;
+  int count = 0;
+  for (int e = rows->start[i]; e < rows->start[i + 1]; ++e) {
+    const int j = rows->index[e];
+    if (j < 0) continue;
+    const int p = bnb_int_index(ctx, j);
+    if (p < 0 || ip.int_lower[p] == ip.int_upper[p]) continue;
+    const bool positive = rows->value[e] * lp.row_sense[i] > 0;
+    if (positive)
+      set_int_bounds(ctx, p, ip.int_lower[p], ip.int_lower[p]);
+    else
+      set_int_bounds(ctx, p, ip.int_upper[p], ip.int_upper[p]);
+    P.s->seeds[count++] = j;
+  }
+  return count;
+}
+
+// The set rows worth a probe, best first: those whose slack at the relaxation point is
+// fractional, and in the node's first pass those the point leaves slack by a whole unit.
+int collect_set_rows(Pass &P, bool first) {
+  const MipBnbContext *ctx = P.ctx;
+  const BbLpData &lp = ctx->lpdata;
+  NodeProbeScratch &s = *P.s;
+  const std::vector<double> &slack = ctx->relax.snapshot.slack;
+  if (static_cast<int>(slack.size()) < lp.row_count) return 0;
+  int count = 0;
+  for (int i = 0; i < lp.row_count; ++i) {
+    if (!is_set_row(lp, i) || s.row_epoch[i] == s.epoch) continue;
+    const double v = std::fabs(slack[i]);
+    const double f = std::fabs(v - std::round(v));
+    if (f <= kFractionalSlack && !(first && v > 0.5)) continue;
+    s.scores[i] = f > kFractionalSlack ? static_cast<float>(f) : 0.0f;
+    s.candidates[count++] = i;
+  }
+  std::sort(s.candidates.begin(), s.candidates.begin() + count, [&s](int a, int b) {
+    return s.scores[a] > s.scores[b] || (s.scores[a] == s.scores[b] && a < b);
+  });
+  return count;
+}
+
+int probe_set_rows(Pass &P, bool first) {
+  NodeProbeScratch &s = *P.s;
+  const int count = collect_set_rows(P, first);
+  const int budget = std::min(probe_budget(P.ctx, P.ctx->lpdata.row_count), count);
+  int checkpoint = 0, at_checkpoint = 0;
+  for (int k = 0; k < budget && !P.infeasible; ++k) {
+    if (!limits_lifted(P.ctx) && k - checkpoint > kStallSpan) {
+      if (P.rows_made_equal == at_checkpoint) break;
+      checkpoint = k, at_checkpoint = P.rows_made_equal;
+    }
+    const int i = s.candidates[k];
+    s.row_epoch[i] = s.epoch;
+    ++P.probed;
+    const int seeds = members_off(P, i);
+    const int r = seeds > 0 ? propagate_trial(P, seeds) : 0;
+    restore(P, r);
+    if (r >= 0) continue;
+    if (int rc = make_equality(P, i)) return rc;
+    ++P.rows_made_equal;
+  }
+  return 0;
+}
+
+// ---- columns
+
+// The distance of x to the nearest integer (0 beyond 1e8).
+float fractionality(double x) {
+  if (std::fabs(x) > 1e8) return 0;
+  return static_cast<float>(std::fabs(x - std::round(x)));
+}
+
+// The candidate's score: the rows it shares with other fractional columns, set rows counting by
+// how many, others only when tight at the point; long columns count less.
+float score_column(const Pass &P, int j) {
+  const MipBnbContext *ctx = P.ctx;
+  const BbLpData &lp = ctx->lpdata;
+  const SparseMatrix *cols = lp.col_matrix;
+  const std::vector<double> &slack = ctx->relax.snapshot.slack;
+  const bool slacks = static_cast<int>(slack.size()) >= lp.row_count;
+  const double tol = ctx->settings.feas_tol;
+  float score = 0;
+  for (int e = cols->start[j]; e < cols->start[j + 1]; ++e) {
+    const int i = cols->index[e];
+    if (i < 0 || i >= lp.row_count) continue;
+    const int k = P.s->row_count[i];
+    if (k <= 1) continue;
+    const int cls = static_cast<unsigned char>(lp.row_class[i]);
+    const bool tight = !slacks || std::fabs(slack[i]) <= tol;
+    if (cls == kRowSetPacking || cls == kRowSetPackingReversed)
+      score += static_cast<float>(k);
+    else if (cls == kRowOddBinaryForcing && std::fabs(cols->value[e]) > 1.5)
+      score += static_cast<float>(k);
+    else if (tight)
+      score += 1;
+  }
+  const int length = cols->start[j + 1] - cols->start[j];
+  if (length > 100) return score / 10;
+  if (length > 50) return score * 0.25f;
+  if (length > 20) return score * 0.5f;
+  return score;
+}
+
+// Adds `delta` to the row counts of the rows of the listed columns with two or more entries.
+void count_rows(Pass &P, int listed, int delta) {
+  const SparseMatrix *cols = P.ctx->lpdata.col_matrix;
+  for (int q = 0; q < listed; ++q) {
+    const int j = P.s->candidates[q];
+    if (cols->start[j + 1] - cols->start[j] < 2) continue;
+    for (int e = cols->start[j]; e < cols->start[j + 1]; ++e) {
+      const int i = cols->index[e];
+      if (i >= 0 && i < P.ctx->lpdata.row_count) P.s->row_count[i] += delta;
+    }
+  }
+}
+
+// The fractional columns worth a probe in candidates, best first; their count.
+int collect_columns(Pass &P) {
+  MipBnbContext *ctx = P.ctx;
+  NodeProbeScratch &s = *P.s;
+  const double *x = ctx->relax.snapshot.x.data();
+  int weak = 0, fixed_fractional = 0;
+  const int listed =
+      bbipdata_collect_fractional(&ctx->ipdata, x, s.candidates.data(), &weak, &fixed_fractional,
+                                  ctx->settings.inttol, ctx->settings.rel_int_tol);
+  const int limit = probe_budget(ctx, ctx->lpdata.col_count);
+  const int considered = listed - weak < limit ? listed : listed - weak;
+  count_rows(P, listed, 1);
+  int count = 0;
+  for (int q = 0; q < considered; ++q) {
+    const int j = s.candidates[q];
+    const int p = bnb_int_index(ctx, j);
+    if (p < 0 || s.saved_lower[p] == s.saved_upper[p] || s.probed_epoch[j] == s.epoch) continue;
+    s.scores[j] = score_column(P, j);
+    s.fractions[j] = fractionality(x[j]);
+    s.seeds[count++] = j;
+  }
+  count_rows(P, listed, -1);
+  std::copy(s.seeds.begin(), s.seeds.begin() + count, s.candidates.begin());
+  // Clearly fractional columns first, then by score, then by fractionality: one strict order,
+  // so that the sort never meets a contradiction.
+  std::sort(s.candidates.begin(), s.candidates.begin() + count, [&s](int a, int b) {
+    const bool fa = s.fractions[a] > kClearlyFractional, fb = s.fractions[b] > kClearlyFractional;
+    if (fa != fb) return fa;
+    if (s.scores[a] != s.scores[b]) return s.scores[a] > s.scores[b];
+    if (s.fractions[a] != s.fractions[b]) return s.fractions[a] > s.fractions[b];
+    return a < b;
+  });
+  return std::min(count, limit);
+}
+
+int probe_columns(Pass &P) {
+  MipBnbContext *ctx = P.ctx;
+  NodeProbeScratch &s = *P.s;
+  const int count = collect_columns(P);
+  const double *x = ctx->relax.snapshot.x.data();
+  int checkpoint = 0, at_checkpoint = P.fixings;
+  for (int k = 0; k < count && !P.infeasible; ++k) {
+    if (!limits_lifted(ctx) && k - checkpoint > kStallSpan) {
+      if (P.fixings == at_checkpoint) break;
+      checkpoint = k, at_checkpoint = P.fixings;
+    }
+    const int j = s.candidates[k];
+    s.probed_epoch[j] = s.epoch;
+    const int p = bnb_int_index(ctx, j);
+    const int lo = s.saved_lower[p], up = s.saved_upper[p];
+    if (lo == up) continue;
+    ++P.probed;
+    const int rc = lo == 0 && up == 1 ? probe_binary(P, p, x[j]) : probe_general(P, p, x[j]);
+    if (rc) return rc;
+  }
+  return 0;
+}
+
+// The pass's scratch made ready: the saved integer bounds and the copies of the bounds the sums
+// were built with, and the epoch of the node.
+NodeProbeScratch *start_pass(MipBnbContext *ctx, int node, int *error) {
+  NodePropagationData *d = bandb_node_propagation_data(ctx, error);
+  if (!d) return nullptr;
+  NodeProbeScratch &s = d->probe;
+  if ((*error = size_scratch(ctx, &s)) != 0) return nullptr;
+  // The root's passes (the root passes and the root node of the tree) share one epoch; below
+  // the root a node index may come back for another node, so each visit has its own.
+  const long long visit = at_root(ctx, node) ? -1 : ctx->stats.branch_count;
+  const int key = at_root(ctx, node) ? -1 : node;
+  if (key != s.epoch_node || visit != s.epoch_branch) {
+    ++s.epoch;
+    s.epoch_node = key;
+    s.epoch_branch = visit;
+  }
+  std::copy(ctx->ipdata.int_lower.begin(), ctx->ipdata.int_lower.end(), s.saved_lower.begin());
+  std::copy(ctx->ipdata.int_upper.begin(), ctx->ipdata.int_upper.end(), s.saved_upper.begin());
+  std::copy(ctx->node.col_lower.begin(), ctx->node.col_lower.end(), s.copy_lower.begin());
+  std::copy(ctx->node.col_upper.begin(), ctx->node.col_upper.end(), s.copy_upper.begin());
+  return &s;
+}
+
+void end_pass(Pass &P) {
+  NodeProbeScratch &s = *P.s;
+  std::fill(s.lower_node_of.begin(), s.lower_node_of.end(), 0);
+  std::fill(s.upper_node_of.begin(), s.upper_node_of.end(), 0);
+#ifndef NDEBUG
+  for (const int k : s.row_count) assert(k == 0);
+#endif
+}
+
+}  // namespace
+
+int bandb_node_preprocess(MipBnbContext *ctx, int pass, int first_pass,
+                          NodePreprocessOutcome *out) {
+  *out = NodePreprocessOutcome{};
+  if (!wanted(ctx)) return 0;
+  const int node = ctx->tree.cur_node;
+  int error = 0;
+  NodeProbeScratch *s = start_pass(ctx, node, &error);
+  if (!s) return error;
+  Pass P{ctx, bandb_node_propagation_data(ctx, &error), s, node};
+  error = probe_set_rows(P, first_pass != 0 || pass == 0);
+  if (error == 0 && !P.infeasible) error = probe_columns(P);
+  end_pass(P);
+  out->processed = P.probed;
+  out->changes = P.infeasible ? -1 : P.fixings + P.rows_made_equal;
+  return error;
+}
+
+int bandb_root_probing(MipBnbContext *ctx, int *error) {
+  NodePreprocessOutcome out;
+  *error = bandb_node_preprocess(ctx, 1, 0, &out);
+  return *error ? 0 : out.changes;
+}

@@ -1,0 +1,235 @@
+// Node preprocessing: every bound and every row made an equality holds at every integer point of
+// the box it was found in (enumeration), at the root for the whole model and below it for the
+// node's subtree; below the root the changes are change records of the node, so that a move back
+// to the root leaves the model's rows and bounds as they were; a general integer's bound is pushed
+// on in doubling steps; a set row that must hold with equality becomes one.
+#include "mip/node_preprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mip/node_propagation_data.h"
+#include "mip/row_classes.h"
+#include "mip/tree_path.h"
+#include "tests/mip/tree_fixture.h"
+#include "tests/mip_aid/validity_oracle.h"
+
+namespace {
+
+struct NodePreprocess : TreeFixture {
+  DenseLp lp;
+  int root = -1;
+
+  void TearDown() override {
+    if (ctx.propagation.release) ctx.propagation.release(ctx.propagation.data);
+    ctx.propagation.data = nullptr;
+    ctx.propagation.release = nullptr;
+    TreeFixture::TearDown();
+  }
+
+  void make(const DenseLp &dense) {
+    lp = dense;
+    build(lp, 64);
+    BbLpData &d = ctx.lpdata;
+    BbRowClassInput in;
+    in.model = model;
+    in.int_map = ctx.ipdata.int_map.data();
+    in.int_lower = ctx.ipdata.int_lower.data();
+    in.int_upper = ctx.ipdata.int_upper.data();
+    BbRowClassResult out;
+    std::vector<double> bound_work(2 * d.col_count);
+    in.bound_work = bound_work.data();
+    ASSERT_EQ(bblpdata_classify_rows(&d, d.row_class.data(), in, &out), 0);
+    ctx.settings.feas_tol = 1e-6;
+    ctx.settings.inttol = 1e-6;
+    ctx.settings.prelevel_tree = 686;
+    ctx.work.col_mark.assign(lp.lower.size(), 0);
+    ctx.relax.snapshot.x.assign(lp.lower.size(), 0);
+    ctx.relax.snapshot.slack.assign(lp.rhs.size(), 0.5);
+    root = add_node(-1);
+    ctx.tree.root_node = ctx.tree.cur_node = ctx.tree.last_node = root;
+  }
+
+  // A child of the root that fixes binary j at v, the model moved there.
+  void branch(int j, int v) {
+    const BnbChangeRecord change = v == 0 ? int_upper(j, 0, 1) : int_lower(j, 1, 0);
+    const int child = add_node(root, change);
+    ASSERT_EQ(node_switch_path(root, child, &ctx, nullptr), 0);
+    ctx.tree.cur_node = ctx.tree.last_node = child;
+  }
+
+  // Every column's bounds and every row's type in the working model, as one string.
+  std::string model_state() const {
+    std::string s;
+    for (size_t j = 0; j < lp.lower.size(); ++j)
+      s += std::to_string(model->lower[j]) + "," + std::to_string(model->upper[j]) + ";";
+    for (size_t i = 0; i < lp.rhs.size(); ++i) s += model->con_types[i];
+    return s;
+  }
+
+  // The bounds of the model and its rows made equalities, as cuts for the oracle.
+  std::vector<OracleCut> kept_cuts() const {
+    std::vector<OracleCut> cuts;
+    const int n = static_cast<int>(lp.lower.size());
+    for (int j = 0; j < n; ++j) {
+      cuts.push_back({{j}, {1}, 'G', model->lower[j]});
+      cuts.push_back({{j}, {1}, 'L', model->upper[j]});
+    }
+    for (size_t i = 0; i < lp.rhs.size(); ++i) {
+      if (model->con_types[i] != 'E' || lp.types[i] == 'E') continue;
+      OracleCut cut;
+      for (int j = 0; j < n; ++j)
+        if (lp.a[i][j] != 0) cut.cols.push_back(j), cut.coefs.push_back(lp.a[i][j]);
+      cut.sense = 'E';
+      cut.rhs = lp.rhs[i];
+      cuts.push_back(cut);
+    }
+    return cuts;
+  }
+};
+
+// A point for the snapshot: binaries at 0.3 or 0.7, general integers a quarter past half-way.
+std::vector<double> fractional_point(const DenseLp &lp, uint32_t seed) {
+  std::vector<double> x(lp.lower.size());
+  for (size_t j = 0; j < x.size(); ++j) {
+    const double span = lp.upper[j] - lp.lower[j];
+    x[j] = span == 1 ? ((seed + j) % 2 ? 0.3 : 0.7) : lp.lower[j] + 0.5 * span + 0.25;
+  }
+  return x;
+}
+
+int first_binary(const DenseLp &lp) {
+  for (size_t j = 0; j < lp.lower.size(); ++j)
+    if (lp.var_types[j] != 'C' && lp.lower[j] == 0 && lp.upper[j] == 1) return static_cast<int>(j);
+  return -1;
+}
+
+void expect_valid(const DenseLp &lp, const std::vector<OracleCut> &cuts,
+                  const std::vector<double> &lower, const std::vector<double> &upper,
+                  const std::string &what) {
+  for (const OracleVerdict &v : oracle_check_cuts(lp, cuts, lower, upper)) {
+    EXPECT_TRUE(v.error.empty()) << what << ": " << v.error;
+    EXPECT_TRUE(v.valid) << what;
+  }
+}
+
+TEST_F(NodePreprocess, KeepsEveryPointOfTheBoxAtTheRootAndBelowIt) {
+  int changes = 0, infeasible = 0;
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    for (int depth = 0; depth < 2; ++depth) {
+      TearDown();
+      SetUp();
+      make(oracle_random_mip(seed, 6, seed % 3 == 0 ? 2 : 0, 4));
+      ctx.relax.snapshot.x = fractional_point(lp, seed);
+      std::vector<double> lower = lp.lower, upper = lp.upper;
+      const int b = first_binary(lp);
+      if (depth == 1) {
+        if (b < 0) continue;
+        const int v = static_cast<int>(seed % 2);
+        branch(b, v);
+        lower[b] = upper[b] = v;
+      }
+      NodePreprocessOutcome out;
+      ASSERT_EQ(bandb_node_preprocess(&ctx, 0, 1, &out), 0) << "seed " << seed;
+      const std::string what = "seed " + std::to_string(seed) + " depth " + std::to_string(depth);
+      if (out.changes < 0) {
+        ++infeasible;
+        // No integer point in the box: the cut 0 >= 1 holds at every feasible point.
+        expect_valid(lp, {{{0}, {0}, 'G', 1}}, lower, upper, what + " (proved infeasible)");
+      } else {
+        changes += out.changes;
+        expect_valid(lp, kept_cuts(), lower, upper, what);
+      }
+      if (depth == 1) {
+        ASSERT_EQ(node_switch_path(ctx.tree.cur_node, root, &ctx, nullptr), 0);
+        EXPECT_EQ(std::vector<double>(model->lower, model->lower + lp.lower.size()), lp.lower)
+            << what << ": the subtree's changes are undone";
+        EXPECT_EQ(std::vector<double>(model->upper, model->upper + lp.upper.size()), lp.upper)
+            << what << ": the subtree's changes are undone";
+      }
+    }
+  }
+  EXPECT_GT(changes, 20);
+  EXPECT_GT(infeasible, 0);
+}
+
+// Binaries x0..x2 in a set row and a covering row over the same columns: with every member off
+// the covering row fails, so the set row becomes an equality; at the root for the whole solve,
+// below the root only in the subtree.
+TEST_F(NodePreprocess, ASetRowThatMustHoldWithEqualityBecomesOne) {
+  const DenseLp dense{{{1, 1, 1, 0}, {1, 1, 1, 1}, {0, 0, 0, 1}},
+                      "LGL",
+                      {1, 1, 0},
+                      {1, 2, 3, 0},
+                      {0, 0, 0, 0},
+                      {1, 1, 1, 1},
+                      1,
+                      "BBBB"};
+  for (int depth = 0; depth < 2; ++depth) {
+    TearDown();
+    SetUp();
+    make(dense);
+    ctx.relax.snapshot.x = {0.3, 0.3, 0.3, 0};
+    const std::string at_root = model_state();
+    if (depth == 1) branch(3, 0);
+    NodePreprocessOutcome out;
+    ASSERT_EQ(bandb_node_preprocess(&ctx, 0, 1, &out), 0);
+    EXPECT_EQ(model->con_types[0], 'E') << "depth " << depth;
+    EXPECT_GE(out.changes, 1);
+    EXPECT_EQ((ctx.lpdata.row_flags[0] & kRowTight) != 0, depth == 0) << "depth " << depth;
+    if (depth == 1) {
+      ASSERT_EQ(node_switch_path(ctx.tree.cur_node, root, &ctx, nullptr), 0);
+      EXPECT_EQ(model_state(), at_root) << "back at the root the row is an inequality again";
+    }
+  }
+}
+
+// x integer in [0, 100] with 2x <= 11 and the point at 20.5: the trial above 20 fails, and the
+// upper bound is pushed down in doubling steps (20, 19, 17, 13, 5) to the last whole value.
+TEST_F(NodePreprocess, AGeneralIntegersBoundIsPushedOnInDoublingSteps) {
+  make({{{2, 1}}, "L", {11}, {-1, 0}, {0, 0}, {100, 1}, 1, "IB"});
+  ctx.relax.snapshot.x = {20.5, 0.5};
+  NodePreprocessOutcome out;
+  ASSERT_EQ(bandb_node_preprocess(&ctx, 0, 1, &out), 0);
+  EXPECT_EQ(ctx.ipdata.int_upper[int_pos(0)], 5);
+  EXPECT_EQ(model->upper[0], 5);
+  EXPECT_EQ(ctx.node.col_upper[0], 5) << "at the root the bound is global";
+  EXPECT_GE(out.changes, 5);
+}
+
+TEST_F(NodePreprocess, WithoutTheProbingBitNothingHappens) {
+  make({{{2, 1}}, "L", {11}, {-1, 0}, {0, 0}, {100, 1}, 1, "IB"});
+  ctx.relax.snapshot.x = {20.5, 0.5};
+  ctx.settings.prelevel_tree = 686 & ~0x4;
+  NodePreprocessOutcome out;
+  ASSERT_EQ(bandb_node_preprocess(&ctx, 0, 1, &out), 0);
+  EXPECT_EQ(out.changes, 0);
+  EXPECT_EQ(out.processed, 0);
+  EXPECT_EQ(model->upper[0], 100);
+}
+
+// A later pass at the same node probes no column again; a pass at another node, or at the same
+// node index in a later visit, does.
+TEST_F(NodePreprocess, ALaterPassAtTheNodeSkipsWhatWasProbed) {
+  make({{{1, 1, 1}}, "L", {2}, {-1, -1, -1}, {0, 0, 0}, {1, 1, 1}, 1, "BBB"});
+  ctx.relax.snapshot.x = {0.5, 0.5, 0.5};
+  ctx.relax.snapshot.slack = {0};
+  NodePreprocessOutcome first, again;
+  ASSERT_EQ(bandb_node_preprocess(&ctx, 0, 1, &first), 0);
+  EXPECT_EQ(first.processed, 3);
+  ASSERT_EQ(bandb_node_preprocess(&ctx, 1, 0, &again), 0);
+  EXPECT_EQ(again.processed, 0);
+  const int child = add_node(root);
+  ctx.tree.cur_node = ctx.tree.last_node = child;
+  ASSERT_EQ(bandb_node_preprocess(&ctx, 0, 1, &again), 0);
+  EXPECT_EQ(again.processed, 3);
+  ASSERT_EQ(bandb_node_preprocess(&ctx, 1, 0, &again), 0);
+  EXPECT_EQ(again.processed, 0);
+  ++ctx.stats.branch_count;
+  ASSERT_EQ(bandb_node_preprocess(&ctx, 0, 1, &again), 0);
+  EXPECT_EQ(again.processed, 3) << "the node index again, but another visit";
+}
+
+}  // namespace

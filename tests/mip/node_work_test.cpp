@@ -1,0 +1,148 @@
+// The node work's order: a node whose relaxation lies above the cutoff ends before any heuristic
+// or cut routine runs; node preprocessing runs at the root node of the tree only, and a node it
+// proves infeasible ends as infeasible; pool cuts brought back into the relaxation are followed by
+// a new solve and the work goes on from there.
+#include "mip/node_work.h"
+
+#include <gtest/gtest.h>
+
+#include "core/timestamp.h"
+#include "mip/bnb_context.h"
+#include "mip/bnb_setup.h"
+#include "mip/context_release.h"
+#include "mip/node_select.h"
+#include "mip/relax_solve.h"
+#include "mip/root_bookkeeping.h"
+#include "mip/tree_setup.h"
+#include "model/solver_model.h"
+#include "tests/presolve/lp_model.h"
+#include "tests/support/model_fixture.h"
+
+namespace {
+
+int g_rounding_calls = 0, g_activation_calls = 0, g_activations_left = 0;
+int g_preprocess_calls = 0, g_preprocess_changes = 0;
+
+int count_rounding(MipBnbContext *, int, int, int *found) {
+  *found = 0;
+  ++g_rounding_calls;
+  return 0;
+}
+
+int count_activation(MipBnbContext *, int *, double) {
+  ++g_activation_calls;
+  if (g_activations_left == 0) return 0;
+  --g_activations_left;
+  return 1;
+}
+
+int count_preprocess(MipBnbContext *, int, int, NodePreprocessOutcome *out) {
+  ++g_preprocess_calls;
+  *out = NodePreprocessOutcome{};
+  out->changes = g_preprocess_changes;
+  return 0;
+}
+
+struct NodeWork : ModelFixture {
+  MipBnbContext ctx;
+  void SetUp() override {
+    ModelFixture::SetUp();
+    g_rounding_calls = g_activation_calls = g_activations_left = 0;
+    g_preprocess_calls = g_preprocess_changes = 0;
+    // Two integer columns and a continuous one; the root relaxation is 1.5, fractional.
+    load_dense_lp(model, {{{1, 1, 1}}, "G", {1.5}, {1, 1, 2}, {0, 0, 0}, {3, 3, 10}, 1, "IIC"});
+    BnbSetupArgs args;
+    args.settings = model->mip_params;
+    args.start_time = tstamp_now();
+    ASSERT_EQ(bandb_setup(&ctx, model, nullptr, args), 0);
+    ctx.settings.relaxation_rounding = 1;
+    ctx.settings.heu_level = 1;
+    ctx.heuristics.round_relaxation = count_rounding;
+    ctx.cuts.separation.activate_violated_cuts = count_activation;
+    ctx.propagation.node_preprocess = count_preprocess;
+    int status = 0, below = 0;
+    bandb_solve_relaxation(&ctx, &status, -1, -1, kRelaxCallRoot, ctx.work.work_i.data(), 0, &below,
+                           0, -1e30, 1);
+    ASSERT_TRUE(status == kRelaxOptimal || status == kRelaxBasicOptimal);
+    int error = 0;
+    ASSERT_EQ(bandb_relaxation_outcome(&ctx, status, 1, &error), kOutcomeUsable);
+    ASSERT_EQ(bandb_tree_setup(&ctx, 1), 0);
+    int load = 0;
+    ASSERT_EQ(bandb_select_next_node(&ctx, 0, &load), 0);
+    ASSERT_EQ(ctx.tree.cur_node, ctx.tree.root_node);
+  }
+  void TearDown() override {
+    bandb_free_context(&ctx);
+    ModelFixture::TearDown();
+  }
+  int work(int *status) {
+    NodeWorkResult out;
+    *status = kRelaxOptimal;
+    return bandb_node_work(&ctx, -1, status, &out);
+  }
+};
+
+TEST_F(NodeWork, ANodeAboveTheCutoffEndsBeforeAnyHeuristicOrCut) {
+  struct Case {
+    double cutoff;
+    int status, rounding_calls, activation_calls;
+  };
+  for (const Case &c : {Case{1.4, kRelaxCutOff, 0, 0}, Case{1.6, kRelaxOptimal, 1, 1}}) {
+    g_rounding_calls = g_activation_calls = 0;
+    ctx.incumbent.incumbent_obj = c.cutoff;
+    int status = 0;
+    ASSERT_EQ(work(&status), 0);
+    EXPECT_EQ(status, c.status) << "cutoff " << c.cutoff;
+    EXPECT_EQ(g_rounding_calls, c.rounding_calls) << "cutoff " << c.cutoff;
+    EXPECT_EQ(g_activation_calls, c.activation_calls) << "cutoff " << c.cutoff;
+  }
+}
+
+// An incumbent's own value is the limit too: a relaxation between the cutoff (which may lie a
+// step below the incumbent) and the incumbent goes on to the node outcome.
+TEST_F(NodeWork, ANodeBetweenTheCutoffAndTheIncumbentIsLeftToTheOutcome) {
+  ctx.outcome.mip_status = 3;
+  ctx.incumbent.incumbent_obj = 1.4;
+  ctx.incumbent.incumbent_user_obj = 2;
+  int status = 0;
+  ASSERT_EQ(work(&status), 0);
+  EXPECT_EQ(status, kRelaxOptimal);
+}
+
+TEST_F(NodeWork, PreprocessingRunsAtTheRootNodeWithItsBitOnly) {
+  struct Case {
+    int prelevel, at_root, calls;
+  };
+  for (const Case &c : {Case{686, 1, 1}, Case{686 & ~0x4, 1, 0}, Case{686, 0, 0}}) {
+    g_preprocess_calls = 0;
+    ctx.settings.prelevel_tree = c.prelevel;
+    const int root = ctx.tree.root_node;
+    if (!c.at_root) ctx.tree.root_node = root + 1;
+    int status = 0;
+    ASSERT_EQ(work(&status), 0);
+    ctx.tree.root_node = root;
+    EXPECT_EQ(g_preprocess_calls, c.calls) << c.prelevel << " " << c.at_root;
+  }
+}
+
+TEST_F(NodeWork, ANodePreprocessingProvesInfeasibleEndsAsInfeasible) {
+  ctx.settings.prelevel_tree = 686;
+  g_preprocess_changes = -1;
+  int status = 0;
+  ASSERT_EQ(work(&status), 0);
+  EXPECT_EQ(status, kRelaxInfeasible);
+  EXPECT_EQ(g_rounding_calls, 0);
+}
+
+TEST_F(NodeWork, ReactivatedCutsAreFollowedByANewSolve) {
+  g_activations_left = 1;
+  const int solves = ctx.relax.relax_solves;
+  int status = 0;
+  ASSERT_EQ(work(&status), 0);
+  EXPECT_TRUE(status == kRelaxOptimal || status == kRelaxBasicOptimal) << status;
+  EXPECT_EQ(g_activation_calls, 2);
+  EXPECT_EQ(g_rounding_calls, 2);
+  EXPECT_EQ(ctx.relax.relax_solves, solves + 1);
+}
+
+}  // namespace
