@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "mip/add_cut.h"
@@ -144,6 +146,60 @@ TEST_F(RefreshTest, ImpliedBoundCutIsDerivedAgain) {
     EXPECT_EQ(now, kCutTypeImpliedBound);
     EXPECT_EQ(g.pool_verdict(), "");
   }
+}
+
+// Random fixed-charge networks with old pair cuts x_j - U y_j <= 0 (U at least x_j's range)
+// and the balance rows as implied-bound cuts in the pool, refreshed at the root over the model's
+// bounds or at a node whose flows have tighter upper bounds: every cut in the pool holds where
+// its flags say.
+TEST(RefreshFuzz, EveryRefreshedCutHolds) {
+  std::mt19937 rng(203);
+  int refreshed = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    const RandomSwitchedNetwork net(rng);
+    AggregationFixture f;
+    f.load(net.lp, net.links);
+    const bool node = rng() % 2;
+    if (node) {
+      f.mip.at_node(1, 0);
+      for (const auto &[j, y] : net.links)
+        if (rng() % 2) f.upper[j] = std::max(1.0, f.upper[j] - 1 - rng() % 2);
+    }
+    std::vector<double> x = net.x;
+    for (const auto &[j, y] : net.links) x[j] = std::min(x[j], f.upper[j]);
+    f.at(x);
+    for (const auto &[j, y] : net.links) {
+      std::vector<double> a(f.mip.cols(), 0);
+      a[j] = 1;
+      a[y] = -(net.lp.upper[j] + rng() % 3);
+      const int k = f.add_pool_cut(a, 'L', 0, 0, static_cast<int8_t>(rng() % 2));
+      const uint8_t type = kCutTypeDisaggregation;
+      cutpool_set_types(f.mip.model, 1, &k, &type);
+    }
+    for (int v = 0; v < 4; ++v) {
+      const int r = net.first_balance + v;
+      if (net.lp.types[r] == 'E') continue;
+      const int k = f.add_pool_cut(net.lp.a[r], net.lp.types[r], net.lp.rhs[r], 0, 0);
+      const uint8_t type = kCutTypeImpliedBound;
+      cutpool_set_types(f.mip.model, 1, &k, &type);
+    }
+    f.clear_candidate();
+    std::vector<int> list(f.mip.cols() + 1);
+    int cut_count = 0;
+    PoolRefreshCall c;
+    c.ctx = &f.mip.ctx;
+    c.ws = &f.ws;
+    c.record = rng() % 2 ? &f.cand : nullptr;
+    c.x = f.x.data();
+    c.tol = 1e-6;
+    c.list = list.data();
+    c.first_pass = 1;
+    c.max_cuts = 10;
+    c.cut_count = &cut_count;
+    refreshed += divbandb_refresh_pool_cuts(c);
+    ASSERT_EQ(oracle_check_pool(f.mip, f.lower, f.upper), "") << "trial " << trial;
+  }
+  EXPECT_GT(refreshed, 20);
 }
 
 }  // namespace
